@@ -1,0 +1,34 @@
+# The project's commands. `make test` sets up a fresh machine and runs every
+# test; `make run` sets up, builds and starts the game.
+JOBS ?= $(shell nproc)
+GAME := build/release/game/kelvoria
+
+.PHONY: all setup test run bench fuzz clean
+
+all: test
+
+setup:
+	@scripts/setup-deps
+
+test: setup
+	cmake --preset dev
+	cmake --build --preset dev -j $(JOBS)
+	ctest --preset dev -j $(JOBS)
+
+run: setup
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	$(GAME) $(ARGS)
+
+bench: setup
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	@for b in build/release/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+fuzz: setup
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	@echo "fuzz targets are in build/fuzz (run e.g. build/fuzz/fuzz_blockfile fuzz/corpus/fuzz_blockfile)"
+
+clean:
+	rm -rf build
