@@ -75,6 +75,8 @@ struct FindEntry {
 // Lists the entries matching "folder\pattern" (the last component is the
 // wildcard pattern). Returns false when the folder is missing or the pattern
 // is refused; an existing folder with no match gives true and an empty list.
+// The entries come sorted by name (ASCII letters folded), so a listing does
+// not depend on the order in which the file system keeps them.
 bool FindFiles(std::string_view patternPath, std::vector<FindEntry>& out);
 
 bool RemoveFile(std::string_view path);
@@ -84,6 +86,10 @@ bool CreateFolder(std::string_view path);  // one level, mode 0755
 // added). Returns the descriptor or -1.
 int OpenFile(std::string_view path, int flags, unsigned mode = 0644);
 
+// Creates a file that must not exist yet (O_CREAT | O_EXCL | O_NOFOLLOW, so a
+// link placed at the name is never followed), mode 0600. Returns the
+// descriptor (and the native path when asked) or -1.
+int CreateNewFile(std::string_view path, std::string* outNative = nullptr);
 // Creates a new file with an unguessable name in the folder, exclusively
 // (O_CREAT | O_EXCL | O_NOFOLLOW, mode 0600). Returns the descriptor and the
 // native path, or -1.
