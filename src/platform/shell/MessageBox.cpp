@@ -1,0 +1,187 @@
+#include "platform/shell/MessageBox.h"
+
+#include "platform/os/Log.h"
+
+#include <deque>
+#include <mutex>
+
+namespace shell {
+namespace {
+
+// Answers from the script, else the first button.
+class HeadlessMessageBoxBackend final : public MessageBoxBackend {
+public:
+    int Show(const MessageBoxRequest& request) override;
+};
+
+struct ScriptState {
+    std::mutex mutex;
+    std::deque<int> answers;
+    MessageBoxRecord last;
+    int count = 0;
+};
+
+ScriptState& Script() {
+    static ScriptState s;
+    return s;
+}
+
+struct BackendState {
+    std::mutex mutex;  // held while a box is up: boxes are modal, one at a time
+    std::unique_ptr<MessageBoxBackend> backend = std::make_unique<HeadlessMessageBoxBackend>();
+};
+
+BackendState& Backend() {
+    static BackendState s;
+    return s;
+}
+
+bool IsButtonOf(unsigned type, int id) {
+    int ids[3];
+    int n = MessageBoxButtons(type, ids);
+    for (int i = 0; i < n; ++i)
+        if (ids[i] == id) return true;
+    return false;
+}
+
+// One log line per box: line breaks of the text are shown as "\n".
+std::string OneLine(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
+}
+
+std::string ButtonList(unsigned type) {
+    int ids[3];
+    int n = MessageBoxButtons(type, ids);
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        if (i) out += '/';
+        out += MessageBoxButtonName(ids[i]);
+    }
+    return out;
+}
+
+const char* IconName(unsigned type) {
+    switch (type & kMessageBoxIconMask) {
+    case kMessageBoxIconStop: return "stop";
+    case kMessageBoxIconExclamation: return "exclamation";
+    case 0: return "none";
+    default: return "other";
+    }
+}
+
+int HeadlessMessageBoxBackend::Show(const MessageBoxRequest& request) {
+    int ids[3];
+    MessageBoxButtons(request.type, ids);
+    ScriptState& s = Script();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.answers.empty()) return ids[0];
+    int answer = s.answers.front();
+    s.answers.pop_front();
+    if (!IsButtonOf(request.type, answer)) {
+        KV_LOG_WARN("msgbox", "scripted answer %d is not a button of this box; choosing %s", answer,
+                    MessageBoxButtonName(ids[0]));
+        return ids[0];
+    }
+    return answer;
+}
+
+} // namespace
+
+int MessageBoxButtons(unsigned type, int (&ids)[3]) {
+    switch (type & kMessageBoxButtonMask) {
+    case kMessageBoxYesNoCancel:
+        ids[0] = kMessageBoxIdYes;
+        ids[1] = kMessageBoxIdNo;
+        ids[2] = kMessageBoxIdCancel;
+        return 3;
+    case kMessageBoxYesNo:
+        ids[0] = kMessageBoxIdYes;
+        ids[1] = kMessageBoxIdNo;
+        ids[2] = 0;
+        return 2;
+    default:
+        ids[0] = kMessageBoxIdOk;
+        ids[1] = 0;
+        ids[2] = 0;
+        return 1;
+    }
+}
+
+const char* MessageBoxButtonName(int id) {
+    switch (id) {
+    case kMessageBoxIdOk: return "OK";
+    case kMessageBoxIdCancel: return "Cancel";
+    case kMessageBoxIdYes: return "Yes";
+    case kMessageBoxIdNo: return "No";
+    default: return "?";
+    }
+}
+
+int ShowMessageBox(std::string_view text, std::string_view caption, unsigned type) {
+    MessageBoxRequest request{std::string(caption), std::string(text), type};
+    int answer = 0;
+    {
+        BackendState& b = Backend();
+        std::lock_guard<std::mutex> lock(b.mutex);
+        answer = b.backend ? b.backend->Show(request) : 0;
+    }
+    os::Log(os::LogLevel::Info, "msgbox", "caption \"%s\", text \"%s\", buttons %s, icon %s%s, answer %s (%d)",
+            OneLine(request.caption).c_str(), OneLine(request.text).c_str(), ButtonList(type).c_str(),
+            IconName(type), (type & kMessageBoxSystemModal) ? ", system-modal" : "",
+            answer > 0 ? MessageBoxButtonName(answer) : "none", answer);
+    ScriptState& s = Script();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.last = MessageBoxRecord{std::move(request), answer};
+    ++s.count;
+    return answer;
+}
+
+void UseHeadlessMessageBoxes() { SetMessageBoxBackend(nullptr); }
+
+void UseSdlMessageBoxes() { SetMessageBoxBackend(CreateSdlMessageBoxBackend()); }
+
+void SetMessageBoxBackend(std::unique_ptr<MessageBoxBackend> backend) {
+    if (!backend) backend = std::make_unique<HeadlessMessageBoxBackend>();
+    BackendState& b = Backend();
+    std::lock_guard<std::mutex> lock(b.mutex);
+    b.backend = std::move(backend);
+}
+
+void PushMessageBoxAnswer(int buttonId) {
+    ScriptState& s = Script();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.answers.push_back(buttonId);
+}
+
+void ClearMessageBoxAnswers() {
+    ScriptState& s = Script();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.answers.clear();
+}
+
+int PendingMessageBoxAnswers() {
+    ScriptState& s = Script();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return static_cast<int>(s.answers.size());
+}
+
+MessageBoxRecord LastMessageBox() {
+    ScriptState& s = Script();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.last;
+}
+
+int MessageBoxCount() {
+    ScriptState& s = Script();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.count;
+}
+
+} // namespace shell

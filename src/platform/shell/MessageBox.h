@@ -1,0 +1,83 @@
+#pragma once
+// Message boxes: a caption, a text, a set of buttons and an icon; the answer
+// is the id of the button chosen.
+//
+// Two backends: headless (the default), which answers from a queue of
+// scripted button ids and logs every box, and SDL2, chosen at start-up when a
+// display exists.
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+// Box type: one button set, optionally or-ed with an icon and the
+// system-modal flag. The values are those the game's message tables use.
+enum MessageBoxType : unsigned {
+    kMessageBoxOk = 0x0,
+    kMessageBoxYesNoCancel = 0x3,
+    kMessageBoxYesNo = 0x4,
+    kMessageBoxIconStop = 0x10,
+    kMessageBoxIconExclamation = 0x30,
+    kMessageBoxSystemModal = 0x1000,
+};
+inline constexpr unsigned kMessageBoxButtonMask = 0xF;
+inline constexpr unsigned kMessageBoxIconMask = 0xF0;
+
+// Button ids.
+enum MessageBoxButton : int {
+    kMessageBoxIdOk = 1,
+    kMessageBoxIdCancel = 2,
+    kMessageBoxIdYes = 6,
+    kMessageBoxIdNo = 7,
+};
+
+struct MessageBoxRequest {
+    std::string caption;
+    std::string text;
+    unsigned type = kMessageBoxOk;
+};
+
+class MessageBoxBackend {
+public:
+    virtual ~MessageBoxBackend() = default;
+    // Shows the box and returns the chosen button id (0 when it could not be
+    // shown).
+    virtual int Show(const MessageBoxRequest& request) = 0;
+};
+
+// Shows a box through the current backend; returns the button id, or 0 when
+// the box could not be shown.
+int ShowMessageBox(std::string_view text, std::string_view caption, unsigned type);
+
+// The buttons of a type, in the order they are shown (unknown button sets
+// show an OK button). Returns the number of buttons written to ids (≤ 3).
+int MessageBoxButtons(unsigned type, int (&ids)[3]);
+// "OK", "Yes", "No", "Cancel" ("?" for others).
+const char* MessageBoxButtonName(int id);
+
+// Backend selection. The headless backend is in place until one of these
+// is called; UseSdlMessageBoxes needs a display.
+void UseHeadlessMessageBoxes();
+void UseSdlMessageBoxes();
+// Installs any backend (null restores the headless one).
+void SetMessageBoxBackend(std::unique_ptr<MessageBoxBackend> backend);
+std::unique_ptr<MessageBoxBackend> CreateSdlMessageBoxBackend();
+
+// The headless backend's script: the answers given to the next boxes, in
+// order. An answer that is not a button of its box is logged and replaced by
+// the box's first button; with an empty queue the first button is chosen.
+void PushMessageBoxAnswer(int buttonId);
+void ClearMessageBoxAnswers();
+int PendingMessageBoxAnswers();
+
+// The last box shown through ShowMessageBox (for tests and scripted runs),
+// with the answer it got; count of boxes shown so far.
+struct MessageBoxRecord {
+    MessageBoxRequest request;
+    int answer = 0;
+};
+MessageBoxRecord LastMessageBox();
+int MessageBoxCount();
+
+} // namespace shell
