@@ -1,5 +1,6 @@
 #include "platform/os/Path.h"
 
+#include "platform/os/AsciiText.h"
 #include "platform/os/Log.h"
 
 #include <algorithm>
@@ -17,15 +18,6 @@
 
 namespace os {
 namespace {
-
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    return true;
-}
 
 // Case-folded order with the exact bytes as tie-break, so listings come out in
 // the same order on every file system.

@@ -1,4 +1,5 @@
 #include "platform/os/ProductRecords.h"
+#include "platform/os/AsciiText.h"
 
 #include "platform/os/ProfileFile.h"
 
@@ -17,9 +18,6 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && IniDocument::NamesEqual(s.substr(0, prefix.size()), prefix);
-}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -1,4 +1,5 @@
 #include "platform/os/ProfileFile.h"
+#include "platform/os/AsciiText.h"
 
 #include "platform/os/Path.h"
 
@@ -27,7 +28,6 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 enum class LineKind { Other, Section, Entry };
 
@@ -150,12 +150,7 @@ bool WriteAll(int fd, std::string_view data) {
 
 // --- the document ---
 
-bool IniDocument::NamesEqual(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
-}
+bool IniDocument::NamesEqual(std::string_view a, std::string_view b) { return EqualsNoCase(a, b); }
 
 void IniDocument::Parse(std::string_view text) {
     lines_.clear();

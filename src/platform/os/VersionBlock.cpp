@@ -1,4 +1,5 @@
 #include "platform/os/VersionBlock.h"
+#include "platform/os/AsciiText.h"
 
 #include "platform/os/ByteIO.h"
 #include "platform/os/Path.h"
@@ -20,14 +21,6 @@ constexpr std::size_t kHeaderSize = 12;
 constexpr std::string_view kRootName = "\\";
 constexpr std::string_view kTranslationName = "\\VarFileInfo\\Translation";
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool NamesEqual(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
-}
 
 std::size_t Padding(std::size_t n) { return (4 - n % 4) % 4; }
 
@@ -205,7 +198,7 @@ bool QueryVersionValue(std::span<const std::uint8_t> block, std::string_view sub
         values.skip(Padding(static_cast<std::size_t>(nameLen) + dataLen));
         if (!values.ok() || reserved != 0) return false;
         std::string_view nameText(reinterpret_cast<const char*>(name.data()), name.size());
-        if (!hit && NamesEqual(nameText, subBlock)) {
+        if (!hit && EqualsNoCase(nameText, subBlock)) {
             found = data;
             hit = true;
         }

@@ -1,0 +1,22 @@
+#pragma once
+// ASCII case folding, as file names, ini sections and keys and version
+// string names compare here: only the letters A-Z fold; every other byte
+// (UTF-8 included) compares exactly.
+#include <string_view>
+
+namespace os {
+
+constexpr char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+constexpr bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    return true;
+}
+
+constexpr bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
+}
+
+} // namespace os
