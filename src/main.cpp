@@ -1,8 +1,9 @@
 // Kelvoria's entry point.
 //
 // The game itself is not built yet: the program reads its installed-product
-// records and its version block, resolves its folders the way the game will,
-// prints them and exits.
+// records and its version block, probes the processor, resolves its folders
+// the way the game will, prints them and exits.
+#include "app/CpuFeatures.h"
 #include "app/DataFolders.h"
 #include "app/InstalledProducts.h"
 #include "app/VersionInfo.h"
@@ -34,8 +35,11 @@ int main() {
     CInstalledProducts products(1);
     SetAppInstalledProducts(&products);
     CVersionInfo version(nullptr);
+    DetectCpuFeatures();
 
     std::printf("%s %s\n", GetVersionProductName(&version).c_str(), FormatVersionText(&version).c_str());
+    const CCpuFeatures& cpu = GetCpuFeatures();
+    std::printf("Processor: MMX %d, SSE %d, SSE2 %d\n", cpu.mmx, cpu.sse, cpu.sse2);
     std::printf("Folders:\n");
     PrintFolder("program", GetExeFolder);
     PrintProductRoot("game root", 0);
