@@ -1,0 +1,125 @@
+// Fill rate of the software device at 1280 × 800: opaque textured,
+// alpha-blended textured and untextured quads, drawn as 64 × 64 sprites (one
+// draw call each, as the game's 2D code does) and as full-screen quads.
+#include "platform/gpu/Gpu.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct TLVertex {
+    float x, y, z, rhw;
+    uint32_t colour;
+    float u, v;
+};
+
+enum class Kind { OpaqueTextured, BlendedTextured, Untextured, LinearTextured };
+
+constexpr uint32_t kWidth = 1280, kHeight = 800;
+
+gpu::DevicePtr MakeDevice(Kind kind) {
+    gpu::PresentParameters pp;
+    pp.backBufferWidth = kWidth;
+    pp.backBufferHeight = kHeight;
+    gpu::DevicePtr d;
+    gpu::Adapter::Get().CreateDevice(gpu::DeviceType::Hal, nullptr, gpu::kCreateSoftwareVertexProcessing, pp, d);
+    if (!d) return d;
+    d->SetFVF(gpu::kFvfXyzRhw | gpu::kFvfDiffuse | gpu::kFvfTex1);
+    d->SetRenderState(gpu::kRsCullMode, gpu::kCullNone);
+    if (kind == Kind::Untextured) {
+        d->SetTextureStageState(0, gpu::kTssColorOp, gpu::kTopDisable);
+        return d;
+    }
+    gpu::TexturePtr t;
+    d->CreateTexture(64, 64, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed, t);
+    gpu::LockedRect lr;
+    t->LockRect(0, lr, nullptr);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const uint32_t c = 0x80000000u | uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | uint32_t((x ^ y) * 4);
+            std::memcpy(static_cast<uint8_t*>(lr.bits) + y * lr.pitch + x * 4, &c, 4);
+        }
+    t->UnlockRect(0);
+    d->SetTexture(0, t);
+    d->SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopModulate);
+    d->SetTextureStageState(0, gpu::kTssAlphaArg2, gpu::kTaDiffuse);
+    if (kind == Kind::BlendedTextured) {
+        d->SetRenderState(gpu::kRsAlphaBlendEnable, 1);
+        d->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
+        d->SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
+    }
+    if (kind == Kind::LinearTextured) {
+        d->SetSamplerState(0, gpu::kSampMagFilter, gpu::kTexfLinear);
+        d->SetSamplerState(0, gpu::kSampMinFilter, gpu::kTexfLinear);
+    }
+    return d;
+}
+
+void Quad(float x0, float y0, float x1, float y1, float u1, float v1, TLVertex out[4]) {
+    const uint32_t c = 0xFFFFFFFFu;
+    out[0] = {x0, y0, 0, 1, c, 0, 0};
+    out[1] = {x1, y0, 0, 1, c, u1, 0};
+    out[2] = {x0, y1, 0, 1, c, 0, v1};
+    out[3] = {x1, y1, 0, 1, c, u1, v1};
+}
+
+void SpritesOfSize(benchmark::State& state, Kind kind, uint32_t w, uint32_t h) {
+    gpu::DevicePtr d = MakeDevice(kind);
+    if (!d) {
+        state.SkipWithError("no device");
+        return;
+    }
+    std::vector<TLVertex> v;
+    for (uint32_t y = 0; y + h <= kHeight; y += h)
+        for (uint32_t x = 0; x + w <= kWidth; x += w) {
+            TLVertex q[4];
+            Quad(float(x) - 0.5f, float(y) - 0.5f, float(x + w) - 0.5f, float(y + h) - 0.5f, float(w) / 64,
+                 float(h) / 64, q);
+            v.insert(v.end(), q, q + 4);
+        }
+    const size_t sprites = v.size() / 4;
+    for (auto _ : state) {
+        for (size_t i = 0; i < sprites; ++i)
+            d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, &v[i * 4], sizeof(TLVertex));
+        benchmark::ClobberMemory();
+    }
+    const double pixels = double(sprites) * double(w) * double(h) * double(state.iterations());
+    state.counters["MPix/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsRate);
+    state.counters["draws/s"] = benchmark::Counter(double(sprites) * double(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+
+void Sprites(benchmark::State& state, Kind kind) { SpritesOfSize(state, kind, 64, 64); }
+// Text-sized sprites: one draw call per 8 × 16 glyph.
+void Glyphs(benchmark::State& state, Kind kind) { SpritesOfSize(state, kind, 8, 16); }
+
+void FullScreen(benchmark::State& state, Kind kind) {
+    gpu::DevicePtr d = MakeDevice(kind);
+    if (!d) {
+        state.SkipWithError("no device");
+        return;
+    }
+    TLVertex q[4];
+    Quad(-0.5f, -0.5f, float(kWidth) - 0.5f, float(kHeight) - 0.5f, float(kWidth) / 64, float(kHeight) / 64, q);
+    for (auto _ : state) {
+        d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, q, sizeof(TLVertex));
+        benchmark::ClobberMemory();
+    }
+    const double pixels = double(kWidth) * double(kHeight) * double(state.iterations());
+    state.counters["MPix/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK_CAPTURE(Sprites, opaque_textured_64x64, Kind::OpaqueTextured)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Sprites, blended_textured_64x64, Kind::BlendedTextured)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Sprites, untextured_64x64, Kind::Untextured)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Glyphs, blended_textured_8x16, Kind::BlendedTextured)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FullScreen, opaque_textured, Kind::OpaqueTextured)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FullScreen, blended_textured, Kind::BlendedTextured)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FullScreen, untextured, Kind::Untextured)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FullScreen, linear_textured, Kind::LinearTextured)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,961 @@
+// The adapter and the device: resources, states, clears, draw calls and
+// presentation. Pixels are produced by the span rasterizer (Raster.h).
+//
+// Conventions of this device:
+// - Only pre-transformed vertices (x, y in pixels, z, rhw) are drawn. z and
+//   rhw are not used: no depth test or depth writes, affine interpolation.
+//   The depth surface is kept and cleared.
+// - Culling follows the winding on screen (y down): the default CCW mode
+//   drops counter-clockwise triangles; odd triangles of a strip are turned
+//   round so the whole strip keeps one facing. Flat shading takes the first
+//   vertex of each triangle (lists and strips), the second of a fan's.
+// - A pixel is covered when its centre (x, y) lies inside the triangle; on
+//   an edge only for top and left edges. A line covers the pixel centres
+//   along its major axis from the start up to the end (the end itself only
+//   with LASTPIXEL), each at the minor position rounded half down the
+//   screen.
+// - Products of 8-bit values round to nearest (round(a·b / 255)); blending
+//   rounds the source and destination terms apart, adds and clamps.
+// - Stage 0 colour and alpha operations are applied; later stages are
+//   treated as disabled whatever their operation.
+// - A stage with no texture samples opaque white (0xFFFFFFFF): with the
+//   initial stage states (texture × diffuse, texture alpha) an untextured
+//   primitive shows its vertex colour, opaque.
+// - Textures are sampled from level 0 only; when MAGFILTER and MINFILTER
+//   differ, the minification filter is used for a triangle whose pixel step
+//   covers more than one texel along x or y.
+// - Separate alpha blending and the stencil are stored but not applied.
+// - X8R8G8B8 targets keep 0xFF in their unused byte; it is what
+//   DESTALPHA reads there.
+// - A lost device (or one that needs a reset) accepts draw calls and clears
+//   and ignores them.
+// - Reset keeps every texture and surface the game holds (all pools); it
+//   re-creates the back buffer and the automatic depth surface.
+#include "platform/gpu/Gpu.h"
+#include "platform/gpu/Raster.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <utility>
+
+namespace gpu {
+namespace {
+
+constexpr int32_t kMaxSurfaceSize = 8192;
+constexpr uint32_t kTransformSlots = 2 + 8 + 256;
+
+uint32_t FloatBits(float f) { return std::bit_cast<uint32_t>(f); }
+
+bool IsTextureFormat(Format f) {
+    switch (f) {
+    case Format::A8R8G8B8:
+    case Format::X8R8G8B8:
+    case Format::A4R4G4B4:
+    case Format::A1R5G5B5:
+    case Format::R5G6B5:
+    case Format::X1R5G5B5:
+    case Format::DXT3:
+    case Format::DXT5:
+        return true;
+    default:
+        return false;
+    }
+}
+bool IsTargetFormat(Format f) { return f == Format::A8R8G8B8 || f == Format::X8R8G8B8; }
+bool HasStencil(Format f) { return f == Format::D24S8 || f == Format::D15S1 || f == Format::D24X4S4; }
+
+int TransformSlot(uint32_t type) {
+    if (type == kTsView) return 0;
+    if (type == kTsProjection) return 1;
+    if (type >= kTsTexture0 && type <= kTsTexture7) return int(2 + type - kTsTexture0);
+    if (type >= kTsWorld && type < kTsWorld + 256) return int(10 + type - kTsWorld);
+    return -1;
+}
+
+std::array<uint32_t, kRenderStateCount> DefaultRenderStates(bool depthEnabled) {
+    std::array<uint32_t, kRenderStateCount> rs{};
+    rs[kRsZEnable] = depthEnabled ? 1 : 0;
+    rs[kRsFillMode] = kFillSolid;
+    rs[kRsShadeMode] = kShadeGouraud;
+    rs[kRsZWriteEnable] = 1;
+    rs[kRsAlphaTestEnable] = 0;
+    rs[kRsLastPixel] = 1;
+    rs[kRsSrcBlend] = kBlendOne;
+    rs[kRsDestBlend] = kBlendZero;
+    rs[kRsCullMode] = kCullCCW;
+    rs[kRsZFunc] = kCmpLessEqual;
+    rs[kRsAlphaRef] = 0;
+    rs[kRsAlphaFunc] = kCmpAlways;
+    rs[kRsDitherEnable] = 0;
+    rs[kRsAlphaBlendEnable] = 0;
+    rs[kRsFogEnable] = 0;
+    rs[kRsSpecularEnable] = 0;
+    rs[kRsFogColor] = 0;
+    rs[kRsFogTableMode] = 0;
+    rs[kRsFogStart] = FloatBits(0.0f);
+    rs[kRsFogEnd] = FloatBits(1.0f);
+    rs[kRsFogDensity] = FloatBits(1.0f);
+    rs[kRsRangeFogEnable] = 0;
+    rs[kRsStencilEnable] = 0;
+    rs[kRsStencilFail] = 1; // keep
+    rs[kRsStencilZFail] = 1;
+    rs[kRsStencilPass] = 1;
+    rs[kRsStencilFunc] = kCmpAlways;
+    rs[kRsStencilRef] = 0;
+    rs[kRsStencilMask] = 0xFFFFFFFFu;
+    rs[kRsStencilWriteMask] = 0xFFFFFFFFu;
+    rs[kRsTextureFactor] = 0xFFFFFFFFu;
+    rs[kRsClipping] = 1;
+    rs[kRsLighting] = 1;
+    rs[kRsAmbient] = 0;
+    rs[kRsFogVertexMode] = 0;
+    rs[kRsColorVertex] = 1;
+    rs[kRsLocalViewer] = 1;
+    rs[kRsNormalizeNormals] = 0;
+    rs[kRsDiffuseMaterialSource] = 1;  // colour 1
+    rs[kRsSpecularMaterialSource] = 2; // colour 2
+    rs[kRsAmbientMaterialSource] = 0;  // material
+    rs[kRsEmissiveMaterialSource] = 0;
+    rs[kRsVertexBlend] = 0;
+    rs[kRsClipPlaneEnable] = 0;
+    rs[kRsPointSize] = FloatBits(1.0f);
+    rs[155] = FloatBits(1.0f);  // point size min
+    rs[156] = 0;                // point sprites
+    rs[157] = 0;                // point scale
+    rs[158] = FloatBits(1.0f);  // point scale a
+    rs[159] = FloatBits(0.0f);  // point scale b
+    rs[160] = FloatBits(0.0f);  // point scale c
+    rs[161] = 1;                // multisample antialias
+    rs[162] = 0xFFFFFFFFu;      // multisample mask
+    rs[163] = 0;                // patch edge style
+    rs[166] = FloatBits(64.0f); // point size max
+    rs[167] = 0;                // indexed vertex blend
+    rs[kRsColorWriteEnable] = 0xF;
+    rs[170] = FloatBits(0.0f); // tween factor
+    rs[kRsBlendOp] = kBlendOpAdd;
+    rs[172] = 3; // position degree: cubic
+    rs[173] = 1; // normal degree: linear
+    rs[kRsScissorTestEnable] = 0;
+    rs[175] = FloatBits(0.0f); // slope-scaled depth bias
+    rs[176] = 0;               // antialiased lines
+    rs[178] = FloatBits(1.0f); // min tessellation level
+    rs[179] = FloatBits(1.0f); // max tessellation level
+    rs[180] = FloatBits(0.0f);
+    rs[181] = FloatBits(0.0f);
+    rs[182] = FloatBits(1.0f);
+    rs[183] = FloatBits(0.0f);
+    rs[184] = 0;           // adaptive tessellation
+    rs[185] = 0;           // two-sided stencil
+    rs[186] = 1;           // ccw stencil fail: keep
+    rs[187] = 1;           // ccw stencil z fail
+    rs[188] = 1;           // ccw stencil pass
+    rs[189] = kCmpAlways;  // ccw stencil func
+    rs[190] = 0xF;         // colour write enable 1..3
+    rs[191] = 0xF;
+    rs[192] = 0xF;
+    rs[kRsBlendFactor] = 0xFFFFFFFFu;
+    rs[194] = 0; // sRGB write
+    rs[195] = 0; // depth bias
+    rs[kRsSeparateAlphaBlendEnable] = 0;
+    rs[kRsSrcBlendAlpha] = kBlendOne;
+    rs[kRsDestBlendAlpha] = kBlendZero;
+    rs[kRsBlendOpAlpha] = kBlendOpAdd;
+    return rs;
+}
+
+std::array<uint32_t, kStageStateCount> DefaultStageStates(uint32_t stage) {
+    std::array<uint32_t, kStageStateCount> s{};
+    s[kTssColorOp] = stage == 0 ? kTopModulate : kTopDisable;
+    s[kTssColorArg1] = kTaTexture;
+    s[kTssColorArg2] = kTaCurrent;
+    s[kTssAlphaOp] = stage == 0 ? kTopSelectArg1 : kTopDisable;
+    s[kTssAlphaArg1] = kTaTexture;
+    s[kTssAlphaArg2] = kTaCurrent;
+    s[kTssTexCoordIndex] = stage;
+    s[kTssTextureTransformFlags] = 0;
+    s[kTssColorArg0] = kTaCurrent;
+    s[kTssAlphaArg0] = kTaCurrent;
+    s[kTssResultArg] = kTaCurrent;
+    return s;
+}
+
+std::array<uint32_t, kSamplerStateCount> DefaultSamplerStates() {
+    std::array<uint32_t, kSamplerStateCount> s{};
+    s[kSampAddressU] = kTaddressWrap;
+    s[kSampAddressV] = kTaddressWrap;
+    s[kSampAddressW] = kTaddressWrap;
+    s[kSampBorderColor] = 0;
+    s[kSampMagFilter] = kTexfPoint;
+    s[kSampMinFilter] = kTexfPoint;
+    s[kSampMipFilter] = kTexfNone;
+    s[kSampMaxAnisotropy] = 1;
+    return s;
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    if (r.left >= r.right || r.top >= r.bottom) return Rect{};
+    return r;
+}
+bool Empty(const Rect& r) { return r.left >= r.right || r.top >= r.bottom; }
+Rect WholeOf(const Surface& s) { return Rect{0, 0, s.Width(), s.Height()}; }
+bool Inside(const Rect& r, const Surface& s) {
+    return r.left >= 0 && r.top >= 0 && r.right <= s.Width() && r.bottom <= s.Height() && !Empty(r);
+}
+
+float ReadFloat(const uint8_t* p) {
+    float f;
+    std::memcpy(&f, p, sizeof f);
+    return f;
+}
+
+uint32_t VertexCount(PrimitiveType type, uint32_t primitives) {
+    switch (type) {
+    case PrimitiveType::PointList: return primitives;
+    case PrimitiveType::LineList: return primitives * 2;
+    case PrimitiveType::LineStrip: return primitives + 1;
+    case PrimitiveType::TriangleList: return primitives * 3;
+    case PrimitiveType::TriangleStrip:
+    case PrimitiveType::TriangleFan: return primitives + 2;
+    }
+    return 0;
+}
+
+} // namespace
+
+// --- Adapter -------------------------------------------------------------------
+
+struct Adapter::Impl {
+    mutable std::mutex mutex;
+    DisplayMode mode;
+    Caps hal, ref;
+    std::set<uint32_t> refused;
+    std::set<std::pair<uint32_t, uint32_t>> createFails;
+    int32_t headlessWidth = 1280, headlessHeight = 800;
+
+    void Defaults() {
+        mode = DisplayMode{1280, 800, 60, Format::X8R8G8B8};
+        hal = Caps{};
+        ref = Caps{};
+        refused.clear();
+        createFails.clear();
+        headlessWidth = 1280, headlessHeight = 800;
+    }
+    bool Refused(Format f) const { return refused.count(uint32_t(f)) != 0; }
+};
+
+Adapter::Adapter() : impl_(std::make_shared<Impl>()) { impl_->Defaults(); }
+
+Adapter& Adapter::Get() {
+    static Adapter adapter;
+    return adapter;
+}
+
+DisplayMode Adapter::GetDisplayMode() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->mode;
+}
+
+Caps Adapter::GetDeviceCaps(DeviceType type) const {
+    std::lock_guard lock(impl_->mutex);
+    return type == DeviceType::Ref ? impl_->ref : impl_->hal;
+}
+
+Result Adapter::CheckDeviceFormat(DeviceType, Format, uint32_t usage, ResourceType resource, Format format) const {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->Refused(format)) return kErrNotAvailable;
+    if (usage & kUsageDepthStencil)
+        return (resource == ResourceType::Surface && IsDepthFormat(format)) ? kOk : kErrNotAvailable;
+    if (usage & kUsageRenderTarget) return IsTargetFormat(format) ? kOk : kErrNotAvailable;
+    return IsTextureFormat(format) ? kOk : kErrNotAvailable;
+}
+
+Result Adapter::CheckDepthStencilMatch(DeviceType, Format, Format renderTargetFormat, Format depthFormat) const {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->Refused(depthFormat) || impl_->Refused(renderTargetFormat)) return kErrNotAvailable;
+    return (IsTargetFormat(renderTargetFormat) && IsDepthFormat(depthFormat)) ? kOk : kErrNotAvailable;
+}
+
+void Adapter::SetFormatRefused(Format format, bool refused) {
+    std::lock_guard lock(impl_->mutex);
+    if (refused) impl_->refused.insert(uint32_t(format));
+    else impl_->refused.erase(uint32_t(format));
+}
+
+void Adapter::SetCreateFails(DeviceType type, uint32_t behaviourFlags, bool fails) {
+    std::lock_guard lock(impl_->mutex);
+    const auto key = std::make_pair(uint32_t(type), behaviourFlags);
+    if (fails) impl_->createFails.insert(key);
+    else impl_->createFails.erase(key);
+}
+
+void Adapter::SetDisplayMode(const DisplayMode& mode) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->mode = mode;
+}
+
+void Adapter::SetCaps(DeviceType type, const Caps& caps) {
+    std::lock_guard lock(impl_->mutex);
+    (type == DeviceType::Ref ? impl_->ref : impl_->hal) = caps;
+}
+
+void Adapter::SetHeadlessClientSize(int32_t width, int32_t height) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->headlessWidth = width, impl_->headlessHeight = height;
+}
+
+void Adapter::GetHeadlessClientSize(int32_t& width, int32_t& height) const {
+    std::lock_guard lock(impl_->mutex);
+    width = impl_->headlessWidth, height = impl_->headlessHeight;
+}
+
+void Adapter::ResetTestControls() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->Defaults();
+}
+
+// --- Device --------------------------------------------------------------------
+
+struct LightSlot {
+    Light light;
+    bool enabled = false;
+};
+
+struct StateBlock {
+    std::array<uint32_t, kRenderStateCount> rs{};
+    std::array<std::array<uint32_t, kStageStateCount>, kStageCount> tss{};
+    std::array<std::array<uint32_t, kSamplerStateCount>, kSamplerCount> ss{};
+    std::array<TexturePtr, kStageCount> textures;
+    std::array<Matrix, kTransformSlots> transforms;
+    Viewport viewport;
+    std::map<uint32_t, LightSlot> lights;
+    Material material;
+    uint32_t fvf = 0;
+};
+
+struct Device::Impl {
+    DeviceType type = DeviceType::Hal;
+    PresentSink* sink = nullptr;
+    uint32_t createFlags = 0;
+    PresentParameters params;
+    Caps caps;
+    std::atomic<int> condition{int(DeviceCondition::Ok)};
+    int resets = 0;
+    SurfacePtr backBuffer, autoDepth, renderTarget, depth;
+    StateBlock st;
+    bool inScene = false;
+    uint64_t presents = 0;
+    std::vector<uint32_t> lastFrame;
+    int32_t lastWidth = 0, lastHeight = 0;
+    std::vector<detail::RVertex> verts; // scratch of the draw calls
+    std::vector<uint8_t> vertOk;
+
+    Result CreateSwapChain(PresentParameters& p);
+    void ResetStates();
+    bool Drawing() const { return condition.load() == int(DeviceCondition::Ok); }
+    Result Draw(PrimitiveType type, uint32_t primitives, const uint16_t* indices, uint32_t minIndex,
+                uint32_t vertexCount, const void* vertices, uint32_t stride);
+    Result DrawUntransformed() { return kErrInvalidCall; }
+};
+
+Result Device::Impl::CreateSwapChain(PresentParameters& p) {
+    PresentParameters q = p;
+    if (q.backBufferWidth == 0 || q.backBufferHeight == 0) {
+        int32_t w = 0, h = 0;
+        if (sink) sink->GetClientSize(w, h);
+        else Adapter::Get().GetHeadlessClientSize(w, h);
+        if (q.backBufferWidth == 0) q.backBufferWidth = uint32_t(std::max(w, 1));
+        if (q.backBufferHeight == 0) q.backBufferHeight = uint32_t(std::max(h, 1));
+    }
+    if (q.backBufferFormat == Format::Unknown) q.backBufferFormat = Adapter::Get().GetDisplayMode().format;
+    if (q.backBufferCount == 0) q.backBufferCount = 1;
+    if (q.backBufferWidth > uint32_t(kMaxSurfaceSize) || q.backBufferHeight > uint32_t(kMaxSurfaceSize))
+        return kErrInvalidCall;
+    if (!IsTargetFormat(q.backBufferFormat)) return kErrNotAvailable;
+    if (q.enableAutoDepthStencil && !IsDepthFormat(q.autoDepthStencilFormat)) return kErrInvalidCall;
+
+    SurfaceDesc d;
+    d.format = q.backBufferFormat;
+    d.usage = kUsageRenderTarget;
+    d.pool = Pool::Default;
+    d.width = int32_t(q.backBufferWidth), d.height = int32_t(q.backBufferHeight);
+    backBuffer = std::make_shared<Surface>(d);
+    autoDepth.reset();
+    if (q.enableAutoDepthStencil) {
+        d.format = q.autoDepthStencilFormat;
+        d.usage = kUsageDepthStencil;
+        autoDepth = std::make_shared<Surface>(d);
+    }
+    renderTarget = backBuffer;
+    depth = autoDepth;
+    params = q;
+    p = q;
+    return kOk;
+}
+
+void Device::Impl::ResetStates() {
+    st = StateBlock{};
+    st.rs = DefaultRenderStates(params.enableAutoDepthStencil);
+    for (uint32_t i = 0; i < kStageCount; ++i) st.tss[i] = DefaultStageStates(i);
+    for (uint32_t i = 0; i < kSamplerCount; ++i) st.ss[i] = DefaultSamplerStates();
+    st.viewport = Viewport{0, 0, uint32_t(renderTarget->Width()), uint32_t(renderTarget->Height()), 0.0f, 1.0f};
+}
+
+Device::Device() : impl_(std::make_unique<Impl>()) {}
+Device::~Device() = default;
+
+Result Adapter::CreateDevice(DeviceType type, PresentSink* sink, uint32_t behaviourFlags, PresentParameters& params,
+                             DevicePtr& out) {
+    out.reset();
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (impl_->createFails.count(std::make_pair(uint32_t(type), behaviourFlags))) return kErrNotAvailable;
+    }
+    DevicePtr device(new Device());
+    Device::Impl& d = *device->impl_;
+    d.type = type;
+    d.sink = sink;
+    d.createFlags = behaviourFlags;
+    d.caps = GetDeviceCaps(type);
+    const Result r = d.CreateSwapChain(params);
+    if (Failed(r)) return r;
+    d.ResetStates();
+    out = std::move(device);
+    return kOk;
+}
+
+// --- condition and reset ---
+
+Result Device::TestCooperativeLevel() const {
+    switch (DeviceCondition(impl_->condition.load())) {
+    case DeviceCondition::Ok: return kOk;
+    case DeviceCondition::Lost: return kErrDeviceLost;
+    case DeviceCondition::NeedsReset: return kErrDeviceNotReset;
+    }
+    return kOk;
+}
+
+void Device::SetCondition(DeviceCondition condition) { impl_->condition.store(int(condition)); }
+
+Result Device::Reset(PresentParameters& params) {
+    if (impl_->condition.load() == int(DeviceCondition::Lost)) return kErrDeviceLost;
+    const Result r = impl_->CreateSwapChain(params);
+    if (Failed(r)) return r;
+    impl_->ResetStates();
+    impl_->inScene = false;
+    impl_->condition.store(int(DeviceCondition::Ok));
+    ++impl_->resets;
+    return kOk;
+}
+
+int Device::ResetCount() const { return impl_->resets; }
+
+// --- resources ---
+
+Result Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
+                             Pool pool, TexturePtr& out) {
+    out.reset();
+    if (width == 0 || height == 0 || width > impl_->caps.maxTextureWidth || height > impl_->caps.maxTextureHeight ||
+        width > uint32_t(kMaxSurfaceSize) || height > uint32_t(kMaxSurfaceSize))
+        return kErrInvalidCall;
+    if (!IsTextureFormat(format) || (usage & kUsageDepthStencil)) return kErrInvalidCall;
+    if ((usage & kUsageRenderTarget) && (!IsTargetFormat(format) || pool != Pool::Default)) return kErrInvalidCall;
+    uint32_t full = 1;
+    for (uint32_t s = std::max(width, height); s > 1; s /= 2) ++full;
+    if (levels > full) return kErrInvalidCall;
+    out = std::make_shared<Texture>(int32_t(width), int32_t(height), int32_t(levels), usage, format, pool);
+    return kOk;
+}
+
+namespace {
+Result MakeSurface(uint32_t width, uint32_t height, Format format, uint32_t usage, Pool pool, SurfacePtr& out) {
+    if (width == 0 || height == 0 || width > uint32_t(kMaxSurfaceSize) || height > uint32_t(kMaxSurfaceSize))
+        return kErrInvalidCall;
+    SurfaceDesc d;
+    d.format = format, d.usage = usage, d.pool = pool, d.width = int32_t(width), d.height = int32_t(height);
+    out = std::make_shared<Surface>(d);
+    return kOk;
+}
+} // namespace
+
+Result Device::CreateRenderTarget(uint32_t width, uint32_t height, Format format, SurfacePtr& out) {
+    out.reset();
+    if (!IsTargetFormat(format)) return kErrInvalidCall;
+    return MakeSurface(width, height, format, kUsageRenderTarget, Pool::Default, out);
+}
+
+Result Device::CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format, SurfacePtr& out) {
+    out.reset();
+    if (!IsDepthFormat(format)) return kErrInvalidCall;
+    return MakeSurface(width, height, format, kUsageDepthStencil, Pool::Default, out);
+}
+
+Result Device::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, Format format, Pool pool,
+                                          SurfacePtr& out) {
+    out.reset();
+    if (!IsTextureFormat(format) || pool == Pool::Managed) return kErrInvalidCall;
+    return MakeSurface(width, height, format, kUsageNone, pool, out);
+}
+
+Result Device::GetBackBuffer(SurfacePtr& out) const {
+    out = impl_->backBuffer;
+    return kOk;
+}
+
+Result Device::GetRenderTarget(uint32_t index, SurfacePtr& out) const {
+    out.reset();
+    if (index != 0) return kErrNotAvailable;
+    out = impl_->renderTarget;
+    return kOk;
+}
+
+Result Device::SetRenderTarget(uint32_t index, const SurfacePtr& surface) {
+    if (index != 0 || !surface || !(surface->GetDesc().usage & kUsageRenderTarget) ||
+        !IsTargetFormat(surface->GetFormat()))
+        return kErrInvalidCall;
+    impl_->renderTarget = surface;
+    // A new target gets a viewport covering all of it.
+    impl_->st.viewport = Viewport{0, 0, uint32_t(surface->Width()), uint32_t(surface->Height()), 0.0f, 1.0f};
+    return kOk;
+}
+
+Result Device::GetDepthStencilSurface(SurfacePtr& out) const {
+    out = impl_->depth;
+    return out ? kOk : kErrNotAvailable;
+}
+
+Result Device::SetDepthStencilSurface(const SurfacePtr& surface) {
+    if (surface && !IsDepthFormat(surface->GetFormat())) return kErrInvalidCall;
+    impl_->depth = surface;
+    return kOk;
+}
+
+Result Device::GetRenderTargetData(const SurfacePtr& target, const SurfacePtr& dest) {
+    if (!target || !dest || !(target->GetDesc().usage & kUsageRenderTarget) || dest->GetDesc().pool != Pool::SystemMem ||
+        target->GetFormat() != dest->GetFormat() || target->Width() != dest->Width() ||
+        target->Height() != dest->Height() || dest->IsLocked())
+        return kErrInvalidCall;
+    const size_t rowBytes = RowPitch(target->GetFormat(), target->Width());
+    for (int32_t y = 0; y < target->Height(); ++y)
+        std::memcpy(dest->Data() + size_t(y) * dest->Pitch(), target->Data() + size_t(y) * target->Pitch(), rowBytes);
+    return kOk;
+}
+
+Result Device::StretchRect(const SurfacePtr& source, const Rect* sourceRect, const SurfacePtr& dest,
+                           const Rect* destRect, TextureFilter filter) {
+    if (!source || !dest || !source->SamplePixels() || !IsTargetFormat(dest->GetFormat()) || dest->IsLocked())
+        return kErrInvalidCall;
+    const Rect s = sourceRect ? *sourceRect : WholeOf(*source);
+    const Rect d = destRect ? *destRect : WholeOf(*dest);
+    if (!Inside(s, *source) || !Inside(d, *dest)) return kErrInvalidCall;
+    if (source == dest && !Empty(Intersect(s, d))) return kErrInvalidCall;
+    const uint32_t* src = source->SamplePixels();
+    const size_t srcPitch = size_t(source->Width());
+    uint32_t* dst = dest->Words();
+    const size_t dstPitch = dest->Pitch() / 4;
+    const uint32_t orMask = dest->GetFormat() == Format::X8R8G8B8 ? 0xFF000000u : 0;
+    const int64_t sw = s.Width(), sh = s.Height(), dw = d.Width(), dh = d.Height();
+    const bool linear = filter == kTexfLinear || filter == kTexfAnisotropic;
+    // Destination pixel centre i + ½ maps to source position s.left +
+    // (i + ½)·sw/dw; positions are kept in 1/256 of a source pixel.
+    auto position = [](int64_t i, int64_t from, int64_t to) { return ((2 * i + 1) * from * 256) / (2 * to); };
+    for (int64_t y = 0; y < dh; ++y) {
+        uint32_t* out = dst + size_t(d.top + y) * dstPitch + size_t(d.left);
+        const int64_t py = position(y, sh, dh);
+        for (int64_t x = 0; x < dw; ++x) {
+            const int64_t px = position(x, sw, dw);
+            uint32_t c;
+            if (!linear) {
+                c = src[size_t(s.top + py / 256) * srcPitch + size_t(s.left + px / 256)];
+            } else {
+                const int64_t fx = px - 128, fy = py - 128;
+                const int64_t x0 = fx < 0 ? -1 : fx / 256, y0 = fy < 0 ? -1 : fy / 256;
+                const uint32_t wx = uint32_t(fx - x0 * 256), wy = uint32_t(fy - y0 * 256);
+                auto at = [&](int64_t xx, int64_t yy) {
+                    xx = std::clamp<int64_t>(xx, 0, sw - 1), yy = std::clamp<int64_t>(yy, 0, sh - 1);
+                    return src[size_t(s.top + yy) * srcPitch + size_t(s.left + xx)];
+                };
+                const uint32_t t00 = at(x0, y0), t10 = at(x0 + 1, y0), t01 = at(x0, y0 + 1), t11 = at(x0 + 1, y0 + 1);
+                const uint32_t w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy), w01 = (256 - wx) * wy,
+                               w11 = wx * wy;
+                c = 0;
+                for (int k = 0; k < 4; ++k) {
+                    auto ch = [k](uint32_t v) { return (v >> (8 * k)) & 0xFF; };
+                    const uint32_t v = ch(t00) * w00 + ch(t10) * w10 + ch(t01) * w01 + ch(t11) * w11;
+                    c |= ((v + 32768) >> 16) << (8 * k);
+                }
+            }
+            out[x] = c | orMask;
+        }
+    }
+    return kOk;
+}
+
+// --- states ---
+
+Result Device::SetRenderState(uint32_t state, uint32_t value) {
+    if (state >= kRenderStateCount) return kErrInvalidCall;
+    impl_->st.rs[state] = value;
+    return kOk;
+}
+
+Result Device::GetRenderState(uint32_t state, uint32_t& value) const {
+    if (state >= kRenderStateCount) return kErrInvalidCall;
+    value = impl_->st.rs[state];
+    return kOk;
+}
+
+Result Device::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) {
+    if (stage >= kStageCount || type == 0 || type >= kStageStateCount) return kErrInvalidCall;
+    impl_->st.tss[stage][type] = value;
+    return kOk;
+}
+
+Result Device::GetTextureStageState(uint32_t stage, uint32_t type, uint32_t& value) const {
+    if (stage >= kStageCount || type == 0 || type >= kStageStateCount) return kErrInvalidCall;
+    value = impl_->st.tss[stage][type];
+    return kOk;
+}
+
+Result Device::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) {
+    if (sampler >= kSamplerCount || type == 0 || type >= kSamplerStateCount) return kErrInvalidCall;
+    impl_->st.ss[sampler][type] = value;
+    return kOk;
+}
+
+Result Device::GetSamplerState(uint32_t sampler, uint32_t type, uint32_t& value) const {
+    if (sampler >= kSamplerCount || type == 0 || type >= kSamplerStateCount) return kErrInvalidCall;
+    value = impl_->st.ss[sampler][type];
+    return kOk;
+}
+
+Result Device::SetTexture(uint32_t stage, const TexturePtr& texture) {
+    if (stage >= kStageCount) return kErrInvalidCall;
+    impl_->st.textures[stage] = texture;
+    return kOk;
+}
+
+Result Device::GetTexture(uint32_t stage, TexturePtr& out) const {
+    out.reset();
+    if (stage >= kStageCount) return kErrInvalidCall;
+    out = impl_->st.textures[stage];
+    return kOk;
+}
+
+Result Device::SetTransform(uint32_t type, const Matrix& matrix) {
+    const int slot = TransformSlot(type);
+    if (slot < 0) return kErrInvalidCall;
+    impl_->st.transforms[size_t(slot)] = matrix;
+    return kOk;
+}
+
+Result Device::GetTransform(uint32_t type, Matrix& out) const {
+    const int slot = TransformSlot(type);
+    if (slot < 0) return kErrInvalidCall;
+    out = impl_->st.transforms[size_t(slot)];
+    return kOk;
+}
+
+Result Device::SetViewport(const Viewport& viewport) {
+    const Surface& rt = *impl_->renderTarget;
+    if (viewport.width == 0 || viewport.height == 0 || uint64_t(viewport.x) + viewport.width > uint64_t(rt.Width()) ||
+        uint64_t(viewport.y) + viewport.height > uint64_t(rt.Height()))
+        return kErrInvalidCall;
+    impl_->st.viewport = viewport;
+    return kOk;
+}
+
+Result Device::GetViewport(Viewport& out) const {
+    out = impl_->st.viewport;
+    return kOk;
+}
+
+Result Device::SetLight(uint32_t index, const Light& light) {
+    impl_->st.lights[index].light = light;
+    return kOk;
+}
+
+Result Device::GetLight(uint32_t index, Light& out) const {
+    const auto it = impl_->st.lights.find(index);
+    if (it == impl_->st.lights.end()) return kErrInvalidCall;
+    out = it->second.light;
+    return kOk;
+}
+
+Result Device::LightEnable(uint32_t index, bool enable) {
+    auto it = impl_->st.lights.find(index);
+    if (it == impl_->st.lights.end()) {
+        // Enabling a light never set creates the default one: white,
+        // directional, shining along +z.
+        LightSlot slot;
+        slot.light.type = kLightDirectional;
+        slot.light.diffuse = ColorValue{1.0f, 1.0f, 1.0f, 0.0f};
+        slot.light.direction = Vector3{0.0f, 0.0f, 1.0f};
+        it = impl_->st.lights.emplace(index, slot).first;
+    }
+    it->second.enabled = enable;
+    return kOk;
+}
+
+Result Device::GetLightEnable(uint32_t index, int32_t& enabled) const {
+    const auto it = impl_->st.lights.find(index);
+    if (it == impl_->st.lights.end()) return kErrInvalidCall;
+    enabled = it->second.enabled ? 1 : 0;
+    return kOk;
+}
+
+Result Device::SetMaterial(const Material& material) {
+    impl_->st.material = material;
+    return kOk;
+}
+
+Result Device::GetMaterial(Material& out) const {
+    out = impl_->st.material;
+    return kOk;
+}
+
+Result Device::SetFVF(uint32_t fvf) {
+    impl_->st.fvf = fvf;
+    return kOk;
+}
+
+Result Device::GetFVF(uint32_t& fvf) const {
+    fvf = impl_->st.fvf;
+    return kOk;
+}
+
+// --- frame ---
+
+Result Device::BeginScene() {
+    if (impl_->inScene) return kErrInvalidCall;
+    impl_->inScene = true;
+    return kOk;
+}
+
+Result Device::EndScene() {
+    if (!impl_->inScene) return kErrInvalidCall;
+    impl_->inScene = false;
+    return kOk;
+}
+
+bool Device::InScene() const { return impl_->inScene; }
+
+Result Device::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z, uint32_t) {
+    Impl& d = *impl_;
+    if (rectCount > 0 && !rects) return kErrInvalidCall;
+    if ((flags & (kClearZBuffer | kClearStencil)) && !d.depth) return kErrInvalidCall;
+    if ((flags & kClearStencil) && !HasStencil(d.depth->GetFormat())) return kErrInvalidCall;
+    if (!d.Drawing()) return kOk;
+    const Viewport& vp = d.st.viewport;
+    const Rect view{int32_t(vp.x), int32_t(vp.y), int32_t(vp.x + vp.width), int32_t(vp.y + vp.height)};
+    if (rectCount == 0) rects = nullptr; // no rectangles: the whole viewport
+    const uint32_t count = rects ? rectCount : 1;
+    const float zc = std::isnan(z) ? 0.0f : std::clamp(z, 0.0f, 1.0f);
+    for (uint32_t i = 0; i < count; ++i) {
+        const Rect area = rects ? Intersect(rects[i], view) : view;
+        if (Empty(area)) continue;
+        if (flags & kClearTarget) {
+            Surface& rt = *d.renderTarget;
+            const Rect r = Intersect(area, WholeOf(rt));
+            const uint32_t value = rt.GetFormat() == Format::X8R8G8B8 ? (color | 0xFF000000u) : color;
+            for (int32_t y = r.top; y < r.bottom; ++y) {
+                uint32_t* row = rt.Words() + size_t(y) * (rt.Pitch() / 4);
+                std::fill(row + r.left, row + r.right, value);
+            }
+        }
+        if (flags & kClearZBuffer) {
+            Surface& ds = *d.depth;
+            const Rect r = Intersect(area, WholeOf(ds));
+            for (int32_t y = r.top; y < r.bottom; ++y)
+                for (int32_t x = r.left; x < r.right; ++x)
+                    std::memcpy(ds.Data() + size_t(y) * ds.Pitch() + size_t(x) * 4, &zc, 4);
+        }
+    }
+    return kOk;
+}
+
+Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_t* indices, uint32_t minIndex,
+                          uint32_t vertexCount, const void* vertices, uint32_t stride) {
+    if (!vertices) return kErrInvalidCall;
+    if (VertexCount(type, 1) == 0) return kErrInvalidCall;
+    const uint32_t fvf = st.fvf;
+    if ((fvf & 0x400E) != kFvfXyzRhw) {
+        // Untransformed vertices (world, view and projection transforms,
+        // lighting, vertex blending, depth) would be processed here, into
+        // the same pre-transformed form the rasterizer takes.
+        return DrawUntransformed();
+    }
+    if (stride < FvfSize(fvf)) return kErrInvalidCall;
+    if (primitives == 0) return kOk;
+    if (primitives > (1u << 24)) return kErrInvalidCall;
+    const uint32_t n = VertexCount(type, primitives);
+    uint32_t first = 0, count = n;
+    if (indices) {
+        if (vertexCount == 0 || uint64_t(minIndex) + vertexCount > 65536u) return kErrInvalidCall;
+        for (uint32_t i = 0; i < n; ++i)
+            if (indices[i] < minIndex || indices[i] >= minIndex + vertexCount) return kErrInvalidCall;
+        first = minIndex, count = vertexCount;
+    }
+    if (!Drawing() || type == PrimitiveType::PointList) return kOk;
+
+    // Where the colour and the texture coordinates of stage 0 sit.
+    uint32_t offset = 16 + ((fvf & kFvfNormal) ? 12 : 0) + ((fvf & 0x020) ? 4 : 0);
+    const bool hasDiffuse = (fvf & kFvfDiffuse) != 0;
+    const uint32_t diffuseAt = offset;
+    if (hasDiffuse) offset += 4;
+    if (fvf & kFvfSpecular) offset += 4;
+    const uint32_t sets = std::min<uint32_t>((fvf & kFvfTexCountMask) >> 8, 8);
+    const uint32_t wantSet = st.tss[0][kTssTexCoordIndex] & 0xFFFF;
+    bool hasUv = false;
+    uint32_t uvAt = 0;
+    for (uint32_t i = 0; i < sets; ++i) {
+        static constexpr uint32_t kCoordBytes[4] = {8, 12, 16, 4};
+        const uint32_t size = kCoordBytes[(fvf >> (16 + 2 * i)) & 3];
+        if (i == wantSet && size >= 8) hasUv = true, uvAt = offset;
+        offset += size;
+    }
+
+    const TexturePtr& tex = st.textures[0];
+    const SurfacePtr level0 = tex ? tex->GetSurfaceLevel(0) : nullptr;
+    detail::Pipeline pipe;
+    detail::PipelineInputs in;
+    in.renderStates = st.rs.data();
+    in.stage0 = st.tss[0].data();
+    in.sampler0 = st.ss[0].data();
+    in.texture = level0.get();
+    in.targetFormat = renderTarget->GetFormat();
+    detail::BuildPipeline(in, pipe);
+
+    const double texW = pipe.sampler.width, texH = pipe.sampler.height;
+    auto toFixed = [](float value, double scale, double limit) -> int64_t {
+        if (!std::isfinite(value)) return 0;
+        const double d = std::clamp(double(value) * scale, -limit, limit);
+        return int64_t(std::floor(d + 0.5));
+    };
+    constexpr double kUvScale = double(int64_t{1} << detail::kUvBits);
+    constexpr double kUvLimit = double(detail::kMaxTexel) * kUvScale;
+    verts.resize(count);
+    vertOk.resize(count);
+    const uint8_t* base = static_cast<const uint8_t*>(vertices) + size_t(first) * stride;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* v = base + size_t(i) * stride;
+        const float x = ReadFloat(v), y = ReadFloat(v + 4);
+        const double limit = double(detail::kMaxCoordinate);
+        vertOk[i] = std::isfinite(x) && std::isfinite(y) && std::fabs(x) <= limit && std::fabs(y) <= limit;
+        detail::RVertex& r = verts[i];
+        r.x = vertOk[i] ? int64_t(std::floor(double(x) * double(detail::kSub) + 0.5)) : 0;
+        r.y = vertOk[i] ? int64_t(std::floor(double(y) * double(detail::kSub) + 0.5)) : 0;
+        if (hasDiffuse) std::memcpy(&r.colour, v + diffuseAt, 4);
+        else r.colour = 0xFFFFFFFFu;
+        r.u = r.v = 0;
+        if (hasUv && pipe.fetchMag) {
+            r.u = toFixed(ReadFloat(v + uvAt), texW * kUvScale, kUvLimit);
+            r.v = toFixed(ReadFloat(v + uvAt + 4), texH * kUvScale, kUvLimit);
+        }
+    }
+
+    Surface& rt = *renderTarget;
+    detail::RasterTarget target;
+    target.pixels = rt.Words();
+    target.pitch = rt.Pitch() / 4;
+    const Viewport& vp = st.viewport;
+    target.clip = Intersect(Rect{int32_t(vp.x), int32_t(vp.y), int32_t(vp.x + vp.width), int32_t(vp.y + vp.height)},
+                            WholeOf(rt));
+    if (Empty(target.clip)) return kOk;
+
+    auto index = [&](uint32_t i) -> uint32_t { return (indices ? indices[i] : i) - first; };
+    const uint32_t cull = st.rs[kRsCullMode];
+    auto triangle = [&](uint32_t i0, uint32_t i1, uint32_t i2, uint32_t flat) {
+        const uint32_t a = index(i0), b = index(i1), c = index(i2);
+        if (!vertOk[a] || !vertOk[b] || !vertOk[c]) return;
+        detail::DrawTriangle(target, pipe, verts[a], verts[b], verts[c], verts[index(flat)].colour, cull);
+    };
+    const bool lastPixel = st.rs[kRsLastPixel] != 0;
+    auto line = [&](uint32_t i0, uint32_t i1) {
+        const uint32_t a = index(i0), b = index(i1);
+        if (!vertOk[a] || !vertOk[b]) return;
+        detail::DrawLine(target, pipe, verts[a], verts[b], verts[a].colour, lastPixel);
+    };
+    switch (type) {
+    case PrimitiveType::TriangleList:
+        for (uint32_t p = 0; p < primitives; ++p) triangle(3 * p, 3 * p + 1, 3 * p + 2, 3 * p);
+        break;
+    case PrimitiveType::TriangleStrip:
+        // Odd triangles are taken as (1, 0, 2) so that the strip keeps one facing.
+        for (uint32_t p = 0; p < primitives; ++p) {
+            if (p & 1) triangle(p + 1, p, p + 2, p);
+            else triangle(p, p + 1, p + 2, p);
+        }
+        break;
+    case PrimitiveType::TriangleFan:
+        for (uint32_t p = 0; p < primitives; ++p) triangle(0, p + 1, p + 2, p + 1);
+        break;
+    case PrimitiveType::LineList:
+        for (uint32_t p = 0; p < primitives; ++p) line(2 * p, 2 * p + 1);
+        break;
+    case PrimitiveType::LineStrip:
+        for (uint32_t p = 0; p < primitives; ++p) line(p, p + 1);
+        break;
+    case PrimitiveType::PointList:
+        break;
+    }
+    return kOk;
+}
+
+Result Device::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride) {
+    return impl_->Draw(type, primitiveCount, nullptr, 0, 0, vertices, stride);
+}
+
+Result Device::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minVertexIndex, uint32_t vertexCount,
+                                      uint32_t primitiveCount, const uint16_t* indices, const void* vertices,
+                                      uint32_t stride) {
+    if (!indices) return kErrInvalidCall;
+    return impl_->Draw(type, primitiveCount, indices, minVertexIndex, vertexCount, vertices, stride);
+}
+
+Result Device::Present(const Rect* source, const Rect* dest) {
+    Impl& d = *impl_;
+    if (d.condition.load() != int(DeviceCondition::Ok)) return kErrDeviceLost;
+    const Surface& bb = *d.backBuffer;
+    const Rect s = source ? Intersect(*source, WholeOf(bb)) : WholeOf(bb);
+    if (Empty(s)) return kErrInvalidCall;
+    if (d.sink) {
+        Rect target;
+        if (dest) {
+            target = *dest;
+        } else {
+            int32_t w = 0, h = 0;
+            d.sink->GetClientSize(w, h);
+            target = Rect{0, 0, w, h};
+        }
+        d.sink->PresentFrame(bb.Words(), int32_t(bb.Pitch() / 4), bb.Width(), bb.Height(), s, target);
+    } else {
+        d.lastWidth = s.Width(), d.lastHeight = s.Height();
+        d.lastFrame.resize(size_t(d.lastWidth) * size_t(d.lastHeight));
+        for (int32_t y = 0; y < d.lastHeight; ++y) {
+            const uint32_t* row = bb.Words() + size_t(s.top + y) * (bb.Pitch() / 4) + size_t(s.left);
+            std::copy(row, row + d.lastWidth, d.lastFrame.begin() + ptrdiff_t(size_t(y) * size_t(d.lastWidth)));
+        }
+    }
+    ++d.presents;
+    return kOk;
+}
+
+void Device::GetLastPresentedFrame(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) const {
+    pixels = impl_->lastFrame;
+    width = impl_->lastWidth;
+    height = impl_->lastHeight;
+}
+
+uint64_t Device::PresentCount() const { return impl_->presents; }
+
+const PresentParameters& Device::GetPresentParameters() const { return impl_->params; }
+
+uint32_t Device::GetCreateFlags() const { return impl_->createFlags; }
+
+} // namespace gpu

@@ -1,0 +1,469 @@
+#pragma once
+// The graphics device: a deterministic software device shaped after the
+// fixed-function model the game draws with. Textures, surfaces, render
+// targets and depth surfaces in system memory; every render, texture-stage
+// and sampler state is stored and returned (also those the rasterizer does
+// not use); pre-transformed vertices are rasterized span by span into 32-bit
+// buffers; Present hands the back buffer to a sink (an SDL window) or keeps it
+// in memory (headless).
+//
+// Numeric values of formats and state identifiers are those the game's data
+// and tables use (A8R8G8B8 = 21, ZENABLE = 7 ...), so stored values read back
+// the same everywhere.
+//
+// Thread use: the loading thread creates and fills textures while the main
+// thread draws, so resource creation, lock and unlock are safe from any
+// thread; drawing, state and presentation belong to one thread at a time.
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace gpu {
+
+// Results, HRESULT-shaped: 0 success, negative failure.
+using Result = int32_t;
+inline constexpr Result kOk = 0;
+inline constexpr Result kFalse = 1;
+inline constexpr Result kErrInvalidCall = -2005530516;     // 0x8876086C
+inline constexpr Result kErrNotAvailable = -2005530518;    // 0x8876086A
+inline constexpr Result kErrOutOfMemory = -2147024882;     // 0x8007000E
+inline constexpr Result kErrDeviceLost = -2005530520;      // 0x88760868
+inline constexpr Result kErrDeviceNotReset = -2005530519;  // 0x88760869
+inline constexpr Result kErrWasStillDrawing = -2005532132; // 0x8876021C
+inline constexpr Result kErrFileNotFound = -2147024894;    // 0x80070002
+inline constexpr Result kErrInvalidData = -2005529767;     // 0x88760B59
+inline bool Succeeded(Result r) { return r >= 0; }
+inline bool Failed(Result r) { return r < 0; }
+
+constexpr uint32_t MakeFourCC(char a, char b, char c, char d) {
+    return uint32_t(uint8_t(a)) | (uint32_t(uint8_t(b)) << 8) | (uint32_t(uint8_t(c)) << 16) |
+           (uint32_t(uint8_t(d)) << 24);
+}
+
+enum class Format : uint32_t {
+    Unknown = 0,
+    R8G8B8 = 20,
+    A8R8G8B8 = 21,
+    X8R8G8B8 = 22,
+    R5G6B5 = 23,
+    X1R5G5B5 = 24,
+    A1R5G5B5 = 25,
+    A4R4G4B4 = 26,
+    P8 = 41,
+    D16 = 80,
+    D32 = 71,
+    D15S1 = 73,
+    D24S8 = 75,
+    D24X8 = 77,
+    D24X4S4 = 79,
+    DXT3 = MakeFourCC('D', 'X', 'T', '3'),
+    DXT5 = MakeFourCC('D', 'X', 'T', '5'),
+};
+// Bytes per pixel of an uncompressed format (0 for block formats and Unknown;
+// 4 for depth formats, which are stored as one float per pixel).
+int BytesPerPixel(Format format);
+bool IsBlockCompressed(Format format);
+bool IsDepthFormat(Format format);
+// Bytes of one row of pixels (for block formats: one row of 4 × 4 blocks).
+size_t RowPitch(Format format, int width);
+// Rows of the pitch above in a level of this height (height / 4 rounded up
+// for block formats).
+int PitchRows(Format format, int height);
+
+enum class Pool : uint32_t { Default = 0, Managed = 1, SystemMem = 2, Scratch = 3 };
+enum Usage : uint32_t { kUsageNone = 0, kUsageRenderTarget = 1, kUsageDepthStencil = 2, kUsageDynamic = 0x200 };
+enum class ResourceType : uint32_t { Surface = 1, Texture = 3 };
+
+struct Rect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    int32_t Width() const { return right - left; }
+    int32_t Height() const { return bottom - top; }
+};
+
+struct LockedRect {
+    int32_t pitch = 0;
+    void* bits = nullptr;
+};
+
+struct SurfaceDesc {
+    Format format = Format::Unknown;
+    uint32_t usage = 0;
+    Pool pool = Pool::Default;
+    int32_t width = 0, height = 0;
+};
+
+// One image: a level of a texture, a render target, a depth surface, the
+// back buffer or a system-memory copy. Holds its pixels in its own format;
+// depth surfaces hold one float per pixel.
+class Surface {
+public:
+    Surface(const SurfaceDesc& desc);
+    ~Surface();
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    const SurfaceDesc& GetDesc() const { return desc_; }
+    int32_t Width() const { return desc_.width; }
+    int32_t Height() const { return desc_.height; }
+    Format GetFormat() const { return desc_.format; }
+    // Lock the whole surface (rect null) or a rectangle (for block formats
+    // the rectangle must lie on 4-pixel boundaries). A second lock before the
+    // unlock fails with kErrInvalidCall.
+    Result LockRect(LockedRect& out, const Rect* rect, uint32_t flags = 0);
+    Result UnlockRect();
+    bool IsLocked() const { return locked_.load(); }
+
+    // Raw storage (pitch bytes per row) for the device and the image code.
+    uint8_t* Data() { return reinterpret_cast<uint8_t*>(data_.data()); }
+    const uint8_t* Data() const { return reinterpret_cast<const uint8_t*>(data_.data()); }
+    // The storage as 32-bit words (pixels of A8R8G8B8 / X8R8G8B8 surfaces).
+    uint32_t* Words() { return data_.data(); }
+    const uint32_t* Words() const { return data_.data(); }
+    size_t Pitch() const { return pitch_; }
+    size_t SizeBytes() const { return pitch_ * size_t(PitchRows(desc_.format, desc_.height)); }
+
+    // The pixels as A8R8G8B8 for sampling, width × height with no padding;
+    // for formats other than A8R8G8B8 and X8R8G8B8 this is a decoded copy
+    // rebuilt after each unlock. X8R8G8B8 surfaces keep 0xFF in their unused
+    // byte (the device writes it and an unlock sets it), so they read with
+    // alpha 0xFF. Depth surfaces have no sampling copy (null).
+    const uint32_t* SamplePixels() const;
+
+    // Bumped on every unlock; lets owners of derived data see a change.
+    uint32_t Revision() const { return revision_.load(); }
+
+private:
+    void RebuildSampleCopy();
+    SurfaceDesc desc_;
+    size_t pitch_ = 0;
+    // Stored as 32-bit words so 32-bit pixels are read through their own type.
+    std::vector<uint32_t> data_;
+    std::vector<uint32_t> sample_; // empty when the data are A8R8G8B8 already
+    std::atomic<bool> locked_{false};
+    bool lockReadOnly_ = false;
+    std::atomic<uint32_t> revision_{0};
+};
+using SurfacePtr = std::shared_ptr<Surface>;
+
+// A texture: a chain of levels, level 0 the largest, each level half the
+// size of the one before (at least 1).
+class Texture {
+public:
+    Texture(int32_t width, int32_t height, int32_t levels, uint32_t usage, Format format, Pool pool);
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    int32_t GetLevelCount() const { return int32_t(levels_.size()); }
+    Result GetLevelDesc(int32_t level, SurfaceDesc& out) const;
+    // The level's surface (shared, so it can be bound as a render target).
+    SurfacePtr GetSurfaceLevel(int32_t level) const;
+    Result LockRect(int32_t level, LockedRect& out, const Rect* rect, uint32_t flags = 0);
+    Result UnlockRect(int32_t level);
+    Format GetFormat() const { return format_; }
+    uint32_t GetUsage() const { return usage_; }
+    int32_t Width() const;
+    int32_t Height() const;
+
+private:
+    Format format_;
+    uint32_t usage_;
+    std::vector<SurfacePtr> levels_;
+};
+using TexturePtr = std::shared_ptr<Texture>;
+
+// Render states (identifiers as in the game's state tables).
+enum RenderState : uint32_t {
+    kRsZEnable = 7, kRsFillMode = 8, kRsShadeMode = 9, kRsZWriteEnable = 14, kRsAlphaTestEnable = 15,
+    kRsLastPixel = 16, kRsSrcBlend = 19, kRsDestBlend = 20, kRsCullMode = 22, kRsZFunc = 23,
+    kRsAlphaRef = 24, kRsAlphaFunc = 25, kRsDitherEnable = 26, kRsAlphaBlendEnable = 27,
+    kRsFogEnable = 28, kRsSpecularEnable = 29, kRsFogColor = 34, kRsFogTableMode = 35,
+    kRsFogStart = 36, kRsFogEnd = 37, kRsFogDensity = 38, kRsRangeFogEnable = 48,
+    kRsStencilEnable = 52, kRsStencilFail = 53, kRsStencilZFail = 54, kRsStencilPass = 55,
+    kRsStencilFunc = 56, kRsStencilRef = 57, kRsStencilMask = 58, kRsStencilWriteMask = 59,
+    kRsTextureFactor = 60, kRsWrap0 = 128, kRsClipping = 136, kRsLighting = 137, kRsAmbient = 139,
+    kRsFogVertexMode = 140, kRsColorVertex = 141, kRsLocalViewer = 142, kRsNormalizeNormals = 143,
+    kRsDiffuseMaterialSource = 145, kRsSpecularMaterialSource = 146, kRsAmbientMaterialSource = 147,
+    kRsEmissiveMaterialSource = 148, kRsVertexBlend = 151, kRsClipPlaneEnable = 152,
+    kRsPointSize = 154, kRsColorWriteEnable = 168, kRsBlendOp = 171, kRsScissorTestEnable = 174,
+    kRsBlendFactor = 193, kRsSeparateAlphaBlendEnable = 206, kRsSrcBlendAlpha = 207, kRsDestBlendAlpha = 208,
+    kRsBlendOpAlpha = 209,
+};
+inline constexpr uint32_t kRenderStateCount = 256; // identifiers are below this
+
+enum Blend : uint32_t {
+    kBlendZero = 1, kBlendOne = 2, kBlendSrcColor = 3, kBlendInvSrcColor = 4, kBlendSrcAlpha = 5,
+    kBlendInvSrcAlpha = 6, kBlendDestAlpha = 7, kBlendInvDestAlpha = 8, kBlendDestColor = 9,
+    kBlendInvDestColor = 10, kBlendSrcAlphaSat = 11, kBlendBlendFactor = 14, kBlendInvBlendFactor = 15,
+};
+enum BlendOp : uint32_t { kBlendOpAdd = 1, kBlendOpSubtract = 2, kBlendOpRevSubtract = 3, kBlendOpMin = 4, kBlendOpMax = 5 };
+enum Cmp : uint32_t {
+    kCmpNever = 1, kCmpLess = 2, kCmpEqual = 3, kCmpLessEqual = 4, kCmpGreater = 5,
+    kCmpNotEqual = 6, kCmpGreaterEqual = 7, kCmpAlways = 8,
+};
+enum Cull : uint32_t { kCullNone = 1, kCullCW = 2, kCullCCW = 3 };
+enum FillMode : uint32_t { kFillPoint = 1, kFillWireframe = 2, kFillSolid = 3 };
+enum ShadeMode : uint32_t { kShadeFlat = 1, kShadeGouraud = 2 };
+
+// Texture-stage states.
+enum StageState : uint32_t {
+    kTssColorOp = 1, kTssColorArg1 = 2, kTssColorArg2 = 3, kTssAlphaOp = 4, kTssAlphaArg1 = 5,
+    kTssAlphaArg2 = 6, kTssBumpEnvMat00 = 7, kTssBumpEnvMat01 = 8, kTssBumpEnvMat10 = 9,
+    kTssBumpEnvMat11 = 10, kTssTexCoordIndex = 11, kTssBumpEnvLScale = 22, kTssBumpEnvLOffset = 23,
+    kTssTextureTransformFlags = 24, kTssColorArg0 = 26, kTssAlphaArg0 = 27, kTssResultArg = 28,
+    kTssConstant = 32,
+};
+inline constexpr uint32_t kStageStateCount = 33;
+inline constexpr uint32_t kStageCount = 8;
+enum TextureOp : uint32_t {
+    kTopDisable = 1, kTopSelectArg1 = 2, kTopSelectArg2 = 3, kTopModulate = 4, kTopModulate2x = 5,
+    kTopModulate4x = 6, kTopAdd = 7, kTopAddSigned = 8, kTopSubtract = 10, kTopBlendDiffuseAlpha = 12,
+    kTopBlendTextureAlpha = 13,
+};
+enum TextureArg : uint32_t {
+    kTaDiffuse = 0, kTaCurrent = 1, kTaTexture = 2, kTaTFactor = 3, kTaSpecular = 4, kTaTemp = 5,
+    kTaConstant = 6, kTaComplement = 0x10, kTaAlphaReplicate = 0x20,
+};
+
+// Sampler states.
+enum SamplerState : uint32_t {
+    kSampAddressU = 1, kSampAddressV = 2, kSampAddressW = 3, kSampBorderColor = 4,
+    kSampMagFilter = 5, kSampMinFilter = 6, kSampMipFilter = 7, kSampMipMapLodBias = 8,
+    kSampMaxMipLevel = 9, kSampMaxAnisotropy = 10, kSampSrgbTexture = 11, kSampElementIndex = 12,
+    kSampDmapOffset = 13,
+};
+inline constexpr uint32_t kSamplerStateCount = 14;
+inline constexpr uint32_t kSamplerCount = 8;
+enum TextureAddress : uint32_t { kTaddressWrap = 1, kTaddressMirror = 2, kTaddressClamp = 3, kTaddressBorder = 4 };
+enum TextureFilter : uint32_t { kTexfNone = 0, kTexfPoint = 1, kTexfLinear = 2, kTexfAnisotropic = 3 };
+
+// Transforms.
+enum TransformType : uint32_t {
+    kTsView = 2, kTsProjection = 3, kTsTexture0 = 16, kTsTexture7 = 23, kTsWorld = 256,
+};
+struct Matrix {
+    float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    static Matrix Identity() { return Matrix{}; }
+    bool operator==(const Matrix&) const = default;
+};
+struct Viewport {
+    uint32_t x = 0, y = 0, width = 0, height = 0;
+    float minZ = 0.0f, maxZ = 1.0f;
+    bool operator==(const Viewport&) const = default;
+};
+struct ColorValue {
+    float r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const ColorValue&) const = default;
+};
+struct Vector3 {
+    float x = 0, y = 0, z = 0;
+    bool operator==(const Vector3&) const = default;
+};
+enum LightType : uint32_t { kLightPoint = 1, kLightSpot = 2, kLightDirectional = 3 };
+struct Light {
+    uint32_t type = kLightDirectional;
+    ColorValue diffuse, specular, ambient;
+    Vector3 position, direction;
+    float range = 0, falloff = 0, attenuation0 = 0, attenuation1 = 0, attenuation2 = 0, theta = 0, phi = 0;
+    bool operator==(const Light&) const = default;
+};
+struct Material {
+    ColorValue diffuse, ambient, specular, emissive;
+    float power = 0;
+    bool operator==(const Material&) const = default;
+};
+
+// Flexible vertex format bits.
+enum Fvf : uint32_t {
+    kFvfXyz = 0x002, kFvfXyzRhw = 0x004, kFvfPositionMask = 0x00E, kFvfNormal = 0x010,
+    kFvfDiffuse = 0x040, kFvfSpecular = 0x080, kFvfTex1 = 0x100, kFvfTexCountMask = 0xF00,
+};
+// Size in bytes of one vertex of a format.
+uint32_t FvfSize(uint32_t fvf);
+
+enum class PrimitiveType : uint32_t {
+    PointList = 1, LineList = 2, LineStrip = 3, TriangleList = 4, TriangleStrip = 5, TriangleFan = 6,
+};
+
+enum ClearFlags : uint32_t { kClearTarget = 1, kClearZBuffer = 2, kClearStencil = 4 };
+enum LockFlags : uint32_t { kLockReadOnly = 0x10, kLockDiscard = 0x2000 };
+
+struct DisplayMode {
+    uint32_t width = 0, height = 0, refreshRate = 0;
+    Format format = Format::X8R8G8B8;
+};
+
+struct PresentParameters {
+    uint32_t backBufferWidth = 0, backBufferHeight = 0; // 0: the window's client size
+    Format backBufferFormat = Format::X8R8G8B8;
+    uint32_t backBufferCount = 1;
+    bool windowed = true;
+    bool enableAutoDepthStencil = true;
+    Format autoDepthStencilFormat = Format::D16;
+    bool lockableBackBuffer = true;
+    uint32_t presentationInterval = 0x80000000u; // immediate
+};
+
+struct Caps {
+    uint32_t vertexShaderVersion = 0; // major << 8 | minor
+    uint32_t pixelShaderVersion = 0;
+    uint32_t maxTextureWidth = 4096, maxTextureHeight = 4096;
+    uint64_t textureMemoryBytes = 256ull << 20;
+};
+
+// Where presented frames go: an SDL window, or nowhere (headless keeps the
+// last frame in the device). Called once per Present with the back buffer's
+// pixels (X8R8G8B8 rows), never per pixel.
+class PresentSink {
+public:
+    virtual ~PresentSink() = default;
+    // The client size of the window the device draws into.
+    virtual void GetClientSize(int32_t& width, int32_t& height) = 0;
+    virtual void PresentFrame(const uint32_t* pixels, int32_t pitchPixels, int32_t width, int32_t height,
+                              const Rect& source, const Rect& dest) = 0;
+};
+
+// Device behaviour flags, kept for the record (a software device has one
+// way of processing vertices).
+enum CreateFlags : uint32_t {
+    kCreateSoftwareVertexProcessing = 0x20, kCreateHardwareVertexProcessing = 0x40,
+    kCreateMixedVertexProcessing = 0x80, kCreateMultithreaded = 0x04,
+};
+enum class DeviceType : uint32_t { Hal = 1, Ref = 2 };
+
+class Device;
+using DevicePtr = std::shared_ptr<Device>;
+
+// The adapter: what the system offers before a device exists.
+class Adapter {
+public:
+    // The process-wide adapter (tests may change its answers).
+    static Adapter& Get();
+
+    DisplayMode GetDisplayMode() const;
+    Caps GetDeviceCaps(DeviceType type) const;
+    // kOk when the format can be used as a resource of that type and usage
+    // with the adapter in the given display format, else kErrNotAvailable.
+    Result CheckDeviceFormat(DeviceType type, Format adapterFormat, uint32_t usage, ResourceType resource,
+                             Format format) const;
+    Result CheckDepthStencilMatch(DeviceType type, Format adapterFormat, Format renderTargetFormat,
+                                  Format depthFormat) const;
+    // Creates a device that presents into the sink (null: headless). The
+    // present parameters' zero sizes are filled from the sink's client size
+    // (headless: the default headless size below).
+    Result CreateDevice(DeviceType type, PresentSink* sink, uint32_t behaviourFlags, PresentParameters& params,
+                        DevicePtr& out);
+
+    // Test controls: refuse a format, fail device creation of a type, set
+    // the display mode, the capabilities and the headless client size.
+    void SetFormatRefused(Format format, bool refused);
+    void SetCreateFails(DeviceType type, uint32_t behaviourFlags, bool fails);
+    void SetDisplayMode(const DisplayMode& mode);
+    void SetCaps(DeviceType type, const Caps& caps);
+    void SetHeadlessClientSize(int32_t width, int32_t height);
+    void GetHeadlessClientSize(int32_t& width, int32_t& height) const;
+    void ResetTestControls();
+
+private:
+    Adapter();
+    struct Impl;
+    std::shared_ptr<Impl> impl_;
+};
+
+// Cooperative level the device reports; tests (and the window backend, when
+// the window is minimised) can set it.
+enum class DeviceCondition { Ok, Lost, NeedsReset };
+
+class Device {
+public:
+    virtual ~Device();
+
+    // --- device condition and reset ---
+    Result TestCooperativeLevel() const;
+    void SetCondition(DeviceCondition condition);
+    // Re-creates the back buffer and depth surface from the parameters and
+    // returns every state to its initial value; fails while the device is
+    // lost. A reset device reports Ok.
+    Result Reset(PresentParameters& params);
+    int ResetCount() const;
+
+    // --- resources ---
+    Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
+                         Pool pool, TexturePtr& out);
+    Result CreateRenderTarget(uint32_t width, uint32_t height, Format format, SurfacePtr& out);
+    Result CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format, SurfacePtr& out);
+    Result CreateOffscreenPlainSurface(uint32_t width, uint32_t height, Format format, Pool pool,
+                                       SurfacePtr& out);
+    Result GetBackBuffer(SurfacePtr& out) const;
+    Result GetRenderTarget(uint32_t index, SurfacePtr& out) const;
+    Result SetRenderTarget(uint32_t index, const SurfacePtr& surface);
+    Result GetDepthStencilSurface(SurfacePtr& out) const;
+    Result SetDepthStencilSurface(const SurfacePtr& surface);
+    // Read-back of a render target into a system-memory surface of the same
+    // size and format.
+    Result GetRenderTargetData(const SurfacePtr& target, const SurfacePtr& dest);
+    // Copies a rectangle between surfaces, scaling with point or linear
+    // filtering (rects null: whole surfaces).
+    Result StretchRect(const SurfacePtr& source, const Rect* sourceRect, const SurfacePtr& dest,
+                       const Rect* destRect, TextureFilter filter);
+
+    // --- states ---
+    Result SetRenderState(uint32_t state, uint32_t value);
+    Result GetRenderState(uint32_t state, uint32_t& value) const;
+    Result SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value);
+    Result GetTextureStageState(uint32_t stage, uint32_t type, uint32_t& value) const;
+    Result SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value);
+    Result GetSamplerState(uint32_t sampler, uint32_t type, uint32_t& value) const;
+    Result SetTexture(uint32_t stage, const TexturePtr& texture);
+    Result GetTexture(uint32_t stage, TexturePtr& out) const;
+    Result SetTransform(uint32_t type, const Matrix& matrix);
+    Result GetTransform(uint32_t type, Matrix& out) const;
+    Result SetViewport(const Viewport& viewport);
+    Result GetViewport(Viewport& out) const;
+    Result SetLight(uint32_t index, const Light& light);
+    Result GetLight(uint32_t index, Light& out) const;
+    Result LightEnable(uint32_t index, bool enable);
+    Result GetLightEnable(uint32_t index, int32_t& enabled) const;
+    Result SetMaterial(const Material& material);
+    Result GetMaterial(Material& out) const;
+    Result SetFVF(uint32_t fvf);
+    Result GetFVF(uint32_t& fvf) const;
+
+    // --- frame ---
+    Result BeginScene();
+    Result EndScene();
+    bool InScene() const;
+    // Clears the viewport's area (rects null) of the render target and/or
+    // the depth surface.
+    Result Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z, uint32_t stencil);
+    // Pre-transformed vertices (x, y, z, rhw, [colour], [u, v]) from user
+    // memory. The untransformed path (xyz) is not drawn yet: it returns
+    // kErrInvalidCall without touching the target.
+    Result DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
+    Result DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minVertexIndex, uint32_t vertexCount,
+                                  uint32_t primitiveCount, const uint16_t* indices, const void* vertices,
+                                  uint32_t stride);
+    // Hands the back buffer to the sink (source and destination rectangles
+    // null: the whole client area). Headless: keeps a copy of the frame.
+    Result Present(const Rect* source, const Rect* dest);
+    // The last presented frame as X8R8G8B8 rows (width × height), for
+    // screenshots and tests; empty before the first Present.
+    void GetLastPresentedFrame(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) const;
+    uint64_t PresentCount() const;
+
+    const PresentParameters& GetPresentParameters() const;
+    uint32_t GetCreateFlags() const;
+
+protected:
+    Device();
+
+private:
+    friend class Adapter;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace gpu

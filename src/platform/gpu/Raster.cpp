@@ -1,0 +1,870 @@
+#include "platform/gpu/Raster.h"
+
+#include <algorithm>
+#include <utility>
+
+#if defined(__SSE2__) && !defined(KV_GPU_NO_SIMD)
+#include <emmintrin.h>
+#define KV_GPU_SSE2 1
+#else
+#define KV_GPU_SSE2 0
+#endif
+
+namespace gpu::detail {
+namespace {
+
+using i128 = __int128;
+
+int64_t FloorDiv(int64_t n, int64_t d) { // d > 0
+    int64_t q = n / d;
+    if ((n % d) != 0 && n < 0) --q;
+    return q;
+}
+int64_t CeilDiv(int64_t n, int64_t d) { return -FloorDiv(-n, d); }
+i128 FloorDiv128(i128 n, i128 d) { // d > 0
+    i128 q = n / d;
+    if ((n % d) != 0 && n < 0) --q;
+    return q;
+}
+int64_t Clamp128(i128 v, int64_t limit) {
+    if (v > limit) return limit;
+    if (v < -limit) return -limit;
+    return int64_t(v);
+}
+
+uint32_t Channel(uint32_t c, int k) { return (c >> (8 * k)) & 0xFF; }
+
+// Mul255 of two 8-bit channels at once: lanes 0x00FF00FF of x times f.
+// Each lane stays below 2^16, so the result equals Mul255 per channel.
+uint32_t Mul255Lanes(uint32_t lanes, uint32_t f) {
+    uint32_t t = lanes * f + 0x00800080u;
+    return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+// All four channels of c scaled by the same 8-bit factor.
+uint32_t ScaleArgb(uint32_t c, uint32_t f) {
+    return Mul255Lanes(c & 0x00FF00FFu, f) | (Mul255Lanes((c >> 8) & 0x00FF00FFu, f) << 8);
+}
+// Channel-wise saturating sum.
+uint32_t AddSaturate(uint32_t a, uint32_t b) {
+    auto lanes = [](uint32_t x, uint32_t y) {
+        uint32_t s = x + y;
+        const uint32_t over = s & 0x01000100u;
+        return (s | (over - (over >> 8))) & 0x00FF00FFu;
+    };
+    return lanes(a & 0x00FF00FFu, b & 0x00FF00FFu) | (lanes((a >> 8) & 0x00FF00FFu, (b >> 8) & 0x00FF00FFu) << 8);
+}
+// Four channels spread over 16-bit lanes: blue, red, green, alpha.
+uint64_t Spread(uint32_t c) { return uint64_t(c & 0x00FF00FFu) | (uint64_t(c & 0xFF00FF00u) << 24); }
+uint32_t Splat(uint32_t a) { return a * 0x01010101u; }
+
+#if KV_GPU_SSE2
+// Four pixels at a time, two per register in 16-bit lanes; the same integer
+// arithmetic as the scalar code, so the same results.
+__m128i Mul255x8(__m128i x, __m128i f) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, f), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+__m128i AlphaLanes(__m128i lanes) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0xFF), 0xFF); }
+__m128i Modulate4(__m128i a, __m128i b) {
+    const __m128i z = _mm_setzero_si128();
+    return _mm_packus_epi16(Mul255x8(_mm_unpacklo_epi8(a, z), _mm_unpacklo_epi8(b, z)),
+                            Mul255x8(_mm_unpackhi_epi8(a, z), _mm_unpackhi_epi8(b, z)));
+}
+__m128i BlendSrcAlpha4(__m128i s, __m128i d) {
+    const __m128i z = _mm_setzero_si128(), k255 = _mm_set1_epi16(255);
+    const __m128i sl = _mm_unpacklo_epi8(s, z), sh = _mm_unpackhi_epi8(s, z);
+    const __m128i al = AlphaLanes(sl), ah = AlphaLanes(sh);
+    const __m128i rl = _mm_add_epi16(Mul255x8(sl, al), Mul255x8(_mm_unpacklo_epi8(d, z), _mm_sub_epi16(k255, al)));
+    const __m128i rh = _mm_add_epi16(Mul255x8(sh, ah), Mul255x8(_mm_unpackhi_epi8(d, z), _mm_sub_epi16(k255, ah)));
+    return _mm_packus_epi16(rl, rh);
+}
+__m128i Load4(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+void Store4(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+__m128i Splat4(uint32_t v) { return _mm_set1_epi32(int32_t(v)); }
+#endif
+
+// --- texel fetch -----------------------------------------------------------
+
+enum class Addr { WrapPow2, Wrap, Mirror, Clamp, Border };
+
+template <Addr A>
+int32_t Address(int64_t i, int32_t size) {
+    if constexpr (A == Addr::WrapPow2) {
+        return int32_t(i & int64_t(size - 1));
+    } else if constexpr (A == Addr::Wrap) {
+        int64_t m = i % size;
+        return int32_t(m < 0 ? m + size : m);
+    } else if constexpr (A == Addr::Mirror) {
+        const int64_t period = int64_t(size) * 2;
+        int64_t m = i % period;
+        if (m < 0) m += period;
+        return int32_t(m < size ? m : period - 1 - m);
+    } else if constexpr (A == Addr::Clamp) {
+        return int32_t(i < 0 ? 0 : (i >= size ? size - 1 : i));
+    } else {
+        return (i < 0 || i >= size) ? -1 : int32_t(i);
+    }
+}
+
+template <Addr AU, Addr AV>
+uint32_t Texel(const TexSampler& s, int32_t x, int32_t y) {
+    if constexpr (AU == Addr::Border || AV == Addr::Border)
+        if (x < 0 || y < 0) return s.border;
+    return s.texels[size_t(y) * size_t(s.width) + size_t(x)];
+}
+
+template <Addr AU, Addr AV>
+void FetchPoint(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
+    if (dv == 0) { // one texel row for the whole run (sprites drawn upright)
+        const int32_t y = Address<AV>(v >> kUvBits, s.height);
+        if constexpr (AV == Addr::Border) {
+            if (y < 0) {
+                std::fill(out, out + n, s.border);
+                return;
+            }
+        }
+        const uint32_t* row = s.texels + size_t(y) * size_t(s.width);
+        for (int i = 0; i < n; ++i) {
+            const int32_t x = Address<AU>(u >> kUvBits, s.width);
+            if constexpr (AU == Addr::Border) out[i] = x < 0 ? s.border : row[x];
+            else out[i] = row[x];
+            u += du;
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        out[i] = Texel<AU, AV>(s, Address<AU>(u >> kUvBits, s.width), Address<AV>(v >> kUvBits, s.height));
+        u += du;
+        v += dv;
+    }
+}
+
+// Bilinear: the four texels around (u − ½, v − ½) weighted with 8-bit
+// fractions, rounded to nearest.
+struct Footprint {
+    uint32_t t00, t10, t01, t11, fu, fv;
+};
+
+#if defined(__GNUC__)
+#define KV_GPU_INLINE inline __attribute__((always_inline))
+#else
+#define KV_GPU_INLINE inline
+#endif
+
+template <Addr AU, Addr AV>
+KV_GPU_INLINE Footprint FootprintAt(const TexSampler& s, int64_t u, int64_t v) {
+    constexpr int64_t kHalf = int64_t{1} << (kUvBits - 1);
+    const int64_t su = u - kHalf, sv = v - kHalf;
+    const int64_t iu = su >> kUvBits, iv = sv >> kUvBits;
+    const int32_t x0 = Address<AU>(iu, s.width), x1 = Address<AU>(iu + 1, s.width);
+    const int32_t y0 = Address<AV>(iv, s.height), y1 = Address<AV>(iv + 1, s.height);
+    return Footprint{Texel<AU, AV>(s, x0, y0), Texel<AU, AV>(s, x1, y0), Texel<AU, AV>(s, x0, y1),
+                     Texel<AU, AV>(s, x1, y1), uint32_t(su >> (kUvBits - 8)) & 0xFF,
+                     uint32_t(sv >> (kUvBits - 8)) & 0xFF};
+}
+
+#if KV_GPU_SSE2
+// Two bilinear samples: rows in 16-bit lanes, columns as full 32-bit
+// products (mullo and mulhi), so the sums are those of the scalar code.
+KV_GPU_INLINE void Bilinear2(const Footprint& a, const Footprint& b, uint32_t* out) {
+    const __m128i z = _mm_setzero_si128();
+    auto pair = [&](uint32_t x, uint32_t y) { return _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int32_t(y), int32_t(x)), z); };
+    auto weights = [](uint32_t wa, uint32_t wb) {
+        return _mm_unpacklo_epi64(_mm_set1_epi16(short(wa)), _mm_set1_epi16(short(wb)));
+    };
+    const __m128i wu0 = weights(256 - a.fu, 256 - b.fu), wu1 = weights(a.fu, b.fu);
+    const __m128i wv0 = weights(256 - a.fv, 256 - b.fv), wv1 = weights(a.fv, b.fv);
+    const __m128i top = _mm_add_epi16(_mm_mullo_epi16(pair(a.t00, b.t00), wu0), _mm_mullo_epi16(pair(a.t10, b.t10), wu1));
+    const __m128i bottom =
+        _mm_add_epi16(_mm_mullo_epi16(pair(a.t01, b.t01), wu0), _mm_mullo_epi16(pair(a.t11, b.t11), wu1));
+    const __m128i tl = _mm_mullo_epi16(top, wv0), th = _mm_mulhi_epu16(top, wv0);
+    const __m128i bl = _mm_mullo_epi16(bottom, wv1), bh = _mm_mulhi_epu16(bottom, wv1);
+    const __m128i round = _mm_set1_epi32(32768);
+    const __m128i first = _mm_srli_epi32(
+        _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(tl, th), _mm_unpacklo_epi16(bl, bh)), round), 16);
+    const __m128i second = _mm_srli_epi32(
+        _mm_add_epi32(_mm_add_epi32(_mm_unpackhi_epi16(tl, th), _mm_unpackhi_epi16(bl, bh)), round), 16);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(_mm_packs_epi32(first, second), z));
+}
+#endif
+
+template <Addr AU, Addr AV>
+void FetchLinear(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
+    int i = 0;
+#if KV_GPU_SSE2
+    for (; i + 2 <= n; i += 2) {
+        const Footprint a = FootprintAt<AU, AV>(s, u, v);
+        const Footprint b = FootprintAt<AU, AV>(s, u + du, v + dv);
+        Bilinear2(a, b, out + i);
+        u += 2 * du;
+        v += 2 * dv;
+    }
+#endif
+    for (; i < n; ++i) {
+        const Footprint f = FootprintAt<AU, AV>(s, u, v);
+        const uint32_t t00 = f.t00, t10 = f.t10, t01 = f.t01, t11 = f.t11, fu = f.fu, fv = f.fv;
+        // Σ c·wu·wv = (256 − fv)·(c00·(256 − fu) + c10·fu) + fv·(c01·(256 − fu) + c11·fu): the rows
+        // in 16-bit lanes, the columns in 32-bit lanes.
+        const uint64_t top = Spread(t00) * (256 - fu) + Spread(t10) * fu;
+        const uint64_t bottom = Spread(t01) * (256 - fu) + Spread(t11) * fu;
+        constexpr uint64_t kLanes = 0x0000FFFF0000FFFFull, kRound = 0x0000800000008000ull;
+        const uint64_t lo = (top & kLanes) * (256 - fv) + (bottom & kLanes) * fv + kRound;
+        const uint64_t hi = ((top >> 16) & kLanes) * (256 - fv) + ((bottom >> 16) & kLanes) * fv + kRound;
+        out[i] = uint32_t((lo >> 16) & 0xFF) | uint32_t(((hi >> 16) & 0xFF) << 16) |
+                 uint32_t(((lo >> 48) & 0xFF) << 8) | uint32_t(((hi >> 48) & 0xFF) << 24);
+        u += du;
+        v += dv;
+    }
+}
+
+template <bool Linear, Addr AU>
+FetchFn PickFetchV(Addr av) {
+    switch (av) {
+    case Addr::WrapPow2: return Linear ? &FetchLinear<AU, Addr::WrapPow2> : &FetchPoint<AU, Addr::WrapPow2>;
+    case Addr::Wrap: return Linear ? &FetchLinear<AU, Addr::Wrap> : &FetchPoint<AU, Addr::Wrap>;
+    case Addr::Mirror: return Linear ? &FetchLinear<AU, Addr::Mirror> : &FetchPoint<AU, Addr::Mirror>;
+    case Addr::Clamp: return Linear ? &FetchLinear<AU, Addr::Clamp> : &FetchPoint<AU, Addr::Clamp>;
+    case Addr::Border: return Linear ? &FetchLinear<AU, Addr::Border> : &FetchPoint<AU, Addr::Border>;
+    }
+    return nullptr;
+}
+
+template <bool Linear>
+FetchFn PickFetch(Addr au, Addr av) {
+    switch (au) {
+    case Addr::WrapPow2: return PickFetchV<Linear, Addr::WrapPow2>(av);
+    case Addr::Wrap: return PickFetchV<Linear, Addr::Wrap>(av);
+    case Addr::Mirror: return PickFetchV<Linear, Addr::Mirror>(av);
+    case Addr::Clamp: return PickFetchV<Linear, Addr::Clamp>(av);
+    case Addr::Border: return PickFetchV<Linear, Addr::Border>(av);
+    }
+    return nullptr;
+}
+
+Addr ToAddr(uint32_t mode, int32_t size) {
+    switch (mode) {
+    case kTaddressMirror: return Addr::Mirror;
+    case kTaddressClamp: return Addr::Clamp;
+    case kTaddressBorder: return Addr::Border;
+    case 5: return Addr::Clamp; // mirror once: the middle copy is what 2D drawing sees
+    default: return (size & (size - 1)) == 0 ? Addr::WrapPow2 : Addr::Wrap;
+    }
+}
+
+FetchFn FetchFor(uint32_t filter, Addr au, Addr av) {
+    return (filter == kTexfNone || filter == kTexfPoint) ? PickFetch<false>(au, av) : PickFetch<true>(au, av);
+}
+
+// --- stage-0 combine -------------------------------------------------------
+
+enum class Combine { Diffuse, Texture, Modulate, ModulateColourTextureAlpha, Generic };
+
+void InterpolateColour(const SpanAttrs& a, int n, uint32_t* out) {
+    int64_t c[4] = {a.c[0], a.c[1], a.c[2], a.c[3]};
+    for (int i = 0; i < n; ++i) {
+        uint32_t r = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int64_t v = std::clamp<int64_t>(c[k] >> kColourBits, 0, 255);
+            r |= uint32_t(v) << (8 * k);
+            c[k] += a.dc[k];
+        }
+        out[i] = r;
+    }
+}
+
+uint32_t ModulatePixel(uint32_t x, uint32_t y) {
+    uint32_t r = 0;
+    for (int k = 0; k < 4; ++k) r |= Mul255(Channel(x, k), Channel(y, k)) << (8 * k);
+    return r;
+}
+
+const uint32_t* ResolveArg(const Pipeline& p, uint32_t arg, const uint32_t* tex, const uint32_t* diff, int n,
+                           uint32_t* scratch) {
+    const uint32_t* base = nullptr;
+    uint32_t constant = 0;
+    switch (arg & 0xF) {
+    case kTaDiffuse:
+    case kTaCurrent: base = diff; break; // stage 0: the current colour is the diffuse colour
+    case kTaTexture: base = tex; break;
+    case kTaTFactor: constant = p.textureFactor; break;
+    case kTaConstant: constant = p.stageConstant; break;
+    default: constant = 0; break; // specular and temp are black
+    }
+    if (!base) {
+        std::fill(scratch, scratch + n, constant);
+        base = scratch;
+    }
+    if (arg & (kTaComplement | kTaAlphaReplicate)) {
+        for (int i = 0; i < n; ++i) {
+            uint32_t v = base[i];
+            if (arg & kTaAlphaReplicate) v = Splat(v >> 24);
+            if (arg & kTaComplement) v = ~v;
+            scratch[i] = v;
+        }
+        base = scratch;
+    }
+    return base;
+}
+
+template <uint32_t Op>
+uint32_t OpChannel(uint32_t a, uint32_t b, uint32_t diffAlpha, uint32_t texAlpha) {
+    if constexpr (Op == kTopSelectArg1) return a;
+    else if constexpr (Op == kTopSelectArg2) return b;
+    else if constexpr (Op == kTopModulate) return Mul255(a, b);
+    else if constexpr (Op == kTopModulate2x) return std::min<uint32_t>(255, 2 * Mul255(a, b));
+    else if constexpr (Op == kTopModulate4x) return std::min<uint32_t>(255, 4 * Mul255(a, b));
+    else if constexpr (Op == kTopAdd) return std::min<uint32_t>(255, a + b);
+    else if constexpr (Op == kTopAddSigned) return uint32_t(std::clamp<int32_t>(int32_t(a + b) - 128, 0, 255));
+    else if constexpr (Op == kTopSubtract) return a > b ? a - b : 0;
+    else if constexpr (Op == kTopBlendDiffuseAlpha)
+        return std::min<uint32_t>(255, Mul255(a, diffAlpha) + Mul255(b, 255 - diffAlpha));
+    else if constexpr (Op == kTopBlendTextureAlpha)
+        return std::min<uint32_t>(255, Mul255(a, texAlpha) + Mul255(b, 255 - texAlpha));
+    else return 0;
+}
+
+template <uint32_t Op>
+void ApplyOp(const uint32_t* a1, const uint32_t* a2, const uint32_t* diff, const uint32_t* tex, int n,
+             uint32_t* out) {
+    if constexpr (Op == kTopDisable) {
+        std::copy(diff, diff + n, out);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            const uint32_t da = diff[i] >> 24, ta = tex ? tex[i] >> 24 : 255;
+            uint32_t r = 0;
+            for (int k = 0; k < 4; ++k) r |= OpChannel<Op>(Channel(a1[i], k), Channel(a2[i], k), da, ta) << (8 * k);
+            out[i] = r;
+        }
+    }
+}
+
+ArgOpFn OpFor(uint32_t op) {
+    switch (op) {
+    case kTopSelectArg1: return &ApplyOp<kTopSelectArg1>;
+    case kTopSelectArg2: return &ApplyOp<kTopSelectArg2>;
+    case kTopModulate: return &ApplyOp<kTopModulate>;
+    case kTopModulate2x: return &ApplyOp<kTopModulate2x>;
+    case kTopModulate4x: return &ApplyOp<kTopModulate4x>;
+    case kTopAdd: return &ApplyOp<kTopAdd>;
+    case kTopAddSigned: return &ApplyOp<kTopAddSigned>;
+    case kTopSubtract: return &ApplyOp<kTopSubtract>;
+    case kTopBlendDiffuseAlpha: return &ApplyOp<kTopBlendDiffuseAlpha>;
+    case kTopBlendTextureAlpha: return &ApplyOp<kTopBlendTextureAlpha>;
+    default: return &ApplyOp<kTopDisable>; // other operations pass the current colour through
+    }
+}
+
+template <Combine K, bool Gouraud>
+const uint32_t* Shade(const Pipeline& p, const uint32_t* tex, const SpanAttrs& a, uint32_t flat, int n,
+                      uint32_t* out) {
+    uint32_t diff[kChunk];
+    if constexpr (Gouraud) InterpolateColour(a, n, diff);
+    else if constexpr (K == Combine::Generic) std::fill(diff, diff + n, flat);
+    auto D = [&](int i) {
+        if constexpr (Gouraud) return diff[i];
+        else return flat;
+    };
+    if constexpr (K == Combine::Diffuse) {
+        for (int i = 0; i < n; ++i) out[i] = D(i);
+    } else if constexpr (K == Combine::Texture) {
+        return tex;
+    } else if constexpr (K == Combine::Modulate || K == Combine::ModulateColourTextureAlpha) {
+        constexpr bool texAlpha = K == Combine::ModulateColourTextureAlpha;
+        int i = 0;
+#if KV_GPU_SSE2
+        const __m128i rgb = Splat4(0x00FFFFFFu), alpha = Splat4(0xFF000000u), flat4 = Splat4(flat);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i t = Load4(tex + i);
+            __m128i m;
+            if constexpr (Gouraud) m = Modulate4(t, Load4(diff + i));
+            else m = Modulate4(t, flat4);
+            if constexpr (texAlpha) m = _mm_or_si128(_mm_and_si128(m, rgb), _mm_and_si128(t, alpha));
+            Store4(out + i, m);
+        }
+#endif
+        for (; i < n; ++i) {
+            const uint32_t m = ModulatePixel(tex[i], D(i));
+            out[i] = texAlpha ? (m & 0x00FFFFFFu) | (tex[i] & 0xFF000000u) : m;
+        }
+    } else {
+        uint32_t s1[kChunk], s2[kChunk], s3[kChunk], s4[kChunk], colour[kChunk];
+        const uint32_t* c1 = ResolveArg(p, p.colourArg1, tex, diff, n, s1);
+        const uint32_t* c2 = ResolveArg(p, p.colourArg2, tex, diff, n, s2);
+        p.colourOp(c1, c2, diff, tex, n, colour);
+        const uint32_t* x1 = ResolveArg(p, p.alphaArg1, tex, diff, n, s3);
+        const uint32_t* x2 = ResolveArg(p, p.alphaArg2, tex, diff, n, s4);
+        p.alphaOp(x1, x2, diff, tex, n, out);
+        for (int i = 0; i < n; ++i) out[i] = (colour[i] & 0x00FFFFFFu) | (out[i] & 0xFF000000u);
+    }
+    return out;
+}
+
+template <Combine K>
+void PickShade(Pipeline& p) {
+    p.shadeFlat = &Shade<K, false>;
+    p.shadeGouraud = &Shade<K, true>;
+    constexpr bool modulates = K == Combine::Modulate || K == Combine::ModulateColourTextureAlpha;
+    p.shadeFlatWhite = modulates ? &Shade<Combine::Texture, false> : p.shadeFlat;
+}
+
+// --- alpha test, blend, write ------------------------------------------------
+
+enum class BlendKind { Replace, Alpha, Additive, Generic };
+
+template <BlendKind B, bool AlphaTest>
+void Output(const Pipeline& p, const uint32_t* src, uint32_t* dst, int n) {
+    const uint32_t wm = p.writeMask, keep = ~p.writeMask, orMask = p.orMask;
+    uint32_t blended[kChunk];
+    if constexpr (B == BlendKind::Generic) {
+        uint32_t sf[kChunk], df[kChunk];
+        p.srcFactor(src, dst, p.blendFactor, n, sf);
+        p.dstFactor(src, dst, p.blendFactor, n, df);
+        p.blendOp(src, sf, dst, df, n, blended);
+    }
+    int i = 0;
+#if KV_GPU_SSE2
+    if constexpr (!AlphaTest && B != BlendKind::Generic) {
+        const __m128i wm4 = Splat4(wm), keep4 = Splat4(keep), or4 = Splat4(orMask);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i s = Load4(src + i), d = Load4(dst + i);
+            __m128i r;
+            if constexpr (B == BlendKind::Replace) r = s;
+            else if constexpr (B == BlendKind::Alpha) r = BlendSrcAlpha4(s, d);
+            else r = _mm_adds_epu8(s, d);
+            Store4(dst + i, _mm_or_si128(_mm_or_si128(_mm_and_si128(r, wm4), _mm_and_si128(d, keep4)), or4));
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t s = src[i];
+        if constexpr (AlphaTest)
+            if (!p.alphaPass[s >> 24]) continue;
+        const uint32_t d = dst[i];
+        uint32_t r;
+        if constexpr (B == BlendKind::Replace) {
+            r = s;
+        } else if constexpr (B == BlendKind::Alpha) {
+            // round(s·a/255) + round(d·(255 − a)/255) never passes 255, so no lane overflows.
+            const uint32_t a = s >> 24;
+            r = ScaleArgb(s, a) + ScaleArgb(d, 255 - a);
+        } else if constexpr (B == BlendKind::Additive) {
+            r = AddSaturate(s, d);
+        } else {
+            r = blended[i];
+        }
+        dst[i] = (r & wm) | (d & keep) | orMask;
+    }
+}
+
+template <uint32_t F>
+void Factor(const uint32_t* src, const uint32_t* dst, uint32_t constant, int n, uint32_t* out) {
+    for (int i = 0; i < n; ++i) {
+        const uint32_t s = src[i], d = dst[i];
+        uint32_t f;
+        if constexpr (F == kBlendZero) f = 0;
+        else if constexpr (F == kBlendOne) f = 0xFFFFFFFFu;
+        else if constexpr (F == kBlendSrcColor) f = s;
+        else if constexpr (F == kBlendInvSrcColor) f = ~s;
+        else if constexpr (F == kBlendSrcAlpha) f = Splat(s >> 24);
+        else if constexpr (F == kBlendInvSrcAlpha) f = Splat(255 - (s >> 24));
+        else if constexpr (F == kBlendDestAlpha) f = Splat(d >> 24);
+        else if constexpr (F == kBlendInvDestAlpha) f = Splat(255 - (d >> 24));
+        else if constexpr (F == kBlendDestColor) f = d;
+        else if constexpr (F == kBlendInvDestColor) f = ~d;
+        else if constexpr (F == kBlendSrcAlphaSat) f = Splat(std::min(s >> 24, 255 - (d >> 24))) | 0xFF000000u;
+        else if constexpr (F == kBlendBlendFactor) f = constant;
+        else f = ~constant;
+        out[i] = f;
+    }
+}
+
+FactorFn FactorFor(uint32_t blend, uint32_t fallback) {
+    switch (blend) {
+    case kBlendZero: return &Factor<kBlendZero>;
+    case kBlendOne: return &Factor<kBlendOne>;
+    case kBlendSrcColor: return &Factor<kBlendSrcColor>;
+    case kBlendInvSrcColor: return &Factor<kBlendInvSrcColor>;
+    case kBlendSrcAlpha: return &Factor<kBlendSrcAlpha>;
+    case kBlendInvSrcAlpha: return &Factor<kBlendInvSrcAlpha>;
+    case kBlendDestAlpha: return &Factor<kBlendDestAlpha>;
+    case kBlendInvDestAlpha: return &Factor<kBlendInvDestAlpha>;
+    case kBlendDestColor: return &Factor<kBlendDestColor>;
+    case kBlendInvDestColor: return &Factor<kBlendInvDestColor>;
+    case kBlendSrcAlphaSat: return &Factor<kBlendSrcAlphaSat>;
+    case kBlendBlendFactor: return &Factor<kBlendBlendFactor>;
+    case kBlendInvBlendFactor: return &Factor<kBlendInvBlendFactor>;
+    default: return FactorFor(fallback, kBlendOne);
+    }
+}
+
+template <uint32_t Op>
+void BlendWith(const uint32_t* src, const uint32_t* sf, const uint32_t* dst, const uint32_t* df, int n,
+               uint32_t* out) {
+    for (int i = 0; i < n; ++i) {
+        uint32_t r = 0;
+        for (int k = 0; k < 4; ++k) {
+            const uint32_t s = Channel(src[i], k), d = Channel(dst[i], k);
+            const uint32_t st = Mul255(s, Channel(sf[i], k)), dt = Mul255(d, Channel(df[i], k));
+            uint32_t v;
+            if constexpr (Op == kBlendOpSubtract) v = st > dt ? st - dt : 0;
+            else if constexpr (Op == kBlendOpRevSubtract) v = dt > st ? dt - st : 0;
+            else if constexpr (Op == kBlendOpMin) v = std::min(s, d); // the factors do not apply
+            else if constexpr (Op == kBlendOpMax) v = std::max(s, d);
+            else v = std::min<uint32_t>(255, st + dt);
+            r |= v << (8 * k);
+        }
+        out[i] = r;
+    }
+}
+
+BlendOpFn BlendOpFor(uint32_t op) {
+    switch (op) {
+    case kBlendOpSubtract: return &BlendWith<kBlendOpSubtract>;
+    case kBlendOpRevSubtract: return &BlendWith<kBlendOpRevSubtract>;
+    case kBlendOpMin: return &BlendWith<kBlendOpMin>;
+    case kBlendOpMax: return &BlendWith<kBlendOpMax>;
+    default: return &BlendWith<kBlendOpAdd>;
+    }
+}
+
+template <BlendKind B>
+OutputFn PickOutput(bool alphaTest) {
+    return alphaTest ? &Output<B, true> : &Output<B, false>;
+}
+
+bool AlphaCompare(uint32_t func, uint32_t a, uint32_t ref) {
+    switch (func) {
+    case kCmpNever: return false;
+    case kCmpLess: return a < ref;
+    case kCmpEqual: return a == ref;
+    case kCmpLessEqual: return a <= ref;
+    case kCmpGreater: return a > ref;
+    case kCmpNotEqual: return a != ref;
+    case kCmpGreaterEqual: return a >= ref;
+    default: return true;
+    }
+}
+
+bool IsDiffuseArg(uint32_t arg) { return arg == kTaDiffuse || arg == kTaCurrent; }
+
+// --- spans -------------------------------------------------------------------
+
+void RunSpan(const Pipeline& p, FetchFn fetch, ShadeFn shade, uint32_t* row, int64_t x, int64_t count, SpanAttrs a,
+             uint32_t flat) {
+    uint32_t tex[kChunk], src[kChunk];
+    while (count > 0) {
+        const int m = int(std::min<int64_t>(count, kChunk));
+        if (fetch) fetch(p.sampler, a.u, a.v, a.du, a.dv, m, tex);
+        else if (p.needsTexture) std::fill(tex, tex + m, p.unboundTexel);
+        p.output(p, shade(p, tex, a, flat, m, src), row + x, m);
+        a.u += a.du * m;
+        a.v += a.dv * m;
+        for (int k = 0; k < 4; ++k) a.c[k] += a.dc[k] * m;
+        x += m;
+        count -= m;
+    }
+}
+
+// An attribute as a plane anchored at a point (in 1/256 pixel): value at the
+// anchor, slopes per pixel with 16 extra fractional bits, and the rounded
+// step per pixel used along a span.
+struct Plane {
+    int64_t base = 0;
+    i128 gx = 0, gy = 0;
+    int64_t step = 0;
+};
+constexpr int kSlopeBits = 16;
+constexpr int64_t kAttrLimit = int64_t{1} << 52;
+
+int64_t Evaluate(const Plane& pl, int64_t ax, int64_t ay, int64_t x, int64_t y) {
+    const i128 off = (pl.gx * i128(x * kSub - ax) + pl.gy * i128(y * kSub - ay)) >> (kSubBits + kSlopeBits);
+    return Clamp128(i128(pl.base) + off, kAttrLimit);
+}
+
+void FinishPlane(Plane& pl) { pl.step = Clamp128((pl.gx + (i128(1) << (kSlopeBits - 1))) >> kSlopeBits, kAttrLimit); }
+
+// Values of the six attributes of a vertex: u, v, then the colour channels
+// with a half added so that truncation rounds to nearest.
+void VertexAttrs(const RVertex& v, int64_t out[6]) {
+    out[0] = v.u;
+    out[1] = v.v;
+    for (int k = 0; k < 4; ++k) out[2 + k] = (int64_t(Channel(v.colour, k)) << kColourBits) + (1 << (kColourBits - 1));
+}
+
+SpanAttrs SpanAt(const Plane* planes, bool textured, bool gouraud, int64_t ax, int64_t ay, int64_t x, int64_t y) {
+    SpanAttrs s;
+    if (textured) {
+        s.u = Evaluate(planes[0], ax, ay, x, y), s.du = planes[0].step;
+        s.v = Evaluate(planes[1], ax, ay, x, y), s.dv = planes[1].step;
+    }
+    if (gouraud)
+        for (int k = 0; k < 4; ++k) s.c[k] = Evaluate(planes[2 + k], ax, ay, x, y), s.dc[k] = planes[2 + k].step;
+    return s;
+}
+
+// Minification when a pixel step covers more than one texel along x or y.
+bool Minifies(const Plane& u, const Plane& v) {
+    constexpr int kShift = kUvBits + kSlopeBits - 12; // to 12 fractional bits
+    auto reduce = [](i128 g) { return int64_t(std::clamp<i128>(g >> kShift, -(i128(1) << 20), i128(1) << 20)); };
+    const int64_t ux = reduce(u.gx), vx = reduce(v.gx), uy = reduce(u.gy), vy = reduce(v.gy);
+    const int64_t one = int64_t{1} << 24;
+    return ux * ux + vx * vx > one || uy * uy + vy * vy > one;
+}
+
+FetchFn ChooseFetch(const Pipeline& p, const Plane* planes) {
+    if (!p.fetchMag || p.fetchMag == p.fetchMin) return p.fetchMag;
+    return Minifies(planes[0], planes[1]) ? p.fetchMin : p.fetchMag;
+}
+
+} // namespace
+
+void BuildPipeline(const PipelineInputs& in, Pipeline& p) {
+    p = Pipeline{};
+    const uint32_t* rs = in.renderStates;
+    const uint32_t* s0 = in.stage0;
+    const uint32_t cop = s0[kTssColorOp], aop = s0[kTssAlphaOp];
+    const uint32_t ca1 = s0[kTssColorArg1], ca2 = s0[kTssColorArg2];
+    const uint32_t aa1 = s0[kTssAlphaArg1], aa2 = s0[kTssAlphaArg2];
+    p.colourArg1 = ca1, p.colourArg2 = ca2, p.alphaArg1 = aa1, p.alphaArg2 = aa2;
+    p.textureFactor = rs[kRsTextureFactor];
+    p.stageConstant = s0[kTssConstant];
+    p.flatShade = rs[kRsShadeMode] == kShadeFlat;
+
+    auto selects = [](uint32_t op, uint32_t a1, uint32_t a2, auto pred) {
+        return (op == kTopSelectArg1 && pred(a1)) || (op == kTopSelectArg2 && pred(a2));
+    };
+    auto isTex = [](uint32_t a) { return a == kTaTexture; };
+    auto modulatesTexDiffuse = [](uint32_t op, uint32_t a1, uint32_t a2) {
+        return op == kTopModulate && ((a1 == kTaTexture && IsDiffuseArg(a2)) || (a2 == kTaTexture && IsDiffuseArg(a1)));
+    };
+    const bool alphaDiffuse = aop == kTopDisable || selects(aop, aa1, aa2, IsDiffuseArg);
+    if (cop == kTopDisable || (selects(cop, ca1, ca2, IsDiffuseArg) && alphaDiffuse)) {
+        PickShade<Combine::Diffuse>(p);
+    } else if (selects(cop, ca1, ca2, isTex) && selects(aop, aa1, aa2, isTex)) {
+        PickShade<Combine::Texture>(p);
+        p.needsTexture = true;
+    } else if (modulatesTexDiffuse(cop, ca1, ca2) && modulatesTexDiffuse(aop, aa1, aa2)) {
+        PickShade<Combine::Modulate>(p);
+        p.needsTexture = true;
+    } else if (modulatesTexDiffuse(cop, ca1, ca2) && selects(aop, aa1, aa2, isTex)) {
+        PickShade<Combine::ModulateColourTextureAlpha>(p);
+        p.needsTexture = true;
+    } else {
+        PickShade<Combine::Generic>(p);
+        p.colourOp = OpFor(cop);
+        p.alphaOp = OpFor(aop);
+        auto reads = [](uint32_t arg) { return (arg & 0xF) == kTaTexture; };
+        p.needsTexture = reads(ca1) || reads(ca2) || reads(aa1) || reads(aa2) || cop == kTopBlendTextureAlpha ||
+                         aop == kTopBlendTextureAlpha;
+    }
+
+    // A stage with no texture reads opaque white, so the default stage
+    // (texture × diffuse) passes the vertex colour through: the game draws
+    // its untextured primitives without changing the stage states.
+    p.unboundTexel = 0xFFFFFFFFu;
+    const Surface* tex = in.texture;
+    if (p.needsTexture && tex && tex->SamplePixels() && tex->Width() > 0 && tex->Height() > 0) {
+        const uint32_t* ss = in.sampler0;
+        p.sampler.texels = tex->SamplePixels();
+        p.sampler.width = tex->Width();
+        p.sampler.height = tex->Height();
+        p.sampler.border = ss[kSampBorderColor];
+        const Addr au = ToAddr(ss[kSampAddressU], p.sampler.width);
+        const Addr av = ToAddr(ss[kSampAddressV], p.sampler.height);
+        p.fetchMag = FetchFor(ss[kSampMagFilter], au, av);
+        p.fetchMin = FetchFor(ss[kSampMinFilter], au, av);
+    }
+
+    // Alpha test.
+    const bool alphaTest = rs[kRsAlphaTestEnable] != 0 && rs[kRsAlphaFunc] != kCmpAlways;
+    if (alphaTest)
+        for (uint32_t a = 0; a < 256; ++a) p.alphaPass[a] = AlphaCompare(rs[kRsAlphaFunc], a, rs[kRsAlphaRef] & 0xFF);
+
+    // Blending.
+    const uint32_t cw = rs[kRsColorWriteEnable];
+    p.writeMask = ((cw & 1) ? 0x00FF0000u : 0) | ((cw & 2) ? 0x0000FF00u : 0) | ((cw & 4) ? 0x000000FFu : 0) |
+                  ((cw & 8) ? 0xFF000000u : 0);
+    p.orMask = in.targetFormat == Format::X8R8G8B8 ? 0xFF000000u : 0;
+    p.blendFactor = rs[kRsBlendFactor];
+    const uint32_t sb = rs[kRsSrcBlend], db = rs[kRsDestBlend], op = rs[kRsBlendOp];
+    const bool addOp = op == kBlendOpAdd || op < kBlendOpAdd || op > kBlendOpMax;
+    if (!rs[kRsAlphaBlendEnable] || (addOp && sb == kBlendOne && db == kBlendZero)) {
+        p.output = PickOutput<BlendKind::Replace>(alphaTest);
+    } else if (addOp && sb == kBlendSrcAlpha && db == kBlendInvSrcAlpha) {
+        p.output = PickOutput<BlendKind::Alpha>(alphaTest);
+    } else if (addOp && sb == kBlendOne && db == kBlendOne) {
+        p.output = PickOutput<BlendKind::Additive>(alphaTest);
+    } else {
+        p.output = PickOutput<BlendKind::Generic>(alphaTest);
+        p.srcFactor = FactorFor(sb, kBlendOne);
+        p.dstFactor = FactorFor(db, kBlendZero);
+        p.blendOp = BlendOpFor(op);
+    }
+}
+
+void DrawTriangle(const RasterTarget& t, const Pipeline& p, const RVertex& a0, const RVertex& b0, const RVertex& c0,
+                  uint32_t flatColour, uint32_t cullMode) {
+    const RVertex* v[3] = {&a0, &b0, &c0};
+    int64_t area2 = (b0.x - a0.x) * (c0.y - a0.y) - (b0.y - a0.y) * (c0.x - a0.x);
+    if (area2 == 0) return;
+    // area2 > 0: clockwise on screen (y down).
+    if ((cullMode == kCullCCW && area2 < 0) || (cullMode == kCullCW && area2 > 0)) return;
+    if (area2 < 0) {
+        std::swap(v[1], v[2]);
+        area2 = -area2;
+    }
+    const RVertex &a = *v[0], &b = *v[1], &c = *v[2];
+
+    const int64_t minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
+    const int64_t yTop = std::max<int64_t>(t.clip.top, CeilDiv(minY, kSub));
+    const int64_t yBottom = std::min<int64_t>(t.clip.bottom - 1, FloorDiv(maxY, kSub));
+    if (yTop > yBottom || t.clip.left >= t.clip.right) return;
+
+    // Edge i runs from v[i] to v[i+1]; the inside is where its edge function
+    // dx·(Y − y0) − dy·(X − x0) is positive, or zero on a top or left edge.
+    // With K(Y) = dx·(Y − y0) + dy·x0 + bias and X = 256·x, a left edge
+    // (dy < 0) bounds x from below by ceil(−K / (−256·dy)), a right edge
+    // (dy > 0) from above by floor(K / (256·dy)), and a horizontal edge keeps
+    // a row only if K ≥ 0. Each bound is floor(M / D) with M growing by a
+    // fixed amount per row, stepped exactly as quotient and remainder.
+    struct Edge {
+        int kind; // -1 left, +1 right, 0 horizontal
+        int64_t q, r, d, stepQ, stepR;
+        int64_t k, stepK; // horizontal edges
+    } edges[3];
+    for (int i = 0; i < 3; ++i) {
+        const RVertex &s = *v[i], &e = *v[(i + 1) % 3];
+        Edge& E = edges[i];
+        const int64_t dx = e.x - s.x, dy = e.y - s.y;
+        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        const int64_t K = dx * (yTop * kSub - s.y) + dy * s.x + (topLeft ? 0 : -1);
+        int64_t m, step;
+        if (dy < 0) {
+            E.kind = -1, E.d = -dy * kSub;
+            m = -K + E.d - 1, step = -dx * kSub;
+        } else if (dy > 0) {
+            E.kind = 1, E.d = dy * kSub;
+            m = K, step = dx * kSub;
+        } else {
+            E.kind = 0, E.k = K, E.stepK = dx * kSub;
+            continue;
+        }
+        E.q = FloorDiv(m, E.d), E.r = m - E.q * E.d;
+        E.stepQ = FloorDiv(step, E.d), E.stepR = step - E.stepQ * E.d;
+    }
+
+    const bool textured = p.needsTexture && p.fetchMag;
+    const bool gouraud = !p.flatShade && !(a.colour == b.colour && b.colour == c.colour);
+    const uint32_t flat = p.flatShade ? flatColour : a.colour;
+    Plane planes[6];
+    if (textured || gouraud) {
+        int64_t A[6], B[6], C[6];
+        VertexAttrs(a, A), VertexAttrs(b, B), VertexAttrs(c, C);
+        for (int k = textured ? 0 : 2; k < (gouraud ? 6 : 2); ++k) {
+            const i128 dB = B[k] - A[k], dC = C[k] - A[k];
+            // A(P) = A_a + (dB·E_ca(P) + dC·E_ab(P)) / area2
+            const i128 nx = -dB * i128(a.y - c.y) - dC * i128(b.y - a.y);
+            const i128 ny = dB * i128(a.x - c.x) + dC * i128(b.x - a.x);
+            const i128 scale = i128(kSub) << kSlopeBits;
+            planes[k].base = A[k];
+            planes[k].gx = FloorDiv128(nx * scale + area2 / 2, area2);
+            planes[k].gy = FloorDiv128(ny * scale + area2 / 2, area2);
+            FinishPlane(planes[k]);
+        }
+    }
+    const FetchFn fetch = textured ? ChooseFetch(p, planes) : nullptr;
+    const ShadeFn shade = gouraud ? p.shadeGouraud : (flat == 0xFFFFFFFFu ? p.shadeFlatWhite : p.shadeFlat);
+
+    for (int64_t y = yTop; y <= yBottom; ++y) {
+        int64_t lo = t.clip.left, hi = t.clip.right - 1;
+        bool empty = false;
+        for (Edge& E : edges) {
+            if (E.kind < 0) lo = std::max(lo, E.q);
+            else if (E.kind > 0) hi = std::min(hi, E.q);
+            else empty |= E.k < 0;
+            if (E.kind != 0) {
+                E.q += E.stepQ, E.r += E.stepR;
+                if (E.r >= E.d) E.r -= E.d, ++E.q;
+            } else {
+                E.k += E.stepK;
+            }
+        }
+        if (empty || lo > hi) continue;
+        const SpanAttrs s = SpanAt(planes, textured, gouraud, a.x, a.y, lo, y);
+        RunSpan(p, fetch, shade, t.pixels + size_t(y) * t.pitch, lo, hi - lo + 1, s, flat);
+    }
+}
+
+void DrawLine(const RasterTarget& t, const Pipeline& p, const RVertex& s, const RVertex& e, uint32_t flatColour,
+              bool lastPixel) {
+    const int64_t dx = e.x - s.x, dy = e.y - s.y;
+    if (dx == 0 && dy == 0) return;
+    const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+    const int64_t Ms = xMajor ? s.x : s.y, Me = xMajor ? e.x : e.y;
+    const int64_t ms = xMajor ? s.y : s.x;
+    int64_t dM = Me - Ms, dm = xMajor ? dy : dx;
+
+    // Pixels along the major axis: centres from the start up to (not
+    // including) the end, or up to and including it with lastPixel.
+    int64_t lo, hi;
+    if (lastPixel) {
+        lo = CeilDiv(std::min(Ms, Me), kSub), hi = FloorDiv(std::max(Ms, Me), kSub);
+    } else if (dM > 0) {
+        lo = CeilDiv(Ms, kSub), hi = CeilDiv(Me, kSub) - 1;
+    } else {
+        lo = FloorDiv(Me, kSub) + 1, hi = FloorDiv(Ms, kSub);
+    }
+    const int64_t majorMin = xMajor ? t.clip.left : t.clip.top, majorMax = (xMajor ? t.clip.right : t.clip.bottom) - 1;
+    const int64_t minorMin = xMajor ? t.clip.top : t.clip.left, minorMax = (xMajor ? t.clip.bottom : t.clip.right) - 1;
+    lo = std::max(lo, majorMin), hi = std::min(hi, majorMax);
+    if (lo > hi || minorMin > minorMax) return;
+
+    const bool textured = p.needsTexture && p.fetchMag;
+    const bool gouraud = !p.flatShade && s.colour != e.colour;
+    const uint32_t flat = p.flatShade ? flatColour : s.colour;
+    Plane planes[6];
+    if (textured || gouraud) {
+        int64_t A[6], B[6];
+        VertexAttrs(s, A), VertexAttrs(e, B);
+        for (int k = textured ? 0 : 2; k < (gouraud ? 6 : 2); ++k) {
+            planes[k].base = A[k];
+            const i128 g = FloorDiv128(((i128(B[k] - A[k]) * kSub) << kSlopeBits) * (dM < 0 ? -1 : 1) +
+                                           (dM < 0 ? -dM : dM) / 2,
+                                       dM < 0 ? -dM : dM);
+            (xMajor ? planes[k].gx : planes[k].gy) = g;
+            FinishPlane(planes[k]);
+            if (!xMajor) planes[k].step = 0;
+        }
+    }
+    const FetchFn fetch = textured ? ChooseFetch(p, planes) : nullptr;
+    const ShadeFn shade = gouraud ? p.shadeGouraud : (flat == 0xFFFFFFFFu ? p.shadeFlatWhite : p.shadeFlat);
+    if (dM < 0) dM = -dM, dm = -dm; // keep the divisor positive; the slope is unchanged
+
+    // Minor pixel at major centre k: floor(m(k) + ½) with
+    // m(k) = ms + (k·256 − Ms)·dm / dM.
+    auto minorAt = [&](int64_t k) {
+        return FloorDiv((ms + kSub / 2) * dM + (k * kSub - Ms) * dm, kSub * dM);
+    };
+    if (xMajor) {
+        int64_t k = lo;
+        while (k <= hi) {
+            const int64_t row = minorAt(k);
+            int64_t end = k;
+            while (end + 1 <= hi && minorAt(end + 1) == row) ++end;
+            if (row >= minorMin && row <= minorMax) {
+                const SpanAttrs a = SpanAt(planes, textured, gouraud, s.x, s.y, k, row);
+                RunSpan(p, fetch, shade, t.pixels + size_t(row) * t.pitch, k, end - k + 1, a, flat);
+            }
+            k = end + 1;
+        }
+    } else {
+        for (int64_t k = lo; k <= hi; ++k) {
+            const int64_t col = minorAt(k);
+            if (col < minorMin || col > minorMax) continue;
+            const SpanAttrs a = SpanAt(planes, textured, gouraud, s.x, s.y, col, k);
+            RunSpan(p, fetch, shade, t.pixels + size_t(k) * t.pitch, col, 1, a, flat);
+        }
+    }
+}
+
+} // namespace gpu::detail

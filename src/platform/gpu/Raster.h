@@ -1,0 +1,125 @@
+#pragma once
+// The span rasterizer behind the device.
+//
+// A draw call builds one Pipeline from the states (BuildPipeline): three
+// stages chosen once per draw as plain function pointers (texel fetch, stage-0
+// combine, alpha test + blend + write), each a loop over a run of up to
+// kChunk pixels of one row. Triangles and lines are cut into row spans whose
+// attributes step linearly; every span goes through the three stages chunk
+// by chunk. No per-pixel state lookups or indirect calls, and no mutable
+// state outside the arguments, so a draw can later be split into horizontal
+// bands (a band is a RasterTarget with a narrower clip).
+//
+// Arithmetic is integer throughout, so the same call gives the same pixels on
+// every machine and at every optimisation level:
+// - positions in 1/256 pixel; a pixel (x, y) is covered when the point
+//   (x, y) lies inside the triangle, with the top-left rule on its edges;
+// - attributes are interpolated affinely (rhw is not used): colours with 16
+//   fractional bits, texel coordinates with 24;
+// - products of 8-bit channels round to nearest: round(a·b / 255).
+#include "platform/gpu/Gpu.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace gpu::detail {
+
+inline constexpr int kSubBits = 8;
+inline constexpr int64_t kSub = int64_t{1} << kSubBits;
+inline constexpr int kUvBits = 24;
+inline constexpr int kColourBits = 16;
+inline constexpr int kChunk = 64;
+// Positions farther than this from the origin (pixels) are not drawn.
+inline constexpr int64_t kMaxCoordinate = int64_t{1} << 20;
+// Texel coordinates are limited to this many texels either side of 0.
+inline constexpr int64_t kMaxTexel = int64_t{1} << 20;
+
+// round(a · b / 255) for a, b in 0..255.
+inline uint32_t Mul255(uint32_t a, uint32_t b) {
+    const uint32_t t = a * b + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// A vertex in the rasterizer's units: x, y in 1/256 pixel, u, v in 2^-24
+// texel of the bound texture.
+struct RVertex {
+    int64_t x = 0, y = 0;
+    uint32_t colour = 0xFFFFFFFFu;
+    int64_t u = 0, v = 0;
+};
+
+struct TexSampler {
+    const uint32_t* texels = nullptr; // width × height A8R8G8B8
+    int32_t width = 0, height = 0;
+    uint32_t border = 0;
+};
+
+// Attribute values at the first pixel of a span and their steps per pixel.
+// Colour channels by byte position: 0 blue, 1 green, 2 red, 3 alpha.
+struct SpanAttrs {
+    int64_t u = 0, v = 0, du = 0, dv = 0;
+    int64_t c[4] = {}, dc[4] = {};
+};
+
+struct Pipeline;
+using FetchFn = void (*)(const TexSampler&, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out);
+// Returns the shaded pixels: out, or tex itself when the texels pass unchanged.
+using ShadeFn = const uint32_t* (*)(const Pipeline&, const uint32_t* tex, const SpanAttrs&, uint32_t flat, int n,
+                                    uint32_t* out);
+using OutputFn = void (*)(const Pipeline&, const uint32_t* src, uint32_t* dst, int n);
+using ArgOpFn = void (*)(const uint32_t* a1, const uint32_t* a2, const uint32_t* diff, const uint32_t* tex, int n,
+                         uint32_t* out);
+using FactorFn = void (*)(const uint32_t* src, const uint32_t* dst, uint32_t constant, int n, uint32_t* out);
+using BlendOpFn = void (*)(const uint32_t* src, const uint32_t* sf, const uint32_t* dst, const uint32_t* df, int n,
+                           uint32_t* out);
+
+struct PipelineInputs {
+    const uint32_t* renderStates = nullptr; // kRenderStateCount values
+    const uint32_t* stage0 = nullptr;       // kStageStateCount values
+    const uint32_t* sampler0 = nullptr;     // kSamplerStateCount values
+    const Surface* texture = nullptr;       // level 0 of the stage-0 texture, or null
+    Format targetFormat = Format::X8R8G8B8;
+};
+
+struct Pipeline {
+    // texel fetch
+    bool needsTexture = false;
+    TexSampler sampler;
+    FetchFn fetchMag = nullptr, fetchMin = nullptr; // null: no texture bound
+    uint32_t unboundTexel = 0xFFFFFFFFu; // what a stage without a texture reads
+    // stage-0 combine
+    ShadeFn shadeFlat = nullptr, shadeGouraud = nullptr;
+    // For a flat white diffuse colour, where modulating changes nothing.
+    ShadeFn shadeFlatWhite = nullptr;
+    bool flatShade = false;
+    uint32_t colourArg1 = 0, colourArg2 = 0, alphaArg1 = 0, alphaArg2 = 0;
+    ArgOpFn colourOp = nullptr, alphaOp = nullptr;
+    uint32_t textureFactor = 0, stageConstant = 0;
+    // alpha test, blend, write
+    OutputFn output = nullptr;
+    std::array<uint8_t, 256> alphaPass{};
+    uint32_t writeMask = 0xFFFFFFFFu, orMask = 0;
+    FactorFn srcFactor = nullptr, dstFactor = nullptr;
+    BlendOpFn blendOp = nullptr;
+    uint32_t blendFactor = 0xFFFFFFFFu;
+};
+
+void BuildPipeline(const PipelineInputs& in, Pipeline& out);
+
+struct RasterTarget {
+    uint32_t* pixels = nullptr;
+    size_t pitch = 0; // in pixels
+    Rect clip;        // pixels outside are never written
+};
+
+// A triangle with the given cull mode applied to its winding on screen
+// (y down): kCullCCW drops counter-clockwise triangles, kCullCW clockwise
+// ones. flatColour is used when the pipeline shades flat.
+void DrawTriangle(const RasterTarget& target, const Pipeline& p, const RVertex& a, const RVertex& b,
+                  const RVertex& c, uint32_t flatColour, uint32_t cullMode);
+// A line from a to b; the pixel at b is drawn only with lastPixel.
+void DrawLine(const RasterTarget& target, const Pipeline& p, const RVertex& a, const RVertex& b, uint32_t flatColour,
+              bool lastPixel);
+
+} // namespace gpu::detail

@@ -1,0 +1,213 @@
+// Formats, vertex sizes, surfaces and textures.
+#include "platform/gpu/BlockDecode.h"
+#include "platform/gpu/Gpu.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace gpu {
+
+int BytesPerPixel(Format format) {
+    switch (format) {
+    case Format::A8R8G8B8:
+    case Format::X8R8G8B8:
+        return 4;
+    case Format::R8G8B8:
+        return 3;
+    case Format::R5G6B5:
+    case Format::X1R5G5B5:
+    case Format::A1R5G5B5:
+    case Format::A4R4G4B4:
+        return 2;
+    case Format::P8:
+        return 1;
+    case Format::D16:
+    case Format::D32:
+    case Format::D15S1:
+    case Format::D24S8:
+    case Format::D24X8:
+    case Format::D24X4S4:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+bool IsBlockCompressed(Format format) { return format == Format::DXT3 || format == Format::DXT5; }
+
+bool IsDepthFormat(Format format) {
+    switch (format) {
+    case Format::D16:
+    case Format::D32:
+    case Format::D15S1:
+    case Format::D24S8:
+    case Format::D24X8:
+    case Format::D24X4S4:
+        return true;
+    default:
+        return false;
+    }
+}
+
+size_t RowPitch(Format format, int width) {
+    if (width <= 0) return 0;
+    if (IsBlockCompressed(format)) return size_t((width + 3) / 4) * 16;
+    return size_t(width) * size_t(BytesPerPixel(format));
+}
+
+int PitchRows(Format format, int height) {
+    if (height <= 0) return 0;
+    return IsBlockCompressed(format) ? (height + 3) / 4 : height;
+}
+
+uint32_t FvfSize(uint32_t fvf) {
+    uint32_t size = 0;
+    switch (fvf & 0x400E) {
+    case kFvfXyz: size = 12; break;
+    case kFvfXyzRhw: size = 16; break;
+    case 0x006: size = 16; break; // xyz + 1 blend weight
+    case 0x008: size = 20; break;
+    case 0x00A: size = 24; break;
+    case 0x00C: size = 28; break;
+    case 0x00E: size = 32; break;
+    case 0x4002: size = 16; break; // xyzw
+    default: break;
+    }
+    if (fvf & kFvfNormal) size += 12;
+    if (fvf & 0x020) size += 4; // point size
+    if (fvf & kFvfDiffuse) size += 4;
+    if (fvf & kFvfSpecular) size += 4;
+    const uint32_t sets = std::min<uint32_t>((fvf & kFvfTexCountMask) >> 8, 8);
+    for (uint32_t i = 0; i < sets; ++i) {
+        static constexpr uint32_t kCoordBytes[4] = {8, 12, 16, 4};
+        size += kCoordBytes[(fvf >> (16 + 2 * i)) & 3];
+    }
+    return size;
+}
+
+// --- Surface ---
+
+Surface::Surface(const SurfaceDesc& desc) : desc_(desc) {
+    desc_.width = std::max(desc_.width, 0);
+    desc_.height = std::max(desc_.height, 0);
+    pitch_ = RowPitch(desc_.format, desc_.width);
+    const size_t bytes = pitch_ * size_t(PitchRows(desc_.format, desc_.height));
+    data_.assign((bytes + 3) / 4, desc_.format == Format::X8R8G8B8 ? 0xFF000000u : 0u);
+    RebuildSampleCopy();
+}
+
+Surface::~Surface() = default;
+
+Result Surface::LockRect(LockedRect& out, const Rect* rect, uint32_t flags) {
+    Rect r{0, 0, desc_.width, desc_.height};
+    if (rect) {
+        r = *rect;
+        if (r.left < 0 || r.top < 0 || r.right > desc_.width || r.bottom > desc_.height || r.left >= r.right ||
+            r.top >= r.bottom)
+            return kErrInvalidCall;
+        if (IsBlockCompressed(desc_.format) &&
+            ((r.left & 3) || (r.top & 3) || ((r.right & 3) && r.right != desc_.width) ||
+             ((r.bottom & 3) && r.bottom != desc_.height)))
+            return kErrInvalidCall;
+    }
+    if (data_.empty()) return kErrInvalidCall;
+    if (locked_.exchange(true)) return kErrInvalidCall;
+    lockReadOnly_ = (flags & kLockReadOnly) != 0;
+    size_t offset;
+    if (IsBlockCompressed(desc_.format))
+        offset = size_t(r.top / 4) * pitch_ + size_t(r.left / 4) * 16;
+    else
+        offset = size_t(r.top) * pitch_ + size_t(r.left) * size_t(BytesPerPixel(desc_.format));
+    out.pitch = int32_t(pitch_);
+    out.bits = Data() + offset;
+    return kOk;
+}
+
+Result Surface::UnlockRect() {
+    if (!locked_.load()) return kErrInvalidCall;
+    if (!lockReadOnly_) {
+        if (desc_.format == Format::X8R8G8B8)
+            for (uint32_t& w : data_) w |= 0xFF000000u;
+        RebuildSampleCopy();
+        revision_.fetch_add(1);
+    }
+    locked_.store(false);
+    return kOk;
+}
+
+const uint32_t* Surface::SamplePixels() const {
+    if (desc_.format == Format::A8R8G8B8 || desc_.format == Format::X8R8G8B8) return data_.data();
+    return sample_.empty() ? nullptr : sample_.data();
+}
+
+void Surface::RebuildSampleCopy() {
+    const Format f = desc_.format;
+    if (f == Format::A8R8G8B8 || f == Format::X8R8G8B8 || IsDepthFormat(f) || f == Format::Unknown) return;
+    const size_t w = size_t(desc_.width), h = size_t(desc_.height);
+    sample_.resize(w * h);
+    if (w == 0 || h == 0) return;
+    if (IsBlockCompressed(f)) {
+        detail::DecodeBlockImage(f, Data(), pitch_, desc_.width, desc_.height, sample_.data());
+        return;
+    }
+    const size_t bpp = size_t(BytesPerPixel(f));
+    for (size_t y = 0; y < h; ++y) {
+        const uint8_t* row = Data() + y * pitch_;
+        uint32_t* out = sample_.data() + y * w;
+        for (size_t x = 0; x < w; ++x) out[x] = detail::DecodePixel(f, row + x * bpp);
+    }
+}
+
+// --- Texture ---
+
+namespace {
+int32_t FullChainLength(int32_t width, int32_t height) {
+    int32_t n = 1;
+    for (int32_t s = std::max(width, height); s > 1; s /= 2) ++n;
+    return n;
+}
+} // namespace
+
+Texture::Texture(int32_t width, int32_t height, int32_t levels, uint32_t usage, Format format, Pool pool)
+    : format_(format), usage_(usage) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    const int32_t full = FullChainLength(width, height);
+    if (levels <= 0 || levels > full) levels = full;
+    levels_.reserve(size_t(levels));
+    for (int32_t i = 0; i < levels; ++i) {
+        SurfaceDesc d;
+        d.format = format;
+        d.usage = usage;
+        d.pool = pool;
+        d.width = std::max(width >> i, 1);
+        d.height = std::max(height >> i, 1);
+        levels_.push_back(std::make_shared<Surface>(d));
+    }
+}
+
+Result Texture::GetLevelDesc(int32_t level, SurfaceDesc& out) const {
+    if (level < 0 || level >= GetLevelCount()) return kErrInvalidCall;
+    out = levels_[size_t(level)]->GetDesc();
+    return kOk;
+}
+
+SurfacePtr Texture::GetSurfaceLevel(int32_t level) const {
+    if (level < 0 || level >= GetLevelCount()) return nullptr;
+    return levels_[size_t(level)];
+}
+
+Result Texture::LockRect(int32_t level, LockedRect& out, const Rect* rect, uint32_t flags) {
+    if (level < 0 || level >= GetLevelCount()) return kErrInvalidCall;
+    return levels_[size_t(level)]->LockRect(out, rect, flags);
+}
+
+Result Texture::UnlockRect(int32_t level) {
+    if (level < 0 || level >= GetLevelCount()) return kErrInvalidCall;
+    return levels_[size_t(level)]->UnlockRect();
+}
+
+int32_t Texture::Width() const { return levels_.empty() ? 0 : levels_[0]->Width(); }
+int32_t Texture::Height() const { return levels_.empty() ? 0 : levels_[0]->Height(); }
+
+} // namespace gpu

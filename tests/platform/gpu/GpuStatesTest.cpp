@@ -1,0 +1,266 @@
+// Stored states: initial values, round trips (also of states the rasterizer
+// ignores) and their return to the initial values on Reset.
+#include "GpuTestSupport.h"
+
+#include <bit>
+
+namespace {
+
+using namespace gpu;
+using gputest::DeviceTest;
+
+uint32_t F(float f) { return std::bit_cast<uint32_t>(f); }
+
+struct StateValue {
+    uint32_t id;
+    uint32_t value;
+};
+
+// Initial render states of a device with an automatic depth surface.
+const StateValue kInitialRenderStates[] = {
+    {kRsZEnable, 1},           {kRsFillMode, kFillSolid},       {kRsShadeMode, kShadeGouraud},
+    {kRsZWriteEnable, 1},      {kRsAlphaTestEnable, 0},         {kRsLastPixel, 1},
+    {kRsSrcBlend, kBlendOne},  {kRsDestBlend, kBlendZero},      {kRsCullMode, kCullCCW},
+    {kRsZFunc, kCmpLessEqual}, {kRsAlphaRef, 0},                {kRsAlphaFunc, kCmpAlways},
+    {kRsDitherEnable, 0},      {kRsAlphaBlendEnable, 0},        {kRsFogEnable, 0},
+    {kRsSpecularEnable, 0},    {kRsFogEnd, F(1.0f)},            {kRsFogDensity, F(1.0f)},
+    {kRsStencilEnable, 0},     {kRsStencilFunc, kCmpAlways},    {kRsStencilMask, 0xFFFFFFFFu},
+    {kRsStencilWriteMask, 0xFFFFFFFFu}, {kRsTextureFactor, 0xFFFFFFFFu}, {kRsWrap0, 0},
+    {kRsClipping, 1},          {kRsLighting, 1},                {kRsAmbient, 0},
+    {kRsColorVertex, 1},       {kRsLocalViewer, 1},             {kRsNormalizeNormals, 0},
+    {kRsDiffuseMaterialSource, 1}, {kRsSpecularMaterialSource, 2}, {kRsAmbientMaterialSource, 0},
+    {kRsVertexBlend, 0},       {kRsPointSize, F(1.0f)},         {kRsColorWriteEnable, 0xF},
+    {kRsBlendOp, kBlendOpAdd}, {kRsScissorTestEnable, 0},       {kRsSeparateAlphaBlendEnable, 0},
+    {kRsSrcBlendAlpha, kBlendOne}, {kRsDestBlendAlpha, kBlendZero}, {kRsBlendOpAlpha, kBlendOpAdd},
+};
+
+void ExpectInitialStates(Device& d, bool depth) {
+    for (const StateValue& s : kInitialRenderStates) {
+        uint32_t v = 0xDEADBEEF;
+        ASSERT_EQ(d.GetRenderState(s.id, v), kOk);
+        EXPECT_EQ(v, s.id == kRsZEnable ? uint32_t(depth) : s.value) << "render state " << s.id;
+    }
+    for (uint32_t stage = 0; stage < kStageCount; ++stage) {
+        const StateValue stageStates[] = {
+            {kTssColorOp, stage == 0 ? uint32_t(kTopModulate) : uint32_t(kTopDisable)},
+            {kTssColorArg1, kTaTexture}, {kTssColorArg2, kTaCurrent},
+            {kTssAlphaOp, stage == 0 ? uint32_t(kTopSelectArg1) : uint32_t(kTopDisable)},
+            {kTssAlphaArg1, kTaTexture}, {kTssAlphaArg2, kTaCurrent}, {kTssTexCoordIndex, stage},
+            {kTssTextureTransformFlags, 0}, {kTssResultArg, kTaCurrent},
+        };
+        for (const StateValue& s : stageStates) {
+            uint32_t v = 0xDEADBEEF;
+            ASSERT_EQ(d.GetTextureStageState(stage, s.id, v), kOk);
+            EXPECT_EQ(v, s.value) << "stage " << stage << " state " << s.id;
+        }
+        TexturePtr t;
+        EXPECT_EQ(d.GetTexture(stage, t), kOk);
+        EXPECT_EQ(t, nullptr);
+    }
+    const StateValue samplerStates[] = {
+        {kSampAddressU, kTaddressWrap}, {kSampAddressV, kTaddressWrap}, {kSampAddressW, kTaddressWrap},
+        {kSampBorderColor, 0},          {kSampMagFilter, kTexfPoint},   {kSampMinFilter, kTexfPoint},
+        {kSampMipFilter, kTexfNone},    {kSampMaxAnisotropy, 1},        {kSampMipMapLodBias, 0},
+    };
+    for (uint32_t sampler = 0; sampler < kSamplerCount; ++sampler)
+        for (const StateValue& s : samplerStates) {
+            uint32_t v = 0xDEADBEEF;
+            ASSERT_EQ(d.GetSamplerState(sampler, s.id, v), kOk);
+            EXPECT_EQ(v, s.value) << "sampler " << sampler << " state " << s.id;
+        }
+    for (uint32_t t : {uint32_t(kTsView), uint32_t(kTsProjection), uint32_t(kTsTexture0), uint32_t(kTsTexture7),
+                       uint32_t(kTsWorld), uint32_t(kTsWorld + 255)}) {
+        Matrix m;
+        m.m[0][1] = 5;
+        ASSERT_EQ(d.GetTransform(t, m), kOk);
+        EXPECT_EQ(m, Matrix::Identity()) << "transform " << t;
+    }
+    SurfacePtr rt;
+    d.GetRenderTarget(0, rt);
+    Viewport vp;
+    d.GetViewport(vp);
+    EXPECT_EQ(vp, (Viewport{0, 0, uint32_t(rt->Width()), uint32_t(rt->Height()), 0.0f, 1.0f}));
+    uint32_t fvf = 1;
+    d.GetFVF(fvf);
+    EXPECT_EQ(fvf, 0u);
+    Material m;
+    m.power = 3;
+    d.GetMaterial(m);
+    EXPECT_EQ(m, Material{});
+    Light l;
+    EXPECT_EQ(d.GetLight(0, l), kErrInvalidCall);
+}
+
+TEST_F(DeviceTest, InitialStatesAreTheDocumentedDefaults) {
+    for (bool depth : {true, false}) {
+        PresentParameters pp;
+        pp.backBufferWidth = 8, pp.backBufferHeight = 6;
+        pp.enableAutoDepthStencil = depth;
+        DevicePtr d;
+        ASSERT_EQ(Adapter::Get().CreateDevice(DeviceType::Hal, nullptr, kCreateMixedVertexProcessing, pp, d), kOk);
+        SCOPED_TRACE(depth ? "with depth surface" : "without depth surface");
+        ExpectInitialStates(*d, depth);
+    }
+}
+
+// Every stored state reads back what was set, whether the rasterizer uses it
+// or not, and ids out of range are refused.
+TEST_F(DeviceTest, StatesReadBackWhatWasSet) {
+    DevicePtr d = MakeDevice();
+    for (uint32_t id = 0; id < kRenderStateCount; ++id) ASSERT_EQ(d->SetRenderState(id, id * 7 + 1), kOk);
+    for (uint32_t id = 0; id < kRenderStateCount; ++id) {
+        uint32_t v = 0;
+        ASSERT_EQ(d->GetRenderState(id, v), kOk);
+        EXPECT_EQ(v, id * 7 + 1);
+    }
+    for (uint32_t stage = 0; stage < kStageCount; ++stage)
+        for (uint32_t id = 1; id < kStageStateCount; ++id) ASSERT_EQ(d->SetTextureStageState(stage, id, stage * 100 + id), kOk);
+    for (uint32_t stage = 0; stage < kStageCount; ++stage)
+        for (uint32_t id = 1; id < kStageStateCount; ++id) {
+            uint32_t v = 0;
+            ASSERT_EQ(d->GetTextureStageState(stage, id, v), kOk);
+            EXPECT_EQ(v, stage * 100 + id);
+        }
+    for (uint32_t s = 0; s < kSamplerCount; ++s)
+        for (uint32_t id = 1; id < kSamplerStateCount; ++id) ASSERT_EQ(d->SetSamplerState(s, id, s * 50 + id), kOk);
+    for (uint32_t s = 0; s < kSamplerCount; ++s)
+        for (uint32_t id = 1; id < kSamplerStateCount; ++id) {
+            uint32_t v = 0;
+            ASSERT_EQ(d->GetSamplerState(s, id, v), kOk);
+            EXPECT_EQ(v, s * 50 + id);
+        }
+
+    uint32_t v = 0;
+    EXPECT_EQ(d->SetRenderState(kRenderStateCount, 1), kErrInvalidCall);
+    EXPECT_EQ(d->GetRenderState(kRenderStateCount, v), kErrInvalidCall);
+    EXPECT_EQ(d->SetTextureStageState(kStageCount, kTssColorOp, 1), kErrInvalidCall);
+    EXPECT_EQ(d->SetTextureStageState(0, kStageStateCount, 1), kErrInvalidCall);
+    EXPECT_EQ(d->SetSamplerState(kSamplerCount, kSampAddressU, 1), kErrInvalidCall);
+    EXPECT_EQ(d->SetSamplerState(0, kSamplerStateCount, 1), kErrInvalidCall);
+    EXPECT_EQ(d->SetTexture(kStageCount, nullptr), kErrInvalidCall);
+
+    // Transforms, each slot on its own.
+    for (uint32_t t : {uint32_t(kTsView), uint32_t(kTsProjection), uint32_t(kTsTexture0 + 3), uint32_t(kTsWorld),
+                       uint32_t(kTsWorld + 1)}) {
+        Matrix m;
+        m.m[3][0] = float(t);
+        ASSERT_EQ(d->SetTransform(t, m), kOk);
+    }
+    for (uint32_t t : {uint32_t(kTsView), uint32_t(kTsProjection), uint32_t(kTsTexture0 + 3), uint32_t(kTsWorld),
+                       uint32_t(kTsWorld + 1)}) {
+        Matrix m;
+        ASSERT_EQ(d->GetTransform(t, m), kOk);
+        EXPECT_EQ(m.m[3][0], float(t));
+    }
+    Matrix unused;
+    EXPECT_EQ(d->SetTransform(1, unused), kErrInvalidCall);
+
+    const Viewport vp{1, 2, 3, 4, 0.25f, 0.75f};
+    ASSERT_EQ(d->SetViewport(vp), kOk);
+    Viewport got;
+    d->GetViewport(got);
+    EXPECT_EQ(got, vp);
+    EXPECT_EQ(d->SetViewport(Viewport{6, 0, 3, 8, 0, 1}), kErrInvalidCall); // past the target's right edge
+
+    Light light;
+    light.type = kLightPoint;
+    light.diffuse = {0.5f, 0.25f, 1, 1};
+    light.position = {1, 2, 3};
+    light.range = 10;
+    for (uint32_t i = 0; i < 10; ++i) {
+        light.attenuation0 = float(i);
+        ASSERT_EQ(d->SetLight(i, light), kOk);
+        ASSERT_EQ(d->LightEnable(i, i % 2 == 0), kOk);
+    }
+    for (uint32_t i = 0; i < 10; ++i) {
+        Light l;
+        ASSERT_EQ(d->GetLight(i, l), kOk);
+        light.attenuation0 = float(i);
+        EXPECT_EQ(l, light);
+        int32_t on = -1;
+        ASSERT_EQ(d->GetLightEnable(i, on), kOk);
+        EXPECT_EQ(on != 0, i % 2 == 0);
+    }
+    // Enabling a light never set gives the default white directional light.
+    ASSERT_EQ(d->LightEnable(20, true), kOk);
+    Light def;
+    ASSERT_EQ(d->GetLight(20, def), kOk);
+    EXPECT_EQ(def.type, uint32_t(kLightDirectional));
+    EXPECT_EQ(def.diffuse, (ColorValue{1, 1, 1, 0}));
+    EXPECT_EQ(def.direction, (Vector3{0, 0, 1}));
+
+    Material mat;
+    mat.diffuse = {1, 0.5f, 0.25f, 1};
+    mat.power = 8;
+    d->SetMaterial(mat);
+    Material gotMat;
+    d->GetMaterial(gotMat);
+    EXPECT_EQ(gotMat, mat);
+    d->SetFVF(kFvfXyz | kFvfNormal | kFvfTex1);
+    uint32_t fvf = 0;
+    d->GetFVF(fvf);
+    EXPECT_EQ(fvf, uint32_t(kFvfXyz | kFvfNormal | kFvfTex1));
+}
+
+TEST_F(DeviceTest, ResetRestoresInitialStatesAndKeepsManagedTextures) {
+    DevicePtr d = MakeDevice(8, 8);
+    TexturePtr managed = gputest::MakeTexture(*d, 2, 1, {0x11223344u, 0x55667788u});
+    d->SetTexture(0, managed);
+    d->SetRenderState(kRsCullMode, kCullNone);
+    d->SetRenderState(kRsAlphaBlendEnable, 1);
+    d->SetRenderState(200, 77);
+    d->SetTextureStageState(1, kTssColorOp, kTopModulate);
+    d->SetSamplerState(3, kSampMagFilter, kTexfLinear);
+    Matrix m;
+    m.m[0][0] = 2;
+    d->SetTransform(kTsWorld, m);
+    d->SetViewport(Viewport{1, 1, 2, 2, 0, 1});
+    d->SetLight(0, Light{});
+    d->SetFVF(kFvfXyz);
+    d->SetCondition(DeviceCondition::NeedsReset);
+
+    PresentParameters pp;
+    pp.backBufferWidth = 12, pp.backBufferHeight = 10;
+    ASSERT_EQ(d->Reset(pp), kOk);
+    EXPECT_EQ(d->TestCooperativeLevel(), kOk);
+    EXPECT_EQ(d->ResetCount(), 1);
+    ExpectInitialStates(*d, true);
+    uint32_t v = 1;
+    d->GetRenderState(200, v);
+    EXPECT_EQ(v, 0u);
+    SurfacePtr bb;
+    d->GetBackBuffer(bb);
+    EXPECT_EQ(bb->Width(), 12);
+    EXPECT_EQ(bb->Height(), 10);
+    SurfacePtr ds;
+    ASSERT_EQ(d->GetDepthStencilSurface(ds), kOk);
+    EXPECT_EQ(ds->Width(), 12);
+
+    // The managed texture keeps its texels.
+    LockedRect lr;
+    ASSERT_EQ(managed->LockRect(0, lr, nullptr, kLockReadOnly), kOk);
+    EXPECT_EQ(static_cast<const uint32_t*>(lr.bits)[1], 0x55667788u);
+    managed->UnlockRect(0);
+}
+
+TEST_F(DeviceTest, SettingARenderTargetCoversItWithTheViewport) {
+    DevicePtr d = MakeDevice(8, 8);
+    d->SetViewport(Viewport{1, 1, 2, 2, 0, 1});
+    TexturePtr t;
+    ASSERT_EQ(d->CreateTexture(4, 2, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default, t), kOk);
+    ASSERT_EQ(d->SetRenderTarget(0, t->GetSurfaceLevel(0)), kOk);
+    Viewport vp;
+    d->GetViewport(vp);
+    EXPECT_EQ(vp, (Viewport{0, 0, 4, 2, 0, 1}));
+    SurfacePtr rt;
+    d->GetRenderTarget(0, rt);
+    EXPECT_EQ(rt, t->GetSurfaceLevel(0));
+
+    // Only render-target surfaces can be bound.
+    TexturePtr plain = gputest::MakeTexture(*d, 1, 1, {0});
+    EXPECT_EQ(d->SetRenderTarget(0, plain->GetSurfaceLevel(0)), kErrInvalidCall);
+    EXPECT_EQ(d->SetRenderTarget(0, nullptr), kErrInvalidCall);
+    EXPECT_EQ(d->SetRenderTarget(1, rt), kErrInvalidCall);
+}
+
+} // namespace
