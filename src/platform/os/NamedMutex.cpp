@@ -98,23 +98,29 @@ bool GetRuntimeFolder(std::string& out) {
     return true;
 }
 
-bool NamedMutex::LockFileName(std::string_view name, std::string& out) {
-    if (name.empty()) return false;
-    std::string mapped = kLockPrefix;
+std::string EscapeObjectName(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
     for (char c : name) {
         const auto u = static_cast<unsigned char>(c);
         const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
                            u == '-' || u == '_' || u == '.';
         if (plain) {
-            mapped += c;
+            out += c;
         } else {
             static constexpr char kHex[] = "0123456789ABCDEF";
-            mapped += '%';
-            mapped += kHex[u >> 4];
-            mapped += kHex[u & 15];
+            out += '%';
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
         }
-        if (mapped.size() > kMaxFileName) return false;
     }
+    return out;
+}
+
+bool NamedMutex::LockFileName(std::string_view name, std::string& out) {
+    if (name.empty()) return false;
+    std::string mapped = std::string(kLockPrefix) + EscapeObjectName(name);
+    if (mapped.size() > kMaxFileName) return false;
     out = std::move(mapped);
     return true;
 }

@@ -27,6 +27,11 @@ int OpenPrivateFolder(const std::string& path);
 // neither choice is usable.
 bool GetRuntimeFolder(std::string& out);
 
+// A name of a named object as a file name part: letters, digits, '-', '_'
+// and '.' stand for themselves and every other byte becomes %XX, so distinct
+// names give distinct files and no name can reach outside the folder.
+std::string EscapeObjectName(std::string_view name);
+
 class NamedMutex {
 public:
     // Opens the mutex of that name, creating its lock file when needed. With

@@ -1,0 +1,78 @@
+#pragma once
+// Keyboard and mouse, read once per frame. Keys are the game's key codes
+// (256 entries; bit 0x80 = down): Esc 0x01, Shift 0x2A/0x36, Ctrl 0x1D/0x9D,
+// arrows and the other extended keys at 0x80 and above. The mouse gives
+// relative X, Y and wheel movement since the last read and 8 buttons
+// (0 left, 1 right, 2 middle; 0x80 = down).
+//
+// Backends: SDL2 (state taken from the window's event pump) and scripted
+// (headless runs and tests), with injectable read failures.
+#include "platform/shell/Window.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace input {
+
+using Result = int32_t;
+inline constexpr Result kOk = 0;
+inline constexpr Result kErrInputLost = -2147024866;  // 0x8007001E
+inline constexpr Result kErrNotAcquired = -2147024884; // 0x8007000C
+inline constexpr Result kErrGeneric = -2147467259;     // 0x80004005
+inline constexpr Result kErrInvalidParam = -2147024809; // 0x80070057
+
+enum class DeviceKind { Keyboard, Mouse };
+
+struct MouseState {
+    int32_t dx = 0, dy = 0, dz = 0;
+    std::array<uint8_t, 8> buttons{};
+};
+static_assert(sizeof(MouseState) == 20);
+
+class InputDevice {
+public:
+    virtual ~InputDevice() = default;
+    virtual Result Acquire() = 0;
+    virtual Result Unacquire() = 0;
+    // Keyboard: 256 bytes; mouse: a MouseState (20 bytes, or its first 16
+    // bytes with 4 buttons); other sizes fail with kErrInvalidParam. Fails
+    // with kErrNotAcquired before Acquire, kErrInputLost once when the
+    // device was taken away (the window lost the focus); it is then not
+    // acquired until Acquire is called again. A mouse read hands over the
+    // movement since the last read and starts counting anew; the wheel
+    // counts 120 a notch, positive away from the user.
+    virtual Result GetDeviceState(void* out, uint32_t size) = 0;
+};
+
+// Creates a device of the current backend for the window; null when the
+// backend cannot give one (tests can make creation fail).
+std::unique_ptr<InputDevice> CreateInputDevice(DeviceKind kind, shell::Window* window);
+
+// The pointer in screen coordinates.
+shell::Point GetCursorPos();
+
+// --- the scripted backend (headless runs and tests) ---
+// Selected automatically when the shell backend is headless. Keys and
+// buttons stay as scripted; mouse movement adds up until the next read.
+// Thread-safe, like the reads.
+void ScriptKey(int gameKeyCode, bool down);
+void ScriptMouseMove(int32_t dx, int32_t dy, int32_t wheel = 0);
+void ScriptMouseButton(int button, bool down);
+void ScriptCursor(shell::Point screen);
+// The next n reads of an acquired device of the kind fail with the result
+// (input lost, not acquired or any other). After an injected kErrInputLost
+// or kErrNotAcquired the device is not acquired, so the reader has to
+// acquire it again as it would a real device.
+void ScriptReadFailures(DeviceKind kind, int count, Result result);
+// Creation of a device kind fails while set.
+void ScriptCreateFails(DeviceKind kind, bool fails);
+void ResetScript();
+
+// Game key code of an SDL scancode (0 when the key has none); used by the
+// SDL backend and the window's key-down events.
+int GameKeyFromScancode(int sdlScancode);
+
+} // namespace input

@@ -1,0 +1,550 @@
+// The SDL2 backend of the main window and the pump.
+//
+// The window is an SDL_Window whose size is the client area; the window
+// rectangle the game works with is that area enlarged by FrameBorders, so
+// rectangles translate the same way as headless whatever the window
+// manager draws around it. Frames are shown through an SDL_Renderer
+// (vsync off) and a streaming texture the size of the client area.
+//
+// SDL has no sizing message: after the user resized the window the handler
+// gets OnSizing with kEdgeBottomRight and the new rectangle, and the window
+// is resized again when the handler changed it. Minimise, maximise and
+// restore done by the user are offered to OnSystemCommand afterwards; when
+// the handler consumes one, the change is undone.
+#include "platform/input/Input.h"
+#include "platform/input/InputBackend.h"
+#include "platform/os/Log.h"
+#include "platform/shell/WindowInternal.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace shell::detail::sdl {
+namespace {
+
+// Set and cleared on the main thread; read by posting threads too.
+std::atomic<bool> g_started{false};
+std::atomic<Uint32> g_wakeEvent{0};  // registered user event; 0 until started
+std::atomic<bool> g_wakePending{false};
+int32_t g_lastWidth = 0, g_lastHeight = 0, g_lastBits = 0;
+
+bool EnvSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+int32_t BitsOf(Uint32 format) {
+    // Packed 32-bit formats count as 32 (as the desktop reports them), 15-bit
+    // ones as 16.
+    return static_cast<int32_t>(SDL_BYTESPERPIXEL(format)) * 8;
+}
+
+class SdlWindow;
+SdlWindow* CurrentSdlWindow();
+
+enum class ShowState { Normal, Minimized, Maximized };
+
+class SdlWindow final : public MainWindowBase, public gpu::PresentSink {
+public:
+    SdlWindow(SDL_Window* window, const std::string& title, uint32_t style, const Rect& windowRect)
+        : window_(window), title_(title), style_(style & ~uint32_t(kStyleVisible)), restored_(windowRect) {
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) KV_LOG_ERROR("shell", "cannot create a renderer: %s", SDL_GetError());
+    }
+    ~SdlWindow() override { Release(); }
+
+    Uint32 Id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+
+    void SetTitle(const std::string& title) override {
+        title_ = title;
+        if (window_) SDL_SetWindowTitle(window_, title_.c_str());
+    }
+    std::string GetTitle() const override { return title_; }
+
+    void SetStyle(uint32_t style) override {
+        style_ = style & ~uint32_t(kStyleVisible);
+        if (window_) {
+            const bool framed = (style_ & kStyleFramed) != 0;
+            SDL_SetWindowBordered(window_, framed ? SDL_TRUE : SDL_FALSE);
+            SDL_SetWindowResizable(window_, framed ? SDL_TRUE : SDL_FALSE);
+        }
+        ReportChanges();
+    }
+    uint32_t GetStyle() const override { return style_ | (IsVisible() ? uint32_t(kStyleVisible) : 0u); }
+
+    Rect GetWindowRect() const override {
+        if (!window_) return restored_;
+        if (fullScreen_) return DisplayBounds();
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(window_, &x, &y);
+        SDL_GetWindowSize(window_, &w, &h);
+        const Rect b = Borders();
+        return Rect{x - b.left, y - b.top, x + w + b.right, y + h + b.bottom};
+    }
+
+    void SetWindowRect(const Rect& rect) override {
+        restored_ = rect;
+        if (!window_ || fullScreen_ || State() != ShowState::Normal) return;
+        const Rect b = Borders();
+        SDL_SetWindowPosition(window_, rect.left + b.left, rect.top + b.top);
+        SDL_SetWindowSize(window_, std::max(1, rect.Width() - b.left - b.right),
+                          std::max(1, rect.Height() - b.top - b.bottom));
+        ReportChanges();
+    }
+
+    Rect GetRestoredRect() const override {
+        if (window_ && !fullScreen_ && State() == ShowState::Normal) return GetWindowRect();
+        return restored_;
+    }
+
+    Rect GetClientRect() const override {
+        if (!window_ || State() == ShowState::Minimized) return Rect{};
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        return Rect{0, 0, w, h};
+    }
+
+    Point ClientToScreen(Point p) const override {
+        int x = 0, y = 0;
+        if (window_) SDL_GetWindowPosition(window_, &x, &y);
+        return Point{p.x + x, p.y + y};
+    }
+    Point ScreenToClient(Point p) const override {
+        int x = 0, y = 0;
+        if (window_) SDL_GetWindowPosition(window_, &x, &y);
+        return Point{p.x - x, p.y - y};
+    }
+
+    void Show(ShowCommand command) override {
+        if (!window_) return;
+        switch (command) {
+        case ShowCommand::Hide:
+            SDL_HideWindow(window_);
+            CancelPaint();
+            break;
+        case ShowCommand::Normal:
+        case ShowCommand::Restore:
+            SDL_ShowWindow(window_);
+            if (State() != ShowState::Normal) {
+                expected_ = ShowState::Normal;
+                SDL_RestoreWindow(window_);
+            }
+            SDL_RaiseWindow(window_);
+            break;
+        case ShowCommand::Minimize:
+            SDL_ShowWindow(window_);
+            expected_ = ShowState::Minimized;
+            SDL_MinimizeWindow(window_);
+            break;
+        case ShowCommand::Maximize:
+            SDL_ShowWindow(window_);
+            expected_ = ShowState::Maximized;
+            SDL_MaximizeWindow(window_);
+            SDL_RaiseWindow(window_);
+            break;
+        }
+        ReportChanges();
+    }
+
+    bool IsMinimized() const override { return State() == ShowState::Minimized; }
+    bool IsMaximized() const override { return State() == ShowState::Maximized; }
+    bool IsVisible() const override {
+        return window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_SHOWN | SDL_WINDOW_HIDDEN)) == SDL_WINDOW_SHOWN;
+    }
+
+    void SetTopmost(bool topmost) override {
+        topmost_ = topmost;
+#if SDL_VERSION_ATLEAST(2, 0, 16)
+        if (window_) SDL_SetWindowAlwaysOnTop(window_, topmost ? SDL_TRUE : SDL_FALSE);
+#endif
+    }
+    bool IsTopmost() const override { return topmost_; }
+
+    void SetFullScreen(bool fullScreen) override {
+        if (!window_ || fullScreen == fullScreen_) return;
+        if (SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            KV_LOG_WARN("shell", "cannot change to or from full screen: %s", SDL_GetError());
+            return;
+        }
+        fullScreen_ = fullScreen;
+        ReportChanges();
+    }
+
+    void RestoreAndRaise() override {
+        if (!window_) return;
+        SDL_ShowWindow(window_);
+        if (State() == ShowState::Minimized) {
+            expected_ = ShowState::Normal;
+            SDL_RestoreWindow(window_);
+        }
+        SDL_RaiseWindow(window_);
+        ReportChanges();
+    }
+
+    bool HasFocus() const override { return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+
+    void Invalidate() override {
+        if (IsVisible() && !IsMinimized()) RequestPaint();
+    }
+
+    void Destroy() override {
+        if (destroyed_) return;
+        destroyed_ = true;
+        input::detail::NotifyFocusLost();
+        CancelPaint();
+        if (handler_) handler_->OnDestroy();
+        Release();
+        PostQuitMessage(0);
+    }
+    bool IsDestroyed() const override { return destroyed_; }
+
+    gpu::PresentSink* GetPresentSink() override { return this; }
+
+    void DeliverActivate(bool active) override {
+        if (active) {
+            if (handler_) handler_->OnActivateApp(true);
+            if (handler_) handler_->OnSetFocus();
+        } else {
+            input::detail::NotifyFocusLost();
+            if (handler_) handler_->OnActivateApp(false);
+            if (handler_) handler_->OnKillFocus(false);
+        }
+    }
+
+    void HandleWindowEvent(const SDL_WindowEvent& event) {
+        if (destroyed_) return;
+        switch (event.event) {
+        case SDL_WINDOWEVENT_EXPOSED: DeliverPaint(); break;
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (!fullScreen_ && State() == ShowState::Normal) restored_ = GetWindowRect();
+            ReportChanges();
+            break;
+        case SDL_WINDOWEVENT_RESIZED: EmulateSizing(); break;
+        case SDL_WINDOWEVENT_MINIMIZED: StateChanged(ShowState::Minimized); break;
+        case SDL_WINDOWEVENT_MAXIMIZED: StateChanged(ShowState::Maximized); break;
+        case SDL_WINDOWEVENT_RESTORED: StateChanged(ShowState::Normal); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: DeliverActivate(true); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: DeliverActivate(false); break;
+        case SDL_WINDOWEVENT_CLOSE: DeliverClose(); break;
+        default: break;
+        }
+    }
+
+    // PresentSink.
+    void GetClientSize(int32_t& width, int32_t& height) override {
+        const Rect client = GetClientRect();
+        width = client.Width();
+        height = client.Height();
+    }
+
+    void PresentFrame(const uint32_t* pixels, int32_t pitchPixels, int32_t width, int32_t height,
+                      const gpu::Rect& source, const gpu::Rect& dest) override {
+        if (!renderer_ || !pixels || width <= 0 || height <= 0 || pitchPixels < width) return;
+        int outW = 0, outH = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return;
+        if (!EnsureTexture(outW, outH)) return;
+
+        // An empty rectangle stands for the whole frame or the whole window.
+        gpu::Rect src = source;
+        if (src.right <= src.left || src.bottom <= src.top) src = gpu::Rect{0, 0, width, height};
+        gpu::Rect dst = dest;
+        if (dst.right <= dst.left || dst.bottom <= dst.top) dst = gpu::Rect{0, 0, outW, outH};
+        src.left = std::clamp(src.left, 0, width);
+        src.right = std::clamp(src.right, 0, width);
+        src.top = std::clamp(src.top, 0, height);
+        src.bottom = std::clamp(src.bottom, 0, height);
+        if (src.Width() <= 0 || src.Height() <= 0) return;
+
+        const gpu::Rect clip{std::max(dst.left, 0), std::max(dst.top, 0), std::min(dst.right, outW),
+                             std::min(dst.bottom, outH)};
+        if (clip.Width() > 0 && clip.Height() > 0) {
+            SDL_Rect lockRect{clip.left, clip.top, clip.Width(), clip.Height()};
+            void* bits = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(texture_, &lockRect, &bits, &pitch) == 0) {
+                const int64_t dw = dst.Width(), dh = dst.Height();
+                const int64_t sw = src.Width(), sh = src.Height();
+                const bool sameSize = dw == sw && dh == sh;
+                for (int32_t y = clip.top; y < clip.bottom; ++y) {
+                    const int64_t sy = src.top + (y - dst.top) * sh / dh;
+                    const uint32_t* from = pixels + sy * pitchPixels;
+                    auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(bits) +
+                                                           static_cast<size_t>(y - clip.top) * pitch);
+                    if (sameSize) {
+                        std::memcpy(to, from + src.left + (clip.left - dst.left),
+                                    static_cast<size_t>(clip.Width()) * 4);
+                    } else {
+                        for (int32_t x = clip.left; x < clip.right; ++x)
+                            to[x - clip.left] = from[src.left + (x - dst.left) * sw / dw];
+                    }
+                }
+                SDL_UnlockTexture(texture_);
+            }
+        }
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+
+private:
+    Rect Borders() const { return fullScreen_ ? Rect{} : FrameBorders(style_, false); }
+
+    Rect DisplayBounds() const {
+        SDL_Rect r{};
+        const int index = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+        if (SDL_GetDisplayBounds(index, &r) != 0) return restored_;
+        return Rect{r.x, r.y, r.x + r.w, r.y + r.h};
+    }
+
+    ShowState State() const {
+        if (!window_) return ShowState::Normal;
+        const Uint32 flags = SDL_GetWindowFlags(window_);
+        if (flags & SDL_WINDOW_MINIMIZED) return ShowState::Minimized;
+        if (flags & SDL_WINDOW_MAXIMIZED) return ShowState::Maximized;
+        return ShowState::Normal;
+    }
+
+    // A minimise, maximise or restore happened. One this window asked for is
+    // only reported; one the user made is offered to the handler first.
+    void StateChanged(ShowState now) {
+        const ShowState before = lastState_;
+        lastState_ = now;
+        if (expected_ && *expected_ == now) {
+            expected_.reset();
+        } else if (handler_ && before != now) {
+            const SystemCommand command = now == ShowState::Minimized   ? SystemCommand::Minimize
+                                          : now == ShowState::Maximized ? SystemCommand::Maximize
+                                                                        : SystemCommand::Restore;
+            if (handler_->OnSystemCommand(command)) {
+                // Consumed: put the window back as it was.
+                expected_ = before;
+                lastState_ = before;
+                if (before == ShowState::Minimized) SDL_MinimizeWindow(window_);
+                else if (before == ShowState::Maximized) SDL_MaximizeWindow(window_);
+                else SDL_RestoreWindow(window_);
+            }
+        }
+        ReportChanges();
+    }
+
+    void EmulateSizing() {
+        if (handler_ && !fullScreen_ && State() == ShowState::Normal) {
+            const Rect dragged = GetWindowRect();
+            Rect limited = dragged;
+            handler_->OnSizing(kEdgeBottomRight, limited);
+            if (limited != dragged && !limited.IsEmpty()) {
+                const Rect b = Borders();
+                if (limited.left != dragged.left || limited.top != dragged.top)
+                    SDL_SetWindowPosition(window_, limited.left + b.left, limited.top + b.top);
+                SDL_SetWindowSize(window_, std::max(1, limited.Width() - b.left - b.right),
+                                  std::max(1, limited.Height() - b.top - b.bottom));
+            }
+            restored_ = GetWindowRect();
+        }
+        ReportChanges();
+    }
+
+    bool EnsureTexture(int width, int height) {
+        if (texture_ && textureWidth_ == width && textureHeight_ == height) return true;
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!texture_) {
+            KV_LOG_ERROR("shell", "cannot create the frame texture: %s", SDL_GetError());
+            textureWidth_ = textureHeight_ = 0;
+            return false;
+        }
+        textureWidth_ = width;
+        textureHeight_ = height;
+        // A new texture starts black, not with whatever memory it got.
+        void* bits = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture_, nullptr, &bits, &pitch) == 0) {
+            std::memset(bits, 0, static_cast<size_t>(pitch) * static_cast<size_t>(height));
+            SDL_UnlockTexture(texture_);
+        }
+        return true;
+    }
+
+    void Release() {
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        texture_ = nullptr;
+        renderer_ = nullptr;
+        window_ = nullptr;
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0, textureHeight_ = 0;
+    std::string title_;
+    uint32_t style_;
+    Rect restored_;
+    bool topmost_ = false;
+    bool fullScreen_ = false;
+    bool destroyed_ = false;
+    ShowState lastState_ = ShowState::Normal;
+    std::optional<ShowState> expected_;
+};
+
+SdlWindow* CurrentSdlWindow() { return dynamic_cast<SdlWindow*>(CurrentMainWindow()); }
+
+void ReadDesktopMode(int32_t& width, int32_t& height, int32_t& bits) {
+    SDL_DisplayMode mode{};
+    int index = 0;
+    if (SdlWindow* window = CurrentSdlWindow(); window && window->Id() != 0)
+        index = std::max(0, SDL_GetWindowDisplayIndex(SDL_GetWindowFromID(window->Id())));
+    if (SDL_GetDesktopDisplayMode(index, &mode) != 0) {
+        width = height = bits = 0;
+        return;
+    }
+    width = mode.w;
+    height = mode.h;
+    bits = BitsOf(mode.format);
+}
+
+void Dispatch(const SDL_Event& event) {
+    if (g_wakeEvent.load() != 0 && event.type == g_wakeEvent.load()) {
+        g_wakePending = false;
+        return;
+    }
+    SdlWindow* window = CurrentSdlWindow();
+    switch (event.type) {
+    case SDL_QUIT:
+        // A request from outside (a signal, the session ending): the game
+        // decides as for the close box.
+        if (window && !window->IsDestroyed()) window->DeliverClose();
+        break;
+    case SDL_WINDOWEVENT:
+        if (window && event.window.windowID == window->Id()) window->HandleWindowEvent(event.window);
+        break;
+    case SDL_DISPLAYEVENT: CheckDesktopMode(); break;
+    case SDL_KEYDOWN:
+        if (window && !window->IsDestroyed()) {
+            const int key = input::GameKeyFromScancode(event.key.keysym.scancode);
+            if (key != 0) window->DeliverKey(key, event.key.repeat != 0);
+        }
+        break;
+    case SDL_MOUSEMOTION: input::detail::AddMouseMotion(event.motion.xrel, event.motion.yrel, 0); break;
+    case SDL_MOUSEWHEEL: {
+        int32_t notches = event.wheel.y;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+        input::detail::AddMouseMotion(0, 0, notches * 120);
+        break;
+    }
+    default: break;
+    }
+}
+
+} // namespace
+
+bool DisplayAvailable() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    // An explicitly chosen SDL video driver is taken at its word; otherwise a
+    // display server must be named.
+    if (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY") && !EnvSet("SDL_VIDEODRIVER")) return false;
+    const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    return ok;
+}
+
+bool Start() {
+    if (g_started) return true;
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // A full-screen window stays when another window takes the focus.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        KV_LOG_ERROR("shell", "cannot start SDL video: %s", SDL_GetError());
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+        return false;
+    }
+    if (g_wakeEvent.load() == 0) {
+        const Uint32 type = SDL_RegisterEvents(1);
+        g_wakeEvent = type == Uint32(-1) ? 0 : type;
+    }
+    g_started = true;
+    ReadDesktopMode(g_lastWidth, g_lastHeight, g_lastBits);
+    return true;
+}
+
+void Stop() {
+    if (!g_started) return;
+    g_started = false;
+    g_wakePending = false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+void DesktopMode(int32_t& width, int32_t& height, int32_t& bitsPerPixel) {
+    ReadDesktopMode(width, height, bitsPerPixel);
+}
+
+Rect WorkArea() {
+    SDL_Rect r{};
+    int index = 0;
+    if (SdlWindow* window = CurrentSdlWindow(); window && window->Id() != 0)
+        index = std::max(0, SDL_GetWindowDisplayIndex(SDL_GetWindowFromID(window->Id())));
+    if (SDL_GetDisplayUsableBounds(index, &r) != 0) return Rect{};
+    return Rect{r.x, r.y, r.x + r.w, r.y + r.h};
+}
+
+std::unique_ptr<Window> CreateWindow(const std::string& title, uint32_t style, const Rect& windowRect) {
+    if (!g_started) return nullptr;
+    const Rect b = FrameBorders(style, false);
+    const bool framed = (style & kStyleFramed) != 0;
+    const Uint32 flags = SDL_WINDOW_HIDDEN | (framed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_BORDERLESS);
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), windowRect.left + b.left, windowRect.top + b.top,
+                                          std::max(1, windowRect.Width() - b.left - b.right),
+                                          std::max(1, windowRect.Height() - b.top - b.bottom), flags);
+    if (!window) {
+        KV_LOG_ERROR("shell", "cannot create the main window: %s", SDL_GetError());
+        return nullptr;
+    }
+    return std::make_unique<SdlWindow>(window, title, style, windowRect);
+}
+
+bool HasEvent() {
+    if (!g_started) return false;
+    SDL_PumpEvents();
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+}
+
+bool DispatchOne() {
+    if (!g_started) return false;
+    SDL_Event event;
+    if (!SDL_PollEvent(&event)) return false;
+    Dispatch(event);
+    return true;
+}
+
+void WaitForEvent(int timeoutMs) {
+    if (g_started) SDL_WaitEventTimeout(nullptr, timeoutMs);
+}
+
+void Wake() {
+    if (!g_started || g_wakeEvent.load() == 0 || g_wakePending.exchange(true)) return;
+    SDL_Event event{};
+    event.type = g_wakeEvent.load();
+    if (SDL_PushEvent(&event) <= 0) g_wakePending = false;
+}
+
+void CheckDesktopMode() {
+    if (!g_started) return;
+    int32_t w = 0, h = 0, bits = 0;
+    ReadDesktopMode(w, h, bits);
+    if (w == g_lastWidth && h == g_lastHeight && bits == g_lastBits) return;
+    g_lastWidth = w;
+    g_lastHeight = h;
+    g_lastBits = bits;
+    PostDisplayChange(w, h, bits);
+}
+
+} // namespace shell::detail::sdl

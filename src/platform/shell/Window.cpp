@@ -1,0 +1,360 @@
+// Backend choice, screen facts, frame borders and the message pump.
+//
+// The pump has a queue of its own for everything that is posted (tasks, the
+// headless window system's events, system commands), a quit flag and a
+// coalesced paint flag, all under one lock so that any thread may post. The
+// SDL backend adds SDL's event queue; posting then also pushes an SDL event
+// so that a pump blocked in SDL wakes up.
+#include "platform/shell/Window.h"
+
+#include "platform/shell/MessageBox.h"
+#include "platform/shell/WindowInternal.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace shell {
+namespace {
+
+constexpr int32_t kDefaultDesktopWidth = 1280;
+constexpr int32_t kDefaultDesktopHeight = 800;
+constexpr int32_t kDefaultBitsPerPixel = 32;
+
+std::atomic<Backend> g_backend{Backend::Headless};
+
+struct HeadlessDesktop {
+    std::mutex lock;
+    int32_t width = kDefaultDesktopWidth;
+    int32_t height = kDefaultDesktopHeight;
+    int32_t bitsPerPixel = kDefaultBitsPerPixel;
+};
+HeadlessDesktop& Desktop() {
+    static HeadlessDesktop desktop;
+    return desktop;
+}
+
+enum class ItemKind { Task, Close, Activate, DisplayChange, Key, SystemCommand };
+struct Item {
+    ItemKind kind = ItemKind::Task;
+    std::function<void()> task;
+    int32_t a = 0, b = 0, c = 0;
+};
+
+struct PumpState {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<Item> items;
+    std::optional<int> quit;
+    bool paint = false;
+};
+PumpState& Pump() {
+    static PumpState pump;
+    return pump;
+}
+
+// Live main windows, newest last. Only the main thread creates and destroys
+// windows and dispatches to them.
+std::vector<detail::MainWindowBase*>& Windows() {
+    static std::vector<detail::MainWindowBase*> windows;
+    return windows;
+}
+
+void Post(Item item) {
+    PumpState& pump = Pump();
+    {
+        std::lock_guard<std::mutex> guard(pump.lock);
+        pump.items.push_back(std::move(item));
+    }
+    pump.wake.notify_all();
+    if (g_backend.load() == Backend::Sdl) detail::sdl::Wake();
+}
+
+void Dispatch(Item& item) {
+    if (item.kind == ItemKind::Task) {
+        if (item.task) item.task();
+        return;
+    }
+    detail::MainWindowBase* window = detail::CurrentMainWindow();
+    if (!window || window->IsDestroyed()) return;
+    switch (item.kind) {
+    case ItemKind::Close: window->DeliverClose(); break;
+    case ItemKind::Activate: window->DeliverActivate(item.a != 0); break;
+    case ItemKind::DisplayChange: window->DeliverDisplayChange(item.a, item.b, item.c); break;
+    case ItemKind::Key: window->DeliverKey(item.a, item.b != 0); break;
+    case ItemKind::SystemCommand: window->DeliverSystemCommand(static_cast<SystemCommand>(item.a)); break;
+    case ItemKind::Task: break;
+    }
+}
+
+} // namespace
+
+// --- backend ---
+
+bool SelectBackend(Backend backend) {
+    if (backend == g_backend.load()) return true;
+    if (backend == Backend::Sdl) {
+        if (!detail::sdl::DisplayAvailable() || !detail::sdl::Start()) return false;
+        g_backend = Backend::Sdl;
+        UseSdlMessageBoxes();
+        return true;
+    }
+    g_backend = Backend::Headless;
+    UseHeadlessMessageBoxes();
+    detail::sdl::Stop();
+    return true;
+}
+
+Backend CurrentBackend() { return g_backend.load(); }
+
+bool DisplayAvailable() {
+    if (g_backend.load() == Backend::Sdl) return true;
+    return detail::sdl::DisplayAvailable();
+}
+
+// --- screen facts ---
+
+int32_t GetDesktopWidth() {
+    if (g_backend.load() == Backend::Sdl) {
+        int32_t w = 0, h = 0, bpp = 0;
+        detail::sdl::DesktopMode(w, h, bpp);
+        return w;
+    }
+    std::lock_guard<std::mutex> guard(Desktop().lock);
+    return Desktop().width;
+}
+
+int32_t GetDesktopHeight() {
+    if (g_backend.load() == Backend::Sdl) {
+        int32_t w = 0, h = 0, bpp = 0;
+        detail::sdl::DesktopMode(w, h, bpp);
+        return h;
+    }
+    std::lock_guard<std::mutex> guard(Desktop().lock);
+    return Desktop().height;
+}
+
+Rect GetWorkArea() {
+    if (g_backend.load() == Backend::Sdl) return detail::sdl::WorkArea();
+    std::lock_guard<std::mutex> guard(Desktop().lock);
+    return Rect{0, 0, Desktop().width, Desktop().height};
+}
+
+int32_t GetScreenBitsPerPixel() {
+    if (g_backend.load() == Backend::Sdl) {
+        int32_t w = 0, h = 0, bpp = 0;
+        detail::sdl::DesktopMode(w, h, bpp);
+        return bpp;
+    }
+    std::lock_guard<std::mutex> guard(Desktop().lock);
+    return Desktop().bitsPerPixel;
+}
+
+void SetHeadlessDesktop(int32_t width, int32_t height, int32_t bitsPerPixel) {
+    std::lock_guard<std::mutex> guard(Desktop().lock);
+    Desktop().width = width;
+    Desktop().height = height;
+    Desktop().bitsPerPixel = bitsPerPixel;
+}
+
+Rect FrameBorders(uint32_t style, bool withMenu) {
+    Rect borders;
+    if (style & kStyleFramed) borders = Rect{kFrameSide, kFrameTop, kFrameSide, kFrameSide};
+    if (withMenu) borders.top += kMenuBarHeight;
+    return borders;
+}
+
+// --- windows ---
+
+std::unique_ptr<Window> CreateMainWindow(const std::string& title, uint32_t style, const Rect& windowRect) {
+    if (g_backend.load() == Backend::Sdl) return detail::sdl::CreateWindow(title, style, windowRect);
+    return detail::CreateHeadlessWindow(title, style, windowRect);
+}
+
+namespace detail {
+
+MainWindowBase::MainWindowBase() { Windows().push_back(this); }
+
+MainWindowBase::~MainWindowBase() {
+    auto& windows = Windows();
+    std::erase(windows, this);
+    if (windows.empty()) CancelPaint();
+}
+
+MainWindowBase* CurrentMainWindow() {
+    const auto& windows = Windows();
+    return windows.empty() ? nullptr : windows.back();
+}
+
+void MainWindowBase::PostSystemCommand(SystemCommand command) { PostSystemCommandFor(command); }
+
+void MainWindowBase::ReportChanges() {
+    if (IsDestroyed()) return;
+    const bool minimized = IsMinimized();
+    const Rect client = GetClientRect();
+    const Point origin = ClientToScreen(Point{0, 0});
+    const bool moved = !reported_ || (!minimized && origin != lastOrigin_);
+    const bool sized = !reported_ || minimized != lastMinimized_ || client.Width() != lastWidth_ ||
+                       client.Height() != lastHeight_;
+    reported_ = true;
+    if (!minimized) lastOrigin_ = origin;
+    lastMinimized_ = minimized;
+    lastWidth_ = client.Width();
+    lastHeight_ = client.Height();
+    if (moved && !minimized && handler_) handler_->OnMove(origin.x, origin.y);
+    if (sized && handler_) handler_->OnSize(client.Width(), client.Height(), minimized);
+}
+
+void MainWindowBase::DeliverClose() {
+    if (handler_ && handler_->OnSystemCommand(SystemCommand::Close)) return;
+    if (handler_) handler_->OnClose();
+}
+
+void MainWindowBase::DeliverSystemCommand(SystemCommand command) {
+    if (handler_ && handler_->OnSystemCommand(command)) return;
+    switch (command) {
+    case SystemCommand::Minimize: Show(ShowCommand::Minimize); break;
+    case SystemCommand::Maximize: Show(ShowCommand::Maximize); break;
+    case SystemCommand::Restore: Show(ShowCommand::Restore); break;
+    case SystemCommand::Close:
+        if (handler_) handler_->OnClose();
+        break;
+    }
+}
+
+void MainWindowBase::DeliverDisplayChange(int32_t width, int32_t height, int32_t bitsPerPixel) {
+    if (handler_) handler_->OnDisplayChange(width, height, bitsPerPixel);
+}
+
+void MainWindowBase::DeliverPaint() {
+    if (handler_) handler_->OnPaint();
+}
+
+void MainWindowBase::DeliverKey(int gameKeyCode, bool repeat) {
+    if (handler_) handler_->OnKeyDown(gameKeyCode, repeat);
+}
+
+void PostClose() { Post(Item{ItemKind::Close, {}, 0, 0, 0}); }
+void PostActivate(bool active) { Post(Item{ItemKind::Activate, {}, active ? 1 : 0, 0, 0}); }
+void PostDisplayChange(int32_t width, int32_t height, int32_t bitsPerPixel) {
+    Post(Item{ItemKind::DisplayChange, {}, width, height, bitsPerPixel});
+}
+void PostKey(int gameKeyCode, bool repeat) { Post(Item{ItemKind::Key, {}, gameKeyCode, repeat ? 1 : 0, 0}); }
+void PostSystemCommandFor(SystemCommand command) {
+    Post(Item{ItemKind::SystemCommand, {}, static_cast<int32_t>(command), 0, 0});
+}
+
+void RequestPaint() {
+    PumpState& pump = Pump();
+    {
+        std::lock_guard<std::mutex> guard(pump.lock);
+        pump.paint = true;
+    }
+    pump.wake.notify_all();
+}
+
+void CancelPaint() {
+    std::lock_guard<std::mutex> guard(Pump().lock);
+    Pump().paint = false;
+}
+
+} // namespace detail
+
+// --- the pump ---
+
+bool PeekMessage() {
+    const bool sdl = g_backend.load() == Backend::Sdl;
+    if (sdl) detail::sdl::CheckDesktopMode();
+    {
+        PumpState& pump = Pump();
+        std::lock_guard<std::mutex> guard(pump.lock);
+        if (!pump.items.empty() || pump.quit || pump.paint) return true;
+    }
+    return sdl && detail::sdl::HasEvent();
+}
+
+bool PumpMessage(int* exitCode) {
+    PumpState& pump = Pump();
+    for (;;) {
+        const bool sdl = g_backend.load() == Backend::Sdl;
+        if (sdl) detail::sdl::CheckDesktopMode();
+        std::unique_lock<std::mutex> guard(pump.lock);
+        if (!pump.items.empty()) {
+            Item item = std::move(pump.items.front());
+            pump.items.pop_front();
+            guard.unlock();
+            Dispatch(item);
+            return true;
+        }
+        if (pump.quit) {
+            const int code = *pump.quit;
+            pump.quit.reset();
+            if (exitCode) *exitCode = code;
+            return false;
+        }
+        if (sdl) {
+            guard.unlock();
+            if (detail::sdl::DispatchOne()) return true;
+            guard.lock();
+            // Something may have been posted while SDL was looked at.
+            if (!pump.items.empty() || pump.quit) continue;
+        }
+        if (pump.paint) {
+            pump.paint = false;
+            guard.unlock();
+            detail::MainWindowBase* window = detail::CurrentMainWindow();
+            if (window && !window->IsDestroyed()) window->DeliverPaint();
+            return true;
+        }
+        if (sdl) {
+            guard.unlock();
+            // Posting pushes an SDL event, so this wait also ends for tasks;
+            // the time-out only guards against a wake lost in between.
+            detail::sdl::WaitForEvent(100);
+        } else {
+            pump.wake.wait(guard, [&] { return !pump.items.empty() || pump.quit || pump.paint; });
+        }
+    }
+}
+
+void PostQuitMessage(int exitCode) {
+    PumpState& pump = Pump();
+    {
+        std::lock_guard<std::mutex> guard(pump.lock);
+        pump.quit = exitCode;
+    }
+    pump.wake.notify_all();
+    if (g_backend.load() == Backend::Sdl) detail::sdl::Wake();
+}
+
+void PostTask(std::function<void()> task) { Post(Item{ItemKind::Task, std::move(task), 0, 0, 0}); }
+
+// --- headless controls ---
+
+void PostHeadlessClose() { detail::PostClose(); }
+void PostHeadlessActivate(bool active) { detail::PostActivate(active); }
+void PostHeadlessDisplayChange(int32_t width, int32_t height, int32_t bitsPerPixel) {
+    // The desktop has changed by the time the message arrives.
+    SetHeadlessDesktop(width, height, bitsPerPixel);
+    detail::PostDisplayChange(width, height, bitsPerPixel);
+}
+void PostHeadlessPaint() { detail::RequestPaint(); }
+void PostHeadlessKey(int gameKeyCode, bool repeat) { detail::PostKey(gameKeyCode, repeat); }
+
+void ResetHeadlessShell() {
+    std::deque<Item> dropped;  // tasks are destroyed outside the lock
+    {
+        PumpState& pump = Pump();
+        std::lock_guard<std::mutex> guard(pump.lock);
+        dropped.swap(pump.items);
+        pump.quit.reset();
+        pump.paint = false;
+    }
+    SetHeadlessDesktop(kDefaultDesktopWidth, kDefaultDesktopHeight, kDefaultBitsPerPixel);
+}
+
+} // namespace shell

@@ -1,0 +1,87 @@
+#pragma once
+// Pieces shared by the window backends and the pump; not for game code.
+#include "platform/shell/Window.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace shell::detail {
+
+// What both window backends share: the handler, and the reactions to the
+// events that come through the pump's own queue.
+class MainWindowBase : public Window {
+public:
+    MainWindowBase();
+    ~MainWindowBase() override;
+
+    void SetHandler(WindowHandler* handler) override { handler_ = handler; }
+    void PostSystemCommand(SystemCommand command) override;
+
+    // The user asked to close: the close system command, then (when the
+    // handler did not consume it) the close event.
+    void DeliverClose();
+    // A system command from the queue: the handler may consume it; else it
+    // is carried out.
+    void DeliverSystemCommand(SystemCommand command);
+    virtual void DeliverActivate(bool active) = 0;
+    void DeliverDisplayChange(int32_t width, int32_t height, int32_t bitsPerPixel);
+    void DeliverPaint();
+    void DeliverKey(int gameKeyCode, bool repeat);
+
+protected:
+    // Tells the handler about a moved client area (OnMove, not while
+    // minimised) and then a new client size or show state (OnSize) since the
+    // last report; the first report always comes. Both backends call it
+    // after every change they make or learn of, so a change is reported
+    // once however it is noticed.
+    void ReportChanges();
+
+    WindowHandler* handler_ = nullptr;
+
+private:
+    bool reported_ = false;
+    Point lastOrigin_;
+    bool lastMinimized_ = false;
+    int32_t lastWidth_ = 0, lastHeight_ = 0;
+};
+
+std::unique_ptr<Window> CreateHeadlessWindow(const std::string& title, uint32_t style, const Rect& windowRect);
+
+// The window the pump's queued events go to (the newest live one).
+MainWindowBase* CurrentMainWindow();
+
+// Queue entries other than tasks, posted from the main thread or others.
+void PostClose();
+void PostActivate(bool active);
+void PostDisplayChange(int32_t width, int32_t height, int32_t bitsPerPixel);
+void PostKey(int gameKeyCode, bool repeat);
+void PostSystemCommandFor(SystemCommand command);
+// Marks a paint as due; paints are coalesced and come after everything else.
+void RequestPaint();
+// Drops a paint that is due (the window went away or became hidden).
+void CancelPaint();
+
+// The SDL backend (src/platform/sdl).
+namespace sdl {
+// Whether SDL can open a display here; leaves SDL as it found it.
+bool DisplayAvailable();
+// Starts and stops SDL's video and event subsystems.
+bool Start();
+void Stop();
+void DesktopMode(int32_t& width, int32_t& height, int32_t& bitsPerPixel);
+Rect WorkArea();
+std::unique_ptr<Window> CreateWindow(const std::string& title, uint32_t style, const Rect& windowRect);
+// True when an SDL event waits (events are pumped first).
+bool HasEvent();
+// Takes one SDL event and dispatches it; false when none waits.
+bool DispatchOne();
+// Waits until an SDL event waits or the timeout (ms) passes.
+void WaitForEvent(int timeoutMs);
+// Wakes a thread blocked in WaitForEvent (any thread may call this).
+void Wake();
+// Queues a display change when the desktop mode changed since the last look.
+void CheckDesktopMode();
+} // namespace sdl
+
+} // namespace shell::detail
