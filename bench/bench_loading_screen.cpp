@@ -1,0 +1,108 @@
+// One frame of the loading screen at 1280 × 800 on the headless device:
+// clear, the black background, six banner tiles, the turning indicator and
+// the caption, present.
+#include "app/GamePaths.h"
+#include "app/SingletonTable.h"
+#include "gfx/D3DDevice.h"
+#include "gfx/LoadingScreen.h"
+#include "platform/gpu/Gpu.h"
+#include "platform/gpux/ImageFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class BenchFolder {
+public:
+    BenchFolder() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/kv-bench-XXXXXX";
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (::mkdtemp(buf.data())) path_ = buf.data();
+    }
+    ~BenchFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+    bool ok() const { return !path_.empty(); }
+
+private:
+    std::string path_;
+};
+
+// The images at the sizes an install would have: 256 × 256 tiles, a 32 × 32
+// indicator, a 256 × 64 caption, with some texture to them.
+bool WriteImages(const std::string& root) {
+    const std::filesystem::path folder = std::filesystem::path(root) / "Graphics" / "nowload";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    struct Image {
+        const char* name;
+        uint32_t width, height;
+    };
+    const Image images[] = {
+        {"load01a.tga", 256, 256}, {"load01b.tga", 256, 256}, {"load01c.tga", 256, 256}, {"load01d.tga", 256, 256},
+        {"load01e.tga", 256, 256}, {"load01f.tga", 256, 256}, {"load02.tga", 32, 32},     {"load03.tga", 256, 64},
+    };
+    uint32_t seed = 1;
+    for (const Image& image : images) {
+        std::vector<uint32_t> pixels(size_t(image.width) * image.height);
+        for (uint32_t y = 0; y < image.height; ++y)
+            for (uint32_t x = 0; x < image.width; ++x)
+                pixels[size_t(y) * image.width + x] = 0xFF000000u | (x * 0x010000u * seed) | (y * 0x0100u) | (x ^ y);
+        ++seed;
+        const std::vector<uint8_t> bytes = gpux::EncodeTga32(pixels.data(), image.width, image.height);
+        std::ofstream out(folder / image.name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!out) return false;
+    }
+    return true;
+}
+
+void BM_LoadingScreenFrame(benchmark::State& state) {
+    BenchFolder folder;
+    if (!folder.ok() || !WriteImages(folder.path())) {
+        state.SkipWithError("cannot write the images");
+        return;
+    }
+    SetGameCurrentFolder(folder.path());
+    gpu::Adapter::Get().ResetTestControls();
+    gpu::Adapter::Get().SetHeadlessClientSize(1280, 800);
+    CD3DDevice d3d;
+    if (!d3d.Create(nullptr, nullptr, 1280, 800, 1)) {
+        state.SkipWithError("no device");
+        return;
+    }
+    SingletonTable.d3dDevice = &d3d;
+    CLoadingScreen screen(&d3d);
+    if (!screen.Load()) {
+        state.SkipWithError("images did not load");
+        SingletonTable.d3dDevice = nullptr;
+        return;
+    }
+    gpu::Device& device = *d3d.GetDevice();
+    for (auto _ : state) {
+        device.BeginScene();
+        device.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0, 1.0f, 0);
+        screen.Draw(1);
+        device.EndScene();
+        device.Present(nullptr, nullptr);
+    }
+    state.SetItemsProcessed(state.iterations());
+    screen.ReleaseImages();
+    SingletonTable.d3dDevice = nullptr;
+    d3d.Release();
+    SetGameCurrentFolder("");
+}
+BENCHMARK(BM_LoadingScreenFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,326 @@
+#include "gfx/D3DDevice.h"
+
+#include "app/GamePaths.h"
+#include "app/GameState.h"
+#include "app/LifecycleTrace.h"
+#include "app/SingletonTable.h"
+#include "app/StringResources.h"
+#include "gfx/RenderStateBlock.h"
+#include "platform/os/Path.h"
+#include "platform/shell/MessageBox.h"
+#include "ui/OptionTable.h"
+
+#include <climits>
+#include <span>
+#include <fstream>
+#include <iterator>
+
+// Provided by the application object, which keeps the screen size for the
+// next engine creation.
+void StoreAppScreenSize(int width, int height);
+
+namespace {
+
+constexpr uint32_t kMultithreaded = gpu::kCreateMultithreaded;
+constexpr uint32_t kHardwareFlags = gpu::kCreateHardwareVertexProcessing | kMultithreaded; // 0x44
+constexpr uint32_t kMixedFlags = gpu::kCreateMixedVertexProcessing | kMultithreaded;       // 0x84
+constexpr uint32_t kSoftwareFlags = gpu::kCreateSoftwareVertexProcessing | kMultithreaded; // 0x24
+constexpr uint32_t kVertexShader11 = 0x0101;
+constexpr int kLowDisplayMemoryMB = 128;
+constexpr int kOptionLowVideoMemory = 12;
+
+// The low-video-memory option asks for 16-bit alpha formats on any card.
+bool LowVideoMemoryOption() { return OptionValue(kOptionLowVideoMemory) == 1; }
+
+bool IsCompressedRequest(gpu::Format format) {
+    return format == gpu::Format::DXT5 || format == gpu::Format::DXT3;
+}
+
+} // namespace
+
+CD3DDevice::CD3DDevice() { TraceLifecycle("+CD3DDevice"); }
+
+CD3DDevice::~CD3DDevice() {
+    // Release is the owner's job before delete; this only makes sure nothing
+    // outlives the object.
+    Release();
+    TraceLifecycle("-CD3DDevice");
+}
+
+int CD3DDevice::Create(shell::Window* window_, void* instance_, int width, int height, int hardware_) {
+    window = window_;
+    instance = instance_;
+    screenWidth = width;
+    screenHeight = height;
+    hardware = hardware_;
+    colourDepth = shell::GetScreenBitsPerPixel();
+    if (window) {
+        windowRect = window->GetWindowRect();
+        clientRect = window->GetClientRect();
+    }
+
+    if (colourDepth < 16) {
+        // The one message of the device layer: the display mode cannot show
+        // the game. Both texts carry the program's title.
+        const std::string title = GetAppTitle();
+        const std::string caption = FormatResourceText(LoadResourceString(148), {title});
+        const std::string text = FormatResourceText(LoadResourceString(143), {title});
+        shell::ShowMessageBox(text, caption, shell::kMessageBoxOk | shell::kMessageBoxIconExclamation);
+        return 0;
+    }
+
+    if (!CreateDevice()) return 0;
+
+    sprite = std::make_unique<DeviceSprite>();
+    sprite->device = device.get();
+    diagnosticFont = std::make_unique<DiagnosticFont>();
+
+    SetDefaultStates();
+    return 1;
+}
+
+int CD3DDevice::CreateDevice() {
+    direct3D = &gpu::Adapter::Get();
+    const gpu::DisplayMode mode = direct3D->GetDisplayMode();
+
+    presentParams = gpu::PresentParameters{};
+    presentParams.windowed = true;
+    presentParams.backBufferFormat = mode.format;
+    presentParams.backBufferCount = 1;
+    presentParams.backBufferWidth = 0;
+    presentParams.backBufferHeight = 0;
+    presentParams.enableAutoDepthStencil = true;
+    presentParams.autoDepthStencilFormat = ChooseDepthFormat(mode.format);
+    presentParams.lockableBackBuffer = true;
+    presentParams.presentationInterval = 0x80000000u;
+
+    const gpu::Caps caps = direct3D->GetDeviceCaps(gpu::DeviceType::Hal);
+    const uint32_t halFlags = caps.vertexShaderVersion >= kVertexShader11 ? kHardwareFlags : kMixedFlags;
+
+    struct Attempt {
+        gpu::DeviceType type;
+        uint32_t flags;
+    };
+    const Attempt withHardware[] = {
+        {gpu::DeviceType::Hal, halFlags},
+        {gpu::DeviceType::Hal, kSoftwareFlags},
+        {gpu::DeviceType::Ref, kSoftwareFlags},
+    };
+    const Attempt referenceOnly[] = {{gpu::DeviceType::Ref, kSoftwareFlags}};
+    const std::span<const Attempt> attempts =
+        hardware ? std::span<const Attempt>(withHardware) : std::span<const Attempt>(referenceOnly);
+
+    gpu::PresentSink* sink = window ? window->GetPresentSink() : nullptr;
+    device.reset();
+    for (const Attempt& attempt : attempts) {
+        gpu::DevicePtr made;
+        if (gpu::Succeeded(direct3D->CreateDevice(attempt.type, sink, attempt.flags, presentParams, made)) && made) {
+            device = std::move(made);
+            break;
+        }
+    }
+    if (!device) return 0;
+
+    if (gpu::Failed(device->GetRenderTarget(0, backBuffer)) || !backBuffer) return 0;
+    if (gpu::Failed(device->GetDepthStencilSurface(depthSurface)) || !depthSurface) return 0;
+    return 1;
+}
+
+gpu::Format CD3DDevice::ChooseDepthFormat(gpu::Format adapterFormat) const {
+    static constexpr gpu::Format kCandidates[] = {
+        gpu::Format::D16, gpu::Format::D32, gpu::Format::D24X4S4,
+        gpu::Format::D24S8, gpu::Format::D24X8, gpu::Format::D15S1,
+    };
+    const gpu::Adapter& adapter = direct3D ? *direct3D : gpu::Adapter::Get();
+    for (gpu::Format format : kCandidates) {
+        if (gpu::Failed(adapter.CheckDeviceFormat(gpu::DeviceType::Hal, adapterFormat, gpu::kUsageDepthStencil,
+                                                  gpu::ResourceType::Surface, format)))
+            continue;
+        if (gpu::Failed(
+                adapter.CheckDepthStencilMatch(gpu::DeviceType::Hal, adapterFormat, adapterFormat, format)))
+            continue;
+        return format;
+    }
+    return gpu::Format::D16;
+}
+
+void CD3DDevice::SetDefaultStates() {
+    if (!device) return;
+    gpu::Device& d = *device;
+    d.SetRenderState(gpu::kRsAmbient, 0x00202020);
+    d.SetRenderState(gpu::kRsFillMode, gpu::kFillSolid);
+    d.SetRenderState(gpu::kRsShadeMode, gpu::kShadeGouraud);
+    d.SetRenderState(gpu::kRsLighting, 0);
+    d.SetRenderState(gpu::kRsNormalizeNormals, 0);
+    d.SetRenderState(gpu::kRsSpecularEnable, 1);
+    d.SetRenderState(gpu::kRsCullMode, gpu::kCullCCW);
+    d.SetRenderState(gpu::kRsZWriteEnable, 0);
+    d.SetRenderState(gpu::kRsZEnable, 0);
+    d.SetRenderState(gpu::kRsAlphaBlendEnable, 0);
+    d.SetRenderState(gpu::kRsFogEnable, 0);
+    d.SetRenderState(gpu::kRsDitherEnable, 1);
+    d.SetTextureStageState(0, gpu::kTssColorOp, gpu::kTopModulate);
+    d.SetTextureStageState(0, gpu::kTssColorArg1, gpu::kTaTexture);
+    d.SetTextureStageState(0, gpu::kTssColorArg2, gpu::kTaDiffuse);
+    d.SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopModulate);
+    d.SetTextureStageState(0, gpu::kTssAlphaArg1, gpu::kTaTexture);
+    d.SetTextureStageState(0, gpu::kTssAlphaArg2, gpu::kTaDiffuse);
+    d.SetTextureStageState(1, gpu::kTssColorOp, gpu::kTopDisable);
+    d.SetTextureStageState(1, gpu::kTssColorArg1, gpu::kTaCurrent);
+    d.SetTextureStageState(1, gpu::kTssColorArg2, gpu::kTaDiffuse);
+    d.SetTextureStageState(1, gpu::kTssAlphaOp, gpu::kTopDisable);
+    d.SetTextureStageState(1, gpu::kTssTexCoordIndex, 1);
+    d.SetSamplerState(0, gpu::kSampMagFilter, gpu::kTexfLinear);
+    d.SetSamplerState(0, gpu::kSampMinFilter, gpu::kTexfLinear);
+    d.SetSamplerState(0, gpu::kSampAddressU, gpu::kTaddressClamp);
+    d.SetSamplerState(0, gpu::kSampAddressV, gpu::kTaddressClamp);
+    // Alpha testing itself stays off; the drawing code that switches it on
+    // relies on this reference and function.
+    d.SetRenderState(gpu::kRsAlphaRef, 0);
+    d.SetRenderState(gpu::kRsAlphaFunc, gpu::kCmpGreater);
+}
+
+void CD3DDevice::Release() {
+    diagnosticFont.reset();
+    sprite.reset();
+    depthSurface.reset();
+    backBuffer.reset();
+    device.reset();
+    direct3D = nullptr;
+}
+
+void CD3DDevice::ResetIfNeeded() {
+    if (!device || device->TestCooperativeLevel() != gpu::kErrDeviceNotReset) return;
+    CRenderStateBlock* block = SingletonTable.renderStateBlock;
+    // The surfaces hold the old buffers; let them go before the reset makes
+    // new ones.
+    depthSurface.reset();
+    backBuffer.reset();
+    if (block) block->Capture(*device);
+    device->Reset(presentParams);
+    if (block) block->Apply(*device);
+    device->GetRenderTarget(0, backBuffer);
+    device->GetDepthStencilSurface(depthSurface);
+}
+
+void CD3DDevice::ReleaseSurfacesIfLost() {
+    if (!device || gpu::Succeeded(device->TestCooperativeLevel())) return;
+    sprite.reset();
+    depthSurface.reset();
+    backBuffer.reset();
+}
+
+void CD3DDevice::OnActivate(int active) {
+    if (active) ResetIfNeeded();
+    else ReleaseSurfacesIfLost();
+}
+
+void CD3DDevice::ChooseTextureFormats() {
+    alphaTextureFormat = gpu::Format::A8R8G8B8;
+    const gpu::Adapter& adapter = direct3D ? *direct3D : gpu::Adapter::Get();
+    const gpu::Format displayFormat = adapter.GetDisplayMode().format;
+    auto accepted = [&](gpu::Format format) {
+        return gpu::Succeeded(adapter.CheckDeviceFormat(gpu::DeviceType::Hal, displayFormat, gpu::kUsageNone,
+                                                        gpu::ResourceType::Texture, format));
+    };
+
+    const CGameState* state = SingletonTable.gameState;
+    const int displayMemoryMB = state ? LeadingWholeNumber(state->systemInfo.displayMemory) : 0;
+    if (displayMemoryMB < kLowDisplayMemoryMB || LowVideoMemoryOption()) {
+        if (accepted(gpu::Format::A4R4G4B4)) alphaTextureFormat = gpu::Format::A4R4G4B4;
+        else if (accepted(gpu::Format::A1R5G5B5)) alphaTextureFormat = gpu::Format::A1R5G5B5;
+    }
+
+    textureFormat = alphaTextureFormat;
+    if (accepted(gpu::Format::DXT5)) textureFormat = gpu::Format::DXT5;
+}
+
+void CD3DDevice::GetClientSize(int& width, int& height) const {
+    width = 0;
+    height = 0;
+    if (window) {
+        const shell::Rect rect = window->GetClientRect();
+        width = rect.Width();
+        height = rect.Height();
+        return;
+    }
+    gpu::SurfacePtr target = backBuffer;
+    if (!target && device) device->GetBackBuffer(target);
+    if (target) {
+        width = target->Width();
+        height = target->Height();
+    }
+}
+
+gpu::Result CD3DDevice::LoadTexture(std::string_view path, gpu::Format format, gpu::TexturePtr& out,
+                                    gpux::ImageInfo* info, std::vector<uint32_t>* palette) const {
+    if (!device) return gpu::kErrInvalidCall;
+
+    std::string native;
+    bool chosen = false;
+    if (IsCompressedRequest(format)) {
+        // A prepared compressed file beside the source wins over compressing
+        // the source while loading.
+        std::string dds;
+        if (ResolveGameFile(DdsSiblingPath(path), dds) && os::FileExists(dds)) {
+            native = std::move(dds);
+            chosen = true;
+        }
+    }
+    if (!chosen && !ResolveGameFile(path, native)) return gpu::kErrFileNotFound;
+
+    gpux::TextureLoadOptions options;
+    options.width = 0;
+    options.height = 0;
+    options.mipLevels = 0;
+    options.usage = 0;
+    options.format = format;
+    options.pool = gpu::Pool::Managed;
+    options.colorKey = 0;
+    const gpu::Result result = gpux::CreateTextureFromFile(*device, native, options, out, info);
+
+    if (palette) {
+        palette->clear();
+        if (gpu::Succeeded(result)) {
+            std::ifstream in(native, std::ios::binary);
+            const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            gpux::Image image;
+            if (gpu::Succeeded(gpux::DecodeImage(bytes, image))) *palette = std::move(image.palette);
+        }
+    }
+    return result;
+}
+
+gpu::Result LoadTexture(std::string_view path, gpu::Format format, gpu::TexturePtr& out, gpux::ImageInfo* info,
+                        std::vector<uint32_t>* palette) {
+    const CD3DDevice* d3d = SingletonTable.d3dDevice;
+    if (!d3d) return gpu::kErrInvalidCall;
+    return d3d->LoadTexture(path, format, out, info, palette);
+}
+
+std::string DdsSiblingPath(std::string_view path) {
+    // The extension is the last '.' of the file name part; a dot in a folder
+    // name does not count.
+    size_t nameStart = 0;
+    for (size_t i = 0; i < path.size(); ++i)
+        if (path[i] == '\\' || path[i] == '/') nameStart = i + 1;
+    const size_t dot = path.rfind('.');
+    const size_t baseEnd = (dot != std::string_view::npos && dot >= nameStart) ? dot : path.size();
+    std::string out(path.substr(0, baseEnd));
+    out += ".dds";
+    return out;
+}
+
+int LeadingWholeNumber(std::string_view text) {
+    long long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') break;
+        value = value * 10 + (c - '0');
+        if (value > INT_MAX) return INT_MAX;
+    }
+    return int(value);
+}
+
+void StoreScreenSizeOnDisplayChange() {
+    StoreAppScreenSize(shell::GetDesktopWidth(), shell::GetDesktopHeight());
+}

@@ -1,0 +1,124 @@
+#pragma once
+// The one graphics device of the program and what belongs to the device as a
+// whole: the adapter, the present parameters, the back-buffer and depth
+// surfaces, the sprite and diagnostic font, and the two texture formats that
+// every texture load uses. It does not wrap drawing: users take the device
+// and the surfaces from it and draw themselves.
+#include "platform/gpu/Gpu.h"
+#include "platform/gpux/ImageFile.h"
+#include "platform/shell/Window.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The sprite batcher that comes with the device. Nothing in the program draws
+// with it; it exists because creating it is part of creating the device, and
+// it is dropped while the device is lost (and not made again by the in-place
+// reset).
+struct DeviceSprite {
+    gpu::Device* device = nullptr;
+};
+
+// The diagnostic font: 24 pixels high, weight 900, the Japanese gothic face
+// in the Shift-JIS character set. Nothing draws with it either.
+struct DiagnosticFont {
+    int height = 24;
+    int width = 0;
+    int weight = 900;
+    int mipLevels = 0;
+    bool italic = false;
+    int charSet = 128;
+    std::string face = "ＭＳ ゴシック";
+};
+
+class CD3DDevice {
+public:
+    CD3DDevice();
+    virtual ~CD3DDevice();
+    CD3DDevice(const CD3DDevice&) = delete;
+    CD3DDevice& operator=(const CD3DDevice&) = delete;
+
+    // Creates the device on the window (null: headless). Refuses a display
+    // below 16 bits per pixel with a message box. 1 on success, 0 on failure.
+    int Create(shell::Window* window, void* instance, int width, int height, int hardware);
+    // The adapter, the present parameters and the device (HAL with the best
+    // vertex processing, HAL with software vertex processing, reference), then
+    // the back buffer and depth surface. 1 or 0.
+    int CreateDevice();
+    // The first depth format of D16, D32, D24X4S4, D24S8, D24X8, D15S1 that
+    // the adapter accepts with that display format; D16 when none does.
+    gpu::Format ChooseDepthFormat(gpu::Format adapterFormat) const;
+    // The states every drawing routine relies on, set once at creation.
+    void SetDefaultStates();
+    // Releases the font, the sprite, the surfaces, the device and the
+    // adapter, each only when present.
+    void Release();
+    // On activation: when the device needs a reset, captures the render
+    // states, resets with the stored parameters, applies the states and takes
+    // the surfaces again. A healthy or still lost device is left alone.
+    void ResetIfNeeded();
+    // On deactivation: when the device is not usable, drops the sprite and
+    // the surfaces.
+    void ReleaseSurfacesIfLost();
+    void OnActivate(int active);
+    // Chooses the alpha and ordinary texture formats from the display memory
+    // of the system information and the low-video-memory option (12).
+    void ChooseTextureFormats();
+
+    // Loads a texture file with the full mip chain into the managed pool in
+    // the requested format. A relative path is a game path. A DXT5 or DXT3
+    // request loads the ".dds" file of the same name beside it when one
+    // exists. The information and palette outputs may be null; the palette is
+    // the file's colour table (empty for files without one). Returns the
+    // loader's result unchanged.
+    gpu::Result LoadTexture(std::string_view path, gpu::Format format, gpu::TexturePtr& out,
+                            gpux::ImageInfo* info, std::vector<uint32_t>* palette) const;
+
+    gpu::Device* GetDevice() const { return device.get(); }
+    const gpu::SurfacePtr& GetBackBuffer() const { return backBuffer; }
+    const gpu::SurfacePtr& GetDepthSurface() const { return depthSurface; }
+    DeviceSprite* GetSprite() const { return sprite.get(); }
+    DiagnosticFont* GetDiagnosticFont() const { return diagnosticFont.get(); }
+    gpu::Format GetTextureFormat() const { return textureFormat; }
+    gpu::Format GetAlphaTextureFormat() const { return alphaTextureFormat; }
+    shell::Window* GetWindow() const { return window; }
+    // The size of the area the device draws into: the window's client area,
+    // or the back buffer's size when there is no window. 0 × 0 without either.
+    void GetClientSize(int& width, int& height) const;
+
+    int screenWidth = 0;
+    int screenHeight = 0;
+    void* instance = nullptr;
+    shell::Window* window = nullptr;
+    int hardware = 0;
+    int colourDepth = 0;
+    shell::Rect windowRect{};
+    shell::Rect clientRect{};
+    gpu::PresentParameters presentParams{};
+    gpu::Adapter* direct3D = nullptr;
+    gpu::DevicePtr device;
+    gpu::SurfacePtr backBuffer;
+    gpu::SurfacePtr depthSurface;
+    std::unique_ptr<DeviceSprite> sprite;
+    std::unique_ptr<DiagnosticFont> diagnosticFont;
+    gpu::Format textureFormat = gpu::Format::A8R8G8B8;
+    gpu::Format alphaTextureFormat = gpu::Format::A8R8G8B8;
+};
+
+// The loader above on the engine's device (kErrInvalidCall when there is none).
+gpu::Result LoadTexture(std::string_view path, gpu::Format format, gpu::TexturePtr& out, gpux::ImageInfo* info,
+                        std::vector<uint32_t>* palette);
+
+// The ".dds" file that a compressed request would load instead of the given
+// path: the same folder and base name with the extension ".dds".
+std::string DdsSiblingPath(std::string_view path);
+
+// The leading whole number of a text ("256 MB" → 256; no digit → 0).
+int LeadingWholeNumber(std::string_view text);
+
+// On a display change: stores the screen's new size in the application
+// object, where the next engine creation picks it up.
+void StoreScreenSizeOnDisplayChange();

@@ -1,0 +1,20 @@
+#include "gfx/MovieCapture.h"
+
+#include "app/LifecycleTrace.h"
+
+CMovieCapture::CMovieCapture() { TraceLifecycle("+CMovieCapture"); }
+CMovieCapture::~CMovieCapture() { TraceLifecycle("-CMovieCapture"); }
+
+int CMovieCapture::Init() { return 1; }
+
+int CMovieCapture::PrepareFileChooser(shell::Window*) { return 1; }
+
+void CMovieCapture::Close() {}
+
+bool CMovieCapture::IsRecording() const { return false; }
+
+int CMovieCapture::Continue() { return 1; }
+
+int CMovieCapture::End() { return 1; }
+
+int CMovieCapture::ConfirmStop() { return 0; }

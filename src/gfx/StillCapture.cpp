@@ -1,0 +1,12 @@
+#include "gfx/StillCapture.h"
+
+#include "app/LifecycleTrace.h"
+
+CStillCapture::CStillCapture() { TraceLifecycle("+CStillCapture"); }
+CStillCapture::~CStillCapture() { TraceLifecycle("-CStillCapture"); }
+
+int CStillCapture::Init() { return 1; }
+
+int CStillCapture::PrepareFileChooser(shell::Window*) { return 1; }
+
+void CStillCapture::Close() {}
