@@ -1,61 +1,110 @@
 // Kelvoria's entry point.
 //
-// The game itself is not built yet: the program reads its installed-product
-// records and its version block, probes the processor, resolves its folders
-// the way the game will, prints them and exits.
-#include "app/CpuFeatures.h"
-#include "app/DataFolders.h"
-#include "app/InstalledProducts.h"
-#include "app/VersionInfo.h"
+// With a display the game opens its window; without one (or with
+// --headless) it runs on the headless backends. Headless switches:
+//   --headless          no window, no input devices, no sound output
+//   --frames N          end after N frames
+//   --screenshot FILE   write the last presented frame as a BMP file
+#include "app/GameApp.h"
+#include "app/SingletonTable.h"
+#include "gfx/D3DDevice.h"
+#include "platform/gpux/ImageFile.h"
+#include "platform/shell/Window.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
-void PrintFolder(const char* label, int (*getter)(std::string&)) {
-    std::string folder;
-    if (getter(folder))
-        std::printf("  %-22s %s\n", label, folder.c_str());
-    else
-        std::printf("  %-22s (missing)\n", label);
+struct Options {
+    bool headless = false;
+    long long frames = -1;
+    std::string screenshot;
+};
+
+bool ParseArguments(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--frames" && i + 1 < argc) {
+            char* end = nullptr;
+            const long long n = std::strtoll(argv[++i], &end, 10);
+            if (!end || *end || n < 0) {
+                std::fprintf(stderr, "kelvoria: --frames needs a count\n");
+                return false;
+            }
+            options.frames = n;
+        } else if (arg == "--screenshot" && i + 1 < argc) {
+            options.screenshot = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: kelvoria [--headless] [--frames N] [--screenshot FILE.bmp]\n");
+            return false;
+        }
+    }
+    return true;
 }
 
-void PrintProductRoot(const char* label, int index) {
-    std::string folder;
-    if (GetProductRootFolder(index, folder))
-        std::printf("  %-22s %s\n", label, folder.c_str());
+void WriteScreenshot(const std::string& path) {
+    CD3DDevice* d3d = SingletonTable.d3dDevice;
+    gpu::Device* device = d3d ? d3d->GetDevice() : nullptr;
+    if (!device) {
+        std::fprintf(stderr, "kelvoria: no device, no screenshot\n");
+        return;
+    }
+    // The frame last presented is still in the back buffer: presenting does
+    // not clear it.
+    gpu::SurfacePtr back;
+    if (gpu::Failed(device->GetBackBuffer(back)) || !back || device->PresentCount() == 0) {
+        std::fprintf(stderr, "kelvoria: nothing was presented, no screenshot\n");
+        return;
+    }
+    const int32_t width = back->Width(), height = back->Height();
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    for (int32_t y = 0; y < height; ++y)
+        std::memcpy(&pixels[size_t(y) * size_t(width)], back->Data() + size_t(y) * back->Pitch(),
+                    size_t(width) * 4);
+    const std::vector<uint8_t> bmp = gpux::EncodeBmp24(pixels.data(), uint32_t(width), uint32_t(height),
+                                                       size_t(width));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
+    if (!out)
+        std::fprintf(stderr, "kelvoria: could not write %s\n", path.c_str());
     else
-        std::printf("  %-22s (not installed)\n", label);
+        std::printf("kelvoria: wrote %s (%d x %d)\n", path.c_str(), width, height);
 }
 
 } // namespace
 
-int main() {
-    CInstalledProducts products(1);
-    SetAppInstalledProducts(&products);
-    CVersionInfo version(nullptr);
-    DetectCpuFeatures();
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseArguments(argc, argv, options))
+        return 2;
+    if (!options.headless) {
+        if (shell::DisplayAvailable() && shell::SelectBackend(shell::Backend::Sdl)) {
+            // windowed
+        } else {
+            std::printf("kelvoria: no display here; running headless\n");
+            options.headless = true;
+        }
+    }
+    if (options.headless && options.frames < 0)
+        options.frames = 300;
 
-    std::printf("%s %s\n", GetVersionProductName(&version).c_str(), FormatVersionText(&version).c_str());
-    const CCpuFeatures& cpu = GetCpuFeatures();
-    std::printf("Processor: MMX %d, SSE %d, SSE2 %d\n", cpu.mmx, cpu.sse, cpu.sse2);
-    std::printf("Folders:\n");
-    PrintFolder("program", GetExeFolder);
-    PrintProductRoot("game root", 0);
-    PrintProductRoot("vehicle kit", 1);
-    PrintProductRoot("map kit", 2);
-    PrintProductRoot("timetable kit", 3);
-    PrintFolder("install data", [](std::string& out) { return GetInstallDataFolder(0, out); });
-    PrintFolder("new maps", GetNewMapFolder);
-    PrintFolder("new games", GetNewGameFolder);
-    PrintFolder("user", GetUserFolder);
-    PrintFolder("user data", GetUserDataFolder);
-    PrintFolder("music", GetUserBgmFolder);
-    PrintFolder("movies", GetMovieFolder);
-    PrintFolder("pictures", GetPhotoFolder);
-    std::printf("\nThe game itself is not built yet: there is no window, map, train or sound so far.\n");
-
-    SetAppInstalledProducts(nullptr);
-    return 0;
+    CGameApp app;
+    if (!app.InitInstance()) {
+        app.ExitInstance();
+        return 1;
+    }
+    std::function<void()> onLastFrame;
+    if (!options.screenshot.empty())
+        onLastFrame = [&] { WriteScreenshot(options.screenshot); };
+    const int code = app.Run(options.frames, onLastFrame);
+    if (options.headless)
+        std::printf("kelvoria: ran %lld frames headless\n", app.framesRun);
+    return code;
 }

@@ -2,15 +2,24 @@
 //
 // The tree has the layout the data-folder layer resolves: the install data
 // folder with its new-map and new-game folders, and the user folder with its
-// music, movie, picture, data and map folders. Later data (textures, sound
-// bank, language files ...) are written into it by the steps that add their
-// readers. Running it again only fills in what is missing.
+// music, movie, picture, data and map folders; then the files the game reads
+// at start-up: the language modules' string tables (from data/lang) and the
+// loading screen's pictures. Later data are written into it by the steps
+// that add their readers. Running it again rewrites the generated files.
+#include "tools/kvdata/KvData.h"
+
+#include "platform/os/StringTable.h"
+
 #include <cstdio>
-#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <system_error>
 
 namespace fs = std::filesystem;
+
+namespace kvdata {
 
 namespace {
 
@@ -30,17 +39,66 @@ bool MakeFolder(const fs::path& path) {
     return true;
 }
 
+// The base names of the nine languages' files.
+constexpr const char* kLanguages[] = {"gtjpn", "gtusa", "gteng", "gtfra", "gtger",
+                                      "gtspa", "gtita", "gtch1", "gtch2"};
+
 } // namespace
 
+bool WriteFile(const Context& ctx, const std::string& relative, const std::vector<uint8_t>& bytes) {
+    const fs::path path = ctx.root / relative;
+    if (!MakeFolder(path.parent_path()))
+        return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "kvdata: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool WriteFile(const Context& ctx, const std::string& relative, const std::string& text) {
+    return WriteFile(ctx, relative, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// The language modules are string tables named like the modules the game
+// loads ("data\gtjpn.dll"): data only, checked here as the game will read
+// them. A language without its own source is not written.
+bool WriteLanguageModules(const Context& ctx) {
+    bool ok = true;
+    for (const char* name : kLanguages) {
+        const fs::path source = ctx.source / "lang" / (std::string(name) + ".strings");
+        if (!fs::exists(source))
+            continue;
+        std::string error;
+        std::optional<os::StringTable> table = os::StringTable::Load(source.string(), &error);
+        if (!table) {
+            std::fprintf(stderr, "kvdata: %s: %s\n", source.c_str(), error.c_str());
+            ok = false;
+            continue;
+        }
+        std::ifstream in(source, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ok = WriteFile(ctx, std::string("Data/") + name + ".dll", text) && ok;
+    }
+    return ok;
+}
+
+} // namespace kvdata
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: kvdata INSTALL_FOLDER\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: kvdata INSTALL_FOLDER SOURCE_FOLDER\n");
         return 2;
     }
-    const fs::path root(argv[1]);
-    bool ok = MakeFolder(root);
-    for (const char* folder : kFolders) ok = MakeFolder(root / folder) && ok;
+    kvdata::Context ctx{fs::path(argv[1]), fs::path(argv[2])};
+    bool ok = kvdata::MakeFolder(ctx.root);
+    for (const char* folder : kvdata::kFolders) ok = kvdata::MakeFolder(ctx.root / folder) && ok;
+    ok = ok && kvdata::WriteLanguageModules(ctx);
+    ok = ok && kvdata::WriteLoadingImages(ctx);
     if (!ok) return 1;
-    std::printf("kvdata: install tree ready in %s\n", root.c_str());
+    std::printf("kvdata: install tree ready in %s\n", ctx.root.c_str());
     return 0;
 }

@@ -1,0 +1,397 @@
+#include "app/EngineLifecycle.h"
+
+#include "app/GameApp.h"
+#include "app/GameInfo.h"
+#include "app/GamePaths.h"
+#include "app/GameState.h"
+#include "app/LifecycleTrace.h"
+#include "app/MainFrame.h"
+#include "app/SaveLoad.h"
+#include "app/SingletonTable.h"
+#include "app/StringResources.h"
+#include "app/SystemInfo.h"
+#include "app/VersionInfo.h"
+#include "app/WorldSlot12.h"
+#include "gfx/D3DDevice.h"
+#include "gfx/FontSet.h"
+#include "gfx/InputDevices.h"
+#include "gfx/LoadingScreen.h"
+#include "gfx/MeshCache.h"
+#include "gfx/MovieCapture.h"
+#include "gfx/PaletteSet.h"
+#include "gfx/PaletteState.h"
+#include "gfx/RenderStateBlock.h"
+#include "gfx/ScreenPrinter.h"
+#include "gfx/StillCapture.h"
+#include "gfx/TextureCache.h"
+#include "gfx/ViewConstants.h"
+#include "mapview/MapView.h"
+#include "mapview/TileRenderer.h"
+#include "platform/shell/MessageBox.h"
+#include "sim/AmbientObjectManager.h"
+#include "sim/Fireworks.h"
+#include "sim/PlayState.h"
+#include "sim/StationDevelopment.h"
+#include "sound/GameSound.h"
+#include "transport/PointsSchedule.h"
+#include "transport/RoadTraffic.h"
+#include "transport/ShipManager.h"
+#include "transport/StationList.h"
+#include "transport/StationTimetable.h"
+#include "transport/TrainFleet.h"
+#include "transport/TrainModelSet.h"
+#include "transport/VehicleCatalog.h"
+#include "ui/BackBufferCopy.h"
+#include "ui/OptionTable.h"
+#include "ui/TextEntrySet.h"
+#include "ui/WindowLayer.h"
+#include "world/ConstructionMap.h"
+#include "world/CraneModel.h"
+#include "world/FootprintLayer.h"
+#include "world/Land.h"
+#include "world/MapEdgeLinks.h"
+#include "world/StructureTable.h"
+#include "world/TrackShapeIndex.h"
+#include "world/WorldGrid.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// The loading thread. The handle is kept so that shutdown can wait for a
+// thread that is still laying out the view after clearing the flag.
+std::mutex g_threadMutex;
+std::thread g_loadingThread;
+std::atomic<int> g_lastCreateWorldResult{1};
+std::atomic<bool> g_failureReported{false};
+
+bool DeviceUsable() {
+    CD3DDevice* d3d = SingletonTable.d3dDevice;
+    gpu::Device* device = d3d ? d3d->GetDevice() : nullptr;
+    return device && device->TestCooperativeLevel() == gpu::kOk;
+}
+
+shell::Window* MainWindow() {
+    CGameApp* app = GetGameApp();
+    return app && app->mainFrame ? app->mainFrame->GetWindow() : nullptr;
+}
+
+template <typename T>
+void DeleteSlot(T*& slot) {
+    delete slot;
+    slot = nullptr;
+}
+
+void LoadingThreadProc() {
+    CGameState* gs = SingletonTable.gameState;
+    const int created = CreateWorld(gs);
+    g_lastCreateWorldResult.store(created, std::memory_order_relaxed);
+    if (gs) {
+        if (created && gs->resetUnderWay == 1 && gs->gameSavedForReset == 1) {
+            if (LoadWorkFile())
+                StartGameSession();
+            else
+                gs->gameSavedForReset = 0;
+        } else {
+            gs->gameSavedForReset = 0;
+        }
+    }
+    // The flag is cleared after every write to the world; the main thread
+    // reads it with acquire loads, so it then sees the whole world.
+    SetLoadingFlag(0);
+    LayoutMainView();
+    if (gs) {
+        gs->resetUnderWay = 0;
+        if (gs->gameSavedForReset == 0) {
+            PlayState.openingHold = 0;
+            GameInfo.gameRunning = 0;
+        }
+    }
+}
+
+} // namespace
+
+int CreateEngine(CGameState* gs, shell::Window* deviceWindow, int width, int height) {
+    if (!gs)
+        return 0;
+    shell::Window* mainWindow = MainWindow();
+    if (!deviceWindow)
+        deviceWindow = mainWindow;
+    ViewConstants.aspect = 4.0f / 3.0f;
+
+    std::string optionPath;
+    if (ResolveGameFile("data\\option.dat", optionPath))
+        LoadOptionFile(optionPath);
+
+    SingletonTable.d3dDevice = new CD3DDevice();
+    if (!SingletonTable.d3dDevice->Create(deviceWindow, nullptr, width, height, 1))
+        return 0;
+
+    SingletonTable.inputDevices = new CInputDevices();
+    if (!SingletonTable.inputDevices->Create(nullptr, mainWindow))
+        return 0;
+    SingletonTable.inputDevices->ClearState();
+
+    SingletonTable.systemInfo = new CSystemInfo();
+    if (SingletonTable.systemInfo->CreateDxDiagReader()) {
+        gs->systemInfo.Clear();
+        SingletonTable.systemInfo->CopyDxDiagStrings(gs->systemInfo);
+    }
+    SingletonTable.d3dDevice->ChooseTextureFormats();
+
+    SingletonTable.renderStateBlock = new CRenderStateBlock();
+
+    SingletonTable.fontSet = new CFontSet();
+    SingletonTable.fontSet->Create();
+
+    SingletonTable.gameSound = new CGameSound();
+    SingletonTable.gameSound->Start(deviceWindow);
+
+    SingletonTable.textEntrySet = new CTextEntrySet();
+    if (SingletonTable.textEntrySet->EntryCount() == 0)
+        return 0;
+
+    SingletonTable.textureCache = new CTextureCache();
+    SingletonTable.meshCache = new CMeshCache();
+    SingletonTable.meshCache->Init();
+
+    gs->loadingScreen = new CLoadingScreen(SingletonTable.d3dDevice);
+    gs->loadingScreen->Load();
+
+    CGameApp* app = GetGameApp();
+    CVersionInfo* version = app ? app->versionInfo : nullptr;
+    gs->versionText = FormatVersionText(version);
+    gs->productName = version ? GetVersionProductName(version) : std::string("Kelvoria");
+    return 1;
+}
+
+int CreateWorld(CGameState* gs) {
+    if (!gs)
+        return 0;
+    gs->viewRotation = 0;
+    gs->zoom = 1.0f;
+    gs->windowLayerInGame = 1;
+    SingletonTableRecord& t = SingletonTable;
+    shell::Window* mainWindow = MainWindow();
+
+    // Each object is stored before the device is asked whether it is still
+    // usable: a lost device ends the build early, with what was made kept in
+    // the table for DestroyEngine.
+#define KV_WORLD_STEP(statement) \
+    do {                         \
+        statement;               \
+        if (!DeviceUsable())     \
+            return 0;            \
+    } while (0)
+
+    KV_WORLD_STEP(t.paletteSet = new CPaletteSet(t.d3dDevice));
+    t.vehicleCatalog = new CVehicleCatalog();
+    if (!t.vehicleCatalog->Load())
+        return 0;
+    KV_WORLD_STEP((void)0);
+    KV_WORLD_STEP(t.windowLayer = new CWindowLayer());
+    KV_WORLD_STEP(t.structureTable = new CStructureTable(); t.structureTable->Load());
+    KV_WORLD_STEP(t.worldGrid = new CWorldGrid());
+    KV_WORLD_STEP(t.tileRenderer = new CTileRenderer(); t.tileRenderer->Init());
+    KV_WORLD_STEP(t.trackShapeIndex = new CTrackShapeIndex(); t.trackShapeIndex->Build());
+    KV_WORLD_STEP(t.pointsSchedule = new CPointsSchedule(); t.pointsSchedule->Init());
+    KV_WORLD_STEP(t.stationList = new CStationList(); t.stationList->Init());
+    KV_WORLD_STEP(t.stationTimetable = new CStationTimetable(); t.stationTimetable->InitAll());
+    KV_WORLD_STEP(t.footprintLayer = new CFootprintLayer(); t.footprintLayer->Reset());
+    KV_WORLD_STEP(t.slot12 = new CWorldSlot12());
+    KV_WORLD_STEP(t.trainFleet = new CTrainFleet(); t.trainFleet->InitRenderData());
+    KV_WORLD_STEP(t.stationDevelopment = new CStationDevelopment());
+    KV_WORLD_STEP(t.land = new CLand(); t.land->Init());
+    KV_WORLD_STEP(t.paletteState = new CPaletteState(); t.paletteState->Init());
+    KV_WORLD_STEP(t.mapView = new CMapView(); t.mapView->Init(t.land));
+    KV_WORLD_STEP(t.roadTraffic = new CRoadTraffic());
+    KV_WORLD_STEP(t.shipManager = new CShipManager());
+    KV_WORLD_STEP(t.ambientObjects = new CAmbientObjectManager());
+    KV_WORLD_STEP(t.trainModelSet = new CTrainModelSet(); t.trainModelSet->Load());
+    KV_WORLD_STEP(t.craneModel = new CCraneModel());
+    KV_WORLD_STEP(t.fireworks = new CFireworks());
+    KV_WORLD_STEP(t.backBufferCopy = new CBackBufferCopy(); t.backBufferCopy->Create(0.125f));
+    KV_WORLD_STEP(t.constructionMap = new CConstructionMap(); t.constructionMap->Reset();
+                  t.constructionMap->Init());
+    KV_WORLD_STEP(t.mapEdgeLinks = new CMapEdgeLinks(); t.mapEdgeLinks->Create());
+    KV_WORLD_STEP(t.screenPrinter = new CScreenPrinter(); t.screenPrinter->Init(mainWindow));
+    KV_WORLD_STEP(t.stillCapture = new CStillCapture(); t.stillCapture->Init();
+                  t.stillCapture->PrepareFileChooser(mainWindow));
+    KV_WORLD_STEP(t.movieCapture = new CMovieCapture(); t.movieCapture->Init();
+                  t.movieCapture->PrepareFileChooser(mainWindow));
+    KV_WORLD_STEP(t.saveLoad = new SaveLoadHolder(); t.saveLoad->saveLoad = new CSaveLoad();
+                  if (mainWindow) t.saveLoad->saveLoad->Init(mainWindow));
+#undef KV_WORLD_STEP
+
+    t.mapView->modeField[0] = 0;
+    return 1;
+}
+
+void DestroyEngine(CGameState* gs) {
+    SingletonTableRecord& t = SingletonTable;
+    if (t.trainFleet)
+        for (int slot = 0; slot < CTrainFleet::kTrainSlots; ++slot)
+            if (t.trainFleet->typeByte[size_t(slot)] != CTrainFleet::kFreeSlot)
+                t.trainFleet->ClearTrain(slot);
+    if (t.tileRenderer)
+        t.tileRenderer->ClearTileObjectLists();
+    if (t.worldGrid)
+        t.worldGrid->EraseAll();
+
+    // World objects, in their fixed order (not the reverse of creation).
+    if (t.constructionMap)
+        t.constructionMap->Clear();
+    DeleteSlot(t.constructionMap);
+    if (t.mapEdgeLinks)
+        t.mapEdgeLinks->ResetLinkTrains();
+    DeleteSlot(t.mapEdgeLinks);
+    if (t.roadTraffic)
+        t.roadTraffic->Release();
+    DeleteSlot(t.roadTraffic);
+    DeleteSlot(t.shipManager);
+    DeleteSlot(t.ambientObjects);
+    DeleteSlot(t.paletteState);
+    DeleteSlot(t.trainModelSet);
+    DeleteSlot(t.craneModel);
+    DeleteSlot(t.fireworks);
+    DeleteSlot(t.mapView);
+    if (t.land)
+        t.land->DestroyBuffers();
+    DeleteSlot(t.land);
+    DeleteSlot(t.stationDevelopment);
+    DeleteSlot(t.footprintLayer);
+    DeleteSlot(t.stationTimetable);
+    if (t.stationList)
+        t.stationList->Release();
+    DeleteSlot(t.stationList);
+    DeleteSlot(t.pointsSchedule);
+    DeleteSlot(t.trackShapeIndex);
+    DeleteSlot(t.slot12);
+    if (t.trainFleet) {
+        t.trainFleet->ReleaseRenderData();
+        t.trainFleet->Release();
+    }
+    DeleteSlot(t.trainFleet);
+    DeleteSlot(t.tileRenderer);
+    DeleteSlot(t.worldGrid);
+    if (t.structureTable)
+        t.structureTable->Release();
+    DeleteSlot(t.structureTable);
+    if (t.screenPrinter)
+        t.screenPrinter->Release();
+    DeleteSlot(t.screenPrinter);
+    if (t.stillCapture)
+        t.stillCapture->Close();
+    DeleteSlot(t.stillCapture);
+    if (t.movieCapture)
+        t.movieCapture->Close();
+    DeleteSlot(t.movieCapture);
+    if (t.saveLoad) {
+        if (t.saveLoad->saveLoad)
+            t.saveLoad->saveLoad->SaveSettings();
+        DeleteSlot(t.saveLoad->saveLoad);
+    }
+    DeleteSlot(t.saveLoad);
+    if (t.windowLayer)
+        t.windowLayer->ReleaseAllUiTextures();
+    DeleteSlot(t.windowLayer);
+    if (t.paletteSet)
+        t.paletteSet->Free();
+    DeleteSlot(t.paletteSet);
+    if (t.backBufferCopy)
+        t.backBufferCopy->Release();
+    DeleteSlot(t.backBufferCopy);
+    DeleteSlot(t.vehicleCatalog);
+
+    // Engine objects; the device goes last.
+    if (t.meshCache)
+        t.meshCache->Destroy();
+    DeleteSlot(t.meshCache);
+    if (t.textureCache)
+        t.textureCache->Destroy();
+    DeleteSlot(t.textureCache);
+    DeleteSlot(t.textEntrySet);
+    DeleteSlot(t.systemInfo);
+    DeleteSlot(t.gameSound);
+    DeleteSlot(t.fontSet);
+    DeleteSlot(t.renderStateBlock);
+    if (gs && gs->loadingScreen) {
+        gs->loadingScreen->ReleaseImages();
+        DeleteSlot(gs->loadingScreen);
+    }
+    if (t.inputDevices)
+        t.inputDevices->Release();
+    DeleteSlot(t.inputDevices);
+    if (t.d3dDevice)
+        t.d3dDevice->Release();
+    DeleteSlot(t.d3dDevice);
+}
+
+int StartLoadingThread() {
+    std::lock_guard lock(g_threadMutex);
+    if (GetLoadingFlag())
+        return 0;
+    // A thread from an earlier load has cleared the flag and is about to end.
+    if (g_loadingThread.joinable())
+        g_loadingThread.join();
+    SetLoadingFlag(1);
+    g_failureReported.store(false);
+    g_loadingThread = std::thread(LoadingThreadProc);
+    return 1;
+}
+
+int LastCreateWorldResult() { return g_lastCreateWorldResult.load(std::memory_order_relaxed); }
+
+void JoinLoadingThread() {
+    std::lock_guard lock(g_threadMutex);
+    if (g_loadingThread.joinable())
+        g_loadingThread.join();
+}
+
+void ReportWorldCreationFailure() {
+    // Reported once per load, then the program closes in order.
+    if (g_failureReported.exchange(true))
+        return;
+    const std::string title = GetAppTitle();
+    shell::ShowMessageBox(FormatResourceText(LoadResourceString(152), {title}),
+                          FormatResourceText(LoadResourceString(150), {title}),
+                          shell::kMessageBoxOk | shell::kMessageBoxIconStop);
+    CGameApp* app = GetGameApp();
+    if (app && app->mainFrame && app->mainFrame->GetWindow())
+        app->mainFrame->GetWindow()->Destroy();
+    else
+        shell::PostQuitMessage(1);
+}
+
+void TearDownForReset(CGameState* gs) {
+    if (!gs)
+        return;
+    gs->resetUnderWay = 1;
+    gs->gameSavedForReset = 0;
+    if (gs->state == kStateGame) {
+        // Prepared as the save command does.
+        GameInfo.newGameFlag = 0;
+        if (SaveWorkFile())
+            gs->gameSavedForReset = 1;
+    }
+    JoinLoadingThread();
+    DestroyEngine(gs);
+}
+
+int RebuildEngineAfterReset(CGameState* gs) {
+    CGameApp* app = GetGameApp();
+    if (!app || !gs)
+        return 0;
+    app->StoreScreenSize();
+    if (!app->CreateMainDialog() ||
+        !CreateEngine(gs, app->mainDialog ? app->mainDialog->GetWindow() : nullptr, app->screenWidth,
+                      app->screenHeight)) {
+        app->ExitInstance();
+        return 0;
+    }
+    gs->previousState = gs->state;
+    gs->state = kStateStartReloading;
+    return 1;
+}

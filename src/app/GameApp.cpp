@@ -1,0 +1,336 @@
+#include "app/GameApp.h"
+
+#include "app/CpuFeatures.h"
+#include "app/EngineLifecycle.h"
+#include "app/GamePaths.h"
+#include "app/GameState.h"
+#include "app/InstalledProducts.h"
+#include "app/MainFrame.h"
+#include "app/MessageBuffers.h"
+#include "app/Random.h"
+#include "app/SingletonTable.h"
+#include "app/StringResources.h"
+#include "app/VersionInfo.h"
+#include "gfx/D3DDevice.h"
+#include "platform/os/NamedMutex.h"
+#include "platform/os/Path.h"
+#include "platform/os/StringTable.h"
+#include "platform/shell/InstanceSignal.h"
+#include "platform/shell/MessageBox.h"
+#include "platform/shell/Window.h"
+#include "sim/PlayState.h"
+#include "ui/OptionTable.h"
+
+#include "platform/os/AsciiText.h"
+
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <optional>
+#include <ctime>
+#include <thread>
+
+namespace {
+
+CGameApp* g_app = nullptr;
+
+// Message boxes over the running view: the frame in progress is ended and
+// the last picture presented, and the clock holds while the box is up.
+class AppSceneSuspender : public ISceneSuspender {
+public:
+    bool Suspend() override {
+        CD3DDevice* d3d = SingletonTable.d3dDevice;
+        gpu::Device* device = d3d ? d3d->GetDevice() : nullptr;
+        if (!SingletonTable.gameState || !SingletonTable.windowLayer || !device || GetLoadingFlag())
+            return false;
+        wasInScene_ = device->InScene();
+        if (wasInScene_) {
+            device->EndScene();
+            device->Present(nullptr, nullptr);
+        }
+        savedCaptureHold_ = PlayState.captureHold;
+        savedFixedStep_ = PlayState.fixedStep;
+        PlayState.captureHold = 1;
+        PlayState.fixedStep = 0;
+        return true;
+    }
+    void Resume() override {
+        PlayState.captureHold = savedCaptureHold_;
+        PlayState.fixedStep = savedFixedStep_;
+        CD3DDevice* d3d = SingletonTable.d3dDevice;
+        gpu::Device* device = d3d ? d3d->GetDevice() : nullptr;
+        if (wasInScene_ && device)
+            device->BeginScene();
+        wasInScene_ = false;
+    }
+
+private:
+    bool wasInScene_ = false;
+    int savedCaptureHold_ = 0;
+    int savedFixedStep_ = 0;
+};
+
+AppSceneSuspender g_sceneSuspender;
+
+std::string BaseName(const std::string& path) {
+    std::string name(os::FileNamePart(path));
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    return name;
+}
+
+// The window that carries the guard's mark. Set, cleared and used on the
+// main thread only (the raise request arrives through the pump).
+shell::Window* g_markedWindow = nullptr;
+
+void RaiseMarkedWindow() {
+    if (g_markedWindow)
+        g_markedWindow->RestoreAndRaise();
+}
+
+} // namespace
+
+// --- the single-instance guard ---
+
+CSingleInstance::~CSingleInstance() { Release(); }
+
+int CSingleInstance::Acquire(const std::string& name) {
+    if (acquired_)
+        return 1;
+    if (name.empty())
+        return 0;
+    bool existed = false;
+    std::unique_ptr<os::NamedMutex> mutex = os::NamedMutex::Create(name, true, existed);
+    if (!mutex)
+        return 0;
+    // A running copy whose window carries the mark is raised, and this copy
+    // ends. A copy that has not marked its window yet is not found: this copy
+    // goes on and is stopped by the suite mutex.
+    if (existed && shell::InstanceSignal::RequestRaise(name))
+        return 0;
+    mutex_ = std::move(mutex);
+    name_ = name;
+    acquired_ = 1;
+    return 1;
+}
+
+int CSingleInstance::SetWindowProperty(shell::Window* window) {
+    if (!acquired_)
+        return 1;
+    if (!window)
+        return 0;
+    if (markedWindow_ && signal_)
+        return 1;
+    signal_ = shell::InstanceSignal::Listen(name_, RaiseMarkedWindow);
+    if (!signal_)
+        return 0;
+    markedWindow_ = window;
+    g_markedWindow = window;
+    return 1;
+}
+
+void CSingleInstance::Release() {
+    if (!acquired_)
+        return;
+    signal_.reset();
+    if (g_markedWindow == markedWindow_)
+        g_markedWindow = nullptr;
+    markedWindow_ = nullptr;
+    mutex_.reset();
+    name_.clear();
+    acquired_ = 0;
+}
+
+// --- the application object ---
+
+const char* GetLanguageFileName(int languageIndex) {
+    static constexpr const char* kNames[] = {"gtjpn", "gtusa", "gteng", "gtfra", "gtger",
+                                             "gtspa", "gtita", "gtch1", "gtch2"};
+    if (languageIndex < 0 || languageIndex > 8)
+        return kNames[0];
+    return kNames[languageIndex];
+}
+
+CGameApp* GetGameApp() { return g_app; }
+
+void StoreAppScreenSize(int width, int height) {
+    if (g_app) {
+        g_app->screenWidth = width;
+        g_app->screenHeight = height;
+    }
+}
+
+CGameApp::CGameApp() { g_app = this; }
+
+CGameApp::~CGameApp() {
+    ExitInstance();
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+int CGameApp::LoadLanguageDll(const std::string& modulePath) {
+    if (modulePath.empty())
+        return 0;
+    const std::string base = BaseName(modulePath);
+    if (!languageModuleName.empty() && os::EqualsNoCase(base, languageModuleName))
+        return 1;
+    // The language module is a string table in the install data: parsed as
+    // data, never loaded as code.
+    std::string native;
+    if (!ResolveGameFile(modulePath, native))
+        return 0;
+    std::optional<os::StringTable> table = os::StringTable::Load(native);
+    if (!table)
+        return 0;
+    FreeLanguageDll();
+    languageModuleName = base;
+    languageModule = std::make_shared<const os::StringTable>(std::move(*table));
+    SetCurrentResourceTable(languageModule);
+    return 1;
+}
+
+void CGameApp::FreeLanguageDll() {
+    SetCurrentResourceTable(nullptr);
+    languageModule.reset();
+    languageModuleName.clear();
+}
+
+std::string CGameApp::GetTitle() const { return GetAppTitle(); }
+
+void CGameApp::StoreScreenSize() {
+    screenWidth = shell::GetDesktopWidth();
+    screenHeight = shell::GetDesktopHeight();
+}
+
+int CGameApp::CreateMainDialog() {
+    delete mainDialog;
+    mainDialog = nullptr;
+    shell::Window* window = mainFrame ? mainFrame->GetWindow() : nullptr;
+    mainDialog = new CDXForm(window);
+    mainDialog->width = screenWidth;
+    mainDialog->height = screenHeight;
+    return 1;
+}
+
+int CGameApp::InitInstance() {
+    // The language module of the built-in language option; a missing module
+    // is reported once the product records are read.
+    char modulePath[64];
+    std::snprintf(modulePath, sizeof modulePath, "data\\%s.dll", GetLanguageFileName(OptionLevel(99)));
+    const bool moduleMissing = !LoadLanguageDll(modulePath);
+
+    std::setlocale(LC_ALL, "");
+
+    singleInstance = new CSingleInstance();
+    if (!singleInstance->Acquire(singleInstanceName))
+        return 0;
+
+    bool existed = false;
+    suiteMutex = os::NamedMutex::Create(suiteMutexName, true, existed);
+    if (!suiteMutex)
+        return 0;
+    if (existed) {
+        shell::ShowMessageBox(LoadResourceString(147), LoadResourceString(149),
+                              shell::kMessageBoxOk | shell::kMessageBoxIconExclamation);
+        suiteMutex.reset();
+        return 0;
+    }
+
+    installedProducts = new CInstalledProducts(1);
+    SetAppInstalledProducts(installedProducts);
+
+    if (moduleMissing) {
+        const std::string title = GetTitle();
+        shell::ShowMessageBox(FormatResourceText(LoadOwnResourceString(151), {title, modulePath}),
+                              FormatResourceText(LoadOwnResourceString(150), {title}),
+                              shell::kMessageBoxOk | shell::kMessageBoxIconStop | shell::kMessageBoxSystemModal);
+        return 0;
+    }
+
+    versionInfo = new CVersionInfo(nullptr);
+    DetectCpuFeatures();
+    SetMessageSceneSuspender(&g_sceneSuspender);
+
+    mainFrame = new CMainFrame();
+    mainFrame->settingsFolder = settingsFolder;
+    if (!mainFrame->Create(GetTitle()))
+        return 0;
+    singleInstance->SetWindowProperty(mainFrame->GetWindow());
+    StoreScreenSize();
+    if (!CreateMainDialog())
+        return 0;
+    gameState = new CGameState();
+    if (!CreateEngine(gameState, mainDialog->GetWindow(), screenWidth, screenHeight))
+        return 0;
+    SeedRandom(uint32_t(std::time(nullptr)));
+
+    shell::Window* window = mainFrame->GetWindow();
+    window->Show(shell::ShowCommand::Normal);
+    window->RestoreAndRaise();
+    if (shell::CurrentBackend() == shell::Backend::Headless)
+        shell::PostHeadlessActivate(true);
+    return 1;
+}
+
+int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
+    for (;;) {
+        if (shell::PeekMessage()) {
+            int code = 0;
+            if (!shell::PumpMessage(&code)) {
+                ExitInstance();
+                return code;
+            }
+            continue;
+        }
+        if (!gameState)
+            return ExitInstance();
+        if (!mainFrame || !mainFrame->active)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        RunFrame(gameState);
+        if (!gameState)
+            continue; // a failed rebuild ended the program
+        ++framesRun;
+        if (maxFrames >= 0 && framesRun >= maxFrames) {
+            if (onLastFrame)
+                onLastFrame();
+            if (mainFrame && mainFrame->GetWindow() && !mainFrame->GetWindow()->IsDestroyed())
+                mainFrame->GetWindow()->Destroy();
+            else
+                shell::PostQuitMessage(0);
+            maxFrames = -1;
+        }
+    }
+}
+
+int CGameApp::ExitInstance() {
+    if (exited)
+        return 0;
+    exited = 1;
+    suiteMutex.reset();
+    if (singleInstance) {
+        singleInstance->Release();
+        delete singleInstance;
+        singleInstance = nullptr;
+    }
+    if (gameState) {
+        // The loading thread may still be building the world.
+        JoinLoadingThread();
+        DestroyEngine(gameState);
+        delete gameState;
+        gameState = nullptr;
+    }
+    JoinLoadingThread();
+    SetMessageSceneSuspender(nullptr);
+    delete mainDialog;
+    mainDialog = nullptr;
+    delete mainFrame;
+    mainFrame = nullptr;
+    delete versionInfo;
+    versionInfo = nullptr;
+    SetAppInstalledProducts(nullptr);
+    delete installedProducts;
+    installedProducts = nullptr;
+    FreeLanguageDll();
+    return 0;
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The program's application object: start-up, the main loop and the orderly
+// shutdown, the two guards against a second copy of the program or of a kit
+// product, and the language module that supplies the start-up messages.
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace os {
+class NamedMutex;
+class StringTable;
+}
+namespace shell {
+class InstanceSignal;
+class Window;
+}
+class CDXForm;
+class CGameState;
+class CInstalledProducts;
+class CMainFrame;
+class CVersionInfo;
+
+// The single-instance guard: a named mutex, and the raise signal of the
+// window that carries the guard's mark.
+class CSingleInstance {
+public:
+    CSingleInstance() = default;
+    ~CSingleInstance();
+    CSingleInstance(const CSingleInstance&) = delete;
+    CSingleInstance& operator=(const CSingleInstance&) = delete;
+
+    // 1 when this copy holds the guard; 0 when another copy's window was
+    // raised instead (or the mutex could not be made).
+    int Acquire(const std::string& name);
+    // Marks the window: other copies can now find and raise it.
+    int SetWindowProperty(shell::Window* window);
+    void Release();
+    int IsAcquired() const { return acquired_; }
+
+private:
+    int acquired_ = 0;
+    std::unique_ptr<os::NamedMutex> mutex_;
+    shell::Window* markedWindow_ = nullptr;
+    std::unique_ptr<shell::InstanceSignal> signal_;
+    std::string name_;
+};
+
+inline constexpr const char* kSingleInstanceName = "670DCC5A-8FF7-40de-A8B0-DD92024F5EE1";
+inline constexpr const char* kSuiteMutexName = "E0E66075-C5BE-49bd-849D-C336EBA8FCAF";
+
+// Base name of the language files of a language index ("gtjpn" ...).
+const char* GetLanguageFileName(int languageIndex);
+
+class CGameApp {
+public:
+    CGameApp();
+    ~CGameApp();
+    CGameApp(const CGameApp&) = delete;
+    CGameApp& operator=(const CGameApp&) = delete;
+
+    // 1: go on; 0: stop (ExitInstance must still run).
+    int InitInstance();
+    // The main loop; returns ExitInstance's result. maxFrames >= 0 ends the
+    // loop after that many frames (headless runs), calling onLastFrame first.
+    int Run(long long maxFrames = -1, std::function<void()> onLastFrame = {});
+    // The shutdown; safe on any partly built state, and runs once.
+    int ExitInstance();
+
+    int LoadLanguageDll(const std::string& modulePath);
+    void FreeLanguageDll();
+    std::string GetTitle() const;
+    void StoreScreenSize();
+    int CreateMainDialog();
+
+    // Fields.
+    std::string languageModuleName;
+    std::shared_ptr<const os::StringTable> languageModule;
+    CDXForm* mainDialog = nullptr;
+    CGameState* gameState = nullptr;
+    CSingleInstance* singleInstance = nullptr;
+    CInstalledProducts* installedProducts = nullptr;
+    CVersionInfo* versionInfo = nullptr;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    std::unique_ptr<os::NamedMutex> suiteMutex;
+    CMainFrame* mainFrame = nullptr;
+    int exited = 0;
+    long long framesRun = 0;
+
+    // The guards' names and the folder of the window placement's settings
+    // file (empty: the program's settings file); tests change them.
+    std::string singleInstanceName = kSingleInstanceName;
+    std::string suiteMutexName = kSuiteMutexName;
+    std::string settingsFolder;
+};
+
+// The application object (null before it is constructed).
+CGameApp* GetGameApp();
+// Stores a new screen size in the application object.
+void StoreAppScreenSize(int width, int height);

@@ -1,0 +1,3 @@
+#include "app/GameInfo.h"
+
+GameInfoRecord GameInfo;

@@ -1,0 +1,426 @@
+#include "app/GameState.h"
+
+#include "app/EngineLifecycle.h"
+#include "app/GameApp.h"
+#include "app/GameInfo.h"
+#include "app/MainFrame.h"
+#include "app/SingletonTable.h"
+#include "gfx/D3DDevice.h"
+#include "gfx/FontSet.h"
+#include "gfx/InputDevices.h"
+#include "gfx/LoadingScreen.h"
+#include "gfx/MovieCapture.h"
+#include "gfx/PaletteSet.h"
+#include "gfx/PaletteState.h"
+#include "mapview/MapView.h"
+#include "mapview/TileRenderer.h"
+#include "platform/gpu/Gpu.h"
+#include "sim/AmbientObjectManager.h"
+#include "sim/Fireworks.h"
+#include "sim/PlayState.h"
+#include "sim/StationDevelopment.h"
+#include "sound/GameSound.h"
+#include "transport/RoadTraffic.h"
+#include "transport/ShipManager.h"
+#include "transport/TrainFleet.h"
+#include "ui/OptionTable.h"
+#include "ui/WindowLayer.h"
+#include "world/Land.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+#include <sys/sysinfo.h>
+
+namespace {
+
+constexpr float kZoomStep = 0.005f;
+constexpr uint32_t kPanelTextColour = 0xFFFFFFFF;
+constexpr int kPanelLineStep = 14;
+
+gpu::Device* Device() {
+    CD3DDevice* d3d = SingletonTable.d3dDevice;
+    return d3d ? d3d->GetDevice() : nullptr;
+}
+
+bool IsRecordingMovie() {
+    return SingletonTable.movieCapture && SingletonTable.movieCapture->IsRecording();
+}
+
+shell::Rect MainClientRect() {
+    CGameApp* app = GetGameApp();
+    if (app && app->mainFrame && app->mainFrame->GetWindow())
+        return app->mainFrame->GetWindow()->GetClientRect();
+    // No frame (tests): the back buffer's size.
+    if (gpu::Device* device = Device()) {
+        gpu::SurfacePtr back;
+        if (gpu::Succeeded(device->GetBackBuffer(back)) && back)
+            return {0, 0, back->Width(), back->Height()};
+    }
+    return {};
+}
+
+void CopyState(CGameState* gs, int next) {
+    gs->previousState = gs->state;
+    gs->state = next;
+}
+
+// Runs the window layer with sampler 0 unfiltered, as its pictures are drawn
+// pixel for pixel.
+void RunWindowLayer() {
+    gpu::Device* device = Device();
+    uint32_t mag = 0, min = 0;
+    if (device) {
+        device->GetSamplerState(0, gpu::kSampMagFilter, mag);
+        device->GetSamplerState(0, gpu::kSampMinFilter, min);
+        device->SetSamplerState(0, gpu::kSampMagFilter, gpu::kTexfNone);
+        device->SetSamplerState(0, gpu::kSampMinFilter, gpu::kTexfNone);
+    }
+    UpdateWindowLayer(SingletonTable.windowLayer);
+    if (device) {
+        device->SetSamplerState(0, gpu::kSampMagFilter, mag);
+        device->SetSamplerState(0, gpu::kSampMinFilter, min);
+    }
+}
+
+// States 1 and 3 once the loading thread has ended: lay out the view.
+void FinishLoading(CGameState* gs) {
+    CMapView* view = SingletonTable.mapView;
+    if (!view)
+        return;
+    view->modeField[0] = 0;
+    view->modeField[1] = 0;
+    const shell::Rect client = MainClientRect();
+    view->mainView.viewportX = 0;
+    view->mainView.viewportY = 0;
+    view->mainView.viewportWidth = client.Width();
+    view->mainView.viewportHeight = client.Height();
+    view->SetZoom(gs->zoom);
+    const int height = SingletonTable.land ? SingletonTable.land->GetCellHeight(128, 128) : 0;
+    view->CentreOnCell(128, 128, height);
+}
+
+// True when the loading thread's world can be used; otherwise either the
+// device will be rebuilt (stay in the loading state) or the program ends.
+bool LoadedWorldUsable() {
+    if (LastCreateWorldResult())
+        return true;
+    gpu::Device* device = Device();
+    if (device && device->TestCooperativeLevel() == gpu::kOk)
+        ReportWorldCreationFailure();
+    return false;
+}
+
+void TitleStep(CGameState* gs) {
+    PlayState.realFrameMs = AdvanceGameClock();
+    RunWindowLayer();
+    if (PlayState.openingHold == 0 && GameInfo.gameRunning) {
+        if (SingletonTable.land)
+            SingletonTable.land->firstFlagField = 0;
+        CopyState(gs, kStateGame);
+    }
+}
+
+void GameStep(CGameState* gs) {
+    PlayState.realFrameMs = AdvanceGameClock();
+    if (!GameInfo.gameRunning)
+        CopyState(gs, kStateTitle); // the rest of this frame's step still runs
+    const int64_t advance = PlayState.frameAdvance;
+    if (SingletonTable.paletteState)
+        SingletonTable.paletteState->Step(advance);
+    if (SingletonTable.paletteSet)
+        SingletonTable.paletteSet->Update();
+    if (SingletonTable.trainFleet)
+        SingletonTable.trainFleet->Tick();
+    if (SingletonTable.roadTraffic)
+        SingletonTable.roadTraffic->Tick(advance);
+    if (SingletonTable.shipManager)
+        SingletonTable.shipManager->AccumulateTime(advance);
+    if (SingletonTable.ambientObjects)
+        SingletonTable.ambientObjects->Update(advance);
+    if (SingletonTable.fireworks)
+        SingletonTable.fireworks->Update(advance);
+    if (SingletonTable.stationDevelopment)
+        SingletonTable.stationDevelopment->Tick();
+    if (SingletonTable.land)
+        SingletonTable.land->UpdateClouds();
+    if (SingletonTable.mapView && PlayState.openingHold == 0 && GameInfo.gameRunning && gs->mapViewOff == 0)
+        SingletonTable.mapView->Draw();
+    gpu::Device* device = Device();
+    if (device && device->TestCooperativeLevel() == gpu::kOk && gs->windowLayerInGame == 1)
+        RunWindowLayer();
+}
+
+void DrawPanelLine(CTextRenderer* renderer, const char* label, const std::string& value, int x, int valueX, int y) {
+    if (value.empty())
+        return;
+    renderer->DrawTextAt(label, float(x), float(y), 1.0f, kPanelTextColour);
+    renderer->DrawTextAt(value, float(valueX), float(y), 1.0f, kPanelTextColour);
+}
+
+CTextRenderer* ReadyRenderer() {
+    CFontSet* fonts = SingletonTable.fontSet;
+    CTextRenderer* renderer = fonts ? fonts->GetDefaultRenderer() : nullptr;
+    return renderer && renderer->IsReady() ? renderer : nullptr;
+}
+
+} // namespace
+
+CGameState::CGameState() { SingletonTable.gameState = this; }
+
+CGameState::~CGameState() {
+    if (SingletonTable.gameState == this)
+        SingletonTable.gameState = nullptr;
+}
+
+void CGameState::DrawLoadingScreen(int flag) {
+    if (loadingScreen)
+        loadingScreen->Draw(flag);
+}
+
+float CGameState::ClampZoom() {
+    const float maximum = OptionValue(28) == 1 ? 2.0f : 1.0f;
+    const float minimum = OptionValue(29) == 1 ? 0.25f : 0.5f;
+    if (zoom > maximum)
+        zoom = maximum;
+    if (zoom < minimum)
+        zoom = minimum;
+    return zoom;
+}
+
+void CGameState::ApplyZoom() {
+    ClampZoom();
+    if (SingletonTable.mapView)
+        SingletonTable.mapView->SetZoom(zoom);
+}
+
+void CGameState::SetZoom(float value) {
+    zoom = value;
+    ApplyZoom();
+}
+
+void CGameState::ZoomOutStep() {
+    zoom -= kZoomStep;
+    ClampZoom();
+}
+
+void CGameState::ZoomInStep() {
+    zoom += kZoomStep;
+    ClampZoom();
+}
+
+void CGameState::SetState(int newState) { CopyState(this, newState); }
+
+static void AfterRotation(int rotation) {
+    if (SingletonTable.mapView)
+        SingletonTable.mapView->SetDirection(rotation);
+    if (SingletonTable.tileRenderer)
+        SingletonTable.tileRenderer->viewDirection = rotation;
+    if (SingletonTable.trainFleet)
+        SingletonTable.trainFleet->PlaceAllTrains();
+    if (SingletonTable.shipManager)
+        SingletonTable.shipManager->SetViewDirection(rotation);
+    if (SingletonTable.ambientObjects)
+        SingletonTable.ambientObjects->SetViewDirection(rotation);
+}
+
+void CGameState::RotateViewLeft() {
+    viewRotation = (viewRotation + 3) & 3;
+    AfterRotation(viewRotation);
+}
+
+void CGameState::RotateViewRight() {
+    viewRotation = (viewRotation + 1) & 3;
+    AfterRotation(viewRotation);
+}
+
+void CGameState::DrawSystemInfo(int x, int y) {
+    CTextRenderer* renderer = ReadyRenderer();
+    if (!renderer)
+        return;
+    const std::array<std::pair<const char*, const std::string*>, 7> lines = {{
+        {"Card name", &systemInfo.cardName},
+        {"Manufacturer", &systemInfo.displayManufacturer},
+        {"Chip type", &systemInfo.chipType},
+        {"DAC type", &systemInfo.dacType},
+        {"Display Memory", &systemInfo.displayMemory},
+        {"Current Mode", &systemInfo.currentMode},
+        {"Monitor", &systemInfo.monitor},
+    }};
+    int lineY = y;
+    for (const auto& [label, value] : lines) {
+        DrawPanelLine(renderer, label, *value, x, x + 144, lineY);
+        lineY += kPanelLineStep;
+    }
+    DrawPanelLine(renderer, "Sound Card", systemInfo.soundCard, x, x + 144, lineY);
+}
+
+void CGameState::DrawGeneralSystemInfo(int x, int y) {
+    CTextRenderer* renderer = ReadyRenderer();
+    if (!renderer)
+        return;
+    char timeText[64] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local))
+        std::strftime(timeText, sizeof timeText, "%Y/%m/%d %H:%M:%S", &local);
+
+    std::string pageFile;
+    struct sysinfo info {};
+    if (sysinfo(&info) == 0) {
+        const unsigned long long unit = info.mem_unit ? info.mem_unit : 1;
+        const unsigned long long total = info.totalswap * unit, available = info.freeswap * unit;
+        char text[96];
+        std::snprintf(text, sizeof text, "%lluMB used, %lluMB available", (total - available) >> 20,
+                      available >> 20);
+        pageFile = text;
+    }
+    const std::array<std::pair<const char*, std::string>, 10> lines = {{
+        {"Current Time", timeText},
+        {"Machine name", systemInfo.machineName},
+        {"Operating System", systemInfo.operatingSystem},
+        {"System Manufacturer", systemInfo.systemManufacturer},
+        {"System Model", systemInfo.systemModel},
+        {"BIOS", systemInfo.bios},
+        {"Processor", systemInfo.processor},
+        {"Memory", systemInfo.memory},
+        {"Page File", pageFile},
+        {"DirectX Version", systemInfo.directXVersion},
+    }};
+    int lineY = y;
+    for (const auto& [label, value] : lines) {
+        DrawPanelLine(renderer, label, value, x, x + 164, lineY);
+        lineY += kPanelLineStep;
+    }
+}
+
+void RunFrame(CGameState* gs) {
+    if (!gs)
+        return;
+    gpu::Device* device = Device();
+    if (!device)
+        return;
+    const gpu::Result level = device->TestCooperativeLevel();
+    if (level == gpu::kErrDeviceLost)
+        return;
+    if (level == gpu::kErrDeviceNotReset) {
+        if (GetLoadingFlag())
+            return;
+        TearDownForReset(gs);
+        RebuildEngineAfterReset(gs);
+        return;
+    }
+
+    if (CInputDevices* input = SingletonTable.inputDevices) {
+        if (IsRecordingMovie())
+            input->ClearState();
+        else
+            input->Poll();
+    }
+    const shell::Rect client = MainClientRect();
+
+    device->BeginScene();
+    device->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0, 1.0f, 0);
+
+    switch (gs->state) {
+    case kStateStartLoading:
+        StartLoadingThread();
+        CopyState(gs, kStateLoading);
+        break;
+    case kStateStartReloading:
+        StartLoadingThread();
+        CopyState(gs, kStateReloading);
+        break;
+    case kStateLoading:
+    case kStateReloading:
+        gs->DrawLoadingScreen(1);
+        if (GetLoadingFlag() == 0 && LoadedWorldUsable()) {
+            FinishLoading(gs);
+            if (gs->state == kStateReloading && gs->gameSavedForReset == 1) {
+                if (SingletonTable.land)
+                    SingletonTable.land->firstFlagField = 0;
+                CopyState(gs, kStateGame);
+            } else {
+                CopyState(gs, kStateTitle);
+            }
+            gs->gameSavedForReset = 0;
+        }
+        break;
+    case kStateTitle:
+        TitleStep(gs);
+        break;
+    case kStateGame:
+        GameStep(gs);
+        break;
+    default:
+        break;
+    }
+
+    if (SingletonTable.gameSound)
+        SingletonTable.gameSound->UpdateView();
+    device->EndScene();
+    if (IsRecordingMovie()) {
+        if (gs->state == kStateGame)
+            SingletonTable.movieCapture->Continue();
+        else
+            SingletonTable.movieCapture->End();
+    }
+    const gpu::Rect rect{client.left, client.top, client.right, client.bottom};
+    const bool hasRect = rect.Width() > 0 && rect.Height() > 0;
+    device->Present(hasRect ? &rect : nullptr, hasRect ? &rect : nullptr);
+    std::this_thread::yield();
+}
+
+int SeasonOfMonth(int month) {
+    if (month >= 3 && month <= 5)
+        return 0;
+    if (month >= 6 && month <= 8)
+        return 1;
+    if (month >= 9 && month <= 11)
+        return 2;
+    return 3;
+}
+
+namespace {
+
+// Moves one axis of the active view by delta, clamps it to [0, map − extent
+// + 1] and recomputes that axis's centre in map pixels at zoom 1.
+void ScrollAxis(bool xAxis, int delta) {
+    CMapView* view = SingletonTable.mapView;
+    CGameState* gs = SingletonTable.gameState;
+    if (!view || !gs)
+        return;
+    CMapView::ViewRecord& r = *view->activeView;
+    int& offset = xAxis ? r.offsetX : r.offsetY;
+    const int extent = xAxis ? r.viewportWidth : r.viewportHeight;
+    const int mapSize = xAxis ? r.mapWidth : r.mapHeight;
+    offset = std::min(offset + delta, mapSize - extent + 1);
+    offset = std::max(offset, 0);
+    const float zoom = gs->zoom > 0.0f ? gs->zoom : 1.0f;
+    (xAxis ? r.centreX : r.centreY) = int((float(extent) * 0.5f + float(offset)) / zoom);
+}
+
+void Scroll(int dx, int dy) {
+    if (dx)
+        ScrollAxis(true, dx);
+    if (dy)
+        ScrollAxis(false, dy);
+    if (CMapView* view = SingletonTable.mapView) {
+        view->UpdateCentreCell();
+        view->RefreshView();
+    }
+}
+
+} // namespace
+
+void ScrollMapViewXDecYInc(int n) { Scroll(-n, n); }
+void ScrollMapViewXDecYDec(int n) { Scroll(-n, -n); }
+void ScrollMapViewXIncYInc(int n) { Scroll(n, n); }
+void ScrollMapViewXIncYDec(int n) { Scroll(n, -n); }
+void ScrollMapViewXInc(int n) { Scroll(n, 0); }
+void ScrollMapViewXDec(int n) { Scroll(-n, 0); }
+void ScrollMapViewYInc(int n) { Scroll(0, n); }
+void ScrollMapViewYDec(int n) { Scroll(0, -n); }

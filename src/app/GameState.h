@@ -1,0 +1,96 @@
+#pragma once
+// The core object of the program: the top-level state of the frame loop,
+// the view rotation and zoom, the version and product texts, the
+// device-reset flags, the system-information text and the loading screen.
+#include <cstdint>
+#include <string>
+
+class CLoadingScreen;
+
+// The machine's description shown on the loading screen, filled from the
+// system information when the engine is created.
+struct SystemInfoText {
+    std::string machineName;
+    std::string operatingSystem;
+    std::string systemManufacturer;
+    std::string systemModel;
+    std::string bios;
+    std::string processor;
+    std::string memory;
+    std::string directXVersion;
+    std::string cardName;
+    std::string displayManufacturer;
+    std::string chipType;
+    std::string dacType;
+    std::string displayMemory;
+    std::string currentMode;
+    std::string monitor;
+    std::string soundCard;
+    void Clear() { *this = SystemInfoText{}; }
+};
+
+// Top-level states of the frame loop.
+enum GameStateId : int {
+    kStateStartLoading = 0,
+    kStateLoading = 1,
+    kStateStartReloading = 2,
+    kStateReloading = 3,
+    kStateTitle = 4,
+    kStateGame = 5,
+};
+
+class CGameState {
+public:
+    CGameState();
+    virtual ~CGameState();
+    CGameState(const CGameState&) = delete;
+    CGameState& operator=(const CGameState&) = delete;
+
+    int state = 0;
+    int previousState = 0;
+    int viewRotation = 0;
+    float zoom = 0.0f;
+    int windowLayerInGame = 0;
+    std::string versionText;
+    std::string productName;
+    int resetUnderWay = 0;
+    int gameSavedForReset = 0;
+    SystemInfoText systemInfo;
+    CLoadingScreen* loadingScreen = nullptr;
+    uint16_t mapViewOff = 0;
+
+    // Draws the loading screen when it exists.
+    void DrawLoadingScreen(int flag);
+    // Clamps the zoom into the range the options allow and returns it.
+    float ClampZoom();
+    void ApplyZoom();
+    void SetZoom(float value);
+    void RotateViewLeft();
+    void RotateViewRight();
+    // The two system-information panels of the loading screen.
+    void DrawSystemInfo(int x, int y);
+    void DrawGeneralSystemInfo(int x, int y);
+
+    // Routines the window layer will use.
+    void ZoomOutStep();
+    void ZoomInStep();
+    void SetState(int newState);
+};
+
+// One frame of the program (device test, input, scene, state work, present).
+void RunFrame(CGameState* gameState);
+
+// The season of a month: 0 spring (3-5), 1 summer (6-8), 2 autumn (9-11),
+// 3 winter (12, 1, 2).
+int SeasonOfMonth(int month);
+
+// Scroll commands of the window layer: move the map view's active view by
+// n screen pixels (x and y as the names say), clamped to the map.
+void ScrollMapViewXDecYInc(int n);
+void ScrollMapViewXDecYDec(int n);
+void ScrollMapViewXIncYInc(int n);
+void ScrollMapViewXIncYDec(int n);
+void ScrollMapViewXInc(int n);
+void ScrollMapViewXDec(int n);
+void ScrollMapViewYInc(int n);
+void ScrollMapViewYDec(int n);

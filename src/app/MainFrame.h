@@ -1,0 +1,97 @@
+#pragma once
+// The program's only top-level window: it keeps the window within the
+// maximum view size, switches between framed, frameless and full-screen
+// presentation and the topmost state, remembers its placement in the
+// settings file, forwards activation and focus to the device, the input and
+// the sound, runs one frame when painted, and decides what closing means in
+// each top-level state.
+#include "platform/shell/Window.h"
+
+#include <memory>
+#include <string>
+
+class CMainFrame : public shell::WindowHandler {
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+    CMainFrame(const CMainFrame&) = delete;
+    CMainFrame& operator=(const CMainFrame&) = delete;
+
+    // Creates the window with the product title at the stored placement.
+    int Create(const std::string& title);
+    shell::Window* GetWindow() const { return window_.get(); }
+
+    // Placement (section "WINDOW" of the settings file).
+    shell::Rect LoadPlacement(uint32_t style, bool hasMenu) const;
+    void SavePlacement() const;
+    // The desktop capped at 1920 × 1200, and by the main dialog's client
+    // size when it exists.
+    void GetMaxViewSize(int& width, int& height) const;
+    void GetMaxWindowSize(uint32_t style, int& width, int& height) const;
+    // Limits a dragged rectangle to the maximum window size.
+    void LimitSizingRect(int edge, shell::Rect& rect) const;
+
+    void SetFullScreen(bool on);
+    void SetFramed(bool framed);
+    void SetTopmost(bool on);
+
+    // Settings folder for the placement (empty: the program's settings file).
+    std::string settingsFolder;
+
+    // Fields.
+    int inSizeMove = 0;
+    int framed = 1;
+    int topmost = 0;
+    int fullScreen = 0;
+    int inPaint = 0;
+    int savedCaptureHold = 0;
+    int savedFixedStep = 0;
+    int active = 0;
+
+    // shell::WindowHandler
+    void OnActivateApp(bool active) override;
+    void OnSetFocus() override;
+    void OnKillFocus(bool toOwnWindow) override;
+    void OnPaint() override;
+    void OnClose() override;
+    void OnDestroy() override;
+    void OnSize(int32_t clientWidth, int32_t clientHeight, bool minimized) override;
+    void OnSizing(int edge, shell::Rect& windowRect) override;
+    void OnEnterSizeMove() override { inSizeMove = 1; }
+    void OnExitSizeMove() override { inSizeMove = 0; }
+    bool OnSystemCommand(shell::SystemCommand command) override;
+    void OnKeyDown(int gameKeyCode, bool repeat) override;
+    void OnDisplayChange(int32_t width, int32_t height, int32_t bitsPerPixel) override;
+
+private:
+    uint32_t CurrentStyle() const;
+    void ResizeMapView(int width, int height);
+
+    std::unique_ptr<shell::Window> window_;
+    shell::Rect savedPlacement_{};
+    bool savedMaximized_ = false;
+};
+
+// The view-hosting dialog: the client area the device draws into.
+class CDXForm {
+public:
+    explicit CDXForm(shell::Window* window) : window_(window) {}
+    shell::Window* GetWindow() const { return window_; }
+    int width = 0, height = 0;
+
+private:
+    shell::Window* window_;
+};
+
+// Font descriptions shared by the printing and the text code.
+struct FontSpec {
+    int32_t height = 0, width = 0, escapement = 0, orientation = 0, weight = 0;
+    uint8_t italic = 0, underline = 0, strikeOut = 0, charSet = 0, outPrecision = 0, clipPrecision = 0,
+            quality = 0, pitchAndFamily = 0;
+    std::string faceName;
+};
+// Height, weight and face (none: "System"; cut to 31 characters); Shift-JIS
+// character set 128, proof quality 2, variable pitch 2.
+void InitFontSpec(FontSpec& spec, int32_t height, int32_t weight, const char* face);
+void InitDefaultFontSpec(FontSpec& spec);
+void CopyFontSpec(FontSpec& to, const FontSpec& from);

@@ -1,0 +1,33 @@
+#pragma once
+// String resources: the start-up and device messages are looked up by
+// number in the current resource module, which is the language module's
+// string table when one is loaded and the program's own compiled-in table
+// otherwise.
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+// The string of that id from the current resource module; empty when it
+// has none.
+std::string LoadResourceString(unsigned id);
+// The string of that id from the program's own table.
+std::string LoadOwnResourceString(unsigned id);
+// The product title: string 128 of the program's own table.
+std::string GetAppTitle();
+
+// Fills the "%s" inserts of a resource pattern in order ("%%" is a percent
+// sign). Resource texts come from data files, so they are never used as a
+// printf format: any other "%" sequence is copied as it stands, and a
+// missing insert is empty.
+std::string FormatResourceText(std::string_view pattern, std::initializer_list<std::string_view> inserts);
+
+namespace os {
+class StringTable;
+}
+#include <memory>
+
+// The language module's table becomes the current resource module (null:
+// the program's own table is current again). Set and cleared by the
+// application object on the main thread; read by any thread.
+void SetCurrentResourceTable(std::shared_ptr<const os::StringTable> table);
+std::shared_ptr<const os::StringTable> GetCurrentResourceTable();

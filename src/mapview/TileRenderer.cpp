@@ -1,0 +1,11 @@
+#include "mapview/TileRenderer.h"
+
+#include "app/LifecycleTrace.h"
+
+CTileRenderer::CTileRenderer() { TraceLifecycle("+CTileRenderer"); }
+
+CTileRenderer::~CTileRenderer() { TraceLifecycle("-CTileRenderer"); }
+
+int CTileRenderer::Init() { return 1; }
+
+void CTileRenderer::ClearTileObjectLists() {}

@@ -1,0 +1,13 @@
+#include "sim/AmbientObjectManager.h"
+
+#include "app/LifecycleTrace.h"
+
+CAmbientObjectManager::CAmbientObjectManager() { TraceLifecycle("+CAmbientObjectManager"); }
+
+CAmbientObjectManager::~CAmbientObjectManager() { TraceLifecycle("-CAmbientObjectManager"); }
+
+void CAmbientObjectManager::Update(int64_t advance) {
+    (void)advance;
+}
+
+void CAmbientObjectManager::SetViewDirection(int direction) { (void)direction; }

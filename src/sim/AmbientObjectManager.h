@@ -1,0 +1,19 @@
+#pragma once
+// The ambient event objects.
+//
+// Placeholder until its subsystem is built: it has only what the program's
+// start-up, frame loop and teardown call of it so far, and reports its
+// creation and deletion to the lifecycle trace.
+#include <cstdint>
+
+class CAmbientObjectManager {
+public:
+    CAmbientObjectManager();
+    virtual ~CAmbientObjectManager();
+    CAmbientObjectManager(const CAmbientObjectManager&) = delete;
+    CAmbientObjectManager& operator=(const CAmbientObjectManager&) = delete;
+
+    // Turns every object to the new view direction.
+    void SetViewDirection(int direction);
+    void Update(int64_t advance);
+};

@@ -1,0 +1,11 @@
+#include "sim/Fireworks.h"
+
+#include "app/LifecycleTrace.h"
+
+CFireworks::CFireworks() { TraceLifecycle("+CFireworks"); }
+
+CFireworks::~CFireworks() { TraceLifecycle("-CFireworks"); }
+
+void CFireworks::Update(int64_t advance) {
+    (void)advance;
+}

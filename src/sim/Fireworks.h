@@ -1,0 +1,17 @@
+#pragma once
+// The fireworks.
+//
+// Placeholder until its subsystem is built: it has only what the program's
+// start-up, frame loop and teardown call of it so far, and reports its
+// creation and deletion to the lifecycle trace.
+#include <cstdint>
+
+class CFireworks {
+public:
+    CFireworks();
+    virtual ~CFireworks();
+    CFireworks(const CFireworks&) = delete;
+    CFireworks& operator=(const CFireworks&) = delete;
+
+    void Update(int64_t advance);
+};

@@ -1,0 +1,16 @@
+#include "sound/GameSound.h"
+
+#include "app/LifecycleTrace.h"
+
+CGameSound::CGameSound() { TraceLifecycle("+CGameSound"); }
+
+CGameSound::~CGameSound() { TraceLifecycle("-CGameSound"); }
+
+int CGameSound::Start(shell::Window* window) {
+    (void)window;
+    return 1;
+}
+
+void CGameSound::UpdateView() {}
+
+void CGameSound::StopAllPlayers() {}

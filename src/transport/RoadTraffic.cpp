@@ -1,0 +1,13 @@
+#include "transport/RoadTraffic.h"
+
+#include "app/LifecycleTrace.h"
+
+CRoadTraffic::CRoadTraffic() { TraceLifecycle("+CRoadTraffic"); }
+
+CRoadTraffic::~CRoadTraffic() { TraceLifecycle("-CRoadTraffic"); }
+
+void CRoadTraffic::Tick(int64_t advance) {
+    (void)advance;
+}
+
+void CRoadTraffic::Release() {}

@@ -1,0 +1,11 @@
+#include "transport/StationList.h"
+
+#include "app/LifecycleTrace.h"
+
+CStationList::CStationList() { TraceLifecycle("+CStationList"); }
+
+CStationList::~CStationList() { TraceLifecycle("-CStationList"); }
+
+void CStationList::Init() {}
+
+void CStationList::Release() {}

@@ -1,0 +1,11 @@
+#include "transport/VehicleCatalog.h"
+
+#include "app/LifecycleTrace.h"
+
+CVehicleCatalog::CVehicleCatalog() { TraceLifecycle("+CVehicleCatalog"); }
+
+CVehicleCatalog::~CVehicleCatalog() { TraceLifecycle("-CVehicleCatalog"); }
+
+int CVehicleCatalog::Load() {
+    return 1;
+}

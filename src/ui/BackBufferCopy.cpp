@@ -1,0 +1,14 @@
+#include "ui/BackBufferCopy.h"
+
+#include "app/LifecycleTrace.h"
+
+CBackBufferCopy::CBackBufferCopy() { TraceLifecycle("+CBackBufferCopy"); }
+
+CBackBufferCopy::~CBackBufferCopy() { TraceLifecycle("-CBackBufferCopy"); }
+
+int CBackBufferCopy::Create(float scale) {
+    (void)scale;
+    return 1;
+}
+
+void CBackBufferCopy::Release() {}

@@ -1,0 +1,17 @@
+#pragma once
+// The scaled copy of the back buffer the window layer shows.
+//
+// Placeholder until its subsystem is built: it has only what the program's
+// start-up, frame loop and teardown call of it so far, and reports its
+// creation and deletion to the lifecycle trace.
+
+class CBackBufferCopy {
+public:
+    CBackBufferCopy();
+    virtual ~CBackBufferCopy();
+    CBackBufferCopy(const CBackBufferCopy&) = delete;
+    CBackBufferCopy& operator=(const CBackBufferCopy&) = delete;
+
+    int Create(float scale);
+    void Release();
+};

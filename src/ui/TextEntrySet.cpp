@@ -1,0 +1,11 @@
+#include "ui/TextEntrySet.h"
+
+#include "app/LifecycleTrace.h"
+
+CTextEntrySet::CTextEntrySet() { TraceLifecycle("+CTextEntrySet"); }
+
+CTextEntrySet::~CTextEntrySet() { TraceLifecycle("-CTextEntrySet"); }
+
+int CTextEntrySet::EntryCount() const {
+    return 1;
+}

@@ -1,0 +1,15 @@
+#include "world/ConstructionMap.h"
+
+#include "app/LifecycleTrace.h"
+
+CConstructionMap::CConstructionMap() { TraceLifecycle("+CConstructionMap"); }
+
+CConstructionMap::~CConstructionMap() { TraceLifecycle("-CConstructionMap"); }
+
+void CConstructionMap::Reset() {}
+
+int CConstructionMap::Init() {
+    return 1;
+}
+
+void CConstructionMap::Clear() {}

@@ -1,0 +1,18 @@
+#pragma once
+// The construction sites and build jobs.
+//
+// Placeholder until its subsystem is built: it has only what the program's
+// start-up, frame loop and teardown call of it so far, and reports its
+// creation and deletion to the lifecycle trace.
+
+class CConstructionMap {
+public:
+    CConstructionMap();
+    virtual ~CConstructionMap();
+    CConstructionMap(const CConstructionMap&) = delete;
+    CConstructionMap& operator=(const CConstructionMap&) = delete;
+
+    void Reset();
+    int Init();
+    void Clear();
+};

@@ -1,0 +1,7 @@
+#include "world/CraneModel.h"
+
+#include "app/LifecycleTrace.h"
+
+CCraneModel::CCraneModel() { TraceLifecycle("+CCraneModel"); }
+
+CCraneModel::~CCraneModel() { TraceLifecycle("-CCraneModel"); }

@@ -1,0 +1,13 @@
+#include "world/MapEdgeLinks.h"
+
+#include "app/LifecycleTrace.h"
+
+CMapEdgeLinks::CMapEdgeLinks() { TraceLifecycle("+CMapEdgeLinks"); }
+
+CMapEdgeLinks::~CMapEdgeLinks() { TraceLifecycle("-CMapEdgeLinks"); }
+
+int CMapEdgeLinks::Create() {
+    return 1;
+}
+
+void CMapEdgeLinks::ResetLinkTrains() {}

@@ -1,0 +1,9 @@
+#include "world/WorldGrid.h"
+
+#include "app/LifecycleTrace.h"
+
+CWorldGrid::CWorldGrid() { TraceLifecycle("+CWorldGrid"); }
+
+CWorldGrid::~CWorldGrid() { TraceLifecycle("-CWorldGrid"); }
+
+void CWorldGrid::EraseAll() {}

@@ -1,0 +1,179 @@
+// The application object: a whole headless run, the two guards, the missing
+// language module, and what closing the window does in each state.
+#include "app/GameFixture.h"
+
+#include "app/GameApp.h"
+#include "app/GameState.h"
+#include "app/MainFrame.h"
+#include "gfx/D3DDevice.h"
+#include "platform/os/NamedMutex.h"
+#include "platform/shell/InstanceSignal.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+using kvtest::GameFixture;
+
+class GameAppTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        app_ = std::make_unique<CGameApp>();
+        app_->singleInstanceName = UniqueName("single");
+        app_->suiteMutexName = UniqueName("suite");
+        app_->settingsFolder = root_;
+    }
+    void TearDown() override {
+        app_.reset();
+        GameFixture::TearDown();
+    }
+    void RunUntilTitle() {
+        for (int i = 0; i < 2000 && app_->gameState->state != kStateTitle; ++i) {
+            RunFrame(app_->gameState);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(app_->gameState->state, kStateTitle);
+    }
+    // Pumps what is waiting; true when the quit message came.
+    static bool PumpAll() {
+        while (shell::PeekMessage())
+            if (!shell::PumpMessage())
+                return true;
+        return false;
+    }
+    std::unique_ptr<CGameApp> app_;
+};
+
+TEST_F(GameAppTest, HeadlessRunPresentsItsFramesAndShutsDownInOrder) {
+    ASSERT_EQ(app_->InitInstance(), 1);
+    EXPECT_EQ(app_->mainFrame->GetWindow()->GetTitle(), "Kelvoria");
+    bool lastFrameSeen = false;
+    EXPECT_EQ(app_->Run(30, [&] { lastFrameSeen = true; }), 0);
+    EXPECT_TRUE(lastFrameSeen);
+    EXPECT_EQ(app_->framesRun, 30);
+    EXPECT_EQ(app_->gameState, nullptr);
+    const auto slots = SingletonSlots();
+    EXPECT_TRUE(std::all_of(slots.begin(), slots.end(), [](const void* p) { return p == nullptr; }));
+    EXPECT_EQ(app_->ExitInstance(), 0); // a second shutdown does nothing
+}
+
+TEST_F(GameAppTest, SecondStartRaisesTheFirstWindowAndEnds) {
+    ASSERT_EQ(app_->InitInstance(), 1);
+    shell::Window* window = app_->mainFrame->GetWindow();
+    window->Show(shell::ShowCommand::Minimize);
+    ASSERT_TRUE(window->IsMinimized());
+
+    const int boxes = shell::MessageBoxCount();
+    CSingleInstance second;
+    EXPECT_EQ(second.Acquire(app_->singleInstanceName), 0);
+    for (int i = 0; i < 200 && window->IsMinimized(); ++i) {
+        PumpAll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(window->IsMinimized());
+    EXPECT_EQ(shell::MessageBoxCount(), boxes); // it ends silently
+}
+
+TEST_F(GameAppTest, SecondStartBeforeTheFirstMarksItsWindowGoesOn) {
+    CSingleInstance first;
+    ASSERT_EQ(first.Acquire(app_->singleInstanceName), 1);
+    CSingleInstance second;
+    EXPECT_EQ(second.Acquire(app_->singleInstanceName), 1);
+}
+
+TEST_F(GameAppTest, RunningSuiteProductStopsStartUpWithItsMessage) {
+    bool existed = false;
+    auto held = os::NamedMutex::Create(app_->suiteMutexName, true, existed);
+    ASSERT_TRUE(held && held->IsOwned());
+    const int before = shell::MessageBoxCount();
+    EXPECT_EQ(app_->InitInstance(), 0);
+    ASSERT_EQ(shell::MessageBoxCount(), before + 1);
+    const shell::MessageBoxRecord box = shell::LastMessageBox();
+    EXPECT_EQ(box.request.caption, "多重起動エラー");
+    EXPECT_EQ(box.request.text, "Kelvoria とワークスシリーズは同時に起動することは出来ません。");
+    EXPECT_EQ(box.request.type, unsigned(shell::kMessageBoxOk | shell::kMessageBoxIconExclamation));
+    app_->ExitInstance();
+}
+
+TEST_F(GameAppTest, MissingLanguageModuleStopsStartUpWithTheProgramsOwnMessage) {
+    std::filesystem::remove(tmp_.File("Data/gtjpn.dll"));
+    const int before = shell::MessageBoxCount();
+    EXPECT_EQ(app_->InitInstance(), 0);
+    ASSERT_EQ(shell::MessageBoxCount(), before + 1);
+    const shell::MessageBoxRecord box = shell::LastMessageBox();
+    EXPECT_EQ(box.request.caption, "Kelvoria起動エラー");
+    EXPECT_EQ(box.request.text, "Kelvoriaの起動に失敗しました。必要なDLL(data\\gtjpn.dll)が見つかりませんでした。");
+    EXPECT_EQ(box.request.type,
+              unsigned(shell::kMessageBoxOk | shell::kMessageBoxIconStop | shell::kMessageBoxSystemModal));
+    app_->ExitInstance();
+    // The suite mutex was given back by the shutdown.
+    bool existed = true;
+    auto again = os::NamedMutex::Create(app_->suiteMutexName, true, existed);
+    EXPECT_FALSE(existed);
+}
+
+TEST_F(GameAppTest, LanguageModuleAlreadyLoadedIsKept) {
+    ASSERT_EQ(app_->LoadLanguageDll("data\\gtjpn.dll"), 1);
+    auto module = app_->languageModule;
+    EXPECT_EQ(app_->LoadLanguageDll("DATA/GTJPN.dll"), 1);
+    EXPECT_EQ(app_->languageModule, module);
+    EXPECT_EQ(app_->LoadLanguageDll("data\\gtusa.dll"), 0); // missing: nothing changes
+    EXPECT_EQ(app_->languageModuleName, "gtjpn");
+    app_->FreeLanguageDll();
+    EXPECT_TRUE(app_->languageModuleName.empty());
+}
+
+struct CloseCase {
+    const char* name;
+    int state;        // kStateTitle or kStateGame
+    int gameRunning;
+    int answer;       // the button the player presses
+    bool closes;
+    unsigned boxType; // 0: no box
+};
+
+class CloseTest : public GameAppTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseTest, ClosingAsksAsTheStateRequires) {
+    const CloseCase& c = GetParam();
+    ASSERT_EQ(app_->InitInstance(), 1);
+    RunUntilTitle();
+    GameInfo.gameRunning = c.gameRunning;
+    if (c.state == kStateGame) {
+        RunFrame(app_->gameState);
+        ASSERT_EQ(app_->gameState->state, kStateGame);
+    }
+    const int before = shell::MessageBoxCount();
+    shell::PushMessageBoxAnswer(c.answer);
+    app_->mainFrame->OnClose();
+    EXPECT_EQ(app_->mainFrame->GetWindow()->IsDestroyed(), c.closes);
+    ASSERT_EQ(shell::MessageBoxCount(), before + 1);
+    EXPECT_EQ(shell::LastMessageBox().request.type, c.boxType);
+    EXPECT_EQ(shell::LastMessageBox().request.caption, "終了");
+    if (c.closes) {
+        EXPECT_TRUE(std::filesystem::exists(root_ + "/Kelvoria.ini"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, CloseTest,
+    ::testing::Values(CloseCase{"TitleYes", kStateTitle, 0, shell::kMessageBoxIdYes, true, shell::kMessageBoxYesNo},
+                      CloseCase{"TitleNo", kStateTitle, 0, shell::kMessageBoxIdNo, false, shell::kMessageBoxYesNo},
+                      CloseCase{"GameNo", kStateGame, 1, shell::kMessageBoxIdNo, true, shell::kMessageBoxYesNoCancel},
+                      CloseCase{"GameCancel", kStateGame, 1, shell::kMessageBoxIdCancel, false,
+                                shell::kMessageBoxYesNoCancel}),
+    [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
+TEST_F(GameAppTest, ClosingWhileLoadingIsIgnored) {
+    ASSERT_EQ(app_->InitInstance(), 1);
+    ASSERT_EQ(app_->gameState->state, kStateStartLoading);
+    const int before = shell::MessageBoxCount();
+    app_->mainFrame->OnClose();
+    EXPECT_FALSE(app_->mainFrame->GetWindow()->IsDestroyed());
+    EXPECT_EQ(shell::MessageBoxCount(), before);
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+#pragma once
+// A small installed game for the application tests: a temporary root with
+// the product record, the Japanese language module, the user's data folder,
+// and the headless backends set to a small screen. Every process-wide value
+// the tests touch is put back.
+#include "TestSupport.h"
+
+#include "app/EngineLifecycle.h"
+#include "app/GameInfo.h"
+#include "app/GamePaths.h"
+#include "app/InstalledProducts.h"
+#include "app/LifecycleTrace.h"
+#include "app/SingletonTable.h"
+#include "platform/gpu/Gpu.h"
+#include "platform/input/Input.h"
+#include "platform/shell/MessageBox.h"
+#include "platform/shell/Window.h"
+#include "sim/PlayState.h"
+#include "ui/OptionTable.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace kvtest {
+
+class GameFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        for (const char* d : {"Data", "User", "User/Data", "Graphics/nowload"})
+            fs::create_directories(tmp_.File(d));
+        WriteFile(tmp_.File("products.ini"), "[SOFTWARE\\TORNIKA\\Kelvoria\\Application]\nDirectory=\"" + root_ +
+                                                 "\"\nPathName=\"x\"\nVersion=\"1.0.0.1\"\n");
+        WriteFile(tmp_.File("Data/gtjpn.dll"),
+                  "KVSTRINGS 1\n128=Kelvoria\n143=%s: 16 bits or more\n147=Kelvoria とワークスシリーズは同時に起動することは出来ません。\n"
+                  "148=%s起動エラー\n149=多重起動エラー\n150=%s起動エラー\n151=%s: %s missing\n152=%s: no world\n");
+        products_ = std::make_unique<CInstalledProducts>(1);
+        SetAppInstalledProducts(products_.get());
+        SetGameCurrentFolder(root_);
+        shell::SetHeadlessDesktop(640, 400, 32);
+        gpu::Adapter::Get().ResetTestControls();
+        gpu::Adapter::Get().SetHeadlessClientSize(64, 40);
+        input::ResetScript();
+        shell::ClearMessageBoxAnswers();
+        ResetOptionTable();
+        GameInfo = GameInfoRecord{};
+        PlayState = PlayStateRecord{};
+        SetLifecycleRecorder([this](std::string_view e) {
+            std::lock_guard lock(traceMutex_);
+            trace_.emplace_back(e);
+        });
+    }
+    void TearDown() override {
+        SetLifecycleRecorder(nullptr);
+        JoinLoadingThread();
+        SetLoadingFlag(0);
+        SetGameCurrentFolder("");
+        SetAppInstalledProducts(nullptr);
+        gpu::Adapter::Get().ResetTestControls();
+        input::ResetScript();
+        shell::ClearMessageBoxAnswers();
+        ResetOptionTable();
+        GameInfo = GameInfoRecord{};
+        PlayState = PlayStateRecord{};
+    }
+
+    std::vector<std::string> Trace() {
+        std::lock_guard lock(traceMutex_);
+        return trace_;
+    }
+    void ClearTrace() {
+        std::lock_guard lock(traceMutex_);
+        trace_.clear();
+    }
+    // Names unique to this process, so parallel test processes never share
+    // a guard.
+    static std::string UniqueName(const char* tag) { return std::string("kvtest-") + tag + "-" + std::to_string(::getpid()); }
+
+    TempFolder tmp_{"game"};
+    const std::string root_ = tmp_.path();
+    const ScopedEnv productsEnv_{"KELVORIA_PRODUCTS", tmp_.File("products.ini")};
+    std::unique_ptr<CInstalledProducts> products_;
+    std::mutex traceMutex_;
+    std::vector<std::string> trace_;
+};
+
+} // namespace kvtest

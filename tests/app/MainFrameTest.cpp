@@ -1,0 +1,103 @@
+// The main frame's placement rules and sizing limit.
+#include "TestSupport.h"
+
+#include "app/MainFrame.h"
+#include "app/SettingsFile.h"
+#include "platform/shell/Window.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PlacementCase {
+    const char* name;
+    int desktopWidth, desktopHeight;
+    bool stored;
+    int posX, posY, sizeX, sizeY;
+    shell::Rect expected;
+};
+
+class PlacementTest : public ::testing::TestWithParam<PlacementCase> {
+protected:
+    void TearDown() override { shell::SetHeadlessDesktop(1280, 800, 32); }
+    kvtest::TempFolder tmp_{"placement"};
+};
+
+TEST_P(PlacementTest, StoredPlacementIsCorrectedOrTheDefaultIsCentred) {
+    const PlacementCase& c = GetParam();
+    shell::SetHeadlessDesktop(c.desktopWidth, c.desktopHeight, 32);
+    if (c.stored) {
+        CSettingsFile settings(tmp_.path());
+        settings.Write(kSettingsPosX, c.posX);
+        settings.Write(kSettingsPosY, c.posY);
+        settings.Write(kSettingsSizeX, c.sizeX);
+        settings.Write(kSettingsSizeY, c.sizeY);
+    }
+    CMainFrame frame;
+    frame.settingsFolder = tmp_.path();
+    EXPECT_EQ(frame.LoadPlacement(shell::kStyleFramed, false), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, PlacementTest,
+    ::testing::Values(
+        PlacementCase{"DefaultOnFullHd", 1920, 1080, false, 0, 0, 0, 0, {320, 140, 1600, 940}},
+        PlacementCase{"DefaultOnXga", 1024, 768, false, 0, 0, 0, 0, {0, 64, 1024, 704}},
+        PlacementCase{"DefaultOnShortDesktop", 1280, 600, false, 0, 0, 0, 0, {0, 0, 1280, 600}},
+        PlacementCase{"TinyIsWidened", 1920, 1080, true, 100, 100, 10, 10, {81, 90, 129, 120}},
+        PlacementCase{"OddWideningMovesTheFarEdge", 1920, 1080, true, 100, 100, 9, 9, {81, 90, 129, 120}},
+        PlacementCase{"FarRightIsPulledBack", 1920, 1080, true, 5000, 100, 800, 600, {1120, 100, 1920, 700}},
+        PlacementCase{"FarLeftMovesToZero", 1920, 1080, true, -900, 100, 800, 600, {0, 100, 800, 700}},
+        PlacementCase{"AboveTheTopMovesDown", 1920, 1080, true, 100, -50, 800, 600, {100, 0, 900, 600}},
+        PlacementCase{"BelowTheBottomMovesUp", 1920, 1080, true, 100, 2000, 800, 600, {100, 480, 900, 1080}},
+        PlacementCase{"NegativeSizeIsNormalised", 1920, 1080, true, 900, 700, -800, -600, {100, 100, 900, 700}}),
+    [](const ::testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
+
+TEST(MainFrameTest, TooLargeStoredSizeShrinksToTheMaximumWindow) {
+    kvtest::TempFolder tmp("placement");
+    shell::SetHeadlessDesktop(2560, 1440, 32);
+    {
+        CSettingsFile settings(tmp.path());
+        settings.Write(kSettingsPosX, 0);
+        settings.Write(kSettingsPosY, 0);
+        settings.Write(kSettingsSizeX, 2400);
+        settings.Write(kSettingsSizeY, 1400);
+    }
+    CMainFrame frame;
+    frame.settingsFolder = tmp.path();
+    const shell::Rect borders = shell::FrameBorders(shell::kStyleFramed, true);
+    const shell::Rect rect = frame.LoadPlacement(shell::kStyleFramed, false);
+    EXPECT_EQ(rect.Width(), 1920 + borders.left + borders.right);
+    EXPECT_EQ(rect.Height(), 1200 + borders.top + borders.bottom);
+    shell::SetHeadlessDesktop(1280, 800, 32);
+}
+
+TEST(MainFrameTest, SizingIsCutAtTheDraggedEdge) {
+    shell::SetHeadlessDesktop(1920, 1080, 32);
+    CMainFrame frame;
+    int maxW = 0, maxH = 0;
+    frame.GetMaxWindowSize(shell::kStyleFramed | shell::kStyleMaximizeBox, maxW, maxH);
+    shell::Rect left{-500, 0, 2000, 500};
+    frame.LimitSizingRect(shell::kEdgeLeft, left);
+    EXPECT_EQ(left, (shell::Rect{2000 - maxW, 0, 2000, 500}));
+    shell::Rect bottom{0, 0, 500, 3000};
+    frame.LimitSizingRect(shell::kEdgeBottomRight, bottom);
+    EXPECT_EQ(bottom, (shell::Rect{0, 0, 500, maxH}));
+    shell::SetHeadlessDesktop(1280, 800, 32);
+}
+
+TEST(FontSpecTest, DescriptionsFollowTheSharedDefaults) {
+    FontSpec spec;
+    InitFontSpec(spec, 16, 700, "0123456789012345678901234567890123456789");
+    EXPECT_EQ(spec.height, 16);
+    EXPECT_EQ(spec.weight, 700);
+    EXPECT_EQ(spec.charSet, 128);
+    EXPECT_EQ(spec.quality, 2);
+    EXPECT_EQ(spec.pitchAndFamily, 2);
+    EXPECT_EQ(spec.faceName.size(), 31u);
+    InitDefaultFontSpec(spec);
+    EXPECT_EQ(spec.weight, 400);
+    EXPECT_EQ(spec.faceName, "System");
+}
+
+} // namespace
