@@ -258,7 +258,7 @@ void DestroyEngine(CGameState* gs) {
     DeleteSlot(t.fireworks);
     DeleteSlot(t.mapView);
     if (t.land)
-        t.land->DestroyBuffers();
+        t.land->Destroy();
     DeleteSlot(t.land);
     DeleteSlot(t.stationDevelopment);
     DeleteSlot(t.footprintLayer);

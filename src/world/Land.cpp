@@ -1,21 +1,429 @@
 #include "world/Land.h"
 
 #include "app/LifecycleTrace.h"
+#include "app/SingletonTable.h"
+#include "gfx/D3DDevice.h"
+#include "platform/os/ByteIO.h"
+#include "platform/os/Log.h"
+#include "world/Brushes.h"
+#include "world/WorldGrid.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+namespace {
+
+// A view cell turned into the world cell it shows for a view direction.
+void TurnViewCell(int direction, int x, int y, int& wx, int& wy) {
+    ViewTransformTable[size_t(direction & 3)](x, y, wx, wy);
+}
+
+bool OnMap(int x, int y) { return x >= 0 && x < kLandCells && y >= 0 && y < kLandCells; }
+
+// Height of a cell's corners 0 to 3.
+std::array<uint8_t, 4> CornersOf(const std::vector<uint8_t>& heights, int x, int y) {
+    const std::size_t base = std::size_t(y) * kLandCorners + std::size_t(x);
+    return {heights[base + kCornerOffsets[0]], heights[base + kCornerOffsets[1]], heights[base + kCornerOffsets[2]],
+            heights[base + kCornerOffsets[3]]};
+}
+
+// The graphics format of ordinary textures on the engine's device.
+gpu::Format LandTextureFormat() {
+    const CD3DDevice* d3d = SingletonTable.d3dDevice;
+    return d3d ? d3d->GetTextureFormat() : gpu::Format::A8R8G8B8;
+}
+
+} // namespace
+
+int ComputeLandCell(const std::array<uint8_t, 4>& c, const CCoastlineTable& coastline, LandCell& cell) {
+    // Corner numbers by height, highest first; equal heights keep 0, 1, 2, 3.
+    std::array<int, 4> order = {0, 1, 2, 3};
+    std::stable_sort(order.begin(), order.end(), [&c](int a, int b) { return c[size_t(a)] > c[size_t(b)]; });
+    std::array<int, 4> s{};
+    for (size_t i = 0; i < 4; ++i)
+        s[i] = c[size_t(order[i])];
+    cell.highestCorner = uint8_t(order[0]);
+    cell.lowestCorner = uint8_t(order[3]);
+
+    // The largest group of equal heights and the first sorted position in it.
+    int m = 0;
+    size_t p = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        const int count = int(std::count(c.begin(), c.end(), uint8_t(s[i])));
+        if (count > m) {
+            m = count;
+            p = i;
+        }
+    }
+    const int repeated = s[p];
+    const auto splitAtTopPair = [&order] {
+        return ((order[0] == 0 && order[1] == 2) || (order[0] == 2 && order[1] == 0)) ? uint8_t(1) : uint8_t(0);
+    };
+
+    cell.shape = 1;
+    cell.sloped = 1;
+    cell.diagonal = 0;
+    switch (m) {
+    case 1:
+        cell.diagonal = splitAtTopPair();
+        break;
+    case 2:
+        if (repeated == s[0])
+            cell.diagonal = splitAtTopPair();
+        else
+            cell.diagonal = uint8_t((order[p] + 1) % 2); // the lower-numbered corner of the pair
+        break;
+    case 3: {
+        int k = 0;
+        while (c[size_t(k)] == repeated)
+            ++k;
+        cell.diagonal = uint8_t(k % 2);
+        if (s[0] < kLandMaxHeight && repeated % 4 == 0)
+            cell.shape = uint8_t(k + 2);
+        break;
+    }
+    default: // all four equal
+        if (repeated % 4 == 0) {
+            cell.sloped = 0;
+            if (repeated != kLandMaxHeight)
+                cell.shape = 0;
+        }
+        break;
+    }
+
+    uint8_t waterClass = kLandShore;
+    if (s[3] >= kSeaSurface)
+        waterClass = kLandDry;
+    else if (s[0] < kSeaSurface)
+        waterClass = kLandUnderWater;
+    cell.waterClass = uint8_t((cell.waterClass & ~7u) | waterClass);
+
+    cell.coastTexture = kNoCoastTexture;
+    if (s[3] < kSeaSurface) {
+        const uint32_t key = CoastlineKey(c[0], c[1], c[2], c[3], cell.diagonal);
+        if (const CoastlineRecord* record = coastline.Find(key)) {
+            cell.coastTexture = record->texture;
+            cell.coastValue1 = record->coastValue1;
+            cell.coastValue2 = record->coastValue2;
+        }
+    }
+    return s[3] / 4;
+}
+
+void GetTileCornerHeights(std::span<const uint8_t> heights, int x, int y, int direction, uint8_t out[4]) {
+    static constexpr std::array<int, 7> kOffsets = {0, 1, 258, 257, 0, 1, 258};
+    int wx = 0, wy = 0;
+    TurnViewCell(direction, x, y, wx, wy);
+    if (!OnMap(wx, wy) || heights.size() < kLandHeightCount) {
+        std::fill(out, out + 4, uint8_t(0));
+        return;
+    }
+    const std::size_t base = std::size_t(wy) * kLandCorners + std::size_t(wx);
+    for (int k = 0; k < 4; ++k)
+        out[k] = heights[base + size_t(kOffsets[size_t((direction & 3) + k)])];
+}
 
 CLand::CLand() { TraceLifecycle("+CLand"); }
 
 CLand::~CLand() { TraceLifecycle("-CLand"); }
 
 int CLand::Init() {
+    landEditGate = 0;
+    editDisplayState = 0;
+    // The undo ring of the height editing (depth 39), the tile shading table
+    // and the minimap belong to the land's editing and drawing, which are not
+    // kept here yet.
+    const int coastlineRead = LoadCoastline();
+
+    AllocateArrays();
+    RebuildCells();
+
+    if (SingletonTable.d3dDevice) {
+        basePalette.clear();
+        const gpu::Result result =
+            LoadTexture(kBaseLandTexture, LandTextureFormat(), baseTexture, nullptr, &basePalette);
+        if (!gpu::Succeeded(result)) {
+            baseTexture.reset();
+            os::Log(os::LogLevel::Error, "land", "cannot load the land texture %s", kBaseLandTexture);
+        }
+    }
+    return coastlineRead;
+}
+
+void CLand::Destroy() {
+    baseTexture.reset();
+    basePalette.clear();
+    ReleaseTextures();
+    coastTextures.clear();
+}
+
+int CLand::LoadCoastline() { return coastline.Load(kCoastlineFile); }
+
+void CLand::AllocateArrays() {
+    heights.assign(kLandHeightCount, 0);
+    cells.assign(kLandCellCount, LandCell{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+}
+
+int CLand::ComputeCell(int x, int y) {
+    if (!OnMap(x, y) || cells.empty())
+        return 0;
+    return ComputeLandCell(CornersOf(heights, x, y), coastline, Cell(x, y));
+}
+
+void CLand::RebuildCells() {
+    if (cells.empty())
+        return;
+    for (int y = 0; y < kLandCells; ++y)
+        for (int x = 0; x < kLandCells; ++x) {
+            LandCell& cell = Cell(x, y);
+            cell.waterClass = 0;
+            cell.groundLevel = uint8_t(ComputeLandCell(CornersOf(heights, x, y), coastline, cell));
+            cell.waterClass = uint8_t(cell.waterClass | (ChaoticHash(uint32_t(y * 256 + x), 16) & 15) << 3);
+        }
+}
+
+void CLand::ComputeCellRange(int x0, int y0, int x1, int y1) {
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            Cell(x, y).groundLevel = uint8_t(ComputeCell(x, y));
+}
+
+void CLand::RepairSlopes(int x0, int y0, int x1, int y1) {
+    if (heights.empty())
+        return;
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, kLandCorners - 1);
+    y1 = std::min(y1, kLandCorners - 1);
+    if (x0 > x1 || y0 > y1)
+        return;
+    const auto heightAt = [this](int x, int y) {
+        return (x < 0 || y < 0 || x >= kLandCorners || y >= kLandCorners) ? INT_MAX : int(Height(x, y));
+    };
+    static constexpr std::array<std::array<int, 2>, 4> kNeighbours = {{{1, 0}, {0, 1}, {-1, 0}, {0, -1}}};
+
+    int y = y0;
+    int startX = x0;
+    while (y <= y1) {
+        int x = startX;
+        startX = x0;
+        bool stepBack = false;
+        for (; x <= x1 && !stepBack; ++x) {
+            int h = Height(x, y);
+            for (size_t n = 0; n < kNeighbours.size(); ++n) {
+                const int neighbour = heightAt(x + kNeighbours[n][0], y + kNeighbours[n][1]);
+                if (neighbour != INT_MAX && h - neighbour > kSlopeLimit) {
+                    h = neighbour + kSlopeLimit;
+                    Height(x, y) = uint8_t(h);
+                    // A corner lowered for its right or lower neighbour can
+                    // now stand too low for the corners already passed.
+                    if (n < 2)
+                        stepBack = true;
+                }
+            }
+            if (stepBack)
+                break;
+        }
+        if (stepBack) {
+            startX = std::max(x - 1, 0);
+            y = std::max(y - 1, 0);
+        } else {
+            ++y;
+        }
+    }
+}
+
+bool CLand::CheckSlopes(int x0, int y0, int x1, int y1) const {
+    if (heights.empty())
+        return true;
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, kLandCorners - 1);
+    y1 = std::min(y1, kLandCorners - 1);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const int h = Height(x, y);
+            if ((x + 1 < kLandCorners && std::abs(h - Height(x + 1, y)) > kSlopeLimit) ||
+                (y + 1 < kLandCorners && std::abs(h - Height(x, y + 1)) > kSlopeLimit) ||
+                (x > 0 && std::abs(h - Height(x - 1, y)) > kSlopeLimit) ||
+                (y > 0 && std::abs(h - Height(x, y - 1)) > kSlopeLimit))
+                return false;
+        }
+    return true;
+}
+
+void CLand::ResetDirtyRect() {
+    dirtyMinX = 0x7FFFFFFF;
+    dirtyMinY = 0x7FFFFFFF;
+    dirtyMaxX = -1;
+    dirtyMaxY = -1;
+}
+
+void CLand::ExtendDirtyRect(int x, int y) {
+    dirtyMinX = std::min(dirtyMinX, x);
+    dirtyMinY = std::min(dirtyMinY, y);
+    dirtyMaxX = std::max(dirtyMaxX, x);
+    dirtyMaxY = std::max(dirtyMaxY, y);
+}
+
+void CLand::ExtendDirtyRectAtCorner(int corner, int x, int y) {
+    static constexpr std::array<std::array<std::array<int, 2>, 3>, 4> kSharing = {{
+        {{{-1, -1}, {0, -1}, {-1, 0}}},
+        {{{0, -1}, {1, -1}, {1, 0}}},
+        {{{1, 0}, {1, 1}, {0, 1}}},
+        {{{0, 1}, {-1, 1}, {-1, 0}}},
+    }};
+    if (OnMap(x, y))
+        ExtendDirtyRect(x, y);
+    for (const auto& d : kSharing[size_t(corner & 3)])
+        if (OnMap(x + d[0], y + d[1]))
+            ExtendDirtyRect(x + d[0], y + d[1]);
+}
+
+void CLand::RefreshDirtyRect() {
+    if (dirtyMinX > dirtyMaxX || dirtyMinY > dirtyMaxY || cells.empty())
+        return;
+    const int x0 = std::max(dirtyMinX, 0);
+    const int y0 = std::max(dirtyMinY, 0);
+    const int x1 = std::min(dirtyMaxX, kLandCells - 1);
+    const int y1 = std::min(dirtyMaxY, kLandCells - 1);
+    if (x0 > x1 || y0 > y1)
+        return;
+    ComputeCellRange(x0, y0, x1, y1);
+    // The minimap's terrain layer, and during play the ambient objects' grid
+    // and the ships' sea area, follow the same rectangle once those parts
+    // keep land-derived data.
+}
+
+int CLand::GetCellHeight(int x, int y) const {
+    if (!OnMap(x, y) || cells.empty())
+        return 0;
+    return Cell(x, y).groundLevel;
+}
+
+int CLand::GetCellHeightStep(int x, int y) const {
+    if (!OnMap(x, y) || heights.empty())
+        return 0;
+    const auto c = CornersOf(heights, x, y);
+    return (*std::max_element(c.begin(), c.end()) + 3) / 4;
+}
+
+int CLand::ClassifyCellAtLevel(int x, int y, int direction, int level) const {
+    int wx = 0, wy = 0;
+    TurnViewCell(direction, x, y, wx, wy);
+    if (!OnMap(wx, wy) || heights.empty())
+        return 0;
+    const auto c = CornersOf(heights, wx, wy);
+    const int hi = *std::max_element(c.begin(), c.end());
+    const int lo = *std::min_element(c.begin(), c.end());
+    if (hi <= 4 * level && lo <= 4 * level)
+        return 2;
+    if (lo / 4 > level)
+        return 0;
+    if (hi / 4 > level)
+        return 1;
+    return 3;
+}
+
+int CLand::GetGroundLevelRotated(int direction, int x, int y) const {
+    int wx = 0, wy = 0;
+    TurnViewCell(direction, x, y, wx, wy);
+    return OnMap(wx, wy) && !cells.empty() ? Cell(wx, wy).groundLevel : 0;
+}
+
+int CLand::GetCellByte3Rotated(int direction, int x, int y) const {
+    int wx = 0, wy = 0;
+    TurnViewCell(direction, x, y, wx, wy);
+    return OnMap(wx, wy) && !cells.empty() ? Cell(wx, wy).sloped : 0;
+}
+
+int CLand::IsCellFlaggedRotated(int direction, int x, int y) const {
+    int wx = 0, wy = 0;
+    TurnViewCell(direction, x, y, wx, wy);
+    return OnMap(wx, wy) && !cells.empty() && (Cell(wx, wy).waterClass & 3) != 0 ? 1 : 0;
+}
+
+int CLand::GetCellVariation(int x, int y) const {
+    return OnMap(x, y) && !cells.empty() ? Cell(x, y).Variation() : 0;
+}
+
+int CLand::SaveBlock(std::span<uint8_t> block) const {
+    if (block.size() != kLandBlockSize || cells.size() != kLandCellCount || heights.size() != kLandHeightCount)
+        return 0;
+    os::ByteWriter out(block);
+    for (const LandCell& cell : cells) {
+        out.u8(cell.waterClass);
+        out.u8(cell.groundLevel);
+        out.u8(cell.diagonal);
+        out.u8(cell.sloped);
+        out.u8(cell.editLock);
+        out.u8(cell.lowestCorner);
+        out.u8(cell.highestCorner);
+        out.u8(cell.shape);
+        out.u16(cell.coastTexture);
+        out.u8(cell.coastValue1);
+        out.u8(cell.coastValue2);
+    }
+    out.bytes(heights.data(), heights.size());
+    return out.ok() && out.pos() == kLandBlockSize ? 1 : 0;
+}
+
+int CLand::LoadBlock(std::span<const uint8_t> block) {
+    if (block.size() != kLandBlockSize)
+        return 0;
+    os::ByteReader in(block);
+    std::vector<LandCell> storedCells(kLandCellCount);
+    for (LandCell& cell : storedCells) {
+        cell.waterClass = in.u8();
+        cell.groundLevel = in.u8();
+        cell.diagonal = in.u8();
+        cell.sloped = in.u8();
+        cell.editLock = in.u8();
+        cell.lowestCorner = in.u8();
+        cell.highestCorner = in.u8();
+        cell.shape = in.u8();
+        cell.coastTexture = in.u16();
+        cell.coastValue1 = in.u8();
+        cell.coastValue2 = in.u8();
+    }
+    std::vector<uint8_t> storedHeights(kLandHeightCount);
+    in.bytes(storedHeights.data(), storedHeights.size());
+    if (!in.ok() || !in.atEnd())
+        return 0;
+    // A height above 48 would put the ground level past the grid's 16
+    // levels; such land was not written by this game.
+    if (std::any_of(storedHeights.begin(), storedHeights.end(), [](uint8_t h) { return h > kLandMaxHeight; })) {
+        os::Log(os::LogLevel::Warn, "land", "stored land has a height above %d; refused", kLandMaxHeight);
+        return 0;
+    }
+
+    cells = std::move(storedCells);
+    heights = std::move(storedHeights);
+    RepairSlopes(0, 0, kLandCorners - 1, kLandCorners - 1);
+    RebuildCells();
+    // The height editing's undo ring is emptied here once it is kept.
     return 1;
 }
 
-void CLand::DestroyBuffers() {}
-
-int CLand::GetCellHeight(int x, int y) const {
-    (void)x;
-    (void)y;
-    return 0;
+gpu::Texture* CLand::GetLandTexture(uint32_t number) {
+    const uint32_t count = coastline.RecordCount();
+    if (count == 0 || number >= count)
+        return nullptr;
+    if (coastTextures.size() != count)
+        coastTextures.assign(count, nullptr);
+    gpu::TexturePtr& slot = coastTextures[number];
+    if (!slot) {
+        char path[48];
+        std::snprintf(path, sizeof path, kCoastTexturePattern, int(number));
+        gpu::TexturePtr texture;
+        if (gpu::Succeeded(LoadTexture(path, LandTextureFormat(), texture, nullptr, nullptr)))
+            slot = std::move(texture);
+    }
+    return slot.get();
 }
 
-void CLand::UpdateClouds() {}
+void CLand::ReleaseTextures() {
+    for (gpu::TexturePtr& texture : coastTextures)
+        texture.reset();
+}

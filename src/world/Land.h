@@ -1,9 +1,87 @@
 #pragma once
-// The land: corner heights and land cells.
+// The land: a height for every cell corner and, derived from the four corner
+// heights of each cell, a 12-byte land cell that tells the rest of the game
+// how the cell lies (under water, shore or dry; flat or sloped; its diagonal;
+// its ground level; the coast texture drawn on it).
 //
-// Placeholder until its subsystem is built: it has only what the program's
-// start-up, frame loop and teardown call of it so far, and reports its
-// creation and deletion to the lifecycle trace.
+// Heights are quarter levels (4 units = one grid level), 0 to 48; a corner
+// below 8 lies under water, 8 is the sea surface. Neighbouring corners along
+// x or y differ by at most 8 (the slope rule). The 257 × 257 heights are
+// row-major: corner (x, y) is byte y × 257 + x. The corners of cell (x, y)
+// are numbered around it: 0 (x, y), 1 (x + 1, y), 2 (x + 1, y + 1),
+// 3 (x, y + 1). The 256 × 256 land cells are row-major too: cell (x, y) is
+// number y × 256 + x.
+//
+// Other subsystems read `heights` and `cells` directly (the ground level,
+// byte 1, above all); they exist from Init on.
+#include "platform/gpu/Gpu.h"
+#include "world/Coastline.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+inline constexpr int kLandCells = 256;                       // cells per side
+inline constexpr int kLandCorners = 257;                     // corners per side
+inline constexpr std::size_t kLandHeightCount = 257 * 257;   // 66,049
+inline constexpr std::size_t kLandCellCount = 256 * 256;     // 65,536
+inline constexpr std::size_t kLandCellSize = 12;
+inline constexpr int kLandMaxHeight = 48;
+inline constexpr int kSeaSurface = 8;
+// Neighbouring corners differ by at most this much.
+inline constexpr int kSlopeLimit = 8;
+// Saved-game section 9: the land cells, then the heights.
+inline constexpr std::size_t kLandBlockSize = kLandCellCount * kLandCellSize + kLandHeightCount; // 852,481
+
+// Water classes (land cell byte 0, bits 0 to 2).
+inline constexpr uint8_t kLandUnderWater = 1; // every corner below 8
+inline constexpr uint8_t kLandShore = 2;      // lowest corner below 8, highest at 8 or above
+inline constexpr uint8_t kLandDry = 4;        // every corner at 8 or above
+
+inline constexpr uint16_t kNoCoastTexture = 0xFFFF;
+
+// Offsets of corners 0 to 3 of a cell in the height array from corner 0.
+inline constexpr std::array<int, 4> kCornerOffsets = {0, 1, 258, 257};
+
+struct LandCell {
+    // Byte 0: bits 0 to 2 the water class (1, 2 or 4), bits 3 to 6 the
+    // variation (a fixed pseudo-random value of the position), bit 7 zero.
+    uint8_t waterClass = 0;
+    // Byte 1: lowest corner / 4, the grid level on which the surface lies.
+    uint8_t groundLevel = 0;
+    // Byte 2: 0 = split by the diagonal from corner 0 to corner 2 (triangles
+    // 0-3-2 and 0-2-1); 1 = from corner 1 to corner 3 (0-3-1 and 1-3-2).
+    uint8_t diagonal = 0;
+    // Byte 3: 0 when all four corners lie at one whole level, else 1.
+    uint8_t sloped = 0;
+    // Byte 4: not 0 = the height editing may not move this cell's corners.
+    // Never computed here; it comes with stored land and survives every
+    // recomputation.
+    uint8_t editLock = 0;
+    // Bytes 5 and 6: numbers 0 to 3 of the lowest and the highest corner.
+    uint8_t lowestCorner = 0;
+    uint8_t highestCorner = 0;
+    // Byte 7: 0 flat at a whole level below 48; 1 any other shape; 2 to 5
+    // three corners at one whole level below 48 and corner (shape − 2) off it.
+    uint8_t shape = 0;
+    // Bytes 8-9: coast texture number from the coastline table, or 0xFFFF.
+    uint16_t coastTexture = kNoCoastTexture;
+    // Bytes 10 and 11: the matched coastline record's bytes 12 and 13; only
+    // meaningful while coastTexture is not 0xFFFF.
+    uint8_t coastValue1 = 0;
+    uint8_t coastValue2 = 0;
+
+    uint8_t WaterClass() const { return waterClass & 7; }
+    uint8_t Variation() const { return (waterClass >> 3) & 15; }
+};
+static_assert(sizeof(LandCell) == kLandCellSize);
+
+// The four corner heights of a view tile: the view cell (x, y) is turned into
+// a world cell for the view direction, and its corners are listed starting
+// from the one the direction puts first. A cell off the map gives zeros.
+void GetTileCornerHeights(std::span<const uint8_t> heights, int x, int y, int direction, uint8_t out[4]);
 
 class CLand {
 public:
@@ -12,11 +90,117 @@ public:
     CLand(const CLand&) = delete;
     CLand& operator=(const CLand&) = delete;
 
+    // Called once after construction: reads the coastline file, makes the
+    // heights and land cells (all flat at height 0, under water) and loads
+    // the base land texture. 1 on success; 0 when the coastline file could
+    // not be read (the land is still complete, without coast textures).
     int Init();
-    void DestroyBuffers();
-    int GetCellHeight(int x, int y) const;
-    void UpdateClouds();
+    // Before deletion: releases the textures (the arrays go with the object).
+    void Destroy();
 
-    // Cleared when the title or a reloaded game takes over.
+    // Recomputes land cell (x, y) from its four corners, all bytes but 1 and
+    // 4 (and 10-11 without a coast match); returns the ground level, which
+    // the caller stores in byte 1.
+    int ComputeCell(int x, int y);
+    // Every land cell from scratch, with its variation.
+    void RebuildCells();
+    // Enforces the slope rule over the corner rectangle (inclusive, corner
+    // coordinates 0 to 256) by lowering corners that stand more than 8 above
+    // a neighbour.
+    void RepairSlopes(int x0, int y0, int x1, int y1);
+    // 1 when no corner of the rectangle stands more than 8 above a neighbour.
+    bool CheckSlopes(int x0, int y0, int x1, int y1) const;
+
+    // The rectangle of cells whose corners changed since the last reset.
+    void ResetDirtyRect();
+    void ExtendDirtyRect(int x, int y);
+    // The cell and the three other cells on the map that share its corner k.
+    void ExtendDirtyRectAtCorner(int corner, int x, int y);
+    // Recomputes every cell of the dirty rectangle (the variation stays) and
+    // tells the parts that keep land-derived data. An empty rectangle does
+    // nothing.
+    void RefreshDirtyRect();
+
+    // Ground level of cell (x, y) (byte 1); 0 off the map or before Init.
+    int GetCellHeight(int x, int y) const;
+    // Level of the top of the cell: (highest corner + 3) / 4.
+    int GetCellHeightStep(int x, int y) const;
+    // For the construction tools, with the cell turned by the view direction:
+    // 2 no corner above level L; 0 the whole cell above L; 1 the slope
+    // reaches into the level above L; 3 the slope stays within level L.
+    int ClassifyCellAtLevel(int x, int y, int direction, int level) const;
+    // View-turned reads of bytes 1 and 3, and whether the cell is under
+    // water or shore. Off the map: 0.
+    int GetGroundLevelRotated(int direction, int x, int y) const;
+    int GetCellByte3Rotated(int direction, int x, int y) const;
+    int IsCellFlaggedRotated(int direction, int x, int y) const;
+    // Bits 3 to 6 of byte 0, unturned.
+    int GetCellVariation(int x, int y) const;
+
+    // Saved-game section 9: the 65,536 land cells (12 bytes each) and then
+    // the 66,049 heights.
+    static std::size_t GetLandBlockSize() { return kLandBlockSize; }
+    // Writes the block; 0 when the destination is not the block's size or
+    // the land has no arrays.
+    int SaveBlock(std::span<uint8_t> block) const;
+    // Takes a stored block: repairs the slopes, rebuilds every cell (only the
+    // edit locks and the stale coast values survive from the stored cells).
+    // Refuses (0, nothing changed) a block of the wrong size or one with a
+    // height above 48.
+    int LoadBlock(std::span<const uint8_t> block);
+
+    // Reads the coastline file once (see CCoastlineTable::Load).
+    int LoadCoastline();
+    // The coast texture of a number, loaded on first use; null when the
+    // number has no slot or the file cannot be loaded (tried again next time).
+    gpu::Texture* GetLandTexture(uint32_t number);
+    // Releases every loaded coast texture; the table of slots stays.
+    void ReleaseTextures();
+
+    // The cloud layer is not kept yet; advancing it does nothing.
+    void UpdateClouds() {}
+
+    // Cleared by the frame loop when play starts or resumes; nothing in the
+    // land reads it.
     int firstFlagField = 0;
+    int flagWordB = 1;
+    int flagWordC = 0;
+    // Read by the map view's land editing, which does nothing while it is 0.
+    int landEditGate = 0;
+    // Kept by the map view's land tools.
+    uint32_t editDisplayState = 0;
+
+    // Lowest x, lowest y, highest x, highest y; empty when lowest > highest.
+    int dirtyMinX = 0x7FFFFFFF;
+    int dirtyMinY = 0x7FFFFFFF;
+    int dirtyMaxX = -1;
+    int dirtyMaxY = -1;
+
+    CCoastlineTable coastline;
+    std::vector<uint8_t> heights; // kLandHeightCount once Init has run
+    std::vector<LandCell> cells;  // kLandCellCount once Init has run
+
+    gpu::TexturePtr baseTexture;
+    std::vector<uint32_t> basePalette;
+    // One slot per coastline record, made on first use.
+    std::vector<gpu::TexturePtr> coastTextures;
+
+    uint8_t Height(int x, int y) const { return heights[std::size_t(y) * kLandCorners + std::size_t(x)]; }
+    uint8_t& Height(int x, int y) { return heights[std::size_t(y) * kLandCorners + std::size_t(x)]; }
+    const LandCell& Cell(int x, int y) const { return cells[std::size_t(y) * kLandCells + std::size_t(x)]; }
+    LandCell& Cell(int x, int y) { return cells[std::size_t(y) * kLandCells + std::size_t(x)]; }
+
+private:
+    void AllocateArrays();
+    void ComputeCellRange(int x0, int y0, int x1, int y1);
 };
+
+// The base land texture, an atlas of 8 × 4 ground tiles of 64 × 64 texels.
+inline constexpr const char* kBaseLandTexture = "Graphics\\land\\ln_h01_p02.tga";
+// printf pattern of the coast textures by number.
+inline constexpr const char* kCoastTexturePattern = "Graphics\\land\\T%04d.tga";
+
+// ComputeCell on four corner heights alone (corners 0 to 3), against a
+// coastline table: fills every byte but 1, 4 and (without a coast match) 10
+// and 11 and returns the ground level. Byte 0 keeps its bits 3 to 7.
+int ComputeLandCell(const std::array<uint8_t, 4>& corners, const CCoastlineTable& coastline, LandCell& cell);

@@ -1,9 +1,246 @@
 #include "world/WorldGrid.h"
 
 #include "app/LifecycleTrace.h"
+#include "app/SingletonTable.h"
+#include "platform/os/ByteIO.h"
+#include "world/StructureTable.h"
 
-CWorldGrid::CWorldGrid() { TraceLifecycle("+CWorldGrid"); }
+#include <algorithm>
+#include <new>
+
+namespace {
+
+// The largest distance from an anchor to one of its continuation cells that a
+// structure type can have (the widest footprint is 12 cells); the erase scan
+// looks this far.
+constexpr int kContinuationReach = 32;
+
+bool IsLevelCrossing(const CellRecord& c) {
+    return c.category == CategoryTrack && c.subtype >= kLevelCrossingRaised && c.subtype <= kLevelCrossingLowered;
+}
+
+bool LeadsTo(const CellRecord& c, int dx, int dy) {
+    return c.category == CategoryContinuation && c.offsetX == dx && c.offsetY == dy;
+}
+
+} // namespace
+
+int GetTrackCellKind(const CellRecord& cell) {
+    if (cell.category == CategoryRoad)
+        return 10;
+    if (IsLevelCrossing(cell))
+        return 0;
+    return -1;
+}
+
+CWorldGrid::CWorldGrid() {
+    TraceLifecycle("+CWorldGrid");
+    cellFlags.Clear();
+    cells.reset(new CellRecord[kCellCount]);
+    ResetCells();
+    cellFlags.Clear();
+    writeInProgress = 0;
+}
 
 CWorldGrid::~CWorldGrid() { TraceLifecycle("-CWorldGrid"); }
 
-void CWorldGrid::EraseAll() {}
+void CWorldGrid::ResetCells() { std::fill_n(cells.get(), kCellCount, CellRecord{}); }
+
+int CWorldGrid::GetTrackCellKindAt(int level, int y, int x) const {
+    if (x < 0 || x >= kSide || y < 0 || y >= kSide || level < 0 || level >= kLevels)
+        return -1;
+    return GetTrackCellKind(*CellAt(level, x, y));
+}
+
+void CWorldGrid::ClearMarks(std::span<const TrainCarCell> firstTrainCars) {
+    for (CellRecord& c : Cells())
+        if (c.marks == 1)
+            c.marks = 0;
+    for (const TrainCarCell& car : firstTrainCars) {
+        if (car.skip)
+            continue;
+        if (car.x < 0 || car.x >= kSide || car.y < 0 || car.y >= kSide || car.level < 0 || car.level >= kLevels)
+            continue;
+        CellAt(car.level, car.x, car.y)->marks = 1;
+    }
+}
+
+// Removes the structure whose anchor (or single cell) is at the position
+// together with the continuation cells that lead to it on its level. The
+// removal with its notifications to the rest of the world replaces this once
+// the placing and removing of structures exists; until then nothing else
+// keeps per-cell state that would need telling.
+void CWorldGrid::EraseStructureCells(int x, int y, int level) {
+    CellRecord* anchor = CellAt(level, x, y);
+    if (anchor->category == CategoryEmpty || anchor->category == CategoryContinuation)
+        return;
+    EraseCellRecord(*anchor);
+    // A single-cell structure has no continuation cell beside it.
+    const bool wide = x > 0 && LeadsTo(*CellAt(level, x - 1, y), 1, 0);
+    const bool deep = y > 0 && LeadsTo(*CellAt(level, x, y - 1), 0, 1);
+    if (!wide && !deep)
+        return;
+    for (int j = 0; j < kContinuationReach && y - j >= 0; ++j)
+        for (int i = 0; i < kContinuationReach && x - i >= 0; ++i) {
+            CellRecord* c = CellAt(level, x - i, y - j);
+            if (LeadsTo(*c, i, j))
+                EraseCellRecord(*c);
+        }
+}
+
+void CWorldGrid::EraseAll() {
+    for (int level = 0; level < kLevels; ++level)
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const CellRecord& c = *CellAt(level, x, y);
+                if (c.category == CategoryEmpty || c.category == CategoryContinuation)
+                    continue;
+                const bool crossing = IsLevelCrossing(c);
+                EraseStructureCells(x, y, level);
+                // Removing a level crossing leaves its road; the second
+                // removal takes the road.
+                if (crossing)
+                    EraseStructureCells(x, y, level);
+            }
+    // Continuation cells whose anchor was never a structure have nothing left
+    // to lead to; the grid is empty afterwards either way.
+    for (CellRecord& c : Cells())
+        if (c.category == CategoryContinuation)
+            EraseCellRecord(c);
+}
+
+bool CWorldGrid::ValidateCells(std::span<const CellRecord> grid, const CStructureTable& types) {
+    if (grid.size() != kCellCount)
+        return false;
+    for (int level = 0; level < kLevels; ++level)
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const CellRecord& c = grid[CellIndex(level, x, y)];
+                if (c.category > CategoryShoreWorks)
+                    return false;
+                if (c.category == CategoryEmpty)
+                    continue;
+                if (c.category == CategoryContinuation) {
+                    const int ax = x + c.offsetX;
+                    const int ay = y + c.offsetY;
+                    if (ax >= kSide || ay >= kSide)
+                        return false;
+                    const std::uint8_t target = grid[CellIndex(level, ax, ay)].category;
+                    if (target == CategoryEmpty || target == CategoryContinuation)
+                        return false;
+                    continue;
+                }
+                if (types.GetTypeNumber(c.category, c.subtype) == kNoStructureType)
+                    return false;
+                if (IsSecondaryPartCell(c)) {
+                    int mx = x, my = y;
+                    MoveToMainPart(c, mx, my);
+                    if (mx < 0 || mx >= kSide || my < 0 || my >= kSide)
+                        return false;
+                }
+            }
+    return true;
+}
+
+int CWorldGrid::WriteSection10(std::span<std::uint8_t> destination) const {
+    if (destination.size() != kSection10Size || !cells)
+        return 0;
+    os::ByteWriter writer(destination);
+    writer.bytes(cells.get(), kSection10Size);
+    return writer.ok() ? 1 : 0;
+}
+
+int CWorldGrid::Load(std::span<const std::uint8_t> source, CStructureTable& types) {
+    if (source.size() != kSection10Size)
+        return 0;
+    // The file's cells are checked in a copy of their own, so a refused file
+    // leaves the grid as it was.
+    std::unique_ptr<CellRecord[]> incoming(new (std::nothrow) CellRecord[kCellCount]);
+    if (!incoming)
+        return 0;
+    os::ByteReader reader(source);
+    if (!reader.bytes(incoming.get(), kSection10Size))
+        return 0;
+    if (!ValidateCells({incoming.get(), kCellCount}, types))
+        return 0;
+    cells = std::move(incoming);
+    ReseedTimedStructures(types);
+    return 1;
+}
+
+int CWorldGrid::Load(std::span<const std::uint8_t> source) {
+    CStructureTable* types = SingletonTable.structureTable;
+    return types ? Load(source, *types) : 0;
+}
+
+// Every lit structure gets new random light times, column by column (y * 256
+// + x) and level by level upward, so the highest one of a column wins.
+void CWorldGrid::ReseedTimedStructures(CStructureTable& types) const {
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const int column = y * kSide + x;
+            if (!types.GetTimedRecord(column))
+                return;
+            for (int level = 0; level < kLevels; ++level) {
+                const CellRecord& c = *CellAt(level, x, y);
+                if (c.category == CategoryEmpty || c.category == CategoryContinuation)
+                    continue;
+                const StructureTypeRecord* type = types.GetRecord(c.category, c.subtype);
+                if (type && (type->flags & kStructureFlagLit))
+                    types.SeedTimedRecord(column, c.category, c.subtype);
+            }
+        }
+}
+
+int WriteSection11(std::span<std::uint8_t> destination, const CellFlagGrid& flags) {
+    if (destination.size() != CellFlagGrid::kSize)
+        return 0;
+    os::ByteWriter writer(destination);
+    writer.bytes(flags.Bytes().data(), CellFlagGrid::kSize);
+    return writer.ok() ? 1 : 0;
+}
+
+int ReadSection11(std::span<const std::uint8_t> source, CellFlagGrid& flags) {
+    if (source.size() != CellFlagGrid::kSize)
+        return 0;
+    os::ByteReader reader(source);
+    std::span<const std::uint8_t> bytes = reader.view(CellFlagGrid::kSize);
+    if (!reader.ok())
+        return 0;
+    std::copy(bytes.begin(), bytes.end(), flags.Bytes().begin());
+    return 1;
+}
+
+void ViewTransform0(int x, int y, int& outX, int& outY) {
+    outX = x;
+    outY = y;
+}
+void ViewTransform1(int x, int y, int& outX, int& outY) {
+    outX = 255 - y;
+    outY = x;
+}
+void ViewTransform2(int x, int y, int& outX, int& outY) {
+    outX = 255 - x;
+    outY = 255 - y;
+}
+void ViewTransform3(int x, int y, int& outX, int& outY) {
+    outX = y;
+    outY = 255 - x;
+}
+
+void InverseViewTransform0(int x, int y, int& outX, int& outY) {
+    outX = x;
+    outY = y;
+}
+void InverseViewTransform1(int x, int y, int& outX, int& outY) {
+    outX = y;
+    outY = 255 - x;
+}
+void InverseViewTransform2(int x, int y, int& outX, int& outY) {
+    outX = 255 - x;
+    outY = 255 - y;
+}
+void InverseViewTransform3(int x, int y, int& outX, int& outY) {
+    outX = 255 - y;
+    outY = x;
+}

@@ -1,16 +1,299 @@
 #pragma once
-// The world grid of cells.
+// The world grid: 16 levels of 256 x 256 cells, each an 8-byte CellRecord that
+// names the structure standing in it, the per-column ownership flags, the view
+// transforms, and the saved-game sections of both grids.
 //
-// Placeholder until its subsystem is built: it has only what the program's
-// start-up, frame loop and teardown call of it so far, and reports its
-// creation and deletion to the lifecycle trace.
+// A structure that covers several cells lives in its anchor (the cell with the
+// largest x and y); its other cells are continuation cells that lead to it.
+// Ports, airports, factories and material yards are made of a main part and
+// secondary parts whose cells lead to the main part. The resolving accessors
+// below apply these rules in one place. They are the hottest lookups of the
+// game and check no bounds: the cells they follow are validated when a grid is
+// loaded and kept valid by the operations that write structures.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+class CStructureTable;
+
+// Category codes shared by cells (byte 0) and structure types.
+enum StructureCategory : std::uint8_t {
+    CategoryEmpty = 0,
+    CategoryTrees = 1,
+    CategoryWoods = 2,
+    CategoryForest = 3,
+    CategoryFields = 4,
+    CategoryStation = 5,
+    CategoryTrack = 6,
+    CategoryHighSpeedTrack = 7,
+    CategoryMaglevTrack = 8,
+    CategoryRoad = 9,
+    CategoryUndergroundMall = 10,
+    CategoryHouses = 11,
+    CategoryVillas = 12,
+    CategoryCondominiums = 13,
+    CategoryGuesthouses = 14,
+    CategoryHotels = 15,
+    CategoryHotSpringInns = 16,
+    CategoryLowRiseBuildings = 17,
+    CategoryMidRiseBuildings = 18,
+    CategoryHighRiseBuildings = 19,
+    CategorySkyscrapers = 20,
+    CategoryConvenienceStores = 21,
+    CategoryFamilyRestaurant = 22,
+    CategoryDepartmentStores = 23,
+    CategorySportsHalls = 24,
+    CategoryStadiums = 25,
+    CategoryAquarium = 26,
+    CategoryMarina = 27,
+    CategoryPort = 28,
+    CategoryExhibitionHall = 29,
+    CategoryTowers = 30,
+    CategoryGolfCourses = 31,
+    CategorySkiSlope = 32,
+    CategoryShrines = 33,
+    CategoryAirport = 34,
+    CategoryAttractions = 35,
+    CategoryFactory = 36,
+    CategoryParks = 37,
+    CategoryStationConcourse = 38,
+    CategorySchool = 39,
+    CategoryMaterialYard = 40,
+    CategoryCompanyBuildings = 41,
+    CategoryUnderConstruction = 42,
+    CategoryContinuation = 43,
+    CategoryShoreWorks = 44,
+};
+
+// Track subtypes the grid itself knows about.
+inline constexpr std::uint8_t kLevelCrossingRaised = 52;
+inline constexpr std::uint8_t kLevelCrossingHalfway = 53;
+inline constexpr std::uint8_t kLevelCrossingLowered = 54;
+
+// One cell of the grid. Byte 4 and 5 are the unsigned offsets of a
+// continuation cell toward its anchor, or the sign-magnitude offsets of a
+// secondary part toward its main part; on a track cell byte 4 belongs to the
+// train operation (its level-crossing mark) and the grid leaves it alone.
+struct CellRecord {
+    std::uint8_t category = 0;     // StructureCategory; 0 empty, 43 continuation
+    std::uint8_t subtype = 0;      // subtype within the category
+    std::uint8_t direction = 0;    // quarter turns 0..3
+    std::uint8_t marks = 0;        // train slot + 1 on track/station cells; yard block bits
+    std::uint8_t offsetX = 0;      // byte 4
+    std::uint8_t offsetY = 0;      // byte 5
+    std::uint8_t extraPiece1 = kNoExtraPiece;  // a second track piece sharing the cell
+    std::uint8_t extraPiece2 = kNoExtraPiece;  // a third one
+
+    static constexpr std::uint8_t kNoExtraPiece = 0xFF;
+};
+static_assert(sizeof(CellRecord) == 8, "a grid cell is 8 bytes");
+
+// The empty cell every cleared cell becomes (byte 4 included: a clearing
+// operation also drops the train operation's crossing mark).
+inline void EraseCellRecord(CellRecord& cell) { cell = CellRecord{}; }
+
+// An offset byte of a secondary part: bit 7 is the sign, bits 0..6 the
+// magnitude (0x85 is -5).
+inline constexpr int DecodeSignMagnitude(std::uint8_t b) {
+    return (b & 0x80) ? -int(b & 0x7F) : int(b & 0x7F);
+}
+inline constexpr std::uint8_t EncodeSignMagnitude(int v) {
+    return v < 0 ? std::uint8_t(0x80 | ((-v) & 0x7F)) : std::uint8_t(v & 0x7F);
+}
+
+// Whether a cell is a secondary part of a port, airport, factory or material
+// yard (those lead to their main part).
+inline constexpr bool IsSecondaryPartCell(const CellRecord& c) {
+    switch (c.category) {
+    case CategoryPort: return c.subtype >= 1;
+    case CategoryAirport: return c.subtype >= 4;
+    case CategoryFactory: return c.subtype >= 3;
+    case CategoryMaterialYard: return (c.offsetX | c.offsetY) != 0;
+    default: return false;
+    }
+}
+
+// Road cell: 10; level crossing: 0; anything else: -1.
+int GetTrackCellKind(const CellRecord& cell);
+
+// One byte per map column (index y * 256 + x). Bit 0: the structure of the
+// column belongs to the player's company. Bits 1..7 are carried as they are.
+class CellFlagGrid {
+public:
+    static constexpr std::size_t kSize = 256 * 256;
+
+    bool IsOwned(int x, int y) const { return (bytes_[Index(x, y)] & 1) != 0; }
+    void SetOwned(int x, int y) { bytes_[Index(x, y)] |= 1; }
+    void ClearOwned(int x, int y) { bytes_[Index(x, y)] &= std::uint8_t(~1u); }
+    void Clear() { bytes_.fill(0); }
+
+    std::uint8_t Get(int x, int y) const { return bytes_[Index(x, y)]; }
+    std::span<const std::uint8_t, kSize> Bytes() const { return bytes_; }
+    std::span<std::uint8_t, kSize> Bytes() { return bytes_; }
+
+private:
+    static std::size_t Index(int x, int y) { return std::size_t(y) * 256 + std::size_t(x); }
+    std::array<std::uint8_t, kSize> bytes_{};
+};
+
+// A cell under a car of the first train, for CWorldGrid::ClearMarks.
+struct TrainCarCell {
+    int x = 0;
+    int y = 0;
+    int level = 0;
+    bool skip = false;  // the car's skip flag: passed over
+};
 
 class CWorldGrid {
 public:
+    static constexpr int kSide = 256;
+    static constexpr int kLevels = 16;
+    static constexpr std::size_t kCellCount = std::size_t(kLevels) * kSide * kSide;
+    static constexpr std::size_t kSection10Size = kCellCount * sizeof(CellRecord);  // 8,388,608
+    static constexpr std::size_t kSection11Size = CellFlagGrid::kSize;              // 65,536
+
+    // Allocates the cell array and fills it with empty cells (bytes 6 and 7
+    // 0xFF, the rest 0); the flag grid starts cleared.
     CWorldGrid();
     virtual ~CWorldGrid();
     CWorldGrid(const CWorldGrid&) = delete;
     CWorldGrid& operator=(const CWorldGrid&) = delete;
 
+    // Record number of (x, y, level): level-major, then row, then column.
+    static std::size_t CellIndex(int level, int x, int y) {
+        return (std::size_t(level) * kSide + std::size_t(y)) * kSide + std::size_t(x);
+    }
+    CellRecord* CellAt(int level, int x, int y) { return &cells[CellIndex(level, x, y)]; }
+    const CellRecord* CellAt(int level, int x, int y) const { return &cells[CellIndex(level, x, y)]; }
+    std::span<CellRecord> Cells() { return {cells.get(), kCellCount}; }
+    std::span<const CellRecord> Cells() const { return {cells.get(), kCellCount}; }
+
+    // Returns the cell at the position and moves the coordinates one step
+    // toward its owner: an empty cell sets all three to -1; a continuation
+    // cell moves to its anchor (the cell returned is still the continuation
+    // cell); a secondary part moves to its main part. Callers that need the
+    // owner of a continuation cell call it again on the new coordinates.
+    CellRecord* ResolveCell(int& x, int& y, int& level) {
+        CellRecord* cell = CellAt(level, x, y);
+        if (cell->category == CategoryEmpty) {
+            x = y = level = -1;
+        } else if (cell->category == CategoryContinuation) {
+            x += cell->offsetX;
+            y += cell->offsetY;
+        } else if (IsSecondaryPartCell(*cell)) {
+            MoveToMainPart(*cell, x, y);
+        }
+        return cell;
+    }
+
+    // Byte 0, 1 or 2 of the owning cell (continuation to anchor, then a
+    // secondary part to its main part); 0 when the owner is empty.
+    std::uint8_t GetCellCategory(int level, int x, int y) const { return OwnerCell(level, x, y).category; }
+    std::uint8_t GetCellSubtype(int level, int x, int y) const {
+        const CellRecord& c = OwnerCell(level, x, y);
+        return c.category == CategoryEmpty ? 0 : c.subtype;
+    }
+    std::uint8_t GetCellDirection(int level, int x, int y) const {
+        const CellRecord& c = OwnerCell(level, x, y);
+        return c.category == CategoryEmpty ? 0 : c.direction;
+    }
+
+    // Bytes 0 and 1 of the cell itself.
+    std::uint8_t GetRawCategory(int level, int x, int y) const { return CellAt(level, x, y)->category; }
+    std::uint8_t GetRawSubtype(int level, int x, int y) const { return CellAt(level, x, y)->subtype; }
+
+    // GetTrackCellKind at a position (note the order level, y, x); -1 off the
+    // map or outside levels 0..15. This one checks its arguments.
+    int GetTrackCellKindAt(int level, int y, int x) const;
+
+    // Clears every train mark (byte 3 equal to 1) on all levels, then marks
+    // the cells under the first train's cars (cars with the skip flag and
+    // cells off the grid are passed over). The caller hands the cars of train
+    // slot 0 when that slot is in use and active, else nothing.
+    void ClearMarks(std::span<const TrainCarCell> firstTrainCars = {});
+
+    // Removes every structure: level by level, row by row, column by column,
+    // each cell that is neither empty nor a continuation cell is removed with
+    // its continuation cells; a level crossing is removed twice, as removing
+    // one leaves its road behind.
     void EraseAll();
+
+    // Section 10: the cell array as it is.
+    static constexpr std::size_t GetSection10Size() { return kSection10Size; }
+    int WriteSection10(std::span<std::uint8_t> destination) const;
+    // The reader of section 10. Refuses (0, grid unchanged) a source of the
+    // wrong size or any bad cell: a category above 44; a structure cell whose
+    // (category, subtype) has no type; a continuation cell whose anchor lies
+    // off the map or is empty or a continuation cell itself; a secondary part
+    // whose main part lies off the map. On success takes the cells and
+    // re-seeds the night lights of every lit structure; returns 1.
+    int Load(std::span<const std::uint8_t> source, CStructureTable& types);
+    // The same with the structure table of the running world (0 without one).
+    int Load(std::span<const std::uint8_t> source);
+
+    // The validity test the reader applies, for any cell array.
+    static bool ValidateCells(std::span<const CellRecord> cells, const CStructureTable& types);
+
+    // The per-column ownership flags (section 11).
+    CellFlagGrid cellFlags;
+
+    // 1 while a structure is being written into the grid, 0 otherwise.
+    int writeInProgress = 0;
+
+    // The cell array (kCellCount records), owned.
+    std::unique_ptr<CellRecord[]> cells;
+
+private:
+    static void MoveToMainPart(const CellRecord& cell, int& x, int& y) {
+        const int dx = DecodeSignMagnitude(cell.offsetX);
+        const int dy = DecodeSignMagnitude(cell.offsetY);
+        if (cell.category == CategoryMaterialYard) {
+            x += dx;
+            y += dy;
+        } else {
+            x -= dx;
+            y -= dy;
+        }
+    }
+    const CellRecord& OwnerCell(int level, int x, int y) const {
+        const CellRecord* cell = CellAt(level, x, y);
+        if (cell->category == CategoryContinuation) {
+            x += cell->offsetX;
+            y += cell->offsetY;
+            cell = CellAt(level, x, y);
+        }
+        if (IsSecondaryPartCell(*cell)) {
+            MoveToMainPart(*cell, x, y);
+            cell = CellAt(level, x, y);
+        }
+        return *cell;
+    }
+    void ResetCells();
+    void EraseStructureCells(int x, int y, int level);
+    void ReseedTimedStructures(CStructureTable& types) const;
 };
+
+// Section 11: the flag grid as it is. The writer and reader refuse (0) a span
+// of any other size; a refused read leaves the flags unchanged.
+inline constexpr std::size_t GetSection11Size() { return CWorldGrid::kSection11Size; }
+int WriteSection11(std::span<std::uint8_t> destination, const CellFlagGrid& flags);
+int ReadSection11(std::span<const std::uint8_t> source, CellFlagGrid& flags);
+
+// The four view directions turn a view cell into a map cell:
+// 0 (x, y); 1 (255 - y, x); 2 (255 - x, 255 - y); 3 (y, 255 - x).
+using ViewTransformFn = void (*)(int x, int y, int& outX, int& outY);
+void ViewTransform0(int x, int y, int& outX, int& outY);
+void ViewTransform1(int x, int y, int& outX, int& outY);
+void ViewTransform2(int x, int y, int& outX, int& outY);
+void ViewTransform3(int x, int y, int& outX, int& outY);
+inline constexpr std::array<ViewTransformFn, 4> ViewTransformTable = {
+    ViewTransform0, ViewTransform1, ViewTransform2, ViewTransform3};
+// And back from a map cell to the view cell of each direction.
+void InverseViewTransform0(int x, int y, int& outX, int& outY);
+void InverseViewTransform1(int x, int y, int& outX, int& outY);
+void InverseViewTransform2(int x, int y, int& outX, int& outY);
+void InverseViewTransform3(int x, int y, int& outX, int& outY);
+inline constexpr std::array<ViewTransformFn, 4> InverseViewTransformTable = {
+    InverseViewTransform0, InverseViewTransform1, InverseViewTransform2, InverseViewTransform3};

@@ -1,0 +1,60 @@
+// The land's whole-map work: rebuilding all 256 × 256 land cells from their
+// corners (as after loading), and loading a stored land block (slope repair
+// and rebuild) of hilly land with a coast.
+#include "world/Land.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// Hills rising out of the sea, within the slope rule.
+void MakeHills(CLand& land) {
+    land.heights.assign(kLandHeightCount, 0);
+    land.cells.assign(kLandCellCount, LandCell{});
+    for (int y = 0; y < kLandCorners; ++y)
+        for (int x = 0; x < kLandCorners; ++x) {
+            const double h = 14 + 12 * std::sin(x / 9.0) + 10 * std::cos(y / 13.0) + 6 * std::sin((x + y) / 5.0);
+            land.Height(x, y) = uint8_t(std::clamp(int(h), 0, kLandMaxHeight));
+        }
+    land.RepairSlopes(0, 0, kLandCorners - 1, kLandCorners - 1);
+    // A coastline table with a record for every key, as the install data has.
+    std::vector<uint8_t> table;
+    for (uint32_t key = 0; key <= kCoastlineMaxKey; key += 7) {
+        for (int i = 0; i < 4; ++i) table.push_back(uint8_t(key >> (8 * i)));
+        table.insert(table.end(), 8, 0);
+        table.push_back(1);
+        table.push_back(0);
+        table.push_back(0);
+        table.push_back(0);
+    }
+    land.coastline.LoadFromBytes(table);
+}
+
+void BM_LandRebuildCells(benchmark::State& state) {
+    CLand land;
+    MakeHills(land);
+    for (auto _ : state) {
+        land.RebuildCells();
+        benchmark::DoNotOptimize(land.cells.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kLandCellCount));
+}
+BENCHMARK(BM_LandRebuildCells)->Unit(benchmark::kMillisecond);
+
+void BM_LandLoadBlock(benchmark::State& state) {
+    CLand land;
+    MakeHills(land);
+    std::vector<uint8_t> block(kLandBlockSize);
+    land.SaveBlock(block);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(land.LoadBlock(block));
+    }
+}
+BENCHMARK(BM_LandLoadBlock)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,153 @@
+// The coastline table: shape keys, the file's records and their index.
+#include "TestSupport.h"
+
+#include "app/GamePaths.h"
+#include "world/Coastline.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Rec {
+    uint32_t key;
+    uint8_t value1;
+    uint8_t value2;
+    uint16_t texture;
+};
+
+// The bytes of a coastline file; bytes 4 to 11 of each record hold a filler
+// the reader must not look at.
+kvtest::Bytes FileOf(const std::vector<Rec>& records) {
+    kvtest::Bytes out;
+    for (const Rec& r : records) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(r.key >> (8 * i)));
+        for (int i = 0; i < 8; ++i)
+            out.push_back(0xEE);
+        out.push_back(r.value1);
+        out.push_back(r.value2);
+        out.push_back(uint8_t(r.texture));
+        out.push_back(uint8_t(r.texture >> 8));
+    }
+    return out;
+}
+
+TEST(CoastlineKey, FollowsTheRoundedCornersAndTheDiagonal) {
+    struct Case {
+        uint32_t h0, h1, h2, h3, diagonal, key;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0, 0},
+        {8, 0, 0, 4, 0, 39308},
+        {7, 8, 8, 8, 0, 41760},            // 7 rounds up to 8
+        {1, 2, 3, 4, 0, 4 * 5220},          // every corner rounds up to 4
+        {16, 16, 16, 16, 0, 83520},
+        {40, 48, 17, 20, 0, 83520},         // capped at 16
+        {0, 0, 0, 0, 1, 83521},
+        {48, 48, 48, 48, 1, 167041},        // the largest key
+        {8, 0, 0, 4, 1, 39308 + 83521},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CoastlineKey(c.h0, c.h1, c.h2, c.h3, c.diagonal), c.key)
+            << c.h0 << "," << c.h1 << "," << c.h2 << "," << c.h3 << " diagonal " << c.diagonal;
+    EXPECT_EQ(kCoastlineMaxKey, 167041u);
+}
+
+TEST(CoastlineTable, CountsWholeRecordsAndIgnoresTheRemainder) {
+    kvtest::Bytes bytes = FileOf({{5, 1, 2, 0}, {6, 3, 4, 1}});
+    bytes.push_back(0x55); // 33 bytes
+    CCoastlineTable table;
+    table.LoadFromBytes(bytes);
+    EXPECT_EQ(table.RecordCount(), 2u);
+    ASSERT_NE(table.Find(6), nullptr);
+    EXPECT_EQ(table.Find(6)->texture, 1);
+    EXPECT_EQ(table.Find(6)->coastValue1, 3);
+    EXPECT_EQ(table.Find(6)->coastValue2, 4);
+
+    table.LoadFromBytes(kvtest::Bytes(15, 0));
+    EXPECT_EQ(table.RecordCount(), 0u);
+    EXPECT_EQ(table.Find(0), nullptr);
+}
+
+TEST(CoastlineTable, LaterRecordWithTheSameKeyWins) {
+    CCoastlineTable table;
+    table.LoadFromBytes(FileOf({{41760, 1, 1, 0}, {7, 0, 0, 1}, {41760, 2, 3, 2}}));
+    const CoastlineRecord* found = table.Find(41760);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->texture, 2);
+    EXPECT_EQ(found->coastValue1, 2);
+    EXPECT_EQ(found->coastValue2, 3);
+}
+
+TEST(CoastlineTable, KeysSharingABucketOrAQuickValueStayApart) {
+    // 100 and 100 + 16 × 1071 share a bucket; 32 and 33 share key / 16.
+    const uint32_t a = 100, b = 100 + 16 * 1071, c = 32, d = 33;
+    ASSERT_EQ(CCoastlineTable::Bucket(a), CCoastlineTable::Bucket(b));
+    CCoastlineTable table;
+    table.LoadFromBytes(FileOf({{a, 0, 0, 0}, {b, 0, 0, 1}, {c, 0, 0, 2}, {d, 0, 0, 3}}));
+    const uint32_t keys[] = {a, b, c, d};
+    for (uint16_t i = 0; i < 4; ++i) {
+        const CoastlineRecord* found = table.Find(keys[i]);
+        ASSERT_NE(found, nullptr) << keys[i];
+        EXPECT_EQ(found->texture, i) << keys[i];
+    }
+    EXPECT_EQ(table.Find(a + 1), nullptr);
+    EXPECT_EQ(table.Find(b + 16 * 1071), nullptr);
+}
+
+TEST(CoastlineTable, TextureNumberPastTheTableIsDropped) {
+    // Two records, so only textures 0 and 1 have slots.
+    CCoastlineTable table;
+    table.LoadFromBytes(FileOf({{10, 1, 1, 1}, {10, 9, 9, 2}}));
+    EXPECT_EQ(table.RecordCount(), 2u);
+    const CoastlineRecord* found = table.Find(10);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->texture, 1);
+
+    table.LoadFromBytes(FileOf({{11, 0, 0, 0xFFFF}}));
+    EXPECT_EQ(table.Find(11), nullptr);
+}
+
+class CoastlineFile : public ::testing::Test {
+protected:
+    CoastlineFile() { SetGameCurrentFolder(folder.path()); }
+    ~CoastlineFile() override { SetGameCurrentFolder(""); }
+
+    void Write(const std::string& relative, const kvtest::Bytes& bytes) {
+        std::filesystem::create_directories(std::filesystem::path(folder.File(relative)).parent_path());
+        ASSERT_TRUE(kvtest::WriteFile(folder.File(relative), bytes));
+    }
+
+    kvtest::TempFolder folder{"coast"};
+};
+
+TEST_F(CoastlineFile, ReadsTheGamePathInAnyLetterCaseOnce) {
+    Write("data/Coastline.dat", FileOf({{0, 4, 5, 0}}));
+    CCoastlineTable table;
+    EXPECT_EQ(table.Load(), 1);
+    EXPECT_TRUE(table.IsLoaded());
+    ASSERT_NE(table.Find(0), nullptr);
+    EXPECT_EQ(table.Find(0)->coastValue1, 4);
+
+    // A second load keeps what was read.
+    Write("data/Coastline.dat", FileOf({{1, 0, 0, 0}, {2, 0, 0, 0}}));
+    EXPECT_EQ(table.Load(), 1);
+    EXPECT_EQ(table.RecordCount(), 1u);
+}
+
+TEST_F(CoastlineFile, MissingFileIsAnErrorAndIsTriedAgain) {
+    CCoastlineTable table;
+    EXPECT_EQ(table.Load(), 0);
+    EXPECT_FALSE(table.IsLoaded());
+    EXPECT_EQ(table.RecordCount(), 0u);
+
+    Write("DATA/COASTLINE.DAT", FileOf({{3, 0, 0, 0}}));
+    EXPECT_EQ(table.Load(), 1);
+    EXPECT_NE(table.Find(3), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,470 @@
+// The land: land cells from corner heights, slope repair, the dirty
+// rectangle, view-turned reads, the stored block and the coast textures.
+#include "TestSupport.h"
+#include "gfx/GfxTestSupport.h"
+
+#include "app/GamePaths.h"
+#include "world/Land.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Rec {
+    uint32_t key;
+    uint8_t value1;
+    uint8_t value2;
+    uint16_t texture;
+};
+
+kvtest::Bytes CoastFile(const std::vector<Rec>& records) {
+    kvtest::Bytes out;
+    for (const Rec& r : records) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(r.key >> (8 * i)));
+        out.insert(out.end(), 8, 0);
+        out.push_back(r.value1);
+        out.push_back(r.value2);
+        out.push_back(uint8_t(r.texture));
+        out.push_back(uint8_t(r.texture >> 8));
+    }
+    return out;
+}
+
+// A land made by Init in a game folder of its own, with the given coastline
+// records (none: no coastline file at all).
+class LandTest : public ::testing::Test {
+protected:
+    LandTest() { SetGameCurrentFolder(folder.path()); }
+    ~LandTest() override { SetGameCurrentFolder(""); }
+
+    void WriteCoastline(const std::vector<Rec>& records) {
+        std::filesystem::create_directories(folder.File("DATA"));
+        ASSERT_TRUE(kvtest::WriteFile(folder.File("DATA/COASTLINE.DAT"), CoastFile(records)));
+    }
+    int InitLand(const std::vector<Rec>& records) {
+        WriteCoastline(records);
+        return land.Init();
+    }
+    void SetCorners(int x, int y, std::array<uint8_t, 4> c) {
+        land.Height(x, y) = c[0];
+        land.Height(x + 1, y) = c[1];
+        land.Height(x + 1, y + 1) = c[2];
+        land.Height(x, y + 1) = c[3];
+    }
+
+    kvtest::TempFolder folder{"land"};
+    CLand land;
+};
+
+// Exact results of the cell computation for corner heights 0 to 3.
+TEST(ComputeLandCell, CellBytesFromCornerHeights) {
+    struct Case {
+        std::array<uint8_t, 4> corners;
+        int waterClass, ground, diagonal, sloped, shape, lowest, highest;
+    };
+    const Case cases[] = {
+        // Ties keep the corner order, so on flat land corner 0 is the
+        // highest and corner 3 the lowest.
+        {{0, 0, 0, 0}, 1, 0, 0, 0, 0, 3, 0},
+        {{4, 4, 4, 4}, 1, 1, 0, 0, 0, 3, 0},     // flat at level 1
+        {{5, 5, 5, 5}, 1, 1, 0, 1, 1, 3, 0},     // flat, not at a whole level
+        {{47, 47, 47, 47}, 4, 11, 0, 1, 1, 3, 0},
+        {{48, 48, 48, 48}, 4, 12, 0, 0, 1, 3, 0}, // flat at the top: not shape 0
+        {{8, 8, 8, 12}, 4, 2, 1, 1, 5, 2, 3},    // corner 3 raised
+        {{7, 8, 8, 8}, 2, 1, 0, 1, 2, 0, 1},     // shore, corner 0 off
+        {{8, 0, 0, 4}, 2, 0, 0, 1, 1, 2, 0},     // lower pair 1-2: (1 + 1) mod 2
+        {{8, 12, 8, 4}, 2, 1, 1, 1, 1, 3, 1},    // lower pair 0-2: (0 + 1) mod 2
+        {{12, 12, 8, 4}, 2, 1, 0, 1, 1, 3, 0},   // top pair 0-1
+        {{12, 4, 12, 8}, 2, 1, 1, 1, 1, 1, 0},   // top pair 0-2
+        {{12, 8, 16, 4}, 2, 1, 1, 1, 1, 3, 2},   // all different, top two 2 and 0
+        {{12, 16, 8, 4}, 2, 1, 0, 1, 1, 3, 1},   // all different, top two 1 and 0
+        {{5, 5, 9, 5}, 2, 1, 0, 1, 1, 3, 2},     // three at 5: not a whole level
+        {{40, 44, 44, 44}, 4, 10, 0, 1, 2, 0, 1},
+        {{44, 48, 48, 48}, 4, 11, 0, 1, 1, 0, 1}, // three at 48: not shapes 2 to 5
+        {{16, 16, 12, 16}, 4, 3, 0, 1, 4, 2, 0},
+        {{16, 12, 16, 16}, 4, 3, 1, 1, 3, 1, 0},
+    };
+    CCoastlineTable noCoast;
+    for (const Case& c : cases) {
+        LandCell cell;
+        cell.waterClass = 0;
+        const int ground = ComputeLandCell(c.corners, noCoast, cell);
+        const std::string at = ::testing::PrintToString(c.corners);
+        EXPECT_EQ(cell.WaterClass(), c.waterClass) << at;
+        EXPECT_EQ(ground, c.ground) << at;
+        EXPECT_EQ(cell.diagonal, c.diagonal) << at;
+        EXPECT_EQ(cell.sloped, c.sloped) << at;
+        EXPECT_EQ(cell.shape, c.shape) << at;
+        EXPECT_EQ(cell.lowestCorner, c.lowest) << at;
+        EXPECT_EQ(cell.highestCorner, c.highest) << at;
+        EXPECT_EQ(cell.coastTexture, kNoCoastTexture) << at;
+    }
+}
+
+TEST(ComputeLandCell, CoastMatchOnlyBelowTheSeaSurface) {
+    CCoastlineTable coast;
+    // Keys 41,760 (7, 8, 8, 8), 39,308 (8, 0, 0, 4) and 83,520 (16, 16, 16, 16).
+    // Key 60,248 is (12, 4, 8, 0) on diagonal 0.
+    coast.LoadFromBytes(CoastFile({{41760, 3, 1, 2}, {39308, 0, 2, 1}, {83520, 1, 1, 0}, {60248, 0, 0, 3}}));
+
+    LandCell shore;
+    shore.coastValue1 = 77;
+    ComputeLandCell({7, 8, 8, 8}, coast, shore);
+    EXPECT_EQ(shore.coastTexture, 2);
+    EXPECT_EQ(shore.coastValue1, 3);
+    EXPECT_EQ(shore.coastValue2, 1);
+
+    LandCell other;
+    ComputeLandCell({8, 0, 0, 4}, coast, other);
+    EXPECT_EQ(other.coastTexture, 1);
+
+    // Dry land never looks up a key, even one in the table.
+    LandCell dry;
+    dry.coastValue1 = 9;
+    dry.coastValue2 = 8;
+    ComputeLandCell({16, 16, 16, 16}, coast, dry);
+    EXPECT_EQ(dry.coastTexture, kNoCoastTexture);
+    // Without a match the two coast values stay as they were.
+    EXPECT_EQ(dry.coastValue1, 9);
+    EXPECT_EQ(dry.coastValue2, 8);
+
+    // A diagonal-1 shape has its own key.
+    LandCell split;
+    ComputeLandCell({12, 4, 8, 0}, coast, split);
+    EXPECT_EQ(split.diagonal, 1);
+    EXPECT_EQ(split.coastTexture, kNoCoastTexture);
+}
+
+TEST_F(LandTest, NewLandIsFlatWaterWithTheCoastOfKeyZero) {
+    EXPECT_EQ(InitLand({{0, 5, 6, 1}, {99, 0, 0, 0}}), 1);
+    ASSERT_EQ(land.heights.size(), kLandHeightCount);
+    ASSERT_EQ(land.cells.size(), kLandCellCount);
+    for (const LandCell& cell : land.cells) {
+        ASSERT_EQ(cell.WaterClass(), kLandUnderWater);
+        ASSERT_EQ(cell.groundLevel, 0);
+        ASSERT_EQ(cell.sloped, 0);
+        ASSERT_EQ(cell.shape, 0);
+        ASSERT_EQ(cell.diagonal, 0);
+        ASSERT_EQ(cell.editLock, 0);
+        ASSERT_EQ(cell.coastTexture, 1);
+        ASSERT_EQ(cell.coastValue1, 5);
+        ASSERT_EQ(cell.coastValue2, 6);
+        ASSERT_EQ(cell.waterClass & 0x80, 0);
+    }
+    EXPECT_EQ(land.GetCellVariation(0, 0), 0); // the hash of seed 0
+    EXPECT_EQ(land.landEditGate, 0);
+}
+
+TEST_F(LandTest, MissingCoastlineFileFailsInitButLeavesACompleteLand) {
+    EXPECT_EQ(land.Init(), 0);
+    ASSERT_EQ(land.cells.size(), kLandCellCount);
+    EXPECT_EQ(land.Cell(17, 200).WaterClass(), kLandUnderWater);
+    EXPECT_EQ(land.Cell(17, 200).coastTexture, kNoCoastTexture);
+}
+
+// Every corner ends at most 8 above each neighbour, and no higher than the
+// lowest height any corner allows it: min over u of (h(u) + 8 × the
+// distance along the grid from u).
+std::vector<uint8_t> SlopeLimited(std::vector<uint8_t> h) {
+    const auto at = [&h](int x, int y) -> uint8_t& { return h[size_t(y) * 257 + size_t(x)]; };
+    for (int y = 0; y < 257; ++y)
+        for (int x = 0; x < 257; ++x) {
+            if (x > 0) at(x, y) = std::min<uint8_t>(at(x, y), uint8_t(at(x - 1, y) + 8));
+            if (y > 0) at(x, y) = std::min<uint8_t>(at(x, y), uint8_t(at(x, y - 1) + 8));
+        }
+    for (int y = 256; y >= 0; --y)
+        for (int x = 256; x >= 0; --x) {
+            if (x < 256) at(x, y) = std::min<uint8_t>(at(x, y), uint8_t(at(x + 1, y) + 8));
+            if (y < 256) at(x, y) = std::min<uint8_t>(at(x, y), uint8_t(at(x, y + 1) + 8));
+        }
+    return h;
+}
+
+kvtest::Bytes BlockOf(const std::vector<uint8_t>& heights, const std::vector<LandCell>& cells = {}) {
+    kvtest::Bytes block(kLandBlockSize, 0);
+    for (size_t i = 0; i < cells.size() && i < kLandCellCount; ++i) {
+        uint8_t* p = &block[i * 12];
+        const LandCell& c = cells[i];
+        p[0] = c.waterClass, p[1] = c.groundLevel, p[2] = c.diagonal, p[3] = c.sloped, p[4] = c.editLock;
+        p[5] = c.lowestCorner, p[6] = c.highestCorner, p[7] = c.shape;
+        p[8] = uint8_t(c.coastTexture), p[9] = uint8_t(c.coastTexture >> 8);
+        p[10] = c.coastValue1, p[11] = c.coastValue2;
+    }
+    std::copy(heights.begin(), heights.end(), block.begin() + kLandCellCount * 12);
+    return block;
+}
+
+TEST_F(LandTest, LoadingRepairsASteepStepAndTheCornersBehindIt) {
+    ASSERT_EQ(InitLand({}), 1);
+    // A ramp whose corner at 9 stands 12 above its neighbour at 10; lowering
+    // it to 8 above makes each corner further back too steep in turn.
+    const std::array<uint8_t, 12> ramp = {48, 48, 48, 48, 48, 48, 40, 32, 24, 16, 4, 4};
+    const std::array<uint8_t, 12> repaired = {48, 48, 48, 48, 48, 44, 36, 28, 20, 12, 4, 4};
+    struct Case {
+        const char* name;
+        bool alongX;
+    };
+    for (const Case c : {Case{"right neighbour", true}, Case{"lower neighbour", false}}) {
+        std::vector<uint8_t> heights(kLandHeightCount, 4);
+        for (int a = 0; a < 257; ++a)
+            for (int b = 0; b < 12; ++b) {
+                const size_t index = c.alongX ? size_t(a) * 257 + size_t(b) : size_t(b) * 257 + size_t(a);
+                heights[index] = ramp[size_t(b)];
+            }
+        ASSERT_EQ(land.LoadBlock(BlockOf(heights)), 1) << c.name;
+        for (int a = 0; a < 257; a += 64)
+            for (int b = 0; b < 12; ++b) {
+                const int x = c.alongX ? b : a, y = c.alongX ? a : b;
+                ASSERT_EQ(land.Height(x, y), repaired[size_t(b)]) << c.name << " at " << x << "," << y;
+            }
+        EXPECT_TRUE(land.CheckSlopes(0, 0, 256, 256)) << c.name;
+    }
+}
+
+TEST_F(LandTest, LoadingRandomLandEndsAtTheSlopeLimitedHeights) {
+    ASSERT_EQ(InitLand({}), 1);
+    std::mt19937 random(12345);
+    for (int round = 0; round < 3; ++round) {
+        std::vector<uint8_t> heights(kLandHeightCount);
+        // Rough noise in the first round, blocky cliffs in the others.
+        for (size_t i = 0; i < heights.size(); ++i)
+            heights[i] = uint8_t(round == 0 ? random() % 49 : ((i / 257 / 9 + i % 257 / 7) * 37 + round) % 49);
+        ASSERT_EQ(land.LoadBlock(BlockOf(heights)), 1);
+        EXPECT_EQ(land.heights, SlopeLimited(heights)) << "round " << round;
+    }
+}
+
+TEST_F(LandTest, StoredBlockRoundTripsWithItsLayout) {
+    ASSERT_EQ(InitLand({{41760, 2, 3, 1}, {0, 0, 0, 0}}), 1);
+    std::vector<uint8_t> heights(kLandHeightCount);
+    for (int y = 0; y < 257; ++y)
+        for (int x = 0; x < 257; ++x)
+            heights[size_t(y) * 257 + size_t(x)] = uint8_t(std::min(48, (x + 2 * y) / 6));
+    ASSERT_EQ(land.LoadBlock(BlockOf(heights)), 1);
+    land.Cell(3, 2).editLock = 1;
+    SetCorners(2, 2, {7, 8, 8, 8});
+    land.ResetDirtyRect();
+    for (int k = 0; k < 4; ++k)
+        land.ExtendDirtyRectAtCorner(k, 2, 2);
+    land.RefreshDirtyRect();
+
+    kvtest::Bytes saved(CLand::GetLandBlockSize());
+    ASSERT_EQ(CLand::GetLandBlockSize(), 852481u);
+    ASSERT_EQ(land.SaveBlock(saved), 1);
+    // Cells first, 12 bytes each; then the heights in corner order.
+    const size_t cell32 = (2 * 256 + 3) * 12;
+    EXPECT_EQ(saved[cell32 + 4], 1);
+    const size_t cellShore = (2 * 256 + 2) * 12;
+    EXPECT_EQ(saved[cellShore + 8], 1);
+    EXPECT_EQ(saved[cellShore + 9], 0);
+    EXPECT_EQ(saved[cellShore + 10], 2);
+    EXPECT_EQ(saved[cellShore + 11], 3);
+    EXPECT_EQ(saved[786432 + 2 * 257 + 2], 7);
+    EXPECT_EQ(saved[786432 + 7 * 257 + 5], land.Height(5, 7));
+
+    CLand other;
+    ASSERT_EQ(other.Init(), 1);
+    ASSERT_EQ(other.LoadBlock(saved), 1);
+    EXPECT_EQ(other.heights, land.heights);
+    ASSERT_EQ(other.cells.size(), land.cells.size());
+    for (size_t i = 0; i < land.cells.size(); ++i)
+        ASSERT_EQ(std::memcmp(&other.cells[i], &land.cells[i], sizeof(LandCell)), 0) << "cell " << i;
+}
+
+TEST_F(LandTest, LoadingRecomputesCellsButKeepsLocksAndStaleCoastValues) {
+    ASSERT_EQ(InitLand({}), 1);
+    std::vector<uint8_t> heights(kLandHeightCount, 8);
+    std::vector<LandCell> cells(kLandCellCount);
+    LandCell& stored = cells[5 * 256 + 6];
+    stored = LandCell{0x7F, 9, 1, 1, 3, 2, 2, 4, 12, 7, 8};
+    ASSERT_EQ(land.LoadBlock(BlockOf(heights, cells)), 1);
+    const LandCell& cell = land.Cell(6, 5);
+    EXPECT_EQ(cell.WaterClass(), kLandDry);
+    EXPECT_EQ(cell.groundLevel, 2);
+    EXPECT_EQ(cell.diagonal, 0);
+    EXPECT_EQ(cell.sloped, 0);
+    EXPECT_EQ(cell.shape, 0);
+    EXPECT_EQ(cell.editLock, 3);
+    EXPECT_EQ(cell.coastTexture, kNoCoastTexture);
+    EXPECT_EQ(cell.coastValue1, 7);
+    EXPECT_EQ(cell.coastValue2, 8);
+}
+
+TEST_F(LandTest, RefusedBlocksChangeNothing) {
+    ASSERT_EQ(InitLand({}), 1);
+    SetCorners(10, 10, {8, 12, 8, 8});
+    land.ComputeCell(10, 10);
+    const std::vector<uint8_t> heightsBefore = land.heights;
+    const LandCell cellBefore = land.Cell(10, 10);
+
+    std::vector<uint8_t> tooHigh(kLandHeightCount, 8);
+    tooHigh[kLandHeightCount - 1] = 49;
+    struct Case {
+        const char* name;
+        kvtest::Bytes block;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"one byte short", kvtest::Bytes(kLandBlockSize - 1, 0)},
+        {"one byte long", kvtest::Bytes(kLandBlockSize + 1, 0)},
+        {"height 49", BlockOf(tooHigh)},
+        {"height 255", BlockOf(std::vector<uint8_t>(kLandHeightCount, 255))},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(land.LoadBlock(c.block), 0) << c.name;
+        EXPECT_EQ(land.heights, heightsBefore) << c.name;
+        EXPECT_EQ(std::memcmp(&land.Cell(10, 10), &cellBefore, sizeof(LandCell)), 0) << c.name;
+    }
+
+    kvtest::Bytes small(kLandBlockSize - 1);
+    EXPECT_EQ(land.SaveBlock(small), 0);
+    CLand empty;
+    kvtest::Bytes block(kLandBlockSize);
+    EXPECT_EQ(empty.SaveBlock(block), 0);
+}
+
+TEST_F(LandTest, ClassifyCellAtLevel) {
+    ASSERT_EQ(InitLand({}), 1);
+    struct Case {
+        std::array<uint8_t, 4> corners;
+        int level, expected;
+    };
+    const Case cases[] = {
+        {{8, 8, 8, 8}, 2, 2}, {{8, 8, 8, 8}, 1, 0}, {{8, 9, 8, 8}, 2, 3},
+        {{8, 12, 8, 8}, 2, 1}, {{8, 8, 8, 8}, 3, 2}, {{4, 12, 12, 8}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SetCorners(40, 50, c.corners);
+        EXPECT_EQ(land.ClassifyCellAtLevel(40, 50, 0, c.level), c.expected)
+            << ::testing::PrintToString(c.corners) << " level " << c.level;
+    }
+    // The view cell is turned first: direction 1 shows world cell
+    // (255 − y, x) at view cell (x, y).
+    SetCorners(250, 3, {8, 12, 8, 8});
+    EXPECT_EQ(land.ClassifyCellAtLevel(3, 5, 1, 2), 1);
+    EXPECT_EQ(land.ClassifyCellAtLevel(250, 3, 0, 2), 1);
+    EXPECT_EQ(land.ClassifyCellAtLevel(5, 3, 0, 2), 2);
+}
+
+TEST_F(LandTest, ViewTurnedReads) {
+    ASSERT_EQ(InitLand({}), 1);
+    // World cell (250, 3): corners 0 to 3 hold 9, 10, 11, 12.
+    SetCorners(250, 3, {9, 10, 11, 12});
+    land.Cell(250, 3).groundLevel = uint8_t(land.ComputeCell(250, 3));
+    struct Case {
+        int direction, x, y;
+        std::array<uint8_t, 4> corners;
+    };
+    // The view cell that shows world cell (250, 3) in each direction, and
+    // the corners listed from the one that direction puts first.
+    const Case cases[] = {
+        {0, 250, 3, {9, 10, 11, 12}},
+        {1, 3, 5, {10, 11, 12, 9}},
+        {2, 5, 252, {11, 12, 9, 10}},
+        {3, 252, 250, {12, 9, 10, 11}},
+    };
+    for (const Case& c : cases) {
+        uint8_t out[4] = {};
+        GetTileCornerHeights(land.heights, c.x, c.y, c.direction, out);
+        EXPECT_EQ((std::array<uint8_t, 4>{out[0], out[1], out[2], out[3]}), c.corners) << "direction " << c.direction;
+        EXPECT_EQ(land.GetGroundLevelRotated(c.direction, c.x, c.y), 2) << c.direction;
+        EXPECT_EQ(land.GetCellByte3Rotated(c.direction, c.x, c.y), 1) << c.direction;
+        EXPECT_EQ(land.IsCellFlaggedRotated(c.direction, c.x, c.y), 0) << c.direction;
+    }
+    // Water and shore are flagged; dry land is not.
+    EXPECT_EQ(land.IsCellFlaggedRotated(0, 0, 0), 1);
+    SetCorners(0, 0, {7, 8, 8, 8});
+    land.ComputeCell(0, 0);
+    EXPECT_EQ(land.IsCellFlaggedRotated(0, 0, 0), 1);
+
+    EXPECT_EQ(land.GetCellHeightStep(250, 3), 3); // (12 + 3) / 4
+    SetCorners(20, 20, {8, 8, 8, 8});
+    EXPECT_EQ(land.GetCellHeightStep(20, 20), 2);
+    SetCorners(20, 20, {8, 9, 8, 8});
+    EXPECT_EQ(land.GetCellHeightStep(20, 20), 3);
+}
+
+TEST_F(LandTest, DirtyRectangleRefreshesOnlyItsCells) {
+    ASSERT_EQ(InitLand({}), 1);
+    EXPECT_EQ(land.dirtyMinX, 0x7FFFFFFF);
+    EXPECT_EQ(land.dirtyMaxY, -1);
+
+    // Corner (0, 0) of cell (0, 0) is shared with no other cell on the map.
+    land.ExtendDirtyRectAtCorner(0, 0, 0);
+    EXPECT_EQ((std::array<int, 4>{land.dirtyMinX, land.dirtyMinY, land.dirtyMaxX, land.dirtyMaxY}),
+              (std::array<int, 4>{0, 0, 0, 0}));
+    land.ResetDirtyRect();
+    land.ExtendDirtyRectAtCorner(3, 255, 255);
+    EXPECT_EQ((std::array<int, 4>{land.dirtyMinX, land.dirtyMinY, land.dirtyMaxX, land.dirtyMaxY}),
+              (std::array<int, 4>{254, 255, 255, 255}));
+
+    // Raise corner (31, 31) = corner 2 of cell (30, 30): its four cells change.
+    land.Cell(31, 30).editLock = 5;
+    const uint8_t variation = land.Cell(31, 30).waterClass & 0x78;
+    land.Height(31, 31) = 8;
+    land.ResetDirtyRect();
+    land.RefreshDirtyRect(); // empty: nothing recomputed
+    EXPECT_EQ(land.Cell(30, 30).WaterClass(), kLandUnderWater);
+    EXPECT_EQ(land.Cell(30, 30).highestCorner, 0);
+
+    land.ExtendDirtyRectAtCorner(2, 30, 30);
+    EXPECT_EQ((std::array<int, 4>{land.dirtyMinX, land.dirtyMinY, land.dirtyMaxX, land.dirtyMaxY}),
+              (std::array<int, 4>{30, 30, 31, 31}));
+    land.RefreshDirtyRect();
+    EXPECT_EQ(land.Cell(30, 30).highestCorner, 2);
+    EXPECT_EQ(land.Cell(31, 30).highestCorner, 3);
+    EXPECT_EQ(land.Cell(31, 31).highestCorner, 0);
+    EXPECT_EQ(land.Cell(30, 31).highestCorner, 1);
+    EXPECT_EQ(land.Cell(30, 30).WaterClass(), kLandShore);
+    EXPECT_EQ(land.Cell(31, 30).editLock, 5);
+    EXPECT_EQ(land.Cell(31, 30).waterClass & 0x78, variation);
+}
+
+TEST_F(LandTest, CoastTexturesLoadOnFirstUseAndRetryAfterAFailure) {
+    gfxtest::EngineDevice device;
+    ASSERT_EQ(device.created(), 1);
+    ASSERT_EQ(InitLand({{0, 0, 0, 1}, {41760, 0, 0, 0}}), 1);
+
+    std::filesystem::create_directories(folder.File("Graphics/land"));
+    ASSERT_TRUE(gfxtest::WriteSolidTga(folder.File("Graphics/land/T0001.tga"), 4, 4, 0xFF336699u));
+
+    gpu::Texture* first = land.GetLandTexture(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Width(), 4);
+    EXPECT_EQ(land.GetLandTexture(1), first);
+    EXPECT_EQ(land.GetLandTexture(2), nullptr); // past the two slots
+
+    EXPECT_EQ(land.GetLandTexture(0), nullptr); // no file yet
+    ASSERT_TRUE(gfxtest::WriteSolidTga(folder.File("Graphics/land/T0000.tga"), 8, 8, 0xFF102030u));
+    ASSERT_NE(land.GetLandTexture(0), nullptr);
+    EXPECT_EQ(land.GetLandTexture(0)->Width(), 8);
+
+    land.ReleaseTextures();
+    EXPECT_EQ(land.coastTextures.size(), 2u);
+    EXPECT_EQ(land.coastTextures[0], nullptr);
+    EXPECT_EQ(land.coastTextures[1], nullptr);
+    land.Destroy();
+    EXPECT_EQ(land.baseTexture, nullptr);
+}
+
+TEST_F(LandTest, BaseTextureLoadsAtInit) {
+    gfxtest::EngineDevice device;
+    ASSERT_EQ(device.created(), 1);
+    std::filesystem::create_directories(folder.File("Graphics/land"));
+    ASSERT_TRUE(gfxtest::WriteSolidTga(folder.File("Graphics/land/ln_h01_p02.tga"), 16, 8, 0xFF408020u));
+    ASSERT_EQ(InitLand({}), 1);
+    ASSERT_NE(land.baseTexture, nullptr);
+    EXPECT_EQ(land.baseTexture->Width(), 16);
+    EXPECT_EQ(land.baseTexture->Height(), 8);
+}
+
+} // namespace
