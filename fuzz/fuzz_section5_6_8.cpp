@@ -1,0 +1,59 @@
+// Fuzzes the readers of the stock, payment and accounts sections of a saved
+// game: the raw bytes as a section (mostly refused for their size), then the
+// bytes stretched to each section's exact size, followed by a day of the
+// books' work on whatever was read and a write back.
+#include "sim/BusinessCycle.h"
+#include "sim/Calendar.h"
+#include "sim/CompanyAccounts.h"
+#include "sim/Notices.h"
+#include "sim/Payments.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+std::vector<std::uint8_t> Stretch(const std::uint8_t* data, std::size_t size, std::size_t to) {
+    std::vector<std::uint8_t> out(to, 0);
+    for (std::size_t i = 0; i < to && size > 0; ++i) out[i] = data[i % size];
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> raw(data, size);
+    (void)ReadSection5(raw);
+    (void)ReadSection6(raw);
+    (void)ReadSection8(raw);
+
+    ResetCompanyAccounts();
+    ResetPayments();
+    ClearNotices();
+    BusinessCycle = BusinessCycleRecord{7, 200, 1'600, 10'000, 0};
+    const auto s5 = Stretch(data, size, kSection5Size);
+    const auto s6 = Stretch(data, size, kSection6Size);
+    const auto s8 = Stretch(data, size, kSection8Size);
+    if (!ReadSection5(s5) || !ReadSection6(s6) || !ReadSection8(s8)) __builtin_trap();
+
+    // A day of work on the values read: every sum and product must hold.
+    GameCalendar.year = 2010;
+    GameCalendar.month = size % 12 + 1;
+    GameCalendar.day = 1;
+    UpdateAccountHistory();
+    CloseDailyAccounts();
+    UpdateStockPrices();
+    ProcessDuePayments();
+    CheckPaymentReminder();
+    StepInterestRate();
+    PayStockDividends();
+    CheckMoneyGoals();
+    (void)BuyStock(static_cast<int>(size % 63), static_cast<int64_t>(size));
+    (void)SellStock(static_cast<int>(size % 63), static_cast<int64_t>(size) / 2);
+    (void)ApplyEconomyRate(CompanyAccounts[0][kCash], 3);
+
+    std::vector<std::uint8_t> out5(kSection5Size), out6(kSection6Size), out8(kSection8Size);
+    if (!WriteSection5(out5) || !WriteSection6(out6) || !WriteSection8(out8)) __builtin_trap();
+    ClearNotices();
+    return 0;
+}

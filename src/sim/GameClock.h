@@ -1,0 +1,133 @@
+#pragma once
+// The game clock: turns real frame time into game time.
+//
+// Once per frame (title and game states) the frame loop calls
+// AdvanceGameClock. It measures the real time since the previous frame,
+// clamps it to 100 ms, scales it by the speed factor, and runs one clock tick
+// for every whole game minute crossed. A tick moves the calendar on by one
+// minute and runs the yearly, monthly, daily, hourly and per-minute steps of
+// the periodic processing, in that order. Game time is a signed 64-bit count
+// of game milliseconds since 00:00 on day 1 of the calendar's base month.
+//
+// The clock's section of a saved game (1,432 bytes) also carries values of
+// the window layer, the company accounts and the business cycle; the values
+// whose owners are not built yet travel in ClockBlockCarry.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "sim/Calendar.h"
+
+struct PlayStateRecord {
+    // Values the frame loop reads and writes.
+    int32_t realFrameMs = 0;     // the clamped real ms of the last frame (AdvanceGameClock's result)
+    int64_t frameAdvance = 0;    // game ms the last frame added (never negative)
+    int32_t openingHold = 0;     // set by the window layer while a new game is being opened
+    int32_t captureHold = 0;     // paint frames and capture: the real time is not turned into game time
+    int32_t fixedStep = 0;       // game ms per frame while positive (movie capture); cleared every frame
+    int32_t speedFactor = 1800;  // game ms per real ms
+    int32_t pauseFlag = 0;
+    int32_t titleLayoutFlag = 0;
+
+    // The rest of the clock's values.
+    int64_t gameTime = 0;
+    int32_t rawFrameMs = 0;      // the unclamped real ms of the last frame
+    float averageFrameMs = 0.0f; // mean real frame time over the last 20 frames
+    int32_t suspended = 0;       // the title screen: the clock stands, every periodic step returns at once
+    int32_t noticeHold = 0;      // a notice waits for the player
+    int32_t reservedHold = 0;    // stored in saved games; nonzero holds the clock
+    int64_t totalRealMs = 0;     // sum of the clamped real frame times of the run
+    int64_t previousGameTime = 0;
+    uint32_t lastTimestamp = 0;  // 0 = no previous frame
+    uint32_t thisTimestamp = 0;
+    uint32_t averageSum = 0;
+    int32_t averageCount = 0;
+    // Flags of the last tick: what the minute crossed.
+    int32_t minuteFlag = 0;
+    int32_t hourFlag = 0;
+    int32_t dayFlag = 0;
+    int32_t monthFlag = 0;
+    int32_t yearFlag = 0;
+    // Calendar hour and minute at the start of the last AdvanceGameClock.
+    int32_t previousHour = 0;
+    int32_t previousMinute = 0;
+};
+
+extern PlayStateRecord PlayState;
+
+// The month the calendar window shows. It belongs to the window contents;
+// the clock keeps it in step: when the window showed the current month as
+// a day ended, the window follows the calendar into the next month.
+struct CalendarWindowStateRecord {
+    int32_t shownYear = 2000;
+    int32_t shownMonth = 1;
+    int32_t selectedDay = 1;
+    int32_t followFlag = 0;
+};
+extern CalendarWindowStateRecord CalendarWindowState;
+
+// The layout version of the clock's saved block (written as 2). After a load
+// it holds the file's version until the next save; the window layer's block
+// is converted by it.
+inline constexpr int32_t kCurrentSaveFormatVersion = 2;
+extern int32_t SaveFormatVersion;
+
+// Values of the clock's saved block whose owners (window layer, window
+// contents, map view) are not built yet. They are read into this record and
+// written back from it unchanged; the owners take them from here.
+struct ClockBlockCarry {
+    std::array<uint8_t, 240> calendarMarks{};
+    std::array<int32_t, 2> viewScroll{};
+    int32_t viewRotation = 0;
+    std::array<int32_t, 3> layoutFlags{}; // written, not restored
+    int32_t speedSetting = 10;
+    int32_t reserved356 = 0;
+    int32_t reserved408 = 0;
+    int32_t reserved412 = 0;
+    std::array<int32_t, 2> reserved416{};
+    std::array<uint8_t, 416> linkGoalRecords{};
+    std::array<uint8_t, 128> reserved860{};
+    std::array<int32_t, 3> reserved1012{};
+    std::array<uint8_t, 32> reserved1200{};
+    std::array<int32_t, 2> windowContentsValues{};
+    std::array<uint8_t, 192> reserved1240{};
+};
+extern ClockBlockCarry ClockCarry;
+
+inline constexpr int64_t kTickPeriodMs = 60'000;
+inline constexpr uint32_t kMaxFrameMs = 100;
+
+// One frame of the clock; returns the clamped real frame time in ms.
+int32_t AdvanceGameClock();
+// One game minute; nonzero when the daily step raised a notice that waits
+// for the player (the frame's catch-up then stops at this minute).
+int32_t RunClockTick();
+// The calendar cascade of one minute; sets the five tick flags.
+void AdvanceCalendarMinute();
+// Sets the game time from the calendar fields (the time since the start of
+// the current month) and the weekday and holiday from the date.
+void SetGameTimeFromCalendar();
+// The next frame measures its time from now.
+void ResetFrameTimer();
+// Clears the frame values (frame ms, pause, fixed step, game time, previous
+// game time, frame advance).
+void ResetClock();
+// The calendar defaults (2005-01-01 07:00, a Saturday; base 2000-01-01).
+void SetDefaultCalendar();
+
+// The millisecond timer the clock reads: a 32-bit count that wraps. Tests
+// put their own in; null puts the system's timer back.
+using ClockTimerFn = uint32_t (*)();
+void SetClockTimer(ClockTimerFn timer);
+uint32_t ReadClockTimer();
+
+// Section 2 of a saved game: the clock and play values.
+inline constexpr std::size_t kClockBlockSize = 1'432;
+std::size_t GetClockBlockSize();
+// Writes the block into out (exactly kClockBlockSize bytes); 1, or 0 for a
+// wrong size. Sets SaveFormatVersion to 2 first.
+int SaveClockBlock(std::span<uint8_t> out);
+// Reads the block; 1, or 0 when the size is wrong or a value is out of its
+// range (the clock is then unchanged).
+int LoadClockBlock(std::span<const uint8_t> in);

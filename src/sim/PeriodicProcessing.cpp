@@ -1,0 +1,293 @@
+#include "sim/PeriodicProcessing.h"
+
+#include "app/Random.h"
+#include "sim/BusinessCycle.h"
+#include "sim/Calendar.h"
+#include "sim/CompanyAccounts.h"
+#include "sim/GameClock.h"
+#include "sim/Notices.h"
+#include "sim/Payments.h"
+#include "ui/OptionTable.h"
+
+#include <array>
+
+int32_t WorkingHoursFlag = 0;
+
+namespace {
+
+// The owners the game has today: the company accounts, the payments and
+// stocks and the business cycle. The stations, trains, map, construction
+// sites, map-edge links, palettes, road traffic, ambient objects, ships,
+// fireworks, music, tallies, weather, property and cranes join here as they
+// are built; until then the steps find nothing of theirs to drive.
+class GamePeriodicOwners final : public PeriodicOwners {
+public:
+    void PayStockDividends() override { ::PayStockDividends(); }
+    void CloseDailyAccounts() override { ::CloseDailyAccounts(); }
+    void UpdateStockPrices() override { ::UpdateStockPrices(); }
+    void ProcessDuePayments() override { ::ProcessDuePayments(); }
+    void CheckPaymentReminder() override { ::CheckPaymentReminder(); }
+    void StepInterestRate() override { ::StepInterestRate(); }
+    int64_t ChargeStationHourlyCost(int32_t kind, int32_t length, int32_t subtypePlusOne, int32_t depth) override {
+        return ::ChargeStationHourlyCost(kind, 1, length, subtypePlusOne, depth);
+    }
+    int64_t ChargeFactoryCostA(int subtype, int x, int y, int level) override {
+        return ::ChargeFactoryCostA(subtype, x, y, 1, level);
+    }
+    int64_t ChargeFactoryCostB(int subtype, int x, int y, int level) override {
+        return ::ChargeFactoryCostB(subtype, x, y, 1, level);
+    }
+    void CheckMoneyGoals() override { ::CheckMoneyGoals(); }
+    void UpdateAccountHistory() override { ::UpdateAccountHistory(); }
+    int64_t PostTrainRunningCost(int slot, int32_t minutes) override {
+        return ::PostTrainRunningCost(slot, 1, minutes);
+    }
+    void StepBusinessCycle(int64_t time) override { ::StepBusinessCycle(time); }
+};
+
+GamePeriodicOwners g_gameOwners;
+PeriodicOwners* g_owners = &g_gameOwners;
+
+bool Suspended() { return PlayState.suspended != 0; }
+
+// Music of the 1st of January .. November; December has none.
+constexpr std::array<int32_t, 12> kMonthMusic = {169, 179, 162, 165, 164, 170, 168, 180, 163, 167, 166, 0};
+
+constexpr int kMusicOption = 79;       // on: no monthly music
+constexpr int kNewYearNoticeOption = 61;
+
+// The yard of a factory building: w cells along a row, h rows, from a start
+// cell relative to the building's anchor, dx along a row, dy between rows.
+struct YardWalk {
+    int w, h, startX, startY, dx, dy;
+};
+// By building subtype (0..2) and direction (0..3).
+constexpr std::array<std::array<YardWalk, 4>, 3> kYards = {{
+    {{{2, 1, -1, 1, 1, 1}, {1, 2, 1, -1, 1, 1}, {2, 1, -1, -1, 1, 1}, {1, 2, -1, -1, 1, 1}}},
+    {{{2, 2, 2, -1, -1, 1}, {2, 2, -1, -4, 1, 1}, {2, 2, -4, -1, 1, 1}, {2, 2, 0, 2, -1, -1}}},
+    {{{4, 2, -3, 2, 1, -1}, {2, 4, 2, -3, -1, 1}, {4, 2, -3, -3, 1, 1}, {2, 4, -3, -3, 1, 1}}},
+}};
+
+constexpr int kMapSize = 256;
+constexpr uint8_t kFirstGrowingYard = 3;
+constexpr uint8_t kLastGrowingYard = 10;
+
+bool OnMap(int x, int y) { return x >= 0 && x < kMapSize && y >= 0 && y < kMapSize; }
+
+// A factory cell stands on dry, flat land.
+bool FactoryGround(PeriodicOwners& o, int x, int y, int& level) {
+    const FactoryLandCell land = o.LandCell(x, y);
+    if (land.sloped != 0 || (land.byte0 & 3) != 0)
+        return false;
+    level = land.groundLevel;
+    return true;
+}
+
+void GrowYard(PeriodicOwners& o, int subtype, int direction, int x, int y, int level) {
+    const YardWalk& walk = kYards[subtype][direction & 3];
+    for (int row = 0; row < walk.h; ++row) {
+        for (int col = 0; col < walk.w; ++col) {
+            const int cx = x + walk.startX + col * walk.dx;
+            const int cy = y + walk.startY + row * walk.dy;
+            // Yards at the map's edge may reach past it; those cells do not exist.
+            if (!OnMap(cx, cy))
+                continue;
+            const int yardLevel = o.LandCell(cx, cy).groundLevel;
+            const FactoryGridCell cell = o.GridCell(cx, cy, yardLevel);
+            if (cell.category != kFactoryCategory || cell.subtype < kFirstGrowingYard ||
+                cell.subtype > kLastGrowingYard)
+                continue;
+            o.SetGridSubtype(cx, cy, yardLevel, uint8_t(cell.subtype + 1));
+            o.ChargeFactoryCostA(subtype, x, y, level);
+            return;
+        }
+    }
+}
+
+void ChargeTrainRunningCosts(PeriodicOwners& o, bool midnight) {
+    bool stopped = false;
+    for (int slot = 0; slot < kTrainSlotCount; ++slot) {
+        const TrainSlotView train = o.TrainSlot(slot);
+        if (TrainCostRecord* cost = train.cost) {
+            // Whole minutes are charged; the part of a minute stays.
+            const int32_t t = cost->runningTime;
+            cost->runningTime = t % 32;
+            const int64_t charged = o.PostTrainRunningCost(slot, t / 32);
+            // The day's total counts what was charged, up to its cap; the sum
+            // is formed in 64 bits so that it cannot wrap below the cap.
+            if (charged > 0) {
+                const uint64_t total = uint64_t(cost->dailyCostTotal) + uint32_t(uint64_t(charged));
+                cost->dailyCostTotal = total > kMaxDailyTrainCost ? kMaxDailyTrainCost : uint32_t(total);
+            }
+            if (midnight) {
+                cost->dailyCostTotal = 0;
+                cost->dailyCounter = 0;
+            }
+        }
+        if (train.slotByte != 0xFF && train.flagByte == 1 && train.runState == 0x82)
+            stopped = true;
+    }
+    if (stopped)
+        RaiseNotice(7, 10, 7000);
+}
+
+void ShiftDayCounters(int32_t* counters) {
+    if (!counters)
+        return;
+    counters[3] = counters[2];
+    counters[2] = counters[1];
+    counters[1] = counters[0];
+    counters[0] = 0;
+}
+
+} // namespace
+
+void SetPeriodicOwners(PeriodicOwners* owners) { g_owners = owners ? owners : &g_gameOwners; }
+
+PeriodicOwners& GetPeriodicOwners() { return *g_owners; }
+
+int32_t MonthMusicTrack(int32_t month) {
+    if (month < 1 || month > 12)
+        return 0;
+    return kMonthMusic[month - 1];
+}
+
+void ShiftYearlyHistory() {
+    if (Suspended())
+        return;
+    PeriodicOwners& o = *g_owners;
+    const std::span<int64_t> tallies = o.YearlyTallySeries();
+    if (tallies.size() >= std::size_t(kYearlyTallyLength)) {
+        for (int i = kYearlyTallyLength - 1; i > 0; --i)
+            tallies[i] = tallies[i - 1];
+        tallies[0] = 0;
+    }
+    o.ClearWhaleFlags();
+    o.ClearShipYearlyCounters();
+}
+
+void RunMonthStep() {
+    if (Suspended())
+        return;
+    PeriodicOwners& o = *g_owners;
+    if (GameCalendar.month == 6)
+        o.PayStockDividends();
+    o.SetAmbientEventDay(int16_t(GameRandom() % 25 + 1));
+}
+
+void OnNewMonthEvent() { RunMonthStep(); }
+
+int32_t OnNewDay() {
+    if (Suspended())
+        return 0;
+    PeriodicOwners& o = *g_owners;
+    const GameCalendarRecord& c = GameCalendar;
+    int32_t result = 0;
+    o.CloseDailyAccounts();
+    if (OptionValue(kNewYearNoticeOption) != 0 && c.month == 1 && c.day == 1) {
+        RaiseNotice(2, 8, 0);
+        result = 1;
+    }
+    const int mark = o.FindCalendarMark(c.month, c.day);
+    if (mark >= 0) {
+        o.RemoveCalendarMark(mark);
+        RaiseNotice(2, 9, 0);
+        result = 1;
+    }
+    o.UpdateStockPrices();
+    o.ProcessDuePayments();
+    o.CheckPaymentReminder();
+    o.StepInterestRate();
+    return result;
+}
+
+void OnHourTick() {
+    if (Suspended())
+        return;
+    PeriodicOwners& o = *g_owners;
+    const GameCalendarRecord& c = GameCalendar;
+    const bool midnight = c.hour == 0 && c.minute == 0;
+    const bool workingDay = c.holiday == 0;
+
+    const int stations = o.StationCount();
+    for (int i = 0; i < stations && i < kStationRecordCount; ++i) {
+        StationHourView station;
+        if (!o.Station(i, station))
+            continue;
+        const int32_t depth = station.anchorLevel - station.groundLevel;
+        o.ChargeStationHourlyCost(station.kind, station.platformLength, station.anchorSubtype + 1,
+                                  (depth < 0 ? -depth : depth) + 1);
+        if (midnight) {
+            ShiftDayCounters(station.boarded);
+            ShiftDayCounters(station.alighted);
+        }
+    }
+
+    if (workingDay && c.hour >= 10 && c.hour <= 17)
+        UpdateType36Cells();
+
+    WorkingHoursFlag = 0;
+    if (workingDay && c.hour >= 8 && c.hour <= 18) {
+        if (c.hour == 12 || c.hour == 16)
+            o.StepConstructionSites();
+        WorkingHoursFlag = 1;
+        if (c.hour == 17)
+            o.GrowMapEdgeLinks();
+    }
+
+    o.UpdatePaletteHour(c.month, c.day, c.hour);
+    o.InvertRoadTrafficPhases();
+    o.AmbientOnHour(c.month, c.day, c.hour);
+    o.ShipsOnHour(c.month, c.hour);
+    o.FireworksOnHour(c.month, c.hour, c.weekday);
+    if (c.hour == 10)
+        o.CheckMoneyGoals();
+    if (OptionValue(kMusicOption) == 0 && c.hour == 0 && c.day == 1 && c.month >= 1 && c.month <= 11)
+        o.PlayMonthMusic(MonthMusicTrack(c.month));
+}
+
+void OnMinuteTick() {
+    if (Suspended())
+        return;
+    PeriodicOwners& o = *g_owners;
+    const GameCalendarRecord& c = GameCalendar;
+    const int32_t m = c.minute;
+    o.UpdateAccountHistory();
+    if (m % 10 == 0)
+        ChargeTrainRunningCosts(o, c.hour == 0 && m == 0);
+    if (m % 10 != 0 && m % 5 == 0)
+        o.TallyMapAssets();
+    if (m == 5)
+        o.SmoothPassengerPool();
+    else if (m == 25)
+        o.StepBusinessCycle(PlayState.gameTime);
+    else if (m == 35)
+        o.StepWeather(PlayState.gameTime);
+    if (m % 12 == 0) {
+        o.StepPropertyBusiness();
+        o.ScanPropertyMarkers();
+    }
+    if (m == 55)
+        o.StepLandPriceRow();
+    o.UpdateCraneArms();
+}
+
+void UpdateType36Cells() {
+    PeriodicOwners& o = *g_owners;
+    // Factories grow only while the game moves.
+    if (PlayState.frameAdvance == 0 || !o.HasMap())
+        return;
+    for (int y = 0; y < kMapSize; ++y) {
+        for (int x = 0; x < kMapSize; ++x) {
+            int level = 0;
+            if (!FactoryGround(o, x, y, level))
+                continue;
+            const FactoryGridCell cell = o.GridCell(x, y, level);
+            if (cell.category != kFactoryCategory)
+                continue;
+            o.ChargeFactoryCostB(cell.subtype, x, y, level);
+            if (cell.subtype <= 2)
+                GrowYard(o, cell.subtype, cell.direction, x, y, level);
+        }
+    }
+}

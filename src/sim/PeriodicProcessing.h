@@ -1,0 +1,135 @@
+#pragma once
+// The periodic processing: what the clock runs when the calendar crosses a
+// year, a month, a day, an hour and a minute. Each step is a fixed sequence
+// of calls into the owners of the data; every step returns at once while the
+// play state's suspended flag is set (the title screen).
+//
+// The steps reach their owners through PeriodicOwners. The game's own
+// implementation calls every owner that exists (the company accounts, the
+// payments and stocks, the business cycle); an owner that is not built yet
+// is simply not called, and reads as empty (no station, no train, no map).
+// Tests put in a recording implementation with SetPeriodicOwners.
+#include <cstdint>
+#include <span>
+
+// The cost record of a train slot that the minute step reads and writes.
+struct TrainCostRecord {
+    int32_t runningTime = 0;     // running time not yet charged, 1/32 game minute
+    uint32_t dailyCostTotal = 0; // capped at kMaxDailyTrainCost, cleared at 00:00
+    uint32_t dailyCounter = 0;   // cleared at 00:00
+};
+inline constexpr uint32_t kMaxDailyTrainCost = 3'000'000'000u;
+
+struct TrainSlotView {
+    uint8_t slotByte = 0xFF; // 0xFF: a free slot
+    uint8_t flagByte = 0;
+    uint8_t runState = 0;
+    TrainCostRecord* cost = nullptr; // null: the slot has no cost record
+};
+
+// What the hourly step needs of a station record in use.
+struct StationHourView {
+    int32_t kind = 0;
+    int32_t platformLength = 0; // cells
+    int32_t anchorSubtype = 0;  // subtype of the structure at the anchor cell
+    int32_t anchorLevel = 0;
+    int32_t groundLevel = 0;    // the land's ground level at the anchor cell
+    // Passengers boarded and alighted: today, one, two and three days back.
+    int32_t* boarded = nullptr;  // 4 counters
+    int32_t* alighted = nullptr; // 4 counters
+};
+
+// What the factory step needs of a map cell.
+struct FactoryLandCell {
+    uint8_t byte0 = 0;       // bits 0..1 set: not dry land for a factory
+    uint8_t groundLevel = 0;
+    uint8_t sloped = 0;
+};
+struct FactoryGridCell {
+    uint8_t category = 0;
+    uint8_t subtype = 0;
+    uint8_t direction = 0;
+};
+
+class PeriodicOwners {
+public:
+    virtual ~PeriodicOwners() = default;
+
+    // Year.
+    virtual std::span<int64_t> YearlyTallySeries() { return {}; } // 20 entries, or empty
+    virtual void ClearWhaleFlags() {}
+    virtual void ClearShipYearlyCounters() {}
+    // Month.
+    virtual void PayStockDividends() {}
+    virtual void SetAmbientEventDay(int16_t) {}
+    // Day.
+    virtual void CloseDailyAccounts() {}
+    virtual int FindCalendarMark(int32_t, int32_t) { return -1; }
+    virtual void RemoveCalendarMark(int) {}
+    virtual void UpdateStockPrices() {}
+    virtual void ProcessDuePayments() {}
+    virtual void CheckPaymentReminder() {}
+    virtual void StepInterestRate() {}
+    // Hour.
+    virtual int StationCount() { return 0; }
+    virtual bool Station(int, StationHourView&) { return false; } // false: not in use
+    virtual int64_t ChargeStationHourlyCost(int32_t, int32_t, int32_t, int32_t) { return 0; }
+    virtual bool HasMap() { return false; }
+    virtual FactoryLandCell LandCell(int, int) { return {}; }
+    virtual FactoryGridCell GridCell(int, int, int) { return {}; }
+    virtual void SetGridSubtype(int, int, int, uint8_t) {}
+    virtual int64_t ChargeFactoryCostA(int, int, int, int) { return 0; }
+    virtual int64_t ChargeFactoryCostB(int, int, int, int) { return 0; }
+    virtual void StepConstructionSites() {}
+    virtual void GrowMapEdgeLinks() {}
+    virtual void UpdatePaletteHour(int32_t, int32_t, int32_t) {}
+    virtual void InvertRoadTrafficPhases() {}
+    virtual void AmbientOnHour(int32_t, int32_t, int32_t) {}
+    virtual void ShipsOnHour(int32_t, int32_t) {}
+    virtual void FireworksOnHour(int32_t, int32_t, int32_t) {}
+    virtual void CheckMoneyGoals() {}
+    virtual void PlayMonthMusic(int32_t) {}
+    // Minute.
+    virtual void UpdateAccountHistory() {}
+    virtual TrainSlotView TrainSlot(int) { return {}; }
+    virtual int64_t PostTrainRunningCost(int, int32_t) { return 0; }
+    virtual void TallyMapAssets() {}
+    virtual void SmoothPassengerPool() {}
+    virtual void StepBusinessCycle(int64_t) {}
+    virtual void StepWeather(int64_t) {}
+    virtual void StepPropertyBusiness() {}
+    virtual void ScanPropertyMarkers() {}
+    virtual void StepLandPriceRow() {}
+    virtual void UpdateCraneArms() {}
+};
+
+// Puts in the owners the steps call; null puts the game's own back.
+void SetPeriodicOwners(PeriodicOwners* owners);
+PeriodicOwners& GetPeriodicOwners();
+
+// 1 on a working day from 8 to 18 o'clock; read by the construction sites
+// and the cranes.
+extern int32_t WorkingHoursFlag;
+
+inline constexpr int kTrainSlotCount = 60;
+inline constexpr int kStationRecordCount = 100;
+inline constexpr int kYearlyTallyLength = 20;
+inline constexpr uint8_t kFactoryCategory = 36;
+
+// The music of the 1st of each month (0: none); index month - 1.
+int32_t MonthMusicTrack(int32_t month);
+
+// The year step: shifts the yearly tallies, clears the whale flags and the
+// ships' yearly counters.
+void ShiftYearlyHistory();
+// The month step that the calendar runs at the year rollover; the clock
+// runs the same actions on every month flag (RunMonthStep).
+void OnNewMonthEvent();
+void RunMonthStep();
+// The day step: 1 when it raised a notice that waits for the player.
+int32_t OnNewDay();
+void OnHourTick();
+void OnMinuteTick();
+// The hourly step of the factories: each building advances the first yard
+// cell that is still growing and pays for it.
+void UpdateType36Cells();
