@@ -1,6 +1,7 @@
 #include "sim/PeriodicProcessing.h"
 
 #include "app/Random.h"
+#include "app/SingletonTable.h"
 #include "sim/BusinessCycle.h"
 #include "sim/Calendar.h"
 #include "sim/CompanyAccounts.h"
@@ -8,6 +9,8 @@
 #include "sim/Notices.h"
 #include "sim/Payments.h"
 #include "ui/OptionTable.h"
+#include "world/Land.h"
+#include "world/WorldGrid.h"
 
 #include <array>
 
@@ -16,10 +19,11 @@ int32_t WorkingHoursFlag = 0;
 namespace {
 
 // The owners the game has today: the company accounts, the payments and
-// stocks and the business cycle. The stations, trains, map, construction
-// sites, map-edge links, palettes, road traffic, ambient objects, ships,
-// fireworks, music, tallies, weather, property and cranes join here as they
-// are built; until then the steps find nothing of theirs to drive.
+// stocks, the business cycle, and the land and world grid under the
+// factories. The stations, trains, construction sites, map-edge links,
+// palettes, road traffic, ambient objects, ships, fireworks, music, tallies,
+// weather, property and cranes join here as they are built; until then the
+// steps find nothing of theirs to drive.
 class GamePeriodicOwners final : public PeriodicOwners {
 public:
     void PayStockDividends() override { ::PayStockDividends(); }
@@ -43,6 +47,25 @@ public:
         return ::PostTrainRunningCost(slot, 1, minutes);
     }
     void StepBusinessCycle(int64_t time) override { ::StepBusinessCycle(time); }
+
+    // The factories' ground and cells, from the land and the world grid.
+    bool HasMap() override {
+        return SingletonTable.worldGrid && SingletonTable.land && !SingletonTable.land->cells.empty();
+    }
+    FactoryLandCell LandCell(int x, int y) override {
+        const ::LandCell& cell = SingletonTable.land->cells[size_t(y) * kLandCells + size_t(x)];
+        return {cell.waterClass, cell.groundLevel, cell.sloped};
+    }
+    FactoryGridCell GridCell(int x, int y, int level) override {
+        if (level < 0 || level >= CWorldGrid::kLevels)
+            return {};
+        const CellRecord* cell = SingletonTable.worldGrid->CellAt(level, x, y);
+        return {cell->category, cell->subtype, cell->direction};
+    }
+    void SetGridSubtype(int x, int y, int level, uint8_t subtype) override {
+        if (level >= 0 && level < CWorldGrid::kLevels)
+            SingletonTable.worldGrid->CellAt(level, x, y)->subtype = subtype;
+    }
 };
 
 GamePeriodicOwners g_gameOwners;
