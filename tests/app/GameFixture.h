@@ -43,6 +43,9 @@ protected:
         products_ = std::make_unique<CInstalledProducts>(1);
         SetAppInstalledProducts(products_.get());
         SetGameCurrentFolder(root_);
+        // No events left over from an earlier test (a quit posted by a
+        // destroyed window would end the next run at once).
+        shell::ResetHeadlessShell();
         shell::SetHeadlessDesktop(640, 400, 32);
         gpu::Adapter::Get().ResetTestControls();
         gpu::Adapter::Get().SetHeadlessClientSize(64, 40);
@@ -61,6 +64,7 @@ protected:
         JoinLoadingThread();
         SetLoadingFlag(0);
         SetGameCurrentFolder("");
+        shell::ResetHeadlessShell();
         SetAppInstalledProducts(nullptr);
         gpu::Adapter::Get().ResetTestControls();
         input::ResetScript();
