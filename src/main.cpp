@@ -5,6 +5,8 @@
 //   --headless          no window, no input devices, no sound output
 //   --frames N          end after N frames
 //   --screenshot FILE   write the last presented frame as a BMP file
+//                       (headless runs default to the user's "Photo" folder)
+#include "app/DataFolders.h"
 #include "app/GameApp.h"
 #include "app/SingletonTable.h"
 #include "gfx/D3DDevice.h"
@@ -100,9 +102,17 @@ int main(int argc, char** argv) {
         app.ExitInstance();
         return 1;
     }
-    std::function<void()> onLastFrame;
-    if (!options.screenshot.empty())
-        onLastFrame = [&] { WriteScreenshot(options.screenshot); };
+    // A headless run shows what it drew: without a named file the last frame
+    // goes to the user's picture folder (found once the product records are
+    // read).
+    std::function<void()> onLastFrame = [&] {
+        std::string path = options.screenshot;
+        std::string photoFolder;
+        if (path.empty() && options.headless && GetPhotoFolder(photoFolder))
+            path = photoFolder + "headless.bmp";
+        if (!path.empty())
+            WriteScreenshot(path);
+    };
     const int code = app.Run(options.frames, onLastFrame);
     if (options.headless)
         std::printf("kelvoria: ran %lld frames headless\n", app.framesRun);
