@@ -57,13 +57,12 @@ void CMainFrame::GetMaxViewSize(int& width, int& height) const {
     width = std::min<int>(shell::GetDesktopWidth(), kMaxViewWidth);
     height = std::min<int>(shell::GetDesktopHeight(), kMaxViewHeight);
     CGameApp* app = GetGameApp();
-    if (app && app->mainDialog && app->mainDialog->GetWindow()) {
-        const shell::Rect client = app->mainDialog->GetWindow()->GetClientRect();
+    // The view-hosting dialog's size caps it further once it exists.
+    if (app && app->mainDialog) {
         if (app->mainDialog->width > 0)
             width = std::min(width, app->mainDialog->width);
         if (app->mainDialog->height > 0)
             height = std::min(height, app->mainDialog->height);
-        (void)client;
     }
 }
 

@@ -343,37 +343,35 @@ int CStructureTable::GetPartSizeY(int category, int subtype, int variant) const 
     return type.spriteHeights[SetEntry(type, variant)];
 }
 
-int CStructureTable::GetTextureWidth(int category, int subtype, int variant) const {
+const StructureTextureSlot* CStructureTable::TypeSlot(int category, int subtype, int variant) const {
     const StructureTypeRecord& type = TypeOf(category, subtype);
-    const StructureTextureSlot* slot = nullptr;
     if (type.textureSet >= 0)
-        slot = GetSlot(type.textureSet, SetEntry(type, variant));
-    else if (type.singleTexture >= 0)
-        slot = GetSlot(textureSetCount + type.singleTexture, 0);
+        return GetSlot(type.textureSet, SetEntry(type, variant));
+    return SingleSlot(category, subtype);
+}
+
+const StructureTextureSlot* CStructureTable::SingleSlot(int category, int subtype) const {
+    const StructureTypeRecord& type = TypeOf(category, subtype);
+    return type.singleTexture >= 0 ? GetSlot(textureSetCount + type.singleTexture, 0) : nullptr;
+}
+
+int CStructureTable::GetTextureWidth(int category, int subtype, int variant) const {
+    const StructureTextureSlot* slot = TypeSlot(category, subtype, variant);
     return slot ? int(slot->info.width) : 0;
 }
 
 int CStructureTable::GetTextureHeight(int category, int subtype, int variant) const {
-    const StructureTypeRecord& type = TypeOf(category, subtype);
-    const StructureTextureSlot* slot = nullptr;
-    if (type.textureSet >= 0)
-        slot = GetSlot(type.textureSet, SetEntry(type, variant));
-    else if (type.singleTexture >= 0)
-        slot = GetSlot(textureSetCount + type.singleTexture, 0);
+    const StructureTextureSlot* slot = TypeSlot(category, subtype, variant);
     return slot ? int(slot->info.height) : 0;
 }
 
 int CStructureTable::GetSingleTextureWidth(int category, int subtype) const {
-    const StructureTypeRecord& type = TypeOf(category, subtype);
-    const StructureTextureSlot* slot =
-        type.singleTexture >= 0 ? GetSlot(textureSetCount + type.singleTexture, 0) : nullptr;
+    const StructureTextureSlot* slot = SingleSlot(category, subtype);
     return slot ? int(slot->info.width) : 0;
 }
 
 int CStructureTable::GetSingleTextureHeight(int category, int subtype) const {
-    const StructureTypeRecord& type = TypeOf(category, subtype);
-    const StructureTextureSlot* slot =
-        type.singleTexture >= 0 ? GetSlot(textureSetCount + type.singleTexture, 0) : nullptr;
+    const StructureTextureSlot* slot = SingleSlot(category, subtype);
     return slot ? int(slot->info.height) : 0;
 }
 

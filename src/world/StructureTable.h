@@ -214,6 +214,10 @@ public:
     // The loaded texture slot (k < texture set count: set k; then the single
     // textures) and entry, or null.
     const StructureTextureSlot* GetSlot(int slot, int entry) const;
+    // The slot of a type's picture (its set's entry for the variant, else its
+    // single texture), and of its single texture; null when it has none.
+    const StructureTextureSlot* TypeSlot(int category, int subtype, int variant) const;
+    const StructureTextureSlot* SingleSlot(int category, int subtype) const;
 
     // Tests and tools may replace the loader before Load.
     void SetTextureLoader(StructureTextureLoader loader);

@@ -58,19 +58,6 @@ bool AllSlotsEmptyButGameState() {
 
 gpu::Device* Device() { return SingletonTable.d3dDevice ? SingletonTable.d3dDevice->GetDevice() : nullptr; }
 
-// Runs frames until the state is reached (the loading thread needs a few).
-bool RunUntilState(CGameState* gs, int state, int maxFrames = 2000) {
-    for (int i = 0; i < maxFrames; ++i) {
-        if (gs->state == state)
-            return true;
-        RunFrame(gs);
-        if (!SingletonTable.gameState)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return gs->state == state;
-}
-
 class EngineLifecycleTest : public GameFixture {
 protected:
     void TearDown() override {
@@ -179,7 +166,6 @@ protected:
 };
 
 TEST_F(DeviceResetTest, ResetInTheTitleRebuildsEverythingAndReturnsToTheTitle) {
-    CD3DDevice* before = SingletonTable.d3dDevice;
     Device()->SetCondition(gpu::DeviceCondition::NeedsReset);
     ClearTrace();
     RunFrame(app_->gameState);
@@ -189,7 +175,6 @@ TEST_F(DeviceResetTest, ResetInTheTitleRebuildsEverythingAndReturnsToTheTitle) {
     EXPECT_EQ(Only(trace, kDestruction), kDestruction);
     EXPECT_EQ(Only(trace, kEngineCreation), kEngineCreation);
     EXPECT_NE(SingletonTable.d3dDevice, nullptr);
-    (void)before;
     EXPECT_FALSE(std::filesystem::exists(WorkFile()));
 
     ASSERT_TRUE(RunUntilState(app_->gameState, kStateTitle));

@@ -30,13 +30,7 @@ protected:
         app_.reset();
         GameFixture::TearDown();
     }
-    void RunUntilTitle() {
-        for (int i = 0; i < 2000 && app_->gameState->state != kStateTitle; ++i) {
-            RunFrame(app_->gameState);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_EQ(app_->gameState->state, kStateTitle);
-    }
+    void RunUntilTitle() { ASSERT_TRUE(RunUntilState(app_->gameState, kStateTitle)); }
     // Pumps what is waiting; true when the quit message came.
     static bool PumpAll() {
         while (shell::PeekMessage())

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "app/EngineLifecycle.h"
+#include "app/GameState.h"
 #include "app/GameInfo.h"
 #include "app/GamePaths.h"
 #include "app/InstalledProducts.h"
@@ -20,10 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -72,6 +75,20 @@ protected:
         ResetOptionTable();
         GameInfo = GameInfoRecord{};
         PlayState = PlayStateRecord{};
+    }
+
+    // Runs frames until the game state reaches the state (the loading thread
+    // needs a few); false when it does not, or when the program ended.
+    static bool RunUntilState(CGameState* gs, int state, int maxFrames = 2000) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (gs->state == state)
+                return true;
+            RunFrame(gs);
+            if (!SingletonTable.gameState)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return gs->state == state;
     }
 
     std::vector<std::string> Trace() {

@@ -206,16 +206,7 @@ public:
 
     gpu::PresentSink* GetPresentSink() override { return this; }
 
-    void DeliverActivate(bool active) override {
-        if (active) {
-            if (handler_) handler_->OnActivateApp(true);
-            if (handler_) handler_->OnSetFocus();
-        } else {
-            input::detail::NotifyFocusLost();
-            if (handler_) handler_->OnActivateApp(false);
-            if (handler_) handler_->OnKillFocus(false);
-        }
-    }
+    void DeliverActivate(bool active) override { ReportActivation(active); }
 
     void HandleWindowEvent(const SDL_WindowEvent& event) {
         if (destroyed_) return;

@@ -9,6 +9,7 @@
 
 #include "platform/shell/MessageBox.h"
 #include "platform/shell/WindowInternal.h"
+#include "platform/input/InputBackend.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -191,6 +192,19 @@ MainWindowBase* CurrentMainWindow() {
 }
 
 void MainWindowBase::PostSystemCommand(SystemCommand command) { PostSystemCommandFor(command); }
+
+void MainWindowBase::ReportActivation(bool active) {
+    if (!active)
+        input::detail::NotifyFocusLost();
+    if (handler_)
+        handler_->OnActivateApp(active);
+    if (!handler_)
+        return;
+    if (active)
+        handler_->OnSetFocus();
+    else
+        handler_->OnKillFocus(false);
+}
 
 void MainWindowBase::ReportChanges() {
     if (IsDestroyed()) return;

@@ -173,14 +173,7 @@ private:
     void SetFocus(bool focus) {
         if (focus_ == focus) return;
         focus_ = focus;
-        if (focus) {
-            if (handler_) handler_->OnActivateApp(true);
-            if (handler_) handler_->OnSetFocus();
-        } else {
-            input::detail::NotifyFocusLost();
-            if (handler_) handler_->OnActivateApp(false);
-            if (handler_) handler_->OnKillFocus(false);
-        }
+        ReportActivation(focus);
     }
 
     std::string title_;

@@ -36,6 +36,10 @@ protected:
     // after every change they make or learn of, so a change is reported
     // once however it is noticed.
     void ReportChanges();
+    // Tells the input and the handler that the application became active
+    // (activation, then focus) or inactive (input loses its devices, then
+    // deactivation and focus loss).
+    void ReportActivation(bool active);
 
     WindowHandler* handler_ = nullptr;
 
