@@ -28,6 +28,10 @@ std::string GetGameCurrentFolder() {
     std::string root;
     if (GetProductRootFolder(0, root))
         return os::WithTrailingSeparator(root);
+    // Before the product records are read (the language module is loaded
+    // first) the game runs from its own folder, wherever it was started from.
+    if (GetExeFolder(root))
+        return os::WithTrailingSeparator(root);
     std::string cwd;
     os::GetCurrentFolder(cwd);
     return os::WithTrailingSeparator(cwd);

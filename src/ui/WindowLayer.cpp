@@ -1,9 +1,14 @@
 #include "ui/WindowLayer.h"
 
+#include "app/LanguageText.h"
 #include "app/LifecycleTrace.h"
 #include "sim/PlayState.h"
 
-CWindowLayer::CWindowLayer() { TraceLifecycle("+CWindowLayer"); }
+CWindowLayer::CWindowLayer() {
+    TraceLifecycle("+CWindowLayer");
+    // The option file is read by now: load the chosen language's texts.
+    LoadLanguageText();
+}
 
 CWindowLayer::~CWindowLayer() { TraceLifecycle("-CWindowLayer"); }
 
