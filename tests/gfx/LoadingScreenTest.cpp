@@ -1,5 +1,6 @@
 // The loading screen: its images, its layout at two window sizes, the
 // indicator's turn and golden pictures of both forms.
+#include "GoldenImage.h"
 #include "GfxTestSupport.h"
 
 #include "gfx/LoadingScreen.h"
@@ -295,26 +296,7 @@ void CheckGolden(int flag, const char* name) {
     ASSERT_EQ(w, 160);
     ASSERT_EQ(h, 120);
 
-    const std::string golden = std::string(KV_GOLDEN_DIR) + "/" + name;
-    const char* update = std::getenv("KV_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        ASSERT_TRUE(kvtest::WriteFile(golden, gpux::EncodeBmp24(frame.data(), uint32_t(w), uint32_t(h), size_t(w))));
-        GTEST_SKIP() << "golden rewritten: " << golden;
-    }
-    const kvtest::Bytes bytes = kvtest::ReadFileBytes(golden);
-    ASSERT_FALSE(bytes.empty()) << "no golden " << golden << " (run with KV_UPDATE_GOLDEN=1 to make it)";
-    gpux::Image want;
-    ASSERT_TRUE(gpu::Succeeded(gpux::DecodeBmp(bytes, want)));
-    ASSERT_EQ(want.width, 160u);
-    ASSERT_EQ(want.height, 120u);
-    int differing = 0;
-    for (size_t i = 0; i < frame.size(); ++i)
-        if ((frame[i] & 0xFFFFFFu) != (want.pixels[i] & 0xFFFFFFu)) {
-            if (differing++ < 5)
-                ADD_FAILURE() << name << ": pixel (" << i % 160 << ", " << i / 160 << ") is " << std::hex
-                              << (frame[i] & 0xFFFFFFu) << ", golden " << (want.pixels[i] & 0xFFFFFFu);
-        }
-    EXPECT_EQ(differing, 0) << name;
+    kvtest::ExpectMatchesGolden(name, frame, 160, 120);
 }
 
 TEST(LoadingScreenGolden, WithoutIndicator) { CheckGolden(0, "gfx_loading_flag0.bmp"); }

@@ -1,0 +1,45 @@
+#pragma once
+// Comparison of a drawn frame with a golden picture in tests/golden/, stored
+// as a 24-bit BMP (colour only: alpha is not compared). Running a test with
+// KV_UPDATE_GOLDEN=1 rewrites its picture instead, on purpose.
+#include "TestSupport.h"
+#include "platform/gpu/Gpu.h"
+#include "platform/gpux/ImageFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace kvtest {
+
+inline void ExpectMatchesGolden(const std::string& name, const std::vector<std::uint32_t>& frame, int width,
+                                int height) {
+    ASSERT_EQ(frame.size(), std::size_t(width) * std::size_t(height)) << name;
+    const std::string golden = std::string(KV_GOLDEN_DIR) + "/" + name;
+    const char* update = std::getenv("KV_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        ASSERT_TRUE(WriteFile(golden, gpux::EncodeBmp24(frame.data(), std::uint32_t(width), std::uint32_t(height),
+                                                        std::size_t(width))));
+        GTEST_SKIP() << "golden rewritten: " << golden;
+    }
+    const Bytes bytes = ReadFileBytes(golden);
+    ASSERT_FALSE(bytes.empty()) << "no golden " << golden << " (run with KV_UPDATE_GOLDEN=1 to make it)";
+    gpux::Image want;
+    ASSERT_TRUE(gpu::Succeeded(gpux::DecodeBmp(bytes, want)));
+    ASSERT_EQ(want.width, std::uint32_t(width));
+    ASSERT_EQ(want.height, std::uint32_t(height));
+    int differing = 0;
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        if ((frame[i] & 0xFFFFFFu) != (want.pixels[i] & 0xFFFFFFu)) {
+            if (differing++ < 5)
+                ADD_FAILURE() << name << ": pixel (" << i % std::size_t(width) << ", " << i / std::size_t(width)
+                              << ") is " << std::hex << (frame[i] & 0xFFFFFFu) << ", golden "
+                              << (want.pixels[i] & 0xFFFFFFu);
+        }
+    EXPECT_EQ(differing, 0) << name << "; if the change is intended, regenerate with KV_UPDATE_GOLDEN=1";
+}
+
+} // namespace kvtest
