@@ -5,6 +5,7 @@
 #include "app/GameInfo.h"
 #include "app/MainFrame.h"
 #include "app/SingletonTable.h"
+#include "app/SystemInfo.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/FontSet.h"
 #include "gfx/InputDevices.h"
@@ -33,7 +34,6 @@
 #include <ctime>
 #include <thread>
 
-#include <sys/sysinfo.h>
 
 namespace {
 
@@ -157,8 +157,8 @@ void GameStep(CGameState* gs) {
 void DrawPanelLine(CTextRenderer* renderer, const char* label, const std::string& value, int x, int valueX, int y) {
     if (value.empty())
         return;
-    renderer->DrawTextAt(label, float(x), float(y), 1.0f, kPanelTextColour);
-    renderer->DrawTextAt(value, float(valueX), float(y), 1.0f, kPanelTextColour);
+    renderer->DrawTextAt(kPanelTextColour, label, float(x), float(y), 1.0f);
+    renderer->DrawTextAt(kPanelTextColour, value, float(valueX), float(y), 1.0f);
 }
 
 CTextRenderer* ReadyRenderer() {
@@ -262,22 +262,10 @@ void CGameState::DrawGeneralSystemInfo(int x, int y) {
     CTextRenderer* renderer = ReadyRenderer();
     if (!renderer)
         return;
-    char timeText[64] = "";
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (localtime_r(&now, &local))
-        std::strftime(timeText, sizeof timeText, "%Y/%m/%d %H:%M:%S", &local);
-
+    std::string timeText;
+    FormatLocalTime(&timeText);
     std::string pageFile;
-    struct sysinfo info {};
-    if (sysinfo(&info) == 0) {
-        const unsigned long long unit = info.mem_unit ? info.mem_unit : 1;
-        const unsigned long long total = info.totalswap * unit, available = info.freeswap * unit;
-        char text[96];
-        std::snprintf(text, sizeof text, "%lluMB used, %lluMB available", (total - available) >> 20,
-                      available >> 20);
-        pageFile = text;
-    }
+    FormatMemoryLine(&pageFile);
     const std::array<std::pair<const char*, std::string>, 10> lines = {{
         {"Current Time", timeText},
         {"Machine name", systemInfo.machineName},

@@ -1,0 +1,124 @@
+// Golden pictures of the two system-information panels of the loading
+// screen, filled from a fixed machine description so that the text is the
+// same on every machine. The panels' font gets a made-up glyph image in
+// which every character is a stripe pattern of its own code, so that the
+// pictures depend neither on the installed fonts nor on the install data,
+// yet change with any character, line or column. The general panel's clock
+// and page-file lines are read at drawing time; their rows are left out of
+// the comparison. Rewrite the pictures on purpose with KV_UPDATE_GOLDEN=1.
+#include "GoldenImage.h"
+#include "gfx/GfxTestSupport.h"
+
+#include "app/GameState.h"
+#include "app/SystemInfo.h"
+#include "gfx/BitmapFont.h"
+#include "gfx/FontSet.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <set>
+
+namespace {
+
+using gfxtest::EngineDevice;
+
+constexpr int kWidth = 384;
+constexpr int kPanelX = 4;
+constexpr int kPanelY = 4;
+constexpr int kLineStep = 14;
+
+MachineDescription FixedMachine() {
+    MachineDescription d;
+    d.machine.hostName = "testbox";
+    d.machine.kernelName = "Linux";
+    d.machine.kernelRelease = "6.1.0";
+    d.machine.osName = "Distro 12";
+    d.machine.systemManufacturer = "Maker Inc.";
+    d.machine.systemModel = "Model 7";
+    d.machine.biosVendor = "BIOS Co.";
+    d.machine.biosVersion = "1.2.3";
+    d.machine.biosDate = "01/02/2023";
+    d.machine.processor = {"Fast Chip 3000", 4};
+    d.machine.memory = {true, 8192ull << 20, 4096ull << 20, 2048ull << 20, 1024ull << 20};
+    d.media.videoDriver = "x11";
+    d.media.audioDriver = "pulseaudio";
+    d.media.displayName = "Panel 24";
+    d.media.libraryVersion = "2.26.5";
+    d.displayMemoryBytes = 256ull << 20;
+    d.displayWidth = 1280;
+    d.displayHeight = 800;
+    d.displayBits = 32;
+    d.displayRefreshRate = 60;
+    return d;
+}
+
+// Glyph cells of 16 × 16 for the characters 32-127, sixteen to a row: the
+// cell of code c has the bits of c as diagonal stripes, rows 2 to 13.
+FontImage StripeGlyphs() {
+    FontImage image;
+    image.width = 16 * kBitmapFontCell;
+    image.height = 6 * kBitmapFontCell;
+    image.pixels.assign(size_t(image.width) * size_t(image.height), 0u);
+    for (int c = 32; c < 128; ++c) {
+        const int left = ((c - 32) % 16) * kBitmapFontCell, top = ((c - 32) / 16) * kBitmapFontCell;
+        for (int y = 2; y < 14; ++y)
+            for (int x = 0; x < 6; ++x)
+                if ((c >> ((x + y) % 7)) & 1) image.pixels[size_t(top + y) * size_t(image.width) + size_t(left + x)] = 0xFFFFFFFFu;
+    }
+    return image;
+}
+
+// Draws one panel of a game state filled from the fixed machine, and
+// compares the frame with the golden BMP outside the skipped text rows.
+void CheckGolden(const char* name, void (CGameState::*panel)(int, int), int lines, const std::set<int>& skippedLines) {
+    const int height = 2 * kPanelY + lines * kLineStep;
+    EngineDevice engine(kWidth, height);
+    ASSERT_EQ(engine.created(), 1);
+    kvtest::TempFolder settings("sysinfo-golden");
+    CFontSet fonts(settings.path());
+    fonts.Create();
+    auto* panelFont = dynamic_cast<CBitmapFont*>(fonts.GetDefaultRenderer());
+    ASSERT_NE(panelFont, nullptr);
+    ASSERT_EQ(panelFont->SetImage(StripeGlyphs()), 1);
+    SingletonTable.fontSet = &fonts;
+    CGameState state;
+
+    SystemInfoSources sources;
+    sources.root = settings.path();
+    const auto tree = BuildMachineDxDiagTree(FixedMachine());
+    sources.providerFactory = [tree] { return std::make_unique<DxDiagMemoryProvider>(tree); };
+    CSystemInfo info(sources);
+    ASSERT_EQ(info.CreateDxDiagReader(), 1);
+    ASSERT_EQ(info.CopyDxDiagStrings(state.systemInfo), 1);
+
+    gpu::Device& d = engine.device();
+    ASSERT_TRUE(gpu::Succeeded(d.BeginScene()));
+    d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+    (state.*panel)(kPanelX, kPanelY);
+    d.EndScene();
+    SingletonTable.fontSet = nullptr;
+    ASSERT_TRUE(gpu::Succeeded(d.Present(nullptr, nullptr)));
+    std::vector<uint32_t> frame;
+    int32_t w = 0, h = 0;
+    d.GetLastPresentedFrame(frame, w, h);
+    ASSERT_EQ(w, kWidth);
+    ASSERT_EQ(h, height);
+    for (int line : skippedLines)
+        for (int y = kPanelY + line * kLineStep; y < kPanelY + (line + 1) * kLineStep; ++y)
+            std::fill_n(frame.begin() + std::ptrdiff_t(y) * kWidth, kWidth, 0u);
+
+    kvtest::ExpectMatchesGolden(name, frame, kWidth, height);
+}
+
+TEST(SystemInfoGolden, DisplayAndSoundPanel) {
+    CheckGolden("sysinfo_display_panel.bmp", &CGameState::DrawSystemInfo, 8, {});
+}
+
+TEST(SystemInfoGolden, GeneralPanelWithoutItsClockAndPageFileRows) {
+    // Row 0 is the time now and row 8 the page file now.
+    CheckGolden("sysinfo_general_panel.bmp", &CGameState::DrawGeneralSystemInfo, 10, {0, 8});
+}
+
+} // namespace
