@@ -9,9 +9,15 @@
 // when the destination's size is not the section's size); every reader takes
 // a source of exactly that size and returns 1, or 0 to refuse the file. A
 // section that a file lacks reaches its reader as an empty source.
+//
+// Readers check everything they can before they change anything: a refused
+// section leaves the game as it was.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 inline constexpr int kGameStateSectionCount = 9; // sections 0 to 8
 
@@ -19,3 +25,156 @@ inline constexpr int kGameStateSectionCount = 9; // sections 0 to 8
 int GetGameStateSectionSize(int section, std::uint64_t& size);
 int WriteGameStateSection(int section, std::span<std::uint8_t> destination);
 int ReadGameStateSection(int section, std::span<const std::uint8_t> source);
+// 1 when the section's reader would take this source as far as can be told
+// without reading it into the game: the size (for section 3 the one of the
+// text layout given by wideFlag, the SaveTextWideFlag the file will be read
+// with). Changes nothing. Section 0 is always taken.
+int CheckGameStateSection(int section, std::span<const std::uint8_t> source, int wideFlag);
+
+// ------------------------------------------------------------ section 0
+// The identification text at the head of every file: one for new-game files
+// (GameInfo's new-game flag 1), one for saved games. Nothing reads it back.
+std::u16string GetSaveHeaderText();
+std::size_t GetSaveHeaderTextSize(); // 2 x length + 2
+int SaveHeaderText(std::span<std::uint8_t> out);
+
+// ------------------------------------------------------------ section 1
+// GameInfo: scenario number, new-game flag and the four texts as UTF-16
+// fields (game, city and company name 128 units, comment 512 units, each
+// with its terminating zero). Files of older versions hold the texts in the
+// ANSI code page; they are converted on reading.
+inline constexpr std::size_t kGameInfoBlockSize = 1'800;
+inline constexpr std::size_t kGameNameUnits = 128;
+inline constexpr std::size_t kGameCommentUnits = 512;
+std::size_t GetGameInfoBlockSize();
+int SaveGameInfoBlock(std::span<std::uint8_t> out);
+int LoadGameInfoBlock(std::span<const std::uint8_t> in);
+// A GameInfo text as UTF-16, cut to at most maxUnits code units at a
+// character boundary (a surrogate pair is never split). The save info record
+// and section 1 store the same cut texts.
+std::u16string GameInfoText16(const std::string& text, std::size_t maxUnits);
+
+// Section 2 is the clock's own block (sim/GameClock.h: GetClockBlockSize,
+// SaveClockBlock, LoadClockBlock); its writer stores SaveFormatVersion 2 and
+// its reader restores the file's version, by which section 3 is read.
+
+// ------------------------------------------------------------ section 3
+// The window layer's block. The window layer keeps its state here until it
+// is built: the z-order, the 149 window records and the values of the tool,
+// palette, finance and editor windows are stored and restored unchanged.
+inline constexpr std::size_t kWindowBlockSize = 20'952;
+// The same block from a file whose texts are in the ANSI code page: the
+// station name takes 128 bytes instead of 256.
+inline constexpr std::size_t kWindowBlockSizeAnsi = 20'824;
+inline constexpr int kWindowCount = 149;
+inline constexpr int kOldWindowCount = 111; // the earlier window numbering
+inline constexpr std::size_t kWindowRecordSize = 88;
+inline constexpr int kNoticeGroups = 8;
+inline constexpr int kNoticesPerGroup = 40;
+
+using WindowRecordBytes = std::array<std::uint8_t, kWindowRecordSize>;
+
+struct WindowLayerSaveRecord {
+    std::array<std::int32_t, kWindowCount> zOrder{};
+    std::array<WindowRecordBytes, kWindowCount> records{};
+    std::array<std::int32_t, 2> frontWindowIds{}; // the top dialog below 95, the front dialog
+    std::int32_t selectedTrain = 0;
+    std::array<std::uint8_t, 60> trainListSelection{};
+    std::array<std::int32_t, 3> followValues{};
+    std::array<std::int32_t, 2> toolActions{};       // track and station pages
+    std::array<std::int32_t, 8> toolAndPalette{};    // the structure tool, then the palette's values
+    std::array<std::int32_t, 5> paletteValues{};
+    std::array<std::int32_t, 4> financeValues{};
+    std::int32_t financePaymentSelection = 0;
+    std::array<std::int32_t, 2> economyValues{};     // beside the current interest rate
+    std::array<std::int32_t, 2> propertyPageValues{};
+    std::array<std::int32_t, 11> inspectPick{};
+    std::array<std::int32_t, 7> pointsSelection{};
+    std::array<std::uint8_t, 240> pointsToolList{};
+    std::array<std::int32_t, 2> pointsPopup{};
+    std::array<std::int32_t, 7> timetableOptionAndStation{};
+    std::int32_t timetableRowDivisor = 0;
+    std::array<std::uint8_t, 3'900> timetableTables{};
+    std::array<char16_t, 128> stationNameEdit{};     // zero-terminated
+    std::array<std::int32_t, 4> timetableSelection{};
+    std::array<std::array<std::int32_t, kNoticesPerGroup>, kNoticeGroups> noticeMarks{};
+};
+extern WindowLayerSaveRecord WindowLayerSave;
+
+// The default z-order and window records that a block of the older window
+// layout starts from. The window layer fills them when it starts; until it
+// exists they are zero.
+struct WindowLayerDefaultsRecord {
+    std::array<std::int32_t, kWindowCount> zOrder{};
+    std::array<WindowRecordBytes, kWindowCount> records{};
+};
+extern WindowLayerDefaultsRecord WindowLayerDefaults;
+
+// The current number of a window of the earlier numbering; −1 for a number
+// outside it.
+std::int32_t MapOldWindowId(std::int32_t oldId);
+
+std::size_t GetWindowBlockSize();
+int SaveWindowBlock(std::span<std::uint8_t> out);
+int LoadWindowBlock(std::span<const std::uint8_t> in);
+
+// ------------------------------------------------------------ section 4
+// The weather's block; its owner is not built yet, so the bytes are kept as
+// they were read and written back unchanged (zero in a fresh game).
+inline constexpr std::size_t kWeatherBlockSize = 21'880;
+std::size_t GetWeatherBlockSize();
+int SaveWeatherBlock(std::span<std::uint8_t> out);
+int LoadWeatherBlock(std::span<const std::uint8_t> in);
+
+// ------------------------------------------------------- sections 5 and 6
+// The stocks and the dated payments (sim/Payments.h), each with its 32
+// reserved bytes.
+std::size_t GetStocksBlockSize();
+int SaveStocksBlock(std::span<std::uint8_t> out);
+int LoadStocksBlock(std::span<const std::uint8_t> in);
+std::size_t GetPaymentsBlockSize();
+int SavePaymentsBlock(std::span<std::uint8_t> out);
+int LoadPaymentsBlock(std::span<const std::uint8_t> in);
+
+// ------------------------------------------------------------ section 7
+// The property grid, land prices and economy parameters; not built yet, so
+// kept as read like the weather's block.
+inline constexpr std::size_t kPropertyBlockSize = 1'836'712;
+std::size_t GetPropertyBlockSize();
+int SavePropertyBlock(std::span<std::uint8_t> out);
+int LoadPropertyBlock(std::span<const std::uint8_t> in);
+
+// ------------------------------------------------------------ section 8
+// The company accounts (sim/CompanyAccounts.h) with 32 reserved bytes.
+std::size_t GetFinanceBlockSize();
+int SaveFinanceBlock(std::span<std::uint8_t> out);
+int LoadFinanceBlock(std::span<const std::uint8_t> in);
+
+// ------------------------------------------------------- reserved areas
+// The reserved areas of the sections: zero from start-up, filled from a
+// loaded file and written back unchanged by the next save, so that a file
+// of a later version keeps what it stored there. Each area has a buffer of
+// its own. (Section 2's reserved values travel with the clock's block.)
+using SaveReserveArea = std::array<std::uint8_t, 32>;
+struct SaveReserveRecord {
+    std::array<std::uint32_t, 5> windowWordsA{};     // section 3
+    std::array<SaveReserveArea, 3> windowAreasA{};
+    std::array<std::uint32_t, 8> windowWordsB{};
+    std::array<std::uint32_t, 7> windowWordsC{};
+    SaveReserveArea windowAreaB{};
+    SaveReserveArea weather{};                       // section 4
+    SaveReserveArea stocks{};                        // section 5
+    SaveReserveArea payments{};                      // section 6
+    SaveReserveArea property{};                      // section 7
+    SaveReserveArea finance{};                       // section 8
+};
+extern SaveReserveRecord SaveReserve;
+
+// The kept bytes of the weather's and the property blocks without their
+// reserved areas (the property block's storage is made on first use).
+std::span<std::uint8_t> GetWeatherBlockStore();
+std::span<std::uint8_t> GetPropertyBlockStore();
+
+// Back to start-up: the window layer's kept state and defaults, the kept
+// weather and property bytes and every reserve buffer zero.
+void ResetSaveSectionStores();

@@ -150,10 +150,7 @@ class DeviceResetTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        app_ = std::make_unique<CGameApp>();
-        app_->singleInstanceName = UniqueName("single");
-        app_->suiteMutexName = UniqueName("suite");
-        app_->settingsFolder = root_;
+        app_ = MakeApp();
         ASSERT_EQ(app_->InitInstance(), 1);
         ASSERT_TRUE(RunUntilState(app_->gameState, kStateTitle));
     }

@@ -21,10 +21,7 @@ class GameAppTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        app_ = std::make_unique<CGameApp>();
-        app_->singleInstanceName = UniqueName("single");
-        app_->suiteMutexName = UniqueName("suite");
-        app_->settingsFolder = root_;
+        app_ = MakeApp();
     }
     void TearDown() override {
         app_.reset();

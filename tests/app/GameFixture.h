@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "app/EngineLifecycle.h"
+#include "app/GameApp.h"
 #include "app/GameState.h"
 #include "app/GameInfo.h"
 #include "app/GamePaths.h"
@@ -99,6 +100,16 @@ protected:
         std::lock_guard lock(traceMutex_);
         trace_.clear();
     }
+    // A headless application with guards and settings of its own in the
+    // fixture's folder (not started yet).
+    std::unique_ptr<CGameApp> MakeApp() {
+        auto app = std::make_unique<CGameApp>();
+        app->singleInstanceName = UniqueName("single");
+        app->suiteMutexName = UniqueName("suite");
+        app->settingsFolder = root_;
+        return app;
+    }
+
     // Names unique to this process, so parallel test processes never share
     // a guard.
     static std::string UniqueName(const char* tag) { return std::string("kvtest-") + tag + "-" + std::to_string(::getpid()); }

@@ -8,8 +8,11 @@
 // that add their readers. Running it again rewrites the generated files.
 #include "tools/kvdata/KvData.h"
 
+#include "tools/kvdata/BitmapFonts.h"
 #include "tools/kvdata/Coastline.h"
 #include "tools/kvdata/LandTextures.h"
+#include "tools/kvdata/LanguageFiles.h"
+#include "tools/kvdata/NewGames.h"
 #include "tools/kvdata/StructureTextures.h"
 
 #include "platform/os/StringTable.h"
@@ -101,10 +104,13 @@ int main(int argc, char** argv) {
     bool ok = kvdata::MakeFolder(ctx.root);
     for (const char* folder : kvdata::kFolders) ok = kvdata::MakeFolder(ctx.root / folder) && ok;
     ok = ok && kvdata::WriteLanguageModules(ctx);
+    ok = ok && kvdata::WriteLanguageTextFiles(ctx);
     ok = ok && kvdata::WriteLoadingImages(ctx);
     ok = ok && kvdata::WriteCoastline(ctx);
     ok = ok && kvdata::WriteLandTextures(ctx);
     ok = ok && kvdata::WriteStructureTextures(ctx);
+    ok = ok && kvdata::WriteBitmapFonts(ctx);
+    ok = ok && kvdata::WriteNewGames(ctx);
     if (!ok) return 1;
     std::printf("kvdata: install tree ready in %s\n", ctx.root.c_str());
     return 0;

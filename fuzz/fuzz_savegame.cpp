@@ -1,0 +1,124 @@
+// Fuzzes the saved-game reader over all sections, through the file path the
+// game uses (ReadFile on a scratch file).
+//
+// Input: one mode byte, then
+//   even mode: the bytes are the file as they are;
+//   odd mode:  patches to a valid saved game made once at start-up, 5 bytes
+//              each (a 3-byte little-endian offset into the file, scaled
+//              over its length, and the new byte); with bit 1 of the mode
+//              the byte sums are filled in again afterwards, so the patch
+//              reaches the sections instead of the sum check; with bit 2
+//              the first patch's offset instead cuts the file there.
+// A file the reader refuses must leave the running game as it was.
+#include "FuzzScratchFile.h"
+
+#include "app/BlockDataFile.h"
+#include "app/GameInfo.h"
+#include "app/SaveLoad.h"
+#include "app/SingletonTable.h"
+#include "world/Land.h"
+#include "world/StructureTable.h"
+#include "world/WorldGrid.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+struct World {
+    CStructureTable types;
+    CLand land;
+    CWorldGrid grid;
+    CSaveLoad saveLoad;
+    SaveLoadHolder holder;
+    ScratchFile scratch;
+    std::vector<std::uint8_t> validSave;
+
+    World() {
+        types.SetTextureLoader([](const std::string&, gpux::ImageInfo&) { return gpu::TexturePtr(); });
+        types.Load();
+        land.Init();
+        SingletonTable.structureTable = &types;
+        SingletonTable.land = &land;
+        SingletonTable.worldGrid = &grid;
+        holder.saveLoad = &saveLoad;
+        SingletonTable.saveLoad = &holder;
+        GameInfo.gameName = "fuzz";
+        std::string temp;
+        if (!MakeSaveTempName(scratch.path(), temp) || !saveLoad.WriteFile(temp)) std::abort();
+        std::ifstream in(temp, std::ios::binary);
+        validSave.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        os::RemoveFile(temp);
+    }
+};
+
+World& TheWorld() {
+    static World* world = new World();
+    return *world;
+}
+
+using Snapshot = std::array<std::vector<std::uint8_t>, kSaveSectionCount>;
+
+Snapshot Take() {
+    Snapshot out;
+    for (int i = 0; i < kSaveSectionCount; ++i) {
+        std::uint64_t size = 0;
+        if (!CSaveLoad::GetSectionSize(i, size)) continue;
+        out[std::size_t(i)].assign(size, 0);
+        CSaveLoad::WriteSection(i, out[std::size_t(i)]);
+    }
+    return out;
+}
+
+void Reseal(std::vector<std::uint8_t>& file) {
+    BlockFileDirectory directory;
+    if (!ReadBlockFileDirectory(file, directory)) return;
+    std::uint64_t total = 0;
+    for (std::uint32_t i = 0; i < directory.entryCount; ++i) {
+        BlockFileEntry entry;
+        std::uint64_t sum = 0;
+        if (!ReadBlockFileEntry(file, i, entry) || !ComputeBlockFileEntrySum(i, file, sum)) return;
+        entry.sum = sum;
+        WriteBlockFileEntry(file, i, entry);
+        total += sum;
+    }
+    directory.total = total;
+    WriteBlockFileDirectory(file, directory);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    World& world = TheWorld();
+    if (size == 0) return 0;
+    const std::uint8_t mode = data[0];
+    std::vector<std::uint8_t> file;
+    if (mode % 2 == 0) {
+        file.assign(data + 1, data + size);
+    } else {
+        file = world.validSave;
+        for (std::size_t at = 1; at + 5 <= size; at += 5) {
+            const std::uint64_t raw = std::uint64_t(data[at]) | std::uint64_t(data[at + 1]) << 8 |
+                                      std::uint64_t(data[at + 2]) << 16;
+            file[std::size_t(raw * file.size() >> 24)] = data[at + 4];
+        }
+        if (mode & 4 && size >= 4) {
+            const std::uint64_t raw =
+                std::uint64_t(data[1]) | std::uint64_t(data[2]) << 8 | std::uint64_t(data[3]) << 16;
+            file.resize(std::size_t(raw * file.size() >> 24));
+        }
+        if (mode & 2) Reseal(file);
+    }
+    if (!world.scratch.Write(file.data(), file.size())) return 0;
+    GameInfo.gameRunning = 1;
+    const Snapshot before = Take();
+    const int loaded = world.saveLoad.ReadFile(world.scratch.path(), 1);
+    // A refusal before the owners took their sections changes nothing; one
+    // after them ends the session.
+    if (!loaded && GameInfo.gameRunning == 1 && Take() != before) std::abort();
+    return 0;
+}

@@ -1,0 +1,120 @@
+#include "platform/shell/FileDialog.h"
+
+#include "platform/os/Log.h"
+#include "platform/shell/Window.h"
+
+#include <deque>
+#include <mutex>
+
+namespace shell {
+namespace {
+
+struct ScriptedAnswer {
+    int result = kFileDialogCancelled;
+    std::string path;
+};
+
+struct DialogState {
+    std::mutex mutex;
+    std::unique_ptr<FileDialogBackend> backend;  // null: chosen by the shell's backend
+    std::deque<ScriptedAnswer> answers;
+    FileDialogRecord last;
+    int count = 0;
+};
+
+DialogState& State() {
+    static DialogState s;
+    return s;
+}
+
+int ShowHeadless(std::string& path) {
+    DialogState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.answers.empty()) return kFileDialogCancelled;
+    ScriptedAnswer answer = std::move(s.answers.front());
+    s.answers.pop_front();
+    if (answer.result == kFileDialogChosen) path = std::move(answer.path);
+    return answer.result;
+}
+
+void Push(ScriptedAnswer answer) {
+    DialogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.answers.push_back(std::move(answer));
+}
+
+const char* ResultName(int result) {
+    switch (result) {
+    case kFileDialogChosen: return "chosen";
+    case kFileDialogCancelled: return "cancelled";
+    default: return "not created";
+    }
+}
+
+} // namespace
+
+int ShowFileDialog(const FileDialogRequest& request, std::string& path) {
+    std::string chosen;
+    int result = kFileDialogFailed;
+    {
+        DialogState& s = State();
+        std::unique_lock lock(s.mutex);
+        FileDialogBackend* backend = s.backend.get();
+        lock.unlock();
+        if (backend)
+            result = backend->Show(request, chosen);
+        else if (CurrentBackend() == Backend::Sdl)
+            result = kFileDialogFailed;  // no dialog of our own on SDL yet
+        else
+            result = ShowHeadless(chosen);
+    }
+    if (result != kFileDialogChosen && result != kFileDialogCancelled) result = kFileDialogFailed;
+    os::Log(os::LogLevel::Info, "filedialog", "%s dialog \"%s\", folder \"%s\", name \"%s\": %s%s%s",
+            request.open ? "open" : "save", request.title.c_str(), request.initialFolder.c_str(),
+            request.fileName.c_str(), ResultName(result), result == kFileDialogChosen ? " " : "",
+            result == kFileDialogChosen ? chosen.c_str() : "");
+    {
+        DialogState& s = State();
+        std::lock_guard lock(s.mutex);
+        s.last = FileDialogRecord{request, result, result == kFileDialogChosen ? chosen : std::string()};
+        ++s.count;
+    }
+    if (result == kFileDialogChosen) path = std::move(chosen);
+    return result;
+}
+
+void SetFileDialogBackend(std::unique_ptr<FileDialogBackend> backend) {
+    DialogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.backend = std::move(backend);
+}
+
+void PushFileDialogAnswer(const std::string& path) { Push({kFileDialogChosen, path}); }
+void PushFileDialogCancel() { Push({kFileDialogCancelled, {}}); }
+void PushFileDialogFailure() { Push({kFileDialogFailed, {}}); }
+
+void ClearFileDialogAnswers() {
+    DialogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.answers.clear();
+}
+
+int PendingFileDialogAnswers() {
+    DialogState& s = State();
+    std::lock_guard lock(s.mutex);
+    return static_cast<int>(s.answers.size());
+}
+
+FileDialogRecord LastFileDialog() {
+    DialogState& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.last;
+}
+
+int FileDialogCount() {
+    DialogState& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.count;
+}
+
+} // namespace shell

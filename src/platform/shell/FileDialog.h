@@ -1,0 +1,76 @@
+#pragma once
+// The file dialog: the player picks a file to open or a name to save under.
+//
+// Two backends: headless (the default), which answers from a queue of
+// scripted answers (a path, or cancel) and logs every dialog; and none at
+// all under SDL until the window layer's own dialog with its preview
+// exists, so that there a dialog cannot be created (result 0).
+#include <memory>
+#include <string>
+
+namespace shell {
+
+class Window;
+
+// Dialog flags (or-ed).
+enum FileDialogFlag : unsigned {
+    kFileDialogEnableSizing = 1u << 0,
+    kFileDialogFileMustExist = 1u << 1,
+    kFileDialogPathMustExist = 1u << 2,
+    kFileDialogNoChangeDir = 1u << 3,
+    kFileDialogHideReadOnly = 1u << 4,
+    kFileDialogNoReadOnlyReturn = 1u << 5,
+    kFileDialogOverwritePrompt = 1u << 6,
+};
+
+enum FileDialogResult : int {
+    kFileDialogFailed = 0,     // the dialog could not be created
+    kFileDialogChosen = 1,
+    kFileDialogCancelled = 2,
+};
+
+struct FileDialogRequest {
+    bool open = true;              // false: a save dialog
+    std::string title;             // empty: the system's default
+    std::string defaultExtension;  // without the dot
+    std::string filter;            // "Name|pattern|Name|pattern||"
+    std::string initialFolder;     // empty: none
+    std::string fileName;          // the initial text of the name field
+    unsigned flags = 0;
+    Window* owner = nullptr;
+};
+
+class FileDialogBackend {
+public:
+    virtual ~FileDialogBackend() = default;
+    // Shows the dialog; on kFileDialogChosen the full path is in `path`.
+    virtual int Show(const FileDialogRequest& request, std::string& path) = 0;
+};
+
+// Shows a dialog through the current backend: kFileDialogChosen with the
+// path, kFileDialogCancelled, or kFileDialogFailed.
+int ShowFileDialog(const FileDialogRequest& request, std::string& path);
+
+// Installs a backend (null: back to the choice by the shell's backend, which
+// is the headless script, or no dialog under SDL).
+void SetFileDialogBackend(std::unique_ptr<FileDialogBackend> backend);
+
+// The headless script: the answers to the next dialogs, in order. With an
+// empty queue a dialog is cancelled.
+void PushFileDialogAnswer(const std::string& path);
+void PushFileDialogCancel();
+// The next dialog cannot be created.
+void PushFileDialogFailure();
+void ClearFileDialogAnswers();
+int PendingFileDialogAnswers();
+
+struct FileDialogRecord {
+    FileDialogRequest request;
+    int result = kFileDialogFailed;
+    std::string path;
+};
+// The last dialog shown through ShowFileDialog and the number shown so far.
+FileDialogRecord LastFileDialog();
+int FileDialogCount();
+
+} // namespace shell
