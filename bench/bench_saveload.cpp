@@ -2,7 +2,7 @@
 // contents like a game's (a shaped land, mostly empty grids with noise in
 // the cell flags), against plain zlib level-9 compression of the same bytes.
 // The counter "vs_zlib" is the save's (or load's) time divided by the time
-// zlib alone takes to compress (or decompress) those sections.
+// zlib alone takes to compress (or decompress) those sections ("zlib_ms").
 #include "app/GameInfo.h"
 #include "app/SaveLoad.h"
 #include "app/SingletonTable.h"
@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -84,71 +85,92 @@ private:
 };
 
 using Clock = std::chrono::steady_clock;
+using Sections = std::vector<std::vector<std::uint8_t>>;
 
-// Seconds zlib alone takes to compress every section at level 9.
-double PlainCompressSeconds(const std::vector<std::vector<std::uint8_t>>& sections,
-                            std::vector<std::vector<std::uint8_t>>* streams = nullptr) {
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Seconds zlib alone takes to compress every section at level 9, each into
+// a buffer of its bound (not zero-filled: the save does not clear its room
+// either).
+double PlainCompressSeconds(const Sections& sections, Sections* streams = nullptr) {
     const auto start = Clock::now();
     for (const auto& s : sections) {
-        std::vector<std::uint8_t> out(compressBound(s.size()));
-        uLongf length = out.size();
-        compress2(out.data(), &length, s.data(), s.size(), 9);
-        out.resize(length);
-        if (streams) streams->push_back(std::move(out));
+        uLongf length = compressBound(s.size());
+        const auto out = std::make_unique_for_overwrite<std::uint8_t[]>(length);
+        compress2(out.get(), &length, s.data(), s.size(), 9);
+        if (streams) streams->emplace_back(out.get(), out.get() + length);
         benchmark::DoNotOptimize(length);
     }
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return SecondsSince(start);
 }
 
-double PlainUncompressSeconds(const std::vector<std::vector<std::uint8_t>>& sections,
-                              const std::vector<std::vector<std::uint8_t>>& streams) {
+// Seconds zlib alone takes to decompress those streams, each into a fresh
+// buffer of the section's size.
+double PlainUncompressSeconds(const Sections& sections, const Sections& streams) {
     const auto start = Clock::now();
     for (std::size_t i = 0; i < sections.size(); ++i) {
-        std::vector<std::uint8_t> out(sections[i].size());
-        uLongf length = out.size();
-        uncompress(out.data(), &length, streams[i].data(), streams[i].size());
-        benchmark::DoNotOptimize(out.data());
+        if (sections[i].empty()) continue;
+        uLongf length = sections[i].size();
+        const auto out = std::make_unique_for_overwrite<std::uint8_t[]>(length);
+        uncompress(out.get(), &length, streams[i].data(), streams[i].size());
+        benchmark::DoNotOptimize(out.get());
     }
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return SecondsSince(start);
 }
 
+// Both benchmarks time zlib's part afresh in every iteration, just before the
+// save or load, so that the two see the same state of caches and allocator
+// and the ratio is not one cold run against warm ones; one untimed round of
+// each comes first (first-use allocations of the owners, page cache).
+void Report(benchmark::State& state, double total, double zlibTotal) {
+    const double n = double(state.iterations());
+    state.counters["ms"] = total * 1000.0 / n;
+    state.counters["zlib_ms"] = zlibTotal * 1000.0 / n;
+    state.counters["vs_zlib"] = total / zlibTotal;
+}
+
+// The player's save over an existing file: the whole file is written beside
+// it, flushed to the disk, and moved over it (the folder flushed too).
 void BM_SaveGame(benchmark::State& state) {
     BenchWorld world;
-    const double zlibSeconds = PlainCompressSeconds(world.Sections());
+    const Sections sections = world.Sections();
     const std::string path = world.File("bench.kvd");
-    double total = 0;
+    if (!world.saveLoad().WriteFile(path)) state.SkipWithError("save failed");
+    PlainCompressSeconds(sections);
+    if (!world.saveLoad().SafeWrite(path)) state.SkipWithError("save failed");
+    double total = 0, zlibTotal = 0;
     for (auto _ : state) {
-        std::filesystem::remove(path);
+        zlibTotal += PlainCompressSeconds(sections);
         const auto start = Clock::now();
-        if (!world.saveLoad().WriteFile(path)) state.SkipWithError("save failed");
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (!world.saveLoad().SafeWrite(path)) state.SkipWithError("save failed");
+        const double seconds = SecondsSince(start);
         total += seconds;
         state.SetIterationTime(seconds);
     }
-    state.counters["ms"] = total * 1000.0 / double(state.iterations());
-    state.counters["vs_zlib"] = total / double(state.iterations()) / zlibSeconds;
+    Report(state, total, zlibTotal);
     state.counters["file_bytes"] = double(std::filesystem::file_size(path));
 }
 BENCHMARK(BM_SaveGame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_LoadGame(benchmark::State& state) {
     BenchWorld world;
-    const auto sections = world.Sections();
-    std::vector<std::vector<std::uint8_t>> streams;
+    const Sections sections = world.Sections();
+    Sections streams;
     PlainCompressSeconds(sections, &streams);
-    const double zlibSeconds = PlainUncompressSeconds(sections, streams);
     const std::string path = world.File("bench.kvd");
     if (!world.saveLoad().WriteFile(path)) state.SkipWithError("save failed");
-    double total = 0;
+    PlainUncompressSeconds(sections, streams);
+    if (!world.saveLoad().ReadFile(path, 1)) state.SkipWithError("load failed");
+    double total = 0, zlibTotal = 0;
     for (auto _ : state) {
+        zlibTotal += PlainUncompressSeconds(sections, streams);
         const auto start = Clock::now();
         if (!world.saveLoad().ReadFile(path, 1)) state.SkipWithError("load failed");
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double seconds = SecondsSince(start);
         total += seconds;
         state.SetIterationTime(seconds);
     }
-    state.counters["ms"] = total * 1000.0 / double(state.iterations());
-    state.counters["vs_zlib"] = total / double(state.iterations()) / zlibSeconds;
+    Report(state, total, zlibTotal);
 }
 BENCHMARK(BM_LoadGame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

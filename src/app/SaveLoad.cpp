@@ -31,6 +31,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <memory>
 #include <vector>
 
@@ -55,7 +57,6 @@ enum : int {
     kTextNoMemory = 17,
     kTextInternalError = 18,
     kTextNoDiskSpace = 19,
-    kTextNoTempFile = 20,
     kTextCannotOpen = 21,
     kTextNotASave = 22,
     kTextDamaged = 23,
@@ -169,12 +170,7 @@ bool CheckPlaceholder(int section, std::span<const std::uint8_t> source) {
 }
 
 // The land's block is taken only with every height at most 48.
-bool CheckLandBlock(std::span<const std::uint8_t> source) {
-    if (source.size() != kLandBlockSize)
-        return false;
-    const auto heights = source.subspan(kLandCellCount * kLandCellSize);
-    return std::none_of(heights.begin(), heights.end(), [](std::uint8_t h) { return h > kLandMaxHeight; });
-}
+bool CheckLandBlock(std::span<const std::uint8_t> source) { return CLand::CheckBlock(source); }
 
 bool CheckGridBlock(std::span<const std::uint8_t> source) {
     CStructureTable* types = SingletonTable.structureTable;
@@ -187,6 +183,23 @@ bool CheckGridBlock(std::span<const std::uint8_t> source) {
     if (!in.bytes(cells.get(), source.size()))
         return false;
     return CWorldGrid::ValidateCells({cells.get(), CWorldGrid::kCellCount}, *types);
+}
+
+// CheckSection's test of section 10 for cells already staged as the grid's
+// array (`bytes` is that array's bytes, or empty when the file lacks it).
+bool CheckStagedGrid(const std::unique_ptr<CellRecord[]>& cells, std::span<const std::uint8_t> bytes) {
+    CStructureTable* types = SingletonTable.structureTable;
+    if (!types || !cells || bytes.size() != CWorldGrid::GetSection10Size())
+        return false;
+    return CWorldGrid::ValidateCells({cells.get(), CWorldGrid::kCellCount}, *types);
+}
+
+// Heap bytes without the zero-fill of a vector: every byte is written before
+// it is read. Null when memory runs out.
+std::unique_ptr<std::uint8_t[]> AllocateBytes(std::uint64_t size) {
+    if (size > std::numeric_limits<std::size_t>::max())
+        return nullptr;
+    return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
 }
 
 // Decompresses a whole zlib stream into exactly `out`: Z_OK only when the
@@ -206,12 +219,18 @@ int InflateExactly(std::span<const std::uint8_t> stored, std::span<std::uint8_t>
 }
 
 // The same for an entry that is read and dropped: the stream is run through
-// a small buffer, so nothing of its size is allocated.
+// a buffer of at most 1 MiB, so nothing of its size is allocated. (A buffer
+// much larger than zlib's 32 KiB window keeps inflate from copying every
+// byte into its window as well.)
 int InflateAndDrop(std::span<const std::uint8_t> stored, std::uint64_t size) {
+    const std::size_t bufferSize = static_cast<std::size_t>(std::min<std::uint64_t>(size, 1u << 20)) + 1;
+    const std::unique_ptr<std::uint8_t[]> held = AllocateBytes(bufferSize);
+    if (!held)
+        return Z_MEM_ERROR;
+    const std::span<std::uint8_t> buffer(held.get(), bufferSize);
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
         return Z_MEM_ERROR;
-    std::array<std::uint8_t, 16 * 1024> buffer;
     std::uint64_t produced = 0;
     std::size_t consumed = 0;
     int z = Z_OK;
@@ -237,11 +256,36 @@ int InflateAndDrop(std::span<const std::uint8_t> stored, std::uint64_t size) {
     return produced == size && consumed == stored.size() ? Z_OK : Z_DATA_ERROR;
 }
 
-// A section ready for its owner: a span into the file's view, or into a
-// staging mapping that holds the decompressed bytes.
+// StoreSectionBytes without clearing the rest of the room: for a caller that
+// takes only the used bytes out of it.
+int StoreSectionInRoom(std::span<const std::uint8_t> section, std::span<std::uint8_t> room,
+                       std::uint64_t& storedSize, std::uint64_t& used) {
+    if (room.size() < section.size())
+        return Z_BUF_ERROR;
+    uLongf length = room.size();
+    const int z = compress2(room.data(), &length, section.data(), section.size(), 9);
+    if (z == Z_OK && length <= section.size()) {
+        storedSize = length;
+        used = length;
+    } else if (z == Z_OK || z == Z_BUF_ERROR) {
+        // Compression does not help (or its stream does not even fit the
+        // room): the bytes are stored as they are.
+        std::memcpy(room.data(), section.data(), section.size());
+        storedSize = 0;
+        used = section.size();
+    } else {
+        return z;
+    }
+    return Z_OK;
+}
+
+// A section ready for its owner: a span into the file's view, or into the
+// heap bytes that hold it decompressed. The world grid's cells are staged as
+// the cell array the grid will take, so that they are checked in place and
+// handed over without another copy.
 struct StagedSection {
     std::span<const std::uint8_t> bytes;
-    std::unique_ptr<CMappedFile> staging;
+    std::unique_ptr<std::uint8_t[]> owned;
 };
 
 // The game read so far cannot go on: the session ends and the frame loop
@@ -273,22 +317,9 @@ std::uint64_t GetSectionStoreBound(std::uint64_t size) {
 
 int StoreSectionBytes(std::span<const std::uint8_t> section, std::span<std::uint8_t> room,
                       std::uint64_t& storedSize, std::uint64_t& used) {
-    if (room.size() < section.size())
-        return Z_BUF_ERROR;
-    uLongf length = room.size();
-    const int z = compress2(room.data(), &length, section.data(), section.size(), 9);
-    if (z == Z_OK && length <= section.size()) {
-        storedSize = length;
-        used = length;
-    } else if (z == Z_OK || z == Z_BUF_ERROR) {
-        // Compression does not help (or its stream does not even fit the
-        // room): the bytes are stored as they are.
-        std::memcpy(room.data(), section.data(), section.size());
-        storedSize = 0;
-        used = section.size();
-    } else {
+    const int z = StoreSectionInRoom(section, room, storedSize, used);
+    if (z != Z_OK)
         return z;
-    }
     // What compression left behind the used bytes is cleared, so that equal
     // games give equal files.
     std::fill(room.begin() + static_cast<std::ptrdiff_t>(used), room.end(), std::uint8_t{0});
@@ -374,14 +405,6 @@ void CSaveLoad::SetMessage(int n, std::initializer_list<os::MessageArg> args) {
 void CSaveLoad::SetInternalError(int operationText, int line) {
     const std::string operation = Text(operationText);
     SetMessage(kTextInternalError, {operation, kSaveLoadSourceName, line});
-}
-
-void CSaveLoad::SetTempFileError(int operationText) {
-    std::string folder;
-    if (!os::GetTempFolder(folder))
-        folder.clear();
-    const std::string operation = Text(operationText);
-    SetMessage(kTextNoTempFile, {operation, folder});
 }
 
 // --- sections ---
@@ -482,22 +505,69 @@ int CSaveLoad::WriteFileImpl(std::string_view path) {
         return 0;
     }
     std::array<std::uint64_t, kSaveSectionCount> sizes{};
-    std::array<std::uint64_t, kSaveSectionCount> bounds{};
-    std::uint64_t dataTotal = 0;
+    std::uint64_t largest = 0;
     for (int i = 0; i < kSaveSectionCount; ++i) {
         if (!GetSectionSize(i, sizes[i])) {
             SetInternalError(kTextWriting, __LINE__);
             return 0;
         }
-        bounds[i] = GetSectionStoreBound(sizes[i]);
-        const BlockFileEntry entry{sizes[i], bounds[i], 0, 0};
-        if (!WriteBlockFileEntry(image, std::uint32_t(i), entry)) {
+        largest = std::max(largest, sizes[i]);
+    }
+
+    // Every section is written by its owner into one zeroed staging buffer
+    // and stored (compressed, or as it is) into one room; only the used
+    // bytes are kept. The file is made once their total is known, at its
+    // final size, so nothing larger than the save is ever reserved on the
+    // disk.
+    if (largest == 0) {
+        SetInternalError(kTextWriting, __LINE__);
+        return 0;
+    }
+    const std::unique_ptr<std::uint8_t[]> staging = AllocateBytes(largest);
+    const std::unique_ptr<std::uint8_t[]> room = AllocateBytes(GetSectionStoreBound(largest));
+    if (!staging || !room) {
+        SetMessage(kTextNoMemory, {Text(kTextWriting)});
+        return 0;
+    }
+    std::vector<std::uint8_t> stream;
+    std::array<BlockFileEntry, kSaveSectionCount> entries{};
+    for (int i = 0; i < kSaveSectionCount; ++i) {
+        const std::uint64_t size = sizes[i];
+        if (size == 0)
+            continue;
+        const std::span<std::uint8_t> section(staging.get(), size);
+        std::fill(section.begin(), section.end(), std::uint8_t{0});
+        if (!WriteSection(i, section)) {
             SetInternalError(kTextWriting, __LINE__);
             return 0;
         }
-        dataTotal += BlockFileAlign8(bounds[i]);
+        std::uint64_t stored = 0, used = 0;
+        const int z = StoreSectionInRoom(section, {room.get(), GetSectionStoreBound(size)}, stored, used);
+        if (z != Z_OK) {
+            if (z == Z_MEM_ERROR)
+                SetMessage(kTextNoMemory, {Text(kTextWriting)});
+            else
+                SetInternalError(kTextWriting, __LINE__);
+            return 0;
+        }
+        const std::uint64_t position = stream.size();
+        try {
+            stream.insert(stream.end(), room.get(), room.get() + used);
+            // The gap to the next entry is zero, so that equal games give
+            // equal files.
+            stream.resize(BlockFileAlign8(stream.size()), 0);
+        } catch (const std::bad_alloc&) {
+            SetMessage(kTextNoMemory, {Text(kTextWriting)});
+            return 0;
+        }
+        entries[std::size_t(i)] = BlockFileEntry{size, stored, position, 0};
     }
-    header.totalSize = header.dataOffset + dataTotal;
+    for (int i = 0; i < kSaveSectionCount; ++i)
+        if (!WriteBlockFileEntry(image, std::uint32_t(i), entries[std::size_t(i)])) {
+            SetInternalError(kTextWriting, __LINE__);
+            return 0;
+        }
+    header.totalSize = header.dataOffset + stream.size();
     if (!WriteBlockFileHeader(image, header)) {
         SetInternalError(kTextWriting, __LINE__);
         return 0;
@@ -515,47 +585,16 @@ int CSaveLoad::WriteFileImpl(std::string_view path) {
         os::RemoveFile(path);
         return 0;
     };
-
     const std::span<std::uint8_t> data = writer.GetDataArea();
-    std::uint64_t position = 0;
-    for (int i = 0; i < kSaveSectionCount; ++i) {
-        const std::uint64_t size = sizes[i];
-        if (size == 0)
-            continue;
-        CMappedFile staging;
-        std::uint8_t* view = staging.CreateTemp(size);
-        if (!view) {
-            SetTempFileError(kTextWriting);
-            return fail();
-        }
-        const std::span<std::uint8_t> section(view, size);
-        if (!WriteSection(i, section)) {
-            SetInternalError(kTextWriting, __LINE__);
-            return fail();
-        }
-        if (position > data.size() || bounds[i] > data.size() - position) {
-            SetInternalError(kTextWriting, __LINE__);
-            return fail();
-        }
-        std::uint64_t stored = 0, used = 0;
-        const int z = StoreSectionBytes(section, data.subspan(position, bounds[i]), stored, used);
-        if (z != Z_OK) {
-            if (z == Z_MEM_ERROR)
-                SetMessage(kTextNoMemory, {Text(kTextWriting)});
-            else
-                SetInternalError(kTextWriting, __LINE__);
-            return fail();
-        }
-        if (!writer.SetEntry(std::uint32_t(i), BlockFileEntry{size, stored, position, 0})) {
-            SetInternalError(kTextWriting, __LINE__);
-            return fail();
-        }
-        position += BlockFileAlign8(used);
+    if (data.size() != stream.size()) {
+        SetInternalError(kTextWriting, __LINE__);
+        return fail();
     }
+    std::copy(stream.begin(), stream.end(), data.begin());
 
     BlockFileDirectory directory;
-    if (!writer.SetTotalSize(header.dataOffset + position) || !writer.GetDirectory(directory) ||
-        !writer.SetDirectoryFlags(directory.flags | kBlockFileCompressed) || !writer.Finish()) {
+    if (!writer.GetDirectory(directory) || !writer.SetDirectoryFlags(directory.flags | kBlockFileCompressed) ||
+        !writer.Finish()) {
         SetInternalError(kTextWriting, __LINE__);
         return fail();
     }
@@ -636,6 +675,7 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
 
     // Every entry is taken apart and checked before the game is touched.
     std::array<StagedSection, kSaveSectionCount> staged;
+    std::unique_ptr<CellRecord[]> gridCells;
     const std::uint32_t count = reader.GetEntryCount();
     for (std::uint32_t i = 0; i < count; ++i) {
         BlockFileEntry entry;
@@ -669,15 +709,30 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
             continue;
         }
         StagedSection& section = staged[i];
-        if (entry.storedSize == 0) {
-            section.bytes = stored;
+        std::uint8_t* view = nullptr;
+        if (i == 10 && entry.size == CWorldGrid::GetSection10Size()) {
+            // The grid's cells go straight into the array the grid will take.
+            gridCells.reset(new (std::nothrow) CellRecord[CWorldGrid::kCellCount]);
+            if (gridCells)
+                view = reinterpret_cast<std::uint8_t*>(gridCells.get());
+        } else if (entry.storedSize != 0) {
+            section.owned = AllocateBytes(entry.size);
+            view = section.owned.get();
         } else {
-            section.staging = std::make_unique<CMappedFile>();
-            std::uint8_t* view = section.staging->CreateTemp(entry.size);
-            if (!view) {
-                SetTempFileError(kTextReading);
+            section.bytes = stored;
+            continue;
+        }
+        if (!view) {
+            SetMessage(kTextNoMemory, {Text(kTextReading)});
+            return 0;
+        }
+        if (entry.storedSize == 0) {
+            if (stored.size() != entry.size) {
+                SetMessage(kTextNotASave, {path});
                 return 0;
             }
+            std::memcpy(view, stored.data(), stored.size());
+        } else {
             const int z = InflateExactly(stored, {view, entry.size});
             if (z == Z_MEM_ERROR) {
                 SetMessage(kTextNoMemory, {Text(kTextReading)});
@@ -691,24 +746,47 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
                 SetInternalError(kTextReading, __LINE__);
                 return 0;
             }
-            section.bytes = {view, entry.size};
         }
+        section.bytes = {view, entry.size};
     }
-    for (int i = 0; i < kSaveSectionCount; ++i)
-        if (!CheckSection(i, staged[std::size_t(i)].bytes, wide)) {
+    for (int i = 0; i < kSaveSectionCount; ++i) {
+        const StagedSection& section = staged[std::size_t(i)];
+        // The grid is checked in its staged cell array rather than in a copy
+        // of its own; the check is the one its reader applies.
+        const bool ok = i == 10 && gridCells ? CheckStagedGrid(gridCells, section.bytes)
+                                             : CheckSection(i, section.bytes, wide) != 0;
+        if (!ok) {
             SetMessage(kTextDamaged, {path});
             return 0;
         }
+    }
 
     // Now the owners take their sections, in number order (the clock's
-    // layout version decides how the window layer's block is read).
+    // layout version decides how the window layer's block is read). The
+    // land and the grid take theirs as they were checked above, without a
+    // second check.
     SaveTextWideFlag = wide;
-    for (int i = 0; i < kSaveSectionCount; ++i)
-        if (!ReadSection(i, staged[std::size_t(i)].bytes)) {
+    for (int i = 0; i < kSaveSectionCount; ++i) {
+        int taken = 0;
+        if (i == 9) {
+            CLand* land = SingletonTable.land;
+            taken = land ? land->TakeCheckedBlock(staged[std::size_t(i)].bytes) : 0;
+        } else if (i == 10) {
+            CWorldGrid* grid = SingletonTable.worldGrid;
+            CStructureTable* types = SingletonTable.structureTable;
+            if (grid && types && gridCells) {
+                grid->TakeValidatedCells(std::move(gridCells), *types);
+                taken = 1;
+            }
+        } else {
+            taken = ReadSection(i, staged[std::size_t(i)].bytes);
+        }
+        if (!taken) {
             SetMessage(kTextDamaged, {path});
             EndSessionAfterFailedLoad();
             return 0;
         }
+    }
     return 1;
 }
 

@@ -11,7 +11,7 @@
 // across a device reset in the work file.
 //
 // Reading is all or nothing: every entry is checked, decompressed and
-// size-checked into staging mappings before any section reaches its owner,
+// size-checked into staging memory before any section reaches its owner,
 // so a damaged file leaves the running game exactly as it was. Should an
 // owner still refuse its section after others took theirs, the session ends
 // (the game goes back to the title) instead of leaving a half-loaded game.
@@ -145,7 +145,6 @@ private:
     void ShowFailure(int operationText, int actionText, std::string_view path);
     void SetMessage(int n, std::initializer_list<os::MessageArg> args);
     void SetInternalError(int operationText, int line);
-    void SetTempFileError(int operationText);
 
     MessageBuffers messages;
 };

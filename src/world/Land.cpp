@@ -28,6 +28,18 @@ std::array<uint8_t, 4> CornersOf(const std::vector<uint8_t>& heights, int x, int
             heights[base + kCornerOffsets[3]]};
 }
 
+// Byte 0 bits 3 to 6 of every cell, a fixed function of its position: made
+// once, as the hash is slow enough to show in every rebuild.
+const std::array<uint8_t, kLandCellCount>& CellVariations() {
+    static const std::array<uint8_t, kLandCellCount> table = [] {
+        std::array<uint8_t, kLandCellCount> t{};
+        for (size_t i = 0; i < t.size(); ++i)
+            t[i] = uint8_t((ChaoticHash(uint32_t(i), 16) & 15) << 3);
+        return t;
+    }();
+    return table;
+}
+
 // The graphics format of ordinary textures on the engine's device.
 gpu::Format LandTextureFormat() {
     const CD3DDevice* d3d = SingletonTable.d3dDevice;
@@ -38,8 +50,16 @@ gpu::Format LandTextureFormat() {
 
 int ComputeLandCell(const std::array<uint8_t, 4>& c, const CCoastlineTable& coastline, LandCell& cell) {
     // Corner numbers by height, highest first; equal heights keep 0, 1, 2, 3.
+    // An insertion sort: stable, and for four corners far cheaper than
+    // std::stable_sort, which asks for a buffer on every call.
     std::array<int, 4> order = {0, 1, 2, 3};
-    std::stable_sort(order.begin(), order.end(), [&c](int a, int b) { return c[size_t(a)] > c[size_t(b)]; });
+    for (size_t i = 1; i < 4; ++i) {
+        const int corner = order[i];
+        size_t j = i;
+        for (; j > 0 && c[size_t(corner)] > c[size_t(order[j - 1])]; --j)
+            order[j] = order[j - 1];
+        order[j] = corner;
+    }
     std::array<int, 4> s{};
     for (size_t i = 0; i < 4; ++i)
         s[i] = c[size_t(order[i])];
@@ -174,12 +194,13 @@ int CLand::ComputeCell(int x, int y) {
 void CLand::RebuildCells() {
     if (cells.empty())
         return;
+    const std::array<uint8_t, kLandCellCount>& variations = CellVariations();
     for (int y = 0; y < kLandCells; ++y)
         for (int x = 0; x < kLandCells; ++x) {
             LandCell& cell = Cell(x, y);
             cell.waterClass = 0;
             cell.groundLevel = uint8_t(ComputeLandCell(CornersOf(heights, x, y), coastline, cell));
-            cell.waterClass = uint8_t(cell.waterClass | (ChaoticHash(uint32_t(y * 256 + x), 16) & 15) << 3);
+            cell.waterClass = uint8_t(cell.waterClass | variations[size_t(y) * kLandCells + size_t(x)]);
         }
 }
 
@@ -369,12 +390,32 @@ int CLand::SaveBlock(std::span<uint8_t> block) const {
     return out.ok() && out.pos() == kLandBlockSize ? 1 : 0;
 }
 
+bool CLand::CheckBlock(std::span<const uint8_t> block) {
+    if (block.size() != kLandBlockSize)
+        return false;
+    const auto stored = block.subspan(kLandCellCount * kLandCellSize);
+    return std::none_of(stored.begin(), stored.end(), [](uint8_t h) { return h > kLandMaxHeight; });
+}
+
 int CLand::LoadBlock(std::span<const uint8_t> block) {
     if (block.size() != kLandBlockSize)
         return 0;
+    // A height above 48 would put the ground level past the grid's 16
+    // levels; such land was not written by this game.
+    if (!CheckBlock(block)) {
+        os::Log(os::LogLevel::Warn, "land", "stored land has a height above %d; refused", kLandMaxHeight);
+        return 0;
+    }
+    return TakeCheckedBlock(block);
+}
+
+int CLand::TakeCheckedBlock(std::span<const uint8_t> block) {
+    if (block.size() != kLandBlockSize)
+        return 0;
+    cells.resize(kLandCellCount);
+    heights.resize(kLandHeightCount);
     os::ByteReader in(block);
-    std::vector<LandCell> storedCells(kLandCellCount);
-    for (LandCell& cell : storedCells) {
+    for (LandCell& cell : cells) {
         cell.waterClass = in.u8();
         cell.groundLevel = in.u8();
         cell.diagonal = in.u8();
@@ -387,19 +428,7 @@ int CLand::LoadBlock(std::span<const uint8_t> block) {
         cell.coastValue1 = in.u8();
         cell.coastValue2 = in.u8();
     }
-    std::vector<uint8_t> storedHeights(kLandHeightCount);
-    in.bytes(storedHeights.data(), storedHeights.size());
-    if (!in.ok() || !in.atEnd())
-        return 0;
-    // A height above 48 would put the ground level past the grid's 16
-    // levels; such land was not written by this game.
-    if (std::any_of(storedHeights.begin(), storedHeights.end(), [](uint8_t h) { return h > kLandMaxHeight; })) {
-        os::Log(os::LogLevel::Warn, "land", "stored land has a height above %d; refused", kLandMaxHeight);
-        return 0;
-    }
-
-    cells = std::move(storedCells);
-    heights = std::move(storedHeights);
+    in.bytes(heights.data(), heights.size());
     RepairSlopes(0, 0, kLandCorners - 1, kLandCorners - 1);
     RebuildCells();
     // The height editing's undo ring is emptied here once it is kept.

@@ -148,6 +148,14 @@ public:
     // Refuses (0, nothing changed) a block of the wrong size or one with a
     // height above 48.
     int LoadBlock(std::span<const uint8_t> block);
+    // The test LoadBlock applies before it changes anything: the block's size
+    // and every height at most 48.
+    static bool CheckBlock(std::span<const uint8_t> block);
+    // LoadBlock's second half, for a caller that has already run CheckBlock
+    // on this block: reads it straight into the land's arrays without
+    // checking it again, then repairs and rebuilds as LoadBlock does. 0 (and
+    // nothing changed) only for a block of the wrong size.
+    int TakeCheckedBlock(std::span<const uint8_t> block);
 
     // Reads the coastline file once (see CCoastlineTable::Load).
     int LoadCoastline();

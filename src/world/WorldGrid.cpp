@@ -163,9 +163,15 @@ int CWorldGrid::Load(std::span<const std::uint8_t> source, CStructureTable& type
         return 0;
     if (!ValidateCells({incoming.get(), kCellCount}, types))
         return 0;
+    TakeValidatedCells(std::move(incoming), types);
+    return 1;
+}
+
+void CWorldGrid::TakeValidatedCells(std::unique_ptr<CellRecord[]> incoming, CStructureTable& types) {
+    if (!incoming)
+        return;
     cells = std::move(incoming);
     ReseedTimedStructures(types);
-    return 1;
 }
 
 int CWorldGrid::Load(std::span<const std::uint8_t> source) {

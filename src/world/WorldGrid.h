@@ -235,6 +235,13 @@ public:
 
     // The validity test the reader applies, for any cell array.
     static bool ValidateCells(std::span<const CellRecord> cells, const CStructureTable& types);
+    // The reader's second half for a caller that has already run
+    // ValidateCells on `incoming` (kCellCount records) with the same table:
+    // takes the cells without checking them again and re-seeds the night
+    // lights (a null array changes nothing). Cells that did not pass
+    // ValidateCells must never reach it: the resolving accessors follow their
+    // offsets unchecked.
+    void TakeValidatedCells(std::unique_ptr<CellRecord[]> incoming, CStructureTable& types);
 
     // The per-column ownership flags (section 11).
     CellFlagGrid cellFlags;

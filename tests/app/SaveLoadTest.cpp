@@ -137,6 +137,23 @@ std::size_t StoredAt(const Bytes& f, std::uint32_t index) {
     return std::size_t(header.dataOffset + entry.offset);
 }
 
+// A section as a compressed entry.
+RawEntry Deflated(const Bytes& section) {
+    Bytes stream(compressBound(section.size()));
+    uLongf length = stream.size();
+    compress2(stream.data(), &length, section.data(), section.size(), 1);
+    stream.resize(length);
+    return RawEntry{section.size(), stream.size(), stream};
+}
+
+// An empty grid but for one cell of a category past the last.
+Bytes GridWithABadCell() {
+    Bytes grid(CWorldGrid::GetSection10Size(), 0);
+    for (std::size_t i = 0; i < grid.size(); i += sizeof(CellRecord)) grid[i + 6] = grid[i + 7] = 0xFF;
+    grid[CWorldGrid::CellIndex(3, 100, 200) * sizeof(CellRecord)] = CategoryShoreWorks + 1;
+    return grid;
+}
+
 Bytes Recomposed(const Bytes& f, void (*edit)(std::vector<RawEntry>&)) {
     std::vector<RawEntry> entries = EntriesOf(f);
     edit(entries);
@@ -201,6 +218,27 @@ const RefusalCase kRefusals[] = {
      }},
     {"MissingLand", 23, true,
      [](Bytes& f) { f = Recomposed(f, [](std::vector<RawEntry>& e) { e.resize(9); }); }},
+    // The grid is checked in the array it would be handed over in, whether
+    // the file holds it compressed or as it is.
+    {"GridWithABadCell", 23, true,
+     [](Bytes& f) { f = Recomposed(f, [](std::vector<RawEntry>& e) { e[10] = Deflated(GridWithABadCell()); }); }},
+    {"GridStoredAsItIsWithABadCell", 23, true,
+     [](Bytes& f) {
+         f = Recomposed(f, [](std::vector<RawEntry>& e) {
+             const Bytes grid = GridWithABadCell();
+             e[10] = RawEntry{grid.size(), 0, grid};
+         });
+     }},
+    // Sections that no owner keeps yet are still run through in full.
+    {"PlaceholderOneWordShort", 23, true,
+     [](Bytes& f) { f = Recomposed(f, [](std::vector<RawEntry>& e) { e[14] = Deflated(Bytes(5'408'000 - 4, 0)); }); }},
+    {"BrokenPlaceholderStream", 22, true,
+     [](Bytes& f) {
+         f = Recomposed(f, [](std::vector<RawEntry>& e) {
+             e[16].stored.resize(e[16].stored.size() / 2);
+             e[16].storedSize = e[16].stored.size();
+         });
+     }},
 };
 
 class SaveRefusalTest : public SaveWorld, public ::testing::WithParamInterface<RefusalCase> {};
@@ -367,6 +405,26 @@ TEST(SaveSectionStore, AStreamLongerThanTheRoomStoresTheBytes) {
     EXPECT_EQ(used, 4u);
     EXPECT_TRUE(std::equal(section.begin(), section.end(), room.begin()));
     EXPECT_TRUE(std::all_of(room.begin() + 4, room.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
+// A grid the file holds as it is reaches the grid like a compressed one.
+TEST_F(SaveWorld, AGridStoredAsItIsIsTaken) {
+    ShapeGame(5);
+    grid_->CellAt(2, 40, 50)->marks = 7;
+    const GameSnapshot saved = SnapshotGame();
+    const Bytes file = Recomposed(ReadFileBytes(Save("plain.kvd")), [](std::vector<RawEntry>& e) {
+        Bytes grid(CWorldGrid::GetSection10Size());
+        uLongf length = grid.size();
+        ASSERT_EQ(uncompress(grid.data(), &length, e[10].stored.data(), e[10].stored.size()), Z_OK);
+        e[10] = RawEntry{grid.size(), 0, grid};
+    });
+    const std::string path = tmp_.File("plain2.kvd");
+    ASSERT_TRUE(WriteFile(path, file));
+    ShapeGame(6);
+    grid_->CellAt(2, 40, 50)->marks = 0;
+    ASSERT_EQ(saveLoad_->ReadFile(path, 1), 1) << HeldMessage();
+    EXPECT_EQ(grid_->CellAt(2, 40, 50)->marks, 7);
+    EXPECT_TRUE(SnapshotGame() == saved);
 }
 
 // --- round trip ---

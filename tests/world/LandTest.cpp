@@ -299,6 +299,27 @@ TEST_F(LandTest, LoadingRecomputesCellsButKeepsLocksAndStaleCoastValues) {
     EXPECT_EQ(cell.coastValue2, 8);
 }
 
+// The reader's second half, for a block already checked, gives the land the
+// checking reader gives (slopes repaired, cells rebuilt, locks kept).
+TEST_F(LandTest, TakingACheckedBlockMatchesTheCheckingReader) {
+    ASSERT_EQ(InitLand({{0, 5, 6, 1}, {99, 0, 0, 0}}), 1);
+    std::vector<uint8_t> heights(kLandHeightCount, 8);
+    for (size_t i = 0; i < heights.size(); ++i)
+        heights[i] = uint8_t((i * 7 + i / 257 * 3) % 49);
+    std::vector<LandCell> cells(kLandCellCount);
+    cells[300].editLock = 1;
+    const kvtest::Bytes block = BlockOf(heights, cells);
+    ASSERT_TRUE(CLand::CheckBlock(block));
+    ASSERT_EQ(land.LoadBlock(block), 1);
+    CLand other;
+    ASSERT_EQ(other.Init(), 1);
+    ASSERT_EQ(other.TakeCheckedBlock(block), 1);
+    EXPECT_EQ(other.heights, land.heights);
+    for (size_t i = 0; i < kLandCellCount; ++i)
+        ASSERT_EQ(std::memcmp(&other.cells[i], &land.cells[i], sizeof(LandCell)), 0) << "cell " << i;
+    EXPECT_EQ(other.TakeCheckedBlock(kvtest::Bytes(kLandBlockSize - 1, 0)), 0);
+}
+
 TEST_F(LandTest, RefusedBlocksChangeNothing) {
     ASSERT_EQ(InitLand({}), 1);
     SetCorners(10, 10, {8, 12, 8, 8});
@@ -320,6 +341,7 @@ TEST_F(LandTest, RefusedBlocksChangeNothing) {
         {"height 255", BlockOf(std::vector<uint8_t>(kLandHeightCount, 255))},
     };
     for (const Case& c : cases) {
+        EXPECT_FALSE(CLand::CheckBlock(c.block)) << c.name;
         EXPECT_EQ(land.LoadBlock(c.block), 0) << c.name;
         EXPECT_EQ(land.heights, heightsBefore) << c.name;
         EXPECT_EQ(std::memcmp(&land.Cell(10, 10), &cellBefore, sizeof(LandCell)), 0) << c.name;

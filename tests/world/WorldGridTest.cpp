@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -392,6 +393,37 @@ TEST_F(WorldGridTest, LoadingReseedsLitStructuresColumnByColumn) {
         ExpectLights(*types_, 7, 7, upper);
         ExpectLights(*types_, 3, 3, TimedStructureRecord{});
     }
+}
+
+// The loader's second half, for cells already checked: the same grid and
+// the same night lights as the checking reader, and the array itself is
+// handed over rather than copied.
+TEST_F(WorldGridTest, TakingValidatedCellsMatchesTheCheckingReader) {
+    *grid_->CellAt(4, 9, 9) = Cell(CategoryHotels, 0);
+    *grid_->CellAt(4, 8, 9) = Continuation(1, 0);
+    const Bytes bytes = Section10(*grid_);
+    auto incoming = std::make_unique<CellRecord[]>(CWorldGrid::kCellCount);
+    std::memcpy(incoming.get(), bytes.data(), bytes.size());
+    ASSERT_TRUE(CWorldGrid::ValidateCells({incoming.get(), CWorldGrid::kCellCount}, *types_));
+
+    types_->ResetTimedRecord(9 * 256 + 9);
+    SeedRandom(77u);
+    CWorldGrid checked;
+    ASSERT_EQ(checked.Load(bytes, *types_), 1);
+    const TimedStructureRecord lights = *types_->GetTimedRecord(9 * 256 + 9);
+
+    types_->ResetTimedRecord(9 * 256 + 9);
+    SeedRandom(77u);
+    CWorldGrid taken;
+    const CellRecord* array = incoming.get();
+    taken.TakeValidatedCells(std::move(incoming), *types_);
+    EXPECT_EQ(taken.cells.get(), array);
+    EXPECT_EQ(Section10(taken), bytes);
+    ExpectLights(*types_, 9, 9, lights);
+
+    // A null array leaves the grid's own.
+    taken.TakeValidatedCells(nullptr, *types_);
+    EXPECT_EQ(taken.cells.get(), array);
 }
 
 TEST_F(WorldGridTest, Section11RoundTripsAndRefusesWrongSizes) {
