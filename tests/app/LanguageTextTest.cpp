@@ -1,6 +1,10 @@
 #include "app/LanguageText.h"
 
 #include "app/GamePaths.h"
+#include "app/SingletonTable.h"
+#include "gfx/FontSet.h"
+#include "gfx/GfxTestSupport.h"
+#include "platform/font/Font.h"
 #include "app/ZFile.h"
 #include "platform/os/TextCodec.h"
 #include "sim/Calendar.h"
@@ -336,6 +340,29 @@ TEST_F(LanguageTextTest, TheLanguageOptionChoosesTheFile) {
     EXPECT_EQ(LoadLanguageText(), 1);
     EXPECT_EQ(CurrentLanguage, 0);
     EXPECT_EQ(Text(GetWeekdayName(0)), u"日");
+}
+
+// The fonts follow the language the option chooses: switching to a Latin
+// language makes the text fonts again with the Latin face.
+TEST_F(LanguageTextTest, TheChosenLanguagesFontsAreMade) {
+    if (!font::AnyFontInstalled()) GTEST_SKIP() << "no font installed";
+    Build();
+    std::filesystem::create_directories(tmp_.File("Data"));
+    ASSERT_EQ(WriteLanguageTextFile(tmp_.File("Data/gtusa.dat"), *tables_, messages_), 1);
+    SetGameCurrentFolder(tmp_.path());
+    gfxtest::EngineDevice engine;
+    kvtest::TempFolder settings("langfonts");
+    CFontSet fonts(settings.path());
+    fonts.Create();
+    ASSERT_EQ(fonts.GetFaceName(), "ＭＳ ゴシック");
+    SingletonTable.fontSet = &fonts;
+
+    OptionTable[99].level = 1;
+    EXPECT_EQ(LoadLanguageText(), 1);
+    SingletonTable.fontSet = nullptr;
+    EXPECT_EQ(CurrentLanguage, 1);
+    EXPECT_EQ(fonts.GetFaceName(), "Arial");
+    EXPECT_NE(fonts.GetFont(0), nullptr);
 }
 
 TEST_F(LanguageTextTest, SourceErrorsNameTheLine) {
