@@ -62,7 +62,18 @@ int CZFile::TransferFile(const std::string& path, int write) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return 0;
-    std::vector<std::uint8_t> disk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // No stream that inflates to at most the limit is longer than zlib's
+    // bound for that many bytes: a longer file is refused unread.
+    const std::uint64_t maxDisk = compressBound(uLong(std::min<std::uint64_t>(inflateLimit_, kMaxDiskBytes)));
+    std::vector<std::uint8_t> disk;
+    char block[64 * 1024];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        if (disk.size() + std::uint64_t(in.gcount()) > maxDisk) {
+            zMessage_ = "file too large";
+            return 0;
+        }
+        disk.insert(disk.end(), block, block + in.gcount());
+    }
     if (in.bad())
         return 0;
     return Transfer(disk, 0);

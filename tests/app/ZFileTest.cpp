@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <random>
 #include <string>
 
 namespace {
@@ -131,6 +132,27 @@ TEST_F(ZFileTest, BadStreamsFailAndLeaveTheFileEmpty) {
     exact.SetInflateLimit(content.size());
     EXPECT_EQ(exact.Decompress(packed), Z_OK);
     EXPECT_EQ(Bytes(exact.Contents().begin(), exact.Contents().end()), content);
+}
+
+// A disk file longer than any stream that fits the limit is refused before
+// it is read; one just inside is inflated.
+TEST_F(ZFileTest, AFileLongerThanTheLimitAllowsIsNotRead) {
+    std::mt19937 random(7);
+    Bytes noise(4096);
+    for (auto& b : noise) b = std::uint8_t(random());
+    const Bytes packed = Deflate(noise); // incompressible: longer than the data
+    ASSERT_GT(packed.size(), noise.size());
+    kvtest::WriteFile(path_, packed);
+
+    CZFile tight;
+    tight.SetInflateLimit(noise.size() / 2);
+    EXPECT_EQ(tight.Open(path_, 0), 0);
+    EXPECT_EQ(tight.GetZMessage(), "file too large");
+
+    CZFile enough;
+    enough.SetInflateLimit(noise.size());
+    ASSERT_EQ(enough.Open(path_, 0), 1);
+    EXPECT_EQ(Bytes(enough.Contents().begin(), enough.Contents().end()), noise);
 }
 
 TEST_F(ZFileTest, AttachAndDetachHandTheBufferOverAndDropTheWriteBack) {
