@@ -565,70 +565,59 @@ DxDiagResult CDxDiagReader::ReadCaptureDevices() {
 
 // --- property readers ------------------------------------------------------------
 
-DxDiagResult CDxDiagReader::GetTextProperty(const DxDiagContainer& c, std::string_view name,
-                                            std::span<char16_t> out) {
+namespace {
+
+// Asks the container for a property that must hold a value of type T and
+// hands it to `take`; the wrong type is an invalid argument.
+template <typename T, typename Take>
+DxDiagResult GetPropertyOf(const DxDiagContainer& c, std::string_view name, Take take) {
     DxDiagValue value;
     const DxDiagResult hr = c.GetProp(name, value);
     if (DxDiagFailed(hr)) return hr;
-    const auto* text = std::get_if<std::u16string>(&value);
-    if (!text) return kDxDiagInvalidArg;
-    CopyFieldText(*text, out);
+    const T* held = std::get_if<T>(&value);
+    if (!held) return kDxDiagInvalidArg;
+    take(*held);
     return kDxDiagOk;
+}
+
+} // namespace
+
+DxDiagResult CDxDiagReader::GetTextProperty(const DxDiagContainer& c, std::string_view name,
+                                            std::span<char16_t> out) {
+    return GetPropertyOf<std::u16string>(c, name, [&](const std::u16string& text) { CopyFieldText(text, out); });
 }
 
 DxDiagResult CDxDiagReader::GetU32Property(const DxDiagContainer& c, std::string_view name, uint32_t& out) {
-    DxDiagValue value;
-    const DxDiagResult hr = c.GetProp(name, value);
-    if (DxDiagFailed(hr)) return hr;
-    const auto* number = std::get_if<uint32_t>(&value);
-    if (!number) return kDxDiagInvalidArg;
-    out = *number;
-    return kDxDiagOk;
+    return GetPropertyOf<uint32_t>(c, name, [&](uint32_t v) { out = v; });
 }
 
 DxDiagResult CDxDiagReader::GetI32Property(const DxDiagContainer& c, std::string_view name, int32_t& out) {
-    DxDiagValue value;
-    const DxDiagResult hr = c.GetProp(name, value);
-    if (DxDiagFailed(hr)) return hr;
-    const auto* number = std::get_if<int32_t>(&value);
-    if (!number) return kDxDiagInvalidArg;
-    out = *number;
-    return kDxDiagOk;
+    return GetPropertyOf<int32_t>(c, name, [&](int32_t v) { out = v; });
 }
 
 DxDiagResult CDxDiagReader::GetBoolProperty(const DxDiagContainer& c, std::string_view name, int32_t& out) {
-    DxDiagValue value;
-    const DxDiagResult hr = c.GetProp(name, value);
-    if (DxDiagFailed(hr)) return hr;
-    const auto* flag = std::get_if<bool>(&value);
-    if (!flag) return kDxDiagInvalidArg;
-    out = *flag ? 1 : 0;
-    return kDxDiagOk;
+    return GetPropertyOf<bool>(c, name, [&](bool v) { out = v ? 1 : 0; });
 }
 
 DxDiagResult CDxDiagReader::GetInt64Property(const DxDiagContainer& c, std::string_view name, uint64_t& out) {
-    DxDiagValue value;
-    const DxDiagResult hr = c.GetProp(name, value);
-    if (DxDiagFailed(hr)) return hr;
-    const auto* text = std::get_if<std::u16string>(&value);
-    if (!text) return kDxDiagInvalidArg;
-    std::size_t i = 0;
-    while (i < text->size() && IsBlank16((*text)[i])) ++i;
-    bool negative = false;
-    if (i < text->size() && ((*text)[i] == u'-' || (*text)[i] == u'+')) negative = (*text)[i++] == u'-';
-    // The magnitude is gathered up to one past the largest negative value,
-    // where it stops growing.
-    constexpr uint64_t kLimit = uint64_t(std::numeric_limits<int64_t>::max()) + 1;
-    uint64_t magnitude = 0;
-    for (; i < text->size() && (*text)[i] >= u'0' && (*text)[i] <= u'9'; ++i) {
-        const uint64_t digit = uint64_t((*text)[i] - u'0');
-        magnitude = magnitude > (kLimit - digit) / 10 ? kLimit : magnitude * 10 + digit;
-    }
-    int64_t number = 0;
-    if (negative) number = magnitude >= kLimit ? std::numeric_limits<int64_t>::min() : -int64_t(magnitude);
-    else number = magnitude >= kLimit ? std::numeric_limits<int64_t>::max() : int64_t(magnitude);
-    out = static_cast<uint64_t>(number);
-    return kDxDiagOk;
+    return GetPropertyOf<std::u16string>(c, name, [&](const std::u16string& text) {
+        std::size_t i = 0;
+        while (i < text.size() && IsBlank16(text[i])) ++i;
+        bool negative = false;
+        if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+        // The magnitude is gathered up to one past the largest negative
+        // value, where it stops growing.
+        constexpr uint64_t kLimit = uint64_t(std::numeric_limits<int64_t>::max()) + 1;
+        uint64_t magnitude = 0;
+        for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+            const uint64_t digit = uint64_t(text[i] - u'0');
+            magnitude = magnitude > (kLimit - digit) / 10 ? kLimit : magnitude * 10 + digit;
+        }
+        int64_t number = 0;
+        if (negative) number = magnitude >= kLimit ? std::numeric_limits<int64_t>::min() : -int64_t(magnitude);
+        else number = magnitude >= kLimit ? std::numeric_limits<int64_t>::max() : int64_t(magnitude);
+        out = static_cast<uint64_t>(number);
+    });
 }
 
 // --- this machine's provider ---------------------------------------------------------
