@@ -304,7 +304,7 @@ int WriteSection5(std::span<std::uint8_t> out) {
     os::ByteWriter w(out);
     for (const StockRecord& s : StockTable) {
         w.i32(s.key);
-        w.zeros(4);
+        w.bytes(s.padding.data(), s.padding.size());
         w.i64(s.sharesHeld);
         w.i32(s.price);
         w.i32(s.change);
@@ -313,7 +313,7 @@ int WriteSection5(std::span<std::uint8_t> out) {
         w.i64(s.totalCommissions);
         w.i64(s.dividendAccrued);
         for (int64_t p : s.priceHistory) w.i64(p);
-        w.zeros(256);
+        w.bytes(s.reserved.data(), s.reserved.size());
     }
     w.zeros(32);
     return w.ok() && w.pos() == kSection5Size ? 1 : 0;
@@ -325,7 +325,7 @@ int ReadSection5(std::span<const std::uint8_t> in) {
     std::array<StockRecord, kStockCount> stocks{};
     for (StockRecord& s : stocks) {
         s.key = r.i32();
-        r.skip(4);
+        r.bytes(s.padding.data(), s.padding.size());
         s.sharesHeld = r.i64();
         s.price = r.i32();
         s.change = r.i32();
@@ -334,7 +334,7 @@ int ReadSection5(std::span<const std::uint8_t> in) {
         s.totalCommissions = r.i64();
         s.dividendAccrued = r.i64();
         for (int64_t& p : s.priceHistory) p = r.i64();
-        r.skip(256);
+        r.bytes(s.reserved.data(), s.reserved.size());
     }
     r.skip(32);
     if (!r.ok() || !r.atEnd()) return 0;

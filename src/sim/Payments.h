@@ -42,6 +42,11 @@ struct StockRecord {
     int64_t totalCommissions = 0;
     int64_t dividendAccrued = 0;
     std::array<int64_t, 30> priceHistory{};
+    // Bytes of the saved record the game does not use (the padding after the
+    // key and the reserved area): kept as a loaded file had them, so that
+    // the next save writes them back unchanged.
+    std::array<uint8_t, 4> padding{};
+    std::array<uint8_t, 256> reserved{};
 };
 inline constexpr int kStockCount = 63;
 inline constexpr std::size_t kStockRecordSize = 552;

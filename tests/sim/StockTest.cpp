@@ -153,4 +153,19 @@ TEST_F(StockTest, Section5RoundTripsWithItsLayout) {
     EXPECT_EQ(ReadSection5(std::span<const uint8_t>(bytes).first(34'807)), 0);
 }
 
+// The bytes of a record the game does not use come back as a loaded file
+// had them.
+TEST_F(StockTest, Section5WritesBackTheUnusedBytesItRead) {
+    std::vector<uint8_t> bytes(GetSection5Size());
+    ASSERT_EQ(WriteSection5(bytes), 1);
+    for (std::size_t record : {0u, 40u}) {
+        for (std::size_t k = 4; k < 8; ++k) bytes[record * 552 + k] = uint8_t(0xA0 + k);
+        for (std::size_t k = 296; k < 552; ++k) bytes[record * 552 + k] = uint8_t(k ^ record);
+    }
+    ASSERT_EQ(ReadSection5(bytes), 1);
+    std::vector<uint8_t> again(bytes.size());
+    ASSERT_EQ(WriteSection5(again), 1);
+    EXPECT_TRUE(std::equal(again.begin(), again.end() - 32, bytes.begin()));
+}
+
 } // namespace
