@@ -50,32 +50,36 @@ gpu::Format LandTextureFormat() {
 
 int ComputeLandCell(const std::array<uint8_t, 4>& c, const CCoastlineTable& coastline, LandCell& cell) {
     // Corner numbers by height, highest first; equal heights keep 0, 1, 2, 3.
-    // An insertion sort: stable, and for four corners far cheaper than
-    // std::stable_sort, which asks for a buffer on every call.
-    std::array<int, 4> order = {0, 1, 2, 3};
-    for (size_t i = 1; i < 4; ++i) {
-        const int corner = order[i];
-        size_t j = i;
-        for (; j > 0 && c[size_t(corner)] > c[size_t(order[j - 1])]; --j)
-            order[j] = order[j - 1];
-        order[j] = corner;
-    }
+    // Each corner's place is the number of corners that go before it: the
+    // higher ones, and the equal ones with a lower number. Without branches,
+    // as the heights of neighbouring cells give the branches nothing to learn.
+    const int c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3];
+    const std::array<int, 4> rank = {
+        int(c1 > c0) + int(c2 > c0) + int(c3 > c0),
+        int(c0 >= c1) + int(c2 > c1) + int(c3 > c1),
+        int(c0 >= c2) + int(c1 >= c2) + int(c3 > c2),
+        int(c0 >= c3) + int(c1 >= c3) + int(c2 >= c3),
+    };
+    std::array<int, 4> order{};
+    for (size_t k = 0; k < 4; ++k)
+        order[size_t(rank[k])] = int(k);
     std::array<int, 4> s{};
     for (size_t i = 0; i < 4; ++i)
         s[i] = c[size_t(order[i])];
     cell.highestCorner = uint8_t(order[0]);
     cell.lowestCorner = uint8_t(order[3]);
 
-    // The largest group of equal heights and the first sorted position in it.
-    int m = 0;
-    size_t p = 0;
-    for (size_t i = 0; i < 4; ++i) {
-        const int count = int(std::count(c.begin(), c.end(), uint8_t(s[i])));
-        if (count > m) {
-            m = count;
-            p = i;
-        }
-    }
+    // The largest group of equal heights and the first sorted position in it
+    // (the corner of that group placed first).
+    const int e01 = int(c0 == c1), e02 = int(c0 == c2), e03 = int(c0 == c3);
+    const int e12 = int(c1 == c2), e13 = int(c1 == c3), e23 = int(c2 == c3);
+    const std::array<int, 4> count = {1 + e01 + e02 + e03, 1 + e01 + e12 + e13, 1 + e02 + e12 + e23,
+                                      1 + e03 + e13 + e23};
+    const int m = std::max(std::max(count[0], count[1]), std::max(count[2], count[3]));
+    size_t p = 3;
+    for (size_t k = 0; k < 4; ++k)
+        if (count[k] == m)
+            p = std::min(p, size_t(rank[k]));
     const int repeated = s[p];
     const auto splitAtTopPair = [&order] {
         return ((order[0] == 0 && order[1] == 2) || (order[0] == 2 && order[1] == 0)) ? uint8_t(1) : uint8_t(0);

@@ -23,6 +23,18 @@ bool LeadsTo(const CellRecord& c, int dx, int dy) {
     return c.category == CategoryContinuation && c.offsetX == dx && c.offsetY == dy;
 }
 
+// Most of a grid is empty cells. The whole-grid scans pass over them
+// kEmptyRun at a time: a run is empty when every category byte in it is 0.
+constexpr std::size_t kEmptyRun = 8;
+static_assert(CWorldGrid::kSide % kEmptyRun == 0, "a run never crosses a row");
+
+bool IsEmptyRun(const CellRecord* run) {
+    std::uint8_t any = 0;
+    for (std::size_t k = 0; k < kEmptyRun; ++k)
+        any |= run[k].category;
+    return any == 0;
+}
+
 } // namespace
 
 int GetTrackCellKind(const CellRecord& cell) {
@@ -115,6 +127,11 @@ bool CWorldGrid::ValidateCells(std::span<const CellRecord> grid, const CStructur
     for (int level = 0; level < kLevels; ++level)
         for (int y = 0; y < kSide; ++y)
             for (int x = 0; x < kSide; ++x) {
+                // Empty cells are always valid.
+                if (x % int(kEmptyRun) == 0 && IsEmptyRun(&grid[CellIndex(level, x, y)])) {
+                    x += int(kEmptyRun) - 1;
+                    continue;
+                }
                 const CellRecord& c = grid[CellIndex(level, x, y)];
                 if (c.category > CategoryShoreWorks)
                     return false;
@@ -181,21 +198,60 @@ int CWorldGrid::Load(std::span<const std::uint8_t> source) {
 
 // Every lit structure gets new random light times, column by column (y * 256
 // + x) and level by level upward, so the highest one of a column wins.
+// Walking a column touches 16 levels 512 KiB apart, so a first pass reads
+// the levels in memory order and notes the columns that hold a lit
+// structure; only those are walked, still in column order, which keeps the
+// random draws and their order as they were.
 void CWorldGrid::ReseedTimedStructures(CStructureTable& types) const {
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x) {
-            const int column = y * kSide + x;
-            if (!types.GetTimedRecord(column))
-                return;
-            for (int level = 0; level < kLevels; ++level) {
-                const CellRecord& c = *CellAt(level, x, y);
+    constexpr std::size_t kColumns = std::size_t(kSide) * kSide;
+    if (!types.GetTimedRecord(0))
+        return;
+    // Per (category, subtype): 0 not looked up yet, 1 lit, 2 not lit.
+    std::unique_ptr<std::uint8_t[]> litType(new std::uint8_t[std::size_t(kStructureCategoryCount) * 256]());
+    const auto isLit = [&](const CellRecord& c) {
+        if (c.category >= kStructureCategoryCount)
+            return false;  // no type at all
+        std::uint8_t& known = litType[std::size_t(c.category) * 256 + c.subtype];
+        if (known == 0) {
+            const StructureTypeRecord* type = types.GetRecord(c.category, c.subtype);
+            known = type && (type->flags & kStructureFlagLit) ? 1 : 2;
+        }
+        return known == 1;
+    };
+    std::unique_ptr<std::uint8_t[]> litColumn(new std::uint8_t[kColumns]());
+    bool any = false;
+    for (int level = 0; level < kLevels; ++level) {
+        const CellRecord* row = CellAt(level, 0, 0);
+        for (std::size_t i = 0; i < kColumns; i += kEmptyRun) {
+            if (IsEmptyRun(row + i))
+                continue;
+            for (std::size_t k = i; k < i + kEmptyRun; ++k) {
+                const CellRecord& c = row[k];
                 if (c.category == CategoryEmpty || c.category == CategoryContinuation)
                     continue;
-                const StructureTypeRecord* type = types.GetRecord(c.category, c.subtype);
-                if (type && (type->flags & kStructureFlagLit))
-                    types.SeedTimedRecord(column, c.category, c.subtype);
+                if (isLit(c)) {
+                    litColumn[k] = 1;
+                    any = true;
+                }
             }
         }
+    }
+    if (!any)
+        return;
+    for (std::size_t column = 0; column < kColumns; ++column) {
+        if (!litColumn[column])
+            continue;
+        if (!types.GetTimedRecord(int(column)))
+            return;
+        for (int level = 0; level < kLevels; ++level) {
+            const CellRecord& c = cells[std::size_t(level) * kColumns + column];
+            if (c.category == CategoryEmpty || c.category == CategoryContinuation)
+                continue;
+            const StructureTypeRecord* type = types.GetRecord(c.category, c.subtype);
+            if (type && (type->flags & kStructureFlagLit))
+                types.SeedTimedRecord(int(column), c.category, c.subtype);
+        }
+    }
 }
 
 int WriteSection11(std::span<std::uint8_t> destination, const CellFlagGrid& flags) {

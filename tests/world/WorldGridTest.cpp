@@ -426,6 +426,74 @@ TEST_F(WorldGridTest, TakingValidatedCellsMatchesTheCheckingReader) {
     EXPECT_EQ(taken.cells.get(), array);
 }
 
+// A crowded grid with lit and unlit structures, continuation cells and
+// secondary parts on every level, reseeded from a fixed seed: every column's
+// record and the generator's next value are pinned, so both the draws and
+// their order stay exactly as they are.
+TEST_F(WorldGridTest, ReseedingACrowdedGridKeepsItsDrawsAndTheirOrder) {
+    std::vector<CellRecord> lit, unlit;
+    for (int category = 1; category <= CategoryShoreWorks; ++category)
+        for (int subtype = 0; subtype < 256; ++subtype) {
+            if (category == CategoryContinuation)
+                continue;
+            const StructureTypeRecord* type = types_->GetRecord(category, subtype);
+            if (!type)
+                continue;
+            const CellRecord c = Cell(std::uint8_t(category), std::uint8_t(subtype));
+            (type->flags & kStructureFlagLit ? lit : unlit).push_back(c);
+        }
+    ASSERT_GT(lit.size(), 3u);
+    ASSERT_GT(unlit.size(), 3u);
+
+    std::uint32_t state = 12345;
+    const auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) & 0xFFFFFF;
+    };
+    for (int i = 0; i < 6000; ++i) {
+        const int level = int(next() % 16), x = int(next() % 256), y = int(next() % 256);
+        const auto& pool = next() % 3 == 0 ? unlit : lit;
+        *grid_->CellAt(level, x, y) = pool[next() % pool.size()];
+        // Now and then a continuation cell beside it, leading to it.
+        if (x > 0 && next() % 4 == 0 && grid_->CellAt(level, x - 1, y)->category == CategoryEmpty)
+            *grid_->CellAt(level, x - 1, y) = Continuation(1, 0);
+    }
+    // Whole columns lit on every level, and the last column of the map.
+    for (int level = 0; level < 16; ++level) {
+        *grid_->CellAt(level, 17, 200) = lit[std::size_t(level) % lit.size()];
+        *grid_->CellAt(level, 255, 255) = lit[std::size_t(level + 1) % lit.size()];
+    }
+    const Bytes bytes = Section10(*grid_);
+
+    for (int column = 0; column < 65536; ++column)
+        types_->ResetTimedRecord(column);
+    SeedRandom(90210u);
+    CWorldGrid other;
+    ASSERT_EQ(other.Load(bytes, *types_), 1);
+
+    std::uint64_t digest = 14695981039346656037ull;
+    int seeded = 0;
+    const auto mix = [&digest](std::uint64_t v) { digest = (digest ^ v) * 1099511628211ull; };
+    for (int column = 0; column < 65536; ++column) {
+        const TimedStructureRecord& r = *types_->GetTimedRecord(column);
+        if (r.fadeInMinutes == 0 && r.onMinute == 0 && r.offMinute == 0 && r.fadeOutMinutes == 0)
+            continue;
+        ++seeded;
+        mix(std::uint64_t(column));
+        mix(std::uint64_t(std::uint16_t(r.onMinute)));
+        mix(r.fadeInMinutes);
+        mix(std::uint64_t(std::uint16_t(r.offMinute)));
+        mix(r.fadeOutMinutes);
+        mix(std::uint64_t(r.state) << 8 | r.intensity);
+        mix(std::uint64_t(std::uint16_t(r.lastMinute)));
+    }
+    EXPECT_EQ(seeded, 3922);
+    EXPECT_EQ(digest, 12223683975883425709ull);
+    EXPECT_EQ(GameRandom(), 18397);
+    for (int column = 0; column < 65536; ++column)
+        types_->ResetTimedRecord(column);
+}
+
 TEST_F(WorldGridTest, Section11RoundTripsAndRefusesWrongSizes) {
     Bytes pattern(65536);
     for (std::size_t i = 0; i < pattern.size(); ++i)
