@@ -1,6 +1,6 @@
 // Writing and reading back a block data file of the size of a saved game:
 // 25 entries of 1 MiB each, stored as they are.
-#include "app/BlockDataFile.h"
+#include "core/BlockDataFile.h"
 
 #include <benchmark/benchmark.h>
 

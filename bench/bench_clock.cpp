@@ -2,8 +2,8 @@
 // minute ticks each, with the periodic processing of the game's own owners
 // on an empty map (no stations, no trains, no factories). One iteration is
 // one game day, so the time per iteration is the figure (µs per game day).
-#include "app/GameInfo.h"
-#include "app/Random.h"
+#include "core/GameInfo.h"
+#include "core/Random.h"
 #include "sim/Calendar.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"

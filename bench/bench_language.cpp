@@ -1,6 +1,6 @@
 // Loading a language text file and putting its tables in place, as the
 // window layer does when it initialises: inflate, check, swap.
-#include "app/LanguageText.h"
+#include "text/LanguageText.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // One frame of the loading screen at 1280 × 800 on the headless device:
 // clear, the black background, six banner tiles, the turning indicator and
 // the caption, present.
-#include "app/GamePaths.h"
-#include "app/SingletonTable.h"
+#include "core/GamePaths.h"
+#include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/LoadingScreen.h"
 #include "platform/gpu/Gpu.h"

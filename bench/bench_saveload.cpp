@@ -3,9 +3,9 @@
 // the cell flags), against plain zlib level-9 compression of the same bytes.
 // The counter "vs_zlib" is the save's (or load's) time divided by the time
 // zlib alone takes to compress (or decompress) those sections ("zlib_ms").
-#include "app/GameInfo.h"
-#include "app/SaveLoad.h"
-#include "app/SingletonTable.h"
+#include "core/GameInfo.h"
+#include "save/SaveLoad.h"
+#include "core/SingletonTable.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
 #include "world/WorldGrid.h"

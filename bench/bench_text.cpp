@@ -2,7 +2,7 @@
 // 12-pixel font on the headless device (1280 × 800): the cached frame (every
 // label already has its texture) and the first frame (every label rendered
 // and uploaded, from an empty cache).
-#include "app/SingletonTable.h"
+#include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/TextRenderer.h"
 #include "platform/gpu/Gpu.h"

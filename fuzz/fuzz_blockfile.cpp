@@ -2,7 +2,7 @@
 // file, opened the way the game opens saved games and the wave bank, checked,
 // and every byte of every entry is read.
 #include "FuzzScratchFile.h"
-#include "app/BlockDataFile.h"
+#include "core/BlockDataFile.h"
 #include "platform/os/Path.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Fuzzes the language text file reader: the input is taken both as the
 // file on disk (one zlib stream) and as an already inflated image.
 #include "FuzzScratchFile.h"
-#include "app/LanguageText.h"
-#include "app/ZFile.h"
+#include "text/LanguageText.h"
+#include "text/ZFile.h"
 
 #include <cstdint>
 #include <memory>

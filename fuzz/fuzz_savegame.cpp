@@ -12,10 +12,10 @@
 // A file the reader refuses must leave the running game as it was.
 #include "FuzzScratchFile.h"
 
-#include "app/BlockDataFile.h"
-#include "app/GameInfo.h"
-#include "app/SaveLoad.h"
-#include "app/SingletonTable.h"
+#include "core/BlockDataFile.h"
+#include "core/GameInfo.h"
+#include "save/SaveLoad.h"
+#include "core/SingletonTable.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
 #include "world/WorldGrid.h"

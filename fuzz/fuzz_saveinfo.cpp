@@ -5,9 +5,9 @@
 // a well-formed container, so that the record's values, positions and texts
 // are reached with small inputs.
 #include "FuzzScratchFile.h"
-#include "app/BlockDataFile.h"
-#include "app/GameInfo.h"
-#include "app/SaveInfo.h"
+#include "core/BlockDataFile.h"
+#include "core/GameInfo.h"
+#include "save/SaveInfo.h"
 
 #include <algorithm>
 #include <cstdint>

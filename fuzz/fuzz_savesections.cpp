@@ -4,9 +4,9 @@
 // (mostly refused for their size, which must then change nothing), then
 // repeated to each section's exact size, which every reader but the clock's
 // takes. Whatever was read is saved again.
-#include "app/GameInfo.h"
-#include "app/SaveInfo.h"
-#include "app/SaveSections.h"
+#include "core/GameInfo.h"
+#include "save/SaveInfo.h"
+#include "save/SaveSections.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"
 #include "sim/Notices.h"

@@ -1,7 +1,7 @@
 // Fuzzes the string tables of the language modules and the option file.
 #include "FuzzScratchFile.h"
 #include "platform/os/StringTable.h"
-#include "ui/OptionTable.h"
+#include "core/OptionTable.h"
 
 #include <cstdint>
 #include <string>

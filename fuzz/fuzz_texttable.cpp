@@ -1,6 +1,6 @@
 // Fuzzes the comma-separated text table of the model viewer's list.
 #include "FuzzScratchFile.h"
-#include "app/TextTable.h"
+#include "text/TextTable.h"
 
 #include <cstdint>
 

@@ -6,9 +6,9 @@
 //   --frames N          end after N frames
 //   --screenshot FILE   write the last presented frame as a BMP file
 //                       (headless runs default to the user's "Photo" folder)
-#include "app/DataFolders.h"
+#include "core/DataFolders.h"
 #include "app/GameApp.h"
-#include "app/SingletonTable.h"
+#include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "platform/gpux/ImageFile.h"
 #include "platform/shell/Window.h"

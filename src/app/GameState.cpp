@@ -2,9 +2,9 @@
 
 #include "app/EngineLifecycle.h"
 #include "app/GameApp.h"
-#include "app/GameInfo.h"
+#include "core/GameInfo.h"
 #include "app/MainFrame.h"
-#include "app/SingletonTable.h"
+#include "core/SingletonTable.h"
 #include "app/SystemInfo.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/FontSet.h"
@@ -24,7 +24,7 @@
 #include "transport/RoadTraffic.h"
 #include "transport/ShipManager.h"
 #include "transport/TrainFleet.h"
-#include "ui/OptionTable.h"
+#include "core/OptionTable.h"
 #include "ui/WindowLayer.h"
 #include "world/Land.h"
 

@@ -1,18 +1,18 @@
 #include "app/MainFrame.h"
 
 #include "app/GameApp.h"
-#include "app/GameInfo.h"
+#include "core/GameInfo.h"
 #include "app/GameState.h"
-#include "app/SaveLoad.h"
+#include "save/SaveLoad.h"
 #include "app/SettingsFile.h"
-#include "app/SingletonTable.h"
+#include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/InputDevices.h"
 #include "gfx/MovieCapture.h"
 #include "mapview/MapView.h"
 #include "sim/PlayState.h"
 #include "sound/GameSound.h"
-#include "ui/OptionTable.h"
+#include "core/OptionTable.h"
 
 #include <algorithm>
 #include <cstring>

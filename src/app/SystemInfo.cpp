@@ -1,7 +1,7 @@
 #include "app/SystemInfo.h"
 
-#include "app/LifecycleTrace.h"
-#include "app/SingletonTable.h"
+#include "core/LifecycleTrace.h"
+#include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/os/CpuProbe.h"

@@ -1,6 +1,6 @@
 #include "app/WorldSlot12.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 CWorldSlot12::CWorldSlot12() { TraceLifecycle("+CWorldSlot12"); }
 

@@ -1,6 +1,6 @@
 #include "gfx/BitmapFont.h"
 
-#include "app/GamePaths.h"
+#include "core/GamePaths.h"
 #include "platform/os/ByteIO.h"
 #include "platform/os/TextCodec.h"
 

@@ -1,14 +1,14 @@
 #include "gfx/D3DDevice.h"
 
-#include "app/GamePaths.h"
+#include "core/GamePaths.h"
 #include "app/GameState.h"
-#include "app/LifecycleTrace.h"
-#include "app/SingletonTable.h"
-#include "app/StringResources.h"
+#include "core/LifecycleTrace.h"
+#include "core/SingletonTable.h"
+#include "text/StringResources.h"
 #include "gfx/RenderStateBlock.h"
 #include "platform/os/Path.h"
 #include "platform/shell/MessageBox.h"
-#include "ui/OptionTable.h"
+#include "core/OptionTable.h"
 
 #include <climits>
 #include <span>

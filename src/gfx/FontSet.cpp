@@ -1,10 +1,10 @@
 #include "gfx/FontSet.h"
 
 #include "app/GameApp.h"
-#include "app/LanguageText.h"
-#include "app/LifecycleTrace.h"
+#include "text/LanguageText.h"
+#include "core/LifecycleTrace.h"
 #include "app/SettingsFile.h"
-#include "app/SingletonTable.h"
+#include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "platform/font/Font.h"
 

@@ -1,6 +1,6 @@
 #include "gfx/InputDevices.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "gfx/LoadingScreen.h"
 
 #include "app/GameState.h"
-#include "app/LifecycleTrace.h"
-#include "app/SingletonTable.h"
+#include "core/LifecycleTrace.h"
+#include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/ScreenPrimitives.h"
 

@@ -1,7 +1,7 @@
 #include "gfx/MeshCache.h"
 
-#include "app/LifecycleTrace.h"
-#include "app/SingletonTable.h"
+#include "core/LifecycleTrace.h"
+#include "core/SingletonTable.h"
 
 CMeshCache::CMeshCache() { TraceLifecycle("+CMeshCache"); }
 CMeshCache::~CMeshCache() { TraceLifecycle("-CMeshCache"); }

@@ -1,6 +1,6 @@
 #include "gfx/MovieCapture.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 CMovieCapture::CMovieCapture() { TraceLifecycle("+CMovieCapture"); }
 CMovieCapture::~CMovieCapture() { TraceLifecycle("-CMovieCapture"); }

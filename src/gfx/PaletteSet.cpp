@@ -1,6 +1,6 @@
 #include "gfx/PaletteSet.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 CPaletteSet::CPaletteSet(CD3DDevice* device_) : device(device_) { TraceLifecycle("+CPaletteSet"); }
 CPaletteSet::~CPaletteSet() { TraceLifecycle("-CPaletteSet"); }

@@ -1,6 +1,6 @@
 #include "gfx/PaletteState.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 CPaletteState::CPaletteState() { TraceLifecycle("+CPaletteState"); }
 CPaletteState::~CPaletteState() { TraceLifecycle("-CPaletteState"); }

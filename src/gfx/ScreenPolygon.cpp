@@ -1,10 +1,10 @@
 #include "gfx/ScreenPolygon.h"
 
-#include "app/SingletonTable.h"
+#include "core/SingletonTable.h"
 #include "gfx/ScreenPrimitives.h"
 #include "mapview/TileRenderer.h"
 #include "transport/TrainFleet.h"
-#include "ui/OptionTable.h"
+#include "core/OptionTable.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "gfx/ScreenPrimitives.h"
 
-#include "app/SingletonTable.h"
+#include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 
 #include <algorithm>

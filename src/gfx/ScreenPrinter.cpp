@@ -1,6 +1,6 @@
 #include "gfx/ScreenPrinter.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 CScreenPrinter::CScreenPrinter() { TraceLifecycle("+CScreenPrinter"); }
 CScreenPrinter::~CScreenPrinter() { TraceLifecycle("-CScreenPrinter"); }

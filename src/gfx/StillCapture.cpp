@@ -1,6 +1,6 @@
 #include "gfx/StillCapture.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 CStillCapture::CStillCapture() { TraceLifecycle("+CStillCapture"); }
 CStillCapture::~CStillCapture() { TraceLifecycle("-CStillCapture"); }

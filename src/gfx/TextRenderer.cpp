@@ -1,6 +1,6 @@
 #include "gfx/TextRenderer.h"
 
-#include "app/SingletonTable.h"
+#include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/ScreenPrimitives.h"
 #include "gfx/ScreenVertex.h"

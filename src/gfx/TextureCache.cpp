@@ -1,6 +1,6 @@
 #include "gfx/TextureCache.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 CTextureCache::CTextureCache() { TraceLifecycle("+CTextureCache"); }
 CTextureCache::~CTextureCache() { TraceLifecycle("-CTextureCache"); }

@@ -1,6 +1,6 @@
 #include "mapview/MapView.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 namespace {
 // Map size in pixels at zoom 1 (256 × 256 cells in the isometric layout).

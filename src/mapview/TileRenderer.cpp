@@ -1,6 +1,6 @@
 #include "mapview/TileRenderer.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 CTileRenderer::CTileRenderer() { TraceLifecycle("+CTileRenderer"); }
 

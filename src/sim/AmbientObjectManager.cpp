@@ -1,6 +1,6 @@
 #include "sim/AmbientObjectManager.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 CAmbientObjectManager::CAmbientObjectManager() { TraceLifecycle("+CAmbientObjectManager"); }
 

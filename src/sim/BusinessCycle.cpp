@@ -2,11 +2,11 @@
 // bonuses, smoothed hourly into the economy index.
 #include "sim/BusinessCycle.h"
 
-#include "app/Random.h"
+#include "core/Random.h"
 #include "sim/GameClock.h"
 #include "sim/Notices.h"
 #include "sim/Payments.h"
-#include "ui/OptionTable.h"
+#include "core/OptionTable.h"
 
 #include <cmath>
 

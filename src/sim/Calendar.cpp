@@ -1,6 +1,6 @@
 #include "sim/Calendar.h"
 
-#include "app/SingletonTable.h"
+#include "core/SingletonTable.h"
 
 GameCalendarRecord GameCalendar;
 const HolidayTableData* HolidayTable = nullptr;

@@ -13,7 +13,7 @@
 #include "sim/MoneyMath.h"
 #include "sim/Notices.h"
 #include "sim/Payments.h"
-#include "ui/OptionTable.h"
+#include "core/OptionTable.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "sim/Fireworks.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 CFireworks::CFireworks() { TraceLifecycle("+CFireworks"); }
 

@@ -1,7 +1,7 @@
 #include "sim/GameClock.h"
 
-#include "app/GameInfo.h"
-#include "app/SingletonTable.h"
+#include "core/GameInfo.h"
+#include "core/SingletonTable.h"
 #include "platform/os/ByteIO.h"
 #include "sim/BusinessCycle.h"
 #include "sim/CompanyAccounts.h"

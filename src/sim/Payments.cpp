@@ -2,7 +2,7 @@
 // booked through the company accounts.
 #include "sim/Payments.h"
 
-#include "app/Random.h"
+#include "core/Random.h"
 #include "platform/os/ByteIO.h"
 #include "sim/BusinessCycle.h"
 #include "sim/Calendar.h"

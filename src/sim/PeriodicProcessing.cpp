@@ -1,14 +1,14 @@
 #include "sim/PeriodicProcessing.h"
 
-#include "app/Random.h"
-#include "app/SingletonTable.h"
+#include "core/Random.h"
+#include "core/SingletonTable.h"
 #include "sim/BusinessCycle.h"
 #include "sim/Calendar.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"
 #include "sim/Notices.h"
 #include "sim/Payments.h"
-#include "ui/OptionTable.h"
+#include "core/OptionTable.h"
 #include "world/Land.h"
 #include "world/WorldGrid.h"
 

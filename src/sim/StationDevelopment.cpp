@@ -1,6 +1,6 @@
 #include "sim/StationDevelopment.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 CStationDevelopment::CStationDevelopment() { TraceLifecycle("+CStationDevelopment"); }
 

@@ -1,6 +1,6 @@
 #include "sound/GameSound.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 CGameSound::CGameSound() { TraceLifecycle("+CGameSound"); }
 

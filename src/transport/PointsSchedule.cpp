@@ -1,6 +1,6 @@
 #include "transport/PointsSchedule.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 CPointsSchedule::CPointsSchedule() { TraceLifecycle("+CPointsSchedule"); }
 

@@ -1,6 +1,6 @@
 #include "transport/RoadTraffic.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 CRoadTraffic::CRoadTraffic() { TraceLifecycle("+CRoadTraffic"); }
 

@@ -1,6 +1,6 @@
 #include "transport/ShipManager.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 CShipManager::CShipManager() { TraceLifecycle("+CShipManager"); }
 

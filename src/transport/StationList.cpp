@@ -1,6 +1,6 @@
 #include "transport/StationList.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 CStationList::CStationList() { TraceLifecycle("+CStationList"); }
 

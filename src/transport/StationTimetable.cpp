@@ -1,6 +1,6 @@
 #include "transport/StationTimetable.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 CStationTimetable::CStationTimetable() { TraceLifecycle("+CStationTimetable"); }
 

@@ -1,6 +1,6 @@
 #include "transport/TrainFleet.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 CTrainFleet::CTrainFleet() {
     typeByte.fill(kFreeSlot);

@@ -1,6 +1,6 @@
 #include "transport/TrainModelSet.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 CTrainModelSet::CTrainModelSet() { TraceLifecycle("+CTrainModelSet"); }
 

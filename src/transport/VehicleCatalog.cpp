@@ -1,6 +1,6 @@
 #include "transport/VehicleCatalog.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 CVehicleCatalog::CVehicleCatalog() { TraceLifecycle("+CVehicleCatalog"); }
 

@@ -1,6 +1,6 @@
 #include "ui/BackBufferCopy.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 CBackBufferCopy::CBackBufferCopy() { TraceLifecycle("+CBackBufferCopy"); }
 

@@ -1,6 +1,6 @@
 #include "ui/TextEntrySet.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 CTextEntrySet::CTextEntrySet() { TraceLifecycle("+CTextEntrySet"); }
 

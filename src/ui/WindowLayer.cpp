@@ -1,7 +1,7 @@
 #include "ui/WindowLayer.h"
 
-#include "app/LanguageText.h"
-#include "app/LifecycleTrace.h"
+#include "text/LanguageText.h"
+#include "core/LifecycleTrace.h"
 #include "sim/PlayState.h"
 
 CWindowLayer::CWindowLayer() {

@@ -1,6 +1,6 @@
 #include "world/Coastline.h"
 
-#include "app/GamePaths.h"
+#include "core/GamePaths.h"
 #include "platform/os/ByteIO.h"
 #include "platform/os/Log.h"
 #include "platform/os/Path.h"

@@ -1,6 +1,6 @@
 #include "world/ConstructionMap.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 CConstructionMap::CConstructionMap() { TraceLifecycle("+CConstructionMap"); }
 

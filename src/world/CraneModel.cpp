@@ -1,6 +1,6 @@
 #include "world/CraneModel.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 CCraneModel::CCraneModel() { TraceLifecycle("+CCraneModel"); }
 

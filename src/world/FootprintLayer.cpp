@@ -1,6 +1,6 @@
 #include "world/FootprintLayer.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 CFootprintLayer::CFootprintLayer() { TraceLifecycle("+CFootprintLayer"); }
 

@@ -1,7 +1,7 @@
 #include "world/Land.h"
 
-#include "app/LifecycleTrace.h"
-#include "app/SingletonTable.h"
+#include "core/LifecycleTrace.h"
+#include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "platform/os/ByteIO.h"
 #include "platform/os/Log.h"

@@ -1,6 +1,6 @@
 #include "world/MapEdgeLinks.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 
 CMapEdgeLinks::CMapEdgeLinks() { TraceLifecycle("+CMapEdgeLinks"); }
 

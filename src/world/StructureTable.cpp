@@ -1,8 +1,8 @@
 #include "world/StructureTable.h"
 
-#include "app/LifecycleTrace.h"
-#include "app/Random.h"
-#include "app/SingletonTable.h"
+#include "core/LifecycleTrace.h"
+#include "core/Random.h"
+#include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "world/TypeClassification.h"
 

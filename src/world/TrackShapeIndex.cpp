@@ -1,6 +1,6 @@
 #include "world/TrackShapeIndex.h"
 
-#include "app/LifecycleTrace.h"
+#include "core/LifecycleTrace.h"
 #include "world/TrackShapes.h"
 #include "world/TypeClassification.h"
 

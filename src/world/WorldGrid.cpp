@@ -1,7 +1,7 @@
 #include "world/WorldGrid.h"
 
-#include "app/LifecycleTrace.h"
-#include "app/SingletonTable.h"
+#include "core/LifecycleTrace.h"
+#include "core/SingletonTable.h"
 #include "platform/os/ByteIO.h"
 #include "world/StructureTable.h"
 

@@ -5,7 +5,7 @@
 #include "app/GameApp.h"
 #include "app/GameState.h"
 #include "app/MainFrame.h"
-#include "app/SaveLoad.h"
+#include "save/SaveLoad.h"
 #include "gfx/D3DDevice.h"
 #include "world/Land.h"
 

@@ -8,17 +8,17 @@
 #include "app/EngineLifecycle.h"
 #include "app/GameApp.h"
 #include "app/GameState.h"
-#include "app/GameInfo.h"
-#include "app/GamePaths.h"
-#include "app/InstalledProducts.h"
-#include "app/LifecycleTrace.h"
-#include "app/SingletonTable.h"
+#include "core/GameInfo.h"
+#include "core/GamePaths.h"
+#include "core/InstalledProducts.h"
+#include "core/LifecycleTrace.h"
+#include "core/SingletonTable.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/input/Input.h"
 #include "platform/shell/MessageBox.h"
 #include "platform/shell/Window.h"
 #include "sim/PlayState.h"
-#include "ui/OptionTable.h"
+#include "core/OptionTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The game state's view commands: zoom range, rotation and scrolling.
 #include "app/GameState.h"
-#include "app/SingletonTable.h"
+#include "core/SingletonTable.h"
 #include "mapview/MapView.h"
-#include "ui/OptionTable.h"
+#include "core/OptionTable.h"
 
 #include <gtest/gtest.h>
 

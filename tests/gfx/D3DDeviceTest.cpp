@@ -4,10 +4,10 @@
 #include "GfxTestSupport.h"
 
 #include "app/GameState.h"
-#include "app/StringResources.h"
+#include "text/StringResources.h"
 #include "gfx/RenderStateBlock.h"
 #include "platform/shell/MessageBox.h"
-#include "ui/OptionTable.h"
+#include "core/OptionTable.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // and small image files.
 #include "TestSupport.h"
 
-#include "app/GamePaths.h"
-#include "app/SingletonTable.h"
+#include "core/GamePaths.h"
+#include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/ScreenPrimitives.h"
 #include "platform/gpu/Gpu.h"

@@ -4,7 +4,7 @@
 #include "gfx/ScreenPolygon.h"
 #include "mapview/TileRenderer.h"
 #include "transport/TrainFleet.h"
-#include "ui/OptionTable.h"
+#include "core/OptionTable.h"
 
 #include <gtest/gtest.h>
 

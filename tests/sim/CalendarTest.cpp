@@ -3,7 +3,7 @@
 // holiday rules and of a language's holiday table, and the month grid.
 #include <gtest/gtest.h>
 
-#include "app/SingletonTable.h"
+#include "core/SingletonTable.h"
 #include "sim/Calendar.h"
 
 #include <vector>

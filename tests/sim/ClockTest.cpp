@@ -4,7 +4,7 @@
 // frame's catch-up at a notice, and the clock's block of a saved game.
 #include "ClockTestSupport.h"
 
-#include "app/SingletonTable.h"
+#include "core/SingletonTable.h"
 #include "sim/BusinessCycle.h"
 #include "sim/CompanyAccounts.h"
 #include "transport/TrainFleet.h"

@@ -4,13 +4,13 @@
 // calendar and notice queue and puts the game's own owners back afterwards.
 #include <gtest/gtest.h>
 
-#include "app/GameInfo.h"
-#include "app/Random.h"
+#include "core/GameInfo.h"
+#include "core/Random.h"
 #include "sim/Calendar.h"
 #include "sim/GameClock.h"
 #include "sim/Notices.h"
 #include "sim/PeriodicProcessing.h"
-#include "ui/OptionTable.h"
+#include "core/OptionTable.h"
 
 #include <array>
 #include <map>

@@ -2,14 +2,14 @@
 // A small fake world behind the books' function tables: one train in slot 0,
 // a few tallies, owned and unowned cells, and a record of what the property
 // grid and the business tallies were told.
-#include "app/Random.h"
+#include "core/Random.h"
 #include "sim/BusinessCycle.h"
 #include "sim/Calendar.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"
 #include "sim/Notices.h"
 #include "sim/Payments.h"
-#include "ui/OptionTable.h"
+#include "core/OptionTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The factory step of the periodic processing on the real land and world
 // grid: a growing yard cell of a factory on dry flat ground advances one
 // stage; on a slope nothing grows.
-#include "app/SingletonTable.h"
+#include "core/SingletonTable.h"
 #include "sim/GameClock.h"
 #include "sim/PeriodicProcessing.h"
 #include "world/Land.h"

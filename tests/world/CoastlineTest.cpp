@@ -1,7 +1,7 @@
 // The coastline table: shape keys, the file's records and their index.
 #include "TestSupport.h"
 
-#include "app/GamePaths.h"
+#include "core/GamePaths.h"
 #include "world/Coastline.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 #include "gfx/GfxTestSupport.h"
 
-#include "app/GamePaths.h"
+#include "core/GamePaths.h"
 #include "world/Land.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // and the night-light records.
 #include "gfx/GfxTestSupport.h"
 
-#include "app/Random.h"
+#include "core/Random.h"
 #include "world/StructureTable.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // view transforms, the flag grid, and the saved-game sections 10 and 11.
 #include "world/WorldGrid.h"
 
-#include "app/Random.h"
+#include "core/Random.h"
 #include "world/StructureTable.h"
 
 #include <gtest/gtest.h>

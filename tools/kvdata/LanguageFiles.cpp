@@ -1,7 +1,7 @@
 #include "tools/kvdata/LanguageFiles.h"
 
 #include "app/GameApp.h"
-#include "app/LanguageText.h"
+#include "text/LanguageText.h"
 
 #include <cstdio>
 #include <fstream>

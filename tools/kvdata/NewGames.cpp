@@ -4,10 +4,10 @@
 // files, so the new-game list offers them and a loaded one starts afresh.
 #include "tools/kvdata/NewGames.h"
 
-#include "app/GameInfo.h"
-#include "app/GamePaths.h"
-#include "app/SaveLoad.h"
-#include "app/SingletonTable.h"
+#include "core/GameInfo.h"
+#include "core/GamePaths.h"
+#include "save/SaveLoad.h"
+#include "core/SingletonTable.h"
 #include "world/Land.h"
 #include "world/WorldGrid.h"
 

@@ -1,3 +1,0 @@
-#include "app/GameInfo.h"
-
-GameInfoRecord GameInfo;

@@ -1,0 +1,3 @@
+#include "core/GameInfo.h"
+
+GameInfoRecord GameInfo;

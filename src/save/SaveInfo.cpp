@@ -1,0 +1,392 @@
+#include "save/SaveInfo.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/GameInfo.h"
+#include "save/SaveSections.h"
+#include "core/SingletonTable.h"
+#include "gfx/D3DDevice.h"
+#include "platform/gpu/Gpu.h"
+#include "platform/os/ByteIO.h"
+#include "platform/os/TextCodec.h"
+#include "sim/Calendar.h"
+
+int SaveTextWideFlag = 1;
+
+namespace {
+
+constexpr std::array<std::uint8_t, 4> kSaveInfoMagic = {'K', 'V', 'A', 'I'};
+constexpr char kTgaSignature[] = "TRUEVISION-XFILE";
+
+std::uint32_t U32At(std::span<const std::uint8_t> b, std::size_t offset) {
+    if (offset > b.size() || b.size() - offset < 4) return 0;
+    return std::uint32_t(b[offset]) | std::uint32_t(b[offset + 1]) << 8 | std::uint32_t(b[offset + 2]) << 16 |
+           std::uint32_t(b[offset + 3]) << 24;
+}
+
+void PutU32(std::span<std::uint8_t> b, std::size_t offset, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[offset + std::size_t(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// The four texts of the record, cut as section 1 stores them.
+std::array<std::u16string, 4> RecordTexts() {
+    return {GameInfoText16(GameInfo.gameName, kGameNameUnits - 1),
+            GameInfoText16(GameInfo.cityName, kGameNameUnits - 1),
+            GameInfoText16(GameInfo.companyName, kGameNameUnits - 1),
+            GameInfoText16(GameInfo.comment, kGameCommentUnits - 1)};
+}
+
+std::uint32_t RecordTextUnits() {
+    std::uint32_t s = 0;
+    for (const std::u16string& t : RecordTexts()) s += static_cast<std::uint32_t>(t.size());
+    return s;
+}
+
+// ------------------------------------------------------------ thumbnail
+
+void DrawNoMap(gpu::Device&, int) {}
+ThumbnailMapDrawer MapDrawer = DrawNoMap;
+
+struct ThumbnailVertex {
+    float x, y, z, rhw;
+    std::uint32_t colour;
+    float u, v;
+};
+static_assert(sizeof(ThumbnailVertex) == 28);
+constexpr std::uint32_t kThumbnailFvf = gpu::kFvfXyzRhw | gpu::kFvfDiffuse | gpu::kFvfTex1;
+constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
+
+// Puts the device's states back when the thumbnail is done, whichever step
+// it ends at: the back buffer as the render target, the minification filter,
+// the texture of stage 0 and the vertex format.
+class ThumbnailStateGuard {
+public:
+    explicit ThumbnailStateGuard(gpu::Device& device) : device_(device) {
+        device_.GetBackBuffer(backBuffer_);
+        device_.GetTexture(0, texture_);
+        device_.GetSamplerState(0, gpu::kSampMinFilter, minFilter_);
+        device_.GetFVF(fvf_);
+    }
+    ~ThumbnailStateGuard() {
+        device_.SetSamplerState(0, gpu::kSampMinFilter, minFilter_);
+        device_.SetTexture(0, texture_);
+        device_.SetFVF(fvf_);
+        if (backBuffer_) device_.SetRenderTarget(0, backBuffer_);
+    }
+    ThumbnailStateGuard(const ThumbnailStateGuard&) = delete;
+    ThumbnailStateGuard& operator=(const ThumbnailStateGuard&) = delete;
+    const gpu::SurfacePtr& BackBuffer() const { return backBuffer_; }
+
+private:
+    gpu::Device& device_;
+    gpu::SurfacePtr backBuffer_;
+    gpu::TexturePtr texture_;
+    std::uint32_t minFilter_ = gpu::kTexfPoint;
+    std::uint32_t fvf_ = 0;
+};
+
+// ------------------------------------------------------------ reading
+
+// The save info block inside a mapped block data file: [32, 32 + U) of the
+// view, cut to the view.
+std::span<const std::uint8_t> BlockOf(const CMappedFile* file) {
+    if (!file) return {};
+    const std::span<const std::uint8_t> bytes = file->GetBytes();
+    BlockFileHeader header;
+    if (!ReadBlockFileHeader(bytes, header) || bytes.size() < BlockFileHeader::kSize) return {};
+    const std::size_t room = bytes.size() - BlockFileHeader::kSize;
+    return bytes.subspan(BlockFileHeader::kSize, std::min<std::size_t>(header.userHeaderSize, room));
+}
+
+} // namespace
+
+// ------------------------------------------------------------ sizes
+
+std::uint32_t GetSaveInfoStringAreaSize() { return 2 * RecordTextUnits() + 8; }
+std::uint32_t GetSaveInfoRecordSize() { return kSaveInfoRecordHeadSize + GetSaveInfoStringAreaSize(); }
+std::uint32_t GetSaveInfoBlockSize() { return kSaveInfoRecordOffset + GetSaveInfoRecordSize(); }
+
+// ------------------------------------------------------------ filling
+
+int InitSaveInfoHeader(std::span<std::uint8_t> header, std::uint32_t blockSize) {
+    if (header.size() < kSaveInfoHeaderSize) return 0;
+    std::fill_n(header.begin(), kSaveInfoHeaderSize, std::uint8_t{0});
+    std::copy(kSaveInfoMagic.begin(), kSaveInfoMagic.end(), header.begin());
+    PutU32(header, 4, kSaveInfoHeaderSize);
+    PutU32(header, 8, blockSize);
+    PutU32(header, 12, 1);
+    PutU32(header, 16, 1);
+    // 20: the wide-strings flag, set by the writer of the file; 24, 28: 0.
+    return 1;
+}
+
+int FillSaveInfoRecord(std::span<std::uint8_t> record) {
+    const std::array<std::u16string, 4> texts = RecordTexts();
+    std::uint32_t units = 0;
+    for (const std::u16string& t : texts) units += static_cast<std::uint32_t>(t.size());
+    const std::uint32_t size = kSaveInfoRecordHeadSize + 2 * units + 8;
+    if (record.size() != size) return 0;
+    os::ByteWriter w(record);
+    w.u32(size);
+    w.i32(GameInfo.scenarioNumber);
+    w.i32(GameInfo.newGameFlag);
+    w.i32(GameCalendar.year);
+    w.i32(GameCalendar.month);
+    w.i32(GameCalendar.day);
+    w.i32(GameCalendar.hour);
+    w.i32(GameCalendar.minute);
+    w.i32(GameCalendar.second);
+    w.zeros(12);
+    std::uint32_t position = 0;
+    for (const std::u16string& t : texts) {
+        w.u32(position);
+        position += static_cast<std::uint32_t>(t.size()) + 1;
+    }
+    for (const std::u16string& t : texts) {
+        for (char16_t u : t) w.u16(u);
+        w.u16(0);
+    }
+    return w.ok() && w.pos() == size ? 1 : 0;
+}
+
+int InitThumbnailBmpHeader(std::span<std::uint8_t> bitmap) {
+    if (bitmap.size() < kSaveInfoBmpHeaderSize) return 0;
+    os::ByteWriter w(bitmap.first(kSaveInfoBmpHeaderSize));
+    // File header.
+    w.u8('B');
+    w.u8('M');
+    w.u32(kSaveInfoBmpFileSize);
+    w.u16(0);
+    w.u16(0);
+    w.u32(kSaveInfoBmpPixelOffset);
+    // Info header: 32-bit rows, bottom-up, uncompressed.
+    w.u32(40);
+    w.i32(kThumbnailWidth);
+    w.i32(kThumbnailWidth);
+    w.u16(1);
+    w.u16(32);
+    w.u32(0);
+    w.u32(0);
+    w.i32(0);
+    w.i32(0);
+    w.u32(0x1000000);
+    w.u32(0);
+    return w.ok() && w.pos() == kSaveInfoBmpHeaderSize ? 1 : 0;
+}
+
+int InitThumbnailTga(std::span<std::uint8_t> tga) {
+    if (tga.size() != kSaveInfoTgaSize) return 0;
+    os::ByteWriter head(tga.first(kSaveInfoTgaHeaderSize));
+    head.u8(0);      // no image id
+    head.u8(0);      // no colour map
+    head.u8(2);      // uncompressed true colour
+    head.zeros(5);   // colour map specification
+    head.u16(0);     // x origin
+    head.u16(0);     // y origin
+    head.u16(kThumbnailWidth);
+    head.u16(kThumbnailWidth);
+    head.u8(32);
+    head.u8(8);      // eight alpha bits, origin at the lower left
+    os::ByteWriter foot(tga.last(kSaveInfoTgaFooterSize));
+    foot.u32(0);     // no extension area
+    foot.u32(0);     // no developer directory
+    for (const char* c = kTgaSignature; *c; ++c) foot.u8(static_cast<std::uint8_t>(*c));
+    foot.u8('.');
+    foot.u8(0);
+    return head.ok() && foot.ok() && foot.pos() == kSaveInfoTgaFooterSize ? 1 : 0;
+}
+
+// ------------------------------------------------------------ thumbnail
+
+void SetThumbnailMapDrawer(ThumbnailMapDrawer drawer) { MapDrawer = drawer ? drawer : DrawNoMap; }
+
+int RenderSaveThumbnail(std::span<std::uint8_t> block) {
+    CD3DDevice* holder = SingletonTable.d3dDevice;
+    gpu::Device* device = holder ? holder->GetDevice() : nullptr;
+    return device ? RenderSaveThumbnail(*device, block) : 0;
+}
+
+int RenderSaveThumbnail(gpu::Device& device, std::span<std::uint8_t> block) {
+    if (block.size() < kSaveInfoPixelOffset + kThumbnailPixelBytes) return 0;
+    constexpr int kMapSize = 256;
+    constexpr int kSize = int(kThumbnailWidth);
+    ThumbnailStateGuard guard(device);
+    if (!guard.BackBuffer()) return 0;
+
+    gpu::TexturePtr mapTexture, smallTexture;
+    gpu::SurfacePtr copy;
+    if (gpu::Failed(device.CreateTexture(kMapSize, kMapSize, 1, gpu::kUsageRenderTarget, gpu::Format::X8R8G8B8,
+                                         gpu::Pool::Default, mapTexture)) ||
+        gpu::Failed(device.CreateTexture(kSize, kSize, 1, gpu::kUsageRenderTarget, gpu::Format::X8R8G8B8,
+                                         gpu::Pool::Default, smallTexture)) ||
+        gpu::Failed(device.CreateOffscreenPlainSurface(kSize, kSize, gpu::Format::X8R8G8B8, gpu::Pool::SystemMem,
+                                                       copy)))
+        return 0;
+    const gpu::SurfacePtr mapTarget = mapTexture->GetSurfaceLevel(0);
+    const gpu::SurfacePtr smallTarget = smallTexture->GetSurfaceLevel(0);
+    if (!mapTarget || !smallTarget) return 0;
+
+    // The whole minimap at 256 x 256.
+    if (gpu::Failed(device.SetRenderTarget(0, mapTarget)) ||
+        gpu::Failed(device.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, kOpaqueBlack, 1.0f, 0)))
+        return 0;
+    MapDrawer(device, kMapSize);
+
+    // Halved onto 128 x 128 through a linear minification filter.
+    if (gpu::Failed(device.SetRenderTarget(0, smallTarget)) ||
+        gpu::Failed(device.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, kOpaqueBlack, 1.0f, 0)) ||
+        gpu::Failed(device.SetTexture(0, mapTexture)))
+        return 0;
+    std::uint32_t minFilter = 0;
+    device.GetSamplerState(0, gpu::kSampMinFilter, minFilter);
+    if (minFilter != gpu::kTexfLinear) device.SetSamplerState(0, gpu::kSampMinFilter, gpu::kTexfLinear);
+    const float s = float(kSize);
+    const ThumbnailVertex strip[4] = {
+        {0, 0, 0, 1, 0xFFFFFFFFu, 0, 0},
+        {s, 0, 0, 1, 0xFFFFFFFFu, 1, 0},
+        {0, s, 0, 1, 0xFFFFFFFFu, 0, 1},
+        {s, s, 0, 1, 0xFFFFFFFFu, 1, 1},
+    };
+    device.SetFVF(kThumbnailFvf);
+    const gpu::Result drawn = device.DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, strip, sizeof(ThumbnailVertex));
+    device.SetSamplerState(0, gpu::kSampMinFilter, minFilter);
+    device.SetTexture(0, nullptr);
+    if (gpu::Failed(drawn)) return 0;
+
+    // Back to the back buffer; the picture is read back and stored bottom-up
+    // with opaque alpha.
+    if (gpu::Failed(device.SetRenderTarget(0, guard.BackBuffer())) ||
+        gpu::Failed(device.GetRenderTargetData(smallTarget, copy)))
+        return 0;
+    gpu::LockedRect locked;
+    if (gpu::Failed(copy->LockRect(locked, nullptr, gpu::kLockReadOnly))) return 0;
+    std::span<std::uint8_t> pixels = block.subspan(kSaveInfoPixelOffset, kThumbnailPixelBytes);
+    const auto* rows = static_cast<const std::uint8_t*>(locked.bits);
+    for (int y = 0; y < kSize; ++y) {
+        const std::uint8_t* row = rows + std::size_t(y) * std::size_t(locked.pitch);
+        std::uint8_t* out = pixels.data() + std::size_t(kSize - 1 - y) * kThumbnailWidth * 4;
+        for (int x = 0; x < kSize; ++x) {
+            out[4 * x + 0] = row[4 * x + 0]; // blue
+            out[4 * x + 1] = row[4 * x + 1]; // green
+            out[4 * x + 2] = row[4 * x + 2]; // red
+            out[4 * x + 3] = 0xFF;
+        }
+    }
+    copy->UnlockRect();
+    return 1;
+}
+
+int FillSaveInfoBlock(std::span<std::uint8_t> block, bool renderThumbnail) {
+    const std::uint32_t size = GetSaveInfoBlockSize();
+    if (block.size() != size) return 0;
+    std::fill(block.begin(), block.end(), std::uint8_t{0});
+    InitSaveInfoHeader(block, size);
+    PutU32(block, 20, 1); // every file this program writes holds UTF-16 strings
+    SaveTextWideFlag = 1;
+    if (!FillSaveInfoRecord(block.subspan(kSaveInfoRecordOffset)) ||
+        !InitThumbnailBmpHeader(block.subspan(kSaveInfoBmpOffset, kSaveInfoBmpHeaderSize)) ||
+        !InitThumbnailTga(block.subspan(kSaveInfoTgaOffset, kSaveInfoTgaSize)))
+        return 0;
+    if (renderThumbnail && !RenderSaveThumbnail(block)) {
+        // A thumbnail that could not be made is left black and transparent.
+        std::span<std::uint8_t> pixels = block.subspan(kSaveInfoPixelOffset, kThumbnailPixelBytes);
+        std::fill(pixels.begin(), pixels.end(), std::uint8_t{0});
+    }
+    return 1;
+}
+
+// ------------------------------------------------------------ validation
+
+int IsSaveInfoHeaderValid(std::span<const std::uint8_t> header) {
+    if (header.size() < kSaveInfoHeaderSize) return 0;
+    return std::equal(kSaveInfoMagic.begin(), kSaveInfoMagic.end(), header.begin()) &&
+                   U32At(header, 4) == kSaveInfoHeaderSize && U32At(header, 12) == 1 && U32At(header, 16) < 2
+               ? 1
+               : 0;
+}
+
+std::uint32_t GetSaveInfoWideFlag(std::span<const std::uint8_t> header) {
+    if (header.size() < kSaveInfoHeaderSize) return 0;
+    return U32At(header, 20);
+}
+
+// ------------------------------------------------------------ CSaveInfoFile
+
+CSaveInfoFile::~CSaveInfoFile() { DeleteMappedFile(file_); }
+
+int CSaveInfoFile::Open(std::string_view path) {
+    CBlockFileReader reader;
+    if (!OpenMappedBlockFile(path, reader)) return 0;
+    const std::span<const std::uint8_t> header = reader.GetUserHeader();
+    if (!reader.HasView() || header.size() < kSaveInfoHeaderSize || !IsSaveInfoHeaderValid(header)) {
+        CloseMappedBlockFile(reader);
+        return 0;
+    }
+    auto fresh = std::make_unique<CMappedFile>(std::move(static_cast<CMappedFile&>(reader)));
+    DeleteMappedFile(file_);
+    file_ = std::move(fresh);
+    return 1;
+}
+
+int CSaveInfoFile::OpenNew(std::unique_ptr<CSaveInfoFile>& out, std::string_view path) {
+    auto reader = std::make_unique<CSaveInfoFile>();
+    if (!reader->Open(path)) return 0;
+    out = std::move(reader);
+    return 1;
+}
+
+int CSaveInfoFile::Copy(const CSaveInfoFile& other) {
+    if (!other.file_ || &other == this) return 0;
+    auto fresh = std::make_unique<CMappedFile>();
+    if (!fresh->Duplicate(*other.file_, true) || !fresh->HasView()) return 0;
+    DeleteMappedFile(file_);
+    file_ = std::move(fresh);
+    return 1;
+}
+
+int CSaveInfoFile::CopyNew(std::unique_ptr<CSaveInfoFile>& out, const CSaveInfoFile& other) {
+    auto reader = std::make_unique<CSaveInfoFile>();
+    if (!reader->Copy(other)) return 0;
+    out = std::move(reader);
+    return 1;
+}
+
+std::span<const std::uint8_t> CSaveInfoFile::GetSaveInfoBlock() const { return BlockOf(file_.get()); }
+
+std::span<const std::uint8_t> CSaveInfoFile::GetThumbnailBitmap() const {
+    const std::span<const std::uint8_t> block = GetSaveInfoBlock();
+    if (block.size() < kSaveInfoBmpOffset + kSaveInfoBmpFileSize) return {};
+    return block.subspan(kSaveInfoBmpOffset, kSaveInfoBmpFileSize);
+}
+
+std::span<const std::uint8_t> CSaveInfoFile::GetThumbnailTga() const {
+    const std::span<const std::uint8_t> block = GetSaveInfoBlock();
+    if (block.size() < kSaveInfoTgaOffset + kSaveInfoTgaSize) return {};
+    return block.subspan(kSaveInfoTgaOffset, kSaveInfoTgaSize);
+}
+
+std::uint32_t CSaveInfoFile::BlockU32(std::size_t offset) const { return U32At(GetSaveInfoBlock(), offset); }
+
+std::uint32_t CSaveInfoFile::RecordU32(std::size_t offset) const {
+    return BlockU32(std::size_t(kSaveInfoRecordOffset) + offset);
+}
+
+std::u16string CSaveInfoFile::RecordText(std::size_t positionField) const {
+    const std::span<const std::uint8_t> block = GetSaveInfoBlock();
+    if (block.size() < std::size_t(kSaveInfoRecordOffset) + kSaveInfoRecordHeadSize) return {};
+    const std::span<const std::uint8_t> record = block.subspan(kSaveInfoRecordOffset);
+    // The record's own size must lie inside the block; the texts inside it.
+    const std::uint32_t recordSize = U32At(record, 0);
+    if (recordSize < kSaveInfoRecordHeadSize || recordSize > record.size()) return {};
+    const std::span<const std::uint8_t> area =
+        record.subspan(kSaveInfoRecordHeadSize, recordSize - kSaveInfoRecordHeadSize);
+    const std::uint64_t position = U32At(record, positionField);
+    if (U32At(block, 20) != 0) {
+        if (position >= area.size() / 2) return {};
+        return os::Utf16FromBytes(area.subspan(std::size_t(2 * position)));
+    }
+    // Older files: ANSI texts, positions in bytes.
+    if (position >= area.size()) return {};
+    return os::AnsiToUtf16(area.subspan(std::size_t(position)));
+}

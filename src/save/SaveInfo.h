@@ -1,0 +1,166 @@
+#pragma once
+// The save info block: the user header of every saved game and new-game
+// file. A 32-byte header ("KVAI"), a 128 x 128 thumbnail stored once with
+// bitmap headers and once as a TGA image over the same pixels, and a record
+// with the game's names and date.
+//
+// Layout (offsets from the start of the block, which lies at file offset 32):
+//   0        header (32 bytes)
+//   32       bitmap file and info headers (54 bytes); the bitmap's pixels are
+//            the TGA image's
+//   86       TGA image: 18-byte header, 128 x 128 pixels of 4 bytes (blue,
+//            green, red, alpha; the bottom row first), 26-byte TGA 2.0 footer
+//   65,666   2 zero bytes
+//   65,668   info record: 64 bytes of values, then the string area with the
+//            game, city and company names and the comment, each with its
+//            terminating zero, one after the other
+#include "core/BlockDataFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace gpu {
+class Device;
+}
+
+// 1 when the strings of the file being read are UTF-16, 0 when they are in
+// the ANSI code page (files of older versions). Reading a file sets it from
+// its save info header before any section is read; writing sets it to 1.
+extern int SaveTextWideFlag;
+
+inline constexpr std::uint32_t kSaveInfoHeaderSize = 32;
+inline constexpr std::uint32_t kSaveInfoFixedSize = 65'740; // U with four empty texts
+
+inline constexpr std::uint32_t kThumbnailWidth = 128;
+inline constexpr std::uint32_t kThumbnailPixelBytes = kThumbnailWidth * kThumbnailWidth * 4; // 65,536
+inline constexpr std::uint32_t kSaveInfoBmpOffset = 32;
+inline constexpr std::uint32_t kSaveInfoBmpHeaderSize = 54;
+inline constexpr std::uint32_t kSaveInfoBmpFileSize = 65'608;
+inline constexpr std::uint32_t kSaveInfoBmpPixelOffset = 72; // from the bitmap's start
+inline constexpr std::uint32_t kSaveInfoTgaOffset = 86;
+inline constexpr std::uint32_t kSaveInfoTgaHeaderSize = 18;
+inline constexpr std::uint32_t kSaveInfoTgaFooterSize = 26;
+inline constexpr std::uint32_t kSaveInfoTgaSize = 65'580;
+inline constexpr std::uint32_t kSaveInfoPixelOffset = kSaveInfoTgaOffset + kSaveInfoTgaHeaderSize; // 104
+inline constexpr std::uint32_t kSaveInfoRecordOffset = 65'668;
+inline constexpr std::uint32_t kSaveInfoRecordHeadSize = 64; // the values before the string area
+static_assert(kSaveInfoBmpOffset + kSaveInfoBmpPixelOffset == kSaveInfoPixelOffset);
+static_assert(kSaveInfoTgaOffset + kSaveInfoTgaSize + 2 == kSaveInfoRecordOffset);
+
+// With S = the UTF-16 lengths of GameInfo's game, city and company names and
+// comment added up (each cut as section 1 stores it):
+// the string area 2 x S + 8 bytes, the record 72 + 2 x S, the block
+// U = 65,740 + 2 x S.
+std::uint32_t GetSaveInfoStringAreaSize();
+std::uint32_t GetSaveInfoRecordSize();
+std::uint32_t GetSaveInfoBlockSize();
+
+// The header with the wide-strings flag 0 and U = blockSize. 0 when the
+// header is shorter than 32 bytes.
+int InitSaveInfoHeader(std::span<std::uint8_t> header, std::uint32_t blockSize);
+// The record from GameInfo, the calendar's date and time: exactly
+// GetSaveInfoRecordSize() bytes, else 0.
+int FillSaveInfoRecord(std::span<std::uint8_t> record);
+// The bitmap's file and info headers (54 bytes).
+int InitThumbnailBmpHeader(std::span<std::uint8_t> bitmap);
+// The TGA header and footer of the 65,580-byte image; the pixels are left
+// as they are.
+int InitThumbnailTga(std::span<std::uint8_t> tga);
+
+// Renders the map's thumbnail into the block's pixels with the engine's
+// device: 1, or 0 when there is no device or a step failed (the pixels are
+// then as they were). The second form draws with the given device.
+int RenderSaveThumbnail(std::span<std::uint8_t> block);
+int RenderSaveThumbnail(gpu::Device& device, std::span<std::uint8_t> block);
+
+// What the thumbnail shows: the whole minimap drawn over a size x size
+// render target that is set and cleared to opaque black. The minimap is not
+// drawn yet, so by default nothing is drawn and the thumbnail is black; a
+// drawer can be put in (tests; null puts the default back).
+using ThumbnailMapDrawer = void (*)(gpu::Device& device, int size);
+void SetThumbnailMapDrawer(ThumbnailMapDrawer drawer);
+
+// Fills the whole block for a save of the running game: header (wide-strings
+// flag 1), bitmap and TGA headers and footer, the info record. The pixels
+// are rendered when renderThumbnail is set and rendering works; otherwise
+// they are zero. 0 when the block's size is not GetSaveInfoBlockSize().
+int FillSaveInfoBlock(std::span<std::uint8_t> block, bool renderThumbnail);
+
+// 1 when the magic is "KVAI", the header size 32, the field at 12 is 1 and
+// the field at 16 is below 2. 0 for fewer than 32 bytes.
+int IsSaveInfoHeaderValid(std::span<const std::uint8_t> header);
+// The wide-strings flag of a valid header (the field at 20).
+std::uint32_t GetSaveInfoWideFlag(std::span<const std::uint8_t> header);
+
+// Reads the save info block of a file without its sections (the file dialog's
+// preview, the new-game list). The file stays mapped while it is open; the
+// spans handed out point into that view and live until the next Open, Copy
+// or the destructor. Every value and text is read within the block: a value
+// outside it reads as 0 and a text whose position or record lies outside it
+// is empty.
+class CSaveInfoFile {
+public:
+    CSaveInfoFile() = default;
+    ~CSaveInfoFile();
+    CSaveInfoFile(const CSaveInfoFile&) = delete;
+    CSaveInfoFile& operator=(const CSaveInfoFile&) = delete;
+
+    // Opens a block data file whose user header is a valid save info block
+    // (at least 32 bytes, valid header): 1, and the previous file is closed.
+    // 0 keeps the previous file.
+    int Open(std::string_view path);
+    static int OpenNew(std::unique_ptr<CSaveInfoFile>& out, std::string_view path);
+    // Shares the other reader's file with a view of its own: 1, or 0 (this
+    // reader is then unchanged).
+    int Copy(const CSaveInfoFile& other);
+    static int CopyNew(std::unique_ptr<CSaveInfoFile>& out, const CSaveInfoFile& other);
+
+    bool IsOpen() const { return file_ != nullptr; }
+
+    // The whole block (file offset 32), the bitmap (file offset 64, 65,608
+    // bytes) and the TGA image (file offset 118, 65,580 bytes); empty when
+    // nothing is open or the block is too short to hold them.
+    std::span<const std::uint8_t> GetSaveInfoBlock() const;
+    std::span<const std::uint8_t> GetThumbnailBitmap() const;
+    std::span<const std::uint8_t> GetThumbnailTga() const;
+
+    // The header's fields at 12, 16, 20 (the wide-strings flag), 24 and 28.
+    std::uint32_t GetHeaderField12() const { return BlockU32(12); }
+    std::uint32_t GetHeaderField16() const { return BlockU32(16); }
+    std::uint32_t GetWideFlag() const { return BlockU32(20); }
+    std::uint32_t GetHeaderField24() const { return BlockU32(24); }
+    std::uint32_t GetHeaderField28() const { return BlockU32(28); }
+    // The bitmap's file size field.
+    std::uint32_t GetBitmapFileSize() const { return BlockU32(kSaveInfoBmpOffset + 2); }
+    // The record's values.
+    std::uint32_t GetRecordSize() const { return RecordU32(0); }
+    std::uint32_t GetScenarioNumber() const { return RecordU32(4); }
+    std::uint32_t GetNewGameFlag() const { return RecordU32(8); }
+    std::uint32_t GetYear() const { return RecordU32(12); }
+    std::uint32_t GetMonth() const { return RecordU32(16); }
+    std::uint32_t GetDay() const { return RecordU32(20); }
+    std::uint32_t GetHour() const { return RecordU32(24); }
+    std::uint32_t GetMinute() const { return RecordU32(28); }
+    std::uint32_t GetSecond() const { return RecordU32(32); }
+    std::uint32_t GetGameNamePosition() const { return RecordU32(48); }
+    std::uint32_t GetCityNamePosition() const { return RecordU32(52); }
+    std::uint32_t GetCompanyNamePosition() const { return RecordU32(56); }
+    std::uint32_t GetCommentPosition() const { return RecordU32(60); }
+
+    // The texts, as UTF-16 (converted from the ANSI code page for files whose
+    // wide-strings flag is 0); empty when nothing is open.
+    std::u16string GetGameName() const { return RecordText(48); }
+    std::u16string GetCityName() const { return RecordText(52); }
+    std::u16string GetCompanyName() const { return RecordText(56); }
+    std::u16string GetComment() const { return RecordText(60); }
+
+private:
+    std::uint32_t BlockU32(std::size_t offset) const;
+    std::uint32_t RecordU32(std::size_t offset) const;
+    std::u16string RecordText(std::size_t positionField) const;
+
+    std::unique_ptr<CMappedFile> file_;
+};

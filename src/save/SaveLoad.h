@@ -1,0 +1,178 @@
+#pragma once
+// The saved-game controller and its holder in the singleton table.
+//
+// A saved game is one block data file of 25 entries whose user header is the
+// save info block; entry i holds section i of the running game, compressed
+// with zlib at level 9, or stored as it is when compression does not make it
+// smaller. The controller writes and reads such files, replaces an existing
+// save only by a complete new file, asks the player which file to use (file
+// dialog, remembered folder and name in the settings file), runs the
+// player's close, open, save and quit commands, and carries the running game
+// across a device reset in the work file.
+//
+// Reading is all or nothing: every entry is checked, decompressed and
+// size-checked into staging memory before any section reaches its owner,
+// so a damaged file leaves the running game exactly as it was. Should an
+// owner still refuse its section after others took theirs, the session ends
+// (the game goes back to the title) instead of leaving a half-loaded game.
+#include "text/MessageBuffers.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace shell {
+class Window;
+}
+
+inline constexpr int kSaveSectionCount = 25;
+
+inline constexpr const char* kDefaultSaveFileName = "SaveData.kvd";
+inline constexpr const char* kDefaultSaveExtension = "kvd";
+// The dialog's filter, the same in every language.
+inline constexpr const char* kSaveFileFilter = "Kelvoria Save Data Files (*.kvd)|*.kvd|All Files (*.*)|*.*||";
+// The source name message 18 reports.
+inline constexpr const char* kSaveLoadSourceName = ".\\SaveLoad";
+
+// The work file that carries a running game across a device reset, in the
+// user's data folder.
+inline constexpr const char* kWorkFileName = "740495B0DDEA49c6A961AF97F27B21CA.kvd";
+// A work file that could not be read back is kept under this visible name
+// (with " (2)", " (3)" ... before the extension when the name is taken).
+inline constexpr const char* kRecoveredGameName = "RecoveredGame";
+
+// The bytes the file reserves for a section: (size + 12) x 1,001 / 1,000,
+// 0 for an empty section.
+std::uint64_t GetSectionStoreBound(std::uint64_t size);
+
+// Stores one section's bytes into `room` (at least the section's size): the
+// zlib level-9 stream when it is not longer than the section, else the bytes
+// as they are. Returns the stored size for the directory (the stream's
+// length, or 0 for bytes stored as they are) in storedSize and the number of
+// bytes used in `used`; the zlib error code on failure (Z_OK on success).
+int StoreSectionBytes(std::span<const std::uint8_t> section, std::span<std::uint8_t> room,
+                      std::uint64_t& storedSize, std::uint64_t& used);
+
+// The largest size a section of this number may have in a file; entries that
+// claim more are refused before anything is allocated for them.
+std::uint64_t GetSectionMaxSize(int section);
+
+// The file-choice state: the dialog's settings and the last choice.
+class FileChoice {
+public:
+    std::string workText;  // the default extension handed to the dialog
+    int initialised = 0;
+    shell::Window* parent = nullptr;
+    std::optional<std::string> extension;   // absent: "kvd"
+    std::optional<std::string> folder;      // ends with a separator
+    std::optional<std::string> fileName;
+    std::optional<std::string> filter;      // absent: the language's filter
+    std::optional<std::string> chosenPath;  // the last file chosen in a dialog
+
+    // 1 when initialised and a path was chosen.
+    int GetChosenPath(std::string& out) const;
+};
+
+class CSaveLoad {
+public:
+    CSaveLoad();
+    virtual ~CSaveLoad();
+    CSaveLoad(const CSaveLoad&) = delete;
+    CSaveLoad& operator=(const CSaveLoad&) = delete;
+
+    // Reads the remembered folder and file name ("SAVE LOAD": "DIR",
+    // "FILE") and sets up the file choice for the main window. 0 without a
+    // main window.
+    virtual int Init(shell::Window* mainWindow);
+    // Writes the folder and file name of the last chosen path back and
+    // clears the file choice (extension and filter stay).
+    virtual void SaveSettings();
+    // Writes the running game into a new file at the path (the name must be
+    // free; it is created exclusively). On failure nothing is left at the
+    // path and the message buffer holds the reason.
+    virtual int WriteFile(std::string_view path);
+    // Reads the file into the running game; with readSections 0 only checks
+    // the container and its save info header. On failure the message buffer
+    // holds the reason.
+    virtual int ReadFile(std::string_view path, int readSections);
+    // Text n of the message table (0 to 27), or null.
+    virtual const char16_t* GetMessageText(int n) const;
+
+    // The sections' owners: size, writer, reader. The reader gets an empty
+    // span when the file lacks the section; numbers past 24 are accepted and
+    // ignored by the reader, refused by the others.
+    static int GetSectionSize(int section, std::uint64_t& size);
+    static int WriteSection(int section, std::span<std::uint8_t> destination);
+    static int ReadSection(int section, std::span<const std::uint8_t> source);
+    // Checks what can be checked of a section without handing it to its
+    // owner (its size, its layout, for the land and the world grid their
+    // contents); wideFlag is the text flag the file will be read with.
+    static int CheckSection(int section, std::span<const std::uint8_t> source, int wideFlag);
+
+    // Writes a temporary file beside the target and moves it over the target.
+    int SafeWrite(std::string_view path);
+    // 1 when the player chose a file, 2 when the dialog was cancelled, 0 when
+    // it could not be shown.
+    int ChooseFile(bool open, const char* title);
+
+    // The player's commands. Each first sets up the controller when needed
+    // and reports its result in the holder as well as returning it.
+    int OnCloseGame();
+    int OnOpen(int readSections, std::string* outPath);
+    int OnSave(int useCurrentFile, std::string* outPath);
+    int ConfirmQuit();
+    int OfferSaveOnQuit();
+    int LoadFile(std::string_view path, int reportFailure);
+    int SaveToPath(std::string_view path, int reportFailure);
+
+    // The message buffer and caption of the last failure.
+    const MessageBuffers& GetMessages() const { return messages; }
+    void ClearMessage() { messages.FreeMessageBuffer(); }
+
+    FileChoice fileChoice;
+    // The folder of the settings file; empty: the application's choice.
+    std::string settingsFolder;
+
+private:
+    int EnsureInit();
+    int Report(int result);
+    int WriteFileImpl(std::string_view path);
+    int ReadFileImpl(std::string_view path, int readSections);
+    int AskSaveBeforeLeaving(int questionText, int operationText);
+    void ShowFailure(int operationText, int actionText, std::string_view path);
+    void SetMessage(int n, std::initializer_list<os::MessageArg> args);
+    void SetInternalError(int operationText, int line);
+
+    MessageBuffers messages;
+};
+
+struct SaveLoadHolder {
+    CSaveLoad* saveLoad = nullptr;
+    // -1 while an operation runs, then its result.
+    int lastResult = 1;
+};
+
+// A temporary name in the target's folder; 0 when the path names no folder.
+int MakeSaveTempName(std::string_view path, std::string& out);
+
+// LoadFile without a failure box (new-game files).
+int LoadGameFile(std::string_view path);
+
+int GetWorkFilePath(std::string& out);
+// Saves the running game to the work file; the result is the save's.
+int SaveWorkFile();
+// Loads the work file and deletes it after a successful load. A file that
+// cannot be loaded is kept under a recovery name and the player is told.
+int LoadWorkFile();
+void DeleteWorkFile();
+
+// Faults that a real disk shows only rarely, for tests: the cut, flush and
+// close of the written file fail, or the move over the target fails.
+struct SaveWriteFaults {
+    bool failClose = false;
+    bool failReplace = false;
+};
+void SetSaveWriteFaults(const SaveWriteFaults& faults);

@@ -1,0 +1,88 @@
+#include "text/StringResources.h"
+
+#include "platform/os/StringTable.h"
+
+#include <array>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+// The program's own string table: the texts that serve when no language
+// module is loaded.
+struct OwnString {
+    unsigned id;
+    const char* text;
+};
+constexpr std::array kOwnStrings = {
+    OwnString{128, "Kelvoria"},
+    OwnString{143, "現在の表示モードでは %sは起動できません。\nハイカラー以上で起動してください。"},
+    OwnString{147, "Kelvoria とワークスシリーズは同時に起動することは出来ません。"},
+    OwnString{148, "%s起動エラー"},
+    OwnString{149, "多重起動エラー"},
+    OwnString{150, "%s起動エラー"},
+    OwnString{151, "%sの起動に失敗しました。必要なDLL(%s)が見つかりませんでした。"},
+    OwnString{152, "%sの起動に失敗しました。ゲームのデータを準備できませんでした。"},
+};
+
+std::mutex& TableMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::shared_ptr<const os::StringTable>& CurrentTable() {
+    static std::shared_ptr<const os::StringTable> table;
+    return table;
+}
+
+} // namespace
+
+std::string LoadOwnResourceString(unsigned id) {
+    for (const OwnString& s : kOwnStrings)
+        if (s.id == id)
+            return s.text;
+    return {};
+}
+
+std::string LoadResourceString(unsigned id) {
+    std::shared_ptr<const os::StringTable> table = GetCurrentResourceTable();
+    if (!table)
+        return LoadOwnResourceString(id);
+    const std::string* text = table->Find(id);
+    return text ? *text : std::string();
+}
+
+std::string GetAppTitle() { return LoadOwnResourceString(128); }
+
+std::string FormatResourceText(std::string_view pattern, std::initializer_list<std::string_view> inserts) {
+    std::string out;
+    out.reserve(pattern.size() + 64);
+    auto next = inserts.begin();
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '%' && i + 1 < pattern.size()) {
+            if (pattern[i + 1] == 's') {
+                if (next != inserts.end())
+                    out.append(*next++);
+                ++i;
+                continue;
+            }
+            if (pattern[i + 1] == '%') {
+                out.push_back('%');
+                ++i;
+                continue;
+            }
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+void SetCurrentResourceTable(std::shared_ptr<const os::StringTable> table) {
+    std::lock_guard lock(TableMutex());
+    CurrentTable() = std::move(table);
+}
+
+std::shared_ptr<const os::StringTable> GetCurrentResourceTable() {
+    std::lock_guard lock(TableMutex());
+    return CurrentTable();
+}

@@ -1,0 +1,209 @@
+// The new-game list: which files it offers, their names, and the sliding
+// page of thumbnails.
+#include "SaveLoadTestSupport.h"
+
+#include "core/GamePaths.h"
+#include "core/InstalledProducts.h"
+#include "save/NewGameList.h"
+#include "gfx/GfxTestSupport.h"
+#include "platform/os/Path.h"
+
+#include <cstring>
+
+namespace kvtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct InfoFile {
+    int scenario = 1;
+    int newGameFlag = 1;
+    std::string gameName, cityName, comment;
+};
+
+void PutU16(Bytes& b, std::size_t at, std::uint16_t v) {
+    b.at(at) = std::uint8_t(v);
+    b.at(at + 1) = std::uint8_t(v >> 8);
+}
+
+// A block data file with one small entry whose user header is a save info
+// block: header, bitmap and TGA headers (a grey 128 x 128 picture) and the
+// record with UTF-16 names, laid out as the tables give them.
+Bytes MakeInfoFile(const InfoFile& f) {
+    const std::u16string texts[4] = {os::Utf8ToUtf16(f.gameName), os::Utf8ToUtf16(f.cityName), u"",
+                                     os::Utf8ToUtf16(f.comment)};
+    std::uint32_t s = 0;
+    for (const auto& t : texts) s += std::uint32_t(t.size());
+    const std::uint32_t u = 65'740 + 2 * s;
+    BlockFileImage image;
+    if (!CreateBlockFileImage(image, 1, u)) return {};
+    const std::size_t b = 32;
+    std::memcpy(image.data() + b, "KVAI", 4);
+    PutU32(image, b + 4, 32);
+    PutU32(image, b + 8, u);
+    PutU32(image, b + 12, 1);
+    PutU32(image, b + 16, 1);
+    PutU32(image, b + 20, 1);
+    const std::size_t tga = b + 86;
+    image[tga + 2] = 2;
+    PutU16(image, tga + 12, 128);
+    PutU16(image, tga + 14, 128);
+    image[tga + 16] = 32;
+    image[tga + 17] = 8;
+    for (std::size_t i = 0; i < 65'536; ++i) image[tga + 18 + i] = (i % 4 == 3) ? 0xFF : 0x80;
+    std::memcpy(image.data() + tga + 18 + 65'536 + 8, "TRUEVISION-XFILE.", 18);
+    const std::size_t record = b + 65'668;
+    PutU32(image, record, 72 + 2 * s);
+    PutU32(image, record + 4, std::uint32_t(f.scenario));
+    PutU32(image, record + 8, std::uint32_t(f.newGameFlag));
+    std::uint32_t position = 0;
+    for (int i = 0; i < 4; ++i) {
+        PutU32(image, record + 48 + 4 * std::size_t(i), position);
+        for (std::size_t k = 0; k < texts[i].size(); ++k)
+            PutU16(image, record + 64 + 2 * (position + k), texts[i][k]);
+        position += std::uint32_t(texts[i].size()) + 1;
+    }
+    return ComposeFile(image, {RawEntry{8, 0, Bytes(8, 1)}});
+}
+
+class NewGameListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(tmp_.File("Data/NEWGAME"));
+        WriteFile(tmp_.File("products.ini"), "[SOFTWARE\\TORNIKA\\Kelvoria\\Application]\nDirectory=\"" +
+                                                 tmp_.path() + "\"\nPathName=\"x\"\nVersion=\"1.0.0.1\"\n");
+        products_ = std::make_unique<CInstalledProducts>(1);
+        SetAppInstalledProducts(products_.get());
+        SetGameCurrentFolder(tmp_.path());
+    }
+    void TearDown() override {
+        SetGameCurrentFolder("");
+        SetAppInstalledProducts(nullptr);
+    }
+    void Put(const std::string& name, const Bytes& bytes) { ASSERT_TRUE(WriteFile(tmp_.File("Data/NEWGAME/" + name), bytes)); }
+    // Seven new games g1 to g7, with a saved game and a file of another kind
+    // sorted in between.
+    void PutSevenAndTwoOthers() {
+        for (int i = 1; i <= 7; ++i) Put("g" + std::to_string(i) + ".kvd", MakeInfoFile({i, 1, "Game " + std::to_string(i), "City", ""}));
+        Put("g3b.kvd", MakeInfoFile({9, 0, "A saved game", "", ""}));
+        Put("g5b.kvd", Bytes(200, 0x41));
+    }
+    static std::vector<int> WithThumbnail(const CFileListBase& list) {
+        std::vector<int> out;
+        for (int i = 0; i < list.GetEntryCount(); ++i)
+            if (list.GetEntry(i).thumbnail) out.push_back(i);
+        return out;
+    }
+    static std::vector<int> Range(int first, int end) {
+        std::vector<int> out;
+        for (int i = first; i < end; ++i) out.push_back(i);
+        return out;
+    }
+
+    TempFolder tmp_{"newgame"};
+    const ScopedEnv productsEnv_{"KELVORIA_PRODUCTS", tmp_.File("products.ini")};
+    std::unique_ptr<CInstalledProducts> products_;
+    gfxtest::EngineDevice device_;
+};
+
+TEST_F(NewGameListTest, OffersOnlyNewGamesAndPagesTheirThumbnails) {
+    PutSevenAndTwoOthers();
+    CNewGameList list;
+    ASSERT_EQ(list.Scan(4), 1);
+    EXPECT_EQ(list.scanned, 1);
+    ASSERT_EQ(list.GetEntryCount(), 7);
+    for (int i = 0; i < 7; ++i) {
+        const FileListEntry& e = list.GetEntry(i);
+        EXPECT_EQ(e.id, i);
+        EXPECT_EQ(*e.fileName, "g" + std::to_string(i + 1) + ".kvd");
+        EXPECT_EQ(e.scenarioNumber, i + 1);
+        EXPECT_EQ(e.newGameFlag, 1);
+        EXPECT_EQ(*e.gameName, "Game " + std::to_string(i + 1));
+        EXPECT_EQ(*e.cityName, "City");
+    }
+    EXPECT_EQ(list.pageFirst, 0);
+    EXPECT_EQ(list.pageEnd, 4);
+    EXPECT_EQ(list.pageSize, 4);
+    EXPECT_EQ(WithThumbnail(list), Range(0, 4));
+
+    EXPECT_EQ(list.Refresh(6, true).id, 6);
+    EXPECT_EQ(list.pageFirst, 3);
+    EXPECT_EQ(list.pageEnd, 7);
+    EXPECT_EQ(WithThumbnail(list), Range(3, 7));
+
+    EXPECT_EQ(list.Refresh(1, true).id, 1);
+    EXPECT_EQ(list.pageFirst, 1);
+    EXPECT_EQ(list.pageEnd, 5);
+    EXPECT_EQ(WithThumbnail(list), Range(1, 5));
+
+    // Without slide, or inside the page, nothing moves.
+    list.Refresh(6, false);
+    list.Refresh(3, true);
+    EXPECT_EQ(list.pageFirst, 1);
+    EXPECT_EQ(list.pageEnd, 5);
+    EXPECT_EQ(list.Refresh(7, true).id, -1);
+}
+
+TEST_F(NewGameListTest, AMissingFolderLeavesNoEntries) {
+    PutSevenAndTwoOthers();
+    CNewGameList list;
+    ASSERT_EQ(list.Scan(4), 1);
+    ASSERT_EQ(list.GetEntryCount(), 7);
+    fs::remove_all(tmp_.File("Data/NEWGAME"));
+    ASSERT_EQ(list.Scan(4), 1);
+    EXPECT_EQ(list.GetEntryCount(), 0);
+    EXPECT_EQ(list.pageSize, 0);
+    EXPECT_EQ(list.pageFirst, -1);
+    EXPECT_EQ(list.pageEnd, -1);
+    EXPECT_EQ(list.scanned, 1);
+    EXPECT_EQ(list.Scan(0), 0);
+}
+
+TEST_F(NewGameListTest, SelectChecksTheFileIsStillThere) {
+    Put("a.kvd", MakeInfoFile({1, 1, "A", "", ""}));
+    CNewGameList list;
+    ASSERT_EQ(list.Scan(2), 1);
+    EXPECT_EQ(list.Select(0), 1);
+    EXPECT_EQ(list.Select(1), 0);
+    EXPECT_EQ(list.GetEntry(0).GetPath(), tmp_.File("Data/NEWGAME/a.kvd"));
+    fs::remove(tmp_.File("Data/NEWGAME/a.kvd"));
+    EXPECT_EQ(list.Select(0), 0);
+}
+
+TEST_F(NewGameListTest, EntriesShareEqualTexts) {
+    Put("a.kvd", MakeInfoFile({1, 1, "Same", "Same", ""}));
+    Put("b.kvd", MakeInfoFile({2, 1, "Same", "Other", ""}));
+    CNewGameList list;
+    ASSERT_EQ(list.Scan(2), 1);
+    ASSERT_EQ(list.GetEntryCount(), 2);
+    EXPECT_EQ(list.GetEntry(0).gameName.get(), list.GetEntry(1).gameName.get());
+    EXPECT_EQ(list.GetEntry(0).gameName.get(), list.GetEntry(0).cityName.get());
+    EXPECT_EQ(list.GetEntry(0).folder.get(), list.GetEntry(1).folder.get());
+}
+
+// A file the game's own writer made with the new-game flag is listed.
+TEST(NewGameListWriter, AGameSavedAsNewGameIsReadBack) {
+    class World : public SaveWorld {
+        void TestBody() override {}
+    public:
+        using SaveWorld::Save;
+        using SaveWorld::SetUp;
+        using SaveWorld::TearDown;
+    } world;
+    world.SetUp();
+    GameInfo.newGameFlag = 1;
+    GameInfo.scenarioNumber = 3;
+    GameInfo.gameName = "新しい町";
+    const std::string path = world.Save("new.kvd");
+    world.TearDown();
+
+    CNewGameList probe;
+    FileListEntry entry;
+    const std::string folder(os::FolderPart(path));
+    ASSERT_EQ(probe.ReadEntry(entry, folder, std::string(os::FileNamePart(path)), 0, false), 1);
+    EXPECT_EQ(entry.scenarioNumber, 3);
+    EXPECT_EQ(*entry.gameName, "新しい町");
+}
+
+} // namespace
+} // namespace kvtest

@@ -1,0 +1,526 @@
+// The saved-game file: its layout, the files it refuses, compression, safe
+// replacement and round trips.
+#include "SaveLoadTestSupport.h"
+
+#include "save/SaveInfo.h"
+#include "save/SaveSections.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+namespace kvtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::array<std::uint64_t, kSaveSectionCount> kSectionSizes = {
+    0 /* section 0: the identification text, measured by its owner */,
+    1'800, 1'432, 20'952, 21'880, 34'808, 2'528, 1'836'712, 9'832, 852'481, 8'388'608, 65'536,
+    51'720, 69'376, 5'408'000, 54'000, 5'790'000, 65'548, 16, 52, 56, 4, 131'080, 20, 4};
+
+std::size_t FilesIn(const std::string& folder) {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
+    return n;
+}
+
+// --- layout ---
+
+struct LayoutCase {
+    const char* name;
+    const char* gameName;
+    std::uint32_t userHeaderSize;
+    std::array<std::uint32_t, 4> positions;
+};
+
+class SaveLayoutTest : public SaveWorld, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(SaveLayoutTest, MatchesTheContainerAndInfoTables) {
+    const LayoutCase& c = GetParam();
+    GameInfo.gameName = c.gameName;
+    GameInfo.scenarioNumber = 7;
+    const Bytes file = ReadFileBytes(Save("layout.kvd"));
+    ASSERT_GT(file.size(), 100'000u);
+
+    // Container header.
+    const std::uint32_t u = c.userHeaderSize;
+    const std::uint64_t directoryOffset = BlockFileAlign8(32 + u);
+    const std::uint64_t dataOffset = directoryOffset + BlockFileAlign8(24 + 32 * 25);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "TKBD");
+    EXPECT_EQ(U32(file, 4), 32 + u);
+    EXPECT_EQ(U32(file, 8) | std::uint64_t(U32(file, 12)) << 32, file.size());
+    EXPECT_EQ(U32(file, 16), directoryOffset);
+    EXPECT_EQ(U32(file, 20), dataOffset);
+    EXPECT_EQ(U32(file, 28), u);
+
+    // Directory: 25 entries, sums and compression flags, sections in order,
+    // each at an offset aligned to 8 right after the one before.
+    EXPECT_EQ(U32(file, directoryOffset), 24u + 32u * 25u);
+    EXPECT_EQ(U32(file, directoryOffset + 4), 25u);
+    EXPECT_EQ(U32(file, directoryOffset + 8), kBlockFileHasSums | kBlockFileCompressed);
+    std::uint64_t expectedOffset = 0;
+    for (std::uint32_t i = 0; i < 25; ++i) {
+        BlockFileEntry entry;
+        ASSERT_TRUE(ReadBlockFileEntry(file, i, entry));
+        if (i > 0) {
+            EXPECT_EQ(entry.size, kSectionSizes[i]) << "section " << i;
+        }
+        EXPECT_EQ(entry.offset % 8, 0u) << "section " << i;
+        if (entry.size == 0) continue;
+        EXPECT_EQ(entry.offset, expectedOffset) << "section " << i;
+        expectedOffset = BlockFileAlign8(entry.offset + GetBlockFileStoredLength(entry, kBlockFileCompressed));
+    }
+    EXPECT_EQ(dataOffset + expectedOffset, file.size());
+
+    // Save info header.
+    const std::size_t b = 32;
+    EXPECT_EQ(std::string(file.begin() + b, file.begin() + b + 4), "KVAI");
+    const std::array<std::uint32_t, 7> header = {32, u, 1, 1, 1, 0, 0};
+    for (std::size_t i = 0; i < header.size(); ++i) EXPECT_EQ(U32(file, b + 4 + 4 * i), header[i]) << "field " << i;
+
+    // Bitmap file and info headers over the TGA's pixels.
+    EXPECT_EQ(std::string(file.begin() + b + 32, file.begin() + b + 34), "BM");
+    EXPECT_EQ(U32(file, b + 34), 65'608u);
+    EXPECT_EQ(U32(file, b + 38), 0u);
+    EXPECT_EQ(U32(file, b + 42), 72u);
+    const std::array<std::uint32_t, 3> info = {40, 128, 128};
+    for (std::size_t i = 0; i < info.size(); ++i) EXPECT_EQ(U32(file, b + 46 + 4 * i), info[i]);
+    EXPECT_EQ(U16(file, b + 58), 1u);
+    EXPECT_EQ(U16(file, b + 60), 32u);
+    EXPECT_EQ(U32(file, b + 62), 0u);
+    EXPECT_EQ(U32(file, b + 78), 0x1000000u);
+
+    // TGA header and footer.
+    const std::size_t tga = b + 86;
+    EXPECT_EQ(file[tga + 2], 2u);
+    EXPECT_EQ(U16(file, tga + 12), 128u);
+    EXPECT_EQ(U16(file, tga + 14), 128u);
+    EXPECT_EQ(file[tga + 16], 32u);
+    EXPECT_EQ(file[tga + 17], 8u);
+    const std::size_t footer = tga + 18 + 65'536;
+    EXPECT_EQ(U32(file, footer), 0u);
+    EXPECT_EQ(U32(file, footer + 4), 0u);
+    EXPECT_EQ(std::string(file.begin() + footer + 8, file.begin() + footer + 26), std::string("TRUEVISION-XFILE.\0", 18));
+    EXPECT_EQ(U16(file, b + 65'666), 0u);
+
+    // The info record.
+    const std::size_t record = b + 65'668;
+    EXPECT_EQ(U32(file, record), u - 65'668u);
+    EXPECT_EQ(U32(file, record + 4), 7u);
+    EXPECT_EQ(U32(file, record + 8), 0u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(U32(file, record + 48 + 4 * i), c.positions[i]) << "position " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SaveLayoutTest,
+                         ::testing::Values(LayoutCase{"Empty", "", 65'740, {0, 1, 2, 3}},
+                                           LayoutCase{"GameName", "abc", 65'746, {0, 4, 5, 6}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- files that are refused ---
+
+struct RefusalCase {
+    const char* name;
+    int message;        // the message left in the buffer
+    bool namesPath;     // the message names the file
+    void (*damage)(Bytes& file);
+};
+
+void AddToTotal(Bytes& f, std::int64_t d) { PutU64(f, 8, std::uint64_t(std::int64_t(U32(f, 8)) + d)); }
+
+// The stored bytes of an entry, found through the directory.
+std::size_t StoredAt(const Bytes& f, std::uint32_t index) {
+    BlockFileHeader header;
+    BlockFileEntry entry;
+    ReadBlockFileHeader(f, header);
+    ReadBlockFileEntry(f, index, entry);
+    return std::size_t(header.dataOffset + entry.offset);
+}
+
+// A section as a compressed entry.
+RawEntry Deflated(const Bytes& section) {
+    Bytes stream(compressBound(section.size()));
+    uLongf length = stream.size();
+    compress2(stream.data(), &length, section.data(), section.size(), 1);
+    stream.resize(length);
+    return RawEntry{section.size(), stream.size(), stream};
+}
+
+// An empty grid but for one cell of a category past the last.
+Bytes GridWithABadCell() {
+    Bytes grid(CWorldGrid::GetSection10Size(), 0);
+    for (std::size_t i = 0; i < grid.size(); i += sizeof(CellRecord)) grid[i + 6] = grid[i + 7] = 0xFF;
+    grid[CWorldGrid::CellIndex(3, 100, 200) * sizeof(CellRecord)] = CategoryShoreWorks + 1;
+    return grid;
+}
+
+Bytes Recomposed(const Bytes& f, void (*edit)(std::vector<RawEntry>&)) {
+    std::vector<RawEntry> entries = EntriesOf(f);
+    edit(entries);
+    return ComposeFile(f, entries);
+}
+
+const RefusalCase kRefusals[] = {
+    {"TotalOneMore", 22, true, [](Bytes& f) { AddToTotal(f, 1); }},
+    {"TotalOneLess", 22, true, [](Bytes& f) { AddToTotal(f, -1); }},
+    {"FlippedStoredByte", 22, true, [](Bytes& f) { f[StoredAt(f, 10) + 5] ^= 0x40; }},
+    {"NoSums", 22, true,
+     [](Bytes& f) {
+         BlockFileDirectory d;
+         ReadBlockFileDirectory(f, d);
+         d.flags &= ~kBlockFileHasSums;
+         WriteBlockFileDirectory(f, d);
+     }},
+    {"NotCompressedFlag", 22, true,
+     [](Bytes& f) {
+         BlockFileDirectory d;
+         ReadBlockFileDirectory(f, d);
+         d.flags &= ~kBlockFileCompressed;
+         WriteBlockFileDirectory(f, d);
+     }},
+    {"NotABlockFile", 22, true, [](Bytes& f) { f[0] = 'X'; }},
+    {"InfoVersionField", 23, true, [](Bytes& f) { PutU32(f, 32 + 12, 2); }},
+    {"AnotherUserHeader", 23, true, [](Bytes& f) { std::memcpy(f.data() + 32, "WAVE", 4); }},
+    {"TruncatedEntry", 22, true,
+     [](Bytes& f) {
+         f = Recomposed(f, [](std::vector<RawEntry>& e) {
+             e[10].stored.resize(e[10].stored.size() / 2);
+             e[10].storedSize = e[10].stored.size();
+         });
+     }},
+    {"EntryShorterThanStated", 22, true,
+     [](Bytes& f) { f = Recomposed(f, [](std::vector<RawEntry>& e) { e[17].size += 8; }); }},
+    {"EntryLongerThanStated", 22, true,
+     [](Bytes& f) { f = Recomposed(f, [](std::vector<RawEntry>& e) { e[11].size -= 1; }); }},
+    {"EntryBeyondItsSectionsMaximum", 23, true,
+     [](Bytes& f) {
+         f = Recomposed(f, [](std::vector<RawEntry>& e) { e[22].size = std::uint64_t{1} << 40; });
+     }},
+    {"LandOfTheWrongSize", 23, true,
+     [](Bytes& f) {
+         f = Recomposed(f, [](std::vector<RawEntry>& e) {
+             e[9] = RawEntry{100, 0, Bytes(100, 0)};
+         });
+     }},
+    {"LandAboveTheHighestHeight", 23, true,
+     [](Bytes& f) {
+         f = Recomposed(f, [](std::vector<RawEntry>& e) {
+             Bytes land(kLandBlockSize, 0);
+             land.back() = kLandMaxHeight + 1;
+             e[9] = RawEntry{land.size(), 0, land};
+         });
+     }},
+    {"BrokenUnknownEntry", 22, true,
+     [](Bytes& f) {
+         f = Recomposed(f, [](std::vector<RawEntry>& e) {
+             e.push_back(RawEntry{1000, 4, Bytes{0x78, 0xDA, 0x01, 0x02}});
+         });
+     }},
+    {"MissingLand", 23, true,
+     [](Bytes& f) { f = Recomposed(f, [](std::vector<RawEntry>& e) { e.resize(9); }); }},
+    // The grid is checked in the array it would be handed over in, whether
+    // the file holds it compressed or as it is.
+    {"GridWithABadCell", 23, true,
+     [](Bytes& f) { f = Recomposed(f, [](std::vector<RawEntry>& e) { e[10] = Deflated(GridWithABadCell()); }); }},
+    {"GridStoredAsItIsWithABadCell", 23, true,
+     [](Bytes& f) {
+         f = Recomposed(f, [](std::vector<RawEntry>& e) {
+             const Bytes grid = GridWithABadCell();
+             e[10] = RawEntry{grid.size(), 0, grid};
+         });
+     }},
+    // Sections that no owner keeps yet are still run through in full.
+    {"PlaceholderOneWordShort", 23, true,
+     [](Bytes& f) { f = Recomposed(f, [](std::vector<RawEntry>& e) { e[14] = Deflated(Bytes(5'408'000 - 4, 0)); }); }},
+    {"BrokenPlaceholderStream", 22, true,
+     [](Bytes& f) {
+         f = Recomposed(f, [](std::vector<RawEntry>& e) {
+             e[16].stored.resize(e[16].stored.size() / 2);
+             e[16].storedSize = e[16].stored.size();
+         });
+     }},
+};
+
+class SaveRefusalTest : public SaveWorld, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(SaveRefusalTest, RefusesWithItsMessageAndLeavesTheGameAsItWas) {
+    const RefusalCase& c = GetParam();
+    ShapeGame(1);
+    Bytes file = ReadFileBytes(Save("good.kvd"));
+    c.damage(file);
+    const std::string path = tmp_.File("bad.kvd");
+    ASSERT_TRUE(WriteFile(path, file));
+
+    ShapeGame(2);  // the running game differs from the file
+    GameInfo.gameRunning = 1;
+    const GameSnapshot before = SnapshotGame();
+    EXPECT_EQ(saveLoad_->ReadFile(path, 1), 0);
+    EXPECT_EQ(HeldMessage(), ExpectedMessage(c.message, {path}));
+    EXPECT_TRUE(SnapshotGame() == before);
+    EXPECT_EQ(GameInfo.gameRunning, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SaveRefusalTest, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaveWorld, AFileThatCannotBeOpenedGivesMessage21) {
+    const std::string path = tmp_.File("none.kvd");
+    EXPECT_EQ(saveLoad_->ReadFile(path, 1), 0);
+    EXPECT_EQ(HeldMessage(), ExpectedMessage(21, {path}));
+}
+
+TEST_F(SaveWorld, AFileWithTwentyEntriesHandsTheRestEmpty) {
+    ShapeGame(3);
+    const Bytes saved = ReadFileBytes(Save("full.kvd"));
+    const GameSnapshot expected = SnapshotGame();
+    std::vector<RawEntry> entries = EntriesOf(saved);
+    entries.resize(20);
+    const std::string path = tmp_.File("twenty.kvd");
+    ASSERT_TRUE(WriteFile(path, ComposeFile(saved, entries)));
+    ShapeGame(4);
+    ASSERT_EQ(saveLoad_->ReadFile(path, 1), 1) << HeldMessage();
+    const GameSnapshot loaded = SnapshotGame();
+    for (int i = 0; i < 12; ++i) EXPECT_TRUE(loaded[std::size_t(i)] == expected[std::size_t(i)]) << "section " << i;
+}
+
+TEST_F(SaveWorld, AnEntryBeyondTheLastSectionIsReadAndIgnored) {
+    ShapeGame(5);
+    const Bytes saved = ReadFileBytes(Save("full.kvd"));
+    const GameSnapshot expected = SnapshotGame();
+    std::vector<RawEntry> entries = EntriesOf(saved);
+    Bytes extra(5000, 7);
+    Bytes stream(compressBound(extra.size()));
+    uLongf length = stream.size();
+    ASSERT_EQ(compress2(stream.data(), &length, extra.data(), extra.size(), 9), Z_OK);
+    stream.resize(length);
+    entries.push_back(RawEntry{extra.size(), stream.size(), stream});
+    const std::string path = tmp_.File("more.kvd");
+    ASSERT_TRUE(WriteFile(path, ComposeFile(saved, entries)));
+    ShapeGame(6);
+    ASSERT_EQ(saveLoad_->ReadFile(path, 1), 1) << HeldMessage();
+    EXPECT_TRUE(SnapshotGame() == expected);
+}
+
+TEST_F(SaveWorld, CheckingAFileChangesNothing) {
+    ShapeGame(7);
+    const std::string path = Save("check.kvd");
+    ShapeGame(8);
+    const GameSnapshot before = SnapshotGame();
+    EXPECT_EQ(saveLoad_->ReadFile(path, 0), 1);
+    EXPECT_TRUE(SnapshotGame() == before);
+}
+
+// A section the running game's owner refuses after the earlier ones were
+// taken ends the game instead of leaving it half loaded.
+TEST_F(SaveWorld, AnOwnerRefusingLateEndsTheSession) {
+    ShapeGame(9);
+    const std::string path = Save("late.kvd");
+    SingletonTable.worldGrid = nullptr;  // the grid's owner is gone: sections 10 and 11 are refused
+    CWorldGrid* grid = grid_.get();
+    GameInfo.gameRunning = 1;
+    const int result = saveLoad_->ReadFile(path, 1);
+    SingletonTable.worldGrid = grid;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(GameInfo.gameRunning, 0);
+    EXPECT_EQ(HeldMessage(), ExpectedMessage(23, {path}));
+}
+
+// --- compression ---
+
+// n random bytes followed by zeros, over 65,536 bytes.
+Bytes NoiseThenZeros(std::size_t n, unsigned seed) {
+    std::mt19937 random(seed);
+    Bytes out(65'536, 0);
+    for (std::size_t i = 0; i < n; ++i) out[i] = std::uint8_t(random());
+    return out;
+}
+
+std::uint64_t CompressedLength(const Bytes& b) {
+    Bytes out(compressBound(b.size()));
+    uLongf length = out.size();
+    compress2(out.data(), &length, b.data(), b.size(), 9);
+    return length;
+}
+
+// Flag grid contents whose level-9 stream is exactly as long as the grid.
+bool FindEqualLengthGrid(Bytes& out) {
+    for (unsigned seed = 1; seed < 20; ++seed) {
+        std::size_t lo = 60'000, hi = 65'536;  // CompressedLength(lo) < 65,536 <= at hi
+        while (hi - lo > 1) {
+            const std::size_t mid = (lo + hi) / 2;
+            (CompressedLength(NoiseThenZeros(mid, seed)) < 65'536 ? lo : hi) = mid;
+        }
+        for (std::size_t n = hi > 40 ? hi - 40 : 0; n < std::min<std::size_t>(hi + 40, 65'536); ++n) {
+            Bytes b = NoiseThenZeros(n, seed);
+            if (CompressedLength(b) == 65'536) {
+                out = std::move(b);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(SaveWorld, ASectionCompressedToItsOwnLengthStaysCompressed) {
+    Bytes grid;
+    ASSERT_TRUE(FindEqualLengthGrid(grid));
+    std::copy(grid.begin(), grid.end(), grid_->cellFlags.Bytes().begin());
+    const std::string path = Save("equal.kvd");
+    const Bytes file = ReadFileBytes(path);
+    BlockFileEntry entry;
+    ASSERT_TRUE(ReadBlockFileEntry(file, 11, entry));
+    EXPECT_EQ(entry.size, 65'536u);
+    EXPECT_EQ(entry.storedSize, 65'536u);
+
+    grid_->cellFlags.Clear();
+    ASSERT_EQ(saveLoad_->ReadFile(path, 1), 1) << HeldMessage();
+    EXPECT_TRUE(std::equal(grid.begin(), grid.end(), grid_->cellFlags.Bytes().begin()));
+}
+
+TEST_F(SaveWorld, ASectionThatCompressionMakesLongerIsStoredAsItIs) {
+    const Bytes noise = NoiseThenZeros(65'536, 3);
+    std::copy(noise.begin(), noise.end(), grid_->cellFlags.Bytes().begin());
+    const std::string path = Save("noise.kvd");
+    const Bytes file = ReadFileBytes(path);
+    BlockFileEntry entry;
+    ASSERT_TRUE(ReadBlockFileEntry(file, 11, entry));
+    EXPECT_EQ(entry.storedSize, 0u);
+    std::span<const std::uint8_t> stored;
+    ASSERT_TRUE(GetBlockFileEntryBytes(file, 11, stored));
+    EXPECT_TRUE(std::equal(stored.begin(), stored.end(), noise.begin(), noise.end()));
+
+    grid_->cellFlags.Clear();
+    ASSERT_EQ(saveLoad_->ReadFile(path, 1), 1) << HeldMessage();
+    EXPECT_TRUE(std::equal(noise.begin(), noise.end(), grid_->cellFlags.Bytes().begin()));
+}
+
+// A tiny section whose stream does not fit its room is stored as it is
+// rather than failing the save.
+TEST(SaveSectionStore, AStreamLongerThanTheRoomStoresTheBytes) {
+    const Bytes section = {1, 2, 3, 4};
+    Bytes room(GetSectionStoreBound(section.size()), 0xEE);
+    std::uint64_t stored = 99, used = 0;
+    ASSERT_EQ(StoreSectionBytes(section, room, stored, used), Z_OK);
+    EXPECT_EQ(stored, 0u);
+    EXPECT_EQ(used, 4u);
+    EXPECT_TRUE(std::equal(section.begin(), section.end(), room.begin()));
+    EXPECT_TRUE(std::all_of(room.begin() + 4, room.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
+// A grid the file holds as it is reaches the grid like a compressed one.
+TEST_F(SaveWorld, AGridStoredAsItIsIsTaken) {
+    ShapeGame(5);
+    grid_->CellAt(2, 40, 50)->marks = 7;
+    const GameSnapshot saved = SnapshotGame();
+    const Bytes file = Recomposed(ReadFileBytes(Save("plain.kvd")), [](std::vector<RawEntry>& e) {
+        Bytes grid(CWorldGrid::GetSection10Size());
+        uLongf length = grid.size();
+        ASSERT_EQ(uncompress(grid.data(), &length, e[10].stored.data(), e[10].stored.size()), Z_OK);
+        e[10] = RawEntry{grid.size(), 0, grid};
+    });
+    const std::string path = tmp_.File("plain2.kvd");
+    ASSERT_TRUE(WriteFile(path, file));
+    ShapeGame(6);
+    grid_->CellAt(2, 40, 50)->marks = 0;
+    ASSERT_EQ(saveLoad_->ReadFile(path, 1), 1) << HeldMessage();
+    EXPECT_EQ(grid_->CellAt(2, 40, 50)->marks, 7);
+    EXPECT_TRUE(SnapshotGame() == saved);
+}
+
+// --- round trip ---
+
+TEST_F(SaveWorld, SaveLoadSaveGivesTheSameSections) {
+    ShapeGame(11);
+    GameInfo.gameName = "Round Trip";
+    const GameSnapshot saved = SnapshotGame();
+    const std::string first = Save("first.kvd");
+    ShapeGame(12);
+    ASSERT_EQ(saveLoad_->ReadFile(first, 1), 1) << HeldMessage();
+    EXPECT_TRUE(SnapshotGame() == saved);
+    const std::string second = Save("second.kvd");
+    const std::vector<RawEntry> a = EntriesOf(ReadFileBytes(first)), b = EntriesOf(ReadFileBytes(second));
+    ASSERT_EQ(a.size(), 25u);
+    ASSERT_EQ(b.size(), 25u);
+    for (std::size_t i = 0; i < 25; ++i) {
+        EXPECT_EQ(a[i].size, b[i].size) << "section " << i;
+        EXPECT_TRUE(a[i].stored == b[i].stored) << "section " << i;
+    }
+}
+
+// --- safe replacement ---
+
+struct FaultCase {
+    const char* name;
+    SaveWriteFaults faults;
+    int message;
+};
+
+class SafeReplaceTest : public SaveWorld, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(SafeReplaceTest, AFailingStepLeavesTheOldFileAndNoTemporaryFile) {
+    const FaultCase& c = GetParam();
+    ShapeGame(13);
+    const std::string path = tmp_.File("SaveData.kvd");
+    ASSERT_EQ(saveLoad_->SafeWrite(path), 1) << HeldMessage();
+    const Bytes old = ReadFileBytes(path);
+    const std::size_t files = FilesIn(tmp_.path());
+
+    ShapeGame(14);
+    SetSaveWriteFaults(c.faults);
+    EXPECT_EQ(saveLoad_->SafeWrite(path), 0);
+    SetSaveWriteFaults({});
+    EXPECT_TRUE(ReadFileBytes(path) == old);
+    EXPECT_EQ(FilesIn(tmp_.path()), files);
+    if (c.message == 21)
+        EXPECT_EQ(HeldMessage(), ExpectedMessage(21, {path}));
+    else
+        EXPECT_EQ(HeldMessage(), ExpectedMessage(c.message, {TableText(15)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SafeReplaceTest,
+                         ::testing::Values(FaultCase{"Move", {false, true}, 21},
+                                           FaultCase{"CutFlushClose", {true, false}, 19}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaveWorld, ASaveKilledBeforeTheMoveLeavesTheOldSaveReadable) {
+    ShapeGame(15);
+    const GameSnapshot oldGame = SnapshotGame();
+    const std::string path = tmp_.File("SaveData.kvd");
+    ASSERT_EQ(saveLoad_->SafeWrite(path), 1);
+    const Bytes old = ReadFileBytes(path);
+
+    // The write of the new file completed, the program died before the move.
+    ShapeGame(16);
+    std::string temp;
+    ASSERT_EQ(MakeSaveTempName(path, temp), 1);
+    EXPECT_EQ(fs::path(temp).parent_path(), fs::path(path).parent_path());
+    ASSERT_EQ(saveLoad_->WriteFile(temp), 1);
+
+    EXPECT_TRUE(ReadFileBytes(path) == old);
+    ASSERT_EQ(saveLoad_->ReadFile(path, 1), 1) << HeldMessage();
+    EXPECT_TRUE(SnapshotGame() == oldGame);
+    // The next save goes through beside the leftover.
+    EXPECT_EQ(saveLoad_->SafeWrite(path), 1);
+}
+
+TEST_F(SaveWorld, TheTemporaryFileIsMadeForTheOwnerOnly) {
+    std::string temp;
+    ASSERT_EQ(MakeSaveTempName(tmp_.File("x.kvd"), temp), 1);
+    ASSERT_EQ(saveLoad_->WriteFile(temp), 1);
+    EXPECT_EQ(fs::status(temp).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    // The writer never writes over a file it did not make.
+    EXPECT_EQ(saveLoad_->WriteFile(temp), 0);
+    EXPECT_TRUE(fs::exists(temp));
+}
+
+TEST(SaveTempName, NeedsAFolderAndFollowsThePattern) {
+    std::string name;
+    EXPECT_EQ(MakeSaveTempName("SaveData.kvd", name), 0);
+    ASSERT_EQ(MakeSaveTempName("/saves/SaveData.kvd", name), 1);
+    ASSERT_EQ(name.size(), std::string("/saves/").size() + 32 + 1);
+    EXPECT_EQ(name.substr(0, 7), "/saves/");
+    EXPECT_EQ(name[7 + 30], '.');
+}
+
+} // namespace
+} // namespace kvtest

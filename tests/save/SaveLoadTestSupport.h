@@ -1,0 +1,204 @@
+#pragma once
+// A running world small enough for the saved-game tests: the structure
+// table (no textures), the land and the world grid in the singleton table,
+// the controller in its holder, a temporary folder, a headless main window
+// and a scene suspender so that the controller's boxes can be shown. Every
+// process-wide value the tests touch is put back.
+#include "TestSupport.h"
+
+#include "core/BlockDataFile.h"
+#include "core/GameInfo.h"
+#include "text/MessageBuffers.h"
+#include "save/SaveLoad.h"
+#include "save/SaveLoadMessages.h"
+#include "core/SingletonTable.h"
+#include "platform/os/TextCodec.h"
+#include "platform/shell/FileDialog.h"
+#include "platform/shell/MessageBox.h"
+#include "platform/shell/Window.h"
+#include "world/Land.h"
+#include "world/StructureTable.h"
+#include "world/WorldGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kvtest {
+
+class AlwaysSuspend final : public ISceneSuspender {
+public:
+    bool Suspend() override { return true; }
+    void Resume() override {}
+};
+
+// Every section of the running game as its owner writes it.
+using GameSnapshot = std::array<Bytes, kSaveSectionCount>;
+
+inline GameSnapshot SnapshotGame() {
+    GameSnapshot out;
+    for (int i = 0; i < kSaveSectionCount; ++i) {
+        std::uint64_t size = 0;
+        if (!CSaveLoad::GetSectionSize(i, size)) continue;
+        out[std::size_t(i)].assign(size, 0);
+        if (!CSaveLoad::WriteSection(i, out[std::size_t(i)])) out[std::size_t(i)].clear();
+    }
+    return out;
+}
+
+// Message n of the table formatted with the arguments, as the controller
+// leaves it in its buffer.
+inline std::string ExpectedMessage(int n, std::initializer_list<os::MessageArg> args) {
+    MessageBuffers m;
+    const std::string pattern = os::Utf16ToUtf8(GetSaveLoadMessage(n));
+    const char* text = m.FormatMessageText(pattern.c_str(), args);
+    return text ? text : "";
+}
+
+inline std::string TableText(int n) { return os::Utf16ToUtf8(GetSaveLoadMessage(n)); }
+
+class SaveWorld : public ::testing::Test {
+protected:
+    void SetUp() override {
+        types_->SetTextureLoader([](const std::string&, gpux::ImageInfo&) { return gpu::TexturePtr(); });
+        types_->Load();
+        land_->Init();
+        SingletonTable.structureTable = types_.get();
+        SingletonTable.land = land_.get();
+        SingletonTable.worldGrid = grid_.get();
+        holder_.saveLoad = saveLoad_.get();
+        SingletonTable.saveLoad = &holder_;
+        saveLoad_->settingsFolder = tmp_.path();
+        previousSuspender_ = SetMessageSceneSuspender(&suspender_);
+        shell::ClearMessageBoxAnswers();
+        shell::ClearFileDialogAnswers();
+        SetSaveWriteFaults({});
+        GameInfo = GameInfoRecord{};
+    }
+    void TearDown() override {
+        SetSaveWriteFaults({});
+        shell::ClearMessageBoxAnswers();
+        shell::ClearFileDialogAnswers();
+        SetMessageSceneSuspender(previousSuspender_);
+        SingletonTable.saveLoad = nullptr;
+        SingletonTable.worldGrid = nullptr;
+        SingletonTable.land = nullptr;
+        SingletonTable.structureTable = nullptr;
+        land_->Destroy();
+        GameInfo = GameInfoRecord{};
+    }
+
+    // Changes the running game in the sections whose owners exist: a hill
+    // on the land and noise in the cell flags.
+    void ShapeGame(unsigned seed) {
+        std::mt19937 random(seed);
+        for (int y = 0; y <= 256; ++y)
+            for (int x = 0; x <= 256; ++x)
+                land_->heights[std::size_t(y) * 257 + std::size_t(x)] =
+                    std::uint8_t(8 + (x / 16 + y / 32 + seed) % 12);
+        land_->RepairSlopes(0, 0, 256, 256);
+        land_->RebuildCells();
+        auto flags = grid_->cellFlags.Bytes();
+        for (int i = 0; i < 2000; ++i) flags[random() % flags.size()] = std::uint8_t(random() & 1);
+    }
+
+    // The running game (its owned sections) saved as a file at the path.
+    std::string Save(const std::string& name) {
+        const std::string path = tmp_.File(name);
+        std::filesystem::remove(path);
+        EXPECT_EQ(saveLoad_->WriteFile(path), 1);
+        return path;
+    }
+
+    std::string HeldMessage() const {
+        const char* text = saveLoad_->GetMessages().GetText();
+        return text ? text : "";
+    }
+
+    std::unique_ptr<shell::Window> MakeWindow() {
+        return shell::CreateMainWindow("Kelvoria", 0, shell::Rect{0, 0, 320, 240});
+    }
+
+    TempFolder tmp_{"save"};
+    std::unique_ptr<CStructureTable> types_ = std::make_unique<CStructureTable>();
+    std::unique_ptr<CLand> land_ = std::make_unique<CLand>();
+    std::unique_ptr<CWorldGrid> grid_ = std::make_unique<CWorldGrid>();
+    std::unique_ptr<CSaveLoad> saveLoad_ = std::make_unique<CSaveLoad>();
+    SaveLoadHolder holder_;
+    AlwaysSuspend suspender_;
+    ISceneSuspender* previousSuspender_ = nullptr;
+};
+
+// Field access on a file's bytes.
+inline std::uint32_t U32(const Bytes& b, std::size_t at) {
+    return std::uint32_t(b.at(at)) | std::uint32_t(b.at(at + 1)) << 8 | std::uint32_t(b.at(at + 2)) << 16 |
+           std::uint32_t(b.at(at + 3)) << 24;
+}
+inline std::uint16_t U16(const Bytes& b, std::size_t at) { return std::uint16_t(b.at(at) | b.at(at + 1) << 8); }
+inline void PutU32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.at(at + std::size_t(i)) = std::uint8_t(v >> (8 * i));
+}
+inline void PutU64(Bytes& b, std::size_t at, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) b.at(at + std::size_t(i)) = std::uint8_t(v >> (8 * i));
+}
+
+// Builds a block data file from a saved one with other entries: the user
+// header is kept, the entries are given as (size, stored size, stored
+// bytes), the sums are filled in and both flags set.
+struct RawEntry {
+    std::uint64_t size = 0;
+    std::uint64_t storedSize = 0;
+    Bytes stored;
+};
+
+inline std::vector<RawEntry> EntriesOf(const Bytes& file) {
+    std::vector<RawEntry> out;
+    BlockFileDirectory directory;
+    if (!ReadBlockFileDirectory(file, directory)) return out;
+    for (std::uint32_t i = 0; i < directory.entryCount; ++i) {
+        BlockFileEntry entry;
+        std::span<const std::uint8_t> bytes;
+        if (!ReadBlockFileEntry(file, i, entry) || !GetBlockFileEntryBytes(file, i, bytes)) return {};
+        out.push_back({entry.size, entry.storedSize, Bytes(bytes.begin(), bytes.end())});
+    }
+    return out;
+}
+
+inline Bytes ComposeFile(const Bytes& saved, const std::vector<RawEntry>& entries) {
+    BlockFileHeader header;
+    if (!ReadBlockFileHeader(saved, header)) return {};
+    BlockFileImage image;
+    if (!CreateBlockFileImage(image, std::uint32_t(entries.size()), header.userHeaderSize)) return {};
+    std::copy_n(saved.begin() + 32, header.userHeaderSize, image.begin() + 32);
+    BlockFileHeader newHeader;
+    ReadBlockFileHeader(image, newHeader);
+    Bytes file = image;
+    std::uint64_t position = 0, total = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const RawEntry& e = entries[i];
+        BlockFileEntry entry{e.size, e.storedSize, position, ComputeByteSum(e.stored)};
+        WriteBlockFileEntry(file, std::uint32_t(i), entry);
+        file.resize(newHeader.dataOffset + position, 0);
+        file.insert(file.end(), e.stored.begin(), e.stored.end());
+        position = BlockFileAlign8(position + e.stored.size());
+        total += entry.sum;
+    }
+    file.resize(newHeader.dataOffset + position, 0);
+    newHeader.totalSize = file.size();
+    WriteBlockFileHeader(file, newHeader);
+    BlockFileDirectory directory;
+    ReadBlockFileDirectory(file, directory);
+    directory.flags = kBlockFileHasSums | kBlockFileCompressed;
+    directory.total = total;
+    WriteBlockFileDirectory(file, directory);
+    return file;
+}
+
+} // namespace kvtest

@@ -1,0 +1,410 @@
+#include "save/SaveSections.h"
+
+#include "core/GameInfo.h"
+#include "save/SaveInfo.h"
+#include "platform/os/TextCodec.h"
+#include "sim/Calendar.h"
+#include "sim/CompanyAccounts.h"
+#include "sim/GameClock.h"
+#include "sim/Notices.h"
+#include "sim/Payments.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kvtest::Bytes;
+
+// Every value the sections carry back at its start-up state, before and
+// after each test.
+void ResetGameState() {
+    GameInfo = GameInfoRecord{};
+    ResetSaveSectionStores();
+    ResetPayments();
+    ResetCompanyAccounts();
+    ClearNotices();
+    SetDefaultCalendar();
+    ResetClock();
+    ClockCarry = ClockBlockCarry{};
+    SaveFormatVersion = kCurrentSaveFormatVersion;
+    SaveTextWideFlag = 1;
+}
+
+class SaveSectionsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetGameState(); }
+    void TearDown() override { ResetGameState(); }
+
+    static Bytes Write(int section) {
+        std::uint64_t size = 0;
+        EXPECT_EQ(GetGameStateSectionSize(section, size), 1);
+        Bytes out(size, 0);
+        EXPECT_EQ(WriteGameStateSection(section, out), 1) << "section " << section;
+        return out;
+    }
+    // A game that is not the start-up state in any section that has an owner.
+    static void MakeSomeGame() {
+        GameInfo.scenarioNumber = 12;
+        GameInfo.gameName = "Harbour line";
+        GameInfo.cityName = "Kitahama";
+        GameInfo.companyName = "North Coast Railway";
+        GameInfo.comment = "Two stations and a loan.";
+        GameCalendar.year = 2011;
+        GameCalendar.month = 6;
+        GameCalendar.day = 14;
+        WindowLayerSave.zOrder[5] = 88;
+        WindowLayerSave.records[88].fill(0x5A);
+        WindowLayerSave.stationNameEdit[0] = u'駅';
+        WindowLayerSave.noticeMarks[7][39] = 4;
+        EconomyState.rate = 640;
+        GetWeatherBlockStore()[100] = 9;
+        GetPropertyBlockStore()[1'000'000] = 3;
+        AddPaymentRecord(1'000'000, 20'000, 2012, 1, 10);
+        CompanyAccounts[0][0] = 123'456'789;
+        StockTable[3].sharesHeld = 500;
+    }
+};
+
+std::uint32_t U32(const Bytes& b, std::size_t at) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+void PutI32(Bytes& b, std::size_t at, std::int32_t v) { std::memcpy(b.data() + at, &v, 4); }
+char16_t Unit(const Bytes& b, std::size_t at) { return char16_t(b[at] | (b[at + 1] << 8)); }
+
+// The reserved and unused areas of each section: (section, offset, size).
+struct Area {
+    int section;
+    std::size_t offset, size;
+};
+constexpr Area kReservedAreas[] = {
+    {3, 13'816, 20}, {3, 13'936, 96}, {3, 14'076, 32}, {3, 14'384, 28}, {3, 18'616, 32},
+    {4, 21'848, 32}, {5, 34'776, 32}, {6, 2'496, 32},  {7, 1'836'680, 32}, {8, 9'800, 32},
+};
+// Written as zero and never read.
+constexpr Area kUnusedAreas[] = {{3, 13'708, 24}, {3, 19'928, 1'024}};
+
+// ------------------------------------------------------------ sizes
+
+TEST_F(SaveSectionsTest, EverySectionHasItsFixedSize) {
+    const struct {
+        int section;
+        std::uint64_t size;
+    } cases[] = {{1, 1'800},  {2, 1'432},  {3, 20'952},     {4, 21'880},
+                 {5, 34'808}, {6, 2'528},  {7, 1'836'712}, {8, 9'832}};
+    for (const auto& c : cases) {
+        std::uint64_t size = 0;
+        EXPECT_EQ(GetGameStateSectionSize(c.section, size), 1);
+        EXPECT_EQ(size, c.size) << "section " << c.section;
+    }
+    for (int section : {-1, 9, 24}) {
+        std::uint64_t size = 77;
+        EXPECT_EQ(GetGameStateSectionSize(section, size), 0) << section;
+        EXPECT_EQ(WriteGameStateSection(section, {}), 0) << section;
+    }
+}
+
+TEST_F(SaveSectionsTest, HeaderTextNamesTheProgramAndTheKindOfFile) {
+    std::u16string texts[2];
+    for (int flag : {0, 1}) {
+        GameInfo.newGameFlag = flag;
+        const Bytes section = Write(0);
+        ASSERT_GE(section.size(), 4u);
+        ASSERT_EQ(section.size() % 2, 0u);
+        // UTF-16 with its zero, and the only zero is the last unit.
+        EXPECT_EQ(Unit(section, section.size() - 2), 0);
+        std::u16string text;
+        for (std::size_t i = 0; i + 2 < section.size(); i += 2) text.push_back(Unit(section, i));
+        EXPECT_EQ(text.find(u'\0'), std::u16string::npos);
+        EXPECT_NE(text.find(u"Kelvoria"), std::u16string::npos);
+        texts[flag] = text;
+    }
+    EXPECT_NE(texts[0], texts[1]);
+    // Nothing reads it back: any bytes are taken.
+    EXPECT_EQ(ReadGameStateSection(0, Bytes{1, 2, 3}), 1);
+}
+
+// ------------------------------------------------------------ round trips
+
+TEST_F(SaveSectionsTest, SavingTwiceGivesTheSameSectionsWithZeroReservedAreas) {
+    MakeSomeGame();
+    std::vector<Bytes> first, second;
+    for (int s = 1; s <= 8; ++s) first.push_back(Write(s));
+    for (int s = 1; s <= 8; ++s) second.push_back(Write(s));
+    EXPECT_EQ(first, second);
+    for (const Area& a : kReservedAreas)
+        for (std::size_t i = 0; i < a.size; ++i)
+            ASSERT_EQ(first[std::size_t(a.section - 1)][a.offset + i], 0)
+                << "section " << a.section << " offset " << a.offset + i;
+    for (const Area& a : kUnusedAreas)
+        for (std::size_t i = 0; i < a.size; ++i)
+            ASSERT_EQ(first[std::size_t(a.section - 1)][a.offset + i], 0);
+}
+
+TEST_F(SaveSectionsTest, LoadingTheSavedSectionsRestoresTheGame) {
+    MakeSomeGame();
+    std::vector<Bytes> saved;
+    for (int s = 1; s <= 8; ++s) saved.push_back(Write(s));
+    ResetGameState();
+    for (int s = 1; s <= 8; ++s) ASSERT_EQ(ReadGameStateSection(s, saved[std::size_t(s - 1)]), 1) << s;
+    EXPECT_EQ(GameInfo.gameName, "Harbour line");
+    EXPECT_EQ(GameInfo.companyName, "North Coast Railway");
+    EXPECT_EQ(GameInfo.comment, "Two stations and a loan.");
+    EXPECT_EQ(GameInfo.scenarioNumber, 12);
+    EXPECT_EQ(GameCalendar.year, 2011);
+    EXPECT_EQ(WindowLayerSave.zOrder[5], 88);
+    EXPECT_EQ(WindowLayerSave.records[88][87], 0x5A);
+    EXPECT_EQ(WindowLayerSave.stationNameEdit[0], u'駅');
+    EXPECT_EQ(WindowLayerSave.noticeMarks[7][39], 4);
+    EXPECT_EQ(EconomyState.rate, 640);
+    EXPECT_EQ(GetWeatherBlockStore()[100], 9);
+    EXPECT_EQ(GetPropertyBlockStore()[1'000'000], 3);
+    EXPECT_EQ(PaymentTable[0].principal, 1'000'000);
+    EXPECT_EQ(CompanyAccounts[0][0], 123'456'789);
+    EXPECT_EQ(StockTable[3].sharesHeld, 500);
+    for (int s = 1; s <= 8; ++s) EXPECT_EQ(Write(s), saved[std::size_t(s - 1)]) << "section " << s;
+}
+
+TEST_F(SaveSectionsTest, ReservedBytesOfALoadedFileAreWrittenBackUnchanged) {
+    std::vector<Bytes> file;
+    for (int s = 1; s <= 8; ++s) file.push_back(Write(s));
+    // Each area gets its own pattern, so that areas sharing a buffer would show.
+    std::uint8_t next = 1;
+    for (const Area& a : kReservedAreas)
+        for (std::size_t i = 0; i < a.size; ++i) file[std::size_t(a.section - 1)][a.offset + i] = next++ | 0x80;
+    for (int s = 1; s <= 8; ++s) ASSERT_EQ(ReadGameStateSection(s, file[std::size_t(s - 1)]), 1) << s;
+    for (int s = 1; s <= 8; ++s) EXPECT_EQ(Write(s), file[std::size_t(s - 1)]) << "section " << s;
+}
+
+TEST_F(SaveSectionsTest, BlocksOfOwnersNotBuiltComeBackByteForByte) {
+    // The weather's and the property blocks are kept whole; the window
+    // layer's except the two areas that are never read.
+    for (int section : {3, 4, 7}) {
+        Bytes block = Write(section);
+        for (std::size_t i = 0; i < block.size(); ++i) block[i] = std::uint8_t(i * 7 + i / 251 + 1);
+        for (const Area& a : kUnusedAreas)
+            if (a.section == section) std::fill_n(block.begin() + std::ptrdiff_t(a.offset), a.size, 0);
+        if (section == 3) {
+            // The station name is a text: it ends at its zero, and the rest of
+            // its field is zero.
+            std::fill_n(block.begin() + 18'344 + 20, 256 - 20, 0);
+            block[18'344 + 18] = 0;
+            block[18'344 + 19] = 0;
+        }
+        ASSERT_EQ(ReadGameStateSection(section, block), 1) << section;
+        EXPECT_EQ(Write(section), block) << "section " << section;
+    }
+}
+
+// ------------------------------------------------------------ refusals
+
+TEST_F(SaveSectionsTest, AReaderGivenAnotherSizeRefusesAndChangesNothing) {
+    MakeSomeGame();
+    std::vector<Bytes> before;
+    for (int s = 1; s <= 8; ++s) before.push_back(Write(s));
+    for (int s = 1; s <= 8; ++s) {
+        const std::size_t size = before[std::size_t(s - 1)].size();
+        for (std::size_t wrong : {std::size_t(0), size - 1, size + 1}) {
+            Bytes source(wrong, 0xEE);
+            EXPECT_EQ(ReadGameStateSection(s, source), 0) << "section " << s << " size " << wrong;
+            EXPECT_EQ(CheckGameStateSection(s, source, 1), 0) << "section " << s << " size " << wrong;
+        }
+        Bytes right(size, 0);
+        EXPECT_EQ(CheckGameStateSection(s, right, 1), 1) << s;
+    }
+    for (int s = 1; s <= 8; ++s) EXPECT_EQ(Write(s), before[std::size_t(s - 1)]) << "section " << s;
+    // A writer refuses a destination of another size.
+    for (int s = 1; s <= 8; ++s) {
+        Bytes small(before[std::size_t(s - 1)].size() - 1, 0);
+        EXPECT_EQ(WriteGameStateSection(s, small), 0) << s;
+    }
+}
+
+// ------------------------------------------------------------ section 1 texts
+
+TEST_F(SaveSectionsTest, TextsAreCutToTheirFieldsWithTheZeroInTheLastUnit) {
+    const struct {
+        std::string name;
+        std::size_t units; // stored before the zero
+    } cases[] = {
+        {std::string(127, 'n'), 127},
+        {std::string(200, 'n'), 127},
+        // 126 units and a pair: the pair does not fit and is not split.
+        {std::string(126, 'n') + "\xF0\x9F\x9A\x83", 126},
+        {std::string(125, 'n') + "\xF0\x9F\x9A\x83", 127},
+    };
+    for (const auto& c : cases) {
+        GameInfo.gameName = c.name;
+        const Bytes block = Write(1);
+        for (std::size_t i = 0; i < c.units; ++i) ASSERT_NE(Unit(block, 8 + 2 * i), 0) << i;
+        for (std::size_t i = c.units; i < 128; ++i) ASSERT_EQ(Unit(block, 8 + 2 * i), 0) << i;
+        EXPECT_EQ(Unit(block, 264), 0); // the city name is untouched
+        ASSERT_EQ(ReadGameStateSection(1, block), 1);
+        EXPECT_EQ(os::Utf8ToUtf16(GameInfo.gameName).size(), c.units);
+        EXPECT_EQ(GameInfo.gameName.substr(0, 125), c.name.substr(0, 125));
+    }
+    GameInfo.comment = std::string(600, 'c');
+    const Bytes block = Write(1);
+    EXPECT_NE(Unit(block, 776 + 2 * 510), 0);
+    EXPECT_EQ(Unit(block, 776 + 2 * 511), 0);
+}
+
+TEST_F(SaveSectionsTest, AFieldWithoutItsZeroIsCutBeforeTheLastUnit) {
+    Bytes block = Write(1);
+    for (std::size_t i = 8; i < 264; i += 2) block[i] = 'x';
+    ASSERT_EQ(ReadGameStateSection(1, block), 1);
+    EXPECT_EQ(GameInfo.gameName, std::string(127, 'x'));
+    EXPECT_EQ(GameInfo.cityName, "");
+}
+
+TEST_F(SaveSectionsTest, OlderFilesHoldTheTextsInTheAnsiCodePage) {
+    // "テスト鉄道" and friends in code page 932, at the older offsets.
+    const Bytes game = {0x83, 0x65, 0x83, 0x58, 0x83, 0x67, 0x93, 0x53, 0x93, 0xB9};
+    const Bytes city = {'O', 's', 'a', 'k', 'a'};
+    const Bytes company = {0x8A, 0x94, 0x8E, 0xAE, 0x89, 0xEF, 0x8E, 0xD0};
+    const Bytes comment = {0x82, 0xA0, ' ', '1'};
+    Bytes block(1'800, 0);
+    PutI32(block, 0, 3);
+    PutI32(block, 4, 1);
+    const struct {
+        std::size_t offset;
+        const Bytes* text;
+    } fields[] = {{8, &game}, {136, &city}, {264, &company}, {392, &comment}};
+    for (const auto& f : fields) std::copy(f.text->begin(), f.text->end(), block.begin() + std::ptrdiff_t(f.offset));
+    SaveTextWideFlag = 0;
+    ASSERT_EQ(ReadGameStateSection(1, block), 1);
+    EXPECT_EQ(GameInfo.scenarioNumber, 3);
+    EXPECT_EQ(GameInfo.newGameFlag, 1);
+    EXPECT_EQ(GameInfo.gameName, "テスト鉄道");
+    EXPECT_EQ(GameInfo.cityName, "Osaka");
+    EXPECT_EQ(GameInfo.companyName, "株式会社");
+    EXPECT_EQ(GameInfo.comment, "あ 1");
+    EXPECT_EQ(os::Utf8ToUtf16(GameInfo.gameName), os::AnsiToUtf16(game));
+    // Saved again, they are UTF-16.
+    SaveTextWideFlag = 1;
+    const Bytes saved = Write(1);
+    EXPECT_EQ(Unit(saved, 8), u'テ');
+    EXPECT_EQ(Unit(saved, 264), u'O');
+}
+
+// ------------------------------------------------------------ section 2
+
+TEST_F(SaveSectionsTest, TheClockBlockCarriesTheLayoutVersion) {
+    SaveFormatVersion = 1;
+    Bytes block = Write(2);
+    EXPECT_EQ(U32(block, 352), 2u);
+    EXPECT_EQ(SaveFormatVersion, 2);
+    PutI32(block, 352, 1);
+    ASSERT_EQ(ReadGameStateSection(2, block), 1);
+    EXPECT_EQ(SaveFormatVersion, 1);
+}
+
+// ------------------------------------------------------------ section 3
+
+TEST_F(SaveSectionsTest, OldWindowNumbersMapToTheCurrentOnes) {
+    const struct {
+        std::int32_t oldId, id;
+    } cases[] = {{0, 0},     {68, 68},   {69, 74},   {78, 83},   {79, 88},  {93, 102}, {94, 124},
+                 {99, 129},  {100, 138}, {101, 139}, {110, 148}, {111, 84}, {112, -1}, {-1, -1},
+                 {-2, -1},   {1'000'000, -1}};
+    for (const auto& c : cases) EXPECT_EQ(MapOldWindowId(c.oldId), c.id) << c.oldId;
+}
+
+TEST_F(SaveSectionsTest, LayoutVersionTwoIsReadAsItIs) {
+    Bytes block = Write(3);
+    for (int p = 0; p < 111; ++p) PutI32(block, 4 * std::size_t(p), 200 + p);
+    for (int p = 111; p < 149; ++p) PutI32(block, 13'556 + 4 * std::size_t(p - 111), 200 + p);
+    for (int w = 0; w < 149; ++w) block[444 + 88 * std::size_t(w)] = std::uint8_t(w);
+    PutI32(block, 13'732, 95);
+    PutI32(block, 13'736, 96);
+    ASSERT_EQ(ReadGameStateSection(3, block), 1);
+    for (int p = 0; p < 149; ++p) ASSERT_EQ(WindowLayerSave.zOrder[std::size_t(p)], 200 + p) << p;
+    for (int w = 0; w < 149; ++w) ASSERT_EQ(WindowLayerSave.records[std::size_t(w)][0], w);
+    EXPECT_EQ(WindowLayerSave.frontWindowIds[0], 95);
+    EXPECT_EQ(WindowLayerSave.frontWindowIds[1], 96);
+}
+
+TEST_F(SaveSectionsTest, AnotherLayoutVersionConvertsTheOlderWindowLayout) {
+    // Defaults that can be told apart from what the file holds.
+    for (int w = 0; w < 149; ++w) {
+        WindowLayerDefaults.zOrder[std::size_t(w)] = -(1000 + w);
+        WindowLayerDefaults.records[std::size_t(w)].fill(0xD0);
+    }
+    Bytes block(20'952, 0);
+    // Old z-order: position p holds window p, except a few special values.
+    for (int p = 0; p < 111; ++p) PutI32(block, 4 * std::size_t(p), p);
+    PutI32(block, 4 * 10, -1);
+    PutI32(block, 4 * 11, 500);
+    PutI32(block, 4 * 12, -9);
+    // Old records: window i's record starts with i.
+    for (int i = 0; i < 111; ++i) block[444 + 88 * std::size_t(i)] = std::uint8_t(i);
+    PutI32(block, 13'732, 94);
+    PutI32(block, 13'736, 100);
+    PutI32(block, 13'916, 777); // in the common part: the interest rate
+    SaveFormatVersion = 1;
+    ASSERT_EQ(ReadGameStateSection(3, block), 1);
+
+    const auto& z = WindowLayerSave.zOrder;
+    // Positions 2 to 77 stay, 78 to 101 move up by 5; the ids are renumbered.
+    const struct {
+        int position;
+        std::int32_t id;
+    } positions[] = {
+        {2, 2},     {9, 9},     {10, -1},   {11, -1},   {12, -1},  {68, 68},  {69, 74},   {77, 82},
+        {83, 83},   {84, 88},   {98, 102},  {99, 124},  {104, 129}, {105, 138}, {106, 139},
+        // Not taken: the defaults stay.
+        {0, -1000}, {1, -1001}, {78, -1078}, {82, -1082}, {107, -1107}, {148, -1148},
+    };
+    for (const auto& c : positions) EXPECT_EQ(z[std::size_t(c.position)], c.id) << "position " << c.position;
+    // Records: old 69 is window 74, old 79 is 88, old 94 is 124, old 100 is 138.
+    const struct {
+        int window;
+        std::uint8_t first;
+    } records[] = {{2, 2},      {68, 68},   {74, 69},  {83, 78},  {88, 79},  {124, 94}, {129, 99},
+                   {138, 100},  {139, 101}, {0, 0xD0}, {1, 0xD0}, {69, 0xD0}, {140, 0xD0},
+                   // Windows 101 and 102 (old 92 and 93) are set back to their defaults.
+                   {101, 0xD0}, {102, 0xD0}};
+    for (const auto& c : records)
+        EXPECT_EQ(WindowLayerSave.records[std::size_t(c.window)][0], c.first) << "window " << c.window;
+    EXPECT_EQ(WindowLayerSave.records[74][1], 0); // the rest of the old record came too
+    EXPECT_EQ(WindowLayerSave.frontWindowIds[0], 124);
+    EXPECT_EQ(WindowLayerSave.frontWindowIds[1], 138);
+    EXPECT_EQ(EconomyState.rate, 777);
+}
+
+TEST_F(SaveSectionsTest, AnsiFilesHoldAShorterWindowBlock) {
+    Bytes block(20'824, 0);
+    const Bytes name = {0x93, 0x8C, 0x8B, 0x9E, 0x89, 0x77}; // "東京駅"
+    std::copy(name.begin(), name.end(), block.begin() + 18'344);
+    PutI32(block, 18'472, 41);                  // the first timetable selection value
+    block[18'488] = 0x99;                       // the reserved area
+    PutI32(block, 18'520 + 4 * (40 * 7 + 39), 5); // the last notice mark
+    SaveTextWideFlag = 0;
+    EXPECT_EQ(CheckGameStateSection(3, block, 0), 1);
+    EXPECT_EQ(ReadGameStateSection(3, Bytes(20'952, 0)), 0);
+    ASSERT_EQ(ReadGameStateSection(3, block), 1);
+    EXPECT_EQ(std::u16string(os::Utf16FieldText(WindowLayerSave.stationNameEdit)), u"東京駅");
+    EXPECT_EQ(WindowLayerSave.timetableSelection[0], 41);
+    EXPECT_EQ(WindowLayerSave.noticeMarks[7][39], 5);
+    EXPECT_EQ(SaveReserve.windowAreaB[0], 0x99);
+
+    // Written back in the UTF-16 layout.
+    SaveTextWideFlag = 1;
+    EXPECT_EQ(CheckGameStateSection(3, block, 1), 0);
+    const Bytes saved = Write(3);
+    EXPECT_EQ(Unit(saved, 18'344), u'東');
+    EXPECT_EQ(U32(saved, 18'600), 41u);
+    EXPECT_EQ(saved[18'616], 0x99);
+    EXPECT_EQ(U32(saved, 18'648 + 4 * (40 * 7 + 39)), 5u);
+}
+
+} // namespace

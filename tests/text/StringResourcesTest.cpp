@@ -1,0 +1,56 @@
+// String resources: the program's own table, the language module's table
+// and the "%s" inserts.
+#include "app/GameApp.h"
+#include "text/StringResources.h"
+#include "platform/os/StringTable.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StringResourcesTest, OwnTableServesWithoutALanguageModule) {
+    SetCurrentResourceTable(nullptr);
+    EXPECT_EQ(LoadResourceString(128), "Kelvoria");
+    EXPECT_EQ(LoadResourceString(149), "多重起動エラー");
+    EXPECT_EQ(LoadResourceString(9999), "");
+    EXPECT_EQ(GetAppTitle(), "Kelvoria");
+}
+
+TEST(StringResourcesTest, LanguageModuleIsTheCurrentTableWhileLoaded) {
+    auto table = os::StringTable::Parse("KVSTRINGS 1\n149=Already running\n");
+    ASSERT_TRUE(table);
+    SetCurrentResourceTable(std::make_shared<const os::StringTable>(*table));
+    EXPECT_EQ(LoadResourceString(149), "Already running");
+    EXPECT_EQ(LoadResourceString(147), ""); // not in the module
+    EXPECT_EQ(GetAppTitle(), "Kelvoria");   // always the program's own
+    SetCurrentResourceTable(nullptr);
+    EXPECT_EQ(LoadResourceString(149), "多重起動エラー");
+}
+
+TEST(StringResourcesTest, InsertsFillOnlyPercentS) {
+    struct Case {
+        const char* pattern;
+        std::initializer_list<std::string_view> inserts;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"%s起動エラー", {"Kelvoria"}, "Kelvoria起動エラー"},
+        {"%s / %s", {"a", "b"}, "a / b"},
+        {"%s and %s", {"a"}, "a and "},       // a missing insert is empty
+        {"100%% %d %n %x", {"a"}, "100% %d %n %x"}, // nothing else is a format
+        {"%s", {"%s%d"}, "%s%d"},             // inserts are not formatted again
+        {"trailing %", {}, "trailing %"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatResourceText(c.pattern, c.inserts), c.expected) << c.pattern;
+}
+
+TEST(StringResourcesTest, LanguageFileNamesByIndex) {
+    const char* expected[] = {"gtjpn", "gtusa", "gteng", "gtfra", "gtger", "gtspa", "gtita", "gtch1", "gtch2"};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_STREQ(GetLanguageFileName(i), expected[i]);
+    EXPECT_STREQ(GetLanguageFileName(-1), "gtjpn");
+    EXPECT_STREQ(GetLanguageFileName(9), "gtjpn");
+}
+
+} // namespace
