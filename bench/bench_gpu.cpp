@@ -78,7 +78,7 @@ void SpritesOfSize(benchmark::State& state, Kind kind, uint32_t w, uint32_t h) {
         for (uint32_t x = 0; x + w <= kWidth; x += w) {
             TLVertex q[4];
             Quad(float(x) - 0.5f, float(y) - 0.5f, float(x + w) - 0.5f, float(y + h) - 0.5f, float(w) / 64,
-                 float(h) / 64, q);
+                float(h) / 64, q);
             v.insert(v.end(), q, q + 4);
         }
     const size_t sprites = v.size() / 4;
@@ -89,8 +89,8 @@ void SpritesOfSize(benchmark::State& state, Kind kind, uint32_t w, uint32_t h) {
     }
     const double pixels = double(sprites) * double(w) * double(h) * double(state.iterations());
     state.counters["MPix/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsRate);
-    state.counters["draws/s"] = benchmark::Counter(double(sprites) * double(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["draws/s"] =
+        benchmark::Counter(double(sprites) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void Sprites(benchmark::State& state, Kind kind) { SpritesOfSize(state, kind, 64, 64); }

@@ -28,7 +28,8 @@ public:
         path_ = folder_ + "/gtusa.dat";
 
         std::string source(GetBuiltInLanguageTextSource());
-        for (int i = 0; i < 3'712; i += 8) source += "A." + std::to_string(i) + " = Structure " + std::to_string(i) + "\n";
+        for (int i = 0; i < 3'712; i += 8)
+            source += "A." + std::to_string(i) + " = Structure " + std::to_string(i) + "\n";
         for (int w = 0; w < 149; ++w)
             for (int c = 0; c < 60; ++c)
                 source += "B." + std::to_string(w) + "." + std::to_string(c) + " = Label " + std::to_string(c) + "\n";
@@ -36,7 +37,8 @@ public:
         auto tables = std::make_unique<TextTableData>();
         SaveLoadMessageTable messages = GetBuiltInSaveLoadMessages();
         std::string error;
-        if (ParseLanguageTextSource(source, parsed, &error) && PackLanguageTextSource(parsed, *tables, messages, &error))
+        if (ParseLanguageTextSource(source, parsed, &error) &&
+            PackLanguageTextSource(parsed, *tables, messages, &error))
             ok_ = WriteLanguageTextFile(path_, *tables, messages) == 1;
     }
     ~LanguageFile() {

@@ -50,8 +50,14 @@ bool WriteImages(const std::string& root) {
         uint32_t width, height;
     };
     const Image images[] = {
-        {"load01a.tga", 256, 256}, {"load01b.tga", 256, 256}, {"load01c.tga", 256, 256}, {"load01d.tga", 256, 256},
-        {"load01e.tga", 256, 256}, {"load01f.tga", 256, 256}, {"load02.tga", 32, 32},     {"load03.tga", 256, 64},
+        {"load01a.tga", 256, 256},
+        {"load01b.tga", 256, 256},
+        {"load01c.tga", 256, 256},
+        {"load01d.tga", 256, 256},
+        {"load01e.tga", 256, 256},
+        {"load01f.tga", 256, 256},
+        {"load02.tga", 32, 32},
+        {"load03.tga", 256, 64},
     };
     uint32_t seed = 1;
     for (const Image& image : images) {

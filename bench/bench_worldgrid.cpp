@@ -20,15 +20,17 @@ std::unique_ptr<CWorldGrid> MakeBusyGrid() {
         return (r >> 16) & 0x7FFF;
     };
     for (int level = 2; level < 16; ++level) {
-        const unsigned fill = 16 - unsigned(level);  // out of 16
+        const unsigned fill = 16 - unsigned(level); // out of 16
         for (int y = 3; y < 256; y += 3)
             for (int x = 3; x < 256; x += 3) {
-                if (next() % 16 >= fill)
-                    continue;
+                if (next() % 16 >= fill) continue;
                 CellRecord anchor;
                 switch (next() % 5) {
                 case 0: anchor.category = CategoryTrees; break;
-                case 1: anchor.category = CategoryTrack; anchor.subtype = 32; break;
+                case 1:
+                    anchor.category = CategoryTrack;
+                    anchor.subtype = 32;
+                    break;
                 case 2: anchor.category = CategoryRoad; break;
                 case 3:
                     anchor.category = CategoryFactory;
@@ -59,8 +61,7 @@ std::unique_ptr<CWorldGrid> MakeBusyGrid() {
 
 // Time per cell in nanoseconds: the inverted rate of (cells / 1e9) per second.
 void SetPerCell(benchmark::State& state) {
-    state.counters["ns_per_cell"] = benchmark::Counter(
-        double(CWorldGrid::kCellCount) * 1e-9,
+    state.counters["ns_per_cell"] = benchmark::Counter(double(CWorldGrid::kCellCount) * 1e-9,
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
@@ -87,8 +88,7 @@ void BM_GetCellCategory(benchmark::State& state) {
         std::int64_t sum = 0;
         for (int level = 0; level < CWorldGrid::kLevels; ++level)
             for (int y = 0; y < 256; ++y)
-                for (int x = 0; x < 256; ++x)
-                    sum += grid->GetCellCategory(level, x, y);
+                for (int x = 0; x < 256; ++x) sum += grid->GetCellCategory(level, x, y);
         benchmark::DoNotOptimize(sum);
     }
     SetPerCell(state);

@@ -102,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         file = world.validSave;
         for (std::size_t at = 1; at + 5 <= size; at += 5) {
-            const std::uint64_t raw = std::uint64_t(data[at]) | std::uint64_t(data[at + 1]) << 8 |
-                                      std::uint64_t(data[at + 2]) << 16;
+            const std::uint64_t raw =
+                std::uint64_t(data[at]) | std::uint64_t(data[at + 1]) << 8 | std::uint64_t(data[at + 2]) << 16;
             file[std::size_t(raw * file.size() >> 24)] = data[at + 4];
         }
         if (mode & 4 && size >= 4) {

@@ -28,16 +28,14 @@ void ReadEverything(const CSaveInfoFile& reader) {
     for (std::uint8_t b : bitmap) sum += b;
     for (std::uint8_t b : tga) sum += b;
     for (std::uint32_t v : {reader.GetHeaderField12(), reader.GetHeaderField16(), reader.GetWideFlag(),
-                            reader.GetHeaderField24(), reader.GetHeaderField28(), reader.GetBitmapFileSize(),
-                            reader.GetRecordSize(), reader.GetScenarioNumber(), reader.GetNewGameFlag(),
-                            reader.GetYear(), reader.GetMonth(), reader.GetDay(), reader.GetHour(),
-                            reader.GetMinute(), reader.GetSecond(), reader.GetGameNamePosition(),
-                            reader.GetCityNamePosition(), reader.GetCompanyNamePosition(),
-                            reader.GetCommentPosition()})
+             reader.GetHeaderField24(), reader.GetHeaderField28(), reader.GetBitmapFileSize(), reader.GetRecordSize(),
+             reader.GetScenarioNumber(), reader.GetNewGameFlag(), reader.GetYear(), reader.GetMonth(), reader.GetDay(),
+             reader.GetHour(), reader.GetMinute(), reader.GetSecond(), reader.GetGameNamePosition(),
+             reader.GetCityNamePosition(), reader.GetCompanyNamePosition(), reader.GetCommentPosition()})
         sum += v;
     // A text never reaches past the block.
     for (const std::u16string& text :
-         {reader.GetGameName(), reader.GetCityName(), reader.GetCompanyName(), reader.GetComment()})
+        {reader.GetGameName(), reader.GetCityName(), reader.GetCompanyName(), reader.GetComment()})
         if (text.size() > block.size()) std::abort();
     (void)sum;
 }

@@ -103,12 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (ReadSection11(bytes, flags) && size != GetSection11Size()) std::abort();
         break;
     }
-    case 1:
-        FuzzSection10(data, size, (mode & 0x80) != 0);
-        break;
-    default:
-        FuzzSection11(data, size);
-        break;
+    case 1: FuzzSection10(data, size, (mode & 0x80) != 0); break;
+    default: FuzzSection11(data, size); break;
     }
     return 0;
 }

@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<uint8_t> block = Tiled(data, size);
     const auto heightsOf = [](std::vector<uint8_t>& b) { return std::span(b).subspan(kLandCellCount * kLandCellSize); };
-    const bool tooHigh = std::any_of(heightsOf(block).begin(), heightsOf(block).end(),
-                                     [](uint8_t h) { return h > kLandMaxHeight; });
+    const bool tooHigh =
+        std::any_of(heightsOf(block).begin(), heightsOf(block).end(), [](uint8_t h) { return h > kLandMaxHeight; });
     const std::vector<uint8_t> before = land.heights;
     const int taken = land.LoadBlock(block);
     if (taken != (tooHigh ? 0 : 1)) std::abort();
@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int y = 0; y < kLandCells; ++y)
         for (int x = 0; x < kLandCells; ++x) {
             const LandCell& cell = land.Cell(x, y);
-            const int corners[4] = {land.Height(x, y), land.Height(x + 1, y), land.Height(x + 1, y + 1),
-                                    land.Height(x, y + 1)};
+            const int corners[4] = {
+                land.Height(x, y), land.Height(x + 1, y), land.Height(x + 1, y + 1), land.Height(x, y + 1)};
             const int lowest = *std::min_element(corners, corners + 4);
             if (cell.groundLevel != lowest / 4 || cell.groundLevel > 12) std::abort();
             if (cell.editLock != block[(std::size_t(y) * kLandCells + std::size_t(x)) * kLandCellSize + 4])
@@ -71,8 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const int waterClass = cell.WaterClass();
             if (waterClass != 1 && waterClass != 2 && waterClass != 4) std::abort();
             if (cell.waterClass & 0x80) std::abort();
-            if (cell.coastTexture != kNoCoastTexture && cell.coastTexture >= land.coastline.RecordCount())
-                std::abort();
+            if (cell.coastTexture != kNoCoastTexture && cell.coastTexture >= land.coastline.RecordCount()) std::abort();
         }
     std::vector<uint8_t> saved(kLandBlockSize);
     if (land.SaveBlock(saved) != 1) std::abort();

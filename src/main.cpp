@@ -68,10 +68,8 @@ void WriteScreenshot(const std::string& path) {
     const int32_t width = back->Width(), height = back->Height();
     std::vector<uint32_t> pixels(size_t(width) * size_t(height));
     for (int32_t y = 0; y < height; ++y)
-        std::memcpy(&pixels[size_t(y) * size_t(width)], back->Data() + size_t(y) * back->Pitch(),
-                    size_t(width) * 4);
-    const std::vector<uint8_t> bmp = gpux::EncodeBmp24(pixels.data(), uint32_t(width), uint32_t(height),
-                                                       size_t(width));
+        std::memcpy(&pixels[size_t(y) * size_t(width)], back->Data() + size_t(y) * back->Pitch(), size_t(width) * 4);
+    const std::vector<uint8_t> bmp = gpux::EncodeBmp24(pixels.data(), uint32_t(width), uint32_t(height), size_t(width));
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
     if (!out)
@@ -84,8 +82,7 @@ void WriteScreenshot(const std::string& path) {
 
 int main(int argc, char** argv) {
     Options options;
-    if (!ParseArguments(argc, argv, options))
-        return 2;
+    if (!ParseArguments(argc, argv, options)) return 2;
     if (!options.headless) {
         if (shell::DisplayAvailable() && shell::SelectBackend(shell::Backend::Sdl)) {
             // windowed
@@ -94,8 +91,7 @@ int main(int argc, char** argv) {
             options.headless = true;
         }
     }
-    if (options.headless && options.frames < 0)
-        options.frames = 300;
+    if (options.headless && options.frames < 0) options.frames = 300;
 
     CGameApp app;
     if (!app.InitInstance()) {
@@ -108,13 +104,10 @@ int main(int argc, char** argv) {
     std::function<void()> onLastFrame = [&] {
         std::string path = options.screenshot;
         std::string photoFolder;
-        if (path.empty() && options.headless && GetPhotoFolder(photoFolder))
-            path = photoFolder + "headless.bmp";
-        if (!path.empty())
-            WriteScreenshot(path);
+        if (path.empty() && options.headless && GetPhotoFolder(photoFolder)) path = photoFolder + "headless.bmp";
+        if (!path.empty()) WriteScreenshot(path);
     };
     const int code = app.Run(options.frames, onLastFrame);
-    if (options.headless)
-        std::printf("kelvoria: ran %lld frames headless\n", app.framesRun);
+    if (options.headless) std::printf("kelvoria: ran %lld frames headless\n", app.framesRun);
     return code;
 }

@@ -15,14 +15,14 @@
 
 namespace kvtest {
 
-inline void ExpectMatchesGolden(const std::string& name, const std::vector<std::uint32_t>& frame, int width,
-                                int height) {
+inline void ExpectMatchesGolden(
+    const std::string& name, const std::vector<std::uint32_t>& frame, int width, int height) {
     ASSERT_EQ(frame.size(), std::size_t(width) * std::size_t(height)) << name;
     const std::string golden = std::string(KV_GOLDEN_DIR) + "/" + name;
     const char* update = std::getenv("KV_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
-        ASSERT_TRUE(WriteFile(golden, gpux::EncodeBmp24(frame.data(), std::uint32_t(width), std::uint32_t(height),
-                                                        std::size_t(width))));
+        ASSERT_TRUE(WriteFile(
+            golden, gpux::EncodeBmp24(frame.data(), std::uint32_t(width), std::uint32_t(height), std::size_t(width))));
         GTEST_SKIP() << "golden rewritten: " << golden;
     }
     const Bytes bytes = ReadFileBytes(golden);

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include <stdlib.h>  // mkdtemp, setenv, unsetenv
+#include <stdlib.h> // mkdtemp, setenv, unsetenv
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,8 +125,10 @@ public:
     }
     ScopedEnv(std::string name, const std::string& value) : ScopedEnv(std::move(name), value.c_str()) {}
     ~ScopedEnv() {
-        if (old_) ::setenv(name_.c_str(), old_->c_str(), 1);
-        else ::unsetenv(name_.c_str());
+        if (old_)
+            ::setenv(name_.c_str(), old_->c_str(), 1);
+        else
+            ::unsetenv(name_.c_str());
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -134,8 +136,10 @@ public:
     // Changes the variable again; the value from before the scope still
     // comes back at the end.
     void Set(const char* value) const {
-        if (value) ::setenv(name_.c_str(), value, 1);
-        else ::unsetenv(name_.c_str());
+        if (value)
+            ::setenv(name_.c_str(), value, 1);
+        else
+            ::unsetenv(name_.c_str());
     }
     void Set(const std::string& value) const { Set(value.c_str()); }
 
@@ -148,8 +152,7 @@ private:
 // folder `dir_` of its own. The file does not exist until the test writes it.
 class OneFileTest : public ::testing::Test {
 protected:
-    OneFileTest(std::string_view tag, std::string_view name)
-        : tmp_(tag), dir_(tmp_.path()), path_(tmp_.File(name)) {}
+    OneFileTest(std::string_view tag, std::string_view name) : tmp_(tag), dir_(tmp_.path()), path_(tmp_.File(name)) {}
 
     void Write(std::string_view text) const { WriteFile(path_, text); }
     std::string Text() const { return ReadFileText(path_); }

@@ -10,9 +10,9 @@ public:
     // Runs the probes in the order MMX, SSE, SSE2 and stores their results.
     void Detect();
 
-    std::int32_t mmx = 0;   // 1 when an MMX instruction executes
-    std::int32_t sse = 0;   // 1 when an SSE instruction executes
-    std::int32_t sse2 = 0;  // 1 when an SSE2 instruction executes
+    std::int32_t mmx = 0;  // 1 when an MMX instruction executes
+    std::int32_t sse = 0;  // 1 when an SSE instruction executes
+    std::int32_t sse2 = 0; // 1 when an SSE2 instruction executes
 };
 
 // The process-wide instance, made (all flags 0) on the first call and

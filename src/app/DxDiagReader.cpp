@@ -22,7 +22,7 @@ constexpr std::size_t kChildNameCapacity = 256;
 // their types; the reader and the default-property filler both walk it, so
 // the two cannot drift apart.
 
-template <class V>
+template<class V>
 void VisitSystem(V& v, DxDiagSystemRecord& r) {
     v.U32("dwOSMajorVersion", r.dwOSMajorVersion);
     v.U32("dwOSMinorVersion", r.dwOSMinorVersion);
@@ -83,14 +83,14 @@ void VisitSystem(V& v, DxDiagSystemRecord& r) {
     for (int n = 9; n <= 24; ++n) {
         for (int part = 0; part < 4; ++part) {
             char name[64];
-            std::snprintf(name, sizeof name, "ExtendedCPUFunctionBitmasks_0x800000%.2x_bits%s", unsigned(n),
-                          kBitRanges[part]);
+            std::snprintf(
+                name, sizeof name, "ExtendedCPUFunctionBitmasks_0x800000%.2x_bits%s", unsigned(n), kBitRanges[part]);
             v.U32(name, r.extendedCpuFunctionBitmasks[std::size_t(n - 9)][std::size_t(part)]);
         }
     }
 }
 
-template <class V>
+template<class V>
 void VisitDxva(V& v, DxDiagDxvaRecord& r) {
     v.Text("szD3DInputFormat", r.szD3DInputFormat);
     v.Text("szD3DOutputFormat", r.szD3DOutputFormat);
@@ -101,7 +101,7 @@ void VisitDxva(V& v, DxDiagDxvaRecord& r) {
     v.U32("dwNumBackwardRefSamples", r.dwNumBackwardRefSamples);
 }
 
-template <class V>
+template<class V>
 void VisitDisplay(V& v, DxDiagDisplayRecord& r) {
     v.Text("szDeviceName", r.szDeviceName);
     v.Text("szDescription", r.szDescription);
@@ -178,7 +178,7 @@ void VisitDisplay(V& v, DxDiagDisplayRecord& r) {
     v.Text("szTestResultD3D9English", r.szTestResultD3D9English);
 }
 
-template <class V>
+template<class V>
 void VisitSound(V& v, DxDiagSoundRecord& r) {
     v.U32("dwDevnode", r.dwDevnode);
     v.Text("szGuidDeviceID", r.szGuidDeviceID);
@@ -240,7 +240,7 @@ void VisitSound(V& v, DxDiagSoundRecord& r) {
     v.Text("szTestResultEnglish", r.szTestResultEnglish);
 }
 
-template <class V>
+template<class V>
 void VisitCapture(V& v, DxDiagCaptureRecord& r) {
     v.Text("szDescription", r.szDescription);
     v.Text("szGuidDeviceID", r.szGuidDeviceID);
@@ -265,7 +265,7 @@ void VisitCapture(V& v, DxDiagCaptureRecord& r) {
 
 // A fresh zero-filled record appended to a list at once, so that a record
 // whose reading fails half-way stays in the list with what it got.
-template <class Record>
+template<class Record>
 Record* AppendRecord(std::vector<std::unique_ptr<Record>>& list) {
     std::unique_ptr<Record> record(new (std::nothrow) Record());
     if (!record) return nullptr;
@@ -277,7 +277,7 @@ Record* AppendRecord(std::vector<std::unique_ptr<Record>>& list) {
     return list.back().get();
 }
 
-template <class Record>
+template<class Record>
 Record* AppendRecord(std::vector<Record>& list) {
     try {
         list.emplace_back();
@@ -287,7 +287,7 @@ Record* AppendRecord(std::vector<Record>& list) {
     return &list.back();
 }
 
-template <class List, class Visit>
+template<class List, class Visit>
 DxDiagResult ReadList(const DxDiagContainer& parent, std::string_view name, List& list, Visit visit);
 
 // Reads properties in order until the first one fails; that failure is the
@@ -296,7 +296,7 @@ class ReadVisitor {
 public:
     explicit ReadVisitor(const DxDiagContainer& container) : c_(container) {}
 
-    template <std::size_t N>
+    template<std::size_t N>
     void Text(const char* name, DxText<N>& field) {
         if (Running()) Take(CDxDiagReader::GetTextProperty(c_, name, field));
     }
@@ -325,7 +325,7 @@ private:
     DxDiagResult result_ = kDxDiagOk;
 };
 
-template <class List, class Visit>
+template<class List, class Visit>
 DxDiagResult ReadList(const DxDiagContainer& parent, std::string_view name, List& list, Visit visit) {
     std::shared_ptr<DxDiagContainer> devices;
     DxDiagResult hr = parent.GetChildContainer(name, devices);
@@ -359,8 +359,10 @@ DxDiagResult ReadList(const DxDiagContainer& parent, std::string_view name, List
 class DefaultsVisitor {
 public:
     explicit DefaultsVisitor(DxDiagMemoryContainer& container) : c_(container) {}
-    template <std::size_t N>
-    void Text(const char* name, DxText<N>&) { c_.SetProp(name, std::u16string()); }
+    template<std::size_t N>
+    void Text(const char* name, DxText<N>&) {
+        c_.SetProp(name, std::u16string());
+    }
     void U32(const char* name, uint32_t&) { c_.SetProp(name, uint32_t{0}); }
     void I32(const char* name, int32_t&) { c_.SetProp(name, int32_t{0}); }
     void Bool(const char* name, int32_t&) { c_.SetProp(name, false); }
@@ -423,8 +425,8 @@ DxDiagResult DxDiagMemoryContainer::EnumChildContainerName(uint32_t index, std::
     return kDxDiagOk;
 }
 
-DxDiagResult DxDiagMemoryContainer::GetChildContainer(std::string_view name,
-                                                      std::shared_ptr<DxDiagContainer>& out) const {
+DxDiagResult DxDiagMemoryContainer::GetChildContainer(
+    std::string_view name, std::shared_ptr<DxDiagContainer>& out) const {
     out.reset();
     const std::size_t dot = name.find('.');
     const std::string_view first = name.substr(0, dot);
@@ -547,20 +549,20 @@ DxDiagResult CDxDiagReader::ReadSystemRecord() {
 
 DxDiagResult CDxDiagReader::ReadDisplayDevices() {
     if (!root_) return kDxDiagInvalidArg;
-    return ReadList(*root_, kDxDiagDisplayContainer, displays_,
-                    [](ReadVisitor& v, DxDiagDisplayRecord& r) { VisitDisplay(v, r); });
+    return ReadList(
+        *root_, kDxDiagDisplayContainer, displays_, [](ReadVisitor& v, DxDiagDisplayRecord& r) { VisitDisplay(v, r); });
 }
 
 DxDiagResult CDxDiagReader::ReadSoundDevices() {
     if (!root_) return kDxDiagInvalidArg;
-    return ReadList(*root_, kDxDiagSoundContainer, sounds_,
-                    [](ReadVisitor& v, DxDiagSoundRecord& r) { VisitSound(v, r); });
+    return ReadList(
+        *root_, kDxDiagSoundContainer, sounds_, [](ReadVisitor& v, DxDiagSoundRecord& r) { VisitSound(v, r); });
 }
 
 DxDiagResult CDxDiagReader::ReadCaptureDevices() {
     if (!root_) return kDxDiagInvalidArg;
-    return ReadList(*root_, kDxDiagCaptureContainer, captures_,
-                    [](ReadVisitor& v, DxDiagCaptureRecord& r) { VisitCapture(v, r); });
+    return ReadList(
+        *root_, kDxDiagCaptureContainer, captures_, [](ReadVisitor& v, DxDiagCaptureRecord& r) { VisitCapture(v, r); });
 }
 
 // --- property readers ------------------------------------------------------------
@@ -569,7 +571,7 @@ namespace {
 
 // Asks the container for a property that must hold a value of type T and
 // hands it to `take`; the wrong type is an invalid argument.
-template <typename T, typename Take>
+template<typename T, typename Take>
 DxDiagResult GetPropertyOf(const DxDiagContainer& c, std::string_view name, Take take) {
     DxDiagValue value;
     const DxDiagResult hr = c.GetProp(name, value);
@@ -582,8 +584,7 @@ DxDiagResult GetPropertyOf(const DxDiagContainer& c, std::string_view name, Take
 
 } // namespace
 
-DxDiagResult CDxDiagReader::GetTextProperty(const DxDiagContainer& c, std::string_view name,
-                                            std::span<char16_t> out) {
+DxDiagResult CDxDiagReader::GetTextProperty(const DxDiagContainer& c, std::string_view name, std::span<char16_t> out) {
     return GetPropertyOf<std::u16string>(c, name, [&](const std::u16string& text) { CopyFieldText(text, out); });
 }
 
@@ -614,8 +615,10 @@ DxDiagResult CDxDiagReader::GetInt64Property(const DxDiagContainer& c, std::stri
             magnitude = magnitude > (kLimit - digit) / 10 ? kLimit : magnitude * 10 + digit;
         }
         int64_t number = 0;
-        if (negative) number = magnitude >= kLimit ? std::numeric_limits<int64_t>::min() : -int64_t(magnitude);
-        else number = magnitude >= kLimit ? std::numeric_limits<int64_t>::max() : int64_t(magnitude);
+        if (negative)
+            number = magnitude >= kLimit ? std::numeric_limits<int64_t>::min() : -int64_t(magnitude);
+        else
+            number = magnitude >= kLimit ? std::numeric_limits<int64_t>::max() : int64_t(magnitude);
         out = static_cast<uint64_t>(number);
     });
 }
@@ -643,8 +646,10 @@ std::array<uint32_t, 3> ReleaseNumbers(std::string_view release) {
             ++i;
         }
         out[part++] = uint32_t(value);
-        if (i < release.size() && release[i] == '.') ++i;
-        else break;
+        if (i < release.size() && release[i] == '.')
+            ++i;
+        else
+            break;
     }
     return out;
 }
@@ -690,8 +695,10 @@ std::shared_ptr<DxDiagMemoryContainer> BuildMachineDxDiagTree(const MachineDescr
         if (!m.kernelRelease.empty()) kernel += (kernel.empty() ? "" : " ") + m.kernelRelease;
         std::string osEx = osName, osExLong = osName;
         if (!m.kernelRelease.empty() && !osName.empty()) osEx += " (" + m.kernelRelease + ")";
-        if (!m.osName.empty() && !kernel.empty()) osExLong += " (" + kernel + ")";
-        else if (m.osName.empty()) osExLong = kernel;
+        if (!m.osName.empty() && !kernel.empty())
+            osExLong += " (" + kernel + ")";
+        else if (m.osName.empty())
+            osExLong = kernel;
         for (const char* name : {"szOSLocalized", "szOSEnglish"}) SetText(s, name, osName);
         for (const char* name : {"szOSExLocalized", "szOSExEnglish"}) SetText(s, name, osEx);
         for (const char* name : {"szOSExLongLocalized", "szOSExLongEnglish"}) SetText(s, name, osExLong);
@@ -714,10 +721,10 @@ std::shared_ptr<DxDiagMemoryContainer> BuildMachineDxDiagTree(const MachineDescr
             s.SetProp("ullUsedPageFile", U16(std::to_string(swapUsed)));
             s.SetProp("ullAvailPageFile", U16(std::to_string(m.memory.freeSwap)));
             SetText(s, "szPhysicalMemoryEnglish",
-                    Format("%lluMB RAM", static_cast<unsigned long long>(m.memory.totalPhysical >> 20)));
-            const std::string pageFile = Format("%lluMB used, %lluMB available",
-                                                static_cast<unsigned long long>(swapUsed >> 20),
-                                                static_cast<unsigned long long>(m.memory.freeSwap >> 20));
+                Format("%lluMB RAM", static_cast<unsigned long long>(m.memory.totalPhysical >> 20)));
+            const std::string pageFile =
+                Format("%lluMB used, %lluMB available", static_cast<unsigned long long>(swapUsed >> 20),
+                    static_cast<unsigned long long>(m.memory.freeSwap >> 20));
             for (const char* name : {"szPageFileLocalized", "szPageFileEnglish"}) SetText(s, name, pageFile);
         }
         if (!d.media.libraryVersion.empty()) {

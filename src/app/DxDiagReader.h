@@ -112,7 +112,7 @@ inline constexpr const char* kDxDiagDxvaContainer = "DXVADeinterlaceCaps";
 
 // --- the records ---------------------------------------------------------
 
-template <std::size_t N>
+template<std::size_t N>
 using DxText = std::array<char16_t, N>;
 
 struct DxDiagSystemRecord {

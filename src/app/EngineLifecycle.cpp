@@ -78,7 +78,7 @@ shell::Window* MainWindow() {
     return app && app->mainFrame ? app->mainFrame->GetWindow() : nullptr;
 }
 
-template <typename T>
+template<typename T>
 void DeleteSlot(T*& slot) {
     delete slot;
     slot = nullptr;
@@ -114,24 +114,19 @@ void LoadingThreadProc() {
 } // namespace
 
 int CreateEngine(CGameState* gs, shell::Window* deviceWindow, int width, int height) {
-    if (!gs)
-        return 0;
+    if (!gs) return 0;
     shell::Window* mainWindow = MainWindow();
-    if (!deviceWindow)
-        deviceWindow = mainWindow;
+    if (!deviceWindow) deviceWindow = mainWindow;
     ViewConstants.aspect = 4.0f / 3.0f;
 
     std::string optionPath;
-    if (ResolveGameFile("data\\option.dat", optionPath))
-        LoadOptionFile(optionPath);
+    if (ResolveGameFile("data\\option.dat", optionPath)) LoadOptionFile(optionPath);
 
     SingletonTable.d3dDevice = new CD3DDevice();
-    if (!SingletonTable.d3dDevice->Create(deviceWindow, nullptr, width, height, 1))
-        return 0;
+    if (!SingletonTable.d3dDevice->Create(deviceWindow, nullptr, width, height, 1)) return 0;
 
     SingletonTable.inputDevices = new CInputDevices();
-    if (!SingletonTable.inputDevices->Create(nullptr, mainWindow))
-        return 0;
+    if (!SingletonTable.inputDevices->Create(nullptr, mainWindow)) return 0;
     SingletonTable.inputDevices->ClearState();
 
     SingletonTable.systemInfo = new CSystemInfo();
@@ -150,8 +145,7 @@ int CreateEngine(CGameState* gs, shell::Window* deviceWindow, int width, int hei
     SingletonTable.gameSound->Start(deviceWindow);
 
     SingletonTable.textEntrySet = new CTextEntrySet();
-    if (SingletonTable.textEntrySet->EntryCount() == 0)
-        return 0;
+    if (SingletonTable.textEntrySet->EntryCount() == 0) return 0;
 
     SingletonTable.textureCache = new CTextureCache();
     SingletonTable.meshCache = new CMeshCache();
@@ -168,8 +162,7 @@ int CreateEngine(CGameState* gs, shell::Window* deviceWindow, int width, int hei
 }
 
 int CreateWorld(CGameState* gs) {
-    if (!gs)
-        return 0;
+    if (!gs) return 0;
     gs->viewRotation = 0;
     gs->zoom = 1.0f;
     gs->windowLayerInGame = 1;
@@ -179,17 +172,15 @@ int CreateWorld(CGameState* gs) {
     // Each object is stored before the device is asked whether it is still
     // usable: a lost device ends the build early, with what was made kept in
     // the table for DestroyEngine.
-#define KV_WORLD_STEP(statement) \
-    do {                         \
-        statement;               \
-        if (!DeviceUsable())     \
-            return 0;            \
+#define KV_WORLD_STEP(statement)                                                                                       \
+    do {                                                                                                               \
+        statement;                                                                                                     \
+        if (!DeviceUsable()) return 0;                                                                                 \
     } while (0)
 
     KV_WORLD_STEP(t.paletteSet = new CPaletteSet(t.d3dDevice));
     t.vehicleCatalog = new CVehicleCatalog();
-    if (!t.vehicleCatalog->Load())
-        return 0;
+    if (!t.vehicleCatalog->Load()) return 0;
     KV_WORLD_STEP((void)0);
     KV_WORLD_STEP(t.windowLayer = new CWindowLayer());
     KV_WORLD_STEP(t.structureTable = new CStructureTable(); t.structureTable->Load());
@@ -213,8 +204,7 @@ int CreateWorld(CGameState* gs) {
     KV_WORLD_STEP(t.craneModel = new CCraneModel());
     KV_WORLD_STEP(t.fireworks = new CFireworks());
     KV_WORLD_STEP(t.backBufferCopy = new CBackBufferCopy(); t.backBufferCopy->Create(0.125f));
-    KV_WORLD_STEP(t.constructionMap = new CConstructionMap(); t.constructionMap->Reset();
-                  t.constructionMap->Init());
+    KV_WORLD_STEP(t.constructionMap = new CConstructionMap(); t.constructionMap->Reset(); t.constructionMap->Init());
     KV_WORLD_STEP(t.mapEdgeLinks = new CMapEdgeLinks(); t.mapEdgeLinks->Create());
     KV_WORLD_STEP(t.screenPrinter = new CScreenPrinter(); t.screenPrinter->Init(mainWindow));
     KV_WORLD_STEP(t.stillCapture = new CStillCapture(); t.stillCapture->Init();
@@ -233,22 +223,16 @@ void DestroyEngine(CGameState* gs) {
     SingletonTableRecord& t = SingletonTable;
     if (t.trainFleet)
         for (int slot = 0; slot < CTrainFleet::kTrainSlots; ++slot)
-            if (t.trainFleet->typeByte[size_t(slot)] != CTrainFleet::kFreeSlot)
-                t.trainFleet->ClearTrain(slot);
-    if (t.tileRenderer)
-        t.tileRenderer->ClearTileObjectLists();
-    if (t.worldGrid)
-        t.worldGrid->EraseAll();
+            if (t.trainFleet->typeByte[size_t(slot)] != CTrainFleet::kFreeSlot) t.trainFleet->ClearTrain(slot);
+    if (t.tileRenderer) t.tileRenderer->ClearTileObjectLists();
+    if (t.worldGrid) t.worldGrid->EraseAll();
 
     // World objects, in their fixed order (not the reverse of creation).
-    if (t.constructionMap)
-        t.constructionMap->Clear();
+    if (t.constructionMap) t.constructionMap->Clear();
     DeleteSlot(t.constructionMap);
-    if (t.mapEdgeLinks)
-        t.mapEdgeLinks->ResetLinkTrains();
+    if (t.mapEdgeLinks) t.mapEdgeLinks->ResetLinkTrains();
     DeleteSlot(t.mapEdgeLinks);
-    if (t.roadTraffic)
-        t.roadTraffic->Release();
+    if (t.roadTraffic) t.roadTraffic->Release();
     DeleteSlot(t.roadTraffic);
     DeleteSlot(t.shipManager);
     DeleteSlot(t.ambientObjects);
@@ -257,14 +241,12 @@ void DestroyEngine(CGameState* gs) {
     DeleteSlot(t.craneModel);
     DeleteSlot(t.fireworks);
     DeleteSlot(t.mapView);
-    if (t.land)
-        t.land->Destroy();
+    if (t.land) t.land->Destroy();
     DeleteSlot(t.land);
     DeleteSlot(t.stationDevelopment);
     DeleteSlot(t.footprintLayer);
     DeleteSlot(t.stationTimetable);
-    if (t.stationList)
-        t.stationList->Release();
+    if (t.stationList) t.stationList->Release();
     DeleteSlot(t.stationList);
     DeleteSlot(t.pointsSchedule);
     DeleteSlot(t.trackShapeIndex);
@@ -276,41 +258,31 @@ void DestroyEngine(CGameState* gs) {
     DeleteSlot(t.trainFleet);
     DeleteSlot(t.tileRenderer);
     DeleteSlot(t.worldGrid);
-    if (t.structureTable)
-        t.structureTable->Release();
+    if (t.structureTable) t.structureTable->Release();
     DeleteSlot(t.structureTable);
-    if (t.screenPrinter)
-        t.screenPrinter->Release();
+    if (t.screenPrinter) t.screenPrinter->Release();
     DeleteSlot(t.screenPrinter);
-    if (t.stillCapture)
-        t.stillCapture->Close();
+    if (t.stillCapture) t.stillCapture->Close();
     DeleteSlot(t.stillCapture);
-    if (t.movieCapture)
-        t.movieCapture->Close();
+    if (t.movieCapture) t.movieCapture->Close();
     DeleteSlot(t.movieCapture);
     if (t.saveLoad) {
-        if (t.saveLoad->saveLoad)
-            t.saveLoad->saveLoad->SaveSettings();
+        if (t.saveLoad->saveLoad) t.saveLoad->saveLoad->SaveSettings();
         DeleteSlot(t.saveLoad->saveLoad);
     }
     DeleteSlot(t.saveLoad);
-    if (t.windowLayer)
-        t.windowLayer->ReleaseAllUiTextures();
+    if (t.windowLayer) t.windowLayer->ReleaseAllUiTextures();
     DeleteSlot(t.windowLayer);
-    if (t.paletteSet)
-        t.paletteSet->Free();
+    if (t.paletteSet) t.paletteSet->Free();
     DeleteSlot(t.paletteSet);
-    if (t.backBufferCopy)
-        t.backBufferCopy->Release();
+    if (t.backBufferCopy) t.backBufferCopy->Release();
     DeleteSlot(t.backBufferCopy);
     DeleteSlot(t.vehicleCatalog);
 
     // Engine objects; the device goes last.
-    if (t.meshCache)
-        t.meshCache->Destroy();
+    if (t.meshCache) t.meshCache->Destroy();
     DeleteSlot(t.meshCache);
-    if (t.textureCache)
-        t.textureCache->Destroy();
+    if (t.textureCache) t.textureCache->Destroy();
     DeleteSlot(t.textureCache);
     DeleteSlot(t.textEntrySet);
     DeleteSlot(t.systemInfo);
@@ -321,21 +293,17 @@ void DestroyEngine(CGameState* gs) {
         gs->loadingScreen->ReleaseImages();
         DeleteSlot(gs->loadingScreen);
     }
-    if (t.inputDevices)
-        t.inputDevices->Release();
+    if (t.inputDevices) t.inputDevices->Release();
     DeleteSlot(t.inputDevices);
-    if (t.d3dDevice)
-        t.d3dDevice->Release();
+    if (t.d3dDevice) t.d3dDevice->Release();
     DeleteSlot(t.d3dDevice);
 }
 
 int StartLoadingThread() {
     std::lock_guard lock(g_threadMutex);
-    if (GetLoadingFlag())
-        return 0;
+    if (GetLoadingFlag()) return 0;
     // A thread from an earlier load has cleared the flag and is about to end.
-    if (g_loadingThread.joinable())
-        g_loadingThread.join();
+    if (g_loadingThread.joinable()) g_loadingThread.join();
     SetLoadingFlag(1);
     g_failureReported.store(false);
     g_loadingThread = std::thread(LoadingThreadProc);
@@ -346,18 +314,15 @@ int LastCreateWorldResult() { return g_lastCreateWorldResult.load(std::memory_or
 
 void JoinLoadingThread() {
     std::lock_guard lock(g_threadMutex);
-    if (g_loadingThread.joinable())
-        g_loadingThread.join();
+    if (g_loadingThread.joinable()) g_loadingThread.join();
 }
 
 void ReportWorldCreationFailure() {
     // Reported once per load, then the program closes in order.
-    if (g_failureReported.exchange(true))
-        return;
+    if (g_failureReported.exchange(true)) return;
     const std::string title = GetAppTitle();
     shell::ShowMessageBox(FormatResourceText(LoadResourceString(152), {title}),
-                          FormatResourceText(LoadResourceString(150), {title}),
-                          shell::kMessageBoxOk | shell::kMessageBoxIconStop);
+        FormatResourceText(LoadResourceString(150), {title}), shell::kMessageBoxOk | shell::kMessageBoxIconStop);
     CGameApp* app = GetGameApp();
     if (app && app->mainFrame && app->mainFrame->GetWindow())
         app->mainFrame->GetWindow()->Destroy();
@@ -366,15 +331,13 @@ void ReportWorldCreationFailure() {
 }
 
 void TearDownForReset(CGameState* gs) {
-    if (!gs)
-        return;
+    if (!gs) return;
     gs->resetUnderWay = 1;
     gs->gameSavedForReset = 0;
     if (gs->state == kStateGame) {
         // Prepared as the save command does.
         GameInfo.newGameFlag = 0;
-        if (SaveWorkFile())
-            gs->gameSavedForReset = 1;
+        if (SaveWorkFile()) gs->gameSavedForReset = 1;
     }
     JoinLoadingThread();
     DestroyEngine(gs);
@@ -382,12 +345,11 @@ void TearDownForReset(CGameState* gs) {
 
 int RebuildEngineAfterReset(CGameState* gs) {
     CGameApp* app = GetGameApp();
-    if (!app || !gs)
-        return 0;
+    if (!app || !gs) return 0;
     app->StoreScreenSize();
     if (!app->CreateMainDialog() ||
-        !CreateEngine(gs, app->mainDialog ? app->mainDialog->GetWindow() : nullptr, app->screenWidth,
-                      app->screenHeight)) {
+        !CreateEngine(
+            gs, app->mainDialog ? app->mainDialog->GetWindow() : nullptr, app->screenWidth, app->screenHeight)) {
         app->ExitInstance();
         return 0;
     }

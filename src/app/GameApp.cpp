@@ -41,8 +41,7 @@ public:
     bool Suspend() override {
         CD3DDevice* d3d = SingletonTable.d3dDevice;
         gpu::Device* device = d3d ? d3d->GetDevice() : nullptr;
-        if (!SingletonTable.gameState || !SingletonTable.windowLayer || !device || GetLoadingFlag())
-            return false;
+        if (!SingletonTable.gameState || !SingletonTable.windowLayer || !device || GetLoadingFlag()) return false;
         wasInScene_ = device->InScene();
         if (wasInScene_) {
             device->EndScene();
@@ -59,8 +58,7 @@ public:
         PlayState.fixedStep = savedFixedStep_;
         CD3DDevice* d3d = SingletonTable.d3dDevice;
         gpu::Device* device = d3d ? d3d->GetDevice() : nullptr;
-        if (wasInScene_ && device)
-            device->BeginScene();
+        if (wasInScene_ && device) device->BeginScene();
         wasInScene_ = false;
     }
 
@@ -75,8 +73,7 @@ AppSceneSuspender g_sceneSuspender;
 std::string BaseName(const std::string& path) {
     std::string name(os::FileNamePart(path));
     const size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && dot > 0)
-        name.resize(dot);
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
     return name;
 }
 
@@ -85,8 +82,7 @@ std::string BaseName(const std::string& path) {
 shell::Window* g_markedWindow = nullptr;
 
 void RaiseMarkedWindow() {
-    if (g_markedWindow)
-        g_markedWindow->RestoreAndRaise();
+    if (g_markedWindow) g_markedWindow->RestoreAndRaise();
 }
 
 } // namespace
@@ -96,19 +92,15 @@ void RaiseMarkedWindow() {
 CSingleInstance::~CSingleInstance() { Release(); }
 
 int CSingleInstance::Acquire(const std::string& name) {
-    if (acquired_)
-        return 1;
-    if (name.empty())
-        return 0;
+    if (acquired_) return 1;
+    if (name.empty()) return 0;
     bool existed = false;
     std::unique_ptr<os::NamedMutex> mutex = os::NamedMutex::Create(name, true, existed);
-    if (!mutex)
-        return 0;
+    if (!mutex) return 0;
     // A running copy whose window carries the mark is raised, and this copy
     // ends. A copy that has not marked its window yet is not found: this copy
     // goes on and is stopped by the suite mutex.
-    if (existed && shell::InstanceSignal::RequestRaise(name))
-        return 0;
+    if (existed && shell::InstanceSignal::RequestRaise(name)) return 0;
     mutex_ = std::move(mutex);
     name_ = name;
     acquired_ = 1;
@@ -116,26 +108,20 @@ int CSingleInstance::Acquire(const std::string& name) {
 }
 
 int CSingleInstance::SetWindowProperty(shell::Window* window) {
-    if (!acquired_)
-        return 1;
-    if (!window)
-        return 0;
-    if (markedWindow_ && signal_)
-        return 1;
+    if (!acquired_) return 1;
+    if (!window) return 0;
+    if (markedWindow_ && signal_) return 1;
     signal_ = shell::InstanceSignal::Listen(name_, RaiseMarkedWindow);
-    if (!signal_)
-        return 0;
+    if (!signal_) return 0;
     markedWindow_ = window;
     g_markedWindow = window;
     return 1;
 }
 
 void CSingleInstance::Release() {
-    if (!acquired_)
-        return;
+    if (!acquired_) return;
     signal_.reset();
-    if (g_markedWindow == markedWindow_)
-        g_markedWindow = nullptr;
+    if (g_markedWindow == markedWindow_) g_markedWindow = nullptr;
     markedWindow_ = nullptr;
     mutex_.reset();
     name_.clear();
@@ -145,10 +131,9 @@ void CSingleInstance::Release() {
 // --- the application object ---
 
 const char* GetLanguageFileName(int languageIndex) {
-    static constexpr const char* kNames[] = {"gtjpn", "gtusa", "gteng", "gtfra", "gtger",
-                                             "gtspa", "gtita", "gtch1", "gtch2"};
-    if (languageIndex < 0 || languageIndex > 8)
-        return kNames[0];
+    static constexpr const char* kNames[] = {
+        "gtjpn", "gtusa", "gteng", "gtfra", "gtger", "gtspa", "gtita", "gtch1", "gtch2"};
+    if (languageIndex < 0 || languageIndex > 8) return kNames[0];
     return kNames[languageIndex];
 }
 
@@ -165,24 +150,19 @@ CGameApp::CGameApp() { g_app = this; }
 
 CGameApp::~CGameApp() {
     ExitInstance();
-    if (g_app == this)
-        g_app = nullptr;
+    if (g_app == this) g_app = nullptr;
 }
 
 int CGameApp::LoadLanguageDll(const std::string& modulePath) {
-    if (modulePath.empty())
-        return 0;
+    if (modulePath.empty()) return 0;
     const std::string base = BaseName(modulePath);
-    if (!languageModuleName.empty() && os::EqualsNoCase(base, languageModuleName))
-        return 1;
+    if (!languageModuleName.empty() && os::EqualsNoCase(base, languageModuleName)) return 1;
     // The language module is a string table in the install data: parsed as
     // data, never loaded as code.
     std::string native;
-    if (!ResolveGameFile(modulePath, native))
-        return 0;
+    if (!ResolveGameFile(modulePath, native)) return 0;
     std::optional<os::StringTable> table = os::StringTable::Load(native);
-    if (!table)
-        return 0;
+    if (!table) return 0;
     FreeLanguageDll();
     languageModuleName = base;
     languageModule = std::make_shared<const os::StringTable>(std::move(*table));
@@ -223,16 +203,14 @@ int CGameApp::InitInstance() {
     std::setlocale(LC_ALL, "");
 
     singleInstance = new CSingleInstance();
-    if (!singleInstance->Acquire(singleInstanceName))
-        return 0;
+    if (!singleInstance->Acquire(singleInstanceName)) return 0;
 
     bool existed = false;
     suiteMutex = os::NamedMutex::Create(suiteMutexName, true, existed);
-    if (!suiteMutex)
-        return 0;
+    if (!suiteMutex) return 0;
     if (existed) {
-        shell::ShowMessageBox(LoadResourceString(147), LoadResourceString(149),
-                              shell::kMessageBoxOk | shell::kMessageBoxIconExclamation);
+        shell::ShowMessageBox(
+            LoadResourceString(147), LoadResourceString(149), shell::kMessageBoxOk | shell::kMessageBoxIconExclamation);
         suiteMutex.reset();
         return 0;
     }
@@ -243,8 +221,8 @@ int CGameApp::InitInstance() {
     if (moduleMissing) {
         const std::string title = GetTitle();
         shell::ShowMessageBox(FormatResourceText(LoadOwnResourceString(151), {title, modulePath}),
-                              FormatResourceText(LoadOwnResourceString(150), {title}),
-                              shell::kMessageBoxOk | shell::kMessageBoxIconStop | shell::kMessageBoxSystemModal);
+            FormatResourceText(LoadOwnResourceString(150), {title}),
+            shell::kMessageBoxOk | shell::kMessageBoxIconStop | shell::kMessageBoxSystemModal);
         return 0;
     }
 
@@ -254,22 +232,18 @@ int CGameApp::InitInstance() {
 
     mainFrame = new CMainFrame();
     mainFrame->settingsFolder = settingsFolder;
-    if (!mainFrame->Create(GetTitle()))
-        return 0;
+    if (!mainFrame->Create(GetTitle())) return 0;
     singleInstance->SetWindowProperty(mainFrame->GetWindow());
     StoreScreenSize();
-    if (!CreateMainDialog())
-        return 0;
+    if (!CreateMainDialog()) return 0;
     gameState = new CGameState();
-    if (!CreateEngine(gameState, mainDialog->GetWindow(), screenWidth, screenHeight))
-        return 0;
+    if (!CreateEngine(gameState, mainDialog->GetWindow(), screenWidth, screenHeight)) return 0;
     SeedRandom(uint32_t(std::time(nullptr)));
 
     shell::Window* window = mainFrame->GetWindow();
     window->Show(shell::ShowCommand::Normal);
     window->RestoreAndRaise();
-    if (shell::CurrentBackend() == shell::Backend::Headless)
-        shell::PostHeadlessActivate(true);
+    if (shell::CurrentBackend() == shell::Backend::Headless) shell::PostHeadlessActivate(true);
     return 1;
 }
 
@@ -283,17 +257,13 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
             }
             continue;
         }
-        if (!gameState)
-            return ExitInstance();
-        if (!mainFrame || !mainFrame->active)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!gameState) return ExitInstance();
+        if (!mainFrame || !mainFrame->active) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         RunFrame(gameState);
-        if (!gameState)
-            continue; // a failed rebuild ended the program
+        if (!gameState) continue; // a failed rebuild ended the program
         ++framesRun;
         if (maxFrames >= 0 && framesRun >= maxFrames) {
-            if (onLastFrame)
-                onLastFrame();
+            if (onLastFrame) onLastFrame();
             if (mainFrame && mainFrame->GetWindow() && !mainFrame->GetWindow()->IsDestroyed())
                 mainFrame->GetWindow()->Destroy();
             else
@@ -304,8 +274,7 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
 }
 
 int CGameApp::ExitInstance() {
-    if (exited)
-        return 0;
+    if (exited) return 0;
     exited = 1;
     suiteMutex.reset();
     if (singleInstance) {

@@ -46,19 +46,15 @@ gpu::Device* Device() {
     return d3d ? d3d->GetDevice() : nullptr;
 }
 
-bool IsRecordingMovie() {
-    return SingletonTable.movieCapture && SingletonTable.movieCapture->IsRecording();
-}
+bool IsRecordingMovie() { return SingletonTable.movieCapture && SingletonTable.movieCapture->IsRecording(); }
 
 shell::Rect MainClientRect() {
     CGameApp* app = GetGameApp();
-    if (app && app->mainFrame && app->mainFrame->GetWindow())
-        return app->mainFrame->GetWindow()->GetClientRect();
+    if (app && app->mainFrame && app->mainFrame->GetWindow()) return app->mainFrame->GetWindow()->GetClientRect();
     // No frame (tests): the back buffer's size.
     if (gpu::Device* device = Device()) {
         gpu::SurfacePtr back;
-        if (gpu::Succeeded(device->GetBackBuffer(back)) && back)
-            return {0, 0, back->Width(), back->Height()};
+        if (gpu::Succeeded(device->GetBackBuffer(back)) && back) return {0, 0, back->Width(), back->Height()};
     }
     return {};
 }
@@ -89,8 +85,7 @@ void RunWindowLayer() {
 // States 1 and 3 once the loading thread has ended: lay out the view.
 void FinishLoading(CGameState* gs) {
     CMapView* view = SingletonTable.mapView;
-    if (!view)
-        return;
+    if (!view) return;
     view->modeField[0] = 0;
     view->modeField[1] = 0;
     const shell::Rect client = MainClientRect();
@@ -106,11 +101,9 @@ void FinishLoading(CGameState* gs) {
 // True when the loading thread's world can be used; otherwise either the
 // device will be rebuilt (stay in the loading state) or the program ends.
 bool LoadedWorldUsable() {
-    if (LastCreateWorldResult())
-        return true;
+    if (LastCreateWorldResult()) return true;
     gpu::Device* device = Device();
-    if (device && device->TestCooperativeLevel() == gpu::kOk)
-        ReportWorldCreationFailure();
+    if (device && device->TestCooperativeLevel() == gpu::kOk) ReportWorldCreationFailure();
     return false;
 }
 
@@ -118,45 +111,32 @@ void TitleStep(CGameState* gs) {
     PlayState.realFrameMs = AdvanceGameClock();
     RunWindowLayer();
     if (PlayState.openingHold == 0 && GameInfo.gameRunning) {
-        if (SingletonTable.land)
-            SingletonTable.land->firstFlagField = 0;
+        if (SingletonTable.land) SingletonTable.land->firstFlagField = 0;
         CopyState(gs, kStateGame);
     }
 }
 
 void GameStep(CGameState* gs) {
     PlayState.realFrameMs = AdvanceGameClock();
-    if (!GameInfo.gameRunning)
-        CopyState(gs, kStateTitle); // the rest of this frame's step still runs
+    if (!GameInfo.gameRunning) CopyState(gs, kStateTitle); // the rest of this frame's step still runs
     const int64_t advance = PlayState.frameAdvance;
-    if (SingletonTable.paletteState)
-        SingletonTable.paletteState->Step(advance);
-    if (SingletonTable.paletteSet)
-        SingletonTable.paletteSet->Update();
-    if (SingletonTable.trainFleet)
-        SingletonTable.trainFleet->Tick();
-    if (SingletonTable.roadTraffic)
-        SingletonTable.roadTraffic->Tick(advance);
-    if (SingletonTable.shipManager)
-        SingletonTable.shipManager->AccumulateTime(advance);
-    if (SingletonTable.ambientObjects)
-        SingletonTable.ambientObjects->Update(advance);
-    if (SingletonTable.fireworks)
-        SingletonTable.fireworks->Update(advance);
-    if (SingletonTable.stationDevelopment)
-        SingletonTable.stationDevelopment->Tick();
-    if (SingletonTable.land)
-        SingletonTable.land->UpdateClouds();
+    if (SingletonTable.paletteState) SingletonTable.paletteState->Step(advance);
+    if (SingletonTable.paletteSet) SingletonTable.paletteSet->Update();
+    if (SingletonTable.trainFleet) SingletonTable.trainFleet->Tick();
+    if (SingletonTable.roadTraffic) SingletonTable.roadTraffic->Tick(advance);
+    if (SingletonTable.shipManager) SingletonTable.shipManager->AccumulateTime(advance);
+    if (SingletonTable.ambientObjects) SingletonTable.ambientObjects->Update(advance);
+    if (SingletonTable.fireworks) SingletonTable.fireworks->Update(advance);
+    if (SingletonTable.stationDevelopment) SingletonTable.stationDevelopment->Tick();
+    if (SingletonTable.land) SingletonTable.land->UpdateClouds();
     if (SingletonTable.mapView && PlayState.openingHold == 0 && GameInfo.gameRunning && gs->mapViewOff == 0)
         SingletonTable.mapView->Draw();
     gpu::Device* device = Device();
-    if (device && device->TestCooperativeLevel() == gpu::kOk && gs->windowLayerInGame == 1)
-        RunWindowLayer();
+    if (device && device->TestCooperativeLevel() == gpu::kOk && gs->windowLayerInGame == 1) RunWindowLayer();
 }
 
 void DrawPanelLine(CTextRenderer* renderer, const char* label, const std::string& value, int x, int valueX, int y) {
-    if (value.empty())
-        return;
+    if (value.empty()) return;
     renderer->DrawTextAt(kPanelTextColour, label, float(x), float(y), 1.0f);
     renderer->DrawTextAt(kPanelTextColour, value, float(valueX), float(y), 1.0f);
 }
@@ -172,29 +152,24 @@ CTextRenderer* ReadyRenderer() {
 CGameState::CGameState() { SingletonTable.gameState = this; }
 
 CGameState::~CGameState() {
-    if (SingletonTable.gameState == this)
-        SingletonTable.gameState = nullptr;
+    if (SingletonTable.gameState == this) SingletonTable.gameState = nullptr;
 }
 
 void CGameState::DrawLoadingScreen(int flag) {
-    if (loadingScreen)
-        loadingScreen->Draw(flag);
+    if (loadingScreen) loadingScreen->Draw(flag);
 }
 
 float CGameState::ClampZoom() {
     const float maximum = OptionValue(28) == 1 ? 2.0f : 1.0f;
     const float minimum = OptionValue(29) == 1 ? 0.25f : 0.5f;
-    if (zoom > maximum)
-        zoom = maximum;
-    if (zoom < minimum)
-        zoom = minimum;
+    if (zoom > maximum) zoom = maximum;
+    if (zoom < minimum) zoom = minimum;
     return zoom;
 }
 
 void CGameState::ApplyZoom() {
     ClampZoom();
-    if (SingletonTable.mapView)
-        SingletonTable.mapView->SetZoom(zoom);
+    if (SingletonTable.mapView) SingletonTable.mapView->SetZoom(zoom);
 }
 
 void CGameState::SetZoom(float value) {
@@ -215,16 +190,11 @@ void CGameState::ZoomInStep() {
 void CGameState::SetState(int newState) { CopyState(this, newState); }
 
 static void AfterRotation(int rotation) {
-    if (SingletonTable.mapView)
-        SingletonTable.mapView->SetDirection(rotation);
-    if (SingletonTable.tileRenderer)
-        SingletonTable.tileRenderer->viewDirection = rotation;
-    if (SingletonTable.trainFleet)
-        SingletonTable.trainFleet->PlaceAllTrains();
-    if (SingletonTable.shipManager)
-        SingletonTable.shipManager->SetViewDirection(rotation);
-    if (SingletonTable.ambientObjects)
-        SingletonTable.ambientObjects->SetViewDirection(rotation);
+    if (SingletonTable.mapView) SingletonTable.mapView->SetDirection(rotation);
+    if (SingletonTable.tileRenderer) SingletonTable.tileRenderer->viewDirection = rotation;
+    if (SingletonTable.trainFleet) SingletonTable.trainFleet->PlaceAllTrains();
+    if (SingletonTable.shipManager) SingletonTable.shipManager->SetViewDirection(rotation);
+    if (SingletonTable.ambientObjects) SingletonTable.ambientObjects->SetViewDirection(rotation);
 }
 
 void CGameState::RotateViewLeft() {
@@ -239,8 +209,7 @@ void CGameState::RotateViewRight() {
 
 void CGameState::DrawSystemInfo(int x, int y) {
     CTextRenderer* renderer = ReadyRenderer();
-    if (!renderer)
-        return;
+    if (!renderer) return;
     const std::array<std::pair<const char*, const std::string*>, 7> lines = {{
         {"Card name", &systemInfo.cardName},
         {"Manufacturer", &systemInfo.displayManufacturer},
@@ -260,8 +229,7 @@ void CGameState::DrawSystemInfo(int x, int y) {
 
 void CGameState::DrawGeneralSystemInfo(int x, int y) {
     CTextRenderer* renderer = ReadyRenderer();
-    if (!renderer)
-        return;
+    if (!renderer) return;
     std::string timeText;
     FormatLocalTime(&timeText);
     std::string pageFile;
@@ -286,17 +254,13 @@ void CGameState::DrawGeneralSystemInfo(int x, int y) {
 }
 
 void RunFrame(CGameState* gs) {
-    if (!gs)
-        return;
+    if (!gs) return;
     gpu::Device* device = Device();
-    if (!device)
-        return;
+    if (!device) return;
     const gpu::Result level = device->TestCooperativeLevel();
-    if (level == gpu::kErrDeviceLost)
-        return;
+    if (level == gpu::kErrDeviceLost) return;
     if (level == gpu::kErrDeviceNotReset) {
-        if (GetLoadingFlag())
-            return;
+        if (GetLoadingFlag()) return;
         TearDownForReset(gs);
         RebuildEngineAfterReset(gs);
         return;
@@ -328,8 +292,7 @@ void RunFrame(CGameState* gs) {
         if (GetLoadingFlag() == 0 && LoadedWorldUsable()) {
             FinishLoading(gs);
             if (gs->state == kStateReloading && gs->gameSavedForReset == 1) {
-                if (SingletonTable.land)
-                    SingletonTable.land->firstFlagField = 0;
+                if (SingletonTable.land) SingletonTable.land->firstFlagField = 0;
                 CopyState(gs, kStateGame);
             } else {
                 CopyState(gs, kStateTitle);
@@ -337,18 +300,12 @@ void RunFrame(CGameState* gs) {
             gs->gameSavedForReset = 0;
         }
         break;
-    case kStateTitle:
-        TitleStep(gs);
-        break;
-    case kStateGame:
-        GameStep(gs);
-        break;
-    default:
-        break;
+    case kStateTitle: TitleStep(gs); break;
+    case kStateGame: GameStep(gs); break;
+    default: break;
     }
 
-    if (SingletonTable.gameSound)
-        SingletonTable.gameSound->UpdateView();
+    if (SingletonTable.gameSound) SingletonTable.gameSound->UpdateView();
     device->EndScene();
     if (IsRecordingMovie()) {
         if (gs->state == kStateGame)
@@ -363,12 +320,9 @@ void RunFrame(CGameState* gs) {
 }
 
 int SeasonOfMonth(int month) {
-    if (month >= 3 && month <= 5)
-        return 0;
-    if (month >= 6 && month <= 8)
-        return 1;
-    if (month >= 9 && month <= 11)
-        return 2;
+    if (month >= 3 && month <= 5) return 0;
+    if (month >= 6 && month <= 8) return 1;
+    if (month >= 9 && month <= 11) return 2;
     return 3;
 }
 
@@ -379,8 +333,7 @@ namespace {
 void ScrollAxis(bool xAxis, int delta) {
     CMapView* view = SingletonTable.mapView;
     CGameState* gs = SingletonTable.gameState;
-    if (!view || !gs)
-        return;
+    if (!view || !gs) return;
     CMapView::ViewRecord& r = *view->activeView;
     int& offset = xAxis ? r.offsetX : r.offsetY;
     const int extent = xAxis ? r.viewportWidth : r.viewportHeight;
@@ -392,10 +345,8 @@ void ScrollAxis(bool xAxis, int delta) {
 }
 
 void Scroll(int dx, int dy) {
-    if (dx)
-        ScrollAxis(true, dx);
-    if (dy)
-        ScrollAxis(false, dy);
+    if (dx) ScrollAxis(true, dx);
+    if (dy) ScrollAxis(false, dy);
     if (CMapView* view = SingletonTable.mapView) {
         view->UpdateCentreCell();
         view->RefreshView();

@@ -32,9 +32,7 @@ CSettingsFile OpenSettings(const std::string& folder) {
     return folder.empty() ? CSettingsFile() : CSettingsFile(folder);
 }
 
-bool IsRecordingMovie() {
-    return SingletonTable.movieCapture && SingletonTable.movieCapture->IsRecording();
-}
+bool IsRecordingMovie() { return SingletonTable.movieCapture && SingletonTable.movieCapture->IsRecording(); }
 
 // Widens or narrows [lo, hi) symmetrically to the given size; an odd
 // difference moves the high edge by the last pixel.
@@ -49,8 +47,7 @@ void ResizeSymmetric(int32_t& lo, int32_t& hi, int size) {
 CMainFrame::CMainFrame() = default;
 
 CMainFrame::~CMainFrame() {
-    if (window_)
-        window_->SetHandler(nullptr);
+    if (window_) window_->SetHandler(nullptr);
 }
 
 void CMainFrame::GetMaxViewSize(int& width, int& height) const {
@@ -59,10 +56,8 @@ void CMainFrame::GetMaxViewSize(int& width, int& height) const {
     CGameApp* app = GetGameApp();
     // The view-hosting dialog's size caps it further once it exists.
     if (app && app->mainDialog) {
-        if (app->mainDialog->width > 0)
-            width = std::min(width, app->mainDialog->width);
-        if (app->mainDialog->height > 0)
-            height = std::min(height, app->mainDialog->height);
+        if (app->mainDialog->width > 0) width = std::min(width, app->mainDialog->width);
+        if (app->mainDialog->height > 0) height = std::min(height, app->mainDialog->height);
     }
 }
 
@@ -82,10 +77,8 @@ shell::Rect CMainFrame::LoadPlacement(uint32_t style, bool hasMenu) const {
     const int sizeX = settings.Read(kSettingsSizeX);
     const int sizeY = settings.Read(kSettingsSizeY);
     shell::Rect rect{posX, posY, posX + sizeX, posY + sizeY};
-    if (rect.left > rect.right)
-        std::swap(rect.left, rect.right);
-    if (rect.top > rect.bottom)
-        std::swap(rect.top, rect.bottom);
+    if (rect.left > rect.right) std::swap(rect.left, rect.right);
+    if (rect.top > rect.bottom) std::swap(rect.top, rect.bottom);
 
     const int desktopWidth = shell::GetDesktopWidth();
     const int desktopHeight = shell::GetDesktopHeight();
@@ -135,8 +128,7 @@ shell::Rect CMainFrame::LoadPlacement(uint32_t style, bool hasMenu) const {
 }
 
 void CMainFrame::SavePlacement() const {
-    if (!window_)
-        return;
+    if (!window_) return;
     const shell::Rect rect = window_->GetRestoredRect();
     CSettingsFile settings = OpenSettings(settingsFolder);
     settings.Write(kSettingsPosX, rect.left);
@@ -149,8 +141,7 @@ void CMainFrame::LimitSizingRect(int edge, shell::Rect& rect) const {
     int maxWidth = 0, maxHeight = 0;
     GetMaxWindowSize(CurrentStyle(), maxWidth, maxHeight);
     const bool leftEdge = edge == shell::kEdgeLeft || edge == shell::kEdgeTopLeft || edge == shell::kEdgeBottomLeft;
-    const bool rightEdge =
-        edge == shell::kEdgeRight || edge == shell::kEdgeTopRight || edge == shell::kEdgeBottomRight;
+    const bool rightEdge = edge == shell::kEdgeRight || edge == shell::kEdgeTopRight || edge == shell::kEdgeBottomRight;
     const bool topEdge = edge == shell::kEdgeTop || edge == shell::kEdgeTopLeft || edge == shell::kEdgeTopRight;
     const bool bottomEdge =
         edge == shell::kEdgeBottom || edge == shell::kEdgeBottomLeft || edge == shell::kEdgeBottomRight;
@@ -182,8 +173,7 @@ int CMainFrame::Create(const std::string& title) {
         style &= ~uint32_t(shell::kStyleMaximizeBox);
     const shell::Rect rect = LoadPlacement(style, false);
     window_ = shell::CreateMainWindow(title, style, rect);
-    if (!window_)
-        return 0;
+    if (!window_) return 0;
     window_->SetHandler(this);
     return 1;
 }
@@ -196,8 +186,7 @@ void CMainFrame::OnActivateApp(bool isActive) {
         else
             device->ReleaseSurfacesIfLost();
     }
-    if (CInputDevices* input = SingletonTable.inputDevices)
-        input->SetAcquire(active);
+    if (CInputDevices* input = SingletonTable.inputDevices) input->SetAcquire(active);
 }
 
 void CMainFrame::OnSetFocus() {
@@ -209,8 +198,7 @@ void CMainFrame::OnSetFocus() {
 }
 
 void CMainFrame::OnKillFocus(bool toOwnWindow) {
-    if (toOwnWindow)
-        return;
+    if (toOwnWindow) return;
     if (CGameSound* sound = SingletonTable.gameSound) {
         sound->hasFocus = 0;
         sound->focusChanged = 1;
@@ -219,8 +207,7 @@ void CMainFrame::OnKillFocus(bool toOwnWindow) {
 
 void CMainFrame::OnPaint() {
     CGameState* state = SingletonTable.gameState;
-    if (!window_ || !window_->HasFocus() || !state || !SingletonTable.d3dDevice || state->resetUnderWay)
-        return;
+    if (!window_ || !window_->HasFocus() || !state || !SingletonTable.d3dDevice || state->resetUnderWay) return;
     // A frame drawn from a paint is a stopped frame for the clock.
     savedCaptureHold = PlayState.captureHold;
     savedFixedStep = PlayState.fixedStep;
@@ -236,35 +223,28 @@ void CMainFrame::OnPaint() {
 void CMainFrame::OnClose() {
     CGameState* state = SingletonTable.gameState;
     if (state) {
-        if (state->state < kStateTitle)
-            return; // loading: ignored
+        if (state->state < kStateTitle) return; // loading: ignored
         SaveLoadHolder* holder = SingletonTable.saveLoad;
         if (holder && holder->saveLoad) {
-            const int mayQuit = state->state == kStateGame && GameInfo.gameRunning
-                                    ? holder->saveLoad->OfferSaveOnQuit()
-                                    : holder->saveLoad->ConfirmQuit();
-            if (!mayQuit)
-                return;
+            const int mayQuit = state->state == kStateGame && GameInfo.gameRunning ? holder->saveLoad->OfferSaveOnQuit()
+                                                                                   : holder->saveLoad->ConfirmQuit();
+            if (!mayQuit) return;
         }
     }
     SavePlacement();
-    if (window_)
-        window_->Destroy();
+    if (window_) window_->Destroy();
 }
 
 void CMainFrame::OnDestroy() {
     CGameApp* app = GetGameApp();
-    if (app && app->singleInstance)
-        app->singleInstance->Release();
+    if (app && app->singleInstance) app->singleInstance->Release();
 }
 
 void CMainFrame::ResizeMapView(int width, int height) {
     CGameState* state = SingletonTable.gameState;
     CMapView* view = SingletonTable.mapView;
-    if (!state || !view || !SingletonTable.land || GetLoadingFlag())
-        return;
-    if (state->state != kStateTitle && state->state != kStateGame)
-        return;
+    if (!state || !view || !SingletonTable.land || GetLoadingFlag()) return;
+    if (state->state != kStateTitle && state->state != kStateGame) return;
     CMapView::ViewRecord& record = view->mainView;
     record.viewportWidth = width;
     record.viewportHeight = height;
@@ -280,41 +260,36 @@ void CMainFrame::ResizeMapView(int width, int height) {
 }
 
 void CMainFrame::OnSize(int32_t clientWidth, int32_t clientHeight, bool minimized) {
-    if (minimized)
-        return;
+    if (minimized) return;
     ResizeMapView(clientWidth, clientHeight);
 }
 
 void CMainFrame::OnSizing(int edge, shell::Rect& windowRect) {
     LimitSizingRect(edge, windowRect);
     const shell::Rect borders = shell::FrameBorders(CurrentStyle(), false);
-    ResizeMapView(windowRect.Width() - borders.left - borders.right,
-                  windowRect.Height() - borders.top - borders.bottom);
+    ResizeMapView(
+        windowRect.Width() - borders.left - borders.right, windowRect.Height() - borders.top - borders.bottom);
 }
 
 bool CMainFrame::OnSystemCommand(shell::SystemCommand command) {
-    if (!IsRecordingMovie())
-        return false;
+    if (!IsRecordingMovie()) return false;
     return command == shell::SystemCommand::Minimize || command == shell::SystemCommand::Maximize ||
-           command == shell::SystemCommand::Restore;
+        command == shell::SystemCommand::Restore;
 }
 
 void CMainFrame::OnKeyDown(int gameKeyCode, bool repeat) {
-    if (gameKeyCode == kEscKey && !repeat && IsRecordingMovie())
-        SingletonTable.movieCapture->ConfirmStop();
+    if (gameKeyCode == kEscKey && !repeat && IsRecordingMovie()) SingletonTable.movieCapture->ConfirmStop();
 }
 
 void CMainFrame::OnDisplayChange(int32_t width, int32_t height, int32_t bitsPerPixel) {
     (void)width;
     (void)height;
     (void)bitsPerPixel;
-    if (SingletonTable.d3dDevice)
-        StoreScreenSizeOnDisplayChange();
+    if (SingletonTable.d3dDevice) StoreScreenSizeOnDisplayChange();
 }
 
 void CMainFrame::SetFullScreen(bool on) {
-    if (!window_ || (fullScreen != 0) == on)
-        return;
+    if (!window_ || (fullScreen != 0) == on) return;
     int maxWidth = 0, maxHeight = 0;
     GetMaxViewSize(maxWidth, maxHeight);
     if (shell::GetDesktopWidth() > maxWidth || shell::GetDesktopHeight() > maxHeight) {
@@ -334,20 +309,16 @@ void CMainFrame::SetFullScreen(bool on) {
         window_->SetStyle(framed ? kFramedStyle : kPopupStyle);
         window_->Show(shell::ShowCommand::Normal);
         window_->SetWindowRect(savedPlacement_);
-        if (savedMaximized_)
-            window_->Show(shell::ShowCommand::Maximize);
-        if (!topmost)
-            window_->SetTopmost(false);
+        if (savedMaximized_) window_->Show(shell::ShowCommand::Maximize);
+        if (!topmost) window_->SetTopmost(false);
     }
     fullScreen = on ? 1 : 0;
 }
 
 void CMainFrame::SetFramed(bool makeFramed) {
-    if (!window_ || fullScreen || (framed != 0) == makeFramed)
-        return;
+    if (!window_ || fullScreen || (framed != 0) == makeFramed) return;
     if (window_->IsMaximized()) {
-        if (makeFramed)
-            return;
+        if (makeFramed) return;
         // Removing the frame of a maximised window makes it full screen.
         OptionTable[21].value = 1;
         OptionTable[22].value = 1;
@@ -357,20 +328,19 @@ void CMainFrame::SetFramed(bool makeFramed) {
     // The client area stays where it is on the screen.
     const shell::Rect oldBorders = shell::FrameBorders(window_->GetStyle(), false);
     const shell::Rect outer = window_->GetWindowRect();
-    const shell::Rect client{outer.left + oldBorders.left, outer.top + oldBorders.top,
-                             outer.right - oldBorders.right, outer.bottom - oldBorders.bottom};
+    const shell::Rect client{outer.left + oldBorders.left, outer.top + oldBorders.top, outer.right - oldBorders.right,
+        outer.bottom - oldBorders.bottom};
     const uint32_t style = makeFramed ? kFramedStyle : kPopupStyle;
     const shell::Rect borders = shell::FrameBorders(style, false);
     window_->SetStyle(style);
     window_->Show(shell::ShowCommand::Normal);
     window_->SetWindowRect({client.left - borders.left, client.top - borders.top, client.right + borders.right,
-                            client.bottom + borders.bottom});
+        client.bottom + borders.bottom});
     framed = makeFramed ? 1 : 0;
 }
 
 void CMainFrame::SetTopmost(bool on) {
-    if (!window_ || fullScreen || (topmost != 0) == on)
-        return;
+    if (!window_ || fullScreen || (topmost != 0) == on) return;
     window_->SetTopmost(on);
     topmost = on ? 1 : 0;
 }

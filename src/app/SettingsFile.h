@@ -29,8 +29,14 @@ enum SettingsSectionIndex : int {
 
 // Section names by index.
 inline constexpr std::array<const char*, kSettingsSectionCount> SettingsSections = {
-    "WINDOW", "CAPTURE COMMON", "CAPTURE PRINT", "CAPTURE MOVIE",
-    "CAPTURE PHOTO", "SAVE LOAD", "FONT", "RENDERTEX",
+    "WINDOW",
+    "CAPTURE COMMON",
+    "CAPTURE PRINT",
+    "CAPTURE MOVIE",
+    "CAPTURE PHOTO",
+    "SAVE LOAD",
+    "FONT",
+    "RENDERTEX",
 };
 inline constexpr const char* kSettingsErrorSection = "--ERROR SECTION--";
 

@@ -24,7 +24,7 @@ namespace {
 
 // Copies a text into a fixed char field: at most capacity - 1 bytes, then
 // zeros to the end.
-template <std::size_t N>
+template<std::size_t N>
 void SetField(std::array<char, N>& field, std::string_view text) {
     const std::size_t n = std::min(text.size(), N - 1);
     std::copy_n(text.begin(), n, field.begin());
@@ -34,9 +34,9 @@ void SetField(std::array<char, N>& field, std::string_view text) {
 uint64_t SaturatingAdd(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
 uint64_t MonotonicNanoseconds() {
-    return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count());
+    return uint64_t(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 // The processor's time-stamp counter; elsewhere a nanosecond clock.
@@ -96,8 +96,7 @@ NetworkAdapterRecord MakeAdapterRecord(const sysinfo::NetworkInterface& nic) {
 std::string FormatTimeText(int year, int month, int day, int weekday, int hour, int minute, int second) {
     const char* name = kWeekdayNames[weekday >= 0 && weekday < 7 ? std::size_t(weekday) : 0];
     char text[64];
-    std::snprintf(text, sizeof text, "%4d/%02d/%02d/(%s) %02d:%02d:%02d", year, month, day, name, hour, minute,
-                  second);
+    std::snprintf(text, sizeof text, "%4d/%02d/%02d/(%s) %02d:%02d:%02d", year, month, day, name, hour, minute, second);
     return text;
 }
 
@@ -110,14 +109,14 @@ int FormatLocalTime(std::string* out) {
         return 1;
     }
     *out = FormatTimeText(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday, local.tm_hour,
-                          local.tm_min, local.tm_sec);
+        local.tm_min, local.tm_sec);
     return 1;
 }
 
 std::string FormatPageFileText(uint64_t usedBytes, uint64_t availableBytes) {
     char text[64];
     std::snprintf(text, sizeof text, "%lluMB used, %lluMB available", static_cast<unsigned long long>(usedBytes >> 20),
-                  static_cast<unsigned long long>(availableBytes >> 20));
+        static_cast<unsigned long long>(availableBytes >> 20));
     return text;
 }
 
@@ -153,8 +152,8 @@ void SystemInfoTextFromBlock(const SystemInfoBlock& block, SystemInfoText& text)
     text.soundCard = get(s::kSoundCard);
 }
 
-double CpuLoadPercent(uint64_t ticksBefore, uint64_t nanosecondsBefore, uint64_t ticksAfter,
-                      uint64_t nanosecondsAfter, uint64_t ticksPerSecond) {
+double CpuLoadPercent(uint64_t ticksBefore, uint64_t nanosecondsBefore, uint64_t ticksAfter, uint64_t nanosecondsAfter,
+    uint64_t ticksPerSecond) {
     if (nanosecondsAfter <= nanosecondsBefore || ticksAfter < ticksBefore || ticksPerSecond == 0) return 0.0;
     const double busySeconds = double(ticksAfter - ticksBefore) / double(ticksPerSecond);
     const double wallSeconds = double(nanosecondsAfter - nanosecondsBefore) / 1e9;
@@ -181,10 +180,8 @@ CSystemInfo::~CSystemInfo() {
 int CSystemInfo::CreateDxDiagReader() {
     if (reader_) return 0;
     auto reader = std::make_unique<CDxDiagReader>(sources_.providerFactory
-                                                      ? sources_.providerFactory
-                                                      : DxDiagProviderFactory([root = sources_.root] {
-                                                            return MakeMachineDxDiagProvider(root);
-                                                        }));
+            ? sources_.providerFactory
+            : DxDiagProviderFactory([root = sources_.root] { return MakeMachineDxDiagProvider(root); }));
     if (DxDiagFailed(reader->Init(1)) || DxDiagFailed(reader->Collect())) return 0;
     reader_ = std::move(reader);
     return 1;
@@ -237,11 +234,17 @@ int CSystemInfo::ReadCapabilities() {
     CapabilityFlags[kCapMmx] = uint8_t(os::ProbeMmx());
     CapabilityFlags[kCapSse] = uint8_t(os::ProbeSse());
     static constexpr std::array<uint32_t, 6> kPixel = {
-        PixelShaderToken(1, 1), PixelShaderToken(1, 2), PixelShaderToken(1, 3),
-        PixelShaderToken(1, 4), PixelShaderToken(2, 0), PixelShaderToken(3, 0),
+        PixelShaderToken(1, 1),
+        PixelShaderToken(1, 2),
+        PixelShaderToken(1, 3),
+        PixelShaderToken(1, 4),
+        PixelShaderToken(2, 0),
+        PixelShaderToken(3, 0),
     };
     static constexpr std::array<uint32_t, 3> kVertex = {
-        VertexShaderToken(1, 1), VertexShaderToken(2, 0), VertexShaderToken(3, 0),
+        VertexShaderToken(1, 1),
+        VertexShaderToken(2, 0),
+        VertexShaderToken(3, 0),
     };
     for (std::size_t i = 0; i < kPixel.size(); ++i)
         CapabilityFlags[kCapPixelShader11 + i] = uint8_t(SupportsPixelShader(kPixel[i]));
@@ -295,8 +298,8 @@ double CSystemInfo::CpuLoadSinceLastSample() {
     if (!loadQueryOpen_) return 0.0;
     CpuSample now;
     if (!TakeCpuSample(now)) return 0.0;
-    const double load = CpuLoadPercent(lastSample_.ticks, lastSample_.nanoseconds, now.ticks, now.nanoseconds,
-                                       sysinfo::ClockTicksPerSecond());
+    const double load = CpuLoadPercent(
+        lastSample_.ticks, lastSample_.nanoseconds, now.ticks, now.nanoseconds, sysinfo::ClockTicksPerSecond());
     lastSample_ = now;
     return load;
 }

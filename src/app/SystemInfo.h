@@ -28,10 +28,17 @@ class Adapter;
 
 inline constexpr int kCapabilityCount = 12;
 enum CapabilityIndex : int {
-    kCapMmx = 0, kCapSse = 1,
-    kCapPixelShader11 = 2, kCapPixelShader12 = 3, kCapPixelShader13 = 4, kCapPixelShader14 = 5,
-    kCapPixelShader20 = 6, kCapPixelShader30 = 7,
-    kCapVertexShader11 = 8, kCapVertexShader20 = 9, kCapVertexShader30 = 10,
+    kCapMmx = 0,
+    kCapSse = 1,
+    kCapPixelShader11 = 2,
+    kCapPixelShader12 = 3,
+    kCapPixelShader13 = 4,
+    kCapPixelShader14 = 5,
+    kCapPixelShader20 = 6,
+    kCapPixelShader30 = 7,
+    kCapVertexShader11 = 8,
+    kCapVertexShader20 = 9,
+    kCapVertexShader30 = 10,
     kCapInternet = 11, // never set: the program makes no network query
 };
 // 1 where the capability is present; filled by CSystemInfo::ReadCapabilities.
@@ -48,14 +55,14 @@ constexpr uint32_t VertexShaderToken(uint32_t major, uint32_t minor) { return 0x
 // 64-bit: machines have more than 4 GB, and a 32-bit figure would wrap.
 struct MemoryStatus {
     enum Index : int {
-        kPageFileInUse = 0,   // total - available swap
-        kWorkingSet = 1,      // this process's resident memory (else a copy of 0)
+        kPageFileInUse = 0, // total - available swap
+        kWorkingSet = 1,    // this process's resident memory (else a copy of 0)
         kAvailPhysical = 2,
         kTotalPhysical = 3,
         kAvailPageFile = 4,
         kTotalPageFile = 5,
-        kAvailTotal = 6,      // available physical + available swap
-        kTotalTotal = 7,      // total physical + total swap
+        kAvailTotal = 6, // available physical + available swap
+        kTotalTotal = 7, // total physical + total swap
         kAvailTextureMemory = 8,
     };
     std::array<uint64_t, 9> values{};
@@ -68,7 +75,7 @@ struct MemoryStatus {
 struct NetworkAdapterRecord {
     std::array<char, 260> name;
     std::array<char, 132> description;
-    std::array<char, 16> type;          // "%d"
+    std::array<char, 16> type; // "%d"
     std::array<char, 32> ipAddress;
     std::array<char, 32> ipMask;
     std::array<char, 64> hardwareAddress; // "%02X:%02X:%02X:%02X:%02X:%02X"
@@ -229,5 +236,5 @@ private:
 // The processor load between two samples in per cent of one processor:
 // 100 × (tick difference / ticks per second) / elapsed seconds; 0 when no
 // time passed or the counter went back.
-double CpuLoadPercent(uint64_t ticksBefore, uint64_t nanosecondsBefore, uint64_t ticksAfter,
-                      uint64_t nanosecondsAfter, uint64_t ticksPerSecond);
+double CpuLoadPercent(uint64_t ticksBefore, uint64_t nanosecondsBefore, uint64_t ticksAfter, uint64_t nanosecondsAfter,
+    uint64_t ticksPerSecond);

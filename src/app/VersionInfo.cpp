@@ -9,8 +9,18 @@
 namespace {
 
 constexpr std::array<const char*, kVersionKeyCount> kKeyNames = {
-    "Comments",         "CompanyName", "FileDescription", "FileVersion",    "InternalName", "LegalCopyright",
-    "LegalTrademarks",  "OriginalFilename", "ProductName", "ProductVersion", "PrivateBuild", "SpecialBuild",
+    "Comments",
+    "CompanyName",
+    "FileDescription",
+    "FileVersion",
+    "InternalName",
+    "LegalCopyright",
+    "LegalTrademarks",
+    "OriginalFilename",
+    "ProductName",
+    "ProductVersion",
+    "PrivateBuild",
+    "SpecialBuild",
 };
 
 constexpr const char* kDefaultVersionText = "Version 1.00 Build 001";
@@ -104,7 +114,7 @@ std::string FormatVersionText(const CVersionInfo* info) {
     // large patch number does not turn negative.
     char text[64];
     std::snprintf(text, sizeof text, "Version %u.%02u Build %03u", static_cast<unsigned>(fixed->fileVersionMS >> 16),
-                  static_cast<unsigned>(fixed->fileVersionMS & 0xFFFF), static_cast<unsigned>(fixed->fileVersionLS));
+        static_cast<unsigned>(fixed->fileVersionMS & 0xFFFF), static_cast<unsigned>(fixed->fileVersionLS));
     return text;
 }
 

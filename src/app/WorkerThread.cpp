@@ -39,8 +39,7 @@ std::uint32_t CWorkerThread::EntryProc(void* param) {
     return started && body ? 0 : 1;
 }
 
-int CWorkerThread::Start(std::uint32_t creationFlags, std::size_t stackSize, const void* securityAttributes,
-                         int wait) {
+int CWorkerThread::Start(std::uint32_t creationFlags, std::size_t stackSize, const void* securityAttributes, int wait) {
     (void)securityAttributes;
     if (thread_) return 0;
     thread_ = os::Thread::Start(EntryProc, param_, stackSize, creationFlags);

@@ -39,8 +39,8 @@ public:
     // meaning here). 0 when the thread cannot be created, or when this
     // object already has one. With wait 1 it returns once the thread has
     // started or has already ended; a suspended thread is not waited for.
-    int Start(std::uint32_t creationFlags = 0, std::size_t stackSize = 0,
-              const void* securityAttributes = nullptr, int wait = 1);
+    int Start(std::uint32_t creationFlags = 0, std::size_t stackSize = 0, const void* securityAttributes = nullptr,
+        int wait = 1);
     // Requests the stop, waits until the thread has ended, closes the events;
     // with deleteThis 1 it then deletes the object. Once stopped, a second
     // Stop only deletes (when asked).
@@ -78,6 +78,6 @@ private:
     // The thread's own handle on itself, made by the thread when it starts;
     // empty before and after.
     os::Handle ownHandle_;
-    os::Handle stopEvent_;     // manual reset, initially clear: asks the thread to end
-    os::Handle startedEvent_;  // manual reset, initially clear: set once the thread runs
+    os::Handle stopEvent_;    // manual reset, initially clear: asks the thread to end
+    os::Handle startedEvent_; // manual reset, initially clear: set once the thread runs
 };

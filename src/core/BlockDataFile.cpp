@@ -10,7 +10,7 @@ namespace {
 constexpr std::uint64_t kEntrySize = BlockFileEntry::kSize;
 
 // The n bytes at pos, when they lie inside the file's bytes.
-template <typename Byte>
+template<typename Byte>
 bool Slice(std::span<Byte> file, std::uint64_t pos, std::uint64_t n, std::span<Byte>& out) {
     if (pos > file.size() || n > file.size() - pos) return false;
     out = file.subspan(static_cast<std::size_t>(pos), static_cast<std::size_t>(n));
@@ -22,7 +22,7 @@ std::uint64_t EntryPosition(const BlockFileHeader& header, std::uint32_t index) 
 }
 
 // Reads a record from the bytes at pos.
-template <typename Record>
+template<typename Record>
 bool ReadRecordAt(std::span<const std::uint8_t> file, std::uint64_t pos, Record& out) {
     std::span<const std::uint8_t> bytes;
     if (!Slice(file, pos, Record::kSize, bytes)) return false;
@@ -34,7 +34,7 @@ bool ReadRecordAt(std::span<const std::uint8_t> file, std::uint64_t pos, Record&
     return true;
 }
 
-template <typename Record>
+template<typename Record>
 bool WriteRecordAt(std::span<std::uint8_t> file, std::uint64_t pos, const Record& record) {
     std::span<std::uint8_t> bytes;
     if (!Slice(file, pos, Record::kSize, bytes)) return false;
@@ -44,14 +44,14 @@ bool WriteRecordAt(std::span<std::uint8_t> file, std::uint64_t pos, const Record
 }
 
 // The header and directory of the bytes, with the directory inside them.
-bool ReadHeaderAndDirectory(std::span<const std::uint8_t> file, BlockFileHeader& header,
-                            BlockFileDirectory& directory) {
+bool ReadHeaderAndDirectory(
+    std::span<const std::uint8_t> file, BlockFileHeader& header, BlockFileDirectory& directory) {
     return ReadBlockFileHeader(file, header) && ReadRecordAt(file, header.directoryOffset, directory);
 }
 
 // Where an entry's stored bytes begin in the file, when that is inside it.
-bool EntryDataPosition(std::size_t fileSize, const BlockFileHeader& header, const BlockFileEntry& entry,
-                       std::uint64_t& pos) {
+bool EntryDataPosition(
+    std::size_t fileSize, const BlockFileHeader& header, const BlockFileEntry& entry, std::uint64_t& pos) {
     if (header.dataOffset > fileSize || entry.offset > fileSize - header.dataOffset) return false;
     pos = header.dataOffset + entry.offset;
     return true;
@@ -181,15 +181,14 @@ std::span<std::uint8_t> GetBlockFileUserHeader(std::span<std::uint8_t> file) {
     return user;
 }
 
-bool GetBlockFileEntryBytes(std::span<const std::uint8_t> file, std::uint32_t index,
-                            std::span<const std::uint8_t>& out) {
+bool GetBlockFileEntryBytes(
+    std::span<const std::uint8_t> file, std::uint32_t index, std::span<const std::uint8_t>& out) {
     BlockFileHeader header;
     BlockFileDirectory directory;
     BlockFileEntry entry;
     std::uint64_t pos = 0;
     if (!ReadHeaderAndDirectory(file, header, directory) || index >= directory.entryCount ||
-        !ReadRecordAt(file, EntryPosition(header, index), entry) ||
-        !EntryDataPosition(file.size(), header, entry, pos))
+        !ReadRecordAt(file, EntryPosition(header, index), entry) || !EntryDataPosition(file.size(), header, entry, pos))
         return false;
     return Slice(file, pos, GetBlockFileStoredLength(entry, directory.flags), out);
 }
@@ -273,8 +272,7 @@ int SumBlockFileEntrySums(std::uint64_t& out, std::span<const std::uint8_t> file
 
 // --- writer ---
 
-int CBlockFileWriter::CreateFromImage(std::span<const std::uint8_t> image, std::string_view path,
-                                      os::CreateMode mode) {
+int CBlockFileWriter::CreateFromImage(std::span<const std::uint8_t> image, std::string_view path, os::CreateMode mode) {
     BlockFileHeader header;
     if (path.empty() || !ReadBlockFileHeader(image, header) || header.magic != kBlockFileMagic) return 0;
     if (header.dataOffset < BlockFileHeader::kSize || header.dataOffset > image.size() ||
@@ -340,9 +338,7 @@ int CBlockFileWriter::Truncate() {
     return wellFormed && cut ? 1 : 0;
 }
 
-int CBlockFileWriter::GetHeader(BlockFileHeader& out) const {
-    return ReadBlockFileHeader(GetBytes(), out) ? 1 : 0;
-}
+int CBlockFileWriter::GetHeader(BlockFileHeader& out) const { return ReadBlockFileHeader(GetBytes(), out) ? 1 : 0; }
 
 int CBlockFileWriter::GetDirectory(BlockFileDirectory& out) const {
     return ReadBlockFileDirectory(GetBytes(), out) ? 1 : 0;
@@ -447,9 +443,7 @@ int CBlockFileReader::VerifyEntrySum(std::uint32_t index) const {
     return sum == entry.sum ? 1 : 0;
 }
 
-int CBlockFileReader::GetHeader(BlockFileHeader& out) const {
-    return ReadBlockFileHeader(GetFileBytes(), out) ? 1 : 0;
-}
+int CBlockFileReader::GetHeader(BlockFileHeader& out) const { return ReadBlockFileHeader(GetFileBytes(), out) ? 1 : 0; }
 
 int CBlockFileReader::GetDirectory(BlockFileDirectory& out) const {
     return ReadBlockFileDirectory(GetFileBytes(), out) ? 1 : 0;
@@ -477,9 +471,7 @@ std::span<const std::uint8_t> CBlockFileReader::GetEntryStoredBytes(std::uint32_
     return bytes;
 }
 
-std::span<const std::uint8_t> CBlockFileReader::GetUserHeader() const {
-    return GetBlockFileUserHeader(GetBytes());
-}
+std::span<const std::uint8_t> CBlockFileReader::GetUserHeader() const { return GetBlockFileUserHeader(GetBytes()); }
 
 std::uint32_t CBlockFileReader::GetEntryCount() const {
     BlockFileDirectory directory;
@@ -498,6 +490,4 @@ int OpenMappedBlockFile(std::string_view path, CBlockFileReader& reader) {
     return 1;
 }
 
-int CloseMappedBlockFile(CBlockFileReader& reader) {
-    return reader.Close();
-}
+int CloseMappedBlockFile(CBlockFileReader& reader) { return reader.Close(); }

@@ -33,8 +33,8 @@
 
 inline constexpr std::array<std::uint8_t, 4> kBlockFileMagic = {'T', 'K', 'B', 'D'};
 // Directory flags.
-inline constexpr std::uint32_t kBlockFileHasSums = 1u << 0;     // the byte sums are filled in
-inline constexpr std::uint32_t kBlockFileCompressed = 1u << 1;  // entries may be stored compressed
+inline constexpr std::uint32_t kBlockFileHasSums = 1u << 0;    // the byte sums are filled in
+inline constexpr std::uint32_t kBlockFileCompressed = 1u << 1; // entries may be stored compressed
 
 constexpr std::uint64_t BlockFileAlign8(std::uint64_t x) { return (x + 7) & ~std::uint64_t{7}; }
 
@@ -46,7 +46,7 @@ struct BlockFileHeader {
     std::uint32_t directoryOffset = 0; // align8(32 + U)
     std::uint32_t dataOffset = 0;      // directory offset + align8(24 + 32 N)
     std::uint32_t reserved = 0;
-    std::uint32_t userHeaderSize = 0;  // U
+    std::uint32_t userHeaderSize = 0; // U
 
     void Read(os::ByteReader& in);
     void Write(os::ByteWriter& out) const;
@@ -56,11 +56,11 @@ static_assert(sizeof(BlockFileHeader) == BlockFileHeader::kSize);
 // The directory's head; the entries follow it.
 struct BlockFileDirectory {
     static constexpr std::size_t kSize = 24;
-    std::uint32_t directorySize = 0;  // 24 + 32 N
-    std::uint32_t entryCount = 0;     // N
-    std::uint32_t flags = 0;          // kBlockFileHasSums, kBlockFileCompressed
+    std::uint32_t directorySize = 0; // 24 + 32 N
+    std::uint32_t entryCount = 0;    // N
+    std::uint32_t flags = 0;         // kBlockFileHasSums, kBlockFileCompressed
     std::uint32_t reserved = 0;
-    std::uint64_t total = 0;          // the sum of the entry sums
+    std::uint64_t total = 0; // the sum of the entry sums
 
     void Read(os::ByteReader& in);
     void Write(os::ByteWriter& out) const;
@@ -69,10 +69,10 @@ static_assert(sizeof(BlockFileDirectory) == BlockFileDirectory::kSize);
 
 struct BlockFileEntry {
     static constexpr std::size_t kSize = 32;
-    std::uint64_t size = 0;        // uncompressed size (0: empty)
-    std::uint64_t storedSize = 0;  // compressed size, or 0 when stored as it is
-    std::uint64_t offset = 0;      // from the start of the data area
-    std::uint64_t sum = 0;         // byte sum of the stored bytes
+    std::uint64_t size = 0;       // uncompressed size (0: empty)
+    std::uint64_t storedSize = 0; // compressed size, or 0 when stored as it is
+    std::uint64_t offset = 0;     // from the start of the data area
+    std::uint64_t sum = 0;        // byte sum of the stored bytes
 
     void Read(os::ByteReader& in);
     void Write(os::ByteWriter& out) const;
@@ -95,8 +95,8 @@ bool WriteBlockFileEntry(std::span<std::uint8_t> file, std::uint32_t index, cons
 // The user header [32, 32 + U); empty when it does not fit in the bytes.
 std::span<std::uint8_t> GetBlockFileUserHeader(std::span<std::uint8_t> file);
 // The stored bytes of an entry; false when they do not lie inside the bytes.
-bool GetBlockFileEntryBytes(std::span<const std::uint8_t> file, std::uint32_t index,
-                            std::span<const std::uint8_t>& out);
+bool GetBlockFileEntryBytes(
+    std::span<const std::uint8_t> file, std::uint32_t index, std::span<const std::uint8_t>& out);
 
 // Whether the bytes are a whole, well-formed block data file: the magic; the
 // header size 32 + U; the directory at align8(32 + U) with size 24 + 32 N;
@@ -134,7 +134,7 @@ public:
     // image with the magic, holding its data-offset bytes, whose total size
     // is at least its data offset.
     int CreateFromImage(std::span<const std::uint8_t> image, std::string_view path,
-                        os::CreateMode mode = os::CreateMode::ReplaceExisting);
+        os::CreateMode mode = os::CreateMode::ReplaceExisting);
     // Fills in every entry's byte sum and the directory total and sets
     // kBlockFileHasSums. 0 without a view, or when an entry's stored bytes
     // lie outside the file's total size.

@@ -29,8 +29,8 @@ bool GatherCandidates(int index, RootCandidates& c) {
 
 // The first existing folder among the candidates, each with the sub-folder
 // appended.
-int FirstExisting(std::initializer_list<const std::string*> bases, std::string_view sub, const FolderCheck& check,
-                  std::string& out) {
+int FirstExisting(
+    std::initializer_list<const std::string*> bases, std::string_view sub, const FolderCheck& check, std::string& out) {
     for (const std::string* base : bases) {
         if (!base || base->empty()) continue;
         std::string folder = sub.empty() ? *base : os::JoinPath(*base, sub);

@@ -33,7 +33,7 @@ int GetUserFolder(std::string& out);
 int GetUserBgmFolder(std::string& out);
 int GetMovieFolder(std::string& out);
 int GetPhotoFolder(std::string& out);
-int GetUserDataFolder(std::string& out);  // saved games, the play list, the work file
+int GetUserDataFolder(std::string& out); // saved games, the play list, the work file
 int GetUserMapFolder(std::string& out);
 int GetNewMapFolder(std::string& out);
 int GetNewGameFolder(std::string& out);
@@ -73,10 +73,10 @@ int FindNewGameFiles(std::vector<std::string>& out);
 // The places a root can come from. An empty text is a place that is not
 // available (no record directory, the program's folder cannot be read ...).
 struct RootCandidates {
-    bool recordFound = false;     // the product's record was found
-    std::string recordDirectory;  // its "Directory" value
-    std::string exeFolder;        // the program's own folder
-    std::string currentFolder;    // the current folder
+    bool recordFound = false;    // the product's record was found
+    std::string recordDirectory; // its "Directory" value
+    std::string exeFolder;       // the program's own folder
+    std::string currentFolder;   // the current folder
 };
 // Checks that a folder exists and turns it into its final form (the signature
 // of NormalizeFolderPath, which the getters pass).

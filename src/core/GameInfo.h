@@ -3,9 +3,9 @@
 #include <string>
 
 struct GameInfoRecord {
-    int gameRunning = 0;   // 1 while a game is open
+    int gameRunning = 0; // 1 while a game is open
     int scenarioNumber = 0;
-    int newGameFlag = 0;   // 1 when the open file is a new-game file
+    int newGameFlag = 0; // 1 when the open file is a new-game file
     int windowLayerValue = 0;
     std::string gameName;
     std::string cityName;

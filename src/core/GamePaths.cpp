@@ -22,16 +22,13 @@ std::string& FolderOverride() {
 std::string GetGameCurrentFolder() {
     {
         std::lock_guard lock(FolderMutex());
-        if (!FolderOverride().empty())
-            return FolderOverride();
+        if (!FolderOverride().empty()) return FolderOverride();
     }
     std::string root;
-    if (GetProductRootFolder(0, root))
-        return os::WithTrailingSeparator(root);
+    if (GetProductRootFolder(0, root)) return os::WithTrailingSeparator(root);
     // Before the product records are read (the language module is loaded
     // first) the game runs from its own folder, wherever it was started from.
-    if (GetExeFolder(root))
-        return os::WithTrailingSeparator(root);
+    if (GetExeFolder(root)) return os::WithTrailingSeparator(root);
     std::string cwd;
     os::GetCurrentFolder(cwd);
     return os::WithTrailingSeparator(cwd);
@@ -43,9 +40,7 @@ void SetGameCurrentFolder(std::string_view folder) {
 }
 
 int ResolveGameFile(std::string_view path, std::string& native) {
-    if (path.empty())
-        return 0;
-    if (path.front() == '/')
-        return os::ResolvePath(path, native) ? 1 : 0;
+    if (path.empty()) return 0;
+    if (path.front() == '/') return os::ResolvePath(path, native) ? 1 : 0;
     return os::ResolveRelative(GetGameCurrentFolder(), path, native) ? 1 : 0;
 }

@@ -167,6 +167,4 @@ const char* CInstalledProducts::ProductKey(int index) {
 
 CInstalledProducts* GetAppInstalledProducts() { return g_appProducts.load(std::memory_order_acquire); }
 
-void SetAppInstalledProducts(CInstalledProducts* products) {
-    g_appProducts.store(products, std::memory_order_release);
-}
+void SetAppInstalledProducts(CInstalledProducts* products) { g_appProducts.store(products, std::memory_order_release); }

@@ -22,6 +22,5 @@ void TraceLifecycle(std::string_view event) {
     // World objects are made on the loading thread, so the recorder is
     // called under a lock.
     std::lock_guard lock(RecorderMutex());
-    if (Recorder())
-        Recorder()(event);
+    if (Recorder()) Recorder()(event);
 }

@@ -6,13 +6,9 @@
 #include <cstdio>
 #include <utility>
 
-CMappedFile::CMappedFile(const CMappedFile& other) {
-    (void)Duplicate(other, other.HasView());
-}
+CMappedFile::CMappedFile(const CMappedFile& other) { (void)Duplicate(other, other.HasView()); }
 
-CMappedFile::CMappedFile(CMappedFile&& other) noexcept {
-    MoveFrom(other);
-}
+CMappedFile::CMappedFile(CMappedFile&& other) noexcept { MoveFrom(other); }
 
 CMappedFile& CMappedFile::operator=(CMappedFile&& other) noexcept {
     MoveFrom(other);
@@ -31,8 +27,8 @@ void CMappedFile::MoveFrom(CMappedFile& other) noexcept {
     other.writeThrough_ = false;
 }
 
-std::uint8_t* CMappedFile::TakeNew(os::FileMapping&& mapping, os::FileHandle&& file, os::MappedView&& view,
-                                   std::uint64_t size, bool writeThrough) {
+std::uint8_t* CMappedFile::TakeNew(
+    os::FileMapping&& mapping, os::FileHandle&& file, os::MappedView&& view, std::uint64_t size, bool writeThrough) {
     // Everything new is in hand: only now does the old state go.
     (void)Close();
     mapping_ = std::move(mapping);
@@ -43,8 +39,7 @@ std::uint8_t* CMappedFile::TakeNew(os::FileMapping&& mapping, os::FileHandle&& f
     return view_.GetData();
 }
 
-std::uint8_t* CMappedFile::Create(std::string_view path, bool writeThrough, std::uint64_t size,
-                                  os::CreateMode mode) {
+std::uint8_t* CMappedFile::Create(std::string_view path, bool writeThrough, std::uint64_t size, os::CreateMode mode) {
     if (path.empty() || size == 0) return nullptr;
     os::FileHandle file;
     bool created = false;
@@ -69,8 +64,7 @@ std::uint8_t* CMappedFile::CreateTemp(std::uint64_t size) {
     if (!os::CreateTemporaryFile(file)) return nullptr;
     os::FileMapping mapping;
     os::MappedView view;
-    if (!os::FileMapping::Create(file, size, os::MapAccess::ReadWrite, mapping) ||
-        !os::MappedView::Map(mapping, view))
+    if (!os::FileMapping::Create(file, size, os::MapAccess::ReadWrite, mapping) || !os::MappedView::Map(mapping, view))
         return nullptr;
     return TakeNew(std::move(mapping), std::move(file), std::move(view), size, false);
 }
@@ -94,9 +88,7 @@ int CMappedFile::MapView() {
     return os::MappedView::Map(mapping_, view_) ? 1 : 0;
 }
 
-int CMappedFile::UnmapView() {
-    return view_.Unmap() ? 1 : 0;
-}
+int CMappedFile::UnmapView() { return view_.Unmap() ? 1 : 0; }
 
 int CMappedFile::Duplicate(const CMappedFile& other, bool mapView) {
     if (!other.IsOpen() || !other.file_.IsValid()) return 0;
@@ -184,12 +176,12 @@ int MakeTempFileName(std::string& out) {
         std::array<std::uint8_t, 16> b{};
         if (!os::GetRandomBytes(b.data(), b.size())) return 0;
         const unsigned data1 = static_cast<unsigned>(b[0]) | static_cast<unsigned>(b[1]) << 8 |
-                               static_cast<unsigned>(b[2]) << 16 | static_cast<unsigned>(b[3]) << 24;
+            static_cast<unsigned>(b[2]) << 16 | static_cast<unsigned>(b[3]) << 24;
         const unsigned data2 = static_cast<unsigned>(b[4]) | static_cast<unsigned>(b[5]) << 8;
         const unsigned data3 = static_cast<unsigned>(b[6]) | static_cast<unsigned>(b[7]) << 8;
         char name[64];
-        std::snprintf(name, sizeof name, "%08x%04x%04x%02x%02x%02x%02x%02x%02x%02x.%02x", data1, data2, data3,
-                      b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+        std::snprintf(name, sizeof name, "%08x%04x%04x%02x%02x%02x%02x%02x%02x%02x.%02x", data1, data2, data3, b[8],
+            b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
         std::string path = os::JoinPath(folder, name);
         if (!os::PathEntryExists(path)) {
             out = std::move(path);

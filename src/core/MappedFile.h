@@ -46,7 +46,7 @@ public:
     // to the disk. Returns the view, or null (a file this call made is
     // removed again).
     std::uint8_t* Create(std::string_view path, bool writeThrough, std::uint64_t size,
-                         os::CreateMode mode = os::CreateMode::ReplaceExisting);
+        os::CreateMode mode = os::CreateMode::ReplaceExisting);
     // A read-write mapping of an unnamed temporary file of `size` bytes that
     // the system deletes when the last holder of it closes.
     std::uint8_t* CreateTemp(std::uint64_t size);
@@ -88,8 +88,8 @@ public:
     bool IsWritable() const { return IsOpen() && mapping_.GetAccess() == os::MapAccess::ReadWrite; }
 
 private:
-    std::uint8_t* TakeNew(os::FileMapping&& mapping, os::FileHandle&& file, os::MappedView&& view,
-                          std::uint64_t size, bool writeThrough);
+    std::uint8_t* TakeNew(
+        os::FileMapping&& mapping, os::FileHandle&& file, os::MappedView&& view, std::uint64_t size, bool writeThrough);
 
     os::FileMapping mapping_;
     os::FileHandle file_;

@@ -5,7 +5,7 @@
 #include <string>
 
 struct OptionRecord {
-    int32_t value;          // 1 on, 0 off, -1 a separator row
+    int32_t value; // 1 on, 0 off, -1 a separator row
     int32_t defaultValue;
     int32_t committedValue;
     int32_t dependency;

@@ -201,15 +201,15 @@ int CBitmapFont::SetImage(const FontImage& image) {
         image.pixels.size() != size_t(image.width) * size_t(image.height))
         return 0;
     gpu::TexturePtr texture;
-    if (gpu::Failed(device->CreateTexture(uint32_t(image.width), uint32_t(image.height), 0, 0, gpu::Format::A8R8G8B8,
-                                          gpu::Pool::Managed, texture)) ||
+    if (gpu::Failed(device->CreateTexture(
+            uint32_t(image.width), uint32_t(image.height), 0, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed, texture)) ||
         !texture)
         return 0;
     gpu::LockedRect locked;
     if (gpu::Failed(texture->LockRect(0, locked, nullptr))) return 0;
     for (int32_t y = 0; y < image.height; ++y)
         std::copy_n(image.pixels.data() + size_t(y) * size_t(image.width), image.width,
-                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + ptrdiff_t(y) * locked.pitch));
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + ptrdiff_t(y) * locked.pitch));
     texture->UnlockRect(0);
     atlasTexture = std::move(texture);
     atlasWidth = image.width;

@@ -32,9 +32,7 @@ constexpr int kOptionLowVideoMemory = 12;
 // The low-video-memory option asks for 16-bit alpha formats on any card.
 bool LowVideoMemoryOption() { return OptionValue(kOptionLowVideoMemory) == 1; }
 
-bool IsCompressedRequest(gpu::Format format) {
-    return format == gpu::Format::DXT5 || format == gpu::Format::DXT3;
-}
+bool IsCompressedRequest(gpu::Format format) { return format == gpu::Format::DXT5 || format == gpu::Format::DXT3; }
 
 } // namespace
 
@@ -128,16 +126,19 @@ int CD3DDevice::CreateDevice() {
 
 gpu::Format CD3DDevice::ChooseDepthFormat(gpu::Format adapterFormat) const {
     static constexpr gpu::Format kCandidates[] = {
-        gpu::Format::D16, gpu::Format::D32, gpu::Format::D24X4S4,
-        gpu::Format::D24S8, gpu::Format::D24X8, gpu::Format::D15S1,
+        gpu::Format::D16,
+        gpu::Format::D32,
+        gpu::Format::D24X4S4,
+        gpu::Format::D24S8,
+        gpu::Format::D24X8,
+        gpu::Format::D15S1,
     };
     const gpu::Adapter& adapter = direct3D ? *direct3D : gpu::Adapter::Get();
     for (gpu::Format format : kCandidates) {
-        if (gpu::Failed(adapter.CheckDeviceFormat(gpu::DeviceType::Hal, adapterFormat, gpu::kUsageDepthStencil,
-                                                  gpu::ResourceType::Surface, format)))
+        if (gpu::Failed(adapter.CheckDeviceFormat(
+                gpu::DeviceType::Hal, adapterFormat, gpu::kUsageDepthStencil, gpu::ResourceType::Surface, format)))
             continue;
-        if (gpu::Failed(
-                adapter.CheckDepthStencilMatch(gpu::DeviceType::Hal, adapterFormat, adapterFormat, format)))
+        if (gpu::Failed(adapter.CheckDepthStencilMatch(gpu::DeviceType::Hal, adapterFormat, adapterFormat, format)))
             continue;
         return format;
     }
@@ -211,8 +212,10 @@ void CD3DDevice::ReleaseSurfacesIfLost() {
 }
 
 void CD3DDevice::OnActivate(int active) {
-    if (active) ResetIfNeeded();
-    else ReleaseSurfacesIfLost();
+    if (active)
+        ResetIfNeeded();
+    else
+        ReleaseSurfacesIfLost();
 }
 
 void CD3DDevice::ChooseTextureFormats() {
@@ -220,15 +223,17 @@ void CD3DDevice::ChooseTextureFormats() {
     const gpu::Adapter& adapter = direct3D ? *direct3D : gpu::Adapter::Get();
     const gpu::Format displayFormat = adapter.GetDisplayMode().format;
     auto accepted = [&](gpu::Format format) {
-        return gpu::Succeeded(adapter.CheckDeviceFormat(gpu::DeviceType::Hal, displayFormat, gpu::kUsageNone,
-                                                        gpu::ResourceType::Texture, format));
+        return gpu::Succeeded(adapter.CheckDeviceFormat(
+            gpu::DeviceType::Hal, displayFormat, gpu::kUsageNone, gpu::ResourceType::Texture, format));
     };
 
     const CGameState* state = SingletonTable.gameState;
     const int displayMemoryMB = state ? LeadingWholeNumber(state->systemInfo.displayMemory) : 0;
     if (displayMemoryMB < kLowDisplayMemoryMB || LowVideoMemoryOption()) {
-        if (accepted(gpu::Format::A4R4G4B4)) alphaTextureFormat = gpu::Format::A4R4G4B4;
-        else if (accepted(gpu::Format::A1R5G5B5)) alphaTextureFormat = gpu::Format::A1R5G5B5;
+        if (accepted(gpu::Format::A4R4G4B4))
+            alphaTextureFormat = gpu::Format::A4R4G4B4;
+        else if (accepted(gpu::Format::A1R5G5B5))
+            alphaTextureFormat = gpu::Format::A1R5G5B5;
     }
 
     textureFormat = alphaTextureFormat;
@@ -253,7 +258,7 @@ void CD3DDevice::GetClientSize(int& width, int& height) const {
 }
 
 gpu::Result CD3DDevice::LoadTexture(std::string_view path, gpu::Format format, gpu::TexturePtr& out,
-                                    gpux::ImageInfo* info, std::vector<uint32_t>* palette) const {
+    gpux::ImageInfo* info, std::vector<uint32_t>* palette) const {
     if (!device) return gpu::kErrInvalidCall;
 
     std::string native;
@@ -292,7 +297,7 @@ gpu::Result CD3DDevice::LoadTexture(std::string_view path, gpu::Format format, g
 }
 
 gpu::Result LoadTexture(std::string_view path, gpu::Format format, gpu::TexturePtr& out, gpux::ImageInfo* info,
-                        std::vector<uint32_t>* palette) {
+    std::vector<uint32_t>* palette) {
     const CD3DDevice* d3d = SingletonTable.d3dDevice;
     if (!d3d) return gpu::kErrInvalidCall;
     return d3d->LoadTexture(path, format, out, info, palette);
@@ -321,6 +326,4 @@ int LeadingWholeNumber(std::string_view text) {
     return int(value);
 }
 
-void StoreScreenSizeOnDisplayChange() {
-    StoreAppScreenSize(shell::GetDesktopWidth(), shell::GetDesktopHeight());
-}
+void StoreScreenSizeOnDisplayChange() { StoreAppScreenSize(shell::GetDesktopWidth(), shell::GetDesktopHeight()); }

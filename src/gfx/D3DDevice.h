@@ -74,8 +74,8 @@ public:
     // exists. The information and palette outputs may be null; the palette is
     // the file's colour table (empty for files without one). Returns the
     // loader's result unchanged.
-    gpu::Result LoadTexture(std::string_view path, gpu::Format format, gpu::TexturePtr& out,
-                            gpux::ImageInfo* info, std::vector<uint32_t>* palette) const;
+    gpu::Result LoadTexture(std::string_view path, gpu::Format format, gpu::TexturePtr& out, gpux::ImageInfo* info,
+        std::vector<uint32_t>* palette) const;
 
     gpu::Device* GetDevice() const { return device.get(); }
     const gpu::SurfacePtr& GetBackBuffer() const { return backBuffer; }
@@ -110,7 +110,7 @@ public:
 
 // The loader above on the engine's device (kErrInvalidCall when there is none).
 gpu::Result LoadTexture(std::string_view path, gpu::Format format, gpu::TexturePtr& out, gpux::ImageInfo* info,
-                        std::vector<uint32_t>* palette);
+    std::vector<uint32_t>* palette);
 
 // The ".dds" file that a compressed request would load instead of the given
 // path: the same folder and base name with the extension ".dds".

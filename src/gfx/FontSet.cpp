@@ -120,8 +120,7 @@ int CFontSet::DrawTextAt(int slot, uint32_t colour, std::string_view text, float
     return f ? f->DrawTextAt(colour, text, x, y, scale) : 0;
 }
 
-int CFontSet::DrawTextInRect(int slot, std::string_view text, const TextRect& rect, int flags,
-                             uint32_t colour) const {
+int CFontSet::DrawTextInRect(int slot, std::string_view text, const TextRect& rect, int flags, uint32_t colour) const {
     CTextRenderer* f = GetFont(slot);
     return f ? f->DrawTextInRect(text, rect, flags, colour) : 0;
 }
@@ -131,8 +130,8 @@ int CFontSet::DrawTextImage(int slot, std::string_view text, float x, float y, u
     return f ? f->DrawTextImage(text, x, y, colour, scale) : 0;
 }
 
-int CFontSet::DrawTextImageInRect(int slot, std::string_view text, const TextRect& rect, int flags,
-                                  uint32_t colour) const {
+int CFontSet::DrawTextImageInRect(
+    int slot, std::string_view text, const TextRect& rect, int flags, uint32_t colour) const {
     CTextRenderer* f = GetFont(slot);
     return f ? f->DrawTextImageInRect(text, rect, flags, colour) : 0;
 }

@@ -4,15 +4,13 @@
 
 namespace {
 
-bool NeedsAcquire(input::Result result) {
-    return result == input::kErrInputLost || result == input::kErrNotAcquired;
-}
+bool NeedsAcquire(input::Result result) { return result == input::kErrInputLost || result == input::kErrNotAcquired; }
 
 // Reads a device's state into `out`. A device that was taken away or never
 // acquired is acquired and read once more. Any read that does not succeed
 // leaves `out` zeroed: nothing reads as pressed, and since the previous
 // state keeps last frame's values, the loss makes no false presses.
-template <typename State>
+template<typename State>
 void ReadState(input::InputDevice& device, State& out) {
     State fresh{};
     input::Result result = device.GetDeviceState(&fresh, sizeof(State));
@@ -69,8 +67,10 @@ void CInputDevices::ClearState() {
 
 void CInputDevices::SetAcquire(int active_) {
     active = active_;
-    if (active) AcquireAll();
-    else UnacquireAll();
+    if (active)
+        AcquireAll();
+    else
+        UnacquireAll();
     ClearState();
 }
 

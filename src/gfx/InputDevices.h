@@ -40,9 +40,7 @@ public:
     void Release();
 
     bool KeyDown(int key) const { return (keys[uint8_t(key)] & 0x80) != 0; }
-    bool KeyPressed(int key) const {
-        return (keys[uint8_t(key)] & 0x80) != 0 && previousKeys[uint8_t(key)] == 0;
-    }
+    bool KeyPressed(int key) const { return (keys[uint8_t(key)] & 0x80) != 0 && previousKeys[uint8_t(key)] == 0; }
     bool ButtonDown(int button) const { return InRange(button) && mouse.buttons[size_t(button)] != 0; }
     bool ButtonClicked(int button) const {
         return InRange(button) && mouse.buttons[size_t(button)] != 0 && previousMouse.buttons[size_t(button)] == 0;

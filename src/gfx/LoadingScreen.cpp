@@ -49,16 +49,23 @@ void DrawPanel(LoadingPanel panel, int x, int y) {
     }
     CGameState* state = SingletonTable.gameState;
     if (!state) return;
-    if (panel == LoadingPanel::Memory) state->DrawGeneralSystemInfo(x, y);
-    else state->DrawSystemInfo(x, y);
+    if (panel == LoadingPanel::Memory)
+        state->DrawGeneralSystemInfo(x, y);
+    else
+        state->DrawSystemInfo(x, y);
 }
 
 } // namespace
 
 const std::array<const char*, CLoadingScreen::kImageCount> CLoadingScreen::kImagePaths = {
-    "Graphics\\nowload\\load01a.tga", "Graphics\\nowload\\load01b.tga", "Graphics\\nowload\\load01c.tga",
-    "Graphics\\nowload\\load01d.tga", "Graphics\\nowload\\load01e.tga", "Graphics\\nowload\\load01f.tga",
-    "Graphics\\nowload\\load02.tga",  "Graphics\\nowload\\load03.tga",
+    "Graphics\\nowload\\load01a.tga",
+    "Graphics\\nowload\\load01b.tga",
+    "Graphics\\nowload\\load01c.tga",
+    "Graphics\\nowload\\load01d.tga",
+    "Graphics\\nowload\\load01e.tga",
+    "Graphics\\nowload\\load01f.tga",
+    "Graphics\\nowload\\load02.tga",
+    "Graphics\\nowload\\load03.tga",
 };
 
 void SetLoadingScreenClock(std::function<uint32_t()> clock) { ClockHook() = std::move(clock); }
@@ -74,8 +81,8 @@ int CLoadingScreen::Load() {
     const gpu::Format format = d3d ? d3d->GetTextureFormat() : gpu::Format::A8R8G8B8;
     for (int i = 0; i < kImageCount; ++i) {
         gpu::TexturePtr texture;
-        const gpu::Result result = d3d ? d3d->LoadTexture(kImagePaths[size_t(i)], format, texture, nullptr, nullptr)
-                                       : gpu::kErrInvalidCall;
+        const gpu::Result result =
+            d3d ? d3d->LoadTexture(kImagePaths[size_t(i)], format, texture, nullptr, nullptr) : gpu::kErrInvalidCall;
         if (gpu::Failed(result) || !texture) {
             ReleaseImages();
             return 0;
@@ -122,8 +129,8 @@ void CLoadingScreen::Draw(int flag) {
     // 3. The banner: six tiles, each overlapping the next by 3u.
     const float tile = 256.0f * u;
     for (int k = 0; k < kBannerTiles; ++k)
-        DrawScreenQuadTextured(kWhite, 51.0f * u + float(k) * 253.0f * u, cy - tile, 0.0f, tile, tile,
-                               images[size_t(k)]);
+        DrawScreenQuadTextured(
+            kWhite, 51.0f * u + float(k) * 253.0f * u, cy - tile, 0.0f, tile, tile, images[size_t(k)]);
 
     // 4-6. The text panels, unfiltered, each clipped by a viewport of its own.
     setFilters(gpu::kTexfNone);
@@ -149,8 +156,7 @@ void CLoadingScreen::Draw(int flag) {
     // 8. While loading: the turning indicator and the caption.
     if (flag) {
         const float angle = float(kIndicatorTurn * double(LoadingClock()));
-        DrawScreenQuadRotated(kWhite, 49.0f * u, cy + 24.0f * u, 32.0f * u, 32.0f * u, 0.0f, angle,
-                              images[kIndicator]);
+        DrawScreenQuadRotated(kWhite, 49.0f * u, cy + 24.0f * u, 32.0f * u, 32.0f * u, 0.0f, angle, images[kIndicator]);
         DrawScreenQuadTextured(kWhite, 90.0f * u, cy + 25.0f * u, 0.0f, 256.0f * u, 64.0f * u, images[kCaption]);
     }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Movie recording of the screen. Placeholder until screen capture lands:
 // it never records.
-namespace shell { class Window; }
+namespace shell {
+class Window;
+}
 
 class CMovieCapture {
 public:

@@ -11,9 +11,22 @@ struct IdRun {
     uint32_t first, last;
 };
 constexpr IdRun kRenderStateRuns[] = {
-    {7, 9},     {14, 16},   {19, 20},   {22, 29},   {34, 38},   {48, 48},   {52, 60},
-    {128, 137}, {139, 143}, {145, 148}, {151, 152}, {154, 163}, {165, 168}, {170, 176},
-    {178, 195}, {198, 209},
+    {7, 9},
+    {14, 16},
+    {19, 20},
+    {22, 29},
+    {34, 38},
+    {48, 48},
+    {52, 60},
+    {128, 137},
+    {139, 143},
+    {145, 148},
+    {151, 152},
+    {154, 163},
+    {165, 168},
+    {170, 176},
+    {178, 195},
+    {198, 209},
 };
 
 constexpr std::array<uint32_t, CRenderStateBlock::kRenderStateCount> BuildRenderStateList() {
@@ -43,19 +56,53 @@ const std::array<uint32_t, CRenderStateBlock::kRenderStateCount> CRenderStateBlo
     BuildRenderStateList();
 
 const std::array<uint32_t, CRenderStateBlock::kStageStateCount> CRenderStateBlock::kStageStates = {
-    gpu::kTssColorOp,       gpu::kTssColorArg1,       gpu::kTssColorArg2,       gpu::kTssAlphaOp,
-    gpu::kTssAlphaArg1,     gpu::kTssAlphaArg2,       gpu::kTssBumpEnvMat00,    gpu::kTssBumpEnvMat01,
-    gpu::kTssBumpEnvMat10,  gpu::kTssBumpEnvMat11,    gpu::kTssTexCoordIndex,   gpu::kTssBumpEnvLScale,
-    gpu::kTssBumpEnvLOffset, gpu::kTssTextureTransformFlags, gpu::kTssColorArg0, gpu::kTssAlphaArg0,
-    gpu::kTssResultArg,     gpu::kTssConstant,
+    gpu::kTssColorOp,
+    gpu::kTssColorArg1,
+    gpu::kTssColorArg2,
+    gpu::kTssAlphaOp,
+    gpu::kTssAlphaArg1,
+    gpu::kTssAlphaArg2,
+    gpu::kTssBumpEnvMat00,
+    gpu::kTssBumpEnvMat01,
+    gpu::kTssBumpEnvMat10,
+    gpu::kTssBumpEnvMat11,
+    gpu::kTssTexCoordIndex,
+    gpu::kTssBumpEnvLScale,
+    gpu::kTssBumpEnvLOffset,
+    gpu::kTssTextureTransformFlags,
+    gpu::kTssColorArg0,
+    gpu::kTssAlphaArg0,
+    gpu::kTssResultArg,
+    gpu::kTssConstant,
 };
 
 const std::array<uint32_t, CRenderStateBlock::kSamplerStateCount> CRenderStateBlock::kSamplerStates = {
-    1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
+    1,
+    2,
+    3,
+    4,
+    5,
+    6,
+    7,
+    8,
+    9,
+    10,
+    11,
+    12,
+    13,
 };
 
 const std::array<uint32_t, CRenderStateBlock::kTransformCount> CRenderStateBlock::kTransforms = {
-    gpu::kTsView, gpu::kTsProjection, 16, 17, 18, 19, 20, 21, 22, 23,
+    gpu::kTsView,
+    gpu::kTsProjection,
+    16,
+    17,
+    18,
+    19,
+    20,
+    21,
+    22,
+    23,
 };
 
 CRenderStateBlock::CRenderStateBlock() { TraceLifecycle("+CRenderStateBlock"); }

@@ -35,10 +35,14 @@ void BuildSpriteQuad64(ScreenPolygon& polygon, float cutX, float cutY) {
     const float originY = polygon.centreY - kSpriteHalf;
     float left = originX, right = polygon.centreX + kSpriteHalf;
     float top = originY, bottom = polygon.centreY + kSpriteHalf;
-    if (cutX > 0) left += cutX;
-    else if (cutX < 0) right += cutX;
-    if (cutY > 0) top += cutY;
-    else if (cutY < 0) bottom += cutY;
+    if (cutX > 0)
+        left += cutX;
+    else if (cutX < 0)
+        right += cutX;
+    if (cutY > 0)
+        top += cutY;
+    else if (cutY < 0)
+        bottom += cutY;
 
     const float xs[4] = {left, left, right, right};
     const float ys[4] = {bottom, top, top, bottom};
@@ -93,7 +97,7 @@ void DrawScreenPolygon(const ScreenPolygon& polygon) {
     device->SetTexture(0, polygon.texture);
     const uint32_t triangles = uint32_t(count - 2);
     gfx_detail::SubmitDraw(*device, gpu::PrimitiveType::TriangleStrip, triangles, vertices.data(), uint32_t(count),
-                           sizeof(ScreenVertex), indices.data(), uint32_t(count));
+        sizeof(ScreenVertex), indices.data(), uint32_t(count));
 
     const CTrainFleet* fleet = SingletonTable.trainFleet;
     if (!fleet || fleet->lightMode == 0 || OptionValue(kOptionLights) != 1 || !polygon.lightTexture) return;
@@ -103,7 +107,7 @@ void DrawScreenPolygon(const ScreenPolygon& polygon) {
     device->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendOne);
     device->SetRenderState(gpu::kRsDestBlend, gpu::kBlendOne);
     gfx_detail::SubmitDraw(*device, gpu::PrimitiveType::TriangleStrip, triangles, vertices.data(), uint32_t(count),
-                           sizeof(ScreenVertex), indices.data(), uint32_t(count));
+        sizeof(ScreenVertex), indices.data(), uint32_t(count));
     device->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
     device->SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
 }

@@ -44,8 +44,8 @@ void SetTexturedStage(gpu::Device& device, const gpu::TexturePtr& texture) {
 constexpr uint16_t kQuadIndices[4] = {0, 1, 2, 3};
 
 void DrawQuadStrip(gpu::Device& device, const std::array<ScreenVertex, 4>& quad) {
-    gfx_detail::SubmitDraw(device, gpu::PrimitiveType::TriangleStrip, 2, quad.data(), 4, sizeof(ScreenVertex),
-                           nullptr, 0);
+    gfx_detail::SubmitDraw(
+        device, gpu::PrimitiveType::TriangleStrip, 2, quad.data(), 4, sizeof(ScreenVertex), nullptr, 0);
 }
 
 // Top-left, top-right, bottom-left, bottom-right.
@@ -71,7 +71,7 @@ gpu::Device* ScreenDevice() {
 }
 
 void SubmitDraw(gpu::Device& device, gpu::PrimitiveType primitive, uint32_t primitiveCount, const void* vertices,
-                uint32_t vertexCount, uint32_t stride, const uint16_t* indices, uint32_t indexCount) {
+    uint32_t vertexCount, uint32_t stride, const uint16_t* indices, uint32_t indexCount) {
     if (indices)
         device.DrawIndexedPrimitiveUP(primitive, 0, vertexCount, primitiveCount, indices, vertices, stride);
     else
@@ -126,12 +126,12 @@ void DrawScreenQuadFilled(float x, float y, float z, float width, float height, 
     // The filled quad keeps the 28-byte vertex with the colour-only format.
     device->SetFVF(kColourVertexFvf);
     const std::array<ScreenVertex, 4> quad = QuadVertices(colour, x, y, z, width, height);
-    gfx_detail::SubmitDraw(*device, gpu::PrimitiveType::TriangleStrip, 2, quad.data(), 4, sizeof(ScreenVertex),
-                           kQuadIndices, 4);
+    gfx_detail::SubmitDraw(
+        *device, gpu::PrimitiveType::TriangleStrip, 2, quad.data(), 4, sizeof(ScreenVertex), kQuadIndices, 4);
 }
 
-void DrawScreenQuadTextured(uint32_t colour, float x, float y, float z, float width, float height,
-                            const gpu::TexturePtr& texture) {
+void DrawScreenQuadTextured(
+    uint32_t colour, float x, float y, float z, float width, float height, const gpu::TexturePtr& texture) {
     gpu::Device* device = gfx_detail::ScreenDevice();
     if (!device) return;
     BlendScope blend(*device);
@@ -146,8 +146,8 @@ void DrawScreenQuadScaled(uint32_t colour, float x, float y, float scale, float 
     DrawScreenQuadTextured(colour, x, y, z, float(desc.width) * scale, float(desc.height) * scale, texture);
 }
 
-std::array<ScreenVertex, 4> RotatedQuadVertices(uint32_t colour, float x, float y, float width, float height,
-                                                float z, float angle) {
+std::array<ScreenVertex, 4> RotatedQuadVertices(
+    uint32_t colour, float x, float y, float width, float height, float z, float angle) {
     std::array<ScreenVertex, 4> quad = QuadVertices(colour, x - 0.5f, y - 0.5f, z, width, height);
     const float cx = x - 0.5f + width / 2.0f;
     const float cy = y - 0.5f + height / 2.0f;
@@ -161,7 +161,7 @@ std::array<ScreenVertex, 4> RotatedQuadVertices(uint32_t colour, float x, float 
 }
 
 void DrawScreenQuadRotated(uint32_t colour, float x, float y, float width, float height, float z, float angle,
-                           const gpu::TexturePtr& texture) {
+    const gpu::TexturePtr& texture) {
     gpu::Device* device = gfx_detail::ScreenDevice();
     if (!device) return;
     BlendScope blend(*device);

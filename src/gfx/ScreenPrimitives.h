@@ -19,19 +19,19 @@ void DrawScreenLine(uint32_t colour, float x0, float y0, float x1, float y1, flo
 // Top, left, right and bottom edges from (x, y) to (x + width, y + height).
 void DrawScreenRectOutline(float x, float y, float width, float height, uint32_t colour);
 void DrawScreenQuadFilled(float x, float y, float z, float width, float height, uint32_t colour);
-void DrawScreenQuadTextured(uint32_t colour, float x, float y, float z, float width, float height,
-                            const gpu::TexturePtr& texture);
+void DrawScreenQuadTextured(
+    uint32_t colour, float x, float y, float z, float width, float height, const gpu::TexturePtr& texture);
 // A quad of the texture's top-level size times the scale (nothing without a
 // texture).
 void DrawScreenQuadScaled(uint32_t colour, float x, float y, float scale, float z, const gpu::TexturePtr& texture);
 // A textured quad turned by the angle (radians) about its centre.
-void DrawScreenQuadRotated(uint32_t colour, float x, float y, float width, float height, float z, float angle,
-                           const gpu::TexturePtr& texture);
+void DrawScreenQuadRotated(
+    uint32_t colour, float x, float y, float width, float height, float z, float angle, const gpu::TexturePtr& texture);
 
 // The corners of a rotated quad in strip order (top-left, top-right,
 // bottom-left, bottom-right), texture coordinates those of the unturned quad.
-std::array<ScreenVertex, 4> RotatedQuadVertices(uint32_t colour, float x, float y, float width, float height,
-                                                float z, float angle);
+std::array<ScreenVertex, 4> RotatedQuadVertices(
+    uint32_t colour, float x, float y, float width, float height, float z, float angle);
 
 // What one draw call of the 2D code sent to the device, for tests and
 // diagnostics: the vertices in index order are `vertices[indices[i]]`.
@@ -53,5 +53,5 @@ namespace gfx_detail {
 gpu::Device* ScreenDevice();
 // Sends a draw to the device and to the recorder.
 void SubmitDraw(gpu::Device& device, gpu::PrimitiveType primitive, uint32_t primitiveCount, const void* vertices,
-                uint32_t vertexCount, uint32_t stride, const uint16_t* indices, uint32_t indexCount);
+    uint32_t vertexCount, uint32_t stride, const uint16_t* indices, uint32_t indexCount);
 } // namespace gfx_detail

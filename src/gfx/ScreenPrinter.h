@@ -1,7 +1,9 @@
 #pragma once
 // Printing of the screen. Placeholder until screen capture lands: it makes
 // no printer objects.
-namespace shell { class Window; }
+namespace shell {
+class Window;
+}
 
 class CScreenPrinter {
 public:

@@ -1,6 +1,8 @@
 #pragma once
 // Still pictures of the screen. Placeholder until screen capture lands.
-namespace shell { class Window; }
+namespace shell {
+class Window;
+}
 
 class CStillCapture {
 public:

@@ -104,16 +104,17 @@ int CTextRenderer::ChooseTextFormats() {
     if (!device) return 0;
     auto textureWorks = [this](int32_t format) {
         gpu::TexturePtr test;
-        return gpu::Succeeded(device->CreateTexture(kTestSize, kTestSize, 1, 0, ToGpu(format), gpu::Pool::Managed, test)) &&
-               test;
+        return gpu::Succeeded(
+                   device->CreateTexture(kTestSize, kTestSize, 1, 0, ToGpu(format), gpu::Pool::Managed, test)) &&
+            test;
     };
     auto dibWorks = [](int32_t format) {
         CTextBitmapBase test;
         return test.CreateDib(kTestSize, kTestSize, format) == 1;
     };
     const std::array<int32_t, 2> candidates = fullColour_
-                                                  ? std::array<int32_t, 2>{kTextFormatA8R8G8B8, kTextFormatA8R8G8B8}
-                                                  : std::array<int32_t, 2>{kTextFormatA4R4G4B4, kTextFormatA8R8G8B8};
+        ? std::array<int32_t, 2>{kTextFormatA8R8G8B8, kTextFormatA8R8G8B8}
+        : std::array<int32_t, 2>{kTextFormatA4R4G4B4, kTextFormatA8R8G8B8};
     for (int32_t candidate : candidates) {
         if (textureWorks(candidate) && dibWorks(candidate)) {
             textDibFormat = textureFormat = candidate;
@@ -140,8 +141,8 @@ void CTextRenderer::BuildAtlas() {
     // The six rows are drawn through the bitmap one at a time.
     if (cell.width <= 0 || cell.height <= 0 || width > kBitmapWidth || cell.height > kBitmapHeight) return;
     gpu::TexturePtr atlas;
-    if (gpu::Failed(device->CreateTexture(uint32_t(width), uint32_t(height), 1, 0, ToGpu(textureFormat),
-                                          gpu::Pool::Managed, atlas)) ||
+    if (gpu::Failed(device->CreateTexture(
+            uint32_t(width), uint32_t(height), 1, 0, ToGpu(textureFormat), gpu::Pool::Managed, atlas)) ||
         !atlas)
         return;
     cellWidth = cell.width;
@@ -219,11 +220,16 @@ int CTextRenderer::Copy(const gpu::TexturePtr& texture, int x, int y, int width,
     const int32_t target = int32_t(texture->GetFormat());
     enum class Conversion { Same, ToA4R4G4B4, ToA1R5G5B5, ToR5G6B5 };
     Conversion conversion;
-    if (target == dibFormat) conversion = Conversion::Same;
-    else if (dibFormat == kTextFormatA8R8G8B8 && target == kTextFormatA4R4G4B4) conversion = Conversion::ToA4R4G4B4;
-    else if (dibFormat == kTextFormatA8R8G8B8 && target == kTextFormatA1R5G5B5) conversion = Conversion::ToA1R5G5B5;
-    else if (dibFormat == kTextFormatX8R8G8B8 && target == kTextFormatR5G6B5) conversion = Conversion::ToR5G6B5;
-    else return 0;
+    if (target == dibFormat)
+        conversion = Conversion::Same;
+    else if (dibFormat == kTextFormatA8R8G8B8 && target == kTextFormatA4R4G4B4)
+        conversion = Conversion::ToA4R4G4B4;
+    else if (dibFormat == kTextFormatA8R8G8B8 && target == kTextFormatA1R5G5B5)
+        conversion = Conversion::ToA1R5G5B5;
+    else if (dibFormat == kTextFormatX8R8G8B8 && target == kTextFormatR5G6B5)
+        conversion = Conversion::ToR5G6B5;
+    else
+        return 0;
     gpu::SurfaceDesc desc;
     if (gpu::Failed(texture->GetLevelDesc(0, desc)) || x < 0 || y < 0 || x + width > desc.width ||
         y + height > desc.height)
@@ -246,8 +252,12 @@ int CTextRenderer::Copy(const gpu::TexturePtr& texture, int x, int y, int width,
             const uint32_t a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
             uint16_t texel = 0;
             switch (conversion) {
-            case Conversion::ToA4R4G4B4: texel = uint16_t((a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4); break;
-            case Conversion::ToA1R5G5B5: texel = uint16_t((a != 0) << 15 | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3); break;
+            case Conversion::ToA4R4G4B4:
+                texel = uint16_t((a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4);
+                break;
+            case Conversion::ToA1R5G5B5:
+                texel = uint16_t((a != 0) << 15 | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+                break;
             case Conversion::ToR5G6B5: texel = uint16_t((r >> 3) << 11 | (g >> 2) << 5 | b >> 3); break;
             case Conversion::Same: break;
             }
@@ -287,15 +297,15 @@ void CTextRenderer::BeginTextStates(const gpu::TexturePtr& texture) {
 void CTextRenderer::EndTextStates() { device->SetRenderState(gpu::kRsAlphaBlendEnable, 0); }
 
 void CTextRenderer::DrawQuad(const gpu::TexturePtr&, float x, float y, float width, float height, float u0, float v0,
-                             float u1, float v1, uint32_t colour) {
+    float u1, float v1, uint32_t colour) {
     const std::array<ScreenVertex, 4> quad = {{
         {x, y, 0.0f, 1.0f, colour, u0, v0},
         {x + width, y, 0.0f, 1.0f, colour, u1, v0},
         {x, y + height, 0.0f, 1.0f, colour, u0, v1},
         {x + width, y + height, 0.0f, 1.0f, colour, u1, v1},
     }};
-    gfx_detail::SubmitDraw(*device, gpu::PrimitiveType::TriangleStrip, 2, quad.data(), 4, sizeof(ScreenVertex),
-                           nullptr, 0);
+    gfx_detail::SubmitDraw(
+        *device, gpu::PrimitiveType::TriangleStrip, 2, quad.data(), 4, sizeof(ScreenVertex), nullptr, 0);
 }
 
 int CTextRenderer::DrawTextAt(uint32_t colour, std::string_view text, float x, float y, float scale) {
@@ -344,7 +354,7 @@ bool CTextRenderer::RenderImage(std::string_view text, TextImage& image) {
     image.textureHeight = image.textHeight;
     gpu::TexturePtr texture;
     if (gpu::Failed(device->CreateTexture(uint32_t(image.textureWidth), uint32_t(image.textureHeight), 1, 0,
-                                          ToGpu(textureFormat), gpu::Pool::Managed, texture)) ||
+            ToGpu(textureFormat), gpu::Pool::Managed, texture)) ||
         !texture)
         return false;
     Prepare(image.textureWidth, image.textureHeight);
@@ -379,7 +389,7 @@ int CTextRenderer::DrawImage(const TextImage& image, float x, float y, uint32_t 
     if (!image.texture || !device) return 0;
     BeginTextStates(image.texture);
     DrawQuad(image.texture, x - 0.5f, y - 0.5f, float(image.textureWidth) * scale, float(image.textureHeight) * scale,
-             0.0f, 0.0f, 1.0f, 1.0f, colour);
+        0.0f, 0.0f, 1.0f, 1.0f, colour);
     EndTextStates();
     return 1;
 }

@@ -134,7 +134,7 @@ protected:
     int Copy(const gpu::TexturePtr& texture, int x, int y, int width, int height);
     // Draws a textured quad on the text states.
     void DrawQuad(const gpu::TexturePtr& texture, float x, float y, float width, float height, float u0, float v0,
-                  float u1, float v1, uint32_t colour);
+        float u1, float v1, uint32_t colour);
     void BeginTextStates(const gpu::TexturePtr& texture);
     void EndTextStates();
     int DrawImage(const TextImage& image, float x, float y, uint32_t colour, float scale);
@@ -161,7 +161,7 @@ protected:
 
 // Calls f(unit) for each UTF-16 unit of a UTF-8 text, with the units the
 // glyph path cannot draw (below 32, from 128 up) replaced by "*".
-template <typename F>
+template<typename F>
 void ForEachGlyphUnit(std::u16string_view text, F&& f) {
     for (char16_t c : text) f(c < 32 || c >= 128 ? char16_t('*') : c);
 }

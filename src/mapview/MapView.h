@@ -11,8 +11,8 @@ class CMapView {
 public:
     struct ViewRecord {
         int viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0;
-        int centreX = 0, centreY = 0;   // map pixels at zoom 1
-        int offsetX = 0, offsetY = 0;   // screen pixels at the current zoom
+        int centreX = 0, centreY = 0;    // map pixels at zoom 1
+        int offsetX = 0, offsetY = 0;    // screen pixels at the current zoom
         int mapWidth = 0, mapHeight = 0; // at the current zoom
     };
 

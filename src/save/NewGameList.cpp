@@ -19,7 +19,7 @@ struct TextPool {
 };
 
 TextPool& Pool() {
-    static TextPool* pool = new TextPool();  // outlives every static entry
+    static TextPool* pool = new TextPool(); // outlives every static entry
     return *pool;
 }
 
@@ -30,8 +30,7 @@ SharedText ShareText(std::string_view text) {
     std::lock_guard lock(pool.mutex);
     auto it = pool.texts.find(text);
     if (it != pool.texts.end()) {
-        if (SharedText shared = it->second.lock())
-            return shared;
+        if (SharedText shared = it->second.lock()) return shared;
     }
     // Texts nobody holds any longer are dropped as new ones come in.
     std::erase_if(pool.texts, [](const auto& item) { return item.second.expired(); });
@@ -51,8 +50,7 @@ const FileListEntry& CFileListBase::GetEntry(int index) const {
 }
 
 int CFileListBase::ScanFolder(int size, FolderFunction folderOf, FindFunction find) {
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     scanned = 1;
     std::vector<FileListEntry> found;
     std::vector<std::string> names;
@@ -63,8 +61,7 @@ int CFileListBase::ScanFolder(int size, FolderFunction folderOf, FindFunction fi
         for (const std::string& name : names) {
             FileListEntry entry;
             const int id = static_cast<int>(found.size());
-            if (ReadEntry(entry, folder, name, id, id < size))
-                found.push_back(std::move(entry));
+            if (ReadEntry(entry, folder, name, id, id < size)) found.push_back(std::move(entry));
         }
     }
     entries = std::move(found);
@@ -81,14 +78,12 @@ int CFileListBase::ScanFolder(int size, FolderFunction folderOf, FindFunction fi
 }
 
 int CFileListBase::ReadSaveInfoEntry(FileListEntry& entry, const std::string& folder, const std::string& fileName,
-                                     int id, bool loadThumbnail, bool wantNewGame) {
+    int id, bool loadThumbnail, bool wantNewGame) {
     CSaveInfoFile file;
-    if (!file.Open(folder + fileName))
-        return 0;
+    if (!file.Open(folder + fileName)) return 0;
     // Open has checked the magic, the header's size and its two version
     // fields; the flag tells a new game from a saved one.
-    if ((file.GetNewGameFlag() != 0) != wantNewGame)
-        return 0;
+    if ((file.GetNewGameFlag() != 0) != wantNewGame) return 0;
     entry.id = id;
     entry.folder = ShareText(folder);
     entry.fileName = ShareText(fileName);
@@ -97,8 +92,7 @@ int CFileListBase::ReadSaveInfoEntry(FileListEntry& entry, const std::string& fo
     entry.gameName = ShareText(os::Utf16ToUtf8(file.GetGameName()));
     entry.cityName = ShareText(os::Utf16ToUtf8(file.GetCityName()));
     entry.comment = ShareText(os::Utf16ToUtf8(file.GetComment()));
-    if (loadThumbnail)
-        LoadThumbnail(file, entry);
+    if (loadThumbnail) LoadThumbnail(file, entry);
     return 1;
 }
 
@@ -106,22 +100,19 @@ int CFileListBase::LoadThumbnail(const CSaveInfoFile& file, FileListEntry& entry
     CD3DDevice* d3d = SingletonTable.d3dDevice;
     gpu::Device* device = d3d ? d3d->GetDevice() : nullptr;
     const std::span<const std::uint8_t> tga = file.GetThumbnailTga();
-    if (!device || tga.size() != kThumbnailTgaSize)
-        return 0;
+    if (!device || tga.size() != kThumbnailTgaSize) return 0;
     gpux::TextureLoadOptions options;
     options.mipLevels = 1;
     options.format = d3d->GetTextureFormat();
     options.pool = gpu::Pool::Managed;
     gpu::TexturePtr texture;
-    if (!gpu::Succeeded(gpux::CreateTextureFromMemory(*device, tga, options, texture)))
-        return 0;
+    if (!gpu::Succeeded(gpux::CreateTextureFromMemory(*device, tga, options, texture))) return 0;
     entry.thumbnail = std::move(texture);
     return 1;
 }
 
 int CFileListBase::Select(int index) {
-    if (index < 0 || index >= GetEntryCount() || entries[std::size_t(index)].id < 0)
-        return 0;
+    if (index < 0 || index >= GetEntryCount() || entries[std::size_t(index)].id < 0) return 0;
     CSaveInfoFile file;
     return file.Open(entries[std::size_t(index)].GetPath());
 }
@@ -132,16 +123,13 @@ int CFileListBase::LoadEntryThumbnail(FileListEntry& entry) {
 }
 
 const FileListEntry& CFileListBase::Refresh(int index, bool slide) {
-    if (index < 0 || index >= GetEntryCount())
-        return GetEntry(-1);
-    if (slide)
-        SlideTo(entries[std::size_t(index)].id);
+    if (index < 0 || index >= GetEntryCount()) return GetEntry(-1);
+    if (slide) SlideTo(entries[std::size_t(index)].id);
     return entries[std::size_t(index)];
 }
 
 void CFileListBase::SlideTo(int index) {
-    if (index < 0 || index >= GetEntryCount() || pageSize < 1 || (index >= pageFirst && index < pageEnd))
-        return;
+    if (index < 0 || index >= GetEntryCount() || pageSize < 1 || (index >= pageFirst && index < pageEnd)) return;
     int first, end;
     if (index >= pageEnd) {
         first = std::max(0, index + 1 - pageSize);
@@ -153,26 +141,24 @@ void CFileListBase::SlideTo(int index) {
     // Thumbnails leave before new ones are made, so no more than a page of
     // them exists at any time.
     for (int i = pageFirst; i < pageEnd; ++i)
-        if (i >= 0 && (i < first || i >= end))
-            entries[std::size_t(i)].thumbnail.reset();
+        if (i >= 0 && (i < first || i >= end)) entries[std::size_t(i)].thumbnail.reset();
     for (int i = first; i < end; ++i)
-        if (i < pageFirst || i >= pageEnd)
-            LoadEntryThumbnail(entries[std::size_t(i)]);
+        if (i < pageFirst || i >= pageEnd) LoadEntryThumbnail(entries[std::size_t(i)]);
     pageFirst = first;
     pageEnd = end;
 }
 
 int CNewGameList::Scan(int size) { return ScanFolder(size, GetNewGameFolder, FindNewGameFiles); }
 
-int CNewGameList::ReadEntry(FileListEntry& entry, const std::string& folder, const std::string& fileName, int id,
-                            bool loadThumbnail) {
+int CNewGameList::ReadEntry(
+    FileListEntry& entry, const std::string& folder, const std::string& fileName, int id, bool loadThumbnail) {
     return ReadSaveInfoEntry(entry, folder, fileName, id, loadThumbnail, true);
 }
 
 int CMapFileList::Scan(int size) { return ScanFolder(size, GetNewMapFolder, FindNewMapFiles); }
 
-int CMapFileList::ReadEntry(FileListEntry& entry, const std::string& folder, const std::string& fileName, int id,
-                            bool loadThumbnail) {
+int CMapFileList::ReadEntry(
+    FileListEntry& entry, const std::string& folder, const std::string& fileName, int id, bool loadThumbnail) {
     return ReadSaveInfoEntry(entry, folder, fileName, id, loadThumbnail, true);
 }
 

@@ -35,7 +35,7 @@ public:
     // Folder plus file name.
     std::string GetPath() const;
 
-    int id = -1;  // the entry's position in the list; -1 for an empty entry
+    int id = -1; // the entry's position in the list; -1 for an empty entry
     SharedText folder;
     SharedText fileName;
     int scenarioNumber = -1;
@@ -43,7 +43,7 @@ public:
     SharedText gameName;
     SharedText cityName;
     SharedText comment;
-    gpu::TexturePtr thumbnail;  // copies share the texture
+    gpu::TexturePtr thumbnail; // copies share the texture
 };
 
 class CFileListBase {
@@ -57,8 +57,8 @@ public:
     // entries get their thumbnails. 0 for a page size below 1.
     virtual int Scan(int pageSize) = 0;
     // Fills the entry from the file; 1 when the file is one for this list.
-    virtual int ReadEntry(FileListEntry& entry, const std::string& folder, const std::string& fileName, int id,
-                          bool loadThumbnail) = 0;
+    virtual int ReadEntry(
+        FileListEntry& entry, const std::string& folder, const std::string& fileName, int id, bool loadThumbnail) = 0;
 
     // The entry's thumbnail from the TGA image of the open file, in the
     // device's texture format. 0 without a device or for a bad image.
@@ -76,7 +76,7 @@ public:
 
     int scanned = 0;
     std::vector<FileListEntry> entries;
-    int pageFirst = -1;  // the loaded page [pageFirst, pageEnd)
+    int pageFirst = -1; // the loaded page [pageFirst, pageEnd)
     int pageEnd = -1;
     int pageSize = 0;
 
@@ -87,7 +87,7 @@ protected:
     // Reads the save info block of a file; 1 when it is valid and its
     // new-game flag says what the list wants.
     int ReadSaveInfoEntry(FileListEntry& entry, const std::string& folder, const std::string& fileName, int id,
-                          bool loadThumbnail, bool wantNewGame);
+        bool loadThumbnail, bool wantNewGame);
 
 private:
     void SlideTo(int index);
@@ -97,7 +97,7 @@ class CNewGameList : public CFileListBase {
 public:
     int Scan(int pageSize) override;
     int ReadEntry(FileListEntry& entry, const std::string& folder, const std::string& fileName, int id,
-                  bool loadThumbnail) override;
+        bool loadThumbnail) override;
 };
 
 // The list of map files; the game never builds one.
@@ -105,7 +105,7 @@ class CMapFileList : public CFileListBase {
 public:
     int Scan(int pageSize) override;
     int ReadEntry(FileListEntry& entry, const std::string& folder, const std::string& fileName, int id,
-                  bool loadThumbnail) override;
+        bool loadThumbnail) override;
 };
 
 // The one list of the run.

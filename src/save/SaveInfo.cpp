@@ -22,7 +22,7 @@ constexpr char kTgaSignature[] = "TRUEVISION-XFILE";
 std::uint32_t U32At(std::span<const std::uint8_t> b, std::size_t offset) {
     if (offset > b.size() || b.size() - offset < 4) return 0;
     return std::uint32_t(b[offset]) | std::uint32_t(b[offset + 1]) << 8 | std::uint32_t(b[offset + 2]) << 16 |
-           std::uint32_t(b[offset + 3]) << 24;
+        std::uint32_t(b[offset + 3]) << 24;
 }
 
 void PutU32(std::span<std::uint8_t> b, std::size_t offset, std::uint32_t v) {
@@ -32,9 +32,8 @@ void PutU32(std::span<std::uint8_t> b, std::size_t offset, std::uint32_t v) {
 // The four texts of the record, cut as section 1 stores them.
 std::array<std::u16string, 4> RecordTexts() {
     return {GameInfoText16(GameInfo.gameName, kGameNameUnits - 1),
-            GameInfoText16(GameInfo.cityName, kGameNameUnits - 1),
-            GameInfoText16(GameInfo.companyName, kGameNameUnits - 1),
-            GameInfoText16(GameInfo.comment, kGameCommentUnits - 1)};
+        GameInfoText16(GameInfo.cityName, kGameNameUnits - 1), GameInfoText16(GameInfo.companyName, kGameNameUnits - 1),
+        GameInfoText16(GameInfo.comment, kGameCommentUnits - 1)};
 }
 
 std::uint32_t RecordTextUnits() {
@@ -178,19 +177,19 @@ int InitThumbnailBmpHeader(std::span<std::uint8_t> bitmap) {
 int InitThumbnailTga(std::span<std::uint8_t> tga) {
     if (tga.size() != kSaveInfoTgaSize) return 0;
     os::ByteWriter head(tga.first(kSaveInfoTgaHeaderSize));
-    head.u8(0);      // no image id
-    head.u8(0);      // no colour map
-    head.u8(2);      // uncompressed true colour
-    head.zeros(5);   // colour map specification
-    head.u16(0);     // x origin
-    head.u16(0);     // y origin
+    head.u8(0);    // no image id
+    head.u8(0);    // no colour map
+    head.u8(2);    // uncompressed true colour
+    head.zeros(5); // colour map specification
+    head.u16(0);   // x origin
+    head.u16(0);   // y origin
     head.u16(kThumbnailWidth);
     head.u16(kThumbnailWidth);
     head.u8(32);
-    head.u8(8);      // eight alpha bits, origin at the lower left
+    head.u8(8); // eight alpha bits, origin at the lower left
     os::ByteWriter foot(tga.last(kSaveInfoTgaFooterSize));
-    foot.u32(0);     // no extension area
-    foot.u32(0);     // no developer directory
+    foot.u32(0); // no extension area
+    foot.u32(0); // no developer directory
     for (const char* c = kTgaSignature; *c; ++c) foot.u8(static_cast<std::uint8_t>(*c));
     foot.u8('.');
     foot.u8(0);
@@ -216,12 +215,12 @@ int RenderSaveThumbnail(gpu::Device& device, std::span<std::uint8_t> block) {
 
     gpu::TexturePtr mapTexture, smallTexture;
     gpu::SurfacePtr copy;
-    if (gpu::Failed(device.CreateTexture(kMapSize, kMapSize, 1, gpu::kUsageRenderTarget, gpu::Format::X8R8G8B8,
-                                         gpu::Pool::Default, mapTexture)) ||
-        gpu::Failed(device.CreateTexture(kSize, kSize, 1, gpu::kUsageRenderTarget, gpu::Format::X8R8G8B8,
-                                         gpu::Pool::Default, smallTexture)) ||
-        gpu::Failed(device.CreateOffscreenPlainSurface(kSize, kSize, gpu::Format::X8R8G8B8, gpu::Pool::SystemMem,
-                                                       copy)))
+    if (gpu::Failed(device.CreateTexture(
+            kMapSize, kMapSize, 1, gpu::kUsageRenderTarget, gpu::Format::X8R8G8B8, gpu::Pool::Default, mapTexture)) ||
+        gpu::Failed(device.CreateTexture(
+            kSize, kSize, 1, gpu::kUsageRenderTarget, gpu::Format::X8R8G8B8, gpu::Pool::Default, smallTexture)) ||
+        gpu::Failed(
+            device.CreateOffscreenPlainSurface(kSize, kSize, gpu::Format::X8R8G8B8, gpu::Pool::SystemMem, copy)))
         return 0;
     const gpu::SurfacePtr mapTarget = mapTexture->GetSurfaceLevel(0);
     const gpu::SurfacePtr smallTarget = smallTexture->GetSurfaceLevel(0);
@@ -249,7 +248,8 @@ int RenderSaveThumbnail(gpu::Device& device, std::span<std::uint8_t> block) {
         {s, s, 0, 1, 0xFFFFFFFFu, 1, 1},
     };
     device.SetFVF(kThumbnailFvf);
-    const gpu::Result drawn = device.DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, strip, sizeof(ThumbnailVertex));
+    const gpu::Result drawn =
+        device.DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, strip, sizeof(ThumbnailVertex));
     device.SetSamplerState(0, gpu::kSampMinFilter, minFilter);
     device.SetTexture(0, nullptr);
     if (gpu::Failed(drawn)) return 0;
@@ -301,9 +301,9 @@ int FillSaveInfoBlock(std::span<std::uint8_t> block, bool renderThumbnail) {
 int IsSaveInfoHeaderValid(std::span<const std::uint8_t> header) {
     if (header.size() < kSaveInfoHeaderSize) return 0;
     return std::equal(kSaveInfoMagic.begin(), kSaveInfoMagic.end(), header.begin()) &&
-                   U32At(header, 4) == kSaveInfoHeaderSize && U32At(header, 12) == 1 && U32At(header, 16) < 2
-               ? 1
-               : 0;
+            U32At(header, 4) == kSaveInfoHeaderSize && U32At(header, 12) == 1 && U32At(header, 16) < 2
+        ? 1
+        : 0;
 }
 
 std::uint32_t GetSaveInfoWideFlag(std::span<const std::uint8_t> header) {

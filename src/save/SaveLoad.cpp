@@ -88,8 +88,7 @@ std::string Text(int n) {
 }
 
 void StopSound() {
-    if (SingletonTable.gameSound)
-        SingletonTable.gameSound->StopAllPlayers();
+    if (SingletonTable.gameSound) SingletonTable.gameSound->StopAllPlayers();
 }
 
 shell::Window* AppMainWindow() {
@@ -99,8 +98,7 @@ shell::Window* AppMainWindow() {
 
 std::uint32_t U32At(std::span<const std::uint8_t> bytes, std::size_t offset) {
     os::ByteReader in(bytes);
-    if (!in.seek(offset))
-        return 0;
+    if (!in.seek(offset)) return 0;
     return in.u32();
 }
 
@@ -112,59 +110,70 @@ std::uint32_t U32At(std::span<const std::uint8_t> bytes, std::size_t offset) {
 
 std::uint64_t PlaceholderSize(int section) {
     switch (section) {
-    case 12: return 51'720;     // train fleet, first part
-    case 13: return 69'376;     // train fleet, second part
-    case 14: return 5'408'000;  // points schedule
-    case 15: return 54'000;     // station records
-    case 16: return 5'790'000;  // station timetables
-    case 17: return kSiteSectionBase;  // construction sites: none
-    case 18: return 16;         // road traffic: version 2, no vehicles
-    case 19: return 52;         // ships: version 7, no ships, no ports
-    case 20: return 56;         // ambient objects: layout 8, none
-    case 21: return 4;          // clouds: a count of 0
-    case 22: return 131'080;    // development timers, version 1
-    case 23: return 20;         // fireworks: version 1, no sites
-    case 24: return 4;          // palette index
+    case 12: return 51'720;           // train fleet, first part
+    case 13: return 69'376;           // train fleet, second part
+    case 14: return 5'408'000;        // points schedule
+    case 15: return 54'000;           // station records
+    case 16: return 5'790'000;        // station timetables
+    case 17: return kSiteSectionBase; // construction sites: none
+    case 18: return 16;               // road traffic: version 2, no vehicles
+    case 19: return 52;               // ships: version 7, no ships, no ports
+    case 20: return 56;               // ambient objects: layout 8, none
+    case 21: return 4;                // clouds: a count of 0
+    case 22: return 131'080;          // development timers, version 1
+    case 23: return 20;               // fireworks: version 1, no sites
+    case 24: return 4;                // palette index
     default: return 0;
     }
 }
 
-bool IsFixedPlaceholder(int section) {
-    return (section >= 12 && section <= 16) || section == 22 || section == 24;
-}
+bool IsFixedPlaceholder(int section) { return (section >= 12 && section <= 16) || section == 22 || section == 24; }
 
 void WritePlaceholder(int section, std::span<std::uint8_t> destination) {
     std::fill(destination.begin(), destination.end(), std::uint8_t{0});
     os::ByteWriter out(destination);
     const auto size = static_cast<std::uint32_t>(destination.size());
     switch (section) {
-    case 18: out.u32(2); out.u32(size); break;
-    case 19: out.u32(7); out.u32(size); break;
-    case 20: out.u32(8); out.u32(size); break;
-    case 22: out.u32(1); out.u32(size); break;
-    case 23: out.u32(1); out.u32(size); break;
+    case 18:
+        out.u32(2);
+        out.u32(size);
+        break;
+    case 19:
+        out.u32(7);
+        out.u32(size);
+        break;
+    case 20:
+        out.u32(8);
+        out.u32(size);
+        break;
+    case 22:
+        out.u32(1);
+        out.u32(size);
+        break;
+    case 23:
+        out.u32(1);
+        out.u32(size);
+        break;
     default: break;
     }
 }
 
 bool CheckPlaceholder(int section, std::span<const std::uint8_t> source) {
     const std::uint64_t size = source.size();
-    if (size == 0)
-        return true;  // the file lacks it: the owner starts empty
-    if (IsFixedPlaceholder(section))
-        return size == PlaceholderSize(section);
+    if (size == 0) return true; // the file lacks it: the owner starts empty
+    if (IsFixedPlaceholder(section)) return size == PlaceholderSize(section);
     const auto low = static_cast<std::uint32_t>(size);
     switch (section) {
     case 17:
         return size >= kSiteSectionBase && (size - kSiteSectionBase) % kSiteRecordSize == 0 &&
-               U32At(source, kSiteSectionBase - 4) == (size - kSiteSectionBase) / kSiteRecordSize;
+            U32At(source, kSiteSectionBase - 4) == (size - kSiteSectionBase) / kSiteRecordSize;
     case 18: return size >= 16 && (U32At(source, 0) != 2 || U32At(source, 4) == low);
     case 19: return size >= 52 && (U32At(source, 0) != 7 || U32At(source, 4) == low);
     case 20: return size >= 4 && (U32At(source, 0) != 8 || (size >= 56 && U32At(source, 4) == low));
     case 21: return size >= 4 && size == 4 + std::uint64_t{96} * U32At(source, 0);
     case 23:
-        return size >= 20 && (U32At(source, 0) != 1 ||
-                               (U32At(source, 4) == low && size == 20 + std::uint64_t{12} * U32At(source, 8)));
+        return size >= 20 &&
+            (U32At(source, 0) != 1 || (U32At(source, 4) == low && size == 20 + std::uint64_t{12} * U32At(source, 8)));
     default: return true;
     }
 }
@@ -174,14 +183,11 @@ bool CheckLandBlock(std::span<const std::uint8_t> source) { return CLand::CheckB
 
 bool CheckGridBlock(std::span<const std::uint8_t> source) {
     CStructureTable* types = SingletonTable.structureTable;
-    if (!types || source.size() != CWorldGrid::GetSection10Size())
-        return false;
+    if (!types || source.size() != CWorldGrid::GetSection10Size()) return false;
     std::unique_ptr<CellRecord[]> cells(new (std::nothrow) CellRecord[CWorldGrid::kCellCount]);
-    if (!cells)
-        return false;
+    if (!cells) return false;
     os::ByteReader in(source);
-    if (!in.bytes(cells.get(), source.size()))
-        return false;
+    if (!in.bytes(cells.get(), source.size())) return false;
     return CWorldGrid::ValidateCells({cells.get(), CWorldGrid::kCellCount}, *types);
 }
 
@@ -189,16 +195,14 @@ bool CheckGridBlock(std::span<const std::uint8_t> source) {
 // array (`bytes` is that array's bytes, or empty when the file lacks it).
 bool CheckStagedGrid(const std::unique_ptr<CellRecord[]>& cells, std::span<const std::uint8_t> bytes) {
     CStructureTable* types = SingletonTable.structureTable;
-    if (!types || !cells || bytes.size() != CWorldGrid::GetSection10Size())
-        return false;
+    if (!types || !cells || bytes.size() != CWorldGrid::GetSection10Size()) return false;
     return CWorldGrid::ValidateCells({cells.get(), CWorldGrid::kCellCount}, *types);
 }
 
 // Heap bytes without the zero-fill of a vector: every byte is written before
 // it is read. Null when memory runs out.
 std::unique_ptr<std::uint8_t[]> AllocateBytes(std::uint64_t size) {
-    if (size > std::numeric_limits<std::size_t>::max())
-        return nullptr;
+    if (size > std::numeric_limits<std::size_t>::max()) return nullptr;
     return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
 }
 
@@ -209,12 +213,9 @@ int InflateExactly(std::span<const std::uint8_t> stored, std::span<std::uint8_t>
     uLongf outLength = out.size();
     uLong inLength = stored.size();
     const int z = uncompress2(out.data(), &outLength, stored.data(), &inLength);
-    if (z == Z_MEM_ERROR)
-        return z;
-    if (z == Z_BUF_ERROR || z == Z_DATA_ERROR)
-        return Z_DATA_ERROR;
-    if (z != Z_OK)
-        return z;
+    if (z == Z_MEM_ERROR) return z;
+    if (z == Z_BUF_ERROR || z == Z_DATA_ERROR) return Z_DATA_ERROR;
+    if (z != Z_OK) return z;
     return outLength == out.size() && inLength == stored.size() ? Z_OK : Z_DATA_ERROR;
 }
 
@@ -225,12 +226,10 @@ int InflateExactly(std::span<const std::uint8_t> stored, std::span<std::uint8_t>
 int InflateAndDrop(std::span<const std::uint8_t> stored, std::uint64_t size) {
     const std::size_t bufferSize = static_cast<std::size_t>(std::min<std::uint64_t>(size, 1u << 20)) + 1;
     const std::unique_ptr<std::uint8_t[]> held = AllocateBytes(bufferSize);
-    if (!held)
-        return Z_MEM_ERROR;
+    if (!held) return Z_MEM_ERROR;
     const std::span<std::uint8_t> buffer(held.get(), bufferSize);
     z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
-        return Z_MEM_ERROR;
+    if (inflateInit(&stream) != Z_OK) return Z_MEM_ERROR;
     std::uint64_t produced = 0;
     std::size_t consumed = 0;
     int z = Z_OK;
@@ -246,22 +245,19 @@ int InflateAndDrop(std::span<const std::uint8_t> stored, std::uint64_t size) {
         if (produced > size)
             z = Z_DATA_ERROR;
         else if (z == Z_BUF_ERROR || (z == Z_OK && chunk == 0 && stream.avail_out != 0))
-            z = Z_DATA_ERROR;  // the input ended inside the stream
+            z = Z_DATA_ERROR; // the input ended inside the stream
     }
     inflateEnd(&stream);
-    if (z == Z_MEM_ERROR)
-        return z;
-    if (z != Z_STREAM_END)
-        return Z_DATA_ERROR;
+    if (z == Z_MEM_ERROR) return z;
+    if (z != Z_STREAM_END) return Z_DATA_ERROR;
     return produced == size && consumed == stored.size() ? Z_OK : Z_DATA_ERROR;
 }
 
 // StoreSectionBytes without clearing the rest of the room: for a caller that
 // takes only the used bytes out of it.
-int StoreSectionInRoom(std::span<const std::uint8_t> section, std::span<std::uint8_t> room,
-                       std::uint64_t& storedSize, std::uint64_t& used) {
-    if (room.size() < section.size())
-        return Z_BUF_ERROR;
+int StoreSectionInRoom(std::span<const std::uint8_t> section, std::span<std::uint8_t> room, std::uint64_t& storedSize,
+    std::uint64_t& used) {
+    if (room.size() < section.size()) return Z_BUF_ERROR;
     uLongf length = room.size();
     const int z = compress2(room.data(), &length, section.data(), section.size(), 9);
     if (z == Z_OK && length <= section.size()) {
@@ -296,11 +292,9 @@ void EndSessionAfterFailedLoad() {
 }
 
 CSettingsFile OpenSettingsFile(const std::string& folder) {
-    if (!folder.empty())
-        return CSettingsFile(folder);
+    if (!folder.empty()) return CSettingsFile(folder);
     CGameApp* app = GetGameApp();
-    if (app && !app->settingsFolder.empty())
-        return CSettingsFile(app->settingsFolder);
+    if (app && !app->settingsFolder.empty()) return CSettingsFile(app->settingsFolder);
     return CSettingsFile();
 }
 
@@ -311,15 +305,12 @@ CSaveLoad* HeldSaveLoad() {
 
 } // namespace
 
-std::uint64_t GetSectionStoreBound(std::uint64_t size) {
-    return size == 0 ? 0 : (size + 12) * 1'001 / 1'000;
-}
+std::uint64_t GetSectionStoreBound(std::uint64_t size) { return size == 0 ? 0 : (size + 12) * 1'001 / 1'000; }
 
-int StoreSectionBytes(std::span<const std::uint8_t> section, std::span<std::uint8_t> room,
-                      std::uint64_t& storedSize, std::uint64_t& used) {
+int StoreSectionBytes(std::span<const std::uint8_t> section, std::span<std::uint8_t> room, std::uint64_t& storedSize,
+    std::uint64_t& used) {
     const int z = StoreSectionInRoom(section, room, storedSize, used);
-    if (z != Z_OK)
-        return z;
+    if (z != Z_OK) return z;
     // What compression left behind the used bytes is cleared, so that equal
     // games give equal files.
     std::fill(room.begin() + static_cast<std::ptrdiff_t>(used), room.end(), std::uint8_t{0});
@@ -327,8 +318,7 @@ int StoreSectionBytes(std::span<const std::uint8_t> section, std::span<std::uint
 }
 
 std::uint64_t GetSectionMaxSize(int section) {
-    if (section == 0)
-        return kHeaderTextLimit;
+    if (section == 0) return kHeaderTextLimit;
     if (section > 0 && section < kGameStateSectionCount) {
         std::uint64_t size = 0;
         return GetGameStateSectionSize(section, size) ? size : 0;
@@ -338,17 +328,19 @@ std::uint64_t GetSectionMaxSize(int section) {
     case 10: return CWorldGrid::GetSection10Size();
     case 11: return GetSection11Size();
     case 17: return kSiteSectionBase + kSiteRecordSize * 256 * 256;
-    case 18: case 19: case 20: case 21: case 23: return kVariableSectionLimit;
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 23: return kVariableSectionLimit;
     default: break;
     }
-    if (IsFixedPlaceholder(section))
-        return PlaceholderSize(section);
+    if (IsFixedPlaceholder(section)) return PlaceholderSize(section);
     return kVariableSectionLimit;
 }
 
 int FileChoice::GetChosenPath(std::string& out) const {
-    if (!initialised || !chosenPath)
-        return 0;
+    if (!initialised || !chosenPath) return 0;
     out = *chosenPath;
     return 1;
 }
@@ -358,18 +350,15 @@ CSaveLoad::CSaveLoad() { TraceLifecycle("+CSaveLoad"); }
 CSaveLoad::~CSaveLoad() { TraceLifecycle("-CSaveLoad"); }
 
 int CSaveLoad::Init(shell::Window* mainWindow) {
-    if (!mainWindow)
-        return 0;
+    if (!mainWindow) return 0;
     const CSettingsFile settings = OpenSettingsFile(settingsFolder);
     std::string folder = settings.Read(kSettingsSaveLoadDir);
     const std::string file = settings.Read(kSettingsSaveLoadFile);
     fileChoice.folder.reset();
-    if (!folder.empty() && NormalizeFolderPath(folder))
-        fileChoice.folder = folder;
+    if (!folder.empty() && NormalizeFolderPath(folder)) fileChoice.folder = folder;
     fileChoice.fileName.reset();
     std::string name;
-    if (ExtractFileName(file, name) && name == file)
-        fileChoice.fileName = name;
+    if (ExtractFileName(file, name) && name == file) fileChoice.fileName = name;
     fileChoice.parent = mainWindow;
     fileChoice.filter.reset();
     fileChoice.extension.reset();
@@ -383,10 +372,8 @@ void CSaveLoad::SaveSettings() {
         CSettingsFile settings = OpenSettingsFile(settingsFolder);
         const std::string folder(os::FolderPart(*fileChoice.chosenPath));
         const std::string file(os::FileNamePart(*fileChoice.chosenPath));
-        if (!folder.empty())
-            settings.Write(kSettingsSaveLoadDir, folder.c_str());
-        if (!file.empty())
-            settings.Write(kSettingsSaveLoadFile, file.c_str());
+        if (!folder.empty()) settings.Write(kSettingsSaveLoadDir, folder.c_str());
+        if (!file.empty()) settings.Write(kSettingsSaveLoadFile, file.c_str());
     }
     fileChoice.folder.reset();
     fileChoice.fileName.reset();
@@ -410,48 +397,40 @@ void CSaveLoad::SetInternalError(int operationText, int line) {
 // --- sections ---
 
 int CSaveLoad::GetSectionSize(int section, std::uint64_t& size) {
-    if (section >= 0 && section < kGameStateSectionCount)
-        return GetGameStateSectionSize(section, size);
+    if (section >= 0 && section < kGameStateSectionCount) return GetGameStateSectionSize(section, size);
     switch (section) {
     case 9:
-        if (!SingletonTable.land)
-            return 0;
+        if (!SingletonTable.land) return 0;
         size = CLand::GetLandBlockSize();
         return 1;
     case 10:
     case 11:
-        if (!SingletonTable.worldGrid)
-            return 0;
+        if (!SingletonTable.worldGrid) return 0;
         size = section == 10 ? CWorldGrid::GetSection10Size() : GetSection11Size();
         return 1;
     default: break;
     }
-    if (section < 12 || section >= kSaveSectionCount)
-        return 0;
+    if (section < 12 || section >= kSaveSectionCount) return 0;
     size = PlaceholderSize(section);
     return 1;
 }
 
 int CSaveLoad::WriteSection(int section, std::span<std::uint8_t> destination) {
-    if (section >= 0 && section < kGameStateSectionCount)
-        return WriteGameStateSection(section, destination);
+    if (section >= 0 && section < kGameStateSectionCount) return WriteGameStateSection(section, destination);
     switch (section) {
     case 9: return SingletonTable.land ? SingletonTable.land->SaveBlock(destination) : 0;
     case 10: return SingletonTable.worldGrid ? SingletonTable.worldGrid->WriteSection10(destination) : 0;
     case 11: return SingletonTable.worldGrid ? WriteSection11(destination, SingletonTable.worldGrid->cellFlags) : 0;
     default: break;
     }
-    if (section < 12 || section >= kSaveSectionCount || destination.size() != PlaceholderSize(section))
-        return 0;
+    if (section < 12 || section >= kSaveSectionCount || destination.size() != PlaceholderSize(section)) return 0;
     WritePlaceholder(section, destination);
     return 1;
 }
 
 int CSaveLoad::ReadSection(int section, std::span<const std::uint8_t> source) {
-    if (section < 0 || section >= kSaveSectionCount || section == 0)
-        return 1;
-    if (section < kGameStateSectionCount)
-        return ReadGameStateSection(section, source);
+    if (section < 0 || section >= kSaveSectionCount || section == 0) return 1;
+    if (section < kGameStateSectionCount) return ReadGameStateSection(section, source);
     switch (section) {
     case 9: return SingletonTable.land ? SingletonTable.land->LoadBlock(source) : 0;
     case 10: return SingletonTable.worldGrid ? SingletonTable.worldGrid->Load(source) : 0;
@@ -461,22 +440,18 @@ int CSaveLoad::ReadSection(int section, std::span<const std::uint8_t> source) {
 }
 
 int CSaveLoad::CheckSection(int section, std::span<const std::uint8_t> source, int wideFlag) {
-    if (section < 0 || section >= kSaveSectionCount)
-        return 1;
-    if (source.size() > GetSectionMaxSize(section))
-        return 0;
+    if (section < 0 || section >= kSaveSectionCount) return 1;
+    if (source.size() > GetSectionMaxSize(section)) return 0;
     // Every file this game writes holds the game state and the map; one
     // without them is not taken.
-    if (section >= 1 && section <= 11 && source.empty())
-        return 0;
+    if (section >= 1 && section <= 11 && source.empty()) return 0;
     switch (section) {
     case 9: return CheckLandBlock(source) ? 1 : 0;
     case 10: return CheckGridBlock(source) ? 1 : 0;
     case 11: return source.size() == GetSection11Size() ? 1 : 0;
     default: break;
     }
-    if (section >= 12)
-        return CheckPlaceholder(section, source) ? 1 : 0;
+    if (section >= 12) return CheckPlaceholder(section, source) ? 1 : 0;
     return CheckGameStateSection(section, source, wideFlag);
 }
 
@@ -533,8 +508,7 @@ int CSaveLoad::WriteFileImpl(std::string_view path) {
     std::array<BlockFileEntry, kSaveSectionCount> entries{};
     for (int i = 0; i < kSaveSectionCount; ++i) {
         const std::uint64_t size = sizes[i];
-        if (size == 0)
-            continue;
+        if (size == 0) continue;
         const std::span<std::uint8_t> section(staging.get(), size);
         std::fill(section.begin(), section.end(), std::uint8_t{0});
         if (!WriteSection(i, section)) {
@@ -611,27 +585,23 @@ int CSaveLoad::WriteFileImpl(std::string_view path) {
 
 int MakeSaveTempName(std::string_view path, std::string& out) {
     const std::string_view folder = os::FolderPart(path);
-    if (folder.empty())
-        return 0;
+    if (folder.empty()) return 0;
     std::array<std::uint8_t, 16> g{};
-    if (!os::GetRandomBytes(g.data(), g.size()))
-        return 0;
+    if (!os::GetRandomBytes(g.data(), g.size())) return 0;
     const unsigned data1 = unsigned(g[0]) | unsigned(g[1]) << 8 | unsigned(g[2]) << 16 | unsigned(g[3]) << 24;
     const unsigned data2 = unsigned(g[4]) | unsigned(g[5]) << 8;
     const unsigned data3 = unsigned(g[6]) | unsigned(g[7]) << 8;
     char name[64];
     std::snprintf(name, sizeof name, "%08x%04x%04x%02x%02x%02x%02x%02x%02x%02x.%02x", data1, data2, data3, g[8], g[9],
-                  g[10], g[11], g[12], g[13], g[14], g[15]);
+        g[10], g[11], g[12], g[13], g[14], g[15]);
     out = std::string(folder) + name;
     return 1;
 }
 
 int CSaveLoad::SafeWrite(std::string_view path) {
     std::string temp;
-    if (!MakeSaveTempName(path, temp))
-        return 0;
-    if (!WriteFileImpl(temp))
-        return 0;
+    if (!MakeSaveTempName(path, temp)) return 0;
+    if (!WriteFileImpl(temp)) return 0;
     if (g_faults.failReplace || !os::ReplaceFile(temp, path)) {
         os::RemoveFile(temp);
         SetMessage(kTextCannotOpen, {path});
@@ -670,8 +640,7 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
         return 0;
     }
     const int wide = GetSaveInfoWideFlag(userHeader) ? 1 : 0;
-    if (!readSections)
-        return 1;
+    if (!readSections) return 1;
 
     // Every entry is taken apart and checked before the game is touched.
     std::array<StagedSection, kSaveSectionCount> staged;
@@ -688,8 +657,7 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
             return 0;
         }
         const std::span<const std::uint8_t> stored = reader.GetEntryStoredBytes(i);
-        if (entry.size == 0)
-            continue;
+        if (entry.size == 0) continue;
         if (stored.empty()) {
             SetMessage(kTextNotASave, {path});
             return 0;
@@ -713,8 +681,7 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
         if (i == 10 && entry.size == CWorldGrid::GetSection10Size()) {
             // The grid's cells go straight into the array the grid will take.
             gridCells.reset(new (std::nothrow) CellRecord[CWorldGrid::kCellCount]);
-            if (gridCells)
-                view = reinterpret_cast<std::uint8_t*>(gridCells.get());
+            if (gridCells) view = reinterpret_cast<std::uint8_t*>(gridCells.get());
         } else if (entry.storedSize != 0) {
             section.owned = AllocateBytes(entry.size);
             view = section.owned.get();
@@ -807,13 +774,11 @@ int CSaveLoad::ChooseFile(bool open, const char* title) {
     if (open) {
         request.fileName = fileChoice.fileName.value_or("");
         request.flags = shell::kFileDialogEnableSizing | shell::kFileDialogFileMustExist |
-                        shell::kFileDialogPathMustExist | shell::kFileDialogNoChangeDir |
-                        shell::kFileDialogHideReadOnly;
+            shell::kFileDialogPathMustExist | shell::kFileDialogNoChangeDir | shell::kFileDialogHideReadOnly;
     } else {
         request.fileName = fileChoice.fileName.value_or(kDefaultSaveFileName);
         request.flags = shell::kFileDialogEnableSizing | shell::kFileDialogNoReadOnlyReturn |
-                        shell::kFileDialogPathMustExist | shell::kFileDialogNoChangeDir |
-                        shell::kFileDialogOverwritePrompt;
+            shell::kFileDialogPathMustExist | shell::kFileDialogNoChangeDir | shell::kFileDialogOverwritePrompt;
     }
     request.owner = fileChoice.parent;
     std::string path;
@@ -833,8 +798,7 @@ int CSaveLoad::EnsureInit() { return fileChoice.initialised ? 1 : Init(AppMainWi
 
 int CSaveLoad::Report(int result) {
     SaveLoadHolder* holder = SingletonTable.saveLoad;
-    if (holder && holder->saveLoad == this)
-        holder->lastResult = result;
+    if (holder && holder->saveLoad == this) holder->lastResult = result;
     return result;
 }
 
@@ -853,8 +817,7 @@ void CSaveLoad::ShowFailure(int operationText, int actionText, std::string_view 
 
 int CSaveLoad::AskSaveBeforeLeaving(int questionText, int operationText) {
     Report(-1);
-    if (!EnsureInit())
-        return Report(0);
+    if (!EnsureInit()) return Report(0);
     MessageBuffers box;
     const std::string caption = Text(kTextCaption), operation = Text(operationText);
     const std::string question = Text(questionText);
@@ -865,13 +828,11 @@ int CSaveLoad::AskSaveBeforeLeaving(int questionText, int operationText) {
         StopSound();
         return Report(1);
     }
-    if (answer != shell::kMessageBoxIdYes || ChooseFile(false, nullptr) != 1)
-        return Report(0);
+    if (answer != shell::kMessageBoxIdYes || ChooseFile(false, nullptr) != 1) return Report(0);
     const std::string path = *fileChoice.chosenPath;
     StopSound();
     messages.FreeMessageBuffer();
-    if (SafeWrite(path))
-        return Report(1);
+    if (SafeWrite(path)) return Report(1);
     ShowFailure(operationText, kTextWriting, path);
     return Report(0);
 }
@@ -882,22 +843,19 @@ int CSaveLoad::OfferSaveOnQuit() { return AskSaveBeforeLeaving(kTextSaveBeforeQu
 
 int CSaveLoad::ConfirmQuit() {
     Report(-1);
-    if (!EnsureInit())
-        return Report(0);
+    if (!EnsureInit()) return Report(0);
     MessageBuffers box;
     const std::string caption = Text(kTextCaption), operation = Text(kTextQuit), question = Text(kTextConfirmQuit);
     box.FormatMessageTitle(caption.c_str(), {operation});
     box.FormatMessageText(question.c_str());
-    if (box.ShowMessageBox(shell::kMessageBoxYesNo, true) != shell::kMessageBoxIdYes)
-        return Report(0);
+    if (box.ShowMessageBox(shell::kMessageBoxYesNo, true) != shell::kMessageBoxIdYes) return Report(0);
     StopSound();
     return Report(1);
 }
 
 int CSaveLoad::OnOpen(int readSections, std::string* outPath) {
     Report(-1);
-    if (!EnsureInit() || ChooseFile(true, nullptr) != 1)
-        return Report(0);
+    if (!EnsureInit() || ChooseFile(true, nullptr) != 1) return Report(0);
     const std::string path = *fileChoice.chosenPath;
     StopSound();
     messages.FreeMessageBuffer();
@@ -905,19 +863,16 @@ int CSaveLoad::OnOpen(int readSections, std::string* outPath) {
         ShowFailure(kTextOpen, kTextReading, path);
         return Report(0);
     }
-    if (outPath)
-        *outPath = path;
+    if (outPath) *outPath = path;
     return Report(1);
 }
 
 int CSaveLoad::OnSave(int useCurrentFile, std::string* outPath) {
     Report(-1);
-    if (!EnsureInit())
-        return Report(0);
+    if (!EnsureInit()) return Report(0);
     std::string path;
     if (!useCurrentFile || !fileChoice.GetChosenPath(path)) {
-        if (ChooseFile(false, nullptr) != 1)
-            return Report(0);
+        if (ChooseFile(false, nullptr) != 1) return Report(0);
         path = *fileChoice.chosenPath;
     }
     messages.FreeMessageBuffer();
@@ -925,8 +880,7 @@ int CSaveLoad::OnSave(int useCurrentFile, std::string* outPath) {
         ShowFailure(kTextSave, kTextWriting, path);
         return Report(0);
     }
-    if (outPath)
-        *outPath = path;
+    if (outPath) *outPath = path;
     return Report(1);
 }
 
@@ -935,8 +889,7 @@ int CSaveLoad::LoadFile(std::string_view path, int reportFailure) {
     StopSound();
     messages.FreeMessageBuffer();
     if (!ReadFileImpl(path, 1)) {
-        if (reportFailure)
-            ShowFailure(kTextOpen, kTextReading, path);
+        if (reportFailure) ShowFailure(kTextOpen, kTextReading, path);
         return Report(0);
     }
     return Report(1);
@@ -946,8 +899,7 @@ int CSaveLoad::SaveToPath(std::string_view path, int reportFailure) {
     Report(-1);
     messages.FreeMessageBuffer();
     if (!SafeWrite(path)) {
-        if (reportFailure)
-            ShowFailure(kTextSave, kTextWriting, path);
+        if (reportFailure) ShowFailure(kTextSave, kTextWriting, path);
         return Report(0);
     }
     return Report(1);
@@ -962,8 +914,7 @@ int LoadGameFile(std::string_view path) {
 
 int GetWorkFilePath(std::string& out) {
     std::string folder;
-    if (!GetUserDataFolder(folder))
-        return 0;
+    if (!GetUserDataFolder(folder)) return 0;
     out = os::JoinPath(folder, kWorkFileName);
     return 1;
 }
@@ -971,15 +922,11 @@ int GetWorkFilePath(std::string& out) {
 int SaveWorkFile() {
     CSaveLoad* saveLoad = HeldSaveLoad();
     std::string path;
-    if (!saveLoad || !GetWorkFilePath(path))
-        return 0;
-    if (FileExists(path))
-        SetFileAttributeFlags(path, 0, 1);
-    if (!saveLoad->SaveToPath(path, 0))
-        return 0;
+    if (!saveLoad || !GetWorkFilePath(path)) return 0;
+    if (FileExists(path)) SetFileAttributeFlags(path, 0, 1);
+    if (!saveLoad->SaveToPath(path, 0)) return 0;
     // Only a marker against accidental use; the save stands without it.
-    if (!SetFileAttributeFlags(path, 1, 1))
-        KV_LOG_WARN("saveload", "could not mark the work file read-only");
+    if (!SetFileAttributeFlags(path, 1, 1)) KV_LOG_WARN("saveload", "could not mark the work file read-only");
     return 1;
 }
 
@@ -993,11 +940,9 @@ int KeepWorkFile(const std::string& workPath, std::string& keptPath) {
         const std::string name = n == 1 ? std::string(kRecoveredGameName) + ".kvd"
                                         : std::string(kRecoveredGameName) + " (" + std::to_string(n) + ").kvd";
         const std::string candidate = folder + name;
-        if (os::PathEntryExists(candidate))
-            continue;
+        if (os::PathEntryExists(candidate)) continue;
         SetFileAttributeFlags(workPath, 0, 0);
-        if (!os::ReplaceFile(workPath, candidate) && os::PathEntryExists(workPath))
-            return 0;
+        if (!os::ReplaceFile(workPath, candidate) && os::PathEntryExists(workPath)) return 0;
         keptPath = candidate;
         return 1;
     }
@@ -1009,8 +954,7 @@ int KeepWorkFile(const std::string& workPath, std::string& keptPath) {
 int LoadWorkFile() {
     CSaveLoad* saveLoad = HeldSaveLoad();
     std::string path;
-    if (!saveLoad || !GetWorkFilePath(path))
-        return 0;
+    if (!saveLoad || !GetWorkFilePath(path)) return 0;
     if (saveLoad->LoadFile(path, 0)) {
         DeleteWorkFile();
         return 1;
@@ -1018,8 +962,7 @@ int LoadWorkFile() {
     // The game is not lost yet: the file stays where the player can open it.
     if (FileExists(path)) {
         std::string kept;
-        if (!KeepWorkFile(path, kept))
-            kept = path;
+        if (!KeepWorkFile(path, kept)) kept = path;
         MessageBuffers box;
         const std::string caption = Text(kTextErrorCaption), operation = Text(kTextReading);
         box.FormatMessageTitle(caption.c_str(), {operation});
@@ -1027,15 +970,14 @@ int LoadWorkFile() {
         // The loading thread shows it directly: the main thread is drawing
         // the loading screen and holds no scene for us to suspend.
         shell::ShowMessageBox(box.GetText() ? box.GetText() : "", box.GetTitle() ? box.GetTitle() : "",
-                              shell::kMessageBoxOk | shell::kMessageBoxIconExclamation);
+            shell::kMessageBoxOk | shell::kMessageBoxIconExclamation);
     }
     return 0;
 }
 
 void DeleteWorkFile() {
     std::string path;
-    if (!GetWorkFilePath(path) || !FileExists(path))
-        return;
+    if (!GetWorkFilePath(path) || !FileExists(path)) return;
     SetFileAttributeFlags(path, 0, 1);
     os::RemoveFile(path);
 }

@@ -53,8 +53,8 @@ std::uint64_t GetSectionStoreBound(std::uint64_t size);
 // as they are. Returns the stored size for the directory (the stream's
 // length, or 0 for bytes stored as they are) in storedSize and the number of
 // bytes used in `used`; the zlib error code on failure (Z_OK on success).
-int StoreSectionBytes(std::span<const std::uint8_t> section, std::span<std::uint8_t> room,
-                      std::uint64_t& storedSize, std::uint64_t& used);
+int StoreSectionBytes(std::span<const std::uint8_t> section, std::span<std::uint8_t> room, std::uint64_t& storedSize,
+    std::uint64_t& used);
 
 // The largest size a section of this number may have in a file; entries that
 // claim more are refused before anything is allocated for them.
@@ -63,14 +63,14 @@ std::uint64_t GetSectionMaxSize(int section);
 // The file-choice state: the dialog's settings and the last choice.
 class FileChoice {
 public:
-    std::string workText;  // the default extension handed to the dialog
+    std::string workText; // the default extension handed to the dialog
     int initialised = 0;
     shell::Window* parent = nullptr;
-    std::optional<std::string> extension;   // absent: "kvd"
-    std::optional<std::string> folder;      // ends with a separator
+    std::optional<std::string> extension; // absent: "kvd"
+    std::optional<std::string> folder;    // ends with a separator
     std::optional<std::string> fileName;
-    std::optional<std::string> filter;      // absent: the language's filter
-    std::optional<std::string> chosenPath;  // the last file chosen in a dialog
+    std::optional<std::string> filter;     // absent: the language's filter
+    std::optional<std::string> chosenPath; // the last file chosen in a dialog
 
     // 1 when initialised and a path was chosen.
     int GetChosenPath(std::string& out) const;

@@ -19,20 +19,28 @@ namespace {
 
 // ------------------------------------------------------------ helpers
 
-template <std::size_t N> void PutBytes(os::ByteWriter& w, const std::array<std::uint8_t, N>& a) {
+template<std::size_t N>
+void PutBytes(os::ByteWriter& w, const std::array<std::uint8_t, N>& a) {
     w.bytes(a.data(), N);
 }
-template <std::size_t N> void GetBytes(os::ByteReader& r, std::array<std::uint8_t, N>& a) { r.bytes(a.data(), N); }
-template <std::size_t N> void PutInts(os::ByteWriter& w, const std::array<std::int32_t, N>& a) {
+template<std::size_t N>
+void GetBytes(os::ByteReader& r, std::array<std::uint8_t, N>& a) {
+    r.bytes(a.data(), N);
+}
+template<std::size_t N>
+void PutInts(os::ByteWriter& w, const std::array<std::int32_t, N>& a) {
     for (std::int32_t v : a) w.i32(v);
 }
-template <std::size_t N> void GetInts(os::ByteReader& r, std::array<std::int32_t, N>& a) {
+template<std::size_t N>
+void GetInts(os::ByteReader& r, std::array<std::int32_t, N>& a) {
     for (std::int32_t& v : a) v = r.i32();
 }
-template <std::size_t N> void PutWords(os::ByteWriter& w, const std::array<std::uint32_t, N>& a) {
+template<std::size_t N>
+void PutWords(os::ByteWriter& w, const std::array<std::uint32_t, N>& a) {
     for (std::uint32_t v : a) w.u32(v);
 }
-template <std::size_t N> void GetWords(os::ByteReader& r, std::array<std::uint32_t, N>& a) {
+template<std::size_t N>
+void GetWords(os::ByteReader& r, std::array<std::uint32_t, N>& a) {
     for (std::uint32_t& v : a) v = r.u32();
 }
 
@@ -80,7 +88,12 @@ struct OldIdRange {
     std::int32_t first, last, mapped;
 };
 constexpr OldIdRange kOldIdRanges[] = {
-    {0, 68, 0}, {69, 78, 74}, {79, 93, 88}, {94, 99, 124}, {100, 110, 138}, {111, 111, 84},
+    {0, 68, 0},
+    {69, 78, 74},
+    {79, 93, 88},
+    {94, 99, 124},
+    {100, 110, 138},
+    {111, 111, 84},
 };
 
 // The window layer's state as a whole, with what the block also carries of
@@ -99,37 +112,37 @@ struct WindowBlockState {
 // Everything from the front-window ids on; the same in both window layouts.
 void WriteWindowTail(os::ByteWriter& w, const WindowBlockState& s) {
     const WindowLayerSaveRecord& l = s.layer;
-    PutInts(w, l.frontWindowIds);             // 13,732
-    w.i32(l.selectedTrain);                   // 13,740
-    PutBytes(w, l.trainListSelection);        // 13,744
-    PutInts(w, l.followValues);               // 13,804
-    PutWords(w, s.wordsA);                    // 13,816
-    PutInts(w, l.toolActions);                // 13,836
-    PutInts(w, l.toolAndPalette);             // 13,844
-    PutInts(w, l.paletteValues);              // 13,876
-    PutInts(w, l.financeValues);              // 13,896
-    w.i32(l.financePaymentSelection);         // 13,912
-    w.i32(s.interestRate);                    // 13,916
+    PutInts(w, l.frontWindowIds);      // 13,732
+    w.i32(l.selectedTrain);            // 13,740
+    PutBytes(w, l.trainListSelection); // 13,744
+    PutInts(w, l.followValues);        // 13,804
+    PutWords(w, s.wordsA);             // 13,816
+    PutInts(w, l.toolActions);         // 13,836
+    PutInts(w, l.toolAndPalette);      // 13,844
+    PutInts(w, l.paletteValues);       // 13,876
+    PutInts(w, l.financeValues);       // 13,896
+    w.i32(l.financePaymentSelection);  // 13,912
+    w.i32(s.interestRate);             // 13,916
     PutInts(w, l.economyValues);
     PutInts(w, l.propertyPageValues);         // 13,928
     for (const SaveReserveArea& a : s.areasA) // 13,936
         PutBytes(w, a);
-    PutInts(w, l.inspectPick);                // 14,032
-    PutWords(w, s.wordsB);                    // 14,076
-    PutInts(w, l.pointsSelection);            // 14,108
-    PutBytes(w, l.pointsToolList);            // 14,136
-    PutInts(w, l.pointsPopup);                // 14,376
-    PutWords(w, s.wordsC);                    // 14,384
-    PutInts(w, l.timetableOptionAndStation);  // 14,412
-    w.i32(l.timetableRowDivisor);             // 14,440
-    PutBytes(w, l.timetableTables);           // 14,444
+    PutInts(w, l.inspectPick);               // 14,032
+    PutWords(w, s.wordsB);                   // 14,076
+    PutInts(w, l.pointsSelection);           // 14,108
+    PutBytes(w, l.pointsToolList);           // 14,136
+    PutInts(w, l.pointsPopup);               // 14,376
+    PutWords(w, s.wordsC);                   // 14,384
+    PutInts(w, l.timetableOptionAndStation); // 14,412
+    w.i32(l.timetableRowDivisor);            // 14,440
+    PutBytes(w, l.timetableTables);          // 14,444
     const std::u16string name(os::Utf16FieldText(l.stationNameEdit));
     PutText16(w, name, l.stationNameEdit.size()); // 18,344
-    PutInts(w, l.timetableSelection);         // 18,600
-    PutBytes(w, s.areaB);                     // 18,616
-    for (const auto& group : l.noticeMarks)   // 18,648
+    PutInts(w, l.timetableSelection);             // 18,600
+    PutBytes(w, s.areaB);                         // 18,616
+    for (const auto& group : l.noticeMarks)       // 18,648
         PutInts(w, group);
-    w.zeros(1'024);                           // 19,928
+    w.zeros(1'024); // 19,928
 }
 
 void ReadWindowTail(os::ByteReader& r, WindowBlockState& s, bool wide) {
@@ -147,8 +160,7 @@ void ReadWindowTail(os::ByteReader& r, WindowBlockState& s, bool wide) {
     s.interestRate = r.i32();
     GetInts(r, l.economyValues);
     GetInts(r, l.propertyPageValues);
-    for (SaveReserveArea& a : s.areasA)
-        GetBytes(r, a);
+    for (SaveReserveArea& a : s.areasA) GetBytes(r, a);
     GetInts(r, l.inspectPick);
     GetWords(r, s.wordsB);
     GetInts(r, l.pointsSelection);
@@ -163,8 +175,7 @@ void ReadWindowTail(os::ByteReader& r, WindowBlockState& s, bool wide) {
     std::copy_n(name.begin(), std::min(name.size(), l.stationNameEdit.size() - 1), l.stationNameEdit.begin());
     GetInts(r, l.timetableSelection);
     GetBytes(r, s.areaB);
-    for (auto& group : l.noticeMarks)
-        GetInts(r, group);
+    for (auto& group : l.noticeMarks) GetInts(r, group);
     r.skip(1'024); // zero; nothing is kept there
 }
 
@@ -195,9 +206,7 @@ void KeepReserveAtEnd(std::span<const std::uint8_t> in, SaveReserveArea& area) {
 
 // ------------------------------------------------------------ section 0
 
-std::u16string GetSaveHeaderText() {
-    return GameInfo.newGameFlag == 1 ? kNewGameHeaderText : kSavedGameHeaderText;
-}
+std::u16string GetSaveHeaderText() { return GameInfo.newGameFlag == 1 ? kNewGameHeaderText : kSavedGameHeaderText; }
 
 std::size_t GetSaveHeaderTextSize() { return 2 * GetSaveHeaderText().size() + 2; }
 
@@ -329,7 +338,7 @@ int LoadWindowBlock(std::span<const std::uint8_t> in) {
         for (int i = 2; i <= 101; ++i) {
             const std::int32_t to = MapOldWindowId(i);
             std::copy_n(oldRecords.begin() + static_cast<std::ptrdiff_t>(std::size_t(i) * kWindowRecordSize),
-                        kWindowRecordSize, l.records[std::size_t(to)].begin());
+                kWindowRecordSize, l.records[std::size_t(to)].begin());
         }
         l.records[101] = WindowLayerDefaults.records[101];
         l.records[102] = WindowLayerDefaults.records[102];
@@ -369,7 +378,9 @@ int LoadWeatherBlock(std::span<const std::uint8_t> in) {
 // ------------------------------------------------------- sections 5 and 6
 
 std::size_t GetStocksBlockSize() { return GetSection5Size(); }
-int SaveStocksBlock(std::span<std::uint8_t> out) { return WithReserveAtEnd(WriteSection5(out), out, SaveReserve.stocks); }
+int SaveStocksBlock(std::span<std::uint8_t> out) {
+    return WithReserveAtEnd(WriteSection5(out), out, SaveReserve.stocks);
+}
 int LoadStocksBlock(std::span<const std::uint8_t> in) {
     if (in.size() != GetSection5Size() || !ReadSection5(in)) return 0;
     KeepReserveAtEnd(in, SaveReserve.stocks);
@@ -412,7 +423,9 @@ int LoadPropertyBlock(std::span<const std::uint8_t> in) {
 // ------------------------------------------------------------ section 8
 
 std::size_t GetFinanceBlockSize() { return GetSection8Size(); }
-int SaveFinanceBlock(std::span<std::uint8_t> out) { return WithReserveAtEnd(WriteSection8(out), out, SaveReserve.finance); }
+int SaveFinanceBlock(std::span<std::uint8_t> out) {
+    return WithReserveAtEnd(WriteSection8(out), out, SaveReserve.finance);
+}
 int LoadFinanceBlock(std::span<const std::uint8_t> in) {
     if (in.size() != GetSection8Size() || !ReadSection8(in)) return 0;
     KeepReserveAtEnd(in, SaveReserve.finance);

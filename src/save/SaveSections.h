@@ -81,12 +81,12 @@ struct WindowLayerSaveRecord {
     std::int32_t selectedTrain = 0;
     std::array<std::uint8_t, 60> trainListSelection{};
     std::array<std::int32_t, 3> followValues{};
-    std::array<std::int32_t, 2> toolActions{};       // track and station pages
-    std::array<std::int32_t, 8> toolAndPalette{};    // the structure tool, then the palette's values
+    std::array<std::int32_t, 2> toolActions{};    // track and station pages
+    std::array<std::int32_t, 8> toolAndPalette{}; // the structure tool, then the palette's values
     std::array<std::int32_t, 5> paletteValues{};
     std::array<std::int32_t, 4> financeValues{};
     std::int32_t financePaymentSelection = 0;
-    std::array<std::int32_t, 2> economyValues{};     // beside the current interest rate
+    std::array<std::int32_t, 2> economyValues{}; // beside the current interest rate
     std::array<std::int32_t, 2> propertyPageValues{};
     std::array<std::int32_t, 11> inspectPick{};
     std::array<std::int32_t, 7> pointsSelection{};
@@ -95,7 +95,7 @@ struct WindowLayerSaveRecord {
     std::array<std::int32_t, 7> timetableOptionAndStation{};
     std::int32_t timetableRowDivisor = 0;
     std::array<std::uint8_t, 3'900> timetableTables{};
-    std::array<char16_t, 128> stationNameEdit{};     // zero-terminated
+    std::array<char16_t, 128> stationNameEdit{}; // zero-terminated
     std::array<std::int32_t, 4> timetableSelection{};
     std::array<std::array<std::int32_t, kNoticesPerGroup>, kNoticeGroups> noticeMarks{};
 };
@@ -157,16 +157,16 @@ int LoadFinanceBlock(std::span<const std::uint8_t> in);
 // its own. (Section 2's reserved values travel with the clock's block.)
 using SaveReserveArea = std::array<std::uint8_t, 32>;
 struct SaveReserveRecord {
-    std::array<std::uint32_t, 5> windowWordsA{};     // section 3
+    std::array<std::uint32_t, 5> windowWordsA{}; // section 3
     std::array<SaveReserveArea, 3> windowAreasA{};
     std::array<std::uint32_t, 8> windowWordsB{};
     std::array<std::uint32_t, 7> windowWordsC{};
     SaveReserveArea windowAreaB{};
-    SaveReserveArea weather{};                       // section 4
-    SaveReserveArea stocks{};                        // section 5
-    SaveReserveArea payments{};                      // section 6
-    SaveReserveArea property{};                      // section 7
-    SaveReserveArea finance{};                       // section 8
+    SaveReserveArea weather{};  // section 4
+    SaveReserveArea stocks{};   // section 5
+    SaveReserveArea payments{}; // section 6
+    SaveReserveArea property{}; // section 7
+    SaveReserveArea finance{};  // section 8
 };
 extern SaveReserveRecord SaveReserve;
 

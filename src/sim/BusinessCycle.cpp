@@ -22,8 +22,7 @@ constexpr long double kTwoPi = 6.2831855f;
 constexpr long double kDegree = 0.017453292f;
 
 int32_t Wave(int64_t hours, int32_t period, int32_t phase, long double amplitude) {
-    const long double angle =
-        static_cast<long double>(hours % period) * kTwoPi / period + phase * kDegree;
+    const long double angle = static_cast<long double>(hours % period) * kTwoPi / period + phase * kDegree;
     return static_cast<int32_t>(std::trunc(amplitude * std::sin(angle)));
 }
 
@@ -46,8 +45,7 @@ void InitBusinessCycle() {
 }
 
 int32_t EconomyIndexAt(int64_t time, int32_t phaseA, int32_t phaseB, int32_t phaseC) {
-    if (BusinessCycle.periodA == 0 || BusinessCycle.periodB == 0 || BusinessCycle.periodC == 0)
-        InitBusinessCycle();
+    if (BusinessCycle.periodA == 0 || BusinessCycle.periodB == 0 || BusinessCycle.periodC == 0) InitBusinessCycle();
     const int64_t h = time / 3'600'000;
     const int32_t a = Wave(h, BusinessCycle.periodA, phaseA, 50.0L);
     const int32_t b = Wave(h, BusinessCycle.periodB, phaseB, 150.0L);
@@ -70,9 +68,7 @@ int32_t EconomyIndexAt(int64_t time, int32_t phaseA, int32_t phaseB, int32_t pha
     return index > 100 ? 100 : index;
 }
 
-int32_t EconomyIndexAtPhase(int64_t time, int32_t phase) {
-    return EconomyIndexAt(time, phase, phase, phase);
-}
+int32_t EconomyIndexAtPhase(int64_t time, int32_t phase) { return EconomyIndexAt(time, phase, phase, phase); }
 
 int32_t GetEconomyIndex() { return BusinessCycle.economyIndex; }
 
@@ -106,10 +102,14 @@ void StepBusinessCycle(int64_t time) {
 
     if (OptionValue(63) != 0 && GetSharesHeldTotal() > 0) {
         int code = 0;
-        if (now > old + 8) code = 4;
-        else if (now > old + 4) code = 3;
-        if (now < old - 8) code = 7;
-        else if (now < old - 4) code = 6;
+        if (now > old + 8)
+            code = 4;
+        else if (now > old + 4)
+            code = 3;
+        if (now < old - 8)
+            code = 7;
+        else if (now < old - 4)
+            code = 6;
         if (code != 0 && !NoticeAlreadyShown(code)) RaiseNotice(5, code, 7000);
     }
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 
 struct BusinessCycleRecord {
-    int32_t phase = 0;          // 0..359 degrees, all three waves
-    int32_t periodA = 0;        // 150..249 game hours (short wave)
-    int32_t periodB = 0;        // 1,400..2,099 (middle wave)
-    int32_t periodC = 0;        // 8,000..11,999 (long wave)
-    int32_t economyIndex = 0;   // the smoothed index the game reads
+    int32_t phase = 0;        // 0..359 degrees, all three waves
+    int32_t periodA = 0;      // 150..249 game hours (short wave)
+    int32_t periodB = 0;      // 1,400..2,099 (middle wave)
+    int32_t periodC = 0;      // 8,000..11,999 (long wave)
+    int32_t economyIndex = 0; // the smoothed index the game reads
 };
 // Stored with the clock's block of a saved game, in this field order. A
 // period of 0 starts a new cycle at the first use.
@@ -32,9 +32,9 @@ void RedrawCyclePeriods(int mask);
 // What the cycle reads of the map tallies and the window layer; an empty
 // entry reads as 0. (Game time and the real time come from the clock.)
 struct BusinessCycleWorldLinks {
-    int32_t (*linkGoalState)(int link) = nullptr;   // state word of a map-edge goal (2 = done)
+    int32_t (*linkGoalState)(int link) = nullptr; // state word of a map-edge goal (2 = done)
     int32_t (*airportCount)() = nullptr;
-    int32_t (*companyBuildingCount)(int subtype) = nullptr;   // owned category-41 buildings
+    int32_t (*companyBuildingCount)(int subtype) = nullptr; // owned category-41 buildings
     int32_t (*parksAndSchoolsCount)() = nullptr;
     // The notice window: 1 when open, with the group and index it shows.
     int (*shownNotice)(int* group, int* index) = nullptr;

@@ -48,9 +48,7 @@ int32_t PropertyUnits(int64_t yen) {
 
 AccountBlock& Current() { return CompanyAccounts[0]; }
 
-void AddToAccount(int index, int64_t amount) {
-    Current()[index] = SatAdd(Current()[index], amount);
-}
+void AddToAccount(int index, int64_t amount) { Current()[index] = SatAdd(Current()[index], amount); }
 
 // A revenue: the account grows and so does the cash.
 void BookRevenue(int account, int64_t amount) {
@@ -75,7 +73,7 @@ int SlotVehicle(int slot, int* id, int* cars) {
 
 int32_t RunningCostPerMinute(int slot) {
     int id, cars;
-    SlotVehicle(slot, &id, &cars);   // a free slot asks for id -1, which is unknown
+    SlotVehicle(slot, &id, &cars); // a free slot asks for id -1, which is unknown
     if (!AccountsLinks.sumCarRunningCosts) return -1;
     return AccountsLinks.sumCarRunningCosts(id, cars);
 }
@@ -93,9 +91,7 @@ int QueryStructure(int level, int x, int y) {
     return AccountsLinks.queryCellStructure ? AccountsLinks.queryCellStructure(level, x, y) : 0;
 }
 
-int Owned(int level, int x, int y) {
-    return AccountsLinks.isCellOwned ? AccountsLinks.isCellOwned(level, x, y) : 0;
-}
+int Owned(int level, int x, int y) { return AccountsLinks.isCellOwned ? AccountsLinks.isCellOwned(level, x, y) : 0; }
 
 int AnchorCategory(int x, int y, int level) {
     return AccountsLinks.anchorCategory ? AccountsLinks.anchorCategory(x, y, level) : 0;
@@ -103,8 +99,7 @@ int AnchorCategory(int x, int y, int level) {
 
 void AddToPropertyCell(int x, int y, int64_t income, int64_t costs, int64_t net) {
     if (AccountsLinks.addToPropertyCell)
-        AccountsLinks.addToPropertyCell(x, y, PropertyUnits(income), PropertyUnits(costs),
-                                        PropertyUnits(net));
+        AccountsLinks.addToPropertyCell(x, y, PropertyUnits(income), PropertyUnits(costs), PropertyUnits(net));
 }
 
 void AddToBusinessTally(int n, int64_t amount) {
@@ -181,17 +176,22 @@ void AddToInterest(int64_t a) { AddAndRecompute(kInterest, a); }
 
 int ExpenseAccountOfCategory(int category) {
     switch (category) {
-    case 1: case 2: case 3: case 4: case 37: case 39: return kGreeneryExpenses;
-    case 5: case 6: case 40: return kRailwayExpenses;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 37:
+    case 39: return kGreeneryExpenses;
+    case 5:
+    case 6:
+    case 40: return kRailwayExpenses;
     case 28: return kPortExpenses;
     case 34: return kAirportExpenses;
     default: return category >= 45 ? kRailwayExpenses : kBusinessExpenses;
     }
 }
 
-void PostExpenseByType(int category, int64_t amount) {
-    BookExpense(ExpenseAccountOfCategory(category), amount);
-}
+void PostExpenseByType(int category, int64_t amount) { BookExpense(ExpenseAccountOfCategory(category), amount); }
 void PostExpense(int category, int64_t amount) { PostExpenseByType(category, amount); }
 void PostExpenseB(int category, int64_t amount) { PostExpenseByType(category, amount); }
 
@@ -219,8 +219,7 @@ int64_t AssetsTaxAmount() {
 
 int64_t RevenueTaxAmount() {
     const AccountBlock& b = Current();
-    int64_t s = SatAdd(SatAdd(b[kRailwayRevenue], b[kPortRevenue]),
-                       SatAdd(b[kAirportRevenue], b[kBusinessRevenue]));
+    int64_t s = SatAdd(SatAdd(b[kRailwayRevenue], b[kPortRevenue]), SatAdd(b[kAirportRevenue], b[kBusinessRevenue]));
     if (s < 0) s = 0;
     int64_t g = SatSub(s, RevenueTaxBase);
     if (g < 0) g = 0;
@@ -313,8 +312,7 @@ void UpdateAccountHistory() {
         h[kSeriesRailwayProfit][0] = railway;
         h[kSeriesBusinessProfit][0] = business;
     } else {
-        h[kSeriesRailwayProfit][0] =
-            SatSub(railway, SatSub(h[kSeriesRailwayRevenue][1], h[kSeriesRailwayExpenses][1]));
+        h[kSeriesRailwayProfit][0] = SatSub(railway, SatSub(h[kSeriesRailwayRevenue][1], h[kSeriesRailwayExpenses][1]));
         h[kSeriesBusinessProfit][0] =
             SatSub(business, SatSub(h[kSeriesBusinessRevenue][1], h[kSeriesBusinessExpenses][1]));
     }
@@ -345,9 +343,9 @@ namespace {
 // threshold; a rise may carry a banner.
 struct MilestoneStep {
     int64_t level;
-    int64_t fallBelow;   // kMin64: never falls
-    int64_t riseAt;      // kMax64: never rises
-    int32_t banner;      // banner stored when rising from this level, 0 none
+    int64_t fallBelow; // kMin64: never falls
+    int64_t riseAt;    // kMax64: never rises
+    int32_t banner;    // banner stored when rising from this level, 0 none
 };
 
 constexpr MilestoneStep kCashLadder[] = {
@@ -382,7 +380,8 @@ constexpr MilestoneStep kYearlyTallyLadder[] = {
 
 // The step of a stored level; a value that is no level of the ladder (an
 // edited saved game) counts as the highest level at or below it.
-template <std::size_t N> std::size_t StepOf(const MilestoneStep (&ladder)[N], int64_t level) {
+template<std::size_t N>
+std::size_t StepOf(const MilestoneStep (&ladder)[N], int64_t level) {
     std::size_t at = 0;
     for (std::size_t i = 0; i < N; ++i)
         if (ladder[i].level <= level) at = i;
@@ -395,7 +394,7 @@ void StoreBanner(int32_t banner) {
 }
 
 // Moves a milestone one step for the value; returns the new level.
-template <std::size_t N>
+template<std::size_t N>
 int64_t MoveMilestone(const MilestoneStep (&ladder)[N], int64_t level, int64_t value) {
     const std::size_t i = StepOf(ladder, level);
     if (value < ladder[i].fallBelow && i > 0) return ladder[i - 1].level;
@@ -407,7 +406,8 @@ int64_t MoveMilestone(const MilestoneStep (&ladder)[N], int64_t level, int64_t v
 }
 
 // The level straight from a value (highest level whose rise was reached).
-template <std::size_t N> int64_t LevelForValue(const MilestoneStep (&ladder)[N], int64_t value) {
+template<std::size_t N>
+int64_t LevelForValue(const MilestoneStep (&ladder)[N], int64_t value) {
     std::size_t i = 0;
     while (i + 1 < N && value >= ladder[i].riseAt) ++i;
     return ladder[i].level;
@@ -424,10 +424,10 @@ int32_t ToInt32(int64_t v) {
 void CheckMoneyGoals() {
     if (WindowOpen(144) || WindowOpen(147) || WindowOpen(148)) return;
     MoneyGoals.cashMilestone = MoveMilestone(kCashLadder, MoneyGoals.cashMilestone, Current()[kCash]);
-    MoneyGoals.countMilestone = ToInt32(
-        MoveMilestone(kCountLadder, MoneyGoals.countMilestone, Tally(AccountsLinks.countTally)));
-    MoneyGoals.yearlyTallyMilestone = ToInt32(MoveMilestone(
-        kYearlyTallyLadder, MoneyGoals.yearlyTallyMilestone, Tally(AccountsLinks.yearlyTallyLatest)));
+    MoneyGoals.countMilestone =
+        ToInt32(MoveMilestone(kCountLadder, MoneyGoals.countMilestone, Tally(AccountsLinks.countTally)));
+    MoneyGoals.yearlyTallyMilestone = ToInt32(
+        MoveMilestone(kYearlyTallyLadder, MoneyGoals.yearlyTallyMilestone, Tally(AccountsLinks.yearlyTallyLatest)));
 
     for (int link = 0; link < 2; ++link) {
         if (MoneyGoals.linkGoalDone[link]) continue;
@@ -462,8 +462,7 @@ int64_t PostTrainRunningCost(int slot, int post, int32_t minutes) {
 int64_t TrainFarePerPassenger(int32_t baseFare, int32_t distance) {
     if (baseFare < 0) return -1;
     if (distance <= 0) return baseFare;
-    const double scaled = std::trunc(static_cast<double>(baseFare) *
-                                     std::pow(static_cast<double>(distance / 4), 1.32));
+    const double scaled = std::trunc(static_cast<double>(baseFare) * std::pow(static_cast<double>(distance / 4), 1.32));
     // Fares beyond the int64 range cannot be counted; they stop at its end.
     const double limit = 9.0e18;
     const int64_t whole = scaled >= limit ? static_cast<int64_t>(limit) : static_cast<int64_t>(scaled);
@@ -473,7 +472,7 @@ int64_t TrainFarePerPassenger(int32_t baseFare, int32_t distance) {
 
 int64_t CollectTrainFare(int slot, int post, int32_t passengers, int32_t distance) {
     const int64_t fare = TrainFarePerPassenger(BaseFareOfSlot(slot), distance);
-    if (fare < 0) return 0;   // unknown vehicle: no fare at all
+    if (fare < 0) return 0; // unknown vehicle: no fare at all
     const int64_t amount = SatMul(passengers, fare);
     if (post == 1) BookRevenue(kRailwayRevenue, amount);
     return amount;
@@ -508,15 +507,13 @@ int64_t PostTrainRunningCostBetween(int slot, int post, int x0, int y0, int x1, 
     return PostTrainRunningCost(slot, post, StraightLine(x0, y0, x1, y1));
 }
 
-int64_t CollectTrainFareBetween(int slot, int post, int32_t passengers, int x0, int y0, int x1,
-                                int y1) {
+int64_t CollectTrainFareBetween(int slot, int post, int32_t passengers, int x0, int y0, int x1, int y1) {
     return CollectTrainFare(slot, post, passengers, StraightLine(x0, y0, x1, y1));
 }
 
 // --------------------------------------------------- plain cost bookings
 
-int64_t ChargeStationHourlyCost(int kind, int post, int32_t platformLength, int32_t subtypePlusOne,
-                                int32_t depth) {
+int64_t ChargeStationHourlyCost(int kind, int post, int32_t platformLength, int32_t subtypePlusOne, int32_t depth) {
     int64_t rate = 0;
     switch (kind) {
     case 0: rate = 800; break;
@@ -525,8 +522,7 @@ int64_t ChargeStationHourlyCost(int kind, int post, int32_t platformLength, int3
     case 3: rate = 400; break;
     default: rate = 0; break;
     }
-    const int64_t amount =
-        SatMul(SatMul(SatMul(platformLength, subtypePlusOne), depth), rate);
+    const int64_t amount = SatMul(SatMul(SatMul(platformLength, subtypePlusOne), depth), rate);
     if (post == 1) BookExpense(kRailwayExpenses, amount);
     return amount;
 }
@@ -657,7 +653,7 @@ int64_t PostBuildJobChargesB(int mode, int32_t count, int x, int y, int level) {
     const int category = AnchorCategory(x, y, level);
     const int64_t n = count;
     switch (category) {
-    case 36: {   // factory: buys material, earns its output
+    case 36: { // factory: buys material, earns its output
         if (mode != 0) return 0;
         BookExpense(kRailwayExpenses, n * 5'000);
         const bool owned = Owned(level, x, y) != 0;
@@ -670,7 +666,7 @@ int64_t PostBuildJobChargesB(int mode, int32_t count, int x, int y, int level) {
         }
         return amount;
     }
-    case 40: {   // material yard
+    case 40: { // material yard
         if (mode == 0) {
             BookExpense(kRailwayExpenses, n * 5'000);
             return 0;
@@ -683,7 +679,7 @@ int64_t PostBuildJobChargesB(int mode, int32_t count, int x, int y, int level) {
         }
         return 0;
     }
-    case 28: {   // port
+    case 28: { // port
         if (mode != 0 && mode != 1) return 0;
         const int64_t amount = n * 400'000;
         if (mode == 0) {
@@ -697,8 +693,7 @@ int64_t PostBuildJobChargesB(int mode, int32_t count, int x, int y, int level) {
         }
         return amount;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

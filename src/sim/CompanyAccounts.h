@@ -23,28 +23,28 @@ inline constexpr int64_t kCashLimit = 10'000'000'000'000'000;
 
 // Account indexes inside a block.
 enum AccountIndex : int {
-    kRevenueTotal = 0,        // = 1..6
+    kRevenueTotal = 0, // = 1..6
     kRailwayRevenue = 1,
     kPortRevenue = 2,
     kAirportRevenue = 3,
     kStockSales = 4,
     kBusinessRevenue = 5,
     kOtherRevenue = 6,
-    kExpenseTotal = 7,        // = 8..15
+    kExpenseTotal = 7, // = 8..15
     kRailwayExpenses = 8,
     kPortExpenses = 9,
     kAirportExpenses = 10,
     kStockPurchases = 11,
     kBusinessExpenses = 12,
-    kGreeneryExpenses = 13,   // greenery and public works
+    kGreeneryExpenses = 13, // greenery and public works
     kCommissions = 14,
     kInterest = 15,
-    kPayablesTotal = 16,      // = 17..20
+    kPayablesTotal = 16, // = 17..20
     kLoanBalance = 17,
     kProfitTaxDue = 18,
     kAssetsTaxDue = 19,
     kRevenueTaxDue = 20,
-    kAssetsTotal = 21,        // = 22..28
+    kAssetsTotal = 21, // = 22..28
     kCash = 22,
     kTrackStationAssets = 23,
     kTrainAssets = 24,
@@ -52,7 +52,7 @@ enum AccountIndex : int {
     kAirportAssets = 26,
     kPropertyAssets = 27,
     kStockAssets = 28,
-    kEquityTotal = 29,        // = 30 + 31
+    kEquityTotal = 29, // = 30 + 31
     kCapital = 30,
     kRetainedEarnings = 31,
 };
@@ -66,8 +66,8 @@ enum AccountSeries : int {
     kSeriesRailwayExpenses = 4,
     kSeriesBusinessExpenses = 5,
     kSeriesCash = 6,
-    kSeriesRailwayProfit = 7,   // today's railway profit
-    kSeriesBusinessProfit = 8,  // today's business profit
+    kSeriesRailwayProfit = 7,  // today's railway profit
+    kSeriesBusinessProfit = 8, // today's business profit
     // 9..11 are kept and stored but never filled
 };
 
@@ -87,7 +87,7 @@ struct MoneyGoalRecord {
     int64_t cashMilestone = 100'000'000;
     int32_t countMilestone = 0;
     int32_t yearlyTallyMilestone = 0;
-    std::array<int32_t, 2> linkGoalDone{};   // the one-time goals of the two map-edge links
+    std::array<int32_t, 2> linkGoalDone{}; // the one-time goals of the two map-edge links
 };
 extern MoneyGoalRecord MoneyGoals;
 // The banner the banner windows show (1..4, 6..17), 0 when none was stored.
@@ -110,19 +110,19 @@ void ClearAccountBlock(int k);
 
 // Setters and adders of single accounts of block 0 (the cash is untouched;
 // each recomputes the totals).
-void SetBalanceEntryB(int64_t loanBalance);     // account 17
-void SetBalanceEntryA(int64_t trainsValue);     // account 24
-void SetPropertyValue(int64_t value);           // account 27
-void SetStocksValue(int64_t value);             // account 28
-void AddToIncomeA(int64_t amount);              // railway revenue (1)
-void AddToStockSales(int64_t amount);           // 4
-void AddToBusinessRevenue(int64_t amount);      // 5
-void AddToOtherRevenue(int64_t amount);         // 6
-void AddToGeneralExpense(int64_t amount);       // railway expenses (8)
-void AddToStockPurchases(int64_t amount);       // 11
-void AddToBusinessExpense(int64_t amount);      // 12
-void AddToCommissions(int64_t amount);          // 14
-void AddToInterest(int64_t amount);             // 15
+void SetBalanceEntryB(int64_t loanBalance); // account 17
+void SetBalanceEntryA(int64_t trainsValue); // account 24
+void SetPropertyValue(int64_t value);       // account 27
+void SetStocksValue(int64_t value);         // account 28
+void AddToIncomeA(int64_t amount);          // railway revenue (1)
+void AddToStockSales(int64_t amount);       // 4
+void AddToBusinessRevenue(int64_t amount);  // 5
+void AddToOtherRevenue(int64_t amount);     // 6
+void AddToGeneralExpense(int64_t amount);   // railway expenses (8)
+void AddToStockPurchases(int64_t amount);   // 11
+void AddToBusinessExpense(int64_t amount);  // 12
+void AddToCommissions(int64_t amount);      // 14
+void AddToInterest(int64_t amount);         // 15
 
 // The expense account a structure category books to.
 int ExpenseAccountOfCategory(int category);
@@ -171,14 +171,12 @@ int64_t GetAllTrainsValue();
 // The same running cost and fare with the minutes or the distance taken as
 // the straight line between two cells.
 int64_t PostTrainRunningCostBetween(int slot, int post, int x0, int y0, int x1, int y1);
-int64_t CollectTrainFareBetween(int slot, int post, int32_t passengers, int x0, int y0, int x1,
-                                int y1);
+int64_t CollectTrainFareBetween(int slot, int post, int32_t passengers, int x0, int y0, int x1, int y1);
 
-int64_t ChargeStationHourlyCost(int kind, int post, int32_t platformLength, int32_t subtypePlusOne,
-                                int32_t depth);
+int64_t ChargeStationHourlyCost(int kind, int post, int32_t platformLength, int32_t subtypePlusOne, int32_t depth);
 
-int64_t PayPerUnit400000(int32_t count);       // always posted, revenue
-int64_t PayPerUnit400000Cost(int32_t count);   // always posted, expense
+int64_t PayPerUnit400000(int32_t count);     // always posted, revenue
+int64_t PayPerUnit400000Cost(int32_t count); // always posted, expense
 int64_t CostPer5000(int32_t count, int post);
 int64_t CostPer5000B(int32_t count, int post);
 int64_t CostPer500000(int32_t count, int post);
@@ -217,13 +215,13 @@ struct AccountsWorldLinks {
     int64_t (*portValue)() = nullptr;
     int64_t (*airportValue)() = nullptr;
     int64_t (*countTally)() = nullptr;
-    int64_t (*yearlyTallyLatest)() = nullptr;   // entry 0 of the yearly tally series
+    int64_t (*yearlyTallyLatest)() = nullptr; // entry 0 of the yearly tally series
     void (*recountFullMap)() = nullptr;
 
     // Property grid and the grid cells.
-    int (*queryCellStructure)(int level, int x, int y) = nullptr;  // 1: ownable structure
+    int (*queryCellStructure)(int level, int x, int y) = nullptr; // 1: ownable structure
     int (*isCellOwned)(int level, int x, int y) = nullptr;
-    int (*anchorCategory)(int x, int y, int level) = nullptr;      // category at the anchor
+    int (*anchorCategory)(int x, int y, int level) = nullptr; // category at the anchor
     // Adds to the property cell's income, costs and net (units of 10,000 yen).
     void (*addToPropertyCell)(int x, int y, int32_t income, int32_t costs, int32_t net) = nullptr;
     void (*addToBusinessTally)(int n, int64_t amount) = nullptr;
@@ -232,7 +230,7 @@ struct AccountsWorldLinks {
 
     // Window layer.
     int (*isWindowOpen)(int windowId) = nullptr;
-    int (*linkGoalTaken)(int link) = nullptr;       // first byte of the link's goal record
+    int (*linkGoalTaken)(int link) = nullptr; // first byte of the link's goal record
     int (*linkFinishedGrowing)(int link) = nullptr;
 };
 extern AccountsWorldLinks AccountsLinks;

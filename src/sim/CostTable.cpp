@@ -9,15 +9,15 @@ namespace {
 
 struct CostRow {
     int category;
-    int first, last;          // subtype range, inclusive
-    int64_t cost;             // cost of `first`, yen
-    int64_t step;             // added per subtype after `first`
-    int32_t size;             // size value
-    int32_t demand;           // demand category 0..20, -1 none
-    int32_t business;         // business base of a property
-    std::array<int32_t, 7> weights;   // classes: fields, industry, company,
-                                      // offices, leisure, facilities, homes
-    int32_t material;         // material need (units from the yards)
+    int first, last;                // subtype range, inclusive
+    int64_t cost;                   // cost of `first`, yen
+    int64_t step;                   // added per subtype after `first`
+    int32_t size;                   // size value
+    int32_t demand;                 // demand category 0..20, -1 none
+    int32_t business;               // business base of a property
+    std::array<int32_t, 7> weights; // classes: fields, industry, company,
+                                    // offices, leisure, facilities, homes
+    int32_t material;               // material need (units from the yards)
 };
 
 // clang-format off
@@ -166,8 +166,8 @@ constexpr CostRow kRows[] = {
 // of field 11 (built through construction sites); 5, 7 or 9 levels and 6, 8
 // or 10 levels repeat over the lettered subtypes.
 constexpr int32_t HighRiseMaterial(int category, int subtype) {
-    if (category == 19 && subtype < 12) return 12 + (subtype % 3) * 6;   // 12, 18, 24
-    if (category == 20 && subtype < 12) return 30 + (subtype % 3) * 10;  // 30, 40, 50
+    if (category == 19 && subtype < 12) return 12 + (subtype % 3) * 6;  // 12, 18, 24
+    if (category == 20 && subtype < 12) return 30 + (subtype % 3) * 10; // 30, 40, 50
     return 0;
 }
 
@@ -191,8 +191,7 @@ constexpr CostTableData BuildCostTable() {
 const CostRecord kEmptyRecord{};
 
 bool InTable(int category, int subtype) {
-    return category >= 0 && category < kCostCategoryCount && subtype >= 0 &&
-           subtype < kCostSubtypeCount;
+    return category >= 0 && category < kCostCategoryCount && subtype >= 0 && subtype < kCostSubtypeCount;
 }
 
 } // namespace
@@ -208,9 +207,7 @@ int64_t GetStoredCost(int category, int subtype) {
     return GetCostRecord(category, subtype).cost;
 }
 
-int32_t GetCostSizeValue(int category, int subtype) {
-    return GetCostRecord(category, subtype).fields[kCostFieldSize];
-}
+int32_t GetCostSizeValue(int category, int subtype) { return GetCostRecord(category, subtype).fields[kCostFieldSize]; }
 
 int32_t GetCostDemandCategory(int category, int subtype) {
     const int32_t d = static_cast<int8_t>(GetCostRecord(category, subtype).fields[kCostFieldDemand] & 0xFF);

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 struct CostRecord {
-    std::array<int32_t, 12> fields{};   // see the field indexes below
-    int64_t cost = 0;                   // build cost, yen
+    std::array<int32_t, 12> fields{}; // see the field indexes below
+    int64_t cost = 0;                 // build cost, yen
 };
 static_assert(sizeof(CostRecord) == 56);
 
@@ -34,7 +34,7 @@ const CostRecord& GetCostRecord(int category, int subtype);
 int64_t GetStoredCost(int category, int subtype);
 // Single parameter fields (0 outside the table).
 int32_t GetCostSizeValue(int category, int subtype);
-int32_t GetCostDemandCategory(int category, int subtype);   // -1: none
+int32_t GetCostDemandCategory(int category, int subtype); // -1: none
 int32_t GetCostBusinessBase(int category, int subtype);
 int32_t GetCostClassWeight(int category, int subtype, int cls);
 int32_t GetCostMaterialNeed(int category, int subtype);

@@ -34,7 +34,7 @@ bool TrainFleetTickRunning() {
 
 bool ClockHeld() {
     return PlayState.captureHold != 0 || PlayState.suspended != 0 || PlayState.noticeHold != 0 ||
-           PlayState.reservedHold != 0 || GameInfo.gameRunning == 0;
+        PlayState.reservedHold != 0 || GameInfo.gameRunning == 0;
 }
 
 } // namespace
@@ -63,8 +63,7 @@ void SetDefaultCalendar() { GameCalendar = GameCalendarRecord{}; }
 int32_t AdvanceGameClock() {
     // The train fleet consumes this frame's advance while it ticks; the
     // clock must not move under it.
-    if (TrainFleetTickRunning())
-        return PlayState.realFrameMs;
+    if (TrainFleetTickRunning()) return PlayState.realFrameMs;
 
     PlayState.previousHour = GameCalendar.hour;
     PlayState.previousMinute = GameCalendar.minute;
@@ -91,8 +90,7 @@ int32_t AdvanceGameClock() {
 
     const int64_t time = PlayState.gameTime;
     int64_t advance = PlayState.pauseFlag != 0 ? 0 : int64_t(PlayState.speedFactor) * int64_t(clamped);
-    if (ClockHeld())
-        advance = 0;
+    if (ClockHeld()) advance = 0;
     // A fixed step (movie capture) moves the time to the next multiple of the
     // step whatever holds the clock, so that every recorded frame advances.
     if (PlayState.fixedStep > 0) {
@@ -113,8 +111,7 @@ int32_t AdvanceGameClock() {
     }
 
     PlayState.gameTime = time + advance;
-    if (PlayState.gameTime < 0)
-        PlayState.gameTime = 0;
+    if (PlayState.gameTime < 0) PlayState.gameTime = 0;
     const int64_t frameAdvance = PlayState.gameTime - PlayState.previousGameTime;
     PlayState.frameAdvance = frameAdvance < 0 ? 0 : frameAdvance;
     PlayState.fixedStep = 0;
@@ -129,12 +126,10 @@ void AdvanceCalendarMinute() {
     PlayState.monthFlag = 0;
     PlayState.yearFlag = 0;
     PlayState.minuteFlag = 1;
-    if (++c.minute < 60)
-        return;
+    if (++c.minute < 60) return;
     c.minute = 0;
     PlayState.hourFlag = 1;
-    if (++c.hour < 24)
-        return;
+    if (++c.hour < 24) return;
     c.hour = 0;
     c.weekday = (c.weekday + 1) % 7;
     // The calendar window follows the calendar into the next month when it
@@ -143,13 +138,11 @@ void AdvanceCalendarMinute() {
         CalendarWindowState.shownYear == c.year && CalendarWindowState.shownMonth == c.month ? 1 : 0;
     ++c.day;
     PlayState.dayFlag = 1;
-    if (c.day <= GetDaysInMonth(c.month, c.year))
-        return;
+    if (c.day <= GetDaysInMonth(c.month, c.year)) return;
     c.day = 1;
     ++c.month;
     PlayState.monthFlag = 1;
-    if (c.month <= 12)
-        return;
+    if (c.month <= 12) return;
     c.month = 1;
     OnNewMonthEvent();
     ++c.year;
@@ -164,18 +157,15 @@ int32_t RunClockTick() {
         CalendarWindowState.shownYear = GameCalendar.year;
         CalendarWindowState.shownMonth = GameCalendar.month;
     }
-    if (PlayState.yearFlag != 0)
-        ShiftYearlyHistory();
-    if (PlayState.monthFlag != 0)
-        RunMonthStep();
+    if (PlayState.yearFlag != 0) ShiftYearlyHistory();
+    if (PlayState.monthFlag != 0) RunMonthStep();
     int32_t result = 0;
     if (PlayState.dayFlag != 0) {
         result = OnNewDay();
         const GameCalendarRecord& c = GameCalendar;
         GameCalendar.holiday = IsDayOff(c.weekday, c.year, c.month, c.day);
     }
-    if (PlayState.hourFlag != 0)
-        OnHourTick();
+    if (PlayState.hourFlag != 0) OnHourTick();
     OnMinuteTick(); // the minute flag is always set
     return result;
 }
@@ -197,8 +187,14 @@ namespace {
 // the tick arithmetic never nears the 64-bit limit.
 constexpr int64_t kMaxGameTime = int64_t(1) << 53;
 
-template <std::size_t N> void PutBytes(os::ByteWriter& w, const std::array<uint8_t, N>& a) { w.bytes(a.data(), N); }
-template <std::size_t N> void GetBytes(os::ByteReader& r, std::array<uint8_t, N>& a) { r.bytes(a.data(), N); }
+template<std::size_t N>
+void PutBytes(os::ByteWriter& w, const std::array<uint8_t, N>& a) {
+    w.bytes(a.data(), N);
+}
+template<std::size_t N>
+void GetBytes(os::ByteReader& r, std::array<uint8_t, N>& a) {
+    r.bytes(a.data(), N);
+}
 
 bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 
@@ -207,8 +203,7 @@ bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 std::size_t GetClockBlockSize() { return kClockBlockSize; }
 
 int SaveClockBlock(std::span<uint8_t> out) {
-    if (out.size() != kClockBlockSize)
-        return 0;
+    if (out.size() != kClockBlockSize) return 0;
     SaveFormatVersion = kCurrentSaveFormatVersion;
     const GameCalendarRecord& c = GameCalendar;
     const ClockBlockCarry& k = ClockCarry;
@@ -217,30 +212,29 @@ int SaveClockBlock(std::span<uint8_t> out) {
     w.i64(PlayState.gameTime);
     w.i64(PlayState.previousGameTime);
     w.i64(PlayState.frameAdvance);
-    for (int32_t v : {c.year, c.month, c.day, c.hour, c.minute, c.second, c.weekday, c.holiday})
-        w.i32(v);
+    for (int32_t v : {c.year, c.month, c.day, c.hour, c.minute, c.second, c.weekday, c.holiday}) w.i32(v);
     w.i32(PlayState.previousHour);
     w.i32(PlayState.previousMinute);
     w.i32(CalendarWindowState.shownYear);
     w.i32(CalendarWindowState.shownMonth);
     w.i32(CalendarWindowState.selectedDay);
-    PutBytes(w, k.calendarMarks);                       // 84
-    w.i32(k.viewScroll[0]);                             // 324
+    PutBytes(w, k.calendarMarks); // 84
+    w.i32(k.viewScroll[0]);       // 324
     w.i32(k.viewScroll[1]);
-    w.i32(k.viewRotation);                              // 332
-    for (int32_t v : k.layoutFlags)                     // 336
+    w.i32(k.viewRotation);          // 332
+    for (int32_t v : k.layoutFlags) // 336
         w.i32(v);
-    w.i32(k.speedSetting);                              // 348
-    w.i32(SaveFormatVersion);                           // 352
+    w.i32(k.speedSetting);    // 348
+    w.i32(SaveFormatVersion); // 352
     w.i32(k.reserved356);
-    w.i32(PlayState.reservedHold);                      // 360
+    w.i32(PlayState.reservedHold); // 360
     w.i32(PlayState.noticeHold);
-    w.i32(PlayState.realFrameMs);                       // 368
+    w.i32(PlayState.realFrameMs); // 368
     w.f32(PlayState.averageFrameMs);
     w.i32(PlayState.pauseFlag);
     w.i32(PlayState.fixedStep);
-    w.i64(0);                                           // 384: a counter nothing advances
-    w.i32(c.baseYear);                                  // 392
+    w.i64(0);          // 384: a counter nothing advances
+    w.i32(c.baseYear); // 392
     w.i32(c.baseMonth);
     w.i32(c.baseDay);
     w.i32(c.startHour);
@@ -248,36 +242,34 @@ int SaveClockBlock(std::span<uint8_t> out) {
     w.i32(k.reserved412);
     w.i32(k.reserved416[0]);
     w.i32(k.reserved416[1]);
-    const BusinessCycleRecord& b = BusinessCycle;       // 424
-    for (int32_t v : {b.phase, b.periodA, b.periodB, b.periodC, b.economyIndex})
-        w.i32(v);
-    PutBytes(w, k.linkGoalRecords);                     // 444
-    PutBytes(w, k.reserved860);                         // 860
-    w.i64(MoneyGoals.cashMilestone);                    // 988
+    const BusinessCycleRecord& b = BusinessCycle; // 424
+    for (int32_t v : {b.phase, b.periodA, b.periodB, b.periodC, b.economyIndex}) w.i32(v);
+    PutBytes(w, k.linkGoalRecords);  // 444
+    PutBytes(w, k.reserved860);      // 860
+    w.i64(MoneyGoals.cashMilestone); // 988
     w.i32(MoneyGoals.countMilestone);
     w.i32(MoneyGoals.yearlyTallyMilestone);
     w.i32(MoneyGoals.linkGoalDone[0]);
     w.i32(MoneyGoals.linkGoalDone[1]);
-    for (int32_t v : k.reserved1012)                    // 1012
+    for (int32_t v : k.reserved1012) // 1012
         w.i32(v);
-    for (int32_t v : NoticeQueue.display)               // 1024
+    for (int32_t v : NoticeQueue.display) // 1024
         w.i32(v);
-    for (const NoticeSlot& s : NoticeQueue.slots) {     // 1040
+    for (const NoticeSlot& s : NoticeQueue.slots) { // 1040
         w.i32(s.used);
         w.i32(s.group);
         w.i32(s.index);
         w.i32(s.value);
     }
-    PutBytes(w, k.reserved1200);                        // 1200
-    w.i32(k.windowContentsValues[0]);                   // 1232
+    PutBytes(w, k.reserved1200);      // 1200
+    w.i32(k.windowContentsValues[0]); // 1232
     w.i32(k.windowContentsValues[1]);
-    PutBytes(w, k.reserved1240);                        // 1240
+    PutBytes(w, k.reserved1240); // 1240
     return w.ok() && w.pos() == kClockBlockSize ? 1 : 0;
 }
 
 int LoadClockBlock(std::span<const uint8_t> in) {
-    if (in.size() != kClockBlockSize)
-        return 0;
+    if (in.size() != kClockBlockSize) return 0;
     // Everything is read into copies first; the clock changes only when the
     // whole block is sound.
     os::ByteReader r(in);
@@ -293,8 +285,7 @@ int LoadClockBlock(std::span<const uint8_t> in) {
     play.gameTime = r.i64();
     play.previousGameTime = r.i64();
     play.frameAdvance = r.i64();
-    for (int32_t* v : {&c.year, &c.month, &c.day, &c.hour, &c.minute, &c.second, &c.weekday, &c.holiday})
-        *v = r.i32();
+    for (int32_t* v : {&c.year, &c.month, &c.day, &c.hour, &c.minute, &c.second, &c.weekday, &c.holiday}) *v = r.i32();
     play.previousHour = r.i32();
     play.previousMinute = r.i32();
     window.shownYear = r.i32();
@@ -323,8 +314,7 @@ int LoadClockBlock(std::span<const uint8_t> in) {
     k.reserved412 = r.i32();
     k.reserved416[0] = r.i32();
     k.reserved416[1] = r.i32();
-    for (int32_t* v : {&b.phase, &b.periodA, &b.periodB, &b.periodC, &b.economyIndex})
-        *v = r.i32();
+    for (int32_t* v : {&b.phase, &b.periodA, &b.periodB, &b.periodC, &b.economyIndex}) *v = r.i32();
     GetBytes(r, k.linkGoalRecords);
     GetBytes(r, k.reserved860);
     goals.cashMilestone = r.i64();
@@ -332,10 +322,8 @@ int LoadClockBlock(std::span<const uint8_t> in) {
     goals.yearlyTallyMilestone = r.i32();
     goals.linkGoalDone[0] = r.i32();
     goals.linkGoalDone[1] = r.i32();
-    for (int32_t& v : k.reserved1012)
-        v = r.i32();
-    for (int32_t& v : notices.display)
-        v = r.i32();
+    for (int32_t& v : k.reserved1012) v = r.i32();
+    for (int32_t& v : notices.display) v = r.i32();
     for (NoticeSlot& s : notices.slots) {
         s.used = r.i32();
         s.group = r.i32();
@@ -346,20 +334,17 @@ int LoadClockBlock(std::span<const uint8_t> in) {
     k.windowContentsValues[0] = r.i32();
     k.windowContentsValues[1] = r.i32();
     GetBytes(r, k.reserved1240);
-    if (!r.ok() || !r.atEnd())
-        return 0;
+    if (!r.ok() || !r.atEnd()) return 0;
 
     // The calendar cascade, the weekday arithmetic and the tick loop rely on
     // these ranges; a block outside them is refused.
     const bool sound = play.gameTime >= 0 && play.gameTime <= kMaxGameTime && play.previousGameTime >= 0 &&
-                       play.previousGameTime <= kMaxGameTime && play.frameAdvance >= 0 &&
-                       InRange(c.year, 0, 1'000'000) && InRange(c.month, 1, 12) &&
-                       InRange(c.day, 1, GetDaysInMonth(c.month, c.year)) && InRange(c.hour, 0, 23) &&
-                       InRange(c.minute, 0, 59) && InRange(c.second, 0, 59) && InRange(c.weekday, 0, 6) &&
-                       InRange(c.baseYear, 0, 1'000'000) && InRange(c.baseMonth, 1, 12) &&
-                       InRange(c.baseDay, 1, 31) && play.fixedStep >= 0;
-    if (!sound)
-        return 0;
+        play.previousGameTime <= kMaxGameTime && play.frameAdvance >= 0 && InRange(c.year, 0, 1'000'000) &&
+        InRange(c.month, 1, 12) && InRange(c.day, 1, GetDaysInMonth(c.month, c.year)) && InRange(c.hour, 0, 23) &&
+        InRange(c.minute, 0, 59) && InRange(c.second, 0, 59) && InRange(c.weekday, 0, 6) &&
+        InRange(c.baseYear, 0, 1'000'000) && InRange(c.baseMonth, 1, 12) && InRange(c.baseDay, 1, 31) &&
+        play.fixedStep >= 0;
+    if (!sound) return 0;
 
     // Restored: the game time and calendar, the holds that were saved, the
     // window and economy values. The total real time and the layout flags

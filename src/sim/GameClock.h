@@ -21,12 +21,12 @@
 
 struct PlayStateRecord {
     // Values the frame loop reads and writes.
-    int32_t realFrameMs = 0;     // the clamped real ms of the last frame (AdvanceGameClock's result)
-    int64_t frameAdvance = 0;    // game ms the last frame added (never negative)
-    int32_t openingHold = 0;     // set by the window layer while a new game is being opened
-    int32_t captureHold = 0;     // paint frames and capture: the real time is not turned into game time
-    int32_t fixedStep = 0;       // game ms per frame while positive (movie capture); cleared every frame
-    int32_t speedFactor = 1800;  // game ms per real ms
+    int32_t realFrameMs = 0;    // the clamped real ms of the last frame (AdvanceGameClock's result)
+    int64_t frameAdvance = 0;   // game ms the last frame added (never negative)
+    int32_t openingHold = 0;    // set by the window layer while a new game is being opened
+    int32_t captureHold = 0;    // paint frames and capture: the real time is not turned into game time
+    int32_t fixedStep = 0;      // game ms per frame while positive (movie capture); cleared every frame
+    int32_t speedFactor = 1800; // game ms per real ms
     int32_t pauseFlag = 0;
     int32_t titleLayoutFlag = 0;
 
@@ -39,7 +39,7 @@ struct PlayStateRecord {
     int32_t reservedHold = 0;    // stored in saved games; nonzero holds the clock
     int64_t totalRealMs = 0;     // sum of the clamped real frame times of the run
     int64_t previousGameTime = 0;
-    uint32_t lastTimestamp = 0;  // 0 = no previous frame
+    uint32_t lastTimestamp = 0; // 0 = no previous frame
     uint32_t thisTimestamp = 0;
     uint32_t averageSum = 0;
     int32_t averageCount = 0;

@@ -5,8 +5,7 @@
 NoticeQueueRecord NoticeQueue;
 
 void RaiseNotice(int group, int index, int value) {
-    if (PlayState.noticeHold != 0)
-        return;
+    if (PlayState.noticeHold != 0) return;
     for (NoticeSlot& slot : NoticeQueue.slots) {
         if (slot.used == 0) {
             slot = NoticeSlot{1, group, index, value};

@@ -76,8 +76,8 @@ int AddPaymentRecord(int64_t principal, int64_t interest, int32_t year, int32_t 
     return 0;
 }
 
-void SetPaymentRecord(int index, int32_t used, int64_t principal, int64_t interest, int32_t year,
-                      int32_t month, int32_t day) {
+void SetPaymentRecord(
+    int index, int32_t used, int64_t principal, int64_t interest, int32_t year, int32_t month, int32_t day) {
     if (index < 0 || index >= kPaymentRecordCount) return;
     PaymentRecord& r = PaymentTable[index];
     r.used = used;
@@ -177,9 +177,7 @@ void InitInterestRate() {
     EconomyState.rate = static_cast<int32_t>(InterestRateHistory[0]);
 }
 
-int64_t ApplyEconomyRate(int64_t amount, int64_t c) {
-    return MulDiv(MulDiv(amount, EconomyState.rate, 100), c, 100);
-}
+int64_t ApplyEconomyRate(int64_t amount, int64_t c) { return MulDiv(MulDiv(amount, EconomyState.rate, 100), c, 100); }
 
 int64_t TenPercentOf(int64_t amount) { return MulDiv(amount, 10, 100); }
 int64_t TenPercentOfB(int64_t amount) { return MulDiv(amount, 10, 100); }
@@ -256,8 +254,7 @@ int64_t ShapeStockValue(int64_t e) {
 void UpdateStockPrices() {
     for (StockRecord& s : StockTable) {
         const int64_t yesterday = s.priceHistory[0];
-        for (int i = static_cast<int>(s.priceHistory.size()) - 1; i > 0; --i)
-            s.priceHistory[i] = s.priceHistory[i - 1];
+        for (int i = static_cast<int>(s.priceHistory.size()) - 1; i > 0; --i) s.priceHistory[i] = s.priceHistory[i - 1];
 
         const int64_t c = EconomyIndexAt(PlayState.gameTime, 0, 0, StockKey(s) * 6);
         int64_t e = (c + BusinessCycle.economyIndex + 160) * 5 + GameRandom() % 400;

@@ -8,7 +8,7 @@
 #include <span>
 
 struct PaymentRecord {
-    int32_t used = 0;          // 1 used, 0 free
+    int32_t used = 0; // 1 used, 0 free
     int32_t reserved = 0;
     int64_t principal = 0;
     int64_t interest = 0;
@@ -33,7 +33,7 @@ struct EconomyStateRecord {
 extern EconomyStateRecord EconomyState;
 
 struct StockRecord {
-    int32_t key = 0;              // low byte: cycle key 1..63; 0 = no stock
+    int32_t key = 0; // low byte: cycle key 1..63; 0 = no stock
     int64_t sharesHeld = 0;
     int32_t price = 0;
     int32_t change = 0;
@@ -60,8 +60,8 @@ void ResetPayments();
 // ------------------------------------------------------------- payments
 // Stores the first free record: 1, or 0 when all 50 are used.
 int AddPaymentRecord(int64_t principal, int64_t interest, int32_t year, int32_t month, int32_t day);
-void SetPaymentRecord(int index, int32_t used, int64_t principal, int64_t interest, int32_t year,
-                      int32_t month, int32_t day);
+void SetPaymentRecord(
+    int index, int32_t used, int64_t principal, int64_t interest, int32_t year, int32_t month, int32_t day);
 int64_t GetPaymentRecordsTotal();    // principal parts of the used records
 int64_t GetPaymentRecordsTotalB();   // interest parts
 int64_t GetPaymentRecordsTotalAll(); // both

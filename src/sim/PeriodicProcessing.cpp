@@ -57,14 +57,12 @@ public:
         return {cell.waterClass, cell.groundLevel, cell.sloped};
     }
     FactoryGridCell GridCell(int x, int y, int level) override {
-        if (level < 0 || level >= CWorldGrid::kLevels)
-            return {};
+        if (level < 0 || level >= CWorldGrid::kLevels) return {};
         const CellRecord* cell = SingletonTable.worldGrid->CellAt(level, x, y);
         return {cell->category, cell->subtype, cell->direction};
     }
     void SetGridSubtype(int x, int y, int level, uint8_t subtype) override {
-        if (level >= 0 && level < CWorldGrid::kLevels)
-            SingletonTable.worldGrid->CellAt(level, x, y)->subtype = subtype;
+        if (level >= 0 && level < CWorldGrid::kLevels) SingletonTable.worldGrid->CellAt(level, x, y)->subtype = subtype;
     }
 };
 
@@ -76,7 +74,7 @@ bool Suspended() { return PlayState.suspended != 0; }
 // Music of the 1st of January .. November; December has none.
 constexpr std::array<int32_t, 12> kMonthMusic = {169, 179, 162, 165, 164, 170, 168, 180, 163, 167, 166, 0};
 
-constexpr int kMusicOption = 79;       // on: no monthly music
+constexpr int kMusicOption = 79; // on: no monthly music
 constexpr int kNewYearNoticeOption = 61;
 
 // The yard of a factory building: w cells along a row, h rows, from a start
@@ -100,8 +98,7 @@ bool OnMap(int x, int y) { return x >= 0 && x < kMapSize && y >= 0 && y < kMapSi
 // A factory cell stands on dry, flat land.
 bool FactoryGround(PeriodicOwners& o, int x, int y, int& level) {
     const FactoryLandCell land = o.LandCell(x, y);
-    if (land.sloped != 0 || (land.byte0 & 3) != 0)
-        return false;
+    if (land.sloped != 0 || (land.byte0 & 3) != 0) return false;
     level = land.groundLevel;
     return true;
 }
@@ -113,8 +110,7 @@ void GrowYard(PeriodicOwners& o, int subtype, int direction, int x, int y, int l
             const int cx = x + walk.startX + col * walk.dx;
             const int cy = y + walk.startY + row * walk.dy;
             // Yards at the map's edge may reach past it; those cells do not exist.
-            if (!OnMap(cx, cy))
-                continue;
+            if (!OnMap(cx, cy)) continue;
             const int yardLevel = o.LandCell(cx, cy).groundLevel;
             const FactoryGridCell cell = o.GridCell(cx, cy, yardLevel);
             if (cell.category != kFactoryCategory || cell.subtype < kFirstGrowingYard ||
@@ -147,16 +143,13 @@ void ChargeTrainRunningCosts(PeriodicOwners& o, bool midnight) {
                 cost->dailyCounter = 0;
             }
         }
-        if (train.slotByte != 0xFF && train.flagByte == 1 && train.runState == 0x82)
-            stopped = true;
+        if (train.slotByte != 0xFF && train.flagByte == 1 && train.runState == 0x82) stopped = true;
     }
-    if (stopped)
-        RaiseNotice(7, 10, 7000);
+    if (stopped) RaiseNotice(7, 10, 7000);
 }
 
 void ShiftDayCounters(int32_t* counters) {
-    if (!counters)
-        return;
+    if (!counters) return;
     counters[3] = counters[2];
     counters[2] = counters[1];
     counters[1] = counters[0];
@@ -170,19 +163,16 @@ void SetPeriodicOwners(PeriodicOwners* owners) { g_owners = owners ? owners : &g
 PeriodicOwners& GetPeriodicOwners() { return *g_owners; }
 
 int32_t MonthMusicTrack(int32_t month) {
-    if (month < 1 || month > 12)
-        return 0;
+    if (month < 1 || month > 12) return 0;
     return kMonthMusic[month - 1];
 }
 
 void ShiftYearlyHistory() {
-    if (Suspended())
-        return;
+    if (Suspended()) return;
     PeriodicOwners& o = *g_owners;
     const std::span<int64_t> tallies = o.YearlyTallySeries();
     if (tallies.size() >= std::size_t(kYearlyTallyLength)) {
-        for (int i = kYearlyTallyLength - 1; i > 0; --i)
-            tallies[i] = tallies[i - 1];
+        for (int i = kYearlyTallyLength - 1; i > 0; --i) tallies[i] = tallies[i - 1];
         tallies[0] = 0;
     }
     o.ClearWhaleFlags();
@@ -190,19 +180,16 @@ void ShiftYearlyHistory() {
 }
 
 void RunMonthStep() {
-    if (Suspended())
-        return;
+    if (Suspended()) return;
     PeriodicOwners& o = *g_owners;
-    if (GameCalendar.month == 6)
-        o.PayStockDividends();
+    if (GameCalendar.month == 6) o.PayStockDividends();
     o.SetAmbientEventDay(int16_t(GameRandom() % 25 + 1));
 }
 
 void OnNewMonthEvent() { RunMonthStep(); }
 
 int32_t OnNewDay() {
-    if (Suspended())
-        return 0;
+    if (Suspended()) return 0;
     PeriodicOwners& o = *g_owners;
     const GameCalendarRecord& c = GameCalendar;
     int32_t result = 0;
@@ -225,8 +212,7 @@ int32_t OnNewDay() {
 }
 
 void OnHourTick() {
-    if (Suspended())
-        return;
+    if (Suspended()) return;
     PeriodicOwners& o = *g_owners;
     const GameCalendarRecord& c = GameCalendar;
     const bool midnight = c.hour == 0 && c.minute == 0;
@@ -235,27 +221,23 @@ void OnHourTick() {
     const int stations = o.StationCount();
     for (int i = 0; i < stations && i < kStationRecordCount; ++i) {
         StationHourView station;
-        if (!o.Station(i, station))
-            continue;
+        if (!o.Station(i, station)) continue;
         const int32_t depth = station.anchorLevel - station.groundLevel;
-        o.ChargeStationHourlyCost(station.kind, station.platformLength, station.anchorSubtype + 1,
-                                  (depth < 0 ? -depth : depth) + 1);
+        o.ChargeStationHourlyCost(
+            station.kind, station.platformLength, station.anchorSubtype + 1, (depth < 0 ? -depth : depth) + 1);
         if (midnight) {
             ShiftDayCounters(station.boarded);
             ShiftDayCounters(station.alighted);
         }
     }
 
-    if (workingDay && c.hour >= 10 && c.hour <= 17)
-        UpdateType36Cells();
+    if (workingDay && c.hour >= 10 && c.hour <= 17) UpdateType36Cells();
 
     WorkingHoursFlag = 0;
     if (workingDay && c.hour >= 8 && c.hour <= 18) {
-        if (c.hour == 12 || c.hour == 16)
-            o.StepConstructionSites();
+        if (c.hour == 12 || c.hour == 16) o.StepConstructionSites();
         WorkingHoursFlag = 1;
-        if (c.hour == 17)
-            o.GrowMapEdgeLinks();
+        if (c.hour == 17) o.GrowMapEdgeLinks();
     }
 
     o.UpdatePaletteHour(c.month, c.day, c.hour);
@@ -263,23 +245,19 @@ void OnHourTick() {
     o.AmbientOnHour(c.month, c.day, c.hour);
     o.ShipsOnHour(c.month, c.hour);
     o.FireworksOnHour(c.month, c.hour, c.weekday);
-    if (c.hour == 10)
-        o.CheckMoneyGoals();
+    if (c.hour == 10) o.CheckMoneyGoals();
     if (OptionValue(kMusicOption) == 0 && c.hour == 0 && c.day == 1 && c.month >= 1 && c.month <= 11)
         o.PlayMonthMusic(MonthMusicTrack(c.month));
 }
 
 void OnMinuteTick() {
-    if (Suspended())
-        return;
+    if (Suspended()) return;
     PeriodicOwners& o = *g_owners;
     const GameCalendarRecord& c = GameCalendar;
     const int32_t m = c.minute;
     o.UpdateAccountHistory();
-    if (m % 10 == 0)
-        ChargeTrainRunningCosts(o, c.hour == 0 && m == 0);
-    if (m % 10 != 0 && m % 5 == 0)
-        o.TallyMapAssets();
+    if (m % 10 == 0) ChargeTrainRunningCosts(o, c.hour == 0 && m == 0);
+    if (m % 10 != 0 && m % 5 == 0) o.TallyMapAssets();
     if (m == 5)
         o.SmoothPassengerPool();
     else if (m == 25)
@@ -290,27 +268,22 @@ void OnMinuteTick() {
         o.StepPropertyBusiness();
         o.ScanPropertyMarkers();
     }
-    if (m == 55)
-        o.StepLandPriceRow();
+    if (m == 55) o.StepLandPriceRow();
     o.UpdateCraneArms();
 }
 
 void UpdateType36Cells() {
     PeriodicOwners& o = *g_owners;
     // Factories grow only while the game moves.
-    if (PlayState.frameAdvance == 0 || !o.HasMap())
-        return;
+    if (PlayState.frameAdvance == 0 || !o.HasMap()) return;
     for (int y = 0; y < kMapSize; ++y) {
         for (int x = 0; x < kMapSize; ++x) {
             int level = 0;
-            if (!FactoryGround(o, x, y, level))
-                continue;
+            if (!FactoryGround(o, x, y, level)) continue;
             const FactoryGridCell cell = o.GridCell(x, y, level);
-            if (cell.category != kFactoryCategory)
-                continue;
+            if (cell.category != kFactoryCategory) continue;
             o.ChargeFactoryCostB(cell.subtype, x, y, level);
-            if (cell.subtype <= 2)
-                GrowYard(o, cell.subtype, cell.direction, x, y, level);
+            if (cell.subtype <= 2) GrowYard(o, cell.subtype, cell.direction, x, y, level);
         }
     }
 }

@@ -33,7 +33,7 @@ struct StationHourView {
     int32_t platformLength = 0; // cells
     int32_t anchorSubtype = 0;  // subtype of the structure at the anchor cell
     int32_t anchorLevel = 0;
-    int32_t groundLevel = 0;    // the land's ground level at the anchor cell
+    int32_t groundLevel = 0; // the land's ground level at the anchor cell
     // Passengers boarded and alighted: today, one, two and three days back.
     int32_t* boarded = nullptr;  // 4 counters
     int32_t* alighted = nullptr; // 4 counters
@@ -41,7 +41,7 @@ struct StationHourView {
 
 // What the factory step needs of a map cell.
 struct FactoryLandCell {
-    uint8_t byte0 = 0;       // bits 0..1 set: not dry land for a factory
+    uint8_t byte0 = 0; // bits 0..1 set: not dry land for a factory
     uint8_t groundLevel = 0;
     uint8_t sloped = 0;
 };

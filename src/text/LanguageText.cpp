@@ -131,9 +131,8 @@ int ReadImage(std::span<const std::uint8_t> image, std::string* error) {
 } // namespace
 
 const char* GetLanguageTextPath(int languageIndex) {
-    static constexpr const char* kPaths[] = {"data\\gtjpn.dat", "data\\gtusa.dat", "data\\gteng.dat",
-                                             "data\\gtfra.dat", "data\\gtger.dat", "data\\gtspa.dat",
-                                             "data\\gtita.dat", "data\\gtch1.dat", "data\\gtch2.dat"};
+    static constexpr const char* kPaths[] = {"data\\gtjpn.dat", "data\\gtusa.dat", "data\\gteng.dat", "data\\gtfra.dat",
+        "data\\gtger.dat", "data\\gtspa.dat", "data\\gtita.dat", "data\\gtch1.dat", "data\\gtch2.dat"};
     if (languageIndex < 0 || languageIndex > 8) return kPaths[0];
     return kPaths[languageIndex];
 }
@@ -179,8 +178,8 @@ int LoadLanguageText() {
     return 1;
 }
 
-int WriteLanguageTextFile(const std::string& nativePath, const TextTableData& data,
-                          const SaveLoadMessageTable& messages) {
+int WriteLanguageTextFile(
+    const std::string& nativePath, const TextTableData& data, const SaveLoadMessageTable& messages) {
     if (FileExists(nativePath)) SetFileAttributeFlags(nativePath, 0, 0);
     CZFile file;
     if (!file.Open(nativePath, 1)) return 0;

@@ -41,8 +41,8 @@ int ReadLanguageTextFile(const std::string& nativePath, std::string* error = nul
 // Writes tables as a language text file at a native path (deflated, leading
 // word 1), clearing the read-only and hidden attributes of an existing file
 // first. 1 on success.
-int WriteLanguageTextFile(const std::string& nativePath, const TextTableData& data,
-                          const SaveLoadMessageTable& messages);
+int WriteLanguageTextFile(
+    const std::string& nativePath, const TextTableData& data, const SaveLoadMessageTable& messages);
 
 // Puts the built-in Japanese texts back (tests).
 void ResetLanguageText();
@@ -55,7 +55,7 @@ const TextTableData& GetBuiltInLanguageText();
 const char16_t* GetLanguageText(int block, int index);
 
 // The fixed blocks, by what they hold.
-const HolidayEntry* GetLanguageHolidays();          // 24 entries (block 1)
+const HolidayEntry* GetLanguageHolidays();           // 24 entries (block 1)
 const char16_t* GetAchievementText(int achievement); // 0 heading, 1-17 goals (block 2)
 const char16_t* GetWeatherName(int weatherCode);     // 0 fine, 1 cloudy, 2 rain, 3 snow
 const char16_t* GetPerformanceLabel(int row);        // 0-5
@@ -77,10 +77,10 @@ const char16_t* GetWindowContentsText(int index);    // block 20
 const char16_t* GetNoticeSpeakerTitle(int group);    // 0-7
 const SpeakerRecord& GetNoticeSpeaker(int group);
 const char16_t* GetLoadErrorCaption();
-const char16_t* GetLoadErrorText();                  // vehicles that are not installed
-const char16_t* GetMovieCaptureMessage(int n);       // 0-15
-const char16_t* GetStillCaptureMessage(int n);       // 0-10
-const char16_t* GetFileDialogLabel(int row);         // 0-3
+const char16_t* GetLoadErrorText();            // vehicles that are not installed
+const char16_t* GetMovieCaptureMessage(int n); // 0-15
+const char16_t* GetStillCaptureMessage(int n); // 0-10
+const char16_t* GetFileDialogLabel(int row);   // 0-3
 const char16_t* GetNewGameWindowTitle();
 const char16_t* GetVehicleEditorText(int index);
 const char16_t* GetVehicleKitModeName();
@@ -97,9 +97,9 @@ const char16_t* GetMapInitTitle();
 const char16_t* GetMapInitQuestion();
 
 // The pointer tables.
-const char16_t* GetMsgText(int entry);                      // A: 64 × category + 2 × subtype
-const char16_t* GetWindowText(int row, int column);         // B: row = window, column 0-101
-const char16_t* GetWindowTextEntry(int entry);              // B: 102 × row + column
+const char16_t* GetMsgText(int entry);              // A: 64 × category + 2 × subtype
+const char16_t* GetWindowText(int row, int column); // B: row = window, column 0-101
+const char16_t* GetWindowTextEntry(int entry);      // B: 102 × row + column
 std::span<const char16_t* const> GetStringTableA();
 std::span<const char16_t* const> GetStringTableB();
 
@@ -120,5 +120,5 @@ struct EventNoticeEntry {
     std::uint8_t enabled = 0;
     const char16_t* text = nullptr;
 };
-std::span<const EventNoticeEntry> GetEventNoticeTable(); // entry 40 × group + index
+std::span<const EventNoticeEntry> GetEventNoticeTable();      // entry 40 × group + index
 const EventNoticeEntry* GetEventNotice(int group, int index); // null outside 8 × 40

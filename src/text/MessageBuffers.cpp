@@ -36,8 +36,8 @@ MessageBuffers::MessageBuffers(const MessageBuffers& other) = default;
 MessageBuffers& MessageBuffers::operator=(const MessageBuffers& other) = default;
 MessageBuffers::~MessageBuffers() { FreeMessageBuffers(); }
 
-void MessageBuffers::Format(std::optional<std::string>& buffer, const char* pattern,
-                            std::span<const os::MessageArg> args) {
+void MessageBuffers::Format(
+    std::optional<std::string>& buffer, const char* pattern, std::span<const os::MessageArg> args) {
     buffer.reset();
     if (!pattern) return;
     std::string text;
@@ -67,7 +67,7 @@ int MessageBuffers::ShowMessageBox(unsigned type, bool freeTextAfter) {
     SceneSuspendGuard guard;
     if (!guard.Suspended()) return 0;
     const int answer = shell::ShowMessageBox(m_text ? std::string_view(*m_text) : std::string_view(),
-                                             m_title ? std::string_view(*m_title) : std::string_view(), type);
+        m_title ? std::string_view(*m_title) : std::string_view(), type);
     if (answer > 0 && freeTextAfter) FreeMessageBuffer();
     return answer;
 }

@@ -72,8 +72,7 @@ public:
     const char* GetTitle() const { return m_title ? m_title->c_str() : nullptr; }
 
 private:
-    static void Format(std::optional<std::string>& buffer, const char* pattern,
-                       std::span<const os::MessageArg> args);
+    static void Format(std::optional<std::string>& buffer, const char* pattern, std::span<const os::MessageArg> args);
 
     std::optional<std::string> m_title;
     std::optional<std::string> m_text;

@@ -38,15 +38,13 @@ std::shared_ptr<const os::StringTable>& CurrentTable() {
 
 std::string LoadOwnResourceString(unsigned id) {
     for (const OwnString& s : kOwnStrings)
-        if (s.id == id)
-            return s.text;
+        if (s.id == id) return s.text;
     return {};
 }
 
 std::string LoadResourceString(unsigned id) {
     std::shared_ptr<const os::StringTable> table = GetCurrentResourceTable();
-    if (!table)
-        return LoadOwnResourceString(id);
+    if (!table) return LoadOwnResourceString(id);
     const std::string* text = table->Find(id);
     return text ? *text : std::string();
 }
@@ -61,8 +59,7 @@ std::string FormatResourceText(std::string_view pattern, std::initializer_list<s
         const char c = pattern[i];
         if (c == '%' && i + 1 < pattern.size()) {
             if (pattern[i + 1] == 's') {
-                if (next != inserts.end())
-                    out.append(*next++);
+                if (next != inserts.end()) out.append(*next++);
                 ++i;
                 continue;
             }

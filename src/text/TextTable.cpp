@@ -41,7 +41,7 @@ int CTextTable::Load(const char* path) {
 
     char buffer[kLineBufferSize];
     while (m_lines.size() < static_cast<std::size_t>(INT32_MAX) &&
-           std::fgets(buffer, static_cast<int>(sizeof buffer), file.get()))
+        std::fgets(buffer, static_cast<int>(sizeof buffer), file.get()))
         m_lines.emplace_back(buffer, std::strlen(buffer));
     if (m_lines.empty()) return 0;
 
@@ -60,8 +60,8 @@ char* CTextTable::GetCell(char* buffer, std::size_t bufferSize, int row, int col
     const char* p = line.c_str();
     for (int skip = 0; skip < column; ++skip) {
         while (!EndsField(*p)) ++p;
-        if (EndsLine(*p)) return nullptr;  // the line ends before the field
-        ++p;                               // past the ','
+        if (EndsLine(*p)) return nullptr; // the line ends before the field
+        ++p;                              // past the ','
     }
     std::size_t n = 0;
     while (!EndsField(p[n]) && n + 1 < bufferSize) {

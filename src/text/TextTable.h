@@ -41,7 +41,7 @@ public:
     std::int32_t GetColumnCount() const { return m_columnCount; }
 
 private:
-    std::vector<std::string> m_lines;  // each at most kLineBufferSize − 1 bytes
+    std::vector<std::string> m_lines; // each at most kLineBufferSize − 1 bytes
     std::int32_t m_rowCount = 0;
     std::int32_t m_columnCount = 0;
 };

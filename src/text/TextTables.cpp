@@ -16,57 +16,50 @@ constexpr TextBlockLayout T(std::uint16_t count, std::uint16_t units) {
 
 // Blocks 1-56 in file order (index 0 unused).
 constexpr std::array<TextBlockLayout, kLanguageTextBlockCount + 1> kLayouts = {{
-    {0, K::Texts, 0, 0, 0},
-    {96, K::Holidays, 24, 0, 0},           // 1 holiday table
-    T(19, 31),                             // 2 goal messages
-    T(4, 7),                               // 3 weather names
-    T(6, 28),                              // 4 performance panel labels
-    T(7, 4),                               // 5 weekday names, Sunday first
-    T(12, 4),                              // 6 month names
-    T(2, 3),                               // 7 AM and PM
-    T(3, 9),                               // 8 points settings
-    T(6, 21),                              // 9 station code texts
-    T(8, 14),                              // 10 timetable stop modes
-    T(2, 9),                               // 11 running directions
-    T(4, 14),                              // 12 cargo work
-    T(4, 10),                              // 13 operating days
-    T(14, 7),                              // 14 month choices
-    {100, K::Numbers, 25, 0, 0},           // 15 built-in names lookup
-    T(6, 12),                              // 16 city sizes
-    T(10, 18),                             // 17 city characters
-    T(10, 16),                             // 18 vehicle types
-    {14'848, K::OldPointers, 3'712, 0, 0}, // 19
-    T(199, 126),                           // 20 window contents texts
-    {448, K::Speakers, 8, 0, 0},           // 21 advisers
-    {14'848, K::Offsets, 3'712, 0, kTableA},
-    {20'000, K::Pool, 10'000, 0, kTableA},
-    {60'792, K::Offsets, 15'198, 0, kTableB},
-    {48'000, K::Pool, 24'000, 0, kTableB},
-    {57'216, K::Offsets, 14'304, 0, kTableC},
-    {56'000, K::Pool, 28'000, 0, kTableC},
-    {1'280, K::Offsets, 320, 0, kTableN},
-    {56'000, K::Pool, 28'000, 0, kTableN},
-    T(1, 51),                              // 30 load error caption
-    T(1, 51),                              // 31 load error text
-    T(16, 256),                            // 32 movie capture messages
-    T(11, 151),                            // 33 still capture messages
-    {14'056, K::SaveLoad, 28, 251, 0},     // 34 saved-game messages
-    T(4, 21),                              // 35 game information labels
-    T(1, 21),                              // 36 new-game data window title
-    T(70, 44),                             // 37 vehicle editor
-    T(1, 62),                              // 38 vehicle kit mode name
-    T(13, 151),                            // 39 vehicle export errors
-    T(3, 31),                              // 40 train name patterns
-    T(1, 51), T(1, 51), T(1, 51),          // 41-43 kit start-up error captions
-    T(1, 251), T(1, 251), T(1, 251),       // 44-49 kit start-up error texts
-    T(1, 251), T(1, 251), T(1, 251),
-    T(1, 31),                              // 50 multiple-start caption
-    T(1, 81),                              // 51 multiple-start text
-    T(22, 31),                             // 52 music titles
-    T(15, 31),                             // 53 terrain tools
-    T(1, 31),                              // 54 status text
-    T(1, 31),                              // 55 map initialisation title
-    T(1, 31),                              // 56 map initialisation question
+    {0, K::Texts, 0, 0, 0}, {96, K::Holidays, 24, 0, 0}, // 1 holiday table
+    T(19, 31),                                           // 2 goal messages
+    T(4, 7),                                             // 3 weather names
+    T(6, 28),                                            // 4 performance panel labels
+    T(7, 4),                                             // 5 weekday names, Sunday first
+    T(12, 4),                                            // 6 month names
+    T(2, 3),                                             // 7 AM and PM
+    T(3, 9),                                             // 8 points settings
+    T(6, 21),                                            // 9 station code texts
+    T(8, 14),                                            // 10 timetable stop modes
+    T(2, 9),                                             // 11 running directions
+    T(4, 14),                                            // 12 cargo work
+    T(4, 10),                                            // 13 operating days
+    T(14, 7),                                            // 14 month choices
+    {100, K::Numbers, 25, 0, 0},                         // 15 built-in names lookup
+    T(6, 12),                                            // 16 city sizes
+    T(10, 18),                                           // 17 city characters
+    T(10, 16),                                           // 18 vehicle types
+    {14'848, K::OldPointers, 3'712, 0, 0},               // 19
+    T(199, 126),                                         // 20 window contents texts
+    {448, K::Speakers, 8, 0, 0},                         // 21 advisers
+    {14'848, K::Offsets, 3'712, 0, kTableA}, {20'000, K::Pool, 10'000, 0, kTableA},
+    {60'792, K::Offsets, 15'198, 0, kTableB}, {48'000, K::Pool, 24'000, 0, kTableB},
+    {57'216, K::Offsets, 14'304, 0, kTableC}, {56'000, K::Pool, 28'000, 0, kTableC},
+    {1'280, K::Offsets, 320, 0, kTableN}, {56'000, K::Pool, 28'000, 0, kTableN}, T(1, 51), // 30 load error caption
+    T(1, 51),                                                                              // 31 load error text
+    T(16, 256),                                                                            // 32 movie capture messages
+    T(11, 151),                                                                            // 33 still capture messages
+    {14'056, K::SaveLoad, 28, 251, 0},                                                     // 34 saved-game messages
+    T(4, 21),                                                                              // 35 game information labels
+    T(1, 21),                                  // 36 new-game data window title
+    T(70, 44),                                 // 37 vehicle editor
+    T(1, 62),                                  // 38 vehicle kit mode name
+    T(13, 151),                                // 39 vehicle export errors
+    T(3, 31),                                  // 40 train name patterns
+    T(1, 51), T(1, 51), T(1, 51),              // 41-43 kit start-up error captions
+    T(1, 251), T(1, 251), T(1, 251),           // 44-49 kit start-up error texts
+    T(1, 251), T(1, 251), T(1, 251), T(1, 31), // 50 multiple-start caption
+    T(1, 81),                                  // 51 multiple-start text
+    T(22, 31),                                 // 52 music titles
+    T(15, 31),                                 // 53 terrain tools
+    T(1, 31),                                  // 54 status text
+    T(1, 31),                                  // 55 map initialisation title
+    T(1, 31),                                  // 56 map initialisation question
 }};
 
 constexpr std::size_t SumBytes() {
@@ -134,8 +127,7 @@ std::span<const char16_t> TextTableData::Pool(int table) const { return const_ca
 std::span<char16_t> TextTableData::Field(int block, int index) {
     const TextBlockLayout& layout = GetTextBlockLayout(block);
     if (layout.kind != K::Texts || layout.count == 0 || index < 0 || index >= layout.count) return {};
-    return std::span<char16_t>(texts).subspan(TextBlockStart(block) + std::size_t(index) * layout.units,
-                                              layout.units);
+    return std::span<char16_t>(texts).subspan(TextBlockStart(block) + std::size_t(index) * layout.units, layout.units);
 }
 std::span<const char16_t> TextTableData::Field(int block, int index) const {
     return const_cast<TextTableData*>(this)->Field(block, index);
@@ -150,11 +142,12 @@ const char16_t* TextTableData::PoolText(int table, std::size_t index) const {
 
 // ----- the image -----
 
-int ParseLanguageTextImage(std::span<const std::uint8_t> image, TextTableData& out, SaveLoadMessageTable& messages,
-                           std::string* error) {
+int ParseLanguageTextImage(
+    std::span<const std::uint8_t> image, TextTableData& out, SaveLoadMessageTable& messages, std::string* error) {
     if (image.size() != kLanguageTextImageBytes) {
-        SetError(error, "the language text has " + std::to_string(image.size()) + " bytes, not " +
-                            std::to_string(kLanguageTextImageBytes));
+        SetError(error,
+            "the language text has " + std::to_string(image.size()) + " bytes, not " +
+                std::to_string(kLanguageTextImageBytes));
         return 0;
     }
     os::ByteReader r(image);
@@ -197,13 +190,15 @@ int ParseLanguageTextImage(std::span<const std::uint8_t> image, TextTableData& o
             const auto offsets = out.Offsets(layout.table);
             for (std::size_t i = 0; i < offsets.size(); ++i) {
                 if (offsets[i] >= pool.size()) {
-                    SetError(error, "block " + std::to_string(block - 1) + ": entry " + std::to_string(i) +
-                                        " lies outside its pool");
+                    SetError(error,
+                        "block " + std::to_string(block - 1) + ": entry " + std::to_string(i) +
+                            " lies outside its pool");
                     return 0;
                 }
                 if (!ends[offsets[i]]) {
-                    SetError(error, "block " + std::to_string(block) + ": the text of entry " + std::to_string(i) +
-                                        " runs past the end of its pool");
+                    SetError(error,
+                        "block " + std::to_string(block) + ": the text of entry " + std::to_string(i) +
+                            " runs past the end of its pool");
                     return 0;
                 }
             }
@@ -390,13 +385,14 @@ std::string FormatLanguageTextKey(const LanguageTextKey& key) {
     case 'F': return std::to_string(key.block) + "." + std::to_string(key.index);
     case 'A': return "A." + std::to_string(key.index);
     case 'B':
-        return "B." + std::to_string(key.index / kWindowTextColumns) + "." + std::to_string(key.index % kWindowTextColumns);
+        return "B." + std::to_string(key.index / kWindowTextColumns) + "." +
+            std::to_string(key.index % kWindowTextColumns);
     case 'C':
         return "C." + std::to_string(key.index / kGuideRecordsPerWindow) + "." +
-               std::to_string(key.index % kGuideRecordsPerWindow);
+            std::to_string(key.index % kGuideRecordsPerWindow);
     case 'N':
         return "N." + std::to_string(key.index / kNoticeEntriesPerGroup) + "." +
-               std::to_string(key.index % kNoticeEntriesPerGroup);
+            std::to_string(key.index % kNoticeEntriesPerGroup);
     default: return "?";
     }
 }
@@ -434,15 +430,18 @@ int ParseLanguageTextSource(std::string_view text, LanguageTextSource& out, std:
     return 1;
 }
 
-int PackLanguageTextSource(const LanguageTextSource& source, TextTableData& out, SaveLoadMessageTable& messages,
-                           std::string* error) {
+int PackLanguageTextSource(
+    const LanguageTextSource& source, TextTableData& out, SaveLoadMessageTable& messages, std::string* error) {
     out = TextTableData{};
     std::array<std::vector<std::pair<std::uint32_t, const std::u16string*>>, kPointerTableCount> tableTexts;
     for (const auto& [key, value] : source) {
         const std::string where = "line " + std::to_string(value.line) + " (" + FormatLanguageTextKey(key) + "): ";
         const std::u16string& text = value.text;
         if (key.table != 'F') {
-            const int table = key.table == 'A' ? kTableA : key.table == 'B' ? kTableB : key.table == 'C' ? kTableC : kTableN;
+            const int table = key.table == 'A' ? kTableA
+                : key.table == 'B'             ? kTableB
+                : key.table == 'C'             ? kTableC
+                                               : kTableN;
             tableTexts[std::size_t(table)].emplace_back(key.index, &text);
             continue;
         }
@@ -513,9 +512,7 @@ int PackLanguageTextSource(const LanguageTextSource& source, TextTableData& out,
             out.holidays[p + 3] = std::uint8_t(v[2]);
             break;
         }
-        default:
-            SetError(error, where + "this block is written through its pointer table");
-            return 0;
+        default: SetError(error, where + "this block is written through its pointer table"); return 0;
         }
     }
     // Pack each pointer table: the pool starts with the empty text that

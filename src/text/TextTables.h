@@ -61,8 +61,8 @@ const TextBlockLayout& GetTextBlockLayout(int block);
 std::size_t TextBlockStart(int block);
 
 inline constexpr std::array<std::uint32_t, kPointerTableCount> kPointerTableEntries = {3'712, 15'198, 14'304, 320};
-inline constexpr std::array<std::uint32_t, kPointerTableCount> kPointerTablePoolUnits = {10'000, 24'000, 28'000,
-                                                                                         28'000};
+inline constexpr std::array<std::uint32_t, kPointerTableCount> kPointerTablePoolUnits = {
+    10'000, 24'000, 28'000, 28'000};
 inline constexpr int kWindowTextColumns = 102;
 inline constexpr int kGuideRecordsPerWindow = 96;
 inline constexpr int kNoticeEntriesPerGroup = 40;
@@ -109,16 +109,16 @@ struct TextTableData {
 // unit, every offset must lie inside its pool with the text ending there.
 // 1 on success; 0 (and `error` set) for an image of the wrong size or a bad
 // offset, in which case `out` and `messages` may be half written.
-int ParseLanguageTextImage(std::span<const std::uint8_t> image, TextTableData& out, SaveLoadMessageTable& messages,
-                           std::string* error);
+int ParseLanguageTextImage(
+    std::span<const std::uint8_t> image, TextTableData& out, SaveLoadMessageTable& messages, std::string* error);
 // The inflated image of a set of tables (leading word 1).
 std::vector<std::uint8_t> WriteLanguageTextImage(const TextTableData& data, const SaveLoadMessageTable& messages);
 
 // ----- source files -----
 
 struct LanguageTextKey {
-    char table = 0;     // 'F' a fixed block, or 'A', 'B', 'C', 'N'
-    int block = 0;      // the block of an 'F' key
+    char table = 0;          // 'F' a fixed block, or 'A', 'B', 'C', 'N'
+    int block = 0;           // the block of an 'F' key
     std::uint32_t index = 0; // the field, or the flat entry of a pointer table
     auto operator<=>(const LanguageTextKey&) const = default;
 };
@@ -136,8 +136,8 @@ int ParseLanguageTextSource(std::string_view text, LanguageTextSource& out, std:
 // Builds tables from a source: every text not given stays empty; the
 // saved-game messages not given keep what `messages` holds. 0 when a text
 // is too long for its field, a number is malformed or a pool overflows.
-int PackLanguageTextSource(const LanguageTextSource& source, TextTableData& out, SaveLoadMessageTable& messages,
-                           std::string* error);
+int PackLanguageTextSource(
+    const LanguageTextSource& source, TextTableData& out, SaveLoadMessageTable& messages, std::string* error);
 // The key text of a key ("34.9", "B.77.84").
 std::string FormatLanguageTextKey(const LanguageTextKey& key);
 

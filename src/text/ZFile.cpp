@@ -14,17 +14,10 @@ int CZFile::Open(const std::string& path, unsigned mode) {
     path_ = path;
     mode_ = mode;
     switch (mode & 0xF) {
-    case 0:
-        writeBack_ = 0;
-        return TransferFile(path, 0);
-    case 1:
-        writeBack_ = 1;
-        return 1;
-    case 2:
-        writeBack_ = 1;
-        return TransferFile(path, 0);
-    default:
-        return 0;
+    case 0: writeBack_ = 0; return TransferFile(path, 0);
+    case 1: writeBack_ = 1; return 1;
+    case 2: writeBack_ = 1; return TransferFile(path, 0);
+    default: return 0;
     }
 }
 
@@ -46,22 +39,18 @@ int CZFile::Close() {
 }
 
 int CZFile::TransferFile(const std::string& path, int write) {
-    if (path.empty())
-        return 0;
+    if (path.empty()) return 0;
     if (write) {
         std::vector<std::uint8_t> disk;
-        if (!Transfer(disk, 1))
-            return 0;
+        if (!Transfer(disk, 1)) return 0;
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return 0;
+        if (!out) return 0;
         out.write(reinterpret_cast<const char*>(disk.data()), std::streamsize(disk.size()));
         out.flush();
         return out ? 1 : 0;
     }
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return 0;
+    if (!in) return 0;
     // No stream that inflates to at most the limit is longer than zlib's
     // bound for that many bytes: a longer file is refused unread.
     const std::uint64_t maxDisk = compressBound(uLong(std::min<std::uint64_t>(inflateLimit_, kMaxDiskBytes)));
@@ -74,16 +63,13 @@ int CZFile::TransferFile(const std::string& path, int write) {
         }
         disk.insert(disk.end(), block, block + in.gcount());
     }
-    if (in.bad())
-        return 0;
+    if (in.bad()) return 0;
     return Transfer(disk, 0);
 }
 
 int CZFile::Transfer(std::vector<std::uint8_t>& diskBytes, int write) {
-    if (write)
-        return Compress(diskBytes) == Z_OK ? 1 : 0;
-    if (Decompress(diskBytes) != Z_OK)
-        return 0;
+    if (write) return Compress(diskBytes) == Z_OK ? 1 : 0;
+    if (Decompress(diskBytes) != Z_OK) return 0;
     Seek(0, 0);
     return 1;
 }
@@ -139,8 +125,7 @@ int CZFile::Decompress(std::span<const std::uint8_t> diskBytes) {
         result = Z_DATA_ERROR;
     }
     inflateEnd(&stream);
-    if (result != Z_STREAM_END)
-        return zResult_ = result;
+    if (result != Z_STREAM_END) return zResult_ = result;
     contents_ = std::move(out);
     hasBuffer_ = true;
     return zResult_ = Z_OK;
@@ -170,8 +155,7 @@ int CZFile::Compress(std::vector<std::uint8_t>& diskBytes) {
         result = deflate(&stream, Z_FINISH);
         diskBytes.insert(diskBytes.end(), chunk, chunk + (kChunkBytes - stream.avail_out));
     }
-    if (result != Z_STREAM_END && stream.msg)
-        zMessage_ = stream.msg;
+    if (result != Z_STREAM_END && stream.msg) zMessage_ = stream.msg;
     deflateEnd(&stream);
     if (result != Z_STREAM_END) {
         diskBytes.clear();
@@ -198,8 +182,7 @@ std::vector<std::uint8_t> CZFile::Detach() {
 }
 
 std::size_t CZFile::Read(void* out, std::size_t count) {
-    if (position_ >= contents_.size() || count == 0)
-        return 0;
+    if (position_ >= contents_.size() || count == 0) return 0;
     const std::size_t n = std::min(count, contents_.size() - position_);
     std::memcpy(out, contents_.data() + position_, n);
     position_ += n;
@@ -208,8 +191,7 @@ std::size_t CZFile::Read(void* out, std::size_t count) {
 
 void CZFile::Write(const void* data, std::size_t count) {
     hasBuffer_ = true;
-    if (count == 0)
-        return;
+    if (count == 0) return;
     const std::size_t end = position_ + count;
     if (end > contents_.size()) {
         // Grow in steps of the grow size, as a memory file does.
@@ -231,8 +213,7 @@ long long CZFile::Seek(long long offset, int from) {
         base = static_cast<long long>(contents_.size());
     else if (from != 0)
         return -1;
-    if (offset < -base)
-        return -1;
+    if (offset < -base) return -1;
     position_ = static_cast<std::size_t>(base + offset);
     return static_cast<long long>(position_);
 }
@@ -240,6 +221,5 @@ long long CZFile::Seek(long long offset, int from) {
 void CZFile::SetLength(std::size_t length) {
     hasBuffer_ = true;
     contents_.resize(length);
-    if (position_ > length)
-        position_ = length;
+    if (position_ > length) position_ = length;
 }

@@ -16,8 +16,7 @@ void CTrainFleet::ReleaseRenderData() {}
 void CTrainFleet::Release() {}
 
 void CTrainFleet::ClearTrain(int slot) {
-    if (slot >= 0 && slot < kAllSlots)
-        typeByte[size_t(slot)] = kFreeSlot;
+    if (slot >= 0 && slot < kAllSlots) typeByte[size_t(slot)] = kFreeSlot;
 }
 
 void CTrainFleet::Tick() {}

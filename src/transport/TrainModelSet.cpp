@@ -6,6 +6,4 @@ CTrainModelSet::CTrainModelSet() { TraceLifecycle("+CTrainModelSet"); }
 
 CTrainModelSet::~CTrainModelSet() { TraceLifecycle("-CTrainModelSet"); }
 
-int CTrainModelSet::Load() {
-    return 1;
-}
+int CTrainModelSet::Load() { return 1; }

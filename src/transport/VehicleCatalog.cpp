@@ -6,6 +6,4 @@ CVehicleCatalog::CVehicleCatalog() { TraceLifecycle("+CVehicleCatalog"); }
 
 CVehicleCatalog::~CVehicleCatalog() { TraceLifecycle("-CVehicleCatalog"); }
 
-int CVehicleCatalog::Load() {
-    return 1;
-}
+int CVehicleCatalog::Load() { return 1; }

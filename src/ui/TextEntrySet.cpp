@@ -6,6 +6,4 @@ CTextEntrySet::CTextEntrySet() { TraceLifecycle("+CTextEntrySet"); }
 
 CTextEntrySet::~CTextEntrySet() { TraceLifecycle("-CTextEntrySet"); }
 
-int CTextEntrySet::EntryCount() const {
-    return 1;
-}
+int CTextEntrySet::EntryCount() const { return 1; }

@@ -9,8 +9,7 @@ constexpr int BrushSide(int k) { return k == 0 ? 3 : 4 * k + 1; }
 
 constexpr std::size_t BrushOffset(int k) {
     std::size_t offset = 0;
-    for (int i = 0; i < k; ++i)
-        offset += std::size_t(BrushSide(i)) * std::size_t(BrushSide(i));
+    for (int i = 0; i < k; ++i) offset += std::size_t(BrushSide(i)) * std::size_t(BrushSide(i));
     return offset;
 }
 
@@ -18,8 +17,7 @@ constexpr std::size_t kWeightBytes = BrushOffset(kBrushCount);
 
 int ISqrt(int v) {
     int r = 0;
-    while ((r + 1) * (r + 1) <= v)
-        ++r;
+    while ((r + 1) * (r + 1) <= v) ++r;
     return r;
 }
 
@@ -75,19 +73,15 @@ std::array<BrushRecord, kBrushCount> MakeBrushTable() {
 }
 
 int ApplyBrush(int k, std::span<std::int32_t> grid, int w, int h, int x, int y, int sign) {
-    if (k < 0 || k >= kBrushCount || w < 0 || h < 0)
-        return 0;
-    if (std::uint64_t(w) * std::uint64_t(h) > grid.size())
-        return 0;
+    if (k < 0 || k >= kBrushCount || w < 0 || h < 0) return 0;
+    if (std::uint64_t(w) * std::uint64_t(h) > grid.size()) return 0;
     const BrushRecord& b = BrushTable[std::size_t(k)];
     for (int row = 0; row < b.side; ++row) {
         const std::int64_t gy = std::int64_t(y) + row - b.centre;
-        if (gy < 0 || gy >= h)
-            continue;
+        if (gy < 0 || gy >= h) continue;
         for (int col = 0; col < b.side; ++col) {
             const std::int64_t gx = std::int64_t(x) + col - b.centre;
-            if (gx < 0 || gx >= w)
-                continue;
+            if (gx < 0 || gx >= w) continue;
             const int weight = b.weights[row * b.side + col];
             std::int32_t& cell = grid[std::size_t(gy * w + gx)];
             // Wrap like the machine does rather than overflow into undefined
@@ -113,24 +107,21 @@ int SubtractBrushFromGrid(int k, std::span<std::int32_t> grid, int w, int h, int
 }
 
 int ChaoticHash(std::uint32_t seed, int range) {
-    if (range < 1)
-        return 0;
+    if (range < 1) return 0;
     double x = double(seed & 0xFFFFu) / 65536.0;
-    for (int i = 0; i < 6; ++i)
-        x = 4.0 * x * (1.0 - x);
+    for (int i = 0; i < 6; ++i) x = 4.0 * x * (1.0 - x);
     // x stays within [0, 1], so the product fits an int.
     return int(x * 65536.0) % range;
 }
 
 std::int32_t NextShuffleRandom() {
     // Schrage: m = a * q + r with r < q keeps every product below 2^31.
-    constexpr std::int32_t q = kShuffleModulus / kShuffleMultiplier;  // 30,845
-    constexpr std::int32_t r = kShuffleModulus % kShuffleMultiplier;  // 23,902
+    constexpr std::int32_t q = kShuffleModulus / kShuffleMultiplier; // 30,845
+    constexpr std::int32_t r = kShuffleModulus % kShuffleMultiplier; // 23,902
     static_assert(r < q);
     std::int32_t seed = g_shuffleSeed;
     seed = kShuffleMultiplier * (seed % q) - r * (seed / q);
-    if (seed <= 0)
-        seed += kShuffleModulus;
+    if (seed <= 0) seed += kShuffleModulus;
     g_shuffleSeed = seed;
     return seed;
 }
@@ -140,17 +131,14 @@ std::int32_t GetShuffleSeed() { return g_shuffleSeed; }
 void SetShuffleSeed(std::int32_t seed) {
     // Keep the state inside 1 .. m - 1, where Schrage's step is exact.
     std::int64_t s = std::int64_t(seed) % kShuffleModulus;
-    if (s < 0)
-        s += kShuffleModulus;
-    if (s == 0)
-        s = 1;
+    if (s < 0) s += kShuffleModulus;
+    if (s == 0) s = 1;
     g_shuffleSeed = std::int32_t(s);
 }
 
 void RandomPerturbGrid(std::span<std::uint16_t> entries) {
     const std::size_t n = entries.size();
-    if (n == 0)
-        return;
+    if (n == 0) return;
     auto draw = [n]() {
         const double r = double(NextShuffleRandom()) / double(kShuffleModulus);
         const auto i = static_cast<std::size_t>(double(n) * r);

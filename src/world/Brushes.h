@@ -11,11 +11,11 @@
 // One cone brush: side x side weights, highest at the centre and falling by
 // one per cell of distance, 0 outside the brush's disc.
 struct BrushRecord {
-    int side = 0;            // 3 for brush 0, 4b + 1 for brush b = 1..16
-    int centre = 0;          // (side - 1) / 2
-    int nonZeroCount = 0;    // filled by the station-area development at its resets
-    int weightSum = 0;       // likewise
-    const std::uint8_t* weights = nullptr;  // side x side, row-major
+    int side = 0;                          // 3 for brush 0, 4b + 1 for brush b = 1..16
+    int centre = 0;                        // (side - 1) / 2
+    int nonZeroCount = 0;                  // filled by the station-area development at its resets
+    int weightSum = 0;                     // likewise
+    const std::uint8_t* weights = nullptr; // side x side, row-major
 };
 
 inline constexpr int kBrushCount = 17;
@@ -43,9 +43,9 @@ int ChaoticHash(std::uint32_t seed, int range);
 inline constexpr std::int32_t kShuffleModulus = 2147483647;
 inline constexpr std::int32_t kShuffleMultiplier = 69621;
 inline constexpr std::int32_t kShuffleInitialSeed = 123459876;
-std::int32_t NextShuffleRandom();       // 1 .. 2^31 - 2
+std::int32_t NextShuffleRandom(); // 1 .. 2^31 - 2
 std::int32_t GetShuffleSeed();
-void SetShuffleSeed(std::int32_t seed);  // for tests; 0 is not a valid state
+void SetShuffleSeed(std::int32_t seed); // for tests; 0 is not a valid state
 
 // 5n swaps of two entries chosen by the shuffle generator (index
 // trunc(n * value / (2^31 - 1)) for each of the two); n is the span's size.

@@ -19,8 +19,7 @@ constexpr std::size_t kMaxCoastlineFileSize = 16u << 20;
 
 void CCoastlineTable::Clear() {
     records_.clear();
-    for (auto& bucket : buckets_)
-        bucket.clear();
+    for (auto& bucket : buckets_) bucket.clear();
     loaded_ = false;
 }
 
@@ -43,8 +42,7 @@ void CCoastlineTable::LoadFromBytes(std::span<const uint8_t> bytes) {
         const CoastlineRecord& record = records_[i];
         // The texture table has one slot per record; a number past it
         // would be drawn from a slot that does not exist.
-        if (record.texture >= count)
-            continue;
+        if (record.texture >= count) continue;
         std::vector<IndexEntry>& bucket = buckets_[Bucket(record.key)];
         IndexEntry* found = nullptr;
         for (IndexEntry& entry : bucket)
@@ -61,8 +59,7 @@ void CCoastlineTable::LoadFromBytes(std::span<const uint8_t> bytes) {
 }
 
 int CCoastlineTable::Load(std::string_view path) {
-    if (loaded_)
-        return 1;
+    if (loaded_) return 1;
     std::string native;
     if (!ResolveGameFile(path, native) || !os::FileExists(native)) {
         os::Log(os::LogLevel::Error, "land", "coastline file %.*s not found", int(path.size()), path.data());
@@ -92,7 +89,6 @@ int CCoastlineTable::Load(std::string_view path) {
 const CoastlineRecord* CCoastlineTable::Find(uint32_t key) const {
     const uint32_t quick = key / 16;
     for (const IndexEntry& entry : buckets_[Bucket(key)])
-        if (entry.keyDiv16 == quick && entry.key == key)
-            return &records_[entry.record];
+        if (entry.keyDiv16 == quick && entry.key == key) return &records_[entry.record];
     return nullptr;
 }

@@ -46,9 +46,9 @@ constexpr uint32_t CoastlineCornerStep(uint32_t height) {
 // The shape key of a cell from its corner heights (corners 0 to 3) and its
 // diagonal byte.
 constexpr uint32_t CoastlineKey(uint32_t h0, uint32_t h1, uint32_t h2, uint32_t h3, uint32_t diagonal) {
-    const uint32_t key = ((CoastlineCornerStep(h0) * 17 + CoastlineCornerStep(h1)) * 17 + CoastlineCornerStep(h2)) *
-                             17 +
-                         CoastlineCornerStep(h3);
+    const uint32_t key =
+        ((CoastlineCornerStep(h0) * 17 + CoastlineCornerStep(h1)) * 17 + CoastlineCornerStep(h2)) * 17 +
+        CoastlineCornerStep(h3);
     return diagonal == 1 ? key + kCoastlineDiagonalOffset : key;
 }
 

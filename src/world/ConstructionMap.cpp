@@ -8,8 +8,6 @@ CConstructionMap::~CConstructionMap() { TraceLifecycle("-CConstructionMap"); }
 
 void CConstructionMap::Reset() {}
 
-int CConstructionMap::Init() {
-    return 1;
-}
+int CConstructionMap::Init() { return 1; }
 
 void CConstructionMap::Clear() {}

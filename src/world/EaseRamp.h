@@ -10,8 +10,7 @@
 // negative k the reverse, in both directions of travel; k = 0 is linear. The
 // first value is a and the last is c. Nothing is written (false) when n is
 // below 3, the stride is 0 or the output cannot hold the n values.
-bool EaseRamp(int k, std::int32_t a, std::int32_t c, int n, std::span<std::int32_t> output,
-              std::size_t stride = 1);
+bool EaseRamp(int k, std::int32_t a, std::int32_t c, int n, std::span<std::int32_t> output, std::size_t stride = 1);
 
 // table[i] = (i * e) / (n - 1); nothing when the table has fewer than 2 entries.
 void FillLinearRamp(std::span<std::int32_t> table, std::int32_t e);

@@ -25,7 +25,7 @@ bool OnMap(int x, int y) { return x >= 0 && x < kLandCells && y >= 0 && y < kLan
 std::array<uint8_t, 4> CornersOf(const std::vector<uint8_t>& heights, int x, int y) {
     const std::size_t base = std::size_t(y) * kLandCorners + std::size_t(x);
     return {heights[base + kCornerOffsets[0]], heights[base + kCornerOffsets[1]], heights[base + kCornerOffsets[2]],
-            heights[base + kCornerOffsets[3]]};
+        heights[base + kCornerOffsets[3]]};
 }
 
 // Byte 0 bits 3 to 6 of every cell, a fixed function of its position: made
@@ -33,8 +33,7 @@ std::array<uint8_t, 4> CornersOf(const std::vector<uint8_t>& heights, int x, int
 const std::array<uint8_t, kLandCellCount>& CellVariations() {
     static const std::array<uint8_t, kLandCellCount> table = [] {
         std::array<uint8_t, kLandCellCount> t{};
-        for (size_t i = 0; i < t.size(); ++i)
-            t[i] = uint8_t((ChaoticHash(uint32_t(i), 16) & 15) << 3);
+        for (size_t i = 0; i < t.size(); ++i) t[i] = uint8_t((ChaoticHash(uint32_t(i), 16) & 15) << 3);
         return t;
     }();
     return table;
@@ -61,11 +60,9 @@ int ComputeLandCell(const std::array<uint8_t, 4>& c, const CCoastlineTable& coas
         int(c0 >= c3) + int(c1 >= c3) + int(c2 >= c3),
     };
     std::array<int, 4> order{};
-    for (size_t k = 0; k < 4; ++k)
-        order[size_t(rank[k])] = int(k);
+    for (size_t k = 0; k < 4; ++k) order[size_t(rank[k])] = int(k);
     std::array<int, 4> s{};
-    for (size_t i = 0; i < 4; ++i)
-        s[i] = c[size_t(order[i])];
+    for (size_t i = 0; i < 4; ++i) s[i] = c[size_t(order[i])];
     cell.highestCorner = uint8_t(order[0]);
     cell.lowestCorner = uint8_t(order[3]);
 
@@ -73,13 +70,12 @@ int ComputeLandCell(const std::array<uint8_t, 4>& c, const CCoastlineTable& coas
     // (the corner of that group placed first).
     const int e01 = int(c0 == c1), e02 = int(c0 == c2), e03 = int(c0 == c3);
     const int e12 = int(c1 == c2), e13 = int(c1 == c3), e23 = int(c2 == c3);
-    const std::array<int, 4> count = {1 + e01 + e02 + e03, 1 + e01 + e12 + e13, 1 + e02 + e12 + e23,
-                                      1 + e03 + e13 + e23};
+    const std::array<int, 4> count = {
+        1 + e01 + e02 + e03, 1 + e01 + e12 + e13, 1 + e02 + e12 + e23, 1 + e03 + e13 + e23};
     const int m = std::max(std::max(count[0], count[1]), std::max(count[2], count[3]));
     size_t p = 3;
     for (size_t k = 0; k < 4; ++k)
-        if (count[k] == m)
-            p = std::min(p, size_t(rank[k]));
+        if (count[k] == m) p = std::min(p, size_t(rank[k]));
     const int repeated = s[p];
     const auto splitAtTopPair = [&order] {
         return ((order[0] == 0 && order[1] == 2) || (order[0] == 2 && order[1] == 0)) ? uint8_t(1) : uint8_t(0);
@@ -89,9 +85,7 @@ int ComputeLandCell(const std::array<uint8_t, 4>& c, const CCoastlineTable& coas
     cell.sloped = 1;
     cell.diagonal = 0;
     switch (m) {
-    case 1:
-        cell.diagonal = splitAtTopPair();
-        break;
+    case 1: cell.diagonal = splitAtTopPair(); break;
     case 2:
         if (repeated == s[0])
             cell.diagonal = splitAtTopPair();
@@ -100,18 +94,15 @@ int ComputeLandCell(const std::array<uint8_t, 4>& c, const CCoastlineTable& coas
         break;
     case 3: {
         int k = 0;
-        while (c[size_t(k)] == repeated)
-            ++k;
+        while (c[size_t(k)] == repeated) ++k;
         cell.diagonal = uint8_t(k % 2);
-        if (s[0] < kLandMaxHeight && repeated % 4 == 0)
-            cell.shape = uint8_t(k + 2);
+        if (s[0] < kLandMaxHeight && repeated % 4 == 0) cell.shape = uint8_t(k + 2);
         break;
     }
     default: // all four equal
         if (repeated % 4 == 0) {
             cell.sloped = 0;
-            if (repeated != kLandMaxHeight)
-                cell.shape = 0;
+            if (repeated != kLandMaxHeight) cell.shape = 0;
         }
         break;
     }
@@ -144,8 +135,7 @@ void GetTileCornerHeights(std::span<const uint8_t> heights, int x, int y, int di
         return;
     }
     const std::size_t base = std::size_t(wy) * kLandCorners + std::size_t(wx);
-    for (int k = 0; k < 4; ++k)
-        out[k] = heights[base + size_t(kOffsets[size_t((direction & 3) + k)])];
+    for (int k = 0; k < 4; ++k) out[k] = heights[base + size_t(kOffsets[size_t((direction & 3) + k)])];
 }
 
 CLand::CLand() { TraceLifecycle("+CLand"); }
@@ -190,14 +180,12 @@ void CLand::AllocateArrays() {
 }
 
 int CLand::ComputeCell(int x, int y) {
-    if (!OnMap(x, y) || cells.empty())
-        return 0;
+    if (!OnMap(x, y) || cells.empty()) return 0;
     return ComputeLandCell(CornersOf(heights, x, y), coastline, Cell(x, y));
 }
 
 void CLand::RebuildCells() {
-    if (cells.empty())
-        return;
+    if (cells.empty()) return;
     const std::array<uint8_t, kLandCellCount>& variations = CellVariations();
     for (int y = 0; y < kLandCells; ++y)
         for (int x = 0; x < kLandCells; ++x) {
@@ -210,19 +198,16 @@ void CLand::RebuildCells() {
 
 void CLand::ComputeCellRange(int x0, int y0, int x1, int y1) {
     for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            Cell(x, y).groundLevel = uint8_t(ComputeCell(x, y));
+        for (int x = x0; x <= x1; ++x) Cell(x, y).groundLevel = uint8_t(ComputeCell(x, y));
 }
 
 void CLand::RepairSlopes(int x0, int y0, int x1, int y1) {
-    if (heights.empty())
-        return;
+    if (heights.empty()) return;
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min(x1, kLandCorners - 1);
     y1 = std::min(y1, kLandCorners - 1);
-    if (x0 > x1 || y0 > y1)
-        return;
+    if (x0 > x1 || y0 > y1) return;
     const auto heightAt = [this](int x, int y) {
         return (x < 0 || y < 0 || x >= kLandCorners || y >= kLandCorners) ? INT_MAX : int(Height(x, y));
     };
@@ -243,12 +228,10 @@ void CLand::RepairSlopes(int x0, int y0, int x1, int y1) {
                     Height(x, y) = uint8_t(h);
                     // A corner lowered for its right or lower neighbour can
                     // now stand too low for the corners already passed.
-                    if (n < 2)
-                        stepBack = true;
+                    if (n < 2) stepBack = true;
                 }
             }
-            if (stepBack)
-                break;
+            if (stepBack) break;
         }
         if (stepBack) {
             startX = std::max(x - 1, 0);
@@ -260,8 +243,7 @@ void CLand::RepairSlopes(int x0, int y0, int x1, int y1) {
 }
 
 bool CLand::CheckSlopes(int x0, int y0, int x1, int y1) const {
-    if (heights.empty())
-        return true;
+    if (heights.empty()) return true;
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min(x1, kLandCorners - 1);
@@ -299,22 +281,18 @@ void CLand::ExtendDirtyRectAtCorner(int corner, int x, int y) {
         {{{1, 0}, {1, 1}, {0, 1}}},
         {{{0, 1}, {-1, 1}, {-1, 0}}},
     }};
-    if (OnMap(x, y))
-        ExtendDirtyRect(x, y);
+    if (OnMap(x, y)) ExtendDirtyRect(x, y);
     for (const auto& d : kSharing[size_t(corner & 3)])
-        if (OnMap(x + d[0], y + d[1]))
-            ExtendDirtyRect(x + d[0], y + d[1]);
+        if (OnMap(x + d[0], y + d[1])) ExtendDirtyRect(x + d[0], y + d[1]);
 }
 
 void CLand::RefreshDirtyRect() {
-    if (dirtyMinX > dirtyMaxX || dirtyMinY > dirtyMaxY || cells.empty())
-        return;
+    if (dirtyMinX > dirtyMaxX || dirtyMinY > dirtyMaxY || cells.empty()) return;
     const int x0 = std::max(dirtyMinX, 0);
     const int y0 = std::max(dirtyMinY, 0);
     const int x1 = std::min(dirtyMaxX, kLandCells - 1);
     const int y1 = std::min(dirtyMaxY, kLandCells - 1);
-    if (x0 > x1 || y0 > y1)
-        return;
+    if (x0 > x1 || y0 > y1) return;
     ComputeCellRange(x0, y0, x1, y1);
     // The minimap's terrain layer, and during play the ambient objects' grid
     // and the ships' sea area, follow the same rectangle once those parts
@@ -322,14 +300,12 @@ void CLand::RefreshDirtyRect() {
 }
 
 int CLand::GetCellHeight(int x, int y) const {
-    if (!OnMap(x, y) || cells.empty())
-        return 0;
+    if (!OnMap(x, y) || cells.empty()) return 0;
     return Cell(x, y).groundLevel;
 }
 
 int CLand::GetCellHeightStep(int x, int y) const {
-    if (!OnMap(x, y) || heights.empty())
-        return 0;
+    if (!OnMap(x, y) || heights.empty()) return 0;
     const auto c = CornersOf(heights, x, y);
     return (*std::max_element(c.begin(), c.end()) + 3) / 4;
 }
@@ -337,17 +313,13 @@ int CLand::GetCellHeightStep(int x, int y) const {
 int CLand::ClassifyCellAtLevel(int x, int y, int direction, int level) const {
     int wx = 0, wy = 0;
     TurnViewCell(direction, x, y, wx, wy);
-    if (!OnMap(wx, wy) || heights.empty())
-        return 0;
+    if (!OnMap(wx, wy) || heights.empty()) return 0;
     const auto c = CornersOf(heights, wx, wy);
     const int hi = *std::max_element(c.begin(), c.end());
     const int lo = *std::min_element(c.begin(), c.end());
-    if (hi <= 4 * level && lo <= 4 * level)
-        return 2;
-    if (lo / 4 > level)
-        return 0;
-    if (hi / 4 > level)
-        return 1;
+    if (hi <= 4 * level && lo <= 4 * level) return 2;
+    if (lo / 4 > level) return 0;
+    if (hi / 4 > level) return 1;
     return 3;
 }
 
@@ -369,9 +341,7 @@ int CLand::IsCellFlaggedRotated(int direction, int x, int y) const {
     return OnMap(wx, wy) && !cells.empty() && (Cell(wx, wy).waterClass & 3) != 0 ? 1 : 0;
 }
 
-int CLand::GetCellVariation(int x, int y) const {
-    return OnMap(x, y) && !cells.empty() ? Cell(x, y).Variation() : 0;
-}
+int CLand::GetCellVariation(int x, int y) const { return OnMap(x, y) && !cells.empty() ? Cell(x, y).Variation() : 0; }
 
 int CLand::SaveBlock(std::span<uint8_t> block) const {
     if (block.size() != kLandBlockSize || cells.size() != kLandCellCount || heights.size() != kLandHeightCount)
@@ -395,15 +365,13 @@ int CLand::SaveBlock(std::span<uint8_t> block) const {
 }
 
 bool CLand::CheckBlock(std::span<const uint8_t> block) {
-    if (block.size() != kLandBlockSize)
-        return false;
+    if (block.size() != kLandBlockSize) return false;
     const auto stored = block.subspan(kLandCellCount * kLandCellSize);
     return std::none_of(stored.begin(), stored.end(), [](uint8_t h) { return h > kLandMaxHeight; });
 }
 
 int CLand::LoadBlock(std::span<const uint8_t> block) {
-    if (block.size() != kLandBlockSize)
-        return 0;
+    if (block.size() != kLandBlockSize) return 0;
     // A height above 48 would put the ground level past the grid's 16
     // levels; such land was not written by this game.
     if (!CheckBlock(block)) {
@@ -414,8 +382,7 @@ int CLand::LoadBlock(std::span<const uint8_t> block) {
 }
 
 int CLand::TakeCheckedBlock(std::span<const uint8_t> block) {
-    if (block.size() != kLandBlockSize)
-        return 0;
+    if (block.size() != kLandBlockSize) return 0;
     cells.resize(kLandCellCount);
     heights.resize(kLandHeightCount);
     os::ByteReader in(block);
@@ -441,10 +408,8 @@ int CLand::TakeCheckedBlock(std::span<const uint8_t> block) {
 
 gpu::Texture* CLand::GetLandTexture(uint32_t number) {
     const uint32_t count = coastline.RecordCount();
-    if (count == 0 || number >= count)
-        return nullptr;
-    if (coastTextures.size() != count)
-        coastTextures.assign(count, nullptr);
+    if (count == 0 || number >= count) return nullptr;
+    if (coastTextures.size() != count) coastTextures.assign(count, nullptr);
     gpu::TexturePtr& slot = coastTextures[number];
     if (!slot) {
         char path[48];
@@ -457,6 +422,5 @@ gpu::Texture* CLand::GetLandTexture(uint32_t number) {
 }
 
 void CLand::ReleaseTextures() {
-    for (gpu::TexturePtr& texture : coastTextures)
-        texture.reset();
+    for (gpu::TexturePtr& texture : coastTextures) texture.reset();
 }

@@ -23,10 +23,10 @@
 #include <span>
 #include <vector>
 
-inline constexpr int kLandCells = 256;                       // cells per side
-inline constexpr int kLandCorners = 257;                     // corners per side
-inline constexpr std::size_t kLandHeightCount = 257 * 257;   // 66,049
-inline constexpr std::size_t kLandCellCount = 256 * 256;     // 65,536
+inline constexpr int kLandCells = 256;                     // cells per side
+inline constexpr int kLandCorners = 257;                   // corners per side
+inline constexpr std::size_t kLandHeightCount = 257 * 257; // 66,049
+inline constexpr std::size_t kLandCellCount = 256 * 256;   // 65,536
 inline constexpr std::size_t kLandCellSize = 12;
 inline constexpr int kLandMaxHeight = 48;
 inline constexpr int kSeaSurface = 8;

@@ -6,8 +6,6 @@ CMapEdgeLinks::CMapEdgeLinks() { TraceLifecycle("+CMapEdgeLinks"); }
 
 CMapEdgeLinks::~CMapEdgeLinks() { TraceLifecycle("-CMapEdgeLinks"); }
 
-int CMapEdgeLinks::Create() {
-    return 1;
-}
+int CMapEdgeLinks::Create() { return 1; }
 
 void CMapEdgeLinks::ResetLinkTrains() {}

@@ -71,7 +71,7 @@ std::string DerivedStructureTexturePath(const char* firstName, int variantKind, 
 }
 
 void InitStructureSpriteGeometry(StructureSpriteRecord& record, int width, int depth, int mode, int heightLevels,
-                                 float spriteWidth, float spriteHeight) {
+    float spriteWidth, float spriteHeight) {
     record.width = width < 1 ? 1 : width;
     record.depth = depth < 1 ? 1 : depth;
     record.mode = mode;
@@ -141,10 +141,10 @@ int CStructureTable::Load() {
     for (; setCount < kStructureTextureSetCount + 1 && setCount < kStructureSlotCount; ++setCount) {
         const StructureTextureSet& set = StructureTextureSetTable[setCount];
         if (set.category == -1) break;
-        const uint16_t owner = (set.category >= 0 && set.category < kStructureCategoryCount && set.subtype >= 0 &&
-                                set.subtype < 256)
-                                   ? typeIndex[set.category][set.subtype]
-                                   : kNoStructureType;
+        const uint16_t owner =
+            (set.category >= 0 && set.category < kStructureCategoryCount && set.subtype >= 0 && set.subtype < 256)
+            ? typeIndex[set.category][set.subtype]
+            : kNoStructureType;
         const int kind = owner != kNoStructureType ? typeTable[owner].variantKind : 0;
         const bool derived = set.textures[1] == nullptr;
         auto path = [&](const char* const* names, int i) {
@@ -166,8 +166,9 @@ int CStructureTable::Load() {
         } else if (set.textureCount == 2) {
             for (int i = 0; i < 2; ++i) {
                 if (set.textures[0] == nullptr) break;
-                const std::string p = set.textures[i] != nullptr ? StructureTexturePath(set.textures[i])
-                                                                 : DerivedStructureTexturePath(set.textures[0], kind, i);
+                const std::string p = set.textures[i] != nullptr
+                    ? StructureTexturePath(set.textures[i])
+                    : DerivedStructureTexturePath(set.textures[0], kind, i);
                 slot[size_t(i)] = LoadSlot(p);
             }
         } else if (set.textures[0] != nullptr) {
@@ -204,8 +205,7 @@ int CStructureTable::Load() {
         const StructureTypeRecord& type = typeTable[n];
         auto record = std::make_unique<StructureSpriteRecord>();
         InitStructureSpriteGeometry(*record, type.footprintWidth, type.footprintDepth, 0,
-                                    type.heightLevels ? type.heightLevels : 1, float(type.spriteWidths[0]),
-                                    float(type.spriteHeights[0]));
+            type.heightLevels ? type.heightLevels : 1, float(type.spriteWidths[0]), float(type.spriteHeights[0]));
         record->category = type.category;
         record->subtype = type.subtype;
         for (int v = 0; v < 4; ++v) {
@@ -233,7 +233,10 @@ int CStructureTable::Load() {
             for (int v = 0; v < 4 && set; ++v) {
                 int w = 512, h = 512;
                 switch (set->sizeModes[v]) {
-                case 3: w = type.spriteWidths[v]; h = type.spriteHeights[v]; break;
+                case 3:
+                    w = type.spriteWidths[v];
+                    h = type.spriteHeights[v];
+                    break;
                 case 1: h = type.spriteHeights[v]; break;
                 case 2: w = type.spriteWidths[v]; break;
                 default: break;
@@ -345,8 +348,7 @@ int CStructureTable::GetPartSizeY(int category, int subtype, int variant) const 
 
 const StructureTextureSlot* CStructureTable::TypeSlot(int category, int subtype, int variant) const {
     const StructureTypeRecord& type = TypeOf(category, subtype);
-    if (type.textureSet >= 0)
-        return GetSlot(type.textureSet, SetEntry(type, variant));
+    if (type.textureSet >= 0) return GetSlot(type.textureSet, SetEntry(type, variant));
     return SingleSlot(category, subtype);
 }
 

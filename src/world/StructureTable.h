@@ -34,14 +34,14 @@ inline constexpr int kStructureCategoryCount = 45;   // codes 0..44 (0 and 43 ha
 inline constexpr int kStructureTextureSetCount = 18; // records before the terminator
 inline constexpr int kStructureTextureListCount = 134;
 inline constexpr int kStructureSlotCount = 512;
-inline constexpr int kStructureSlotEntries = 8;      // 4 variants, then their 4 masks
-inline constexpr int kTimedStructureCount = 65536;   // one per map column, y * 256 + x
+inline constexpr int kStructureSlotEntries = 8;    // 4 variants, then their 4 masks
+inline constexpr int kTimedStructureCount = 65536; // one per map column, y * 256 + x
 inline constexpr uint16_t kNoStructureType = 0xFFFF;
 
 // One structure type: 100 bytes, fields in this order.
 struct StructureTypeRecord {
-    char name[32];          // code page 932 text, zero-terminated
-    uint8_t category;       // 1..42 and 44
+    char name[32];    // code page 932 text, zero-terminated
+    uint8_t category; // 1..42 and 44
     uint8_t subtype;
     uint8_t footprintWidth; // cells along the first axis, unrotated
     uint8_t footprintDepth; // cells along the second axis, unrotated
@@ -49,8 +49,8 @@ struct StructureTypeRecord {
     uint8_t variantKind;    // 0/1 one picture, 2 two by parity, 4 four
     uint8_t flags;          // kStructureFlag*
     uint8_t reserved0;
-    int16_t textureSet;     // StructureTextureSet index or -1; written by Load
-    int16_t singleTexture;  // StructureTextureList index or -1
+    int16_t textureSet;    // StructureTextureSet index or -1; written by Load
+    int16_t singleTexture; // StructureTextureList index or -1
     int16_t spriteWidths[4];
     int16_t spriteHeights[4];
     float textureU[4];      // left edge of each variant's picture, fraction of the texture width
@@ -77,12 +77,12 @@ extern StructureTypeRecord StructureTypeTable[kStructureTypeCount];
 // textures are derived from the first name by the variant kind's letters.
 struct StructureTextureSet {
     const char* textures[4];
-    const char* masks[4];  // null when the set has no masks
-    int32_t category;      // -1 on the terminator
+    const char* masks[4]; // null when the set has no masks
+    int32_t category;     // -1 on the terminator
     int32_t subtype;
-    int32_t textureCount;  // 4, 2 or other (one derived texture)
-    int32_t sizeFlag;      // 1: the types' sprite sizes come from the loaded texture
-    int32_t sizeModes[4];  // 3 sprite size, 1 width 512, 2 height 512, other 512 x 512
+    int32_t textureCount; // 4, 2 or other (one derived texture)
+    int32_t sizeFlag;     // 1: the types' sprite sizes come from the loaded texture
+    int32_t sizeModes[4]; // 3 sprite size, 1 width 512, 2 height 512, other 512 x 512
 };
 // 18 sets, then the terminator (category -1, null names).
 extern const StructureTextureSet StructureTextureSetTable[kStructureTextureSetCount + 1];
@@ -137,7 +137,7 @@ struct StructureSpriteRecord {
 // (z 0, rhw 1, colour 0xFFFFFFFF). Mode 0 gives 4 vertices and 2 primitives
 // per column, other modes 6 and 4.
 void InitStructureSpriteGeometry(StructureSpriteRecord& record, int width, int depth, int mode, int heightLevels,
-                                 float spriteWidth, float spriteHeight);
+    float spriteWidth, float spriteHeight);
 
 // The night-light state of the lit structure anchored on one map column.
 struct TimedStructureRecord {

@@ -41,7 +41,7 @@ bool IsSlipCrossingCode(int code) {
     return code >= 123 && code <= 154 && ((code - 123) & 3) < 2;
 }
 
-}  // namespace
+} // namespace
 
 CTrackShapeIndex::CTrackShapeIndex() { TraceLifecycle("+CTrackShapeIndex"); }
 
@@ -65,7 +65,8 @@ int CTrackShapeIndex::Build() {
         bool crossing = (code >= 58 && code <= 62) || IsSlipCrossingCode(code);
         bool pointsCurve = code >= 64 && code <= 119 && IsTrackTypeInSetA(code);
         if (crossing || pointsCurve) continue;
-        for (int j = 0; j < 4; ++j) Entries[static_cast<std::size_t>(code)][static_cast<std::size_t>(j)] = SelectTrackPath(code, 16 * j, 0, 0);
+        for (int j = 0; j < 4; ++j)
+            Entries[static_cast<std::size_t>(code)][static_cast<std::size_t>(j)] = SelectTrackPath(code, 16 * j, 0, 0);
     }
     // 5. Crossings: by the two headings of the record.
     for (int code = 58; code <= 154; ++code) {
@@ -74,12 +75,14 @@ int CTrackShapeIndex::Build() {
         if (r < 0) continue;
         const TrackShapeRecord& rec = TrackShapeTable[r];
         for (int j = 0; j < 2; ++j)
-            Entries[static_cast<std::size_t>(code)][static_cast<std::size_t>(j)] = SelectTrackPath(code, 0, rec.secondPair[static_cast<std::size_t>(j)], 0);
+            Entries[static_cast<std::size_t>(code)][static_cast<std::size_t>(j)] =
+                SelectTrackPath(code, 0, rec.secondPair[static_cast<std::size_t>(j)], 0);
     }
     // 6. Points: by the leg flag.
     for (int code = 0; code <= 218; ++code) {
         if (!IsTrackTypeInSetA(code)) continue;
-        for (int j = 0; j < 2; ++j) Entries[static_cast<std::size_t>(code)][static_cast<std::size_t>(j)] = SelectTrackPath(code, 0, 0, j);
+        for (int j = 0; j < 2; ++j)
+            Entries[static_cast<std::size_t>(code)][static_cast<std::size_t>(j)] = SelectTrackPath(code, 0, 0, j);
     }
     return 1;
 }

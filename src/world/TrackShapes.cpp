@@ -5,8 +5,7 @@
 namespace {
 
 constexpr TrackShapeRecord PathRecord(int key, std::array<std::int16_t, 6> exits, std::array<std::int16_t, 2> forward,
-                                      std::array<std::int16_t, 2> backward, int corner, int count,
-                                      std::initializer_list<TrackShapePoint> points) {
+    std::array<std::int16_t, 2> backward, int corner, int count, std::initializer_list<TrackShapePoint> points) {
     TrackShapeRecord r;
     r.key = key;
     r.exits = exits;
@@ -127,7 +126,7 @@ constexpr TrackShapeRecord kCompiledTable[kTrackShapeRecordCount + 1] = {KV_PATH
 static_assert(kCompiledTable[kTrackShapeRecordCount].key == -1, "243 records before the terminator");
 static_assert(kCompiledTable[0].key == 0 && kCompiledTable[1].key == 2, "the two straights lead the table");
 
-}  // namespace
+} // namespace
 
 constinit TrackShapeRecord TrackShapeTable[kTrackShapeRecordCount + 1] = {KV_PATHS, KV_SELECTORS, kTerminator};
 
@@ -161,7 +160,7 @@ bool AlongHeading(int h, int reference) {
 
 bool IsSlopeTop(int code) { return code == 1 || code == 215; }
 
-}  // namespace
+} // namespace
 
 int SelectTrackPath(int code, int h, int g, int f) {
     int r = FindTrackShapeByKey(code);
@@ -204,7 +203,7 @@ int FindPathForHeading(int code, int heading) {
     bool furtherAreKeys = (rec.flags & (kTrackShapeByHeading | kTrackShapeBySecondHeading)) == 0;
     bool plainLeg = rec.flags == kTrackShapeSelector;
     int keys[4] = {rec.firstPair[0], plainLeg ? -1 : rec.firstPair[1], furtherAreKeys ? rec.secondPair[0] : -1,
-                   furtherAreKeys ? rec.secondPair[1] : -1};
+        furtherAreKeys ? rec.secondPair[1] : -1};
     for (int key : keys) {
         if (key < 0) continue;
         int p = ResolveKey(key);

@@ -20,7 +20,7 @@ struct TrackShapePoint {
     std::int16_t x = 0;
     std::int16_t y = 0;
     std::int16_t heading = 0;
-    std::int16_t z = 0;  // height offset; used only by the slope paths
+    std::int16_t z = 0; // height offset; used only by the slope paths
 };
 
 inline constexpr int kTrackShapeMaxPoints = 128;
@@ -91,21 +91,33 @@ struct DerivedPart {
 struct DerivedPath {
     int key;
     DerivedPart first;
-    DerivedPart second;  // key -1: a plain copy
+    DerivedPart second; // key -1: a plain copy
 };
 inline constexpr std::array<DerivedPath, 24> kDerivedPaths = {{
-    {219, {36, false}, {33, false}}, {220, {34, false}, {35, false}},
-    {221, {41, false}, {38, false}}, {222, {39, false}, {40, false}},
-    {223, {35, true}, {34, true}},   {224, {33, true}, {36, true}},
-    {225, {40, true}, {39, true}},   {226, {38, true}, {41, true}},
-    {227, {35, false}, {-1, false}}, {228, {36, false}, {-1, false}},
-    {229, {40, false}, {-1, false}}, {230, {41, false}, {-1, false}},
-    {231, {45, false}, {-1, false}}, {232, {46, false}, {-1, false}},
-    {233, {50, false}, {-1, false}}, {234, {51, false}, {-1, false}},
-    {235, {43, false}, {-1, false}}, {236, {44, false}, {-1, false}},
-    {237, {48, false}, {-1, false}}, {238, {49, false}, {-1, false}},
-    {239, {33, false}, {-1, false}}, {240, {34, false}, {-1, false}},
-    {241, {38, false}, {-1, false}}, {242, {39, false}, {-1, false}},
+    {219, {36, false}, {33, false}},
+    {220, {34, false}, {35, false}},
+    {221, {41, false}, {38, false}},
+    {222, {39, false}, {40, false}},
+    {223, {35, true}, {34, true}},
+    {224, {33, true}, {36, true}},
+    {225, {40, true}, {39, true}},
+    {226, {38, true}, {41, true}},
+    {227, {35, false}, {-1, false}},
+    {228, {36, false}, {-1, false}},
+    {229, {40, false}, {-1, false}},
+    {230, {41, false}, {-1, false}},
+    {231, {45, false}, {-1, false}},
+    {232, {46, false}, {-1, false}},
+    {233, {50, false}, {-1, false}},
+    {234, {51, false}, {-1, false}},
+    {235, {43, false}, {-1, false}},
+    {236, {44, false}, {-1, false}},
+    {237, {48, false}, {-1, false}},
+    {238, {49, false}, {-1, false}},
+    {239, {33, false}, {-1, false}},
+    {240, {34, false}, {-1, false}},
+    {241, {38, false}, {-1, false}},
+    {242, {39, false}, {-1, false}},
 }};
 
 // Resets the table to its compiled-in contents (the derived paths empty, the

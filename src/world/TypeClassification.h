@@ -76,7 +76,7 @@ int GetCrossingMemberForHeading(int heading, int code);
 // group is laid: 148 rows of a key and a 255-terminated list, then key 255.
 struct TrackOverlayRow {
     std::uint8_t key;
-    std::array<std::uint8_t, 33> codes;  // ended by 255
+    std::array<std::uint8_t, 33> codes; // ended by 255
 };
 extern const TrackOverlayRow TrackOverlayTable[149];
 // The first row with the key, or null.

@@ -30,18 +30,15 @@ static_assert(CWorldGrid::kSide % kEmptyRun == 0, "a run never crosses a row");
 
 bool IsEmptyRun(const CellRecord* run) {
     std::uint8_t any = 0;
-    for (std::size_t k = 0; k < kEmptyRun; ++k)
-        any |= run[k].category;
+    for (std::size_t k = 0; k < kEmptyRun; ++k) any |= run[k].category;
     return any == 0;
 }
 
 } // namespace
 
 int GetTrackCellKind(const CellRecord& cell) {
-    if (cell.category == CategoryRoad)
-        return 10;
-    if (IsLevelCrossing(cell))
-        return 0;
+    if (cell.category == CategoryRoad) return 10;
+    if (IsLevelCrossing(cell)) return 0;
     return -1;
 }
 
@@ -59,18 +56,15 @@ CWorldGrid::~CWorldGrid() { TraceLifecycle("-CWorldGrid"); }
 void CWorldGrid::ResetCells() { std::fill_n(cells.get(), kCellCount, CellRecord{}); }
 
 int CWorldGrid::GetTrackCellKindAt(int level, int y, int x) const {
-    if (x < 0 || x >= kSide || y < 0 || y >= kSide || level < 0 || level >= kLevels)
-        return -1;
+    if (x < 0 || x >= kSide || y < 0 || y >= kSide || level < 0 || level >= kLevels) return -1;
     return GetTrackCellKind(*CellAt(level, x, y));
 }
 
 void CWorldGrid::ClearMarks(std::span<const TrainCarCell> firstTrainCars) {
     for (CellRecord& c : Cells())
-        if (c.marks == 1)
-            c.marks = 0;
+        if (c.marks == 1) c.marks = 0;
     for (const TrainCarCell& car : firstTrainCars) {
-        if (car.skip)
-            continue;
+        if (car.skip) continue;
         if (car.x < 0 || car.x >= kSide || car.y < 0 || car.y >= kSide || car.level < 0 || car.level >= kLevels)
             continue;
         CellAt(car.level, car.x, car.y)->marks = 1;
@@ -84,19 +78,16 @@ void CWorldGrid::ClearMarks(std::span<const TrainCarCell> firstTrainCars) {
 // keeps per-cell state that would need telling.
 void CWorldGrid::EraseStructureCells(int x, int y, int level) {
     CellRecord* anchor = CellAt(level, x, y);
-    if (anchor->category == CategoryEmpty || anchor->category == CategoryContinuation)
-        return;
+    if (anchor->category == CategoryEmpty || anchor->category == CategoryContinuation) return;
     EraseCellRecord(*anchor);
     // A single-cell structure has no continuation cell beside it.
     const bool wide = x > 0 && LeadsTo(*CellAt(level, x - 1, y), 1, 0);
     const bool deep = y > 0 && LeadsTo(*CellAt(level, x, y - 1), 0, 1);
-    if (!wide && !deep)
-        return;
+    if (!wide && !deep) return;
     for (int j = 0; j < kContinuationReach && y - j >= 0; ++j)
         for (int i = 0; i < kContinuationReach && x - i >= 0; ++i) {
             CellRecord* c = CellAt(level, x - i, y - j);
-            if (LeadsTo(*c, i, j))
-                EraseCellRecord(*c);
+            if (LeadsTo(*c, i, j)) EraseCellRecord(*c);
         }
 }
 
@@ -105,25 +96,21 @@ void CWorldGrid::EraseAll() {
         for (int y = 0; y < kSide; ++y)
             for (int x = 0; x < kSide; ++x) {
                 const CellRecord& c = *CellAt(level, x, y);
-                if (c.category == CategoryEmpty || c.category == CategoryContinuation)
-                    continue;
+                if (c.category == CategoryEmpty || c.category == CategoryContinuation) continue;
                 const bool crossing = IsLevelCrossing(c);
                 EraseStructureCells(x, y, level);
                 // Removing a level crossing leaves its road; the second
                 // removal takes the road.
-                if (crossing)
-                    EraseStructureCells(x, y, level);
+                if (crossing) EraseStructureCells(x, y, level);
             }
     // Continuation cells whose anchor was never a structure have nothing left
     // to lead to; the grid is empty afterwards either way.
     for (CellRecord& c : Cells())
-        if (c.category == CategoryContinuation)
-            EraseCellRecord(c);
+        if (c.category == CategoryContinuation) EraseCellRecord(c);
 }
 
 bool CWorldGrid::ValidateCells(std::span<const CellRecord> grid, const CStructureTable& types) {
-    if (grid.size() != kCellCount)
-        return false;
+    if (grid.size() != kCellCount) return false;
     for (int level = 0; level < kLevels; ++level)
         for (int y = 0; y < kSide; ++y)
             for (int x = 0; x < kSide; ++x) {
@@ -133,60 +120,48 @@ bool CWorldGrid::ValidateCells(std::span<const CellRecord> grid, const CStructur
                     continue;
                 }
                 const CellRecord& c = grid[CellIndex(level, x, y)];
-                if (c.category > CategoryShoreWorks)
-                    return false;
-                if (c.category == CategoryEmpty)
-                    continue;
+                if (c.category > CategoryShoreWorks) return false;
+                if (c.category == CategoryEmpty) continue;
                 if (c.category == CategoryContinuation) {
                     const int ax = x + c.offsetX;
                     const int ay = y + c.offsetY;
-                    if (ax >= kSide || ay >= kSide)
-                        return false;
+                    if (ax >= kSide || ay >= kSide) return false;
                     const std::uint8_t target = grid[CellIndex(level, ax, ay)].category;
-                    if (target == CategoryEmpty || target == CategoryContinuation)
-                        return false;
+                    if (target == CategoryEmpty || target == CategoryContinuation) return false;
                     continue;
                 }
-                if (types.GetTypeNumber(c.category, c.subtype) == kNoStructureType)
-                    return false;
+                if (types.GetTypeNumber(c.category, c.subtype) == kNoStructureType) return false;
                 if (IsSecondaryPartCell(c)) {
                     int mx = x, my = y;
                     MoveToMainPart(c, mx, my);
-                    if (mx < 0 || mx >= kSide || my < 0 || my >= kSide)
-                        return false;
+                    if (mx < 0 || mx >= kSide || my < 0 || my >= kSide) return false;
                 }
             }
     return true;
 }
 
 int CWorldGrid::WriteSection10(std::span<std::uint8_t> destination) const {
-    if (destination.size() != kSection10Size || !cells)
-        return 0;
+    if (destination.size() != kSection10Size || !cells) return 0;
     os::ByteWriter writer(destination);
     writer.bytes(cells.get(), kSection10Size);
     return writer.ok() ? 1 : 0;
 }
 
 int CWorldGrid::Load(std::span<const std::uint8_t> source, CStructureTable& types) {
-    if (source.size() != kSection10Size)
-        return 0;
+    if (source.size() != kSection10Size) return 0;
     // The file's cells are checked in a copy of their own, so a refused file
     // leaves the grid as it was.
     std::unique_ptr<CellRecord[]> incoming(new (std::nothrow) CellRecord[kCellCount]);
-    if (!incoming)
-        return 0;
+    if (!incoming) return 0;
     os::ByteReader reader(source);
-    if (!reader.bytes(incoming.get(), kSection10Size))
-        return 0;
-    if (!ValidateCells({incoming.get(), kCellCount}, types))
-        return 0;
+    if (!reader.bytes(incoming.get(), kSection10Size)) return 0;
+    if (!ValidateCells({incoming.get(), kCellCount}, types)) return 0;
     TakeValidatedCells(std::move(incoming), types);
     return 1;
 }
 
 void CWorldGrid::TakeValidatedCells(std::unique_ptr<CellRecord[]> incoming, CStructureTable& types) {
-    if (!incoming)
-        return;
+    if (!incoming) return;
     cells = std::move(incoming);
     ReseedTimedStructures(types);
 }
@@ -204,13 +179,11 @@ int CWorldGrid::Load(std::span<const std::uint8_t> source) {
 // random draws and their order as they were.
 void CWorldGrid::ReseedTimedStructures(CStructureTable& types) const {
     constexpr std::size_t kColumns = std::size_t(kSide) * kSide;
-    if (!types.GetTimedRecord(0))
-        return;
+    if (!types.GetTimedRecord(0)) return;
     // Per (category, subtype): 0 not looked up yet, 1 lit, 2 not lit.
     std::unique_ptr<std::uint8_t[]> litType(new std::uint8_t[std::size_t(kStructureCategoryCount) * 256]());
     const auto isLit = [&](const CellRecord& c) {
-        if (c.category >= kStructureCategoryCount)
-            return false;  // no type at all
+        if (c.category >= kStructureCategoryCount) return false; // no type at all
         std::uint8_t& known = litType[std::size_t(c.category) * 256 + c.subtype];
         if (known == 0) {
             const StructureTypeRecord* type = types.GetRecord(c.category, c.subtype);
@@ -223,12 +196,10 @@ void CWorldGrid::ReseedTimedStructures(CStructureTable& types) const {
     for (int level = 0; level < kLevels; ++level) {
         const CellRecord* row = CellAt(level, 0, 0);
         for (std::size_t i = 0; i < kColumns; i += kEmptyRun) {
-            if (IsEmptyRun(row + i))
-                continue;
+            if (IsEmptyRun(row + i)) continue;
             for (std::size_t k = i; k < i + kEmptyRun; ++k) {
                 const CellRecord& c = row[k];
-                if (c.category == CategoryEmpty || c.category == CategoryContinuation)
-                    continue;
+                if (c.category == CategoryEmpty || c.category == CategoryContinuation) continue;
                 if (isLit(c)) {
                     litColumn[k] = 1;
                     any = true;
@@ -236,39 +207,31 @@ void CWorldGrid::ReseedTimedStructures(CStructureTable& types) const {
             }
         }
     }
-    if (!any)
-        return;
+    if (!any) return;
     for (std::size_t column = 0; column < kColumns; ++column) {
-        if (!litColumn[column])
-            continue;
-        if (!types.GetTimedRecord(int(column)))
-            return;
+        if (!litColumn[column]) continue;
+        if (!types.GetTimedRecord(int(column))) return;
         for (int level = 0; level < kLevels; ++level) {
             const CellRecord& c = cells[std::size_t(level) * kColumns + column];
-            if (c.category == CategoryEmpty || c.category == CategoryContinuation)
-                continue;
+            if (c.category == CategoryEmpty || c.category == CategoryContinuation) continue;
             const StructureTypeRecord* type = types.GetRecord(c.category, c.subtype);
-            if (type && (type->flags & kStructureFlagLit))
-                types.SeedTimedRecord(int(column), c.category, c.subtype);
+            if (type && (type->flags & kStructureFlagLit)) types.SeedTimedRecord(int(column), c.category, c.subtype);
         }
     }
 }
 
 int WriteSection11(std::span<std::uint8_t> destination, const CellFlagGrid& flags) {
-    if (destination.size() != CellFlagGrid::kSize)
-        return 0;
+    if (destination.size() != CellFlagGrid::kSize) return 0;
     os::ByteWriter writer(destination);
     writer.bytes(flags.Bytes().data(), CellFlagGrid::kSize);
     return writer.ok() ? 1 : 0;
 }
 
 int ReadSection11(std::span<const std::uint8_t> source, CellFlagGrid& flags) {
-    if (source.size() != CellFlagGrid::kSize)
-        return 0;
+    if (source.size() != CellFlagGrid::kSize) return 0;
     os::ByteReader reader(source);
     std::span<const std::uint8_t> bytes = reader.view(CellFlagGrid::kSize);
-    if (!reader.ok())
-        return 0;
+    if (!reader.ok()) return 0;
     std::copy(bytes.begin(), bytes.end(), flags.Bytes().begin());
     return 1;
 }

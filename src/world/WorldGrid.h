@@ -77,14 +77,14 @@ inline constexpr std::uint8_t kLevelCrossingLowered = 54;
 // secondary part toward its main part; on a track cell byte 4 belongs to the
 // train operation (its level-crossing mark) and the grid leaves it alone.
 struct CellRecord {
-    std::uint8_t category = 0;     // StructureCategory; 0 empty, 43 continuation
-    std::uint8_t subtype = 0;      // subtype within the category
-    std::uint8_t direction = 0;    // quarter turns 0..3
-    std::uint8_t marks = 0;        // train slot + 1 on track/station cells; yard block bits
-    std::uint8_t offsetX = 0;      // byte 4
-    std::uint8_t offsetY = 0;      // byte 5
-    std::uint8_t extraPiece1 = kNoExtraPiece;  // a second track piece sharing the cell
-    std::uint8_t extraPiece2 = kNoExtraPiece;  // a third one
+    std::uint8_t category = 0;                // StructureCategory; 0 empty, 43 continuation
+    std::uint8_t subtype = 0;                 // subtype within the category
+    std::uint8_t direction = 0;               // quarter turns 0..3
+    std::uint8_t marks = 0;                   // train slot + 1 on track/station cells; yard block bits
+    std::uint8_t offsetX = 0;                 // byte 4
+    std::uint8_t offsetY = 0;                 // byte 5
+    std::uint8_t extraPiece1 = kNoExtraPiece; // a second track piece sharing the cell
+    std::uint8_t extraPiece2 = kNoExtraPiece; // a third one
 
     static constexpr std::uint8_t kNoExtraPiece = 0xFF;
 };
@@ -96,9 +96,7 @@ inline void EraseCellRecord(CellRecord& cell) { cell = CellRecord{}; }
 
 // An offset byte of a secondary part: bit 7 is the sign, bits 0..6 the
 // magnitude (0x85 is -5).
-inline constexpr int DecodeSignMagnitude(std::uint8_t b) {
-    return (b & 0x80) ? -int(b & 0x7F) : int(b & 0x7F);
-}
+inline constexpr int DecodeSignMagnitude(std::uint8_t b) { return (b & 0x80) ? -int(b & 0x7F) : int(b & 0x7F); }
 inline constexpr std::uint8_t EncodeSignMagnitude(int v) {
     return v < 0 ? std::uint8_t(0x80 | ((-v) & 0x7F)) : std::uint8_t(v & 0x7F);
 }
@@ -143,7 +141,7 @@ struct TrainCarCell {
     int x = 0;
     int y = 0;
     int level = 0;
-    bool skip = false;  // the car's skip flag: passed over
+    bool skip = false; // the car's skip flag: passed over
 };
 
 class CWorldGrid {
@@ -151,8 +149,8 @@ public:
     static constexpr int kSide = 256;
     static constexpr int kLevels = 16;
     static constexpr std::size_t kCellCount = std::size_t(kLevels) * kSide * kSide;
-    static constexpr std::size_t kSection10Size = kCellCount * sizeof(CellRecord);  // 8,388,608
-    static constexpr std::size_t kSection11Size = CellFlagGrid::kSize;              // 65,536
+    static constexpr std::size_t kSection10Size = kCellCount * sizeof(CellRecord); // 8,388,608
+    static constexpr std::size_t kSection11Size = CellFlagGrid::kSize;             // 65,536
 
     // Allocates the cell array and fills it with empty cells (bytes 6 and 7
     // 0xFF, the rest 0); the flag grid starts cleared.

@@ -5,11 +5,11 @@
 namespace {
 
 #if defined(__x86_64__)
-constexpr std::int32_t kExpected = 1;  // every x86-64 processor has MMX, SSE and SSE2
+constexpr std::int32_t kExpected = 1; // every x86-64 processor has MMX, SSE and SSE2
 #elif defined(__i386__)
-constexpr std::int32_t kExpected = -1;  // depends on the processor: not checked
+constexpr std::int32_t kExpected = -1; // depends on the processor: not checked
 #else
-constexpr std::int32_t kExpected = 0;  // the probes are x86 instructions
+constexpr std::int32_t kExpected = 0; // the probes are x86 instructions
 #endif
 
 TEST(CpuFeatures, ProcessWideInstanceReadsZeroUntilDetected) {

@@ -15,7 +15,7 @@ namespace {
 using Tree = std::shared_ptr<DxDiagMemoryContainer>;
 
 std::string Utf8(std::u16string_view text) { return std::string(text.begin(), text.end()); }
-template <std::size_t N>
+template<std::size_t N>
 std::string Text(const DxText<N>& field) {
     return Utf8(FieldText(field));
 }
@@ -70,12 +70,23 @@ TEST(DxDiagReaderProperties, EachReaderTakesOnlyItsOwnTypeAndLeavesTheFieldAlone
         const char* name;
         DxDiagResult want;
     } cases[] = {
-        {kText, "text", kDxDiagOk},         {kText, "u32", kDxDiagInvalidArg},   {kText, "empty", kDxDiagInvalidArg},
-        {kU32, "u32", kDxDiagOk},           {kU32, "i32", kDxDiagInvalidArg},    {kU32, "bool", kDxDiagInvalidArg},
-        {kI32, "i32", kDxDiagOk},           {kI32, "u32", kDxDiagInvalidArg},    {kI32, "text", kDxDiagInvalidArg},
-        {kBool, "bool", kDxDiagOk},         {kBool, "i32", kDxDiagInvalidArg},   {kBool, "u32", kDxDiagInvalidArg},
-        {kInt64, "text", kDxDiagOk},        {kInt64, "u32", kDxDiagInvalidArg},  {kInt64, "i32", kDxDiagInvalidArg},
-        {kText, "missing", kDxDiagFail},    {kU32, "missing", kDxDiagFail},
+        {kText, "text", kDxDiagOk},
+        {kText, "u32", kDxDiagInvalidArg},
+        {kText, "empty", kDxDiagInvalidArg},
+        {kU32, "u32", kDxDiagOk},
+        {kU32, "i32", kDxDiagInvalidArg},
+        {kU32, "bool", kDxDiagInvalidArg},
+        {kI32, "i32", kDxDiagOk},
+        {kI32, "u32", kDxDiagInvalidArg},
+        {kI32, "text", kDxDiagInvalidArg},
+        {kBool, "bool", kDxDiagOk},
+        {kBool, "i32", kDxDiagInvalidArg},
+        {kBool, "u32", kDxDiagInvalidArg},
+        {kInt64, "text", kDxDiagOk},
+        {kInt64, "u32", kDxDiagInvalidArg},
+        {kInt64, "i32", kDxDiagInvalidArg},
+        {kText, "missing", kDxDiagFail},
+        {kU32, "missing", kDxDiagFail},
     };
     for (const Case& k : cases) {
         std::array<char16_t, 8> text;
@@ -143,9 +154,17 @@ TEST(DxDiagReaderProperties, SixtyFourBitFiguresAreReadFromDecimalText) {
         const char16_t* text;
         int64_t want;
     } cases[] = {
-        {u"17179869184", 17179869184},  {u"  42 MB", 42},  {u"+7", 7},  {u"-1", -1},  {u"", 0},  {u"MB", 0},
-        {u"9223372036854775807", kMax}, {u"9223372036854775808", kMax}, {u"99999999999999999999999", kMax},
-        {u"-9223372036854775808", kMin}, {u"-99999999999999999999999", kMin},
+        {u"17179869184", 17179869184},
+        {u"  42 MB", 42},
+        {u"+7", 7},
+        {u"-1", -1},
+        {u"", 0},
+        {u"MB", 0},
+        {u"9223372036854775807", kMax},
+        {u"9223372036854775808", kMax},
+        {u"99999999999999999999999", kMax},
+        {u"-9223372036854775808", kMin},
+        {u"-99999999999999999999999", kMin},
     };
     for (const Case& k : cases) {
         DxDiagMemoryContainer c;
@@ -160,7 +179,8 @@ TEST(DxDiagReaderProperties, SixtyFourBitFiguresAreReadFromDecimalText) {
 
 class ScriptedProvider : public DxDiagProvider {
 public:
-    ScriptedProvider(DxDiagResult init, DxDiagResult root, Tree tree) : init_(init), root_(root), tree_(std::move(tree)) {}
+    ScriptedProvider(DxDiagResult init, DxDiagResult root, Tree tree)
+        : init_(init), root_(root), tree_(std::move(tree)) {}
     DxDiagResult Initialize(const DxDiagInitParams&) override { return init_; }
     DxDiagResult GetRootContainer(std::shared_ptr<DxDiagContainer>& out) override {
         out = tree_;
@@ -183,7 +203,8 @@ TEST(DxDiagReaderInit, ReturnsTheFirstFailingStep) {
         {"no provider", [] { return std::unique_ptr<DxDiagProvider>(); }, kDxDiagPointer},
         {"initialisation fails", [&] { return std::make_unique<ScriptedProvider>(kDenied, kDxDiagOk, tree); }, kDenied},
         {"no root container", [&] { return std::make_unique<ScriptedProvider>(kDxDiagOk, kDenied, tree); }, kDenied},
-        {"a null root", [] { return std::make_unique<ScriptedProvider>(kDxDiagOk, kDxDiagOk, nullptr); }, kDxDiagPointer},
+        {"a null root", [] { return std::make_unique<ScriptedProvider>(kDxDiagOk, kDxDiagOk, nullptr); },
+            kDxDiagPointer},
     };
     for (const Case& k : cases) {
         CDxDiagReader reader(k.factory);

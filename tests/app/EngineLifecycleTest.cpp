@@ -19,35 +19,100 @@ namespace {
 using kvtest::GameFixture;
 
 const std::vector<std::string> kEngineCreation = {
-    "+CD3DDevice", "+CInputDevices", "+CSystemInfo",  "+CRenderStateBlock", "+CFontSet",
-    "+CGameSound", "+CTextEntrySet", "+CTextureCache", "+CMeshCache",        "+CLoadingScreen",
+    "+CD3DDevice",
+    "+CInputDevices",
+    "+CSystemInfo",
+    "+CRenderStateBlock",
+    "+CFontSet",
+    "+CGameSound",
+    "+CTextEntrySet",
+    "+CTextureCache",
+    "+CMeshCache",
+    "+CLoadingScreen",
 };
 const std::vector<std::string> kWorldCreation = {
-    "+CPaletteSet",   "+CVehicleCatalog",   "+CWindowLayer",       "+CStructureTable", "+CWorldGrid",
-    "+CTileRenderer", "+CTrackShapeIndex",  "+CPointsSchedule",    "+CStationList",    "+CStationTimetable",
-    "+CFootprintLayer", "+CWorldSlot12",    "+CTrainFleet",        "+CStationDevelopment", "+CLand",
-    "+CPaletteState", "+CMapView",          "+CRoadTraffic",       "+CShipManager",    "+CAmbientObjectManager",
-    "+CTrainModelSet", "+CCraneModel",      "+CFireworks",         "+CBackBufferCopy", "+CConstructionMap",
-    "+CMapEdgeLinks", "+CScreenPrinter",    "+CStillCapture",      "+CMovieCapture",   "+CSaveLoad",
+    "+CPaletteSet",
+    "+CVehicleCatalog",
+    "+CWindowLayer",
+    "+CStructureTable",
+    "+CWorldGrid",
+    "+CTileRenderer",
+    "+CTrackShapeIndex",
+    "+CPointsSchedule",
+    "+CStationList",
+    "+CStationTimetable",
+    "+CFootprintLayer",
+    "+CWorldSlot12",
+    "+CTrainFleet",
+    "+CStationDevelopment",
+    "+CLand",
+    "+CPaletteState",
+    "+CMapView",
+    "+CRoadTraffic",
+    "+CShipManager",
+    "+CAmbientObjectManager",
+    "+CTrainModelSet",
+    "+CCraneModel",
+    "+CFireworks",
+    "+CBackBufferCopy",
+    "+CConstructionMap",
+    "+CMapEdgeLinks",
+    "+CScreenPrinter",
+    "+CStillCapture",
+    "+CMovieCapture",
+    "+CSaveLoad",
 };
 // All world objects go before the engine objects, in an order that is not
 // the reverse of their creation; the device goes last.
 const std::vector<std::string> kDestruction = {
-    "-CConstructionMap", "-CMapEdgeLinks",   "-CRoadTraffic",   "-CShipManager",   "-CAmbientObjectManager",
-    "-CPaletteState",    "-CTrainModelSet",  "-CCraneModel",    "-CFireworks",     "-CMapView",
-    "-CLand",            "-CStationDevelopment", "-CFootprintLayer", "-CStationTimetable", "-CStationList",
-    "-CPointsSchedule",  "-CTrackShapeIndex", "-CWorldSlot12",  "-CTrainFleet",    "-CTileRenderer",
-    "-CWorldGrid",       "-CStructureTable", "-CScreenPrinter", "-CStillCapture",  "-CMovieCapture",
-    "-CSaveLoad",        "-CWindowLayer",    "-CPaletteSet",    "-CBackBufferCopy", "-CVehicleCatalog",
-    "-CMeshCache",       "-CTextureCache",   "-CTextEntrySet",  "-CSystemInfo",    "-CGameSound",
-    "-CFontSet",         "-CRenderStateBlock", "-CLoadingScreen", "-CInputDevices", "-CD3DDevice",
+    "-CConstructionMap",
+    "-CMapEdgeLinks",
+    "-CRoadTraffic",
+    "-CShipManager",
+    "-CAmbientObjectManager",
+    "-CPaletteState",
+    "-CTrainModelSet",
+    "-CCraneModel",
+    "-CFireworks",
+    "-CMapView",
+    "-CLand",
+    "-CStationDevelopment",
+    "-CFootprintLayer",
+    "-CStationTimetable",
+    "-CStationList",
+    "-CPointsSchedule",
+    "-CTrackShapeIndex",
+    "-CWorldSlot12",
+    "-CTrainFleet",
+    "-CTileRenderer",
+    "-CWorldGrid",
+    "-CStructureTable",
+    "-CScreenPrinter",
+    "-CStillCapture",
+    "-CMovieCapture",
+    "-CSaveLoad",
+    "-CWindowLayer",
+    "-CPaletteSet",
+    "-CBackBufferCopy",
+    "-CVehicleCatalog",
+    "-CMeshCache",
+    "-CTextureCache",
+    "-CTextEntrySet",
+    "-CSystemInfo",
+    "-CGameSound",
+    "-CFontSet",
+    "-CRenderStateBlock",
+    "-CLoadingScreen",
+    "-CInputDevices",
+    "-CD3DDevice",
 };
 
 // The trace restricted to the objects the lists above name.
 std::vector<std::string> Only(const std::vector<std::string>& trace, const std::vector<std::string>& names) {
     const std::set<std::string> wanted(names.begin(), names.end());
     std::vector<std::string> out;
-    std::copy_if(trace.begin(), trace.end(), std::back_inserter(out), [&](const std::string& e) { return wanted.count(e); });
+    std::copy_if(
+        trace.begin(), trace.end(), std::back_inserter(out), [&](const std::string& e) { return wanted.count(e); });
     return out;
 }
 
@@ -106,8 +171,7 @@ TEST_F(EngineLifecycleTest, FrameLoopLoadsBehindTheLoadingScreenAndReachesTheTit
     std::vector<int> states{gs_->state};
     for (int i = 0; i < 2000 && gs_->state != kStateTitle; ++i) {
         RunFrame(gs_.get());
-        if (states.back() != gs_->state)
-            states.push_back(gs_->state);
+        if (states.back() != gs_->state) states.push_back(gs_->state);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(states, (std::vector<int>{kStateStartLoading, kStateLoading, kStateTitle}));
@@ -120,8 +184,7 @@ TEST_F(EngineLifecycleTest, LostDeviceSkipsWholeFrames) {
     ASSERT_EQ(CreateEngine(gs_.get(), nullptr, 64, 40), 1);
     Device()->SetCondition(gpu::DeviceCondition::Lost);
     const uint64_t presents = Device()->PresentCount();
-    for (int i = 0; i < 5; ++i)
-        RunFrame(gs_.get());
+    for (int i = 0; i < 5; ++i) RunFrame(gs_.get());
     EXPECT_EQ(Device()->PresentCount(), presents);
     EXPECT_EQ(gs_->state, kStateStartLoading);
 }

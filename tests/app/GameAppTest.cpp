@@ -31,8 +31,7 @@ protected:
     // Pumps what is waiting; true when the quit message came.
     static bool PumpAll() {
         while (shell::PeekMessage())
-            if (!shell::PumpMessage())
-                return true;
+            if (!shell::PumpMessage()) return true;
         return false;
     }
     std::unique_ptr<CGameApp> app_;
@@ -97,8 +96,8 @@ TEST_F(GameAppTest, MissingLanguageModuleStopsStartUpWithTheProgramsOwnMessage) 
     const shell::MessageBoxRecord box = shell::LastMessageBox();
     EXPECT_EQ(box.request.caption, "Kelvoria起動エラー");
     EXPECT_EQ(box.request.text, "Kelvoriaの起動に失敗しました。必要なDLL(data\\gtjpn.dll)が見つかりませんでした。");
-    EXPECT_EQ(box.request.type,
-              unsigned(shell::kMessageBoxOk | shell::kMessageBoxIconStop | shell::kMessageBoxSystemModal));
+    EXPECT_EQ(
+        box.request.type, unsigned(shell::kMessageBoxOk | shell::kMessageBoxIconStop | shell::kMessageBoxSystemModal));
     app_->ExitInstance();
     // The suite mutex was given back by the shutdown.
     bool existed = true;
@@ -119,9 +118,9 @@ TEST_F(GameAppTest, LanguageModuleAlreadyLoadedIsKept) {
 
 struct CloseCase {
     const char* name;
-    int state;        // kStateTitle or kStateGame
+    int state; // kStateTitle or kStateGame
     int gameRunning;
-    int answer;       // the button the player presses
+    int answer; // the button the player presses
     bool closes;
     unsigned boxType; // 0: no box
 };
@@ -149,13 +148,11 @@ TEST_P(CloseTest, ClosingAsksAsTheStateRequires) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, CloseTest,
+INSTANTIATE_TEST_SUITE_P(States, CloseTest,
     ::testing::Values(CloseCase{"TitleYes", kStateTitle, 0, shell::kMessageBoxIdYes, true, shell::kMessageBoxYesNo},
-                      CloseCase{"TitleNo", kStateTitle, 0, shell::kMessageBoxIdNo, false, shell::kMessageBoxYesNo},
-                      CloseCase{"GameNo", kStateGame, 1, shell::kMessageBoxIdNo, true, shell::kMessageBoxYesNoCancel},
-                      CloseCase{"GameCancel", kStateGame, 1, shell::kMessageBoxIdCancel, false,
-                                shell::kMessageBoxYesNoCancel}),
+        CloseCase{"TitleNo", kStateTitle, 0, shell::kMessageBoxIdNo, false, shell::kMessageBoxYesNo},
+        CloseCase{"GameNo", kStateGame, 1, shell::kMessageBoxIdNo, true, shell::kMessageBoxYesNoCancel},
+        CloseCase{"GameCancel", kStateGame, 1, shell::kMessageBoxIdCancel, false, shell::kMessageBoxYesNoCancel}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GameAppTest, ClosingWhileLoadingIsIgnored) {

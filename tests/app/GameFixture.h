@@ -37,13 +37,14 @@ class GameFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         namespace fs = std::filesystem;
-        for (const char* d : {"Data", "User", "User/Data", "Graphics/nowload"})
-            fs::create_directories(tmp_.File(d));
-        WriteFile(tmp_.File("products.ini"), "[SOFTWARE\\TORNIKA\\Kelvoria\\Application]\nDirectory=\"" + root_ +
-                                                 "\"\nPathName=\"x\"\nVersion=\"1.0.0.1\"\n");
+        for (const char* d : {"Data", "User", "User/Data", "Graphics/nowload"}) fs::create_directories(tmp_.File(d));
+        WriteFile(tmp_.File("products.ini"),
+            "[SOFTWARE\\TORNIKA\\Kelvoria\\Application]\nDirectory=\"" + root_ +
+                "\"\nPathName=\"x\"\nVersion=\"1.0.0.1\"\n");
         WriteFile(tmp_.File("Data/gtjpn.dll"),
-                  "KVSTRINGS 1\n128=Kelvoria\n143=%s: 16 bits or more\n147=Kelvoria とワークスシリーズは同時に起動することは出来ません。\n"
-                  "148=%s起動エラー\n149=多重起動エラー\n150=%s起動エラー\n151=%s: %s missing\n152=%s: no world\n");
+            "KVSTRINGS 1\n128=Kelvoria\n143=%s: 16 bits or more\n147=Kelvoria "
+            "とワークスシリーズは同時に起動することは出来ません。\n"
+            "148=%s起動エラー\n149=多重起動エラー\n150=%s起動エラー\n151=%s: %s missing\n152=%s: no world\n");
         products_ = std::make_unique<CInstalledProducts>(1);
         SetAppInstalledProducts(products_.get());
         SetGameCurrentFolder(root_);
@@ -82,11 +83,9 @@ protected:
     // needs a few); false when it does not, or when the program ended.
     static bool RunUntilState(CGameState* gs, int state, int maxFrames = 2000) {
         for (int i = 0; i < maxFrames; ++i) {
-            if (gs->state == state)
-                return true;
+            if (gs->state == state) return true;
             RunFrame(gs);
-            if (!SingletonTable.gameState)
-                return false;
+            if (!SingletonTable.gameState) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return gs->state == state;
@@ -112,7 +111,9 @@ protected:
 
     // Names unique to this process, so parallel test processes never share
     // a guard.
-    static std::string UniqueName(const char* tag) { return std::string("kvtest-") + tag + "-" + std::to_string(::getpid()); }
+    static std::string UniqueName(const char* tag) {
+        return std::string("kvtest-") + tag + "-" + std::to_string(::getpid());
+    }
 
     TempFolder tmp_{"game"};
     const std::string root_ = tmp_.path();

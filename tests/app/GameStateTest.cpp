@@ -29,21 +29,18 @@ TEST_P(ZoomRangeTest, ZoomIsClampedToTheRangeTheOptionsAllow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, ZoomRangeTest,
-                         ::testing::Values(ZoomCase{0, 0, 3.0f, 1.0f}, ZoomCase{0, 0, 0.1f, 0.5f},
-                                           ZoomCase{0, 0, 0.75f, 0.75f}, ZoomCase{1, 0, 3.0f, 2.0f},
-                                           ZoomCase{1, 0, 0.1f, 0.5f}, ZoomCase{0, 1, 0.1f, 0.25f},
-                                           ZoomCase{0, 1, 1.5f, 1.0f}, ZoomCase{1, 1, 0.1f, 0.25f}));
+    ::testing::Values(ZoomCase{0, 0, 3.0f, 1.0f}, ZoomCase{0, 0, 0.1f, 0.5f}, ZoomCase{0, 0, 0.75f, 0.75f},
+        ZoomCase{1, 0, 3.0f, 2.0f}, ZoomCase{1, 0, 0.1f, 0.5f}, ZoomCase{0, 1, 0.1f, 0.25f}, ZoomCase{0, 1, 1.5f, 1.0f},
+        ZoomCase{1, 1, 0.1f, 0.25f}));
 
 TEST(GameStateTest, ZoomStepsStopAtTheEndsOfTheRange) {
     OptionTable[28].value = 1;
     CGameState gs;
     gs.zoom = 1.0f;
-    for (int i = 0; i < 1000; ++i)
-        gs.ZoomInStep();
+    for (int i = 0; i < 1000; ++i) gs.ZoomInStep();
     EXPECT_EQ(gs.zoom, 2.0f);
     ResetOptionTable();
-    for (int i = 0; i < 1000; ++i)
-        gs.ZoomOutStep();
+    for (int i = 0; i < 1000; ++i) gs.ZoomOutStep();
     EXPECT_EQ(gs.zoom, 0.5f);
 }
 
@@ -118,9 +115,8 @@ TEST_F(ScrollTest, EachCommandMovesItsAxesByTheStep) {
         int dx, dy;
     };
     const Case cases[] = {{ScrollMapViewXDecYInc, -8, 8}, {ScrollMapViewXDecYDec, -8, -8},
-                          {ScrollMapViewXIncYInc, 8, 8},  {ScrollMapViewXIncYDec, 8, -8},
-                          {ScrollMapViewXInc, 8, 0},      {ScrollMapViewXDec, -8, 0},
-                          {ScrollMapViewYInc, 0, 8},      {ScrollMapViewYDec, 0, -8}};
+        {ScrollMapViewXIncYInc, 8, 8}, {ScrollMapViewXIncYDec, 8, -8}, {ScrollMapViewXInc, 8, 0},
+        {ScrollMapViewXDec, -8, 0}, {ScrollMapViewYInc, 0, 8}, {ScrollMapViewYDec, 0, -8}};
     for (const Case& c : cases) {
         view_.mainView.offsetX = 100;
         view_.mainView.offsetY = 100;
@@ -132,8 +128,7 @@ TEST_F(ScrollTest, EachCommandMovesItsAxesByTheStep) {
 
 TEST(SeasonTest, MonthsMapToTheirSeasons) {
     const int expected[13] = {-1, 3, 3, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3};
-    for (int month = 1; month <= 12; ++month)
-        EXPECT_EQ(SeasonOfMonth(month), expected[month]) << month;
+    for (int month = 1; month <= 12; ++month) EXPECT_EQ(SeasonOfMonth(month), expected[month]) << month;
 }
 
 } // namespace

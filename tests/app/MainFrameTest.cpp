@@ -38,10 +38,8 @@ TEST_P(PlacementTest, StoredPlacementIsCorrectedOrTheDefaultIsCentred) {
     EXPECT_EQ(frame.LoadPlacement(shell::kStyleFramed, false), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Desktops, PlacementTest,
-    ::testing::Values(
-        PlacementCase{"DefaultOnFullHd", 1920, 1080, false, 0, 0, 0, 0, {320, 140, 1600, 940}},
+INSTANTIATE_TEST_SUITE_P(Desktops, PlacementTest,
+    ::testing::Values(PlacementCase{"DefaultOnFullHd", 1920, 1080, false, 0, 0, 0, 0, {320, 140, 1600, 940}},
         PlacementCase{"DefaultOnXga", 1024, 768, false, 0, 0, 0, 0, {0, 64, 1024, 704}},
         PlacementCase{"DefaultOnShortDesktop", 1280, 600, false, 0, 0, 0, 0, {0, 0, 1280, 600}},
         PlacementCase{"TinyIsWidened", 1920, 1080, true, 100, 100, 10, 10, {81, 90, 129, 120}},

@@ -21,8 +21,8 @@ protected:
 };
 
 TEST(SettingsFileSections, NamesByIndex) {
-    const char* expected[] = {"WINDOW",        "CAPTURE COMMON", "CAPTURE PRINT", "CAPTURE MOVIE",
-                              "CAPTURE PHOTO", "SAVE LOAD",      "FONT",          "RENDERTEX"};
+    const char* expected[] = {"WINDOW", "CAPTURE COMMON", "CAPTURE PRINT", "CAPTURE MOVIE", "CAPTURE PHOTO",
+        "SAVE LOAD", "FONT", "RENDERTEX"};
     for (int i = 0; i < 8; ++i) EXPECT_STREQ(GetSettingsSectionName(i), expected[i]);
     for (int i : {-1, 8, 100}) EXPECT_STREQ(GetSettingsSectionName(i), "--ERROR SECTION--");
 }
@@ -46,12 +46,18 @@ TEST_F(SettingsFileTest, WithoutAFileEveryKeyReadsItsDefault) {
         const char* section;
         int expected;
     } ints[] = {
-        {kSettingsPosX, "WINDOW", 0},           {kSettingsPosY, "WINDOW", 0},
-        {kSettingsSizeX, "WINDOW", 0},          {kSettingsSizeY, "WINDOW", 0},
-        {kSettingsCaptureMenu, "CAPTURE COMMON", 0}, {kSettingsPrintInfo, "CAPTURE PRINT", 1},
-        {kSettingsMovieRate, "CAPTURE MOVIE", 0},  {kSettingsMovieColor, "CAPTURE MOVIE", 0},
-        {kSettingsMovieCompress, "CAPTURE MOVIE", 1}, {kSettingsMovieBuffer, "CAPTURE MOVIE", 1},
-        {kSettingsFontFixed, "FONT", 0},        {kSettingsRenderTexSharing, "RENDERTEX", 0},
+        {kSettingsPosX, "WINDOW", 0},
+        {kSettingsPosY, "WINDOW", 0},
+        {kSettingsSizeX, "WINDOW", 0},
+        {kSettingsSizeY, "WINDOW", 0},
+        {kSettingsCaptureMenu, "CAPTURE COMMON", 0},
+        {kSettingsPrintInfo, "CAPTURE PRINT", 1},
+        {kSettingsMovieRate, "CAPTURE MOVIE", 0},
+        {kSettingsMovieColor, "CAPTURE MOVIE", 0},
+        {kSettingsMovieCompress, "CAPTURE MOVIE", 1},
+        {kSettingsMovieBuffer, "CAPTURE MOVIE", 1},
+        {kSettingsFontFixed, "FONT", 0},
+        {kSettingsRenderTexSharing, "RENDERTEX", 0},
         {kSettingsRenderTexTrain, "RENDERTEX", 40},
     };
     for (const auto& c : ints) {
@@ -59,7 +65,7 @@ TEST_F(SettingsFileTest, WithoutAFileEveryKeyReadsItsDefault) {
         EXPECT_EQ(settings.Read(c.key), c.expected) << c.key.key;
     }
     for (const SettingsStringKey& k : {kSettingsMovieDir, kSettingsMovieFile, kSettingsPhotoDir, kSettingsPhotoFile,
-                                       kSettingsSaveLoadDir, kSettingsSaveLoadFile})
+             kSettingsSaveLoadDir, kSettingsSaveLoadFile})
         EXPECT_EQ(settings.Read(k), "") << GetSettingsSectionName(k.section) << "/" << k.key;
     EXPECT_FALSE(fs::exists(path_)) << "reading creates nothing";
 }
@@ -68,9 +74,9 @@ TEST_F(SettingsFileTest, AFirstStartWritesTheNormalisedValues) {
     CSettingsFile settings(dir_);
     EXPECT_EQ(settings.ReadSwitch(kSettingsFontFixed, true), 0);
     EXPECT_EQ(settings.ReadSwitch(kSettingsRenderTexSharing, true), 0);
-    EXPECT_EQ(settings.ReadClampedInt(kSettingsRenderTexTrain, kSettingsRenderTexTrainMin, kSettingsRenderTexTrainMax,
-                                      true),
-              40);
+    EXPECT_EQ(
+        settings.ReadClampedInt(kSettingsRenderTexTrain, kSettingsRenderTexTrainMin, kSettingsRenderTexTrainMax, true),
+        40);
     EXPECT_EQ(Text(), "[FONT]\nFIXED=0\n\n[RENDERTEX]\nSHARING=0\nTRAIN=40\n");
 }
 
@@ -91,7 +97,7 @@ TEST_F(SettingsFileTest, ClampsAndNormalisesWhatItReads) {
     EXPECT_EQ(settings.ReadSwitch(kSettingsMovieRate, false), 1);
     EXPECT_EQ(settings.ReadSwitch(kSettingsMovieColor, false), 1);
     EXPECT_EQ(settings.ReadSwitch(kSettingsMovieBuffer, false), 0);
-    EXPECT_EQ(settings.ReadSwitch(kSettingsMovieCompress, false), 1);  // absent: its default
+    EXPECT_EQ(settings.ReadSwitch(kSettingsMovieCompress, false), 1); // absent: its default
     EXPECT_EQ(Text(), "[CAPTURE MOVIE]\nRATE=5\nCOLOR=-1\nBUFFER=0\n") << "no write back unless asked";
     // The save step writes the switch value back.
     EXPECT_EQ(settings.Write(kSettingsMovieRate, 1), 1);
@@ -151,7 +157,7 @@ TEST_F(SettingsFileTest, BinaryEntriesRoundTripAndDamageIsRefused) {
     EXPECT_EQ(settings.ReadBinary(kSettingsWindow, "Placement", wrongSize), 0);
 
     std::string text = Text();
-    text[text.find("Placement=") + 10] = '9';  // first byte 0x10 → 0x90: checksum no longer matches
+    text[text.find("Placement=") + 10] = '9'; // first byte 0x10 → 0x90: checksum no longer matches
     Write(text);
     EXPECT_EQ(settings.ReadBinary(kSettingsWindow, "Placement", any), 0);
     EXPECT_EQ(settings.ReadBinary(kSettingsWindow, "Placement", exact), 0);

@@ -65,7 +65,8 @@ FontImage StripeGlyphs() {
         const int left = ((c - 32) % 16) * kBitmapFontCell, top = ((c - 32) / 16) * kBitmapFontCell;
         for (int y = 2; y < 14; ++y)
             for (int x = 0; x < 6; ++x)
-                if ((c >> ((x + y) % 7)) & 1) image.pixels[size_t(top + y) * size_t(image.width) + size_t(left + x)] = 0xFFFFFFFFu;
+                if ((c >> ((x + y) % 7)) & 1)
+                    image.pixels[size_t(top + y) * size_t(image.width) + size_t(left + x)] = 0xFFFFFFFFu;
     }
     return image;
 }

@@ -131,8 +131,12 @@ TEST(SystemInfoText, AMonitorNameInParenthesesIsLeftOut) {
         const char* name;
         const char* shown;
     } cases[] = {
-        {"(Standard monitor types)", ""}, {"(none)", ""}, {"(", ""},
-        {"Panel (24 inch)", "Panel (24 inch)"}, {" (spaced)", " (spaced)"}, {"", ""},
+        {"(Standard monitor types)", ""},
+        {"(none)", ""},
+        {"(", ""},
+        {"Panel (24 inch)", "Panel (24 inch)"},
+        {" (spaced)", " (spaced)"},
+        {"", ""},
     };
     for (const Case& c : cases) {
         FakeDiagnostics fake;
@@ -244,7 +248,8 @@ protected:
 
 TEST_F(SystemInfoMemory, FillsTheNineFiguresInBytes) {
     constexpr uint64_t kGiB = 1ull << 30;
-    Put("/proc/meminfo", "MemTotal: 16777216 kB\nMemAvailable: 4194304 kB\nSwapTotal: 8388608 kB\nSwapFree: 6291456 kB\n");
+    Put("/proc/meminfo",
+        "MemTotal: 16777216 kB\nMemAvailable: 4194304 kB\nSwapTotal: 8388608 kB\nSwapFree: 6291456 kB\n");
     Put("/proc/self/statm", "100000 2560 300 4 0 600 0\n");
     gpu::Caps caps = gpu::Adapter::Get().GetDeviceCaps(gpu::DeviceType::Hal);
     caps.textureMemoryBytes = 128ull << 20;
@@ -252,8 +257,8 @@ TEST_F(SystemInfoMemory, FillsTheNineFiguresInBytes) {
 
     const MemoryStatus s = Read();
     const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));
-    const uint64_t want[9] = {2 * kGiB, 2560 * page, 4 * kGiB, 16 * kGiB, 6 * kGiB, 8 * kGiB,
-                              10 * kGiB, 24 * kGiB, 128ull << 20};
+    const uint64_t want[9] = {
+        2 * kGiB, 2560 * page, 4 * kGiB, 16 * kGiB, 6 * kGiB, 8 * kGiB, 10 * kGiB, 24 * kGiB, 128ull << 20};
     for (int i = 0; i < 9; ++i) EXPECT_EQ(s[i], want[i]) << i;
 }
 
@@ -287,7 +292,8 @@ TEST(SystemInfoCapabilities, ShaderFlagsFollowTheAdaptersVersionsAndTheInternetF
         caps.vertexShaderVersion = c.vertex;
         gpu::Adapter::Get().SetCaps(gpu::DeviceType::Hal, caps);
         CapabilityFlags.fill(9);
-        CSystemInfo info(SystemInfoSources{"/nonexistent-kelvoria-root", [] { return std::unique_ptr<DxDiagProvider>(); }});
+        CSystemInfo info(
+            SystemInfoSources{"/nonexistent-kelvoria-root", [] { return std::unique_ptr<DxDiagProvider>(); }});
         for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(CapabilityFlags[2 + i], c.shaderFlags[i]) << c.pixel << " " << i;
         EXPECT_EQ(CapabilityFlags[kCapInternet], 0);
         EXPECT_EQ(info.SupportsPixelShader(0xFFFF0300u), c.pixel >= 0x0300 ? 1 : 0);
@@ -302,7 +308,7 @@ TEST(SystemInfoCapabilities, ShaderFlagsFollowTheAdaptersVersionsAndTheInternetF
 
 // --- adapters ---------------------------------------------------------------------------------
 
-template <std::size_t N>
+template<std::size_t N>
 std::string Field(const std::array<char, N>& f) {
     return std::string(f.data(), ::strnlen(f.data(), N));
 }
@@ -350,7 +356,7 @@ TEST(SystemInfoAdapters, TypeNumbers) {
         bool wireless;
         int type;
     } cases[] = {{sysinfo::kArpEther, false, 6}, {sysinfo::kArpEther, true, 71}, {sysinfo::kArpLoopback, false, 24},
-                 {sysinfo::kArpPpp, false, 23},  {-1, false, 1},                 {65534, false, 1}};
+        {sysinfo::kArpPpp, false, 23}, {-1, false, 1}, {65534, false, 1}};
     for (const Case& c : cases) {
         sysinfo::NetworkInterface nic;
         nic.arpType = c.arp;
@@ -393,8 +399,8 @@ TEST(SystemInfoLines, TimeText) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
     char day[4] = "";
     ASSERT_EQ(std::sscanf(now.c_str(), "%d/%d/%d/(%3[A-Za-z]) %d:%d:%d", &y, &mo, &d, day, &h, &mi, &sec), 7) << now;
-    const auto weekday = std::find_if(kWeekdayNames.begin(), kWeekdayNames.end(),
-                                      [&](const char* n) { return std::string(n) == day; });
+    const auto weekday =
+        std::find_if(kWeekdayNames.begin(), kWeekdayNames.end(), [&](const char* n) { return std::string(n) == day; });
     ASSERT_NE(weekday, kWeekdayNames.end()) << now;
     EXPECT_EQ(FormatTimeText(y, mo, d, int(weekday - kWeekdayNames.begin()), h, mi, sec), now);
 }
@@ -419,9 +425,12 @@ TEST(SystemInfoLoad, LoadIsProcessorTimeOverElapsedTimeInPerCentOfOneProcessor) 
         uint64_t t0, n0, t1, n1, hz;
         double want;
     } cases[] = {
-        {0, 0, 50, kSecond, 100, 50.0},     {1000, kSecond, 1400, 3 * kSecond, 100, 200.0},
-        {10, 0, 10, kSecond, 100, 0.0},     {10, kSecond, 20, kSecond, 100, 0.0},
-        {20, 0, 10, kSecond, 100, 0.0},     {0, 2 * kSecond, 10, kSecond, 100, 0.0},
+        {0, 0, 50, kSecond, 100, 50.0},
+        {1000, kSecond, 1400, 3 * kSecond, 100, 200.0},
+        {10, 0, 10, kSecond, 100, 0.0},
+        {10, kSecond, 20, kSecond, 100, 0.0},
+        {20, 0, 10, kSecond, 100, 0.0},
+        {0, 2 * kSecond, 10, kSecond, 100, 0.0},
         {0, 0, 10, kSecond, 0, 0.0},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(CpuLoadPercent(c.t0, c.n0, c.t1, c.n1, c.hz), c.want);

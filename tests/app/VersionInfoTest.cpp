@@ -24,8 +24,8 @@ os::VersionFixedInfo FileVersion(unsigned major, unsigned minor, unsigned patch,
     return f;
 }
 
-std::vector<std::uint8_t> Block(unsigned major, unsigned minor, unsigned patch, unsigned tweak,
-                                const char* productName = "Kelvoria") {
+std::vector<std::uint8_t> Block(
+    unsigned major, unsigned minor, unsigned patch, unsigned tweak, const char* productName = "Kelvoria") {
     os::VersionBlockBuilder b;
     b.SetFixedInfo(FileVersion(major, minor, patch, tweak));
     b.AddTranslation(kJapanese);
@@ -87,8 +87,7 @@ TEST(VersionInfo, TheProgramsOwnBlock) {
     // The version strings agree with the fixed information.
     const os::VersionFixedInfo& f = *info.GetFixedInfo();
     const std::string dotted = std::to_string(f.fileVersionMS >> 16) + "." + std::to_string(f.fileVersionMS & 0xFFFF) +
-                               "." + std::to_string(f.fileVersionLS >> 16) + "." +
-                               std::to_string(f.fileVersionLS & 0xFFFF);
+        "." + std::to_string(f.fileVersionLS >> 16) + "." + std::to_string(f.fileVersionLS & 0xFFFF);
     EXPECT_STREQ(info.GetString(kVersionFileVersion, kJapanese), dotted.c_str());
     EXPECT_STREQ(info.GetString(kVersionProductVersion, kJapanese), dotted.c_str());
     EXPECT_EQ(GetVersionProductName(&info), "Kelvoria");
@@ -138,9 +137,9 @@ TEST(VersionInfo, StringLookupsAreBounded) {
     EXPECT_EQ(info.GetString(-1, kJapanese), nullptr);
     EXPECT_EQ(info.GetString(kVersionProductName, 0x12345678), nullptr);
 
-    const char* names[] = {"Comments",        "CompanyName",      "FileDescription", "FileVersion",
-                           "InternalName",    "LegalCopyright",   "LegalTrademarks", "OriginalFilename",
-                           "ProductName",     "ProductVersion",   "PrivateBuild",    "SpecialBuild"};
+    const char* names[] = {"Comments", "CompanyName", "FileDescription", "FileVersion", "InternalName",
+        "LegalCopyright", "LegalTrademarks", "OriginalFilename", "ProductName", "ProductVersion", "PrivateBuild",
+        "SpecialBuild"};
     for (int i = 0; i < 12; ++i) EXPECT_STREQ(CVersionInfo::GetKeyName(i), names[i]);
     EXPECT_EQ(CVersionInfo::GetKeyName(12), nullptr);
 }
@@ -172,7 +171,7 @@ TEST(VersionInfo, CopiesHoldTheirOwnBlock) {
     CVersionInfo copy(*original);
     CVersionInfo assigned("/nonexistent/file");
     assigned = *original;
-    original.reset();  // the copies must not point into the original's block
+    original.reset(); // the copies must not point into the original's block
     for (const CVersionInfo* c : {&copy, &assigned}) {
         EXPECT_EQ(FormatVersionText(c), "Version 1.03 Build 110");
         EXPECT_STREQ(c->GetStringOfTranslation(0, kVersionProductName), "Copied");

@@ -47,9 +47,11 @@ bool FinishesInTime(std::function<void()> scenario) {
 // Holds a worker on the heap. Destroying a worker stops its thread, so that
 // runs under the time-out too; once anything has hung, the worker is left
 // alone rather than risking a hang in the destructor.
-template <class T> class Guarded {
+template<class T>
+class Guarded {
 public:
-    template <class... Args> explicit Guarded(Args&&... args) : worker_(new T(std::forward<Args>(args)...)) {}
+    template<class... Args>
+    explicit Guarded(Args&&... args) : worker_(new T(std::forward<Args>(args)...)) {}
     ~Guarded() {
         if (g_somethingHung) return;
         T* worker = worker_;
@@ -93,7 +95,7 @@ public:
     // Written by the worker, read by the test after the thread's end.
     std::string log;
     std::thread::id hookThread;
-    os::Handle started = os::Event::Create(true, false);  // set by OnStart
+    os::Handle started = os::Event::Create(true, false); // set by OnStart
 
 private:
     int startResult_;
@@ -106,8 +108,7 @@ protected:
         os::InjectSyncFailures(os::SyncFailPoint::CreateObject, 0);
         os::InjectSyncFailures(os::SyncFailPoint::DuplicateHandle, 0);
         os::Message m;
-        while (os::MessageQueue::ForCurrentThread()->Peek(m, true)) {
-        }
+        while (os::MessageQueue::ForCurrentThread()->Peek(m, true)) {}
     }
 };
 
@@ -181,9 +182,9 @@ TEST_F(WorkerThreadTest, StopRequestedBeforeTheThreadLooksEndsItWithOneWithoutOn
 }
 
 struct MissingEvents {
-    const char* what;  // also the test's name
+    const char* what; // also the test's name
     int failures;
-    int after;  // event creations that succeed first (the stop event is made first)
+    int after; // event creations that succeed first (the stop event is made first)
 };
 
 class WorkerThreadMissingEvents : public WorkerThreadTest, public ::testing::WithParamInterface<MissingEvents> {};
@@ -205,9 +206,9 @@ TEST_P(WorkerThreadMissingEvents, ThreadEndsAtOnceAndStartAndStopReturn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorkerThreadMissingEvents,
-                         ::testing::Values(MissingEvents{"BothEvents", 2, 0}, MissingEvents{"StopEvent", 1, 0},
-                                           MissingEvents{"StartedEvent", 1, 1}),
-                         [](const ::testing::TestParamInfo<MissingEvents>& info) { return info.param.what; });
+    ::testing::Values(
+        MissingEvents{"BothEvents", 2, 0}, MissingEvents{"StopEvent", 1, 0}, MissingEvents{"StartedEvent", 1, 1}),
+    [](const ::testing::TestParamInfo<MissingEvents>& info) { return info.param.what; });
 
 TEST_F(WorkerThreadTest, ThreadEndingBeforeItSignalsItsStartDoesNotHangStartOrStop) {
     // The thread cannot make its own handle, so it ends before it sets the
@@ -302,8 +303,7 @@ TEST_F(WorkerThreadTest, StopWithoutPumpingLeavesTheMessagesQueued) {
         EXPECT_EQ(worker.target.calls.load(), 0);
         EXPECT_EQ(queue->Size(), 2u);
         os::Message m;
-        while (queue->Peek(m, true)) {
-        }
+        while (queue->Peek(m, true)) {}
     }));
 }
 

@@ -52,9 +52,9 @@ std::uint64_t PlainSum(const Bytes& b) {
 }
 
 struct EntryPlan {
-    Bytes stored;              // the bytes placed in the data area
-    std::uint64_t size = 0;    // the uncompressed size
-    bool compressed = false;   // stored is a compressed form of `size` bytes
+    Bytes stored;            // the bytes placed in the data area
+    std::uint64_t size = 0;  // the uncompressed size
+    bool compressed = false; // stored is a compressed form of `size` bytes
 };
 
 EntryPlan Plain(Bytes b) {
@@ -82,10 +82,10 @@ struct WriteOptions {
 // other on multiples of 8, the used size set, sums filled in, cut on close.
 // Gives the writer's Close result; `upperBound` receives the created size.
 int WriteBlockFile(const std::string& path, const std::vector<EntryPlan>& entries, const WriteOptions& options,
-                   std::uint64_t* upperBound = nullptr) {
+    std::uint64_t* upperBound = nullptr) {
     BlockFileImage image;
-    if (!CreateBlockFileImage(image, static_cast<std::uint32_t>(entries.size()),
-                              static_cast<std::uint32_t>(options.user.size())))
+    if (!CreateBlockFileImage(
+            image, static_cast<std::uint32_t>(entries.size()), static_cast<std::uint32_t>(options.user.size())))
         return 0;
     std::span<std::uint8_t> user = GetBlockFileUserHeader(image);
     if (user.size() != options.user.size()) return 0;
@@ -96,7 +96,7 @@ int WriteBlockFile(const std::string& path, const std::vector<EntryPlan>& entrie
     for (std::uint32_t i = 0; i < entries.size(); ++i) {
         BlockFileEntry e;
         e.size = entries[i].size;
-        e.storedSize = entries[i].stored.empty() ? 0 : entries[i].stored.size() + 13;  // some slack
+        e.storedSize = entries[i].stored.empty() ? 0 : entries[i].stored.size() + 13; // some slack
         if (!WriteBlockFileEntry(image, i, e)) return 0;
         bound += BlockFileAlign8(e.storedSize);
     }
@@ -164,15 +164,15 @@ TEST(BlockDataFileLayout, ImageSizesAndOffsets) {
         ASSERT_EQ(image.size(), c.dataOffset);
         EXPECT_EQ(std::memcmp(image.data(), "TKBD", 4), 0);
         EXPECT_EQ(GetU32(image, 4), c.headerSize);
-        EXPECT_EQ(GetU64(image, 8), c.dataOffset);  // total size = data offset
+        EXPECT_EQ(GetU64(image, 8), c.dataOffset); // total size = data offset
         EXPECT_EQ(GetU32(image, 16), c.directoryOffset);
         EXPECT_EQ(GetU32(image, 20), c.dataOffset);
         EXPECT_EQ(GetU32(image, 24), 0u);
         EXPECT_EQ(GetU32(image, 28), c.u);
         EXPECT_EQ(GetU32(image, c.directoryOffset), c.directorySize);
         EXPECT_EQ(GetU32(image, c.directoryOffset + 4), c.n);
-        EXPECT_EQ(GetU32(image, c.directoryOffset + 8), 0u);   // flags
-        EXPECT_EQ(GetU64(image, c.directoryOffset + 16), 0u);  // total
+        EXPECT_EQ(GetU32(image, c.directoryOffset + 8), 0u);  // flags
+        EXPECT_EQ(GetU64(image, c.directoryOffset + 16), 0u); // total
         for (std::size_t i = 32; i < c.directoryOffset; ++i) ASSERT_EQ(image[i], 0) << i;
         for (std::size_t i = c.directoryOffset + 24; i < image.size(); ++i) ASSERT_EQ(image[i], 0) << i;
         EXPECT_EQ(GetBlockFileUserHeader(image).size(), c.u);
@@ -190,7 +190,7 @@ TEST(BlockDataFileLayout, EntryFieldsSitAtTheirOffsets) {
     ASSERT_TRUE(WriteBlockFileEntry(image, 1, e));
     const std::size_t at = 32 + 24 + 32;
     EXPECT_EQ(GetU64(image, at), 0x1122334455667788ull);
-    EXPECT_EQ(image[at], 0x88);  // little-endian
+    EXPECT_EQ(image[at], 0x88); // little-endian
     EXPECT_EQ(GetU64(image, at + 8), 2u);
     EXPECT_EQ(GetU64(image, at + 16), 3u);
     EXPECT_EQ(GetU64(image, at + 24), 4u);
@@ -232,7 +232,7 @@ TEST(BlockDataFileSums, SumsOnBytesThatDoNotHoldTheEntriesFail) {
     ASSERT_TRUE(WriteBlockFileEntry(image, 0, e));
     // An image ends at its data offset: the entry's bytes are not in it.
     EXPECT_EQ(ComputeBlockFileEntrySum(0, image, sum), 0);
-    EXPECT_EQ(ComputeBlockFileEntrySum(1, image, sum), 1);  // empty entry
+    EXPECT_EQ(ComputeBlockFileEntrySum(1, image, sum), 1); // empty entry
     EXPECT_EQ(sum, 0u);
     EXPECT_EQ(ComputeBlockFileEntrySum(2, image, sum), 0);
     EXPECT_EQ(SumBlockFileEntrySums(sum, image), 1);
@@ -349,7 +349,7 @@ TEST_F(BlockDataFileTest, WithoutTheCompressedFlagEveryEntryIsStoredWhole) {
     ASSERT_EQ(OpenMappedBlockFile(path, reader), 1);
     BlockFileEntry e;
     ASSERT_EQ(reader.GetEntry(1, e), 1);
-    EXPECT_EQ(e.offset, 24u);  // 20 rounded up to 8
+    EXPECT_EQ(e.offset, 24u); // 20 rounded up to 8
     EXPECT_EQ(reader.VerifyEntrySums(), 1);
     EXPECT_EQ(fs::file_size(path), 32 + 88 + 24 + 16u);
 }
@@ -360,12 +360,12 @@ TEST_F(BlockDataFileTest, AChangedStoredByteFailsTheEntrySumsButNotTheTotal) {
     const std::string path = dir.File("changed.kvd");
     ASSERT_EQ(WriteBlockFile(path, ThreeEntries(), ThreeEntriesOptions()), 1);
     Bytes bytes = kvtest::ReadFileBytes(path);
-    bytes[160 + 1000 + 5] ^= 0x40;  // inside the compressed entry's stored bytes
+    bytes[160 + 1000 + 5] ^= 0x40; // inside the compressed entry's stored bytes
     kvtest::WriteFile(path, bytes);
 
     CBlockFileReader reader;
     ASSERT_EQ(OpenMappedBlockFile(path, reader), 1);
-    EXPECT_EQ(reader.VerifyTotal(), 1);  // compares the stored sums only
+    EXPECT_EQ(reader.VerifyTotal(), 1); // compares the stored sums only
     EXPECT_EQ(reader.VerifyEntrySums(), 0);
     EXPECT_EQ(reader.VerifyEntrySum(0), 1);
     EXPECT_EQ(reader.VerifyEntrySum(1), 1);
@@ -423,10 +423,10 @@ TEST_F(BlockDataFileTest, EveryMalformedHeaderOrEntryIsRefused) {
         {"header size not 32 + U", [](Bytes& b) { PutU32(b, 4, 38); }},
         {"user header size changed alone", [](Bytes& b) { PutU32(b, 28, 8); }},
         {"header and user sizes agree, directory not after them",
-         [](Bytes& b) {
-             PutU32(b, 4, 44);
-             PutU32(b, 28, 12);
-         }},
+            [](Bytes& b) {
+                PutU32(b, 4, 44);
+                PutU32(b, 28, 12);
+            }},
         {"directory offset moved", [](Bytes& b) { PutU32(b, 16, 48); }},
         {"directory offset past the end", [](Bytes& b) { PutU32(b, 16, 0xFFFFFFF8u); }},
         {"total size one smaller", [](Bytes& b) { PutU64(b, 8, GetU64(b, 8) - 1); }},
@@ -436,35 +436,29 @@ TEST_F(BlockDataFileTest, EveryMalformedHeaderOrEntryIsRefused) {
         {"directory size not 24 + 32 N", [](Bytes& b) { PutU32(b, 40, 24 + 32 * 4); }},
         {"entry count raised", [](Bytes& b) { PutU32(b, 44, 4); }},
         {"entry count and directory size raised together",
-         [](Bytes& b) {
-             PutU32(b, 40, 24 + 32 * 4);
-             PutU32(b, 44, 4);
-         }},
+            [](Bytes& b) {
+                PutU32(b, 40, 24 + 32 * 4);
+                PutU32(b, 44, 4);
+            }},
         {"huge entry count", [](Bytes& b) { PutU32(b, 44, 0xFFFFFFFFu); }},
         {"data offset moved", [](Bytes& b) { PutU32(b, 20, 168); }},
         {"data offset past the end of a cut file",
-         [](Bytes& b) {
-             b.resize(100);
-             PutU64(b, 8, 100);
-         }},
-        {"entry offset past the data area",
-         [&](Bytes& b) { PutU64(b, entryField(0, 2), dataSize + 8); }},
-        {"entry runs one byte past the end",
-         [&](Bytes& b) { PutU64(b, entryField(2, 2), dataSize - 37 + 1); }},
-        {"entry offset plus length overflows",
-         [&](Bytes& b) { PutU64(b, entryField(0, 2), 0xFFFFFFFFFFFFFFF8ull); }},
-        {"entry size larger than the file",
-         [&](Bytes& b) { PutU64(b, entryField(0, 0), 0x100000000ull); }},
-        {"stored size larger than the data area",
-         [&](Bytes& b) { PutU64(b, entryField(2, 1), dataSize + 1); }},
-        {"compressed flag cleared: the full size must be stored",
-         [](Bytes& b) { PutU32(b, 48, kBlockFileHasSums); }},
+            [](Bytes& b) {
+                b.resize(100);
+                PutU64(b, 8, 100);
+            }},
+        {"entry offset past the data area", [&](Bytes& b) { PutU64(b, entryField(0, 2), dataSize + 8); }},
+        {"entry runs one byte past the end", [&](Bytes& b) { PutU64(b, entryField(2, 2), dataSize - 37 + 1); }},
+        {"entry offset plus length overflows", [&](Bytes& b) { PutU64(b, entryField(0, 2), 0xFFFFFFFFFFFFFFF8ull); }},
+        {"entry size larger than the file", [&](Bytes& b) { PutU64(b, entryField(0, 0), 0x100000000ull); }},
+        {"stored size larger than the data area", [&](Bytes& b) { PutU64(b, entryField(2, 1), dataSize + 1); }},
+        {"compressed flag cleared: the full size must be stored", [](Bytes& b) { PutU32(b, 48, kBlockFileHasSums); }},
         {"empty entry placed past the end", [&](Bytes& b) { PutU64(b, entryField(1, 2), dataSize + 8); }},
         {"only a header",
-         [](Bytes& b) {
-             b.resize(32);
-             PutU64(b, 8, 32);
-         }},
+            [](Bytes& b) {
+                b.resize(32);
+                PutU64(b, 8, 32);
+            }},
         {"shorter than a header", [](Bytes& b) { b.resize(20); }},
         {"empty file", [](Bytes& b) { b.clear(); }},
     };
@@ -518,12 +512,12 @@ TEST_F(BlockDataFileTest, CreateFromImageRefusesABadImageAndMakesNoFile) {
 TEST_F(BlockDataFileTest, CloseReportsAFileTheReaderWouldRefuse) {
     Bytes image;
     ASSERT_EQ(CreateBlockFileImage(image, 1, 0), 1);
-    PutU64(image, 8, 88 + 64);  // 64 bytes of data room
+    PutU64(image, 8, 88 + 64); // 64 bytes of data room
     const std::string path = dir.File("w.kvd");
 
     {
         CBlockFileWriter writer;
-        EXPECT_EQ(writer.Close(), 0);  // nothing open
+        EXPECT_EQ(writer.Close(), 0); // nothing open
         EXPECT_EQ(writer.Finish(), 0);
         EXPECT_EQ(writer.GetEntryData(0), nullptr);
     }

@@ -26,9 +26,9 @@ struct PickCase {
     const char* recordDirectory;
     const char* exeFolder;
     const char* currentFolder;
-    std::set<std::string> existing;  // the folders that exist
-    const char* root;                // "" = no root
-    const char* user;                // "" = no user folder
+    std::set<std::string> existing; // the folders that exist
+    const char* root;               // "" = no root
+    const char* user;               // "" = no user folder
 };
 
 // Accepts exactly the listed folders, in any spelling of the trailing separator.
@@ -44,15 +44,15 @@ FolderCheck FakeDisk(const std::set<std::string>& existing) {
 TEST(DataFoldersPick, RootAndUserFolderFallBackInOrder) {
     const PickCase cases[] = {
         {"installed game", true, "/rec", "/exe/", "/cur/", {"/rec/", "/exe/", "/cur/", "/rec/User/", "/exe/User/"},
-         "/rec/", "/rec/User/"},
+            "/rec/", "/rec/User/"},
         {"record points to a removed folder", true, "/rec/", "/exe/", "/cur/", {"/exe/", "/cur/", "/exe/User/"},
-         "/exe/", "/exe/User/"},
-        {"record without its User folder", true, "/rec/", "/exe/", "/cur/", {"/rec/", "/exe/", "/exe/User/"},
-         "/rec/", "/exe/User/"},
+            "/exe/", "/exe/User/"},
+        {"record without its User folder", true, "/rec/", "/exe/", "/cur/", {"/rec/", "/exe/", "/exe/User/"}, "/rec/",
+            "/exe/User/"},
         {"no record: a stale directory is ignored", false, "/rec/", "/exe/", "/cur/",
-         {"/rec/", "/exe/", "/rec/User/", "/cur/User/"}, "/exe/", "/cur/User/"},
+            {"/rec/", "/exe/", "/rec/User/", "/cur/User/"}, "/exe/", "/cur/User/"},
         {"no record, User beside the program", false, "", "/exe/", "/cur/", {"/exe/", "/cur/", "/exe/User/"}, "/exe/",
-         "/exe/User/"},
+            "/exe/User/"},
         {"program folder gone", false, "", "/exe/", "/cur/", {"/cur/", "/cur/User/"}, "/cur/", "/cur/User/"},
         {"program folder unreadable", true, "/rec/", "", "/cur/", {"/cur/", "/cur/User/"}, "/cur/", "/cur/User/"},
         {"found record with an empty directory", true, "", "/exe/", "/cur/", {"/exe/"}, "/exe/", ""},
@@ -81,7 +81,7 @@ protected:
 
         // The game's tree, with the install data in a lower-case "data".
         for (const char* d : {"game/data/NEWMAP", "game/data/newgame", "game/User/Bgm", "game/User/Movie",
-                              "game/User/Photo", "game/User/Data", "game/User/Map", "loco/Works_Loco/Data", "land"})
+                 "game/User/Photo", "game/User/Data", "game/User/Map", "loco/Works_Loco/Data", "land"})
             fs::create_directories(dir_ + "/" + d);
     }
     void TearDown() override {
@@ -97,7 +97,7 @@ protected:
             quoted += c;
         }
         return "[SOFTWARE\\TORNIKA\\" + product + "\\Application]\nDirectory=\"" + quoted +
-               "\"\nPathName=\"x\"\nVersion=\"1.0.0.1\"\n";
+            "\"\nPathName=\"x\"\nVersion=\"1.0.0.1\"\n";
     }
     // Writes the store and reads the records as start-up does.
     void install(const std::string& store) {
@@ -109,7 +109,8 @@ protected:
         // The game's directory is written without a trailing separator and in
         // the other separator, as a record from another tool might be.
         std::string game = dir_ + "/game";
-        install(Record("Kelvoria", game) + Record("KV-LocoKit", dir_ + "\\loco\\") + Record("KV-LandKit", dir_ + "/land/"));
+        install(
+            Record("Kelvoria", game) + Record("KV-LocoKit", dir_ + "\\loco\\") + Record("KV-LandKit", dir_ + "/land/"));
     }
     void touch(const std::string& rel) const { kvtest::WriteFile(at(rel), "x"); }
     std::string at(const std::string& rel) const { return tmp_.File(rel); }
@@ -268,7 +269,7 @@ TEST_F(DataFoldersTest, NormalizeFolderPathNeedsAnExistingFolder) {
     std::string path = dir_ + "\\GAME\\DATA";
     ASSERT_EQ(NormalizeFolderPath(path), 1);
     EXPECT_EQ(path, at("game/data/"));
-    ASSERT_EQ(NormalizeFolderPath(path), 1);  // already normal: unchanged
+    ASSERT_EQ(NormalizeFolderPath(path), 1); // already normal: unchanged
     EXPECT_EQ(path, at("game/data/"));
     for (std::string bad : {at("game/missing"), at("game/file.txt"), at("game/../game"), std::string()}) {
         const std::string before = bad;
@@ -280,7 +281,7 @@ TEST_F(DataFoldersTest, NormalizeFolderPathNeedsAnExistingFolder) {
 TEST(DataFoldersName, ExtractFileName) {
     struct Case {
         const char* path;
-        const char* name;  // nullptr: refused
+        const char* name; // nullptr: refused
     };
     const Case cases[] = {
         {"save1.kvs", "save1.kvs"},

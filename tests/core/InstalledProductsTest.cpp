@@ -18,8 +18,8 @@ protected:
     void writeStore(const std::string& text) const { kvtest::WriteFile(store_, text); }
 
     static std::string Record(const std::string& product, const std::string& dir) {
-        return "[SOFTWARE\\TORNIKA\\" + product + "\\Application]\n" + "Directory=\"" + dir + "\"\n" +
-               "PathName=\"" + dir + "bin\"\n" + "Version=\"1.0.0.1\"\n";
+        return "[SOFTWARE\\TORNIKA\\" + product + "\\Application]\n" + "Directory=\"" + dir + "\"\n" + "PathName=\"" +
+            dir + "bin\"\n" + "Version=\"1.0.0.1\"\n";
     }
 
     kvtest::TempFolder tmp_{"prod"};
@@ -37,8 +37,8 @@ void ExpectNotFound(const CInstalledProducts& p, int index) {
 }
 
 TEST_F(InstalledProductsTest, ReadsTheFourRecordsByIndex) {
-    writeStore(Record("Kelvoria", "/opt/kv/") + Record("KV-LocoKit", "/opt/loco/") + Record("KV-LandKit", "/opt/land/") +
-               Record("KV-ScheduleKit", "/opt/sched/"));
+    writeStore(Record("Kelvoria", "/opt/kv/") + Record("KV-LocoKit", "/opt/loco/") +
+        Record("KV-LandKit", "/opt/land/") + Record("KV-ScheduleKit", "/opt/sched/"));
     const CInstalledProducts p(1);
     const char* products[] = {"Kelvoria", "KV-LocoKit", "KV-LandKit", "KV-ScheduleKit"};
     const char* dirs[] = {"/opt/kv/", "/opt/loco/", "/opt/land/", "/opt/sched/"};
@@ -67,13 +67,12 @@ TEST_F(InstalledProductsTest, OnlyThreePlainStringValuesMakeAProductInstalled) {
     const std::string key = "[SOFTWARE\\TORNIKA\\Kelvoria\\Application]\n";
     const Case cases[] = {
         {"Directory is an expandable string",
-         "Directory=hex(2):2f,00,6f,00,70,00,74,00,00,00\nPathName=\"/opt/kv/kv\"\nVersion=\"1.0\"\n"},
+            "Directory=hex(2):2f,00,6f,00,70,00,74,00,00,00\nPathName=\"/opt/kv/kv\"\nVersion=\"1.0\"\n"},
         {"Directory is a multi-string",
-         "Directory=hex(7):2f,00,6f,00,70,00,74,00,00,00,00,00\nPathName=\"/opt/kv/kv\"\nVersion=\"1.0\"\n"},
+            "Directory=hex(7):2f,00,6f,00,70,00,74,00,00,00,00,00\nPathName=\"/opt/kv/kv\"\nVersion=\"1.0\"\n"},
         {"Directory is a number", "Directory=dword:00000001\nPathName=\"/opt/kv/kv\"\nVersion=\"1.0\"\n"},
         {"Directory is binary", "Directory=hex:2f,6f\nPathName=\"/opt/kv/kv\"\nVersion=\"1.0\"\n"},
-        {"PathName is an expandable string",
-         "Directory=\"/opt/kv/\"\nPathName=hex(2):2f,00,00,00\nVersion=\"1.0\"\n"},
+        {"PathName is an expandable string", "Directory=\"/opt/kv/\"\nPathName=hex(2):2f,00,00,00\nVersion=\"1.0\"\n"},
         {"no Version", "Directory=\"/opt/kv/\"\nPathName=\"/opt/kv/kv\"\n"},
         {"no PathName", "Directory=\"/opt/kv/\"\nVersion=\"1.0\"\n"},
         {"no Directory", "PathName=\"/opt/kv/kv\"\nVersion=\"1.0\"\n"},
@@ -91,8 +90,8 @@ TEST_F(InstalledProductsTest, OnlyThreePlainStringValuesMakeAProductInstalled) {
 
 TEST_F(InstalledProductsTest, RecordUnderAnotherKeyIsNotRead) {
     writeStore("[SOFTWARE\\TORNIKA\\Kelvoria]\nDirectory=\"/opt/kv/\"\nPathName=\"x\"\nVersion=\"1\"\n" +
-               Record("Kelvoria2", "/opt/x/") +
-               "[SOFTWARE\\OTHER\\Kelvoria\\Application]\nDirectory=\"/\"\nPathName=\"x\"\nVersion=\"1\"\n");
+        Record("Kelvoria2", "/opt/x/") +
+        "[SOFTWARE\\OTHER\\Kelvoria\\Application]\nDirectory=\"/\"\nPathName=\"x\"\nVersion=\"1\"\n");
     const CInstalledProducts p(1);
     for (int i = 0; i < 4; ++i) ExpectNotFound(p, i);
 }
@@ -109,7 +108,7 @@ TEST_F(InstalledProductsTest, SingleRecordReadNeedsBothKeys) {
     EXPECT_EQ(r.Read("", "Kelvoria"), 0);
     EXPECT_EQ(r.Read("TORNIKA", ""), 0);
     EXPECT_EQ(r.IsFound(), 0);
-    EXPECT_EQ(r.Read("tornika", "KELVORIA"), 1);  // keys compare case-insensitively
+    EXPECT_EQ(r.Read("tornika", "KELVORIA"), 1); // keys compare case-insensitively
     EXPECT_EQ(r.GetDirectory(), "/opt/kv/");
     EXPECT_EQ(CInstalledProduct::KeyPath("TORNIKA", "KV-LandKit"), "SOFTWARE\\TORNIKA\\KV-LandKit\\Application");
 
@@ -138,7 +137,7 @@ TEST_F(InstalledProductsTest, CopiesCarryFoundRecordsAndClearTheOthers) {
         EXPECT_EQ(p->GetDirectory(2), "/opt/land/");
         ExpectNotFound(*p, 1);
         ExpectNotFound(*p, 3);
-        for (int i = 0; i < 4; ++i) EXPECT_NE(p->GetRecord(i), nullptr);  // always allocated
+        for (int i = 0; i < 4; ++i) EXPECT_NE(p->GetRecord(i), nullptr); // always allocated
     }
 
     // Copying a destroyed set gives four cleared records, not missing ones.

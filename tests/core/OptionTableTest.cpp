@@ -15,24 +15,23 @@ protected:
         os::ByteWriter w;
         w.u32(version);
         for (size_t i = 0; i < records; ++i)
-            for (int f = 0; f < 7; ++f)
-                w.i32(int32_t(i == 12 ? 0 : (f == 4 ? 5 : 1)));
+            for (int f = 0; f < 7; ++f) w.i32(int32_t(i == 12 ? 0 : (f == 4 ? 5 : 1)));
         return w.take();
     }
     kvtest::TempFolder tmp_{"options"};
 };
 
 TEST_F(OptionTableTest, BuiltInValuesOfTheOptionsTheCoreReads) {
-    EXPECT_EQ(OptionValue(12), 1);  // low video memory
-    EXPECT_EQ(OptionValue(21), 0);  // full screen
-    EXPECT_EQ(OptionValue(22), 1);  // framed
-    EXPECT_EQ(OptionValue(23), 0);  // topmost
+    EXPECT_EQ(OptionValue(12), 1); // low video memory
+    EXPECT_EQ(OptionValue(21), 0); // full screen
+    EXPECT_EQ(OptionValue(22), 1); // framed
+    EXPECT_EQ(OptionValue(23), 0); // topmost
     EXPECT_EQ(OptionValue(28), 0);
     EXPECT_EQ(OptionValue(29), 0);
-    EXPECT_EQ(OptionValue(6), -1);  // a separator row
+    EXPECT_EQ(OptionValue(6), -1); // a separator row
     EXPECT_EQ(OptionLevel(44), 3);
     EXPECT_EQ(OptionLevel(70), 4);
-    EXPECT_EQ(OptionLevel(99), 0);  // the language: Japanese
+    EXPECT_EQ(OptionLevel(99), 0); // the language: Japanese
     EXPECT_EQ(OptionValue(-1), 0);
     EXPECT_EQ(OptionValue(100), 0);
 }

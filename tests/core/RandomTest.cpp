@@ -11,8 +11,7 @@ namespace {
 TEST(RandomTest, SameSeedSameSequenceWithinRange) {
     SeedRandom(12345);
     std::vector<int> first;
-    for (int i = 0; i < 1000; ++i)
-        first.push_back(GameRandom());
+    for (int i = 0; i < 1000; ++i) first.push_back(GameRandom());
     SeedRandom(12345);
     std::set<int> distinct;
     for (int i = 0; i < 1000; ++i) {

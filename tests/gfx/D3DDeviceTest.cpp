@@ -67,9 +67,12 @@ TEST(D3DDeviceCreate, SetsEveryDefaultState) {
     };
     for (const Row& row : rows) {
         uint32_t value = 0xDEADBEEF;
-        if (row.kind == 0) d.GetRenderState(row.state, value);
-        else if (row.kind == 1) d.GetTextureStageState(row.index, row.state, value);
-        else d.GetSamplerState(row.index, row.state, value);
+        if (row.kind == 0)
+            d.GetRenderState(row.state, value);
+        else if (row.kind == 1)
+            d.GetTextureStageState(row.index, row.state, value);
+        else
+            d.GetSamplerState(row.index, row.state, value);
         EXPECT_EQ(value, row.value) << row.what;
     }
 }
@@ -117,7 +120,8 @@ TEST(D3DDeviceCreate, RefusesAn8BitDisplayWithTheTitleInBothTexts) {
     const std::string title = GetAppTitle();
     ASSERT_FALSE(title.empty());
     EXPECT_EQ(box.request.caption, title + "起動エラー");
-    EXPECT_EQ(box.request.text, "現在の表示モードでは " + title + "は起動できません。\nハイカラー以上で起動してください。");
+    EXPECT_EQ(
+        box.request.text, "現在の表示モードでは " + title + "は起動できません。\nハイカラー以上で起動してください。");
     EXPECT_EQ(box.request.type, unsigned(shell::kMessageBoxOk | shell::kMessageBoxIconExclamation));
 }
 
@@ -145,10 +149,10 @@ TEST(D3DDeviceCreate, TriesHardwareThenSoftwareThenReference) {
         {"vertex shader 2.0: hardware processing", 0x0200, 1, {}, 1, kHw},
         {"no vertex shader 1.1: mixed processing", 0x0100, 1, {}, 1, kMixed},
         {"mixed fails: software processing", 0x0000, 1, {{gpu::DeviceType::Hal, kMixed}}, 1, kSw},
-        {"hal fails: the reference device", 0x0000, 1,
-         {{gpu::DeviceType::Hal, kMixed}, {gpu::DeviceType::Hal, kSw}}, 1, kSw},
+        {"hal fails: the reference device", 0x0000, 1, {{gpu::DeviceType::Hal, kMixed}, {gpu::DeviceType::Hal, kSw}}, 1,
+            kSw},
         {"everything fails", 0x0101, 1,
-         {{gpu::DeviceType::Hal, kHw}, {gpu::DeviceType::Hal, kSw}, {gpu::DeviceType::Ref, kSw}}, 0, 0},
+            {{gpu::DeviceType::Hal, kHw}, {gpu::DeviceType::Hal, kSw}, {gpu::DeviceType::Ref, kSw}}, 0, 0},
         {"no hardware: the reference device only", 0x0101, 0, {{gpu::DeviceType::Ref, kSw}}, 0, 0},
         {"no hardware, reference works", 0x0101, 0, {{gpu::DeviceType::Hal, kSw}}, 1, kSw},
     };
@@ -247,7 +251,12 @@ TEST(D3DDeviceTextureFormats, FollowDisplayMemoryOptionAndAdapter) {
 
 TEST(D3DDeviceTextureFormats, LeadingWholeNumber) {
     const std::pair<const char*, int> cases[] = {
-        {"256 MB", 256}, {"64", 64}, {"0128MB", 128}, {"", 0}, {"MB 256", 0}, {" 256", 0},
+        {"256 MB", 256},
+        {"64", 64},
+        {"0128MB", 128},
+        {"", 0},
+        {"MB 256", 0},
+        {" 256", 0},
         {"99999999999999999999", 2147483647},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(LeadingWholeNumber(text), value) << text;

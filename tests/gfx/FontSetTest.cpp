@@ -17,7 +17,7 @@ using gfxtest::DrawLog;
 using gfxtest::EngineDevice;
 using gfxtest::GameFolder;
 
-#define REQUIRE_FONTS()                                                                                              \
+#define REQUIRE_FONTS()                                                                                                \
     if (!font::AnyFontInstalled()) GTEST_SKIP() << "no font installed"
 
 // Puts the fonts' language back to Japanese at the end of the scope.
@@ -40,7 +40,10 @@ struct Tga {
     std::vector<uint8_t> Bytes() const {
         std::vector<uint8_t> out;
         auto u8 = [&](uint32_t v) { out.push_back(uint8_t(v)); };
-        auto u16 = [&](uint32_t v) { u8(v & 0xFF); u8(v >> 8); };
+        auto u16 = [&](uint32_t v) {
+            u8(v & 0xFF);
+            u8(v >> 8);
+        };
         u8(idLength), u8(mapType), u8(imageType), u16(mapFirst), u16(mapLength), u8(entryBits);
         u16(0), u16(0), u16(width), u16(height), u8(depth), u8(descriptor);
         for (int i = 0; i < idLength; ++i) u8(0xEE);
@@ -61,8 +64,8 @@ TEST(FontSetBitmapFont, ExtentsFromTheWidthTables) {
     };
     const Case cases[] = {
         {4, "Ab", {15, 13}},
-        {4, "日", {8, 13}},      // counts as "*"
-        {4, "\x01", {8, 13}},    // below 32 as well
+        {4, "日", {8, 13}},   // counts as "*"
+        {4, "\x01", {8, 13}}, // below 32 as well
         {4, "", {0, 13}},
         {3, "Ab", {10 + 7, 13}},
         {3, " ~", {4 + 9, 13}},
@@ -141,8 +144,18 @@ TEST(FontSetImageReader, Refusals) {
         {"zero width", [](Tga& t) { t.width = 0; }},
         {"too high", [](Tga& t) { t.height = 4097; }},
         {"pixels cut", [](Tga&) {}, 1},
-        {"colour map cut", [](Tga& t) { t.indices.clear(); t.mapLength = 3; }},
-        {"identification field cut", [](Tga& t) { t.idLength = 200; t.map.clear(); t.indices.clear(); }, 100},
+        {"colour map cut",
+            [](Tga& t) {
+                t.indices.clear();
+                t.mapLength = 3;
+            }},
+        {"identification field cut",
+            [](Tga& t) {
+                t.idLength = 200;
+                t.map.clear();
+                t.indices.clear();
+            },
+            100},
     };
     for (const Case& c : cases) {
         Tga tga;

@@ -99,7 +99,7 @@ private:
 
 // Writes a 32-bit TGA whose pixel (x, y) is colour(x, y).
 inline bool WriteTga(const std::string& path, uint32_t width, uint32_t height,
-                     const std::function<uint32_t(uint32_t, uint32_t)>& colour) {
+    const std::function<uint32_t(uint32_t, uint32_t)>& colour) {
     std::vector<uint32_t> pixels(size_t(width) * height);
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x) pixels[size_t(y) * width + x] = colour(x, y);

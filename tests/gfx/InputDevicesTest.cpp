@@ -114,8 +114,7 @@ TEST_F(InputDevicesTest, ALostDeviceIsAcquiredAndReadOnceMore) {
     };
     const Case cases[] = {
         {"keyboard lost once: the retry reads", input::DeviceKind::Keyboard, 1, input::kErrInputLost, false},
-        {"keyboard not acquired once: the retry reads", input::DeviceKind::Keyboard, 1, input::kErrNotAcquired,
-         false},
+        {"keyboard not acquired once: the retry reads", input::DeviceKind::Keyboard, 1, input::kErrNotAcquired, false},
         {"keyboard lost twice: zero this frame", input::DeviceKind::Keyboard, 2, input::kErrInputLost, true},
         {"keyboard other failure: zero, no retry", input::DeviceKind::Keyboard, 1, input::kErrGeneric, true},
         {"mouse lost once: the retry reads", input::DeviceKind::Mouse, 1, input::kErrInputLost, false},

@@ -19,9 +19,14 @@ using gfxtest::GameFolder;
 
 // Game paths of the eight images, '/' separated.
 const char* const kImageFiles[8] = {
-    "Graphics/nowload/load01a.tga", "Graphics/nowload/load01b.tga", "Graphics/nowload/load01c.tga",
-    "Graphics/nowload/load01d.tga", "Graphics/nowload/load01e.tga", "Graphics/nowload/load01f.tga",
-    "Graphics/nowload/load02.tga",  "Graphics/nowload/load03.tga",
+    "Graphics/nowload/load01a.tga",
+    "Graphics/nowload/load01b.tga",
+    "Graphics/nowload/load01c.tga",
+    "Graphics/nowload/load01d.tga",
+    "Graphics/nowload/load01e.tga",
+    "Graphics/nowload/load01f.tga",
+    "Graphics/nowload/load02.tga",
+    "Graphics/nowload/load03.tga",
 };
 
 // Distinct, recognisable images: banner tiles in six colours with a darker
@@ -36,14 +41,12 @@ void WriteImages(const GameFolder& folder, int skip = -1) {
         }));
     }
     if (skip != 6) {
-        ASSERT_TRUE(gfxtest::WriteTga(folder.Path(kImageFiles[6]), 8, 8, [](uint32_t x, uint32_t y) {
-            return (x < 3 && y < 3) ? 0xFFFFFFFFu : 0x80FF8000u;
-        }));
+        ASSERT_TRUE(gfxtest::WriteTga(folder.Path(kImageFiles[6]), 8, 8,
+            [](uint32_t x, uint32_t y) { return (x < 3 && y < 3) ? 0xFFFFFFFFu : 0x80FF8000u; }));
     }
     if (skip != 7) {
-        ASSERT_TRUE(gfxtest::WriteTga(folder.Path(kImageFiles[7]), 16, 4, [](uint32_t x, uint32_t) {
-            return (x / 2) % 2 ? 0xFFFFFFFFu : 0x00000000u;
-        }));
+        ASSERT_TRUE(gfxtest::WriteTga(folder.Path(kImageFiles[7]), 16, 4,
+            [](uint32_t x, uint32_t) { return (x / 2) % 2 ? 0xFFFFFFFFu : 0x00000000u; }));
     }
 }
 
@@ -105,14 +108,15 @@ TEST(LoadingScreenLayout, FollowsTheWindowWidthAndCentre) {
         std::vector<float> tileX;
         float tileY, tileSize;
         int memoryX, panelY, systemX;
-        gpu::Viewport panelViewport; // of the memory panel (down to the window's bottom); the system panel's starts at systemX
+        gpu::Viewport
+            panelViewport; // of the memory panel (down to the window's bottom); the system panel's starts at systemX
         Quad indicator, caption;
     };
     const Case cases[] = {
         {1600, 1200, {51, 304, 557, 810, 1063, 1316}, 344, 256, 51, 674, 800, {51, 674, 711, 526, 0, 1},
-         {49, 624, 32, 32}, {90, 625, 256, 64}},
+            {49, 624, 32, 32}, {90, 625, 256, 64}},
         {800, 600, {25.5f, 152, 278.5f, 405, 531.5f, 658}, 172, 128, 25, 337, 400, {25, 337, 355, 263, 0, 1},
-         {24.5f, 312, 16, 16}, {45, 312.5f, 128, 32}},
+            {24.5f, 312, 16, 16}, {45, 312.5f, 128, 32}},
     };
     for (const Case& c : cases) {
         const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
@@ -136,7 +140,7 @@ TEST(LoadingScreenLayout, FollowsTheWindowWidthAndCentre) {
             const ScreenDrawCall& tile = log.calls[size_t(1 + k)];
             EXPECT_EQ(tile.texture, screen.images[size_t(k)]) << size << " tile " << k;
             ExpectQuad(TexturedQuad(tile), {c.tileX[size_t(k)], c.tileY, c.tileSize, c.tileSize},
-                       size + " tile " + std::to_string(k));
+                size + " tile " + std::to_string(k));
             EXPECT_EQ(tile.vertices[0].colour, 0xFFFFFFFFu);
         }
         // Clock 0: the indicator is not turned yet.

@@ -15,16 +15,16 @@ using gfxtest::EngineDevice;
 TEST(RenderStateBlockLists, RenderStatesAreEveryIdentifierFromZEnableToBlendOpAlpha) {
     const auto& list = CRenderStateBlock::kRenderStates;
     ASSERT_EQ(list.size(), 103u);
-    EXPECT_EQ(list.front(), 7u);   // ZENABLE
-    EXPECT_EQ(list.back(), 209u);  // BLENDOPALPHA
+    EXPECT_EQ(list.front(), 7u);  // ZENABLE
+    EXPECT_EQ(list.back(), 209u); // BLENDOPALPHA
     EXPECT_TRUE(std::is_sorted(list.begin(), list.end()));
     EXPECT_EQ(std::adjacent_find(list.begin(), list.end()), list.end());
     // The edges of every run, and identifiers that are not render states.
-    for (uint32_t id : {7u, 9u, 14u, 16u, 19u, 20u, 22u, 29u, 34u, 38u, 48u, 52u, 60u, 128u, 137u, 139u, 143u,
-                        145u, 148u, 151u, 152u, 154u, 163u, 165u, 168u, 170u, 176u, 178u, 195u, 198u, 209u})
+    for (uint32_t id : {7u, 9u, 14u, 16u, 19u, 20u, 22u, 29u, 34u, 38u, 48u, 52u, 60u, 128u, 137u, 139u, 143u, 145u,
+             148u, 151u, 152u, 154u, 163u, 165u, 168u, 170u, 176u, 178u, 195u, 198u, 209u})
         EXPECT_TRUE(std::binary_search(list.begin(), list.end(), id)) << id;
-    for (uint32_t id : {6u, 10u, 13u, 17u, 18u, 21u, 30u, 33u, 39u, 47u, 49u, 51u, 61u, 127u, 138u, 144u, 149u,
-                        150u, 153u, 164u, 169u, 177u, 196u, 197u, 210u})
+    for (uint32_t id : {6u, 10u, 13u, 17u, 18u, 21u, 30u, 33u, 39u, 47u, 49u, 51u, 61u, 127u, 138u, 144u, 149u, 150u,
+             153u, 164u, 169u, 177u, 196u, 197u, 210u})
         EXPECT_FALSE(std::binary_search(list.begin(), list.end(), id)) << id;
 }
 

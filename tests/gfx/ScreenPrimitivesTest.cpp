@@ -48,15 +48,15 @@ TEST(BuildSpriteQuad64, SquareAroundTheCentreCroppedByTheCut) {
     const Case cases[] = {
         {"no cut", 0, 0, 0, 0, {{68, 232, 0, 1}, {68, 168, 0, 0}, {132, 168, 1, 0}, {132, 232, 1, 1}}},
         {"offsets added", 0, 0, 0.5f, 0.25f,
-         {{68, 232, 0.5f, 1.25f}, {68, 168, 0.5f, 0.25f}, {132, 168, 1.5f, 0.25f}, {132, 232, 1.5f, 1.25f}}},
+            {{68, 232, 0.5f, 1.25f}, {68, 168, 0.5f, 0.25f}, {132, 168, 1.5f, 0.25f}, {132, 232, 1.5f, 1.25f}}},
         {"cut x -16: right edge in", -16, 0, 0, 0,
-         {{68, 232, 0, 1}, {68, 168, 0, 0}, {116, 168, 0.75f, 0}, {116, 232, 0.75f, 1}}},
+            {{68, 232, 0, 1}, {68, 168, 0, 0}, {116, 168, 0.75f, 0}, {116, 232, 0.75f, 1}}},
         {"cut x 16: left edge in", 16, 0, 0, 0,
-         {{84, 232, 0.25f, 1}, {84, 168, 0.25f, 0}, {132, 168, 1, 0}, {132, 232, 1, 1}}},
+            {{84, 232, 0.25f, 1}, {84, 168, 0.25f, 0}, {132, 168, 1, 0}, {132, 232, 1, 1}}},
         {"cut y 8: top edge down", 0, 8, 0, 0,
-         {{68, 232, 0, 1}, {68, 176, 0, 0.125f}, {132, 176, 1, 0.125f}, {132, 232, 1, 1}}},
+            {{68, 232, 0, 1}, {68, 176, 0, 0.125f}, {132, 176, 1, 0.125f}, {132, 232, 1, 1}}},
         {"cut y -8: bottom edge up", 0, -8, 0, 0,
-         {{68, 224, 0, 0.875f}, {68, 168, 0, 0}, {132, 168, 1, 0}, {132, 224, 1, 0.875f}}},
+            {{68, 224, 0, 0.875f}, {68, 168, 0, 0}, {132, 168, 1, 0}, {132, 224, 1, 0.875f}}},
     };
     for (const Case& c : cases) {
         ScreenPolygon polygon;
@@ -239,11 +239,11 @@ TEST_F(ScreenPrimitivesTest, RotatedQuadTurnsAboutItsCentre) {
     const float quarter = std::numbers::pi_v<float> / 2.0f;
     const Case cases[] = {
         {"unturned, half a pixel up and left", 0.0f,
-         {{9.5f, 19.5f, 0, 0}, {49.5f, 19.5f, 1, 0}, {9.5f, 39.5f, 0, 1}, {49.5f, 39.5f, 1, 1}}},
+            {{9.5f, 19.5f, 0, 0}, {49.5f, 19.5f, 1, 0}, {9.5f, 39.5f, 0, 1}, {49.5f, 39.5f, 1, 1}}},
         {"a quarter turn", quarter,
-         {{39.5f, 9.5f, 0, 0}, {39.5f, 49.5f, 1, 0}, {19.5f, 9.5f, 0, 1}, {19.5f, 49.5f, 1, 1}}},
+            {{39.5f, 9.5f, 0, 0}, {39.5f, 49.5f, 1, 0}, {19.5f, 9.5f, 0, 1}, {19.5f, 49.5f, 1, 1}}},
         {"a half turn", 2.0f * quarter,
-         {{49.5f, 39.5f, 0, 0}, {9.5f, 39.5f, 1, 0}, {49.5f, 19.5f, 0, 1}, {9.5f, 19.5f, 1, 1}}},
+            {{49.5f, 39.5f, 0, 0}, {9.5f, 39.5f, 1, 0}, {49.5f, 19.5f, 0, 1}, {9.5f, 19.5f, 1, 1}}},
     };
     for (const Case& c : cases) {
         DrawLog log;
@@ -269,18 +269,19 @@ TEST_F(ScreenPrimitivesTest, EachPrimitiveBlendsWhileDrawingAndSwitchesBlendingO
     };
     const Case cases[] = {
         {"line", [] { DrawScreenLine(0xFF00FF00u, 1, 2, 30, 40, 0); }, 1, gpu::PrimitiveType::LineStrip,
-         kColourVertexFvf, false, {{1, 2, 0, 0}, {30, 40, 0, 0}}},
+            kColourVertexFvf, false, {{1, 2, 0, 0}, {30, 40, 0, 0}}},
         {"rectangle outline", [] { DrawScreenRectOutline(10, 20, 30, 40, 0xFFFFFFFFu); }, 4,
-         gpu::PrimitiveType::LineStrip, kColourVertexFvf, false, {{10, 20, 0, 0}, {40, 20, 0, 0}}},
+            gpu::PrimitiveType::LineStrip, kColourVertexFvf, false, {{10, 20, 0, 0}, {40, 20, 0, 0}}},
         {"filled quad: no half-pixel offset", [] { DrawScreenQuadFilled(10, 20, 0, 30, 40, 0x80FF0000u); }, 1,
-         gpu::PrimitiveType::TriangleStrip, kColourVertexFvf, false,
-         {{10, 20, 0, 0}, {40, 20, 1, 0}, {10, 60, 0, 1}, {40, 60, 1, 1}}},
+            gpu::PrimitiveType::TriangleStrip, kColourVertexFvf, false,
+            {{10, 20, 0, 0}, {40, 20, 1, 0}, {10, 60, 0, 1}, {40, 60, 1, 1}}},
         {"textured quad", [&] { DrawScreenQuadTextured(0xFFFFFFFFu, 10, 20, 0, 30, 40, texture); }, 1,
-         gpu::PrimitiveType::TriangleStrip, kScreenVertexFvf, true,
-         {{9.5f, 19.5f, 0, 0}, {39.5f, 19.5f, 1, 0}, {9.5f, 59.5f, 0, 1}, {39.5f, 59.5f, 1, 1}}},
+            gpu::PrimitiveType::TriangleStrip, kScreenVertexFvf, true,
+            {{9.5f, 19.5f, 0, 0}, {39.5f, 19.5f, 1, 0}, {9.5f, 59.5f, 0, 1}, {39.5f, 59.5f, 1, 1}}},
         {"scaled quad: the texture's size times the scale",
-         [&] { DrawScreenQuadScaled(0xFFFFFFFFu, 10, 20, 2.5f, 0, texture); }, 1, gpu::PrimitiveType::TriangleStrip,
-         kScreenVertexFvf, true, {{9.5f, 19.5f, 0, 0}, {19.5f, 19.5f, 1, 0}, {9.5f, 29.5f, 0, 1}, {19.5f, 29.5f, 1, 1}}},
+            [&] { DrawScreenQuadScaled(0xFFFFFFFFu, 10, 20, 2.5f, 0, texture); }, 1, gpu::PrimitiveType::TriangleStrip,
+            kScreenVertexFvf, true,
+            {{9.5f, 19.5f, 0, 0}, {19.5f, 19.5f, 1, 0}, {9.5f, 29.5f, 0, 1}, {19.5f, 29.5f, 1, 1}}},
     };
     for (const Case& c : cases) {
         engine_.device().SetTexture(0, texture);

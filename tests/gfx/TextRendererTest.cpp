@@ -14,7 +14,7 @@ namespace {
 using gfxtest::DrawLog;
 using gfxtest::EngineDevice;
 
-#define REQUIRE_FONTS()                                                                                              \
+#define REQUIRE_FONTS()                                                                                                \
     if (!font::AnyFontInstalled()) GTEST_SKIP() << "no font installed"
 
 const LogicalFont kSmall{12, 6, 400, 0, 128, "ＭＳ ゴシック"};
@@ -310,8 +310,7 @@ TEST(TextImagePath, TheCacheStartsAgainWhenFull) {
     REQUIRE_FONTS();
     EngineDevice engine;
     CTextRenderer r(&kSmall, false);
-    for (size_t i = 0; i < CTextRenderer::kMaxTextImages; ++i)
-        ASSERT_EQ(r.AddTextImage(std::to_string(i)), int(i));
+    for (size_t i = 0; i < CTextRenderer::kMaxTextImages; ++i) ASSERT_EQ(r.AddTextImage(std::to_string(i)), int(i));
     EXPECT_EQ(r.TextImageCount(), CTextRenderer::kMaxTextImages);
     EXPECT_EQ(r.AddTextImage("one more"), 0);
     EXPECT_EQ(r.TextImageCount(), 1u);

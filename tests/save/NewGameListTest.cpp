@@ -30,8 +30,8 @@ void PutU16(Bytes& b, std::size_t at, std::uint16_t v) {
 // block: header, bitmap and TGA headers (a grey 128 x 128 picture) and the
 // record with UTF-16 names, laid out as the tables give them.
 Bytes MakeInfoFile(const InfoFile& f) {
-    const std::u16string texts[4] = {os::Utf8ToUtf16(f.gameName), os::Utf8ToUtf16(f.cityName), u"",
-                                     os::Utf8ToUtf16(f.comment)};
+    const std::u16string texts[4] = {
+        os::Utf8ToUtf16(f.gameName), os::Utf8ToUtf16(f.cityName), u"", os::Utf8ToUtf16(f.comment)};
     std::uint32_t s = 0;
     for (const auto& t : texts) s += std::uint32_t(t.size());
     const std::uint32_t u = 65'740 + 2 * s;
@@ -59,8 +59,7 @@ Bytes MakeInfoFile(const InfoFile& f) {
     std::uint32_t position = 0;
     for (int i = 0; i < 4; ++i) {
         PutU32(image, record + 48 + 4 * std::size_t(i), position);
-        for (std::size_t k = 0; k < texts[i].size(); ++k)
-            PutU16(image, record + 64 + 2 * (position + k), texts[i][k]);
+        for (std::size_t k = 0; k < texts[i].size(); ++k) PutU16(image, record + 64 + 2 * (position + k), texts[i][k]);
         position += std::uint32_t(texts[i].size()) + 1;
     }
     return ComposeFile(image, {RawEntry{8, 0, Bytes(8, 1)}});
@@ -70,8 +69,9 @@ class NewGameListTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(tmp_.File("Data/NEWGAME"));
-        WriteFile(tmp_.File("products.ini"), "[SOFTWARE\\TORNIKA\\Kelvoria\\Application]\nDirectory=\"" +
-                                                 tmp_.path() + "\"\nPathName=\"x\"\nVersion=\"1.0.0.1\"\n");
+        WriteFile(tmp_.File("products.ini"),
+            "[SOFTWARE\\TORNIKA\\Kelvoria\\Application]\nDirectory=\"" + tmp_.path() +
+                "\"\nPathName=\"x\"\nVersion=\"1.0.0.1\"\n");
         products_ = std::make_unique<CInstalledProducts>(1);
         SetAppInstalledProducts(products_.get());
         SetGameCurrentFolder(tmp_.path());
@@ -80,11 +80,14 @@ protected:
         SetGameCurrentFolder("");
         SetAppInstalledProducts(nullptr);
     }
-    void Put(const std::string& name, const Bytes& bytes) { ASSERT_TRUE(WriteFile(tmp_.File("Data/NEWGAME/" + name), bytes)); }
+    void Put(const std::string& name, const Bytes& bytes) {
+        ASSERT_TRUE(WriteFile(tmp_.File("Data/NEWGAME/" + name), bytes));
+    }
     // Seven new games g1 to g7, with a saved game and a file of another kind
     // sorted in between.
     void PutSevenAndTwoOthers() {
-        for (int i = 1; i <= 7; ++i) Put("g" + std::to_string(i) + ".kvd", MakeInfoFile({i, 1, "Game " + std::to_string(i), "City", ""}));
+        for (int i = 1; i <= 7; ++i)
+            Put("g" + std::to_string(i) + ".kvd", MakeInfoFile({i, 1, "Game " + std::to_string(i), "City", ""}));
         Put("g3b.kvd", MakeInfoFile({9, 0, "A saved game", "", ""}));
         Put("g5b.kvd", Bytes(200, 0x41));
     }
@@ -185,6 +188,7 @@ TEST_F(NewGameListTest, EntriesShareEqualTexts) {
 TEST(NewGameListWriter, AGameSavedAsNewGameIsReadBack) {
     class World : public SaveWorld {
         void TestBody() override {}
+
     public:
         using SaveWorld::Save;
         using SaveWorld::SetUp;

@@ -29,9 +29,7 @@ std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
     std::memcpy(&v, b.data() + at, 4);
     return v;
 }
-std::uint16_t U16(std::span<const std::uint8_t> b, std::size_t at) {
-    return std::uint16_t(b[at] | (b[at + 1] << 8));
-}
+std::uint16_t U16(std::span<const std::uint8_t> b, std::size_t at) { return std::uint16_t(b[at] | (b[at + 1] << 8)); }
 void PutU32(Bytes& b, std::size_t at, std::uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
 
 class SaveInfoTest : public ::testing::Test {
@@ -58,7 +56,8 @@ protected:
         const std::span<std::uint8_t> header = GetBlockFileUserHeader(image);
         std::copy(userHeader.begin(), userHeader.end(), header.begin());
         const std::string path = folder_.File(name);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
         return path;
     }
     TempFolder folder_{"saveinfo"};
@@ -88,7 +87,8 @@ TEST_F(SaveInfoTest, SizesAndPositionsFollowTheTexts) {
         const Bytes block = FilledBlock();
         EXPECT_EQ(U32(block, 8), c.blockSize);
         EXPECT_EQ(U32(block, 65'668), c.recordSize);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(U32(block, 65'668 + 48 + 4 * std::size_t(i)), c.positions[std::size_t(i)]);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(U32(block, 65'668 + 48 + 4 * std::size_t(i)), c.positions[std::size_t(i)]);
         // The string area ends with the comment's zero, which is the block's
         // last unit.
         EXPECT_EQ(U16(block, block.size() - 2), 0);
@@ -115,7 +115,8 @@ TEST_F(SaveInfoTest, TheRecordHoldsTheGameAndItsDate) {
     const Bytes block = FilledBlock();
     const std::size_t r = 65'668;
     const std::uint32_t values[] = {78 + 2, 7, 1, 2031, 11, 30, 23, 59, 12, 0, 0, 0};
-    for (std::size_t i = 0; i < std::size(values); ++i) EXPECT_EQ(U32(block, r + 4 * i), values[i]) << "field " << 4 * i;
+    for (std::size_t i = 0; i < std::size(values); ++i)
+        EXPECT_EQ(U32(block, r + 4 * i), values[i]) << "field " << 4 * i;
     const std::u16string strings(u"abc\0\0\0Z\0", 8);
     for (std::size_t i = 0; i < strings.size(); ++i) EXPECT_EQ(U16(block, r + 64 + 2 * i), strings[i]) << i;
 }
@@ -165,8 +166,17 @@ TEST_F(SaveInfoTest, HeaderValidity) {
         std::uint32_t value;
         int valid;
     } cases[] = {
-        {16, 0, 1}, {16, 1, 1}, {16, 2, 0}, {16, 0xFFFFFFFF, 0}, {12, 0, 0}, {12, 2, 0},
-        {4, 31, 0}, {4, 33, 0}, {20, 1, 1}, {24, 5, 1},          {8, 0, 1},
+        {16, 0, 1},
+        {16, 1, 1},
+        {16, 2, 0},
+        {16, 0xFFFFFFFF, 0},
+        {12, 0, 0},
+        {12, 2, 0},
+        {4, 31, 0},
+        {4, 33, 0},
+        {20, 1, 1},
+        {24, 5, 1},
+        {8, 0, 1},
     };
     for (const auto& c : cases) {
         Bytes h = good;
@@ -350,9 +360,9 @@ protected:
         gpu::PresentParameters pp;
         pp.backBufferWidth = 320;
         pp.backBufferHeight = 288;
-        ASSERT_EQ(gpu::Adapter::Get().CreateDevice(gpu::DeviceType::Hal, nullptr, gpu::kCreateSoftwareVertexProcessing,
-                                                   pp, device_),
-                  gpu::kOk);
+        ASSERT_EQ(gpu::Adapter::Get().CreateDevice(
+                      gpu::DeviceType::Hal, nullptr, gpu::kCreateSoftwareVertexProcessing, pp, device_),
+            gpu::kOk);
     }
     void TearDown() override {
         device_.reset();
@@ -390,7 +400,10 @@ TEST_F(SaveInfoThumbnailTest, TheMapIsHalvedAndStoredBottomUpAndOpaque) {
         int x, y;
         std::uint32_t pixel;
     } cases[] = {
-        {5, 5, 0xFFFF0000u}, {62, 62, 0xFFFF0000u}, {5, 70, 0xFF000000u}, {62, 120, 0xFF000000u},
+        {5, 5, 0xFFFF0000u},
+        {62, 62, 0xFFFF0000u},
+        {5, 70, 0xFF000000u},
+        {62, 120, 0xFF000000u},
     };
     for (const auto& c : cases) EXPECT_EQ(Pixel(block, c.x, c.y), c.pixel) << c.x << "," << c.y;
     // The file's first rows are the picture's bottom rows.

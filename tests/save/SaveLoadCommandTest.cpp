@@ -56,14 +56,13 @@ TEST_P(CloseCommandTest, AnswersDecideWhetherTheGameCloses) {
     EXPECT_EQ(box.request.text, ExpectedMessage(c.quit ? 10 : 9, {TableText(5), TableText(6), TableText(7)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, CloseCommandTest,
+INSTANTIATE_TEST_SUITE_P(Answers, CloseCommandTest,
     ::testing::Values(CloseCase{"CloseYesSaves", false, shell::kMessageBoxIdYes, true, 1, true},
-                      CloseCase{"CloseYesDialogCancelled", false, shell::kMessageBoxIdYes, false, 0, false},
-                      CloseCase{"CloseNo", false, shell::kMessageBoxIdNo, true, 1, false},
-                      CloseCase{"CloseCancel", false, shell::kMessageBoxIdCancel, true, 0, false},
-                      CloseCase{"QuitYesSaves", true, shell::kMessageBoxIdYes, true, 1, true},
-                      CloseCase{"QuitYesDialogCancelled", true, shell::kMessageBoxIdYes, false, 0, false}),
+        CloseCase{"CloseYesDialogCancelled", false, shell::kMessageBoxIdYes, false, 0, false},
+        CloseCase{"CloseNo", false, shell::kMessageBoxIdNo, true, 1, false},
+        CloseCase{"CloseCancel", false, shell::kMessageBoxIdCancel, true, 0, false},
+        CloseCase{"QuitYesSaves", true, shell::kMessageBoxIdYes, true, 1, true},
+        CloseCase{"QuitYesDialogCancelled", true, shell::kMessageBoxIdYes, false, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveCommandTest, AFailedSaveShowsTheHeldMessageUnderTheErrorCaption) {

@@ -15,9 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::array<std::uint64_t, kSaveSectionCount> kSectionSizes = {
-    0 /* section 0: the identification text, measured by its owner */,
-    1'800, 1'432, 20'952, 21'880, 34'808, 2'528, 1'836'712, 9'832, 852'481, 8'388'608, 65'536,
-    51'720, 69'376, 5'408'000, 54'000, 5'790'000, 65'548, 16, 52, 56, 4, 131'080, 20, 4};
+    0 /* section 0: the identification text, measured by its owner */, 1'800, 1'432, 20'952, 21'880, 34'808, 2'528,
+    1'836'712, 9'832, 852'481, 8'388'608, 65'536, 51'720, 69'376, 5'408'000, 54'000, 5'790'000, 65'548, 16, 52, 56, 4,
+    131'080, 20, 4};
 
 std::size_t FilesIn(const std::string& folder) {
     std::size_t n = 0;
@@ -101,7 +101,8 @@ TEST_P(SaveLayoutTest, MatchesTheContainerAndInfoTables) {
     const std::size_t footer = tga + 18 + 65'536;
     EXPECT_EQ(U32(file, footer), 0u);
     EXPECT_EQ(U32(file, footer + 4), 0u);
-    EXPECT_EQ(std::string(file.begin() + footer + 8, file.begin() + footer + 26), std::string("TRUEVISION-XFILE.\0", 18));
+    EXPECT_EQ(
+        std::string(file.begin() + footer + 8, file.begin() + footer + 26), std::string("TRUEVISION-XFILE.\0", 18));
     EXPECT_EQ(U16(file, b + 65'666), 0u);
 
     // The info record.
@@ -113,16 +114,16 @@ TEST_P(SaveLayoutTest, MatchesTheContainerAndInfoTables) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, SaveLayoutTest,
-                         ::testing::Values(LayoutCase{"Empty", "", 65'740, {0, 1, 2, 3}},
-                                           LayoutCase{"GameName", "abc", 65'746, {0, 4, 5, 6}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        LayoutCase{"Empty", "", 65'740, {0, 1, 2, 3}}, LayoutCase{"GameName", "abc", 65'746, {0, 4, 5, 6}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- files that are refused ---
 
 struct RefusalCase {
     const char* name;
-    int message;        // the message left in the buffer
-    bool namesPath;     // the message names the file
+    int message;    // the message left in the buffer
+    bool namesPath; // the message names the file
     void (*damage)(Bytes& file);
 };
 
@@ -165,80 +166,77 @@ const RefusalCase kRefusals[] = {
     {"TotalOneLess", 22, true, [](Bytes& f) { AddToTotal(f, -1); }},
     {"FlippedStoredByte", 22, true, [](Bytes& f) { f[StoredAt(f, 10) + 5] ^= 0x40; }},
     {"NoSums", 22, true,
-     [](Bytes& f) {
-         BlockFileDirectory d;
-         ReadBlockFileDirectory(f, d);
-         d.flags &= ~kBlockFileHasSums;
-         WriteBlockFileDirectory(f, d);
-     }},
+        [](Bytes& f) {
+            BlockFileDirectory d;
+            ReadBlockFileDirectory(f, d);
+            d.flags &= ~kBlockFileHasSums;
+            WriteBlockFileDirectory(f, d);
+        }},
     {"NotCompressedFlag", 22, true,
-     [](Bytes& f) {
-         BlockFileDirectory d;
-         ReadBlockFileDirectory(f, d);
-         d.flags &= ~kBlockFileCompressed;
-         WriteBlockFileDirectory(f, d);
-     }},
+        [](Bytes& f) {
+            BlockFileDirectory d;
+            ReadBlockFileDirectory(f, d);
+            d.flags &= ~kBlockFileCompressed;
+            WriteBlockFileDirectory(f, d);
+        }},
     {"NotABlockFile", 22, true, [](Bytes& f) { f[0] = 'X'; }},
     {"InfoVersionField", 23, true, [](Bytes& f) { PutU32(f, 32 + 12, 2); }},
     {"AnotherUserHeader", 23, true, [](Bytes& f) { std::memcpy(f.data() + 32, "WAVE", 4); }},
     {"TruncatedEntry", 22, true,
-     [](Bytes& f) {
-         f = Recomposed(f, [](std::vector<RawEntry>& e) {
-             e[10].stored.resize(e[10].stored.size() / 2);
-             e[10].storedSize = e[10].stored.size();
-         });
-     }},
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) {
+                e[10].stored.resize(e[10].stored.size() / 2);
+                e[10].storedSize = e[10].stored.size();
+            });
+        }},
     {"EntryShorterThanStated", 22, true,
-     [](Bytes& f) { f = Recomposed(f, [](std::vector<RawEntry>& e) { e[17].size += 8; }); }},
+        [](Bytes& f) { f = Recomposed(f, [](std::vector<RawEntry>& e) { e[17].size += 8; }); }},
     {"EntryLongerThanStated", 22, true,
-     [](Bytes& f) { f = Recomposed(f, [](std::vector<RawEntry>& e) { e[11].size -= 1; }); }},
+        [](Bytes& f) { f = Recomposed(f, [](std::vector<RawEntry>& e) { e[11].size -= 1; }); }},
     {"EntryBeyondItsSectionsMaximum", 23, true,
-     [](Bytes& f) {
-         f = Recomposed(f, [](std::vector<RawEntry>& e) { e[22].size = std::uint64_t{1} << 40; });
-     }},
+        [](Bytes& f) { f = Recomposed(f, [](std::vector<RawEntry>& e) { e[22].size = std::uint64_t{1} << 40; }); }},
     {"LandOfTheWrongSize", 23, true,
-     [](Bytes& f) {
-         f = Recomposed(f, [](std::vector<RawEntry>& e) {
-             e[9] = RawEntry{100, 0, Bytes(100, 0)};
-         });
-     }},
+        [](Bytes& f) { f = Recomposed(f, [](std::vector<RawEntry>& e) {
+                           e[9] = RawEntry{100, 0, Bytes(100, 0)};
+                       }); }},
     {"LandAboveTheHighestHeight", 23, true,
-     [](Bytes& f) {
-         f = Recomposed(f, [](std::vector<RawEntry>& e) {
-             Bytes land(kLandBlockSize, 0);
-             land.back() = kLandMaxHeight + 1;
-             e[9] = RawEntry{land.size(), 0, land};
-         });
-     }},
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) {
+                Bytes land(kLandBlockSize, 0);
+                land.back() = kLandMaxHeight + 1;
+                e[9] = RawEntry{land.size(), 0, land};
+            });
+        }},
     {"BrokenUnknownEntry", 22, true,
-     [](Bytes& f) {
-         f = Recomposed(f, [](std::vector<RawEntry>& e) {
-             e.push_back(RawEntry{1000, 4, Bytes{0x78, 0xDA, 0x01, 0x02}});
-         });
-     }},
-    {"MissingLand", 23, true,
-     [](Bytes& f) { f = Recomposed(f, [](std::vector<RawEntry>& e) { e.resize(9); }); }},
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) {
+                e.push_back(RawEntry{1000, 4, Bytes{0x78, 0xDA, 0x01, 0x02}});
+            });
+        }},
+    {"MissingLand", 23, true, [](Bytes& f) { f = Recomposed(f, [](std::vector<RawEntry>& e) { e.resize(9); }); }},
     // The grid is checked in the array it would be handed over in, whether
     // the file holds it compressed or as it is.
     {"GridWithABadCell", 23, true,
-     [](Bytes& f) { f = Recomposed(f, [](std::vector<RawEntry>& e) { e[10] = Deflated(GridWithABadCell()); }); }},
+        [](Bytes& f) { f = Recomposed(f, [](std::vector<RawEntry>& e) { e[10] = Deflated(GridWithABadCell()); }); }},
     {"GridStoredAsItIsWithABadCell", 23, true,
-     [](Bytes& f) {
-         f = Recomposed(f, [](std::vector<RawEntry>& e) {
-             const Bytes grid = GridWithABadCell();
-             e[10] = RawEntry{grid.size(), 0, grid};
-         });
-     }},
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) {
+                const Bytes grid = GridWithABadCell();
+                e[10] = RawEntry{grid.size(), 0, grid};
+            });
+        }},
     // Sections that no owner keeps yet are still run through in full.
     {"PlaceholderOneWordShort", 23, true,
-     [](Bytes& f) { f = Recomposed(f, [](std::vector<RawEntry>& e) { e[14] = Deflated(Bytes(5'408'000 - 4, 0)); }); }},
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) { e[14] = Deflated(Bytes(5'408'000 - 4, 0)); });
+        }},
     {"BrokenPlaceholderStream", 22, true,
-     [](Bytes& f) {
-         f = Recomposed(f, [](std::vector<RawEntry>& e) {
-             e[16].stored.resize(e[16].stored.size() / 2);
-             e[16].storedSize = e[16].stored.size();
-         });
-     }},
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) {
+                e[16].stored.resize(e[16].stored.size() / 2);
+                e[16].storedSize = e[16].stored.size();
+            });
+        }},
 };
 
 class SaveRefusalTest : public SaveWorld, public ::testing::WithParamInterface<RefusalCase> {};
@@ -251,7 +249,7 @@ TEST_P(SaveRefusalTest, RefusesWithItsMessageAndLeavesTheGameAsItWas) {
     const std::string path = tmp_.File("bad.kvd");
     ASSERT_TRUE(WriteFile(path, file));
 
-    ShapeGame(2);  // the running game differs from the file
+    ShapeGame(2); // the running game differs from the file
     GameInfo.gameRunning = 1;
     const GameSnapshot before = SnapshotGame();
     EXPECT_EQ(saveLoad_->ReadFile(path, 1), 0);
@@ -261,7 +259,7 @@ TEST_P(SaveRefusalTest, RefusesWithItsMessageAndLeavesTheGameAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SaveRefusalTest, ::testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveWorld, AFileThatCannotBeOpenedGivesMessage21) {
     const std::string path = tmp_.File("none.kvd");
@@ -315,7 +313,7 @@ TEST_F(SaveWorld, CheckingAFileChangesNothing) {
 TEST_F(SaveWorld, AnOwnerRefusingLateEndsTheSession) {
     ShapeGame(9);
     const std::string path = Save("late.kvd");
-    SingletonTable.worldGrid = nullptr;  // the grid's owner is gone: sections 10 and 11 are refused
+    SingletonTable.worldGrid = nullptr; // the grid's owner is gone: sections 10 and 11 are refused
     CWorldGrid* grid = grid_.get();
     GameInfo.gameRunning = 1;
     const int result = saveLoad_->ReadFile(path, 1);
@@ -345,7 +343,7 @@ std::uint64_t CompressedLength(const Bytes& b) {
 // Flag grid contents whose level-9 stream is exactly as long as the grid.
 bool FindEqualLengthGrid(Bytes& out) {
     for (unsigned seed = 1; seed < 20; ++seed) {
-        std::size_t lo = 60'000, hi = 65'536;  // CompressedLength(lo) < 65,536 <= at hi
+        std::size_t lo = 60'000, hi = 65'536; // CompressedLength(lo) < 65,536 <= at hi
         while (hi - lo > 1) {
             const std::size_t mid = (lo + hi) / 2;
             (CompressedLength(NoiseThenZeros(mid, seed)) < 65'536 ? lo : hi) = mid;
@@ -478,9 +476,8 @@ TEST_P(SafeReplaceTest, AFailingStepLeavesTheOldFileAndNoTemporaryFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, SafeReplaceTest,
-                         ::testing::Values(FaultCase{"Move", {false, true}, 21},
-                                           FaultCase{"CutFlushClose", {true, false}, 19}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(FaultCase{"Move", {false, true}, 21}, FaultCase{"CutFlushClose", {true, false}, 19}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveWorld, ASaveKilledBeforeTheMoveLeavesTheOldSaveReadable) {
     ShapeGame(15);

@@ -101,8 +101,7 @@ protected:
         std::mt19937 random(seed);
         for (int y = 0; y <= 256; ++y)
             for (int x = 0; x <= 256; ++x)
-                land_->heights[std::size_t(y) * 257 + std::size_t(x)] =
-                    std::uint8_t(8 + (x / 16 + y / 32 + seed) % 12);
+                land_->heights[std::size_t(y) * 257 + std::size_t(x)] = std::uint8_t(8 + (x / 16 + y / 32 + seed) % 12);
         land_->RepairSlopes(0, 0, 256, 256);
         land_->RebuildCells();
         auto flags = grid_->cellFlags.Bytes();
@@ -139,7 +138,7 @@ protected:
 // Field access on a file's bytes.
 inline std::uint32_t U32(const Bytes& b, std::size_t at) {
     return std::uint32_t(b.at(at)) | std::uint32_t(b.at(at + 1)) << 8 | std::uint32_t(b.at(at + 2)) << 16 |
-           std::uint32_t(b.at(at + 3)) << 24;
+        std::uint32_t(b.at(at + 3)) << 24;
 }
 inline std::uint16_t U16(const Bytes& b, std::size_t at) { return std::uint16_t(b.at(at) | b.at(at + 1) << 8); }
 inline void PutU32(Bytes& b, std::size_t at, std::uint32_t v) {

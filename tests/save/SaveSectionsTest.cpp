@@ -87,8 +87,16 @@ struct Area {
     std::size_t offset, size;
 };
 constexpr Area kReservedAreas[] = {
-    {3, 13'816, 20}, {3, 13'936, 96}, {3, 14'076, 32}, {3, 14'384, 28}, {3, 18'616, 32},
-    {4, 21'848, 32}, {5, 34'776, 32}, {6, 2'496, 32},  {7, 1'836'680, 32}, {8, 9'800, 32},
+    {3, 13'816, 20},
+    {3, 13'936, 96},
+    {3, 14'076, 32},
+    {3, 14'384, 28},
+    {3, 18'616, 32},
+    {4, 21'848, 32},
+    {5, 34'776, 32},
+    {6, 2'496, 32},
+    {7, 1'836'680, 32},
+    {8, 9'800, 32},
 };
 // Written as zero and never read.
 constexpr Area kUnusedAreas[] = {{3, 13'708, 24}, {3, 19'928, 1'024}};
@@ -99,8 +107,7 @@ TEST_F(SaveSectionsTest, EverySectionHasItsFixedSize) {
     const struct {
         int section;
         std::uint64_t size;
-    } cases[] = {{1, 1'800},  {2, 1'432},  {3, 20'952},     {4, 21'880},
-                 {5, 34'808}, {6, 2'528},  {7, 1'836'712}, {8, 9'832}};
+    } cases[] = {{1, 1'800}, {2, 1'432}, {3, 20'952}, {4, 21'880}, {5, 34'808}, {6, 2'528}, {7, 1'836'712}, {8, 9'832}};
     for (const auto& c : cases) {
         std::uint64_t size = 0;
         EXPECT_EQ(GetGameStateSectionSize(c.section, size), 1);
@@ -146,8 +153,7 @@ TEST_F(SaveSectionsTest, SavingTwiceGivesTheSameSectionsWithZeroReservedAreas) {
             ASSERT_EQ(first[std::size_t(a.section - 1)][a.offset + i], 0)
                 << "section " << a.section << " offset " << a.offset + i;
     for (const Area& a : kUnusedAreas)
-        for (std::size_t i = 0; i < a.size; ++i)
-            ASSERT_EQ(first[std::size_t(a.section - 1)][a.offset + i], 0);
+        for (std::size_t i = 0; i < a.size; ++i) ASSERT_EQ(first[std::size_t(a.section - 1)][a.offset + i], 0);
 }
 
 TEST_F(SaveSectionsTest, LoadingTheSavedSectionsRestoresTheGame) {
@@ -313,9 +319,8 @@ TEST_F(SaveSectionsTest, TheClockBlockCarriesTheLayoutVersion) {
 TEST_F(SaveSectionsTest, OldWindowNumbersMapToTheCurrentOnes) {
     const struct {
         std::int32_t oldId, id;
-    } cases[] = {{0, 0},     {68, 68},   {69, 74},   {78, 83},   {79, 88},  {93, 102}, {94, 124},
-                 {99, 129},  {100, 138}, {101, 139}, {110, 148}, {111, 84}, {112, -1}, {-1, -1},
-                 {-2, -1},   {1'000'000, -1}};
+    } cases[] = {{0, 0}, {68, 68}, {69, 74}, {78, 83}, {79, 88}, {93, 102}, {94, 124}, {99, 129}, {100, 138},
+        {101, 139}, {110, 148}, {111, 84}, {112, -1}, {-1, -1}, {-2, -1}, {1'000'000, -1}};
     for (const auto& c : cases) EXPECT_EQ(MapOldWindowId(c.oldId), c.id) << c.oldId;
 }
 
@@ -359,20 +364,38 @@ TEST_F(SaveSectionsTest, AnotherLayoutVersionConvertsTheOlderWindowLayout) {
         int position;
         std::int32_t id;
     } positions[] = {
-        {2, 2},     {9, 9},     {10, -1},   {11, -1},   {12, -1},  {68, 68},  {69, 74},   {77, 82},
-        {83, 83},   {84, 88},   {98, 102},  {99, 124},  {104, 129}, {105, 138}, {106, 139},
+        {2, 2},
+        {9, 9},
+        {10, -1},
+        {11, -1},
+        {12, -1},
+        {68, 68},
+        {69, 74},
+        {77, 82},
+        {83, 83},
+        {84, 88},
+        {98, 102},
+        {99, 124},
+        {104, 129},
+        {105, 138},
+        {106, 139},
         // Not taken: the defaults stay.
-        {0, -1000}, {1, -1001}, {78, -1078}, {82, -1082}, {107, -1107}, {148, -1148},
+        {0, -1000},
+        {1, -1001},
+        {78, -1078},
+        {82, -1082},
+        {107, -1107},
+        {148, -1148},
     };
     for (const auto& c : positions) EXPECT_EQ(z[std::size_t(c.position)], c.id) << "position " << c.position;
     // Records: old 69 is window 74, old 79 is 88, old 94 is 124, old 100 is 138.
     const struct {
         int window;
         std::uint8_t first;
-    } records[] = {{2, 2},      {68, 68},   {74, 69},  {83, 78},  {88, 79},  {124, 94}, {129, 99},
-                   {138, 100},  {139, 101}, {0, 0xD0}, {1, 0xD0}, {69, 0xD0}, {140, 0xD0},
-                   // Windows 101 and 102 (old 92 and 93) are set back to their defaults.
-                   {101, 0xD0}, {102, 0xD0}};
+    } records[] = {{2, 2}, {68, 68}, {74, 69}, {83, 78}, {88, 79}, {124, 94}, {129, 99}, {138, 100}, {139, 101},
+        {0, 0xD0}, {1, 0xD0}, {69, 0xD0}, {140, 0xD0},
+        // Windows 101 and 102 (old 92 and 93) are set back to their defaults.
+        {101, 0xD0}, {102, 0xD0}};
     for (const auto& c : records)
         EXPECT_EQ(WindowLayerSave.records[std::size_t(c.window)][0], c.first) << "window " << c.window;
     EXPECT_EQ(WindowLayerSave.records[74][1], 0); // the rest of the old record came too
@@ -385,8 +408,8 @@ TEST_F(SaveSectionsTest, AnsiFilesHoldAShorterWindowBlock) {
     Bytes block(20'824, 0);
     const Bytes name = {0x93, 0x8C, 0x8B, 0x9E, 0x89, 0x77}; // "東京駅"
     std::copy(name.begin(), name.end(), block.begin() + 18'344);
-    PutI32(block, 18'472, 41);                  // the first timetable selection value
-    block[18'488] = 0x99;                       // the reserved area
+    PutI32(block, 18'472, 41);                    // the first timetable selection value
+    block[18'488] = 0x99;                         // the reserved area
     PutI32(block, 18'520 + 4 * (40 * 7 + 39), 5); // the last notice mark
     SaveTextWideFlag = 0;
     EXPECT_EQ(CheckGameStateSection(3, block, 0), 1);

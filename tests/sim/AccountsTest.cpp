@@ -19,21 +19,26 @@ struct BookingCase {
     std::function<int64_t(int post)> call;
     int64_t amount;
     int account;
-    int sign;   // +1 revenue (cash +), -1 expense (cash -)
+    int sign; // +1 revenue (cash +), -1 expense (cash -)
 };
 
 std::vector<BookingCase> BookingCases() {
     return {
         {"PostTrainRunningCost", [](int p) { return PostTrainRunningCost(0, p, 3); }, 3'702, kRailwayExpenses, -1},
-        {"PostTrainRunningCost per minute", [](int p) { return PostTrainRunningCost(0, p, -1); }, 1'234, kRailwayExpenses, -1},
+        {"PostTrainRunningCost per minute", [](int p) { return PostTrainRunningCost(0, p, -1); }, 1'234,
+            kRailwayExpenses, -1},
         {"CollectTrainFare near", [](int p) { return CollectTrainFare(0, p, 10, 0); }, 1'500, kRailwayRevenue, +1},
         // 150 x 10^1.32 = 3,133.9 -> 3,100 a passenger
         {"CollectTrainFare far", [](int p) { return CollectTrainFare(0, p, 10, 40); }, 31'000, kRailwayRevenue, +1},
         {"GetTrainSaleValue", [](int p) { return GetTrainSaleValue(0, p); }, 6'000'000, kRailwayRevenue, +1},
-        {"ChargeStationHourlyCost kind 0", [](int p) { return ChargeStationHourlyCost(0, p, 5, 1, 1); }, 4'000, kRailwayExpenses, -1},
-        {"ChargeStationHourlyCost kind 1", [](int p) { return ChargeStationHourlyCost(1, p, 7, 3, 2); }, 50'400, kRailwayExpenses, -1},
-        {"ChargeStationHourlyCost kind 2", [](int p) { return ChargeStationHourlyCost(2, p, 5, 2, 1); }, 16'000, kRailwayExpenses, -1},
-        {"ChargeStationHourlyCost depot", [](int p) { return ChargeStationHourlyCost(3, p, 5, 1, 3); }, 6'000, kRailwayExpenses, -1},
+        {"ChargeStationHourlyCost kind 0", [](int p) { return ChargeStationHourlyCost(0, p, 5, 1, 1); }, 4'000,
+            kRailwayExpenses, -1},
+        {"ChargeStationHourlyCost kind 1", [](int p) { return ChargeStationHourlyCost(1, p, 7, 3, 2); }, 50'400,
+            kRailwayExpenses, -1},
+        {"ChargeStationHourlyCost kind 2", [](int p) { return ChargeStationHourlyCost(2, p, 5, 2, 1); }, 16'000,
+            kRailwayExpenses, -1},
+        {"ChargeStationHourlyCost depot", [](int p) { return ChargeStationHourlyCost(3, p, 5, 1, 3); }, 6'000,
+            kRailwayExpenses, -1},
         {"CostPer5000", [](int p) { return CostPer5000(3, p); }, 15'000, kRailwayExpenses, -1},
         {"CostPer5000B", [](int p) { return CostPer5000B(4, p); }, 20'000, kRailwayExpenses, -1},
         {"CostPer500000", [](int p) { return CostPer500000(2, p); }, 1'000'000, kRailwayExpenses, -1},
@@ -41,17 +46,27 @@ std::vector<BookingCase> BookingCases() {
         {"CostPer500", [](int p) { return CostPer500(4, p); }, 2'000, kRailwayExpenses, -1},
         {"Charge5000", [](int p) { return Charge5000(p); }, 5'000, kRailwayExpenses, -1},
         {"PostStoredExpense tree", [](int p) { return PostStoredExpense(1, 0, p); }, 12'000, kGreeneryExpenses, -1},
-        {"PostStoredExpense elevated station", [](int p) { return PostStoredExpense(5, 17, p); }, 400'000'000, kRailwayExpenses, -1},
-        {"PostStoredExpense airport", [](int p) { return PostStoredExpense(34, 0, p); }, 123'970'000'000, kAirportExpenses, -1},
-        {"PostStoredExpense straight track", [](int p) { return PostStoredExpense(45, 0, p); }, 4'000'000, kRailwayExpenses, -1},
-        {"ChargeFactoryCostA small", [](int p) { return ChargeFactoryCostA(0, 1, 1, p, 2); }, 120'000, kBusinessExpenses, -1},
-        {"ChargeFactoryCostA middle", [](int p) { return ChargeFactoryCostA(1, 1, 1, p, 2); }, 90'000, kBusinessExpenses, -1},
-        {"ChargeFactoryCostA large", [](int p) { return ChargeFactoryCostA(2, 1, 1, p, 2); }, 60'000, kBusinessExpenses, -1},
-        {"ChargeFactoryCostB middle", [](int p) { return ChargeFactoryCostB(1, 1, 1, p, 2); }, 70'000, kBusinessExpenses, -1},
-        {"ChargeFactoryCostB large", [](int p) { return ChargeFactoryCostB(2, 1, 1, p, 2); }, 80'000, kBusinessExpenses, -1},
-        {"ChargeFactoryCostB small", [](int p) { return ChargeFactoryCostB(0, 1, 1, p, 2); }, 60'000, kBusinessExpenses, -1},
+        {"PostStoredExpense elevated station", [](int p) { return PostStoredExpense(5, 17, p); }, 400'000'000,
+            kRailwayExpenses, -1},
+        {"PostStoredExpense airport", [](int p) { return PostStoredExpense(34, 0, p); }, 123'970'000'000,
+            kAirportExpenses, -1},
+        {"PostStoredExpense straight track", [](int p) { return PostStoredExpense(45, 0, p); }, 4'000'000,
+            kRailwayExpenses, -1},
+        {"ChargeFactoryCostA small", [](int p) { return ChargeFactoryCostA(0, 1, 1, p, 2); }, 120'000,
+            kBusinessExpenses, -1},
+        {"ChargeFactoryCostA middle", [](int p) { return ChargeFactoryCostA(1, 1, 1, p, 2); }, 90'000,
+            kBusinessExpenses, -1},
+        {"ChargeFactoryCostA large", [](int p) { return ChargeFactoryCostA(2, 1, 1, p, 2); }, 60'000, kBusinessExpenses,
+            -1},
+        {"ChargeFactoryCostB middle", [](int p) { return ChargeFactoryCostB(1, 1, 1, p, 2); }, 70'000,
+            kBusinessExpenses, -1},
+        {"ChargeFactoryCostB large", [](int p) { return ChargeFactoryCostB(2, 1, 1, p, 2); }, 80'000, kBusinessExpenses,
+            -1},
+        {"ChargeFactoryCostB small", [](int p) { return ChargeFactoryCostB(0, 1, 1, p, 2); }, 60'000, kBusinessExpenses,
+            -1},
         {"ChargePortCost", [](int p) { return ChargePortCost(p, 1, 1, 2); }, 10'000, kPortExpenses, -1},
-        {"ChargeAirportEventCost", [](int p) { return ChargeAirportEventCost(p, 1, 1, 2); }, 20'000, kAirportExpenses, -1},
+        {"ChargeAirportEventCost", [](int p) { return ChargeAirportEventCost(p, 1, 1, 2); }, 20'000, kAirportExpenses,
+            -1},
         {"EarnAirportIncome", [](int p) { return EarnAirportIncome(3, 1, 1, p); }, 300'000, kAirportRevenue, +1},
     };
 }
@@ -81,14 +96,31 @@ TEST_F(AccountsTest, EveryBookingFunctionReturnsItsAmountAndBooksOnlyWithPostOne
 }
 
 TEST_F(AccountsTest, ExpensesGoToTheAccountOfTheirCategory) {
-    const struct { int category; int account; } cases[] = {
-        {1, kGreeneryExpenses}, {2, kGreeneryExpenses}, {3, kGreeneryExpenses}, {4, kGreeneryExpenses},
-        {37, kGreeneryExpenses}, {39, kGreeneryExpenses},
-        {5, kRailwayExpenses}, {6, kRailwayExpenses}, {40, kRailwayExpenses}, {45, kRailwayExpenses},
-        {56, kRailwayExpenses}, {57, kRailwayExpenses},
-        {28, kPortExpenses}, {34, kAirportExpenses},
-        {0, kBusinessExpenses}, {7, kBusinessExpenses}, {15, kBusinessExpenses}, {36, kBusinessExpenses},
-        {38, kBusinessExpenses}, {41, kBusinessExpenses}, {44, kBusinessExpenses},
+    const struct {
+        int category;
+        int account;
+    } cases[] = {
+        {1, kGreeneryExpenses},
+        {2, kGreeneryExpenses},
+        {3, kGreeneryExpenses},
+        {4, kGreeneryExpenses},
+        {37, kGreeneryExpenses},
+        {39, kGreeneryExpenses},
+        {5, kRailwayExpenses},
+        {6, kRailwayExpenses},
+        {40, kRailwayExpenses},
+        {45, kRailwayExpenses},
+        {56, kRailwayExpenses},
+        {57, kRailwayExpenses},
+        {28, kPortExpenses},
+        {34, kAirportExpenses},
+        {0, kBusinessExpenses},
+        {7, kBusinessExpenses},
+        {15, kBusinessExpenses},
+        {36, kBusinessExpenses},
+        {38, kBusinessExpenses},
+        {41, kBusinessExpenses},
+        {44, kBusinessExpenses},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.category);
@@ -103,7 +135,9 @@ TEST_F(AccountsTest, ExpensesGoToTheAccountOfTheirCategory) {
 TEST_F(AccountsTest, CashIsClampedToTenToTheSixteenthAndTotalsFollow) {
     constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
     constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-    const struct { int64_t cash, amount, expected; } cases[] = {
+    const struct {
+        int64_t cash, amount, expected;
+    } cases[] = {
         {10'000'000'000'000'000, 1, 10'000'000'000'000'000},
         {-10'000'000'000'000'000, -1, -10'000'000'000'000'000},
         {9'999'999'999'999'999, 1, 10'000'000'000'000'000},
@@ -125,12 +159,23 @@ TEST_F(AccountsTest, CashIsClampedToTenToTheSixteenthAndTotalsFollow) {
 }
 
 TEST_F(AccountsTest, SettersAndAddersTouchOneAccountAndNotTheCash) {
-    const struct { void (*fn)(int64_t); int account; } cases[] = {
-        {SetBalanceEntryB, kLoanBalance}, {SetBalanceEntryA, kTrainAssets}, {SetPropertyValue, kPropertyAssets},
-        {SetStocksValue, kStockAssets}, {AddToIncomeA, kRailwayRevenue}, {AddToStockSales, kStockSales},
-        {AddToBusinessRevenue, kBusinessRevenue}, {AddToOtherRevenue, kOtherRevenue},
-        {AddToGeneralExpense, kRailwayExpenses}, {AddToStockPurchases, kStockPurchases},
-        {AddToBusinessExpense, kBusinessExpenses}, {AddToCommissions, kCommissions}, {AddToInterest, kInterest},
+    const struct {
+        void (*fn)(int64_t);
+        int account;
+    } cases[] = {
+        {SetBalanceEntryB, kLoanBalance},
+        {SetBalanceEntryA, kTrainAssets},
+        {SetPropertyValue, kPropertyAssets},
+        {SetStocksValue, kStockAssets},
+        {AddToIncomeA, kRailwayRevenue},
+        {AddToStockSales, kStockSales},
+        {AddToBusinessRevenue, kBusinessRevenue},
+        {AddToOtherRevenue, kOtherRevenue},
+        {AddToGeneralExpense, kRailwayExpenses},
+        {AddToStockPurchases, kStockPurchases},
+        {AddToBusinessExpense, kBusinessExpenses},
+        {AddToCommissions, kCommissions},
+        {AddToInterest, kInterest},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.account);
@@ -152,7 +197,7 @@ TEST_F(AccountsTest, TaxAmountsRoundDownToHundredsAndIgnoreLosses) {
     RecomputeAccountTotals();
     EXPECT_EQ(ProfitTaxAmount(), 0);
 
-    Account(kCash) = 999'999'999;   // the cash bears no assets tax
+    Account(kCash) = 999'999'999; // the cash bears no assets tax
     Account(kTrackStationAssets) = 1'000'000;
     Account(kStockAssets) = 234'567;
     EXPECT_EQ(AssetsTaxAmount(), 61'700);
@@ -160,14 +205,14 @@ TEST_F(AccountsTest, TaxAmountsRoundDownToHundredsAndIgnoreLosses) {
 
 TEST_F(AccountsTest, RevenueTaxIsChargedOnTheGrowthSinceTheLastFirst) {
     Account(kRailwayRevenue) = 1'000'000;
-    Account(kStockSales) = 5'000'000;   // not operating revenue
+    Account(kStockSales) = 5'000'000; // not operating revenue
     Account(kOtherRevenue) = 5'000'000;
     EXPECT_EQ(RevenueTaxAmount(), 50'000);
     EXPECT_EQ(RevenueTaxBase, 1'000'000);
     EXPECT_EQ(RevenueTaxAmount(), 0);
     Account(kPortRevenue) = 9'999;
     EXPECT_EQ(RevenueTaxAmount(), 400);
-    Account(kRailwayRevenue) = -5'000'000;   // a negative sum counts as 0
+    Account(kRailwayRevenue) = -5'000'000; // a negative sum counts as 0
     EXPECT_EQ(RevenueTaxAmount(), 0);
     EXPECT_EQ(RevenueTaxBase, 0);
 }
@@ -246,7 +291,7 @@ protected:
     void SetUp() override {
         EconomyTest::SetUp();
         SetDate(2011, 1, 1);
-        for (int k = 0; k < kAccountBlockCount; ++k) Account(kCapital, k) = 1'000 + k;   // marks the blocks
+        for (int k = 0; k < kAccountBlockCount; ++k) Account(kCapital, k) = 1'000 + k; // marks the blocks
         AccountBlock& b = CompanyAccounts[0];
         b[kRailwayRevenue] = 300'000'000;
         b[kBusinessRevenue] = 100'000'000;
@@ -285,7 +330,7 @@ TEST_F(YearlyClosingTest, NewYearSettlesTheRevenueTaxThenClosesTheOldYear) {
     EXPECT_EQ(old[kTrainAssets], 6'000'000);
     EXPECT_EQ(old[kStockAssets], 900'000);
     EXPECT_EQ(old[kPropertyAssets], 60'000'000);
-    EXPECT_EQ(old[kAssetsTaxDue], 5'345'000);   // 5 % of 40M + 6M + 0.9M + 60M
+    EXPECT_EQ(old[kAssetsTaxDue], 5'345'000); // 5 % of 40M + 6M + 0.9M + 60M
     EXPECT_EQ(old[kCapital], 1'000);
     EXPECT_EQ(CompanyAccounts[14][kCapital], 1'013) << "block 14 dropped, 13 moved up";
     EXPECT_EQ(World().recounts, 1);
@@ -325,7 +370,10 @@ TEST_F(AccountsTest, MinuteUpdateWritesTodaysProfitsAgainstYesterday) {
     AccountHistory[kSeriesBusinessRevenue][1] = 500;
     AccountHistory[kSeriesBusinessExpenses][1] = 50;
 
-    const struct { int month, day; int64_t railway, business; } cases[] = {
+    const struct {
+        int month, day;
+        int64_t railway, business;
+    } cases[] = {
         {6, 15, 700 - 400, 700 - 450},
         {1, 2, 700 - 400, 700 - 450},
         {1, 1, 700, 700},
@@ -375,8 +423,8 @@ TEST_F(AccountsTest, BuildJobChargesBookWhatTheModeSays) {
         InstallFakeWorld();
         World().anchorCategory = c.category;
         World().owned = c.owned;
-        const int64_t r = c.useA ? PostBuildJobChargesA(c.mode, c.count, 4, 5, 2)
-                                 : PostBuildJobChargesB(c.mode, c.count, 4, 5, 2);
+        const int64_t r =
+            c.useA ? PostBuildJobChargesA(c.mode, c.count, 4, 5, 2) : PostBuildJobChargesB(c.mode, c.count, 4, 5, 2);
         EXPECT_EQ(r, c.result);
         EXPECT_EQ(Account(kRailwayRevenue), c.railwayRevenue);
         EXPECT_EQ(Account(kRailwayExpenses), c.railwayExpenses);
@@ -400,7 +448,7 @@ TEST_F(AccountsTest, FactoryAndPortChargesReachThePropertyCellEvenWhenNotOwned) 
     EXPECT_EQ(World().propNet, -12 - 1 + 20);
     EXPECT_EQ(Account(kCash), 0) << "the company pays only for what it owns";
 
-    World().ownable = false;   // no ownable structure: the factory charge books nothing
+    World().ownable = false; // no ownable structure: the factory charge books nothing
     ChargeFactoryCostB(1, 3, 3, 1, 2);
     EXPECT_EQ(World().propCosts, 13);
 }
@@ -425,9 +473,13 @@ TEST_F(AccountsTest, LargeCountsStayChargesAndCredits) {
 }
 
 TEST_F(AccountsTest, AnUnknownVehicleCostsAndEarnsNothing) {
-    const struct { int32_t cost, fare; int64_t price; bool used; } cases[] = {
-        {-1, -1, -1, true},                // the catalogue does not know the vehicle
-        {1'234, 150, 10'000'000, false},   // a free slot asks for vehicle -1
+    const struct {
+        int32_t cost, fare;
+        int64_t price;
+        bool used;
+    } cases[] = {
+        {-1, -1, -1, true},              // the catalogue does not know the vehicle
+        {1'234, 150, 10'000'000, false}, // a free slot asks for vehicle -1
     };
     for (const auto& c : cases) {
         ResetCompanyAccounts();
@@ -447,14 +499,16 @@ TEST_F(AccountsTest, AnUnknownVehicleCostsAndEarnsNothing) {
 }
 
 TEST_F(AccountsTest, FareNeverFallsBelowTheBaseFare) {
-    const struct { int32_t base, distance; int64_t fare; } cases[] = {
-        {150, 0, 150},
-        {150, 3, 150},          // 3 div 4 = 0
-        {150, 4, 150},          // 150 x 1 = 150 -> 100, below the base
-        {150, 8, 300},          // 150 x 2^1.32 = 374.5 -> 300
-        {150, 40, 3'100},       // 150 x 10^1.32 = 3,133.9 -> 3,100
-        {1'000, 400, 436'500},  // 1,000 x 100^1.32 = 436,515.8 -> 436,500
-        {-1, 40, -1},           // unknown vehicle
+    const struct {
+        int32_t base, distance;
+        int64_t fare;
+    } cases[] = {
+        {150, 0, 150}, {150, 3, 150}, // 3 div 4 = 0
+        {150, 4, 150},                // 150 x 1 = 150 -> 100, below the base
+        {150, 8, 300},                // 150 x 2^1.32 = 374.5 -> 300
+        {150, 40, 3'100},             // 150 x 10^1.32 = 3,133.9 -> 3,100
+        {1'000, 400, 436'500},        // 1,000 x 100^1.32 = 436,515.8 -> 436,500
+        {-1, 40, -1},                 // unknown vehicle
     };
     for (const auto& c : cases)
         EXPECT_EQ(TrainFarePerPassenger(c.base, c.distance), c.fare) << c.base << " " << c.distance;
@@ -465,13 +519,18 @@ TEST_F(AccountsTest, FareNeverFallsBelowTheBaseFare) {
 
 TEST_F(AccountsTest, CashMilestonesRaiseEachBannerOnce) {
     OptionTable[60].value = 1;
-    const struct { int64_t cash; int64_t milestone; int32_t banner; size_t notices; } steps[] = {
-        {50'000'000, 1'000'000, 0, 0},              // below 50.5M: one level down
-        {150'000'000, 100'000'000, 0, 0},           // back up, no banner below 100M
-        {120'000'000'000, 100'000'000'000, 1, 1},   // banner 1
+    const struct {
+        int64_t cash;
+        int64_t milestone;
+        int32_t banner;
+        size_t notices;
+    } steps[] = {
+        {50'000'000, 1'000'000, 0, 0},            // below 50.5M: one level down
+        {150'000'000, 100'000'000, 0, 0},         // back up, no banner below 100M
+        {120'000'000'000, 100'000'000'000, 1, 1}, // banner 1
         {80'000'000'000, 100'000'000'000, 1, 1},
-        {120'000'000'000, 100'000'000'000, 1, 1},   // not twice
-        {50'050'000'000, 100'000'000'000, 1, 1},    // falls only below 50.05 billion
+        {120'000'000'000, 100'000'000'000, 1, 1}, // not twice
+        {50'050'000'000, 100'000'000'000, 1, 1},  // falls only below 50.05 billion
         {50'049'999'999, 100'000'000, 1, 1},
         {2'000'000'000'000, 100'000'000'000, 1, 2}, // one step at a time
         {2'000'000'000'000, 200'000'000'000, 2, 3},
@@ -492,8 +551,14 @@ TEST_F(AccountsTest, CashMilestonesRaiseEachBannerOnce) {
 
 TEST_F(AccountsTest, NegativeCashWalksDownToTheLowestMilestone) {
     MoneyGoals.cashMilestone = 0;
-    const struct { int64_t cash, milestone; } steps[] = {
-        {-499'999, 0}, {-500'001, -1'000'000}, {-5, -1'000'000}, {0, 0}, {1'000'000, 1'000'000},
+    const struct {
+        int64_t cash, milestone;
+    } steps[] = {
+        {-499'999, 0},
+        {-500'001, -1'000'000},
+        {-5, -1'000'000},
+        {0, 0},
+        {1'000'000, 1'000'000},
     };
     for (const auto& s : steps) {
         Account(kCash) = s.cash;
@@ -504,7 +569,10 @@ TEST_F(AccountsTest, NegativeCashWalksDownToTheLowestMilestone) {
 
 TEST_F(AccountsTest, CountAndYearlyTallyMilestonesCarryTheirBanners) {
     Account(kCash) = 100'000'000;
-    const struct { int64_t count, yearly; int32_t countLevel, yearlyLevel, banner; } steps[] = {
+    const struct {
+        int64_t count, yearly;
+        int32_t countLevel, yearlyLevel, banner;
+    } steps[] = {
         {500, 0, 500, 0, 0},
         {1'000, 0, 1'000, 0, 6},
         {2'000, 100'000, 2'000, 100'000, 12},

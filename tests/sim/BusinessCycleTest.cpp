@@ -14,19 +14,21 @@ protected:
 };
 
 TEST_F(BusinessCycleTest, WavesAtTheirPhaseTruncateEachOnItsOwn) {
-    const struct { int64_t time; int32_t a, b, c; int32_t index; } cases[] = {
-        {0, 0, 0, 0, 0},
-        {0, 13, 13, 13, 22},           // 11 + 33 + 22
-        {0, 36, 36, 36, 58},           // 29 + 88 + 58
-        {0, 65, 65, 65, 90},           // 45 + 135 + 90
+    const struct {
+        int64_t time;
+        int32_t a, b, c;
+        int32_t index;
+    } cases[] = {
+        {0, 0, 0, 0, 0}, {0, 13, 13, 13, 22}, // 11 + 33 + 22
+        {0, 36, 36, 36, 58},                  // 29 + 88 + 58
+        {0, 65, 65, 65, 90},                  // 45 + 135 + 90
         {0, -65, -65, -65, -90},
         // Crests: the single-precision constants leave every sine a hair
         // below 1 in extended precision: 49 + 149 + 99.
         {0, 90, 90, 90, 99},
         // Hour 50: wave A (period 200) at its quarter, B (1,600) and C
         // (10,000) barely moved: 49 + 29 + 3.
-        {50 * 3'600'000LL, 0, 0, 0, 27},
-        {50 * 3'600'000LL + 3'599'999, 0, 0, 0, 27},   // whole hours only
+        {50 * 3'600'000LL, 0, 0, 0, 27}, {50 * 3'600'000LL + 3'599'999, 0, 0, 0, 27}, // whole hours only
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.a);
@@ -76,7 +78,7 @@ TEST_F(BusinessCycleTest, MapBonusesAddUpAndTheIndexStopsAt100) {
 }
 
 TEST_F(BusinessCycleTest, TheIndexMovesAThirdOfTheWayEachHour) {
-    SetPhase(65);   // raw 90
+    SetPhase(65); // raw 90
     BusinessCycle.economyIndex = 30;
     std::vector<int32_t> seen;
     for (int i = 0; i < 3; ++i) {
@@ -94,23 +96,19 @@ TEST_F(BusinessCycleTest, TrendNoticesFollowTheMoveWhileSharesAreHeld) {
         return shownOpen;
     };
     const struct {
-        int32_t phase;       // raw 58 -> 46, 68 -> 49, 22 -> 34, 0 -> 26, 90 -> 59 (99 raw)
+        int32_t phase; // raw 58 -> 46, 68 -> 49, 22 -> 34, 0 -> 26, 90 -> 59 (99 raw)
         int option63;
         int64_t shares;
         int open, group, index;
         std::vector<std::pair<int, int>> notices;
     } cases[] = {
-        {36, 1, 1, 0, 0, 0, {{5, 3}}},
-        {43, 1, 1, 0, 0, 0, {{5, 4}}},
-        {13, 1, 1, 0, 0, 0, {{5, 6}}},
-        {0, 1, 1, 0, 0, 0, {{5, 7}}},
-        {36, 0, 1, 0, 0, 0, {}},
-        {43, 1, 0, 0, 0, 0, {}},
-        {43, 1, 1, 1, 5, 4, {}},          // already shown
-        {43, 1, 1, 1, 4, 4, {{5, 4}}},    // another group's index 4
-        {36, 1, 1, 1, 1, 4, {}},          // 3 while an index 4 is shown
-        {13, 1, 1, 1, 3, 7, {}},          // 6 while an index 7 is shown
-        {13, 1, 1, 0, 5, 6, {{5, 6}}},    // the window is closed
+        {36, 1, 1, 0, 0, 0, {{5, 3}}}, {43, 1, 1, 0, 0, 0, {{5, 4}}}, {13, 1, 1, 0, 0, 0, {{5, 6}}},
+        {0, 1, 1, 0, 0, 0, {{5, 7}}}, {36, 0, 1, 0, 0, 0, {}}, {43, 1, 0, 0, 0, 0, {}},
+        {43, 1, 1, 1, 5, 4, {}},       // already shown
+        {43, 1, 1, 1, 4, 4, {{5, 4}}}, // another group's index 4
+        {36, 1, 1, 1, 1, 4, {}},       // 3 while an index 4 is shown
+        {13, 1, 1, 1, 3, 7, {}},       // 6 while an index 7 is shown
+        {13, 1, 1, 0, 5, 6, {{5, 6}}}, // the window is closed
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.phase);

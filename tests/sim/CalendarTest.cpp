@@ -18,14 +18,14 @@ struct DayCountCase {
 
 TEST(CalendarDays, DayCountsAndWeekdays) {
     const DayCountCase cases[] = {
-        {1, 2000, 1, 0, 6},        // the origin is a Saturday
-        {1, 2005, 1, 1'827, 6},    // the start-up default, a Saturday
-        {0, 2005, 1, 1'827, 6},    // day 0 counts as the 1st
-        {1, 2001, 1, 366, 1},      // 2000 has 366 days
-        {1, 2000, 3, 60, 3},       // 29 February 2000 exists
-        {1, 2005, 4, 1'917, 5},    // Friday 1 April 2005
-        {1, 2101, 1, 36'891, 0},   // 2100 counts as a leap year
-        {5, 1999, 3, 4, 3},        // before 2000 only the day part counts
+        {1, 2000, 1, 0, 6},      // the origin is a Saturday
+        {1, 2005, 1, 1'827, 6},  // the start-up default, a Saturday
+        {0, 2005, 1, 1'827, 6},  // day 0 counts as the 1st
+        {1, 2001, 1, 366, 1},    // 2000 has 366 days
+        {1, 2000, 3, 60, 3},     // 29 February 2000 exists
+        {1, 2005, 4, 1'917, 5},  // Friday 1 April 2005
+        {1, 2101, 1, 36'891, 0}, // 2100 counts as a leap year
+        {5, 1999, 3, 4, 3},      // before 2000 only the day part counts
     };
     for (const DayCountCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.year << "-" << c.month << "-" << c.day);
@@ -35,15 +35,24 @@ TEST(CalendarDays, DayCountsAndWeekdays) {
 }
 
 TEST(CalendarDays, MonthLengthsFollowThePlainFourYearCycle) {
-    struct Case { int month, year, days; };
-    const Case cases[] = {
-        {2, 2004, 29}, {2, 2008, 29}, {2, 2100, 29}, {2, 2000, 29},
-        {2, 2001, 28}, {2, 2005, 28}, {2, 2101, 28},
-        {1, 2005, 31}, {4, 2005, 30}, {12, 2005, 31},
-        {0, 2005, 0}, {13, 2005, 0},
+    struct Case {
+        int month, year, days;
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(GetDaysInMonth(c.month, c.year), c.days) << c.year << "-" << c.month;
+    const Case cases[] = {
+        {2, 2004, 29},
+        {2, 2008, 29},
+        {2, 2100, 29},
+        {2, 2000, 29},
+        {2, 2001, 28},
+        {2, 2005, 28},
+        {2, 2101, 28},
+        {1, 2005, 31},
+        {4, 2005, 30},
+        {12, 2005, 31},
+        {0, 2005, 0},
+        {13, 2005, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GetDaysInMonth(c.month, c.year), c.days) << c.year << "-" << c.month;
 }
 
 class GameTimeToDateTest : public ::testing::Test {
@@ -54,13 +63,15 @@ protected:
 TEST_F(GameTimeToDateTest, DatesCountFromTheBaseMonth) {
     GameCalendar.baseYear = 2005;
     GameCalendar.baseMonth = 4;
-    struct Case { int64_t time; int year, month, day, weekday, dayOff; };
+    struct Case {
+        int64_t time;
+        int year, month, day, weekday, dayOff;
+    };
     const Case cases[] = {
-        {0, 2005, 4, 1, 5, 0},                                  // Friday
-        {365 * kMsPerDay, 2006, 4, 1, 6, 1},                    // a Saturday
-        {28 * kMsPerDay + kMsPerDay - 1, 2005, 4, 29, 5, 1},    // the last ms of a holiday
-        {kMsPerDay * (30 + 31 + 30 + 31 + 31), 2005, 9, 1, 4, 0},
-        {-5, 2005, 4, 1, 5, 0},                                 // never before the origin
+        {0, 2005, 4, 1, 5, 0},                                                            // Friday
+        {365 * kMsPerDay, 2006, 4, 1, 6, 1},                                              // a Saturday
+        {28 * kMsPerDay + kMsPerDay - 1, 2005, 4, 29, 5, 1},                              // the last ms of a holiday
+        {kMsPerDay * (30 + 31 + 30 + 31 + 31), 2005, 9, 1, 4, 0}, {-5, 2005, 4, 1, 5, 0}, // never before the origin
     };
     for (const Case& c : cases) {
         int32_t year = 0, month = 0, day = 0, weekday = -1;
@@ -93,7 +104,9 @@ TEST_F(GameTimeToDateTest, LeapDaysOfTheCycle) {
 }
 
 TEST(CalendarEquinoxes, DaysOfMarchAndSeptember) {
-    struct Case { int year, vernal, autumn; };
+    struct Case {
+        int year, vernal, autumn;
+    };
     const Case cases[] = {
         {1949, -1, -1},
         {2005, 20, 23},
@@ -165,8 +178,7 @@ TEST_F(DayClassTest, BuiltInRules) {
         {2005, 12, 29, 3, "29 December"},
         {2005, 12, 31, 3, "31 December"},
     };
-    for (const DayClassCase& c : cases)
-        EXPECT_EQ(Classify(c.year, c.month, c.day), c.expected) << c.what;
+    for (const DayClassCase& c : cases) EXPECT_EQ(Classify(c.year, c.month, c.day), c.expected) << c.what;
 }
 
 TEST_F(DayClassTest, DaysOffIncludeWeekends) {
@@ -190,8 +202,7 @@ TEST_F(DayClassTest, OtherLanguagesUseTheirTable) {
 
     HolidayTableData empty{};
     HolidayTable = &empty;
-    for (int day = 1; day <= 31; ++day)
-        EXPECT_EQ(Classify(2005, 1, day), 0) << day;
+    for (int day = 1; day <= 31; ++day) EXPECT_EQ(Classify(2005, 1, day), 0) << day;
 }
 
 TEST_F(DayClassTest, TheTableEndsAtTheFirstUnusedEntryOrAfterTwentyFour) {
@@ -205,8 +216,7 @@ TEST_F(DayClassTest, TheTableEndsAtTheFirstUnusedEntryOrAfterTwentyFour) {
     EXPECT_EQ(Classify(2005, 2, 2), 0);
 
     HolidayTableData full{};
-    for (HolidayEntry& e : full)
-        e = HolidayEntry{1, 3, 3, 5};
+    for (HolidayEntry& e : full) e = HolidayEntry{1, 3, 3, 5};
     full[23] = HolidayEntry{1, 4, 4, 3};
     HolidayTable = &full;
     EXPECT_EQ(Classify(2005, 4, 4), 3);
@@ -243,16 +253,13 @@ TEST(CalendarMonthGridTest, WeeksFromSundayWithTheNeighbouringMonths) {
     CalendarMonthGrid grid{};
     // February 2009 starts on a Sunday and has 28 days.
     BuildCalendarMonthGrid(2, 2009, grid);
-    for (int i = 0; i < 28; ++i)
-        EXPECT_EQ(grid[i], i + 1) << i;
-    for (int i = 28; i < kMonthGridCells; ++i)
-        EXPECT_EQ(grid[i], i - 27) << i;
+    for (int i = 0; i < 28; ++i) EXPECT_EQ(grid[i], i + 1) << i;
+    for (int i = 28; i < kMonthGridCells; ++i) EXPECT_EQ(grid[i], i - 27) << i;
 
     // January 2005 starts on a Saturday: six days of December 2004 first.
     BuildCalendarMonthGrid(1, 2005, grid);
-    const CalendarMonthGrid expected = {26, 27, 28, 29, 30, 31, 1,  2,  3,  4,  5,  6,  7,  8,
-                                        9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
-                                        23, 24, 25, 26, 27, 28, 29, 30, 31, 1,  2,  3,  4,  5};
+    const CalendarMonthGrid expected = {26, 27, 28, 29, 30, 31, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+        17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 1, 2, 3, 4, 5};
     EXPECT_EQ(grid, expected);
 
     // March 2004 follows a leap February and starts on a Monday.

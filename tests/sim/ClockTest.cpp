@@ -53,7 +53,7 @@ TEST_F(ClockFrameTest, FrameAdvanceTable) {
         {"no game running", 5000, 1800, 1000, 1033, 0, 0, 0, 0, 0, 0, 0, 33, 0, 0, 5000},
         {"fixed step while paused", 59'000, 1800, 1000, 1033, 1, 0, 0, 0, 0, 1, 40'000, 33, 21'000, 1, 80'000},
         {"fixed step from a multiple, held", 80'000, 1800, 1000, 1033, 0, 1, 0, 0, 0, 0, 40'000, 33, 40'000, 1,
-         120'000},
+            120'000},
         {"fixed step replaces the speed advance", 0, 1800, 1000, 1033, 0, 0, 0, 0, 0, 1, 1000, 33, 1000, 0, 1000},
         {"fixed step on the first frame", 0, 1800, 0, 1033, 0, 0, 0, 0, 0, 1, 500, 0, 500, 0, 500},
     };
@@ -111,8 +111,7 @@ TEST_F(ClockFrameTest, AfterAResetTheNextFrameCountsFromTheReset) {
 TEST_F(ClockFrameTest, AverageOverTwentyRawFrames) {
     PlayState.lastTimestamp = 1000;
     uint32_t now = 1000;
-    for (int i = 0; i < 19; ++i)
-        Frame(now += 150);
+    for (int i = 0; i < 19; ++i) Frame(now += 150);
     EXPECT_EQ(PlayState.averageFrameMs, 0.0f) << "no average before the 20th frame";
     Frame(now += 150);
     EXPECT_FLOAT_EQ(PlayState.averageFrameMs, 150.0f) << "the raw, unclamped times";
@@ -157,8 +156,7 @@ TEST_F(ClockFrameTest, ANoticeEndsTheCatchUpAtItsMinute) {
         SetUp();
         owners.Clear();
         OptionTable[61].value = c.newYearOption ? 1 : 0;
-        if (c.markMonth)
-            owners.marks[{c.markMonth, c.markDay}] = 4;
+        if (c.markMonth) owners.marks[{c.markMonth, c.markDay}] = 4;
         SetDate(c.year, c.month, c.day, c.hour, c.minute);
         PlayState.speedFactor = 43'200;
         PlayState.gameTime = 600'000;
@@ -206,9 +204,17 @@ TEST_F(ClockTickTest, NewYearSetsEveryFlagAndRunsTheMonthStepTwice) {
     // day step, in that order.
     const std::vector<std::string> head(owners.calls.begin(), owners.calls.begin() + 11);
     const std::vector<std::string> expected = {
-        "SetAmbientEventDay", "YearlyTallySeries",  "ClearWhaleFlags",      "ClearShipYearlyCounters",
-        "SetAmbientEventDay", "CloseDailyAccounts", "FindCalendarMark",     "UpdateStockPrices",
-        "ProcessDuePayments", "CheckPaymentReminder", "StepInterestRate",
+        "SetAmbientEventDay",
+        "YearlyTallySeries",
+        "ClearWhaleFlags",
+        "ClearShipYearlyCounters",
+        "SetAmbientEventDay",
+        "CloseDailyAccounts",
+        "FindCalendarMark",
+        "UpdateStockPrices",
+        "ProcessDuePayments",
+        "CheckPaymentReminder",
+        "StepInterestRate",
     };
     EXPECT_EQ(head, expected);
     for (int i = 0; i < 2; ++i) {
@@ -231,10 +237,17 @@ TEST_F(ClockTickTest, AnOrdinaryMinuteSetsOnlyTheMinuteFlag) {
 }
 
 TEST_F(ClockTickTest, MonthEndsFollowThePlainLeapCycle) {
-    struct Case { int year, month, day; int nextMonth, nextDay; };
+    struct Case {
+        int year, month, day;
+        int nextMonth, nextDay;
+    };
     const Case cases[] = {
-        {2100, 2, 28, 2, 29}, {2004, 2, 28, 2, 29}, {2004, 2, 29, 3, 1},
-        {2101, 2, 28, 3, 1},  {2005, 4, 30, 5, 1},  {2005, 5, 30, 5, 31},
+        {2100, 2, 28, 2, 29},
+        {2004, 2, 28, 2, 29},
+        {2004, 2, 29, 3, 1},
+        {2101, 2, 28, 3, 1},
+        {2005, 4, 30, 5, 1},
+        {2005, 5, 30, 5, 31},
     };
     for (const Case& c : cases) {
         SetDate(c.year, c.month, c.day, 23, 59);
@@ -257,7 +270,10 @@ TEST_F(ClockTickTest, DividendsInJune) {
 }
 
 TEST_F(ClockTickTest, TheDayOffFlagFollowsTheNewDay) {
-    struct Case { int year, month, day; int holidayAfter; };
+    struct Case {
+        int year, month, day;
+        int holidayAfter;
+    };
     const Case cases[] = {
         {2005, 1, 7, 1},  // Friday -> Saturday
         {2005, 1, 9, 1},  // Sunday -> the second Monday of January
@@ -356,8 +372,7 @@ protected:
         PlayState.fixedStep = 40;
         GameCalendar = GameCalendarRecord{2007, 8, 9, 14, 5, 0, 4, 0, 60'000, 2006, 4, 1, 9};
         CalendarWindowState = CalendarWindowStateRecord{2007, 9, 12, 0};
-        for (std::size_t i = 0; i < ClockCarry.calendarMarks.size(); ++i)
-            ClockCarry.calendarMarks[i] = uint8_t(i + 1);
+        for (std::size_t i = 0; i < ClockCarry.calendarMarks.size(); ++i) ClockCarry.calendarMarks[i] = uint8_t(i + 1);
         ClockCarry.viewScroll = {8200, 5880};
         ClockCarry.viewRotation = 3;
         ClockCarry.layoutFlags = {1, 1, 1};
@@ -384,22 +399,66 @@ TEST_F(ClockBlockTest, LayoutOfTheBlock) {
     std::vector<uint8_t> block(GetClockBlockSize(), 0xEE);
     ASSERT_EQ(block.size(), 1'432u);
     ASSERT_EQ(SaveClockBlock(block), 1);
-    struct Field { std::size_t offset; int64_t value; bool wide; };
+    struct Field {
+        std::size_t offset;
+        int64_t value;
+        bool wide;
+    };
     const Field fields[] = {
-        {0, 123'456, true},    {8, 987'654'321, true}, {16, 987'654'000, true}, {24, 321, true},
-        {32, 2007, false},     {36, 8, false},         {40, 9, false},          {44, 14, false},
-        {48, 5, false},        {56, 4, false},         {64, 13, false},         {68, 59, false},
-        {72, 2007, false},     {76, 9, false},         {80, 12, false},         {84, 0x04030201, false},
-        {324, 8200, false},    {328, 5880, false},     {332, 3, false},         {336, 1, false},
-        {344, 1, false},       {348, 30, false},       {352, 2, false},         {356, 0, false},
-        {360, 3, false},       {364, 1, false},        {368, 33, false},        {376, 1, false},
-        {380, 40, false},      {384, 0, true},         {392, 2006, false},      {396, 4, false},
-        {400, 1, false},       {404, 9, false},        {424, 120, false},       {436, 9000, false},
-        {440, 77, false},      {988, 5'000'000'000, true}, {996, 7, false},     {1000, 3, false},
-        {1004, 1, false},      {1008, 0, false},       {1024, 1, false},        {1036, 4, false},
-        {1040, 1, false},      {1044, 2, false},       {1048, 8, false},        {1184, 1, false},
-        {1188, 7, false},      {1196, 7000, false},    {1200, 0, false},        {1232, 11, false},
-        {1236, 12, false},     {1428, 0, false},
+        {0, 123'456, true},
+        {8, 987'654'321, true},
+        {16, 987'654'000, true},
+        {24, 321, true},
+        {32, 2007, false},
+        {36, 8, false},
+        {40, 9, false},
+        {44, 14, false},
+        {48, 5, false},
+        {56, 4, false},
+        {64, 13, false},
+        {68, 59, false},
+        {72, 2007, false},
+        {76, 9, false},
+        {80, 12, false},
+        {84, 0x04030201, false},
+        {324, 8200, false},
+        {328, 5880, false},
+        {332, 3, false},
+        {336, 1, false},
+        {344, 1, false},
+        {348, 30, false},
+        {352, 2, false},
+        {356, 0, false},
+        {360, 3, false},
+        {364, 1, false},
+        {368, 33, false},
+        {376, 1, false},
+        {380, 40, false},
+        {384, 0, true},
+        {392, 2006, false},
+        {396, 4, false},
+        {400, 1, false},
+        {404, 9, false},
+        {424, 120, false},
+        {436, 9000, false},
+        {440, 77, false},
+        {988, 5'000'000'000, true},
+        {996, 7, false},
+        {1000, 3, false},
+        {1004, 1, false},
+        {1008, 0, false},
+        {1024, 1, false},
+        {1036, 4, false},
+        {1040, 1, false},
+        {1044, 2, false},
+        {1048, 8, false},
+        {1184, 1, false},
+        {1188, 7, false},
+        {1196, 7000, false},
+        {1200, 0, false},
+        {1232, 11, false},
+        {1236, 12, false},
+        {1428, 0, false},
     };
     for (const Field& f : fields)
         EXPECT_EQ(f.wide ? I64At(block, f.offset) : int64_t(I32At(block, f.offset)), f.value) << "offset " << f.offset;
@@ -415,14 +474,10 @@ TEST_F(ClockBlockTest, RoundTripKeepsReservedBytesAndSkipsTheRunsOwnValues) {
     std::vector<uint8_t> block(kClockBlockSize);
     ASSERT_EQ(SaveClockBlock(block), 1);
     // Reserved areas as a later version might fill them, and an older layout.
-    for (std::size_t at : {356u, 408u, 412u, 416u, 420u, 1012u, 1016u, 1020u})
-        PutI32(block, at, int32_t(at * 3));
-    for (std::size_t at = 860; at < 988; ++at)
-        block[at] = uint8_t(at);
-    for (std::size_t at = 1200; at < 1232; ++at)
-        block[at] = uint8_t(at * 7);
-    for (std::size_t at = 1240; at < 1432; ++at)
-        block[at] = uint8_t(at * 5);
+    for (std::size_t at : {356u, 408u, 412u, 416u, 420u, 1012u, 1016u, 1020u}) PutI32(block, at, int32_t(at * 3));
+    for (std::size_t at = 860; at < 988; ++at) block[at] = uint8_t(at);
+    for (std::size_t at = 1200; at < 1232; ++at) block[at] = uint8_t(at * 7);
+    for (std::size_t at = 1240; at < 1432; ++at) block[at] = uint8_t(at * 5);
     PutI32(block, 352, 1);
     PutI64(block, 384, 777); // the counter is not restored either
 
@@ -484,7 +539,14 @@ TEST_F(ClockBlockTest, RefusedBlocksChangeNothing) {
     std::vector<uint8_t> good(kClockBlockSize);
     ASSERT_EQ(SaveClockBlock(good), 1);
     // Each case writes one or two fields over the good block.
-    struct Case { const char* what; std::size_t offset; int64_t value; bool wide; std::size_t offset2; int32_t value2; };
+    struct Case {
+        const char* what;
+        std::size_t offset;
+        int64_t value;
+        bool wide;
+        std::size_t offset2;
+        int32_t value2;
+    };
     const Case cases[] = {
         {"negative game time", 8, -1, true, 0, 0},
         {"negative previous game time", 16, -60'000, true, 0, 0},
@@ -506,8 +568,7 @@ TEST_F(ClockBlockTest, RefusedBlocksChangeNothing) {
             PutI64(bad, c.offset, c.value);
         else
             PutI32(bad, c.offset, int32_t(c.value));
-        if (c.offset2)
-            PutI32(bad, c.offset2, c.value2);
+        if (c.offset2) PutI32(bad, c.offset2, c.value2);
         EXPECT_EQ(LoadClockBlock(bad), 0) << c.what;
         EXPECT_EQ(GameCalendar.year, 2005) << c.what;
         EXPECT_EQ(NoticeQueue.slots[0].used, 0) << c.what;

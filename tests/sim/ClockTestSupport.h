@@ -55,16 +55,14 @@ public:
     }
     int Count(const std::string& name) const {
         int n = 0;
-        for (const std::string& c : calls)
-            n += c == name;
+        for (const std::string& c : calls) n += c == name;
         return n;
     }
     // The arguments of the n-th call of a name (empty when there is none).
     std::vector<int64_t> ArgsOf(const std::string& name, int occurrence = 0) const {
         int seen = 0;
         for (std::size_t i = 0; i < calls.size(); ++i)
-            if (calls[i] == name && seen++ == occurrence)
-                return args[i];
+            if (calls[i] == name && seen++ == occurrence) return args[i];
         return {};
     }
     void Clear() {
@@ -102,8 +100,7 @@ public:
     int StationCount() override { return int(stations.size()); }
     bool Station(int i, StationHourView& out) override {
         StationEntry& s = stations[std::size_t(i)];
-        if (!s.used)
-            return false;
+        if (!s.used) return false;
         out = s.view;
         out.boarded = s.boarded.data();
         out.alighted = s.alighted.data();
@@ -118,14 +115,12 @@ public:
         return map;
     }
     FactoryLandCell LandCell(int x, int y) override {
-        if (x < 0 || x > 255 || y < 0 || y > 255)
-            ++offMapReads;
+        if (x < 0 || x > 255 || y < 0 || y > 255) ++offMapReads;
         auto it = land.find({x, y});
         return it == land.end() ? FactoryLandCell{4, 0, 0} : it->second;
     }
     FactoryGridCell GridCell(int x, int y, int) override {
-        if (x < 0 || x > 255 || y < 0 || y > 255)
-            ++offMapReads;
+        if (x < 0 || x > 255 || y < 0 || y > 255) ++offMapReads;
         auto it = cells.find({x, y});
         return it == cells.end() ? FactoryGridCell{} : it->second;
     }
@@ -153,8 +148,7 @@ public:
     void PlayMonthMusic(int32_t track) override { Log("PlayMonthMusic", {track}); }
     void UpdateAccountHistory() override { Log("UpdateAccountHistory"); }
     TrainSlotView TrainSlot(int slot) override {
-        if (slot == 0)
-            Log("TrainSlots");
+        if (slot == 0) Log("TrainSlots");
         TrainSlotView view = trains[std::size_t(slot)];
         view.cost = &costs[std::size_t(slot)];
         return view;
@@ -224,8 +218,7 @@ protected:
 
     static int NoticeCount() {
         int n = 0;
-        for (const NoticeSlot& s : NoticeQueue.slots)
-            n += s.used;
+        for (const NoticeSlot& s : NoticeQueue.slots) n += s.used;
         return n;
     }
 

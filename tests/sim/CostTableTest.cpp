@@ -7,7 +7,10 @@
 namespace {
 
 TEST(CostTableTest, KnownCosts) {
-    const struct { int category, subtype; int64_t cost; } cases[] = {
+    const struct {
+        int category, subtype;
+        int64_t cost;
+    } cases[] = {
         {1, 0, 12'000},
         {5, 17, 400'000'000},
         {34, 0, 123'970'000'000},
@@ -36,19 +39,21 @@ TEST(CostTableTest, RecordsAreFiftySixBytesAndLookupsOutsideAreEmpty) {
 
 TEST(CostTableTest, BiggerAndTallerCostsMore) {
     // (category, smaller subtype, bigger subtype)
-    const struct { int category, small, big; } cases[] = {
-        {5, 0, 4},     // 1 .. 5 track stations
-        {5, 7, 5},     // divider < building
-        {5, 19, 17},   // elevated pillar < elevated ground part
-        {5, 5, 21},    // country station < its long version
-        {13, 2, 0},    // 2x2 < 4x2 apartment block
-        {15, 2, 1},    // 4-level < 6-level hotel
-        {19, 0, 2},    // 5 < 9 levels
+    const struct {
+        int category, small, big;
+    } cases[] = {
+        {5, 0, 4},   // 1 .. 5 track stations
+        {5, 7, 5},   // divider < building
+        {5, 19, 17}, // elevated pillar < elevated ground part
+        {5, 5, 21},  // country station < its long version
+        {13, 2, 0},  // 2x2 < 4x2 apartment block
+        {15, 2, 1},  // 4-level < 6-level hotel
+        {19, 0, 2},  // 5 < 9 levels
         {20, 0, 2},
-        {36, 0, 2},    // small < large factory
-        {40, 13, 15},  // 2x2 < 4x4 yard
-        {41, 1, 3},    // company buildings small < large
-        {45, 0, 1},    // 1-cell < 2-cell straight group
+        {36, 0, 2},   // small < large factory
+        {40, 13, 15}, // 2x2 < 4x4 yard
+        {41, 1, 3},   // company buildings small < large
+        {45, 0, 1},   // 1-cell < 2-cell straight group
         {25, 1, 0},
     };
     for (const auto& c : cases) {

@@ -19,8 +19,8 @@
 
 struct FakeEconomyWorld {
     // Train slot 0: vehicle 7 with 3 cars.
-    int32_t runningCost = 1'234;   // per minute, -1 unknown
-    int32_t baseFare = 150;        // -1 unknown
+    int32_t runningCost = 1'234; // per minute, -1 unknown
+    int32_t baseFare = 150;      // -1 unknown
     int64_t trainPrice = 10'000'000;
     bool slotUsed = true;
     int64_t trackValue = 0, portValue = 0, airportValue = 0, countTally = 0, yearlyTally = 0;

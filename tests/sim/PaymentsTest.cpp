@@ -8,14 +8,17 @@ namespace {
 
 using PaymentsTest = EconomyTest;
 
-struct Due { int64_t principal, interest; int32_t y, m, d; };
+struct Due {
+    int64_t principal, interest;
+    int32_t y, m, d;
+};
 
 TEST_F(PaymentsTest, EveryPaymentDueTodayOrEarlierIsPaidOnce) {
     const struct {
         const char* name;
-        int32_t y, m, d;              // today
+        int32_t y, m, d; // today
         std::vector<Due> records;
-        std::vector<int> paid;        // indexes of the records paid
+        std::vector<int> paid; // indexes of the records paid
     } cases[] = {
         {"due today", 2010, 6, 15, {{1'000, 100, 2010, 6, 15}}, {0}},
         {"earlier this month", 2010, 6, 15, {{1'000, 100, 2010, 6, 3}}, {0}},
@@ -28,8 +31,8 @@ TEST_F(PaymentsTest, EveryPaymentDueTodayOrEarlierIsPaidOnce) {
         {"a past year", 2010, 6, 15, {{1'000, 100, 2009, 12, 31}}, {0}},
         {"two the same day", 2010, 6, 15, {{1'000, 100, 2010, 6, 15}, {2'000, 200, 2010, 6, 15}}, {0, 1}},
         {"mixed", 2010, 6, 15,
-         {{1'000, 100, 2011, 1, 1}, {2'000, 200, 2010, 6, 15}, {4'000, 400, 2012, 1, 1}, {8'000, 800, 2010, 5, 1}},
-         {1, 3}},
+            {{1'000, 100, 2011, 1, 1}, {2'000, 200, 2010, 6, 15}, {4'000, 400, 2012, 1, 1}, {8'000, 800, 2010, 5, 1}},
+            {1, 3}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,12 +88,16 @@ TEST_F(PaymentsTest, EveryPaymentDueTodayOrEarlierIsPaidOnce) {
 }
 
 TEST_F(PaymentsTest, ReminderComesOneMonthBeforeTheDueDate) {
-    const struct { int32_t y, m, d; Due due; bool notice; } cases[] = {
+    const struct {
+        int32_t y, m, d;
+        Due due;
+        bool notice;
+    } cases[] = {
         {2010, 5, 15, {1, 0, 2010, 6, 15}, true},
         {2010, 5, 14, {1, 0, 2010, 6, 15}, false},
-        {2009, 12, 10, {1, 0, 2010, 1, 10}, true},    // January: December of the year before
+        {2009, 12, 10, {1, 0, 2010, 1, 10}, true}, // January: December of the year before
         {2010, 1, 10, {1, 0, 2010, 1, 10}, false},
-        {1999, 12, 10, {1, 0, 2000, 1, 10}, false},   // January 2000 or earlier ends the scan
+        {1999, 12, 10, {1, 0, 2000, 1, 10}, false}, // January 2000 or earlier ends the scan
         {2000, 1, 10, {1, 0, 2000, 2, 10}, true},
     };
     for (const auto& c : cases) {
@@ -133,7 +140,10 @@ TEST_F(PaymentsTest, ClearingAndPayingEverythingAtOnce) {
 }
 
 TEST_F(PaymentsTest, InterestRateDriftsTowardTheEconomy) {
-    const struct { int64_t start; int32_t index; } cases[] = {{700, 0}, {500, 100}, {900, -100}, {0, 50}};
+    const struct {
+        int64_t start;
+        int32_t index;
+    } cases[] = {{700, 0}, {500, 100}, {900, -100}, {0, 50}};
     for (const auto& c : cases) {
         InterestRateHistory.fill(0);
         for (int i = 0; i < kInterestHistoryUsed; ++i) InterestRateHistory[i] = c.start + i;
@@ -158,7 +168,7 @@ TEST_F(PaymentsTest, InterestRateDriftsTowardTheEconomy) {
 TEST_F(PaymentsTest, RateQuotesAndCommissions) {
     EconomyState.rate = 550;
     EXPECT_EQ(ApplyEconomyRate(1'000'000, 3), 165'000);
-    EXPECT_EQ(ApplyEconomyRate(199, 1), 10);   // 199 x 550 div 100 = 1,094, x 1 div 100 = 10
+    EXPECT_EQ(ApplyEconomyRate(199, 1), 10); // 199 x 550 div 100 = 1,094, x 1 div 100 = 10
     EXPECT_EQ(TenPercentOf(12'345), 1'234);
     EXPECT_EQ(TenPercentOfB(-12'345), -1'234);
     EXPECT_EQ(SixtyPercent(1'001), 600);
@@ -172,7 +182,7 @@ TEST_F(PaymentsTest, Section6RoundTripsWithItsLayout) {
     std::vector<uint8_t> bytes(GetSection6Size());
     ASSERT_EQ(bytes.size(), 2'528u);
     ASSERT_EQ(WriteSection6(bytes), 1);
-    EXPECT_EQ(bytes[8], 0xE8);                 // record 0 principal 1,000
+    EXPECT_EQ(bytes[8], 0xE8); // record 0 principal 1,000
     EXPECT_EQ(bytes[49 * 40 + 24], 2030 & 0xFF);
     EXPECT_EQ(bytes[2'000 + 29 * 8], 612 & 0xFF);
     ResetPayments();

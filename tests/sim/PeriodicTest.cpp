@@ -12,7 +12,10 @@ namespace {
 using PeriodicTest = ClockFixture;
 
 TEST_F(PeriodicTest, MinuteSchedule) {
-    struct Case { int minute; std::vector<std::string> calls; };
+    struct Case {
+        int minute;
+        std::vector<std::string> calls;
+    };
     const std::string H = "UpdateAccountHistory", T = "TrainSlots", A = "TallyMapAssets", P = "StepPropertyBusiness",
                       M = "ScanPropertyMarkers", C = "UpdateCraneArms";
     const Case cases[] = {
@@ -38,8 +41,7 @@ TEST_F(PeriodicTest, MinuteSchedule) {
         OnMinuteTick();
         std::vector<std::string> calls;
         for (const std::string& name : owners.calls)
-            if (name != "PostTrainRunningCost")
-                calls.push_back(name);
+            if (name != "PostTrainRunningCost") calls.push_back(name);
         EXPECT_EQ(calls, c.calls) << "minute " << c.minute;
     }
     SetDate(2005, 6, 7, 9, 25);
@@ -49,13 +51,20 @@ TEST_F(PeriodicTest, MinuteSchedule) {
 }
 
 TEST_F(PeriodicTest, TrainRunningCostChargesWholeMinutes) {
-    struct Case { int32_t accumulated; int32_t minutes; int32_t kept; };
+    struct Case {
+        int32_t accumulated;
+        int32_t minutes;
+        int32_t kept;
+    };
     const Case cases[] = {
-        {95, 2, 31}, {32, 1, 0}, {31, 0, 31}, {0, 0, 0}, {-95, -2, -31},
+        {95, 2, 31},
+        {32, 1, 0},
+        {31, 0, 31},
+        {0, 0, 0},
+        {-95, -2, -31},
     };
     SetDate(2005, 6, 7, 9, 10);
-    for (std::size_t i = 0; i < std::size(cases); ++i)
-        owners.costs[i].runningTime = cases[i].accumulated;
+    for (std::size_t i = 0; i < std::size(cases); ++i) owners.costs[i].runningTime = cases[i].accumulated;
     OnMinuteTick();
     ASSERT_EQ(owners.Count("PostTrainRunningCost"), kTrainSlotCount) << "every slot is booked";
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -66,13 +75,15 @@ TEST_F(PeriodicTest, TrainRunningCostChargesWholeMinutes) {
 }
 
 TEST_F(PeriodicTest, TheDaysTrainCostIsCappedWithoutWrapping) {
-    struct Case { uint32_t before; int64_t cost; uint32_t after; };
+    struct Case {
+        uint32_t before;
+        int64_t cost;
+        uint32_t after;
+    };
     const Case cases[] = {
-        {1000, 250, 1250},
-        {2'999'999'000u, 5000, 3'000'000'000u},
-        {1'000'000'000u, 4'000'000'000, 3'000'000'000u}, // would wrap in 32 bits
-        {3'000'000'000u, 1, 3'000'000'000u},
-        {1000, -7, 1000}, // a refused booking adds nothing
+        {1000, 250, 1250}, {2'999'999'000u, 5000, 3'000'000'000u},
+        {1'000'000'000u, 4'000'000'000, 3'000'000'000u},       // would wrap in 32 bits
+        {3'000'000'000u, 1, 3'000'000'000u}, {1000, -7, 1000}, // a refused booking adds nothing
     };
     SetDate(2005, 6, 7, 9, 20);
     for (const Case& c : cases) {
@@ -95,7 +106,10 @@ TEST_F(PeriodicTest, MidnightStartsTheTrainsNewDay) {
 }
 
 TEST_F(PeriodicTest, AStoppedTrainRaisesOneNotice) {
-    struct Case { uint8_t slotByte, flag, state; int notices; };
+    struct Case {
+        uint8_t slotByte, flag, state;
+        int notices;
+    };
     const Case cases[] = {
         {0, 1, 0x82, 1},
         {0xFF, 1, 0x82, 0}, // a free slot
@@ -119,13 +133,25 @@ TEST_F(PeriodicTest, AStoppedTrainRaisesOneNotice) {
 }
 
 TEST_F(PeriodicTest, WorkingHoursAndDaysOff) {
-    struct Case { int day; int hour; bool factories, construction, links; int flag; };
+    struct Case {
+        int day;
+        int hour;
+        bool factories, construction, links;
+        int flag;
+    };
     // June 2005: the 7th is a Tuesday, the 11th a Saturday, the 12th a Sunday.
     const Case cases[] = {
-        {7, 7, false, false, false, 0},  {7, 8, false, false, false, 1},  {7, 10, true, false, false, 1},
-        {7, 12, true, true, false, 1},   {7, 16, true, true, false, 1},   {7, 17, true, false, true, 1},
-        {7, 18, false, false, false, 1}, {7, 19, false, false, false, 0}, {11, 12, false, false, false, 0},
-        {11, 17, false, false, false, 0}, {12, 16, false, false, false, 0},
+        {7, 7, false, false, false, 0},
+        {7, 8, false, false, false, 1},
+        {7, 10, true, false, false, 1},
+        {7, 12, true, true, false, 1},
+        {7, 16, true, true, false, 1},
+        {7, 17, true, false, true, 1},
+        {7, 18, false, false, false, 1},
+        {7, 19, false, false, false, 0},
+        {11, 12, false, false, false, 0},
+        {11, 17, false, false, false, 0},
+        {12, 16, false, false, false, 0},
     };
     PlayState.frameAdvance = 1; // the factories move only while the game does
     for (const Case& c : cases) {
@@ -144,7 +170,10 @@ TEST_F(PeriodicTest, WorkingHoursAndDaysOff) {
 TEST_F(PeriodicTest, NoFactoryOrConstructionStepOnADayOff) {
     // Whole days through the clock: a Saturday, a Sunday, a Monday holiday
     // (the second Monday of January), then a working Tuesday.
-    struct Case { int day; int factories, construction, links; };
+    struct Case {
+        int day;
+        int factories, construction, links;
+    };
     const Case cases[] = {{8, 0, 0, 0}, {9, 0, 0, 0}, {10, 0, 0, 0}, {11, 8, 2, 1}};
     PlayState.frameAdvance = 1; // the factories move only while the game does
     for (const Case& c : cases) {
@@ -154,8 +183,7 @@ TEST_F(PeriodicTest, NoFactoryOrConstructionStepOnADayOff) {
         int flagHours = 0;
         for (int minute = 1; minute < 24 * 60; ++minute) {
             RunClockTick();
-            if (GameCalendar.minute == 0)
-                flagHours += WorkingHoursFlag;
+            if (GameCalendar.minute == 0) flagHours += WorkingHoursFlag;
         }
         SCOPED_TRACE(::testing::Message() << "January " << c.day);
         EXPECT_EQ(GameCalendar.day, c.day);
@@ -191,19 +219,33 @@ TEST_F(PeriodicTest, HourStepOrder) {
     PlayState.frameAdvance = 1;
     SetDate(2005, 6, 7, 10, 0);
     OnHourTick();
-    const std::vector<std::string> expected = {"FactoryScan",     "UpdatePaletteHour", "InvertRoadTrafficPhases",
-                                               "AmbientOnHour",   "ShipsOnHour",       "FireworksOnHour",
-                                               "CheckMoneyGoals"};
+    const std::vector<std::string> expected = {"FactoryScan", "UpdatePaletteHour", "InvertRoadTrafficPhases",
+        "AmbientOnHour", "ShipsOnHour", "FireworksOnHour", "CheckMoneyGoals"};
     EXPECT_EQ(owners.calls, expected);
 }
 
 TEST_F(PeriodicTest, MonthlyMusic) {
-    struct Case { int month, day, hour; bool optionOff; int64_t track; };
+    struct Case {
+        int month, day, hour;
+        bool optionOff;
+        int64_t track;
+    };
     const Case cases[] = {
-        {1, 1, 0, false, 169}, {2, 1, 0, false, 179}, {3, 1, 0, false, 162},  {4, 1, 0, false, 165},
-        {5, 1, 0, false, 164}, {6, 1, 0, false, 170}, {7, 1, 0, false, 168},  {8, 1, 0, false, 180},
-        {9, 1, 0, false, 163}, {10, 1, 0, false, 167}, {11, 1, 0, false, 166}, {12, 1, 0, false, 0},
-        {1, 1, 0, true, 0},    {1, 2, 0, false, 0},   {1, 1, 1, false, 0},
+        {1, 1, 0, false, 169},
+        {2, 1, 0, false, 179},
+        {3, 1, 0, false, 162},
+        {4, 1, 0, false, 165},
+        {5, 1, 0, false, 164},
+        {6, 1, 0, false, 170},
+        {7, 1, 0, false, 168},
+        {8, 1, 0, false, 180},
+        {9, 1, 0, false, 163},
+        {10, 1, 0, false, 167},
+        {11, 1, 0, false, 166},
+        {12, 1, 0, false, 0},
+        {1, 1, 0, true, 0},
+        {1, 2, 0, false, 0},
+        {1, 1, 1, false, 0},
     };
     for (const Case& c : cases) {
         owners.Clear();
@@ -219,16 +261,20 @@ TEST_F(PeriodicTest, MonthlyMusic) {
 
 TEST_F(PeriodicTest, YearlyTalliesShift) {
     owners.hasTallies = true;
-    for (int i = 0; i < kYearlyTallyLength; ++i)
-        owners.tallies[std::size_t(i)] = i + 1;
+    for (int i = 0; i < kYearlyTallyLength; ++i) owners.tallies[std::size_t(i)] = i + 1;
     ShiftYearlyHistory();
     EXPECT_EQ(owners.tallies[0], 0);
-    for (int i = 1; i < kYearlyTallyLength; ++i)
-        EXPECT_EQ(owners.tallies[std::size_t(i)], i) << i;
+    for (int i = 1; i < kYearlyTallyLength; ++i) EXPECT_EQ(owners.tallies[std::size_t(i)], i) << i;
 }
 
 TEST_F(PeriodicTest, DayStepNoticesAndResult) {
-    struct Case { int month, day; bool option; bool mark; int32_t result; int group, index; };
+    struct Case {
+        int month, day;
+        bool option;
+        bool mark;
+        int32_t result;
+        int group, index;
+    };
     const Case cases[] = {
         {1, 1, true, false, 1, 2, 8},
         {1, 1, false, false, 0, 0, 0},
@@ -239,8 +285,7 @@ TEST_F(PeriodicTest, DayStepNoticesAndResult) {
         ClearNotices();
         owners.Clear();
         owners.marks.clear();
-        if (c.mark)
-            owners.marks[{c.month, c.day}] = 2;
+        if (c.mark) owners.marks[{c.month, c.day}] = 2;
         OptionTable[61].value = c.option ? 1 : 0;
         SetDate(2006, c.month, c.day, 0, 0);
         EXPECT_EQ(OnNewDay(), c.result) << c.month << "-" << c.day;
@@ -320,8 +365,7 @@ TEST_F(FactoryYardTest, EachBuildingGrowsTheFirstGrowingCellOfItsYard) {
         // All growing: only the first in the walk grows.
         owners.cells.clear();
         PutFactory(ax, ay, uint8_t(c.subtype), uint8_t(c.direction));
-        for (const auto& [dx, dy] : c.cells)
-            PutFactory(ax + dx, ay + dy, 10, 0);
+        for (const auto& [dx, dy] : c.cells) PutFactory(ax + dx, ay + dy, 10, 0);
         UpdateType36Cells();
         for (std::size_t i = 0; i < c.cells.size(); ++i)
             EXPECT_EQ(owners.SubtypeAt(ax + c.cells[i].first, ay + c.cells[i].second), i == 0 ? 11 : 10) << i;
@@ -329,7 +373,14 @@ TEST_F(FactoryYardTest, EachBuildingGrowsTheFirstGrowingCellOfItsYard) {
 }
 
 TEST_F(FactoryYardTest, WhatAFactoryCellNeeds) {
-    struct Case { const char* what; FactoryLandCell land; uint8_t yardSubtype; int64_t advance; bool grows; int costsB; };
+    struct Case {
+        const char* what;
+        FactoryLandCell land;
+        uint8_t yardSubtype;
+        int64_t advance;
+        bool grows;
+        int costsB;
+    };
     const Case cases[] = {
         {"dry flat land", {4, 0, 0}, 3, 60'000, true, 2},
         {"a fully grown yard", {4, 0, 0}, 11, 60'000, false, 2},

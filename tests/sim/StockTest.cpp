@@ -46,7 +46,7 @@ TEST_F(StockTest, TradesBookSharesCashAndCommissions) {
         StockTable[3].sharesHeld = c.held;
         StockTable[3].totalPaid = StockTable[3].totalReceived = StockTable[3].totalCommissions = 0;
         Account(kCash) = c.cash;
-        Account(kStockAssets) = -1;   // shows whether the value was recomputed
+        Account(kStockAssets) = -1; // shows whether the value was recomputed
         const int r = c.buy ? BuyStock(c.stock, c.n) : SellStock(c.stock, c.n);
         EXPECT_EQ(r, c.result);
         EXPECT_EQ(StockTable[3].sharesHeld, c.heldAfter);
@@ -65,16 +65,30 @@ TEST_F(StockTest, TradesBookSharesCashAndCommissions) {
 }
 
 TEST_F(StockTest, RawValuesAreShapedTowardTheMarketsRange) {
-    const struct { int64_t e, shaped; } cases[] = {
-        {1'700, 1'860}, {1'501, 1'501}, {1'500, 1'500}, {1'000, 1'000}, {100, 100},
-        {99, 99}, {50, 75}, {0, 50}, {-1, 50}, {-10, 50}, {-200, 50},
+    const struct {
+        int64_t e, shaped;
+    } cases[] = {
+        {1'700, 1'860},
+        {1'501, 1'501},
+        {1'500, 1'500},
+        {1'000, 1'000},
+        {100, 100},
+        {99, 99},
+        {50, 75},
+        {0, 50},
+        {-1, 50},
+        {-10, 50},
+        {-200, 50},
         {2'000, 2'400},
     };
     for (const auto& c : cases) EXPECT_EQ(ShapeStockValue(c.e), c.shaped) << c.e;
 }
 
 TEST_F(StockTest, DailyPricesHalveTheWayFromYesterdayAndAccrueDividends) {
-    const struct { int64_t held; int64_t units; } cases[] = {{20'000, 1}, {19'999, 0}, {45'000, 2}, {0, 0}};
+    const struct {
+        int64_t held;
+        int64_t units;
+    } cases[] = {{20'000, 1}, {19'999, 0}, {45'000, 2}, {0, 0}};
     for (const auto& c : cases) {
         StockTable[3].sharesHeld = c.held;
         StockTable[3].dividendAccrued = 0;
@@ -110,9 +124,9 @@ TEST_F(StockTest, JuneDividendsArePaidOnceWithOneNotice) {
 
 TEST_F(StockTest, ValueAndHoldingsCountOnlyExistingStocks) {
     StockTable[3].sharesHeld = 10;
-    StockTable[8].sharesHeld = 99;   // key 0: no such stock
+    StockTable[8].sharesHeld = 99; // key 0: no such stock
     StockTable[8].price = 5;
-    StockTable[9].key = 0x100;       // only the low byte is the key
+    StockTable[9].key = 0x100; // only the low byte is the key
     StockTable[9].sharesHeld = 1;
     EXPECT_EQ(GetStocksValue(), 10'000);
     EXPECT_EQ(StocksValueShown, 10'000);

@@ -118,9 +118,18 @@ TEST_F(LanguageTextTest, EachLanguageIndexNamesItsFile) {
         int index;
         const char* path;
     } cases[] = {
-        {0, "data\\gtjpn.dat"}, {1, "data\\gtusa.dat"}, {2, "data\\gteng.dat"}, {3, "data\\gtfra.dat"},
-        {4, "data\\gtger.dat"}, {5, "data\\gtspa.dat"}, {6, "data\\gtita.dat"}, {7, "data\\gtch1.dat"},
-        {8, "data\\gtch2.dat"}, {9, "data\\gtjpn.dat"}, {-1, "data\\gtjpn.dat"}, {1000, "data\\gtjpn.dat"},
+        {0, "data\\gtjpn.dat"},
+        {1, "data\\gtusa.dat"},
+        {2, "data\\gteng.dat"},
+        {3, "data\\gtfra.dat"},
+        {4, "data\\gtger.dat"},
+        {5, "data\\gtspa.dat"},
+        {6, "data\\gtita.dat"},
+        {7, "data\\gtch1.dat"},
+        {8, "data\\gtch2.dat"},
+        {9, "data\\gtjpn.dat"},
+        {-1, "data\\gtjpn.dat"},
+        {1000, "data\\gtjpn.dat"},
     };
     for (const auto& c : cases) EXPECT_STREQ(GetLanguageTextPath(c.index), c.path) << c.index;
 }
@@ -138,19 +147,32 @@ TEST_F(LanguageTextTest, BuiltInJapaneseHoldsUntilAFileIsRead) {
     EXPECT_EQ(Text(GetPerformanceLabel(5)), u"空ＶＲＡＭ容量");
     EXPECT_EQ(Text(GetFileDialogLabel(3)), u"鉄道会社名:");
     EXPECT_EQ(Text(GetLoadErrorCaption()), u"ロードエラー");
-    EXPECT_EQ(Text(GetLoadErrorText()), u"このデータにはインストールされていない車両が \n含まれていますのでロードできません。");
+    EXPECT_EQ(Text(GetLoadErrorText()),
+        u"このデータにはインストールされていない車両が \n含まれていますのでロードできません。");
     EXPECT_EQ(Text(GetEventNotice(3, 18)->text), u"駅が多すぎます。\n駅は最大１００箇所までしか建設できません。");
-    EXPECT_EQ(Text(GetEventNotice(7, 12)->text), u"列車がいる駅は撤去できません。\n列車がいない時に再度実行して下さい。");
+    EXPECT_EQ(
+        Text(GetEventNotice(7, 12)->text), u"列車がいる駅は撤去できません。\n列車がいない時に再度実行して下さい。");
     EXPECT_EQ(GetSaveLoadMessageTable(), GetBuiltInSaveLoadMessages());
     EXPECT_EQ(CurrentLanguage, 0);
 }
 
 TEST_F(LanguageTextTest, EntriesWithoutTextAreEmptyNotNull) {
     const char16_t* texts[] = {
-        GetVehicleTypeName(0), GetStationCodeText(5), GetMsgText(0), GetMsgText(3'711), GetMsgText(3'712),
-        GetWindowText(148, 101), GetWindowText(0, 102), GetWindowTextEntry(-1), GetGuideText(148, 95).text,
-        GetGuideText(149, 0).text, GetEventNotice(7, 39)->text, GetMonthName(13), GetWeekdayName(-1),
-        GetKitStartupErrorText(6), GetNoticeSpeakerTitle(8),
+        GetVehicleTypeName(0),
+        GetStationCodeText(5),
+        GetMsgText(0),
+        GetMsgText(3'711),
+        GetMsgText(3'712),
+        GetWindowText(148, 101),
+        GetWindowText(0, 102),
+        GetWindowTextEntry(-1),
+        GetGuideText(148, 95).text,
+        GetGuideText(149, 0).text,
+        GetEventNotice(7, 39)->text,
+        GetMonthName(13),
+        GetWeekdayName(-1),
+        GetKitStartupErrorText(6),
+        GetNoticeSpeakerTitle(8),
     };
     for (const char16_t* t : texts) {
         ASSERT_NE(t, nullptr);
@@ -171,8 +193,18 @@ TEST_F(LanguageTextTest, TheNoticeTableKnowsWhichNoticesExist) {
     const struct {
         int group, index, kind, picture;
     } cases[] = {
-        {2, 7, 3, 1}, {2, 9, 3, 1}, {2, 10, 0, 0}, {4, 10, 1, 2}, {5, 10, 1, 2}, {6, 10, 1, 2},
-        {7, 10, 2, 0}, {0, 9, 0, 3}, {0, 16, 0, 2}, {3, 30, 0, 2}, {7, 17, 0, 3}, {1, 21, 0, 2},
+        {2, 7, 3, 1},
+        {2, 9, 3, 1},
+        {2, 10, 0, 0},
+        {4, 10, 1, 2},
+        {5, 10, 1, 2},
+        {6, 10, 1, 2},
+        {7, 10, 2, 0},
+        {0, 9, 0, 3},
+        {0, 16, 0, 2},
+        {3, 30, 0, 2},
+        {7, 17, 0, 3},
+        {1, 21, 0, 2},
     };
     for (const auto& c : cases) {
         const EventNoticeEntry* e = GetEventNotice(c.group, c.index);
@@ -371,9 +403,9 @@ TEST_F(LanguageTextTest, SourceErrorsNameTheLine) {
         const char* expectInError;
     } cases[] = {
         {"5.0 = Sun\nnonsense\n", "line 2"},
-        {"57.0 = x\n", "line 1"},           // no block 57
-        {"B.1.102 = x\n", "line 1"},        // 102 columns
-        {"N.8.0 = x\n", "line 1"},          // 8 groups
+        {"57.0 = x\n", "line 1"},    // no block 57
+        {"B.1.102 = x\n", "line 1"}, // 102 columns
+        {"N.8.0 = x\n", "line 1"},   // 8 groups
         {"5.0 = a\\q\n", "escape"},
         {"5.0 = a\n5.0 = b\n", "twice"},
         {"5.0 = \xff\xfe\n", "UTF-8"},
@@ -388,7 +420,7 @@ TEST_F(LanguageTextTest, SourceErrorsNameTheLine) {
         const char* source;
         const char* expectInError;
     } packCases[] = {
-        {"5.0 = Sund\n", "longer than 3"},     // 4 units a weekday, with its zero
+        {"5.0 = Sund\n", "longer than 3"}, // 4 units a weekday, with its zero
         {"5.7 = x\n", "no such entry"},
         {"1.0 = 13 1 5\n", "month day class"},
         {"1.0 = 1 1\n", "month day class"},

@@ -41,8 +41,8 @@ TEST_F(MessageBuffersTest, FormatsTextAndTitle) {
     MessageBuffers m;
     EXPECT_EQ(m.GetText(), nullptr);
     EXPECT_EQ(m.GetTitle(), nullptr);
-    EXPECT_STREQ(m.FormatMessageText("%1 を終了してよろしいですか？", {"新しい路線"}),
-                 "新しい路線 を終了してよろしいですか？");
+    EXPECT_STREQ(
+        m.FormatMessageText("%1 を終了してよろしいですか？", {"新しい路線"}), "新しい路線 を終了してよろしいですか？");
     EXPECT_STREQ(m.FormatMessageTitle("%1 - %2!d!", {"Kelvoria", 3}), "Kelvoria - 3");
     EXPECT_STREQ(m.GetText(), "新しい路線 を終了してよろしいですか？");
     // A new format replaces the old text; a null or malformed pattern leaves null.
@@ -73,8 +73,8 @@ TEST_F(MessageBuffersTest, AButtonWithFreeTextAfterFreesOnlyTheText) {
     m.FormatMessageText("上書きしますか？");
     m.FormatMessageTitle("Kelvoria");
     shell::PushMessageBoxAnswer(shell::kMessageBoxIdNo);
-    EXPECT_EQ(m.ShowMessageBox(shell::kMessageBoxYesNo | shell::kMessageBoxIconExclamation, true),
-              shell::kMessageBoxIdNo);
+    EXPECT_EQ(
+        m.ShowMessageBox(shell::kMessageBoxYesNo | shell::kMessageBoxIconExclamation, true), shell::kMessageBoxIdNo);
     EXPECT_EQ(m.GetText(), nullptr);
     EXPECT_STREQ(m.GetTitle(), "Kelvoria");
     EXPECT_EQ(suspender_.suspends, 1);
@@ -108,7 +108,7 @@ TEST_F(MessageBuffersTest, NoBoxWithoutASuspendableScene) {
     EXPECT_EQ(m.ShowMessageBox(shell::kMessageBoxOk, true), 0);
     EXPECT_EQ(suspender_.resumes, 0) << "a refused suspension is not resumed";
 
-    SetMessageSceneSuspender(nullptr);  // no game state yet
+    SetMessageSceneSuspender(nullptr); // no game state yet
     EXPECT_EQ(m.ShowMessageBox(shell::kMessageBoxOk, true), 0);
 
     EXPECT_EQ(shell::MessageBoxCount(), before);
@@ -148,7 +148,7 @@ TEST_F(MessageBuffersTest, CopiesDuplicateBothBuffers) {
     assigned.FormatMessageText("old");
     copy.FreeMessageBuffer();
     assigned = copy;
-    EXPECT_EQ(assigned.GetText(), nullptr);  // a freed buffer copies as null
+    EXPECT_EQ(assigned.GetText(), nullptr); // a freed buffer copies as null
     EXPECT_STREQ(assigned.GetTitle(), "title");
 }
 

@@ -36,19 +36,17 @@ TEST(StringResourcesTest, InsertsFillOnlyPercentS) {
     const Case cases[] = {
         {"%s起動エラー", {"Kelvoria"}, "Kelvoria起動エラー"},
         {"%s / %s", {"a", "b"}, "a / b"},
-        {"%s and %s", {"a"}, "a and "},       // a missing insert is empty
+        {"%s and %s", {"a"}, "a and "},             // a missing insert is empty
         {"100%% %d %n %x", {"a"}, "100% %d %n %x"}, // nothing else is a format
-        {"%s", {"%s%d"}, "%s%d"},             // inserts are not formatted again
+        {"%s", {"%s%d"}, "%s%d"},                   // inserts are not formatted again
         {"trailing %", {}, "trailing %"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FormatResourceText(c.pattern, c.inserts), c.expected) << c.pattern;
+    for (const Case& c : cases) EXPECT_EQ(FormatResourceText(c.pattern, c.inserts), c.expected) << c.pattern;
 }
 
 TEST(StringResourcesTest, LanguageFileNamesByIndex) {
     const char* expected[] = {"gtjpn", "gtusa", "gteng", "gtfra", "gtger", "gtspa", "gtita", "gtch1", "gtch2"};
-    for (int i = 0; i < 9; ++i)
-        EXPECT_STREQ(GetLanguageFileName(i), expected[i]);
+    for (int i = 0; i < 9; ++i) EXPECT_STREQ(GetLanguageFileName(i), expected[i]);
     EXPECT_STREQ(GetLanguageFileName(-1), "gtjpn");
     EXPECT_STREQ(GetLanguageFileName(9), "gtjpn");
 }

@@ -34,10 +34,20 @@ TEST_F(TextTableTest, ColumnsComeFromTheFirstLine) {
         int row, column;
         const char* expected;
     } cases[] = {
-        {0, 0, "name"},   {0, 2, "scale"},  {1, 2, "1.5"},  {1, 3, "<null>"},  // beyond the column count
-        {2, 0, "short"},  {2, 1, "<null>"}, {2, 2, "<null>"},                 // the line ends first
-        {3, 1, "b.x"},    {3, 2, "<null>"}, {4, 0, ""},     {4, 2, ""},
-        {5, 0, "<null>"}, {-1, 0, "<null>"}, {0, -1, "<null>"},
+        {0, 0, "name"},
+        {0, 2, "scale"},
+        {1, 2, "1.5"},
+        {1, 3, "<null>"}, // beyond the column count
+        {2, 0, "short"},
+        {2, 1, "<null>"},
+        {2, 2, "<null>"}, // the line ends first
+        {3, 1, "b.x"},
+        {3, 2, "<null>"},
+        {4, 0, ""},
+        {4, 2, ""},
+        {5, 0, "<null>"},
+        {-1, 0, "<null>"},
+        {0, -1, "<null>"},
     };
     for (const Case& c : cases) EXPECT_EQ(Cell(t, c.row, c.column), c.expected) << c.row << "," << c.column;
 }

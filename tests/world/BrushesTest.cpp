@@ -27,7 +27,7 @@ TEST(BrushesTest, SidesAndCentres) {
 TEST(BrushesTest, SmallBrushesHaveTheirExactPatterns) {
     const std::vector<int> brush0 = {0, 1, 0, /**/ 1, 2, 1, /**/ 0, 1, 0};
     const std::vector<int> brush1 = {0, 1, 1, 1, 0, /**/ 1, 2, 2, 2, 1, /**/ 1, 2, 3, 2, 1,
-                                     /**/ 1, 2, 2, 2, 1, /**/ 0, 1, 1, 1, 0};
+        /**/ 1, 2, 2, 2, 1, /**/ 0, 1, 1, 1, 0};
     EXPECT_EQ(BrushWeightsOf(0), brush0);
     EXPECT_EQ(BrushWeightsOf(1), brush1);
 }
@@ -68,9 +68,15 @@ TEST(BrushesTest, BrushAtTheCornerAddsOnlyTheCellsOnTheGrid) {
 }
 
 TEST(BrushesTest, AddThenSubtractRestoresTheGrid) {
-    struct Case { int k, w, h, x, y; };
+    struct Case {
+        int k, w, h, x, y;
+    };
     const Case cases[] = {
-        {0, 4, 4, 0, 0}, {1, 10, 7, 9, 6}, {16, 256, 256, 128, 3}, {16, 40, 30, -20, 50}, {7, 1, 1, 0, 0},
+        {0, 4, 4, 0, 0},
+        {1, 10, 7, 9, 6},
+        {16, 256, 256, 128, 3},
+        {16, 40, 30, -20, 50},
+        {7, 1, 1, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.k);
@@ -89,28 +95,34 @@ TEST(BrushesTest, BrushFullyInsideAddsItsWholeWeight) {
     AddBrushToGrid(5, grid, 100, 100, 50, 40);
     const std::vector<int> w = BrushWeightsOf(5);
     EXPECT_EQ(std::accumulate(grid.begin(), grid.end(), std::int64_t{0}), std::accumulate(w.begin(), w.end(), 0));
-    EXPECT_EQ(grid[40 * 100 + 50], 11);  // side 21: h + 1 at the centre
+    EXPECT_EQ(grid[40 * 100 + 50], 11); // side 21: h + 1 at the centre
 }
 
 TEST(BrushesTest, BadArgumentsLeaveTheGridAlone) {
     std::vector<std::int32_t> grid(16, 5);
     EXPECT_EQ(AddBrushToGrid(-1, grid, 4, 4, 1, 1), 0);
     EXPECT_EQ(AddBrushToGrid(kBrushCount, grid, 4, 4, 1, 1), 0);
-    EXPECT_EQ(AddBrushToGrid(0, grid, 5, 4, 1, 1), 0);  // grid smaller than w x h
+    EXPECT_EQ(AddBrushToGrid(0, grid, 5, 4, 1, 1), 0); // grid smaller than w x h
     EXPECT_EQ(SubtractBrushFromGrid(0, grid, -4, 4, 1, 1), 0);
     EXPECT_EQ(grid, std::vector<std::int32_t>(16, 5));
 }
 
 TEST(ChaoticHashTest, ExactValuesOfTheFixedPoints) {
-    struct Case { std::uint32_t seed; int range; int expected; };
+    struct Case {
+        std::uint32_t seed;
+        int range;
+        int expected;
+    };
     const Case cases[] = {
-        {0, 1, 0}, {0, 7, 0}, {0, 65536, 0},
-        {32768, 100, 0},          // 1/2 -> 1 -> 0 -> 0 ...
-        {16384, 65536, 49152},    // 1/4 -> 3/4, a fixed point
-        {49152, 1000, 152},       // 3/4 stays
-        {16384 + 65536, 65536, 49152},  // only the low 16 bits count
+        {0, 1, 0},
+        {0, 7, 0},
+        {0, 65536, 0},
+        {32768, 100, 0},               // 1/2 -> 1 -> 0 -> 0 ...
+        {16384, 65536, 49152},         // 1/4 -> 3/4, a fixed point
+        {49152, 1000, 152},            // 3/4 stays
+        {16384 + 65536, 65536, 49152}, // only the low 16 bits count
         {32768 + 0x7FFF0000u, 9, 0},
-        {12345, 0, 0},            // no range
+        {12345, 0, 0}, // no range
         {12345, -3, 0},
     };
     for (const Case& c : cases) {

@@ -24,10 +24,8 @@ struct Rec {
 kvtest::Bytes FileOf(const std::vector<Rec>& records) {
     kvtest::Bytes out;
     for (const Rec& r : records) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(uint8_t(r.key >> (8 * i)));
-        for (int i = 0; i < 8; ++i)
-            out.push_back(0xEE);
+        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(r.key >> (8 * i)));
+        for (int i = 0; i < 8; ++i) out.push_back(0xEE);
         out.push_back(r.value1);
         out.push_back(r.value2);
         out.push_back(uint8_t(r.texture));
@@ -43,12 +41,12 @@ TEST(CoastlineKey, FollowsTheRoundedCornersAndTheDiagonal) {
     const Case cases[] = {
         {0, 0, 0, 0, 0, 0},
         {8, 0, 0, 4, 0, 39308},
-        {7, 8, 8, 8, 0, 41760},            // 7 rounds up to 8
-        {1, 2, 3, 4, 0, 4 * 5220},          // every corner rounds up to 4
+        {7, 8, 8, 8, 0, 41760},    // 7 rounds up to 8
+        {1, 2, 3, 4, 0, 4 * 5220}, // every corner rounds up to 4
         {16, 16, 16, 16, 0, 83520},
-        {40, 48, 17, 20, 0, 83520},         // capped at 16
+        {40, 48, 17, 20, 0, 83520}, // capped at 16
         {0, 0, 0, 0, 1, 83521},
-        {48, 48, 48, 48, 1, 167041},        // the largest key
+        {48, 48, 48, 48, 1, 167041}, // the largest key
         {8, 0, 0, 4, 1, 39308 + 83521},
     };
     for (const Case& c : cases)

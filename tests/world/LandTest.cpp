@@ -28,8 +28,7 @@ struct Rec {
 kvtest::Bytes CoastFile(const std::vector<Rec>& records) {
     kvtest::Bytes out;
     for (const Rec& r : records) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(uint8_t(r.key >> (8 * i)));
+        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(r.key >> (8 * i)));
         out.insert(out.end(), 8, 0);
         out.push_back(r.value1);
         out.push_back(r.value2);
@@ -75,19 +74,19 @@ TEST(ComputeLandCell, CellBytesFromCornerHeights) {
         // Ties keep the corner order, so on flat land corner 0 is the
         // highest and corner 3 the lowest.
         {{0, 0, 0, 0}, 1, 0, 0, 0, 0, 3, 0},
-        {{4, 4, 4, 4}, 1, 1, 0, 0, 0, 3, 0},     // flat at level 1
-        {{5, 5, 5, 5}, 1, 1, 0, 1, 1, 3, 0},     // flat, not at a whole level
+        {{4, 4, 4, 4}, 1, 1, 0, 0, 0, 3, 0}, // flat at level 1
+        {{5, 5, 5, 5}, 1, 1, 0, 1, 1, 3, 0}, // flat, not at a whole level
         {{47, 47, 47, 47}, 4, 11, 0, 1, 1, 3, 0},
         {{48, 48, 48, 48}, 4, 12, 0, 0, 1, 3, 0}, // flat at the top: not shape 0
-        {{8, 8, 8, 12}, 4, 2, 1, 1, 5, 2, 3},    // corner 3 raised
-        {{7, 8, 8, 8}, 2, 1, 0, 1, 2, 0, 1},     // shore, corner 0 off
-        {{8, 0, 0, 4}, 2, 0, 0, 1, 1, 2, 0},     // lower pair 1-2: (1 + 1) mod 2
-        {{8, 12, 8, 4}, 2, 1, 1, 1, 1, 3, 1},    // lower pair 0-2: (0 + 1) mod 2
-        {{12, 12, 8, 4}, 2, 1, 0, 1, 1, 3, 0},   // top pair 0-1
-        {{12, 4, 12, 8}, 2, 1, 1, 1, 1, 1, 0},   // top pair 0-2
-        {{12, 8, 16, 4}, 2, 1, 1, 1, 1, 3, 2},   // all different, top two 2 and 0
-        {{12, 16, 8, 4}, 2, 1, 0, 1, 1, 3, 1},   // all different, top two 1 and 0
-        {{5, 5, 9, 5}, 2, 1, 0, 1, 1, 3, 2},     // three at 5: not a whole level
+        {{8, 8, 8, 12}, 4, 2, 1, 1, 5, 2, 3},     // corner 3 raised
+        {{7, 8, 8, 8}, 2, 1, 0, 1, 2, 0, 1},      // shore, corner 0 off
+        {{8, 0, 0, 4}, 2, 0, 0, 1, 1, 2, 0},      // lower pair 1-2: (1 + 1) mod 2
+        {{8, 12, 8, 4}, 2, 1, 1, 1, 1, 3, 1},     // lower pair 0-2: (0 + 1) mod 2
+        {{12, 12, 8, 4}, 2, 1, 0, 1, 1, 3, 0},    // top pair 0-1
+        {{12, 4, 12, 8}, 2, 1, 1, 1, 1, 1, 0},    // top pair 0-2
+        {{12, 8, 16, 4}, 2, 1, 1, 1, 1, 3, 2},    // all different, top two 2 and 0
+        {{12, 16, 8, 4}, 2, 1, 0, 1, 1, 3, 1},    // all different, top two 1 and 0
+        {{5, 5, 9, 5}, 2, 1, 0, 1, 1, 3, 2},      // three at 5: not a whole level
         {{40, 44, 44, 44}, 4, 10, 0, 1, 2, 0, 1},
         {{44, 48, 48, 48}, 4, 11, 0, 1, 1, 0, 1}, // three at 48: not shapes 2 to 5
         {{16, 16, 12, 16}, 4, 3, 0, 1, 4, 2, 0},
@@ -247,14 +246,12 @@ TEST_F(LandTest, StoredBlockRoundTripsWithItsLayout) {
     ASSERT_EQ(InitLand({{41760, 2, 3, 1}, {0, 0, 0, 0}}), 1);
     std::vector<uint8_t> heights(kLandHeightCount);
     for (int y = 0; y < 257; ++y)
-        for (int x = 0; x < 257; ++x)
-            heights[size_t(y) * 257 + size_t(x)] = uint8_t(std::min(48, (x + 2 * y) / 6));
+        for (int x = 0; x < 257; ++x) heights[size_t(y) * 257 + size_t(x)] = uint8_t(std::min(48, (x + 2 * y) / 6));
     ASSERT_EQ(land.LoadBlock(BlockOf(heights)), 1);
     land.Cell(3, 2).editLock = 1;
     SetCorners(2, 2, {7, 8, 8, 8});
     land.ResetDirtyRect();
-    for (int k = 0; k < 4; ++k)
-        land.ExtendDirtyRectAtCorner(k, 2, 2);
+    for (int k = 0; k < 4; ++k) land.ExtendDirtyRectAtCorner(k, 2, 2);
     land.RefreshDirtyRect();
 
     kvtest::Bytes saved(CLand::GetLandBlockSize());
@@ -304,8 +301,7 @@ TEST_F(LandTest, LoadingRecomputesCellsButKeepsLocksAndStaleCoastValues) {
 TEST_F(LandTest, TakingACheckedBlockMatchesTheCheckingReader) {
     ASSERT_EQ(InitLand({{0, 5, 6, 1}, {99, 0, 0, 0}}), 1);
     std::vector<uint8_t> heights(kLandHeightCount, 8);
-    for (size_t i = 0; i < heights.size(); ++i)
-        heights[i] = uint8_t((i * 7 + i / 257 * 3) % 49);
+    for (size_t i = 0; i < heights.size(); ++i) heights[i] = uint8_t((i * 7 + i / 257 * 3) % 49);
     std::vector<LandCell> cells(kLandCellCount);
     cells[300].editLock = 1;
     const kvtest::Bytes block = BlockOf(heights, cells);
@@ -361,8 +357,12 @@ TEST_F(LandTest, ClassifyCellAtLevel) {
         int level, expected;
     };
     const Case cases[] = {
-        {{8, 8, 8, 8}, 2, 2}, {{8, 8, 8, 8}, 1, 0}, {{8, 9, 8, 8}, 2, 3},
-        {{8, 12, 8, 8}, 2, 1}, {{8, 8, 8, 8}, 3, 2}, {{4, 12, 12, 8}, 1, 1},
+        {{8, 8, 8, 8}, 2, 2},
+        {{8, 8, 8, 8}, 1, 0},
+        {{8, 9, 8, 8}, 2, 3},
+        {{8, 12, 8, 8}, 2, 1},
+        {{8, 8, 8, 8}, 3, 2},
+        {{4, 12, 12, 8}, 1, 1},
     };
     for (const Case& c : cases) {
         SetCorners(40, 50, c.corners);
@@ -423,11 +423,11 @@ TEST_F(LandTest, DirtyRectangleRefreshesOnlyItsCells) {
     // Corner (0, 0) of cell (0, 0) is shared with no other cell on the map.
     land.ExtendDirtyRectAtCorner(0, 0, 0);
     EXPECT_EQ((std::array<int, 4>{land.dirtyMinX, land.dirtyMinY, land.dirtyMaxX, land.dirtyMaxY}),
-              (std::array<int, 4>{0, 0, 0, 0}));
+        (std::array<int, 4>{0, 0, 0, 0}));
     land.ResetDirtyRect();
     land.ExtendDirtyRectAtCorner(3, 255, 255);
     EXPECT_EQ((std::array<int, 4>{land.dirtyMinX, land.dirtyMinY, land.dirtyMaxX, land.dirtyMaxY}),
-              (std::array<int, 4>{254, 255, 255, 255}));
+        (std::array<int, 4>{254, 255, 255, 255}));
 
     // Raise corner (31, 31) = corner 2 of cell (30, 30): its four cells change.
     land.Cell(31, 30).editLock = 5;
@@ -440,7 +440,7 @@ TEST_F(LandTest, DirtyRectangleRefreshesOnlyItsCells) {
 
     land.ExtendDirtyRectAtCorner(2, 30, 30);
     EXPECT_EQ((std::array<int, 4>{land.dirtyMinX, land.dirtyMinY, land.dirtyMaxX, land.dirtyMaxY}),
-              (std::array<int, 4>{30, 30, 31, 31}));
+        (std::array<int, 4>{30, 30, 31, 31}));
     land.RefreshDirtyRect();
     EXPECT_EQ(land.Cell(30, 30).highestCorner, 2);
     EXPECT_EQ(land.Cell(31, 30).highestCorner, 3);

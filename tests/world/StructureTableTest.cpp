@@ -87,8 +87,8 @@ protected:
 };
 
 // Types per category, as the table lists them.
-constexpr int kCategoryCounts[45] = {0, 6,  4,  14, 7, 33, 217, 7, 6,  4, 2, 4, 2, 3,  2, 4,  2, 8, 4, 32, 32, 2, 1,
-                                     5, 3, 2, 1,  1,  14, 1,  2, 2, 1, 3, 8, 5, 16, 2, 2, 1, 16, 6, 2, 0, 12};
+constexpr int kCategoryCounts[45] = {0, 6, 4, 14, 7, 33, 217, 7, 6, 4, 2, 4, 2, 3, 2, 4, 2, 8, 4, 32, 32, 2, 1, 5, 3, 2,
+    1, 1, 14, 1, 2, 2, 1, 3, 8, 5, 16, 2, 2, 1, 16, 6, 2, 0, 12};
 
 TEST_F(StructureTableTest, IndexLeadsFromEveryPairToItsTypeAndNowhereElse) {
     const StructureTypeRecord* hotel = table_.GetRecord(15, 0);
@@ -123,14 +123,16 @@ TEST_F(StructureTableTest, NamesAreStoredAsCodePage932Text) {
         const char* name;
     };
     const Case cases[] = {
-        {6, 1, "\x90\xFC\x98\x48\x81\x45\x8C\xF9\x94\x7A"},                                 // 線路・勾配
-        {28, 13, "\x8D\x60\x95\x74\x8E\x91\x8D\xDE\x82\x50\x82\x51\x8C\xC2"},               // 港付資材１２個
-        {20, 11, "\x92\xB4\x8D\x82\x91\x77\x83\x72\x83\x8B\x82\x63\x82\x52"},               // 超高層ビルＤ３
+        {6, 1, "\x90\xFC\x98\x48\x81\x45\x8C\xF9\x94\x7A"},                                   // 線路・勾配
+        {28, 13, "\x8D\x60\x95\x74\x8E\x91\x8D\xDE\x82\x50\x82\x51\x8C\xC2"},                 // 港付資材１２個
+        {20, 11, "\x92\xB4\x8D\x82\x91\x77\x83\x72\x83\x8B\x82\x63\x82\x52"},                 // 超高層ビルＤ３
         {44, 11, "\x94\x67\x91\xC5\x82\xBF\x8D\xDB\x82\x51\x8E\xCE\x82\xDF\x94\xBC\x92\x5B"}, // 波打ち際２斜め半端
-        {41, 3, "\x82\x6A\x82\x75\x83\x72\x83\x8B(\x91\xE5)"},                              // ＫＶビル(大)
-        {6, 147, "\x83\x56\x83\x93\x83\x4F\x83\x8B\x83\x58\x83\x8A\x83\x62\x83\x76Y,Z,ZA,ZB"}, // シングルスリップY,Z,ZA,ZB
+        {41, 3, "\x82\x6A\x82\x75\x83\x72\x83\x8B(\x91\xE5)"},                                // ＫＶビル(大)
+        {6, 147,
+            "\x83\x56\x83\x93\x83\x4F\x83\x8B\x83\x58\x83\x8A\x83\x62\x83\x76Y,Z,ZA,ZB"}, // シングルスリップY,Z,ZA,ZB
     };
-    for (const Case& c : cases) EXPECT_STREQ(Type(c.category, c.subtype).name, c.name) << c.category << ", " << c.subtype;
+    for (const Case& c : cases)
+        EXPECT_STREQ(Type(c.category, c.subtype).name, c.name) << c.category << ", " << c.subtype;
     for (const StructureTypeRecord& t : StructureTypeTable)
         EXPECT_NE(std::memchr(t.name, 0, sizeof t.name), nullptr) << int(t.category) << ", " << int(t.subtype);
 }
@@ -200,37 +202,131 @@ struct FootprintRow {
     int category, first, last, width, depth, height;
 };
 const FootprintRow kFootprints[] = {
-    {1, 0, 5, 1, 1, 1}, {2, 0, 3, 1, 1, 1}, {3, 0, 13, 1, 1, 1}, {7, 0, 6, 1, 1, 1}, {8, 0, 5, 1, 1, 1},
-    {9, 0, 3, 1, 1, 1}, {10, 0, 1, 1, 1, 1}, {11, 0, 3, 1, 1, 1}, {21, 0, 1, 1, 1, 1}, {22, 0, 0, 1, 1, 1},
-    {44, 0, 11, 1, 1, 1}, {4, 0, 4, 1, 1, 1}, {4, 5, 6, 1, 2, 1},
-    {5, 0, 0, 5, 2, 1}, {5, 1, 1, 5, 3, 1}, {5, 2, 2, 5, 4, 1}, {5, 3, 3, 5, 5, 1}, {5, 4, 4, 5, 6, 1},
-    {5, 5, 16, 5, 1, 1}, {5, 17, 18, 1, 2, 1}, {5, 19, 20, 1, 1, 1}, {5, 21, 32, 7, 1, 1},
-    {6, 1, 1, 1, 4, 2}, {6, 3, 218, 1, 1, 1},
-    {12, 0, 0, 1, 1, 1}, {12, 1, 1, 2, 1, 2}, {14, 0, 0, 1, 1, 1}, {14, 1, 1, 2, 1, 2},
-    {13, 0, 0, 4, 2, 5}, {13, 1, 1, 3, 3, 5}, {13, 2, 2, 2, 2, 3},
-    {15, 0, 0, 2, 2, 5}, {15, 1, 1, 3, 3, 6}, {15, 2, 2, 2, 2, 4}, {15, 3, 3, 3, 3, 6},
-    {16, 0, 0, 2, 2, 1}, {16, 1, 1, 3, 2, 4},
-    {17, 0, 0, 1, 1, 1}, {17, 1, 5, 1, 1, 2}, {17, 6, 6, 2, 2, 3}, {17, 7, 7, 1, 1, 2},
-    {18, 0, 0, 2, 2, 4}, {18, 1, 1, 2, 2, 5}, {18, 2, 2, 2, 1, 4}, {18, 3, 3, 2, 2, 4},
-    {19, 0, 0, 3, 2, 5}, {19, 1, 1, 3, 2, 7}, {19, 2, 2, 3, 2, 9}, {19, 3, 3, 3, 2, 5}, {19, 4, 4, 3, 2, 7},
-    {19, 5, 5, 3, 2, 9}, {19, 6, 6, 2, 2, 5}, {19, 7, 7, 2, 2, 7}, {19, 8, 8, 2, 2, 9}, {19, 9, 9, 2, 2, 5},
-    {19, 10, 10, 2, 2, 7}, {19, 11, 11, 2, 2, 9}, {19, 12, 21, 3, 2, 1}, {19, 22, 31, 2, 2, 1},
-    {20, 0, 0, 3, 3, 6}, {20, 1, 1, 3, 3, 8}, {20, 2, 2, 3, 3, 10}, {20, 3, 3, 3, 3, 6}, {20, 4, 4, 3, 3, 8},
-    {20, 5, 5, 3, 3, 10}, {20, 6, 6, 3, 3, 6}, {20, 7, 7, 3, 3, 8}, {20, 8, 8, 3, 3, 10}, {20, 9, 9, 3, 3, 6},
-    {20, 10, 10, 3, 3, 8}, {20, 11, 11, 3, 3, 10}, {20, 12, 31, 3, 3, 1},
-    {23, 0, 0, 3, 3, 4}, {23, 1, 1, 2, 2, 3}, {23, 2, 2, 5, 4, 6}, {23, 3, 3, 3, 2, 3}, {23, 4, 4, 2, 1, 2},
-    {24, 0, 0, 3, 2, 3}, {24, 1, 1, 2, 1, 2}, {24, 2, 2, 2, 2, 2},
-    {25, 0, 0, 5, 6, 7}, {25, 1, 1, 5, 5, 6}, {26, 0, 0, 3, 3, 5}, {27, 0, 0, 2, 3, 3},
-    {28, 0, 0, 5, 2, 5}, {28, 1, 13, 1, 1, 1}, {29, 0, 0, 4, 2, 4},
-    {30, 0, 0, 3, 3, 9}, {30, 1, 1, 2, 2, 8}, {31, 0, 0, 4, 3, 4}, {31, 1, 1, 4, 4, 5}, {32, 0, 0, 1, 2, 2},
-    {33, 0, 0, 1, 2, 2}, {33, 1, 1, 2, 1, 2}, {33, 2, 2, 2, 3, 3},
-    {34, 0, 0, 12, 5, 14}, {34, 3, 3, 12, 5, 14}, {34, 1, 2, 6, 5, 1}, {34, 4, 7, 1, 1, 14},
-    {35, 0, 0, 5, 2, 6}, {35, 1, 1, 4, 3, 4}, {35, 2, 2, 5, 5, 7}, {35, 3, 3, 2, 3, 3}, {35, 4, 4, 3, 3, 3},
-    {36, 0, 0, 2, 1, 2}, {36, 1, 1, 3, 2, 3}, {36, 2, 2, 4, 2, 4}, {36, 3, 15, 1, 1, 1},
-    {37, 0, 0, 2, 1, 1}, {37, 1, 1, 2, 3, 3}, {38, 0, 0, 4, 3, 3}, {38, 1, 1, 2, 3, 2}, {39, 0, 0, 4, 4, 5},
-    {40, 0, 12, 1, 1, 1}, {40, 13, 13, 2, 2, 1}, {40, 14, 14, 3, 3, 1}, {40, 15, 15, 4, 4, 1},
-    {41, 0, 0, 1, 1, 1}, {41, 1, 1, 2, 1, 3}, {41, 2, 2, 2, 2, 5}, {41, 3, 3, 3, 4, 10}, {41, 4, 4, 2, 3, 3},
-    {41, 5, 5, 1, 1, 1}, {42, 0, 0, 1, 1, 1}, {42, 1, 1, 2, 2, 1},
+    {1, 0, 5, 1, 1, 1},
+    {2, 0, 3, 1, 1, 1},
+    {3, 0, 13, 1, 1, 1},
+    {7, 0, 6, 1, 1, 1},
+    {8, 0, 5, 1, 1, 1},
+    {9, 0, 3, 1, 1, 1},
+    {10, 0, 1, 1, 1, 1},
+    {11, 0, 3, 1, 1, 1},
+    {21, 0, 1, 1, 1, 1},
+    {22, 0, 0, 1, 1, 1},
+    {44, 0, 11, 1, 1, 1},
+    {4, 0, 4, 1, 1, 1},
+    {4, 5, 6, 1, 2, 1},
+    {5, 0, 0, 5, 2, 1},
+    {5, 1, 1, 5, 3, 1},
+    {5, 2, 2, 5, 4, 1},
+    {5, 3, 3, 5, 5, 1},
+    {5, 4, 4, 5, 6, 1},
+    {5, 5, 16, 5, 1, 1},
+    {5, 17, 18, 1, 2, 1},
+    {5, 19, 20, 1, 1, 1},
+    {5, 21, 32, 7, 1, 1},
+    {6, 1, 1, 1, 4, 2},
+    {6, 3, 218, 1, 1, 1},
+    {12, 0, 0, 1, 1, 1},
+    {12, 1, 1, 2, 1, 2},
+    {14, 0, 0, 1, 1, 1},
+    {14, 1, 1, 2, 1, 2},
+    {13, 0, 0, 4, 2, 5},
+    {13, 1, 1, 3, 3, 5},
+    {13, 2, 2, 2, 2, 3},
+    {15, 0, 0, 2, 2, 5},
+    {15, 1, 1, 3, 3, 6},
+    {15, 2, 2, 2, 2, 4},
+    {15, 3, 3, 3, 3, 6},
+    {16, 0, 0, 2, 2, 1},
+    {16, 1, 1, 3, 2, 4},
+    {17, 0, 0, 1, 1, 1},
+    {17, 1, 5, 1, 1, 2},
+    {17, 6, 6, 2, 2, 3},
+    {17, 7, 7, 1, 1, 2},
+    {18, 0, 0, 2, 2, 4},
+    {18, 1, 1, 2, 2, 5},
+    {18, 2, 2, 2, 1, 4},
+    {18, 3, 3, 2, 2, 4},
+    {19, 0, 0, 3, 2, 5},
+    {19, 1, 1, 3, 2, 7},
+    {19, 2, 2, 3, 2, 9},
+    {19, 3, 3, 3, 2, 5},
+    {19, 4, 4, 3, 2, 7},
+    {19, 5, 5, 3, 2, 9},
+    {19, 6, 6, 2, 2, 5},
+    {19, 7, 7, 2, 2, 7},
+    {19, 8, 8, 2, 2, 9},
+    {19, 9, 9, 2, 2, 5},
+    {19, 10, 10, 2, 2, 7},
+    {19, 11, 11, 2, 2, 9},
+    {19, 12, 21, 3, 2, 1},
+    {19, 22, 31, 2, 2, 1},
+    {20, 0, 0, 3, 3, 6},
+    {20, 1, 1, 3, 3, 8},
+    {20, 2, 2, 3, 3, 10},
+    {20, 3, 3, 3, 3, 6},
+    {20, 4, 4, 3, 3, 8},
+    {20, 5, 5, 3, 3, 10},
+    {20, 6, 6, 3, 3, 6},
+    {20, 7, 7, 3, 3, 8},
+    {20, 8, 8, 3, 3, 10},
+    {20, 9, 9, 3, 3, 6},
+    {20, 10, 10, 3, 3, 8},
+    {20, 11, 11, 3, 3, 10},
+    {20, 12, 31, 3, 3, 1},
+    {23, 0, 0, 3, 3, 4},
+    {23, 1, 1, 2, 2, 3},
+    {23, 2, 2, 5, 4, 6},
+    {23, 3, 3, 3, 2, 3},
+    {23, 4, 4, 2, 1, 2},
+    {24, 0, 0, 3, 2, 3},
+    {24, 1, 1, 2, 1, 2},
+    {24, 2, 2, 2, 2, 2},
+    {25, 0, 0, 5, 6, 7},
+    {25, 1, 1, 5, 5, 6},
+    {26, 0, 0, 3, 3, 5},
+    {27, 0, 0, 2, 3, 3},
+    {28, 0, 0, 5, 2, 5},
+    {28, 1, 13, 1, 1, 1},
+    {29, 0, 0, 4, 2, 4},
+    {30, 0, 0, 3, 3, 9},
+    {30, 1, 1, 2, 2, 8},
+    {31, 0, 0, 4, 3, 4},
+    {31, 1, 1, 4, 4, 5},
+    {32, 0, 0, 1, 2, 2},
+    {33, 0, 0, 1, 2, 2},
+    {33, 1, 1, 2, 1, 2},
+    {33, 2, 2, 2, 3, 3},
+    {34, 0, 0, 12, 5, 14},
+    {34, 3, 3, 12, 5, 14},
+    {34, 1, 2, 6, 5, 1},
+    {34, 4, 7, 1, 1, 14},
+    {35, 0, 0, 5, 2, 6},
+    {35, 1, 1, 4, 3, 4},
+    {35, 2, 2, 5, 5, 7},
+    {35, 3, 3, 2, 3, 3},
+    {35, 4, 4, 3, 3, 3},
+    {36, 0, 0, 2, 1, 2},
+    {36, 1, 1, 3, 2, 3},
+    {36, 2, 2, 4, 2, 4},
+    {36, 3, 15, 1, 1, 1},
+    {37, 0, 0, 2, 1, 1},
+    {37, 1, 1, 2, 3, 3},
+    {38, 0, 0, 4, 3, 3},
+    {38, 1, 1, 2, 3, 2},
+    {39, 0, 0, 4, 4, 5},
+    {40, 0, 12, 1, 1, 1},
+    {40, 13, 13, 2, 2, 1},
+    {40, 14, 14, 3, 3, 1},
+    {40, 15, 15, 4, 4, 1},
+    {41, 0, 0, 1, 1, 1},
+    {41, 1, 1, 2, 1, 3},
+    {41, 2, 2, 2, 2, 5},
+    {41, 3, 3, 3, 4, 10},
+    {41, 4, 4, 2, 3, 3},
+    {41, 5, 5, 1, 1, 1},
+    {42, 0, 0, 1, 1, 1},
+    {42, 1, 1, 2, 2, 1},
 };
 
 TEST_F(StructureTableTest, FootprintGettersSwapWidthAndDepthOnOddRotations) {
@@ -254,8 +350,8 @@ TEST_F(StructureTableTest, FootprintGettersSwapWidthAndDepthOnOddRotations) {
 }
 
 TEST_F(StructureTableTest, PairsWithoutATypeAreOneLevelHighAndNeverReadOutsideTheTable) {
-    const std::pair<int, int> missing[] = {{0, 0}, {0, 255}, {43, 0}, {6, 0}, {6, 2}, {6, 219},
-                                           {1, 6}, {44, 12}, {45, 0}, {-1, 0}, {15, 256}, {15, -1}};
+    const std::pair<int, int> missing[] = {
+        {0, 0}, {0, 255}, {43, 0}, {6, 0}, {6, 2}, {6, 219}, {1, 6}, {44, 12}, {45, 0}, {-1, 0}, {15, 256}, {15, -1}};
     for (const auto& [c, s] : missing) {
         SCOPED_TRACE(::testing::Message() << c << ", " << s);
         EXPECT_EQ(table_.GetHeightLevels(c, s), 1);
@@ -275,12 +371,24 @@ struct SetRow {
     bool masks;
 };
 const SetRow kSets[18] = {
-    {23, 2, "building/bl_h13_p03", true}, {25, 1, "building/bl_h13_p03", true}, {5, 22, "route/rl_h20_p00", true},
-    {5, 25, "route/rl_h20_p00", true},    {5, 23, "route/rl_h24_p00", false},   {5, 26, "route/rl_h24_p00", false},
-    {5, 21, "route/rl_h28_p00", true},    {5, 24, "route/rl_h28_p00", true},    {5, 28, "route/rl_h32_p00", true},
-    {5, 31, "route/rl_h32_p00", true},    {5, 29, "route/rl_h36_p00", false},   {5, 32, "route/rl_h36_p00", false},
-    {5, 27, "route/rl_h40_p00", true},    {5, 30, "route/rl_h40_p00", true},    {41, 3, "building/bl_h48_p03", true},
-    {34, 1, "building/bl_h19_p03", true}, {34, 2, "building/bl_h19_p03", true}, {41, 5, "building/redlight", false},
+    {23, 2, "building/bl_h13_p03", true},
+    {25, 1, "building/bl_h13_p03", true},
+    {5, 22, "route/rl_h20_p00", true},
+    {5, 25, "route/rl_h20_p00", true},
+    {5, 23, "route/rl_h24_p00", false},
+    {5, 26, "route/rl_h24_p00", false},
+    {5, 21, "route/rl_h28_p00", true},
+    {5, 24, "route/rl_h28_p00", true},
+    {5, 28, "route/rl_h32_p00", true},
+    {5, 31, "route/rl_h32_p00", true},
+    {5, 29, "route/rl_h36_p00", false},
+    {5, 32, "route/rl_h36_p00", false},
+    {5, 27, "route/rl_h40_p00", true},
+    {5, 30, "route/rl_h40_p00", true},
+    {41, 3, "building/bl_h48_p03", true},
+    {34, 1, "building/bl_h19_p03", true},
+    {34, 2, "building/bl_h19_p03", true},
+    {41, 5, "building/redlight", false},
 };
 
 // "route/rl_h20_p00" + i → "Graphics/Structure/route/rl_h2<i>_p00.tga" (the
@@ -336,9 +444,9 @@ TEST_F(StructureTableTest, SetTypesReachTheirTexturesAndMasksThroughTheirSet) {
             const int entry = t.variantKind == 1 ? 0 : (t.variantKind == 2 ? v % 2 : v);
             const bool redlight = row.category == 41 && row.subtype == 5;
             EXPECT_EQ(files_.FileOfTexture(table_.GetTexture(row.category, row.subtype, v, 0, 0)),
-                      SetFile(row.first, redlight ? 0 : entry, false));
+                SetFile(row.first, redlight ? 0 : entry, false));
             EXPECT_EQ(files_.FileOfTexture(table_.GetTexture(row.category, row.subtype, v, 0, 1)),
-                      row.masks ? SetFile(row.first, entry, true) : "");
+                row.masks ? SetFile(row.first, entry, true) : "");
         }
     }
     // The department store's lit windows are slot 0 entries 4..7.
@@ -361,16 +469,28 @@ TEST_F(StructureTableTest, SideAndMaskPickTheNeighbouringSingleTextures) {
         int single, side, mask, expected;
     };
     const Case cases[] = {
-        {9, -1, 0, 10}, {9, -1, 1, 11}, {9, 0, 0, 9}, {9, 1, 0, 9},  {9, 0, 1, 10},
-        {0, 1, 0, 1},   {0, 2, 0, 1},   {0, 0, 0, 0}, {0, -1, 0, 0}, {3, 1, 0, 4},
-        {5, 1, 0, 6},   {7, 1, 0, 8},   {7, 1, 1, 9}, {31, 1, 0, 31}, {31, 0, 1, 32},
+        {9, -1, 0, 10},
+        {9, -1, 1, 11},
+        {9, 0, 0, 9},
+        {9, 1, 0, 9},
+        {9, 0, 1, 10},
+        {0, 1, 0, 1},
+        {0, 2, 0, 1},
+        {0, 0, 0, 0},
+        {0, -1, 0, 0},
+        {3, 1, 0, 4},
+        {5, 1, 0, 6},
+        {7, 1, 0, 8},
+        {7, 1, 1, 9},
+        {31, 1, 0, 31},
+        {31, 0, 1, 32},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "texture " << c.single << " side " << c.side << " mask " << c.mask);
         const StructureTypeRecord* t = typeWith(c.single);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(files_.FileOfTexture(table_.GetTexture(t->category, t->subtype, 0, c.side, c.mask)),
-                  FileOf(StructureTextureList[c.expected].name));
+            FileOf(StructureTextureList[c.expected].name));
     }
 }
 
@@ -399,9 +519,9 @@ TEST_F(StructureTableTest, SpriteRecordsTakeTextureSizesBySizeMode) {
         int widths[4], heights[4]; // -1: the type's sprite size of that variant
     };
     const Case cases[] = {
-        {23, 2, {512, 512, 512, 512}, {512, 512, 512, 512}},  // modes 0 0 0 0
-        {5, 22, {512, -1, 512, -1}, {512, 512, 512, 512}},    // modes 0 2 0 2
-        {41, 3, {-1, -1, -1, -1}, {512, 512, 512, 512}},      // modes 2 2 2 2
+        {23, 2, {512, 512, 512, 512}, {512, 512, 512, 512}}, // modes 0 0 0 0
+        {5, 22, {512, -1, 512, -1}, {512, 512, 512, 512}},   // modes 0 2 0 2
+        {41, 3, {-1, -1, -1, -1}, {512, 512, 512, 512}},     // modes 2 2 2 2
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.category << ", " << c.subtype);
@@ -462,7 +582,8 @@ TEST_F(StructureTableTest, SpriteRecordsCarryEachVariantsPicturePlacement) {
         EXPECT_EQ(table_.GetTextureV(6, c.subtype, c.variant), shown.textureV[0]);
     }
     // Distinct pieces lie at distinct places of their atlas.
-    EXPECT_FALSE(Type(6, 8).textureU[0] == Type(6, 14).textureU[0] && Type(6, 8).textureV[0] == Type(6, 14).textureV[0]);
+    EXPECT_FALSE(
+        Type(6, 8).textureU[0] == Type(6, 14).textureU[0] && Type(6, 8).textureV[0] == Type(6, 14).textureV[0]);
 }
 
 TEST_F(StructureTableTest, PicturesLieInsideTheTexturesTheyAreCutFrom) {
@@ -495,12 +616,12 @@ TEST_F(StructureTableTest, TextureListAndSetTableHoldTheirNamesInOrder) {
         int index;
         const char* name;
     };
-    const Case cases[] = {{0, "Structure\\route\\rl_h01_p00"},     {3, "Structure\\route\\rl_h02_p00"},
-                          {10, "Structure\\route\\rl_h48_p00"},    {11, "Structure\\building\\bl_h01_p03"},
-                          {21, "Structure\\building\\hs_h01_p04"}, {23, "Structure\\nature\\nt_h01_p02"},
-                          {31, "Structure\\building\\bl_h03_p03"}, {32, "Structure\\building\\bl_h03_p03_m"},
-                          {69, "Structure\\building\\fc_h03_p03"}, {131, "Structure\\nature\\nt_h05_p02"},
-                          {133, "Structure\\building\\bl_h19_p03_m"}};
+    const Case cases[] = {{0, "Structure\\route\\rl_h01_p00"}, {3, "Structure\\route\\rl_h02_p00"},
+        {10, "Structure\\route\\rl_h48_p00"}, {11, "Structure\\building\\bl_h01_p03"},
+        {21, "Structure\\building\\hs_h01_p04"}, {23, "Structure\\nature\\nt_h01_p02"},
+        {31, "Structure\\building\\bl_h03_p03"}, {32, "Structure\\building\\bl_h03_p03_m"},
+        {69, "Structure\\building\\fc_h03_p03"}, {131, "Structure\\nature\\nt_h05_p02"},
+        {133, "Structure\\building\\bl_h19_p03_m"}};
     for (const Case& c : cases) EXPECT_STREQ(StructureTextureList[c.index].name, c.name) << c.index;
     for (int n = 0; n < kStructureTextureListCount; ++n) EXPECT_EQ(StructureTextureList[n].tag, n + 1);
     EXPECT_EQ(StructureTextureList[134].name, nullptr);
@@ -599,8 +720,12 @@ TEST(StructureTexturePaths, DerivedNamesTakeTheLetterOfTheVariantKind) {
         const char* path;
     };
     const Case cases[] = {
-        {4, 0, "Graphics\\x\\pica.tga"}, {4, 3, "Graphics\\x\\picd.tga"}, {2, 2, "Graphics\\x\\pica.tga"},
-        {2, 3, "Graphics\\x\\picb.tga"}, {1, 3, "Graphics\\x\\pica.tga"}, {0, 2, "Graphics\\x\\pic.tga"},
+        {4, 0, "Graphics\\x\\pica.tga"},
+        {4, 3, "Graphics\\x\\picd.tga"},
+        {2, 2, "Graphics\\x\\pica.tga"},
+        {2, 3, "Graphics\\x\\picb.tga"},
+        {1, 3, "Graphics\\x\\pica.tga"},
+        {0, 2, "Graphics\\x\\pic.tga"},
         {3, 1, "Graphics\\x\\pic.tga"},
     };
     for (const Case& c : cases)

@@ -38,7 +38,8 @@ TEST_F(TrackShapes, TableHoldsPathsThenSelectorsThenTerminator) {
     EXPECT_EQ(selectors, 165);
     EXPECT_EQ(TrackShapeTable[0].key, 0);
     EXPECT_EQ(TrackShapeTable[1].key, 2);
-    for (int code : {3, 5, 7, 55, 56, 57, 63, 120, 122, 216, 217, 218}) EXPECT_EQ(FindTrackShapeByKey(code), -1) << code;
+    for (int code : {3, 5, 7, 55, 56, 57, 63, 120, 122, 216, 217, 218})
+        EXPECT_EQ(FindTrackShapeByKey(code), -1) << code;
 }
 
 TEST_F(TrackShapes, TellingRows) {
@@ -51,7 +52,7 @@ TEST_F(TrackShapes, TellingRows) {
     }
     EXPECT_EQ((std::vector<int>(y.exits.begin(), y.exits.end())), (std::vector<int>{0, 1, 0, 0, -1, 0}));
     EXPECT_EQ((std::vector<int>{y.firstPair[0], y.firstPair[1], y.secondPair[0], y.secondPair[1]}),
-              (std::vector<int>{0, 0, 32, 32}));
+        (std::vector<int>{0, 0, 32, 32}));
     const TrackShapeRecord& x = Path(2);
     ASSERT_EQ(x.pointCount, 32);
     for (int i = 0; i < 32; ++i) {
@@ -63,24 +64,44 @@ TEST_F(TrackShapes, TellingRows) {
     EXPECT_EQ(curve.pointCount, 33);
     EXPECT_EQ(curve.firstPair[0], 16);
     EXPECT_EQ(curve.firstPair[1], 20);
-    struct Slope { int key, dx, dy, dl; };
+    struct Slope {
+        int key, dx, dy, dl;
+    };
     for (const Slope& s : {Slope{251, 0, 4, -1}, Slope{252, 4, 0, -1}, Slope{253, 0, 4, 1}, Slope{254, 4, 0, 1}}) {
         const TrackShapeRecord& r = Path(s.key);
         EXPECT_EQ(r.pointCount, 128);
         EXPECT_EQ((std::vector<int>(r.exits.begin(), r.exits.end())),
-                  (std::vector<int>{s.dx, s.dy, s.dl, -s.dx, -s.dy, -s.dl}))
+            (std::vector<int>{s.dx, s.dy, s.dl, -s.dx, -s.dy, -s.dl}))
             << s.key;
-        EXPECT_EQ(r.points[127].z, 31 * s.dl);  // one level (32 units) over the whole slope
+        EXPECT_EQ(r.points[127].z, 31 * s.dl); // one level (32 units) over the whole slope
     }
 }
 
 TEST_F(TrackShapes, SelectionByHeadingLegAndSecondHeading) {
-    struct Case { int code, h, g, f, key; };
+    struct Case {
+        int code, h, g, f, key;
+    };
     const Case cases[] = {
-        {1, 0, 0, 0, 251},  {1, 16, 0, 0, 252},  {1, 32, 0, 0, 253},  {1, 48, 0, 0, 254}, {215, 48, 0, 0, 254},
-        {4, 32, 0, 0, 0},   {4, 48, 0, 0, 2},    {64, 0, 0, 0, 2},    {64, 0, 0, 1, 8},   {59, 0, 24, 0, 33},
-        {59, 0, 56, 0, 33}, {59, 0, 40, 0, 40},  {59, 0, 0, 0, 40},   {123, 0, 16, 0, 2}, {123, 0, 56, 0, 223},
-        {172, 0, 0, 1, 248}, {66, 16, 0, 1, 10}, {32, 0, 0, 1, 2},    {37, 16, 0, 0, 0},  {9, 16, 0, 0, 9},
+        {1, 0, 0, 0, 251},
+        {1, 16, 0, 0, 252},
+        {1, 32, 0, 0, 253},
+        {1, 48, 0, 0, 254},
+        {215, 48, 0, 0, 254},
+        {4, 32, 0, 0, 0},
+        {4, 48, 0, 0, 2},
+        {64, 0, 0, 0, 2},
+        {64, 0, 0, 1, 8},
+        {59, 0, 24, 0, 33},
+        {59, 0, 56, 0, 33},
+        {59, 0, 40, 0, 40},
+        {59, 0, 0, 0, 40},
+        {123, 0, 16, 0, 2},
+        {123, 0, 56, 0, 223},
+        {172, 0, 0, 1, 248},
+        {66, 16, 0, 1, 10},
+        {32, 0, 0, 1, 2},
+        {37, 16, 0, 0, 0},
+        {9, 16, 0, 0, 9},
     };
     for (const Case& c : cases) {
         int expected = FindTrackShapeByKey(c.key);
@@ -132,15 +153,16 @@ TEST_F(TrackShapes, BuildJoinsDerivedPathsAndClearsHeights) {
     EXPECT_EQ(Path(8).points[3].z, 0);
     EXPECT_EQ(Path(252).points[100].z, -25);
     before[FindTrackShapeByKey(8)].points[3].z = 0;
-    for (int i = 0; i < kTrackShapeRecordCount; ++i)
-        EXPECT_EQ(before[i].pointCount, TrackShapeTable[i].pointCount);
+    for (int i = 0; i < kTrackShapeRecordCount; ++i) EXPECT_EQ(before[i].pointCount, TrackShapeTable[i].pointCount);
     EXPECT_EQ(Path(219).pointCount, joined.pointCount);
 }
 
 TEST_F(TrackShapes, PathForHeading) {
-    struct Case { int code, heading, key; };
-    const Case cases[] = {{64, 16, 2}, {64, 48, 2}, {64, 0, -1}, {59, 24, 33}, {59, 8, 40}, {59, 40, 40},
-                          {0, 32, 0}, {8, 48, 8}, {8, 0, -1}, {66, 0, -1}, {66, 23, 10}, {1, 0, 251}, {3, 0, -1}};
+    struct Case {
+        int code, heading, key;
+    };
+    const Case cases[] = {{64, 16, 2}, {64, 48, 2}, {64, 0, -1}, {59, 24, 33}, {59, 8, 40}, {59, 40, 40}, {0, 32, 0},
+        {8, 48, 8}, {8, 0, -1}, {66, 0, -1}, {66, 23, 10}, {1, 0, 251}, {3, 0, -1}};
     for (const Case& c : cases)
         EXPECT_EQ(FindPathForHeading(c.code, c.heading), c.key < 0 ? -1 : FindTrackShapeByKey(c.key)) << c.code;
 }
@@ -148,8 +170,8 @@ TEST_F(TrackShapes, PathForHeading) {
 // Walking the paths: a path end in cell (0,0) and the start of the next path
 // in the cell its exit leads to.
 struct End {
-    int x, y;     // position in 1/32 cell, relative to the first path's cell
-    int heading;  // heading of travel
+    int x, y;    // position in 1/32 cell, relative to the first path's cell
+    int heading; // heading of travel
 };
 
 const TrackShapeRecord& Rec(int key) { return TrackShapeTable[FindTrackShapeByKey(key)]; }
@@ -179,9 +201,9 @@ End EntryOf(const TrackShapeRecord& r, bool forward, int cellX, int cellY) {
     End in = EntryOf(Rec(b), bForward, dx, dy);
     int step = std::max(std::abs(in.x - out.x), std::abs(in.y - out.y));
     if (step != 1 || in.heading != out.heading)
-        return ::testing::AssertionFailure() << a << (aForward ? "" : " (backward)") << " -> " << b
-                                             << (bForward ? "" : " (backward)") << ": step " << step << ", heading "
-                                             << out.heading << " -> " << in.heading;
+        return ::testing::AssertionFailure()
+            << a << (aForward ? "" : " (backward)") << " -> " << b << (bForward ? "" : " (backward)") << ": step "
+            << step << ", heading " << out.heading << " -> " << in.heading;
     if (dx == 0 && dy == 0 && Rec(a).cornerMask != Rec(b).cornerMask)
         return ::testing::AssertionFailure() << a << " -> " << b << ": another corner in the same cell";
     return ::testing::AssertionSuccess();
@@ -220,10 +242,15 @@ TEST_F(TrackShapes, EveryPathIsContinuousInside) {
 
 TEST_F(TrackShapes, PiecesJoinAlongTheirTrack) {
     // Runs a train takes, as (key, forward) in order.
-    struct Step { int key; bool forward; };
+    struct Step {
+        int key;
+        bool forward;
+    };
     const std::vector<std::vector<Step>> runs = {
         // straights
-        {{2, true}, {2, true}}, {{0, true}, {0, true}}, {{2, false}, {2, false}},
+        {{2, true}, {2, true}},
+        {{0, true}, {0, true}},
+        {{2, false}, {2, false}},
         // the eight curves from a straight into a diagonal, and back out
         {{2, true}, {8, true}, {9, true}, {10, true}, {35, true}, {36, true}, {33, true}},
         {{0, true}, {13, true}, {12, true}, {11, true}, {43, true}, {44, true}, {45, true}},
@@ -237,7 +264,8 @@ TEST_F(TrackShapes, PiecesJoinAlongTheirTrack) {
         // two curves meeting in one corner cut: a quarter turn
         {{2, true}, {8, true}, {9, true}, {10, true}, {11, false}, {12, false}, {13, false}, {0, false}},
         // diagonals laid both ways share their cells
-        {{34, true}, {46, false}, {45, false}}, {{43, false}, {35, true}},
+        {{34, true}, {46, false}, {45, false}},
+        {{43, false}, {35, true}},
         // crossovers
         {{2, true}, {8, true}, {243, true}, {244, true}, {20, false}, {2, true}},
         {{0, false}, {14, true}, {245, true}, {246, true}, {26, false}, {0, false}},
@@ -245,13 +273,20 @@ TEST_F(TrackShapes, PiecesJoinAlongTheirTrack) {
         {{0, false}, {25, true}, {249, true}, {250, true}, {13, false}, {0, false}},
         {{2, false}, {20, true}, {244, false}, {243, false}, {8, false}, {2, false}},
         // derived paths in place of their halves
-        {{219, true}, {220, true}, {219, true}}, {{239, true}, {240, true}, {227, true}, {228, true}},
-        {{2, true}, {8, true}, {9, true}, {10, true}, {227, true}}, {{223, true}, {224, true}, {223, true}},
-        {{222, true}, {221, true}, {222, true}}, {{225, true}, {226, true}, {225, true}},
-        {{231, true}, {232, true}}, {{233, true}, {234, true}, {237, true}, {238, true}},
-        {{235, true}, {236, true}}, {{241, true}, {242, true}, {229, true}, {230, true}},
+        {{219, true}, {220, true}, {219, true}},
+        {{239, true}, {240, true}, {227, true}, {228, true}},
+        {{2, true}, {8, true}, {9, true}, {10, true}, {227, true}},
+        {{223, true}, {224, true}, {223, true}},
+        {{222, true}, {221, true}, {222, true}},
+        {{225, true}, {226, true}, {225, true}},
+        {{231, true}, {232, true}},
+        {{233, true}, {234, true}, {237, true}, {238, true}},
+        {{235, true}, {236, true}},
+        {{241, true}, {242, true}, {229, true}, {230, true}},
         // slopes between straights
-        {{0, true}, {251, true}, {0, true}}, {{2, true}, {252, true}, {2, true}}, {{0, false}, {253, false}, {0, false}},
+        {{0, true}, {251, true}, {0, true}},
+        {{2, true}, {252, true}, {2, true}},
+        {{0, false}, {253, false}, {0, false}},
     };
     for (const auto& run : runs)
         for (std::size_t i = 0; i + 1 < run.size(); ++i)
@@ -273,4 +308,4 @@ TEST_F(TrackShapes, EveryPathEndLeadsSomewhere) {
     }
 }
 
-}  // namespace
+} // namespace

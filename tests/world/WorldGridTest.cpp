@@ -17,7 +17,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 CellRecord Cell(std::uint8_t category, std::uint8_t subtype, std::uint8_t direction = 0, std::uint8_t offsetX = 0,
-                std::uint8_t offsetY = 0) {
+    std::uint8_t offsetY = 0) {
     CellRecord c;
     c.category = category;
     c.subtype = subtype;
@@ -34,7 +34,8 @@ CellRecord Continuation(std::uint8_t dx, std::uint8_t dy) { return Cell(Category
 void PutBlock(CWorldGrid& g, int level, int x, int y, int w, int d, CellRecord anchor) {
     for (int j = 0; j < d; ++j)
         for (int i = 0; i < w; ++i)
-            *g.CellAt(level, x - i, y - j) = (i == 0 && j == 0) ? anchor : Continuation(std::uint8_t(i), std::uint8_t(j));
+            *g.CellAt(level, x - i, y - j) =
+                (i == 0 && j == 0) ? anchor : Continuation(std::uint8_t(i), std::uint8_t(j));
 }
 
 Bytes Section10(const CWorldGrid& g) {
@@ -69,8 +70,7 @@ TEST_F(WorldGridTest, FreshGridIsEmptyWithNoExtraPieces) {
         const std::uint8_t expected = (i % 8 == 6 || i % 8 == 7) ? 0xFF : 0x00;
         ASSERT_EQ(bytes[i], expected) << "byte " << i;
     }
-    for (std::uint8_t b : grid_->cellFlags.Bytes())
-        ASSERT_EQ(b, 0);
+    for (std::uint8_t b : grid_->cellFlags.Bytes()) ASSERT_EQ(b, 0);
     EXPECT_EQ(grid_->writeInProgress, 0);
 }
 
@@ -161,15 +161,27 @@ TEST_F(WorldGridTest, TrackCellKinds) {
     *grid_->CellAt(2, 14, 10) = Cell(CategoryTrack, 51);
     *grid_->CellAt(2, 15, 10) = Cell(CategoryTrack, 55);
     *grid_->CellAt(2, 16, 10) = Cell(CategoryStation, 52);
-    struct Case { int level, y, x, expected; };
+    struct Case {
+        int level, y, x, expected;
+    };
     const Case cases[] = {
-        {2, 10, 10, 10}, {2, 10, 11, 0}, {2, 10, 12, 0}, {2, 10, 13, 0}, {2, 10, 14, -1}, {2, 10, 15, -1},
-        {2, 10, 16, -1}, {2, 10, 17, -1}, {16, 10, 10, -1}, {-1, 10, 10, -1}, {2, 10, 256, -1},
-        {2, 256, 10, -1}, {2, -1, 10, -1}, {2, 10, -1, -1},
+        {2, 10, 10, 10},
+        {2, 10, 11, 0},
+        {2, 10, 12, 0},
+        {2, 10, 13, 0},
+        {2, 10, 14, -1},
+        {2, 10, 15, -1},
+        {2, 10, 16, -1},
+        {2, 10, 17, -1},
+        {16, 10, 10, -1},
+        {-1, 10, 10, -1},
+        {2, 10, 256, -1},
+        {2, 256, 10, -1},
+        {2, -1, 10, -1},
+        {2, 10, -1, -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(grid_->GetTrackCellKindAt(c.level, c.y, c.x), c.expected)
-            << c.level << " " << c.y << " " << c.x;
+        EXPECT_EQ(grid_->GetTrackCellKindAt(c.level, c.y, c.x), c.expected) << c.level << " " << c.y << " " << c.x;
 }
 
 TEST_F(WorldGridTest, ClearMarksKeepsOtherTrainsAndMarksTheFirstTrain) {
@@ -177,7 +189,11 @@ TEST_F(WorldGridTest, ClearMarksKeepsOtherTrainsAndMarksTheFirstTrain) {
     grid_->CellAt(15, 255, 255)->marks = 1;
     grid_->CellAt(4, 9, 9)->marks = 2;
     const TrainCarCell cars[] = {
-        {100, 101, 3, false}, {101, 101, 3, true}, {102, 101, 3, false}, {256, 0, 0, false}, {0, 0, 16, false},
+        {100, 101, 3, false},
+        {101, 101, 3, true},
+        {102, 101, 3, false},
+        {256, 0, 0, false},
+        {0, 0, 16, false},
     };
     grid_->ClearMarks(cars);
     EXPECT_EQ(grid_->CellAt(0, 0, 0)->marks, 0);
@@ -193,7 +209,7 @@ TEST_F(WorldGridTest, EraseAllLeavesAFreshGrid) {
     PutBlock(*grid_, 2, 10, 10, 2, 2, Cell(CategoryHotels, 0, 1));
     PutBlock(*grid_, 7, 200, 3, 3, 1, Cell(CategoryCompanyBuildings, 1));
     CellRecord crossing = Cell(CategoryTrack, 53, 1);
-    crossing.offsetX = 1;  // the train operation's crossing mark
+    crossing.offsetX = 1; // the train operation's crossing mark
     crossing.marks = 4;
     *grid_->CellAt(2, 20, 20) = crossing;
     CellRecord shared = Cell(CategoryTrack, 32);
@@ -203,13 +219,17 @@ TEST_F(WorldGridTest, EraseAllLeavesAFreshGrid) {
     *grid_->CellAt(2, 30, 30) = Cell(CategoryPort, 0);
     *grid_->CellAt(2, 31, 31) = Cell(CategoryPort, 1, 0, EncodeSignMagnitude(1), EncodeSignMagnitude(1));
     *grid_->CellAt(0, 255, 255) = Cell(CategoryTrees, 0);
-    *grid_->CellAt(5, 100, 100) = Continuation(3, 0);  // leads to nothing
+    *grid_->CellAt(5, 100, 100) = Continuation(3, 0); // leads to nothing
     grid_->EraseAll();
     EXPECT_TRUE(Section10(*grid_) == fresh);
 }
 
 TEST_F(WorldGridTest, ViewTransformsTurnAndTurnBack) {
-    struct Case { int x, y; int ex[4]; int ey[4]; };
+    struct Case {
+        int x, y;
+        int ex[4];
+        int ey[4];
+    };
     const Case cases[] = {
         {3, 10, {3, 245, 252, 10}, {10, 3, 245, 252}},
         {0, 0, {0, 255, 255, 0}, {0, 0, 255, 255}},
@@ -261,8 +281,7 @@ void FillValidGrid(CWorldGrid& g) {
     *g.CellAt(2, 255, 255) = Cell(CategoryMaterialYard, 0, 0, 0x81, 0x83);
     *g.CellAt(3, 255, 0) = Cell(CategoryAirport, 5, 0, 0x01, 0x00);
     *g.CellAt(9, 77, 78) = Cell(CategoryEmpty, 200, 9, 0xFF, 0xFF);
-    for (int x = 0; x < 256; ++x)
-        *g.CellAt(0, x, 100) = Cell(CategoryShoreWorks, std::uint8_t(x % 12));
+    for (int x = 0; x < 256; ++x) *g.CellAt(0, x, 100) = Cell(CategoryShoreWorks, std::uint8_t(x % 12));
 }
 
 TEST_F(WorldGridTest, Section10RoundTripsByteExactly) {
@@ -275,8 +294,14 @@ TEST_F(WorldGridTest, Section10RoundTripsByteExactly) {
 }
 
 TEST_F(WorldGridTest, Section10RefusesBadCellsAndKeepsTheGrid) {
-    struct Patch { int level, x, y; CellRecord cell; };
-    struct Case { const char* name; std::vector<Patch> patches; };
+    struct Patch {
+        int level, x, y;
+        CellRecord cell;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Patch> patches;
+    };
     const Case cases[] = {
         {"category 45", {{2, 5, 5, Cell(45, 0)}}},
         {"category 255", {{0, 0, 0, Cell(255, 0)}}},
@@ -288,7 +313,7 @@ TEST_F(WorldGridTest, Section10RefusesBadCellsAndKeepsTheGrid) {
         {"continuation to an empty cell", {{2, 30, 30, Continuation(1, 0)}}},
         {"continuation to itself", {{2, 30, 30, Continuation(0, 0)}}},
         {"continuation to a continuation",
-         {{2, 40, 40, Continuation(1, 0)}, {2, 41, 40, Continuation(1, 0)}, {2, 42, 40, Cell(CategoryTrees, 0)}}},
+            {{2, 40, 40, Continuation(1, 0)}, {2, 41, 40, Continuation(1, 0)}, {2, 42, 40, Cell(CategoryTrees, 0)}}},
         {"port part whose main part is left of the map", {{2, 0, 5, Cell(CategoryPort, 1, 0, 0x01, 0x00)}}},
         {"airport part whose main part is above the map", {{2, 5, 0, Cell(CategoryAirport, 4, 0, 0x00, 0x02)}}},
         {"factory part whose main part is right of the map", {{2, 254, 5, Cell(CategoryFactory, 3, 0, 0x83, 0)}}},
@@ -434,11 +459,9 @@ TEST_F(WorldGridTest, ReseedingACrowdedGridKeepsItsDrawsAndTheirOrder) {
     std::vector<CellRecord> lit, unlit;
     for (int category = 1; category <= CategoryShoreWorks; ++category)
         for (int subtype = 0; subtype < 256; ++subtype) {
-            if (category == CategoryContinuation)
-                continue;
+            if (category == CategoryContinuation) continue;
             const StructureTypeRecord* type = types_->GetRecord(category, subtype);
-            if (!type)
-                continue;
+            if (!type) continue;
             const CellRecord c = Cell(std::uint8_t(category), std::uint8_t(subtype));
             (type->flags & kStructureFlagLit ? lit : unlit).push_back(c);
         }
@@ -465,8 +488,7 @@ TEST_F(WorldGridTest, ReseedingACrowdedGridKeepsItsDrawsAndTheirOrder) {
     }
     const Bytes bytes = Section10(*grid_);
 
-    for (int column = 0; column < 65536; ++column)
-        types_->ResetTimedRecord(column);
+    for (int column = 0; column < 65536; ++column) types_->ResetTimedRecord(column);
     SeedRandom(90210u);
     CWorldGrid other;
     ASSERT_EQ(other.Load(bytes, *types_), 1);
@@ -476,8 +498,7 @@ TEST_F(WorldGridTest, ReseedingACrowdedGridKeepsItsDrawsAndTheirOrder) {
     const auto mix = [&digest](std::uint64_t v) { digest = (digest ^ v) * 1099511628211ull; };
     for (int column = 0; column < 65536; ++column) {
         const TimedStructureRecord& r = *types_->GetTimedRecord(column);
-        if (r.fadeInMinutes == 0 && r.onMinute == 0 && r.offMinute == 0 && r.fadeOutMinutes == 0)
-            continue;
+        if (r.fadeInMinutes == 0 && r.onMinute == 0 && r.offMinute == 0 && r.fadeOutMinutes == 0) continue;
         ++seeded;
         mix(std::uint64_t(column));
         mix(std::uint64_t(std::uint16_t(r.onMinute)));
@@ -490,14 +511,12 @@ TEST_F(WorldGridTest, ReseedingACrowdedGridKeepsItsDrawsAndTheirOrder) {
     EXPECT_EQ(seeded, 3922);
     EXPECT_EQ(digest, 12223683975883425709ull);
     EXPECT_EQ(GameRandom(), 18397);
-    for (int column = 0; column < 65536; ++column)
-        types_->ResetTimedRecord(column);
+    for (int column = 0; column < 65536; ++column) types_->ResetTimedRecord(column);
 }
 
 TEST_F(WorldGridTest, Section11RoundTripsAndRefusesWrongSizes) {
     Bytes pattern(65536);
-    for (std::size_t i = 0; i < pattern.size(); ++i)
-        pattern[i] = std::uint8_t(i * 37 + (i >> 8));
+    for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = std::uint8_t(i * 37 + (i >> 8));
     ASSERT_EQ(GetSection11Size(), 65536u);
     ASSERT_EQ(ReadSection11(pattern, grid_->cellFlags), 1);
     EXPECT_EQ(grid_->cellFlags.Get(1, 0), pattern[1]);

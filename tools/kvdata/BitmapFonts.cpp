@@ -27,8 +27,8 @@ constexpr int kScratchWidth = 48;
 constexpr int kScratchLeft = 8;
 
 struct FontSource {
-    const char* file;   // install path
-    const char* face;   // free face drawn from
+    const char* file; // install path
+    const char* face; // free face drawn from
     int weight;
 };
 
@@ -87,25 +87,32 @@ void FitIntoCell(const std::vector<uint8_t>& coverage, int advance, int cellX, i
 std::vector<uint8_t> EncodeIndexedTga(const std::vector<uint8_t>& indices) {
     std::vector<uint8_t> out;
     auto u8 = [&out](uint32_t v) { out.push_back(uint8_t(v)); };
-    auto u16 = [&](uint32_t v) { u8(v & 0xFF); u8(v >> 8); };
-    u8(0);             // no identification field
-    u8(1);             // colour map present
-    u8(1);             // uncompressed colour-mapped image
-    u16(0);            // first map entry
-    u16(256);          // map entries
-    u8(32);            // bits per entry
-    u16(0); u16(0);    // origin
+    auto u16 = [&](uint32_t v) {
+        u8(v & 0xFF);
+        u8(v >> 8);
+    };
+    u8(0);    // no identification field
+    u8(1);    // colour map present
+    u8(1);    // uncompressed colour-mapped image
+    u16(0);   // first map entry
+    u16(256); // map entries
+    u8(32);   // bits per entry
+    u16(0);
+    u16(0); // origin
     u16(kImageWidth);
     u16(kImageHeight);
-    u8(8);             // bits per index
-    u8(8);             // 8 alpha bits, rows bottom-up
+    u8(8); // bits per index
+    u8(8); // 8 alpha bits, rows bottom-up
     for (uint32_t i = 0; i < 256; ++i) {
         const uint32_t argb = (i << 24) | 0xFFFFFFu;
-        u8(argb & 0xFF); u8((argb >> 8) & 0xFF); u8((argb >> 16) & 0xFF); u8(argb >> 24);
+        u8(argb & 0xFF);
+        u8((argb >> 8) & 0xFF);
+        u8((argb >> 16) & 0xFF);
+        u8(argb >> 24);
     }
     for (int row = kImageHeight - 1; row >= 0; --row)
         out.insert(out.end(), indices.begin() + ptrdiff_t(row) * kImageWidth,
-                   indices.begin() + ptrdiff_t(row + 1) * kImageWidth);
+            indices.begin() + ptrdiff_t(row + 1) * kImageWidth);
     return out;
 }
 
@@ -124,13 +131,12 @@ bool WriteBitmapFonts(const Context& ctx) {
         desc.charSet = font::kCharSetAnsi;
         desc.face = source.face;
         std::unique_ptr<font::Font> face = font::Font::Create(desc);
-        if (!face)
-            std::fprintf(stderr, "kvdata: no font for %s; its glyphs stay empty\n", source.file);
+        if (!face) std::fprintf(stderr, "kvdata: no font for %s; its glyphs stay empty\n", source.file);
         std::vector<uint8_t> indices(size_t(kImageWidth) * kImageHeight, 0);
         for (int code = 33; code < 127; ++code) {
             const int k = code - 32;
             FitIntoCell(DrawAlone(face.get(), char16_t(code)), widths[size_t(k)], (k % kColumns) * kCell,
-                        (k / kColumns) * kCell, indices);
+                (k / kColumns) * kCell, indices);
         }
         const std::vector<uint8_t> file = EncodeIndexedTga(indices);
         FontImage check;

@@ -38,8 +38,7 @@ Steps StepsOfKey(uint32_t key) {
 // turns: texture corner j shows cell corner (j − turn) mod 4.
 Steps Turned(const Steps& r, int turn) {
     Steps out{};
-    for (int j = 0; j < 4; ++j)
-        out[size_t(j)] = r[size_t((j - turn + 4) % 4)];
+    for (int j = 0; j < 4; ++j) out[size_t(j)] = r[size_t((j - turn + 4) % 4)];
     return out;
 }
 
@@ -67,8 +66,7 @@ std::set<uint32_t> ReachableKeys() {
             for (int d = 0; d <= kHighestHeightTried; ++d)
                 for (int e = 0; e <= kHighestHeightTried; ++e) {
                     c = {uint8_t(a), uint8_t(b), uint8_t(d), uint8_t(e)};
-                    if (*std::min_element(c.begin(), c.end()) >= kSeaSurface)
-                        continue;
+                    if (*std::min_element(c.begin(), c.end()) >= kSeaSurface) continue;
                     LandCell cell;
                     ComputeLandCell(c, none, cell);
                     keys.insert(CoastlineKey(c[0], c[1], c[2], c[3], cell.diagonal));
@@ -80,16 +78,14 @@ std::set<uint32_t> ReachableKeys() {
 
 std::vector<std::array<uint8_t, 4>> CoastTextureShapes() {
     std::set<Steps> shapes;
-    for (uint32_t key : ReachableKeys())
-        shapes.insert(Canonical(StepsOfKey(key)).first);
+    for (uint32_t key : ReachableKeys()) shapes.insert(Canonical(StepsOfKey(key)).first);
     return {shapes.begin(), shapes.end()};
 }
 
 std::vector<CoastlineRecord> CoastlineRecords() {
     const std::vector<Steps> shapes = CoastTextureShapes();
     std::map<Steps, uint16_t> numbers;
-    for (size_t i = 0; i < shapes.size(); ++i)
-        numbers[shapes[i]] = uint16_t(i);
+    for (size_t i = 0; i < shapes.size(); ++i) numbers[shapes[i]] = uint16_t(i);
     std::vector<CoastlineRecord> records;
     for (uint32_t key : ReachableKeys()) {
         const auto [shape, turn] = Canonical(StepsOfKey(key));

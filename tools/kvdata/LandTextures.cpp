@@ -48,9 +48,9 @@ enum Ramp { kGrass = 0, kDarkGrass = 1, kRock = 2, kSand = 3 };
 
 std::array<uint32_t, 256> AtlasPalette() {
     const std::array<std::array<int, 6>, 4> ends = {{
-        {40, 80, 25, 120, 175, 70},   // grass: dark to light
-        {35, 60, 20, 95, 130, 55},    // grass in shade
-        {70, 65, 60, 165, 160, 150},  // rock
+        {40, 80, 25, 120, 175, 70},    // grass: dark to light
+        {35, 60, 20, 95, 130, 55},     // grass in shade
+        {70, 65, 60, 165, 160, 150},   // rock
         {150, 130, 85, 240, 225, 170}, // sand
     }};
     std::array<uint32_t, 256> palette{};
@@ -85,11 +85,9 @@ uint8_t AtlasTexel(int col, int row, int u, int v) {
     } else if (row == 3) {
         ramp = col < 4 ? kRock : kSand;
         shade = 32 + (Noise(u / 2, v / 2, 120 + col) - 128) / 5;
-        if (col < 4 && Noise(u / 4, v / 4, 130 + col) > 220)
-            shade -= 14; // cracks in the rock
+        if (col < 4 && Noise(u / 4, v / 4, 130 + col) > 220) shade -= 14; // cracks in the rock
     }
-    if (u == 0 || v == 0 || u == kTile - 1 || v == kTile - 1)
-        shade -= 6;
+    if (u == 0 || v == 0 || u == kTile - 1 || v == kTile - 1) shade -= 6;
     return uint8_t(int(ramp) * 64 + std::clamp(shade, 0, 63));
 }
 
@@ -116,7 +114,7 @@ std::vector<uint8_t> CoastTexture(const std::array<uint8_t, 4>& s, int number) {
                 // Water: deeper is darker and more opaque.
                 const double depth = std::clamp((8 - h) / 8, 0.0, 1.0);
                 colour = Argb(int(110 + 120 * depth), int(70 - 50 * depth) + grain, int(150 - 60 * depth) + grain,
-                              int(200 - 40 * depth) + grain);
+                    int(200 - 40 * depth) + grain);
             } else if (h < 8.0) {
                 colour = Argb(200, 225 + grain, 235 + grain, 240 + grain); // surf
             } else if (h < 10.0) {

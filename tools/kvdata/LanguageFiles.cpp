@@ -37,13 +37,11 @@ bool WriteLanguage(const Context& ctx, int language) {
     const fs::path folder = ctx.source / "lang";
     LanguageTextSource source;
     if (language != 0) {
-        if (!ReadSource(folder / (std::string(GetLanguageFileName(kEnglish)) + ".txt"), source))
-            return false;
+        if (!ReadSource(folder / (std::string(GetLanguageFileName(kEnglish)) + ".txt"), source)) return false;
     }
     if (language == 0 || language != kEnglish) {
         LanguageTextSource own;
-        if (!ReadSource(folder / (name + ".txt"), own))
-            return false;
+        if (!ReadSource(folder / (name + ".txt"), own)) return false;
         for (auto& [key, value] : own) source.insert_or_assign(key, std::move(value));
     }
     if (language != 0) {

@@ -31,19 +31,13 @@ uint32_t BannerPixel(int x, int y) {
     // Far hills and near hills.
     const double far = 150 + 18 * std::sin(fx / 97.0) + 9 * std::sin(fx / 31.0);
     const double near = 185 + 12 * std::sin(fx / 61.0 + 1.3);
-    if (fy > far)
-        pixel = Argb(255, 60, 70, 90);
-    if (fy > near)
-        pixel = Argb(255, 40, 90, 50);
+    if (fy > far) pixel = Argb(255, 60, 70, 90);
+    if (fy > near) pixel = Argb(255, 40, 90, 50);
     // The embankment and the track: rails and sleepers.
-    if (fy > 214)
-        pixel = Argb(255, 110, 100, 90);
-    if (fy >= 218 && fy < 222 && (x % 12) < 8)
-        pixel = Argb(255, 80, 60, 40);
-    if (fy == 216 || fy == 223)
-        pixel = Argb(255, 200, 200, 210);
-    if (fy > 230)
-        pixel = Argb(255, 30, 60, 35);
+    if (fy > 214) pixel = Argb(255, 110, 100, 90);
+    if (fy >= 218 && fy < 222 && (x % 12) < 8) pixel = Argb(255, 80, 60, 40);
+    if (fy == 216 || fy == 223) pixel = Argb(255, 200, 200, 210);
+    if (fy > 230) pixel = Argb(255, 30, 60, 35);
     return pixel;
 }
 
@@ -84,8 +78,7 @@ bool WriteLoadingImages(const Context& ctx) {
     for (int k = 0; k < 6; ++k) {
         std::vector<uint32_t> pixels(size_t(kTile) * kTile);
         for (int y = 0; y < kTile; ++y)
-            for (int x = 0; x < kTile; ++x)
-                pixels[size_t(y) * kTile + size_t(x)] = BannerPixel(k * kStep + x, y);
+            for (int x = 0; x < kTile; ++x) pixels[size_t(y) * kTile + size_t(x)] = BannerPixel(k * kStep + x, y);
         ok = WriteTga(ctx, std::string("Graphics/nowload/load01") + kLetters[k] + ".tga", pixels, kTile, kTile) && ok;
     }
 
@@ -119,8 +112,7 @@ bool WriteLoadingImages(const Context& ctx) {
                             for (int dy = 0; dy < kScale; ++dy)
                                 for (int dx = 0; dx < kScale; ++dx) {
                                     const int x = penX + col * kScale + dx, y = 22 + row * kScale + dy;
-                                    if (x < kW && y < kH)
-                                        pixels[size_t(y) * kW + size_t(x)] = Argb(255, 255, 255, 255);
+                                    if (x < kW && y < kH) pixels[size_t(y) * kW + size_t(x)] = Argb(255, 255, 255, 255);
                                 }
                 penX += (c == '.' ? 3 : 6) * kScale;
             } else {

@@ -48,7 +48,7 @@ int CoastAndHill(int x, int y) {
 const NewGame kNewGames[] = {
     {"NEWGAME01.kvd", 1, "はじまりの平野", "みどり市", "みどり鉄道", "平らな土地から鉄道を始めます。", Plain},
     {"NEWGAME02.kvd", 2, "海と丘の町", "みなと町", "みなと電鉄", "西に海、内陸にゆるやかな丘がある土地です。",
-     CoastAndHill},
+        CoastAndHill},
 };
 
 // Puts objects into the singleton table for the writer and takes them out
@@ -98,14 +98,15 @@ bool WriteNewGame(const Context& ctx, const NewGame& game) {
     CLand& land = world.land();
     for (int y = 0; y <= 256; ++y)
         for (int x = 0; x <= 256; ++x)
-            land.heights[std::size_t(y) * 257 + std::size_t(x)] = uint8_t(std::clamp(game.height(x, y), 0, kLandMaxHeight));
+            land.heights[std::size_t(y) * 257 + std::size_t(x)] =
+                uint8_t(std::clamp(game.height(x, y), 0, kLandMaxHeight));
     land.RepairSlopes(0, 0, 256, 256);
     land.RebuildCells();
 
     const std::filesystem::path path = ctx.root / "Data" / "NEWGAME" / game.fileName;
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
-    std::filesystem::remove(path, error);  // the writer makes a new file
+    std::filesystem::remove(path, error); // the writer makes a new file
     if (!world.saveLoad().WriteFile(path.string())) {
         const char* message = world.saveLoad().GetMessages().GetText();
         std::fprintf(stderr, "kvdata: cannot write %s: %s\n", path.c_str(), message ? message : "");
@@ -118,8 +119,7 @@ bool WriteNewGame(const Context& ctx, const NewGame& game) {
 
 bool WriteNewGames(const Context& ctx) {
     for (const NewGame& game : kNewGames)
-        if (!WriteNewGame(ctx, game))
-            return false;
+        if (!WriteNewGame(ctx, game)) return false;
     return true;
 }
 

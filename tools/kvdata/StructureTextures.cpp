@@ -92,10 +92,20 @@ Look LookOf(int category, int subtype) {
         for (int house : {5, 8, 11, 14, 21, 24, 27, 30})
             if (subtype == house) return Look::Building;
     switch (category) {
-    case 1: case 2: case 3: return Look::Nature;
-    case 4: case 31: case 32: case 37: return Look::Field;
-    case 5: case 6: case 7: case 8: return Look::Track;
-    case 9: case 10: case 38: return Look::Road;
+    case 1:
+    case 2:
+    case 3: return Look::Nature;
+    case 4:
+    case 31:
+    case 32:
+    case 37: return Look::Field;
+    case 5:
+    case 6:
+    case 7:
+    case 8: return Look::Track;
+    case 9:
+    case 10:
+    case 38: return Look::Road;
     case 44: return Look::Water;
     case 40: return Look::Yard;
     default: return Look::Building;
@@ -108,12 +118,30 @@ void WallColour(int category, int& r, int& g, int& b) {
     const double x = 1.0 - std::fabs(std::fmod(hue, 2.0) - 1.0);
     double rr = 0, gg = 0, bb = 0;
     switch (int(hue)) {
-    case 0: rr = 1; gg = x; break;
-    case 1: rr = x; gg = 1; break;
-    case 2: gg = 1; bb = x; break;
-    case 3: gg = x; bb = 1; break;
-    case 4: rr = x; bb = 1; break;
-    default: rr = 1; bb = x; break;
+    case 0:
+        rr = 1;
+        gg = x;
+        break;
+    case 1:
+        rr = x;
+        gg = 1;
+        break;
+    case 2:
+        gg = 1;
+        bb = x;
+        break;
+    case 3:
+        gg = x;
+        bb = 1;
+        break;
+    case 4:
+        rr = x;
+        bb = 1;
+        break;
+    default:
+        rr = 1;
+        bb = x;
+        break;
     }
     r = int(110 + 110 * rr);
     g = int(110 + 110 * gg);
@@ -170,18 +198,20 @@ void DrawPicture(Canvas& canvas, const PictureSpec& s) {
             if (light) {
                 // A red warning lamp on a short mast.
                 const double dx = fx - W / 2, dy = fy - H / 3;
-                if (dx * dx + dy * dy < (W / 6) * (W / 6)) canvas.Put(cx, cy, Colour(255, 30, 30));
-                else if (std::fabs(dx) < 2 && fy > H / 3) canvas.Put(cx, cy, Colour(90, 90, 90));
+                if (dx * dx + dy * dy < (W / 6) * (W / 6))
+                    canvas.Put(cx, cy, Colour(255, 30, 30));
+                else if (std::fabs(dx) < 2 && fy > H / 3)
+                    canvas.Put(cx, cy, Colour(90, 90, 90));
                 continue;
             }
             if (look == Look::Building && lift > 0) {
                 // Left face: between the left edge and the bottom corner.
-                const std::array<Point, 4> leftFace{Point{leftP.x, leftP.y - lift}, Point{bottom.x, bottom.y - lift},
-                                                    bottom, leftP};
-                const std::array<Point, 4> rightFace{Point{bottom.x, bottom.y - lift},
-                                                     Point{rightP.x, rightP.y - lift}, rightP, bottom};
+                const std::array<Point, 4> leftFace{
+                    Point{leftP.x, leftP.y - lift}, Point{bottom.x, bottom.y - lift}, bottom, leftP};
+                const std::array<Point, 4> rightFace{
+                    Point{bottom.x, bottom.y - lift}, Point{rightP.x, rightP.y - lift}, rightP, bottom};
                 const std::array<Point, 4> top{Point{bottom.x, bottom.y - lift}, Point{rightP.x, rightP.y - lift},
-                                               Point{topP.x, topP.y - lift}, Point{leftP.x, leftP.y - lift}};
+                    Point{topP.x, topP.y - lift}, Point{leftP.x, leftP.y - lift}};
                 const bool inLeft = InQuad(leftFace, fx, fy), inRight = InQuad(rightFace, fx, fy);
                 if (inLeft || inRight) {
                     const bool isWindow = (x % 9) >= 3 && (x % 9) <= 6 && (y % 12) >= 3 && (y % 12) <= 7;
@@ -224,9 +254,7 @@ void DrawPicture(Canvas& canvas, const PictureSpec& s) {
                 c = tree ? Colour(20, 110, 40) : Colour(90, 160, 70);
                 break;
             }
-            case Look::Field:
-                c = (y % 4 < 2) ? Colour(150, 190, 80) : Colour(120, 150, 60);
-                break;
+            case Look::Field: c = (y % 4 < 2) ? Colour(150, 190, 80) : Colour(120, 150, 60); break;
             case Look::Track: {
                 c = s.side < 0 ? Colour(70, 60, 55) : Colour(150, 140, 130);
                 // Rails along one diagonal (or the other, by the piece).
@@ -234,9 +262,12 @@ void DrawPicture(Canvas& canvas, const PictureSpec& s) {
                 const Point a = along ? leftP : topP, b = along ? rightP : bottom;
                 const double len = std::hypot(b.x - a.x, b.y - a.y);
                 const double d = ((b.x - a.x) * (a.y - fy) - (a.x - fx) * (b.y - a.y)) / std::max(1.0, len);
-                if (std::fabs(std::fabs(d) - 3) < 0.8) c = Colour(220, 220, 230);
-                else if (std::fabs(d) < 5 && (int(fx + fy) % 6) < 2) c = Colour(110, 80, 50);
-                else if (t.category == 5 && std::fabs(d) >= 7 && std::fabs(d) < 15) c = Colour(210, 200, 170);
+                if (std::fabs(std::fabs(d) - 3) < 0.8)
+                    c = Colour(220, 220, 230);
+                else if (std::fabs(d) < 5 && (int(fx + fy) % 6) < 2)
+                    c = Colour(110, 80, 50);
+                else if (t.category == 5 && std::fabs(d) >= 7 && std::fabs(d) < 15)
+                    c = Colour(210, 200, 170);
                 break;
             }
             case Look::Road:
@@ -244,15 +275,12 @@ void DrawPicture(Canvas& canvas, const PictureSpec& s) {
                 if ((x + y) % 16 < 3 && std::fabs(fy - (leftP.y + rightP.y) / 2) < 2) c = Colour(240, 240, 240);
                 break;
             case Look::Water:
-                c = (t.flags & kStructureFlagShoreWorks) && y > s.h * 2 / 3 ? Colour(204, 204, 153) : Colour(40, 90, 190);
+                c = (t.flags & kStructureFlagShoreWorks) && y > s.h * 2 / 3 ? Colour(204, 204, 153)
+                                                                            : Colour(40, 90, 190);
                 break;
-            case Look::Yard:
-                c = ((x / 6 + y / 6) % 2) ? Colour(170, 120, 60) : Colour(130, 90, 50);
-                break;
+            case Look::Yard: c = ((x / 6 + y / 6) % 2) ? Colour(170, 120, 60) : Colour(130, 90, 50); break;
             case Look::Building:
-            case Look::Light:
-                c = Colour(120, 120, 110);
-                break;
+            case Look::Light: c = Colour(120, 120, 110); break;
             }
             canvas.Put(cx, cy, c);
         }
@@ -267,8 +295,8 @@ void DrawPicture(Canvas& canvas, const PictureSpec& s) {
 // An 8-bit colour-mapped TGA, run-length packed row by row.
 std::vector<uint8_t> EncodeTga8Rle(const Canvas& canvas) {
     const auto& palette = Palette();
-    std::vector<uint8_t> out = gpux::EncodeTga8(canvas.pixels.data(), palette.data(), uint32_t(canvas.width),
-                                                uint32_t(canvas.height));
+    std::vector<uint8_t> out =
+        gpux::EncodeTga8(canvas.pixels.data(), palette.data(), uint32_t(canvas.width), uint32_t(canvas.height));
     if (out.empty()) return out;
     out.resize(18 + 256 * 4);
     out[2] = 9;
@@ -286,7 +314,7 @@ std::vector<uint8_t> EncodeTga8Rle(const Canvas& canvas) {
             }
             int raw = 1;
             while (x + raw < canvas.width && raw < 128 &&
-                   !(x + raw + 1 < canvas.width && row[x + raw] == row[x + raw + 1]))
+                !(x + raw + 1 < canvas.width && row[x + raw] == row[x + raw + 1]))
                 ++raw;
             out.push_back(uint8_t(raw - 1));
             out.insert(out.end(), row + x, row + x + raw);
@@ -319,7 +347,7 @@ void DrawSingleType(Canvas& canvas, const StructureTypeRecord& t, bool mask, int
     const int pictures = (t.variantKind == 4) ? 4 : (t.variantKind == 2 ? 2 : 1);
     for (int v = 0; v < pictures; ++v) {
         PictureSpec s{&t, v, int(std::lround(t.textureU[v] * canvas.width)),
-                      int(std::lround(t.textureV[v] * canvas.height)), t.spriteWidths[v], t.spriteHeights[v], mask, side};
+            int(std::lround(t.textureV[v] * canvas.height)), t.spriteWidths[v], t.spriteHeights[v], mask, side};
         DrawPicture(canvas, s);
     }
 }
@@ -371,7 +399,7 @@ bool WriteStructureTextures(const Context& ctx) {
                     h = canvas.height;
                 }
                 PictureSpec s{type, v, int(std::lround(type->textureU[e] * canvas.width)),
-                              int(std::lround(type->textureV[e] * canvas.height)), w, h, m == 1, 0};
+                    int(std::lround(type->textureV[e] * canvas.height)), w, h, m == 1, 0};
                 DrawPicture(canvas, s);
             }
         }

@@ -32,8 +32,15 @@ namespace {
 
 // Folders of the install tree, relative to the program's folder.
 constexpr const char* kFolders[] = {
-    "Data",      "Data/NEWMAP", "Data/NEWGAME", "User",     "User/Bgm",
-    "User/Movie", "User/Photo", "User/Data",    "User/Map",
+    "Data",
+    "Data/NEWMAP",
+    "Data/NEWGAME",
+    "User",
+    "User/Bgm",
+    "User/Movie",
+    "User/Photo",
+    "User/Data",
+    "User/Map",
 };
 
 bool MakeFolder(const fs::path& path) {
@@ -47,15 +54,13 @@ bool MakeFolder(const fs::path& path) {
 }
 
 // The base names of the nine languages' files.
-constexpr const char* kLanguages[] = {"gtjpn", "gtusa", "gteng", "gtfra", "gtger",
-                                      "gtspa", "gtita", "gtch1", "gtch2"};
+constexpr const char* kLanguages[] = {"gtjpn", "gtusa", "gteng", "gtfra", "gtger", "gtspa", "gtita", "gtch1", "gtch2"};
 
 } // namespace
 
 bool WriteFile(const Context& ctx, const std::string& relative, const std::vector<uint8_t>& bytes) {
     const fs::path path = ctx.root / relative;
-    if (!MakeFolder(path.parent_path()))
-        return false;
+    if (!MakeFolder(path.parent_path())) return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     out.close();
@@ -77,8 +82,7 @@ bool WriteLanguageModules(const Context& ctx) {
     bool ok = true;
     for (const char* name : kLanguages) {
         const fs::path source = ctx.source / "lang" / (std::string(name) + ".strings");
-        if (!fs::exists(source))
-            continue;
+        if (!fs::exists(source)) continue;
         std::string error;
         std::optional<os::StringTable> table = os::StringTable::Load(source.string(), &error);
         if (!table) {

@@ -36,8 +36,7 @@ bool MasksFit(const PixelLayout& l) {
 } // namespace
 
 DibSection::DibSection(int width, int height, int stride, const PixelLayout& layout)
-    : width_(width), height_(height), stride_(stride), layout_(layout),
-      bits_(size_t(stride) * size_t(height), 0) {}
+    : width_(width), height_(height), stride_(stride), layout_(layout), bits_(size_t(stride) * size_t(height), 0) {}
 
 std::unique_ptr<DibSection> DibSection::Create(int width, int height, const PixelLayout& layout) {
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || !MasksFit(layout)) return nullptr;
@@ -101,12 +100,12 @@ std::vector<std::string> CandidateFamilies(std::string_view face, int charSet) {
         if (std::find(out.begin(), out.end(), family) == out.end()) out.emplace_back(family);
     };
     const bool japanese = Contains(face, "ゴシック") || Contains(face, "明朝") || Contains(lower, "gothic") ||
-                          Contains(lower, "mincho") || Contains(face, "ＭＳ");
+        Contains(lower, "mincho") || Contains(face, "ＭＳ");
     if (japanese) {
         // The gothic faces of Japanese systems: the monospaced one has half-
         // width Latin letters, its proportional siblings ("Ｐ", "UI") do not.
-        const bool proportional = Contains(face, "Ｐ") || Contains(lower, "pgothic") || Contains(lower, " ui ") ||
-                                  Contains(lower, "pmincho");
+        const bool proportional =
+            Contains(face, "Ｐ") || Contains(lower, "pgothic") || Contains(lower, " ui ") || Contains(lower, "pmincho");
         if (Contains(face, "明朝") || Contains(lower, "mincho")) add("Noto Serif CJK JP");
         if (!proportional) add("Noto Sans Mono CJK JP");
         add("Noto Sans CJK JP");
@@ -360,12 +359,12 @@ std::unique_ptr<Font> Font::Create(const FontDesc& desc) {
         }
     }
     impl->faces.erase(std::remove_if(impl->faces.begin(), impl->faces.end(),
-                                     [](const FaceSlot& s) {
-                                         if (FT_IS_SCALABLE(s.face)) return false;
-                                         FT_Done_Face(s.face);
-                                         return true;
-                                     }),
-                      impl->faces.end());
+                          [](const FaceSlot& s) {
+                              if (FT_IS_SCALABLE(s.face)) return false;
+                              FT_Done_Face(s.face);
+                              return true;
+                          }),
+        impl->faces.end());
     if (impl->faces.empty()) return nullptr;
 
     // Size every face from the first face's design: the cell is ascent +
@@ -414,7 +413,7 @@ namespace {
 
 // Calls f(code point) for each character of a UTF-16 text; an unpaired
 // surrogate stands for itself.
-template <typename F>
+template<typename F>
 void ForEachCodePoint(std::u16string_view text, F&& f) {
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];

@@ -62,7 +62,8 @@ void DecodeBlockImage(Format format, const uint8_t* data, size_t pitch, int widt
                 DecodeDxt3Block(row + size_t(bx) * 16, px);
             const int w = std::min(4, width - bx * 4), h = std::min(4, height - by * 4);
             for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) out[size_t(by * 4 + y) * size_t(width) + size_t(bx * 4 + x)] = px[y * 4 + x];
+                for (int x = 0; x < w; ++x)
+                    out[size_t(by * 4 + y) * size_t(width) + size_t(bx * 4 + x)] = px[y * 4 + x];
         }
     }
 }
@@ -73,24 +74,20 @@ uint32_t DecodePixel(Format format, const uint8_t* p) {
     switch (format) {
     case Format::A8R8G8B8:
         return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-    case Format::X8R8G8B8:
-        return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | 0xFF000000u;
-    case Format::R8G8B8:
-        return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | 0xFF000000u;
+    case Format::X8R8G8B8: return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | 0xFF000000u;
+    case Format::R8G8B8: return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | 0xFF000000u;
     case Format::R5G6B5: {
         const uint32_t g = (v16 >> 5) & 63;
         return Pack(255, five((v16 >> 11) & 31), (g << 2) | (g >> 4), five(v16 & 31));
     }
-    case Format::X1R5G5B5:
-        return Pack(255, five((v16 >> 10) & 31), five((v16 >> 5) & 31), five(v16 & 31));
+    case Format::X1R5G5B5: return Pack(255, five((v16 >> 10) & 31), five((v16 >> 5) & 31), five(v16 & 31));
     case Format::A1R5G5B5:
         return Pack((v16 & 0x8000) ? 255 : 0, five((v16 >> 10) & 31), five((v16 >> 5) & 31), five(v16 & 31));
     case Format::A4R4G4B4:
         return Pack(((v16 >> 12) & 15) * 17, ((v16 >> 8) & 15) * 17, ((v16 >> 4) & 15) * 17, (v16 & 15) * 17);
     case Format::P8: // no palette: the index as grey
         return Pack(255, p[0], p[0], p[0]);
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

@@ -60,10 +60,8 @@ bool IsTextureFormat(Format f) {
     case Format::R5G6B5:
     case Format::X1R5G5B5:
     case Format::DXT3:
-    case Format::DXT5:
-        return true;
-    default:
-        return false;
+    case Format::DXT5: return true;
+    default: return false;
     }
 }
 bool IsTargetFormat(Format f) { return f == Format::A8R8G8B8 || f == Format::X8R8G8B8; }
@@ -149,13 +147,13 @@ std::array<uint32_t, kRenderStateCount> DefaultRenderStates(bool depthEnabled) {
     rs[181] = FloatBits(0.0f);
     rs[182] = FloatBits(1.0f);
     rs[183] = FloatBits(0.0f);
-    rs[184] = 0;           // adaptive tessellation
-    rs[185] = 0;           // two-sided stencil
-    rs[186] = 1;           // ccw stencil fail: keep
-    rs[187] = 1;           // ccw stencil z fail
-    rs[188] = 1;           // ccw stencil pass
-    rs[189] = kCmpAlways;  // ccw stencil func
-    rs[190] = 0xF;         // colour write enable 1..3
+    rs[184] = 0;          // adaptive tessellation
+    rs[185] = 0;          // two-sided stencil
+    rs[186] = 1;          // ccw stencil fail: keep
+    rs[187] = 1;          // ccw stencil z fail
+    rs[188] = 1;          // ccw stencil pass
+    rs[189] = kCmpAlways; // ccw stencil func
+    rs[190] = 0xF;        // colour write enable 1..3
     rs[191] = 0xF;
     rs[192] = 0xF;
     rs[kRsBlendFactor] = 0xFFFFFFFFu;
@@ -283,15 +281,19 @@ Result Adapter::CheckDepthStencilMatch(DeviceType, Format, Format renderTargetFo
 
 void Adapter::SetFormatRefused(Format format, bool refused) {
     std::lock_guard lock(impl_->mutex);
-    if (refused) impl_->refused.insert(uint32_t(format));
-    else impl_->refused.erase(uint32_t(format));
+    if (refused)
+        impl_->refused.insert(uint32_t(format));
+    else
+        impl_->refused.erase(uint32_t(format));
 }
 
 void Adapter::SetCreateFails(DeviceType type, uint32_t behaviourFlags, bool fails) {
     std::lock_guard lock(impl_->mutex);
     const auto key = std::make_pair(uint32_t(type), behaviourFlags);
-    if (fails) impl_->createFails.insert(key);
-    else impl_->createFails.erase(key);
+    if (fails)
+        impl_->createFails.insert(key);
+    else
+        impl_->createFails.erase(key);
 }
 
 void Adapter::SetDisplayMode(const DisplayMode& mode) {
@@ -359,7 +361,7 @@ struct Device::Impl {
     void ResetStates();
     bool Drawing() const { return condition.load() == int(DeviceCondition::Ok); }
     Result Draw(PrimitiveType type, uint32_t primitives, const uint16_t* indices, uint32_t minIndex,
-                uint32_t vertexCount, const void* vertices, uint32_t stride);
+        uint32_t vertexCount, const void* vertices, uint32_t stride);
     Result DrawUntransformed() { return kErrInvalidCall; }
 };
 
@@ -367,8 +369,10 @@ Result Device::Impl::CreateSwapChain(PresentParameters& p) {
     PresentParameters q = p;
     if (q.backBufferWidth == 0 || q.backBufferHeight == 0) {
         int32_t w = 0, h = 0;
-        if (sink) sink->GetClientSize(w, h);
-        else Adapter::Get().GetHeadlessClientSize(w, h);
+        if (sink)
+            sink->GetClientSize(w, h);
+        else
+            Adapter::Get().GetHeadlessClientSize(w, h);
         if (q.backBufferWidth == 0) q.backBufferWidth = uint32_t(std::max(w, 1));
         if (q.backBufferHeight == 0) q.backBufferHeight = uint32_t(std::max(h, 1));
     }
@@ -409,8 +413,8 @@ void Device::Impl::ResetStates() {
 Device::Device() : impl_(std::make_unique<Impl>()) {}
 Device::~Device() = default;
 
-Result Adapter::CreateDevice(DeviceType type, PresentSink* sink, uint32_t behaviourFlags, PresentParameters& params,
-                             DevicePtr& out) {
+Result Adapter::CreateDevice(
+    DeviceType type, PresentSink* sink, uint32_t behaviourFlags, PresentParameters& params, DevicePtr& out) {
     out.reset();
     {
         std::lock_guard lock(impl_->mutex);
@@ -457,8 +461,8 @@ int Device::ResetCount() const { return impl_->resets; }
 
 // --- resources ---
 
-Result Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
-                             Pool pool, TexturePtr& out) {
+Result Device::CreateTexture(
+    uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool, TexturePtr& out) {
     out.reset();
     if (width == 0 || height == 0 || width > impl_->caps.maxTextureWidth || height > impl_->caps.maxTextureHeight ||
         width > uint32_t(kMaxSurfaceSize) || height > uint32_t(kMaxSurfaceSize))
@@ -495,8 +499,7 @@ Result Device::CreateDepthStencilSurface(uint32_t width, uint32_t height, Format
     return MakeSurface(width, height, format, kUsageDepthStencil, Pool::Default, out);
 }
 
-Result Device::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, Format format, Pool pool,
-                                          SurfacePtr& out) {
+Result Device::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, Format format, Pool pool, SurfacePtr& out) {
     out.reset();
     if (!IsTextureFormat(format) || pool == Pool::Managed) return kErrInvalidCall;
     return MakeSurface(width, height, format, kUsageNone, pool, out);
@@ -536,9 +539,9 @@ Result Device::SetDepthStencilSurface(const SurfacePtr& surface) {
 }
 
 Result Device::GetRenderTargetData(const SurfacePtr& target, const SurfacePtr& dest) {
-    if (!target || !dest || !(target->GetDesc().usage & kUsageRenderTarget) || dest->GetDesc().pool != Pool::SystemMem ||
-        target->GetFormat() != dest->GetFormat() || target->Width() != dest->Width() ||
-        target->Height() != dest->Height() || dest->IsLocked())
+    if (!target || !dest || !(target->GetDesc().usage & kUsageRenderTarget) ||
+        dest->GetDesc().pool != Pool::SystemMem || target->GetFormat() != dest->GetFormat() ||
+        target->Width() != dest->Width() || target->Height() != dest->Height() || dest->IsLocked())
         return kErrInvalidCall;
     const size_t rowBytes = RowPitch(target->GetFormat(), target->Width());
     for (int32_t y = 0; y < target->Height(); ++y)
@@ -547,7 +550,7 @@ Result Device::GetRenderTargetData(const SurfacePtr& target, const SurfacePtr& d
 }
 
 Result Device::StretchRect(const SurfacePtr& source, const Rect* sourceRect, const SurfacePtr& dest,
-                           const Rect* destRect, TextureFilter filter) {
+    const Rect* destRect, TextureFilter filter) {
     if (!source || !dest || !source->SamplePixels() || !IsTargetFormat(dest->GetFormat()) || dest->IsLocked())
         return kErrInvalidCall;
     const Rect s = sourceRect ? *sourceRect : WholeOf(*source);
@@ -780,7 +783,7 @@ Result Device::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
 }
 
 Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_t* indices, uint32_t minIndex,
-                          uint32_t vertexCount, const void* vertices, uint32_t stride) {
+    uint32_t vertexCount, const void* vertices, uint32_t stride) {
     if (!vertices) return kErrInvalidCall;
     if (VertexCount(type, 1) == 0) return kErrInvalidCall;
     const uint32_t fvf = st.fvf;
@@ -850,8 +853,10 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
         detail::RVertex& r = verts[i];
         r.x = vertOk[i] ? int64_t(std::floor(double(x) * double(detail::kSub) + 0.5)) : 0;
         r.y = vertOk[i] ? int64_t(std::floor(double(y) * double(detail::kSub) + 0.5)) : 0;
-        if (hasDiffuse) std::memcpy(&r.colour, v + diffuseAt, 4);
-        else r.colour = 0xFFFFFFFFu;
+        if (hasDiffuse)
+            std::memcpy(&r.colour, v + diffuseAt, 4);
+        else
+            r.colour = 0xFFFFFFFFu;
         r.u = r.v = 0;
         if (hasUv && pipe.fetchMag) {
             r.u = toFixed(ReadFloat(v + uvAt), texW * kUvScale, kUvLimit);
@@ -864,8 +869,8 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
     target.pixels = rt.Words();
     target.pitch = rt.Pitch() / 4;
     const Viewport& vp = st.viewport;
-    target.clip = Intersect(Rect{int32_t(vp.x), int32_t(vp.y), int32_t(vp.x + vp.width), int32_t(vp.y + vp.height)},
-                            WholeOf(rt));
+    target.clip =
+        Intersect(Rect{int32_t(vp.x), int32_t(vp.y), int32_t(vp.x + vp.width), int32_t(vp.y + vp.height)}, WholeOf(rt));
     if (Empty(target.clip)) return kOk;
 
     auto index = [&](uint32_t i) -> uint32_t { return (indices ? indices[i] : i) - first; };
@@ -888,8 +893,10 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
     case PrimitiveType::TriangleStrip:
         // Odd triangles are taken as (1, 0, 2) so that the strip keeps one facing.
         for (uint32_t p = 0; p < primitives; ++p) {
-            if (p & 1) triangle(p + 1, p, p + 2, p);
-            else triangle(p, p + 1, p + 2, p);
+            if (p & 1)
+                triangle(p + 1, p, p + 2, p);
+            else
+                triangle(p, p + 1, p + 2, p);
         }
         break;
     case PrimitiveType::TriangleFan:
@@ -901,8 +908,7 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
     case PrimitiveType::LineStrip:
         for (uint32_t p = 0; p < primitives; ++p) line(p, p + 1);
         break;
-    case PrimitiveType::PointList:
-        break;
+    case PrimitiveType::PointList: break;
     }
     return kOk;
 }
@@ -912,8 +918,7 @@ Result Device::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, cons
 }
 
 Result Device::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minVertexIndex, uint32_t vertexCount,
-                                      uint32_t primitiveCount, const uint16_t* indices, const void* vertices,
-                                      uint32_t stride) {
+    uint32_t primitiveCount, const uint16_t* indices, const void* vertices, uint32_t stride) {
     if (!indices) return kErrInvalidCall;
     return impl_->Draw(type, primitiveCount, indices, minVertexIndex, vertexCount, vertices, stride);
 }

@@ -41,7 +41,7 @@ inline bool Failed(Result r) { return r < 0; }
 
 constexpr uint32_t MakeFourCC(char a, char b, char c, char d) {
     return uint32_t(uint8_t(a)) | (uint32_t(uint8_t(b)) << 8) | (uint32_t(uint8_t(c)) << 16) |
-           (uint32_t(uint8_t(d)) << 24);
+        (uint32_t(uint8_t(d)) << 24);
 }
 
 enum class Format : uint32_t {
@@ -177,32 +177,94 @@ using TexturePtr = std::shared_ptr<Texture>;
 
 // Render states (identifiers as in the game's state tables).
 enum RenderState : uint32_t {
-    kRsZEnable = 7, kRsFillMode = 8, kRsShadeMode = 9, kRsZWriteEnable = 14, kRsAlphaTestEnable = 15,
-    kRsLastPixel = 16, kRsSrcBlend = 19, kRsDestBlend = 20, kRsCullMode = 22, kRsZFunc = 23,
-    kRsAlphaRef = 24, kRsAlphaFunc = 25, kRsDitherEnable = 26, kRsAlphaBlendEnable = 27,
-    kRsFogEnable = 28, kRsSpecularEnable = 29, kRsFogColor = 34, kRsFogTableMode = 35,
-    kRsFogStart = 36, kRsFogEnd = 37, kRsFogDensity = 38, kRsRangeFogEnable = 48,
-    kRsStencilEnable = 52, kRsStencilFail = 53, kRsStencilZFail = 54, kRsStencilPass = 55,
-    kRsStencilFunc = 56, kRsStencilRef = 57, kRsStencilMask = 58, kRsStencilWriteMask = 59,
-    kRsTextureFactor = 60, kRsWrap0 = 128, kRsClipping = 136, kRsLighting = 137, kRsAmbient = 139,
-    kRsFogVertexMode = 140, kRsColorVertex = 141, kRsLocalViewer = 142, kRsNormalizeNormals = 143,
-    kRsDiffuseMaterialSource = 145, kRsSpecularMaterialSource = 146, kRsAmbientMaterialSource = 147,
-    kRsEmissiveMaterialSource = 148, kRsVertexBlend = 151, kRsClipPlaneEnable = 152,
-    kRsPointSize = 154, kRsColorWriteEnable = 168, kRsBlendOp = 171, kRsScissorTestEnable = 174,
-    kRsBlendFactor = 193, kRsSeparateAlphaBlendEnable = 206, kRsSrcBlendAlpha = 207, kRsDestBlendAlpha = 208,
+    kRsZEnable = 7,
+    kRsFillMode = 8,
+    kRsShadeMode = 9,
+    kRsZWriteEnable = 14,
+    kRsAlphaTestEnable = 15,
+    kRsLastPixel = 16,
+    kRsSrcBlend = 19,
+    kRsDestBlend = 20,
+    kRsCullMode = 22,
+    kRsZFunc = 23,
+    kRsAlphaRef = 24,
+    kRsAlphaFunc = 25,
+    kRsDitherEnable = 26,
+    kRsAlphaBlendEnable = 27,
+    kRsFogEnable = 28,
+    kRsSpecularEnable = 29,
+    kRsFogColor = 34,
+    kRsFogTableMode = 35,
+    kRsFogStart = 36,
+    kRsFogEnd = 37,
+    kRsFogDensity = 38,
+    kRsRangeFogEnable = 48,
+    kRsStencilEnable = 52,
+    kRsStencilFail = 53,
+    kRsStencilZFail = 54,
+    kRsStencilPass = 55,
+    kRsStencilFunc = 56,
+    kRsStencilRef = 57,
+    kRsStencilMask = 58,
+    kRsStencilWriteMask = 59,
+    kRsTextureFactor = 60,
+    kRsWrap0 = 128,
+    kRsClipping = 136,
+    kRsLighting = 137,
+    kRsAmbient = 139,
+    kRsFogVertexMode = 140,
+    kRsColorVertex = 141,
+    kRsLocalViewer = 142,
+    kRsNormalizeNormals = 143,
+    kRsDiffuseMaterialSource = 145,
+    kRsSpecularMaterialSource = 146,
+    kRsAmbientMaterialSource = 147,
+    kRsEmissiveMaterialSource = 148,
+    kRsVertexBlend = 151,
+    kRsClipPlaneEnable = 152,
+    kRsPointSize = 154,
+    kRsColorWriteEnable = 168,
+    kRsBlendOp = 171,
+    kRsScissorTestEnable = 174,
+    kRsBlendFactor = 193,
+    kRsSeparateAlphaBlendEnable = 206,
+    kRsSrcBlendAlpha = 207,
+    kRsDestBlendAlpha = 208,
     kRsBlendOpAlpha = 209,
 };
 inline constexpr uint32_t kRenderStateCount = 256; // identifiers are below this
 
 enum Blend : uint32_t {
-    kBlendZero = 1, kBlendOne = 2, kBlendSrcColor = 3, kBlendInvSrcColor = 4, kBlendSrcAlpha = 5,
-    kBlendInvSrcAlpha = 6, kBlendDestAlpha = 7, kBlendInvDestAlpha = 8, kBlendDestColor = 9,
-    kBlendInvDestColor = 10, kBlendSrcAlphaSat = 11, kBlendBlendFactor = 14, kBlendInvBlendFactor = 15,
+    kBlendZero = 1,
+    kBlendOne = 2,
+    kBlendSrcColor = 3,
+    kBlendInvSrcColor = 4,
+    kBlendSrcAlpha = 5,
+    kBlendInvSrcAlpha = 6,
+    kBlendDestAlpha = 7,
+    kBlendInvDestAlpha = 8,
+    kBlendDestColor = 9,
+    kBlendInvDestColor = 10,
+    kBlendSrcAlphaSat = 11,
+    kBlendBlendFactor = 14,
+    kBlendInvBlendFactor = 15,
 };
-enum BlendOp : uint32_t { kBlendOpAdd = 1, kBlendOpSubtract = 2, kBlendOpRevSubtract = 3, kBlendOpMin = 4, kBlendOpMax = 5 };
+enum BlendOp : uint32_t {
+    kBlendOpAdd = 1,
+    kBlendOpSubtract = 2,
+    kBlendOpRevSubtract = 3,
+    kBlendOpMin = 4,
+    kBlendOpMax = 5
+};
 enum Cmp : uint32_t {
-    kCmpNever = 1, kCmpLess = 2, kCmpEqual = 3, kCmpLessEqual = 4, kCmpGreater = 5,
-    kCmpNotEqual = 6, kCmpGreaterEqual = 7, kCmpAlways = 8,
+    kCmpNever = 1,
+    kCmpLess = 2,
+    kCmpEqual = 3,
+    kCmpLessEqual = 4,
+    kCmpGreater = 5,
+    kCmpNotEqual = 6,
+    kCmpGreaterEqual = 7,
+    kCmpAlways = 8,
 };
 enum Cull : uint32_t { kCullNone = 1, kCullCW = 2, kCullCCW = 3 };
 enum FillMode : uint32_t { kFillPoint = 1, kFillWireframe = 2, kFillSolid = 3 };
@@ -210,29 +272,66 @@ enum ShadeMode : uint32_t { kShadeFlat = 1, kShadeGouraud = 2 };
 
 // Texture-stage states.
 enum StageState : uint32_t {
-    kTssColorOp = 1, kTssColorArg1 = 2, kTssColorArg2 = 3, kTssAlphaOp = 4, kTssAlphaArg1 = 5,
-    kTssAlphaArg2 = 6, kTssBumpEnvMat00 = 7, kTssBumpEnvMat01 = 8, kTssBumpEnvMat10 = 9,
-    kTssBumpEnvMat11 = 10, kTssTexCoordIndex = 11, kTssBumpEnvLScale = 22, kTssBumpEnvLOffset = 23,
-    kTssTextureTransformFlags = 24, kTssColorArg0 = 26, kTssAlphaArg0 = 27, kTssResultArg = 28,
+    kTssColorOp = 1,
+    kTssColorArg1 = 2,
+    kTssColorArg2 = 3,
+    kTssAlphaOp = 4,
+    kTssAlphaArg1 = 5,
+    kTssAlphaArg2 = 6,
+    kTssBumpEnvMat00 = 7,
+    kTssBumpEnvMat01 = 8,
+    kTssBumpEnvMat10 = 9,
+    kTssBumpEnvMat11 = 10,
+    kTssTexCoordIndex = 11,
+    kTssBumpEnvLScale = 22,
+    kTssBumpEnvLOffset = 23,
+    kTssTextureTransformFlags = 24,
+    kTssColorArg0 = 26,
+    kTssAlphaArg0 = 27,
+    kTssResultArg = 28,
     kTssConstant = 32,
 };
 inline constexpr uint32_t kStageStateCount = 33;
 inline constexpr uint32_t kStageCount = 8;
 enum TextureOp : uint32_t {
-    kTopDisable = 1, kTopSelectArg1 = 2, kTopSelectArg2 = 3, kTopModulate = 4, kTopModulate2x = 5,
-    kTopModulate4x = 6, kTopAdd = 7, kTopAddSigned = 8, kTopSubtract = 10, kTopBlendDiffuseAlpha = 12,
+    kTopDisable = 1,
+    kTopSelectArg1 = 2,
+    kTopSelectArg2 = 3,
+    kTopModulate = 4,
+    kTopModulate2x = 5,
+    kTopModulate4x = 6,
+    kTopAdd = 7,
+    kTopAddSigned = 8,
+    kTopSubtract = 10,
+    kTopBlendDiffuseAlpha = 12,
     kTopBlendTextureAlpha = 13,
 };
 enum TextureArg : uint32_t {
-    kTaDiffuse = 0, kTaCurrent = 1, kTaTexture = 2, kTaTFactor = 3, kTaSpecular = 4, kTaTemp = 5,
-    kTaConstant = 6, kTaComplement = 0x10, kTaAlphaReplicate = 0x20,
+    kTaDiffuse = 0,
+    kTaCurrent = 1,
+    kTaTexture = 2,
+    kTaTFactor = 3,
+    kTaSpecular = 4,
+    kTaTemp = 5,
+    kTaConstant = 6,
+    kTaComplement = 0x10,
+    kTaAlphaReplicate = 0x20,
 };
 
 // Sampler states.
 enum SamplerState : uint32_t {
-    kSampAddressU = 1, kSampAddressV = 2, kSampAddressW = 3, kSampBorderColor = 4,
-    kSampMagFilter = 5, kSampMinFilter = 6, kSampMipFilter = 7, kSampMipMapLodBias = 8,
-    kSampMaxMipLevel = 9, kSampMaxAnisotropy = 10, kSampSrgbTexture = 11, kSampElementIndex = 12,
+    kSampAddressU = 1,
+    kSampAddressV = 2,
+    kSampAddressW = 3,
+    kSampBorderColor = 4,
+    kSampMagFilter = 5,
+    kSampMinFilter = 6,
+    kSampMipFilter = 7,
+    kSampMipMapLodBias = 8,
+    kSampMaxMipLevel = 9,
+    kSampMaxAnisotropy = 10,
+    kSampSrgbTexture = 11,
+    kSampElementIndex = 12,
     kSampDmapOffset = 13,
 };
 inline constexpr uint32_t kSamplerStateCount = 14;
@@ -242,7 +341,11 @@ enum TextureFilter : uint32_t { kTexfNone = 0, kTexfPoint = 1, kTexfLinear = 2, 
 
 // Transforms.
 enum TransformType : uint32_t {
-    kTsView = 2, kTsProjection = 3, kTsTexture0 = 16, kTsTexture7 = 23, kTsWorld = 256,
+    kTsView = 2,
+    kTsProjection = 3,
+    kTsTexture0 = 16,
+    kTsTexture7 = 23,
+    kTsWorld = 256,
 };
 struct Matrix {
     float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
@@ -278,14 +381,25 @@ struct Material {
 
 // Flexible vertex format bits.
 enum Fvf : uint32_t {
-    kFvfXyz = 0x002, kFvfXyzRhw = 0x004, kFvfPositionMask = 0x00E, kFvfNormal = 0x010,
-    kFvfDiffuse = 0x040, kFvfSpecular = 0x080, kFvfTex1 = 0x100, kFvfTexCountMask = 0xF00,
+    kFvfXyz = 0x002,
+    kFvfXyzRhw = 0x004,
+    kFvfPositionMask = 0x00E,
+    kFvfNormal = 0x010,
+    kFvfDiffuse = 0x040,
+    kFvfSpecular = 0x080,
+    kFvfTex1 = 0x100,
+    kFvfTexCountMask = 0xF00,
 };
 // Size in bytes of one vertex of a format.
 uint32_t FvfSize(uint32_t fvf);
 
 enum class PrimitiveType : uint32_t {
-    PointList = 1, LineList = 2, LineStrip = 3, TriangleList = 4, TriangleStrip = 5, TriangleFan = 6,
+    PointList = 1,
+    LineList = 2,
+    LineStrip = 3,
+    TriangleList = 4,
+    TriangleStrip = 5,
+    TriangleFan = 6,
 };
 
 enum ClearFlags : uint32_t { kClearTarget = 1, kClearZBuffer = 2, kClearStencil = 4 };
@@ -323,14 +437,16 @@ public:
     // The client size of the window the device draws into.
     virtual void GetClientSize(int32_t& width, int32_t& height) = 0;
     virtual void PresentFrame(const uint32_t* pixels, int32_t pitchPixels, int32_t width, int32_t height,
-                              const Rect& source, const Rect& dest) = 0;
+        const Rect& source, const Rect& dest) = 0;
 };
 
 // Device behaviour flags, kept for the record (a software device has one
 // way of processing vertices).
 enum CreateFlags : uint32_t {
-    kCreateSoftwareVertexProcessing = 0x20, kCreateHardwareVertexProcessing = 0x40,
-    kCreateMixedVertexProcessing = 0x80, kCreateMultithreaded = 0x04,
+    kCreateSoftwareVertexProcessing = 0x20,
+    kCreateHardwareVertexProcessing = 0x40,
+    kCreateMixedVertexProcessing = 0x80,
+    kCreateMultithreaded = 0x04,
 };
 enum class DeviceType : uint32_t { Hal = 1, Ref = 2 };
 
@@ -347,15 +463,15 @@ public:
     Caps GetDeviceCaps(DeviceType type) const;
     // kOk when the format can be used as a resource of that type and usage
     // with the adapter in the given display format, else kErrNotAvailable.
-    Result CheckDeviceFormat(DeviceType type, Format adapterFormat, uint32_t usage, ResourceType resource,
-                             Format format) const;
-    Result CheckDepthStencilMatch(DeviceType type, Format adapterFormat, Format renderTargetFormat,
-                                  Format depthFormat) const;
+    Result CheckDeviceFormat(
+        DeviceType type, Format adapterFormat, uint32_t usage, ResourceType resource, Format format) const;
+    Result CheckDepthStencilMatch(
+        DeviceType type, Format adapterFormat, Format renderTargetFormat, Format depthFormat) const;
     // Creates a device that presents into the sink (null: headless). The
     // present parameters' zero sizes are filled from the sink's client size
     // (headless: the default headless size below).
-    Result CreateDevice(DeviceType type, PresentSink* sink, uint32_t behaviourFlags, PresentParameters& params,
-                        DevicePtr& out);
+    Result CreateDevice(
+        DeviceType type, PresentSink* sink, uint32_t behaviourFlags, PresentParameters& params, DevicePtr& out);
 
     // Test controls: refuse a format, fail device creation of a type, set
     // the display mode, the capabilities and the headless client size.
@@ -391,12 +507,11 @@ public:
     int ResetCount() const;
 
     // --- resources ---
-    Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
-                         Pool pool, TexturePtr& out);
+    Result CreateTexture(
+        uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool, TexturePtr& out);
     Result CreateRenderTarget(uint32_t width, uint32_t height, Format format, SurfacePtr& out);
     Result CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format, SurfacePtr& out);
-    Result CreateOffscreenPlainSurface(uint32_t width, uint32_t height, Format format, Pool pool,
-                                       SurfacePtr& out);
+    Result CreateOffscreenPlainSurface(uint32_t width, uint32_t height, Format format, Pool pool, SurfacePtr& out);
     Result GetBackBuffer(SurfacePtr& out) const;
     Result GetRenderTarget(uint32_t index, SurfacePtr& out) const;
     Result SetRenderTarget(uint32_t index, const SurfacePtr& surface);
@@ -407,8 +522,8 @@ public:
     Result GetRenderTargetData(const SurfacePtr& target, const SurfacePtr& dest);
     // Copies a rectangle between surfaces, scaling with point or linear
     // filtering (rects null: whole surfaces).
-    Result StretchRect(const SurfacePtr& source, const Rect* sourceRect, const SurfacePtr& dest,
-                       const Rect* destRect, TextureFilter filter);
+    Result StretchRect(const SurfacePtr& source, const Rect* sourceRect, const SurfacePtr& dest, const Rect* destRect,
+        TextureFilter filter);
 
     // --- states ---
     Result SetRenderState(uint32_t state, uint32_t value);
@@ -444,8 +559,7 @@ public:
     // kErrInvalidCall without touching the target.
     Result DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
     Result DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minVertexIndex, uint32_t vertexCount,
-                                  uint32_t primitiveCount, const uint16_t* indices, const void* vertices,
-                                  uint32_t stride);
+        uint32_t primitiveCount, const uint16_t* indices, const void* vertices, uint32_t stride);
     // Hands the back buffer to the sink (source and destination rectangles
     // null: the whole client area). Headless: keeps a copy of the frame.
     Result Present(const Rect* source, const Rect* dest);

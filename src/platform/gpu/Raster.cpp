@@ -68,7 +68,7 @@ __m128i AlphaLanes(__m128i lanes) { return _mm_shufflehi_epi16(_mm_shufflelo_epi
 __m128i Modulate4(__m128i a, __m128i b) {
     const __m128i z = _mm_setzero_si128();
     return _mm_packus_epi16(Mul255x8(_mm_unpacklo_epi8(a, z), _mm_unpacklo_epi8(b, z)),
-                            Mul255x8(_mm_unpackhi_epi8(a, z), _mm_unpackhi_epi8(b, z)));
+        Mul255x8(_mm_unpackhi_epi8(a, z), _mm_unpackhi_epi8(b, z)));
 }
 __m128i BlendSrcAlpha4(__m128i s, __m128i d) {
     const __m128i z = _mm_setzero_si128(), k255 = _mm_set1_epi16(255);
@@ -87,7 +87,7 @@ __m128i Splat4(uint32_t v) { return _mm_set1_epi32(int32_t(v)); }
 
 enum class Addr { WrapPow2, Wrap, Mirror, Clamp, Border };
 
-template <Addr A>
+template<Addr A>
 int32_t Address(int64_t i, int32_t size) {
     if constexpr (A == Addr::WrapPow2) {
         return int32_t(i & int64_t(size - 1));
@@ -106,14 +106,14 @@ int32_t Address(int64_t i, int32_t size) {
     }
 }
 
-template <Addr AU, Addr AV>
+template<Addr AU, Addr AV>
 uint32_t Texel(const TexSampler& s, int32_t x, int32_t y) {
     if constexpr (AU == Addr::Border || AV == Addr::Border)
         if (x < 0 || y < 0) return s.border;
     return s.texels[size_t(y) * size_t(s.width) + size_t(x)];
 }
 
-template <Addr AU, Addr AV>
+template<Addr AU, Addr AV>
 void FetchPoint(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
     if (dv == 0) { // one texel row for the whole run (sprites drawn upright)
         const int32_t y = Address<AV>(v >> kUvBits, s.height);
@@ -126,8 +126,10 @@ void FetchPoint(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t d
         const uint32_t* row = s.texels + size_t(y) * size_t(s.width);
         for (int i = 0; i < n; ++i) {
             const int32_t x = Address<AU>(u >> kUvBits, s.width);
-            if constexpr (AU == Addr::Border) out[i] = x < 0 ? s.border : row[x];
-            else out[i] = row[x];
+            if constexpr (AU == Addr::Border)
+                out[i] = x < 0 ? s.border : row[x];
+            else
+                out[i] = row[x];
             u += du;
         }
         return;
@@ -151,7 +153,7 @@ struct Footprint {
 #define KV_GPU_INLINE inline
 #endif
 
-template <Addr AU, Addr AV>
+template<Addr AU, Addr AV>
 KV_GPU_INLINE Footprint FootprintAt(const TexSampler& s, int64_t u, int64_t v) {
     constexpr int64_t kHalf = int64_t{1} << (kUvBits - 1);
     const int64_t su = u - kHalf, sv = v - kHalf;
@@ -159,8 +161,7 @@ KV_GPU_INLINE Footprint FootprintAt(const TexSampler& s, int64_t u, int64_t v) {
     const int32_t x0 = Address<AU>(iu, s.width), x1 = Address<AU>(iu + 1, s.width);
     const int32_t y0 = Address<AV>(iv, s.height), y1 = Address<AV>(iv + 1, s.height);
     return Footprint{Texel<AU, AV>(s, x0, y0), Texel<AU, AV>(s, x1, y0), Texel<AU, AV>(s, x0, y1),
-                     Texel<AU, AV>(s, x1, y1), uint32_t(su >> (kUvBits - 8)) & 0xFF,
-                     uint32_t(sv >> (kUvBits - 8)) & 0xFF};
+        Texel<AU, AV>(s, x1, y1), uint32_t(su >> (kUvBits - 8)) & 0xFF, uint32_t(sv >> (kUvBits - 8)) & 0xFF};
 }
 
 #if KV_GPU_SSE2
@@ -168,27 +169,30 @@ KV_GPU_INLINE Footprint FootprintAt(const TexSampler& s, int64_t u, int64_t v) {
 // products (mullo and mulhi), so the sums are those of the scalar code.
 KV_GPU_INLINE void Bilinear2(const Footprint& a, const Footprint& b, uint32_t* out) {
     const __m128i z = _mm_setzero_si128();
-    auto pair = [&](uint32_t x, uint32_t y) { return _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int32_t(y), int32_t(x)), z); };
+    auto pair = [&](uint32_t x, uint32_t y) {
+        return _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int32_t(y), int32_t(x)), z);
+    };
     auto weights = [](uint32_t wa, uint32_t wb) {
         return _mm_unpacklo_epi64(_mm_set1_epi16(short(wa)), _mm_set1_epi16(short(wb)));
     };
     const __m128i wu0 = weights(256 - a.fu, 256 - b.fu), wu1 = weights(a.fu, b.fu);
     const __m128i wv0 = weights(256 - a.fv, 256 - b.fv), wv1 = weights(a.fv, b.fv);
-    const __m128i top = _mm_add_epi16(_mm_mullo_epi16(pair(a.t00, b.t00), wu0), _mm_mullo_epi16(pair(a.t10, b.t10), wu1));
+    const __m128i top =
+        _mm_add_epi16(_mm_mullo_epi16(pair(a.t00, b.t00), wu0), _mm_mullo_epi16(pair(a.t10, b.t10), wu1));
     const __m128i bottom =
         _mm_add_epi16(_mm_mullo_epi16(pair(a.t01, b.t01), wu0), _mm_mullo_epi16(pair(a.t11, b.t11), wu1));
     const __m128i tl = _mm_mullo_epi16(top, wv0), th = _mm_mulhi_epu16(top, wv0);
     const __m128i bl = _mm_mullo_epi16(bottom, wv1), bh = _mm_mulhi_epu16(bottom, wv1);
     const __m128i round = _mm_set1_epi32(32768);
-    const __m128i first = _mm_srli_epi32(
-        _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(tl, th), _mm_unpacklo_epi16(bl, bh)), round), 16);
-    const __m128i second = _mm_srli_epi32(
-        _mm_add_epi32(_mm_add_epi32(_mm_unpackhi_epi16(tl, th), _mm_unpackhi_epi16(bl, bh)), round), 16);
+    const __m128i first =
+        _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(tl, th), _mm_unpacklo_epi16(bl, bh)), round), 16);
+    const __m128i second =
+        _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(_mm_unpackhi_epi16(tl, th), _mm_unpackhi_epi16(bl, bh)), round), 16);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(_mm_packs_epi32(first, second), z));
 }
 #endif
 
-template <Addr AU, Addr AV>
+template<Addr AU, Addr AV>
 void FetchLinear(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
     int i = 0;
 #if KV_GPU_SSE2
@@ -211,13 +215,13 @@ void FetchLinear(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t 
         const uint64_t lo = (top & kLanes) * (256 - fv) + (bottom & kLanes) * fv + kRound;
         const uint64_t hi = ((top >> 16) & kLanes) * (256 - fv) + ((bottom >> 16) & kLanes) * fv + kRound;
         out[i] = uint32_t((lo >> 16) & 0xFF) | uint32_t(((hi >> 16) & 0xFF) << 16) |
-                 uint32_t(((lo >> 48) & 0xFF) << 8) | uint32_t(((hi >> 48) & 0xFF) << 24);
+            uint32_t(((lo >> 48) & 0xFF) << 8) | uint32_t(((hi >> 48) & 0xFF) << 24);
         u += du;
         v += dv;
     }
 }
 
-template <bool Linear, Addr AU>
+template<bool Linear, Addr AU>
 FetchFn PickFetchV(Addr av) {
     switch (av) {
     case Addr::WrapPow2: return Linear ? &FetchLinear<AU, Addr::WrapPow2> : &FetchPoint<AU, Addr::WrapPow2>;
@@ -229,7 +233,7 @@ FetchFn PickFetchV(Addr av) {
     return nullptr;
 }
 
-template <bool Linear>
+template<bool Linear>
 FetchFn PickFetch(Addr au, Addr av) {
     switch (au) {
     case Addr::WrapPow2: return PickFetchV<Linear, Addr::WrapPow2>(av);
@@ -278,8 +282,8 @@ uint32_t ModulatePixel(uint32_t x, uint32_t y) {
     return r;
 }
 
-const uint32_t* ResolveArg(const Pipeline& p, uint32_t arg, const uint32_t* tex, const uint32_t* diff, int n,
-                           uint32_t* scratch) {
+const uint32_t* ResolveArg(
+    const Pipeline& p, uint32_t arg, const uint32_t* tex, const uint32_t* diff, int n, uint32_t* scratch) {
     const uint32_t* base = nullptr;
     uint32_t constant = 0;
     switch (arg & 0xF) {
@@ -306,26 +310,34 @@ const uint32_t* ResolveArg(const Pipeline& p, uint32_t arg, const uint32_t* tex,
     return base;
 }
 
-template <uint32_t Op>
+template<uint32_t Op>
 uint32_t OpChannel(uint32_t a, uint32_t b, uint32_t diffAlpha, uint32_t texAlpha) {
-    if constexpr (Op == kTopSelectArg1) return a;
-    else if constexpr (Op == kTopSelectArg2) return b;
-    else if constexpr (Op == kTopModulate) return Mul255(a, b);
-    else if constexpr (Op == kTopModulate2x) return std::min<uint32_t>(255, 2 * Mul255(a, b));
-    else if constexpr (Op == kTopModulate4x) return std::min<uint32_t>(255, 4 * Mul255(a, b));
-    else if constexpr (Op == kTopAdd) return std::min<uint32_t>(255, a + b);
-    else if constexpr (Op == kTopAddSigned) return uint32_t(std::clamp<int32_t>(int32_t(a + b) - 128, 0, 255));
-    else if constexpr (Op == kTopSubtract) return a > b ? a - b : 0;
+    if constexpr (Op == kTopSelectArg1)
+        return a;
+    else if constexpr (Op == kTopSelectArg2)
+        return b;
+    else if constexpr (Op == kTopModulate)
+        return Mul255(a, b);
+    else if constexpr (Op == kTopModulate2x)
+        return std::min<uint32_t>(255, 2 * Mul255(a, b));
+    else if constexpr (Op == kTopModulate4x)
+        return std::min<uint32_t>(255, 4 * Mul255(a, b));
+    else if constexpr (Op == kTopAdd)
+        return std::min<uint32_t>(255, a + b);
+    else if constexpr (Op == kTopAddSigned)
+        return uint32_t(std::clamp<int32_t>(int32_t(a + b) - 128, 0, 255));
+    else if constexpr (Op == kTopSubtract)
+        return a > b ? a - b : 0;
     else if constexpr (Op == kTopBlendDiffuseAlpha)
         return std::min<uint32_t>(255, Mul255(a, diffAlpha) + Mul255(b, 255 - diffAlpha));
     else if constexpr (Op == kTopBlendTextureAlpha)
         return std::min<uint32_t>(255, Mul255(a, texAlpha) + Mul255(b, 255 - texAlpha));
-    else return 0;
+    else
+        return 0;
 }
 
-template <uint32_t Op>
-void ApplyOp(const uint32_t* a1, const uint32_t* a2, const uint32_t* diff, const uint32_t* tex, int n,
-             uint32_t* out) {
+template<uint32_t Op>
+void ApplyOp(const uint32_t* a1, const uint32_t* a2, const uint32_t* diff, const uint32_t* tex, int n, uint32_t* out) {
     if constexpr (Op == kTopDisable) {
         std::copy(diff, diff + n, out);
     } else {
@@ -354,15 +366,18 @@ ArgOpFn OpFor(uint32_t op) {
     }
 }
 
-template <Combine K, bool Gouraud>
-const uint32_t* Shade(const Pipeline& p, const uint32_t* tex, const SpanAttrs& a, uint32_t flat, int n,
-                      uint32_t* out) {
+template<Combine K, bool Gouraud>
+const uint32_t* Shade(const Pipeline& p, const uint32_t* tex, const SpanAttrs& a, uint32_t flat, int n, uint32_t* out) {
     uint32_t diff[kChunk];
-    if constexpr (Gouraud) InterpolateColour(a, n, diff);
-    else if constexpr (K == Combine::Generic) std::fill(diff, diff + n, flat);
+    if constexpr (Gouraud)
+        InterpolateColour(a, n, diff);
+    else if constexpr (K == Combine::Generic)
+        std::fill(diff, diff + n, flat);
     auto D = [&](int i) {
-        if constexpr (Gouraud) return diff[i];
-        else return flat;
+        if constexpr (Gouraud)
+            return diff[i];
+        else
+            return flat;
     };
     if constexpr (K == Combine::Diffuse) {
         for (int i = 0; i < n; ++i) out[i] = D(i);
@@ -376,8 +391,10 @@ const uint32_t* Shade(const Pipeline& p, const uint32_t* tex, const SpanAttrs& a
         for (; i + 4 <= n; i += 4) {
             const __m128i t = Load4(tex + i);
             __m128i m;
-            if constexpr (Gouraud) m = Modulate4(t, Load4(diff + i));
-            else m = Modulate4(t, flat4);
+            if constexpr (Gouraud)
+                m = Modulate4(t, Load4(diff + i));
+            else
+                m = Modulate4(t, flat4);
             if constexpr (texAlpha) m = _mm_or_si128(_mm_and_si128(m, rgb), _mm_and_si128(t, alpha));
             Store4(out + i, m);
         }
@@ -399,7 +416,7 @@ const uint32_t* Shade(const Pipeline& p, const uint32_t* tex, const SpanAttrs& a
     return out;
 }
 
-template <Combine K>
+template<Combine K>
 void PickShade(Pipeline& p) {
     p.shadeFlat = &Shade<K, false>;
     p.shadeGouraud = &Shade<K, true>;
@@ -411,7 +428,7 @@ void PickShade(Pipeline& p) {
 
 enum class BlendKind { Replace, Alpha, Additive, Generic };
 
-template <BlendKind B, bool AlphaTest>
+template<BlendKind B, bool AlphaTest>
 void Output(const Pipeline& p, const uint32_t* src, uint32_t* dst, int n) {
     const uint32_t wm = p.writeMask, keep = ~p.writeMask, orMask = p.orMask;
     uint32_t blended[kChunk];
@@ -428,9 +445,12 @@ void Output(const Pipeline& p, const uint32_t* src, uint32_t* dst, int n) {
         for (; i + 4 <= n; i += 4) {
             const __m128i s = Load4(src + i), d = Load4(dst + i);
             __m128i r;
-            if constexpr (B == BlendKind::Replace) r = s;
-            else if constexpr (B == BlendKind::Alpha) r = BlendSrcAlpha4(s, d);
-            else r = _mm_adds_epu8(s, d);
+            if constexpr (B == BlendKind::Replace)
+                r = s;
+            else if constexpr (B == BlendKind::Alpha)
+                r = BlendSrcAlpha4(s, d);
+            else
+                r = _mm_adds_epu8(s, d);
             Store4(dst + i, _mm_or_si128(_mm_or_si128(_mm_and_si128(r, wm4), _mm_and_si128(d, keep4)), or4));
         }
     }
@@ -456,24 +476,37 @@ void Output(const Pipeline& p, const uint32_t* src, uint32_t* dst, int n) {
     }
 }
 
-template <uint32_t F>
+template<uint32_t F>
 void Factor(const uint32_t* src, const uint32_t* dst, uint32_t constant, int n, uint32_t* out) {
     for (int i = 0; i < n; ++i) {
         const uint32_t s = src[i], d = dst[i];
         uint32_t f;
-        if constexpr (F == kBlendZero) f = 0;
-        else if constexpr (F == kBlendOne) f = 0xFFFFFFFFu;
-        else if constexpr (F == kBlendSrcColor) f = s;
-        else if constexpr (F == kBlendInvSrcColor) f = ~s;
-        else if constexpr (F == kBlendSrcAlpha) f = Splat(s >> 24);
-        else if constexpr (F == kBlendInvSrcAlpha) f = Splat(255 - (s >> 24));
-        else if constexpr (F == kBlendDestAlpha) f = Splat(d >> 24);
-        else if constexpr (F == kBlendInvDestAlpha) f = Splat(255 - (d >> 24));
-        else if constexpr (F == kBlendDestColor) f = d;
-        else if constexpr (F == kBlendInvDestColor) f = ~d;
-        else if constexpr (F == kBlendSrcAlphaSat) f = Splat(std::min(s >> 24, 255 - (d >> 24))) | 0xFF000000u;
-        else if constexpr (F == kBlendBlendFactor) f = constant;
-        else f = ~constant;
+        if constexpr (F == kBlendZero)
+            f = 0;
+        else if constexpr (F == kBlendOne)
+            f = 0xFFFFFFFFu;
+        else if constexpr (F == kBlendSrcColor)
+            f = s;
+        else if constexpr (F == kBlendInvSrcColor)
+            f = ~s;
+        else if constexpr (F == kBlendSrcAlpha)
+            f = Splat(s >> 24);
+        else if constexpr (F == kBlendInvSrcAlpha)
+            f = Splat(255 - (s >> 24));
+        else if constexpr (F == kBlendDestAlpha)
+            f = Splat(d >> 24);
+        else if constexpr (F == kBlendInvDestAlpha)
+            f = Splat(255 - (d >> 24));
+        else if constexpr (F == kBlendDestColor)
+            f = d;
+        else if constexpr (F == kBlendInvDestColor)
+            f = ~d;
+        else if constexpr (F == kBlendSrcAlphaSat)
+            f = Splat(std::min(s >> 24, 255 - (d >> 24))) | 0xFF000000u;
+        else if constexpr (F == kBlendBlendFactor)
+            f = constant;
+        else
+            f = ~constant;
         out[i] = f;
     }
 }
@@ -497,20 +530,24 @@ FactorFn FactorFor(uint32_t blend, uint32_t fallback) {
     }
 }
 
-template <uint32_t Op>
-void BlendWith(const uint32_t* src, const uint32_t* sf, const uint32_t* dst, const uint32_t* df, int n,
-               uint32_t* out) {
+template<uint32_t Op>
+void BlendWith(const uint32_t* src, const uint32_t* sf, const uint32_t* dst, const uint32_t* df, int n, uint32_t* out) {
     for (int i = 0; i < n; ++i) {
         uint32_t r = 0;
         for (int k = 0; k < 4; ++k) {
             const uint32_t s = Channel(src[i], k), d = Channel(dst[i], k);
             const uint32_t st = Mul255(s, Channel(sf[i], k)), dt = Mul255(d, Channel(df[i], k));
             uint32_t v;
-            if constexpr (Op == kBlendOpSubtract) v = st > dt ? st - dt : 0;
-            else if constexpr (Op == kBlendOpRevSubtract) v = dt > st ? dt - st : 0;
-            else if constexpr (Op == kBlendOpMin) v = std::min(s, d); // the factors do not apply
-            else if constexpr (Op == kBlendOpMax) v = std::max(s, d);
-            else v = std::min<uint32_t>(255, st + dt);
+            if constexpr (Op == kBlendOpSubtract)
+                v = st > dt ? st - dt : 0;
+            else if constexpr (Op == kBlendOpRevSubtract)
+                v = dt > st ? dt - st : 0;
+            else if constexpr (Op == kBlendOpMin)
+                v = std::min(s, d); // the factors do not apply
+            else if constexpr (Op == kBlendOpMax)
+                v = std::max(s, d);
+            else
+                v = std::min<uint32_t>(255, st + dt);
             r |= v << (8 * k);
         }
         out[i] = r;
@@ -527,7 +564,7 @@ BlendOpFn BlendOpFor(uint32_t op) {
     }
 }
 
-template <BlendKind B>
+template<BlendKind B>
 OutputFn PickOutput(bool alphaTest) {
     return alphaTest ? &Output<B, true> : &Output<B, false>;
 }
@@ -550,12 +587,14 @@ bool IsDiffuseArg(uint32_t arg) { return arg == kTaDiffuse || arg == kTaCurrent;
 // --- spans -------------------------------------------------------------------
 
 void RunSpan(const Pipeline& p, FetchFn fetch, ShadeFn shade, uint32_t* row, int64_t x, int64_t count, SpanAttrs a,
-             uint32_t flat) {
+    uint32_t flat) {
     uint32_t tex[kChunk], src[kChunk];
     while (count > 0) {
         const int m = int(std::min<int64_t>(count, kChunk));
-        if (fetch) fetch(p.sampler, a.u, a.v, a.du, a.dv, m, tex);
-        else if (p.needsTexture) std::fill(tex, tex + m, p.unboundTexel);
+        if (fetch)
+            fetch(p.sampler, a.u, a.v, a.du, a.dv, m, tex);
+        else if (p.needsTexture)
+            std::fill(tex, tex + m, p.unboundTexel);
         p.output(p, shade(p, tex, a, flat, m, src), row + x, m);
         a.u += a.du * m;
         a.v += a.dv * m;
@@ -655,7 +694,7 @@ void BuildPipeline(const PipelineInputs& in, Pipeline& p) {
         p.alphaOp = OpFor(aop);
         auto reads = [](uint32_t arg) { return (arg & 0xF) == kTaTexture; };
         p.needsTexture = reads(ca1) || reads(ca2) || reads(aa1) || reads(aa2) || cop == kTopBlendTextureAlpha ||
-                         aop == kTopBlendTextureAlpha;
+            aop == kTopBlendTextureAlpha;
     }
 
     // A stage with no texture reads opaque white, so the default stage
@@ -683,7 +722,7 @@ void BuildPipeline(const PipelineInputs& in, Pipeline& p) {
     // Blending.
     const uint32_t cw = rs[kRsColorWriteEnable];
     p.writeMask = ((cw & 1) ? 0x00FF0000u : 0) | ((cw & 2) ? 0x0000FF00u : 0) | ((cw & 4) ? 0x000000FFu : 0) |
-                  ((cw & 8) ? 0xFF000000u : 0);
+        ((cw & 8) ? 0xFF000000u : 0);
     p.orMask = in.targetFormat == Format::X8R8G8B8 ? 0xFF000000u : 0;
     p.blendFactor = rs[kRsBlendFactor];
     const uint32_t sb = rs[kRsSrcBlend], db = rs[kRsDestBlend], op = rs[kRsBlendOp];
@@ -703,7 +742,7 @@ void BuildPipeline(const PipelineInputs& in, Pipeline& p) {
 }
 
 void DrawTriangle(const RasterTarget& t, const Pipeline& p, const RVertex& a0, const RVertex& b0, const RVertex& c0,
-                  uint32_t flatColour, uint32_t cullMode) {
+    uint32_t flatColour, uint32_t cullMode) {
     const RVertex* v[3] = {&a0, &b0, &c0};
     int64_t area2 = (b0.x - a0.x) * (c0.y - a0.y) - (b0.y - a0.y) * (c0.x - a0.x);
     if (area2 == 0) return;
@@ -779,9 +818,12 @@ void DrawTriangle(const RasterTarget& t, const Pipeline& p, const RVertex& a0, c
         int64_t lo = t.clip.left, hi = t.clip.right - 1;
         bool empty = false;
         for (Edge& E : edges) {
-            if (E.kind < 0) lo = std::max(lo, E.q);
-            else if (E.kind > 0) hi = std::min(hi, E.q);
-            else empty |= E.k < 0;
+            if (E.kind < 0)
+                lo = std::max(lo, E.q);
+            else if (E.kind > 0)
+                hi = std::min(hi, E.q);
+            else
+                empty |= E.k < 0;
             if (E.kind != 0) {
                 E.q += E.stepQ, E.r += E.stepR;
                 if (E.r >= E.d) E.r -= E.d, ++E.q;
@@ -795,8 +837,8 @@ void DrawTriangle(const RasterTarget& t, const Pipeline& p, const RVertex& a0, c
     }
 }
 
-void DrawLine(const RasterTarget& t, const Pipeline& p, const RVertex& s, const RVertex& e, uint32_t flatColour,
-              bool lastPixel) {
+void DrawLine(
+    const RasterTarget& t, const Pipeline& p, const RVertex& s, const RVertex& e, uint32_t flatColour, bool lastPixel) {
     const int64_t dx = e.x - s.x, dy = e.y - s.y;
     if (dx == 0 && dy == 0) return;
     const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
@@ -828,9 +870,9 @@ void DrawLine(const RasterTarget& t, const Pipeline& p, const RVertex& s, const 
         VertexAttrs(s, A), VertexAttrs(e, B);
         for (int k = textured ? 0 : 2; k < (gouraud ? 6 : 2); ++k) {
             planes[k].base = A[k];
-            const i128 g = FloorDiv128(((i128(B[k] - A[k]) * kSub) << kSlopeBits) * (dM < 0 ? -1 : 1) +
-                                           (dM < 0 ? -dM : dM) / 2,
-                                       dM < 0 ? -dM : dM);
+            const i128 g =
+                FloorDiv128(((i128(B[k] - A[k]) * kSub) << kSlopeBits) * (dM < 0 ? -1 : 1) + (dM < 0 ? -dM : dM) / 2,
+                    dM < 0 ? -dM : dM);
             (xMajor ? planes[k].gx : planes[k].gy) = g;
             FinishPlane(planes[k]);
             if (!xMajor) planes[k].step = 0;
@@ -842,9 +884,7 @@ void DrawLine(const RasterTarget& t, const Pipeline& p, const RVertex& s, const 
 
     // Minor pixel at major centre k: floor(m(k) + ½) with
     // m(k) = ms + (k·256 − Ms)·dm / dM.
-    auto minorAt = [&](int64_t k) {
-        return FloorDiv((ms + kSub / 2) * dM + (k * kSub - Ms) * dm, kSub * dM);
-    };
+    auto minorAt = [&](int64_t k) { return FloorDiv((ms + kSub / 2) * dM + (k * kSub - Ms) * dm, kSub * dM); };
     if (xMajor) {
         int64_t k = lo;
         while (k <= hi) {

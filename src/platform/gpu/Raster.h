@@ -66,13 +66,13 @@ struct Pipeline;
 using FetchFn = void (*)(const TexSampler&, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out);
 // Returns the shaded pixels: out, or tex itself when the texels pass unchanged.
 using ShadeFn = const uint32_t* (*)(const Pipeline&, const uint32_t* tex, const SpanAttrs&, uint32_t flat, int n,
-                                    uint32_t* out);
+    uint32_t* out);
 using OutputFn = void (*)(const Pipeline&, const uint32_t* src, uint32_t* dst, int n);
-using ArgOpFn = void (*)(const uint32_t* a1, const uint32_t* a2, const uint32_t* diff, const uint32_t* tex, int n,
-                         uint32_t* out);
+using ArgOpFn = void (*)(
+    const uint32_t* a1, const uint32_t* a2, const uint32_t* diff, const uint32_t* tex, int n, uint32_t* out);
 using FactorFn = void (*)(const uint32_t* src, const uint32_t* dst, uint32_t constant, int n, uint32_t* out);
-using BlendOpFn = void (*)(const uint32_t* src, const uint32_t* sf, const uint32_t* dst, const uint32_t* df, int n,
-                           uint32_t* out);
+using BlendOpFn = void (*)(
+    const uint32_t* src, const uint32_t* sf, const uint32_t* dst, const uint32_t* df, int n, uint32_t* out);
 
 struct PipelineInputs {
     const uint32_t* renderStates = nullptr; // kRenderStateCount values
@@ -87,7 +87,7 @@ struct Pipeline {
     bool needsTexture = false;
     TexSampler sampler;
     FetchFn fetchMag = nullptr, fetchMin = nullptr; // null: no texture bound
-    uint32_t unboundTexel = 0xFFFFFFFFu; // what a stage without a texture reads
+    uint32_t unboundTexel = 0xFFFFFFFFu;            // what a stage without a texture reads
     // stage-0 combine
     ShadeFn shadeFlat = nullptr, shadeGouraud = nullptr;
     // For a flat white diffuse colour, where modulating changes nothing.
@@ -116,10 +116,10 @@ struct RasterTarget {
 // A triangle with the given cull mode applied to its winding on screen
 // (y down): kCullCCW drops counter-clockwise triangles, kCullCW clockwise
 // ones. flatColour is used when the pipeline shades flat.
-void DrawTriangle(const RasterTarget& target, const Pipeline& p, const RVertex& a, const RVertex& b,
-                  const RVertex& c, uint32_t flatColour, uint32_t cullMode);
+void DrawTriangle(const RasterTarget& target, const Pipeline& p, const RVertex& a, const RVertex& b, const RVertex& c,
+    uint32_t flatColour, uint32_t cullMode);
 // A line from a to b; the pixel at b is drawn only with lastPixel.
 void DrawLine(const RasterTarget& target, const Pipeline& p, const RVertex& a, const RVertex& b, uint32_t flatColour,
-              bool lastPixel);
+    bool lastPixel);
 
 } // namespace gpu::detail

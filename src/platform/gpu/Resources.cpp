@@ -10,26 +10,20 @@ namespace gpu {
 int BytesPerPixel(Format format) {
     switch (format) {
     case Format::A8R8G8B8:
-    case Format::X8R8G8B8:
-        return 4;
-    case Format::R8G8B8:
-        return 3;
+    case Format::X8R8G8B8: return 4;
+    case Format::R8G8B8: return 3;
     case Format::R5G6B5:
     case Format::X1R5G5B5:
     case Format::A1R5G5B5:
-    case Format::A4R4G4B4:
-        return 2;
-    case Format::P8:
-        return 1;
+    case Format::A4R4G4B4: return 2;
+    case Format::P8: return 1;
     case Format::D16:
     case Format::D32:
     case Format::D15S1:
     case Format::D24S8:
     case Format::D24X8:
-    case Format::D24X4S4:
-        return 4;
-    default:
-        return 0;
+    case Format::D24X4S4: return 4;
+    default: return 0;
     }
 }
 
@@ -42,10 +36,8 @@ bool IsDepthFormat(Format format) {
     case Format::D15S1:
     case Format::D24S8:
     case Format::D24X8:
-    case Format::D24X4S4:
-        return true;
-    default:
-        return false;
+    case Format::D24X4S4: return true;
+    default: return false;
     }
 }
 
@@ -107,7 +99,7 @@ Result Surface::LockRect(LockedRect& out, const Rect* rect, uint32_t flags) {
             return kErrInvalidCall;
         if (IsBlockCompressed(desc_.format) &&
             ((r.left & 3) || (r.top & 3) || ((r.right & 3) && r.right != desc_.width) ||
-             ((r.bottom & 3) && r.bottom != desc_.height)))
+                ((r.bottom & 3) && r.bottom != desc_.height)))
             return kErrInvalidCall;
     }
     if (data_.empty()) return kErrInvalidCall;

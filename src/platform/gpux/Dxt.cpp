@@ -32,9 +32,7 @@ uint32_t ChR(uint32_t c) { return (c >> 16) & 0xFF; }
 uint32_t ChG(uint32_t c) { return (c >> 8) & 0xFF; }
 uint32_t ChB(uint32_t c) { return c & 0xFF; }
 
-uint32_t Rgb565ToArgb(uint32_t v) {
-    return Pack(0xFF, Widen5((v >> 11) & 31), Widen6((v >> 5) & 63), Widen5(v & 31));
-}
+uint32_t Rgb565ToArgb(uint32_t v) { return Pack(0xFF, Widen5((v >> 11) & 31), Widen6((v >> 5) & 63), Widen5(v & 31)); }
 uint16_t ArgbToRgb565(uint32_t c) {
     return uint16_t((Narrow(ChR(c), 31) << 11) | (Narrow(ChG(c), 63) << 5) | Narrow(ChB(c), 31));
 }
@@ -48,8 +46,7 @@ void WriteU16(uint8_t* p, uint16_t v) {
 std::array<uint32_t, 4> ColourPalette(uint16_t c0, uint16_t c1) {
     const uint32_t a = Rgb565ToArgb(c0), b = Rgb565ToArgb(c1);
     auto mix = [](uint32_t x, uint32_t y) {
-        return Pack(0xFF, (2 * ChR(x) + ChR(y) + 1) / 3, (2 * ChG(x) + ChG(y) + 1) / 3,
-                    (2 * ChB(x) + ChB(y) + 1) / 3);
+        return Pack(0xFF, (2 * ChR(x) + ChR(y) + 1) / 3, (2 * ChG(x) + ChG(y) + 1) / 3, (2 * ChB(x) + ChB(y) + 1) / 3);
     };
     return {a, b, mix(a, b), mix(b, a)};
 }
@@ -189,8 +186,7 @@ uint32_t ConvertFromArgb(gpu::Format format, uint32_t argb) {
         return (Narrow(a, 15) << 12) | (Narrow(r, 15) << 8) | (Narrow(g, 15) << 4) | Narrow(b, 15);
     case gpu::Format::A1R5G5B5:
         return (a >= 128 ? 0x8000u : 0u) | (Narrow(r, 31) << 10) | (Narrow(g, 31) << 5) | Narrow(b, 31);
-    case gpu::Format::X1R5G5B5:
-        return 0x8000u | (Narrow(r, 31) << 10) | (Narrow(g, 31) << 5) | Narrow(b, 31);
+    case gpu::Format::X1R5G5B5: return 0x8000u | (Narrow(r, 31) << 10) | (Narrow(g, 31) << 5) | Narrow(b, 31);
     case gpu::Format::R5G6B5: return ArgbToRgb565(argb);
     default: return 0;
     }

@@ -122,8 +122,8 @@ void FillInfo(ImageInfo* info, uint32_t w, uint32_t h, uint32_t levels, gpu::For
 }
 
 // Reads count raw pixel values in file order, plain or run-length coded.
-bool ReadTgaValues(std::span<const uint8_t> data, uint32_t bytesPer, bool rle, std::vector<uint32_t>& out,
-                   size_t count) {
+bool ReadTgaValues(
+    std::span<const uint8_t> data, uint32_t bytesPer, bool rle, std::vector<uint32_t>& out, size_t count) {
     if (!rle) {
         if (uint64_t(count) * bytesPer > data.size()) return false;
         out.resize(count);
@@ -249,14 +249,20 @@ gpu::Result ParseDdsHeader(std::span<const uint8_t> file, DdsHeader& h) {
     if (!SideOk(h.width) || !SideOk(h.height)) return kBad;
     if (caps2 & (kDdsCaps2Cubemap | kDdsCaps2Volume)) return kBad;
     if (pfFlags & kDdpfFourCC) {
-        if (fourCC == uint32_t(gpu::Format::DXT3)) h.format = gpu::Format::DXT3;
-        else if (fourCC == uint32_t(gpu::Format::DXT5)) h.format = gpu::Format::DXT5;
-        else return kBad;
+        if (fourCC == uint32_t(gpu::Format::DXT3))
+            h.format = gpu::Format::DXT3;
+        else if (fourCC == uint32_t(gpu::Format::DXT5))
+            h.format = gpu::Format::DXT5;
+        else
+            return kBad;
     } else if (pfFlags & kDdpfRgb) {
         if (rgbBits != 32 || rMask != 0x00FF0000u || gMask != 0x0000FF00u || bMask != 0x000000FFu) return kBad;
-        if ((pfFlags & kDdpfAlphaPixels) && aMask == 0xFF000000u) h.format = gpu::Format::A8R8G8B8;
-        else if (aMask == 0 || !(pfFlags & kDdpfAlphaPixels)) h.format = gpu::Format::X8R8G8B8;
-        else return kBad;
+        if ((pfFlags & kDdpfAlphaPixels) && aMask == 0xFF000000u)
+            h.format = gpu::Format::A8R8G8B8;
+        else if (aMask == 0 || !(pfFlags & kDdpfAlphaPixels))
+            h.format = gpu::Format::X8R8G8B8;
+        else
+            return kBad;
     } else {
         return kBad;
     }
@@ -295,9 +301,8 @@ gpu::Result DecodeTga(std::span<const uint8_t> file, Image& out, ImageInfo* info
         img.palette.assign(entries, 0);
         const uint32_t eb = h.MapEntryBytes();
         for (uint32_t i = h.mapFirst; i < entries; ++i)
-            img.palette[i] =
-                TgaColour(ReadLE(file.data() + mapStart + uint64_t(i - h.mapFirst) * eb, eb), h.mapEntryBits,
-                          HasAlphaBit(h));
+            img.palette[i] = TgaColour(
+                ReadLE(file.data() + mapStart + uint64_t(i - h.mapFirst) * eb, eb), h.mapEntryBits, HasAlphaBit(h));
     }
 
     std::vector<uint32_t> values;
@@ -342,8 +347,7 @@ gpu::Result DecodeBmp(std::span<const uint8_t> file, Image& out, ImageInfo* info
     if (h.bits == 8) {
         img.palette.resize(h.PaletteCount());
         const uint8_t* p = file.data() + 14 + h.infoSize;
-        for (size_t i = 0; i < img.palette.size(); ++i)
-            img.palette[i] = 0xFF000000u | ReadLE(p + i * 4, 3);
+        for (size_t i = 0; i < img.palette.size(); ++i) img.palette[i] = 0xFF000000u | ReadLE(p + i * 4, 3);
         img.indices.resize(count);
     }
     const size_t bytesPer = h.bits / 8;
@@ -369,10 +373,10 @@ gpu::Result DecodeBmp(std::span<const uint8_t> file, Image& out, ImageInfo* info
     // somewhere is taken to carry alpha.
     if (h.bits == 32 && !anyAlpha)
         for (uint32_t& p : img.pixels) p |= 0xFF000000u;
-    const gpu::Format fmt = h.bits == 8    ? gpu::Format::P8
-                            : h.bits == 24 ? gpu::Format::R8G8B8
-                            : anyAlpha     ? gpu::Format::A8R8G8B8
-                                           : gpu::Format::X8R8G8B8;
+    const gpu::Format fmt = h.bits == 8 ? gpu::Format::P8
+        : h.bits == 24                  ? gpu::Format::R8G8B8
+        : anyAlpha                      ? gpu::Format::A8R8G8B8
+                                        : gpu::Format::X8R8G8B8;
     FillInfo(info, img.width, img.height, 1, fmt, ImageFileFormat::Bmp);
     out = std::move(img);
     return gpu::kOk;
@@ -474,9 +478,9 @@ gpu::Result ReadImageInfo(std::span<const uint8_t> file, ImageInfo& info) {
         BmpHeader h;
         if (ParseBmpHeader(file, h) != gpu::kOk) return kBad;
         // Whether a 32-bit file carries alpha shows only in its pixels.
-        const gpu::Format fmt = h.bits == 8    ? gpu::Format::P8
-                                : h.bits == 24 ? gpu::Format::R8G8B8
-                                               : gpu::Format::X8R8G8B8;
+        const gpu::Format fmt = h.bits == 8 ? gpu::Format::P8
+            : h.bits == 24                  ? gpu::Format::R8G8B8
+                                            : gpu::Format::X8R8G8B8;
         FillInfo(&info, uint32_t(h.width), h.Height(), 1, fmt, ImageFileFormat::Bmp);
         return gpu::kOk;
     }
@@ -540,8 +544,7 @@ std::vector<uint8_t> EncodeTga32(const uint32_t* pixels, uint32_t width, uint32_
 
 // Colour-mapped: 256 palette entries of 32 bits (B, G, R, A), so the
 // palette's alpha survives; top-left origin.
-std::vector<uint8_t> EncodeTga8(const uint8_t* indices, const uint32_t* palette256, uint32_t width,
-                                uint32_t height) {
+std::vector<uint8_t> EncodeTga8(const uint8_t* indices, const uint32_t* palette256, uint32_t width, uint32_t height) {
     if (!indices || !palette256 || !SideOk(width) || !SideOk(height)) return {};
     std::vector<uint8_t> out(18 + 256 * 4 + size_t(width) * height, 0);
     out[1] = 1;

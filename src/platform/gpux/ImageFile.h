@@ -53,8 +53,8 @@ gpu::Result DecodeBmp(std::span<const uint8_t> file, Image& out, ImageInfo* info
 // A DDS file: block-compressed files fill compressed (and image decoded),
 // uncompressed 32-bit files fill image only and leave compressed empty
 // (format Unknown, no levels). X8R8G8B8 files read with alpha 0xFF.
-gpu::Result DecodeDds(std::span<const uint8_t> file, Image& image, CompressedImage* compressed,
-                      ImageInfo* info = nullptr);
+gpu::Result DecodeDds(
+    std::span<const uint8_t> file, Image& image, CompressedImage* compressed, ImageInfo* info = nullptr);
 // Any of the three, chosen by the file's content.
 gpu::Result DecodeImage(std::span<const uint8_t> file, Image& out, ImageInfo* info = nullptr);
 
@@ -73,8 +73,7 @@ gpu::Result ReadImageInfo(std::span<const uint8_t> file, ImageInfo& info);
 // EncodeDds: DXT3/DXT5 blocks or A8R8G8B8/X8R8G8B8 rows, every level given.
 std::vector<uint8_t> EncodeBmp24(const uint32_t* pixels, uint32_t width, uint32_t height, size_t pitchPixels);
 std::vector<uint8_t> EncodeTga32(const uint32_t* pixels, uint32_t width, uint32_t height);
-std::vector<uint8_t> EncodeTga8(const uint8_t* indices, const uint32_t* palette256, uint32_t width,
-                                uint32_t height);
+std::vector<uint8_t> EncodeTga8(const uint8_t* indices, const uint32_t* palette256, uint32_t width, uint32_t height);
 std::vector<uint8_t> EncodeDds(const CompressedImage& image);
 
 // Block compression: DXT5 (and DXT3) blocks of 4 × 4 pixels, 16 bytes each.
@@ -118,9 +117,8 @@ struct TextureLoadOptions {
     uint32_t colorKey = 0; // 0: none
 };
 gpu::Result CreateTextureFromFile(gpu::Device& device, const std::string& path, const TextureLoadOptions& options,
-                                  gpu::TexturePtr& out, ImageInfo* info = nullptr);
+    gpu::TexturePtr& out, ImageInfo* info = nullptr);
 gpu::Result CreateTextureFromMemory(gpu::Device& device, std::span<const uint8_t> file,
-                                    const TextureLoadOptions& options, gpu::TexturePtr& out,
-                                    ImageInfo* info = nullptr);
+    const TextureLoadOptions& options, gpu::TexturePtr& out, ImageInfo* info = nullptr);
 
 } // namespace gpux

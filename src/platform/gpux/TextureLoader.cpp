@@ -161,8 +161,8 @@ gpu::Result WriteRows(gpu::Texture& tex, int32_t level, const uint8_t* data, siz
 gpu::Result WritePixels(gpu::Texture& tex, int32_t level, gpu::Format format, const Pixels& p) {
     if (IsBlockFormat(format)) {
         const std::vector<uint8_t> blocks = format == gpu::Format::DXT5
-                                                ? CompressDxt5(p.data.data(), p.width, p.height)
-                                                : detail::CompressDxt3(p.data.data(), p.width, p.height);
+            ? CompressDxt5(p.data.data(), p.width, p.height)
+            : detail::CompressDxt3(p.data.data(), p.width, p.height);
         return WriteRows(tex, level, blocks.data(), size_t((p.width + 3) / 4) * 16, (p.height + 3) / 4);
     }
     const uint32_t bpp = TexelBytes(format);
@@ -174,8 +174,8 @@ gpu::Result WritePixels(gpu::Texture& tex, int32_t level, gpu::Format format, co
     return WriteRows(tex, level, bytes.data(), size_t(p.width) * bpp, p.height);
 }
 
-gpu::Result WriteStored(gpu::Texture& tex, int32_t level, gpu::Format format, const std::vector<uint8_t>& data,
-                        uint32_t w, uint32_t h) {
+gpu::Result WriteStored(
+    gpu::Texture& tex, int32_t level, gpu::Format format, const std::vector<uint8_t>& data, uint32_t w, uint32_t h) {
     if (IsBlockFormat(format)) return WriteRows(tex, level, data.data(), size_t((w + 3) / 4) * 16, (h + 3) / 4);
     return WriteRows(tex, level, data.data(), size_t(w) * 4, h);
 }
@@ -183,7 +183,7 @@ gpu::Result WriteStored(gpu::Texture& tex, int32_t level, gpu::Format format, co
 } // namespace
 
 gpu::Result CreateTextureFromMemory(gpu::Device& device, std::span<const uint8_t> file,
-                                    const TextureLoadOptions& options, gpu::TexturePtr& out, ImageInfo* info) {
+    const TextureLoadOptions& options, gpu::TexturePtr& out, ImageInfo* info) {
     ImageInfo fileInfo;
     Image image;
     detail::DdsLevels dds;
@@ -207,7 +207,7 @@ gpu::Result CreateTextureFromMemory(gpu::Device& device, std::span<const uint8_t
     const uint32_t height = options.height ? options.height : RoundUpPow2(fileInfo.height);
     if (width > detail::kMaxImageSide || height > detail::kMaxImageSide) return gpu::kErrInvalidCall;
     const gpu::Format format = options.format != gpu::Format::Unknown ? options.format
-                               : isDds                                ? dds.format
+        : isDds                                                       ? dds.format
                                                                       : gpu::Format::A8R8G8B8;
     if (!IsBlockFormat(format) && TexelBytes(format) == 0) return gpu::kErrInvalidCall;
     const uint32_t full = detail::FullChain(width, height);
@@ -232,8 +232,8 @@ gpu::Result CreateTextureFromMemory(gpu::Device& device, std::span<const uint8_t
         if (gpu::Failed(r)) return r;
         if (desc.width < 1 || desc.height < 1) return gpu::kErrInvalidCall;
         const uint32_t lw = uint32_t(desc.width), lh = uint32_t(desc.height);
-        const bool stored = useStored && size_t(level) < dds.levels.size() &&
-                            lw == std::max(1u, dds.width >> level) && lh == std::max(1u, dds.height >> level);
+        const bool stored = useStored && size_t(level) < dds.levels.size() && lw == std::max(1u, dds.width >> level) &&
+            lh == std::max(1u, dds.height >> level);
         if (stored) {
             const bool copy = dds.format == format;
             const bool nextDerived = level + 1 < tex->GetLevelCount() && size_t(level + 1) >= dds.levels.size();
@@ -258,7 +258,7 @@ gpu::Result CreateTextureFromMemory(gpu::Device& device, std::span<const uint8_t
 }
 
 gpu::Result CreateTextureFromFile(gpu::Device& device, const std::string& path, const TextureLoadOptions& options,
-                                  gpu::TexturePtr& out, ImageInfo* info) {
+    gpu::TexturePtr& out, ImageInfo* info) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return gpu::kErrFileNotFound;
     struct stat st {};

@@ -84,8 +84,10 @@ public:
         const bool sdl = shell::CurrentBackend() == shell::Backend::Sdl;
         if (kind_ == DeviceKind::Keyboard) {
             std::array<uint8_t, 256> keys{};
-            if (sdl) detail::sdl::ReadKeyboard(keys);
-            else keys = s.keys;
+            if (sdl)
+                detail::sdl::ReadKeyboard(keys);
+            else
+                keys = s.keys;
             std::memcpy(out, keys.data(), keys.size());
             return kOk;
         }
@@ -94,8 +96,10 @@ public:
         state.dy = s.dy;
         state.dz = s.dz;
         s.dx = s.dy = s.dz = 0;
-        if (sdl) detail::sdl::ReadMouseButtons(state.buttons);
-        else state.buttons = s.buttons;
+        if (sdl)
+            detail::sdl::ReadMouseButtons(state.buttons);
+        else
+            state.buttons = s.buttons;
         std::memcpy(out, &state, size);
         return kOk;
     }

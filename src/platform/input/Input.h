@@ -19,9 +19,9 @@ namespace input {
 
 using Result = int32_t;
 inline constexpr Result kOk = 0;
-inline constexpr Result kErrInputLost = -2147024866;  // 0x8007001E
-inline constexpr Result kErrNotAcquired = -2147024884; // 0x8007000C
-inline constexpr Result kErrGeneric = -2147467259;     // 0x80004005
+inline constexpr Result kErrInputLost = -2147024866;    // 0x8007001E
+inline constexpr Result kErrNotAcquired = -2147024884;  // 0x8007000C
+inline constexpr Result kErrGeneric = -2147467259;      // 0x80004005
 inline constexpr Result kErrInvalidParam = -2147024809; // 0x80070057
 
 enum class DeviceKind { Keyboard, Mouse };

@@ -20,8 +20,7 @@ class ByteReader {
 public:
     ByteReader() = default;
     explicit ByteReader(std::span<const std::uint8_t> data) : data_(data) {}
-    ByteReader(const void* data, std::size_t size)
-        : data_(static_cast<const std::uint8_t*>(data), size) {}
+    ByteReader(const void* data, std::size_t size) : data_(static_cast<const std::uint8_t*>(data), size) {}
 
     bool ok() const { return !failed_; }
     bool failed() const { return failed_; }
@@ -33,15 +32,25 @@ public:
 
     // True when n more bytes can be read; marks the reader failed otherwise.
     bool need(std::size_t n) {
-        if (failed_ || n > remaining()) { failed_ = true; return false; }
+        if (failed_ || n > remaining()) {
+            failed_ = true;
+            return false;
+        }
         return true;
     }
     bool seek(std::size_t offset) {
-        if (failed_ || offset > data_.size()) { failed_ = true; return false; }
+        if (failed_ || offset > data_.size()) {
+            failed_ = true;
+            return false;
+        }
         pos_ = offset;
         return true;
     }
-    bool skip(std::size_t n) { if (!need(n)) return false; pos_ += n; return true; }
+    bool skip(std::size_t n) {
+        if (!need(n)) return false;
+        pos_ += n;
+        return true;
+    }
 
     std::uint8_t u8() { return readLE<std::uint8_t>(); }
     std::uint16_t u16() { return readLE<std::uint16_t>(); }
@@ -51,12 +60,25 @@ public:
     std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
     std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
     std::int64_t i64() { return static_cast<std::int64_t>(u64()); }
-    float f32() { std::uint32_t v = u32(); float f; std::memcpy(&f, &v, 4); return f; }
-    double f64() { std::uint64_t v = u64(); double d; std::memcpy(&d, &v, 8); return d; }
+    float f32() {
+        std::uint32_t v = u32();
+        float f;
+        std::memcpy(&f, &v, 4);
+        return f;
+    }
+    double f64() {
+        std::uint64_t v = u64();
+        double d;
+        std::memcpy(&d, &v, 8);
+        return d;
+    }
 
     // Copies n bytes out; on failure the destination is zero-filled.
     bool bytes(void* out, std::size_t n) {
-        if (!need(n)) { if (n) std::memset(out, 0, n); return false; }
+        if (!need(n)) {
+            if (n) std::memset(out, 0, n);
+            return false;
+        }
         if (n) std::memcpy(out, data_.data() + pos_, n);
         pos_ += n;
         return true;
@@ -77,12 +99,12 @@ public:
     }
 
 private:
-    template <typename T> T readLE() {
+    template<typename T>
+    T readLE() {
         static_assert(std::is_unsigned_v<T>);
         if (!need(sizeof(T))) return 0;
         T v = 0;
-        for (std::size_t i = 0; i < sizeof(T); ++i)
-            v |= static_cast<T>(static_cast<T>(data_[pos_ + i]) << (8 * i));
+        for (std::size_t i = 0; i < sizeof(T); ++i) v |= static_cast<T>(static_cast<T>(data_[pos_ + i]) << (8 * i));
         pos_ += sizeof(T);
         return v;
     }
@@ -112,8 +134,16 @@ public:
     void i16(std::int16_t v) { writeLE(static_cast<std::uint16_t>(v)); }
     void i32(std::int32_t v) { writeLE(static_cast<std::uint32_t>(v)); }
     void i64(std::int64_t v) { writeLE(static_cast<std::uint64_t>(v)); }
-    void f32(float f) { std::uint32_t v; std::memcpy(&v, &f, 4); u32(v); }
-    void f64(double d) { std::uint64_t v; std::memcpy(&v, &d, 8); u64(v); }
+    void f32(float f) {
+        std::uint32_t v;
+        std::memcpy(&v, &f, 4);
+        u32(v);
+    }
+    void f64(double d) {
+        std::uint64_t v;
+        std::memcpy(&v, &d, 8);
+        u64(v);
+    }
 
     void bytes(const void* data, std::size_t n) {
         std::uint8_t* dst = reserve(n);
@@ -135,7 +165,10 @@ private:
     std::uint8_t* reserve(std::size_t n) {
         if (failed_) return nullptr;
         if (isFixed_) {
-            if (n > fixed_.size() - pos_) { failed_ = true; return nullptr; }
+            if (n > fixed_.size() - pos_) {
+                failed_ = true;
+                return nullptr;
+            }
             std::uint8_t* p = fixed_.data() + pos_;
             pos_ += n;
             return p;
@@ -145,7 +178,8 @@ private:
         pos_ += n;
         return p;
     }
-    template <typename T> void writeLE(T v) {
+    template<typename T>
+    void writeLE(T v) {
         std::uint8_t* dst = reserve(sizeof(T));
         if (!dst) return;
         for (std::size_t i = 0; i < sizeof(T); ++i) dst[i] = static_cast<std::uint8_t>(v >> (8 * i));

@@ -5,9 +5,9 @@
 // anything else 1. On processors other than x86 every probe gives 0.
 namespace os {
 
-int ProbeMmx();   // EMMS
-int ProbeSse();   // ANDPS xmm0, xmm0
-int ProbeSse2();  // ANDPD xmm0, xmm0
+int ProbeMmx();  // EMMS
+int ProbeSse();  // ANDPS xmm0, xmm0
+int ProbeSse2(); // ANDPD xmm0, xmm0
 
 // Runs the function under a guard for SIGILL: 0 when it raised the signal,
 // 1 when it returned. The handler of SIGILL in place before is put back in

@@ -18,9 +18,7 @@ namespace os {
 namespace {
 
 // Lengths and offsets of the calls below are off_t and size_t.
-bool FitsFileOffset(std::uint64_t n) {
-    return n <= static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
-}
+bool FitsFileOffset(std::uint64_t n) { return n <= static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()); }
 
 bool IsRegularFile(int fd) {
     struct stat st;
@@ -176,8 +174,7 @@ FileMapping& FileMapping::operator=(FileMapping&& other) noexcept {
 }
 
 bool FileMapping::Create(const FileHandle& file, std::uint64_t size, MapAccess access, FileMapping& out) {
-    if (!file.IsValid() || size == 0 || !FitsFileOffset(size) ||
-        size > std::numeric_limits<std::size_t>::max())
+    if (!file.IsValid() || size == 0 || !FitsFileOffset(size) || size > std::numeric_limits<std::size_t>::max())
         return false;
     if (access == MapAccess::ReadWrite) {
         if (!ReserveFileSpace(file, size)) return false;

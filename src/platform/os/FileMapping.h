@@ -48,8 +48,8 @@ private:
 enum class MapAccess { ReadOnly, ReadWrite };
 
 enum class CreateMode {
-    ReplaceExisting,  // create the file, or empty an existing one (mode 0644)
-    NewOnly,          // the name must be free: O_CREAT | O_EXCL | O_NOFOLLOW, mode 0600
+    ReplaceExisting, // create the file, or empty an existing one (mode 0644)
+    NewOnly,         // the name must be free: O_CREAT | O_EXCL | O_NOFOLLOW, mode 0600
 };
 
 // Creates a file for reading and writing and locks it exclusively. With

@@ -6,7 +6,7 @@
 namespace os {
 namespace {
 
-constexpr std::size_t kMaxFieldDigits = 3;  // widths and precisions up to 999
+constexpr std::size_t kMaxFieldDigits = 3; // widths and precisions up to 999
 
 struct InsertFormat {
     bool left = false, plus = false, space = false, alt = false, zero = false;
@@ -23,18 +23,24 @@ bool ParseInsertFormat(std::string_view text, InsertFormat& f) {
     std::size_t i = 0;
     for (; i < text.size(); ++i) {
         char c = text[i];
-        if (c == '-') f.left = true;
-        else if (c == '+') f.plus = true;
-        else if (c == ' ') f.space = true;
-        else if (c == '#') f.alt = true;
-        else if (c == '0') f.zero = true;
-        else break;
+        if (c == '-')
+            f.left = true;
+        else if (c == '+')
+            f.plus = true;
+        else if (c == ' ')
+            f.space = true;
+        else if (c == '#')
+            f.alt = true;
+        else if (c == '0')
+            f.zero = true;
+        else
+            break;
     }
     auto number = [&](int& out) {
         std::size_t start = i;
         int v = 0;
         while (i < text.size() && IsDigit(text[i]) && i - start < kMaxFieldDigits) v = v * 10 + (text[i++] - '0');
-        if (i < text.size() && IsDigit(text[i])) return false;  // too many digits
+        if (i < text.size() && IsDigit(text[i])) return false; // too many digits
         out = v;
         return true;
     };
@@ -108,7 +114,7 @@ void AppendNumber(std::string& out, std::int64_t sv, std::uint64_t uv, bool isSi
     fmt += "ll";
     fmt += conv;
 
-    char buf[1100];  // widths and precisions stop at 999
+    char buf[1100]; // widths and precisions stop at 999
     int n;
     if (signedConv) {
         long long v = isSigned ? static_cast<long long>(sv) : static_cast<long long>(uv);
@@ -121,7 +127,7 @@ void AppendNumber(std::string& out, std::int64_t sv, std::uint64_t uv, bool isSi
 }
 
 void AppendInsert(std::string& out, const MessageArg* arg, const InsertFormat* f) {
-    if (!arg) return;  // not supplied: nothing is inserted
+    if (!arg) return; // not supplied: nothing is inserted
     const auto& v = arg->value();
     InsertFormat plain;
     if (const auto* text = std::get_if<std::string_view>(&v)) {
@@ -153,12 +159,13 @@ bool FormatMessagePattern(std::string_view pattern, std::span<const MessageArg> 
         }
         out += pattern.substr(i, pct - i);
         i = pct + 1;
-        if (i >= pattern.size()) break;  // a lone '%' at the end gives nothing
+        if (i >= pattern.size()) break; // a lone '%' at the end gives nothing
         const char c = pattern[i];
         if (c >= '1' && c <= '9') {
             std::size_t number = static_cast<std::size_t>(c - '0');
             ++i;
-            if (i < pattern.size() && IsDigit(pattern[i])) number = number * 10 + static_cast<std::size_t>(pattern[i++] - '0');
+            if (i < pattern.size() && IsDigit(pattern[i]))
+                number = number * 10 + static_cast<std::size_t>(pattern[i++] - '0');
             InsertFormat f;
             bool hasFormat = false;
             if (i < pattern.size() && pattern[i] == '!') {

@@ -33,7 +33,7 @@ public:
     MessageArg(const char* text) : value_(std::string_view(text ? text : "")) {}
     MessageArg(std::string_view text) : value_(text) {}
     MessageArg(const std::string& text) : value_(std::string_view(text)) {}
-    template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
+    template<typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
     MessageArg(T v) {
         if constexpr (std::is_signed_v<T>)
             value_ = static_cast<std::int64_t>(v);

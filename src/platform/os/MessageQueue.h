@@ -18,7 +18,7 @@ namespace os {
 
 // Message ids with a meaning of their own; ids from kMsgUser on are free.
 inline constexpr std::uint32_t kMsgNull = 0x0000;
-inline constexpr std::uint32_t kMsgQuit = 0x0012;  // first parameter: the exit code
+inline constexpr std::uint32_t kMsgQuit = 0x0012; // first parameter: the exit code
 inline constexpr std::uint32_t kMsgUser = 0x0400;
 
 // Something messages are sent to (a window, a worker's proxy ...).
@@ -29,7 +29,7 @@ public:
 };
 
 struct Message {
-    MessageTarget* target = nullptr;  // none: a message for the thread itself
+    MessageTarget* target = nullptr; // none: a message for the thread itself
     std::uint32_t id = kMsgNull;
     std::uintptr_t param1 = 0;
     std::intptr_t param2 = 0;

@@ -32,9 +32,7 @@ private:
     int fd_;
 };
 
-int OpenFolderNoFollow(const char* path) {
-    return ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
+int OpenFolderNoFollow(const char* path) { return ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }
 
 // $XDG_RUNTIME_DIR when it is an absolute path to a folder (not a link) of
 // ours that nobody else can write to; -1 otherwise.
@@ -83,7 +81,7 @@ int OpenPrivateFolder(const std::string& path) {
         raw = OpenFolderNoFollow(path.c_str());
     }
     Fd fd(raw);
-    if (fd.get() < 0) return -1;  // a link (ELOOP), not a folder (ENOTDIR) ...
+    if (fd.get() < 0) return -1; // a link (ELOOP), not a folder (ENOTDIR) ...
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return -1;
     if ((st.st_mode & 07777) != 0700 && ::fchmod(fd.get(), 0700) != 0) return -1;
@@ -103,8 +101,8 @@ std::string EscapeObjectName(std::string_view name) {
     out.reserve(name.size());
     for (char c : name) {
         const auto u = static_cast<unsigned char>(c);
-        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
-                           u == '-' || u == '_' || u == '.';
+        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' ||
+            u == '_' || u == '.';
         if (plain) {
             out += c;
         } else {

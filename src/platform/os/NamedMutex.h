@@ -40,8 +40,7 @@ public:
     // handle in this process) held the mutex at that moment; the new handle
     // then does not own it. Returns null when the name is refused or the lock
     // file cannot be opened.
-    static std::unique_ptr<NamedMutex> Create(std::string_view name, bool initiallyOwned,
-                                              bool& alreadyExisted);
+    static std::unique_ptr<NamedMutex> Create(std::string_view name, bool initiallyOwned, bool& alreadyExisted);
 
     // Maps a name to the lock file's name, "mutex-" followed by the name in
     // which letters, digits, '-', '_' and '.' stand for themselves and every
@@ -50,7 +49,7 @@ public:
     // for a file name.
     static bool LockFileName(std::string_view name, std::string& out);
 
-    ~NamedMutex();  // releases and closes
+    ~NamedMutex(); // releases and closes
     NamedMutex(const NamedMutex&) = delete;
     NamedMutex& operator=(const NamedMutex&) = delete;
 

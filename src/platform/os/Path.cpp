@@ -107,7 +107,7 @@ bool ResolveRaw(std::string_view path, std::string& native) {
 }
 
 // Grows a buffer until a call that fills it fits (getcwd, readlink).
-template <typename Fill>
+template<typename Fill>
 bool ReadGrowing(std::string& out, Fill fill) {
     for (std::size_t size = 256; size <= (1u << 20); size *= 2) {
         std::string buffer(size, '\0');
@@ -244,8 +244,8 @@ bool GetFreeDiskSpace(std::string_view path, std::uint64_t& freeBytes) {
     struct statvfs vfs;
     if (::statvfs(native.c_str(), &vfs) != 0) return false;
     std::uint64_t bytes = 0;
-    if (__builtin_mul_overflow(static_cast<std::uint64_t>(vfs.f_bavail), static_cast<std::uint64_t>(vfs.f_frsize),
-                               &bytes))
+    if (__builtin_mul_overflow(
+            static_cast<std::uint64_t>(vfs.f_bavail), static_cast<std::uint64_t>(vfs.f_frsize), &bytes))
         bytes = UINT64_MAX;
     freeBytes = bytes;
     return true;
@@ -336,7 +336,8 @@ bool FindFiles(std::string_view patternPath, std::vector<FindEntry>& out) {
         out.push_back(std::move(entry));
     }
     ::closedir(dir);
-    std::sort(out.begin(), out.end(), [](const FindEntry& a, const FindEntry& b) { return LessNoCase(a.name, b.name); });
+    std::sort(
+        out.begin(), out.end(), [](const FindEntry& a, const FindEntry& b) { return LessNoCase(a.name, b.name); });
     return true;
 }
 

@@ -45,14 +45,14 @@ std::string_view FolderPart(std::string_view path);
 
 struct FileStatus {
     bool isDirectory = false;
-    bool readOnly = false;  // the owner write bit is clear
-    bool hidden = false;    // always false: this platform has no hidden attribute
+    bool readOnly = false; // the owner write bit is clear
+    bool hidden = false;   // always false: this platform has no hidden attribute
     std::uint64_t size = 0;
 };
 // Status of an existing entry (links are followed); false when it does not exist.
 bool GetFileStatus(std::string_view path, FileStatus& out);
-bool FileExists(std::string_view path);       // exists and is not a folder
-bool DirectoryExists(std::string_view path);  // exists and is a folder
+bool FileExists(std::string_view path);      // exists and is not a folder
+bool DirectoryExists(std::string_view path); // exists and is a folder
 // Read-only maps to the owner write bit; hidden is accepted and ignored.
 bool SetFileAttributes(std::string_view path, bool readOnly, bool hidden);
 // Free bytes available to this user on the file system holding the path.
@@ -69,7 +69,7 @@ bool GetTempFolder(std::string& out);
 bool MatchWildcard(std::string_view pattern, std::string_view name);
 
 struct FindEntry {
-    std::string name;  // the name alone, no folder
+    std::string name; // the name alone, no folder
     bool isDirectory = false;
 };
 // Lists the entries matching "folder\pattern" (the last component is the
@@ -80,7 +80,7 @@ struct FindEntry {
 bool FindFiles(std::string_view patternPath, std::vector<FindEntry>& out);
 
 bool RemoveFile(std::string_view path);
-bool CreateFolder(std::string_view path);  // one level, mode 0755
+bool CreateFolder(std::string_view path); // one level, mode 0755
 
 // Opens a file through the resolver; flags as for open(2) (O_CLOEXEC is
 // added). Returns the descriptor or -1.

@@ -67,7 +67,7 @@ void Process::Reap(bool block) {
     do {
         r = ::waitpid(static_cast<pid_t>(pid_), &wstatus, block ? 0 : WNOHANG);
     } while (r < 0 && errno == EINTR);
-    if (r == 0) return;  // still running
+    if (r == 0) return; // still running
     if (r < 0) {
         // The child is gone without a status we can read (someone else reaped it).
         status_.outcome = ProcessOutcome::NotStarted;
@@ -79,7 +79,7 @@ void Process::Reap(bool block) {
         status_.outcome = ProcessOutcome::Signaled;
         status_.signal = WTERMSIG(wstatus);
     } else {
-        return;  // stopped or continued: not an end
+        return; // stopped or continued: not an end
     }
     pid_ = -1;
 }

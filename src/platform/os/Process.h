@@ -13,17 +13,17 @@
 namespace os {
 
 enum class ProcessOutcome {
-    NotStarted,  // never started, or it failed to start (see error)
-    Running,     // started and not yet ended
-    Exited,      // ended by itself; exitCode holds its exit code
-    Signaled,    // killed by a signal; signal holds its number
+    NotStarted, // never started, or it failed to start (see error)
+    Running,    // started and not yet ended
+    Exited,     // ended by itself; exitCode holds its exit code
+    Signaled,   // killed by a signal; signal holds its number
 };
 
 struct ProcessStatus {
     ProcessOutcome outcome = ProcessOutcome::NotStarted;
     int exitCode = -1;
     int signal = 0;
-    int error = 0;  // errno of a failed start (ENOENT, EACCES ...)
+    int error = 0; // errno of a failed start (ENOENT, EACCES ...)
 
     bool exitedWith(int code) const { return outcome == ProcessOutcome::Exited && exitCode == code; }
 };

@@ -48,7 +48,7 @@ bool ParseQuotedString(std::string_view raw, std::string& out) {
             out += c;
         }
     }
-    return false;  // no closing quote
+    return false; // no closing quote
 }
 
 // "aa,bb,..." → bytes. Each item is one or two hex digits; a trailing comma
@@ -106,7 +106,7 @@ bool ParseRecordValue(std::string_view raw, RecordValueType& type, std::string& 
     }
     if (StartsWithNoCase(raw, "hex")) {
         std::string_view rest = raw.substr(3);
-        unsigned kind = 3;  // plain "hex:" is binary data
+        unsigned kind = 3; // plain "hex:" is binary data
         if (!rest.empty() && rest.front() == '(') {
             std::size_t close = rest.find(')');
             if (close == std::string_view::npos || close == 1 || close > 9) return false;
@@ -151,8 +151,7 @@ bool ProductKeyExists(std::string_view keyPath) {
     return doc.HasSection(keyPath);
 }
 
-bool ReadProductValue(std::string_view keyPath, std::string_view valueName, RecordValueType& type,
-                      std::string& data) {
+bool ReadProductValue(std::string_view keyPath, std::string_view valueName, RecordValueType& type, std::string& data) {
     type = RecordValueType::None;
     data.clear();
     std::string path = GetProductRecordsPath();

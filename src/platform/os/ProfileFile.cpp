@@ -33,8 +33,8 @@ enum class LineKind { Other, Section, Entry };
 
 struct ParsedLine {
     LineKind kind = LineKind::Other;
-    std::string_view name;   // section name or key, trimmed
-    std::string_view value;  // entry value, trimmed
+    std::string_view name;  // section name or key, trimmed
+    std::string_view value; // entry value, trimmed
 };
 
 // What a line is. Comments start with ';' or '#'; a section header is
@@ -69,7 +69,7 @@ bool ValidSectionName(std::string_view section) {
 
 bool ValidKeyName(std::string_view key) {
     return !key.empty() && !HasLineBreakOrNul(key) && key.find('=') == npos && key.front() != '[' &&
-           key.front() != ';' && key.front() != '#';
+        key.front() != ';' && key.front() != '#';
 }
 
 // The text to store so that the value reads back exactly: values with blanks
@@ -122,7 +122,8 @@ enum class Change { Failed, Unchanged, Changed };
 
 // Read, change, write back: one writer at a time within the process, so two
 // threads writing different keys do not lose each other's entries.
-template <typename F> bool ModifyIniFile(std::string_view path, F&& change) {
+template<typename F>
+bool ModifyIniFile(std::string_view path, F&& change) {
     std::lock_guard<std::mutex> lock(WriteMutex());
     IniDocument doc;
     if (LoadIniFile(path, doc) == IniLoadResult::Error) return false;
@@ -284,8 +285,8 @@ bool IniDocument::SetValue(std::string_view section, std::string_view key, std::
         lastEntry = i;
     }
     if (lines_[lastEntry].eol.empty()) lines_[lastEntry].eol = eol_;
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(lastEntry + 1),
-                  Line{std::string(key) + "=" + stored, eol_});
+    lines_.insert(
+        lines_.begin() + static_cast<std::ptrdiff_t>(lastEntry + 1), Line{std::string(key) + "=" + stored, eol_});
     return true;
 }
 
@@ -308,8 +309,8 @@ bool IniDocument::RemoveSection(std::string_view section) {
     bool removed = false;
     for (std::size_t header = FirstSection(section); header != npos; header = FirstSection(section)) {
         std::size_t end = SectionEnd(header);
-        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(header),
-                     lines_.begin() + static_cast<std::ptrdiff_t>(end));
+        lines_.erase(
+            lines_.begin() + static_cast<std::ptrdiff_t>(header), lines_.begin() + static_cast<std::ptrdiff_t>(end));
         removed = true;
     }
     return removed;
@@ -444,7 +445,7 @@ bool SaveIniFile(std::string_view path, const IniDocument& doc) {
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) return false;
-        if (!(st.st_mode & S_IWUSR)) return false;  // read-only
+        if (!(st.st_mode & S_IWUSR)) return false; // read-only
         mode = st.st_mode & 07777;
     }
 
@@ -461,7 +462,7 @@ bool SaveIniFile(std::string_view path, const IniDocument& doc) {
 }
 
 std::string ReadProfileString(std::string_view path, std::string_view section, std::string_view key,
-                              std::string_view defaultValue, std::size_t bufferChars, bool* found) {
+    std::string_view defaultValue, std::size_t bufferChars, bool* found) {
     IniDocument doc;
     std::optional<std::string_view> raw;
     if (LoadIniFile(path, doc) == IniLoadResult::Ok) raw = doc.FindValue(section, key);
@@ -480,41 +481,37 @@ int ReadProfileInt(std::string_view path, std::string_view section, std::string_
 bool WriteProfileString(std::string_view path, std::string_view section, const char* key, const char* value) {
     if (!key) return DeleteProfileSection(path, section);
     if (!value) return DeleteProfileKey(path, section, key);
-    return ModifyIniFile(path, [&](IniDocument& doc) {
-        return doc.SetValue(section, key, value) ? Change::Changed : Change::Failed;
-    });
+    return ModifyIniFile(
+        path, [&](IniDocument& doc) { return doc.SetValue(section, key, value) ? Change::Changed : Change::Failed; });
 }
 
 bool DeleteProfileKey(std::string_view path, std::string_view section, std::string_view key) {
-    return ModifyIniFile(path, [&](IniDocument& doc) {
-        return doc.RemoveKey(section, key) ? Change::Changed : Change::Unchanged;
-    });
+    return ModifyIniFile(
+        path, [&](IniDocument& doc) { return doc.RemoveKey(section, key) ? Change::Changed : Change::Unchanged; });
 }
 
 bool DeleteProfileSection(std::string_view path, std::string_view section) {
-    return ModifyIniFile(path, [&](IniDocument& doc) {
-        return doc.RemoveSection(section) ? Change::Changed : Change::Unchanged;
-    });
+    return ModifyIniFile(
+        path, [&](IniDocument& doc) { return doc.RemoveSection(section) ? Change::Changed : Change::Unchanged; });
 }
 
-bool WriteProfileStruct(std::string_view path, std::string_view section, std::string_view key,
-                        std::span<const std::uint8_t> data) {
+bool WriteProfileStruct(
+    std::string_view path, std::string_view section, std::string_view key, std::span<const std::uint8_t> data) {
     const std::string text = EncodeProfileStruct(data);
-    return ModifyIniFile(path, [&](IniDocument& doc) {
-        return doc.SetValue(section, key, text) ? Change::Changed : Change::Failed;
-    });
+    return ModifyIniFile(
+        path, [&](IniDocument& doc) { return doc.SetValue(section, key, text) ? Change::Changed : Change::Failed; });
 }
 
-bool ReadProfileStruct(std::string_view path, std::string_view section, std::string_view key,
-                       std::vector<std::uint8_t>& out) {
+bool ReadProfileStruct(
+    std::string_view path, std::string_view section, std::string_view key, std::vector<std::uint8_t>& out) {
     IniDocument doc;
     if (LoadIniFile(path, doc) != IniLoadResult::Ok) return false;
     std::optional<std::string_view> raw = doc.FindValue(section, key);
     return raw && DecodeProfileStruct(UnquoteProfileValue(*raw), out);
 }
 
-bool ReadProfileStruct(std::string_view path, std::string_view section, std::string_view key,
-                       std::span<std::uint8_t> out) {
+bool ReadProfileStruct(
+    std::string_view path, std::string_view section, std::string_view key, std::span<std::uint8_t> out) {
     std::vector<std::uint8_t> bytes;
     if (!ReadProfileStruct(path, section, key, bytes) || bytes.size() != out.size()) return false;
     if (!bytes.empty()) std::memcpy(out.data(), bytes.data(), bytes.size());

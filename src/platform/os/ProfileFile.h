@@ -38,9 +38,9 @@ inline constexpr std::size_t kProfileBufferChars = 4096;
 class IniDocument {
 public:
     struct Entry {
-        std::string_view key;    // trimmed
-        std::string_view value;  // trimmed, quotes kept
-        std::size_t line = 0;    // index of the entry's line
+        std::string_view key;   // trimmed
+        std::string_view value; // trimmed, quotes kept
+        std::size_t line = 0;   // index of the entry's line
     };
 
     // Splits UTF-8 text into lines. Never fails: a line that is neither a
@@ -81,11 +81,11 @@ public:
 
 private:
     struct Line {
-        std::string text;  // without the line ending
-        std::string eol;   // "\r\n", "\n", or "" for a last line without one
+        std::string text; // without the line ending
+        std::string eol;  // "\r\n", "\n", or "" for a last line without one
     };
-    std::size_t FirstSection(std::string_view section) const;  // header line, or npos
-    std::size_t SectionEnd(std::size_t header) const;           // the next header, or the end
+    std::size_t FirstSection(std::string_view section) const; // header line, or npos
+    std::size_t SectionEnd(std::size_t header) const;         // the next header, or the end
     const std::string& NewLineEnding() const;
 
     std::vector<Line> lines_;
@@ -115,8 +115,7 @@ bool SaveIniFile(std::string_view path, const IniDocument& doc);
 // key is missing; either is cut to bufferChars − 1 characters (whole UTF-8
 // sequences). found (optional) tells whether the key exists.
 std::string ReadProfileString(std::string_view path, std::string_view section, std::string_view key,
-                              std::string_view defaultValue, std::size_t bufferChars = kProfileBufferChars,
-                              bool* found = nullptr);
+    std::string_view defaultValue, std::size_t bufferChars = kProfileBufferChars, bool* found = nullptr);
 // Reads an int (see ParseProfileInt); an absent key gives the default.
 int ReadProfileInt(std::string_view path, std::string_view section, std::string_view key, int defaultValue);
 
@@ -135,15 +134,15 @@ std::string GetUserConfigFolder(bool create = false);
 
 // Binary "struct" entries: the bytes as pairs of upper-case hex digits, then
 // one more pair holding their checksum (the sum of the bytes modulo 256).
-bool WriteProfileStruct(std::string_view path, std::string_view section, std::string_view key,
-                        std::span<const std::uint8_t> data);
+bool WriteProfileStruct(
+    std::string_view path, std::string_view section, std::string_view key, std::span<const std::uint8_t> data);
 // Reads an entry of exactly out.size() bytes; false (out left unchanged) when
 // the entry is missing, has another size, is not hex, or its checksum fails.
-bool ReadProfileStruct(std::string_view path, std::string_view section, std::string_view key,
-                       std::span<std::uint8_t> out);
+bool ReadProfileStruct(
+    std::string_view path, std::string_view section, std::string_view key, std::span<std::uint8_t> out);
 // Reads an entry of whatever size it holds.
-bool ReadProfileStruct(std::string_view path, std::string_view section, std::string_view key,
-                       std::vector<std::uint8_t>& out);
+bool ReadProfileStruct(
+    std::string_view path, std::string_view section, std::string_view key, std::vector<std::uint8_t>& out);
 // The text of a struct entry, and its decoding (false for a malformed or
 // checksum-failing text); shared with other stores of the same format.
 std::string EncodeProfileStruct(std::span<const std::uint8_t> data);

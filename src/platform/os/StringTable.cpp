@@ -11,8 +11,7 @@ constexpr std::string_view kMagicLine = "KVSTRINGS 1";
 constexpr size_t kMaxFileBytes = 4u << 20;
 
 bool Fail(std::string* error, size_t line, const char* why) {
-    if (error)
-        *error = "line " + std::to_string(line) + ": " + why;
+    if (error) *error = "line " + std::to_string(line) + ": " + why;
     return false;
 }
 
@@ -25,8 +24,7 @@ bool Unescape(std::string_view in, std::string& out) {
             out.push_back(c);
             continue;
         }
-        if (++i == in.size())
-            return false;
+        if (++i == in.size()) return false;
         switch (in[i]) {
         case 'n': out.push_back('\n'); break;
         case 't': out.push_back('\t'); break;
@@ -50,17 +48,14 @@ std::optional<StringTable> StringTable::Parse(std::string_view contents, std::st
     bool sawMagic = false;
     while (pos < contents.size()) {
         size_t end = contents.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = contents.size();
+        if (end == std::string_view::npos) end = contents.size();
         std::string_view line = contents.substr(pos, end - pos);
         pos = end + 1;
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (!sawMagic) {
             // A byte-order mark before the first line is allowed.
-            if (line.starts_with("\xEF\xBB\xBF"))
-                line.remove_prefix(3);
+            if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
             if (line != kMagicLine) {
                 Fail(error, lineNumber, "not a string table");
                 return std::nullopt;
@@ -68,8 +63,7 @@ std::optional<StringTable> StringTable::Parse(std::string_view contents, std::st
             sawMagic = true;
             continue;
         }
-        if (line.empty() || line.front() == '#')
-            continue;
+        if (line.empty() || line.front() == '#') continue;
         const size_t eq = line.find('=');
         if (eq == 0 || eq == std::string_view::npos || eq > 5) {
             Fail(error, lineNumber, "expected id=text");
@@ -107,8 +101,7 @@ std::optional<StringTable> StringTable::Parse(std::string_view contents, std::st
 std::optional<StringTable> StringTable::Load(const std::string& path, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        if (error)
-            *error = "cannot open " + path;
+        if (error) *error = "cannot open " + path;
         return std::nullopt;
     }
     std::string contents;
@@ -116,8 +109,7 @@ std::optional<StringTable> StringTable::Load(const std::string& path, std::strin
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         contents.append(buffer, size_t(in.gcount()));
         if (contents.size() > kMaxFileBytes) {
-            if (error)
-                *error = "file too large";
+            if (error) *error = "file too large";
             return std::nullopt;
         }
     }

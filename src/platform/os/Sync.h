@@ -28,7 +28,7 @@ inline constexpr std::uint32_t kInfinite = 0xFFFFFFFFu;
 
 // Results of a wait other than the index of the object that ended it.
 inline constexpr int kWaitTimeout = -1;
-inline constexpr int kWaitFailed = -2;  // an empty handle or nothing to wait on
+inline constexpr int kWaitFailed = -2; // an empty handle or nothing to wait on
 
 // The base of every object a thread can wait on. The three hooks run with the
 // sync lock held (see SyncLock).
@@ -69,7 +69,10 @@ public:
     void Close() { object_.reset(); }
 
     WaitableObject* Get() const { return object_.get(); }
-    template <class T> T* As() const { return dynamic_cast<T*>(object_.get()); }
+    template<class T>
+    T* As() const {
+        return dynamic_cast<T*>(object_.get());
+    }
     bool SameObject(const Handle& other) const { return object_ == other.object_; }
 
 private:

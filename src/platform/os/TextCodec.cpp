@@ -84,8 +84,7 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     out.reserve(text.size() * 3);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t u = text[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
             ++i;
         } else if (u >= 0xD800 && u <= 0xDFFF) {
@@ -145,8 +144,8 @@ std::u16string AnsiToUtf16(std::span<const std::uint8_t> bytes) {
     iconv_close(cd);
     const std::size_t produced = buffer.size() - outLeft;
     for (std::size_t i = 0; i + 1 < produced; i += 2)
-        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(buffer[i]) |
-                                            (static_cast<unsigned char>(buffer[i + 1]) << 8)));
+        out.push_back(static_cast<char16_t>(
+            static_cast<unsigned char>(buffer[i]) | (static_cast<unsigned char>(buffer[i + 1]) << 8)));
     return out;
 }
 

@@ -103,7 +103,7 @@ Handle Thread::Start(ThreadProc proc, void* param, std::size_t stackSize, std::u
     const int rc = pthread_create(&id, &attr, ThreadMain, block.get());
     pthread_attr_destroy(&attr);
     if (rc != 0) return Handle();
-    block.release();  // the thread owns it now
+    block.release(); // the thread owns it now
     return Handle(std::move(object));
 }
 

@@ -27,8 +27,7 @@ public:
     // smaller one is not (the default is never too small, also with the
     // sanitizers' larger frames). Returns an empty handle when the thread
     // cannot be created. With kCreateSuspended the routine waits for Resume.
-    static Handle Start(ThreadProc proc, void* param, std::size_t stackSize = 0,
-                        std::uint32_t flags = 0);
+    static Handle Start(ThreadProc proc, void* param, std::size_t stackSize = 0, std::uint32_t flags = 0);
     // Lets a thread created suspended run; false when it is not a thread.
     static bool Resume(const Handle& thread);
     // The exit code, or kThreadStillActive while the thread runs. False when

@@ -7,15 +7,14 @@
 #include <cstdio>
 #include <sys/stat.h>
 
-#if !defined(KV_VERSION_MAJOR) || !defined(KV_VERSION_MINOR) || !defined(KV_VERSION_PATCH) || \
-    !defined(KV_VERSION_TWEAK)
+#if !defined(KV_VERSION_MAJOR) || !defined(KV_VERSION_MINOR) || !defined(KV_VERSION_PATCH) || !defined(KV_VERSION_TWEAK)
 #error "the build passes the project version as KV_VERSION_MAJOR/MINOR/PATCH/TWEAK"
 #endif
 
 namespace os {
 namespace {
 
-constexpr std::uint32_t kBlockMagic = 0x4256564Bu;  // "KVVB"
+constexpr std::uint32_t kBlockMagic = 0x4256564Bu; // "KVVB"
 constexpr std::uint16_t kBlockFormat = 1;
 constexpr std::size_t kHeaderSize = 12;
 constexpr std::string_view kRootName = "\\";
@@ -35,7 +34,7 @@ constexpr std::uint32_t kMinor = KV_VERSION_MINOR;
 constexpr std::uint32_t kPatch = KV_VERSION_PATCH;
 constexpr std::uint32_t kTweak = KV_VERSION_TWEAK;
 static_assert(kMajor <= 0xFFFF && kMinor <= 0xFFFF && kPatch <= 0xFFFF && kTweak <= 0xFFFF,
-              "each part of the version must fit 16 bits");
+    "each part of the version must fit 16 bits");
 
 std::vector<std::uint8_t> BuildProgramBlock() {
     VersionFixedInfo fixed;
@@ -46,8 +45,8 @@ std::vector<std::uint8_t> BuildProgramBlock() {
     fixed.flagsMask = 0x3F;
 
     char version[48];
-    std::snprintf(version, sizeof version, "%u.%u.%u.%u", static_cast<unsigned>(kMajor),
-                  static_cast<unsigned>(kMinor), static_cast<unsigned>(kPatch), static_cast<unsigned>(kTweak));
+    std::snprintf(version, sizeof version, "%u.%u.%u.%u", static_cast<unsigned>(kMajor), static_cast<unsigned>(kMinor),
+        static_cast<unsigned>(kPatch), static_cast<unsigned>(kTweak));
 
     const std::uint32_t tr = MakeVersionTranslation(kVersionLanguageJapanese, kVersionCodePageUnicode);
     VersionBlockBuilder b;
@@ -68,7 +67,7 @@ std::vector<std::uint8_t> BuildProgramBlock() {
 std::string VersionStringName(std::uint32_t translation, std::string_view key) {
     char prefix[40];
     std::snprintf(prefix, sizeof prefix, "\\StringFileInfo\\%04x%04x\\", static_cast<unsigned>(translation & 0xFFFF),
-                  static_cast<unsigned>(translation >> 16));
+        static_cast<unsigned>(translation >> 16));
     std::string name(prefix);
     name += key;
     return name;
@@ -77,8 +76,8 @@ std::string VersionStringName(std::uint32_t translation, std::string_view key) {
 std::vector<std::uint8_t> EncodeVersionFixedInfo(const VersionFixedInfo& info) {
     ByteWriter w;
     for (std::uint32_t v : {info.signature, info.structVersion, info.fileVersionMS, info.fileVersionLS,
-                            info.productVersionMS, info.productVersionLS, info.flagsMask, info.flags, info.os,
-                            info.type, info.subtype, info.dateMS, info.dateLS})
+             info.productVersionMS, info.productVersionLS, info.flagsMask, info.flags, info.os, info.type, info.subtype,
+             info.dateMS, info.dateLS})
         w.u32(v);
     return w.take();
 }
@@ -138,7 +137,7 @@ std::vector<std::uint8_t> VersionBlockBuilder::Build() const {
     w.u32(kBlockMagic);
     w.u16(kBlockFormat);
     w.u16(static_cast<std::uint16_t>(all.size()));
-    w.u32(0);  // total size, filled in below
+    w.u32(0); // total size, filled in below
     for (const auto& [name, data] : all) {
         w.u16(static_cast<std::uint16_t>(name.size()));
         w.u16(0);
@@ -164,9 +163,10 @@ bool GetFileVersionBlock(const char* path, std::vector<std::uint8_t>& out) {
     if (!own) {
         // The program's own file, under whatever name it is given.
         std::string native;
-        struct stat self {}, other {};
+        struct stat self {
+        }, other{};
         own = ResolvePath(path, native) && ::stat("/proc/self/exe", &self) == 0 &&
-              ::stat(native.c_str(), &other) == 0 && self.st_dev == other.st_dev && self.st_ino == other.st_ino;
+            ::stat(native.c_str(), &other) == 0 && self.st_dev == other.st_dev && self.st_ino == other.st_ino;
     }
     if (!own) return false;
     std::span<const std::uint8_t> block = GetProgramVersionBlock();
@@ -174,8 +174,8 @@ bool GetFileVersionBlock(const char* path, std::vector<std::uint8_t>& out) {
     return true;
 }
 
-bool QueryVersionValue(std::span<const std::uint8_t> block, std::string_view subBlock,
-                       std::span<const std::uint8_t>& out) {
+bool QueryVersionValue(
+    std::span<const std::uint8_t> block, std::string_view subBlock, std::span<const std::uint8_t>& out) {
     out = {};
     ByteReader r(block);
     const std::uint32_t magic = r.u32();

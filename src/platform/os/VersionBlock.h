@@ -26,7 +26,7 @@
 
 namespace os {
 
-inline constexpr std::uint32_t kVersionFixedSignature = 0x4946564Bu;  // "KVFI"
+inline constexpr std::uint32_t kVersionFixedSignature = 0x4946564Bu; // "KVFI"
 inline constexpr std::uint32_t kVersionFixedStructVersion = 0x00010000u;
 inline constexpr std::size_t kVersionFixedInfoSize = 52;
 inline constexpr std::uint32_t kVersionFileTypeApp = 1;
@@ -37,8 +37,8 @@ inline constexpr std::uint16_t kVersionCodePageUnicode = 1200;
 struct VersionFixedInfo {
     std::uint32_t signature = kVersionFixedSignature;
     std::uint32_t structVersion = kVersionFixedStructVersion;
-    std::uint32_t fileVersionMS = 0;  // (major << 16) | minor
-    std::uint32_t fileVersionLS = 0;  // (patch << 16) | tweak
+    std::uint32_t fileVersionMS = 0; // (major << 16) | minor
+    std::uint32_t fileVersionLS = 0; // (patch << 16) | tweak
     std::uint32_t productVersionMS = 0;
     std::uint32_t productVersionLS = 0;
     std::uint32_t flagsMask = 0;
@@ -89,8 +89,8 @@ bool GetFileVersionBlock(const char* path, std::vector<std::uint8_t>& out);
 // Looks a value up by sub-block name. False when the block is malformed (no
 // value of a malformed block is answered) or the name is absent; out then
 // stays empty. The answer is a view into the block.
-bool QueryVersionValue(std::span<const std::uint8_t> block, std::string_view subBlock,
-                       std::span<const std::uint8_t>& out);
+bool QueryVersionValue(
+    std::span<const std::uint8_t> block, std::string_view subBlock, std::span<const std::uint8_t>& out);
 // A string value: the text up to its terminating zero, which must lie within
 // the value. The pointer points into the block.
 bool QueryVersionString(std::span<const std::uint8_t> block, std::string_view subBlock, const char*& out);

@@ -23,9 +23,7 @@ public:
     void OnWaitEnded() override {
         if (!manualReset_) signalled_ = false;
     }
-    SyncClock::time_point NextDueTime() const override {
-        return armed_ ? due_ : SyncClock::time_point::max();
-    }
+    SyncClock::time_point NextDueTime() const override { return armed_ ? due_ : SyncClock::time_point::max(); }
 
     // With the sync lock held.
     void Arm(std::uint32_t dueMs, std::uint32_t periodMs) {

@@ -29,7 +29,7 @@ namespace {
 
 // Set and cleared on the main thread; read by posting threads too.
 std::atomic<bool> g_started{false};
-std::atomic<Uint32> g_wakeEvent{0};  // registered user event; 0 until started
+std::atomic<Uint32> g_wakeEvent{0}; // registered user event; 0 until started
 std::atomic<bool> g_wakePending{false};
 int32_t g_lastWidth = 0, g_lastHeight = 0, g_lastBits = 0;
 
@@ -93,8 +93,8 @@ public:
         if (!window_ || fullScreen_ || State() != ShowState::Normal) return;
         const Rect b = Borders();
         SDL_SetWindowPosition(window_, rect.left + b.left, rect.top + b.top);
-        SDL_SetWindowSize(window_, std::max(1, rect.Width() - b.left - b.right),
-                          std::max(1, rect.Height() - b.top - b.bottom));
+        SDL_SetWindowSize(
+            window_, std::max(1, rect.Width() - b.left - b.right), std::max(1, rect.Height() - b.top - b.bottom));
         ReportChanges();
     }
 
@@ -236,7 +236,7 @@ public:
     }
 
     void PresentFrame(const uint32_t* pixels, int32_t pitchPixels, int32_t width, int32_t height,
-                      const gpu::Rect& source, const gpu::Rect& dest) override {
+        const gpu::Rect& source, const gpu::Rect& dest) override {
         if (!renderer_ || !pixels || width <= 0 || height <= 0 || pitchPixels < width) return;
         int outW = 0, outH = 0;
         if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return;
@@ -253,8 +253,8 @@ public:
         src.bottom = std::clamp(src.bottom, 0, height);
         if (src.Width() <= 0 || src.Height() <= 0) return;
 
-        const gpu::Rect clip{std::max(dst.left, 0), std::max(dst.top, 0), std::min(dst.right, outW),
-                             std::min(dst.bottom, outH)};
+        const gpu::Rect clip{
+            std::max(dst.left, 0), std::max(dst.top, 0), std::min(dst.right, outW), std::min(dst.bottom, outH)};
         if (clip.Width() > 0 && clip.Height() > 0) {
             SDL_Rect lockRect{clip.left, clip.top, clip.Width(), clip.Height()};
             void* bits = nullptr;
@@ -266,11 +266,11 @@ public:
                 for (int32_t y = clip.top; y < clip.bottom; ++y) {
                     const int64_t sy = src.top + (y - dst.top) * sh / dh;
                     const uint32_t* from = pixels + sy * pitchPixels;
-                    auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(bits) +
-                                                           static_cast<size_t>(y - clip.top) * pitch);
+                    auto* to = reinterpret_cast<uint32_t*>(
+                        static_cast<uint8_t*>(bits) + static_cast<size_t>(y - clip.top) * pitch);
                     if (sameSize) {
-                        std::memcpy(to, from + src.left + (clip.left - dst.left),
-                                    static_cast<size_t>(clip.Width()) * 4);
+                        std::memcpy(
+                            to, from + src.left + (clip.left - dst.left), static_cast<size_t>(clip.Width()) * 4);
                     } else {
                         for (int32_t x = clip.left; x < clip.right; ++x)
                             to[x - clip.left] = from[src.left + (x - dst.left) * sw / dw];
@@ -309,16 +309,19 @@ private:
         if (expected_ && *expected_ == now) {
             expected_.reset();
         } else if (handler_ && before != now) {
-            const SystemCommand command = now == ShowState::Minimized   ? SystemCommand::Minimize
-                                          : now == ShowState::Maximized ? SystemCommand::Maximize
-                                                                        : SystemCommand::Restore;
+            const SystemCommand command = now == ShowState::Minimized ? SystemCommand::Minimize
+                : now == ShowState::Maximized                         ? SystemCommand::Maximize
+                                                                      : SystemCommand::Restore;
             if (handler_->OnSystemCommand(command)) {
                 // Consumed: put the window back as it was.
                 expected_ = before;
                 lastState_ = before;
-                if (before == ShowState::Minimized) SDL_MinimizeWindow(window_);
-                else if (before == ShowState::Maximized) SDL_MaximizeWindow(window_);
-                else SDL_RestoreWindow(window_);
+                if (before == ShowState::Minimized)
+                    SDL_MinimizeWindow(window_);
+                else if (before == ShowState::Maximized)
+                    SDL_MaximizeWindow(window_);
+                else
+                    SDL_RestoreWindow(window_);
             }
         }
         ReportChanges();
@@ -334,7 +337,7 @@ private:
                 if (limited.left != dragged.left || limited.top != dragged.top)
                     SDL_SetWindowPosition(window_, limited.left + b.left, limited.top + b.top);
                 SDL_SetWindowSize(window_, std::max(1, limited.Width() - b.left - b.right),
-                                  std::max(1, limited.Height() - b.top - b.bottom));
+                    std::max(1, limited.Height() - b.top - b.bottom));
             }
             restored_ = GetWindowRect();
         }
@@ -493,8 +496,7 @@ std::unique_ptr<Window> CreateWindow(const std::string& title, uint32_t style, c
     const bool framed = (style & kStyleFramed) != 0;
     const Uint32 flags = SDL_WINDOW_HIDDEN | (framed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_BORDERLESS);
     SDL_Window* window = SDL_CreateWindow(title.c_str(), windowRect.left + b.left, windowRect.top + b.top,
-                                          std::max(1, windowRect.Width() - b.left - b.right),
-                                          std::max(1, windowRect.Height() - b.top - b.bottom), flags);
+        std::max(1, windowRect.Width() - b.left - b.right), std::max(1, windowRect.Height() - b.top - b.bottom), flags);
     if (!window) {
         KV_LOG_ERROR("shell", "cannot create the main window: %s", SDL_GetError());
         return nullptr;

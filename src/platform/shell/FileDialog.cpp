@@ -16,7 +16,7 @@ struct ScriptedAnswer {
 
 struct DialogState {
     std::mutex mutex;
-    std::unique_ptr<FileDialogBackend> backend;  // null: chosen by the shell's backend
+    std::unique_ptr<FileDialogBackend> backend; // null: chosen by the shell's backend
     std::deque<ScriptedAnswer> answers;
     FileDialogRecord last;
     int count = 0;
@@ -64,15 +64,14 @@ int ShowFileDialog(const FileDialogRequest& request, std::string& path) {
         if (backend)
             result = backend->Show(request, chosen);
         else if (CurrentBackend() == Backend::Sdl)
-            result = kFileDialogFailed;  // no dialog of our own on SDL yet
+            result = kFileDialogFailed; // no dialog of our own on SDL yet
         else
             result = ShowHeadless(chosen);
     }
     if (result != kFileDialogChosen && result != kFileDialogCancelled) result = kFileDialogFailed;
     os::Log(os::LogLevel::Info, "filedialog", "%s dialog \"%s\", folder \"%s\", name \"%s\": %s%s%s",
-            request.open ? "open" : "save", request.title.c_str(), request.initialFolder.c_str(),
-            request.fileName.c_str(), ResultName(result), result == kFileDialogChosen ? " " : "",
-            result == kFileDialogChosen ? chosen.c_str() : "");
+        request.open ? "open" : "save", request.title.c_str(), request.initialFolder.c_str(), request.fileName.c_str(),
+        ResultName(result), result == kFileDialogChosen ? " " : "", result == kFileDialogChosen ? chosen.c_str() : "");
     {
         DialogState& s = State();
         std::lock_guard lock(s.mutex);

@@ -24,18 +24,18 @@ enum FileDialogFlag : unsigned {
 };
 
 enum FileDialogResult : int {
-    kFileDialogFailed = 0,     // the dialog could not be created
+    kFileDialogFailed = 0, // the dialog could not be created
     kFileDialogChosen = 1,
     kFileDialogCancelled = 2,
 };
 
 struct FileDialogRequest {
-    bool open = true;              // false: a save dialog
-    std::string title;             // empty: the system's default
-    std::string defaultExtension;  // without the dot
-    std::string filter;            // "Name|pattern|Name|pattern||"
-    std::string initialFolder;     // empty: none
-    std::string fileName;          // the initial text of the name field
+    bool open = true;             // false: a save dialog
+    std::string title;            // empty: the system's default
+    std::string defaultExtension; // without the dot
+    std::string filter;           // "Name|pattern|Name|pattern||"
+    std::string initialFolder;    // empty: none
+    std::string fileName;         // the initial text of the name field
     unsigned flags = 0;
     Window* owner = nullptr;
 };

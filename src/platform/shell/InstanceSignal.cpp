@@ -136,7 +136,7 @@ bool ReceiveExactly(int fd, std::string_view expected) {
 
 struct InstanceSignal::Impl {
     Fd listener;
-    Fd stop;  // eventfd: written once to end the thread
+    Fd stop; // eventfd: written once to end the thread
     std::string path;
     dev_t device = 0;
     ino_t inode = 0;
@@ -193,12 +193,11 @@ std::unique_ptr<InstanceSignal> InstanceSignal::Listen(const std::string& name, 
         // Something is at the path. Take it over only when it is a socket of
         // ours that nobody answers on: a copy that died left it behind.
         struct stat st {};
-        if (::lstat(impl->path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::getuid())
-            return nullptr;
+        if (::lstat(impl->path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::getuid()) return nullptr;
         const int probe = Connect(impl->path);
         if (probe >= 0) {
             ::close(probe);
-            return nullptr;  // another copy listens
+            return nullptr; // another copy listens
         }
         if (errno != ECONNREFUSED) return nullptr;
         if (::unlink(impl->path.c_str()) != 0 && errno != ENOENT) return nullptr;

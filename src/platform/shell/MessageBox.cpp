@@ -27,7 +27,7 @@ ScriptState& Script() {
 }
 
 struct BackendState {
-    std::mutex mutex;  // held while a box is up: boxes are modal, one at a time
+    std::mutex mutex; // held while a box is up: boxes are modal, one at a time
     std::unique_ptr<MessageBoxBackend> backend = std::make_unique<HeadlessMessageBoxBackend>();
 };
 
@@ -49,9 +49,12 @@ std::string OneLine(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     for (char c : s) {
-        if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
     }
     return out;
 }
@@ -86,7 +89,7 @@ int HeadlessMessageBoxBackend::Show(const MessageBoxRequest& request) {
     s.answers.pop_front();
     if (!IsButtonOf(request.type, answer)) {
         KV_LOG_WARN("msgbox", "scripted answer %d is not a button of this box; choosing %s", answer,
-                    MessageBoxButtonName(ids[0]));
+            MessageBoxButtonName(ids[0]));
         return ids[0];
     }
     return answer;
@@ -133,9 +136,9 @@ int ShowMessageBox(std::string_view text, std::string_view caption, unsigned typ
         answer = b.backend ? b.backend->Show(request) : 0;
     }
     os::Log(os::LogLevel::Info, "msgbox", "caption \"%s\", text \"%s\", buttons %s, icon %s%s, answer %s (%d)",
-            OneLine(request.caption).c_str(), OneLine(request.text).c_str(), ButtonList(type).c_str(),
-            IconName(type), (type & kMessageBoxSystemModal) ? ", system-modal" : "",
-            answer > 0 ? MessageBoxButtonName(answer) : "none", answer);
+        OneLine(request.caption).c_str(), OneLine(request.text).c_str(), ButtonList(type).c_str(), IconName(type),
+        (type & kMessageBoxSystemModal) ? ", system-modal" : "", answer > 0 ? MessageBoxButtonName(answer) : "none",
+        answer);
     ScriptState& s = Script();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.last = MessageBoxRecord{std::move(request), answer};

@@ -194,12 +194,9 @@ MainWindowBase* CurrentMainWindow() {
 void MainWindowBase::PostSystemCommand(SystemCommand command) { PostSystemCommandFor(command); }
 
 void MainWindowBase::ReportActivation(bool active) {
-    if (!active)
-        input::detail::NotifyFocusLost();
-    if (handler_)
-        handler_->OnActivateApp(active);
-    if (!handler_)
-        return;
+    if (!active) input::detail::NotifyFocusLost();
+    if (handler_) handler_->OnActivateApp(active);
+    if (!handler_) return;
     if (active)
         handler_->OnSetFocus();
     else
@@ -212,8 +209,8 @@ void MainWindowBase::ReportChanges() {
     const Rect client = GetClientRect();
     const Point origin = ClientToScreen(Point{0, 0});
     const bool moved = !reported_ || (!minimized && origin != lastOrigin_);
-    const bool sized = !reported_ || minimized != lastMinimized_ || client.Width() != lastWidth_ ||
-                       client.Height() != lastHeight_;
+    const bool sized =
+        !reported_ || minimized != lastMinimized_ || client.Width() != lastWidth_ || client.Height() != lastHeight_;
     reported_ = true;
     if (!minimized) lastOrigin_ = origin;
     lastMinimized_ = minimized;
@@ -360,7 +357,7 @@ void PostHeadlessPaint() { detail::RequestPaint(); }
 void PostHeadlessKey(int gameKeyCode, bool repeat) { detail::PostKey(gameKeyCode, repeat); }
 
 void ResetHeadlessShell() {
-    std::deque<Item> dropped;  // tasks are destroyed outside the lock
+    std::deque<Item> dropped; // tasks are destroyed outside the lock
     {
         PumpState& pump = Pump();
         std::lock_guard<std::mutex> guard(pump.lock);

@@ -42,8 +42,8 @@ void SetHeadlessDesktop(int32_t width, int32_t height, int32_t bitsPerPixel = 32
 
 // Window styles, as far as they mean something here.
 enum WindowStyle : uint32_t {
-    kStyleFramed = 1,    // caption, border, minimise and maximise boxes
-    kStylePopup = 2,     // no frame
+    kStyleFramed = 1, // caption, border, minimise and maximise boxes
+    kStylePopup = 2,  // no frame
     kStyleMaximizeBox = 4,
     kStyleVisible = 8,
 };
@@ -58,8 +58,16 @@ inline constexpr int32_t kMenuBarHeight = 20;
 Rect FrameBorders(uint32_t style, bool withMenu);
 
 // Sizing edges of an interactive resize.
-enum SizingEdge : int { kEdgeLeft = 1, kEdgeRight = 2, kEdgeTop = 3, kEdgeTopLeft = 4, kEdgeTopRight = 5,
-                        kEdgeBottom = 6, kEdgeBottomLeft = 7, kEdgeBottomRight = 8 };
+enum SizingEdge : int {
+    kEdgeLeft = 1,
+    kEdgeRight = 2,
+    kEdgeTop = 3,
+    kEdgeTopLeft = 4,
+    kEdgeTopRight = 5,
+    kEdgeBottom = 6,
+    kEdgeBottomLeft = 7,
+    kEdgeBottomRight = 8
+};
 
 enum class ShowCommand { Hide, Normal, Minimize, Maximize, Restore };
 enum class SystemCommand { Minimize, Maximize, Restore, Close };

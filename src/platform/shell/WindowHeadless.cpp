@@ -32,7 +32,8 @@ public:
 
     Rect GetWindowRect() const override {
         if (state_ == State::Minimized)
-            return Rect{kMinimizedPos, kMinimizedPos, kMinimizedPos + kMinimizedWidth, kMinimizedPos + kMinimizedHeight};
+            return Rect{
+                kMinimizedPos, kMinimizedPos, kMinimizedPos + kMinimizedWidth, kMinimizedPos + kMinimizedHeight};
         if (fullScreen_) return DesktopRect();
         if (state_ == State::Maximized) return maximized_;
         return restored_;
@@ -42,8 +43,10 @@ public:
         // A minimised or full-screen window keeps showing as it is; the
         // rectangle becomes its normal one. A maximised window is moved but
         // stays maximised.
-        if (state_ == State::Maximized && !fullScreen_) maximized_ = rect;
-        else restored_ = rect;
+        if (state_ == State::Maximized && !fullScreen_)
+            maximized_ = rect;
+        else
+            restored_ = rect;
         ReportChanges();
     }
 
@@ -53,8 +56,8 @@ public:
         if (state_ == State::Minimized) return Rect{};
         const Rect window = GetWindowRect();
         const Rect b = Borders();
-        return Rect{0, 0, std::max(0, window.Width() - b.left - b.right),
-                    std::max(0, window.Height() - b.top - b.bottom)};
+        return Rect{
+            0, 0, std::max(0, window.Width() - b.left - b.right), std::max(0, window.Height() - b.top - b.bottom)};
     }
 
     Point ClientToScreen(Point p) const override {
@@ -75,12 +78,12 @@ public:
             ReportChanges();
             SetFocus(false);
             return;
-        case ShowCommand::Normal:
-            state_ = State::Normal;
-            break;
+        case ShowCommand::Normal: state_ = State::Normal; break;
         case ShowCommand::Restore:
-            if (state_ == State::Minimized) state_ = maximizedBeforeMinimize_ ? State::Maximized : State::Normal;
-            else state_ = State::Normal;
+            if (state_ == State::Minimized)
+                state_ = maximizedBeforeMinimize_ ? State::Maximized : State::Normal;
+            else
+                state_ = State::Normal;
             if (state_ == State::Maximized) maximized_ = GetWorkArea();
             break;
         case ShowCommand::Minimize:
@@ -187,7 +190,6 @@ private:
     bool fullScreen_ = false;
     bool focus_ = false;
     bool destroyed_ = false;
-
 };
 
 } // namespace

@@ -32,8 +32,10 @@ bool LeadingNumber(std::string_view s, uint64_t& out) {
     if (s.empty() || s.front() < '0' || s.front() > '9') return false;
     uint64_t value = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (ec == std::errc::result_out_of_range) value = kMaxU64;
-    else if (ec != std::errc()) return false;
+    if (ec == std::errc::result_out_of_range)
+        value = kMaxU64;
+    else if (ec != std::errc())
+        return false;
     (void)end;
     out = value;
     return true;
@@ -128,9 +130,12 @@ MemoryFacts ParseMemInfo(std::string_view text, bool cut) {
         uint64_t value = 0;
         if (!LeadingNumber(rest, value)) continue;
         const std::size_t digitsEnd = rest.find_first_not_of("0123456789");
-        const std::string_view unit = Trim(digitsEnd == std::string_view::npos ? std::string_view() : rest.substr(digitsEnd));
-        if (unit == "kB") value = SaturatingMul(value, 1024);
-        else if (!unit.empty()) continue;
+        const std::string_view unit =
+            Trim(digitsEnd == std::string_view::npos ? std::string_view() : rest.substr(digitsEnd));
+        if (unit == "kB")
+            value = SaturatingMul(value, 1024);
+        else if (!unit.empty())
+            continue;
         if (key == "MemTotal") {
             facts.totalPhysical = value;
             facts.valid = true;

@@ -20,7 +20,7 @@ namespace sysinfo {
 inline constexpr const char* kSystemRoot = "/";
 
 // Size caps of the files read here.
-inline constexpr std::size_t kSmallFileCap = 256;        // one-value files
+inline constexpr std::size_t kSmallFileCap = 256; // one-value files
 inline constexpr std::size_t kMemInfoCap = 16 * 1024;
 inline constexpr std::size_t kCpuInfoCap = 64 * 1024;
 inline constexpr std::size_t kOsReleaseCap = 8 * 1024;
@@ -76,10 +76,10 @@ ProcessorFacts ReadProcessorFacts(const std::string& root);
 std::string OsReleaseValue(std::string_view text, std::string_view key, bool cut = false);
 
 struct MachineFacts {
-    std::string hostName;      // /proc/sys/kernel/hostname
-    std::string kernelName;    // /proc/sys/kernel/ostype ("Linux")
-    std::string kernelRelease; // /proc/sys/kernel/osrelease ("6.1.0-18-amd64")
-    std::string osName;        // PRETTY_NAME of os-release, else NAME and VERSION
+    std::string hostName;           // /proc/sys/kernel/hostname
+    std::string kernelName;         // /proc/sys/kernel/ostype ("Linux")
+    std::string kernelRelease;      // /proc/sys/kernel/osrelease ("6.1.0-18-amd64")
+    std::string osName;             // PRETTY_NAME of os-release, else NAME and VERSION
     std::string systemManufacturer; // /sys/class/dmi/id/sys_vendor
     std::string systemModel;        // product_name
     std::string biosVendor, biosVersion, biosDate;
@@ -97,7 +97,7 @@ struct ProcessFacts {
     bool memoryValid = false;
     uint64_t residentBytes = 0; // the working set
     bool timeValid = false;
-    uint64_t cpuTicks = 0;      // user + system time in clock ticks
+    uint64_t cpuTicks = 0; // user + system time in clock ticks
 };
 // Resident pages (second field of /proc/self/statm) times the page size.
 bool ParseStatm(std::string_view text, uint64_t pageSize, uint64_t& residentBytes);

@@ -30,8 +30,8 @@ MediaDrivers ReadMediaDrivers() {
     SDL_version linked{};
     SDL_GetVersion(&linked);
     char version[32];
-    std::snprintf(version, sizeof version, "%u.%u.%u", unsigned(linked.major), unsigned(linked.minor),
-                  unsigned(linked.patch));
+    std::snprintf(
+        version, sizeof version, "%u.%u.%u", unsigned(linked.major), unsigned(linked.minor), unsigned(linked.patch));
     out.libraryVersion = version;
     return out;
 }

@@ -8,10 +8,10 @@
 namespace sysinfo {
 
 struct MediaDrivers {
-    std::string videoDriver;  // "x11", "wayland" ...
-    std::string audioDriver;  // "pulseaudio", "pipewire", "alsa" ...
-    std::string audioDevice;  // the first sound output's name as the driver reports it
-    std::string displayName;  // the first display's name as the driver reports it
+    std::string videoDriver;    // "x11", "wayland" ...
+    std::string audioDriver;    // "pulseaudio", "pipewire", "alsa" ...
+    std::string audioDevice;    // the first sound output's name as the driver reports it
+    std::string displayName;    // the first display's name as the driver reports it
     std::string libraryVersion; // "2.26.5"
 };
 

@@ -22,10 +22,10 @@ inline constexpr std::size_t kMaxInterfaces = 64;
 
 struct NetworkInterface {
     std::string name;
-    std::string driver;  // the kernel driver bound to the device; empty for virtual ones
-    int arpType = -1;    // hardware kind; -1 when unknown
+    std::string driver; // the kernel driver bound to the device; empty for virtual ones
+    int arpType = -1;   // hardware kind; -1 when unknown
     bool wireless = false;
-    std::string ipv4;    // dotted; empty when the interface has none
+    std::string ipv4; // dotted; empty when the interface has none
     std::string ipv4Mask;
     std::string gateway; // default gateway through this interface; empty when none
     std::array<uint8_t, 6> hardware{};

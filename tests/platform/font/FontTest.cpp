@@ -18,7 +18,7 @@ constexpr PixelLayout kArgb4444{16, 0xF000u, 0xF00u, 0xF0u, 0xFu};
 constexpr PixelLayout kXrgb32{32, 0, 0xFF0000u, 0xFF00u, 0xFFu};
 
 // Skips the test when the machine offers no font at all.
-#define REQUIRE_FONTS()                                                                                              \
+#define REQUIRE_FONTS()                                                                                                \
     if (!font::AnyFontInstalled()) GTEST_SKIP() << "no font installed"
 
 std::unique_ptr<DibSection> Filled(int w, int h, const PixelLayout& layout, uint32_t value) {

@@ -11,7 +11,7 @@ class RecordingSink : public PresentSink {
 public:
     void GetClientSize(int32_t& w, int32_t& h) override { w = 20, h = 10; }
     void PresentFrame(const uint32_t* pixels, int32_t pitchPixels, int32_t width, int32_t height, const Rect& source,
-                      const Rect& dest) override {
+        const Rect& dest) override {
         ++frames;
         firstPixel = pixels[size_t(source.top) * size_t(pitchPixels) + size_t(source.left)];
         lastWidth = width, lastHeight = height, lastSource = source, lastDest = dest;
@@ -37,10 +37,14 @@ TEST_F(DeviceTest, AdapterAnswersAndTestControls) {
         Result expected;
     };
     const Case cases[] = {
-        {0, ResourceType::Texture, Format::A8R8G8B8, kOk},      {0, ResourceType::Texture, Format::X8R8G8B8, kOk},
-        {0, ResourceType::Texture, Format::A4R4G4B4, kOk},      {0, ResourceType::Texture, Format::A1R5G5B5, kOk},
-        {0, ResourceType::Texture, Format::R5G6B5, kOk},        {0, ResourceType::Texture, Format::X1R5G5B5, kOk},
-        {0, ResourceType::Texture, Format::DXT5, kOk},          {0, ResourceType::Texture, Format::DXT3, kOk},
+        {0, ResourceType::Texture, Format::A8R8G8B8, kOk},
+        {0, ResourceType::Texture, Format::X8R8G8B8, kOk},
+        {0, ResourceType::Texture, Format::A4R4G4B4, kOk},
+        {0, ResourceType::Texture, Format::A1R5G5B5, kOk},
+        {0, ResourceType::Texture, Format::R5G6B5, kOk},
+        {0, ResourceType::Texture, Format::X1R5G5B5, kOk},
+        {0, ResourceType::Texture, Format::DXT5, kOk},
+        {0, ResourceType::Texture, Format::DXT3, kOk},
         {0, ResourceType::Texture, Format::P8, kErrNotAvailable},
         {kUsageRenderTarget, ResourceType::Texture, Format::A8R8G8B8, kOk},
         {kUsageRenderTarget, ResourceType::Surface, Format::X8R8G8B8, kOk},
@@ -58,9 +62,9 @@ TEST_F(DeviceTest, AdapterAnswersAndTestControls) {
     a.SetFormatRefused(Format::DXT5, true);
     a.SetFormatRefused(Format::D24S8, true);
     EXPECT_EQ(a.CheckDeviceFormat(DeviceType::Hal, Format::X8R8G8B8, 0, ResourceType::Texture, Format::DXT5),
-              kErrNotAvailable);
-    EXPECT_EQ(a.CheckDepthStencilMatch(DeviceType::Hal, Format::X8R8G8B8, Format::X8R8G8B8, Format::D24S8),
-              kErrNotAvailable);
+        kErrNotAvailable);
+    EXPECT_EQ(
+        a.CheckDepthStencilMatch(DeviceType::Hal, Format::X8R8G8B8, Format::X8R8G8B8, Format::D24S8), kErrNotAvailable);
     a.SetFormatRefused(Format::DXT5, false);
     EXPECT_EQ(a.CheckDeviceFormat(DeviceType::Hal, Format::X8R8G8B8, 0, ResourceType::Texture, Format::DXT5), kOk);
 
@@ -188,10 +192,11 @@ TEST_F(DeviceTest, ClearCoversTheViewportOrTheRectsWithinIt) {
     const Rect rects[2] = {{0, 0, 2, 2}, {4, 2, 6, 4}}; // each cut down to the viewport
     d->Clear(2, rects, kClearTarget | kClearZBuffer, 0xFFBBBBBBu, 1.0f, 0);
     const uint32_t K = 0xFF000000u, A = 0xFFAAAAAAu, B = 0xFFBBBBBBu;
-    EXPECT_EQ(gputest::RenderTargetPixels(*d), (std::vector<uint32_t>{K, K, K, K, K, K,  //
-                                                                      K, B, A, A, A, K,  //
-                                                                      K, A, A, A, B, K,  //
-                                                                      K, K, K, K, K, K}));
+    EXPECT_EQ(gputest::RenderTargetPixels(*d),
+        (std::vector<uint32_t>{K, K, K, K, K, K, //
+            K, B, A, A, A, K,                    //
+            K, A, A, A, B, K,                    //
+            K, K, K, K, K, K}));
     SurfacePtr depth;
     ASSERT_EQ(d->GetDepthStencilSurface(depth), kOk);
     float z[24];
@@ -222,8 +227,8 @@ TEST_F(DeviceTest, ReadBackCopiesTheTarget) {
     d->GetBackBuffer(bb);
     ASSERT_EQ(d->CreateOffscreenPlainSurface(3, 2, Format::X8R8G8B8, Pool::SystemMem, copy), kOk);
     ASSERT_EQ(d->GetRenderTargetData(bb, copy), kOk);
-    EXPECT_EQ(gputest::Pixels(*copy), (std::vector<uint32_t>{0xFF010203u, 0xFF010203u, 0xFF010203u, 0xFF010203u,
-                                                             0xFFA0B0C0u, 0xFF010203u}));
+    EXPECT_EQ(gputest::Pixels(*copy),
+        (std::vector<uint32_t>{0xFF010203u, 0xFF010203u, 0xFF010203u, 0xFF010203u, 0xFFA0B0C0u, 0xFF010203u}));
     ASSERT_EQ(d->CreateOffscreenPlainSurface(2, 2, Format::X8R8G8B8, Pool::SystemMem, wrongSize), kOk);
     ASSERT_EQ(d->CreateOffscreenPlainSurface(3, 2, Format::X8R8G8B8, Pool::Default, wrongPool), kOk);
     EXPECT_EQ(d->GetRenderTargetData(bb, wrongSize), kErrInvalidCall);

@@ -60,22 +60,22 @@ TEST_F(RasterTest, TilingTrianglesCoverEveryPixelOnce) {
         {"square, anti-diagonal", {{0, 0}, {8, 0}, {0, 8}, {0, 8}, {8, 0}, {8, 8}}, 0, 0, 8, 8},
         {"square, diagonal through pixel centres", {{0, 0}, {8, 0}, {8, 8}, {0, 0}, {8, 8}, {0, 8}}, 0, 0, 8, 8},
         {"half-pixel rectangle", {{1.5f, 0.5f}, {6.5f, 0.5f}, {1.5f, 7.5f}, {1.5f, 7.5f}, {6.5f, 0.5f}, {6.5f, 7.5f}},
-         1.5f, 0.5f, 6.5f, 7.5f},
+            1.5f, 0.5f, 6.5f, 7.5f},
         {"two quads sharing the column x = 4",
-         {{0, 0}, {4, 0}, {0, 8}, {0, 8}, {4, 0}, {4, 8}, {4, 0}, {8, 0}, {8, 8}, {4, 0}, {8, 8}, {4, 8}},
-         0, 0, 8, 8},
+            {{0, 0}, {4, 0}, {0, 8}, {0, 8}, {4, 0}, {4, 8}, {4, 0}, {8, 0}, {8, 8}, {4, 0}, {8, 8}, {4, 8}}, 0, 0, 8,
+            8},
         {"four triangles around a pixel centre",
-         {{4, 4}, {0, 0}, {8, 0}, {4, 4}, {8, 0}, {8, 8}, {4, 4}, {8, 8}, {0, 8}, {4, 4}, {0, 8}, {0, 0}},
-         0, 0, 8, 8},
+            {{4, 4}, {0, 0}, {8, 0}, {4, 4}, {8, 0}, {8, 8}, {4, 4}, {8, 8}, {0, 8}, {4, 4}, {0, 8}, {0, 0}}, 0, 0, 8,
+            8},
         {"fractional quads sharing x = 5.75",
-         {{0.25f, 0.75f}, {5.75f, 0.75f}, {0.25f, 6.25f}, {0.25f, 6.25f}, {5.75f, 0.75f}, {5.75f, 6.25f},
-          {5.75f, 0.75f}, {7.6f, 0.75f}, {7.6f, 6.25f}, {5.75f, 0.75f}, {7.6f, 6.25f}, {5.75f, 6.25f}},
-         0.25f, 0.75f, 7.6f, 6.25f},
+            {{0.25f, 0.75f}, {5.75f, 0.75f}, {0.25f, 6.25f}, {0.25f, 6.25f}, {5.75f, 0.75f}, {5.75f, 6.25f},
+                {5.75f, 0.75f}, {7.6f, 0.75f}, {7.6f, 6.25f}, {5.75f, 0.75f}, {7.6f, 6.25f}, {5.75f, 6.25f}},
+            0.25f, 0.75f, 7.6f, 6.25f},
         {"fan of slivers through pixel centres",
-         {{4, 4}, {0, 0}, {2, 0}, {4, 4}, {2, 0}, {4, 0}, {4, 4}, {4, 0}, {6, 0}, {4, 4}, {6, 0}, {8, 0},
-          {4, 4}, {8, 0}, {8, 3}, {4, 4}, {8, 3}, {8, 8}, {4, 4}, {8, 8}, {3, 8}, {4, 4}, {3, 8}, {0, 8},
-          {4, 4}, {0, 8}, {0, 5}, {4, 4}, {0, 5}, {0, 0}},
-         0, 0, 8, 8},
+            {{4, 4}, {0, 0}, {2, 0}, {4, 4}, {2, 0}, {4, 0}, {4, 4}, {4, 0}, {6, 0}, {4, 4}, {6, 0}, {8, 0}, {4, 4},
+                {8, 0}, {8, 3}, {4, 4}, {8, 3}, {8, 8}, {4, 4}, {8, 8}, {3, 8}, {4, 4}, {3, 8}, {0, 8}, {4, 4}, {0, 8},
+                {0, 5}, {4, 4}, {0, 5}, {0, 0}},
+            0, 0, 8, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,8 +101,12 @@ TEST_F(RasterTest, CullingFollowsTheWindingOnScreen) {
         bool drawn;
     };
     const Case cases[] = {
-        {kCullNone, true, true}, {kCullNone, false, true}, {kCullCCW, true, true},
-        {kCullCCW, false, false}, {kCullCW, true, false},  {kCullCW, false, true},
+        {kCullNone, true, true},
+        {kCullNone, false, true},
+        {kCullCCW, true, true},
+        {kCullCCW, false, false},
+        {kCullCW, true, false},
+        {kCullCW, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "cull " << c.cull << (c.clockwise ? " clockwise" : " counter-clockwise"));
@@ -126,15 +130,16 @@ TEST_F(RasterTest, StripsAndFansKeepOneFacing) {
         size_t written;
     };
     const Case cases[] = {
-        {"clockwise strip, default culling", PrimitiveType::TriangleStrip, {{0, 0}, {8, 0}, {0, 8}, {8, 8}}, kCullCCW, 64},
+        {"clockwise strip, default culling", PrimitiveType::TriangleStrip, {{0, 0}, {8, 0}, {0, 8}, {8, 8}}, kCullCCW,
+            64},
         {"counter-clockwise strip, default culling", PrimitiveType::TriangleStrip, {{0, 0}, {0, 8}, {8, 0}, {8, 8}},
-         kCullCCW, 0},
+            kCullCCW, 0},
         {"counter-clockwise strip, cw culling", PrimitiveType::TriangleStrip, {{0, 0}, {0, 8}, {8, 0}, {8, 8}}, kCullCW,
-         64},
+            64},
         {"clockwise fan", PrimitiveType::TriangleFan, {{0, 0}, {8, 0}, {8, 8}, {0, 8}}, kCullCCW, 64},
         {"counter-clockwise fan", PrimitiveType::TriangleFan, {{0, 0}, {0, 8}, {8, 8}, {8, 0}}, kCullCCW, 0},
-        {"strip of three triangles", PrimitiveType::TriangleStrip, {{0, 0}, {4, 0}, {0, 8}, {4, 8}, {0, 16}},
-         kCullCCW, 32},
+        {"strip of three triangles", PrimitiveType::TriangleStrip, {{0, 0}, {4, 0}, {0, 8}, {4, 8}, {0, 16}}, kCullCCW,
+            32},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,9 +163,9 @@ TEST_F(RasterTest, DrawingStaysInsideTheViewportAndTarget) {
     const Case cases[] = {
         {"huge quad, small viewport", Quad(-100, -100, 100, 100, 0xFFFFFFFFu), {2, 3, 4, 2, 0, 1}, {2, 3, 6, 5}},
         {"triangle far past every edge",
-         {{-1000, -1000, 0, 1, 0xFFFFFFFFu, 0, 0}, {3000, -1000, 0, 1, 0xFFFFFFFFu, 0, 0},
-          {-1000, 3000, 0, 1, 0xFFFFFFFFu, 0, 0}},
-         {0, 0, 8, 8, 0, 1}, {0, 0, 8, 8}},
+            {{-1000, -1000, 0, 1, 0xFFFFFFFFu, 0, 0}, {3000, -1000, 0, 1, 0xFFFFFFFFu, 0, 0},
+                {-1000, 3000, 0, 1, 0xFFFFFFFFu, 0, 0}},
+            {0, 0, 8, 8, 0, 1}, {0, 0, 8, 8}},
         {"quad hanging off the bottom right", Quad(5, 6, 20, 20, 0xFFFFFFFFu), {0, 0, 8, 8, 0, 1}, {5, 6, 8, 8}},
         {"quad wholly outside", Quad(-9, 2, -1, 5, 0xFFFFFFFFu), {0, 0, 8, 8, 0, 1}, {0, 0, 0, 0}},
     };
@@ -205,8 +210,7 @@ TEST_F(RasterTest, Lines) {
         {"diagonal", 0, 0, 4, 4, true, {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}},
         {"steep", 2, 0, 3, 6, false, {{2, 0}, {2, 1}, {2, 2}, {3, 3}, {3, 4}, {3, 5}}},
         {"between rows rounds down the screen", 1.5f, 2.5f, 5.5f, 2.5f, false, {{2, 3}, {3, 3}, {4, 3}, {5, 3}}},
-        {"clipped at both ends", -5, 3, 20, 3, true,
-         {{0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 3}}},
+        {"clipped at both ends", -5, 3, 20, 3, true, {{0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 3}}},
         {"a point-long line", 2, 2, 2, 2, true, {}},
     };
     for (const Case& c : cases) {
@@ -225,8 +229,8 @@ TEST_F(RasterTest, Lines) {
     d->Clear(0, nullptr, kClearTarget, 0, 1, 0);
     d->SetTextureStageState(0, kTssColorOp, kTopDisable);
     d->SetRenderState(kRsLastPixel, 0);
-    const TLVertex strip[3] = {{0, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {4, 0, 0, 1, 0xFFFFFFFFu, 0, 0},
-                               {4, 4, 0, 1, 0xFFFFFFFFu, 0, 0}};
+    const TLVertex strip[3] = {
+        {0, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {4, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {4, 4, 0, 1, 0xFFFFFFFFu, 0, 0}};
     ASSERT_EQ(d->DrawPrimitiveUP(PrimitiveType::LineStrip, 2, strip, sizeof(TLVertex)), kOk);
     EXPECT_EQ(Written(*d), (Pixels{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {4, 1}, {4, 2}, {4, 3}}));
 
@@ -245,37 +249,36 @@ TEST_F(RasterTest, ColoursInterpolateOrStayFlat) {
     std::vector<TLVertex> v = Quad(-0.5f, -0.5f, 3.5f, 0.5f, 0xFFFF0000u);
     v[1].colour = v[4].colour = v[5].colour = 0xFF0000FFu; // right-hand side blue
     ASSERT_EQ(gputest::DrawList(*d, v), kOk);
-    EXPECT_EQ(gputest::RenderTargetPixels(*d),
-              (std::vector<uint32_t>{0xFFDF0020u, 0xFF9F0060u, 0xFF60009Fu, 0xFF2000DFu}));
+    EXPECT_EQ(
+        gputest::RenderTargetPixels(*d), (std::vector<uint32_t>{0xFFDF0020u, 0xFF9F0060u, 0xFF60009Fu, 0xFF2000DFu}));
 
     // Flat shading takes the first vertex of each triangle.
     d->SetRenderState(kRsShadeMode, kShadeFlat);
     v[3].colour = 0xFF00FF00u; // first vertex of the second triangle
     ASSERT_EQ(gputest::DrawList(*d, v), kOk);
-    EXPECT_EQ(gputest::RenderTargetPixels(*d),
-              (std::vector<uint32_t>{0xFFFF0000u, 0xFFFF0000u, 0xFF00FF00u, 0xFF00FF00u}));
+    EXPECT_EQ(
+        gputest::RenderTargetPixels(*d), (std::vector<uint32_t>{0xFFFF0000u, 0xFFFF0000u, 0xFF00FF00u, 0xFF00FF00u}));
 }
 
 TEST_F(RasterTest, IndexedDrawsAndBadIndices) {
     DevicePtr d = MakeDevice();
     d->Clear(0, nullptr, kClearTarget, 0, 1, 0);
     d->SetTextureStageState(0, kTssColorOp, kTopDisable);
-    const TLVertex v[6] = {{99, 99, 0, 1, 0, 0, 0},           {99, 99, 0, 1, 0, 0, 0},
-                           {0, 0, 0, 1, 0xFFFFFFFFu, 0, 0},   {4, 0, 0, 1, 0xFFFFFFFFu, 0, 0},
-                           {0, 2, 0, 1, 0xFFFFFFFFu, 0, 0},   {4, 2, 0, 1, 0xFFFFFFFFu, 0, 0}};
+    const TLVertex v[6] = {{99, 99, 0, 1, 0, 0, 0}, {99, 99, 0, 1, 0, 0, 0}, {0, 0, 0, 1, 0xFFFFFFFFu, 0, 0},
+        {4, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {0, 2, 0, 1, 0xFFFFFFFFu, 0, 0}, {4, 2, 0, 1, 0xFFFFFFFFu, 0, 0}};
     const uint16_t indices[6] = {2, 3, 4, 4, 3, 5};
     ASSERT_EQ(d->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 2, 4, 2, indices, v, sizeof(TLVertex)), kOk);
     EXPECT_EQ(Written(*d).size(), 8u);
 
     d->Clear(0, nullptr, kClearTarget, 0, 1, 0);
     const uint16_t outside[6] = {2, 3, 4, 4, 3, 6}; // 6 is past minIndex + vertexCount
-    EXPECT_EQ(d->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 2, 4, 2, outside, v, sizeof(TLVertex)),
-              kErrInvalidCall);
+    EXPECT_EQ(
+        d->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 2, 4, 2, outside, v, sizeof(TLVertex)), kErrInvalidCall);
     const uint16_t below[3] = {1, 2, 3};
-    EXPECT_EQ(d->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 2, 4, 1, below, v, sizeof(TLVertex)),
-              kErrInvalidCall);
-    EXPECT_EQ(d->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 2, 4, 1, nullptr, v, sizeof(TLVertex)),
-              kErrInvalidCall);
+    EXPECT_EQ(
+        d->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 2, 4, 1, below, v, sizeof(TLVertex)), kErrInvalidCall);
+    EXPECT_EQ(
+        d->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 2, 4, 1, nullptr, v, sizeof(TLVertex)), kErrInvalidCall);
     EXPECT_TRUE(Written(*d).empty());
 }
 
@@ -297,9 +300,14 @@ TEST_F(RasterTest, AlphaTestComparesWithTheReference) {
         bool below, equal, above; // alpha 0x7F, 0x80, 0x81 against ALPHAREF 0x80
     };
     const Case cases[] = {
-        {kCmpNever, false, false, false},  {kCmpLess, true, false, false},        {kCmpEqual, false, true, false},
-        {kCmpLessEqual, true, true, false}, {kCmpGreater, false, false, true},    {kCmpNotEqual, true, false, true},
-        {kCmpGreaterEqual, false, true, true}, {kCmpAlways, true, true, true},
+        {kCmpNever, false, false, false},
+        {kCmpLess, true, false, false},
+        {kCmpEqual, false, true, false},
+        {kCmpLessEqual, true, true, false},
+        {kCmpGreater, false, false, true},
+        {kCmpNotEqual, true, false, true},
+        {kCmpGreaterEqual, false, true, true},
+        {kCmpAlways, true, true, true},
     };
     for (const Case& c : cases) {
         DevicePtr d = MakeDevice(3, 1);
@@ -310,13 +318,14 @@ TEST_F(RasterTest, AlphaTestComparesWithTheReference) {
         d->SetRenderState(kRsAlphaFunc, c.func);
         const uint32_t alphas[3] = {0x7F, 0x80, 0x81};
         for (int i = 0; i < 3; ++i)
-            ASSERT_EQ(gputest::DrawList(*d, Quad(float(i) - 0.5f, -0.5f, float(i) + 0.5f, 0.5f,
-                                                 (alphas[i] << 24) | 0x00FFFFFFu)),
-                      kOk);
+            ASSERT_EQ(gputest::DrawList(
+                          *d, Quad(float(i) - 0.5f, -0.5f, float(i) + 0.5f, 0.5f, (alphas[i] << 24) | 0x00FFFFFFu)),
+                kOk);
         const auto px = gputest::RenderTargetPixels(*d);
         const bool expected[3] = {c.below, c.equal, c.above};
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(px[size_t(i)], expected[i] ? 0xFFFFFFFFu : 0xFF000000u) << "func " << c.func << " alpha " << alphas[i];
+            EXPECT_EQ(px[size_t(i)], expected[i] ? 0xFFFFFFFFu : 0xFF000000u)
+                << "func " << c.func << " alpha " << alphas[i];
     }
 }
 
@@ -399,12 +408,12 @@ TEST_F(RasterTest, StageZeroCombinesTextureAndDiffuse) {
         {"add", kTopAdd, kTaTexture, kTaCurrent, kTopSelectArg1, kTaTexture, kTaCurrent, 0x99FFFF33u},
         {"modulate 2x", kTopModulate2x, kTaTexture, kTaCurrent, kTopSelectArg1, kTaTexture, kTaCurrent, 0x99FFCC00u},
         {"complement", kTopSelectArg1, kTaTexture | kTaComplement, kTaCurrent, kTopSelectArg1, kTaTexture, kTaCurrent,
-         0x990099CCu},
+            0x990099CCu},
         {"alpha replicate", kTopSelectArg1, kTaTexture | kTaAlphaReplicate, kTaCurrent, kTopSelectArg1, kTaTexture,
-         kTaCurrent, 0x99999999u},
+            kTaCurrent, 0x99999999u},
         {"texture factor", kTopSelectArg1, kTaTFactor, kTaCurrent, kTopSelectArg1, kTaTFactor, kTaCurrent, 0x12345678u},
         {"texture colour, diffuse alpha", kTopSelectArg1, kTaTexture, kTaCurrent, kTopSelectArg2, kTaTexture,
-         kTaDiffuse, 0x66FF6633u},
+            kTaDiffuse, 0x66FF6633u},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -415,8 +424,8 @@ TEST_F(RasterTest, StageZeroCombinesTextureAndDiffuse) {
         d->SetTexture(0, gputest::MakeTexture(*d, 1, 1, {0x99FF6633u}));
         d->SetRenderState(kRsTextureFactor, 0x12345678u);
         const uint32_t states[6][2] = {{kTssColorOp, c.colourOp}, {kTssColorArg1, c.colourArg1},
-                                       {kTssColorArg2, c.colourArg2}, {kTssAlphaOp, c.alphaOp},
-                                       {kTssAlphaArg1, c.alphaArg1}, {kTssAlphaArg2, c.alphaArg2}};
+            {kTssColorArg2, c.colourArg2}, {kTssAlphaOp, c.alphaOp}, {kTssAlphaArg1, c.alphaArg1},
+            {kTssAlphaArg2, c.alphaArg2}};
         for (const auto& s : states) d->SetTextureStageState(0, s[0], s[1]);
         ASSERT_EQ(gputest::DrawList(*d, Quad(0, 0, 1, 1, 0x6699FF00u)), kOk);
         EXPECT_EQ(gputest::Pixels(*rt)[0], c.expected) << std::hex << gputest::Pixels(*rt)[0];
@@ -558,7 +567,7 @@ TEST_F(RasterTest, TexturedAlphaBlendedQuad) {
     ASSERT_EQ(gputest::DrawList(*d, Quad(-0.5f, -0.5f, 1.5f, 0.5f, 0xFFFFFFFFu)), kOk);
     // red at alpha 128: 128 of red, 127 of blue; a transparent texel leaves blue.
     EXPECT_EQ(gputest::RenderTargetPixels(*d),
-              (std::vector<uint32_t>{0xFF80007Fu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu}));
+        (std::vector<uint32_t>{0xFF80007Fu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu}));
 }
 
 // A scene with a rotated, textured, filtered, alpha-blended and shaded quad,
@@ -579,24 +588,18 @@ TEST_F(RasterTest, GoldenScene) {
     d->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
     d->SetTextureStageState(0, kTssAlphaOp, kTopModulate);
     d->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
-    const TLVertex rotated[4] = {{16, 1.3f, 0, 1, 0xFFFFFFFFu, 0, 0},
-                                 {30.7f, 16, 0, 1, 0xC0FF8080u, 1.5f, 0},
-                                 {1.2f, 16.4f, 0, 1, 0xFF80FF80u, 0, 1.5f},
-                                 {16.1f, 30.9f, 0, 1, 0x808080FFu, 1.5f, 1.5f}};
+    const TLVertex rotated[4] = {{16, 1.3f, 0, 1, 0xFFFFFFFFu, 0, 0}, {30.7f, 16, 0, 1, 0xC0FF8080u, 1.5f, 0},
+        {1.2f, 16.4f, 0, 1, 0xFF80FF80u, 0, 1.5f}, {16.1f, 30.9f, 0, 1, 0x808080FFu, 1.5f, 1.5f}};
     ASSERT_EQ(d->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, rotated, sizeof(TLVertex)), kOk);
     d->SetTexture(0, nullptr);
     d->SetTextureStageState(0, kTssColorOp, kTopDisable);
     d->SetTextureStageState(0, kTssAlphaOp, kTopDisable);
-    const TLVertex fan[5] = {{6, 26, 0, 1, 0x80FFFFFFu, 0, 0},
-                             {2, 22, 0, 1, 0x80FF0000u, 0, 0},
-                             {10, 22.5f, 0, 1, 0x8000FF00u, 0, 0},
-                             {10.5f, 30, 0, 1, 0x800000FFu, 0, 0},
-                             {1.5f, 30.5f, 0, 1, 0x80FFFF00u, 0, 0}};
+    const TLVertex fan[5] = {{6, 26, 0, 1, 0x80FFFFFFu, 0, 0}, {2, 22, 0, 1, 0x80FF0000u, 0, 0},
+        {10, 22.5f, 0, 1, 0x8000FF00u, 0, 0}, {10.5f, 30, 0, 1, 0x800000FFu, 0, 0},
+        {1.5f, 30.5f, 0, 1, 0x80FFFF00u, 0, 0}};
     ASSERT_EQ(d->DrawPrimitiveUP(PrimitiveType::TriangleFan, 3, fan, sizeof(TLVertex)), kOk);
-    const TLVertex lines[4] = {{0, 0, 0, 1, 0xFFFF0000u, 0, 0},
-                               {31, 9, 0, 1, 0xFF00FFFFu, 0, 0},
-                               {25, 31, 0, 1, 0xFFFFFF00u, 0, 0},
-                               {28.5f, 3.5f, 0, 1, 0x40FFFFFFu, 0, 0}};
+    const TLVertex lines[4] = {{0, 0, 0, 1, 0xFFFF0000u, 0, 0}, {31, 9, 0, 1, 0xFF00FFFFu, 0, 0},
+        {25, 31, 0, 1, 0xFFFFFF00u, 0, 0}, {28.5f, 3.5f, 0, 1, 0x40FFFFFFu, 0, 0}};
     ASSERT_EQ(d->DrawPrimitiveUP(PrimitiveType::LineList, 2, lines, sizeof(TLVertex)), kOk);
     gputest::ExpectGolden("gpu_scene", gputest::RenderTargetPixels(*d), 32, 32);
 }

@@ -20,12 +20,18 @@ TEST(GpuFormat, SizesPitchesAndRows) {
         int rows;
     };
     const Case cases[] = {
-        {Format::A8R8G8B8, 4, 5, 3, 20, 3}, {Format::X8R8G8B8, 4, 1, 1, 4, 1},
-        {Format::A4R4G4B4, 2, 3, 2, 6, 2},  {Format::A1R5G5B5, 2, 7, 1, 14, 1},
-        {Format::R5G6B5, 2, 2, 2, 4, 2},    {Format::X1R5G5B5, 2, 1, 9, 2, 9},
-        {Format::DXT5, 0, 8, 8, 32, 2},     {Format::DXT3, 0, 5, 5, 32, 2},
-        {Format::DXT5, 0, 1, 1, 16, 1},     {Format::D16, 4, 3, 3, 12, 3},
-        {Format::D24S8, 4, 2, 1, 8, 1},     {Format::Unknown, 0, 4, 4, 0, 4},
+        {Format::A8R8G8B8, 4, 5, 3, 20, 3},
+        {Format::X8R8G8B8, 4, 1, 1, 4, 1},
+        {Format::A4R4G4B4, 2, 3, 2, 6, 2},
+        {Format::A1R5G5B5, 2, 7, 1, 14, 1},
+        {Format::R5G6B5, 2, 2, 2, 4, 2},
+        {Format::X1R5G5B5, 2, 1, 9, 2, 9},
+        {Format::DXT5, 0, 8, 8, 32, 2},
+        {Format::DXT3, 0, 5, 5, 32, 2},
+        {Format::DXT5, 0, 1, 1, 16, 1},
+        {Format::D16, 4, 3, 3, 12, 3},
+        {Format::D24S8, 4, 2, 1, 8, 1},
+        {Format::Unknown, 0, 4, 4, 0, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(uint32_t(c.format));
@@ -47,8 +53,8 @@ TEST(GpuFormat, VertexSizes) {
         {kFvfXyzRhw | kFvfDiffuse | kFvfTex1, 28},
         {kFvfXyzRhw | kFvfDiffuse | kFvfSpecular | 0x200, 40}, // two coordinate pairs
         {kFvfXyz | kFvfNormal | kFvfTex1, 32},
-        {0x006 | kFvfNormal, 28},                             // one blend weight
-        {kFvfXyz | 0x100 | (1u << 16), 24},                   // one set of three coordinates
+        {0x006 | kFvfNormal, 28},           // one blend weight
+        {kFvfXyz | 0x100 | (1u << 16), 24}, // one set of three coordinates
         {kFvfXyz | 0x200 | (3u << 16) | (2u << 18), 12 + 4 + 16},
         {0, 0},
     };
@@ -63,11 +69,16 @@ TEST(GpuSurface, PixelsDecodeToArgb) {
         uint32_t argb;
     };
     const Case cases[] = {
-        {Format::A8R8G8B8, 0x00123456u, 0x00123456u}, {Format::X8R8G8B8, 0x00123456u, 0xFF123456u},
-        {Format::A4R4G4B4, 0x8F3C, 0x88FF33CCu},     {Format::A4R4G4B4, 0x0000, 0x00000000u},
-        {Format::A1R5G5B5, 0xFE01, 0xFFFF8408u},     {Format::A1R5G5B5, 0x7C00, 0x00FF0000u},
-        {Format::X1R5G5B5, 0x7C00, 0xFFFF0000u},     {Format::X1R5G5B5, 0x801F, 0xFF0000FFu},
-        {Format::R5G6B5, 0x07E0, 0xFF00FF00u},       {Format::R5G6B5, 0x0410, 0xFF008284u},
+        {Format::A8R8G8B8, 0x00123456u, 0x00123456u},
+        {Format::X8R8G8B8, 0x00123456u, 0xFF123456u},
+        {Format::A4R4G4B4, 0x8F3C, 0x88FF33CCu},
+        {Format::A4R4G4B4, 0x0000, 0x00000000u},
+        {Format::A1R5G5B5, 0xFE01, 0xFFFF8408u},
+        {Format::A1R5G5B5, 0x7C00, 0x00FF0000u},
+        {Format::X1R5G5B5, 0x7C00, 0xFFFF0000u},
+        {Format::X1R5G5B5, 0x801F, 0xFF0000FFu},
+        {Format::R5G6B5, 0x07E0, 0xFF00FF00u},
+        {Format::R5G6B5, 0x0410, 0xFF008284u},
         {Format::R5G6B5, 0xF800, 0xFFFF0000u},
     };
     for (const Case& c : cases) {
@@ -152,22 +163,19 @@ struct BlockCase {
 
 // Colour endpoints red (F800) and blue (001F); indices 0,1,2,3 in every row.
 const BlockCase kBlocks[] = {
-    {"dxt5 eight alphas",
-     Format::DXT5,
-     {0xFF, 0x00, 0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA, 0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0xE4, 0xE4},
-     {0xFFFF0000u, 0x000000FFu, 0xDBAA0055u, 0xB65500AAu, 0x92FF0000u, 0x6D0000FFu, 0x49AA0055u, 0x245500AAu,
-      0xFFFF0000u, 0x000000FFu, 0xDBAA0055u, 0xB65500AAu, 0x92FF0000u, 0x6D0000FFu, 0x49AA0055u, 0x245500AAu}},
-    {"dxt5 six alphas with 0 and 255",
-     Format::DXT5,
-     {0x00, 0xFF, 0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA, 0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0xE4, 0xE4},
-     {0x00FF0000u, 0xFF0000FFu, 0x33AA0055u, 0x665500AAu, 0x99FF0000u, 0xCC0000FFu, 0x00AA0055u, 0xFF5500AAu,
-      0x00FF0000u, 0xFF0000FFu, 0x33AA0055u, 0x665500AAu, 0x99FF0000u, 0xCC0000FFu, 0x00AA0055u, 0xFF5500AAu}},
+    {"dxt5 eight alphas", Format::DXT5,
+        {0xFF, 0x00, 0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA, 0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0xE4, 0xE4},
+        {0xFFFF0000u, 0x000000FFu, 0xDBAA0055u, 0xB65500AAu, 0x92FF0000u, 0x6D0000FFu, 0x49AA0055u, 0x245500AAu,
+            0xFFFF0000u, 0x000000FFu, 0xDBAA0055u, 0xB65500AAu, 0x92FF0000u, 0x6D0000FFu, 0x49AA0055u, 0x245500AAu}},
+    {"dxt5 six alphas with 0 and 255", Format::DXT5,
+        {0x00, 0xFF, 0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA, 0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0xE4, 0xE4},
+        {0x00FF0000u, 0xFF0000FFu, 0x33AA0055u, 0x665500AAu, 0x99FF0000u, 0xCC0000FFu, 0x00AA0055u, 0xFF5500AAu,
+            0x00FF0000u, 0xFF0000FFu, 0x33AA0055u, 0x665500AAu, 0x99FF0000u, 0xCC0000FFu, 0x00AA0055u, 0xFF5500AAu}},
     // Explicit alphas 0..15; endpoints in "three-colour" order still give four colours.
-    {"dxt3",
-     Format::DXT3,
-     {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE, 0x1F, 0x00, 0x00, 0xF8, 0xE4, 0xE4, 0xE4, 0xE4},
-     {0x000000FFu, 0x11FF0000u, 0x225500AAu, 0x33AA0055u, 0x440000FFu, 0x55FF0000u, 0x665500AAu, 0x77AA0055u,
-      0x880000FFu, 0x99FF0000u, 0xAA5500AAu, 0xBBAA0055u, 0xCC0000FFu, 0xDDFF0000u, 0xEE5500AAu, 0xFFAA0055u}},
+    {"dxt3", Format::DXT3,
+        {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE, 0x1F, 0x00, 0x00, 0xF8, 0xE4, 0xE4, 0xE4, 0xE4},
+        {0x000000FFu, 0x11FF0000u, 0x225500AAu, 0x33AA0055u, 0x440000FFu, 0x55FF0000u, 0x665500AAu, 0x77AA0055u,
+            0x880000FFu, 0x99FF0000u, 0xAA5500AAu, 0xBBAA0055u, 0xCC0000FFu, 0xDDFF0000u, 0xEE5500AAu, 0xFFAA0055u}},
 };
 
 TEST_F(DeviceTest, BlockTexturesDecodeKnownBlocks) {

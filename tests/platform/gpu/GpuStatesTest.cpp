@@ -18,20 +18,48 @@ struct StateValue {
 
 // Initial render states of a device with an automatic depth surface.
 const StateValue kInitialRenderStates[] = {
-    {kRsZEnable, 1},           {kRsFillMode, kFillSolid},       {kRsShadeMode, kShadeGouraud},
-    {kRsZWriteEnable, 1},      {kRsAlphaTestEnable, 0},         {kRsLastPixel, 1},
-    {kRsSrcBlend, kBlendOne},  {kRsDestBlend, kBlendZero},      {kRsCullMode, kCullCCW},
-    {kRsZFunc, kCmpLessEqual}, {kRsAlphaRef, 0},                {kRsAlphaFunc, kCmpAlways},
-    {kRsDitherEnable, 0},      {kRsAlphaBlendEnable, 0},        {kRsFogEnable, 0},
-    {kRsSpecularEnable, 0},    {kRsFogEnd, F(1.0f)},            {kRsFogDensity, F(1.0f)},
-    {kRsStencilEnable, 0},     {kRsStencilFunc, kCmpAlways},    {kRsStencilMask, 0xFFFFFFFFu},
-    {kRsStencilWriteMask, 0xFFFFFFFFu}, {kRsTextureFactor, 0xFFFFFFFFu}, {kRsWrap0, 0},
-    {kRsClipping, 1},          {kRsLighting, 1},                {kRsAmbient, 0},
-    {kRsColorVertex, 1},       {kRsLocalViewer, 1},             {kRsNormalizeNormals, 0},
-    {kRsDiffuseMaterialSource, 1}, {kRsSpecularMaterialSource, 2}, {kRsAmbientMaterialSource, 0},
-    {kRsVertexBlend, 0},       {kRsPointSize, F(1.0f)},         {kRsColorWriteEnable, 0xF},
-    {kRsBlendOp, kBlendOpAdd}, {kRsScissorTestEnable, 0},       {kRsSeparateAlphaBlendEnable, 0},
-    {kRsSrcBlendAlpha, kBlendOne}, {kRsDestBlendAlpha, kBlendZero}, {kRsBlendOpAlpha, kBlendOpAdd},
+    {kRsZEnable, 1},
+    {kRsFillMode, kFillSolid},
+    {kRsShadeMode, kShadeGouraud},
+    {kRsZWriteEnable, 1},
+    {kRsAlphaTestEnable, 0},
+    {kRsLastPixel, 1},
+    {kRsSrcBlend, kBlendOne},
+    {kRsDestBlend, kBlendZero},
+    {kRsCullMode, kCullCCW},
+    {kRsZFunc, kCmpLessEqual},
+    {kRsAlphaRef, 0},
+    {kRsAlphaFunc, kCmpAlways},
+    {kRsDitherEnable, 0},
+    {kRsAlphaBlendEnable, 0},
+    {kRsFogEnable, 0},
+    {kRsSpecularEnable, 0},
+    {kRsFogEnd, F(1.0f)},
+    {kRsFogDensity, F(1.0f)},
+    {kRsStencilEnable, 0},
+    {kRsStencilFunc, kCmpAlways},
+    {kRsStencilMask, 0xFFFFFFFFu},
+    {kRsStencilWriteMask, 0xFFFFFFFFu},
+    {kRsTextureFactor, 0xFFFFFFFFu},
+    {kRsWrap0, 0},
+    {kRsClipping, 1},
+    {kRsLighting, 1},
+    {kRsAmbient, 0},
+    {kRsColorVertex, 1},
+    {kRsLocalViewer, 1},
+    {kRsNormalizeNormals, 0},
+    {kRsDiffuseMaterialSource, 1},
+    {kRsSpecularMaterialSource, 2},
+    {kRsAmbientMaterialSource, 0},
+    {kRsVertexBlend, 0},
+    {kRsPointSize, F(1.0f)},
+    {kRsColorWriteEnable, 0xF},
+    {kRsBlendOp, kBlendOpAdd},
+    {kRsScissorTestEnable, 0},
+    {kRsSeparateAlphaBlendEnable, 0},
+    {kRsSrcBlendAlpha, kBlendOne},
+    {kRsDestBlendAlpha, kBlendZero},
+    {kRsBlendOpAlpha, kBlendOpAdd},
 };
 
 void ExpectInitialStates(Device& d, bool depth) {
@@ -43,10 +71,14 @@ void ExpectInitialStates(Device& d, bool depth) {
     for (uint32_t stage = 0; stage < kStageCount; ++stage) {
         const StateValue stageStates[] = {
             {kTssColorOp, stage == 0 ? uint32_t(kTopModulate) : uint32_t(kTopDisable)},
-            {kTssColorArg1, kTaTexture}, {kTssColorArg2, kTaCurrent},
+            {kTssColorArg1, kTaTexture},
+            {kTssColorArg2, kTaCurrent},
             {kTssAlphaOp, stage == 0 ? uint32_t(kTopSelectArg1) : uint32_t(kTopDisable)},
-            {kTssAlphaArg1, kTaTexture}, {kTssAlphaArg2, kTaCurrent}, {kTssTexCoordIndex, stage},
-            {kTssTextureTransformFlags, 0}, {kTssResultArg, kTaCurrent},
+            {kTssAlphaArg1, kTaTexture},
+            {kTssAlphaArg2, kTaCurrent},
+            {kTssTexCoordIndex, stage},
+            {kTssTextureTransformFlags, 0},
+            {kTssResultArg, kTaCurrent},
         };
         for (const StateValue& s : stageStates) {
             uint32_t v = 0xDEADBEEF;
@@ -58,9 +90,15 @@ void ExpectInitialStates(Device& d, bool depth) {
         EXPECT_EQ(t, nullptr);
     }
     const StateValue samplerStates[] = {
-        {kSampAddressU, kTaddressWrap}, {kSampAddressV, kTaddressWrap}, {kSampAddressW, kTaddressWrap},
-        {kSampBorderColor, 0},          {kSampMagFilter, kTexfPoint},   {kSampMinFilter, kTexfPoint},
-        {kSampMipFilter, kTexfNone},    {kSampMaxAnisotropy, 1},        {kSampMipMapLodBias, 0},
+        {kSampAddressU, kTaddressWrap},
+        {kSampAddressV, kTaddressWrap},
+        {kSampAddressW, kTaddressWrap},
+        {kSampBorderColor, 0},
+        {kSampMagFilter, kTexfPoint},
+        {kSampMinFilter, kTexfPoint},
+        {kSampMipFilter, kTexfNone},
+        {kSampMaxAnisotropy, 1},
+        {kSampMipMapLodBias, 0},
     };
     for (uint32_t sampler = 0; sampler < kSamplerCount; ++sampler)
         for (const StateValue& s : samplerStates) {
@@ -69,7 +107,7 @@ void ExpectInitialStates(Device& d, bool depth) {
             EXPECT_EQ(v, s.value) << "sampler " << sampler << " state " << s.id;
         }
     for (uint32_t t : {uint32_t(kTsView), uint32_t(kTsProjection), uint32_t(kTsTexture0), uint32_t(kTsTexture7),
-                       uint32_t(kTsWorld), uint32_t(kTsWorld + 255)}) {
+             uint32_t(kTsWorld), uint32_t(kTsWorld + 255)}) {
         Matrix m;
         m.m[0][1] = 5;
         ASSERT_EQ(d.GetTransform(t, m), kOk);
@@ -114,7 +152,8 @@ TEST_F(DeviceTest, StatesReadBackWhatWasSet) {
         EXPECT_EQ(v, id * 7 + 1);
     }
     for (uint32_t stage = 0; stage < kStageCount; ++stage)
-        for (uint32_t id = 1; id < kStageStateCount; ++id) ASSERT_EQ(d->SetTextureStageState(stage, id, stage * 100 + id), kOk);
+        for (uint32_t id = 1; id < kStageStateCount; ++id)
+            ASSERT_EQ(d->SetTextureStageState(stage, id, stage * 100 + id), kOk);
     for (uint32_t stage = 0; stage < kStageCount; ++stage)
         for (uint32_t id = 1; id < kStageStateCount; ++id) {
             uint32_t v = 0;
@@ -141,13 +180,13 @@ TEST_F(DeviceTest, StatesReadBackWhatWasSet) {
 
     // Transforms, each slot on its own.
     for (uint32_t t : {uint32_t(kTsView), uint32_t(kTsProjection), uint32_t(kTsTexture0 + 3), uint32_t(kTsWorld),
-                       uint32_t(kTsWorld + 1)}) {
+             uint32_t(kTsWorld + 1)}) {
         Matrix m;
         m.m[3][0] = float(t);
         ASSERT_EQ(d->SetTransform(t, m), kOk);
     }
     for (uint32_t t : {uint32_t(kTsView), uint32_t(kTsProjection), uint32_t(kTsTexture0 + 3), uint32_t(kTsWorld),
-                       uint32_t(kTsWorld + 1)}) {
+             uint32_t(kTsWorld + 1)}) {
         Matrix m;
         ASSERT_EQ(d->GetTransform(t, m), kOk);
         EXPECT_EQ(m.m[3][0], float(t));

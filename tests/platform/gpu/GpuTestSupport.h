@@ -31,17 +31,17 @@ protected:
     void SetUp() override { gpu::Adapter::Get().ResetTestControls(); }
     void TearDown() override { gpu::Adapter::Get().ResetTestControls(); }
 
-    gpu::DevicePtr MakeDevice(uint32_t width = 8, uint32_t height = 8,
-                              gpu::Format format = gpu::Format::X8R8G8B8, bool depth = true) {
+    gpu::DevicePtr MakeDevice(
+        uint32_t width = 8, uint32_t height = 8, gpu::Format format = gpu::Format::X8R8G8B8, bool depth = true) {
         gpu::PresentParameters pp;
         pp.backBufferWidth = width;
         pp.backBufferHeight = height;
         pp.backBufferFormat = format;
         pp.enableAutoDepthStencil = depth;
         gpu::DevicePtr device;
-        EXPECT_EQ(gpu::Adapter::Get().CreateDevice(gpu::DeviceType::Hal, nullptr,
-                                                   gpu::kCreateSoftwareVertexProcessing, pp, device),
-                  gpu::kOk);
+        EXPECT_EQ(gpu::Adapter::Get().CreateDevice(
+                      gpu::DeviceType::Hal, nullptr, gpu::kCreateSoftwareVertexProcessing, pp, device),
+            gpu::kOk);
         if (device) device->SetFVF(kTLFvf);
         return device;
     }
@@ -51,8 +51,8 @@ protected:
 inline std::vector<uint32_t> Pixels(const gpu::Surface& s) {
     std::vector<uint32_t> out(size_t(s.Width()) * size_t(s.Height()));
     for (int32_t y = 0; y < s.Height(); ++y)
-        std::memcpy(out.data() + size_t(y) * size_t(s.Width()), s.Data() + size_t(y) * s.Pitch(),
-                    size_t(s.Width()) * 4);
+        std::memcpy(
+            out.data() + size_t(y) * size_t(s.Width()), s.Data() + size_t(y) * s.Pitch(), size_t(s.Width()) * 4);
     return out;
 }
 inline std::vector<uint32_t> RenderTargetPixels(gpu::Device& d) {
@@ -62,8 +62,8 @@ inline std::vector<uint32_t> RenderTargetPixels(gpu::Device& d) {
 }
 
 // A rectangle as two triangles (a list), clockwise on screen.
-inline std::vector<TLVertex> Quad(float x0, float y0, float x1, float y1, uint32_t colour, float u0 = 0, float v0 = 0,
-                                  float u1 = 1, float v1 = 1) {
+inline std::vector<TLVertex> Quad(
+    float x0, float y0, float x1, float y1, uint32_t colour, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1) {
     const TLVertex a{x0, y0, 0, 1, colour, u0, v0}, b{x1, y0, 0, 1, colour, u1, v0};
     const TLVertex c{x0, y1, 0, 1, colour, u0, v1}, d{x1, y1, 0, 1, colour, u1, v1};
     return {a, b, c, c, b, d};
@@ -74,14 +74,14 @@ inline gpu::Result DrawList(gpu::Device& d, const std::vector<TLVertex>& v) {
 
 // A texture of A8R8G8B8 texels given row by row.
 inline gpu::TexturePtr MakeTexture(gpu::Device& d, int32_t w, int32_t h, const std::vector<uint32_t>& texels,
-                                   gpu::Format format = gpu::Format::A8R8G8B8) {
+    gpu::Format format = gpu::Format::A8R8G8B8) {
     gpu::TexturePtr t;
     EXPECT_EQ(d.CreateTexture(uint32_t(w), uint32_t(h), 1, 0, format, gpu::Pool::Managed, t), gpu::kOk);
     gpu::LockedRect lr;
     EXPECT_EQ(t->LockRect(0, lr, nullptr), gpu::kOk);
     for (int32_t y = 0; y < h; ++y)
         std::memcpy(static_cast<uint8_t*>(lr.bits) + size_t(y) * size_t(lr.pitch), texels.data() + size_t(y * w),
-                    size_t(w) * 4);
+            size_t(w) * 4);
     EXPECT_EQ(t->UnlockRect(0), gpu::kOk);
     return t;
 }
@@ -101,7 +101,8 @@ inline bool WriteBmp(const std::string& path, const std::vector<uint32_t>& px, i
     f[26] = 1, f[28] = 32;
     put32(34, uint32_t(px.size() * 4));
     for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) put32(54 + (size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4, px[size_t(y * w + x)]);
+        for (int32_t x = 0; x < w; ++x)
+            put32(54 + (size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4, px[size_t(y * w + x)]);
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size()));
     return bool(out);
@@ -120,7 +121,8 @@ inline bool ReadBmp(const std::string& path, std::vector<uint32_t>& px, int32_t&
     if (w <= 0 || h <= 0 || w > 4096 || h > 4096 || offset + size_t(w) * size_t(h) * 4 > f.size()) return false;
     px.assign(size_t(w) * size_t(h), 0);
     for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) px[size_t(y * w + x)] = get32(offset + (size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4);
+        for (int32_t x = 0; x < w; ++x)
+            px[size_t(y * w + x)] = get32(offset + (size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4);
     return true;
 }
 

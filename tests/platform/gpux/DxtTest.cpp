@@ -36,29 +36,29 @@ TEST(DxtBlock, DecodesHandComputedBlocks) {
     const std::vector<BlockCase> cases = {
         // a0 = 200 > a1 = 60: six steps of 20 between them.
         {"Dxt5EightAlphaSteps", Format::DXT5,
-         {200, 60, 0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA, 0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0xE4, 0xE4},
-         WithAlpha({200, 60, 180, 160, 140, 120, 100, 80}, 8)},
+            {200, 60, 0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA, 0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0xE4, 0xE4},
+            WithAlpha({200, 60, 180, 160, 140, 120, 100, 80}, 8)},
         // a0 = 40 <= a1 = 240: four steps of 40, then 0 and 255.
         {"Dxt5SixAlphaStepsWithZeroAndFull", Format::DXT5,
-         {40, 240, 0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA, 0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0xE4, 0xE4},
-         WithAlpha({40, 240, 80, 120, 160, 200, 0, 255}, 8)},
+            {40, 240, 0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA, 0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0xE4, 0xE4},
+            WithAlpha({40, 240, 80, 120, 160, 200, 0, 255}, 8)},
         // Explicit alpha: pixel i carries nibble i, widened i × 17.
         {"Dxt3ExplicitAlpha", Format::DXT3,
-         {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE, 0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0xE4, 0xE4},
-         [] {
-             std::array<uint32_t, 16> out{};
-             for (uint32_t i = 0; i < 16; ++i) out[i] = ((i * 17) << 24) | kColours[i % 4];
-             return out;
-         }()},
+            {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE, 0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0xE4, 0xE4},
+            [] {
+                std::array<uint32_t, 16> out{};
+                for (uint32_t i = 0; i < 16; ++i) out[i] = ((i * 17) << 24) | kColours[i % 4];
+                return out;
+            }()},
         // c0 < c1 still gives the four-colour palette in these formats.
         {"Dxt5SmallerFirstEndpoint", Format::DXT5,
-         {255, 255, 0, 0, 0, 0, 0, 0, 0x1F, 0x00, 0x00, 0xF8, 0xE4, 0xE4, 0xE4, 0xE4},
-         [] {
-             std::array<uint32_t, 16> out{};
-             const uint32_t c[4] = {kBlue, kRed, kMix2, kMix1};
-             for (int i = 0; i < 16; ++i) out[size_t(i)] = 0xFF000000u | c[i % 4];
-             return out;
-         }()},
+            {255, 255, 0, 0, 0, 0, 0, 0, 0x1F, 0x00, 0x00, 0xF8, 0xE4, 0xE4, 0xE4, 0xE4},
+            [] {
+                std::array<uint32_t, 16> out{};
+                const uint32_t c[4] = {kBlue, kRed, kMix2, kMix1};
+                for (int i = 0; i < 16; ++i) out[size_t(i)] = 0xFF000000u | c[i % 4];
+                return out;
+            }()},
     };
     for (const BlockCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,8 +141,7 @@ TEST(DxtImage, DecompressWritesOnlyTheImageArea) {
     const uint8_t block[16] = {255, 255, 0, 0, 0, 0, 0, 0, 0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
     std::vector<uint32_t> buf(6, 0xCAFEF00D);
     gpux::DecompressDxt(Format::DXT5, block, 2, 2, buf.data() + 1);
-    EXPECT_EQ(buf, (std::vector<uint32_t>{0xCAFEF00D, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000,
-                                          0xCAFEF00D}));
+    EXPECT_EQ(buf, (std::vector<uint32_t>{0xCAFEF00D, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xCAFEF00D}));
 }
 
 TEST(PixelConversion, ConvertsBothWaysWithRoundingAndReplication) {

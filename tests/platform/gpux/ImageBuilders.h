@@ -44,12 +44,12 @@ inline Bytes Le16(std::initializer_list<uint32_t> values) {
 struct Tga {
     uint8_t type = 2, bits = 32, descriptor = 0;
     uint16_t width = 2, height = 2;
-    std::string id;              // image-ID field
-    uint8_t mapType = 0;         // 1: a colour map follows
+    std::string id;      // image-ID field
+    uint8_t mapType = 0; // 1: a colour map follows
     uint16_t mapFirst = 0, mapLength = 0;
     uint8_t mapBits = 0;
-    Bytes map;                   // colour map entries as stored
-    Bytes data;                  // pixel data as stored
+    Bytes map;  // colour map entries as stored
+    Bytes data; // pixel data as stored
 
     Bytes Build() const {
         Bytes b;
@@ -76,14 +76,13 @@ struct Bmp {
     int32_t width = 2, height = 2;
     uint16_t bits = 24, planes = 1;
     uint32_t compression = 0, coloursUsed = 0;
-    Bytes palette;                  // 4 bytes an entry (B, G, R, 0)
-    Bytes masks;                    // bit-field masks after the 40-byte header
-    Bytes data;                     // rows as stored, padding included
-    int64_t pixelOffset = -1;       // -1: right after the palette
+    Bytes palette;            // 4 bytes an entry (B, G, R, 0)
+    Bytes masks;              // bit-field masks after the 40-byte header
+    Bytes data;               // rows as stored, padding included
+    int64_t pixelOffset = -1; // -1: right after the palette
 
     Bytes Build() const {
-        const uint32_t offset =
-            pixelOffset >= 0 ? uint32_t(pixelOffset) : uint32_t(54 + masks.size() + palette.size());
+        const uint32_t offset = pixelOffset >= 0 ? uint32_t(pixelOffset) : uint32_t(54 + masks.size() + palette.size());
         Bytes b{'B', 'M'};
         Put32(b, uint32_t(offset + data.size()));
         Put32(b, 0);
@@ -108,7 +107,7 @@ struct Bmp {
 
 inline constexpr uint32_t FourCC(const char (&s)[5]) {
     return uint32_t(uint8_t(s[0])) | (uint32_t(uint8_t(s[1])) << 8) | (uint32_t(uint8_t(s[2])) << 16) |
-           (uint32_t(uint8_t(s[3])) << 24);
+        (uint32_t(uint8_t(s[3])) << 24);
 }
 
 struct Dds {

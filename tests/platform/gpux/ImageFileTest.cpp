@@ -30,8 +30,8 @@ struct DecodeCase {
     std::vector<uint32_t> palette = {};
 };
 
-Tga Mapped(uint8_t type, uint8_t mapBits, uint16_t first, uint16_t length, Bytes map, Bytes data,
-           uint8_t descriptor = 0x20) {
+Tga Mapped(
+    uint8_t type, uint8_t mapBits, uint16_t first, uint16_t length, Bytes map, Bytes data, uint8_t descriptor = 0x20) {
     Tga t;
     t.type = type;
     t.bits = 8;
@@ -79,42 +79,50 @@ std::vector<DecodeCase> TgaCases() {
         {"True32BottomUp", True(2, 32, 0x08, Bgra({C, D, A, B})).Build(), 2, 2, {A, B, C, D}, Format::A8R8G8B8},
         {"True32TopDown", True(2, 32, 0x28, Bgra({A, B, C, D})).Build(), 2, 2, {A, B, C, D}, Format::A8R8G8B8},
         {"True24TopDownRightToLeft", True(2, 24, 0x30, Bgr({B, A, D, C})).Build(), 2, 2,
-         {Opaque(A), Opaque(B), Opaque(C), Opaque(D)}, Format::R8G8B8},
-        {"True24TallBottomUp", True(2, 24, 0x00, Bgr({C, B, A}), 1, 3).Build(), 1, 3,
-         {Opaque(A), Opaque(B), Opaque(C)}, Format::R8G8B8},
+            {Opaque(A), Opaque(B), Opaque(C), Opaque(D)}, Format::R8G8B8},
+        {"True24TallBottomUp", True(2, 24, 0x00, Bgr({C, B, A}), 1, 3).Build(), 1, 3, {Opaque(A), Opaque(B), Opaque(C)},
+            Format::R8G8B8},
         {"True16WithAlphaBit", True(2, 16, 0x21, Le16({0x8886, 0x0886, 0x7FFF, 0xFC00})).Build(), 2, 2,
-         {0xFF102131, 0x00102131, 0x00FFFFFF, 0xFFFF0000}, Format::A1R5G5B5},
+            {0xFF102131, 0x00102131, 0x00FFFFFF, 0xFFFF0000}, Format::A1R5G5B5},
         {"True15", True(2, 15, 0x20, Le16({0x8886, 0x0886, 0x7FFF, 0x001F})).Build(), 2, 2,
-         {0xFF102131, 0xFF102131, 0xFFFFFFFF, 0xFF0000FF}, Format::X1R5G5B5},
+            {0xFF102131, 0xFF102131, 0xFFFFFFFF, 0xFF0000FF}, Format::X1R5G5B5},
         {"Grey", True(3, 8, 0x20, {0x00, 0x7F, 0x80, 0xFF}).Build(), 2, 2,
-         {0xFF000000, 0xFF7F7F7F, 0xFF808080, 0xFFFFFFFF}, Format::X8R8G8B8},
+            {0xFF000000, 0xFF7F7F7F, 0xFF808080, 0xFFFFFFFF}, Format::X8R8G8B8},
         {"TrueColourSkipsColourMap", skippedMap.Build(), 2, 2, {A, B, C, D}, Format::A8R8G8B8},
-        {"MappedPalette24WithId", withId.Build(), 2, 2, {0xFF778899, 0xFF112233, 0xFF445566, 0xFF778899},
-         Format::P8, {2, 0, 1, 2}, {0xFF112233, 0xFF445566, 0xFF778899}},
-        {"MappedPalette32FirstEntryTwoBottomUp", Mapped(1, 32, 2, 2, Bgra({A, B}), {3, 3, 2, 3}, 0x08).Build(), 2,
-         2, {A, B, B, B}, Format::P8, {2, 3, 3, 3}, {0, 0, A, B}},
+        {"MappedPalette24WithId", withId.Build(), 2, 2, {0xFF778899, 0xFF112233, 0xFF445566, 0xFF778899}, Format::P8,
+            {2, 0, 1, 2}, {0xFF112233, 0xFF445566, 0xFF778899}},
+        {"MappedPalette32FirstEntryTwoBottomUp", Mapped(1, 32, 2, 2, Bgra({A, B}), {3, 3, 2, 3}, 0x08).Build(), 2, 2,
+            {A, B, B, B}, Format::P8, {2, 3, 3, 3}, {0, 0, A, B}},
         {"MappedPalette16", Mapped(1, 16, 0, 2, Le16({0x8886, 0x0886}), {0, 1, 1, 0}, 0x21).Build(), 2, 2,
-         {0xFF102131, 0x00102131, 0x00102131, 0xFF102131}, Format::P8, {0, 1, 1, 0}, {0xFF102131, 0x00102131}},
+            {0xFF102131, 0x00102131, 0x00102131, 0xFF102131}, Format::P8, {0, 1, 1, 0}, {0xFF102131, 0x00102131}},
         {"MappedPalette15", Mapped(1, 15, 0, 2, Le16({0x0886, 0x001F}), {0, 1, 1, 1}).Build(), 2, 2,
-         {0xFF102131, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF}, Format::P8, {0, 1, 1, 1}, {0xFF102131, 0xFF0000FF}},
-        {"Rle32RunAcrossRows", True(10, 32, 0x28, [] {
-             Bytes d{0x82};
-             Append(d, Bgra({A}));
-             d.push_back(0x00);
-             Append(d, Bgra({D}));
-             return d;
-         }()).Build(), 2, 2, {A, A, A, D}, Format::A8R8G8B8},
-        {"Rle24RawThenRunBottomUp", True(10, 24, 0x00, [] {
-             Bytes d{0x01};
-             Append(d, Bgr({C, D}));
-             d.push_back(0x81);
-             Append(d, Bgr({A}));
-             return d;
-         }()).Build(), 2, 2, {Opaque(A), Opaque(A), Opaque(C), Opaque(D)}, Format::R8G8B8},
+            {0xFF102131, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF}, Format::P8, {0, 1, 1, 1}, {0xFF102131, 0xFF0000FF}},
+        {"Rle32RunAcrossRows",
+            True(10, 32, 0x28,
+                [] {
+                    Bytes d{0x82};
+                    Append(d, Bgra({A}));
+                    d.push_back(0x00);
+                    Append(d, Bgra({D}));
+                    return d;
+                }())
+                .Build(),
+            2, 2, {A, A, A, D}, Format::A8R8G8B8},
+        {"Rle24RawThenRunBottomUp",
+            True(10, 24, 0x00,
+                [] {
+                    Bytes d{0x01};
+                    Append(d, Bgr({C, D}));
+                    d.push_back(0x81);
+                    Append(d, Bgr({A}));
+                    return d;
+                }())
+                .Build(),
+            2, 2, {Opaque(A), Opaque(A), Opaque(C), Opaque(D)}, Format::R8G8B8},
         {"RleMapped", Mapped(9, 24, 0, 2, Bgr({0x112233, 0x445566}), {0x83, 1}).Build(), 2, 2,
-         {0xFF445566, 0xFF445566, 0xFF445566, 0xFF445566}, Format::P8, {1, 1, 1, 1}, {0xFF112233, 0xFF445566}},
+            {0xFF445566, 0xFF445566, 0xFF445566, 0xFF445566}, Format::P8, {1, 1, 1, 1}, {0xFF112233, 0xFF445566}},
         {"RleGrey", True(11, 8, 0x20, {0x01, 0x10, 0x20, 0x81, 0x30}).Build(), 2, 2,
-         {0xFF101010, 0xFF202020, 0xFF303030, 0xFF303030}, Format::X8R8G8B8},
+            {0xFF101010, 0xFF202020, 0xFF303030, 0xFF303030}, Format::X8R8G8B8},
     };
 }
 
@@ -183,20 +191,24 @@ TEST(DecodeTga, RefusesMalformedFilesWithoutTouchingOutput) {
         {"WidthTooLarge", sized(16385, 1, 2, Bytes(16385 * 4, 0))},
         {"HeightTooLarge", sized(1, 16385, 2, Bytes(16385 * 4, 0))},
         {"GiantUncompressed", sized(16384, 16384, 2, Bgra({A}))},
-        {"GiantRle", sized(16384, 16384, 10, [] {
-             Bytes d{0xFF};
-             Append(d, Bgra({A}));
-             return d;
-         }())},
+        {"GiantRle",
+            sized(16384, 16384, 10,
+                [] {
+                    Bytes d{0xFF};
+                    Append(d, Bgra({A}));
+                    return d;
+                }())},
         {"RleRunPastEnd", sized(2, 2, 10, runPastEnd)},
         {"RleRawPastEnd", sized(2, 2, 10, rawPastEnd)},
         {"RleSecondPacketPastEnd", sized(2, 2, 10, runAfterFull)},
         {"RleRunValueCut", sized(2, 2, 10, {0x83, 1, 2})},
-        {"RleRawDataCut", sized(2, 2, 10, [] {
-             Bytes d{0x03};
-             Append(d, Bgra({A, B, C}));
-             return d;
-         }())},
+        {"RleRawDataCut",
+            sized(2, 2, 10,
+                [] {
+                    Bytes d{0x03};
+                    Append(d, Bgra({A, B, C}));
+                    return d;
+                }())},
         {"RlePacketsMissing", sized(2, 2, 10, {})},
         {"IndexOutOfPalette", Mapped(1, 24, 0, 2, Bgr({1, 2}), {0, 1, 2, 0}).Build()},
         {"IndexBeforeFirstEntry", Mapped(1, 24, 1, 2, Bgr({1, 2}), {1, 2, 0, 1}).Build()},
@@ -270,8 +282,8 @@ std::vector<DecodeCase> BmpCases() {
     std::vector<uint8_t> idx255{255};
     return {
         {"Palette8BottomUpPadded", pal8.Build(), 3, 2,
-         {0xFF112233, 0xFF445566, 0xFF778899, 0xFF778899, 0xFF445566, 0xFF112233}, Format::P8,
-         {0, 1, 2, 2, 1, 0}, {0xFF112233, 0xFF445566, 0xFF778899}},
+            {0xFF112233, 0xFF445566, 0xFF778899, 0xFF778899, 0xFF445566, 0xFF112233}, Format::P8, {0, 1, 2, 2, 1, 0},
+            {0xFF112233, 0xFF445566, 0xFF778899}},
         {"Palette8AllEntries", full8.Build(), 1, 1, {0xFFABCDEF}, Format::P8, idx255, full256},
         {"Rgb24TopDown", top24.Build(), 2, 2, {Opaque(A), Opaque(B), Opaque(C), Opaque(D)}, Format::R8G8B8},
         {"Rgb24TallBottomUp", tall24.Build(), 1, 3, {Opaque(A), Opaque(B), Opaque(C)}, Format::R8G8B8},
@@ -331,11 +343,12 @@ TEST(DecodeBmp, RefusesMalformedFilesWithoutTouchingOutput) {
         {"Empty", {}},
         {"HeaderCut", Bytes(good.begin(), good.begin() + 40)},
         {"LastRowCut", rgb(2, 2, Bytes(13, 0)).Build()},
-        {"NotBm", [&] {
-             Bytes b = good;
-             b[1] = 'A';
-             return b;
-         }()},
+        {"NotBm",
+            [&] {
+                Bytes b = good;
+                b[1] = 'A';
+                return b;
+            }()},
         {"IndexPastPalette", pal(2, Bytes(8, 0), {0, 2, 0, 0}).Build()},
         {"TooManyColours", pal(257, Bytes(257 * 4, 0), {0, 0, 0, 0}).Build()},
         {"PaletteCut", pal(0, Bytes(12, 0), {0, 0, 0, 0}).Build()},
@@ -398,8 +411,8 @@ TEST(DecodeDds, DecodesEachStoredKind) {
     dxt3.height = 2;
     dxt3.flags = 0x1 | 0x2 | 0x4 | 0x1000;
     dxt3.mipCount = 3;
-    dxt3.data = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0,
-                 0x21, 0x43, 0x65, 0x87, 0, 0, 0, 0, 0x1F, 0x00, 0x1F, 0x00, 0, 0, 0, 0};
+    dxt3.data = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0, 0x21, 0x43, 0x65,
+        0x87, 0, 0, 0, 0, 0x1F, 0x00, 0x1F, 0x00, 0, 0, 0, 0};
     Dds argb = Dds::Argb32(2, 1, true);
     argb.mipCount = 2;
     argb.data = Bgra({A, B, D});
@@ -407,9 +420,9 @@ TEST(DecodeDds, DecodesEachStoredKind) {
     xrgb.data = Bgra({0x00102030, 0x12405060});
     const std::vector<DecodeCase> cases = {
         {"Dxt3", dxt3.Build(), 6, 2,
-         {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0x110000FF, 0x220000FF, 0xFFFF0000, 0xFFFF0000,
-          0xFFFF0000, 0xFFFF0000, 0x550000FF, 0x660000FF},
-         Format::DXT3},
+            {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0x110000FF, 0x220000FF, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000,
+                0xFFFF0000, 0x550000FF, 0x660000FF},
+            Format::DXT3},
         {"A8R8G8B8", argb.Build(), 2, 1, {A, B}, Format::A8R8G8B8},
         {"X8R8G8B8", xrgb.Build(), 2, 1, {0xFF102030, 0xFF405060}, Format::X8R8G8B8},
     };
@@ -443,11 +456,12 @@ TEST(DecodeDds, RefusesMalformedFilesWithoutTouchingOutput) {
     const std::vector<BadCase> cases = {
         {"Empty", {}},
         {"HeaderCut", Bytes(good.begin(), good.begin() + 127)},
-        {"BadMagic", [&] {
-             Bytes b = good;
-             b[3] = 'X';
-             return b;
-         }()},
+        {"BadMagic",
+            [&] {
+                Bytes b = good;
+                b[3] = 'X';
+                return b;
+            }()},
         {"HeaderSizeWrong", with([](Dds& d) { d.headerSize = 123; })},
         {"PixelFormatSizeWrong", with([](Dds& d) { d.pfSize = 24; })},
         {"FirstLevelCut", with([](Dds& d) { d.data.resize(15); })},
@@ -466,25 +480,28 @@ TEST(DecodeDds, RefusesMalformedFilesWithoutTouchingOutput) {
              d.width = d.height = 16384;
              d.mipCount = 1;
          })},
-        {"RgbMasksSwapped", [] {
-             Dds d = Dds::Argb32(1, 1, true);
-             d.rMask = 0xFF;
-             d.bMask = 0xFF0000;
-             d.data = Bgra({A});
-             return d.Build();
-         }()},
-        {"Rgb24Bits", [] {
-             Dds d = Dds::Argb32(1, 1, false);
-             d.rgbBits = 24;
-             d.data = Bgra({A});
-             return d.Build();
-         }()},
-        {"RgbOddAlphaMask", [] {
-             Dds d = Dds::Argb32(1, 1, true);
-             d.aMask = 0x0F000000;
-             d.data = Bgra({A});
-             return d.Build();
-         }()},
+        {"RgbMasksSwapped",
+            [] {
+                Dds d = Dds::Argb32(1, 1, true);
+                d.rMask = 0xFF;
+                d.bMask = 0xFF0000;
+                d.data = Bgra({A});
+                return d.Build();
+            }()},
+        {"Rgb24Bits",
+            [] {
+                Dds d = Dds::Argb32(1, 1, false);
+                d.rgbBits = 24;
+                d.data = Bgra({A});
+                return d.Build();
+            }()},
+        {"RgbOddAlphaMask",
+            [] {
+                Dds d = Dds::Argb32(1, 1, true);
+                d.aMask = 0x0F000000;
+                d.data = Bgra({A});
+                return d.Build();
+            }()},
     };
     for (const BadCase& c : cases) ExpectRefusedUntouched(c, DecodeDdsNoLevels);
 
@@ -510,7 +527,7 @@ TEST(DecodeImage, ChoosesTheReaderByContent) {
         {"Tga", True(2, 32, 0x28, Bgra({A, B, C, D})).Build(), gpu::kOk, ImageFileFormat::Tga},
         // "BM" followed by garbage is a bad bitmap, not a TGA.
         {"BrokenBmp", {'B', 'M', 2, 32, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 32, 0x28}, gpu::kErrInvalidData,
-         ImageFileFormat::Png},
+            ImageFileFormat::Png},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -571,8 +588,7 @@ TEST(ImageWriters, Bmp24RoundTripsBottomUpWithPaddedRows) {
     ASSERT_EQ(gpux::DecodeBmp(file, img), gpu::kOk);
     EXPECT_EQ(img.width, 3u);
     EXPECT_EQ(img.height, 2u);
-    EXPECT_EQ(img.pixels,
-              (std::vector<uint32_t>{Opaque(A), Opaque(B), Opaque(C), Opaque(D), 0xFF020304, 0xFFFFFFFF}));
+    EXPECT_EQ(img.pixels, (std::vector<uint32_t>{Opaque(A), Opaque(B), Opaque(C), Opaque(D), 0xFF020304, 0xFFFFFFFF}));
 }
 
 TEST(ImageWriters, Tga32RoundTripsWithAlphaTopDown) {
@@ -599,8 +615,8 @@ TEST(ImageWriters, Tga8RoundTripsIndicesAndPaletteWithAlpha) {
     EXPECT_EQ(info.format, Format::P8);
     EXPECT_EQ(img.indices, std::vector<uint8_t>(std::begin(indices), std::end(indices)));
     EXPECT_EQ(img.palette, palette);
-    EXPECT_EQ(img.pixels, (std::vector<uint32_t>{palette[0], palette[255], palette[128], palette[7], palette[7],
-                                                 palette[1]}));
+    EXPECT_EQ(img.pixels,
+        (std::vector<uint32_t>{palette[0], palette[255], palette[128], palette[7], palette[7], palette[1]}));
 }
 
 TEST(ImageWriters, DdsRoundTripsLevels) {

@@ -31,13 +31,11 @@ TEST(Math2D, TransformsMovePointsAsRowVectors) {
         {"RotationY", gpux::MatrixRotationY(kHalfPi), {0, 0, 1}, {1, 0, 0}},
         {"RotationZNegative", gpux::MatrixRotationZ(-kHalfPi), {1, 0, 0}, {0, -1, 0}},
         // Scale first, then move.
-        {"ScaleThenTranslate",
-         gpux::MatrixMultiply(gpux::MatrixScaling(2, 2, 2), gpux::MatrixTranslation(10, 0, 0)), {1, 1, 0},
-         {12, 2, 0}},
+        {"ScaleThenTranslate", gpux::MatrixMultiply(gpux::MatrixScaling(2, 2, 2), gpux::MatrixTranslation(10, 0, 0)),
+            {1, 1, 0}, {12, 2, 0}},
         // Move first, then turn about the origin.
-        {"TranslateThenRotate",
-         gpux::MatrixMultiply(gpux::MatrixTranslation(1, 0, 0), gpux::MatrixRotationZ(kHalfPi)), {1, 0, 0},
-         {0, 2, 0}},
+        {"TranslateThenRotate", gpux::MatrixMultiply(gpux::MatrixTranslation(1, 0, 0), gpux::MatrixRotationZ(kHalfPi)),
+            {1, 0, 0}, {0, 2, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

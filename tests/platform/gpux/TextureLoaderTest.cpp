@@ -56,9 +56,9 @@ protected:
         gpu::PresentParameters pp;
         pp.backBufferWidth = 64;
         pp.backBufferHeight = 64;
-        ASSERT_EQ(gpu::Adapter::Get().CreateDevice(gpu::DeviceType::Hal, nullptr,
-                                                   gpu::kCreateSoftwareVertexProcessing, pp, device_),
-                  gpu::kOk);
+        ASSERT_EQ(gpu::Adapter::Get().CreateDevice(
+                      gpu::DeviceType::Hal, nullptr, gpu::kCreateSoftwareVertexProcessing, pp, device_),
+            gpu::kOk);
     }
 
     gpu::TexturePtr Load(const Bytes& file, const TextureLoadOptions& options, ImageInfo* info = nullptr) {
@@ -261,18 +261,20 @@ TEST_F(TextureLoader, FailuresCreateNothing) {
         std::function<gpu::Result(gpu::TexturePtr&)> load;
     } cases[] = {
         {"MissingFile", gpu::kErrFileNotFound,
-         [&](gpu::TexturePtr& t) { return gpux::CreateTextureFromFile(*device_, tmp.File("none.tga"), {}, t, &info); }},
+            [&](gpu::TexturePtr& t) {
+                return gpux::CreateTextureFromFile(*device_, tmp.File("none.tga"), {}, t, &info);
+            }},
         {"Folder", gpu::kErrFileNotFound,
-         [&](gpu::TexturePtr& t) { return gpux::CreateTextureFromFile(*device_, tmp.path(), {}, t, &info); }},
+            [&](gpu::TexturePtr& t) { return gpux::CreateTextureFromFile(*device_, tmp.path(), {}, t, &info); }},
         {"Malformed", gpu::kErrInvalidData,
-         [&](gpu::TexturePtr& t) {
-             const Bytes bad = Tga32(2, 2, Bgra({A}));
-             return gpux::CreateTextureFromMemory(*device_, bad, {}, t, &info);
-         }},
+            [&](gpu::TexturePtr& t) {
+                const Bytes bad = Tga32(2, 2, Bgra({A}));
+                return gpux::CreateTextureFromMemory(*device_, bad, {}, t, &info);
+            }},
         {"UnsupportedFormat", gpu::kErrInvalidCall,
-         [&](gpu::TexturePtr& t) {
-             return gpux::CreateTextureFromMemory(*device_, Tga32(1, 1, Bgra({A})), p8, t, &info);
-         }},
+            [&](gpu::TexturePtr& t) {
+                return gpux::CreateTextureFromMemory(*device_, Tga32(1, 1, Bgra({A})), p8, t, &info);
+            }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

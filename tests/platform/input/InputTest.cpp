@@ -55,9 +55,12 @@ TEST_F(InputTest, WrongBufferSizeIsRefused) {
         uint32_t size;
         input::Result result;
     } cases[] = {
-        {keyboard.get(), 256, input::kOk},  {keyboard.get(), 255, input::kErrInvalidParam},
-        {keyboard.get(), 20, input::kErrInvalidParam}, {mouse.get(), 20, input::kOk},
-        {mouse.get(), 16, input::kOk},      {mouse.get(), 256, input::kErrInvalidParam},
+        {keyboard.get(), 256, input::kOk},
+        {keyboard.get(), 255, input::kErrInvalidParam},
+        {keyboard.get(), 20, input::kErrInvalidParam},
+        {mouse.get(), 20, input::kOk},
+        {mouse.get(), 16, input::kOk},
+        {mouse.get(), 256, input::kErrInvalidParam},
     };
     for (const Case& c : cases) EXPECT_EQ(c.device->GetDeviceState(buffer.data(), c.size), c.result) << c.size;
     EXPECT_EQ(keyboard->GetDeviceState(nullptr, 256), input::kErrInvalidParam);
@@ -67,7 +70,7 @@ TEST_F(InputTest, ScriptedKeysStayUntilReleased) {
     auto keyboard = Acquired(DeviceKind::Keyboard);
     input::ScriptKey(0x1E, true);
     input::ScriptKey(0xC8, true);
-    input::ScriptKey(300, true);  // not a key: ignored
+    input::ScriptKey(300, true); // not a key: ignored
     std::array<uint8_t, 256> keys{};
     for (int read = 0; read < 2; ++read) {
         keys.fill(0xEE);
@@ -112,7 +115,7 @@ TEST_F(InputTest, MouseMovementAddsUpUntilTheNextRead) {
     EXPECT_EQ(dx, 5);
     EXPECT_EQ(raw[12], 0x80);
     EXPECT_EQ(raw[15], 0x80);
-    EXPECT_EQ(raw[16], 0xEE);  // nothing written past the 16 bytes
+    EXPECT_EQ(raw[16], 0xEE); // nothing written past the 16 bytes
 }
 
 TEST_F(InputTest, MovementSaturatesInsteadOfWrapping) {
@@ -168,7 +171,7 @@ TEST_F(InputTest, LosingTheFocusTakesTheDevicesAway) {
     auto window = shell::CreateMainWindow("Kelvoria", shell::kStyleFramed, {0, 0, 640, 480});
     window->Show(shell::ShowCommand::Normal);
     auto keyboard = Acquired(DeviceKind::Keyboard);
-    auto mouse = input::CreateInputDevice(DeviceKind::Mouse, window.get());  // never acquired
+    auto mouse = input::CreateInputDevice(DeviceKind::Mouse, window.get()); // never acquired
     input::ScriptMouseMove(50, 50);
 
     shell::PostHeadlessActivate(false);
@@ -202,21 +205,48 @@ TEST(GameKeyFromScancode, PcScanCodes) {
         int scancode;
         int key;
     } cases[] = {
-        {SDL_SCANCODE_ESCAPE, 0x01},   {SDL_SCANCODE_1, 0x02},      {SDL_SCANCODE_0, 0x0B},
-        {SDL_SCANCODE_Q, 0x10},        {SDL_SCANCODE_P, 0x19},      {SDL_SCANCODE_RETURN, 0x1C},
-        {SDL_SCANCODE_LCTRL, 0x1D},    {SDL_SCANCODE_A, 0x1E},      {SDL_SCANCODE_L, 0x26},
-        {SDL_SCANCODE_LSHIFT, 0x2A},   {SDL_SCANCODE_Z, 0x2C},      {SDL_SCANCODE_M, 0x32},
-        {SDL_SCANCODE_RSHIFT, 0x36},   {SDL_SCANCODE_LALT, 0x38},   {SDL_SCANCODE_SPACE, 0x39},
-        {SDL_SCANCODE_F1, 0x3B},       {SDL_SCANCODE_F10, 0x44},    {SDL_SCANCODE_F11, 0x57},
-        {SDL_SCANCODE_F12, 0x58},      {SDL_SCANCODE_KP_7, 0x47},   {SDL_SCANCODE_KP_0, 0x52},
-        {SDL_SCANCODE_KP_PERIOD, 0x53}, {SDL_SCANCODE_KP_ENTER, 0x9C}, {SDL_SCANCODE_RCTRL, 0x9D},
-        {SDL_SCANCODE_KP_DIVIDE, 0xB5}, {SDL_SCANCODE_RALT, 0xB8},  {SDL_SCANCODE_HOME, 0xC7},
-        {SDL_SCANCODE_UP, 0xC8},       {SDL_SCANCODE_PAGEUP, 0xC9}, {SDL_SCANCODE_LEFT, 0xCB},
-        {SDL_SCANCODE_RIGHT, 0xCD},    {SDL_SCANCODE_END, 0xCF},    {SDL_SCANCODE_DOWN, 0xD0},
-        {SDL_SCANCODE_PAGEDOWN, 0xD1}, {SDL_SCANCODE_INSERT, 0xD2}, {SDL_SCANCODE_DELETE, 0xD3},
-        {SDL_SCANCODE_LGUI, 0xDB},     {SDL_SCANCODE_RGUI, 0xDC},
+        {SDL_SCANCODE_ESCAPE, 0x01},
+        {SDL_SCANCODE_1, 0x02},
+        {SDL_SCANCODE_0, 0x0B},
+        {SDL_SCANCODE_Q, 0x10},
+        {SDL_SCANCODE_P, 0x19},
+        {SDL_SCANCODE_RETURN, 0x1C},
+        {SDL_SCANCODE_LCTRL, 0x1D},
+        {SDL_SCANCODE_A, 0x1E},
+        {SDL_SCANCODE_L, 0x26},
+        {SDL_SCANCODE_LSHIFT, 0x2A},
+        {SDL_SCANCODE_Z, 0x2C},
+        {SDL_SCANCODE_M, 0x32},
+        {SDL_SCANCODE_RSHIFT, 0x36},
+        {SDL_SCANCODE_LALT, 0x38},
+        {SDL_SCANCODE_SPACE, 0x39},
+        {SDL_SCANCODE_F1, 0x3B},
+        {SDL_SCANCODE_F10, 0x44},
+        {SDL_SCANCODE_F11, 0x57},
+        {SDL_SCANCODE_F12, 0x58},
+        {SDL_SCANCODE_KP_7, 0x47},
+        {SDL_SCANCODE_KP_0, 0x52},
+        {SDL_SCANCODE_KP_PERIOD, 0x53},
+        {SDL_SCANCODE_KP_ENTER, 0x9C},
+        {SDL_SCANCODE_RCTRL, 0x9D},
+        {SDL_SCANCODE_KP_DIVIDE, 0xB5},
+        {SDL_SCANCODE_RALT, 0xB8},
+        {SDL_SCANCODE_HOME, 0xC7},
+        {SDL_SCANCODE_UP, 0xC8},
+        {SDL_SCANCODE_PAGEUP, 0xC9},
+        {SDL_SCANCODE_LEFT, 0xCB},
+        {SDL_SCANCODE_RIGHT, 0xCD},
+        {SDL_SCANCODE_END, 0xCF},
+        {SDL_SCANCODE_DOWN, 0xD0},
+        {SDL_SCANCODE_PAGEDOWN, 0xD1},
+        {SDL_SCANCODE_INSERT, 0xD2},
+        {SDL_SCANCODE_DELETE, 0xD3},
+        {SDL_SCANCODE_LGUI, 0xDB},
+        {SDL_SCANCODE_RGUI, 0xDC},
         // Not keys of the game.
-        {SDL_SCANCODE_UNKNOWN, 0},     {-1, 0},                     {SDL_NUM_SCANCODES, 0},
+        {SDL_SCANCODE_UNKNOWN, 0},
+        {-1, 0},
+        {SDL_NUM_SCANCODES, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(input::GameKeyFromScancode(c.scancode), c.key) << c.scancode;
 }

@@ -7,8 +7,8 @@
 namespace {
 
 TEST(ByteReader, ReadsLittleEndianFields) {
-    const std::uint8_t data[] = {0x01, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0xff, 0xff, 0xff, 0xff,
-                                 0xff, 0xff, 0xff, 0xff};
+    const std::uint8_t data[] = {
+        0x01, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
     os::ByteReader r(data, sizeof data);
     EXPECT_EQ(r.u8(), 0x01);
     EXPECT_EQ(r.u16(), 0x1234);
@@ -45,7 +45,7 @@ TEST(ByteReader, FixedStringStopsAtZeroAndNeverReadsPastField) {
     const std::uint8_t data[] = {'a', 'b', 0, 'x', 'c', 'd', 'e', 'f'};
     os::ByteReader r(data, sizeof data);
     EXPECT_EQ(r.fixedString(4), "ab");
-    EXPECT_EQ(r.fixedString(4), "cdef");  // unterminated field: whole field
+    EXPECT_EQ(r.fixedString(4), "cdef"); // unterminated field: whole field
     EXPECT_TRUE(r.ok());
 }
 
@@ -73,7 +73,7 @@ TEST(ByteWriter, FixedSpanRefusesOverflow) {
     std::array<std::uint8_t, 6> buf{};
     os::ByteWriter w(buf);
     w.u32(0x01020304);
-    w.u32(0x05060708);  // does not fit: nothing written
+    w.u32(0x05060708); // does not fit: nothing written
     EXPECT_FALSE(w.ok());
     EXPECT_EQ(w.pos(), 4u);
     EXPECT_EQ(buf[4], 0);

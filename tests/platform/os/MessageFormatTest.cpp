@@ -78,8 +78,8 @@ TEST(MessageFormat, FormatsPatterns) {
 }
 
 TEST(MessageFormat, RefusesMalformedFormats) {
-    for (const char* pattern : {"%1!", "%1!d", "%1!!", "%1!q!", "%1!5!", "%1!dd!", "%1!%n!", "%1!1234d!",
-                                "%1!.1234d!", "%1!n!", "%1!c!", "%1!ls s!", "%1!*d!"}) {
+    for (const char* pattern : {"%1!", "%1!d", "%1!!", "%1!q!", "%1!5!", "%1!dd!", "%1!%n!", "%1!1234d!", "%1!.1234d!",
+             "%1!n!", "%1!c!", "%1!ls s!", "%1!*d!"}) {
         bool ok = true;
         EXPECT_EQ(Format(pattern, {7}, &ok), "") << pattern;
         EXPECT_FALSE(ok) << pattern;

@@ -34,8 +34,7 @@ protected:
     void TearDown() override { Drain(); }
     static void Drain() {
         os::Message m;
-        while (os::MessageQueue::ForCurrentThread()->Peek(m, true)) {
-        }
+        while (os::MessageQueue::ForCurrentThread()->Peek(m, true)) {}
     }
     const std::shared_ptr<os::MessageQueue>& queue = os::MessageQueue::ForCurrentThread();
 };
@@ -52,7 +51,7 @@ TEST_F(MessageQueueTest, MessagesFromAnotherThreadArriveInOrderAndDispatchOnTheO
     os::Message m;
     ASSERT_TRUE(queue->Peek(m, false));
     EXPECT_EQ(m.id, os::kMsgUser);
-    EXPECT_EQ(queue->Size(), 3u);  // peeking without removing keeps it
+    EXPECT_EQ(queue->Size(), 3u); // peeking without removing keeps it
 
     std::vector<std::intptr_t> results;
     while (queue->Peek(m, true)) results.push_back(os::MessageQueue::Dispatch(m));
@@ -88,7 +87,7 @@ TEST_F(MessageQueueTest, QueuesBelongToTheirThreads) {
 struct WaitCase {
     bool objectSet;
     bool messageQueued;
-    int expected;  // with two handles: 0 or 1 an object, 2 the queue
+    int expected; // with two handles: 0 or 1 an object, 2 the queue
 };
 
 class MessageQueueWait : public MessageQueueTest, public ::testing::WithParamInterface<WaitCase> {};
@@ -104,12 +103,12 @@ TEST_P(MessageQueueWait, ObjectsComeBeforeMessages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, MessageQueueWait,
-                         ::testing::Values(WaitCase{false, false, os::kWaitTimeout}, WaitCase{true, false, 1},
-                                           WaitCase{false, true, 2}, WaitCase{true, true, 1}),
-                         [](const ::testing::TestParamInfo<WaitCase>& info) {
-                             return std::string(info.param.objectSet ? "ObjectSet" : "NoObject") +
-                                    (info.param.messageQueued ? "MessageQueued" : "NoMessage");
-                         });
+    ::testing::Values(WaitCase{false, false, os::kWaitTimeout}, WaitCase{true, false, 1}, WaitCase{false, true, 2},
+        WaitCase{true, true, 1}),
+    [](const ::testing::TestParamInfo<WaitCase>& info) {
+        return std::string(info.param.objectSet ? "ObjectSet" : "NoObject") +
+            (info.param.messageQueued ? "MessageQueued" : "NoMessage");
+    });
 
 TEST_F(MessageQueueTest, MessagePostedDuringTheWaitEndsIt) {
     std::array<os::Handle, 1> handles{os::Event::Create(true, false)};

@@ -79,13 +79,13 @@ TEST_F(NamedMutexTest, ReleaseOrCloseLetsAnotherTakeIt) {
     auto second = os::NamedMutex::Create(kSuiteMutex, true, existed);
     ASSERT_TRUE(first && second);
     EXPECT_FALSE(second->TryAcquire());
-    EXPECT_FALSE(second->Release());  // never owned
+    EXPECT_FALSE(second->Release()); // never owned
 
     EXPECT_TRUE(first->Release());
     EXPECT_TRUE(second->TryAcquire());
     EXPECT_FALSE(first->TryAcquire());
 
-    second.reset();  // closing gives it up too
+    second.reset(); // closing gives it up too
     auto third = os::NamedMutex::Create(kSuiteMutex, true, existed);
     ASSERT_TRUE(third);
     EXPECT_FALSE(existed);
@@ -128,7 +128,7 @@ TEST_F(NamedMutexTest, UsesThePrivateRuntimeFolderAndPrivateLockFiles) {
     ASSERT_TRUE(os::GetRuntimeFolder(folder));
     EXPECT_EQ(folder, runtime_ + "/");
 
-    const mode_t oldMask = umask(0);  // a careless umask must not widen the file
+    const mode_t oldMask = umask(0); // a careless umask must not widen the file
     bool existed = false;
     auto mutex = os::NamedMutex::Create(kGameMutex, true, existed);
     umask(oldMask);
@@ -168,7 +168,7 @@ TEST_F(NamedMutexTest, PrivateFolderRefusesLinksAndFiles) {
     EXPECT_EQ(os::OpenPrivateFolder(link), -1);
     struct stat st {};
     ASSERT_EQ(stat(target.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0755u);  // not touched through the link
+    EXPECT_EQ(st.st_mode & 07777, 0755u); // not touched through the link
 
     const std::string file = root_ + "/kelvoria-file";
     kvtest::WriteFile(file, "x");
@@ -187,7 +187,7 @@ TEST_F(NamedMutexTest, RuntimeDirectoryOthersCanWriteIsNotUsed) {
     EXPECT_NE(folder, runtime_ + "/");
     if (!fallbackExisted) {
         std::error_code ec;
-        fs::remove(fallback, ec);  // only removes it when still empty
+        fs::remove(fallback, ec); // only removes it when still empty
     }
 }
 
@@ -197,7 +197,7 @@ TEST_F(NamedMutexTest, LinkPlantedAtTheLockPathIsNotFollowed) {
     ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
     bool existed = false;
     EXPECT_EQ(os::NamedMutex::Create(kGameMutex, true, existed), nullptr);
-    EXPECT_FALSE(fs::exists(victim));  // the link did not create its target
+    EXPECT_FALSE(fs::exists(victim)); // the link did not create its target
 
     kvtest::WriteFile(victim, "keep");
     ASSERT_EQ(chmod(victim.c_str(), 0644), 0);
@@ -211,19 +211,13 @@ TEST_F(NamedMutexTest, LinkPlantedAtTheLockPathIsNotFollowed) {
 TEST_F(NamedMutexTest, NamesMapToFileNamesInsideTheFolder) {
     struct Case {
         std::string name;
-        const char* file;  // null: refused
+        const char* file; // null: refused
     };
     const Case cases[] = {
-        {kGameMutex, "mutex-670DCC5A-8FF7-40de-A8B0-DD92024F5EE1"},
-        {"a/b", "mutex-a%2Fb"},
-        {"../up", "mutex-..%2Fup"},
-        {"Local\\x", "mutex-Local%5Cx"},
-        {"100%", "mutex-100%25"},
-        {"a b", "mutex-a%20b"},
-        {std::string("nul\0in", 6), "mutex-nul%00in"},
-        {"", nullptr},
-        {std::string(300, 'x'), nullptr},
-        {std::string(100, '/'), nullptr},  // fine alone, too long once mapped
+        {kGameMutex, "mutex-670DCC5A-8FF7-40de-A8B0-DD92024F5EE1"}, {"a/b", "mutex-a%2Fb"}, {"../up", "mutex-..%2Fup"},
+        {"Local\\x", "mutex-Local%5Cx"}, {"100%", "mutex-100%25"}, {"a b", "mutex-a%20b"},
+        {std::string("nul\0in", 6), "mutex-nul%00in"}, {"", nullptr}, {std::string(300, 'x'), nullptr},
+        {std::string(100, '/'), nullptr}, // fine alone, too long once mapped
     };
     for (const Case& c : cases) {
         std::string file;

@@ -66,7 +66,7 @@ TEST(PathSplit, DropsEmptyAndDotComponentsAndRefusesParent) {
     const Case cases[] = {
         {"Data\\Sound.Dat", true, {"Data", "Sound.Dat"}},
         {"/a//b/./c\\", true, {"a", "b", "c"}},
-        {"...", true, {"..."}},   // an ordinary name, not the parent
+        {"...", true, {"..."}}, // an ordinary name, not the parent
         {"..x\\y..", true, {"..x", "y.."}},
         {"..", false, {}},
         {"a/../b", false, {}},
@@ -93,7 +93,7 @@ TEST(PathJoin, JoinsWithOneSeparatorAndSplitsParts) {
     EXPECT_EQ(os::JoinPath("/a/b", "\\c\\d"), "/a/b/c/d");
     EXPECT_EQ(os::JoinPath("a\\b\\\\", "c"), "a/b/c");
     EXPECT_EQ(os::JoinPath("/", "etc"), "/etc");
-    EXPECT_EQ(os::JoinPath("", "name"), "name");  // not "/name"
+    EXPECT_EQ(os::JoinPath("", "name"), "name"); // not "/name"
     EXPECT_EQ(os::WithTrailingSeparator("C\\x"), "C/x/");
     EXPECT_EQ(os::WithTrailingSeparator("/a//"), "/a/");
     EXPECT_EQ(os::WithTrailingSeparator("/"), "/");
@@ -241,11 +241,21 @@ TEST(PathWildcard, MatchesLikeFileNamePatterns) {
         bool match;
     };
     const Case cases[] = {
-        {"*.wav", "song.wav", true},   {"*.wav", "SONG.WAV", true},  {"*.WAV", "a.wav", true},
-        {"*.wav", "song.wave", false}, {"*.wav", "wav", false},      {"*.wav", ".wav", true},
-        {"*.wav", "a.b.wav", true},    {"?.map", "x.map", true},     {"?.map", "xy.map", false},
-        {"*", "", true},               {"", "", true},               {"", "a", false},
-        {"a*b*c", "aXbYbZc", true},    {"a*b*c", "aXbYc_", false},   {"**.kvd", "g.kvd", true},
+        {"*.wav", "song.wav", true},
+        {"*.wav", "SONG.WAV", true},
+        {"*.WAV", "a.wav", true},
+        {"*.wav", "song.wave", false},
+        {"*.wav", "wav", false},
+        {"*.wav", ".wav", true},
+        {"*.wav", "a.b.wav", true},
+        {"?.map", "x.map", true},
+        {"?.map", "xy.map", false},
+        {"*", "", true},
+        {"", "", true},
+        {"", "a", false},
+        {"a*b*c", "aXbYbZc", true},
+        {"a*b*c", "aXbYc_", false},
+        {"**.kvd", "g.kvd", true},
         {"New*.kvd", "newgame1.KVD", true},
     };
     for (const Case& c : cases)
@@ -292,7 +302,7 @@ TEST(PathFind, MissingFolderRefusedPatternAndEmptyMatch) {
 
 TEST(PathTemp, TempFileIsPrivateAndFresh) {
     Tree t;
-    const mode_t oldMask = ::umask(0);  // a lax umask must not widen the mode
+    const mode_t oldMask = ::umask(0); // a lax umask must not widen the mode
     std::string a, b;
     const int fa = os::CreateTempFileIn(t.path(), a);
     const int fb = os::CreateTempFileIn(t.path() + "/", b);
@@ -328,7 +338,7 @@ TEST(PathTemp, NewFileRefusesToFollowAPreplacedLink) {
     ASSERT_GE(fd, 0);
     EXPECT_EQ(native, t / "fresh.tmp");
     ::close(fd);
-    EXPECT_EQ(os::CreateNewFile(t / "fresh.tmp"), -1);  // it exists now
+    EXPECT_EQ(os::CreateNewFile(t / "fresh.tmp"), -1); // it exists now
 }
 
 TEST(PathTemp, AnonymousTempFileLeavesNothingBehind) {
@@ -363,8 +373,8 @@ TEST(PathTemp, ReplaceFileSwapsInTheNewContent) {
 TEST(PathFiles, CreateAndRemove) {
     Tree t;
     ASSERT_TRUE(os::CreateFolder(t / "Movie"));
-    EXPECT_FALSE(os::CreateFolder(t / "movie"));  // it exists, whatever the case
-    EXPECT_FALSE(os::CreateFolder(t / "a/b"));    // one level only
+    EXPECT_FALSE(os::CreateFolder(t / "movie")); // it exists, whatever the case
+    EXPECT_FALSE(os::CreateFolder(t / "a/b"));   // one level only
     t.writeFile("Movie/clip.avi");
     ASSERT_TRUE(os::RemoveFile(t / "MOVIE/CLIP.AVI"));
     EXPECT_FALSE(fs::exists(t / "Movie/clip.avi"));

@@ -40,7 +40,7 @@ TEST_F(ProcessTest, PassesEveryArgumentVerbatim) {
     // The arguments carry what a shell would split, expand or run; the
     // program must receive them unchanged, one by one.
     const Args args = {"-c", "printf '%s\\n' \"$0\" \"$@\" > \"$0\"", path("out.txt"), "/R", "a b",
-                       "$(touch " + path("pwned") + ")", "*", "semi;colon", ""};
+        "$(touch " + path("pwned") + ")", "*", "semi;colon", ""};
     ASSERT_TRUE(os::RunProgram("/bin/sh", args).exitedWith(0));
     std::istringstream in(kvtest::ReadFileText(path("out.txt")));
     std::vector<std::string> lines;
@@ -83,7 +83,7 @@ TEST_F(ProcessTest, PollSeesARunningProgramUntilItEnds) {
     ASSERT_TRUE(p.Start("/bin/sh", Args{"-c", "while [ ! -e \"$0\" ]; do sleep 0.01; done; exit 5", path("go")}));
     EXPECT_GT(p.pid(), 0);
     EXPECT_EQ(p.Poll().outcome, os::ProcessOutcome::Running);
-    EXPECT_FALSE(p.Start("/bin/true", Args{}));  // one program at a time
+    EXPECT_FALSE(p.Start("/bin/true", Args{})); // one program at a time
     kvtest::WriteFile(path("go"), "");
     EXPECT_TRUE(p.Wait().exitedWith(5));
     EXPECT_TRUE(p.Poll().exitedWith(5));

@@ -43,11 +43,18 @@ TEST_F(ProfileFileTest, ReadsNamesCaseInsensitivelyTrimmedAndUnquoted) {
         const char* key;
         const char* expected;
     } cases[] = {
-        {"WINDOW", "posx", "12"},        {"Window", "Name", "  spaced  "}, {"window", "SINGLE", "x"},
-        {"Window", "Mixed", "\"abc'"},   {"Window", "Empty", ""},          {"Window", "Dup", "first"},
+        {"WINDOW", "posx", "12"},
+        {"Window", "Name", "  spaced  "},
+        {"window", "SINGLE", "x"},
+        {"Window", "Mixed", "\"abc'"},
+        {"Window", "Empty", ""},
+        {"Window", "Dup", "first"},
         // Only the first section of a name counts.
-        {"Window", "PosY", "<def>"},     {"Other", "PosX", "7"},           {"Missing", "PosX", "<def>"},
-        {"Window", "top", "<def>"},      {" Window ", " PosX ", "12"},
+        {"Window", "PosY", "<def>"},
+        {"Other", "PosX", "7"},
+        {"Missing", "PosX", "<def>"},
+        {"Window", "top", "<def>"},
+        {" Window ", " PosX ", "12"},
     };
     for (const Case& c : cases) EXPECT_EQ(Read(c.section, c.key), c.expected) << c.section << "/" << c.key;
 
@@ -63,11 +70,26 @@ TEST_F(ProfileFileTest, ParsesInts) {
         const char* text;
         int expected;
     } cases[] = {
-        {"12", 12},         {"-7", -7},          {"+5", 5},        {"  42  ", 42},     {"0x1F", 31},
-        {"0XfF", 255},      {"0xFFFFFFFF", -1},  {"-0x10", -16},   {"abc", 0},         {"12abc", 12},
-        {"-", 0},           {"0x", 0},           {"\"42\"", 42},   {"", -99},          {"   ", -99},
-        {"\"\"", -99},      {"99999999999", INT_MAX},              {"-99999999999", INT_MIN},
-        {"2147483647", INT_MAX}, {"-2147483648", INT_MIN},
+        {"12", 12},
+        {"-7", -7},
+        {"+5", 5},
+        {"  42  ", 42},
+        {"0x1F", 31},
+        {"0XfF", 255},
+        {"0xFFFFFFFF", -1},
+        {"-0x10", -16},
+        {"abc", 0},
+        {"12abc", 12},
+        {"-", 0},
+        {"0x", 0},
+        {"\"42\"", 42},
+        {"", -99},
+        {"   ", -99},
+        {"\"\"", -99},
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
     };
     for (const Case& c : cases) EXPECT_EQ(os::ParseProfileInt(c.text, -99), c.expected) << '"' << c.text << '"';
 }
@@ -111,24 +133,25 @@ TEST_F(ProfileFileTest, WritesChangeOnlyTheirLines) {
           "; before B\r\n"
           "[B]\r\n"
           "Keep=yes");
-    ASSERT_TRUE(os::WriteProfileString(path_, "a", "ONE", "100"));  // in place, the file's spelling kept
-    ASSERT_TRUE(os::WriteProfileString(path_, "A", "Three", "3"));  // after A's last entry
-    ASSERT_TRUE(os::WriteProfileString(path_, "B", "New", "n"));    // B's last line had no line ending
-    ASSERT_TRUE(os::WriteProfileString(path_, "C", "Key", "c"));    // a new section at the end
-    EXPECT_EQ(Text(), "; top comment\r\n"
-                      "[A]\r\n"
-                      "One=100\r\n"
-                      "; inside A\r\n"
-                      "Two=2\r\n"
-                      "Three=3\r\n"
-                      "\r\n"
-                      "; before B\r\n"
-                      "[B]\r\n"
-                      "Keep=yes\r\n"
-                      "New=n\r\n"
-                      "\r\n"
-                      "[C]\r\n"
-                      "Key=c\r\n");
+    ASSERT_TRUE(os::WriteProfileString(path_, "a", "ONE", "100")); // in place, the file's spelling kept
+    ASSERT_TRUE(os::WriteProfileString(path_, "A", "Three", "3")); // after A's last entry
+    ASSERT_TRUE(os::WriteProfileString(path_, "B", "New", "n"));   // B's last line had no line ending
+    ASSERT_TRUE(os::WriteProfileString(path_, "C", "Key", "c"));   // a new section at the end
+    EXPECT_EQ(Text(),
+        "; top comment\r\n"
+        "[A]\r\n"
+        "One=100\r\n"
+        "; inside A\r\n"
+        "Two=2\r\n"
+        "Three=3\r\n"
+        "\r\n"
+        "; before B\r\n"
+        "[B]\r\n"
+        "Keep=yes\r\n"
+        "New=n\r\n"
+        "\r\n"
+        "[C]\r\n"
+        "Key=c\r\n");
 }
 
 TEST_F(ProfileFileTest, NullValueDeletesKeyAndNullKeyDeletesSection) {

@@ -18,15 +18,15 @@ TEST(StringTableTest, ParsesIdsTextsAndEscapes) {
 
 TEST(StringTableTest, MalformedFilesAreRefusedWithTheLine) {
     const char* bad[] = {
-        "",                                  // no magic line
-        "KVSTRINGS 2\n1=a\n",                // another version
-        "KVSTRINGS 1\nabc=x\n",              // id not a number
-        "KVSTRINGS 1\n=x\n",                 // no id
-        "KVSTRINGS 1\n70000=x\n",            // id too large
-        "KVSTRINGS 1\n1234567=x\n",          // id too long
-        "KVSTRINGS 1\n1=a\n1=b\n",           // id twice
-        "KVSTRINGS 1\n1=bad \\q escape\n",   // unknown escape
-        "KVSTRINGS 1\n1=ends in \\",         // escape cut off
+        "",                                // no magic line
+        "KVSTRINGS 2\n1=a\n",              // another version
+        "KVSTRINGS 1\nabc=x\n",            // id not a number
+        "KVSTRINGS 1\n=x\n",               // no id
+        "KVSTRINGS 1\n70000=x\n",          // id too large
+        "KVSTRINGS 1\n1234567=x\n",        // id too long
+        "KVSTRINGS 1\n1=a\n1=b\n",         // id twice
+        "KVSTRINGS 1\n1=bad \\q escape\n", // unknown escape
+        "KVSTRINGS 1\n1=ends in \\",       // escape cut off
         "KVSTRINGS 1\nno equals sign\n",
     };
     for (const char* text : bad) {
@@ -40,8 +40,7 @@ TEST(StringTableTest, SerializeRoundTrips) {
     const std::map<uint32_t, std::string> strings = {{1, "a\nb"}, {2, "back\\slash\ttab"}, {65535, "末尾"}};
     auto table = os::StringTable::Parse(os::StringTable::Serialize(strings));
     ASSERT_TRUE(table);
-    for (const auto& [id, text] : strings)
-        EXPECT_EQ(*table->Find(id), text);
+    for (const auto& [id, text] : strings) EXPECT_EQ(*table->Find(id), text);
 }
 
 TEST(StringTableTest, MissingFileIsAnError) {

@@ -19,7 +19,8 @@ namespace {
 constexpr std::uint32_t kGenerousMs = 10000;
 
 // Polls until the condition holds or the generous time has passed.
-template <class Condition> bool Eventually(Condition condition) {
+template<class Condition>
+bool Eventually(Condition condition) {
     for (int i = 0; i < 2000; ++i) {
         if (condition()) return true;
         os::SleepMs(5);
@@ -53,12 +54,11 @@ TEST_P(SyncEventKinds, SetReleasesWaitsAndOnlyAutoResetClearsItself) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, SyncEventKinds,
-                         ::testing::Values(EventCase{true, false}, EventCase{true, true}, EventCase{false, false},
-                                           EventCase{false, true}),
-                         [](const ::testing::TestParamInfo<EventCase>& info) {
-                             return std::string(info.param.manualReset ? "Manual" : "Auto") +
-                                    (info.param.initiallySet ? "InitiallySet" : "InitiallyClear");
-                         });
+    ::testing::Values(EventCase{true, false}, EventCase{true, true}, EventCase{false, false}, EventCase{false, true}),
+    [](const ::testing::TestParamInfo<EventCase>& info) {
+        return std::string(info.param.manualReset ? "Manual" : "Auto") +
+            (info.param.initiallySet ? "InitiallySet" : "InitiallyClear");
+    });
 
 TEST(SyncEvent, AutoResetReleasesOneWaiterPerSet) {
     os::Handle event = os::Event::Create(false, false);
@@ -260,7 +260,7 @@ TEST(SyncThread, ThreadsStartedElsewhereGetAnObjectSignalledAtTheirEnd) {
 
 TEST(SyncThread, CreationFailureGivesAnEmptyHandle) {
     os::InjectSyncFailures(os::SyncFailPoint::CreateObject, 1);
-    ThreadProbe probe;  // its event takes the injected failure
+    ThreadProbe probe; // its event takes the injected failure
     EXPECT_FALSE(probe.go);
     os::InjectSyncFailures(os::SyncFailPoint::CreateObject, 1);
     EXPECT_FALSE(os::Thread::Start(WaitForGoThenReturn, &probe));
@@ -290,7 +290,7 @@ TEST(SyncTimer, OneShotAutoResetTimerFiresOnce) {
 
 TEST(SyncTimer, ManualResetTimerStaysSignalledUntilRearmed) {
     os::Handle timer = os::WaitableTimer::Create(true);
-    EXPECT_EQ(os::WaitOne(timer, 0), os::kWaitTimeout);  // never armed
+    EXPECT_EQ(os::WaitOne(timer, 0), os::kWaitTimeout); // never armed
     os::WaitableTimer::Arm(timer, 1, 0);
     EXPECT_EQ(os::WaitOne(timer, kGenerousMs), 0);
     EXPECT_EQ(os::WaitOne(timer, 0), 0);

@@ -14,9 +14,11 @@ TEST(TextCodec, Utf8AndUtf16RoundTrip) {
 }
 
 TEST(TextCodec, MalformedInputBecomesReplacementCharacters) {
-    EXPECT_EQ(os::Utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
-    EXPECT_EQ(os::Utf8ToUtf16("a\xE3\x81"), u"a\uFFFD");      // cut short
-    EXPECT_EQ(os::Utf8ToUtf16("\xC0\xAF"), u"\uFFFD");        // overlong
+    EXPECT_EQ(os::Utf8ToUtf16("a\xFF"
+                              "b"),
+        u"a\uFFFDb");
+    EXPECT_EQ(os::Utf8ToUtf16("a\xE3\x81"), u"a\uFFFD");                             // cut short
+    EXPECT_EQ(os::Utf8ToUtf16("\xC0\xAF"), u"\uFFFD");                               // overlong
     EXPECT_EQ(os::Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD"); // lone surrogate
 }
 

@@ -22,11 +22,9 @@ TEST_F(FileDialogScript, AnswersComeInOrderThenCancel) {
     const struct {
         int result;
         const char* path;
-    } expected[] = {{shell::kFileDialogChosen, "/saves/a.kvd"},
-                    {shell::kFileDialogCancelled, "kept"},
-                    {shell::kFileDialogFailed, "kept"},
-                    {shell::kFileDialogChosen, "/saves/b.kvd"},
-                    {shell::kFileDialogCancelled, "kept"}};
+    } expected[] = {{shell::kFileDialogChosen, "/saves/a.kvd"}, {shell::kFileDialogCancelled, "kept"},
+        {shell::kFileDialogFailed, "kept"}, {shell::kFileDialogChosen, "/saves/b.kvd"},
+        {shell::kFileDialogCancelled, "kept"}};
     for (const auto& e : expected) {
         std::string path = "kept";
         EXPECT_EQ(shell::ShowFileDialog(shell::FileDialogRequest{}, path), e.result);

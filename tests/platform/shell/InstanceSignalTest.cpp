@@ -50,7 +50,7 @@ TEST_F(InstanceSignalTest, RaiseRunsTheCallbackThroughThePump) {
     EXPECT_TRUE(shell::InstanceSignal::IsListening("Kelvoria-Guard"));
 
     EXPECT_TRUE(shell::InstanceSignal::RequestRaise("Kelvoria-Guard"));
-    EXPECT_EQ(raised, 0);  // not before the pump runs it
+    EXPECT_EQ(raised, 0); // not before the pump runs it
     EXPECT_TRUE(shell::PumpMessage());
     EXPECT_EQ(raised, 1);
 
@@ -151,7 +151,7 @@ TEST_F(InstanceSignalTest, WrongRequestIsNotARaise) {
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::send(fd, "RAISX\n", 6, MSG_NOSIGNAL), 6);
     char answer[4] = {};
-    EXPECT_EQ(::recv(fd, answer, sizeof answer, 0), 0);  // closed without an answer
+    EXPECT_EQ(::recv(fd, answer, sizeof answer, 0), 0); // closed without an answer
     ::close(fd);
     // A proper request afterwards is still served.
     EXPECT_TRUE(shell::InstanceSignal::RequestRaise("Guard"));

@@ -43,7 +43,7 @@ TEST_F(MessageBoxTest, HeadlessAnswersTheFirstButtonWithoutAScript) {
         {shell::kMessageBoxOk | shell::kMessageBoxIconExclamation, shell::kMessageBoxIdOk},
         {shell::kMessageBoxYesNo | shell::kMessageBoxIconStop | shell::kMessageBoxSystemModal, shell::kMessageBoxIdYes},
         {shell::kMessageBoxYesNoCancel, shell::kMessageBoxIdYes},
-        {0xE, shell::kMessageBoxIdOk},  // an unknown button set shows OK
+        {0xE, shell::kMessageBoxIdOk}, // an unknown button set shows OK
     };
     for (const Case& c : cases) EXPECT_EQ(shell::ShowMessageBox("text", "caption", c.type), c.expected) << c.type;
 }
@@ -51,7 +51,7 @@ TEST_F(MessageBoxTest, HeadlessAnswersTheFirstButtonWithoutAScript) {
 TEST_F(MessageBoxTest, HeadlessAnswersFromTheScriptInOrder) {
     shell::PushMessageBoxAnswer(shell::kMessageBoxIdNo);
     shell::PushMessageBoxAnswer(shell::kMessageBoxIdCancel);
-    shell::PushMessageBoxAnswer(shell::kMessageBoxIdCancel);  // not a button of a Yes/No box
+    shell::PushMessageBoxAnswer(shell::kMessageBoxIdCancel); // not a button of a Yes/No box
     EXPECT_EQ(shell::PendingMessageBoxAnswers(), 3);
     EXPECT_EQ(shell::ShowMessageBox("t", "c", shell::kMessageBoxYesNo), shell::kMessageBoxIdNo);
     EXPECT_EQ(shell::ShowMessageBox("t", "c", shell::kMessageBoxYesNoCancel), shell::kMessageBoxIdCancel);
@@ -66,7 +66,8 @@ TEST_F(MessageBoxTest, EveryBoxIsLoggedAndRecorded) {
     const os::LogLevel level = os::GetLogLevel();
     os::SetLogLevel(os::LogLevel::Info);
     ::testing::internal::CaptureStderr();
-    shell::ShowMessageBox("上書きしますか？\n二行目", "Kelvoria", shell::kMessageBoxYesNo | shell::kMessageBoxIconExclamation);
+    shell::ShowMessageBox(
+        "上書きしますか？\n二行目", "Kelvoria", shell::kMessageBoxYesNo | shell::kMessageBoxIconExclamation);
     const std::string log = ::testing::internal::GetCapturedStderr();
     os::SetLogLevel(level);
 
@@ -90,7 +91,7 @@ TEST_F(MessageBoxTest, AnInstalledBackendGetsTheRequest) {
         explicit Fake(shell::MessageBoxRequest* s) : seen(s) {}
         int Show(const shell::MessageBoxRequest& r) override {
             *seen = r;
-            return 0;  // could not be shown
+            return 0; // could not be shown
         }
     };
     shell::MessageBoxRequest seen;

@@ -52,8 +52,9 @@ TEST_F(PumpTest, PostedEventsComeInOrderThenQuitThenPaint) {
     PostLine("last");
 
     for (int i = 0; i < 7; ++i) EXPECT_TRUE(shell::PumpMessage()) << i;
-    EXPECT_EQ(handler_.Take(), (Lines{"first", "syscmd 3", "close", "activate 1", "setfocus", "key 1",
-                                      "key 200 repeat", "display 1024,768,16", "last"}));
+    EXPECT_EQ(handler_.Take(),
+        (Lines{"first", "syscmd 3", "close", "activate 1", "setfocus", "key 1", "key 200 repeat", "display 1024,768,16",
+            "last"}));
     int code = 0;
     EXPECT_FALSE(shell::PumpMessage(&code));
     EXPECT_EQ(code, 7);
@@ -96,7 +97,7 @@ TEST_F(PumpTest, HeadlessDesktopDefaultsAndReset) {
 
 TEST_F(PumpTest, ActivationFromOutsideMovesTheFocus) {
     shell::PostHeadlessActivate(true);
-    shell::PostHeadlessActivate(true);  // no change, no event
+    shell::PostHeadlessActivate(true); // no change, no event
     Drain();
     EXPECT_TRUE(window_->HasFocus());
     shell::PostHeadlessActivate(false);
@@ -124,7 +125,7 @@ TEST_F(PumpTest, TaskFromAnotherThreadWakesThePumpAndRunsOnIt) {
 
 TEST_F(PumpTest, TasksFromManyThreadsAllRunOnce) {
     constexpr int kThreads = 4, kEach = 250;
-    int count = 0;  // touched on the pumping thread only
+    int count = 0; // touched on the pumping thread only
     std::vector<std::thread> posters;
     for (int t = 0; t < kThreads; ++t)
         posters.emplace_back([&] {

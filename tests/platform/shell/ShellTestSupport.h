@@ -34,9 +34,7 @@ public:
             if (c == command) return true;
         return false;
     }
-    void OnKeyDown(int key, bool repeat) override {
-        Add("key " + std::to_string(key) + (repeat ? " repeat" : ""));
-    }
+    void OnKeyDown(int key, bool repeat) override { Add("key " + std::to_string(key) + (repeat ? " repeat" : "")); }
     void OnDisplayChange(int32_t w, int32_t h, int32_t bpp) override {
         Add("display " + std::to_string(w) + "," + std::to_string(h) + "," + std::to_string(bpp));
     }

@@ -9,7 +9,7 @@ using kvtest::RecordingHandler;
 using shell::Rect;
 
 constexpr uint32_t kFramed = shell::kStyleFramed | shell::kStyleMaximizeBox;
-constexpr Rect kPlace{100, 50, 900, 650};  // 800 × 600
+constexpr Rect kPlace{100, 50, 900, 650}; // 800 × 600
 
 class WindowTest : public kvtest::ShellTest {
 protected:
@@ -87,11 +87,11 @@ TEST_F(WindowTest, SetWindowRectReportsOnlyWhatChanged) {
         Rect rect;
         Lines events;
     } cases[] = {
-        {{120, 60, 920, 660}, {"move 128,91"}},                    // moved
-        {{120, 60, 1020, 760}, {"size 884,661"}},                  // sized
-        {{0, 0, 640, 480}, {"move 8,31", "size 624,441"}},         // both
-        {{0, 0, 640, 480}, {}},                                    // the same again
-        {{0, 0, 10, 20}, {"size 0,0"}},                            // smaller than the frame
+        {{120, 60, 920, 660}, {"move 128,91"}},            // moved
+        {{120, 60, 1020, 760}, {"size 884,661"}},          // sized
+        {{0, 0, 640, 480}, {"move 8,31", "size 624,441"}}, // both
+        {{0, 0, 640, 480}, {}},                            // the same again
+        {{0, 0, 10, 20}, {"size 0,0"}},                    // smaller than the frame
     };
     for (const Case& c : cases) {
         window->SetWindowRect(c.rect);
@@ -214,7 +214,7 @@ TEST_F(WindowTest, TopmostIsAFlag) {
 
 TEST_F(WindowTest, InvalidatePaintsOnceAndOnlyWhenShown) {
     auto window = Make();
-    window->Invalidate();  // hidden: nothing to paint
+    window->Invalidate(); // hidden: nothing to paint
     EXPECT_FALSE(shell::PeekMessage());
 
     window->Show(shell::ShowCommand::Normal);
@@ -225,7 +225,7 @@ TEST_F(WindowTest, InvalidatePaintsOnceAndOnlyWhenShown) {
     EXPECT_EQ(handler_.Take(), (Lines{"paint"}));
 
     window->Invalidate();
-    window->Show(shell::ShowCommand::Minimize);  // a minimised window drops the paint
+    window->Show(shell::ShowCommand::Minimize); // a minimised window drops the paint
     handler_.Take();
     EXPECT_FALSE(shell::PeekMessage());
 }
@@ -243,7 +243,7 @@ TEST_F(WindowTest, SystemCommandsAreOfferedToTheHandlerFirst) {
 
     handler_.consumed.clear();
     window->PostSystemCommand(shell::SystemCommand::Maximize);
-    EXPECT_FALSE(window->IsMaximized());  // carried out at its turn in the pump
+    EXPECT_FALSE(window->IsMaximized()); // carried out at its turn in the pump
     Drain();
     EXPECT_TRUE(window->IsMaximized());
     EXPECT_EQ(handler_.Take(), (Lines{"syscmd 1", "move 8,31", "size 1264,761"}));
@@ -251,7 +251,7 @@ TEST_F(WindowTest, SystemCommandsAreOfferedToTheHandlerFirst) {
     window->PostSystemCommand(shell::SystemCommand::Close);
     Drain();
     EXPECT_EQ(handler_.Take(), (Lines{"syscmd 3", "close"}));
-    EXPECT_FALSE(window->IsDestroyed());  // closing is the handler's decision
+    EXPECT_FALSE(window->IsDestroyed()); // closing is the handler's decision
 }
 
 TEST_F(WindowTest, DestroyCallsOnDestroyAndPostsQuit) {
@@ -269,7 +269,7 @@ TEST_F(WindowTest, DestroyCallsOnDestroyAndPostsQuit) {
     // Events for the window after its end reach nobody.
     shell::PostHeadlessClose();
     int code = -1;
-    EXPECT_TRUE(shell::PumpMessage(&code));  // the close, dropped
+    EXPECT_TRUE(shell::PumpMessage(&code)); // the close, dropped
     EXPECT_FALSE(shell::PumpMessage(&code));
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(handler_.Take().empty());

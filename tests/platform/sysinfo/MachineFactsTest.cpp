@@ -92,23 +92,24 @@ TEST(SysInfoMemInfo, ReadsTotalsAvailableAndSwapInBytes) {
         MemoryFacts want;
     } cases[] = {
         {"current kernel",
-         "MemTotal:       16318216 kB\nMemFree:         1000000 kB\nMemAvailable:   12000000 kB\n"
-         "Buffers:          100 kB\nCached:          200 kB\nSwapTotal:       2097148 kB\nSwapFree:        2000000 kB\n",
-         false, {true, 16318216 * kKiB, 12000000 * kKiB, 2097148 * kKiB, 2000000 * kKiB}},
+            "MemTotal:       16318216 kB\nMemFree:         1000000 kB\nMemAvailable:   12000000 kB\n"
+            "Buffers:          100 kB\nCached:          200 kB\nSwapTotal:       2097148 kB\nSwapFree:        2000000 "
+            "kB\n",
+            false, {true, 16318216 * kKiB, 12000000 * kKiB, 2097148 * kKiB, 2000000 * kKiB}},
         {"before MemAvailable existed: free + buffers + cached",
-         "MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 20 kB\nCached: 3 kB\n", false,
-         {true, 1000 * kKiB, 123 * kKiB, 0, 0}},
+            "MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 20 kB\nCached: 3 kB\n", false,
+            {true, 1000 * kKiB, 123 * kKiB, 0, 0}},
         {"no swap lines", "MemTotal: 64 kB\nMemAvailable: 32 kB\n", false, {true, 64 * kKiB, 32 * kKiB, 0, 0}},
         {"no total: nothing is believed", "MemAvailable: 32 kB\nSwapTotal: 8 kB\n", false, {}},
         {"available above total and free swap above total are kept within",
-         "MemTotal: 10 kB\nMemAvailable: 50 kB\nSwapTotal: 4 kB\nSwapFree: 9 kB\n", false,
-         {true, 10 * kKiB, 10 * kKiB, 4 * kKiB, 4 * kKiB}},
+            "MemTotal: 10 kB\nMemAvailable: 50 kB\nSwapTotal: 4 kB\nSwapFree: 9 kB\n", false,
+            {true, 10 * kKiB, 10 * kKiB, 4 * kKiB, 4 * kKiB}},
         {"huge figures saturate", "MemTotal: 99999999999999999999999 kB\nSwapTotal: 18014398509481984 kB\n", false,
-         {true, kMaxU64, 0, kMaxU64, 0}},
+            {true, kMaxU64, 0, kMaxU64, 0}},
         {"garbage and unknown units are skipped", "MemTotal: x kB\nMemTotal: 5 MB\nMemTotal 7 kB\nMemTotal: 3 kB\n",
-         false, {true, 3 * kKiB, 0, 0, 0}},
+            false, {true, 3 * kKiB, 0, 0, 0}},
         {"a cut file drops its half line", "MemTotal: 100 kB\nSwapTotal: 50 kB\nSwapFree: 4", true,
-         {true, 100 * kKiB, 0, 50 * kKiB, 0}},
+            {true, 100 * kKiB, 0, 50 * kKiB, 0}},
         {"empty", "", false, {}},
     };
     for (const Case& c : cases) {
@@ -145,12 +146,15 @@ TEST(SysInfoProcessor, NamesAndCountsProcessorsOfSeveralArchitectures) {
         const char* want;
         int count;
     } cases[] = {
-        {"x86", "processor\t: 0\nvendor_id\t: GenuineIntel\ncpu family\t: 6\nmodel name\t: Intel(R) Core(TM) i5 CPU @ 2.40GHz\n"
-                "cpu MHz\t\t: 2400.000\n\nprocessor\t: 1\nmodel name\t: Intel(R) Core(TM) i5 CPU @ 2.40GHz\n",
-         "Intel(R) Core(TM) i5 CPU @ 2.40GHz", 2},
-        {"older ARM", "Processor\t: ARMv7 Processor rev 4 (v7l)\nprocessor\t: 0\nprocessor\t: 1\nprocessor\t: 2\n"
-                      "Hardware\t: BCM2835\n",
-         "ARMv7 Processor rev 4 (v7l)", 3},
+        {"x86",
+            "processor\t: 0\nvendor_id\t: GenuineIntel\ncpu family\t: 6\nmodel name\t: Intel(R) Core(TM) i5 CPU @ "
+            "2.40GHz\n"
+            "cpu MHz\t\t: 2400.000\n\nprocessor\t: 1\nmodel name\t: Intel(R) Core(TM) i5 CPU @ 2.40GHz\n",
+            "Intel(R) Core(TM) i5 CPU @ 2.40GHz", 2},
+        {"older ARM",
+            "Processor\t: ARMv7 Processor rev 4 (v7l)\nprocessor\t: 0\nprocessor\t: 1\nprocessor\t: 2\n"
+            "Hardware\t: BCM2835\n",
+            "ARMv7 Processor rev 4 (v7l)", 3},
         {"only the board name", "processor : 0\nHardware : Board X\n", "Board X", 1},
         {"nothing known", "flags : fpu\n", "", 0},
     };
@@ -165,8 +169,8 @@ TEST(SysInfoProcessor, CountsCpuLists) {
     struct Case {
         const char* list;
         int count;
-    } cases[] = {{"0", 1},     {"0-7", 8},  {"0-3,6,8-9\n", 7}, {"", 0},  {"3-1", 0},
-                 {"0-", 0},    {"a", 0},    {"0,,1", 0},        {"0-4294967295", 0}};
+    } cases[] = {{"0", 1}, {"0-7", 8}, {"0-3,6,8-9\n", 7}, {"", 0}, {"3-1", 0}, {"0-", 0}, {"a", 0}, {"0,,1", 0},
+        {"0-4294967295", 0}};
     for (const Case& c : cases) EXPECT_EQ(sysinfo::CountCpuList(c.list), c.count) << c.list;
 }
 
@@ -191,12 +195,8 @@ TEST(SysInfoOsRelease, UnquotesValues) {
     struct Case {
         const char* key;
         const char* want;
-    } cases[] = {{"NAME", "Debian GNU/Linux"},
-                 {"VERSION", "12 (bookworm)"},
-                 {"ID", "debian"},
-                 {"PRETTY_NAME", "Say \"hi\" \\ $HOME"},
-                 {"EMPTY", ""},
-                 {"MISSING", ""}};
+    } cases[] = {{"NAME", "Debian GNU/Linux"}, {"VERSION", "12 (bookworm)"}, {"ID", "debian"},
+        {"PRETTY_NAME", "Say \"hi\" \\ $HOME"}, {"EMPTY", ""}, {"MISSING", ""}};
     for (const Case& c : cases) EXPECT_EQ(sysinfo::OsReleaseValue(text, c.key), c.want) << c.key;
 }
 
@@ -214,7 +214,8 @@ TEST(SysInfoMachine, ReadsAFixtureMachine) {
     root.Put("/sys/class/dmi/id/bios_version", "1.2.3\n");
     root.Put("/sys/class/dmi/id/bios_date", "01/02/2023\n");
     root.Put("/proc/cpuinfo", "processor : 0\nmodel name : Fast Chip\nprocessor : 1\n");
-    root.Put("/proc/meminfo", "MemTotal: 4194304 kB\nMemAvailable: 1048576 kB\nSwapTotal: 1048576 kB\nSwapFree: 524288 kB\n");
+    root.Put("/proc/meminfo",
+        "MemTotal: 4194304 kB\nMemAvailable: 1048576 kB\nSwapTotal: 1048576 kB\nSwapFree: 524288 kB\n");
 
     const sysinfo::MachineFacts m = sysinfo::ReadMachineFacts(root.path());
     EXPECT_EQ(m.hostName, "testbox");
@@ -260,7 +261,8 @@ TEST(SysInfoProcess, ParsesResidentPagesAndProcessorTime) {
 
     uint64_t ticks = 0;
     // The command name may hold blanks and parentheses of its own.
-    EXPECT_TRUE(sysinfo::ParseProcessStat("42 (odd ) name) S 1 42 42 0 -1 4194304 100 0 0 0 17 5 0 0 20 0 1 0 1 2 3\n", ticks));
+    EXPECT_TRUE(
+        sysinfo::ParseProcessStat("42 (odd ) name) S 1 42 42 0 -1 4194304 100 0 0 0 17 5 0 0 20 0 1 0 1 2 3\n", ticks));
     EXPECT_EQ(ticks, 22u);
     for (const char* bad : {"", "42 no parenthesis", "42 (x) S 1 2 3", "42 (x) S 1 2 3 4 5 6 7 8 9 10 u 5"})
         EXPECT_FALSE(sysinfo::ParseProcessStat(bad, ticks)) << bad;

@@ -14,14 +14,13 @@ TEST(SysInfoNetwork, DottedAddressesFollowNetworkByteOrder) {
 }
 
 TEST(SysInfoNetwork, DefaultGatewaysComeFromDefaultRoutesWithTheGatewayFlag) {
-    const char* table =
-        "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
-        "eth0\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
-        "eth0\t0001A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n"
-        "wlan0\t00000000\t00000000\t0001\t0\t0\t600\t00000000\t0\t0\t0\n"
-        "tun0\t00000000\t010A0A0A\t0003\t0\t0\t50\t00000000\t0\t0\t0\n"
-        "bad\t0000000G\t01010101\t0003\n"
-        "short\t00000000\n";
+    const char* table = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+                        "eth0\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+                        "eth0\t0001A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n"
+                        "wlan0\t00000000\t00000000\t0001\t0\t0\t600\t00000000\t0\t0\t0\n"
+                        "tun0\t00000000\t010A0A0A\t0003\t0\t0\t50\t00000000\t0\t0\t0\n"
+                        "bad\t0000000G\t01010101\t0003\n"
+                        "short\t00000000\n";
     const auto gateways = sysinfo::ParseDefaultGateways(table);
     EXPECT_EQ(gateways, (std::map<std::string, std::string>{{"eth0", "192.168.1.1"}, {"tun0", "10.10.10.1"}}));
 
