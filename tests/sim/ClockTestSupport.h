@@ -11,6 +11,8 @@
 #include "sim/Notices.h"
 #include "sim/PeriodicProcessing.h"
 #include "core/OptionTable.h"
+#include "transport/TrainFleet.h"
+#include "world/WorldGrid.h"
 
 #include <array>
 #include <map>
@@ -45,8 +47,8 @@ public:
     std::map<std::pair<int, int>, FactoryGridCell> cells; // default: empty
     int offMapReads = 0;
     // Minute.
-    std::array<TrainSlotView, kTrainSlotCount> trains{};
-    std::array<TrainCostRecord, kTrainSlotCount> costs{};
+    std::array<TrainSlotView, CTrainFleet::kTrainSlots> trains{};
+    std::array<TrainCostRecord, CTrainFleet::kTrainSlots> costs{};
     int64_t trainCost = 0; // what each running-cost booking returns
 
     void Log(const char* name, std::vector<int64_t> values = {}) {
