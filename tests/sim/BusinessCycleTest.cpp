@@ -69,6 +69,21 @@ TEST_F(BusinessCycleTest, MapBonusesAddUpAndTheIndexStopsAt100) {
     }
 }
 
+TEST_F(BusinessCycleTest, WithoutAWorldPutInThereAreNoBonusesAndNoNoticeIsShown) {
+    SetBusinessCycleWorld(nullptr); // the game's own world comes back
+    ASSERT_NE(&GetBusinessCycleWorld(), static_cast<BusinessCycleWorld*>(&CycleWorld()));
+    EXPECT_EQ(EconomyIndexAtPhase(0, 0), 0);
+    EXPECT_EQ(EconomyIndexAtPhase(0, 90), 99);
+
+    StockTable[0].key = 1;
+    StockTable[0].sharesHeld = 1;
+    OptionTable[63].value = 1;
+    SetPhase(43); // raw 68: from 40 to 49, a strong rise
+    BusinessCycle.economyIndex = 40;
+    StepBusinessCycle(0);
+    EXPECT_EQ(Notices(), (std::vector<std::pair<int, int>>{{5, 4}}));
+}
+
 TEST_F(BusinessCycleTest, TheIndexMovesAThirdOfTheWayEachHour) {
     SetPhase(65); // raw 90
     BusinessCycle.economyIndex = 30;
