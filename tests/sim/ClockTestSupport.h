@@ -171,7 +171,10 @@ public:
 
 // The fake millisecond timer: tests set FakeNow before each frame.
 inline uint32_t FakeNow = 0;
-inline uint32_t FakeTimer() { return FakeNow; }
+class FakeClockTimer final : public ClockTimer {
+public:
+    uint32_t Milliseconds() override { return FakeNow; }
+};
 
 class ClockFixture : public ::testing::Test {
 protected:
@@ -184,7 +187,7 @@ protected:
         GameInfo.gameRunning = 1;
         WorkingHoursFlag = 0;
         FakeNow = 0;
-        SetClockTimer(&FakeTimer);
+        SetClockTimer(&clockTimer);
         SetPeriodicOwners(&owners);
         SeedRandom(1);
     }
@@ -225,6 +228,7 @@ protected:
     }
 
     RecordingOwners owners;
+    FakeClockTimer clockTimer;
 };
 
 } // namespace kvtest
