@@ -17,10 +17,14 @@
 namespace {
 
 uint32_t g_now = 1;
-uint32_t BenchTimer() { return g_now; }
+class BenchTimer final : public ClockTimer {
+public:
+    uint32_t Milliseconds() override { return g_now; }
+};
+BenchTimer g_timer;
 
 void BM_ClockGameDay(benchmark::State& state) {
-    SetClockTimer(&BenchTimer);
+    SetClockTimer(&g_timer);
     SeedRandom(12345);
     ResetCompanyAccounts();
     ResetPayments();

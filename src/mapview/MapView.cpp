@@ -32,8 +32,7 @@ void CMapView::UpdateCentreCell() {}
 
 void CMapView::RefreshView() {}
 
-void CMapView::CentreOnCell(int x, int y, int height) {
-    (void)height;
+void CMapView::CentreOnCell(int x, int y, int) {
     centreCellX = x;
     centreCellY = y;
     // The direction-0 projection of the cell's centre, at zoom 1.

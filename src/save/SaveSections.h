@@ -12,6 +12,8 @@
 //
 // Readers check everything they can before they change anything: a refused
 // section leaves the game as it was.
+#include "transport/TrainFleet.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -79,7 +81,7 @@ struct WindowLayerSaveRecord {
     std::array<WindowRecordBytes, kWindowCount> records{};
     std::array<std::int32_t, 2> frontWindowIds{}; // the top dialog below 95, the front dialog
     std::int32_t selectedTrain = 0;
-    std::array<std::uint8_t, 60> trainListSelection{};
+    std::array<std::uint8_t, CTrainFleet::kTrainSlots> trainListSelection{};
     std::array<std::int32_t, 3> followValues{};
     std::array<std::int32_t, 2> toolActions{};    // track and station pages
     std::array<std::int32_t, 8> toolAndPalette{}; // the structure tool, then the palette's values

@@ -6,6 +6,6 @@ CAmbientObjectManager::CAmbientObjectManager() { TraceLifecycle("+CAmbientObject
 
 CAmbientObjectManager::~CAmbientObjectManager() { TraceLifecycle("-CAmbientObjectManager"); }
 
-void CAmbientObjectManager::Update(int64_t advance) { (void)advance; }
+void CAmbientObjectManager::Update(int64_t) {}
 
-void CAmbientObjectManager::SetViewDirection(int direction) { (void)direction; }
+void CAmbientObjectManager::SetViewDirection(int) {}

@@ -11,7 +11,6 @@
 #include <cmath>
 
 BusinessCycleRecord BusinessCycle;
-BusinessCycleWorldLinks BusinessCycleLinks;
 
 namespace {
 
@@ -26,13 +25,24 @@ int32_t Wave(int64_t hours, int32_t period, int32_t phase, long double amplitude
     return static_cast<int32_t>(std::trunc(amplitude * std::sin(angle)));
 }
 
-int32_t Count(int32_t (*fn)()) { return fn ? fn() : 0; }
+// The map tallies, the map-edge goals and the notice window are not built
+// yet; the game reads through the defaults, an empty map.
+BusinessCycleWorld g_emptyWorld;
+BusinessCycleWorld* g_world = &g_emptyWorld;
 
 int32_t DrawPeriodA() { return GameRandom() % 100 + 150; }
 int32_t DrawPeriodB() { return GameRandom() % 700 + 1'400; }
 int32_t DrawPeriodC() { return GameRandom() % 4'000 + 8'000; }
 
 } // namespace
+
+int32_t BusinessCycleWorld::LinkGoalState(int) { return 0; }
+int32_t BusinessCycleWorld::CompanyBuildingCount(int) { return 0; }
+bool BusinessCycleWorld::ShownNotice(int&, int&) { return false; }
+
+void SetBusinessCycleWorld(BusinessCycleWorld* world) { g_world = world ? world : &g_emptyWorld; }
+
+BusinessCycleWorld& GetBusinessCycleWorld() { return *g_world; }
 
 void InitBusinessCycle() {
     SeedRandom(static_cast<uint32_t>(PlayState.totalRealMs));
@@ -52,16 +62,14 @@ int32_t EconomyIndexAt(int64_t time, int32_t phaseA, int32_t phaseB, int32_t pha
     const int32_t c = Wave(h, BusinessCycle.periodC, phaseC, 100.0L);
     int32_t index = (a + b + c) / 3;
 
-    const BusinessCycleWorldLinks& l = BusinessCycleLinks;
+    BusinessCycleWorld& w = *g_world;
     for (int link = 0; link < 2; ++link)
-        if (l.linkGoalState && l.linkGoalState(link) == 2) index += 5;
-    if (Count(l.airportCount) >= 1) index += 5;
-    if (l.companyBuildingCount) {
-        if (l.companyBuildingCount(1) >= 1) index += 1;
-        if (l.companyBuildingCount(2) >= 1) index += 2;
-        if (l.companyBuildingCount(3) >= 1) index += 4;
-    }
-    const int32_t parks = Count(l.parksAndSchoolsCount);
+        if (w.LinkGoalState(link) == 2) index += 5;
+    if (w.AirportCount() >= 1) index += 5;
+    if (w.CompanyBuildingCount(1) >= 1) index += 1;
+    if (w.CompanyBuildingCount(2) >= 1) index += 2;
+    if (w.CompanyBuildingCount(3) >= 1) index += 4;
+    const int32_t parks = w.ParksAndSchoolsCount();
     if (parks > 5) index += 1;
     if (parks > 10) index += 1;
     if (parks > 20) index += 1;
@@ -84,7 +92,7 @@ namespace {
 // it, or shows the stronger notice of the same direction.
 bool NoticeAlreadyShown(int code) {
     int group = -1, index = -1;
-    if (!BusinessCycleLinks.shownNotice || !BusinessCycleLinks.shownNotice(&group, &index)) return false;
+    if (!g_world->ShownNotice(group, index)) return false;
     if (group == 5 && index == code) return true;
     if (code == 6 && index == 7) return true;
     if (code == 3 && index == 4) return true;

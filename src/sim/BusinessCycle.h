@@ -29,14 +29,22 @@ int32_t GetEconomyIndex();
 // Draws again the periods selected by bits 0 (A), 1 (B) and 2 (C).
 void RedrawCyclePeriods(int mask);
 
-// What the cycle reads of the map tallies and the window layer; an empty
-// entry reads as 0. (Game time and the real time come from the clock.)
-struct BusinessCycleWorldLinks {
-    int32_t (*linkGoalState)(int link) = nullptr; // state word of a map-edge goal (2 = done)
-    int32_t (*airportCount)() = nullptr;
-    int32_t (*companyBuildingCount)(int subtype) = nullptr; // owned category-41 buildings
-    int32_t (*parksAndSchoolsCount)() = nullptr;
-    // The notice window: 1 when open, with the group and index it shows.
-    int (*shownNotice)(int* group, int* index) = nullptr;
+// What the cycle reads of the map tallies and the window layer. Every
+// default answers 0: no goal reached, nothing on the map, no notice shown.
+// (Game time and the real time come from the clock.) Tests put in a fake
+// world with SetBusinessCycleWorld.
+class BusinessCycleWorld {
+public:
+    virtual ~BusinessCycleWorld() = default;
+
+    virtual int32_t LinkGoalState(int link); // state word of a map-edge goal (2 = done)
+    virtual int32_t AirportCount() { return 0; }
+    virtual int32_t CompanyBuildingCount(int subtype); // owned category-41 buildings of a subtype
+    virtual int32_t ParksAndSchoolsCount() { return 0; }
+    // The notice window: true when it is open, with the group and index it shows.
+    [[nodiscard]] virtual bool ShownNotice(int& group, int& index);
 };
-extern BusinessCycleWorldLinks BusinessCycleLinks;
+
+// Puts in the world the cycle reads; null puts the game's own back.
+void SetBusinessCycleWorld(BusinessCycleWorld* world);
+BusinessCycleWorld& GetBusinessCycleWorld();

@@ -14,6 +14,7 @@
 #include "sim/Notices.h"
 #include "sim/Payments.h"
 #include "core/OptionTable.h"
+#include "transport/TrainFleet.h"
 
 #include <cmath>
 #include <limits>
@@ -24,7 +25,6 @@ int64_t RevenueTaxBase = 0;
 int32_t AccountsWindowYear = 0;
 MoneyGoalRecord MoneyGoals;
 int32_t BannerNumber = 0;
-AccountsWorldLinks AccountsLinks;
 
 namespace {
 
@@ -35,8 +35,6 @@ using money::SatAdd;
 using money::SatMul;
 using money::SatNeg;
 using money::SatSub;
-
-constexpr int kTrainSlotCount = 60;
 
 // Amounts in property cells are kept in units of 10,000 yen.
 int32_t PropertyUnits(int64_t yen) {
@@ -64,51 +62,53 @@ void BookExpense(int account, int64_t amount) {
 
 // ------------------------------------------------ what the books read
 
+// None of the owners the books read is built yet: the fleet's slots carry no
+// vehicle, and there are no map tallies, property grid or windows. The game
+// therefore reads through the defaults, an empty world.
+AccountsWorld g_emptyWorld;
+AccountsWorld* g_world = &g_emptyWorld;
+
 int SlotVehicle(int slot, int* id, int* cars) {
     *id = -1;
     *cars = 0;
-    if (slot < 0 || slot >= kTrainSlotCount || !AccountsLinks.trainSlotVehicle) return 0;
-    return AccountsLinks.trainSlotVehicle(slot, id, cars) ? 1 : 0;
+    if (slot < 0 || slot >= CTrainFleet::kTrainSlots) return 0;
+    return g_world->TrainSlotVehicle(slot, *id, *cars) ? 1 : 0;
 }
 
 int32_t RunningCostPerMinute(int slot) {
     int id, cars;
     SlotVehicle(slot, &id, &cars); // a free slot asks for id -1, which is unknown
-    if (!AccountsLinks.sumCarRunningCosts) return -1;
-    return AccountsLinks.sumCarRunningCosts(id, cars);
+    return g_world->SumCarRunningCosts(id, cars);
 }
 
 int32_t BaseFareOfSlot(int slot) {
     int id, cars;
     SlotVehicle(slot, &id, &cars);
-    if (!AccountsLinks.vehicleBaseFare) return -1;
-    return AccountsLinks.vehicleBaseFare(id);
-}
-
-int64_t Tally(int64_t (*fn)()) { return fn ? fn() : 0; }
-
-int QueryStructure(int level, int x, int y) {
-    return AccountsLinks.queryCellStructure ? AccountsLinks.queryCellStructure(level, x, y) : 0;
-}
-
-int Owned(int level, int x, int y) { return AccountsLinks.isCellOwned ? AccountsLinks.isCellOwned(level, x, y) : 0; }
-
-int AnchorCategory(int x, int y, int level) {
-    return AccountsLinks.anchorCategory ? AccountsLinks.anchorCategory(x, y, level) : 0;
+    return g_world->VehicleBaseFare(id);
 }
 
 void AddToPropertyCell(int x, int y, int64_t income, int64_t costs, int64_t net) {
-    if (AccountsLinks.addToPropertyCell)
-        AccountsLinks.addToPropertyCell(x, y, PropertyUnits(income), PropertyUnits(costs), PropertyUnits(net));
+    g_world->AddToPropertyCell(x, y, PropertyUnits(income), PropertyUnits(costs), PropertyUnits(net));
 }
-
-void AddToBusinessTally(int n, int64_t amount) {
-    if (AccountsLinks.addToBusinessTally) AccountsLinks.addToBusinessTally(n, amount);
-}
-
-int WindowOpen(int id) { return AccountsLinks.isWindowOpen ? AccountsLinks.isWindowOpen(id) : 0; }
 
 } // namespace
+
+bool AccountsWorld::TrainSlotVehicle(int, int&, int&) { return false; }
+int32_t AccountsWorld::SumCarRunningCosts(int, int) { return -1; }
+int32_t AccountsWorld::VehicleBaseFare(int) { return -1; }
+int64_t AccountsWorld::TrainCatalogPrice(int, int) { return 0; }
+int AccountsWorld::QueryCellStructure(int, int, int) { return 0; }
+int AccountsWorld::IsCellOwned(int, int, int) { return 0; }
+int AccountsWorld::AnchorCategory(int, int, int) { return 0; }
+void AccountsWorld::AddToPropertyCell(int, int, int32_t, int32_t, int32_t) {}
+void AccountsWorld::AddToBusinessTally(int, int64_t) {}
+int AccountsWorld::IsWindowOpen(int) { return 0; }
+int AccountsWorld::LinkGoalTaken(int) { return 0; }
+int AccountsWorld::LinkFinishedGrowing(int) { return 0; }
+
+void SetAccountsWorld(AccountsWorld* world) { g_world = world ? world : &g_emptyWorld; }
+
+AccountsWorld& GetAccountsWorld() { return *g_world; }
 
 // ------------------------------------------------------------- accounts
 
@@ -231,9 +231,9 @@ int64_t RevenueTaxAmount() {
 
 void CloseDailyAccounts() {
     AccountBlock& b = Current();
-    b[kTrackStationAssets] = Tally(AccountsLinks.trackStationValue);
-    b[kPortAssets] = Tally(AccountsLinks.portValue);
-    b[kAirportAssets] = Tally(AccountsLinks.airportValue);
+    b[kTrackStationAssets] = g_world->TrackStationValue();
+    b[kPortAssets] = g_world->PortValue();
+    b[kAirportAssets] = g_world->AirportValue();
     RecomputeAccountTotals();
 
     for (int s = 0; s <= kSeriesBusinessProfit; ++s) {
@@ -274,14 +274,14 @@ void CloseDailyAccounts() {
 }
 
 void CloseAccountingYear() {
-    if (AccountsLinks.recountFullMap) AccountsLinks.recountFullMap();
+    g_world->RecountFullMap();
     AccountBlock& b = Current();
     b[kTrainAssets] = GetAllTrainsValue();
     RecomputeAccountTotals();
     b[kRetainedEarnings] = SatAdd(b[kRetainedEarnings], SatSub(b[kRevenueTotal], b[kExpenseTotal]));
     b[kStockAssets] = GetStocksValue();
-    b[kPropertyAssets] = Tally(AccountsLinks.ownedPropertyValue);
-    if (AccountsLinks.agePropertyGrid) AccountsLinks.agePropertyGrid();
+    b[kPropertyAssets] = g_world->OwnedPropertyValue();
+    g_world->AgePropertyGrid();
     RecomputeAccountTotals();
     b[kProfitTaxDue] = ProfitTaxAmount();
     b[kAssetsTaxDue] = AssetsTaxAmount();
@@ -324,11 +324,11 @@ void StartNewCompanyAccounts() {
     RevenueTaxBase = 0;
     AccountBlock& b = Current();
     b[kLoanBalance] = GetPaymentRecordsTotal();
-    b[kTrackStationAssets] = Tally(AccountsLinks.trackStationValue);
-    b[kPortAssets] = Tally(AccountsLinks.portValue);
-    b[kAirportAssets] = Tally(AccountsLinks.airportValue);
+    b[kTrackStationAssets] = g_world->TrackStationValue();
+    b[kPortAssets] = g_world->PortValue();
+    b[kAirportAssets] = g_world->AirportValue();
     b[kTrainAssets] = GetAllTrainsValue();
-    b[kPropertyAssets] = Tally(AccountsLinks.ownedPropertyValue);
+    b[kPropertyAssets] = g_world->OwnedPropertyValue();
     b[kStockAssets] = GetStocksValue();
     RecomputeAccountTotals();
     AccountsWindowYear = GameCalendar.year;
@@ -422,17 +422,16 @@ int32_t ToInt32(int64_t v) {
 } // namespace
 
 void CheckMoneyGoals() {
-    if (WindowOpen(144) || WindowOpen(147) || WindowOpen(148)) return;
+    if (g_world->IsWindowOpen(144) || g_world->IsWindowOpen(147) || g_world->IsWindowOpen(148)) return;
     MoneyGoals.cashMilestone = MoveMilestone(kCashLadder, MoneyGoals.cashMilestone, Current()[kCash]);
-    MoneyGoals.countMilestone =
-        ToInt32(MoveMilestone(kCountLadder, MoneyGoals.countMilestone, Tally(AccountsLinks.countTally)));
-    MoneyGoals.yearlyTallyMilestone = ToInt32(
-        MoveMilestone(kYearlyTallyLadder, MoneyGoals.yearlyTallyMilestone, Tally(AccountsLinks.yearlyTallyLatest)));
+    MoneyGoals.countMilestone = ToInt32(MoveMilestone(kCountLadder, MoneyGoals.countMilestone, g_world->CountTally()));
+    MoneyGoals.yearlyTallyMilestone =
+        ToInt32(MoveMilestone(kYearlyTallyLadder, MoneyGoals.yearlyTallyMilestone, g_world->YearlyTallyLatest()));
 
     for (int link = 0; link < 2; ++link) {
         if (MoneyGoals.linkGoalDone[link]) continue;
-        const bool taken = AccountsLinks.linkGoalTaken && AccountsLinks.linkGoalTaken(link) == 1;
-        const bool grown = AccountsLinks.linkFinishedGrowing && AccountsLinks.linkFinishedGrowing(link);
+        const bool taken = g_world->LinkGoalTaken(link) == 1;
+        const bool grown = g_world->LinkFinishedGrowing(link) != 0;
         if (taken && grown) {
             MoneyGoals.linkGoalDone[link] = 1;
             StoreBanner(16 + link);
@@ -442,9 +441,8 @@ void CheckMoneyGoals() {
 
 void SetMoneyGoalsFromValues() {
     MoneyGoals.cashMilestone = LevelForValue(kCashLadder, Current()[kCash]);
-    MoneyGoals.countMilestone = ToInt32(LevelForValue(kCountLadder, Tally(AccountsLinks.countTally)));
-    MoneyGoals.yearlyTallyMilestone =
-        ToInt32(LevelForValue(kYearlyTallyLadder, Tally(AccountsLinks.yearlyTallyLatest)));
+    MoneyGoals.countMilestone = ToInt32(LevelForValue(kCountLadder, g_world->CountTally()));
+    MoneyGoals.yearlyTallyMilestone = ToInt32(LevelForValue(kYearlyTallyLadder, g_world->YearlyTallyLatest()));
 }
 
 // ----------------------------------------------------- train bookings
@@ -480,8 +478,8 @@ int64_t CollectTrainFare(int slot, int post, int32_t passengers, int32_t distanc
 
 int64_t GetTrainSaleValue(int slot, int post) {
     int id, cars;
-    if (!SlotVehicle(slot, &id, &cars) || !AccountsLinks.trainCatalogPrice) return 0;
-    const int64_t price = AccountsLinks.trainCatalogPrice(id, cars);
+    if (!SlotVehicle(slot, &id, &cars)) return 0;
+    const int64_t price = g_world->TrainCatalogPrice(id, cars);
     if (price <= 0) return 0;
     const int64_t amount = SixtyPercent(price);
     if (post == 1) BookRevenue(kRailwayRevenue, amount);
@@ -490,7 +488,7 @@ int64_t GetTrainSaleValue(int slot, int post) {
 
 int64_t GetAllTrainsValue() {
     int64_t sum = 0;
-    for (int slot = 0; slot < kTrainSlotCount; ++slot) sum = SatAdd(sum, GetTrainSaleValue(slot, 0));
+    for (int slot = 0; slot < CTrainFleet::kTrainSlots; ++slot) sum = SatAdd(sum, GetTrainSaleValue(slot, 0));
     return sum;
 }
 
@@ -565,10 +563,10 @@ namespace {
 // The running charge of a factory cell: the property cell carries it; the
 // company pays it only for a factory it owns.
 void BookFactoryCharge(int64_t amount, int x, int y, int level) {
-    if (!QueryStructure(level, x, y)) return;
+    if (!g_world->QueryCellStructure(level, x, y)) return;
     AddToPropertyCell(x, y, 0, amount, SatNeg(amount));
-    if (Owned(level, x, y)) {
-        AddToBusinessTally(1, SatNeg(amount));
+    if (g_world->IsCellOwned(level, x, y)) {
+        g_world->AddToBusinessTally(1, SatNeg(amount));
         BookExpense(kBusinessExpenses, amount);
     }
 }
@@ -596,8 +594,8 @@ int64_t ChargePortCost(int post, int x, int y, int level) {
     const int64_t amount = 10'000;
     if (post == 1) {
         AddToPropertyCell(x, y, 0, amount, -amount);
-        if (Owned(level, x, y)) {
-            AddToBusinessTally(14, -amount);
+        if (g_world->IsCellOwned(level, x, y)) {
+            g_world->AddToBusinessTally(14, -amount);
             BookExpense(kPortExpenses, amount);
         }
     }
@@ -608,8 +606,8 @@ int64_t ChargeAirportEventCost(int post, int x, int y, int level) {
     const int64_t amount = 20'000;
     if (post == 1) {
         AddToPropertyCell(x, y, 0, amount, -amount);
-        if (Owned(level, x, y)) {
-            AddToBusinessTally(15, -amount);
+        if (g_world->IsCellOwned(level, x, y)) {
+            g_world->AddToBusinessTally(15, -amount);
             BookExpense(kAirportExpenses, amount);
         }
     }
@@ -621,8 +619,8 @@ int64_t EarnAirportIncome(int32_t count, int x, int y, int post) {
     if (post == 1) {
         AddToPropertyCell(x, y, amount, 0, amount);
         // The airport's main cell stands at level 2.
-        if (Owned(2, x, y)) {
-            AddToBusinessTally(15, amount);
+        if (g_world->IsCellOwned(2, x, y)) {
+            g_world->AddToBusinessTally(15, amount);
             BookRevenue(kAirportRevenue, amount);
         }
     }
@@ -632,7 +630,7 @@ int64_t EarnAirportIncome(int32_t count, int x, int y, int post) {
 // ---------------------------------------------------- build-job charges
 
 int64_t PostBuildJobChargesA(int mode, int32_t count, int x, int y, int level) {
-    const int category = AnchorCategory(x, y, level);
+    const int category = g_world->AnchorCategory(x, y, level);
     if (category == 40 && mode == 0) {
         BookExpense(kRailwayExpenses, static_cast<int64_t>(count) * 5'000);
         return 0;
@@ -640,8 +638,8 @@ int64_t PostBuildJobChargesA(int mode, int32_t count, int x, int y, int level) {
     if (category == 28 && mode == 1) {
         const int64_t amount = static_cast<int64_t>(count) * 200'000;
         AddToPropertyCell(x, y, 0, amount, SatNeg(amount));
-        if (Owned(level, x, y)) {
-            AddToBusinessTally(14, SatNeg(amount));
+        if (g_world->IsCellOwned(level, x, y)) {
+            g_world->AddToBusinessTally(14, SatNeg(amount));
             BookExpense(kPortExpenses, amount);
         }
         return amount;
@@ -650,18 +648,18 @@ int64_t PostBuildJobChargesA(int mode, int32_t count, int x, int y, int level) {
 }
 
 int64_t PostBuildJobChargesB(int mode, int32_t count, int x, int y, int level) {
-    const int category = AnchorCategory(x, y, level);
+    const int category = g_world->AnchorCategory(x, y, level);
     const int64_t n = count;
     switch (category) {
     case 36: { // factory: buys material, earns its output
         if (mode != 0) return 0;
         BookExpense(kRailwayExpenses, n * 5'000);
-        const bool owned = Owned(level, x, y) != 0;
+        const bool owned = g_world->IsCellOwned(level, x, y) != 0;
         const int64_t amount = n * (owned ? 300'000 : 400'000);
         BookExpense(kRailwayExpenses, amount);
         AddToPropertyCell(x, y, amount, 0, amount);
         if (owned) {
-            AddToBusinessTally(1, amount);
+            g_world->AddToBusinessTally(1, amount);
             BookRevenue(kBusinessRevenue, amount);
         }
         return amount;
@@ -687,8 +685,8 @@ int64_t PostBuildJobChargesB(int mode, int32_t count, int x, int y, int level) {
             BookExpense(kRailwayExpenses, amount);
         }
         AddToPropertyCell(x, y, amount, 0, amount);
-        if (Owned(level, x, y)) {
-            AddToBusinessTally(14, amount);
+        if (g_world->IsCellOwned(level, x, y)) {
+            g_world->AddToBusinessTally(14, amount);
             BookRevenue(kPortRevenue, amount);
         }
         return amount;

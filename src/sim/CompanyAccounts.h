@@ -196,44 +196,52 @@ int64_t PostBuildJobChargesB(int mode, int32_t count, int x, int y, int level);
 // --------------------------------------------------- what the books read
 //
 // The accounts read the train fleet, the vehicle catalogue, the map tallies,
-// the property grid and the window layer. Those objects reach the books
-// through this table of functions, which their owners fill when they exist;
-// an empty entry reads as an empty world (no train, no tally, nothing owned,
-// no window open).
-struct AccountsWorldLinks {
-    // Train slot -> 1 and its vehicle id and car count, or 0 for a free slot.
-    int (*trainSlotVehicle)(int slot, int* vehicleId, int* carCount) = nullptr;
-    // Running cost per game minute of n cars; -1 when unknown.
-    int32_t (*sumCarRunningCosts)(int vehicleId, int carCount) = nullptr;
+// the property grid and the window layer through AccountsWorld. Every
+// default answers as an empty world: no train, an unknown vehicle, no tally,
+// nothing owned, no window open; what the books would tell it is dropped.
+// Tests put in a fake world with SetAccountsWorld.
+class AccountsWorld {
+public:
+    virtual ~AccountsWorld() = default;
+
+    // Train slot -> true with its vehicle id and car count; false for a free
+    // slot.
+    [[nodiscard]] virtual bool TrainSlotVehicle(int slot, int& vehicleId, int& carCount);
+    // Running cost per game minute of a train of carCount cars; -1 when unknown.
+    virtual int32_t SumCarRunningCosts(int vehicleId, int carCount);
     // Base fare of a vehicle; -1 when the id is not in the catalogue.
-    int32_t (*vehicleBaseFare)(int vehicleId) = nullptr;
-    // Catalogue price of a train of n cars of a vehicle.
-    int64_t (*trainCatalogPrice)(int vehicleId, int carCount) = nullptr;
+    virtual int32_t VehicleBaseFare(int vehicleId);
+    // Catalogue price of a train of carCount cars of a vehicle (0: unknown).
+    virtual int64_t TrainCatalogPrice(int vehicleId, int carCount);
 
     // Map tallies.
-    int64_t (*trackStationValue)() = nullptr;
-    int64_t (*portValue)() = nullptr;
-    int64_t (*airportValue)() = nullptr;
-    int64_t (*countTally)() = nullptr;
-    int64_t (*yearlyTallyLatest)() = nullptr; // entry 0 of the yearly tally series
-    void (*recountFullMap)() = nullptr;
+    virtual int64_t TrackStationValue() { return 0; }
+    virtual int64_t PortValue() { return 0; }
+    virtual int64_t AirportValue() { return 0; }
+    virtual int64_t CountTally() { return 0; }
+    virtual int64_t YearlyTallyLatest() { return 0; } // entry 0 of the yearly tally series
+    virtual void RecountFullMap() {}
 
     // Property grid and the grid cells.
-    int (*queryCellStructure)(int level, int x, int y) = nullptr; // 1: ownable structure
-    int (*isCellOwned)(int level, int x, int y) = nullptr;
-    int (*anchorCategory)(int x, int y, int level) = nullptr; // category at the anchor
+    virtual int QueryCellStructure(int level, int x, int y); // 1: an ownable structure
+    virtual int IsCellOwned(int level, int x, int y);        // 1: owned by the company
+    virtual int AnchorCategory(int x, int y, int level);     // category at the anchor
     // Adds to the property cell's income, costs and net (units of 10,000 yen).
-    void (*addToPropertyCell)(int x, int y, int32_t income, int32_t costs, int32_t net) = nullptr;
-    void (*addToBusinessTally)(int n, int64_t amount) = nullptr;
-    int64_t (*ownedPropertyValue)() = nullptr;
-    void (*agePropertyGrid)() = nullptr;
+    virtual void AddToPropertyCell(int x, int y, int32_t income, int32_t costs, int32_t net);
+    // Adds an amount to one of the business tallies.
+    virtual void AddToBusinessTally(int tally, int64_t amount);
+    virtual int64_t OwnedPropertyValue() { return 0; }
+    virtual void AgePropertyGrid() {}
 
-    // Window layer.
-    int (*isWindowOpen)(int windowId) = nullptr;
-    int (*linkGoalTaken)(int link) = nullptr; // first byte of the link's goal record
-    int (*linkFinishedGrowing)(int link) = nullptr;
+    // Window layer and the map-edge links.
+    virtual int IsWindowOpen(int windowId);
+    virtual int LinkGoalTaken(int link); // first byte of the link's goal record
+    virtual int LinkFinishedGrowing(int link);
 };
-extern AccountsWorldLinks AccountsLinks;
+
+// Puts in the world the books read; null puts the game's own back.
+void SetAccountsWorld(AccountsWorld* world);
+AccountsWorld& GetAccountsWorld();
 
 // ------------------------------------------------------------ saved game
 

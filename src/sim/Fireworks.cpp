@@ -6,4 +6,4 @@ CFireworks::CFireworks() { TraceLifecycle("+CFireworks"); }
 
 CFireworks::~CFireworks() { TraceLifecycle("-CFireworks"); }
 
-void CFireworks::Update(int64_t advance) { (void)advance; }
+void CFireworks::Update(int64_t) {}

@@ -18,12 +18,16 @@ ClockBlockCarry ClockCarry;
 
 namespace {
 
-uint32_t SystemMilliseconds() {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return uint32_t(uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
-}
+class SystemClockTimer final : public ClockTimer {
+public:
+    uint32_t Milliseconds() override {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        return uint32_t(uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+    }
+};
 
-ClockTimerFn g_timer = &SystemMilliseconds;
+SystemClockTimer g_systemTimer;
+ClockTimer* g_timer = &g_systemTimer;
 
 constexpr int kAverageFrames = 20;
 
@@ -39,9 +43,9 @@ bool ClockHeld() {
 
 } // namespace
 
-void SetClockTimer(ClockTimerFn timer) { g_timer = timer ? timer : &SystemMilliseconds; }
+void SetClockTimer(ClockTimer* timer) { g_timer = timer ? timer : &g_systemTimer; }
 
-uint32_t ReadClockTimer() { return g_timer(); }
+uint32_t ReadClockTimer() { return g_timer->Milliseconds(); }
 
 void ResetFrameTimer() {
     const uint32_t now = ReadClockTimer();

@@ -116,10 +116,15 @@ void ResetClock();
 // The calendar defaults (2005-01-01 07:00, a Saturday; base 2000-01-01).
 void SetDefaultCalendar();
 
-// The millisecond timer the clock reads: a 32-bit count that wraps. Tests
-// put their own in; null puts the system's timer back.
-using ClockTimerFn = uint32_t (*)();
-void SetClockTimer(ClockTimerFn timer);
+// The millisecond timer the clock reads: a 32-bit count that wraps. The
+// game's own reads the system's steady clock; tests put their own in.
+class ClockTimer {
+public:
+    virtual ~ClockTimer() = default;
+    virtual uint32_t Milliseconds() = 0;
+};
+// Null puts the system's timer back.
+void SetClockTimer(ClockTimer* timer);
 uint32_t ReadClockTimer();
 
 // Section 2 of a saved game: the clock and play values.

@@ -9,6 +9,8 @@
 #include "sim/Notices.h"
 #include "sim/Payments.h"
 #include "core/OptionTable.h"
+#include "transport/StationList.h"
+#include "transport/TrainFleet.h"
 #include "world/Land.h"
 #include "world/WorldGrid.h"
 
@@ -46,7 +48,7 @@ public:
     int64_t PostTrainRunningCost(int slot, int32_t minutes) override {
         return ::PostTrainRunningCost(slot, 1, minutes);
     }
-    void StepBusinessCycle(int64_t time) override { ::StepBusinessCycle(time); }
+    void StepBusinessCycle(int64_t gameTime) override { ::StepBusinessCycle(gameTime); }
 
     // The factories' ground and cells, from the land and the world grid.
     bool HasMap() override {
@@ -89,11 +91,10 @@ constexpr std::array<std::array<YardWalk, 4>, 3> kYards = {{
     {{{4, 2, -3, 2, 1, -1}, {2, 4, 2, -3, -1, 1}, {4, 2, -3, -3, 1, 1}, {2, 4, -3, -3, 1, 1}}},
 }};
 
-constexpr int kMapSize = 256;
 constexpr uint8_t kFirstGrowingYard = 3;
 constexpr uint8_t kLastGrowingYard = 10;
 
-bool OnMap(int x, int y) { return x >= 0 && x < kMapSize && y >= 0 && y < kMapSize; }
+bool OnMap(int x, int y) { return x >= 0 && x < CWorldGrid::kSide && y >= 0 && y < CWorldGrid::kSide; }
 
 // A factory cell stands on dry, flat land.
 bool FactoryGround(PeriodicOwners& o, int x, int y, int& level) {
@@ -113,8 +114,7 @@ void GrowYard(PeriodicOwners& o, int subtype, int direction, int x, int y, int l
             if (!OnMap(cx, cy)) continue;
             const int yardLevel = o.LandCell(cx, cy).groundLevel;
             const FactoryGridCell cell = o.GridCell(cx, cy, yardLevel);
-            if (cell.category != kFactoryCategory || cell.subtype < kFirstGrowingYard ||
-                cell.subtype > kLastGrowingYard)
+            if (cell.category != CategoryFactory || cell.subtype < kFirstGrowingYard || cell.subtype > kLastGrowingYard)
                 continue;
             o.SetGridSubtype(cx, cy, yardLevel, uint8_t(cell.subtype + 1));
             o.ChargeFactoryCostA(subtype, x, y, level);
@@ -125,7 +125,7 @@ void GrowYard(PeriodicOwners& o, int subtype, int direction, int x, int y, int l
 
 void ChargeTrainRunningCosts(PeriodicOwners& o, bool midnight) {
     bool stopped = false;
-    for (int slot = 0; slot < kTrainSlotCount; ++slot) {
+    for (int slot = 0; slot < CTrainFleet::kTrainSlots; ++slot) {
         const TrainSlotView train = o.TrainSlot(slot);
         if (TrainCostRecord* cost = train.cost) {
             // Whole minutes are charged; the part of a minute stays.
@@ -157,6 +157,26 @@ void ShiftDayCounters(int32_t* counters) {
 }
 
 } // namespace
+
+void PeriodicOwners::SetAmbientEventDay(int16_t) {}
+int PeriodicOwners::FindCalendarMark(int32_t, int32_t) { return -1; }
+void PeriodicOwners::RemoveCalendarMark(int) {}
+bool PeriodicOwners::Station(int, StationHourView&) { return false; }
+int64_t PeriodicOwners::ChargeStationHourlyCost(int32_t, int32_t, int32_t, int32_t) { return 0; }
+FactoryLandCell PeriodicOwners::LandCell(int, int) { return {}; }
+FactoryGridCell PeriodicOwners::GridCell(int, int, int) { return {}; }
+void PeriodicOwners::SetGridSubtype(int, int, int, uint8_t) {}
+int64_t PeriodicOwners::ChargeFactoryCostA(int, int, int, int) { return 0; }
+int64_t PeriodicOwners::ChargeFactoryCostB(int, int, int, int) { return 0; }
+void PeriodicOwners::UpdatePaletteHour(int32_t, int32_t, int32_t) {}
+void PeriodicOwners::AmbientOnHour(int32_t, int32_t, int32_t) {}
+void PeriodicOwners::ShipsOnHour(int32_t, int32_t) {}
+void PeriodicOwners::FireworksOnHour(int32_t, int32_t, int32_t) {}
+void PeriodicOwners::PlayMonthMusic(int32_t) {}
+TrainSlotView PeriodicOwners::TrainSlot(int) { return {}; }
+int64_t PeriodicOwners::PostTrainRunningCost(int, int32_t) { return 0; }
+void PeriodicOwners::StepBusinessCycle(int64_t) {}
+void PeriodicOwners::StepWeather(int64_t) {}
 
 void SetPeriodicOwners(PeriodicOwners* owners) { g_owners = owners ? owners : &g_gameOwners; }
 
@@ -219,7 +239,7 @@ void OnHourTick() {
     const bool workingDay = c.holiday == 0;
 
     const int stations = o.StationCount();
-    for (int i = 0; i < stations && i < kStationRecordCount; ++i) {
+    for (int i = 0; i < stations && i < CStationList::kStationRecords; ++i) {
         StationHourView station;
         if (!o.Station(i, station)) continue;
         const int32_t depth = station.anchorLevel - station.groundLevel;
@@ -276,12 +296,12 @@ void UpdateType36Cells() {
     PeriodicOwners& o = *g_owners;
     // Factories grow only while the game moves.
     if (PlayState.frameAdvance == 0 || !o.HasMap()) return;
-    for (int y = 0; y < kMapSize; ++y) {
-        for (int x = 0; x < kMapSize; ++x) {
+    for (int y = 0; y < CWorldGrid::kSide; ++y) {
+        for (int x = 0; x < CWorldGrid::kSide; ++x) {
             int level = 0;
             if (!FactoryGround(o, x, y, level)) continue;
             const FactoryGridCell cell = o.GridCell(x, y, level);
-            if (cell.category != kFactoryCategory) continue;
+            if (cell.category != CategoryFactory) continue;
             o.ChargeFactoryCostB(cell.subtype, x, y, level);
             if (cell.subtype <= 2) GrowYard(o, cell.subtype, cell.direction, x, y, level);
         }

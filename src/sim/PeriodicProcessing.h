@@ -51,52 +51,62 @@ struct FactoryGridCell {
     uint8_t direction = 0;
 };
 
+// Every default answers as an owner that is not there: no tally series, no
+// calendar mark, no station, no map, a free train slot, nothing charged.
 class PeriodicOwners {
 public:
     virtual ~PeriodicOwners() = default;
 
     // Year.
-    virtual std::span<int64_t> YearlyTallySeries() { return {}; } // 20 entries, or empty
+    virtual std::span<int64_t> YearlyTallySeries() { return {}; } // kYearlyTallyLength entries, or empty
     virtual void ClearWhaleFlags() {}
     virtual void ClearShipYearlyCounters() {}
     // Month.
     virtual void PayStockDividends() {}
-    virtual void SetAmbientEventDay(int16_t) {}
+    virtual void SetAmbientEventDay(int16_t day);
     // Day.
     virtual void CloseDailyAccounts() {}
-    virtual int FindCalendarMark(int32_t, int32_t) { return -1; }
-    virtual void RemoveCalendarMark(int) {}
+    // The index of the calendar mark on a date, -1 when none.
+    virtual int FindCalendarMark(int32_t month, int32_t day);
+    virtual void RemoveCalendarMark(int index);
     virtual void UpdateStockPrices() {}
     virtual void ProcessDuePayments() {}
     virtual void CheckPaymentReminder() {}
     virtual void StepInterestRate() {}
     // Hour.
     virtual int StationCount() { return 0; }
-    virtual bool Station(int, StationHourView&) { return false; } // false: not in use
-    virtual int64_t ChargeStationHourlyCost(int32_t, int32_t, int32_t, int32_t) { return 0; }
+    // Fills out from the station record at index; false when the record is not in use.
+    [[nodiscard]] virtual bool Station(int index, StationHourView& out);
+    // Books the station's hourly cost (posted); returns the amount.
+    virtual int64_t ChargeStationHourlyCost(
+        int32_t kind, int32_t platformLength, int32_t subtypePlusOne, int32_t depth);
     virtual bool HasMap() { return false; }
-    virtual FactoryLandCell LandCell(int, int) { return {}; }
-    virtual FactoryGridCell GridCell(int, int, int) { return {}; }
-    virtual void SetGridSubtype(int, int, int, uint8_t) {}
-    virtual int64_t ChargeFactoryCostA(int, int, int, int) { return 0; }
-    virtual int64_t ChargeFactoryCostB(int, int, int, int) { return 0; }
+    virtual FactoryLandCell LandCell(int x, int y);
+    virtual FactoryGridCell GridCell(int x, int y, int level);
+    virtual void SetGridSubtype(int x, int y, int level, uint8_t subtype);
+    // Book a factory's costs (posted) for the building of a subtype whose
+    // anchor is (x, y) at a level; return the amount.
+    virtual int64_t ChargeFactoryCostA(int subtype, int x, int y, int level);
+    virtual int64_t ChargeFactoryCostB(int subtype, int x, int y, int level);
     virtual void StepConstructionSites() {}
     virtual void GrowMapEdgeLinks() {}
-    virtual void UpdatePaletteHour(int32_t, int32_t, int32_t) {}
+    virtual void UpdatePaletteHour(int32_t month, int32_t day, int32_t hour);
     virtual void InvertRoadTrafficPhases() {}
-    virtual void AmbientOnHour(int32_t, int32_t, int32_t) {}
-    virtual void ShipsOnHour(int32_t, int32_t) {}
-    virtual void FireworksOnHour(int32_t, int32_t, int32_t) {}
+    virtual void AmbientOnHour(int32_t month, int32_t day, int32_t hour);
+    virtual void ShipsOnHour(int32_t month, int32_t hour);
+    virtual void FireworksOnHour(int32_t month, int32_t hour, int32_t weekday);
     virtual void CheckMoneyGoals() {}
-    virtual void PlayMonthMusic(int32_t) {}
+    virtual void PlayMonthMusic(int32_t track);
     // Minute.
     virtual void UpdateAccountHistory() {}
-    virtual TrainSlotView TrainSlot(int) { return {}; }
-    virtual int64_t PostTrainRunningCost(int, int32_t) { return 0; }
+    virtual TrainSlotView TrainSlot(int slot);
+    // Books the running cost of a slot's train for whole game minutes
+    // (posted); returns the amount.
+    virtual int64_t PostTrainRunningCost(int slot, int32_t minutes);
     virtual void TallyMapAssets() {}
     virtual void SmoothPassengerPool() {}
-    virtual void StepBusinessCycle(int64_t) {}
-    virtual void StepWeather(int64_t) {}
+    virtual void StepBusinessCycle(int64_t gameTime);
+    virtual void StepWeather(int64_t gameTime);
     virtual void StepPropertyBusiness() {}
     virtual void ScanPropertyMarkers() {}
     virtual void StepLandPriceRow() {}
@@ -111,10 +121,7 @@ PeriodicOwners& GetPeriodicOwners();
 // and the cranes.
 extern int32_t WorkingHoursFlag;
 
-inline constexpr int kTrainSlotCount = 60;
-inline constexpr int kStationRecordCount = 100;
 inline constexpr int kYearlyTallyLength = 20;
-inline constexpr uint8_t kFactoryCategory = 36;
 
 // The music of the 1st of each month (0: none); index month - 1.
 int32_t MonthMusicTrack(int32_t month);

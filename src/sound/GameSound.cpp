@@ -6,10 +6,7 @@ CGameSound::CGameSound() { TraceLifecycle("+CGameSound"); }
 
 CGameSound::~CGameSound() { TraceLifecycle("-CGameSound"); }
 
-int CGameSound::Start(shell::Window* window) {
-    (void)window;
-    return 1;
-}
+int CGameSound::Start(shell::Window*) { return 1; }
 
 void CGameSound::UpdateView() {}
 

@@ -6,6 +6,6 @@ CRoadTraffic::CRoadTraffic() { TraceLifecycle("+CRoadTraffic"); }
 
 CRoadTraffic::~CRoadTraffic() { TraceLifecycle("-CRoadTraffic"); }
 
-void CRoadTraffic::Tick(int64_t advance) { (void)advance; }
+void CRoadTraffic::Tick(int64_t) {}
 
 void CRoadTraffic::Release() {}

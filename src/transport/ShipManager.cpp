@@ -6,6 +6,6 @@ CShipManager::CShipManager() { TraceLifecycle("+CShipManager"); }
 
 CShipManager::~CShipManager() { TraceLifecycle("-CShipManager"); }
 
-void CShipManager::AccumulateTime(int64_t advance) { (void)advance; }
+void CShipManager::AccumulateTime(int64_t) {}
 
-void CShipManager::SetViewDirection(int direction) { (void)direction; }
+void CShipManager::SetViewDirection(int) {}

@@ -7,6 +7,8 @@
 
 class CStationList {
 public:
+    static constexpr int kStationRecords = 100;
+
     CStationList();
     virtual ~CStationList();
     CStationList(const CStationList&) = delete;

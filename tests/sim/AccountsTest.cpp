@@ -498,6 +498,45 @@ TEST_F(AccountsTest, AnUnknownVehicleCostsAndEarnsNothing) {
     EXPECT_EQ(GetTrainSaleValue(-1, 0), 0);
 }
 
+TEST_F(AccountsTest, WithoutAWorldPutInTheBooksSeeNoTrainNoTallyAndNothingOwned) {
+    SetAccountsWorld(nullptr); // the game's own world comes back
+    ASSERT_NE(&GetAccountsWorld(), static_cast<AccountsWorld*>(&World()));
+    Account(kCash) = 1'000'000'000;
+    Account(kTrackStationAssets) = 5'000;
+    Account(kPortAssets) = 6'000;
+    Account(kAirportAssets) = 7'000;
+    RecomputeAccountTotals();
+    const auto before = CompanyAccounts;
+    // What each booking returns when posted; none of them may move the books.
+    const struct {
+        const char* name;
+        std::function<int64_t()> call;
+        int64_t amount;
+    } cases[] = {
+        {"PostTrainRunningCost", [] { return PostTrainRunningCost(0, 1, 3); }, 0},
+        {"CollectTrainFare", [] { return CollectTrainFare(0, 1, 10, 40); }, 0},
+        {"GetTrainSaleValue", [] { return GetTrainSaleValue(0, 1); }, 0},
+        {"GetAllTrainsValue", [] { return GetAllTrainsValue(); }, 0},
+        {"ChargeFactoryCostA", [] { return ChargeFactoryCostA(0, 1, 1, 1, 2); }, 120'000},
+        {"ChargeFactoryCostB", [] { return ChargeFactoryCostB(2, 1, 1, 1, 2); }, 80'000},
+        {"ChargePortCost", [] { return ChargePortCost(1, 1, 1, 2); }, 10'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.call(), c.amount);
+        EXPECT_EQ(CompanyAccounts, before);
+    }
+
+    CloseDailyAccounts(); // the 15th: the tallies only
+    EXPECT_EQ(Account(kTrackStationAssets), 0);
+    EXPECT_EQ(Account(kPortAssets), 0);
+    EXPECT_EQ(Account(kAirportAssets), 0);
+    EXPECT_EQ(Account(kCash), 1'000'000'000);
+
+    CheckMoneyGoals(); // no window open: the goals are checked, no link goal is reached
+    EXPECT_EQ(MoneyGoals.linkGoalDone, (std::array<int32_t, 2>{0, 0}));
+}
+
 TEST_F(AccountsTest, FareNeverFallsBelowTheBaseFare) {
     const struct {
         int32_t base, distance;

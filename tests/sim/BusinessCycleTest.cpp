@@ -38,12 +38,7 @@ TEST_F(BusinessCycleTest, WavesAtTheirPhaseTruncateEachOnItsOwn) {
 }
 
 TEST_F(BusinessCycleTest, MapBonusesAddUpAndTheIndexStopsAt100) {
-    static int32_t linkStates[2];
-    static int32_t airports, buildings[4], parks;
-    BusinessCycleLinks.linkGoalState = [](int link) { return linkStates[link]; };
-    BusinessCycleLinks.airportCount = [] { return airports; };
-    BusinessCycleLinks.companyBuildingCount = [](int s) { return buildings[s]; };
-    BusinessCycleLinks.parksAndSchoolsCount = [] { return parks; };
+    FakeBusinessCycleWorld& w = CycleWorld();
     const struct {
         int32_t link0, link1, airportCount, b1, b2, b3, parkCount, phase, index;
     } cases[] = {
@@ -65,16 +60,28 @@ TEST_F(BusinessCycleTest, MapBonusesAddUpAndTheIndexStopsAt100) {
         {0, 0, 0, 0, 0, 0, 0, 90, 99},
     };
     for (const auto& c : cases) {
-        linkStates[0] = c.link0;
-        linkStates[1] = c.link1;
-        airports = c.airportCount;
-        buildings[1] = c.b1;
-        buildings[2] = c.b2;
-        buildings[3] = c.b3;
-        parks = c.parkCount;
+        w.linkStates = {c.link0, c.link1};
+        w.airports = c.airportCount;
+        w.buildings = {0, c.b1, c.b2, c.b3};
+        w.parks = c.parkCount;
         EXPECT_EQ(EconomyIndexAtPhase(0, c.phase), c.index)
             << c.link0 << c.link1 << " airports " << c.airportCount << " parks " << c.parkCount;
     }
+}
+
+TEST_F(BusinessCycleTest, WithoutAWorldPutInThereAreNoBonusesAndNoNoticeIsShown) {
+    SetBusinessCycleWorld(nullptr); // the game's own world comes back
+    ASSERT_NE(&GetBusinessCycleWorld(), static_cast<BusinessCycleWorld*>(&CycleWorld()));
+    EXPECT_EQ(EconomyIndexAtPhase(0, 0), 0);
+    EXPECT_EQ(EconomyIndexAtPhase(0, 90), 99);
+
+    StockTable[0].key = 1;
+    StockTable[0].sharesHeld = 1;
+    OptionTable[63].value = 1;
+    SetPhase(43); // raw 68: from 40 to 49, a strong rise
+    BusinessCycle.economyIndex = 40;
+    StepBusinessCycle(0);
+    EXPECT_EQ(Notices(), (std::vector<std::pair<int, int>>{{5, 4}}));
 }
 
 TEST_F(BusinessCycleTest, TheIndexMovesAThirdOfTheWayEachHour) {
@@ -89,12 +96,7 @@ TEST_F(BusinessCycleTest, TheIndexMovesAThirdOfTheWayEachHour) {
 }
 
 TEST_F(BusinessCycleTest, TrendNoticesFollowTheMoveWhileSharesAreHeld) {
-    static int shownGroup, shownIndex, shownOpen;
-    BusinessCycleLinks.shownNotice = [](int* g, int* i) {
-        *g = shownGroup;
-        *i = shownIndex;
-        return shownOpen;
-    };
+    FakeBusinessCycleWorld& w = CycleWorld();
     const struct {
         int32_t phase; // raw 58 -> 46, 68 -> 49, 22 -> 34, 0 -> 26, 90 -> 59 (99 raw)
         int option63;
@@ -117,9 +119,9 @@ TEST_F(BusinessCycleTest, TrendNoticesFollowTheMoveWhileSharesAreHeld) {
         StockTable[0].key = 1;
         StockTable[0].sharesHeld = c.shares;
         OptionTable[63].value = c.option63;
-        shownOpen = c.open;
-        shownGroup = c.group;
-        shownIndex = c.index;
+        w.shownOpen = c.open != 0;
+        w.shownGroup = c.group;
+        w.shownIndex = c.index;
         SetPhase(c.phase);
         BusinessCycle.economyIndex = 40;
         StepBusinessCycle(0);

@@ -11,6 +11,8 @@
 #include "sim/Notices.h"
 #include "sim/PeriodicProcessing.h"
 #include "core/OptionTable.h"
+#include "transport/TrainFleet.h"
+#include "world/WorldGrid.h"
 
 #include <array>
 #include <map>
@@ -45,8 +47,8 @@ public:
     std::map<std::pair<int, int>, FactoryGridCell> cells; // default: empty
     int offMapReads = 0;
     // Minute.
-    std::array<TrainSlotView, kTrainSlotCount> trains{};
-    std::array<TrainCostRecord, kTrainSlotCount> costs{};
+    std::array<TrainSlotView, CTrainFleet::kTrainSlots> trains{};
+    std::array<TrainCostRecord, CTrainFleet::kTrainSlots> costs{};
     int64_t trainCost = 0; // what each running-cost booking returns
 
     void Log(const char* name, std::vector<int64_t> values = {}) {
@@ -169,7 +171,10 @@ public:
 
 // The fake millisecond timer: tests set FakeNow before each frame.
 inline uint32_t FakeNow = 0;
-inline uint32_t FakeTimer() { return FakeNow; }
+class FakeClockTimer final : public ClockTimer {
+public:
+    uint32_t Milliseconds() override { return FakeNow; }
+};
 
 class ClockFixture : public ::testing::Test {
 protected:
@@ -182,7 +187,7 @@ protected:
         GameInfo.gameRunning = 1;
         WorkingHoursFlag = 0;
         FakeNow = 0;
-        SetClockTimer(&FakeTimer);
+        SetClockTimer(&clockTimer);
         SetPeriodicOwners(&owners);
         SeedRandom(1);
     }
@@ -223,6 +228,7 @@ protected:
     }
 
     RecordingOwners owners;
+    FakeClockTimer clockTimer;
 };
 
 } // namespace kvtest

@@ -1,7 +1,8 @@
 #pragma once
-// A small fake world behind the books' function tables: one train in slot 0,
-// a few tallies, owned and unowned cells, and a record of what the property
-// grid and the business tallies were told.
+// A small fake world behind the books and the business cycle: one train in
+// slot 0, a few tallies, owned and unowned cells, a record of what the
+// property grid and the business tallies were told, and the map bonuses and
+// notice window the cycle reads.
 #include "core/Random.h"
 #include "sim/BusinessCycle.h"
 #include "sim/Calendar.h"
@@ -17,7 +18,8 @@
 #include <utility>
 #include <vector>
 
-struct FakeEconomyWorld {
+class FakeEconomyWorld final : public AccountsWorld {
+public:
     // Train slot 0: vehicle 7 with 3 cars.
     int32_t runningCost = 1'234; // per minute, -1 unknown
     int32_t baseFare = 150;      // -1 unknown
@@ -33,6 +35,61 @@ struct FakeEconomyWorld {
     // What the property grid received: income, costs, net in 10,000 yen.
     int64_t propIncome = 0, propCosts = 0, propNet = 0;
     std::array<int64_t, 17> tallies{};
+
+    bool TrainSlotVehicle(int slot, int& vehicleId, int& carCount) override {
+        if (slot != 0 || !slotUsed) return false;
+        vehicleId = 7;
+        carCount = 3;
+        return true;
+    }
+    int32_t SumCarRunningCosts(int vehicleId, int carCount) override {
+        return vehicleId == 7 && carCount == 3 ? runningCost : -1;
+    }
+    int32_t VehicleBaseFare(int vehicleId) override { return vehicleId == 7 ? baseFare : -1; }
+    int64_t TrainCatalogPrice(int vehicleId, int carCount) override {
+        return vehicleId == 7 && carCount == 3 ? trainPrice : 0;
+    }
+    int64_t TrackStationValue() override { return trackValue; }
+    int64_t PortValue() override { return portValue; }
+    int64_t AirportValue() override { return airportValue; }
+    int64_t CountTally() override { return countTally; }
+    int64_t YearlyTallyLatest() override { return yearlyTally; }
+    void RecountFullMap() override { ++recounts; }
+    int QueryCellStructure(int, int, int) override { return ownable ? 1 : 0; }
+    int IsCellOwned(int, int, int) override { return owned ? 1 : 0; }
+    int AnchorCategory(int, int, int) override { return anchorCategory; }
+    void AddToPropertyCell(int, int, int32_t income, int32_t costs, int32_t net) override {
+        propIncome += income;
+        propCosts += costs;
+        propNet += net;
+    }
+    void AddToBusinessTally(int tally, int64_t amount) override { tallies.at(std::size_t(tally)) += amount; }
+    int64_t OwnedPropertyValue() override { return ownedProperty; }
+    void AgePropertyGrid() override { ++agings; }
+    int IsWindowOpen(int windowId) override { return windows.at(std::size_t(windowId)); }
+    int LinkGoalTaken(int link) override { return linkTaken.at(std::size_t(link)); }
+    int LinkFinishedGrowing(int link) override { return linkGrown.at(std::size_t(link)); }
+};
+
+class FakeBusinessCycleWorld final : public BusinessCycleWorld {
+public:
+    std::array<int32_t, 2> linkStates{};
+    int32_t airports = 0;
+    std::array<int32_t, 4> buildings{}; // by subtype
+    int32_t parks = 0;
+    // The notice window.
+    bool shownOpen = false;
+    int shownGroup = 0, shownIndex = 0;
+
+    int32_t LinkGoalState(int link) override { return linkStates.at(std::size_t(link)); }
+    int32_t AirportCount() override { return airports; }
+    int32_t CompanyBuildingCount(int subtype) override { return buildings.at(std::size_t(subtype)); }
+    int32_t ParksAndSchoolsCount() override { return parks; }
+    bool ShownNotice(int& group, int& index) override {
+        group = shownGroup;
+        index = shownIndex;
+        return shownOpen;
+    }
 };
 
 inline FakeEconomyWorld& World() {
@@ -40,39 +97,17 @@ inline FakeEconomyWorld& World() {
     return w;
 }
 
+inline FakeBusinessCycleWorld& CycleWorld() {
+    static FakeBusinessCycleWorld w;
+    return w;
+}
+
+// Puts a fresh fake world behind the books and the cycle.
 inline void InstallFakeWorld() {
     World() = FakeEconomyWorld{};
-    AccountsWorldLinks& l = AccountsLinks;
-    l = AccountsWorldLinks{};
-    l.trainSlotVehicle = [](int slot, int* id, int* cars) {
-        if (slot != 0 || !World().slotUsed) return 0;
-        *id = 7;
-        *cars = 3;
-        return 1;
-    };
-    l.sumCarRunningCosts = [](int id, int cars) { return id == 7 && cars == 3 ? World().runningCost : -1; };
-    l.vehicleBaseFare = [](int id) { return id == 7 ? World().baseFare : -1; };
-    l.trainCatalogPrice = [](int id, int cars) -> int64_t { return id == 7 && cars == 3 ? World().trainPrice : 0; };
-    l.trackStationValue = [] { return World().trackValue; };
-    l.portValue = [] { return World().portValue; };
-    l.airportValue = [] { return World().airportValue; };
-    l.countTally = [] { return World().countTally; };
-    l.yearlyTallyLatest = [] { return World().yearlyTally; };
-    l.recountFullMap = [] { ++World().recounts; };
-    l.queryCellStructure = [](int, int, int) { return World().ownable ? 1 : 0; };
-    l.isCellOwned = [](int, int, int) { return World().owned ? 1 : 0; };
-    l.anchorCategory = [](int, int, int) { return World().anchorCategory; };
-    l.addToPropertyCell = [](int, int, int32_t income, int32_t costs, int32_t net) {
-        World().propIncome += income;
-        World().propCosts += costs;
-        World().propNet += net;
-    };
-    l.addToBusinessTally = [](int n, int64_t amount) { World().tallies.at(n) += amount; };
-    l.ownedPropertyValue = [] { return World().ownedProperty; };
-    l.agePropertyGrid = [] { ++World().agings; };
-    l.isWindowOpen = [](int id) { return World().windows.at(id); };
-    l.linkGoalTaken = [](int link) { return World().linkTaken.at(link); };
-    l.linkFinishedGrowing = [](int link) { return World().linkGrown.at(link); };
+    SetAccountsWorld(&World());
+    CycleWorld() = FakeBusinessCycleWorld{};
+    SetBusinessCycleWorld(&CycleWorld());
 }
 
 // Clears the books, the ledgers, the cycle, the notices and the calendar.
@@ -83,7 +118,6 @@ protected:
         ResetPayments();
         InstallFakeWorld();
         BusinessCycle = BusinessCycleRecord{0, 200, 1'600, 10'000, 0};
-        BusinessCycleLinks = BusinessCycleWorldLinks{};
         ResetOptionTable();
         ClearNotices();
         PlayState.noticeHold = 0;
@@ -93,8 +127,8 @@ protected:
         SeedRandom(12345);
     }
     void TearDown() override {
-        AccountsLinks = AccountsWorldLinks{};
-        BusinessCycleLinks = BusinessCycleWorldLinks{};
+        SetAccountsWorld(nullptr);
+        SetBusinessCycleWorld(nullptr);
     }
     static void SetDate(int y, int m, int d) {
         GameCalendar.year = y;

@@ -66,7 +66,7 @@ TEST_F(PeriodicTest, TrainRunningCostChargesWholeMinutes) {
     SetDate(2005, 6, 7, 9, 10);
     for (std::size_t i = 0; i < std::size(cases); ++i) owners.costs[i].runningTime = cases[i].accumulated;
     OnMinuteTick();
-    ASSERT_EQ(owners.Count("PostTrainRunningCost"), kTrainSlotCount) << "every slot is booked";
+    ASSERT_EQ(owners.Count("PostTrainRunningCost"), CTrainFleet::kTrainSlots) << "every slot is booked";
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(owners.ArgsOf("PostTrainRunningCost", int(i)), (std::vector<int64_t>{int64_t(i), cases[i].minutes}))
             << cases[i].accumulated;
@@ -322,7 +322,7 @@ protected:
         PlayState.frameAdvance = 60'000;
     }
     void PutFactory(int x, int y, uint8_t subtype, uint8_t direction) {
-        owners.cells[{x, y}] = FactoryGridCell{kFactoryCategory, subtype, direction};
+        owners.cells[{x, y}] = FactoryGridCell{CategoryFactory, subtype, direction};
     }
 };
 
