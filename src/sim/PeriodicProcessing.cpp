@@ -74,8 +74,6 @@ bool Suspended() { return PlayState.suspended != 0; }
 // Music of the 1st of January .. November; December has none.
 constexpr std::array<int32_t, 12> kMonthMusic = {169, 179, 162, 165, 164, 170, 168, 180, 163, 167, 166, 0};
 
-constexpr int kMusicOption = 79; // on: no monthly music
-constexpr int kNewYearNoticeOption = 61;
 
 // The yard of a factory building: w cells along a row, h rows, from a start
 // cell relative to the building's anchor, dx along a row, dy between rows.
@@ -113,8 +111,7 @@ void GrowYard(PeriodicOwners& o, int subtype, int direction, int x, int y, int l
             if (!OnMap(cx, cy)) continue;
             const int yardLevel = o.LandCell(cx, cy).groundLevel;
             const FactoryGridCell cell = o.GridCell(cx, cy, yardLevel);
-            if (cell.category != kFactoryCategory || cell.subtype < kFirstGrowingYard ||
-                cell.subtype > kLastGrowingYard)
+            if (cell.category != CategoryFactory || cell.subtype < kFirstGrowingYard || cell.subtype > kLastGrowingYard)
                 continue;
             o.SetGridSubtype(cx, cy, yardLevel, uint8_t(cell.subtype + 1));
             o.ChargeFactoryCostA(subtype, x, y, level);
@@ -145,7 +142,7 @@ void ChargeTrainRunningCosts(PeriodicOwners& o, bool midnight) {
         }
         if (train.slotByte != 0xFF && train.flagByte == 1 && train.runState == 0x82) stopped = true;
     }
-    if (stopped) RaiseNotice(7, 10, 7000);
+    if (stopped) RaiseNotice(notice::kTrainsStopped, kNoticeShownMs);
 }
 
 void ShiftDayCounters(int32_t* counters) {
@@ -194,14 +191,14 @@ int32_t OnNewDay() {
     const GameCalendarRecord& c = GameCalendar;
     int32_t result = 0;
     o.CloseDailyAccounts();
-    if (OptionValue(kNewYearNoticeOption) != 0 && c.month == 1 && c.day == 1) {
-        RaiseNotice(2, 8, 0);
+    if (OptionValue(OptionId::CalendarNotices) != 0 && c.month == 1 && c.day == 1) {
+        RaiseNotice(notice::kNewYear, kNoticeUntilClosed);
         result = 1;
     }
     const int mark = o.FindCalendarMark(c.month, c.day);
     if (mark >= 0) {
         o.RemoveCalendarMark(mark);
-        RaiseNotice(2, 9, 0);
+        RaiseNotice(notice::kMarkedDay, kNoticeUntilClosed);
         result = 1;
     }
     o.UpdateStockPrices();
@@ -246,7 +243,7 @@ void OnHourTick() {
     o.ShipsOnHour(c.month, c.hour);
     o.FireworksOnHour(c.month, c.hour, c.weekday);
     if (c.hour == 10) o.CheckMoneyGoals();
-    if (OptionValue(kMusicOption) == 0 && c.hour == 0 && c.day == 1 && c.month >= 1 && c.month <= 11)
+    if (OptionValue(OptionId::PlayList) == 0 && c.hour == 0 && c.day == 1 && c.month >= 1 && c.month <= 11)
         o.PlayMonthMusic(MonthMusicTrack(c.month));
 }
 
@@ -281,7 +278,7 @@ void UpdateType36Cells() {
             int level = 0;
             if (!FactoryGround(o, x, y, level)) continue;
             const FactoryGridCell cell = o.GridCell(x, y, level);
-            if (cell.category != kFactoryCategory) continue;
+            if (cell.category != CategoryFactory) continue;
             o.ChargeFactoryCostB(cell.subtype, x, y, level);
             if (cell.subtype <= 2) GrowYard(o, cell.subtype, cell.direction, x, y, level);
         }

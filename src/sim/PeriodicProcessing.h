@@ -114,7 +114,6 @@ extern int32_t WorkingHoursFlag;
 inline constexpr int kTrainSlotCount = 60;
 inline constexpr int kStationRecordCount = 100;
 inline constexpr int kYearlyTallyLength = 20;
-inline constexpr uint8_t kFactoryCategory = 36;
 
 // The music of the 1st of each month (0: none); index month - 1.
 int32_t MonthMusicTrack(int32_t month);

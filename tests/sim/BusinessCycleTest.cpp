@@ -116,7 +116,7 @@ TEST_F(BusinessCycleTest, TrendNoticesFollowTheMoveWhileSharesAreHeld) {
         ResetPayments();
         StockTable[0].key = 1;
         StockTable[0].sharesHeld = c.shares;
-        OptionTable[63].value = c.option63;
+        Option(OptionId::StockDescriptions).value = c.option63;
         shownOpen = c.open;
         shownGroup = c.group;
         shownIndex = c.index;

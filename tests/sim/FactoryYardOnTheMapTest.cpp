@@ -25,8 +25,8 @@ protected:
         PlayState.frameAdvance = 60'000;
         // A small factory (subtype 0) facing direction 0 at (10, 10); its yard
         // lies at (9, 11) and (10, 11).
-        *grid_.CellAt(0, 10, 10) = CellRecord{kFactoryCategory, 0, 0};
-        *grid_.CellAt(0, 9, 11) = CellRecord{kFactoryCategory, 3, 0};
+        *grid_.CellAt(0, 10, 10) = CellRecord{CategoryFactory, 0, 0};
+        *grid_.CellAt(0, 9, 11) = CellRecord{CategoryFactory, 3, 0};
     }
     void TearDown() override {
         SingletonTable.land = nullptr;
