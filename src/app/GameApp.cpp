@@ -197,7 +197,7 @@ int CGameApp::InitInstance() {
     // The language module of the built-in language option; a missing module
     // is reported once the product records are read.
     char modulePath[64];
-    std::snprintf(modulePath, sizeof modulePath, "data\\%s.dll", GetLanguageFileName(OptionLevel(99)));
+    std::snprintf(modulePath, sizeof modulePath, "data\\%s.dll", GetLanguageFileName(OptionLevel(OptionId::Language)));
     const bool moduleMissing = !LoadLanguageDll(modulePath);
 
     std::setlocale(LC_ALL, "");

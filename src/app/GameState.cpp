@@ -160,8 +160,8 @@ void CGameState::DrawLoadingScreen(int flag) {
 }
 
 float CGameState::ClampZoom() {
-    const float maximum = OptionValue(28) == 1 ? 2.0f : 1.0f;
-    const float minimum = OptionValue(29) == 1 ? 0.25f : 0.5f;
+    const float maximum = OptionValue(OptionId::ZoomInBeyondOne) == 1 ? 2.0f : 1.0f;
+    const float minimum = OptionValue(OptionId::ZoomOutBelowHalf) == 1 ? 0.25f : 0.5f;
     if (zoom > maximum) zoom = maximum;
     if (zoom < minimum) zoom = minimum;
     return zoom;

@@ -294,7 +294,7 @@ void CMainFrame::SetFullScreen(bool on) {
     GetMaxViewSize(maxWidth, maxHeight);
     if (shell::GetDesktopWidth() > maxWidth || shell::GetDesktopHeight() > maxHeight) {
         // Full screen is refused on a desktop larger than the view can be.
-        OptionTable[21].value = 0;
+        Option(OptionId::FullScreen).value = 0;
         return;
     }
     if (on) {
@@ -320,8 +320,8 @@ void CMainFrame::SetFramed(bool makeFramed) {
     if (window_->IsMaximized()) {
         if (makeFramed) return;
         // Removing the frame of a maximised window makes it full screen.
-        OptionTable[21].value = 1;
-        OptionTable[22].value = 1;
+        Option(OptionId::FullScreen).value = 1;
+        Option(OptionId::FramedWindow).value = 1;
         SetFullScreen(true);
         return;
     }

@@ -121,9 +121,17 @@ constexpr size_t kOptionFileSize = 4 + kOptionCount * sizeof(OptionRecord);
 
 std::array<OptionRecord, kOptionCount> OptionTable = kBuiltInOptions;
 
-int32_t OptionValue(int option) { return option >= 0 && option < kOptionCount ? OptionTable[size_t(option)].value : 0; }
+namespace {
 
-int32_t OptionLevel(int option) { return option >= 0 && option < kOptionCount ? OptionTable[size_t(option)].level : 0; }
+bool InTable(OptionId option) { return int(option) >= 0 && int(option) < kOptionCount; }
+
+} // namespace
+
+OptionRecord& Option(OptionId option) { return OptionTable.at(size_t(option)); }
+
+int32_t OptionValue(OptionId option) { return InTable(option) ? Option(option).value : 0; }
+
+int32_t OptionLevel(OptionId option) { return InTable(option) ? Option(option).level : 0; }
 
 void ResetOptionTable() { OptionTable = kBuiltInOptions; }
 

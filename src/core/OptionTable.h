@@ -16,11 +16,122 @@ struct OptionRecord {
 static_assert(sizeof(OptionRecord) == 28);
 
 inline constexpr int kOptionCount = 100;
+
+// The options by number. The number is the record's place in the table and in
+// the option file; the options window lists them in an order of its own, so a
+// row of that window is not an option number. Rows that are no option (the
+// window draws a separator line) are named Separator and their number.
+enum class OptionId : int {
+    DayNightPalette = 0, // seasonal palettes
+    Lights = 1,          // time-of-day light, lit polygons and structures
+    Weather = 2,         // weather effects
+    Clouds = 3,          // the cloud layer, while Weather is on
+    Rain = 4,            // while Weather is on
+    Snow = 5,            // while Weather is on
+    Separator6 = 6,
+    DetailLayer = 7,
+    Water = 8,
+    TranslucentWater = 9,
+    LandTextures = 10,
+    Separator11 = 11,
+    LowVideoMemory = 12, // 16-bit texture formats, shared train models
+    WindowGroups = 13,   // train windows and charts move as groups
+    Separator14 = 14,
+    SpeedScale = 15, // the wider scale of the speed control above 59
+    PauseWhileWindowsOpen = 16,
+    PauseForFlaggedWindows = 17,       // while PauseWhileWindowsOpen is on
+    PauseForTrackAndStationTools = 18, // while PauseWhileWindowsOpen is on
+    HalfSpeed = 19,
+    Separator20 = 20,
+    FullScreen = 21,
+    FramedWindow = 22, // while FullScreen is off
+    AlwaysOnTop = 23,  // while FullScreen is off
+    Separator24 = 24,
+    TimetablePerPlatformLine = 25,
+    RouteHighlight = 26, // the track tool's route on the map
+    Separator27 = 27,
+    ZoomInBeyondOne = 28,  // up to 2.0
+    ZoomOutBelowHalf = 29, // down to 0.25
+    Separator30 = 30,
+    CaptureMainBar = 31, // captures show the main bar
+    PrintInformationLines = 32,
+    MovieLowFrameRate = 33, // 15 frames a second instead of 30
+    MovieRgb555 = 34,       // RGB555 frames instead of RGB24
+    MovieCompressed = 35,
+    MovieSpaceCheck = 36, // the large free-space limit of a recording
+    Separator37 = 37,
+    MinimapPanel = 38,
+    MinimapTranslucent = 39,  // while MinimapPanel is on
+    MinimapWeatherIcons = 40, // while MinimapPanel is on
+    MinimapLiveUpdate = 41,   // development redraws the minimap as it builds
+    MapWindow = 42,
+    FollowLevelWithTrain = 43, // while MapWindow is on
+    HeightDisplay = 44,        // the level is the displayed height level
+    CutFaceColours = 45,       // while HeightDisplay is on
+    LevelCut = 46,             // while HeightDisplay is on
+    CutAwayView = 47,          // the level's bits 0 and 1 are its two switches
+    MapOverlays = 48,          // enables GridLines and SelectionTint
+    GridLines = 49,
+    SelectionTint = 50,
+    ZoomPanel = 51,
+    CalendarPanel = 52,
+    ViewDirectionPanel = 53,
+    Separator54 = 54,
+    Sound = 55,
+    Music = 56,        // while Sound is on
+    SoundEffects = 57, // while Sound is on
+    Separator58 = 58,
+    Notices = 59,
+    MoneyGoals = 60,
+    CalendarNotices = 61, // the new-year and marked-day notices
+    Separator62 = 62,
+    StockDescriptions = 63, // in the message window, and the market trend notices
+    VehicleDescriptions = 64,
+    FirstChartPanel = 65,
+    SecondChartPanel = 66,
+    OwnedStructureMarks = 67,
+    PropertyMarkers = 68,
+    Separator69 = 69,
+    DigitGrouping = 70, // the level is the digit group size
+    LabelPanel = 71,
+    WindowAnimation = 72,
+    PerformancePanel = 73,
+    Separator74 = 74,
+    AutoSaveOptions = 75, // every applied change is written to the option file
+    Separator76 = 76,
+    Unused77 = 77,
+    TrainTags = 78,
+    PlayList = 79,       // the play list instead of the hour and month tunes
+    PlayListRepeat = 80, // while PlayList is on
+    Unused81 = 81,
+    Separator82 = 82,
+    CatalogueReversed = 83,
+    Unused84 = 84,
+    Separator85 = 85,
+    Unused86 = 86,
+    GameMenuEntries = 87,    // the game menu's first entry stays usable in a running game
+    PointsRouteMarkers = 88, // while RouteHighlight is on
+    Unused89 = 89,
+    AreaPlacement = 90,
+    AreaSelection = 91,        // while AreaPlacement is on
+    AreaRandomDirections = 92, // while AreaPlacement is on
+    AreaOperations = 93,
+    AreaFurtherOperation = 94, // while AreaOperations is on
+    AreaRemoval = 95,          // while AreaOperations is on
+    Unused96 = 96,
+    Separator97 = 97,
+    Unused98 = 98,
+    Language = 99, // the level is the language index
+};
+
 extern std::array<OptionRecord, kOptionCount> OptionTable;
 
-// The switch value and the level of an option (0 for numbers outside 0-99).
-int32_t OptionValue(int option);
-int32_t OptionLevel(int option);
+// The record of an option (tests and the main frame write through it).
+OptionRecord& Option(OptionId option);
+// The switch value and the level of an option (0 for a number outside the
+// table).
+int32_t OptionValue(OptionId option);
+int32_t OptionLevel(OptionId option);
 // Puts the built-in values back (tests, and before a new option file).
 void ResetOptionTable();
 // Reads the option file ("data\option.dat" resolved by the caller) over the

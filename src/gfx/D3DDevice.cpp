@@ -27,10 +27,9 @@ constexpr uint32_t kMixedFlags = gpu::kCreateMixedVertexProcessing | kMultithrea
 constexpr uint32_t kSoftwareFlags = gpu::kCreateSoftwareVertexProcessing | kMultithreaded; // 0x24
 constexpr uint32_t kVertexShader11 = 0x0101;
 constexpr int kLowDisplayMemoryMB = 128;
-constexpr int kOptionLowVideoMemory = 12;
 
 // The low-video-memory option asks for 16-bit alpha formats on any card.
-bool LowVideoMemoryOption() { return OptionValue(kOptionLowVideoMemory) == 1; }
+bool LowVideoMemoryOption() { return OptionValue(OptionId::LowVideoMemory) == 1; }
 
 bool IsCompressedRequest(gpu::Format format) { return format == gpu::Format::DXT5 || format == gpu::Format::DXT3; }
 

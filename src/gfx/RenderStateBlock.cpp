@@ -29,8 +29,8 @@ constexpr IdRun kRenderStateRuns[] = {
     {198, 209},
 };
 
-constexpr std::array<uint32_t, CRenderStateBlock::kRenderStateCount> BuildRenderStateList() {
-    std::array<uint32_t, CRenderStateBlock::kRenderStateCount> out{};
+constexpr std::array<uint32_t, CRenderStateBlock::kCapturedRenderStateCount> BuildRenderStateList() {
+    std::array<uint32_t, CRenderStateBlock::kCapturedRenderStateCount> out{};
     size_t n = 0;
     for (const IdRun& run : kRenderStateRuns)
         for (uint32_t id = run.first; id <= run.last; ++id) out[n++] = id;
@@ -43,7 +43,7 @@ constexpr size_t CountRuns() {
     for (const IdRun& run : kRenderStateRuns) n += run.last - run.first + 1;
     return n;
 }
-static_assert(CountRuns() == CRenderStateBlock::kRenderStateCount);
+static_assert(CountRuns() == CRenderStateBlock::kCapturedRenderStateCount);
 
 gpu::Device* EngineDevice() {
     CD3DDevice* d3d = SingletonTable.d3dDevice;
@@ -52,7 +52,7 @@ gpu::Device* EngineDevice() {
 
 } // namespace
 
-const std::array<uint32_t, CRenderStateBlock::kRenderStateCount> CRenderStateBlock::kRenderStates =
+const std::array<uint32_t, CRenderStateBlock::kCapturedRenderStateCount> CRenderStateBlock::kRenderStates =
     BuildRenderStateList();
 
 const std::array<uint32_t, CRenderStateBlock::kStageStateCount> CRenderStateBlock::kStageStates = {
@@ -139,11 +139,11 @@ void CRenderStateBlock::Apply() {
 }
 
 void CRenderStateBlock::CaptureRenderStates(gpu::Device& device) {
-    for (int i = 0; i < kRenderStateCount; ++i) device.GetRenderState(kRenderStates[i], renderStates[i]);
+    for (int i = 0; i < kCapturedRenderStateCount; ++i) device.GetRenderState(kRenderStates[i], renderStates[i]);
 }
 
 void CRenderStateBlock::ApplyRenderStates(gpu::Device& device) {
-    for (int i = 0; i < kRenderStateCount; ++i) device.SetRenderState(kRenderStates[i], renderStates[i]);
+    for (int i = 0; i < kCapturedRenderStateCount; ++i) device.SetRenderState(kRenderStates[i], renderStates[i]);
 }
 
 void CRenderStateBlock::CaptureStageStates(gpu::Device& device) {

@@ -13,7 +13,7 @@
 
 class CRenderStateBlock {
 public:
-    static constexpr int kRenderStateCount = 103;
+    static constexpr int kCapturedRenderStateCount = 103; // the render states of the snapshot
     static constexpr int kStageStateCount = 18;
     static constexpr int kSamplerStateCount = 13;
     static constexpr int kTransformCount = 10;
@@ -21,7 +21,7 @@ public:
     static constexpr int kSamplers = 8;
 
     // Every render-state identifier from ZENABLE to BLENDOPALPHA, ascending.
-    static const std::array<uint32_t, kRenderStateCount> kRenderStates;
+    static const std::array<uint32_t, kCapturedRenderStateCount> kRenderStates;
     static const std::array<uint32_t, kStageStateCount> kStageStates;
     static const std::array<uint32_t, kSamplerStateCount> kSamplerStates;
     // VIEW, PROJECTION, TEXTURE0 to TEXTURE7.
@@ -58,7 +58,7 @@ public:
     void CaptureFvf(gpu::Device& device);
     void ApplyFvf(gpu::Device& device);
 
-    std::array<uint32_t, kRenderStateCount> renderStates{};
+    std::array<uint32_t, kCapturedRenderStateCount> renderStates{};
     std::array<std::array<uint32_t, kStageStateCount>, kStages> stageStates{};
     std::array<std::array<uint32_t, kSamplerStateCount>, kSamplers> samplerStates{};
     std::array<gpu::Matrix, kTransformCount> transforms{};

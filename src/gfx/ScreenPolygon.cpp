@@ -12,7 +12,6 @@ namespace {
 
 constexpr float kSpriteSize = 64.0f;
 constexpr float kSpriteHalf = 32.0f;
-constexpr int kOptionLights = 1;
 
 // Up to 7 points the strip alternates between the two sides; the 8-point
 // order walks the odd points down one side and the even points back.
@@ -100,7 +99,7 @@ void DrawScreenPolygon(const ScreenPolygon& polygon) {
         sizeof(ScreenVertex), indices.data(), uint32_t(count));
 
     const CTrainFleet* fleet = SingletonTable.trainFleet;
-    if (!fleet || fleet->lightMode == 0 || OptionValue(kOptionLights) != 1 || !polygon.lightTexture) return;
+    if (!fleet || fleet->lightMode == 0 || OptionValue(OptionId::Lights) != 1 || !polygon.lightTexture) return;
     const uint32_t light = HeadlightColour(fleet->headlightLevel);
     for (int i = 0; i < count; ++i) vertices[size_t(i)].colour = light;
     device->SetTexture(0, polygon.lightTexture);

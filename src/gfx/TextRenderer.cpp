@@ -17,7 +17,6 @@ constexpr uint32_t kTextWhite = 0xFFFFFF;
 constexpr int kTestSize = 32;
 constexpr int kFaceChars = 31;
 
-gpu::Format ToGpu(int32_t format) { return gpu::Format(uint32_t(format)); }
 
 int RoundUp(int value, int multiple) { return (value + multiple - 1) / multiple * multiple; }
 
@@ -64,10 +63,10 @@ void CTextRenderer::Reset() {
     images_.clear();
     imageMap_.clear();
     imageBytes_ = 0;
-    textDibFormat = -1;
+    textDibFormat = gpu::Format::Unknown;
     textDibBits = 0;
     fontHeight = 0;
-    textureFormat = -1;
+    textureFormat = gpu::Format::Unknown;
     atlasFlag = false;
     atlasTexture.reset();
     atlasWidth = atlasHeight = 0;
@@ -102,30 +101,29 @@ int CTextRenderer::CreateFont(const LogicalFont& logicalFont) {
 
 int CTextRenderer::ChooseTextFormats() {
     if (!device) return 0;
-    auto textureWorks = [this](int32_t format) {
+    auto textureWorks = [this](gpu::Format format) {
         gpu::TexturePtr test;
-        return gpu::Succeeded(
-                   device->CreateTexture(kTestSize, kTestSize, 1, 0, ToGpu(format), gpu::Pool::Managed, test)) &&
+        return gpu::Succeeded(device->CreateTexture(kTestSize, kTestSize, 1, 0, format, gpu::Pool::Managed, test)) &&
             test;
     };
-    auto dibWorks = [](int32_t format) {
+    auto dibWorks = [](gpu::Format format) {
         CTextBitmapBase test;
         return test.CreateDib(kTestSize, kTestSize, format) == 1;
     };
-    const std::array<int32_t, 2> candidates = fullColour_
-        ? std::array<int32_t, 2>{kTextFormatA8R8G8B8, kTextFormatA8R8G8B8}
-        : std::array<int32_t, 2>{kTextFormatA4R4G4B4, kTextFormatA8R8G8B8};
-    for (int32_t candidate : candidates) {
+    const std::array<gpu::Format, 2> candidates = fullColour_
+        ? std::array<gpu::Format, 2>{gpu::Format::A8R8G8B8, gpu::Format::A8R8G8B8}
+        : std::array<gpu::Format, 2>{gpu::Format::A4R4G4B4, gpu::Format::A8R8G8B8};
+    for (gpu::Format candidate : candidates) {
         if (textureWorks(candidate) && dibWorks(candidate)) {
             textDibFormat = textureFormat = candidate;
             return 1;
         }
     }
     // No format serves both: a 32-bit bitmap converted into a 16-bit texture.
-    if (!dibWorks(kTextFormatA8R8G8B8)) return 0;
-    for (int32_t format : {kTextFormatA4R4G4B4, kTextFormatA1R5G5B5}) {
+    if (!dibWorks(gpu::Format::A8R8G8B8)) return 0;
+    for (gpu::Format format : {gpu::Format::A4R4G4B4, gpu::Format::A1R5G5B5}) {
         if (textureWorks(format)) {
-            textDibFormat = kTextFormatA8R8G8B8;
+            textDibFormat = gpu::Format::A8R8G8B8;
             textureFormat = format;
             return 1;
         }
@@ -141,8 +139,8 @@ void CTextRenderer::BuildAtlas() {
     // The six rows are drawn through the bitmap one at a time.
     if (cell.width <= 0 || cell.height <= 0 || width > kBitmapWidth || cell.height > kBitmapHeight) return;
     gpu::TexturePtr atlas;
-    if (gpu::Failed(device->CreateTexture(
-            uint32_t(width), uint32_t(height), 1, 0, ToGpu(textureFormat), gpu::Pool::Managed, atlas)) ||
+    if (gpu::Failed(
+            device->CreateTexture(uint32_t(width), uint32_t(height), 1, 0, textureFormat, gpu::Pool::Managed, atlas)) ||
         !atlas)
         return;
     cellWidth = cell.width;
@@ -171,13 +169,13 @@ void CTextRenderer::Prepare(int width, int height) {
     if (!dib) return;
     width = std::clamp(width, 0, dibWidth);
     height = std::clamp(height, 0, dibHeight);
-    if (dibFormat == kTextFormatA8R8G8B8) {
+    if (dibFormat == gpu::Format::A8R8G8B8) {
         for (int y = 0; y < height; ++y) {
             uint8_t* row = dib->Row(y);
             const uint32_t black = 0xFF000000u;
             for (int x = 0; x < width; ++x) std::memcpy(row + size_t(x) * 4, &black, 4);
         }
-    } else if (dibFormat == kTextFormatA4R4G4B4) {
+    } else if (dibFormat == gpu::Format::A4R4G4B4) {
         for (int y = 0; y < height; ++y) {
             uint8_t* row = dib->Row(y);
             const uint16_t black = 0xF000;
@@ -190,7 +188,7 @@ void CTextRenderer::Invert(int width, int height) {
     if (!dib) return;
     width = std::clamp(width, 0, dibWidth);
     height = std::clamp(height, 0, dibHeight);
-    if (dibFormat == kTextFormatA8R8G8B8) {
+    if (dibFormat == gpu::Format::A8R8G8B8) {
         for (int y = 0; y < height; ++y) {
             uint8_t* row = dib->Row(y);
             for (int x = 0; x < width; ++x) {
@@ -200,7 +198,7 @@ void CTextRenderer::Invert(int width, int height) {
                 std::memcpy(row + size_t(x) * 4, &v, 4);
             }
         }
-    } else if (dibFormat == kTextFormatA4R4G4B4) {
+    } else if (dibFormat == gpu::Format::A4R4G4B4) {
         for (int y = 0; y < height; ++y) {
             uint8_t* row = dib->Row(y);
             for (int x = 0; x < width; ++x) {
@@ -217,16 +215,16 @@ int CTextRenderer::Copy(const gpu::TexturePtr& texture, int x, int y, int width,
     if (!texture || !dib || width <= 0 || height <= 0) return 0;
     width = std::min(width, dibWidth);
     height = std::min(height, dibHeight);
-    const int32_t target = int32_t(texture->GetFormat());
+    const gpu::Format target = texture->GetFormat();
     enum class Conversion { Same, ToA4R4G4B4, ToA1R5G5B5, ToR5G6B5 };
     Conversion conversion;
     if (target == dibFormat)
         conversion = Conversion::Same;
-    else if (dibFormat == kTextFormatA8R8G8B8 && target == kTextFormatA4R4G4B4)
+    else if (dibFormat == gpu::Format::A8R8G8B8 && target == gpu::Format::A4R4G4B4)
         conversion = Conversion::ToA4R4G4B4;
-    else if (dibFormat == kTextFormatA8R8G8B8 && target == kTextFormatA1R5G5B5)
+    else if (dibFormat == gpu::Format::A8R8G8B8 && target == gpu::Format::A1R5G5B5)
         conversion = Conversion::ToA1R5G5B5;
-    else if (dibFormat == kTextFormatX8R8G8B8 && target == kTextFormatR5G6B5)
+    else if (dibFormat == gpu::Format::X8R8G8B8 && target == gpu::Format::R5G6B5)
         conversion = Conversion::ToR5G6B5;
     else
         return 0;
@@ -345,7 +343,7 @@ const TextImage* CTextRenderer::GetTextImage(int index) const {
 }
 
 bool CTextRenderer::RenderImage(std::string_view text, TextImage& image) {
-    if (!font_ || !dib || !device || textureFormat < 0) return false;
+    if (!font_ || !dib || !device || textureFormat == gpu::Format::Unknown) return false;
     const font::TextSize extent = font_->Extent(text);
     image.textWidth = std::min(extent.width, int32_t(kBitmapWidth));
     image.textHeight = std::min(extent.height, int32_t(kBitmapHeight));
@@ -354,7 +352,7 @@ bool CTextRenderer::RenderImage(std::string_view text, TextImage& image) {
     image.textureHeight = image.textHeight;
     gpu::TexturePtr texture;
     if (gpu::Failed(device->CreateTexture(uint32_t(image.textureWidth), uint32_t(image.textureHeight), 1, 0,
-            ToGpu(textureFormat), gpu::Pool::Managed, texture)) ||
+            textureFormat, gpu::Pool::Managed, texture)) ||
         !texture)
         return false;
     Prepare(image.textureWidth, image.textureHeight);

@@ -114,8 +114,8 @@ public:
     bool IsReady() const { return atlasTexture != nullptr; }
     bool HasFont() const { return font_ != nullptr; }
     font::Font* GetFont() const { return font_.get(); }
-    int32_t GetTextFormat() const { return textureFormat; }
-    int32_t GetTextDibFormat() const { return textDibFormat; }
+    gpu::Format GetTextFormat() const { return textureFormat; }
+    gpu::Format GetTextDibFormat() const { return textDibFormat; }
     int32_t GetFontHeight() const { return fontHeight; }
 
 protected:
@@ -148,10 +148,10 @@ protected:
     std::vector<std::unique_ptr<TextImage>> images_;
     std::map<std::string, TextImage*, std::less<>> imageMap_;
     size_t imageBytes_ = 0;
-    int32_t textDibFormat = -1;
+    gpu::Format textDibFormat = gpu::Format::Unknown;
     int32_t textDibBits = 0;
     int32_t fontHeight = 0;
-    int32_t textureFormat = -1;
+    gpu::Format textureFormat = gpu::Format::Unknown;
     bool fullColour_ = false;
     bool atlasFlag = false;
     gpu::TexturePtr atlasTexture;

@@ -93,9 +93,9 @@ namespace {
 bool NoticeAlreadyShown(int code) {
     int group = -1, index = -1;
     if (!g_world->ShownNotice(group, index)) return false;
-    if (group == 5 && index == code) return true;
-    if (code == 6 && index == 7) return true;
-    if (code == 3 && index == 4) return true;
+    if (group == int(NoticeGroup::Stocks) && index == code) return true;
+    if (code == notice::kMarketFalling.index && index == notice::kMarketFallingFast.index) return true;
+    if (code == notice::kMarketRising.index && index == notice::kMarketRisingFast.index) return true;
     return false;
 }
 
@@ -108,17 +108,17 @@ void StepBusinessCycle(int64_t time) {
     const int64_t now = (raw + 2 * old) / 3;
     BusinessCycle.economyIndex = static_cast<int32_t>(now);
 
-    if (OptionValue(63) != 0 && GetSharesHeldTotal() > 0) {
+    if (OptionValue(OptionId::StockDescriptions) != 0 && GetSharesHeldTotal() > 0) {
         int code = 0;
         if (now > old + 8)
-            code = 4;
+            code = notice::kMarketRisingFast.index;
         else if (now > old + 4)
-            code = 3;
+            code = notice::kMarketRising.index;
         if (now < old - 8)
-            code = 7;
+            code = notice::kMarketFallingFast.index;
         else if (now < old - 4)
-            code = 6;
-        if (code != 0 && !NoticeAlreadyShown(code)) RaiseNotice(5, code, 7000);
+            code = notice::kMarketFalling.index;
+        if (code != 0 && !NoticeAlreadyShown(code)) RaiseNotice({NoticeGroup::Stocks, code}, kNoticeShownMs);
     }
 
     if (GameRandom() % 240 == 0) BusinessCycle.periodA = DrawPeriodA();

@@ -15,6 +15,8 @@
 #include "sim/Payments.h"
 #include "core/OptionTable.h"
 #include "transport/TrainFleet.h"
+#include "world/StructureTable.h"
+#include "world/WorldGrid.h"
 
 #include <cmath>
 #include <limits>
@@ -28,6 +30,7 @@ int32_t BannerNumber = 0;
 
 namespace {
 
+using money::ClampToInt32;
 using money::kMax64;
 using money::kMin64;
 using money::MulDiv;
@@ -37,12 +40,7 @@ using money::SatNeg;
 using money::SatSub;
 
 // Amounts in property cells are kept in units of 10,000 yen.
-int32_t PropertyUnits(int64_t yen) {
-    const int64_t u = yen / 10'000;
-    if (u > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (u < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(u);
-}
+int32_t PropertyUnits(int64_t yen) { return ClampToInt32(yen / 10'000); }
 
 AccountBlock& Current() { return CompanyAccounts[0]; }
 
@@ -176,18 +174,18 @@ void AddToInterest(int64_t a) { AddAndRecompute(kInterest, a); }
 
 int ExpenseAccountOfCategory(int category) {
     switch (category) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 37:
-    case 39: return kGreeneryExpenses;
-    case 5:
-    case 6:
-    case 40: return kRailwayExpenses;
-    case 28: return kPortExpenses;
-    case 34: return kAirportExpenses;
-    default: return category >= 45 ? kRailwayExpenses : kBusinessExpenses;
+    case CategoryTrees:
+    case CategoryWoods:
+    case CategoryForest:
+    case CategoryFields:
+    case CategoryParks:
+    case CategorySchool: return kGreeneryExpenses;
+    case CategoryStation:
+    case CategoryTrack:
+    case CategoryMaterialYard: return kRailwayExpenses;
+    case CategoryPort: return kPortExpenses;
+    case CategoryAirport: return kAirportExpenses;
+    default: return category >= kStructureCategoryCount ? kRailwayExpenses : kBusinessExpenses;
     }
 }
 
@@ -244,8 +242,8 @@ void CloseDailyAccounts() {
     const int month = GameCalendar.month;
     const int day = GameCalendar.day;
     if (day == 3) {
-        if (month == 3 && b[kProfitTaxDue] > 0) RaiseNotice(0, 3, 7000);
-        if (month == 4 && b[kAssetsTaxDue] > 0) RaiseNotice(0, 5, 7000);
+        if (month == 3 && b[kProfitTaxDue] > 0) RaiseNotice(notice::kProfitTaxDue, kNoticeShownMs);
+        if (month == 4 && b[kAssetsTaxDue] > 0) RaiseNotice(notice::kAssetsTaxDue, kNoticeShownMs);
         return;
     }
     if (day != 1) return;
@@ -254,12 +252,12 @@ void CloseDailyAccounts() {
         const int64_t t = b[kProfitTaxDue];
         b[kProfitTaxDue] = 0;
         AddToCash(SatNeg(t));
-        if (t > 0) RaiseNotice(0, 4, 7000);
+        if (t > 0) RaiseNotice(notice::kProfitTaxPaid, kNoticeShownMs);
     } else if (month == 5) {
         const int64_t t = b[kAssetsTaxDue];
         b[kAssetsTaxDue] = 0;
         AddToCash(SatNeg(t));
-        if (t > 0) RaiseNotice(0, 6, 7000);
+        if (t > 0) RaiseNotice(notice::kAssetsTaxPaid, kNoticeShownMs);
     }
     // The monthly revenue tax: the amount fixed a month ago is paid now, and
     // the amount on this month's growth falls due.
@@ -390,7 +388,7 @@ std::size_t StepOf(const MilestoneStep (&ladder)[N], int64_t level) {
 
 void StoreBanner(int32_t banner) {
     BannerNumber = banner;
-    if (OptionValue(60) != 0) RaiseNotice(2, 7, 0);
+    if (OptionValue(OptionId::MoneyGoals) != 0) RaiseNotice(notice::kMoneyGoalReached, kNoticeUntilClosed);
 }
 
 // Moves a milestone one step for the value; returns the new level.
@@ -413,20 +411,16 @@ int64_t LevelForValue(const MilestoneStep (&ladder)[N], int64_t value) {
     return ladder[i].level;
 }
 
-int32_t ToInt32(int64_t v) {
-    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-}
 
 } // namespace
 
 void CheckMoneyGoals() {
     if (g_world->IsWindowOpen(144) || g_world->IsWindowOpen(147) || g_world->IsWindowOpen(148)) return;
     MoneyGoals.cashMilestone = MoveMilestone(kCashLadder, MoneyGoals.cashMilestone, Current()[kCash]);
-    MoneyGoals.countMilestone = ToInt32(MoveMilestone(kCountLadder, MoneyGoals.countMilestone, g_world->CountTally()));
+    MoneyGoals.countMilestone =
+        ClampToInt32(MoveMilestone(kCountLadder, MoneyGoals.countMilestone, g_world->CountTally()));
     MoneyGoals.yearlyTallyMilestone =
-        ToInt32(MoveMilestone(kYearlyTallyLadder, MoneyGoals.yearlyTallyMilestone, g_world->YearlyTallyLatest()));
+        ClampToInt32(MoveMilestone(kYearlyTallyLadder, MoneyGoals.yearlyTallyMilestone, g_world->YearlyTallyLatest()));
 
     for (int link = 0; link < 2; ++link) {
         if (MoneyGoals.linkGoalDone[link]) continue;
@@ -441,8 +435,8 @@ void CheckMoneyGoals() {
 
 void SetMoneyGoalsFromValues() {
     MoneyGoals.cashMilestone = LevelForValue(kCashLadder, Current()[kCash]);
-    MoneyGoals.countMilestone = ToInt32(LevelForValue(kCountLadder, g_world->CountTally()));
-    MoneyGoals.yearlyTallyMilestone = ToInt32(LevelForValue(kYearlyTallyLadder, g_world->YearlyTallyLatest()));
+    MoneyGoals.countMilestone = ClampToInt32(LevelForValue(kCountLadder, g_world->CountTally()));
+    MoneyGoals.yearlyTallyMilestone = ClampToInt32(LevelForValue(kYearlyTallyLadder, g_world->YearlyTallyLatest()));
 }
 
 // ----------------------------------------------------- train bookings
@@ -631,11 +625,11 @@ int64_t EarnAirportIncome(int32_t count, int x, int y, int post) {
 
 int64_t PostBuildJobChargesA(int mode, int32_t count, int x, int y, int level) {
     const int category = g_world->AnchorCategory(x, y, level);
-    if (category == 40 && mode == 0) {
+    if (category == CategoryMaterialYard && mode == 0) {
         BookExpense(kRailwayExpenses, static_cast<int64_t>(count) * 5'000);
         return 0;
     }
-    if (category == 28 && mode == 1) {
+    if (category == CategoryPort && mode == 1) {
         const int64_t amount = static_cast<int64_t>(count) * 200'000;
         AddToPropertyCell(x, y, 0, amount, SatNeg(amount));
         if (g_world->IsCellOwned(level, x, y)) {

@@ -5,6 +5,8 @@
 // unused subtypes).
 #include "sim/CostTable.h"
 
+#include "world/WorldGrid.h"
+
 namespace {
 
 struct CostRow {
@@ -166,8 +168,8 @@ constexpr CostRow kRows[] = {
 // of field 11 (built through construction sites); 5, 7 or 9 levels and 6, 8
 // or 10 levels repeat over the lettered subtypes.
 constexpr int32_t HighRiseMaterial(int category, int subtype) {
-    if (category == 19 && subtype < 12) return 12 + (subtype % 3) * 6;  // 12, 18, 24
-    if (category == 20 && subtype < 12) return 30 + (subtype % 3) * 10; // 30, 40, 50
+    if (category == CategoryHighRiseBuildings && subtype < 12) return 12 + (subtype % 3) * 6; // 12, 18, 24
+    if (category == CategorySkyscrapers && subtype < 12) return 30 + (subtype % 3) * 10;      // 30, 40, 50
     return 0;
 }
 
@@ -203,7 +205,7 @@ const CostRecord& GetCostRecord(int category, int subtype) {
 }
 
 int64_t GetStoredCost(int category, int subtype) {
-    if (category < 1) return 0;
+    if (category <= CategoryEmpty) return 0;
     return GetCostRecord(category, subtype).cost;
 }
 
@@ -225,6 +227,7 @@ int32_t GetCostClassWeight(int category, int subtype, int cls) {
 
 int32_t GetCostMaterialNeed(int category, int subtype) {
     const CostRecord& r = GetCostRecord(category, subtype);
-    if (category == 19 || category == 20) return r.fields[kCostFieldMaterialHigh] & 0xFF;
+    if (category == CategoryHighRiseBuildings || category == CategorySkyscrapers)
+        return r.fields[kCostFieldMaterialHigh] & 0xFF;
     return r.fields[kCostFieldMaterial];
 }

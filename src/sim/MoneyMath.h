@@ -30,6 +30,14 @@ inline int64_t SatMul(int64_t a, int64_t b) {
 
 inline int64_t SatNeg(int64_t a) { return a == kMin64 ? kMax64 : -a; }
 
+// A wide value narrowed to the 32-bit fields of the saved records: it
+// saturates at the int32 range instead of keeping the low bits.
+inline constexpr int32_t ClampToInt32(int64_t v) {
+    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
+
 // amount * num / den with a wide intermediate, truncating toward zero.
 inline int64_t MulDiv(int64_t amount, int64_t num, int64_t den) {
     const __int128 v = static_cast<__int128>(amount) * num / den;

@@ -4,11 +4,11 @@
 
 NoticeQueueRecord NoticeQueue;
 
-void RaiseNotice(int group, int index, int value) {
+void RaiseNotice(NoticeId notice, int value) {
     if (PlayState.noticeHold != 0) return;
     for (NoticeSlot& slot : NoticeQueue.slots) {
         if (slot.used == 0) {
-            slot = NoticeSlot{1, group, index, value};
+            slot = NoticeSlot{1, int32_t(notice.group), notice.index, value};
             return;
         }
     }

@@ -28,10 +28,52 @@ struct NoticeQueueRecord {
 
 extern NoticeQueueRecord NoticeQueue;
 
-// Raises notice `index` of `group` with its value: appends it to the first
-// free queue slot. Nothing happens while the notice hold of the play state is
-// set (a notice is on the screen and waits for the player) or when the
-// queue is full.
-void RaiseNotice(int group, int index, int value);
+// The groups of the notice table, by what their notices are about.
+enum class NoticeGroup : int32_t {
+    Accounts = 0,     // taxes, loan payments, train values
+    Connections = 1,  // map-edge connections and airports
+    General = 2,      // calendar, money goals, the view, shortcuts
+    Construction = 3, // refused building
+    Properties = 4,
+    Stocks = 5, // dividends, purchases, the market's trend
+    Loans = 6,
+    Trains = 7,
+};
+
+// A notice of the notice table: its group and its index (0..39) in the group.
+struct NoticeId {
+    NoticeGroup group;
+    int32_t index;
+};
+
+// The notices that the simulation raises.
+namespace notice {
+inline constexpr NoticeId kPaymentReminder{NoticeGroup::Accounts, 1};
+inline constexpr NoticeId kPaymentsMade{NoticeGroup::Accounts, 2};
+inline constexpr NoticeId kProfitTaxDue{NoticeGroup::Accounts, 3};
+inline constexpr NoticeId kProfitTaxPaid{NoticeGroup::Accounts, 4};
+inline constexpr NoticeId kAssetsTaxDue{NoticeGroup::Accounts, 5};
+inline constexpr NoticeId kAssetsTaxPaid{NoticeGroup::Accounts, 6};
+inline constexpr NoticeId kMoneyGoalReached{NoticeGroup::General, 7};
+inline constexpr NoticeId kNewYear{NoticeGroup::General, 8};
+inline constexpr NoticeId kMarkedDay{NoticeGroup::General, 9};
+inline constexpr NoticeId kDividendsPaid{NoticeGroup::Stocks, 1};
+inline constexpr NoticeId kMarketRising{NoticeGroup::Stocks, 3};
+inline constexpr NoticeId kMarketRisingFast{NoticeGroup::Stocks, 4};
+inline constexpr NoticeId kMarketFalling{NoticeGroup::Stocks, 6};
+inline constexpr NoticeId kMarketFallingFast{NoticeGroup::Stocks, 7};
+inline constexpr NoticeId kStockPurchaseRefused{NoticeGroup::Stocks, 8};
+inline constexpr NoticeId kTrainsStopped{NoticeGroup::Trains, 10};
+} // namespace notice
+
+// How long the notice window shows a notice, in milliseconds; 0 keeps it up
+// until the player closes it.
+inline constexpr int32_t kNoticeShownMs = 7000;
+inline constexpr int32_t kNoticeUntilClosed = 0;
+
+// Raises a notice with its value: appends it to the first free queue slot.
+// Nothing happens while the notice hold of the play state is set (a notice
+// is on the screen and waits for the player) or when the queue is full.
+void RaiseNotice(NoticeId notice, int value);
 // Empties the queue and the display values (a new game, tests).
 void ClearNotices();

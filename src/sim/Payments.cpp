@@ -21,6 +21,7 @@ int64_t StocksValueShown = 0;
 
 namespace {
 
+using money::ClampToInt32;
 using money::kMax64;
 using money::kMin64;
 using money::MulDiv;
@@ -29,11 +30,6 @@ using money::SatMul;
 using money::SatNeg;
 using money::SatSub;
 
-int32_t ClampInt32(int64_t v) {
-    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-}
 
 // Dates compare as (year, month, day).
 int64_t DateKey(int64_t year, int64_t month, int64_t day) { return (year * 16 + month) * 64 + day; }
@@ -126,7 +122,7 @@ int ProcessDuePayments() {
         ++paid;
     }
     CompactPayments();
-    if (paid > 0) RaiseNotice(0, 2, 7000);
+    if (paid > 0) RaiseNotice(notice::kPaymentsMade, kNoticeShownMs);
     return paid;
 }
 
@@ -142,7 +138,7 @@ void CheckPaymentReminder() {
             --year;
         }
         if (DateKey(year, month, r.dueDay) == today) {
-            RaiseNotice(0, 1, 7000);
+            RaiseNotice(notice::kPaymentReminder, kNoticeShownMs);
             break;
         }
     }
@@ -209,7 +205,7 @@ int BuyStock(int k, int64_t n) {
     const int64_t commission = MulDiv(cost, 10, 100);
     if (__builtin_add_overflow(cost, commission, &total)) return 0;
     if (total > CompanyAccounts[0][kCash]) {
-        RaiseNotice(5, 8, 7000);
+        RaiseNotice(notice::kStockPurchaseRefused, kNoticeShownMs);
         return 0;
     }
     s.sharesHeld = SatAdd(s.sharesHeld, n);
@@ -261,8 +257,8 @@ void UpdateStockPrices() {
         e = ShapeStockValue(e);
         const int64_t price = SatAdd(e, yesterday) / 2;
         s.priceHistory[0] = price;
-        s.price = ClampInt32(price);
-        s.change = ClampInt32(SatAdd(price, SatNeg(s.priceHistory[1])));
+        s.price = ClampToInt32(price);
+        s.change = ClampToInt32(SatAdd(price, SatNeg(s.priceHistory[1])));
         s.dividendAccrued = SatAdd(s.dividendAccrued, SatMul(s.sharesHeld / 20'000, s.price));
     }
     SetStocksValue(GetStocksValue());
@@ -277,7 +273,7 @@ void PayStockDividends() {
         s.dividendAccrued = 0;
         if (accrued > 0) paid = true;
     }
-    if (paid) RaiseNotice(5, 1, 7000);
+    if (paid) RaiseNotice(notice::kDividendsPaid, kNoticeShownMs);
 }
 
 void InitStockMarket() {

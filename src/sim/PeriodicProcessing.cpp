@@ -76,8 +76,6 @@ bool Suspended() { return PlayState.suspended != 0; }
 // Music of the 1st of January .. November; December has none.
 constexpr std::array<int32_t, 12> kMonthMusic = {169, 179, 162, 165, 164, 170, 168, 180, 163, 167, 166, 0};
 
-constexpr int kMusicOption = 79; // on: no monthly music
-constexpr int kNewYearNoticeOption = 61;
 
 // The yard of a factory building: w cells along a row, h rows, from a start
 // cell relative to the building's anchor, dx along a row, dy between rows.
@@ -145,7 +143,7 @@ void ChargeTrainRunningCosts(PeriodicOwners& o, bool midnight) {
         }
         if (train.slotByte != 0xFF && train.flagByte == 1 && train.runState == 0x82) stopped = true;
     }
-    if (stopped) RaiseNotice(7, 10, 7000);
+    if (stopped) RaiseNotice(notice::kTrainsStopped, kNoticeShownMs);
 }
 
 void ShiftDayCounters(int32_t* counters) {
@@ -214,14 +212,14 @@ int32_t OnNewDay() {
     const GameCalendarRecord& c = GameCalendar;
     int32_t result = 0;
     o.CloseDailyAccounts();
-    if (OptionValue(kNewYearNoticeOption) != 0 && c.month == 1 && c.day == 1) {
-        RaiseNotice(2, 8, 0);
+    if (OptionValue(OptionId::CalendarNotices) != 0 && c.month == 1 && c.day == 1) {
+        RaiseNotice(notice::kNewYear, kNoticeUntilClosed);
         result = 1;
     }
     const int mark = o.FindCalendarMark(c.month, c.day);
     if (mark >= 0) {
         o.RemoveCalendarMark(mark);
-        RaiseNotice(2, 9, 0);
+        RaiseNotice(notice::kMarkedDay, kNoticeUntilClosed);
         result = 1;
     }
     o.UpdateStockPrices();
@@ -266,7 +264,7 @@ void OnHourTick() {
     o.ShipsOnHour(c.month, c.hour);
     o.FireworksOnHour(c.month, c.hour, c.weekday);
     if (c.hour == 10) o.CheckMoneyGoals();
-    if (OptionValue(kMusicOption) == 0 && c.hour == 0 && c.day == 1 && c.month >= 1 && c.month <= 11)
+    if (OptionValue(OptionId::PlayList) == 0 && c.hour == 0 && c.day == 1 && c.month >= 1 && c.month <= 11)
         o.PlayMonthMusic(MonthMusicTrack(c.month));
 }
 

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kLanguageOption = 99;
 constexpr char16_t kEmptyText[1] = {0};
 
 constexpr int kGuideTextCount = 14'304;
@@ -159,7 +158,7 @@ int ReadLanguageTextFile(const std::string& nativePath, std::string* error) {
 }
 
 int LoadLanguageText() {
-    int language = OptionLevel(kLanguageOption);
+    int language = OptionLevel(OptionId::Language);
     if (language < 0 || language > 8) language = 0;
     CurrentLanguage = language;
     if (SingletonTable.fontSet) SingletonTable.fontSet->SetLanguage();

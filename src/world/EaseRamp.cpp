@@ -1,5 +1,7 @@
 #include "world/EaseRamp.h"
 
+#include "sim/MoneyMath.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -25,10 +27,6 @@ std::int64_t Ease(std::int64_t v, int k, std::int64_t e) {
     return v;
 }
 
-std::int32_t ClampToInt32(std::int64_t v) {
-    return std::int32_t(std::clamp<std::int64_t>(
-        v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
 
 } // namespace
 
@@ -59,10 +57,10 @@ void FillLinearRamp(std::span<std::int32_t> table, std::int32_t e) {
     const std::size_t n = table.size();
     if (n < 2) return;
     const std::int64_t last = std::int64_t(n) - 1;
-    for (std::size_t i = 0; i < n; ++i) table[i] = ClampToInt32((std::int64_t(i) * e) / last);
+    for (std::size_t i = 0; i < n; ++i) table[i] = money::ClampToInt32((std::int64_t(i) * e) / last);
 }
 
 void ApplyEasing(std::span<std::int32_t> table, int k, std::int32_t e) {
     if (table.size() <= 2 || e == 0 || k == 0) return;
-    for (std::int32_t& v : table) v = ClampToInt32(Ease(v, k, e));
+    for (std::int32_t& v : table) v = money::ClampToInt32(Ease(v, k, e));
 }

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kTrackCategory = 6;
 
 // The answer for a (category, subtype) that has no type: one cell, one
 // level, no pictures. Lookups fall back to it rather than reading outside
@@ -213,10 +212,10 @@ int CStructureTable::Load() {
             int entry = v;
             if (type.variantKind == 0) {
                 entry = 0;
-                if (type.category == kTrackCategory) {
+                if (type.category == CategoryTrack) {
                     const int turned = RotateTypeCode(type.subtype, v);
-                    if (turned >= 0 && turned < 256 && typeIndex[kTrackCategory][turned] != kNoStructureType)
-                        source = &typeTable[typeIndex[kTrackCategory][turned]];
+                    if (turned >= 0 && turned < 256 && typeIndex[CategoryTrack][turned] != kNoStructureType)
+                        source = &typeTable[typeIndex[CategoryTrack][turned]];
                 }
             }
             record->textureU[v] = source->textureU[entry];
@@ -406,15 +405,15 @@ gpu::TexturePtr CStructureTable::GetTexture(int category, int subtype, int varia
 
 float CStructureTable::GetTextureU(int category, int subtype, int variant) const {
     const StructureTypeRecord& type = TypeOf(category, subtype);
-    if (type.category == kTrackCategory && type.variantKind == 0)
-        return TypeOf(kTrackCategory, RotateTypeCode(type.subtype, WrapVariant(variant))).textureU[0];
+    if (type.category == CategoryTrack && type.variantKind == 0)
+        return TypeOf(CategoryTrack, RotateTypeCode(type.subtype, WrapVariant(variant))).textureU[0];
     return type.textureU[WrapVariant(variant)];
 }
 
 float CStructureTable::GetTextureV(int category, int subtype, int variant) const {
     const StructureTypeRecord& type = TypeOf(category, subtype);
-    if (type.category == kTrackCategory && type.variantKind == 0)
-        return TypeOf(kTrackCategory, RotateTypeCode(type.subtype, WrapVariant(variant))).textureV[0];
+    if (type.category == CategoryTrack && type.variantKind == 0)
+        return TypeOf(CategoryTrack, RotateTypeCode(type.subtype, WrapVariant(variant))).textureV[0];
     return type.textureV[WrapVariant(variant)];
 }
 

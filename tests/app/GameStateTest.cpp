@@ -20,8 +20,8 @@ protected:
 
 TEST_P(ZoomRangeTest, ZoomIsClampedToTheRangeTheOptionsAllow) {
     const ZoomCase& c = GetParam();
-    OptionTable[28].value = c.option28;
-    OptionTable[29].value = c.option29;
+    Option(OptionId::ZoomInBeyondOne).value = c.option28;
+    Option(OptionId::ZoomOutBelowHalf).value = c.option29;
     CGameState gs;
     gs.zoom = c.start;
     EXPECT_EQ(gs.ClampZoom(), c.expected);
@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(Options, ZoomRangeTest,
         ZoomCase{1, 1, 0.1f, 0.25f}));
 
 TEST(GameStateTest, ZoomStepsStopAtTheEndsOfTheRange) {
-    OptionTable[28].value = 1;
+    Option(OptionId::ZoomInBeyondOne).value = 1;
     CGameState gs;
     gs.zoom = 1.0f;
     for (int i = 0; i < 1000; ++i) gs.ZoomInStep();

@@ -11,40 +11,81 @@ namespace {
 class OptionTableTest : public ::testing::Test {
 protected:
     void TearDown() override { ResetOptionTable(); }
+    // A file of the version with `records` records, all switched on with
+    // level 5 but the low-video-memory record, which is all zeros.
     std::vector<uint8_t> File(uint32_t version, size_t records) {
         os::ByteWriter w;
         w.u32(version);
         for (size_t i = 0; i < records; ++i)
-            for (int f = 0; f < 7; ++f) w.i32(int32_t(i == 12 ? 0 : (f == 4 ? 5 : 1)));
+            for (int f = 0; f < 7; ++f) w.i32(int32_t(i == size_t(OptionId::LowVideoMemory) ? 0 : (f == 4 ? 5 : 1)));
         return w.take();
     }
     kvtest::TempFolder tmp_{"options"};
 };
 
+// The option numbers are the places of the records in the table and in the
+// option file; the options window's row order is another one (the route
+// highlight, option 26, is row 29), so a name must not follow the rows.
+TEST(OptionIdTest, NamesCarryTheOptionNumbers) {
+    struct Case {
+        OptionId id;
+        int number;
+    };
+    const Case cases[] = {
+        {OptionId::Lights, 1},
+        {OptionId::Separator6, 6},
+        {OptionId::LowVideoMemory, 12},
+        {OptionId::HalfSpeed, 19},
+        {OptionId::FullScreen, 21},
+        {OptionId::RouteHighlight, 26},
+        {OptionId::ZoomInBeyondOne, 28},
+        {OptionId::ZoomOutBelowHalf, 29},
+        {OptionId::Notices, 59},
+        {OptionId::MoneyGoals, 60},
+        {OptionId::CalendarNotices, 61},
+        {OptionId::StockDescriptions, 63},
+        {OptionId::TrainTags, 78},
+        {OptionId::PlayList, 79},
+        {OptionId::Language, 99},
+    };
+    for (const Case& c : cases) EXPECT_EQ(int(c.id), c.number);
+}
+
 TEST_F(OptionTableTest, BuiltInValuesOfTheOptionsTheCoreReads) {
-    EXPECT_EQ(OptionValue(12), 1); // low video memory
-    EXPECT_EQ(OptionValue(21), 0); // full screen
-    EXPECT_EQ(OptionValue(22), 1); // framed
-    EXPECT_EQ(OptionValue(23), 0); // topmost
-    EXPECT_EQ(OptionValue(28), 0);
-    EXPECT_EQ(OptionValue(29), 0);
-    EXPECT_EQ(OptionValue(6), -1); // a separator row
-    EXPECT_EQ(OptionLevel(44), 3);
-    EXPECT_EQ(OptionLevel(70), 4);
-    EXPECT_EQ(OptionLevel(99), 0); // the language: Japanese
-    EXPECT_EQ(OptionValue(-1), 0);
-    EXPECT_EQ(OptionValue(100), 0);
+    struct Case {
+        OptionId id;
+        int32_t value;
+        int32_t level;
+    };
+    const Case cases[] = {
+        {OptionId::LowVideoMemory, 1, 0},
+        {OptionId::FullScreen, 0, 0},
+        {OptionId::FramedWindow, 1, 0},
+        {OptionId::AlwaysOnTop, 0, 0},
+        {OptionId::ZoomInBeyondOne, 0, 0},
+        {OptionId::ZoomOutBelowHalf, 0, 0},
+        {OptionId::Separator6, -1, 0},
+        {OptionId::HeightDisplay, 0, 3},
+        {OptionId::DigitGrouping, 1, 4},
+        {OptionId::Language, 0, 0}, // Japanese
+        {OptionId{-1}, 0, 0},       // numbers outside the table
+        {OptionId{kOptionCount}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OptionValue(c.id), c.value) << int(c.id);
+        EXPECT_EQ(OptionLevel(c.id), c.level) << int(c.id);
+    }
 }
 
 TEST_F(OptionTableTest, OptionFileReplacesValuesButNotDefaults) {
     const std::string path = tmp_.File("option.dat");
     kvtest::WriteFile(path, File(42, 100));
     ASSERT_EQ(LoadOptionFile(path), 1);
-    EXPECT_EQ(OptionValue(12), 0);
-    EXPECT_EQ(OptionValue(21), 1);
-    EXPECT_EQ(OptionLevel(21), 5);
-    EXPECT_EQ(OptionTable[21].defaultValue, 0); // defaults stay the program's
-    EXPECT_EQ(OptionTable[44].defaultLevel, 3);
+    EXPECT_EQ(OptionValue(OptionId::LowVideoMemory), 0);
+    EXPECT_EQ(OptionValue(OptionId::FullScreen), 1);
+    EXPECT_EQ(OptionLevel(OptionId::FullScreen), 5);
+    EXPECT_EQ(Option(OptionId::FullScreen).defaultValue, 0); // defaults stay the program's
+    EXPECT_EQ(Option(OptionId::HeightDisplay).defaultLevel, 3);
 }
 
 TEST_F(OptionTableTest, BadOptionFilesChangeNothing) {
@@ -55,7 +96,7 @@ TEST_F(OptionTableTest, BadOptionFilesChangeNothing) {
     for (const auto& bytes : bad) {
         kvtest::WriteFile(path, bytes);
         EXPECT_EQ(LoadOptionFile(path), 0);
-        EXPECT_EQ(OptionValue(12), 1);
+        EXPECT_EQ(OptionValue(OptionId::LowVideoMemory), 1);
     }
     EXPECT_EQ(LoadOptionFile(tmp_.File("missing.dat")), 0);
 }

@@ -239,7 +239,7 @@ TEST(D3DDeviceTextureFormats, FollowDisplayMemoryOptionAndAdapter) {
         CGameState state;
         state.systemInfo.displayMemory = c.displayMemory;
         ResetOptionTable();
-        OptionTable[12].value = c.lowMemoryOption;
+        Option(OptionId::LowVideoMemory).value = c.lowMemoryOption;
         engine.d3d().ChooseTextureFormats();
         EXPECT_EQ(engine.d3d().GetAlphaTextureFormat(), c.alpha)
             << c.displayMemory << " option " << c.lowMemoryOption << " refused " << c.refused.size();

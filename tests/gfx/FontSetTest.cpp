@@ -286,14 +286,14 @@ TEST(FontSetFullColour, SwitchAndShaderCapabilities) {
         const char* ini; // settings file text (null: none)
         bool withShaders;
         int flag;
-        int32_t format;
+        gpu::Format format;
         int written; // "FIXED" in the file afterwards
     };
     const Case cases[] = {
-        {nullptr, true, 0, kTextFormatA4R4G4B4, 0},
-        {"[FONT]\nFIXED=1\n", true, 1, kTextFormatA8R8G8B8, 1},
-        {"[FONT]\nFIXED=7\n", true, 1, kTextFormatA8R8G8B8, 1},
-        {"[FONT]\nFIXED=0\n", false, 1, kTextFormatA8R8G8B8, 0},
+        {nullptr, true, 0, gpu::Format::A4R4G4B4, 0},
+        {"[FONT]\nFIXED=1\n", true, 1, gpu::Format::A8R8G8B8, 1},
+        {"[FONT]\nFIXED=7\n", true, 1, gpu::Format::A8R8G8B8, 1},
+        {"[FONT]\nFIXED=0\n", false, 1, gpu::Format::A8R8G8B8, 0},
     };
     for (const Case& c : cases) {
         gpu::Adapter::Get().SetCaps(gpu::DeviceType::Hal, c.withShaders ? shaders : gpu::Caps{});

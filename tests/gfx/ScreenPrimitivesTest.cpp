@@ -191,7 +191,7 @@ TEST_F(ScreenPolygonTest, TheLightPassAddsTheLightTextureInTheHeadlightGrey) {
         fleet.lightMode = c.lightMode;
         fleet.headlightLevel = c.level;
         SingletonTable.trainFleet = c.fleet ? &fleet : nullptr;
-        OptionTable[1].value = c.option1;
+        Option(OptionId::Lights).value = c.option1;
         ScreenPolygon polygon = Polygon(5);
         if (c.lightTexture) polygon.lightTexture = light_;
         engine_.device().SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);

@@ -22,21 +22,22 @@ const LogicalFont kLarge{32, 0, 700, 0, 128, "ＭＳ ゴシック"};
 
 TEST(TextBitmapFormats, TableRows) {
     struct Case {
-        int32_t format, bits;
+        gpu::Format format;
+        int32_t bits;
         uint32_t a, r, g, b;
         const char* name;
     };
     const Case cases[] = {
-        {22, 32, 0, 0xFF0000, 0xFF00, 0xFF, "D3DFMT_X8R8G8B8"},
-        {21, 32, 0xFF000000, 0xFF0000, 0xFF00, 0xFF, "D3DFMT_A8R8G8B8"},
-        {24, 16, 0, 0x7C00, 0x3E0, 0x1F, "D3DFMT_X1R5G5B5"},
-        {23, 16, 0, 0xF800, 0x7E0, 0x1F, "D3DFMT_R5G6B5"},
-        {25, 16, 0x8000, 0x7C00, 0x3E0, 0x1F, "D3DFMT_A1R5G5B5"},
-        {26, 16, 0xF000, 0xF00, 0xF0, 0xF, "D3DFMT_A4R4G4B4"},
+        {gpu::Format::X8R8G8B8, 32, 0, 0xFF0000, 0xFF00, 0xFF, "D3DFMT_X8R8G8B8"},
+        {gpu::Format::A8R8G8B8, 32, 0xFF000000, 0xFF0000, 0xFF00, 0xFF, "D3DFMT_A8R8G8B8"},
+        {gpu::Format::X1R5G5B5, 16, 0, 0x7C00, 0x3E0, 0x1F, "D3DFMT_X1R5G5B5"},
+        {gpu::Format::R5G6B5, 16, 0, 0xF800, 0x7E0, 0x1F, "D3DFMT_R5G6B5"},
+        {gpu::Format::A1R5G5B5, 16, 0x8000, 0x7C00, 0x3E0, 0x1F, "D3DFMT_A1R5G5B5"},
+        {gpu::Format::A4R4G4B4, 16, 0xF000, 0xF00, 0xF0, 0xF, "D3DFMT_A4R4G4B4"},
     };
     for (const Case& c : cases) {
         const PixelFormatInfo* info = FindPixelFormat(c.format);
-        ASSERT_NE(info, nullptr) << c.format;
+        ASSERT_NE(info, nullptr) << c.name;
         EXPECT_EQ(info->bits, c.bits);
         EXPECT_EQ(info->alphaMask, c.a);
         EXPECT_EQ(info->redMask, c.r);
@@ -44,22 +45,24 @@ TEST(TextBitmapFormats, TableRows) {
         EXPECT_EQ(info->blueMask, c.b);
         EXPECT_STREQ(info->name, c.name);
     }
-    for (int32_t absent : {-1, 0, 20, 41, 0x35545844}) EXPECT_EQ(FindPixelFormat(absent), nullptr) << absent;
+    for (gpu::Format absent :
+        {gpu::Format::Unknown, gpu::Format(0xFFFFFFFFu), gpu::Format::R8G8B8, gpu::Format::P8, gpu::Format::DXT5})
+        EXPECT_EQ(FindPixelFormat(absent), nullptr) << uint32_t(absent);
 }
 
 TEST(TextBitmapFormats, CreateDibSizesAndRefusals) {
     CTextBitmapBase b;
-    ASSERT_EQ(b.CreateDib(5, 3, kTextFormatA4R4G4B4), 1);
+    ASSERT_EQ(b.CreateDib(5, 3, gpu::Format::A4R4G4B4), 1);
     EXPECT_EQ(b.stride, 12);
     EXPECT_EQ(b.imageSize, 36);
-    EXPECT_EQ(b.dibFormat, kTextFormatA4R4G4B4);
+    EXPECT_EQ(b.dibFormat, gpu::Format::A4R4G4B4);
     ASSERT_NE(b.bits, nullptr);
     // An unknown format leaves the bitmap made before.
-    EXPECT_EQ(b.CreateDib(8, 8, 20), 0);
+    EXPECT_EQ(b.CreateDib(8, 8, gpu::Format::R8G8B8), 0);
     EXPECT_EQ(b.dibWidth, 5);
-    EXPECT_EQ(b.dibFormat, kTextFormatA4R4G4B4);
+    EXPECT_EQ(b.dibFormat, gpu::Format::A4R4G4B4);
     b.DeleteDib();
-    EXPECT_EQ(b.dibFormat, -1);
+    EXPECT_EQ(b.dibFormat, gpu::Format::Unknown);
     EXPECT_EQ(b.imageSize, 0);
     EXPECT_EQ(b.bits, nullptr);
 }
@@ -68,10 +71,10 @@ TEST(TextRendererCreate, FormatsFollowTheFullColourSwitch) {
     REQUIRE_FONTS();
     EngineDevice engine;
     CTextRenderer sixteen(&kSmall, false, false);
-    EXPECT_EQ(sixteen.GetTextFormat(), kTextFormatA4R4G4B4);
-    EXPECT_EQ(sixteen.GetTextDibFormat(), kTextFormatA4R4G4B4);
+    EXPECT_EQ(sixteen.GetTextFormat(), gpu::Format::A4R4G4B4);
+    EXPECT_EQ(sixteen.GetTextDibFormat(), gpu::Format::A4R4G4B4);
     CTextRenderer full(&kSmall, false, true);
-    EXPECT_EQ(full.GetTextFormat(), kTextFormatA8R8G8B8);
+    EXPECT_EQ(full.GetTextFormat(), gpu::Format::A8R8G8B8);
     EXPECT_EQ(full.dibWidth, CTextRenderer::kBitmapWidth);
     EXPECT_EQ(full.dibHeight, CTextRenderer::kBitmapHeight);
 }

@@ -557,7 +557,7 @@ TEST_F(AccountsTest, FareNeverFallsBelowTheBaseFare) {
 // --------------------------------------------------------- money goals
 
 TEST_F(AccountsTest, CashMilestonesRaiseEachBannerOnce) {
-    OptionTable[60].value = 1;
+    Option(OptionId::MoneyGoals).value = 1;
     const struct {
         int64_t cash;
         int64_t milestone;

@@ -118,7 +118,7 @@ TEST_F(BusinessCycleTest, TrendNoticesFollowTheMoveWhileSharesAreHeld) {
         ResetPayments();
         StockTable[0].key = 1;
         StockTable[0].sharesHeld = c.shares;
-        OptionTable[63].value = c.option63;
+        Option(OptionId::StockDescriptions).value = c.option63;
         w.shownOpen = c.open != 0;
         w.shownGroup = c.group;
         w.shownIndex = c.index;

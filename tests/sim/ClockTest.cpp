@@ -155,7 +155,7 @@ TEST_F(ClockFrameTest, ANoticeEndsTheCatchUpAtItsMinute) {
         SCOPED_TRACE(c.what);
         SetUp();
         owners.Clear();
-        OptionTable[61].value = c.newYearOption ? 1 : 0;
+        Option(OptionId::CalendarNotices).value = c.newYearOption ? 1 : 0;
         if (c.markMonth) owners.marks[{c.markMonth, c.markDay}] = 4;
         SetDate(c.year, c.month, c.day, c.hour, c.minute);
         PlayState.speedFactor = 43'200;

@@ -2,6 +2,7 @@
 // train running costs, the station hour, working hours and days off, the
 // factory yards, the monthly music, the yearly tallies and the day step.
 #include "ClockTestSupport.h"
+#include "world/WorldGrid.h"
 
 #include <set>
 #include <vector>
@@ -249,7 +250,7 @@ TEST_F(PeriodicTest, MonthlyMusic) {
     };
     for (const Case& c : cases) {
         owners.Clear();
-        OptionTable[79].value = c.optionOff ? 1 : 0;
+        Option(OptionId::PlayList).value = c.optionOff ? 1 : 0;
         SetDate(2006, c.month, c.day, c.hour, 0);
         OnHourTick();
         if (c.track)
@@ -286,7 +287,7 @@ TEST_F(PeriodicTest, DayStepNoticesAndResult) {
         owners.Clear();
         owners.marks.clear();
         if (c.mark) owners.marks[{c.month, c.day}] = 2;
-        OptionTable[61].value = c.option ? 1 : 0;
+        Option(OptionId::CalendarNotices).value = c.option ? 1 : 0;
         SetDate(2006, c.month, c.day, 0, 0);
         EXPECT_EQ(OnNewDay(), c.result) << c.month << "-" << c.day;
         EXPECT_EQ(NoticeCount(), c.result);
@@ -302,7 +303,7 @@ TEST_F(PeriodicTest, DayStepNoticesAndResult) {
 TEST_F(PeriodicTest, SuspendedStepsDoNothing) {
     PlayState.suspended = 1;
     SetDate(2005, 6, 1, 0, 0);
-    OptionTable[61].value = 1;
+    Option(OptionId::CalendarNotices).value = 1;
     ShiftYearlyHistory();
     RunMonthStep();
     EXPECT_EQ(OnNewDay(), 0);

@@ -351,14 +351,14 @@ TEST_F(LanguageTextTest, TheLanguageOptionChoosesTheFile) {
     ASSERT_EQ(WriteLanguageTextFile(tmp_.File("Data/gtfra.dat"), *tables_, messages_), 1);
     SetGameCurrentFolder(tmp_.path());
 
-    OptionTable[99].level = 3;
+    Option(OptionId::Language).level = 3;
     EXPECT_EQ(LoadLanguageText(), 1);
     EXPECT_EQ(CurrentLanguage, 3);
     EXPECT_EQ(Text(GetWeekdayName(0)), u"Dim");
 
     // Out of range: the Japanese file, which is not there; the French texts
     // stay.
-    OptionTable[99].level = 42;
+    Option(OptionId::Language).level = 42;
     EXPECT_EQ(LoadLanguageText(), 0);
     EXPECT_EQ(CurrentLanguage, 0);
     EXPECT_EQ(Text(GetWeekdayName(0)), u"Dim");
@@ -389,7 +389,7 @@ TEST_F(LanguageTextTest, TheChosenLanguagesFontsAreMade) {
     ASSERT_EQ(fonts.GetFaceName(), "ＭＳ ゴシック");
     SingletonTable.fontSet = &fonts;
 
-    OptionTable[99].level = 1;
+    Option(OptionId::Language).level = 1;
     EXPECT_EQ(LoadLanguageText(), 1);
     SingletonTable.fontSet = nullptr;
     EXPECT_EQ(CurrentLanguage, 1);
