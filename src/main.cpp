@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
     }
     // A headless run plays the first shipped new game and keeps it in the
     // user's data folder (both found once the product records are read).
-    app.openPath = options.openPath;
-    app.savePath = options.savePath;
+    app.openPath = CommandLinePath(options.openPath);
+    app.savePath = CommandLinePath(options.savePath);
     if (options.headless && app.openPath.empty()) {
         if (!FindFirstNewGame(app.openPath))
             std::printf("kelvoria: no new game in the install data; staying at the title\n");

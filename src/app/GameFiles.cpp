@@ -15,20 +15,18 @@ CSaveLoad* HeldController() {
     return holder ? holder->saveLoad : nullptr;
 }
 
-// A path named on the command line, relative to the current folder; the
-// saved-game writer needs the target's folder for its temporary file.
-std::string AbsolutePath(std::string_view path) {
-    std::string current;
-    if (os::IsAbsolutePath(path) || !os::GetCurrentFolder(current)) return std::string(path);
-    return os::JoinPath(current, path);
-}
-
 std::string HeldMessage(const CSaveLoad& controller, std::string_view fallback) {
     const char* text = controller.GetMessages().GetText();
     return text && *text ? std::string(text) : std::string(fallback);
 }
 
 } // namespace
+
+std::string CommandLinePath(std::string_view path) {
+    std::string current;
+    if (path.empty() || os::IsAbsolutePath(path) || !os::GetCurrentFolder(current)) return std::string(path);
+    return os::JoinPath(current, path);
+}
 
 int FindFirstNewGame(std::string& path) {
     // A list of its own: the run's list belongs to the new-game window, and
@@ -45,7 +43,7 @@ int OpenGameFile(std::string_view path, std::string& message) {
         message = "the world is not built; no game can be opened";
         return 0;
     }
-    const std::string native = AbsolutePath(path);
+    const std::string native = CommandLinePath(path);
     if (!LoadGameFile(native)) {
         message = HeldMessage(*controller, "the game could not be opened: " + native);
         return 0;
@@ -68,7 +66,7 @@ int SaveGameFile(std::string_view path, std::string& message) {
         message = "no game is running; nothing was saved";
         return 0;
     }
-    const std::string native = AbsolutePath(path);
+    const std::string native = CommandLinePath(path);
     PrepareGameForSave();
     if (!controller->SaveToPath(native, 0)) {
         message = HeldMessage(*controller, "the game could not be saved: " + native);

@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+// A path named on the command line made absolute against the current
+// folder (the saved-game writer needs the target's folder).
+std::string CommandLinePath(std::string_view path);
+
 // The path of the first entry of the new-game list (the install data's
 // new-game folder); 0 when the list is empty.
 [[nodiscard]] int FindFirstNewGame(std::string& path);
