@@ -15,6 +15,8 @@ test: setup
 	cmake --build --preset dev -j $(JOBS)
 	ctest --preset dev -j $(JOBS)
 
+# Without a display the program says so and plays the first shipped new game
+# headless; ARGS passes switches, e.g. ARGS="--headless --open FILE --frames 30 --save out.kvd".
 run: setup
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)

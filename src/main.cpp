@@ -1,13 +1,19 @@
 // Kelvoria's entry point.
 //
 // With a display the game opens its window; without one (or with
-// --headless) it runs on the headless backends. Headless switches:
+// --headless) it runs on the headless backends. Switches (app/CommandLine.h):
 //   --headless          no window, no input devices, no sound output
-//   --frames N          end after N frames
+//   --frames N          end after N frames (of the game, when one is opened)
 //   --screenshot FILE   write the last presented frame as a BMP file
-//                       (headless runs default to the user's "Photo" folder)
+//   --open FILE         open a saved game or new-game file and run the game
+//   --save FILE         save the game after the last frame
+// A headless run without --open plays the first shipped new game and leaves
+// its last frame ("headless.bmp") in the user's Photo folder and the game
+// ("headless.kvd") in the user's data folder.
 #include "core/DataFolders.h"
+#include "app/CommandLine.h"
 #include "app/GameApp.h"
+#include "app/GameFiles.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "platform/gpux/ImageFile.h"
@@ -17,39 +23,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-struct Options {
-    bool headless = false;
-    long long frames = -1;
-    std::string screenshot;
-};
-
-bool ParseArguments(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--headless") {
-            options.headless = true;
-        } else if (arg == "--frames" && i + 1 < argc) {
-            char* end = nullptr;
-            const long long n = std::strtoll(argv[++i], &end, 10);
-            if (!end || *end || n < 0) {
-                std::fprintf(stderr, "kelvoria: --frames needs a count\n");
-                return false;
-            }
-            options.frames = n;
-        } else if (arg == "--screenshot" && i + 1 < argc) {
-            options.screenshot = argv[++i];
-        } else {
-            std::fprintf(stderr, "usage: kelvoria [--headless] [--frames N] [--screenshot FILE.bmp]\n");
-            return false;
-        }
-    }
-    return true;
-}
+// The names a headless run gives its picture and its saved game.
+constexpr const char* kHeadlessScreenshotName = "headless.bmp";
+constexpr const char* kHeadlessSaveName = "headless.kvd";
+constexpr long long kHeadlessFrames = 300;
 
 void WriteScreenshot(const std::string& path) {
     CD3DDevice* d3d = SingletonTable.d3dDevice;
@@ -81,8 +65,15 @@ void WriteScreenshot(const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    if (!ParseArguments(argc, argv, options)) return 2;
+    CommandLineOptions options;
+    {
+        const std::vector<std::string_view> args(argv + 1, argv + argc);
+        std::string message;
+        if (const int code = ParseCommandLine(args, options, message)) {
+            std::fprintf(stderr, "%s\n", message.c_str());
+            return code;
+        }
+    }
     if (!options.headless) {
         if (shell::DisplayAvailable() && shell::SelectBackend(shell::Backend::Sdl)) {
             // windowed
@@ -91,23 +82,44 @@ int main(int argc, char** argv) {
             options.headless = true;
         }
     }
-    if (options.headless && options.frames < 0) options.frames = 300;
+    if (options.headless && options.frames < 0) options.frames = kHeadlessFrames;
+    if (!options.savePath.empty() && options.frames < 0) {
+        std::fprintf(stderr, "kelvoria: --save needs --frames in a window\n%s\n", kUsageText);
+        return kExitBadCommandLine;
+    }
 
     CGameApp app;
     if (!app.InitInstance()) {
         app.ExitInstance();
         return 1;
     }
+    // A headless run plays the first shipped new game and keeps it in the
+    // user's data folder (both found once the product records are read).
+    app.openPath = CommandLinePath(options.openPath);
+    app.savePath = CommandLinePath(options.savePath);
+    if (options.headless && app.openPath.empty()) {
+        if (!FindFirstNewGame(app.openPath))
+            std::printf("kelvoria: no new game in the install data; staying at the title\n");
+        std::string dataFolder;
+        if (!app.openPath.empty() && app.savePath.empty() && GetUserDataFolder(dataFolder))
+            app.savePath = dataFolder + kHeadlessSaveName;
+    }
+    if (!app.openPath.empty()) std::printf("kelvoria: opening %s\n", app.openPath.c_str());
     // A headless run shows what it drew: without a named file the last frame
-    // goes to the user's picture folder (found once the product records are
-    // read).
+    // goes to the user's picture folder.
     std::function<void()> onLastFrame = [&] {
         std::string path = options.screenshot;
         std::string photoFolder;
-        if (path.empty() && options.headless && GetPhotoFolder(photoFolder)) path = photoFolder + "headless.bmp";
+        if (path.empty() && options.headless && GetPhotoFolder(photoFolder))
+            path = photoFolder + kHeadlessScreenshotName;
         if (!path.empty()) WriteScreenshot(path);
     };
     const int code = app.Run(options.frames, onLastFrame);
+    if (app.gameFileFailed) {
+        std::fprintf(stderr, "kelvoria: %s\n", app.gameFileMessage.c_str());
+    } else if (!app.savePath.empty()) {
+        std::printf("kelvoria: saved the game to %s\n", app.savePath.c_str());
+    }
     if (options.headless) std::printf("kelvoria: ran %lld frames headless\n", app.framesRun);
     return code;
 }

@@ -335,8 +335,7 @@ void TearDownForReset(CGameState* gs) {
     gs->resetUnderWay = 1;
     gs->gameSavedForReset = 0;
     if (gs->state == kStateGame) {
-        // Prepared as the save command does.
-        GameInfo.newGameFlag = 0;
+        PrepareGameForSave();
         if (SaveWorkFile()) gs->gameSavedForReset = 1;
     }
     JoinLoadingThread();

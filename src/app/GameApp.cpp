@@ -2,6 +2,7 @@
 
 #include "app/CpuFeatures.h"
 #include "app/EngineLifecycle.h"
+#include "app/GameFiles.h"
 #include "core/GamePaths.h"
 #include "app/GameState.h"
 #include "core/InstalledProducts.h"
@@ -248,26 +249,52 @@ int CGameApp::InitInstance() {
 }
 
 int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
+    // Ends the loop in order: the window goes, and its quit message ends the
+    // pump below.
+    const auto endRun = [this] {
+        if (mainFrame && mainFrame->GetWindow() && !mainFrame->GetWindow()->IsDestroyed())
+            mainFrame->GetWindow()->Destroy();
+        else
+            shell::PostQuitMessage(0);
+    };
+    const auto result = [this](int code) { return gameFileFailed ? kExitGameFileFailed : code; };
+    bool openPending = !openPath.empty();
+    bool opened = false;
     for (;;) {
         if (shell::PeekMessage()) {
             int code = 0;
             if (!shell::PumpMessage(&code)) {
                 ExitInstance();
-                return code;
+                return result(code);
             }
             continue;
         }
-        if (!gameState) return ExitInstance();
+        if (!gameState) return result(ExitInstance());
         if (!mainFrame || !mainFrame->active) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const int stateBefore = gameState->state;
         RunFrame(gameState);
         if (!gameState) continue; // a failed rebuild ended the program
+        if (openPending) {
+            // The file is opened once the world stands (the loading thread
+            // has ended in the title); the frames that count are game frames.
+            if (!opened && gameState->state == kStateTitle) {
+                opened = true;
+                if (!OpenGameFile(openPath, gameFileMessage)) {
+                    // The run ends at the title; no frame is counted, so
+                    // nothing is saved.
+                    gameFileFailed = 1;
+                    endRun();
+                    continue;
+                }
+            }
+            if (stateBefore != kStateGame) continue;
+            openPending = false;
+        }
         ++framesRun;
         if (maxFrames >= 0 && framesRun >= maxFrames) {
             if (onLastFrame) onLastFrame();
-            if (mainFrame && mainFrame->GetWindow() && !mainFrame->GetWindow()->IsDestroyed())
-                mainFrame->GetWindow()->Destroy();
-            else
-                shell::PostQuitMessage(0);
+            if (!savePath.empty() && !SaveGameFile(savePath, gameFileMessage)) gameFileFailed = 1;
+            endRun();
             maxFrames = -1;
         }
     }

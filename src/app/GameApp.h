@@ -45,6 +45,9 @@ private:
     std::string name_;
 };
 
+// Run's result when the game file could not be opened or the game saved.
+inline constexpr int kExitGameFileFailed = 1;
+
 inline constexpr const char* kSingleInstanceName = "670DCC5A-8FF7-40de-A8B0-DD92024F5EE1";
 inline constexpr const char* kSuiteMutexName = "E0E66075-C5BE-49bd-849D-C336EBA8FCAF";
 
@@ -60,8 +63,12 @@ public:
 
     // 1: go on; 0: stop (ExitInstance must still run).
     int InitInstance();
-    // The main loop; returns ExitInstance's result. maxFrames >= 0 ends the
-    // loop after that many frames (headless runs), calling onLastFrame first.
+    // The main loop; returns ExitInstance's result, or kExitGameFileFailed
+    // when the game file could not be opened or the game not saved.
+    // maxFrames >= 0 ends the loop after that many frames (headless runs),
+    // calling onLastFrame first. With openPath set, the file is opened as
+    // soon as the world is built and frames are counted from the first game
+    // frame; with savePath set, the game is saved after the last frame.
     int Run(long long maxFrames = -1, std::function<void()> onLastFrame = {});
     // The shutdown; safe on any partly built state, and runs once.
     int ExitInstance();
@@ -92,6 +99,14 @@ public:
     std::string singleInstanceName = kSingleInstanceName;
     std::string suiteMutexName = kSuiteMutexName;
     std::string settingsFolder;
+
+    // The game file a run opens instead of staying at the title, and the
+    // file it saves the game to after its last frame (empty: none). A
+    // failure to open or save ends the run; gameFileMessage says why.
+    std::string openPath;
+    std::string savePath;
+    int gameFileFailed = 0;
+    std::string gameFileMessage;
 };
 
 // The application object (null before it is constructed).

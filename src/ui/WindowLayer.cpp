@@ -1,8 +1,34 @@
 #include "ui/WindowLayer.h"
 
-#include "text/LanguageText.h"
+#include "app/GameState.h"
+#include "core/GameInfo.h"
 #include "core/LifecycleTrace.h"
+#include "core/SingletonTable.h"
+#include "mapview/MapView.h"
 #include "sim/PlayState.h"
+#include "text/LanguageText.h"
+#include "transport/TrainFleet.h"
+#include "world/WorldGrid.h"
+
+namespace {
+
+// The zoom factor of zoom step 28, the step every session starts at.
+constexpr float kSessionStartZoom = 1.0f;
+
+// The camera at the start zoom and the view's rotation; the zoom controls
+// will also set their step here.
+void ResetSessionCamera() {
+    CGameState* gs = SingletonTable.gameState;
+    if (!gs) return;
+    gs->zoom = kSessionStartZoom;
+    const float zoom = gs->ClampZoom();
+    if (CMapView* view = SingletonTable.mapView) {
+        view->SetZoom(zoom);
+        view->SetDirection(gs->viewRotation);
+    }
+}
+
+} // namespace
 
 CWindowLayer::CWindowLayer() {
     TraceLifecycle("+CWindowLayer");
@@ -21,4 +47,66 @@ void LayoutMainView() {
     PlayState.titleLayoutFlag = 0;
 }
 
-void StartGameSession() { TraceLifecycle("StartGameSession"); }
+void StartGameSession() {
+    TraceLifecycle("StartGameSession");
+    CMapView* view = SingletonTable.mapView;
+    CWorldGrid* grid = SingletonTable.worldGrid;
+    CTrainFleet* fleet = SingletonTable.trainFleet;
+
+    CloseGameMenu();
+    CloseModalDialogs();
+    RestoreTimetableOption();
+    IdentifyScenario();
+    if (view) view->RefreshView();
+    RecomputeMinimap();
+    LoadSeasonPalette();
+    RebuildStationDevelopment();
+    ResetSessionCamera();
+    RestoreSavedViewCentre();
+    RecountMapAssets();
+    UpdateAllLandPrices();
+    RefreshPropertyMarkers();
+    ClearScreenDrops();
+    FindAllWindowControlRanges();
+    RebuildVehicleList();
+    PlaceToolCursorOnSelection();
+    SetCompanyWindowYear();
+    ApplySpeedControl();
+    // The fleet holds no cars yet, so no cell stays marked under a first train.
+    if (grid) grid->ClearMarks();
+    SettleTrainsOnTrack();
+    if (fleet) fleet->PlaceAllTrains();
+    MarkTrainCells();
+    ResetWindowLayout();
+    SetPanelHighlightColours();
+    ClearStrayOwnership();
+}
+
+void PrepareGameForSave() {
+    GameInfo.newGameFlag = 0;
+    // The view centre, the company window's year and option 25 join the
+    // saved blocks here once their owners exist.
+}
+
+void CloseGameMenu() {}
+void CloseModalDialogs() {}
+void RestoreTimetableOption() {}
+void IdentifyScenario() {}
+void RecomputeMinimap() {}
+void LoadSeasonPalette() {}
+void RebuildStationDevelopment() {}
+void RestoreSavedViewCentre() {}
+void RecountMapAssets() {}
+void UpdateAllLandPrices() {}
+void RefreshPropertyMarkers() {}
+void ClearScreenDrops() {}
+void FindAllWindowControlRanges() {}
+void RebuildVehicleList() {}
+void PlaceToolCursorOnSelection() {}
+void SetCompanyWindowYear() {}
+void ApplySpeedControl() {}
+void SettleTrainsOnTrack() {}
+void MarkTrainCells() {}
+void ResetWindowLayout() {}
+void SetPanelHighlightColours() {}
+void ClearStrayOwnership() {}

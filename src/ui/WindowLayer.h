@@ -20,5 +20,36 @@ void UpdateWindowLayer(CWindowLayer* layer);
 // Lays out the main view below the top band and clears the pause flags and
 // the title-screen layout flag; called when loading ends.
 void LayoutMainView();
-// (Re)opens the game after a new game or a load.
+// (Re)opens the game after a new game or a load: rebuilds, in one fixed
+// order, the state derived from the loaded world (windows, camera, grids,
+// trains' marks, layout). Runs on the loading thread after a work file was
+// reloaded, and on the main thread after a game file was opened.
 void StartGameSession();
+// Readies the running game for a save or a quit: a game once saved is no
+// longer a new game.
+void PrepareGameForSave();
+
+// The steps of StartGameSession whose owners are not built yet, in the
+// session's order. Each is empty until its owner fills it.
+void CloseGameMenu();              // window system: the game menu (window 83)
+void CloseModalDialogs();          // window system: modal dialogs and pop-ups, the four standing windows
+void RestoreTimetableOption();     // window-layer save block: the modal front and option 25 as saved
+void IdentifyScenario();           // scenario table: the scenario row and the calendar's start date
+void RecomputeMinimap();           // land: the whole minimap with all layers
+void LoadSeasonPalette();          // palette set: the season's palette images
+void RebuildStationDevelopment();  // station-area development: reset, rescan and, for a new game, timers
+void RestoreSavedViewCentre();     // map view: the centre saved with the clock
+void RecountMapAssets();           // periodic processing: the full asset tally
+void UpdateAllLandPrices();        // economy: the land price of every cell
+void RefreshPropertyMarkers();     // economy: the property markers
+void ClearScreenDrops();           // weather: the screen-space rain and snow drops
+void FindAllWindowControlRanges(); // window system: the control range of every window
+void RebuildVehicleList();         // vehicle catalogue: selection, list mode and the vehicle list
+void PlaceToolCursorOnSelection(); // construction tools: the cursor on the selection a window shows
+void SetCompanyWindowYear();       // company window: the current year
+void ApplySpeedControl();          // speed control: the game speed from its slider
+void SettleTrainsOnTrack();        // train fleet: tracks ahead checked, trains settled
+void MarkTrainCells();             // train fleet: occupied cells marked, stopped trains registered
+void ResetWindowLayout();          // window system: the layout of the open windows
+void SetPanelHighlightColours();   // panel layer: its two highlight colours
+void ClearStrayOwnership();        // world grid: owned bits of cells that are not their own owners

@@ -1,0 +1,31 @@
+#pragma once
+// The program's command line: the switches of a headless or scripted run.
+//
+//   --headless          no window, no input devices, no sound output
+//   --frames N          end after N frames
+//   --screenshot FILE   write the last presented frame as a BMP file
+//   --open FILE         open a saved game or new-game file once the world is
+//                       built, and run the game instead of the title
+//   --save FILE         save the running game after the last frame
+#include <span>
+#include <string>
+#include <string_view>
+
+// The exit code of a command line the program cannot use.
+inline constexpr int kExitBadCommandLine = 2;
+
+inline constexpr const char* kUsageText =
+    "usage: kelvoria [--headless] [--frames N] [--screenshot FILE.bmp] [--open FILE.kvd] [--save FILE.kvd]";
+
+struct CommandLineOptions {
+    bool headless = false;
+    long long frames = -1; // -1: no limit
+    std::string screenshot;
+    std::string openPath;
+    std::string savePath;
+};
+
+// Reads the arguments after the program's name. 0 when the run can go on;
+// otherwise the exit code, with the reason and the usage line in `message`.
+[[nodiscard]] int ParseCommandLine(
+    std::span<const std::string_view> args, CommandLineOptions& options, std::string& message);

@@ -1,0 +1,77 @@
+#include "app/GameFiles.h"
+
+#include "core/GameInfo.h"
+#include "core/SingletonTable.h"
+#include "platform/os/Path.h"
+#include "save/NewGameList.h"
+#include "save/SaveLoad.h"
+#include "sim/PlayState.h"
+#include "ui/WindowLayer.h"
+
+namespace {
+
+CSaveLoad* HeldController() {
+    SaveLoadHolder* holder = SingletonTable.saveLoad;
+    return holder ? holder->saveLoad : nullptr;
+}
+
+std::string HeldMessage(const CSaveLoad& controller, std::string_view fallback) {
+    const char* text = controller.GetMessages().GetText();
+    return text && *text ? std::string(text) : std::string(fallback);
+}
+
+} // namespace
+
+std::string CommandLinePath(std::string_view path) {
+    std::string current;
+    if (path.empty() || os::IsAbsolutePath(path) || !os::GetCurrentFolder(current)) return std::string(path);
+    return os::JoinPath(current, path);
+}
+
+int FindFirstNewGame(std::string& path) {
+    // A list of its own: the run's list belongs to the new-game window, and
+    // only the first entry's path is wanted here.
+    CNewGameList list;
+    if (!list.Scan(1) || list.GetEntryCount() == 0) return 0;
+    path = list.GetEntry(0).GetPath();
+    return 1;
+}
+
+int OpenGameFile(std::string_view path, std::string& message) {
+    CSaveLoad* controller = HeldController();
+    if (!controller) {
+        message = "the world is not built; no game can be opened";
+        return 0;
+    }
+    const std::string native = CommandLinePath(path);
+    if (!LoadGameFile(native)) {
+        message = HeldMessage(*controller, "the game could not be opened: " + native);
+        return 0;
+    }
+    StartGameSession();
+    // The game runs at once, as at the end of the title window's opening.
+    GameInfo.gameRunning = 1;
+    PlayState.openingHold = 0;
+    PlayState.pauseFlag = 0;
+    PlayState.suspended = 0;
+    // The load's time is not the first game frame's.
+    ResetFrameTimer();
+    message.clear();
+    return 1;
+}
+
+int SaveGameFile(std::string_view path, std::string& message) {
+    CSaveLoad* controller = HeldController();
+    if (!controller || !GameInfo.gameRunning) {
+        message = "no game is running; nothing was saved";
+        return 0;
+    }
+    const std::string native = CommandLinePath(path);
+    PrepareGameForSave();
+    if (!controller->SaveToPath(native, 0)) {
+        message = HeldMessage(*controller, "the game could not be saved: " + native);
+        return 0;
+    }
+    message.clear();
+    return 1;
+}

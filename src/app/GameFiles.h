@@ -1,0 +1,25 @@
+#pragma once
+// Whole games from the command line: the first shipped new game, opening a
+// game file into the built world and starting its session, and saving the
+// running game. Each goes through the same load and save paths as the
+// player's commands.
+#include <string>
+#include <string_view>
+
+// A path named on the command line made absolute against the current
+// folder (the saved-game writer needs the target's folder).
+std::string CommandLinePath(std::string_view path);
+
+// The path of the first entry of the new-game list (the install data's
+// new-game folder); 0 when the list is empty.
+[[nodiscard]] int FindFirstNewGame(std::string& path);
+
+// Loads a saved game or new-game file into the world (which must be built)
+// and starts the game session; the frame loop then goes from the title to
+// the game. On failure the game is left at the title, nothing of the file
+// is kept, and `message` holds the reason the save layer gives.
+[[nodiscard]] int OpenGameFile(std::string_view path, std::string& message);
+
+// Saves the running game to the path, replacing a file there only by a
+// complete new one. On failure `message` holds the reason.
+[[nodiscard]] int SaveGameFile(std::string_view path, std::string& message);

@@ -1,0 +1,208 @@
+// Whole games from the command line: a new game written by the game's own
+// writer is found in the new-game list, opened into a headless run that
+// plays it and saves it, and the saved game opens again; files the load
+// refuses end the run at the title with the save layer's reason.
+#include "app/GameFixture.h"
+
+#include "app/GameFiles.h"
+#include "save/SaveLoad.h"
+#include "world/Land.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kvtest::GameFixture;
+
+constexpr const char* kGameName = "Test Valley";
+constexpr const char* kCityName = "Testford";
+
+bool TraceHas(const std::vector<std::string>& trace, const char* entry) {
+    return std::find(trace.begin(), trace.end(), entry) != trace.end();
+}
+
+class GameFilesTest : public GameFixture {
+protected:
+    void TearDown() override {
+        app_.reset();
+        GameFixture::TearDown();
+    }
+
+    // A started application whose world is built (the frame loop at the title).
+    CGameApp& StartApp() {
+        app_ = MakeApp();
+        EXPECT_EQ(app_->InitInstance(), 1);
+        EXPECT_TRUE(RunUntilState(app_->gameState, kStateTitle));
+        return *app_;
+    }
+
+    // Shapes the built world's land into hills, writes it with the game's
+    // saved-game writer as the new game at the path, and puts the land and
+    // the game's identity back. Returns the shaped heights.
+    std::vector<uint8_t> WriteNewGame(const std::string& path) {
+        CLand& land = *SingletonTable.land;
+        const std::vector<uint8_t> flat = land.heights;
+        for (int y = 0; y <= 256; ++y)
+            for (int x = 0; x <= 256; ++x)
+                land.heights[std::size_t(y) * 257 + std::size_t(x)] = uint8_t(8 + (x / 16 + y / 32) % 12);
+        land.RepairSlopes(0, 0, 256, 256);
+        land.RebuildCells();
+        const std::vector<uint8_t> shaped = land.heights;
+        GameInfo.newGameFlag = 1;
+        GameInfo.gameName = kGameName;
+        GameInfo.cityName = kCityName;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        EXPECT_EQ(SingletonTable.saveLoad->saveLoad->WriteFile(path), 1);
+        land.heights = flat;
+        land.RebuildCells();
+        GameInfo = GameInfoRecord{};
+        return shaped;
+    }
+
+    // Runs the started application to its end; what the last frame saw is
+    // kept for the checks.
+    struct LastFrame {
+        bool seen = false;
+        int state = -1;
+        int gameRunning = 0;
+        int newGameFlag = -1;
+        std::string gameName;
+        std::vector<uint8_t> heights;
+    };
+    int RunToEnd(long long frames, LastFrame& last) {
+        return app_->Run(frames, [&] {
+            last.seen = true;
+            last.state = app_->gameState->state;
+            last.gameRunning = GameInfo.gameRunning;
+            last.newGameFlag = GameInfo.newGameFlag;
+            last.gameName = GameInfo.gameName;
+            last.heights = SingletonTable.land->heights;
+        });
+    }
+
+    std::unique_ptr<CGameApp> app_;
+};
+
+TEST_F(GameFilesTest, NewGamePlaysSavesAndTheSaveOpensAgain) {
+    const std::string newGame = tmp_.File("Data/NEWGAME/NEWGAME01.kvd");
+    const std::string saved = tmp_.File("User/Data/played.kvd");
+
+    // First run: the new game is written, found as the list's first entry,
+    // opened, played for a few frames and saved.
+    StartApp();
+    const std::vector<uint8_t> shaped = WriteNewGame(newGame);
+    std::string first;
+    ASSERT_EQ(FindFirstNewGame(first), 1);
+    EXPECT_EQ(std::filesystem::path(first), std::filesystem::path(newGame));
+    app_->openPath = first;
+    app_->savePath = saved;
+    ClearTrace();
+    LastFrame played;
+    EXPECT_EQ(RunToEnd(8, played), 0);
+    EXPECT_EQ(app_->gameFileFailed, 0) << app_->gameFileMessage;
+    EXPECT_EQ(app_->framesRun, 8);
+    EXPECT_TRUE(TraceHas(Trace(), "StartGameSession"));
+    ASSERT_TRUE(played.seen);
+    EXPECT_EQ(played.state, kStateGame);
+    EXPECT_EQ(played.gameRunning, 1);
+    EXPECT_EQ(played.newGameFlag, 1);
+    EXPECT_EQ(played.gameName, kGameName);
+    EXPECT_EQ(played.heights, shaped);
+    ASSERT_TRUE(std::filesystem::exists(saved));
+
+    // Second run: the saved game opens into the game; once saved it is no
+    // longer a new game.
+    app_.reset();
+    GameInfo = GameInfoRecord{};
+    StartApp();
+    app_->openPath = saved;
+    LastFrame reopened;
+    EXPECT_EQ(RunToEnd(1, reopened), 0);
+    EXPECT_EQ(app_->gameFileFailed, 0) << app_->gameFileMessage;
+    ASSERT_TRUE(reopened.seen);
+    EXPECT_EQ(reopened.state, kStateGame);
+    EXPECT_EQ(reopened.newGameFlag, 0);
+    EXPECT_EQ(reopened.gameName, kGameName);
+    EXPECT_EQ(reopened.heights, shaped);
+}
+
+TEST_F(GameFilesTest, RefusedFilesLeaveTheWorldAtTheTitleWithTheLoadsReason) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> make;
+    };
+    const Case cases[] = {
+        {"missing.kvd", [](const std::string&) {}},
+        {"empty.kvd", [](const std::string& path) { kvtest::WriteFile(path, ""); }},
+        {"garbage.kvd", [](const std::string& path) { kvtest::WriteFile(path, std::string(4096, '\x5a')); }},
+        {"folder.kvd", [](const std::string& path) { std::filesystem::create_directory(path); }},
+    };
+    StartApp();
+    CSaveLoad& controller = *SingletonTable.saveLoad->saveLoad;
+    const std::vector<uint8_t> heights = SingletonTable.land->heights;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = tmp_.File(c.name);
+        c.make(path);
+        ClearTrace();
+        std::string message;
+        EXPECT_EQ(OpenGameFile(path, message), 0);
+        const char* held = controller.GetMessages().GetText();
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(message, held);
+        EXPECT_NE(message.find(c.name), std::string::npos) << message;
+        EXPECT_FALSE(TraceHas(Trace(), "StartGameSession"));
+        RunFrame(app_->gameState);
+        EXPECT_EQ(app_->gameState->state, kStateTitle);
+        EXPECT_EQ(GameInfo.gameRunning, 0);
+        EXPECT_EQ(SingletonTable.land->heights, heights);
+    }
+}
+
+TEST_F(GameFilesTest, RunWithARefusedFileEndsNonZeroAndSavesNothing) {
+    const std::string garbage = tmp_.File("garbage.kvd");
+    ASSERT_TRUE(kvtest::WriteFile(garbage, std::string(4096, '\x5a')));
+    const std::string saved = tmp_.File("User/Data/never.kvd");
+    app_ = MakeApp();
+    ASSERT_EQ(app_->InitInstance(), 1);
+    app_->openPath = garbage;
+    app_->savePath = saved;
+    bool lastFrameSeen = false;
+    EXPECT_EQ(app_->Run(5, [&] { lastFrameSeen = true; }), kExitGameFileFailed);
+    EXPECT_EQ(app_->gameFileFailed, 1);
+    EXPECT_NE(app_->gameFileMessage.find("garbage.kvd"), std::string::npos) << app_->gameFileMessage;
+    EXPECT_FALSE(lastFrameSeen);
+    EXPECT_EQ(app_->framesRun, 0);
+    EXPECT_EQ(GameInfo.gameRunning, 0);
+    EXPECT_FALSE(TraceHas(Trace(), "StartGameSession"));
+    EXPECT_FALSE(std::filesystem::exists(saved));
+}
+
+TEST_F(GameFilesTest, NothingIsSavedWithoutARunningGame) {
+    StartApp();
+    const std::string path = tmp_.File("User/Data/title.kvd");
+    std::string message;
+    EXPECT_EQ(SaveGameFile(path, message), 0);
+    EXPECT_FALSE(message.empty());
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(GameFilesTest, NoNewGameInAnEmptyList) {
+    StartApp();
+    std::string path = "unchanged";
+    EXPECT_EQ(FindFirstNewGame(path), 0);
+    EXPECT_EQ(path, "unchanged");
+}
+
+TEST(CommandLinePathTest, RelativePathsGoUnderTheCurrentFolder) {
+    const std::string current = std::filesystem::current_path().string();
+    EXPECT_EQ(std::filesystem::path(CommandLinePath("out.kvd")), std::filesystem::path(current) / "out.kvd");
+    EXPECT_EQ(CommandLinePath("/abs/out.kvd"), "/abs/out.kvd");
+    EXPECT_EQ(CommandLinePath(""), "");
+}
+
+} // namespace
