@@ -69,7 +69,9 @@ Snapshot Take() {
         std::uint64_t size = 0;
         if (!CSaveLoad::GetSectionSize(i, size)) continue;
         out[std::size_t(i)].assign(size, 0);
-        CSaveLoad::WriteSection(i, out[std::size_t(i)]);
+        // A section its owner cannot write is left empty, so that the two
+        // snapshots still differ when only one of them could be written.
+        if (!CSaveLoad::WriteSection(i, out[std::size_t(i)])) out[std::size_t(i)].clear();
     }
     return out;
 }

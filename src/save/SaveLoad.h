@@ -15,6 +15,7 @@
 // so a damaged file leaves the running game exactly as it was. Should an
 // owner still refuse its section after others took theirs, the session ends
 // (the game goes back to the title) instead of leaving a half-loaded game.
+#include "save/SaveSectionTable.h"
 #include "text/MessageBuffers.h"
 
 #include <cstddef>
@@ -27,8 +28,6 @@
 namespace shell {
 class Window;
 }
-
-inline constexpr int kSaveSectionCount = 25;
 
 inline constexpr const char* kDefaultSaveFileName = "SaveData.kvd";
 inline constexpr const char* kDefaultSaveExtension = "kvd";
@@ -55,10 +54,6 @@ std::uint64_t GetSectionStoreBound(std::uint64_t size);
 // bytes used in `used`; the zlib error code on failure (Z_OK on success).
 int StoreSectionBytes(std::span<const std::uint8_t> section, std::span<std::uint8_t> room, std::uint64_t& storedSize,
     std::uint64_t& used);
-
-// The largest size a section of this number may have in a file; entries that
-// claim more are refused before anything is allocated for them.
-std::uint64_t GetSectionMaxSize(int section);
 
 // The file-choice state: the dialog's settings and the last choice.
 class FileChoice {
@@ -101,16 +96,10 @@ public:
     // Text n of the message table (0 to 27), or null.
     virtual const char16_t* GetMessageText(int n) const;
 
-    // The sections' owners: size, writer, reader. The reader gets an empty
-    // span when the file lacks the section; numbers past 24 are accepted and
-    // ignored by the reader, refused by the others.
-    static int GetSectionSize(int section, std::uint64_t& size);
-    static int WriteSection(int section, std::span<std::uint8_t> destination);
-    static int ReadSection(int section, std::span<const std::uint8_t> source);
-    // Checks what can be checked of a section without handing it to its
-    // owner (its size, its layout, for the land and the world grid their
-    // contents); wideFlag is the text flag the file will be read with.
-    static int CheckSection(int section, std::span<const std::uint8_t> source, int wideFlag);
+    // A section as its row in the section table measures and writes it; 0
+    // for a number past the table.
+    [[nodiscard]] static int GetSectionSize(int section, std::uint64_t& size);
+    [[nodiscard]] static int WriteSection(int section, std::span<std::uint8_t> destination);
 
     // Writes a temporary file beside the target and moves it over the target.
     int SafeWrite(std::string_view path);

@@ -21,15 +21,17 @@
 
 inline constexpr int kGameStateSectionCount = 9; // sections 0 to 8
 
-// 1 and the size for sections 0 to 8; 0 for any other number.
-int GetGameStateSectionSize(int section, std::uint64_t& size);
-int WriteGameStateSection(int section, std::span<std::uint8_t> destination);
-int ReadGameStateSection(int section, std::span<const std::uint8_t> source);
+// The game state's rows of the section table (save/SaveSectionTable.h) on
+// their own, for callers that handle the game state without the map. Each
+// returns 0 for a number outside 0 to 8.
+[[nodiscard]] int GetGameStateSectionSize(int section, std::uint64_t& size);
+[[nodiscard]] int WriteGameStateSection(int section, std::span<std::uint8_t> destination);
+[[nodiscard]] int ReadGameStateSection(int section, std::span<const std::uint8_t> source);
 // 1 when the section's reader would take this source as far as can be told
 // without reading it into the game: the size (for section 3 the one of the
 // text layout given by wideFlag, the SaveTextWideFlag the file will be read
 // with). Changes nothing. Section 0 is always taken.
-int CheckGameStateSection(int section, std::span<const std::uint8_t> source, int wideFlag);
+[[nodiscard]] int CheckGameStateSection(int section, std::span<const std::uint8_t> source, int wideFlag);
 
 // ------------------------------------------------------------ section 0
 // The identification text at the head of every file: one for new-game files
