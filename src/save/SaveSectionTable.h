@@ -41,8 +41,8 @@
 // and size words) and reads a file's section by checking its size and header
 // only; the contents are not kept. An owner that is built replaces its
 // placeholder row by its own; a new section is a new row. Entries past the
-// table are accepted up to kVariableSectionLimit
-// bytes, checked as zlib streams and dropped.
+// table are accepted up to kVariableSectionLimit bytes, checked as zlib
+// streams and dropped.
 //
 // Every check sees all staged sections, not only its own, so that a section
 // whose records name records of another (trains naming vehicles) can be
