@@ -85,11 +85,12 @@ void Reseal(std::vector<std::uint8_t>& file) {
         std::uint64_t sum = 0;
         if (!ReadBlockFileEntry(file, i, entry) || !ComputeBlockFileEntrySum(i, file, sum)) return;
         entry.sum = sum;
-        WriteBlockFileEntry(file, i, entry);
+        // The entry and the directory were just read from this file, so they fit.
+        (void)WriteBlockFileEntry(file, i, entry);
         total += sum;
     }
     directory.total = total;
-    WriteBlockFileDirectory(file, directory);
+    (void)WriteBlockFileDirectory(file, directory);
 }
 
 } // namespace

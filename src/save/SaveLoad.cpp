@@ -378,7 +378,9 @@ int CSaveLoad::WriteFileImpl(std::string_view path) {
     }
     // The cut, the flush and the close decide whether the file reached the
     // disk whole.
-    const int closed = g_faults.failClose ? (writer.CMappedFile::Close(), 0) : writer.Close();
+    // An injected failure closes without the cut and counts as failed
+    // whatever the plain close says.
+    const int closed = g_faults.failClose ? ((void)writer.CMappedFile::Close(), 0) : writer.Close();
     if (!closed) {
         SetMessage(kTextNoDiskSpace, {Text(kTextWriting)});
         os::RemoveFile(path);

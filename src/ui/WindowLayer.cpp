@@ -7,7 +7,8 @@
 CWindowLayer::CWindowLayer() {
     TraceLifecycle("+CWindowLayer");
     // The option file is read by now: load the chosen language's texts.
-    LoadLanguageText();
+    // Without them the game runs on with the texts it already has.
+    (void)LoadLanguageText();
 }
 
 CWindowLayer::~CWindowLayer() { TraceLifecycle("-CWindowLayer"); }
