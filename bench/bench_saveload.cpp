@@ -70,7 +70,10 @@ public:
             std::uint64_t size = 0;
             if (!CSaveLoad::GetSectionSize(i, size)) continue;
             out[std::size_t(i)].assign(size, 0);
-            CSaveLoad::WriteSection(i, out[std::size_t(i)]);
+            // Only the plain-zlib reference uses these bytes: a section that
+            // could not be written stays zeros of its size, and the save itself
+            // reports the failure.
+            (void)CSaveLoad::WriteSection(i, out[std::size_t(i)]);
         }
         return out;
     }

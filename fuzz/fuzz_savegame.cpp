@@ -69,7 +69,9 @@ Snapshot Take() {
         std::uint64_t size = 0;
         if (!CSaveLoad::GetSectionSize(i, size)) continue;
         out[std::size_t(i)].assign(size, 0);
-        CSaveLoad::WriteSection(i, out[std::size_t(i)]);
+        // A section its owner cannot write is left empty, so that the two
+        // snapshots still differ when only one of them could be written.
+        if (!CSaveLoad::WriteSection(i, out[std::size_t(i)])) out[std::size_t(i)].clear();
     }
     return out;
 }
@@ -83,11 +85,12 @@ void Reseal(std::vector<std::uint8_t>& file) {
         std::uint64_t sum = 0;
         if (!ReadBlockFileEntry(file, i, entry) || !ComputeBlockFileEntrySum(i, file, sum)) return;
         entry.sum = sum;
-        WriteBlockFileEntry(file, i, entry);
+        // The entry and the directory were just read from this file, so they fit.
+        (void)WriteBlockFileEntry(file, i, entry);
         total += sum;
     }
     directory.total = total;
-    WriteBlockFileDirectory(file, directory);
+    (void)WriteBlockFileDirectory(file, directory);
 }
 
 } // namespace

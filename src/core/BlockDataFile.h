@@ -86,16 +86,16 @@ std::uint64_t ComputeByteSum(std::span<const std::uint8_t> bytes);
 
 // Field access on the bytes of a file: a new file's image or a mapped view.
 // Each read or write stays inside the given bytes and fails otherwise.
-bool ReadBlockFileHeader(std::span<const std::uint8_t> file, BlockFileHeader& out);
-bool WriteBlockFileHeader(std::span<std::uint8_t> file, const BlockFileHeader& header);
-bool ReadBlockFileDirectory(std::span<const std::uint8_t> file, BlockFileDirectory& out);
-bool WriteBlockFileDirectory(std::span<std::uint8_t> file, const BlockFileDirectory& directory);
-bool ReadBlockFileEntry(std::span<const std::uint8_t> file, std::uint32_t index, BlockFileEntry& out);
-bool WriteBlockFileEntry(std::span<std::uint8_t> file, std::uint32_t index, const BlockFileEntry& entry);
+[[nodiscard]] bool ReadBlockFileHeader(std::span<const std::uint8_t> file, BlockFileHeader& out);
+[[nodiscard]] bool WriteBlockFileHeader(std::span<std::uint8_t> file, const BlockFileHeader& header);
+[[nodiscard]] bool ReadBlockFileDirectory(std::span<const std::uint8_t> file, BlockFileDirectory& out);
+[[nodiscard]] bool WriteBlockFileDirectory(std::span<std::uint8_t> file, const BlockFileDirectory& directory);
+[[nodiscard]] bool ReadBlockFileEntry(std::span<const std::uint8_t> file, std::uint32_t index, BlockFileEntry& out);
+[[nodiscard]] bool WriteBlockFileEntry(std::span<std::uint8_t> file, std::uint32_t index, const BlockFileEntry& entry);
 // The user header [32, 32 + U); empty when it does not fit in the bytes.
 std::span<std::uint8_t> GetBlockFileUserHeader(std::span<std::uint8_t> file);
 // The stored bytes of an entry; false when they do not lie inside the bytes.
-bool GetBlockFileEntryBytes(
+[[nodiscard]] bool GetBlockFileEntryBytes(
     std::span<const std::uint8_t> file, std::uint32_t index, std::span<const std::uint8_t>& out);
 
 // Whether the bytes are a whole, well-formed block data file: the magic; the
@@ -103,7 +103,7 @@ bool GetBlockFileEntryBytes(
 // the data offset after the padded directory and inside the file; the total
 // size equal to the length of the bytes; and every entry's stored bytes
 // inside the data area.
-bool IsBlockFileLayoutValid(std::span<const std::uint8_t> file);
+[[nodiscard]] bool IsBlockFileLayoutValid(std::span<const std::uint8_t> file);
 
 // A new file's header, user header and directory, built in ordinary memory.
 using BlockFileImage = std::vector<std::uint8_t>;
@@ -112,12 +112,12 @@ using BlockFileImage = std::vector<std::uint8_t>;
 // header (magic, sizes and offsets, total size = data offset) and the
 // directory's size and count. 0 when the offsets would not fit their fields
 // or memory runs out; `out` is unchanged then.
-int CreateBlockFileImage(BlockFileImage& out, std::uint32_t entryCount, std::uint32_t userHeaderSize);
+[[nodiscard]] int CreateBlockFileImage(BlockFileImage& out, std::uint32_t entryCount, std::uint32_t userHeaderSize);
 // The byte sum of one entry's stored bytes. 0 for an index past the entries
 // or stored bytes outside the given bytes.
-int ComputeBlockFileEntrySum(std::uint32_t index, std::span<const std::uint8_t> file, std::uint64_t& out);
+[[nodiscard]] int ComputeBlockFileEntrySum(std::uint32_t index, std::span<const std::uint8_t> file, std::uint64_t& out);
 // The wrapping sum of the entries' stored sums (not recomputed).
-int SumBlockFileEntrySums(std::uint64_t& out, std::span<const std::uint8_t> file);
+[[nodiscard]] int SumBlockFileEntrySums(std::uint64_t& out, std::span<const std::uint8_t> file);
 
 // A block data file being written: a read-write mapping of the whole file.
 //
@@ -133,39 +133,39 @@ public:
     // header, user header and directory to its start. Needs a path and an
     // image with the magic, holding its data-offset bytes, whose total size
     // is at least its data offset.
-    int CreateFromImage(std::span<const std::uint8_t> image, std::string_view path,
+    [[nodiscard]] int CreateFromImage(std::span<const std::uint8_t> image, std::string_view path,
         os::CreateMode mode = os::CreateMode::ReplaceExisting);
     // Fills in every entry's byte sum and the directory total and sets
     // kBlockFileHasSums. 0 without a view, or when an entry's stored bytes
     // lie outside the file's total size.
-    int Finish();
+    [[nodiscard]] int Finish();
     // Cuts the file to its header's total size, flushes and closes it. 1 only
     // when the file on the disk is complete: a header that does not describe
     // a well-formed file of that size (a total larger than the mapping, an
     // entry outside the data area...), or a failed cut, flush or close, gives
     // 0. The holder is closed either way.
-    int Close();
+    [[nodiscard]] int Close();
     // The same cut and flush, keeping the file open (without a view).
-    int Truncate();
+    [[nodiscard]] int Truncate();
 
-    int GetHeader(BlockFileHeader& out) const;
-    int GetDirectory(BlockFileDirectory& out) const;
-    int GetEntry(std::uint32_t index, BlockFileEntry& out) const;
+    [[nodiscard]] int GetHeader(BlockFileHeader& out) const;
+    [[nodiscard]] int GetDirectory(BlockFileDirectory& out) const;
+    [[nodiscard]] int GetEntry(std::uint32_t index, BlockFileEntry& out) const;
     // View + data offset + entry offset, and the entry's size; null for an
     // index past the entries or an offset outside the view.
     std::uint8_t* GetEntryData(std::uint32_t index, std::uint64_t* size = nullptr) const;
     // The data area of the view: [data offset, mapped size).
     std::span<std::uint8_t> GetDataArea() const;
 
-    int SetTotalSize(std::uint64_t totalSize);
-    int SetDirectoryFlags(std::uint32_t flags);
-    int SetEntry(std::uint32_t index, const BlockFileEntry& entry);
-    int SetEntrySize(std::uint32_t index, std::uint64_t size);
-    int SetEntryStoredSize(std::uint32_t index, std::uint64_t storedSize);
-    int SetEntryOffset(std::uint32_t index, std::uint64_t offset);
+    [[nodiscard]] int SetTotalSize(std::uint64_t totalSize);
+    [[nodiscard]] int SetDirectoryFlags(std::uint32_t flags);
+    [[nodiscard]] int SetEntry(std::uint32_t index, const BlockFileEntry& entry);
+    [[nodiscard]] int SetEntrySize(std::uint32_t index, std::uint64_t size);
+    [[nodiscard]] int SetEntryStoredSize(std::uint32_t index, std::uint64_t storedSize);
+    [[nodiscard]] int SetEntryOffset(std::uint32_t index, std::uint64_t offset);
 
 private:
-    int CheckBeforeCut(std::uint64_t& totalSize);
+    [[nodiscard]] int CheckBeforeCut(std::uint64_t& totalSize);
 };
 
 // A block data file being read: a read-only mapping with a view of the whole
@@ -175,17 +175,17 @@ class CBlockFileReader : public CMappedFile {
 public:
     CBlockFileReader() = default;
 
-    int HasSums() const;
+    [[nodiscard]] int HasSums() const;
     // 1 without sums, or when the directory total equals the sum of the
     // stored entry sums.
-    int VerifyTotal() const;
+    [[nodiscard]] int VerifyTotal() const;
     // 1 without sums, or when every entry's bytes sum to its stored sum.
-    int VerifyEntrySums() const;
-    int VerifyEntrySum(std::uint32_t index) const;
+    [[nodiscard]] int VerifyEntrySums() const;
+    [[nodiscard]] int VerifyEntrySum(std::uint32_t index) const;
 
-    int GetHeader(BlockFileHeader& out) const;
-    int GetDirectory(BlockFileDirectory& out) const;
-    int GetEntry(std::uint32_t index, BlockFileEntry& out) const;
+    [[nodiscard]] int GetHeader(BlockFileHeader& out) const;
+    [[nodiscard]] int GetDirectory(BlockFileDirectory& out) const;
+    [[nodiscard]] int GetEntry(std::uint32_t index, BlockFileEntry& out) const;
     // View + data offset + entry offset, and the entry's (uncompressed) size;
     // null for an index past the entries. For an empty entry this is the
     // start of the data area.
@@ -202,6 +202,6 @@ public:
 // Opens the file read-only with the whole file mapped and accepts it only
 // when its layout is well formed (IsBlockFileLayoutValid) for the file's
 // size. On refusal the reader holds nothing open and 0 is returned.
-int OpenMappedBlockFile(std::string_view path, CBlockFileReader& reader);
+[[nodiscard]] int OpenMappedBlockFile(std::string_view path, CBlockFileReader& reader);
 // Unmaps the view and closes the mapping and the file.
-int CloseMappedBlockFile(CBlockFileReader& reader);
+[[nodiscard]] int CloseMappedBlockFile(CBlockFileReader& reader);

@@ -52,30 +52,30 @@ public:
     std::uint8_t* CreateTemp(std::uint64_t size);
     // Opens an existing file read-only at its present size, mapping the whole
     // file for reading when asked. A zero-length file cannot be opened.
-    int OpenRead(std::string_view path, bool mapView);
+    [[nodiscard]] int OpenRead(std::string_view path, bool mapView);
 
     // Maps the whole file (1 at once when a view is mapped); 0 when not open.
-    int MapView();
+    [[nodiscard]] int MapView();
     // Unmaps the view and keeps the file open; 0 when munmap failed.
-    int UnmapView();
+    [[nodiscard]] int UnmapView();
     // Shares the other holder's file through handles of its own, with a view
     // of its own when asked (always for the read-write kind).
-    int Duplicate(const CMappedFile& other, bool mapView);
+    [[nodiscard]] int Duplicate(const CMappedFile& other, bool mapView);
 
     // Writes the view's changes and the file's data to the disk.
-    int Flush();
+    [[nodiscard]] int Flush();
     // Unmaps the view, closes the mapping and the file, and sets the size to
     // 0 (flushing first for a write-through file). 1 when nothing failed;
     // closing a closed holder does nothing and gives 1.
-    int Close();
+    [[nodiscard]] int Close();
     // Unmaps the view, cuts the file to `length` bytes and flushes it, and
     // keeps the file open with a mapping of the new length (no view). 0 when
     // not open or when a step failed.
-    int TruncateTo(std::uint64_t length);
+    [[nodiscard]] int TruncateTo(std::uint64_t length);
     // Unmaps the view, cuts the file to `length` bytes, flushes and closes
     // it. 0 when not open or when the cut, the flush or a close failed; the
     // holder is closed either way.
-    int CloseAndTruncate(std::uint64_t length);
+    [[nodiscard]] int CloseAndTruncate(std::uint64_t length);
 
     std::uint64_t GetSize() const { return size_; }
     std::uint8_t* GetView() const { return view_.GetData(); }
@@ -83,9 +83,9 @@ public:
     std::uint8_t* GetPointer(std::uint64_t offset) const;
     // The whole view as bytes (empty without a view).
     std::span<std::uint8_t> GetBytes() const { return {view_.GetData(), view_.GetSize()}; }
-    bool IsOpen() const { return mapping_.IsValid(); }
-    bool HasView() const { return view_.IsValid(); }
-    bool IsWritable() const { return IsOpen() && mapping_.GetAccess() == os::MapAccess::ReadWrite; }
+    [[nodiscard]] bool IsOpen() const { return mapping_.IsValid(); }
+    [[nodiscard]] bool HasView() const { return view_.IsValid(); }
+    [[nodiscard]] bool IsWritable() const { return IsOpen() && mapping_.GetAccess() == os::MapAccess::ReadWrite; }
 
 private:
     std::uint8_t* TakeNew(
@@ -100,11 +100,11 @@ private:
 
 // Closes a heap-held holder, frees it and clears the pointer; the result is
 // that of CMappedFile::Close (1 when there was no holder).
-int DeleteMappedFile(std::unique_ptr<CMappedFile>& file);
+[[nodiscard]] int DeleteMappedFile(std::unique_ptr<CMappedFile>& file);
 
 // A fresh, unguessable file name in the temporary folder (the current folder
 // when there is none), in the pattern "%08x%04x%04x%02x%02x%02x%02x%02x%02x%02x.%02x"
 // from 16 random bytes. Up to 128 names are tried until one is free. The
 // name is only a name: whoever creates the file must do so exclusively
 // (os::CreateMode::NewOnly), since another program may take it meanwhile.
-int MakeTempFileName(std::string& out);
+[[nodiscard]] int MakeTempFileName(std::string& out);

@@ -92,7 +92,8 @@ int CFileListBase::ReadSaveInfoEntry(FileListEntry& entry, const std::string& fo
     entry.gameName = ShareText(os::Utf16ToUtf8(file.GetGameName()));
     entry.cityName = ShareText(os::Utf16ToUtf8(file.GetCityName()));
     entry.comment = ShareText(os::Utf16ToUtf8(file.GetComment()));
-    if (loadThumbnail) LoadThumbnail(file, entry);
+    // An entry whose thumbnail cannot be made is listed without one.
+    if (loadThumbnail) (void)LoadThumbnail(file, entry);
     return 1;
 }
 
@@ -143,7 +144,8 @@ void CFileListBase::SlideTo(int index) {
     for (int i = pageFirst; i < pageEnd; ++i)
         if (i >= 0 && (i < first || i >= end)) entries[std::size_t(i)].thumbnail.reset();
     for (int i = first; i < end; ++i)
-        if (i < pageFirst || i >= pageEnd) LoadEntryThumbnail(entries[std::size_t(i)]);
+        // An entry whose thumbnail cannot be made stays listed without one.
+        if (i < pageFirst || i >= pageEnd) (void)LoadEntryThumbnail(entries[std::size_t(i)]);
     pageFirst = first;
     pageEnd = end;
 }

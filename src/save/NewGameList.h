@@ -55,21 +55,21 @@ public:
 
     // Lists the folder and reads every file; the first `pageSize` accepted
     // entries get their thumbnails. 0 for a page size below 1.
-    virtual int Scan(int pageSize) = 0;
+    [[nodiscard]] virtual int Scan(int pageSize) = 0;
     // Fills the entry from the file; 1 when the file is one for this list.
-    virtual int ReadEntry(
+    [[nodiscard]] virtual int ReadEntry(
         FileListEntry& entry, const std::string& folder, const std::string& fileName, int id, bool loadThumbnail) = 0;
 
     // The entry's thumbnail from the TGA image of the open file, in the
     // device's texture format. 0 without a device or for a bad image.
-    int LoadThumbnail(const CSaveInfoFile& file, FileListEntry& entry);
+    [[nodiscard]] int LoadThumbnail(const CSaveInfoFile& file, FileListEntry& entry);
     // 1 when the entry's file still has a valid save info header.
-    int Select(int index);
+    [[nodiscard]] int Select(int index);
     // The entry at the index (an empty entry outside the list); with slide
     // set the loaded page first moves to hold it.
     const FileListEntry& Refresh(int index, bool slide);
     // Reopens the entry's file and makes its thumbnail.
-    int LoadEntryThumbnail(FileListEntry& entry);
+    [[nodiscard]] int LoadEntryThumbnail(FileListEntry& entry);
 
     int GetEntryCount() const { return static_cast<int>(entries.size()); }
     const FileListEntry& GetEntry(int index) const;
@@ -83,11 +83,11 @@ public:
 protected:
     using FindFunction = int (*)(std::vector<std::string>&);
     using FolderFunction = int (*)(std::string&);
-    int ScanFolder(int size, FolderFunction folder, FindFunction find);
+    [[nodiscard]] int ScanFolder(int size, FolderFunction folder, FindFunction find);
     // Reads the save info block of a file; 1 when it is valid and its
     // new-game flag says what the list wants.
-    int ReadSaveInfoEntry(FileListEntry& entry, const std::string& folder, const std::string& fileName, int id,
-        bool loadThumbnail, bool wantNewGame);
+    [[nodiscard]] int ReadSaveInfoEntry(FileListEntry& entry, const std::string& folder, const std::string& fileName,
+        int id, bool loadThumbnail, bool wantNewGame);
 
 private:
     void SlideTo(int index);
@@ -95,16 +95,16 @@ private:
 
 class CNewGameList : public CFileListBase {
 public:
-    int Scan(int pageSize) override;
-    int ReadEntry(FileListEntry& entry, const std::string& folder, const std::string& fileName, int id,
+    [[nodiscard]] int Scan(int pageSize) override;
+    [[nodiscard]] int ReadEntry(FileListEntry& entry, const std::string& folder, const std::string& fileName, int id,
         bool loadThumbnail) override;
 };
 
 // The list of map files; the game never builds one.
 class CMapFileList : public CFileListBase {
 public:
-    int Scan(int pageSize) override;
-    int ReadEntry(FileListEntry& entry, const std::string& folder, const std::string& fileName, int id,
+    [[nodiscard]] int Scan(int pageSize) override;
+    [[nodiscard]] int ReadEntry(FileListEntry& entry, const std::string& folder, const std::string& fileName, int id,
         bool loadThumbnail) override;
 };
 

@@ -281,7 +281,7 @@ int FillSaveInfoBlock(std::span<std::uint8_t> block, bool renderThumbnail) {
     const std::uint32_t size = GetSaveInfoBlockSize();
     if (block.size() != size) return 0;
     std::fill(block.begin(), block.end(), std::uint8_t{0});
-    InitSaveInfoHeader(block, size);
+    if (!InitSaveInfoHeader(block, size)) return 0;
     PutU32(block, 20, 1); // every file this program writes holds UTF-16 strings
     SaveTextWideFlag = 1;
     if (!FillSaveInfoRecord(block.subspan(kSaveInfoRecordOffset)) ||
@@ -313,18 +313,20 @@ std::uint32_t GetSaveInfoWideFlag(std::span<const std::uint8_t> header) {
 
 // ------------------------------------------------------------ CSaveInfoFile
 
-CSaveInfoFile::~CSaveInfoFile() { DeleteMappedFile(file_); }
+// The file is only read: closing it has nothing to lose, so its result is not
+// asked for here or below.
+CSaveInfoFile::~CSaveInfoFile() { (void)DeleteMappedFile(file_); }
 
 int CSaveInfoFile::Open(std::string_view path) {
     CBlockFileReader reader;
     if (!OpenMappedBlockFile(path, reader)) return 0;
     const std::span<const std::uint8_t> header = reader.GetUserHeader();
     if (!reader.HasView() || header.size() < kSaveInfoHeaderSize || !IsSaveInfoHeaderValid(header)) {
-        CloseMappedBlockFile(reader);
+        (void)CloseMappedBlockFile(reader);
         return 0;
     }
     auto fresh = std::make_unique<CMappedFile>(std::move(static_cast<CMappedFile&>(reader)));
-    DeleteMappedFile(file_);
+    (void)DeleteMappedFile(file_);
     file_ = std::move(fresh);
     return 1;
 }
@@ -340,7 +342,7 @@ int CSaveInfoFile::Copy(const CSaveInfoFile& other) {
     if (!other.file_ || &other == this) return 0;
     auto fresh = std::make_unique<CMappedFile>();
     if (!fresh->Duplicate(*other.file_, true) || !fresh->HasView()) return 0;
-    DeleteMappedFile(file_);
+    (void)DeleteMappedFile(file_);
     file_ = std::move(fresh);
     return 1;
 }

@@ -60,21 +60,21 @@ std::uint32_t GetSaveInfoBlockSize();
 
 // The header with the wide-strings flag 0 and U = blockSize. 0 when the
 // header is shorter than 32 bytes.
-int InitSaveInfoHeader(std::span<std::uint8_t> header, std::uint32_t blockSize);
+[[nodiscard]] int InitSaveInfoHeader(std::span<std::uint8_t> header, std::uint32_t blockSize);
 // The record from GameInfo, the calendar's date and time: exactly
 // GetSaveInfoRecordSize() bytes, else 0.
-int FillSaveInfoRecord(std::span<std::uint8_t> record);
+[[nodiscard]] int FillSaveInfoRecord(std::span<std::uint8_t> record);
 // The bitmap's file and info headers (54 bytes).
-int InitThumbnailBmpHeader(std::span<std::uint8_t> bitmap);
+[[nodiscard]] int InitThumbnailBmpHeader(std::span<std::uint8_t> bitmap);
 // The TGA header and footer of the 65,580-byte image; the pixels are left
 // as they are.
-int InitThumbnailTga(std::span<std::uint8_t> tga);
+[[nodiscard]] int InitThumbnailTga(std::span<std::uint8_t> tga);
 
 // Renders the map's thumbnail into the block's pixels with the engine's
 // device: 1, or 0 when there is no device or a step failed (the pixels are
 // then as they were). The second form draws with the given device.
-int RenderSaveThumbnail(std::span<std::uint8_t> block);
-int RenderSaveThumbnail(gpu::Device& device, std::span<std::uint8_t> block);
+[[nodiscard]] int RenderSaveThumbnail(std::span<std::uint8_t> block);
+[[nodiscard]] int RenderSaveThumbnail(gpu::Device& device, std::span<std::uint8_t> block);
 
 // What the thumbnail shows: the whole minimap drawn over a size x size
 // render target that is set and cleared to opaque black. The minimap is not
@@ -87,11 +87,11 @@ void SetThumbnailMapDrawer(ThumbnailMapDrawer drawer);
 // flag 1), bitmap and TGA headers and footer, the info record. The pixels
 // are rendered when renderThumbnail is set and rendering works; otherwise
 // they are zero. 0 when the block's size is not GetSaveInfoBlockSize().
-int FillSaveInfoBlock(std::span<std::uint8_t> block, bool renderThumbnail);
+[[nodiscard]] int FillSaveInfoBlock(std::span<std::uint8_t> block, bool renderThumbnail);
 
 // 1 when the magic is "KVAI", the header size 32, the field at 12 is 1 and
 // the field at 16 is below 2. 0 for fewer than 32 bytes.
-int IsSaveInfoHeaderValid(std::span<const std::uint8_t> header);
+[[nodiscard]] int IsSaveInfoHeaderValid(std::span<const std::uint8_t> header);
 // The wide-strings flag of a valid header (the field at 20).
 std::uint32_t GetSaveInfoWideFlag(std::span<const std::uint8_t> header);
 
@@ -111,14 +111,14 @@ public:
     // Opens a block data file whose user header is a valid save info block
     // (at least 32 bytes, valid header): 1, and the previous file is closed.
     // 0 keeps the previous file.
-    int Open(std::string_view path);
-    static int OpenNew(std::unique_ptr<CSaveInfoFile>& out, std::string_view path);
+    [[nodiscard]] int Open(std::string_view path);
+    [[nodiscard]] static int OpenNew(std::unique_ptr<CSaveInfoFile>& out, std::string_view path);
     // Shares the other reader's file with a view of its own: 1, or 0 (this
     // reader is then unchanged).
-    int Copy(const CSaveInfoFile& other);
-    static int CopyNew(std::unique_ptr<CSaveInfoFile>& out, const CSaveInfoFile& other);
+    [[nodiscard]] int Copy(const CSaveInfoFile& other);
+    [[nodiscard]] static int CopyNew(std::unique_ptr<CSaveInfoFile>& out, const CSaveInfoFile& other);
 
-    bool IsOpen() const { return file_ != nullptr; }
+    [[nodiscard]] bool IsOpen() const { return file_ != nullptr; }
 
     // The whole block (file offset 32), the bitmap (file offset 64, 65,608
     // bytes) and the TGA image (file offset 118, 65,580 bytes); empty when

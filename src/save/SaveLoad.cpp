@@ -10,7 +10,7 @@
 #include "core/MappedFile.h"
 #include "save/SaveInfo.h"
 #include "save/SaveLoadMessages.h"
-#include "save/SaveSections.h"
+#include "save/SaveSectionTable.h"
 #include "app/SettingsFile.h"
 #include "core/SingletonTable.h"
 #include "platform/os/ByteIO.h"
@@ -20,9 +20,6 @@
 #include "platform/shell/FileDialog.h"
 #include "platform/shell/MessageBox.h"
 #include "sound/GameSound.h"
-#include "world/Land.h"
-#include "world/StructureTable.h"
-#include "world/WorldGrid.h"
 
 #include <zlib.h>
 
@@ -69,17 +66,6 @@ constexpr const char* kWorkFileKeptText =
     "画面の再初期化の後、ゲームを復元できませんでした。%n%n保存されたデータは%n    %1%nに残してあります。%n"
     "「開く」からこのファイルを読み込んでください。";
 
-// Sections larger than this are refused whatever their owner: the variable
-// sections (construction sites, road traffic, ships, ambient objects,
-// clouds, fireworks) and entries past the known ones.
-constexpr std::uint64_t kVariableSectionLimit = std::uint64_t{64} << 20;
-// The identification text of section 0.
-constexpr std::uint64_t kHeaderTextLimit = 64 * 1024;
-// Section 17: the reserved words and the stage grid, then a count and 40
-// bytes per site, at most one site per column.
-constexpr std::uint64_t kSiteSectionBase = 65'548;
-constexpr std::uint64_t kSiteRecordSize = 40;
-
 SaveWriteFaults g_faults;
 
 std::string Text(int n) {
@@ -94,109 +80,6 @@ void StopSound() {
 shell::Window* AppMainWindow() {
     CGameApp* app = GetGameApp();
     return app && app->mainFrame ? app->mainFrame->GetWindow() : nullptr;
-}
-
-std::uint32_t U32At(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    os::ByteReader in(bytes);
-    if (!in.seek(offset)) return 0;
-    return in.u32();
-}
-
-// --- sections whose owners are not built yet ---
-//
-// They are written in their smallest valid layout (fixed sections as zeros,
-// variable ones as an empty list with their header) and read back with a
-// check of their size and header; their contents are not kept.
-
-std::uint64_t PlaceholderSize(int section) {
-    switch (section) {
-    case 12: return 51'720;           // train fleet, first part
-    case 13: return 69'376;           // train fleet, second part
-    case 14: return 5'408'000;        // points schedule
-    case 15: return 54'000;           // station records
-    case 16: return 5'790'000;        // station timetables
-    case 17: return kSiteSectionBase; // construction sites: none
-    case 18: return 16;               // road traffic: version 2, no vehicles
-    case 19: return 52;               // ships: version 7, no ships, no ports
-    case 20: return 56;               // ambient objects: layout 8, none
-    case 21: return 4;                // clouds: a count of 0
-    case 22: return 131'080;          // development timers, version 1
-    case 23: return 20;               // fireworks: version 1, no sites
-    case 24: return 4;                // palette index
-    default: return 0;
-    }
-}
-
-bool IsFixedPlaceholder(int section) { return (section >= 12 && section <= 16) || section == 22 || section == 24; }
-
-void WritePlaceholder(int section, std::span<std::uint8_t> destination) {
-    std::fill(destination.begin(), destination.end(), std::uint8_t{0});
-    os::ByteWriter out(destination);
-    const auto size = static_cast<std::uint32_t>(destination.size());
-    switch (section) {
-    case 18:
-        out.u32(2);
-        out.u32(size);
-        break;
-    case 19:
-        out.u32(7);
-        out.u32(size);
-        break;
-    case 20:
-        out.u32(8);
-        out.u32(size);
-        break;
-    case 22:
-        out.u32(1);
-        out.u32(size);
-        break;
-    case 23:
-        out.u32(1);
-        out.u32(size);
-        break;
-    default: break;
-    }
-}
-
-bool CheckPlaceholder(int section, std::span<const std::uint8_t> source) {
-    const std::uint64_t size = source.size();
-    if (size == 0) return true; // the file lacks it: the owner starts empty
-    if (IsFixedPlaceholder(section)) return size == PlaceholderSize(section);
-    const auto low = static_cast<std::uint32_t>(size);
-    switch (section) {
-    case 17:
-        return size >= kSiteSectionBase && (size - kSiteSectionBase) % kSiteRecordSize == 0 &&
-            U32At(source, kSiteSectionBase - 4) == (size - kSiteSectionBase) / kSiteRecordSize;
-    case 18: return size >= 16 && (U32At(source, 0) != 2 || U32At(source, 4) == low);
-    case 19: return size >= 52 && (U32At(source, 0) != 7 || U32At(source, 4) == low);
-    case 20: return size >= 4 && (U32At(source, 0) != 8 || (size >= 56 && U32At(source, 4) == low));
-    case 21: return size >= 4 && size == 4 + std::uint64_t{96} * U32At(source, 0);
-    case 23:
-        return size >= 20 &&
-            (U32At(source, 0) != 1 || (U32At(source, 4) == low && size == 20 + std::uint64_t{12} * U32At(source, 8)));
-    default: return true;
-    }
-}
-
-// The land's block is taken only with every height at most 48.
-bool CheckLandBlock(std::span<const std::uint8_t> source) { return CLand::CheckBlock(source); }
-
-bool CheckGridBlock(std::span<const std::uint8_t> source) {
-    CStructureTable* types = SingletonTable.structureTable;
-    if (!types || source.size() != CWorldGrid::GetSection10Size()) return false;
-    std::unique_ptr<CellRecord[]> cells(new (std::nothrow) CellRecord[CWorldGrid::kCellCount]);
-    if (!cells) return false;
-    os::ByteReader in(source);
-    if (!in.bytes(cells.get(), source.size())) return false;
-    return CWorldGrid::ValidateCells({cells.get(), CWorldGrid::kCellCount}, *types);
-}
-
-// CheckSection's test of section 10 for cells already staged as the grid's
-// array (`bytes` is that array's bytes, or empty when the file lacks it).
-bool CheckStagedGrid(const std::unique_ptr<CellRecord[]>& cells, std::span<const std::uint8_t> bytes) {
-    CStructureTable* types = SingletonTable.structureTable;
-    if (!types || !cells || bytes.size() != CWorldGrid::GetSection10Size()) return false;
-    return CWorldGrid::ValidateCells({cells.get(), CWorldGrid::kCellCount}, *types);
 }
 
 // Heap bytes without the zero-fill of a vector: every byte is written before
@@ -275,15 +158,6 @@ int StoreSectionInRoom(std::span<const std::uint8_t> section, std::span<std::uin
     return Z_OK;
 }
 
-// A section ready for its owner: a span into the file's view, or into the
-// heap bytes that hold it decompressed. The world grid's cells are staged as
-// the cell array the grid will take, so that they are checked in place and
-// handed over without another copy.
-struct StagedSection {
-    std::span<const std::uint8_t> bytes;
-    std::unique_ptr<std::uint8_t[]> owned;
-};
-
 // The game read so far cannot go on: the session ends and the frame loop
 // goes back to the title.
 void EndSessionAfterFailedLoad() {
@@ -315,28 +189,6 @@ int StoreSectionBytes(std::span<const std::uint8_t> section, std::span<std::uint
     // games give equal files.
     std::fill(room.begin() + static_cast<std::ptrdiff_t>(used), room.end(), std::uint8_t{0});
     return Z_OK;
-}
-
-std::uint64_t GetSectionMaxSize(int section) {
-    if (section == 0) return kHeaderTextLimit;
-    if (section > 0 && section < kGameStateSectionCount) {
-        std::uint64_t size = 0;
-        return GetGameStateSectionSize(section, size) ? size : 0;
-    }
-    switch (section) {
-    case 9: return kLandBlockSize;
-    case 10: return CWorldGrid::GetSection10Size();
-    case 11: return GetSection11Size();
-    case 17: return kSiteSectionBase + kSiteRecordSize * 256 * 256;
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-    case 23: return kVariableSectionLimit;
-    default: break;
-    }
-    if (IsFixedPlaceholder(section)) return PlaceholderSize(section);
-    return kVariableSectionLimit;
 }
 
 int FileChoice::GetChosenPath(std::string& out) const {
@@ -397,62 +249,13 @@ void CSaveLoad::SetInternalError(int operationText, int line) {
 // --- sections ---
 
 int CSaveLoad::GetSectionSize(int section, std::uint64_t& size) {
-    if (section >= 0 && section < kGameStateSectionCount) return GetGameStateSectionSize(section, size);
-    switch (section) {
-    case 9:
-        if (!SingletonTable.land) return 0;
-        size = CLand::GetLandBlockSize();
-        return 1;
-    case 10:
-    case 11:
-        if (!SingletonTable.worldGrid) return 0;
-        size = section == 10 ? CWorldGrid::GetSection10Size() : GetSection11Size();
-        return 1;
-    default: break;
-    }
-    if (section < 12 || section >= kSaveSectionCount) return 0;
-    size = PlaceholderSize(section);
-    return 1;
+    const SaveSectionRow* row = FindSaveSectionRow(section);
+    return row ? row->size(*row, size) : 0;
 }
 
 int CSaveLoad::WriteSection(int section, std::span<std::uint8_t> destination) {
-    if (section >= 0 && section < kGameStateSectionCount) return WriteGameStateSection(section, destination);
-    switch (section) {
-    case 9: return SingletonTable.land ? SingletonTable.land->SaveBlock(destination) : 0;
-    case 10: return SingletonTable.worldGrid ? SingletonTable.worldGrid->WriteSection10(destination) : 0;
-    case 11: return SingletonTable.worldGrid ? WriteSection11(destination, SingletonTable.worldGrid->cellFlags) : 0;
-    default: break;
-    }
-    if (section < 12 || section >= kSaveSectionCount || destination.size() != PlaceholderSize(section)) return 0;
-    WritePlaceholder(section, destination);
-    return 1;
-}
-
-int CSaveLoad::ReadSection(int section, std::span<const std::uint8_t> source) {
-    if (section < 0 || section >= kSaveSectionCount || section == 0) return 1;
-    if (section < kGameStateSectionCount) return ReadGameStateSection(section, source);
-    switch (section) {
-    case 9: return SingletonTable.land ? SingletonTable.land->LoadBlock(source) : 0;
-    case 10: return SingletonTable.worldGrid ? SingletonTable.worldGrid->Load(source) : 0;
-    case 11: return SingletonTable.worldGrid ? ReadSection11(source, SingletonTable.worldGrid->cellFlags) : 0;
-    default: return CheckPlaceholder(section, source) ? 1 : 0;
-    }
-}
-
-int CSaveLoad::CheckSection(int section, std::span<const std::uint8_t> source, int wideFlag) {
-    if (section < 0 || section >= kSaveSectionCount) return 1;
-    if (source.size() > GetSectionMaxSize(section)) return 0;
-    // Every file this game writes holds the game state and the map; one
-    // without them is not taken.
-    if (section >= 1 && section <= 11 && source.empty()) return 0;
-    switch (section) {
-    case 9: return CheckLandBlock(source) ? 1 : 0;
-    case 10: return CheckGridBlock(source) ? 1 : 0;
-    case 11: return source.size() == GetSection11Size() ? 1 : 0;
-    default: break;
-    }
-    if (section >= 12) return CheckPlaceholder(section, source) ? 1 : 0;
-    return CheckGameStateSection(section, source, wideFlag);
+    const SaveSectionRow* row = FindSaveSectionRow(section);
+    return row ? row->write(*row, destination) : 0;
 }
 
 // --- writing ---
@@ -481,12 +284,13 @@ int CSaveLoad::WriteFileImpl(std::string_view path) {
     }
     std::array<std::uint64_t, kSaveSectionCount> sizes{};
     std::uint64_t largest = 0;
-    for (int i = 0; i < kSaveSectionCount; ++i) {
-        if (!GetSectionSize(i, sizes[i])) {
+    for (const SaveSectionRow& row : SaveSectionRows()) {
+        std::uint64_t& size = sizes[std::size_t(row.index)];
+        if (!row.size(row, size)) {
             SetInternalError(kTextWriting, __LINE__);
             return 0;
         }
-        largest = std::max(largest, sizes[i]);
+        largest = std::max(largest, size);
     }
 
     // Every section is written by its owner into one zeroed staging buffer
@@ -506,12 +310,12 @@ int CSaveLoad::WriteFileImpl(std::string_view path) {
     }
     std::vector<std::uint8_t> stream;
     std::array<BlockFileEntry, kSaveSectionCount> entries{};
-    for (int i = 0; i < kSaveSectionCount; ++i) {
-        const std::uint64_t size = sizes[i];
+    for (const SaveSectionRow& row : SaveSectionRows()) {
+        const std::uint64_t size = sizes[std::size_t(row.index)];
         if (size == 0) continue;
         const std::span<std::uint8_t> section(staging.get(), size);
         std::fill(section.begin(), section.end(), std::uint8_t{0});
-        if (!WriteSection(i, section)) {
+        if (!row.write(row, section)) {
             SetInternalError(kTextWriting, __LINE__);
             return 0;
         }
@@ -534,7 +338,7 @@ int CSaveLoad::WriteFileImpl(std::string_view path) {
             SetMessage(kTextNoMemory, {Text(kTextWriting)});
             return 0;
         }
-        entries[std::size_t(i)] = BlockFileEntry{size, stored, position, 0};
+        entries[std::size_t(row.index)] = BlockFileEntry{size, stored, position, 0};
     }
     for (int i = 0; i < kSaveSectionCount; ++i)
         if (!WriteBlockFileEntry(image, std::uint32_t(i), entries[std::size_t(i)])) {
@@ -574,7 +378,9 @@ int CSaveLoad::WriteFileImpl(std::string_view path) {
     }
     // The cut, the flush and the close decide whether the file reached the
     // disk whole.
-    const int closed = g_faults.failClose ? (writer.CMappedFile::Close(), 0) : writer.Close();
+    // An injected failure closes without the cut and counts as failed
+    // whatever the plain close says.
+    const int closed = g_faults.failClose ? ((void)writer.CMappedFile::Close(), 0) : writer.Close();
     if (!closed) {
         SetMessage(kTextNoDiskSpace, {Text(kTextWriting)});
         os::RemoveFile(path);
@@ -643,8 +449,7 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
     if (!readSections) return 1;
 
     // Every entry is taken apart and checked before the game is touched.
-    std::array<StagedSection, kSaveSectionCount> staged;
-    std::unique_ptr<CellRecord[]> gridCells;
+    StagedSections staged(wide);
     const std::uint32_t count = reader.GetEntryCount();
     for (std::uint32_t i = 0; i < count; ++i) {
         BlockFileEntry entry;
@@ -652,7 +457,7 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
             SetMessage(kTextNotASave, {path});
             return 0;
         }
-        if (entry.size > GetSectionMaxSize(int(i))) {
+        if (entry.size > GetSectionMaxSize(i)) {
             SetMessage(kTextDamaged, {path});
             return 0;
         }
@@ -662,7 +467,8 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
             SetMessage(kTextNotASave, {path});
             return 0;
         }
-        if (i >= std::uint32_t(kSaveSectionCount)) {
+        const SaveSectionRow* row = FindSaveSectionRow(i);
+        if (!row) {
             // A section this game does not know: checked and dropped.
             if (entry.storedSize != 0) {
                 const int z = InflateAndDrop(stored, entry.size);
@@ -676,12 +482,10 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
             }
             continue;
         }
-        StagedSection& section = staged[i];
+        StagedSection& section = staged.At(row->index);
         std::uint8_t* view = nullptr;
-        if (i == 10 && entry.size == CWorldGrid::GetSection10Size()) {
-            // The grid's cells go straight into the array the grid will take.
-            gridCells.reset(new (std::nothrow) CellRecord[CWorldGrid::kCellCount]);
-            if (gridCells) view = reinterpret_cast<std::uint8_t*>(gridCells.get());
+        if (row->stage && entry.size == row->maxSize) {
+            view = row->stage(section);
         } else if (entry.storedSize != 0) {
             section.owned = AllocateBytes(entry.size);
             view = section.owned.get();
@@ -716,39 +520,16 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
         }
         section.bytes = {view, entry.size};
     }
-    for (int i = 0; i < kSaveSectionCount; ++i) {
-        const StagedSection& section = staged[std::size_t(i)];
-        // The grid is checked in its staged cell array rather than in a copy
-        // of its own; the check is the one its reader applies.
-        const bool ok = i == 10 && gridCells ? CheckStagedGrid(gridCells, section.bytes)
-                                             : CheckSection(i, section.bytes, wide) != 0;
-        if (!ok) {
-            SetMessage(kTextDamaged, {path});
-            return 0;
-        }
+    if (!CheckStagedSections(SaveSectionRows(), staged)) {
+        SetMessage(kTextDamaged, {path});
+        return 0;
     }
 
     // Now the owners take their sections, in number order (the clock's
-    // layout version decides how the window layer's block is read). The
-    // land and the grid take theirs as they were checked above, without a
-    // second check.
+    // layout version decides how the window layer's block is read).
     SaveTextWideFlag = wide;
-    for (int i = 0; i < kSaveSectionCount; ++i) {
-        int taken = 0;
-        if (i == 9) {
-            CLand* land = SingletonTable.land;
-            taken = land ? land->TakeCheckedBlock(staged[std::size_t(i)].bytes) : 0;
-        } else if (i == 10) {
-            CWorldGrid* grid = SingletonTable.worldGrid;
-            CStructureTable* types = SingletonTable.structureTable;
-            if (grid && types && gridCells) {
-                grid->TakeValidatedCells(std::move(gridCells), *types);
-                taken = 1;
-            }
-        } else {
-            taken = ReadSection(i, staged[std::size_t(i)].bytes);
-        }
-        if (!taken) {
+    for (const SaveSectionRow& row : SaveSectionRows()) {
+        if (!row.read(row, staged.At(row.index))) {
             SetMessage(kTextDamaged, {path});
             EndSessionAfterFailedLoad();
             return 0;

@@ -15,6 +15,7 @@
 // so a damaged file leaves the running game exactly as it was. Should an
 // owner still refuse its section after others took theirs, the session ends
 // (the game goes back to the title) instead of leaving a half-loaded game.
+#include "save/SaveSectionTable.h"
 #include "text/MessageBuffers.h"
 
 #include <cstddef>
@@ -27,8 +28,6 @@
 namespace shell {
 class Window;
 }
-
-inline constexpr int kSaveSectionCount = 25;
 
 inline constexpr const char* kDefaultSaveFileName = "SaveData.kvd";
 inline constexpr const char* kDefaultSaveExtension = "kvd";
@@ -53,12 +52,8 @@ std::uint64_t GetSectionStoreBound(std::uint64_t size);
 // as they are. Returns the stored size for the directory (the stream's
 // length, or 0 for bytes stored as they are) in storedSize and the number of
 // bytes used in `used`; the zlib error code on failure (Z_OK on success).
-int StoreSectionBytes(std::span<const std::uint8_t> section, std::span<std::uint8_t> room, std::uint64_t& storedSize,
-    std::uint64_t& used);
-
-// The largest size a section of this number may have in a file; entries that
-// claim more are refused before anything is allocated for them.
-std::uint64_t GetSectionMaxSize(int section);
+[[nodiscard]] int StoreSectionBytes(std::span<const std::uint8_t> section, std::span<std::uint8_t> room,
+    std::uint64_t& storedSize, std::uint64_t& used);
 
 // The file-choice state: the dialog's settings and the last choice.
 class FileChoice {
@@ -73,7 +68,7 @@ public:
     std::optional<std::string> chosenPath; // the last file chosen in a dialog
 
     // 1 when initialised and a path was chosen.
-    int GetChosenPath(std::string& out) const;
+    [[nodiscard]] int GetChosenPath(std::string& out) const;
 };
 
 class CSaveLoad {
@@ -86,47 +81,41 @@ public:
     // Reads the remembered folder and file name ("SAVE LOAD": "DIR",
     // "FILE") and sets up the file choice for the main window. 0 without a
     // main window.
-    virtual int Init(shell::Window* mainWindow);
+    [[nodiscard]] virtual int Init(shell::Window* mainWindow);
     // Writes the folder and file name of the last chosen path back and
     // clears the file choice (extension and filter stay).
     virtual void SaveSettings();
     // Writes the running game into a new file at the path (the name must be
     // free; it is created exclusively). On failure nothing is left at the
     // path and the message buffer holds the reason.
-    virtual int WriteFile(std::string_view path);
+    [[nodiscard]] virtual int WriteFile(std::string_view path);
     // Reads the file into the running game; with readSections 0 only checks
     // the container and its save info header. On failure the message buffer
     // holds the reason.
-    virtual int ReadFile(std::string_view path, int readSections);
+    [[nodiscard]] virtual int ReadFile(std::string_view path, int readSections);
     // Text n of the message table (0 to 27), or null.
     virtual const char16_t* GetMessageText(int n) const;
 
-    // The sections' owners: size, writer, reader. The reader gets an empty
-    // span when the file lacks the section; numbers past 24 are accepted and
-    // ignored by the reader, refused by the others.
-    static int GetSectionSize(int section, std::uint64_t& size);
-    static int WriteSection(int section, std::span<std::uint8_t> destination);
-    static int ReadSection(int section, std::span<const std::uint8_t> source);
-    // Checks what can be checked of a section without handing it to its
-    // owner (its size, its layout, for the land and the world grid their
-    // contents); wideFlag is the text flag the file will be read with.
-    static int CheckSection(int section, std::span<const std::uint8_t> source, int wideFlag);
+    // A section as its row in the section table measures and writes it; 0
+    // for a number past the table.
+    [[nodiscard]] static int GetSectionSize(int section, std::uint64_t& size);
+    [[nodiscard]] static int WriteSection(int section, std::span<std::uint8_t> destination);
 
     // Writes a temporary file beside the target and moves it over the target.
-    int SafeWrite(std::string_view path);
+    [[nodiscard]] int SafeWrite(std::string_view path);
     // 1 when the player chose a file, 2 when the dialog was cancelled, 0 when
     // it could not be shown.
-    int ChooseFile(bool open, const char* title);
+    [[nodiscard]] int ChooseFile(bool open, const char* title);
 
     // The player's commands. Each first sets up the controller when needed
     // and reports its result in the holder as well as returning it.
-    int OnCloseGame();
-    int OnOpen(int readSections, std::string* outPath);
-    int OnSave(int useCurrentFile, std::string* outPath);
-    int ConfirmQuit();
-    int OfferSaveOnQuit();
-    int LoadFile(std::string_view path, int reportFailure);
-    int SaveToPath(std::string_view path, int reportFailure);
+    [[nodiscard]] int OnCloseGame();
+    [[nodiscard]] int OnOpen(int readSections, std::string* outPath);
+    [[nodiscard]] int OnSave(int useCurrentFile, std::string* outPath);
+    [[nodiscard]] int ConfirmQuit();
+    [[nodiscard]] int OfferSaveOnQuit();
+    [[nodiscard]] int LoadFile(std::string_view path, int reportFailure);
+    [[nodiscard]] int SaveToPath(std::string_view path, int reportFailure);
 
     // The message buffer and caption of the last failure.
     const MessageBuffers& GetMessages() const { return messages; }
@@ -137,11 +126,11 @@ public:
     std::string settingsFolder;
 
 private:
-    int EnsureInit();
+    [[nodiscard]] int EnsureInit();
     int Report(int result);
-    int WriteFileImpl(std::string_view path);
-    int ReadFileImpl(std::string_view path, int readSections);
-    int AskSaveBeforeLeaving(int questionText, int operationText);
+    [[nodiscard]] int WriteFileImpl(std::string_view path);
+    [[nodiscard]] int ReadFileImpl(std::string_view path, int readSections);
+    [[nodiscard]] int AskSaveBeforeLeaving(int questionText, int operationText);
     void ShowFailure(int operationText, int actionText, std::string_view path);
     void SetMessage(int n, std::initializer_list<os::MessageArg> args);
     void SetInternalError(int operationText, int line);
@@ -156,17 +145,17 @@ struct SaveLoadHolder {
 };
 
 // A temporary name in the target's folder; 0 when the path names no folder.
-int MakeSaveTempName(std::string_view path, std::string& out);
+[[nodiscard]] int MakeSaveTempName(std::string_view path, std::string& out);
 
 // LoadFile without a failure box (new-game files).
-int LoadGameFile(std::string_view path);
+[[nodiscard]] int LoadGameFile(std::string_view path);
 
-int GetWorkFilePath(std::string& out);
+[[nodiscard]] int GetWorkFilePath(std::string& out);
 // Saves the running game to the work file; the result is the save's.
-int SaveWorkFile();
+[[nodiscard]] int SaveWorkFile();
 // Loads the work file and deletes it after a successful load. A file that
 // cannot be loaded is kept under a recovery name and the player is told.
-int LoadWorkFile();
+[[nodiscard]] int LoadWorkFile();
 void DeleteWorkFile();
 
 // Faults that a real disk shows only rarely, for tests: the cut, flush and

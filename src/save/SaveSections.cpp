@@ -5,6 +5,7 @@
 
 #include "core/GameInfo.h"
 #include "save/SaveInfo.h"
+#include "save/SaveSectionTable.h"
 #include "platform/os/ByteIO.h"
 #include "platform/os/TextCodec.h"
 #include "sim/CompanyAccounts.h"
@@ -443,54 +444,36 @@ void ResetSaveSectionStores() {
     SaveReserve = SaveReserveRecord{};
 }
 
+namespace {
+
+const SaveSectionRow* GameStateRow(int section) {
+    return section >= 0 && section < kGameStateSectionCount ? FindSaveSectionRow(section) : nullptr;
+}
+
+} // namespace
+
 int GetGameStateSectionSize(int section, std::uint64_t& size) {
-    switch (section) {
-    case 0: size = GetSaveHeaderTextSize(); return 1;
-    case 1: size = GetGameInfoBlockSize(); return 1;
-    case 2: size = GetClockBlockSize(); return 1;
-    case 3: size = GetWindowBlockSize(); return 1;
-    case 4: size = GetWeatherBlockSize(); return 1;
-    case 5: size = GetStocksBlockSize(); return 1;
-    case 6: size = GetPaymentsBlockSize(); return 1;
-    case 7: size = GetPropertyBlockSize(); return 1;
-    case 8: size = GetFinanceBlockSize(); return 1;
-    default: return 0;
-    }
+    const SaveSectionRow* row = GameStateRow(section);
+    return row ? row->size(*row, size) : 0;
 }
 
 int WriteGameStateSection(int section, std::span<std::uint8_t> destination) {
-    switch (section) {
-    case 0: return SaveHeaderText(destination);
-    case 1: return SaveGameInfoBlock(destination);
-    case 2: return SaveClockBlock(destination);
-    case 3: return SaveWindowBlock(destination);
-    case 4: return SaveWeatherBlock(destination);
-    case 5: return SaveStocksBlock(destination);
-    case 6: return SavePaymentsBlock(destination);
-    case 7: return SavePropertyBlock(destination);
-    case 8: return SaveFinanceBlock(destination);
-    default: return 0;
-    }
+    const SaveSectionRow* row = GameStateRow(section);
+    return row ? row->write(*row, destination) : 0;
 }
 
 int ReadGameStateSection(int section, std::span<const std::uint8_t> source) {
-    switch (section) {
-    case 0: return 1; // nothing reads the identification text
-    case 1: return LoadGameInfoBlock(source);
-    case 2: return LoadClockBlock(source);
-    case 3: return LoadWindowBlock(source);
-    case 4: return LoadWeatherBlock(source);
-    case 5: return LoadStocksBlock(source);
-    case 6: return LoadPaymentsBlock(source);
-    case 7: return LoadPropertyBlock(source);
-    case 8: return LoadFinanceBlock(source);
-    default: return 0;
-    }
+    const SaveSectionRow* row = GameStateRow(section);
+    if (!row) return 0;
+    StagedSection staged;
+    staged.bytes = source;
+    return row->read(*row, staged);
 }
 
 int CheckGameStateSection(int section, std::span<const std::uint8_t> source, int wideFlag) {
-    if (section == 0) return 1;
-    if (section == 3) return source.size() == (wideFlag ? kWindowBlockSize : kWindowBlockSizeAnsi) ? 1 : 0;
-    std::uint64_t size = 0;
-    return GetGameStateSectionSize(section, size) && source.size() == size ? 1 : 0;
+    const SaveSectionRow* row = GameStateRow(section);
+    if (!row) return 0;
+    StagedSections staged(wideFlag);
+    staged.At(section).bytes = source;
+    return row->check(*row, staged);
 }

@@ -23,22 +23,24 @@
 
 inline constexpr int kGameStateSectionCount = 9; // sections 0 to 8
 
-// 1 and the size for sections 0 to 8; 0 for any other number.
-int GetGameStateSectionSize(int section, std::uint64_t& size);
-int WriteGameStateSection(int section, std::span<std::uint8_t> destination);
-int ReadGameStateSection(int section, std::span<const std::uint8_t> source);
+// The game state's rows of the section table (save/SaveSectionTable.h) on
+// their own, for callers that handle the game state without the map. Each
+// returns 0 for a number outside 0 to 8.
+[[nodiscard]] int GetGameStateSectionSize(int section, std::uint64_t& size);
+[[nodiscard]] int WriteGameStateSection(int section, std::span<std::uint8_t> destination);
+[[nodiscard]] int ReadGameStateSection(int section, std::span<const std::uint8_t> source);
 // 1 when the section's reader would take this source as far as can be told
 // without reading it into the game: the size (for section 3 the one of the
 // text layout given by wideFlag, the SaveTextWideFlag the file will be read
 // with). Changes nothing. Section 0 is always taken.
-int CheckGameStateSection(int section, std::span<const std::uint8_t> source, int wideFlag);
+[[nodiscard]] int CheckGameStateSection(int section, std::span<const std::uint8_t> source, int wideFlag);
 
 // ------------------------------------------------------------ section 0
 // The identification text at the head of every file: one for new-game files
 // (GameInfo's new-game flag 1), one for saved games. Nothing reads it back.
 std::u16string GetSaveHeaderText();
 std::size_t GetSaveHeaderTextSize(); // 2 x length + 2
-int SaveHeaderText(std::span<std::uint8_t> out);
+[[nodiscard]] int SaveHeaderText(std::span<std::uint8_t> out);
 
 // ------------------------------------------------------------ section 1
 // GameInfo: scenario number, new-game flag and the four texts as UTF-16
@@ -49,8 +51,8 @@ inline constexpr std::size_t kGameInfoBlockSize = 1'800;
 inline constexpr std::size_t kGameNameUnits = 128;
 inline constexpr std::size_t kGameCommentUnits = 512;
 std::size_t GetGameInfoBlockSize();
-int SaveGameInfoBlock(std::span<std::uint8_t> out);
-int LoadGameInfoBlock(std::span<const std::uint8_t> in);
+[[nodiscard]] int SaveGameInfoBlock(std::span<std::uint8_t> out);
+[[nodiscard]] int LoadGameInfoBlock(std::span<const std::uint8_t> in);
 // A GameInfo text as UTF-16, cut to at most maxUnits code units at a
 // character boundary (a surrogate pair is never split). The save info record
 // and section 1 store the same cut texts.
@@ -117,40 +119,40 @@ extern WindowLayerDefaultsRecord WindowLayerDefaults;
 std::int32_t MapOldWindowId(std::int32_t oldId);
 
 std::size_t GetWindowBlockSize();
-int SaveWindowBlock(std::span<std::uint8_t> out);
-int LoadWindowBlock(std::span<const std::uint8_t> in);
+[[nodiscard]] int SaveWindowBlock(std::span<std::uint8_t> out);
+[[nodiscard]] int LoadWindowBlock(std::span<const std::uint8_t> in);
 
 // ------------------------------------------------------------ section 4
 // The weather's block; its owner is not built yet, so the bytes are kept as
 // they were read and written back unchanged (zero in a fresh game).
 inline constexpr std::size_t kWeatherBlockSize = 21'880;
 std::size_t GetWeatherBlockSize();
-int SaveWeatherBlock(std::span<std::uint8_t> out);
-int LoadWeatherBlock(std::span<const std::uint8_t> in);
+[[nodiscard]] int SaveWeatherBlock(std::span<std::uint8_t> out);
+[[nodiscard]] int LoadWeatherBlock(std::span<const std::uint8_t> in);
 
 // ------------------------------------------------------- sections 5 and 6
 // The stocks and the dated payments (sim/Payments.h), each with its 32
 // reserved bytes.
 std::size_t GetStocksBlockSize();
-int SaveStocksBlock(std::span<std::uint8_t> out);
-int LoadStocksBlock(std::span<const std::uint8_t> in);
+[[nodiscard]] int SaveStocksBlock(std::span<std::uint8_t> out);
+[[nodiscard]] int LoadStocksBlock(std::span<const std::uint8_t> in);
 std::size_t GetPaymentsBlockSize();
-int SavePaymentsBlock(std::span<std::uint8_t> out);
-int LoadPaymentsBlock(std::span<const std::uint8_t> in);
+[[nodiscard]] int SavePaymentsBlock(std::span<std::uint8_t> out);
+[[nodiscard]] int LoadPaymentsBlock(std::span<const std::uint8_t> in);
 
 // ------------------------------------------------------------ section 7
 // The property grid, land prices and economy parameters; not built yet, so
 // kept as read like the weather's block.
 inline constexpr std::size_t kPropertyBlockSize = 1'836'712;
 std::size_t GetPropertyBlockSize();
-int SavePropertyBlock(std::span<std::uint8_t> out);
-int LoadPropertyBlock(std::span<const std::uint8_t> in);
+[[nodiscard]] int SavePropertyBlock(std::span<std::uint8_t> out);
+[[nodiscard]] int LoadPropertyBlock(std::span<const std::uint8_t> in);
 
 // ------------------------------------------------------------ section 8
 // The company accounts (sim/CompanyAccounts.h) with 32 reserved bytes.
 std::size_t GetFinanceBlockSize();
-int SaveFinanceBlock(std::span<std::uint8_t> out);
-int LoadFinanceBlock(std::span<const std::uint8_t> in);
+[[nodiscard]] int SaveFinanceBlock(std::span<std::uint8_t> out);
+[[nodiscard]] int LoadFinanceBlock(std::span<const std::uint8_t> in);
 
 // ------------------------------------------------------- reserved areas
 // The reserved areas of the sections: zero from start-up, filled from a

@@ -30,18 +30,18 @@ const char* GetLanguageTextPath(int languageIndex);
 // a level outside 0-8), re-creates the fonts, loads the language module and
 // reads the language text file. 1 when the file was read; 0 when it is
 // missing or damaged (every table keeps its texts).
-int LoadLanguageText();
+[[nodiscard]] int LoadLanguageText();
 // Reads an opened language text file into scratch tables and puts them in
 // place only when all of it is sound. 1 also for a null file; 0 for a bad
 // file (nothing changed).
-int ReadTextTables(CZFile* file);
+[[nodiscard]] int ReadTextTables(CZFile* file);
 // Reads a language text file by its native path (tests, tools). 1 or 0 as
 // ReadTextTables; `error` tells why a file was refused.
-int ReadLanguageTextFile(const std::string& nativePath, std::string* error = nullptr);
+[[nodiscard]] int ReadLanguageTextFile(const std::string& nativePath, std::string* error = nullptr);
 // Writes tables as a language text file at a native path (deflated, leading
 // word 1), clearing the read-only and hidden attributes of an existing file
 // first. 1 on success.
-int WriteLanguageTextFile(
+[[nodiscard]] int WriteLanguageTextFile(
     const std::string& nativePath, const TextTableData& data, const SaveLoadMessageTable& messages);
 
 // Puts the built-in Japanese texts back (tests).

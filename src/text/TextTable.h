@@ -21,7 +21,7 @@ public:
 
     // 1 when the file was read and held at least one line; 0 for a missing
     // or empty file (the table is then empty).
-    int Load(const char* path);
+    [[nodiscard]] int Load(const char* path);
     void Clear();
 
     // Copies the cell into the buffer (at most bufferSize − 1 characters and
@@ -29,13 +29,13 @@ public:
     // is outside the table or the row's line ends before the field.
     char* GetCell(char* buffer, std::size_t bufferSize, int row, int column) const;
     // 1 when the cell exists and equals the text byte for byte.
-    int CellEquals(int row, int column, const char* text) const;
+    [[nodiscard]] int CellEquals(int row, int column, const char* text) const;
     // 1 after converting the cell as a decimal number; 0 when it does not
     // exist (out is then unchanged).
-    int GetDouble(int row, int column, double& out) const;
-    int GetInt(int row, int column, int& out) const;
+    [[nodiscard]] int GetDouble(int row, int column, double& out) const;
+    [[nodiscard]] int GetInt(int row, int column, int& out) const;
     // 1 with the first cell, rows first, equal to the text.
-    int FindCell(int& row, int& column, const char* text) const;
+    [[nodiscard]] int FindCell(int& row, int& column, const char* text) const;
 
     std::int32_t GetRowCount() const { return m_rowCount; }
     std::int32_t GetColumnCount() const { return m_columnCount; }

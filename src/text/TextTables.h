@@ -109,7 +109,7 @@ struct TextTableData {
 // unit, every offset must lie inside its pool with the text ending there.
 // 1 on success; 0 (and `error` set) for an image of the wrong size or a bad
 // offset, in which case `out` and `messages` may be half written.
-int ParseLanguageTextImage(
+[[nodiscard]] int ParseLanguageTextImage(
     std::span<const std::uint8_t> image, TextTableData& out, SaveLoadMessageTable& messages, std::string* error);
 // The inflated image of a set of tables (leading word 1).
 std::vector<std::uint8_t> WriteLanguageTextImage(const TextTableData& data, const SaveLoadMessageTable& messages);
@@ -132,11 +132,11 @@ using LanguageTextSource = std::map<LanguageTextKey, LanguageTextValue>;
 
 // Parses source text into `out` (added to what it holds; a key given twice
 // in one text is an error). 1 on success; 0 with the line in `error`.
-int ParseLanguageTextSource(std::string_view text, LanguageTextSource& out, std::string* error);
+[[nodiscard]] int ParseLanguageTextSource(std::string_view text, LanguageTextSource& out, std::string* error);
 // Builds tables from a source: every text not given stays empty; the
 // saved-game messages not given keep what `messages` holds. 0 when a text
 // is too long for its field, a number is malformed or a pool overflows.
-int PackLanguageTextSource(
+[[nodiscard]] int PackLanguageTextSource(
     const LanguageTextSource& source, TextTableData& out, SaveLoadMessageTable& messages, std::string* error);
 // The key text of a key ("34.9", "B.77.84").
 std::string FormatLanguageTextKey(const LanguageTextKey& key);

@@ -8,7 +8,9 @@
 #include <iterator>
 #include <limits>
 
-CZFile::~CZFile() { Close(); }
+// A write-back that fails here has no one to tell; callers that care close
+// the file themselves first.
+CZFile::~CZFile() { (void)Close(); }
 
 int CZFile::Open(const std::string& path, unsigned mode) {
     path_ = path;

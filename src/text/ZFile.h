@@ -30,27 +30,27 @@ public:
 
     // Mode (low four bits) 0: read now, no write-back; 1: read nothing,
     // write back on Close; 2: read now and write back. 1 on success.
-    int Open(const std::string& path, unsigned mode);
+    [[nodiscard]] int Open(const std::string& path, unsigned mode);
     // Writes the contents back (deflated) when the write-back flag is set and
     // the mode is 1 or 2, then forgets the path and mode and empties the
     // file. 1 unless the write-back failed.
-    int Close();
+    [[nodiscard]] int Close();
 
     // Reads (write 0) or writes (write 1) the disk file at the path through
     // Transfer. 0 for an empty path or a file that cannot be opened.
-    int TransferFile(const std::string& path, int write);
+    [[nodiscard]] int TransferFile(const std::string& path, int write);
     // The disk file's bytes: write 1 deflates the contents into them; write 0
     // replaces the contents with their inflated bytes and seeks to the
     // start. 1 when the zlib work succeeded.
-    int Transfer(std::vector<std::uint8_t>& diskBytes, int write);
+    [[nodiscard]] int Transfer(std::vector<std::uint8_t>& diskBytes, int write);
 
     // Inflate the disk bytes into the contents (at most the inflate limit)
     // or deflate the contents into the disk bytes (default level). The
     // result is zlib's (Z_OK on success; Z_DATA_ERROR for a stream that
     // ends early, has trailing bytes or outgrows the limit); it and zlib's
     // message are kept.
-    int Decompress(std::span<const std::uint8_t> diskBytes);
-    int Compress(std::vector<std::uint8_t>& diskBytes);
+    [[nodiscard]] int Decompress(std::span<const std::uint8_t> diskBytes);
+    [[nodiscard]] int Compress(std::vector<std::uint8_t>& diskBytes);
 
     // Hands a buffer to the file (its contents become the file's) or takes
     // the contents back; both clear the write-back flag.
@@ -75,9 +75,9 @@ public:
 
     const std::string& GetPath() const { return path_; }
     unsigned GetMode() const { return mode_; }
-    int GetZResult() const { return zResult_; }
+    [[nodiscard]] int GetZResult() const { return zResult_; }
     const std::string& GetZMessage() const { return zMessage_; }
-    int GetWriteBack() const { return writeBack_; }
+    [[nodiscard]] int GetWriteBack() const { return writeBack_; }
 
 private:
     std::string path_;

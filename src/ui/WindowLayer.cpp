@@ -33,7 +33,8 @@ void ResetSessionCamera() {
 CWindowLayer::CWindowLayer() {
     TraceLifecycle("+CWindowLayer");
     // The option file is read by now: load the chosen language's texts.
-    LoadLanguageText();
+    // Without them the game runs on with the texts it already has.
+    (void)LoadLanguageText();
 }
 
 CWindowLayer::~CWindowLayer() { TraceLifecycle("-CWindowLayer"); }

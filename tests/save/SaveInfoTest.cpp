@@ -289,7 +289,7 @@ TEST_F(SaveInfoTest, AFileThatIsNoSaveIsRefusedAndTheOpenOneKept) {
 TEST_F(SaveInfoTest, OlderFilesHoldAnsiTextsCountedInBytes) {
     // Game "東京" (4 bytes in code page 932), city "ab", company "", comment "c".
     Bytes block(65'740 + 8, 0); // a block of the older kind: 4 + 2 + 0 + 1 bytes and four zeros
-    InitSaveInfoHeader(block, std::uint32_t(block.size()));
+    ASSERT_EQ(InitSaveInfoHeader(block, std::uint32_t(block.size())), 1);
     const std::size_t r = 65'668;
     PutU32(block, r, 64 + 11);
     PutU32(block, r + 48, 0);

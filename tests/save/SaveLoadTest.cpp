@@ -133,8 +133,8 @@ void AddToTotal(Bytes& f, std::int64_t d) { PutU64(f, 8, std::uint64_t(std::int6
 std::size_t StoredAt(const Bytes& f, std::uint32_t index) {
     BlockFileHeader header;
     BlockFileEntry entry;
-    ReadBlockFileHeader(f, header);
-    ReadBlockFileEntry(f, index, entry);
+    EXPECT_TRUE(ReadBlockFileHeader(f, header));
+    EXPECT_TRUE(ReadBlockFileEntry(f, index, entry));
     return std::size_t(header.dataOffset + entry.offset);
 }
 
@@ -168,16 +168,16 @@ const RefusalCase kRefusals[] = {
     {"NoSums", 22, true,
         [](Bytes& f) {
             BlockFileDirectory d;
-            ReadBlockFileDirectory(f, d);
+            ASSERT_TRUE(ReadBlockFileDirectory(f, d));
             d.flags &= ~kBlockFileHasSums;
-            WriteBlockFileDirectory(f, d);
+            ASSERT_TRUE(WriteBlockFileDirectory(f, d));
         }},
     {"NotCompressedFlag", 22, true,
         [](Bytes& f) {
             BlockFileDirectory d;
-            ReadBlockFileDirectory(f, d);
+            ASSERT_TRUE(ReadBlockFileDirectory(f, d));
             d.flags &= ~kBlockFileCompressed;
-            WriteBlockFileDirectory(f, d);
+            ASSERT_TRUE(WriteBlockFileDirectory(f, d));
         }},
     {"NotABlockFile", 22, true, [](Bytes& f) { f[0] = 'X'; }},
     {"InfoVersionField", 23, true, [](Bytes& f) { PutU32(f, 32 + 12, 2); }},

@@ -177,13 +177,13 @@ inline Bytes ComposeFile(const Bytes& saved, const std::vector<RawEntry>& entrie
     if (!CreateBlockFileImage(image, std::uint32_t(entries.size()), header.userHeaderSize)) return {};
     std::copy_n(saved.begin() + 32, header.userHeaderSize, image.begin() + 32);
     BlockFileHeader newHeader;
-    ReadBlockFileHeader(image, newHeader);
+    if (!ReadBlockFileHeader(image, newHeader)) return {};
     Bytes file = image;
     std::uint64_t position = 0, total = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const RawEntry& e = entries[i];
         BlockFileEntry entry{e.size, e.storedSize, position, ComputeByteSum(e.stored)};
-        WriteBlockFileEntry(file, std::uint32_t(i), entry);
+        if (!WriteBlockFileEntry(file, std::uint32_t(i), entry)) return {};
         file.resize(newHeader.dataOffset + position, 0);
         file.insert(file.end(), e.stored.begin(), e.stored.end());
         position = BlockFileAlign8(position + e.stored.size());
@@ -191,12 +191,12 @@ inline Bytes ComposeFile(const Bytes& saved, const std::vector<RawEntry>& entrie
     }
     file.resize(newHeader.dataOffset + position, 0);
     newHeader.totalSize = file.size();
-    WriteBlockFileHeader(file, newHeader);
+    if (!WriteBlockFileHeader(file, newHeader)) return {};
     BlockFileDirectory directory;
-    ReadBlockFileDirectory(file, directory);
+    if (!ReadBlockFileDirectory(file, directory)) return {};
     directory.flags = kBlockFileHasSums | kBlockFileCompressed;
     directory.total = total;
-    WriteBlockFileDirectory(file, directory);
+    if (!WriteBlockFileDirectory(file, directory)) return {};
     return file;
 }
 

@@ -1,0 +1,363 @@
+#include "save/SaveSectionTable.h"
+
+#include "core/SingletonTable.h"
+#include "platform/os/ByteIO.h"
+#include "save/SaveSections.h"
+#include "sim/GameClock.h"
+#include "world/Land.h"
+#include "world/StructureTable.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+// The identification text of section 0.
+constexpr std::uint64_t kHeaderTextLimit = 64 * 1024;
+
+// Construction sites: the reserved words and the stage grid end in the count
+// of sites, then 40 bytes a site follow, at most one site per map column.
+constexpr std::uint64_t kSiteSectionBase = 65'548;
+constexpr std::uint64_t kSiteRecordSize = 40;
+constexpr std::uint64_t kMostSites = 256 * 256;
+// The version (or layout) word that opens a list section.
+constexpr std::uint64_t kListVersionWordSize = 4;
+// Clouds: a count, then 96 bytes a cloud.
+constexpr std::uint64_t kCloudRecordSize = 96;
+// Fireworks: version, size and a count of sites at offset 8, then 12 bytes a
+// site behind the 20-byte header.
+constexpr std::size_t kFireworkCountOffset = 8;
+constexpr std::uint64_t kFireworkSiteSize = 12;
+
+std::uint32_t U32At(std::span<const std::uint8_t> bytes, std::size_t offset) {
+    os::ByteReader in(bytes);
+    if (!in.seek(offset)) return 0;
+    return in.u32();
+}
+
+std::span<const std::uint8_t> OwnBytes(const SaveSectionRow& row, const StagedSections& staged) {
+    return staged.Bytes(row.index);
+}
+
+// ------------------------------------------------------- owners' functions
+
+// The game state's owners measure, write and read plain byte blocks.
+template<std::size_t (*Size)()>
+int OwnerSize(const SaveSectionRow&, std::uint64_t& size) {
+    size = Size();
+    return 1;
+}
+template<int (*Write)(std::span<std::uint8_t>)>
+int OwnerWrite(const SaveSectionRow&, std::span<std::uint8_t> destination) {
+    return Write(destination);
+}
+template<int (*Read)(std::span<const std::uint8_t>)>
+int OwnerRead(const SaveSectionRow&, StagedSection& section) {
+    return Read(section.bytes);
+}
+
+int TakenAsItIs(const SaveSectionRow&, const StagedSections&) { return 1; }
+// The identification text is for people looking at the file.
+int NothingToRead(const SaveSectionRow&, StagedSection&) { return 1; }
+
+int CheckExactSize(const SaveSectionRow& row, const StagedSections& staged) {
+    return OwnBytes(row, staged).size() == row.maxSize ? 1 : 0;
+}
+
+// The window layer's block from a file with ANSI texts is shorter.
+int CheckWindowBlockSize(const SaveSectionRow& row, const StagedSections& staged) {
+    return OwnBytes(row, staged).size() == (staged.WideFlag() ? kWindowBlockSize : kWindowBlockSizeAnsi) ? 1 : 0;
+}
+
+// --- section 9: the land ---
+
+int LandSize(const SaveSectionRow&, std::uint64_t& size) {
+    if (!SingletonTable.land) return 0;
+    size = CLand::GetLandBlockSize();
+    return 1;
+}
+int LandWrite(const SaveSectionRow&, std::span<std::uint8_t> destination) {
+    return SingletonTable.land ? SingletonTable.land->SaveBlock(destination) : 0;
+}
+// Taken only with every height at most 48.
+int LandCheck(const SaveSectionRow& row, const StagedSections& staged) {
+    return CLand::CheckBlock(OwnBytes(row, staged)) ? 1 : 0;
+}
+// The land takes the block as it was checked, without a second check.
+int LandTake(const SaveSectionRow&, StagedSection& section) {
+    CLand* land = SingletonTable.land;
+    return land ? land->TakeCheckedBlock(section.bytes) : 0;
+}
+
+// --- section 10: the world grid's cells ---
+
+int GridSize(const SaveSectionRow&, std::uint64_t& size) {
+    if (!SingletonTable.worldGrid) return 0;
+    size = CWorldGrid::GetSection10Size();
+    return 1;
+}
+int GridWrite(const SaveSectionRow&, std::span<std::uint8_t> destination) {
+    return SingletonTable.worldGrid ? SingletonTable.worldGrid->WriteSection10(destination) : 0;
+}
+// The cells go straight into the array the grid will take.
+std::uint8_t* StageGridCells(StagedSection& section) {
+    section.cells.reset(new (std::nothrow) CellRecord[CWorldGrid::kCellCount]);
+    return section.cells ? reinterpret_cast<std::uint8_t*>(section.cells.get()) : nullptr;
+}
+// The grid's own validation, run on the staged cell array rather than on a
+// copy of its own.
+int GridCheck(const SaveSectionRow& row, const StagedSections& staged) {
+    const CStructureTable* types = SingletonTable.structureTable;
+    const StagedSection& section = staged.At(row.index);
+    if (!types || !section.cells || section.bytes.size() != CWorldGrid::GetSection10Size()) return 0;
+    return CWorldGrid::ValidateCells({section.cells.get(), CWorldGrid::kCellCount}, *types) ? 1 : 0;
+}
+int GridTake(const SaveSectionRow&, StagedSection& section) {
+    CWorldGrid* grid = SingletonTable.worldGrid;
+    CStructureTable* types = SingletonTable.structureTable;
+    if (!grid || !types || !section.cells) return 0;
+    grid->TakeValidatedCells(std::move(section.cells), *types);
+    return 1;
+}
+
+// --- section 11: the world grid's flags ---
+
+int FlagsSize(const SaveSectionRow&, std::uint64_t& size) {
+    if (!SingletonTable.worldGrid) return 0;
+    size = GetSection11Size();
+    return 1;
+}
+int FlagsWrite(const SaveSectionRow&, std::span<std::uint8_t> destination) {
+    return SingletonTable.worldGrid ? WriteSection11(destination, SingletonTable.worldGrid->cellFlags) : 0;
+}
+int FlagsRead(const SaveSectionRow&, StagedSection& section) {
+    return SingletonTable.worldGrid ? ReadSection11(section.bytes, SingletonTable.worldGrid->cellFlags) : 0;
+}
+
+// --- sections 12 to 24: owners not built yet ---
+
+int EmptyFormSize(const SaveSectionRow& row, std::uint64_t& size) {
+    size = row.emptySize;
+    return 1;
+}
+
+// Zeros, behind the list's version and size words where it has them.
+int WriteEmptyForm(const SaveSectionRow& row, std::span<std::uint8_t> destination) {
+    if (destination.size() != row.emptySize) return 0;
+    std::fill(destination.begin(), destination.end(), std::uint8_t{0});
+    if (row.listVersion != 0) {
+        os::ByteWriter out(destination);
+        out.u32(row.listVersion);
+        out.u32(static_cast<std::uint32_t>(destination.size()));
+    }
+    return 1;
+}
+
+// The contents are not kept: the check was all there was to do.
+int KeepNothing(const SaveSectionRow&, StagedSection&) { return 1; }
+
+// A section the file lacks passes every placeholder check: its owner will
+// start empty.
+int CheckFixedForm(const SaveSectionRow& row, const StagedSections& staged) {
+    const std::uint64_t size = OwnBytes(row, staged).size();
+    return size == 0 || size == row.emptySize ? 1 : 0;
+}
+
+int CheckSiteList(const SaveSectionRow& row, const StagedSections& staged) {
+    const std::span<const std::uint8_t> bytes = OwnBytes(row, staged);
+    const std::uint64_t size = bytes.size();
+    if (size == 0) return 1;
+    return size >= kSiteSectionBase && (size - kSiteSectionBase) % kSiteRecordSize == 0 &&
+            U32At(bytes, kSiteSectionBase - 4) == (size - kSiteSectionBase) / kSiteRecordSize
+        ? 1
+        : 0;
+}
+
+// At least the empty form; a list of the row's version states its own size.
+int CheckVersionedList(const SaveSectionRow& row, const StagedSections& staged) {
+    const std::span<const std::uint8_t> bytes = OwnBytes(row, staged);
+    const std::uint64_t size = bytes.size();
+    if (size == 0) return 1;
+    return size >= row.emptySize &&
+            (U32At(bytes, 0) != row.listVersion || U32At(bytes, 4) == static_cast<std::uint32_t>(size))
+        ? 1
+        : 0;
+}
+
+// Ambient objects: any layout has its layout word; the row's layout is at
+// least the empty form and states its own size.
+int CheckAmbientList(const SaveSectionRow& row, const StagedSections& staged) {
+    const std::span<const std::uint8_t> bytes = OwnBytes(row, staged);
+    const std::uint64_t size = bytes.size();
+    if (size == 0) return 1;
+    return size >= kListVersionWordSize &&
+            (U32At(bytes, 0) != row.listVersion ||
+                (size >= row.emptySize && U32At(bytes, 4) == static_cast<std::uint32_t>(size)))
+        ? 1
+        : 0;
+}
+
+int CheckCloudList(const SaveSectionRow& row, const StagedSections& staged) {
+    const std::span<const std::uint8_t> bytes = OwnBytes(row, staged);
+    const std::uint64_t size = bytes.size();
+    if (size == 0) return 1;
+    return size >= row.emptySize && size == row.emptySize + kCloudRecordSize * U32At(bytes, 0) ? 1 : 0;
+}
+
+int CheckFireworkList(const SaveSectionRow& row, const StagedSections& staged) {
+    const std::span<const std::uint8_t> bytes = OwnBytes(row, staged);
+    const std::uint64_t size = bytes.size();
+    if (size == 0) return 1;
+    return size >= row.emptySize &&
+            (U32At(bytes, 0) != row.listVersion ||
+                (U32At(bytes, 4) == static_cast<std::uint32_t>(size) &&
+                    size == row.emptySize + kFireworkSiteSize * U32At(bytes, kFireworkCountOffset)))
+        ? 1
+        : 0;
+}
+
+// ------------------------------------------------------------ the table
+
+// A game-state row: a fixed block of an owner that is always there.
+template<std::size_t (*Size)(), int (*Write)(std::span<std::uint8_t>), int (*Read)(std::span<const std::uint8_t>)>
+SaveSectionRow GameStateRow(
+    int index, const char* name, int (*check)(const SaveSectionRow&, const StagedSections&) = CheckExactSize) {
+    return {.index = index,
+        .name = name,
+        .sizeRule = SectionSizeRule::Fixed,
+        .maxSize = Size(),
+        .required = true,
+        .size = OwnerSize<Size>,
+        .write = OwnerWrite<Write>,
+        .check = check,
+        .read = OwnerRead<Read>};
+}
+
+// A placeholder of a fixed size: zeros, with the list header of a version
+// where listVersion is not 0.
+SaveSectionRow FixedPlaceholderRow(int index, const char* name, std::uint64_t size, std::uint32_t listVersion = 0) {
+    return {.index = index,
+        .name = name,
+        .sizeRule = SectionSizeRule::Fixed,
+        .maxSize = size,
+        .emptySize = size,
+        .listVersion = listVersion,
+        .size = EmptyFormSize,
+        .write = WriteEmptyForm,
+        .check = CheckFixedForm,
+        .read = KeepNothing};
+}
+
+// A placeholder list: written empty, checked by its header.
+SaveSectionRow ListPlaceholderRow(int index, const char* name, SectionSizeRule rule, std::uint64_t maxSize,
+    std::uint64_t emptySize, std::uint32_t listVersion, int (*check)(const SaveSectionRow&, const StagedSections&)) {
+    return {.index = index,
+        .name = name,
+        .sizeRule = rule,
+        .maxSize = maxSize,
+        .emptySize = emptySize,
+        .listVersion = listVersion,
+        .size = EmptyFormSize,
+        .write = WriteEmptyForm,
+        .check = check,
+        .read = KeepNothing};
+}
+
+std::array<SaveSectionRow, kSaveSectionCount> MakeRows() {
+    using enum SectionSizeRule;
+    return {{
+        {.index = 0,
+            .name = "identification text",
+            .sizeRule = Variable,
+            .maxSize = kHeaderTextLimit,
+            .size = OwnerSize<GetSaveHeaderTextSize>,
+            .write = OwnerWrite<SaveHeaderText>,
+            .check = TakenAsItIs,
+            .read = NothingToRead},
+        GameStateRow<GetGameInfoBlockSize, SaveGameInfoBlock, LoadGameInfoBlock>(1, "game information"),
+        GameStateRow<GetClockBlockSize, SaveClockBlock, LoadClockBlock>(2, "clock"),
+        GameStateRow<GetWindowBlockSize, SaveWindowBlock, LoadWindowBlock>(3, "window layer", CheckWindowBlockSize),
+        GameStateRow<GetWeatherBlockSize, SaveWeatherBlock, LoadWeatherBlock>(4, "weather"),
+        GameStateRow<GetStocksBlockSize, SaveStocksBlock, LoadStocksBlock>(5, "stocks"),
+        GameStateRow<GetPaymentsBlockSize, SavePaymentsBlock, LoadPaymentsBlock>(6, "payments"),
+        GameStateRow<GetPropertyBlockSize, SavePropertyBlock, LoadPropertyBlock>(7, "property"),
+        GameStateRow<GetFinanceBlockSize, SaveFinanceBlock, LoadFinanceBlock>(8, "company accounts"),
+        {.index = 9,
+            .name = "land",
+            .sizeRule = Fixed,
+            .maxSize = kLandBlockSize,
+            .required = true,
+            .size = LandSize,
+            .write = LandWrite,
+            .check = LandCheck,
+            .read = LandTake},
+        {.index = 10,
+            .name = "world grid cells",
+            .sizeRule = Fixed,
+            .maxSize = CWorldGrid::GetSection10Size(),
+            .required = true,
+            .size = GridSize,
+            .write = GridWrite,
+            .stage = StageGridCells,
+            .check = GridCheck,
+            .read = GridTake},
+        {.index = 11,
+            .name = "world grid flags",
+            .sizeRule = Fixed,
+            .maxSize = GetSection11Size(),
+            .required = true,
+            .size = FlagsSize,
+            .write = FlagsWrite,
+            .check = CheckExactSize,
+            .read = FlagsRead},
+        FixedPlaceholderRow(12, "train fleet, first part", 51'720),
+        FixedPlaceholderRow(13, "train fleet, second part", 69'376),
+        FixedPlaceholderRow(14, "points schedule", 5'408'000),
+        FixedPlaceholderRow(15, "station records", 54'000),
+        FixedPlaceholderRow(16, "station timetables", 5'790'000),
+        ListPlaceholderRow(17, "construction sites", Counted, kSiteSectionBase + kSiteRecordSize * kMostSites,
+            kSiteSectionBase, 0, CheckSiteList),
+        ListPlaceholderRow(18, "road traffic", Variable, kVariableSectionLimit, 16, 2, CheckVersionedList),
+        ListPlaceholderRow(19, "ships", Variable, kVariableSectionLimit, 52, 7, CheckVersionedList),
+        ListPlaceholderRow(20, "ambient objects", Variable, kVariableSectionLimit, 56, 8, CheckAmbientList),
+        ListPlaceholderRow(21, "clouds", Variable, kVariableSectionLimit, 4, 0, CheckCloudList),
+        FixedPlaceholderRow(22, "development timers", 131'080, 1),
+        ListPlaceholderRow(23, "fireworks", Variable, kVariableSectionLimit, 20, 1, CheckFireworkList),
+        FixedPlaceholderRow(24, "palette index", 4),
+    }};
+}
+
+} // namespace
+
+std::span<const std::uint8_t> StagedSections::Bytes(int index) const {
+    if (index < 0 || index >= kSaveSectionCount) return {};
+    return sections[std::size_t(index)].bytes;
+}
+
+const std::array<SaveSectionRow, kSaveSectionCount>& SaveSectionRows() {
+    static const std::array<SaveSectionRow, kSaveSectionCount> rows = MakeRows();
+    return rows;
+}
+
+const SaveSectionRow* FindSaveSectionRow(std::int64_t index) {
+    if (index < 0 || index >= kSaveSectionCount) return nullptr;
+    return &SaveSectionRows()[std::size_t(index)];
+}
+
+std::uint64_t GetSectionMaxSize(std::int64_t index) {
+    const SaveSectionRow* row = FindSaveSectionRow(index);
+    return row ? row->maxSize : kVariableSectionLimit;
+}
+
+int CheckStagedSection(const SaveSectionRow& row, const StagedSections& staged) {
+    const std::span<const std::uint8_t> bytes = staged.Bytes(row.index);
+    if (bytes.size() > row.maxSize) return 0;
+    if (row.required && bytes.empty()) return 0;
+    return row.check(row, staged);
+}
+
+int CheckStagedSections(std::span<const SaveSectionRow> rows, const StagedSections& staged) {
+    for (const SaveSectionRow& row : rows)
+        if (!CheckStagedSection(row, staged)) return 0;
+    return 1;
+}

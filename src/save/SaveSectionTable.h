@@ -1,0 +1,149 @@
+#pragma once
+// The sections of a saved game as one table: a row for each of the 25
+// entries of the file, in entry order, saying how large the section may be
+// and which functions of its owner measure, write, check and read it. The
+// controller (save/SaveLoad.h) knows no section by its number: it writes a
+// file by walking the rows, and reads one by staging every entry, running
+// every row's check over the staged sections, and only then handing each
+// section to its owner.
+//
+//   row  name                        size rule                 owner
+//    0   identification text         variable, at most 64 KiB  never read back
+//    1   game information            fixed, required           save/SaveSections.h
+//    2   clock and play values       fixed, required           sim/GameClock.h
+//    3   window layer                fixed, required (the ANSI layout is
+//                                    smaller; the file's wide flag decides)
+//    4   weather                     fixed, required           kept as read
+//    5   stocks                      fixed, required           sim/Payments.h
+//    6   payments                    fixed, required           sim/Payments.h
+//    7   property and land prices    fixed, required           kept as read
+//    8   company accounts            fixed, required           sim/CompanyAccounts.h
+//    9   land                        fixed, required           world/Land.h
+//   10   world grid cells            fixed, required, staged   world/WorldGrid.h
+//                                    as the grid's cell array
+//   11   world grid flags            fixed, required           world/WorldGrid.h
+//   12   train fleet, first part     fixed                     placeholder
+//   13   train fleet, second part    fixed                     placeholder
+//   14   points schedule             fixed                     placeholder
+//   15   station records             fixed                     placeholder
+//   16   station timetables          fixed                     placeholder
+//   17   construction sites          counted, one a column     placeholder
+//   18   road traffic                variable, list version 2  placeholder
+//   19   ships                       variable, list version 7  placeholder
+//   20   ambient objects             variable, layout 8        placeholder
+//   21   clouds                      variable, a count         placeholder
+//   22   development timers          fixed, version 1          placeholder
+//   23   fireworks                   variable, list version 1  placeholder
+//   24   palette index               fixed                     placeholder
+//
+// A placeholder row stands for an owner that is not built yet: it writes its
+// section's smallest valid form (zeros, or an empty list behind its version
+// and size words) and reads a file's section by checking its size and header
+// only; the contents are not kept. An owner that is built replaces its
+// placeholder row by its own; a new section is a new row. Entries past the
+// table are accepted up to kVariableSectionLimit bytes, checked as zlib
+// streams and dropped.
+//
+// Every check sees all staged sections, not only its own, so that a section
+// whose records name records of another (trains naming vehicles) can be
+// refused before anything reaches an owner.
+#include "world/WorldGrid.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+inline constexpr int kSaveSectionCount = 25;
+
+// The largest section taken whatever its owner: the variable lists and the
+// entries past the table.
+inline constexpr std::uint64_t kVariableSectionLimit = std::uint64_t{64} << 20;
+
+// How a row bounds its section's size in a file (always by maxSize).
+enum class SectionSizeRule : std::uint8_t {
+    Fixed,    // exactly maxSize bytes, or none at all where that is allowed
+    Variable, // any size up to maxSize; the row's check reads its header
+    Counted,  // a header and a count of records; maxSize allows the most
+              // records the map can hold
+};
+
+// A section of a file being read, ready for its owner: a span into the
+// file's view, or into the heap bytes that hold it decompressed, or into
+// storage of its owner's own form (the world grid's cells, staged as the
+// array the grid takes, so that they are checked in place and handed over
+// without another copy).
+struct StagedSection {
+    std::span<const std::uint8_t> bytes; // empty when the file lacks the section
+    std::unique_ptr<std::uint8_t[]> owned;
+    std::unique_ptr<CellRecord[]> cells;
+};
+
+// Every section of a file being read, staged, and the text flag the file is
+// read with: what the rows' checks see.
+class StagedSections {
+public:
+    explicit StagedSections(int wideFlag) : wide(wideFlag) {}
+
+    int WideFlag() const { return wide; }
+    // The staged bytes of a section; empty past the table.
+    std::span<const std::uint8_t> Bytes(int index) const;
+    const StagedSection& At(int index) const { return sections.at(std::size_t(index)); }
+    StagedSection& At(int index) { return sections.at(std::size_t(index)); }
+
+private:
+    std::array<StagedSection, kSaveSectionCount> sections;
+    int wide;
+};
+
+struct SaveSectionRow {
+    int index = 0;
+    const char* name = "";
+    SectionSizeRule sizeRule = SectionSizeRule::Fixed;
+    // The largest size a file may hold; entries that claim more are refused
+    // before anything is allocated for them.
+    std::uint64_t maxSize = 0;
+    // Every file this game writes holds the game state and the map; one
+    // without them is refused.
+    bool required = false;
+    // For a placeholder row: the size of the section's smallest valid form,
+    // and the version word its list header starts with (0: no header).
+    std::uint64_t emptySize = 0;
+    std::uint32_t listVersion = 0;
+
+    // The size the owner writes now; 0 when the owner is not there.
+    int (*size)(const SaveSectionRow& row, std::uint64_t& size) = nullptr;
+    // Fills a zeroed destination of exactly that size; 0 on failure.
+    int (*write)(const SaveSectionRow& row, std::span<std::uint8_t> destination) = nullptr;
+    // Optional: storage of the owner's own form for a section of exactly
+    // maxSize bytes, held in `section`; null when memory runs out. Rows
+    // without it are staged as bytes.
+    std::uint8_t* (*stage)(StagedSection& section) = nullptr;
+    // What can be told of the staged section before its owner gets it (its
+    // size and layout, for the land and the grid their contents), looking at
+    // other staged sections where needed. Changes nothing; 1 to take it.
+    // The size rule and the required flag are applied before it.
+    int (*check)(const SaveSectionRow& row, const StagedSections& staged) = nullptr;
+    // Hands a checked section to its owner; 0 when the owner refuses it or
+    // is not there.
+    int (*read)(const SaveSectionRow& row, StagedSection& section) = nullptr;
+};
+
+// The game's rows, index i at position i.
+const std::array<SaveSectionRow, kSaveSectionCount>& SaveSectionRows();
+
+// The row of an entry; null past the table.
+const SaveSectionRow* FindSaveSectionRow(std::int64_t index);
+
+// The largest size the entry may have in a file: its row's maxSize, or
+// kVariableSectionLimit past the table.
+std::uint64_t GetSectionMaxSize(std::int64_t index);
+
+// A row's check with its size rule and required flag in front: 1 when the
+// section staged at the row's index may go to its owner.
+[[nodiscard]] int CheckStagedSection(const SaveSectionRow& row, const StagedSections& staged);
+
+// 1 when every row's section passes CheckStagedSection; stops at the first
+// that does not.
+[[nodiscard]] int CheckStagedSections(std::span<const SaveSectionRow> rows, const StagedSections& staged);
