@@ -7,37 +7,17 @@
 #include "gfx/LoadingScreen.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/gpux/ImageFile.h"
+#include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-class BenchFolder {
-public:
-    BenchFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/kv-bench-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (::mkdtemp(buf.data())) path_ = buf.data();
-    }
-    ~BenchFolder() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    bool ok() const { return !path_.empty(); }
-
-private:
-    std::string path_;
-};
 
 // The images at the sizes an install would have: 256 × 256 tiles, a 32 × 32
 // indicator, a 256 × 64 caption, with some texture to them.
@@ -75,8 +55,8 @@ bool WriteImages(const std::string& root) {
 }
 
 void BM_LoadingScreenFrame(benchmark::State& state) {
-    BenchFolder folder;
-    if (!folder.ok() || !WriteImages(folder.path())) {
+    const kvtest::TempFolder folder("bench");
+    if (!WriteImages(folder.path())) {
         state.SkipWithError("cannot write the images");
         return;
     }
