@@ -1,13 +1,12 @@
 // One frame of the loading screen at 1280 × 800 on the headless device:
 // clear, the black background, six banner tiles, the turning indicator and
 // the caption, present.
-#include "core/GamePaths.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/LoadingScreen.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/gpux/ImageFile.h"
-#include "support/TempFolder.h"
+#include "support/GameFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,12 +54,11 @@ bool WriteImages(const std::string& root) {
 }
 
 void BM_LoadingScreenFrame(benchmark::State& state) {
-    const kvtest::TempFolder folder("bench");
+    const kvtest::GameFolder folder("bench");
     if (!WriteImages(folder.path())) {
         state.SkipWithError("cannot write the images");
         return;
     }
-    SetGameCurrentFolder(folder.path());
     gpu::Adapter::Get().ResetTestControls();
     gpu::Adapter::Get().SetHeadlessClientSize(1280, 800);
     CD3DDevice d3d;
@@ -87,7 +85,6 @@ void BM_LoadingScreenFrame(benchmark::State& state) {
     screen.ReleaseImages();
     SingletonTable.d3dDevice = nullptr;
     d3d.Release();
-    SetGameCurrentFolder("");
 }
 BENCHMARK(BM_LoadingScreenFrame)->Unit(benchmark::kMillisecond);
 
