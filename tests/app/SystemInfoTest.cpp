@@ -4,6 +4,7 @@
 #include "app/SystemInfo.h"
 
 #include "TestSupport.h"
+#include "app/FixedMachine.h"
 #include "gfx/D3DDevice.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/os/TextCodec.h"
@@ -50,8 +51,7 @@ struct FakeDiagnostics {
     SystemInfoSources Sources() const {
         SystemInfoSources s;
         s.root = "/nonexistent-kelvoria-root";
-        const Tree tree = root;
-        s.providerFactory = [tree] { return std::make_unique<DxDiagMemoryProvider>(tree); };
+        s.providerFactory = kvtest::ServeDxDiagTree(root);
         return s;
     }
 };
