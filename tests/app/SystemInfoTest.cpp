@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 #include "app/FixedMachine.h"
+#include "platform/sysinfo/FakeRoot.h"
 #include "gfx/D3DDevice.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/os/TextCodec.h"
@@ -225,13 +226,8 @@ TEST(SystemInfoText, TheMachineProviderGivesTheDisplayMemoryTheTextureChoiceRead
 
 class SystemInfoMemory : public ::testing::Test {
 protected:
-    SystemInfoMemory() : root_("sysroot") {}
     ~SystemInfoMemory() override { gpu::Adapter::Get().ResetTestControls(); }
-    void Put(const std::string& absolute, std::string_view text) {
-        const std::string path = root_.path() + absolute;
-        fs::create_directories(fs::path(path).parent_path());
-        ASSERT_TRUE(kvtest::WriteFile(path, text));
-    }
+    void Put(const std::string& absolute, std::string_view text) const { root_.Put(absolute, text); }
     MemoryStatus Read() {
         SystemInfoSources sources;
         sources.root = root_.path();
@@ -243,7 +239,7 @@ protected:
         EXPECT_EQ(info.GetMemoryStatus(nullptr), 0);
         return status;
     }
-    kvtest::TempFolder root_;
+    kvtest::FakeRoot root_;
 };
 
 TEST_F(SystemInfoMemory, FillsTheNineFiguresInBytes) {
