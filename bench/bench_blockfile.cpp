@@ -1,13 +1,12 @@
 // Writing and reading back a block data file of the size of a saved game:
 // 25 entries of 1 MiB each, stored as they are.
 #include "core/BlockDataFile.h"
+#include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,26 +15,6 @@ namespace {
 constexpr std::uint32_t kEntries = 25;
 constexpr std::size_t kEntrySize = std::size_t{1} << 20;
 constexpr std::int64_t kFileBytes = std::int64_t{kEntries} * kEntrySize;
-
-class BenchFolder {
-public:
-    BenchFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/kv-bench-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (::mkdtemp(buf.data())) path_ = buf.data();
-    }
-    ~BenchFolder() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    std::string File(const char* name) const { return path_ + "/" + name; }
-    bool ok() const { return !path_.empty(); }
-
-private:
-    std::string path_;
-};
 
 std::vector<std::uint8_t> Payload() {
     std::vector<std::uint8_t> bytes(kEntrySize);
@@ -80,11 +59,11 @@ bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& payload
 }
 
 void BM_BlockFileWrite(benchmark::State& state) {
-    BenchFolder folder;
+    const kvtest::TempFolder folder("bench");
     const auto payload = Payload();
     const std::string path = folder.File("bench.kvd");
     for (auto _ : state) {
-        if (!folder.ok() || !WriteFile(path, payload)) {
+        if (!WriteFile(path, payload)) {
             state.SkipWithError("writing failed");
             break;
         }
@@ -94,9 +73,9 @@ void BM_BlockFileWrite(benchmark::State& state) {
 BENCHMARK(BM_BlockFileWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BlockFileReadVerified(benchmark::State& state) {
-    BenchFolder folder;
+    const kvtest::TempFolder folder("bench");
     const std::string path = folder.File("bench.kvd");
-    if (!folder.ok() || !WriteFile(path, Payload())) {
+    if (!WriteFile(path, Payload())) {
         state.SkipWithError("writing failed");
         return;
     }

@@ -1,6 +1,7 @@
 // The land's whole-map work: rebuilding all 256 × 256 land cells from their
 // corners (as after loading), and loading a stored land block (slope repair
 // and rebuild) of hilly land with a coast.
+#include "support/CoastlineFile.h"
 #include "world/Land.h"
 
 #include <benchmark/benchmark.h>
@@ -23,16 +24,9 @@ void MakeHills(CLand& land) {
         }
     land.RepairSlopes(0, 0, kLandCorners - 1, kLandCorners - 1);
     // A coastline table with a record for every key, as the install data has.
-    std::vector<uint8_t> table;
-    for (uint32_t key = 0; key <= kCoastlineMaxKey; key += 7) {
-        for (int i = 0; i < 4; ++i) table.push_back(uint8_t(key >> (8 * i)));
-        table.insert(table.end(), 8, 0);
-        table.push_back(1);
-        table.push_back(0);
-        table.push_back(0);
-        table.push_back(0);
-    }
-    land.coastline.LoadFromBytes(table);
+    std::vector<kvtest::CoastlineRow> rows;
+    for (uint32_t key = 0; key <= kCoastlineMaxKey; key += 7) rows.push_back({key, 1, 0, 0});
+    land.coastline.LoadFromBytes(kvtest::CoastlineFileBytes(rows));
 }
 
 void BM_LandRebuildCells(benchmark::State& state) {

@@ -1,16 +1,13 @@
 // Loading a language text file and putting its tables in place, as the
 // window layer does when it initialises: inflate, check, swap.
+#include "support/TempFolder.h"
 #include "text/LanguageText.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -19,14 +16,6 @@ namespace {
 class LanguageFile {
 public:
     LanguageFile() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/kv-bench-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (!::mkdtemp(buf.data())) return;
-        folder_ = buf.data();
-        path_ = folder_ + "/gtusa.dat";
-
         std::string source(GetBuiltInLanguageTextSource());
         for (int i = 0; i < 3'712; i += 8)
             source += "A." + std::to_string(i) + " = Structure " + std::to_string(i) + "\n";
@@ -41,16 +30,12 @@ public:
             PackLanguageTextSource(parsed, *tables, messages, &error))
             ok_ = WriteLanguageTextFile(path_, *tables, messages) == 1;
     }
-    ~LanguageFile() {
-        if (!path_.empty()) std::remove(path_.c_str());
-        if (!folder_.empty()) ::rmdir(folder_.c_str());
-    }
     bool ok() const { return ok_; }
     const std::string& path() const { return path_; }
 
 private:
-    std::string folder_;
-    std::string path_;
+    kvtest::TempFolder folder_{"bench"};
+    std::string path_ = folder_.File("gtusa.dat");
     bool ok_ = false;
 };
 

@@ -1,43 +1,22 @@
 // One frame of the loading screen at 1280 × 800 on the headless device:
 // clear, the black background, six banner tiles, the turning indicator and
 // the caption, present.
-#include "core/GamePaths.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/LoadingScreen.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/gpux/ImageFile.h"
+#include "support/GameFolder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-class BenchFolder {
-public:
-    BenchFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/kv-bench-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (::mkdtemp(buf.data())) path_ = buf.data();
-    }
-    ~BenchFolder() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    bool ok() const { return !path_.empty(); }
-
-private:
-    std::string path_;
-};
 
 // The images at the sizes an install would have: 256 × 256 tiles, a 32 × 32
 // indicator, a 256 × 64 caption, with some texture to them.
@@ -75,12 +54,11 @@ bool WriteImages(const std::string& root) {
 }
 
 void BM_LoadingScreenFrame(benchmark::State& state) {
-    BenchFolder folder;
-    if (!folder.ok() || !WriteImages(folder.path())) {
+    const kvtest::GameFolder folder("bench");
+    if (!WriteImages(folder.path())) {
         state.SkipWithError("cannot write the images");
         return;
     }
-    SetGameCurrentFolder(folder.path());
     gpu::Adapter::Get().ResetTestControls();
     gpu::Adapter::Get().SetHeadlessClientSize(1280, 800);
     CD3DDevice d3d;
@@ -107,7 +85,6 @@ void BM_LoadingScreenFrame(benchmark::State& state) {
     screen.ReleaseImages();
     SingletonTable.d3dDevice = nullptr;
     d3d.Release();
-    SetGameCurrentFolder("");
 }
 BENCHMARK(BM_LoadingScreenFrame)->Unit(benchmark::kMillisecond);
 

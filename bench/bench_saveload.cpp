@@ -5,6 +5,7 @@
 // zlib alone takes to compress (or decompress) those sections ("zlib_ms").
 #include "core/GameInfo.h"
 #include "save/SaveLoad.h"
+#include "support/TempFolder.h"
 #include "core/SingletonTable.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
@@ -14,12 +15,10 @@
 #include <zlib.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -27,11 +26,6 @@ namespace {
 class BenchWorld {
 public:
     BenchWorld() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/kv-bench-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (::mkdtemp(buf.data())) folder_ = buf.data();
         types_.SetTextureLoader([](const std::string&, gpux::ImageInfo&) { return gpu::TexturePtr(); });
         types_.Load();
         land_.Init();
@@ -57,10 +51,8 @@ public:
         SingletonTable.land = nullptr;
         SingletonTable.structureTable = nullptr;
         land_.Destroy();
-        std::error_code ec;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
     }
-    std::string File(const char* name) const { return folder_ + "/" + name; }
+    std::string File(const char* name) const { return folder_.File(name); }
     CSaveLoad& saveLoad() { return saveLoad_; }
 
     // Every section as its owner writes it.
@@ -79,7 +71,7 @@ public:
     }
 
 private:
-    std::string folder_;
+    kvtest::TempFolder folder_{"bench"};
     CStructureTable types_;
     CLand land_;
     CWorldGrid grid_;

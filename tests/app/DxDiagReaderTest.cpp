@@ -3,6 +3,8 @@
 // tree this machine's provider is built from.
 #include "app/DxDiagReader.h"
 
+#include "app/FixedMachine.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,10 +22,9 @@ std::string Text(const DxText<N>& field) {
     return Utf8(FieldText(field));
 }
 
+using kvtest::FixedMachine;
 // A provider over a tree, handed to the reader by its factory.
-DxDiagProviderFactory Serve(Tree root) {
-    return [root] { return std::make_unique<DxDiagMemoryProvider>(root); };
-}
+const auto Serve = kvtest::ServeDxDiagTree;
 
 // A root with the system container and the three device lists, every
 // record complete with empty values.
@@ -374,28 +375,6 @@ TEST(DxDiagReaderLists, LongTextsAreCutToTheirFieldsCapacities) {
 }
 
 // --- this machine's provider ---------------------------------------------------------------
-
-MachineDescription FixedMachine() {
-    MachineDescription d;
-    d.machine.hostName = "testbox";
-    d.machine.kernelName = "Linux";
-    d.machine.kernelRelease = "6.1.0-18-amd64";
-    d.machine.osName = "Debian GNU/Linux 12 (bookworm)";
-    d.machine.systemManufacturer = "Maker Inc.";
-    d.machine.systemModel = "Model 7";
-    d.machine.biosVendor = "BIOS Co.";
-    d.machine.biosVersion = "1.2.3";
-    d.machine.biosDate = "01/02/2023";
-    d.machine.processor = {"Fast Chip", 2};
-    d.machine.memory = {true, 4096ull << 20, 1024ull << 20, 1024ull << 20, 512ull << 20};
-    d.media.libraryVersion = "2.0.0";
-    d.displayMemoryBytes = 256ull << 20;
-    d.displayWidth = 1280;
-    d.displayHeight = 800;
-    d.displayBits = 32;
-    d.displayRefreshRate = 60;
-    return d;
-}
 
 TEST(DxDiagMachineProvider, DescribesTheMachineInTheFieldsTheLoadingScreenShows) {
     const MachineDescription d = FixedMachine();

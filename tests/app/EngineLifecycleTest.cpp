@@ -209,21 +209,7 @@ TEST_F(EngineLifecycleTest, GameThatEndsRunsOneMoreGameStepThenTitle) {
 
 // The rebuild after a reset needs the application object (its dialog and
 // screen size), so these run a headless application.
-class DeviceResetTest : public GameFixture {
-protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        app_ = MakeApp();
-        ASSERT_EQ(app_->InitInstance(), 1);
-        ASSERT_TRUE(RunUntilState(app_->gameState, kStateTitle));
-    }
-    void TearDown() override {
-        app_.reset();
-        GameFixture::TearDown();
-    }
-    std::string WorkFile() const { return tmp_.File("User/Data/740495B0DDEA49c6A961AF97F27B21CA.kvd"); }
-    std::unique_ptr<CGameApp> app_;
-};
+class DeviceResetTest : public kvtest::TitleFixture {};
 
 TEST_F(DeviceResetTest, ResetInTheTitleRebuildsEverythingAndReturnsToTheTitle) {
     Device()->SetCondition(gpu::DeviceCondition::NeedsReset);

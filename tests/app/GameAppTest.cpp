@@ -15,18 +15,8 @@
 
 namespace {
 
-using kvtest::GameFixture;
-
-class GameAppTest : public GameFixture {
+class GameAppTest : public kvtest::GameAppFixture {
 protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        app_ = MakeApp();
-    }
-    void TearDown() override {
-        app_.reset();
-        GameFixture::TearDown();
-    }
     void RunUntilTitle() { ASSERT_TRUE(RunUntilState(app_->gameState, kStateTitle)); }
     // Pumps what is waiting; true when the quit message came.
     static bool PumpAll() {
@@ -34,7 +24,6 @@ protected:
             if (!shell::PumpMessage()) return true;
         return false;
     }
-    std::unique_ptr<CGameApp> app_;
 };
 
 TEST_F(GameAppTest, HeadlessRunPresentsItsFramesAndShutsDownInOrder) {

@@ -2,15 +2,16 @@
 // A small installed game for the application tests: a temporary root with
 // the product record, the Japanese language module, the user's data folder,
 // and the headless backends set to a small screen. Every process-wide value
-// the tests touch is put back.
+// the tests touch is put back. GameAppFixture adds a headless application;
+// TitleFixture starts it and runs it to the title.
 #include "TestSupport.h"
+#include "core/InstalledGame.h"
 
 #include "app/EngineLifecycle.h"
 #include "app/GameApp.h"
 #include "app/GameState.h"
 #include "core/GameInfo.h"
 #include "core/GamePaths.h"
-#include "core/InstalledProducts.h"
 #include "core/LifecycleTrace.h"
 #include "core/SingletonTable.h"
 #include "platform/gpu/Gpu.h"
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -38,16 +40,11 @@ protected:
     void SetUp() override {
         namespace fs = std::filesystem;
         for (const char* d : {"Data", "User", "User/Data", "Graphics/nowload"}) fs::create_directories(tmp_.File(d));
-        WriteFile(tmp_.File("products.ini"),
-            "[SOFTWARE\\TORNIKA\\Kelvoria\\Application]\nDirectory=\"" + root_ +
-                "\"\nPathName=\"x\"\nVersion=\"1.0.0.1\"\n");
         WriteFile(tmp_.File("Data/gtjpn.dll"),
             "KVSTRINGS 1\n128=Kelvoria\n143=%s: 16 bits or more\n147=Kelvoria "
             "とワークスシリーズは同時に起動することは出来ません。\n"
             "148=%s起動エラー\n149=多重起動エラー\n150=%s起動エラー\n151=%s: %s missing\n152=%s: no world\n");
-        products_ = std::make_unique<CInstalledProducts>(1);
-        SetAppInstalledProducts(products_.get());
-        SetGameCurrentFolder(root_);
+        installed_.emplace(root_);
         // No events left over from an earlier test (a quit posted by a
         // destroyed window would end the next run at once).
         shell::ResetHeadlessShell();
@@ -68,9 +65,8 @@ protected:
         SetLifecycleRecorder(nullptr);
         JoinLoadingThread();
         SetLoadingFlag(0);
-        SetGameCurrentFolder("");
+        installed_.reset();
         shell::ResetHeadlessShell();
-        SetAppInstalledProducts(nullptr);
         gpu::Adapter::Get().ResetTestControls();
         input::ResetScript();
         shell::ClearMessageBoxAnswers();
@@ -115,12 +111,39 @@ protected:
         return std::string("kvtest-") + tag + "-" + std::to_string(::getpid());
     }
 
+    // The work file that carries a running game across a device reset.
+    std::string WorkFile() const { return tmp_.File("User/Data/740495B0DDEA49c6A961AF97F27B21CA.kvd"); }
+
     TempFolder tmp_{"game"};
     const std::string root_ = tmp_.path();
-    const ScopedEnv productsEnv_{"KELVORIA_PRODUCTS", tmp_.File("products.ini")};
-    std::unique_ptr<CInstalledProducts> products_;
+    std::optional<InstalledGame> installed_;
     std::mutex traceMutex_;
     std::vector<std::string> trace_;
+};
+
+// The fixture with a headless application made for each test (not started).
+class GameAppFixture : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        app_ = MakeApp();
+    }
+    void TearDown() override {
+        app_.reset();
+        GameFixture::TearDown();
+    }
+
+    std::unique_ptr<CGameApp> app_;
+};
+
+// The fixture with the headless application started and run to the title.
+class TitleFixture : public GameAppFixture {
+protected:
+    void SetUp() override {
+        GameAppFixture::SetUp();
+        ASSERT_EQ(app_->InitInstance(), 1);
+        ASSERT_TRUE(RunUntilState(app_->gameState, kStateTitle));
+    }
 };
 
 } // namespace kvtest

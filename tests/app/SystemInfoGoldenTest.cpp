@@ -7,6 +7,7 @@
 // and page-file lines are read at drawing time; their rows are left out of
 // the comparison. Rewrite the pictures on purpose with KV_UPDATE_GOLDEN=1.
 #include "GoldenImage.h"
+#include "app/FixedMachine.h"
 #include "gfx/GfxTestSupport.h"
 
 #include "app/GameState.h"
@@ -24,35 +25,10 @@ namespace {
 
 using gfxtest::EngineDevice;
 
-constexpr int kWidth = 384;
+constexpr int kWidth = 512;
 constexpr int kPanelX = 4;
 constexpr int kPanelY = 4;
 constexpr int kLineStep = 14;
-
-MachineDescription FixedMachine() {
-    MachineDescription d;
-    d.machine.hostName = "testbox";
-    d.machine.kernelName = "Linux";
-    d.machine.kernelRelease = "6.1.0";
-    d.machine.osName = "Distro 12";
-    d.machine.systemManufacturer = "Maker Inc.";
-    d.machine.systemModel = "Model 7";
-    d.machine.biosVendor = "BIOS Co.";
-    d.machine.biosVersion = "1.2.3";
-    d.machine.biosDate = "01/02/2023";
-    d.machine.processor = {"Fast Chip 3000", 4};
-    d.machine.memory = {true, 8192ull << 20, 4096ull << 20, 2048ull << 20, 1024ull << 20};
-    d.media.videoDriver = "x11";
-    d.media.audioDriver = "pulseaudio";
-    d.media.displayName = "Panel 24";
-    d.media.libraryVersion = "2.26.5";
-    d.displayMemoryBytes = 256ull << 20;
-    d.displayWidth = 1280;
-    d.displayHeight = 800;
-    d.displayBits = 32;
-    d.displayRefreshRate = 60;
-    return d;
-}
 
 // Glyph cells of 16 × 16 for the characters 32-127, sixteen to a row: the
 // cell of code c has the bits of c as diagonal stripes, rows 2 to 13.
@@ -88,8 +64,8 @@ void CheckGolden(const char* name, void (CGameState::*panel)(int, int), int line
 
     SystemInfoSources sources;
     sources.root = settings.path();
-    const auto tree = BuildMachineDxDiagTree(FixedMachine());
-    sources.providerFactory = [tree] { return std::make_unique<DxDiagMemoryProvider>(tree); };
+    sources.providerFactory =
+        kvtest::ServeDxDiagTree(BuildMachineDxDiagTree(kvtest::WithOpenDrivers(kvtest::FixedMachine())));
     CSystemInfo info(sources);
     ASSERT_EQ(info.CreateDxDiagReader(), 1);
     ASSERT_EQ(info.CopyDxDiagStrings(state.systemInfo), 1);

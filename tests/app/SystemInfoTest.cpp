@@ -4,6 +4,8 @@
 #include "app/SystemInfo.h"
 
 #include "TestSupport.h"
+#include "app/FixedMachine.h"
+#include "platform/sysinfo/FakeRoot.h"
 #include "gfx/D3DDevice.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/os/TextCodec.h"
@@ -50,8 +52,7 @@ struct FakeDiagnostics {
     SystemInfoSources Sources() const {
         SystemInfoSources s;
         s.root = "/nonexistent-kelvoria-root";
-        const Tree tree = root;
-        s.providerFactory = [tree] { return std::make_unique<DxDiagMemoryProvider>(tree); };
+        s.providerFactory = kvtest::ServeDxDiagTree(root);
         return s;
     }
 };
@@ -225,13 +226,8 @@ TEST(SystemInfoText, TheMachineProviderGivesTheDisplayMemoryTheTextureChoiceRead
 
 class SystemInfoMemory : public ::testing::Test {
 protected:
-    SystemInfoMemory() : root_("sysroot") {}
     ~SystemInfoMemory() override { gpu::Adapter::Get().ResetTestControls(); }
-    void Put(const std::string& absolute, std::string_view text) {
-        const std::string path = root_.path() + absolute;
-        fs::create_directories(fs::path(path).parent_path());
-        ASSERT_TRUE(kvtest::WriteFile(path, text));
-    }
+    void Put(const std::string& absolute, std::string_view text) const { root_.Put(absolute, text); }
     MemoryStatus Read() {
         SystemInfoSources sources;
         sources.root = root_.path();
@@ -243,7 +239,7 @@ protected:
         EXPECT_EQ(info.GetMemoryStatus(nullptr), 0);
         return status;
     }
-    kvtest::TempFolder root_;
+    kvtest::FakeRoot root_;
 };
 
 TEST_F(SystemInfoMemory, FillsTheNineFiguresInBytes) {

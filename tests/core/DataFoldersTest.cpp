@@ -4,6 +4,7 @@
 #include "platform/os/Path.h"
 
 #include "TestSupport.h"
+#include "core/InstalledGame.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
+
+using kvtest::ProductRecord;
 
 namespace {
 
@@ -89,16 +92,6 @@ protected:
         products_.reset();
     }
 
-    // A record of the store; a backslash inside a quoted value is written twice.
-    static std::string Record(const std::string& product, const std::string& directory) {
-        std::string quoted;
-        for (char c : directory) {
-            if (c == '\\' || c == '"') quoted += '\\';
-            quoted += c;
-        }
-        return "[SOFTWARE\\TORNIKA\\" + product + "\\Application]\nDirectory=\"" + quoted +
-            "\"\nPathName=\"x\"\nVersion=\"1.0.0.1\"\n";
-    }
     // Writes the store and reads the records as start-up does.
     void install(const std::string& store) {
         kvtest::WriteFile(tmp_.File("products.ini"), store);
@@ -109,8 +102,8 @@ protected:
         // The game's directory is written without a trailing separator and in
         // the other separator, as a record from another tool might be.
         std::string game = dir_ + "/game";
-        install(
-            Record("Kelvoria", game) + Record("KV-LocoKit", dir_ + "\\loco\\") + Record("KV-LandKit", dir_ + "/land/"));
+        install(ProductRecord("Kelvoria", game) + ProductRecord("KV-LocoKit", dir_ + "\\loco\\") +
+            ProductRecord("KV-LandKit", dir_ + "/land/"));
     }
     void touch(const std::string& rel) const { kvtest::WriteFile(at(rel), "x"); }
     std::string at(const std::string& rel) const { return tmp_.File(rel); }
@@ -193,7 +186,7 @@ TEST_F(DataFoldersTest, MissingSubFoldersAreNotReturned) {
 }
 
 TEST_F(DataFoldersTest, RemovedGameFolderFallsBackToTheProgramFolder) {
-    install(Record("Kelvoria", dir_ + "/gone/"));
+    install(ProductRecord("Kelvoria", dir_ + "/gone/"));
     std::string exe, root;
     ASSERT_EQ(GetExeFolder(exe), 1);
     ASSERT_EQ(GetProductRootFolder(0, root), 1);

@@ -3,8 +3,8 @@
 // singleton table, a log of the 2D draws, a game folder for relative paths
 // and small image files.
 #include "TestSupport.h"
+#include "support/GameFolder.h"
 
-#include "core/GamePaths.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/ScreenPrimitives.h"
@@ -79,23 +79,7 @@ public:
 };
 
 // Relative game paths resolve into a fresh temporary folder for the scope.
-class GameFolder {
-public:
-    GameFolder() : tmp_("gfx") { SetGameCurrentFolder(tmp_.path()); }
-    ~GameFolder() { SetGameCurrentFolder(""); }
-    GameFolder(const GameFolder&) = delete;
-    GameFolder& operator=(const GameFolder&) = delete;
-
-    // The native path of a relative one ('/' separated), folders made.
-    std::string Path(const std::string& relative) const {
-        const std::string full = tmp_.File(relative);
-        std::filesystem::create_directories(std::filesystem::path(full).parent_path());
-        return full;
-    }
-
-private:
-    kvtest::TempFolder tmp_;
-};
+using GameFolder = kvtest::GameFolder;
 
 // Writes a 32-bit TGA whose pixel (x, y) is colour(x, y).
 inline bool WriteTga(const std::string& path, uint32_t width, uint32_t height,

@@ -3,12 +3,13 @@
 #include "SaveLoadTestSupport.h"
 
 #include "core/GamePaths.h"
-#include "core/InstalledProducts.h"
+#include "core/InstalledGame.h"
 #include "save/NewGameList.h"
 #include "gfx/GfxTestSupport.h"
 #include "platform/os/Path.h"
 
 #include <cstring>
+#include <optional>
 
 namespace kvtest {
 namespace {
@@ -69,17 +70,9 @@ class NewGameListTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(tmp_.File("Data/NEWGAME"));
-        WriteFile(tmp_.File("products.ini"),
-            "[SOFTWARE\\TORNIKA\\Kelvoria\\Application]\nDirectory=\"" + tmp_.path() +
-                "\"\nPathName=\"x\"\nVersion=\"1.0.0.1\"\n");
-        products_ = std::make_unique<CInstalledProducts>(1);
-        SetAppInstalledProducts(products_.get());
-        SetGameCurrentFolder(tmp_.path());
+        installed_.emplace(tmp_.path());
     }
-    void TearDown() override {
-        SetGameCurrentFolder("");
-        SetAppInstalledProducts(nullptr);
-    }
+    void TearDown() override { installed_.reset(); }
     void Put(const std::string& name, const Bytes& bytes) {
         ASSERT_TRUE(WriteFile(tmp_.File("Data/NEWGAME/" + name), bytes));
     }
@@ -104,8 +97,7 @@ protected:
     }
 
     TempFolder tmp_{"newgame"};
-    const ScopedEnv productsEnv_{"KELVORIA_PRODUCTS", tmp_.File("products.ini")};
-    std::unique_ptr<CInstalledProducts> products_;
+    std::optional<InstalledGame> installed_;
     gfxtest::EngineDevice device_;
 };
 

@@ -14,24 +14,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class WorkFileTest : public GameFixture {
+class WorkFileTest : public TitleFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
-        app_ = MakeApp();
-        ASSERT_EQ(app_->InitInstance(), 1);
-        ASSERT_TRUE(RunUntilState(app_->gameState, kStateTitle));
+        TitleFixture::SetUp();
+        if (HasFatalFailure()) return;
         GameInfo.gameRunning = 1;
         GameInfo.gameName = "Reset Line";
         RunFrame(app_->gameState);
         ASSERT_EQ(app_->gameState->state, kStateGame);
     }
-    void TearDown() override {
-        app_.reset();
-        GameFixture::TearDown();
-    }
     static gpu::Device* Device() { return SingletonTable.d3dDevice->GetDevice(); }
-    std::string WorkFile() const { return tmp_.File("User/Data/740495B0DDEA49c6A961AF97F27B21CA.kvd"); }
     std::string Recovered() const { return tmp_.File("User/Data/RecoveredGame.kvd"); }
     // Runs the frame that tears the engine down for the reset.
     void TearDownForTheReset() {
@@ -39,7 +32,6 @@ protected:
         RunFrame(app_->gameState);
         ASSERT_EQ(app_->gameState->state, kStateStartReloading);
     }
-    std::unique_ptr<CGameApp> app_;
 };
 
 TEST_F(WorkFileTest, TheGameAndItsMapComeBackAfterAReset) {

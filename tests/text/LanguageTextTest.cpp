@@ -11,6 +11,7 @@
 #include "core/OptionTable.h"
 
 #include "TestSupport.h"
+#include "text/Deflate.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -25,13 +26,7 @@ using kvtest::Bytes;
 
 std::u16string Text(const char16_t* p) { return p ? std::u16string(p) : std::u16string(u"<null>"); }
 
-Bytes Deflate(const Bytes& plain) {
-    uLongf size = compressBound(uLong(plain.size()));
-    Bytes out(size);
-    EXPECT_EQ(compress2(out.data(), &size, plain.data(), uLong(plain.size()), Z_DEFAULT_COMPRESSION), Z_OK);
-    out.resize(size);
-    return out;
-}
+using kvtest::Deflate;
 
 std::size_t BlockOffset(int block) {
     std::size_t at = 4;

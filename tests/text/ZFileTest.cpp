@@ -1,6 +1,7 @@
 #include "text/ZFile.h"
 
 #include "TestSupport.h"
+#include "text/Deflate.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -12,13 +13,7 @@ namespace {
 
 using kvtest::Bytes;
 
-Bytes Deflate(const Bytes& plain) {
-    uLongf size = compressBound(uLong(plain.size()));
-    Bytes out(size);
-    EXPECT_EQ(compress2(out.data(), &size, plain.data(), uLong(plain.size()), Z_DEFAULT_COMPRESSION), Z_OK);
-    out.resize(size);
-    return out;
-}
+using kvtest::Deflate;
 
 Bytes Inflate(const Bytes& packed, std::size_t size) {
     Bytes out(size + 1);

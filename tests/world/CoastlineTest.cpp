@@ -1,7 +1,8 @@
 // The coastline table: shape keys, the file's records and their index.
 #include "TestSupport.h"
+#include "support/CoastlineFile.h"
+#include "support/GameFolder.h"
 
-#include "core/GamePaths.h"
 #include "world/Coastline.h"
 
 #include <gtest/gtest.h>
@@ -12,26 +13,9 @@
 
 namespace {
 
-struct Rec {
-    uint32_t key;
-    uint8_t value1;
-    uint8_t value2;
-    uint16_t texture;
-};
-
-// The bytes of a coastline file; bytes 4 to 11 of each record hold a filler
-// the reader must not look at.
-kvtest::Bytes FileOf(const std::vector<Rec>& records) {
-    kvtest::Bytes out;
-    for (const Rec& r : records) {
-        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(r.key >> (8 * i)));
-        for (int i = 0; i < 8; ++i) out.push_back(0xEE);
-        out.push_back(r.value1);
-        out.push_back(r.value2);
-        out.push_back(uint8_t(r.texture));
-        out.push_back(uint8_t(r.texture >> 8));
-    }
-    return out;
+// A coastline file whose unread filler bytes are not zero.
+kvtest::Bytes FileOf(const std::vector<kvtest::CoastlineRow>& records) {
+    return kvtest::CoastlineFileBytes(records, 0xEE);
 }
 
 TEST(CoastlineKey, FollowsTheRoundedCornersAndTheDiagonal) {
@@ -112,15 +96,11 @@ TEST(CoastlineTable, TextureNumberPastTheTableIsDropped) {
 
 class CoastlineFile : public ::testing::Test {
 protected:
-    CoastlineFile() { SetGameCurrentFolder(folder.path()); }
-    ~CoastlineFile() override { SetGameCurrentFolder(""); }
-
     void Write(const std::string& relative, const kvtest::Bytes& bytes) {
-        std::filesystem::create_directories(std::filesystem::path(folder.File(relative)).parent_path());
-        ASSERT_TRUE(kvtest::WriteFile(folder.File(relative), bytes));
+        ASSERT_TRUE(kvtest::WriteFile(folder.Path(relative), bytes));
     }
 
-    kvtest::TempFolder folder{"coast"};
+    kvtest::GameFolder folder{"coast"};
 };
 
 TEST_F(CoastlineFile, ReadsTheGamePathInAnyLetterCaseOnce) {

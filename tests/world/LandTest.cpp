@@ -2,8 +2,9 @@
 // rectangle, view-turned reads, the stored block and the coast textures.
 #include "TestSupport.h"
 #include "gfx/GfxTestSupport.h"
+#include "support/CoastlineFile.h"
+#include "support/GameFolder.h"
 
-#include "core/GamePaths.h"
 #include "world/Land.h"
 
 #include <gtest/gtest.h>
@@ -18,38 +19,16 @@
 
 namespace {
 
-struct Rec {
-    uint32_t key;
-    uint8_t value1;
-    uint8_t value2;
-    uint16_t texture;
-};
-
-kvtest::Bytes CoastFile(const std::vector<Rec>& records) {
-    kvtest::Bytes out;
-    for (const Rec& r : records) {
-        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(r.key >> (8 * i)));
-        out.insert(out.end(), 8, 0);
-        out.push_back(r.value1);
-        out.push_back(r.value2);
-        out.push_back(uint8_t(r.texture));
-        out.push_back(uint8_t(r.texture >> 8));
-    }
-    return out;
-}
+using kvtest::CoastlineRow;
 
 // A land made by Init in a game folder of its own, with the given coastline
 // records (none: no coastline file at all).
 class LandTest : public ::testing::Test {
 protected:
-    LandTest() { SetGameCurrentFolder(folder.path()); }
-    ~LandTest() override { SetGameCurrentFolder(""); }
-
-    void WriteCoastline(const std::vector<Rec>& records) {
-        std::filesystem::create_directories(folder.File("DATA"));
-        ASSERT_TRUE(kvtest::WriteFile(folder.File("DATA/COASTLINE.DAT"), CoastFile(records)));
+    void WriteCoastline(const std::vector<CoastlineRow>& records) {
+        ASSERT_TRUE(kvtest::WriteFile(folder.Path("DATA/COASTLINE.DAT"), kvtest::CoastlineFileBytes(records)));
     }
-    int InitLand(const std::vector<Rec>& records) {
+    int InitLand(const std::vector<CoastlineRow>& records) {
         WriteCoastline(records);
         return land.Init();
     }
@@ -60,7 +39,7 @@ protected:
         land.Height(x, y + 1) = c[3];
     }
 
-    kvtest::TempFolder folder{"land"};
+    kvtest::GameFolder folder{"land"};
     CLand land;
 };
 
@@ -113,7 +92,8 @@ TEST(ComputeLandCell, CoastMatchOnlyBelowTheSeaSurface) {
     CCoastlineTable coast;
     // Keys 41,760 (7, 8, 8, 8), 39,308 (8, 0, 0, 4) and 83,520 (16, 16, 16, 16).
     // Key 60,248 is (12, 4, 8, 0) on diagonal 0.
-    coast.LoadFromBytes(CoastFile({{41760, 3, 1, 2}, {39308, 0, 2, 1}, {83520, 1, 1, 0}, {60248, 0, 0, 3}}));
+    coast.LoadFromBytes(
+        kvtest::CoastlineFileBytes({{41760, 3, 1, 2}, {39308, 0, 2, 1}, {83520, 1, 1, 0}, {60248, 0, 0, 3}}));
 
     LandCell shore;
     shore.coastValue1 = 77;

@@ -170,4 +170,14 @@ inline Bytes FlatDxt5Block(uint8_t alpha, uint16_t c565) {
     return b;
 }
 
+// A 4 × 4 DXT5 file with three stored levels, each a flat block.
+inline Dds ThreeLevelDxt5() {
+    Dds d;
+    d.mipCount = 3;
+    Append(d.data, FlatDxt5Block(0x80, 0xF800));
+    Append(d.data, FlatDxt5Block(0xFF, 0x07E0));
+    Append(d.data, FlatDxt5Block(0x00, 0x001F));
+    return d;
+}
+
 } // namespace gpuxtest

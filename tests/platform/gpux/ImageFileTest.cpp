@@ -371,16 +371,6 @@ TEST(DecodeBmp, RefusesMalformedFilesWithoutTouchingOutput) {
     for (const BadCase& c : cases) ExpectRefusedUntouched(c, gpux::DecodeBmp);
 }
 
-// A 4 × 4 DXT5 file with three stored levels, each a flat block.
-Dds ThreeLevelDxt5() {
-    Dds d;
-    d.mipCount = 3;
-    Append(d.data, FlatDxt5Block(0x80, 0xF800));
-    Append(d.data, FlatDxt5Block(0xFF, 0x07E0));
-    Append(d.data, FlatDxt5Block(0x00, 0x001F));
-    return d;
-}
-
 TEST(DecodeDds, KeepsStoredBlocksAndDecodesLevelZero) {
     const Dds d = ThreeLevelDxt5();
     Image img;

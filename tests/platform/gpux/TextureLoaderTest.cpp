@@ -40,15 +40,6 @@ Bytes Grey24(std::initializer_list<uint32_t> levels, uint16_t w, uint16_t h) {
     return t.Build();
 }
 
-Dds ThreeLevelDxt5() {
-    Dds d;
-    d.mipCount = 3;
-    Append(d.data, FlatDxt5Block(0x80, 0xF800));
-    Append(d.data, FlatDxt5Block(0xFF, 0x07E0));
-    Append(d.data, FlatDxt5Block(0x00, 0x001F));
-    return d;
-}
-
 class TextureLoader : public ::testing::Test {
 protected:
     void SetUp() override {

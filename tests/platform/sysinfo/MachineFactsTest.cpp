@@ -3,6 +3,7 @@
 #include "platform/sysinfo/MachineFacts.h"
 
 #include "TestSupport.h"
+#include "platform/sysinfo/FakeRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -20,20 +21,7 @@ using sysinfo::MemoryFacts;
 constexpr uint64_t kKiB = 1024;
 constexpr uint64_t kMaxU64 = ~uint64_t{0};
 
-// A fixture root: files are written at their absolute paths below it.
-class FakeRoot {
-public:
-    FakeRoot() : tmp_("sysroot") {}
-    void Put(const std::string& absolute, std::string_view text) const {
-        const std::string path = tmp_.path() + absolute;
-        fs::create_directories(fs::path(path).parent_path());
-        ASSERT_TRUE(kvtest::WriteFile(path, text));
-    }
-    const std::string& path() const { return tmp_.path(); }
-
-private:
-    kvtest::TempFolder tmp_;
-};
+using kvtest::FakeRoot;
 
 // --- bounded reads -------------------------------------------------------------
 
