@@ -243,7 +243,9 @@ int CGameApp::InitInstance() {
     shell::Window* window = mainFrame->GetWindow();
     window->Show(shell::ShowCommand::Normal);
     window->RestoreAndRaise();
-    if (shell::CurrentBackend() == shell::Backend::Headless) shell::PostHeadlessActivate(true);
+    // With no window system behind the window, post the activation a system
+    // would send once it is shown.
+    if (!window->ReceivesSystemActivation()) shell::PostHeadlessActivate(true);
     return 1;
 }
 
