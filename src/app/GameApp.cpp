@@ -44,8 +44,10 @@ public:
         if (!SingletonTable.gameState || !SingletonTable.windowLayer || !device || GetLoadingFlag()) return false;
         wasInScene_ = device->InScene();
         if (wasInScene_) {
-            device->EndScene();
-            device->Present(nullptr, nullptr);
+            // The scene is open (checked above) and closes; a frame the lost
+            // device cannot show is drawn again after the reset.
+            (void)device->EndScene();
+            (void)device->Present(nullptr, nullptr);
         }
         savedCaptureHold_ = PlayState.captureHold;
         savedFixedStep_ = PlayState.fixedStep;
@@ -58,7 +60,8 @@ public:
         PlayState.fixedStep = savedFixedStep_;
         CD3DDevice* d3d = SingletonTable.d3dDevice;
         gpu::Device* device = d3d ? d3d->GetDevice() : nullptr;
-        if (wasInScene_ && device) device->BeginScene();
+        // Reopens the scene closed in Suspend, so it cannot be open already.
+        if (wasInScene_ && device) (void)device->BeginScene();
         wasInScene_ = false;
     }
 
