@@ -26,35 +26,39 @@ gpu::DevicePtr MakeDevice(Kind kind) {
     pp.backBufferWidth = kWidth;
     pp.backBufferHeight = kHeight;
     gpu::DevicePtr d;
-    gpu::Adapter::Get().CreateDevice(gpu::DeviceType::Hal, nullptr, gpu::kCreateSoftwareVertexProcessing, pp, d);
+    if (gpu::Failed(gpu::Adapter::Get().CreateDevice(
+            gpu::DeviceType::Hal, nullptr, gpu::kCreateSoftwareVertexProcessing, pp, d)))
+        return nullptr;
     if (!d) return d;
-    d->SetFVF(gpu::kFvfXyzRhw | gpu::kFvfDiffuse | gpu::kFvfTex1);
-    d->SetRenderState(gpu::kRsCullMode, gpu::kCullNone);
+    // Fixed, in-range states: the device refuses none of them.
+    (void)d->SetFVF(gpu::kFvfXyzRhw | gpu::kFvfDiffuse | gpu::kFvfTex1);
+    (void)d->SetRenderState(gpu::kRsCullMode, gpu::kCullNone);
     if (kind == Kind::Untextured) {
-        d->SetTextureStageState(0, gpu::kTssColorOp, gpu::kTopDisable);
+        (void)d->SetTextureStageState(0, gpu::kTssColorOp, gpu::kTopDisable);
         return d;
     }
     gpu::TexturePtr t;
-    d->CreateTexture(64, 64, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed, t);
     gpu::LockedRect lr;
-    t->LockRect(0, lr, nullptr);
+    if (gpu::Failed(d->CreateTexture(64, 64, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed, t)) ||
+        gpu::Failed(t->LockRect(0, lr, nullptr)))
+        return nullptr;
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
             const uint32_t c = 0x80000000u | uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | uint32_t((x ^ y) * 4);
             std::memcpy(static_cast<uint8_t*>(lr.bits) + y * lr.pitch + x * 4, &c, 4);
         }
-    t->UnlockRect(0);
-    d->SetTexture(0, t);
-    d->SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopModulate);
-    d->SetTextureStageState(0, gpu::kTssAlphaArg2, gpu::kTaDiffuse);
+    (void)t->UnlockRect(0); // the level locked above
+    (void)d->SetTexture(0, t);
+    (void)d->SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopModulate);
+    (void)d->SetTextureStageState(0, gpu::kTssAlphaArg2, gpu::kTaDiffuse);
     if (kind == Kind::BlendedTextured) {
-        d->SetRenderState(gpu::kRsAlphaBlendEnable, 1);
-        d->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
-        d->SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
+        (void)d->SetRenderState(gpu::kRsAlphaBlendEnable, 1);
+        (void)d->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
+        (void)d->SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
     }
     if (kind == Kind::LinearTextured) {
-        d->SetSamplerState(0, gpu::kSampMagFilter, gpu::kTexfLinear);
-        d->SetSamplerState(0, gpu::kSampMinFilter, gpu::kTexfLinear);
+        (void)d->SetSamplerState(0, gpu::kSampMagFilter, gpu::kTexfLinear);
+        (void)d->SetSamplerState(0, gpu::kSampMinFilter, gpu::kTexfLinear);
     }
     return d;
 }
@@ -84,7 +88,9 @@ void SpritesOfSize(benchmark::State& state, Kind kind, uint32_t w, uint32_t h) {
     const size_t sprites = v.size() / 4;
     for (auto _ : state) {
         for (size_t i = 0; i < sprites; ++i)
-            d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, &v[i * 4], sizeof(TLVertex));
+            // The device and the vertices are set up above; the draw has
+            // nothing to report that the figures could use.
+            (void)d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, &v[i * 4], sizeof(TLVertex));
         benchmark::ClobberMemory();
     }
     const double pixels = double(sprites) * double(w) * double(h) * double(state.iterations());
@@ -106,7 +112,8 @@ void FullScreen(benchmark::State& state, Kind kind) {
     TLVertex q[4];
     Quad(-0.5f, -0.5f, float(kWidth) - 0.5f, float(kHeight) - 0.5f, float(kWidth) / 64, float(kHeight) / 64, q);
     for (auto _ : state) {
-        d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, q, sizeof(TLVertex));
+        // As above: the draw has nothing to report that the figures could use.
+        (void)d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, q, sizeof(TLVertex));
         benchmark::ClobberMemory();
     }
     const double pixels = double(kWidth) * double(kHeight) * double(state.iterations());

@@ -75,11 +75,13 @@ void BM_LoadingScreenFrame(benchmark::State& state) {
     }
     gpu::Device& device = *d3d.GetDevice();
     for (auto _ : state) {
-        device.BeginScene();
-        device.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0, 1.0f, 0);
+        // Scenes open and close in turn on a device made above, so none of
+        // these is refused.
+        (void)device.BeginScene();
+        (void)device.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0, 1.0f, 0);
         screen.Draw(1);
-        device.EndScene();
-        device.Present(nullptr, nullptr);
+        (void)device.EndScene();
+        (void)device.Present(nullptr, nullptr);
     }
     state.SetItemsProcessed(state.iterations());
     screen.ReleaseImages();

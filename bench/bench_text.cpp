@@ -41,10 +41,11 @@ struct Engine {
 };
 
 void DrawScreen(gpu::Device& d, CTextRenderer& r, const std::vector<std::string>& labels) {
-    d.BeginScene();
+    // Scenes open and close in turn, so neither call is refused.
+    (void)d.BeginScene();
     for (int i = 0; i < kLabels; ++i)
         r.DrawTextImage(labels[size_t(i)], float((i % 10) * 120 + 8), float((i / 10) * 36 + 8), 0xFFFFFFFFu, 1.0f);
-    d.EndScene();
+    (void)d.EndScene();
 }
 
 void BM_TextLabelsCached(benchmark::State& state) {

@@ -18,7 +18,8 @@ public:
     ~ScratchFile() {
         if (fd_ < 0) return;
         ::close(fd_);
-        os::RemoveFile(path_);
+        // A file already gone needs no removing.
+        (void)os::RemoveFile(path_);
     }
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;

@@ -19,8 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)doc.FindValue(section, "Directory");
     }
     const std::string again = doc.Serialize();
-    doc.SetValue("WINDOW", "PosX", "12");
-    doc.RemoveSection("SAVE LOAD");
+    // The fuzzer only exercises the writer; a refused name is a valid outcome.
+    (void)doc.SetValue("WINDOW", "PosX", "12");
+    // The fuzzer only exercises the writer; a missing section is a valid outcome.
+    (void)doc.RemoveSection("SAVE LOAD");
     (void)os::ParseProfileInt(text.substr(0, 64), 7);
     std::vector<std::uint8_t> bytes;
     (void)os::DecodeProfileStruct(text.substr(0, 256), bytes);

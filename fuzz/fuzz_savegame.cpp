@@ -52,7 +52,8 @@ struct World {
         if (!MakeSaveTempName(scratch.path(), temp) || !saveLoad.WriteFile(temp)) std::abort();
         std::ifstream in(temp, std::ios::binary);
         validSave.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        os::RemoveFile(temp);
+        // A file already gone needs no removing.
+        (void)os::RemoveFile(temp);
     }
 };
 

@@ -17,7 +17,7 @@
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "platform/gpux/ImageFile.h"
-#include "platform/shell/Window.h"
+#include "platform/shell/Backend.h"
 
 #include <cstdio>
 #include <cstdlib>

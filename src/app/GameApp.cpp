@@ -45,8 +45,10 @@ public:
         if (!SingletonTable.gameState || !SingletonTable.windowLayer || !device || GetLoadingFlag()) return false;
         wasInScene_ = device->InScene();
         if (wasInScene_) {
-            device->EndScene();
-            device->Present(nullptr, nullptr);
+            // The scene is open (checked above) and closes; a frame the lost
+            // device cannot show is drawn again after the reset.
+            (void)device->EndScene();
+            (void)device->Present(nullptr, nullptr);
         }
         savedCaptureHold_ = PlayState.captureHold;
         savedFixedStep_ = PlayState.fixedStep;
@@ -59,7 +61,8 @@ public:
         PlayState.fixedStep = savedFixedStep_;
         CD3DDevice* d3d = SingletonTable.d3dDevice;
         gpu::Device* device = d3d ? d3d->GetDevice() : nullptr;
-        if (wasInScene_ && device) device->BeginScene();
+        // Reopens the scene closed in Suspend, so it cannot be open already.
+        if (wasInScene_ && device) (void)device->BeginScene();
         wasInScene_ = false;
     }
 
@@ -244,7 +247,9 @@ int CGameApp::InitInstance() {
     shell::Window* window = mainFrame->GetWindow();
     window->Show(shell::ShowCommand::Normal);
     window->RestoreAndRaise();
-    if (shell::CurrentBackend() == shell::Backend::Headless) shell::PostHeadlessActivate(true);
+    // With no window system behind the window, post the activation a system
+    // would send once it is shown.
+    if (!window->ReceivesSystemActivation()) shell::PostHeadlessActivate(true);
     return 1;
 }
 

@@ -70,15 +70,18 @@ void RunWindowLayer() {
     gpu::Device* device = Device();
     uint32_t mag = 0, min = 0;
     if (device) {
-        device->GetSamplerState(0, gpu::kSampMagFilter, mag);
-        device->GetSamplerState(0, gpu::kSampMinFilter, min);
-        device->SetSamplerState(0, gpu::kSampMagFilter, gpu::kTexfNone);
-        device->SetSamplerState(0, gpu::kSampMinFilter, gpu::kTexfNone);
+        // Reads of fixed, in-range state cannot fail.
+        (void)device->GetSamplerState(0, gpu::kSampMagFilter, mag);
+        (void)device->GetSamplerState(0, gpu::kSampMinFilter, min);
+        // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+        (void)device->SetSamplerState(0, gpu::kSampMagFilter, gpu::kTexfNone);
+        (void)device->SetSamplerState(0, gpu::kSampMinFilter, gpu::kTexfNone);
     }
     UpdateWindowLayer(SingletonTable.windowLayer);
     if (device) {
-        device->SetSamplerState(0, gpu::kSampMagFilter, mag);
-        device->SetSamplerState(0, gpu::kSampMinFilter, min);
+        // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+        (void)device->SetSamplerState(0, gpu::kSampMagFilter, mag);
+        (void)device->SetSamplerState(0, gpu::kSampMinFilter, min);
     }
 }
 
@@ -274,8 +277,11 @@ void RunFrame(CGameState* gs) {
     }
     const shell::Rect client = MainClientRect();
 
-    device->BeginScene();
-    device->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0, 1.0f, 0);
+    // Scenes open and close once a frame, so these cannot be refused for the
+    // scene's state; a lost device shows at the cooperative-level check
+    // above on the next frame, which resets it.
+    (void)device->BeginScene();
+    (void)device->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0, 1.0f, 0);
 
     switch (gs->state) {
     case kStateStartLoading:
@@ -306,7 +312,8 @@ void RunFrame(CGameState* gs) {
     }
 
     if (SingletonTable.gameSound) SingletonTable.gameSound->UpdateView();
-    device->EndScene();
+    // Closes the scene opened above.
+    (void)device->EndScene();
     if (IsRecordingMovie()) {
         if (gs->state == kStateGame)
             SingletonTable.movieCapture->Continue();
@@ -315,7 +322,8 @@ void RunFrame(CGameState* gs) {
     }
     const gpu::Rect rect{client.left, client.top, client.right, client.bottom};
     const bool hasRect = rect.Width() > 0 && rect.Height() > 0;
-    device->Present(hasRect ? &rect : nullptr, hasRect ? &rect : nullptr);
+    // A frame the lost device cannot show is drawn again after its reset.
+    (void)device->Present(hasRect ? &rect : nullptr, hasRect ? &rect : nullptr);
     std::this_thread::yield();
 }
 

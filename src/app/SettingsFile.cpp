@@ -48,7 +48,9 @@ void CSettingsFile::MakeWritable() {
     const std::string& path = m_profile.GetFilePath();
     os::FileStatus status;
     if (path.empty() || !os::GetFileStatus(path, status) || status.isDirectory) return;
-    if (status.readOnly || status.hidden) os::SetFileAttributes(path, false, false);
+    // Best effort: a file that stays read-only makes the writes fail, and
+    // those report it.
+    if (status.readOnly || status.hidden) (void)os::SetFileAttributes(path, false, false);
 }
 
 int CSettingsFile::WriteString(int index, std::string_view key, const char* text) {

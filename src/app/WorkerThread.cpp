@@ -21,7 +21,9 @@ int CWorkerThread::OnStart() { return 1; }
 void CWorkerThread::OnEnd() {}
 
 int CWorkerThread::Body() {
-    os::WaitOne(stopEvent_, os::kInfinite);
+    // The stop event lives as long as the thread, so the wait ends only
+    // when it is set.
+    (void)os::WaitOne(stopEvent_, os::kInfinite);
     return 1;
 }
 
@@ -31,7 +33,8 @@ std::uint32_t CWorkerThread::EntryProc(void* param) {
     self->ownHandle_ = os::Thread::DuplicateCurrent();
     if (!self->ownHandle_) return 1;
     if (!self->stopEvent_ || !self->startedEvent_) return 1;
-    os::Event::Set(self->startedEvent_);
+    // Checked just above to exist, so setting it cannot fail.
+    (void)os::Event::Set(self->startedEvent_);
     if (os::Event::IsSet(self->stopEvent_)) return 1;
     const int started = self->OnStart();
     const int body = started ? self->Body() : 0;
@@ -92,7 +95,9 @@ void CWorkerThread::WaitUntilStartedOrEnded() const {
 
 void CWorkerThread::WaitFor(std::span<os::WaitableObject* const> objects) const {
     if (pumpMessages_ != 1) {
-        os::WaitAnyObject(objects, os::kInfinite);
+        // The caller's objects outlive the wait; whichever ends it, the
+        // caller looks at their states itself.
+        (void)os::WaitAnyObject(objects, os::kInfinite);
         return;
     }
     const auto& queue = os::MessageQueue::ForCurrentThread();
@@ -113,5 +118,6 @@ void CWorkerThread::WaitFor(std::span<os::WaitableObject* const> objects) const 
             }
         }
     }
-    if (quit) queue->Post(nullptr, os::kMsgQuit, quitCode, 0);
+    // This thread's own queue takes a post as long as the thread runs.
+    if (quit) (void)queue->Post(nullptr, os::kMsgQuit, quitCode, 0);
 }

@@ -30,7 +30,9 @@ std::string GetGameCurrentFolder() {
     // first) the game runs from its own folder, wherever it was started from.
     if (GetExeFolder(root)) return os::WithTrailingSeparator(root);
     std::string cwd;
-    os::GetCurrentFolder(cwd);
+    // Nothing better is left when even the current folder cannot be read:
+    // the root is then made from an empty name.
+    (void)os::GetCurrentFolder(cwd);
     return os::WithTrailingSeparator(cwd);
 }
 

@@ -210,7 +210,8 @@ int CBitmapFont::SetImage(const FontImage& image) {
     for (int32_t y = 0; y < image.height; ++y)
         std::copy_n(image.pixels.data() + size_t(y) * size_t(image.width), image.width,
             reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + ptrdiff_t(y) * locked.pitch));
-    texture->UnlockRect(0);
+    // Unlocks the level locked above, which cannot fail.
+    (void)texture->UnlockRect(0);
     atlasTexture = std::move(texture);
     atlasWidth = image.width;
     atlasHeight = image.height;

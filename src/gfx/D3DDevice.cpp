@@ -147,37 +147,39 @@ gpu::Format CD3DDevice::ChooseDepthFormat(gpu::Format adapterFormat) const {
 void CD3DDevice::SetDefaultStates() {
     if (!device) return;
     gpu::Device& d = *device;
-    d.SetRenderState(gpu::kRsAmbient, 0x00202020);
-    d.SetRenderState(gpu::kRsFillMode, gpu::kFillSolid);
-    d.SetRenderState(gpu::kRsShadeMode, gpu::kShadeGouraud);
-    d.SetRenderState(gpu::kRsLighting, 0);
-    d.SetRenderState(gpu::kRsNormalizeNormals, 0);
-    d.SetRenderState(gpu::kRsSpecularEnable, 1);
-    d.SetRenderState(gpu::kRsCullMode, gpu::kCullCCW);
-    d.SetRenderState(gpu::kRsZWriteEnable, 0);
-    d.SetRenderState(gpu::kRsZEnable, 0);
-    d.SetRenderState(gpu::kRsAlphaBlendEnable, 0);
-    d.SetRenderState(gpu::kRsFogEnable, 0);
-    d.SetRenderState(gpu::kRsDitherEnable, 1);
-    d.SetTextureStageState(0, gpu::kTssColorOp, gpu::kTopModulate);
-    d.SetTextureStageState(0, gpu::kTssColorArg1, gpu::kTaTexture);
-    d.SetTextureStageState(0, gpu::kTssColorArg2, gpu::kTaDiffuse);
-    d.SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopModulate);
-    d.SetTextureStageState(0, gpu::kTssAlphaArg1, gpu::kTaTexture);
-    d.SetTextureStageState(0, gpu::kTssAlphaArg2, gpu::kTaDiffuse);
-    d.SetTextureStageState(1, gpu::kTssColorOp, gpu::kTopDisable);
-    d.SetTextureStageState(1, gpu::kTssColorArg1, gpu::kTaCurrent);
-    d.SetTextureStageState(1, gpu::kTssColorArg2, gpu::kTaDiffuse);
-    d.SetTextureStageState(1, gpu::kTssAlphaOp, gpu::kTopDisable);
-    d.SetTextureStageState(1, gpu::kTssTexCoordIndex, 1);
-    d.SetSamplerState(0, gpu::kSampMagFilter, gpu::kTexfLinear);
-    d.SetSamplerState(0, gpu::kSampMinFilter, gpu::kTexfLinear);
-    d.SetSamplerState(0, gpu::kSampAddressU, gpu::kTaddressClamp);
-    d.SetSamplerState(0, gpu::kSampAddressV, gpu::kTaddressClamp);
+    // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+    (void)d.SetRenderState(gpu::kRsAmbient, 0x00202020);
+    (void)d.SetRenderState(gpu::kRsFillMode, gpu::kFillSolid);
+    (void)d.SetRenderState(gpu::kRsShadeMode, gpu::kShadeGouraud);
+    (void)d.SetRenderState(gpu::kRsLighting, 0);
+    (void)d.SetRenderState(gpu::kRsNormalizeNormals, 0);
+    (void)d.SetRenderState(gpu::kRsSpecularEnable, 1);
+    (void)d.SetRenderState(gpu::kRsCullMode, gpu::kCullCCW);
+    (void)d.SetRenderState(gpu::kRsZWriteEnable, 0);
+    (void)d.SetRenderState(gpu::kRsZEnable, 0);
+    (void)d.SetRenderState(gpu::kRsAlphaBlendEnable, 0);
+    (void)d.SetRenderState(gpu::kRsFogEnable, 0);
+    (void)d.SetRenderState(gpu::kRsDitherEnable, 1);
+    (void)d.SetTextureStageState(0, gpu::kTssColorOp, gpu::kTopModulate);
+    (void)d.SetTextureStageState(0, gpu::kTssColorArg1, gpu::kTaTexture);
+    (void)d.SetTextureStageState(0, gpu::kTssColorArg2, gpu::kTaDiffuse);
+    (void)d.SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopModulate);
+    (void)d.SetTextureStageState(0, gpu::kTssAlphaArg1, gpu::kTaTexture);
+    (void)d.SetTextureStageState(0, gpu::kTssAlphaArg2, gpu::kTaDiffuse);
+    (void)d.SetTextureStageState(1, gpu::kTssColorOp, gpu::kTopDisable);
+    (void)d.SetTextureStageState(1, gpu::kTssColorArg1, gpu::kTaCurrent);
+    (void)d.SetTextureStageState(1, gpu::kTssColorArg2, gpu::kTaDiffuse);
+    (void)d.SetTextureStageState(1, gpu::kTssAlphaOp, gpu::kTopDisable);
+    (void)d.SetTextureStageState(1, gpu::kTssTexCoordIndex, 1);
+    (void)d.SetSamplerState(0, gpu::kSampMagFilter, gpu::kTexfLinear);
+    (void)d.SetSamplerState(0, gpu::kSampMinFilter, gpu::kTexfLinear);
+    (void)d.SetSamplerState(0, gpu::kSampAddressU, gpu::kTaddressClamp);
+    (void)d.SetSamplerState(0, gpu::kSampAddressV, gpu::kTaddressClamp);
     // Alpha testing itself stays off; the drawing code that switches it on
     // relies on this reference and function.
-    d.SetRenderState(gpu::kRsAlphaRef, 0);
-    d.SetRenderState(gpu::kRsAlphaFunc, gpu::kCmpGreater);
+    // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+    (void)d.SetRenderState(gpu::kRsAlphaRef, 0);
+    (void)d.SetRenderState(gpu::kRsAlphaFunc, gpu::kCmpGreater);
 }
 
 void CD3DDevice::Release() {
@@ -197,10 +199,14 @@ void CD3DDevice::ResetIfNeeded() {
     depthSurface.reset();
     backBuffer.reset();
     if (block) block->Capture(*device);
-    device->Reset(presentParams);
+    // A failed reset leaves the device needing one, so the next frame's check
+    // above tries again.
+    (void)device->Reset(presentParams);
     if (block) block->Apply(*device);
-    device->GetRenderTarget(0, backBuffer);
-    device->GetDepthStencilSurface(depthSurface);
+    // Target 0 always exists.
+    (void)device->GetRenderTarget(0, backBuffer);
+    // Hands over the depth surface, or none; it cannot fail.
+    (void)device->GetDepthStencilSurface(depthSurface);
 }
 
 void CD3DDevice::ReleaseSurfacesIfLost() {
@@ -249,7 +255,8 @@ void CD3DDevice::GetClientSize(int& width, int& height) const {
         return;
     }
     gpu::SurfacePtr target = backBuffer;
-    if (!target && device) device->GetBackBuffer(target);
+    // The device always has its back buffer.
+    if (!target && device) (void)device->GetBackBuffer(target);
     if (target) {
         width = target->Width();
         height = target->Height();

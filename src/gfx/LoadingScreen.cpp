@@ -109,19 +109,23 @@ void CLoadingScreen::Draw(int flag) {
 
     // 1. Save the stage-0 filtering and addressing and the viewport.
     uint32_t magFilter = 0, minFilter = 0, addressU = 0, addressV = 0;
-    dev->GetSamplerState(0, gpu::kSampMagFilter, magFilter);
-    dev->GetSamplerState(0, gpu::kSampMinFilter, minFilter);
-    dev->GetSamplerState(0, gpu::kSampAddressU, addressU);
-    dev->GetSamplerState(0, gpu::kSampAddressV, addressV);
+    // Reads of fixed, in-range state cannot fail.
+    (void)dev->GetSamplerState(0, gpu::kSampMagFilter, magFilter);
+    (void)dev->GetSamplerState(0, gpu::kSampMinFilter, minFilter);
+    (void)dev->GetSamplerState(0, gpu::kSampAddressU, addressU);
+    (void)dev->GetSamplerState(0, gpu::kSampAddressV, addressV);
     auto setFilters = [dev](uint32_t filter) {
-        dev->SetSamplerState(0, gpu::kSampMagFilter, filter);
-        dev->SetSamplerState(0, gpu::kSampMinFilter, filter);
+        // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+        (void)dev->SetSamplerState(0, gpu::kSampMagFilter, filter);
+        (void)dev->SetSamplerState(0, gpu::kSampMinFilter, filter);
     };
     setFilters(gpu::kTexfLinear);
-    dev->SetSamplerState(0, gpu::kSampAddressU, gpu::kTaddressClamp);
-    dev->SetSamplerState(0, gpu::kSampAddressV, gpu::kTaddressClamp);
+    // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+    (void)dev->SetSamplerState(0, gpu::kSampAddressU, gpu::kTaddressClamp);
+    (void)dev->SetSamplerState(0, gpu::kSampAddressV, gpu::kTaddressClamp);
     gpu::Viewport savedViewport;
-    dev->GetViewport(savedViewport);
+    // Reads of fixed, in-range state cannot fail.
+    (void)dev->GetViewport(savedViewport);
 
     // 2. Black background.
     DrawScreenQuadFilled(0.0f, 0.0f, 0.0f, float(width), float(height), kOpaqueBlack);
@@ -143,14 +147,16 @@ void CLoadingScreen::Draw(int flag) {
     // window; a viewport must lie inside the target, so it ends there.
     const uint32_t below = panel.y < uint32_t(height) ? uint32_t(height) - panel.y : 0;
     panel.height = std::min(uint32_t(cy), below);
-    dev->SetViewport(panel);
+    // The panels are cut to the target above, so the device takes them.
+    (void)dev->SetViewport(panel);
     DrawPanel(LoadingPanel::Memory, int(51.0f * u), int(panelY));
     panel.x = uint32_t(cx);
-    dev->SetViewport(panel);
+    (void)dev->SetViewport(panel);
     DrawPanel(LoadingPanel::SystemInfo, int(cx), int(panelY));
 
     // 7. Back to the full viewport, filtered.
-    dev->SetViewport(savedViewport);
+    // The device's own viewport, read above, fits its target.
+    (void)dev->SetViewport(savedViewport);
     setFilters(gpu::kTexfLinear);
 
     // 8. While loading: the turning indicator and the caption.
@@ -161,8 +167,9 @@ void CLoadingScreen::Draw(int flag) {
     }
 
     // 9. Put the stage-0 filtering and addressing back.
-    dev->SetSamplerState(0, gpu::kSampMagFilter, magFilter);
-    dev->SetSamplerState(0, gpu::kSampMinFilter, minFilter);
-    dev->SetSamplerState(0, gpu::kSampAddressU, addressU);
-    dev->SetSamplerState(0, gpu::kSampAddressV, addressV);
+    // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+    (void)dev->SetSamplerState(0, gpu::kSampMagFilter, magFilter);
+    (void)dev->SetSamplerState(0, gpu::kSampMinFilter, minFilter);
+    (void)dev->SetSamplerState(0, gpu::kSampAddressU, addressU);
+    (void)dev->SetSamplerState(0, gpu::kSampAddressV, addressV);
 }

@@ -139,58 +139,75 @@ void CRenderStateBlock::Apply() {
 }
 
 void CRenderStateBlock::CaptureRenderStates(gpu::Device& device) {
-    for (int i = 0; i < kCapturedRenderStateCount; ++i) device.GetRenderState(kRenderStates[i], renderStates[i]);
+    // Reads of fixed, in-range state cannot fail.
+    for (int i = 0; i < kCapturedRenderStateCount; ++i) (void)device.GetRenderState(kRenderStates[i], renderStates[i]);
 }
 
 void CRenderStateBlock::ApplyRenderStates(gpu::Device& device) {
-    for (int i = 0; i < kCapturedRenderStateCount; ++i) device.SetRenderState(kRenderStates[i], renderStates[i]);
+    // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+    for (int i = 0; i < kCapturedRenderStateCount; ++i) (void)device.SetRenderState(kRenderStates[i], renderStates[i]);
 }
 
 void CRenderStateBlock::CaptureStageStates(gpu::Device& device) {
     for (int stage = 0; stage < kStages; ++stage)
         for (int i = 0; i < kStageStateCount; ++i)
-            device.GetTextureStageState(uint32_t(stage), kStageStates[i], stageStates[stage][i]);
+            // Reads of fixed, in-range state cannot fail.
+            (void)device.GetTextureStageState(uint32_t(stage), kStageStates[i], stageStates[stage][i]);
 }
 
 void CRenderStateBlock::ApplyStageStates(gpu::Device& device) {
     for (int stage = 0; stage < kStages; ++stage)
         for (int i = 0; i < kStageStateCount; ++i)
-            device.SetTextureStageState(uint32_t(stage), kStageStates[i], stageStates[stage][i]);
+            // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+            (void)device.SetTextureStageState(uint32_t(stage), kStageStates[i], stageStates[stage][i]);
 }
 
 void CRenderStateBlock::CaptureSamplerStates(gpu::Device& device) {
     for (int sampler = 0; sampler < kSamplers; ++sampler)
         for (int i = 0; i < kSamplerStateCount; ++i)
-            device.GetSamplerState(uint32_t(sampler), kSamplerStates[i], samplerStates[sampler][i]);
+            // Reads of fixed, in-range state cannot fail.
+            (void)device.GetSamplerState(uint32_t(sampler), kSamplerStates[i], samplerStates[sampler][i]);
 }
 
 void CRenderStateBlock::ApplySamplerStates(gpu::Device& device) {
     for (int sampler = 0; sampler < kSamplers; ++sampler)
         for (int i = 0; i < kSamplerStateCount; ++i)
-            device.SetSamplerState(uint32_t(sampler), kSamplerStates[i], samplerStates[sampler][i]);
+            // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+            (void)device.SetSamplerState(uint32_t(sampler), kSamplerStates[i], samplerStates[sampler][i]);
 }
 
 void CRenderStateBlock::CaptureTransforms(gpu::Device& device) {
-    for (int i = 0; i < kTransformCount; ++i) device.GetTransform(kTransforms[i], transforms[i]);
+    // Reads of fixed, in-range state cannot fail.
+    for (int i = 0; i < kTransformCount; ++i) (void)device.GetTransform(kTransforms[i], transforms[i]);
 }
 
 void CRenderStateBlock::ApplyTransforms(gpu::Device& device) {
-    for (int i = 0; i < kTransformCount; ++i) device.SetTransform(kTransforms[i], transforms[i]);
+    // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+    for (int i = 0; i < kTransformCount; ++i) (void)device.SetTransform(kTransforms[i], transforms[i]);
 }
 
-void CRenderStateBlock::CaptureViewport(gpu::Device& device) { device.GetViewport(viewport); }
-void CRenderStateBlock::ApplyViewport(gpu::Device& device) { device.SetViewport(viewport); }
+// Reads of fixed, in-range state cannot fail.
+void CRenderStateBlock::CaptureViewport(gpu::Device& device) { (void)device.GetViewport(viewport); }
+// A captured viewport that no longer fits a reset target is refused, which
+// leaves the device's full-target viewport: the right one then.
+void CRenderStateBlock::ApplyViewport(gpu::Device& device) { (void)device.SetViewport(viewport); }
 
 void CRenderStateBlock::CaptureLightEnable(gpu::Device& device) {
     int32_t enabled = 0;
-    device.GetLightEnable(0, enabled);
+    // Reads of fixed, in-range state cannot fail.
+    (void)device.GetLightEnable(0, enabled);
     light0Enabled = enabled ? 1 : 0;
 }
 
-void CRenderStateBlock::ApplyLightEnable(gpu::Device& device) { device.LightEnable(0, light0Enabled != 0); }
+// The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+void CRenderStateBlock::ApplyLightEnable(gpu::Device& device) { (void)device.LightEnable(0, light0Enabled != 0); }
 
-void CRenderStateBlock::CaptureLight(gpu::Device& device) { device.GetLight(0, light0); }
-void CRenderStateBlock::ApplyLight(gpu::Device& device) { device.SetLight(0, light0); }
+// An unset light is refused and leaves the default light in place, which is what is restored then.
+void CRenderStateBlock::CaptureLight(gpu::Device& device) { (void)device.GetLight(0, light0); }
+// The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+void CRenderStateBlock::ApplyLight(gpu::Device& device) { (void)device.SetLight(0, light0); }
 
-void CRenderStateBlock::CaptureFvf(gpu::Device& device) { device.GetFVF(fvf); }
-void CRenderStateBlock::ApplyFvf(gpu::Device& device) { device.SetFVF(fvf); }
+// Reads of fixed, in-range state cannot fail.
+void CRenderStateBlock::CaptureFvf(gpu::Device& device) { (void)device.GetFVF(fvf); }
+// The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+void CRenderStateBlock::ApplyFvf(gpu::Device& device) { (void)device.SetFVF(fvf); }

@@ -92,8 +92,9 @@ void DrawScreenPolygon(const ScreenPolygon& polygon) {
     if (!polygon.texture) return;
     gpu::Device* device = gfx_detail::ScreenDevice();
     if (!device) return;
-    device->SetFVF(kScreenVertexFvf);
-    device->SetTexture(0, polygon.texture);
+    // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+    (void)device->SetFVF(kScreenVertexFvf);
+    (void)device->SetTexture(0, polygon.texture);
     const uint32_t triangles = uint32_t(count - 2);
     gfx_detail::SubmitDraw(*device, gpu::PrimitiveType::TriangleStrip, triangles, vertices.data(), uint32_t(count),
         sizeof(ScreenVertex), indices.data(), uint32_t(count));
@@ -102,11 +103,13 @@ void DrawScreenPolygon(const ScreenPolygon& polygon) {
     if (!fleet || fleet->lightMode == 0 || OptionValue(OptionId::Lights) != 1 || !polygon.lightTexture) return;
     const uint32_t light = HeadlightColour(fleet->headlightLevel);
     for (int i = 0; i < count; ++i) vertices[size_t(i)].colour = light;
-    device->SetTexture(0, polygon.lightTexture);
-    device->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendOne);
-    device->SetRenderState(gpu::kRsDestBlend, gpu::kBlendOne);
+    // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+    (void)device->SetTexture(0, polygon.lightTexture);
+    (void)device->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendOne);
+    (void)device->SetRenderState(gpu::kRsDestBlend, gpu::kBlendOne);
     gfx_detail::SubmitDraw(*device, gpu::PrimitiveType::TriangleStrip, triangles, vertices.data(), uint32_t(count),
         sizeof(ScreenVertex), indices.data(), uint32_t(count));
-    device->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
-    device->SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
+    // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+    (void)device->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
+    (void)device->SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
 }

@@ -19,11 +19,12 @@ ScreenDrawRecorder& Recorder() {
 class BlendScope {
 public:
     explicit BlendScope(gpu::Device& device) : device_(device) {
-        device_.SetRenderState(gpu::kRsAlphaBlendEnable, 1);
-        device_.SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
-        device_.SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
+        // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+        (void)device_.SetRenderState(gpu::kRsAlphaBlendEnable, 1);
+        (void)device_.SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
+        (void)device_.SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
     }
-    ~BlendScope() { device_.SetRenderState(gpu::kRsAlphaBlendEnable, 0); }
+    ~BlendScope() { (void)device_.SetRenderState(gpu::kRsAlphaBlendEnable, 0); }
     BlendScope(const BlendScope&) = delete;
     BlendScope& operator=(const BlendScope&) = delete;
 
@@ -34,11 +35,12 @@ private:
 // The stage-0 set-up of the textured quads: the vertex colour tints the
 // texture and scales its alpha.
 void SetTexturedStage(gpu::Device& device, const gpu::TexturePtr& texture) {
-    device.SetTexture(0, texture);
-    device.SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopModulate);
-    device.SetTextureStageState(0, gpu::kTssColorArg1, gpu::kTaTexture);
-    device.SetTextureStageState(0, gpu::kTssColorArg2, gpu::kTaDiffuse);
-    device.SetFVF(kScreenVertexFvf);
+    // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+    (void)device.SetTexture(0, texture);
+    (void)device.SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopModulate);
+    (void)device.SetTextureStageState(0, gpu::kTssColorArg1, gpu::kTaTexture);
+    (void)device.SetTextureStageState(0, gpu::kTssColorArg2, gpu::kTaDiffuse);
+    (void)device.SetFVF(kScreenVertexFvf);
 }
 
 constexpr uint16_t kQuadIndices[4] = {0, 1, 2, 3};
@@ -72,20 +74,23 @@ gpu::Device* ScreenDevice() {
 
 void SubmitDraw(gpu::Device& device, gpu::PrimitiveType primitive, uint32_t primitiveCount, const void* vertices,
     uint32_t vertexCount, uint32_t stride, const uint16_t* indices, uint32_t indexCount) {
+    // A draw the device refuses draws nothing, and the screen has nothing
+    // better to show; the recorder below still notes the call.
     if (indices)
-        device.DrawIndexedPrimitiveUP(primitive, 0, vertexCount, primitiveCount, indices, vertices, stride);
+        (void)device.DrawIndexedPrimitiveUP(primitive, 0, vertexCount, primitiveCount, indices, vertices, stride);
     else
-        device.DrawPrimitiveUP(primitive, primitiveCount, vertices, stride);
+        (void)device.DrawPrimitiveUP(primitive, primitiveCount, vertices, stride);
 
     const ScreenDrawRecorder& recorder = Recorder();
     if (!recorder) return;
     ScreenDrawCall call;
     call.primitive = primitive;
     call.primitiveCount = primitiveCount;
-    device.GetFVF(call.fvf);
-    device.GetTexture(0, call.texture);
-    device.GetRenderState(gpu::kRsSrcBlend, call.srcBlend);
-    device.GetRenderState(gpu::kRsDestBlend, call.destBlend);
+    // Reads of fixed, in-range state cannot fail.
+    (void)device.GetFVF(call.fvf);
+    (void)device.GetTexture(0, call.texture);
+    (void)device.GetRenderState(gpu::kRsSrcBlend, call.srcBlend);
+    (void)device.GetRenderState(gpu::kRsDestBlend, call.destBlend);
     const auto* bytes = static_cast<const uint8_t*>(vertices);
     for (uint32_t i = 0; i < vertexCount; ++i) {
         ScreenVertex v{};
@@ -103,8 +108,9 @@ void DrawScreenLine(uint32_t colour, float x0, float y0, float x1, float y1, flo
     gpu::Device* device = gfx_detail::ScreenDevice();
     if (!device) return;
     BlendScope blend(*device);
-    device->SetTexture(0, nullptr);
-    device->SetFVF(kColourVertexFvf);
+    // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+    (void)device->SetTexture(0, nullptr);
+    (void)device->SetFVF(kColourVertexFvf);
     const LineVertex line[2] = {{x0, y0, z, 1.0f, colour}, {x1, y1, z, 1.0f, colour}};
     static constexpr uint16_t kLineIndices[2] = {0, 1};
     gfx_detail::SubmitDraw(*device, gpu::PrimitiveType::LineStrip, 1, line, 2, sizeof(LineVertex), kLineIndices, 2);
@@ -122,9 +128,10 @@ void DrawScreenQuadFilled(float x, float y, float z, float width, float height, 
     gpu::Device* device = gfx_detail::ScreenDevice();
     if (!device) return;
     BlendScope blend(*device);
-    device->SetTexture(0, nullptr);
+    // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+    (void)device->SetTexture(0, nullptr);
     // The filled quad keeps the 28-byte vertex with the colour-only format.
-    device->SetFVF(kColourVertexFvf);
+    (void)device->SetFVF(kColourVertexFvf);
     const std::array<ScreenVertex, 4> quad = QuadVertices(colour, x, y, z, width, height);
     gfx_detail::SubmitDraw(
         *device, gpu::PrimitiveType::TriangleStrip, 2, quad.data(), 4, sizeof(ScreenVertex), kQuadIndices, 4);

@@ -262,7 +262,8 @@ int CTextRenderer::Copy(const gpu::TexturePtr& texture, int x, int y, int width,
             std::memcpy(dst + size_t(i) * 2, &texel, 2);
         }
     }
-    texture->UnlockRect(0);
+    // Unlocks the level locked above, which cannot fail.
+    (void)texture->UnlockRect(0);
     return 1;
 }
 
@@ -282,17 +283,19 @@ gpu::Rect CTextRenderer::GlyphRect(char16_t c) const {
 }
 
 void CTextRenderer::BeginTextStates(const gpu::TexturePtr& texture) {
-    device->SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopModulate);
-    device->SetTextureStageState(0, gpu::kTssColorArg1, gpu::kTaTexture);
-    device->SetTextureStageState(0, gpu::kTssColorArg2, gpu::kTaDiffuse);
-    device->SetRenderState(gpu::kRsAlphaBlendEnable, 1);
-    device->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
-    device->SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
-    device->SetFVF(kScreenVertexFvf);
-    device->SetTexture(0, texture);
+    // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+    (void)device->SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopModulate);
+    (void)device->SetTextureStageState(0, gpu::kTssColorArg1, gpu::kTaTexture);
+    (void)device->SetTextureStageState(0, gpu::kTssColorArg2, gpu::kTaDiffuse);
+    (void)device->SetRenderState(gpu::kRsAlphaBlendEnable, 1);
+    (void)device->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
+    (void)device->SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
+    (void)device->SetFVF(kScreenVertexFvf);
+    (void)device->SetTexture(0, texture);
 }
 
-void CTextRenderer::EndTextStates() { device->SetRenderState(gpu::kRsAlphaBlendEnable, 0); }
+// The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+void CTextRenderer::EndTextStates() { (void)device->SetRenderState(gpu::kRsAlphaBlendEnable, 0); }
 
 void CTextRenderer::DrawQuad(const gpu::TexturePtr&, float x, float y, float width, float height, float u0, float v0,
     float u1, float v1, uint32_t colour) {

@@ -62,16 +62,20 @@ constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
 class ThumbnailStateGuard {
 public:
     explicit ThumbnailStateGuard(gpu::Device& device) : device_(device) {
-        device_.GetBackBuffer(backBuffer_);
-        device_.GetTexture(0, texture_);
-        device_.GetSamplerState(0, gpu::kSampMinFilter, minFilter_);
-        device_.GetFVF(fvf_);
+        // The device always has its back buffer.
+        (void)device_.GetBackBuffer(backBuffer_);
+        // Reads of fixed, in-range state cannot fail.
+        (void)device_.GetTexture(0, texture_);
+        (void)device_.GetSamplerState(0, gpu::kSampMinFilter, minFilter_);
+        (void)device_.GetFVF(fvf_);
     }
     ~ThumbnailStateGuard() {
-        device_.SetSamplerState(0, gpu::kSampMinFilter, minFilter_);
-        device_.SetTexture(0, texture_);
-        device_.SetFVF(fvf_);
-        if (backBuffer_) device_.SetRenderTarget(0, backBuffer_);
+        // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+        (void)device_.SetSamplerState(0, gpu::kSampMinFilter, minFilter_);
+        (void)device_.SetTexture(0, texture_);
+        (void)device_.SetFVF(fvf_);
+        // The device's own back buffer is always a render target it takes.
+        if (backBuffer_) (void)device_.SetRenderTarget(0, backBuffer_);
     }
     ThumbnailStateGuard(const ThumbnailStateGuard&) = delete;
     ThumbnailStateGuard& operator=(const ThumbnailStateGuard&) = delete;
@@ -238,8 +242,10 @@ int RenderSaveThumbnail(gpu::Device& device, std::span<std::uint8_t> block) {
         gpu::Failed(device.SetTexture(0, mapTexture)))
         return 0;
     std::uint32_t minFilter = 0;
-    device.GetSamplerState(0, gpu::kSampMinFilter, minFilter);
-    if (minFilter != gpu::kTexfLinear) device.SetSamplerState(0, gpu::kSampMinFilter, gpu::kTexfLinear);
+    // Reads of fixed, in-range state cannot fail.
+    (void)device.GetSamplerState(0, gpu::kSampMinFilter, minFilter);
+    // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+    if (minFilter != gpu::kTexfLinear) (void)device.SetSamplerState(0, gpu::kSampMinFilter, gpu::kTexfLinear);
     const float s = float(kSize);
     const ThumbnailVertex strip[4] = {
         {0, 0, 0, 1, 0xFFFFFFFFu, 0, 0},
@@ -247,11 +253,13 @@ int RenderSaveThumbnail(gpu::Device& device, std::span<std::uint8_t> block) {
         {0, s, 0, 1, 0xFFFFFFFFu, 0, 1},
         {s, s, 0, 1, 0xFFFFFFFFu, 1, 1},
     };
-    device.SetFVF(kThumbnailFvf);
+    // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+    (void)device.SetFVF(kThumbnailFvf);
     const gpu::Result drawn =
         device.DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, strip, sizeof(ThumbnailVertex));
-    device.SetSamplerState(0, gpu::kSampMinFilter, minFilter);
-    device.SetTexture(0, nullptr);
+    // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+    (void)device.SetSamplerState(0, gpu::kSampMinFilter, minFilter);
+    (void)device.SetTexture(0, nullptr);
     if (gpu::Failed(drawn)) return 0;
 
     // Back to the back buffer; the picture is read back and stored bottom-up
@@ -273,7 +281,8 @@ int RenderSaveThumbnail(gpu::Device& device, std::span<std::uint8_t> block) {
             out[4 * x + 3] = 0xFF;
         }
     }
-    copy->UnlockRect();
+    // Unlocks the level locked above, which cannot fail.
+    (void)copy->UnlockRect();
     return 1;
 }
 

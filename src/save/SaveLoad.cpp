@@ -360,7 +360,8 @@ int CSaveLoad::WriteFileImpl(std::string_view path) {
     BlockFileImage().swap(image);
     const auto fail = [&]() {
         (void)writer.CMappedFile::Close();
-        os::RemoveFile(path);
+        // A file already gone needs no removing.
+        (void)os::RemoveFile(path);
         return 0;
     };
     const std::span<std::uint8_t> data = writer.GetDataArea();
@@ -383,7 +384,8 @@ int CSaveLoad::WriteFileImpl(std::string_view path) {
     const int closed = g_faults.failClose ? ((void)writer.CMappedFile::Close(), 0) : writer.Close();
     if (!closed) {
         SetMessage(kTextNoDiskSpace, {Text(kTextWriting)});
-        os::RemoveFile(path);
+        // A file already gone needs no removing.
+        (void)os::RemoveFile(path);
         return 0;
     }
     return 1;
@@ -409,7 +411,8 @@ int CSaveLoad::SafeWrite(std::string_view path) {
     if (!MakeSaveTempName(path, temp)) return 0;
     if (!WriteFileImpl(temp)) return 0;
     if (g_faults.failReplace || !os::ReplaceFile(temp, path)) {
-        os::RemoveFile(temp);
+        // A file already gone needs no removing.
+        (void)os::RemoveFile(temp);
         SetMessage(kTextCannotOpen, {path});
         return 0;
     }
@@ -760,7 +763,8 @@ void DeleteWorkFile() {
     std::string path;
     if (!GetWorkFilePath(path) || !FileExists(path)) return;
     SetFileAttributeFlags(path, 0, 1);
-    os::RemoveFile(path);
+    // A file already gone needs no removing.
+    (void)os::RemoveFile(path);
 }
 
 void SetSaveWriteFaults(const SaveWriteFaults& faults) { g_faults = faults; }

@@ -72,9 +72,9 @@ void CheckGolden(const char* name, void (CGameState::*panel)(int, int), int line
 
     gpu::Device& d = engine.device();
     ASSERT_TRUE(gpu::Succeeded(d.BeginScene()));
-    d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+    EXPECT_EQ(d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f, 0), gpu::kOk);
     (state.*panel)(kPanelX, kPanelY);
-    d.EndScene();
+    EXPECT_EQ(d.EndScene(), gpu::kOk);
     SingletonTable.fontSet = nullptr;
     ASSERT_TRUE(gpu::Succeeded(d.Present(nullptr, nullptr)));
     std::vector<uint32_t> frame;

@@ -68,7 +68,7 @@ private:
 std::uint32_t ExitCodeAfterEnd(const os::Handle& thread) {
     if (os::WaitOne(thread, kGenerousMs) != 0) return 12345;
     std::uint32_t code = 0;
-    os::Thread::GetExitCode(thread, code);
+    EXPECT_TRUE(os::Thread::GetExitCode(thread, code));
     return code;
 }
 
@@ -82,7 +82,7 @@ public:
     int OnStart() override {
         log += "S";
         hookThread = std::this_thread::get_id();
-        os::Event::Set(started);
+        EXPECT_TRUE(os::Event::Set(started));
         return startResult_;
     }
     int Body() override {
@@ -243,10 +243,10 @@ public:
     ~PostingWorker() override { Stop(0); }
 
     int Body() override {
-        os::Event::Set(inBody);
-        os::WaitOne(StopEvent(), os::kInfinite);
-        creator_->PostQuit(7);
-        creator_->Post(&target, os::kMsgUser + 1, 11, 22);
+        EXPECT_TRUE(os::Event::Set(inBody));
+        EXPECT_EQ(os::WaitOne(StopEvent(), os::kInfinite), 0); // the stop event, the only object
+        EXPECT_TRUE(creator_->PostQuit(7));
+        EXPECT_TRUE(creator_->Post(&target, os::kMsgUser + 1, 11, 22));
         if (wantReply_) replied = os::WaitOne(target.handled, kGenerousMs) == 0;
         return 1;
     }
@@ -259,7 +259,7 @@ public:
             if (id == os::kMsgUser + 1 && p1 == 11 && p2 == 22) {
                 thread = std::this_thread::get_id();
                 ++calls;
-                os::Event::Set(handled);
+                EXPECT_TRUE(os::Event::Set(handled));
             }
             return 0;
         }

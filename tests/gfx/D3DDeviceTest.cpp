@@ -68,11 +68,11 @@ TEST(D3DDeviceCreate, SetsEveryDefaultState) {
     for (const Row& row : rows) {
         uint32_t value = 0xDEADBEEF;
         if (row.kind == 0)
-            d.GetRenderState(row.state, value);
+            EXPECT_EQ(d.GetRenderState(row.state, value), gpu::kOk);
         else if (row.kind == 1)
-            d.GetTextureStageState(row.index, row.state, value);
+            EXPECT_EQ(d.GetTextureStageState(row.index, row.state, value), gpu::kOk);
         else
-            d.GetSamplerState(row.index, row.state, value);
+            EXPECT_EQ(d.GetSamplerState(row.index, row.state, value), gpu::kOk);
         EXPECT_EQ(value, row.value) << row.what;
     }
 }
@@ -271,28 +271,28 @@ TEST(D3DDeviceReset, KeepsTheStatesAcrossAReset) {
     CRenderStateBlock block;
     SingletonTable.renderStateBlock = &block;
 
-    d.SetRenderState(gpu::kRsAlphaBlendEnable, 1);
-    d.SetRenderState(gpu::kRsSrcBlend, gpu::kBlendOne);
-    d.SetRenderState(gpu::kRsDestBlend, gpu::kBlendOne);
-    d.SetTextureStageState(0, gpu::kTssColorOp, gpu::kTopSelectArg1);
-    d.SetTextureStageState(2, gpu::kTssAlphaArg1, gpu::kTaTFactor);
-    d.SetSamplerState(0, gpu::kSampMagFilter, gpu::kTexfPoint);
-    d.SetSamplerState(5, gpu::kSampAddressU, gpu::kTaddressMirror);
+    EXPECT_EQ(d.SetRenderState(gpu::kRsAlphaBlendEnable, 1), gpu::kOk);
+    EXPECT_EQ(d.SetRenderState(gpu::kRsSrcBlend, gpu::kBlendOne), gpu::kOk);
+    EXPECT_EQ(d.SetRenderState(gpu::kRsDestBlend, gpu::kBlendOne), gpu::kOk);
+    EXPECT_EQ(d.SetTextureStageState(0, gpu::kTssColorOp, gpu::kTopSelectArg1), gpu::kOk);
+    EXPECT_EQ(d.SetTextureStageState(2, gpu::kTssAlphaArg1, gpu::kTaTFactor), gpu::kOk);
+    EXPECT_EQ(d.SetSamplerState(0, gpu::kSampMagFilter, gpu::kTexfPoint), gpu::kOk);
+    EXPECT_EQ(d.SetSamplerState(5, gpu::kSampAddressU, gpu::kTaddressMirror), gpu::kOk);
     gpu::Matrix view, projection, world;
     view.m[3][0] = 5.0f;
     projection.m[2][3] = 1.0f;
     world.m[3][2] = -7.0f;
-    d.SetTransform(gpu::kTsView, view);
-    d.SetTransform(gpu::kTsProjection, projection);
-    d.SetTransform(gpu::kTsWorld, world);
+    EXPECT_EQ(d.SetTransform(gpu::kTsView, view), gpu::kOk);
+    EXPECT_EQ(d.SetTransform(gpu::kTsProjection, projection), gpu::kOk);
+    EXPECT_EQ(d.SetTransform(gpu::kTsWorld, world), gpu::kOk);
     const gpu::Viewport viewport{10, 20, 100, 80, 0.0f, 1.0f};
-    d.SetViewport(viewport);
+    EXPECT_EQ(d.SetViewport(viewport), gpu::kOk);
     gpu::Light light;
     light.diffuse = {0.5f, 0.25f, 1.0f, 1.0f};
     light.direction = {0.0f, -1.0f, 0.0f};
-    d.SetLight(0, light);
-    d.LightEnable(0, true);
-    d.SetFVF(kScreenVertexFvf);
+    EXPECT_EQ(d.SetLight(0, light), gpu::kOk);
+    EXPECT_EQ(d.LightEnable(0, true), gpu::kOk);
+    EXPECT_EQ(d.SetFVF(kScreenVertexFvf), gpu::kOk);
 
     d.SetCondition(gpu::DeviceCondition::NeedsReset);
     engine.d3d().ResetIfNeeded();
@@ -301,42 +301,42 @@ TEST(D3DDeviceReset, KeepsTheStatesAcrossAReset) {
     EXPECT_EQ(d.ResetCount(), 1);
     EXPECT_EQ(d.TestCooperativeLevel(), gpu::kOk);
     uint32_t v = 0;
-    d.GetRenderState(gpu::kRsAlphaBlendEnable, v);
+    EXPECT_EQ(d.GetRenderState(gpu::kRsAlphaBlendEnable, v), gpu::kOk);
     EXPECT_EQ(v, 1u);
-    d.GetRenderState(gpu::kRsSrcBlend, v);
+    EXPECT_EQ(d.GetRenderState(gpu::kRsSrcBlend, v), gpu::kOk);
     EXPECT_EQ(v, uint32_t(gpu::kBlendOne));
-    d.GetTextureStageState(0, gpu::kTssColorOp, v);
+    EXPECT_EQ(d.GetTextureStageState(0, gpu::kTssColorOp, v), gpu::kOk);
     EXPECT_EQ(v, uint32_t(gpu::kTopSelectArg1));
-    d.GetTextureStageState(2, gpu::kTssAlphaArg1, v);
+    EXPECT_EQ(d.GetTextureStageState(2, gpu::kTssAlphaArg1, v), gpu::kOk);
     EXPECT_EQ(v, uint32_t(gpu::kTaTFactor));
-    d.GetSamplerState(0, gpu::kSampMagFilter, v);
+    EXPECT_EQ(d.GetSamplerState(0, gpu::kSampMagFilter, v), gpu::kOk);
     EXPECT_EQ(v, uint32_t(gpu::kTexfPoint));
-    d.GetSamplerState(5, gpu::kSampAddressU, v);
+    EXPECT_EQ(d.GetSamplerState(5, gpu::kSampAddressU, v), gpu::kOk);
     EXPECT_EQ(v, uint32_t(gpu::kTaddressMirror));
     gpu::Matrix m;
-    d.GetTransform(gpu::kTsView, m);
+    EXPECT_EQ(d.GetTransform(gpu::kTsView, m), gpu::kOk);
     EXPECT_EQ(m, view);
-    d.GetTransform(gpu::kTsProjection, m);
+    EXPECT_EQ(d.GetTransform(gpu::kTsProjection, m), gpu::kOk);
     EXPECT_EQ(m, projection);
     // The world transform is not part of the snapshot.
-    d.GetTransform(gpu::kTsWorld, m);
+    EXPECT_EQ(d.GetTransform(gpu::kTsWorld, m), gpu::kOk);
     EXPECT_EQ(m, gpu::Matrix::Identity());
     gpu::Viewport vp;
-    d.GetViewport(vp);
+    EXPECT_EQ(d.GetViewport(vp), gpu::kOk);
     EXPECT_EQ(vp, viewport);
     int32_t enabled = 0;
-    d.GetLightEnable(0, enabled);
+    EXPECT_EQ(d.GetLightEnable(0, enabled), gpu::kOk);
     EXPECT_NE(enabled, 0);
     gpu::Light got;
-    d.GetLight(0, got);
+    EXPECT_EQ(d.GetLight(0, got), gpu::kOk);
     EXPECT_EQ(got, light);
-    d.GetFVF(v);
+    EXPECT_EQ(d.GetFVF(v), gpu::kOk);
     EXPECT_EQ(v, kScreenVertexFvf);
 
     // The surfaces are those of the reset device.
     gpu::SurfacePtr target, depth;
-    d.GetRenderTarget(0, target);
-    d.GetDepthStencilSurface(depth);
+    EXPECT_EQ(d.GetRenderTarget(0, target), gpu::kOk);
+    EXPECT_EQ(d.GetDepthStencilSurface(depth), gpu::kOk);
     EXPECT_EQ(engine.d3d().GetBackBuffer(), target);
     EXPECT_EQ(engine.d3d().GetDepthSurface(), depth);
 }

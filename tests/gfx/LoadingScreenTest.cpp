@@ -57,7 +57,7 @@ public:
         SetLoadingScreenClock([this] { return now_; });
         SetLoadingPanelHook([this](LoadingPanel panel, int x, int y) {
             gpu::Viewport viewport;
-            SingletonTable.d3dDevice->GetDevice()->GetViewport(viewport);
+            EXPECT_EQ(SingletonTable.d3dDevice->GetDevice()->GetViewport(viewport), gpu::kOk);
             panels.push_back({panel, x, y, viewport});
         });
         now_ = now;
@@ -185,27 +185,27 @@ TEST(LoadingScreenLayout, RestoresFilteringAddressingAndViewport) {
     EngineDevice engine(400, 300);
     ASSERT_EQ(engine.created(), 1);
     gpu::Device& d = engine.device();
-    d.SetSamplerState(0, gpu::kSampMagFilter, gpu::kTexfPoint);
-    d.SetSamplerState(0, gpu::kSampMinFilter, gpu::kTexfAnisotropic);
-    d.SetSamplerState(0, gpu::kSampAddressU, gpu::kTaddressWrap);
-    d.SetSamplerState(0, gpu::kSampAddressV, gpu::kTaddressMirror);
+    EXPECT_EQ(d.SetSamplerState(0, gpu::kSampMagFilter, gpu::kTexfPoint), gpu::kOk);
+    EXPECT_EQ(d.SetSamplerState(0, gpu::kSampMinFilter, gpu::kTexfAnisotropic), gpu::kOk);
+    EXPECT_EQ(d.SetSamplerState(0, gpu::kSampAddressU, gpu::kTaddressWrap), gpu::kOk);
+    EXPECT_EQ(d.SetSamplerState(0, gpu::kSampAddressV, gpu::kTaddressMirror), gpu::kOk);
     const gpu::Viewport viewport{5, 6, 300, 200, 0, 1};
-    d.SetViewport(viewport);
+    EXPECT_EQ(d.SetViewport(viewport), gpu::kOk);
     CLoadingScreen screen(&engine.d3d());
     LoadingHooks hooks(0);
     DrawLog log;
     screen.Draw(1);
     uint32_t v = 0;
-    d.GetSamplerState(0, gpu::kSampMagFilter, v);
+    EXPECT_EQ(d.GetSamplerState(0, gpu::kSampMagFilter, v), gpu::kOk);
     EXPECT_EQ(v, uint32_t(gpu::kTexfPoint));
-    d.GetSamplerState(0, gpu::kSampMinFilter, v);
+    EXPECT_EQ(d.GetSamplerState(0, gpu::kSampMinFilter, v), gpu::kOk);
     EXPECT_EQ(v, uint32_t(gpu::kTexfAnisotropic));
-    d.GetSamplerState(0, gpu::kSampAddressU, v);
+    EXPECT_EQ(d.GetSamplerState(0, gpu::kSampAddressU, v), gpu::kOk);
     EXPECT_EQ(v, uint32_t(gpu::kTaddressWrap));
-    d.GetSamplerState(0, gpu::kSampAddressV, v);
+    EXPECT_EQ(d.GetSamplerState(0, gpu::kSampAddressV, v), gpu::kOk);
     EXPECT_EQ(v, uint32_t(gpu::kTaddressMirror));
     gpu::Viewport after;
-    d.GetViewport(after);
+    EXPECT_EQ(d.GetViewport(after), gpu::kOk);
     EXPECT_EQ(after, viewport);
     // The panels were drawn unfiltered inside their own viewports.
     ASSERT_EQ(hooks.panels.size(), 2u);
@@ -290,9 +290,9 @@ void CheckGolden(int flag, const char* name) {
     LoadingHooks hooks(700);
     gpu::Device& d = engine.device();
     ASSERT_TRUE(gpu::Succeeded(d.BeginScene()));
-    d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF405060u, 1.0f, 0);
+    EXPECT_EQ(d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF405060u, 1.0f, 0), gpu::kOk);
     screen.Draw(flag);
-    d.EndScene();
+    EXPECT_EQ(d.EndScene(), gpu::kOk);
     ASSERT_TRUE(gpu::Succeeded(d.Present(nullptr, nullptr)));
     std::vector<uint32_t> frame;
     int32_t w = 0, h = 0;

@@ -43,17 +43,19 @@ TEST(RenderStateBlockCapture, RoundTripsEveryListedState) {
     gpu::Device& d = engine.device();
     // A distinct value for every listed state of every stage and sampler.
     for (size_t i = 0; i < CRenderStateBlock::kRenderStates.size(); ++i)
-        d.SetRenderState(CRenderStateBlock::kRenderStates[i], uint32_t(1000 + i));
+        EXPECT_EQ(d.SetRenderState(CRenderStateBlock::kRenderStates[i], uint32_t(1000 + i)), gpu::kOk);
     for (uint32_t stage = 0; stage < 8; ++stage)
         for (size_t i = 0; i < CRenderStateBlock::kStageStates.size(); ++i)
-            d.SetTextureStageState(stage, CRenderStateBlock::kStageStates[i], uint32_t(stage * 100 + i + 1));
+            EXPECT_EQ(d.SetTextureStageState(stage, CRenderStateBlock::kStageStates[i], uint32_t(stage * 100 + i + 1)),
+                gpu::kOk);
     for (uint32_t sampler = 0; sampler < 8; ++sampler)
         for (size_t i = 0; i < CRenderStateBlock::kSamplerStates.size(); ++i)
-            d.SetSamplerState(sampler, CRenderStateBlock::kSamplerStates[i], uint32_t(sampler * 100 + i + 2));
+            EXPECT_EQ(d.SetSamplerState(sampler, CRenderStateBlock::kSamplerStates[i], uint32_t(sampler * 100 + i + 2)),
+                gpu::kOk);
     for (size_t i = 0; i < CRenderStateBlock::kTransforms.size(); ++i) {
         gpu::Matrix m;
         m.m[3][0] = float(i + 1);
-        d.SetTransform(CRenderStateBlock::kTransforms[i], m);
+        EXPECT_EQ(d.SetTransform(CRenderStateBlock::kTransforms[i], m), gpu::kOk);
     }
 
     CRenderStateBlock block;
@@ -65,28 +67,28 @@ TEST(RenderStateBlockCapture, RoundTripsEveryListedState) {
     EXPECT_EQ(block.transforms[9].m[3][0], 10.0f);
 
     d.SetCondition(gpu::DeviceCondition::NeedsReset);
-    d.Reset(engine.d3d().presentParams);
+    EXPECT_EQ(d.Reset(engine.d3d().presentParams), gpu::kOk);
     block.Apply(d);
     for (size_t i = 0; i < CRenderStateBlock::kRenderStates.size(); ++i) {
         uint32_t v = 0;
-        d.GetRenderState(CRenderStateBlock::kRenderStates[i], v);
+        EXPECT_EQ(d.GetRenderState(CRenderStateBlock::kRenderStates[i], v), gpu::kOk);
         EXPECT_EQ(v, uint32_t(1000 + i)) << "render state " << CRenderStateBlock::kRenderStates[i];
     }
     for (uint32_t stage = 0; stage < 8; ++stage)
         for (size_t i = 0; i < CRenderStateBlock::kStageStates.size(); ++i) {
             uint32_t v = 0;
-            d.GetTextureStageState(stage, CRenderStateBlock::kStageStates[i], v);
+            EXPECT_EQ(d.GetTextureStageState(stage, CRenderStateBlock::kStageStates[i], v), gpu::kOk);
             EXPECT_EQ(v, uint32_t(stage * 100 + i + 1)) << "stage " << stage << " state " << i;
         }
     for (uint32_t sampler = 0; sampler < 8; ++sampler)
         for (size_t i = 0; i < CRenderStateBlock::kSamplerStates.size(); ++i) {
             uint32_t v = 0;
-            d.GetSamplerState(sampler, CRenderStateBlock::kSamplerStates[i], v);
+            EXPECT_EQ(d.GetSamplerState(sampler, CRenderStateBlock::kSamplerStates[i], v), gpu::kOk);
             EXPECT_EQ(v, uint32_t(sampler * 100 + i + 2)) << "sampler " << sampler << " state " << i;
         }
     for (size_t i = 0; i < CRenderStateBlock::kTransforms.size(); ++i) {
         gpu::Matrix m;
-        d.GetTransform(CRenderStateBlock::kTransforms[i], m);
+        EXPECT_EQ(d.GetTransform(CRenderStateBlock::kTransforms[i], m), gpu::kOk);
         EXPECT_EQ(m.m[3][0], float(i + 1)) << "transform " << CRenderStateBlock::kTransforms[i];
     }
 }
@@ -103,28 +105,28 @@ TEST(RenderStateBlockCapture, ADisabledLightIsNeitherStoredNorWritten) {
     third.diffuse = {0, 0, 1, 1};
 
     CRenderStateBlock block;
-    d.SetLight(0, first);
-    d.LightEnable(0, true);
+    EXPECT_EQ(d.SetLight(0, first), gpu::kOk);
+    EXPECT_EQ(d.LightEnable(0, true), gpu::kOk);
     block.Capture(d);
     ASSERT_EQ(block.light0Enabled, 1);
     ASSERT_EQ(block.light0, first);
 
     // Disabled: the capture keeps the stored light...
-    d.LightEnable(0, false);
-    d.SetLight(0, second);
+    EXPECT_EQ(d.LightEnable(0, false), gpu::kOk);
+    EXPECT_EQ(d.SetLight(0, second), gpu::kOk);
     block.Capture(d);
     EXPECT_EQ(block.light0Enabled, 0);
     EXPECT_EQ(block.light0, first);
 
     // ...and the apply only disables light 0.
-    d.SetLight(0, third);
-    d.LightEnable(0, true);
+    EXPECT_EQ(d.SetLight(0, third), gpu::kOk);
+    EXPECT_EQ(d.LightEnable(0, true), gpu::kOk);
     block.Apply(d);
     int32_t enabled = 1;
-    d.GetLightEnable(0, enabled);
+    EXPECT_EQ(d.GetLightEnable(0, enabled), gpu::kOk);
     EXPECT_EQ(enabled, 0);
     gpu::Light got;
-    d.GetLight(0, got);
+    EXPECT_EQ(d.GetLight(0, got), gpu::kOk);
     EXPECT_EQ(got, third);
 }
 

@@ -194,8 +194,8 @@ TEST_F(ScreenPolygonTest, TheLightPassAddsTheLightTextureInTheHeadlightGrey) {
         Option(OptionId::Lights).value = c.option1;
         ScreenPolygon polygon = Polygon(5);
         if (c.lightTexture) polygon.lightTexture = light_;
-        engine_.device().SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
-        engine_.device().SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
+        EXPECT_EQ(engine_.device().SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha), gpu::kOk);
+        EXPECT_EQ(engine_.device().SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha), gpu::kOk);
 
         DrawLog log;
         DrawScreenPolygon(polygon);
@@ -210,8 +210,8 @@ TEST_F(ScreenPolygonTest, TheLightPassAddsTheLightTextureInTheHeadlightGrey) {
         for (const ScreenVertex& v : pass.vertices) EXPECT_EQ(v.colour, c.colour) << c.what;
         // The blend factors are put back afterwards.
         uint32_t src = 0, dest = 0;
-        engine_.device().GetRenderState(gpu::kRsSrcBlend, src);
-        engine_.device().GetRenderState(gpu::kRsDestBlend, dest);
+        EXPECT_EQ(engine_.device().GetRenderState(gpu::kRsSrcBlend, src), gpu::kOk);
+        EXPECT_EQ(engine_.device().GetRenderState(gpu::kRsDestBlend, dest), gpu::kOk);
         EXPECT_EQ(src, uint32_t(gpu::kBlendSrcAlpha)) << c.what;
         EXPECT_EQ(dest, uint32_t(gpu::kBlendInvSrcAlpha)) << c.what;
     }
@@ -223,7 +223,7 @@ class ScreenPrimitivesTest : public ::testing::Test {
 protected:
     uint32_t State(uint32_t state) {
         uint32_t v = 0;
-        engine_.device().GetRenderState(state, v);
+        EXPECT_EQ(engine_.device().GetRenderState(state, v), gpu::kOk);
         return v;
     }
     EngineDevice engine_{128, 128};
@@ -284,7 +284,7 @@ TEST_F(ScreenPrimitivesTest, EachPrimitiveBlendsWhileDrawingAndSwitchesBlendingO
             {{9.5f, 19.5f, 0, 0}, {19.5f, 19.5f, 1, 0}, {9.5f, 29.5f, 0, 1}, {19.5f, 29.5f, 1, 1}}},
     };
     for (const Case& c : cases) {
-        engine_.device().SetTexture(0, texture);
+        EXPECT_EQ(engine_.device().SetTexture(0, texture), gpu::kOk);
         DrawLog log;
         c.draw();
         ASSERT_EQ(log.calls.size(), c.calls) << c.what;
@@ -308,10 +308,10 @@ TEST_F(ScreenPrimitivesTest, ScaledQuadWithoutTextureDrawsNothing) {
 TEST_F(ScreenPrimitivesTest, FilledQuadBlendsOverTheTarget) {
     gpu::Device& d = engine_.device();
     ASSERT_TRUE(gpu::Succeeded(d.BeginScene()));
-    d.Clear(0, nullptr, gpu::kClearTarget, 0xFF0000FFu, 1.0f, 0);
+    EXPECT_EQ(d.Clear(0, nullptr, gpu::kClearTarget, 0xFF0000FFu, 1.0f, 0), gpu::kOk);
     DrawScreenQuadFilled(0, 0, 0, 64, 64, 0xFFFF0000u);  // opaque: replaces
     DrawScreenQuadFilled(64, 0, 0, 64, 64, 0x00FF0000u); // transparent: leaves
-    d.EndScene();
+    EXPECT_EQ(d.EndScene(), gpu::kOk);
     ASSERT_TRUE(gpu::Succeeded(d.Present(nullptr, nullptr)));
     std::vector<uint32_t> frame;
     int32_t w = 0, h = 0;

@@ -27,9 +27,9 @@ void CheckGolden(const char* name, const std::function<void()>& draw) {
     ASSERT_EQ(engine.created(), 1);
     gpu::Device& d = engine.device();
     ASSERT_TRUE(gpu::Succeeded(d.BeginScene()));
-    d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF203040u, 1.0f, 0);
+    EXPECT_EQ(d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF203040u, 1.0f, 0), gpu::kOk);
     draw();
-    d.EndScene();
+    EXPECT_EQ(d.EndScene(), gpu::kOk);
     ASSERT_TRUE(gpu::Succeeded(d.Present(nullptr, nullptr)));
     std::vector<uint32_t> frame;
     int32_t w = 0, h = 0;

@@ -117,7 +117,7 @@ TEST(TextGlyphPath, ScaledQuadsAdvanceByTheUnscaledCell) {
         EXPECT_EQ(log.calls[i].primitiveCount, 2u);
     }
     uint32_t blend = 1;
-    engine.device().GetRenderState(gpu::kRsAlphaBlendEnable, blend);
+    EXPECT_EQ(engine.device().GetRenderState(gpu::kRsAlphaBlendEnable, blend), gpu::kOk);
     EXPECT_EQ(blend, 0u);
 }
 
@@ -160,11 +160,11 @@ TEST(TextGlyphPath, TheAtlasHoldsTheCharacters) {
     // Read the atlas through a quad of "H" and of " " drawn 1:1 on black.
     auto coverage = [&](const char* text) {
         gpu::Device& d = engine.device();
-        d.BeginScene();
-        d.Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0);
+        EXPECT_EQ(d.BeginScene(), gpu::kOk);
+        EXPECT_EQ(d.Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0), gpu::kOk);
         r.DrawTextAt(0xFFFFFFFFu, text, 0.0f, 0.0f, 1.0f);
-        d.EndScene();
-        d.Present(nullptr, nullptr);
+        EXPECT_EQ(d.EndScene(), gpu::kOk);
+        EXPECT_EQ(d.Present(nullptr, nullptr), gpu::kOk);
         std::vector<uint32_t> frame;
         int32_t w = 0, h = 0;
         d.GetLastPresentedFrame(frame, w, h);
@@ -303,7 +303,7 @@ TEST(TextImagePath, TexelsAreWhiteWithCoverageAsAlpha) {
                     EXPECT_EQ(colour, white) << x << "," << y;
                 }
             }
-        image->texture->UnlockRect(0);
+        EXPECT_EQ(image->texture->UnlockRect(0), gpu::kOk);
         EXPECT_GT(opaque, 20) << fullColour;
         EXPECT_GT(clear, 20) << fullColour;
     }

@@ -383,16 +383,16 @@ int DrawnSize = 0;
 void DrawTestMap(gpu::Device& device, int size) {
     DrawnSize = size;
     const gpu::Rect red{0, 0, size / 2, size / 2};
-    device.Clear(1, &red, gpu::kClearTarget, 0xFFFF0000u, 1.0f, 0);
+    EXPECT_EQ(device.Clear(1, &red, gpu::kClearTarget, 0xFFFF0000u, 1.0f, 0), gpu::kOk);
     for (int x = size / 2; x < size; x += 2) {
         const gpu::Rect column{x, 0, x + 1, size};
-        device.Clear(1, &column, gpu::kClearTarget, 0xFFFFFFFFu, 1.0f, 0);
+        EXPECT_EQ(device.Clear(1, &column, gpu::kClearTarget, 0xFFFFFFFFu, 1.0f, 0), gpu::kOk);
     }
 }
 
 TEST_F(SaveInfoThumbnailTest, TheMapIsHalvedAndStoredBottomUpAndOpaque) {
     SetThumbnailMapDrawer(DrawTestMap);
-    device_->SetSamplerState(0, gpu::kSampMinFilter, gpu::kTexfPoint);
+    EXPECT_EQ(device_->SetSamplerState(0, gpu::kSampMinFilter, gpu::kTexfPoint), gpu::kOk);
     Bytes block(GetSaveInfoBlockSize(), 0);
     ASSERT_EQ(RenderSaveThumbnail(*device_, block), 1);
     EXPECT_EQ(DrawnSize, 256);
@@ -423,14 +423,14 @@ TEST_F(SaveInfoThumbnailTest, TheMapIsHalvedAndStoredBottomUpAndOpaque) {
     // The device is as it was: the back buffer is the target, the filter is
     // back and no texture is bound.
     gpu::SurfacePtr target, back;
-    device_->GetRenderTarget(0, target);
-    device_->GetBackBuffer(back);
+    EXPECT_EQ(device_->GetRenderTarget(0, target), gpu::kOk);
+    EXPECT_EQ(device_->GetBackBuffer(back), gpu::kOk);
     EXPECT_EQ(target, back);
     std::uint32_t filter = 0;
-    device_->GetSamplerState(0, gpu::kSampMinFilter, filter);
+    EXPECT_EQ(device_->GetSamplerState(0, gpu::kSampMinFilter, filter), gpu::kOk);
     EXPECT_EQ(filter, std::uint32_t(gpu::kTexfPoint));
     gpu::TexturePtr texture;
-    device_->GetTexture(0, texture);
+    EXPECT_EQ(device_->GetTexture(0, texture), gpu::kOk);
     EXPECT_EQ(texture, nullptr);
 }
 

@@ -55,7 +55,7 @@ public:
         gpu::LockedRect locked;
         if (texture->LockRect(0, locked, nullptr) != gpu::kOk) return "?";
         const uint32_t colour = *static_cast<const uint32_t*>(locked.bits);
-        texture->UnlockRect(0);
+        EXPECT_EQ(texture->UnlockRect(0), gpu::kOk);
         auto it = byColour_.find(colour);
         return it == byColour_.end() ? "?" : it->second;
     }

@@ -113,8 +113,8 @@ public:
     // Lock the whole surface (rect null) or a rectangle (for block formats
     // the rectangle must lie on 4-pixel boundaries). A second lock before the
     // unlock fails with kErrInvalidCall.
-    Result LockRect(LockedRect& out, const Rect* rect, uint32_t flags = 0);
-    Result UnlockRect();
+    [[nodiscard]] Result LockRect(LockedRect& out, const Rect* rect, uint32_t flags = 0);
+    [[nodiscard]] Result UnlockRect();
     bool IsLocked() const { return locked_.load(); }
 
     // Raw storage (pitch bytes per row) for the device and the image code.
@@ -158,11 +158,11 @@ public:
     Texture& operator=(const Texture&) = delete;
 
     int32_t GetLevelCount() const { return int32_t(levels_.size()); }
-    Result GetLevelDesc(int32_t level, SurfaceDesc& out) const;
+    [[nodiscard]] Result GetLevelDesc(int32_t level, SurfaceDesc& out) const;
     // The level's surface (shared, so it can be bound as a render target).
     SurfacePtr GetSurfaceLevel(int32_t level) const;
-    Result LockRect(int32_t level, LockedRect& out, const Rect* rect, uint32_t flags = 0);
-    Result UnlockRect(int32_t level);
+    [[nodiscard]] Result LockRect(int32_t level, LockedRect& out, const Rect* rect, uint32_t flags = 0);
+    [[nodiscard]] Result UnlockRect(int32_t level);
     Format GetFormat() const { return format_; }
     uint32_t GetUsage() const { return usage_; }
     int32_t Width() const;
@@ -463,14 +463,14 @@ public:
     Caps GetDeviceCaps(DeviceType type) const;
     // kOk when the format can be used as a resource of that type and usage
     // with the adapter in the given display format, else kErrNotAvailable.
-    Result CheckDeviceFormat(
+    [[nodiscard]] Result CheckDeviceFormat(
         DeviceType type, Format adapterFormat, uint32_t usage, ResourceType resource, Format format) const;
-    Result CheckDepthStencilMatch(
+    [[nodiscard]] Result CheckDepthStencilMatch(
         DeviceType type, Format adapterFormat, Format renderTargetFormat, Format depthFormat) const;
     // Creates a device that presents into the sink (null: headless). The
     // present parameters' zero sizes are filled from the sink's client size
     // (headless: the default headless size below).
-    Result CreateDevice(
+    [[nodiscard]] Result CreateDevice(
         DeviceType type, PresentSink* sink, uint32_t behaviourFlags, PresentParameters& params, DevicePtr& out);
 
     // Test controls: refuse a format, fail device creation of a type, set
@@ -498,71 +498,74 @@ public:
     virtual ~Device();
 
     // --- device condition and reset ---
-    Result TestCooperativeLevel() const;
+    [[nodiscard]] Result TestCooperativeLevel() const;
     void SetCondition(DeviceCondition condition);
     // Re-creates the back buffer and depth surface from the parameters and
     // returns every state to its initial value; fails while the device is
     // lost. A reset device reports Ok.
-    Result Reset(PresentParameters& params);
+    [[nodiscard]] Result Reset(PresentParameters& params);
     int ResetCount() const;
 
     // --- resources ---
-    Result CreateTexture(
+    [[nodiscard]] Result CreateTexture(
         uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool, TexturePtr& out);
-    Result CreateRenderTarget(uint32_t width, uint32_t height, Format format, SurfacePtr& out);
-    Result CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format, SurfacePtr& out);
-    Result CreateOffscreenPlainSurface(uint32_t width, uint32_t height, Format format, Pool pool, SurfacePtr& out);
-    Result GetBackBuffer(SurfacePtr& out) const;
-    Result GetRenderTarget(uint32_t index, SurfacePtr& out) const;
-    Result SetRenderTarget(uint32_t index, const SurfacePtr& surface);
-    Result GetDepthStencilSurface(SurfacePtr& out) const;
-    Result SetDepthStencilSurface(const SurfacePtr& surface);
+    [[nodiscard]] Result CreateRenderTarget(uint32_t width, uint32_t height, Format format, SurfacePtr& out);
+    [[nodiscard]] Result CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format, SurfacePtr& out);
+    [[nodiscard]] Result CreateOffscreenPlainSurface(
+        uint32_t width, uint32_t height, Format format, Pool pool, SurfacePtr& out);
+    [[nodiscard]] Result GetBackBuffer(SurfacePtr& out) const;
+    [[nodiscard]] Result GetRenderTarget(uint32_t index, SurfacePtr& out) const;
+    [[nodiscard]] Result SetRenderTarget(uint32_t index, const SurfacePtr& surface);
+    [[nodiscard]] Result GetDepthStencilSurface(SurfacePtr& out) const;
+    [[nodiscard]] Result SetDepthStencilSurface(const SurfacePtr& surface);
     // Read-back of a render target into a system-memory surface of the same
     // size and format.
-    Result GetRenderTargetData(const SurfacePtr& target, const SurfacePtr& dest);
+    [[nodiscard]] Result GetRenderTargetData(const SurfacePtr& target, const SurfacePtr& dest);
     // Copies a rectangle between surfaces, scaling with point or linear
     // filtering (rects null: whole surfaces).
-    Result StretchRect(const SurfacePtr& source, const Rect* sourceRect, const SurfacePtr& dest, const Rect* destRect,
-        TextureFilter filter);
+    [[nodiscard]] Result StretchRect(const SurfacePtr& source, const Rect* sourceRect, const SurfacePtr& dest,
+        const Rect* destRect, TextureFilter filter);
 
     // --- states ---
-    Result SetRenderState(uint32_t state, uint32_t value);
-    Result GetRenderState(uint32_t state, uint32_t& value) const;
-    Result SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value);
-    Result GetTextureStageState(uint32_t stage, uint32_t type, uint32_t& value) const;
-    Result SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value);
-    Result GetSamplerState(uint32_t sampler, uint32_t type, uint32_t& value) const;
-    Result SetTexture(uint32_t stage, const TexturePtr& texture);
-    Result GetTexture(uint32_t stage, TexturePtr& out) const;
-    Result SetTransform(uint32_t type, const Matrix& matrix);
-    Result GetTransform(uint32_t type, Matrix& out) const;
-    Result SetViewport(const Viewport& viewport);
-    Result GetViewport(Viewport& out) const;
-    Result SetLight(uint32_t index, const Light& light);
-    Result GetLight(uint32_t index, Light& out) const;
-    Result LightEnable(uint32_t index, bool enable);
-    Result GetLightEnable(uint32_t index, int32_t& enabled) const;
-    Result SetMaterial(const Material& material);
-    Result GetMaterial(Material& out) const;
-    Result SetFVF(uint32_t fvf);
-    Result GetFVF(uint32_t& fvf) const;
+    [[nodiscard]] Result SetRenderState(uint32_t state, uint32_t value);
+    [[nodiscard]] Result GetRenderState(uint32_t state, uint32_t& value) const;
+    [[nodiscard]] Result SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value);
+    [[nodiscard]] Result GetTextureStageState(uint32_t stage, uint32_t type, uint32_t& value) const;
+    [[nodiscard]] Result SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value);
+    [[nodiscard]] Result GetSamplerState(uint32_t sampler, uint32_t type, uint32_t& value) const;
+    [[nodiscard]] Result SetTexture(uint32_t stage, const TexturePtr& texture);
+    [[nodiscard]] Result GetTexture(uint32_t stage, TexturePtr& out) const;
+    [[nodiscard]] Result SetTransform(uint32_t type, const Matrix& matrix);
+    [[nodiscard]] Result GetTransform(uint32_t type, Matrix& out) const;
+    [[nodiscard]] Result SetViewport(const Viewport& viewport);
+    [[nodiscard]] Result GetViewport(Viewport& out) const;
+    [[nodiscard]] Result SetLight(uint32_t index, const Light& light);
+    [[nodiscard]] Result GetLight(uint32_t index, Light& out) const;
+    [[nodiscard]] Result LightEnable(uint32_t index, bool enable);
+    [[nodiscard]] Result GetLightEnable(uint32_t index, int32_t& enabled) const;
+    [[nodiscard]] Result SetMaterial(const Material& material);
+    [[nodiscard]] Result GetMaterial(Material& out) const;
+    [[nodiscard]] Result SetFVF(uint32_t fvf);
+    [[nodiscard]] Result GetFVF(uint32_t& fvf) const;
 
     // --- frame ---
-    Result BeginScene();
-    Result EndScene();
+    [[nodiscard]] Result BeginScene();
+    [[nodiscard]] Result EndScene();
     bool InScene() const;
     // Clears the viewport's area (rects null) of the render target and/or
     // the depth surface.
-    Result Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z, uint32_t stencil);
+    [[nodiscard]] Result Clear(
+        uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z, uint32_t stencil);
     // Pre-transformed vertices (x, y, z, rhw, [colour], [u, v]) from user
     // memory. The untransformed path (xyz) is not drawn yet: it returns
     // kErrInvalidCall without touching the target.
-    Result DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
-    Result DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minVertexIndex, uint32_t vertexCount,
+    [[nodiscard]] Result DrawPrimitiveUP(
+        PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
+    [[nodiscard]] Result DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minVertexIndex, uint32_t vertexCount,
         uint32_t primitiveCount, const uint16_t* indices, const void* vertices, uint32_t stride);
     // Hands the back buffer to the sink (source and destination rectangles
     // null: the whole client area). Headless: keeps a copy of the frame.
-    Result Present(const Rect* source, const Rect* dest);
+    [[nodiscard]] Result Present(const Rect* source, const Rect* dest);
     // The last presented frame as X8R8G8B8 rows (width × height), for
     // screenshots and tests; empty before the first Present.
     void GetLastPresentedFrame(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) const;

@@ -48,20 +48,20 @@ struct CompressedImage {
 
 // Decoders. Return gpu::kOk, or gpu::kErrInvalidData for a malformed or
 // unsupported file; out is untouched on failure.
-gpu::Result DecodeTga(std::span<const uint8_t> file, Image& out, ImageInfo* info = nullptr);
-gpu::Result DecodeBmp(std::span<const uint8_t> file, Image& out, ImageInfo* info = nullptr);
+[[nodiscard]] gpu::Result DecodeTga(std::span<const uint8_t> file, Image& out, ImageInfo* info = nullptr);
+[[nodiscard]] gpu::Result DecodeBmp(std::span<const uint8_t> file, Image& out, ImageInfo* info = nullptr);
 // A DDS file: block-compressed files fill compressed (and image decoded),
 // uncompressed 32-bit files fill image only and leave compressed empty
 // (format Unknown, no levels). X8R8G8B8 files read with alpha 0xFF.
-gpu::Result DecodeDds(
+[[nodiscard]] gpu::Result DecodeDds(
     std::span<const uint8_t> file, Image& image, CompressedImage* compressed, ImageInfo* info = nullptr);
 // Any of the three, chosen by the file's content.
-gpu::Result DecodeImage(std::span<const uint8_t> file, Image& out, ImageInfo* info = nullptr);
+[[nodiscard]] gpu::Result DecodeImage(std::span<const uint8_t> file, Image& out, ImageInfo* info = nullptr);
 
 // Reads just the header: size and format (for stubs that need sizes only).
 // A 32-bit BMP is reported as X8R8G8B8 here: whether it uses its alpha shows
 // only in the pixels.
-gpu::Result ReadImageInfo(std::span<const uint8_t> file, ImageInfo& info);
+[[nodiscard]] gpu::Result ReadImageInfo(std::span<const uint8_t> file, ImageInfo& info);
 
 // Writers (for screenshots, kvdata and tests). Each returns an empty vector
 // for an empty image, a side above 16384 or (EncodeDds) levels whose count or
@@ -116,9 +116,9 @@ struct TextureLoadOptions {
     gpu::Pool pool = gpu::Pool::Managed;
     uint32_t colorKey = 0; // 0: none
 };
-gpu::Result CreateTextureFromFile(gpu::Device& device, const std::string& path, const TextureLoadOptions& options,
-    gpu::TexturePtr& out, ImageInfo* info = nullptr);
-gpu::Result CreateTextureFromMemory(gpu::Device& device, std::span<const uint8_t> file,
+[[nodiscard]] gpu::Result CreateTextureFromFile(gpu::Device& device, const std::string& path,
+    const TextureLoadOptions& options, gpu::TexturePtr& out, ImageInfo* info = nullptr);
+[[nodiscard]] gpu::Result CreateTextureFromMemory(gpu::Device& device, std::span<const uint8_t> file,
     const TextureLoadOptions& options, gpu::TexturePtr& out, ImageInfo* info = nullptr);
 
 } // namespace gpux

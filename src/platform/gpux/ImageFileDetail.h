@@ -31,7 +31,7 @@ inline uint32_t FullChain(uint32_t w, uint32_t h) {
 }
 
 // Reads a DDS file's layout and copies its levels out.
-gpu::Result ReadDdsLevels(std::span<const uint8_t> file, DdsLevels& out);
+[[nodiscard]] gpu::Result ReadDdsLevels(std::span<const uint8_t> file, DdsLevels& out);
 
 // Bytes of one stored level of a DDS format (0 for a format we do not store).
 uint64_t DdsLevelBytes(gpu::Format format, uint32_t width, uint32_t height);

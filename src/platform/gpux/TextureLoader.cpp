@@ -150,7 +150,8 @@ gpu::Result WriteRows(gpu::Texture& tex, int32_t level, const uint8_t* data, siz
     const gpu::Result r = tex.LockRect(level, lr, nullptr, 0);
     if (gpu::Failed(r)) return r;
     if (!lr.bits || lr.pitch < 0 || size_t(lr.pitch) < rowBytes) {
-        tex.UnlockRect(level);
+        // Unlocks the level locked above, which cannot fail.
+        (void)tex.UnlockRect(level);
         return gpu::kErrInvalidCall;
     }
     for (size_t y = 0; y < rows; ++y)

@@ -1,4 +1,5 @@
-// Keyboard and mouse devices over the scripted state (headless) or SDL.
+// Keyboard and mouse devices over an input source: the script (headless)
+// or the window system's keyboard and mouse.
 //
 // One lock guards the script, the mouse movement gathered since the last
 // read and the list of live devices, so the window backends can take every
@@ -8,6 +9,7 @@
 #include "platform/input/InputBackend.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -37,6 +39,22 @@ State& Shared() {
     static State state;
     return state;
 }
+
+// Null stands for the script, so the slot needs no start-up code.
+std::atomic<InputSource*> g_source{nullptr};
+
+InputSource& Source() {
+    InputSource* source = g_source.load();
+    return source ? *source : ScriptedInputSource();
+}
+
+// Reads the scripted state; the caller holds its lock.
+class Scripted final : public InputSource {
+public:
+    void ReadKeyboard(std::array<uint8_t, 256>& keys) override { keys = Shared().keys; }
+    void ReadMouseButtons(std::array<uint8_t, 8>& buttons) override { buttons = Shared().buttons; }
+    shell::Point CursorPos() override { return Shared().cursor; }
+};
 
 size_t KindIndex(DeviceKind kind) { return kind == DeviceKind::Keyboard ? 0 : 1; }
 
@@ -81,13 +99,9 @@ public:
             if (failures.result == kErrInputLost || failures.result == kErrNotAcquired) acquired_ = Acquired::No;
             return failures.result;
         }
-        const bool sdl = shell::CurrentBackend() == shell::Backend::Sdl;
         if (kind_ == DeviceKind::Keyboard) {
             std::array<uint8_t, 256> keys{};
-            if (sdl)
-                detail::sdl::ReadKeyboard(keys);
-            else
-                keys = s.keys;
+            Source().ReadKeyboard(keys);
             std::memcpy(out, keys.data(), keys.size());
             return kOk;
         }
@@ -96,10 +110,7 @@ public:
         state.dy = s.dy;
         state.dz = s.dz;
         s.dx = s.dy = s.dz = 0;
-        if (sdl)
-            detail::sdl::ReadMouseButtons(state.buttons);
-        else
-            state.buttons = s.buttons;
+        Source().ReadMouseButtons(state.buttons);
         std::memcpy(out, &state, size);
         return kOk;
     }
@@ -126,11 +137,16 @@ std::unique_ptr<InputDevice> CreateInputDevice(DeviceKind kind, shell::Window* /
     return std::make_unique<Device>(kind);
 }
 
+void UseInputSource(InputSource& source) { g_source = &source; }
+
+InputSource& ScriptedInputSource() {
+    static Scripted source;
+    return source;
+}
+
 shell::Point GetCursorPos() {
-    if (shell::CurrentBackend() == shell::Backend::Sdl) return detail::sdl::CursorPos();
-    State& s = Shared();
-    std::lock_guard<std::mutex> guard(s.lock);
-    return s.cursor;
+    std::lock_guard<std::mutex> guard(Shared().lock);
+    return Source().CursorPos();
 }
 
 void ScriptKey(int gameKeyCode, bool down) {

@@ -5,8 +5,9 @@
 // relative X, Y and wheel movement since the last read and 8 buttons
 // (0 left, 1 right, 2 middle; 0x80 = down).
 //
-// Backends: SDL2 (state taken from the window's event pump) and scripted
-// (headless runs and tests), with injectable read failures.
+// Backends, chosen once at start-up: SDL2 (state taken from the window's
+// event pump) and scripted (headless runs and tests), with injectable read
+// failures.
 #include "platform/shell/Window.h"
 
 #include <array>
@@ -47,7 +48,7 @@ public:
     virtual Result GetDeviceState(void* out, uint32_t size) = 0;
 };
 
-// Creates a device of the current backend for the window; null when the
+// Creates a device of the chosen backend for the window; null when the
 // backend cannot give one (tests can make creation fail).
 std::unique_ptr<InputDevice> CreateInputDevice(DeviceKind kind, shell::Window* window);
 
@@ -55,7 +56,7 @@ std::unique_ptr<InputDevice> CreateInputDevice(DeviceKind kind, shell::Window* w
 shell::Point GetCursorPos();
 
 // --- the scripted backend (headless runs and tests) ---
-// Selected automatically when the shell backend is headless. Keys and
+// In use when the backend is headless. Keys and
 // buttons stay as scripted; mouse movement adds up until the next read.
 // Thread-safe, like the reads.
 void ScriptKey(int gameKeyCode, bool down);
@@ -70,9 +71,5 @@ void ScriptReadFailures(DeviceKind kind, int count, Result result);
 // Creation of a device kind fails while set.
 void ScriptCreateFails(DeviceKind kind, bool fails);
 void ResetScript();
-
-// Game key code of an SDL scancode (0 when the key has none); used by the
-// SDL backend and the window's key-down events.
-int GameKeyFromScancode(int sdlScancode);
 
 } // namespace input

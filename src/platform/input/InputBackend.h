@@ -1,9 +1,33 @@
 #pragma once
-// What the window backends tell the input devices; not for game code.
+// What the backends give and tell the input devices; not for game code.
 #include "platform/shell/Window.h"
 
 #include <array>
 #include <cstdint>
+
+namespace input {
+
+// Where the devices' reads come from: the script (headless) or the
+// keyboard and mouse of the window system (SDL2, in platform/sdl). Every
+// call is made with the input state's lock held, so a source must not call
+// back into the input functions.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    // The keyboard in game key codes (0x80 for a key that is down).
+    virtual void ReadKeyboard(std::array<uint8_t, 256>& keys) = 0;
+    // The mouse buttons (0x80 = down).
+    virtual void ReadMouseButtons(std::array<uint8_t, 8>& buttons) = 0;
+    // The pointer in screen coordinates.
+    virtual shell::Point CursorPos() = 0;
+};
+
+// The source in use: the script until the start-up choice. Sources live as
+// long as the program.
+void UseInputSource(InputSource& source);
+InputSource& ScriptedInputSource();
+
+} // namespace input
 
 namespace input::detail {
 
@@ -15,14 +39,3 @@ void NotifyFocusLost();
 void AddMouseMotion(int32_t dx, int32_t dy, int32_t dz);
 
 } // namespace input::detail
-
-namespace input::detail::sdl {
-
-// The SDL backend's reads (src/platform/sdl): the keyboard in game key codes
-// (0x80 for a key that is down), the mouse buttons (0x80 = down) and the
-// pointer on the screen.
-void ReadKeyboard(std::array<uint8_t, 256>& keys);
-void ReadMouseButtons(std::array<uint8_t, 8>& buttons);
-shell::Point CursorPos();
-
-} // namespace input::detail::sdl

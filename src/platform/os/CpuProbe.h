@@ -5,14 +5,14 @@
 // anything else 1. On processors other than x86 every probe gives 0.
 namespace os {
 
-int ProbeMmx();  // EMMS
-int ProbeSse();  // ANDPS xmm0, xmm0
-int ProbeSse2(); // ANDPD xmm0, xmm0
+[[nodiscard]] int ProbeMmx();  // EMMS
+[[nodiscard]] int ProbeSse();  // ANDPS xmm0, xmm0
+[[nodiscard]] int ProbeSse2(); // ANDPD xmm0, xmm0
 
 // Runs the function under a guard for SIGILL: 0 when it raised the signal,
 // 1 when it returned. The handler of SIGILL in place before is put back in
 // either case. Probes run one at a time; the function must not leave the
 // guard in any other way.
-int RunGuardedProbe(void (*probe)());
+[[nodiscard]] int RunGuardedProbe(void (*probe)());
 
 } // namespace os

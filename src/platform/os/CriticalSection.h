@@ -12,7 +12,7 @@ public:
     CriticalSection& operator=(const CriticalSection&) = delete;
 
     void Enter() { mutex_.lock(); }
-    bool TryEnter() { return mutex_.try_lock(); }
+    [[nodiscard]] bool TryEnter() { return mutex_.try_lock(); }
     void Leave() { mutex_.unlock(); }
 
     // For std::lock_guard and std::unique_lock.

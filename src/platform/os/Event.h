@@ -12,8 +12,8 @@ public:
     // A new event; an empty handle when creation fails.
     static Handle Create(bool manualReset, bool initiallySet);
     // Both return false for an empty handle or a handle of another kind.
-    static bool Set(const Handle& event);
-    static bool Reset(const Handle& event);
+    [[nodiscard]] static bool Set(const Handle& event);
+    [[nodiscard]] static bool Reset(const Handle& event);
     // The state without waiting (and without taking an auto-reset event).
     static bool IsSet(const Handle& event);
 };

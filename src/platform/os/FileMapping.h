@@ -37,9 +37,9 @@ public:
     int Get() const { return fd_; }
     // Closes the descriptor; false when close(2) reported an error (the
     // descriptor is gone either way). Closing no descriptor succeeds.
-    bool Close();
+    [[nodiscard]] bool Close();
     // A second descriptor on the same open file (dup, close-on-exec).
-    bool Duplicate(FileHandle& out) const;
+    [[nodiscard]] bool Duplicate(FileHandle& out) const;
 
 private:
     int fd_ = -1;
@@ -56,22 +56,22 @@ enum class CreateMode {
 // ReplaceExisting an existing file is emptied once the lock is held; a file
 // that another holder has open is refused and left as it is. `created` tells
 // whether the name was new (so a failed create can remove what it made).
-bool CreateFileForWriting(std::string_view path, CreateMode mode, FileHandle& out, bool& created);
+[[nodiscard]] bool CreateFileForWriting(std::string_view path, CreateMode mode, FileHandle& out, bool& created);
 // Opens an existing regular file read-only with a shared lock.
-bool OpenFileForReading(std::string_view path, FileHandle& out);
+[[nodiscard]] bool OpenFileForReading(std::string_view path, FileHandle& out);
 // An unnamed read-write file in the temporary folder, gone when its last
 // descriptor (file or mapping) closes.
-bool CreateTemporaryFile(FileHandle& out);
+[[nodiscard]] bool CreateTemporaryFile(FileHandle& out);
 
-bool GetFileSize(const FileHandle& file, std::uint64_t& size);
+[[nodiscard]] bool GetFileSize(const FileHandle& file, std::uint64_t& size);
 // Makes sure the first `size` bytes of the file have disk space (the file
 // grows to at least that size; new bytes read as zero). False on a full disk,
 // a file size limit or any other error.
-bool ReserveFileSpace(const FileHandle& file, std::uint64_t size);
+[[nodiscard]] bool ReserveFileSpace(const FileHandle& file, std::uint64_t size);
 // Sets the file's length (ftruncate).
-bool SetFileLength(const FileHandle& file, std::uint64_t length);
+[[nodiscard]] bool SetFileLength(const FileHandle& file, std::uint64_t length);
 // Writes the file's data to the disk (fsync).
-bool FlushFile(const FileHandle& file);
+[[nodiscard]] bool FlushFile(const FileHandle& file);
 // Whether any entry, even a dangling link, has this name.
 bool PathEntryExists(std::string_view path);
 
@@ -87,12 +87,12 @@ public:
     // A read-write mapping reserves the space first (ReserveFileSpace); a
     // read-only one needs a regular file that already holds `size` bytes.
     // Size 0 is refused.
-    static bool Create(const FileHandle& file, std::uint64_t size, MapAccess access, FileMapping& out);
-    bool Duplicate(FileMapping& out) const;
+    [[nodiscard]] static bool Create(const FileHandle& file, std::uint64_t size, MapAccess access, FileMapping& out);
+    [[nodiscard]] bool Duplicate(FileMapping& out) const;
     bool IsValid() const { return handle_.IsValid(); }
     std::uint64_t GetSize() const { return size_; }
     MapAccess GetAccess() const { return access_; }
-    bool Close();
+    [[nodiscard]] bool Close();
 
 private:
     friend class MappedView;
@@ -111,14 +111,14 @@ public:
     MappedView& operator=(const MappedView&) = delete;
     ~MappedView() { (void)Unmap(); }
 
-    static bool Map(const FileMapping& mapping, MappedView& out);
+    [[nodiscard]] static bool Map(const FileMapping& mapping, MappedView& out);
     bool IsValid() const { return data_ != nullptr; }
     std::uint8_t* GetData() const { return data_; }
     std::size_t GetSize() const { return size_; }
     // Writes the view's changed pages to the file (msync, synchronous).
-    bool Flush() const;
+    [[nodiscard]] bool Flush() const;
     // Unmapping no view succeeds.
-    bool Unmap();
+    [[nodiscard]] bool Unmap();
 
 private:
     std::uint8_t* data_ = nullptr;

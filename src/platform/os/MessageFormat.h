@@ -53,6 +53,6 @@ inline constexpr std::size_t kMaxMessageLength = 64 * 1024;
 // Formats the pattern with the arguments (%1 is args[0]). False, with out
 // emptied, when a format between '!' is malformed or the result would exceed
 // kMaxMessageLength.
-bool FormatMessagePattern(std::string_view pattern, std::span<const MessageArg> args, std::string& out);
+[[nodiscard]] bool FormatMessagePattern(std::string_view pattern, std::span<const MessageArg> args, std::string& out);
 
 } // namespace os

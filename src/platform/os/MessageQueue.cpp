@@ -30,7 +30,9 @@ bool MessageQueue::Peek(Message& out, bool remove) {
 
 bool MessageQueue::Get(Message& out) {
     WaitableObject* self = this;
-    while (!Peek(out, true)) WaitAnyObject(std::span<WaitableObject* const>(&self, 1), kInfinite);
+    // The queue itself is the object waited on; the loop looks again
+    // however the wait ended.
+    while (!Peek(out, true)) (void)WaitAnyObject(std::span<WaitableObject* const>(&self, 1), kInfinite);
     return out.id != kMsgQuit;
 }
 

@@ -48,18 +48,21 @@ public:
     static const std::shared_ptr<MessageQueue>& ForCurrentThread();
 
     // Appends a message; false when the queue is full.
-    bool Post(const Message& message);
-    bool Post(MessageTarget* target, std::uint32_t id, std::uintptr_t param1 = 0, std::intptr_t param2 = 0) {
+    [[nodiscard]] bool Post(const Message& message);
+    [[nodiscard]] bool Post(
+        MessageTarget* target, std::uint32_t id, std::uintptr_t param1 = 0, std::intptr_t param2 = 0) {
         return Post(Message{target, id, param1, param2});
     }
-    bool PostQuit(int exitCode) { return Post(nullptr, kMsgQuit, static_cast<std::uintptr_t>(exitCode), 0); }
+    [[nodiscard]] bool PostQuit(int exitCode) {
+        return Post(nullptr, kMsgQuit, static_cast<std::uintptr_t>(exitCode), 0);
+    }
 
     // The oldest message, taken out of the queue when remove is true; false
     // when the queue is empty.
-    bool Peek(Message& out, bool remove);
+    [[nodiscard]] bool Peek(Message& out, bool remove);
     // Takes the oldest message, waiting for one; false when it is the quit
     // message.
-    bool Get(Message& out);
+    [[nodiscard]] bool Get(Message& out);
     // Drops every queued message for the target (a target about to be
     // destroyed calls this so nothing is dispatched to it afterwards).
     void Discard(const MessageTarget* target);
@@ -86,8 +89,8 @@ private:
 // wake), kWaitTimeout or kWaitFailed as WaitAny does. Objects come first: when
 // one is signalled together with a message waiting, the object's index is
 // returned. An empty list waits for a message alone.
-int WaitForObjectsOrMessage(std::span<const Handle> handles, std::uint32_t timeoutMs);
+[[nodiscard]] int WaitForObjectsOrMessage(std::span<const Handle> handles, std::uint32_t timeoutMs);
 // The same on plain object pointers.
-int WaitForObjectsOrMessage(std::span<WaitableObject* const> objects, std::uint32_t timeoutMs);
+[[nodiscard]] int WaitForObjectsOrMessage(std::span<WaitableObject* const> objects, std::uint32_t timeoutMs);
 
 } // namespace os

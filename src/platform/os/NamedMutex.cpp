@@ -146,13 +146,15 @@ std::unique_ptr<NamedMutex> NamedMutex::Create(std::string_view name, bool initi
     if (locked == 1) {
         mutex->owned_ = true;
         // Without initial ownership the lock was only a probe.
-        if (!initiallyOwned) mutex->Release();
+        // Owned just above, so the release succeeds.
+        if (!initiallyOwned) (void)mutex->Release();
     }
     return mutex;
 }
 
 NamedMutex::~NamedMutex() {
-    Release();
+    // False only when the mutex was not owned: nothing to let go then.
+    (void)Release();
     ::close(fd_);
 }
 

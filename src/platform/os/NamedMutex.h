@@ -21,11 +21,11 @@ namespace os {
 // 0700 when it is missing; refuses a symbolic link, something that is not a
 // folder, or a folder of another user; sets the mode of a folder of ours to
 // 0700. Returns an open descriptor of the folder (close-on-exec) or -1.
-int OpenPrivateFolder(const std::string& path);
+[[nodiscard]] int OpenPrivateFolder(const std::string& path);
 
 // The runtime folder for named objects, with a trailing '/'; false when
 // neither choice is usable.
-bool GetRuntimeFolder(std::string& out);
+[[nodiscard]] bool GetRuntimeFolder(std::string& out);
 
 // A name of a named object as a file name part: letters, digits, '-', '_'
 // and '.' stand for themselves and every other byte becomes %XX, so distinct
@@ -47,16 +47,16 @@ public:
     // other byte becomes %XX: distinct names give distinct files, and no name
     // can reach outside the folder. False for an empty name or one too long
     // for a file name.
-    static bool LockFileName(std::string_view name, std::string& out);
+    [[nodiscard]] static bool LockFileName(std::string_view name, std::string& out);
 
     ~NamedMutex(); // releases and closes
     NamedMutex(const NamedMutex&) = delete;
     NamedMutex& operator=(const NamedMutex&) = delete;
 
     // Takes the mutex when nobody holds it; true when this handle owns it.
-    bool TryAcquire();
+    [[nodiscard]] bool TryAcquire();
     // Gives the mutex up; false when this handle did not own it.
-    bool Release();
+    [[nodiscard]] bool Release();
     bool IsOwned() const { return owned_; }
 
 private:

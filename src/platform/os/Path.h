@@ -20,18 +20,18 @@ bool IsAbsolutePath(std::string_view path);
 
 // Splits a path into its components, dropping empty and "." components.
 // Returns false (and leaves out empty) when a component is "..".
-bool SplitPath(std::string_view path, std::vector<std::string>& out);
+[[nodiscard]] bool SplitPath(std::string_view path, std::vector<std::string>& out);
 
 // Resolves an absolute path, or one relative to the current folder, to a
 // native path. Each component is matched case-insensitively against the
 // existing entries of its folder; a component with no match (a file about to
 // be created) is kept as written. False when the path is refused ("..") or
 // empty.
-bool ResolvePath(std::string_view path, std::string& native);
+[[nodiscard]] bool ResolvePath(std::string_view path, std::string& native);
 
 // Resolves a relative path against a root folder. Refuses absolute relative
 // parts and "..", so the result always lies inside the root.
-bool ResolveRelative(std::string_view root, std::string_view relative, std::string& native);
+[[nodiscard]] bool ResolveRelative(std::string_view root, std::string_view relative, std::string& native);
 
 // Joins a folder and a name with exactly one '/' between them (both kinds of
 // separator in the inputs become '/').
@@ -50,19 +50,19 @@ struct FileStatus {
     std::uint64_t size = 0;
 };
 // Status of an existing entry (links are followed); false when it does not exist.
-bool GetFileStatus(std::string_view path, FileStatus& out);
+[[nodiscard]] bool GetFileStatus(std::string_view path, FileStatus& out);
 bool FileExists(std::string_view path);      // exists and is not a folder
 bool DirectoryExists(std::string_view path); // exists and is a folder
 // Read-only maps to the owner write bit; hidden is accepted and ignored.
-bool SetFileAttributes(std::string_view path, bool readOnly, bool hidden);
+[[nodiscard]] bool SetFileAttributes(std::string_view path, bool readOnly, bool hidden);
 // Free bytes available to this user on the file system holding the path.
-bool GetFreeDiskSpace(std::string_view path, std::uint64_t& freeBytes);
+[[nodiscard]] bool GetFreeDiskSpace(std::string_view path, std::uint64_t& freeBytes);
 
 // The program's own file, the current folder (with trailing '/'), and the
 // temporary folder ($TMPDIR when it is a folder, else /tmp, with trailing '/').
-bool GetExecutablePath(std::string& out);
-bool GetCurrentFolder(std::string& out);
-bool GetTempFolder(std::string& out);
+[[nodiscard]] bool GetExecutablePath(std::string& out);
+[[nodiscard]] bool GetCurrentFolder(std::string& out);
+[[nodiscard]] bool GetTempFolder(std::string& out);
 
 // '*' matches any run of characters, '?' any one character; ASCII letters
 // compare case-insensitively, as file names do here.
@@ -77,33 +77,33 @@ struct FindEntry {
 // is refused; an existing folder with no match gives true and an empty list.
 // The entries come sorted by name (ASCII letters folded), so a listing does
 // not depend on the order in which the file system keeps them.
-bool FindFiles(std::string_view patternPath, std::vector<FindEntry>& out);
+[[nodiscard]] bool FindFiles(std::string_view patternPath, std::vector<FindEntry>& out);
 
-bool RemoveFile(std::string_view path);
-bool CreateFolder(std::string_view path); // one level, mode 0755
+[[nodiscard]] bool RemoveFile(std::string_view path);
+[[nodiscard]] bool CreateFolder(std::string_view path); // one level, mode 0755
 
 // Opens a file through the resolver; flags as for open(2) (O_CLOEXEC is
 // added). Returns the descriptor or -1.
-int OpenFile(std::string_view path, int flags, unsigned mode = 0644);
+[[nodiscard]] int OpenFile(std::string_view path, int flags, unsigned mode = 0644);
 
 // Creates a file that must not exist yet (O_CREAT | O_EXCL | O_NOFOLLOW, so a
 // link placed at the name is never followed), mode 0600. Returns the
 // descriptor (and the native path when asked) or -1.
-int CreateNewFile(std::string_view path, std::string* outNative = nullptr);
+[[nodiscard]] int CreateNewFile(std::string_view path, std::string* outNative = nullptr);
 // Creates a new file with an unguessable name in the folder, exclusively
 // (O_CREAT | O_EXCL | O_NOFOLLOW, mode 0600). Returns the descriptor and the
 // native path, or -1.
-int CreateTempFileIn(std::string_view folder, std::string& outPath);
+[[nodiscard]] int CreateTempFileIn(std::string_view folder, std::string& outPath);
 // Creates an unnamed temporary file in the temporary folder that disappears
 // when its last descriptor closes (O_TMPFILE, else a named file removed at
 // once). Returns the descriptor or -1.
-int CreateAnonymousTempFile();
+[[nodiscard]] int CreateAnonymousTempFile();
 
 // Safe replace: renames a fully written and synced file over the target and
 // syncs the folder, so the target is either the old or the new file.
-bool ReplaceFile(std::string_view source, std::string_view target);
+[[nodiscard]] bool ReplaceFile(std::string_view source, std::string_view target);
 
 // Fills a buffer with random bytes from the system's generator.
-bool GetRandomBytes(void* out, std::size_t size);
+[[nodiscard]] bool GetRandomBytes(void* out, std::size_t size);
 
 } // namespace os

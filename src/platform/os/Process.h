@@ -44,7 +44,7 @@ public:
     // argument vector). The environment and the standard streams are
     // inherited. False (status().error set) when it cannot be started; also
     // false when this object already holds a running program.
-    bool Start(std::string_view program, std::span<const std::string> arguments);
+    [[nodiscard]] bool Start(std::string_view program, std::span<const std::string> arguments);
 
     // Waits for the program to end and returns how it ended.
     ProcessStatus Wait();

@@ -31,6 +31,7 @@ bool ProductKeyExists(std::string_view keyPath);
 // Reads one value. For String the text is returned unquoted and unescaped;
 // for the other types the data is returned as raw bytes. False when the
 // store, the key or the value is missing (type is then None).
-bool ReadProductValue(std::string_view keyPath, std::string_view valueName, RecordValueType& type, std::string& data);
+[[nodiscard]] bool ReadProductValue(
+    std::string_view keyPath, std::string_view valueName, RecordValueType& type, std::string& data);
 
 } // namespace os

@@ -72,12 +72,12 @@ public:
     // read back unchanged otherwise). False when a name or the value cannot
     // be stored in a line (line breaks, '=' or a leading '[' in a key, ']'
     // in a section name, empty names).
-    bool SetValue(std::string_view section, std::string_view key, std::string_view value);
+    [[nodiscard]] bool SetValue(std::string_view section, std::string_view key, std::string_view value);
     // Removes every entry of the key from the first section of that name.
     // Returns true when something was removed.
-    bool RemoveKey(std::string_view section, std::string_view key);
+    [[nodiscard]] bool RemoveKey(std::string_view section, std::string_view key);
     // Removes every section of that name with all its lines.
-    bool RemoveSection(std::string_view section);
+    [[nodiscard]] bool RemoveSection(std::string_view section);
 
 private:
     struct Line {
@@ -109,7 +109,7 @@ enum class IniLoadResult { Ok, Missing, Error };
 IniLoadResult LoadIniFile(std::string_view path, IniDocument& out);
 // Writes a whole document through the safe replace. The file keeps its
 // permission bits; a new file gets 0644. Refused for a read-only file.
-bool SaveIniFile(std::string_view path, const IniDocument& doc);
+[[nodiscard]] bool SaveIniFile(std::string_view path, const IniDocument& doc);
 
 // Reads a string: the value, or the default when the file, the section or the
 // key is missing; either is cut to bufferChars − 1 characters (whole UTF-8
@@ -122,9 +122,10 @@ int ReadProfileInt(std::string_view path, std::string_view section, std::string_
 // Writes an entry, creating the file and the section when needed. A null key
 // deletes the whole section, a null value deletes the key. True on success
 // (also when a deletion finds nothing to delete).
-bool WriteProfileString(std::string_view path, std::string_view section, const char* key, const char* value);
-bool DeleteProfileKey(std::string_view path, std::string_view section, std::string_view key);
-bool DeleteProfileSection(std::string_view path, std::string_view section);
+[[nodiscard]] bool WriteProfileString(
+    std::string_view path, std::string_view section, const char* key, const char* value);
+[[nodiscard]] bool DeleteProfileKey(std::string_view path, std::string_view section, std::string_view key);
+[[nodiscard]] bool DeleteProfileSection(std::string_view path, std::string_view section);
 
 // The per-user folder of the program's own configuration stores:
 // $XDG_CONFIG_HOME/kelvoria/ (when that is an absolute path), else
@@ -134,18 +135,18 @@ std::string GetUserConfigFolder(bool create = false);
 
 // Binary "struct" entries: the bytes as pairs of upper-case hex digits, then
 // one more pair holding their checksum (the sum of the bytes modulo 256).
-bool WriteProfileStruct(
+[[nodiscard]] bool WriteProfileStruct(
     std::string_view path, std::string_view section, std::string_view key, std::span<const std::uint8_t> data);
 // Reads an entry of exactly out.size() bytes; false (out left unchanged) when
 // the entry is missing, has another size, is not hex, or its checksum fails.
-bool ReadProfileStruct(
+[[nodiscard]] bool ReadProfileStruct(
     std::string_view path, std::string_view section, std::string_view key, std::span<std::uint8_t> out);
 // Reads an entry of whatever size it holds.
-bool ReadProfileStruct(
+[[nodiscard]] bool ReadProfileStruct(
     std::string_view path, std::string_view section, std::string_view key, std::vector<std::uint8_t>& out);
 // The text of a struct entry, and its decoding (false for a malformed or
 // checksum-failing text); shared with other stores of the same format.
 std::string EncodeProfileStruct(std::span<const std::uint8_t> data);
-bool DecodeProfileStruct(std::string_view text, std::vector<std::uint8_t>& out);
+[[nodiscard]] bool DecodeProfileStruct(std::string_view text, std::vector<std::uint8_t>& out);
 
 } // namespace os

@@ -81,15 +81,15 @@ private:
 
 // Waits until the object is signalled: 0 when it is, kWaitTimeout when the
 // time ran out first, kWaitFailed for an empty handle.
-int WaitOne(const Handle& handle, std::uint32_t timeoutMs);
+[[nodiscard]] int WaitOne(const Handle& handle, std::uint32_t timeoutMs);
 // Waits until any of the objects is signalled and returns its index; when
 // several are, the lowest index wins and only that object is taken (an
 // auto-reset event further on stays set). kWaitTimeout, or kWaitFailed when
 // the list is empty or holds an empty handle.
-int WaitAny(std::span<const Handle> handles, std::uint32_t timeoutMs);
+[[nodiscard]] int WaitAny(std::span<const Handle> handles, std::uint32_t timeoutMs);
 // The same on plain object pointers, for objects of this layer that are not
 // handed out as handles (message queues).
-int WaitAnyObject(std::span<WaitableObject* const> objects, std::uint32_t timeoutMs);
+[[nodiscard]] int WaitAnyObject(std::span<WaitableObject* const> objects, std::uint32_t timeoutMs);
 
 // Suspends the calling thread for the given time.
 void SleepMs(std::uint32_t ms);

@@ -29,10 +29,10 @@ public:
     // cannot be created. With kCreateSuspended the routine waits for Resume.
     static Handle Start(ThreadProc proc, void* param, std::size_t stackSize = 0, std::uint32_t flags = 0);
     // Lets a thread created suspended run; false when it is not a thread.
-    static bool Resume(const Handle& thread);
+    [[nodiscard]] static bool Resume(const Handle& thread);
     // The exit code, or kThreadStillActive while the thread runs. False when
     // the handle is not a thread.
-    static bool GetExitCode(const Handle& thread, std::uint32_t& exitCode);
+    [[nodiscard]] static bool GetExitCode(const Handle& thread, std::uint32_t& exitCode);
     // A new handle to the calling thread. Threads not started here (the main
     // thread) get an object too, signalled when that thread ends. Empty when
     // an injected failure says so.

@@ -60,7 +60,7 @@ std::string VersionStringName(std::uint32_t translation, std::string_view key);
 // The fixed information as its 52 bytes, and back (false unless exactly 52
 // bytes with the right signature).
 std::vector<std::uint8_t> EncodeVersionFixedInfo(const VersionFixedInfo& info);
-bool DecodeVersionFixedInfo(std::span<const std::uint8_t> bytes, VersionFixedInfo& out);
+[[nodiscard]] bool DecodeVersionFixedInfo(std::span<const std::uint8_t> bytes, VersionFixedInfo& out);
 
 // Builds blocks: the program's own, and in tests those of other versions or
 // damaged ones.
@@ -84,15 +84,15 @@ std::span<const std::uint8_t> GetProgramVersionBlock();
 
 // The version block of a file: a null path, or a path naming the program's own
 // file, gives the program's block; any other file has none here (false).
-bool GetFileVersionBlock(const char* path, std::vector<std::uint8_t>& out);
+[[nodiscard]] bool GetFileVersionBlock(const char* path, std::vector<std::uint8_t>& out);
 
 // Looks a value up by sub-block name. False when the block is malformed (no
 // value of a malformed block is answered) or the name is absent; out then
 // stays empty. The answer is a view into the block.
-bool QueryVersionValue(
+[[nodiscard]] bool QueryVersionValue(
     std::span<const std::uint8_t> block, std::string_view subBlock, std::span<const std::uint8_t>& out);
 // A string value: the text up to its terminating zero, which must lie within
 // the value. The pointer points into the block.
-bool QueryVersionString(std::span<const std::uint8_t> block, std::string_view subBlock, const char*& out);
+[[nodiscard]] bool QueryVersionString(std::span<const std::uint8_t> block, std::string_view subBlock, const char*& out);
 
 } // namespace os

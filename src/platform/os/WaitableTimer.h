@@ -19,9 +19,9 @@ public:
     static Handle Create(bool manualReset);
     // Arms (or re-arms) the timer: clears it, due after dueMs, then every
     // periodMs (0: once). False when the handle is not a timer.
-    static bool Arm(const Handle& timer, std::uint32_t dueMs, std::uint32_t periodMs);
+    [[nodiscard]] static bool Arm(const Handle& timer, std::uint32_t dueMs, std::uint32_t periodMs);
     // Disarms the timer; its signalled state is left as it is.
-    static bool Cancel(const Handle& timer);
+    [[nodiscard]] static bool Cancel(const Handle& timer);
 };
 
 } // namespace os

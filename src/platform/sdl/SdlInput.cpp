@@ -1,37 +1,49 @@
 // The SDL2 backend's keyboard, mouse-button and pointer reads. Movement and
 // the wheel come from the window's events (SdlWindow.cpp).
-#include "platform/input/Input.h"
-#include "platform/input/InputBackend.h"
+#include "platform/sdl/KeyMap.h"
+#include "platform/sdl/SdlBackends.h"
 
 #include <SDL.h>
 
-namespace input::detail::sdl {
+namespace sdl {
+namespace {
 
-void ReadKeyboard(std::array<uint8_t, 256>& keys) {
-    keys.fill(0);
-    int count = 0;
-    const Uint8* state = SDL_GetKeyboardState(&count);
-    if (!state) return;
-    for (int scancode = 0; scancode < count; ++scancode) {
-        if (!state[scancode]) continue;
-        const int key = GameKeyFromScancode(scancode);
-        if (key != 0) keys[static_cast<size_t>(key)] = 0x80;
+class SdlInputSource final : public input::InputSource {
+public:
+    void ReadKeyboard(std::array<uint8_t, 256>& keys) override {
+        keys.fill(0);
+        int count = 0;
+        const Uint8* state = SDL_GetKeyboardState(&count);
+        if (!state) return;
+        for (int scancode = 0; scancode < count; ++scancode) {
+            if (!state[scancode]) continue;
+            const int key = GameKeyFromScancode(scancode);
+            if (key != 0) keys[static_cast<size_t>(key)] = 0x80;
+        }
     }
+
+    void ReadMouseButtons(std::array<uint8_t, 8>& buttons) override {
+        buttons.fill(0);
+        const Uint32 mask = SDL_GetMouseState(nullptr, nullptr);
+        // Left, right, middle, then the two side buttons.
+        constexpr int kSdlButtons[] = {
+            SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE, SDL_BUTTON_X1, SDL_BUTTON_X2};
+        for (size_t i = 0; i < std::size(kSdlButtons); ++i)
+            if (mask & SDL_BUTTON(kSdlButtons[i])) buttons[i] = 0x80;
+    }
+
+    shell::Point CursorPos() override {
+        int x = 0, y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        return shell::Point{x, y};
+    }
+};
+
+} // namespace
+
+input::InputSource& GetInputSource() {
+    static SdlInputSource source;
+    return source;
 }
 
-void ReadMouseButtons(std::array<uint8_t, 8>& buttons) {
-    buttons.fill(0);
-    const Uint32 mask = SDL_GetMouseState(nullptr, nullptr);
-    // Left, right, middle, then the two side buttons.
-    constexpr int kSdlButtons[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE, SDL_BUTTON_X1, SDL_BUTTON_X2};
-    for (size_t i = 0; i < std::size(kSdlButtons); ++i)
-        if (mask & SDL_BUTTON(kSdlButtons[i])) buttons[i] = 0x80;
-}
-
-shell::Point CursorPos() {
-    int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
-    return shell::Point{x, y};
-}
-
-} // namespace input::detail::sdl
+} // namespace sdl

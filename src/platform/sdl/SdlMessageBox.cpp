@@ -1,11 +1,13 @@
 // The SDL2 backend of the message boxes.
 #include "platform/os/Log.h"
-#include "platform/shell/MessageBox.h"
+#include "platform/sdl/SdlBackends.h"
 
 #include <SDL.h>
 
-namespace shell {
+namespace sdl {
 namespace {
+
+using namespace shell;
 
 class SdlMessageBoxBackend final : public MessageBoxBackend {
 public:
@@ -57,6 +59,6 @@ public:
 
 } // namespace
 
-std::unique_ptr<MessageBoxBackend> CreateSdlMessageBoxBackend() { return std::make_unique<SdlMessageBoxBackend>(); }
+std::unique_ptr<shell::MessageBoxBackend> CreateMessageBoxBackend() { return std::make_unique<SdlMessageBoxBackend>(); }
 
-} // namespace shell
+} // namespace sdl

@@ -11,9 +11,10 @@
 // is resized again when the handler changed it. Minimise, maximise and
 // restore done by the user are offered to OnSystemCommand afterwards; when
 // the handler consumes one, the change is undone.
-#include "platform/input/Input.h"
 #include "platform/input/InputBackend.h"
 #include "platform/os/Log.h"
+#include "platform/sdl/KeyMap.h"
+#include "platform/sdl/SdlBackends.h"
 #include "platform/shell/WindowInternal.h"
 
 #include <SDL.h>
@@ -24,8 +25,13 @@
 #include <cstring>
 #include <optional>
 
-namespace shell::detail::sdl {
+namespace sdl {
 namespace {
+
+using namespace shell;
+using namespace shell::detail;
+
+void QueueDesktopChange();
 
 // Set and cleared on the main thread; read by posting threads too.
 std::atomic<bool> g_started{false};
@@ -205,6 +211,7 @@ public:
     bool IsDestroyed() const override { return destroyed_; }
 
     gpu::PresentSink* GetPresentSink() override { return this; }
+    bool ReceivesSystemActivation() const override { return true; }
 
     void DeliverActivate(bool active) override { ReportActivation(active); }
 
@@ -419,10 +426,10 @@ void Dispatch(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         if (window && event.window.windowID == window->Id()) window->HandleWindowEvent(event.window);
         break;
-    case SDL_DISPLAYEVENT: CheckDesktopMode(); break;
+    case SDL_DISPLAYEVENT: QueueDesktopChange(); break;
     case SDL_KEYDOWN:
         if (window && !window->IsDestroyed()) {
-            const int key = input::GameKeyFromScancode(event.key.keysym.scancode);
+            const int key = GameKeyFromScancode(event.key.keysym.scancode);
             if (key != 0) window->DeliverKey(key, event.key.repeat != 0);
         }
         break;
@@ -436,6 +443,86 @@ void Dispatch(const SDL_Event& event) {
     default: break;
     }
 }
+
+Rect ReadWorkArea() {
+    SDL_Rect r{};
+    int index = 0;
+    if (SdlWindow* window = CurrentSdlWindow(); window && window->Id() != 0)
+        index = std::max(0, SDL_GetWindowDisplayIndex(SDL_GetWindowFromID(window->Id())));
+    if (SDL_GetDisplayUsableBounds(index, &r) != 0) return Rect{};
+    return Rect{r.x, r.y, r.x + r.w, r.y + r.h};
+}
+
+std::unique_ptr<Window> CreateSdlWindow(const std::string& title, uint32_t style, const Rect& windowRect) {
+    if (!g_started) return nullptr;
+    const Rect b = FrameBorders(style, false);
+    const bool framed = (style & kStyleFramed) != 0;
+    const Uint32 flags = SDL_WINDOW_HIDDEN | (framed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_BORDERLESS);
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), windowRect.left + b.left, windowRect.top + b.top,
+        std::max(1, windowRect.Width() - b.left - b.right), std::max(1, windowRect.Height() - b.top - b.bottom), flags);
+    if (!window) {
+        KV_LOG_ERROR("shell", "cannot create the main window: %s", SDL_GetError());
+        return nullptr;
+    }
+    return std::make_unique<SdlWindow>(window, title, style, windowRect);
+}
+
+bool HasSdlEvent() {
+    if (!g_started) return false;
+    SDL_PumpEvents();
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+}
+
+bool DispatchSdlEvent() {
+    if (!g_started) return false;
+    SDL_Event event;
+    if (!SDL_PollEvent(&event)) return false;
+    Dispatch(event);
+    return true;
+}
+
+void WaitForSdlEvent(int timeoutMs) {
+    if (g_started) SDL_WaitEventTimeout(nullptr, timeoutMs);
+}
+
+void WakeSdl() {
+    if (!g_started || g_wakeEvent.load() == 0 || g_wakePending.exchange(true)) return;
+    SDL_Event event{};
+    event.type = g_wakeEvent.load();
+    if (SDL_PushEvent(&event) <= 0) g_wakePending = false;
+}
+
+void QueueDesktopChange() {
+    if (!g_started) return;
+    int32_t w = 0, h = 0, bits = 0;
+    ReadDesktopMode(w, h, bits);
+    if (w == g_lastWidth && h == g_lastHeight && bits == g_lastBits) return;
+    g_lastWidth = w;
+    g_lastHeight = h;
+    g_lastBits = bits;
+    PostDisplayChange(w, h, bits);
+}
+
+// The pieces above behind the window-system interface.
+class SdlWindowSystem final : public shell::WindowSystem {
+public:
+    DisplayMode DesktopMode() const override {
+        DisplayMode mode;
+        ReadDesktopMode(mode.width, mode.height, mode.bitsPerPixel);
+        return mode;
+    }
+    Rect WorkArea() const override { return ReadWorkArea(); }
+    std::unique_ptr<Window> CreateMainWindow(
+        const std::string& title, uint32_t style, const Rect& windowRect) override {
+        return CreateSdlWindow(title, style, windowRect);
+    }
+    bool HasEventQueue() const override { return true; }
+    void CheckDesktopMode() override { QueueDesktopChange(); }
+    bool HasEvent() override { return HasSdlEvent(); }
+    bool DispatchOne() override { return DispatchSdlEvent(); }
+    void WaitForEvent(int timeoutMs) override { WaitForSdlEvent(timeoutMs); }
+    void Wake() override { WakeSdl(); }
+};
 
 } // namespace
 
@@ -477,67 +564,9 @@ void Stop() {
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
-void DesktopMode(int32_t& width, int32_t& height, int32_t& bitsPerPixel) {
-    ReadDesktopMode(width, height, bitsPerPixel);
+shell::WindowSystem& GetWindowSystem() {
+    static SdlWindowSystem system;
+    return system;
 }
 
-Rect WorkArea() {
-    SDL_Rect r{};
-    int index = 0;
-    if (SdlWindow* window = CurrentSdlWindow(); window && window->Id() != 0)
-        index = std::max(0, SDL_GetWindowDisplayIndex(SDL_GetWindowFromID(window->Id())));
-    if (SDL_GetDisplayUsableBounds(index, &r) != 0) return Rect{};
-    return Rect{r.x, r.y, r.x + r.w, r.y + r.h};
-}
-
-std::unique_ptr<Window> CreateWindow(const std::string& title, uint32_t style, const Rect& windowRect) {
-    if (!g_started) return nullptr;
-    const Rect b = FrameBorders(style, false);
-    const bool framed = (style & kStyleFramed) != 0;
-    const Uint32 flags = SDL_WINDOW_HIDDEN | (framed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_BORDERLESS);
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), windowRect.left + b.left, windowRect.top + b.top,
-        std::max(1, windowRect.Width() - b.left - b.right), std::max(1, windowRect.Height() - b.top - b.bottom), flags);
-    if (!window) {
-        KV_LOG_ERROR("shell", "cannot create the main window: %s", SDL_GetError());
-        return nullptr;
-    }
-    return std::make_unique<SdlWindow>(window, title, style, windowRect);
-}
-
-bool HasEvent() {
-    if (!g_started) return false;
-    SDL_PumpEvents();
-    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
-}
-
-bool DispatchOne() {
-    if (!g_started) return false;
-    SDL_Event event;
-    if (!SDL_PollEvent(&event)) return false;
-    Dispatch(event);
-    return true;
-}
-
-void WaitForEvent(int timeoutMs) {
-    if (g_started) SDL_WaitEventTimeout(nullptr, timeoutMs);
-}
-
-void Wake() {
-    if (!g_started || g_wakeEvent.load() == 0 || g_wakePending.exchange(true)) return;
-    SDL_Event event{};
-    event.type = g_wakeEvent.load();
-    if (SDL_PushEvent(&event) <= 0) g_wakePending = false;
-}
-
-void CheckDesktopMode() {
-    if (!g_started) return;
-    int32_t w = 0, h = 0, bits = 0;
-    ReadDesktopMode(w, h, bits);
-    if (w == g_lastWidth && h == g_lastHeight && bits == g_lastBits) return;
-    g_lastWidth = w;
-    g_lastHeight = h;
-    g_lastBits = bits;
-    PostDisplayChange(w, h, bits);
-}
-
-} // namespace shell::detail::sdl
+} // namespace sdl

@@ -1,7 +1,6 @@
 #include "platform/shell/FileDialog.h"
 
 #include "platform/os/Log.h"
-#include "platform/shell/Window.h"
 
 #include <deque>
 #include <mutex>
@@ -16,7 +15,8 @@ struct ScriptedAnswer {
 
 struct DialogState {
     std::mutex mutex;
-    std::unique_ptr<FileDialogBackend> backend; // null: chosen by the shell's backend
+    std::unique_ptr<FileDialogBackend> system;  // the start-up choice's; null: the script
+    std::unique_ptr<FileDialogBackend> backend; // one installed in its place; null: none
     std::deque<ScriptedAnswer> answers;
     FileDialogRecord last;
     int count = 0;
@@ -59,12 +59,10 @@ int ShowFileDialog(const FileDialogRequest& request, std::string& path) {
     {
         DialogState& s = State();
         std::unique_lock lock(s.mutex);
-        FileDialogBackend* backend = s.backend.get();
+        FileDialogBackend* backend = s.backend ? s.backend.get() : s.system.get();
         lock.unlock();
         if (backend)
             result = backend->Show(request, chosen);
-        else if (CurrentBackend() == Backend::Sdl)
-            result = kFileDialogFailed; // no dialog of our own on SDL yet
         else
             result = ShowHeadless(chosen);
     }
@@ -80,6 +78,12 @@ int ShowFileDialog(const FileDialogRequest& request, std::string& path) {
     }
     if (result == kFileDialogChosen) path = std::move(chosen);
     return result;
+}
+
+void UseSystemFileDialog(std::unique_ptr<FileDialogBackend> backend) {
+    DialogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.system = std::move(backend);
 }
 
 void SetFileDialogBackend(std::unique_ptr<FileDialogBackend> backend) {

@@ -1,10 +1,11 @@
 #pragma once
 // The file dialog: the player picks a file to open or a name to save under.
 //
-// Two backends: headless (the default), which answers from a queue of
-// scripted answers (a path, or cancel) and logs every dialog; and none at
-// all under SDL until the window layer's own dialog with its preview
-// exists, so that there a dialog cannot be created (result 0).
+// Two backends, chosen at start-up (Backend.h): headless (the default),
+// which answers from a queue of scripted answers (a path, or cancel); and
+// under SDL none at all until the window layer's own dialog with its
+// preview exists, so that there a dialog cannot be created (result 0).
+// Every dialog is logged.
 #include <memory>
 #include <string>
 
@@ -51,8 +52,10 @@ public:
 // path, kFileDialogCancelled, or kFileDialogFailed.
 int ShowFileDialog(const FileDialogRequest& request, std::string& path);
 
-// Installs a backend (null: back to the choice by the shell's backend, which
-// is the headless script, or no dialog under SDL).
+// The start-up choice's backend (null: the headless script).
+void UseSystemFileDialog(std::unique_ptr<FileDialogBackend> backend);
+// Installs a backend in place of the start-up choice's (null: back to that
+// one).
 void SetFileDialogBackend(std::unique_ptr<FileDialogBackend> backend);
 
 // The headless script: the answers to the next dialogs, in order. With an

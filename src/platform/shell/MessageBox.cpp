@@ -148,8 +148,6 @@ int ShowMessageBox(std::string_view text, std::string_view caption, unsigned typ
 
 void UseHeadlessMessageBoxes() { SetMessageBoxBackend(nullptr); }
 
-void UseSdlMessageBoxes() { SetMessageBoxBackend(CreateSdlMessageBoxBackend()); }
-
 void SetMessageBoxBackend(std::unique_ptr<MessageBoxBackend> backend) {
     if (!backend) backend = std::make_unique<HeadlessMessageBoxBackend>();
     BackendState& b = Backend();

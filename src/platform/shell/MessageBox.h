@@ -3,8 +3,8 @@
 // is the id of the button chosen.
 //
 // Two backends: headless (the default), which answers from a queue of
-// scripted button ids and logs every box, and SDL2, chosen at start-up when a
-// display exists.
+// scripted button ids, and SDL2, chosen at start-up (Backend.h) when a
+// display exists. Every box is logged.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,13 +56,10 @@ int MessageBoxButtons(unsigned type, int (&ids)[3]);
 // "OK", "Yes", "No", "Cancel" ("?" for others).
 const char* MessageBoxButtonName(int id);
 
-// Backend selection. The headless backend is in place until one of these
-// is called; UseSdlMessageBoxes needs a display.
-void UseHeadlessMessageBoxes();
-void UseSdlMessageBoxes();
-// Installs any backend (null restores the headless one).
+// Installs a backend (null restores the headless one, which is in place
+// until the start-up choice).
 void SetMessageBoxBackend(std::unique_ptr<MessageBoxBackend> backend);
-std::unique_ptr<MessageBoxBackend> CreateSdlMessageBoxBackend();
+void UseHeadlessMessageBoxes();
 
 // The headless backend's script: the answers given to the next boxes, in
 // order. An answer that is not a button of its box is logged and replaced by

@@ -1,15 +1,15 @@
-// Backend choice, screen facts, frame borders and the message pump.
+// Screen facts, frame borders and the message pump.
 //
 // The pump has a queue of its own for everything that is posted (tasks, the
 // headless window system's events, system commands), a quit flag and a
-// coalesced paint flag, all under one lock so that any thread may post. The
-// SDL backend adds SDL's event queue; posting then also pushes an SDL event
-// so that a pump blocked in SDL wakes up.
+// coalesced paint flag, all under one lock so that any thread may post. A
+// window system with an event queue of its own (SDL) adds that queue;
+// posting then also wakes the system so that a pump blocked there wakes up.
 #include "platform/shell/Window.h"
 
-#include "platform/shell/MessageBox.h"
-#include "platform/shell/WindowInternal.h"
 #include "platform/input/InputBackend.h"
+#include "platform/shell/WindowInternal.h"
+#include "platform/shell/WindowSystem.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -22,22 +22,12 @@
 namespace shell {
 namespace {
 
-constexpr int32_t kDefaultDesktopWidth = 1280;
-constexpr int32_t kDefaultDesktopHeight = 800;
-constexpr int32_t kDefaultBitsPerPixel = 32;
+// How long a pump blocked in the window system's queue waits at most
+// before it looks at its own queue again.
+constexpr int kWakeGuardMs = 100;
 
-std::atomic<Backend> g_backend{Backend::Headless};
-
-struct HeadlessDesktop {
-    std::mutex lock;
-    int32_t width = kDefaultDesktopWidth;
-    int32_t height = kDefaultDesktopHeight;
-    int32_t bitsPerPixel = kDefaultBitsPerPixel;
-};
-HeadlessDesktop& Desktop() {
-    static HeadlessDesktop desktop;
-    return desktop;
-}
+// Null stands for the headless system, so the slot needs no start-up code.
+std::atomic<WindowSystem*> g_windowSystem{nullptr};
 
 enum class ItemKind { Task, Close, Activate, DisplayChange, Key, SystemCommand };
 struct Item {
@@ -72,7 +62,7 @@ void Post(Item item) {
         pump.items.push_back(std::move(item));
     }
     pump.wake.notify_all();
-    if (g_backend.load() == Backend::Sdl) detail::sdl::Wake();
+    CurrentWindowSystem().Wake();
 }
 
 void Dispatch(Item& item) {
@@ -94,73 +84,21 @@ void Dispatch(Item& item) {
 
 } // namespace
 
-// --- backend ---
+// --- the window system ---
 
-bool SelectBackend(Backend backend) {
-    if (backend == g_backend.load()) return true;
-    if (backend == Backend::Sdl) {
-        if (!detail::sdl::DisplayAvailable() || !detail::sdl::Start()) return false;
-        g_backend = Backend::Sdl;
-        UseSdlMessageBoxes();
-        return true;
-    }
-    g_backend = Backend::Headless;
-    UseHeadlessMessageBoxes();
-    detail::sdl::Stop();
-    return true;
+WindowSystem& CurrentWindowSystem() {
+    WindowSystem* system = g_windowSystem.load();
+    return system ? *system : HeadlessWindowSystem();
 }
 
-Backend CurrentBackend() { return g_backend.load(); }
-
-bool DisplayAvailable() {
-    if (g_backend.load() == Backend::Sdl) return true;
-    return detail::sdl::DisplayAvailable();
-}
+void UseWindowSystem(WindowSystem& system) { g_windowSystem = &system; }
 
 // --- screen facts ---
 
-int32_t GetDesktopWidth() {
-    if (g_backend.load() == Backend::Sdl) {
-        int32_t w = 0, h = 0, bpp = 0;
-        detail::sdl::DesktopMode(w, h, bpp);
-        return w;
-    }
-    std::lock_guard<std::mutex> guard(Desktop().lock);
-    return Desktop().width;
-}
-
-int32_t GetDesktopHeight() {
-    if (g_backend.load() == Backend::Sdl) {
-        int32_t w = 0, h = 0, bpp = 0;
-        detail::sdl::DesktopMode(w, h, bpp);
-        return h;
-    }
-    std::lock_guard<std::mutex> guard(Desktop().lock);
-    return Desktop().height;
-}
-
-Rect GetWorkArea() {
-    if (g_backend.load() == Backend::Sdl) return detail::sdl::WorkArea();
-    std::lock_guard<std::mutex> guard(Desktop().lock);
-    return Rect{0, 0, Desktop().width, Desktop().height};
-}
-
-int32_t GetScreenBitsPerPixel() {
-    if (g_backend.load() == Backend::Sdl) {
-        int32_t w = 0, h = 0, bpp = 0;
-        detail::sdl::DesktopMode(w, h, bpp);
-        return bpp;
-    }
-    std::lock_guard<std::mutex> guard(Desktop().lock);
-    return Desktop().bitsPerPixel;
-}
-
-void SetHeadlessDesktop(int32_t width, int32_t height, int32_t bitsPerPixel) {
-    std::lock_guard<std::mutex> guard(Desktop().lock);
-    Desktop().width = width;
-    Desktop().height = height;
-    Desktop().bitsPerPixel = bitsPerPixel;
-}
+int32_t GetDesktopWidth() { return CurrentWindowSystem().DesktopMode().width; }
+int32_t GetDesktopHeight() { return CurrentWindowSystem().DesktopMode().height; }
+Rect GetWorkArea() { return CurrentWindowSystem().WorkArea(); }
+int32_t GetScreenBitsPerPixel() { return CurrentWindowSystem().DesktopMode().bitsPerPixel; }
 
 Rect FrameBorders(uint32_t style, bool withMenu) {
     Rect borders;
@@ -172,8 +110,7 @@ Rect FrameBorders(uint32_t style, bool withMenu) {
 // --- windows ---
 
 std::unique_ptr<Window> CreateMainWindow(const std::string& title, uint32_t style, const Rect& windowRect) {
-    if (g_backend.load() == Backend::Sdl) return detail::sdl::CreateWindow(title, style, windowRect);
-    return detail::CreateHeadlessWindow(title, style, windowRect);
+    return CurrentWindowSystem().CreateMainWindow(title, style, windowRect);
 }
 
 namespace detail {
@@ -278,21 +215,23 @@ void CancelPaint() {
 // --- the pump ---
 
 bool PeekMessage() {
-    const bool sdl = g_backend.load() == Backend::Sdl;
-    if (sdl) detail::sdl::CheckDesktopMode();
+    WindowSystem& system = CurrentWindowSystem();
+    const bool ownQueue = system.HasEventQueue();
+    if (ownQueue) system.CheckDesktopMode();
     {
         PumpState& pump = Pump();
         std::lock_guard<std::mutex> guard(pump.lock);
         if (!pump.items.empty() || pump.quit || pump.paint) return true;
     }
-    return sdl && detail::sdl::HasEvent();
+    return ownQueue && system.HasEvent();
 }
 
 bool PumpMessage(int* exitCode) {
     PumpState& pump = Pump();
     for (;;) {
-        const bool sdl = g_backend.load() == Backend::Sdl;
-        if (sdl) detail::sdl::CheckDesktopMode();
+        WindowSystem& system = CurrentWindowSystem();
+        const bool ownQueue = system.HasEventQueue();
+        if (ownQueue) system.CheckDesktopMode();
         std::unique_lock<std::mutex> guard(pump.lock);
         if (!pump.items.empty()) {
             Item item = std::move(pump.items.front());
@@ -307,11 +246,11 @@ bool PumpMessage(int* exitCode) {
             if (exitCode) *exitCode = code;
             return false;
         }
-        if (sdl) {
+        if (ownQueue) {
             guard.unlock();
-            if (detail::sdl::DispatchOne()) return true;
+            if (system.DispatchOne()) return true;
             guard.lock();
-            // Something may have been posted while SDL was looked at.
+            // Something may have been posted while the system was looked at.
             if (!pump.items.empty() || pump.quit) continue;
         }
         if (pump.paint) {
@@ -321,11 +260,11 @@ bool PumpMessage(int* exitCode) {
             if (window && !window->IsDestroyed()) window->DeliverPaint();
             return true;
         }
-        if (sdl) {
+        if (ownQueue) {
             guard.unlock();
-            // Posting pushes an SDL event, so this wait also ends for tasks;
+            // Posting wakes the system, so this wait also ends for tasks;
             // the time-out only guards against a wake lost in between.
-            detail::sdl::WaitForEvent(100);
+            system.WaitForEvent(kWakeGuardMs);
         } else {
             pump.wake.wait(guard, [&] { return !pump.items.empty() || pump.quit || pump.paint; });
         }
@@ -339,7 +278,7 @@ void PostQuitMessage(int exitCode) {
         pump.quit = exitCode;
     }
     pump.wake.notify_all();
-    if (g_backend.load() == Backend::Sdl) detail::sdl::Wake();
+    CurrentWindowSystem().Wake();
 }
 
 void PostTask(std::function<void()> task) { Post(Item{ItemKind::Task, std::move(task), 0, 0, 0}); }
@@ -365,7 +304,7 @@ void ResetHeadlessShell() {
         pump.quit.reset();
         pump.paint = false;
     }
-    SetHeadlessDesktop(kDefaultDesktopWidth, kDefaultDesktopHeight, kDefaultBitsPerPixel);
+    detail::ResetHeadlessDesktop();
 }
 
 } // namespace shell

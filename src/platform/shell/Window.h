@@ -1,8 +1,9 @@
 #pragma once
 // The main window and the message pump. One top-level window per process;
 // its events reach a handler that the game installs (the main frame). Two
-// backends: headless (no window; events are posted by tests and the
-// headless driver; the desktop size is set by tests) and SDL2.
+// backends behind the same calls, chosen once at start-up (Backend.h):
+// headless (no window; events are posted by tests and the headless driver;
+// the desktop size is set by tests) and SDL2.
 #include "platform/gpu/Gpu.h"
 
 #include <cstdint>
@@ -23,14 +24,6 @@ struct Point {
     int32_t x = 0, y = 0;
     bool operator==(const Point&) const = default;
 };
-
-enum class Backend { Headless, Sdl };
-// Chooses the backend once at start-up. Sdl fails (returns false and keeps
-// headless) when there is no display.
-bool SelectBackend(Backend backend);
-Backend CurrentBackend();
-// True when an SDL video driver can open a display here.
-bool DisplayAvailable();
 
 // Screen facts. Headless values are set by tests and the headless driver
 // (default 1280 × 800, 32 bits per pixel; work area = desktop).
@@ -147,13 +140,17 @@ public:
     virtual bool IsDestroyed() const = 0;
     // Where the device presents frames.
     virtual gpu::PresentSink* GetPresentSink() = 0;
+    // True when a window system tells the window that it became active once
+    // it is shown. A window without one (headless) hears of activation only
+    // through PostHeadlessActivate, so its owner posts it.
+    virtual bool ReceivesSystemActivation() const = 0;
     // Queues a system command for the window: at its turn in the pump the
     // handler's OnSystemCommand may consume it, else it is carried out
     // (Minimize, Maximize and Restore as Show, Close as a close request).
     virtual void PostSystemCommand(SystemCommand command) = 0;
 };
 
-// Creates the one main window (hidden until Show) on the current backend.
+// Creates the one main window (hidden until Show) on the chosen backend.
 std::unique_ptr<Window> CreateMainWindow(const std::string& title, uint32_t style, const Rect& windowRect);
 
 // The message pump of the main thread. Order: posted events and tasks in

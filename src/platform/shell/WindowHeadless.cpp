@@ -2,14 +2,31 @@
 // a show state, topmost and full-screen flags and the focus. Whatever it
 // does to itself it reports to the handler at once (move, size, focus), as a
 // window system reports the results of a window call before it returns;
-// the events of the outside world come through the pump.
+// the events of the outside world come through the pump. Also the headless
+// window system: a desktop whose facts tests set, and no events of its own.
 #include "platform/input/InputBackend.h"
 #include "platform/shell/WindowInternal.h"
+#include "platform/shell/WindowSystem.h"
 
 #include <algorithm>
+#include <mutex>
 
-namespace shell::detail {
+namespace shell {
+namespace detail {
 namespace {
+
+constexpr int32_t kDefaultDesktopWidth = 1280;
+constexpr int32_t kDefaultDesktopHeight = 800;
+constexpr int32_t kDefaultBitsPerPixel = 32;
+
+struct HeadlessDesktop {
+    std::mutex lock;
+    DisplayMode mode{kDefaultDesktopWidth, kDefaultDesktopHeight, kDefaultBitsPerPixel};
+};
+HeadlessDesktop& Desktop() {
+    static HeadlessDesktop desktop;
+    return desktop;
+}
 
 // Where a window system parks a minimised window, and its size there.
 constexpr int32_t kMinimizedPos = -32000;
@@ -148,6 +165,7 @@ public:
     bool IsDestroyed() const override { return destroyed_; }
 
     gpu::PresentSink* GetPresentSink() override { return this; }
+    bool ReceivesSystemActivation() const override { return false; }
 
     void DeliverActivate(bool active) override { SetFocus(active); }
 
@@ -192,10 +210,44 @@ private:
     bool destroyed_ = false;
 };
 
+class HeadlessSystem final : public WindowSystem {
+public:
+    DisplayMode DesktopMode() const override {
+        std::lock_guard<std::mutex> guard(Desktop().lock);
+        return Desktop().mode;
+    }
+    Rect WorkArea() const override {
+        const DisplayMode mode = DesktopMode();
+        return Rect{0, 0, mode.width, mode.height};
+    }
+    std::unique_ptr<Window> CreateMainWindow(
+        const std::string& title, uint32_t style, const Rect& windowRect) override {
+        return std::make_unique<HeadlessWindow>(title, style, windowRect);
+    }
+    // Every headless event is posted to the pump's own queue.
+    bool HasEventQueue() const override { return false; }
+    void CheckDesktopMode() override {}
+    bool HasEvent() override { return false; }
+    bool DispatchOne() override { return false; }
+    void WaitForEvent(int /*timeoutMs*/) override {}
+    void Wake() override {}
+};
+
 } // namespace
 
-std::unique_ptr<Window> CreateHeadlessWindow(const std::string& title, uint32_t style, const Rect& windowRect) {
-    return std::make_unique<HeadlessWindow>(title, style, windowRect);
+void ResetHeadlessDesktop() { SetHeadlessDesktop(kDefaultDesktopWidth, kDefaultDesktopHeight, kDefaultBitsPerPixel); }
+
+} // namespace detail
+
+WindowSystem& HeadlessWindowSystem() {
+    static detail::HeadlessSystem system;
+    return system;
 }
 
-} // namespace shell::detail
+void SetHeadlessDesktop(int32_t width, int32_t height, int32_t bitsPerPixel) {
+    detail::HeadlessDesktop& desktop = detail::Desktop();
+    std::lock_guard<std::mutex> guard(desktop.lock);
+    desktop.mode = DisplayMode{width, height, bitsPerPixel};
+}
+
+} // namespace shell

@@ -50,8 +50,6 @@ private:
     int32_t lastWidth_ = 0, lastHeight_ = 0;
 };
 
-std::unique_ptr<Window> CreateHeadlessWindow(const std::string& title, uint32_t style, const Rect& windowRect);
-
 // The window the pump's queued events go to (the newest live one).
 MainWindowBase* CurrentMainWindow();
 
@@ -66,26 +64,7 @@ void RequestPaint();
 // Drops a paint that is due (the window went away or became hidden).
 void CancelPaint();
 
-// The SDL backend (src/platform/sdl).
-namespace sdl {
-// Whether SDL can open a display here; leaves SDL as it found it.
-bool DisplayAvailable();
-// Starts and stops SDL's video and event subsystems.
-bool Start();
-void Stop();
-void DesktopMode(int32_t& width, int32_t& height, int32_t& bitsPerPixel);
-Rect WorkArea();
-std::unique_ptr<Window> CreateWindow(const std::string& title, uint32_t style, const Rect& windowRect);
-// True when an SDL event waits (events are pumped first).
-bool HasEvent();
-// Takes one SDL event and dispatches it; false when none waits.
-bool DispatchOne();
-// Waits until an SDL event waits or the timeout (ms) passes.
-void WaitForEvent(int timeoutMs);
-// Wakes a thread blocked in WaitForEvent (any thread may call this).
-void Wake();
-// Queues a display change when the desktop mode changed since the last look.
-void CheckDesktopMode();
-} // namespace sdl
+// Puts the headless desktop back to its defaults.
+void ResetHeadlessDesktop();
 
 } // namespace shell::detail

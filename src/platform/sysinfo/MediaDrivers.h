@@ -2,7 +2,8 @@
 // The names of the video and audio drivers the program's window and sound
 // run on, the display's and the sound output's names and the media
 // library's version. Empty where nothing is open: a headless run has no
-// video driver and names no audio driver either.
+// video driver and names no audio driver either. Read from the media
+// library (implemented in platform/sdl).
 #include <string>
 
 namespace sysinfo {

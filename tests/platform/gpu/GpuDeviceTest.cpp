@@ -135,7 +135,7 @@ TEST_F(DeviceTest, CooperativeLevelPresentAndReset) {
     EXPECT_EQ(d->TestCooperativeLevel(), kOk);
     EXPECT_EQ(d->ResetCount(), 1);
 
-    d->Clear(0, nullptr, kClearTarget, 0x00123456u, 1, 0);
+    EXPECT_EQ(d->Clear(0, nullptr, kClearTarget, 0x00123456u, 1, 0), gpu::kOk);
     const Rect source{2, 3, 6, 7}, dest{0, 0, 8, 8};
     ASSERT_EQ(d->Present(&source, &dest), kOk);
     EXPECT_EQ(sink.frames, 2);
@@ -156,9 +156,9 @@ TEST_F(DeviceTest, HeadlessPresentKeepsTheLastFrame) {
     int32_t w = -1, h = -1;
     d->GetLastPresentedFrame(frame, w, h);
     EXPECT_TRUE(frame.empty());
-    d->Clear(0, nullptr, kClearTarget, 0xFF112233u, 1, 0);
+    EXPECT_EQ(d->Clear(0, nullptr, kClearTarget, 0xFF112233u, 1, 0), gpu::kOk);
     const Rect corner{3, 2, 4, 3};
-    d->Clear(1, &corner, kClearTarget, 0xFF445566u, 1, 0);
+    EXPECT_EQ(d->Clear(1, &corner, kClearTarget, 0xFF445566u, 1, 0), gpu::kOk);
     ASSERT_EQ(d->Present(nullptr, nullptr), kOk);
     d->GetLastPresentedFrame(frame, w, h);
     ASSERT_EQ(w, 4);
@@ -186,11 +186,11 @@ TEST_F(DeviceTest, ScenesPairUp) {
 
 TEST_F(DeviceTest, ClearCoversTheViewportOrTheRectsWithinIt) {
     DevicePtr d = MakeDevice(6, 4);
-    d->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000u, 0.5f, 0);
-    d->SetViewport(Viewport{1, 1, 4, 2, 0, 1});
-    d->Clear(0, nullptr, kClearTarget, 0xFFAAAAAAu, 1, 0);
+    EXPECT_EQ(d->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000u, 0.5f, 0), gpu::kOk);
+    EXPECT_EQ(d->SetViewport(Viewport{1, 1, 4, 2, 0, 1}), gpu::kOk);
+    EXPECT_EQ(d->Clear(0, nullptr, kClearTarget, 0xFFAAAAAAu, 1, 0), gpu::kOk);
     const Rect rects[2] = {{0, 0, 2, 2}, {4, 2, 6, 4}}; // each cut down to the viewport
-    d->Clear(2, rects, kClearTarget | kClearZBuffer, 0xFFBBBBBBu, 1.0f, 0);
+    EXPECT_EQ(d->Clear(2, rects, kClearTarget | kClearZBuffer, 0xFFBBBBBBu, 1.0f, 0), gpu::kOk);
     const uint32_t K = 0xFF000000u, A = 0xFFAAAAAAu, B = 0xFFBBBBBBu;
     EXPECT_EQ(gputest::RenderTargetPixels(*d),
         (std::vector<uint32_t>{K, K, K, K, K, K, //
@@ -209,7 +209,7 @@ TEST_F(DeviceTest, ClearCoversTheViewportOrTheRectsWithinIt) {
     // D16 has no stencil; without a depth surface there is no depth to clear.
     EXPECT_EQ(d->Clear(0, nullptr, kClearStencil, 0, 1, 0), kErrInvalidCall);
     EXPECT_EQ(d->Clear(1, nullptr, kClearTarget, 0, 1, 0), kErrInvalidCall);
-    d->SetDepthStencilSurface(nullptr);
+    EXPECT_EQ(d->SetDepthStencilSurface(nullptr), gpu::kOk);
     EXPECT_EQ(d->Clear(0, nullptr, kClearZBuffer, 0, 1, 0), kErrInvalidCall);
 
     // A lost device ignores clears.
@@ -220,11 +220,11 @@ TEST_F(DeviceTest, ClearCoversTheViewportOrTheRectsWithinIt) {
 
 TEST_F(DeviceTest, ReadBackCopiesTheTarget) {
     DevicePtr d = MakeDevice(3, 2);
-    d->Clear(0, nullptr, kClearTarget, 0xFF010203u, 1, 0);
-    d->SetTextureStageState(0, kTssColorOp, kTopDisable);
+    EXPECT_EQ(d->Clear(0, nullptr, kClearTarget, 0xFF010203u, 1, 0), gpu::kOk);
+    EXPECT_EQ(d->SetTextureStageState(0, kTssColorOp, kTopDisable), gpu::kOk);
     ASSERT_EQ(gputest::DrawList(*d, gputest::Quad(1, 1, 2, 2, 0xFFA0B0C0u)), kOk);
     SurfacePtr bb, copy, wrongSize, wrongPool;
-    d->GetBackBuffer(bb);
+    EXPECT_EQ(d->GetBackBuffer(bb), gpu::kOk);
     ASSERT_EQ(d->CreateOffscreenPlainSurface(3, 2, Format::X8R8G8B8, Pool::SystemMem, copy), kOk);
     ASSERT_EQ(d->GetRenderTargetData(bb, copy), kOk);
     EXPECT_EQ(gputest::Pixels(*copy),
@@ -240,7 +240,7 @@ TEST_F(DeviceTest, StretchRectScalesWithPointOrLinearFiltering) {
     DevicePtr d = MakeDevice(4, 1);
     TexturePtr src = gputest::MakeTexture(*d, 2, 1, {0xFF000000u, 0xFFFFFFFFu});
     SurfacePtr bb;
-    d->GetBackBuffer(bb);
+    EXPECT_EQ(d->GetBackBuffer(bb), gpu::kOk);
     ASSERT_EQ(d->StretchRect(src->GetSurfaceLevel(0), nullptr, bb, nullptr, kTexfPoint), kOk);
     EXPECT_EQ(gputest::Pixels(*bb), (std::vector<uint32_t>{0xFF000000u, 0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu}));
     ASSERT_EQ(d->StretchRect(src->GetSurfaceLevel(0), nullptr, bb, nullptr, kTexfLinear), kOk);
@@ -255,7 +255,7 @@ TEST_F(DeviceTest, StretchRectScalesWithPointOrLinearFiltering) {
     EXPECT_EQ(d->StretchRect(bb, &from, bb, &from, kTexfPoint), kErrInvalidCall); // overlapping
     EXPECT_EQ(d->StretchRect(bb, nullptr, src->GetSurfaceLevel(0), nullptr, kTexfPoint), kOk);
     SurfacePtr depth;
-    d->GetDepthStencilSurface(depth);
+    EXPECT_EQ(d->GetDepthStencilSurface(depth), gpu::kOk);
     EXPECT_EQ(d->StretchRect(depth, nullptr, bb, nullptr, kTexfPoint), kErrInvalidCall);
 }
 

@@ -22,17 +22,17 @@ class RasterTest : public DeviceTest {
 protected:
     // Each triangle adds 1 to every pixel it covers (additive blending, no culling).
     void CountingStates(Device& d) {
-        d.SetRenderState(kRsCullMode, kCullNone);
-        d.SetRenderState(kRsAlphaBlendEnable, 1);
-        d.SetRenderState(kRsSrcBlend, kBlendOne);
-        d.SetRenderState(kRsDestBlend, kBlendOne);
-        d.SetTextureStageState(0, kTssColorOp, kTopDisable);
-        d.Clear(0, nullptr, kClearTarget, 0, 1.0f, 0);
+        EXPECT_EQ(d.SetRenderState(kRsCullMode, kCullNone), gpu::kOk);
+        EXPECT_EQ(d.SetRenderState(kRsAlphaBlendEnable, 1), gpu::kOk);
+        EXPECT_EQ(d.SetRenderState(kRsSrcBlend, kBlendOne), gpu::kOk);
+        EXPECT_EQ(d.SetRenderState(kRsDestBlend, kBlendOne), gpu::kOk);
+        EXPECT_EQ(d.SetTextureStageState(0, kTssColorOp, kTopDisable), gpu::kOk);
+        EXPECT_EQ(d.Clear(0, nullptr, kClearTarget, 0, 1.0f, 0), gpu::kOk);
     }
     // The set of pixels that differ from the clear colour.
     static std::set<std::pair<int, int>> Written(Device& d, uint32_t clear = 0xFF000000u) {
         SurfacePtr rt;
-        d.GetRenderTarget(0, rt);
+        EXPECT_EQ(d.GetRenderTarget(0, rt), gpu::kOk);
         const auto px = gputest::Pixels(*rt);
         std::set<std::pair<int, int>> out;
         for (int y = 0; y < rt->Height(); ++y)
@@ -111,9 +111,9 @@ TEST_F(RasterTest, CullingFollowsTheWindingOnScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "cull " << c.cull << (c.clockwise ? " clockwise" : " counter-clockwise"));
         DevicePtr d = MakeDevice();
-        d->Clear(0, nullptr, kClearTarget, 0, 1, 0);
-        d->SetTextureStageState(0, kTssColorOp, kTopDisable);
-        d->SetRenderState(kRsCullMode, c.cull);
+        EXPECT_EQ(d->Clear(0, nullptr, kClearTarget, 0, 1, 0), gpu::kOk);
+        EXPECT_EQ(d->SetTextureStageState(0, kTssColorOp, kTopDisable), gpu::kOk);
+        EXPECT_EQ(d->SetRenderState(kRsCullMode, c.cull), gpu::kOk);
         ASSERT_EQ(gputest::DrawList(*d, Triangles(c.clockwise ? clockwise : counterClockwise, 0xFFFFFFFFu)), kOk);
         EXPECT_EQ(Written(*d).size(), c.drawn ? 36u : 0u); // the 8 + 7 + ... + 1 pixels below the diagonal
     }
@@ -144,9 +144,9 @@ TEST_F(RasterTest, StripsAndFansKeepOneFacing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DevicePtr d = MakeDevice();
-        d->Clear(0, nullptr, kClearTarget, 0, 1, 0);
-        d->SetTextureStageState(0, kTssColorOp, kTopDisable);
-        d->SetRenderState(kRsCullMode, c.cull);
+        EXPECT_EQ(d->Clear(0, nullptr, kClearTarget, 0, 1, 0), gpu::kOk);
+        EXPECT_EQ(d->SetTextureStageState(0, kTssColorOp, kTopDisable), gpu::kOk);
+        EXPECT_EQ(d->SetRenderState(kRsCullMode, c.cull), gpu::kOk);
         const auto v = Triangles(c.points, 0xFFFFFFFFu);
         ASSERT_EQ(d->DrawPrimitiveUP(c.type, uint32_t(v.size() - 2), v.data(), sizeof(TLVertex)), kOk);
         EXPECT_EQ(Written(*d).size(), c.written);
@@ -172,9 +172,9 @@ TEST_F(RasterTest, DrawingStaysInsideTheViewportAndTarget) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DevicePtr d = MakeDevice();
-        d->Clear(0, nullptr, kClearTarget, 0, 1, 0);
-        d->SetTextureStageState(0, kTssColorOp, kTopDisable);
-        d->SetRenderState(kRsCullMode, kCullNone);
+        EXPECT_EQ(d->Clear(0, nullptr, kClearTarget, 0, 1, 0), gpu::kOk);
+        EXPECT_EQ(d->SetTextureStageState(0, kTssColorOp, kTopDisable), gpu::kOk);
+        EXPECT_EQ(d->SetRenderState(kRsCullMode, kCullNone), gpu::kOk);
         ASSERT_EQ(d->SetViewport(c.viewport), kOk);
         ASSERT_EQ(gputest::DrawList(*d, c.vertices), kOk);
         std::set<std::pair<int, int>> expected;
@@ -186,8 +186,8 @@ TEST_F(RasterTest, DrawingStaysInsideTheViewportAndTarget) {
 
 TEST_F(RasterTest, VerticesThatAreNotNumbersDrawNothing) {
     DevicePtr d = MakeDevice();
-    d->Clear(0, nullptr, kClearTarget, 0, 1, 0);
-    d->SetTextureStageState(0, kTssColorOp, kTopDisable);
+    EXPECT_EQ(d->Clear(0, nullptr, kClearTarget, 0, 1, 0), gpu::kOk);
+    EXPECT_EQ(d->SetTextureStageState(0, kTssColorOp, kTopDisable), gpu::kOk);
     auto v = Quad(0, 0, 8, 8, 0xFFFFFFFFu);
     v[0].x = std::numeric_limits<float>::quiet_NaN(); // first triangle only
     v[5].y = std::numeric_limits<float>::infinity();  // second triangle only
@@ -216,9 +216,9 @@ TEST_F(RasterTest, Lines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DevicePtr d = MakeDevice();
-        d->Clear(0, nullptr, kClearTarget, 0, 1, 0);
-        d->SetTextureStageState(0, kTssColorOp, kTopDisable);
-        d->SetRenderState(kRsLastPixel, c.lastPixel ? 1 : 0);
+        EXPECT_EQ(d->Clear(0, nullptr, kClearTarget, 0, 1, 0), gpu::kOk);
+        EXPECT_EQ(d->SetTextureStageState(0, kTssColorOp, kTopDisable), gpu::kOk);
+        EXPECT_EQ(d->SetRenderState(kRsLastPixel, c.lastPixel ? 1 : 0), gpu::kOk);
         const TLVertex v[2] = {{c.x0, c.y0, 0, 1, 0xFFFFFFFFu, 0, 0}, {c.x1, c.y1, 0, 1, 0xFFFFFFFFu, 0, 0}};
         ASSERT_EQ(d->DrawPrimitiveUP(PrimitiveType::LineList, 1, v, sizeof(TLVertex)), kOk);
         EXPECT_EQ(Written(*d), c.expected);
@@ -226,16 +226,16 @@ TEST_F(RasterTest, Lines) {
 
     // A strip shares its inner vertices; colours step along the line.
     DevicePtr d = MakeDevice();
-    d->Clear(0, nullptr, kClearTarget, 0, 1, 0);
-    d->SetTextureStageState(0, kTssColorOp, kTopDisable);
-    d->SetRenderState(kRsLastPixel, 0);
+    EXPECT_EQ(d->Clear(0, nullptr, kClearTarget, 0, 1, 0), gpu::kOk);
+    EXPECT_EQ(d->SetTextureStageState(0, kTssColorOp, kTopDisable), gpu::kOk);
+    EXPECT_EQ(d->SetRenderState(kRsLastPixel, 0), gpu::kOk);
     const TLVertex strip[3] = {
         {0, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {4, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {4, 4, 0, 1, 0xFFFFFFFFu, 0, 0}};
     ASSERT_EQ(d->DrawPrimitiveUP(PrimitiveType::LineStrip, 2, strip, sizeof(TLVertex)), kOk);
     EXPECT_EQ(Written(*d), (Pixels{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {4, 1}, {4, 2}, {4, 3}}));
 
-    d->SetRenderState(kRsLastPixel, 1);
-    d->Clear(0, nullptr, kClearTarget, 0, 1, 0);
+    EXPECT_EQ(d->SetRenderState(kRsLastPixel, 1), gpu::kOk);
+    EXPECT_EQ(d->Clear(0, nullptr, kClearTarget, 0, 1, 0), gpu::kOk);
     const TLVertex ramp[2] = {{0, 5, 0, 1, 0xFFFF0000u, 0, 0}, {4, 5, 0, 1, 0xFF0000FFu, 0, 0}};
     ASSERT_EQ(d->DrawPrimitiveUP(PrimitiveType::LineList, 1, ramp, sizeof(TLVertex)), kOk);
     const auto px = gputest::RenderTargetPixels(*d);
@@ -245,7 +245,7 @@ TEST_F(RasterTest, Lines) {
 
 TEST_F(RasterTest, ColoursInterpolateOrStayFlat) {
     DevicePtr d = MakeDevice(4, 1);
-    d->SetTextureStageState(0, kTssColorOp, kTopDisable);
+    EXPECT_EQ(d->SetTextureStageState(0, kTssColorOp, kTopDisable), gpu::kOk);
     std::vector<TLVertex> v = Quad(-0.5f, -0.5f, 3.5f, 0.5f, 0xFFFF0000u);
     v[1].colour = v[4].colour = v[5].colour = 0xFF0000FFu; // right-hand side blue
     ASSERT_EQ(gputest::DrawList(*d, v), kOk);
@@ -253,7 +253,7 @@ TEST_F(RasterTest, ColoursInterpolateOrStayFlat) {
         gputest::RenderTargetPixels(*d), (std::vector<uint32_t>{0xFFDF0020u, 0xFF9F0060u, 0xFF60009Fu, 0xFF2000DFu}));
 
     // Flat shading takes the first vertex of each triangle.
-    d->SetRenderState(kRsShadeMode, kShadeFlat);
+    EXPECT_EQ(d->SetRenderState(kRsShadeMode, kShadeFlat), gpu::kOk);
     v[3].colour = 0xFF00FF00u; // first vertex of the second triangle
     ASSERT_EQ(gputest::DrawList(*d, v), kOk);
     EXPECT_EQ(
@@ -262,15 +262,15 @@ TEST_F(RasterTest, ColoursInterpolateOrStayFlat) {
 
 TEST_F(RasterTest, IndexedDrawsAndBadIndices) {
     DevicePtr d = MakeDevice();
-    d->Clear(0, nullptr, kClearTarget, 0, 1, 0);
-    d->SetTextureStageState(0, kTssColorOp, kTopDisable);
+    EXPECT_EQ(d->Clear(0, nullptr, kClearTarget, 0, 1, 0), gpu::kOk);
+    EXPECT_EQ(d->SetTextureStageState(0, kTssColorOp, kTopDisable), gpu::kOk);
     const TLVertex v[6] = {{99, 99, 0, 1, 0, 0, 0}, {99, 99, 0, 1, 0, 0, 0}, {0, 0, 0, 1, 0xFFFFFFFFu, 0, 0},
         {4, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {0, 2, 0, 1, 0xFFFFFFFFu, 0, 0}, {4, 2, 0, 1, 0xFFFFFFFFu, 0, 0}};
     const uint16_t indices[6] = {2, 3, 4, 4, 3, 5};
     ASSERT_EQ(d->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 2, 4, 2, indices, v, sizeof(TLVertex)), kOk);
     EXPECT_EQ(Written(*d).size(), 8u);
 
-    d->Clear(0, nullptr, kClearTarget, 0, 1, 0);
+    EXPECT_EQ(d->Clear(0, nullptr, kClearTarget, 0, 1, 0), gpu::kOk);
     const uint16_t outside[6] = {2, 3, 4, 4, 3, 6}; // 6 is past minIndex + vertexCount
     EXPECT_EQ(
         d->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 2, 4, 2, outside, v, sizeof(TLVertex)), kErrInvalidCall);
@@ -284,11 +284,11 @@ TEST_F(RasterTest, IndexedDrawsAndBadIndices) {
 
 TEST_F(RasterTest, UntransformedVerticesAreRefusedAndDrawNothing) {
     DevicePtr d = MakeDevice();
-    d->Clear(0, nullptr, kClearTarget, 0, 1, 0);
-    d->SetFVF(kFvfXyz | kFvfDiffuse);
+    EXPECT_EQ(d->Clear(0, nullptr, kClearTarget, 0, 1, 0), gpu::kOk);
+    EXPECT_EQ(d->SetFVF(kFvfXyz | kFvfDiffuse), gpu::kOk);
     const float v[12] = {0, 0, 0, 0, 8, 0, 0, 0, 0, 8, 0, 0};
     EXPECT_EQ(d->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, v, 16), kErrInvalidCall);
-    d->SetFVF(gputest::kTLFvf);
+    EXPECT_EQ(d->SetFVF(gputest::kTLFvf), gpu::kOk);
     const auto q = Quad(0, 0, 8, 8, 0xFFFFFFFFu);
     EXPECT_EQ(d->DrawPrimitiveUP(PrimitiveType::TriangleList, 2, q.data(), 8), kErrInvalidCall); // stride too small
     EXPECT_TRUE(Written(*d).empty());
@@ -311,11 +311,11 @@ TEST_F(RasterTest, AlphaTestComparesWithTheReference) {
     };
     for (const Case& c : cases) {
         DevicePtr d = MakeDevice(3, 1);
-        d->Clear(0, nullptr, kClearTarget, 0, 1, 0);
-        d->SetTextureStageState(0, kTssColorOp, kTopDisable);
-        d->SetRenderState(kRsAlphaTestEnable, 1);
-        d->SetRenderState(kRsAlphaRef, 0x80);
-        d->SetRenderState(kRsAlphaFunc, c.func);
+        EXPECT_EQ(d->Clear(0, nullptr, kClearTarget, 0, 1, 0), gpu::kOk);
+        EXPECT_EQ(d->SetTextureStageState(0, kTssColorOp, kTopDisable), gpu::kOk);
+        EXPECT_EQ(d->SetRenderState(kRsAlphaTestEnable, 1), gpu::kOk);
+        EXPECT_EQ(d->SetRenderState(kRsAlphaRef, 0x80), gpu::kOk);
+        EXPECT_EQ(d->SetRenderState(kRsAlphaFunc, c.func), gpu::kOk);
         const uint32_t alphas[3] = {0x7F, 0x80, 0x81};
         for (int i = 0; i < 3; ++i)
             ASSERT_EQ(gputest::DrawList(
@@ -359,13 +359,13 @@ TEST_F(RasterTest, BlendFactorsAndOperations) {
         SurfacePtr rt;
         ASSERT_EQ(d->CreateRenderTarget(2, 2, Format::A8R8G8B8, rt), kOk);
         ASSERT_EQ(d->SetRenderTarget(0, rt), kOk);
-        d->Clear(0, nullptr, kClearTarget, 0xCC0099FFu, 1, 0);
-        d->SetTextureStageState(0, kTssColorOp, kTopDisable);
-        d->SetRenderState(kRsAlphaBlendEnable, 1);
-        d->SetRenderState(kRsSrcBlend, c.src);
-        d->SetRenderState(kRsDestBlend, c.dst);
-        d->SetRenderState(kRsBlendOp, c.op);
-        d->SetRenderState(kRsBlendFactor, 0x33333333u); // .2
+        EXPECT_EQ(d->Clear(0, nullptr, kClearTarget, 0xCC0099FFu, 1, 0), gpu::kOk);
+        EXPECT_EQ(d->SetTextureStageState(0, kTssColorOp, kTopDisable), gpu::kOk);
+        EXPECT_EQ(d->SetRenderState(kRsAlphaBlendEnable, 1), gpu::kOk);
+        EXPECT_EQ(d->SetRenderState(kRsSrcBlend, c.src), gpu::kOk);
+        EXPECT_EQ(d->SetRenderState(kRsDestBlend, c.dst), gpu::kOk);
+        EXPECT_EQ(d->SetRenderState(kRsBlendOp, c.op), gpu::kOk);
+        EXPECT_EQ(d->SetRenderState(kRsBlendFactor, 0x33333333u), gpu::kOk); // .2
         ASSERT_EQ(gputest::DrawList(*d, Quad(0, 0, 1, 1, 0x66FF3300u)), kOk);
         const auto px = gputest::Pixels(*rt);
         EXPECT_EQ(px[0], c.expected) << std::hex << px[0];
@@ -373,8 +373,8 @@ TEST_F(RasterTest, BlendFactorsAndOperations) {
     }
     // Blending off writes the source whatever the factors.
     DevicePtr d = MakeDevice();
-    d->SetTextureStageState(0, kTssColorOp, kTopDisable);
-    d->SetRenderState(kRsSrcBlend, kBlendZero);
+    EXPECT_EQ(d->SetTextureStageState(0, kTssColorOp, kTopDisable), gpu::kOk);
+    EXPECT_EQ(d->SetRenderState(kRsSrcBlend, kBlendZero), gpu::kOk);
     ASSERT_EQ(gputest::DrawList(*d, Quad(0, 0, 1, 1, 0x66FF3300u)), kOk);
     EXPECT_EQ(gputest::RenderTargetPixels(*d)[0], 0xFFFF3300u); // X8R8G8B8 keeps alpha 0xFF
 }
@@ -383,10 +383,10 @@ TEST_F(RasterTest, ColourWriteMaskKeepsDisabledChannels) {
     DevicePtr d = MakeDevice();
     SurfacePtr rt;
     ASSERT_EQ(d->CreateRenderTarget(1, 1, Format::A8R8G8B8, rt), kOk);
-    d->SetRenderTarget(0, rt);
-    d->Clear(0, nullptr, kClearTarget, 0x11223344u, 1, 0);
-    d->SetTextureStageState(0, kTssColorOp, kTopDisable);
-    d->SetRenderState(kRsColorWriteEnable, 0x1 | 0x4); // red and blue
+    EXPECT_EQ(d->SetRenderTarget(0, rt), gpu::kOk);
+    EXPECT_EQ(d->Clear(0, nullptr, kClearTarget, 0x11223344u, 1, 0), gpu::kOk);
+    EXPECT_EQ(d->SetTextureStageState(0, kTssColorOp, kTopDisable), gpu::kOk);
+    EXPECT_EQ(d->SetRenderState(kRsColorWriteEnable, 0x1 | 0x4), gpu::kOk); // red and blue
     ASSERT_EQ(gputest::DrawList(*d, Quad(0, 0, 1, 1, 0xAABBCCDDu)), kOk);
     EXPECT_EQ(gputest::Pixels(*rt)[0], 0x11BB33DDu);
 }
@@ -420,13 +420,13 @@ TEST_F(RasterTest, StageZeroCombinesTextureAndDiffuse) {
         DevicePtr d = MakeDevice();
         SurfacePtr rt;
         ASSERT_EQ(d->CreateRenderTarget(1, 1, Format::A8R8G8B8, rt), kOk);
-        d->SetRenderTarget(0, rt);
-        d->SetTexture(0, gputest::MakeTexture(*d, 1, 1, {0x99FF6633u}));
-        d->SetRenderState(kRsTextureFactor, 0x12345678u);
+        EXPECT_EQ(d->SetRenderTarget(0, rt), gpu::kOk);
+        EXPECT_EQ(d->SetTexture(0, gputest::MakeTexture(*d, 1, 1, {0x99FF6633u})), gpu::kOk);
+        EXPECT_EQ(d->SetRenderState(kRsTextureFactor, 0x12345678u), gpu::kOk);
         const uint32_t states[6][2] = {{kTssColorOp, c.colourOp}, {kTssColorArg1, c.colourArg1},
             {kTssColorArg2, c.colourArg2}, {kTssAlphaOp, c.alphaOp}, {kTssAlphaArg1, c.alphaArg1},
             {kTssAlphaArg2, c.alphaArg2}};
-        for (const auto& s : states) d->SetTextureStageState(0, s[0], s[1]);
+        for (const auto& s : states) EXPECT_EQ(d->SetTextureStageState(0, s[0], s[1]), gpu::kOk);
         ASSERT_EQ(gputest::DrawList(*d, Quad(0, 0, 1, 1, 0x6699FF00u)), kOk);
         EXPECT_EQ(gputest::Pixels(*rt)[0], c.expected) << std::hex << gputest::Pixels(*rt)[0];
     }
@@ -448,10 +448,10 @@ TEST_F(RasterTest, AStageWithoutTextureReadsOpaqueWhite) {
         DevicePtr d = MakeDevice();
         SurfacePtr rt;
         ASSERT_EQ(d->CreateRenderTarget(1, 1, Format::A8R8G8B8, rt), kOk);
-        d->SetRenderTarget(0, rt);
-        d->SetTextureStageState(0, kTssColorOp, c.colourOp);
-        d->SetTextureStageState(0, kTssAlphaOp, c.alphaOp);
-        d->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+        EXPECT_EQ(d->SetRenderTarget(0, rt), gpu::kOk);
+        EXPECT_EQ(d->SetTextureStageState(0, kTssColorOp, c.colourOp), gpu::kOk);
+        EXPECT_EQ(d->SetTextureStageState(0, kTssAlphaOp, c.alphaOp), gpu::kOk);
+        EXPECT_EQ(d->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse), gpu::kOk);
         ASSERT_EQ(gputest::DrawList(*d, Quad(0, 0, 1, 1, 0x80123456u)), kOk);
         EXPECT_EQ(gputest::Pixels(*rt)[0], c.expected) << "colour op " << c.colourOp << " alpha op " << c.alphaOp;
     }
@@ -464,9 +464,9 @@ TEST_F(RasterTest, HalfPixelOffsetMapsTexelsOneToOne) {
     for (uint32_t i = 0; i < 16; ++i) texels[i] = 0xFF000000u | (i * 0x00110D07u);
     for (uint32_t filter : {kTexfPoint, kTexfLinear}) {
         DevicePtr d = MakeDevice(4, 4);
-        d->SetTexture(0, gputest::MakeTexture(*d, 4, 4, texels));
-        d->SetSamplerState(0, kSampMagFilter, filter);
-        d->SetSamplerState(0, kSampMinFilter, filter);
+        EXPECT_EQ(d->SetTexture(0, gputest::MakeTexture(*d, 4, 4, texels)), gpu::kOk);
+        EXPECT_EQ(d->SetSamplerState(0, kSampMagFilter, filter), gpu::kOk);
+        EXPECT_EQ(d->SetSamplerState(0, kSampMinFilter, filter), gpu::kOk);
         ASSERT_EQ(gputest::DrawList(*d, Quad(-0.5f, -0.5f, 3.5f, 3.5f, 0xFFFFFFFFu)), kOk);
         EXPECT_EQ(gputest::RenderTargetPixels(*d), texels) << "filter " << filter;
     }
@@ -477,9 +477,9 @@ TEST_F(RasterTest, HalfPixelOffsetMapsTexelsOneToOne) {
     ASSERT_EQ(t->LockRect(0, lr, nullptr), kOk);
     const uint16_t raw[2] = {0xF3C9, 0xF0F0};
     std::memcpy(lr.bits, raw, sizeof raw);
-    t->UnlockRect(0);
-    d->SetTexture(0, t);
-    d->SetTextureStageState(0, kTssColorOp, kTopSelectArg1);
+    EXPECT_EQ(t->UnlockRect(0), gpu::kOk);
+    EXPECT_EQ(d->SetTexture(0, t), gpu::kOk);
+    EXPECT_EQ(d->SetTextureStageState(0, kTssColorOp, kTopSelectArg1), gpu::kOk);
     ASSERT_EQ(gputest::DrawList(*d, Quad(-0.5f, -0.5f, 1.5f, 0.5f, 0xFFFFFFFFu)), kOk);
     EXPECT_EQ(gputest::RenderTargetPixels(*d), (std::vector<uint32_t>{0xFF33CC99u, 0xFF00FF00u}));
 }
@@ -502,9 +502,9 @@ TEST_F(RasterTest, AddressModesWithPointSampling) {
     };
     for (const Case& c : cases) {
         DevicePtr d = MakeDevice(4, 1);
-        d->SetTexture(0, gputest::MakeTexture(*d, 2, 1, {kB, kW}));
-        d->SetSamplerState(0, kSampAddressU, c.mode);
-        d->SetSamplerState(0, kSampBorderColor, border);
+        EXPECT_EQ(d->SetTexture(0, gputest::MakeTexture(*d, 2, 1, {kB, kW})), gpu::kOk);
+        EXPECT_EQ(d->SetSamplerState(0, kSampAddressU, c.mode), gpu::kOk);
+        EXPECT_EQ(d->SetSamplerState(0, kSampBorderColor, border), gpu::kOk);
         ASSERT_EQ(gputest::DrawList(*d, Quad(-0.5f, -0.5f, 3.5f, 0.5f, 0xFFFFFFFFu, -1, 0, 1, 1)), kOk);
         EXPECT_EQ(gputest::RenderTargetPixels(*d), c.expected) << "address mode " << c.mode;
     }
@@ -526,11 +526,11 @@ TEST_F(RasterTest, LinearFilteringBlendsNeighbouringTexels) {
     };
     for (const Case& c : cases) {
         DevicePtr d = MakeDevice(4, 1);
-        d->SetTexture(0, gputest::MakeTexture(*d, 2, 1, {kB, kW}));
-        d->SetSamplerState(0, kSampMagFilter, c.filter);
-        d->SetSamplerState(0, kSampAddressU, c.mode);
-        d->SetSamplerState(0, kSampAddressV, kTaddressClamp);
-        d->SetSamplerState(0, kSampBorderColor, 0xFF0000FFu);
+        EXPECT_EQ(d->SetTexture(0, gputest::MakeTexture(*d, 2, 1, {kB, kW})), gpu::kOk);
+        EXPECT_EQ(d->SetSamplerState(0, kSampMagFilter, c.filter), gpu::kOk);
+        EXPECT_EQ(d->SetSamplerState(0, kSampAddressU, c.mode), gpu::kOk);
+        EXPECT_EQ(d->SetSamplerState(0, kSampAddressV, kTaddressClamp), gpu::kOk);
+        EXPECT_EQ(d->SetSamplerState(0, kSampBorderColor, 0xFF0000FFu), gpu::kOk);
         ASSERT_EQ(gputest::DrawList(*d, Quad(-0.5f, -0.5f, 3.5f, 0.5f, 0xFFFFFFFFu)), kOk);
         EXPECT_EQ(gputest::RenderTargetPixels(*d), c.expected) << "filter " << c.filter << " mode " << c.mode;
     }
@@ -546,9 +546,9 @@ TEST_F(RasterTest, MinificationUsesTheMinFilter) {
     const Case cases[] = {{kTexfPoint, kTexfLinear, 0xFF808080u}, {kTexfLinear, kTexfPoint, kW}};
     for (const Case& c : cases) {
         DevicePtr d = MakeDevice(2, 1);
-        d->SetTexture(0, gputest::MakeTexture(*d, 4, 1, {kB, kW, kB, kW}));
-        d->SetSamplerState(0, kSampMagFilter, c.mag);
-        d->SetSamplerState(0, kSampMinFilter, c.min);
+        EXPECT_EQ(d->SetTexture(0, gputest::MakeTexture(*d, 4, 1, {kB, kW, kB, kW})), gpu::kOk);
+        EXPECT_EQ(d->SetSamplerState(0, kSampMagFilter, c.mag), gpu::kOk);
+        EXPECT_EQ(d->SetSamplerState(0, kSampMinFilter, c.min), gpu::kOk);
         ASSERT_EQ(gputest::DrawList(*d, Quad(-0.5f, -0.5f, 1.5f, 0.5f, 0xFFFFFFFFu)), kOk);
         EXPECT_EQ(gputest::RenderTargetPixels(*d), (std::vector<uint32_t>{c.expected, c.expected}));
     }
@@ -557,13 +557,13 @@ TEST_F(RasterTest, MinificationUsesTheMinFilter) {
 // A texture with alpha 0x80 blended over blue: exact pixels by hand.
 TEST_F(RasterTest, TexturedAlphaBlendedQuad) {
     DevicePtr d = MakeDevice(3, 2);
-    d->Clear(0, nullptr, kClearTarget, 0xFF0000FFu, 1, 0);
-    d->SetTexture(0, gputest::MakeTexture(*d, 2, 1, {0x80FF0000u, 0x0000FF00u}));
-    d->SetRenderState(kRsAlphaBlendEnable, 1);
-    d->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
-    d->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
-    d->SetTextureStageState(0, kTssAlphaOp, kTopModulate);
-    d->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+    EXPECT_EQ(d->Clear(0, nullptr, kClearTarget, 0xFF0000FFu, 1, 0), gpu::kOk);
+    EXPECT_EQ(d->SetTexture(0, gputest::MakeTexture(*d, 2, 1, {0x80FF0000u, 0x0000FF00u})), gpu::kOk);
+    EXPECT_EQ(d->SetRenderState(kRsAlphaBlendEnable, 1), gpu::kOk);
+    EXPECT_EQ(d->SetRenderState(kRsSrcBlend, kBlendSrcAlpha), gpu::kOk);
+    EXPECT_EQ(d->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha), gpu::kOk);
+    EXPECT_EQ(d->SetTextureStageState(0, kTssAlphaOp, kTopModulate), gpu::kOk);
+    EXPECT_EQ(d->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse), gpu::kOk);
     ASSERT_EQ(gputest::DrawList(*d, Quad(-0.5f, -0.5f, 1.5f, 0.5f, 0xFFFFFFFFu)), kOk);
     // red at alpha 128: 128 of red, 127 of blue; a transparent texel leaves blue.
     EXPECT_EQ(gputest::RenderTargetPixels(*d),
@@ -574,26 +574,26 @@ TEST_F(RasterTest, TexturedAlphaBlendedQuad) {
 // a fan and lines, compared with a golden image.
 TEST_F(RasterTest, GoldenScene) {
     DevicePtr d = MakeDevice(32, 32);
-    d->Clear(0, nullptr, kClearTarget, 0xFF203040u, 1, 0);
+    EXPECT_EQ(d->Clear(0, nullptr, kClearTarget, 0xFF203040u, 1, 0), gpu::kOk);
     std::vector<uint32_t> checker(64);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             checker[size_t(y * 8 + x)] = ((x + y) & 1) ? 0xFFF0C020u : uint32_t(0x40 + 0x18 * x) << 24 | 0x2080F0u;
-    d->SetTexture(0, gputest::MakeTexture(*d, 8, 8, checker));
-    d->SetSamplerState(0, kSampMagFilter, kTexfLinear);
-    d->SetSamplerState(0, kSampMinFilter, kTexfLinear);
-    d->SetRenderState(kRsCullMode, kCullNone);
-    d->SetRenderState(kRsAlphaBlendEnable, 1);
-    d->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
-    d->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
-    d->SetTextureStageState(0, kTssAlphaOp, kTopModulate);
-    d->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+    EXPECT_EQ(d->SetTexture(0, gputest::MakeTexture(*d, 8, 8, checker)), gpu::kOk);
+    EXPECT_EQ(d->SetSamplerState(0, kSampMagFilter, kTexfLinear), gpu::kOk);
+    EXPECT_EQ(d->SetSamplerState(0, kSampMinFilter, kTexfLinear), gpu::kOk);
+    EXPECT_EQ(d->SetRenderState(kRsCullMode, kCullNone), gpu::kOk);
+    EXPECT_EQ(d->SetRenderState(kRsAlphaBlendEnable, 1), gpu::kOk);
+    EXPECT_EQ(d->SetRenderState(kRsSrcBlend, kBlendSrcAlpha), gpu::kOk);
+    EXPECT_EQ(d->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha), gpu::kOk);
+    EXPECT_EQ(d->SetTextureStageState(0, kTssAlphaOp, kTopModulate), gpu::kOk);
+    EXPECT_EQ(d->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse), gpu::kOk);
     const TLVertex rotated[4] = {{16, 1.3f, 0, 1, 0xFFFFFFFFu, 0, 0}, {30.7f, 16, 0, 1, 0xC0FF8080u, 1.5f, 0},
         {1.2f, 16.4f, 0, 1, 0xFF80FF80u, 0, 1.5f}, {16.1f, 30.9f, 0, 1, 0x808080FFu, 1.5f, 1.5f}};
     ASSERT_EQ(d->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, rotated, sizeof(TLVertex)), kOk);
-    d->SetTexture(0, nullptr);
-    d->SetTextureStageState(0, kTssColorOp, kTopDisable);
-    d->SetTextureStageState(0, kTssAlphaOp, kTopDisable);
+    EXPECT_EQ(d->SetTexture(0, nullptr), gpu::kOk);
+    EXPECT_EQ(d->SetTextureStageState(0, kTssColorOp, kTopDisable), gpu::kOk);
+    EXPECT_EQ(d->SetTextureStageState(0, kTssAlphaOp, kTopDisable), gpu::kOk);
     const TLVertex fan[5] = {{6, 26, 0, 1, 0x80FFFFFFu, 0, 0}, {2, 22, 0, 1, 0x80FF0000u, 0, 0},
         {10, 22.5f, 0, 1, 0x8000FF00u, 0, 0}, {10.5f, 30, 0, 1, 0x800000FFu, 0, 0},
         {1.5f, 30.5f, 0, 1, 0x80FFFF00u, 0, 0}};

@@ -128,7 +128,7 @@ TEST(GpuSurface, LockRules) {
     const Rect edge{4, 4, 8, 6};
     ASSERT_EQ(b.LockRect(lr, &edge), kOk);
     EXPECT_EQ(static_cast<uint8_t*>(lr.bits), b.Data() + 32 + 16);
-    b.UnlockRect();
+    EXPECT_EQ(b.UnlockRect(), gpu::kOk);
 }
 
 // The loading thread locks textures while others may too: of several

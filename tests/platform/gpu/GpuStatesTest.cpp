@@ -114,16 +114,16 @@ void ExpectInitialStates(Device& d, bool depth) {
         EXPECT_EQ(m, Matrix::Identity()) << "transform " << t;
     }
     SurfacePtr rt;
-    d.GetRenderTarget(0, rt);
+    EXPECT_EQ(d.GetRenderTarget(0, rt), gpu::kOk);
     Viewport vp;
-    d.GetViewport(vp);
+    EXPECT_EQ(d.GetViewport(vp), gpu::kOk);
     EXPECT_EQ(vp, (Viewport{0, 0, uint32_t(rt->Width()), uint32_t(rt->Height()), 0.0f, 1.0f}));
     uint32_t fvf = 1;
-    d.GetFVF(fvf);
+    EXPECT_EQ(d.GetFVF(fvf), gpu::kOk);
     EXPECT_EQ(fvf, 0u);
     Material m;
     m.power = 3;
-    d.GetMaterial(m);
+    EXPECT_EQ(d.GetMaterial(m), gpu::kOk);
     EXPECT_EQ(m, Material{});
     Light l;
     EXPECT_EQ(d.GetLight(0, l), kErrInvalidCall);
@@ -197,7 +197,7 @@ TEST_F(DeviceTest, StatesReadBackWhatWasSet) {
     const Viewport vp{1, 2, 3, 4, 0.25f, 0.75f};
     ASSERT_EQ(d->SetViewport(vp), kOk);
     Viewport got;
-    d->GetViewport(got);
+    EXPECT_EQ(d->GetViewport(got), gpu::kOk);
     EXPECT_EQ(got, vp);
     EXPECT_EQ(d->SetViewport(Viewport{6, 0, 3, 8, 0, 1}), kErrInvalidCall); // past the target's right edge
 
@@ -231,31 +231,31 @@ TEST_F(DeviceTest, StatesReadBackWhatWasSet) {
     Material mat;
     mat.diffuse = {1, 0.5f, 0.25f, 1};
     mat.power = 8;
-    d->SetMaterial(mat);
+    EXPECT_EQ(d->SetMaterial(mat), gpu::kOk);
     Material gotMat;
-    d->GetMaterial(gotMat);
+    EXPECT_EQ(d->GetMaterial(gotMat), gpu::kOk);
     EXPECT_EQ(gotMat, mat);
-    d->SetFVF(kFvfXyz | kFvfNormal | kFvfTex1);
+    EXPECT_EQ(d->SetFVF(kFvfXyz | kFvfNormal | kFvfTex1), gpu::kOk);
     uint32_t fvf = 0;
-    d->GetFVF(fvf);
+    EXPECT_EQ(d->GetFVF(fvf), gpu::kOk);
     EXPECT_EQ(fvf, uint32_t(kFvfXyz | kFvfNormal | kFvfTex1));
 }
 
 TEST_F(DeviceTest, ResetRestoresInitialStatesAndKeepsManagedTextures) {
     DevicePtr d = MakeDevice(8, 8);
     TexturePtr managed = gputest::MakeTexture(*d, 2, 1, {0x11223344u, 0x55667788u});
-    d->SetTexture(0, managed);
-    d->SetRenderState(kRsCullMode, kCullNone);
-    d->SetRenderState(kRsAlphaBlendEnable, 1);
-    d->SetRenderState(200, 77);
-    d->SetTextureStageState(1, kTssColorOp, kTopModulate);
-    d->SetSamplerState(3, kSampMagFilter, kTexfLinear);
+    EXPECT_EQ(d->SetTexture(0, managed), gpu::kOk);
+    EXPECT_EQ(d->SetRenderState(kRsCullMode, kCullNone), gpu::kOk);
+    EXPECT_EQ(d->SetRenderState(kRsAlphaBlendEnable, 1), gpu::kOk);
+    EXPECT_EQ(d->SetRenderState(200, 77), gpu::kOk);
+    EXPECT_EQ(d->SetTextureStageState(1, kTssColorOp, kTopModulate), gpu::kOk);
+    EXPECT_EQ(d->SetSamplerState(3, kSampMagFilter, kTexfLinear), gpu::kOk);
     Matrix m;
     m.m[0][0] = 2;
-    d->SetTransform(kTsWorld, m);
-    d->SetViewport(Viewport{1, 1, 2, 2, 0, 1});
-    d->SetLight(0, Light{});
-    d->SetFVF(kFvfXyz);
+    EXPECT_EQ(d->SetTransform(kTsWorld, m), gpu::kOk);
+    EXPECT_EQ(d->SetViewport(Viewport{1, 1, 2, 2, 0, 1}), gpu::kOk);
+    EXPECT_EQ(d->SetLight(0, Light{}), gpu::kOk);
+    EXPECT_EQ(d->SetFVF(kFvfXyz), gpu::kOk);
     d->SetCondition(DeviceCondition::NeedsReset);
 
     PresentParameters pp;
@@ -265,10 +265,10 @@ TEST_F(DeviceTest, ResetRestoresInitialStatesAndKeepsManagedTextures) {
     EXPECT_EQ(d->ResetCount(), 1);
     ExpectInitialStates(*d, true);
     uint32_t v = 1;
-    d->GetRenderState(200, v);
+    EXPECT_EQ(d->GetRenderState(200, v), gpu::kOk);
     EXPECT_EQ(v, 0u);
     SurfacePtr bb;
-    d->GetBackBuffer(bb);
+    EXPECT_EQ(d->GetBackBuffer(bb), gpu::kOk);
     EXPECT_EQ(bb->Width(), 12);
     EXPECT_EQ(bb->Height(), 10);
     SurfacePtr ds;
@@ -279,20 +279,20 @@ TEST_F(DeviceTest, ResetRestoresInitialStatesAndKeepsManagedTextures) {
     LockedRect lr;
     ASSERT_EQ(managed->LockRect(0, lr, nullptr, kLockReadOnly), kOk);
     EXPECT_EQ(static_cast<const uint32_t*>(lr.bits)[1], 0x55667788u);
-    managed->UnlockRect(0);
+    EXPECT_EQ(managed->UnlockRect(0), gpu::kOk);
 }
 
 TEST_F(DeviceTest, SettingARenderTargetCoversItWithTheViewport) {
     DevicePtr d = MakeDevice(8, 8);
-    d->SetViewport(Viewport{1, 1, 2, 2, 0, 1});
+    EXPECT_EQ(d->SetViewport(Viewport{1, 1, 2, 2, 0, 1}), gpu::kOk);
     TexturePtr t;
     ASSERT_EQ(d->CreateTexture(4, 2, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default, t), kOk);
     ASSERT_EQ(d->SetRenderTarget(0, t->GetSurfaceLevel(0)), kOk);
     Viewport vp;
-    d->GetViewport(vp);
+    EXPECT_EQ(d->GetViewport(vp), gpu::kOk);
     EXPECT_EQ(vp, (Viewport{0, 0, 4, 2, 0, 1}));
     SurfacePtr rt;
-    d->GetRenderTarget(0, rt);
+    EXPECT_EQ(d->GetRenderTarget(0, rt), gpu::kOk);
     EXPECT_EQ(rt, t->GetSurfaceLevel(0));
 
     // Only render-target surfaces can be bound.

@@ -42,7 +42,9 @@ protected:
         EXPECT_EQ(gpu::Adapter::Get().CreateDevice(
                       gpu::DeviceType::Hal, nullptr, gpu::kCreateSoftwareVertexProcessing, pp, device),
             gpu::kOk);
-        if (device) device->SetFVF(kTLFvf);
+        if (device) {
+            EXPECT_EQ(device->SetFVF(kTLFvf), gpu::kOk);
+        }
         return device;
     }
 };
@@ -57,7 +59,7 @@ inline std::vector<uint32_t> Pixels(const gpu::Surface& s) {
 }
 inline std::vector<uint32_t> RenderTargetPixels(gpu::Device& d) {
     gpu::SurfacePtr rt;
-    d.GetRenderTarget(0, rt);
+    EXPECT_EQ(d.GetRenderTarget(0, rt), gpu::kOk);
     return Pixels(*rt);
 }
 

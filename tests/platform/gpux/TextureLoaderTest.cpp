@@ -65,7 +65,7 @@ protected:
         Bytes out(rowBytes * rows);
         for (size_t y = 0; y < rows; ++y)
             std::memcpy(out.data() + y * rowBytes, static_cast<uint8_t*>(lr.bits) + y * size_t(lr.pitch), rowBytes);
-        tex.UnlockRect(level);
+        EXPECT_EQ(tex.UnlockRect(level), gpu::kOk);
         return out;
     }
 

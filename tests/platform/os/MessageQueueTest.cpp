@@ -43,7 +43,8 @@ TEST_F(MessageQueueTest, MessagesFromAnotherThreadArriveInOrderAndDispatchOnTheO
     Recorder target;
     std::shared_ptr<os::MessageQueue> owner = queue;
     std::thread poster([&] {
-        for (std::uint32_t i = 0; i < 3; ++i) owner->Post(&target, os::kMsgUser + i, i * 10, -static_cast<int>(i));
+        for (std::uint32_t i = 0; i < 3; ++i)
+            EXPECT_TRUE(owner->Post(&target, os::kMsgUser + i, i * 10, -static_cast<int>(i)));
     });
     poster.join();
     ASSERT_EQ(queue->Size(), 3u);
@@ -71,7 +72,7 @@ TEST_F(MessageQueueTest, MessageWithoutTargetDispatchesToNothing) {
 }
 
 TEST_F(MessageQueueTest, QueuesBelongToTheirThreads) {
-    queue->Post(nullptr, os::kMsgUser);
+    EXPECT_TRUE(queue->Post(nullptr, os::kMsgUser));
     std::size_t seenElsewhere = 99;
     bool sameQueue = true;
     std::thread other([&] {
@@ -95,8 +96,12 @@ class MessageQueueWait : public MessageQueueTest, public ::testing::WithParamInt
 TEST_P(MessageQueueWait, ObjectsComeBeforeMessages) {
     const WaitCase c = GetParam();
     std::array<os::Handle, 2> handles{os::Event::Create(true, false), os::Event::Create(true, false)};
-    if (c.objectSet) os::Event::Set(handles[1]);
-    if (c.messageQueued) queue->Post(nullptr, os::kMsgUser);
+    if (c.objectSet) {
+        EXPECT_TRUE(os::Event::Set(handles[1]));
+    }
+    if (c.messageQueued) {
+        EXPECT_TRUE(queue->Post(nullptr, os::kMsgUser));
+    }
     EXPECT_EQ(os::WaitForObjectsOrMessage(handles, 0), c.expected);
     // A message ends the wait but stays queued for the owner to take.
     EXPECT_EQ(queue->Size(), c.messageQueued ? 1u : 0u);
@@ -115,7 +120,7 @@ TEST_F(MessageQueueTest, MessagePostedDuringTheWaitEndsIt) {
     std::shared_ptr<os::MessageQueue> owner = queue;
     std::thread poster([&] {
         os::SleepMs(10);
-        owner->Post(nullptr, os::kMsgUser);
+        EXPECT_TRUE(owner->Post(nullptr, os::kMsgUser));
     });
     EXPECT_EQ(os::WaitForObjectsOrMessage(handles, kGenerousMs), 1);
     poster.join();
@@ -137,8 +142,8 @@ TEST_F(MessageQueueTest, GetWaitsForAMessageAndReportsQuit) {
     std::shared_ptr<os::MessageQueue> owner = queue;
     std::thread poster([&] {
         os::SleepMs(10);
-        owner->Post(nullptr, os::kMsgUser, 5);
-        owner->PostQuit(3);
+        EXPECT_TRUE(owner->Post(nullptr, os::kMsgUser, 5));
+        EXPECT_TRUE(owner->PostQuit(3));
     });
     os::Message m;
     EXPECT_TRUE(queue->Get(m));
@@ -151,9 +156,9 @@ TEST_F(MessageQueueTest, GetWaitsForAMessageAndReportsQuit) {
 
 TEST_F(MessageQueueTest, DiscardDropsOnlyTheTargetsMessages) {
     Recorder doomed, kept;
-    queue->Post(&doomed, os::kMsgUser);
-    queue->Post(&kept, os::kMsgUser + 1);
-    queue->Post(&doomed, os::kMsgUser + 2);
+    EXPECT_TRUE(queue->Post(&doomed, os::kMsgUser));
+    EXPECT_TRUE(queue->Post(&kept, os::kMsgUser + 1));
+    EXPECT_TRUE(queue->Post(&doomed, os::kMsgUser + 2));
     queue->Discard(&doomed);
     os::Message m;
     ASSERT_TRUE(queue->Peek(m, true));

@@ -117,7 +117,7 @@ TEST_F(NamedMutexTest, AnotherProcessSeesItHeldUntilReleased) {
     auto held = os::NamedMutex::Create(kGameMutex, true, existed);
     ASSERT_TRUE(held);
     EXPECT_EQ(InChild(ChildReportsExisted), 10);
-    held->Release();
+    EXPECT_TRUE(held->Release());
     EXPECT_EQ(InChild(ChildReportsExisted), 20);
     // The child's hold ended with the child.
     EXPECT_TRUE(held->TryAcquire());

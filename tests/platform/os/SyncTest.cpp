@@ -69,11 +69,11 @@ TEST(SyncEvent, AutoResetReleasesOneWaiterPerSet) {
             if (os::WaitOne(event, kGenerousMs) == 0) ++released;
         });
     }
-    os::Event::Set(event);
+    EXPECT_TRUE(os::Event::Set(event));
     EXPECT_TRUE(Eventually([&] { return released.load() >= 1; }));
     os::SleepMs(50);
     EXPECT_EQ(released.load(), 1);
-    os::Event::Set(event);
+    EXPECT_TRUE(os::Event::Set(event));
     for (auto& t : waiters) t.join();
     EXPECT_EQ(released.load(), 2);
 }
@@ -87,7 +87,7 @@ TEST(SyncEvent, ManualResetReleasesEveryWaiter) {
             if (os::WaitOne(event, kGenerousMs) == 0) ++released;
         });
     }
-    os::Event::Set(event);
+    EXPECT_TRUE(os::Event::Set(event));
     for (auto& t : waiters) t.join();
     EXPECT_EQ(released.load(), 3);
 }
@@ -97,7 +97,7 @@ TEST(SyncHandle, DuplicateIsAnotherReferenceToTheSameObject) {
     os::Handle copy = event.Duplicate();
     ASSERT_TRUE(copy);
     EXPECT_TRUE(copy.SameObject(event));
-    os::Event::Set(copy);
+    EXPECT_TRUE(os::Event::Set(copy));
     EXPECT_EQ(os::WaitOne(event, 0), 0);
 
     // Closing one reference leaves the object alive for the other.
@@ -139,8 +139,8 @@ std::array<os::Handle, 3> ThreeAutoEvents() {
 
 TEST(SyncWait, AnyReturnsTheLowestSignalledIndexAndTakesOnlyThatObject) {
     auto events = ThreeAutoEvents();
-    os::Event::Set(events[2]);
-    os::Event::Set(events[1]);
+    EXPECT_TRUE(os::Event::Set(events[2]));
+    EXPECT_TRUE(os::Event::Set(events[1]));
     EXPECT_EQ(os::WaitAny(events, 0), 1);
     EXPECT_EQ(os::WaitAny(events, 0), 2);
     EXPECT_EQ(os::WaitAny(events, 0), os::kWaitTimeout);
@@ -151,7 +151,7 @@ TEST(SyncWait, AnyReturnsTheIndexAnotherThreadSignals) {
         auto events = ThreeAutoEvents();
         std::thread setter([&] {
             os::SleepMs(10);
-            os::Event::Set(events[static_cast<std::size_t>(target)]);
+            EXPECT_TRUE(os::Event::Set(events[static_cast<std::size_t>(target)]));
         });
         EXPECT_EQ(os::WaitAny(events, kGenerousMs), target);
         setter.join();
@@ -196,7 +196,7 @@ TEST(SyncThread, SignalsWhenItEndsAndKeepsItsExitCode) {
     EXPECT_EQ(code, os::kThreadStillActive);
     EXPECT_EQ(os::WaitOne(thread, 0), os::kWaitTimeout);
 
-    os::Event::Set(probe.go);
+    EXPECT_TRUE(os::Event::Set(probe.go));
     ASSERT_EQ(os::WaitOne(thread, kGenerousMs), 0);
     ASSERT_TRUE(os::Thread::GetExitCode(thread, code));
     EXPECT_EQ(code, 42u);
@@ -206,7 +206,7 @@ TEST(SyncThread, SignalsWhenItEndsAndKeepsItsExitCode) {
 
 TEST(SyncThread, AThreadsOwnHandleIsItsObject) {
     ThreadProbe probe;
-    os::Event::Set(probe.go);
+    EXPECT_TRUE(os::Event::Set(probe.go));
     os::Handle thread = os::Thread::Start(WaitForGoThenReturn, &probe);
     ASSERT_EQ(os::WaitOne(thread, kGenerousMs), 0);
     EXPECT_TRUE(probe.selfIsCurrent);
@@ -219,7 +219,7 @@ TEST(SyncThread, AThreadsOwnHandleIsItsObject) {
 
 TEST(SyncThread, SuspendedThreadRunsOnlyAfterResume) {
     ThreadProbe probe;
-    os::Event::Set(probe.go);
+    EXPECT_TRUE(os::Event::Set(probe.go));
     os::Handle thread = os::Thread::Start(WaitForGoThenReturn, &probe, 0, os::Thread::kCreateSuspended);
     ASSERT_TRUE(thread);
     EXPECT_EQ(os::WaitOne(thread, 30), os::kWaitTimeout);
@@ -241,7 +241,7 @@ TEST(SyncThread, LargeStackRequestIsHonoured) {
     ASSERT_TRUE(thread);
     ASSERT_EQ(os::WaitOne(thread, kGenerousMs), 0);
     std::uint32_t code = 0;
-    os::Thread::GetExitCode(thread, code);
+    EXPECT_TRUE(os::Thread::GetExitCode(thread, code));
     EXPECT_EQ(code, 3u);
 }
 
@@ -277,13 +277,13 @@ TEST(SyncTimer, PeriodicTimerWakesAWaiterOnSeveralObjects) {
     // The waiter's other object is never signalled: only the timer's due
     // times can end these waits.
     std::array<os::Handle, 2> handles{os::Event::Create(true, false), os::WaitableTimer::Create(false)};
-    os::WaitableTimer::Arm(handles[1], 8, 8);
+    EXPECT_TRUE(os::WaitableTimer::Arm(handles[1], 8, 8));
     for (int i = 0; i < 5; ++i) ASSERT_EQ(os::WaitAny(handles, kGenerousMs), 1) << "tick " << i;
 }
 
 TEST(SyncTimer, OneShotAutoResetTimerFiresOnce) {
     os::Handle timer = os::WaitableTimer::Create(false);
-    os::WaitableTimer::Arm(timer, 5, 0);
+    EXPECT_TRUE(os::WaitableTimer::Arm(timer, 5, 0));
     EXPECT_EQ(os::WaitOne(timer, kGenerousMs), 0);
     EXPECT_EQ(os::WaitOne(timer, 50), os::kWaitTimeout);
 }
@@ -291,17 +291,17 @@ TEST(SyncTimer, OneShotAutoResetTimerFiresOnce) {
 TEST(SyncTimer, ManualResetTimerStaysSignalledUntilRearmed) {
     os::Handle timer = os::WaitableTimer::Create(true);
     EXPECT_EQ(os::WaitOne(timer, 0), os::kWaitTimeout); // never armed
-    os::WaitableTimer::Arm(timer, 1, 0);
+    EXPECT_TRUE(os::WaitableTimer::Arm(timer, 1, 0));
     EXPECT_EQ(os::WaitOne(timer, kGenerousMs), 0);
     EXPECT_EQ(os::WaitOne(timer, 0), 0);
-    os::WaitableTimer::Arm(timer, 600000, 0);
+    EXPECT_TRUE(os::WaitableTimer::Arm(timer, 600000, 0));
     EXPECT_EQ(os::WaitOne(timer, 0), os::kWaitTimeout);
 }
 
 TEST(SyncTimer, CancelledTimerDoesNotFire) {
     os::Handle timer = os::WaitableTimer::Create(false);
-    os::WaitableTimer::Arm(timer, 300, 0);
-    os::WaitableTimer::Cancel(timer);
+    EXPECT_TRUE(os::WaitableTimer::Arm(timer, 300, 0));
+    EXPECT_TRUE(os::WaitableTimer::Cancel(timer));
     EXPECT_EQ(os::WaitOne(timer, 600), os::kWaitTimeout);
 }
 
@@ -310,7 +310,7 @@ TEST(SyncTimer, ArmingWakesAWaiterAlreadyAsleep) {
     std::atomic<int> result{-100};
     std::thread waiter([&] { result = os::WaitOne(timer, kGenerousMs); });
     os::SleepMs(20);
-    os::WaitableTimer::Arm(timer, 1, 0);
+    EXPECT_TRUE(os::WaitableTimer::Arm(timer, 1, 0));
     waiter.join();
     EXPECT_EQ(result.load(), 0);
 }

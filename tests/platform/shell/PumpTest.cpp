@@ -154,12 +154,24 @@ TEST_F(PumpTest, EventsWithoutAWindowAreDropped) {
 }
 
 TEST(ShellBackend, HeadlessIsTheDefaultAndSdlNeedsADisplay) {
-    EXPECT_EQ(shell::CurrentBackend(), shell::Backend::Headless);
+    // The headless services answer: the desktop is the one set here, and a
+    // window needs a posted activation.
+    shell::SetHeadlessDesktop(1024, 768, 16);
+    auto headlessInUse = [] {
+        EXPECT_EQ(shell::GetDesktopWidth(), 1024);
+        EXPECT_EQ(shell::GetScreenBitsPerPixel(), 16);
+        auto window = shell::CreateMainWindow("t", shell::kStyleFramed, shell::Rect{0, 0, 100, 100});
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(window->ReceivesSystemActivation());
+    };
+    headlessInUse();
     if (!shell::DisplayAvailable()) {
         EXPECT_FALSE(shell::SelectBackend(shell::Backend::Sdl));
-        EXPECT_EQ(shell::CurrentBackend(), shell::Backend::Headless);
+        headlessInUse();
     }
     EXPECT_TRUE(shell::SelectBackend(shell::Backend::Headless));
+    headlessInUse();
+    shell::ResetHeadlessShell();
 }
 
 } // namespace

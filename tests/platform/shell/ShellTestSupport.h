@@ -3,6 +3,7 @@
 // fixture that puts the headless shell and the input script back to their
 // start between tests.
 #include "platform/input/Input.h"
+#include "platform/shell/Backend.h"
 #include "platform/shell/Window.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The media drivers as SDL2 names them; this library is the one that sees
+// SDL2, headless or not.
 #include "platform/sysinfo/MediaDrivers.h"
 
 #include <SDL.h>

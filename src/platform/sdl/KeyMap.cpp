@@ -1,13 +1,13 @@
 // SDL scancodes to the game's key codes: the PC keyboard's set-1 scan codes,
 // with 0x80 added for the extended (E0-prefixed) keys.
-#include "platform/input/Input.h"
+#include "platform/sdl/KeyMap.h"
 
 #include <SDL_scancode.h>
 
 #include <array>
 #include <cstdint>
 
-namespace input {
+namespace sdl {
 namespace {
 
 struct KeyPair {
@@ -170,4 +170,4 @@ int GameKeyFromScancode(int sdlScancode) {
     return kTable[static_cast<size_t>(sdlScancode)];
 }
 
-} // namespace input
+} // namespace sdl
