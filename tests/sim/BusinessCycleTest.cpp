@@ -77,7 +77,7 @@ TEST_F(BusinessCycleTest, WithoutAWorldPutInThereAreNoBonusesAndNoNoticeIsShown)
 
     StockTable[0].key = 1;
     StockTable[0].sharesHeld = 1;
-    OptionTable[63].value = 1;
+    Option(OptionId::StockDescriptions).value = 1;
     SetPhase(43); // raw 68: from 40 to 49, a strong rise
     BusinessCycle.economyIndex = 40;
     StepBusinessCycle(0);
