@@ -67,6 +67,13 @@ int SaveGameFile(std::string_view path, std::string& message) {
         return 0;
     }
     const std::string native = CommandLinePath(path);
+    // The save layer reports any file it cannot create as a full disk; a
+    // folder that is not there is said as it is.
+    const std::string folder(os::FolderPart(native));
+    if (!folder.empty() && !os::DirectoryExists(folder)) {
+        message = "the folder does not exist: " + folder;
+        return 0;
+    }
     PrepareGameForSave();
     if (!controller->SaveToPath(native, 0)) {
         message = HeldMessage(*controller, "the game could not be saved: " + native);

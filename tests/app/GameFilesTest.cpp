@@ -206,3 +206,17 @@ TEST(CommandLinePathTest, RelativePathsGoUnderTheCurrentFolder) {
 }
 
 } // namespace
+
+TEST_F(GameFilesTest, ASaveIntoAMissingFolderSaysSoAndTheGameRunsOn) {
+    StartApp();
+    const std::string newGame = tmp_.File("Data/NEWGAME/NEWGAME01.kvd");
+    WriteNewGame(newGame);
+    std::string message;
+    ASSERT_EQ(OpenGameFile(newGame, message), 1) << message;
+    const std::string path = tmp_.File("User/Nowhere/game.kvd");
+    EXPECT_EQ(SaveGameFile(path, message), 0);
+    EXPECT_NE(message.find("does not exist"), std::string::npos) << message;
+    EXPECT_NE(message.find("Nowhere"), std::string::npos) << message;
+    EXPECT_EQ(GameInfo.gameRunning, 1);
+    EXPECT_FALSE(std::filesystem::exists(tmp_.File("User/Nowhere")));
+}
