@@ -37,7 +37,9 @@ int ParseCommandLine(std::span<const std::string_view> args, CommandLineOptions&
         }
         long long n = 0;
         const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
-        if (error != std::errc() || end != value.data() + value.size() || n < 0)
+        // Digits only: no sign (not even "-0"), no spaces, nothing after.
+        const bool digitFirst = value.front() >= '0' && value.front() <= '9';
+        if (!digitFirst || error != std::errc() || end != value.data() + value.size())
             return Refuse(message, "--frames needs a count, not \"" + std::string(value) + "\"");
         parsed.frames = n;
     }
