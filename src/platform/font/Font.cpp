@@ -141,20 +141,24 @@ constexpr const char* kFallbackConfig = "<fontconfig><dir>/usr/share/fonts</dir>
                                         "<cachedir prefix=\"xdg\">fontconfig</cachedir></fontconfig>";
 
 // Loads the configuration. Without a configuration file fontconfig would
-// print its own error on standard error, so that case is found first: the
-// fallback configuration is loaded here and the fact logged.
+// print its own error on standard error (without the program's prefix), so
+// that case is found first: the fallback is loaded here and the fact logged.
 void LoadFontconfig() {
-    if (FcChar8* file = FcConfigFilename(nullptr)) {
+    // Looked up through a configuration of our own: asked without one,
+    // fontconfig would load its default first.
+    FcConfig* config = FcConfigCreate();
+    if (!config) return;
+    if (FcChar8* file = FcConfigGetFilename(config, nullptr)) {
         FcStrFree(file);
+        FcConfigDestroy(config);
         FcInit();
         return;
     }
     KV_LOG_WARN("font", "no fontconfig configuration file; looking for fonts in the system's font folders");
-    FcConfig* config = FcConfigCreate();
-    if (!config) return;
-    if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFallbackConfig), FcTrue) &&
-        FcConfigBuildFonts(config))
-        FcConfigSetCurrent(config);
+    // Made current first: parsing asks for the current configuration.
+    FcConfigSetCurrent(config);
+    if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFallbackConfig), FcTrue))
+        FcConfigBuildFonts(config);
     FcConfigDestroy(config); // the current configuration holds its own reference
 }
 
