@@ -17,9 +17,10 @@ test: setup
 
 # Without a display the program says so and plays the first shipped new game
 # headless; ARGS passes switches, e.g. ARGS="--headless --open FILE --frames 30 --save out.kvd".
+# Builds only the program and its install data; the benchmarks are `make bench`'s.
 run: setup
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS)
+	cmake --build --preset release -j $(JOBS) --target kelvoria install-data
 	$(GAME) $(ARGS)
 
 bench: setup

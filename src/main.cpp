@@ -3,26 +3,28 @@
 // With a display the game opens its window; without one (or with
 // --headless) it runs on the headless backends. Switches (app/CommandLine.h):
 //   --headless          no window, no input devices, no sound output
-//   --frames N          end after N frames (of the game, when one is opened)
-//   --screenshot FILE   write the last presented frame as a BMP file
+//   --frames N          end after N frames (of the game, when one is opened);
+//                       0 starts and ends without a frame
+//   --screenshot FILE   write the last presented frame as a BMP or PNG file
 //   --open FILE         open a saved game or new-game file and run the game
 //   --save FILE         save the game after the last frame
 // A headless run without --open plays the first shipped new game and leaves
 // its last frame ("headless.bmp") in the user's Photo folder and the game
 // ("headless.kvd") in the user's data folder.
+//
+// A screenshot named with --screenshot that is not written (nothing was
+// presented, the file cannot be written) ends the run with
+// kExitScreenshotFailed; the headless run's own picture is reported when it
+// fails but does not change the exit code.
 #include "core/DataFolders.h"
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
 #include "app/GameFiles.h"
-#include "core/SingletonTable.h"
-#include "gfx/D3DDevice.h"
-#include "platform/gpux/ImageFile.h"
+#include "app/Screenshot.h"
 #include "platform/shell/Backend.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,33 +36,8 @@ namespace {
 constexpr const char* kHeadlessScreenshotName = "headless.bmp";
 constexpr const char* kHeadlessSaveName = "headless.kvd";
 constexpr long long kHeadlessFrames = 300;
-
-void WriteScreenshot(const std::string& path) {
-    CD3DDevice* d3d = SingletonTable.d3dDevice;
-    gpu::Device* device = d3d ? d3d->GetDevice() : nullptr;
-    if (!device) {
-        std::fprintf(stderr, "kelvoria: no device, no screenshot\n");
-        return;
-    }
-    // The frame last presented is still in the back buffer: presenting does
-    // not clear it.
-    gpu::SurfacePtr back;
-    if (gpu::Failed(device->GetBackBuffer(back)) || !back || device->PresentCount() == 0) {
-        std::fprintf(stderr, "kelvoria: nothing was presented, no screenshot\n");
-        return;
-    }
-    const int32_t width = back->Width(), height = back->Height();
-    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
-    for (int32_t y = 0; y < height; ++y)
-        std::memcpy(&pixels[size_t(y) * size_t(width)], back->Data() + size_t(y) * back->Pitch(), size_t(width) * 4);
-    const std::vector<uint8_t> bmp = gpux::EncodeBmp24(pixels.data(), uint32_t(width), uint32_t(height), size_t(width));
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
-    if (!out)
-        std::fprintf(stderr, "kelvoria: could not write %s\n", path.c_str());
-    else
-        std::printf("kelvoria: wrote %s (%d x %d)\n", path.c_str(), width, height);
-}
+// The exit code of a run whose named screenshot was not written.
+constexpr int kExitScreenshotFailed = 1;
 
 } // namespace
 
@@ -84,12 +61,16 @@ int main(int argc, char** argv) {
     }
     if (options.headless && options.frames < 0) options.frames = kHeadlessFrames;
     if (!options.savePath.empty() && options.frames < 0) {
-        std::fprintf(stderr, "kelvoria: --save needs --frames in a window\n%s\n", kUsageText);
+        std::fprintf(
+            stderr, "%s--save needs --frames in a window\n%s%s\n", os::kMessagePrefix, os::kMessagePrefix, kUsageText);
         return kExitBadCommandLine;
     }
 
     CGameApp app;
     if (!app.InitInstance()) {
+        if (app.singleInstance && app.singleInstance->RaisedOther())
+            std::fprintf(stderr, "%sKelvoria is already running: its window was raised, and this copy ends\n",
+                os::kMessagePrefix);
         app.ExitInstance();
         return 1;
     }
@@ -97,7 +78,7 @@ int main(int argc, char** argv) {
     // user's data folder (both found once the product records are read).
     app.openPath = CommandLinePath(options.openPath);
     app.savePath = CommandLinePath(options.savePath);
-    if (options.headless && app.openPath.empty()) {
+    if (options.headless && app.openPath.empty() && options.frames != 0) {
         if (!FindFirstNewGame(app.openPath))
             std::printf("kelvoria: no new game in the install data; staying at the title\n");
         std::string dataFolder;
@@ -107,19 +88,24 @@ int main(int argc, char** argv) {
     if (!app.openPath.empty()) std::printf("kelvoria: opening %s\n", app.openPath.c_str());
     // A headless run shows what it drew: without a named file the last frame
     // goes to the user's picture folder.
+    std::string screenshotPath = options.screenshot;
+    std::string photoFolder;
+    if (screenshotPath.empty() && options.headless && GetPhotoFolder(photoFolder))
+        screenshotPath = photoFolder + kHeadlessScreenshotName;
+    bool screenshotWritten = false;
     std::function<void()> onLastFrame = [&] {
-        std::string path = options.screenshot;
-        std::string photoFolder;
-        if (path.empty() && options.headless && GetPhotoFolder(photoFolder))
-            path = photoFolder + kHeadlessScreenshotName;
-        if (!path.empty()) WriteScreenshot(path);
+        if (screenshotPath.empty()) return;
+        std::string message;
+        screenshotWritten = WriteLastFrame(screenshotPath, message);
+        std::fprintf(screenshotWritten ? stdout : stderr, "%s%s\n", os::kMessagePrefix, message.c_str());
     };
-    const int code = app.Run(options.frames, onLastFrame);
+    int code = app.Run(options.frames, onLastFrame);
     if (app.gameFileFailed) {
         std::fprintf(stderr, "kelvoria: %s\n", app.gameFileMessage.c_str());
     } else if (!app.savePath.empty()) {
         std::printf("kelvoria: saved the game to %s\n", app.savePath.c_str());
     }
     if (options.headless) std::printf("kelvoria: ran %lld frames headless\n", app.framesRun);
+    if (!options.screenshot.empty() && !screenshotWritten && code == 0) code = kExitScreenshotFailed;
     return code;
 }

@@ -1,11 +1,13 @@
 #include "app/CommandLine.h"
 
+#include "app/Screenshot.h"
+
 #include <charconv>
 
 namespace {
 
 int Refuse(std::string& message, const std::string& reason) {
-    message = "kelvoria: " + reason + "\n" + kUsageText;
+    message = std::string(os::kMessagePrefix) + reason + "\n" + os::kMessagePrefix + kUsageText;
     return kExitBadCommandLine;
 }
 
@@ -27,16 +29,22 @@ int ParseCommandLine(std::span<const std::string_view> args, CommandLineOptions&
         if (i + 1 >= args.size() || args[i + 1].empty())
             return Refuse(message, std::string(arg) + " needs " + (text ? "a file name" : "a count"));
         const std::string_view value = args[++i];
+        if (text == &parsed.screenshot && !ScreenshotFormatOf(value))
+            return Refuse(message, "--screenshot writes a .bmp or .png file, not \"" + std::string(value) + "\"");
         if (text) {
             *text = value;
             continue;
         }
         long long n = 0;
         const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
-        if (error != std::errc() || end != value.data() + value.size() || n < 0)
+        // Digits only: no sign (not even "-0"), no spaces, nothing after.
+        const bool digitFirst = value.front() >= '0' && value.front() <= '9';
+        if (!digitFirst || error != std::errc() || end != value.data() + value.size())
             return Refuse(message, "--frames needs a count, not \"" + std::string(value) + "\"");
         parsed.frames = n;
     }
+    if (parsed.frames == 0 && !(parsed.openPath.empty() && parsed.savePath.empty()))
+        return Refuse(message, "--frames 0 runs no frame: there is no game to open or save");
     options = std::move(parsed);
     message.clear();
     return 0;

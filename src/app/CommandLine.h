@@ -2,11 +2,14 @@
 // The program's command line: the switches of a headless or scripted run.
 //
 //   --headless          no window, no input devices, no sound output
-//   --frames N          end after N frames
-//   --screenshot FILE   write the last presented frame as a BMP file
+//   --frames N          end after N frames (0: start and end without a frame)
+//   --screenshot FILE   write the last presented frame as a BMP or PNG file
+//                       (by the name's extension, .bmp or .png)
 //   --open FILE         open a saved game or new-game file once the world is
 //                       built, and run the game instead of the title
 //   --save FILE         save the running game after the last frame
+#include "platform/os/Log.h"
+
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,7 +18,7 @@
 inline constexpr int kExitBadCommandLine = 2;
 
 inline constexpr const char* kUsageText =
-    "usage: kelvoria [--headless] [--frames N] [--screenshot FILE.bmp] [--open FILE.kvd] [--save FILE.kvd]";
+    "usage: kelvoria [--headless] [--frames N] [--screenshot FILE.bmp|FILE.png] [--open FILE.kvd] [--save FILE.kvd]";
 
 struct CommandLineOptions {
     bool headless = false;
@@ -26,6 +29,9 @@ struct CommandLineOptions {
 };
 
 // Reads the arguments after the program's name. 0 when the run can go on;
-// otherwise the exit code, with the reason and the usage line in `message`.
+// otherwise the exit code, with the reason and the usage line in `message`
+// (each line carrying the program's prefix). A count is a whole number from
+// 0 up that fits (0 runs no frame, so it takes no --open or --save); a
+// screenshot's name ends in .bmp or .png (any case).
 [[nodiscard]] int ParseCommandLine(
     std::span<const std::string_view> args, CommandLineOptions& options, std::string& message);

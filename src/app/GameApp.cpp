@@ -104,7 +104,10 @@ int CSingleInstance::Acquire(const std::string& name) {
     // A running copy whose window carries the mark is raised, and this copy
     // ends. A copy that has not marked its window yet is not found: this copy
     // goes on and is stopped by the suite mutex.
-    if (existed && shell::InstanceSignal::RequestRaise(name)) return 0;
+    if (existed && shell::InstanceSignal::RequestRaise(name)) {
+        raisedOther_ = 1;
+        return 0;
+    }
     mutex_ = std::move(mutex);
     name_ = name;
     acquired_ = 1;
@@ -263,8 +266,15 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
             shell::PostQuitMessage(0);
     };
     const auto result = [this](int code) { return gameFileFailed ? kExitGameFileFailed : code; };
-    bool openPending = !openPath.empty();
+    // A limit of 0 runs no frame: the game file is neither opened nor saved,
+    // and the loop only ends in order.
+    bool openPending = !openPath.empty() && maxFrames != 0;
     bool opened = false;
+    if (maxFrames == 0) {
+        if (onLastFrame) onLastFrame();
+        endRun();
+        maxFrames = -1;
+    }
     for (;;) {
         if (shell::PeekMessage()) {
             int code = 0;

@@ -36,9 +36,12 @@ public:
     int SetWindowProperty(shell::Window* window);
     void Release();
     int IsAcquired() const { return acquired_; }
+    // 1 when Acquire found a running copy and raised its window.
+    int RaisedOther() const { return raisedOther_; }
 
 private:
     int acquired_ = 0;
+    int raisedOther_ = 0;
     std::unique_ptr<os::NamedMutex> mutex_;
     shell::Window* markedWindow_ = nullptr;
     std::unique_ptr<shell::InstanceSignal> signal_;
@@ -66,7 +69,8 @@ public:
     // The main loop; returns ExitInstance's result, or kExitGameFileFailed
     // when the game file could not be opened or the game not saved.
     // maxFrames >= 0 ends the loop after that many frames (headless runs),
-    // calling onLastFrame first. With openPath set, the file is opened as
+    // calling onLastFrame first; 0 runs no frame at all (onLastFrame is
+    // still called, and the game file is neither opened nor saved). With openPath set, the file is opened as
     // soon as the world is built and frames are counted from the first game
     // frame; with savePath set, the game is saved after the last frame.
     int Run(long long maxFrames = -1, std::function<void()> onLastFrame = {});

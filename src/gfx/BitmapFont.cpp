@@ -2,6 +2,7 @@
 
 #include "core/GamePaths.h"
 #include "platform/os/ByteIO.h"
+#include "platform/os/Log.h"
 #include "platform/os/TextCodec.h"
 
 #include <algorithm>
@@ -189,7 +190,7 @@ int CBitmapFont::LoadImage(const std::string& path) {
     FontImage image;
     std::string error;
     if (!ReadFontImage(bytes, image, &error)) {
-        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+        KV_LOG_WARN("font", "%s: %s", path.c_str(), error.c_str());
         return 0;
     }
     return SetImage(image);

@@ -36,6 +36,31 @@ TEST(CommandLineTest, NoArgumentsMeanAWindowWithoutLimits) {
     EXPECT_TRUE(options.savePath.empty());
 }
 
+TEST(CommandLineTest, CountsAndScreenshotNamesThatAreTaken) {
+    struct Case {
+        Args args;
+        long long frames;
+        const char* screenshot;
+    };
+    const Case cases[] = {
+        {{"--frames", "0"}, 0, ""},
+        {{"--frames", "007"}, 7, ""},
+        {{"--frames", "9223372036854775807"}, 9223372036854775807LL, ""},
+        {{"--frames", "0", "--screenshot", "zero.bmp"}, 0, "zero.bmp"},
+        {{"--screenshot", "SHOT.PNG"}, -1, "SHOT.PNG"},
+        {{"--screenshot", "dir.jpg/shot.Bmp"}, -1, "dir.jpg/shot.Bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screenshot);
+        CommandLineOptions options;
+        std::string message = "stale";
+        ASSERT_EQ(ParseCommandLine(c.args, options, message), 0) << message;
+        EXPECT_EQ(options.frames, c.frames);
+        EXPECT_EQ(options.screenshot, c.screenshot);
+        EXPECT_TRUE(message.empty());
+    }
+}
+
 TEST(CommandLineTest, ZeroFramesAndALaterValueAreKept) {
     CommandLineOptions options;
     std::string message;
@@ -57,6 +82,20 @@ TEST(CommandLineTest, RefusedListsGiveTheUsageAndLeaveTheOptionsAlone) {
         {{"--frames", "12x"}, "--frames needs a count"},
         {{"--frames", ""}, "--frames needs a count"},
         {{"--frames", "99999999999999999999999"}, "--frames needs a count"},
+        {{"--frames", "99999999999999999999"}, "--frames needs a count, not \"99999999999999999999\""},
+        {{"--frames", "9223372036854775808"}, "--frames needs a count"},
+        {{"--frames", "-0"}, "--frames needs a count"},
+        {{"--frames", "+5"}, "--frames needs a count"},
+        {{"--frames", " 5"}, "--frames needs a count"},
+        {{"--frames", "5 "}, "--frames needs a count"},
+        {{"--frames", "0x10"}, "--frames needs a count"},
+        {{"--frames", "1e3"}, "--frames needs a count"},
+        {{"--frames", "0", "--open", "in.kvd"}, "--frames 0 runs no frame: there is no game to open or save"},
+        {{"--save", "out.kvd", "--frames", "0"}, "--frames 0 runs no frame: there is no game to open or save"},
+        {{"--screenshot", "x.jpg"}, "--screenshot writes a .bmp or .png file, not \"x.jpg\""},
+        {{"--screenshot", "x"}, "--screenshot writes a .bmp or .png file, not \"x\""},
+        {{"--screenshot", "x.png.tmp"}, "--screenshot writes a .bmp or .png file"},
+        {{"--screenshot", "shot.bmp", "--screenshot", "shot.gif"}, "--screenshot writes a .bmp or .png file"},
         {{"--open"}, "--open needs a file name"},
         {{"--open", ""}, "--open needs a file name"},
         {{"--save"}, "--save needs a file name"},
@@ -72,6 +111,9 @@ TEST(CommandLineTest, RefusedListsGiveTheUsageAndLeaveTheOptionsAlone) {
         EXPECT_NE(message.find(kUsageText), std::string::npos) << message;
         EXPECT_EQ(options.openPath, "kept.kvd");
         EXPECT_FALSE(options.headless);
+        // Two lines, the reason and the usage, each with the program's prefix.
+        EXPECT_EQ(message.rfind(std::string(os::kMessagePrefix) + c.reason, 0), 0u) << message;
+        EXPECT_NE(message.find("\n" + std::string(os::kMessagePrefix) + kUsageText), std::string::npos) << message;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/GameApp.h"
 #include "app/GameState.h"
 #include "app/MainFrame.h"
+#include "app/Screenshot.h"
 #include "gfx/D3DDevice.h"
 #include "platform/os/NamedMutex.h"
 #include "platform/shell/InstanceSignal.h"
@@ -39,6 +40,27 @@ TEST_F(GameAppTest, HeadlessRunPresentsItsFramesAndShutsDownInOrder) {
     EXPECT_EQ(app_->ExitInstance(), 0); // a second shutdown does nothing
 }
 
+TEST_F(GameAppTest, ZeroFramesEndInOrderWithNothingPresented) {
+    ASSERT_EQ(app_->InitInstance(), 1);
+    app_->openPath = tmp_.File("Data/NEWGAME/none.kvd"); // not opened: no frame runs
+    bool lastFrameSeen = false;
+    bool written = true;
+    std::string message;
+    EXPECT_EQ(app_->Run(0,
+                  [&] {
+                      lastFrameSeen = true;
+                      written = WriteLastFrame(tmp_.File("User/zero.png"), message);
+                  }),
+        0);
+    EXPECT_TRUE(lastFrameSeen);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(message, "nothing was presented, no screenshot");
+    EXPECT_FALSE(std::filesystem::exists(tmp_.File("User/zero.png")));
+    EXPECT_EQ(app_->framesRun, 0);
+    EXPECT_EQ(app_->gameFileFailed, 0);
+    EXPECT_EQ(app_->gameState, nullptr);
+}
+
 TEST_F(GameAppTest, SecondStartRaisesTheFirstWindowAndEnds) {
     ASSERT_EQ(app_->InitInstance(), 1);
     shell::Window* window = app_->mainFrame->GetWindow();
@@ -53,7 +75,8 @@ TEST_F(GameAppTest, SecondStartRaisesTheFirstWindowAndEnds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_FALSE(window->IsMinimized());
-    EXPECT_EQ(shell::MessageBoxCount(), boxes); // it ends silently
+    EXPECT_EQ(shell::MessageBoxCount(), boxes); // it shows no box
+    EXPECT_EQ(second.RaisedOther(), 1);         // and the program says so
 }
 
 TEST_F(GameAppTest, SecondStartBeforeTheFirstMarksItsWindowGoesOn) {
@@ -61,6 +84,7 @@ TEST_F(GameAppTest, SecondStartBeforeTheFirstMarksItsWindowGoesOn) {
     ASSERT_EQ(first.Acquire(app_->singleInstanceName), 1);
     CSingleInstance second;
     EXPECT_EQ(second.Acquire(app_->singleInstanceName), 1);
+    EXPECT_EQ(second.RaisedOther(), 0);
 }
 
 TEST_F(GameAppTest, RunningSuiteProductStopsStartUpWithItsMessage) {

@@ -61,10 +61,11 @@ bool WriteLanguage(const Context& ctx, int language) {
         return false;
     }
     const fs::path target = ctx.root / "Data" / (name + ".dat");
-    if (!WriteLanguageTextFile(target.string(), *tables, *messages)) {
+    if (!WriteLanguageTextFile(StagingPath(target).string(), *tables, *messages)) {
         std::fprintf(stderr, "kvdata: cannot write %s\n", target.c_str());
         return false;
     }
+    if (!CommitStaged(target)) return false;
     // Read it back as the game will.
     auto check = std::make_unique<TextTableData>();
     auto checkMessages = std::make_unique<SaveLoadMessageTable>();

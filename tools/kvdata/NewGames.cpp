@@ -104,15 +104,17 @@ bool WriteNewGame(const Context& ctx, const NewGame& game) {
     land.RebuildCells();
 
     const std::filesystem::path path = ctx.root / "Data" / "NEWGAME" / game.fileName;
+    const std::filesystem::path staging = StagingPath(path);
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
-    std::filesystem::remove(path, error); // the writer makes a new file
-    if (!world.saveLoad().WriteFile(path.string())) {
+    std::filesystem::remove(staging, error); // the writer makes a new file
+    if (!world.saveLoad().WriteFile(staging.string())) {
         const char* message = world.saveLoad().GetMessages().GetText();
         std::fprintf(stderr, "kvdata: cannot write %s: %s\n", path.c_str(), message ? message : "");
+        std::filesystem::remove(staging, error);
         return false;
     }
-    return true;
+    return CommitStaged(path);
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 // music, movie, picture, data and map folders; then the files the game reads
 // at start-up: the language modules' string tables (from data/lang) and the
 // loading screen's pictures. Later data are written into it by the steps
-// that add their readers. Running it again rewrites the generated files.
+// that add their readers. Running it again rewrites only the files whose
+// bytes changed; the others keep their times.
 #include "tools/kvdata/KvData.h"
 
 #include "tools/kvdata/BitmapFonts.h"
@@ -58,9 +59,54 @@ constexpr const char* kLanguages[] = {"gtjpn", "gtusa", "gteng", "gtfra", "gtger
 
 } // namespace
 
+namespace {
+
+std::vector<uint8_t> ReadBytes(const fs::path& path, bool& ok) {
+    std::ifstream in(path, std::ios::binary);
+    ok = bool(in);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// True when the file at path holds exactly these bytes.
+bool HoldsBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) != bytes.size() || ec) return false;
+    bool ok = false;
+    return ReadBytes(path, ok) == bytes && ok;
+}
+
+} // namespace
+
+fs::path StagingPath(const fs::path& target) {
+    fs::path staging = target;
+    staging += ".new";
+    return staging;
+}
+
+bool CommitStaged(const fs::path& target) {
+    const fs::path staging = StagingPath(target);
+    bool ok = false;
+    const std::vector<uint8_t> bytes = ReadBytes(staging, ok);
+    std::error_code ec;
+    if (ok && HoldsBytes(target, bytes)) {
+        fs::remove(staging, ec);
+        return true;
+    }
+    fs::rename(staging, target, ec);
+    if (!ok || ec) {
+        std::fprintf(stderr, "kvdata: cannot replace %s: %s\n", target.c_str(), ec.message().c_str());
+        fs::remove(staging, ec);
+        return false;
+    }
+    return true;
+}
+
 bool WriteFile(const Context& ctx, const std::string& relative, const std::vector<uint8_t>& bytes) {
     const fs::path path = ctx.root / relative;
     if (!MakeFolder(path.parent_path())) return false;
+    // An unchanged file is left alone, its time included, so that a rebuild
+    // of the install tree touches only what changed.
+    if (HoldsBytes(path, bytes)) return true;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     out.close();

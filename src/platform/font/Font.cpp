@@ -1,5 +1,6 @@
 #include "platform/font/Font.h"
 
+#include "platform/os/Log.h"
 #include "platform/os/TextCodec.h"
 
 #include <fontconfig/fontconfig.h>
@@ -133,6 +134,34 @@ std::mutex& FontconfigMutex() {
     return mutex;
 }
 
+// The configuration fontconfig falls back on when it finds no configuration
+// file: the system's font folders and caches, and the user's.
+constexpr const char* kFallbackConfig = "<fontconfig><dir>/usr/share/fonts</dir><dir>/usr/local/share/fonts</dir>"
+                                        "<dir prefix=\"xdg\">fonts</dir><cachedir>/var/cache/fontconfig</cachedir>"
+                                        "<cachedir prefix=\"xdg\">fontconfig</cachedir></fontconfig>";
+
+// Loads the configuration. Without a configuration file fontconfig would
+// print its own error on standard error (without the program's prefix), so
+// that case is found first: the fallback is loaded here and the fact logged.
+void LoadFontconfig() {
+    // Looked up through a configuration of our own: asked without one,
+    // fontconfig would load its default first.
+    FcConfig* config = FcConfigCreate();
+    if (!config) return;
+    if (FcChar8* file = FcConfigGetFilename(config, nullptr)) {
+        FcStrFree(file);
+        FcConfigDestroy(config);
+        FcInit();
+        return;
+    }
+    KV_LOG_WARN("font", "no fontconfig configuration file; looking for fonts in the system's font folders");
+    // Made current first: parsing asks for the current configuration.
+    FcConfigSetCurrent(config);
+    if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFallbackConfig), FcTrue))
+        FcConfigBuildFonts(config);
+    FcConfigDestroy(config); // the current configuration holds its own reference
+}
+
 // Fontconfig keeps its configuration for the life of the process; it is
 // released at exit so that leak checkers see a clean end. Called with the
 // mutex held, before the first use.
@@ -140,7 +169,7 @@ void EnsureFontconfig() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    FcInit();
+    LoadFontconfig();
     std::atexit([] {
         std::lock_guard lock(FontconfigMutex());
         FcFini();

@@ -48,7 +48,7 @@ void LogV(LogLevel level, const char* area, const char* fmt, std::va_list args) 
     char line[2048];
     std::vsnprintf(line, sizeof line, fmt, args);
     std::lock_guard<std::mutex> lock(LogMutex());
-    std::fprintf(stderr, "kelvoria %s [%s]: %s\n", LevelName(level), area ? area : "-", line);
+    std::fprintf(stderr, "%s%s [%s]: %s\n", kMessagePrefix, LevelName(level), area ? area : "-", line);
 }
 
 void Log(LogLevel level, const char* area, const char* fmt, ...) {

@@ -1,9 +1,12 @@
 #pragma once
-// Logging to standard error. One line per call, prefixed with the level and
-// the area ("save", "sound" ...). Thread-safe: a line is never interleaved.
+// Logging to standard error. One line per call, prefixed with the program's
+// prefix, the level and the area ("kelvoria: warning [save]: ..."). Thread-safe: a line is never interleaved.
 #include <cstdarg>
 
 namespace os {
+
+// The prefix of every line the program prints, log lines included.
+inline constexpr const char* kMessagePrefix = "kelvoria: ";
 
 enum class LogLevel { Debug = 0, Info = 1, Warn = 2, Error = 3 };
 
