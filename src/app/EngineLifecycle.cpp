@@ -211,8 +211,9 @@ int CreateWorld(CGameState* gs) {
                   t.stillCapture->PrepareFileChooser(mainWindow));
     KV_WORLD_STEP(t.movieCapture = new CMovieCapture(); t.movieCapture->Init();
                   t.movieCapture->PrepareFileChooser(mainWindow));
+    // Init fails only without a main window, which is checked here.
     KV_WORLD_STEP(t.saveLoad = new SaveLoadHolder(); t.saveLoad->saveLoad = new CSaveLoad();
-                  if (mainWindow) t.saveLoad->saveLoad->Init(mainWindow));
+                  if (mainWindow) { (void)t.saveLoad->saveLoad->Init(mainWindow); });
 #undef KV_WORLD_STEP
 
     t.mapView->modeField[0] = 0;
