@@ -91,7 +91,7 @@ TEST(GpuSurface, PixelsDecodeToArgb) {
         ASSERT_EQ(s.LockRect(lr, &second), kOk);
         std::memcpy(lr.bits, &c.raw, size_t(BytesPerPixel(c.format)));
         ASSERT_EQ(s.UnlockRect(), kOk);
-        EXPECT_EQ(s.SamplePixels()[3], c.argb);
+        EXPECT_EQ(s.DecodePixels()[3], c.argb);
     }
 }
 
@@ -190,7 +190,7 @@ TEST_F(DeviceTest, BlockTexturesDecodeKnownBlocks) {
         ASSERT_EQ(t->LockRect(0, lr, &right), kOk);
         std::memcpy(lr.bits, c.block.data(), 16);
         ASSERT_EQ(t->UnlockRect(0), kOk);
-        const uint32_t* px = t->GetSurfaceLevel(0)->SamplePixels();
+        const std::vector<uint32_t> px = t->GetSurfaceLevel(0)->DecodePixels();
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x) {
                 EXPECT_EQ(px[y * 8 + 4 + x], c.pixels[size_t(y * 4 + x)]) << "pixel " << x << "," << y;
