@@ -129,7 +129,10 @@ public:
     uint8_t* Data() { return reinterpret_cast<uint8_t*>(Words()); }
     const uint8_t* Data() const { return reinterpret_cast<const uint8_t*>(data_->data()); }
     // The storage as 32-bit words (pixels of A8R8G8B8 / X8R8G8B8 surfaces).
-    uint32_t* Words();
+    uint32_t* Words() {
+        if (data_.use_count() > 1) MakeStorageOwn();
+        return data_->data();
+    }
     const uint32_t* Words() const { return data_->data(); }
     size_t Pitch() const { return pitch_; }
     size_t SizeBytes() const { return pitch_ * size_t(PitchRows(desc_.format, desc_.height)); }
@@ -149,7 +152,7 @@ public:
     uint32_t Revision() const { return revision_.load(); }
 
 private:
-    void MakeStorageOwn();
+    void MakeStorageOwn(); // copies the shared storage
     SurfaceDesc desc_;
     size_t pitch_ = 0;
     // Stored as 32-bit words so 32-bit pixels are read through their own

@@ -93,14 +93,7 @@ Surface::Surface(const Surface& source, ShareTag) : desc_(source.desc_), pitch_(
 
 Surface::~Surface() = default;
 
-uint32_t* Surface::Words() {
-    MakeStorageOwn();
-    return data_->data();
-}
-
-void Surface::MakeStorageOwn() {
-    if (data_.use_count() > 1) data_ = std::make_shared<std::vector<uint32_t>>(*data_);
-}
+void Surface::MakeStorageOwn() { data_ = std::make_shared<std::vector<uint32_t>>(*data_); }
 
 Result Surface::LockRect(LockedRect& out, const Rect* rect, uint32_t flags) {
     Rect r{0, 0, desc_.width, desc_.height};
