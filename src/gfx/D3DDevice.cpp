@@ -183,6 +183,7 @@ void CD3DDevice::SetDefaultStates() {
 }
 
 void CD3DDevice::Release() {
+    sharedFiles.Clear();
     diagnosticFont.reset();
     sprite.reset();
     depthSurface.reset();
@@ -288,7 +289,15 @@ gpu::Result CD3DDevice::LoadTexture(std::string_view path, gpu::Format format, g
     options.format = format;
     options.pool = gpu::Pool::Managed;
     options.colorKey = 0;
-    const gpu::Result result = gpux::CreateTextureFromFile(*device, native, options, out, info);
+    // A file already loaded in this format is shared, not loaded again.
+    gpux::ImageInfo loadedInfo;
+    gpu::Result result = gpu::kOk;
+    out = sharedFiles.Find(native, format, loadedInfo);
+    if (!out) {
+        result = gpux::CreateTextureFromFile(*device, native, options, out, &loadedInfo);
+        if (gpu::Succeeded(result)) sharedFiles.Remember(native, format, out, loadedInfo);
+    }
+    if (info && gpu::Succeeded(result)) *info = loadedInfo;
 
     if (palette) {
         palette->clear();

@@ -4,6 +4,7 @@
 // surfaces, the sprite and diagnostic font, and the two texture formats that
 // every texture load uses. It does not wrap drawing: users take the device
 // and the surfaces from it and draw themselves.
+#include "gfx/TextureFileShare.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/gpux/ImageFile.h"
 #include "platform/shell/Window.h"
@@ -73,7 +74,9 @@ public:
     // request loads the ".dds" file of the same name beside it when one
     // exists. The information and palette outputs may be null; the palette is
     // the file's colour table (empty for files without one). Returns the
-    // loader's result unchanged.
+    // loader's result unchanged. A file loaded before in the same format and
+    // unchanged since gives a texture sharing that load's storage until
+    // either is written.
     gpu::Result LoadTexture(std::string_view path, gpu::Format format, gpu::TexturePtr& out, gpux::ImageInfo* info,
         std::vector<uint32_t>* palette) const;
 
@@ -106,6 +109,7 @@ public:
     std::unique_ptr<DiagnosticFont> diagnosticFont;
     gpu::Format textureFormat = gpu::Format::A8R8G8B8;
     gpu::Format alphaTextureFormat = gpu::Format::A8R8G8B8;
+    mutable CTextureFileShare sharedFiles;
 };
 
 // The loader above on the engine's device (kErrInvalidCall when there is none).

@@ -459,6 +459,44 @@ TEST_F(LoadTextureTest, LoadsAFullMipChainInTheManagedPool) {
     EXPECT_EQ(texture->GetLevelCount(), 5); // 8x16 down to 1x1
 }
 
+// A file loaded twice in one format is one storage shared by two textures
+// until one is locked for writing; both keep identical pixels. Another
+// format, or a file changed on disk, is a load of its own.
+TEST_F(LoadTextureTest, LoadsOfOneFileShareStorageUntilWritten) {
+    ASSERT_TRUE(gfxtest::WriteSolidTga(folder_.Path("Graphics/shared.tga"), 8, 8, 0xFF102030u));
+    gpu::TexturePtr first, second, other;
+    gpux::ImageInfo info1, info2;
+    ASSERT_TRUE(gpu::Succeeded(LoadTexture("Graphics\\shared.tga", gpu::Format::A4R4G4B4, first, &info1, nullptr)));
+    ASSERT_TRUE(gpu::Succeeded(LoadTexture("graphics\\SHARED.TGA", gpu::Format::A4R4G4B4, second, &info2, nullptr)));
+    ASSERT_TRUE(gpu::Succeeded(LoadTexture("Graphics\\shared.tga", gpu::Format::A8R8G8B8, other, nullptr, nullptr)));
+    ASSERT_NE(first, second);
+    EXPECT_EQ(info2.width, info1.width);
+    EXPECT_EQ(info2.fileFormat, info1.fileFormat);
+    ASSERT_EQ(second->GetLevelCount(), first->GetLevelCount());
+    for (int32_t level = 0; level < first->GetLevelCount(); ++level)
+        EXPECT_TRUE(second->GetSurfaceLevel(level)->SharesStorageWith(*first->GetSurfaceLevel(level)));
+    EXPECT_FALSE(other->GetSurfaceLevel(0)->SharesStorageWith(*first->GetSurfaceLevel(0)));
+
+    gpu::LockedRect lr;
+    ASSERT_TRUE(gpu::Succeeded(second->LockRect(0, lr, nullptr, 0)));
+    ASSERT_TRUE(gpu::Succeeded(second->UnlockRect(0)));
+    EXPECT_FALSE(second->GetSurfaceLevel(0)->SharesStorageWith(*first->GetSurfaceLevel(0)));
+    EXPECT_EQ(second->GetSurfaceLevel(0)->DecodePixels(), first->GetSurfaceLevel(0)->DecodePixels());
+    EXPECT_EQ(first->GetSurfaceLevel(0)->DecodePixels()[0], 0xFF112233u);
+
+    // The written texture no longer stands for the file; the first still does.
+    gpu::TexturePtr third;
+    ASSERT_TRUE(gpu::Succeeded(LoadTexture("Graphics\\shared.tga", gpu::Format::A4R4G4B4, third, nullptr, nullptr)));
+    EXPECT_TRUE(third->GetSurfaceLevel(0)->SharesStorageWith(*first->GetSurfaceLevel(0)));
+
+    // A file rewritten with other pixels is read again.
+    ASSERT_TRUE(gfxtest::WriteSolidTga(folder_.Path("Graphics/shared.tga"), 16, 8, 0xFF405060u));
+    gpu::TexturePtr fresh;
+    ASSERT_TRUE(gpu::Succeeded(LoadTexture("Graphics\\shared.tga", gpu::Format::A4R4G4B4, fresh, nullptr, nullptr)));
+    EXPECT_FALSE(fresh->GetSurfaceLevel(0)->SharesStorageWith(*first->GetSurfaceLevel(0)));
+    EXPECT_EQ(fresh->Width(), 16);
+}
+
 TEST_F(LoadTextureTest, FailuresComeBackAsResults) {
     gpu::TexturePtr texture;
     EXPECT_TRUE(gpu::Failed(LoadTexture("Graphics\\missing.tga", gpu::Format::DXT5, texture, nullptr, nullptr)));

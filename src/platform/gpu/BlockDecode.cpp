@@ -70,21 +70,15 @@ void DecodeBlockImage(Format format, const uint8_t* data, size_t pitch, int widt
 
 uint32_t DecodePixel(Format format, const uint8_t* p) {
     const uint32_t v16 = uint32_t(p[0]) | (uint32_t(p[1]) << 8);
-    auto five = [](uint32_t v) { return (v << 3) | (v >> 2); };
     switch (format) {
     case Format::A8R8G8B8:
         return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
     case Format::X8R8G8B8: return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | 0xFF000000u;
     case Format::R8G8B8: return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | 0xFF000000u;
-    case Format::R5G6B5: {
-        const uint32_t g = (v16 >> 5) & 63;
-        return Pack(255, five((v16 >> 11) & 31), (g << 2) | (g >> 4), five(v16 & 31));
-    }
-    case Format::X1R5G5B5: return Pack(255, five((v16 >> 10) & 31), five((v16 >> 5) & 31), five(v16 & 31));
-    case Format::A1R5G5B5:
-        return Pack((v16 & 0x8000) ? 255 : 0, five((v16 >> 10) & 31), five((v16 >> 5) & 31), five(v16 & 31));
-    case Format::A4R4G4B4:
-        return Pack(((v16 >> 12) & 15) * 17, ((v16 >> 8) & 15) * 17, ((v16 >> 4) & 15) * 17, (v16 & 15) * 17);
+    case Format::R5G6B5: return ExpandR5G6B5(v16);
+    case Format::X1R5G5B5: return ExpandX1R5G5B5(v16);
+    case Format::A1R5G5B5: return ExpandA1R5G5B5(v16);
+    case Format::A4R4G4B4: return ExpandA4R4G4B4(v16);
     case Format::P8: // no palette: the index as grey
         return Pack(255, p[0], p[0], p[0]);
     default: return 0;

@@ -25,4 +25,24 @@ void DecodeBlockImage(Format format, const uint8_t* data, size_t pitch, int widt
 // One pixel of an uncompressed colour format, read from its bytes.
 uint32_t DecodePixel(Format format, const uint8_t* p);
 
+// The 16-bit formats widened to A8R8G8B8: 4-bit channels times 17, 5- and
+// 6-bit channels with their top bits repeated below them, a 1-bit alpha as
+// 0 or 255. DecodePixel and the rasterizer's texel reads both use these.
+inline uint32_t FiveToEight(uint32_t v) { return (v << 3) | (v >> 2); }
+inline uint32_t ExpandR5G6B5(uint32_t v) {
+    const uint32_t g = (v >> 5) & 63;
+    return 0xFF000000u | (FiveToEight((v >> 11) & 31) << 16) | (((g << 2) | (g >> 4)) << 8) | FiveToEight(v & 31);
+}
+inline uint32_t ExpandX1R5G5B5(uint32_t v) {
+    return 0xFF000000u | (FiveToEight((v >> 10) & 31) << 16) | (FiveToEight((v >> 5) & 31) << 8) | FiveToEight(v & 31);
+}
+inline uint32_t ExpandA1R5G5B5(uint32_t v) {
+    return (ExpandX1R5G5B5(v) & 0x00FFFFFFu) | ((v & 0x8000) ? 0xFF000000u : 0);
+}
+inline uint32_t ExpandA4R4G4B4(uint32_t v) {
+    // Each nibble moves to the low half of its byte, then ×17 fills the byte.
+    const uint32_t spread = (v & 0xF) | ((v & 0xF0) << 4) | ((v & 0xF00) << 8) | ((v & 0xF000) << 12);
+    return spread * 17;
+}
+
 } // namespace gpu::detail

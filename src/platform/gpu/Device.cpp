@@ -551,15 +551,19 @@ Result Device::GetRenderTargetData(const SurfacePtr& target, const SurfacePtr& d
 
 Result Device::StretchRect(const SurfacePtr& source, const Rect* sourceRect, const SurfacePtr& dest,
     const Rect* destRect, TextureFilter filter) {
-    if (!source || !dest || !source->SamplePixels() || !IsTargetFormat(dest->GetFormat()) || dest->IsLocked())
+    if (!source || !dest || !source->IsSampleable() || !IsTargetFormat(dest->GetFormat()) || dest->IsLocked())
         return kErrInvalidCall;
     const Rect s = sourceRect ? *sourceRect : WholeOf(*source);
     const Rect d = destRect ? *destRect : WholeOf(*dest);
     if (!Inside(s, *source) || !Inside(d, *dest)) return kErrInvalidCall;
     if (source == dest && !Empty(Intersect(s, d))) return kErrInvalidCall;
-    const uint32_t* src = source->SamplePixels();
-    const size_t srcPitch = size_t(source->Width());
     uint32_t* dst = dest->Words();
+    // 32-bit sources are read where they lie, other formats through a
+    // decoded copy.
+    const bool direct = source->GetFormat() == Format::A8R8G8B8 || source->GetFormat() == Format::X8R8G8B8;
+    const std::vector<uint32_t> decoded = direct ? std::vector<uint32_t>{} : source->DecodePixels();
+    const uint32_t* src = direct ? std::as_const(*source).Words() : decoded.data();
+    const size_t srcPitch = direct ? source->Pitch() / 4 : size_t(source->Width());
     const size_t dstPitch = dest->Pitch() / 4;
     const uint32_t orMask = dest->GetFormat() == Format::X8R8G8B8 ? 0xFF000000u : 0;
     const int64_t sw = s.Width(), sh = s.Height(), dw = d.Width(), dh = d.Height();

@@ -97,11 +97,18 @@ struct SurfaceDesc {
 };
 
 // One image: a level of a texture, a render target, a depth surface, the
-// back buffer or a system-memory copy. Holds its pixels in its own format;
-// depth surfaces hold one float per pixel.
+// back buffer or a system-memory copy. Holds its pixels in its own format and
+// nothing else (the rasterizer samples every format where it lies); depth
+// surfaces hold one float per pixel. Two surfaces may share one storage (see
+// Texture::ShareStorage): the first write access, a lock without
+// kLockReadOnly or the writable Data() and Words(), gives the writer its own
+// copy, so sharing is never visible through the pixels.
 class Surface {
 public:
     Surface(const SurfaceDesc& desc);
+    // A surface with the description of `source` sharing its storage.
+    struct ShareTag {};
+    Surface(const Surface& source, ShareTag);
     ~Surface();
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
@@ -118,31 +125,39 @@ public:
     bool IsLocked() const { return locked_.load(); }
 
     // Raw storage (pitch bytes per row) for the device and the image code.
-    uint8_t* Data() { return reinterpret_cast<uint8_t*>(data_.data()); }
-    const uint8_t* Data() const { return reinterpret_cast<const uint8_t*>(data_.data()); }
+    // The writable forms first end any sharing of the storage.
+    uint8_t* Data() { return reinterpret_cast<uint8_t*>(Words()); }
+    const uint8_t* Data() const { return reinterpret_cast<const uint8_t*>(data_->data()); }
     // The storage as 32-bit words (pixels of A8R8G8B8 / X8R8G8B8 surfaces).
-    uint32_t* Words() { return data_.data(); }
-    const uint32_t* Words() const { return data_.data(); }
+    uint32_t* Words() {
+        if (data_.use_count() > 1) MakeStorageOwn();
+        return data_->data();
+    }
+    const uint32_t* Words() const { return data_->data(); }
     size_t Pitch() const { return pitch_; }
     size_t SizeBytes() const { return pitch_ * size_t(PitchRows(desc_.format, desc_.height)); }
 
-    // The pixels as A8R8G8B8 for sampling, width × height with no padding;
-    // for formats other than A8R8G8B8 and X8R8G8B8 this is a decoded copy
-    // rebuilt after each unlock. X8R8G8B8 surfaces keep 0xFF in their unused
-    // byte (the device writes it and an unlock sets it), so they read with
-    // alpha 0xFF. Depth surfaces have no sampling copy (null).
-    const uint32_t* SamplePixels() const;
+    // Whether the rasterizer can sample the surface: colour formats with
+    // pixels (not depth, not Unknown, not empty).
+    bool IsSampleable() const;
+    // The pixels as A8R8G8B8, width × height with no padding, decoded from
+    // the storage on each call (X8R8G8B8 surfaces keep 0xFF in their unused
+    // byte: the device writes it and an unlock sets it). Empty for surfaces
+    // that cannot be sampled.
+    std::vector<uint32_t> DecodePixels() const;
+    // Whether this surface and `other` read one storage.
+    bool SharesStorageWith(const Surface& other) const { return data_ == other.data_; }
 
     // Bumped on every unlock; lets owners of derived data see a change.
     uint32_t Revision() const { return revision_.load(); }
 
 private:
-    void RebuildSampleCopy();
+    void MakeStorageOwn(); // copies the shared storage
     SurfaceDesc desc_;
     size_t pitch_ = 0;
-    // Stored as 32-bit words so 32-bit pixels are read through their own type.
-    std::vector<uint32_t> data_;
-    std::vector<uint32_t> sample_; // empty when the data are A8R8G8B8 already
+    // Stored as 32-bit words so 32-bit pixels are read through their own
+    // type; shared with the surfaces made from this one until a write.
+    std::shared_ptr<std::vector<uint32_t>> data_;
     std::atomic<bool> locked_{false};
     bool lockReadOnly_ = false;
     std::atomic<uint32_t> revision_{0};
@@ -167,10 +182,14 @@ public:
     uint32_t GetUsage() const { return usage_; }
     int32_t Width() const;
     int32_t Height() const;
+    // A new texture with the same levels reading this texture's storage;
+    // either copy gets storage of its own when it is first written.
+    std::shared_ptr<Texture> ShareStorage() const;
 
 private:
-    Format format_;
-    uint32_t usage_;
+    Texture() = default;
+    Format format_ = Format::Unknown;
+    uint32_t usage_ = 0;
     std::vector<SurfacePtr> levels_;
 };
 using TexturePtr = std::shared_ptr<Texture>;

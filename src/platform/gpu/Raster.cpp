@@ -1,6 +1,9 @@
 #include "platform/gpu/Raster.h"
 
+#include "platform/gpu/BlockDecode.h"
+
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #if defined(__SSE2__) && !defined(KV_GPU_NO_SIMD)
@@ -85,6 +88,12 @@ __m128i Splat4(uint32_t v) { return _mm_set1_epi32(int32_t(v)); }
 
 // --- texel fetch -----------------------------------------------------------
 
+#if defined(__GNUC__)
+#define KV_GPU_INLINE inline __attribute__((always_inline))
+#else
+#define KV_GPU_INLINE inline
+#endif
+
 enum class Addr { WrapPow2, Wrap, Mirror, Clamp, Border };
 
 template<Addr A>
@@ -106,15 +115,82 @@ int32_t Address(int64_t i, int32_t size) {
     }
 }
 
-template<Addr AU, Addr AV>
-uint32_t Texel(const TexSampler& s, int32_t x, int32_t y) {
-    if constexpr (AU == Addr::Border || AV == Addr::Border)
-        if (x < 0 || y < 0) return s.border;
-    return s.texels[size_t(y) * size_t(s.width) + size_t(x)];
+// Texel readers, one per stored form. A reader lives for one fetch call;
+// Row(y) names texel row y (its start, for pixel formats) and At(row, x)
+// gives the texel at column x of it as A8R8G8B8.
+uint32_t Load16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
 }
 
-template<Addr AU, Addr AV>
+struct ReadArgb32 {
+    explicit ReadArgb32(const TexSampler& sampler) : s(sampler) {}
+    const TexSampler& s;
+    const uint8_t* Row(int32_t y) const { return s.bits + size_t(y) * s.pitch; }
+    uint32_t At(const uint8_t* row, int32_t x) const {
+        uint32_t v;
+        std::memcpy(&v, row + size_t(x) * 4, 4);
+        return v;
+    }
+};
+
+template<uint32_t (*Expand)(uint32_t)>
+struct Read16 {
+    explicit Read16(const TexSampler& sampler) : s(sampler) {}
+    const TexSampler& s;
+    const uint8_t* Row(int32_t y) const { return s.bits + size_t(y) * s.pitch; }
+    uint32_t At(const uint8_t* row, int32_t x) const { return Expand(Load16(row + size_t(x) * 2)); }
+};
+
+// Formats no game texture uses (R8G8B8, P8): decoded pixel by pixel.
+struct ReadAnyPixel {
+    explicit ReadAnyPixel(const TexSampler& sampler) : s(sampler) {}
+    const TexSampler& s;
+    const uint8_t* Row(int32_t y) const { return s.bits + size_t(y) * s.pitch; }
+    uint32_t At(const uint8_t* row, int32_t x) const {
+        return DecodePixel(s.format, row + size_t(x) * size_t(BytesPerPixel(s.format)));
+    }
+};
+
+// Block formats: a texel comes from its decoded 4 × 4 block. Four blocks
+// stay decoded, one for each parity of the block column and row, so the
+// 2 × 2 texels of a bilinear sample never push each other out and a run
+// along a row decodes each block once.
+template<bool Dxt5>
+struct ReadBlocks {
+    explicit ReadBlocks(const TexSampler& sampler) : s(sampler) {}
+    const TexSampler& s;
+    struct Cached {
+        const uint8_t* block = nullptr;
+        uint32_t px[16];
+    };
+    mutable Cached cache[4];
+    int32_t Row(int32_t y) const { return y; }
+    uint32_t At(int32_t y, int32_t x) const {
+        const uint8_t* block = s.bits + size_t(y >> 2) * s.pitch + size_t(x >> 2) * 16;
+        Cached& c = cache[((x >> 2) & 1) | (((y >> 2) & 1) << 1)];
+        if (c.block != block) {
+            if constexpr (Dxt5)
+                DecodeDxt5Block(block, c.px);
+            else
+                DecodeDxt3Block(block, c.px);
+            c.block = block;
+        }
+        return c.px[(y & 3) * 4 + (x & 3)];
+    }
+};
+
+template<Addr AU, Addr AV, class R>
+KV_GPU_INLINE uint32_t Texel(const TexSampler& s, const R& read, int32_t x, int32_t y) {
+    if constexpr (AU == Addr::Border || AV == Addr::Border)
+        if (x < 0 || y < 0) return s.border;
+    return read.At(read.Row(y), x);
+}
+
+template<Addr AU, Addr AV, class R>
 void FetchPoint(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
+    const R read(s);
     if (dv == 0) { // one texel row for the whole run (sprites drawn upright)
         const int32_t y = Address<AV>(v >> kUvBits, s.height);
         if constexpr (AV == Addr::Border) {
@@ -123,19 +199,19 @@ void FetchPoint(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t d
                 return;
             }
         }
-        const uint32_t* row = s.texels + size_t(y) * size_t(s.width);
+        const auto row = read.Row(y);
         for (int i = 0; i < n; ++i) {
             const int32_t x = Address<AU>(u >> kUvBits, s.width);
             if constexpr (AU == Addr::Border)
-                out[i] = x < 0 ? s.border : row[x];
+                out[i] = x < 0 ? s.border : read.At(row, x);
             else
-                out[i] = row[x];
+                out[i] = read.At(row, x);
             u += du;
         }
         return;
     }
     for (int i = 0; i < n; ++i) {
-        out[i] = Texel<AU, AV>(s, Address<AU>(u >> kUvBits, s.width), Address<AV>(v >> kUvBits, s.height));
+        out[i] = Texel<AU, AV>(s, read, Address<AU>(u >> kUvBits, s.width), Address<AV>(v >> kUvBits, s.height));
         u += du;
         v += dv;
     }
@@ -147,21 +223,16 @@ struct Footprint {
     uint32_t t00, t10, t01, t11, fu, fv;
 };
 
-#if defined(__GNUC__)
-#define KV_GPU_INLINE inline __attribute__((always_inline))
-#else
-#define KV_GPU_INLINE inline
-#endif
 
-template<Addr AU, Addr AV>
-KV_GPU_INLINE Footprint FootprintAt(const TexSampler& s, int64_t u, int64_t v) {
+template<Addr AU, Addr AV, class R>
+KV_GPU_INLINE Footprint FootprintAt(const TexSampler& s, const R& read, int64_t u, int64_t v) {
     constexpr int64_t kHalf = int64_t{1} << (kUvBits - 1);
     const int64_t su = u - kHalf, sv = v - kHalf;
     const int64_t iu = su >> kUvBits, iv = sv >> kUvBits;
     const int32_t x0 = Address<AU>(iu, s.width), x1 = Address<AU>(iu + 1, s.width);
     const int32_t y0 = Address<AV>(iv, s.height), y1 = Address<AV>(iv + 1, s.height);
-    return Footprint{Texel<AU, AV>(s, x0, y0), Texel<AU, AV>(s, x1, y0), Texel<AU, AV>(s, x0, y1),
-        Texel<AU, AV>(s, x1, y1), uint32_t(su >> (kUvBits - 8)) & 0xFF, uint32_t(sv >> (kUvBits - 8)) & 0xFF};
+    return Footprint{Texel<AU, AV>(s, read, x0, y0), Texel<AU, AV>(s, read, x1, y0), Texel<AU, AV>(s, read, x0, y1),
+        Texel<AU, AV>(s, read, x1, y1), uint32_t(su >> (kUvBits - 8)) & 0xFF, uint32_t(sv >> (kUvBits - 8)) & 0xFF};
 }
 
 #if KV_GPU_SSE2
@@ -192,20 +263,21 @@ KV_GPU_INLINE void Bilinear2(const Footprint& a, const Footprint& b, uint32_t* o
 }
 #endif
 
-template<Addr AU, Addr AV>
+template<Addr AU, Addr AV, class R>
 void FetchLinear(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
+    const R read(s);
     int i = 0;
 #if KV_GPU_SSE2
     for (; i + 2 <= n; i += 2) {
-        const Footprint a = FootprintAt<AU, AV>(s, u, v);
-        const Footprint b = FootprintAt<AU, AV>(s, u + du, v + dv);
+        const Footprint a = FootprintAt<AU, AV>(s, read, u, v);
+        const Footprint b = FootprintAt<AU, AV>(s, read, u + du, v + dv);
         Bilinear2(a, b, out + i);
         u += 2 * du;
         v += 2 * dv;
     }
 #endif
     for (; i < n; ++i) {
-        const Footprint f = FootprintAt<AU, AV>(s, u, v);
+        const Footprint f = FootprintAt<AU, AV>(s, read, u, v);
         const uint32_t t00 = f.t00, t10 = f.t10, t01 = f.t01, t11 = f.t11, fu = f.fu, fv = f.fv;
         // Σ c·wu·wv = (256 − fv)·(c00·(256 − fu) + c10·fu) + fv·(c01·(256 − fu) + c11·fu): the rows
         // in 16-bit lanes, the columns in 32-bit lanes.
@@ -221,28 +293,43 @@ void FetchLinear(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t 
     }
 }
 
-template<bool Linear, Addr AU>
+template<bool Linear, class R, Addr AU>
 FetchFn PickFetchV(Addr av) {
     switch (av) {
-    case Addr::WrapPow2: return Linear ? &FetchLinear<AU, Addr::WrapPow2> : &FetchPoint<AU, Addr::WrapPow2>;
-    case Addr::Wrap: return Linear ? &FetchLinear<AU, Addr::Wrap> : &FetchPoint<AU, Addr::Wrap>;
-    case Addr::Mirror: return Linear ? &FetchLinear<AU, Addr::Mirror> : &FetchPoint<AU, Addr::Mirror>;
-    case Addr::Clamp: return Linear ? &FetchLinear<AU, Addr::Clamp> : &FetchPoint<AU, Addr::Clamp>;
-    case Addr::Border: return Linear ? &FetchLinear<AU, Addr::Border> : &FetchPoint<AU, Addr::Border>;
+    case Addr::WrapPow2: return Linear ? &FetchLinear<AU, Addr::WrapPow2, R> : &FetchPoint<AU, Addr::WrapPow2, R>;
+    case Addr::Wrap: return Linear ? &FetchLinear<AU, Addr::Wrap, R> : &FetchPoint<AU, Addr::Wrap, R>;
+    case Addr::Mirror: return Linear ? &FetchLinear<AU, Addr::Mirror, R> : &FetchPoint<AU, Addr::Mirror, R>;
+    case Addr::Clamp: return Linear ? &FetchLinear<AU, Addr::Clamp, R> : &FetchPoint<AU, Addr::Clamp, R>;
+    case Addr::Border: return Linear ? &FetchLinear<AU, Addr::Border, R> : &FetchPoint<AU, Addr::Border, R>;
+    }
+    return nullptr;
+}
+
+template<bool Linear, class R>
+FetchFn PickFetch(Addr au, Addr av) {
+    switch (au) {
+    case Addr::WrapPow2: return PickFetchV<Linear, R, Addr::WrapPow2>(av);
+    case Addr::Wrap: return PickFetchV<Linear, R, Addr::Wrap>(av);
+    case Addr::Mirror: return PickFetchV<Linear, R, Addr::Mirror>(av);
+    case Addr::Clamp: return PickFetchV<Linear, R, Addr::Clamp>(av);
+    case Addr::Border: return PickFetchV<Linear, R, Addr::Border>(av);
     }
     return nullptr;
 }
 
 template<bool Linear>
-FetchFn PickFetch(Addr au, Addr av) {
-    switch (au) {
-    case Addr::WrapPow2: return PickFetchV<Linear, Addr::WrapPow2>(av);
-    case Addr::Wrap: return PickFetchV<Linear, Addr::Wrap>(av);
-    case Addr::Mirror: return PickFetchV<Linear, Addr::Mirror>(av);
-    case Addr::Clamp: return PickFetchV<Linear, Addr::Clamp>(av);
-    case Addr::Border: return PickFetchV<Linear, Addr::Border>(av);
+FetchFn PickFetchFormat(Format format, Addr au, Addr av) {
+    switch (format) {
+    case Format::A8R8G8B8:
+    case Format::X8R8G8B8: return PickFetch<Linear, ReadArgb32>(au, av);
+    case Format::A4R4G4B4: return PickFetch<Linear, Read16<&ExpandA4R4G4B4>>(au, av);
+    case Format::A1R5G5B5: return PickFetch<Linear, Read16<&ExpandA1R5G5B5>>(au, av);
+    case Format::X1R5G5B5: return PickFetch<Linear, Read16<&ExpandX1R5G5B5>>(au, av);
+    case Format::R5G6B5: return PickFetch<Linear, Read16<&ExpandR5G6B5>>(au, av);
+    case Format::DXT3: return PickFetch<Linear, ReadBlocks<false>>(au, av);
+    case Format::DXT5: return PickFetch<Linear, ReadBlocks<true>>(au, av);
+    default: return PickFetch<Linear, ReadAnyPixel>(au, av);
     }
-    return nullptr;
 }
 
 Addr ToAddr(uint32_t mode, int32_t size) {
@@ -255,8 +342,9 @@ Addr ToAddr(uint32_t mode, int32_t size) {
     }
 }
 
-FetchFn FetchFor(uint32_t filter, Addr au, Addr av) {
-    return (filter == kTexfNone || filter == kTexfPoint) ? PickFetch<false>(au, av) : PickFetch<true>(au, av);
+FetchFn FetchFor(uint32_t filter, Format format, Addr au, Addr av) {
+    return (filter == kTexfNone || filter == kTexfPoint) ? PickFetchFormat<false>(format, au, av)
+                                                         : PickFetchFormat<true>(format, au, av);
 }
 
 // --- stage-0 combine -------------------------------------------------------
@@ -702,16 +790,18 @@ void BuildPipeline(const PipelineInputs& in, Pipeline& p) {
     // its untextured primitives without changing the stage states.
     p.unboundTexel = 0xFFFFFFFFu;
     const Surface* tex = in.texture;
-    if (p.needsTexture && tex && tex->SamplePixels() && tex->Width() > 0 && tex->Height() > 0) {
+    if (p.needsTexture && tex && tex->IsSampleable()) {
         const uint32_t* ss = in.sampler0;
-        p.sampler.texels = tex->SamplePixels();
+        p.sampler.bits = tex->Data();
+        p.sampler.pitch = tex->Pitch();
+        p.sampler.format = tex->GetFormat();
         p.sampler.width = tex->Width();
         p.sampler.height = tex->Height();
         p.sampler.border = ss[kSampBorderColor];
         const Addr au = ToAddr(ss[kSampAddressU], p.sampler.width);
         const Addr av = ToAddr(ss[kSampAddressV], p.sampler.height);
-        p.fetchMag = FetchFor(ss[kSampMagFilter], au, av);
-        p.fetchMin = FetchFor(ss[kSampMinFilter], au, av);
+        p.fetchMag = FetchFor(ss[kSampMagFilter], p.sampler.format, au, av);
+        p.fetchMin = FetchFor(ss[kSampMinFilter], p.sampler.format, au, av);
     }
 
     // Alpha test.

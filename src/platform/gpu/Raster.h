@@ -49,8 +49,13 @@ struct RVertex {
     int64_t u = 0, v = 0;
 };
 
+// The bound texture level as it is stored: the fetch stage reads texels in
+// their own format (32-bit, 16-bit or 4 × 4 blocks) and widens each to
+// A8R8G8B8 as it reads it, so no second copy of a texture is kept.
 struct TexSampler {
-    const uint32_t* texels = nullptr; // width × height A8R8G8B8
+    const uint8_t* bits = nullptr; // the level's storage
+    size_t pitch = 0;              // bytes per row (per row of blocks for block formats)
+    Format format = Format::Unknown;
     int32_t width = 0, height = 0;
     uint32_t border = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace gpu {
 
@@ -84,11 +85,15 @@ Surface::Surface(const SurfaceDesc& desc) : desc_(desc) {
     desc_.height = std::max(desc_.height, 0);
     pitch_ = RowPitch(desc_.format, desc_.width);
     const size_t bytes = pitch_ * size_t(PitchRows(desc_.format, desc_.height));
-    data_.assign((bytes + 3) / 4, desc_.format == Format::X8R8G8B8 ? 0xFF000000u : 0u);
-    RebuildSampleCopy();
+    data_ =
+        std::make_shared<std::vector<uint32_t>>((bytes + 3) / 4, desc_.format == Format::X8R8G8B8 ? 0xFF000000u : 0u);
 }
 
+Surface::Surface(const Surface& source, ShareTag) : desc_(source.desc_), pitch_(source.pitch_), data_(source.data_) {}
+
 Surface::~Surface() = default;
+
+void Surface::MakeStorageOwn() { data_ = std::make_shared<std::vector<uint32_t>>(*data_); }
 
 Result Surface::LockRect(LockedRect& out, const Rect* rect, uint32_t flags) {
     Rect r{0, 0, desc_.width, desc_.height};
@@ -102,7 +107,7 @@ Result Surface::LockRect(LockedRect& out, const Rect* rect, uint32_t flags) {
                 ((r.bottom & 3) && r.bottom != desc_.height)))
             return kErrInvalidCall;
     }
-    if (data_.empty()) return kErrInvalidCall;
+    if (data_->empty()) return kErrInvalidCall;
     if (locked_.exchange(true)) return kErrInvalidCall;
     lockReadOnly_ = (flags & kLockReadOnly) != 0;
     size_t offset;
@@ -111,7 +116,9 @@ Result Surface::LockRect(LockedRect& out, const Rect* rect, uint32_t flags) {
     else
         offset = size_t(r.top) * pitch_ + size_t(r.left) * size_t(BytesPerPixel(desc_.format));
     out.pitch = int32_t(pitch_);
-    out.bits = Data() + offset;
+    // A read-only lock reads the shared storage; any other lock may write.
+    uint8_t* base = lockReadOnly_ ? const_cast<uint8_t*>(std::as_const(*this).Data()) : Data();
+    out.bits = base + offset;
     return kOk;
 }
 
@@ -119,35 +126,33 @@ Result Surface::UnlockRect() {
     if (!locked_.load()) return kErrInvalidCall;
     if (!lockReadOnly_) {
         if (desc_.format == Format::X8R8G8B8)
-            for (uint32_t& w : data_) w |= 0xFF000000u;
-        RebuildSampleCopy();
+            for (uint32_t& w : *data_) w |= 0xFF000000u;
         revision_.fetch_add(1);
     }
     locked_.store(false);
     return kOk;
 }
 
-const uint32_t* Surface::SamplePixels() const {
-    if (desc_.format == Format::A8R8G8B8 || desc_.format == Format::X8R8G8B8) return data_.data();
-    return sample_.empty() ? nullptr : sample_.data();
+bool Surface::IsSampleable() const {
+    const Format f = desc_.format;
+    return desc_.width > 0 && desc_.height > 0 && f != Format::Unknown && !IsDepthFormat(f) && !data_->empty();
 }
 
-void Surface::RebuildSampleCopy() {
+std::vector<uint32_t> Surface::DecodePixels() const {
+    if (!IsSampleable()) return {};
     const Format f = desc_.format;
-    if (f == Format::A8R8G8B8 || f == Format::X8R8G8B8 || IsDepthFormat(f) || f == Format::Unknown) return;
     const size_t w = size_t(desc_.width), h = size_t(desc_.height);
-    sample_.resize(w * h);
-    if (w == 0 || h == 0) return;
+    std::vector<uint32_t> out(w * h);
     if (IsBlockCompressed(f)) {
-        detail::DecodeBlockImage(f, Data(), pitch_, desc_.width, desc_.height, sample_.data());
-        return;
+        detail::DecodeBlockImage(f, Data(), pitch_, desc_.width, desc_.height, out.data());
+        return out;
     }
     const size_t bpp = size_t(BytesPerPixel(f));
     for (size_t y = 0; y < h; ++y) {
         const uint8_t* row = Data() + y * pitch_;
-        uint32_t* out = sample_.data() + y * w;
-        for (size_t x = 0; x < w; ++x) out[x] = detail::DecodePixel(f, row + x * bpp);
+        for (size_t x = 0; x < w; ++x) out[y * w + x] = detail::DecodePixel(f, row + x * bpp);
     }
+    return out;
 }
 
 // --- Texture ---
@@ -197,6 +202,16 @@ Result Texture::LockRect(int32_t level, LockedRect& out, const Rect* rect, uint3
 Result Texture::UnlockRect(int32_t level) {
     if (level < 0 || level >= GetLevelCount()) return kErrInvalidCall;
     return levels_[size_t(level)]->UnlockRect();
+}
+
+std::shared_ptr<Texture> Texture::ShareStorage() const {
+    std::shared_ptr<Texture> copy(new Texture());
+    copy->format_ = format_;
+    copy->usage_ = usage_;
+    copy->levels_.reserve(levels_.size());
+    for (const SurfacePtr& level : levels_)
+        copy->levels_.push_back(std::make_shared<Surface>(*level, Surface::ShareTag{}));
+    return copy;
 }
 
 int32_t Texture::Width() const { return levels_.empty() ? 0 : levels_[0]->Width(); }

@@ -192,6 +192,29 @@ uint32_t ConvertFromArgb(gpu::Format format, uint32_t argb) {
     }
 }
 
+namespace {
+template<gpu::Format F, size_t Bytes>
+void ConvertRow(const uint32_t* argb, size_t n, uint8_t* out) {
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t v = ConvertFromArgb(F, argb[i]);
+        for (size_t k = 0; k < Bytes; ++k) out[i * Bytes + k] = uint8_t(v >> (8 * k));
+    }
+}
+} // namespace
+
+void ConvertRowFromArgb(gpu::Format format, const uint32_t* argb, size_t n, uint8_t* out) {
+    switch (format) {
+    case gpu::Format::A8R8G8B8: return ConvertRow<gpu::Format::A8R8G8B8, 4>(argb, n, out);
+    case gpu::Format::X8R8G8B8: return ConvertRow<gpu::Format::X8R8G8B8, 4>(argb, n, out);
+    case gpu::Format::R8G8B8: return ConvertRow<gpu::Format::R8G8B8, 3>(argb, n, out);
+    case gpu::Format::A4R4G4B4: return ConvertRow<gpu::Format::A4R4G4B4, 2>(argb, n, out);
+    case gpu::Format::A1R5G5B5: return ConvertRow<gpu::Format::A1R5G5B5, 2>(argb, n, out);
+    case gpu::Format::X1R5G5B5: return ConvertRow<gpu::Format::X1R5G5B5, 2>(argb, n, out);
+    case gpu::Format::R5G6B5: return ConvertRow<gpu::Format::R5G6B5, 2>(argb, n, out);
+    default: return;
+    }
+}
+
 uint32_t ConvertToArgb(gpu::Format format, uint32_t p) {
     switch (format) {
     case gpu::Format::A8R8G8B8: return p;

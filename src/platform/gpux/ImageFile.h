@@ -95,6 +95,9 @@ void DecompressDxt(gpu::Format format, const uint8_t* blocks, uint32_t width, ui
 // v → (v << 3) | (v >> 2)); X bits read as alpha 0xFF. Other formats give 0.
 uint32_t ConvertFromArgb(gpu::Format format, uint32_t argb);
 uint32_t ConvertToArgb(gpu::Format format, uint32_t pixel);
+// ConvertFromArgb over a row of n pixels, written little-endian at the
+// format's size (4, 3 or 2 bytes a pixel); nothing for other formats.
+void ConvertRowFromArgb(gpu::Format format, const uint32_t* argb, size_t n, uint8_t* out);
 
 // Texture loading (the library-style loader the game calls): reads the file
 // at an already resolved path, scales it to powers of two (when asked:

@@ -166,13 +166,19 @@ gpu::Result WritePixels(gpu::Texture& tex, int32_t level, gpu::Format format, co
             : detail::CompressDxt3(p.data.data(), p.width, p.height);
         return WriteRows(tex, level, blocks.data(), size_t((p.width + 3) / 4) * 16, (p.height + 3) / 4);
     }
-    const uint32_t bpp = TexelBytes(format);
-    std::vector<uint8_t> bytes(size_t(p.width) * p.height * bpp);
-    for (size_t i = 0; i < p.data.size(); ++i) {
-        const uint32_t v = ConvertFromArgb(format, p.data[i]);
-        for (uint32_t k = 0; k < bpp; ++k) bytes[i * bpp + k] = uint8_t(v >> (8 * k));
+    // Converted row by row straight into the locked level.
+    const size_t rowBytes = size_t(p.width) * TexelBytes(format);
+    gpu::LockedRect lr;
+    const gpu::Result r = tex.LockRect(level, lr, nullptr, 0);
+    if (gpu::Failed(r)) return r;
+    if (!lr.bits || lr.pitch < 0 || size_t(lr.pitch) < rowBytes) {
+        tex.UnlockRect(level);
+        return gpu::kErrInvalidCall;
     }
-    return WriteRows(tex, level, bytes.data(), size_t(p.width) * bpp, p.height);
+    for (size_t y = 0; y < p.height; ++y)
+        ConvertRowFromArgb(
+            format, p.data.data() + y * p.width, p.width, static_cast<uint8_t*>(lr.bits) + y * size_t(lr.pitch));
+    return tex.UnlockRect(level);
 }
 
 gpu::Result WriteStored(

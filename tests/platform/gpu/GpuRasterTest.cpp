@@ -570,6 +570,98 @@ TEST_F(RasterTest, TexturedAlphaBlendedQuad) {
         (std::vector<uint32_t>{0xFF80007Fu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu}));
 }
 
+// Textures stored in 16 bits or in 4 × 4 blocks are sampled where they lie.
+// Each is drawn beside an A8R8G8B8 texture holding its texels widened the
+// way the device always widened them (4-bit channels × 17, 5- and 6-bit
+// channels with their top bits repeated, 1-bit alpha as 0 or 255; blocks
+// through the block decoder), with point and linear filters, every address
+// mode, a rotated and a shrunk quad: the two targets must match exactly.
+uint32_t WidenedReference(Format format, uint16_t v) {
+    auto bits = [v](int shift, int count) { return uint32_t(v >> shift) & ((1u << count) - 1); };
+    auto widen = [](uint32_t x, int count) { return (x << (8 - count)) | (x >> (2 * count - 8)); };
+    auto argb = [](uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; };
+    switch (format) {
+    case Format::A4R4G4B4: return argb(bits(12, 4) * 17, bits(8, 4) * 17, bits(4, 4) * 17, bits(0, 4) * 17);
+    case Format::A1R5G5B5:
+        return argb(bits(15, 1) * 255, widen(bits(10, 5), 5), widen(bits(5, 5), 5), widen(bits(0, 5), 5));
+    case Format::X1R5G5B5: return argb(255, widen(bits(10, 5), 5), widen(bits(5, 5), 5), widen(bits(0, 5), 5));
+    case Format::R5G6B5: return argb(255, widen(bits(11, 5), 5), widen(bits(5, 6), 6), widen(bits(0, 5), 5));
+    default: return 0;
+    }
+}
+
+TEST_F(RasterTest, StoredFormatsSampleLikeTheirWidenedTexels) {
+    constexpr int32_t kW16 = 12, kH16 = 6; // not powers of two, not whole blocks
+    const Format formats[] = {
+        Format::A4R4G4B4, Format::A1R5G5B5, Format::X1R5G5B5, Format::R5G6B5, Format::DXT5, Format::DXT3};
+    const uint32_t filters[] = {kTexfPoint, kTexfLinear};
+    const uint32_t modes[] = {kTaddressWrap, kTaddressMirror, kTaddressClamp, kTaddressBorder};
+    for (const Format format : formats) {
+        // Raw storage from a fixed sequence: every bit pattern kind occurs.
+        uint32_t seed = 12345u + uint32_t(format);
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return uint8_t(seed >> 16);
+        };
+        DevicePtr d = MakeDevice(40, 40);
+        for (const int32_t size : {8, kW16}) {
+            const int32_t w = size, h = size == 8 ? 8 : kH16;
+            TexturePtr stored;
+            ASSERT_EQ(d->CreateTexture(uint32_t(w), uint32_t(h), 1, 0, format, Pool::Managed, stored), kOk);
+            LockedRect lr;
+            ASSERT_EQ(stored->LockRect(0, lr, nullptr), kOk);
+            const size_t bytes = size_t(lr.pitch) * size_t(PitchRows(format, h));
+            for (size_t i = 0; i < bytes; ++i) static_cast<uint8_t*>(lr.bits)[i] = next();
+            std::vector<uint32_t> widened(size_t(w * h));
+            if (!IsBlockCompressed(format))
+                for (int32_t y = 0; y < h; ++y)
+                    for (int32_t x = 0; x < w; ++x) {
+                        uint16_t v;
+                        std::memcpy(
+                            &v, static_cast<uint8_t*>(lr.bits) + size_t(y) * size_t(lr.pitch) + size_t(x) * 2, 2);
+                        widened[size_t(y * w + x)] = WidenedReference(format, v);
+                    }
+            ASSERT_EQ(stored->UnlockRect(0), kOk);
+            if (IsBlockCompressed(format)) widened = stored->GetSurfaceLevel(0)->DecodePixels();
+            const TexturePtr reference = gputest::MakeTexture(*d, w, h, widened);
+
+            for (const uint32_t filter : filters)
+                for (const uint32_t mode : modes) {
+                    SCOPED_TRACE(::testing::Message() << "format " << uint32_t(format) << " size " << w << "x" << h
+                                                      << " filter " << filter << " mode " << mode);
+                    auto draw = [&](const TexturePtr& t) {
+                        d->Clear(0, nullptr, kClearTarget, 0xFF203040u, 1, 0);
+                        d->SetTexture(0, t);
+                        d->SetSamplerState(0, kSampMagFilter, filter);
+                        d->SetSamplerState(0, kSampMinFilter, filter);
+                        d->SetSamplerState(0, kSampAddressU, mode);
+                        d->SetSamplerState(0, kSampAddressV, mode);
+                        d->SetSamplerState(0, kSampBorderColor, 0xFF0000FFu);
+                        d->SetRenderState(kRsCullMode, kCullNone);
+                        d->SetRenderState(kRsAlphaBlendEnable, 1);
+                        d->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+                        d->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+                        // Upright and magnified past the edges, rotated, shrunk.
+                        EXPECT_EQ(gputest::DrawList(
+                                      *d, Quad(0.3f, 0.6f, 25.7f, 19.2f, 0xFFFFFFFFu, -0.7f, -0.4f, 1.6f, 1.3f)),
+                            kOk);
+                        const TLVertex rotated[4] = {{30, 14, 0, 1, 0xFFFFFFFFu, 0, 0},
+                            {39.5f, 24, 0, 1, 0xFFFFFFFFu, 2.2f, 0.1f}, {20.2f, 24.4f, 0, 1, 0xFFFFFFFFu, -0.3f, 1.9f},
+                            {30.1f, 39.9f, 0, 1, 0xFFFFFFFFu, 2.1f, 2.3f}};
+                        EXPECT_EQ(d->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, rotated, sizeof(TLVertex)), kOk);
+                        EXPECT_EQ(
+                            gputest::DrawList(*d, Quad(1.1f, 27.2f, 6.9f, 30.1f, 0xFFFFFFFFu, 0, 0, 3.3f, 2.7f)), kOk);
+                        return gputest::RenderTargetPixels(*d);
+                    };
+                    const std::vector<uint32_t> fromStored = draw(stored);
+                    const std::vector<uint32_t> fromReference = draw(reference);
+                    EXPECT_GT(std::set<uint32_t>(fromStored.begin(), fromStored.end()).size(), 20u);
+                    EXPECT_EQ(fromStored, fromReference);
+                }
+        }
+    }
+}
+
 // A scene with a rotated, textured, filtered, alpha-blended and shaded quad,
 // a fan and lines, compared with a golden image.
 TEST_F(RasterTest, GoldenScene) {

@@ -91,7 +91,7 @@ TEST(GpuSurface, PixelsDecodeToArgb) {
         ASSERT_EQ(s.LockRect(lr, &second), kOk);
         std::memcpy(lr.bits, &c.raw, size_t(BytesPerPixel(c.format)));
         ASSERT_EQ(s.UnlockRect(), kOk);
-        EXPECT_EQ(s.SamplePixels()[3], c.argb);
+        EXPECT_EQ(s.DecodePixels()[3], c.argb);
     }
 }
 
@@ -190,7 +190,7 @@ TEST_F(DeviceTest, BlockTexturesDecodeKnownBlocks) {
         ASSERT_EQ(t->LockRect(0, lr, &right), kOk);
         std::memcpy(lr.bits, c.block.data(), 16);
         ASSERT_EQ(t->UnlockRect(0), kOk);
-        const uint32_t* px = t->GetSurfaceLevel(0)->SamplePixels();
+        const std::vector<uint32_t> px = t->GetSurfaceLevel(0)->DecodePixels();
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x) {
                 EXPECT_EQ(px[y * 8 + 4 + x], c.pixels[size_t(y * 4 + x)]) << "pixel " << x << "," << y;
@@ -246,6 +246,56 @@ TEST_F(DeviceTest, TextureLevelsAndCreationRules) {
     EXPECT_EQ(d->CreateOffscreenPlainSurface(4, 4, Format::A8R8G8B8, Pool::Managed, s), kErrInvalidCall);
     ASSERT_EQ(d->CreateDepthStencilSurface(4, 4, Format::D24S8, s), kOk);
     EXPECT_EQ(s->GetDesc().usage, uint32_t(kUsageDepthStencil));
+}
+
+// A shared texture reads the storage of its source until one of them is
+// written: a read-only lock keeps the sharing, a writing lock (or the
+// writable storage) gives the writer its own copy, and the other keeps the
+// pixels it had.
+TEST_F(DeviceTest, SharedStorageSeparatesOnTheFirstWrite) {
+    DevicePtr d = MakeDevice();
+    enum class Write { ReadOnlyLockOfCopy, LockOfCopy, LockOfSource, WritableDataOfCopy };
+    struct Case {
+        Write write;
+        bool staysShared;
+    };
+    const Case cases[] = {{Write::ReadOnlyLockOfCopy, true}, {Write::LockOfCopy, false}, {Write::LockOfSource, false},
+        {Write::WritableDataOfCopy, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.write));
+        TexturePtr source;
+        ASSERT_EQ(d->CreateTexture(4, 4, 0, 0, Format::A4R4G4B4, Pool::Managed, source), kOk);
+        LockedRect lr;
+        ASSERT_EQ(source->LockRect(0, lr, nullptr), kOk);
+        for (int i = 0; i < 4 * 8; ++i) static_cast<uint8_t*>(lr.bits)[i] = uint8_t(i * 7 + 1);
+        ASSERT_EQ(source->UnlockRect(0), kOk);
+        const std::vector<uint32_t> before = source->GetSurfaceLevel(0)->DecodePixels();
+
+        const TexturePtr copy = source->ShareStorage();
+        ASSERT_EQ(copy->GetLevelCount(), source->GetLevelCount());
+        EXPECT_EQ(copy->GetFormat(), Format::A4R4G4B4);
+        for (int32_t level = 0; level < source->GetLevelCount(); ++level)
+            EXPECT_TRUE(copy->GetSurfaceLevel(level)->SharesStorageWith(*source->GetSurfaceLevel(level)));
+
+        Texture& written = c.write == Write::LockOfSource ? *source : *copy;
+        if (c.write == Write::WritableDataOfCopy) {
+            written.GetSurfaceLevel(0)->Data()[0] = 0xFF;
+        } else {
+            const uint32_t flags = c.write == Write::ReadOnlyLockOfCopy ? uint32_t(kLockReadOnly) : 0u;
+            ASSERT_EQ(written.LockRect(0, lr, nullptr, flags), kOk);
+            if (!flags) static_cast<uint8_t*>(lr.bits)[0] = 0xFF;
+            ASSERT_EQ(written.UnlockRect(0), kOk);
+        }
+        EXPECT_EQ(copy->GetSurfaceLevel(0)->SharesStorageWith(*source->GetSurfaceLevel(0)), c.staysShared);
+        // Levels not written stay shared.
+        EXPECT_TRUE(copy->GetSurfaceLevel(1)->SharesStorageWith(*source->GetSurfaceLevel(1)));
+        const Texture& untouched = c.write == Write::LockOfSource ? *copy : *source;
+        EXPECT_EQ(untouched.GetSurfaceLevel(0)->DecodePixels(), before);
+        // The written byte is the green and blue nibbles of the first texel.
+        if (!c.staysShared) {
+            EXPECT_EQ(written.GetSurfaceLevel(0)->DecodePixels()[0], (before[0] & 0xFFFF0000u) | 0xFFFFu);
+        }
+    }
 }
 
 } // namespace
