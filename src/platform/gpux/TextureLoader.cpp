@@ -172,7 +172,8 @@ gpu::Result WritePixels(gpu::Texture& tex, int32_t level, gpu::Format format, co
     const gpu::Result r = tex.LockRect(level, lr, nullptr, 0);
     if (gpu::Failed(r)) return r;
     if (!lr.bits || lr.pitch < 0 || size_t(lr.pitch) < rowBytes) {
-        tex.UnlockRect(level);
+        // Unlocks the level locked above, which cannot fail.
+        (void)tex.UnlockRect(level);
         return gpu::kErrInvalidCall;
     }
     for (size_t y = 0; y < p.height; ++y)

@@ -630,17 +630,17 @@ TEST_F(RasterTest, StoredFormatsSampleLikeTheirWidenedTexels) {
                     SCOPED_TRACE(::testing::Message() << "format " << uint32_t(format) << " size " << w << "x" << h
                                                       << " filter " << filter << " mode " << mode);
                     auto draw = [&](const TexturePtr& t) {
-                        d->Clear(0, nullptr, kClearTarget, 0xFF203040u, 1, 0);
-                        d->SetTexture(0, t);
-                        d->SetSamplerState(0, kSampMagFilter, filter);
-                        d->SetSamplerState(0, kSampMinFilter, filter);
-                        d->SetSamplerState(0, kSampAddressU, mode);
-                        d->SetSamplerState(0, kSampAddressV, mode);
-                        d->SetSamplerState(0, kSampBorderColor, 0xFF0000FFu);
-                        d->SetRenderState(kRsCullMode, kCullNone);
-                        d->SetRenderState(kRsAlphaBlendEnable, 1);
-                        d->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
-                        d->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+                        EXPECT_EQ(d->Clear(0, nullptr, kClearTarget, 0xFF203040u, 1, 0), kOk);
+                        EXPECT_EQ(d->SetTexture(0, t), kOk);
+                        EXPECT_EQ(d->SetSamplerState(0, kSampMagFilter, filter), kOk);
+                        EXPECT_EQ(d->SetSamplerState(0, kSampMinFilter, filter), kOk);
+                        EXPECT_EQ(d->SetSamplerState(0, kSampAddressU, mode), kOk);
+                        EXPECT_EQ(d->SetSamplerState(0, kSampAddressV, mode), kOk);
+                        EXPECT_EQ(d->SetSamplerState(0, kSampBorderColor, 0xFF0000FFu), kOk);
+                        EXPECT_EQ(d->SetRenderState(kRsCullMode, kCullNone), kOk);
+                        EXPECT_EQ(d->SetRenderState(kRsAlphaBlendEnable, 1), kOk);
+                        EXPECT_EQ(d->SetRenderState(kRsSrcBlend, kBlendSrcAlpha), kOk);
+                        EXPECT_EQ(d->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha), kOk);
                         // Upright and magnified past the edges, rotated, shrunk.
                         EXPECT_EQ(gputest::DrawList(
                                       *d, Quad(0.3f, 0.6f, 25.7f, 19.2f, 0xFFFFFFFFu, -0.7f, -0.4f, 1.6f, 1.3f)),
