@@ -317,8 +317,7 @@ private:
     // say.
     int RefreshHz() const {
         SDL_DisplayMode mode{};
-        if (window_ && SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
-            return mode.refresh_rate;
+        if (window_ && SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
         return kDefaultRefreshHz;
     }
 
@@ -336,8 +335,8 @@ private:
         const double rate = double(kVsyncSamplePresents) / std::max(seconds, 1e-6);
         if (rate > 2.0 * RefreshHz()) {
             vsync_ = false;
-            KV_LOG_INFO("shell", "presents came back at %.0f a second with vsync on; the frame loop paces itself",
-                rate);
+            KV_LOG_INFO(
+                "shell", "presents came back at %.0f a second with vsync on; the frame loop paces itself", rate);
         }
         presentsSampled_ = 0;
     }

@@ -47,7 +47,7 @@ void OnSignal(int sig) {
     if (::getpid() != g_ownerPid) {
         // A child forked without a new program (a message box runs in one)
         // ends as the signal would end it.
-        struct sigaction fallback{};
+        struct sigaction fallback {};
         fallback.sa_handler = SIG_DFL;
         ::sigaction(sig, &fallback, nullptr);
         ::raise(sig);
@@ -99,7 +99,7 @@ bool InstallCloseSignals() {
     }
     g_ownerPid = ::getpid();
     state.watcher = std::thread(Watch, g_pipe[0]);
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

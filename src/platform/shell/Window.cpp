@@ -282,8 +282,8 @@ void WaitMessage(int timeoutMs) {
     }
     PumpState& pump = Pump();
     std::unique_lock<std::mutex> guard(pump.lock);
-    pump.wake.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-        [&] { return !pump.items.empty() || pump.quit || pump.paint; });
+    pump.wake.wait_for(
+        guard, std::chrono::milliseconds(timeoutMs), [&] { return !pump.items.empty() || pump.quit || pump.paint; });
 }
 
 void PostQuitMessage(int exitCode) {
