@@ -22,6 +22,8 @@
 #include "app/GameFiles.h"
 #include "app/Screenshot.h"
 #include "platform/shell/Backend.h"
+#include "platform/shell/CloseSignal.h"
+#include "platform/shell/MessageBox.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,14 +53,24 @@ int main(int argc, char** argv) {
             return code;
         }
     }
+    // Ctrl+C and SIGTERM close the game as its window's close box does,
+    // until main returns.
+    struct CloseSignalsRemover {
+        ~CloseSignalsRemover() { shell::RemoveCloseSignals(); }
+    } closeSignalsRemover;
+    if (!shell::InstallCloseSignals())
+        std::fprintf(stderr, "kelvoria: cannot take the close signals; they end the program at once\n");
     if (!options.headless) {
         if (shell::DisplayAvailable() && shell::SelectBackend(shell::Backend::Sdl)) {
             // windowed
         } else {
             std::printf("kelvoria: no display here; running headless\n");
+            std::fflush(stdout);
             options.headless = true;
         }
     }
+    // No one sees a headless run's questions: they count as not shown.
+    if (options.headless) shell::SetHeadlessMessageBoxesUnattended(true);
     if (options.headless && options.frames < 0) options.frames = kHeadlessFrames;
     if (!options.savePath.empty() && options.frames < 0) {
         std::fprintf(

@@ -2,6 +2,7 @@
 
 #include "app/CpuFeatures.h"
 #include "app/EngineLifecycle.h"
+#include "app/FramePacer.h"
 #include "app/GameFiles.h"
 #include "core/GamePaths.h"
 #include "app/GameState.h"
@@ -34,6 +35,10 @@
 namespace {
 
 CGameApp* g_app = nullptr;
+
+// How long an idle loop (window minimised or inactive) waits for an event
+// before it looks again.
+constexpr int kIdleWaitMs = 100;
 
 // Message boxes over the running view: the frame in progress is ended and
 // the last picture presented, and the clock holds while the box is up.
@@ -275,6 +280,7 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
         endRun();
         maxFrames = -1;
     }
+    FramePacer pacer;
     for (;;) {
         if (shell::PeekMessage()) {
             int code = 0;
@@ -285,10 +291,23 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
             continue;
         }
         if (!gameState) return result(ExitInstance());
+        shell::Window* window = mainFrame ? mainFrame->GetWindow() : nullptr;
+        if (window && window->ReceivesSystemActivation() && (window->IsMinimized() || !mainFrame->active)) {
+            // No one looks at the window: nothing is drawn until the window
+            // system has something to say.
+            shell::WaitMessage(kIdleWaitMs);
+            continue;
+        }
         if (!mainFrame || !mainFrame->active) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const int stateBefore = gameState->state;
         RunFrame(gameState);
         if (!gameState) continue; // a failed rebuild ended the program
+        pacer.EndFrame(window && !window->IsDestroyed() ? window->SelfPacedRefreshHz() : 0);
+        if (mainFrame && mainFrame->closeWhenLoaded && gameState->state >= kStateTitle) {
+            // A close asked for by a signal while loading comes now.
+            mainFrame->closeWhenLoaded = 0;
+            mainFrame->OnClose();
+        }
         if (openPending) {
             // The file is opened once the world stands (the loading thread
             // has ended in the title); the frames that count are game frames.

@@ -10,6 +10,7 @@
 #include "gfx/InputDevices.h"
 #include "gfx/MovieCapture.h"
 #include "mapview/MapView.h"
+#include "platform/shell/CloseSignal.h"
 #include "sim/PlayState.h"
 #include "sound/GameSound.h"
 #include "core/OptionTable.h"
@@ -222,12 +223,22 @@ void CMainFrame::OnPaint() {
 
 void CMainFrame::OnClose() {
     CGameState* state = SingletonTable.gameState;
+    const int signals = shell::CloseSignalCount();
     if (state) {
-        if (state->state < kStateTitle) return; // loading: ignored
+        if (state->state < kStateTitle) {
+            // Loading: the close box is ignored; a close signal is kept for
+            // when the world stands.
+            if (signals > 0) closeWhenLoaded = 1;
+            return;
+        }
         SaveLoadHolder* holder = SingletonTable.saveLoad;
         if (holder && holder->saveLoad) {
-            const int mayQuit = state->state == kStateGame && GameInfo.gameRunning ? holder->saveLoad->OfferSaveOnQuit()
-                                                                                   : holder->saveLoad->ConfirmQuit();
+            const bool gameInProgress = state->state == kStateGame && GameInfo.gameRunning;
+            int mayQuit = 0;
+            if (signals >= shell::kCloseSignalsWithoutQuestion)
+                mayQuit = holder->saveLoad->QuitWithoutQuestion(gameInProgress);
+            else
+                mayQuit = gameInProgress ? holder->saveLoad->OfferSaveOnQuit() : holder->saveLoad->ConfirmQuit();
             if (!mayQuit) return;
         }
     }

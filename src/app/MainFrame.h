@@ -47,6 +47,9 @@ public:
     int savedCaptureHold = 0;
     int savedFixedStep = 0;
     int active = 0;
+    // A close signal came while loading; the frame loop closes once the
+    // world stands.
+    int closeWhenLoaded = 0;
 
     // shell::WindowHandler
     void OnActivateApp(bool active) override;

@@ -599,7 +599,7 @@ void CSaveLoad::ShowFailure(int operationText, int actionText, std::string_view 
     box.ShowMessageBox(shell::kMessageBoxOk | shell::kMessageBoxIconExclamation, true);
 }
 
-int CSaveLoad::AskSaveBeforeLeaving(int questionText, int operationText) {
+int CSaveLoad::AskSaveBeforeLeaving(int questionText, int operationText, bool keepWhenUnasked) {
     Report(-1);
     if (!EnsureInit()) return Report(0);
     MessageBuffers box;
@@ -608,6 +608,10 @@ int CSaveLoad::AskSaveBeforeLeaving(int questionText, int operationText) {
     box.FormatMessageTitle(caption.c_str(), {operation});
     box.FormatMessageText(question.c_str(), {Text(kTextYes), Text(kTextNo), Text(kTextCancel)});
     const int answer = box.ShowMessageBox(shell::kMessageBoxYesNoCancel, true);
+    if (answer == 0 && keepWhenUnasked) {
+        KV_LOG_WARN("saveload", "the question before quitting could not be shown");
+        return QuitWithoutQuestion(true);
+    }
     if (answer == shell::kMessageBoxIdNo) {
         StopSound();
         return Report(1);
@@ -621,9 +625,23 @@ int CSaveLoad::AskSaveBeforeLeaving(int questionText, int operationText) {
     return Report(0);
 }
 
-int CSaveLoad::OnCloseGame() { return AskSaveBeforeLeaving(kTextSaveBeforeClose, kTextClose); }
+int CSaveLoad::OnCloseGame() { return AskSaveBeforeLeaving(kTextSaveBeforeClose, kTextClose, false); }
 
-int CSaveLoad::OfferSaveOnQuit() { return AskSaveBeforeLeaving(kTextSaveBeforeQuit, kTextQuit); }
+int CSaveLoad::OfferSaveOnQuit() { return AskSaveBeforeLeaving(kTextSaveBeforeQuit, kTextQuit, true); }
+
+int CSaveLoad::QuitWithoutQuestion(bool gameInProgress) {
+    StopSound();
+    if (!gameInProgress) {
+        KV_LOG_INFO("saveload", "quitting without a question; no game in progress");
+        return Report(1);
+    }
+    std::string path;
+    if (SaveRecoveredGame(path))
+        KV_LOG_WARN("saveload", "quitting without a question; the game in progress is kept in %s", path.c_str());
+    else
+        KV_LOG_ERROR("saveload", "quitting without a question; the game in progress could not be kept");
+    return Report(1);
+}
 
 int CSaveLoad::ConfirmQuit() {
     Report(-1);
@@ -632,7 +650,12 @@ int CSaveLoad::ConfirmQuit() {
     const std::string caption = Text(kTextCaption), operation = Text(kTextQuit), question = Text(kTextConfirmQuit);
     box.FormatMessageTitle(caption.c_str(), {operation});
     box.FormatMessageText(question.c_str());
-    if (box.ShowMessageBox(shell::kMessageBoxYesNo, true) != shell::kMessageBoxIdYes) return Report(0);
+    const int answer = box.ShowMessageBox(shell::kMessageBoxYesNo, true);
+    if (answer == 0) {
+        KV_LOG_WARN("saveload", "the quit question could not be shown");
+        return QuitWithoutQuestion(false);
+    }
+    if (answer != shell::kMessageBoxIdYes) return Report(0);
     StopSound();
     return Report(1);
 }
@@ -719,21 +742,39 @@ namespace {
 // Moves the work file to a free visible name beside it; 1 and the new path
 // on success.
 int KeepWorkFile(const std::string& workPath, std::string& keptPath) {
-    const std::string folder(os::FolderPart(workPath));
-    for (int n = 1; n < 1000; ++n) {
+    std::string candidate;
+    if (!FreeRecoveredGamePath(os::FolderPart(workPath), candidate)) return 0;
+    SetFileAttributeFlags(workPath, 0, 0);
+    if (!os::ReplaceFile(workPath, candidate) && os::PathEntryExists(workPath)) return 0;
+    keptPath = candidate;
+    return 1;
+}
+
+// How many recovery names are tried before giving up.
+constexpr int kRecoveredGameNames = 999;
+
+} // namespace
+
+int FreeRecoveredGamePath(std::string_view folder, std::string& out) {
+    for (int n = 1; n <= kRecoveredGameNames; ++n) {
         const std::string name = n == 1 ? std::string(kRecoveredGameName) + ".kvd"
                                         : std::string(kRecoveredGameName) + " (" + std::to_string(n) + ").kvd";
-        const std::string candidate = folder + name;
+        const std::string candidate = os::JoinPath(folder, name);
         if (os::PathEntryExists(candidate)) continue;
-        SetFileAttributeFlags(workPath, 0, 0);
-        if (!os::ReplaceFile(workPath, candidate) && os::PathEntryExists(workPath)) return 0;
-        keptPath = candidate;
+        out = candidate;
         return 1;
     }
     return 0;
 }
 
-} // namespace
+int SaveRecoveredGame(std::string& path) {
+    CSaveLoad* saveLoad = HeldSaveLoad();
+    std::string folder, candidate;
+    if (!saveLoad || !GetUserDataFolder(folder) || !FreeRecoveredGamePath(folder, candidate)) return 0;
+    if (!saveLoad->SaveToPath(candidate, 0)) return 0;
+    path = candidate;
+    return 1;
+}
 
 int LoadWorkFile() {
     CSaveLoad* saveLoad = HeldSaveLoad();

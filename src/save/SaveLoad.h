@@ -112,8 +112,14 @@ public:
     [[nodiscard]] int OnCloseGame();
     [[nodiscard]] int OnOpen(int readSections, std::string* outPath);
     [[nodiscard]] int OnSave(int useCurrentFile, std::string* outPath);
+    // The quit questions: 1 when the program may quit. A question that
+    // cannot be shown (no one to answer it) never stops the quit: the title
+    // quits, and a running game is first kept in the recovery save.
     [[nodiscard]] int ConfirmQuit();
     [[nodiscard]] int OfferSaveOnQuit();
+    // Quits without a question (the player insisted): a running game is
+    // first kept in the recovery save. Always 1.
+    [[nodiscard]] int QuitWithoutQuestion(bool gameInProgress);
     [[nodiscard]] int LoadFile(std::string_view path, int reportFailure);
     [[nodiscard]] int SaveToPath(std::string_view path, int reportFailure);
 
@@ -130,7 +136,9 @@ private:
     int Report(int result);
     [[nodiscard]] int WriteFileImpl(std::string_view path);
     [[nodiscard]] int ReadFileImpl(std::string_view path, int readSections);
-    [[nodiscard]] int AskSaveBeforeLeaving(int questionText, int operationText);
+    // keepWhenUnasked: when the question cannot be shown, keep the game in
+    // the recovery save and leave (quitting); else stay.
+    [[nodiscard]] int AskSaveBeforeLeaving(int questionText, int operationText, bool keepWhenUnasked);
     void ShowFailure(int operationText, int actionText, std::string_view path);
     void SetMessage(int n, std::initializer_list<os::MessageArg> args);
     void SetInternalError(int operationText, int line);
@@ -157,6 +165,11 @@ struct SaveLoadHolder {
 // cannot be loaded is kept under a recovery name and the player is told.
 [[nodiscard]] int LoadWorkFile();
 void DeleteWorkFile();
+// The first free recovery name (kRecoveredGameName) in the folder.
+[[nodiscard]] int FreeRecoveredGamePath(std::string_view folder, std::string& out);
+// Saves the running game under the first free recovery name in the user's
+// data folder; 1 and the path on success.
+[[nodiscard]] int SaveRecoveredGame(std::string& path);
 
 // Faults that a real disk shows only rarely, for tests: the cut, flush and
 // close of the written file fail, or the move over the target fails.

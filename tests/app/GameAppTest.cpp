@@ -8,9 +8,11 @@
 #include "app/Screenshot.h"
 #include "gfx/D3DDevice.h"
 #include "platform/os/NamedMutex.h"
+#include "platform/shell/CloseSignal.h"
 #include "platform/shell/InstanceSignal.h"
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -175,6 +177,128 @@ TEST_F(GameAppTest, ClosingWhileLoadingIsIgnored) {
     app_->mainFrame->OnClose();
     EXPECT_FALSE(app_->mainFrame->GetWindow()->IsDestroyed());
     EXPECT_EQ(shell::MessageBoxCount(), before);
+}
+
+} // namespace
+
+namespace {
+
+// Closing by SIGINT and SIGTERM, and a quit question that cannot be shown.
+class CloseSignalTest : public GameAppTest {
+protected:
+    void SetUp() override {
+        GameAppTest::SetUp();
+        shell::ResetCloseSignalCount();
+        ASSERT_TRUE(shell::InstallCloseSignals());
+    }
+    void TearDown() override {
+        shell::RemoveCloseSignals();
+        shell::ResetCloseSignalCount();
+        GameAppTest::TearDown();
+    }
+    void RunUntilGame() {
+        RunUntilTitle();
+        GameInfo.gameRunning = 1;
+        RunFrame(app_->gameState);
+        ASSERT_EQ(app_->gameState->state, kStateGame);
+    }
+    // Pumps (waiting for events) until the quit message comes; false when
+    // it does not come within a generous bound.
+    static bool PumpUntilQuit(int& exitCode) {
+        for (int i = 0; i < 500; ++i) {
+            shell::WaitMessage(20);
+            while (shell::PeekMessage())
+                if (!shell::PumpMessage(&exitCode)) return true;
+        }
+        return false;
+    }
+    std::string RecoveredGame() const { return tmp_.File("User/Data/RecoveredGame.kvd"); }
+};
+
+TEST_F(CloseSignalTest, ASignalClosesAsTheCloseBoxDoes) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        app_ = MakeApp();
+        shell::ResetHeadlessShell();
+        shell::ResetCloseSignalCount();
+        ASSERT_EQ(app_->InitInstance(), 1);
+        RunUntilTitle();
+        const int boxes = shell::MessageBoxCount();
+        ASSERT_EQ(std::raise(sig), 0);
+        int exitCode = -1;
+        ASSERT_TRUE(PumpUntilQuit(exitCode));
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_TRUE(app_->mainFrame->GetWindow()->IsDestroyed());
+        // The quit question was asked, as for the close box.
+        EXPECT_EQ(shell::MessageBoxCount(), boxes + 1);
+        EXPECT_EQ(shell::LastMessageBox().request.type, shell::kMessageBoxYesNo);
+        app_->ExitInstance();
+    }
+}
+
+TEST_F(CloseSignalTest, ASignalWhileLoadingClosesOnceTheWorldStands) {
+    ASSERT_EQ(app_->InitInstance(), 1);
+    ASSERT_EQ(app_->gameState->state, kStateStartLoading);
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    // Run takes the close once the title stands and ends in order.
+    EXPECT_EQ(app_->Run(-1, nullptr), 0);
+    EXPECT_EQ(app_->gameState, nullptr);
+}
+
+TEST_F(CloseSignalTest, ASecondSignalClosesWithoutAQuestionAndKeepsTheGame) {
+    ASSERT_EQ(app_->InitInstance(), 1);
+    RunUntilGame();
+    // The player cancels the first signal's question.
+    shell::PushMessageBoxAnswer(shell::kMessageBoxIdCancel);
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    for (int i = 0; i < 500 && shell::MessageBoxCount() == 0; ++i) {
+        shell::WaitMessage(20);
+        GameAppTest::PumpAll();
+    }
+    ASSERT_FALSE(app_->mainFrame->GetWindow()->IsDestroyed());
+    const int boxes = shell::MessageBoxCount();
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    int exitCode = -1;
+    ASSERT_TRUE(PumpUntilQuit(exitCode));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(shell::MessageBoxCount(), boxes);
+    EXPECT_TRUE(std::filesystem::exists(RecoveredGame()));
+}
+
+TEST_F(CloseSignalTest, AQuitQuestionThatCannotBeShownNeverStopsTheClose) {
+    struct Case {
+        const char* name;
+        bool inGame;
+        bool keepsGame;
+    } cases[] = {{"title", false, false}, {"game in progress", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app_ = MakeApp();
+        shell::ResetHeadlessShell();
+        std::filesystem::remove(RecoveredGame());
+        ASSERT_EQ(app_->InitInstance(), 1);
+        if (c.inGame)
+            RunUntilGame();
+        else
+            RunUntilTitle();
+        shell::PushMessageBoxAnswer(shell::kMessageBoxFails);
+        app_->mainFrame->OnClose();
+        EXPECT_TRUE(app_->mainFrame->GetWindow()->IsDestroyed());
+        EXPECT_EQ(shell::LastMessageBox().answer, 0);
+        EXPECT_EQ(std::filesystem::exists(RecoveredGame()), c.keepsGame);
+        app_->ExitInstance();
+    }
+}
+
+TEST_F(CloseSignalTest, AKeptGameNeverReplacesAnEarlierOne) {
+    ASSERT_EQ(app_->InitInstance(), 1);
+    RunUntilGame();
+    kvtest::WriteFile(RecoveredGame(), "earlier");
+    shell::PushMessageBoxAnswer(shell::kMessageBoxFails);
+    app_->mainFrame->OnClose();
+    EXPECT_TRUE(app_->mainFrame->GetWindow()->IsDestroyed());
+    EXPECT_EQ(kvtest::ReadFileText(RecoveredGame()), "earlier");
+    EXPECT_TRUE(std::filesystem::exists(tmp_.File("User/Data/RecoveredGame (2).kvd")));
 }
 
 } // namespace

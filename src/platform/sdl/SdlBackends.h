@@ -11,8 +11,13 @@
 
 namespace sdl {
 
-// Whether SDL can open a display here; leaves SDL as it found it.
+// Whether SDL can open a display here; leaves SDL as it found it. A display
+// that only an invisible driver opens does not count.
 bool DisplayAvailable();
+// False for SDL's video drivers that show nothing to anyone ("offscreen",
+// "dummy", any case) and for no driver at all; the program runs headless
+// rather than behind a window no one sees.
+bool DriverShowsWindows(const char* driverName);
 // Starts and stops SDL's video and event subsystems.
 [[nodiscard]] bool Start();
 void Stop();

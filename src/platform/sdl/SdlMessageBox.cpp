@@ -1,8 +1,19 @@
 // The SDL2 backend of the message boxes.
+//
+// SDL shows a box on X11 from a child process of the thread that asks (and
+// through a helper program on Wayland) and waits for it; abandoning the box
+// ends those children, which makes SDL report the box as failed.
 #include "platform/os/Log.h"
 #include "platform/sdl/SdlBackends.h"
 
 #include <SDL.h>
+
+#include <atomic>
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace sdl {
 namespace {
@@ -11,7 +22,28 @@ using namespace shell;
 
 class SdlMessageBoxBackend final : public MessageBoxBackend {
 public:
+    void Abandon() override {
+        const pid_t thread = showingThread_.load();
+        if (thread == 0) return;
+        // The children the showing thread started: the box's own process.
+        std::ifstream children("/proc/self/task/" + std::to_string(thread) + "/children");
+        for (long pid = 0; children >> pid;) {
+            if (pid > 0 && ::kill(static_cast<pid_t>(pid), SIGTERM) == 0)
+                KV_LOG_INFO("msgbox", "ended the box's process %ld", pid);
+        }
+    }
+
     int Show(const MessageBoxRequest& request) override {
+        showingThread_ = ::gettid();
+        const int answer = ShowBox(request);
+        showingThread_ = 0;
+        return answer;
+    }
+
+private:
+    std::atomic<pid_t> showingThread_{0};
+
+    static int ShowBox(const MessageBoxRequest& request) {
         int ids[3];
         const int count = MessageBoxButtons(request.type, ids);
         const bool hasCancel = count == 3;

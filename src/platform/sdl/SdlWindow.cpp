@@ -3,8 +3,12 @@
 // The window is an SDL_Window whose size is the client area; the window
 // rectangle the game works with is that area enlarged by FrameBorders, so
 // rectangles translate the same way as headless whatever the window
-// manager draws around it. Frames are shown through an SDL_Renderer
-// (vsync off) and a streaming texture the size of the client area.
+// manager draws around it. Frames are shown through an SDL_Renderer and a
+// streaming texture the size of the client area. The renderer presents in
+// step with the display's refresh (vsync) where it can; where it cannot (a
+// software renderer, an X server without a real display), or where presents
+// turn out to come back faster than the display refreshes, the frame loop
+// paces itself to the refresh rate (SelfPacedRefreshHz).
 //
 // SDL has no sizing message: after the user resized the window the handler
 // gets OnSizing with kEdgeBottomRight and the new rectangle, and the window
@@ -30,6 +34,12 @@ namespace {
 
 using namespace shell;
 using namespace shell::detail;
+
+// The refresh rate assumed when the display does not report one.
+constexpr int kDefaultRefreshHz = 60;
+// How many presents with vsync on are timed before deciding that vsync
+// really waits.
+constexpr int kVsyncSamplePresents = 30;
 
 void QueueDesktopChange();
 
@@ -59,9 +69,19 @@ class SdlWindow final : public MainWindowBase, public gpu::PresentSink {
 public:
     SdlWindow(SDL_Window* window, const std::string& title, uint32_t style, const Rect& windowRect)
         : window_(window), title_(title), style_(style & ~uint32_t(kStyleVisible)), restored_(windowRect) {
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer_) KV_LOG_ERROR("shell", "cannot create a renderer: %s", SDL_GetError());
+        if (!renderer_) {
+            KV_LOG_ERROR("shell", "cannot create a renderer: %s", SDL_GetError());
+            return;
+        }
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+            vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+            KV_LOG_INFO("shell", "renderer %s, %s; display refresh %d Hz", info.name ? info.name : "?",
+                vsync_ ? "presents with vsync" : "no vsync (the frame loop paces itself)", RefreshHz());
+        }
     }
     ~SdlWindow() override { Release(); }
 
@@ -212,6 +232,7 @@ public:
 
     gpu::PresentSink* GetPresentSink() override { return this; }
     bool ReceivesSystemActivation() const override { return true; }
+    int SelfPacedRefreshHz() const override { return vsync_ ? 0 : RefreshHz(); }
 
     void DeliverActivate(bool active) override { ReportActivation(active); }
 
@@ -288,9 +309,38 @@ public:
         }
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
+        if (vsync_) CheckVsyncHolds();
     }
 
 private:
+    // The display's refresh rate; the usual 60 Hz when the display does not
+    // say.
+    int RefreshHz() const {
+        SDL_DisplayMode mode{};
+        if (window_ && SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+        return kDefaultRefreshHz;
+    }
+
+    // A renderer may accept vsync and still present at once (an X server
+    // without a real display does). When a sample of presents comes back at
+    // more than twice the refresh rate, the frame loop paces itself instead.
+    void CheckVsyncHolds() {
+        const Uint64 now = SDL_GetPerformanceCounter();
+        if (presentsSampled_++ == 0) {
+            sampleStart_ = now;
+            return;
+        }
+        if (presentsSampled_ <= kVsyncSamplePresents) return;
+        const double seconds = double(now - sampleStart_) / double(SDL_GetPerformanceFrequency());
+        const double rate = double(kVsyncSamplePresents) / std::max(seconds, 1e-6);
+        if (rate > 2.0 * RefreshHz()) {
+            vsync_ = false;
+            KV_LOG_INFO(
+                "shell", "presents came back at %.0f a second with vsync on; the frame loop paces itself", rate);
+        }
+        presentsSampled_ = 0;
+    }
+
     Rect Borders() const { return fullScreen_ ? Rect{} : FrameBorders(style_, false); }
 
     Rect DisplayBounds() const {
@@ -391,6 +441,9 @@ private:
     bool topmost_ = false;
     bool fullScreen_ = false;
     bool destroyed_ = false;
+    bool vsync_ = false;
+    int presentsSampled_ = 0;
+    Uint64 sampleStart_ = 0;
     ShowState lastState_ = ShowState::Normal;
     std::optional<ShowState> expected_;
 };
@@ -526,24 +579,59 @@ public:
 
 } // namespace
 
+namespace {
+
+// SIGINT and SIGTERM are the program's own (shell/CloseSignal.h): SDL keeps
+// its hands off them.
+void LeaveSignalsAlone() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
+
+} // namespace
+
+bool DriverShowsWindows(const char* driverName) {
+    if (!driverName || !*driverName) return false;
+    // Both draw into memory that no one sees (SDL falls back to "offscreen"
+    // when the named display server does not answer).
+    for (const char* invisible : {"offscreen", "dummy"})
+        if (SDL_strcasecmp(driverName, invisible) == 0) return false;
+    return true;
+}
+
 bool DisplayAvailable() {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    // An explicitly chosen SDL video driver is taken at its word; otherwise a
-    // display server must be named.
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return DriverShowsWindows(SDL_GetCurrentVideoDriver());
+    // An explicitly chosen SDL video driver is tried; otherwise a display
+    // server must be named.
     if (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY") && !EnvSet("SDL_VIDEODRIVER")) return false;
-    const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    LeaveSignalsAlone();
+    bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (ok) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!DriverShowsWindows(driver)) {
+            KV_LOG_INFO("shell", "SDL video driver \"%s\" shows no window: no display", driver ? driver : "");
+            ok = false;
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     return ok;
 }
 
 bool Start() {
     if (g_started) return true;
+    LeaveSignalsAlone();
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // A full-screen window stays when another window takes the focus.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Presenting waits for the display's refresh, as a device presents by
+    // default.
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         KV_LOG_ERROR("shell", "cannot start SDL video: %s", SDL_GetError());
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+        return false;
+    }
+    if (!DriverShowsWindows(SDL_GetCurrentVideoDriver())) {
+        KV_LOG_ERROR("shell", "SDL video driver \"%s\" shows no window", SDL_GetCurrentVideoDriver());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
         return false;
     }

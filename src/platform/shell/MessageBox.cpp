@@ -19,6 +19,7 @@ struct ScriptState {
     std::deque<int> answers;
     MessageBoxRecord last;
     int count = 0;
+    bool unattended = false;
 };
 
 ScriptState& Script() {
@@ -33,6 +34,19 @@ struct BackendState {
 
 BackendState& Backend() {
     static BackendState s;
+    return s;
+}
+
+// The backend whose box is up, for AbandonMessageBox on another thread. The
+// backend cannot be replaced meanwhile: replacing it waits for the box.
+struct ShowingState {
+    std::mutex mutex;
+    MessageBoxBackend* backend = nullptr;
+    bool abandoned = false;
+};
+
+ShowingState& Showing() {
+    static ShowingState s;
     return s;
 }
 
@@ -84,9 +98,10 @@ int HeadlessMessageBoxBackend::Show(const MessageBoxRequest& request) {
     MessageBoxButtons(request.type, ids);
     ScriptState& s = Script();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.answers.empty()) return ids[0];
+    if (s.answers.empty()) return s.unattended ? 0 : ids[0];
     int answer = s.answers.front();
     s.answers.pop_front();
+    if (answer == kMessageBoxFails) return 0;
     if (!IsButtonOf(request.type, answer)) {
         KV_LOG_WARN("msgbox", "scripted answer %d is not a button of this box; choosing %s", answer,
             MessageBoxButtonName(ids[0]));
@@ -133,7 +148,17 @@ int ShowMessageBox(std::string_view text, std::string_view caption, unsigned typ
     {
         BackendState& b = Backend();
         std::lock_guard<std::mutex> lock(b.mutex);
+        ShowingState& showing = Showing();
+        {
+            std::lock_guard<std::mutex> showingLock(showing.mutex);
+            showing.backend = b.backend.get();
+            showing.abandoned = false;
+        }
         answer = b.backend ? b.backend->Show(request) : 0;
+        std::lock_guard<std::mutex> showingLock(showing.mutex);
+        showing.backend = nullptr;
+        // An abandoned box has no answer, whatever it said on the way out.
+        if (showing.abandoned) answer = 0;
     }
     os::Log(os::LogLevel::Info, "msgbox", "caption \"%s\", text \"%s\", buttons %s, icon %s%s, answer %s (%d)",
         OneLine(request.caption).c_str(), OneLine(request.text).c_str(), ButtonList(type).c_str(), IconName(type),
@@ -146,7 +171,29 @@ int ShowMessageBox(std::string_view text, std::string_view caption, unsigned typ
     return answer;
 }
 
+bool MessageBoxIsUp() {
+    ShowingState& showing = Showing();
+    std::lock_guard<std::mutex> lock(showing.mutex);
+    return showing.backend != nullptr;
+}
+
+bool AbandonMessageBox() {
+    ShowingState& showing = Showing();
+    std::lock_guard<std::mutex> lock(showing.mutex);
+    if (!showing.backend) return false;
+    showing.abandoned = true;
+    showing.backend->Abandon();
+    KV_LOG_WARN("msgbox", "the box that is up is abandoned without an answer");
+    return true;
+}
+
 void UseHeadlessMessageBoxes() { SetMessageBoxBackend(nullptr); }
+
+void SetHeadlessMessageBoxesUnattended(bool unattended) {
+    ScriptState& s = Script();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.unattended = unattended;
+}
 
 void SetMessageBoxBackend(std::unique_ptr<MessageBoxBackend> backend) {
     if (!backend) backend = std::make_unique<HeadlessMessageBoxBackend>();

@@ -44,6 +44,10 @@ public:
     // Shows the box and returns the chosen button id (0 when it could not be
     // shown).
     virtual int Show(const MessageBoxRequest& request) = 0;
+    // Called on another thread while Show waits for the player: takes the
+    // box away so that Show returns soon. Boxes that answer at once need
+    // nothing here.
+    virtual void Abandon() {}
 };
 
 // Shows a box through the current backend; returns the button id, or 0 when
@@ -61,10 +65,22 @@ const char* MessageBoxButtonName(int id);
 void SetMessageBoxBackend(std::unique_ptr<MessageBoxBackend> backend);
 void UseHeadlessMessageBoxes();
 
+// True while a box is up (any thread may ask).
+bool MessageBoxIsUp();
+// Takes the box that is up away without an answer: ShowMessageBox returns 0
+// for it, as for a box that could not be shown. False when no box is up.
+// Any thread may call it; the box's own thread is waiting in it.
+bool AbandonMessageBox();
+
 // The headless backend's script: the answers given to the next boxes, in
-// order. An answer that is not a button of its box is logged and replaced by
-// the box's first button; with an empty queue the first button is chosen.
+// order. kMessageBoxFails makes the box fail as one that cannot be shown
+// (the answer is 0). Any other answer that is not a button of its box is
+// logged and replaced by the box's first button. With an empty queue the
+// first button is chosen, or, when the boxes are unattended (a headless run
+// of the program, where no one could answer), the box fails.
+inline constexpr int kMessageBoxFails = 0;
 void PushMessageBoxAnswer(int buttonId);
+void SetHeadlessMessageBoxesUnattended(bool unattended);
 void ClearMessageBoxAnswers();
 int PendingMessageBoxAnswers();
 

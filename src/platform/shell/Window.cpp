@@ -12,6 +12,7 @@
 #include "platform/shell/WindowSystem.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -269,6 +270,20 @@ bool PumpMessage(int* exitCode) {
             pump.wake.wait(guard, [&] { return !pump.items.empty() || pump.quit || pump.paint; });
         }
     }
+}
+
+void WaitMessage(int timeoutMs) {
+    if (PeekMessage()) return;
+    WindowSystem& system = CurrentWindowSystem();
+    if (system.HasEventQueue()) {
+        // Posting wakes the system, so the wait also ends for posted events.
+        system.WaitForEvent(timeoutMs);
+        return;
+    }
+    PumpState& pump = Pump();
+    std::unique_lock<std::mutex> guard(pump.lock);
+    pump.wake.wait_for(
+        guard, std::chrono::milliseconds(timeoutMs), [&] { return !pump.items.empty() || pump.quit || pump.paint; });
 }
 
 void PostQuitMessage(int exitCode) {

@@ -144,6 +144,12 @@ public:
     // it is shown. A window without one (headless) hears of activation only
     // through PostHeadlessActivate, so its owner posts it.
     virtual bool ReceivesSystemActivation() const = 0;
+    // The refresh rate (Hz) the frame loop keeps by itself between two
+    // presented frames: the display's when presenting does not wait for it
+    // (no vsync). 0 when the loop must not wait: presenting waits for the
+    // display already, or nothing is shown (headless, which runs as fast as
+    // it can).
+    virtual int SelfPacedRefreshHz() const = 0;
     // Queues a system command for the window: at its turn in the pump the
     // handler's OnSystemCommand may consume it, else it is carried out
     // (Minimize, Maximize and Restore as Show, Close as a close request).
@@ -161,6 +167,9 @@ bool PeekMessage();
 // Takes and dispatches one event, waiting for one when none is there;
 // returns false when it was the quit message (exit code in *exitCode).
 bool PumpMessage(int* exitCode = nullptr);
+// Waits until an event waits or the time-out (ms) passes, without taking
+// it; what an idle loop does instead of drawing.
+void WaitMessage(int timeoutMs);
 // Posts the quit message to the pump.
 void PostQuitMessage(int exitCode);
 // Runs a function on the pumping thread at its next pump (thread-safe);

@@ -166,6 +166,7 @@ public:
 
     gpu::PresentSink* GetPresentSink() override { return this; }
     bool ReceivesSystemActivation() const override { return false; }
+    int SelfPacedRefreshHz() const override { return 0; }
 
     void DeliverActivate(bool active) override { SetFocus(active); }
 

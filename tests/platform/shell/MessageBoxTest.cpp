@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -102,6 +106,85 @@ TEST_F(MessageBoxTest, AnInstalledBackendGetsTheRequest) {
     EXPECT_EQ(seen.type, shell::kMessageBoxOk | shell::kMessageBoxIconStop);
     shell::UseHeadlessMessageBoxes();
     EXPECT_EQ(shell::ShowMessageBox("text", "caption", shell::kMessageBoxOk), shell::kMessageBoxIdOk);
+}
+
+} // namespace
+
+namespace {
+
+class MessageBoxFailureTest : public MessageBoxTest {
+protected:
+    void TearDown() override {
+        shell::SetHeadlessMessageBoxesUnattended(false);
+        MessageBoxTest::TearDown();
+    }
+};
+
+TEST_F(MessageBoxFailureTest, ABoxThatCannotBeShownAnswersNothing) {
+    // The scripted failure, and an unattended run with no script, fail the
+    // box; a scripted button still answers an unattended box.
+    struct Case {
+        const char* name;
+        bool unattended;
+        std::vector<int> script;
+        int expected;
+    } cases[] = {
+        {"scripted failure", false, {shell::kMessageBoxFails}, 0},
+        {"unattended, no script", true, {}, 0},
+        {"unattended, scripted No", true, {shell::kMessageBoxIdNo}, shell::kMessageBoxIdNo},
+        {"attended, no script", false, {}, shell::kMessageBoxIdYes},
+    };
+    for (const Case& c : cases) {
+        shell::ClearMessageBoxAnswers();
+        shell::SetHeadlessMessageBoxesUnattended(c.unattended);
+        for (int answer : c.script) shell::PushMessageBoxAnswer(answer);
+        EXPECT_EQ(shell::ShowMessageBox("t", "c", shell::kMessageBoxYesNoCancel), c.expected) << c.name;
+        EXPECT_EQ(shell::LastMessageBox().answer, c.expected) << c.name;
+    }
+}
+
+// A box that waits until it is abandoned, and then says Yes on its way out.
+class WaitingBackend final : public shell::MessageBoxBackend {
+public:
+    int Show(const shell::MessageBoxRequest&) override {
+        std::unique_lock lock(mutex_);
+        up_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return abandoned_; });
+        return shell::kMessageBoxIdYes;
+    }
+    void Abandon() override {
+        std::lock_guard lock(mutex_);
+        abandoned_ = true;
+        changed_.notify_all();
+    }
+    void WaitUntilUp() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return up_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool up_ = false;
+    bool abandoned_ = false;
+};
+
+TEST_F(MessageBoxFailureTest, AnAbandonedBoxHasNoAnswer) {
+    auto owned = std::make_unique<WaitingBackend>();
+    WaitingBackend* backend = owned.get();
+    shell::SetMessageBoxBackend(std::move(owned));
+    EXPECT_FALSE(shell::MessageBoxIsUp());
+    EXPECT_FALSE(shell::AbandonMessageBox()); // nothing up
+
+    int answer = -1;
+    std::thread asker([&] { answer = shell::ShowMessageBox("t", "c", shell::kMessageBoxYesNo); });
+    backend->WaitUntilUp();
+    EXPECT_TRUE(shell::MessageBoxIsUp());
+    EXPECT_TRUE(shell::AbandonMessageBox());
+    asker.join();
+    EXPECT_EQ(answer, 0);
+    EXPECT_FALSE(shell::MessageBoxIsUp());
 }
 
 } // namespace

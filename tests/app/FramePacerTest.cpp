@@ -1,0 +1,36 @@
+// The deadlines of a frame loop that paces itself.
+#include "app/FramePacer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = FramePacer::Clock;
+
+TEST(FramePacer, EachFrameIsDueOnePeriodAfterTheLast) {
+    const Clock::time_point start{};
+    struct Case {
+        const char* name;
+        int refreshHz;
+        Clock::duration frameEndsAfterDue; // when the frame ended, from its deadline
+        Clock::duration nextAfterDue;      // the next deadline, from the same
+    } cases[] = {
+        {"quick frame at 60 Hz", 60, 2ms, FramePacer::Period(60)},
+        {"quick frame at 144 Hz", 144, 1ms, FramePacer::Period(144)},
+        // A frame that took longer than its period does not pile up: the
+        // next one starts at once, and the deadlines go on from there.
+        {"slow frame at 60 Hz", 60, 40ms, 40ms},
+        {"frame ending on the next deadline", 60, FramePacer::Period(60), FramePacer::Period(60)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FramePacer::NextDeadline(start, start + c.frameEndsAfterDue, c.refreshHz) - start, c.nextAfterDue)
+            << c.name;
+}
+
+TEST(FramePacer, PeriodIsTheRefreshInterval) {
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::microseconds>(FramePacer::Period(60)).count(), 16666);
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::microseconds>(FramePacer::Period(50)), 20ms);
+}
+
+} // namespace
