@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# A headless run of the program sent SIGTERM closes in order: exit 0, which
+# in the sanitizer build also means no leak was found at exit. The run uses a
+# game folder of its own (the program beside links to the install data) and a
+# runtime folder of its own, so it neither litters the build tree nor meets
+# another running copy.
+set -euo pipefail
+game_dir=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+export XDG_RUNTIME_DIR=$work/run
+export XDG_CONFIG_HOME=$work/config
+export KELVORIA_PRODUCTS=$work/no-products.ini
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+mkdir "$work/game"
+cp "$game_dir/kelvoria" "$work/game/"
+for d in Data Font Graphics; do ln -s "$game_dir/$d" "$work/game/$d"; done
+cp -r "$game_dir/User" "$work/game/"
+
+"$work/game/kelvoria" --headless --frames 100000000 >"$work/out.log" 2>&1 &
+pid=$!
+sleep 2
+kill -TERM "$pid"
+
+# A signal that arrives while the world is still being built is kept until
+# the title is up; the close must come within the bound all the same.
+for _ in $(seq 600); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    cat "$work/out.log"
+    echo "the program did not close within 60 s of SIGTERM"
+    exit 1
+fi
+set +e
+wait "$pid"
+code=$?
+set -e
+cat "$work/out.log"
+if [[ $code -ne 0 ]]; then
+    echo "the program ended with $code after SIGTERM"
+    exit 1
+fi
+grep -q "close signal" "$work/out.log" || { echo "the signal was not taken as a close request"; exit 1; }
+echo "closed in order after SIGTERM"
