@@ -11,6 +11,9 @@
 #include "core/OptionTable.h"
 
 #include <climits>
+#include <future>
+#include <map>
+#include <utility>
 #include <span>
 #include <fstream>
 #include <iterator>
@@ -264,23 +267,21 @@ void CD3DDevice::GetClientSize(int& width, int& height) const {
     }
 }
 
-gpu::Result CD3DDevice::LoadTexture(std::string_view path, gpu::Format format, gpu::TexturePtr& out,
-    gpux::ImageInfo* info, std::vector<uint32_t>* palette) const {
-    if (!device) return gpu::kErrInvalidCall;
-
-    std::string native;
-    bool chosen = false;
+bool CD3DDevice::ResolveTextureFile(std::string_view path, gpu::Format format, std::string& native) {
     if (IsCompressedRequest(format)) {
         // A prepared compressed file beside the source wins over compressing
         // the source while loading.
         std::string dds;
         if (ResolveGameFile(DdsSiblingPath(path), dds) && os::FileExists(dds)) {
             native = std::move(dds);
-            chosen = true;
+            return true;
         }
     }
-    if (!chosen && !ResolveGameFile(path, native)) return gpu::kErrFileNotFound;
+    return ResolveGameFile(path, native) != 0;
+}
 
+gpu::Result CD3DDevice::LoadResolved(
+    const std::string& native, gpu::Format format, gpu::TexturePtr& out, gpux::ImageInfo& info) const {
     gpux::TextureLoadOptions options;
     options.width = 0;
     options.height = 0;
@@ -290,13 +291,21 @@ gpu::Result CD3DDevice::LoadTexture(std::string_view path, gpu::Format format, g
     options.pool = gpu::Pool::Managed;
     options.colorKey = 0;
     // A file already loaded in this format is shared, not loaded again.
+    out = sharedFiles.Find(native, format, info);
+    if (out) return gpu::kOk;
+    const gpu::Result result = gpux::CreateTextureFromFile(*device, native, options, out, &info);
+    if (gpu::Succeeded(result)) sharedFiles.Remember(native, format, out, info);
+    return result;
+}
+
+gpu::Result CD3DDevice::LoadTexture(std::string_view path, gpu::Format format, gpu::TexturePtr& out,
+    gpux::ImageInfo* info, std::vector<uint32_t>* palette) const {
+    if (!device) return gpu::kErrInvalidCall;
+
+    std::string native;
+    if (!ResolveTextureFile(path, format, native)) return gpu::kErrFileNotFound;
     gpux::ImageInfo loadedInfo;
-    gpu::Result result = gpu::kOk;
-    out = sharedFiles.Find(native, format, loadedInfo);
-    if (!out) {
-        result = gpux::CreateTextureFromFile(*device, native, options, out, &loadedInfo);
-        if (gpu::Succeeded(result)) sharedFiles.Remember(native, format, out, loadedInfo);
-    }
+    const gpu::Result result = LoadResolved(native, format, out, loadedInfo);
     if (info && gpu::Succeeded(result)) *info = loadedInfo;
 
     if (palette) {
@@ -309,6 +318,49 @@ gpu::Result CD3DDevice::LoadTexture(std::string_view path, gpu::Format format, g
         }
     }
     return result;
+}
+
+std::vector<TextureLoadResult> CD3DDevice::LoadTextures(
+    std::span<const TextureLoadRequest> requests, os::WorkPool& pool) const {
+    std::vector<TextureLoadResult> results(requests.size());
+    if (!device) {
+        for (TextureLoadResult& r : results) r.result = gpu::kErrInvalidCall;
+        return results;
+    }
+
+    // Paths are resolved here, on the calling thread, in request order. The
+    // first request of each (file, format) goes to the pool; a later request
+    // of the same pair waits for it and then takes the shared storage, just
+    // as it would when loading one after the other.
+    std::vector<std::string> natives(requests.size());
+    std::vector<bool> resolved(requests.size(), false);
+    std::vector<std::future<TextureLoadResult>> pending(requests.size());
+    std::map<std::pair<std::string, gpu::Format>, size_t> firstOf;
+    for (size_t i = 0; i < requests.size(); ++i) {
+        resolved[i] = ResolveTextureFile(requests[i].path, requests[i].format, natives[i]);
+        if (!resolved[i]) continue;
+        if (!firstOf.try_emplace({natives[i], requests[i].format}, i).second) continue;
+        pending[i] = pool.Submit([this, native = natives[i], format = requests[i].format] {
+            TextureLoadResult r;
+            r.result = LoadResolved(native, format, r.texture, r.info);
+            if (gpu::Failed(r.result)) r.info = gpux::ImageInfo{};
+            return r;
+        });
+    }
+    for (size_t i = 0; i < requests.size(); ++i) {
+        TextureLoadResult& r = results[i];
+        if (!resolved[i]) {
+            r.result = gpu::kErrFileNotFound;
+        } else if (pending[i].valid()) {
+            r = pending[i].get();
+        } else {
+            // The first request of this pair is earlier, so its future was
+            // taken already and its load is remembered.
+            r.result = LoadResolved(natives[i], requests[i].format, r.texture, r.info);
+            if (gpu::Failed(r.result)) r.info = gpux::ImageInfo{};
+        }
+    }
+    return results;
 }
 
 gpu::Result LoadTexture(std::string_view path, gpu::Format format, gpu::TexturePtr& out, gpux::ImageInfo* info,

@@ -7,10 +7,12 @@
 #include "gfx/TextureFileShare.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/gpux/ImageFile.h"
+#include "platform/os/WorkPool.h"
 #include "platform/shell/Window.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,21 @@
 // reset).
 struct DeviceSprite {
     gpu::Device* device = nullptr;
+};
+
+// One texture of a batch load: the file (a game path or a native one) and the
+// format, as LoadTexture takes them.
+struct TextureLoadRequest {
+    std::string path;
+    gpu::Format format = gpu::Format::A8R8G8B8;
+};
+
+// What LoadTexture gives for one request; the information is empty when the
+// load failed.
+struct TextureLoadResult {
+    gpu::Result result = gpu::kOk;
+    gpu::TexturePtr texture;
+    gpux::ImageInfo info;
 };
 
 // The diagnostic font: 24 pixels high, weight 900, the Japanese gothic face
@@ -79,6 +96,12 @@ public:
     // either is written.
     gpu::Result LoadTexture(std::string_view path, gpu::Format format, gpu::TexturePtr& out, gpux::ImageInfo* info,
         std::vector<uint32_t>* palette) const;
+    // LoadTexture for each request (without palettes), the files decoded and
+    // converted on the pool's workers. The results come in request order and
+    // are those of loading the requests one after the other: the same texels,
+    // the same results for missing or damaged files, and a file requested
+    // twice in one format gives two textures sharing one storage.
+    std::vector<TextureLoadResult> LoadTextures(std::span<const TextureLoadRequest> requests, os::WorkPool& pool) const;
 
     gpu::Device* GetDevice() const { return device.get(); }
     const gpu::SurfacePtr& GetBackBuffer() const { return backBuffer; }
@@ -110,6 +133,17 @@ public:
     gpu::Format textureFormat = gpu::Format::A8R8G8B8;
     gpu::Format alphaTextureFormat = gpu::Format::A8R8G8B8;
     mutable CTextureFileShare sharedFiles;
+
+private:
+    // The native file a request loads: the ".dds" beside a compressed
+    // request's source when there is one, else the source. False when the
+    // path does not resolve.
+    static bool ResolveTextureFile(std::string_view path, gpu::Format format, std::string& native);
+    // Loads a resolved file, or shares an earlier load of it. Safe to call
+    // from several threads at once: the device's texture creation keeps no
+    // shared state and the file table has its own lock.
+    gpu::Result LoadResolved(
+        const std::string& native, gpu::Format format, gpu::TexturePtr& out, gpux::ImageInfo& info) const;
 };
 
 // The loader above on the engine's device (kErrInvalidCall when there is none).

@@ -7,6 +7,8 @@
 #include "world/TypeClassification.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -91,7 +93,7 @@ void InitStructureSpriteGeometry(StructureSpriteRecord& record, int width, int d
     record.vertices.assign(size_t(record.columnCount) * size_t(record.verticesPerColumn), blank);
 }
 
-CStructureTable::CStructureTable() : loader_(LoadWithEngineDevice) {
+CStructureTable::CStructureTable() : loader_(LoadWithEngineDevice), usesEngineLoader_(true) {
     TraceLifecycle("+CStructureTable");
     std::memset(typeIndex, 0xFF, sizeof typeIndex);
     std::memset(categoryCounts, 0, sizeof categoryCounts);
@@ -103,6 +105,7 @@ CStructureTable::~CStructureTable() {
 }
 
 void CStructureTable::SetTextureLoader(StructureTextureLoader loader) {
+    usesEngineLoader_ = !loader;
     loader_ = loader ? std::move(loader) : StructureTextureLoader(LoadWithEngineDevice);
 }
 
@@ -112,6 +115,29 @@ std::unique_ptr<StructureTextureSlot> CStructureTable::LoadSlot(const std::strin
     slot->texture = loader_(path, slot->info);
     if (!slot->texture) slot->info = gpux::ImageInfo{};
     return slot;
+}
+
+void CStructureTable::LoadSlots(std::span<const PendingTexture> pending) {
+    const CD3DDevice* d3d = SingletonTable.d3dDevice;
+    if (!usesEngineLoader_ || !d3d) {
+        for (const PendingTexture& p : pending) textureSlots[size_t(p.slot)][size_t(p.entry)] = LoadSlot(p.path);
+        return;
+    }
+    // The engine device's loader, in its alpha format, with the files
+    // decoded on workers; what lands in each slot is what LoadSlot gives.
+    std::vector<TextureLoadRequest> requests;
+    requests.reserve(pending.size());
+    for (const PendingTexture& p : pending) requests.push_back({p.path, d3d->GetAlphaTextureFormat()});
+    os::WorkPool pool(os::WorkPool::WorkersForThisMachine());
+    std::vector<TextureLoadResult> loaded = d3d->LoadTextures(requests, pool);
+    for (size_t i = 0; i < pending.size(); ++i) {
+        auto slot = std::make_unique<StructureTextureSlot>();
+        if (loaded[i].result >= 0 && loaded[i].texture) {
+            slot->texture = std::move(loaded[i].texture);
+            slot->info = loaded[i].info;
+        }
+        textureSlots[size_t(pending[i].slot)][size_t(pending[i].entry)] = std::move(slot);
+    }
 }
 
 int CStructureTable::Load() {
@@ -135,7 +161,11 @@ int CStructureTable::Load() {
         for (auto& entry : slot) entry.reset();
     for (auto& record : spriteRecords) record.reset();
 
-    // 4. The texture sets, and which types they draw.
+    // 4. and 5. The textures of the sets, then the single textures after
+    // them: the paths are listed first and loaded together, so that the
+    // files are decoded side by side; each lands in the slot it was listed
+    // for.
+    std::vector<PendingTexture> pending;
     int setCount = 0;
     for (; setCount < kStructureTextureSetCount + 1 && setCount < kStructureSlotCount; ++setCount) {
         const StructureTextureSet& set = StructureTextureSetTable[setCount];
@@ -151,32 +181,46 @@ int CStructureTable::Load() {
             if (derived || names[i] == nullptr) return DerivedStructureTexturePath(names[0], kind, i);
             return StructureTexturePath(names[i]);
         };
-        auto& slot = textureSlots[size_t(setCount)];
+        auto add = [&](int entry, std::string p) { pending.push_back({setCount, entry, std::move(p)}); };
         if (set.textureCount == 4) {
             for (int i = 0; i < 4; ++i) {
-                const std::string p = path(set.textures, i);
-                if (!p.empty()) slot[size_t(i)] = LoadSlot(p);
+                std::string p = path(set.textures, i);
+                if (!p.empty()) add(i, std::move(p));
             }
             if (set.masks[0] != nullptr)
                 for (int i = 0; i < 4; ++i) {
-                    const std::string p = path(set.masks, i);
-                    if (!p.empty()) slot[size_t(4 + i)] = LoadSlot(p);
+                    std::string p = path(set.masks, i);
+                    if (!p.empty()) add(4 + i, std::move(p));
                 }
         } else if (set.textureCount == 2) {
             for (int i = 0; i < 2; ++i) {
                 if (set.textures[0] == nullptr) break;
-                const std::string p = set.textures[i] != nullptr
-                    ? StructureTexturePath(set.textures[i])
-                    : DerivedStructureTexturePath(set.textures[0], kind, i);
-                slot[size_t(i)] = LoadSlot(p);
+                add(i,
+                    set.textures[i] != nullptr ? StructureTexturePath(set.textures[i])
+                                               : DerivedStructureTexturePath(set.textures[0], kind, i));
             }
         } else if (set.textures[0] != nullptr) {
-            slot[0] = LoadSlot(DerivedStructureTexturePath(set.textures[0], kind, 0));
+            add(0, DerivedStructureTexturePath(set.textures[0], kind, 0));
         }
+    }
+    textureSetCount = setCount;
+    for (int n = 0; n < kStructureTextureListCount + 1; ++n) {
+        const char* name = StructureTextureList[n].name;
+        if (name == nullptr) break;
+        if (textureSetCount + n >= kStructureSlotCount) break;
+        pending.push_back({textureSetCount + n, 0, StructureTexturePath(name)});
+    }
+    LoadSlots(pending);
+
+    // Which types each set draws, and the sprite size of sets sized by their
+    // first picture.
+    for (int k = 0; k < setCount; ++k) {
+        const StructureTextureSet& set = StructureTextureSetTable[k];
+        const auto& slot = textureSlots[size_t(k)];
         for (int n = 0; n < typeCount; ++n) {
             StructureTypeRecord& type = typeTable[n];
             if (type.category != set.category || type.subtype != set.subtype) continue;
-            type.textureSet = int16_t(setCount);
+            type.textureSet = int16_t(k);
             if (set.sizeFlag == 1) {
                 const StructureTextureSlot* first = slot[0].get();
                 const int16_t w = first ? int16_t(first->info.width) : 0;
@@ -187,15 +231,6 @@ int CStructureTable::Load() {
                 }
             }
         }
-    }
-
-    // 5. The single textures, after the sets.
-    textureSetCount = setCount;
-    for (int n = 0; n < kStructureTextureListCount + 1; ++n) {
-        const char* name = StructureTextureList[n].name;
-        if (name == nullptr) break;
-        if (textureSetCount + n >= kStructureSlotCount) break;
-        textureSlots[size_t(textureSetCount + n)][0] = LoadSlot(StructureTexturePath(name));
     }
 
     // 6. and 7. A sprite record per type: geometry, the placement of each

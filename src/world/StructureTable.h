@@ -237,8 +237,18 @@ private:
     const StructureTypeRecord& TypeOf(int category, int subtype) const;
     int SetEntry(const StructureTypeRecord& type, int variant) const;
     std::unique_ptr<StructureTextureSlot> LoadSlot(const std::string& path) const;
+    // A texture to load into textureSlots[slot][entry].
+    struct PendingTexture {
+        int slot;
+        int entry;
+        std::string path;
+    };
+    // Fills the listed slots: the engine's loader takes the whole list at
+    // once on worker threads; a replaced loader is called for each in order.
+    void LoadSlots(std::span<const PendingTexture> pending);
 
     StructureTextureLoader loader_;
+    bool usesEngineLoader_ = true;
 };
 
 // The texture path of a name: "Graphics\" + name + ".tga".

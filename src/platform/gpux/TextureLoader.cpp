@@ -252,7 +252,9 @@ gpu::Result CreateTextureFromMemory(gpu::Device& device, std::span<const uint8_t
             r = copy ? WriteStored(*tex, level, format, dds.levels[size_t(level)], lw, lh)
                      : WritePixels(*tex, level, format, current);
         } else {
-            if (level == 0)
+            if (level == 0 && image.width == lw && image.height == lh)
+                current = Pixels{lw, lh, std::move(image.pixels)}; // already the level's size: no copy
+            else if (level == 0)
                 current = Resample(Pixels{image.width, image.height, std::move(image.pixels)}, lw, lh);
             else
                 current = Reduce(current, lw, lh);
