@@ -6,14 +6,13 @@
 #include "core/SingletonTable.h"
 #include "text/StringResources.h"
 #include "gfx/RenderStateBlock.h"
+#include "platform/os/FileBytes.h"
 #include "platform/os/Path.h"
 #include "platform/shell/MessageBox.h"
 #include "core/OptionTable.h"
 
 #include <climits>
 #include <span>
-#include <fstream>
-#include <iterator>
 
 // Provided by the application object, which keeps the screen size for the
 // next engine creation.
@@ -289,24 +288,31 @@ gpu::Result CD3DDevice::LoadTexture(std::string_view path, gpu::Format format, g
     options.format = format;
     options.pool = gpu::Pool::Managed;
     options.colorKey = 0;
-    // A file already loaded in this format is shared, not loaded again.
+    // A file already loaded in this format is shared, not loaded again. A
+    // caller that wants the palette too gets it from the same read of the
+    // file.
     gpux::ImageInfo loadedInfo;
     gpu::Result result = gpu::kOk;
-    out = sharedFiles.Find(native, format, loadedInfo);
-    if (!out) {
-        result = gpux::CreateTextureFromFile(*device, native, options, out, &loadedInfo);
+    std::vector<uint8_t> bytes;
+    if (palette) {
+        palette->clear();
+        const os::FileReadResult read = os::ReadRegularFile(native, gpux::kMaxImageFileBytes, bytes);
+        if (read == os::FileReadResult::NotFound || read == os::FileReadResult::NotRegular)
+            result = gpu::kErrFileNotFound;
+        else if (read != os::FileReadResult::Ok)
+            result = gpu::kErrInvalidData;
+    }
+    if (gpu::Succeeded(result)) out = sharedFiles.Find(native, format, loadedInfo);
+    if (gpu::Succeeded(result) && !out) {
+        result = palette ? gpux::CreateTextureFromMemory(*device, bytes, options, out, &loadedInfo)
+                         : gpux::CreateTextureFromFile(*device, native, options, out, &loadedInfo);
         if (gpu::Succeeded(result)) sharedFiles.Remember(native, format, out, loadedInfo);
     }
     if (info && gpu::Succeeded(result)) *info = loadedInfo;
 
-    if (palette) {
-        palette->clear();
-        if (gpu::Succeeded(result)) {
-            std::ifstream in(native, std::ios::binary);
-            const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            gpux::Image image;
-            if (gpu::Succeeded(gpux::DecodeImage(bytes, image))) *palette = std::move(image.palette);
-        }
+    if (palette && gpu::Succeeded(result)) {
+        gpux::Image image;
+        if (gpu::Succeeded(gpux::DecodeImage(bytes, image))) *palette = std::move(image.palette);
     }
     return result;
 }

@@ -4,6 +4,7 @@
 #include "core/Random.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
+#include "platform/os/Log.h"
 #include "world/TypeClassification.h"
 
 #include <cstring>
@@ -38,6 +39,12 @@ gpu::TexturePtr LoadWithEngineDevice(const std::string& path, gpux::ImageInfo& i
     gpu::TexturePtr texture;
     const gpu::Result result = LoadTexture(path, format, texture, &info, nullptr);
     if (result < 0) {
+        // Each picture is loaded once, so a file the game cannot use is
+        // reported once; the structures it draws stay undrawn.
+        if (result == gpu::kErrFileNotFound)
+            KV_LOG_WARN("structure", "structure texture %s not found (or not a regular file)", path.c_str());
+        else if (result == gpu::kErrInvalidData)
+            KV_LOG_WARN("structure", "structure texture %s is damaged or too large", path.c_str());
         info = gpux::ImageInfo{};
         return nullptr;
     }
