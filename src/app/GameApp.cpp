@@ -16,6 +16,7 @@
 #include "gfx/D3DDevice.h"
 #include "platform/os/NamedMutex.h"
 #include "platform/os/Path.h"
+#include "platform/os/Log.h"
 #include "platform/os/StringTable.h"
 #include "platform/shell/InstanceSignal.h"
 #include "platform/shell/MessageBox.h"
@@ -165,21 +166,49 @@ CGameApp::~CGameApp() {
     if (g_app == this) g_app = nullptr;
 }
 
-int CGameApp::LoadLanguageDll(const std::string& modulePath) {
-    if (modulePath.empty()) return 0;
+CGameApp::LanguageModuleStatus CGameApp::ReadLanguageModule(const std::string& modulePath) {
+    if (modulePath.empty()) return LanguageModuleStatus::Missing;
     const std::string base = BaseName(modulePath);
-    if (!languageModuleName.empty() && os::EqualsNoCase(base, languageModuleName)) return 1;
+    if (!languageModuleName.empty() && os::EqualsNoCase(base, languageModuleName)) return LanguageModuleStatus::Loaded;
     // The language module is a string table in the install data: parsed as
     // data, never loaded as code.
     std::string native;
-    if (!ResolveGameFile(modulePath, native)) return 0;
-    std::optional<os::StringTable> table = os::StringTable::Load(native);
-    if (!table) return 0;
+    os::FileReadResult read = os::FileReadResult::NotFound;
+    std::string error;
+    std::optional<os::StringTable> table;
+    if (ResolveGameFile(modulePath, native)) table = os::StringTable::Load(native, &error, &read);
+    if (read == os::FileReadResult::NotFound) {
+        KV_LOG_ERROR("lang", "language module %s not found", modulePath.c_str());
+        return LanguageModuleStatus::Missing;
+    }
+    // A module that exists but cannot serve is damaged, not missing: cut
+    // short, not a string table, of the wrong kind, or without a start-up text.
+    std::string damage;
+    if (read != os::FileReadResult::Ok)
+        damage = os::DescribeFileRead(read);
+    else if (!table)
+        damage = error;
+    else if (table->Damaged())
+        damage = table->Damage();
+    else
+        for (unsigned id : kStartupTextIds)
+            if (!table->Find(id)) {
+                damage = "start-up text " + std::to_string(id) + " is missing";
+                break;
+            }
+    if (!damage.empty()) {
+        KV_LOG_ERROR("lang", "language module %s is damaged: %s", modulePath.c_str(), damage.c_str());
+        return LanguageModuleStatus::Damaged;
+    }
     FreeLanguageDll();
     languageModuleName = base;
     languageModule = std::make_shared<const os::StringTable>(std::move(*table));
     SetCurrentResourceTable(languageModule);
-    return 1;
+    return LanguageModuleStatus::Loaded;
+}
+
+int CGameApp::LoadLanguageDll(const std::string& modulePath) {
+    return ReadLanguageModule(modulePath) == LanguageModuleStatus::Loaded ? 1 : 0;
 }
 
 void CGameApp::FreeLanguageDll() {
@@ -210,7 +239,7 @@ int CGameApp::InitInstance() {
     // is reported once the product records are read.
     char modulePath[64];
     std::snprintf(modulePath, sizeof modulePath, "data\\%s.dll", GetLanguageFileName(OptionLevel(OptionId::Language)));
-    const bool moduleMissing = !LoadLanguageDll(modulePath);
+    const LanguageModuleStatus moduleStatus = ReadLanguageModule(modulePath);
 
     std::setlocale(LC_ALL, "");
 
@@ -230,9 +259,12 @@ int CGameApp::InitInstance() {
     installedProducts = new CInstalledProducts(1);
     SetAppInstalledProducts(installedProducts);
 
-    if (moduleMissing) {
+    if (moduleStatus != LanguageModuleStatus::Loaded) {
+        // The module's own texts cannot be trusted: the program's own say
+        // whether it is missing or damaged.
         const std::string title = GetTitle();
-        shell::ShowMessageBox(FormatResourceText(LoadOwnResourceString(151), {title, modulePath}),
+        const unsigned text = moduleStatus == LanguageModuleStatus::Missing ? 151 : kModuleDamagedText;
+        shell::ShowMessageBox(FormatResourceText(LoadOwnResourceString(text), {title, modulePath}),
             FormatResourceText(LoadOwnResourceString(150), {title}),
             shell::kMessageBoxOk | shell::kMessageBoxIconStop | shell::kMessageBoxSystemModal);
         return 0;

@@ -77,6 +77,11 @@ public:
     // The shutdown; safe on any partly built state, and runs once.
     int ExitInstance();
 
+    // How reading a language module went. A missing or damaged module is
+    // logged once (file and cause) and leaves the current module in place.
+    enum class LanguageModuleStatus { Loaded, Missing, Damaged };
+    [[nodiscard]] LanguageModuleStatus ReadLanguageModule(const std::string& modulePath);
+    // 1 when the module is loaded (or was already), else 0.
     int LoadLanguageDll(const std::string& modulePath);
     void FreeLanguageDll();
     std::string GetTitle() const;

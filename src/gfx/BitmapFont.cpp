@@ -1,13 +1,14 @@
 #include "gfx/BitmapFont.h"
 
 #include "core/GamePaths.h"
+#include "platform/gpu/Gpu.h"
 #include "platform/os/ByteIO.h"
+#include "platform/os/FileBytes.h"
 #include "platform/os/Log.h"
 #include "platform/os/TextCodec.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 
 // clang-format off
 const std::array<std::array<uint8_t, 96>, 3> BitmapFontWidths = {{
@@ -43,7 +44,6 @@ const std::array<std::array<const char*, 2>, 3> BitmapFontFiles = {{
 
 namespace {
 
-constexpr int kMaxImageSide = 4096;
 constexpr size_t kMaxMapEntries = 256;
 constexpr uintmax_t kMaxFontFileBytes = uintmax_t(32) << 20;
 constexpr uint8_t kTgaColourMapped = 1;
@@ -81,7 +81,7 @@ bool ReadFontImage(std::span<const uint8_t> bytes, FontImage& out, std::string* 
     if (depth != 8) return Refuse(error, "font image: colour indices are not 8 bits");
     if (entryBits != 15 && entryBits != 16 && entryBits != 24 && entryBits != 32)
         return Refuse(error, "font image: unsupported colour-map entry size");
-    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide)
+    if (width == 0 || height == 0 || width > gpu::kMaxTextureSide || height > gpu::kMaxTextureSide)
         return Refuse(error, "font image: image size out of range");
     if (!in.skip(idLength)) return Refuse(error, "font image: identification field past the end");
 
@@ -178,19 +178,21 @@ gpu::Rect CBitmapFont::GlyphRect(char16_t c) const {
 
 int CBitmapFont::LoadImage(const std::string& path) {
     if (!EndsWithTga(path)) return 0;
+    // A font the game cannot draw with is reported once, by file and cause;
+    // the text then goes without this font.
     std::string native;
-    if (!ResolveGameFile(path, native)) return 0;
-    std::ifstream in(native, std::ios::binary | std::ios::ate);
-    if (!in) return 0;
-    const std::streamoff size = in.tellg();
-    if (size <= 0 || uintmax_t(size) > kMaxFontFileBytes) return 0;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return 0;
+    std::vector<uint8_t> bytes;
+    const os::FileReadResult read = ResolveGameFile(path, native)
+        ? os::ReadRegularFile(native, kMaxFontFileBytes, bytes)
+        : os::FileReadResult::NotFound;
+    if (read != os::FileReadResult::Ok) {
+        KV_LOG_WARN("font", "font image %s %s", path.c_str(), os::DescribeFileRead(read));
+        return 0;
+    }
     FontImage image;
     std::string error;
     if (!ReadFontImage(bytes, image, &error)) {
-        KV_LOG_WARN("font", "%s: %s", path.c_str(), error.c_str());
+        KV_LOG_WARN("font", "%s is damaged (%s)", path.c_str(), error.c_str());
         return 0;
     }
     return SetImage(image);

@@ -6,6 +6,7 @@
 #include "core/SingletonTable.h"
 #include "text/StringResources.h"
 #include "gfx/RenderStateBlock.h"
+#include "platform/os/FileBytes.h"
 #include "platform/os/Path.h"
 #include "platform/shell/MessageBox.h"
 #include "core/OptionTable.h"
@@ -15,8 +16,6 @@
 #include <map>
 #include <utility>
 #include <span>
-#include <fstream>
-#include <iterator>
 
 // Provided by the application object, which keeps the screen size for the
 // next engine creation.
@@ -280,8 +279,8 @@ bool CD3DDevice::ResolveTextureFile(std::string_view path, gpu::Format format, s
     return ResolveGameFile(path, native) != 0;
 }
 
-gpu::Result CD3DDevice::LoadResolved(
-    const std::string& native, gpu::Format format, gpu::TexturePtr& out, gpux::ImageInfo& info) const {
+gpu::Result CD3DDevice::LoadResolved(const std::string& native, gpu::Format format, gpu::TexturePtr& out,
+    gpux::ImageInfo& info, const std::vector<uint8_t>* bytes) const {
     gpux::TextureLoadOptions options;
     options.width = 0;
     options.height = 0;
@@ -290,10 +289,12 @@ gpu::Result CD3DDevice::LoadResolved(
     options.format = format;
     options.pool = gpu::Pool::Managed;
     options.colorKey = 0;
-    // A file already loaded in this format is shared, not loaded again.
+    // A file already loaded in this format is shared, not loaded again. The
+    // bytes of a file already read (for its palette) are not read again.
     out = sharedFiles.Find(native, format, info);
     if (out) return gpu::kOk;
-    const gpu::Result result = gpux::CreateTextureFromFile(*device, native, options, out, &info);
+    const gpu::Result result = bytes ? gpux::CreateTextureFromMemory(*device, *bytes, options, out, &info)
+                                     : gpux::CreateTextureFromFile(*device, native, options, out, &info);
     if (gpu::Succeeded(result)) sharedFiles.Remember(native, format, out, info);
     return result;
 }
@@ -304,18 +305,25 @@ gpu::Result CD3DDevice::LoadTexture(std::string_view path, gpu::Format format, g
 
     std::string native;
     if (!ResolveTextureFile(path, format, native)) return gpu::kErrFileNotFound;
-    gpux::ImageInfo loadedInfo;
-    const gpu::Result result = LoadResolved(native, format, out, loadedInfo);
-    if (info && gpu::Succeeded(result)) *info = loadedInfo;
-
+    // A caller that wants the palette too gets it from the same read of the
+    // file as the texture.
+    gpu::Result result = gpu::kOk;
+    std::vector<uint8_t> bytes;
     if (palette) {
         palette->clear();
-        if (gpu::Succeeded(result)) {
-            std::ifstream in(native, std::ios::binary);
-            const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            gpux::Image image;
-            if (gpu::Succeeded(gpux::DecodeImage(bytes, image))) *palette = std::move(image.palette);
-        }
+        const os::FileReadResult read = os::ReadRegularFile(native, gpux::kMaxImageFileBytes, bytes);
+        if (read == os::FileReadResult::NotFound || read == os::FileReadResult::NotRegular)
+            result = gpu::kErrFileNotFound;
+        else if (read != os::FileReadResult::Ok)
+            result = gpu::kErrInvalidData;
+    }
+    gpux::ImageInfo loadedInfo;
+    if (gpu::Succeeded(result)) result = LoadResolved(native, format, out, loadedInfo, palette ? &bytes : nullptr);
+    if (info && gpu::Succeeded(result)) *info = loadedInfo;
+
+    if (palette && gpu::Succeeded(result)) {
+        gpux::Image image;
+        if (gpu::Succeeded(gpux::DecodeImage(bytes, image))) *palette = std::move(image.palette);
     }
     return result;
 }

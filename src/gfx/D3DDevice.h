@@ -139,11 +139,12 @@ private:
     // request's source when there is one, else the source. False when the
     // path does not resolve.
     static bool ResolveTextureFile(std::string_view path, gpu::Format format, std::string& native);
-    // Loads a resolved file, or shares an earlier load of it. Safe to call
-    // from several threads at once: the device's texture creation keeps no
-    // shared state and the file table has its own lock.
-    gpu::Result LoadResolved(
-        const std::string& native, gpu::Format format, gpu::TexturePtr& out, gpux::ImageInfo& info) const;
+    // Loads a resolved file, or shares an earlier load of it; bytes, when
+    // given, are the file's contents already read. Safe to call from several
+    // threads at once: the device's texture creation keeps no shared state
+    // and the file table has its own lock.
+    gpu::Result LoadResolved(const std::string& native, gpu::Format format, gpu::TexturePtr& out, gpux::ImageInfo& info,
+        const std::vector<uint8_t>* bytes = nullptr) const;
 };
 
 // The loader above on the engine's device (kErrInvalidCall when there is none).

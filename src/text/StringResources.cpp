@@ -23,6 +23,7 @@ constexpr std::array kOwnStrings = {
     OwnString{150, "%s起動エラー"},
     OwnString{151, "%sの起動に失敗しました。必要なDLL(%s)が見つかりませんでした。"},
     OwnString{152, "%sの起動に失敗しました。ゲームのデータを準備できませんでした。"},
+    OwnString{kModuleDamagedText, "%sの起動に失敗しました。必要なDLL(%s)が壊れています。"},
 };
 
 std::mutex& TableMutex() {

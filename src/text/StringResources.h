@@ -7,6 +7,13 @@
 #include <string>
 #include <string_view>
 
+// The start-up texts: the program cannot report its start-up errors without
+// them, so a language module lacking one is damaged.
+inline constexpr unsigned kStartupTextIds[] = {143, 147, 148, 149, 150, 151, 152};
+// The program's own text for a language module that exists but cannot be
+// used ("%s" the title, then the module's path).
+inline constexpr unsigned kModuleDamagedText = 153;
+
 // The string of that id from the current resource module; empty when it
 // has none.
 std::string LoadResourceString(unsigned id);

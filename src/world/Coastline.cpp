@@ -2,20 +2,11 @@
 
 #include "core/GamePaths.h"
 #include "platform/os/ByteIO.h"
+#include "platform/os/FileBytes.h"
 #include "platform/os/Log.h"
 #include "platform/os/Path.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
-
-namespace {
-
-// A coastline file holds one record per cell shape; far fewer than this.
-// Anything larger is not a coastline file and is not read into memory.
-constexpr std::size_t kMaxCoastlineFileSize = 16u << 20;
-
-} // namespace
 
 void CCoastlineTable::Clear() {
     records_.clear();
@@ -58,28 +49,50 @@ void CCoastlineTable::LoadFromBytes(std::span<const uint8_t> bytes) {
     loaded_ = true;
 }
 
+bool CCoastlineTable::CheckFile(std::span<const uint8_t> bytes, std::string& problem) {
+    if (bytes.empty()) {
+        problem = "it is empty";
+        return false;
+    }
+    if (bytes.size() % kCoastlineRecordSize != 0) {
+        problem = "it is cut short (" + std::to_string(bytes.size()) + " bytes is not a whole number of " +
+            std::to_string(kCoastlineRecordSize) + "-byte records)";
+        return false;
+    }
+    if (bytes.size() > kMaxCoastlineFileSize) {
+        problem = "it holds more records than there are shape keys";
+        return false;
+    }
+    os::ByteReader in(bytes);
+    for (std::size_t i = 0; i < bytes.size() / kCoastlineRecordSize; ++i) {
+        const uint32_t key = in.u32();
+        in.skip(kCoastlineRecordSize - 4);
+        if (key > kCoastlineMaxKey) {
+            problem = "record " + std::to_string(i) + " has key " + std::to_string(key) + ", not a shape key (0 to " +
+                std::to_string(kCoastlineMaxKey) + ")";
+            return false;
+        }
+    }
+    return in.ok();
+}
+
 int CCoastlineTable::Load(std::string_view path) {
     if (loaded_) return 1;
+    const int pathLength = int(path.size());
     std::string native;
-    if (!ResolveGameFile(path, native) || !os::FileExists(native)) {
-        os::Log(os::LogLevel::Error, "land", "coastline file %.*s not found", int(path.size()), path.data());
+    std::vector<uint8_t> bytes;
+    const os::FileReadResult read = ResolveGameFile(path, native)
+        ? os::ReadRegularFile(native, kMaxCoastlineFileSize, bytes)
+        : os::FileReadResult::NotFound;
+    if (read != os::FileReadResult::Ok) {
+        os::Log(
+            os::LogLevel::Error, "land", "coastline file %.*s %s", pathLength, path.data(), os::DescribeFileRead(read));
         return 0;
     }
-    std::ifstream file(native, std::ios::binary | std::ios::ate);
-    if (!file) {
-        os::Log(os::LogLevel::Error, "land", "cannot open the coastline file %s", native.c_str());
-        return 0;
-    }
-    const std::streamoff size = file.tellg();
-    if (size < 0 || std::size_t(size) > kMaxCoastlineFileSize) {
-        os::Log(os::LogLevel::Error, "land", "the coastline file %s is not readable or too large", native.c_str());
-        return 0;
-    }
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
-    file.seekg(0);
-    file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!file) {
-        os::Log(os::LogLevel::Error, "land", "cannot read the coastline file %s", native.c_str());
+    std::string problem;
+    if (!CheckFile(bytes, problem)) {
+        os::Log(os::LogLevel::Error, "land", "coastline file %.*s is damaged: %s", pathLength, path.data(),
+            problem.c_str());
         return 0;
     }
     LoadFromBytes(bytes);

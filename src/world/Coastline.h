@@ -9,7 +9,10 @@
 //   offset 12  u8   coast value 1 (land cell byte 10)
 //   offset 13  u8   coast value 2 (land cell byte 11)
 //   offset 14  u16  land texture number ("Graphics\land\T%04d.tga")
-// The record count is the file length / 16 (a remainder is ignored) and is
+// LoadFromBytes takes the record count as the length / 16 (a remainder is
+// ignored). The file read by Load must be a whole, non-empty run of records
+// whose keys are shape keys (0 to kCoastlineMaxKey); anything else is
+// reported as damaged and not taken. The record count is
 // also the size of the land's coast texture table, so a record whose texture
 // number is not below the count would name a slot that does not exist: such
 // a record is dropped when the table is built (it never matches a key).
@@ -17,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +32,9 @@ inline constexpr uint32_t kCoastlineBuckets = 1071;
 inline constexpr uint32_t kCoastlineDiagonalOffset = 83521;
 // Largest key: all corners 16 on diagonal 1.
 inline constexpr uint32_t kCoastlineMaxKey = 2 * kCoastlineDiagonalOffset - 1;
+// The file holds at most one record per shape key (plus repeats, which a
+// written file has no reason to carry): a longer one is not read.
+inline constexpr std::size_t kMaxCoastlineFileSize = std::size_t(kCoastlineMaxKey + 1) * kCoastlineRecordSize;
 
 struct CoastlineRecord {
     uint32_t key = 0;
@@ -57,8 +64,12 @@ public:
     // Builds the table from a file's bytes, replacing what it held. Records
     // are indexed in file order, so a later record with the same key wins.
     void LoadFromBytes(std::span<const uint8_t> bytes);
+    // False, with the reason, when a coastline file's bytes cannot be a
+    // coastline table: empty, cut short, or a key that is no shape key.
+    [[nodiscard]] static bool CheckFile(std::span<const uint8_t> bytes, std::string& problem);
     // Reads the coastline file by its game path. Nothing happens when a file
-    // was read already (returns 1). 0 when the file cannot be read; the table
+    // was read already (returns 1). 0 when the file is missing, not a regular
+    // file, or damaged (one log line names the file and the cause); the table
     // then stays empty and the next call tries again.
     int Load(std::string_view path = kCoastlineFile);
     // Forgets the file and the index.

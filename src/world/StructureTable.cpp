@@ -4,6 +4,7 @@
 #include "core/Random.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
+#include "platform/os/Log.h"
 #include "world/TypeClassification.h"
 
 #include <cstring>
@@ -34,12 +35,22 @@ int WrapVariant(int variant) { return ((variant % 4) + 4) % 4; }
 // The plain loader: the engine device's loader in its alpha texture format
 // (structure pictures are cut-outs). The palette set has no loader of its
 // own yet; once it has, it is tried first here.
+// Each picture is loaded once, so a file the game cannot use is reported
+// once; the structures it draws stay undrawn.
+void ReportUnusableTexture(const std::string& path, gpu::Result result) {
+    if (result == gpu::kErrFileNotFound)
+        KV_LOG_WARN("structure", "structure texture %s not found (or not a regular file)", path.c_str());
+    else if (result == gpu::kErrInvalidData)
+        KV_LOG_WARN("structure", "structure texture %s is damaged or too large", path.c_str());
+}
+
 gpu::TexturePtr LoadWithEngineDevice(const std::string& path, gpux::ImageInfo& info) {
     gpu::Format format = gpu::Format::A8R8G8B8;
     if (const CD3DDevice* d3d = SingletonTable.d3dDevice) format = d3d->GetAlphaTextureFormat();
     gpu::TexturePtr texture;
     const gpu::Result result = LoadTexture(path, format, texture, &info, nullptr);
     if (result < 0) {
+        ReportUnusableTexture(path, result);
         info = gpux::ImageInfo{};
         return nullptr;
     }
@@ -135,6 +146,9 @@ void CStructureTable::LoadSlots(std::span<const PendingTexture> pending) {
         if (loaded[i].result >= 0 && loaded[i].texture) {
             slot->texture = std::move(loaded[i].texture);
             slot->info = loaded[i].info;
+        } else {
+            // Reported here, in list order, as the one-by-one loader does.
+            ReportUnusableTexture(pending[i].path, loaded[i].result);
         }
         textureSlots[size_t(pending[i].slot)][size_t(pending[i].entry)] = std::move(slot);
     }

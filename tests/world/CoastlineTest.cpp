@@ -8,8 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -126,6 +130,62 @@ TEST_F(CoastlineFile, MissingFileIsAnErrorAndIsTriedAgain) {
     Write("DATA/COASTLINE.DAT", FileOf({{3, 0, 0, 0}}));
     EXPECT_EQ(table.Load(), 1);
     EXPECT_NE(table.Find(3), nullptr);
+}
+
+TEST_F(CoastlineFile, ADamagedOrWrongKindOfFileIsLoggedOnceAndNotTaken) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& native)> make;
+        const char* line;
+    };
+    const std::string prefix = "kelvoria: error [land]: coastline file DATA\\COASTLINE.DAT ";
+    const Case cases[] = {
+        {"empty", [](const std::string& p) { ASSERT_TRUE(kvtest::WriteFile(p, "")); }, "is damaged: it is empty"},
+        {"cut short",
+            [](const std::string& p) {
+                const kvtest::Bytes whole = FileOf({{5, 1, 2, 0}, {6, 3, 4, 1}});
+                ASSERT_TRUE(kvtest::WriteFile(p, kvtest::Bytes(whole.begin(), whole.begin() + 23)));
+            },
+            "is damaged: it is cut short (23 bytes is not a whole number of 16-byte records)"},
+        {"garbage", [](const std::string& p) { ASSERT_TRUE(kvtest::WriteFile(p, kvtest::Bytes(32, 0xA5))); },
+            "is damaged: record 0 has key 2779096485, not a shape key (0 to 167041)"},
+        {"key past the largest",
+            [](const std::string& p) {
+                ASSERT_TRUE(kvtest::WriteFile(p, FileOf({{5, 1, 2, 0}, {kCoastlineMaxKey + 1, 0, 0, 0}})));
+            },
+            "is damaged: record 1 has key 167042, not a shape key (0 to 167041)"},
+        {"more records than keys",
+            [](const std::string& p) {
+                ASSERT_TRUE(kvtest::WriteFile(p, ""));
+                ASSERT_EQ(::truncate(p.c_str(), off_t(kMaxCoastlineFileSize + kCoastlineRecordSize)), 0);
+            },
+            "is too large for its kind"},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "is not a regular file"},
+        {"missing", [](const std::string&) {}, "not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string native = folder.Path("DATA/COASTLINE.DAT");
+        std::filesystem::remove_all(native);
+        c.make(native);
+        CCoastlineTable table;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(table.Load(), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), prefix + c.line + "\n");
+        EXPECT_FALSE(table.IsLoaded());
+        EXPECT_EQ(table.RecordCount(), 0u);
+    }
+    // A whole file with keys in any order, repeats included, is taken quietly.
+    std::filesystem::remove_all(folder.Path("DATA/COASTLINE.DAT"));
+    Write(
+        "DATA/COASTLINE.DAT", FileOf({{41760, 1, 1, 0}, {kCoastlineMaxKey, 0, 0, 1}, {0, 0, 0, 1}, {41760, 2, 3, 2}}));
+    CCoastlineTable table;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(table.Load(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(table.RecordCount(), 4u);
+    ASSERT_NE(table.Find(41760), nullptr);
+    EXPECT_EQ(table.Find(41760)->texture, 2);
 }
 
 } // namespace

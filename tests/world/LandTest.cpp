@@ -22,10 +22,13 @@ namespace {
 using kvtest::CoastlineRow;
 
 // A land made by Init in a game folder of its own, with the given coastline
-// records (none: no coastline file at all).
+// records. None stands for a coastline no cell reaches: an empty file is
+// damaged, so it holds the one record of the top shape (all corners above
+// the sea, never looked up).
 class LandTest : public ::testing::Test {
 protected:
-    void WriteCoastline(const std::vector<CoastlineRow>& records) {
+    void WriteCoastline(std::vector<CoastlineRow> records) {
+        if (records.empty()) records.push_back({kCoastlineMaxKey, 0, 0, 0});
         ASSERT_TRUE(kvtest::WriteFile(folder.Path("DATA/COASTLINE.DAT"), kvtest::CoastlineFileBytes(records)));
     }
     int InitLand(const std::vector<CoastlineRow>& records) {

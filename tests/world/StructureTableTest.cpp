@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -59,6 +60,8 @@ public:
         auto it = byColour_.find(colour);
         return it == byColour_.end() ? "?" : it->second;
     }
+    // The native path of an install file ('/' separated).
+    std::string Native(const std::string& file) const { return folder_.File(file); }
     int Width(const std::string& file) const { return widths_.at(file); }
     int Height(const std::string& file) const { return heights_.at(file); }
 
@@ -731,6 +734,48 @@ TEST(StructureTexturePaths, DerivedNamesTakeTheLetterOfTheVariantKind) {
     for (const Case& c : cases)
         EXPECT_EQ(DerivedStructureTexturePath("x\\pic", c.kind, c.index), c.path) << c.kind << " " << c.index;
     EXPECT_EQ(StructureTexturePath("Structure\\nature\\nt_h01_p02"), "Graphics\\Structure\\nature\\nt_h01_p02.tga");
+}
+
+} // namespace
+
+namespace {
+
+// How many of the table's texture names give that file.
+int NamesOfFile(const std::string& file) {
+    int n = 0;
+    for (int i = 0; i < kStructureTextureListCount; ++i) n += FileOf(StructureTextureList[i].name) == file;
+    for (int k = 0; k < kStructureTextureSetCount; ++k)
+        for (int i = 0; i < 4; ++i) {
+            n += FileOf(StructureTextureSetTable[k].textures[i]) == file;
+            if (StructureTextureSetTable[k].masks[i]) n += FileOf(StructureTextureSetTable[k].masks[i]) == file;
+        }
+    return n;
+}
+
+TEST(StructureTableFiles, AMissingOrDamagedTextureIsLoggedOnceAndTheTableStillLoads) {
+    StructureFiles files;
+    gfxtest::EngineDevice device;
+    ASSERT_EQ(device.created(), 1);
+    // Two textures named once each: one goes, one is overwritten with garbage.
+    std::vector<int> single;
+    for (int i = 0; i < kStructureTextureListCount && single.size() < 2; ++i)
+        if (NamesOfFile(FileOf(StructureTextureList[i].name)) == 1) single.push_back(i);
+    ASSERT_EQ(single.size(), 2u);
+    const char* missing = StructureTextureList[single[0]].name;
+    const char* damaged = StructureTextureList[single[1]].name;
+    ASSERT_TRUE(std::filesystem::remove(files.Native(FileOf(missing))));
+    ASSERT_TRUE(kvtest::WriteFile(files.Native(FileOf(damaged)), "not a picture at all"));
+
+    CStructureTable table;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(table.Load(), 1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log,
+        "kelvoria: warning [structure]: structure texture " + StructureTexturePath(missing) +
+            " not found (or not a regular file)\n"
+            "kelvoria: warning [structure]: structure texture " +
+            StructureTexturePath(damaged) + " is damaged or too large\n");
+    table.Release();
 }
 
 } // namespace

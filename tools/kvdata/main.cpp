@@ -131,7 +131,8 @@ bool WriteLanguageModules(const Context& ctx) {
         if (!fs::exists(source)) continue;
         std::string error;
         std::optional<os::StringTable> table = os::StringTable::Load(source.string(), &error);
-        if (!table) {
+        if (table && table->Damaged()) error = table->Damage();
+        if (!table || table->Damaged()) {
             std::fprintf(stderr, "kvdata: %s: %s\n", source.c_str(), error.c_str());
             ok = false;
             continue;

@@ -440,10 +440,14 @@ struct PresentParameters {
     uint32_t presentationInterval = 0x80000000u; // immediate
 };
 
+// The largest texture side the device offers: image files declaring more
+// are refused before they are decoded.
+inline constexpr uint32_t kMaxTextureSide = 4096;
+
 struct Caps {
     uint32_t vertexShaderVersion = 0; // major << 8 | minor
     uint32_t pixelShaderVersion = 0;
-    uint32_t maxTextureWidth = 4096, maxTextureHeight = 4096;
+    uint32_t maxTextureWidth = kMaxTextureSide, maxTextureHeight = kMaxTextureSide;
     uint64_t textureMemoryBytes = 256ull << 20;
 };
 

@@ -21,11 +21,15 @@ namespace {
 constexpr gpu::Result kBad = gpu::kErrInvalidData;
 
 bool SideOk(uint64_t v) { return v >= 1 && v <= kMaxImageSide; }
+bool WrittenSideOk(uint64_t v) { return v >= 1 && v <= detail::kMaxWrittenSide; }
 
 uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return (a << 24) | (r << 16) | (g << 8) | b; }
 uint32_t Widen5(uint32_t v) { return (v << 3) | (v >> 2); }
 
 // ---------------------------------------------------------------- TGA ----
+
+// Pixels one run-length packet can hold (its count byte's low 7 bits, plus one).
+constexpr uint32_t kTgaPacketPixels = 128;
 
 struct TgaHeader {
     uint8_t idLength = 0, colourMapType = 0, imageType = 0;
@@ -130,15 +134,16 @@ bool ReadTgaValues(
         for (size_t i = 0; i < count; ++i) out[i] = ReadLE(data.data() + i * bytesPer, bytesPer);
         return true;
     }
-    // A run packet of 1 + bytesPer bytes yields at most 128 pixels: refuse a
-    // claim the data cannot hold before allocating for it.
-    if (uint64_t(count) > (uint64_t(data.size()) / (1 + bytesPer) + 1) * 128) return false;
+    // The shortest packet (a run: one count byte and one value) yields at
+    // most kTgaPacketPixels pixels: refuse a count the data cannot hold
+    // before allocating for it.
+    if (uint64_t(count) > uint64_t(data.size()) / (1 + bytesPer) * kTgaPacketPixels) return false;
     out.resize(count);
     size_t pos = 0, done = 0;
     while (done < count) {
         if (pos >= data.size()) return false;
         const uint8_t packet = data[pos++];
-        const size_t n = size_t(packet & 0x7F) + 1;
+        const size_t n = size_t(packet & (kTgaPacketPixels - 1)) + 1;
         if (n > count - done) return false; // a packet running past the image's end
         if (packet & 0x80) {
             if (bytesPer > data.size() - pos) return false;
@@ -496,7 +501,7 @@ gpu::Result ReadImageInfo(std::span<const uint8_t> file, ImageInfo& info) {
 // ------------------------------------------------------------ writers ----
 
 std::vector<uint8_t> EncodeBmp24(const uint32_t* pixels, uint32_t width, uint32_t height, size_t pitchPixels) {
-    if (!pixels || !SideOk(width) || !SideOk(height) || pitchPixels < width) return {};
+    if (!pixels || !WrittenSideOk(width) || !WrittenSideOk(height) || pitchPixels < width) return {};
     const uint32_t pitch = (width * 3 + 3) & ~3u;
     const uint32_t imageBytes = pitch * height;
     os::ByteWriter w;
@@ -530,7 +535,7 @@ std::vector<uint8_t> EncodeBmp24(const uint32_t* pixels, uint32_t width, uint32_
 }
 
 std::vector<uint8_t> EncodeTga32(const uint32_t* pixels, uint32_t width, uint32_t height) {
-    if (!pixels || !SideOk(width) || !SideOk(height)) return {};
+    if (!pixels || !WrittenSideOk(width) || !WrittenSideOk(height)) return {};
     std::vector<uint8_t> out(18 + size_t(width) * height * 4, 0);
     out[2] = 2;
     PutU16(out, 12, uint16_t(width));
@@ -545,7 +550,7 @@ std::vector<uint8_t> EncodeTga32(const uint32_t* pixels, uint32_t width, uint32_
 // Colour-mapped: 256 palette entries of 32 bits (B, G, R, A), so the
 // palette's alpha survives; top-left origin.
 std::vector<uint8_t> EncodeTga8(const uint8_t* indices, const uint32_t* palette256, uint32_t width, uint32_t height) {
-    if (!indices || !palette256 || !SideOk(width) || !SideOk(height)) return {};
+    if (!indices || !palette256 || !WrittenSideOk(width) || !WrittenSideOk(height)) return {};
     std::vector<uint8_t> out(18 + 256 * 4 + size_t(width) * height, 0);
     out[1] = 1;
     out[2] = 1;
@@ -564,7 +569,7 @@ std::vector<uint8_t> EncodeTga8(const uint8_t* indices, const uint32_t* palette2
 std::vector<uint8_t> EncodeDds(const CompressedImage& image) {
     const gpu::Format f = image.format;
     if (detail::DdsLevelBytes(f, 1, 1) == 0) return {};
-    if (!SideOk(image.width) || !SideOk(image.height) || image.levels.empty() ||
+    if (!WrittenSideOk(image.width) || !WrittenSideOk(image.height) || image.levels.empty() ||
         image.levels.size() > detail::FullChain(image.width, image.height))
         return {};
     for (size_t i = 0; i < image.levels.size(); ++i) {

@@ -4,7 +4,9 @@
 // both row orders and right-to-left rows), BMP (8, 24 and 32 bit,
 // uncompressed, both row orders) and DDS (uncompressed 32-bit, DXT3, DXT5,
 // with stored mip levels). Every reader is bounds-checked: a bad file gives
-// an error and no image. Sides above 16384 pixels are refused.
+// an error and no image. A side above the largest texture side
+// (gpu::kMaxTextureSide) is refused from the header, before any pixel
+// storage is allocated, and so is a pixel count the file's bytes cannot hold.
 #include "platform/gpu/Gpu.h"
 
 #include <cstdint>
@@ -13,6 +15,11 @@
 #include <vector>
 
 namespace gpux {
+
+// The largest image file read whole: a 32-bit image of the largest texture
+// with its full mip chain fits (4/3 of the top level) with room for headers,
+// colour maps and the run-length coding's packet bytes.
+inline constexpr uint64_t kMaxImageFileBytes = uint64_t(gpu::kMaxTextureSide) * gpu::kMaxTextureSide * 4 * 2;
 
 enum class ImageFileFormat : uint32_t { Bmp = 0, Jpg = 1, Tga = 2, Png = 3, Dds = 4 };
 

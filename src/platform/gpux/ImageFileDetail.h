@@ -8,8 +8,10 @@
 
 namespace gpux::detail {
 
-// Largest side accepted from a file.
-inline constexpr uint32_t kMaxImageSide = 16384;
+// Largest side accepted from a file: no texture can be larger.
+inline constexpr uint32_t kMaxImageSide = gpu::kMaxTextureSide;
+// Largest side the writers produce (screenshots of the largest back buffer fit).
+inline constexpr uint32_t kMaxWrittenSide = 16384;
 
 // A DDS file's stored levels in their own format: DXT3/DXT5 blocks or
 // A8R8G8B8/X8R8G8B8 rows (width × 4 bytes, no padding).

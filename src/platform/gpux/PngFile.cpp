@@ -7,8 +7,9 @@
 namespace gpux {
 
 std::vector<uint8_t> EncodePng24(const uint32_t* pixels, uint32_t width, uint32_t height, size_t pitchPixels) {
-    using detail::kMaxImageSide;
-    if (!pixels || width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide || pitchPixels < width)
+    using detail::kMaxWrittenSide;
+    if (!pixels || width < 1 || height < 1 || width > kMaxWrittenSide || height > kMaxWrittenSide ||
+        pitchPixels < width)
         return {};
     std::vector<uint8_t> rgb(size_t(width) * height * 3);
     for (uint32_t y = 0; y < height; ++y) {

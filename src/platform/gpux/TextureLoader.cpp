@@ -9,16 +9,13 @@
 // rounded to nearest; a side already at 1 averages along the other side only.
 #include "platform/gpux/ImageFile.h"
 #include "platform/gpux/ImageFileDetail.h"
+#include "platform/os/FileBytes.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace gpux {
 namespace {
@@ -269,28 +266,12 @@ gpu::Result CreateTextureFromMemory(gpu::Device& device, std::span<const uint8_t
 
 gpu::Result CreateTextureFromFile(gpu::Device& device, const std::string& path, const TextureLoadOptions& options,
     gpu::TexturePtr& out, ImageInfo* info) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return gpu::kErrFileNotFound;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return gpu::kErrFileNotFound;
-    }
-    // No image we accept comes near 2 GiB; a larger file is refused unread.
-    if (uint64_t(st.st_size) > (uint64_t(2) << 30)) {
-        ::close(fd);
-        return gpu::kErrInvalidData;
-    }
-    std::vector<uint8_t> bytes(size_t(st.st_size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    ::close(fd);
-    bytes.resize(done);
+    // Read whole, but only a regular file no larger than the largest image
+    // we accept.
+    std::vector<uint8_t> bytes;
+    const os::FileReadResult read = os::ReadRegularFile(path, kMaxImageFileBytes, bytes);
+    if (read == os::FileReadResult::NotFound || read == os::FileReadResult::NotRegular) return gpu::kErrFileNotFound;
+    if (read != os::FileReadResult::Ok) return gpu::kErrInvalidData;
     return CreateTextureFromMemory(device, bytes, options, out, info);
 }
 

@@ -1,7 +1,6 @@
 #include "platform/os/StringTable.h"
 
-#include <fstream>
-#include <iterator>
+#include <vector>
 
 namespace os {
 
@@ -35,6 +34,39 @@ bool Unescape(std::string_view in, std::string& out) {
     return true;
 }
 
+// Whether the bytes are well-formed UTF-8: no stray or missing continuation
+// bytes, no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const uint8_t c = uint8_t(text[i]);
+        size_t extra = 0;
+        uint32_t lowest = 0;
+        uint32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1, lowest = 0x80, cp = c & 0x1Fu;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2, lowest = 0x800, cp = c & 0x0Fu;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3, lowest = 0x10000, cp = c & 0x07u;
+        } else {
+            return false;
+        }
+        if (extra > text.size() - i - 1) return false;
+        for (size_t k = 1; k <= extra; ++k) {
+            const uint8_t n = uint8_t(text[i + k]);
+            if ((n & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (n & 0x3Fu);
+        }
+        if (cp < lowest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<StringTable> StringTable::Parse(std::string_view contents, std::string* error) {
@@ -48,7 +80,8 @@ std::optional<StringTable> StringTable::Parse(std::string_view contents, std::st
     bool sawMagic = false;
     while (pos < contents.size()) {
         size_t end = contents.find('\n', pos);
-        if (end == std::string_view::npos) end = contents.size();
+        const bool lineEnded = end != std::string_view::npos;
+        if (!lineEnded) end = contents.size();
         std::string_view line = contents.substr(pos, end - pos);
         pos = end + 1;
         ++lineNumber;
@@ -86,6 +119,15 @@ std::optional<StringTable> StringTable::Parse(std::string_view contents, std::st
             Fail(error, lineNumber, "bad escape");
             return std::nullopt;
         }
+        // A text cut inside a character or a line is refused: a half text is
+        // never shown. The first refusal names the damage.
+        const char* cut = !IsValidUtf8(text) ? "text is not valid UTF-8 (cut inside a character)"
+            : !lineEnded                     ? "the file ends inside this entry"
+                                             : nullptr;
+        if (cut) {
+            if (table.damage_.empty()) table.damage_ = "line " + std::to_string(lineNumber) + ": " + cut;
+            continue;
+        }
         if (!table.strings_.emplace(id, std::move(text)).second) {
             Fail(error, lineNumber, "id given twice");
             return std::nullopt;
@@ -98,22 +140,15 @@ std::optional<StringTable> StringTable::Parse(std::string_view contents, std::st
     return table;
 }
 
-std::optional<StringTable> StringTable::Load(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot open " + path;
+std::optional<StringTable> StringTable::Load(const std::string& path, std::string* error, FileReadResult* read) {
+    std::vector<uint8_t> bytes;
+    const FileReadResult result = ReadRegularFile(path, kMaxFileBytes, bytes);
+    if (read) *read = result;
+    if (result != FileReadResult::Ok) {
+        if (error) *error = path + " " + DescribeFileRead(result);
         return std::nullopt;
     }
-    std::string contents;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        contents.append(buffer, size_t(in.gcount()));
-        if (contents.size() > kMaxFileBytes) {
-            if (error) *error = "file too large";
-            return std::nullopt;
-        }
-    }
-    return Parse(contents, error);
+    return Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
 }
 
 const std::string* StringTable::Find(uint32_t id) const {

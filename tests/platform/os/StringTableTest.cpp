@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 namespace {
 
 TEST(StringTableTest, ParsesIdsTextsAndEscapes) {
@@ -47,6 +50,44 @@ TEST(StringTableTest, MissingFileIsAnError) {
     std::string error;
     EXPECT_FALSE(os::StringTable::Load("/nonexistent/kelvoria/gtjpn.dll", &error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST(StringTableTest, AnEntryCutShortIsRefusedAndTheTableIsDamaged) {
+    // "と" is E3 81 A8 in UTF-8.
+    struct Case {
+        const char* name;
+        std::string text;
+        std::map<uint32_t, std::string> kept;
+        const char* damage;
+    };
+    const Case cases[] = {
+        {"cut inside a character", "KVSTRINGS 1\n1=a\n147=Kelvoria \xE3\x81", {{1, "a"}},
+            "line 3: text is not valid UTF-8 (cut inside a character)"},
+        {"cut inside a line", "KVSTRINGS 1\n1=a\n147=Kelvoria and", {{1, "a"}},
+            "line 3: the file ends inside this entry"},
+        {"a stray continuation byte", "KVSTRINGS 1\n1=\x81x\n2=b\n", {{2, "b"}},
+            "line 2: text is not valid UTF-8 (cut inside a character)"},
+        {"an overlong slash", "KVSTRINGS 1\n1=\xC0\xAF\n", {},
+            "line 2: text is not valid UTF-8 (cut inside a character)"},
+        {"a surrogate", "KVSTRINGS 1\n1=\xED\xA0\x80\n", {},
+            "line 2: text is not valid UTF-8 (cut inside a character)"},
+        {"whole", "KVSTRINGS 1\n1=a\n147=Kelvoria \xE3\x81\xA8\n2=\xF0\x9F\x9A\x82\n",
+            {{1, "a"}, {147, "Kelvoria \xE3\x81\xA8"}, {2, "\xF0\x9F\x9A\x82"}}, ""},
+        {"cut after a line end", "KVSTRINGS 1\n1=a\n", {{1, "a"}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto table = os::StringTable::Parse(c.text);
+        ASSERT_TRUE(table);
+        EXPECT_EQ(table->Damage(), c.damage);
+        EXPECT_EQ(table->Damaged(), *c.damage != 0);
+        EXPECT_EQ(table->Size(), c.kept.size());
+        for (const auto& [id, text] : c.kept) {
+            ASSERT_NE(table->Find(id), nullptr) << id;
+            EXPECT_EQ(*table->Find(id), text);
+        }
+        EXPECT_EQ(table->Find(147) != nullptr, c.kept.count(147) == 1);
+    }
 }
 
 } // namespace
