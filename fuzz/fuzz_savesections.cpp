@@ -2,8 +2,8 @@
 // chooses how the file is read (UTF-16 or ANSI texts, the current or the
 // older window layout); the bytes go to every section's reader as they are
 // (mostly refused for their size, which must then change nothing), then
-// repeated to each section's exact size, which every reader but the clock's
-// takes. Whatever was read is saved again.
+// repeated to each section's exact size, which every reader takes but the
+// clock's and the payments' (which refuse impossible dates). Whatever was read is saved again.
 #include "core/GameInfo.h"
 #include "save/SaveInfo.h"
 #include "save/SaveSections.h"
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::vector<std::uint8_t> section = Stretch(body, n);
         if (!CheckGameStateSection(s, section, wide)) std::abort();
         if (s == 3) SaveFormatVersion = (mode & 2) ? 1 : kCurrentSaveFormatVersion;
-        if (!ReadGameStateSection(s, section) && s != 2) std::abort();
+        if (!ReadGameStateSection(s, section) && s != 2 && s != 6) std::abort();
     }
 
     SaveTextWideFlag = 1;

@@ -1,7 +1,8 @@
 // Fuzzes the readers of the stock, payment and accounts sections of a saved
 // game: the raw bytes as a section (mostly refused for their size), then the
-// bytes stretched to each section's exact size, followed by a day of the
-// books' work on whatever was read and a write back.
+// bytes stretched to each section's exact size (the payments may be refused
+// for their due dates), followed by a day of the books' work on whatever was
+// read and a write back.
 #include "sim/BusinessCycle.h"
 #include "sim/Calendar.h"
 #include "sim/CompanyAccounts.h"
@@ -34,7 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto s5 = Stretch(data, size, kSection5Size);
     const auto s6 = Stretch(data, size, kSection6Size);
     const auto s8 = Stretch(data, size, kSection8Size);
-    if (!ReadSection5(s5) || !ReadSection6(s6) || !ReadSection8(s8)) __builtin_trap();
+    if (!ReadSection5(s5) || !ReadSection8(s8)) __builtin_trap();
+    // The payments may be refused for an impossible due date; a refusal
+    // leaves the table and the rate history as they were.
+    const auto payments = PaymentTable;
+    const auto rates = InterestRateHistory;
+    if (!ReadSection6(s6) && (PaymentTable != payments || InterestRateHistory != rates)) __builtin_trap();
 
     // A day of work on the values read: every sum and product must hold.
     GameCalendar.year = 2010;

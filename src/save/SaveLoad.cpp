@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -207,7 +208,10 @@ int CSaveLoad::Init(shell::Window* mainWindow) {
     std::string folder = settings.Read(kSettingsSaveLoadDir);
     const std::string file = settings.Read(kSettingsSaveLoadFile);
     fileChoice.folder.reset();
-    if (!folder.empty() && NormalizeFolderPath(folder)) fileChoice.folder = folder;
+    if (!folder.empty() && NormalizeFolderPath(folder)) {
+        fileChoice.folder = folder;
+        (void)RemoveStaleSaveTempFiles(folder);
+    }
     fileChoice.fileName.reset();
     std::string name;
     if (ExtractFileName(file, name) && name == file) fileChoice.fileName = name;
@@ -391,6 +395,42 @@ int CSaveLoad::WriteFileImpl(std::string_view path) {
     return 1;
 }
 
+namespace {
+
+// A temporary name: 30 hex digits, a dot and 2 hex digits, all lower case.
+constexpr std::size_t kTempNameStemLength = 30;
+constexpr std::size_t kTempNameSuffixLength = 2;
+
+bool IsLowerHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+} // namespace
+
+bool IsSaveTempName(std::string_view name) {
+    if (name.size() != kTempNameStemLength + 1 + kTempNameSuffixLength || name[kTempNameStemLength] != '.')
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (i != kTempNameStemLength && !IsLowerHexDigit(name[i])) return false;
+    return true;
+}
+
+int RemoveStaleSaveTempFiles(std::string_view folder) {
+    std::vector<os::FindEntry> entries;
+    if (folder.empty() || !os::FindFiles(os::JoinPath(folder, "*"), entries)) return 0;
+    int removed = 0;
+    for (const os::FindEntry& e : entries) {
+        if (e.isDirectory || !IsSaveTempName(e.name)) continue;
+        // A save in progress holds its temporary file locked, so only files
+        // whose writer is gone are removed (see RemoveAbandonedFile). Another
+        // instance of the game is kept out by the single-instance guard, so
+        // no other writer is between creating its file and locking it.
+        if (os::RemoveAbandonedFile(os::JoinPath(folder, e.name))) {
+            KV_LOG_INFO("saveload", "removed the temporary file %s of an unfinished save", e.name.c_str());
+            ++removed;
+        }
+    }
+    return removed;
+}
+
 int MakeSaveTempName(std::string_view path, std::string& out) {
     const std::string_view folder = os::FolderPart(path);
     if (folder.empty()) return 0;
@@ -407,9 +447,13 @@ int MakeSaveTempName(std::string_view path, std::string& out) {
 }
 
 int CSaveLoad::SafeWrite(std::string_view path) {
+    // What an earlier save killed before its move left in the folder goes
+    // first, so a folder never holds more than one unfinished save.
+    (void)RemoveStaleSaveTempFiles(os::FolderPart(path));
     std::string temp;
     if (!MakeSaveTempName(path, temp)) return 0;
     if (!WriteFileImpl(temp)) return 0;
+    if (g_faults.killBeforeReplace) (void)std::raise(SIGKILL);
     if (g_faults.failReplace || !os::ReplaceFile(temp, path)) {
         // A file already gone needs no removing.
         (void)os::RemoveFile(temp);

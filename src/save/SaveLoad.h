@@ -101,7 +101,8 @@ public:
     [[nodiscard]] static int GetSectionSize(int section, std::uint64_t& size);
     [[nodiscard]] static int WriteSection(int section, std::span<std::uint8_t> destination);
 
-    // Writes a temporary file beside the target and moves it over the target.
+    // Writes a temporary file beside the target and moves it over the target
+    // (after removing the temporary files of killed saves there).
     [[nodiscard]] int SafeWrite(std::string_view path);
     // 1 when the player chose a file, 2 when the dialog was cancelled, 0 when
     // it could not be shown.
@@ -154,6 +155,14 @@ struct SaveLoadHolder {
 
 // A temporary name in the target's folder; 0 when the path names no folder.
 [[nodiscard]] int MakeSaveTempName(std::string_view path, std::string& out);
+// Whether a file name has the form of MakeSaveTempName's names.
+bool IsSaveTempName(std::string_view name);
+// Removes the temporary files that saves killed before their move left in
+// the folder: names of MakeSaveTempName's form only, regular files of this
+// user that no running save holds. Returns the number removed. Runs when the
+// controller is set up (the remembered folder) and before every save (the
+// target's folder).
+int RemoveStaleSaveTempFiles(std::string_view folder);
 
 // LoadFile without a failure box (new-game files).
 [[nodiscard]] int LoadGameFile(std::string_view path);
@@ -172,9 +181,11 @@ void DeleteWorkFile();
 [[nodiscard]] int SaveRecoveredGame(std::string& path);
 
 // Faults that a real disk shows only rarely, for tests: the cut, flush and
-// close of the written file fail, or the move over the target fails.
+// close of the written file fail, or the move over the target fails, or the
+// process is killed (SIGKILL) between the written file and the move.
 struct SaveWriteFaults {
     bool failClose = false;
     bool failReplace = false;
+    bool killBeforeReplace = false;
 };
 void SetSaveWriteFaults(const SaveWriteFaults& faults);

@@ -37,6 +37,11 @@ int32_t GetDaysInMonth(int32_t month, int32_t year) {
     return kMonthDays[LeapPhase(year)][month - 1];
 }
 
+bool IsCalendarDate(int32_t year, int32_t month, int32_t day) {
+    return year >= kEarliestCalendarYear && year <= kLatestCalendarYear && day >= 1 &&
+        day <= GetDaysInMonth(month, year);
+}
+
 int64_t DaysSince2000(int32_t day, int32_t year, int32_t month) {
     int64_t days = day > 0 ? int64_t(day) - 1 : day;
     if (year < 2000) return days;
@@ -184,7 +189,9 @@ void BuildCalendarMonthGrid(int32_t month, int32_t year, CalendarMonthGrid& grid
     const int32_t first = WeekdayOfDayCount(DaysSince2000(1, year, month));
     int32_t length = GetDaysInMonth(month, year);
     if (length <= 0) length = 31;
-    const int32_t previous = month == 1 ? GetDaysInMonth(12, year - 1) : GetDaysInMonth(month - 1, year);
+    // December has 31 days in every year, so January's previous month needs
+    // no previous year (which a stored year at the int32 limit would not have).
+    const int32_t previous = month == 1 ? GetDaysInMonth(12, year) : GetDaysInMonth(month - 1, year);
     int32_t next;
     if (first > 0) {
         for (int32_t i = 0; i < first; ++i) grid[i] = previous - first + 1 + i;

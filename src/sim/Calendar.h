@@ -63,8 +63,18 @@ extern const HolidayTableData* HolidayTable;
 // span holds exactly 96 bytes, else 0 and out is untouched).
 int ParseHolidayTable(std::span<const uint8_t> bytes, HolidayTableData& out);
 
+// The years a stored date may name. A game starts in the 2000s and its game
+// time is capped at 2^53 ms (about 285,000 years), so no date the game can
+// reach, nor one a few years after it, lies outside; yet every year, month and
+// day computation on a date in this range stays far from the int32 limits.
+inline constexpr int32_t kEarliestCalendarYear = 0;
+inline constexpr int32_t kLatestCalendarYear = 1'000'000;
+
 // Days in a month (1..12) of a year; 0 for a month outside 1..12.
 int32_t GetDaysInMonth(int32_t month, int32_t year);
+// Whether the date is a day of the calendar: a year in the range above, a
+// month 1..12 and a day 1..days of that month.
+bool IsCalendarDate(int32_t year, int32_t month, int32_t day);
 // Days from 2000-01-01 (day 0) to the given date; day 0 gives the 1st of
 // the month. Before 2000 only the day part counts.
 int64_t DaysSince2000(int32_t day, int32_t year, int32_t month);

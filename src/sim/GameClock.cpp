@@ -343,11 +343,10 @@ int LoadClockBlock(std::span<const uint8_t> in) {
     // The calendar cascade, the weekday arithmetic and the tick loop rely on
     // these ranges; a block outside them is refused.
     const bool sound = play.gameTime >= 0 && play.gameTime <= kMaxGameTime && play.previousGameTime >= 0 &&
-        play.previousGameTime <= kMaxGameTime && play.frameAdvance >= 0 && InRange(c.year, 0, 1'000'000) &&
-        InRange(c.month, 1, 12) && InRange(c.day, 1, GetDaysInMonth(c.month, c.year)) && InRange(c.hour, 0, 23) &&
-        InRange(c.minute, 0, 59) && InRange(c.second, 0, 59) && InRange(c.weekday, 0, 6) &&
-        InRange(c.baseYear, 0, 1'000'000) && InRange(c.baseMonth, 1, 12) && InRange(c.baseDay, 1, 31) &&
-        play.fixedStep >= 0;
+        play.previousGameTime <= kMaxGameTime && play.frameAdvance >= 0 && IsCalendarDate(c.year, c.month, c.day) &&
+        InRange(c.hour, 0, 23) && InRange(c.minute, 0, 59) && InRange(c.second, 0, 59) && InRange(c.weekday, 0, 6) &&
+        InRange(c.baseYear, kEarliestCalendarYear, kLatestCalendarYear) && InRange(c.baseMonth, 1, 12) &&
+        InRange(c.baseDay, 1, 31) && play.fixedStep >= 0;
     if (!sound) return 0;
 
     // Restored: the game time and calendar, the holds that were saved, the

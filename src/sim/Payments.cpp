@@ -34,6 +34,13 @@ using money::SatSub;
 // Dates compare as (year, month, day).
 int64_t DateKey(int64_t year, int64_t month, int64_t day) { return (year * 16 + month) * 64 + day; }
 
+// A due date a stored record may hold: a calendar date, or 29 February of
+// any year, since a loan taken on 29 February falls due on that day of a
+// later year that may have none (it is paid on 1 March).
+bool IsDueDate(int32_t year, int32_t month, int32_t day) {
+    return IsCalendarDate(year, month, day) || (month == 2 && day == 29 && IsCalendarDate(year, 2, 28));
+}
+
 bool StockExists(int k) { return k >= 0 && k < kStockCount && (StockTable[k].key & 0xFF) != 0; }
 
 int StockKey(const StockRecord& s) { return s.key & 0xFF; }
@@ -131,8 +138,9 @@ void CheckPaymentReminder() {
     for (const PaymentRecord& r : PaymentTable) {
         if (DateKey(r.dueYear, r.dueMonth, 0) <= DateKey(2000, 1, 0)) break;
         if (r.used == 0) continue;
+        // Widened before the step back: the record may be any the code was given.
         int64_t year = r.dueYear;
-        int64_t month = r.dueMonth - 1;
+        int64_t month = int64_t(r.dueMonth) - 1;
         if (month < 1) {
             month = 12;
             --year;
@@ -371,6 +379,11 @@ int ReadSection6(std::span<const std::uint8_t> in) {
     for (int64_t& v : rates) v = r.i64();
     r.skip(32);
     if (!r.ok() || !r.atEnd()) return 0;
+    // The daily payment work steps through the due dates, so a used record
+    // must name a day the calendar has; one that does not refuses the whole
+    // section. Free records are not dates (the game stores zeros there).
+    for (const PaymentRecord& p : payments)
+        if (p.used != 0 && !IsDueDate(p.dueYear, p.dueMonth, p.dueDay)) return 0;
     PaymentTable = payments;
     InterestRateHistory = rates;
     return 1;

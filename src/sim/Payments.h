@@ -16,6 +16,8 @@ struct PaymentRecord {
     int32_t dueMonth = 0;
     int32_t dueDay = 0;
     int32_t reserved2 = 0;
+
+    bool operator==(const PaymentRecord&) const = default;
 };
 inline constexpr int kPaymentRecordCount = 50;
 inline constexpr std::size_t kPaymentRecordSize = 40;

@@ -231,6 +231,9 @@ TEST_F(DeviceResetTest, ResetInTheTitleRebuildsEverythingAndReturnsToTheTitle) {
 TEST_F(DeviceResetTest, ResetInAGameCarriesTheGameAcrossInTheWorkFile) {
     GameInfo.gameRunning = 1;
     GameInfo.gameName = "Test Line";
+    GameInfo.cityName = "Test City";
+    GameInfo.companyName = "Test Company";
+    GameInfo.scenarioNumber = 3;
     RunFrame(app_->gameState);
     ASSERT_EQ(app_->gameState->state, kStateGame);
 
@@ -240,11 +243,20 @@ TEST_F(DeviceResetTest, ResetInAGameCarriesTheGameAcrossInTheWorkFile) {
     EXPECT_EQ(app_->gameState->state, kStateStartReloading);
     EXPECT_EQ(app_->gameState->gameSavedForReset, 1);
     EXPECT_TRUE(std::filesystem::exists(WorkFile()));
+    // What the work file holds is cleared here, so only its reading can
+    // bring it back.
+    GameInfo.gameName.clear();
+    GameInfo.cityName.clear();
+    GameInfo.companyName.clear();
+    GameInfo.scenarioNumber = 0;
 
     ASSERT_TRUE(RunUntilState(app_->gameState, kStateGame));
     EXPECT_FALSE(std::filesystem::exists(WorkFile()));
     EXPECT_EQ(GameInfo.gameRunning, 1);
     EXPECT_EQ(GameInfo.gameName, "Test Line");
+    EXPECT_EQ(GameInfo.cityName, "Test City");
+    EXPECT_EQ(GameInfo.companyName, "Test Company");
+    EXPECT_EQ(GameInfo.scenarioNumber, 3);
     const std::vector<std::string> trace = Trace();
     EXPECT_NE(std::find(trace.begin(), trace.end(), "StartGameSession"), trace.end());
 }

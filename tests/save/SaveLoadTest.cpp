@@ -9,6 +9,9 @@
 
 #include <cstring>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace kvtest {
 namespace {
 
@@ -278,7 +281,10 @@ TEST_F(SaveWorld, AFileWithTwentyEntriesHandsTheRestEmpty) {
     ShapeGame(4);
     ASSERT_EQ(saveLoad_->ReadFile(path, 1), 1) << HeldMessage();
     const GameSnapshot loaded = SnapshotGame();
-    for (int i = 0; i < 12; ++i) EXPECT_TRUE(loaded[std::size_t(i)] == expected[std::size_t(i)]) << "section " << i;
+    // The first twenty sections are the file's, the rest their owners'
+    // empty forms, as the game saved had them.
+    for (int i = 0; i < kSaveSectionCount; ++i)
+        EXPECT_TRUE(loaded[std::size_t(i)] == expected[std::size_t(i)]) << "section " << i;
 }
 
 TEST_F(SaveWorld, AnEntryBeyondTheLastSectionIsReadAndIgnored) {
@@ -486,18 +492,37 @@ TEST_F(SaveWorld, ASaveKilledBeforeTheMoveLeavesTheOldSaveReadable) {
     ASSERT_EQ(saveLoad_->SafeWrite(path), 1);
     const Bytes old = ReadFileBytes(path);
 
-    // The write of the new file completed, the program died before the move.
+    // A child saves another game and is killed once its temporary file is
+    // written, before the move.
     ShapeGame(16);
-    std::string temp;
-    ASSERT_EQ(MakeSaveTempName(path, temp), 1);
-    EXPECT_EQ(fs::path(temp).parent_path(), fs::path(path).parent_path());
-    ASSERT_EQ(saveLoad_->WriteFile(temp), 1);
+    const GameSnapshot newGame = SnapshotGame();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        SetSaveWriteFaults({.killBeforeReplace = true});
+        ::_exit(saveLoad_->SafeWrite(path) == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
 
+    // The old save is untouched; the new game is whole in the temporary file
+    // beside it.
     EXPECT_TRUE(ReadFileBytes(path) == old);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(tmp_.path()))
+        if (IsSaveTempName(e.path().filename().string())) left.push_back(e.path().string());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(fs::path(left[0]).parent_path(), fs::path(path).parent_path());
+    ASSERT_EQ(saveLoad_->ReadFile(left[0], 1), 1) << HeldMessage();
+    EXPECT_TRUE(SnapshotGame() == newGame);
     ASSERT_EQ(saveLoad_->ReadFile(path, 1), 1) << HeldMessage();
     EXPECT_TRUE(SnapshotGame() == oldGame);
-    // The next save goes through beside the leftover.
-    EXPECT_EQ(saveLoad_->SafeWrite(path), 1);
+
+    // The next save removes the leftover and goes through.
+    EXPECT_EQ(saveLoad_->SafeWrite(path), 1) << HeldMessage();
+    EXPECT_FALSE(fs::exists(left[0]));
+    EXPECT_EQ(FilesIn(tmp_.path()), 1u);
 }
 
 TEST_F(SaveWorld, TheTemporaryFileIsMadeForTheOwnerOnly) {

@@ -2,6 +2,7 @@
 // and section 6.
 #include "EconomyTestWorld.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -99,6 +100,10 @@ TEST_F(PaymentsTest, ReminderComesOneMonthBeforeTheDueDate) {
         {2010, 1, 10, {1, 0, 2010, 1, 10}, false},
         {1999, 12, 10, {1, 0, 2000, 1, 10}, false}, // January 2000 or earlier ends the scan
         {2000, 1, 10, {1, 0, 2000, 2, 10}, true},
+        // A record the code was handed with no real month (and a year that
+        // keeps it in the scan): the step back from the lowest month is
+        // taken in 64 bits.
+        {2010, 5, 15, {1, 0, 200'000'000, INT32_MIN, 15}, false},
     };
     for (const auto& c : cases) {
         ResetPayments();
@@ -195,6 +200,59 @@ TEST_F(PaymentsTest, Section6RoundTripsWithItsLayout) {
     bytes.push_back(0);
     EXPECT_EQ(ReadSection6(bytes), 0);
     EXPECT_EQ(ReadSection6({}), 0);
+}
+
+TEST_F(PaymentsTest, Section6WithAnImpossibleDueDateIsRefusedWhole) {
+    const struct {
+        const char* name;
+        int32_t used, y, m, d;
+        int accepted;
+    } cases[] = {
+        {"an ordinary day", 1, 2010, 6, 30, 1},
+        {"29 February of a leap year", 1, 2008, 2, 29, 1},
+        // A loan taken on 29 February falls due on that day of a later year.
+        {"29 February of a common year", 1, 2011, 2, 29, 1},
+        {"the first year", 1, kEarliestCalendarYear, 1, 1, 1},
+        {"the last year", 1, kLatestCalendarYear, 12, 31, 1},
+        {"a free record holds no date", 0, -7, 0, 99, 1},
+        {"month 0", 1, 2010, 0, 1, 0},
+        {"month 13", 1, 2010, 13, 1, 0},
+        {"the lowest month", 1, 2010, INT32_MIN, 1, 0},
+        {"day 0", 1, 2010, 6, 0, 0},
+        {"31 April", 1, 2010, 4, 31, 0},
+        {"30 February", 1, 2008, 2, 30, 0},
+        {"a year before the first", 1, kEarliestCalendarYear - 1, 1, 1, 0},
+        {"a year after the last", 1, kLatestCalendarYear + 1, 1, 1, 0},
+        {"the highest year", 1, INT32_MAX, 1, 1, 0},
+        {"a record not 0 or 1 is used", -1, 2010, 4, 31, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetPayments();
+        SetPaymentRecord(7, c.used, 3'000, 30, c.y, c.m, c.d);
+        InterestRateHistory[0] = 777;
+        std::vector<uint8_t> bytes(GetSection6Size());
+        ASSERT_EQ(WriteSection6(bytes), 1);
+
+        // The game running before the read differs in every part the
+        // section holds.
+        ResetPayments();
+        SetPaymentRecord(0, 1, 5, 6, 2012, 3, 4);
+        InterestRateHistory[0] = 123;
+        const auto payments = PaymentTable;
+        const auto rates = InterestRateHistory;
+        EXPECT_EQ(ReadSection6(bytes), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(PaymentTable[7].dueYear, c.y);
+            EXPECT_EQ(PaymentTable[7].dueMonth, c.m);
+            EXPECT_EQ(PaymentTable[7].dueDay, c.d);
+            EXPECT_EQ(PaymentTable[0].used, 0);
+            EXPECT_EQ(InterestRateHistory[0], 777);
+        } else {
+            EXPECT_TRUE(PaymentTable == payments);
+            EXPECT_TRUE(InterestRateHistory == rates);
+        }
+    }
 }
 
 } // namespace

@@ -98,6 +98,29 @@ bool CreateFileForWriting(std::string_view path, CreateMode mode, FileHandle& ou
     return true;
 }
 
+bool RemoveAbandonedFile(std::string_view path) {
+    std::string native;
+    if (!ResolvePath(path, native)) return false;
+    // O_NONBLOCK: opening a fifo put in the file's place must not wait.
+    const int fd = ::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const FileHandle file(fd);
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid()) return false;
+    // Unlike LockFile, a file system without flock support keeps the file:
+    // there is no telling whether a writer has it.
+    int locked;
+    do {
+        locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) return false;
+    // The name must still be the file that was checked and locked.
+    struct stat named;
+    if (::lstat(native.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
+        return false;
+    return ::unlink(native.c_str()) == 0;
+}
+
 bool OpenFileForReading(std::string_view path, FileHandle& out) {
     const int fd = OpenFile(path, O_RDONLY);
     if (fd < 0) return false;

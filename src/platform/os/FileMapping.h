@@ -72,6 +72,13 @@ enum class CreateMode {
 [[nodiscard]] bool SetFileLength(const FileHandle& file, std::uint64_t length);
 // Writes the file's data to the disk (fsync).
 [[nodiscard]] bool FlushFile(const FileHandle& file);
+// Removes a file that a killed writer left behind: only a regular file (a
+// link is never followed) owned by this user on which no one holds a lock.
+// Every writer here holds an exclusive flock on the file it creates for as
+// long as it writes (CreateFileForWriting), so a file still being written
+// cannot be locked with LOCK_NB and stays; the lock of a writer that died
+// went with its process. True when the file was removed.
+[[nodiscard]] bool RemoveAbandonedFile(std::string_view path);
 // Whether any entry, even a dangling link, has this name.
 bool PathEntryExists(std::string_view path);
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -32,21 +34,20 @@ protected:
         return runtime_ + "/" + file;
     }
 
-    // Runs the function in a child process and returns its exit status (or
-    // -1 when it did not end in time and was killed).
+    // Runs the function in a child process and returns its exit status (-3
+    // when it did not exit). The wait ends with the child; a child that hangs
+    // is ended by the test's time limit.
     static int InChild(int (*body)()) {
         const pid_t pid = fork();
         if (pid == 0) _exit(body());
         if (pid < 0) return -2;
-        for (int i = 0; i < 1000; ++i) {
-            int status = 0;
-            const pid_t done = waitpid(pid, &status, WNOHANG);
-            if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
-            usleep(10000);
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        return -1;
+        int status = 0;
+        pid_t done;
+        do {
+            done = waitpid(pid, &status, 0);
+        } while (done < 0 && errno == EINTR);
+        if (done != pid) return -2;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
     }
 
     kvtest::TempFolder tmp_{"mutex"};
