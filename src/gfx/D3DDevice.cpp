@@ -6,14 +6,18 @@
 #include "core/SingletonTable.h"
 #include "text/StringResources.h"
 #include "gfx/RenderStateBlock.h"
+#include "platform/os/FileMapping.h"
 #include "platform/os/Path.h"
 #include "platform/shell/MessageBox.h"
 #include "core/OptionTable.h"
 
+#include <cerrno>
 #include <climits>
 #include <span>
 #include <fstream>
 #include <iterator>
+
+#include <unistd.h>
 
 // Provided by the application object, which keeps the screen size for the
 // next engine creation.
@@ -301,14 +305,31 @@ gpu::Result CD3DDevice::LoadTexture(std::string_view path, gpu::Format format, g
 
     if (palette) {
         palette->clear();
-        if (gpu::Succeeded(result)) {
-            std::ifstream in(native, std::ios::binary);
-            const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            gpux::Image image;
-            if (gpu::Succeeded(gpux::DecodeImage(bytes, image))) *palette = std::move(image.palette);
-        }
+        // A file that cannot be read again is a texture without a palette.
+        if (gpu::Succeeded(result)) (void)ReadImageFilePalette(native, *palette);
     }
     return result;
+}
+
+bool ReadImageFilePalette(const std::string& native, std::vector<uint32_t>& palette) {
+    // The texture loader's limit: every file it took is read here too.
+    constexpr uint64_t kMaxFileBytes = uint64_t(2) << 30;
+    os::FileHandle file;
+    uint64_t size = 0;
+    if (!os::OpenFileForReading(native, file) || !os::GetFileSize(file, size) || size > kMaxFileBytes) return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(file.Get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    bytes.resize(done);
+    gpux::Image image;
+    if (gpu::Failed(gpux::DecodeImage(bytes, image))) return false;
+    palette = std::move(image.palette);
+    return true;
 }
 
 gpu::Result LoadTexture(std::string_view path, gpu::Format format, gpu::TexturePtr& out, gpux::ImageInfo* info,

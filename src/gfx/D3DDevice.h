@@ -116,6 +116,13 @@ public:
 gpu::Result LoadTexture(std::string_view path, gpu::Format format, gpu::TexturePtr& out, gpux::ImageInfo* info,
     std::vector<uint32_t>* palette);
 
+// The colour map of the image file at a resolved path, for a caller that
+// loaded the file as a texture and also wants its palette (empty for an
+// image without one). Only a regular file within the texture loader's own
+// size limit is read; false when the file cannot be read or decoded, and
+// `palette` is then left as it was.
+[[nodiscard]] bool ReadImageFilePalette(const std::string& native, std::vector<uint32_t>& palette);
+
 // The ".dds" file that a compressed request would load instead of the given
 // path: the same folder and base name with the extension ".dds".
 std::string DdsSiblingPath(std::string_view path);
