@@ -64,17 +64,21 @@ World& TheWorld() {
 
 using Snapshot = std::array<std::vector<std::uint8_t>, kSaveSectionCount>;
 
-Snapshot Take() {
-    Snapshot out;
+// Writes every section into `out`, reusing its buffers: the world's sections
+// run to megabytes, and fresh ones per input cost more than the read.
+void Take(Snapshot& out) {
     for (int i = 0; i < kSaveSectionCount; ++i) {
+        std::vector<std::uint8_t>& section = out[std::size_t(i)];
         std::uint64_t size = 0;
-        if (!CSaveLoad::GetSectionSize(i, size)) continue;
-        out[std::size_t(i)].assign(size, 0);
+        if (!CSaveLoad::GetSectionSize(i, size)) {
+            section.clear();
+            continue;
+        }
+        section.assign(size, 0);
         // A section its owner cannot write is left empty, so that the two
         // snapshots still differ when only one of them could be written.
-        if (!CSaveLoad::WriteSection(i, out[std::size_t(i)])) out[std::size_t(i)].clear();
+        if (!CSaveLoad::WriteSection(i, section)) section.clear();
     }
-    return out;
 }
 
 void Reseal(std::vector<std::uint8_t>& file) {
@@ -119,10 +123,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!world.scratch.Write(file.data(), file.size())) return 0;
     GameInfo.gameRunning = 1;
-    const Snapshot before = Take();
+    // The state before the read is taken once and kept while reads are
+    // refused without effect; a read that was taken or that ended the
+    // session changes the world, and the next input takes it again.
+    static Snapshot before, after;
+    static bool beforeValid = false;
+    if (!beforeValid) {
+        Take(before);
+        beforeValid = true;
+    }
     const int loaded = world.saveLoad.ReadFile(world.scratch.path(), 1);
+    if (loaded || GameInfo.gameRunning != 1) {
+        beforeValid = false;
+        return 0;
+    }
     // A refusal before the owners took their sections changes nothing; one
     // after them ends the session.
-    if (!loaded && GameInfo.gameRunning == 1 && Take() != before) std::abort();
+    Take(after);
+    if (after != before) std::abort();
     return 0;
 }

@@ -4,6 +4,7 @@
 // (mostly refused for their size, which must then change nothing), then
 // repeated to each section's exact size, which every reader takes but the
 // clock's and the payments' (which refuse impossible dates). Whatever was read is saved again.
+#include "FuzzStretch.h"
 #include "core/GameInfo.h"
 #include "save/SaveInfo.h"
 #include "save/SaveSections.h"
@@ -18,12 +19,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::uint8_t> Stretch(std::span<const std::uint8_t> data, std::size_t to) {
-    std::vector<std::uint8_t> out(to, 0);
-    for (std::size_t i = 0; i < to && !data.empty(); ++i) out[i] = data[i % data.size()];
-    return out;
-}
 
 void ResetGame() {
     GameInfo = GameInfoRecord{};
@@ -70,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint64_t n = 0;
         (void)GetGameStateSectionSize(s, n);
         if (s == 3 && !wide) n = kWindowBlockSizeAnsi;
-        const std::vector<std::uint8_t> section = Stretch(body, n);
+        static std::vector<std::uint8_t> section;
+        StretchInto(body, n, section);
         if (!CheckGameStateSection(s, section, wide)) std::abort();
         if (s == 3) SaveFormatVersion = (mode & 2) ? 1 : kCurrentSaveFormatVersion;
         if (!ReadGameStateSection(s, section) && s != 2 && s != 6) std::abort();

@@ -55,7 +55,11 @@ void Walk(CWorldGrid& grid, int x, int y, int level) {
 }
 
 void FuzzSection10(const std::uint8_t* data, std::size_t size, bool erase) {
-    std::vector<std::uint8_t> image = EmptySection10();
+    // The 8 MiB image and its copy back are kept between inputs; the image
+    // gets its patched records back from the empty grid at the end.
+    static std::vector<std::uint8_t> image = EmptySection10();
+    static std::vector<std::uint8_t> back(CWorldGrid::GetSection10Size());
+    const std::vector<std::uint8_t>& empty = EmptySection10();
     std::vector<std::uint32_t> patched;
     for (std::size_t at = 0; at + 11 <= size; at += 11) {
         const std::uint32_t record =
@@ -65,18 +69,20 @@ void FuzzSection10(const std::uint8_t* data, std::size_t size, bool erase) {
         patched.push_back(record);
     }
     CWorldGrid& grid = Grid();
-    if (!grid.Load(image, Types())) return;
-    for (std::uint32_t record : patched) {
-        const int x = int(record % 256), y = int(record / 256 % 256), level = int(record / 65536);
-        Walk(grid, x, y, level);
-        (void)grid.GetCellCategory(level, x, y);
-        (void)grid.GetCellSubtype(level, x, y);
-        (void)grid.GetCellDirection(level, x, y);
-        (void)grid.GetTrackCellKindAt(level, y, x);
+    if (grid.Load(image, Types())) {
+        for (std::uint32_t record : patched) {
+            const int x = int(record % 256), y = int(record / 256 % 256), level = int(record / 65536);
+            Walk(grid, x, y, level);
+            (void)grid.GetCellCategory(level, x, y);
+            (void)grid.GetCellSubtype(level, x, y);
+            (void)grid.GetCellDirection(level, x, y);
+            (void)grid.GetTrackCellKindAt(level, y, x);
+        }
+        if (!grid.WriteSection10(back) || back != image) std::abort();
+        if (erase) grid.EraseAll();
     }
-    std::vector<std::uint8_t> back(CWorldGrid::GetSection10Size());
-    if (!grid.WriteSection10(back) || back != image) std::abort();
-    if (erase) grid.EraseAll();
+    for (std::uint32_t record : patched)
+        std::memcpy(image.data() + std::size_t(record) * 8, empty.data() + std::size_t(record) * 8, 8);
 }
 
 void FuzzSection11(const std::uint8_t* data, std::size_t size) {

@@ -3,6 +3,7 @@
 // bytes stretched to each section's exact size (the payments may be refused
 // for their due dates), followed by a day of the books' work on whatever was
 // read and a write back.
+#include "FuzzStretch.h"
 #include "sim/BusinessCycle.h"
 #include "sim/Calendar.h"
 #include "sim/CompanyAccounts.h"
@@ -11,16 +12,6 @@
 
 #include <cstdint>
 #include <vector>
-
-namespace {
-
-std::vector<std::uint8_t> Stretch(const std::uint8_t* data, std::size_t size, std::size_t to) {
-    std::vector<std::uint8_t> out(to, 0);
-    for (std::size_t i = 0; i < to && size > 0; ++i) out[i] = data[i % size];
-    return out;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> raw(data, size);
@@ -32,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ResetPayments();
     ClearNotices();
     BusinessCycle = BusinessCycleRecord{7, 200, 1'600, 10'000, 0};
-    const auto s5 = Stretch(data, size, kSection5Size);
-    const auto s6 = Stretch(data, size, kSection6Size);
-    const auto s8 = Stretch(data, size, kSection8Size);
+    const auto s5 = Stretch(raw, kSection5Size);
+    const auto s6 = Stretch(raw, kSection6Size);
+    const auto s8 = Stretch(raw, kSection8Size);
     if (!ReadSection5(s5) || !ReadSection8(s8)) __builtin_trap();
     // The payments may be refused for an impossible due date; a refusal
     // leaves the table and the rate history as they were.

@@ -1,9 +1,16 @@
 // Fuzz target for the stored land block: the input is offered as it is (only
-// a block of the exact size may be taken), then tiled into a whole block
+// a block of the exact size may be taken), then laid over a flat block
 // (taken exactly when no height exceeds 48; a refused block changes
-// nothing), then tiled with every height brought into range (always taken:
-// the slopes must end repaired, every cell must agree with its corners, the
-// edit locks must survive, and saving and loading again must change nothing).
+// nothing), then laid again with every height brought into range (always
+// taken: the slopes must end repaired, every cell must agree with its
+// corners, the edit locks must survive, and saving and loading again must
+// change nothing).
+//
+// The input covers a window of kWindow x kWindow cells and corners whose
+// place on the map its first two bytes choose, the rest of the block staying
+// flat: random heights over the whole map make the slope repair step back
+// tens of thousands of times, seconds per input under the sanitizers, while
+// one window reaches every case of it.
 #include "world/Land.h"
 
 #include <algorithm>
@@ -33,10 +40,34 @@ CLand& Land() {
     return *land;
 }
 
-std::vector<uint8_t> Tiled(const std::uint8_t* data, std::size_t size) {
-    std::vector<uint8_t> block(kLandBlockSize);
-    for (std::size_t i = 0; i < block.size(); ++i) block[i] = data[i % size];
-    return block;
+constexpr int kWindow = 24;
+
+struct Window {
+    int x = 0, y = 0; // top-left cell and corner
+};
+
+// The block with the input tiled over the window: the cell records first,
+// then the corner heights, both row by row.
+Window Tile(const std::uint8_t* data, std::size_t size, std::vector<uint8_t>& block) {
+    block.assign(kLandBlockSize, 0);
+    Window w;
+    w.x = data[0] % (kLandCorners - kWindow + 1);
+    w.y = (size > 1 ? data[1] : 0) % (kLandCorners - kWindow + 1);
+    std::size_t i = 0;
+    for (int y = 0; y < kWindow; ++y)
+        for (int x = 0; x < kWindow; ++x) {
+            if (w.x + x >= kLandCells || w.y + y >= kLandCells) {
+                i += kLandCellSize;
+                continue;
+            }
+            const std::size_t at = (std::size_t(w.y + y) * kLandCells + std::size_t(w.x + x)) * kLandCellSize;
+            for (std::size_t k = 0; k < kLandCellSize; ++k) block[at + k] = data[i++ % size];
+        }
+    const std::size_t heights = kLandCellCount * kLandCellSize;
+    for (int y = 0; y < kWindow; ++y)
+        for (int x = 0; x < kWindow; ++x)
+            block[heights + std::size_t(w.y + y) * kLandCorners + std::size_t(w.x + x)] = data[i++ % size];
+    return w;
 }
 
 } // namespace
@@ -47,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (land.LoadBlock(raw) && size != kLandBlockSize) std::abort();
     if (size == 0) return 0;
 
-    std::vector<uint8_t> block = Tiled(data, size);
+    static std::vector<uint8_t> block;
+    const Window window = Tile(data, size, block);
     const auto heightsOf = [](std::vector<uint8_t>& b) { return std::span(b).subspan(kLandCellCount * kLandCellSize); };
     const bool tooHigh =
         std::any_of(heightsOf(block).begin(), heightsOf(block).end(), [](uint8_t h) { return h > kLandMaxHeight; });
@@ -59,8 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (uint8_t& h : heightsOf(block)) h = uint8_t(h % (kLandMaxHeight + 1));
     if (land.LoadBlock(block) != 1) std::abort();
     if (!land.CheckSlopes(0, 0, kLandCorners - 1, kLandCorners - 1)) std::abort();
-    for (int y = 0; y < kLandCells; ++y)
-        for (int x = 0; x < kLandCells; ++x) {
+    // A repair lowers a corner to at most kSlopeLimit above a neighbour, so
+    // its effect on flat land ends kLandMaxHeight / kSlopeLimit corners past
+    // the window; the cells beyond are untouched flat land.
+    const int reach = kLandMaxHeight / kSlopeLimit + 1;
+    for (int y = std::max(0, window.y - reach); y < std::min(kLandCells, window.y + kWindow + reach); ++y)
+        for (int x = std::max(0, window.x - reach); x < std::min(kLandCells, window.x + kWindow + reach); ++x) {
             const LandCell& cell = land.Cell(x, y);
             const int corners[4] = {
                 land.Height(x, y), land.Height(x + 1, y), land.Height(x + 1, y + 1), land.Height(x, y + 1)};

@@ -279,6 +279,25 @@ bool CD3DDevice::ResolveTextureFile(std::string_view path, gpu::Format format, s
     return ResolveGameFile(path, native) != 0;
 }
 
+gpu::Result ReadImageFileBytes(const std::string& native, std::vector<uint8_t>& bytes) {
+    const os::FileReadResult read = os::ReadRegularFile(native, gpux::kMaxImageFileBytes, bytes);
+    if (read == os::FileReadResult::Ok) return gpu::kOk;
+    if (read == os::FileReadResult::NotFound || read == os::FileReadResult::NotRegular) return gpu::kErrFileNotFound;
+    return gpu::kErrInvalidData;
+}
+
+bool PaletteOfImageBytes(std::span<const uint8_t> bytes, std::vector<uint32_t>& palette) {
+    gpux::Image image;
+    if (gpu::Failed(gpux::DecodeImage(bytes, image))) return false;
+    palette = std::move(image.palette);
+    return true;
+}
+
+bool ReadImageFilePalette(const std::string& native, std::vector<uint32_t>& palette) {
+    std::vector<uint8_t> bytes;
+    return gpu::Succeeded(ReadImageFileBytes(native, bytes)) && PaletteOfImageBytes(bytes, palette);
+}
+
 gpu::Result CD3DDevice::LoadResolved(const std::string& native, gpu::Format format, gpu::TexturePtr& out,
     gpux::ImageInfo& info, const std::vector<uint8_t>* bytes) const {
     gpux::TextureLoadOptions options;
@@ -311,20 +330,14 @@ gpu::Result CD3DDevice::LoadTexture(std::string_view path, gpu::Format format, g
     std::vector<uint8_t> bytes;
     if (palette) {
         palette->clear();
-        const os::FileReadResult read = os::ReadRegularFile(native, gpux::kMaxImageFileBytes, bytes);
-        if (read == os::FileReadResult::NotFound || read == os::FileReadResult::NotRegular)
-            result = gpu::kErrFileNotFound;
-        else if (read != os::FileReadResult::Ok)
-            result = gpu::kErrInvalidData;
+        result = ReadImageFileBytes(native, bytes);
     }
     gpux::ImageInfo loadedInfo;
     if (gpu::Succeeded(result)) result = LoadResolved(native, format, out, loadedInfo, palette ? &bytes : nullptr);
     if (info && gpu::Succeeded(result)) *info = loadedInfo;
 
-    if (palette && gpu::Succeeded(result)) {
-        gpux::Image image;
-        if (gpu::Succeeded(gpux::DecodeImage(bytes, image))) *palette = std::move(image.palette);
-    }
+    // An image without a colour map gives an empty palette.
+    if (palette && gpu::Succeeded(result)) (void)PaletteOfImageBytes(bytes, *palette);
     return result;
 }
 

@@ -151,6 +151,17 @@ private:
 gpu::Result LoadTexture(std::string_view path, gpu::Format format, gpu::TexturePtr& out, gpux::ImageInfo* info,
     std::vector<uint32_t>* palette);
 
+// The whole of an image file at a resolved path: a regular file within the
+// texture loader's size limit (kErrFileNotFound when missing or not a
+// regular file, kErrInvalidData when too large or unreadable).
+[[nodiscard]] gpu::Result ReadImageFileBytes(const std::string& native, std::vector<uint8_t>& bytes);
+// The colour map of an image file's bytes (empty for an image without one);
+// false when the bytes do not decode, and `palette` is then left as it was.
+[[nodiscard]] bool PaletteOfImageBytes(std::span<const uint8_t> bytes, std::vector<uint32_t>& palette);
+// Both of the above: the palette of the image file at a resolved path, as the
+// loader reads it for a texture that also wants its colour map.
+[[nodiscard]] bool ReadImageFilePalette(const std::string& native, std::vector<uint32_t>& palette);
+
 // The ".dds" file that a compressed request would load instead of the given
 // path: the same folder and base name with the extension ".dds".
 std::string DdsSiblingPath(std::string_view path);

@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using gfxtest::AdapterControls;
@@ -541,3 +545,38 @@ TEST(LoadTextureWithoutDevice, FailsQuietly) {
 }
 
 } // namespace
+
+// The palette re-read refuses what is not a readable image file and then
+// leaves the caller's palette as it was.
+TEST(ReadImageFilePalette, RefusesWhatIsNotAnImageFileAndKeepsThePalette) {
+    kvtest::TempFolder tmp("palette");
+    const std::string missing = tmp.File("missing.tga");
+    const std::string folder = tmp.File("folder.tga");
+    const std::string pipe = tmp.File("pipe.tga");
+    const std::string text = tmp.File("text.tga");
+    const std::string empty = tmp.File("empty.tga");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_TRUE(kvtest::WriteFile(text, std::string_view("not an image")));
+    ASSERT_TRUE(kvtest::WriteFile(empty, std::string_view("")));
+    // A pipe is opened without waiting for a writer, so that refusing it
+    // cannot hang: a writer end is held open here.
+    const int writer = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    for (const std::string& path : {missing, folder, pipe, text, empty}) {
+        std::vector<uint32_t> palette = {7, 8};
+        EXPECT_FALSE(ReadImageFilePalette(path, palette)) << path;
+        EXPECT_EQ(palette, (std::vector<uint32_t>{7, 8})) << path;
+    }
+    ::close(writer);
+
+    std::vector<uint32_t> colours(256, 0xFF000000u);
+    colours[3] = 0xFF00FF00u;
+    const uint8_t indices[4] = {3, 0, 0, 3};
+    const std::string mapped = tmp.File("mapped.tga");
+    ASSERT_TRUE(kvtest::WriteFile(mapped, gpux::EncodeTga8(indices, colours.data(), 2, 2)));
+    std::vector<uint32_t> palette = {7, 8};
+    ASSERT_TRUE(ReadImageFilePalette(mapped, palette));
+    ASSERT_EQ(palette.size(), 256u);
+    EXPECT_EQ(palette[3], 0xFF00FF00u);
+}

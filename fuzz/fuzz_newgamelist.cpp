@@ -1,0 +1,146 @@
+// Fuzz target for the new-game list's scan of a folder of files: the input
+// becomes up to four files in a scratch folder, which the list scans with
+// the same "*.kvd" search the install folder gets.
+//
+// Input: the files, separated by the four bytes "FILE". Each file's first
+// byte chooses its form:
+//   bit 0 clear: the rest is the whole file as it is;
+//   bit 0 set:   the rest is the header and record of a save info block (the
+//                first 32 bytes the header) inside a well-formed container,
+//                so that small inputs reach the names and the new-game flag;
+//   bit 1 set:   the file is named "*.txt" and must never be listed.
+// The next byte after the last file's form byte is not special; the page
+// size is the input's length modulo 4 (0 refuses the scan).
+// The list must hold exactly the listed files whose save info block opens
+// with the new-game flag set, in order, numbered from 0, each selectable.
+#include "core/BlockDataFile.h"
+#include "core/GameInfo.h"
+#include "platform/os/Path.h"
+#include "save/NewGameList.h"
+#include "save/SaveInfo.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr std::string_view kSeparator = "FILE";
+constexpr std::size_t kMaxFiles = 4;
+
+struct ScratchFolder {
+    std::string path; // with a trailing separator
+    ScratchFolder() {
+        std::string temp;
+        if (!os::GetTempFolder(temp)) std::abort();
+        std::string pattern = os::JoinPath(temp, "kvfuzz-newgame-XXXXXX");
+        if (!::mkdtemp(pattern.data())) std::abort();
+        path = os::WithTrailingSeparator(pattern);
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+ScratchFolder& Folder() {
+    static ScratchFolder folder;
+    return folder;
+}
+
+int FolderOf(std::string& out) {
+    out = Folder().path;
+    return 1;
+}
+
+int FindFiles(std::vector<std::string>& out) {
+    out.clear();
+    std::vector<os::FindEntry> entries;
+    if (!os::FindFiles(os::JoinPath(Folder().path, "*.kvd"), entries)) return 0;
+    for (os::FindEntry& e : entries)
+        if (!e.isDirectory) out.push_back(std::move(e.name));
+    return entries.empty() ? 0 : 1;
+}
+
+class FolderList : public CNewGameList {
+public:
+    [[nodiscard]] int ScanHere(int pageSize) { return ScanFolder(pageSize, FolderOf, FindFiles); }
+};
+
+std::vector<std::uint8_t> WrappedFile(std::span<const std::uint8_t> input) {
+    static const std::vector<std::uint8_t> blank = [] {
+        GameInfo = GameInfoRecord{};
+        std::vector<std::uint8_t> b(GetSaveInfoBlockSize(), 0);
+        if (!FillSaveInfoBlock(b, false)) std::abort();
+        return b;
+    }();
+    std::vector<std::uint8_t> block(blank.begin(), blank.begin() + kSaveInfoRecordOffset);
+    std::copy_n(input.begin(), std::min<std::size_t>(input.size(), kSaveInfoHeaderSize), block.begin());
+    if (input.size() > kSaveInfoHeaderSize) block.insert(block.end(), input.begin() + kSaveInfoHeaderSize, input.end());
+    BlockFileImage image;
+    if (!CreateBlockFileImage(image, 1, static_cast<std::uint32_t>(block.size()))) return {};
+    std::copy(block.begin(), block.end(), GetBlockFileUserHeader(image).begin());
+    return std::vector<std::uint8_t>(image.begin(), image.end());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string& folder = Folder().path;
+    std::error_code ignored;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ignored))
+        std::filesystem::remove(e.path(), ignored);
+
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> listed; // the .kvd names written, in name order
+    std::size_t start = 0;
+    for (std::size_t n = 0; n < kMaxFiles && start <= input.size(); ++n) {
+        std::size_t end = input.find(kSeparator, start);
+        if (end == std::string_view::npos) end = input.size();
+        const std::span<const std::uint8_t> piece(data + start, end - start);
+        start = end + kSeparator.size();
+        if (piece.empty()) continue;
+        const std::uint8_t form = piece[0];
+        const std::vector<std::uint8_t> bytes =
+            (form & 1) ? WrappedFile(piece.subspan(1)) : std::vector<std::uint8_t>(piece.begin() + 1, piece.end());
+        const std::string name = "g" + std::to_string(n) + ((form & 2) ? ".txt" : ".kvd");
+        std::ofstream out(folder + name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!out) std::abort();
+        if (!(form & 2)) listed.push_back(name);
+    }
+
+    FolderList list;
+    const int pageSize = int(size % 4);
+    const int scanned = list.ScanHere(pageSize);
+    if (scanned != (pageSize >= 1 ? 1 : 0)) std::abort();
+    if (!scanned) return 0;
+
+    std::vector<std::string> expected;
+    for (const std::string& name : listed) {
+        CSaveInfoFile file;
+        if (file.Open(folder + name) && file.GetNewGameFlag() != 0) expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> got;
+    for (int i = 0; i < list.GetEntryCount(); ++i) {
+        const FileListEntry& entry = list.GetEntry(i);
+        if (entry.id != i || entry.newGameFlag == 0 || *entry.folder != folder) std::abort();
+        if (list.Select(i) != 1) std::abort();
+        got.push_back(*entry.fileName);
+    }
+    std::sort(got.begin(), got.end());
+    if (got != expected) std::abort();
+    if (list.GetEntryCount() == 0 ? list.pageFirst != -1 : list.pageFirst != 0 || list.pageEnd > pageSize) std::abort();
+    for (int i = list.GetEntryCount() - 1; i >= 0; --i) (void)list.Refresh(i, true);
+    if (list.GetEntry(list.GetEntryCount()).id != -1) std::abort();
+    return 0;
+}

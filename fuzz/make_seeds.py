@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the font image, option file, image palette,
+texture loader and new-game list targets: one valid input of each kind and
+one input for each refusal of the reader."""
+import os
+import struct
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def put(target, name, data):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(bytes(data))
+
+
+def tga(image_type, map_type, map_first, map_len, entry_bits, w, h, depth, desc, body, id_len=0):
+    return (struct.pack("<BBBHHBHHHHBB", id_len, map_type, image_type, map_first, map_len, entry_bits, 0, 0, w, h,
+                        depth, desc) + bytes(id_len) + bytes(body))
+
+
+def mapped(entry_bits, entries, w, h, desc=0, first=0):
+    size = (entry_bits + 7) // 8
+    cmap = b"".join(struct.pack("<I", 0xFF000000 | (i * 0x010203))[:size] for i in range(entries))
+    pixels = bytes((i * 7) % (entries + 2) for i in range(w * h))
+    return tga(1, 1, first, entries, entry_bits, w, h, 8, desc, cmap + pixels)
+
+
+# --- font image -------------------------------------------------------------
+font = "fuzz_fontimage"
+put(font, "map24_16x16", mapped(24, 16, 16, 16))
+put(font, "map32_topdown", mapped(32, 4, 8, 4, desc=0x20))
+put(font, "map16_first2", mapped(16, 3, 4, 4, first=2))
+put(font, "bad_short_header", mapped(24, 4, 4, 4)[:17])
+put(font, "bad_true_colour", tga(2, 0, 0, 0, 0, 2, 2, 32, 0, bytes(16)))
+put(font, "bad_depth16", tga(1, 1, 0, 1, 24, 2, 2, 16, 0, bytes(3 + 8)))
+put(font, "bad_entry_bits", tga(1, 1, 0, 1, 8, 2, 2, 8, 0, bytes(1 + 4)))
+put(font, "bad_zero_side", tga(1, 1, 0, 1, 24, 0, 2, 8, 0, bytes(3)))
+put(font, "bad_id_past_end", tga(1, 1, 0, 0, 24, 1, 1, 8, 0, b"", id_len=0)[:18] [:0] +
+    struct.pack("<BBBHHBHHHHBB", 200, 1, 1, 0, 0, 24, 0, 0, 1, 1, 8, 0) + bytes(4))
+put(font, "bad_map_past_end", mapped(24, 16, 2, 2)[:18 + 20])
+put(font, "bad_pixels_past_end", mapped(24, 2, 8, 8)[:-1])
+
+# --- option file --------------------------------------------------------------
+opt = "fuzz_optionfile"
+records = b"".join(struct.pack("<7i", i % 2, 0, i % 3, -1, i, 0, i + 1) for i in range(100))
+put(opt, "valid", b"\x00" + struct.pack("<I", 42) + records)
+put(opt, "bad_version", b"\x00" + struct.pack("<I", 41) + records)
+put(opt, "bad_short", b"\x00" + struct.pack("<I", 42) + records[:-1])
+put(opt, "bad_long", b"\x00" + struct.pack("<I", 42) + records + b"\x00")
+put(opt, "bad_empty", b"\x00")
+put(opt, "pattern", b"\x01" + struct.pack("<7i", 1, 9, 0, 9, 2, 9, 3))
+
+# --- image palette -------------------------------------------------------------
+pal = "fuzz_landpalette"
+put(pal, "mapped_tga", mapped(24, 8, 4, 4))
+put(pal, "true_colour_tga", tga(2, 0, 0, 0, 0, 2, 2, 24, 0x20, bytes(range(12))))
+put(pal, "bad_truncated", mapped(24, 8, 4, 4)[:30])
+put(pal, "bad_empty", b"")
+
+# --- texture loader ------------------------------------------------------------
+tex = "fuzz_textureloader"
+#   mode, image w, image h, texture w, texture h, mips, format, colour key
+put(tex, "tga_3x5_auto", bytes([0, 2, 4, 0, 0, 0, 1, 0]) + bytes(range(60)))
+put(tex, "tga_grow_r5g6b5", bytes([0, 1, 1, 40, 9, 3, 3, 0]) + bytes([1, 2, 3, 255, 9, 8, 7, 6]))
+put(tex, "tga_shrink_dxt5", bytes([0, 31, 20, 8, 4, 0, 8, 1]) + bytes(range(256)))
+put(tex, "tga_key_a4r4g4b4", bytes([0, 7, 7, 16, 16, 1, 6, 1]) + bytes([5, 5, 5, 5, 1, 2, 3, 4]))
+put(tex, "bad_format_p8", bytes([0, 3, 3, 0, 0, 0, 9, 0]) + bytes(16))
+dds_dir = os.path.join(HERE, "corpus", "fuzz_dds")
+for name in ("dxt5_3levels.dds", "argb_2levels.dds", "bad_truncated.dds"):
+    with open(os.path.join(dds_dir, name), "rb") as f:
+        put(tex, "file_" + name, bytes([0x80, 0, 0, 0, 0, 0, 0, 0]) + f.read())
+
+# --- new-game list ---------------------------------------------------------------
+ngl = "fuzz_newgamelist"
+with open(os.path.join(HERE, "corpus", "fuzz_saveinfo", "wide_record"), "rb") as f:
+    record = bytearray(f.read())
+new_game = bytearray(record)
+new_game[40:44] = struct.pack("<I", 1)  # the record's new-game flag
+saved_game = bytes(record)              # flag 0: a saved game, not offered
+bad_magic = bytearray(new_game)
+bad_magic[0] = ord("X")
+sep = b"FILE"
+# The page size is the input's length modulo 4; pad to choose it.
+def seed(name, files, page):
+    data = sep.join(files)
+    while len(data) % 4 != page:
+        data += b"\x00"
+    put(ngl, name, data)
+seed("two_new_one_saved", [b"\x01" + new_game, b"\x01" + saved_game, b"\x01" + new_game], 2)
+seed("text_file_not_listed", [b"\x03" + new_game, b"\x01" + new_game], 1)
+seed("bad_magic_and_raw", [b"\x01" + bytes(bad_magic), b"\x00" + b"KVD garbage"], 3)
+seed("page_zero", [b"\x01" + new_game], 0)
+seed("empty_files", [b"", b"\x00"], 1)
