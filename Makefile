@@ -1,5 +1,6 @@
 # The project's commands. `make test` sets up a fresh machine and runs every
-# test; `make run` sets up, builds and starts the game.
+# test, then the threaded tests again under ThreadSanitizer (only the test
+# program is built for that); `make run` sets up, builds and starts the game.
 JOBS ?= $(shell nproc)
 GAME := build/release/game/kelvoria
 
@@ -14,6 +15,9 @@ test: setup
 	cmake --preset dev
 	cmake --build --preset dev -j $(JOBS)
 	ctest --preset dev -j $(JOBS)
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
 
 # Without a display the program says so and plays the first shipped new game
 # headless; ARGS passes switches, e.g. ARGS="--headless --open FILE --frames 30 --save out.kvd".

@@ -66,6 +66,14 @@ std::mutex g_threadMutex;
 std::thread g_loadingThread;
 std::atomic<int> g_lastCreateWorldResult{1};
 std::atomic<bool> g_failureReported{false};
+// Given to each loading thread at its start (under g_threadMutex).
+LoadingStepHook g_stepHook;
+// The hook of the loading thread that runs on this thread, if any.
+thread_local const LoadingStepHook* t_stepHook = nullptr;
+
+void ReachedStep(LoadingStep step) {
+    if (t_stepHook && *t_stepHook) (*t_stepHook)(step);
+}
 
 bool DeviceUsable() {
     CD3DDevice* d3d = SingletonTable.d3dDevice;
@@ -84,10 +92,12 @@ void DeleteSlot(T*& slot) {
     slot = nullptr;
 }
 
-void LoadingThreadProc() {
+void LoadingThreadProc(LoadingStepHook hook) {
+    t_stepHook = &hook;
     CGameState* gs = SingletonTable.gameState;
     const int created = CreateWorld(gs);
     g_lastCreateWorldResult.store(created, std::memory_order_relaxed);
+    ReachedStep(LoadingStep::WorldMade);
     if (gs) {
         if (created && gs->resetUnderWay == 1 && gs->gameSavedForReset == 1) {
             if (LoadWorkFile())
@@ -98,9 +108,12 @@ void LoadingThreadProc() {
             gs->gameSavedForReset = 0;
         }
     }
-    // The flag is cleared after every write to the world; the main thread
-    // reads it with acquire loads, so it then sees the whole world.
-    SetLoadingFlag(0);
+    ReachedStep(LoadingStep::GameRestored);
+    // Everything the main thread reads once it sees the flag cleared is
+    // written first: the view layout, the reset flags and, when no game was
+    // carried across, the opening hold and the running mark. The flag's
+    // release store is this thread's last action on shared state; a write
+    // after it would race the frames that already run the restored game.
     LayoutMainView();
     if (gs) {
         gs->resetUnderWay = 0;
@@ -109,6 +122,9 @@ void LoadingThreadProc() {
             GameInfo.gameRunning = 0;
         }
     }
+    SetLoadingFlag(0);
+    ReachedStep(LoadingStep::FlagCleared);
+    t_stepHook = nullptr;
 }
 
 } // namespace
@@ -169,51 +185,58 @@ int CreateWorld(CGameState* gs) {
     SingletonTableRecord& t = SingletonTable;
     shell::Window* mainWindow = MainWindow();
 
-    // Each object is stored before the device is asked whether it is still
-    // usable: a lost device ends the build early, with what was made kept in
-    // the table for DestroyEngine.
-#define KV_WORLD_STEP(statement)                                                                                       \
+    // Each object is made and initialised before it enters its slot, so a
+    // slot never holds a half-made object. It is stored before the device is
+    // asked whether it is still usable: a lost device ends the build early,
+    // with what was made kept in the table for DestroyEngine.
+#define KV_WORLD_STEP(slot, make, ...)                                                                                 \
     do {                                                                                                               \
-        statement;                                                                                                     \
+        auto* object = make;                                                                                           \
+        __VA_ARGS__;                                                                                                   \
+        t.slot = object;                                                                                               \
+        ReachedStep(LoadingStep::WorldObjectMade);                                                                     \
         if (!DeviceUsable()) return 0;                                                                                 \
     } while (0)
 
-    KV_WORLD_STEP(t.paletteSet = new CPaletteSet(t.d3dDevice));
-    t.vehicleCatalog = new CVehicleCatalog();
-    if (!t.vehicleCatalog->Load()) return 0;
-    KV_WORLD_STEP((void)0);
-    KV_WORLD_STEP(t.windowLayer = new CWindowLayer());
-    KV_WORLD_STEP(t.structureTable = new CStructureTable(); t.structureTable->Load());
-    KV_WORLD_STEP(t.worldGrid = new CWorldGrid());
-    KV_WORLD_STEP(t.tileRenderer = new CTileRenderer(); t.tileRenderer->Init());
-    KV_WORLD_STEP(t.trackShapeIndex = new CTrackShapeIndex(); t.trackShapeIndex->Build());
-    KV_WORLD_STEP(t.pointsSchedule = new CPointsSchedule(); t.pointsSchedule->Init());
-    KV_WORLD_STEP(t.stationList = new CStationList(); t.stationList->Init());
-    KV_WORLD_STEP(t.stationTimetable = new CStationTimetable(); t.stationTimetable->InitAll());
-    KV_WORLD_STEP(t.footprintLayer = new CFootprintLayer(); t.footprintLayer->Reset());
-    KV_WORLD_STEP(t.slot12 = new CWorldSlot12());
-    KV_WORLD_STEP(t.trainFleet = new CTrainFleet(); t.trainFleet->InitRenderData());
-    KV_WORLD_STEP(t.stationDevelopment = new CStationDevelopment());
-    KV_WORLD_STEP(t.land = new CLand(); t.land->Init());
-    KV_WORLD_STEP(t.paletteState = new CPaletteState(); t.paletteState->Init());
-    KV_WORLD_STEP(t.mapView = new CMapView(); t.mapView->Init(t.land));
-    KV_WORLD_STEP(t.roadTraffic = new CRoadTraffic());
-    KV_WORLD_STEP(t.shipManager = new CShipManager());
-    KV_WORLD_STEP(t.ambientObjects = new CAmbientObjectManager());
-    KV_WORLD_STEP(t.trainModelSet = new CTrainModelSet(); t.trainModelSet->Load());
-    KV_WORLD_STEP(t.craneModel = new CCraneModel());
-    KV_WORLD_STEP(t.fireworks = new CFireworks());
-    KV_WORLD_STEP(t.backBufferCopy = new CBackBufferCopy(); t.backBufferCopy->Create(0.125f));
-    KV_WORLD_STEP(t.constructionMap = new CConstructionMap(); t.constructionMap->Reset(); t.constructionMap->Init());
-    KV_WORLD_STEP(t.mapEdgeLinks = new CMapEdgeLinks(); t.mapEdgeLinks->Create());
-    KV_WORLD_STEP(t.screenPrinter = new CScreenPrinter(); t.screenPrinter->Init(mainWindow));
-    KV_WORLD_STEP(t.stillCapture = new CStillCapture(); t.stillCapture->Init();
-                  t.stillCapture->PrepareFileChooser(mainWindow));
-    KV_WORLD_STEP(t.movieCapture = new CMovieCapture(); t.movieCapture->Init();
-                  t.movieCapture->PrepareFileChooser(mainWindow));
+    KV_WORLD_STEP(paletteSet, new CPaletteSet(t.d3dDevice));
+    {
+        auto* catalog = new CVehicleCatalog();
+        const bool loaded = catalog->Load();
+        t.vehicleCatalog = catalog;
+        ReachedStep(LoadingStep::WorldObjectMade);
+        if (!loaded || !DeviceUsable()) return 0;
+    }
+    KV_WORLD_STEP(windowLayer, new CWindowLayer());
+    KV_WORLD_STEP(structureTable, new CStructureTable(), object->Load());
+    KV_WORLD_STEP(worldGrid, new CWorldGrid());
+    KV_WORLD_STEP(tileRenderer, new CTileRenderer(), object->Init());
+    KV_WORLD_STEP(trackShapeIndex, new CTrackShapeIndex(), object->Build());
+    KV_WORLD_STEP(pointsSchedule, new CPointsSchedule(), object->Init());
+    KV_WORLD_STEP(stationList, new CStationList(), object->Init());
+    KV_WORLD_STEP(stationTimetable, new CStationTimetable(), object->InitAll());
+    KV_WORLD_STEP(footprintLayer, new CFootprintLayer(), object->Reset());
+    KV_WORLD_STEP(slot12, new CWorldSlot12());
+    KV_WORLD_STEP(trainFleet, new CTrainFleet(), object->InitRenderData());
+    KV_WORLD_STEP(stationDevelopment, new CStationDevelopment());
+    KV_WORLD_STEP(land, new CLand(), object->Init());
+    KV_WORLD_STEP(paletteState, new CPaletteState(), object->Init());
+    KV_WORLD_STEP(mapView, new CMapView(), object->Init(t.land));
+    KV_WORLD_STEP(roadTraffic, new CRoadTraffic());
+    KV_WORLD_STEP(shipManager, new CShipManager());
+    KV_WORLD_STEP(ambientObjects, new CAmbientObjectManager());
+    KV_WORLD_STEP(trainModelSet, new CTrainModelSet(), object->Load());
+    KV_WORLD_STEP(craneModel, new CCraneModel());
+    KV_WORLD_STEP(fireworks, new CFireworks());
+    KV_WORLD_STEP(backBufferCopy, new CBackBufferCopy(), object->Create(0.125f));
+    KV_WORLD_STEP(constructionMap, new CConstructionMap(), object->Reset(); object->Init());
+    KV_WORLD_STEP(mapEdgeLinks, new CMapEdgeLinks(), object->Create());
+    KV_WORLD_STEP(screenPrinter, new CScreenPrinter(), object->Init(mainWindow));
+    KV_WORLD_STEP(stillCapture, new CStillCapture(), object->Init(); object->PrepareFileChooser(mainWindow));
+    KV_WORLD_STEP(movieCapture, new CMovieCapture(), object->Init(); object->PrepareFileChooser(mainWindow));
     // Init fails only without a main window, which is checked here.
-    KV_WORLD_STEP(t.saveLoad = new SaveLoadHolder(); t.saveLoad->saveLoad = new CSaveLoad();
-                  if (mainWindow) { (void)t.saveLoad->saveLoad->Init(mainWindow); });
+    KV_WORLD_STEP(
+        saveLoad, new SaveLoadHolder(), object->saveLoad = new CSaveLoad();
+        if (mainWindow) { (void)object->saveLoad->Init(mainWindow); });
 #undef KV_WORLD_STEP
 
     t.mapView->modeField[0] = 0;
@@ -307,8 +330,13 @@ int StartLoadingThread() {
     if (g_loadingThread.joinable()) g_loadingThread.join();
     SetLoadingFlag(1);
     g_failureReported.store(false);
-    g_loadingThread = std::thread(LoadingThreadProc);
+    g_loadingThread = std::thread(LoadingThreadProc, g_stepHook);
     return 1;
+}
+
+void SetLoadingStepHook(LoadingStepHook hook) {
+    std::lock_guard lock(g_threadMutex);
+    g_stepHook = std::move(hook);
 }
 
 int LastCreateWorldResult() { return g_lastCreateWorldResult.load(std::memory_order_relaxed); }

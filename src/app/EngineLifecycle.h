@@ -4,6 +4,8 @@
 // and the world objects, made on the loading thread behind the loading
 // screen; both are deleted by DestroyEngine, at shutdown and around a device
 // reset.
+#include <functional>
+
 class CGameState;
 namespace shell {
 class Window;
@@ -17,6 +19,17 @@ int CreateEngine(CGameState* gameState, shell::Window* deviceWindow, int width, 
 int CreateWorld(CGameState* gameState);
 // Deletes every world object and then every engine object.
 void DestroyEngine(CGameState* gameState);
+
+// The points between the loading thread's steps at which it calls its step
+// hook: after each world object is stored, after the world is made, after
+// the game carried across a reset is restored (or not), and last after the
+// loading flag is cleared.
+enum class LoadingStep { WorldObjectMade, WorldMade, GameRestored, FlagCleared };
+using LoadingStepHook = std::function<void(LoadingStep)>;
+// Gives the next loading threads a step hook (an empty one removes it). A
+// thread keeps the hook it was started with. Tests hold the thread in the
+// hook to run frames while it is slow at a step.
+void SetLoadingStepHook(LoadingStepHook hook);
 
 // 1 when the loading thread was started, 0 when loading is under way.
 int StartLoadingThread();

@@ -48,7 +48,9 @@ public:
     bool Suspend() override {
         CD3DDevice* d3d = SingletonTable.d3dDevice;
         gpu::Device* device = d3d ? d3d->GetDevice() : nullptr;
-        if (!SingletonTable.gameState || !SingletonTable.windowLayer || !device || GetLoadingFlag()) return false;
+        // The window layer's slot is read only once the loading thread has
+        // finished.
+        if (GetLoadingFlag() || !SingletonTable.gameState || !SingletonTable.windowLayer || !device) return false;
         wasInScene_ = device->InScene();
         if (wasInScene_) {
             // The scene is open (checked above) and closes; a frame the lost

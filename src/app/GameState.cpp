@@ -46,7 +46,11 @@ gpu::Device* Device() {
     return d3d ? d3d->GetDevice() : nullptr;
 }
 
-bool IsRecordingMovie() { return SingletonTable.movieCapture && SingletonTable.movieCapture->IsRecording(); }
+// The movie capture is a world object: while the loading thread builds the
+// world its slot is not looked at (no movie is recorded then).
+bool IsRecordingMovie() {
+    return !GetLoadingFlag() && SingletonTable.movieCapture && SingletonTable.movieCapture->IsRecording();
+}
 
 shell::Rect MainClientRect() {
     CGameApp* app = GetGameApp();

@@ -2,6 +2,7 @@
 // The core object of the program: the top-level state of the frame loop,
 // the view rotation and zoom, the version and product texts, the
 // device-reset flags, the system-information text and the loading screen.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -53,7 +54,8 @@ public:
     int windowLayerInGame = 0;
     std::string versionText;
     std::string productName;
-    int resetUnderWay = 0;
+    // Read by the window painter while the loading thread may clear it.
+    std::atomic<int> resetUnderWay{0};
     int gameSavedForReset = 0;
     SystemInfoText systemInfo;
     CLoadingScreen* loadingScreen = nullptr;

@@ -33,7 +33,11 @@ CSettingsFile OpenSettings(const std::string& folder) {
     return folder.empty() ? CSettingsFile() : CSettingsFile(folder);
 }
 
-bool IsRecordingMovie() { return SingletonTable.movieCapture && SingletonTable.movieCapture->IsRecording(); }
+// The movie capture is a world object: while the loading thread builds the
+// world its slot is not looked at (no movie is recorded then).
+bool IsRecordingMovie() {
+    return !GetLoadingFlag() && SingletonTable.movieCapture && SingletonTable.movieCapture->IsRecording();
+}
 
 // Widens or narrows [lo, hi) symmetrically to the given size; an odd
 // difference moves the high edge by the last pixel.
@@ -252,9 +256,11 @@ void CMainFrame::OnDestroy() {
 }
 
 void CMainFrame::ResizeMapView(int width, int height) {
+    // The world's slots are read only once the loading thread has finished.
+    if (GetLoadingFlag()) return;
     CGameState* state = SingletonTable.gameState;
     CMapView* view = SingletonTable.mapView;
-    if (!state || !view || !SingletonTable.land || GetLoadingFlag()) return;
+    if (!state || !view || !SingletonTable.land) return;
     if (state->state != kStateTitle && state->state != kStateGame) return;
     CMapView::ViewRecord& record = view->mainView;
     record.viewportWidth = width;
