@@ -141,8 +141,10 @@ uint32_t TexelBytes(gpu::Format f) {
     }
 }
 
-// Copies rows of bytes into a locked level.
-gpu::Result WriteRows(gpu::Texture& tex, int32_t level, const uint8_t* data, size_t rowBytes, size_t rows) {
+// Locks a level, hands each of its first `rows` rows (at least rowBytes
+// wide) to fill(y, row), and unlocks it.
+template<typename Fill>
+gpu::Result FillLockedRows(gpu::Texture& tex, int32_t level, size_t rowBytes, size_t rows, Fill fill) {
     gpu::LockedRect lr;
     const gpu::Result r = tex.LockRect(level, lr, nullptr, 0);
     if (gpu::Failed(r)) return r;
@@ -151,9 +153,14 @@ gpu::Result WriteRows(gpu::Texture& tex, int32_t level, const uint8_t* data, siz
         (void)tex.UnlockRect(level);
         return gpu::kErrInvalidCall;
     }
-    for (size_t y = 0; y < rows; ++y)
-        std::memcpy(static_cast<uint8_t*>(lr.bits) + y * size_t(lr.pitch), data + y * rowBytes, rowBytes);
+    for (size_t y = 0; y < rows; ++y) fill(y, static_cast<uint8_t*>(lr.bits) + y * size_t(lr.pitch));
     return tex.UnlockRect(level);
+}
+
+// Copies rows of bytes into a locked level.
+gpu::Result WriteRows(gpu::Texture& tex, int32_t level, const uint8_t* data, size_t rowBytes, size_t rows) {
+    return FillLockedRows(
+        tex, level, rowBytes, rows, [&](size_t y, uint8_t* row) { std::memcpy(row, data + y * rowBytes, rowBytes); });
 }
 
 gpu::Result WritePixels(gpu::Texture& tex, int32_t level, gpu::Format format, const Pixels& p) {
@@ -164,19 +171,8 @@ gpu::Result WritePixels(gpu::Texture& tex, int32_t level, gpu::Format format, co
         return WriteRows(tex, level, blocks.data(), size_t((p.width + 3) / 4) * 16, (p.height + 3) / 4);
     }
     // Converted row by row straight into the locked level.
-    const size_t rowBytes = size_t(p.width) * TexelBytes(format);
-    gpu::LockedRect lr;
-    const gpu::Result r = tex.LockRect(level, lr, nullptr, 0);
-    if (gpu::Failed(r)) return r;
-    if (!lr.bits || lr.pitch < 0 || size_t(lr.pitch) < rowBytes) {
-        // Unlocks the level locked above, which cannot fail.
-        (void)tex.UnlockRect(level);
-        return gpu::kErrInvalidCall;
-    }
-    for (size_t y = 0; y < p.height; ++y)
-        ConvertRowFromArgb(
-            format, p.data.data() + y * p.width, p.width, static_cast<uint8_t*>(lr.bits) + y * size_t(lr.pitch));
-    return tex.UnlockRect(level);
+    return FillLockedRows(tex, level, size_t(p.width) * TexelBytes(format), p.height,
+        [&](size_t y, uint8_t* row) { ConvertRowFromArgb(format, p.data.data() + y * p.width, p.width, row); });
 }
 
 gpu::Result WriteStored(
