@@ -97,7 +97,6 @@ int main(int argc, char** argv) {
         if (!app.openPath.empty() && app.savePath.empty() && GetUserDataFolder(dataFolder))
             app.savePath = dataFolder + kHeadlessSaveName;
     }
-    if (!app.openPath.empty()) std::printf("kelvoria: opening %s\n", app.openPath.c_str());
     // A headless run shows what it drew: without a named file the last frame
     // goes to the user's picture folder.
     std::string screenshotPath = options.screenshot;
@@ -112,10 +111,15 @@ int main(int argc, char** argv) {
         std::fprintf(screenshotWritten ? stdout : stderr, "%s%s\n", os::kMessagePrefix, message.c_str());
     };
     int code = app.Run(options.frames, onLastFrame);
+    if (app.gameFileOpened) std::printf("kelvoria: opened %s\n", app.openPath.c_str());
     if (app.gameFileFailed) {
         std::fprintf(stderr, "kelvoria: %s\n", app.gameFileMessage.c_str());
-    } else if (!app.savePath.empty()) {
+    } else if (app.gameSaved) {
         std::printf("kelvoria: saved the game to %s\n", app.savePath.c_str());
+    } else if (!app.savePath.empty()) {
+        // Closed before its last frame (a signal, the window): nothing to save.
+        std::printf(
+            "kelvoria: the run was closed before its last frame; nothing was saved to %s\n", app.savePath.c_str());
     }
     if (options.headless) std::printf("kelvoria: ran %lld frames headless\n", app.framesRun);
     if (!options.screenshot.empty() && !screenshotWritten && code == 0) code = kExitScreenshotFailed;

@@ -341,13 +341,16 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
             // A close asked for by a signal while loading comes now.
             mainFrame->closeWhenLoaded = 0;
             mainFrame->OnClose();
+            // A close that goes on ends the run before any game is opened.
+            if (!mainFrame->GetWindow() || mainFrame->GetWindow()->IsDestroyed()) openPending = false;
         }
         if (openPending) {
             // The file is opened once the world stands (the loading thread
             // has ended in the title); the frames that count are game frames.
             if (!opened && gameState->state == kStateTitle) {
                 opened = true;
-                if (!OpenGameFile(openPath, gameFileMessage)) {
+                gameFileOpened = OpenGameFile(openPath, gameFileMessage);
+                if (!gameFileOpened) {
                     // The run ends at the title; no frame is counted, so
                     // nothing is saved.
                     gameFileFailed = 1;
@@ -361,7 +364,10 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
         ++framesRun;
         if (maxFrames >= 0 && framesRun >= maxFrames) {
             if (onLastFrame) onLastFrame();
-            if (!savePath.empty() && !SaveGameFile(savePath, gameFileMessage)) gameFileFailed = 1;
+            if (!savePath.empty()) {
+                gameSaved = SaveGameFile(savePath, gameFileMessage);
+                if (!gameSaved) gameFileFailed = 1;
+            }
             endRun();
             maxFrames = -1;
         }

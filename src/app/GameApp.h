@@ -116,6 +116,10 @@ public:
     std::string savePath;
     int gameFileFailed = 0;
     std::string gameFileMessage;
+    // 1 once the file at openPath was opened, and once the game was saved to
+    // savePath: a run closed early (a signal, the window) does neither.
+    int gameFileOpened = 0;
+    int gameSaved = 0;
 };
 
 // The application object (null before it is constructed).

@@ -5,6 +5,7 @@
 #include "app/GameFixture.h"
 
 #include "app/GameFiles.h"
+#include "app/MainFrame.h"
 #include "save/SaveLoad.h"
 #include "world/Land.h"
 
@@ -219,4 +220,25 @@ TEST_F(GameFilesTest, ASaveIntoAMissingFolderSaysSoAndTheGameRunsOn) {
     EXPECT_NE(message.find("Nowhere"), std::string::npos) << message;
     EXPECT_EQ(GameInfo.gameRunning, 1);
     EXPECT_FALSE(std::filesystem::exists(tmp_.File("User/Nowhere")));
+}
+
+TEST_F(GameFilesTest, ARunClosedBeforeItsGameOpensNeitherOpensNorSaves) {
+    // A close asked for while the world is still built (a signal) comes as
+    // soon as the title stands; the game file waits for the same moment.
+    StartApp();
+    const std::string newGame = tmp_.File("Data/NEWGAME/NEWGAME01.kvd");
+    WriteNewGame(newGame);
+    app_->openPath = newGame;
+    app_->savePath = tmp_.File("User/Data/never.kvd");
+    app_->mainFrame->closeWhenLoaded = 1;
+    shell::PushMessageBoxAnswer(shell::kMessageBoxIdYes);
+    ClearTrace();
+    LastFrame last;
+    EXPECT_EQ(RunToEnd(5, last), 0);
+    EXPECT_FALSE(last.seen);
+    EXPECT_EQ(app_->gameFileOpened, 0);
+    EXPECT_EQ(app_->gameSaved, 0);
+    EXPECT_EQ(app_->gameFileFailed, 0);
+    EXPECT_FALSE(TraceHas(Trace(), "StartGameSession"));
+    EXPECT_FALSE(std::filesystem::exists(app_->savePath));
 }
