@@ -1,8 +1,8 @@
 #include "core/OptionTable.h"
 
 #include "platform/os/ByteIO.h"
+#include "platform/os/FileBytes.h"
 
-#include <fstream>
 #include <vector>
 
 namespace {
@@ -136,12 +136,11 @@ int32_t OptionLevel(OptionId option) { return InTable(option) ? Option(option).l
 void ResetOptionTable() { OptionTable = kBuiltInOptions; }
 
 int LoadOptionFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return 0;
-    std::vector<uint8_t> bytes(kOptionFileSize + 1);
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (size_t(in.gcount()) != kOptionFileSize) return 0;
-    bytes.resize(kOptionFileSize);
+    // A regular file of exactly the option file's size; anything else (a
+    // folder, a pipe, a longer or shorter file) is not an option file.
+    std::vector<uint8_t> bytes;
+    if (os::ReadRegularFile(path, kOptionFileSize, bytes) != os::FileReadResult::Ok) return 0;
+    if (bytes.size() != kOptionFileSize) return 0;
     os::ByteReader reader(bytes);
     if (reader.u32() != kOptionFileVersion) return 0;
     // Only the values in force and the committed ones come from the file; the

@@ -1,5 +1,7 @@
 #include "text/ZFile.h"
 
+#include "platform/os/FileBytes.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -51,21 +53,15 @@ int CZFile::TransferFile(const std::string& path, int write) {
         out.flush();
         return out ? 1 : 0;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return 0;
     // No stream that inflates to at most the limit is longer than zlib's
     // bound for that many bytes: a longer file is refused unread.
     const std::uint64_t maxDisk = compressBound(uLong(std::min<std::uint64_t>(inflateLimit_, kMaxDiskBytes)));
     std::vector<std::uint8_t> disk;
-    char block[64 * 1024];
-    while (in.read(block, sizeof block) || in.gcount() > 0) {
-        if (disk.size() + std::uint64_t(in.gcount()) > maxDisk) {
-            zMessage_ = "file too large";
-            return 0;
-        }
-        disk.insert(disk.end(), block, block + in.gcount());
+    const os::FileReadResult read = os::ReadRegularFile(path, maxDisk, disk);
+    if (read != os::FileReadResult::Ok) {
+        if (read == os::FileReadResult::TooLarge) zMessage_ = "file too large";
+        return 0;
     }
-    if (in.bad()) return 0;
     return Transfer(disk, 0);
 }
 

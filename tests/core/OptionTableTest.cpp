@@ -99,6 +99,10 @@ TEST_F(OptionTableTest, BadOptionFilesChangeNothing) {
         EXPECT_EQ(OptionValue(OptionId::LowVideoMemory), 1);
     }
     EXPECT_EQ(LoadOptionFile(tmp_.File("missing.dat")), 0);
+    // A folder where the file should be is not read as one.
+    std::filesystem::create_directories(tmp_.File("folder.dat"));
+    EXPECT_EQ(LoadOptionFile(tmp_.File("folder.dat")), 0);
+    EXPECT_EQ(OptionValue(OptionId::LowVideoMemory), 1);
 }
 
 } // namespace

@@ -92,6 +92,10 @@ TEST_F(ZFileTest, OnlyTheLowFourBitsChooseTheMode) {
     CZFile missing;
     EXPECT_EQ(missing.Open(tmp_.File("absent.dat"), 0), 0);
     EXPECT_EQ(missing.TransferFile("", 0), 0);
+    // A folder where the file should be is refused like a missing file.
+    std::filesystem::create_directories(tmp_.File("folder.dat"));
+    CZFile folder;
+    EXPECT_EQ(folder.Open(tmp_.File("folder.dat"), 0), 0);
 }
 
 TEST_F(ZFileTest, BadStreamsFailAndLeaveTheFileEmpty) {
