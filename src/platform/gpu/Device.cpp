@@ -338,6 +338,8 @@ struct StateBlock {
     std::map<uint32_t, LightSlot> lights;
     Material material;
     uint32_t fvf = 0;
+    bool softwareVertexProcessing = false;
+    std::array<std::array<float, 4>, kVertexShaderConstants> vsConstants{};
 };
 
 struct Device::Impl {
@@ -733,6 +735,29 @@ Result Device::SetFVF(uint32_t fvf) {
 
 Result Device::GetFVF(uint32_t& fvf) const {
     fvf = impl_->st.fvf;
+    return kOk;
+}
+
+Result Device::SetSoftwareVertexProcessing(bool software) {
+    impl_->st.softwareVertexProcessing = software;
+    return kOk;
+}
+
+bool Device::GetSoftwareVertexProcessing() const { return impl_->st.softwareVertexProcessing; }
+
+Result Device::SetVertexShaderConstantF(uint32_t startRegister, const float* data, uint32_t vector4Count) {
+    if (!data || startRegister > kVertexShaderConstants || vector4Count > kVertexShaderConstants - startRegister)
+        return kErrInvalidCall;
+    for (uint32_t i = 0; i < vector4Count; ++i)
+        for (uint32_t c = 0; c < 4; ++c) impl_->st.vsConstants[startRegister + i][c] = data[i * 4 + c];
+    return kOk;
+}
+
+Result Device::GetVertexShaderConstantF(uint32_t startRegister, float* data, uint32_t vector4Count) const {
+    if (!data || startRegister > kVertexShaderConstants || vector4Count > kVertexShaderConstants - startRegister)
+        return kErrInvalidCall;
+    for (uint32_t i = 0; i < vector4Count; ++i)
+        for (uint32_t c = 0; c < 4; ++c) data[i * 4 + c] = impl_->st.vsConstants[startRegister + i][c];
     return kOk;
 }
 

@@ -252,6 +252,7 @@ enum RenderState : uint32_t {
     kRsBlendOpAlpha = 209,
 };
 inline constexpr uint32_t kRenderStateCount = 256; // identifiers are below this
+inline constexpr uint32_t kVertexShaderConstants = 256; // four-float registers
 
 enum Blend : uint32_t {
     kBlendZero = 1,
@@ -449,6 +450,11 @@ struct Caps {
     uint32_t pixelShaderVersion = 0;
     uint32_t maxTextureWidth = kMaxTextureSide, maxTextureHeight = kMaxTextureSide;
     uint64_t textureMemoryBytes = 256ull << 20;
+    // Matrices one vertex may blend in a hardware pass; skinned meshes split
+    // bone groups that need more into a software pass.
+    uint32_t maxVertexBlendMatrices = 4;
+    bool pow2TexturesRequired = false; // texture sides must be powers of two
+    bool dynamicTextures = true;       // textures may be created dynamic
 };
 
 // Where presented frames go: an SDL window, or nowhere (headless keeps the
@@ -570,6 +576,13 @@ public:
     [[nodiscard]] Result GetMaterial(Material& out) const;
     [[nodiscard]] Result SetFVF(uint32_t fvf);
     [[nodiscard]] Result GetFVF(uint32_t& fvf) const;
+    // Vertex processing in software (blending more matrices than the caps
+    // allow); a software device keeps the switch for the caller.
+    [[nodiscard]] Result SetSoftwareVertexProcessing(bool software);
+    bool GetSoftwareVertexProcessing() const;
+    // Vertex-shader constants are stored (four floats each) and not used.
+    [[nodiscard]] Result SetVertexShaderConstantF(uint32_t startRegister, const float* data, uint32_t vector4Count);
+    [[nodiscard]] Result GetVertexShaderConstantF(uint32_t startRegister, float* data, uint32_t vector4Count) const;
 
     // --- frame ---
     [[nodiscard]] Result BeginScene();
