@@ -63,17 +63,6 @@ uint32_t MixColour(uint32_t from, uint32_t to, float t) {
     return out;
 }
 
-// The tint laid over white by its own alpha, opaque.
-uint32_t ShadeOfTint(uint32_t tint) {
-    const float a = float(tint >> 24) * kPerChannelStep;
-    uint32_t shade = 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const float channel = float((tint >> shift) & 0xFF);
-        shade |= uint32_t(int((1.0f - a) * 255.0f + a * channel) & 0xFF) << shift;
-    }
-    return shade;
-}
-
 const PaletteWeather g_steadyWeather;
 const PaletteWeather* g_weather = &g_steadyWeather;
 
@@ -132,6 +121,16 @@ LightColour ComputeLightColour(int hour, int minute, int season, int weather) {
     out.phase = phase;
     out.shade = ShadeOfTint(out.tint);
     return out;
+}
+
+uint32_t ShadeOfTint(uint32_t tint) {
+    const float a = float(tint >> 24) * kPerChannelStep;
+    uint32_t shade = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const float channel = float((tint >> shift) & 0xFF);
+        shade |= uint32_t(int((1.0f - a) * 255.0f + a * channel) & 0xFF) << shift;
+    }
+    return shade;
 }
 
 void SetPaletteWeather(const PaletteWeather* weather) { g_weather = weather ? weather : &g_steadyWeather; }

@@ -28,6 +28,9 @@ inline constexpr int kLightColoursPerRow = 4;
 extern const std::array<std::array<std::array<uint32_t, kLightColoursPerRow>, kSeasonCount>, kWeatherCodeCount>
     LightColourTable;
 
+// The shade of a tint: the tint laid over opaque white by its own alpha.
+uint32_t ShadeOfTint(uint32_t tint);
+
 // The light colour at a time of day (hour 0 to 23, minute 0 to 59) in a
 // season (0 to 3) and a weather (0 to 3); a season or weather outside its
 // range is taken as 0.
