@@ -118,3 +118,14 @@ for name, data in [
     put(pcm, name, data)
     for mode in range(3):
         put(pt, "mode%d_%s" % (mode, name), bytes([mode]) + data)
+
+# --- section 24: the palette set's wanted column --------------------------------------
+s24 = "fuzz_section24"
+put(s24, "absent", b"")
+put(s24, "column_0", struct.pack("<I", 0))
+put(s24, "column_6", struct.pack("<I", 6))
+put(s24, "undetermined", struct.pack("<I", 0xFFFFFFFF))
+put(s24, "bad_column_7", struct.pack("<I", 7))
+put(s24, "bad_minus_2", struct.pack("<I", 0xFFFFFFFE))
+put(s24, "bad_three_bytes", bytes([1, 0, 0]))
+put(s24, "bad_five_bytes", bytes([1, 0, 0, 0, 0]))

@@ -351,11 +351,21 @@ bool CPaletteSet::FillTexture(
     }
     uint8_t* out = static_cast<uint8_t*>(locked.bits);
     const uint8_t* index = record.pixels.data();
+    // The palette in a local table: the stores into the texture cannot
+    // alias it, so the lookups stay in registers and the first cache level.
     if (wide) {
-        std::vector<uint32_t> row(width);
+        std::array<uint32_t, kPaletteEntryCount> lookup;
+        std::copy(palette.begin(), palette.end(), lookup.begin());
+        // Rows of 32-bit texels on 32-bit boundaries (the surfaces' storage is
+        // 32-bit words) are written in place; any other layout row by row
+        // through a copy.
+        const bool inPlace = reinterpret_cast<std::uintptr_t>(out) % alignof(uint32_t) == 0 &&
+            std::size_t(locked.pitch) % alignof(uint32_t) == 0;
+        std::vector<uint32_t> row(inPlace ? 0 : width);
         for (uint32_t y = 0; y < height; ++y, index += width, out += locked.pitch) {
-            for (uint32_t x = 0; x < width; ++x) row[x] = palette[index[x]];
-            std::memcpy(out, row.data(), width * texelBytes);
+            uint32_t* texels = inPlace ? reinterpret_cast<uint32_t*>(out) : row.data();
+            for (uint32_t x = 0; x < width; ++x) texels[x] = lookup[index[x]];
+            if (!inPlace) std::memcpy(out, row.data(), width * texelBytes);
         }
     } else {
         std::array<uint16_t, kPaletteEntryCount> narrow;
