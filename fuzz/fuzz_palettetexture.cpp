@@ -71,7 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) return 0;
     const std::span<const std::uint8_t> file(data + 1, size - 1);
     if (!harness.Write(file.data(), file.size())) return 0;
-    CPaletteSet set(&harness.device());
+    // One set for the run: its records are dropped between inputs (it needs
+    // no blend tables to load).
+    static CPaletteSet set(&harness.device());
+    set.Free();
     set.formatMode = data[0] % 3;
     gpux::ImageInfo info;
     info.width = 12345;
