@@ -16,7 +16,7 @@ using palettetest::ImagePalette;
 using palettetest::MakeTga;
 using palettetest::PaletteWorld;
 using palettetest::Texels;
-using palettetest::TgaSpec;
+using palettetest::TgaFields;
 
 // --- the column of a date ----------------------------------------------------
 
@@ -143,7 +143,7 @@ TEST(ConvertPalette, PacksSixteenBitColoursInTheLowHalf) {
 // --- the readers ---------------------------------------------------------------
 
 TEST(ParseTgaColourMap, ReadsThirtyTwoAndTwentyFourBitEntriesPastTheIdField) {
-    TgaSpec s;
+    TgaFields s;
     s.idLength = 5;
     s.entries = 3;
     Palette palette{};
@@ -165,32 +165,32 @@ struct Damage {
 };
 
 std::vector<Damage> DamagedPictures() {
-    const auto good = [](TgaSpec s) {
+    const auto good = [](TgaFields s) {
         const size_t pixels = size_t(s.width) * s.height;
         return MakeTga(s, ImagePalette(3, 0), std::vector<uint8_t>(pixels, 1));
     };
     std::vector<Damage> out;
     const auto add = [&](const char* what, auto change) {
-        TgaSpec s;
+        TgaFields s;
         s.width = 4;
         s.height = 3;
         change(s);
         out.push_back({what, good(s)});
     };
-    add("run-length packed", [](TgaSpec& s) { s.imageType = 9; });
-    add("true colour", [](TgaSpec& s) { s.imageType = 2; });
-    add("no colour map", [](TgaSpec& s) { s.mapType = 0; });
-    add("map from entry 1", [](TgaSpec& s) { s.firstEntry = 1; });
-    add("16-bit entries", [](TgaSpec& s) { s.entryBits = 16; });
-    add("15-bit entries", [](TgaSpec& s) { s.entryBits = 15; });
-    add("no entries", [](TgaSpec& s) { s.entries = 0; });
-    add("257 entries", [](TgaSpec& s) { s.entries = 257; });
-    add("width 0", [](TgaSpec& s) { s.width = 0; });
-    add("height 0", [](TgaSpec& s) { s.height = 0; });
-    add("width 4097", [](TgaSpec& s) { s.width = 4097; });
-    add("height 4097", [](TgaSpec& s) { s.height = 4097; });
-    add("16-bit indices", [](TgaSpec& s) { s.pixelBits = 16; });
-    TgaSpec s;
+    add("run-length packed", [](TgaFields& s) { s.imageType = 9; });
+    add("true colour", [](TgaFields& s) { s.imageType = 2; });
+    add("no colour map", [](TgaFields& s) { s.mapType = 0; });
+    add("map from entry 1", [](TgaFields& s) { s.firstEntry = 1; });
+    add("16-bit entries", [](TgaFields& s) { s.entryBits = 16; });
+    add("15-bit entries", [](TgaFields& s) { s.entryBits = 15; });
+    add("no entries", [](TgaFields& s) { s.entries = 0; });
+    add("257 entries", [](TgaFields& s) { s.entries = 257; });
+    add("width 0", [](TgaFields& s) { s.width = 0; });
+    add("height 0", [](TgaFields& s) { s.height = 0; });
+    add("width 4097", [](TgaFields& s) { s.width = 4097; });
+    add("height 4097", [](TgaFields& s) { s.height = 4097; });
+    add("16-bit indices", [](TgaFields& s) { s.pixelBits = 16; });
+    TgaFields s;
     s.width = 4;
     s.height = 3;
     std::vector<uint8_t> file = good(s);
@@ -221,7 +221,7 @@ TEST(ParsePaletteIndexImage, RefusesWhatItDoesNotTakeAndKeepsItsOutput) {
 }
 
 TEST(ParsePaletteIndexImage, TakesTheLargestSideAndTurnsTheRowsTopFirst) {
-    TgaSpec s;
+    TgaFields s;
     s.width = 4096;
     s.height = 1;
     PaletteIndexImage image;
@@ -301,7 +301,7 @@ TEST_F(PaletteSetTest, ReadTgaColourMapNeedsATgaFileItCanOpen) {
     EXPECT_EQ(ReadTgaColourMap(nullptr, palette), 0);
     EXPECT_EQ(ReadTgaColourMap("Graphics\\palette\\missing.tga", palette), 0);
     ASSERT_TRUE(kvtest::WriteFile(
-        folder_.Path("Graphics/palette/p03s0w0t00.bmp"), MakeTga(TgaSpec{}, ImagePalette(3, 0), {0})));
+        folder_.Path("Graphics/palette/p03s0w0t00.bmp"), MakeTga(TgaFields{}, ImagePalette(3, 0), {0})));
     EXPECT_EQ(ReadTgaColourMap("Graphics\\palette\\p03s0w0t00.bmp", palette), 0);
     EXPECT_EQ(palette[0], 9u);
     EXPECT_EQ(ReadTgaColourMap("GRAPHICS\\PALETTE\\P03S0W0T00.TGA", palette), 1);

@@ -20,7 +20,7 @@
 namespace palettetest {
 
 // The parts of a colour-mapped TGA a test varies.
-struct TgaSpec {
+struct TgaFields {
     uint8_t idLength = 0;
     uint8_t mapType = 1;
     uint8_t imageType = 1;
@@ -32,10 +32,10 @@ struct TgaSpec {
     uint8_t descriptor = 0x08;
 };
 
-// A TGA of the spec: the colour map from `colours` (B, G, R[, A] per entry),
+// A TGA with these fields: the colour map from `colours` (B, G, R[, A] per entry),
 // then `rows` as given (the file's order: bottom row first).
 inline std::vector<uint8_t> MakeTga(
-    const TgaSpec& s, const std::vector<uint32_t>& colours, const std::vector<uint8_t>& rows) {
+    const TgaFields& s, const std::vector<uint32_t>& colours, const std::vector<uint8_t>& rows) {
     std::vector<uint8_t> out(18, 0);
     out[0] = s.idLength;
     out[1] = s.mapType;
@@ -77,7 +77,7 @@ inline std::vector<uint32_t> ImagePalette(int group, int column) {
 // indices are `indices`, with `colours` as its map.
 inline bool WritePaletteTexture(const std::string& native, uint16_t width, uint16_t height,
     const std::vector<uint8_t>& indices, const std::vector<uint32_t>& colours) {
-    TgaSpec s;
+    TgaFields s;
     s.width = width;
     s.height = height;
     std::vector<uint8_t> rows;
@@ -149,7 +149,7 @@ protected:
 
     // The palette image file of a group and column (columns may share one).
     void WriteImage(int group, int column, const std::vector<uint32_t>& colours) {
-        TgaSpec s;
+        TgaFields s;
         ASSERT_TRUE(kvtest::WriteFile(folder_.Path(PaletteImagePathNative(group, column)), MakeTga(s, colours, {0})));
     }
     static std::string PaletteImagePathNative(int group, int column) {

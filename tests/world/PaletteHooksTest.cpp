@@ -47,7 +47,7 @@ TEST_F(PaletteHooksTest, TheLandTakesAPaletteTextureOrFallsBack) {
         {"true colour", [&] { return gfxtest::WriteSolidTga(file, 2, 2, 0xFF408020u); }, false},
         {"run-length packed",
             [&] {
-                palettetest::TgaSpec s;
+                palettetest::TgaFields s;
                 s.imageType = 9;
                 s.width = 2;
                 s.height = 1;
