@@ -94,3 +94,38 @@ seed("text_file_not_listed", [b"\x03" + new_game, b"\x01" + new_game], 1)
 seed("bad_magic_and_raw", [b"\x01" + bytes(bad_magic), b"\x00" + b"KVD garbage"], 3)
 seed("page_zero", [b"\x01" + new_game], 0)
 seed("empty_files", [b"", b"\x00"], 1)
+
+# --- palette colour maps and palette textures ---------------------------------------
+pcm = "fuzz_palettecolourmap"
+pt = "fuzz_palettetexture"
+for name, data in [
+        ("map32_4x3", mapped(32, 256, 4, 3)),
+        ("map24_id", tga(1, 1, 0, 3, 24, 2, 2, 8, 0, bytes(9) + bytes([0, 1, 2, 1]), id_len=7)),
+        ("map32_short_map", mapped(32, 5, 3, 3)),
+        ("bad_rle", tga(9, 1, 0, 2, 32, 2, 1, 8, 0, bytes(8) + bytes([0x81, 1]))),
+        ("bad_first_entry", mapped(32, 4, 2, 2, first=1)),
+        ("bad_entry_bits16", mapped(16, 4, 2, 2)),
+        ("bad_257_entries", mapped(32, 257, 2, 2)),
+        ("bad_no_entries", tga(1, 1, 0, 0, 32, 2, 2, 8, 0, bytes(4))),
+        ("bad_zero_width", mapped(32, 4, 0, 2)),
+        ("bad_wide", tga(1, 1, 0, 1, 32, 4097, 1, 8, 0, bytes(4) + bytes(4097))),
+        ("bad_depth16", tga(1, 1, 0, 1, 32, 2, 2, 16, 0, bytes(4) + bytes(8))),
+        ("bad_pixels_short", mapped(32, 4, 3, 3)[:-1]),
+        ("bad_map_cut", mapped(32, 256, 2, 2)[:18 + 100]),
+        ("bad_header_cut", mapped(32, 4, 2, 2)[:17]),
+        ("bad_id_past_end", struct.pack("<BBBHHBHHHHBB", 200, 1, 1, 0, 1, 32, 0, 0, 1, 1, 8, 0) + bytes(4)),
+]:
+    put(pcm, name, data)
+    for mode in range(3):
+        put(pt, "mode%d_%s" % (mode, name), bytes([mode]) + data)
+
+# --- section 24: the palette set's wanted column --------------------------------------
+s24 = "fuzz_section24"
+put(s24, "absent", b"")
+put(s24, "column_0", struct.pack("<I", 0))
+put(s24, "column_6", struct.pack("<I", 6))
+put(s24, "undetermined", struct.pack("<I", 0xFFFFFFFF))
+put(s24, "bad_column_7", struct.pack("<I", 7))
+put(s24, "bad_minus_2", struct.pack("<I", 0xFFFFFFFE))
+put(s24, "bad_three_bytes", bytes([1, 0, 0]))
+put(s24, "bad_five_bytes", bytes([1, 0, 0, 0, 0]))

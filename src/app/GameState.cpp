@@ -128,7 +128,7 @@ void GameStep(CGameState* gs) {
     if (!GameInfo.gameRunning) CopyState(gs, kStateTitle); // the rest of this frame's step still runs
     const int64_t advance = PlayState.frameAdvance;
     if (SingletonTable.paletteState) SingletonTable.paletteState->Step(advance);
-    if (SingletonTable.paletteSet) SingletonTable.paletteSet->Update();
+    if (SingletonTable.paletteSet) SingletonTable.paletteSet->Update(advance);
     if (SingletonTable.trainFleet) SingletonTable.trainFleet->Tick();
     if (SingletonTable.roadTraffic) SingletonTable.roadTraffic->Tick(advance);
     if (SingletonTable.shipManager) SingletonTable.shipManager->AccumulateTime(advance);

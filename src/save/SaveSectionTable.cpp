@@ -1,6 +1,7 @@
 #include "save/SaveSectionTable.h"
 
 #include "core/SingletonTable.h"
+#include "gfx/PaletteSet.h"
 #include "platform/os/ByteIO.h"
 #include "save/SaveSections.h"
 #include "sim/GameClock.h"
@@ -134,7 +135,45 @@ int FlagsRead(const SaveSectionRow&, StagedSection& section) {
     return SingletonTable.worldGrid ? ReadSection11(section.bytes, SingletonTable.worldGrid->cellFlags) : 0;
 }
 
-// --- sections 12 to 24: owners not built yet ---
+// --- section 24: the palette set's wanted column ---
+
+constexpr std::uint64_t kPaletteColumnSectionSize = 4;
+// The wanted column as a file holds it: 0 to 6, or this for "not yet
+// determined".
+constexpr std::uint32_t kNoPaletteColumn = 0xFFFFFFFFu;
+
+int PaletteColumnSize(const SaveSectionRow&, std::uint64_t& size) {
+    size = kPaletteColumnSectionSize;
+    return 1;
+}
+int PaletteColumnWrite(const SaveSectionRow&, std::span<std::uint8_t> destination) {
+    if (destination.size() != kPaletteColumnSectionSize) return 0;
+    const CPaletteSet* palettes = SingletonTable.paletteSet;
+    const std::int32_t column = palettes ? palettes->wantedColumn : CPaletteSet::kNoColumn;
+    os::ByteWriter out(destination);
+    out.u32(column >= 0 && column < kPaletteColumnCount ? std::uint32_t(column) : kNoPaletteColumn);
+    return 1;
+}
+// Absent, or a column the palette table has, or "not yet determined".
+int PaletteColumnCheck(const SaveSectionRow& row, const StagedSections& staged) {
+    const std::span<const std::uint8_t> bytes = OwnBytes(row, staged);
+    if (bytes.empty()) return 1;
+    if (bytes.size() != kPaletteColumnSectionSize) return 0;
+    const std::uint32_t column = U32At(bytes, 0);
+    return column < std::uint32_t(kPaletteColumnCount) || column == kNoPaletteColumn ? 1 : 0;
+}
+// A file without the section leaves the column to be determined from the
+// calendar when the session starts.
+int PaletteColumnRead(const SaveSectionRow&, StagedSection& section) {
+    CPaletteSet* palettes = SingletonTable.paletteSet;
+    if (!palettes) return 1;
+    const std::uint32_t column = section.bytes.empty() ? kNoPaletteColumn : U32At(section.bytes, 0);
+    palettes->wantedColumn =
+        column < std::uint32_t(kPaletteColumnCount) ? std::int32_t(column) : CPaletteSet::kNoColumn;
+    return 1;
+}
+
+// --- sections 12 to 23: owners not built yet ---
 
 int EmptyFormSize(const SaveSectionRow& row, std::uint64_t& size) {
     size = row.emptySize;
@@ -323,7 +362,14 @@ std::array<SaveSectionRow, kSaveSectionCount> MakeRows() {
         ListPlaceholderRow(21, "clouds", Variable, kVariableSectionLimit, 4, 0, CheckCloudList),
         FixedPlaceholderRow(22, "development timers", 131'080, 1),
         ListPlaceholderRow(23, "fireworks", Variable, kVariableSectionLimit, 20, 1, CheckFireworkList),
-        FixedPlaceholderRow(24, "palette index", 4),
+        {.index = 24,
+            .name = "palette index",
+            .sizeRule = Fixed,
+            .maxSize = kPaletteColumnSectionSize,
+            .size = PaletteColumnSize,
+            .write = PaletteColumnWrite,
+            .check = PaletteColumnCheck,
+            .read = PaletteColumnRead},
     }};
 }
 

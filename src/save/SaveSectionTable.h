@@ -34,7 +34,7 @@
 //   21   clouds                      variable, a count         placeholder
 //   22   development timers          fixed, version 1          placeholder
 //   23   fireworks                   variable, list version 1  placeholder
-//   24   palette index               fixed                     placeholder
+//   24   palette index               fixed                     gfx/PaletteSet.h
 //
 // A placeholder row stands for an owner that is not built yet: it writes its
 // section's smallest valid form (zeros, or an empty list behind its version

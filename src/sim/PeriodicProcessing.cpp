@@ -2,6 +2,7 @@
 
 #include "core/Random.h"
 #include "core/SingletonTable.h"
+#include "gfx/PaletteSet.h"
 #include "sim/BusinessCycle.h"
 #include "sim/Calendar.h"
 #include "sim/CompanyAccounts.h"
@@ -21,9 +22,9 @@ int32_t WorkingHoursFlag = 0;
 namespace {
 
 // The owners the game has today: the company accounts, the payments and
-// stocks, the business cycle, and the land and world grid under the
-// factories. The stations, trains, construction sites, map-edge links,
-// palettes, road traffic, ambient objects, ships, fireworks, music, tallies,
+// stocks, the business cycle, the palettes, and the land and world grid
+// under the factories. The stations, trains, construction sites, map-edge
+// links, road traffic, ambient objects, ships, fireworks, music, tallies,
 // weather, property and cranes join here as they are built; until then the
 // steps find nothing of theirs to drive.
 class GamePeriodicOwners final : public PeriodicOwners {
@@ -49,6 +50,9 @@ public:
         return ::PostTrainRunningCost(slot, 1, minutes);
     }
     void StepBusinessCycle(int64_t gameTime) override { ::StepBusinessCycle(gameTime); }
+    void UpdatePaletteHour(int32_t month, int32_t day, int32_t hour) override {
+        if (CPaletteSet* palettes = SingletonTable.paletteSet) palettes->UpdateSeasonIndex(month, hour, day);
+    }
 
     // The factories' ground and cells, from the land and the world grid.
     bool HasMap() override {

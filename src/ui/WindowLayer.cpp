@@ -4,7 +4,9 @@
 #include "core/GameInfo.h"
 #include "core/LifecycleTrace.h"
 #include "core/SingletonTable.h"
+#include "gfx/PaletteSet.h"
 #include "mapview/MapView.h"
+#include "sim/Calendar.h"
 #include "sim/PlayState.h"
 #include "text/LanguageText.h"
 #include "transport/TrainFleet.h"
@@ -94,7 +96,25 @@ void CloseModalDialogs() {}
 void RestoreTimetableOption() {}
 void IdentifyScenario() {}
 void RecomputeMinimap() {}
-void LoadSeasonPalette() {}
+// The season's palettes at once: the wanted column (a saved game's, else
+// the calendar's) applied when it is not what the textures show. A blend the
+// game before was running ends here: its tables lead to that game's column,
+// and its later steps would paint over this one's.
+void LoadSeasonPalette() {
+    CPaletteSet* palettes = SingletonTable.paletteSet;
+    if (!palettes) return;
+    if (palettes->wantedColumn == CPaletteSet::kNoColumn)
+        palettes->wantedColumn = SeasonFromDate(GameCalendar.month, GameCalendar.day);
+    const bool blending = palettes->blendState == CPaletteSet::kBlendRunning;
+    if (palettes->wantedColumn != palettes->loadedColumn || blending) {
+        (void)palettes->LoadAll(palettes->wantedColumn);
+        palettes->loadedColumn = palettes->wantedColumn;
+    }
+    if (blending) {
+        palettes->blendState = CPaletteSet::kBlendIdle;
+        palettes->blendStep = 0;
+    }
+}
 void RebuildStationDevelopment() {}
 void RestoreSavedViewCentre() {}
 void RecountMapAssets() {}

@@ -3,6 +3,7 @@
 #include "core/LifecycleTrace.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
+#include "gfx/PaletteSet.h"
 #include "platform/os/ByteIO.h"
 #include "platform/os/Log.h"
 #include "world/Brushes.h"
@@ -155,8 +156,17 @@ int CLand::Init() {
 
     if (SingletonTable.d3dDevice) {
         basePalette.clear();
-        const gpu::Result result =
-            LoadTexture(kBaseLandTexture, LandTextureFormat(), baseTexture, nullptr, &basePalette);
+        // Through the palette set first, so that the land follows the
+        // season; the plain loader when the set does not take the file.
+        baseTexture = SingletonTable.paletteSet
+            ? SingletonTable.paletteSet->LoadTexture(kBaseLandTexture, kPaletteKindLand, nullptr)
+            : nullptr;
+        Palette colourMap;
+        if (baseTexture && ReadTgaColourMap(kBaseLandTexture, colourMap))
+            basePalette.assign(colourMap.begin(), colourMap.end());
+        const gpu::Result result = baseTexture
+            ? gpu::kOk
+            : LoadTexture(kBaseLandTexture, LandTextureFormat(), baseTexture, nullptr, &basePalette);
         if (!gpu::Succeeded(result)) {
             baseTexture.reset();
             os::Log(os::LogLevel::Error, "land", "cannot load the land texture %s", kBaseLandTexture);

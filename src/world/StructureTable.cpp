@@ -4,6 +4,7 @@
 #include "core/Random.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
+#include "gfx/PaletteSet.h"
 #include "platform/os/Log.h"
 #include "world/TypeClassification.h"
 
@@ -32,9 +33,6 @@ const StructureTypeRecord& MissingType() {
 
 int WrapVariant(int variant) { return ((variant % 4) + 4) % 4; }
 
-// The plain loader: the engine device's loader in its alpha texture format
-// (structure pictures are cut-outs). The palette set has no loader of its
-// own yet; once it has, it is tried first here.
 // Each picture is loaded once, so a file the game cannot use is reported
 // once; the structures it draws stay undrawn.
 void ReportUnusableTexture(const std::string& path, gpu::Result result) {
@@ -44,7 +42,18 @@ void ReportUnusableTexture(const std::string& path, gpu::Result result) {
         KV_LOG_WARN("structure", "structure texture %s is damaged or too large", path.c_str());
 }
 
+// A picture whose name gives it a palette group becomes a palette texture
+// that follows the season; null for the others, and when there is no
+// palette set or it refuses the file.
+gpu::TexturePtr LoadWithPaletteSet(const std::string& path, gpux::ImageInfo& info) {
+    CPaletteSet* palettes = SingletonTable.paletteSet;
+    return palettes ? palettes->LoadTexture(path, kPaletteKindStructure, &info) : nullptr;
+}
+
+// The default loader: the palette set first, then the engine device's
+// loader in its alpha texture format (structure pictures are cut-outs).
 gpu::TexturePtr LoadWithEngineDevice(const std::string& path, gpux::ImageInfo& info) {
+    if (gpu::TexturePtr texture = LoadWithPaletteSet(path, info)) return texture;
     gpu::Format format = gpu::Format::A8R8G8B8;
     if (const CD3DDevice* d3d = SingletonTable.d3dDevice) format = d3d->GetAlphaTextureFormat();
     gpu::TexturePtr texture;
@@ -134,23 +143,36 @@ void CStructureTable::LoadSlots(std::span<const PendingTexture> pending) {
         for (const PendingTexture& p : pending) textureSlots[size_t(p.slot)][size_t(p.entry)] = LoadSlot(p.path);
         return;
     }
-    // The engine device's loader, in its alpha format, with the files
-    // decoded on workers; what lands in each slot is what LoadSlot gives.
+    // The palette set takes the pictures it files first (in list order, as
+    // it registers them); the rest go to the engine device's loader, in its
+    // alpha format, with the files decoded on workers. What lands in each
+    // slot is what LoadSlot gives.
     std::vector<TextureLoadRequest> requests;
+    std::vector<size_t> plain;
     requests.reserve(pending.size());
-    for (const PendingTexture& p : pending) requests.push_back({p.path, d3d->GetAlphaTextureFormat()});
-    os::WorkPool pool(os::WorkPool::WorkersForThisMachine());
-    std::vector<TextureLoadResult> loaded = d3d->LoadTextures(requests, pool);
     for (size_t i = 0; i < pending.size(); ++i) {
         auto slot = std::make_unique<StructureTextureSlot>();
-        if (loaded[i].result >= 0 && loaded[i].texture) {
-            slot->texture = std::move(loaded[i].texture);
-            slot->info = loaded[i].info;
+        slot->texture = LoadWithPaletteSet(pending[i].path, slot->info);
+        if (slot->texture) {
+            textureSlots[size_t(pending[i].slot)][size_t(pending[i].entry)] = std::move(slot);
+            continue;
+        }
+        plain.push_back(i);
+        requests.push_back({pending[i].path, d3d->GetAlphaTextureFormat()});
+    }
+    os::WorkPool pool(os::WorkPool::WorkersForThisMachine());
+    std::vector<TextureLoadResult> loaded = d3d->LoadTextures(requests, pool);
+    for (size_t k = 0; k < plain.size(); ++k) {
+        const PendingTexture& p = pending[plain[k]];
+        auto slot = std::make_unique<StructureTextureSlot>();
+        if (loaded[k].result >= 0 && loaded[k].texture) {
+            slot->texture = std::move(loaded[k].texture);
+            slot->info = loaded[k].info;
         } else {
             // Reported here, in list order, as the one-by-one loader does.
-            ReportUnusableTexture(pending[i].path, loaded[i].result);
+            ReportUnusableTexture(p.path, loaded[k].result);
         }
-        textureSlots[size_t(pending[i].slot)][size_t(pending[i].entry)] = std::move(slot);
+        textureSlots[size_t(p.slot)][size_t(p.entry)] = std::move(slot);
     }
 }
 

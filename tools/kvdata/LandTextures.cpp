@@ -14,6 +14,7 @@
 
 #include "platform/gpux/ImageFile.h"
 #include "tools/kvdata/Coastline.h"
+#include "tools/kvdata/PaletteImages.h"
 #include "world/Land.h"
 
 #include <algorithm>
@@ -46,7 +47,11 @@ int Noise(int x, int y, int salt) {
 // The palette: four ramps of 64 shades (grass, dark grass, rock, sand).
 enum Ramp { kGrass = 0, kDarkGrass = 1, kRock = 2, kSand = 3 };
 
-std::array<uint32_t, 256> AtlasPalette() {
+} // namespace
+
+// Entry 0 is transparent (no atlas texel uses it): the group's other
+// pictures, the nature pictures, are cut-outs in the same colours.
+std::array<uint32_t, 256> LandAtlasPalette() {
     const std::array<std::array<int, 6>, 4> ends = {{
         {40, 80, 25, 120, 175, 70},    // grass: dark to light
         {35, 60, 20, 95, 130, 55},     // grass in shade
@@ -60,8 +65,11 @@ std::array<uint32_t, 256> AtlasPalette() {
             const auto mix = [i](int a, int b) { return a + (b - a) * i / 63; };
             palette[size_t(ramp * 64 + i)] = Argb(255, mix(e[0], e[3]), mix(e[1], e[4]), mix(e[2], e[5]));
         }
+    palette[0] = 0;
     return palette;
 }
+
+namespace {
 
 // Palette index of one texel of atlas tile (col, row) at (u, v) inside it.
 uint8_t AtlasTexel(int col, int row, int u, int v) {
@@ -88,16 +96,17 @@ uint8_t AtlasTexel(int col, int row, int u, int v) {
         if (col < 4 && Noise(u / 4, v / 4, 130 + col) > 220) shade -= 14; // cracks in the rock
     }
     if (u == 0 || v == 0 || u == kTile - 1 || v == kTile - 1) shade -= 6;
-    return uint8_t(int(ramp) * 64 + std::clamp(shade, 0, 63));
+    // The darkest grass is left out: its entry is the transparent one.
+    return uint8_t(int(ramp) * 64 + std::clamp(shade, ramp == kGrass ? 1 : 0, 63));
 }
 
 std::vector<uint8_t> BaseAtlas() {
-    const std::array<uint32_t, 256> palette = AtlasPalette();
+    const std::array<uint32_t, 256> palette = LandAtlasPalette();
     std::vector<uint8_t> indices(size_t(kAtlasWidth) * kAtlasHeight);
     for (int y = 0; y < kAtlasHeight; ++y)
         for (int x = 0; x < kAtlasWidth; ++x)
             indices[size_t(y) * kAtlasWidth + size_t(x)] = AtlasTexel(x / kTile, y / kTile, x % kTile, y % kTile);
-    return gpux::EncodeTga8(indices.data(), palette.data(), kAtlasWidth, kAtlasHeight);
+    return EncodePaletteTexture(indices.data(), palette, kAtlasWidth, kAtlasHeight);
 }
 
 // A coast texture for corner steps s (top-left, top-right, bottom-right,

@@ -4,10 +4,17 @@
 // and, for buildings, a block of its height with rows of windows; track
 // pieces show rails, nature types trees, shore types water. The "_m" night
 // masks hold only the lit windows. Pictures are colour-mapped (8-bit) TGA
-// files, run-length packed so that the install tree stays small.
+// files. Those whose names give them a palette group (2, 3 or 4) become
+// palette textures that follow the season: they are written uncompressed,
+// bottom row first, as the game reads them, and the group-2 pictures in the
+// land atlas's colours, which that group's palettes carry. The others are
+// run-length packed so that the install tree stays small.
 #include "tools/kvdata/StructureTextures.h"
 
+#include "gfx/PaletteSet.h"
 #include "platform/gpux/ImageFile.h"
+#include "tools/kvdata/LandTextures.h"
+#include "tools/kvdata/PaletteImages.h"
 #include "world/StructureTable.h"
 
 #include <algorithm>
@@ -26,7 +33,9 @@ namespace {
 // entries 217..252 a ramp of 36 greys.
 constexpr int kLevels = 6, kGreys = 36, kGreyBase = 1 + kLevels * kLevels * kLevels;
 
-const std::array<uint32_t, 256>& Palette() {
+} // namespace
+
+const std::array<uint32_t, 256>& StructurePalette() {
     static const std::array<uint32_t, 256> palette = [] {
         std::array<uint32_t, 256> p{};
         for (int r = 0; r < kLevels; ++r)
@@ -43,6 +52,8 @@ const std::array<uint32_t, 256>& Palette() {
     }();
     return palette;
 }
+
+namespace {
 
 uint8_t Colour(int r, int g, int b) {
     r = std::clamp(r, 0, 255);
@@ -294,7 +305,7 @@ void DrawPicture(Canvas& canvas, const PictureSpec& s) {
 
 // An 8-bit colour-mapped TGA, run-length packed row by row.
 std::vector<uint8_t> EncodeTga8Rle(const Canvas& canvas) {
-    const auto& palette = Palette();
+    const auto& palette = StructurePalette();
     std::vector<uint8_t> out =
         gpux::EncodeTga8(canvas.pixels.data(), palette.data(), uint32_t(canvas.width), uint32_t(canvas.height));
     if (out.empty()) return out;
@@ -322,6 +333,50 @@ std::vector<uint8_t> EncodeTga8Rle(const Canvas& canvas) {
         }
     }
     return out;
+}
+
+// The land atlas's entry nearest to each structure colour (transparent to
+// transparent).
+const std::array<uint8_t, 256>& LandColourOfStructureColour() {
+    static const std::array<uint8_t, 256> remap = [] {
+        const std::array<uint32_t, 256> land = LandAtlasPalette();
+        const auto& own = StructurePalette();
+        std::array<uint8_t, 256> out{};
+        for (size_t i = 0; i < own.size(); ++i) {
+            if ((own[i] >> 24) == 0) continue; // entry 0 of both is transparent
+            int best = 1, bestDistance = 1 << 30;
+            for (size_t j = 0; j < land.size(); ++j) {
+                if ((land[j] >> 24) == 0) continue;
+                int distance = 0;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const int d = int((own[i] >> shift) & 0xFF) - int((land[j] >> shift) & 0xFF);
+                    distance += d * d;
+                }
+                if (distance < bestDistance) {
+                    bestDistance = distance;
+                    best = int(j);
+                }
+            }
+            out[i] = uint8_t(best);
+        }
+        return out;
+    }();
+    return remap;
+}
+
+// A picture's file: a palette texture of its group, or run-length packed.
+std::vector<uint8_t> EncodePicture(const std::string& file, const Canvas& canvas) {
+    const int group = PaletteGroupFromName(file);
+    const uint32_t width = uint32_t(canvas.width), height = uint32_t(canvas.height);
+    if (group == kFirstRefilledGroup) {
+        const std::array<uint8_t, 256>& remap = LandColourOfStructureColour();
+        std::vector<uint8_t> indices(canvas.pixels.size());
+        for (size_t i = 0; i < indices.size(); ++i) indices[i] = remap[canvas.pixels[i]];
+        return EncodePaletteTexture(indices.data(), LandAtlasPalette(), width, height);
+    }
+    if (group > kFirstRefilledGroup && group <= kLastRefilledGroup)
+        return EncodePaletteTexture(canvas.pixels.data(), StructurePalette(), width, height);
+    return EncodeTga8Rle(canvas);
 }
 
 // The file of a texture name ("Structure\route\rl_h01_p00" →
@@ -407,7 +462,7 @@ bool WriteStructureTextures(const Context& ctx) {
 
     bool ok = true;
     for (const auto& [file, canvas] : canvases) {
-        const std::vector<uint8_t> bytes = EncodeTga8Rle(canvas);
+        const std::vector<uint8_t> bytes = EncodePicture(file, canvas);
         if (bytes.empty()) {
             std::fprintf(stderr, "kvdata: cannot encode %s\n", file.c_str());
             ok = false;

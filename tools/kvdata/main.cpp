@@ -14,6 +14,7 @@
 #include "tools/kvdata/LandTextures.h"
 #include "tools/kvdata/LanguageFiles.h"
 #include "tools/kvdata/NewGames.h"
+#include "tools/kvdata/PaletteImages.h"
 #include "tools/kvdata/StructureTextures.h"
 
 #include "platform/os/StringTable.h"
@@ -160,6 +161,7 @@ int main(int argc, char** argv) {
     ok = ok && kvdata::WriteCoastline(ctx);
     ok = ok && kvdata::WriteLandTextures(ctx);
     ok = ok && kvdata::WriteStructureTextures(ctx);
+    ok = ok && kvdata::WritePaletteImages(ctx);
     ok = ok && kvdata::WriteBitmapFonts(ctx);
     ok = ok && kvdata::WriteNewGames(ctx);
     if (!ok) return 1;
