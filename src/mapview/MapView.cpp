@@ -14,9 +14,7 @@ namespace {
 
 // The reference point of view cell (x, y) at level 0 in map pixels at zoom 1:
 // 38x − 25y + 6,400 = (256 − y)·25 + 38x, and 19x + 25(y + 1).
-int ReferenceX(int x, int y) {
-    return kProjectXPerX * x - kProjectXPerY * y + kTileBoxOriginX + kCellReferenceX;
-}
+int ReferenceX(int x, int y) { return kProjectXPerX * x - kProjectXPerY * y + kTileBoxOriginX + kCellReferenceX; }
 int ReferenceY(int x, int y) { return kProjectYPerX * x + kProjectYPerY * y + kCellReferenceY; }
 // MapPixelToCell inverts the level-0 projection without the reference
 // point's vertical offset: (38x − 25y + 6,400, 19x + 25y) is cell (x, y).
@@ -25,8 +23,8 @@ constexpr int kInverseDenominator = kProjectXPerX * kProjectYPerY + kProjectXPer
 
 // What reaches into view from below the screen: the highest land (12 levels)
 // and the tallest structures on it (6 levels more).
-constexpr int kLandRiseBelowScreen = 12 * kLevelPixels;      // 396
-constexpr int kStructureRiseBelowScreen = 6 * kLevelPixels;  // 198
+constexpr int kLandRiseBelowScreen = 12 * kLevelPixels;     // 396
+constexpr int kStructureRiseBelowScreen = 6 * kLevelPixels; // 198
 // A tile's extent past its box origin, for the cells that reach into view.
 constexpr int kTileReachX = kTileBoxWidth + 1;  // 64
 constexpr int kTileReachY = kTileBoxHeight + 1; // 45
@@ -53,8 +51,7 @@ constexpr float kMaxWindowScale = 2.0f;
 
 // View corner k of a tile in view direction d is the world corner at offset
 // kCornerRing[d + k] from the cell's corner 0 in the height array.
-constexpr std::array<int, 7> kCornerRing = {
-    kCornerOffsets[0], kCornerOffsets[1], kCornerOffsets[2], kCornerOffsets[3],
+constexpr std::array<int, 7> kCornerRing = {kCornerOffsets[0], kCornerOffsets[1], kCornerOffsets[2], kCornerOffsets[3],
     kCornerOffsets[0], kCornerOffsets[1], kCornerOffsets[2]};
 // Shape codes count corner heights (0 to 16 above the lowest corner) in base 17.
 constexpr int kShapeBase = 17;
@@ -99,8 +96,8 @@ uint32_t CurrentPaletteTint() { return 0; }
 } // namespace
 
 TileWorkBuffer::TileWorkBuffer()
-    : levelMasks(kLandCellCount), nextLevelMasks(kLandCellCount), seaMasks(kLandCellCount),
-      shapeCodes(kLandCellCount) {}
+    : levelMasks(kLandCellCount), nextLevelMasks(kLandCellCount), seaMasks(kLandCellCount), shapeCodes(kLandCellCount) {
+}
 
 uint32_t TintColour(uint32_t colour, uint32_t tint, bool half) {
     int strength = int(tint >> 24);
@@ -195,10 +192,10 @@ void CMapView::UpdateCentreCell() {
     MapPixelToCell(float(r.scrollX) + float(w / 2), float(r.scrollY) + float(h / 2), g.centreCellX, g.centreCellY);
     const int x = ClampCell(g.centreCellX), y = ClampCell(g.centreCellY);
     if (x == g.centreCellX && y == g.centreCellY) return;
-    r.scrollX = ClampScroll(
-        TruncToInt(float(TruncToInt(float(ReferenceX(x, y)) * zoom)) - float(w) / 2.0f), w, r.mapWidth);
-    r.scrollY = ClampScroll(
-        TruncToInt(float(TruncToInt(float(ReferenceY(x, y)) * zoom)) - float(h) / 2.0f), h, r.mapHeight);
+    r.scrollX =
+        ClampScroll(TruncToInt(float(TruncToInt(float(ReferenceX(x, y)) * zoom)) - float(w) / 2.0f), w, r.mapWidth);
+    r.scrollY =
+        ClampScroll(TruncToInt(float(TruncToInt(float(ReferenceY(x, y)) * zoom)) - float(h) / 2.0f), h, r.mapHeight);
     RecomputeCentres();
     MapPixelToCell(float(r.scrollX) + float(w / 2), float(r.scrollY) + float(h / 2), g.centreCellX, g.centreCellY);
     g.centreCellX = ClampCell(g.centreCellX);
@@ -218,8 +215,8 @@ void CMapView::RefreshView() {
     GetVisibleCells(top, bottom, left, right, g.minX, g.minY, g.maxX, g.maxY);
     if (cutXOn || cutYOn) {
         int cx = 0, cy = 0;
-        MapPixelToCell(float(r.scrollX + w / 2 + TruncToInt(float(kTileReachX) * zoom)),
-            float(r.scrollY + 4 * h / 5), cx, cy);
+        MapPixelToCell(
+            float(r.scrollX + w / 2 + TruncToInt(float(kTileReachX) * zoom)), float(r.scrollY + 4 * h / 5), cx, cy);
         if (cutXOn) g.cutX = g.maxX = ClampCell(cx);
         if (cutYOn) g.cutY = g.maxY = ClampCell(cy);
     }
@@ -309,8 +306,8 @@ void CMapView::CentreOnCell(int cellLevel, int x, int y) {
     }
     MapViewRecord& r = *activeView;
     const int w = r.viewport.width, h = r.viewport.height;
-    const int scrollY = TruncToInt(float(ReferenceY(x, y)) * zoom) +
-        TruncToInt(float(LevelPixelOffset(cellLevel)) * zoom) - h / 2;
+    const int scrollY =
+        TruncToInt(float(ReferenceY(x, y)) * zoom) + TruncToInt(float(LevelPixelOffset(cellLevel)) * zoom) - h / 2;
     const int scrollX = TruncToInt(float(ReferenceX(x, y)) * zoom) - w / 2;
     r.scrollX = ClampScroll(scrollX, w, r.mapWidth);
     r.scrollY = ClampScroll(scrollY, h, r.mapHeight);
@@ -489,9 +486,9 @@ void CMapView::BuildTileBuffer() {
             // Heights above the cell's lowest corner, which the land cell
             // names as a world corner: view corner (lowest − d) mod 4.
             const int lowest = c[Mod4(land->cells[i].lowestCorner - d)];
-            buffer.shapeCodes[i] = 2 * ((((c[0] - lowest) * kShapeBase + (c[1] - lowest)) * kShapeBase +
-                                            (c[2] - lowest)) * kShapeBase +
-                                           (c[3] - lowest));
+            buffer.shapeCodes[i] = 2 *
+                ((((c[0] - lowest) * kShapeBase + (c[1] - lowest)) * kShapeBase + (c[2] - lowest)) * kShapeBase +
+                    (c[3] - lowest));
         }
     }
 }
@@ -537,8 +534,7 @@ int IsTileInViewport(int x, int y, const CMapView& view) {
     const MapViewRecord& r = *view.activeView;
     const int h = kProjectXPerX * x - kProjectXPerY * y + kTileBoxOriginX;
     const int v = kProjectYPerX * x + kProjectYPerY * y;
-    return r.clipLeft <= h + kTileBoxWidth && r.clipTop <= v + kTileBoxHeight && r.clipRight >= h &&
-            r.clipBottom >= v
+    return r.clipLeft <= h + kTileBoxWidth && r.clipTop <= v + kTileBoxHeight && r.clipRight >= h && r.clipBottom >= v
         ? 1
         : 0;
 }
