@@ -1,7 +1,11 @@
 // The game state's view commands: zoom range, rotation and scrolling.
+#include "app/GameFixture.h"
+#include "app/GameApp.h"
+#include "app/MainFrame.h"
 #include "app/GameState.h"
 #include "core/SingletonTable.h"
 #include "mapview/MapView.h"
+#include "mapview/TileRenderer.h"
 #include "core/OptionTable.h"
 
 #include <gtest/gtest.h>
@@ -44,19 +48,46 @@ TEST(GameStateTest, ZoomStepsStopAtTheEndsOfTheRange) {
     EXPECT_EQ(gs.zoom, 0.5f);
 }
 
-TEST(GameStateTest, RotationWrapsAroundAndTurnsTheMapView) {
+TEST(GameStateTest, RotationWrapsAroundAndTurnsTheMapViewAndTheTileRenderer) {
     CGameState gs;
     CMapView view;
+    CTileRenderer renderer;
     SingletonTable.mapView = &view;
+    SingletonTable.tileRenderer = &renderer;
     gs.RotateViewLeft();
     EXPECT_EQ(gs.viewRotation, 3);
     EXPECT_EQ(view.direction, 3);
+    EXPECT_EQ(renderer.viewDirection, 3);
     gs.RotateViewRight();
     EXPECT_EQ(gs.viewRotation, 0);
+    EXPECT_EQ(view.direction, 0);
+    EXPECT_EQ(renderer.viewDirection, 0);
     gs.viewRotation = 3;
     gs.RotateViewRight();
     EXPECT_EQ(gs.viewRotation, 0);
     SingletonTable.mapView = nullptr;
+    SingletonTable.tileRenderer = nullptr;
+}
+
+// The end of loading lays the main view out over the client area at the
+// game state's zoom and centres it on the middle of the map.
+using LoadedViewTest = kvtest::TitleFixture;
+
+TEST_F(LoadedViewTest, TheMainViewCoversTheClientAreaAndShowsTheMiddleOfTheMap) {
+    const CMapView* view = SingletonTable.mapView;
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->mainView.viewport.x, 0);
+    EXPECT_EQ(view->mainView.viewport.y, 0);
+    ASSERT_TRUE(app_->mainFrame && app_->mainFrame->GetWindow());
+    const shell::Rect client = app_->mainFrame->GetWindow()->GetClientRect();
+    EXPECT_EQ(view->mainView.viewport.width, client.Width());
+    EXPECT_EQ(view->mainView.viewport.height, client.Height());
+    EXPECT_EQ(view->zoom, app_->gameState->zoom);
+    EXPECT_EQ(view->mainView.mapWidth, int(16128 * view->zoom));
+    EXPECT_EQ(view->mainRange.centreCellX, 128);
+    EXPECT_EQ(view->mainRange.centreCellY, 128);
+    EXPECT_EQ(view->modeField[0], 0);
+    EXPECT_EQ(view->modeField[1], 0);
 }
 
 TEST(GameStateTest, SetStateKeepsThePreviousState) {
