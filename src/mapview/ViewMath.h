@@ -10,6 +10,7 @@
 // levels (offsets 0, 8, 16 and 24 within a level).
 #include "world/Land.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -64,8 +65,7 @@ inline constexpr std::array<int32_t, kQuarterLevelOffsetCount> QuarterLevelOffse
 // The offset of the quarter-level index 4 × level, with the index held inside
 // the table (a level outside 0 to 15 reads the nearest end).
 [[nodiscard]] constexpr int LevelPixelOffset(int level) {
-    int index = level < 0 ? 0 : (level > kQuarterLevelOffsetCount / 4 - 1 ? kQuarterLevelOffsetCount - 4 : 4 * level);
-    return QuarterLevelOffsetTable[size_t(index)];
+    return QuarterLevelOffsetTable[size_t(4 * std::clamp(level, 0, kQuarterLevelOffsetCount / 4 - 1))];
 }
 
 // A corner of the tile diamond inside its box at level 0: x, y, and the depth

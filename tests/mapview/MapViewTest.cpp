@@ -51,6 +51,18 @@ TEST_F(MapViewTest, CellReferencePointsAtZoomOne) {
     }
 }
 
+TEST(MapViewQuarterLevels, OffsetsRiseThirtyThreePixelsALevelInQuarters) {
+    const struct {
+        int h, offset;
+    } cases[] = {{0, 0}, {1, -8}, {2, -16}, {3, -24}, {4, -33}, {5, -41}, {8, -66}, {47, -387}, {48, -396}};
+    for (const auto& c : cases) EXPECT_EQ(QuarterLevelOffsetTable[size_t(c.h)], c.offset) << c.h;
+    // Whole levels; a level outside the table reads its nearest end.
+    EXPECT_EQ(LevelPixelOffset(3), -99);
+    EXPECT_EQ(LevelPixelOffset(15), -495);
+    EXPECT_EQ(LevelPixelOffset(40), -495);
+    EXPECT_EQ(LevelPixelOffset(-2), 0);
+}
+
 TEST_F(MapViewTest, LevelMinusOneTakesTheGroundLevelOfTheWorldCellTheDirectionShows) {
     // World cell (254, 3) on ground level 3; direction 1 shows it as view cell
     // (3, 1) (view (x, y) is world (255 − y, x)).
