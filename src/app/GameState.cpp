@@ -96,13 +96,13 @@ void FinishLoading(CGameState* gs) {
     view->modeField[0] = 0;
     view->modeField[1] = 0;
     const shell::Rect client = MainClientRect();
-    view->mainView.viewportX = 0;
-    view->mainView.viewportY = 0;
-    view->mainView.viewportWidth = client.Width();
-    view->mainView.viewportHeight = client.Height();
+    view->mainView.viewport.x = 0;
+    view->mainView.viewport.y = 0;
+    view->mainView.viewport.width = client.Width();
+    view->mainView.viewport.height = client.Height();
     view->SetZoom(gs->zoom);
     const int height = SingletonTable.land ? SingletonTable.land->GetCellHeight(128, 128) : 0;
-    view->CentreOnCell(128, 128, height);
+    view->CentreOnCell(height, 128, 128);
 }
 
 // True when the loading thread's world can be used; otherwise either the
@@ -346,9 +346,9 @@ void ScrollAxis(bool xAxis, int delta) {
     CMapView* view = SingletonTable.mapView;
     CGameState* gs = SingletonTable.gameState;
     if (!view || !gs) return;
-    CMapView::ViewRecord& r = *view->activeView;
-    int& offset = xAxis ? r.offsetX : r.offsetY;
-    const int extent = xAxis ? r.viewportWidth : r.viewportHeight;
+    MapViewRecord& r = *view->activeView;
+    int& offset = xAxis ? r.scrollX : r.scrollY;
+    const int extent = xAxis ? r.viewport.width : r.viewport.height;
     const int mapSize = xAxis ? r.mapWidth : r.mapHeight;
     offset = std::min(offset + delta, mapSize - extent + 1);
     offset = std::max(offset, 0);

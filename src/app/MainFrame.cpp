@@ -262,16 +262,16 @@ void CMainFrame::ResizeMapView(int width, int height) {
     CMapView* view = SingletonTable.mapView;
     if (!state || !view || !SingletonTable.land) return;
     if (state->state != kStateTitle && state->state != kStateGame) return;
-    CMapView::ViewRecord& record = view->mainView;
-    record.viewportWidth = width;
-    record.viewportHeight = height;
+    MapViewRecord& record = view->mainView;
+    record.viewport.width = width;
+    record.viewport.height = height;
     const float zoom = state->zoom;
     int x = int(float(record.centreX) * zoom - float(width) / 2.0f);
     int y = int(float(record.centreY) * zoom - float(height) / 2.0f);
     x = std::max(0, std::min(x, record.mapWidth - width + 1));
     y = std::max(0, std::min(y, record.mapHeight - height + 1));
-    record.offsetX = std::max(0, x);
-    record.offsetY = std::max(0, y);
+    record.scrollX = std::max(0, x);
+    record.scrollY = std::max(0, y);
     view->UpdateCentreCell();
     view->RefreshView();
 }

@@ -1,40 +1,287 @@
 #pragma once
-// The isometric map view.
+// The isometric map view: everything it keeps between frames and the
+// operations that move it.
 //
-// Placeholder until the map view is built: it has only what the program's
-// start-up, frame loop and teardown call of it so far (its mode fields, its
-// view records, zoom, direction and centring), draws nothing, and reports its
-// creation and deletion to the lifecycle trace.
+// Coordinates: *view cells* are cells turned by the view direction
+// (ViewTransformTable turns them into the world cells of the grid and the
+// land). *Map pixels* are a flat plane in which view cell (x, y) at level 0
+// has its reference point at 38x − 25y + 6,400 and 19x + 25y + 25, for every
+// direction; zoomed map pixels are map pixels × zoom. *Screen pixels* are
+// zoomed map pixels minus the active record's scroll plus its viewport origin.
+//
+// Two view records exist: the full-screen main view and the view inside the
+// map window. One of them is active (the main one except while the map
+// window draws), and with it its cell range and its tile work buffer.
+//
+// Drawing is not built yet: Draw draws nothing, and the cursor and hover
+// pick (SetCursorFromScreen, SetHoverCell) change nothing.
+#include "mapview/ViewMath.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 class CLand;
+
+// A viewport in screen pixels, with the depth range the device takes.
+struct MapViewport {
+    int x = 0, y = 0, width = 0, height = 0;
+    float minZ = 0.0f, maxZ = 1.0f;
+};
+
+struct MapViewRecord {
+    // The view's centre in map pixels at zoom 1.
+    int centreX = 0, centreY = 0;
+    // The left and top edge of the view in zoomed map pixels.
+    int scrollX = 0, scrollY = 0;
+    MapViewport viewport;
+    // The visible rectangle in map pixels at zoom 1, its bottom extended so
+    // that tall terrain and structures below the screen rise into view.
+    int clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+    // The whole map in zoomed pixels.
+    int mapWidth = 0, mapHeight = 0;
+    // The scroll this record had when the map window's record last took over.
+    int savedScrollX = 0, savedScrollY = 0;
+};
+
+// The view cells a record shows.
+struct MapCellRange {
+    static constexpr int kNoCut = kLastCell;
+
+    int centreCellX = 128, centreCellY = 128;
+    // The cut-away column and row (kNoCut without a cut).
+    int cutX = kNoCut, cutY = kNoCut;
+    // The visible view-cell rectangle, each bound in 0 to 255.
+    int minX = 0, minY = 0, maxX = kLastCell, maxY = kLastCell;
+    // The strips the structure pass draws: 1 or 2 sub-ranges.
+    int rangeCount = 1;
+    std::array<int, 2> subMinX{}, subMinY{}, subMaxX{}, subMaxY{};
+};
+
+// Per world cell (index wy × 256 + wx): which corners lie at or above the
+// displayed level, the level after it and the sea level (bit k = view corner
+// k: 0 top, 1 right, 2 bottom, 3 left), and the cell's shape code.
+struct TileWorkBuffer {
+    std::vector<uint8_t> levelMasks;
+    std::vector<uint8_t> nextLevelMasks;
+    std::vector<uint8_t> seaMasks;
+    std::vector<int32_t> shapeCodes;
+
+    TileWorkBuffer();
+};
+
+// A height-mask table: 1 for a corner height (quarter levels) at or above a
+// level. Every byte value has an entry, so any stored height is a valid index.
+using HeightMaskTable = std::array<uint8_t, 256>;
+// The four corners of the tile diamond at one level.
+using TileCornerSet = std::array<TileCorner, 4>;
+// One colour per quarter level 0 to 48.
+inline constexpr int kQuarterLevelColours = kLandMaxHeight + 1;
+using LevelColourTable = std::array<uint32_t, kQuarterLevelColours>;
 
 class CMapView {
 public:
-    struct ViewRecord {
-        int viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0;
-        int centreX = 0, centreY = 0;    // map pixels at zoom 1
-        int offsetX = 0, offsetY = 0;    // screen pixels at the current zoom
-        int mapWidth = 0, mapHeight = 0; // at the current zoom
-    };
+    static constexpr int kHighestLevel = 12;
+    static constexpr int kSeaLevel = 2;
+    static constexpr int kInitialLevel = 3;
+    // Switches saved by SaveViewSettings.
+    static constexpr int kSavedSwitchCount = 7;
 
     CMapView();
     virtual ~CMapView();
     CMapView(const CMapView&) = delete;
     CMapView& operator=(const CMapView&) = delete;
 
+    // Sets the defaults on the land (which may be absent: then nothing is
+    // read of it): corner sets and masks for the sea level and level 3, the
+    // colour tables, the pass flags, the main tile buffer and the overlay
+    // colours. The view has no zoom until SetZoom. Always 1.
     int Init(CLand* land);
-    void SetZoom(float value);
+
+    // Zooms the active record about its screen centre. The same zoom again
+    // does nothing.
+    void SetZoom(float zoom);
+    // Turns the view to a direction (any integer, taken modulo 4), keeping
+    // the view cell 66 pixels below the screen centre where it was.
     void SetDirection(int direction);
-    void UpdateCentreCell();
+    // The displayed level, clamped to 0 to 12; with rebuild the pass flags,
+    // the tile buffer and the draw ranges follow.
+    void SetLevel(int level, int rebuild);
+    // Recomputes ranges, clip and the tile buffer after a change of scroll,
+    // zoom, direction or cut.
     void RefreshView();
-    // Centres the active view on a cell (height -1: from the land).
-    void CentreOnCell(int x, int y, int height);
+    // The view cell under the screen centre, kept on the map (the scroll
+    // follows when it had to be moved).
+    void UpdateCentreCell();
+    // Centres the active record on view cell (x, y) at a level; level −1
+    // takes the ground level of the land there.
+    void CentreOnCell(int level, int x, int y);
+    // Scrolls to a position (clamped to the map) and follows its centre cell.
+    void ScrollTo(int scrollX, int scrollY);
+
+    // Zoomed map pixels → view cell (may lie off the map).
+    void MapPixelToCell(float x, float y, int& cellX, int& cellY) const;
+    // Map pixels at zoom 1 → screen pixels of the active record.
+    void ViewToScreen(float x, float y, float& screenX, float& screenY) const;
+    // The view-cell rectangle a zoomed map-pixel rectangle shows, clamped.
+    void GetVisibleCells(int top, int bottom, int left, int right, int& minX, int& minY, int& maxX, int& maxY) const;
+    // The view cells at the viewport's corners (top-left, top-right,
+    // bottom-left, bottom-right), not clamped.
+    void GetScreenCornerCells(std::array<int, 4>& xs, std::array<int, 4>& ys) const;
+
+    // The map window's zoom, clamped to 0.25 to 2.0.
+    void SetScale(float scale);
+    // The map window follows a point (map pixels at zoom 1) or a train slot.
+    void FollowPoint(int x, int y);
+    void FollowTarget(int slot);
+
+    // The map window's record takes over (its viewport the given rectangle)
+    // and gives the main record back.
+    void UseWindowRecord(int x, int y, int width, int height);
+    void UseMainRecord();
+    // Saves the display switches, the level and the zoom the map window
+    // changes, and puts them back. A save while a save is held, and a restore
+    // with nothing saved, change nothing.
+    void SaveViewSettings();
+    void RestoreViewSettings();
+
+    // The water, tile and structure pass flags from the display switches.
+    void UpdateDrawFlags();
+    // The structure pass's strips of the active range.
+    void BuildDrawRanges();
+    // Rebuilds the active tile buffer over the active range.
+    void BuildTileBuffer();
+    // The level-display mask of four view-corner heights; at level 0 a corner
+    // of height 0 counts as below it.
+    [[nodiscard]] int LevelDisplayMask(const uint8_t corners[4]) const;
+
+    // Recomputes the overlay colours when forced or when the palette's tint
+    // changed since the last call.
+    void UpdatePalette(int forced);
+    // The same with a given tint (ARGB; alpha is the strength).
+    void UpdatePaletteWithTint(uint32_t tint, int forced);
+
+    // The cursor and hover pick of the pointer; not built yet.
+    void SetCursorFromScreen(int x, int y);
+    void SetHoverCell(int x, int y);
+    // Draws the active record; not built yet.
     void Draw();
 
+    [[nodiscard]] bool MainRecordActive() const { return activeView == &mainView; }
+
+    // Two mode fields cleared when the world is made and when loading ends.
     int modeField[2] = {0, 0};
-    ViewRecord mainView;
-    ViewRecord* activeView = &mainView;
-    float zoom = 1.0f;
-    int direction = 0;
+
     CLand* land = nullptr;
-    int centreCellX = -1, centreCellY = -1;
+
+    // Colours by quarter level, and the copies tinted by the palette.
+    LevelColourTable levelColours{};
+    LevelColourTable cutFaceColours{};
+    LevelColourTable tintedLevelColours{};
+    LevelColourTable tintedCutFaceColours{};
+
+    // The palette tint seen last (none before the first UpdatePalette) and
+    // the overlay colours made from it.
+    std::optional<uint32_t> lastTint;
+    uint32_t markerColour = 0;
+    uint32_t faintMarkerColour = 0;
+    uint32_t selectionColour = 0;
+    uint32_t gridColour = 0;
+
+    // The tile diamond at the displayed level, the level after it (at most
+    // 12) and the sea level.
+    TileCornerSet levelCorners{};
+    TileCornerSet nextLevelCorners{};
+    TileCornerSet seaCorners{};
+
+    HeightMaskTable seaMaskTable{};
+    HeightMaskTable levelMaskTable{};
+    HeightMaskTable nextLevelMaskTable{};
+    TileWorkBuffer mainBuffer;
+    TileWorkBuffer windowBuffer;
+    TileWorkBuffer* activeBuffer = &mainBuffer;
+
+    // SaveViewSettings' stack.
+    int savedSwitchCount = 0;
+    std::array<int, kSavedSwitchCount> savedSwitches{};
+    float savedZoom = 0.0f;
+    float savedInvZoom = 0.0f;
+
+    // What the map window follows.
+    int followCellX = 128, followCellY = 128;
+    int followPointX = 0, followPointY = 0;
+    int followMode = 0; // 0 none, 1 point, 2 train
+    int followSubState = 0;
+    int followTrainSlot = 0;
+    float windowScale = -1.0f; // unset
+    float windowInvScale = -1.0f;
+    int followLevelWithTrain = 0;
+    int savedStructurePass = 0;
+    uint32_t savedMagFilter = 0;
+    uint32_t savedMinFilter = 0;
+
+    MapViewRecord mainView;
+    MapViewRecord windowView;
+    MapCellRange mainRange;
+    MapCellRange windowRange;
+    MapViewRecord* activeView = &mainView;
+    MapCellRange* activeRange = &mainRange;
+
+    // The pointer.
+    int hoverScreenX = -1, hoverScreenY = -1;
+    int cursorCellX = -1, cursorCellY = -1;
+    int pointerCellX = -1, pointerCellY = -1;
+    int pointerX = 0, pointerY = 0;
+
+    int direction = 0;
+    float zoom = 0.0f;
+    float invZoom = 0.0f;
+
+    // Display switches, most of them copies of options.
+    int cloudsOn = 1;
+    int selectionTint = 0;
+    int gridLines = 0;
+    int cutFaceColoursOn = 1;
+    int cursorHighlight = 0;
+    int levelCutOn = 0;
+    int waterShown = 1;
+    int waterTranslucent = 0;
+    int cutYOn = 0;
+    int cutXOn = 0;
+    int levelDisplay = 0;
+    int levelCutRunning = 0;
+    int detailLayer = 0;
+    int landTexturesOn = 0;
+    int level = kInitialLevel;
+    int seaLevel = kSeaLevel;
+    int cutWallsOn = 1;
+
+    int blinkAlpha = 0;
+    int blinkStep = 1;
+
+    int waterPass = 0;
+    int tilePass = 0;
+    int structurePass = 0;
+    int objectsOnlyPass = 0;
+    int objectsOnlyRunning = 0;
+    int waterDrawing = 0;
+    int translucentGround = 0;
+
+private:
+    void ApplyLevel(int level);
+    // Both centres of the active record from its scroll.
+    void RecomputeCentres();
+    // The pointer read again, the hover cleared and the cell under it picked.
+    void RepickPointer();
 };
+
+// View cell (x, y) at a level → map pixels at zoom 1 (its reference point).
+// Level −1 takes the ground level of the view's land at the world cell the
+// direction shows.
+void CellToMapPixel(int x, int y, int level, const CMapView& view, int direction, int& px, int& py);
+// 1 when the tile box of view cell (x, y) meets the active record's clip.
+[[nodiscard]] int IsTileInViewport(int x, int y, const CMapView& view);
+// Tints a colour toward a tint (ARGB, alpha the strength), at full strength
+// or at half; the colour's alpha stays.
+[[nodiscard]] uint32_t TintColour(uint32_t colour, uint32_t tint, bool half);

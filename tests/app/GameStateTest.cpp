@@ -1,7 +1,11 @@
 // The game state's view commands: zoom range, rotation and scrolling.
+#include "app/GameFixture.h"
+#include "app/GameApp.h"
+#include "app/MainFrame.h"
 #include "app/GameState.h"
 #include "core/SingletonTable.h"
 #include "mapview/MapView.h"
+#include "mapview/TileRenderer.h"
 #include "core/OptionTable.h"
 
 #include <gtest/gtest.h>
@@ -44,19 +48,46 @@ TEST(GameStateTest, ZoomStepsStopAtTheEndsOfTheRange) {
     EXPECT_EQ(gs.zoom, 0.5f);
 }
 
-TEST(GameStateTest, RotationWrapsAroundAndTurnsTheMapView) {
+TEST(GameStateTest, RotationWrapsAroundAndTurnsTheMapViewAndTheTileRenderer) {
     CGameState gs;
     CMapView view;
+    CTileRenderer renderer;
     SingletonTable.mapView = &view;
+    SingletonTable.tileRenderer = &renderer;
     gs.RotateViewLeft();
     EXPECT_EQ(gs.viewRotation, 3);
     EXPECT_EQ(view.direction, 3);
+    EXPECT_EQ(renderer.viewDirection, 3);
     gs.RotateViewRight();
     EXPECT_EQ(gs.viewRotation, 0);
+    EXPECT_EQ(view.direction, 0);
+    EXPECT_EQ(renderer.viewDirection, 0);
     gs.viewRotation = 3;
     gs.RotateViewRight();
     EXPECT_EQ(gs.viewRotation, 0);
     SingletonTable.mapView = nullptr;
+    SingletonTable.tileRenderer = nullptr;
+}
+
+// The end of loading lays the main view out over the client area at the
+// game state's zoom and centres it on the middle of the map.
+using LoadedViewTest = kvtest::TitleFixture;
+
+TEST_F(LoadedViewTest, TheMainViewCoversTheClientAreaAndShowsTheMiddleOfTheMap) {
+    const CMapView* view = SingletonTable.mapView;
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->mainView.viewport.x, 0);
+    EXPECT_EQ(view->mainView.viewport.y, 0);
+    ASSERT_TRUE(app_->mainFrame && app_->mainFrame->GetWindow());
+    const shell::Rect client = app_->mainFrame->GetWindow()->GetClientRect();
+    EXPECT_EQ(view->mainView.viewport.width, client.Width());
+    EXPECT_EQ(view->mainView.viewport.height, client.Height());
+    EXPECT_EQ(view->zoom, app_->gameState->zoom);
+    EXPECT_EQ(view->mainView.mapWidth, int(16128 * view->zoom));
+    EXPECT_EQ(view->mainRange.centreCellX, 128);
+    EXPECT_EQ(view->mainRange.centreCellY, 128);
+    EXPECT_EQ(view->modeField[0], 0);
+    EXPECT_EQ(view->modeField[1], 0);
 }
 
 TEST(GameStateTest, SetStateKeepsThePreviousState) {
@@ -83,8 +114,8 @@ protected:
         view_.Init(nullptr);
         gs_.zoom = 0.5f;
         view_.SetZoom(0.5f);
-        view_.mainView.viewportWidth = 800;
-        view_.mainView.viewportHeight = 600;
+        view_.mainView.viewport.width = 800;
+        view_.mainView.viewport.height = 600;
         SingletonTable.mapView = &view_;
     }
     void TearDown() override { SingletonTable.mapView = nullptr; }
@@ -92,21 +123,37 @@ protected:
     CMapView view_;
 };
 
+// Each case starts with the view's centre over the map near one of the
+// diamond's corners and scrolls far past that edge.
 TEST_F(ScrollTest, ScrollingStopsAtTheMapEdges) {
-    CMapView::ViewRecord& r = view_.mainView;
-    r.offsetX = 10;
-    r.offsetY = 10;
-    ScrollMapViewXDecYDec(50);
-    EXPECT_EQ(r.offsetX, 0);
-    EXPECT_EQ(r.offsetY, 0);
-    // The centre is kept in map pixels at zoom 1.
-    EXPECT_EQ(r.centreX, int((800 * 0.5f + 0) / 0.5f));
-    EXPECT_EQ(r.centreY, int((600 * 0.5f + 0) / 0.5f));
-
-    ScrollMapViewXInc(1000000);
-    EXPECT_EQ(r.offsetX, r.mapWidth - 800 + 1);
-    ScrollMapViewYInc(1000000);
-    EXPECT_EQ(r.offsetY, r.mapHeight - 600 + 1);
+    MapViewRecord& r = view_.mainView;
+    struct Case {
+        const char* edge;
+        int startX, startY;
+        void (*command)(int);
+        int endX, endY; // -1: the far edge of the axis
+    };
+    const Case cases[] = {
+        {"top", 2800, 10, ScrollMapViewYDec, 2800, 0},
+        {"left", 10, 2900, ScrollMapViewXDec, 0, 2900},
+        {"right", 7000, 2135, ScrollMapViewXInc, -1, 2135},
+        {"bottom", 4457, 5000, ScrollMapViewYInc, 4457, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edge);
+        r.scrollX = c.startX;
+        r.scrollY = c.startY;
+        c.command(1000000);
+        EXPECT_EQ(r.scrollX, c.endX < 0 ? r.mapWidth - 800 + 1 : c.endX);
+        EXPECT_EQ(r.scrollY, c.endY < 0 ? r.mapHeight - 600 + 1 : c.endY);
+        // The moved axis's centre is kept in map pixels at zoom 1.
+        if (c.endX != c.startX) {
+            EXPECT_EQ(r.centreX, int((800 * 0.5f + float(r.scrollX)) / 0.5f));
+        }
+        if (c.endY != c.startY) {
+            EXPECT_EQ(r.centreY, int((600 * 0.5f + float(r.scrollY)) / 0.5f));
+        }
+    }
 }
 
 TEST_F(ScrollTest, EachCommandMovesItsAxesByTheStep) {
@@ -117,13 +164,40 @@ TEST_F(ScrollTest, EachCommandMovesItsAxesByTheStep) {
     const Case cases[] = {{ScrollMapViewXDecYInc, -8, 8}, {ScrollMapViewXDecYDec, -8, -8},
         {ScrollMapViewXIncYInc, 8, 8}, {ScrollMapViewXIncYDec, 8, -8}, {ScrollMapViewXInc, 8, 0},
         {ScrollMapViewXDec, -8, 0}, {ScrollMapViewYInc, 0, 8}, {ScrollMapViewYDec, 0, -8}};
+    // The middle of the map.
+    const int startX = 3600, startY = 2500;
     for (const Case& c : cases) {
-        view_.mainView.offsetX = 100;
-        view_.mainView.offsetY = 100;
+        view_.mainView.scrollX = startX;
+        view_.mainView.scrollY = startY;
         c.command(8);
-        EXPECT_EQ(view_.mainView.offsetX, 100 + c.dx);
-        EXPECT_EQ(view_.mainView.offsetY, 100 + c.dy);
+        EXPECT_EQ(view_.mainView.scrollX, startX + c.dx);
+        EXPECT_EQ(view_.mainView.scrollY, startY + c.dy);
     }
+}
+
+TEST_F(ScrollTest, AScrollPastTheMapsCornerIsPulledBackUntilTheCentreCellIsOnTheMap) {
+    MapViewRecord& r = view_.mainView;
+    r.scrollX = 10;
+    r.scrollY = 10;
+    // The top-left corner of the map's rectangle lies outside its diamond.
+    ScrollMapViewXDecYDec(50);
+    const MapCellRange& range = *view_.activeRange;
+    int x = 0, y = 0;
+    view_.MapPixelToCell(float(r.scrollX + 400), float(r.scrollY + 300), x, y);
+    EXPECT_EQ(x, range.centreCellX);
+    EXPECT_EQ(y, range.centreCellY);
+    EXPECT_TRUE(x >= 0 && x <= 255 && y >= 0 && y <= 255) << x << ", " << y;
+}
+
+TEST_F(ScrollTest, ScrollingRefreshesTheVisibleCells) {
+    view_.mainView.scrollX = 3600;
+    view_.mainView.scrollY = 2500;
+    ScrollMapViewXInc(8);
+    const MapCellRange& before = *view_.activeRange;
+    const int minX = before.minX, maxY = before.maxY;
+    ScrollMapViewYInc(400);
+    EXPECT_GT(view_.activeRange->maxY, maxY);
+    EXPECT_GE(view_.activeRange->minX, minX);
 }
 
 TEST(SeasonTest, MonthsMapToTheirSeasons) {
