@@ -4,6 +4,7 @@
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/InputDevices.h"
+#include "gfx/PaletteState.h"
 #include "platform/gpu/Gpu.h"
 #include "world/Land.h"
 #include "world/WorldGrid.h"
@@ -87,11 +88,12 @@ int CornerMask(const HeightMaskTable& table, const uint8_t c[4]) {
     return table[c[0]] | table[c[1]] << 1 | table[c[2]] << 2 | table[c[3]] << 3;
 }
 
-// The tint of the palette's light colour in use.
-// Seam: the palette state does not carry its light colour's tint yet; until
-// it does the map view sees no tint (strength 0), which leaves every colour
-// as it is.
-uint32_t CurrentPaletteTint() { return 0; }
+// The tint of the palette's light colour in use; none (strength 0) before the
+// palette state exists, which leaves every colour as it is.
+uint32_t CurrentPaletteTint() {
+    const CPaletteState* state = SingletonTable.paletteState;
+    return state ? state->lightColour.tint : 0;
+}
 
 } // namespace
 

@@ -4,6 +4,8 @@
 // the overlay colours made from the palette's tint.
 #include <gtest/gtest.h>
 
+#include "core/SingletonTable.h"
+#include "gfx/PaletteState.h"
 #include "mapview/MapView.h"
 #include "mapview/MapViewTestSupport.h"
 
@@ -651,3 +653,14 @@ TEST(MapViewInit, TheDefaultsOfANewView) {
 }
 
 } // namespace
+
+TEST_F(MapViewTest, UpdatePaletteTakesTheTintOfThePaletteStatesLightColour) {
+    CPaletteState state;
+    state.lightColour.tint = 0x80FF0000;
+    SingletonTable.paletteState = &state;
+    view_.UpdatePalette(0);
+    SingletonTable.paletteState = nullptr;
+    EXPECT_EQ(view_.markerColour, 0xA5FF7F7Fu);
+    ASSERT_TRUE(view_.lastTint.has_value());
+    EXPECT_EQ(*view_.lastTint, 0x80FF0000u);
+}
