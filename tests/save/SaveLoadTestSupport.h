@@ -1,6 +1,7 @@
 #pragma once
 // A running world small enough for the saved-game tests: the structure
-// table (no textures), the land and the world grid in the singleton table,
+// table (no textures), the land, the world grid, the points schedule, the
+// stations and their timetables in the singleton table,
 // the controller in its holder, a temporary folder, a headless main window
 // and a scene suspender so that the controller's boxes can be shown. Every
 // process-wide value the tests touch is put back.
@@ -16,6 +17,9 @@
 #include "platform/shell/FileDialog.h"
 #include "platform/shell/MessageBox.h"
 #include "platform/shell/Window.h"
+#include "transport/PointsSchedule.h"
+#include "transport/StationList.h"
+#include "transport/StationTimetable.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
 #include "world/WorldGrid.h"
@@ -73,6 +77,12 @@ protected:
         SingletonTable.structureTable = types_.get();
         SingletonTable.land = land_.get();
         SingletonTable.worldGrid = grid_.get();
+        points_->Init();
+        stations_->Init();
+        timetables_->InitAll();
+        SingletonTable.pointsSchedule = points_.get();
+        SingletonTable.stationList = stations_.get();
+        SingletonTable.stationTimetable = timetables_.get();
         holder_.saveLoad = saveLoad_.get();
         SingletonTable.saveLoad = &holder_;
         saveLoad_->settingsFolder = tmp_.path();
@@ -88,6 +98,9 @@ protected:
         shell::ClearFileDialogAnswers();
         SetMessageSceneSuspender(previousSuspender_);
         SingletonTable.saveLoad = nullptr;
+        SingletonTable.stationTimetable = nullptr;
+        SingletonTable.stationList = nullptr;
+        SingletonTable.pointsSchedule = nullptr;
         SingletonTable.worldGrid = nullptr;
         SingletonTable.land = nullptr;
         SingletonTable.structureTable = nullptr;
@@ -129,6 +142,9 @@ protected:
     std::unique_ptr<CStructureTable> types_ = std::make_unique<CStructureTable>();
     std::unique_ptr<CLand> land_ = std::make_unique<CLand>();
     std::unique_ptr<CWorldGrid> grid_ = std::make_unique<CWorldGrid>();
+    std::unique_ptr<CPointsSchedule> points_ = std::make_unique<CPointsSchedule>();
+    std::unique_ptr<CStationList> stations_ = std::make_unique<CStationList>();
+    std::unique_ptr<CStationTimetable> timetables_ = std::make_unique<CStationTimetable>();
     std::unique_ptr<CSaveLoad> saveLoad_ = std::make_unique<CSaveLoad>();
     SaveLoadHolder holder_;
     AlwaysSuspend suspender_;

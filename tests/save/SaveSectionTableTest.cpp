@@ -35,9 +35,9 @@ constexpr RowCase kRows[kSaveSectionCount] = {
     {65'536, 65'536, SectionSizeRule::Fixed, true},
     {51'720, 51'720, SectionSizeRule::Fixed, false},
     {69'376, 69'376, SectionSizeRule::Fixed, false},
-    {5'408'000, 5'408'000, SectionSizeRule::Fixed, false},
-    {54'000, 54'000, SectionSizeRule::Fixed, false},
-    {5'790'000, 5'790'000, SectionSizeRule::Fixed, false},
+    {5'408'000, 5'408'000, SectionSizeRule::Fixed, true},
+    {54'000, 54'000, SectionSizeRule::Fixed, true},
+    {5'790'000, 5'790'000, SectionSizeRule::Fixed, true},
     {65'548, 65'548 + 40 * 65'536, SectionSizeRule::Counted, false},
     {16, k64MiB, SectionSizeRule::Variable, false},
     {52, k64MiB, SectionSizeRule::Variable, false},
@@ -80,7 +80,10 @@ TEST_F(SaveSectionTableTest, CoversEveryEntryInOrderWithItsSizes) {
 TEST_F(SaveSectionTableTest, RowsOfTheMapNeedTheirOwners) {
     SingletonTable.land = nullptr;
     SingletonTable.worldGrid = nullptr;
-    for (int i : {9, 10, 11}) {
+    SingletonTable.pointsSchedule = nullptr;
+    SingletonTable.stationList = nullptr;
+    SingletonTable.stationTimetable = nullptr;
+    for (int i : {9, 10, 11, 14, 15, 16}) {
         const SaveSectionRow& row = SaveSectionRows()[std::size_t(i)];
         std::uint64_t size = 0;
         EXPECT_EQ(row.size(row, size), 0) << i;
@@ -93,6 +96,7 @@ TEST_F(SaveSectionTableTest, RowsOfTheMapNeedTheirOwners) {
 // section is taken too, and a size past the row's maximum is not.
 TEST_F(SaveSectionTableTest, PlaceholderRowsTakeTheFormTheyWrite) {
     for (int i = 12; i < kSaveSectionCount; ++i) {
+        if (i >= 14 && i <= 16) continue; // the points schedule, the stations and the timetables have owners
         SCOPED_TRACE(::testing::Message() << "row " << i);
         const SaveSectionRow& row = SaveSectionRows()[std::size_t(i)];
         std::uint64_t size = 0;
