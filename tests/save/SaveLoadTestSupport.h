@@ -109,8 +109,24 @@ protected:
     }
 
     // Changes the running game in the sections whose owners exist: a hill
-    // on the land and noise in the cell flags.
+    // on the land, noise in the cell flags, a station, a points record and
+    // departures.
     void ShapeGame(unsigned seed) {
+        stations_->Init();
+        StationRecord& station = stations_->Records[seed % kStationRecords];
+        station.Flags = kStationInUse;
+        station.Kind = std::int32_t(seed % 4);
+        station.LineCount = std::int32_t(1 + seed % 5);
+        station.AnchorX = std::int32_t(seed * 7 % 256);
+        station.AnchorY = std::int32_t(seed * 13 % 256);
+        station.AnchorLevel = std::int32_t(seed % 16);
+        station.Data.PlatformLength = seed % 2 ? kShortPlatform : kLongPlatform;
+        station.Data.BoardedToday = std::int32_t(seed);
+        points_->Init();
+        EXPECT_EQ(points_->AddRecord(int(seed % 256), int(seed * 3 % 256), int(seed % 16), 64), 1);
+        CPointsSchedule::SetMinuteBits(int(seed % 60), 6, int(seed % 60), *points_->Record(0), 30);
+        timetables_->InitAll();
+        CStationTimetable::SetDepartures(int(seed % 24), 10, 1, *timetables_->Record(int(seed % 100)), int(seed % 60), 5);
         std::mt19937 random(seed);
         for (int y = 0; y <= 256; ++y)
             for (int x = 0; x <= 256; ++x)

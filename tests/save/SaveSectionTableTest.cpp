@@ -118,6 +118,37 @@ TEST_F(SaveSectionTableTest, PlaceholderRowsTakeTheFormTheyWrite) {
     }
 }
 
+// The owners' rows take what they write, and the station records' row takes
+// the size of the file's format only.
+TEST_F(SaveSectionTableTest, StationRowsTakeTheirOwnFormsAndTheFilesFormatSize) {
+    ShapeGame(21);
+    for (int i : {14, 15, 16}) {
+        SCOPED_TRACE(::testing::Message() << "row " << i);
+        const SaveSectionRow& row = SaveSectionRows()[std::size_t(i)];
+        std::uint64_t size = 0;
+        ASSERT_EQ(row.size(row, size), 1);
+        Bytes written(size, 0);
+        ASSERT_EQ(row.write(row, written), 1);
+        StagedSections staged(1);
+        staged.At(i).bytes = written;
+        EXPECT_EQ(CheckStagedSection(row, staged), 1);
+        staged.At(i).bytes = {};
+        EXPECT_EQ(CheckStagedSection(row, staged), 0) << "a file without the section";
+    }
+    const SaveSectionRow& stations = SaveSectionRows()[15];
+    struct Case {
+        std::size_t size;
+        int wide, taken;
+    };
+    for (const Case& c : {Case{54'000, 1, 1}, Case{41'200, 0, 1}, Case{41'200, 1, 0}, Case{54'000, 0, 0},
+             Case{0, 0, 0}, Case{54'001, 1, 0}}) {
+        const Bytes bytes(c.size, 0);
+        StagedSections staged(c.wide);
+        staged.At(15).bytes = bytes;
+        EXPECT_EQ(CheckStagedSection(stations, staged), c.taken) << c.size << " wide " << c.wide;
+    }
+}
+
 // --- checks over the staged sections ---
 
 // Two rows of a made-up format: a vehicle list (a count, then 8 bytes a
