@@ -121,8 +121,8 @@ void DrawTriangle(const PointsArrowShape& shape, float dx, float dy, std::uint32
     // these are fixed ones in range.
     (void)device->SetTexture(0, nullptr);
     (void)device->SetFVF(kColourVertexFvf);
-    gfx_detail::SubmitDraw(*device, gpu::PrimitiveType::TriangleStrip, 1, corners.data(), 3, sizeof(LineVertex),
-        nullptr, 0);
+    gfx_detail::SubmitDraw(
+        *device, gpu::PrimitiveType::TriangleStrip, 1, corners.data(), 3, sizeof(LineVertex), nullptr, 0);
 }
 
 } // namespace
@@ -219,7 +219,8 @@ void CPointsSchedule::ClearMinuteBits(int train, int hour, int minute, PointsSch
 
 int CPointsSchedule::TestMinuteBit(int train, int hour, int minute, const PointsScheduleRecord& record) {
     if (!ValidTrain(train)) return 0;
-    return TestMinute(ConstMinuteBitmap(record.TrainBitmaps[train], kMinuteBitmapBytes), hour * kMinutesPerHour + minute);
+    return TestMinute(
+        ConstMinuteBitmap(record.TrainBitmaps[train], kMinuteBitmapBytes), hour * kMinutesPerHour + minute);
 }
 
 int CPointsSchedule::WriteSection(std::span<std::uint8_t> destination) const {
@@ -252,7 +253,9 @@ int CPointsSchedule::ReadSection(std::span<const std::uint8_t> source) {
     return 1;
 }
 
-void ProjectCellOffset(int y, int x, double& sx, double& sy) { ProjectCellOffsetFor(CurrentViewDirection(), y, x, sx, sy); }
+void ProjectCellOffset(int y, int x, double& sx, double& sy) {
+    ProjectCellOffsetFor(CurrentViewDirection(), y, x, sx, sy);
+}
 
 void ProjectCellOffset(int y, int x, float& sx, float& sy) {
     double r = 0, o = 0;

@@ -126,9 +126,8 @@ struct PointsArrowShape {
     float x[3]{};
     float y[3]{};
 };
-[[nodiscard]] bool GetPointsArrowShape(
-    const PointsScheduleRecord& record, int train, int hour, int minute, const PointsArrowView& view,
-    PointsArrowShape& out);
+[[nodiscard]] bool GetPointsArrowShape(const PointsScheduleRecord& record, int train, int hour, int minute,
+    const PointsArrowView& view, PointsArrowShape& out);
 
 // Draws the arrow of one points record for train t at the calendar's
 // current minute: first in black, then 2 pixels left and up in the colour.

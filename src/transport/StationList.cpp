@@ -368,7 +368,7 @@ std::uint16_t CStationList::CheckConstruction(
         const StationRecord& r = Records[firstStation];
         StationRebuildTarget = {firstStation, r.AnchorX, r.AnchorY, r.AnchorLevel};
         return g_world->IsStationEmptyOfTrains(r.AnchorX, r.AnchorY, r.AnchorLevel) ? kStationRebuild
-                                                                                      : kStationTrainInside;
+                                                                                    : kStationTrainInside;
     }
     return flags;
 }
@@ -393,8 +393,7 @@ int CStationList::AddStation(int mode, int kind, int lineCount, int length, int 
         r.AnchorLevel = level;
         r.Data.PlatformLength = length;
     } else {
-        while (Records[++index].InUse()) {
-        }
+        while (Records[++index].InUse()) {}
         StationRecord& r = Records[index];
         r.Kind = kind;
         r.AnchorX = x;
@@ -443,7 +442,8 @@ int CStationList::CheckSection(std::span<const std::uint8_t> source, int wideFla
     if (source.size() != recordSize * kStationRecords) return 0;
     // Both formats keep the seven leading fields and the data bytes in the
     // same order; only the name between them differs in width.
-    const std::size_t dataAt = wideFlag == 1 ? offsetof(StationRecord, Data) : kOldStationRecordSize - sizeof(StationData);
+    const std::size_t dataAt =
+        wideFlag == 1 ? offsetof(StationRecord, Data) : kOldStationRecordSize - sizeof(StationData);
     for (int i = 0; i < kStationRecords; ++i) {
         const std::uint8_t* at = source.data() + std::size_t(i) * recordSize;
         StationRecord head;

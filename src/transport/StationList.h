@@ -50,7 +50,7 @@ struct StationData {
     std::uint8_t Unused1[20];
     std::int32_t AlightedHistory[3];
     std::uint8_t Unused2[20];
-    std::int32_t AlightedTotal; // since the station was built
+    std::int32_t AlightedTotal;  // since the station was built
     std::int32_t PlatformLength; // kShortPlatform or kLongPlatform
     std::uint8_t Unused3[176];
 };
@@ -59,11 +59,11 @@ static_assert(sizeof(StationData) == 256);
 struct StationRecord {
     std::int32_t Kind;
     std::int32_t LineCount;
-    std::uint32_t Flags; // kStationInUse
+    std::uint32_t Flags;  // kStationInUse
     std::int32_t AnchorX; // -1 when free
     std::int32_t AnchorY;
     std::int32_t AnchorLevel;
-    std::int32_t Index; // the record's own index, -1 when free
+    std::int32_t Index;               // the record's own index, -1 when free
     char16_t Name[kStationNameUnits]; // NUL-terminated
     StationData Data;
 

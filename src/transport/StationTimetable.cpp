@@ -62,8 +62,7 @@ const StationTimetableRecord* CStationTimetable::Record(int index) const {
 
 void CStationTimetable::Init(StationTimetableRecord& record) {
     for (int t = 0; t < kTimetableTrains; ++t) {
-        for (int p = 0; p < kTimetableLines; ++p)
-            std::memset(record.DepartureBitmaps[p][t], 0, kMinuteBitmapBytes);
+        for (int p = 0; p < kTimetableLines; ++p) std::memset(record.DepartureBitmaps[p][t], 0, kMinuteBitmapBytes);
         for (int line = 1; line <= kTimetableLines; ++line) SetDepartures(0, 0, line, record, t, 1);
     }
     for (int t = 0; t < kTimetableTrains; ++t) {
@@ -105,8 +104,7 @@ void CStationTimetable::ClearSlotWordBits(int line, StationTimetableRecord& reco
     word = std::uint16_t(word & ~mask);
 }
 
-int CStationTimetable::TestSlotWordBits(
-    int line, const StationTimetableRecord& record, int train, std::uint16_t mask) {
+int CStationTimetable::TestSlotWordBits(int line, const StationTimetableRecord& record, int train, std::uint16_t mask) {
     if (!ValidTrain(train)) return 0;
     return (record.MonthMask[train][TimetableLineIndex(line)] & mask) != 0 ? 1 : 0;
 }

@@ -126,7 +126,8 @@ protected:
         EXPECT_EQ(points_->AddRecord(int(seed % 256), int(seed * 3 % 256), int(seed % 16), 64), 1);
         CPointsSchedule::SetMinuteBits(int(seed % 60), 6, int(seed % 60), *points_->Record(0), 30);
         timetables_->InitAll();
-        CStationTimetable::SetDepartures(int(seed % 24), 10, 1, *timetables_->Record(int(seed % 100)), int(seed % 60), 5);
+        CStationTimetable::SetDepartures(
+            int(seed % 24), 10, 1, *timetables_->Record(int(seed % 100)), int(seed % 60), 5);
         std::mt19937 random(seed);
         for (int y = 0; y <= 256; ++y)
             for (int x = 0; x <= 256; ++x)

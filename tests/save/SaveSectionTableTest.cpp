@@ -140,8 +140,8 @@ TEST_F(SaveSectionTableTest, StationRowsTakeTheirOwnFormsAndTheFilesFormatSize) 
         std::size_t size;
         int wide, taken;
     };
-    for (const Case& c : {Case{54'000, 1, 1}, Case{41'200, 0, 1}, Case{41'200, 1, 0}, Case{54'000, 0, 0},
-             Case{0, 0, 0}, Case{54'001, 1, 0}}) {
+    for (const Case& c : {Case{54'000, 1, 1}, Case{41'200, 0, 1}, Case{41'200, 1, 0}, Case{54'000, 0, 0}, Case{0, 0, 0},
+             Case{54'001, 1, 0}}) {
         const Bytes bytes(c.size, 0);
         StagedSections staged(c.wide);
         staged.At(15).bytes = bytes;

@@ -133,8 +133,8 @@ TEST_F(StationListTest, PlatformEndsAndDistances) {
     struct Case {
         const StationRecord* station;
         int end;
-        int x, y;         // after GetPlatformCell from (7, 8)
-        int index;        // GetPlatformIndex at (97, 48)
+        int x, y;  // after GetPlatformCell from (7, 8)
+        int index; // GetPlatformIndex at (97, 48)
     };
     const Case cases[] = {
         {&alongX, 1, 101, 8, 3},
@@ -167,9 +167,13 @@ TEST_F(StationListTest, LayoutTables) {
     const StationLayoutEntry* list = GetStationLayout(2, 1, 7);
     ASSERT_NE(list, nullptr);
     const StationLayoutEntry expected[] = {
-        {5, 25, 1, -2}, {6, 32, 0, -2}, {5, 26, 1, -2}, // line 2, mirrored
-        {5, 26, 0, -1}, {6, 32, 0, -1}, {5, 25, 0, -1}, // line 1
-        {5, 24, 0, 0},                                  // the building row
+        {5, 25, 1, -2},
+        {6, 32, 0, -2},
+        {5, 26, 1, -2}, // line 2, mirrored
+        {5, 26, 0, -1},
+        {6, 32, 0, -1},
+        {5, 25, 0, -1}, // line 1
+        {5, 24, 0, 0},  // the building row
         {0, 0, 0, 0},
     };
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -224,7 +228,9 @@ TEST_F(StationListTest, CheckConstructionFlags) {
         // The block reaches past the map's edge; the bent track inside is
         // not looked at.
         {"OffTheMap",
-            [](CWorldGrid& g, CLand&, FakeStationWorld&) { *g.CellAt(kLevel, 0, 99) = CellRecord{CategoryTrack, 64, 0}; },
+            [](CWorldGrid& g, CLand&, FakeStationWorld&) {
+                *g.CellAt(kLevel, 0, 99) = CellRecord{CategoryTrack, 64, 0};
+            },
             2, kY, kStationBlocked},
         {"SlopeReachesTheLevel",
             [](CWorldGrid&, CLand& land, FakeStationWorld&) {
@@ -240,7 +246,9 @@ TEST_F(StationListTest, CheckConstructionFlags) {
             },
             kX, kY, kStationBlocked},
         {"TrackAcrossTheAxis",
-            [](CWorldGrid& g, CLand&, FakeStationWorld&) { *g.CellAt(kLevel, 98, 99) = CellRecord{CategoryTrack, 37, 0}; },
+            [](CWorldGrid& g, CLand&, FakeStationWorld&) {
+                *g.CellAt(kLevel, 98, 99) = CellRecord{CategoryTrack, 37, 0};
+            },
             kX, kY, kStationTrackAcross},
         {"StraightTrackAlongTheAxis",
             [](CWorldGrid& g, CLand&, FakeStationWorld&) {
@@ -255,7 +263,9 @@ TEST_F(StationListTest, CheckConstructionFlags) {
             },
             kX, kY, kStationTrainInside},
         {"TrackInTheBuildingRow",
-            [](CWorldGrid& g, CLand&, FakeStationWorld&) { *g.CellAt(kLevel, 99, 100) = CellRecord{CategoryTrack, 32, 0}; },
+            [](CWorldGrid& g, CLand&, FakeStationWorld&) {
+                *g.CellAt(kLevel, 99, 100) = CellRecord{CategoryTrack, 32, 0};
+            },
             kX, kY, kStationBuildingTrack},
         {"StationCellWithoutARecord",
             [](CWorldGrid& g, CLand&, FakeStationWorld&) { PutStationCells(g, 2, 5, 0, kX, kY, kLevel); }, kX, kY,
@@ -288,7 +298,8 @@ TEST_F(StationListTest, CornersNameTheOtherEndsOfTheBlock) {
         int corner, x, y;
     };
     for (const Case& c : {Case{-1, 100, 100}, Case{0, 100, 100}, Case{1, 94, 100}, Case{2, 94, 98}, Case{3, 100, 98}})
-        EXPECT_EQ(stations_->CheckConstruction(7, c.corner, 0, 2, 0, c.x, c.y, kLevel), kStationTrackAcross) << c.corner;
+        EXPECT_EQ(stations_->CheckConstruction(7, c.corner, 0, 2, 0, c.x, c.y, kLevel), kStationTrackAcross)
+            << c.corner;
     // Direction 1 swaps the extents: 3 along x, 7 along y.
     *grid_->CellAt(kLevel, 100, 98) = CellRecord{};
     *grid_->CellAt(kLevel, 98, 94) = CellRecord{CategoryTrack, 32, 0};
@@ -333,8 +344,9 @@ TEST_F(StationListTest, ReCoveringAStationRebuildsIt) {
     ASSERT_EQ(stations_->CheckConstruction(7, -1, kStationAtGround, 3, 0, kX + 2, kY, kLevel), kStationRebuild);
     world_.calls.clear();
     ASSERT_EQ(stations_->AddStation(1, kStationAtGround, 3, 7, 0, kX + 2, kY, kLevel), 1);
-    EXPECT_EQ(world_.calls, (std::vector<std::string>{"ClearStationBlock 100,100,1", "OnTileRemoved 100,100,1",
-                                "PutStationBlock 2,7,4,0,102,100,1", "OnTilePlaced 5,2,102,100,1"}));
+    EXPECT_EQ(world_.calls,
+        (std::vector<std::string>{"ClearStationBlock 100,100,1", "OnTileRemoved 100,100,1",
+            "PutStationBlock 2,7,4,0,102,100,1", "OnTilePlaced 5,2,102,100,1"}));
     const StationRecord& r = stations_->Records[0];
     EXPECT_EQ(r.AnchorX, kX + 2);
     EXPECT_EQ(r.LineCount, 3);

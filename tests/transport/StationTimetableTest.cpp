@@ -129,7 +129,8 @@ TEST_F(TimetableTest, MinuteRangesStayWithinTheDay) {
         }
         // Everything but that bitmap is as before.
         EXPECT_EQ(std::memcmp(record_->EntryFlags, before.EntryFlags, sizeof before.EntryFlags), 0);
-        EXPECT_EQ(std::memcmp(record_->DepartureBitmaps[1], before.DepartureBitmaps[1], sizeof before.DepartureBitmaps[1]),
+        EXPECT_EQ(
+            std::memcmp(record_->DepartureBitmaps[1], before.DepartureBitmaps[1], sizeof before.DepartureBitmaps[1]),
             0);
         CStationTimetable::ClearDepartures(c.hour, c.minute, line, *record_, train, c.count);
         EXPECT_EQ(CStationTimetable::HasNoDepartures(line, *record_, train), 1);

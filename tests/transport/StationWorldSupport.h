@@ -65,9 +65,7 @@ public:
     void OnTilePlaced(int category, int subtype, int x, int y, int level) override {
         calls.push_back("OnTilePlaced " + Args({category, subtype, x, y, level}));
     }
-    void OnTileRemoved(int x, int y, int level) override {
-        calls.push_back("OnTileRemoved " + Args({x, y, level}));
-    }
+    void OnTileRemoved(int x, int y, int level) override { calls.push_back("OnTileRemoved " + Args({x, y, level})); }
 
     std::vector<std::string> calls;
     int trainOnTrack = 0;
