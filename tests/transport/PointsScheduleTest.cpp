@@ -210,6 +210,54 @@ TEST_F(PointsTest, SectionRefusals) {
 
 // --- the arrow ---
 
+// The offset of a point within its cell for each view direction of the tile
+// renderer; remainders keep the sign of a negative position.
+TEST(CellOffsetProjection, ByViewDirection) {
+    struct Case {
+        int direction, y, x;
+        double sx, sy;
+    };
+    const Case cases[] = {
+        {0, 16, 0, 12.4264, 14.0831},
+        {0, 0, 31, 62.0, 18.9876},
+        {0, -5, 40, 39.1960, 1.3726},
+        {1, 16, 0, 19.9168, 36.4677},
+        {1, 0, 31, 26.8528, 1.4142},
+        {1, -5, 40, 1.9411, 17.5389},
+        {2, 16, 0, 51.5736, 31.1713},
+        {2, 0, 31, 2.0, 26.2668},
+        {2, -5, 40, 24.8041, 43.8818},
+        {3, 16, 0, 44.0833, 8.7867},
+        {3, 0, 31, 37.1472, 43.8402},
+        {3, -5, 40, 62.0589, 27.7154},
+    };
+    CTileRenderer renderer;
+    SingletonTable.tileRenderer = &renderer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "direction " << c.direction << " (" << c.x << ", " << c.y << ")");
+        renderer.viewDirection = c.direction;
+        double sx = 0, sy = 0;
+        ProjectCellOffset(c.y, c.x, sx, sy);
+        EXPECT_NEAR(sx, c.sx, 1e-4);
+        EXPECT_NEAR(sy, c.sy, 1e-4);
+        float fx = 0, fy = 0;
+        ProjectCellOffset(c.y, c.x, fx, fy);
+        EXPECT_NEAR(fx, c.sx, 1e-3);
+        EXPECT_NEAR(fy, c.sy, 1e-3);
+    }
+    SingletonTable.tileRenderer = nullptr;
+}
+
+TEST(CellOffsetProjection, ScreenAngles) {
+    struct Case {
+        double bx, by;
+        int angle;
+    };
+    for (const Case& c : {Case{1, 0, 180}, Case{0, 1, 270}, Case{-1, 0, 0}, Case{0, -1, 90}, Case{-1, -1, 45},
+             Case{-10, 0.001, 0}, Case{2, 1, 207}})
+        EXPECT_EQ(CarScreenAngle(0, 0, c.bx, c.by), c.angle) << c.bx << "," << c.by;
+}
+
 struct ArrowCase {
     int direction;
     float zoom;
