@@ -16,6 +16,9 @@
 #include "core/GameInfo.h"
 #include "save/SaveLoad.h"
 #include "core/SingletonTable.h"
+#include "transport/PointsSchedule.h"
+#include "transport/StationList.h"
+#include "transport/StationTimetable.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
 #include "world/WorldGrid.h"
@@ -33,6 +36,9 @@ struct World {
     CStructureTable types;
     CLand land;
     CWorldGrid grid;
+    CPointsSchedule points;
+    CStationList stations;
+    CStationTimetable timetables;
     CSaveLoad saveLoad;
     SaveLoadHolder holder;
     ScratchFile scratch;
@@ -45,6 +51,12 @@ struct World {
         SingletonTable.structureTable = &types;
         SingletonTable.land = &land;
         SingletonTable.worldGrid = &grid;
+        points.Init();
+        stations.Init();
+        timetables.InitAll();
+        SingletonTable.pointsSchedule = &points;
+        SingletonTable.stationList = &stations;
+        SingletonTable.stationTimetable = &timetables;
         holder.saveLoad = &saveLoad;
         SingletonTable.saveLoad = &holder;
         GameInfo.gameName = "fuzz";

@@ -129,3 +129,54 @@ put(s24, "bad_column_7", struct.pack("<I", 7))
 put(s24, "bad_minus_2", struct.pack("<I", 0xFFFFFFFE))
 put(s24, "bad_three_bytes", bytes([1, 0, 0]))
 put(s24, "bad_five_bytes", bytes([1, 0, 0, 0, 0]))
+# --- the points schedule, station and timetable sections ---
+sec = "fuzz_section14_16"
+STATIONS = 54000
+POINTS = 5408000
+
+
+def scaled(offset, size, bits):
+    # The patch offset the target scales to `offset`.
+    top = (1 << bits) - 1
+    for raw in range(offset * top // (size - 4), top + 1):
+        if raw * (size - 4) // top == offset:
+            return raw
+    raise ValueError(offset)
+
+
+def station_patch(offset, value):
+    return struct.pack("<H", scaled(offset, STATIONS, 16)) + struct.pack("<i", value)
+
+
+def points_patch(offset, value):
+    raw = scaled(offset, POINTS, 24)
+    return bytes([raw & 255, (raw >> 8) & 255, raw >> 16]) + struct.pack("<I", value)
+
+
+put(sec, "raw_empty", b"\x00")
+put(sec, "raw_short", b"\x00" + b"station")
+put(sec, "stations_as_written", b"\x01")
+# Record 10 in use with a good anchor, lines and platform.
+good10 = b"".join(station_patch(10 * 540 + o, v) for o, v in [(4, 2), (12, 40), (16, 50), (20, 3), (360, 7), (8, 1)])
+put(sec, "stations_one_more", b"\x01" + good10)
+put(sec, "stations_anchor_off_the_map", b"\x01" + good10 + station_patch(10 * 540 + 12, 256))
+put(sec, "stations_level_past", b"\x01" + good10 + station_patch(10 * 540 + 20, 16))
+put(sec, "stations_six_lines", b"\x01" + station_patch(4, 6))
+put(sec, "stations_platform_of_six", b"\x01" + station_patch(360, 6))
+put(sec, "stations_name_unterminated", b"\x01" + b"".join(station_patch(28 + 4 * i, 0x00410041) for i in range(64)))
+old = bytearray(412)
+old[0:28] = struct.pack("<7i", 1, 3, 1, 12, 34, 2, 0)
+old[28:31] = b"\x89\x77A"  # a Shift-JIS name
+old[156 + 76:156 + 80] = struct.pack("<i", 5)
+put(sec, "old_format_all_in_use", b"\x02" + bytes(old))
+bad_old = bytearray(old)
+bad_old[4:8] = struct.pack("<i", 9)
+put(sec, "old_format_nine_lines", b"\x02" + bytes(bad_old))
+put(sec, "old_format_name_fills_its_field", b"\x02" + bytes(old[:28]) + b"B" * 128 + bytes(old[156:]))
+put(sec, "points_as_written", b"\x03")
+good5 = b"".join(points_patch(5 * 10816 + o, v) for o, v in [(4, 7), (8, 9), (12, 2), (0, 64 << 16 | 1)])
+put(sec, "points_one_more", b"\x03" + good5)
+put(sec, "points_minutes_set", b"\x03" + good5 + points_patch(5 * 10816 + 16 + 180 * 3, 0xFFFFFFFF))
+put(sec, "points_straight_piece", b"\x03" + points_patch(0, 32 << 16 | 1))
+put(sec, "points_cell_off_the_map", b"\x03" + points_patch(4, 300))
+put(sec, "points_level_below", b"\x03" + points_patch(10816 + 12, 0xFFFFFFFF))

@@ -3,8 +3,12 @@
 #include "core/SingletonTable.h"
 #include "gfx/PaletteSet.h"
 #include "platform/os/ByteIO.h"
+#include "save/SaveInfo.h"
 #include "save/SaveSections.h"
 #include "sim/GameClock.h"
+#include "transport/PointsSchedule.h"
+#include "transport/StationList.h"
+#include "transport/StationTimetable.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
 
@@ -173,7 +177,59 @@ int PaletteColumnRead(const SaveSectionRow&, StagedSection& section) {
     return 1;
 }
 
-// --- sections 12 to 23: owners not built yet ---
+// --- section 14: the points schedule ---
+
+int PointsSize(const SaveSectionRow&, std::uint64_t& size) {
+    if (!SingletonTable.pointsSchedule) return 0;
+    size = CPointsSchedule::GetSectionSize();
+    return 1;
+}
+int PointsWrite(const SaveSectionRow&, std::span<std::uint8_t> destination) {
+    return SingletonTable.pointsSchedule ? SingletonTable.pointsSchedule->WriteSection(destination) : 0;
+}
+// Every record in use on the map and of a points piece.
+int PointsCheck(const SaveSectionRow& row, const StagedSections& staged) {
+    return CPointsSchedule::CheckSection(OwnBytes(row, staged));
+}
+int PointsRead(const SaveSectionRow&, StagedSection& section) {
+    return SingletonTable.pointsSchedule ? SingletonTable.pointsSchedule->ReadSection(section.bytes) : 0;
+}
+
+// --- section 15: the station records ---
+
+int StationsSize(const SaveSectionRow&, std::uint64_t& size) {
+    if (!SingletonTable.stationList) return 0;
+    size = CStationList::GetSectionSize();
+    return 1;
+}
+int StationsWrite(const SaveSectionRow&, std::span<std::uint8_t> destination) {
+    return SingletonTable.stationList ? SingletonTable.stationList->WriteSection(destination) : 0;
+}
+// The size of the file's format, and every record in use a station the game
+// can run.
+int StationsCheck(const SaveSectionRow& row, const StagedSections& staged) {
+    return CStationList::CheckSection(OwnBytes(row, staged), staged.WideFlag());
+}
+// The controller sets the file's text flag before the owners read.
+int StationsRead(const SaveSectionRow&, StagedSection& section) {
+    return SingletonTable.stationList ? SingletonTable.stationList->LoadNames(section.bytes, SaveTextWideFlag) : 0;
+}
+
+// --- section 16: the station timetables ---
+
+int TimetablesSize(const SaveSectionRow&, std::uint64_t& size) {
+    if (!SingletonTable.stationTimetable) return 0;
+    size = CStationTimetable::GetSectionSize();
+    return 1;
+}
+int TimetablesWrite(const SaveSectionRow&, std::span<std::uint8_t> destination) {
+    return SingletonTable.stationTimetable ? SingletonTable.stationTimetable->WriteSection(destination) : 0;
+}
+int TimetablesRead(const SaveSectionRow&, StagedSection& section) {
+    return SingletonTable.stationTimetable ? SingletonTable.stationTimetable->ReadSection(section.bytes) : 0;
+}
+
+// --- the other sections of 12 to 23: owners not built yet ---
 
 int EmptyFormSize(const SaveSectionRow& row, std::uint64_t& size) {
     size = row.emptySize;
@@ -351,9 +407,35 @@ std::array<SaveSectionRow, kSaveSectionCount> MakeRows() {
             .read = FlagsRead},
         FixedPlaceholderRow(12, "train fleet, first part", 51'720),
         FixedPlaceholderRow(13, "train fleet, second part", 69'376),
-        FixedPlaceholderRow(14, "points schedule", 5'408'000),
-        FixedPlaceholderRow(15, "station records", 54'000),
-        FixedPlaceholderRow(16, "station timetables", 5'790'000),
+        {.index = 14,
+            .name = "points schedule",
+            .sizeRule = Fixed,
+            .maxSize = kPointsSectionSize,
+            .required = true,
+            .size = PointsSize,
+            .write = PointsWrite,
+            .check = PointsCheck,
+            .read = PointsRead},
+        // The older format's records are smaller; the check takes either by
+        // the file's text flag.
+        {.index = 15,
+            .name = "station records",
+            .sizeRule = Fixed,
+            .maxSize = kStationSectionSize,
+            .required = true,
+            .size = StationsSize,
+            .write = StationsWrite,
+            .check = StationsCheck,
+            .read = StationsRead},
+        {.index = 16,
+            .name = "station timetables",
+            .sizeRule = Fixed,
+            .maxSize = kTimetableSectionSize,
+            .required = true,
+            .size = TimetablesSize,
+            .write = TimetablesWrite,
+            .check = CheckExactSize,
+            .read = TimetablesRead},
         ListPlaceholderRow(17, "construction sites", Counted, kSiteSectionBase + kSiteRecordSize * kMostSites,
             kSiteSectionBase, 0, CheckSiteList),
         ListPlaceholderRow(18, "road traffic", Variable, kVariableSectionLimit, 16, 2, CheckVersionedList),

@@ -24,9 +24,10 @@
 //   11   world grid flags            fixed, required           world/WorldGrid.h
 //   12   train fleet, first part     fixed                     placeholder
 //   13   train fleet, second part    fixed                     placeholder
-//   14   points schedule             fixed                     placeholder
-//   15   station records             fixed                     placeholder
-//   16   station timetables          fixed                     placeholder
+//   14   points schedule             fixed, required           transport/PointsSchedule.h
+//   15   station records             fixed, required (the older transport/StationList.h
+//                                    format is smaller; the file's wide flag decides)
+//   16   station timetables          fixed, required           transport/StationTimetable.h
 //   17   construction sites          counted, one a column     placeholder
 //   18   road traffic                variable, list version 2  placeholder
 //   19   ships                       variable, list version 7  placeholder

@@ -54,6 +54,31 @@ public:
         if (CPaletteSet* palettes = SingletonTable.paletteSet) palettes->UpdateSeasonIndex(month, hour, day);
     }
 
+    // The stations in use, with the subtype at their anchor cell and the
+    // land's ground level under it.
+    int StationCount() override { return SingletonTable.stationList ? CStationList::kStationRecords : 0; }
+    bool Station(int index, StationHourView& out) override {
+        CStationList* list = SingletonTable.stationList;
+        if (!list || index < 0 || index >= CStationList::kStationRecords) return false;
+        StationRecord& r = list->Records[index];
+        if (!r.InUse()) return false;
+        out.kind = r.Kind;
+        out.platformLength = r.Data.PlatformLength;
+        out.anchorLevel = r.AnchorLevel;
+        out.anchorSubtype = 0;
+        out.groundLevel = 0;
+        const bool onMap = r.AnchorX >= 0 && r.AnchorX < CWorldGrid::kSide && r.AnchorY >= 0 &&
+            r.AnchorY < CWorldGrid::kSide && r.AnchorLevel >= 0 && r.AnchorLevel < CWorldGrid::kLevels;
+        if (onMap && SingletonTable.worldGrid)
+            out.anchorSubtype = SingletonTable.worldGrid->CellAt(r.AnchorLevel, r.AnchorX, r.AnchorY)->subtype;
+        if (onMap && SingletonTable.land) out.groundLevel = SingletonTable.land->GetCellHeight(r.AnchorX, r.AnchorY);
+        out.boardedToday = &r.Data.BoardedToday;
+        out.boardedHistory = r.Data.BoardedHistory;
+        out.alightedToday = &r.Data.AlightedToday;
+        out.alightedHistory = r.Data.AlightedHistory;
+        return true;
+    }
+
     // The factories' ground and cells, from the land and the world grid.
     bool HasMap() override {
         return SingletonTable.worldGrid && SingletonTable.land && !SingletonTable.land->cells.empty();
@@ -150,12 +175,12 @@ void ChargeTrainRunningCosts(PeriodicOwners& o, bool midnight) {
     if (stopped) RaiseNotice(notice::kTrainsStopped, kNoticeShownMs);
 }
 
-void ShiftDayCounters(int32_t* counters) {
-    if (!counters) return;
-    counters[3] = counters[2];
-    counters[2] = counters[1];
-    counters[1] = counters[0];
-    counters[0] = 0;
+// Today's count becomes the newest day of the history, the oldest drops.
+void ShiftDayCounters(int32_t* today, int32_t* history) {
+    if (!today || !history) return;
+    for (int day = kStationHistoryDays - 1; day > 0; --day) history[day] = history[day - 1];
+    history[0] = *today;
+    *today = 0;
 }
 
 } // namespace
@@ -248,8 +273,8 @@ void OnHourTick() {
         o.ChargeStationHourlyCost(
             station.kind, station.platformLength, station.anchorSubtype + 1, (depth < 0 ? -depth : depth) + 1);
         if (midnight) {
-            ShiftDayCounters(station.boarded);
-            ShiftDayCounters(station.alighted);
+            ShiftDayCounters(station.boardedToday, station.boardedHistory);
+            ShiftDayCounters(station.alightedToday, station.alightedHistory);
         }
     }
 

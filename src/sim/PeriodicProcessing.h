@@ -34,10 +34,14 @@ struct StationHourView {
     int32_t anchorSubtype = 0;  // subtype of the structure at the anchor cell
     int32_t anchorLevel = 0;
     int32_t groundLevel = 0; // the land's ground level at the anchor cell
-    // Passengers boarded and alighted: today, one, two and three days back.
-    int32_t* boarded = nullptr;  // 4 counters
-    int32_t* alighted = nullptr; // 4 counters
+    // Passengers boarded and alighted today, and on the three days before
+    // (newest first); the record keeps the two apart.
+    int32_t* boardedToday = nullptr;
+    int32_t* boardedHistory = nullptr; // 3 counters
+    int32_t* alightedToday = nullptr;
+    int32_t* alightedHistory = nullptr; // 3 counters
 };
+inline constexpr int kStationHistoryDays = 3;
 
 // What the factory step needs of a map cell.
 struct FactoryLandCell {

@@ -233,6 +233,42 @@ const RefusalCase kRefusals[] = {
         [](Bytes& f) {
             f = Recomposed(f, [](std::vector<RawEntry>& e) { e[14] = Deflated(Bytes(5'408'000 - 4, 0)); });
         }},
+    // The points schedule, the stations and the timetables: each whole, of
+    // its size, and its records in use ones the game can run.
+    {"MissingPointsSchedule", 23, true,
+        [](Bytes& f) { f = Recomposed(f, [](std::vector<RawEntry>& e) { e.resize(14); }); }},
+    {"MissingStationRecords", 23, true,
+        [](Bytes& f) { f = Recomposed(f, [](std::vector<RawEntry>& e) { e[15] = RawEntry{}; }); }},
+    {"MissingTimetables", 23, true,
+        [](Bytes& f) { f = Recomposed(f, [](std::vector<RawEntry>& e) { e[16] = RawEntry{}; }); }},
+    {"PointsOnAPieceWithoutPoints", 23, true,
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) {
+                Bytes points(kPointsSectionSize, 0);
+                points[0] = 1;  // in use
+                points[2] = 32; // a straight piece
+                e[14] = Deflated(points);
+            });
+        }},
+    {"StationAnchoredOffTheMap", 23, true,
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) {
+                Bytes stations(kStationSectionSize, 0);
+                PutU32(stations, 4, 2);    // lines
+                PutU32(stations, 8, 1);    // in use
+                PutU32(stations, 12, 256); // x
+                PutU32(stations, 360, 5);  // platform
+                e[15] = Deflated(stations);
+            });
+        }},
+    {"StationRecordsOfTheOlderSizeInACurrentFile", 23, true,
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) { e[15] = Deflated(Bytes(kOldStationSectionSize, 0)); });
+        }},
+    {"TimetablesOneByteShort", 23, true,
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) { e[16] = Deflated(Bytes(kTimetableSectionSize - 1, 0)); });
+        }},
     {"BrokenPlaceholderStream", 22, true,
         [](Bytes& f) {
             f = Recomposed(f, [](std::vector<RawEntry>& e) {

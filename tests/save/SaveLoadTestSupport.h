@@ -1,6 +1,7 @@
 #pragma once
 // A running world small enough for the saved-game tests: the structure
-// table (no textures), the land and the world grid in the singleton table,
+// table (no textures), the land, the world grid, the points schedule, the
+// stations and their timetables in the singleton table,
 // the controller in its holder, a temporary folder, a headless main window
 // and a scene suspender so that the controller's boxes can be shown. Every
 // process-wide value the tests touch is put back.
@@ -16,6 +17,9 @@
 #include "platform/shell/FileDialog.h"
 #include "platform/shell/MessageBox.h"
 #include "platform/shell/Window.h"
+#include "transport/PointsSchedule.h"
+#include "transport/StationList.h"
+#include "transport/StationTimetable.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
 #include "world/WorldGrid.h"
@@ -73,6 +77,12 @@ protected:
         SingletonTable.structureTable = types_.get();
         SingletonTable.land = land_.get();
         SingletonTable.worldGrid = grid_.get();
+        points_->Init();
+        stations_->Init();
+        timetables_->InitAll();
+        SingletonTable.pointsSchedule = points_.get();
+        SingletonTable.stationList = stations_.get();
+        SingletonTable.stationTimetable = timetables_.get();
         holder_.saveLoad = saveLoad_.get();
         SingletonTable.saveLoad = &holder_;
         saveLoad_->settingsFolder = tmp_.path();
@@ -88,6 +98,9 @@ protected:
         shell::ClearFileDialogAnswers();
         SetMessageSceneSuspender(previousSuspender_);
         SingletonTable.saveLoad = nullptr;
+        SingletonTable.stationTimetable = nullptr;
+        SingletonTable.stationList = nullptr;
+        SingletonTable.pointsSchedule = nullptr;
         SingletonTable.worldGrid = nullptr;
         SingletonTable.land = nullptr;
         SingletonTable.structureTable = nullptr;
@@ -96,8 +109,25 @@ protected:
     }
 
     // Changes the running game in the sections whose owners exist: a hill
-    // on the land and noise in the cell flags.
+    // on the land, noise in the cell flags, a station, a points record and
+    // departures.
     void ShapeGame(unsigned seed) {
+        stations_->Init();
+        StationRecord& station = stations_->Records[seed % kStationRecords];
+        station.Flags = kStationInUse;
+        station.Kind = std::int32_t(seed % 4);
+        station.LineCount = std::int32_t(1 + seed % 5);
+        station.AnchorX = std::int32_t(seed * 7 % 256);
+        station.AnchorY = std::int32_t(seed * 13 % 256);
+        station.AnchorLevel = std::int32_t(seed % 16);
+        station.Data.PlatformLength = seed % 2 ? kShortPlatform : kLongPlatform;
+        station.Data.BoardedToday = std::int32_t(seed);
+        points_->Init();
+        EXPECT_EQ(points_->AddRecord(int(seed % 256), int(seed * 3 % 256), int(seed % 16), 64), 1);
+        CPointsSchedule::SetMinuteBits(int(seed % 60), 6, int(seed % 60), *points_->Record(0), 30);
+        timetables_->InitAll();
+        CStationTimetable::SetDepartures(
+            int(seed % 24), 10, 1, *timetables_->Record(int(seed % 100)), int(seed % 60), 5);
         std::mt19937 random(seed);
         for (int y = 0; y <= 256; ++y)
             for (int x = 0; x <= 256; ++x)
@@ -129,6 +159,9 @@ protected:
     std::unique_ptr<CStructureTable> types_ = std::make_unique<CStructureTable>();
     std::unique_ptr<CLand> land_ = std::make_unique<CLand>();
     std::unique_ptr<CWorldGrid> grid_ = std::make_unique<CWorldGrid>();
+    std::unique_ptr<CPointsSchedule> points_ = std::make_unique<CPointsSchedule>();
+    std::unique_ptr<CStationList> stations_ = std::make_unique<CStationList>();
+    std::unique_ptr<CStationTimetable> timetables_ = std::make_unique<CStationTimetable>();
     std::unique_ptr<CSaveLoad> saveLoad_ = std::make_unique<CSaveLoad>();
     SaveLoadHolder holder_;
     AlwaysSuspend suspender_;

@@ -35,9 +35,9 @@ constexpr RowCase kRows[kSaveSectionCount] = {
     {65'536, 65'536, SectionSizeRule::Fixed, true},
     {51'720, 51'720, SectionSizeRule::Fixed, false},
     {69'376, 69'376, SectionSizeRule::Fixed, false},
-    {5'408'000, 5'408'000, SectionSizeRule::Fixed, false},
-    {54'000, 54'000, SectionSizeRule::Fixed, false},
-    {5'790'000, 5'790'000, SectionSizeRule::Fixed, false},
+    {5'408'000, 5'408'000, SectionSizeRule::Fixed, true},
+    {54'000, 54'000, SectionSizeRule::Fixed, true},
+    {5'790'000, 5'790'000, SectionSizeRule::Fixed, true},
     {65'548, 65'548 + 40 * 65'536, SectionSizeRule::Counted, false},
     {16, k64MiB, SectionSizeRule::Variable, false},
     {52, k64MiB, SectionSizeRule::Variable, false},
@@ -80,7 +80,10 @@ TEST_F(SaveSectionTableTest, CoversEveryEntryInOrderWithItsSizes) {
 TEST_F(SaveSectionTableTest, RowsOfTheMapNeedTheirOwners) {
     SingletonTable.land = nullptr;
     SingletonTable.worldGrid = nullptr;
-    for (int i : {9, 10, 11}) {
+    SingletonTable.pointsSchedule = nullptr;
+    SingletonTable.stationList = nullptr;
+    SingletonTable.stationTimetable = nullptr;
+    for (int i : {9, 10, 11, 14, 15, 16}) {
         const SaveSectionRow& row = SaveSectionRows()[std::size_t(i)];
         std::uint64_t size = 0;
         EXPECT_EQ(row.size(row, size), 0) << i;
@@ -93,6 +96,7 @@ TEST_F(SaveSectionTableTest, RowsOfTheMapNeedTheirOwners) {
 // section is taken too, and a size past the row's maximum is not.
 TEST_F(SaveSectionTableTest, PlaceholderRowsTakeTheFormTheyWrite) {
     for (int i = 12; i < kSaveSectionCount; ++i) {
+        if (i >= 14 && i <= 16) continue; // the points schedule, the stations and the timetables have owners
         SCOPED_TRACE(::testing::Message() << "row " << i);
         const SaveSectionRow& row = SaveSectionRows()[std::size_t(i)];
         std::uint64_t size = 0;
@@ -111,6 +115,37 @@ TEST_F(SaveSectionTableTest, PlaceholderRowsTakeTheFormTheyWrite) {
         EXPECT_EQ(CheckStagedSection(row, staged), 1);
         staged.At(i).bytes = {};
         EXPECT_EQ(CheckStagedSection(row, staged), 1);
+    }
+}
+
+// The owners' rows take what they write, and the station records' row takes
+// the size of the file's format only.
+TEST_F(SaveSectionTableTest, StationRowsTakeTheirOwnFormsAndTheFilesFormatSize) {
+    ShapeGame(21);
+    for (int i : {14, 15, 16}) {
+        SCOPED_TRACE(::testing::Message() << "row " << i);
+        const SaveSectionRow& row = SaveSectionRows()[std::size_t(i)];
+        std::uint64_t size = 0;
+        ASSERT_EQ(row.size(row, size), 1);
+        Bytes written(size, 0);
+        ASSERT_EQ(row.write(row, written), 1);
+        StagedSections staged(1);
+        staged.At(i).bytes = written;
+        EXPECT_EQ(CheckStagedSection(row, staged), 1);
+        staged.At(i).bytes = {};
+        EXPECT_EQ(CheckStagedSection(row, staged), 0) << "a file without the section";
+    }
+    const SaveSectionRow& stations = SaveSectionRows()[15];
+    struct Case {
+        std::size_t size;
+        int wide, taken;
+    };
+    for (const Case& c : {Case{54'000, 1, 1}, Case{41'200, 0, 1}, Case{41'200, 1, 0}, Case{54'000, 0, 0}, Case{0, 0, 0},
+             Case{54'001, 1, 0}}) {
+        const Bytes bytes(c.size, 0);
+        StagedSections staged(c.wide);
+        staged.At(15).bytes = bytes;
+        EXPECT_EQ(CheckStagedSection(stations, staged), c.taken) << c.size << " wide " << c.wide;
     }
 }
 

@@ -38,7 +38,7 @@ public:
     struct StationEntry {
         bool used = true;
         StationHourView view;
-        std::array<int32_t, 4> boarded{};
+        std::array<int32_t, 4> boarded{}; // today, then one, two and three days back
         std::array<int32_t, 4> alighted{};
     };
     std::vector<StationEntry> stations;
@@ -104,8 +104,10 @@ public:
         StationEntry& s = stations[std::size_t(i)];
         if (!s.used) return false;
         out = s.view;
-        out.boarded = s.boarded.data();
-        out.alighted = s.alighted.data();
+        out.boardedToday = &s.boarded[0];
+        out.boardedHistory = &s.boarded[1];
+        out.alightedToday = &s.alighted[0];
+        out.alightedHistory = &s.alighted[1];
         return true;
     }
     int64_t ChargeStationHourlyCost(int32_t kind, int32_t length, int32_t sub, int32_t depth) override {

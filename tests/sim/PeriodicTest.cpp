@@ -197,7 +197,7 @@ TEST_F(PeriodicTest, NoFactoryOrConstructionStepOnADayOff) {
 
 TEST_F(PeriodicTest, StationHourlyCostAndMidnightShift) {
     RecordingOwners::StationEntry used;
-    used.view = StationHourView{1, 7, 2, 3, 5, nullptr, nullptr};
+    used.view = StationHourView{1, 7, 2, 3, 5};
     used.boarded = {5, 4, 3, 2};
     used.alighted = {9, 8, 7, 6};
     RecordingOwners::StationEntry unused;

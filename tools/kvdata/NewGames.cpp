@@ -1,6 +1,7 @@
 // The shipped new games are built as a game would be saved: the game's
-// identity is set, a land is shaped, the world grid stays empty, and the
-// saved-game writer writes the file. The new-game flag makes them new-game
+// identity is set, a land is shaped, the world grid stays empty, the points
+// schedule, the stations and their timetables are fresh, and the saved-game
+// writer writes the file. The new-game flag makes them new-game
 // files, so the new-game list offers them and a loaded one starts afresh.
 #include "tools/kvdata/NewGames.h"
 
@@ -8,6 +9,9 @@
 #include "core/GamePaths.h"
 #include "save/SaveLoad.h"
 #include "core/SingletonTable.h"
+#include "transport/PointsSchedule.h"
+#include "transport/StationList.h"
+#include "transport/StationTimetable.h"
 #include "world/Land.h"
 #include "world/WorldGrid.h"
 
@@ -62,11 +66,20 @@ public:
         land_->Init();
         SingletonTable.land = land_.get();
         SingletonTable.worldGrid = grid_.get();
+        points_->Init();
+        stations_->Init();
+        timetables_->InitAll();
+        SingletonTable.pointsSchedule = points_.get();
+        SingletonTable.stationList = stations_.get();
+        SingletonTable.stationTimetable = timetables_.get();
         holder_.saveLoad = &saveLoad_;
         SingletonTable.saveLoad = &holder_;
     }
     ~WorldForWriting() {
         SingletonTable.saveLoad = nullptr;
+        SingletonTable.stationTimetable = nullptr;
+        SingletonTable.stationList = nullptr;
+        SingletonTable.pointsSchedule = nullptr;
         SingletonTable.worldGrid = nullptr;
         SingletonTable.land = nullptr;
         land_->Destroy();
@@ -81,6 +94,9 @@ public:
 private:
     std::unique_ptr<CLand> land_ = std::make_unique<CLand>();
     std::unique_ptr<CWorldGrid> grid_ = std::make_unique<CWorldGrid>();
+    std::unique_ptr<CPointsSchedule> points_ = std::make_unique<CPointsSchedule>();
+    std::unique_ptr<CStationList> stations_ = std::make_unique<CStationList>();
+    std::unique_ptr<CStationTimetable> timetables_ = std::make_unique<CStationTimetable>();
     CSaveLoad saveLoad_;
     SaveLoadHolder holder_;
 };
