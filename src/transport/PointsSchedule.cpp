@@ -78,32 +78,13 @@ int CurrentViewDirection() {
     return renderer ? renderer->viewDirection & 3 : 0;
 }
 
-// SEAM: the tile renderer's screen-position tables (TileScreenXTable,
-// TileScreenYTable) and its LevelHeightTable are not built yet. Until they
-// are, the cell's corner position comes from the formulas those tables are
-// made of (zoom 1, per view direction) and a level is 33 pixels high. Replace
-// both with the renderer's tables when it has them.
+// The cell's corner position at level 0 and zoom 1, and a level's height,
+// from the tile renderer's tables.
 void CellScreenPosition(int direction, int x, int y, int& outX, int& outY) {
-    switch (direction & 3) {
-    case 0:
-        outX = 38 * x - 25 * y + 6'374;
-        outY = 19 * x + 25 * y;
-        break;
-    case 1:
-        outX = 25 * x + 38 * y;
-        outY = 19 * y - 25 * x + 6'374;
-        break;
-    case 2:
-        outX = -38 * x + 25 * y + 9'690;
-        outY = -19 * x - 25 * y + 11'219;
-        break;
-    default:
-        outX = -25 * x - 38 * y + 16'065;
-        outY = 25 * x - 19 * y + 4'844;
-        break;
-    }
+    outX = LookupTileScreenX(direction & 3, 1, x, y);
+    outY = LookupTileScreenY(direction & 3, 1, x, y);
 }
-int LevelHeight(int level) { return level * 33; }
+int LevelHeight(int level) { return GetTileHeight(level); }
 
 // The arrow before it is turned: its tip points down the screen.
 constexpr std::array<float, 3> kArrowX = {-6.0f, 0.0f, 6.0f};

@@ -280,6 +280,8 @@ TEST_F(PointsTest, ArrowShapePerViewDirection) {
     ASSERT_EQ(points_.AddRecord(10, 20, 3, kPiece), 1);
     PointsScheduleRecord& r = *points_.Record(0);
     CPointsSchedule::SetMinuteBits(4, 12, 0, r, 60); // train 4 takes path 1 from 12:00 to 12:59
+    CTileRenderer renderer;                          // fills the projection tables the arrow reads
+    ASSERT_EQ(renderer.Init(), 1);
     for (const ArrowCase& c : kArrowCases) {
         SCOPED_TRACE(::testing::Message() << "direction " << c.direction << " zoom " << c.zoom << " path " << c.path);
         PointsArrowView view;
@@ -300,6 +302,7 @@ TEST_F(PointsTest, ArrowIsDrawnInBlackThenInItsColour) {
     gfxtest::EngineDevice device;
     ASSERT_EQ(device.created(), 1);
     CTileRenderer renderer;
+    ASSERT_EQ(renderer.Init(), 1);
     renderer.viewDirection = 1;
     renderer.viewOriginX = 100;
     renderer.viewOriginY = 50;
