@@ -91,7 +91,7 @@ inline std::string PlainSquare() {
 // triangles in Root, each of its own material: face 0 moved by A alone,
 // face 1 by A, B and C, face 2 by B and C. `boneC` names the third bone (a
 // name without a frame makes the skin unresolvable). `normals` adds normals
-// (0, 0, −1) to the file. The animation set "Walk" moves A from scale 1,
+// (0, 0, 1) to the file (computed ones would be (0, 0, −1)). The animation set "Walk" moves A from scale 1,
 // no rotation and no translation at tick 0 to scale (3, 1, 1), a quarter
 // turn about z and translation (2, 4, 6) at tick 4800 (one second).
 inline std::string SkinnedModel(const std::string& boneC = "C", bool normals = false) {
@@ -122,7 +122,7 @@ inline std::string SkinnedModel(const std::string& boneC = "C", bool normals = f
     if (normals)
         s += "  MeshNormals {\n"
              "   1;\n"
-             "   0.000000;0.000000;-1.000000;;\n"
+             "   0.000000;0.000000;1.000000;;\n"
              "   3;\n"
              "   3;0,0,0;,\n"
              "   3;0,0,0;,\n"
