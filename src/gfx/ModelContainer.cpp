@@ -82,7 +82,7 @@ int UnscrambleAsset(uint32_t workSize, uint8_t* payload, uint32_t restoredLength
         in += recipe.length;
         out += recipe.length;
     }
-    std::memcpy(payload, work.data(), restoredLength);
+    if (restoredLength) std::memcpy(payload, work.data(), restoredLength);
     return 1;
 }
 

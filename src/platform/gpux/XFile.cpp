@@ -9,10 +9,18 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KV_LEAK_CHECKER 1
@@ -205,12 +213,67 @@ public:
     ImporterLeaksIgnored& operator=(const ImporterLeaksIgnored&) = delete;
 };
 
+bool SceneIsWhole(const aiScene* scene) {
+    return scene && scene->mRootNode && !(scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE);
+}
+
+// The importer dies on some damaged files (a material list that names a
+// material and holds none makes it follow a null pointer), and a model file
+// is outside input. So each file is first imported by a child process: only
+// a file the child imports whole, and in time, is imported here. A child
+// that does not answer within the limit is killed and the file refused.
+constexpr int kImportProbeMilliseconds = 20000;
+constexpr char kProbeImported = 1;
+
+[[noreturn]] void RunImportProbe(std::span<const uint8_t> data, int answer) {
+    // A crash ends the child quietly: no handler of the parent's, no core file.
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(sig, SIG_DFL);
+    const rlimit noCore{0, 0};
+    (void)setrlimit(RLIMIT_CORE, &noCore); // a refusal only leaves core files possible
+    Assimp::Importer importer;
+    const char result =
+        SceneIsWhole(importer.ReadFileFromMemory(data.data(), data.size(), 0, kFormatHint)) ? kProbeImported : 0;
+    (void)!::write(answer, &result, 1); // a lost answer reads as a refusal
+    ::_exit(0);
+}
+
+bool ImportSurvives(std::span<const uint8_t> data) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return false;
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        RunImportProbe(data, fds[1]);
+    }
+    ::close(fds[1]);
+    char result = 0;
+    bool answered = false;
+    pollfd wait{fds[0], POLLIN, 0};
+    int ready;
+    while ((ready = ::poll(&wait, 1, kImportProbeMilliseconds)) < 0 && errno == EINTR) {}
+    if (ready > 0) {
+        ssize_t n;
+        while ((n = ::read(fds[0], &result, 1)) < 0 && errno == EINTR) {}
+        answered = n == 1;
+    }
+    if (!answered) ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    ::close(fds[0]);
+    return answered && result == kProbeImported && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 const aiScene* Import(Assimp::Importer& importer, std::span<const uint8_t> data) {
     if (data.empty() || data.size() > kMaxModelFileBytes) return nullptr;
+    if (!ImportSurvives(data)) return nullptr;
     [[maybe_unused]] const ImporterLeaksIgnored ignored;
     const aiScene* scene = importer.ReadFileFromMemory(data.data(), data.size(), 0, kFormatHint);
-    if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) return nullptr;
-    return scene;
+    return SceneIsWhole(scene) ? scene : nullptr;
 }
 
 void GatherParts(const aiScene& scene, const aiNode& node, const gpu::Matrix& parent, std::vector<MeshPart>& parts) {

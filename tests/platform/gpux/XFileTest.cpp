@@ -149,6 +149,10 @@ TEST_F(XFileTest, DamagedOrEmptyModelsAreRefusedAndGiveNothing) {
         "not a model at all",
         "xof 0303txt 0032\nFrame A { Mesh M { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;;",
         noFaces,
+        // A material list naming a material it does not hold (the importer
+        // itself dies on this one).
+        "xof 0303txt 0032\nMesh M {\n3;\n0.0;0.0;0.0;,\n1.0;0.0;0.0;,\n0.0;1.0;0.0;;\n1;\n3;0,1,2;;\n"
+        "MeshMaterialList {\n1;\n1;\n0;;\n}\n}\n",
         // A face naming a vertex the mesh does not have.
         "xof 0303txt 0032\nMesh M {\n 3;\n 0.0;0.0;0.0;,\n 1.0;0.0;0.0;,\n 0.0;1.0;0.0;;\n 1;\n 3;0,1,7;;\n}\n",
     };
