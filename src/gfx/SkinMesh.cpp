@@ -150,6 +150,13 @@ gpu::Result CSkinMesh::LoadByName(std::string_view baseName, float scale) {
 }
 
 gpu::Result CSkinMesh::Load(std::string_view path, float scale) {
+    // A load that fails part-way leaves the object empty, as before it.
+    const gpu::Result result = LoadParts(path, scale);
+    if (gpu::Failed(result)) Release();
+    return result;
+}
+
+gpu::Result CSkinMesh::LoadParts(std::string_view path, float scale) {
     Release();
     if (!device) return gpu::kErrInvalidCall;
     caps = gpu::Adapter::Get().GetDeviceCaps(gpu::DeviceType::Hal);

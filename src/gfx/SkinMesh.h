@@ -71,7 +71,8 @@ public:
     [[nodiscard]] gpu::Result LoadByName(std::string_view baseName, float vertexScale);
     // Loads the hierarchy, ties every bone to its frame (E_FAIL-shaped
     // kErrBoneWithoutFrame when one has none), computes the bounding sphere
-    // and loads the effect file. Negative on failure.
+    // and loads the effect file. Negative on failure, and the object is
+    // left empty.
     [[nodiscard]] gpu::Result Load(std::string_view path, float vertexScale);
     // Animates by the time step (seconds) and draws the whole hierarchy
     // placed by the world matrix. Returns 0.
@@ -112,6 +113,7 @@ public:
 
 private:
     friend class SkinMeshAllocator;
+    [[nodiscard]] gpu::Result LoadParts(std::string_view path, float scale);
     [[nodiscard]] gpu::Result GenerateSkinnedMesh(SkinMeshContainer& container);
     [[nodiscard]] gpu::Result SetUpBoneMatrices(gpux::Frame* frame);
     void DrawFrame(const SkinFrame* frame);

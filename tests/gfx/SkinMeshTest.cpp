@@ -154,8 +154,8 @@ TEST_F(SkinMeshTest, ABoneWithoutAFrameFailsTheLoad) {
     Write("Model/b/b.x", BytesOf(xfixture::SkinnedModel("Ghost")));
     CSkinMesh skin(&engine.device());
     EXPECT_EQ(skin.Load("Model\\b\\b.x", 1.0f), kErrBoneWithoutFrame);
-    skin.Release();
     EXPECT_EQ(skin.rootFrame, nullptr);
+    EXPECT_EQ(skin.GetFolder(), "");
 }
 
 TEST_F(SkinMeshTest, AMissingEffectFileFailsTheLoad) {
@@ -163,6 +163,7 @@ TEST_F(SkinMeshTest, AMissingEffectFileFailsTheLoad) {
     std::filesystem::remove(folder.File("Data/skinmesh.bin"));
     CSkinMesh skin(&engine.device());
     EXPECT_EQ(skin.Load("Model\\e\\e.x", 1.0f), gpu::kErrInvalidCall);
+    EXPECT_EQ(skin.rootFrame, nullptr);
 }
 
 TEST_F(SkinMeshTest, RenderingAnimatesPlacesTheFramesAndSetsTheEffect) {
