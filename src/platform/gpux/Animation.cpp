@@ -57,6 +57,12 @@ bool Bracket(const std::vector<Key<T>>& keys, double time, const Key<T>*& a, con
     }
     const auto next =
         std::upper_bound(keys.begin(), keys.end(), time, [](double v, const Key<T>& k) { return v < k.time; });
+    if (next == keys.end() || next == keys.begin()) {
+        // Only keys out of order reach here (the loader sorts them).
+        a = b = &keys.back();
+        t = 0;
+        return true;
+    }
     b = &*next;
     a = &*(next - 1);
     const double span = b->time - a->time;

@@ -1,6 +1,7 @@
 #include "platform/gpux/Mesh.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -171,10 +172,15 @@ gpu::Result Mesh::Optimize(uint32_t flags, MeshPtr& out) const {
 }
 
 std::vector<uint32_t> Mesh::GenerateAdjacency() const {
-    using Key = std::tuple<float, float, float, float, float, float>;
+    // Edges are matched by the bits of their end positions, so a NaN
+    // coordinate cannot upset the ordering.
+    using Key = std::array<uint32_t, 6>;
     const auto keyOf = [&](uint32_t a, uint32_t b) {
         const Vec3 p = Position(a), q = Position(b);
-        return Key{p.x, p.y, p.z, q.x, q.y, q.z};
+        const float f[6] = {p.x, p.y, p.z, q.x, q.y, q.z};
+        Key key;
+        std::memcpy(key.data(), f, sizeof f);
+        return key;
     };
     std::map<Key, uint32_t> edges; // directed edge → face
     const uint32_t faces = GetNumFaces();

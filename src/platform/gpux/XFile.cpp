@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <map>
@@ -99,7 +100,9 @@ gpu::Result BuildMesh(const aiScene& scene, std::span<const MeshPart> parts, uin
     std::vector<ExtendedMaterial> materials;
     std::vector<std::string> boneNames;
     std::vector<gpu::Matrix> boneOffsets;
-    std::map<std::vector<float>, uint32_t> weld;
+    // Vertices are welded by their bits: a file's NaN is a value like any
+    // other and cannot upset the ordering.
+    std::map<std::vector<uint32_t>, uint32_t> weld;
     std::vector<std::vector<float>> vertexKeys;
     std::vector<uint32_t> faces; // three corners each
     std::vector<uint32_t> attributes;
@@ -147,7 +150,9 @@ gpu::Result BuildMesh(const aiScene& scene, std::span<const MeshPart> parts, uin
             if (uvs) key.insert(key.end(), {m.mTextureCoords[0][v].x, 1.0f - m.mTextureCoords[0][v].y});
             std::sort(weights[v].begin(), weights[v].end());
             for (const auto& [bone, weight] : weights[v]) key.insert(key.end(), {float(bone), weight});
-            const auto [it, fresh] = weld.emplace(key, uint32_t(vertexKeys.size()));
+            std::vector<uint32_t> bits(key.size());
+            std::memcpy(bits.data(), key.data(), key.size() * sizeof(float));
+            const auto [it, fresh] = weld.emplace(std::move(bits), uint32_t(vertexKeys.size()));
             if (fresh) vertexKeys.push_back(std::move(key));
             welded[v] = it->second;
             return it->second;
@@ -363,6 +368,15 @@ std::unique_ptr<AnimationController> BuildAnimation(const aiScene& scene) {
                 track.rotation.push_back(
                     {key.mTime / ticks, Quaternion{-key.mValue.x, -key.mValue.y, key.mValue.z, -key.mValue.w}});
             }
+            // Keys in time order; a key without a finite time is dropped.
+            const auto tidy = [](auto& keys) {
+                std::erase_if(keys, [](const auto& k) { return !std::isfinite(k.time); });
+                std::stable_sort(
+                    keys.begin(), keys.end(), [](const auto& x, const auto& y) { return x.time < y.time; });
+            };
+            tidy(track.scale);
+            tidy(track.translation);
+            tidy(track.rotation);
             for (const auto* keys : {&track.scale, &track.translation})
                 if (!keys->empty()) set.period = std::max(set.period, keys->back().time);
             if (!track.rotation.empty()) set.period = std::max(set.period, track.rotation.back().time);
