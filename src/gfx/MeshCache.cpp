@@ -13,8 +13,6 @@
 
 namespace {
 
-// The model file extensions, in the order they are tried.
-constexpr const char* kModelExtensions[] = {"tkx", "x"};
 constexpr gpu::ColorValue kWhiteSpecular{1, 1, 1, 1};
 constexpr gpu::ColorValue kNoSpecular{0, 0, 0, 0};
 
@@ -185,7 +183,7 @@ int CMeshCache::Init() {
 }
 
 CMeshItem* CMeshCache::GetByBaseName(std::string_view baseName, float scale) {
-    for (const char* extension : kModelExtensions) {
+    for (const char* extension : kModelFileExtensions) {
         std::string path(baseName);
         path += '.';
         path += extension;

@@ -52,6 +52,10 @@ bool HasMagic(std::span<const uint8_t> file);
 std::vector<uint8_t> ScrambleAsset(std::span<const uint8_t> model, uint32_t seed);
 
 // --- model file readers ---------------------------------------------------
+
+// The extensions a model's base name is tried with, in order: the container
+// first, then the plain model file.
+inline constexpr const char* kModelFileExtensions[] = {"tkx", "x"};
 // Reads a model file (a game path, or an absolute one) whole: a file that
 // begins with the container's magic is restored first, whatever its name;
 // any other file is model data as it stands. Then the mesh loader reads the

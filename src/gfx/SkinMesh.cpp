@@ -13,8 +13,6 @@
 
 namespace {
 
-// The model file extensions, in the order they are tried.
-constexpr const char* kSkinModelExtensions[] = {"tkx", "x"};
 // A material for meshes that name none.
 constexpr gpu::ColorValue kDefaultDiffuse{0.5f, 0.5f, 0.5f, 0.0f};
 // Vertex-shader registers the light and the transposed view-projection go to.
@@ -139,7 +137,7 @@ CSkinMesh::CSkinMesh(gpu::Device* d) : device(d) {}
 CSkinMesh::~CSkinMesh() { Release(); }
 
 gpu::Result CSkinMesh::LoadByName(std::string_view baseName, float scale) {
-    for (const char* extension : kSkinModelExtensions) {
+    for (const char* extension : kModelFileExtensions) {
         std::string path(baseName);
         path += '.';
         path += extension;
