@@ -180,3 +180,63 @@ put(sec, "points_minutes_set", b"\x03" + good5 + points_patch(5 * 10816 + 16 + 1
 put(sec, "points_straight_piece", b"\x03" + points_patch(0, 32 << 16 | 1))
 put(sec, "points_cell_off_the_map", b"\x03" + points_patch(4, 300))
 put(sec, "points_level_below", b"\x03" + points_patch(10816 + 12, 0xFFFFFFFF))
+# --- models ------------------------------------------------------------------
+# The model files are text; a container of them with only an escape, 0 and
+# the bytes themselves is valid without the recipe table (the fuzzer finds
+# the recipe blocks by itself).
+IDENTITY = ("FrameTransformMatrix {\n 1.000000,0.000000,0.000000,0.000000,0.000000,1.000000,0.000000,0.000000,"
+            "0.000000,0.000000,1.000000,0.000000,0.000000,0.000000,0.000000,1.000000;;\n}\n")
+QUAD = ("xof 0303txt 0032\nFrame Root {\n" + IDENTITY +
+        "Mesh Quad {\n4;\n0.0;0.0;1.0;,\n1.0;0.0;2.0;,\n1.0;1.0;3.0;,\n0.0;1.0;4.0;;\n2;\n3;0,1,2;,\n3;0,2,3;;\n"
+        "MeshNormals {\n1;\n0.0;0.0;-1.0;;\n2;\n3;0,0,0;,\n3;0,0,0;;\n}\n"
+        "MeshTextureCoords {\n4;\n0.0;0.0;,\n1.0;0.0;,\n1.0;1.0;,\n0.0;1.0;;\n}\n"
+        "MeshMaterialList {\n2;\n2;\n0,\n1;;\n"
+        "Material Red {\n1.0;0.0;0.0;1.0;;\n5.0;\n0.1;0.2;0.3;;\n0.0;0.0;0.0;;\nTextureFilename { \"red.tga\"; }\n}\n"
+        "Material Blue {\n0.0;0.0;1.0;1.0;;\n0.0;\n0.0;0.0;0.0;;\n0.0;0.0;0.0;;\n}\n}\n}\n}\n")
+POLYGON = ("xof 0303txt 0032\nMesh Square {\n5;\n-1.0;-1.0;0.0;,\n-1.0;1.0;0.0;,\n1.0;1.0;0.0;,\n1.0;-1.0;0.0;,\n"
+           "0.0;0.0;5.0;;\n2;\n4;0,1,2,3;,\n3;0,2,4;;\n}\n")
+
+
+def weights(bone, indices, values):
+    return ("SkinWeights {\n\"%s\";\n%d;\n%s;\n%s;\n1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;;\n}\n"
+            % (bone, len(indices), ",".join(map(str, indices)), ",".join("%.2f" % v for v in values)))
+
+
+SKINNED = ("xof 0303txt 0032\nFrame Root {\n" + IDENTITY +
+           "".join("Frame %s {\n%s}\n" % (b, IDENTITY) for b in "ABC") +
+           "Mesh Body {\n9;\n" + ",\n".join("%d.0;%d.0;0.0;" % (x, y) for x, y in
+                                          [(0, 0), (1, 0), (0, 1), (2, 0), (3, 0), (2, 1), (4, 0), (5, 0), (4, 1)]) +
+           ";\n3;\n3;0,2,1;,\n3;3,5,4;,\n3;6,8,7;;\n"
+           "MeshMaterialList {\n1;\n3;\n0,\n0,\n0;;\nMaterial {\n0.5;0.5;0.5;1.0;;\n0.0;\n0.0;0.0;0.0;;\n0.0;0.0;0.0;;\n}\n}\n"
+           "XSkinMeshHeader {\n3;\n3;\n3;\n}\n" +
+           weights("A", [0, 1, 2, 3], [1, 1, 1, 1]) + weights("B", [4, 6, 8], [1, 1, 0.5]) +
+           weights("C", [5, 7, 8], [1, 1, 0.5]) +
+           "}\n}\nAnimTicksPerSecond {\n4800;\n}\nAnimationSet Walk {\nAnimation {\n{A}\n"
+           "AnimationKey {\n0;\n2;\n0;4;1.0,0.0,0.0,0.0;;,\n4800;4;0.707107,0.0,0.0,0.707107;;;\n}\n"
+           "AnimationKey {\n2;\n2;\n0;3;0.0,0.0,0.0;;,\n4800;3;2.0,4.0,6.0;;;\n}\n}\n}\n")
+
+
+def raw_container(payload, model_len=None):
+    model_len = len(payload) if model_len is None else model_len
+    return b".TKX" + struct.pack("<II", len(payload), model_len) + bytes([200, 0]) + payload
+
+
+for target in ("fuzz_meshfile", "fuzz_meshhierarchy"):
+    put(target, "quad.x", QUAD.encode())
+    put(target, "polygon.x", POLYGON.encode())
+    put(target, "skinned.x", SKINNED.encode())
+    put(target, "skinned_in_container", raw_container(SKINNED.encode()))
+    put(target, "bad_truncated.x", SKINNED.encode()[:400])
+    put(target, "bad_container", b".TKX" + struct.pack("<II", 8, 8) + bytes([31]) + bytes(8))
+
+mc = "fuzz_modelcontainer"
+put(mc, "raw_tail", raw_container(b"xof 0303txt 0032\n"))
+put(mc, "shorter_model", raw_container(b"abcdef", 3))
+put(mc, "escape_then_selector", b".TKX" + struct.pack("<II", 16, 16) + bytes([130, 1, 40]) + bytes(range(16)) +
+    bytes([200, 0]) + bytes(16))
+put(mc, "plain_blocks", b".TKX" + struct.pack("<II", 16, 16) + bytes([32]) + bytes(range(20)) + bytes([90]) +
+    bytes(range(20)))
+put(mc, "bad_selector", b".TKX" + struct.pack("<II", 4, 4) + bytes([31, 0, 0, 0, 0]))
+put(mc, "bad_escape", b".TKX" + struct.pack("<II", 4, 4) + bytes([130, 2, 0, 0, 0]))
+put(mc, "bad_lengths", b".TKX" + struct.pack("<II", 99, 100) + bytes(4))
+put(mc, "bad_short", b".TKX" + bytes(4))

@@ -13,6 +13,7 @@
 #include "tools/kvdata/Coastline.h"
 #include "tools/kvdata/LandTextures.h"
 #include "tools/kvdata/LanguageFiles.h"
+#include "tools/kvdata/Models.h"
 #include "tools/kvdata/NewGames.h"
 #include "tools/kvdata/PaletteImages.h"
 #include "tools/kvdata/StructureTextures.h"
@@ -164,6 +165,7 @@ int main(int argc, char** argv) {
     ok = ok && kvdata::WritePaletteImages(ctx);
     ok = ok && kvdata::WriteBitmapFonts(ctx);
     ok = ok && kvdata::WriteNewGames(ctx);
+    ok = ok && kvdata::WriteModels(ctx);
     if (!ok) return 1;
     std::printf("kvdata: install tree ready in %s\n", ctx.root.c_str());
     return 0;

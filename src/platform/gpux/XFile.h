@@ -1,0 +1,47 @@
+#pragma once
+// Model files (.x, text or binary) read from memory into meshes and frame
+// hierarchies, as the library's loaders give them: coordinates, winding and
+// texture coordinates as the file has them (left-handed, clockwise fronts,
+// v downwards); polygons split into fans; a mesh's faces carry the index of
+// their material as attribute, one subset per material the mesh names (none
+// when it names none). Vertices are those the faces use, in the order the
+// faces first use them, each one once.
+//
+// The bytes are outside input: a file the importer refuses, a mesh without
+// faces or with more vertices than 16-bit indices reach, a skinned face
+// moved by more than four bones: kErrInvalidData, and nothing is made.
+#include "platform/gpu/Gpu.h"
+#include "platform/gpux/Animation.h"
+#include "platform/gpux/Mesh.h"
+#include "platform/gpux/MeshHierarchy.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace gpux {
+
+// The largest model file read whole.
+inline constexpr uint64_t kMaxModelFileBytes = 64ull << 20;
+// Key times of a file without its own tick rate are in these ticks a second.
+inline constexpr double kDefaultAnimTicksPerSecond = 4800.0;
+
+// One mesh of every mesh in the file, each placed by its frames'
+// transformations; the materials of all of them in order of first use.
+// Outputs other than the mesh may be null.
+[[nodiscard]] gpu::Result LoadMeshFromXInMemory(std::span<const uint8_t> data, uint32_t options, gpu::Device& device,
+    std::vector<uint32_t>* adjacency, std::vector<ExtendedMaterial>* materials, std::vector<EffectInstance>* effects,
+    uint32_t* numMaterials, MeshPtr& out);
+
+// The file's frames through the allocate-hierarchy callbacks, one mesh
+// container per frame that holds meshes, with skin information where the
+// meshes have bones; an animation controller when the file has animation
+// sets (the first one active, every frame's transformation registered).
+// On failure whatever was made is destroyed through the callbacks and root
+// stays null. `userData` is accepted for the shape of the call and unused.
+[[nodiscard]] gpu::Result LoadMeshHierarchyFromXInMemory(std::span<const uint8_t> data, uint32_t options,
+    gpu::Device& device, AllocateHierarchy& allocate, void* userData, Frame*& root,
+    std::unique_ptr<AnimationController>* animation);
+
+} // namespace gpux
