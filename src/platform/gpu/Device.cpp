@@ -1125,4 +1125,9 @@ const PresentParameters& Device::GetPresentParameters() const { return impl_->pa
 
 uint32_t Device::GetCreateFlags() const { return impl_->createFlags; }
 
+Result Device::GetDeviceCaps(Caps& out) const {
+    out = impl_->caps;
+    return kOk;
+}
+
 } // namespace gpu

@@ -638,6 +638,8 @@ public:
 
     const PresentParameters& GetPresentParameters() const;
     uint32_t GetCreateFlags() const;
+    // The capabilities the device was created with (the adapter's at the time).
+    [[nodiscard]] Result GetDeviceCaps(Caps& out) const;
 
 protected:
     Device();
