@@ -349,6 +349,29 @@ TEST_F(Device3DTest, DepthIsStoredOnlyWithZWriteAndNotWhereTheAlphaTestRejects) 
     }
 }
 
+// A depth surface smaller than the target: drawing with the depth test
+// stays inside the area the depth surface covers (nothing is read or written
+// past its end).
+TEST_F(Device3DTest, ASmallerDepthSurfaceLimitsDepthTestedDrawing) {
+    DevicePtr d = MakeDevice(16, 16);
+    SurfacePtr small;
+    ASSERT_EQ(d->CreateDepthStencilSurface(8, 4, Format::D16, small), kOk);
+    ASSERT_EQ(d->SetDepthStencilSurface(small), kOk);
+    EXPECT_EQ(d->SetRenderState(kRsZEnable, kZbTrue), kOk);
+    EXPECT_EQ(d->Clear(0, nullptr, kClearTarget, 0, 1, 0), kOk);
+    ASSERT_EQ(gputest::DrawList(*d, gputest::Quad(-0.5f, -0.5f, 15.5f, 15.5f, 0xFFFFFFFFu)), kOk);
+    const auto written = Written(*d);
+    EXPECT_EQ(written.size(), 32u);
+    for (const auto& [x, y] : written) {
+        EXPECT_LT(x, 8);
+        EXPECT_LT(y, 4);
+    }
+    // Without the depth test the whole target is drawn.
+    EXPECT_EQ(d->SetRenderState(kRsZEnable, kZbFalse), kOk);
+    ASSERT_EQ(gputest::DrawList(*d, gputest::Quad(-0.5f, -0.5f, 15.5f, 15.5f, 0xFFFFFFFFu)), kOk);
+    EXPECT_EQ(Written(*d).size(), 256u);
+}
+
 // With ZENABLE off the depth surface is neither read nor written: a scene
 // drawn over a depth buffer that would reject everything comes out as on a
 // device without a depth surface.
