@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -263,6 +264,63 @@ TEST(RenderViewPass, AmbientLightAndCameraReachTheDraw) {
     EXPECT_EQ(d.GetLightEnable(0, enabled), gpu::kOk);
     EXPECT_EQ(enabled, 0);
     view.EndRender();
+}
+
+// The mesh draws see the view's transforms set and get their arguments as
+// given; the skinned mesh gets the projection as its view-projection matrix,
+// the light direction with w = 0 and the time step widened.
+struct RecordingMesh {
+    gpu::Device* device = nullptr;
+    gpu::Matrix world, view, viewProjection, transformAtDraw;
+    std::string call;
+    int texture = 0;
+    double timeStep = 0;
+    std::array<float, 4> light{};
+    void Record(const char* name, const gpu::Matrix& w) {
+        call = name, world = w;
+        EXPECT_EQ(device->GetTransform(gpu::kTsView, transformAtDraw), gpu::kOk);
+    }
+    void DrawWithTexture(const gpu::Matrix& w, int t) { Record("DrawWithTexture", w), texture = t; }
+    void Draw(const gpu::Matrix& w) { Record("Draw", w); }
+    int Render(
+        const gpu::Matrix& v, double step, const gpu::Matrix& w, const gpu::Matrix& vp, const std::array<float, 4>& l) {
+        Record("Render", w);
+        view = v, timeStep = step, viewProjection = vp, light = l;
+        return 0;
+    }
+};
+
+TEST(RenderViewDraws, MeshDrawsRunWithTheViewsTransforms) {
+    EngineDevice engine(32, 32);
+    ASSERT_EQ(engine.created(), 1);
+    CRenderView view;
+    ASSERT_EQ(view.Create(16, 16, CRenderView::kPerspective, 60.0f), 1);
+    view.distance = 20, view.yaw = 30;
+    view.UpdateCamera();
+    view.Init(); // the light's direction with its colours
+    const gpu::Matrix world = gpux::MatrixTranslation(1, 2, 3);
+    RecordingMesh mesh;
+    mesh.device = &engine.device();
+
+    CallWithView(view, mesh, world, 7);
+    EXPECT_EQ(mesh.call, "DrawWithTexture");
+    EXPECT_EQ(mesh.texture, 7);
+    EXPECT_EQ(mesh.world, world);
+    EXPECT_EQ(mesh.transformAtDraw, view.viewMatrix);
+    gpu::Matrix projection;
+    EXPECT_EQ(engine.device().GetTransform(gpu::kTsProjection, projection), gpu::kOk);
+    EXPECT_EQ(projection, view.projectionMatrix);
+
+    CallWithView1(view, mesh, world);
+    EXPECT_EQ(mesh.call, "Draw");
+
+    BeginDraw(view, mesh, world, 0.1f);
+    EXPECT_EQ(mesh.call, "Render");
+    EXPECT_EQ(mesh.view, view.viewMatrix);
+    EXPECT_EQ(mesh.viewProjection, view.projectionMatrix);
+    EXPECT_EQ(mesh.timeStep, double(0.1f));
+    EXPECT_EQ(mesh.light,
+        (std::array<float, 4>{view.light.direction.x, view.light.direction.y, view.light.direction.z, 0.0f}));
 }
 
 } // namespace
