@@ -848,10 +848,16 @@ void RunSpan3D(const RasterTarget& t, const Pipeline& p, FetchFn fetch, ShadeFn 
             r.u += a.du * i, r.v += a.dv * i;
             for (int k = 0; k < 4; ++k) r.c[k] += a.dc[k] * i;
             if (perspective) {
-                int64_t u1 = 0, v1 = 0;
+                // Exact at the run's first and last pixels, both inside the
+                // primitive (where 1/w is an average of its corners' and so
+                // positive), stepped evenly between.
                 texelAt(x + i, r.u, r.v);
-                texelAt(x + j, u1, v1);
-                r.du = (u1 - r.u) / n, r.dv = (v1 - r.v) / n;
+                r.du = r.dv = 0;
+                if (n > 1) {
+                    int64_t u1 = 0, v1 = 0;
+                    texelAt(x + j - 1, u1, v1);
+                    r.du = (u1 - r.u) / (n - 1), r.dv = (v1 - r.v) / (n - 1);
+                }
             }
             if (fetch)
                 fetch(p.sampler, r.u, r.v, r.du, r.dv, n, tex);

@@ -23,7 +23,8 @@
 // coordinates divided by w are planes in doubles evaluated at each pixel
 // centre (never stepped), so a pixel's depth does not depend on where its
 // span starts or on the order of the draws; texel coordinates are exact at
-// the ends of runs of at most kPerspectiveRun pixels and stepped between.
+// the first and last pixels of runs of at most kPerspectiveRun pixels and
+// stepped between.
 // Draws without any of the three keep the 2D loop above untouched.
 #include "platform/gpu/Gpu.h"
 
