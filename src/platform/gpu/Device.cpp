@@ -39,7 +39,9 @@
 // - Textures are sampled from level 0 only; when MAGFILTER and MINFILTER
 //   differ, the minification filter is used for a triangle whose pixel step
 //   covers more than one texel along x or y.
-// - Separate alpha blending, fog and the stencil are stored but not applied.
+// - Separate alpha blending, fog, the stencil, texture transforms and
+//   generated texture coordinates are stored but not applied; CLIPPING is
+//   stored and clipping is always done.
 // - X8R8G8B8 targets keep 0xFF in their unused byte; it is what
 //   DESTALPHA reads there.
 // - A lost device (or one that needs a reset) accepts draw calls and clears

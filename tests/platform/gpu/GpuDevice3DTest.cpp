@@ -151,11 +151,19 @@ protected:
         EXPECT_EQ(d->SetTexture(0, texture), kOk);
         EXPECT_EQ(d->SetSamplerState(0, kSampMagFilter, kTexfLinear), kOk);
         EXPECT_EQ(d->SetSamplerState(0, kSampMinFilter, kTexfLinear), kOk);
-        const Matrix world =
-            gpux::MatrixMultiply(gpux::MatrixRotationY(33 * kDegree), gpux::MatrixRotationX(-24 * kDegree));
-        EXPECT_EQ(d->SetTransform(kTsWorld, world), kOk);
+        // Turns and the projection from exact values (3-4-5 and 7-24-25
+        // triangles, cot = 2.4), so that no sine or tangent of the maths
+        // library, whose last bit may vary between processors, reaches the
+        // golden picture.
+        Matrix turnY, turnX, projection;
+        turnY.m[0][0] = 0.8f, turnY.m[0][2] = -0.6f, turnY.m[2][0] = 0.6f, turnY.m[2][2] = 0.8f;
+        turnX.m[1][1] = 0.96f, turnX.m[1][2] = -0.28f, turnX.m[2][1] = 0.28f, turnX.m[2][2] = 0.96f;
+        projection.m[0][0] = projection.m[1][1] = 2.4f;
+        projection.m[2][2] = 1000.0f / 999.0f, projection.m[2][3] = 1;
+        projection.m[3][2] = -1000.0f / 999.0f, projection.m[3][3] = 0;
+        EXPECT_EQ(d->SetTransform(kTsWorld, gpux::MatrixMultiply(turnY, turnX)), kOk);
         EXPECT_EQ(d->SetTransform(kTsView, gpux::MatrixLookAtLH({0.3f, 0.2f, -2.6f}, {0, 0, 0}, {0, 1, 0})), kOk);
-        EXPECT_EQ(d->SetTransform(kTsProjection, gpux::MatrixPerspectiveFovLH(45 * kDegree, 1, 1, 1000)), kOk);
+        EXPECT_EQ(d->SetTransform(kTsProjection, projection), kOk);
         EXPECT_EQ(d->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF102030u, 1.0f, 0), kOk);
         EXPECT_EQ(d->SetFVF(kLitFvf), kOk);
         EXPECT_EQ(d->DrawPrimitiveUP(
