@@ -546,6 +546,43 @@ TEST_F(LightingTest, SpecularOnlyWhenEnabled) {
     EXPECT_EQ(DrawLit(0, true, true, m), 0xFFE1AE94u);
 }
 
+// A point light 3 in front of the triangle on the axis through its
+// circumcentre (0, −0.25), so that every corner is 3.25 from it:
+// N·L = 3 / 3.25 and attenuation 1 / (0.5 · 3.25).
+TEST_F(Device3DTest, PointLightsFallOffWithDistanceAndEndAtTheirRange) {
+    const struct {
+        const char* name;
+        float range;
+        bool normals;
+        uint32_t want;
+    } cases[] = {
+        {"within range", 10, true, 0xFFA1A1A1u}, // 16 + 3/3.25 / 1.625 × 255 = 160.85
+        {"beyond range", 3, true, 0xFF101010u},  // the ambient 0x10 alone
+        {"no normals", 10, false, 0xFF101010u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DevicePtr d = Make2DLike(8);
+        EXPECT_EQ(d->SetRenderState(kRsLighting, 1), kOk);
+        EXPECT_EQ(d->SetRenderState(kRsAmbient, 0x00101010u), kOk);
+        Light light;
+        light.type = kLightPoint;
+        light.diffuse = {1, 1, 1, 1};
+        light.position = {0, -0.25f, -2.5f};
+        light.range = c.range;
+        light.attenuation1 = 0.5f;
+        EXPECT_EQ(d->SetLight(0, light), kOk);
+        EXPECT_EQ(d->LightEnable(0, true), kOk);
+        Material m;
+        m.diffuse = m.ambient = {1, 1, 1, 1};
+        EXPECT_EQ(d->SetMaterial(m), kOk);
+        const float v[3][6] = {{-1, -1, 0.5f, 0, 0, -1}, {0, 1, 0.5f, 0, 0, -1}, {1, -1, 0.5f, 0, 0, -1}};
+        EXPECT_EQ(d->SetFVF(c.normals ? kFvfXyz | kFvfNormal : kFvfXyz), kOk);
+        ASSERT_EQ(d->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, v, c.normals ? sizeof v[0] : 24), kOk);
+        EXPECT_EQ(PixelAt(*d, 4, 4), c.want);
+    }
+}
+
 // --- perspective -------------------------------------------------------------
 
 // A wall receding to the right (z from 1 to 3) with a texture red on its
