@@ -283,6 +283,13 @@ TEST_F(Device3DTest, ATriangleCrossingTheNearPlaneIsClippedNotWrapped) {
     ASSERT_EQ(d->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, v, sizeof(ColourVertex)), kOk);
     EXPECT_EQ(PixelAt(*d, 16, 31), 0xFFFFFFFFu);
     EXPECT_EQ(PixelAt(*d, 16, 25), 0xFFFFFFFFu);
+    // A line along the floor to the same corner is cut the same way.
+    const ColourVertex line[2] = {{0.1f, -1, 2, 0xFFFFFFFFu}, {0.1f, -1, -2, 0xFFFFFFFFu}};
+    EXPECT_EQ(d->Clear(0, nullptr, kClearTarget, 0, 1, 0), kOk);
+    ASSERT_EQ(d->DrawPrimitiveUP(PrimitiveType::LineList, 1, line, sizeof(ColourVertex)), kOk);
+    const auto written = Written(*d);
+    EXPECT_GE(written.size(), 6u);
+    for (const auto& [x, y] : written) EXPECT_GE(y, 24) << x << ", " << y;
 }
 
 // --- depth -------------------------------------------------------------------
