@@ -33,6 +33,8 @@ gpu::DevicePtr MakeDevice(Kind kind) {
     // Fixed, in-range states: the device refuses none of them.
     (void)d->SetFVF(gpu::kFvfXyzRhw | gpu::kFvfDiffuse | gpu::kFvfTex1);
     (void)d->SetRenderState(gpu::kRsCullMode, gpu::kCullNone);
+    // The game draws its 2D pictures with the depth test off.
+    (void)d->SetRenderState(gpu::kRsZEnable, gpu::kZbFalse);
     if (kind == Kind::Untextured) {
         (void)d->SetTextureStageState(0, gpu::kTssColorOp, gpu::kTopDisable);
         return d;

@@ -1,10 +1,25 @@
 // The adapter and the device: resources, states, clears, draw calls and
-// presentation. Pixels are produced by the span rasterizer (Raster.h).
+// presentation. Pixels are produced by the span rasterizer (Raster.h);
+// untransformed vertices are processed first (VertexProcessing.h).
 //
 // Conventions of this device:
-// - Only pre-transformed vertices (x, y in pixels, z, rhw) are drawn. z and
-//   rhw are not used: no depth test or depth writes, affine interpolation.
-//   The depth surface is kept and cleared.
+// - Pre-transformed vertices (x, y in pixels, z, rhw) are drawn as given,
+//   with affine interpolation (rhw is not used).
+// - Untransformed vertices (x, y, z with 0 to 3 blend weights, a normal, a
+//   diffuse and a specular colour, texture coordinates) go through
+//   WORLDMATRIX(0..VERTEXBLEND), VIEW and PROJECTION and the fixed-function
+//   lighting, are clipped to the view volume (a triangle crossing the near
+//   plane is cut there) and placed in the viewport: x = X + (1 + x/w)·W/2,
+//   y = Y + (1 − y/w)·H/2, z = MinZ + z/w·(MaxZ − MinZ). Their texture
+//   coordinates are interpolated perspective-correctly; their colours
+//   affinely. More blend matrices than the caps allow need software vertex
+//   processing; tweening and indexed blending are refused.
+// - With ZENABLE and a depth surface every draw tests its depth with ZFUNC
+//   against the stored one and, with ZWRITEENABLE, stores the depth of each
+//   pixel it writes (not of pixels the alpha test rejects). The depth
+//   surface holds one float per pixel. ZENABLE off leaves depth alone.
+// - With SPECULARENABLE the vertices' specular colour (lit, or given) is
+//   added to the stage-0 result before blending.
 // - Culling follows the winding on screen (y down): the default CCW mode
 //   drops counter-clockwise triangles; odd triangles of a strip are turned
 //   round so the whole strip keeps one facing. Flat shading takes the first
@@ -24,7 +39,9 @@
 // - Textures are sampled from level 0 only; when MAGFILTER and MINFILTER
 //   differ, the minification filter is used for a triangle whose pixel step
 //   covers more than one texel along x or y.
-// - Separate alpha blending and the stencil are stored but not applied.
+// - Separate alpha blending, fog, the stencil, texture transforms and
+//   generated texture coordinates are stored but not applied; CLIPPING is
+//   stored and clipping is always done.
 // - X8R8G8B8 targets keep 0xFF in their unused byte; it is what
 //   DESTALPHA reads there.
 // - A lost device (or one that needs a reset) accepts draw calls and clears
@@ -33,6 +50,7 @@
 //   re-creates the back buffer and the automatic depth surface.
 #include "platform/gpu/Gpu.h"
 #include "platform/gpu/Raster.h"
+#include "platform/gpu/VertexProcessing.h"
 
 #include <algorithm>
 #include <bit>
@@ -358,13 +376,13 @@ struct Device::Impl {
     int32_t lastWidth = 0, lastHeight = 0;
     std::vector<detail::RVertex> verts; // scratch of the draw calls
     std::vector<uint8_t> vertOk;
+    std::vector<detail::ClipVertex> clipVerts;
 
     Result CreateSwapChain(PresentParameters& p);
     void ResetStates();
     bool Drawing() const { return condition.load() == int(DeviceCondition::Ok); }
     Result Draw(PrimitiveType type, uint32_t primitives, const uint16_t* indices, uint32_t minIndex,
         uint32_t vertexCount, const void* vertices, uint32_t stride);
-    Result DrawUntransformed() { return kErrInvalidCall; }
 };
 
 Result Device::Impl::CreateSwapChain(PresentParameters& p) {
@@ -811,116 +829,18 @@ Result Device::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
     return kOk;
 }
 
-Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_t* indices, uint32_t minIndex,
-    uint32_t vertexCount, const void* vertices, uint32_t stride) {
-    if (!vertices) return kErrInvalidCall;
-    if (VertexCount(type, 1) == 0) return kErrInvalidCall;
-    const uint32_t fvf = st.fvf;
-    if ((fvf & 0x400E) != kFvfXyzRhw) {
-        // Untransformed vertices (world, view and projection transforms,
-        // lighting, vertex blending, depth) would be processed here, into
-        // the same pre-transformed form the rasterizer takes.
-        return DrawUntransformed();
-    }
-    if (stride < FvfSize(fvf)) return kErrInvalidCall;
-    if (primitives == 0) return kOk;
-    if (primitives > (1u << 24)) return kErrInvalidCall;
-    const uint32_t n = VertexCount(type, primitives);
-    uint32_t first = 0, count = n;
-    if (indices) {
-        if (vertexCount == 0 || uint64_t(minIndex) + vertexCount > 65536u) return kErrInvalidCall;
-        for (uint32_t i = 0; i < n; ++i)
-            if (indices[i] < minIndex || indices[i] >= minIndex + vertexCount) return kErrInvalidCall;
-        first = minIndex, count = vertexCount;
-    }
-    if (!Drawing() || type == PrimitiveType::PointList) return kOk;
+namespace {
 
-    // Where the colour and the texture coordinates of stage 0 sit.
-    uint32_t offset = 16 + ((fvf & kFvfNormal) ? 12 : 0) + ((fvf & 0x020) ? 4 : 0);
-    const bool hasDiffuse = (fvf & kFvfDiffuse) != 0;
-    const uint32_t diffuseAt = offset;
-    if (hasDiffuse) offset += 4;
-    if (fvf & kFvfSpecular) offset += 4;
-    const uint32_t sets = std::min<uint32_t>((fvf & kFvfTexCountMask) >> 8, 8);
-    const uint32_t wantSet = st.tss[0][kTssTexCoordIndex] & 0xFFFF;
-    bool hasUv = false;
-    uint32_t uvAt = 0;
-    for (uint32_t i = 0; i < sets; ++i) {
-        static constexpr uint32_t kCoordBytes[4] = {8, 12, 16, 4};
-        const uint32_t size = kCoordBytes[(fvf >> (16 + 2 * i)) & 3];
-        if (i == wantSet && size >= 8) hasUv = true, uvAt = offset;
-        offset += size;
-    }
-
-    const TexturePtr& tex = st.textures[0];
-    const SurfacePtr level0 = tex ? tex->GetSurfaceLevel(0) : nullptr;
-    detail::Pipeline pipe;
-    detail::PipelineInputs in;
-    in.renderStates = st.rs.data();
-    in.stage0 = st.tss[0].data();
-    in.sampler0 = st.ss[0].data();
-    in.texture = level0.get();
-    in.targetFormat = renderTarget->GetFormat();
-    detail::BuildPipeline(in, pipe);
-
-    const double texW = pipe.sampler.width, texH = pipe.sampler.height;
-    auto toFixed = [](float value, double scale, double limit) -> int64_t {
-        if (!std::isfinite(value)) return 0;
-        const double d = std::clamp(double(value) * scale, -limit, limit);
-        return int64_t(std::floor(d + 0.5));
-    };
-    constexpr double kUvScale = double(int64_t{1} << detail::kUvBits);
-    constexpr double kUvLimit = double(detail::kMaxTexel) * kUvScale;
-    verts.resize(count);
-    vertOk.resize(count);
-    const uint8_t* base = static_cast<const uint8_t*>(vertices) + size_t(first) * stride;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* v = base + size_t(i) * stride;
-        const float x = ReadFloat(v), y = ReadFloat(v + 4);
-        const double limit = double(detail::kMaxCoordinate);
-        vertOk[i] = std::isfinite(x) && std::isfinite(y) && std::fabs(x) <= limit && std::fabs(y) <= limit;
-        detail::RVertex& r = verts[i];
-        r.x = vertOk[i] ? int64_t(std::floor(double(x) * double(detail::kSub) + 0.5)) : 0;
-        r.y = vertOk[i] ? int64_t(std::floor(double(y) * double(detail::kSub) + 0.5)) : 0;
-        if (hasDiffuse)
-            std::memcpy(&r.colour, v + diffuseAt, 4);
-        else
-            r.colour = 0xFFFFFFFFu;
-        r.u = r.v = 0;
-        if (hasUv && pipe.fetchMag) {
-            r.u = toFixed(ReadFloat(v + uvAt), texW * kUvScale, kUvLimit);
-            r.v = toFixed(ReadFloat(v + uvAt + 4), texH * kUvScale, kUvLimit);
-        }
-    }
-
-    Surface& rt = *renderTarget;
-    detail::RasterTarget target;
-    target.pixels = rt.Words();
-    target.pitch = rt.Pitch() / 4;
-    const Viewport& vp = st.viewport;
-    target.clip =
-        Intersect(Rect{int32_t(vp.x), int32_t(vp.y), int32_t(vp.x + vp.width), int32_t(vp.y + vp.height)}, WholeOf(rt));
-    if (Empty(target.clip)) return kOk;
-
-    auto index = [&](uint32_t i) -> uint32_t { return (indices ? indices[i] : i) - first; };
-    const uint32_t cull = st.rs[kRsCullMode];
-    auto triangle = [&](uint32_t i0, uint32_t i1, uint32_t i2, uint32_t flat) {
-        const uint32_t a = index(i0), b = index(i1), c = index(i2);
-        if (!vertOk[a] || !vertOk[b] || !vertOk[c]) return;
-        detail::DrawTriangle(target, pipe, verts[a], verts[b], verts[c], verts[index(flat)].colour, cull);
-    };
-    const bool lastPixel = st.rs[kRsLastPixel] != 0;
-    auto line = [&](uint32_t i0, uint32_t i1) {
-        const uint32_t a = index(i0), b = index(i1);
-        if (!vertOk[a] || !vertOk[b]) return;
-        detail::DrawLine(target, pipe, verts[a], verts[b], verts[a].colour, lastPixel);
-    };
+// Calls f(i0, i1, i2, flat) for every triangle and g(i0, i1) for every line
+// of a primitive run, in draw order. Odd triangles of a strip are taken as
+// (1, 0, 2) so that the strip keeps one facing.
+template<class Tri, class Line>
+void ForEachPrimitive(PrimitiveType type, uint32_t primitives, Tri&& triangle, Line&& line) {
     switch (type) {
     case PrimitiveType::TriangleList:
         for (uint32_t p = 0; p < primitives; ++p) triangle(3 * p, 3 * p + 1, 3 * p + 2, 3 * p);
         break;
     case PrimitiveType::TriangleStrip:
-        // Odd triangles are taken as (1, 0, 2) so that the strip keeps one facing.
         for (uint32_t p = 0; p < primitives; ++p) {
             if (p & 1)
                 triangle(p + 1, p, p + 2, p);
@@ -939,6 +859,221 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
         break;
     case PrimitiveType::PointList: break;
     }
+}
+
+// Colour channels in 0..1 (blue first) as bytes rounded to nearest.
+uint32_t QuantiseColour(const double* channels, int count) {
+    uint32_t c = 0;
+    for (int k = 0; k < count; ++k) c |= uint32_t(std::floor(channels[k] * 255.0 + 0.5)) << (8 * k);
+    return c;
+}
+
+} // namespace
+
+Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_t* indices, uint32_t minIndex,
+    uint32_t vertexCount, const void* vertices, uint32_t stride) {
+    if (!vertices) return kErrInvalidCall;
+    if (VertexCount(type, 1) == 0) return kErrInvalidCall;
+    const uint32_t fvf = st.fvf;
+    const bool pretransformed = (fvf & kFvfPositionMask) == kFvfXyzRhw;
+    const uint32_t wantSet = st.tss[0][kTssTexCoordIndex] & 0xFFFF;
+    detail::VertexLayout layout;
+    if (!pretransformed && !detail::UntransformedLayout(fvf, wantSet, layout)) return kErrInvalidCall;
+    if (stride < FvfSize(fvf)) return kErrInvalidCall;
+    uint32_t blendMatrices = 1;
+    if (!pretransformed) {
+        // VERTEXBLEND: n weights blend n + 1 world matrices; the vertex must
+        // carry them, and more matrices than the caps allow need software
+        // vertex processing.
+        const uint32_t blend = st.rs[kRsVertexBlend];
+        if (blend != kVertexBlendDisable && blend != kVertexBlend0Weights) {
+            if (blend + 1 > detail::kMaxBlendMatrices || blend > layout.weights) return kErrInvalidCall;
+            blendMatrices = blend + 1;
+        }
+        if (blendMatrices > caps.maxVertexBlendMatrices && !st.softwareVertexProcessing) return kErrInvalidCall;
+    }
+    if (primitives == 0) return kOk;
+    if (primitives > (1u << 24)) return kErrInvalidCall;
+    const uint32_t n = VertexCount(type, primitives);
+    uint32_t first = 0, count = n;
+    if (indices) {
+        if (vertexCount == 0 || uint64_t(minIndex) + vertexCount > 65536u) return kErrInvalidCall;
+        for (uint32_t i = 0; i < n; ++i)
+            if (indices[i] < minIndex || indices[i] >= minIndex + vertexCount) return kErrInvalidCall;
+        first = minIndex, count = vertexCount;
+    }
+    if (!Drawing() || type == PrimitiveType::PointList) return kOk;
+
+    const TexturePtr& tex = st.textures[0];
+    const SurfacePtr level0 = tex ? tex->GetSurfaceLevel(0) : nullptr;
+    detail::Pipeline pipe;
+    detail::PipelineInputs in;
+    in.renderStates = st.rs.data();
+    in.stage0 = st.tss[0].data();
+    in.sampler0 = st.ss[0].data();
+    in.texture = level0.get();
+    in.targetFormat = renderTarget->GetFormat();
+    in.hasDepthSurface = depth != nullptr;
+    in.hasSpecular = pretransformed ? (fvf & kFvfSpecular) != 0 : (layout.hasSpecular || st.rs[kRsLighting] != 0);
+    in.perspective = !pretransformed;
+    detail::BuildPipeline(in, pipe);
+
+    Surface& rt = *renderTarget;
+    detail::RasterTarget target;
+    target.pixels = rt.Words();
+    target.pitch = rt.Pitch() / 4;
+    const Viewport& vp = st.viewport;
+    target.clip =
+        Intersect(Rect{int32_t(vp.x), int32_t(vp.y), int32_t(vp.x + vp.width), int32_t(vp.y + vp.height)}, WholeOf(rt));
+    if (pipe.depthTest) {
+        // Depth is stored one float per pixel; a depth surface smaller than
+        // the target limits drawing to the area it covers.
+        target.clip = Intersect(target.clip, WholeOf(*depth));
+        target.depth = reinterpret_cast<float*>(depth->Words());
+        target.depthPitch = depth->Pitch() / 4;
+    }
+    if (Empty(target.clip)) return kOk;
+
+    const uint8_t* base = static_cast<const uint8_t*>(vertices) + size_t(first) * stride;
+    auto index = [&](uint32_t i) -> uint32_t { return (indices ? indices[i] : i) - first; };
+    const uint32_t cull = st.rs[kRsCullMode];
+    const bool lastPixel = st.rs[kRsLastPixel] != 0;
+    const double texW = pipe.sampler.width, texH = pipe.sampler.height;
+    auto toFixed = [](double value, double scale, double limit) -> int64_t {
+        if (!std::isfinite(value)) return 0;
+        const double d = std::clamp(value * scale, -limit, limit);
+        return int64_t(std::floor(d + 0.5));
+    };
+    constexpr double kUvScale = double(int64_t{1} << detail::kUvBits);
+    constexpr double kUvLimit = double(detail::kMaxTexel) * kUvScale;
+    const bool sampled = pipe.fetchMag != nullptr;
+
+    if (pretransformed) {
+        // Where the colours and the texture coordinates of stage 0 sit.
+        uint32_t offset = 16 + ((fvf & kFvfNormal) ? 12 : 0) + ((fvf & kFvfPSize) ? 4 : 0);
+        const bool hasDiffuse = (fvf & kFvfDiffuse) != 0;
+        const uint32_t diffuseAt = offset;
+        if (hasDiffuse) offset += 4;
+        const bool hasSpecular = (fvf & kFvfSpecular) != 0;
+        const uint32_t specularAt = offset;
+        if (hasSpecular) offset += 4;
+        const uint32_t sets = std::min<uint32_t>((fvf & kFvfTexCountMask) >> kFvfTexCountShift, 8);
+        bool hasUv = false;
+        uint32_t uvAt = 0;
+        for (uint32_t i = 0; i < sets; ++i) {
+            static constexpr uint32_t kCoordBytes[4] = {8, 12, 16, 4};
+            const uint32_t size = kCoordBytes[(fvf >> (16 + 2 * i)) & 3];
+            if (i == wantSet && size >= 8) hasUv = true, uvAt = offset;
+            offset += size;
+        }
+        verts.resize(count);
+        vertOk.resize(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint8_t* v = base + size_t(i) * stride;
+            const float x = ReadFloat(v), y = ReadFloat(v + 4);
+            const double limit = double(detail::kMaxCoordinate);
+            vertOk[i] = std::isfinite(x) && std::isfinite(y) && std::fabs(x) <= limit && std::fabs(y) <= limit;
+            detail::RVertex& r = verts[i];
+            r = detail::RVertex{};
+            r.x = vertOk[i] ? int64_t(std::floor(double(x) * double(detail::kSub) + 0.5)) : 0;
+            r.y = vertOk[i] ? int64_t(std::floor(double(y) * double(detail::kSub) + 0.5)) : 0;
+            r.z = ReadFloat(v + 8);
+            if (hasDiffuse)
+                std::memcpy(&r.colour, v + diffuseAt, 4);
+            else
+                r.colour = 0xFFFFFFFFu;
+            if (hasSpecular) std::memcpy(&r.specular, v + specularAt, 4);
+            if (hasUv && sampled) {
+                r.u = toFixed(ReadFloat(v + uvAt), texW * kUvScale, kUvLimit);
+                r.v = toFixed(ReadFloat(v + uvAt + 4), texH * kUvScale, kUvLimit);
+            }
+        }
+        ForEachPrimitive(
+            type, primitives,
+            [&](uint32_t i0, uint32_t i1, uint32_t i2, uint32_t flat) {
+                const uint32_t a = index(i0), b = index(i1), c = index(i2);
+                if (!vertOk[a] || !vertOk[b] || !vertOk[c]) return;
+                const detail::RVertex& f = verts[index(flat)];
+                detail::DrawTriangle(target, pipe, verts[a], verts[b], verts[c], f.colour, cull, f.specular);
+            },
+            [&](uint32_t i0, uint32_t i1) {
+                const uint32_t a = index(i0), b = index(i1);
+                if (!vertOk[a] || !vertOk[b]) return;
+                detail::DrawLine(target, pipe, verts[a], verts[b], verts[a].colour, lastPixel);
+            });
+        return kOk;
+    }
+
+    // Untransformed: into clip space with lit colours, clipped to the view
+    // volume, divided by w and placed in the viewport.
+    detail::VertexProcessingInputs vin;
+    vin.renderStates = st.rs.data();
+    for (uint32_t i = 0; i < blendMatrices; ++i) vin.world[i] = st.transforms[size_t(TransformSlot(WorldMatrix(i)))];
+    vin.matrices = blendMatrices;
+    vin.view = st.transforms[size_t(TransformSlot(kTsView))];
+    vin.projection = st.transforms[size_t(TransformSlot(kTsProjection))];
+    if (st.rs[kRsLighting])
+        for (const auto& [index, slot] : st.lights)
+            if (slot.enabled) vin.lights.push_back(slot.light);
+    vin.material = st.material;
+    detail::ProcessVertices(vin, layout, base, stride, count, clipVerts);
+
+    const double halfW = double(vp.width) * 0.5, halfH = double(vp.height) * 0.5;
+    const double zScale = double(vp.maxZ) - double(vp.minZ);
+    auto project = [&](const detail::ClipVertex& c) {
+        detail::RVertex r;
+        const double iw = 1.0 / c.w;
+        const double sx = double(vp.x) + (1.0 + c.x * iw) * halfW;
+        const double sy = double(vp.y) + (1.0 - c.y * iw) * halfH;
+        r.x = int64_t(std::floor(sx * double(detail::kSub) + 0.5));
+        r.y = int64_t(std::floor(sy * double(detail::kSub) + 0.5));
+        r.z = float(double(vp.minZ) + c.z * iw * zScale);
+        r.colour = QuantiseColour(c.diffuse.data(), 4);
+        r.specular = QuantiseColour(c.specular.data(), 3);
+        if (sampled) {
+            r.u = toFixed(c.u, texW * kUvScale, kUvLimit);
+            r.v = toFixed(c.v, texH * kUvScale, kUvLimit);
+            r.q = iw;
+            r.uq = c.u * texW * iw;
+            r.vq = c.v * texH * iw;
+        }
+        return r;
+    };
+    // Vertices inside every clip plane are projected once.
+    verts.resize(count);
+    vertOk.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const detail::ClipVertex& c = clipVerts[i];
+        const double g = detail::kGuardBand * c.w;
+        vertOk[i] = c.finite && c.z >= 0 && c.z <= c.w && c.w > 0 && std::fabs(c.x) <= g && std::fabs(c.y) <= g;
+        if (vertOk[i]) verts[i] = project(c);
+    }
+    detail::ClipVertex clipped[detail::kMaxClipVertices];
+    detail::RVertex corners[detail::kMaxClipVertices];
+    ForEachPrimitive(
+        type, primitives,
+        [&](uint32_t i0, uint32_t i1, uint32_t i2, uint32_t flat) {
+            const uint32_t a = index(i0), b = index(i1), c = index(i2);
+            const detail::ClipVertex& f = clipVerts[index(flat)];
+            const uint32_t flatColour = QuantiseColour(f.diffuse.data(), 4);
+            const uint32_t flatSpecular = QuantiseColour(f.specular.data(), 3);
+            if (vertOk[a] && vertOk[b] && vertOk[c]) {
+                detail::DrawTriangle(target, pipe, verts[a], verts[b], verts[c], flatColour, cull, flatSpecular);
+                return;
+            }
+            if (!clipVerts[a].finite || !clipVerts[b].finite || !clipVerts[c].finite) return;
+            const int corners3 = detail::ClipTriangle(clipVerts[a], clipVerts[b], clipVerts[c], clipped);
+            for (int k = 0; k < corners3; ++k) corners[k] = project(clipped[k]);
+            for (int k = 1; k + 1 < corners3; ++k)
+                detail::DrawTriangle(
+                    target, pipe, corners[0], corners[k], corners[k + 1], flatColour, cull, flatSpecular);
+        },
+        [&](uint32_t i0, uint32_t i1) {
+            detail::ClipVertex a = clipVerts[index(i0)], b = clipVerts[index(i1)];
+            if (!a.finite || !b.finite || !detail::ClipSegment(a, b)) return;
+            const detail::RVertex ra = project(a), rb = project(b);
+            detail::DrawLine(target, pipe, ra, rb, ra.colour, lastPixel);
+        });
     return kOk;
 }
 
@@ -991,5 +1126,10 @@ uint64_t Device::PresentCount() const { return impl_->presents; }
 const PresentParameters& Device::GetPresentParameters() const { return impl_->params; }
 
 uint32_t Device::GetCreateFlags() const { return impl_->createFlags; }
+
+Result Device::GetDeviceCaps(Caps& out) const {
+    out = impl_->caps;
+    return kOk;
+}
 
 } // namespace gpu

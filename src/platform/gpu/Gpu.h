@@ -3,8 +3,9 @@
 // fixed-function model the game draws with. Textures, surfaces, render
 // targets and depth surfaces in system memory; every render, texture-stage
 // and sampler state is stored and returned (also those the rasterizer does
-// not use); pre-transformed vertices are rasterized span by span into 32-bit
-// buffers; Present hands the back buffer to a sink (an SDL window) or keeps it
+// not use); vertices, pre-transformed or processed through the transforms
+// and lighting, are rasterized span by span into 32-bit buffers with an
+// optional depth test; Present hands the back buffer to a sink (an SDL window) or keeps it
 // in memory (headless).
 //
 // Numeric values of formats and state identifiers are those the game's data
@@ -242,6 +243,7 @@ enum RenderState : uint32_t {
     kRsVertexBlend = 151,
     kRsClipPlaneEnable = 152,
     kRsPointSize = 154,
+    kRsIndexedVertexBlendEnable = 167,
     kRsColorWriteEnable = 168,
     kRsBlendOp = 171,
     kRsScissorTestEnable = 174,
@@ -251,7 +253,7 @@ enum RenderState : uint32_t {
     kRsDestBlendAlpha = 208,
     kRsBlendOpAlpha = 209,
 };
-inline constexpr uint32_t kRenderStateCount = 256; // identifiers are below this
+inline constexpr uint32_t kRenderStateCount = 256;      // identifiers are below this
 inline constexpr uint32_t kVertexShaderConstants = 256; // four-float registers
 
 enum Blend : uint32_t {
@@ -399,17 +401,40 @@ struct Material {
     bool operator==(const Material&) const = default;
 };
 
-// Flexible vertex format bits.
+// Flexible vertex format bits. A position of kFvfXyzB1..B5 carries 1 to 5
+// blend weights (floats) after x, y, z; the texture-coordinate count sits in
+// bits 8-11 and the size of set i in bits 16 + 2i (0: two floats).
 enum Fvf : uint32_t {
     kFvfXyz = 0x002,
     kFvfXyzRhw = 0x004,
-    kFvfPositionMask = 0x00E,
+    kFvfXyzB1 = 0x006,
+    kFvfXyzB2 = 0x008,
+    kFvfXyzB3 = 0x00A,
+    kFvfXyzB4 = 0x00C,
+    kFvfXyzB5 = 0x00E,
+    kFvfXyzw = 0x4002,
+    kFvfPositionMask = 0x400E,
     kFvfNormal = 0x010,
+    kFvfPSize = 0x020,
     kFvfDiffuse = 0x040,
     kFvfSpecular = 0x080,
+    kFvfTex0 = 0x000,
     kFvfTex1 = 0x100,
+    kFvfTex2 = 0x200,
     kFvfTexCountMask = 0xF00,
+    kFvfTexCountShift = 8,
+    // The last blend weight holds four matrix indices (indexed blending).
+    kFvfLastBetaUByte4 = 0x1000,
+    kFvfLastBetaColour = 0x8000,
 };
+// VERTEXBLEND values besides the weight counts 1 to 3.
+enum VertexBlend : uint32_t { kVertexBlendDisable = 0, kVertexBlendTweening = 255, kVertexBlend0Weights = 256 };
+// Z-buffer switch values (ZENABLE); w-buffering is taken as z-buffering.
+enum ZBuffer : uint32_t { kZbFalse = 0, kZbTrue = 1, kZbUseW = 2 };
+// Material colour sources (DIFFUSEMATERIALSOURCE and its kin).
+enum MaterialSource : uint32_t { kMcsMaterial = 0, kMcsColour1 = 1, kMcsColour2 = 2 };
+// The blend matrices of WORLDMATRIX(i).
+constexpr uint32_t WorldMatrix(uint32_t index) { return 256 + index; }
 // Size in bytes of one vertex of a format.
 uint32_t FvfSize(uint32_t fvf);
 
@@ -592,9 +617,13 @@ public:
     // the depth surface.
     [[nodiscard]] Result Clear(
         uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z, uint32_t stencil);
-    // Pre-transformed vertices (x, y, z, rhw, [colour], [u, v]) from user
-    // memory. The untransformed path (xyz) is not drawn yet: it returns
-    // kErrInvalidCall without touching the target.
+    // Vertices from user memory in the format of SetFVF: pre-transformed
+    // (x, y, z, rhw, [colour], [u, v]) or untransformed (x, y, z, [blend
+    // weights], [normal], [colours], [texture coordinate sets]); see
+    // Device.cpp for what each takes part in. kErrInvalidCall, with nothing
+    // drawn, for a stride below the format's size, indices outside the given
+    // range, a VERTEXBLEND the vertices cannot serve, or more blend matrices
+    // than the caps allow without software vertex processing.
     [[nodiscard]] Result DrawPrimitiveUP(
         PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
     [[nodiscard]] Result DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minVertexIndex, uint32_t vertexCount,
@@ -609,6 +638,8 @@ public:
 
     const PresentParameters& GetPresentParameters() const;
     uint32_t GetCreateFlags() const;
+    // The capabilities the device was created with (the adapter's at the time).
+    [[nodiscard]] Result GetDeviceCaps(Caps& out) const;
 
 protected:
     Device();

@@ -3,6 +3,7 @@
 #include "platform/gpu/BlockDecode.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -710,12 +711,18 @@ int64_t Evaluate(const Plane& pl, int64_t ax, int64_t ay, int64_t x, int64_t y) 
 
 void FinishPlane(Plane& pl) { pl.step = Clamp128((pl.gx + (i128(1) << (kSlopeBits - 1))) >> kSlopeBits, kAttrLimit); }
 
-// Values of the six attributes of a vertex: u, v, then the colour channels
-// with a half added so that truncation rounds to nearest.
-void VertexAttrs(const RVertex& v, int64_t out[6]) {
-    out[0] = v.u;
-    out[1] = v.v;
-    for (int k = 0; k < 4; ++k) out[2 + k] = (int64_t(Channel(v.colour, k)) << kColourBits) + (1 << (kColourBits - 1));
+// Values of the attributes of a vertex: u, v, the colour channels, then the
+// specular blue, green and red, colours with a half added so that truncation
+// rounds to nearest.
+constexpr int kAttrU = 0, kAttrColour = 2, kAttrSpecular = 6, kAttrCount = 9;
+int64_t ColourAttr(uint32_t colour, int k) {
+    return (int64_t(Channel(colour, k)) << kColourBits) + (1 << (kColourBits - 1));
+}
+void VertexAttrs(const RVertex& v, int64_t out[kAttrCount]) {
+    out[kAttrU] = v.u;
+    out[kAttrU + 1] = v.v;
+    for (int k = 0; k < 4; ++k) out[kAttrColour + k] = ColourAttr(v.colour, k);
+    for (int k = 0; k < 3; ++k) out[kAttrSpecular + k] = ColourAttr(v.specular, k);
 }
 
 SpanAttrs SpanAt(const Plane* planes, bool textured, bool gouraud, int64_t ax, int64_t ay, int64_t x, int64_t y) {
@@ -741,6 +748,149 @@ bool Minifies(const Plane& u, const Plane& v) {
 FetchFn ChooseFetch(const Pipeline& p, const Plane* planes) {
     if (!p.fetchMag || p.fetchMag == p.fetchMin) return p.fetchMag;
     return Minifies(planes[0], planes[1]) ? p.fetchMin : p.fetchMag;
+}
+
+// --- 3D spans ------------------------------------------------------------------
+
+// An attribute as a plane in doubles over pixel coordinates: a + gx·x + gy·y.
+struct FPlane {
+    double a = 0, gx = 0, gy = 0;
+    double At(int64_t x, int64_t y) const { return a + gx * double(x) + gy * double(y); }
+};
+
+// The plane through three vertices' values (positions in 1/256 pixel).
+FPlane TrianglePlane(const RVertex& a, const RVertex& b, const RVertex& c, double va, double vb, double vc) {
+    const double ax = double(a.x) / kSub, ay = double(a.y) / kSub;
+    const double bx = double(b.x) / kSub - ax, by = double(b.y) / kSub - ay;
+    const double cx = double(c.x) / kSub - ax, cy = double(c.y) / kSub - ay;
+    const double det = bx * cy - cx * by;
+    FPlane pl;
+    if (det == 0) {
+        pl.a = va;
+        return pl;
+    }
+    const double db = vb - va, dc = vc - va;
+    pl.gx = (db * cy - dc * by) / det;
+    pl.gy = (dc * bx - db * cx) / det;
+    pl.a = va - pl.gx * ax - pl.gy * ay;
+    return pl;
+}
+
+// The plane of a line's values along its major axis (constant across it).
+FPlane LinePlane(const RVertex& s, const RVertex& e, bool xMajor, double vs, double ve) {
+    const double ms = double(xMajor ? s.x : s.y) / kSub, me = double(xMajor ? e.x : e.y) / kSub;
+    FPlane pl;
+    const double g = me != ms ? (ve - vs) / (me - ms) : 0.0;
+    (xMajor ? pl.gx : pl.gy) = g;
+    pl.a = vs - g * ms;
+    return pl;
+}
+
+// What the 3D spans of one primitive need beyond the 2D ones.
+struct Span3D {
+    FPlane z, q, uq, vq;
+    bool specularGouraud = false;
+    uint32_t flatSpecular = 0;
+    const Plane* planes = nullptr; // the integer planes (specular channels)
+    int64_t ax = 0, ay = 0;        // their anchor
+};
+
+int64_t TexelFixed(double texels) {
+    constexpr double kLimit = double(kMaxTexel);
+    const double t = std::isfinite(texels) ? std::clamp(texels, -kLimit, kLimit) : 0.0;
+    return int64_t(std::floor(t * double(int64_t{1} << kUvBits) + 0.5));
+}
+
+// A span of the 3D path: the depth test per pixel, then runs of passing
+// pixels through fetch, shade, the specular sum and the output, and the
+// depth of each written pixel (one the alpha test lets through) stored.
+void RunSpan3D(const RasterTarget& t, const Pipeline& p, FetchFn fetch, ShadeFn shade, int64_t y, int64_t x,
+    int64_t count, SpanAttrs a, uint32_t flat, const Span3D& d) {
+    uint32_t* row = t.pixels + size_t(y) * t.pitch;
+    float* zrow = p.depthTest ? t.depth + size_t(y) * t.depthPitch : nullptr;
+    const bool perspective = p.perspective && fetch;
+    const int runMax = perspective ? kPerspectiveRun : kChunk;
+    int64_t spec[3] = {}, specStep[3] = {};
+    if (p.specular && d.specularGouraud)
+        for (int k = 0; k < 3; ++k) {
+            spec[k] = Evaluate(d.planes[kAttrSpecular + k], d.ax, d.ay, x, y);
+            specStep[k] = d.planes[kAttrSpecular + k].step;
+        }
+    uint32_t tex[kChunk], src[kChunk], lit[kChunk];
+    float zs[kChunk];
+    bool pass[kChunk];
+    auto texelAt = [&](int64_t px, int64_t& u, int64_t& v) {
+        const double q = d.q.At(px, y);
+        u = TexelFixed(d.uq.At(px, y) / q);
+        v = TexelFixed(d.vq.At(px, y) / q);
+    };
+    while (count > 0) {
+        const int m = int(std::min<int64_t>(count, kChunk));
+        for (int i = 0; i < m; ++i) {
+            if (!zrow) {
+                pass[i] = true;
+                continue;
+            }
+            const double z = d.z.At(x + i, y);
+            zs[i] = float(std::isfinite(z) ? std::clamp(z, 0.0, 1.0) : 1.0);
+            pass[i] = DepthPasses(p.depthFunc, zs[i], zrow[x + i]);
+        }
+        int i = 0;
+        while (i < m) {
+            if (!pass[i]) {
+                ++i;
+                continue;
+            }
+            int j = i + 1;
+            while (j < m && pass[j] && j - i < runMax) ++j;
+            const int n = j - i;
+            SpanAttrs r = a;
+            r.u += a.du * i, r.v += a.dv * i;
+            for (int k = 0; k < 4; ++k) r.c[k] += a.dc[k] * i;
+            if (perspective) {
+                // Exact at the run's first and last pixels, both inside the
+                // primitive (where 1/w is an average of its corners' and so
+                // positive), stepped evenly between.
+                texelAt(x + i, r.u, r.v);
+                r.du = r.dv = 0;
+                if (n > 1) {
+                    int64_t u1 = 0, v1 = 0;
+                    texelAt(x + j - 1, u1, v1);
+                    r.du = (u1 - r.u) / (n - 1), r.dv = (v1 - r.v) / (n - 1);
+                }
+            }
+            if (fetch)
+                fetch(p.sampler, r.u, r.v, r.du, r.dv, n, tex);
+            else if (p.needsTexture)
+                std::fill(tex, tex + n, p.unboundTexel);
+            const uint32_t* out = shade(p, tex, r, flat, n, src);
+            if (p.specular) {
+                for (int k = 0; k < n; ++k) {
+                    uint32_t s = d.flatSpecular;
+                    if (d.specularGouraud) {
+                        s = 0;
+                        for (int c = 0; c < 3; ++c) {
+                            const int64_t v = (spec[c] + specStep[c] * (i + k)) >> kColourBits;
+                            s |= uint32_t(std::clamp<int64_t>(v, 0, 255)) << (8 * c);
+                        }
+                    }
+                    lit[k] = (AddSaturate(out[k], s & 0x00FFFFFFu) & 0x00FFFFFFu) | (out[k] & 0xFF000000u);
+                }
+                out = lit;
+            }
+            if (zrow && p.depthWrite)
+                for (int k = 0; k < n; ++k)
+                    if (!p.alphaTest || p.alphaPass[out[k] >> 24]) zrow[x + i + k] = zs[i + k];
+            p.output(p, out, row + x + i, n);
+            i = j;
+        }
+        a.u += a.du * m;
+        a.v += a.dv * m;
+        for (int k = 0; k < 4; ++k) a.c[k] += a.dc[k] * m;
+        for (int k = 0; k < 3; ++k) spec[k] += specStep[k] * m;
+        x += m;
+        count -= m;
+    }
 }
 
 } // namespace
@@ -806,6 +956,14 @@ void BuildPipeline(const PipelineInputs& in, Pipeline& p) {
 
     // Alpha test.
     const bool alphaTest = rs[kRsAlphaTestEnable] != 0 && rs[kRsAlphaFunc] != kCmpAlways;
+    p.alphaTest = alphaTest;
+
+    // Depth, specular and perspective select the 3D spans.
+    p.depthTest = in.hasDepthSurface && rs[kRsZEnable] != kZbFalse;
+    p.depthWrite = p.depthTest && rs[kRsZWriteEnable] != 0;
+    p.depthFunc = rs[kRsZFunc];
+    p.specular = in.hasSpecular && rs[kRsSpecularEnable] != 0;
+    p.perspective = in.perspective;
     if (alphaTest)
         for (uint32_t a = 0; a < 256; ++a) p.alphaPass[a] = AlphaCompare(rs[kRsAlphaFunc], a, rs[kRsAlphaRef] & 0xFF);
 
@@ -831,8 +989,21 @@ void BuildPipeline(const PipelineInputs& in, Pipeline& p) {
     }
 }
 
+bool DepthPasses(uint32_t func, float z, float stored) {
+    switch (func) {
+    case kCmpNever: return false;
+    case kCmpLess: return z < stored;
+    case kCmpEqual: return z == stored;
+    case kCmpLessEqual: return z <= stored;
+    case kCmpGreater: return z > stored;
+    case kCmpNotEqual: return z != stored;
+    case kCmpGreaterEqual: return z >= stored;
+    default: return true;
+    }
+}
+
 void DrawTriangle(const RasterTarget& t, const Pipeline& p, const RVertex& a0, const RVertex& b0, const RVertex& c0,
-    uint32_t flatColour, uint32_t cullMode) {
+    uint32_t flatColour, uint32_t cullMode, uint32_t flatSpecular) {
     const RVertex* v[3] = {&a0, &b0, &c0};
     int64_t area2 = (b0.x - a0.x) * (c0.y - a0.y) - (b0.y - a0.y) * (c0.x - a0.x);
     if (area2 == 0) return;
@@ -885,11 +1056,15 @@ void DrawTriangle(const RasterTarget& t, const Pipeline& p, const RVertex& a0, c
     const bool textured = p.needsTexture && p.fetchMag;
     const bool gouraud = !p.flatShade && !(a.colour == b.colour && b.colour == c.colour);
     const uint32_t flat = p.flatShade ? flatColour : a.colour;
-    Plane planes[6];
-    if (textured || gouraud) {
-        int64_t A[6], B[6], C[6];
+    const bool threeD = p.Uses3DSpans();
+    const bool specularGouraud = p.specular && !p.flatShade && !(a.specular == b.specular && b.specular == c.specular);
+    Plane planes[kAttrCount];
+    auto wanted = [&](int k) { return k < kAttrColour ? textured : (k < kAttrSpecular ? gouraud : specularGouraud); };
+    if (textured || gouraud || specularGouraud) {
+        int64_t A[kAttrCount], B[kAttrCount], C[kAttrCount];
         VertexAttrs(a, A), VertexAttrs(b, B), VertexAttrs(c, C);
-        for (int k = textured ? 0 : 2; k < (gouraud ? 6 : 2); ++k) {
+        for (int k = 0; k < kAttrCount; ++k) {
+            if (!wanted(k)) continue;
             const i128 dB = B[k] - A[k], dC = C[k] - A[k];
             // A(P) = A_a + (dB·E_ca(P) + dC·E_ab(P)) / area2
             const i128 nx = -dB * i128(a.y - c.y) - dC * i128(b.y - a.y);
@@ -903,6 +1078,19 @@ void DrawTriangle(const RasterTarget& t, const Pipeline& p, const RVertex& a0, c
     }
     const FetchFn fetch = textured ? ChooseFetch(p, planes) : nullptr;
     const ShadeFn shade = gouraud ? p.shadeGouraud : (flat == 0xFFFFFFFFu ? p.shadeFlatWhite : p.shadeFlat);
+    Span3D d3;
+    if (threeD) {
+        d3.z = TrianglePlane(a, b, c, a.z, b.z, c.z);
+        if (p.perspective) {
+            d3.q = TrianglePlane(a, b, c, a.q, b.q, c.q);
+            d3.uq = TrianglePlane(a, b, c, a.uq, b.uq, c.uq);
+            d3.vq = TrianglePlane(a, b, c, a.vq, b.vq, c.vq);
+        }
+        d3.specularGouraud = specularGouraud;
+        d3.flatSpecular = p.flatShade ? flatSpecular : a.specular;
+        d3.planes = planes;
+        d3.ax = a.x, d3.ay = a.y;
+    }
 
     for (int64_t y = yTop; y <= yBottom; ++y) {
         int64_t lo = t.clip.left, hi = t.clip.right - 1;
@@ -923,7 +1111,10 @@ void DrawTriangle(const RasterTarget& t, const Pipeline& p, const RVertex& a0, c
         }
         if (empty || lo > hi) continue;
         const SpanAttrs s = SpanAt(planes, textured, gouraud, a.x, a.y, lo, y);
-        RunSpan(p, fetch, shade, t.pixels + size_t(y) * t.pitch, lo, hi - lo + 1, s, flat);
+        if (threeD)
+            RunSpan3D(t, p, fetch, shade, y, lo, hi - lo + 1, s, flat, d3);
+        else
+            RunSpan(p, fetch, shade, t.pixels + size_t(y) * t.pitch, lo, hi - lo + 1, s, flat);
     }
 }
 
@@ -954,11 +1145,15 @@ void DrawLine(
     const bool textured = p.needsTexture && p.fetchMag;
     const bool gouraud = !p.flatShade && s.colour != e.colour;
     const uint32_t flat = p.flatShade ? flatColour : s.colour;
-    Plane planes[6];
-    if (textured || gouraud) {
-        int64_t A[6], B[6];
+    const bool threeD = p.Uses3DSpans();
+    const bool specularGouraud = p.specular && !p.flatShade && s.specular != e.specular;
+    Plane planes[kAttrCount];
+    auto wanted = [&](int k) { return k < kAttrColour ? textured : (k < kAttrSpecular ? gouraud : specularGouraud); };
+    if (textured || gouraud || specularGouraud) {
+        int64_t A[kAttrCount], B[kAttrCount];
         VertexAttrs(s, A), VertexAttrs(e, B);
-        for (int k = textured ? 0 : 2; k < (gouraud ? 6 : 2); ++k) {
+        for (int k = 0; k < kAttrCount; ++k) {
+            if (!wanted(k)) continue;
             planes[k].base = A[k];
             const i128 g =
                 FloorDiv128(((i128(B[k] - A[k]) * kSub) << kSlopeBits) * (dM < 0 ? -1 : 1) + (dM < 0 ? -dM : dM) / 2,
@@ -970,6 +1165,25 @@ void DrawLine(
     }
     const FetchFn fetch = textured ? ChooseFetch(p, planes) : nullptr;
     const ShadeFn shade = gouraud ? p.shadeGouraud : (flat == 0xFFFFFFFFu ? p.shadeFlatWhite : p.shadeFlat);
+    Span3D d3;
+    if (threeD) {
+        d3.z = LinePlane(s, e, xMajor, s.z, e.z);
+        if (p.perspective) {
+            d3.q = LinePlane(s, e, xMajor, s.q, e.q);
+            d3.uq = LinePlane(s, e, xMajor, s.uq, e.uq);
+            d3.vq = LinePlane(s, e, xMajor, s.vq, e.vq);
+        }
+        d3.specularGouraud = specularGouraud;
+        d3.flatSpecular = s.specular;
+        d3.planes = planes;
+        d3.ax = s.x, d3.ay = s.y;
+    }
+    auto run = [&](int64_t row, int64_t col, int64_t n, const SpanAttrs& attrs) {
+        if (threeD)
+            RunSpan3D(t, p, fetch, shade, row, col, n, attrs, flat, d3);
+        else
+            RunSpan(p, fetch, shade, t.pixels + size_t(row) * t.pitch, col, n, attrs, flat);
+    };
     if (dM < 0) dM = -dM, dm = -dm; // keep the divisor positive; the slope is unchanged
 
     // Minor pixel at major centre k: floor(m(k) + ½) with
@@ -983,7 +1197,7 @@ void DrawLine(
             while (end + 1 <= hi && minorAt(end + 1) == row) ++end;
             if (row >= minorMin && row <= minorMax) {
                 const SpanAttrs a = SpanAt(planes, textured, gouraud, s.x, s.y, k, row);
-                RunSpan(p, fetch, shade, t.pixels + size_t(row) * t.pitch, k, end - k + 1, a, flat);
+                run(row, k, end - k + 1, a);
             }
             k = end + 1;
         }
@@ -992,7 +1206,7 @@ void DrawLine(
             const int64_t col = minorAt(k);
             if (col < minorMin || col > minorMax) continue;
             const SpanAttrs a = SpanAt(planes, textured, gouraud, s.x, s.y, col, k);
-            RunSpan(p, fetch, shade, t.pixels + size_t(k) * t.pitch, col, 1, a, flat);
+            run(k, col, 1, a);
         }
     }
 }

@@ -17,6 +17,15 @@
 // - attributes are interpolated affinely (rhw is not used): colours with 16
 //   fractional bits, texel coordinates with 24;
 // - products of 8-bit channels round to nearest: round(a·b / 255).
+//
+// Draws with a depth test, perspective-correct texturing or a specular colour
+// take a second span loop (the 3D spans): depth, 1/w and the texel
+// coordinates divided by w are planes in doubles evaluated at each pixel
+// centre (never stepped), so a pixel's depth does not depend on where its
+// span starts or on the order of the draws; texel coordinates are exact at
+// the first and last pixels of runs of at most kPerspectiveRun pixels and
+// stepped between.
+// Draws without any of the three keep the 2D loop above untouched.
 #include "platform/gpu/Gpu.h"
 
 #include <array>
@@ -30,6 +39,7 @@ inline constexpr int64_t kSub = int64_t{1} << kSubBits;
 inline constexpr int kUvBits = 24;
 inline constexpr int kColourBits = 16;
 inline constexpr int kChunk = 64;
+inline constexpr int kPerspectiveRun = 16;
 // Positions farther than this from the origin (pixels) are not drawn.
 inline constexpr int64_t kMaxCoordinate = int64_t{1} << 20;
 // Texel coordinates are limited to this many texels either side of 0.
@@ -47,6 +57,11 @@ struct RVertex {
     int64_t x = 0, y = 0;
     uint32_t colour = 0xFFFFFFFFu;
     int64_t u = 0, v = 0;
+    // Read by the 3D spans only: the specular colour (its alpha unused), the
+    // depth (0 near .. 1 far), 1/w and the texel coordinates times 1/w.
+    uint32_t specular = 0;
+    float z = 0;
+    double q = 1, uq = 0, vq = 0;
 };
 
 // The bound texture level as it is stored: the fetch stage reads texels in
@@ -85,6 +100,9 @@ struct PipelineInputs {
     const uint32_t* sampler0 = nullptr;     // kSamplerStateCount values
     const Surface* texture = nullptr;       // level 0 of the stage-0 texture, or null
     Format targetFormat = Format::X8R8G8B8;
+    bool hasDepthSurface = false; // a depth surface is bound
+    bool hasSpecular = false;     // the vertices carry a specular colour
+    bool perspective = false;     // texel coordinates are divided by w
 };
 
 struct Pipeline {
@@ -108,21 +126,34 @@ struct Pipeline {
     FactorFn srcFactor = nullptr, dstFactor = nullptr;
     BlendOpFn blendOp = nullptr;
     uint32_t blendFactor = 0xFFFFFFFFu;
+    bool alphaTest = false;
+    // depth test and write (ZENABLE with a depth surface), specular sum
+    // (SPECULARENABLE with specular vertices), perspective texturing
+    bool depthTest = false, depthWrite = false;
+    uint32_t depthFunc = kCmpLessEqual;
+    bool specular = false;
+    bool perspective = false;
+    bool Uses3DSpans() const { return depthTest || specular || (perspective && needsTexture && fetchMag); }
 };
 
 void BuildPipeline(const PipelineInputs& in, Pipeline& out);
 
 struct RasterTarget {
     uint32_t* pixels = nullptr;
-    size_t pitch = 0; // in pixels
-    Rect clip;        // pixels outside are never written
+    size_t pitch = 0;       // in pixels
+    Rect clip;              // pixels outside are never written
+    float* depth = nullptr; // the depth surface (covers clip) when the pipeline tests depth
+    size_t depthPitch = 0;  // in floats
 };
+
+// Whether a depth z passes the comparison with the stored depth.
+bool DepthPasses(uint32_t func, float z, float stored);
 
 // A triangle with the given cull mode applied to its winding on screen
 // (y down): kCullCCW drops counter-clockwise triangles, kCullCW clockwise
-// ones. flatColour is used when the pipeline shades flat.
+// ones. flatColour (and flatSpecular) are used when the pipeline shades flat.
 void DrawTriangle(const RasterTarget& target, const Pipeline& p, const RVertex& a, const RVertex& b, const RVertex& c,
-    uint32_t flatColour, uint32_t cullMode);
+    uint32_t flatColour, uint32_t cullMode, uint32_t flatSpecular = 0);
 // A line from a to b; the pixel at b is drawn only with lastPixel.
 void DrawLine(const RasterTarget& target, const Pipeline& p, const RVertex& a, const RVertex& b, uint32_t flatColour,
     bool lastPixel);

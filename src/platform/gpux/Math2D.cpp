@@ -75,4 +75,49 @@ Vec3 TransformCoord(Vec3 p, const gpu::Matrix& m) {
     return {x / w, y / w, z / w};
 }
 
+namespace {
+Vec3 Minus(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+float Dot3(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 Cross3(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+// The unit vector along a (a zero vector stays zero).
+Vec3 Unit(Vec3 a) {
+    const float len = std::sqrt(Dot3(a, a));
+    return len > 0 ? Vec3{a.x / len, a.y / len, a.z / len} : Vec3{};
+}
+} // namespace
+
+gpu::Matrix MatrixLookAtLH(Vec3 eye, Vec3 at, Vec3 up) {
+    const Vec3 z = Unit(Minus(at, eye));
+    const Vec3 x = Unit(Cross3(up, z));
+    const Vec3 y = Cross3(z, x);
+    gpu::Matrix r;
+    r.m[0][0] = x.x, r.m[0][1] = y.x, r.m[0][2] = z.x;
+    r.m[1][0] = x.y, r.m[1][1] = y.y, r.m[1][2] = z.y;
+    r.m[2][0] = x.z, r.m[2][1] = y.z, r.m[2][2] = z.z;
+    r.m[3][0] = -Dot3(x, eye), r.m[3][1] = -Dot3(y, eye), r.m[3][2] = -Dot3(z, eye);
+    return r;
+}
+
+gpu::Matrix MatrixPerspectiveFovLH(float fovY, float aspect, float zNear, float zFar) {
+    const float yScale = 1.0f / std::tan(fovY / 2);
+    const float xScale = yScale / aspect;
+    gpu::Matrix r;
+    r.m[0][0] = xScale;
+    r.m[1][1] = yScale;
+    r.m[2][2] = zFar / (zFar - zNear);
+    r.m[2][3] = 1;
+    r.m[3][2] = -zNear * zFar / (zFar - zNear);
+    r.m[3][3] = 0;
+    return r;
+}
+
+gpu::Matrix MatrixOrthoLH(float width, float height, float zNear, float zFar) {
+    gpu::Matrix r;
+    r.m[0][0] = 2 / width;
+    r.m[1][1] = 2 / height;
+    r.m[2][2] = 1 / (zFar - zNear);
+    r.m[3][2] = zNear / (zNear - zFar);
+    return r;
+}
+
 } // namespace gpux

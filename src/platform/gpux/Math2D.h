@@ -39,4 +39,15 @@ gpu::Matrix MatrixRotationX(float angle);
 // The point (x, y, z, 1) times the matrix, divided by w when w is neither 0 nor 1.
 Vec3 TransformCoord(Vec3 p, const gpu::Matrix& m);
 
+// Left-handed camera and projections (x right, y up, z into the screen).
+// The view from `eye` towards `at` with `up` giving the vertical: camera
+// space has the eye at the origin looking along +z.
+gpu::Matrix MatrixLookAtLH(Vec3 eye, Vec3 at, Vec3 up);
+// Perspective with a vertical field of view (radians) and aspect width ÷
+// height; depth 0 at the near plane and 1 at the far one, w = camera z.
+gpu::Matrix MatrixPerspectiveFovLH(float fovY, float aspect, float zNear, float zFar);
+// Orthographic over width × height camera units centred on the axis; depth
+// 0 at the near plane and 1 at the far one.
+gpu::Matrix MatrixOrthoLH(float width, float height, float zNear, float zFar);
+
 } // namespace gpux

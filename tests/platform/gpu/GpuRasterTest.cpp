@@ -282,12 +282,14 @@ TEST_F(RasterTest, IndexedDrawsAndBadIndices) {
     EXPECT_TRUE(Written(*d).empty());
 }
 
-TEST_F(RasterTest, UntransformedVerticesAreRefusedAndDrawNothing) {
+TEST_F(RasterTest, StridesBelowTheVertexSizeAreRefusedAndDrawNothing) {
     DevicePtr d = MakeDevice();
     EXPECT_EQ(d->Clear(0, nullptr, kClearTarget, 0, 1, 0), gpu::kOk);
+    EXPECT_EQ(d->SetRenderState(kRsCullMode, kCullNone), gpu::kOk);
+    EXPECT_EQ(d->SetRenderState(kRsLighting, 0), gpu::kOk);
     EXPECT_EQ(d->SetFVF(kFvfXyz | kFvfDiffuse), gpu::kOk);
-    const float v[12] = {0, 0, 0, 0, 8, 0, 0, 0, 0, 8, 0, 0};
-    EXPECT_EQ(d->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, v, 16), kErrInvalidCall);
+    const float v[12] = {0, 0, 0.5f, 0, 1, 0, 0.5f, 0, 0, 1, 0.5f, 0};
+    EXPECT_EQ(d->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, v, 12), kErrInvalidCall); // 16 bytes a vertex
     EXPECT_EQ(d->SetFVF(gputest::kTLFvf), gpu::kOk);
     const auto q = Quad(0, 0, 8, 8, 0xFFFFFFFFu);
     EXPECT_EQ(d->DrawPrimitiveUP(PrimitiveType::TriangleList, 2, q.data(), 8), kErrInvalidCall); // stride too small

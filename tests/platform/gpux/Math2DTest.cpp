@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 #include <string>
 
@@ -80,3 +81,59 @@ TEST(Math2D, VectorHelpers) {
 }
 
 } // namespace
+
+// Left-handed camera and projections.
+namespace {
+
+void ExpectMatrix(const gpu::Matrix& got, const float (&want)[4][4]) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_FLOAT_EQ(got.m[i][j], want[i][j]) << "element " << i << ", " << j;
+}
+
+} // namespace
+
+TEST(Math2DCamera, LookAtLHFromEachSide) {
+    const struct {
+        std::string name;
+        Vec3 eye, at;
+        float want[4][4];
+    } cases[] = {
+        // From −z at the origin: no turn, the origin 100 ahead.
+        {"FromMinusZ", {0, 0, -100}, {0, 0, 0}, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 100, 1}}},
+        // From +x: the view looks along −x, and +z is to the right.
+        {"FromPlusX", {10, 0, 0}, {0, 0, 0}, {{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 10, 1}}},
+        // Looking along +z from a raised eye moved sideways.
+        {"Shifted", {3, 4, -5}, {3, 4, 7}, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {-3, -4, 5, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectMatrix(gpux::MatrixLookAtLH(c.eye, c.at, {0, 1, 0}), c.want);
+    }
+    // The target lands on the +z axis at its distance.
+    const gpu::Matrix v = gpux::MatrixLookAtLH({4, 5, -6}, {1, -2, 3}, {0, 1, 0});
+    const Vec3 at = gpux::TransformCoord({1, -2, 3}, v);
+    EXPECT_NEAR(at.x, 0, 1e-5f);
+    EXPECT_NEAR(at.y, 0, 1e-5f);
+    EXPECT_NEAR(at.z, std::sqrt(9.0f + 49.0f + 81.0f), 1e-4f);
+}
+
+TEST(Math2DCamera, PerspectiveFovLHElements) {
+    // A quarter turn of view (cot 45° = 1) on a 2:1 picture, depth 1 to 1000.
+    const gpu::Matrix p = gpux::MatrixPerspectiveFovLH(kHalfPi, 2.0f, 1.0f, 1000.0f);
+    const float yScale = 1.0f / std::tan(kHalfPi / 2);
+    const float want[4][4] = {
+        {yScale / 2, 0, 0, 0}, {0, yScale, 0, 0}, {0, 0, 1000.0f / 999.0f, 1}, {0, 0, -1000.0f / 999.0f, 0}};
+    ExpectMatrix(p, want);
+    // Depth 0 on the near plane, 1 on the far one; w is the camera depth.
+    EXPECT_NEAR(gpux::TransformCoord({0, 0, 1}, p).z, 0.0f, 1e-6f);
+    EXPECT_NEAR(gpux::TransformCoord({0, 0, 1000}, p).z, 1.0f, 1e-6f);
+    ExpectNear(gpux::TransformCoord({4, 2, 2}, p), {1, 1, (2 * 1000.0f / 999.0f - 1000.0f / 999.0f) / 2});
+}
+
+TEST(Math2DCamera, OrthoLHElements) {
+    const gpu::Matrix o = gpux::MatrixOrthoLH(100, 60, 1, 1000);
+    const float want[4][4] = {{0.02f, 0, 0, 0}, {0, 1.0f / 30, 0, 0}, {0, 0, 1.0f / 999, 0}, {0, 0, -1.0f / 999, 1}};
+    ExpectMatrix(o, want);
+    ExpectNear(gpux::TransformCoord({50, -30, 1}, o), {1, -1, 0});
+    ExpectNear(gpux::TransformCoord({-50, 30, 1000}, o), {-1, 1, 1});
+}
