@@ -2,6 +2,8 @@
 
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
+#include "gfx/MeshCache.h"
+#include "gfx/SkinMesh.h"
 
 #include <cmath>
 
@@ -174,4 +176,22 @@ void SetLightingOff(CRenderView& view) {
     if (!view.device) return;
     (void)view.device->SetRenderState(gpu::kRsLighting, 0);
     (void)view.device->LightEnable(0, false);
+}
+
+void CRenderView::CallWithView(
+    const CRenderView& view, CMeshItem& mesh, const gpu::Matrix& world, const gpu::TexturePtr& texture) {
+    view.SetTransforms();
+    mesh.DrawWithTexture(world, texture);
+}
+
+void CRenderView::CallWithView1(const CRenderView& view, CMeshItem& mesh, const gpu::Matrix& world) {
+    view.SetTransforms();
+    mesh.Draw(world);
+}
+
+void CRenderView::BeginDraw(const CRenderView& view, CSkinMesh& mesh, const gpu::Matrix& world, float timeStep) {
+    view.SetTransforms();
+    const std::array<float, 4> lightDirection = {
+        view.light.direction.x, view.light.direction.y, view.light.direction.z, 0.0f};
+    mesh.Render(view.viewMatrix, double(timeStep), world, view.projectionMatrix, lightDirection);
 }

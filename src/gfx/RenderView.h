@@ -17,6 +17,9 @@
 #include <cstdint>
 #include <utility>
 
+class CMeshItem;
+class CSkinMesh;
+
 class CRenderViewBase {
 public:
     CRenderViewBase();
@@ -101,6 +104,18 @@ public:
     // Sets the projection and view transforms of the device from the view
     // (the first step of every draw with the view's camera).
     void SetTransforms() const;
+
+    // Draws with the view's camera: the projection and view transforms from
+    // the view, then the mesh item's own draw with the world matrix (and the
+    // texture).
+    static void CallWithView(
+        const CRenderView& view, CMeshItem& mesh, const gpu::Matrix& world, const gpu::TexturePtr& texture);
+    static void CallWithView1(const CRenderView& view, CMeshItem& mesh, const gpu::Matrix& world);
+    // A skinned mesh animated by the time step (seconds) and drawn with the
+    // view's camera: its Render takes the view matrix, the time step widened
+    // to double, the world matrix, the projection as its view-projection
+    // matrix and the light direction (x, y, z, 0).
+    static void BeginDraw(const CRenderView& view, CSkinMesh& mesh, const gpu::Matrix& world, float timeStep);
 };
 
 // Light 0 := the view's light, the ambient render state := colour, lighting
@@ -108,29 +123,3 @@ public:
 void SetAmbientLight(CRenderView& view, uint32_t colour);
 // Lighting and light 0 off.
 void SetLightingOff(CRenderView& view);
-
-// Draws with the view's camera: the projection and view transforms from the
-// view, then the mesh item's own draw with the world matrix (and the
-// texture). Written over the mesh type so that any item with DrawWithTexture
-// (world, texture) and Draw (world) is drawn the same way.
-template<class MeshItem, class Texture>
-void CallWithView(const CRenderView& view, MeshItem& mesh, const gpu::Matrix& world, Texture&& texture) {
-    view.SetTransforms();
-    mesh.DrawWithTexture(world, std::forward<Texture>(texture));
-}
-template<class MeshItem>
-void CallWithView1(const CRenderView& view, MeshItem& mesh, const gpu::Matrix& world) {
-    view.SetTransforms();
-    mesh.Draw(world);
-}
-// A skinned mesh animated by timeStep and drawn with the view's camera: its
-// Render takes the view matrix, the time step (in double precision), the
-// world matrix, the projection as its view-projection matrix and the light
-// direction (x, y, z, 0).
-template<class SkinMesh>
-void BeginDraw(const CRenderView& view, SkinMesh& mesh, const gpu::Matrix& world, float timeStep) {
-    view.SetTransforms();
-    const std::array<float, 4> lightDirection = {
-        view.light.direction.x, view.light.direction.y, view.light.direction.z, 0.0f};
-    mesh.Render(view.viewMatrix, double(timeStep), world, view.projectionMatrix, lightDirection);
-}

@@ -286,7 +286,7 @@ void CSkinMesh::UpdateFrameMatrices(const gpu::Matrix& world) {
     update(update, rootFrame, world);
 }
 
-int CSkinMesh::Render(const gpu::Matrix& view, float timeStep, const gpu::Matrix& world,
+int CSkinMesh::Render(const gpu::Matrix& view, double timeStep, const gpu::Matrix& world,
     const gpu::Matrix& viewProjection, const std::array<float, 4>& lightDirection) {
     viewMatrix = view;
     if (effect) {

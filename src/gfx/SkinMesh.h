@@ -76,7 +76,7 @@ public:
     [[nodiscard]] gpu::Result Load(std::string_view path, float vertexScale);
     // Animates by the time step (seconds) and draws the whole hierarchy
     // placed by the world matrix. Returns 0.
-    int Render(const gpu::Matrix& view, float timeStep, const gpu::Matrix& world, const gpu::Matrix& viewProjection,
+    int Render(const gpu::Matrix& view, double timeStep, const gpu::Matrix& world, const gpu::Matrix& viewProjection,
         const std::array<float, 4>& lightDirection);
     // Frees the hierarchy, the controller, the effect and the scratch.
     void Release();

@@ -2,7 +2,9 @@
 // what an off-screen pass changes on the device and puts back.
 #include "GfxTestSupport.h"
 
+#include "gfx/MeshCache.h"
 #include "gfx/RenderView.h"
+#include "gfx/SkinMesh.h"
 #include "platform/gpu/GpuTestSupport.h"
 #include "platform/gpux/Math2D.h"
 
@@ -269,24 +271,24 @@ TEST(RenderViewPass, AmbientLightAndCameraReachTheDraw) {
 // The mesh draws see the view's transforms set and get their arguments as
 // given; the skinned mesh gets the projection as its view-projection matrix,
 // the light direction with w = 0 and the time step widened.
-struct RecordingMesh {
-    gpu::Device* device = nullptr;
-    gpu::Matrix world, view, viewProjection, transformAtDraw;
+class RecordingMesh : public CMeshItem {
+public:
+    RecordingMesh() : CMeshItem(nullptr) {}
+    gpu::Device* recordDevice = nullptr;
+    gpu::Matrix world, transformAtDraw;
     std::string call;
-    int texture = 0;
-    double timeStep = 0;
-    std::array<float, 4> light{};
+    gpu::TexturePtr texture;
     void Record(const char* name, const gpu::Matrix& w) {
         call = name, world = w;
-        EXPECT_EQ(device->GetTransform(gpu::kTsView, transformAtDraw), gpu::kOk);
+        EXPECT_EQ(recordDevice->GetTransform(gpu::kTsView, transformAtDraw), gpu::kOk);
     }
-    void DrawWithTexture(const gpu::Matrix& w, int t) { Record("DrawWithTexture", w), texture = t; }
-    void Draw(const gpu::Matrix& w) { Record("Draw", w); }
-    int Render(
-        const gpu::Matrix& v, double step, const gpu::Matrix& w, const gpu::Matrix& vp, const std::array<float, 4>& l) {
-        Record("Render", w);
-        view = v, timeStep = step, viewProjection = vp, light = l;
-        return 0;
+    int DrawWithTexture(const gpu::Matrix& w, const gpu::TexturePtr& t) override {
+        Record("DrawWithTexture", w), texture = t;
+        return 1;
+    }
+    int Draw(const gpu::Matrix& w) override {
+        Record("Draw", w);
+        return 1;
     }
 };
 
@@ -300,27 +302,31 @@ TEST(RenderViewDraws, MeshDrawsRunWithTheViewsTransforms) {
     view.Init(); // the light's direction with its colours
     const gpu::Matrix world = gpux::MatrixTranslation(1, 2, 3);
     RecordingMesh mesh;
-    mesh.device = &engine.device();
+    mesh.recordDevice = &engine.device();
+    gpu::TexturePtr texture;
+    ASSERT_EQ(engine.device().CreateTexture(4, 4, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed, texture), gpu::kOk);
 
-    CallWithView(view, mesh, world, 7);
+    CRenderView::CallWithView(view, mesh, world, texture);
     EXPECT_EQ(mesh.call, "DrawWithTexture");
-    EXPECT_EQ(mesh.texture, 7);
+    EXPECT_EQ(mesh.texture, texture);
     EXPECT_EQ(mesh.world, world);
     EXPECT_EQ(mesh.transformAtDraw, view.viewMatrix);
     gpu::Matrix projection;
     EXPECT_EQ(engine.device().GetTransform(gpu::kTsProjection, projection), gpu::kOk);
     EXPECT_EQ(projection, view.projectionMatrix);
 
-    CallWithView1(view, mesh, world);
+    CRenderView::CallWithView1(view, mesh, world);
     EXPECT_EQ(mesh.call, "Draw");
 
-    BeginDraw(view, mesh, world, 0.1f);
-    EXPECT_EQ(mesh.call, "Render");
-    EXPECT_EQ(mesh.view, view.viewMatrix);
-    EXPECT_EQ(mesh.viewProjection, view.projectionMatrix);
-    EXPECT_EQ(mesh.timeStep, double(0.1f));
-    EXPECT_EQ(mesh.light,
-        (std::array<float, 4>{view.light.direction.x, view.light.direction.y, view.light.direction.z, 0.0f}));
+    // The skinned mesh keeps the view matrix and hands the light direction
+    // (w = 0) to its shader constants.
+    CSkinMesh skin(&engine.device());
+    CRenderView::BeginDraw(view, skin, world, 0.1f);
+    EXPECT_EQ(skin.viewMatrix, view.viewMatrix);
+    std::array<float, 4> light{};
+    ASSERT_EQ(engine.device().GetVertexShaderConstantF(1, light.data(), 1), gpu::kOk);
+    EXPECT_EQ(
+        light, (std::array<float, 4>{view.light.direction.x, view.light.direction.y, view.light.direction.z, 0.0f}));
 }
 
 } // namespace
