@@ -15,6 +15,7 @@
 #include "tools/kvdata/LanguageFiles.h"
 #include "tools/kvdata/NewGames.h"
 #include "tools/kvdata/StructureTextures.h"
+#include "tools/kvdata/VehicleData.h"
 
 #include "platform/os/StringTable.h"
 
@@ -162,6 +163,7 @@ int main(int argc, char** argv) {
     ok = ok && kvdata::WriteStructureTextures(ctx);
     ok = ok && kvdata::WriteBitmapFonts(ctx);
     ok = ok && kvdata::WriteNewGames(ctx);
+    ok = ok && kvdata::WriteVehicleData(ctx);
     if (!ok) return 1;
     std::printf("kvdata: install tree ready in %s\n", ctx.root.c_str());
     return 0;
