@@ -97,14 +97,67 @@ bool SameFolderName(std::u16string_view a, std::u16string_view b) {
         std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return FoldAscii(x) == FoldAscii(y); });
 }
 
-// A value of an ini document as the profile reads it; the default when absent.
-std::string ProfileString(const os::IniDocument& doc, const char* section, const std::string& key, const char* def) {
-    const std::optional<std::string_view> raw = doc.FindValue(section, key);
-    return raw ? std::string(os::UnquoteProfileValue(*raw)) : std::string(def);
+// The entries of a name file's two sections. The files' keys begin with '#',
+// which the profile layer takes for the start of a comment, so the lines
+// are read here with the rules of the files' own format: only ';' starts a
+// comment; section and key names compare without regard to ASCII case; the
+// first section of a name and the first entry of a key count; a value
+// wrapped in matching quotes is read without them.
+struct NameFileEntries {
+    std::map<std::string, std::string> company; // by upper-case key
+    std::map<std::string, std::string> type;
+};
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
 }
-int ProfileInt(const os::IniDocument& doc, const char* section, const char* key) {
-    const std::optional<std::string_view> raw = doc.FindValue(section, key);
-    return raw ? os::ParseProfileInt(os::UnquoteProfileValue(*raw), 0) : 0;
+
+std::string UpperAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return out;
+}
+
+NameFileEntries ReadNameFileEntries(const os::IniDocument& doc) {
+    NameFileEntries out;
+    std::map<std::string, std::string>* current = nullptr;
+    bool seenCompany = false, seenType = false;
+    for (std::size_t i = 0; i < doc.LineCount(); ++i) {
+        const std::string_view line = TrimBlanks(doc.LineText(i));
+        if (line.empty() || line.front() == ';') continue;
+        if (line.front() == '[') {
+            const std::size_t close = line.find(']');
+            if (close == std::string_view::npos) continue;
+            const std::string_view name = TrimBlanks(line.substr(1, close - 1));
+            current = nullptr;
+            if (os::IniDocument::NamesEqual(name, kCompanySection) && !seenCompany) {
+                seenCompany = true;
+                current = &out.company;
+            } else if (os::IniDocument::NamesEqual(name, kTypeSection) && !seenType) {
+                seenType = true;
+                current = &out.type;
+            }
+            continue;
+        }
+        const std::size_t eq = line.find('=');
+        if (!current || eq == std::string_view::npos) continue;
+        const std::string_view key = TrimBlanks(line.substr(0, eq));
+        if (key.empty()) continue;
+        current->emplace(UpperAscii(key), std::string(os::UnquoteProfileValue(TrimBlanks(line.substr(eq + 1)))));
+    }
+    return out;
+}
+
+const std::string* FindEntry(const std::map<std::string, std::string>& entries, const char* key) {
+    const auto it = entries.find(UpperAscii(key));
+    return it == entries.end() ? nullptr : &it->second;
+}
+int EntryInt(const std::map<std::string, std::string>& entries, const char* key) {
+    const std::string* value = FindEntry(entries, key);
+    return value ? os::ParseProfileInt(*value, 0) : 0;
 }
 std::string EntryKey(int number) {
     char key[16];
@@ -112,15 +165,16 @@ std::string EntryKey(int number) {
     return key;
 }
 // Reads "#%04d" for first + i, i = 0 … count − 1, into a table.
-void ReadNames(const os::IniDocument& doc, const char* section, int first, int count, const char* file,
+void ReadNames(const std::map<std::string, std::string>& entries, int first, int count, const std::string& file,
     const char* what, std::vector<std::u16string>& out) {
     if (count > kMaxNameEntries) {
-        KV_LOG_WARN(kLogArea, "name file %s: %d %s names, only %d read", file, count, what, kMaxNameEntries);
+        KV_LOG_WARN(kLogArea, "name file %s: %d %s names, only %d read", file.c_str(), count, what, kMaxNameEntries);
         count = kMaxNameEntries;
     }
     out.clear();
     for (int i = 0; i < count; ++i) {
-        std::u16string name = os::Utf8ToUtf16(ProfileString(doc, section, EntryKey(first + i), kMissingName));
+        const std::string* value = FindEntry(entries, EntryKey(first + i).c_str());
+        std::u16string name = os::Utf8ToUtf16(value ? *value : std::string(kMissingName));
         if (name.size() >= os::kProfileBufferChars) name.resize(os::kProfileBufferChars - 1);
         out.push_back(std::move(name));
     }
@@ -184,8 +238,8 @@ void VehicleIdPool::Register(int32_t id) {
 
 bool VehicleIdPool::IsFree(int32_t id) const {
     if (!InRange(id)) return true;
-    return !std::binary_search(entries_.begin(), entries_.end(), Entry{id, 0},
-        [](const Entry& a, const Entry& b) { return a.id < b.id; });
+    return !std::binary_search(
+        entries_.begin(), entries_.end(), Entry{id, 0}, [](const Entry& a, const Entry& b) { return a.id < b.id; });
 }
 
 int32_t CapacityFactorOfKind(int32_t kind) {
@@ -276,12 +330,11 @@ int CVehicleCatalog::LoadNameFile(int language, std::string_view file) {
     os::IniDocument doc;
     if (os::LoadIniFile(native, doc) != os::IniLoadResult::Ok) return 1;
     const std::string name(file);
-    ReadNames(doc, kCompanySection, 0, ProfileInt(doc, kCompanySection, "SYSTEM"), name.c_str(), "company",
-        c_.CompanyNames[l]);
-    ReadNames(doc, kCompanySection, kFirstUserCompany, ProfileInt(doc, kCompanySection, "USER"), name.c_str(),
-        "user company", c_.UserCompanyNames[l]);
-    ReadNames(doc, kTypeSection, 0, ProfileInt(doc, kTypeSection, "DATA"), name.c_str(), "train type",
-        c_.TypeNames[l]);
+    const NameFileEntries entries = ReadNameFileEntries(doc);
+    ReadNames(entries.company, 0, EntryInt(entries.company, "SYSTEM"), name, "company", c_.CompanyNames[l]);
+    ReadNames(entries.company, kFirstUserCompany, EntryInt(entries.company, "USER"), name, "user company",
+        c_.UserCompanyNames[l]);
+    ReadNames(entries.type, 0, EntryInt(entries.type, "DATA"), name, "train type", c_.TypeNames[l]);
     return 1;
 }
 
@@ -343,7 +396,8 @@ int CVehicleCatalog::LoadUserVehicles(std::string_view folder) {
         if (!VehicleIdPool::InRange(id) || !c_.IdPool || !c_.IdPool->IsFree(id)) continue;
         const RecordRefusal refusal = CheckVehicleRecord(*record, kVehiclePartSlots);
         if (refusal != RecordRefusal::None) {
-            KV_LOG_WARN(kLogArea, "user vehicle %s is left out: %s", entry.name.c_str(), DescribeRecordRefusal(refusal));
+            KV_LOG_WARN(
+                kLogArea, "user vehicle %s is left out: %s", entry.name.c_str(), DescribeRecordRefusal(refusal));
             continue;
         }
         (void)AddRecord(std::move(record)); // the id was free, so it is not taken
@@ -506,14 +560,10 @@ void CVehicleCatalog::BuildVehicleList(int mode) const {
         const VehicleRecord* r = FindRecord(id);
         if (!r) return {-1, -1, -1};
         switch (static_cast<VehicleListOrder>(mode)) {
-        case VehicleListOrder::ByKind:
-            return {r->Kind, r->CompanyIndex, r->ListOrder};
-        case VehicleListOrder::BySpeed:
-            return {r->TopSpeed, r->CompanyIndex, r->ListOrder};
-        case VehicleListOrder::ByCompany:
-            return {r->CompanyIndex, r->ListOrder, 0};
-        case VehicleListOrder::ById:
-            return {r->VehicleId, 0, 0};
+        case VehicleListOrder::ByKind: return {r->Kind, r->CompanyIndex, r->ListOrder};
+        case VehicleListOrder::BySpeed: return {r->TopSpeed, r->CompanyIndex, r->ListOrder};
+        case VehicleListOrder::ByCompany: return {r->CompanyIndex, r->ListOrder, 0};
+        case VehicleListOrder::ById: return {r->VehicleId, 0, 0};
         }
         return {0, 0, 0};
     };

@@ -156,7 +156,7 @@ private:
     // Everything a load fills. A load builds a fresh one and keeps it only
     // when the main catalogue was good.
     struct Contents {
-        std::map<int32_t, VehicleRecord*> Records; // by vehicle id
+        std::map<int32_t, VehicleRecord*> Records;              // by vehicle id
         std::vector<std::unique_ptr<VehicleRecord>> RecordList; // load order; owns the records
         std::unique_ptr<VehicleIdPool> IdPool;
         NameTable CompanyNames;     // railroad companies by company index

@@ -142,14 +142,10 @@ bool IsEmptyOrPlain(const std::array<char16_t, N>& field) {
 
 const char* DescribeCatalogueFile(CatalogueFileStatus status) {
     switch (status) {
-    case CatalogueFileStatus::Ok:
-        return "ok";
-    case CatalogueFileStatus::ShortHeader:
-        return "is shorter than its header";
-    case CatalogueFileStatus::BadMagic:
-        return "is not a vehicle catalogue";
-    case CatalogueFileStatus::ShortRecords:
-        return "is shorter than its records";
+    case CatalogueFileStatus::Ok: return "ok";
+    case CatalogueFileStatus::ShortHeader: return "is shorter than its header";
+    case CatalogueFileStatus::BadMagic: return "is not a vehicle catalogue";
+    case CatalogueFileStatus::ShortRecords: return "is shorter than its records";
     }
     return "is damaged";
 }
@@ -207,20 +203,13 @@ bool IsPlainFileName(std::u16string_view name) {
 
 const char* DescribeRecordRefusal(RecordRefusal refusal) {
     switch (refusal) {
-    case RecordRefusal::None:
-        return "ok";
-    case RecordRefusal::Formation:
-        return "its formation lengths are out of order";
-    case RecordRefusal::PartCount:
-        return "its part count is out of range";
-    case RecordRefusal::CarPart:
-        return "a car names a part beyond the record";
-    case RecordRefusal::TurnedPart:
-        return "a turned part lies beyond the record";
-    case RecordRefusal::Folder:
-        return "its folder is not a plain folder name";
-    case RecordRefusal::ModelName:
-        return "a model name is not a plain file name";
+    case RecordRefusal::None: return "ok";
+    case RecordRefusal::Formation: return "its formation lengths are out of order";
+    case RecordRefusal::PartCount: return "its part count is out of range";
+    case RecordRefusal::CarPart: return "a car names a part beyond the record";
+    case RecordRefusal::TurnedPart: return "a turned part lies beyond the record";
+    case RecordRefusal::Folder: return "its folder is not a plain folder name";
+    case RecordRefusal::ModelName: return "a model name is not a plain file name";
     }
     return "it is damaged";
 }

@@ -41,9 +41,7 @@ struct LanguageNames {
 
 // Languages 0 to 8, in the order of the name files.
 const std::array<LanguageNames, 9> kLanguages = {{
-    {"TrainDataJ.ini",
-        {"ケルヴォリア鉄道", "北海岸線", "丘陵電鉄", "港湾貨物", "川辺鉄道", "首都快速"},
-        "ユーザー会社",
+    {"TrainDataJ.ini", {"ケルヴォリア鉄道", "北海岸線", "丘陵電鉄", "港湾貨物", "川辺鉄道", "首都快速"}, "ユーザー会社",
         {"特急", "急行", "快速", "近郊", "通勤", "普通", "貨物", "資材", "高速", "特殊"}},
     {"TrainDataA.ini",
         {"Kelvoria Railway", "North Coast Line", "Hillside Electric", "Harbor Freight", "Riverside Railway",
@@ -80,13 +78,9 @@ const std::array<LanguageNames, 9> kLanguages = {{
         "Compagnia dell'utente",
         {"Espresso limitato", "Espresso", "Rapido", "Suburbano", "Pendolare", "Regionale", "Merci", "Materiali",
             "Alta velocità", "Speciale"}},
-    {"TrainDataC1.ini",
-        {"凯尔沃利亚铁路", "北海岸线", "丘陵电铁", "港湾货运", "河畔铁路", "首都快速"},
-        "用户公司",
+    {"TrainDataC1.ini", {"凯尔沃利亚铁路", "北海岸线", "丘陵电铁", "港湾货运", "河畔铁路", "首都快速"}, "用户公司",
         {"特快", "快车", "快速", "近郊", "通勤", "普通", "货运", "材料", "高速", "特殊"}},
-    {"TrainDataC2.ini",
-        {"凱爾沃利亞鐵路", "北海岸線", "丘陵電鐵", "港灣貨運", "河畔鐵路", "首都快速"},
-        "用戶公司",
+    {"TrainDataC2.ini", {"凱爾沃利亞鐵路", "北海岸線", "丘陵電鐵", "港灣貨運", "河畔鐵路", "首都快速"}, "用戶公司",
         {"特快", "快車", "快速", "近郊", "通勤", "普通", "貨運", "材料", "高速", "特殊"}},
 }};
 
