@@ -341,7 +341,8 @@ int CVehicleCatalog::LoadNameFile(int language, std::string_view file) {
 bool CVehicleCatalog::AddRecord(std::unique_ptr<VehicleRecord> record) {
     const int32_t id = record->VehicleId;
     if (c_.Records.count(id)) return false;
-    if (c_.IdPool) c_.IdPool->Register(id);
+    if (!c_.IdPool) c_.IdPool = std::make_unique<VehicleIdPool>();
+    c_.IdPool->Register(id);
     c_.Records.emplace(id, record.get());
     c_.SelectedFormation[id] = static_cast<uint8_t>(record->DefaultFormation);
     c_.RecordList.push_back(std::move(record));
@@ -349,6 +350,7 @@ bool CVehicleCatalog::AddRecord(std::unique_ptr<VehicleRecord> record) {
 }
 
 int CVehicleCatalog::AddFileRecord(const std::vector<CatalogueRecord>& records, int64_t firstId) {
+    if (!c_.IdPool) c_.IdPool = std::make_unique<VehicleIdPool>();
     int64_t id = firstId;
     for (const CatalogueRecord& c : records) {
         const int64_t thisId = id++;
@@ -376,6 +378,7 @@ int CVehicleCatalog::LoadUserVehicles(std::string_view folder) {
     // The folders are listed and their files opened by full path: the
     // process's current folder is never changed, as the main thread draws
     // while the catalogue loads.
+    if (!c_.IdPool) c_.IdPool = std::make_unique<VehicleIdPool>();
     std::string native;
     if (!ResolveGameFile(folder, native)) return 1;
     std::vector<os::FindEntry> entries;
@@ -393,7 +396,7 @@ int CVehicleCatalog::LoadUserVehicles(std::string_view folder) {
         if (!SameFolderName(FieldText(record->Folder), name)) continue;
         const int32_t id = record->VehicleId;
         // An id outside the range would count as free however often it came.
-        if (!VehicleIdPool::InRange(id) || !c_.IdPool || !c_.IdPool->IsFree(id)) continue;
+        if (!VehicleIdPool::InRange(id) || !c_.IdPool->IsFree(id)) continue;
         const RecordRefusal refusal = CheckVehicleRecord(*record, kVehiclePartSlots);
         if (refusal != RecordRefusal::None) {
             KV_LOG_WARN(
