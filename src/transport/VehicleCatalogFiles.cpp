@@ -31,9 +31,20 @@ bool HasMagic(std::span<const uint8_t> bytes, const std::array<uint8_t, 4>& magi
 }
 
 // An ANSI text field converted into a UTF-16 field, cut so that it ends in NUL.
+// The code page's first 128 characters are ASCII's, so a plain ASCII text
+// (most names) is widened as it is, without the converter.
 template<std::size_t N>
 void ReadAnsi(os::ByteReader& in, std::size_t bytes, std::array<char16_t, N>& field) {
-    SetFieldText(field, os::AnsiToUtf16(in.view(bytes)));
+    const std::span<const uint8_t> text = in.view(bytes);
+    std::size_t n = 0;
+    bool ascii = true;
+    for (; n < text.size() && text[n] != 0; ++n) ascii = ascii && text[n] < 0x80;
+    if (!ascii) {
+        SetFieldText(field, os::AnsiToUtf16(text));
+        return;
+    }
+    field.fill(0);
+    for (std::size_t i = 0; i < n && i + 1 < N; ++i) field[i] = char16_t(text[i]);
 }
 
 template<std::size_t N>

@@ -82,11 +82,41 @@ bool DecodeVehicleRecord(os::ByteReader& in, VehicleRecord& record) {
     return true;
 }
 
+namespace {
+
+uint32_t ByteSum(int32_t v) {
+    const uint32_t u = uint32_t(v);
+    return (u & 0xFF) + ((u >> 8) & 0xFF) + ((u >> 16) & 0xFF) + (u >> 24);
+}
+uint32_t ByteSum(char16_t c) { return uint32_t(c & 0xFF) + uint32_t(c >> 8); }
+template<typename T, std::size_t N>
+uint32_t ByteSum(const std::array<T, N>& values) {
+    uint32_t sum = 0;
+    for (T v : values) {
+        if constexpr (sizeof(T) == 1)
+            sum += v;
+        else
+            sum += ByteSum(v);
+    }
+    return sum;
+}
+
+} // namespace
+
+// The sum is taken field by field over the stored bytes' values, which is the
+// sum of the stored bytes without storing them.
 uint32_t VehicleRecordChecksum(const VehicleRecord* record) {
     if (!record) return 0;
-    VehicleRecordBytes bytes;
-    EncodeVehicleRecord(*record, bytes);
+    const VehicleRecord& r = *record;
     uint32_t sum = 0;
-    for (std::size_t i = 0; i < kVehicleChecksumBytes; ++i) sum += bytes[i];
+    for (int32_t v : {r.Availability, r.VehicleId, r.Kind, r.CompanyIndex, r.ListOrder, r.TopSpeed, r.SpeedClass,
+             r.BaseFare, r.MinFormation, r.MaxFormation, r.DefaultFormation, r.PartCount})
+        sum += ByteSum(v);
+    sum += ByteSum(r.ExtraValues);
+    for (const FormationBlock& b : r.Formations)
+        sum += ByteSum(b.CarPart) + ByteSum(b.CarTurned) + ByteSum(b.padding) + ByteSum(b.CarValue) +
+            ByteSum(b.CarCapacity) + ByteSum(b.CarRunningCost);
+    for (const CarPartEntry& e : r.Parts)
+        sum += uint32_t(e.TurnedPart) + e.padding + ByteSum(e.ModelA) + ByteSum(e.ModelB) + ByteSum(e.ModelC);
     return sum;
 }

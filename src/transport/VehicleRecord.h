@@ -8,8 +8,10 @@
 #include "platform/os/ByteIO.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -100,13 +102,32 @@ void ReadFormationBlock(os::ByteReader& in, FormationBlock& block);
 void WriteFormationBlock(os::ByteWriter& out, const FormationBlock& block);
 void ReadCarPartEntry(os::ByteReader& in, CarPartEntry& entry);
 void WriteCarPartEntry(os::ByteWriter& out, const CarPartEntry& entry);
+// A fixed field of little-endian UTF-16 units, read or written in one piece.
 template<std::size_t N>
 void ReadUnits(os::ByteReader& in, std::array<char16_t, N>& text) {
-    for (char16_t& c : text) c = static_cast<char16_t>(in.u16());
+    const std::span<const uint8_t> bytes = in.view(2 * N);
+    if (bytes.empty()) {
+        text.fill(0);
+        return;
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(text.data(), bytes.data(), 2 * N);
+    } else {
+        for (std::size_t i = 0; i < N; ++i) text[i] = char16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    }
 }
 template<std::size_t N>
 void WriteUnits(os::ByteWriter& out, const std::array<char16_t, N>& text) {
-    for (char16_t c : text) out.u16(static_cast<uint16_t>(c));
+    std::array<uint8_t, 2 * N> bytes;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(bytes.data(), text.data(), 2 * N);
+    } else {
+        for (std::size_t i = 0; i < N; ++i) {
+            bytes[2 * i] = uint8_t(text[i]);
+            bytes[2 * i + 1] = uint8_t(text[i] >> 8);
+        }
+    }
+    out.bytes(bytes.data(), bytes.size());
 }
 
 // The text of a fixed field: up to its first NUL or its end.

@@ -92,6 +92,18 @@ TEST(VehicleRecordLayout, ChecksumCoversEverythingButTheTexts) {
     EXPECT_EQ(VehicleRecordChecksum(&r), base + u'a');
 }
 
+TEST(VehicleRecordLayout, ChecksumIsTheSumOfTheFirstStoredBytes) {
+    // A record of every byte value, padding included.
+    VehicleRecordBytes stored;
+    for (std::size_t i = 0; i < stored.size(); ++i) stored[i] = uint8_t(i * 131 + (i >> 8));
+    os::ByteReader in(stored.data(), stored.size());
+    VehicleRecord r;
+    ASSERT_TRUE(DecodeVehicleRecord(in, r));
+    uint32_t sum = 0;
+    for (std::size_t i = 0; i < kVehicleChecksumBytes; ++i) sum += stored[i];
+    EXPECT_EQ(VehicleRecordChecksum(&r), sum);
+}
+
 // --------------------------------------------------------------- catalogue files
 
 std::vector<uint8_t> Header(const char* magic, uint32_t format, uint32_t count) {
