@@ -570,9 +570,14 @@ void CVehicleCatalog::BuildVehicleList(int mode) const {
         }
         return {0, 0, 0};
     };
-    // Equal keys keep their load order.
-    if (mode >= int(VehicleListOrder::ByKind) && mode <= int(VehicleListOrder::ById))
-        std::stable_sort(ids.begin(), ids.end(), [&](int32_t a, int32_t b) { return keyOf(a) < keyOf(b); });
+    // Equal keys keep their load order. Each key is looked up once.
+    if (mode >= int(VehicleListOrder::ByKind) && mode <= int(VehicleListOrder::ById)) {
+        std::vector<std::pair<Key, int32_t>> keyed;
+        keyed.reserve(ids.size());
+        for (int32_t id : ids) keyed.emplace_back(keyOf(id), id);
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = keyed[i].second;
+    }
     if (OptionValue(OptionId::CatalogueReversed) == 1) std::reverse(ids.begin(), ids.end());
 
     std::copy(ids.begin(), ids.end(), VehicleIdList.begin());

@@ -5,6 +5,8 @@
 #include "core/InstalledGame.h"
 #include "core/InstalledProducts.h"
 #include "core/OptionTable.h"
+#include "gfx/GfxTestSupport.h"
+#include "platform/gpux/ImageFile.h"
 #include "platform/os/Path.h"
 #include "platform/os/TextCodec.h"
 #include "transport/CatalogueFiles.h"
@@ -350,6 +352,25 @@ TEST_F(CatalogueTest, VehicleFoldersFollowTheId) {
     EXPECT_EQ(catalog_.GetVehicleFolder(0), "train\\Veh");
     EXPECT_EQ(catalog_.GetVehicleFolder(5), "train\\");
     EXPECT_EQ(catalog_.GetVehicleFolder(5'000), "Train\\User\\");
+}
+
+TEST_F(CatalogueTest, IconsComeFromTheVehiclesFolder) {
+    gfxtest::EngineDevice device;
+    ASSERT_EQ(device.created(), 1);
+    WriteCatalogue("TrainData.dat", 1);
+    kvtest::WriteUserVehicle(root_, "Thousand", TestUserRecord(1'000, "Thousand"));
+    const std::vector<uint32_t> pixels(8 * 4, 0xFF336699u);
+    const std::vector<uint8_t> icon = gpux::EncodeTga32(pixels.data(), 8, 4);
+    std::filesystem::create_directories(root_ + "/Train/Veh");
+    ASSERT_TRUE(kvtest::WriteFile(root_ + "/Train/Veh/tricons.tga", icon));
+    ASSERT_TRUE(kvtest::WriteFile(root_ + "/Train/User/Thousand/triconl.tga", icon));
+    ASSERT_EQ(catalog_.Load(), 1);
+    EXPECT_NE(catalog_.LoadIcon(0, int(VehicleIconSize::Small)), nullptr);
+    EXPECT_EQ(catalog_.LoadIcon(0, int(VehicleIconSize::Medium)), nullptr); // no such file
+    EXPECT_NE(catalog_.LoadIcon(1'000, int(VehicleIconSize::Large)), nullptr);
+    EXPECT_EQ(catalog_.LoadIcon(1'000, 3), nullptr);
+    EXPECT_EQ(catalog_.LoadIcon(1'000, -1), nullptr);
+    EXPECT_EQ(catalog_.LoadIcon(5, int(VehicleIconSize::Small)), nullptr); // unknown vehicle
 }
 
 // --------------------------------------------------------------- names
