@@ -327,9 +327,14 @@ int CVehicleCatalog::LoadNameFile(int language, std::string_view file) {
     if (folder.empty() && !GetExeFolder(folder)) return 1;
     std::string native;
     if (!os::ResolveRelative(folder, file, native)) return 1;
-    os::IniDocument doc;
-    if (os::LoadIniFile(native, doc) != os::IniLoadResult::Ok) return 1;
     const std::string name(file);
+    os::IniDocument doc;
+    const os::IniLoadResult loaded = os::LoadIniFile(native, doc);
+    if (loaded != os::IniLoadResult::Ok) {
+        KV_LOG_WARN(kLogArea, "vehicle name file %s %s", name.c_str(),
+            loaded == os::IniLoadResult::Missing ? "not found" : "cannot be read");
+        return 1;
+    }
     const NameFileEntries entries = ReadNameFileEntries(doc);
     ReadNames(entries.company, 0, EntryInt(entries.company, "SYSTEM"), name, "company", c_.CompanyNames[l]);
     ReadNames(entries.company, kFirstUserCompany, EntryInt(entries.company, "USER"), name, "user company",
