@@ -5,8 +5,8 @@
 #include "core/InstalledProducts.h"
 #include "core/LifecycleTrace.h"
 #include "core/OptionTable.h"
-#include "gfx/D3DDevice.h"
 #include "core/SingletonTable.h"
+#include "gfx/D3DDevice.h"
 #include "platform/os/FileBytes.h"
 #include "platform/os/Log.h"
 #include "platform/os/Path.h"
@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
-#include <optional>
 #include <tuple>
 
 std::array<int32_t, kVehicleListCapacity> VehicleIdList{};
