@@ -240,3 +240,85 @@ put(mc, "bad_selector", b".TKX" + struct.pack("<II", 4, 4) + bytes([31, 0, 0, 0,
 put(mc, "bad_escape", b".TKX" + struct.pack("<II", 4, 4) + bytes([130, 2, 0, 0, 0]))
 put(mc, "bad_lengths", b".TKX" + struct.pack("<II", 99, 100) + bytes(4))
 put(mc, "bad_short", b".TKX" + bytes(4))
+# --- vehicle catalogue and user vehicle files -------------------------------------
+cat = "fuzz_vehiclecatalogue"
+
+
+def wide(text, units):
+    data = text.encode("utf-16-le")[:2 * (units - 1)]
+    return data + bytes(2 * units - len(data))
+
+
+def ansi(text, size):
+    data = text.encode("cp932")[:size - 1]
+    return data + bytes(size - len(data))
+
+
+def catalogue_record(kind=0, min_f=1, default_f=2, max_f=3, parts=1, folder="Veh", model="car", turned=0, car_part=0):
+    ints = struct.pack("<5i", 1, 0, kind, 2, 3) + struct.pack("<4i", 0, 0, 0, 0)
+    ints += struct.pack("<5i", min_f, max_f, default_f, 120, 150)
+    ints += struct.pack("<7i", *[100 + c for c in range(7)])
+    ints += struct.pack("<7i", *[101] * 7)
+    ints += struct.pack("<7i", *[1000 * (c + 1) for c in range(7)])
+    texts = wide("Test", 32) + wide("Second", 32) + bytes(128) + wide("About", 416) + bytes(832) + wide(folder, 24)
+    formations = b"".join(bytes([car_part] * 7) + bytes(7) for _ in range(7))
+    entry = bytes([turned, 0]) + wide(model, 24) + wide("", 24) + wide("", 26)
+    entries = entry + bytes(150 * 31)
+    return ints + texts + struct.pack("<i", parts) + formations + entries + bytes(2)
+
+
+def ansi_catalogue_record(name="Test", folder="Veh"):
+    ints = struct.pack("<35i", *([1, 0, 6, 0, 0, 0, 0, 0, 0, 1, 4, 2, 300, 200] + [50] * 21))
+    texts = ansi(name, 32) + ansi("", 32) * 3 + ansi("About", 416) + bytes(416) + ansi(folder, 24)
+    formations = bytes(98)
+    entry = bytes([0]) + ansi("m", 24) + ansi("", 24) + ansi("c" * 26, 27)
+    return ints + texts + struct.pack("<i", 1) + formations + entry * 32 + bytes(2)
+
+
+def catalogue(records, fmt=1, count=None):
+    n = len(records) if count is None else count
+    return b"TRDT" + struct.pack("<II", fmt, n) + b"".join(records)
+
+
+assert len(catalogue_record()) == 7012 and len(ansi_catalogue_record()) == 3660
+put(cat, "two_records", catalogue([catalogue_record(), catalogue_record(kind=7, max_f=7, default_f=7)]))
+put(cat, "ansi_record", catalogue([ansi_catalogue_record("\u7279\u6025")], fmt=0))
+put(cat, "refused_formation", catalogue([catalogue_record(min_f=3, default_f=2)]))
+put(cat, "refused_folder", catalogue([catalogue_record(folder="..")]))
+put(cat, "refused_model", catalogue([catalogue_record(model="..\\x")]))
+put(cat, "refused_car_part", catalogue([catalogue_record(car_part=96)]))
+put(cat, "refused_turned_part", catalogue([catalogue_record(turned=200)]))
+put(cat, "refused_part_count", catalogue([catalogue_record(parts=33)]))
+put(cat, "bad_magic", b"TRDX" + catalogue([catalogue_record()])[4:])
+put(cat, "bad_short_header", b"TRDT\x01\x00")
+put(cat, "bad_short_records", catalogue([catalogue_record()])[:-1])
+put(cat, "bad_huge_count", catalogue([catalogue_record()], count=0xFFFFFFFF))
+
+usr = "fuzz_uservehicle"
+
+
+def user_record(vid=1001, folder="Fz", parts=1, max_f=2, speed_class=42):
+    head = struct.pack("<16i", 1, vid, 4, 1000, 0, 110, speed_class, 150, 1, max_f, 1, 0, 0, 0, 0, parts)
+    block = bytes(16) + struct.pack("<21i", *([5000] * 7 + [140] * 7 + [230] * 7))
+    entry = bytes([0, 0]) + wide("car", 24) + wide("", 24) + wide("", 26)
+    texts = wide("Mine", 32) + wide("Second", 32) + wide("User", 32) + wide(folder, 32) + wide("About", 416)
+    return head + block * 7 + entry + bytes(150 * 95) + texts
+
+
+def ansi_user_record(vid=1002, folder="Fz"):
+    head = struct.pack("<16i", 1, vid, 6, 1000, 0, 80, 78, 0, 1, 3, 2, 0, 0, 0, 0, 2)
+    block = bytes(16) + struct.pack("<21i", *([4000] * 7 + [0] * 7 + [40] * 7))
+    entry = bytes([1]) + ansi("m", 24) + ansi("", 24) + ansi("", 27)
+    texts = ansi("Mine", 32) + ansi("", 32) + ansi("User", 32) + ansi(folder, 32) + ansi("About", 416)
+    return head + block * 7 + entry * 96 + texts
+
+
+assert len(user_record()) == 16252 and len(ansi_user_record()) == 8604
+put(usr, "wide_record", b"TUDT" + struct.pack("<II", 1, 0) + user_record())
+put(usr, "ansi_record", b"TUDT" + struct.pack("<II", 0, 0) + ansi_user_record())
+put(usr, "taken_beyond_range", b"TUDT" + struct.pack("<II", 1, 0) + user_record(vid=10000))
+put(usr, "refused_parts", b"TUDT" + struct.pack("<II", 1, 0) + user_record(parts=97))
+put(usr, "refused_formation", b"TUDT" + struct.pack("<II", 1, 0) + user_record(max_f=8))
+put(usr, "bad_short", (b"TUDT" + struct.pack("<II", 1, 0) + user_record())[:-1])
+put(usr, "bad_magic", b"TRDT" + struct.pack("<II", 1, 0) + user_record())
+put(usr, "bad_header_only", b"TUDT" + struct.pack("<II", 1, 0))

@@ -14,7 +14,9 @@
 #include "sim/Notices.h"
 #include "sim/Payments.h"
 #include "core/OptionTable.h"
+#include "core/SingletonTable.h"
 #include "transport/TrainFleet.h"
+#include "transport/VehicleCatalog.h"
 #include "world/StructureTable.h"
 #include "world/WorldGrid.h"
 
@@ -60,9 +62,9 @@ void BookExpense(int account, int64_t amount) {
 
 // ------------------------------------------------ what the books read
 
-// None of the owners the books read is built yet: the fleet's slots carry no
-// vehicle, and there are no map tallies, property grid or windows. The game
-// therefore reads through the defaults, an empty world.
+// The defaults read what exists: the vehicle catalogue answers for the
+// vehicles; the fleet's slots carry no vehicle yet, and there are no map
+// tallies, property grid or windows.
 AccountsWorld g_emptyWorld;
 AccountsWorld* g_world = &g_emptyWorld;
 
@@ -92,9 +94,19 @@ void AddToPropertyCell(int x, int y, int64_t income, int64_t costs, int64_t net)
 } // namespace
 
 bool AccountsWorld::TrainSlotVehicle(int, int&, int&) { return false; }
-int32_t AccountsWorld::SumCarRunningCosts(int, int) { return -1; }
-int32_t AccountsWorld::VehicleBaseFare(int) { return -1; }
-int64_t AccountsWorld::TrainCatalogPrice(int, int) { return 0; }
+int32_t AccountsWorld::SumCarRunningCosts(int vehicleId, int carCount) {
+    const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
+    return catalog ? catalog->SumCarRunningCosts(vehicleId, carCount) : -1;
+}
+int32_t AccountsWorld::VehicleBaseFare(int vehicleId) {
+    const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
+    const VehicleRecord* record = catalog ? catalog->FindRecord(vehicleId) : nullptr;
+    return record ? record->BaseFare : -1;
+}
+int64_t AccountsWorld::TrainCatalogPrice(int vehicleId, int carCount) {
+    const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
+    return catalog ? CVehicleCatalog::SumCarValues(carCount, catalog->FindRecord(vehicleId)) : -1;
+}
 int AccountsWorld::QueryCellStructure(int, int, int) { return 0; }
 int AccountsWorld::IsCellOwned(int, int, int) { return 0; }
 int AccountsWorld::AnchorCategory(int, int, int) { return 0; }

@@ -196,9 +196,11 @@ int64_t PostBuildJobChargesB(int mode, int32_t count, int x, int y, int level);
 // --------------------------------------------------- what the books read
 //
 // The accounts read the train fleet, the vehicle catalogue, the map tallies,
-// the property grid and the window layer through AccountsWorld. Every
-// default answers as an empty world: no train, an unknown vehicle, no tally,
-// nothing owned, no window open; what the books would tell it is dropped.
+// the property grid and the window layer through AccountsWorld. The
+// defaults ask the vehicle catalogue in the singleton table about vehicles
+// (none there: an unknown vehicle); the rest answers as an empty world: no
+// train, no tally, nothing owned, no window open; what the books would tell
+// it is dropped.
 // Tests put in a fake world with SetAccountsWorld.
 class AccountsWorld {
 public:
@@ -211,7 +213,8 @@ public:
     virtual int32_t SumCarRunningCosts(int vehicleId, int carCount);
     // Base fare of a vehicle; -1 when the id is not in the catalogue.
     virtual int32_t VehicleBaseFare(int vehicleId);
-    // Catalogue price of a train of carCount cars of a vehicle (0: unknown).
+    // Catalogue price of a train of carCount cars of a vehicle (0 or less:
+    // unknown vehicle or car count).
     virtual int64_t TrainCatalogPrice(int vehicleId, int carCount);
 
     // Map tallies.

@@ -15,7 +15,7 @@ export KELVORIA_PRODUCTS=$work/no-products.ini
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir "$work/game"
 cp "$game_dir/kelvoria" "$work/game/"
-for d in Data Font Graphics; do ln -s "$game_dir/$d" "$work/game/$d"; done
+for d in Data Font Graphics Train; do ln -s "$game_dir/$d" "$work/game/$d"; done
 cp -r "$game_dir/User" "$work/game/"
 
 "$work/game/kelvoria" --headless --frames 100000000 >"$work/out.log" 2>&1 &

@@ -6,6 +6,7 @@
 // TitleFixture starts it and runs it to the title.
 #include "TestSupport.h"
 #include "core/InstalledGame.h"
+#include "transport/CatalogueFiles.h"
 
 #include "app/EngineLifecycle.h"
 #include "app/GameApp.h"
@@ -44,6 +45,7 @@ protected:
             "KVSTRINGS 1\n128=Kelvoria\n143=%s: 16 bits or more\n147=Kelvoria "
             "とワークスシリーズは同時に起動することは出来ません。\n"
             "148=%s起動エラー\n149=多重起動エラー\n150=%s起動エラー\n151=%s: %s missing\n152=%s: no world\n");
+        InstallSmallCatalogue(root_); // the world is not built without a catalogue
         installed_.emplace(root_);
         // No events left over from an earlier test (a quit posted by a
         // destroyed window would end the next run at once).
