@@ -9,7 +9,9 @@
 #include "world/WorldGrid.h"
 
 #include <algorithm>
-#include <climits>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 #include <cstdio>
 
 namespace {
@@ -185,15 +187,40 @@ int CLand::ComputeCell(int x, int y) {
 }
 
 void CLand::RebuildCells() {
-    if (cells.empty()) return;
+    if (cells.size() != kLandCellCount || heights.size() != kLandHeightCount) return;
     const std::array<uint8_t, kLandCellCount>& variations = CellVariations();
-    for (int y = 0; y < kLandCells; ++y)
+    for (int y = 0; y < kLandCells; ++y) {
+        // Runs of cells with the same four corners (flat land, the sea, even
+        // slopes) are common: such a cell takes what was computed for the one
+        // before it instead of computing it again.
+        uint32_t previousCorners = 0;
         for (int x = 0; x < kLandCells; ++x) {
+            const std::array<uint8_t, 4> corners = CornersOf(heights, x, y);
+            const uint32_t packed = uint32_t(corners[0]) | uint32_t(corners[1]) << 8 | uint32_t(corners[2]) << 16 |
+                uint32_t(corners[3]) << 24;
             LandCell& cell = Cell(x, y);
-            cell.waterClass = 0;
-            cell.groundLevel = uint8_t(ComputeLandCell(CornersOf(heights, x, y), coastline, cell));
+            if (x > 0 && packed == previousCorners) {
+                const LandCell& same = Cell(x - 1, y);
+                cell.waterClass = uint8_t(same.waterClass & 7);
+                cell.groundLevel = same.groundLevel;
+                cell.diagonal = same.diagonal;
+                cell.sloped = same.sloped;
+                cell.lowestCorner = same.lowestCorner;
+                cell.highestCorner = same.highestCorner;
+                cell.shape = same.shape;
+                cell.coastTexture = same.coastTexture;
+                if (same.coastTexture != kNoCoastTexture) {
+                    cell.coastValue1 = same.coastValue1;
+                    cell.coastValue2 = same.coastValue2;
+                }
+            } else {
+                cell.waterClass = 0;
+                cell.groundLevel = uint8_t(ComputeLandCell(corners, coastline, cell));
+            }
             cell.waterClass = uint8_t(cell.waterClass | variations[size_t(y) * kLandCells + size_t(x)]);
+            previousCorners = packed;
         }
+    }
 }
 
 void CLand::ComputeCellRange(int x0, int y0, int x1, int y1) {
@@ -202,42 +229,52 @@ void CLand::ComputeCellRange(int x0, int y0, int x1, int y1) {
 }
 
 void CLand::RepairSlopes(int x0, int y0, int x1, int y1) {
-    if (heights.empty()) return;
+    if (heights.size() != kLandHeightCount) return;
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min(x1, kLandCorners - 1);
     y1 = std::min(y1, kLandCorners - 1);
     if (x0 > x1 || y0 > y1) return;
-    const auto heightAt = [this](int x, int y) {
-        return (x < 0 || y < 0 || x >= kLandCorners || y >= kLandCorners) ? INT_MAX : int(Height(x, y));
-    };
-    static constexpr std::array<std::array<int, 2>, 4> kNeighbours = {{{1, 0}, {0, 1}, {-1, 0}, {0, -1}}};
+    const auto inside = [&](int x, int y) { return x >= x0 && x <= x1 && y >= y0 && y <= y1; };
+    const auto index = [](int x, int y) { return uint32_t(y) * kLandCorners + uint32_t(x); };
 
-    int y = y0;
-    int startX = x0;
-    while (y <= y1) {
-        int x = startX;
-        startX = x0;
-        bool stepBack = false;
-        for (; x <= x1 && !stepBack; ++x) {
-            int h = Height(x, y);
-            for (size_t n = 0; n < kNeighbours.size(); ++n) {
-                const int neighbour = heightAt(x + kNeighbours[n][0], y + kNeighbours[n][1]);
-                if (neighbour != INT_MAX && h - neighbour > kSlopeLimit) {
-                    h = neighbour + kSlopeLimit;
-                    Height(x, y) = uint8_t(h);
-                    // A corner lowered for its right or lower neighbour can
-                    // now stand too low for the corners already passed.
-                    if (n < 2) stepBack = true;
-                }
+    // Each corner inside ends at the lowest of (h(u) + kSlopeLimit × steps
+    // from u) over every corner u it can reach through the rectangle, and
+    // over the neighbours just outside it, which stay as they are. The
+    // corners that can lower a neighbour are taken lowest first, so a corner
+    // is lowered straight to its final height and only the land around a
+    // steep spot is visited. A corner can lower a neighbour only when it
+    // stands more than kSlopeLimit below it, so at first only the lower
+    // corner of each such pair is queued.
+    std::array<std::vector<uint32_t>, 256> byHeight;
+    const auto queuePair = [&](int ax, int ay, int bx, int by) {
+        const int a = Height(ax, ay), b = Height(bx, by);
+        if (a - b > kSlopeLimit && inside(ax, ay))
+            byHeight[size_t(b)].push_back(index(bx, by));
+        else if (b - a > kSlopeLimit && inside(bx, by))
+            byHeight[size_t(a)].push_back(index(ax, ay));
+    };
+    for (int y = y0; y <= y1; ++y)
+        for (int x = std::max(x0 - 1, 0); x <= std::min(x1, kLandCorners - 2); ++x) queuePair(x, y, x + 1, y);
+    for (int y = std::max(y0 - 1, 0); y <= std::min(y1, kLandCorners - 2); ++y)
+        for (int x = x0; x <= x1; ++x) queuePair(x, y, x, y + 1);
+
+    static constexpr std::array<std::array<int, 2>, 4> kNeighbours = {{{1, 0}, {0, 1}, {-1, 0}, {0, -1}}};
+    for (size_t level = 0; level < byHeight.size(); ++level) {
+        // Lowering puts a corner kSlopeLimit above this level, never on it,
+        // so the bucket does not grow while it is walked.
+        const std::vector<uint32_t>& bucket = byHeight[level];
+        const int limit = int(level) + kSlopeLimit;
+        for (const uint32_t at : bucket) {
+            // Queued at a height it has since been lowered from.
+            if (heights[at] != level) continue;
+            const int x = int(at % kLandCorners), y = int(at / kLandCorners);
+            for (const auto& d : kNeighbours) {
+                const int nx = x + d[0], ny = y + d[1];
+                if (!inside(nx, ny) || Height(nx, ny) <= limit) continue;
+                Height(nx, ny) = uint8_t(limit);
+                byHeight[size_t(limit)].push_back(index(nx, ny));
             }
-            if (stepBack) break;
-        }
-        if (stepBack) {
-            startX = std::max(x - 1, 0);
-            y = std::max(y - 1, 0);
-        } else {
-            ++y;
         }
     }
 }
@@ -343,22 +380,37 @@ int CLand::IsCellFlaggedRotated(int direction, int x, int y) const {
 
 int CLand::GetCellVariation(int x, int y) const { return OnMap(x, y) && !cells.empty() ? Cell(x, y).Variation() : 0; }
 
+namespace {
+
+// A land cell in memory is its stored record on a little-endian machine
+// (the one two-byte field, the coast texture, is stored low byte first), so
+// the 65,536 cells are copied in one piece there.
+constexpr bool kCellsAsStored = std::endian::native == std::endian::little && offsetof(LandCell, coastTexture) == 8 &&
+    offsetof(LandCell, coastValue1) == 10 && offsetof(LandCell, coastValue2) == 11;
+constexpr std::size_t kStoredCellsSize = kLandCellCount * kLandCellSize;
+
+} // namespace
+
 int CLand::SaveBlock(std::span<uint8_t> block) const {
     if (block.size() != kLandBlockSize || cells.size() != kLandCellCount || heights.size() != kLandHeightCount)
         return 0;
     os::ByteWriter out(block);
-    for (const LandCell& cell : cells) {
-        out.u8(cell.waterClass);
-        out.u8(cell.groundLevel);
-        out.u8(cell.diagonal);
-        out.u8(cell.sloped);
-        out.u8(cell.editLock);
-        out.u8(cell.lowestCorner);
-        out.u8(cell.highestCorner);
-        out.u8(cell.shape);
-        out.u16(cell.coastTexture);
-        out.u8(cell.coastValue1);
-        out.u8(cell.coastValue2);
+    if constexpr (kCellsAsStored) {
+        out.bytes(cells.data(), kStoredCellsSize);
+    } else {
+        for (const LandCell& cell : cells) {
+            out.u8(cell.waterClass);
+            out.u8(cell.groundLevel);
+            out.u8(cell.diagonal);
+            out.u8(cell.sloped);
+            out.u8(cell.editLock);
+            out.u8(cell.lowestCorner);
+            out.u8(cell.highestCorner);
+            out.u8(cell.shape);
+            out.u16(cell.coastTexture);
+            out.u8(cell.coastValue1);
+            out.u8(cell.coastValue2);
+        }
     }
     out.bytes(heights.data(), heights.size());
     return out.ok() && out.pos() == kLandBlockSize ? 1 : 0;
@@ -386,18 +438,22 @@ int CLand::TakeCheckedBlock(std::span<const uint8_t> block) {
     cells.resize(kLandCellCount);
     heights.resize(kLandHeightCount);
     os::ByteReader in(block);
-    for (LandCell& cell : cells) {
-        cell.waterClass = in.u8();
-        cell.groundLevel = in.u8();
-        cell.diagonal = in.u8();
-        cell.sloped = in.u8();
-        cell.editLock = in.u8();
-        cell.lowestCorner = in.u8();
-        cell.highestCorner = in.u8();
-        cell.shape = in.u8();
-        cell.coastTexture = in.u16();
-        cell.coastValue1 = in.u8();
-        cell.coastValue2 = in.u8();
+    if constexpr (kCellsAsStored) {
+        in.bytes(cells.data(), kStoredCellsSize);
+    } else {
+        for (LandCell& cell : cells) {
+            cell.waterClass = in.u8();
+            cell.groundLevel = in.u8();
+            cell.diagonal = in.u8();
+            cell.sloped = in.u8();
+            cell.editLock = in.u8();
+            cell.lowestCorner = in.u8();
+            cell.highestCorner = in.u8();
+            cell.shape = in.u8();
+            cell.coastTexture = in.u16();
+            cell.coastValue1 = in.u8();
+            cell.coastValue2 = in.u8();
+        }
     }
     in.bytes(heights.data(), heights.size());
     RepairSlopes(0, 0, kLandCorners - 1, kLandCorners - 1);

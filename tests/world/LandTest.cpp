@@ -15,6 +15,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -223,6 +224,157 @@ TEST_F(LandTest, LoadingRandomLandEndsAtTheSlopeLimitedHeights) {
         ASSERT_EQ(land.LoadBlock(BlockOf(heights)), 1);
         EXPECT_EQ(land.heights, SlopeLimited(heights)) << "round " << round;
     }
+}
+
+// The slope repair as the land first did it: a sweep in row order that,
+// whenever it lowers a corner for its right or lower neighbour, steps back
+// one row and one column and sweeps on from there. Slow (tens of thousands
+// of steps back on rough land) but plainly right; kept here as the
+// reference the queued repair must match on the whole map.
+std::vector<uint8_t> SweptBack(std::vector<uint8_t> h) {
+    const auto at = [&h](int x, int y) -> uint8_t& { return h[size_t(y) * 257 + size_t(x)]; };
+    static constexpr std::array<std::array<int, 2>, 4> kNeighbours = {{{1, 0}, {0, 1}, {-1, 0}, {0, -1}}};
+    int y = 0, startX = 0;
+    while (y <= 256) {
+        int x = startX;
+        startX = 0;
+        bool stepBack = false;
+        for (; x <= 256 && !stepBack; ++x) {
+            int here = at(x, y);
+            for (size_t n = 0; n < kNeighbours.size(); ++n) {
+                const int nx = x + kNeighbours[n][0], ny = y + kNeighbours[n][1];
+                if (nx < 0 || ny < 0 || nx > 256 || ny > 256) continue;
+                if (here - at(nx, ny) > 8) {
+                    here = at(nx, ny) + 8;
+                    at(x, y) = uint8_t(here);
+                    if (n < 2) stepBack = true;
+                }
+            }
+            if (stepBack) break;
+        }
+        if (stepBack) {
+            startX = std::max(x - 1, 0);
+            y = std::max(y - 1, 0);
+        } else {
+            ++y;
+        }
+    }
+    return h;
+}
+
+// Maps that make the repair work hard: rough noise (in range and over it),
+// cliffs, lone pits in high plateaus (in the middle, on an edge, in a
+// corner), staircases that fall toward the end of the sweep, a checkerboard.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> HardMaps() {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> maps;
+    const auto make = [&](std::string name, auto heightAt) {
+        std::vector<uint8_t> h(kLandHeightCount);
+        for (int y = 0; y < 257; ++y)
+            for (int x = 0; x < 257; ++x) h[size_t(y) * 257 + size_t(x)] = uint8_t(heightAt(x, y));
+        maps.emplace_back(std::move(name), std::move(h));
+    };
+    std::mt19937 random(977);
+    for (int round = 0; round < 3; ++round) {
+        make("noise 0-48 #" + std::to_string(round), [&](int, int) { return random() % 49; });
+        make("noise 0-255 #" + std::to_string(round), [&](int, int) { return random() % 256; });
+        make("sparse pits #" + std::to_string(round), [&](int, int) { return random() % 97 == 0 ? 0 : 48; });
+    }
+    for (const auto& [px, py] : std::vector<std::pair<int, int>>{{128, 128}, {0, 77}, {256, 256}, {256, 0}, {0, 0}})
+        make("pit at " + std::to_string(px) + "," + std::to_string(py),
+            [px = px, py = py](int x, int y) { return x == px && y == py ? 0 : 255; });
+    make("cliffs", [](int x, int y) { return ((y / 9 + x / 7) * 37) % 49; });
+    make("falls to the end", [](int x, int y) { return 255 - (x + y) / 2; });
+    make("falls to the start", [](int x, int y) { return (x + y) / 2; });
+    make("checkerboard", [](int x, int y) { return (x + y) % 2 ? 48 : 0; });
+    make("steps along y", [](int, int y) { return y % 20 < 10 ? 0 : 48; });
+    return maps;
+}
+
+TEST_F(LandTest, QueuedSlopeRepairMatchesTheSweepThatStepsBack) {
+    for (auto& [name, heights] : HardMaps()) {
+        land.heights = heights;
+        land.RepairSlopes(0, 0, 256, 256);
+        const std::vector<uint8_t> expected = SweptBack(heights);
+        EXPECT_EQ(land.heights, expected) << name;
+        EXPECT_TRUE(land.CheckSlopes(0, 0, 256, 256)) << name;
+    }
+}
+
+// Within a rectangle: only its corners move, each as far as the slope rule
+// asks against every neighbour, those outside the rectangle included.
+TEST_F(LandTest, SlopeRepairOfARectangleMovesOnlyItsCorners) {
+    struct Case {
+        const char* name;
+        int x0, y0, x1, y1;
+    };
+    const Case cases[] = {
+        {"middle", 100, 90, 140, 120},
+        {"touching the edges", 0, 200, 60, 256},
+        {"one corner", 57, 57, 57, 57},
+        {"reversed: nothing", 50, 50, 40, 40},
+        {"beyond the map", -20, -20, 300, 300},
+    };
+    std::mt19937 random(31);
+    std::vector<uint8_t> heights(kLandHeightCount);
+    for (uint8_t& h : heights) h = uint8_t(random() % 49);
+    for (const Case& c : cases) {
+        land.heights = heights;
+        land.RepairSlopes(c.x0, c.y0, c.x1, c.y1);
+        // The reference: lower any corner of the rectangle that stands more
+        // than 8 above a neighbour until none does.
+        std::vector<uint8_t> expected = heights;
+        const auto inside = [&c](int x, int y) {
+            return x >= std::max(c.x0, 0) && x <= std::min(c.x1, 256) && y >= std::max(c.y0, 0) &&
+                y <= std::min(c.y1, 256);
+        };
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (int y = 0; y < 257; ++y)
+                for (int x = 0; x < 257; ++x) {
+                    if (!inside(x, y)) continue;
+                    uint8_t& h = expected[size_t(y) * 257 + size_t(x)];
+                    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx > 256 || ny > 256) continue;
+                        const uint8_t n = expected[size_t(ny) * 257 + size_t(nx)];
+                        if (h > n + 8) {
+                            h = uint8_t(n + 8);
+                            changed = true;
+                        }
+                    }
+                }
+        }
+        EXPECT_EQ(land.heights, expected) << c.name;
+    }
+}
+
+// Every cell rebuilt in one sweep is the cell computed on its own from its
+// corners, whether or not its neighbour had the same corners.
+TEST_F(LandTest, RebuiltCellsMatchCellsComputedOneByOne) {
+    ASSERT_EQ(InitLand({{0, 5, 6, 1}, {41760, 2, 3, 2}, {4, 7, 7, 3}}), 1);
+    std::mt19937 random(5);
+    for (int y = 0; y < 257; ++y)
+        for (int x = 0; x < 257; ++x)
+            // Runs of equal corners: the sea, flat land, even slopes; and
+            // rough patches where every cell differs.
+            land.Height(x, y) = uint8_t(y < 40 ? 0 : y < 80 ? 12 : y < 120 ? (x / 2) % 49 : random() % 12);
+    for (size_t i = 0; i < land.cells.size(); i += 3) {
+        land.cells[i].editLock = uint8_t(i % 7);
+        land.cells[i].coastValue1 = 0xAA; // stale: kept where no coast matches
+        land.cells[i].coastValue2 = 0xBB;
+    }
+    std::vector<LandCell> expected = land.cells;
+    land.RebuildCells();
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            LandCell& e = expected[size_t(y) * 256 + size_t(x)];
+            e.waterClass = 0;
+            e.groundLevel = uint8_t(ComputeLandCell(
+                {land.Height(x, y), land.Height(x + 1, y), land.Height(x + 1, y + 1), land.Height(x, y + 1)},
+                land.coastline, e));
+            e.waterClass = uint8_t(e.waterClass | land.GetCellVariation(x, y) << 3);
+            ASSERT_EQ(std::memcmp(&land.Cell(x, y), &e, sizeof(LandCell)), 0) << x << "," << y;
+        }
 }
 
 TEST_F(LandTest, StoredBlockRoundTripsWithItsLayout) {
