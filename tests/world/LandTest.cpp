@@ -300,6 +300,30 @@ TEST_F(LandTest, QueuedSlopeRepairMatchesTheSweepThatStepsBack) {
     }
 }
 
+// Lowers every corner `inside` says may move that stands more than 8 above a
+// neighbour, until none does: the slope rule by brute force, on a square of
+// `corners` corners a side.
+template<typename Inside>
+void RelaxBruteForce(std::vector<uint8_t>& h, int corners, Inside inside) {
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int y = 0; y < corners; ++y)
+            for (int x = 0; x < corners; ++x) {
+                if (!inside(x, y)) continue;
+                uint8_t& here = h[size_t(y) * size_t(corners) + size_t(x)];
+                for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= corners || ny >= corners) continue;
+                    const uint8_t n = h[size_t(ny) * size_t(corners) + size_t(nx)];
+                    if (here > n + 8) {
+                        here = uint8_t(n + 8);
+                        changed = true;
+                    }
+                }
+            }
+    }
+}
+
 // Within a rectangle: only its corners move, each as far as the slope rule
 // asks against every neighbour, those outside the rectangle included.
 TEST_F(LandTest, SlopeRepairOfARectangleMovesOnlyItsCorners) {
@@ -320,30 +344,11 @@ TEST_F(LandTest, SlopeRepairOfARectangleMovesOnlyItsCorners) {
     for (const Case& c : cases) {
         land.heights = heights;
         land.RepairSlopes(c.x0, c.y0, c.x1, c.y1);
-        // The reference: lower any corner of the rectangle that stands more
-        // than 8 above a neighbour until none does.
         std::vector<uint8_t> expected = heights;
-        const auto inside = [&c](int x, int y) {
+        RelaxBruteForce(expected, 257, [&c](int x, int y) {
             return x >= std::max(c.x0, 0) && x <= std::min(c.x1, 256) && y >= std::max(c.y0, 0) &&
                 y <= std::min(c.y1, 256);
-        };
-        for (bool changed = true; changed;) {
-            changed = false;
-            for (int y = 0; y < 257; ++y)
-                for (int x = 0; x < 257; ++x) {
-                    if (!inside(x, y)) continue;
-                    uint8_t& h = expected[size_t(y) * 257 + size_t(x)];
-                    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-                        const int nx = x + dx, ny = y + dy;
-                        if (nx < 0 || ny < 0 || nx > 256 || ny > 256) continue;
-                        const uint8_t n = expected[size_t(ny) * 257 + size_t(nx)];
-                        if (h > n + 8) {
-                            h = uint8_t(n + 8);
-                            changed = true;
-                        }
-                    }
-                }
-        }
+        });
         EXPECT_EQ(land.heights, expected) << c.name;
     }
 }
@@ -375,6 +380,78 @@ TEST_F(LandTest, RebuiltCellsMatchCellsComputedOneByOne) {
             e.waterClass = uint8_t(e.waterClass | land.GetCellVariation(x, y) << 3);
             ASSERT_EQ(std::memcmp(&land.Cell(x, y), &e, sizeof(LandCell)), 0) << x << "," << y;
         }
+}
+
+// A smaller land: its block is the game's layout at its size, and loading it
+// repairs the slopes and rebuilds the cells as on the game's map.
+TEST_F(LandTest, SmallerLandStoresAndLoadsItsBlockAtItsSize) {
+    WriteCoastline({{0, 5, 6, 1}, {41760, 2, 3, 2}});
+    struct Case {
+        int asked;
+        int side;
+        size_t blockSize;
+    };
+    const Case cases[] = {{1, 1, 16}, {7, 7, 652}, {32, 32, 13377}, {0, 1, 16}, {300, 256, 852481}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        CLand small(c.asked);
+        ASSERT_EQ(small.Init(), 1);
+        EXPECT_EQ(small.CellsPerSide(), c.side);
+        EXPECT_EQ(small.BlockSize(), c.blockSize);
+        EXPECT_EQ(CLand::BlockSizeFor(c.asked), c.blockSize);
+        ASSERT_EQ(small.heights.size(), size_t(c.side + 1) * size_t(c.side + 1));
+        ASSERT_EQ(small.cells.size(), size_t(c.side) * size_t(c.side));
+
+        const int corners = c.side + 1;
+        const size_t cellBytes = size_t(c.side) * size_t(c.side) * 12;
+        kvtest::Bytes block(c.blockSize, 0);
+        std::vector<uint8_t> heights(size_t(corners) * size_t(corners));
+        for (size_t i = 0; i < heights.size(); ++i) heights[i] = uint8_t((i * 29 + i / size_t(corners) * 7) % 49);
+        std::copy(heights.begin(), heights.end(), block.begin() + std::ptrdiff_t(cellBytes));
+        for (size_t i = 0; i < cellBytes; i += 12) block[i + 4] = uint8_t(i / 12 % 3); // edit locks
+
+        ASSERT_EQ(small.LoadBlock(block), 1);
+        RelaxBruteForce(heights, corners, [](int, int) { return true; });
+        EXPECT_EQ(small.heights, heights);
+        for (int y = 0; y < c.side; ++y)
+            for (int x = 0; x < c.side; ++x) {
+                LandCell expected{};
+                expected.groundLevel = uint8_t(ComputeLandCell(
+                    {small.Height(x, y), small.Height(x + 1, y), small.Height(x + 1, y + 1), small.Height(x, y + 1)},
+                    small.coastline, expected));
+                const LandCell& cell = small.Cell(x, y);
+                ASSERT_EQ(cell.groundLevel, expected.groundLevel) << x << "," << y;
+                ASSERT_EQ(cell.WaterClass(), expected.WaterClass()) << x << "," << y;
+                ASSERT_EQ(cell.shape, expected.shape) << x << "," << y;
+                ASSERT_EQ(cell.coastTexture, expected.coastTexture) << x << "," << y;
+                ASSERT_EQ(cell.editLock, (size_t(y) * size_t(c.side) + size_t(x)) % 3) << x << "," << y;
+            }
+
+        kvtest::Bytes saved(c.blockSize);
+        ASSERT_EQ(small.SaveBlock(saved), 1);
+        EXPECT_TRUE(std::equal(heights.begin(), heights.end(), saved.begin() + std::ptrdiff_t(cellBytes)));
+        CLand again(c.side);
+        ASSERT_EQ(again.LoadBlock(saved), 1);
+        kvtest::Bytes resaved(c.blockSize);
+        ASSERT_EQ(again.SaveBlock(resaved), 1);
+        EXPECT_EQ(resaved, saved);
+
+        // A block of another size, or with a height above 48, changes nothing.
+        const std::vector<uint8_t> before = small.heights;
+        EXPECT_EQ(small.LoadBlock(kvtest::Bytes(c.blockSize - 1, 0)), 0);
+        EXPECT_EQ(small.TakeCheckedBlock(kvtest::Bytes(c.blockSize + 1, 0)), 0);
+        if (c.side != kLandCells) {
+            EXPECT_EQ(small.LoadBlock(kvtest::Bytes(kLandBlockSize, 0)), 0);
+            kvtest::Bytes gameSized(kLandBlockSize);
+            EXPECT_EQ(small.SaveBlock(gameSized), 0);
+        }
+        kvtest::Bytes tooHigh = saved;
+        tooHigh.back() = 49;
+        EXPECT_FALSE(CLand::CheckBlock(tooHigh, c.asked));
+        EXPECT_TRUE(CLand::CheckBlock(saved, c.asked));
+        EXPECT_EQ(small.LoadBlock(tooHigh), 0);
+        EXPECT_EQ(small.heights, before);
+    }
 }
 
 TEST_F(LandTest, StoredBlockRoundTripsWithItsLayout) {
