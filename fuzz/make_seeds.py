@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the font image, option file, image palette,
-texture loader and new-game list targets: one valid input of each kind and
-one input for each refusal of the reader."""
+texture loader, new-game list and land block targets: one valid input of
+each kind and one input for each refusal of the reader."""
 import os
 import struct
 import sys
@@ -94,3 +94,23 @@ seed("text_file_not_listed", [b"\x03" + new_game, b"\x01" + new_game], 1)
 seed("bad_magic_and_raw", [b"\x01" + bytes(bad_magic), b"\x00" + b"KVD garbage"], 3)
 seed("page_zero", [b"\x01" + new_game], 0)
 seed("empty_files", [b"", b"\x00"], 1)
+
+# --- the land block: a side byte (1 + byte % 24), then a whole block of a
+# land of that side: 12-byte cells, then (side + 1)^2 corner heights.
+land = "fuzz_section9"
+def land_seed(name, side, height_at, lock_at=lambda x, y: 0):
+    cells = bytearray(12 * side * side)
+    for y in range(side):
+        for x in range(side):
+            cells[12 * (y * side + x) + 4] = lock_at(x, y)
+    heights = bytes(height_at(x, y) for y in range(side + 1) for x in range(side + 1))
+    put(land, name, bytes([side - 1]) + bytes(cells) + heights)
+land_seed("flat_zero", 24, lambda x, y: 0)
+land_seed("flat_sea_surface", 16, lambda x, y: 8)
+land_seed("one_cell", 1, lambda x, y: 48 * (x ^ y))
+land_seed("height_49", 8, lambda x, y: 49 if (x, y) == (3, 5) else 20)
+land_seed("ramp", 12, lambda x, y: min(48, 6 * x))
+land_seed("cliffs", 24, lambda x, y: ((y // 5 + x // 3) * 37) % 49)
+land_seed("noise", 20, lambda x, y: (x * 7919 + y * 104729 + x * y * 31) % 49)
+land_seed("pit_in_plateau", 24, lambda x, y: 0 if (x, y) == (12, 12) else 48)
+land_seed("locks_and_steps", 10, lambda x, y: 48 if y > 5 else 0, lambda x, y: (x + y) % 3)
