@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the font image, option file, image palette,
-texture loader, new-game list and land block targets: one valid input of
-each kind and one input for each refusal of the reader."""
+texture loader, new-game list, land block and world grid targets: one valid
+input of each kind and one input for each refusal of the reader."""
 import os
 import struct
 import sys
@@ -114,3 +114,39 @@ land_seed("cliffs", 24, lambda x, y: ((y // 5 + x // 3) * 37) % 49)
 land_seed("noise", 20, lambda x, y: (x * 7919 + y * 104729 + x * y * 31) % 49)
 land_seed("pit_in_plateau", 24, lambda x, y: 0 if (x, y) == (12, 12) else 48)
 land_seed("locks_and_steps", 10, lambda x, y: 48 if y > 5 else 0, lambda x, y: (x + y) % 3)
+
+# --- the world grid's sections: a mode byte, then by mode % 8 raw bytes (0),
+# patches to one level (1 to 4: 2-byte cell number x, y and 8 cell bytes;
+# the level in the grid is mode / 8 % 16), the first bytes of a flag grid
+# (5, 6) or patches to the whole section (7: 3-byte record number x, y,
+# level and 8 cell bytes; bit 7 erases an accepted grid).
+grid = "fuzz_section10_11"
+EMPTY_TAIL = [255, 255]
+grid_seeds = {
+    "bad_category": [(0, 0, 0, [45, 0, 0, 0, 0, 0] + EMPTY_TAIL)],
+    "bad_continuation_chain": [(40, 40, 2, [43, 1, 0, 0, 1, 0] + EMPTY_TAIL),
+                               (41, 40, 2, [43, 1, 0, 0, 1, 0] + EMPTY_TAIL),
+                               (42, 40, 2, [1, 0, 0, 0, 0, 0] + EMPTY_TAIL)],
+    "bad_continuation_edge": [(250, 5, 2, [43, 1, 0, 0, 6, 0] + EMPTY_TAIL)],
+    "bad_secondary": [(0, 5, 2, [28, 1, 0, 0, 1, 0] + EMPTY_TAIL), (254, 5, 2, [36, 3, 0, 0, 131, 0] + EMPTY_TAIL)],
+    "bad_type": [(0, 0, 0, [6, 2, 0, 0, 0, 0] + EMPTY_TAIL)],
+    "hotel": [(10, 10, 2, [15, 0, 1, 0, 0, 0] + EMPTY_TAIL), (9, 10, 2, [43, 1, 0, 0, 1, 0] + EMPTY_TAIL),
+              (10, 9, 2, [43, 1, 0, 0, 0, 1] + EMPTY_TAIL), (9, 9, 2, [43, 1, 0, 0, 1, 1] + EMPTY_TAIL)],
+    "port_parts": [(30, 30, 2, [28, 0, 1, 0, 133, 129] + EMPTY_TAIL), (31, 31, 2, [28, 3, 0, 0, 1, 1] + EMPTY_TAIL),
+                   (29, 28, 2, [28, 4, 0, 0, 129, 130] + EMPTY_TAIL)],
+    "track": [(20, 20, 2, [6, 53, 1, 3, 1, 0] + EMPTY_TAIL), (21, 20, 2, [6, 32, 0, 0, 0, 0, 33, 40]),
+              (22, 20, 2, [9, 0, 0, 0, 0, 0] + EMPTY_TAIL), (10, 10, 2, [15, 0, 1, 0, 0, 0] + EMPTY_TAIL),
+              (9, 10, 2, [43, 1, 0, 0, 1, 0] + EMPTY_TAIL), (10, 9, 2, [43, 1, 0, 0, 0, 1] + EMPTY_TAIL),
+              (9, 9, 2, [43, 1, 0, 0, 1, 1] + EMPTY_TAIL)],
+    "yard": [(5, 5, 3, [40, 0, 0, 2, 0, 0] + EMPTY_TAIL), (4, 5, 3, [40, 0, 0, 0, 1, 0] + EMPTY_TAIL),
+             (6, 6, 3, [40, 0, 0, 0, 129, 129] + EMPTY_TAIL)],
+}
+for name, patches in grid_seeds.items():
+    level = patches[0][2]
+    put(grid, "level_" + name, bytes([1 + 8 * level]) + b"".join(bytes([x, y] + cell) for x, y, _, cell in patches))
+    whole = bytes([0x87 if name == "track" else 7])
+    put(grid, "whole_" + name, whole + b"".join(bytes([x, y, lv] + cell) for x, y, lv, cell in patches))
+put(grid, "flags_empty", bytes([5]))
+put(grid, "flags_pattern", bytes([5]) + bytes((i * 37) % 256 for i in range(700)))
+put(grid, "raw_empty", bytes([0]))
+put(grid, "raw_short", bytes(range(10)))
