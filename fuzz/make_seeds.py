@@ -150,3 +150,12 @@ put(grid, "flags_empty", bytes([5]))
 put(grid, "flags_pattern", bytes([5]) + bytes((i * 37) % 256 for i in range(700)))
 put(grid, "raw_empty", bytes([0]))
 put(grid, "raw_short", bytes(range(10)))
+
+# --- the game state's sections: a mode byte (bit 0 ANSI texts, bit 1 the
+# older window layout, bits 2 to 4 the section 1 to 8 whose exact size the
+# rest is repeated to), then a pattern.
+sections = "fuzz_savesections"
+pattern = bytes((11 + 37 * i) % 256 for i in range(300))
+for section in range(2, 9):
+    put(sections, "section%d_pattern" % section, bytes([(section - 1) << 2]) + pattern)
+put(sections, "section3_ansi_old_layout", bytes([(2 << 2) | 3]) + pattern)
