@@ -262,10 +262,21 @@ void CLand::RepairSlopes(int x0, int y0, int x1, int y1) {
         else if (b - a > kSlopeLimit && inside(bx, by))
             byHeight[size_t(a)].push_back(index(ax, ay));
     };
-    for (int y = y0; y <= y1; ++y)
-        for (int x = std::max(x0 - 1, 0); x <= std::min(x1, last - 1); ++x) queuePair(x, y, x + 1, y);
-    for (int y = std::max(y0 - 1, 0); y <= std::min(y1, last - 1); ++y)
+    // A stretch of a row whose corners are all equal has no steep pair
+    // along it, nor has one equal to the stretch below it across: flat land
+    // and the open sea are passed over a row at a time.
+    const auto sameRun = [this](int xa, int ya, int xb, int yb, int count) {
+        return count <= 0 || std::memcmp(&Height(xa, ya), &Height(xb, yb), std::size_t(count)) == 0;
+    };
+    const int alongFirst = std::max(x0 - 1, 0), alongLast = std::min(x1, last - 1);
+    for (int y = y0; y <= y1; ++y) {
+        if (sameRun(alongFirst, y, alongFirst + 1, y, alongLast - alongFirst + 1)) continue;
+        for (int x = alongFirst; x <= alongLast; ++x) queuePair(x, y, x + 1, y);
+    }
+    for (int y = std::max(y0 - 1, 0); y <= std::min(y1, last - 1); ++y) {
+        if (sameRun(x0, y, x0, y + 1, x1 - x0 + 1)) continue;
         for (int x = x0; x <= x1; ++x) queuePair(x, y, x, y + 1);
+    }
 
     static constexpr std::array<std::array<int, 2>, 4> kNeighbours = {{{1, 0}, {0, 1}, {-1, 0}, {0, -1}}};
     for (size_t level = 0; level < byHeight.size(); ++level) {
