@@ -224,6 +224,8 @@ void CLand::RebuildCells() {
                 cell.waterClass = 0;
                 cell.groundLevel = uint8_t(ComputeLandCell(corners, coastline, cell));
             }
+            // A smaller land takes the variations of the game map's cells
+            // at the same places.
             cell.waterClass = uint8_t(cell.waterClass | variations[size_t(y) * kLandCells + size_t(x)]);
             previousCorners = packed;
         }

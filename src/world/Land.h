@@ -114,8 +114,10 @@ public:
     // Every land cell from scratch, with its variation.
     void RebuildCells();
     // Enforces the slope rule over the corner rectangle (inclusive, corner
-    // coordinates 0 to 256) by lowering corners that stand more than 8 above
-    // a neighbour.
+    // coordinates 0 to 256 on the game's land) by lowering corners that stand
+    // more than 8 above a neighbour: each corner of the rectangle ends at the
+    // highest height the rule allows against every neighbour, those outside
+    // the rectangle included, which do not move.
     void RepairSlopes(int x0, int y0, int x1, int y1);
     // 1 when no corner of the rectangle stands more than 8 above a neighbour.
     bool CheckSlopes(int x0, int y0, int x1, int y1) const;
@@ -224,7 +226,7 @@ private:
     bool OnMap(int x, int y) const { return x >= 0 && x < cellsPerSide_ && y >= 0 && y < cellsPerSide_; }
     // Corners 0 to 3 of cell (x, y).
     std::array<uint8_t, 4> CornersOf(int x, int y) const;
-    // The cells' bytes and the heights, as the block stores them.
+    // The arrays have this land's sizes (Init or a taken block made them).
     bool ArraysFit() const { return cells.size() == CellCount() && heights.size() == HeightCount(); }
 
     int cellsPerSide_ = kLandCells;
