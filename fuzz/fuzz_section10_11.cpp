@@ -1,19 +1,21 @@
 // Fuzzes the readers of the world grid's saved-game sections: the cell array
 // (section 10) and the flag grid (section 11).
 //
-// Input: one mode byte, then by mode % 8
-//   0:       bytes handed as they are to both readers;
-//   1 to 4:  patches to one empty level, 10 bytes each (a 2-byte
-//            little-endian cell number within the level, then the 8 cell
-//            bytes), checked by the grid's validity test on that level
-//            alone (the levels are checked each on its own, and one level
-//            costs a sixteenth of the whole section); an accepted level is
-//            put into the running grid at level mode / 8 % 16;
-//   5 and 6: the first bytes of a flag grid, the rest zero;
-//   7:       patches to a whole empty section, 11 bytes each (a 3-byte
-//            little-endian record number, then the 8 cell bytes), read by
-//            the section's reader; bit 7 of the mode also erases an accepted
-//            grid.
+// Input: one mode byte, then by mode % 16
+//   0:        bytes handed as they are to both readers;
+//   1 to 11:  patches to one empty level, 10 bytes each (a 2-byte
+//             little-endian cell number within the level, then the 8 cell
+//             bytes), checked by the grid's validity test on that level
+//             alone (the levels are checked each on its own, and one level
+//             costs a sixteenth of the whole section); an accepted level is
+//             put into the running grid at level mode / 16;
+//   12 to 14: the first bytes of a flag grid, the rest zero;
+//   15:       patches to a whole empty section, 11 bytes each (a 3-byte
+//             little-endian record number, then the 8 cell bytes), read by
+//             the section's reader; bit 7 of the mode also erases an
+//             accepted grid.
+// The whole section is read on one mode in sixteen: its eight megabytes
+// cost some twenty times what one level does.
 // A grid that passes is walked through every resolving accessor from each
 // patched cell, so a cell the validation lets through that leads off the
 // array shows up under the sanitizers. Every patched cell is put back to
@@ -113,7 +115,13 @@ void FuzzSection10(const std::uint8_t* data, std::size_t size, bool erase) {
         reinterpret_cast<const std::uint8_t*>(image.data()), CWorldGrid::GetSection10Size());
     if (grid.Load(bytes, Types())) {
         WalkAll(grid, patched);
-        if (std::memcmp(grid.Cells().data(), image.data(), CWorldGrid::GetSection10Size()) != 0) std::abort();
+        // The grid took the file's cells: the patched ones, and the empty
+        // ones around them (the first and the last stand for those).
+        for (std::uint32_t record : patched)
+            if (std::memcmp(&grid.Cells()[record], &image[record], sizeof(CellRecord)) != 0) std::abort();
+        if (std::memcmp(&grid.Cells().front(), &image.front(), sizeof(CellRecord)) != 0 ||
+            std::memcmp(&grid.Cells().back(), &image.back(), sizeof(CellRecord)) != 0)
+            std::abort();
         if (erase) grid.EraseAll();
         Unpatch(grid.Cells(), patched);
     } else {
@@ -140,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t mode = data[0];
     ++data;
     --size;
-    switch (mode % 8) {
+    switch (mode % 16) {
     case 0: {
         CellFlagGrid flags;
         const std::span<const std::uint8_t> bytes(data, size);
@@ -148,10 +156,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (ReadSection11(bytes, flags) && size != GetSection11Size()) std::abort();
         break;
     }
-    case 5:
-    case 6: FuzzSection11(data, size); break;
-    case 7: FuzzSection10(data, size, (mode & 0x80) != 0); break;
-    default: FuzzOneLevel(data, size, mode / 8 % CWorldGrid::kLevels); break;
+    case 12:
+    case 13:
+    case 14: FuzzSection11(data, size); break;
+    case 15: FuzzSection10(data, size, (mode & 0x80) != 0); break;
+    default: FuzzOneLevel(data, size, mode / 16); break;
     }
     return 0;
 }

@@ -115,10 +115,10 @@ land_seed("noise", 20, lambda x, y: (x * 7919 + y * 104729 + x * y * 31) % 49)
 land_seed("pit_in_plateau", 24, lambda x, y: 0 if (x, y) == (12, 12) else 48)
 land_seed("locks_and_steps", 10, lambda x, y: 48 if y > 5 else 0, lambda x, y: (x + y) % 3)
 
-# --- the world grid's sections: a mode byte, then by mode % 8 raw bytes (0),
-# patches to one level (1 to 4: 2-byte cell number x, y and 8 cell bytes;
-# the level in the grid is mode / 8 % 16), the first bytes of a flag grid
-# (5, 6) or patches to the whole section (7: 3-byte record number x, y,
+# --- the world grid's sections: a mode byte, then by mode % 16 raw bytes
+# (0), patches to one level (1 to 11: 2-byte cell number x, y and 8 cell
+# bytes; the level in the grid is mode / 16), the first bytes of a flag grid
+# (12 to 14) or patches to the whole section (15: 3-byte record number x, y,
 # level and 8 cell bytes; bit 7 erases an accepted grid).
 grid = "fuzz_section10_11"
 EMPTY_TAIL = [255, 255]
@@ -143,11 +143,11 @@ grid_seeds = {
 }
 for name, patches in grid_seeds.items():
     level = patches[0][2]
-    put(grid, "level_" + name, bytes([1 + 8 * level]) + b"".join(bytes([x, y] + cell) for x, y, _, cell in patches))
-    whole = bytes([0x87 if name == "track" else 7])
+    put(grid, "level_" + name, bytes([1 + 16 * level]) + b"".join(bytes([x, y] + cell) for x, y, _, cell in patches))
+    whole = bytes([0x8F if name == "track" else 15])
     put(grid, "whole_" + name, whole + b"".join(bytes([x, y, lv] + cell) for x, y, lv, cell in patches))
-put(grid, "flags_empty", bytes([5]))
-put(grid, "flags_pattern", bytes([5]) + bytes((i * 37) % 256 for i in range(700)))
+put(grid, "flags_empty", bytes([12]))
+put(grid, "flags_pattern", bytes([12]) + bytes((i * 37) % 256 for i in range(700)))
 put(grid, "raw_empty", bytes([0]))
 put(grid, "raw_short", bytes(range(10)))
 
