@@ -161,24 +161,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!world.scratch.Write(file.data(), file.size())) return 0;
     GameInfo.gameRunning = 1;
-    // The state before the read is taken once and kept while reads are
-    // refused without effect; a read that was taken or that ended the
-    // session changes the world, and the next input takes it again.
+    // The state before the read is taken when a refusal will be checked, and
+    // kept while reads are refused without effect; a read that was taken or
+    // that ended the session changes the world, and it is taken again.
     static Snapshot before;
     static bool beforeValid = false;
-    if (!beforeValid) {
+    static int earlyRefusals = 0;
+    const bool early = world.saveLoad.ReadFile(world.scratch.path(), 0) == 0;
+    const bool checked = !early || ++earlyRefusals % kEarlyRefusalCheckEvery == 0;
+    if (checked && !beforeValid) {
         Take(world, before);
         beforeValid = true;
     }
-    static int earlyRefusals = 0;
-    const bool early = world.saveLoad.ReadFile(world.scratch.path(), 0) == 0;
     const int loaded = world.saveLoad.ReadFile(world.scratch.path(), 1);
     if (early && loaded) std::abort();
     if (loaded || GameInfo.gameRunning != 1) {
         beforeValid = false;
         return 0;
     }
-    if (early && ++earlyRefusals % kEarlyRefusalCheckEvery != 0) return 0;
+    if (!checked) return 0;
     // A refusal before the owners took their sections changes nothing; one
     // after them ends the session.
     if (!Unchanged(world, before)) std::abort();
