@@ -1,6 +1,8 @@
 // The land's whole-map work: rebuilding all 256 × 256 land cells from their
-// corners (as after loading), and loading a stored land block (slope repair
-// and rebuild) of hilly land with a coast.
+// corners (as after loading), the slope repair of the whole map (of land
+// that keeps the slope rule already, and of rough noise where nearly every
+// corner is lowered), and loading a stored land block (slope repair and
+// rebuild) of hilly land with a coast.
 #include "support/CoastlineFile.h"
 #include "world/Land.h"
 
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 namespace {
@@ -39,6 +42,25 @@ void BM_LandRebuildCells(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kLandCellCount));
 }
 BENCHMARK(BM_LandRebuildCells)->Unit(benchmark::kMillisecond);
+
+// Arg 0: hills within the slope rule (the repair only looks); arg 1: noise
+// of heights 0 to 48 (the repair lowers most corners).
+void BM_LandRepairSlopes(benchmark::State& state) {
+    CLand land;
+    MakeHills(land);
+    if (state.range(0) == 1) {
+        std::mt19937 random(7);
+        for (uint8_t& h : land.heights) h = uint8_t(random() % (kLandMaxHeight + 1));
+    }
+    const std::vector<uint8_t> stored = land.heights;
+    for (auto _ : state) {
+        land.heights = stored;
+        land.RepairSlopes(0, 0, kLandCorners - 1, kLandCorners - 1);
+        benchmark::DoNotOptimize(land.heights.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kLandHeightCount));
+}
+BENCHMARK(BM_LandRepairSlopes)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_LandLoadBlock(benchmark::State& state) {
     CLand land;

@@ -9,7 +9,12 @@
 //              the byte sums are filled in again afterwards, so the patch
 //              reaches the sections instead of the sum check; with bit 2
 //              the first patch's offset instead cuts the file there.
-// A file the reader refuses must leave the running game as it was.
+// A file the reader refuses must leave the running game as it was. That is
+// checked for every file that gets past the file's own checks (its header,
+// sums and save information, the part ReadFile does without reading
+// sections), and for one in kEarlyRefusalCheckEvery of the files refused
+// there: comparing the game's dozen megabytes costs far more than such a
+// refusal, which happens before anything of the game is looked at.
 #include "FuzzScratchFile.h"
 
 #include "core/BlockDataFile.h"
@@ -26,6 +31,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -74,23 +80,55 @@ World& TheWorld() {
     return *world;
 }
 
-using Snapshot = std::array<std::vector<std::uint8_t>, kSaveSectionCount>;
+constexpr int kEarlyRefusalCheckEvery = 16;
+// The sections whose owners are compared where they keep them rather than
+// written out: the land (9) and the grid's cells (10).
+constexpr int kLandSection = 9;
+constexpr int kGridSection = 10;
 
-// Writes every section into `out`, reusing its buffers: the world's sections
-// run to megabytes, and fresh ones per input cost more than the read.
-void Take(Snapshot& out) {
-    for (int i = 0; i < kSaveSectionCount; ++i) {
-        std::vector<std::uint8_t>& section = out[std::size_t(i)];
-        std::uint64_t size = 0;
-        if (!CSaveLoad::GetSectionSize(i, size)) {
-            section.clear();
-            continue;
-        }
-        section.assign(size, 0);
-        // A section its owner cannot write is left empty, so that the two
-        // snapshots still differ when only one of them could be written.
-        if (!CSaveLoad::WriteSection(i, section)) section.clear();
+// The game's state: every section as its owner writes it, but the land's
+// heights and cells and the grid's cells as they are kept. The buffers are
+// reused: the state runs to megabytes, and fresh ones per input cost more
+// than the read.
+struct Snapshot {
+    std::array<std::vector<std::uint8_t>, kSaveSectionCount> sections;
+    std::vector<std::uint8_t> landHeights;
+    std::vector<LandCell> landCells;
+    std::vector<CellRecord> gridCells;
+};
+
+void WriteSectionInto(int i, std::vector<std::uint8_t>& section) {
+    std::uint64_t size = 0;
+    if (!CSaveLoad::GetSectionSize(i, size)) {
+        section.clear();
+        return;
     }
+    section.assign(size, 0);
+    // A section its owner cannot write is left empty, so that the two
+    // snapshots still differ when only one of them could be written.
+    if (!CSaveLoad::WriteSection(i, section)) section.clear();
+}
+
+void Take(const World& world, Snapshot& out) {
+    for (int i = 0; i < kSaveSectionCount; ++i)
+        if (i != kLandSection && i != kGridSection) WriteSectionInto(i, out.sections[std::size_t(i)]);
+    out.landHeights = world.land.heights;
+    out.landCells = world.land.cells;
+    out.gridCells.assign(world.grid.Cells().begin(), world.grid.Cells().end());
+}
+
+bool Unchanged(const World& world, const Snapshot& before) {
+    static std::vector<std::uint8_t> section;
+    for (int i = 0; i < kSaveSectionCount; ++i) {
+        if (i == kLandSection || i == kGridSection) continue;
+        WriteSectionInto(i, section);
+        if (section != before.sections[std::size_t(i)]) return false;
+    }
+    const auto sameBytes = [](const auto& a, const auto& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
+    };
+    return world.land.heights == before.landHeights && sameBytes(world.land.cells, before.landCells) &&
+        sameBytes(world.grid.Cells(), before.gridCells);
 }
 
 void Reseal(std::vector<std::uint8_t>& file) {
@@ -116,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     World& world = TheWorld();
     if (size == 0) return 0;
     const std::uint8_t mode = data[0];
-    std::vector<std::uint8_t> file;
+    static std::vector<std::uint8_t> file;
     if (mode % 2 == 0) {
         file.assign(data + 1, data + size);
     } else {
@@ -135,23 +173,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!world.scratch.Write(file.data(), file.size())) return 0;
     GameInfo.gameRunning = 1;
-    // The state before the read is taken once and kept while reads are
-    // refused without effect; a read that was taken or that ended the
-    // session changes the world, and the next input takes it again.
-    static Snapshot before, after;
+    // The state before the read is taken when a refusal will be checked, and
+    // kept while reads are refused without effect; a read that was taken or
+    // that ended the session changes the world, and it is taken again.
+    static Snapshot before;
     static bool beforeValid = false;
-    if (!beforeValid) {
-        Take(before);
+    static int earlyRefusals = 0;
+    const bool early = world.saveLoad.ReadFile(world.scratch.path(), 0) == 0;
+    const bool checked = !early || ++earlyRefusals % kEarlyRefusalCheckEvery == 0;
+    if (checked && !beforeValid) {
+        Take(world, before);
         beforeValid = true;
     }
     const int loaded = world.saveLoad.ReadFile(world.scratch.path(), 1);
+    if (early && loaded) std::abort();
     if (loaded || GameInfo.gameRunning != 1) {
         beforeValid = false;
         return 0;
     }
+    if (!checked) return 0;
     // A refusal before the owners took their sections changes nothing; one
     // after them ends the session.
-    Take(after);
-    if (after != before) std::abort();
+    if (!Unchanged(world, before)) std::abort();
     return 0;
 }

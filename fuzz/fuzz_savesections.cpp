@@ -1,9 +1,17 @@
 // Fuzz target for the readers of saved-game sections 0 to 8. The first byte
-// chooses how the file is read (UTF-16 or ANSI texts, the current or the
-// older window layout); the bytes go to every section's reader as they are
-// (mostly refused for their size, which must then change nothing), then
-// repeated to each section's exact size, which every reader takes but the
-// clock's and the payments' (which refuse impossible dates). Whatever was read is saved again.
+// chooses how the file is read (bit 0: UTF-16 or ANSI texts; bit 1: the
+// current or the older window layout) and, in bits 2 to 4, one section of 1
+// to 8. The bytes go to every section's reader as they are (mostly refused
+// for their size); a section whose reader refuses them although they have
+// its size, and the chosen section, must then save as before. The bytes
+// after the first are then repeated to the chosen section's exact size,
+// which every reader takes but the clock's and the payments' (which refuse
+// impossible dates). Whatever was read is saved again.
+//
+// One section per input: writing and reading all eight (the property block
+// alone is nearly two megabytes, the stocks' thousands of fields) cost ten
+// times what one does, and the fuzzer chooses the section as it chooses the
+// bytes. Every buffer is kept between inputs.
 #include "FuzzStretch.h"
 #include "core/GameInfo.h"
 #include "save/SaveInfo.h"
@@ -13,6 +21,7 @@
 #include "sim/Notices.h"
 #include "sim/Payments.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -31,6 +40,14 @@ void ResetGame() {
     ClockCarry = ClockBlockCarry{};
 }
 
+// Writes section s into `out`, sized to the section and reused.
+bool WriteInto(int s, std::vector<std::uint8_t>& out) {
+    std::uint64_t n = 0;
+    if (!GetGameStateSectionSize(s, n)) return false;
+    out.assign(n, 0);
+    return WriteGameStateSection(s, out) != 0;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -41,44 +58,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SaveTextWideFlag = wide;
     SaveFormatVersion = (mode & 2) ? 1 : kCurrentSaveFormatVersion;
 
-    std::vector<std::vector<std::uint8_t>> before(kGameStateSectionCount);
-    for (int s = 0; s < kGameStateSectionCount; ++s) {
-        std::uint64_t n = 0;
-        if (!GetGameStateSectionSize(s, n)) std::abort();
-        before[std::size_t(s)].assign(n, 0);
-        if (!WriteGameStateSection(s, before[std::size_t(s)])) std::abort();
-    }
+    const int chosen = 1 + (mode >> 2) % (kGameStateSectionCount - 1);
+    static std::vector<std::uint8_t> before, again, section;
+    std::array<bool, kGameStateSectionCount> read{};
     for (int s = 1; s < kGameStateSectionCount; ++s) {
         const int fits = CheckGameStateSection(s, input, wide);
-        const int read = ReadGameStateSection(s, input);
-        if (read && !fits) std::abort();
-        if (!read) {
-            // Refused: the section saves as it did.
-            std::vector<std::uint8_t> again(before[std::size_t(s)].size(), 0);
-            if (!WriteGameStateSection(s, again) || again != before[std::size_t(s)]) std::abort();
-        }
+        const bool watched = fits || s == chosen;
+        if (watched && !WriteInto(s, before)) std::abort();
+        read[std::size_t(s)] = ReadGameStateSection(s, input) != 0;
+        if (read[std::size_t(s)] && !fits) std::abort();
+        // Refused: the section saves as it did.
+        if (watched && !read[std::size_t(s)] && (!WriteInto(s, again) || again != before)) std::abort();
     }
     (void)ReadGameStateSection(0, input);
 
     const std::span<const std::uint8_t> body = size > 1 ? input.subspan(1) : input;
-    for (int s = 1; s < kGameStateSectionCount; ++s) {
-        std::uint64_t n = 0;
-        (void)GetGameStateSectionSize(s, n);
-        if (s == 3 && !wide) n = kWindowBlockSizeAnsi;
-        static std::vector<std::uint8_t> section;
-        StretchInto(body, n, section);
-        if (!CheckGameStateSection(s, section, wide)) std::abort();
-        if (s == 3) SaveFormatVersion = (mode & 2) ? 1 : kCurrentSaveFormatVersion;
-        if (!ReadGameStateSection(s, section) && s != 2 && s != 6) std::abort();
-    }
+    std::uint64_t n = 0;
+    (void)GetGameStateSectionSize(chosen, n);
+    if (chosen == 3 && !wide) n = kWindowBlockSizeAnsi;
+    StretchInto(body, n, section);
+    if (!CheckGameStateSection(chosen, section, wide)) std::abort();
+    // The clock's block, read above, sets the version the window block is
+    // read by.
+    if (chosen == 3) SaveFormatVersion = (mode & 2) ? 1 : kCurrentSaveFormatVersion;
+    read[std::size_t(chosen)] = ReadGameStateSection(chosen, section) != 0;
+    if (!read[std::size_t(chosen)] && chosen != 2 && chosen != 6) std::abort();
 
     SaveTextWideFlag = 1;
-    for (int s = 0; s < kGameStateSectionCount; ++s) {
-        std::uint64_t n = 0;
-        (void)GetGameStateSectionSize(s, n);
-        std::vector<std::uint8_t> out(n, 0);
-        if (!WriteGameStateSection(s, out)) std::abort();
-    }
+    for (int s = 0; s < kGameStateSectionCount; ++s)
+        if ((s == 0 || read[std::size_t(s)]) && !WriteInto(s, again)) std::abort();
     ResetGame();
     return 0;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the font image, option file, image palette,
-texture loader and new-game list targets: one valid input of each kind and
-one input for each refusal of the reader."""
+texture loader, new-game list, land block and world grid targets: one valid
+input of each kind and one input for each refusal of the reader."""
 import os
 import struct
 import sys
@@ -322,3 +322,67 @@ put(usr, "refused_formation", b"TUDT" + struct.pack("<II", 1, 0) + user_record(m
 put(usr, "bad_short", (b"TUDT" + struct.pack("<II", 1, 0) + user_record())[:-1])
 put(usr, "bad_magic", b"TRDT" + struct.pack("<II", 1, 0) + user_record())
 put(usr, "bad_header_only", b"TUDT" + struct.pack("<II", 1, 0))
+# --- the land block: a side byte (1 + byte % 24), then a whole block of a
+# land of that side: 12-byte cells, then (side + 1)^2 corner heights.
+land = "fuzz_section9"
+def land_seed(name, side, height_at, lock_at=lambda x, y: 0):
+    cells = bytearray(12 * side * side)
+    for y in range(side):
+        for x in range(side):
+            cells[12 * (y * side + x) + 4] = lock_at(x, y)
+    heights = bytes(height_at(x, y) for y in range(side + 1) for x in range(side + 1))
+    put(land, name, bytes([side - 1]) + bytes(cells) + heights)
+land_seed("flat_zero", 24, lambda x, y: 0)
+land_seed("flat_sea_surface", 16, lambda x, y: 8)
+land_seed("one_cell", 1, lambda x, y: 48 * (x ^ y))
+land_seed("height_49", 8, lambda x, y: 49 if (x, y) == (3, 5) else 20)
+land_seed("ramp", 12, lambda x, y: min(48, 6 * x))
+land_seed("cliffs", 24, lambda x, y: ((y // 5 + x // 3) * 37) % 49)
+land_seed("noise", 20, lambda x, y: (x * 7919 + y * 104729 + x * y * 31) % 49)
+land_seed("pit_in_plateau", 24, lambda x, y: 0 if (x, y) == (12, 12) else 48)
+land_seed("locks_and_steps", 10, lambda x, y: 48 if y > 5 else 0, lambda x, y: (x + y) % 3)
+
+# --- the world grid's sections: a mode byte, then by mode % 16 raw bytes
+# (0), patches to one level (1 to 11: 2-byte cell number x, y and 8 cell
+# bytes; the level in the grid is mode / 16), the first bytes of a flag grid
+# (12 to 14) or patches to the whole section (15: 3-byte record number x, y,
+# level and 8 cell bytes; bit 7 erases an accepted grid).
+grid = "fuzz_section10_11"
+EMPTY_TAIL = [255, 255]
+grid_seeds = {
+    "bad_category": [(0, 0, 0, [45, 0, 0, 0, 0, 0] + EMPTY_TAIL)],
+    "bad_continuation_chain": [(40, 40, 2, [43, 1, 0, 0, 1, 0] + EMPTY_TAIL),
+                               (41, 40, 2, [43, 1, 0, 0, 1, 0] + EMPTY_TAIL),
+                               (42, 40, 2, [1, 0, 0, 0, 0, 0] + EMPTY_TAIL)],
+    "bad_continuation_edge": [(250, 5, 2, [43, 1, 0, 0, 6, 0] + EMPTY_TAIL)],
+    "bad_secondary": [(0, 5, 2, [28, 1, 0, 0, 1, 0] + EMPTY_TAIL), (254, 5, 2, [36, 3, 0, 0, 131, 0] + EMPTY_TAIL)],
+    "bad_type": [(0, 0, 0, [6, 2, 0, 0, 0, 0] + EMPTY_TAIL)],
+    "hotel": [(10, 10, 2, [15, 0, 1, 0, 0, 0] + EMPTY_TAIL), (9, 10, 2, [43, 1, 0, 0, 1, 0] + EMPTY_TAIL),
+              (10, 9, 2, [43, 1, 0, 0, 0, 1] + EMPTY_TAIL), (9, 9, 2, [43, 1, 0, 0, 1, 1] + EMPTY_TAIL)],
+    "port_parts": [(30, 30, 2, [28, 0, 1, 0, 133, 129] + EMPTY_TAIL), (31, 31, 2, [28, 3, 0, 0, 1, 1] + EMPTY_TAIL),
+                   (29, 28, 2, [28, 4, 0, 0, 129, 130] + EMPTY_TAIL)],
+    "track": [(20, 20, 2, [6, 53, 1, 3, 1, 0] + EMPTY_TAIL), (21, 20, 2, [6, 32, 0, 0, 0, 0, 33, 40]),
+              (22, 20, 2, [9, 0, 0, 0, 0, 0] + EMPTY_TAIL), (10, 10, 2, [15, 0, 1, 0, 0, 0] + EMPTY_TAIL),
+              (9, 10, 2, [43, 1, 0, 0, 1, 0] + EMPTY_TAIL), (10, 9, 2, [43, 1, 0, 0, 0, 1] + EMPTY_TAIL),
+              (9, 9, 2, [43, 1, 0, 0, 1, 1] + EMPTY_TAIL)],
+    "yard": [(5, 5, 3, [40, 0, 0, 2, 0, 0] + EMPTY_TAIL), (4, 5, 3, [40, 0, 0, 0, 1, 0] + EMPTY_TAIL),
+             (6, 6, 3, [40, 0, 0, 0, 129, 129] + EMPTY_TAIL)],
+}
+for name, patches in grid_seeds.items():
+    level = patches[0][2]
+    put(grid, "level_" + name, bytes([1 + 16 * level]) + b"".join(bytes([x, y] + cell) for x, y, _, cell in patches))
+    whole = bytes([0x8F if name == "track" else 15])
+    put(grid, "whole_" + name, whole + b"".join(bytes([x, y, lv] + cell) for x, y, lv, cell in patches))
+put(grid, "flags_empty", bytes([12]))
+put(grid, "flags_pattern", bytes([12]) + bytes((i * 37) % 256 for i in range(700)))
+put(grid, "raw_empty", bytes([0]))
+put(grid, "raw_short", bytes(range(10)))
+
+# --- the game state's sections: a mode byte (bit 0 ANSI texts, bit 1 the
+# older window layout, bits 2 to 4 the section 1 to 8 whose exact size the
+# rest is repeated to), then a pattern.
+sections = "fuzz_savesections"
+pattern = bytes((11 + 37 * i) % 256 for i in range(300))
+for section in range(2, 9):
+    put(sections, "section%d_pattern" % section, bytes([(section - 1) << 2]) + pattern)
+put(sections, "section3_ansi_old_layout", bytes([(2 << 2) | 3]) + pattern)

@@ -415,8 +415,9 @@ int SavePropertyBlock(std::span<std::uint8_t> out) {
 
 int LoadPropertyBlock(std::span<const std::uint8_t> in) {
     if (in.size() != kPropertyBlockSize) return 0;
-    std::vector<std::uint8_t>& store = PropertyBytes();
-    std::copy_n(in.begin(), store.size(), store.begin());
+    // Copied straight in: the block is most of a megabyte and a half, and
+    // zeroing the store first would go over it twice.
+    PropertyStore.assign(in.begin(), in.end() - static_cast<std::ptrdiff_t>(SaveReserve.property.size()));
     KeepReserveAtEnd(in, SaveReserve.property);
     return 1;
 }
@@ -439,8 +440,8 @@ void ResetSaveSectionStores() {
     WindowLayerSave = WindowLayerSaveRecord{};
     WindowLayerDefaults = WindowLayerDefaultsRecord{};
     WeatherStore.fill(0);
+    // Emptied, keeping its storage: the next game's block is as large.
     PropertyStore.clear();
-    PropertyStore.shrink_to_fit();
     SaveReserve = SaveReserveRecord{};
 }
 

@@ -10,7 +10,9 @@
 #include "world/WorldGrid.h"
 
 #include <algorithm>
-#include <climits>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 #include <cstdio>
 
 namespace {
@@ -20,14 +22,8 @@ void TurnViewCell(int direction, int x, int y, int& wx, int& wy) {
     ViewTransformTable[size_t(direction & 3)](x, y, wx, wy);
 }
 
-bool OnMap(int x, int y) { return x >= 0 && x < kLandCells && y >= 0 && y < kLandCells; }
-
-// Height of a cell's corners 0 to 3.
-std::array<uint8_t, 4> CornersOf(const std::vector<uint8_t>& heights, int x, int y) {
-    const std::size_t base = std::size_t(y) * kLandCorners + std::size_t(x);
-    return {heights[base + kCornerOffsets[0]], heights[base + kCornerOffsets[1]], heights[base + kCornerOffsets[2]],
-        heights[base + kCornerOffsets[3]]};
-}
+// A cell of the game's map.
+bool OnGameMap(int x, int y) { return x >= 0 && x < kLandCells && y >= 0 && y < kLandCells; }
 
 // Byte 0 bits 3 to 6 of every cell, a fixed function of its position: made
 // once, as the hash is slow enough to show in every rebuild.
@@ -131,7 +127,7 @@ void GetTileCornerHeights(std::span<const uint8_t> heights, int x, int y, int di
     static constexpr std::array<int, 7> kOffsets = {0, 1, 258, 257, 0, 1, 258};
     int wx = 0, wy = 0;
     TurnViewCell(direction, x, y, wx, wy);
-    if (!OnMap(wx, wy) || heights.size() < kLandHeightCount) {
+    if (!OnGameMap(wx, wy) || heights.size() < kLandHeightCount) {
         std::fill(out, out + 4, uint8_t(0));
         return;
     }
@@ -140,6 +136,19 @@ void GetTileCornerHeights(std::span<const uint8_t> heights, int x, int y, int di
 }
 
 CLand::CLand() { TraceLifecycle("+CLand"); }
+
+CLand::CLand(int cellsPerSide) : cellsPerSide_(std::clamp(cellsPerSide, 1, kLandCells)) { TraceLifecycle("+CLand"); }
+
+std::size_t CLand::BlockSizeFor(int cellsPerSide) {
+    const std::size_t cellsSide = std::size_t(std::clamp(cellsPerSide, 1, kLandCells));
+    return cellsSide * cellsSide * kLandCellSize + (cellsSide + 1) * (cellsSide + 1);
+}
+
+std::array<uint8_t, 4> CLand::CornersOf(int x, int y) const {
+    const std::size_t base = HeightIndex(x, y);
+    const std::size_t row = std::size_t(CornersPerSide());
+    return {heights[base], heights[base + 1], heights[base + row + 1], heights[base + row]};
+}
 
 CLand::~CLand() { TraceLifecycle("-CLand"); }
 
@@ -185,25 +194,52 @@ void CLand::Destroy() {
 int CLand::LoadCoastline() { return coastline.Load(kCoastlineFile); }
 
 void CLand::AllocateArrays() {
-    heights.assign(kLandHeightCount, 0);
-    cells.assign(kLandCellCount, LandCell{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    heights.assign(HeightCount(), 0);
+    cells.assign(CellCount(), LandCell{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
 }
 
 int CLand::ComputeCell(int x, int y) {
-    if (!OnMap(x, y) || cells.empty()) return 0;
-    return ComputeLandCell(CornersOf(heights, x, y), coastline, Cell(x, y));
+    if (!OnMap(x, y) || !ArraysFit()) return 0;
+    return ComputeLandCell(CornersOf(x, y), coastline, Cell(x, y));
 }
 
 void CLand::RebuildCells() {
-    if (cells.empty()) return;
+    if (!ArraysFit()) return;
     const std::array<uint8_t, kLandCellCount>& variations = CellVariations();
-    for (int y = 0; y < kLandCells; ++y)
-        for (int x = 0; x < kLandCells; ++x) {
+    for (int y = 0; y < cellsPerSide_; ++y) {
+        // Runs of cells with the same four corners (flat land, the sea, even
+        // slopes) are common: such a cell takes what was computed for the one
+        // before it instead of computing it again.
+        uint32_t previousCorners = 0;
+        for (int x = 0; x < cellsPerSide_; ++x) {
+            const std::array<uint8_t, 4> corners = CornersOf(x, y);
+            const uint32_t packed = uint32_t(corners[0]) | uint32_t(corners[1]) << 8 | uint32_t(corners[2]) << 16 |
+                uint32_t(corners[3]) << 24;
             LandCell& cell = Cell(x, y);
-            cell.waterClass = 0;
-            cell.groundLevel = uint8_t(ComputeLandCell(CornersOf(heights, x, y), coastline, cell));
+            if (x > 0 && packed == previousCorners) {
+                const LandCell& same = Cell(x - 1, y);
+                cell.waterClass = uint8_t(same.waterClass & 7);
+                cell.groundLevel = same.groundLevel;
+                cell.diagonal = same.diagonal;
+                cell.sloped = same.sloped;
+                cell.lowestCorner = same.lowestCorner;
+                cell.highestCorner = same.highestCorner;
+                cell.shape = same.shape;
+                cell.coastTexture = same.coastTexture;
+                if (same.coastTexture != kNoCoastTexture) {
+                    cell.coastValue1 = same.coastValue1;
+                    cell.coastValue2 = same.coastValue2;
+                }
+            } else {
+                cell.waterClass = 0;
+                cell.groundLevel = uint8_t(ComputeLandCell(corners, coastline, cell));
+            }
+            // A smaller land takes the variations of the game map's cells
+            // at the same places.
             cell.waterClass = uint8_t(cell.waterClass | variations[size_t(y) * kLandCells + size_t(x)]);
+            previousCorners = packed;
         }
+    }
 }
 
 void CLand::ComputeCellRange(int x0, int y0, int x1, int y1) {
@@ -212,42 +248,64 @@ void CLand::ComputeCellRange(int x0, int y0, int x1, int y1) {
 }
 
 void CLand::RepairSlopes(int x0, int y0, int x1, int y1) {
-    if (heights.empty()) return;
+    if (heights.size() != HeightCount()) return;
+    const int last = CornersPerSide() - 1;
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
-    x1 = std::min(x1, kLandCorners - 1);
-    y1 = std::min(y1, kLandCorners - 1);
+    x1 = std::min(x1, last);
+    y1 = std::min(y1, last);
     if (x0 > x1 || y0 > y1) return;
-    const auto heightAt = [this](int x, int y) {
-        return (x < 0 || y < 0 || x >= kLandCorners || y >= kLandCorners) ? INT_MAX : int(Height(x, y));
-    };
-    static constexpr std::array<std::array<int, 2>, 4> kNeighbours = {{{1, 0}, {0, 1}, {-1, 0}, {0, -1}}};
+    const auto inside = [&](int x, int y) { return x >= x0 && x <= x1 && y >= y0 && y <= y1; };
+    const auto index = [this](int x, int y) { return uint32_t(HeightIndex(x, y)); };
 
-    int y = y0;
-    int startX = x0;
-    while (y <= y1) {
-        int x = startX;
-        startX = x0;
-        bool stepBack = false;
-        for (; x <= x1 && !stepBack; ++x) {
-            int h = Height(x, y);
-            for (size_t n = 0; n < kNeighbours.size(); ++n) {
-                const int neighbour = heightAt(x + kNeighbours[n][0], y + kNeighbours[n][1]);
-                if (neighbour != INT_MAX && h - neighbour > kSlopeLimit) {
-                    h = neighbour + kSlopeLimit;
-                    Height(x, y) = uint8_t(h);
-                    // A corner lowered for its right or lower neighbour can
-                    // now stand too low for the corners already passed.
-                    if (n < 2) stepBack = true;
-                }
+    // Each corner inside ends at the lowest of (h(u) + kSlopeLimit × steps
+    // from u) over every corner u it can reach through the rectangle, and
+    // over the neighbours just outside it, which stay as they are. The
+    // corners that can lower a neighbour are taken lowest first, so a corner
+    // is lowered straight to its final height and only the land around a
+    // steep spot is visited. A corner can lower a neighbour only when it
+    // stands more than kSlopeLimit below it, so at first only the lower
+    // corner of each such pair is queued.
+    std::array<std::vector<uint32_t>, 256> byHeight;
+    const auto queuePair = [&](int ax, int ay, int bx, int by) {
+        const int a = Height(ax, ay), b = Height(bx, by);
+        if (a - b > kSlopeLimit && inside(ax, ay))
+            byHeight[size_t(b)].push_back(index(bx, by));
+        else if (b - a > kSlopeLimit && inside(bx, by))
+            byHeight[size_t(a)].push_back(index(ax, ay));
+    };
+    // A stretch of a row whose corners are all equal has no steep pair
+    // along it, nor has one equal to the stretch below it across: flat land
+    // and the open sea are passed over a row at a time.
+    const auto sameRun = [this](int xa, int ya, int xb, int yb, int count) {
+        return count <= 0 || std::memcmp(&Height(xa, ya), &Height(xb, yb), std::size_t(count)) == 0;
+    };
+    const int alongFirst = std::max(x0 - 1, 0), alongLast = std::min(x1, last - 1);
+    for (int y = y0; y <= y1; ++y) {
+        if (sameRun(alongFirst, y, alongFirst + 1, y, alongLast - alongFirst + 1)) continue;
+        for (int x = alongFirst; x <= alongLast; ++x) queuePair(x, y, x + 1, y);
+    }
+    for (int y = std::max(y0 - 1, 0); y <= std::min(y1, last - 1); ++y) {
+        if (sameRun(x0, y, x0, y + 1, x1 - x0 + 1)) continue;
+        for (int x = x0; x <= x1; ++x) queuePair(x, y, x, y + 1);
+    }
+
+    static constexpr std::array<std::array<int, 2>, 4> kNeighbours = {{{1, 0}, {0, 1}, {-1, 0}, {0, -1}}};
+    for (size_t level = 0; level < byHeight.size(); ++level) {
+        // Lowering puts a corner kSlopeLimit above this level, never on it,
+        // so the bucket does not grow while it is walked.
+        const std::vector<uint32_t>& bucket = byHeight[level];
+        const int limit = int(level) + kSlopeLimit;
+        for (const uint32_t at : bucket) {
+            // Queued at a height it has since been lowered from.
+            if (heights[at] != level) continue;
+            const int x = int(at % uint32_t(CornersPerSide())), y = int(at / uint32_t(CornersPerSide()));
+            for (const auto& d : kNeighbours) {
+                const int nx = x + d[0], ny = y + d[1];
+                if (!inside(nx, ny) || Height(nx, ny) <= limit) continue;
+                Height(nx, ny) = uint8_t(limit);
+                byHeight[size_t(limit)].push_back(index(nx, ny));
             }
-            if (stepBack) break;
-        }
-        if (stepBack) {
-            startX = std::max(x - 1, 0);
-            y = std::max(y - 1, 0);
-        } else {
-            ++y;
         }
     }
 }
@@ -256,13 +314,14 @@ bool CLand::CheckSlopes(int x0, int y0, int x1, int y1) const {
     if (heights.empty()) return true;
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
-    x1 = std::min(x1, kLandCorners - 1);
-    y1 = std::min(y1, kLandCorners - 1);
+    const int corners = CornersPerSide();
+    x1 = std::min(x1, corners - 1);
+    y1 = std::min(y1, corners - 1);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             const int h = Height(x, y);
-            if ((x + 1 < kLandCorners && std::abs(h - Height(x + 1, y)) > kSlopeLimit) ||
-                (y + 1 < kLandCorners && std::abs(h - Height(x, y + 1)) > kSlopeLimit) ||
+            if ((x + 1 < corners && std::abs(h - Height(x + 1, y)) > kSlopeLimit) ||
+                (y + 1 < corners && std::abs(h - Height(x, y + 1)) > kSlopeLimit) ||
                 (x > 0 && std::abs(h - Height(x - 1, y)) > kSlopeLimit) ||
                 (y > 0 && std::abs(h - Height(x, y - 1)) > kSlopeLimit))
                 return false;
@@ -300,8 +359,8 @@ void CLand::RefreshDirtyRect() {
     if (dirtyMinX > dirtyMaxX || dirtyMinY > dirtyMaxY || cells.empty()) return;
     const int x0 = std::max(dirtyMinX, 0);
     const int y0 = std::max(dirtyMinY, 0);
-    const int x1 = std::min(dirtyMaxX, kLandCells - 1);
-    const int y1 = std::min(dirtyMaxY, kLandCells - 1);
+    const int x1 = std::min(dirtyMaxX, cellsPerSide_ - 1);
+    const int y1 = std::min(dirtyMaxY, cellsPerSide_ - 1);
     if (x0 > x1 || y0 > y1) return;
     ComputeCellRange(x0, y0, x1, y1);
     // The minimap's terrain layer, and during play the ambient objects' grid
@@ -316,7 +375,7 @@ int CLand::GetCellHeight(int x, int y) const {
 
 int CLand::GetCellHeightStep(int x, int y) const {
     if (!OnMap(x, y) || heights.empty()) return 0;
-    const auto c = CornersOf(heights, x, y);
+    const auto c = CornersOf(x, y);
     return (*std::max_element(c.begin(), c.end()) + 3) / 4;
 }
 
@@ -324,7 +383,7 @@ int CLand::ClassifyCellAtLevel(int x, int y, int direction, int level) const {
     int wx = 0, wy = 0;
     TurnViewCell(direction, x, y, wx, wy);
     if (!OnMap(wx, wy) || heights.empty()) return 0;
-    const auto c = CornersOf(heights, wx, wy);
+    const auto c = CornersOf(wx, wy);
     const int hi = *std::max_element(c.begin(), c.end());
     const int lo = *std::min_element(c.begin(), c.end());
     if (hi <= 4 * level && lo <= 4 * level) return 2;
@@ -353,38 +412,52 @@ int CLand::IsCellFlaggedRotated(int direction, int x, int y) const {
 
 int CLand::GetCellVariation(int x, int y) const { return OnMap(x, y) && !cells.empty() ? Cell(x, y).Variation() : 0; }
 
+namespace {
+
+// A land cell in memory is its stored record on a little-endian machine
+// (the one two-byte field, the coast texture, is stored low byte first), so
+// the 65,536 cells are copied in one piece there.
+constexpr bool kCellsAsStored = std::endian::native == std::endian::little && offsetof(LandCell, coastTexture) == 8 &&
+    offsetof(LandCell, coastValue1) == 10 && offsetof(LandCell, coastValue2) == 11;
+
+} // namespace
+
 int CLand::SaveBlock(std::span<uint8_t> block) const {
-    if (block.size() != kLandBlockSize || cells.size() != kLandCellCount || heights.size() != kLandHeightCount)
-        return 0;
+    if (block.size() != BlockSize() || !ArraysFit()) return 0;
     os::ByteWriter out(block);
-    for (const LandCell& cell : cells) {
-        out.u8(cell.waterClass);
-        out.u8(cell.groundLevel);
-        out.u8(cell.diagonal);
-        out.u8(cell.sloped);
-        out.u8(cell.editLock);
-        out.u8(cell.lowestCorner);
-        out.u8(cell.highestCorner);
-        out.u8(cell.shape);
-        out.u16(cell.coastTexture);
-        out.u8(cell.coastValue1);
-        out.u8(cell.coastValue2);
+    if constexpr (kCellsAsStored) {
+        out.bytes(cells.data(), cells.size() * kLandCellSize);
+    } else {
+        for (const LandCell& cell : cells) {
+            out.u8(cell.waterClass);
+            out.u8(cell.groundLevel);
+            out.u8(cell.diagonal);
+            out.u8(cell.sloped);
+            out.u8(cell.editLock);
+            out.u8(cell.lowestCorner);
+            out.u8(cell.highestCorner);
+            out.u8(cell.shape);
+            out.u16(cell.coastTexture);
+            out.u8(cell.coastValue1);
+            out.u8(cell.coastValue2);
+        }
     }
     out.bytes(heights.data(), heights.size());
-    return out.ok() && out.pos() == kLandBlockSize ? 1 : 0;
+    return out.ok() && out.pos() == block.size() ? 1 : 0;
 }
 
-bool CLand::CheckBlock(std::span<const uint8_t> block) {
-    if (block.size() != kLandBlockSize) return false;
-    const auto stored = block.subspan(kLandCellCount * kLandCellSize);
+bool CLand::CheckBlock(std::span<const uint8_t> block, int cellsPerSide) {
+    if (block.size() != BlockSizeFor(cellsPerSide)) return false;
+    const std::size_t side = std::size_t(std::clamp(cellsPerSide, 1, kLandCells));
+    const auto stored = block.subspan(side * side * kLandCellSize);
     return std::none_of(stored.begin(), stored.end(), [](uint8_t h) { return h > kLandMaxHeight; });
 }
 
 int CLand::LoadBlock(std::span<const uint8_t> block) {
-    if (block.size() != kLandBlockSize) return 0;
+    if (block.size() != BlockSize()) return 0;
     // A height above 48 would put the ground level past the grid's 16
     // levels; such land was not written by this game.
-    if (!CheckBlock(block)) {
+    if (!CheckBlock(block, cellsPerSide_)) {
         os::Log(os::LogLevel::Warn, "land", "stored land has a height above %d; refused", kLandMaxHeight);
         return 0;
     }
@@ -392,25 +465,29 @@ int CLand::LoadBlock(std::span<const uint8_t> block) {
 }
 
 int CLand::TakeCheckedBlock(std::span<const uint8_t> block) {
-    if (block.size() != kLandBlockSize) return 0;
-    cells.resize(kLandCellCount);
-    heights.resize(kLandHeightCount);
+    if (block.size() != BlockSize()) return 0;
+    cells.resize(CellCount());
+    heights.resize(HeightCount());
     os::ByteReader in(block);
-    for (LandCell& cell : cells) {
-        cell.waterClass = in.u8();
-        cell.groundLevel = in.u8();
-        cell.diagonal = in.u8();
-        cell.sloped = in.u8();
-        cell.editLock = in.u8();
-        cell.lowestCorner = in.u8();
-        cell.highestCorner = in.u8();
-        cell.shape = in.u8();
-        cell.coastTexture = in.u16();
-        cell.coastValue1 = in.u8();
-        cell.coastValue2 = in.u8();
+    if constexpr (kCellsAsStored) {
+        in.bytes(cells.data(), cells.size() * kLandCellSize);
+    } else {
+        for (LandCell& cell : cells) {
+            cell.waterClass = in.u8();
+            cell.groundLevel = in.u8();
+            cell.diagonal = in.u8();
+            cell.sloped = in.u8();
+            cell.editLock = in.u8();
+            cell.lowestCorner = in.u8();
+            cell.highestCorner = in.u8();
+            cell.shape = in.u8();
+            cell.coastTexture = in.u16();
+            cell.coastValue1 = in.u8();
+            cell.coastValue2 = in.u8();
+        }
     }
     in.bytes(heights.data(), heights.size());
-    RepairSlopes(0, 0, kLandCorners - 1, kLandCorners - 1);
+    RepairSlopes(0, 0, CornersPerSide() - 1, CornersPerSide() - 1);
     RebuildCells();
     // The height editing's undo ring is emptied here once it is kept.
     return 1;

@@ -14,6 +14,11 @@
 //
 // Other subsystems read `heights` and `cells` directly (the ground level,
 // byte 1, above all); they exist from Init on.
+//
+// The game's land is 256 cells a side. A land can be made smaller (tests and
+// fuzzing, where the whole-map steps of loading would otherwise dominate):
+// everything above holds with its side in place of 256, and its stored block
+// has the same layout at its size.
 #include "platform/gpu/Gpu.h"
 #include "world/Coastline.h"
 
@@ -85,7 +90,11 @@ void GetTileCornerHeights(std::span<const uint8_t> heights, int x, int y, int di
 
 class CLand {
 public:
+    // The game's land, kLandCells cells a side.
     CLand();
+    // A square land of 1 to kLandCells cells a side (a side outside that
+    // range is brought into it).
+    explicit CLand(int cellsPerSide);
     virtual ~CLand();
     CLand(const CLand&) = delete;
     CLand& operator=(const CLand&) = delete;
@@ -105,8 +114,10 @@ public:
     // Every land cell from scratch, with its variation.
     void RebuildCells();
     // Enforces the slope rule over the corner rectangle (inclusive, corner
-    // coordinates 0 to 256) by lowering corners that stand more than 8 above
-    // a neighbour.
+    // coordinates 0 to 256 on the game's land) by lowering corners that stand
+    // more than 8 above a neighbour: each corner of the rectangle ends at the
+    // highest height the rule allows against every neighbour, those outside
+    // the rectangle included, which do not move.
     void RepairSlopes(int x0, int y0, int x1, int y1);
     // 1 when no corner of the rectangle stands more than 8 above a neighbour.
     bool CheckSlopes(int x0, int y0, int x1, int y1) const;
@@ -137,9 +148,18 @@ public:
     // Bits 3 to 6 of byte 0, unturned.
     int GetCellVariation(int x, int y) const;
 
+    int CellsPerSide() const { return cellsPerSide_; }
+    int CornersPerSide() const { return cellsPerSide_ + 1; }
+    std::size_t CellCount() const { return std::size_t(cellsPerSide_) * std::size_t(cellsPerSide_); }
+    std::size_t HeightCount() const { return std::size_t(CornersPerSide()) * std::size_t(CornersPerSide()); }
+
     // Saved-game section 9: the 65,536 land cells (12 bytes each) and then
     // the 66,049 heights.
     static std::size_t GetLandBlockSize() { return kLandBlockSize; }
+    // The block of a land of this one's side (GetLandBlockSize for the
+    // game's land).
+    static std::size_t BlockSizeFor(int cellsPerSide);
+    std::size_t BlockSize() const { return BlockSizeFor(cellsPerSide_); }
     // Writes the block; 0 when the destination is not the block's size or
     // the land has no arrays.
     int SaveBlock(std::span<uint8_t> block) const;
@@ -149,8 +169,8 @@ public:
     // height above 48.
     int LoadBlock(std::span<const uint8_t> block);
     // The test LoadBlock applies before it changes anything: the block's size
-    // and every height at most 48.
-    static bool CheckBlock(std::span<const uint8_t> block);
+    // (that of a land of the given side) and every height at most 48.
+    static bool CheckBlock(std::span<const uint8_t> block, int cellsPerSide = kLandCells);
     // LoadBlock's second half, for a caller that has already run CheckBlock
     // on this block: reads it straight into the land's arrays without
     // checking it again, then repairs and rebuilds as LoadBlock does. 0 (and
@@ -193,12 +213,23 @@ public:
     // One slot per coastline record, made on first use.
     std::vector<gpu::TexturePtr> coastTextures;
 
-    uint8_t Height(int x, int y) const { return heights[std::size_t(y) * kLandCorners + std::size_t(x)]; }
-    uint8_t& Height(int x, int y) { return heights[std::size_t(y) * kLandCorners + std::size_t(x)]; }
-    const LandCell& Cell(int x, int y) const { return cells[std::size_t(y) * kLandCells + std::size_t(x)]; }
-    LandCell& Cell(int x, int y) { return cells[std::size_t(y) * kLandCells + std::size_t(x)]; }
+    uint8_t Height(int x, int y) const { return heights[HeightIndex(x, y)]; }
+    uint8_t& Height(int x, int y) { return heights[HeightIndex(x, y)]; }
+    const LandCell& Cell(int x, int y) const { return cells[CellIndex(x, y)]; }
+    LandCell& Cell(int x, int y) { return cells[CellIndex(x, y)]; }
 
 private:
+    std::size_t HeightIndex(int x, int y) const {
+        return std::size_t(y) * std::size_t(CornersPerSide()) + std::size_t(x);
+    }
+    std::size_t CellIndex(int x, int y) const { return std::size_t(y) * std::size_t(cellsPerSide_) + std::size_t(x); }
+    bool OnMap(int x, int y) const { return x >= 0 && x < cellsPerSide_ && y >= 0 && y < cellsPerSide_; }
+    // Corners 0 to 3 of cell (x, y).
+    std::array<uint8_t, 4> CornersOf(int x, int y) const;
+    // The arrays have this land's sizes (Init or a taken block made them).
+    bool ArraysFit() const { return cells.size() == CellCount() && heights.size() == HeightCount(); }
+
+    int cellsPerSide_ = kLandCells;
     void AllocateArrays();
     void ComputeCellRange(int x0, int y0, int x1, int y1);
 };

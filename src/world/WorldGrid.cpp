@@ -6,6 +6,8 @@
 #include "world/StructureTable.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -33,6 +35,21 @@ bool IsEmptyRun(const CellRecord* run) {
     for (std::size_t k = 0; k < kEmptyRun; ++k) any |= run[k].category;
     return any == 0;
 }
+
+// A row of cells as the grid makes them empty. Rows like it are passed over
+// with one comparison: most rows of most levels are such rows.
+constexpr std::size_t kRowBytes = std::size_t(CWorldGrid::kSide) * sizeof(CellRecord);
+constexpr std::size_t kLevelBytes = CWorldGrid::kLevelCellCount * sizeof(CellRecord);
+const std::array<std::uint8_t, kRowBytes>& EmptyRow() {
+    static const std::array<std::uint8_t, kRowBytes> row = [] {
+        std::array<std::uint8_t, kRowBytes> bytes{};
+        const CellRecord empty{};
+        for (std::size_t at = 0; at < kRowBytes; at += sizeof empty) std::memcpy(&bytes[at], &empty, sizeof empty);
+        return bytes;
+    }();
+    return row;
+}
+bool IsEmptyRow(const void* row) { return std::memcmp(row, EmptyRow().data(), kRowBytes) == 0; }
 
 } // namespace
 
@@ -93,7 +110,9 @@ void CWorldGrid::EraseStructureCells(int x, int y, int level) {
 
 void CWorldGrid::EraseAll() {
     for (int level = 0; level < kLevels; ++level)
-        for (int y = 0; y < kSide; ++y)
+        for (int y = 0; y < kSide; ++y) {
+            // Erasing never adds a cell, so a row that is empty now stays so.
+            if (IsEmptyRow(CellAt(level, 0, y))) continue;
             for (int x = 0; x < kSide; ++x) {
                 const CellRecord& c = *CellAt(level, x, y);
                 if (c.category == CategoryEmpty || c.category == CategoryContinuation) continue;
@@ -103,30 +122,50 @@ void CWorldGrid::EraseAll() {
                 // removal takes the road.
                 if (crossing) EraseStructureCells(x, y, level);
             }
+        }
     // Continuation cells whose anchor was never a structure have nothing left
     // to lead to; the grid is empty afterwards either way.
-    for (CellRecord& c : Cells())
-        if (c.category == CategoryContinuation) EraseCellRecord(c);
+    for (std::size_t row = 0; row < kCellCount; row += kSide) {
+        if (IsEmptyRow(&cells[row])) continue;
+        for (std::size_t i = row; i < row + kSide; ++i)
+            if (cells[i].category == CategoryContinuation) EraseCellRecord(cells[i]);
+    }
 }
 
 bool CWorldGrid::ValidateCells(std::span<const CellRecord> grid, const CStructureTable& types) {
-    if (grid.size() != kCellCount) return false;
-    for (int level = 0; level < kLevels; ++level)
-        for (int y = 0; y < kSide; ++y)
+    return ValidateLevels({reinterpret_cast<const std::uint8_t*>(grid.data()), grid.size_bytes()}, types);
+}
+
+bool CWorldGrid::ValidateLevels(std::span<const std::uint8_t> bytes, const CStructureTable& types) {
+    if (bytes.empty() || bytes.size() % kLevelBytes != 0 || bytes.size() > kSection10Size) return false;
+    const int levels = int(bytes.size() / kLevelBytes);
+    const auto record = [&bytes](std::size_t index) {
+        CellRecord c;
+        std::memcpy(&c, bytes.data() + index * sizeof(CellRecord), sizeof c);
+        return c;
+    };
+    for (int level = 0; level < levels; ++level)
+        for (int y = 0; y < kSide; ++y) {
+            if (IsEmptyRow(bytes.data() + CellIndex(level, 0, y) * sizeof(CellRecord))) continue;
             for (int x = 0; x < kSide; ++x) {
                 // Empty cells are always valid.
-                if (x % int(kEmptyRun) == 0 && IsEmptyRun(&grid[CellIndex(level, x, y)])) {
-                    x += int(kEmptyRun) - 1;
-                    continue;
+                if (x % int(kEmptyRun) == 0) {
+                    std::uint8_t any = 0;
+                    for (std::size_t k = 0; k < kEmptyRun; ++k)
+                        any |= bytes[(CellIndex(level, x, y) + k) * sizeof(CellRecord)];
+                    if (any == 0) {
+                        x += int(kEmptyRun) - 1;
+                        continue;
+                    }
                 }
-                const CellRecord& c = grid[CellIndex(level, x, y)];
+                const CellRecord c = record(CellIndex(level, x, y));
                 if (c.category > CategoryShoreWorks) return false;
                 if (c.category == CategoryEmpty) continue;
                 if (c.category == CategoryContinuation) {
                     const int ax = x + c.offsetX;
                     const int ay = y + c.offsetY;
                     if (ax >= kSide || ay >= kSide) return false;
-                    const std::uint8_t target = grid[CellIndex(level, ax, ay)].category;
+                    const std::uint8_t target = record(CellIndex(level, ax, ay)).category;
                     if (target == CategoryEmpty || target == CategoryContinuation) return false;
                     continue;
                 }
@@ -137,6 +176,7 @@ bool CWorldGrid::ValidateCells(std::span<const CellRecord> grid, const CStructur
                     if (mx < 0 || mx >= kSide || my < 0 || my >= kSide) return false;
                 }
             }
+        }
     return true;
 }
 
@@ -149,14 +189,14 @@ int CWorldGrid::WriteSection10(std::span<std::uint8_t> destination) const {
 
 int CWorldGrid::Load(std::span<const std::uint8_t> source, CStructureTable& types) {
     if (source.size() != kSection10Size) return 0;
-    // The file's cells are checked in a copy of their own, so a refused file
-    // leaves the grid as it was.
-    std::unique_ptr<CellRecord[]> incoming(new (std::nothrow) CellRecord[kCellCount]);
-    if (!incoming) return 0;
+    // The file's cells are checked where they are, before anything is
+    // copied, so a refused file costs no copy and leaves the grid as it was.
+    if (!ValidateLevels(source, types)) return 0;
+    if (!cells) cells.reset(new (std::nothrow) CellRecord[kCellCount]);
+    if (!cells) return 0;
     os::ByteReader reader(source);
-    if (!reader.bytes(incoming.get(), kSection10Size)) return 0;
-    if (!ValidateCells({incoming.get(), kCellCount}, types)) return 0;
-    TakeValidatedCells(std::move(incoming), types);
+    if (!reader.bytes(cells.get(), kSection10Size)) return 0;
+    ReseedTimedStructures(types);
     return 1;
 }
 
@@ -196,6 +236,10 @@ void CWorldGrid::ReseedTimedStructures(CStructureTable& types) const {
     for (int level = 0; level < kLevels; ++level) {
         const CellRecord* row = CellAt(level, 0, 0);
         for (std::size_t i = 0; i < kColumns; i += kEmptyRun) {
+            if (i % kSide == 0 && IsEmptyRow(row + i)) {
+                i += kSide - kEmptyRun;
+                continue;
+            }
             if (IsEmptyRun(row + i)) continue;
             for (std::size_t k = i; k < i + kEmptyRun; ++k) {
                 const CellRecord& c = row[k];

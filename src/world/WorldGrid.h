@@ -148,7 +148,8 @@ class CWorldGrid {
 public:
     static constexpr int kSide = 256;
     static constexpr int kLevels = 16;
-    static constexpr std::size_t kCellCount = std::size_t(kLevels) * kSide * kSide;
+    static constexpr std::size_t kLevelCellCount = std::size_t(kSide) * kSide;
+    static constexpr std::size_t kCellCount = std::size_t(kLevels) * kLevelCellCount;
     static constexpr std::size_t kSection10Size = kCellCount * sizeof(CellRecord); // 8,388,608
     static constexpr std::size_t kSection11Size = CellFlagGrid::kSize;             // 65,536
 
@@ -231,7 +232,9 @@ public:
     // The same with the structure table of the running world (0 without one).
     int Load(std::span<const std::uint8_t> source);
 
-    // The validity test the reader applies, for any cell array.
+    // The validity test the reader applies, for a cell array of one or more
+    // whole levels (at most kLevels; the levels are checked each on its own,
+    // as no cell leads to another level). False for any other size.
     static bool ValidateCells(std::span<const CellRecord> cells, const CStructureTable& types);
     // The reader's second half for a caller that has already run
     // ValidateCells on `incoming` (kCellCount records) with the same table:
@@ -276,6 +279,8 @@ private:
         return *cell;
     }
     void ResetCells();
+    // ValidateCells on the cells' bytes as they are stored.
+    static bool ValidateLevels(std::span<const std::uint8_t> bytes, const CStructureTable& types);
     void EraseStructureCells(int x, int y, int level);
     void ReseedTimedStructures(CStructureTable& types) const;
 };

@@ -10,9 +10,7 @@
 #include "world/Land.h"
 
 #include <algorithm>
-#include <chrono>
 #include <set>
-#include <thread>
 
 namespace {
 
@@ -169,10 +167,12 @@ TEST_F(EngineLifecycleTest, LostDeviceDuringWorldCreationEndsItEarlyAndTeardownC
 TEST_F(EngineLifecycleTest, FrameLoopLoadsBehindTheLoadingScreenAndReachesTheTitle) {
     ASSERT_EQ(CreateEngine(gs_.get(), nullptr, 64, 40), 1);
     std::vector<int> states{gs_->state};
-    for (int i = 0; i < 2000 && gs_->state != kStateTitle; ++i) {
+    for (int i = 0; i < 10 && gs_->state != kStateTitle; ++i) {
         RunFrame(gs_.get());
         if (states.back() != gs_->state) states.push_back(gs_->state);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The loading screen's frames while the thread builds the world
+        // change no state; the next frame after it ends shows the title.
+        ASSERT_TRUE(kvtest::TheLoadingEnd().WaitUntilFlagCleared());
     }
     EXPECT_EQ(states, (std::vector<int>{kStateStartLoading, kStateLoading, kStateTitle}));
     EXPECT_EQ(GetLoadingFlag(), 0);

@@ -11,10 +11,8 @@
 #include "platform/shell/CloseSignal.h"
 #include "platform/shell/InstanceSignal.h"
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <thread>
 
 namespace {
 
@@ -72,10 +70,10 @@ TEST_F(GameAppTest, SecondStartRaisesTheFirstWindowAndEnds) {
     const int boxes = shell::MessageBoxCount();
     CSingleInstance second;
     EXPECT_EQ(second.Acquire(app_->singleInstanceName), 0);
-    for (int i = 0; i < 200 && window->IsMinimized(); ++i) {
-        PumpAll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // The first copy queues the raise before it answers, so when Acquire
+    // returns the raise waits in the pump: one pass over it is enough.
+    ASSERT_TRUE(shell::PeekMessage());
+    PumpAll();
     EXPECT_FALSE(window->IsMinimized());
     EXPECT_EQ(shell::MessageBoxCount(), boxes); // it shows no box
     EXPECT_EQ(second.RaisedOther(), 1);         // and the program says so

@@ -4,6 +4,10 @@
 // and the headless backends set to a small screen. Every process-wide value
 // the tests touch is put back. GameAppFixture adds a headless application;
 // TitleFixture starts it and runs it to the title.
+//
+// The frames never wait on the clock: every loading thread the fixture's
+// tests start reports, through its step hook, when it has cleared the
+// loading flag, and the frames that need the world wait for that.
 #include "TestSupport.h"
 #include "core/InstalledGame.h"
 #include "transport/CatalogueFiles.h"
@@ -25,16 +29,48 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace kvtest {
+
+// The end of loading as an event: the loading threads' step hook notifies at
+// their last step, after the flag is cleared, and a frame loop waits until
+// the flag is clear. The bound of the wait is no part of any test's outcome:
+// it only turns a thread that never ends into a failure instead of a hang.
+class LoadingEnd {
+public:
+    static constexpr std::chrono::seconds kGenerousBound{90};
+
+    void OnStep(LoadingStep step) {
+        if (step != LoadingStep::FlagCleared) return;
+        // The flag was cleared before this step; notifying under the mutex
+        // means a waiter either saw it clear or is already waiting.
+        std::lock_guard lock(mutex_);
+        cleared_.notify_all();
+    }
+    // True once the loading flag is clear (at once when it is).
+    bool WaitUntilFlagCleared() {
+        std::unique_lock lock(mutex_);
+        return cleared_.wait_for(lock, kGenerousBound, [] { return GetLoadingFlag() == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cleared_;
+};
+
+inline LoadingEnd& TheLoadingEnd() {
+    static LoadingEnd event;
+    return event;
+}
 
 class GameFixture : public ::testing::Test {
 protected:
@@ -62,9 +98,11 @@ protected:
             std::lock_guard lock(traceMutex_);
             trace_.emplace_back(e);
         });
+        SetTestLoadingHook({});
     }
     void TearDown() override {
         SetLifecycleRecorder(nullptr);
+        SetLoadingStepHook({});
         JoinLoadingThread();
         SetLoadingFlag(0);
         installed_.reset();
@@ -77,14 +115,27 @@ protected:
         PlayState = PlayStateRecord{};
     }
 
-    // Runs frames until the game state reaches the state (the loading thread
-    // needs a few); false when it does not, or when the program ended.
-    static bool RunUntilState(CGameState* gs, int state, int maxFrames = 2000) {
+    // Gives the next loading threads a step hook of the test's own, run
+    // before the fixture's, which reports the end of loading; an empty one
+    // leaves only the fixture's.
+    static void SetTestLoadingHook(LoadingStepHook hook) {
+        SetLoadingStepHook([hook = std::move(hook)](LoadingStep step) {
+            if (hook) hook(step);
+            TheLoadingEnd().OnStep(step);
+        });
+    }
+
+    // Runs frames until the game state reaches the state; false when it
+    // does not within the frames given, or when the program ended. A frame
+    // that leaves the loading thread running is followed by a wait for its
+    // end: the frames meanwhile would only show the loading screen. So the
+    // count of frames does not depend on how fast the world is built.
+    static bool RunUntilState(CGameState* gs, int state, int maxFrames = 20) {
         for (int i = 0; i < maxFrames; ++i) {
             if (gs->state == state) return true;
             RunFrame(gs);
             if (!SingletonTable.gameState) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!TheLoadingEnd().WaitUntilFlagCleared()) return false;
         }
         return gs->state == state;
     }

@@ -65,14 +65,14 @@ protected:
     void TearDown() override {
         // A failed check must not leave the thread held: shutdown joins it.
         if (gate_) gate_->Open();
-        SetLoadingStepHook({});
+        SetTestLoadingHook({});
         kvtest::TitleFixture::TearDown();
     }
 
     // Holds the next loading threads at these steps.
     void HoldLoadingAt(std::set<LoadingStep> steps) {
         gate_ = std::make_unique<StepGate>(std::move(steps));
-        SetLoadingStepHook([gate = gate_.get()](LoadingStep step) { gate->Reach(step); });
+        SetTestLoadingHook([gate = gate_.get()](LoadingStep step) { gate->Reach(step); });
     }
 
     CGameState* Gs() const { return app_->gameState; }
@@ -197,7 +197,7 @@ TEST_F(LoadingThreadTest, ResetRequestWaitsForAThreadHeldWhileBuildingTheWorld) 
     gate_->Release();
     JoinLoadingThread();
     // Then the reset runs and the world is built once more.
-    SetLoadingStepHook({});
+    SetTestLoadingHook({});
     RunFrame(Gs());
     EXPECT_EQ(Gs()->state, kStateStartReloading);
     EXPECT_EQ(Gs()->resetUnderWay, 1);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -222,6 +223,234 @@ TEST_F(LandTest, LoadingRandomLandEndsAtTheSlopeLimitedHeights) {
             heights[i] = uint8_t(round == 0 ? random() % 49 : ((i / 257 / 9 + i % 257 / 7) * 37 + round) % 49);
         ASSERT_EQ(land.LoadBlock(BlockOf(heights)), 1);
         EXPECT_EQ(land.heights, SlopeLimited(heights)) << "round " << round;
+    }
+}
+
+// The slope repair as the land first did it: a sweep in row order that,
+// whenever it lowers a corner for its right or lower neighbour, steps back
+// one row and one column and sweeps on from there. Slow (tens of thousands
+// of steps back on rough land) but plainly right; kept here as the
+// reference the queued repair must match on the whole map.
+std::vector<uint8_t> SweptBack(std::vector<uint8_t> h) {
+    const auto at = [&h](int x, int y) -> uint8_t& { return h[size_t(y) * 257 + size_t(x)]; };
+    static constexpr std::array<std::array<int, 2>, 4> kNeighbours = {{{1, 0}, {0, 1}, {-1, 0}, {0, -1}}};
+    int y = 0, startX = 0;
+    while (y <= 256) {
+        int x = startX;
+        startX = 0;
+        bool stepBack = false;
+        for (; x <= 256 && !stepBack; ++x) {
+            int here = at(x, y);
+            for (size_t n = 0; n < kNeighbours.size(); ++n) {
+                const int nx = x + kNeighbours[n][0], ny = y + kNeighbours[n][1];
+                if (nx < 0 || ny < 0 || nx > 256 || ny > 256) continue;
+                if (here - at(nx, ny) > 8) {
+                    here = at(nx, ny) + 8;
+                    at(x, y) = uint8_t(here);
+                    if (n < 2) stepBack = true;
+                }
+            }
+            if (stepBack) break;
+        }
+        if (stepBack) {
+            startX = std::max(x - 1, 0);
+            y = std::max(y - 1, 0);
+        } else {
+            ++y;
+        }
+    }
+    return h;
+}
+
+// Maps that make the repair work hard: rough noise (in range and over it),
+// cliffs, lone pits in high plateaus (in the middle, on an edge, in a
+// corner), staircases that fall toward the end of the sweep, a checkerboard.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> HardMaps() {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> maps;
+    const auto make = [&](std::string name, auto heightAt) {
+        std::vector<uint8_t> h(kLandHeightCount);
+        for (int y = 0; y < 257; ++y)
+            for (int x = 0; x < 257; ++x) h[size_t(y) * 257 + size_t(x)] = uint8_t(heightAt(x, y));
+        maps.emplace_back(std::move(name), std::move(h));
+    };
+    std::mt19937 random(977);
+    for (int round = 0; round < 3; ++round) {
+        make("noise 0-48 #" + std::to_string(round), [&](int, int) { return random() % 49; });
+        make("noise 0-255 #" + std::to_string(round), [&](int, int) { return random() % 256; });
+        make("sparse pits #" + std::to_string(round), [&](int, int) { return random() % 97 == 0 ? 0 : 48; });
+    }
+    for (const auto& [px, py] : std::vector<std::pair<int, int>>{{128, 128}, {0, 77}, {256, 256}, {256, 0}, {0, 0}})
+        make("pit at " + std::to_string(px) + "," + std::to_string(py),
+            [px = px, py = py](int x, int y) { return x == px && y == py ? 0 : 255; });
+    make("cliffs", [](int x, int y) { return ((y / 9 + x / 7) * 37) % 49; });
+    make("falls to the end", [](int x, int y) { return 255 - (x + y) / 2; });
+    make("falls to the start", [](int x, int y) { return (x + y) / 2; });
+    make("checkerboard", [](int x, int y) { return (x + y) % 2 ? 48 : 0; });
+    make("steps along y", [](int, int y) { return y % 20 < 10 ? 0 : 48; });
+    return maps;
+}
+
+TEST_F(LandTest, QueuedSlopeRepairMatchesTheSweepThatStepsBack) {
+    for (auto& [name, heights] : HardMaps()) {
+        land.heights = heights;
+        land.RepairSlopes(0, 0, 256, 256);
+        const std::vector<uint8_t> expected = SweptBack(heights);
+        EXPECT_EQ(land.heights, expected) << name;
+        EXPECT_TRUE(land.CheckSlopes(0, 0, 256, 256)) << name;
+    }
+}
+
+// Lowers every corner `inside` says may move that stands more than 8 above a
+// neighbour, until none does: the slope rule by brute force, on a square of
+// `corners` corners a side.
+template<typename Inside>
+void RelaxBruteForce(std::vector<uint8_t>& h, int corners, Inside inside) {
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int y = 0; y < corners; ++y)
+            for (int x = 0; x < corners; ++x) {
+                if (!inside(x, y)) continue;
+                uint8_t& here = h[size_t(y) * size_t(corners) + size_t(x)];
+                for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= corners || ny >= corners) continue;
+                    const uint8_t n = h[size_t(ny) * size_t(corners) + size_t(nx)];
+                    if (here > n + 8) {
+                        here = uint8_t(n + 8);
+                        changed = true;
+                    }
+                }
+            }
+    }
+}
+
+// Within a rectangle: only its corners move, each as far as the slope rule
+// asks against every neighbour, those outside the rectangle included.
+TEST_F(LandTest, SlopeRepairOfARectangleMovesOnlyItsCorners) {
+    struct Case {
+        const char* name;
+        int x0, y0, x1, y1;
+    };
+    const Case cases[] = {
+        {"middle", 100, 90, 140, 120},
+        {"touching the edges", 0, 200, 60, 256},
+        {"one corner", 57, 57, 57, 57},
+        {"reversed: nothing", 50, 50, 40, 40},
+        {"beyond the map", -20, -20, 300, 300},
+    };
+    std::mt19937 random(31);
+    std::vector<uint8_t> heights(kLandHeightCount);
+    for (uint8_t& h : heights) h = uint8_t(random() % 49);
+    for (const Case& c : cases) {
+        land.heights = heights;
+        land.RepairSlopes(c.x0, c.y0, c.x1, c.y1);
+        std::vector<uint8_t> expected = heights;
+        RelaxBruteForce(expected, 257, [&c](int x, int y) {
+            return x >= std::max(c.x0, 0) && x <= std::min(c.x1, 256) && y >= std::max(c.y0, 0) &&
+                y <= std::min(c.y1, 256);
+        });
+        EXPECT_EQ(land.heights, expected) << c.name;
+    }
+}
+
+// Every cell rebuilt in one sweep is the cell computed on its own from its
+// corners, whether or not its neighbour had the same corners.
+TEST_F(LandTest, RebuiltCellsMatchCellsComputedOneByOne) {
+    ASSERT_EQ(InitLand({{0, 5, 6, 1}, {41760, 2, 3, 2}, {4, 7, 7, 3}}), 1);
+    std::mt19937 random(5);
+    for (int y = 0; y < 257; ++y)
+        for (int x = 0; x < 257; ++x)
+            // Runs of equal corners: the sea, flat land, even slopes; and
+            // rough patches where every cell differs.
+            land.Height(x, y) = uint8_t(y < 40 ? 0 : y < 80 ? 12 : y < 120 ? (x / 2) % 49 : random() % 12);
+    for (size_t i = 0; i < land.cells.size(); i += 3) {
+        land.cells[i].editLock = uint8_t(i % 7);
+        land.cells[i].coastValue1 = 0xAA; // stale: kept where no coast matches
+        land.cells[i].coastValue2 = 0xBB;
+    }
+    std::vector<LandCell> expected = land.cells;
+    land.RebuildCells();
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            LandCell& e = expected[size_t(y) * 256 + size_t(x)];
+            e.waterClass = 0;
+            e.groundLevel = uint8_t(ComputeLandCell(
+                {land.Height(x, y), land.Height(x + 1, y), land.Height(x + 1, y + 1), land.Height(x, y + 1)},
+                land.coastline, e));
+            e.waterClass = uint8_t(e.waterClass | land.GetCellVariation(x, y) << 3);
+            ASSERT_EQ(std::memcmp(&land.Cell(x, y), &e, sizeof(LandCell)), 0) << x << "," << y;
+        }
+}
+
+// A smaller land: its block is the game's layout at its size, and loading it
+// repairs the slopes and rebuilds the cells as on the game's map.
+TEST_F(LandTest, SmallerLandStoresAndLoadsItsBlockAtItsSize) {
+    WriteCoastline({{0, 5, 6, 1}, {41760, 2, 3, 2}});
+    struct Case {
+        int asked;
+        int side;
+        size_t blockSize;
+    };
+    const Case cases[] = {{1, 1, 16}, {7, 7, 652}, {32, 32, 13377}, {0, 1, 16}, {300, 256, 852481}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        CLand small(c.asked);
+        ASSERT_EQ(small.Init(), 1);
+        EXPECT_EQ(small.CellsPerSide(), c.side);
+        EXPECT_EQ(small.BlockSize(), c.blockSize);
+        EXPECT_EQ(CLand::BlockSizeFor(c.asked), c.blockSize);
+        ASSERT_EQ(small.heights.size(), size_t(c.side + 1) * size_t(c.side + 1));
+        ASSERT_EQ(small.cells.size(), size_t(c.side) * size_t(c.side));
+
+        const int corners = c.side + 1;
+        const size_t cellBytes = size_t(c.side) * size_t(c.side) * 12;
+        kvtest::Bytes block(c.blockSize, 0);
+        std::vector<uint8_t> heights(size_t(corners) * size_t(corners));
+        for (size_t i = 0; i < heights.size(); ++i) heights[i] = uint8_t((i * 29 + i / size_t(corners) * 7) % 49);
+        std::copy(heights.begin(), heights.end(), block.begin() + std::ptrdiff_t(cellBytes));
+        for (size_t i = 0; i < cellBytes; i += 12) block[i + 4] = uint8_t(i / 12 % 3); // edit locks
+
+        ASSERT_EQ(small.LoadBlock(block), 1);
+        RelaxBruteForce(heights, corners, [](int, int) { return true; });
+        EXPECT_EQ(small.heights, heights);
+        for (int y = 0; y < c.side; ++y)
+            for (int x = 0; x < c.side; ++x) {
+                LandCell expected{};
+                expected.groundLevel = uint8_t(ComputeLandCell(
+                    {small.Height(x, y), small.Height(x + 1, y), small.Height(x + 1, y + 1), small.Height(x, y + 1)},
+                    small.coastline, expected));
+                const LandCell& cell = small.Cell(x, y);
+                ASSERT_EQ(cell.groundLevel, expected.groundLevel) << x << "," << y;
+                ASSERT_EQ(cell.WaterClass(), expected.WaterClass()) << x << "," << y;
+                ASSERT_EQ(cell.shape, expected.shape) << x << "," << y;
+                ASSERT_EQ(cell.coastTexture, expected.coastTexture) << x << "," << y;
+                ASSERT_EQ(cell.editLock, (size_t(y) * size_t(c.side) + size_t(x)) % 3) << x << "," << y;
+            }
+
+        kvtest::Bytes saved(c.blockSize);
+        ASSERT_EQ(small.SaveBlock(saved), 1);
+        EXPECT_TRUE(std::equal(heights.begin(), heights.end(), saved.begin() + std::ptrdiff_t(cellBytes)));
+        CLand again(c.side);
+        ASSERT_EQ(again.LoadBlock(saved), 1);
+        kvtest::Bytes resaved(c.blockSize);
+        ASSERT_EQ(again.SaveBlock(resaved), 1);
+        EXPECT_EQ(resaved, saved);
+
+        // A block of another size, or with a height above 48, changes nothing.
+        const std::vector<uint8_t> before = small.heights;
+        EXPECT_EQ(small.LoadBlock(kvtest::Bytes(c.blockSize - 1, 0)), 0);
+        EXPECT_EQ(small.TakeCheckedBlock(kvtest::Bytes(c.blockSize + 1, 0)), 0);
+        if (c.side != kLandCells) {
+            EXPECT_EQ(small.LoadBlock(kvtest::Bytes(kLandBlockSize, 0)), 0);
+            kvtest::Bytes gameSized(kLandBlockSize);
+            EXPECT_EQ(small.SaveBlock(gameSized), 0);
+        }
+        kvtest::Bytes tooHigh = saved;
+        tooHigh.back() = 49;
+        EXPECT_FALSE(CLand::CheckBlock(tooHigh, c.asked));
+        EXPECT_TRUE(CLand::CheckBlock(saved, c.asked));
+        EXPECT_EQ(small.LoadBlock(tooHigh), 0);
+        EXPECT_EQ(small.heights, before);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace {
@@ -341,6 +342,47 @@ TEST_F(WorldGridTest, Section10RefusesBadCellsAndKeepsTheGrid) {
     }
     // The source itself is still acceptable after the patches are undone.
     EXPECT_EQ(CWorldGrid::ValidateCells(source.Cells(), *types_), true);
+}
+
+// The validity test takes any whole number of levels, each checked on its
+// own: a bad cell is found in the levels that hold it and only there, and a
+// span that is not whole levels (or more than the grid's) is refused.
+TEST_F(WorldGridTest, ValidationTakesWholeLevelsAndFindsBadCellsInThem) {
+    CWorldGrid source;
+    FillValidGrid(source);
+    // Empty cells with stray bytes beside the category are valid, in a row
+    // that is otherwise as a fresh grid makes it.
+    source.CellAt(3, 7, 9)->marks = 5;
+    source.CellAt(3, 8, 9)->extraPiece1 = 0;
+    const std::span<const CellRecord> all = source.Cells();
+    const auto levels = [&all](int first, int count) {
+        return all.subspan(
+            std::size_t(first) * CWorldGrid::kLevelCellCount, std::size_t(count) * CWorldGrid::kLevelCellCount);
+    };
+    EXPECT_TRUE(CWorldGrid::ValidateCells(levels(3, 1), *types_));
+    EXPECT_TRUE(CWorldGrid::ValidateCells(levels(0, 16), *types_));
+
+    *source.CellAt(2, 250, 5) = Continuation(6, 0); // leads off the map
+    *source.CellAt(5, 255, 255) = Cell(45, 0);      // no such category
+    struct Case {
+        const char* name;
+        std::span<const CellRecord> cells;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"level 2 alone", levels(2, 1), false},
+        {"levels 0 and 1", levels(0, 2), true},
+        {"levels 3 and 4", levels(3, 2), true},
+        {"levels 4 to 6", levels(4, 3), false},
+        {"the last cell's level", levels(5, 1), false},
+        {"all levels", levels(0, 16), false},
+        {"no cell", all.first(0), false},
+        {"half a level", all.first(CWorldGrid::kLevelCellCount / 2), false},
+        {"a level and a row", all.first(CWorldGrid::kLevelCellCount + 256), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CWorldGrid::ValidateCells(c.cells, *types_), c.valid) << c.name;
+    std::vector<CellRecord> seventeen(CWorldGrid::kCellCount + CWorldGrid::kLevelCellCount);
+    EXPECT_FALSE(CWorldGrid::ValidateCells(seventeen, *types_));
 }
 
 TEST_F(WorldGridTest, Section10RefusesWrongSizes) {

@@ -20,12 +20,21 @@ TEST(WorkPool, GivesResultsInSubmissionOrder) {
     for (const unsigned workers : {0u, 1u, 3u}) {
         os::WorkPool pool(workers);
         EXPECT_EQ(pool.WorkerCount(), workers);
-        // Early tasks take longer, so with several workers later ones finish
-        // first; the futures still answer in the order of submission.
+        // With three workers the first two tasks wait until the third has
+        // finished, so tasks finish out of their order; the futures still
+        // answer in the order of submission. (Fewer workers run the tasks
+        // one by one, and a waiting task would wait for ever.) The wait's
+        // bound only turns a pool that never runs the third task into a
+        // failure instead of a hang.
+        std::promise<void> thirdDone;
+        const std::shared_future<void> third = thirdDone.get_future().share();
+        const bool outOfOrder = workers >= 3;
         std::vector<std::future<int>> futures;
         for (int i = 0; i < 12; ++i)
-            futures.push_back(pool.Submit([i] {
-                std::this_thread::sleep_for(std::chrono::microseconds((12 - i) * 200));
+            futures.push_back(pool.Submit([i, outOfOrder, third, &thirdDone] {
+                if (outOfOrder && i < 2 && third.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+                    return -1;
+                if (outOfOrder && i == 2) thirdDone.set_value();
                 return i * i;
             }));
         for (int i = 0; i < 12; ++i) EXPECT_EQ(futures[size_t(i)].get(), i * i) << workers << " workers, task " << i;
@@ -52,14 +61,20 @@ TEST(WorkPool, ATaskThatThrowsReportsThroughItsOwnFutureOnly) {
 
 TEST(WorkPool, TheDestructorFinishesQueuedWork) {
     std::atomic<int> done{0};
+    std::promise<void> gate;
+    const std::shared_future<void> open = gate.get_future().share();
     {
         os::WorkPool pool(1);
-        for (int i = 0; i < 20; ++i)
-            // The futures are dropped at once; the work must happen anyway.
-            (void)pool.Submit([&done] {
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-                done.fetch_add(1);
-            });
+        // The one worker is held in the first task, so the other nineteen
+        // are still queued when the pool is destroyed right after the gate
+        // opens. The futures are dropped at once; the work must happen
+        // anyway. (The bound only ends a wait that nothing would end.)
+        (void)pool.Submit([&done, open] {
+            (void)open.wait_for(std::chrono::seconds(60));
+            done.fetch_add(1);
+        });
+        for (int i = 1; i < 20; ++i) (void)pool.Submit([&done] { done.fetch_add(1); });
+        gate.set_value();
     }
     EXPECT_EQ(done.load(), 20);
 }
