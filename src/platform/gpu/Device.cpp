@@ -992,4 +992,6 @@ const PresentParameters& Device::GetPresentParameters() const { return impl_->pa
 
 uint32_t Device::GetCreateFlags() const { return impl_->createFlags; }
 
+Caps Device::GetDeviceCaps() const { return impl_->caps; }
+
 } // namespace gpu

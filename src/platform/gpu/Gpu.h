@@ -609,6 +609,8 @@ public:
 
     const PresentParameters& GetPresentParameters() const;
     uint32_t GetCreateFlags() const;
+    // The capabilities the device was created with.
+    Caps GetDeviceCaps() const;
 
 protected:
     Device();
