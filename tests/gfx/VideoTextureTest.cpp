@@ -60,10 +60,12 @@ std::vector<uint8_t> TextureBytes(gpu::Texture& t) {
     return out;
 }
 
-// Whether the texture's rows start with the frame's rows.
+// Whether the texture's rows start with the frame's whole rows.
 bool HoldsFrame(const std::vector<uint8_t>& texture, size_t pitch, const std::vector<uint8_t>& frame, size_t rowBytes) {
-    for (size_t y = 0; y * rowBytes < frame.size(); ++y)
-        if (std::memcmp(texture.data() + y * pitch, frame.data() + y * rowBytes, rowBytes) != 0) return false;
+    for (size_t y = 0; y < frame.size() / rowBytes; ++y)
+        if (y * pitch + rowBytes > texture.size() ||
+            std::memcmp(texture.data() + y * pitch, frame.data() + y * rowBytes, rowBytes) != 0)
+            return false;
     return true;
 }
 
@@ -263,7 +265,7 @@ TEST_F(VideoTextureTest, ASampleShorterThanAFrameCopiesNothing) {
     }
     const std::vector<uint8_t> longer = Frame(kFrameBytes + 5, 50);
     EXPECT_EQ(renderer.CopySample(Sample(longer)), gpu::kOk);
-    EXPECT_TRUE(HoldsFrame(TextureBytes(texture), 16, longer, 12));
+    EXPECT_TRUE(HoldsFrame(TextureBytes(texture), 16, {longer.begin(), longer.begin() + kFrameBytes}, 12));
 }
 
 // Holds the streaming thread inside a copy once `rows` rows are copied,
