@@ -119,21 +119,25 @@ AviError ReadStreamList(std::span<const uint8_t> list, int index, StreamFacts& v
         if (c.id == kStreamHeader) {
             if (c.data.size() < kStreamHeaderMinBytes) return AviError::BadStreamHeader;
             os::ByteReader r(c.data);
-            (void)r.seek(kStreamTypeAt); // within the checked size
+            // Every field read lies within the size checked above, so no seek fails.
+            (void)r.seek(kStreamTypeAt);
             isVideo = r.u32() == kVideoStream;
             (void)r.seek(kStreamScaleAt);
             facts.scale = r.u32();
+            (void)r.seek(kStreamRateAt);
             facts.rate = r.u32();
             (void)r.seek(kStreamLengthAt);
             facts.length = r.u32();
         } else if (c.id == kStreamFormat && isVideo) {
             if (c.data.size() < kBitmapHeaderMinBytes) return AviError::BadStreamHeader;
-            os::ByteReader r(c.data);
+            os::ByteReader r(c.data); // every field lies within the size checked above
             (void)r.seek(kBitmapWidthAt);
             facts.width = r.i32();
+            (void)r.seek(kBitmapHeightAt);
             facts.height = r.i32();
             (void)r.seek(kBitmapBitCountAt);
             facts.bitCount = r.u16();
+            (void)r.seek(kBitmapCompressionAt);
             facts.compression = r.u32();
             facts.found = true;
         }
@@ -151,7 +155,7 @@ AviError ReadHeaderList(std::span<const uint8_t> list, HeaderFacts& out) {
     while (walk.Next(c)) {
         if (c.id == kMainHeader) {
             if (c.data.size() < kMainHeaderMinBytes) return AviError::NoMainHeader;
-            os::ByteReader r(c.data);
+            os::ByteReader r(c.data); // the field lies within the size checked above
             (void)r.seek(kMainMicrosecondsAt);
             out.microsecondsPerFrame = r.u32();
             out.haveMain = true;
