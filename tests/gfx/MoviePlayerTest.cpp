@@ -144,6 +144,26 @@ TEST_F(MoviePlayerTest, AtTheEndTheLastFrameStaysAndTheOwnerLoopsBySeeking) {
     EXPECT_TRUE(Near(Shown(), kColours[0]));
 }
 
+TEST_F(MoviePlayerTest, AFrameLoopHoldingTheSingleTextureCostsOneFrameNotTheMovie) {
+    Open(Write("movie.avi", Movie(Coding::Rgb32)), false);
+    CTextureVideoRenderer* renderer = player.GetRenderer();
+    ASSERT_EQ(player.GetMediaControl()->Run(), media::kOk);
+    ASSERT_TRUE(renderer->WaitForRenderedSamples(1));
+    {
+        const CVideoTexture::Reader reader = renderer->GetVideoTexture()->Read();
+        clock->Advance(kFrame);
+        ASSERT_TRUE(renderer->WaitForRenderedSamples(2));
+        EXPECT_EQ(renderer->FailedSamples(), 1u);
+        const std::vector<uint32_t> pixels = reader.Texture()->GetSurfaceLevel(0)->DecodePixels();
+        EXPECT_TRUE(Near(pixels[0], kColours[0])) << "the refused frame was copied";
+    }
+    clock->Advance(kFrame);
+    ASSERT_TRUE(renderer->WaitForRenderedSamples(3));
+    EXPECT_EQ(renderer->FailedSamples(), 1u);
+    EXPECT_TRUE(Near(Shown(), kColours[2]));
+    WaitForComplete();
+}
+
 TEST_F(MoviePlayerTest, StoppingHoldsThePictureAndReleaseEndsPlayback) {
     Open(Write("movie.avi", Movie(Coding::Rgb24)), false);
     ASSERT_EQ(player.GetMediaControl()->Run(), media::kOk);

@@ -33,7 +33,7 @@ Result AviSource::FromBytes(std::vector<uint8_t> bytes, std::shared_ptr<AviSourc
     const AviError e = ParseAvi(bytes, video);
     if (error) *error = e;
     if (e != AviError::None) return kErrInvalidFileFormat;
-    // The frame offsets point into the vector's storage, which moves along.
+    // The frame offsets count from the start of the bytes the source keeps.
     out.reset(new AviSource(std::move(bytes), std::move(video)));
     return kOk;
 }

@@ -41,7 +41,8 @@ public:
 
     const AviVideo& Video() const { return video_; }
     // Frame `index` as top-down RGB32 rows into `out` (width × height × 4
-    // bytes); false for an empty frame or one the decoder cannot read.
+    // bytes); false for an empty frame or one the decoder cannot read. The
+    // streaming thread's: call it only while the source is stopped.
     [[nodiscard]] bool DecodeFrame(size_t index, std::vector<uint8_t>& out);
 
 private:

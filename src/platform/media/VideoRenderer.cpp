@@ -60,12 +60,12 @@ Result VideoRenderer::Run(RefTime start) {
     return kOk;
 }
 
-Result VideoRenderer::Render(const MediaSample& sample) {
+void VideoRenderer::Render(const MediaSample& sample) {
     const Result r = DoRenderSample(sample);
     std::lock_guard lock(mutex_);
     ++rendered_;
+    if (Failed(r)) ++failed_;
     changed_.notify_all();
-    return r;
 }
 
 Result VideoRenderer::Receive(const MediaSample& sample) {
@@ -77,7 +77,7 @@ Result VideoRenderer::Receive(const MediaSample& sample) {
             if (!shown && !posterShown_) {
                 posterShown_ = shown = true;
                 lock.unlock();
-                (void)Render(sample); // a picture that cannot be shown now is not retried
+                Render(sample);
                 lock.lock();
                 continue;
             }
@@ -94,7 +94,8 @@ Result VideoRenderer::Receive(const MediaSample& sample) {
         if (!due_reached || generation_.load() != generation) continue; // the state changed: look again
         posterShown_ = true;
         lock.unlock();
-        return Render(sample);
+        Render(sample);
+        return kOk;
     }
 }
 
@@ -112,6 +113,11 @@ void VideoRenderer::EndOfStream() {
 uint64_t VideoRenderer::RenderedSamples() const {
     std::lock_guard lock(mutex_);
     return rendered_;
+}
+
+uint64_t VideoRenderer::FailedSamples() const {
+    std::lock_guard lock(mutex_);
+    return failed_;
 }
 
 bool VideoRenderer::WaitForRenderedSamples(uint64_t count) {

@@ -6,8 +6,9 @@
 // Paused, the first sample after a stop or a seek is shown at once and the
 // streaming thread is held until the graph runs or stops. Running, each
 // sample is shown when the graph's clock reaches its time (a late sample at
-// once). The end of the stream becomes the Complete event once the graph
-// runs.
+// once). A sample the derived renderer fails to show is dropped and the
+// stream goes on: the picture before it stays. The end of the stream
+// becomes the Complete event once the graph runs.
 #include "platform/media/FilterGraph.h"
 
 #include <atomic>
@@ -29,8 +30,10 @@ public:
     Result Pause() override;
     Result Run(RefTime start) override;
 
-    // Samples handed to DoRenderSample since the renderer was made.
+    // Samples handed to DoRenderSample since the renderer was made, and
+    // those of them it failed to show.
     uint64_t RenderedSamples() const;
+    uint64_t FailedSamples() const;
     // Waits until `count` samples have been handed over or the end of the
     // stream has arrived; true when the count was reached.
     bool WaitForRenderedSamples(uint64_t count);
@@ -40,7 +43,7 @@ protected:
     virtual Result CheckMediaType(const MediaType& type) = 0;
     virtual Result SetMediaType(const MediaType& type) = 0;
     virtual void BreakConnect() {}
-    // On the streaming thread; the result is passed back to the source.
+    // On the streaming thread; a failure drops that sample only.
     virtual Result DoRenderSample(const MediaSample& sample) = 0;
 
 private:
@@ -59,7 +62,7 @@ private:
 
     Result Receive(const MediaSample& sample);
     void EndOfStream();
-    Result Render(const MediaSample& sample);
+    void Render(const MediaSample& sample);
     // With mutex_ held: a new state; wakes every wait.
     void ChangeState(FilterState state);
     void WakeClock();
@@ -74,6 +77,7 @@ private:
     bool endOfStream_ = false;  // the end arrived since the last stop
     bool completeSent_ = false; // and the Complete event went out
     uint64_t rendered_ = 0;
+    uint64_t failed_ = 0;
     std::atomic<uint64_t> generation_{0}; // bumped on every state change
 };
 

@@ -13,6 +13,7 @@
 #include "platform/media/VideoRenderer.h"
 #include "platform/os/Event.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -29,6 +30,8 @@ constexpr size_t kFrames = std::size(kColours);
 class RecordingRenderer final : public media::VideoRenderer {
 public:
     explicit RecordingRenderer(media::Subtype accepted = media::Subtype::RGB32) : accepted_(accepted) {}
+    // The samples with these numbers (from 0) are recorded and then refused.
+    void RefuseSamples(std::vector<size_t> numbers) { refused_ = std::move(numbers); }
 
     std::vector<uint32_t> Pixels() const {
         std::lock_guard lock(mutex_);
@@ -54,11 +57,13 @@ protected:
         std::lock_guard lock(mutex_);
         pixels_.push_back(p);
         times_.push_back(sample.start);
-        return media::kOk;
+        const bool refuse = std::find(refused_.begin(), refused_.end(), pixels_.size() - 1) != refused_.end();
+        return refuse ? media::kErrFail : media::kOk;
     }
 
 private:
     media::Subtype accepted_;
+    std::vector<size_t> refused_; // set before the graph runs
     mutable std::mutex mutex_;
     std::vector<uint32_t> pixels_;
     std::vector<RefTime> times_;
@@ -225,6 +230,17 @@ TEST_F(FilterGraphTest, TheEndOfTheStreamIsOneCompleteEventAndTheLastFrameStays)
     clock->Advance(10 * kFrame);
     EXPECT_EQ(Position(), RefTime(kFrames) * kFrame);
     EXPECT_EQ(renderer->RenderedSamples(), kFrames);
+}
+
+TEST_F(FilterGraphTest, ASampleTheRendererFailsToShowIsDroppedAndTheStreamGoesOn) {
+    renderer->RefuseSamples({0, 2});
+    Build();
+    ASSERT_EQ(graph->Run(), media::kOk);
+    clock->Advance(RefTime(kFrames) * kFrame);
+    WaitForEvent(media::EventCode::Complete);
+    EXPECT_EQ(renderer->RenderedSamples(), kFrames);
+    EXPECT_EQ(renderer->FailedSamples(), 2u);
+    EXPECT_EQ(Rgb(renderer->LastPixel()), Rgb(kColours[kFrames - 1]));
 }
 
 TEST_F(FilterGraphTest, AnEndReachedWhilePausedCompletesWhenTheGraphRuns) {
