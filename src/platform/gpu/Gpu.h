@@ -251,7 +251,7 @@ enum RenderState : uint32_t {
     kRsDestBlendAlpha = 208,
     kRsBlendOpAlpha = 209,
 };
-inline constexpr uint32_t kRenderStateCount = 256; // identifiers are below this
+inline constexpr uint32_t kRenderStateCount = 256;      // identifiers are below this
 inline constexpr uint32_t kVertexShaderConstants = 256; // four-float registers
 
 enum Blend : uint32_t {
