@@ -38,7 +38,7 @@ void Filter::NotifyEvent(EventCode code, int64_t param) {
 FilterGraph::FilterGraph() : clock_(std::make_shared<SystemClock>()), eventSignal_(os::Event::Create(true, false)) {}
 
 FilterGraph::~FilterGraph() {
-    (void)StopFilters(); // stopping always succeeds
+    StopFilters();
     for (const auto& f : filters_)
         for (Pin* p : f->Pins()) {
             if (p->Direction() == PinDirection::Input && p->peer_) static_cast<InputPin*>(p)->BreakConnect();
@@ -140,7 +140,7 @@ Result FilterGraph::PauseFilters() {
     for (Filter* f : DownstreamFirst()) {
         const Result r = f->Pause();
         if (Failed(r)) {
-            (void)StopFilters(); // back to a known state; the pause's failure is reported
+            StopFilters(); // back to a known state; the pause's failure is reported
             state_ = FilterState::Stopped;
             return r;
         }
@@ -148,9 +148,8 @@ Result FilterGraph::PauseFilters() {
     return kOk;
 }
 
-Result FilterGraph::StopFilters() {
+void FilterGraph::StopFilters() {
     for (Filter* f : DownstreamFirst()) (void)f->Stop(); // stopping cannot be refused
-    return kOk;
 }
 
 RefTime FilterGraph::PositionNow() const {
@@ -196,7 +195,7 @@ Result FilterGraph::Pause() {
 Result FilterGraph::Stop() {
     if (state_ == FilterState::Stopped) return kOk;
     const RefTime position = PositionNow();
-    (void)StopFilters(); // stopping cannot be refused
+    StopFilters();
     state_ = FilterState::Stopped;
     positionBase_ = position;
     pausedStreamTime_ = 0;
@@ -228,7 +227,7 @@ Result FilterGraph::SetPositions(RefTime current) {
     if (!s) return kErrNotSeekable;
     const RefTime position = std::clamp<RefTime>(current, 0, s->Duration());
     const FilterState was = state_;
-    (void)StopFilters(); // stopping cannot be refused
+    StopFilters();
     state_ = FilterState::Stopped;
     const Result r = s->SetStartPosition(position);
     if (Failed(r)) return r;

@@ -234,7 +234,7 @@ private:
     // Filters in the order state changes reach them: downstream first.
     std::vector<Filter*> DownstreamFirst() const;
     Result PauseFilters();
-    Result StopFilters();
+    void StopFilters();
     RefTime PositionNow() const;
 
     std::vector<std::shared_ptr<Filter>> filters_;

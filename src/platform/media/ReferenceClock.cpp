@@ -1,5 +1,6 @@
 #include "platform/media/ReferenceClock.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace media {
@@ -35,7 +36,9 @@ RefTime SystemClock::NowLocked() const {
 }
 
 void SystemClock::Sleep(std::unique_lock<std::mutex>& lock, RefTime span) {
-    (void)changed_.wait_for(lock, Units(span)); // woken early or not, the caller asks again
+    // A second at most: the caller asks again after every wake, and a span
+    // far off in units of 100 ns would overflow the wait's nanoseconds.
+    (void)changed_.wait_for(lock, Units(std::min(span, kUnitsPerSecond)));
 }
 
 void ManualClock::Advance(RefTime span) {

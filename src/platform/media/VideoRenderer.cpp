@@ -1,6 +1,18 @@
 #include "platform/media/VideoRenderer.h"
 
+#include <limits>
+
 namespace media {
+
+namespace {
+// The clock time a sample is due; a movie may last until the end of stream
+// time, so the sum saturates instead of overflowing.
+RefTime DueTime(RefTime runStart, RefTime sampleStart) {
+    constexpr RefTime kLatest = std::numeric_limits<RefTime>::max();
+    if (sampleStart > 0 && runStart > kLatest - sampleStart) return kLatest;
+    return runStart + sampleStart;
+}
+} // namespace
 
 VideoRenderer::VideoRenderer() = default;
 
@@ -86,7 +98,7 @@ Result VideoRenderer::Receive(const MediaSample& sample) {
         }
         if (shown) return kOk;
         const uint64_t generation = generation_.load();
-        const RefTime due = runStart_ + sample.start;
+        const RefTime due = DueTime(runStart_, sample.start);
         std::shared_ptr<ReferenceClock> clock = clock_;
         lock.unlock();
         const bool due_reached = clock->WaitUntil(due, [&] { return generation_.load() != generation; });

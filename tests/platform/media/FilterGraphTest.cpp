@@ -298,6 +298,24 @@ TEST_F(FilterGraphTest, ASeekWhilePausedShowsTheFrameThere) {
     EXPECT_EQ(Position(), 0);
 }
 
+TEST_F(FilterGraphTest, OnTheSystemClockStopEndsTheWaitForALaterFrame) {
+    mediatest::AviSpec s;
+    s.width = 2, s.height = 2;
+    s.scale = 3600, s.rate = 1; // a frame an hour
+    for (uint32_t c : kColours)
+        s.frames.push_back(mediatest::UncompressedFrame(mediatest::Solid(c, 2, 2), 2, 2, 32, true));
+    path = WriteFile(folder, "slow.avi", mediatest::BuildAvi(s));
+    ASSERT_EQ(graph->SetSyncSource(std::make_shared<media::SystemClock>()), media::kOk);
+    Build();
+    ASSERT_EQ(graph->Run(), media::kOk);
+    ASSERT_TRUE(renderer->WaitForRenderedSamples(1));
+    // The streaming thread now waits an hour for the second frame; stopping
+    // wakes it and ends it.
+    ASSERT_EQ(graph->Stop(), media::kOk);
+    EXPECT_EQ(renderer->RenderedSamples(), 1u);
+    EXPECT_EQ(Rgb(renderer->LastPixel()), Rgb(kColours[0]));
+}
+
 TEST_F(FilterGraphTest, TheVolumeIsKeptWithinItsRange) {
     struct Case {
         int32_t volume;
