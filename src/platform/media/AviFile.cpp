@@ -179,7 +179,7 @@ public:
         Chunk c;
         while (walk.Next(c)) {
             if (c.IsList(kRecordList)) {
-                if (depth >= kMaxRecordDepth) return AviError::Truncated;
+                if (depth >= kMaxRecordDepth) return AviError::NestedTooDeep;
                 const AviError e = Collect(c.ListContents(), depth + 1);
                 if (e != AviError::None) return e;
                 continue;
@@ -229,6 +229,7 @@ const char* DescribeAviError(AviError error) {
     case AviError::BadFrameRate: return "it has no usable frame rate";
     case AviError::NoMovieData: return "the movie data list is missing";
     case AviError::TooManyFrames: return "it declares more frames than it can hold";
+    case AviError::NestedTooDeep: return "its record lists nest too deep";
     case AviError::NoFrames: return "it has no video frame";
     case AviError::ShortFrame: return "a frame is smaller than a picture";
     case AviError::BadJpegFrame: return "a frame is not a JPEG picture of the movie's size";

@@ -29,6 +29,7 @@ enum class AviError {
     BadFrameRate,           // no frame time that is positive
     NoMovieData,            // the "movi" list is missing
     TooManyFrames,          // more frames declared than the movie data can hold
+    NestedTooDeep,          // record lists inside record lists, too deep
     NoFrames,               // the stream has no frame
     ShortFrame,             // an uncompressed frame smaller than a picture
     BadJpegFrame,           // a motion-JPEG frame that is no picture of the stream's size

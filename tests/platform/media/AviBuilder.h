@@ -32,6 +32,7 @@ struct AviSpec {
     bool recordLists = false;
     int64_t declaredFrames = -1; // -1: the number of frames
     std::vector<std::vector<uint8_t>> frames;
+    std::vector<uint8_t> extraMovieData; // chunks put after the frames
 };
 
 // One chunk: id, size, data, pad byte.
@@ -112,6 +113,8 @@ inline std::vector<uint8_t> BuildAvi(const AviSpec& s) {
             if (s.soundStreamFirst) PutChunk(movi, Tag("00wb"), std::vector<uint8_t>(8, 0));
         }
     }
+
+    movi.bytes(s.extraMovieData.data(), s.extraMovieData.size());
 
     os::ByteWriter body;
     PutChunk(body, Tag("LIST"), List("hdrl", hdrl.take()));

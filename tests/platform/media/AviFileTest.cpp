@@ -148,6 +148,22 @@ TEST(AviParse, RefusesDamagedMoviesAndKeepsItsOutput) {
             media::AviError::NoMovieData},
         {"more frames declared than the data holds", [](AviSpec& s) { s.declaredFrames = 1'000'000; }, nullptr,
             media::AviError::TooManyFrames},
+        {"record lists nested five deep",
+            [](AviSpec& s) {
+                s.recordLists = false;
+                std::vector<uint8_t> frame = s.frames[0];
+                os::ByteWriter chunk;
+                mediatest::PutChunk(chunk, mediatest::Tag("00db"), frame);
+                std::vector<uint8_t> nested = chunk.take();
+                for (int depth = 0; depth < 5; ++depth) {
+                    os::ByteWriter list;
+                    mediatest::PutChunk(list, mediatest::Tag("LIST"), mediatest::List("rec ", nested));
+                    nested = list.take();
+                }
+                s.frames.clear();
+                s.extraMovieData = nested;
+            },
+            nullptr, media::AviError::NestedTooDeep},
         {"no frame", [](AviSpec& s) { s.frames.clear(); }, nullptr, media::AviError::NoFrames},
         {"only empty frames",
             [](AviSpec& s) {
