@@ -101,9 +101,9 @@ Result VideoRenderer::Receive(const MediaSample& sample) {
         const RefTime due = DueTime(runStart_, sample.start);
         std::shared_ptr<ReferenceClock> clock = clock_;
         lock.unlock();
-        const bool due_reached = clock->WaitUntil(due, [&] { return generation_.load() != generation; });
+        const bool reached = clock->WaitUntil(due, [&] { return generation_.load() != generation; });
         lock.lock();
-        if (!due_reached || generation_.load() != generation) continue; // the state changed: look again
+        if (!reached || generation_.load() != generation) continue; // the state changed: look again
         posterShown_ = true;
         lock.unlock();
         Render(sample);
