@@ -27,7 +27,7 @@ std::vector<uint32_t> Picture() {
 }
 
 std::shared_ptr<media::AviSource> Source(uint32_t compression, uint16_t bits) {
-    mediatest::AviSpec s;
+    mediatest::AviRecipe s;
     s.width = kWidth, s.height = kHeight, s.bitCount = bits, s.compression = compression;
     const std::vector<uint32_t> picture = Picture();
     s.frames.push_back(compression == mediatest::kMjpg

@@ -28,7 +28,7 @@ constexpr size_t kFrames = std::size(kColours);
 enum class Coding { Rgb24, Rgb32, Mjpeg };
 
 std::vector<uint8_t> Movie(Coding coding) {
-    mediatest::AviSpec s;
+    mediatest::AviRecipe s;
     s.width = s.height = kSide;
     s.bitCount = coding == Coding::Rgb32 ? 32 : 24;
     s.compression = coding == Coding::Mjpeg ? mediatest::kMjpg : mediatest::kRgb;

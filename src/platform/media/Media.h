@@ -12,7 +12,7 @@
 
 namespace media {
 
-// Results, HRESULT-shaped: 0 success, negative failure.
+// Results: 0 success, positive a success with a remark, negative failure.
 using Result = int32_t;
 inline constexpr Result kOk = 0;
 inline constexpr Result kFalse = 1;

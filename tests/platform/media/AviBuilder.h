@@ -21,7 +21,7 @@ inline uint32_t Tag(const char (&s)[5]) {
         (uint32_t(uint8_t(s[3])) << 24);
 }
 
-struct AviSpec {
+struct AviRecipe {
     int32_t width = 4;
     int32_t height = 2; // negative: uncompressed rows top-down
     uint16_t bitCount = 32;
@@ -69,7 +69,7 @@ inline std::vector<uint8_t> StreamList(
     return List("strl", strl.take());
 }
 
-inline std::vector<uint8_t> BuildAvi(const AviSpec& s) {
+inline std::vector<uint8_t> BuildAvi(const AviRecipe& s) {
     const uint32_t length = s.declaredFrames < 0 ? uint32_t(s.frames.size()) : uint32_t(s.declaredFrames);
     os::ByteWriter avih;
     avih.u32(s.microsecondsPerFrame);

@@ -14,15 +14,15 @@
 
 namespace {
 
-using mediatest::AviSpec;
+using mediatest::AviRecipe;
 using mediatest::BuildAvi;
 using mediatest::Solid;
 using mediatest::UncompressedFrame;
 
 constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
 
-AviSpec Uncompressed(int32_t width, int32_t height, uint16_t bits, std::vector<uint32_t> colours) {
-    AviSpec s;
+AviRecipe Uncompressed(int32_t width, int32_t height, uint16_t bits, std::vector<uint32_t> colours) {
+    AviRecipe s;
     s.width = width;
     s.height = height;
     s.bitCount = bits;
@@ -35,28 +35,28 @@ AviSpec Uncompressed(int32_t width, int32_t height, uint16_t bits, std::vector<u
 TEST(AviParse, ReadsTheVideoStreamOfGoodMovies) {
     struct Case {
         const char* name;
-        AviSpec spec;
+        AviRecipe spec;
         media::AviCoding coding;
         bool bottomUp;
         size_t stride;
         media::RefTime frameDuration;
         size_t frames;
     };
-    AviSpec mjpeg;
+    AviRecipe mjpeg;
     mjpeg.compression = mediatest::kMjpg;
     mjpeg.bitCount = 24;
     mjpeg.width = 16, mjpeg.height = 8;
     mjpeg.frames = {
         mediatest::JpegFrame(Solid(kRed, 16, 8), 16, 8), {}, mediatest::JpegFrame(Solid(kBlue, 16, 8), 16, 8)};
-    AviSpec afterSound = Uncompressed(2, 2, 32, {kRed, kGreen});
+    AviRecipe afterSound = Uncompressed(2, 2, 32, {kRed, kGreen});
     afterSound.soundStreamFirst = true;
-    AviSpec inRecords = Uncompressed(2, 2, 32, {kRed, kGreen, kBlue});
+    AviRecipe inRecords = Uncompressed(2, 2, 32, {kRed, kGreen, kBlue});
     inRecords.recordLists = true;
     inRecords.soundStreamFirst = true;
-    AviSpec fromMainHeader = Uncompressed(2, 2, 32, {kRed});
+    AviRecipe fromMainHeader = Uncompressed(2, 2, 32, {kRed});
     fromMainHeader.rate = 0;
     fromMainHeader.microsecondsPerFrame = 33'367;
-    AviSpec ntsc = Uncompressed(2, 2, 32, {kRed});
+    AviRecipe ntsc = Uncompressed(2, 2, 32, {kRed});
     ntsc.scale = 1001, ntsc.rate = 30'000;
     const Case cases[] = {
         {"24-bit bottom-up, rows padded", Uncompressed(3, 2, 24, {kRed, kGreen}), media::AviCoding::Rgb24, true, 12,
@@ -102,7 +102,7 @@ void PatchAfter(std::vector<uint8_t>& file, const char (&tag)[5], size_t offset,
 }
 
 TEST(AviParse, RefusesDamagedMoviesAndKeepsItsOutput) {
-    using SpecDamage = std::function<void(AviSpec&)>;
+    using SpecDamage = std::function<void(AviRecipe&)>;
     using FileDamage = std::function<void(std::vector<uint8_t>&)>;
     struct Case {
         const char* name;
@@ -133,23 +133,24 @@ TEST(AviParse, RefusesDamagedMoviesAndKeepsItsOutput) {
             media::AviError::BadStreamHeader},
         {"stream header short", nullptr, [](std::vector<uint8_t>& f) { PatchAfter(f, "strh", 4, 20); },
             media::AviError::BadStreamHeader},
-        {"16-bit frames", [](AviSpec& s) { s.bitCount = 16; }, nullptr, media::AviError::UnsupportedCompression},
-        {"another codec", [](AviSpec& s) { s.compression = mediatest::Tag("XVID"); }, nullptr,
+        {"16-bit frames", [](AviRecipe& s) { s.bitCount = 16; }, nullptr, media::AviError::UnsupportedCompression},
+        {"another codec", [](AviRecipe& s) { s.compression = mediatest::Tag("XVID"); }, nullptr,
             media::AviError::UnsupportedCompression},
-        {"zero width", [](AviSpec& s) { s.width = 0; }, nullptr, media::AviError::BadFrameSize},
-        {"zero height", [](AviSpec& s) { s.height = 0; }, nullptr, media::AviError::BadFrameSize},
-        {"width above the largest texture", [](AviSpec& s) { s.width = int32_t(gpu::kMaxTextureSide) + 1; }, nullptr,
+        {"zero width", [](AviRecipe& s) { s.width = 0; }, nullptr, media::AviError::BadFrameSize},
+        {"zero height", [](AviRecipe& s) { s.height = 0; }, nullptr, media::AviError::BadFrameSize},
+        {"width above the largest texture", [](AviRecipe& s) { s.width = int32_t(gpu::kMaxTextureSide) + 1; }, nullptr,
             media::AviError::BadFrameSize},
-        {"top-down height above the largest texture", [](AviSpec& s) { s.height = -int32_t(gpu::kMaxTextureSide) - 1; },
-            nullptr, media::AviError::BadFrameSize},
-        {"no frame time", [](AviSpec& s) { s.rate = 0, s.microsecondsPerFrame = 0; }, nullptr,
+        {"top-down height above the largest texture",
+            [](AviRecipe& s) { s.height = -int32_t(gpu::kMaxTextureSide) - 1; }, nullptr,
+            media::AviError::BadFrameSize},
+        {"no frame time", [](AviRecipe& s) { s.rate = 0, s.microsecondsPerFrame = 0; }, nullptr,
             media::AviError::BadFrameRate},
         {"no movie data", nullptr, [](std::vector<uint8_t>& f) { PatchAfter(f, "movi", 0, mediatest::Tag("mova")); },
             media::AviError::NoMovieData},
-        {"more frames declared than the data holds", [](AviSpec& s) { s.declaredFrames = 1'000'000; }, nullptr,
+        {"more frames declared than the data holds", [](AviRecipe& s) { s.declaredFrames = 1'000'000; }, nullptr,
             media::AviError::TooManyFrames},
         {"record lists nested five deep",
-            [](AviSpec& s) {
+            [](AviRecipe& s) {
                 s.recordLists = false;
                 std::vector<uint8_t> frame = s.frames[0];
                 os::ByteWriter chunk;
@@ -164,17 +165,17 @@ TEST(AviParse, RefusesDamagedMoviesAndKeepsItsOutput) {
                 s.extraMovieData = nested;
             },
             nullptr, media::AviError::NestedTooDeep},
-        {"no frame", [](AviSpec& s) { s.frames.clear(); }, nullptr, media::AviError::NoFrames},
+        {"no frame", [](AviRecipe& s) { s.frames.clear(); }, nullptr, media::AviError::NoFrames},
         {"only empty frames",
-            [](AviSpec& s) {
+            [](AviRecipe& s) {
                 s.frames = {{}, {}};
             },
             nullptr, media::AviError::NoFrames},
-        {"a frame one byte short", [](AviSpec& s) { s.frames[1].pop_back(); }, nullptr, media::AviError::ShortFrame},
-        {"a JPEG movie with a raw frame", [](AviSpec& s) { s.compression = mediatest::kMjpg; }, nullptr,
+        {"a frame one byte short", [](AviRecipe& s) { s.frames[1].pop_back(); }, nullptr, media::AviError::ShortFrame},
+        {"a JPEG movie with a raw frame", [](AviRecipe& s) { s.compression = mediatest::kMjpg; }, nullptr,
             media::AviError::BadJpegFrame},
         {"a JPEG frame of another size",
-            [](AviSpec& s) {
+            [](AviRecipe& s) {
                 s.compression = mediatest::kMjpg;
                 s.frames = {mediatest::JpegFrame(Solid(kRed, 8, 8), 8, 8)};
             },
@@ -182,7 +183,7 @@ TEST(AviParse, RefusesDamagedMoviesAndKeepsItsOutput) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AviSpec s = Uncompressed(4, 2, 32, {kRed, kGreen});
+        AviRecipe s = Uncompressed(4, 2, 32, {kRed, kGreen});
         if (c.spec) c.spec(s);
         std::vector<uint8_t> file = BuildAvi(s);
         if (c.file) c.file(file);
@@ -209,7 +210,7 @@ TEST(AviSourceFrames, DecodesEveryCodingIntoTopDownRgb32) {
         {"32-bit bottom-up", 32, true}, {"32-bit top-down", 32, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AviSpec s;
+        AviRecipe s;
         s.width = 3;
         s.height = c.bottomUp ? 2 : -2;
         s.bitCount = c.bits;
@@ -228,7 +229,7 @@ TEST(AviSourceFrames, DecodesEveryCodingIntoTopDownRgb32) {
 }
 
 TEST(AviSourceFrames, DecodesJpegFramesAndSkipsEmptyOnes) {
-    AviSpec s;
+    AviRecipe s;
     s.compression = mediatest::kMjpg;
     s.width = 16, s.height = 16;
     s.frames = {mediatest::JpegFrame(Solid(kGreen, 16, 16), 16, 16), {}};

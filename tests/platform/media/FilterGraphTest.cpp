@@ -77,7 +77,7 @@ std::string WriteFile(const kvtest::TempFolder& folder, const char* name, const 
 }
 
 std::vector<uint8_t> Movie() {
-    mediatest::AviSpec s;
+    mediatest::AviRecipe s;
     s.width = 2, s.height = 2, s.bitCount = 32;
     for (uint32_t c : kColours)
         s.frames.push_back(mediatest::UncompressedFrame(mediatest::Solid(c, 2, 2), 2, 2, 32, true));
@@ -299,7 +299,7 @@ TEST_F(FilterGraphTest, ASeekWhilePausedShowsTheFrameThere) {
 }
 
 TEST_F(FilterGraphTest, OnTheSystemClockStopEndsTheWaitForALaterFrame) {
-    mediatest::AviSpec s;
+    mediatest::AviRecipe s;
     s.width = 2, s.height = 2;
     s.scale = 3600, s.rate = 1; // a frame an hour
     for (uint32_t c : kColours)
