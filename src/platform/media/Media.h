@@ -1,0 +1,90 @@
+#pragma once
+// The vocabulary of the media graph: results, stream time, media types and
+// samples.
+//
+// Video samples of this layer carry their rows top-down without padding: a
+// row is the width times the bytes per pixel of the subtype. Pixels of the
+// RGB subtypes are stored little-endian as the texture formats of the same
+// layout (RGB32: blue, green, red, unused; ARGB32: blue, green, red, alpha).
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace media {
+
+// Results: 0 success, positive a success with a remark, negative failure.
+using Result = int32_t;
+inline constexpr Result kOk = 0;
+inline constexpr Result kFalse = 1;
+inline constexpr Result kErrFail = int32_t(0x80004005u);
+inline constexpr Result kErrInvalidArg = int32_t(0x80070057u);
+inline constexpr Result kErrOutOfMemory = int32_t(0x8007000Eu);
+inline constexpr Result kErrFileNotFound = int32_t(0x80070002u);
+inline constexpr Result kErrInvalidFileFormat = int32_t(0x80040201u); // not a movie we can read
+inline constexpr Result kErrAlreadyConnected = int32_t(0x80040202u);
+inline constexpr Result kErrNotConnected = int32_t(0x80040203u);
+inline constexpr Result kErrTypeNotAccepted = int32_t(0x80040204u); // no offered type suits the input
+inline constexpr Result kErrCannotRender = int32_t(0x80040205u);    // no filter in the graph takes the pin
+inline constexpr Result kErrWrongState = int32_t(0x80040206u);      // stopped, flushing, or not in a graph
+inline constexpr Result kErrNotFound = int32_t(0x80040207u);
+inline constexpr Result kErrDuplicateName = int32_t(0x80040208u);
+inline constexpr Result kErrNotSeekable = int32_t(0x80040209u);
+inline bool Succeeded(Result r) { return r >= 0; }
+inline bool Failed(Result r) { return r < 0; }
+
+// Stream and media time in units of 100 nanoseconds.
+using RefTime = int64_t;
+inline constexpr RefTime kUnitsPerSecond = 10'000'000;
+inline constexpr RefTime kUnitsPerMillisecond = 10'000;
+
+enum class MajorType : uint32_t { Unknown = 0, Video, Audio };
+// The layout of the format block that goes with a type.
+enum class FormatType : uint32_t { None = 0, VideoInfo };
+enum class Subtype : uint32_t { Unknown = 0, RGB565, RGB555, RGB24, RGB32, ARGB32, MJPG };
+
+// Bytes of one pixel of an RGB subtype; 0 for the others.
+int BytesPerPixel(Subtype subtype);
+
+// The format block of a video type.
+struct VideoInfo {
+    int32_t width = 0;
+    int32_t height = 0;
+    RefTime frameDuration = 0; // time of one frame
+    bool operator==(const VideoInfo&) const = default;
+};
+
+struct MediaType {
+    MajorType major = MajorType::Unknown;
+    Subtype subtype = Subtype::Unknown;
+    FormatType formatType = FormatType::None;
+    VideoInfo video; // meaningful with FormatType::VideoInfo
+    bool operator==(const MediaType&) const = default;
+};
+
+// An uncompressed video type of the given subtype and frame size.
+MediaType MakeVideoType(Subtype subtype, int32_t width, int32_t height, RefTime frameDuration);
+// Bytes of one frame of an uncompressed video type (0 for other types or
+// sizes that are not positive).
+size_t FrameBytes(const MediaType& type);
+
+// One sample as it passes from an output pin to an input pin. The bytes
+// belong to the sender and stay valid only for the call that receives them.
+// Times are stream times relative to the start of the segment being played.
+struct MediaSample {
+    std::span<const uint8_t> data;
+    RefTime start = 0;
+    RefTime stop = 0;
+};
+
+// Events a graph passes to its owner.
+enum class EventCode : int32_t {
+    Complete = 1,   // every renderer has shown the end of its stream
+    ErrorAbort = 3, // playback stopped on an error; the parameter is the result
+};
+
+struct MediaEventRecord {
+    EventCode code = EventCode::Complete;
+    int64_t param = 0;
+};
+
+} // namespace media
