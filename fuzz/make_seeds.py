@@ -1,9 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the seed corpora of the font image, option file, image palette,
-texture loader, new-game list, land block and world grid targets: one valid
-input of each kind and one input for each refusal of the reader."""
-texture loader, new-game list and AVI movie targets: one valid input of each
-kind and one input for each refusal of the reader."""
+"""Writes the seed corpora of the fuzz targets whose inputs are built rather
+than kept as files: one valid input of each kind and one input for each
+refusal of the reader."""
 import os
 import struct
 import sys
