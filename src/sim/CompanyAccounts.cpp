@@ -60,11 +60,10 @@ void BookExpense(int account, int64_t amount) {
 
 // ------------------------------------------------ what the books read
 
-// None of the owners the books read is built yet: the fleet's slots carry no
-// vehicle, and there are no map tallies, property grid or windows. The game
-// therefore reads through the defaults, an empty world.
-AccountsWorld g_emptyWorld;
-AccountsWorld* g_world = &g_emptyWorld;
+// The game's own links: the map tallies; the fleet's slots carry no vehicle
+// yet, and there is no property grid or window layer to read.
+AccountsLinks g_gameWorld;
+AccountsWorld* g_world = &g_gameWorld;
 
 int SlotVehicle(int slot, int* id, int* cars) {
     *id = -1;
@@ -104,7 +103,7 @@ int AccountsWorld::IsWindowOpen(int) { return 0; }
 int AccountsWorld::LinkGoalTaken(int) { return 0; }
 int AccountsWorld::LinkFinishedGrowing(int) { return 0; }
 
-void SetAccountsWorld(AccountsWorld* world) { g_world = world ? world : &g_emptyWorld; }
+void SetAccountsWorld(AccountsWorld* world) { g_world = world ? world : &g_gameWorld; }
 
 AccountsWorld& GetAccountsWorld() { return *g_world; }
 
