@@ -3,6 +3,8 @@
 // results are published.
 #include "TallyTestWorld.h"
 
+#include "sim/PeriodicProcessing.h"
+#include "sim/PlayState.h"
 #include "world/TypeClassification.h"
 
 #include <algorithm>
@@ -293,6 +295,18 @@ TEST_F(MapTalliesTest, WithoutAWorldGridNothingChanges) {
     RecountAll();
     EXPECT_EQ(MapTallyResults.roads, 5);
     EXPECT_EQ(AssetTallies.blocksPerCall, 1);
+}
+
+TEST_F(MapTalliesTest, TheYearStepMovesTheStoredSeriesAlong) {
+    SetPeriodicOwners(nullptr); // the game's own owners
+    PlayState.suspended = 0;
+    const std::span<int64_t, kYearlyTallyLength> series = YearlyTallySeriesStore();
+    for (int i = 0; i < kYearlyTallyLength; ++i) series[i] = 100 + i;
+    ShiftYearlyHistory();
+    const std::span<int64_t, kYearlyTallyLength> shifted = YearlyTallySeriesStore();
+    EXPECT_EQ(shifted[0], 0);
+    for (int i = 1; i < kYearlyTallyLength; ++i) EXPECT_EQ(shifted[i], 100 + i - 1) << i;
+    PlayState = PlayStateRecord{};
 }
 
 } // namespace
