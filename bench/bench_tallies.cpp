@@ -1,7 +1,8 @@
 // The map tallies on a developed map: a complete sweep (RecountAll, the
 // window layer's recount after every edit and the session start's) against
 // a plain read of every cell of the grid, the least any sweep costs; and the
-// passenger sums a departing train asks for. Figures in milliseconds.
+// passenger sums a departing train asks for (microseconds). The sweeps in
+// milliseconds.
 #include "core/SingletonTable.h"
 #include "sim/Calendar.h"
 #include "sim/MapTallies.h"
@@ -86,7 +87,7 @@ void BM_SumPassengerPoolTaking(benchmark::State& state) {
         SmoothPassengerPool(); // refills what the departure took
     }
 }
-BENCHMARK(BM_SumPassengerPoolTaking)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SumPassengerPoolTaking)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -207,18 +207,23 @@ void TallyGround(AssetTalliesRecord& t, const TallySources& s, int x, int y, int
 
 void TallyBlock(AssetTalliesRecord& t, const TallySources& s, int bx, int by) {
     const int block = TallyBlockIndex(bx, by);
-    for (int y = kTallyBlockSide * by; y < kTallyBlockSide * (by + 1); ++y) {
-        for (int x = kTallyBlockSide * bx; x < kTallyBlockSide * (bx + 1); ++x) {
-            for (int level = 0; level < CWorldGrid::kLevels; ++level) {
-                const CellRecord& cell = *s.grid->CellAt(level, x, y);
+    const int x0 = kTallyBlockSide * bx, y0 = kTallyBlockSide * by;
+    // Level by level, so that each row of the block is read in one piece;
+    // the sums do not depend on the order of the cells.
+    for (int level = 0; level < CWorldGrid::kLevels; ++level) {
+        for (int y = y0; y < y0 + kTallyBlockSide; ++y) {
+            const CellRecord* row = s.grid->CellAt(level, x0, y);
+            for (int i = 0; i < kTallyBlockSide; ++i) {
+                const CellRecord& cell = row[i];
                 if (cell.category == CategoryStation)
-                    TallyStation(t, s, cell, x, y, level);
+                    TallyStation(t, s, cell, x0 + i, y, level);
                 else if (cell.category == CategoryTrack)
                     TallyTrack(t, cell);
             }
-            TallyGround(t, s, x, y, block);
         }
     }
+    for (int y = y0; y < y0 + kTallyBlockSide; ++y)
+        for (int x = x0; x < x0 + kTallyBlockSide; ++x) TallyGround(t, s, x, y, block);
 }
 
 void PublishClasses(MapTallyResultsRecord& r) {
