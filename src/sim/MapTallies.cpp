@@ -24,11 +24,11 @@ AssetTalliesRecord AssetTallies;
 // clang-format off
 const std::array<int64_t, kSpecialTrackIcons> SpecialTrackPriceTable = {
     80'000'000,                                          // 0: every other piece
-    10'000'000, 10'000'000, 10'000'000,                  // 1..3: viaduct legs and top
-    42'000'000, 42'000'000,                              // 4, 5: bridge end and its frame
-    40'000'000, 40'000'000,                              // 6, 7: bridge middle and its frame
-    28'000'000, 28'000'000, 28'000'000, 28'000'000, 28'000'000, 28'000'000, // 8..13: level crossings
-    90'000'000, 90'000'000,                              // 14, 15: tunnel and portal
+    10'000'000, 10'000'000, 10'000'000,                  // 1..3: pieces 3, 63, 120
+    42'000'000, 42'000'000,                              // 4, 5: pieces 4, 5
+    40'000'000, 40'000'000,                              // 6, 7: pieces 6, 7
+    28'000'000, 28'000'000, 28'000'000, 28'000'000, 28'000'000, 28'000'000, // 8..13: the level crossings 52..57
+    90'000'000, 90'000'000,                              // 14, 15: pieces 121, 122
 };
 // clang-format on
 
@@ -40,13 +40,12 @@ using money::SatAdd;
 MapTallyWorld g_gameWorld;
 MapTallyWorld* g_world = &g_gameWorld;
 
-// Special track pieces the sweep counts.
-constexpr int kPieceViaductLeg = 1;
-constexpr int kPieceBridgeEnd = 4;
-constexpr int kPieceBridgeFrame = 5;
-constexpr int kPieceBridgeMiddle = 6;
-constexpr int kPieceBridgeMiddleFrame = 7;
+// Special track pieces the sweep counts: the iron bridge is counted at both
+// ends and the tunnel at both portals.
+constexpr int kPieceBridge = 4;
 constexpr int kPieceTunnel = 121;
+// The special pieces that count as a track cell besides the level crossings.
+constexpr std::array<int, 5> kTrackCellPieces = {1, kPieceBridge, 5, 6, 7};
 
 // Categories that carry a cost record summed per block: 1..44 without the
 // stations and track, which are valued on their own.
@@ -60,9 +59,6 @@ constexpr int kStationCostCategory = 57;
 
 // The lowest level a ground structure stands on.
 constexpr int kLowestGroundLevel = 2;
-
-// Main airport parts are subtypes 0..3; 4 and up are secondary parts.
-constexpr uint8_t kFirstAirportPart = 4;
 
 // Size classes from the class 6 total: the upper bounds of classes 0..4.
 constexpr std::array<int64_t, 5> kSizeClassBounds = {1'000, 5'000, 50'000, 100'000, 150'000};
@@ -136,10 +132,9 @@ void TallyStation(AssetTalliesRecord& t, const TallySources& s, const CellRecord
 void TallyTrack(AssetTalliesRecord& t, const CellRecord& cell) {
     const int code = cell.subtype;
     if (GetTrackTypeInfo(code).family < 0) {
-        const bool bridge = code == kPieceBridgeEnd;
+        const bool bridge = code == kPieceBridge;
         const bool crossing = code >= kLevelCrossingRaised && code <= kLevelCrossingLowered;
-        if (code == kPieceViaductLeg || bridge || code == kPieceBridgeFrame || code == kPieceBridgeMiddle ||
-            code == kPieceBridgeMiddleFrame || crossing)
+        if (crossing || std::find(kTrackCellPieces.begin(), kTrackCellPieces.end(), code) != kTrackCellPieces.end())
             t.trackCells += 1;
         if (bridge) t.bridges += 1;
         if (crossing) t.levelCrossings += 1;
@@ -177,7 +172,7 @@ void TallyGround(AssetTalliesRecord& t, const TallySources& s, int x, int y, int
         }
         break;
     case CategoryAirport:
-        if (cell.subtype < kFirstAirportPart) {
+        if (!IsSecondaryPartCell(cell)) {
             t.airports += 1;
             if (owned) t.airportValue = SatAdd(t.airportValue, g_world->AppraisePropertyCell(x, y));
         }
