@@ -25,10 +25,10 @@ int32_t Wave(int64_t hours, int32_t period, int32_t phase, long double amplitude
     return static_cast<int32_t>(std::trunc(amplitude * std::sin(angle)));
 }
 
-// The map tallies, the map-edge goals and the notice window are not built
-// yet; the game reads through the defaults, an empty map.
-BusinessCycleWorld g_emptyWorld;
-BusinessCycleWorld* g_world = &g_emptyWorld;
+// The game's own links: the map tallies' counts; the map-edge goals and the
+// notice window are not built yet and read 0.
+BusinessCycleLinks g_gameWorld;
+BusinessCycleWorld* g_world = &g_gameWorld;
 
 int32_t DrawPeriodA() { return GameRandom() % 100 + 150; }
 int32_t DrawPeriodB() { return GameRandom() % 700 + 1'400; }
@@ -40,7 +40,7 @@ int32_t BusinessCycleWorld::LinkGoalState(int) { return 0; }
 int32_t BusinessCycleWorld::CompanyBuildingCount(int) { return 0; }
 bool BusinessCycleWorld::ShownNotice(int&, int&) { return false; }
 
-void SetBusinessCycleWorld(BusinessCycleWorld* world) { g_world = world ? world : &g_emptyWorld; }
+void SetBusinessCycleWorld(BusinessCycleWorld* world) { g_world = world ? world : &g_gameWorld; }
 
 BusinessCycleWorld& GetBusinessCycleWorld() { return *g_world; }
 

@@ -45,6 +45,16 @@ public:
     [[nodiscard]] virtual bool ShownNotice(int& group, int& index);
 };
 
+// The game's own world of the cycle: the counts of the map tallies
+// (sim/MapTallies.h); the map-edge goals and the notice window read 0 until
+// their owners are built.
+class BusinessCycleLinks : public BusinessCycleWorld {
+public:
+    int32_t AirportCount() override;
+    int32_t CompanyBuildingCount(int subtype) override;
+    int32_t ParksAndSchoolsCount() override;
+};
+
 // Puts in the world the cycle reads; null puts the game's own back.
 void SetBusinessCycleWorld(BusinessCycleWorld* world);
 BusinessCycleWorld& GetBusinessCycleWorld();

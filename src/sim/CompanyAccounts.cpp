@@ -62,11 +62,11 @@ void BookExpense(int account, int64_t amount) {
 
 // ------------------------------------------------ what the books read
 
-// The defaults read what exists: the vehicle catalogue answers for the
-// vehicles; the fleet's slots carry no vehicle yet, and there are no map
-// tallies, property grid or windows.
-AccountsWorld g_emptyWorld;
-AccountsWorld* g_world = &g_emptyWorld;
+// The game's own links: the vehicle catalogue answers for the vehicles and
+// the map tallies for the assets; the fleet's slots carry no vehicle yet, and
+// there is no property grid or window layer to read.
+AccountsLinks g_gameWorld;
+AccountsWorld* g_world = &g_gameWorld;
 
 int SlotVehicle(int slot, int* id, int* cars) {
     *id = -1;
@@ -116,7 +116,7 @@ int AccountsWorld::IsWindowOpen(int) { return 0; }
 int AccountsWorld::LinkGoalTaken(int) { return 0; }
 int AccountsWorld::LinkFinishedGrowing(int) { return 0; }
 
-void SetAccountsWorld(AccountsWorld* world) { g_world = world ? world : &g_emptyWorld; }
+void SetAccountsWorld(AccountsWorld* world) { g_world = world ? world : &g_gameWorld; }
 
 AccountsWorld& GetAccountsWorld() { return *g_world; }
 

@@ -242,6 +242,19 @@ public:
     virtual int LinkFinishedGrowing(int link);
 };
 
+// The game's own world of the books: the map tallies (sim/MapTallies.h) are
+// real; the fleet, the catalogue, the property grid and the window layer
+// read as empty until their owners are built.
+class AccountsLinks : public AccountsWorld {
+public:
+    int64_t TrackStationValue() override;
+    int64_t PortValue() override;
+    int64_t AirportValue() override;
+    int64_t CountTally() override;
+    int64_t YearlyTallyLatest() override;
+    void RecountFullMap() override;
+};
+
 // Puts in the world the books read; null puts the game's own back.
 void SetAccountsWorld(AccountsWorld* world);
 AccountsWorld& GetAccountsWorld();

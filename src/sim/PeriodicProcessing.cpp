@@ -7,7 +7,9 @@
 #include "sim/Calendar.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"
+#include "sim/MapTallies.h"
 #include "sim/Notices.h"
+#include "sim/PassengerPool.h"
 #include "sim/Payments.h"
 #include "core/OptionTable.h"
 #include "transport/StationList.h"
@@ -22,9 +24,10 @@ int32_t WorkingHoursFlag = 0;
 namespace {
 
 // The owners the game has today: the company accounts, the payments and
-// stocks, the business cycle, the palettes, and the land and world grid
-// under the factories. The stations, trains, construction sites, map-edge
-// links, road traffic, ambient objects, ships, fireworks, music, tallies,
+// stocks, the business cycle, the palettes, the map tallies with the
+// passenger pools and the yearly tally series, the stations, and the land
+// and world grid under the factories. The trains, construction sites,
+// map-edge links, road traffic, ambient objects, ships, fireworks, music,
 // weather, property and cranes join here as they are built; until then the
 // steps find nothing of theirs to drive.
 class GamePeriodicOwners final : public PeriodicOwners {
@@ -50,6 +53,9 @@ public:
         return ::PostTrainRunningCost(slot, 1, minutes);
     }
     void StepBusinessCycle(int64_t gameTime) override { ::StepBusinessCycle(gameTime); }
+    std::span<int64_t> YearlyTallySeries() override { return YearlyTallySeriesStore(); }
+    void TallyMapAssets() override { ::TallyMapAssets(); }
+    void SmoothPassengerPool() override { ::SmoothPassengerPool(); }
     void UpdatePaletteHour(int32_t month, int32_t day, int32_t hour) override {
         if (CPaletteSet* palettes = SingletonTable.paletteSet) palettes->UpdateSeasonIndex(month, hour, day);
     }

@@ -7,6 +7,7 @@
 #include "gfx/PaletteSet.h"
 #include "mapview/MapView.h"
 #include "sim/Calendar.h"
+#include "sim/MapTallies.h"
 #include "sim/PlayState.h"
 #include "text/LanguageText.h"
 #include "transport/TrainFleet.h"
@@ -117,7 +118,10 @@ void LoadSeasonPalette() {
 }
 void RebuildStationDevelopment() {}
 void RestoreSavedViewCentre() {}
-void RecountMapAssets() {}
+// The tallies of the map just loaded at once: a sweep step alone would leave
+// the results of the game before (or none) in place for up to 256 steps,
+// and the daily closing would book those as this company's assets.
+void RecountMapAssets() { RecountAll(); }
 void UpdateAllLandPrices() {}
 void RefreshPropertyMarkers() {}
 void ClearScreenDrops() {}

@@ -28,6 +28,8 @@ void StartGameSession();
 // Readies the running game for a save or a quit: a game once saved is no
 // longer a new game.
 void PrepareGameForSave();
+// The session's step of the map tallies: a full recount of the map.
+void RecountMapAssets();
 
 // The steps of StartGameSession whose owners are not built yet, in the
 // session's order. Each is empty until its owner fills it.
@@ -39,7 +41,6 @@ void RecomputeMinimap();           // land: the whole minimap with all layers
 void LoadSeasonPalette();          // palette set: the season's palette images
 void RebuildStationDevelopment();  // station-area development: reset, rescan and, for a new game, timers
 void RestoreSavedViewCentre();     // map view: the centre saved with the clock
-void RecountMapAssets();           // periodic processing: the full asset tally
 void UpdateAllLandPrices();        // economy: the land price of every cell
 void RefreshPropertyMarkers();     // economy: the property markers
 void ClearScreenDrops();           // weather: the screen-space rain and snow drops
