@@ -61,12 +61,12 @@ public:
             if (c.rfind(name + " ", 0) == 0) out.push_back(c);
         return out;
     }
-    // The call names alone, consecutive repeats folded into one.
+    // The call names alone, in order.
     std::vector<std::string> Sequence() const {
         std::vector<std::string> out;
         for (const std::string& c : calls) {
             const std::string name = c.substr(0, c.find(' '));
-            if (out.empty() || out.back() != name) out.push_back(name);
+            out.push_back(name);
         }
         return out;
     }
