@@ -700,6 +700,7 @@ int CBuildTool::PlaceStructure(CWorldGrid& grid, int direction, int category, in
     ToolState.previewRefused = refused ? 1 : 0;
 
     DrawPreview(grid, f.width, f.depth, 0);
+    if (ToolState.areaPreview) DrawAreaPreview(grid, 0);
     DrawPlacementPicture(category, subtype, r, ax, ay, level, refused ? 1 : 0);
 
     if (!commit || refused) return 0;

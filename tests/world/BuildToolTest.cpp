@@ -1,6 +1,9 @@
 #include "GridRulesSupport.h"
+#include "gfx/GfxTestSupport.h"
 
 #include "gfx/InputDevices.h"
+#include "gfx/ScreenVertex.h"
+#include "mapview/TileRenderer.h"
 #include "world/FootprintLayer.h"
 
 namespace {
@@ -126,6 +129,44 @@ TEST_F(BuildToolTest, BeginResetsTheToolAndShowsTheCursorBox) {
     for (int v : grid_->tool.scratch) EXPECT_EQ(v, -1);
     EXPECT_EQ(GridState.x, -1);
     EXPECT_EQ(ToolState.cursorBoxVisible, 1);
+}
+
+TEST_F(BuildToolTest, TheCursorBoxIsDrawnAdditivelyAndLeavesTheBlendAsItWas) {
+    gfxtest::EngineDevice device;
+    ASSERT_EQ(device.created(), 1);
+    CTileRenderer renderer;
+    (void)renderer.Init(); // the projections work without the list heads too
+    SingletonTable.tileRenderer = &renderer;
+    std::vector<ScreenDrawCall> draws;
+    SetScreenDrawRecorder([&](const ScreenDrawCall& call) { draws.push_back(call); });
+
+    ResetToolMarker(0);
+    PointAt(100, 100);
+    (void)CBuildTool::SetLevel(*grid_, 4);
+    UpdateToolCursor(*grid_);
+    CBuildTool::DrawPreview(*grid_, 2, 2, 0);
+    ASSERT_EQ(draws.size(), 3u); // the top face and the two sides facing the viewer
+    for (const ScreenDrawCall& d : draws) {
+        EXPECT_EQ(d.primitive, gpu::PrimitiveType::TriangleStrip);
+        EXPECT_EQ(d.primitiveCount, 2u);
+        EXPECT_EQ(d.fvf, kColourVertexFvf);
+        EXPECT_EQ(d.srcBlend, gpu::kBlendOne);
+        EXPECT_EQ(d.destBlend, gpu::kBlendOne);
+    }
+    for (const ScreenVertex& v : draws[0].vertices) EXPECT_EQ(v.colour, ToolMarkerColour());
+    // The sides rise from the ground (level 2) to the working level (4).
+    EXPECT_FLOAT_EQ(draws[1].vertices[0].y - draws[1].vertices[1].y, 2 * 33.0f);
+    std::uint32_t value = 0;
+    ASSERT_EQ(device.device().GetRenderState(gpu::kRsSrcBlend, value), gpu::kOk);
+    EXPECT_EQ(value, gpu::kBlendSrcAlpha);
+    ASSERT_EQ(device.device().GetRenderState(gpu::kRsAlphaBlendEnable, value), gpu::kOk);
+    EXPECT_EQ(value, 0u);
+
+    draws.clear();
+    CBuildTool::DrawPreview(*grid_, 2, 2, 1);
+    EXPECT_EQ(draws.size(), 1u); // the top face only
+    SetScreenDrawRecorder(nullptr);
+    SingletonTable.tileRenderer = nullptr;
 }
 
 TEST(FootprintLayerTest, ANewOrResetLayerHoldsOneZeroZeroAndEmptyColumns) {

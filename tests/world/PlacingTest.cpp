@@ -332,3 +332,36 @@ TEST_F(PlacingTest, TheCursorMarksTheCornerNearestTheViewer) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PlacingTest, APortOffTheSeaLevelIsRefused) {
+    EXPECT_EQ(PlacePort(1, *grid_, 0, 80, 80, 3, 0), kPlacementRefused);
+    EXPECT_TRUE(world_.refused);
+    EXPECT_EQ(CountAllCells(), 0);
+}
+
+TEST_F(PlacingTest, ACompositeCheckTakesTheWorstOfItsCells) {
+    EXPECT_EQ(PlaceType36Structure(1, nullptr, 1, *grid_, 0, 120, 120, 2, 0), kPlacementFree);
+    Put(CategoryHouses, 0, 119, 119, 2); // in the yard
+    EXPECT_EQ(PlaceType36Structure(1, nullptr, 1, *grid_, 0, 120, 120, 2, 0), kPlacementClearFirst);
+    Put(CategoryParks, 0, 116, 120, 2); // under the building
+    EXPECT_EQ(PlaceType36Structure(1, nullptr, 1, *grid_, 0, 120, 120, 2, 0), kPlacementRefused);
+    EXPECT_EQ(PlaceType36Structure(1, nullptr, 1, *grid_, 0, 120, 120, 2, 0), kPlacementRefused);
+    EXPECT_EQ(CountCells(2), 2); // a check writes nothing
+}
+
+TEST_F(PlacingTest, AStructureCrossesTheViewCutWhenACellLiesBeyondIt) {
+    view_->activeRange->cutX = 10;
+    ASSERT_NE(grid_->PutObject(CategoryHotSpringInns, 1, 0, 11, 20, 2, 0, 0), 0); // columns 9..11
+    ASSERT_NE(grid_->PutObject(CategoryHotSpringInns, 1, 0, 10, 30, 2, 0, 0), 0); // columns 8..10
+    ASSERT_NE(grid_->PutObject(CategoryHouses, 0, 0, 12, 40, 2, 0, 0), 0);
+    EXPECT_EQ(CrossesViewCut(*grid_, 9, 19, 2), 1); // any cell of the structure
+    EXPECT_EQ(CrossesViewCut(*grid_, 10, 30, 2), 0);
+    EXPECT_EQ(CrossesViewCut(*grid_, 12, 40, 2), 0); // a single cell
+    EXPECT_EQ(CrossesViewCut(*grid_, 50, 50, 2), 0); // empty
+    view_->activeRange->cutX = MapCellRange::kNoCut;
+    EXPECT_EQ(CrossesViewCut(*grid_, 9, 19, 2), 0);
+}
+
+} // namespace
