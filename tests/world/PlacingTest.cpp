@@ -365,3 +365,25 @@ TEST_F(PlacingTest, AStructureCrossesTheViewCutWhenACellLiesBeyondIt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PlacingTest, ACrossingClearedForANewStructureLeavesNoRoadBehind) {
+    Put(CategoryTrack, kLevelCrossingRaised, 30, 30, 2, 1);
+    ASSERT_NE(grid_->PutObject(CategoryHouses, 0, 0, 30, 30, 2, 0, 0), 0);
+    EXPECT_EQ(At(30, 30, 2).category, CategoryHouses);
+    EXPECT_EQ(CountAllCells(), 1);
+}
+
+TEST_F(PlacingTest, ElevatedTrackClearsWhatRisesFromTheGroundIntoIt) {
+    ASSERT_NE(grid_->PutObject(CategoryCondominiums, 1, 0, 40, 40, 2, 0, 0), 0); // 3 x 3, five levels
+    ASSERT_NE(grid_->PutObject(CategoryTrack, 32, 0, 39, 39, 5, 0, 0), 0);
+    EXPECT_EQ(At(39, 39, 5).category, CategoryTrack);
+    EXPECT_EQ(CountCells(2), 0);
+    // Above the building's top nothing is cleared.
+    ASSERT_NE(grid_->PutObject(CategoryCondominiums, 1, 0, 60, 60, 2, 0, 0), 0);
+    ASSERT_NE(grid_->PutObject(CategoryTrack, 32, 0, 59, 59, 7, 0, 0), 0);
+    EXPECT_EQ(CountCells(2), 9);
+}
+
+} // namespace
