@@ -71,7 +71,8 @@ void UpdateToolCursor(CWorldGrid& grid);
 void ProjectCellToScreen(
     int& sx, int& sy, int viewDirection, int x, int y, int level, int width, int depth, int spriteHeight, float scale);
 
-// A 2.105 composite's placement or check (checkFlag 1: check only).
+// The composites (airport, port, factory): checkFlag 1 checks (0, 1 or 2),
+// else commit 1 builds (1).
 [[nodiscard]] int PlaceAirport(
     int checkFlag, CWorldGrid& grid, int mainSubtype, int direction, int x, int y, int level, int commit);
 [[nodiscard]] int PlacePort(int checkFlag, CWorldGrid& grid, int direction, int x, int y, int level, int commit);
