@@ -56,6 +56,9 @@ public:
     input::MouseState previousMouse{};
     shell::Point cursorScreen{};
     shell::Point cursorClient{};
+    // Not 0 while this frame's button press belongs to something other than
+    // the map (a window took it): the construction tools then see no click.
+    int clickHeld = 0;
     std::unique_ptr<input::InputDevice> keyboardDevice;
     std::unique_ptr<input::InputDevice> joystickDevice;
     std::unique_ptr<input::InputDevice> mouseDevice;

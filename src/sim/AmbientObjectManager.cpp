@@ -9,3 +9,7 @@ CAmbientObjectManager::~CAmbientObjectManager() { TraceLifecycle("-CAmbientObjec
 void CAmbientObjectManager::Update(int64_t) {}
 
 void CAmbientObjectManager::SetViewDirection(int) {}
+
+void CAmbientObjectManager::OnStructurePlaced(int, int, int) {}
+
+void CAmbientObjectManager::OnStructureRemoved(int, int, int, int) {}

@@ -16,4 +16,8 @@ public:
     // Turns every object to the new view direction.
     void SetViewDirection(int direction);
     void Update(int64_t advance);
+    // A grid cell was written; a structure's cell is about to be cleared
+    // (count: its height in levels).
+    void OnStructurePlaced(int x, int y, int level);
+    void OnStructureRemoved(int count, int x, int y, int level);
 };

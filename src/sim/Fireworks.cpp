@@ -7,3 +7,7 @@ CFireworks::CFireworks() { TraceLifecycle("+CFireworks"); }
 CFireworks::~CFireworks() { TraceLifecycle("-CFireworks"); }
 
 void CFireworks::Update(int64_t) {}
+
+void CFireworks::AddLaunchSite(int, int, int) {}
+
+void CFireworks::RemoveLaunchSite(int, int, int) {}

@@ -14,4 +14,7 @@ public:
     CFireworks& operator=(const CFireworks&) = delete;
 
     void Update(int64_t advance);
+    // The large amusement park at the cell was built or removed.
+    void AddLaunchSite(int x, int y, int level);
+    void RemoveLaunchSite(int x, int y, int level);
 };

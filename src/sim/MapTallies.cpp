@@ -2,6 +2,7 @@
 // weights of the ground structures from the cost table; map-wide counts and
 // the 64-bit values of the track and stations, the ports and the airports.
 #include "sim/MapTallies.h"
+#include "world/SpecialTrackPrices.h"
 
 #include "core/SingletonTable.h"
 #include "sim/BusinessCycle.h"
@@ -21,16 +22,6 @@
 MapTallyResultsRecord MapTallyResults;
 AssetTalliesRecord AssetTallies;
 
-// clang-format off
-const std::array<int64_t, kSpecialTrackIcons> SpecialTrackPriceTable = {
-    80'000'000,                                          // 0: every other piece
-    10'000'000, 10'000'000, 10'000'000,                  // 1..3: pieces 3, 63, 120
-    42'000'000, 42'000'000,                              // 4, 5: pieces 4, 5
-    40'000'000, 40'000'000,                              // 6, 7: pieces 6, 7
-    28'000'000, 28'000'000, 28'000'000, 28'000'000, 28'000'000, 28'000'000, // 8..13: the level crossings 52..57
-    90'000'000, 90'000'000,                              // 14, 15: pieces 121, 122
-};
-// clang-format on
 
 namespace {
 
@@ -140,7 +131,7 @@ void TallyTrack(AssetTalliesRecord& t, const CellRecord& cell) {
         if (crossing) t.levelCrossings += 1;
         if (code == kPieceTunnel) t.tunnels += 1;
         const int icon = CommandToIconIndex(code);
-        t.trackStationValue = SatAdd(t.trackStationValue, SpecialTrackPriceTable[std::size_t(icon)] / 2);
+        t.trackStationValue = SatAdd(t.trackStationValue, SpecialTrackPriceTable[std::size_t(icon)].price / 2);
         return;
     }
     // A group spreads over several cells; it counts at the cell that holds
@@ -288,27 +279,6 @@ int MapTallyWorld::EconomyIndex() { return GetEconomyIndex(); }
 
 void SetMapTallyWorld(MapTallyWorld* world) { g_world = world ? world : &g_gameWorld; }
 MapTallyWorld& GetMapTallyWorld() { return *g_world; }
-
-int CommandToIconIndex(int code) {
-    switch (code) {
-    case 3: return 1;
-    case 63: return 2;
-    case 120: return 3;
-    case 4: return 4;
-    case 5: return 5;
-    case 6: return 6;
-    case 7: return 7;
-    case 52: return 8;
-    case 55: return 9;
-    case 53: return 10;
-    case 56: return 11;
-    case 54: return 12;
-    case 57: return 13;
-    case 121: return 14;
-    case 122: return 15;
-    default: return 0;
-    }
-}
 
 void TallyMapAssets() {
     const TallySources s{SingletonTable.worldGrid, SingletonTable.land, SingletonTable.stationList};

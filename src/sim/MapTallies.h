@@ -74,11 +74,6 @@ struct AssetTalliesRecord {
 };
 extern AssetTalliesRecord AssetTallies;
 
-// Prices of the special track pieces by tool icon index (0..15).
-inline constexpr int kSpecialTrackIcons = 16;
-extern const std::array<int64_t, kSpecialTrackIcons> SpecialTrackPriceTable;
-// The tool icon index of a special track piece code; 0 for every other code.
-int CommandToIconIndex(int code);
 
 // One sweep step over as many blocks as AssetTallies.blocksPerCall says.
 // Reads the world grid, the land, the stations, the points schedule and the

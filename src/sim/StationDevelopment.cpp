@@ -7,3 +7,7 @@ CStationDevelopment::CStationDevelopment() { TraceLifecycle("+CStationDevelopmen
 CStationDevelopment::~CStationDevelopment() { TraceLifecycle("-CStationDevelopment"); }
 
 void CStationDevelopment::Tick() {}
+
+void CStationDevelopment::OnTilePlaced(int, int, int, int, int, int) {}
+
+void CStationDevelopment::OnTileRemoved(int, int, int) {}

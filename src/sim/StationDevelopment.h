@@ -13,4 +13,9 @@ public:
     CStationDevelopment& operator=(const CStationDevelopment&) = delete;
 
     void Tick();
+    // A road, level crossing or station anchor was written at the cell;
+    // countFlag 0 from the grid and the station list.
+    void OnTilePlaced(int category, int subtype, int x, int y, int level, int countFlag);
+    // A structure other than a station was removed at its anchor.
+    void OnTileRemoved(int x, int y, int level);
 };

@@ -9,3 +9,7 @@ CRoadTraffic::~CRoadTraffic() { TraceLifecycle("-CRoadTraffic"); }
 void CRoadTraffic::Tick(int64_t) {}
 
 void CRoadTraffic::Release() {}
+
+void CRoadTraffic::OnRoadCellChanged(int, int, int, int, int) {}
+
+void CRoadTraffic::RemoveVehiclesAtCell(int, int, int) {}

@@ -15,4 +15,8 @@ public:
 
     void Tick(int64_t advance);
     void Release();
+    // A road cell was re-shaped (its new subtype and direction).
+    void OnRoadCellChanged(int x, int level, int y, int subtype, int direction);
+    // A structure is being removed at the cell: the vehicles on it go.
+    void RemoveVehiclesAtCell(int level, int x, int y);
 };

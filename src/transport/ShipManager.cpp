@@ -9,3 +9,7 @@ CShipManager::~CShipManager() { TraceLifecycle("-CShipManager"); }
 void CShipManager::AccumulateTime(int64_t) {}
 
 void CShipManager::SetViewDirection(int) {}
+
+void CShipManager::OnCellSet(int, int, int) {}
+
+void CShipManager::OnCellCleared(int, int, int) {}

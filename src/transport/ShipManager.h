@@ -16,4 +16,7 @@ public:
     // Turns every object to the new view direction.
     void SetViewDirection(int direction);
     void AccumulateTime(int64_t advance);
+    // A grid cell was written or cleared: the sea map and the ports follow.
+    void OnCellSet(int level, int x, int y);
+    void OnCellCleared(int level, int x, int y);
 };

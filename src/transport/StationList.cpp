@@ -3,7 +3,9 @@
 #include "core/LifecycleTrace.h"
 #include "core/SingletonTable.h"
 #include "platform/os/TextCodec.h"
+#include "sim/StationDevelopment.h"
 #include "transport/StationTimetable.h"
+#include "world/CellRules.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
 #include "world/WorldGrid.h"
@@ -130,16 +132,28 @@ int NormalisedLength(int length) {
 
 // --- neighbours ---
 
-// Placeholders: the construction tools, the world grid's block writer and
-// eraser, the train fleet's station test and the station-area development
-// are not built yet. Until they are, nothing is written to or taken off the
-// grid, no train stands anywhere, and the development hears nothing.
-void StationWorld::PutStationBlock(int, int, int, int, int, int, int) {}
-void StationWorld::ClearStationBlock(int, int, int) {}
+// The world grid takes the blocks and the station-area development hears of
+// the tiles. Placeholders: the train fleet is not built yet, so no train
+// stands anywhere.
+void StationWorld::PutStationBlock(int subtype, int length, int width, int direction, int x, int y, int level) {
+    if (CWorldGrid* grid = SingletonTable.worldGrid)
+        grid->PutBlock(
+            CategoryStation, subtype, length, width, 1, direction, x, y, level, TypeFlags(CategoryStation, subtype));
+}
+// The station tool's footprint pieces come with the station tool; the block
+// leaves the grid here, its record stays.
+void StationWorld::ClearStationBlock(int x, int y, int level) {
+    if (CWorldGrid* grid = SingletonTable.worldGrid) (void)grid->ClearObject(x, y, level, 0);
+}
 int StationWorld::IsTrackOccupied(int, int, int, int) { return 0; }
 int StationWorld::IsStationEmptyOfTrains(int, int, int) { return 1; }
-void StationWorld::OnTilePlaced(int, int, int, int, int) {}
-void StationWorld::OnTileRemoved(int, int, int) {}
+void StationWorld::OnTilePlaced(int category, int subtype, int x, int y, int level) {
+    if (CStationDevelopment* development = SingletonTable.stationDevelopment)
+        development->OnTilePlaced(category, subtype, x, y, level, 0);
+}
+void StationWorld::OnTileRemoved(int x, int y, int level) {
+    if (CStationDevelopment* development = SingletonTable.stationDevelopment) development->OnTileRemoved(x, y, level);
+}
 
 void SetStationWorld(StationWorld* world) { g_world = world ? world : &g_gameWorld; }
 StationWorld& GetStationWorld() { return *g_world; }

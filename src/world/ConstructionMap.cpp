@@ -11,3 +11,7 @@ void CConstructionMap::Reset() {}
 int CConstructionMap::Init() { return 1; }
 
 void CConstructionMap::Clear() {}
+
+void CConstructionMap::StartSite(int, int, int, int) {}
+
+void CConstructionMap::ClearSite(int, int, int) {}

@@ -15,4 +15,9 @@ public:
     void Reset();
     int Init();
     void Clear();
+    // A high-rise was placed at the cell: its column becomes a site whose
+    // job takes one unit per period (game milliseconds).
+    void StartSite(int x, int y, int level, int period);
+    // A structure was removed at its anchor: a site there ends.
+    void ClearSite(int level, int x, int y);
 };

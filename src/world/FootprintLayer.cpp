@@ -2,8 +2,16 @@
 
 #include "core/LifecycleTrace.h"
 
-CFootprintLayer::CFootprintLayer() { TraceLifecycle("+CFootprintLayer"); }
+CFootprintLayer::CFootprintLayer() {
+    TraceLifecycle("+CFootprintLayer");
+    Reset();
+}
 
 CFootprintLayer::~CFootprintLayer() { TraceLifecycle("-CFootprintLayer"); }
 
-void CFootprintLayer::Reset() {}
+void CFootprintLayer::Reset() {
+    words[0] = 1;
+    words[1] = 0;
+    words[2] = 0;
+    values.fill(0);
+}

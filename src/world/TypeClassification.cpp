@@ -1,9 +1,14 @@
 #include "world/TypeClassification.h"
 
+#include "world/TrackPieceParts.h"
+
 #include <algorithm>
 #include <initializer_list>
 
 namespace {
+
+// The lowest main subtype whose members CanPlaceTrackGroup checks.
+constexpr int kFirstCheckedGroup = 64;
 
 bool In(int code, int lo, int hi) { return code >= lo && code <= hi; }
 
@@ -258,53 +263,6 @@ constexpr CrossingRow kCrossingMembers[] = {
     {151, 154, {151, 153, 152, 151, 151, 154, 151, 151}},
 };
 
-// Offsets of the group members from the anchor (member i is anchor + i).
-struct GroupCells {
-    int anchor;
-    int count;
-    int dx[6];
-    int dy[6];
-};
-constexpr GroupCells kGroupCells[] = {
-    {64, 3, {0, 1, 1}, {0, 0, -1}},
-    {67, 4, {0, 0, -1, 1}, {0, 1, 1, 0}},
-    {71, 3, {0, 0, -1}, {0, -1, -1}},
-    {74, 4, {0, 1, 1, 0}, {0, 0, 1, -1}},
-    {78, 3, {0, -1, -1}, {0, 0, 1}},
-    {81, 4, {0, 0, 1, -1}, {0, -1, -1, 0}},
-    {85, 3, {0, 0, 1}, {0, 1, 1}},
-    {88, 4, {0, -1, -1, 0}, {0, 0, -1, 1}},
-    {92, 4, {0, 1, 1, 0}, {0, 0, -1, 1}},
-    {96, 3, {0, 0, -1}, {0, 1, 1}},
-    {99, 4, {0, 0, -1, 1}, {0, -1, -1, 0}},
-    {103, 3, {0, 1, 1}, {0, 0, 1}},
-    {106, 4, {0, -1, -1, 0}, {0, 0, 1, -1}},
-    {110, 3, {0, 0, 1}, {0, -1, -1}},
-    {113, 4, {0, 0, 1, -1}, {0, 1, 1, 0}},
-    {117, 3, {0, -1, -1}, {0, 0, -1}},
-    {123, 4, {0, 1, 0, 1}, {0, 0, 1, -1}},
-    {127, 4, {0, 0, 1, -1}, {0, -1, -1, 0}},
-    {131, 4, {0, 0, 1, -1}, {0, -1, 0, -1}},
-    {135, 4, {0, -1, -1, 0}, {0, 0, -1, 1}},
-    {139, 4, {0, -1, 0, -1}, {0, 0, -1, 1}},
-    {143, 4, {0, 0, -1, 1}, {0, 1, 1, 0}},
-    {147, 4, {0, 0, -1, 1}, {0, 1, 0, 1}},
-    {151, 4, {0, 1, 1, 0}, {0, 0, 1, -1}},
-    {155, 4, {0, 1, 1, 2}, {0, 0, -1, -1}},
-    {159, 4, {0, 0, -1, -1}, {0, -1, -1, -2}},
-    {163, 4, {0, 1, 1, 2}, {0, 0, 1, 1}},
-    {167, 4, {0, 0, 1, 1}, {0, -1, -1, -2}},
-    {171, 6, {0, -1, -2, 0, -1, -2}, {0, 0, 0, -1, -1, -1}},
-    {177, 6, {0, 0, 0, -1, -1, -1}, {0, -1, -2, 0, -1, -2}},
-    {183, 4, {0, 0, -1, -1}, {0, -1, -1, -2}},
-    {187, 4, {0, -1, -1, -2}, {0, 0, 1, 1}},
-    {191, 4, {0, 0, 1, 1}, {0, 1, 1, 2}},
-    {195, 4, {0, 1, 1, 2}, {0, 0, -1, -1}},
-    {199, 4, {0, 0, 1, 1}, {0, -1, -1, -2}},
-    {203, 4, {0, 1, 1, 2}, {0, 0, 1, 1}},
-    {207, 4, {0, 0, -1, -1}, {0, 1, 1, 2}},
-    {211, 4, {0, -1, -1, -2}, {0, 0, -1, -1}},
-};
 
 } // namespace
 
@@ -719,13 +677,15 @@ int CanTrackPieceUseCell(const TrackCellContext& world, int level, int x, int y,
 }
 
 int CanPlaceTrackGroup(const TrackCellContext& world, int anchor, int x, int y, int level) {
-    for (const GroupCells& g : kGroupCells) {
-        if (g.anchor != anchor) continue;
-        int n = std::min(g.count, GetTrackGroupCellCount(anchor));
-        for (int i = 0; i < n; ++i) {
-            if (!CanTrackPieceUseCell(world, level, x + g.dx[i], y + g.dy[i], anchor + i)) return 0;
-        }
-        return 1;
+    // Only the points, slips and crossings (main subtypes from 64 on) are
+    // checked cell by cell; their members are anchor + i.
+    if (anchor < kFirstCheckedGroup) return 1;
+    const TrackPieceParts* parts = FindTrackPieceParts(anchor);
+    if (!parts) return 1;
+    const int n = std::min(parts->count, GetTrackGroupCellCount(anchor));
+    for (int i = 0; i < n; ++i) {
+        const TrackPieceOffset o = parts->offsets[std::size_t(i)];
+        if (!CanTrackPieceUseCell(world, level, x + o.dx, y + o.dy, anchor + i)) return 0;
     }
     return 1;
 }

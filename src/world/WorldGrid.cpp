@@ -12,17 +12,8 @@
 
 namespace {
 
-// The largest distance from an anchor to one of its continuation cells that a
-// structure type can have (the widest footprint is 12 cells); the erase scan
-// looks this far.
-constexpr int kContinuationReach = 32;
-
 bool IsLevelCrossing(const CellRecord& c) {
     return c.category == CategoryTrack && c.subtype >= kLevelCrossingRaised && c.subtype <= kLevelCrossingLowered;
-}
-
-bool LeadsTo(const CellRecord& c, int dx, int dy) {
-    return c.category == CategoryContinuation && c.offsetX == dx && c.offsetY == dy;
 }
 
 // Most of a grid is empty cells. The whole-grid scans pass over them
@@ -88,26 +79,6 @@ void CWorldGrid::ClearMarks(std::span<const TrainCarCell> firstTrainCars) {
     }
 }
 
-// Removes the structure whose anchor (or single cell) is at the position
-// together with the continuation cells that lead to it on its level. The
-// removal with its notifications to the rest of the world replaces this once
-// the placing and removing of structures exists; until then nothing else
-// keeps per-cell state that would need telling.
-void CWorldGrid::EraseStructureCells(int x, int y, int level) {
-    CellRecord* anchor = CellAt(level, x, y);
-    if (anchor->category == CategoryEmpty || anchor->category == CategoryContinuation) return;
-    EraseCellRecord(*anchor);
-    // A single-cell structure has no continuation cell beside it.
-    const bool wide = x > 0 && LeadsTo(*CellAt(level, x - 1, y), 1, 0);
-    const bool deep = y > 0 && LeadsTo(*CellAt(level, x, y - 1), 0, 1);
-    if (!wide && !deep) return;
-    for (int j = 0; j < kContinuationReach && y - j >= 0; ++j)
-        for (int i = 0; i < kContinuationReach && x - i >= 0; ++i) {
-            CellRecord* c = CellAt(level, x - i, y - j);
-            if (LeadsTo(*c, i, j)) EraseCellRecord(*c);
-        }
-}
-
 void CWorldGrid::EraseAll() {
     for (int level = 0; level < kLevels; ++level)
         for (int y = 0; y < kSide; ++y) {
@@ -117,10 +88,10 @@ void CWorldGrid::EraseAll() {
                 const CellRecord& c = *CellAt(level, x, y);
                 if (c.category == CategoryEmpty || c.category == CategoryContinuation) continue;
                 const bool crossing = IsLevelCrossing(c);
-                EraseStructureCells(x, y, level);
+                (void)ClearObject(x, y, level, 1); // the category removed is not needed
                 // Removing a level crossing leaves its road; the second
                 // removal takes the road.
-                if (crossing) EraseStructureCells(x, y, level);
+                if (crossing) (void)ClearObject(x, y, level, 1);
             }
         }
     // Continuation cells whose anchor was never a structure have nothing left

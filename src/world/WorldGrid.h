@@ -16,6 +16,8 @@
 #include <memory>
 #include <span>
 
+#include "world/BuildToolState.h"
+
 class CStructureTable;
 
 // Category codes shared by cells (byte 0) and structure types.
@@ -215,9 +217,24 @@ public:
 
     // Removes every structure: level by level, row by row, column by column,
     // each cell that is neither empty nor a continuation cell is removed with
-    // its continuation cells; a level crossing is removed twice, as removing
-    // one leaves its road behind.
+    // ClearObject (record flag 1); a level crossing is removed twice, as
+    // removing one leaves its road behind.
     void EraseAll();
+
+    // Writes a structure anchored at (x, y, level), clearing what stands in
+    // its way, and tells the neighbours of every cell written. The offsets
+    // are used only by secondary parts (stored sign-magnitude). Non-zero when
+    // written or merged into a shared track cell; 0 when a road is refused.
+    int PutObject(int category, int subtype, int direction, int x, int y, int level, int offsetX, int offsetY);
+    // Removes the whole structure that any of its cells belongs to and tells
+    // the neighbours; recordFlag 1 also frees a station's record. Returns the
+    // category removed (0 for an empty cell, which changes nothing).
+    int ClearObject(int x, int y, int level, int recordFlag);
+    // Writes a block (width along x and depth along y before the direction
+    // turns them) like PutObject, without telling the neighbours of the
+    // cells it writes; lit types get fixed light times.
+    void PutBlock(int category, int subtype, int width, int depth, int height, int direction, int x, int y, int level,
+        int typeFlags);
 
     // Section 10: the cell array as it is.
     static constexpr std::size_t GetSection10Size() { return kSection10Size; }
@@ -250,6 +267,9 @@ public:
     // 1 while a structure is being written into the grid, 0 otherwise.
     int writeInProgress = 0;
 
+    // The construction tools' state.
+    BuildToolState tool;
+
     // The cell array (kCellCount records), owned.
     std::unique_ptr<CellRecord[]> cells;
 
@@ -281,7 +301,6 @@ private:
     void ResetCells();
     // ValidateCells on the cells' bytes as they are stored.
     static bool ValidateLevels(std::span<const std::uint8_t> bytes, const CStructureTable& types);
-    void EraseStructureCells(int x, int y, int level);
     void ReseedTimedStructures(CStructureTable& types) const;
 };
 

@@ -5,6 +5,7 @@
 
 #include "sim/PeriodicProcessing.h"
 #include "sim/PlayState.h"
+#include "world/SpecialTrackPrices.h"
 #include "world/TypeClassification.h"
 
 #include <algorithm>
@@ -111,7 +112,7 @@ TEST_F(MapTalliesTest, SpecialTrackPieces) {
         EXPECT_EQ(r.bridges, c.bridges) << c.code;
         EXPECT_EQ(r.levelCrossings, c.crossings) << c.code;
         EXPECT_EQ(r.tunnels, c.tunnels) << c.code;
-        const int64_t price = SpecialTrackPriceTable[std::size_t(CommandToIconIndex(c.code))];
+        const int64_t price = SpecialTrackPriceTable[std::size_t(CommandToIconIndex(c.code))].price;
         EXPECT_EQ(r.trackStationValue, c.cells * (price / 2)) << c.code;
     }
 }
@@ -120,10 +121,10 @@ TEST_F(MapTalliesTest, IconIndexesOfTheSpecialPieces) {
     const std::pair<int, int> cases[] = {{3, 1}, {63, 2}, {120, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {52, 8}, {55, 9},
         {53, 10}, {56, 11}, {54, 12}, {57, 13}, {121, 14}, {122, 15}, {1, 0}, {2, 0}, {8, 0}, {255, 0}, {-1, 0}};
     for (const auto& [code, icon] : cases) EXPECT_EQ(CommandToIconIndex(code), icon) << code;
-    EXPECT_EQ(SpecialTrackPriceTable[0], 80'000'000);
-    EXPECT_EQ(SpecialTrackPriceTable[5], 42'000'000);
-    EXPECT_EQ(SpecialTrackPriceTable[13], 28'000'000);
-    EXPECT_EQ(SpecialTrackPriceTable[15], 90'000'000);
+    EXPECT_EQ(SpecialTrackPriceTable[0].price, 80'000'000);
+    EXPECT_EQ(SpecialTrackPriceTable[5].price, 42'000'000);
+    EXPECT_EQ(SpecialTrackPriceTable[13].price, 28'000'000);
+    EXPECT_EQ(SpecialTrackPriceTable[15].price, 90'000'000);
 }
 
 TEST_F(MapTalliesTest, GroundStructuresAreCountedByKind) {

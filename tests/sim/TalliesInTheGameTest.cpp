@@ -13,6 +13,7 @@
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"
 #include "sim/MapTallies.h"
+#include "world/SpecialTrackPrices.h"
 #include "sim/PassengerPool.h"
 #include "ui/WindowLayer.h"
 #include "world/Land.h"
@@ -73,7 +74,7 @@ TEST_F(TalliesInTheGameTest, TheGameCountsItsMapAndBooksTheValues) {
     EXPECT_EQ(r.roads, 1) << "the session start counts the whole map at once";
     EXPECT_EQ(r.airports, 1);
     EXPECT_EQ(r.parksAndSchools, 2);
-    const int64_t trackValue = SpecialTrackPriceTable[std::size_t(CommandToIconIndex(4))] / 2;
+    const int64_t trackValue = SpecialTrackPriceTable[std::size_t(CommandToIconIndex(4))].price / 2;
     EXPECT_EQ(r.trackStationValue, trackValue);
 
     // The business cycle and the books read the published tallies.

@@ -534,5 +534,24 @@ TEST_F(StationListTest, SectionRefusals) {
     EXPECT_EQ(Section(*stations_), good);
 }
 
+// The game's own neighbours: the block goes on the world grid, and a rebuild
+// takes the old block off it while the record stays.
+TEST_F(StationListTest, TheGamesNeighboursWriteAndTakeTheBlockOnTheGrid) {
+    SetStationWorld(nullptr);
+    ASSERT_EQ(stations_->AddStation(0, kStationAtGround, 2, 5, 0, 100, 100, 0), 1);
+    EXPECT_EQ(grid_->CellAt(0, 100, 100)->category, CategoryStation);
+    EXPECT_EQ(grid_->CellAt(0, 100, 100)->subtype, 1);
+    EXPECT_EQ(grid_->CellAt(0, 96, 98)->category, CategoryContinuation); // the far corner of 5 x 3
+    EXPECT_EQ(grid_->CellAt(0, 95, 100)->category, CategoryEmpty);
+
+    StationRebuildTarget = StationRebuildTargetRecord{0, 100, 100, 0};
+    ASSERT_EQ(stations_->AddStation(1, kStationAtGround, 3, 7, 0, 120, 100, 0), 1);
+    EXPECT_EQ(grid_->CellAt(0, 100, 100)->category, CategoryEmpty);
+    EXPECT_EQ(grid_->CellAt(0, 120, 100)->category, CategoryStation);
+    EXPECT_EQ(grid_->CellAt(0, 120, 100)->subtype, 2);
+    EXPECT_TRUE(stations_->Records[0].InUse());
+    SetStationWorld(&world_);
+}
+
 } // namespace
 } // namespace kvtest

@@ -1,0 +1,319 @@
+// The construction tools' state: starting a tool, the working level, the
+// cursor cell, the selection marker, the pulsing cursor box and the area box,
+// and track-piece sprites at screen positions.
+#include "world/BuildTool.h"
+
+#include "core/SingletonTable.h"
+#include "gfx/InputDevices.h"
+#include "gfx/ScreenPrimitives.h"
+#include "gfx/ScreenVertex.h"
+#include "mapview/MapView.h"
+#include "mapview/TileRenderer.h"
+#include "world/CellRules.h"
+#include "world/TrackPieceParts.h"
+
+#include <algorithm>
+
+ToolStateRecord ToolState;
+GridStateRecord GridState;
+
+namespace {
+
+constexpr int kSide = CWorldGrid::kSide;
+constexpr int kLastCellIndex = kSide - 1;
+// The cursor reports at least this level.
+constexpr int kLowestCursorLevel = kSeaLevel;
+// The cell a multi-cell track sprite's parts are measured from.
+constexpr int kSpriteReferenceCell = 10;
+// Pixels a level rises at zoom 1.
+constexpr float kLevelPixels = 33.0f;
+// A box vertex at or above the top of the screen is lifted this much more,
+// so that its face leaves the screen cleanly.
+constexpr float kOffScreenLift = 100.0f;
+
+// The tile corners of the cursor box, in pixels from the tile box's corner
+// at zoom 1: toward the viewer, left, far, right.
+constexpr float kNearCornerX = 38, kNearCornerY = 45;
+constexpr float kLeftCornerX = 0, kLeftCornerY = 26;
+constexpr float kFarCornerX = 26, kFarCornerY = 0;
+constexpr float kRightCornerX = 64, kRightCornerY = 19;
+
+// The colours of the box's two visible sides, from the ground up.
+constexpr std::uint32_t kLeftSideBottom = 0xFF040400;
+constexpr std::uint32_t kLeftSideTopOuter = 0xFF303010;
+constexpr std::uint32_t kLeftSideTopNear = 0xFF202008;
+constexpr std::uint32_t kRightSideBottom = 0xFF020200;
+constexpr std::uint32_t kRightSideTopNear = 0xFF101004;
+constexpr std::uint32_t kRightSideTopOuter = 0xFF080802;
+
+int ClampCell(int v) { return std::clamp(v, 0, kLastCellIndex); }
+
+// Seams to the map view's drawing that is not built yet: its exact pick of
+// the cell under the pointer, and the sprite quad of a track piece.
+void FollowPointerOnMap(CMapView&) {}
+void EmitTrackPieceQuad(int, int, float, float, void*, float) {}
+
+// Resolves a cell to its owner (continuation, then secondary part); false
+// for an empty cell.
+bool ResolveOwner(CWorldGrid& grid, int& x, int& y, int& level) {
+    if (x < 0 || x >= kSide || y < 0 || y >= kSide || level < 0 || level >= CWorldGrid::kLevels) return false;
+    const CellRecord* c = grid.ResolveCell(x, y, level);
+    if (x < 0) return false;
+    if (c->category == CategoryContinuation) {
+        if (x >= kSide || y >= kSide) return false;
+        (void)grid.ResolveCell(x, y, level); // the cell itself is not needed
+        if (x < 0) return false;
+    }
+    return true;
+}
+
+// Draws one strip of the box additively (ONE/ONE) and puts the usual blend
+// back afterwards.
+void DrawAdditiveStrip(const LineVertex* v, int count) {
+    gpu::Device* device = gfx_detail::ScreenDevice();
+    if (!device) return;
+    // The device refuses only state, stage and slot numbers out of range;
+    // these are fixed ones in range.
+    (void)device->SetRenderState(gpu::kRsAlphaBlendEnable, 1);
+    (void)device->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendOne);
+    (void)device->SetRenderState(gpu::kRsDestBlend, gpu::kBlendOne);
+    (void)device->SetTexture(0, nullptr);
+    (void)device->SetFVF(kColourVertexFvf);
+    gfx_detail::SubmitDraw(*device, gpu::PrimitiveType::TriangleStrip, std::uint32_t(count - 2), v,
+        std::uint32_t(count), sizeof(LineVertex), nullptr, 0);
+    (void)device->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
+    (void)device->SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
+    (void)device->SetRenderState(gpu::kRsAlphaBlendEnable, 0);
+}
+
+// The box over the map rectangle x0..x1, y0..y1 from the bottom level up to
+// the top level; mode 1 draws the top face only.
+void DrawBox(int x0, int y0, int x1, int y1, int top, int bottom, int mode) {
+    const CTileRenderer* renderer = SingletonTable.tileRenderer;
+    const CMapView* view = SingletonTable.mapView;
+    if (!renderer || !view) return;
+    const int direction = view->direction & 3;
+    // The rectangle in view cells: its corner nearest the viewer has the
+    // largest view coordinates.
+    int vx[4], vy[4];
+    const int mx[4] = {x0, x1, x0, x1};
+    const int my[4] = {y0, y0, y1, y1};
+    for (int k = 0; k < 4; ++k) InverseViewTransformTable[std::size_t(direction)](mx[k], my[k], vx[k], vy[k]);
+    const int minX = *std::min_element(vx, vx + 4), maxX = *std::max_element(vx, vx + 4);
+    const int minY = *std::min_element(vy, vy + 4), maxY = *std::max_element(vy, vy + 4);
+    const float zoom = renderer->zoom;
+    const auto corner = [&](int cx, int cy, float ox, float oy, int level) {
+        LineVertex v;
+        v.x = float(ProjectTileScreenX(*renderer, 0, cx, cy) - renderer->viewOriginX) + ox * zoom;
+        v.y = float(ProjectTileScreenY(*renderer, 0, cx, cy) - renderer->viewOriginY) + oy * zoom -
+            float(level) * zoom * kLevelPixels;
+        if (v.y <= 0.0f) v.y -= kOffScreenLift;
+        return v;
+    };
+    const auto near = [&](int level) { return corner(maxX, maxY, kNearCornerX, kNearCornerY, level); };
+    const auto left = [&](int level) { return corner(minX, maxY, kLeftCornerX, kLeftCornerY, level); };
+    const auto far = [&](int level) { return corner(minX, minY, kFarCornerX, kFarCornerY, level); };
+    const auto right = [&](int level) { return corner(maxX, minY, kRightCornerX, kRightCornerY, level); };
+
+    const std::uint32_t topColour = ToolMarkerColour();
+    LineVertex face[4] = {far(top), right(top), left(top), near(top)};
+    for (LineVertex& v : face) v.colour = topColour;
+    DrawAdditiveStrip(face, 4);
+    if (mode == 1) return;
+    LineVertex leftSide[4] = {left(bottom), left(top), near(bottom), near(top)};
+    leftSide[0].colour = leftSide[2].colour = kLeftSideBottom;
+    leftSide[1].colour = kLeftSideTopOuter;
+    leftSide[3].colour = kLeftSideTopNear;
+    DrawAdditiveStrip(leftSide, 4);
+    LineVertex rightSide[4] = {near(bottom), near(top), right(bottom), right(top)};
+    rightSide[0].colour = rightSide[2].colour = kRightSideBottom;
+    rightSide[1].colour = kRightSideTopNear;
+    rightSide[3].colour = kRightSideTopOuter;
+    DrawAdditiveStrip(rightSide, 4);
+}
+
+} // namespace
+
+// --- the selection marker ---
+
+void ResetCursorCell() { GridState = GridStateRecord{}; }
+
+void SetCursorCell(CWorldGrid& grid, int x, int y, int level, int kind) {
+    if (!ResolveOwner(grid, x, y, level)) return;
+    GridState = {x, y, level, kind};
+}
+
+int IsCursorOnCell(CWorldGrid& grid, int x, int y, int level) {
+    if (GridState.x < 0 || !ResolveOwner(grid, x, y, level)) return 0;
+    return (x == GridState.x && y == GridState.y && level == GridState.level) ? 1 : 0;
+}
+
+// --- the marker pulse ---
+
+void PulseToolMarker(int realMs) {
+    ToolState.pulseAccumulatorMs += std::max(0, realMs);
+    while (ToolState.pulseAccumulatorMs >= ToolStateRecord::kPulseStepMs) {
+        ToolState.pulseAccumulatorMs -= ToolStateRecord::kPulseStepMs;
+        ToolState.pulse += ToolState.pulseDirection;
+        if (ToolState.pulse >= ToolStateRecord::kPulseMax) {
+            ToolState.pulse = ToolStateRecord::kPulseMax;
+            ToolState.pulseDirection = -1;
+        } else if (ToolState.pulse <= 0) {
+            ToolState.pulse = 0;
+            ToolState.pulseDirection = 1;
+        }
+    }
+}
+
+void ResetToolMarker(int groundFlag) {
+    // Even integer ramps: each value twice, from 1 up.
+    for (std::size_t i = 0; i < ToolState.redRamp.size(); ++i) {
+        ToolState.redRamp[i] = std::uint8_t(i / 2 + 1);
+        ToolState.greenRamp[i] = std::uint8_t(i / 2 + 1);
+    }
+    for (std::size_t i = 0; i < ToolState.blueRamp.size(); ++i) ToolState.blueRamp[i] = std::uint8_t(i / 2 + 1);
+    ToolState.pulse = 0;
+    ToolState.pulseAccumulatorMs = 0;
+    ToolState.pulseDirection = 1;
+    ToolState.groundBox = groundFlag;
+}
+
+std::uint32_t ToolMarkerColour() {
+    const std::size_t p = std::size_t(std::clamp(ToolState.pulse, 0, ToolStateRecord::kPulseMax));
+    return 0xFF000000u | std::uint32_t(ToolState.redRamp[p]) << 16 | std::uint32_t(ToolState.greenRamp[p]) << 8 |
+        std::uint32_t(ToolState.blueRamp[p / 2]);
+}
+
+// --- the cursor ---
+
+void UpdateToolCursor(CWorldGrid& grid) {
+    BuildToolState& tool = grid.tool;
+    const CMapView* view = SingletonTable.mapView;
+    if (view && view->cursorCellX >= 0 && view->cursorCellY >= 0) {
+        int x = 0, y = 0;
+        ViewTransformTable[std::size_t(view->direction & 3)](
+            ClampCell(view->cursorCellX), ClampCell(view->cursorCellY), x, y);
+        tool.cursorX = x;
+        tool.cursorY = y;
+    }
+    tool.groundLevel = GroundLevelAt(tool.cursorX, tool.cursorY);
+    tool.levelInUse = tool.workingLevel == BuildToolState::kFollowGround ? tool.groundLevel : tool.workingLevel;
+}
+
+void CBuildTool::Begin(CWorldGrid& grid) {
+    BuildToolState& tool = grid.tool;
+    tool.runPhase = 0;
+    tool.runPieceCount = 0;
+    tool.workingLevel = BuildToolState::kFollowGround;
+    tool.chosenPiece = -1;
+    tool.startHeading = 0;
+    tool.candidateFlag = 0;
+    tool.scratch.fill(-1);
+    PickCell(grid);
+    ToolState.cursorBoxVisible = 1;
+}
+
+int CBuildTool::SetLevel(CWorldGrid& grid, int level) {
+    BuildToolState& tool = grid.tool;
+    if (tool.runPhase == 0) tool.workingLevel = std::clamp(level, 0, kTopLevel);
+    return tool.workingLevel;
+}
+
+void CBuildTool::PickCell(CWorldGrid& grid) {
+    BuildToolState& tool = grid.tool;
+    const CInputDevices* input = SingletonTable.inputDevices;
+    const CMapView* view = SingletonTable.mapView;
+    if (input && view && view->activeView) {
+        const MapViewRecord& record = *view->activeView;
+        const float px = float(input->cursorClient.x - record.viewport.x + record.scrollX);
+        const float py = float(input->cursorClient.y - record.viewport.y + record.scrollY);
+        int vx = 0, vy = 0;
+        view->MapPixelToCell(px, py, vx, vy);
+        int x = 0, y = 0;
+        ViewTransformTable[std::size_t(view->direction & 3)](ClampCell(vx), ClampCell(vy), x, y);
+        tool.cursorX = x;
+        tool.cursorY = y;
+    }
+    tool.groundLevel = GroundLevelAt(tool.cursorX, tool.cursorY);
+    tool.levelInUse = tool.groundLevel;
+    ResetCursorCell();
+}
+
+int CBuildTool::GetCursorCell(CWorldGrid& grid, int& x, int& level, int& y) {
+    const CInputDevices* input = SingletonTable.inputDevices;
+    const int click = input && input->ButtonClicked(CInputDevices::kButtonLeft) && input->clickHeld == 0 ? 1 : 0;
+    CMapView* view = SingletonTable.mapView;
+    if (view) FollowPointerOnMap(*view);
+    if (!view || view->cursorCellX < 0 || view->cursorCellY < 0) {
+        x = 0;
+        y = 0;
+        level = kLowestCursorLevel;
+        return click;
+    }
+    UpdateToolCursor(grid);
+    x = grid.tool.cursorX;
+    y = grid.tool.cursorY;
+    level = std::max(grid.tool.groundLevel, kLowestCursorLevel);
+    return click;
+}
+
+// --- previews ---
+
+void CBuildTool::DrawPreview(CWorldGrid& grid, int width, int depth, int mode) {
+    const BuildToolState& tool = grid.tool;
+    int top = ToolState.groundBox ? tool.groundLevel : tool.levelInUse;
+    int bottom = tool.groundLevel;
+    const CMapView* view = SingletonTable.mapView;
+    if (view && view->levelCutOn && view->level < tool.groundLevel) top = bottom = view->level;
+    const int direction = view ? view->direction & 3 : 0;
+    const int x = tool.cursorX, y = tool.cursorY;
+    const int w = std::max(width, 1) - 1, d = std::max(depth, 1) - 1;
+    // The cursor is the footprint's corner nearest the viewer.
+    const int x0 = (direction == 0 || direction == 3) ? x - w : x;
+    const int y0 = (direction == 0 || direction == 1) ? y - d : y;
+    DrawBox(x0, y0, x0 + w, y0 + d, top, bottom, mode);
+}
+
+void CBuildTool::DrawAreaPreview(CWorldGrid& grid, int mode) {
+    if (!ToolState.dragging) return;
+    const int x0 = std::min(ToolState.dragStartX, ToolState.dragEndX);
+    const int x1 = std::max(ToolState.dragStartX, ToolState.dragEndX);
+    const int y0 = std::min(ToolState.dragStartY, ToolState.dragEndY);
+    const int y1 = std::max(ToolState.dragStartY, ToolState.dragEndY);
+    int top = grid.tool.levelInUse;
+    int bottom = grid.tool.groundLevel;
+    if (ToolState.areaFollowsGround) top = bottom = SurfaceLevelAt(x0, y0);
+    DrawBox(ClampCell(x0), ClampCell(y0), ClampCell(x1), ClampCell(y1), top, bottom, mode);
+}
+
+void ProjectCellToScreen(
+    int& sx, int& sy, int viewDirection, int x, int y, int level, int width, int depth, int spriteHeight, float scale) {
+    const CTileRenderer* renderer = SingletonTable.tileRenderer;
+    if (!renderer) {
+        sx = sy = 0;
+        return;
+    }
+    ProjectSpriteAnchor(
+        *renderer, viewDirection & 3, x, y, level, width, depth, spriteHeight, sx, sy, scale, scale > 0.0f ? 1 : 0);
+    sx -= renderer->viewOriginX;
+    sy -= renderer->viewOriginY;
+}
+
+void CBuildTool::DrawTrackPieceSprite(
+    int subtype, int viewDirection, int screenX, int screenY, void* target, float scale) {
+    const TrackPieceParts* parts = FindTrackPieceParts(subtype);
+    if (!parts) {
+        EmitTrackPieceQuad(subtype, viewDirection, float(screenX), float(screenY), target, scale);
+        return;
+    }
+    const int d = viewDirection & 3;
+    const int refX = LookupTileScreenX(d, 1, kSpriteReferenceCell, kSpriteReferenceCell);
+    const int refY = LookupTileScreenY(d, 1, kSpriteReferenceCell, kSpriteReferenceCell);
+    for (int i = 0; i < parts->count; ++i) {
+        const TrackPieceOffset o = parts->offsets[std::size_t(i)];
+        const int px = LookupTileScreenX(d, 1, kSpriteReferenceCell + o.dx, kSpriteReferenceCell + o.dy);
+        const int py = LookupTileScreenY(d, 1, kSpriteReferenceCell + o.dx, kSpriteReferenceCell + o.dy);
+        EmitTrackPieceQuad(TrackPiecePartSubtype(subtype, i), viewDirection, float(screenX) + float(px - refX) * scale,
+            float(screenY) + float(py - refY) * scale, target, scale);
+    }
+}

@@ -1,0 +1,114 @@
+#pragma once
+// The construction tools. They are not an object of their own: their state
+// lives in the world grid (BuildToolState) and in the process-wide ToolState
+// and GridState; every tool call of a frame starts by refreshing the cursor
+// from the pointer.
+#include <array>
+#include <cstdint>
+
+#include "world/WorldGrid.h"
+
+class CInputDevices;
+class CMapView;
+class CTileRenderer;
+class CFootprintLayer;
+
+// Process-wide values of the tools.
+struct ToolStateRecord {
+    static constexpr int kPulseMax = 63;
+    static constexpr int kPulseStepMs = 10;
+    static constexpr int kWarmRampSize = 96; // red and green, 1..48
+    static constexpr int kBlueRampSize = 32; // blue, 1..16
+
+    int candidateCount = 0;
+    int pulseAccumulatorMs = 0;
+    int pulse = 0;          // 0..kPulseMax
+    int pulseDirection = 1; // +1 or -1
+    int groundBox = 0;      // draw the cursor box at the ground level
+    int areaFollowsGround = 0;
+    int stationRefused = 0; // draw the station preview as refused
+    std::array<std::uint8_t, kWarmRampSize> redRamp{};
+    std::array<std::uint8_t, kWarmRampSize> greenRamp{};
+    std::array<std::uint8_t, kBlueRampSize> blueRamp{};
+    // The map view draws the cursor box while this is 1.
+    int cursorBoxVisible = 0;
+    // The area tools' drag on the map (view cells) and the 3-D preview flag
+    // that makes PlaceStructure draw the area box.
+    int dragging = 0;
+    int dragStartX = 0, dragStartY = 0, dragEndX = 0, dragEndY = 0;
+    int areaPreview = 0;
+    // The last placement preview: its anchor and whether it was refused.
+    int previewRefused = 0;
+};
+extern ToolStateRecord ToolState;
+
+// The structure the player has picked on the map (all -1 when none).
+struct GridStateRecord {
+    int x = -1;
+    int y = -1;
+    int level = -1;
+    int kind = -1;
+};
+extern GridStateRecord GridState;
+
+void ResetCursorCell();
+void SetCursorCell(CWorldGrid& grid, int x, int y, int level, int kind);
+[[nodiscard]] int IsCursorOnCell(CWorldGrid& grid, int x, int y, int level);
+
+// Adds the frame's real milliseconds to the marker pulse: one step per
+// 10 ms, turning at 0 and 63; the remainder stays.
+void PulseToolMarker(int realMs);
+// Rebuilds the colour ramps and restarts the pulse (value 0, rising).
+void ResetToolMarker(int groundFlag);
+// The colour of the cursor box's top face at the present pulse (ARGB).
+[[nodiscard]] std::uint32_t ToolMarkerColour();
+
+// The map-view cursor turned into the tool cursor (map coordinates), its
+// ground level and the level in use.
+void UpdateToolCursor(CWorldGrid& grid);
+
+// The screen position of a structure sprite anchored at a cell.
+void ProjectCellToScreen(
+    int& sx, int& sy, int viewDirection, int x, int y, int level, int width, int depth, int spriteHeight, float scale);
+
+// The composites (airport, port, factory): checkFlag 1 checks (0, 1 or 2),
+// else commit 1 builds (1).
+[[nodiscard]] int PlaceAirport(
+    int checkFlag, CWorldGrid& grid, int mainSubtype, int direction, int x, int y, int level, int commit);
+[[nodiscard]] int PlacePort(int checkFlag, CWorldGrid& grid, int direction, int x, int y, int level, int commit);
+[[nodiscard]] int PlaceType36Structure(int factorySize, CFootprintLayer* footprintLayer, int checkFlag,
+    CWorldGrid& grid, int direction, int x, int y, int level, int commit);
+// The land and column checks of the ski slope and the marina: 1 pass, 0 fail.
+[[nodiscard]] int CheckSkiSlope(CWorldGrid& grid, int direction, int x, int y, int level);
+[[nodiscard]] int CheckMarina(CWorldGrid& grid, int subtype, int direction, int x, int y, int level);
+
+class CBuildTool {
+public:
+    // Starts a tool: run idle, following the ground, no chosen piece; picks
+    // the cursor cell and shows the cursor box.
+    static void Begin(CWorldGrid& grid);
+    // The working level, clamped to 0..15; ignored while a run is dragged.
+    static int SetLevel(CWorldGrid& grid, int level);
+    // The cell under the pointer, clamped to the map; resets the marker.
+    static void PickCell(CWorldGrid& grid);
+    // 1 when this frame's button press counts as a click; the cursor cell
+    // in map coordinates and its ground level (at least 2), or (0, 0, 2)
+    // when the pointer is off the map.
+    [[nodiscard]] static int GetCursorCell(CWorldGrid& grid, int& x, int& level, int& y);
+
+    // The pulsing cursor box of a width x depth footprint (mode 1: top face
+    // only) and the box over the dragged area.
+    static void DrawPreview(CWorldGrid& grid, int width, int depth, int mode);
+    static void DrawAreaPreview(CWorldGrid& grid, int mode);
+    // A track piece's sprites at a screen position.
+    static void DrawTrackPieceSprite(
+        int subtype, int viewDirection, int screenX, int screenY, void* target, float scale);
+
+    // 0 free, 1 possible after clearing, 2 refused.
+    [[nodiscard]] static int CheckPlacement(
+        CWorldGrid& grid, int category, int subtype, int direction, int x, int y, int level, int length);
+    // Previews the structure at the cursor; with commit builds it. 1 only
+    // when built.
+    [[nodiscard]] static int PlaceStructure(
+        CWorldGrid& grid, int direction, int category, int subtype, int blockLevel, int commit);
+};
