@@ -353,16 +353,16 @@ int LoadOptionFile(const std::string& path) {
     std::vector<uint8_t> bytes;
     const os::FileReadResult read = os::ReadRegularFile(path, kOptionFileSize, bytes);
     if (read == os::FileReadResult::NotFound) {
-        KV_LOG_INFO("options", "%s not found; the built-in options stay", path.c_str());
+        KV_LOG_INFO("options", "%s not found; the options stay as they are", path.c_str());
         return 0;
     }
     if (read != os::FileReadResult::Ok) {
-        KV_LOG_WARN("options", "%s %s; the built-in options stay", path.c_str(), os::DescribeFileRead(read));
+        KV_LOG_WARN("options", "%s %s; the options stay as they are", path.c_str(), os::DescribeFileRead(read));
         return 0;
     }
     std::array<OptionRecord, kOptionCount> loaded = OptionTable;
     if (const char* why = ParseOptionFile(bytes, loaded)) {
-        KV_LOG_WARN("options", "%s %s; the built-in options stay", path.c_str(), why);
+        KV_LOG_WARN("options", "%s %s; the options stay as they are", path.c_str(), why);
         return 0;
     }
     OptionTable = loaded;
