@@ -5,7 +5,8 @@
 //   even mode: the bytes are the file as they are;
 //   odd mode:  the bytes repeated over the records of a file of the right
 //              size and version, so that small inputs reach the values.
-// A file is taken exactly when it has the right size and version; a taken
+// A file is taken exactly when it has the right size and version and its
+// language level (option 99's) is a language index 0-8; a taken
 // file sets the four values in force and committed of every option from its
 // fields and leaves the defaults and dependencies the program's; a refused
 // one leaves the table as it was.
@@ -50,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ResetOptionTable();
     const std::array<OptionRecord, kOptionCount> before = OptionTable;
     const int loaded = LoadOptionFile(scratch.path());
-    const bool valid = file.size() == kFileSize && FieldAt(file, 0) == std::int32_t(kVersion);
+    const std::size_t languageLevelAt = 4 + std::size_t(OptionId::Language) * sizeof(OptionRecord) + 16;
+    const bool valid = file.size() == kFileSize && FieldAt(file, 0) == std::int32_t(kVersion) &&
+        FieldAt(file, languageLevelAt) >= 0 && FieldAt(file, languageLevelAt) < kLanguageCount;
     if (loaded != (valid ? 1 : 0)) std::abort();
     if (!loaded) {
         if (std::memcmp(&before, &OptionTable, sizeof before) != 0) std::abort();

@@ -61,7 +61,9 @@ bool Matches(const Keyboard& keyboard, const KeyCombination& c, KeyTest test) {
     return (keyboard.Down(c.modifierA) || keyboard.Down(c.modifierB)) && Qualifies(keyboard, c.key, test);
 }
 
-bool IsCommand(int command) { return command >= 0 && command < kShortcutCommandCount; }
+// Command 0 is "no shortcut" in every control record; it never fires, even
+// when a file gave its record a binding.
+bool IsCommand(int command) { return command > 0 && command < kShortcutCommandCount; }
 
 bool RecordMatches(int command, KeyTest test) {
     if (!IsCommand(command)) return false;

@@ -32,7 +32,8 @@ struct ShortcutKeyRecord {
 };
 static_assert(sizeof(ShortcutKeyRecord) == 24);
 
-// Commands 0 to 90; 0 is no command and its record stays zero.
+// Commands 0 to 90. 0 is no command and never fires; the program leaves its
+// record zero (a file may not).
 inline constexpr int kShortcutCommandCount = 91;
 // Records 0 to 89 are stored in the file; command 90 never is.
 inline constexpr int kStoredShortcutCount = 90;

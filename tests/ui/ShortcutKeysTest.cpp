@@ -101,6 +101,17 @@ TEST_F(ShortcutKeysTest, CommandZeroAndCommandsOutsideTheTableNeverFire) {
         EXPECT_EQ(PollShortcutKeys(command), 0);
     }
     EXPECT_EQ(ShortcutKeyTable[0].first.key, 0);
+
+    // Not even when a file bound it: every control without a shortcut would
+    // fire on that key.
+    std::vector<uint8_t> file = {6, 0, 0, 0, uint8_t(key::kS)};
+    file.resize(4 + sizeof(ShortcutKeyRecord));
+    ASSERT_EQ(ReadShortcutKeyTable(file), 1);
+    ASSERT_EQ(ShortcutKeyTable[0].first.key, key::kS);
+    Frame({});
+    Frame({key::kS});
+    EXPECT_EQ(IsShortcutDown(0), 0);
+    EXPECT_EQ(PollShortcutKeys(0), 0);
 }
 
 TEST_F(ShortcutKeysTest, HeldKeyRepeatsAfter552MsThenEvery51WithOneMsFrames) {
