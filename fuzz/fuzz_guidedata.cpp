@@ -10,6 +10,8 @@
 #include "FuzzStretch.h"
 #include "ui/GuideData.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,11 +20,9 @@
 
 namespace {
 
-std::uint8_t ByteAt(const std::vector<std::uint8_t>& file, std::size_t at) { return at < file.size() ? file[at] : 0; }
-
-std::int32_t FieldAt(const std::vector<std::uint8_t>& file, std::size_t at) {
-    return std::int32_t(std::uint32_t(ByteAt(file, at)) | std::uint32_t(ByteAt(file, at + 1)) << 8 |
-        std::uint32_t(ByteAt(file, at + 2)) << 16 | std::uint32_t(ByteAt(file, at + 3)) << 24);
+std::int32_t VersionOf(const std::vector<std::uint8_t>& file) {
+    return std::int32_t(std::uint32_t(file[0]) | std::uint32_t(file[1]) << 8 | std::uint32_t(file[2]) << 16 |
+        std::uint32_t(file[3]) << 24);
 }
 
 } // namespace
@@ -44,22 +44,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ResetGuideData();
     GuideDataTable[69][5] = {1, 2, 3, 4, 1};
     const int taken = ReadGuideData(file);
-    const bool valid = file.size() >= 4 && FieldAt(file, 0) == std::int32_t(kGuideFileVersion);
+    const bool valid = file.size() >= 4 && VersionOf(file) == std::int32_t(kGuideFileVersion);
     if (taken != (valid ? 1 : 0)) std::abort();
     if (!taken) {
         const GuideRecord& r = GuideDataTable[69][5];
         if (r.left != 1 || r.top != 2 || r.right != 3 || r.bottom != 4 || r.colourFlag != 1) std::abort();
         return 0;
     }
-    for (int w = 0; w < kWindowCount; ++w)
-        for (int k = 0; k < kGuideRecordsPerWindow; ++k) {
-            const std::size_t at = 4 +
-                (std::size_t(GuideWindowOrder[std::size_t(w)]) * kGuideRecordsPerWindow + std::size_t(k)) *
-                    kGuideRecordFileSize;
-            const GuideRecord& r = GetGuideRecord(w, k);
-            if (r.left != FieldAt(file, at) || r.top != FieldAt(file, at + 4) || r.right != FieldAt(file, at + 8) ||
-                r.bottom != FieldAt(file, at + 12) || r.colourFlag != ByteAt(file, at + 16))
+    // The file as far as it goes, zeros after: each record's four ints and
+    // flag are its first 17 bytes (little-endian, like the table's fields).
+    static std::vector<std::uint8_t> padded;
+    padded.assign(file.begin(), file.begin() + std::ptrdiff_t(std::min(file.size(), kGuideFileSize)));
+    padded.resize(kGuideFileSize, 0);
+    constexpr std::size_t kRecordFields = 4 * sizeof(std::int32_t) + 1;
+    constexpr std::size_t kBlockBytes = std::size_t(kGuideRecordsPerWindow) * kGuideRecordFileSize;
+    for (int w = 0; w < kWindowCount; ++w) {
+        const std::uint8_t* block = padded.data() + 4 + GuideWindowOrder[std::size_t(w)] * kBlockBytes;
+        for (int k = 0; k < kGuideRecordsPerWindow; ++k)
+            if (std::memcmp(&GuideDataTable[std::size_t(w)][std::size_t(k)],
+                    block + std::size_t(k) * kGuideRecordFileSize, kRecordFields) != 0)
                 std::abort();
-        }
+    }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "FuzzStretch.h"
 #include "ui/ItemData.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -40,15 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int taken = ReadItemData(file);
     const bool valid = file.size() >= 4 && file[0] == kItemFileVersion && file[1] == 0 && file[2] == 0 && file[3] == 0;
     if (taken != (valid ? 1 : 0)) std::abort();
-    std::size_t at = 4;
-    for (const ItemGroup& group : ItemDataTable)
-        for (const ItemRecord& record : group)
-            for (std::size_t b = 0; b < kItemRecordSize; ++b, ++at) {
-                const std::uint8_t expected = !taken ? kEarlier
-                    : b == kItemStateByte            ? 0
-                    : at < file.size()               ? file[at]
-                                                     : kEarlier;
-                if (record[b] != expected) std::abort();
-            }
+    // The table that should be there, byte for byte.
+    static std::vector<std::uint8_t> expected;
+    expected.assign(kItemFileSize - 4, kEarlier);
+    if (taken) {
+        if (file.size() > 4) std::memcpy(expected.data(), file.data() + 4, std::min(file.size(), kItemFileSize) - 4);
+        for (std::size_t at = kItemStateByte; at < expected.size(); at += kItemRecordSize) expected[at] = 0;
+    }
+    if (std::memcmp(ItemDataTable.data(), expected.data(), expected.size()) != 0) std::abort();
     return 0;
 }

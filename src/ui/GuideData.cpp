@@ -5,6 +5,9 @@
 #include "platform/os/Log.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -39,7 +42,13 @@ constexpr std::array<uint8_t, kWindowCount> BuildGuideWindowOrder() {
     return order;
 }
 
-constexpr size_t kGuidePaddingBytes = kGuideRecordFileSize - 4 * sizeof(int32_t) - 1;
+// The four ints and the flag; the file's three further bytes are padding.
+constexpr size_t kGuideRecordFields = 4 * sizeof(int32_t) + 1;
+constexpr size_t kGuidePaddingBytes = kGuideRecordFileSize - kGuideRecordFields;
+static_assert(std::endian::native == std::endian::little, "guide records are read as little-endian memory images");
+static_assert(offsetof(GuideRecord, colourFlag) == 4 * sizeof(int32_t));
+constexpr size_t kGuideBlockBytes = size_t(kGuideRecordsPerWindow) * kGuideRecordFileSize;
+static_assert(sizeof(GuideBlock) == kGuideBlockBytes);
 // Larger files than this are not guide files at all.
 constexpr uint64_t kGuideFileCap = 1024 * 1024;
 
@@ -56,18 +65,11 @@ const char* ParseGuideFile(std::span<const uint8_t> file, GuideTable& loaded) {
     // The blocks as the file holds them, zero where it ends early.
     std::vector<uint8_t> blocks(kGuideFileSize - 4, 0);
     (void)reader.bytes(blocks.data(), std::min(reader.remaining(), blocks.size())); // fits by its size
-    for (int w = 0; w < kWindowCount; ++w) {
-        const size_t blockSize = size_t(kGuideRecordsPerWindow) * kGuideRecordFileSize;
-        os::ByteReader block(blocks.data() + GuideWindowOrder[size_t(w)] * blockSize, blockSize);
-        for (GuideRecord& r : loaded[size_t(w)]) {
-            r.left = block.i32();
-            r.top = block.i32();
-            r.right = block.i32();
-            r.bottom = block.i32();
-            r.colourFlag = block.u8();
-            (void)block.skip(kGuidePaddingBytes); // inside the block by its size
-        }
-    }
+    // A block lies in the file as it does in memory: each record's four ints
+    // and flag are its first 17 bytes, the rest padding that no field reads.
+    for (int w = 0; w < kWindowCount; ++w)
+        std::memcpy(
+            &loaded[size_t(w)], blocks.data() + GuideWindowOrder[size_t(w)] * kGuideBlockBytes, kGuideBlockBytes);
     return nullptr;
 }
 
