@@ -5,13 +5,15 @@
 //   even mode: the bytes are the file as they are;
 //   odd mode:  the bytes repeated over the records of a file of the right
 //              size and version, so that small inputs reach the values.
-// A file is taken exactly when it has the right size and version; a taken
+// A file is taken exactly when it has the right size and version and its
+// language level (option 99's) is a language index 0-8; a taken
 // file sets the four values in force and committed of every option from its
 // fields and leaves the defaults and dependencies the program's; a refused
 // one leaves the table as it was.
 #include "FuzzScratchFile.h"
 #include "FuzzStretch.h"
 #include "core/OptionTable.h"
+#include "platform/os/Log.h"
 
 #include <array>
 #include <cstdint>
@@ -33,6 +35,10 @@ std::int32_t FieldAt(const std::vector<std::uint8_t>& file, std::size_t at) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Every refused option file is logged; a line an input would only slow
+    // the run.
+    static const bool quiet = (os::SetLogLevel(os::LogLevel::Error), true);
+    (void)quiet;
     static ScratchFile scratch;
     if (size == 0) return 0;
     const std::span<const std::uint8_t> body(data + 1, size - 1);
@@ -50,7 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ResetOptionTable();
     const std::array<OptionRecord, kOptionCount> before = OptionTable;
     const int loaded = LoadOptionFile(scratch.path());
-    const bool valid = file.size() == kFileSize && FieldAt(file, 0) == std::int32_t(kVersion);
+    const std::size_t languageLevelAt = 4 + std::size_t(OptionId::Language) * sizeof(OptionRecord) + 16;
+    const bool valid = file.size() == kFileSize && FieldAt(file, 0) == std::int32_t(kVersion) &&
+        FieldAt(file, languageLevelAt) >= 0 && FieldAt(file, languageLevelAt) < kLanguageCount;
     if (loaded != (valid ? 1 : 0)) std::abort();
     if (!loaded) {
         if (std::memcmp(&before, &OptionTable, sizeof before) != 0) std::abort();

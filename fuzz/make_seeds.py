@@ -45,13 +45,43 @@ put(font, "bad_pixels_past_end", mapped(24, 2, 8, 8)[:-1])
 
 # --- option file --------------------------------------------------------------
 opt = "fuzz_optionfile"
-records = b"".join(struct.pack("<7i", i % 2, 0, i % 3, -1, i, 0, i + 1) for i in range(100))
+records = b"".join(struct.pack("<7i", i % 2, 0, i % 3, -1, i % 9, 0, i + 1) for i in range(100))
 put(opt, "valid", b"\x00" + struct.pack("<I", 42) + records)
+put(opt, "bad_language", b"\x00" + struct.pack("<I", 42) + records[:-28] + struct.pack("<7i", 0, 0, 0, 0, 9, 0, 0))
 put(opt, "bad_version", b"\x00" + struct.pack("<I", 41) + records)
 put(opt, "bad_short", b"\x00" + struct.pack("<I", 42) + records[:-1])
 put(opt, "bad_long", b"\x00" + struct.pack("<I", 42) + records + b"\x00")
 put(opt, "bad_empty", b"\x00")
 put(opt, "pattern", b"\x01" + struct.pack("<7i", 1, 9, 0, 9, 2, 9, 3))
+
+# --- shortcut file ------------------------------------------------------------
+sc = "fuzz_shortcutfile"
+bindings = b"".join(struct.pack("<6i", 2 + i % 10, 42 if i % 3 == 0 else 0, 54 if i % 3 == 0 else 0,
+                                  0x1E if i % 7 == 0 else 0, 0, 0) for i in range(90))
+put(sc, "valid", b"\x00" + struct.pack("<I", 6) + bindings)
+put(sc, "short_whole_records", b"\x00" + struct.pack("<I", 6) + bindings[:24 * 5])
+put(sc, "short_part_record", b"\x00" + struct.pack("<I", 6) + bindings[:24 * 5 + 7])
+put(sc, "bad_version", b"\x00" + struct.pack("<I", 5) + bindings)
+put(sc, "bad_code", b"\x00" + struct.pack("<I", 6) + bindings[:24] + struct.pack("<6i", 256, 0, 0, 0, 0, 0))
+put(sc, "bad_no_version", b"\x00\x06\x00")
+put(sc, "pattern", b"\x01" + struct.pack("<6i", 0x1F, 0x2A, 0x36, 0xC8, 0, 0))
+
+# --- guide data -----------------------------------------------------------------
+gd = "fuzz_guidedata"
+marker = struct.pack("<4iB3x", -5, 7, 300, -400, 1)
+put(gd, "one_marker_block137", b"\x00" + struct.pack("<I", 1) + bytes(137 * 96 * 20) + marker)
+put(gd, "short", b"\x00" + struct.pack("<I", 1) + marker * 3 + b"\x01\x02")
+put(gd, "bad_version", b"\x00" + struct.pack("<I", 2) + marker)
+put(gd, "bad_no_version", b"\x00\x01")
+put(gd, "pattern", b"\x01" + marker)
+
+# --- item data ------------------------------------------------------------------
+it = "fuzz_itemdata"
+record = bytes(range(64))
+put(it, "short", b"\x00" + struct.pack("<I", 5) + record * 3 + b"\x07")
+put(it, "bad_version", b"\x00" + struct.pack("<I", 4) + record)
+put(it, "bad_no_version", b"\x00\x05\x00")
+put(it, "pattern", b"\x01" + record)
 
 # --- image palette -------------------------------------------------------------
 pal = "fuzz_landpalette"

@@ -1,21 +1,32 @@
 #pragma once
-// The player's options: 100 records, read directly by every subsystem.
+// The player's options: 100 records, read directly by every subsystem, the
+// options window's row table, and the option file "data\option.dat".
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+
+namespace os {
+class ByteWriter;
+}
 
 struct OptionRecord {
     int32_t value; // 1 on, 0 off, -1 a separator row
     int32_t defaultValue;
     int32_t committedValue;
+    // 0: the row stands alone; n > 0: active only while the option n rows
+    // above it in the options window is on; n < 0: only while the option -n
+    // rows above it is off.
     int32_t dependency;
-    int32_t level;
+    int32_t level; // a display level, the language index
     int32_t defaultLevel;
     int32_t committedLevel;
 };
 static_assert(sizeof(OptionRecord) == 28);
 
 inline constexpr int kOptionCount = 100;
+// The language index held in the language option's level: 0 to 8.
+inline constexpr int32_t kLanguageCount = 9;
 
 // The options by number. The number is the record's place in the table and in
 // the option file; the options window lists them in an order of its own, so a
@@ -126,15 +137,74 @@ enum class OptionId : int {
 
 extern std::array<OptionRecord, kOptionCount> OptionTable;
 
+// A row of the options window: the option it shows and how it is drawn.
+struct OptionIndexEntry {
+    int32_t option;
+    // 1 an ordinary row; 0 its text faded; -1 a dotted line without text;
+    // -2 not drawn at all. Only rows of 1 can be clicked.
+    int8_t display;
+    uint8_t unused[3];
+};
+static_assert(sizeof(OptionIndexEntry) == 8);
+inline constexpr int8_t kOptionRowOrdinary = 1;
+inline constexpr int8_t kOptionRowFaded = 0;
+inline constexpr int8_t kOptionRowDotted = -1;
+inline constexpr int8_t kOptionRowHidden = -2;
+
+// The options window's rows in order; rows 0 to 25 show options 0 to 25.
+extern const std::array<OptionIndexEntry, kOptionCount> OptionIndexTable;
+
+// The option file: a version word, then the 100 records as in memory.
+inline constexpr uint32_t kOptionFileVersion = 42;
+inline constexpr size_t kOptionFileSize = 4 + kOptionCount * sizeof(OptionRecord);
+
 // The record of an option (tests and the main frame write through it).
 OptionRecord& Option(OptionId option);
 // The switch value and the level of an option (0 for a number outside the
 // table).
 int32_t OptionValue(OptionId option);
 int32_t OptionLevel(OptionId option);
-// Puts the built-in values back (tests, and before a new option file).
+// Puts the built-in values back, all seven fields (tests).
 void ResetOptionTable();
-// Reads the option file ("data\option.dat" resolved by the caller) over the
-// table: 1 when read, 0 when it cannot be opened or is not a valid option
-// file (the table is then unchanged).
+
+// The accessors by options-window row (the option is the row's option
+// number). A row outside 0-99 reads 0 and is not written.
+int32_t GetOptionValue(int row);
+void SetOptionValue(int row, int32_t value);
+// Switches the row's option (value XOR 1) and gives the new value; the
+// options window skips separator rows (value -1) itself.
+int32_t ToggleOptionEntry(int row);
+int32_t GetOptionLevel(int row);
+void SetOptionLevel(int row, int32_t level);
+void SetOptionDefaultLevel(int row, int32_t level);
+int32_t GetOptionDependency(int row);
+
+// Every option back to its committed value and level.
+void RevertOptions();
+// Every option's value and level become the committed ones.
+void CommitOptions();
+// Every option back to its default value and level (the options window's
+// defaults button).
+void ResetOptionsToDefaults();
+// The same for every option but the window mode (full screen, framed,
+// always on top).
+void ResetOptionsExceptDisplay();
+
+// Takes the values in force and committed (value, committed value, level,
+// committed level) of every record from the bytes of an option file; the
+// defaults and dependencies stay the program's. 1 when taken; 0, the table
+// unchanged, unless the file is exactly kOptionFileSize bytes of version 42
+// whose language level is a language index.
+[[nodiscard]] int ReadOptionTable(std::span<const uint8_t> file);
+// Appends the option file (version and all seven fields of every record) to
+// the writer. 1.
+int WriteOptionTable(os::ByteWriter& out);
+// Reads the option file at a native path ("data\option.dat" resolved by the
+// caller) with ReadOptionTable: 1 when read, 0 when it cannot be opened or is
+// refused (the table is then unchanged; the reason is logged).
 int LoadOptionFile(const std::string& path);
+// Writes the option file at a native path, replacing an existing file (a
+// read-only one too) only once the whole new file is on disk. 1 on success;
+// 0 when it could not be written (the old file stays; the table is
+// unchanged either way).
+[[nodiscard]] int SaveOptionFile(const std::string& path);

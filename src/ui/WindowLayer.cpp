@@ -2,6 +2,7 @@
 
 #include "app/GameState.h"
 #include "core/GameInfo.h"
+#include "core/GamePaths.h"
 #include "core/LifecycleTrace.h"
 #include "core/SingletonTable.h"
 #include "gfx/PaletteSet.h"
@@ -11,6 +12,9 @@
 #include "sim/PlayState.h"
 #include "text/LanguageText.h"
 #include "transport/TrainFleet.h"
+#include "ui/GuideData.h"
+#include "ui/ItemData.h"
+#include "ui/ShortcutKeys.h"
 #include "world/WorldGrid.h"
 
 namespace {
@@ -31,10 +35,22 @@ void ResetSessionCamera() {
     }
 }
 
+// Loads one of the window layer's data files by its game path; a missing or
+// damaged file leaves its table as it is (the loader logs why).
+void LoadWindowLayerFile(const char* gamePath, int (*load)(const std::string&)) {
+    std::string native;
+    if (ResolveGameFile(gamePath, native)) (void)load(native);
+}
+
 } // namespace
 
 CWindowLayer::CWindowLayer() {
     TraceLifecycle("+CWindowLayer");
+    // The keypad set, then the player's own bindings over it.
+    SetKeypadShortcutKeys();
+    LoadWindowLayerFile("data\\shortcut.dat", LoadShortcutKeys);
+    LoadWindowLayerFile("data\\itemdata.dat", LoadItemData);
+    LoadWindowLayerFile("data\\guidedata.dat", LoadGuideData);
     // The option file is read by now: load the chosen language's texts.
     // Without them the game runs on with the texts it already has.
     (void)LoadLanguageText();

@@ -6,7 +6,9 @@
 // window, and reports its creation and deletion to the lifecycle trace.
 class CWindowLayer {
 public:
-    // Initialises the window layer (tables, textures, language text).
+    // Initialises the window layer: the keypad shortcut set, then the
+    // shortcut, item and guide files over the built-in tables, then the
+    // language text of the option table.
     CWindowLayer();
     virtual ~CWindowLayer();
     CWindowLayer(const CWindowLayer&) = delete;

@@ -1,5 +1,7 @@
 #include "platform/os/FileBytes.h"
 
+#include "platform/os/Path.h"
+
 #include <cerrno>
 #include <utility>
 
@@ -51,6 +53,37 @@ const char* DescribeFileRead(FileReadResult result) {
     case FileReadResult::ReadError: return "cannot be read";
     }
     return "cannot be read";
+}
+
+bool ReplaceFileBytes(std::string_view nativePath, std::span<const uint8_t> bytes) {
+    std::string target;
+    if (!ResolvePath(nativePath, target)) return false;
+    mode_t mode = 0644;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return false;
+        mode = (st.st_mode & 07777) | S_IWUSR;
+    }
+    std::string folder(FolderPart(target));
+    if (folder.empty()) folder = "./";
+    std::string temp;
+    const int fd = CreateTempFileIn(folder, temp);
+    if (fd < 0) return false;
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            ok = false;
+        else
+            done += size_t(n);
+    }
+    ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    if (ok) ok = ReplaceFile(temp, target);
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
 }
 
 } // namespace os

@@ -6,6 +6,7 @@
 // a pipe, a folder put where a file should be) is refused before anything is
 // allocated for it, and the caller can say which of these went wrong.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,5 +27,13 @@ enum class FileReadResult {
 
 // A few words for a log line ("not found", "is not a regular file", ...).
 const char* DescribeFileRead(FileReadResult result);
+
+// Puts a whole file in place safely: the bytes go to a new file in the
+// target's folder, which is synced and then renamed over the target. True
+// only when every byte reached the disk; on failure the target is as it was
+// and the new file is gone. An existing target must be a regular file; a
+// read-only one is replaced too, and the new file keeps its permissions with
+// the owner's write bit added (0644 for a new target).
+[[nodiscard]] bool ReplaceFileBytes(std::string_view nativePath, std::span<const uint8_t> bytes);
 
 } // namespace os

@@ -49,4 +49,34 @@ TEST(FileBytes, ReadsOnlyRegularFilesWithinTheCap) {
     }
 }
 
+// The safe replace: a new file takes the target's place whole, or nothing
+// changes.
+TEST(FileBytes, ReplaceFileBytesPutsAWholeFileInPlace) {
+    kvtest::TempFolder tmp("replace");
+    const std::string path = tmp.File("a.dat");
+    const std::vector<uint8_t> first = {1, 2, 3}, second = {4, 5};
+    ASSERT_TRUE(os::ReplaceFileBytes(path, first));
+    EXPECT_EQ(kvtest::ReadFileBytes(path), first);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+    // A read-only file keeps its other permissions and becomes writable.
+    ASSERT_EQ(::chmod(path.c_str(), 0440), 0);
+    ASSERT_TRUE(os::ReplaceFileBytes(path, second));
+    EXPECT_EQ(kvtest::ReadFileBytes(path), second);
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    // A folder in the way, a missing folder, a file that cannot grow: the
+    // old state stays and no new file is left behind.
+    std::filesystem::create_directories(tmp.File("folder"));
+    EXPECT_FALSE(os::ReplaceFileBytes(tmp.File("folder"), first));
+    EXPECT_FALSE(os::ReplaceFileBytes(tmp.File("missing/a.dat"), first));
+    const std::vector<uint8_t> large(4'096, 7);
+    EXPECT_EQ(kvtest::RunWithFileSizeLimit(1'000, [&] { return os::ReplaceFileBytes(path, large) ? 1 : 0; }), 0);
+    EXPECT_EQ(kvtest::ReadFileBytes(path), second);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), {}), 2); // a.dat and the folder
+}
+
 } // namespace
