@@ -12,8 +12,6 @@ constexpr std::uint32_t kChunkHeaderSize = 8;
 // "RIFF", its length, "WAVE".
 constexpr std::uint32_t kRiffHeaderSize = 12;
 constexpr std::uint32_t kFormTypeOffset = 8;
-// Where the extra-size field of a format record sits.
-constexpr std::uint32_t kExtraSizeOffset = kWaveFormatFieldsSize;
 
 bool IdIs(std::span<const std::uint8_t> bytes, std::size_t offset, const char (&id)[5]) {
     return bytes.size() >= offset + 4 && std::memcmp(bytes.data() + offset, id, 4) == 0;
