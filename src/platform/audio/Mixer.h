@@ -9,6 +9,7 @@
 #include "platform/audio/AudioDevice.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -35,13 +36,19 @@ private:
     friend class Device;
     friend class BufferNotify;
 
+    // Events to set once the lock is released, with how far the cursor went
+    // before it passed each.
+    using FiredList = std::vector<std::pair<std::uint64_t, std::shared_ptr<const os::Handle>>>;
+    static void MixOne(Buffer::State& s, float* acc, std::uint32_t frames, std::uint32_t outChannels,
+        std::uint32_t outRate, FiredList& fired);
+
     // The device's one lock.
     mutable std::mutex mutex_;
     WaveFormat format_ = kEnginePrimaryFormat;
     // Playing buffers' states, guarded by mutex_.
     std::vector<Buffer::State*> playing_;
     // Scratch of Render, guarded by mutex_.
-    std::vector<std::int32_t> accumulator_;
+    std::vector<float> accumulator_;
 };
 
 } // namespace audio
