@@ -21,7 +21,7 @@ constexpr std::uint32_t kBusyRetryMs = 1;
 
 } // namespace
 
-CStreamSound::CStreamSound() : CWorkerThread(0) {}
+CStreamSound::CStreamSound() : CWorkerThread(0), armed_(os::Event::Create(true, false)) {}
 
 CStreamSound::~CStreamSound() {
     Stop(0);
@@ -224,8 +224,24 @@ void CStreamSound::OnHalfEntered(std::uint32_t half) {
     }
 }
 
+int CStreamSound::StartStreaming() {
+    if (!armed_ || !os::Event::Reset(armed_)) return 0;
+    if (!Start(0, 0, nullptr, 1)) return 0;
+    // A thread that ends without running OnStart never sets the event: its
+    // end counts too.
+    std::array<os::Handle, 2> waitList{armed_.Duplicate(), DuplicateThreadHandle()};
+    if (os::WaitAny(waitList, os::kInfinite) < 0) return 0;
+    return audio::Succeeded(IsValid()) ? 1 : 0;
+}
+
 int CStreamSound::OnStart() {
+    watched_.emplace();
     Lock lock(lock_);
+    // Whatever happens here, the owner waiting in StartStreaming goes on.
+    struct Armed {
+        const os::Handle& event;
+        ~Armed() { (void)os::Event::Set(event); }
+    } armed{armed_};
     if (!buffer_ || !notify_) return 0;
     for (os::Handle& event : events_) (void)os::Event::Reset(event);
     const audio::NotifyPosition positions[] = {
@@ -238,7 +254,6 @@ int CStreamSound::OnStart() {
 }
 
 int CStreamSound::Body() {
-    audio::SoundThreadScope watched;
     std::array<os::Handle, kEventCount + 1> waitList;
     {
         Lock lock(lock_);
@@ -284,7 +299,13 @@ int CStreamSound::Body() {
 }
 
 void CStreamSound::OnEnd() {
-    Lock lock(lock_);
-    ReleaseBuffer();
-    CloseEvents();
+    {
+        Lock lock(lock_);
+        ReleaseBuffer();
+        CloseEvents();
+    }
+    // A thread that ended before OnStart ran must not leave its owner
+    // waiting.
+    (void)os::Event::Set(armed_);
+    watched_.reset();
 }

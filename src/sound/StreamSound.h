@@ -5,14 +5,16 @@
 // the next part of the wave.
 //
 // The owner attaches a buffer made with position notifications and a source,
-// starts the thread (which fills the first half), and plays the buffer
-// looping. A source that does not loop plays once: its last bytes are
+// starts the thread with StartStreaming (which returns once the thread has
+// armed the notifications and asked for the first fill: they cannot be armed
+// on a playing buffer), and then plays the buffer looping. A source that does not loop plays once: its last bytes are
 // followed by silence, and the buffer stops at the first half boundary after
 // them.
 //
 // The lock guards the buffer and the source between the worker thread and
 // the owner's calls; Detach stops the thread before it touches them.
 #include "app/WorkerThread.h"
+#include "platform/audio/AudioClock.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioResult.h"
 #include "platform/os/CriticalSection.h"
@@ -22,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 // A second Attach while a buffer is attached.
 inline constexpr audio::Result kErrAlreadyInitialized = static_cast<audio::Result>(0x800401F1u);
@@ -59,6 +62,9 @@ public:
     [[nodiscard]] audio::Result GetSourcePosition(std::uint32_t& bytes);
     std::int32_t GetLooping();
     void SetLooping(std::int32_t loop);
+    // Starts the worker thread and waits until it has armed the buffer's
+    // notifications (or has ended); 1 when it runs, 0 otherwise.
+    int StartStreaming();
     // Asks the thread to fill a half that is not playing.
     [[nodiscard]] audio::Result RequestRefill();
     // kOk with a buffer attached.
@@ -96,6 +102,11 @@ private:
     std::uint32_t dataSize_ = 0;
     std::int32_t loop_ = 0;
     StreamEvent state_ = StreamEvent::None;
+    // Set once the thread has armed the notifications, or has ended.
+    os::Handle armed_;
+    // Held by the worker thread while it runs, so that tests can wait for
+    // it to settle.
+    std::optional<audio::SoundThreadScope> watched_;
     // The half that holds the last bytes of a source that does not loop, or
     // -1 while its end has not been read.
     std::int32_t endHalf_ = -1;

@@ -69,7 +69,7 @@ protected:
         auto source = Source();
         ASSERT_EQ(stream_->Attach(buffer_, source), audio::kOk);
         stream_->SetLooping(loop);
-        ASSERT_EQ(stream_->Start(), 1);
+        ASSERT_EQ(stream_->StartStreaming(), 1);
         ASSERT_TRUE(audio::WaitForIdleSoundThreads());
         ASSERT_EQ(stream_->LastEvent(), StreamEvent::Refill);
     }
