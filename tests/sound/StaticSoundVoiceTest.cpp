@@ -11,7 +11,9 @@
 #include "platform/audio/AudioDevice.h"
 #include "sound/SoundBuffer.h"
 #include "sound/StaticSoundVoice.h"
+#include "sound/MappedWaveSource.h"
 #include "sound/WaveSource.h"
+#include "support/TempFolder.h"
 #include "WaveImage.h"
 
 #include <functional>
@@ -459,6 +461,34 @@ TEST_F(StaticVoiceTest, DuplicatesSoundTogetherAndStopApart) {
     std::unique_ptr<CStaticSoundVoice> none;
     EXPECT_EQ(CStaticSoundVoice::CreateDuplicate(none, empty), audio::kErrNotInitialized);
     EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(StaticVoiceTest, AVoiceMadeFromAMappedFileKeepsItsOwnReader) {
+    kvtest::TempFolder folder("voice");
+    const std::string path = folder.File("w.wav");
+    ASSERT_TRUE(kvtest::WriteFile(path, image_));
+    auto file = std::make_unique<CMappedWaveFile>();
+    ASSERT_EQ(file->Open(path), audio::kOk);
+    CStaticSoundVoice voice;
+    ASSERT_EQ(CStaticSoundVoice::Create(file.get(), kEngineFlags, &voice, device_, audio::kNullGuid), audio::kOk);
+    file.reset(); // the voice's reader has its own view
+    std::uint32_t bytes = 0, ms = 0, hz = 0;
+    EXPECT_EQ(voice.GetLengthBytes(bytes), audio::kOk);
+    EXPECT_EQ(bytes, 4'000u);
+    EXPECT_EQ(voice.GetLength(ms), audio::kOk);
+    EXPECT_EQ(ms, 90u); // 4,000 bytes at 44,100 bytes a second
+    EXPECT_EQ(voice.GetOriginalFrequency(hz), audio::kOk);
+    EXPECT_EQ(hz, 22'050u);
+    EXPECT_EQ(voice.Play(), audio::kOk);
+    VoiceState state;
+    EXPECT_EQ(voice.Update(kTickMs, &state), audio::kOk);
+    EXPECT_EQ(state, VoiceState::Playing);
+
+    CMappedWaveFile closed;
+    CStaticSoundVoice none;
+    EXPECT_EQ(
+        CStaticSoundVoice::Create(&closed, kEngineFlags, &none, device_, audio::kNullGuid), audio::kErrNotInitialized);
+    EXPECT_EQ(none.IsReady(), audio::kErrNotInitialized);
 }
 
 // --- positions and lengths ---
