@@ -1,7 +1,7 @@
 // Mixing playing sound buffers into the engine's output (16-bit mono at
 // 22,050 Hz). One iteration mixes 10 ms of output, so the time per iteration
 // is the figure (µs per 10 ms); the counter "share" is the part of real time
-// the mixing takes. The baseline beside it mixes one buffer at its own rate.
+// the mixing takes, as a fraction (shown with SI prefixes: 4m is 0.4 %). The baseline beside it mixes one buffer at its own rate.
 //
 // The 64 buffers are a busy scene: 8- and 16-bit, mono and stereo, at rates
 // from 8,000 to 48,000 Hz played at frequencies around them, at volumes from
