@@ -12,6 +12,9 @@ CSoundNotifyThread::CSoundNotifyThread() : CWorkerThread(0) {}
 
 CSoundNotifyThread::~CSoundNotifyThread() {
     Stop(0);
+    // A thread stopped before it ran its body never took the place announced
+    // for it.
+    if (announced_ && !bodyRan_.load()) audio::WithdrawSoundThread();
     std::lock_guard<os::CriticalSection> lock(lock_);
     (void)Reset(false); // teardown: a buffer that does not stop is let go all the same
     wakeEvent_.Close();
@@ -46,7 +49,12 @@ audio::Result CSoundNotifyThread::Attach(std::shared_ptr<audio::Buffer> buffer) 
     }
     if (!wakeEvent_) wakeEvent_ = os::Event::Create(true, false);
     if (!wakeEvent_) return audio::kErrFail;
-    if (!Start(os::Thread::kCreateSuspended, 0, nullptr, 0)) return audio::kErrFail;
+    audio::AnnounceSoundThread();
+    if (!Start(os::Thread::kCreateSuspended, 0, nullptr, 0)) {
+        audio::WithdrawSoundThread();
+        return audio::kErrFail;
+    }
+    announced_ = true;
     buffer_ = std::move(buffer);
     notify_ = std::move(notify);
     dirty_ = 1;
@@ -130,6 +138,7 @@ audio::Result CSoundNotifyThread::IsRunning() const {
 
 int CSoundNotifyThread::Body() {
     audio::SoundThreadScope idleWatch;
+    bodyRan_.store(true);
     std::vector<audio::NotifyPosition> armed;
     std::vector<os::WaitableObject*> waitList;
     int step = 1;

@@ -11,6 +11,7 @@
 #include "platform/os/CriticalSection.h"
 #include "platform/os/Sync.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -71,4 +72,8 @@ private:
     os::Handle wakeEvent_;
     std::uint32_t dirty_ = 0;
     std::uint32_t running_ = 0;
+    // Whether this object announced its thread to the idle wait, and whether
+    // the thread's body has taken that place.
+    bool announced_ = false;
+    std::atomic<bool> bodyRan_{false};
 };

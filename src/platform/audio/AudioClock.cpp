@@ -94,6 +94,9 @@ void UnregisterClockDrivenOutput(ClockDrivenOutput* output) {
 
 os::Handle CreateAudioTimer(bool manualReset) { return os::WaitableTimer::Create(manualReset, GetAudioClock()); }
 
+void AnnounceSoundThread() { os::IdleWatch::Expect(); }
+void WithdrawSoundThread() { os::IdleWatch::Withdraw(); }
+
 bool WaitForIdleSoundThreads() { return os::WaitForWatchedThreadsIdle(kIdleWaitLimitMs); }
 
 } // namespace audio

@@ -52,7 +52,11 @@ void UnregisterClockDrivenOutput(ClockDrivenOutput* output);
 os::Handle CreateAudioTimer(bool manualReset);
 
 // A sound thread holds one of these while it runs, so that tests can wait
-// for it to settle.
+// for it to settle. Its creator calls AnnounceSoundThread before it lets the
+// thread run (WithdrawSoundThread when it could not start it), so that the
+// thread counts as busy until it first sleeps.
+void AnnounceSoundThread();
+void WithdrawSoundThread();
 class SoundThreadScope {
 public:
     SoundThreadScope() = default;

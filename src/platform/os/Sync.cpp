@@ -22,6 +22,9 @@ struct SyncState {
     // present generation; idleChanged wakes WaitForWatchedThreadsIdle.
     int watched = 0;
     int idle = 0;
+    // Threads announced by their creators that have not taken their watch yet
+    // (counted in `watched` already).
+    int expected = 0;
     std::condition_variable idleChanged;
 };
 
@@ -71,10 +74,32 @@ void NotifyWaiters() {
     state.changed.notify_all();
 }
 
-IdleWatch::IdleWatch() {
+void IdleWatch::Expect() {
     SyncState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     ++state.watched;
+    ++state.expected;
+}
+
+void IdleWatch::Withdraw() {
+    SyncState& state = State();
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (state.expected == 0) return;
+        --state.expected;
+        --state.watched;
+    }
+    state.idleChanged.notify_all();
+}
+
+IdleWatch::IdleWatch() {
+    SyncState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.expected > 0) {
+        --state.expected;
+    } else {
+        ++state.watched;
+    }
     t_watched = true;
 }
 

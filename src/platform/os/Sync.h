@@ -112,6 +112,13 @@ public:
 // a wait that nothing has woken since it looked at its objects.
 class IdleWatch {
 public:
+    // Said by the creator before it starts (or resumes) a thread that will
+    // hold an IdleWatch: the thread counts as busy from then on, so a wait
+    // for idle threads cannot end before it has even run. Withdraw takes
+    // the word back when the thread could not be started.
+    static void Expect();
+    static void Withdraw();
+
     IdleWatch();
     ~IdleWatch();
     IdleWatch(const IdleWatch&) = delete;
