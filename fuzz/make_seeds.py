@@ -489,3 +489,46 @@ put(avi, "bad_too_many_frames", avi_movie(2, 2, 32, 0, [raw_frame(2, 2, 32, 1)],
 put(avi, "bad_side", avi_movie(4097, 1, 32, 0, [raw_frame(4097, 1, 32, 1)]))
 put(avi, "bad_truncated", avi_movie(2, 2, 32, 0, [raw_frame(2, 2, 32, 1)])[:-3])
 put(avi, "bad_codec", avi_movie(2, 2, 16, 0, [bytes(8)]))
+
+# --- WAVE images and WAVE files ----------------------------------------------------
+
+
+def wave_chunk(cid, body, declared=None):
+    length = len(body) if declared is None else declared
+    return cid + struct.pack("<I", length) + body + (b"\x00" if len(body) % 2 else b"")
+
+
+def wave_fmt(tag=1, channels=1, rate=22050, bits=16, align=None, extra=None):
+    align = channels * (bits // 8) if align is None else align
+    body = struct.pack("<HHIIHH", tag, channels, rate, rate * align, align, bits)
+    if extra is not None:
+        body += struct.pack("<H", len(extra)) + extra
+    return wave_chunk(b"fmt ", body)
+
+
+def wave(*chunks):
+    inner = b"WAVE" + b"".join(chunks)
+    return b"RIFF" + struct.pack("<I", len(inner)) + inner
+
+
+wave_samples = bytes(range(64))
+for target in ("fuzz_waveimage", "fuzz_wavefile"):
+    put(target, "pcm16_mono", wave(wave_fmt(), wave_chunk(b"data", wave_samples)))
+    put(target, "pcm8_stereo", wave(wave_fmt(channels=2, bits=8), wave_chunk(b"data", wave_samples)))
+    put(target, "odd_list", wave(wave_fmt(), wave_chunk(b"LIST", b"abc"), wave_chunk(b"data", wave_samples[:9])))
+    put(target, "adpcm_extra", wave(wave_fmt(tag=2, extra=b"\x01\x02\x03\x04"), wave_chunk(b"data", wave_samples)))
+    put(target, "extra_past_body", wave(wave_chunk(b"fmt ", wave_fmt(tag=2)[8:] + b"\x40\x00"),
+                                        wave_chunk(b"data", wave_samples)))
+    put(target, "data_cut", wave(wave_fmt(), wave_chunk(b"data", wave_samples))[:-20])
+    put(target, "data_claims_more", wave(wave_fmt(), wave_chunk(b"data", wave_samples, declared=0xFFFFFFFF)))
+    put(target, "empty_data", wave(wave_fmt(), wave_chunk(b"data", b"")))
+    put(target, "bad_data_first", wave(wave_chunk(b"data", wave_samples), wave_fmt()))
+    put(target, "bad_short_fmt", wave(wave_chunk(b"fmt ", wave_fmt()[8:22]), wave_chunk(b"data", wave_samples)))
+    put(target, "bad_zero_align", wave(wave_fmt(align=0), wave_chunk(b"data", wave_samples)))
+    put(target, "bad_zero_rate", wave(wave_fmt(rate=0), wave_chunk(b"data", wave_samples)))
+    put(target, "bad_zero_channels", wave(wave_fmt(channels=0), wave_chunk(b"data", wave_samples)))
+    put(target, "bad_huge_chunk", wave(wave_fmt(), wave_chunk(b"LIST", b"ab", declared=0xFFFFFFF0),
+                                       wave_chunk(b"data", wave_samples)))
+    put(target, "bad_no_data", wave(wave_fmt()))
+    put(target, "bad_not_riff", b"RIFX" + wave(wave_fmt(), wave_chunk(b"data", wave_samples))[4:])
+    put(target, "bad_header_only", wave()[:12])

@@ -8,6 +8,8 @@
 //   --screenshot FILE   write the last presented frame as a BMP or PNG file
 //   --open FILE         open a saved game or new-game file and run the game
 //   --save FILE         save the game after the last frame
+//   --audio-wav FILE    also write the mixed sound to a WAV file (made when
+//                       the sound device opens; nothing until then)
 // A headless run without --open plays the first shipped new game and leaves
 // its last frame ("headless.bmp") in the user's Photo folder and the game
 // ("headless.kvd") in the user's data folder.
@@ -21,6 +23,7 @@
 #include "app/GameApp.h"
 #include "app/GameFiles.h"
 #include "app/Screenshot.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/shell/Backend.h"
 #include "platform/shell/CloseSignal.h"
 #include "platform/shell/MessageBox.h"
@@ -69,6 +72,7 @@ int main(int argc, char** argv) {
             options.headless = true;
         }
     }
+    if (!options.audioWavPath.empty()) audio::SetWavCapturePath(options.audioWavPath);
     // No one sees a headless run's questions: they count as not shown.
     if (options.headless) shell::SetHeadlessMessageBoxesUnattended(true);
     if (options.headless && options.frames < 0) options.frames = kHeadlessFrames;

@@ -24,6 +24,7 @@ int ParseCommandLine(std::span<const std::string_view> args, CommandLineOptions&
         std::string* text = arg == "--screenshot" ? &parsed.screenshot
             : arg == "--open"                     ? &parsed.openPath
             : arg == "--save"                     ? &parsed.savePath
+            : arg == "--audio-wav"                ? &parsed.audioWavPath
                                                   : nullptr;
         if (!text && arg != "--frames") return Refuse(message, "unknown argument \"" + std::string(arg) + "\"");
         if (i + 1 >= args.size() || args[i + 1].empty())

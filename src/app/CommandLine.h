@@ -8,6 +8,10 @@
 //   --open FILE         open a saved game or new-game file once the world is
 //                       built, and run the game instead of the title
 //   --save FILE         save the running game after the last frame
+//   --audio-wav FILE    write the mixed sound to a WAV file as well; the file
+//                       is made when the sound device opens and completed
+//                       when it closes, so a run that opens no sound writes
+//                       nothing
 #include "platform/os/Log.h"
 
 #include <span>
@@ -18,7 +22,8 @@
 inline constexpr int kExitBadCommandLine = 2;
 
 inline constexpr const char* kUsageText =
-    "usage: kelvoria [--headless] [--frames N] [--screenshot FILE.bmp|FILE.png] [--open FILE.kvd] [--save FILE.kvd]";
+    "usage: kelvoria [--headless] [--frames N] [--screenshot FILE.bmp|FILE.png] [--open FILE.kvd] [--save FILE.kvd] "
+    "[--audio-wav FILE.wav]";
 
 struct CommandLineOptions {
     bool headless = false;
@@ -26,6 +31,7 @@ struct CommandLineOptions {
     std::string screenshot;
     std::string openPath;
     std::string savePath;
+    std::string audioWavPath;
 };
 
 // Reads the arguments after the program's name. 0 when the run can go on;

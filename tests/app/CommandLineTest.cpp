@@ -15,14 +15,15 @@ using Args = std::vector<std::string_view>;
 TEST(CommandLineTest, TakesEverySwitchWithItsValue) {
     CommandLineOptions options;
     std::string message = "stale";
-    const Args args = {
-        "--headless", "--frames", "30", "--screenshot", "shot.bmp", "--open", "in.kvd", "--save", "out.kvd"};
+    const Args args = {"--headless", "--frames", "30", "--screenshot", "shot.bmp", "--open", "in.kvd", "--save",
+        "out.kvd", "--audio-wav", "mix.wav"};
     ASSERT_EQ(ParseCommandLine(args, options, message), 0);
     EXPECT_TRUE(options.headless);
     EXPECT_EQ(options.frames, 30);
     EXPECT_EQ(options.screenshot, "shot.bmp");
     EXPECT_EQ(options.openPath, "in.kvd");
     EXPECT_EQ(options.savePath, "out.kvd");
+    EXPECT_EQ(options.audioWavPath, "mix.wav");
     EXPECT_TRUE(message.empty());
 }
 
@@ -34,6 +35,7 @@ TEST(CommandLineTest, NoArgumentsMeanAWindowWithoutLimits) {
     EXPECT_EQ(options.frames, -1);
     EXPECT_TRUE(options.openPath.empty());
     EXPECT_TRUE(options.savePath.empty());
+    EXPECT_TRUE(options.audioWavPath.empty());
 }
 
 TEST(CommandLineTest, CountsAndScreenshotNamesThatAreTaken) {
@@ -99,6 +101,8 @@ TEST(CommandLineTest, RefusedListsGiveTheUsageAndLeaveTheOptionsAlone) {
         {{"--open"}, "--open needs a file name"},
         {{"--open", ""}, "--open needs a file name"},
         {{"--save"}, "--save needs a file name"},
+        {{"--audio-wav"}, "--audio-wav needs a file name"},
+        {{"--audio-wav", ""}, "--audio-wav needs a file name"},
         {{"--headless", "--screenshot"}, "--screenshot needs a file name"},
     };
     for (const Case& c : cases) {

@@ -15,7 +15,24 @@ namespace {
 struct SyncState {
     std::mutex mutex;
     std::condition_variable changed;
+    // Counted up by every NotifyWaiters: a sleeper that went to sleep in an
+    // older generation may have been woken and is no longer idle.
+    std::uint64_t generation = 0;
+    // The threads that hold an IdleWatch, and those of them asleep in the
+    // present generation; idleChanged wakes WaitForWatchedThreadsIdle.
+    int watched = 0;
+    int idle = 0;
+    // Threads announced by their creators that have not taken their watch yet
+    // (counted in `watched` already).
+    int expected = 0;
+    std::condition_variable idleChanged;
 };
+
+// Whether the calling thread holds an IdleWatch, and whether it is counted
+// idle now (in the generation in which it went to sleep).
+thread_local bool t_watched = false;
+thread_local std::uint64_t t_sleepGeneration = 0;
+thread_local bool t_asleep = false;
 
 SyncState& State() {
     static SyncState* state = new SyncState;
@@ -45,7 +62,63 @@ SyncClock::time_point DeadlineAfter(std::uint32_t timeoutMs) {
 
 std::unique_lock<std::mutex> SyncLock() { return std::unique_lock<std::mutex>(State().mutex); }
 
-void NotifyWaiters() { State().changed.notify_all(); }
+void NotifyWaiters() {
+    SyncState& state = State();
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        ++state.generation;
+        // Every sleeper may have been woken: none counts as idle until it has
+        // looked at its objects again.
+        state.idle = 0;
+    }
+    state.changed.notify_all();
+}
+
+void IdleWatch::Expect() {
+    SyncState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    ++state.watched;
+    ++state.expected;
+}
+
+void IdleWatch::Withdraw() {
+    SyncState& state = State();
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (state.expected == 0) return;
+        --state.expected;
+        --state.watched;
+    }
+    state.idleChanged.notify_all();
+}
+
+IdleWatch::IdleWatch() {
+    SyncState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.expected > 0) {
+        --state.expected;
+    } else {
+        ++state.watched;
+    }
+    t_watched = true;
+}
+
+IdleWatch::~IdleWatch() {
+    SyncState& state = State();
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        --state.watched;
+        t_watched = false;
+    }
+    state.idleChanged.notify_all();
+}
+
+bool WaitForWatchedThreadsIdle(std::uint32_t timeoutMs) {
+    SyncState& state = State();
+    std::unique_lock<std::mutex> lock(state.mutex);
+    const SyncClock::time_point deadline = DeadlineAfter(timeoutMs);
+    return state.idleChanged.wait_until(lock, deadline, [&state] { return state.idle >= state.watched; });
+}
 
 void InjectSyncFailures(SyncFailPoint point, int count, int after) {
     FailureCounts& counts = InjectedFailures()[static_cast<std::size_t>(point)];
@@ -92,11 +165,25 @@ int WaitAnyObject(std::span<WaitableObject* const> objects, std::uint32_t timeou
             wake = std::min(wake, objects[i]->NextDueTime());
         }
         if (now >= deadline) return kWaitTimeout;
+        if (t_watched) {
+            // Asleep with nothing signalled: idle until the next notification.
+            if (!t_asleep || t_sleepGeneration != state.generation) {
+                t_asleep = true;
+                t_sleepGeneration = state.generation;
+                ++state.idle;
+                state.idleChanged.notify_all();
+            }
+        }
         if (wake == SyncClock::time_point::max()) {
             state.changed.wait(lock);
         } else {
             state.changed.wait_until(lock, wake);
         }
+        if (t_watched && t_asleep && t_sleepGeneration == state.generation) {
+            // Woken by the time-out of its own wait, not by a notification.
+            --state.idle;
+        }
+        t_asleep = false;
     }
 }
 

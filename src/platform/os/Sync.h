@@ -91,6 +91,44 @@ private:
 // handed out as handles (message queues).
 [[nodiscard]] int WaitAnyObject(std::span<WaitableObject* const> objects, std::uint32_t timeoutMs);
 
+// A clock other than the steady one that timers can run on (the sound's
+// clock, which tests move by hand). Its time points share SyncClock's type.
+class TimeSource {
+public:
+    TimeSource() = default;
+    TimeSource(const TimeSource&) = delete;
+    TimeSource& operator=(const TimeSource&) = delete;
+    virtual ~TimeSource() = default;
+    // The time now. Called with the sync lock held: it must not take it.
+    virtual SyncClock::time_point Now() const = 0;
+    // False for a clock that moves only when someone moves it; whoever moves
+    // it calls NotifyWaiters afterwards, and a waiter never sleeps towards one
+    // of its due times.
+    virtual bool MovesByItself() const = 0;
+};
+
+// Threads whose quiet moments a test waits for (the sound threads) hold an
+// IdleWatch while they run. Such a thread counts as idle while it sleeps in
+// a wait that nothing has woken since it looked at its objects.
+class IdleWatch {
+public:
+    // Said by the creator before it starts (or resumes) a thread that will
+    // hold an IdleWatch: the thread counts as busy from then on, so a wait
+    // for idle threads cannot end before it has even run. Withdraw takes
+    // the word back when the thread could not be started.
+    static void Expect();
+    static void Withdraw();
+
+    IdleWatch();
+    ~IdleWatch();
+    IdleWatch(const IdleWatch&) = delete;
+    IdleWatch& operator=(const IdleWatch&) = delete;
+};
+// Waits until every thread that holds an IdleWatch is idle (at once when
+// there is none). False when the time-out ran out first, which in a test
+// means a thread never settled.
+[[nodiscard]] bool WaitForWatchedThreadsIdle(std::uint32_t timeoutMs);
+
 // Suspends the calling thread for the given time.
 void SleepMs(std::uint32_t ms);
 

@@ -5,9 +5,11 @@ namespace {
 
 class TimerObject final : public WaitableObject {
 public:
-    explicit TimerObject(bool manualReset) : manualReset_(manualReset) {}
+    TimerObject(bool manualReset, std::shared_ptr<const TimeSource> clock)
+        : manualReset_(manualReset), clock_(std::move(clock)) {}
 
-    bool IsSignalled(SyncClock::time_point now) override {
+    bool IsSignalled(SyncClock::time_point steadyNow) override {
+        const SyncClock::time_point now = clock_ ? clock_->Now() : steadyNow;
         if (armed_ && now >= due_) {
             signalled_ = true;
             if (period_.count() > 0) {
@@ -23,19 +25,27 @@ public:
     void OnWaitEnded() override {
         if (!manualReset_) signalled_ = false;
     }
-    SyncClock::time_point NextDueTime() const override { return armed_ ? due_ : SyncClock::time_point::max(); }
+    SyncClock::time_point NextDueTime() const override {
+        if (!armed_) return SyncClock::time_point::max();
+        if (!clock_) return due_;
+        // A clock moved by hand wakes the waiters itself; another one is
+        // mapped onto the steady clock from now.
+        if (!clock_->MovesByItself()) return SyncClock::time_point::max();
+        return SyncClock::now() + (due_ - clock_->Now());
+    }
 
     // With the sync lock held.
     void Arm(std::uint32_t dueMs, std::uint32_t periodMs) {
         signalled_ = false;
         armed_ = true;
-        due_ = SyncClock::now() + std::chrono::milliseconds(dueMs);
+        due_ = (clock_ ? clock_->Now() : SyncClock::now()) + std::chrono::milliseconds(dueMs);
         period_ = std::chrono::milliseconds(periodMs);
     }
     void Cancel() { armed_ = false; }
 
 private:
     const bool manualReset_;
+    const std::shared_ptr<const TimeSource> clock_; // null: the steady clock
     bool armed_ = false;
     bool signalled_ = false;
     SyncClock::time_point due_{};
@@ -44,9 +54,11 @@ private:
 
 } // namespace
 
-Handle WaitableTimer::Create(bool manualReset) {
+Handle WaitableTimer::Create(bool manualReset) { return Create(manualReset, nullptr); }
+
+Handle WaitableTimer::Create(bool manualReset, std::shared_ptr<const TimeSource> clock) {
     if (ShouldInjectFailure(SyncFailPoint::CreateObject)) return Handle();
-    return Handle(std::make_shared<TimerObject>(manualReset));
+    return Handle(std::make_shared<TimerObject>(manualReset, std::move(clock)));
 }
 
 bool WaitableTimer::Arm(const Handle& timer, std::uint32_t dueMs, std::uint32_t periodMs) {

@@ -10,6 +10,7 @@
 #include "platform/os/Sync.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace os {
 
@@ -17,6 +18,8 @@ class WaitableTimer {
 public:
     // A new timer, not armed; an empty handle when creation fails.
     static Handle Create(bool manualReset);
+    // The same on another clock, which lives as long as the timer.
+    static Handle Create(bool manualReset, std::shared_ptr<const TimeSource> clock);
     // Arms (or re-arms) the timer: clears it, due after dueMs, then every
     // periodMs (0: once). False when the handle is not a timer.
     [[nodiscard]] static bool Arm(const Handle& timer, std::uint32_t dueMs, std::uint32_t periodMs);

@@ -1,10 +1,12 @@
 // The start-up choice of the backends. This is the one place that knows
 // which backend runs: it installs each service's implementation, and the
-// service's own code then talks to the interface alone. A new service
-// (sound output, say) adds its install line to both branches.
+// service's own code then talks to the interface alone. A new service adds
+// its install line to both branches, as the sound output did.
 #include "platform/shell/Backend.h"
 
 #include "platform/input/InputBackend.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackends.h"
 #include "platform/shell/FileDialog.h"
 #include "platform/shell/MessageBox.h"
@@ -28,6 +30,7 @@ bool SelectBackend(Backend backend) {
         SetMessageBoxBackend(sdl::CreateMessageBoxBackend());
         UseSystemFileDialog(sdl::CreateFileDialogBackend());
         input::UseInputSource(sdl::GetInputSource());
+        audio::UseOutputBackend(&sdl::GetAudioOutputBackend());
         return true;
     }
     g_backend = Backend::Headless;
@@ -35,6 +38,7 @@ bool SelectBackend(Backend backend) {
     UseHeadlessMessageBoxes();
     UseSystemFileDialog(nullptr);
     input::UseInputSource(input::ScriptedInputSource());
+    audio::UseOutputBackend(nullptr);
     sdl::Stop();
     return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The one choice between the headless and the SDL2 backends of the platform
 // services (main window and pump, message boxes, file dialog, keyboard and
-// mouse). It is made once at start-up; everything else talks to the
+// mouse, sound output). It is made once at start-up; everything else talks to the
 // services' interfaces and never asks which backend runs.
 namespace shell {
 

@@ -1,0 +1,102 @@
+#include "platform/audio/AudioClock.h"
+
+#include "platform/os/WaitableTimer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace audio {
+namespace {
+
+using Rep = os::SyncClock::duration::rep;
+
+struct ClockState {
+    std::atomic<bool> manual{false};
+    // The manual time, as a count of the steady clock's ticks.
+    std::atomic<Rep> manualTicks{0};
+    std::mutex outputsMutex;
+    std::vector<ClockDrivenOutput*> outputs;
+};
+
+// Lives for the whole process: sound threads may still read it while static
+// objects are destroyed.
+ClockState& State() {
+    static ClockState* state = new ClockState;
+    return *state;
+}
+
+} // namespace
+
+os::SyncClock::time_point AudioClock::Now() const {
+    const ClockState& state = State();
+    if (!state.manual.load()) return os::SyncClock::now();
+    return os::SyncClock::time_point(os::SyncClock::duration(state.manualTicks.load()));
+}
+
+bool AudioClock::MovesByItself() const { return !State().manual.load(); }
+
+const std::shared_ptr<AudioClock>& GetAudioClock() {
+    static const std::shared_ptr<AudioClock>* clock = new std::shared_ptr<AudioClock>(std::make_shared<AudioClock>());
+    return *clock;
+}
+
+os::SyncClock::time_point AudioNow() { return GetAudioClock()->Now(); }
+
+bool AudioClockIsManual() { return State().manual.load(); }
+
+void UseManualClock() {
+    ClockState& state = State();
+    {
+        auto lock = os::SyncLock();
+        state.manualTicks.store(os::SyncClock::now().time_since_epoch().count());
+        state.manual.store(true);
+    }
+    os::NotifyWaiters();
+}
+
+void UseSteadyClock() {
+    {
+        auto lock = os::SyncLock();
+        State().manual.store(false);
+    }
+    os::NotifyWaiters();
+}
+
+void AdvanceClock(std::uint32_t ms) {
+    ClockState& state = State();
+    if (!state.manual.load()) return;
+    {
+        std::lock_guard<std::mutex> outputs(state.outputsMutex);
+        {
+            auto lock = os::SyncLock();
+            state.manualTicks.fetch_add(
+                std::chrono::duration_cast<os::SyncClock::duration>(std::chrono::milliseconds(ms)).count());
+        }
+        const os::SyncClock::time_point now = AudioNow();
+        for (ClockDrivenOutput* output : state.outputs) output->OnClockAdvanced(now);
+    }
+    os::NotifyWaiters();
+}
+
+void RegisterClockDrivenOutput(ClockDrivenOutput* output) {
+    ClockState& state = State();
+    std::lock_guard<std::mutex> lock(state.outputsMutex);
+    state.outputs.push_back(output);
+}
+
+void UnregisterClockDrivenOutput(ClockDrivenOutput* output) {
+    ClockState& state = State();
+    std::lock_guard<std::mutex> lock(state.outputsMutex);
+    std::erase(state.outputs, output);
+}
+
+os::Handle CreateAudioTimer(bool manualReset) { return os::WaitableTimer::Create(manualReset, GetAudioClock()); }
+
+void AnnounceSoundThread() { os::IdleWatch::Expect(); }
+void WithdrawSoundThread() { os::IdleWatch::Withdraw(); }
+
+bool WaitForIdleSoundThreads() { return os::WaitForWatchedThreadsIdle(kIdleWaitLimitMs); }
+
+} // namespace audio

@@ -1,0 +1,3 @@
+#include "sound/SoundDeviceCaps.h"
+
+SoundDeviceCapsRecord SoundDeviceCaps;

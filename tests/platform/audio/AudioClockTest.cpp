@@ -1,0 +1,115 @@
+// The audio clock: timers on it fire only as a test moves it, a sound thread
+// is seen to settle after each move, and the headless sink mixes exactly the
+// moved time into its WAV capture.
+#include "platform/audio/AudioTestSupport.h"
+#include "platform/audio/WavWriter.h"
+#include "platform/os/ByteIO.h"
+#include "platform/os/Event.h"
+#include "platform/os/Thread.h"
+#include "platform/os/WaitableTimer.h"
+
+#include "TestSupport.h"
+
+#include <atomic>
+
+namespace {
+
+class AudioClockTest : public ::testing::Test {
+protected:
+    void SetUp() override { audio::UseManualClock(); }
+    void TearDown() override { audio::UseSteadyClock(); }
+};
+
+TEST_F(AudioClockTest, ATimerOnTheManualClockIsDueOnlyWhenTheClockGetsThere) {
+    os::Handle timer = audio::CreateAudioTimer(false);
+    ASSERT_TRUE(timer);
+    ASSERT_TRUE(os::WaitableTimer::Arm(timer, 10, 0));
+    EXPECT_EQ(os::WaitOne(timer, 0), os::kWaitTimeout);
+    audio::AdvanceClock(9);
+    EXPECT_EQ(os::WaitOne(timer, 0), os::kWaitTimeout);
+    audio::AdvanceClock(1);
+    EXPECT_EQ(os::WaitOne(timer, 0), 0);
+    EXPECT_EQ(os::WaitOne(timer, 0), os::kWaitTimeout); // one-shot, auto-reset
+}
+
+// A sound thread that counts the due times of a periodic 8 ms timer until
+// it is told to stop.
+struct Ticker {
+    os::Handle timer = audio::CreateAudioTimer(false);
+    os::Handle stop = os::Event::Create(true, false);
+    std::atomic<int> ticks{0};
+
+    static std::uint32_t Run(void* param) {
+        auto& self = *static_cast<Ticker*>(param);
+        audio::SoundThreadScope scope;
+        os::WaitableObject* const objects[] = {self.stop.Get(), self.timer.Get()};
+        while (os::WaitAnyObject(objects, os::kInfinite) == 1) ++self.ticks;
+        return 0;
+    }
+};
+
+TEST_F(AudioClockTest, ASoundThreadSettlesAfterEachMoveOfTheClock) {
+    Ticker ticker;
+    ASSERT_TRUE(os::WaitableTimer::Arm(ticker.timer, 8, 8));
+    audio::AnnounceSoundThread();
+    os::Handle thread = os::Thread::Start(&Ticker::Run, &ticker);
+    ASSERT_TRUE(thread);
+    ASSERT_TRUE(audio::WaitForIdleSoundThreads());
+    EXPECT_EQ(ticker.ticks.load(), 0);
+    audio::AdvanceClock(8);
+    ASSERT_TRUE(audio::WaitForIdleSoundThreads());
+    EXPECT_EQ(ticker.ticks.load(), 1);
+    audio::AdvanceClock(7);
+    ASSERT_TRUE(audio::WaitForIdleSoundThreads());
+    EXPECT_EQ(ticker.ticks.load(), 1);
+    audio::AdvanceClock(25); // missed periods count as one
+    ASSERT_TRUE(audio::WaitForIdleSoundThreads());
+    EXPECT_EQ(ticker.ticks.load(), 2);
+    ASSERT_TRUE(os::Event::Set(ticker.stop));
+    EXPECT_EQ(os::WaitOne(thread, os::kInfinite), 0);
+}
+
+TEST_F(AudioClockTest, TheHeadlessSinkWritesWhatItMixedAsAWavFile) {
+    kvtest::TempFolder folder;
+    const std::string path = folder.File("mixed.wav");
+    audio::SetWavCapturePath(path);
+    {
+        std::shared_ptr<audio::Device> device;
+        ASSERT_EQ(audio::Device::Create(device), audio::kOk);
+        const std::int16_t samples[] = {1000, -1000, 2000, -2000, 3000};
+        const std::vector<std::uint8_t> bytes = kvtest::SampleBytes(samples);
+        audio::BufferDesc desc;
+        desc.bytes = static_cast<std::uint32_t>(bytes.size());
+        desc.format = &kvtest::kMono16;
+        std::shared_ptr<audio::Buffer> buffer;
+        ASSERT_EQ(device->CreateBuffer(desc, buffer), audio::kOk);
+        kvtest::Fill(*buffer, bytes);
+        ASSERT_EQ(buffer->Play(0, 0), audio::kOk);
+        audio::AdvanceClock(1); // 22.05 frames: 22 whole ones
+    }
+    audio::SetWavCapturePath("");
+    const kvtest::Bytes file = kvtest::ReadFileBytes(path);
+    ASSERT_EQ(file.size(), audio::kWavHeaderBytes + 22 * 2);
+    os::ByteReader in(file);
+    EXPECT_EQ(in.u32(), 0x46464952u); // "RIFF"
+    EXPECT_EQ(in.u32(), 36u + 44u);
+    EXPECT_EQ(in.u32(), 0x45564157u); // "WAVE"
+    EXPECT_EQ(in.u32(), 0x20746D66u); // "fmt "
+    EXPECT_EQ(in.u32(), 16u);
+    EXPECT_EQ(in.u16(), 1u);
+    EXPECT_EQ(in.u16(), 1u);
+    EXPECT_EQ(in.u32(), 22050u);
+    EXPECT_EQ(in.u32(), 44100u);
+    EXPECT_EQ(in.u16(), 2u);
+    EXPECT_EQ(in.u16(), 16u);
+    EXPECT_EQ(in.u32(), 0x61746164u); // "data"
+    EXPECT_EQ(in.u32(), 44u);
+    std::vector<std::int16_t> mixed;
+    for (int i = 0; i < 22; ++i) mixed.push_back(in.i16());
+    // The five samples, then silence: the buffer played once.
+    std::vector<std::int16_t> expected = {1000, -1000, 2000, -2000, 3000};
+    expected.resize(22, 0);
+    EXPECT_EQ(mixed, expected);
+}
+
+} // namespace
