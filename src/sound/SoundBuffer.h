@@ -110,7 +110,9 @@ public:
     // Region 0 or 1 (null and 0 for any other).
     std::uint8_t* Part(std::uint32_t index) const;
     std::uint32_t Length(std::uint32_t index) const;
-    // Forget the regions (and the buffer) without unlocking or releasing.
+    // Forget the regions without unlocking them (a lock forgotten so stays
+    // on the buffer until the buffer goes); ClearAll also lets go of the
+    // buffer.
     void ClearRegions();
     void ClearAll();
 

@@ -59,6 +59,29 @@ TEST_F(SoundNotifyThreadTest, AttachNeedsABufferWithNotifications) {
     EXPECT_EQ(notifier.GetEvent(event), audio::kErrHandle);
 }
 
+TEST_F(SoundNotifyThreadTest, WhatCannotBeMadeFails) {
+    // No wake event: nothing starts.
+    os::InjectSyncFailures(os::SyncFailPoint::CreateObject, 1);
+    EXPECT_EQ(notifier.Attach(buffer), audio::kErrFail);
+    os::InjectSyncFailures(os::SyncFailPoint::CreateObject, 0);
+    EXPECT_EQ(notifier.IsRunning(), audio::kErrAccessDenied);
+    ASSERT_EQ(notifier.Attach(buffer), audio::kOk);
+    ASSERT_TRUE(audio::WaitForIdleSoundThreads()); // the worker makes no handles meanwhile
+    // No duplicate of the client's event.
+    const std::uint32_t offsets[] = {0, 64};
+    os::InjectSyncFailures(os::SyncFailPoint::DuplicateHandle, 1);
+    EXPECT_EQ(notifier.SetPositions(clientEvent, offsets, 2), audio::kErrFail);
+    os::InjectSyncFailures(os::SyncFailPoint::DuplicateHandle, 0);
+    // No event for the second position: the first one is kept.
+    os::InjectSyncFailures(os::SyncFailPoint::CreateObject, 1, 1);
+    EXPECT_EQ(notifier.SetPositions(clientEvent, offsets, 2), audio::kErrFail);
+    os::InjectSyncFailures(os::SyncFailPoint::CreateObject, 0);
+    std::uint32_t count = 0;
+    std::unique_ptr<std::uint32_t[]> kept;
+    ASSERT_EQ(notifier.GetPositions(count, &kept), audio::kOk);
+    EXPECT_EQ(count, 1u);
+}
+
 TEST_F(SoundNotifyThreadTest, SixtyPositionsAreAcceptedAndNoneOrSixtyOneRefused) {
     ASSERT_EQ(notifier.Attach(buffer), audio::kOk);
     std::vector<std::uint32_t> offsets(61);

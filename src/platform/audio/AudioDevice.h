@@ -89,7 +89,7 @@ inline constexpr std::uint32_t kWriteCursorLeadMs = 10;
 // The offset of a notification that fires when the buffer stops.
 inline constexpr std::uint32_t kNotifyAtStop = 0xFFFFFFFF;
 // The most positions one buffer takes.
-inline constexpr std::size_t kMaxNotifyPositions = 0x100000 / 8;
+inline constexpr std::size_t kMaxNotifyPositions = 100000;
 
 struct DeviceCaps {
     std::uint32_t minSecondaryRate = kMinFrequency;

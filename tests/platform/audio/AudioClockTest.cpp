@@ -112,4 +112,26 @@ TEST_F(AudioClockTest, TheHeadlessSinkWritesWhatItMixedAsAWavFile) {
     EXPECT_EQ(mixed, expected);
 }
 
+TEST_F(AudioClockTest, TheWavCaptureFollowsTheOutputFormatUntilItHoldsSamples) {
+    kvtest::TempFolder folder;
+    const std::string path = folder.File("stereo.wav");
+    audio::SetWavCapturePath(path);
+    {
+        std::shared_ptr<audio::Device> device;
+        ASSERT_EQ(audio::Device::Create(device), audio::kOk);
+        ASSERT_EQ(device->SetPrimaryFormat(audio::MakePcmFormat(2, 44100, 16)), audio::kOk);
+        audio::AdvanceClock(1); // 44.1 frames: 44 of silence
+        // Samples written: a later format ends the capture where it is.
+        ASSERT_EQ(device->SetPrimaryFormat(audio::MakePcmFormat(1, 11025, 16)), audio::kOk);
+        audio::AdvanceClock(10);
+    }
+    audio::SetWavCapturePath("");
+    const kvtest::Bytes file = kvtest::ReadFileBytes(path);
+    ASSERT_EQ(file.size(), audio::kWavHeaderBytes + 44 * 4);
+    os::ByteReader in(file);
+    ASSERT_TRUE(in.skip(22)); // to the channel count
+    EXPECT_EQ(in.u16(), 2u);
+    EXPECT_EQ(in.u32(), 44100u);
+}
+
 } // namespace
