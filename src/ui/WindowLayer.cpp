@@ -10,6 +10,7 @@
 #include "sim/PlayState.h"
 #include "text/LanguageText.h"
 #include "transport/TrainFleet.h"
+#include "ui/WindowTable.h"
 #include "world/WorldGrid.h"
 
 namespace {
@@ -34,6 +35,10 @@ void ResetSessionCamera() {
 
 CWindowLayer::CWindowLayer() {
     TraceLifecycle("+CWindowLayer");
+    // The windows' animation and state fields from their defaults, and
+    // every window's control range.
+    ResetWindowAnimationState();
+    FindAllWindowControlRanges();
     // The option file is read by now: load the chosen language's texts.
     // Without them the game runs on with the texts it already has.
     (void)LoadLanguageText();
@@ -121,13 +126,11 @@ void RecountMapAssets() {}
 void UpdateAllLandPrices() {}
 void RefreshPropertyMarkers() {}
 void ClearScreenDrops() {}
-void FindAllWindowControlRanges() {}
 void RebuildVehicleList() {}
 void PlaceToolCursorOnSelection() {}
 void SetCompanyWindowYear() {}
 void ApplySpeedControl() {}
 void SettleTrainsOnTrack() {}
 void MarkTrainCells() {}
-void ResetWindowLayout() {}
 void SetPanelHighlightColours() {}
 void ClearStrayOwnership() {}
