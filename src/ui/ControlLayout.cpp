@@ -230,8 +230,7 @@ constexpr int Dialog(Layout& l, const DialogFrame& d) {
     int id = d.first;
     Body(l, id++, d.owner, d.width, d.height);
     if (d.grip) Hit(l, id++, d.owner, d.width - 25, d.height - 27, kDialogButtonSize, kDialogButtonSize);
-    if (d.help)
-        Hit(l, id++, d.owner, d.width - 57, kDialogButtonY, kDialogButtonSize, kDialogButtonSize, kCommandHelp);
+    if (d.help) Hit(l, id++, d.owner, d.width - 57, kDialogButtonY, kDialogButtonSize, kDialogButtonSize, kCommandHelp);
     Hit(l, id++, d.owner, d.width - 35, kDialogButtonY, kDialogButtonSize, kDialogButtonSize, kCommandClose);
     if (d.tabs == 0) {
         UiControlRecord& title = Image(l, id++, d.owner, kImageTitle, kTitleX, kTitleY, kTitleWidth, kTitleHeight);
@@ -366,8 +365,7 @@ constexpr void MainBar(Layout& l) {
 // ------------------------------------------------------ windows 2 to 68
 
 constexpr void TrainWindowsAndPanels(Layout& l) {
-    for (int id = WindowFirstTrain; id <= WindowLastTrain; ++id)
-        Body(l, id + kTrainWindowControlOffset, id, 208, 34);
+    for (int id = WindowFirstTrain; id <= WindowLastTrain; ++id) Body(l, id + kTrainWindowControlOffset, id, 208, 34);
 
     // The chart panels interleave their ids: body, icon, close.
     for (int k = 0; k < 2; ++k) {
@@ -659,8 +657,8 @@ constexpr void CatalogueAndFileDialogs(Layout& l) {
     struct Capture {
         int owner, first, height, boxes, label;
     };
-    constexpr Capture captures[] = {{WindowStillCapture, 1275, 290, 1, 2}, {WindowMovieCapture, 1283, 370, 5, 6},
-        {WindowPrint, 1295, 310, 2, 3}};
+    constexpr Capture captures[] = {
+        {WindowStillCapture, 1275, 290, 1, 2}, {WindowMovieCapture, 1283, 370, 5, 6}, {WindowPrint, 1295, 310, 2, 3}};
     for (const Capture& c : captures) {
         int id = Dialog(l, {.owner = c.owner, .first = c.first, .width = 278, .height = c.height, .grip = true});
         for (int k = 0; k < c.boxes; ++k) CheckBox(l, id++, c.owner, 1);
@@ -688,7 +686,8 @@ constexpr void CatalogueAndFileDialogs(Layout& l) {
 // The message box, message and notice windows: a frame without help and
 // with an untitled title, and three strips.
 constexpr int MessageFrame(Layout& l, int owner, int first) {
-    int id = Dialog(l, {.owner = owner, .first = first, .width = 452, .height = 175, .help = false, .titleText = false});
+    int id =
+        Dialog(l, {.owner = owner, .first = first, .width = 452, .height = 175, .help = false, .titleText = false});
     constexpr int stripX[3] = {112, 128, 424};
     for (int k = 0; k < 3; ++k) Image(l, id++, owner, kImageMessageStripA + k, stripX[k], 36, 16, 115);
     return id;
@@ -748,20 +747,20 @@ constexpr void TopLayer(Layout& l) {
 
     // Full-client click areas of the banners and the title, closed by the
     // close key.
-    constexpr int frames[3][2] = {
-        {kControlCashBannerFrame, WindowCashBanner}, {kControlFinalBannerFrame, WindowFinalBanner},
-        {kControlTitleFrame, WindowTitle}};
+    constexpr int frames[3][2] = {{kControlCashBannerFrame, WindowCashBanner},
+        {kControlFinalBannerFrame, WindowFinalBanner}, {kControlTitleFrame, WindowTitle}};
     for (const auto& f : frames) Body(l, f[0], f[1], 0, 0).shortcut = kCommandClose;
 
-    constexpr int dropSizes[kWeatherDropSpriteCount][2] = {{16, 16}, {64, 256}, {64, 256}, {8, 256}, {64, 256}, {64, 256}};
+    constexpr int dropSizes[kWeatherDropSpriteCount][2] = {
+        {16, 16}, {64, 256}, {64, 256}, {8, 256}, {64, 256}, {64, 256}};
     for (int k = 0; k < kWeatherDropSpriteCount; ++k)
         Image(l, kControlFirstWeatherDrop + k, WindowTitle, 180 + k, 0, 0, dropSizes[k][0], dropSizes[k][1]);
 
     constexpr int labelSizes[3][2] = {{246, 102}, {512, 29}, {41, 29}};
-    for (int k = 0; k < 3; ++k)
-        Image(l, 1831 + k, WindowLabelPanel, 186 + k, 0, 0, labelSizes[k][0], labelSizes[k][1]);
+    for (int k = 0; k < 3; ++k) Image(l, 1831 + k, WindowLabelPanel, 186 + k, 0, 0, labelSizes[k][0], labelSizes[k][1]);
 
-    for (int k = 0; k < 9; ++k) Image(l, 1834 + k, WindowTitle, 189 + k, k == 0 ? 310 : k == 1 ? 442 : 555, 0, 256, 256);
+    for (int k = 0; k < 9; ++k)
+        Image(l, 1834 + k, WindowTitle, 189 + k, k == 0 ? 310 : k == 1 ? 442 : 555, 0, 256, 256);
     Image(l, 1843, WindowTitle, 198, -6, 211, 1024, 64);
     Image(l, 1844, WindowTitle, 199, 1018, 211, 105, 64);
     Image(l, 1845, WindowTitle, 200, 0, 0, 812, 490);

@@ -14,17 +14,17 @@ const UiControlArray& InitialControlTable();
 UiControlArray BuildInitialControlTable();
 
 // Controls the rest of the game names by id.
-inline constexpr int kControlScreenBody = 0;       // placed off the screen each frame
-inline constexpr int kControlScreenSurface = 1;    // window 0's full-client area
-inline constexpr int kControlMapSurface = 3;       // the main bar's full-client area
-inline constexpr int kControlFirstTrainTag = 4;    // + train slot
-inline constexpr int kControlSpeedSlider = 179;    // its x is the game-speed setting
-inline constexpr int kControlFirstTrainWindow = 195; // + train slot
+inline constexpr int kControlScreenBody = 0;          // placed off the screen each frame
+inline constexpr int kControlScreenSurface = 1;       // window 0's full-client area
+inline constexpr int kControlMapSurface = 3;          // the main bar's full-client area
+inline constexpr int kControlFirstTrainTag = 4;       // + train slot
+inline constexpr int kControlSpeedSlider = 179;       // its x is the game-speed setting
+inline constexpr int kControlFirstTrainWindow = 195;  // + train slot
 inline constexpr int kTrainWindowControlOffset = 193; // train window id + this
-inline constexpr int kControlMapWindowZoom = 278;  // its y is the map window's zoom
-inline constexpr int kControlZoomSlider = 300;     // its y is the zoom step
-inline constexpr int kControlFirstTrainEntry = 767; // the train list's entries, + slot
-inline constexpr int kControlFirstOptionRow = 1118; // the options window's check boxes, + row
+inline constexpr int kControlMapWindowZoom = 278;     // its y is the map window's zoom
+inline constexpr int kControlZoomSlider = 300;        // its y is the zoom step
+inline constexpr int kControlFirstTrainEntry = 767;   // the train list's entries, + slot
+inline constexpr int kControlFirstOptionRow = 1118;   // the options window's check boxes, + row
 inline constexpr int kOptionRowCount = 100;
 inline constexpr int kControlFirstGuideMarker = 1638; // + marker
 inline constexpr int kGuideMarkerCount = 96;

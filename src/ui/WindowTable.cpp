@@ -29,71 +29,57 @@ constexpr WindowSpec kWindowSpecs[] = {
     {66, 67, 0, 0, 111, 124},    // zoom panel, calendar
     {68, 68, 0, 0, 45, 45},      // view direction
     {69, 69, 0x01, 0, 523, 607}, // reserved from here to 78
-    {70, 70, 0x01, 0, 523, 507},
-    {71, 73, 0x01, 0, 256, 256},
-    {74, 78, 0, 0, 512, 125},
+    {70, 70, 0x01, 0, 523, 507}, {71, 73, 0x01, 0, 256, 256}, {74, 78, 0, 0, 512, 125},
     {81, 81, 0x01, 0, 0, 0},     // points tool
     {82, 82, 0x01, 0, 0, 246},   // station tool
     {83, 83, 0x01, 1, 223, 224}, // game menu
     {84, 84, 0x01, 1, 441, 396}, // reserved
-    {85, 85, 0x01, 1, 507, 314},
-    {86, 86, 0x01, 1, 279, 694},
-    {87, 87, 0x01, 9, 277, 404},
-    {88, 88, 0x01, 2, 800, 365},  // company
-    {89, 89, 0x01, 3, 277, 404},  // train list
-    {90, 90, 0x01, 4, 464, 415},  // construction palette
-    {91, 91, 0x01, 5, 495, 479},  // structure palette
-    {92, 92, 0x01, 6, 755, 317},  // finance
-    {93, 93, 0x01, 7, 564, 355},  // options
-    {94, 94, 0x01, 8, 223, 258},  // system menu
-    {95, 95, 0x01, 3, 560, 404},  // vehicle catalogue
-    {96, 96, 0x02, 1, 278, 290},  // still capture
-    {97, 97, 0x02, 1, 278, 370},  // movie capture
-    {98, 98, 0x02, 1, 278, 310},  // print
-    {99, 99, 0x02, 1, 490, 462},  // new-game file list
-    {100, 100, 0x02, 8, 460, 345}, // shortcut editor
-    {101, 101, 0x02, 1, 490, 481}, // reserved
+    {85, 85, 0x01, 1, 507, 314}, {86, 86, 0x01, 1, 279, 694}, {87, 87, 0x01, 9, 277, 404},
+    {88, 88, 0x01, 2, 800, 365},    // company
+    {89, 89, 0x01, 3, 277, 404},    // train list
+    {90, 90, 0x01, 4, 464, 415},    // construction palette
+    {91, 91, 0x01, 5, 495, 479},    // structure palette
+    {92, 92, 0x01, 6, 755, 317},    // finance
+    {93, 93, 0x01, 7, 564, 355},    // options
+    {94, 94, 0x01, 8, 223, 258},    // system menu
+    {95, 95, 0x01, 3, 560, 404},    // vehicle catalogue
+    {96, 96, 0x02, 1, 278, 290},    // still capture
+    {97, 97, 0x02, 1, 278, 370},    // movie capture
+    {98, 98, 0x02, 1, 278, 310},    // print
+    {99, 99, 0x02, 1, 490, 462},    // new-game file list
+    {100, 100, 0x02, 8, 460, 345},  // shortcut editor
+    {101, 101, 0x02, 1, 490, 481},  // reserved
     {102, 102, 0x02, 10, 452, 175}, // message box
     {103, 103, 0, 8, 360, 231},     // playlist
     {104, 107, 0x02, 1, 0, 0},      // reserved from here to 121
-    {108, 110, 0x08, 0, 0, 0},
-    {111, 113, 0x02, 1, 0, 0},
-    {114, 114, 0x02, 0, 112, 103},
-    {115, 115, 0x02, 0, 80, 103},
-    {116, 116, 0x02, 0, 40, 103},
-    {117, 118, 0x02, 9, 442, 169},
-    {119, 121, 0x01, 0, 256, 256},
-    {122, 122, 0x01, 8, 256, 256}, // language
-    {123, 123, 0x02, 0, 64, 57},   // reserved
-    {124, 124, 0x02, 0, 40, 219},  // level pop-ups
-    {125, 125, 0x02, 0, 66, 57},
-    {126, 127, 0x02, 0, 0, 0},     // timetable value and route pop-ups
-    {128, 129, 0x02, 0, 40, 103},  // car-count pop-ups
-    {130, 130, 0x02, 0, 40, 103},  // reserved
-    {131, 131, 0x02, 1, 471, 432},
-    {132, 137, 0x02, 0, 40, 103},
-    {138, 138, 0x02, 0, 76, 203},  // share-count pop-up
-    {139, 139, 0x02, 0, 108, 203}, // loan-amount pop-up
-    {141, 141, 0, 10, 452, 175},   // message window
-    {142, 142, 0, 11, 452, 175},   // notice window
-    {143, 143, 0x08, 0, 256, 256}, // reserved
-    {144, 144, 0x16, 0, 1107, 284}, // cash-milestone banner
-    {145, 145, 0x08, 0, 553, 131},  // label panel
-    {146, 146, 0x08, 0, 1107, 284}, // reserved
+    {108, 110, 0x08, 0, 0, 0}, {111, 113, 0x02, 1, 0, 0}, {114, 114, 0x02, 0, 112, 103}, {115, 115, 0x02, 0, 80, 103},
+    {116, 116, 0x02, 0, 40, 103}, {117, 118, 0x02, 9, 442, 169}, {119, 121, 0x01, 0, 256, 256},
+    {122, 122, 0x01, 8, 256, 256},                          // language
+    {123, 123, 0x02, 0, 64, 57},                            // reserved
+    {124, 124, 0x02, 0, 40, 219},                           // level pop-ups
+    {125, 125, 0x02, 0, 66, 57}, {126, 127, 0x02, 0, 0, 0}, // timetable value and route pop-ups
+    {128, 129, 0x02, 0, 40, 103},                           // car-count pop-ups
+    {130, 130, 0x02, 0, 40, 103},                           // reserved
+    {131, 131, 0x02, 1, 471, 432}, {132, 137, 0x02, 0, 40, 103}, {138, 138, 0x02, 0, 76, 203}, // share-count pop-up
+    {139, 139, 0x02, 0, 108, 203},                                                             // loan-amount pop-up
+    {141, 141, 0, 10, 452, 175},                                                               // message window
+    {142, 142, 0, 11, 452, 175},                                                               // notice window
+    {143, 143, 0x08, 0, 256, 256},                                                             // reserved
+    {144, 144, 0x16, 0, 1107, 284},                                                            // cash-milestone banner
+    {145, 145, 0x08, 0, 553, 131},                                                             // label panel
+    {146, 146, 0x08, 0, 1107, 284},                                                            // reserved
     {147, 148, 0x16, 0, 1107, 284}, // final banner, title window
 };
 
 struct WindowPlace {
     int id, x, y;
 };
-constexpr WindowPlace kWindowPlaces[] = {
-    {62, 0, kOffBottom}, {63, 0, kOffBottom}, {64, -258, 105}, {65, -258, 380}, {66, kOffRight, 48},
-    {67, kOffRight, 172}, {68, 5, 52}, {74, kOffRight, kOffBottom}, {75, kOffRight, kOffBottom},
-    {76, kOffRight, kOffBottom}, {77, kOffRight, kOffBottom}, {78, kOffRight, kOffBottom},
-    {79, kOffRight, kOffBottom}, {80, kOffRight, kOffBottom}, {81, kOffRight, kOffBottom},
-    {82, kOffRight, kOffBottom}, {86, -267, 48}, {87, 0, 48}, {102, kOffRight, kOffBottom},
-    {117, kOffRight, kOffBottom}, {118, kOffRight, kOffBottom}, {141, kOffRight, kOffBottom},
-    {142, 0, kOffBottom}};
+constexpr WindowPlace kWindowPlaces[] = {{62, 0, kOffBottom}, {63, 0, kOffBottom}, {64, -258, 105}, {65, -258, 380},
+    {66, kOffRight, 48}, {67, kOffRight, 172}, {68, 5, 52}, {74, kOffRight, kOffBottom}, {75, kOffRight, kOffBottom},
+    {76, kOffRight, kOffBottom}, {77, kOffRight, kOffBottom}, {78, kOffRight, kOffBottom}, {79, kOffRight, kOffBottom},
+    {80, kOffRight, kOffBottom}, {81, kOffRight, kOffBottom}, {82, kOffRight, kOffBottom}, {86, -267, 48}, {87, 0, 48},
+    {102, kOffRight, kOffBottom}, {117, kOffRight, kOffBottom}, {118, kOffRight, kOffBottom},
+    {141, kOffRight, kOffBottom}, {142, 0, kOffBottom}};
 
 struct WindowLimits {
     int id, minWidth, minHeight, maxWidth, maxHeight;
@@ -128,7 +114,7 @@ constexpr WindowRecordTable BuildDefaults() {
         r.maxHeight = m.maxHeight;
     }
     t[WindowScreen].open = 1;
-    t[WindowScreen].alpha = 0; // fades in
+    t[WindowScreen].alpha = 0;           // fades in
     t[WindowMainBar].slideX = kOffRight; // slides in from the right
     t[WindowMainBar].alpha = 0;
     t[WindowNotice].autoCloseMs = kNoticeDisplayMs;

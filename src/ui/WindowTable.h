@@ -75,16 +75,16 @@ inline constexpr std::uint32_t kWindowGrowsOnClose = 0x08;
 
 // One window, 22 consecutive 32-bit fields (the saved block's layout).
 struct WindowRecord {
-    std::uint32_t flags = 0;   // kWindow* bits
-    std::int32_t open = 0;     // 1 open
-    std::int32_t page = 0;     // current page of a paged window
+    std::uint32_t flags = 0;     // kWindow* bits
+    std::int32_t open = 0;       // 1 open
+    std::int32_t page = 0;       // current page of a paged window
     std::int32_t frameStyle = 0; // 0-11: 10 message box, 11 notice
-    std::int32_t x = 0;        // client pixels
+    std::int32_t x = 0;          // client pixels
     std::int32_t y = 0;
-    std::int32_t slideX = 0;   // added to x while drawing, eased to 0
+    std::int32_t slideX = 0; // added to x while drawing, eased to 0
     std::int32_t slideY = 0;
-    std::int32_t alpha = 255;  // 0-255
-    float scale = 1.0f;        // drawing scale
+    std::int32_t alpha = 255; // 0-255
+    float scale = 1.0f;       // drawing scale
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::int32_t minWidth = 0; // 0: fixed size
@@ -122,10 +122,10 @@ const WindowRecordTable& InitialWindowDefaults();
 const WindowRecordTable& InitialWindowTable();
 
 // Derived from the z-order by BringWindowToFront.
-extern std::int32_t FrontDialog;       // the front dialog, 0 for none
-extern std::int32_t ModalFront;        // 1 when the front dialog is modal
-extern std::int32_t TopDialogBelow95;  // the frontmost dialog 83-94, 0 for none
-extern std::int32_t GuideWindow;       // whose guide markers are shown, 0 for none
+extern std::int32_t FrontDialog;      // the front dialog, 0 for none
+extern std::int32_t ModalFront;       // 1 when the front dialog is modal
+extern std::int32_t TopDialogBelow95; // the frontmost dialog 83-94, 0 for none
+extern std::int32_t GuideWindow;      // whose guide markers are shown, 0 for none
 // Set by ResetAllWindows: the main bar lays itself out again when drawn.
 extern std::int32_t MainBarLayoutRequest;
 

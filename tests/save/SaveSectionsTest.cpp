@@ -410,8 +410,8 @@ TEST_F(SaveSectionsTest, AnotherLayoutVersionConvertsTheOlderWindowLayout) {
 TEST_F(SaveSectionsTest, AnOlderLayoutStartsFromTheWindowDefaultsAndTheInitialZOrder) {
     Bytes block(20'952, 0);
     for (int p = 0; p < 111; ++p) PutI32(block, 4 * std::size_t(p), -1);
-    PutI32(block, 4 * 78, 78); // the game menu at its old position
-    PutI32(block, 4 * 3, 5);   // a train window
+    PutI32(block, 4 * 78, 78);    // the game menu at its old position
+    PutI32(block, 4 * 3, 5);      // a train window
     block[444 + 88 * 92 + 4] = 1; // old window 92 (now 101) was open
     SaveFormatVersion = 1;
     ASSERT_EQ(ReadGameStateSection(3, block), 1);
@@ -434,10 +434,9 @@ TEST_F(SaveSectionsTest, AnOlderLayoutStartsFromTheWindowDefaultsAndTheInitialZO
         int window;
         std::uint32_t flags, open, frameStyle, alpha, scaleBits, width, height;
     } defaults[] = {
-        {0, 0, 1, 0, 0, 0x3F80'0000, 0, 0},          // the screen layer: open, fading in
+        {0, 0, 1, 0, 0, 0x3F80'0000, 0, 0},            // the screen layer: open, fading in
         {101, 0x02, 0, 1, 255, 0x3F80'0000, 490, 481}, // reserved: was open in the file, closed now
-        {102, 0x02, 0, 10, 255, 0x3F80'0000, 452, 175},
-        {142, 0, 0, 11, 255, 0x3F80'0000, 452, 175},
+        {102, 0x02, 0, 10, 255, 0x3F80'0000, 452, 175}, {142, 0, 0, 11, 255, 0x3F80'0000, 452, 175},
         {146, 0x08, 0, 0, 10, 0x3DCC'CCCD, 1107, 284}, // grows from a tenth
     };
     for (const auto& d : defaults) {
@@ -452,7 +451,7 @@ TEST_F(SaveSectionsTest, AnOlderLayoutStartsFromTheWindowDefaultsAndTheInitialZO
         EXPECT_EQ(field(r, 11), d.height);
     }
     EXPECT_EQ(field(WindowLayerSave.records[142], 18), 7'000u); // the notice's display time
-    EXPECT_EQ(field(WindowLayerSave.records[141], 4), 1'920u); // x of the message window: off the screen
+    EXPECT_EQ(field(WindowLayerSave.records[141], 4), 1'920u);  // x of the message window: off the screen
     // Window 83 came from the file (all zero there).
     EXPECT_EQ(field(WindowLayerSave.records[83], 0), 0u);
     EXPECT_EQ(field(WindowLayerSave.records[83], 10), 0u);

@@ -161,7 +161,9 @@ TEST_F(WindowTableTest, OpeningClosingAndRaisingKeepTheGroupsCompact) {
         {Close, 124, {}, 0, 0, 0},
     };
     for (const Step& s : steps) {
-        SCOPED_TRACE(::testing::Message() << (s.action == Open ? "open " : s.action == Close ? "close " : "raise ")
+        SCOPED_TRACE(::testing::Message() << (s.action == Open           ? "open "
+                                                     : s.action == Close ? "close "
+                                                                         : "raise ")
                                           << s.id);
         if (s.action != Raise) WindowTable[std::size_t(s.id)].open = s.action == Open ? 1 : 0;
         const int stop = BringWindowToFront(s.id);
