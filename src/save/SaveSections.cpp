@@ -11,9 +11,9 @@
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"
 #include "sim/Payments.h"
+#include "ui/WindowTable.h"
 
 WindowLayerSaveRecord WindowLayerSave;
-WindowLayerDefaultsRecord WindowLayerDefaults;
 SaveReserveRecord SaveReserve;
 
 namespace {
@@ -330,8 +330,22 @@ int LoadWindowBlock(std::span<const std::uint8_t> in) {
         ReadWindowTail(r, *s, wide);
         if (!r.ok() || oldRecords.empty()) return 0;
 
-        l.zOrder = WindowLayerDefaults.zOrder;
-        l.records = WindowLayerDefaults.records;
+        // A window's default record in the block's layout: its 22 fields
+        // in order, the scale as a 32-bit float.
+        const auto defaultRecord = [](int id) {
+            const WindowRecord& d = WindowDefaults[std::size_t(id)];
+            WindowRecordBytes bytes{};
+            os::ByteWriter out(bytes);
+            out.u32(d.flags);
+            for (std::int32_t v : {d.open, d.page, d.frameStyle, d.x, d.y, d.slideX, d.slideY, d.alpha}) out.i32(v);
+            out.f32(d.scale);
+            for (std::int32_t v : {d.width, d.height, d.minWidth, d.minHeight, d.maxWidth, d.maxHeight, d.spare,
+                     d.openDelayMs, d.autoCloseMs, d.closing, d.firstControl, d.lastControl})
+                out.i32(v);
+            return bytes;
+        };
+        std::copy(InitialZOrder.begin(), InitialZOrder.end(), l.zOrder.begin());
+        for (int id = 0; id < kWindowCount; ++id) l.records[std::size_t(id)] = defaultRecord(id);
         for (int p = 2; p <= 101; ++p) {
             const std::int32_t old = oldZOrder[std::size_t(p)];
             l.zOrder[std::size_t(p < 78 ? p : p + 5)] = old == -1 ? -1 : MapOldWindowId(old);
@@ -341,8 +355,8 @@ int LoadWindowBlock(std::span<const std::uint8_t> in) {
             std::copy_n(oldRecords.begin() + static_cast<std::ptrdiff_t>(std::size_t(i) * kWindowRecordSize),
                 kWindowRecordSize, l.records[std::size_t(to)].begin());
         }
-        l.records[101] = WindowLayerDefaults.records[101];
-        l.records[102] = WindowLayerDefaults.records[102];
+        l.records[101] = defaultRecord(101);
+        l.records[102] = defaultRecord(102);
         for (std::int32_t& id : l.frontWindowIds) id = id == -1 ? -1 : MapOldWindowId(id);
     }
     if (!r.ok() || !r.atEnd()) return 0;
@@ -438,7 +452,6 @@ int LoadFinanceBlock(std::span<const std::uint8_t> in) {
 
 void ResetSaveSectionStores() {
     WindowLayerSave = WindowLayerSaveRecord{};
-    WindowLayerDefaults = WindowLayerDefaultsRecord{};
     WeatherStore.fill(0);
     // Emptied, keeping its storage: the next game's block is as large.
     PropertyStore.clear();

@@ -13,6 +13,7 @@
 // Readers check everything they can before they change anything: a refused
 // section leaves the game as it was.
 #include "transport/TrainFleet.h"
+#include "ui/WindowTable.h" // kWindowCount
 
 #include <array>
 #include <cstddef>
@@ -70,9 +71,8 @@ inline constexpr std::size_t kWindowBlockSize = 20'952;
 // The same block from a file whose texts are in the ANSI code page: the
 // station name takes 128 bytes instead of 256.
 inline constexpr std::size_t kWindowBlockSizeAnsi = 20'824;
-inline constexpr int kWindowCount = 149;
 inline constexpr int kOldWindowCount = 111; // the earlier window numbering
-inline constexpr std::size_t kWindowRecordSize = 88;
+inline constexpr std::size_t kWindowRecordSize = sizeof(WindowRecord);
 inline constexpr int kNoticeGroups = 8;
 inline constexpr int kNoticesPerGroup = 40;
 
@@ -105,14 +105,6 @@ struct WindowLayerSaveRecord {
 };
 extern WindowLayerSaveRecord WindowLayerSave;
 
-// The default z-order and window records that a block of the older window
-// layout starts from. The window layer fills them when it starts; until it
-// exists they are zero.
-struct WindowLayerDefaultsRecord {
-    std::array<std::int32_t, kWindowCount> zOrder{};
-    std::array<WindowRecordBytes, kWindowCount> records{};
-};
-extern WindowLayerDefaultsRecord WindowLayerDefaults;
 
 // The current number of a window of the earlier numbering; −1 for a number
 // outside it.

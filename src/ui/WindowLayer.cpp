@@ -15,6 +15,7 @@
 #include "ui/GuideData.h"
 #include "ui/ItemData.h"
 #include "ui/ShortcutKeys.h"
+#include "ui/WindowTable.h"
 #include "world/WorldGrid.h"
 
 namespace {
@@ -46,6 +47,10 @@ void LoadWindowLayerFile(const char* gamePath, int (*load)(const std::string&)) 
 
 CWindowLayer::CWindowLayer() {
     TraceLifecycle("+CWindowLayer");
+    // The windows' animation and state fields from their defaults, and
+    // every window's control range.
+    ResetWindowAnimationState();
+    FindAllWindowControlRanges();
     // The keypad set, then the player's own bindings over it.
     SetKeypadShortcutKeys();
     LoadWindowLayerFile("data\\shortcut.dat", LoadShortcutKeys);
@@ -141,13 +146,11 @@ void RecountMapAssets() { RecountAll(); }
 void UpdateAllLandPrices() {}
 void RefreshPropertyMarkers() {}
 void ClearScreenDrops() {}
-void FindAllWindowControlRanges() {}
 void RebuildVehicleList() {}
 void PlaceToolCursorOnSelection() {}
 void SetCompanyWindowYear() {}
 void ApplySpeedControl() {}
 void SettleTrainsOnTrack() {}
 void MarkTrainCells() {}
-void ResetWindowLayout() {}
 void SetPanelHighlightColours() {}
 void ClearStrayOwnership() {}

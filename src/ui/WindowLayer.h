@@ -34,7 +34,9 @@ void PrepareGameForSave();
 void RecountMapAssets();
 
 // The steps of StartGameSession whose owners are not built yet, in the
-// session's order. Each is empty until its owner fills it.
+// session's order. Each is empty until its owner fills it. The window
+// table's steps (FindAllWindowControlRanges, ResetWindowLayout) are in
+// ui/WindowTable.h.
 void CloseGameMenu();              // window system: the game menu (window 83)
 void CloseModalDialogs();          // window system: modal dialogs and pop-ups, the four standing windows
 void RestoreTimetableOption();     // window-layer save block: the modal front and option 25 as saved
@@ -46,13 +48,11 @@ void RestoreSavedViewCentre();     // map view: the centre saved with the clock
 void UpdateAllLandPrices();        // economy: the land price of every cell
 void RefreshPropertyMarkers();     // economy: the property markers
 void ClearScreenDrops();           // weather: the screen-space rain and snow drops
-void FindAllWindowControlRanges(); // window system: the control range of every window
 void RebuildVehicleList();         // vehicle catalogue: selection, list mode and the vehicle list
 void PlaceToolCursorOnSelection(); // construction tools: the cursor on the selection a window shows
 void SetCompanyWindowYear();       // company window: the current year
 void ApplySpeedControl();          // speed control: the game speed from its slider
 void SettleTrainsOnTrack();        // train fleet: tracks ahead checked, trains settled
 void MarkTrainCells();             // train fleet: occupied cells marked, stopped trains registered
-void ResetWindowLayout();          // window system: the layout of the open windows
 void SetPanelHighlightColours();   // panel layer: its two highlight colours
 void ClearStrayOwnership();        // world grid: owned bits of cells that are not their own owners

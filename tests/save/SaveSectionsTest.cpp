@@ -8,6 +8,7 @@
 #include "sim/GameClock.h"
 #include "sim/Notices.h"
 #include "sim/Payments.h"
+#include "ui/WindowTable.h"
 
 #include "TestSupport.h"
 
@@ -28,6 +29,7 @@ using kvtest::Bytes;
 void ResetGameState() {
     GameInfo = GameInfoRecord{};
     ResetSaveSectionStores();
+    ResetWindowTablesToInitial();
     ResetPayments();
     ResetCompanyAccounts();
     ClearNotices();
@@ -339,14 +341,13 @@ TEST_F(SaveSectionsTest, LayoutVersionTwoIsReadAsItIs) {
 }
 
 TEST_F(SaveSectionsTest, AnotherLayoutVersionConvertsTheOlderWindowLayout) {
-    // Defaults that can be told apart from what the file holds.
-    for (int w = 0; w < 149; ++w) {
-        WindowLayerDefaults.zOrder[std::size_t(w)] = -(1000 + w);
-        WindowLayerDefaults.records[std::size_t(w)].fill(0xD0);
-    }
+    // Default records that can be told apart from what the file holds.
+    for (WindowRecord& r : WindowDefaults) r.flags = 0xD0;
     Bytes block(20'952, 0);
     // Old z-order: position p holds window p, except a few special values.
     for (int p = 0; p < 111; ++p) PutI32(block, 4 * std::size_t(p), p);
+    PutI32(block, 0, 50); // positions 0 and 1 are not taken
+    PutI32(block, 4, 51);
     PutI32(block, 4 * 10, -1);
     PutI32(block, 4 * 11, 500);
     PutI32(block, 4 * 12, -9);
@@ -379,13 +380,15 @@ TEST_F(SaveSectionsTest, AnotherLayoutVersionConvertsTheOlderWindowLayout) {
         {104, 129},
         {105, 138},
         {106, 139},
-        // Not taken: the defaults stay.
-        {0, -1000},
-        {1, -1001},
-        {78, -1078},
-        {82, -1082},
-        {107, -1107},
-        {148, -1148},
+        // Not taken: the initial z-order stays.
+        {0, 0},
+        {1, 1},
+        {78, -1},
+        {82, -1},
+        {107, -1},
+        {139, -1},
+        {140, 140},
+        {148, 148},
     };
     for (const auto& c : positions) EXPECT_EQ(z[std::size_t(c.position)], c.id) << "position " << c.position;
     // Records: old 69 is window 74, old 79 is 88, old 94 is 124, old 100 is 138.
@@ -402,6 +405,56 @@ TEST_F(SaveSectionsTest, AnotherLayoutVersionConvertsTheOlderWindowLayout) {
     EXPECT_EQ(WindowLayerSave.frontWindowIds[0], 124);
     EXPECT_EQ(WindowLayerSave.frontWindowIds[1], 138);
     EXPECT_EQ(EconomyState.rate, 777);
+}
+
+TEST_F(SaveSectionsTest, AnOlderLayoutStartsFromTheWindowDefaultsAndTheInitialZOrder) {
+    Bytes block(20'952, 0);
+    for (int p = 0; p < 111; ++p) PutI32(block, 4 * std::size_t(p), -1);
+    PutI32(block, 4 * 78, 78);    // the game menu at its old position
+    PutI32(block, 4 * 3, 5);      // a train window
+    block[444 + 88 * 92 + 4] = 1; // old window 92 (now 101) was open
+    SaveFormatVersion = 1;
+    ASSERT_EQ(ReadGameStateSection(3, block), 1);
+
+    const auto& z = WindowLayerSave.zOrder;
+    EXPECT_EQ(z[83], 83);
+    EXPECT_EQ(z[3], 5);
+    for (int p : {0, 1}) EXPECT_EQ(z[std::size_t(p)], p);
+    for (int p = 140; p < 149; ++p) EXPECT_EQ(z[std::size_t(p)], p);
+    EXPECT_EQ(z[2], -1);
+    EXPECT_EQ(z[107], -1);
+
+    // A record as the block holds it: the fields in order, little-endian.
+    const auto field = [](const WindowRecordBytes& r, int index) {
+        std::uint32_t v = 0;
+        std::memcpy(&v, r.data() + 4 * index, 4);
+        return v;
+    };
+    const struct {
+        int window;
+        std::uint32_t flags, open, frameStyle, alpha, scaleBits, width, height;
+    } defaults[] = {
+        {0, 0, 1, 0, 0, 0x3F80'0000, 0, 0},            // the screen layer: open, fading in
+        {101, 0x02, 0, 1, 255, 0x3F80'0000, 490, 481}, // reserved: was open in the file, closed now
+        {102, 0x02, 0, 10, 255, 0x3F80'0000, 452, 175}, {142, 0, 0, 11, 255, 0x3F80'0000, 452, 175},
+        {146, 0x08, 0, 0, 10, 0x3DCC'CCCD, 1107, 284}, // grows from a tenth
+    };
+    for (const auto& d : defaults) {
+        SCOPED_TRACE(d.window);
+        const WindowRecordBytes& r = WindowLayerSave.records[std::size_t(d.window)];
+        EXPECT_EQ(field(r, 0), d.flags);
+        EXPECT_EQ(field(r, 1), d.open);
+        EXPECT_EQ(field(r, 3), d.frameStyle);
+        EXPECT_EQ(field(r, 8), d.alpha);
+        EXPECT_EQ(field(r, 9), d.scaleBits);
+        EXPECT_EQ(field(r, 10), d.width);
+        EXPECT_EQ(field(r, 11), d.height);
+    }
+    EXPECT_EQ(field(WindowLayerSave.records[142], 18), 7'000u); // the notice's display time
+    EXPECT_EQ(field(WindowLayerSave.records[141], 4), 1'920u);  // x of the message window: off the screen
+    // Window 83 came from the file (all zero there).
+    EXPECT_EQ(field(WindowLayerSave.records[83], 0), 0u);
+    EXPECT_EQ(field(WindowLayerSave.records[83], 10), 0u);
 }
 
 TEST_F(SaveSectionsTest, AnsiFilesHoldAShorterWindowBlock) {

@@ -1,0 +1,805 @@
+#include "ui/ControlLayout.h"
+
+#include "ui/WindowTable.h"
+
+namespace {
+
+// Shortcut commands the layout gives its controls.
+constexpr int kCommandHelp = 12;
+constexpr int kCommandClose = 14;
+constexpr int kCommandScrollUp = 40;
+constexpr int kCommandScrollDown = 41;
+constexpr int kCommandListArea = 46;
+
+// Images of the building blocks.
+constexpr std::uint8_t kImageClose = 63;
+constexpr std::uint8_t kImageHelp = 64;
+constexpr std::uint8_t kImageCheckBox = 86;
+constexpr std::uint8_t kImageTick = 87;
+constexpr std::uint8_t kImageMessageStripA = 98; // 98 to 100
+constexpr std::uint8_t kImageTitle = 167;
+constexpr std::uint8_t kImageTitleIcon = 168;
+constexpr std::uint8_t kImageScrollTrack = 169;
+constexpr std::uint8_t kImageScrollUp = 170;
+constexpr std::uint8_t kImageScrollDown = 171;
+constexpr std::uint8_t kImageScrollUpPressed = 172;
+constexpr std::uint8_t kImageScrollDownPressed = 173;
+constexpr std::uint8_t kImageScrollThumb = 174;
+
+// hoverImage and pressImage 1: the style's own highlight.
+constexpr std::uint8_t kStyleHighlight = 1;
+
+constexpr int kButtonHeight = 17;
+constexpr int kCheckBoxWidth = 20;
+constexpr int kCheckBoxHeight = 17;
+constexpr int kIconSize = 16;
+constexpr int kTitleWidth = 120;
+constexpr int kTitleHeight = 24;
+constexpr int kTitleX = 7;
+constexpr int kTitleY = 4;
+constexpr int kDialogButtonSize = 20; // help, close and resize grip of a dialog
+constexpr int kDialogButtonY = 6;
+
+// A button's background image follows its width.
+constexpr std::uint8_t ButtonImage(int width) {
+    switch (width) {
+    case 32: return 88;
+    case 80: return 93;
+    case 100: return 92;
+    case 154: return 89;
+    case 201: return 90;
+    case 233: return 91;
+    default: return 0;
+    }
+}
+
+struct Layout {
+    UiControlArray table{};
+
+    constexpr UiControlRecord& At(int id, int owner) {
+        UiControlRecord& c = table[std::size_t(id)];
+        c.owner = std::uint8_t(owner);
+        return c;
+    }
+};
+
+constexpr void Place(UiControlRecord& c, int x, int y, int width, int height) {
+    c.x = x;
+    c.y = y;
+    c.width = width;
+    c.height = height;
+}
+
+constexpr UiControlRecord& Body(Layout& l, int id, int owner, int width, int height) {
+    UiControlRecord& c = l.At(id, owner);
+    c.kind = kControlFrame;
+    c.flags = kControlHittable;
+    Place(c, 0, 0, width, height);
+    return c;
+}
+
+constexpr UiControlRecord& Image(Layout& l, int id, int owner, int image, int x, int y, int width, int height) {
+    UiControlRecord& c = l.At(id, owner);
+    c.flags = kControlImageAlways;
+    c.image = std::uint8_t(image);
+    Place(c, x, y, width, height);
+    return c;
+}
+
+// A hittable control with no image that answers a command.
+constexpr UiControlRecord& Hit(Layout& l, int id, int owner, int x, int y, int width, int height, int command = 0) {
+    UiControlRecord& c = l.At(id, owner);
+    c.flags = kControlHittable;
+    c.shortcut = command;
+    Place(c, x, y, width, height);
+    return c;
+}
+
+// A control that only answers its shortcut, wherever its window is.
+constexpr UiControlRecord& GlobalKey(Layout& l, int id, int owner, int command, std::uint8_t keyFlags = kKeyGlobal) {
+    UiControlRecord& c = l.At(id, owner);
+    c.flags = kControlHittable;
+    c.keyFlags = keyFlags;
+    c.shortcut = command;
+    return c;
+}
+
+constexpr UiControlRecord& Recorded(Layout& l, int id, int owner, int x, int y, int width, int height) {
+    UiControlRecord& c = l.At(id, owner);
+    c.flags = kControlRecorded;
+    Place(c, x, y, width, height);
+    return c;
+}
+
+constexpr UiControlRecord& Button(Layout& l, int id, int owner, int x, int y, int width, int label, int page = 0) {
+    UiControlRecord& c = l.At(id, owner);
+    c.style = StyleButton;
+    c.flags = kControlImageAlways | kControlHittable;
+    c.hoverImage = kStyleHighlight;
+    c.pressImage = kStyleHighlight;
+    c.image = ButtonImage(width);
+    c.label = std::int8_t(label);
+    c.page = std::uint8_t(page);
+    Place(c, x, y, width, kButtonHeight);
+    return c;
+}
+
+// A 32-wide button with a 16 × 16 image control over it.
+constexpr void IconButton(Layout& l, int id, int owner, int image, int x, int y, int page = 0) {
+    Button(l, id, owner, x, y, 32, -1, page);
+    Image(l, id + 1, owner, image, x + 8, y, kIconSize, kIconSize).page = std::uint8_t(page);
+}
+
+constexpr UiControlRecord& CheckBox(Layout& l, int id, int owner, int page = 0) {
+    UiControlRecord& c = l.At(id, owner);
+    c.style = StyleCheckBox;
+    c.flags = kControlImageAlways | kControlHittable;
+    c.image = kImageCheckBox;
+    c.hoverImage = kStyleHighlight;
+    c.pressImage = kStyleHighlight;
+    c.page = std::uint8_t(page);
+    Place(c, 0, 0, kCheckBoxWidth, kCheckBoxHeight);
+    return c;
+}
+
+// The image the painter draws over every ticked box of its window.
+constexpr void Tick(Layout& l, int id, int owner, int page = 0) {
+    Image(l, id, owner, kImageTick, 0, 0, kCheckBoxWidth, kCheckBoxHeight).page = std::uint8_t(page);
+}
+
+constexpr UiControlRecord& Row(Layout& l, int id, int owner, int style, int x, int y, int width, int height) {
+    UiControlRecord& c = l.At(id, owner);
+    c.style = std::uint8_t(style);
+    c.flags = kControlHittable;
+    if (style != StyleListHeader) {
+        c.hoverImage = kStyleHighlight;
+        c.pressImage = kStyleHighlight;
+    }
+    Place(c, x, y, width, height);
+    return c;
+}
+
+// count list rows from first; the last of the group is taller by one pixel
+// where lastTaller says so.
+constexpr void Rows(Layout& l, int first, int count, int owner, int height, bool lastTaller, int page = 0) {
+    for (int k = 0; k < count; ++k) {
+        const int h = lastTaller && k == count - 1 ? height + 1 : height;
+        Row(l, first + k, owner, StyleListRow, 0, 0, 0, h).page = std::uint8_t(page);
+    }
+}
+
+// Invisible cells drawn over painted content.
+constexpr void Cells(Layout& l, int first, int count, int owner) {
+    for (int k = 0; k < count; ++k) Row(l, first + k, owner, StyleHighlight, 0, 0, 0, 0);
+}
+
+constexpr UiControlRecord& TextField(Layout& l, int id, int owner, int width, int page = 0) {
+    UiControlRecord& c = l.At(id, owner);
+    c.style = StyleTextField;
+    c.flags = kControlHittable;
+    c.hoverImage = kStyleHighlight;
+    c.page = std::uint8_t(page);
+    Place(c, 0, 0, width, 19);
+    return c;
+}
+
+// Track, up arrow, down arrow and thumb. A bar at x 0 is placed by its
+// painter, thumb included.
+constexpr void ScrollBar(Layout& l, int first, int owner, int x, int upY, int downY, int page = 0) {
+    const int trackY = upY + 18;
+    UiControlRecord& track = l.At(first, owner);
+    track.flags = kControlImageAlways | kControlHittable;
+    track.image = kImageScrollTrack;
+    Place(track, x, trackY, 14, 16);
+    UiControlRecord& up = l.At(first + 1, owner);
+    up.flags = kControlImageAlways | kControlHittable;
+    up.image = kImageScrollUp;
+    up.hoverImage = up.pressImage = kImageScrollUpPressed;
+    up.keyFlags = kKeyMouseRepeat;
+    up.shortcut = kCommandScrollUp;
+    Place(up, x, upY, 14, 18);
+    UiControlRecord& down = l.At(first + 2, owner);
+    down.flags = kControlImageAlways | kControlHittable;
+    down.image = kImageScrollDown;
+    down.hoverImage = down.pressImage = kImageScrollDownPressed;
+    down.keyFlags = kKeyMouseRepeat;
+    down.shortcut = kCommandScrollDown;
+    Place(down, x, downY, 14, 16);
+    UiControlRecord& thumb = l.At(first + 3, owner);
+    thumb.flags = kControlImageAlways | kControlHittable;
+    thumb.image = kImageScrollThumb;
+    Place(thumb, x == 0 ? 0 : x + 1, trackY, 12, 21);
+    for (int k = 0; k < 4; ++k) l.table[std::size_t(first + k)].page = std::uint8_t(page);
+}
+
+// The frame of a dialog: body, resize grip (resizable dialogs), help
+// button, close button, then a title or the tabs of a paged dialog. The
+// body's size is the window's. Returns the next id.
+struct DialogFrame {
+    int owner = 0;
+    int first = 0;
+    int width = 0;
+    int height = 0;
+    bool grip = false;
+    bool help = true;
+    int tabs = 0;          // 0: a title
+    bool titleText = true; // the title shows label 0; otherwise its painter supplies the text
+};
+
+constexpr int Dialog(Layout& l, const DialogFrame& d) {
+    int id = d.first;
+    Body(l, id++, d.owner, d.width, d.height);
+    if (d.grip) Hit(l, id++, d.owner, d.width - 25, d.height - 27, kDialogButtonSize, kDialogButtonSize);
+    if (d.help) Hit(l, id++, d.owner, d.width - 57, kDialogButtonY, kDialogButtonSize, kDialogButtonSize, kCommandHelp);
+    Hit(l, id++, d.owner, d.width - 35, kDialogButtonY, kDialogButtonSize, kDialogButtonSize, kCommandClose);
+    if (d.tabs == 0) {
+        UiControlRecord& title = Image(l, id++, d.owner, kImageTitle, kTitleX, kTitleY, kTitleWidth, kTitleHeight);
+        title.style = StyleTitle;
+        title.label = std::int8_t(d.titleText ? 0 : -1);
+    }
+    for (int k = 0; k < d.tabs; ++k) {
+        UiControlRecord& tab = l.At(id++, d.owner);
+        tab.style = StyleTab;
+        tab.flags = kControlImageAlways | kControlHittable;
+        tab.image = kImageTitle;
+        tab.label = std::int8_t(k);
+        Place(tab, kTitleX + kTitleWidth * k, kTitleY, kTitleWidth, kTitleHeight);
+    }
+    return id;
+}
+
+// Panel frame parts at the panel's right edge.
+constexpr void PanelIcon(Layout& l, int id, int owner, int y) { Image(l, id, owner, kImageTitleIcon, 1, y, 16, 17); }
+constexpr void PanelHelp(Layout& l, int id, int owner, int x) {
+    UiControlRecord& c = Hit(l, id, owner, x, 0, 23, 20, kCommandHelp);
+    c.image = kImageHelp;
+    c.imageX = 8;
+    c.imageY = 6;
+}
+constexpr void PanelClose(Layout& l, int id, int owner, int x, int height = 20) {
+    UiControlRecord& c = Hit(l, id, owner, x, 0, 23, height, kCommandClose);
+    c.image = kImageClose;
+    c.imageX = 7;
+    c.imageY = height == 20 ? 6 : 5;
+}
+// Body, title icon, help (when asked) and close of a panel of this width.
+constexpr int Panel(Layout& l, int owner, int first, int width, int height, bool help) {
+    int id = first;
+    Body(l, id++, owner, width, height);
+    PanelIcon(l, id++, owner, 1);
+    if (help) PanelHelp(l, id++, owner, width - 46);
+    PanelClose(l, id++, owner, width - 23);
+    return id;
+}
+
+// A pop-up menu: rows at x 1 stacked by their height.
+constexpr void PopUp(Layout& l, int owner, int first, int count, int rowHeight, int width, bool placed = true) {
+    for (int k = 0; k < count; ++k) {
+        if (placed)
+            Row(l, first + k, owner, StyleListRow, 1, 1 + rowHeight * k, width, rowHeight);
+        else
+            Row(l, first + k, owner, StyleListRow, 0, 0, width, rowHeight);
+    }
+}
+
+// ------------------------------------------------------------ window 0
+
+constexpr void ScreenLayer(Layout& l) {
+    Body(l, kControlScreenBody, WindowScreen, 0, 0);
+    Body(l, kControlScreenSurface, WindowScreen, 0, 0).shortcut = kCommandClose;
+    // Frame pieces of the twelve frame styles, in five sets.
+    struct PieceSet {
+        int first, firstImage, width, height;
+    };
+    constexpr PieceSet sets[] = {
+        {1749, 101, 16, 16}, {1761, 113, 16, 16}, {1773, 125, 32, 28}, {1785, 137, 32, 28}, {1797, 149, 64, 28}};
+    for (const PieceSet& s : sets)
+        for (int k = 0; k < 12; ++k) Image(l, s.first + k, WindowScreen, s.firstImage + k, 0, 0, s.width, s.height);
+    l.table[1761].image = 101; // frame style 0 uses the same piece in both sets
+    // Further pieces of frame style 1.
+    constexpr int pieceSizes[6][2] = {{16, 16}, {16, 16}, {16, 32}, {16, 32}, {32, 32}, {32, 32}};
+    for (int k = 0; k < 6; ++k) Image(l, 1809 + k, WindowScreen, 161 + k, 0, 0, pieceSizes[k][0], pieceSizes[k][1]);
+    // The digits 0-9, sized by their images.
+    for (int k = 0; k < 10; ++k) Image(l, 1815 + k, WindowScreen, 53 + k, 0, 0, 0, 0);
+}
+
+// ------------------------------------------------------------ window 1
+
+constexpr void MainBar(Layout& l) {
+    constexpr int w = WindowMainBar;
+    Image(l, 2, w, 0, 0, 48, 256, 8); // the strip under the bar
+    Body(l, kControlMapSurface, w, 0, 0);
+    for (int slot = 0; slot < 60; ++slot) {
+        UiControlRecord& tag = Hit(l, kControlFirstTrainTag + slot, w, 0, 0, 0, 0);
+        tag.hoverImage = tag.pressImage = kStyleHighlight;
+    }
+    for (int id = 64; id <= 163; ++id) {
+        UiControlRecord& c = Hit(l, id, w, 0, 0, 0, 0);
+        c.hoverImage = c.pressImage = kStyleHighlight;
+        c.fireOnRelease = 1;
+    }
+    UiControlRecord& guide = Image(l, 164, w, 1, 0, 0, 150, 48);
+    guide.kind = kControlFrame;
+    guide.flags = kControlImageAlways | kControlHittable;
+    guide.shortcut = kCommandHelp;
+    // The twelve menu buttons.
+    constexpr int images[12] = {2, 10, 11, 12, 12, 3, 4, 5, 6, 7, 8, 9};
+    constexpr int faces[12] = {13, 21, 22, 23, 23, 14, 15, 16, 17, 18, 19, 20};
+    constexpr int commands[12] = {1, 51, 52, 0, 53, 2, 3, 4, 5, 6, 7, 8};
+    for (int k = 0; k < 12; ++k) {
+        UiControlRecord& c = Image(l, 165 + k, w, images[k], 0, 0, 246, 48);
+        c.kind = kControlFrame;
+        c.flags = kControlImageAlways | kControlHittable;
+        c.hoverImage = c.pressImage = std::uint8_t(faces[k]);
+        c.keyFlags = kKeyGlobal;
+        c.shortcut = commands[k];
+    }
+    UiControlRecord& background = GlobalKey(l, 177, w, 0);
+    background.kind = kControlFrame;
+    Place(background, 0, 0, 256, 48);
+    UiControlRecord& pause = Image(l, 178, w, 24, 0, 0, 177, 48);
+    pause.kind = kControlFrame;
+    pause.flags = kControlImageAlways | kControlHittable;
+    pause.keyFlags = kKeyGlobal;
+    pause.shortcut = 13;
+    UiControlRecord& speed = Image(l, kControlSpeedSlider, w, 25, kStartSpeedSetting, 0, 20, 12);
+    speed.kind = kControlFrame;
+    speed.flags = kControlImageAlways | kControlHittable;
+    for (int k = 0; k < 2; ++k) Image(l, 180 + k, w, 26 + k, 0, 0, 32, 32).kind = kControlFrame;
+    // The six option toggles.
+    constexpr int toggleCommands[6] = {9, 11, 16, 19, 22, 23};
+    for (int k = 0; k < 6; ++k) {
+        UiControlRecord& c = Image(l, 182 + k, w, 34 + k, 0, 0, 37, 32);
+        c.kind = kControlFrame;
+        c.flags = kControlImageAlways | kControlHittable;
+        c.hoverImage = std::uint8_t(40 + k);
+        c.pressImage = std::uint8_t(28 + k);
+        c.keyFlags = kKeyGlobal;
+        c.shortcut = toggleCommands[k];
+    }
+    constexpr int keyCommands[6] = {24, 25, 17, 18, 20, 21};
+    for (int k = 0; k < 6; ++k) GlobalKey(l, 188 + k, w, keyCommands[k]).kind = kControlFrame;
+    GlobalKey(l, 194, w, 50);
+}
+
+// ------------------------------------------------------ windows 2 to 68
+
+constexpr void TrainWindowsAndPanels(Layout& l) {
+    for (int id = WindowFirstTrain; id <= WindowLastTrain; ++id) Body(l, id + kTrainWindowControlOffset, id, 208, 34);
+
+    // The chart panels interleave their ids: body, icon, close.
+    for (int k = 0; k < 2; ++k) {
+        const int owner = WindowChartA + k;
+        Body(l, 255 + k, owner, 208, 67);
+        Image(l, 257 + k, owner, 71 + k, 1, 0, 30, 16);
+        PanelClose(l, 259 + k, owner, 185, 18);
+    }
+
+    // Minimap panel.
+    constexpr int mm = WindowMinimap;
+    Body(l, 261, mm, 258, 275).fireOnRelease = 1;
+    Hit(l, 262, mm, 0, 0, 0, 0).kind = kControlFrame; // the minimap, placed by its painter
+    Hit(l, 263, mm, 0, 0, 258, 20).kind = kControlFrame;
+    PanelIcon(l, 264, mm, 1);
+    PanelHelp(l, 265, mm, 212);
+    PanelClose(l, 266, mm, 235);
+    for (int k = 0; k < 5; ++k) Image(l, 267 + k, mm, 75 + k, 8 + 18 * k, 252, kIconSize, kIconSize);
+    Image(l, 272, mm, 73, 228, 246, 27, 27);
+
+    // Map window.
+    constexpr int mw = WindowMap;
+    Body(l, 273, mw, 258, 277);
+    Hit(l, 274, mw, 233, 250, 25, 27);
+    PanelHelp(l, 275, mw, 212);
+    PanelClose(l, 276, mw, 235);
+    Image(l, 277, mw, 80, 240, 259, 18, 18);
+    GlobalKey(l, kControlMapWindowZoom, mw, 42).y = kStartMapWindowZoom;
+    GlobalKey(l, 279, mw, 43);
+    PanelIcon(l, 280, mw, 2);
+
+    // Zoom panel: drawn from its body's image.
+    constexpr int zp = WindowZoom;
+    UiControlRecord& zoomBody = Body(l, 281, zp, 111, 124);
+    zoomBody.flags = kControlImageAlways | kControlHittable;
+    zoomBody.image = 81;
+    Hit(l, 282, zp, 76, 0, 17, 19, kCommandHelp);
+    Hit(l, 283, zp, 92, 0, 19, 19, kCommandClose);
+    constexpr int arrows[8][3] = {
+        {27, 18, 28}, {27, 70, 29}, {1, 44, 30}, {53, 44, 31}, {1, 18, 32}, {1, 70, 34}, {53, 18, 33}, {53, 70, 35}};
+    for (int k = 0; k < 8; ++k) {
+        UiControlRecord& c = Hit(l, 284 + k, zp, arrows[k][0], arrows[k][1], 26, 26, arrows[k][2]);
+        c.keyFlags = kKeyGlobal | kKeyWhileHeld | kKeyMouseRepeat;
+    }
+    Hit(l, 292, zp, 40, 96, 39, 27, 39).keyFlags = kKeyGlobal;
+    Hit(l, 293, zp, 1, 96, 39, 27, 38).keyFlags = kKeyGlobal;
+    GlobalKey(l, 294, zp, 36, kKeyGlobal | kKeyWhileHeld);
+    GlobalKey(l, 295, zp, 37, kKeyGlobal | kKeyWhileHeld);
+    for (int k = 0; k < 4; ++k) Image(l, 296 + k, zp, 82 + k, 0, 0, kIconSize, kIconSize);
+    UiControlRecord& knob = Image(l, kControlZoomSlider, zp, 25, 0, kStartZoomStep, 20, 12);
+    knob.kind = kControlFrame;
+    knob.flags = kControlImageAlways | kControlHittable;
+
+    // Calendar.
+    constexpr int cal = WindowCalendar;
+    Body(l, 301, cal, 111, 124);
+    PanelIcon(l, 302, cal, 1);
+    PanelHelp(l, 303, cal, 111 - 46);
+    PanelClose(l, 304, cal, 111 - 23);
+    Row(l, 305, cal, StyleListRow, 0, 0, 0, 18); // today
+    Image(l, 306, cal, 97, 0, 0, 10, 8);
+    Row(l, 307, cal, StyleListRow, 0, 0, 0, 18); // month back
+    Row(l, 308, cal, StyleListRow, 0, 0, 0, 18); // month forward
+    Row(l, 309, cal, StyleListRow, 0, 0, 0, 16).flags = kControlRecorded;
+    for (int k = 0; k < 42; ++k) Row(l, 310 + k, cal, StyleListRow, 0, 0, 0, 18).pressImage = 0;
+
+    // View-direction panel.
+    Body(l, 352, WindowViewDirection, 45, 45);
+    Image(l, 353, WindowViewDirection, 74, 3, 3, 39, 39);
+}
+
+// ------------------------------------------------------ windows 69 to 82
+
+// The two reserved editor windows: never opened, so only their ids, owners,
+// styles and shortcuts matter.
+constexpr void ReservedEditor(Layout& l, int owner, int first, int width, int height, int buttons, int copyId) {
+    int id = Panel(l, owner, first, width, height, true);
+    for (int k = 0; k < 24; ++k) Row(l, id++, owner, StyleListRow, 0, 0, 0, 17);
+    Row(l, id++, owner, StyleListHeader, 0, 0, 0, 19);
+    Cells(l, id, 7, owner);
+    id += 7;
+    for (int k = 0; k < 24; ++k) Hit(l, id++, owner, 0, 0, 0, 0);
+    for (int k = 0; k < buttons; ++k) Button(l, id++, owner, 0, 0, 80, -1);
+    l.table[std::size_t(copyId)].shortcut = 60;     // copy
+    l.table[std::size_t(copyId + 1)].shortcut = 61; // paste
+}
+
+constexpr void ToolWindows(Layout& l) {
+    ReservedEditor(l, 70, 354, 523, 507, 8, 416);
+    ReservedEditor(l, 69, 422, 523, 607, 42, 518);
+    for (int k = 0; k < 5; ++k) Panel(l, 74 + k, 524 + 3 * k, 512, 125, false);
+    Panel(l, WindowPerformance, 539, 0, 0, false);
+    l.table[539].shortcut = 26;
+    Panel(l, WindowInspectTool, 542, 0, 0, false);
+
+    // Points tool window: two columns of twelve rows.
+    constexpr int pt = WindowPointsTool;
+    int id = Panel(l, pt, 545, 0, 0, true);
+    ScrollBar(l, id, pt, 0, 19, 17 * 12 + 6);
+    Hit(l, 553, pt, 0, 0, 0, 20);
+    Rows(l, 554, 12, pt, 17, true);
+    Rows(l, 566, 12, pt, 17, true);
+
+    // Station tool window with the timetable editor.
+    constexpr int st = WindowStationTool;
+    id = Panel(l, st, 578, 0, 0, true);
+    ScrollBar(l, id, st, 0, 38, 17 * 12 + 25);
+    Hit(l, 586, st, 0, 0, 0, 20);
+    TextField(l, 587, st, 0); // the station name
+    UiControlRecord& header = Row(l, 588, st, StyleListHeader, 0, 0, 0, 19);
+    header.flags = kControlRecorded;
+    header.label = 1;
+    Rows(l, 589, 15, st, 17, true);
+    for (int group = 0; group < 8; ++group) Rows(l, 604 + 15 * group, 15, st, 17, true);
+}
+
+// ------------------------------------------------------ dialogs 83 to 122
+
+constexpr void MenuDialogs(Layout& l) {
+    // Game menu: buttons placed by its painter.
+    int id = Dialog(l, {WindowGameMenu, 724, 223, 224});
+    constexpr int gameMenuLabels[11] = {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    for (int k = 0; k < 11; ++k) Button(l, id++, WindowGameMenu, 0, 0, 201, gameMenuLabels[k]);
+
+    // Reserved window 86.
+    Body(l, 739, 86, 279, 694);
+    for (int k = 1; k < 6; ++k) l.At(739 + k, 86);
+
+    // System menu.
+    id = Dialog(l, {WindowSystemMenu, 1220, 223, 258});
+    for (int k = 0; k < 7; ++k) Button(l, id++, WindowSystemMenu, 0, 0, 201, 1 + k);
+    Image(l, 1231, WindowSystemMenu, 179, 0, 0, 146, 43);
+
+    // Language window: its painter makes it 223 × 258.
+    id = Dialog(l, {WindowLanguage, 1232, 223, 258});
+    for (int k = 0; k < 10; ++k) Button(l, id++, WindowLanguage, 0, 0, 201, 1 + k);
+}
+
+constexpr void CompanyAndTrainList(Layout& l) {
+    constexpr int co = WindowCompany;
+    Dialog(l, {.owner = co, .first = 745, .width = 800, .height = 365, .tabs = 3});
+    TextField(l, 751, co, 164, 2); // city name
+    TextField(l, 752, co, 164, 2); // company name
+    Image(l, 753, co, 51, 0, 0, 267, 155);
+    CheckBox(l, 754, co, 1);
+    CheckBox(l, 755, co, 1);
+    Tick(l, 756, co);
+    Button(l, 757, co, 11, 328, 201, 90);
+    Button(l, 758, co, 220, 328, 201, 91);
+
+    constexpr int tl = WindowTrainList;
+    int id = Dialog(l, {tl, 759, 277, 404});
+    ScrollBar(l, id, tl, 252, 36, 219);
+    for (int slot = 0; slot < 60; ++slot) {
+        UiControlRecord& entry = Image(l, kControlFirstTrainEntry + slot, tl, 52, 0, 0, 48, 33);
+        entry.flags = kControlImageAlways | kControlHittable;
+        entry.fireOnRelease = 1;
+    }
+    TextField(l, 827, tl, 80);
+    for (int k = 0; k < 3; ++k) Image(l, 828 + k, tl, 46 + k, 0, 0, 11, 12);
+    for (int k = 0; k < 2; ++k) Image(l, 831 + k, tl, 49 + k, 0, 0, 16, 24);
+    constexpr int labels[4] = {17, 18, 16, 15};
+    for (int k = 0; k < 4; ++k) Button(l, 833 + k, tl, 0, 0, 154, labels[k]);
+    IconButton(l, 837, tl, 66, 197, 348);
+    IconButton(l, 839, tl, 65, 234, 348);
+    l.table[839].keyFlags = kKeyGlobal;
+    l.table[839].shortcut = 49;
+}
+
+constexpr void Palettes(Layout& l) {
+    // Construction palette: track page (1) and station page (2).
+    constexpr int bp = WindowBuildPalette;
+    Dialog(l, {.owner = bp, .first = 841, .width = 464, .height = 415, .tabs = 2});
+    Button(l, 846, bp, 11, 36, 201, 3, 1);
+    Hit(l, 847, bp, 11, 68, 201, 233, kCommandListArea).page = 1;
+    Button(l, 848, bp, 11, 377, 154, 39, 1);
+    Button(l, 849, bp, 171, 377, 154, 41, 1);
+    Recorded(l, 850, bp, 227, 36, 225, 337);
+    Button(l, 851, bp, 11, 36, 233, 14, 2);
+    Button(l, 852, bp, 11, 56, 233, 15, 2);
+    Button(l, 853, bp, 11, 377, 154, 40, 2);
+    Button(l, 854, bp, 171, 377, 154, 41, 2);
+    Recorded(l, 855, bp, 259, 36, 177, 337).page = 2;
+    Hit(l, 856, bp, 11, 88, 233, 213, kCommandListArea).page = 2;
+    IconButton(l, 857, bp, 96, 331, 377, 2);
+    IconButton(l, 859, bp, 95, 367, 377, 2);
+    IconButton(l, 861, bp, 94, 403, 377, 2);
+    Cells(l, 863, 65, bp);
+    for (int k = 0; k < 13; ++k) Hit(l, 928 + k, bp, 0, 0, 0, 0);
+    constexpr int areaCommands[4] = {44, 0, 45, 0};
+    for (int k = 0; k < 4; ++k) {
+        UiControlRecord& c = Recorded(l, 941 + k, bp, 0, 0, 0, 0);
+        c.keyFlags = kKeyGlobal;
+        c.shortcut = areaCommands[k];
+    }
+    Button(l, 945, bp, 352, 377, 100, 42);
+    IconButton(l, 946, bp, 68, 316, 377);
+    ScrollBar(l, 948, bp, 439, 36, 357, 2);
+    for (int k = 0; k < 16; ++k) Hit(l, 952 + k, bp, 0, 0, 20, 12);
+
+    // Structure palette.
+    constexpr int sp = WindowStructurePalette;
+    Dialog(l, {.owner = sp, .first = 968, .width = 495, .height = 479, .tabs = 2});
+    Button(l, 973, sp, 11, 441, 154, 9, 1);
+    Button(l, 974, sp, 171, 441, 154, 10, 1);
+    for (int k = 0; k < 6; ++k) Button(l, 975 + k, sp, 11, 36 + 20 * k, 201, 2 + k, 1);
+    Hit(l, 981, sp, 11, 167, 201, 198, kCommandListArea);
+    ScrollBar(l, 982, sp, 470, 36, 421, 1);
+    Recorded(l, 986, sp, 226, 36, 241, 401);
+    Button(l, 987, sp, 11, 36, 201, 19, 2);
+    Button(l, 988, sp, 11, 56, 201, 20, 2);
+    Button(l, 989, sp, 11, 441, 201, 29, 2);
+    Button(l, 990, sp, 226, 441, 201, 30, 2);
+    Hit(l, 991, sp, 11, 87, 201, 242);
+    Hit(l, 992, sp, 226, 36, 257, 257);
+    Recorded(l, 993, sp, 226, 36, 257, 401);
+    Cells(l, 994, 50, sp);
+    Hit(l, 1044, sp, 0, 0, 0, 0);
+    IconButton(l, 1045, sp, 68, 226, 441, 1);
+    IconButton(l, 1047, sp, 95, 262, 441, 1);
+    Image(l, 1049, sp, 94, 278, 441, kIconSize, kIconSize).page = 1;
+}
+
+constexpr void FinanceAndOptions(Layout& l) {
+    constexpr int fw = WindowFinance;
+    Dialog(l, {.owner = fw, .first = 1050, .width = 755, .height = 316, .tabs = 3});
+    // Stocks page.
+    ScrollBar(l, 1056, fw, 730, 36, 260, 1);
+    Button(l, 1060, fw, 11, 36, 154, 3, 1);
+    Button(l, 1061, fw, 171, 36, 154, 4, 1);
+    TextField(l, 1062, fw, 162, 1);
+    Button(l, 1063, fw, 0, 0, 154, 14, 1);
+    Button(l, 1064, fw, 0, 0, 154, 20, 1);
+    for (int k = 0; k < 14; ++k) Row(l, 1065 + k, fw, StyleListRow, 339, 54 + 17 * k, 385, 17);
+    Row(l, 1079, fw, StyleListHeader, 339, 36, 385, 19);
+    CheckBox(l, 1080, fw, 1);
+    Tick(l, 1081, fw, 1);
+    // Loans page.
+    ScrollBar(l, 1082, fw, 730, 36, 277, 2);
+    Button(l, 1086, fw, 0, 0, 154, 25, 2);
+    Button(l, 1087, fw, 0, 0, 154, 26, 2);
+    TextField(l, 1088, fw, 162, 2);
+    Button(l, 1089, fw, 0, 0, 154, 33, 2);
+    Button(l, 1090, fw, 0, 0, 154, 37, 2);
+    // Payments page: ten buttons in two columns, then the eleventh below.
+    ScrollBar(l, 1091, fw, 730, 36, 260, 3);
+    for (int k = 0; k < 10; ++k) Button(l, 1095 + k, fw, k % 2 == 0 ? 11 : 171, 36 + 20 * (k / 2), 154, 40 + k, 3);
+    Button(l, 1105, fw, 11, 136, 154, 64, 3);
+    IconButton(l, 1106, fw, 65, 171, 136, 3);
+    l.table[1106].shortcut = 47;
+    CheckBox(l, 1108, fw, 3);
+    Tick(l, 1109, fw, 3);
+
+    // Options window: a check box per row of the option index table.
+    constexpr int ow = WindowOptions;
+    int id = Dialog(l, {ow, 1110, 564, 355});
+    ScrollBar(l, id, ow, 539, 36, 297);
+    for (int row = 0; row < kOptionRowCount; ++row) CheckBox(l, kControlFirstOptionRow + row, ow);
+    constexpr int rowCommands[5][2] = {{27, 62}, {51, 10}, {67, 27}, {96, 26}, {12, 0}};
+    for (const auto& rc : rowCommands) {
+        UiControlRecord& c = l.table[std::size_t(kControlFirstOptionRow + rc[0])];
+        c.keyFlags = kKeyGlobal;
+        c.shortcut = rc[1];
+    }
+    Button(l, 1218, ow, 11, 316, 201, 1);
+    Tick(l, 1219, ow);
+}
+
+constexpr void CatalogueAndFileDialogs(Layout& l) {
+    constexpr int vc = WindowVehicleCatalogue;
+    Dialog(l, {.owner = vc, .first = 1246, .width = 560, .height = 404, .grip = true});
+    Hit(l, 1251, vc, 11, 36, 241, 240);
+    Recorded(l, 1252, vc, 12, 37, 239, 239);
+    Recorded(l, 1253, vc, 265, 36, 271, 330);
+    for (int k = 0; k < 11; ++k) Row(l, 1254 + k, vc, StyleBox, 265, 36 + 30 * k, 271, 30);
+    // The sort toggle: a check-box style button under its image.
+    CheckBox(l, 1265, vc);
+    UiControlRecord& sort = l.table[1265];
+    sort.image = ButtonImage(32);
+    Place(sort, 0, 0, 32, kButtonHeight);
+    Image(l, 1266, vc, 67, 0, 0, 32, 16);
+    ScrollBar(l, 1267, vc, 540, 36, 351);
+    TextField(l, 1271, vc, 0);
+    Button(l, 1272, vc, 0, 0, 154, -1);
+    CheckBox(l, 1273, vc, 1);
+    Tick(l, 1274, vc, 1);
+
+    // Capture dialogs: a page of check boxes and one button each.
+    struct Capture {
+        int owner, first, height, boxes, label;
+    };
+    constexpr Capture captures[] = {
+        {WindowStillCapture, 1275, 290, 1, 2}, {WindowMovieCapture, 1283, 370, 5, 6}, {WindowPrint, 1295, 310, 2, 3}};
+    for (const Capture& c : captures) {
+        int id = Dialog(l, {.owner = c.owner, .first = c.first, .width = 278, .height = c.height, .grip = true});
+        for (int k = 0; k < c.boxes; ++k) CheckBox(l, id++, c.owner, 1);
+        Tick(l, id++, c.owner);
+        Button(l, id, c.owner, 0, 0, 154, c.label);
+    }
+
+    // New-game file list.
+    constexpr int fl = WindowFileList;
+    int id = Dialog(l, {fl, 1304, 490, 462});
+    ScrollBar(l, id, fl, 465, 36, 405);
+    Recorded(l, 1312, fl, 11, 36, 448, 384);
+    for (int k = 0; k < 10; ++k) Row(l, 1313 + k, fl, StyleHighlight, 11, 36 + 128 * k, 449, 129);
+    Button(l, 1323, fl, 11, 425, 201, 1);
+
+    // Shortcut key editor: a row per command, placed by its painter.
+    constexpr int se = WindowShortcutEditor;
+    id = Dialog(l, {se, 1324, 460, 345});
+    ScrollBar(l, id, se, 435, 36, 287);
+    for (int k = 0; k < 90; ++k) Row(l, 1332 + k, se, StyleKeyRow, 0, 0, 280, 19).page = 1;
+    Button(l, 1422, se, 0, 0, 201, 1);
+    Button(l, 1423, se, 0, 0, 201, 2);
+}
+
+// The message box, message and notice windows: a frame without help and
+// with an untitled title, and three strips.
+constexpr int MessageFrame(Layout& l, int owner, int first) {
+    int id =
+        Dialog(l, {.owner = owner, .first = first, .width = 452, .height = 175, .help = false, .titleText = false});
+    constexpr int stripX[3] = {112, 128, 424};
+    for (int k = 0; k < 3; ++k) Image(l, id++, owner, kImageMessageStripA + k, stripX[k], 36, 16, 115);
+    return id;
+}
+
+constexpr void PlaylistAndMessages(Layout& l) {
+    int id = MessageFrame(l, WindowMessageBox, 1424);
+    for (int k = 0; k < 3; ++k) Button(l, id++, WindowMessageBox, 0, 0, 100, 1 + k);
+
+    constexpr int pl = WindowPlaylist;
+    Dialog(l, {.owner = pl, .first = 1433, .width = 360, .height = 231, .grip = true});
+    ScrollBar(l, 1438, pl, 335, 58, 176);
+    for (int k = 0; k < 25; ++k) Row(l, 1442 + k, pl, StyleListRow, 0, 0, 23, 19).page = 1;
+    for (int k = 0; k < 25; ++k) Row(l, 1467 + k, pl, StyleListRow, 0, 0, 298, 19).page = 1;
+    IconButton(l, 1492, pl, 175, 0, 0, 1);
+    l.table[1492].keyFlags = kKeyGlobal;
+    l.table[1492].shortcut = 48;
+    IconButton(l, 1494, pl, 176, 0, 0, 1);
+    CheckBox(l, 1496, pl, 1);
+    Image(l, 1497, pl, 178, 0, 0, kIconSize, kIconSize).page = 1;
+    CheckBox(l, 1498, pl, 1);
+    Tick(l, 1499, pl, 1);
+
+    MessageFrame(l, WindowMessage, 1734);
+    MessageFrame(l, WindowNotice, 1740);
+}
+
+// ------------------------------------------------ reserved and pop-ups
+
+constexpr void ReservedAndPopUps(Layout& l) {
+    struct Reserved {
+        int owner, first, count;
+    };
+    constexpr Reserved pageOne[] = {{104, 1500, 1}, {111, 1501, 3}, {112, 1504, 5}, {113, 1509, 1}};
+    for (const Reserved& r : pageOne)
+        for (int k = 0; k < r.count; ++k) l.At(r.first + k, r.owner).page = 1;
+    for (int k = 0; k < 7; ++k) Row(l, 1510 + k, 118, StyleListRow, 0, 0, 0, 17).page = 1;
+    Button(l, 1517, 118, 0, 0, 80, -1);
+    Button(l, 1518, 118, 0, 0, 80, -1);
+
+    PopUp(l, 123, 1519, 3, 18, 64);
+    PopUp(l, 124, 1522, 13, 18, 38);
+    PopUp(l, 125, 1535, 3, 18, 64);
+    PopUp(l, 126, 1538, 24, 18, 0, false);
+    PopUp(l, 127, 1562, 2, 18, 38);
+    PopUp(l, 128, 1564, 7, 20, 38);
+    PopUp(l, 129, 1571, 7, 20, 38);
+    PopUp(l, 132, 1578, 40, 20, 40, false);
+    PopUp(l, 138, 1618, 10, 20, 74);
+    PopUp(l, 139, 1628, 10, 20, 106);
+}
+
+// ------------------------------------------------ the fixed top layer
+
+constexpr void TopLayer(Layout& l) {
+    for (int k = 0; k < kGuideMarkerCount; ++k) l.At(kControlFirstGuideMarker + k, WindowGuide);
+
+    // Full-client click areas of the banners and the title, closed by the
+    // close key.
+    constexpr int frames[3][2] = {{kControlCashBannerFrame, WindowCashBanner},
+        {kControlFinalBannerFrame, WindowFinalBanner}, {kControlTitleFrame, WindowTitle}};
+    for (const auto& f : frames) Body(l, f[0], f[1], 0, 0).shortcut = kCommandClose;
+
+    constexpr int dropSizes[kWeatherDropSpriteCount][2] = {
+        {16, 16}, {64, 256}, {64, 256}, {8, 256}, {64, 256}, {64, 256}};
+    for (int k = 0; k < kWeatherDropSpriteCount; ++k)
+        Image(l, kControlFirstWeatherDrop + k, WindowTitle, 180 + k, 0, 0, dropSizes[k][0], dropSizes[k][1]);
+
+    constexpr int labelSizes[3][2] = {{246, 102}, {512, 29}, {41, 29}};
+    for (int k = 0; k < 3; ++k) Image(l, 1831 + k, WindowLabelPanel, 186 + k, 0, 0, labelSizes[k][0], labelSizes[k][1]);
+
+    for (int k = 0; k < 9; ++k)
+        Image(l, 1834 + k, WindowTitle, 189 + k, k == 0 ? 310 : k == 1 ? 442 : 555, 0, 256, 256);
+    Image(l, 1843, WindowTitle, 198, -6, 211, 1024, 64);
+    Image(l, 1844, WindowTitle, 199, 1018, 211, 105, 64);
+    Image(l, 1845, WindowTitle, 200, 0, 0, 812, 490);
+    Image(l, 1846, WindowTitle, 201, 0, 0, 812, 490);
+
+    Image(l, 1847, WindowCashBanner, 202, 40, 20, 1024, 128);
+    for (int k = 0; k < 17; ++k) Image(l, 1848 + k, WindowCashBanner, 203 + k, 40, 190, 1024, 64).kind = kControlFrame;
+    for (int k = 0; k < 10; ++k) Image(l, 1865 + k, WindowFinalBanner, 220 + k, 0, 0, 0, 0).kind = kControlFrame;
+}
+
+constexpr UiControlArray Build() {
+    Layout l;
+    ScreenLayer(l);
+    MainBar(l);
+    TrainWindowsAndPanels(l);
+    ToolWindows(l);
+    MenuDialogs(l);
+    CompanyAndTrainList(l);
+    Palettes(l);
+    FinanceAndOptions(l);
+    CatalogueAndFileDialogs(l);
+    PlaylistAndMessages(l);
+    ReservedAndPopUps(l);
+    TopLayer(l);
+    return l.table;
+}
+
+constexpr UiControlArray kInitialControls = Build();
+
+} // namespace
+
+// Constant-initialised: the table holds its values before any code runs.
+UiControlArray UiControlTable = kInitialControls;
+
+const UiControlArray& InitialControlTable() { return kInitialControls; }
+
+UiControlArray BuildInitialControlTable() { return Build(); }
+
+std::span<const UiControlRecord, kWeatherDropSpriteCount> WeatherDropSprites() {
+    return std::span<const UiControlRecord, kWeatherDropSpriteCount>(
+        UiControlTable.data() + kControlFirstWeatherDrop, kWeatherDropSpriteCount);
+}
