@@ -9,7 +9,7 @@
 
 namespace {
 
-class WindowLayerStartTest : public ::testing::Test {
+class WindowLayerDefaultsStartTest : public ::testing::Test {
 protected:
     void SetUp() override { Reset(); }
     void TearDown() override { Reset(); }
@@ -19,7 +19,7 @@ protected:
     }
 };
 
-TEST_F(WindowLayerStartTest, TheStartResetsTheStateSubsetAndFindsTheRanges) {
+TEST_F(WindowLayerDefaultsStartTest, TheStartResetsTheStateSubsetAndFindsTheRanges) {
     WindowRecord& notice = WindowTable[WindowNotice];
     notice.open = 1;
     notice.closing = 1;
