@@ -43,7 +43,7 @@ public:
         CSoundBuffer* holder, const std::shared_ptr<audio::Device>& device, std::uint32_t flags,
         const audio::Guid& algorithm);
     // A buffer of the source's size and format (the source must be open).
-    // These two are defined beside the wave sources, whose classes they use.
+    // E_POINTER without holder or source, E_INVALIDARG when it is not open.
     [[nodiscard]] static audio::Result CreateForSource(CWaveSource* source, CSoundBuffer* holder, std::uint32_t flags,
         const std::shared_ptr<audio::Device>& device, const audio::Guid& algorithm);
     // The same over a wave file opened on the path.

@@ -64,17 +64,6 @@ std::uint32_t ClampFrequency(std::uint32_t hz) {
         hz, SoundDeviceCaps.minSampleRate, std::max(SoundDeviceCaps.minSampleRate, SoundDeviceCaps.maxSampleRate));
 }
 
-// An empty buffer of the source's data size and format.
-audio::Result CreateBufferForSource(CWaveSource& source, CSoundBuffer& holder, std::uint32_t flags,
-    const std::shared_ptr<audio::Device>& device, const audio::Guid& algorithm) {
-    if (audio::Failed(source.IsOpen())) return audio::kErrInvalidArg;
-    std::uint32_t bytes = 0;
-    if (const audio::Result r = source.GetSize(bytes); audio::Failed(r)) return r;
-    WaveFormatCopy format;
-    if (const audio::Result r = source.GetFormat(format); audio::Failed(r)) return r;
-    return CSoundBuffer::Create(&format.format, bytes, &holder, device, flags, algorithm);
-}
-
 } // namespace
 
 CStaticSoundVoice::~CStaticSoundVoice() { Close(); }
@@ -89,7 +78,7 @@ audio::Result CStaticSoundVoice::Create(CWaveSource* source, std::uint32_t flags
     auto holder = std::unique_ptr<CSoundBuffer>(new (std::nothrow) CSoundBuffer);
     if (!holder) return audio::kErrOutOfMemory;
     const std::uint32_t bufferFlags = flags | audio::kBufferGetCurrentPosition2 | audio::kBufferLocDefer;
-    if (const audio::Result r = CreateBufferForSource(*copy, *holder, bufferFlags, device, algorithm);
+    if (const audio::Result r = CSoundBuffer::CreateForSource(copy.get(), holder.get(), bufferFlags, device, algorithm);
         audio::Failed(r)) {
         return r;
     }

@@ -4,6 +4,9 @@
 #include "sound/SoundBuffer.h"
 
 #include "platform/audio/AudioTestSupport.h"
+#include "sound/RiffWaveSource.h"
+#include "WaveImage.h"
+#include "support/TempFolder.h"
 
 #include <cmath>
 #include <limits>
@@ -160,6 +163,28 @@ TEST_F(SoundBufferTest, CreateFillsTheHolderAndACopyIsAnEmptyBufferLikeIt) {
     std::unique_ptr<CSoundBuffer> none;
     EXPECT_EQ(CSoundBuffer::CreateCopy(empty, none), audio::kErrNotInitialized);
     EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(SoundBufferTest, ABufferForAWaveFileTakesItsDataSizeAndFormat) {
+    kvtest::TempFolder folder("bufferfile");
+    const std::string path = folder.File("tone.wav");
+    ASSERT_TRUE(kvtest::WriteFile(path, kvtest::SimpleWave(kvtest::CountingBytes(200))));
+
+    CSoundBuffer holder;
+    ASSERT_EQ(CSoundBuffer::CreateForFile(&holder, path, kFlags, device, Algorithm(0)), audio::kOk);
+    std::shared_ptr<audio::Buffer> buffer;
+    ASSERT_EQ(holder.GetBuffer(&buffer), audio::kOk);
+    audio::BufferCaps caps;
+    ASSERT_EQ(buffer->GetCaps(caps), audio::kOk);
+    EXPECT_EQ(caps.bytes, 200u);
+
+    CSoundBuffer other;
+    EXPECT_EQ(CSoundBuffer::CreateForFile(nullptr, path, kFlags, device, Algorithm(0)), audio::kErrPointer);
+    EXPECT_TRUE(
+        audio::Failed(CSoundBuffer::CreateForFile(&other, folder.File("none.wav"), kFlags, device, Algorithm(0))));
+    CRiffWaveSource closed;
+    EXPECT_EQ(CSoundBuffer::CreateForSource(&closed, &other, kFlags, device, Algorithm(0)), audio::kErrInvalidArg);
+    EXPECT_EQ(other.IsValid(), audio::kErrNotInitialized);
 }
 
 TEST_F(SoundBufferTest, ADuplicateSharesTheSamples) {
