@@ -1,0 +1,83 @@
+// The SDL2 sound output end to end: SDL's file-writing audio driver takes
+// the place of a sound card, so what the mixer hands SDL's callback must
+// arrive in the file unchanged (mono, 22,050 Hz, 16-bit: the engine's format).
+#include "platform/sdl/SdlAudio.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kWantedSamples = 4096;
+
+// A source whose samples count up, so that a lost, repeated or converted
+// stretch shows in the file.
+class CountingSource final : public audio::MixSource {
+public:
+    void Render(std::span<std::int16_t> out) override {
+        std::lock_guard lock(mutex_);
+        for (std::int16_t& s : out) s = std::int16_t(next_++ % 30000);
+        rendered_ += out.size();
+        if (rendered_ >= kWantedSamples) enough_.notify_all();
+    }
+    // Waits until enough samples were pulled; the bound only turns a stuck
+    // driver into a failure.
+    bool WaitForEnough() {
+        std::unique_lock lock(mutex_);
+        return enough_.wait_for(lock, std::chrono::seconds(30), [&] { return rendered_ >= kWantedSamples; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable enough_;
+    std::size_t rendered_ = 0;
+    std::uint32_t next_ = 0;
+};
+
+TEST(SdlAudioOutput, TheMixedSamplesReachTheDriverUnchanged) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("kv-sdlaudio-" + std::to_string(getpid()) + ".raw")).string();
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "disk", 1), 0);
+    ASSERT_EQ(setenv("SDL_DISKAUDIOFILE", path.c_str(), 1), 0);
+    ASSERT_EQ(setenv("SDL_DISKAUDIODELAY", "0", 1), 0);
+
+    CountingSource source;
+    audio::WaveFormat format;
+    format.channels = 1;
+    format.samplesPerSec = 22'050;
+    format.bitsPerSample = 16;
+    format.blockAlign = 2;
+    format.avgBytesPerSec = 44'100;
+    std::unique_ptr<audio::Output> output = sdl::GetAudioOutputBackend().Open(source, format);
+    ASSERT_NE(output, nullptr);
+    EXPECT_TRUE(source.WaitForEnough());
+    output.reset(); // closes the device: the driver has written what it was given
+
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
+
+    std::vector<char> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::remove(path);
+    ASSERT_GE(bytes.size(), kWantedSamples * 2);
+    for (std::size_t i = 0; i < kWantedSamples; ++i) {
+        const std::int16_t s = std::int16_t(std::uint8_t(bytes[2 * i]) | std::uint8_t(bytes[2 * i + 1]) << 8);
+        ASSERT_EQ(s, std::int16_t(i % 30000)) << i;
+    }
+}
+
+} // namespace
