@@ -63,6 +63,9 @@ struct World {
         SingletonTable.pointsSchedule = &points;
         SingletonTable.stationList = &stations;
         SingletonTable.stationTimetable = &timetables;
+        // Files come one after another: the staging memory is reused, and
+        // the sections a patch left alone are not decompressed again.
+        saveLoad.KeepStagingMemory(true);
         holder.saveLoad = &saveLoad;
         SingletonTable.saveLoad = &holder;
         GameInfo.gameName = "fuzz";
