@@ -169,4 +169,22 @@ void BM_LoadGame(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadGame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The same file read again and again with the staging memory kept (as the
+// saved-game fuzz target reads): no allocation, and no stream the memory
+// already holds is decompressed again.
+void BM_LoadGameAgainWithKeptStaging(benchmark::State& state) {
+    BenchWorld world;
+    const std::string path = world.File("bench.kvd");
+    if (!world.saveLoad().WriteFile(path)) state.SkipWithError("save failed");
+    world.saveLoad().KeepStagingMemory(true);
+    if (!world.saveLoad().ReadFile(path, 1)) state.SkipWithError("load failed");
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (!world.saveLoad().ReadFile(path, 1)) state.SkipWithError("load failed");
+        state.SetIterationTime(SecondsSince(start));
+    }
+    world.saveLoad().KeepStagingMemory(false);
+}
+BENCHMARK(BM_LoadGameAgainWithKeptStaging)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
 } // namespace
