@@ -7,6 +7,9 @@
 #include "save/SaveLoad.h"
 #include "support/TempFolder.h"
 #include "core/SingletonTable.h"
+#include "transport/PointsSchedule.h"
+#include "transport/StationList.h"
+#include "transport/StationTimetable.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
 #include "world/WorldGrid.h"
@@ -32,6 +35,12 @@ public:
         SingletonTable.structureTable = &types_;
         SingletonTable.land = &land_;
         SingletonTable.worldGrid = &grid_;
+        points_.Init();
+        stations_.Init();
+        timetables_.InitAll();
+        SingletonTable.pointsSchedule = &points_;
+        SingletonTable.stationList = &stations_;
+        SingletonTable.stationTimetable = &timetables_;
         holder_.saveLoad = &saveLoad_;
         SingletonTable.saveLoad = &holder_;
         GameInfo.gameName = "Bench Line";
@@ -47,6 +56,9 @@ public:
     }
     ~BenchWorld() {
         SingletonTable.saveLoad = nullptr;
+        SingletonTable.stationTimetable = nullptr;
+        SingletonTable.stationList = nullptr;
+        SingletonTable.pointsSchedule = nullptr;
         SingletonTable.worldGrid = nullptr;
         SingletonTable.land = nullptr;
         SingletonTable.structureTable = nullptr;
@@ -75,6 +87,9 @@ private:
     CStructureTable types_;
     CLand land_;
     CWorldGrid grid_;
+    CPointsSchedule points_;
+    CStationList stations_;
+    CStationTimetable timetables_;
     CSaveLoad saveLoad_;
     SaveLoadHolder holder_;
 };
