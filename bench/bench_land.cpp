@@ -43,6 +43,19 @@ void BM_LandRebuildCells(benchmark::State& state) {
 }
 BENCHMARK(BM_LandRebuildCells)->Unit(benchmark::kMillisecond);
 
+// A new game's land: the open sea, where every row is the one above it.
+void BM_LandRebuildCellsOpenSea(benchmark::State& state) {
+    CLand land;
+    land.heights.assign(kLandHeightCount, 0);
+    land.cells.assign(kLandCellCount, LandCell{});
+    for (auto _ : state) {
+        land.RebuildCells();
+        benchmark::DoNotOptimize(land.cells.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kLandCellCount));
+}
+BENCHMARK(BM_LandRebuildCellsOpenSea)->Unit(benchmark::kMicrosecond);
+
 // Arg 0: hills within the slope rule (the repair only looks); arg 1: noise
 // of heights 0 to 48 (the repair lowers most corners).
 void BM_LandRepairSlopes(benchmark::State& state) {

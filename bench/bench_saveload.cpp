@@ -7,6 +7,9 @@
 #include "save/SaveLoad.h"
 #include "support/TempFolder.h"
 #include "core/SingletonTable.h"
+#include "transport/PointsSchedule.h"
+#include "transport/StationList.h"
+#include "transport/StationTimetable.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
 #include "world/WorldGrid.h"
@@ -32,6 +35,12 @@ public:
         SingletonTable.structureTable = &types_;
         SingletonTable.land = &land_;
         SingletonTable.worldGrid = &grid_;
+        points_.Init();
+        stations_.Init();
+        timetables_.InitAll();
+        SingletonTable.pointsSchedule = &points_;
+        SingletonTable.stationList = &stations_;
+        SingletonTable.stationTimetable = &timetables_;
         holder_.saveLoad = &saveLoad_;
         SingletonTable.saveLoad = &holder_;
         GameInfo.gameName = "Bench Line";
@@ -47,6 +56,9 @@ public:
     }
     ~BenchWorld() {
         SingletonTable.saveLoad = nullptr;
+        SingletonTable.stationTimetable = nullptr;
+        SingletonTable.stationList = nullptr;
+        SingletonTable.pointsSchedule = nullptr;
         SingletonTable.worldGrid = nullptr;
         SingletonTable.land = nullptr;
         SingletonTable.structureTable = nullptr;
@@ -75,6 +87,9 @@ private:
     CStructureTable types_;
     CLand land_;
     CWorldGrid grid_;
+    CPointsSchedule points_;
+    CStationList stations_;
+    CStationTimetable timetables_;
     CSaveLoad saveLoad_;
     SaveLoadHolder holder_;
 };
@@ -168,5 +183,23 @@ void BM_LoadGame(benchmark::State& state) {
     Report(state, total, zlibTotal);
 }
 BENCHMARK(BM_LoadGame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same file read again and again with the staging memory kept (as the
+// saved-game fuzz target reads): no allocation, and no stream the memory
+// already holds is decompressed again.
+void BM_LoadGameAgainWithKeptStaging(benchmark::State& state) {
+    BenchWorld world;
+    const std::string path = world.File("bench.kvd");
+    if (!world.saveLoad().WriteFile(path)) state.SkipWithError("save failed");
+    world.saveLoad().KeepStagingMemory(true);
+    if (!world.saveLoad().ReadFile(path, 1)) state.SkipWithError("load failed");
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (!world.saveLoad().ReadFile(path, 1)) state.SkipWithError("load failed");
+        state.SetIterationTime(SecondsSince(start));
+    }
+    world.saveLoad().KeepStagingMemory(false);
+}
+BENCHMARK(BM_LoadGameAgainWithKeptStaging)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

@@ -25,15 +25,19 @@ public:
     ScratchFile& operator=(const ScratchFile&) = delete;
 
     const std::string& path() const { return path_; }
+    // The new bytes go over the old ones and the file is then cut to their
+    // length. Cutting it to nothing first would make ext4 (its replace by
+    // truncation heuristic) write the file out to the disk when the reader
+    // closes it, for every input.
     bool Write(const std::uint8_t* data, std::size_t size) {
-        if (fd_ < 0 || ::ftruncate(fd_, 0) != 0) return false;
+        if (fd_ < 0) return false;
         std::size_t done = 0;
         while (done < size) {
             const ssize_t n = ::pwrite(fd_, data + done, size - done, static_cast<off_t>(done));
             if (n <= 0) return false;
             done += static_cast<std::size_t>(n);
         }
-        return true;
+        return ::ftruncate(fd_, static_cast<off_t>(size)) == 0;
     }
 
 private:

@@ -34,6 +34,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <vector>
 
 namespace {
@@ -63,6 +64,9 @@ struct World {
         SingletonTable.pointsSchedule = &points;
         SingletonTable.stationList = &stations;
         SingletonTable.stationTimetable = &timetables;
+        // Files come one after another: the staging memory is reused, and
+        // the sections a patch left alone are not decompressed again.
+        saveLoad.KeepStagingMemory(true);
         holder.saveLoad = &saveLoad;
         SingletonTable.saveLoad = &holder;
         GameInfo.gameName = "fuzz";
@@ -82,19 +86,44 @@ World& TheWorld() {
 
 constexpr int kEarlyRefusalCheckEvery = 16;
 // The sections whose owners are compared where they keep them rather than
-// written out: the land (9) and the grid's cells (10).
+// written out: the land (9), the grid's cells (10), the points schedule (14)
+// and the station timetables (16). They make up nearly all of the game's
+// state, and their writers copy their arrays as they are, so comparing the
+// arrays compares the sections; it spares writing megabytes into zeroed
+// buffers twice over for every comparison.
 constexpr int kLandSection = 9;
 constexpr int kGridSection = 10;
+constexpr int kPointsSection = 14;
+constexpr int kTimetableSection = 16;
 
-// The game's state: every section as its owner writes it, but the land's
-// heights and cells and the grid's cells as they are kept. The buffers are
-// reused: the state runs to megabytes, and fresh ones per input cost more
-// than the read.
+bool ComparedInPlace(int section) {
+    return section == kLandSection || section == kGridSection || section == kPointsSection ||
+        section == kTimetableSection;
+}
+
+// The bytes of an owner's array as they lie in memory; empty when the owner
+// has no array.
+template<typename T>
+std::span<const std::uint8_t> BytesOf(const T* first, std::size_t size) {
+    return first ? std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(first), size)
+                 : std::span<const std::uint8_t>();
+}
+
+// The arrays compared in place, in a fixed order.
+std::array<std::span<const std::uint8_t>, 5> InPlaceArrays(const World& world) {
+    return {BytesOf(world.land.heights.data(), world.land.heights.size()),
+        BytesOf(world.land.cells.data(), world.land.cells.size() * sizeof(LandCell)),
+        BytesOf(world.grid.Cells().data(), world.grid.Cells().size_bytes()),
+        BytesOf(world.points.Record(0), kPointsSectionSize),
+        BytesOf(world.timetables.Record(0), kTimetableSectionSize)};
+}
+
+// The game's state: every other section as its owner writes it, and copies
+// of the arrays compared in place. The buffers are reused: the state runs to
+// megabytes, and fresh ones per input cost more than the read.
 struct Snapshot {
     std::array<std::vector<std::uint8_t>, kSaveSectionCount> sections;
-    std::vector<std::uint8_t> landHeights;
-    std::vector<LandCell> landCells;
-    std::vector<CellRecord> gridCells;
+    std::array<std::vector<std::uint8_t>, 5> arrays;
 };
 
 void WriteSectionInto(int i, std::vector<std::uint8_t>& section) {
@@ -111,24 +140,29 @@ void WriteSectionInto(int i, std::vector<std::uint8_t>& section) {
 
 void Take(const World& world, Snapshot& out) {
     for (int i = 0; i < kSaveSectionCount; ++i)
-        if (i != kLandSection && i != kGridSection) WriteSectionInto(i, out.sections[std::size_t(i)]);
-    out.landHeights = world.land.heights;
-    out.landCells = world.land.cells;
-    out.gridCells.assign(world.grid.Cells().begin(), world.grid.Cells().end());
+        if (!ComparedInPlace(i)) WriteSectionInto(i, out.sections[std::size_t(i)]);
+    const auto arrays = InPlaceArrays(world);
+    // memcpy rather than the vector's assign, which moves bytes with
+    // memmove: the address sanitizer's memmove goes a byte at a time.
+    for (std::size_t k = 0; k < arrays.size(); ++k) {
+        out.arrays[k].resize(arrays[k].size());
+        if (!arrays[k].empty()) std::memcpy(out.arrays[k].data(), arrays[k].data(), arrays[k].size());
+    }
 }
 
 bool Unchanged(const World& world, const Snapshot& before) {
     static std::vector<std::uint8_t> section;
     for (int i = 0; i < kSaveSectionCount; ++i) {
-        if (i == kLandSection || i == kGridSection) continue;
+        if (ComparedInPlace(i)) continue;
         WriteSectionInto(i, section);
         if (section != before.sections[std::size_t(i)]) return false;
     }
-    const auto sameBytes = [](const auto& a, const auto& b) {
-        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
-    };
-    return world.land.heights == before.landHeights && sameBytes(world.land.cells, before.landCells) &&
-        sameBytes(world.grid.Cells(), before.gridCells);
+    const auto arrays = InPlaceArrays(world);
+    for (std::size_t k = 0; k < arrays.size(); ++k)
+        if (arrays[k].size() != before.arrays[k].size() ||
+            std::memcmp(arrays[k].data(), before.arrays[k].data(), arrays[k].size()) != 0)
+            return false;
+    return true;
 }
 
 void Reseal(std::vector<std::uint8_t>& file) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,9 +25,14 @@ void ReadEverything(const CSaveInfoFile& reader) {
     const std::span<const std::uint8_t> tga = reader.GetThumbnailTga();
     if (!bitmap.empty() && (bitmap.size() != kSaveInfoBmpFileSize || bitmap.data() != block.data() + 32)) std::abort();
     if (!tga.empty() && (tga.size() != kSaveInfoTgaSize || tga.data() != block.data() + 86)) std::abort();
+    // Every byte of the thumbnails is read, so that the address sanitizer
+    // sees any that lie outside the block. Through memcpy, which it checks
+    // as whole ranges: a byte loop costs more than the rest of the input.
+    static std::vector<std::uint8_t> seen;
+    seen.resize(std::max(bitmap.size(), tga.size()));
+    if (!bitmap.empty()) std::memcpy(seen.data(), bitmap.data(), bitmap.size());
+    if (!tga.empty()) std::memcpy(seen.data(), tga.data(), tga.size());
     std::uint32_t sum = 0;
-    for (std::uint8_t b : bitmap) sum += b;
-    for (std::uint8_t b : tga) sum += b;
     for (std::uint32_t v : {reader.GetHeaderField12(), reader.GetHeaderField16(), reader.GetWideFlag(),
              reader.GetHeaderField24(), reader.GetHeaderField28(), reader.GetBitmapFileSize(), reader.GetRecordSize(),
              reader.GetScenarioNumber(), reader.GetNewGameFlag(), reader.GetYear(), reader.GetMonth(), reader.GetDay(),

@@ -495,8 +495,17 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
     const int wide = GetSaveInfoWideFlag(userHeader) ? 1 : 0;
     if (!readSections) return 1;
 
-    // Every entry is taken apart and checked before the game is touched.
-    StagedSections staged(wide);
+    // Every entry is taken apart and checked before the game is touched. The
+    // staging memory goes when the read ends, unless it is kept for the next.
+    if (!staging_) staging_ = std::make_unique<StagedSections>(wide);
+    StagedSections& staged = *staging_;
+    staged.Begin(wide, keepStaging_);
+    struct ReleaseUnlessKept {
+        CSaveLoad& self;
+        ~ReleaseUnlessKept() {
+            if (!self.keepStaging_) self.staging_.reset();
+        }
+    } releaseUnlessKept{*this};
     const std::uint32_t count = reader.GetEntryCount();
     for (std::uint32_t i = 0; i < count; ++i) {
         BlockFileEntry entry;
@@ -530,12 +539,14 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
             continue;
         }
         StagedSection& section = staged.At(row->index);
+        // A stream this memory already holds decompressed needs no second
+        // decompression.
+        if (entry.storedSize != 0 && section.TakeRemembered(stored, entry.size)) continue;
         std::uint8_t* view = nullptr;
         if (row->stage && entry.size == row->maxSize) {
             view = row->stage(section);
         } else if (entry.storedSize != 0) {
-            section.owned = AllocateBytes(entry.size);
-            view = section.owned.get();
+            view = section.OwnedBytes(entry.size);
         } else {
             section.bytes = stored;
             continue;
@@ -544,6 +555,8 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
             SetMessage(kTextNoMemory, {Text(kTextReading)});
             return 0;
         }
+        // The memory is about to hold something else.
+        section.Forget();
         if (entry.storedSize == 0) {
             if (stored.size() != entry.size) {
                 SetMessage(kTextNotASave, {path});
@@ -564,6 +577,7 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
                 SetInternalError(kTextReading, __LINE__);
                 return 0;
             }
+            if (keepStaging_) section.Remember(stored, view, entry.size);
         }
         section.bytes = {view, entry.size};
     }

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -124,6 +125,17 @@ public:
     [[nodiscard]] int LoadFile(std::string_view path, int reportFailure);
     [[nodiscard]] int SaveToPath(std::string_view path, int reportFailure);
 
+    // Keeps the staging memory of ReadFile between files instead of freeing
+    // it after each (off by default: a game reads files rarely, and the
+    // memory runs to the size of the whole game). Kept memory is reused
+    // without another allocation, and a section whose stored stream equals
+    // the one the memory already holds decompressed is not decompressed
+    // again. For callers that read many files in a row.
+    void KeepStagingMemory(bool keep) {
+        keepStaging_ = keep;
+        if (!keep) staging_.reset();
+    }
+
     // The message buffer and caption of the last failure.
     const MessageBuffers& GetMessages() const { return messages; }
     void ClearMessage() { messages.FreeMessageBuffer(); }
@@ -145,6 +157,8 @@ private:
     void SetInternalError(int operationText, int line);
 
     MessageBuffers messages;
+    std::unique_ptr<StagedSections> staging_;
+    bool keepStaging_ = false;
 };
 
 struct SaveLoadHolder {

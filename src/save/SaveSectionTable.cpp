@@ -13,6 +13,8 @@
 #include "world/StructureTable.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <new>
 
 namespace {
@@ -104,9 +106,13 @@ int GridSize(const SaveSectionRow&, std::uint64_t& size) {
 int GridWrite(const SaveSectionRow&, std::span<std::uint8_t> destination) {
     return SingletonTable.worldGrid ? SingletonTable.worldGrid->WriteSection10(destination) : 0;
 }
-// The cells go straight into the array the grid will take.
+// The cells go straight into the array the grid will take (an array kept
+// from an earlier file is reused: every cell is written before it is read).
 std::uint8_t* StageGridCells(StagedSection& section) {
-    section.cells.reset(new (std::nothrow) CellRecord[CWorldGrid::kCellCount]);
+    if (!section.cells) {
+        section.Forget();
+        section.cells.reset(new (std::nothrow) CellRecord[CWorldGrid::kCellCount]);
+    }
     return section.cells ? reinterpret_cast<std::uint8_t*>(section.cells.get()) : nullptr;
 }
 // The grid's own validation, run on the staged cell array rather than on a
@@ -117,11 +123,22 @@ int GridCheck(const SaveSectionRow& row, const StagedSections& staged) {
     if (!types || !section.cells || section.bytes.size() != CWorldGrid::GetSection10Size()) return 0;
     return CWorldGrid::ValidateCells({section.cells.get(), CWorldGrid::kCellCount}, *types) ? 1 : 0;
 }
+// The staged array is handed over, or, while the staging memory is kept,
+// copied into the grid's own array, which is handed back.
 int GridTake(const SaveSectionRow&, StagedSection& section) {
     CWorldGrid* grid = SingletonTable.worldGrid;
     CStructureTable* types = SingletonTable.structureTable;
     if (!grid || !types || !section.cells) return 0;
-    grid->TakeValidatedCells(std::move(section.cells), *types);
+    if (!section.keepMemory) {
+        section.Forget();
+        grid->TakeValidatedCells(std::move(section.cells), *types);
+        return 1;
+    }
+    std::unique_ptr<CellRecord[]> target = std::move(grid->cells);
+    if (!target) target.reset(new (std::nothrow) CellRecord[CWorldGrid::kCellCount]);
+    if (!target) return 0;
+    std::memcpy(static_cast<void*>(target.get()), section.cells.get(), CWorldGrid::GetSection10Size());
+    grid->TakeValidatedCells(std::move(target), *types);
     return 1;
 }
 
@@ -456,6 +473,52 @@ std::array<SaveSectionRow, kSaveSectionCount> MakeRows() {
 }
 
 } // namespace
+
+std::uint8_t* StagedSection::OwnedBytes(std::uint64_t size) {
+    if (size > std::numeric_limits<std::size_t>::max()) return nullptr;
+    if (owned && ownedSize >= size) return owned.get();
+    Forget();
+    owned.reset();
+    ownedSize = 0;
+    owned.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
+    if (owned) ownedSize = static_cast<std::size_t>(size);
+    return owned.get();
+}
+
+bool StagedSection::TakeRemembered(std::span<const std::uint8_t> stored, std::uint64_t size) {
+    if (!inflatedAt || inflatedSize != size || stored.size() != inflatedFrom.size() ||
+        std::memcmp(stored.data(), inflatedFrom.data(), stored.size()) != 0)
+        return false;
+    bytes = {inflatedAt, static_cast<std::size_t>(size)};
+    return true;
+}
+
+void StagedSection::Remember(std::span<const std::uint8_t> stored, const std::uint8_t* at, std::uint64_t size) {
+    inflatedFrom.assign(stored.begin(), stored.end());
+    inflatedAt = at;
+    inflatedSize = size;
+}
+
+void StagedSection::Release() {
+    bytes = {};
+    Forget();
+    owned.reset();
+    ownedSize = 0;
+    cells.reset();
+    inflatedFrom = {};
+}
+
+void StagedSections::Begin(int wideFlag, bool keepMemory) {
+    wide = wideFlag;
+    for (StagedSection& section : sections) {
+        section.bytes = {};
+        section.keepMemory = keepMemory;
+    }
+}
+
+void StagedSections::Release() {
+    for (StagedSection& section : sections) section.Release();
+}
 
 std::span<const std::uint8_t> StagedSections::Bytes(int index) const {
     if (index < 0 || index >= kSaveSectionCount) return {};

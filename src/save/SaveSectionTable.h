@@ -55,6 +55,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 inline constexpr int kSaveSectionCount = 25;
 
@@ -75,10 +76,39 @@ enum class SectionSizeRule : std::uint8_t {
 // storage of its owner's own form (the world grid's cells, staged as the
 // array the grid takes, so that they are checked in place and handed over
 // without another copy).
+//
+// The heap bytes and the cell array may outlive one file: a reader that
+// keeps its staging memory between files (CSaveLoad::KeepStagingMemory)
+// reuses them, and remembers which stored zlib stream the memory holds
+// decompressed, so that the same stream is not decompressed again. Nothing
+// but the reader writes into that memory: owners take their section as
+// read-only bytes, and the grid's cells are copied out of it while it is kept.
 struct StagedSection {
     std::span<const std::uint8_t> bytes; // empty when the file lacks the section
     std::unique_ptr<std::uint8_t[]> owned;
+    std::size_t ownedSize = 0; // the bytes `owned` holds room for
     std::unique_ptr<CellRecord[]> cells;
+    // Set while the staging memory is kept between files: the grid's cells
+    // are then copied to the grid instead of handed over.
+    bool keepMemory = false;
+    // The stored stream whose decompressed bytes lie at `inflatedAt` (in
+    // `owned` or `cells`), inflatedSize of them; null when the memory holds
+    // nothing known.
+    const std::uint8_t* inflatedAt = nullptr;
+    std::uint64_t inflatedSize = 0;
+    std::vector<std::uint8_t> inflatedFrom;
+
+    // Heap bytes for a section of `size` bytes (not zero-filled: every byte
+    // is written before it is read), reusing the held ones when they are
+    // large enough; null when memory runs out.
+    [[nodiscard]] std::uint8_t* OwnedBytes(std::uint64_t size);
+    // Whether the memory already holds `stored` decompressed to `size`
+    // bytes; the bytes are then the section's.
+    [[nodiscard]] bool TakeRemembered(std::span<const std::uint8_t> stored, std::uint64_t size);
+    void Remember(std::span<const std::uint8_t> stored, const std::uint8_t* at, std::uint64_t size);
+    void Forget() { inflatedAt = nullptr; }
+    // Drops the bytes and every piece of memory.
+    void Release();
 };
 
 // Every section of a file being read, staged, and the text flag the file is
@@ -88,10 +118,14 @@ public:
     explicit StagedSections(int wideFlag) : wide(wideFlag) {}
 
     int WideFlag() const { return wide; }
+    // Starts a new file: no section staged, the memory kept for reuse.
+    void Begin(int wideFlag, bool keepMemory);
     // The staged bytes of a section; empty past the table.
     std::span<const std::uint8_t> Bytes(int index) const;
     const StagedSection& At(int index) const { return sections.at(std::size_t(index)); }
     StagedSection& At(int index) { return sections.at(std::size_t(index)); }
+    // Drops every section's bytes and memory.
+    void Release();
 
 private:
     std::array<StagedSection, kSaveSectionCount> sections;

@@ -1,6 +1,7 @@
 #include "save/SaveSections.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "core/GameInfo.h"
@@ -423,15 +424,19 @@ int SavePropertyBlock(std::span<std::uint8_t> out) {
     if (PropertyStore.empty())
         std::fill(out.begin(), out.end() - 32, std::uint8_t{0});
     else
-        std::copy(PropertyStore.begin(), PropertyStore.end(), out.begin());
+        std::memcpy(out.data(), PropertyStore.data(), PropertyStore.size());
     return WithReserveAtEnd(1, out, SaveReserve.property);
 }
 
 int LoadPropertyBlock(std::span<const std::uint8_t> in) {
     if (in.size() != kPropertyBlockSize) return 0;
     // Copied straight in: the block is most of a megabyte and a half, and
-    // zeroing the store first would go over it twice.
-    PropertyStore.assign(in.begin(), in.end() - static_cast<std::ptrdiff_t>(SaveReserve.property.size()));
+    // zeroing the store first would go over it twice (the store only grows
+    // on the first load). memcpy rather than a vector's assign, which moves
+    // the bytes with memmove, far slower under the address sanitizer.
+    const std::size_t storeSize = in.size() - SaveReserve.property.size();
+    PropertyStore.resize(storeSize);
+    std::memcpy(PropertyStore.data(), in.data(), storeSize);
     KeepReserveAtEnd(in, SaveReserve.property);
     return 1;
 }

@@ -203,40 +203,69 @@ int CLand::ComputeCell(int x, int y) {
     return ComputeLandCell(CornersOf(x, y), coastline, Cell(x, y));
 }
 
+namespace {
+
+// What ComputeLandCell derives from a cell's corners, taken from a cell with
+// the same corners: every byte but the variation, the edit lock and, without
+// a coast match, the coast values.
+inline void CopyDerivedBytes(const LandCell& same, LandCell& cell) {
+    cell.waterClass = uint8_t(same.waterClass & 7);
+    cell.groundLevel = same.groundLevel;
+    cell.diagonal = same.diagonal;
+    cell.sloped = same.sloped;
+    cell.lowestCorner = same.lowestCorner;
+    cell.highestCorner = same.highestCorner;
+    cell.shape = same.shape;
+    cell.coastTexture = same.coastTexture;
+    if (same.coastTexture != kNoCoastTexture) {
+        cell.coastValue1 = same.coastValue1;
+        cell.coastValue2 = same.coastValue2;
+    }
+}
+
+} // namespace
+
 void CLand::RebuildCells() {
     if (!ArraysFit()) return;
     const std::array<uint8_t, kLandCellCount>& variations = CellVariations();
-    for (int y = 0; y < cellsPerSide_; ++y) {
+    // Straight through the arrays: the sweep visits every cell of the map on
+    // every load, so it does without the checked accessors.
+    const std::size_t side = std::size_t(cellsPerSide_);
+    const std::size_t corners = side + 1;
+    const uint8_t* const h = heights.data();
+    LandCell* const out = cells.data();
+    for (std::size_t y = 0; y < side; ++y) {
+        const uint8_t* const top = h + y * corners;
+        const uint8_t* const bottom = top + corners;
+        LandCell* const row = out + y * side;
+        const uint8_t* const variation = variations.data() + y * std::size_t(kLandCells);
+        // A row between two corner rows equal to the two of the row above
+        // has that row's cells (flat land and the open sea, above all).
+        if (y > 0 && std::memcmp(top - corners, top, corners) == 0 && std::memcmp(top, bottom, corners) == 0) {
+            const LandCell* const above = row - side;
+            for (std::size_t x = 0; x < side; ++x) {
+                CopyDerivedBytes(above[x], row[x]);
+                row[x].waterClass = uint8_t(row[x].waterClass | variation[x]);
+            }
+            continue;
+        }
         // Runs of cells with the same four corners (flat land, the sea, even
         // slopes) are common: such a cell takes what was computed for the one
         // before it instead of computing it again.
         uint32_t previousCorners = 0;
-        for (int x = 0; x < cellsPerSide_; ++x) {
-            const std::array<uint8_t, 4> corners = CornersOf(x, y);
-            const uint32_t packed = uint32_t(corners[0]) | uint32_t(corners[1]) << 8 | uint32_t(corners[2]) << 16 |
-                uint32_t(corners[3]) << 24;
-            LandCell& cell = Cell(x, y);
+        for (std::size_t x = 0; x < side; ++x) {
+            const std::array<uint8_t, 4> c = {top[x], top[x + 1], bottom[x + 1], bottom[x]};
+            const uint32_t packed = uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24;
+            LandCell& cell = row[x];
             if (x > 0 && packed == previousCorners) {
-                const LandCell& same = Cell(x - 1, y);
-                cell.waterClass = uint8_t(same.waterClass & 7);
-                cell.groundLevel = same.groundLevel;
-                cell.diagonal = same.diagonal;
-                cell.sloped = same.sloped;
-                cell.lowestCorner = same.lowestCorner;
-                cell.highestCorner = same.highestCorner;
-                cell.shape = same.shape;
-                cell.coastTexture = same.coastTexture;
-                if (same.coastTexture != kNoCoastTexture) {
-                    cell.coastValue1 = same.coastValue1;
-                    cell.coastValue2 = same.coastValue2;
-                }
+                CopyDerivedBytes(row[x - 1], cell);
             } else {
                 cell.waterClass = 0;
-                cell.groundLevel = uint8_t(ComputeLandCell(corners, coastline, cell));
+                cell.groundLevel = uint8_t(ComputeLandCell(c, coastline, cell));
             }
             // A smaller land takes the variations of the game map's cells
             // at the same places.
-            cell.waterClass = uint8_t(cell.waterClass | variations[size_t(y) * kLandCells + size_t(x)]);
+            cell.waterClass = uint8_t(cell.waterClass | variation[x]);
             previousCorners = packed;
         }
     }
@@ -450,7 +479,22 @@ bool CLand::CheckBlock(std::span<const uint8_t> block, int cellsPerSide) {
     if (block.size() != BlockSizeFor(cellsPerSide)) return false;
     const std::size_t side = std::size_t(std::clamp(cellsPerSide, 1, kLandCells));
     const auto stored = block.subspan(side * side * kLandCellSize);
-    return std::none_of(stored.begin(), stored.end(), [](uint8_t h) { return h > kLandMaxHeight; });
+    // Eight heights at a time: a byte at or above 49 either has its top bit
+    // set or carries into it when 0x4F is added to its low seven bits (which
+    // never carries out of the byte: 0x7F + 0x4F < 0x100).
+    static_assert(kLandMaxHeight == 48);
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kAdd = 0x4F4F4F4F4F4F4F4Full, kTop = 0x8080808080808080ull;
+    std::size_t i = 0;
+    uint64_t over = 0;
+    for (; i + 8 <= stored.size(); i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, stored.data() + i, 8);
+        over |= ((word & kLow7) + kAdd) | word;
+    }
+    if (over & kTop) return false;
+    for (; i < stored.size(); ++i)
+        if (stored[i] > kLandMaxHeight) return false;
+    return true;
 }
 
 int CLand::LoadBlock(std::span<const uint8_t> block) {

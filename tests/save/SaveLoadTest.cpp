@@ -297,6 +297,34 @@ TEST_P(SaveRefusalTest, RefusesWithItsMessageAndLeavesTheGameAsItWas) {
     EXPECT_EQ(GameInfo.gameRunning, 1);
 }
 
+// With the staging memory kept, the memory holds the good file's sections
+// when the damaged one comes: it is refused all the same, changes nothing,
+// and the good file then reads to the game it holds.
+TEST_P(SaveRefusalTest, IsRefusedAfterTheGoodFileWithTheStagingMemoryKept) {
+    const RefusalCase& c = GetParam();
+    saveLoad_->KeepStagingMemory(true);
+    ShapeGame(1);
+    const std::string good = Save("good.kvd");
+    Bytes file = ReadFileBytes(good);
+    c.damage(file);
+    const std::string path = tmp_.File("bad.kvd");
+    ASSERT_TRUE(WriteFile(path, file));
+
+    ShapeGame(2);
+    GameInfo.gameRunning = 1;
+    ASSERT_EQ(saveLoad_->ReadFile(good, 1), 1);
+    const GameSnapshot before = SnapshotGame();
+    EXPECT_EQ(saveLoad_->ReadFile(path, 1), 0);
+    EXPECT_EQ(HeldMessage(), ExpectedMessage(c.message, {path}));
+    EXPECT_TRUE(SnapshotGame() == before);
+    EXPECT_EQ(GameInfo.gameRunning, 1);
+
+    ShapeGame(2);
+    ASSERT_EQ(saveLoad_->ReadFile(good, 1), 1);
+    EXPECT_TRUE(SnapshotGame() == before);
+    saveLoad_->KeepStagingMemory(false);
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, SaveRefusalTest, ::testing::ValuesIn(kRefusals),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -468,6 +496,33 @@ TEST_F(SaveWorld, AGridStoredAsItIsIsTaken) {
 }
 
 // --- round trip ---
+
+// With the staging memory kept, files read one after another each give the
+// game they hold, whichever file came before (the same file again, or one
+// whose sections differ), and so do files read after it is let go.
+TEST_F(SaveWorld, EachFileReadsAsItIsWithTheStagingMemoryKept) {
+    std::vector<std::string> paths;
+    std::vector<GameSnapshot> games;
+    for (unsigned seed : {1u, 2u, 3u}) {
+        ShapeGame(seed);
+        paths.push_back(Save("game" + std::to_string(seed) + ".kvd"));
+        games.push_back(SnapshotGame());
+    }
+    ASSERT_FALSE(games[0] == games[1]);
+    ASSERT_FALSE(games[1] == games[2]);
+    struct Step {
+        std::size_t file;
+        bool keep;
+    };
+    const Step steps[] = {{0, true}, {1, true}, {1, true}, {0, true}, {2, true}, {0, true}, {2, false}, {1, false}};
+    GameInfo.gameRunning = 1;
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        saveLoad_->KeepStagingMemory(steps[i].keep);
+        ShapeGame(unsigned(10 + i)); // the running game differs from every file
+        ASSERT_EQ(saveLoad_->ReadFile(paths[steps[i].file], 1), 1) << i;
+        EXPECT_TRUE(SnapshotGame() == games[steps[i].file]) << "step " << i;
+    }
+}
 
 TEST_F(SaveWorld, SaveLoadSaveGivesTheSameSections) {
     ShapeGame(11);

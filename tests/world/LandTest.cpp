@@ -382,6 +382,92 @@ TEST_F(LandTest, RebuiltCellsMatchCellsComputedOneByOne) {
         }
 }
 
+// The sweep takes a cell's bytes from its left neighbour or from the row
+// above when their corners are the same: on every kind of land, and on
+// smaller lands, each cell is still the one computed on its own, with its
+// edit lock and stale coast values kept.
+TEST_F(LandTest, RebuiltCellsMatchCellsComputedOneByOneOnEveryKindOfLand) {
+    // The game's land gives the variations, which a smaller land shares.
+    ASSERT_EQ(InitLand({{0, 5, 6, 1}, {41760, 2, 3, 2}, {4, 7, 7, 3}}), 1);
+    struct Case {
+        const char* name;
+        int side;
+        int (*height)(int x, int y);
+    };
+    const Case cases[] = {
+        {"open sea", 256, [](int, int) { return 0; }},
+        {"flat land at 12", 256, [](int, int) { return 12; }},
+        {"rows repeating a slope along x", 256, [](int x, int) { return (x / 2) % 49; }},
+        {"rows repeating a coast pattern", 256, [](int x, int) { return x % 3 == 0 ? 1 : 0; }},
+        {"one raised corner in the sea", 256, [](int x, int y) { return x == 100 && y == 100 ? 8 : 0; }},
+        {"a raised corner on the last row", 256, [](int x, int y) { return x == 3 && y == 256 ? 4 : 0; }},
+        {"a raised corner on the first row", 256, [](int x, int y) { return x == 255 && y == 0 ? 4 : 0; }},
+        {"rows alternating", 256, [](int x, int y) { return y % 2 == 0 ? 8 : 8 + x % 5; }},
+        {"bands of two equal rows", 256, [](int x, int y) { return (y / 2) % 2 == 0 ? 0 : 1 + x % 2; }},
+        {"even slope down y", 256, [](int, int y) { return y % 49; }},
+        {"noise", 256, [](int x, int y) { return int((uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) % 13); }},
+        {"one cell", 1, [](int x, int y) { return x + y; }},
+        {"two cells a side, flat", 2, [](int, int) { return 8; }},
+        {"seven cells a side, repeated rows", 7, [](int x, int) { return x % 2; }},
+    };
+    for (const Case& c : cases) {
+        CLand small(c.side);
+        ASSERT_EQ(small.Init(), 1) << c.name;
+        const int corners = c.side + 1;
+        for (int y = 0; y < corners; ++y)
+            for (int x = 0; x < corners; ++x) small.Height(x, y) = uint8_t(c.height(x, y));
+        for (size_t i = 0; i < small.cells.size(); i += 3) {
+            small.cells[i].editLock = uint8_t(1 + i % 7);
+            small.cells[i].coastValue1 = 0xAA; // stale: kept where no coast matches
+            small.cells[i].coastValue2 = 0xBB;
+        }
+        std::vector<LandCell> expected = small.cells;
+        small.RebuildCells();
+        for (int y = 0; y < c.side; ++y)
+            for (int x = 0; x < c.side; ++x) {
+                LandCell& e = expected[size_t(y) * size_t(c.side) + size_t(x)];
+                e.waterClass = 0;
+                e.groundLevel = uint8_t(ComputeLandCell(
+                    {small.Height(x, y), small.Height(x + 1, y), small.Height(x + 1, y + 1), small.Height(x, y + 1)},
+                    small.coastline, e));
+                e.waterClass = uint8_t(e.waterClass | land.GetCellVariation(x, y) << 3);
+                ASSERT_EQ(std::memcmp(&small.Cell(x, y), &e, sizeof(LandCell)), 0) << c.name << " " << x << "," << y;
+            }
+    }
+}
+
+// The height check reads the heights eight at a time: every height from 0
+// to 255, at the first place, on both sides of an eight-byte boundary, in
+// the middle and at the very end (past the last whole eight), is taken
+// exactly when it is at most 48; on the game's land and on smaller ones.
+TEST_F(LandTest, BlockCheckTakesEveryHeightUpTo48AtEveryPlace) {
+    struct Case {
+        int side;
+        std::vector<size_t> places;
+    };
+    const Case cases[] = {
+        {256, {0, 1, 7, 8, 15, 16, 33'000, kLandHeightCount - 2, kLandHeightCount - 1}},
+        {7, {0, 7, 8, 63}},
+        {1, {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        const size_t cellBytes = size_t(c.side) * size_t(c.side) * kLandCellSize;
+        const size_t heightCount = size_t(c.side + 1) * size_t(c.side + 1);
+        // Cell bytes above 48 are not heights and never refuse the block.
+        kvtest::Bytes block(cellBytes + heightCount, 48);
+        std::fill(block.begin(), block.begin() + std::ptrdiff_t(cellBytes), uint8_t(0xFF));
+        ASSERT_TRUE(CLand::CheckBlock(block, c.side)) << c.side;
+        for (const size_t place : c.places) {
+            ASSERT_LT(place, heightCount);
+            for (int value = 0; value < 256; ++value) {
+                block[cellBytes + place] = uint8_t(value);
+                EXPECT_EQ(CLand::CheckBlock(block, c.side), value <= 48) << c.side << " " << place << " " << value;
+            }
+            block[cellBytes + place] = 48;
+        }
+    }
+}
+
 // A smaller land: its block is the game's layout at its size, and loading it
 // repairs the slopes and rebuilds the cells as on the game's map.
 TEST_F(LandTest, SmallerLandStoresAndLoadsItsBlockAtItsSize) {
