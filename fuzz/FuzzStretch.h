@@ -32,3 +32,21 @@ inline std::vector<std::uint8_t> Stretch(std::span<const std::uint8_t> data, std
     StretchInto(data, to, out);
     return out;
 }
+
+// The file of a reader whose files begin with a 32-bit version: an input
+// whose first byte is even is taken as the whole file; an odd one gives a
+// file of `fileSize` bytes, the version then the rest of the input stretched
+// behind it, so that most inputs reach past the version check.
+inline void VersionedFileFromInput(const std::uint8_t* data, std::size_t size, std::uint32_t version,
+    std::size_t fileSize, std::vector<std::uint8_t>& file) {
+    const std::span<const std::uint8_t> body(data + 1, size - 1);
+    if (data[0] % 2 == 0) {
+        file.assign(body.begin(), body.end());
+        return;
+    }
+    static std::vector<std::uint8_t> rest;
+    StretchInto(body, fileSize - 4, rest);
+    file = {
+        std::uint8_t(version), std::uint8_t(version >> 8), std::uint8_t(version >> 16), std::uint8_t(version >> 24)};
+    file.insert(file.end(), rest.begin(), rest.end());
+}

@@ -29,16 +29,8 @@ std::int32_t VersionOf(const std::vector<std::uint8_t>& file) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const std::span<const std::uint8_t> body(data + 1, size - 1);
     static std::vector<std::uint8_t> file;
-    if (data[0] % 2 == 0) {
-        file.assign(body.begin(), body.end());
-    } else {
-        std::vector<std::uint8_t> blocks;
-        StretchInto(body, kGuideFileSize - 4, blocks);
-        file = {std::uint8_t(kGuideFileVersion), 0, 0, 0};
-        file.insert(file.end(), blocks.begin(), blocks.end());
-    }
+    VersionedFileFromInput(data, size, kGuideFileVersion, kGuideFileSize, file);
 
     // A marker that a refused file must leave in place.
     ResetGuideData();

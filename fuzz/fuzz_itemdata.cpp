@@ -25,16 +25,8 @@ constexpr std::uint8_t kEarlier = 0xC3; // what the table held before
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const std::span<const std::uint8_t> body(data + 1, size - 1);
     static std::vector<std::uint8_t> file;
-    if (data[0] % 2 == 0) {
-        file.assign(body.begin(), body.end());
-    } else {
-        std::vector<std::uint8_t> table;
-        StretchInto(body, kItemFileSize - 4, table);
-        file = {std::uint8_t(kItemFileVersion), 0, 0, 0};
-        file.insert(file.end(), table.begin(), table.end());
-    }
+    VersionedFileFromInput(data, size, kItemFileVersion, kItemFileSize, file);
 
     for (ItemGroup& group : ItemDataTable)
         for (ItemRecord& record : group) record.fill(kEarlier);

@@ -41,16 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)quiet;
     static ScratchFile scratch;
     if (size == 0) return 0;
-    const std::span<const std::uint8_t> body(data + 1, size - 1);
     static std::vector<std::uint8_t> file;
-    if (data[0] % 2 == 0) {
-        file.assign(body.begin(), body.end());
-    } else {
-        std::vector<std::uint8_t> records;
-        StretchInto(body, kFileSize - 4, records);
-        file = {std::uint8_t(kVersion), 0, 0, 0};
-        file.insert(file.end(), records.begin(), records.end());
-    }
+    VersionedFileFromInput(data, size, kVersion, kFileSize, file);
     if (!scratch.Write(file.data(), file.size())) return 0;
 
     ResetOptionTable();

@@ -34,14 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::span<const std::uint8_t> body(data + 1, size - 1);
     static std::vector<std::uint8_t> file;
-    if (data[0] % 2 == 0) {
-        file.assign(body.begin(), body.end());
-    } else {
-        std::vector<std::uint8_t> records;
-        StretchInto(body, kShortcutFileSize - 4, records);
-        file = {std::uint8_t(kShortcutFileVersion), 0, 0, 0};
-        file.insert(file.end(), records.begin(), records.end());
-    }
+    VersionedFileFromInput(data, size, kShortcutFileVersion, kShortcutFileSize, file);
 
     ResetShortcutKeys();
     SetKeypadShortcutKeys();

@@ -1,6 +1,7 @@
 #include "gfx/MeshCache.h"
 
 #include "core/GamePaths.h"
+#include "gfx/CacheItems.h"
 #include "core/LifecycleTrace.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
@@ -234,17 +235,9 @@ CMeshItem* CMeshCache::Get(std::string_view path, std::string_view textureFolder
     return item;
 }
 
-void CMeshCache::Release(CMeshItem* item) {
-    if (!item) return;
-    item->Release();
-    if (item->refCount > 0) return;
-    const auto at = std::find(items.begin(), items.end(), item);
-    if (at != items.end()) items.erase(at);
-    delete item;
-}
+void CMeshCache::Release(CMeshItem* item) { ReleaseCacheItem(items, item); }
 
 void CMeshCache::Destroy() {
-    for (CMeshItem* item : items) delete item;
-    items.clear();
+    DeleteCacheItems(items);
     textureCache = nullptr;
 }

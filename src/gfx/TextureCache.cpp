@@ -1,6 +1,7 @@
 #include "gfx/TextureCache.h"
 
 #include "core/GamePaths.h"
+#include "gfx/CacheItems.h"
 #include "core/LifecycleTrace.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
@@ -71,16 +72,6 @@ CTextureItem* CTextureCache::Get(std::string_view name, uint8_t specularFlag) {
     return item;
 }
 
-void CTextureCache::Release(CTextureItem* item) {
-    if (!item) return;
-    item->Release();
-    if (item->refCount > 0) return;
-    const auto at = std::find(items.begin(), items.end(), item);
-    if (at != items.end()) items.erase(at);
-    delete item;
-}
+void CTextureCache::Release(CTextureItem* item) { ReleaseCacheItem(items, item); }
 
-void CTextureCache::Destroy() {
-    for (CTextureItem* item : items) delete item;
-    items.clear();
-}
+void CTextureCache::Destroy() { DeleteCacheItems(items); }
