@@ -1,9 +1,9 @@
 #include "gfx/MeshCache.h"
 
 #include "core/GamePaths.h"
-#include "gfx/CacheItems.h"
 #include "core/LifecycleTrace.h"
 #include "core/SingletonTable.h"
+#include "gfx/CacheItems.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/ModelContainer.h"
 #include "gfx/TextureCache.h"
