@@ -500,6 +500,31 @@ bool PortQuayPasses(const CWorldGrid& grid, int r, int bx, int by) {
     return true;
 }
 
+// A building at (bx, by) with a yard of material cells beside it, as ports
+// and factories are made: the check combines the building's and every yard
+// cell's; the write puts the building, then each yard cell with its offset
+// from the building.
+int CheckBuildingWithYard(CWorldGrid& grid, int category, int building, int yardSubtype, int r, int bx, int by,
+    const CellArea& yard, int level) {
+    int result = CBuildTool::CheckPlacement(grid, category, building, r, bx, by, level, kPlacementLength);
+    for (int i = 0; i < yard.depth; ++i)
+        for (int j = 0; j < yard.width; ++j)
+            result = CombineChecks(result,
+                CBuildTool::CheckPlacement(
+                    grid, category, yardSubtype, r, bx + yard.dx + j, by + yard.dy + i, level, kPlacementLength));
+    return result;
+}
+void PutBuildingWithYard(CWorldGrid& grid, int category, int building, int yardSubtype, int r, int bx, int by,
+    const CellArea& yard, int level) {
+    (void)grid.PutObject(category, building, r, bx, by, level, 0, 0); // not a road: always written
+    for (int i = 0; i < yard.depth; ++i)
+        for (int j = 0; j < yard.width; ++j) {
+            const int cx = bx + yard.dx + j;
+            const int cy = by + yard.dy + i;
+            (void)grid.PutObject(category, yardSubtype, r, cx, cy, level, cx - bx, cy - by); // not a road
+        }
+}
+
 } // namespace
 
 int PlacePort(int checkFlag, CWorldGrid& grid, int direction, int x, int y, int level, int commit) {
@@ -513,22 +538,10 @@ int PlacePort(int checkFlag, CWorldGrid& grid, int direction, int x, int y, int 
             GetGridNeighbours().SetChangedCellsRefused();
             return kPlacementRefused;
         }
-        int result = CBuildTool::CheckPlacement(grid, CategoryPort, kPortBuilding, r, bx, by, level, kPlacementLength);
-        for (int i = 0; i < area.depth; ++i)
-            for (int j = 0; j < area.width; ++j)
-                result = CombineChecks(result,
-                    CBuildTool::CheckPlacement(grid, CategoryPort, kPortMaterialArea, r, bx + area.dx + j,
-                        by + area.dy + i, level, kPlacementLength));
-        return result;
+        return CheckBuildingWithYard(grid, CategoryPort, kPortBuilding, kPortMaterialArea, r, bx, by, area, level);
     }
     if (!commit) return 0;
-    (void)grid.PutObject(CategoryPort, kPortBuilding, r, bx, by, level, 0, 0); // not a road: always written
-    for (int i = 0; i < area.depth; ++i)
-        for (int j = 0; j < area.width; ++j) {
-            const int cx = bx + area.dx + j;
-            const int cy = by + area.dy + i;
-            (void)grid.PutObject(CategoryPort, kPortMaterialArea, r, cx, cy, level, cx - bx, cy - by); // not a road
-        }
+    PutBuildingWithYard(grid, CategoryPort, kPortBuilding, kPortMaterialArea, r, bx, by, area, level);
     return 1;
 }
 
@@ -543,22 +556,10 @@ int PlaceType36Structure(int factorySize, CFootprintLayer* /*footprintLayer*/, i
     const int by = y + layout.buildingDy;
     const CellArea& yard = layout.yard;
     if (checkFlag) {
-        int result = CBuildTool::CheckPlacement(grid, CategoryFactory, factorySize, r, bx, by, level, kPlacementLength);
-        for (int i = 0; i < yard.depth; ++i)
-            for (int j = 0; j < yard.width; ++j)
-                result = CombineChecks(result,
-                    CBuildTool::CheckPlacement(grid, CategoryFactory, kFactoryMaterialArea, r, bx + yard.dx + j,
-                        by + yard.dy + i, level, kPlacementLength));
-        return result;
+        return CheckBuildingWithYard(grid, CategoryFactory, factorySize, kFactoryMaterialArea, r, bx, by, yard, level);
     }
     if (!commit) return 0;
-    (void)grid.PutObject(CategoryFactory, factorySize, r, bx, by, level, 0, 0); // not a road: always written
-    for (int i = 0; i < yard.depth; ++i)
-        for (int j = 0; j < yard.width; ++j) {
-            const int cx = bx + yard.dx + j;
-            const int cy = by + yard.dy + i;
-            (void)grid.PutObject(CategoryFactory, kFactoryMaterialArea, r, cx, cy, level, cx - bx, cy - by);
-        }
+    PutBuildingWithYard(grid, CategoryFactory, factorySize, kFactoryMaterialArea, r, bx, by, yard, level);
     return 1;
 }
 
