@@ -46,12 +46,7 @@ audio::Result CMappedWaveFile::Read(void*, std::uint32_t, std::uint32_t*) { retu
 audio::Result CMappedWaveFile::SetPosition(std::uint32_t) { return Unreadable(); }
 audio::Result CMappedWaveFile::GetPosition(std::uint32_t&) { return Unreadable(); }
 audio::Result CMappedWaveFile::GetSize(std::uint32_t&) { return Unreadable(); }
-audio::Result CMappedWaveFile::GetFormatTag(std::uint16_t&) { return Unreadable(); }
-audio::Result CMappedWaveFile::GetChannels(std::uint16_t&) { return Unreadable(); }
-audio::Result CMappedWaveFile::GetSampleRate(std::uint32_t&) { return Unreadable(); }
-audio::Result CMappedWaveFile::GetAvgBytesPerSec(std::uint32_t&) { return Unreadable(); }
-audio::Result CMappedWaveFile::GetBlockAlign(std::uint16_t&) { return Unreadable(); }
-audio::Result CMappedWaveFile::GetBitsPerSample(std::uint16_t&) { return Unreadable(); }
+audio::Result CMappedWaveFile::GetFormatFields(audio::WaveFormat&) { return Unreadable(); }
 audio::Result CMappedWaveFile::GetFormat(WaveFormatCopy&) { return Unreadable(); }
 
 // --- CMappedWaveSource ---
@@ -114,16 +109,9 @@ audio::Result CMappedWaveSource::Read(void* destination, std::uint32_t count, st
 audio::Result CMappedWaveSource::SetPosition(std::uint32_t offset) { KV_FORWARD_TO_INNER(SetPosition(offset)); }
 audio::Result CMappedWaveSource::GetPosition(std::uint32_t& offset) { KV_FORWARD_TO_INNER(GetPosition(offset)); }
 audio::Result CMappedWaveSource::GetSize(std::uint32_t& size) { KV_FORWARD_TO_INNER(GetSize(size)); }
-audio::Result CMappedWaveSource::GetFormatTag(std::uint16_t& tag) { KV_FORWARD_TO_INNER(GetFormatTag(tag)); }
-audio::Result CMappedWaveSource::GetChannels(std::uint16_t& channels) { KV_FORWARD_TO_INNER(GetChannels(channels)); }
-audio::Result CMappedWaveSource::GetSampleRate(std::uint32_t& rate) { KV_FORWARD_TO_INNER(GetSampleRate(rate)); }
-audio::Result CMappedWaveSource::GetAvgBytesPerSec(std::uint32_t& bytesPerSec) {
-    KV_FORWARD_TO_INNER(GetAvgBytesPerSec(bytesPerSec));
+audio::Result CMappedWaveSource::GetFormatFields(audio::WaveFormat& fields) {
+    KV_FORWARD_TO_INNER(GetFormatFields(fields));
 }
-audio::Result CMappedWaveSource::GetBlockAlign(std::uint16_t& blockAlign) {
-    KV_FORWARD_TO_INNER(GetBlockAlign(blockAlign));
-}
-audio::Result CMappedWaveSource::GetBitsPerSample(std::uint16_t& bits) { KV_FORWARD_TO_INNER(GetBitsPerSample(bits)); }
 audio::Result CMappedWaveSource::GetFormat(WaveFormatCopy& format) { KV_FORWARD_TO_INNER(GetFormat(format)); }
 
 #undef KV_FORWARD_TO_INNER

@@ -169,39 +169,9 @@ audio::Result CRiffWaveSource::GetSize(std::uint32_t& size) {
     return audio::kOk;
 }
 
-audio::Result CRiffWaveSource::GetFormatTag(std::uint16_t& tag) {
+audio::Result CRiffWaveSource::GetFormatFields(audio::WaveFormat& fields) {
     if (const audio::Result open = IsOpen(); audio::Failed(open)) return open;
-    tag = format_.format.formatTag;
-    return audio::kOk;
-}
-
-audio::Result CRiffWaveSource::GetChannels(std::uint16_t& channels) {
-    if (const audio::Result open = IsOpen(); audio::Failed(open)) return open;
-    channels = format_.format.channels;
-    return audio::kOk;
-}
-
-audio::Result CRiffWaveSource::GetSampleRate(std::uint32_t& rate) {
-    if (const audio::Result open = IsOpen(); audio::Failed(open)) return open;
-    rate = format_.format.samplesPerSec;
-    return audio::kOk;
-}
-
-audio::Result CRiffWaveSource::GetAvgBytesPerSec(std::uint32_t& bytesPerSec) {
-    if (const audio::Result open = IsOpen(); audio::Failed(open)) return open;
-    bytesPerSec = format_.format.avgBytesPerSec;
-    return audio::kOk;
-}
-
-audio::Result CRiffWaveSource::GetBlockAlign(std::uint16_t& blockAlign) {
-    if (const audio::Result open = IsOpen(); audio::Failed(open)) return open;
-    blockAlign = format_.format.blockAlign;
-    return audio::kOk;
-}
-
-audio::Result CRiffWaveSource::GetBitsPerSample(std::uint16_t& bits) {
-    if (const audio::Result open = IsOpen(); audio::Failed(open)) return open;
-    bits = format_.format.bitsPerSample;
+    fields = format_.format;
     return audio::kOk;
 }
 

@@ -30,12 +30,7 @@ public:
     [[nodiscard]] audio::Result GetPosition(std::uint32_t& offset) override;
     [[nodiscard]] audio::Result IsOpen() override;
     [[nodiscard]] audio::Result GetSize(std::uint32_t& size) override;
-    [[nodiscard]] audio::Result GetFormatTag(std::uint16_t& tag) override;
-    [[nodiscard]] audio::Result GetChannels(std::uint16_t& channels) override;
-    [[nodiscard]] audio::Result GetSampleRate(std::uint32_t& rate) override;
-    [[nodiscard]] audio::Result GetAvgBytesPerSec(std::uint32_t& bytesPerSec) override;
-    [[nodiscard]] audio::Result GetBlockAlign(std::uint16_t& blockAlign) override;
-    [[nodiscard]] audio::Result GetBitsPerSample(std::uint16_t& bits) override;
+    [[nodiscard]] audio::Result GetFormatFields(audio::WaveFormat& fields) override;
     [[nodiscard]] audio::Result GetFormat(WaveFormatCopy& format) override;
     // kErrFail: an unnamed source cannot tell whether it could open again.
     [[nodiscard]] audio::Result CheckOpen() override;

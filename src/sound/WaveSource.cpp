@@ -139,39 +139,9 @@ audio::Result CBankWaveSource::GetSize(std::uint32_t& size) {
     return audio::kOk;
 }
 
-audio::Result CBankWaveSource::GetFormatTag(std::uint16_t& tag) {
+audio::Result CBankWaveSource::GetFormatFields(audio::WaveFormat& fields) {
     if (const audio::Result open = IsOpen(); audio::Failed(open)) return open;
-    tag = fields_.formatTag;
-    return audio::kOk;
-}
-
-audio::Result CBankWaveSource::GetChannels(std::uint16_t& channels) {
-    if (const audio::Result open = IsOpen(); audio::Failed(open)) return open;
-    channels = fields_.channels;
-    return audio::kOk;
-}
-
-audio::Result CBankWaveSource::GetSampleRate(std::uint32_t& rate) {
-    if (const audio::Result open = IsOpen(); audio::Failed(open)) return open;
-    rate = fields_.samplesPerSec;
-    return audio::kOk;
-}
-
-audio::Result CBankWaveSource::GetAvgBytesPerSec(std::uint32_t& bytesPerSec) {
-    if (const audio::Result open = IsOpen(); audio::Failed(open)) return open;
-    bytesPerSec = fields_.avgBytesPerSec;
-    return audio::kOk;
-}
-
-audio::Result CBankWaveSource::GetBlockAlign(std::uint16_t& blockAlign) {
-    if (const audio::Result open = IsOpen(); audio::Failed(open)) return open;
-    blockAlign = fields_.blockAlign;
-    return audio::kOk;
-}
-
-audio::Result CBankWaveSource::GetBitsPerSample(std::uint16_t& bits) {
-    if (const audio::Result open = IsOpen(); audio::Failed(open)) return open;
-    bits = fields_.bitsPerSample;
+    fields = fields_;
     return audio::kOk;
 }
 
@@ -195,4 +165,38 @@ audio::Result CBankWaveSource::Clone(std::unique_ptr<CWaveSource>& out) {
     copy->fields_ = fields_;
     out = std::move(copy);
     return audio::kOk;
+}
+
+// --- the format's fields, one at a time ---
+
+namespace {
+
+template<class Field>
+audio::Result ReadFormatField(CWaveSource& source, Field audio::WaveFormat::*member, Field& out) {
+    audio::WaveFormat fields;
+    const audio::Result r = source.GetFormatFields(fields);
+    if (audio::Failed(r)) return r;
+    out = fields.*member;
+    return r;
+}
+
+} // namespace
+
+audio::Result CWaveSource::GetFormatTag(std::uint16_t& tag) {
+    return ReadFormatField(*this, &audio::WaveFormat::formatTag, tag);
+}
+audio::Result CWaveSource::GetChannels(std::uint16_t& channels) {
+    return ReadFormatField(*this, &audio::WaveFormat::channels, channels);
+}
+audio::Result CWaveSource::GetSampleRate(std::uint32_t& rate) {
+    return ReadFormatField(*this, &audio::WaveFormat::samplesPerSec, rate);
+}
+audio::Result CWaveSource::GetAvgBytesPerSec(std::uint32_t& bytesPerSec) {
+    return ReadFormatField(*this, &audio::WaveFormat::avgBytesPerSec, bytesPerSec);
+}
+audio::Result CWaveSource::GetBlockAlign(std::uint16_t& blockAlign) {
+    return ReadFormatField(*this, &audio::WaveFormat::blockAlign, blockAlign);
+}
+audio::Result CWaveSource::GetBitsPerSample(std::uint16_t& bits) {
+    return ReadFormatField(*this, &audio::WaveFormat::bitsPerSample, bits);
 }

@@ -47,12 +47,15 @@ public:
     // kOk when the source has data, else kErrNotInitialized.
     [[nodiscard]] virtual audio::Result IsOpen() = 0;
     [[nodiscard]] virtual audio::Result GetSize(std::uint32_t& size) = 0;
-    [[nodiscard]] virtual audio::Result GetFormatTag(std::uint16_t& tag) = 0;
-    [[nodiscard]] virtual audio::Result GetChannels(std::uint16_t& channels) = 0;
-    [[nodiscard]] virtual audio::Result GetSampleRate(std::uint32_t& rate) = 0;
-    [[nodiscard]] virtual audio::Result GetAvgBytesPerSec(std::uint32_t& bytesPerSec) = 0;
-    [[nodiscard]] virtual audio::Result GetBlockAlign(std::uint16_t& blockAlign) = 0;
-    [[nodiscard]] virtual audio::Result GetBitsPerSample(std::uint16_t& bits) = 0;
+    // The fixed fields of the format record; the field readers below take
+    // one each (with the same result).
+    [[nodiscard]] virtual audio::Result GetFormatFields(audio::WaveFormat& fields) = 0;
+    [[nodiscard]] audio::Result GetFormatTag(std::uint16_t& tag);
+    [[nodiscard]] audio::Result GetChannels(std::uint16_t& channels);
+    [[nodiscard]] audio::Result GetSampleRate(std::uint32_t& rate);
+    [[nodiscard]] audio::Result GetAvgBytesPerSec(std::uint32_t& bytesPerSec);
+    [[nodiscard]] audio::Result GetBlockAlign(std::uint16_t& blockAlign);
+    [[nodiscard]] audio::Result GetBitsPerSample(std::uint16_t& bits);
     // A copy of the format record with its extra bytes.
     [[nodiscard]] virtual audio::Result GetFormat(WaveFormatCopy& format) = 0;
     [[nodiscard]] virtual audio::Result CheckOpen() = 0;
@@ -106,12 +109,7 @@ public:
     [[nodiscard]] audio::Result GetPosition(std::uint32_t& offset) override;
     [[nodiscard]] audio::Result IsOpen() override;
     [[nodiscard]] audio::Result GetSize(std::uint32_t& size) override;
-    [[nodiscard]] audio::Result GetFormatTag(std::uint16_t& tag) override;
-    [[nodiscard]] audio::Result GetChannels(std::uint16_t& channels) override;
-    [[nodiscard]] audio::Result GetSampleRate(std::uint32_t& rate) override;
-    [[nodiscard]] audio::Result GetAvgBytesPerSec(std::uint32_t& bytesPerSec) override;
-    [[nodiscard]] audio::Result GetBlockAlign(std::uint16_t& blockAlign) override;
-    [[nodiscard]] audio::Result GetBitsPerSample(std::uint16_t& bits) override;
+    [[nodiscard]] audio::Result GetFormatFields(audio::WaveFormat& fields) override;
     [[nodiscard]] audio::Result GetFormat(WaveFormatCopy& format) override;
     [[nodiscard]] audio::Result CheckOpen() override;
     [[nodiscard]] audio::Result Clone(std::unique_ptr<CWaveSource>& out) override;
