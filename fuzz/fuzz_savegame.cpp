@@ -11,11 +11,13 @@
 //              the first patch's offset instead cuts the file there.
 // A file the reader refuses must leave the running game as it was. The
 // check compares the whole game (a dozen megabytes) before and after the
-// read, which costs several times a read; it runs for the first input of a
-// run, so that a finding reproduces on its own, and then for one input in
-// kCheckEvery. A fault of the reader shows on every input of its kind, and
-// inputs of a kind come many times over in a run, so the check still meets
-// it; the other inputs are read once, with nothing copied or compared.
+// read, which costs several times a read; it runs for the first
+// kCheckEvery inputs of a run (a finding reproduces on its own, and every
+// seed of the corpus is checked when the seeds run as a test), then for one
+// input in kCheckEvery. A fault of the reader shows on every input of its
+// kind, and inputs of a kind come many times over in a run, so the check
+// still meets it; the other inputs are read once, with nothing copied or
+// compared.
 #include "FuzzScratchFile.h"
 
 #include "core/BlockDataFile.h"
@@ -215,7 +217,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Snapshot before;
     static bool beforeValid = false;
     static unsigned inputs = 0;
-    const bool checked = inputs++ % kCheckEvery == 0;
+    const bool checked = inputs < kCheckEvery || inputs % kCheckEvery == 0;
+    ++inputs;
     if (checked && !beforeValid) {
         Take(world, before);
         beforeValid = true;
