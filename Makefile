@@ -1,6 +1,9 @@
 # The project's commands. `make test` sets up a fresh machine and runs every
-# test, then the threaded tests again under ThreadSanitizer (only the test
-# program is built for that); `make run` sets up, builds and starts the game.
+# test, then the threaded tests again under ThreadSanitizer; `make run` sets
+# up, builds and starts the game. The threaded tests are the suites named in
+# the tsan test preset's filter in CMakePresets.json; the tsan build compiles
+# only the test files that declare them. To add one, add its suite name to
+# that filter (one alternative of the regex).
 JOBS ?= $(shell nproc)
 GAME := build/release/game/kelvoria
 

@@ -137,6 +137,101 @@ int InflateAndDrop(std::span<const std::uint8_t> stored, std::uint64_t size) {
     return produced == size && consumed == stored.size() ? Z_OK : Z_DATA_ERROR;
 }
 
+// How far apart, in bytes written, a kept decompression leaves its points:
+// near enough that a damaged copy of a section is decompressed again only
+// from shortly before its damage, far enough that saving the decoder (its
+// 32 KiB window) costs little beside the decompressing.
+constexpr std::uint64_t kInflatePointSpacing = 256 * 1024;
+
+void EndInflateState(void* state) {
+    z_stream* stream = static_cast<z_stream*>(state);
+    inflateEnd(stream);
+    delete stream;
+}
+
+// The decoder's state, saved as a point of the section's decompression. A
+// point that cannot be saved (no memory) is left out: points only spare
+// work.
+void AddInflatePoint(StagedSection& section, z_stream& stream, std::uint64_t in, std::uint64_t out) {
+    std::unique_ptr<z_stream> copy(new (std::nothrow) z_stream{});
+    if (!copy || inflateCopy(copy.get(), &stream) != Z_OK) return;
+    try {
+        section.points.push_back(InflatePoint{in, out, {copy.get(), EndInflateState}});
+        copy.release();
+    } catch (const std::bad_alloc&) {
+        inflateEnd(copy.get());
+    }
+}
+
+// InflateExactly into staging memory that is kept between files, with the
+// same result. The stream is decompressed from the last of the section's
+// points that lies within the bytes it shares with the stream decompressed
+// there before (from its start when there is none), leaving points as it
+// goes. Whatever the result, the memory and the points then describe this
+// stream, as far as it could be decompressed; on success the section
+// remembers it whole.
+int InflateFromLastPoint(StagedSection& section, std::span<const std::uint8_t> stored, std::span<std::uint8_t> out) {
+    const std::size_t shared = static_cast<std::size_t>(
+        std::mismatch(stored.begin(), stored.end(), section.inflatedFrom.begin(), section.inflatedFrom.end()).first -
+        stored.begin());
+    std::size_t kept = 0;
+    if (section.pointsAt == out.data())
+        while (
+            kept < section.points.size() && section.points[kept].in <= shared && section.points[kept].out <= out.size())
+            ++kept;
+    // From here on the memory is written over: the later points and the
+    // stream remembered whole no longer hold.
+    section.inflatedAt = nullptr;
+    section.points.erase(section.points.begin() + static_cast<std::ptrdiff_t>(kept), section.points.end());
+    section.pointsAt = out.data();
+    try {
+        section.inflatedFrom.assign(stored.begin(), stored.end());
+    } catch (const std::bad_alloc&) {
+        section.Forget();
+        return Z_MEM_ERROR;
+    }
+
+    z_stream stream{};
+    std::uint64_t in = 0, done = 0;
+    if (kept > 0) {
+        const InflatePoint& from = section.points[kept - 1];
+        if (inflateCopy(&stream, static_cast<z_stream*>(from.state.get())) != Z_OK) {
+            section.Forget();
+            return Z_MEM_ERROR;
+        }
+        in = from.in;
+        done = from.out;
+    } else if (inflateInit(&stream) != Z_OK) {
+        section.Forget();
+        return Z_MEM_ERROR;
+    }
+    int z = Z_OK;
+    while (z == Z_OK) {
+        const std::uint64_t room = std::min<std::uint64_t>(out.size() - done, kInflatePointSpacing);
+        const std::uint64_t left = std::min<std::uint64_t>(stored.size() - in, std::numeric_limits<uInt>::max());
+        stream.next_in = const_cast<Bytef*>(stored.data() + in);
+        stream.avail_in = static_cast<uInt>(left);
+        stream.next_out = out.data() + done;
+        stream.avail_out = static_cast<uInt>(room);
+        z = inflate(&stream, Z_NO_FLUSH);
+        in += left - stream.avail_in;
+        done += room - stream.avail_out;
+        if (z == Z_OK) AddInflatePoint(section, stream, in, done);
+    }
+    inflateEnd(&stream);
+    if (z == Z_MEM_ERROR) {
+        section.Forget();
+        return z;
+    }
+    // Z_BUF_ERROR: the stream wants more room than the section has, or it
+    // ends before its end.
+    if (z == Z_STREAM_ERROR) return z;
+    if (z != Z_STREAM_END || done != out.size() || in != stored.size()) return Z_DATA_ERROR;
+    section.inflatedAt = out.data();
+    section.inflatedSize = out.size();
+    return Z_OK;
+}
+
 // StoreSectionBytes without clearing the rest of the room: for a caller that
 // takes only the used bytes out of it.
 int StoreSectionInRoom(std::span<const std::uint8_t> section, std::span<std::uint8_t> room, std::uint64_t& storedSize,
@@ -555,16 +650,18 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
             SetMessage(kTextNoMemory, {Text(kTextReading)});
             return 0;
         }
-        // The memory is about to hold something else.
-        section.Forget();
         if (entry.storedSize == 0) {
+            // The memory is about to hold something else.
+            section.Forget();
             if (stored.size() != entry.size) {
                 SetMessage(kTextNotASave, {path});
                 return 0;
             }
             std::memcpy(view, stored.data(), stored.size());
         } else {
-            const int z = InflateExactly(stored, {view, entry.size});
+            if (!keepStaging_) section.Forget();
+            const int z = keepStaging_ ? InflateFromLastPoint(section, stored, {view, entry.size})
+                                       : InflateExactly(stored, {view, entry.size});
             if (z == Z_MEM_ERROR) {
                 SetMessage(kTextNoMemory, {Text(kTextReading)});
                 return 0;
@@ -577,7 +674,6 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
                 SetInternalError(kTextReading, __LINE__);
                 return 0;
             }
-            if (keepStaging_) section.Remember(stored, view, entry.size);
         }
         section.bytes = {view, entry.size};
     }

@@ -493,12 +493,6 @@ bool StagedSection::TakeRemembered(std::span<const std::uint8_t> stored, std::ui
     return true;
 }
 
-void StagedSection::Remember(std::span<const std::uint8_t> stored, const std::uint8_t* at, std::uint64_t size) {
-    inflatedFrom.assign(stored.begin(), stored.end());
-    inflatedAt = at;
-    inflatedSize = size;
-}
-
 void StagedSection::Release() {
     bytes = {};
     Forget();
@@ -506,6 +500,7 @@ void StagedSection::Release() {
     ownedSize = 0;
     cells.reset();
     inflatedFrom = {};
+    points = std::vector<InflatePoint>();
 }
 
 void StagedSections::Begin(int wideFlag, bool keepMemory) {

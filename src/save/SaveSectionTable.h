@@ -71,6 +71,15 @@ enum class SectionSizeRule : std::uint8_t {
               // records the map can hold
 };
 
+// A point part-way through decompressing a stored stream into a section's
+// memory: the decoder's state once it had taken `in` stored bytes and
+// written `out` bytes. Made and used by the reader (save/SaveLoad.cpp).
+struct InflatePoint {
+    std::uint64_t in = 0;
+    std::uint64_t out = 0;
+    std::unique_ptr<void, void (*)(void*)> state{nullptr, nullptr};
+};
+
 // A section of a file being read, ready for its owner: a span into the
 // file's view, or into the heap bytes that hold it decompressed, or into
 // storage of its owner's own form (the world grid's cells, staged as the
@@ -80,9 +89,12 @@ enum class SectionSizeRule : std::uint8_t {
 // The heap bytes and the cell array may outlive one file: a reader that
 // keeps its staging memory between files (CSaveLoad::KeepStagingMemory)
 // reuses them, and remembers which stored zlib stream the memory holds
-// decompressed, so that the same stream is not decompressed again. Nothing
-// but the reader writes into that memory: owners take their section as
-// read-only bytes, and the grid's cells are copied out of it while it is kept.
+// decompressed, so that the same stream is not decompressed again, and
+// points part-way through its decompression, so that a stream that begins
+// with the same bytes (a copy of the file damaged further on) is decompressed
+// only from the last point before the first byte that differs. Nothing but
+// the reader writes into that memory: owners take their section as read-only
+// bytes, and the grid's cells are copied out of it while it is kept.
 struct StagedSection {
     std::span<const std::uint8_t> bytes; // empty when the file lacks the section
     std::unique_ptr<std::uint8_t[]> owned;
@@ -97,6 +109,11 @@ struct StagedSection {
     const std::uint8_t* inflatedAt = nullptr;
     std::uint64_t inflatedSize = 0;
     std::vector<std::uint8_t> inflatedFrom;
+    // Points of the decompression of `inflatedFrom` into the memory at
+    // `pointsAt`, in stream order; the memory holds the bytes written up to
+    // each of them, even where the stream turned out damaged further on.
+    const std::uint8_t* pointsAt = nullptr;
+    std::vector<InflatePoint> points;
 
     // Heap bytes for a section of `size` bytes (not zero-filled: every byte
     // is written before it is read), reusing the held ones when they are
@@ -105,8 +122,12 @@ struct StagedSection {
     // Whether the memory already holds `stored` decompressed to `size`
     // bytes; the bytes are then the section's.
     [[nodiscard]] bool TakeRemembered(std::span<const std::uint8_t> stored, std::uint64_t size);
-    void Remember(std::span<const std::uint8_t> stored, const std::uint8_t* at, std::uint64_t size);
-    void Forget() { inflatedAt = nullptr; }
+    // The memory holds nothing known any more.
+    void Forget() {
+        inflatedAt = nullptr;
+        pointsAt = nullptr;
+        points.clear();
+    }
     // Drops the bytes and every piece of memory.
     void Release();
 };

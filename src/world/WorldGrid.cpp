@@ -202,8 +202,9 @@ void CWorldGrid::ReseedTimedStructures(CStructureTable& types) const {
         }
         return known == 1;
     };
-    std::unique_ptr<std::uint8_t[]> litColumn(new std::uint8_t[kColumns]());
-    bool any = false;
+    // Made at the first lit structure: a grid without one (most loads of a
+    // young game) needs no 64 KiB of marks cleared.
+    std::unique_ptr<std::uint8_t[]> litColumn;
     for (int level = 0; level < kLevels; ++level) {
         const CellRecord* row = CellAt(level, 0, 0);
         for (std::size_t i = 0; i < kColumns; i += kEmptyRun) {
@@ -216,13 +217,13 @@ void CWorldGrid::ReseedTimedStructures(CStructureTable& types) const {
                 const CellRecord& c = row[k];
                 if (c.category == CategoryEmpty || c.category == CategoryContinuation) continue;
                 if (isLit(c)) {
+                    if (!litColumn) litColumn.reset(new std::uint8_t[kColumns]());
                     litColumn[k] = 1;
-                    any = true;
                 }
             }
         }
     }
-    if (!any) return;
+    if (!litColumn) return;
     for (std::size_t column = 0; column < kColumns; ++column) {
         if (!litColumn[column]) continue;
         if (!types.GetTimedRecord(int(column))) return;

@@ -524,6 +524,62 @@ TEST_F(SaveWorld, EachFileReadsAsItIsWithTheStagingMemoryKept) {
     }
 }
 
+// With the staging memory kept, a section's memory holds what its last
+// stream decompressed to, as far as that stream went. Copies of a file
+// damaged part-way through one section's stream (sums filled in again, so
+// the damage reaches the decompression) are refused and change nothing,
+// whichever file came before; the file itself, read between and after
+// them, gives its game each time.
+struct StreamDamage {
+    const char* name;
+    int section;
+    std::size_t first, second; // where the two copies are damaged, in 64ths of the stream
+};
+
+class KeptStagingDamageTest : public SaveWorld, public ::testing::WithParamInterface<StreamDamage> {};
+
+TEST_P(KeptStagingDamageTest, DamagedCopiesChangeNothingAndTheFileStillReads) {
+    const StreamDamage& c = GetParam();
+    saveLoad_->KeepStagingMemory(true);
+    ShapeGame(1);
+    const std::string good = Save("good.kvd");
+    const GameSnapshot game = SnapshotGame();
+    const Bytes file = ReadFileBytes(good);
+    const auto damagedCopy = [&](std::size_t at, const std::string& name) {
+        std::vector<RawEntry> entries = EntriesOf(file);
+        Bytes& stream = entries.at(std::size_t(c.section)).stored;
+        stream[std::min(stream.size() - 1, stream.size() * at / 64)] ^= 0x5A;
+        const std::string path = tmp_.File(name);
+        EXPECT_TRUE(WriteFile(path, ComposeFile(file, entries)));
+        return path;
+    };
+    const std::string first = damagedCopy(c.first, "first.kvd");
+    const std::string second = damagedCopy(c.second, "second.kvd");
+
+    GameInfo.gameRunning = 1;
+    const std::string order[] = {good, first, good, second, first, good};
+    for (std::size_t i = 0; i < std::size(order); ++i) {
+        ShapeGame(unsigned(10 + i)); // the running game differs from the file
+        const GameSnapshot before = SnapshotGame();
+        if (order[i] == good) {
+            ASSERT_EQ(saveLoad_->ReadFile(good, 1), 1) << i;
+            EXPECT_TRUE(SnapshotGame() == game) << "step " << i;
+        } else {
+            EXPECT_EQ(saveLoad_->ReadFile(order[i], 1), 0) << i;
+            EXPECT_EQ(HeldMessage(), ExpectedMessage(22, {order[i]})) << i;
+            EXPECT_TRUE(SnapshotGame() == before) << "step " << i;
+            EXPECT_EQ(GameInfo.gameRunning, 1);
+        }
+    }
+    saveLoad_->KeepStagingMemory(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, KeptStagingDamageTest,
+    ::testing::Values(StreamDamage{"GridNearItsStartThenNearItsEnd", 10, 1, 63},
+        StreamDamage{"GridLastByteThenTheMiddle", 10, 64, 32}, StreamDamage{"PointsSchedule", 14, 48, 16},
+        StreamDamage{"Land", 9, 8, 56}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SaveWorld, SaveLoadSaveGivesTheSameSections) {
     ShapeGame(11);
     GameInfo.gameName = "Round Trip";
