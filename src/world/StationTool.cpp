@@ -17,16 +17,6 @@ constexpr int kSide = CWorldGrid::kSide;
 
 bool OnMap(int x, int y) { return x >= 0 && x < kSide && y >= 0 && y < kSide; }
 
-// The level a style may stand at against the ground of the cursor column:
-// elevated at or above it, underground below it, the others at it.
-bool LevelFitsStyle(int style, int level, int ground) {
-    switch (style) {
-    case kStationElevated: return level >= ground;
-    case kStationUnderground: return level < ground;
-    default: return level == ground;
-    }
-}
-
 // Seam to the map view's drawing, which is not built yet: the station's
 // sprites at the anchor (refused tints them), and the redraw of the cached
 // sprites of a new station's rows.
@@ -53,6 +43,14 @@ int ClearColumnRun(CWorldGrid& grid, int x, int y, int level, int first, int las
 
 } // namespace
 
+bool StationLevelFitsStyle(int style, int level, int ground) {
+    switch (style) {
+    case kStationElevated: return level >= ground;
+    case kStationUnderground: return level < ground;
+    default: return level == ground;
+    }
+}
+
 int CBuildTool::PlaceStation(
     int level, CWorldGrid& grid, int style, int tracks, int length, int direction, int commit) {
     BuildToolState& tool = grid.tool;
@@ -63,7 +61,7 @@ int CBuildTool::PlaceStation(
     const int r = (viewDirection + direction) & 3;
 
     const int ground = GroundLevelAt(tool.cursorX, tool.cursorY);
-    bool refused = !LevelFitsStyle(style, level, ground);
+    bool refused = !StationLevelFitsStyle(style, level, ground);
     level = std::clamp(level, 0, kTopLevel);
     tool.levelInUse = level;
     if (tracks < kMinStationLines || tracks > kMaxStationLines) {

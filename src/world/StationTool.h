@@ -3,6 +3,10 @@
 // an elevated station up, found in the columns under it.
 #include "world/WorldGrid.h"
 
+// The level rule of the station styles against the ground of the column:
+// elevated (1) at or above it, underground (2) below it, the others at it.
+[[nodiscard]] bool StationLevelFitsStyle(int style, int level, int ground);
+
 // Removes the pillars (19) and support parts (17, 18) under the station of
 // the cell (resolved to its anchor; only when its record is in use), each
 // column from the level below the station down to the ground.
