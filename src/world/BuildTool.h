@@ -74,6 +74,18 @@ void ResetToolMarker(int groundFlag);
 // ground level and the level in use.
 void UpdateToolCursor(CWorldGrid& grid);
 
+// The start of a placement tool's frame: the structure direction noted and
+// the cursor refreshed. Answers the view direction and the direction turned
+// by it.
+struct PlacementTurn {
+    int viewDirection = 0;
+    int rotation = 0;
+};
+PlacementTurn StartPlacementFrame(CWorldGrid& grid, int direction);
+// The anchor (largest corner) of a width x depth footprint whose corner
+// nearest the viewer is the cursor.
+void CursorFootprintAnchor(const CWorldGrid& grid, int viewDirection, int width, int depth, int& ax, int& ay);
+
 // The screen position of a structure sprite anchored at a cell.
 void ProjectCellToScreen(
     int& sx, int& sy, int viewDirection, int x, int y, int level, int width, int depth, int spriteHeight, float scale);

@@ -610,11 +610,9 @@ int CheckMarina(CWorldGrid& grid, int subtype, int direction, int x, int y, int 
 
 int CBuildTool::PlaceStructure(CWorldGrid& grid, int direction, int category, int subtype, int blockLevel, int commit) {
     BuildToolState& tool = grid.tool;
-    tool.structureDirection = direction;
-    UpdateToolCursor(grid);
+    const PlacementTurn turn = StartPlacementFrame(grid, direction);
     const CMapView* view = SingletonTable.mapView;
-    const int viewDirection = view ? view->direction & 3 : 0;
-    const int r = (viewDirection + direction) & 3;
+    const int r = turn.rotation;
     const int x = tool.cursorX;
     const int y = tool.cursorY;
 
@@ -659,8 +657,7 @@ int CBuildTool::PlaceStructure(CWorldGrid& grid, int direction, int category, in
     // The cursor marks the corner nearest the viewer; the anchor is the
     // largest corner.
     int ax = x, ay = y;
-    if (viewDirection == 1 || viewDirection == 2) ax += f.width - 1;
-    if (viewDirection == 2 || viewDirection == 3) ay += f.depth - 1;
+    CursorFootprintAnchor(grid, turn.viewDirection, f.width, f.depth, ax, ay);
 
     int result = kPlacementFree;
     if (factory) {

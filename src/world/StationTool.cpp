@@ -54,11 +54,8 @@ bool StationLevelFitsStyle(int style, int level, int ground) {
 int CBuildTool::PlaceStation(
     int level, CWorldGrid& grid, int style, int tracks, int length, int direction, int commit) {
     BuildToolState& tool = grid.tool;
-    tool.structureDirection = direction;
-    UpdateToolCursor(grid);
-    const CMapView* view = SingletonTable.mapView;
-    const int viewDirection = view ? view->direction & 3 : 0;
-    const int r = (viewDirection + direction) & 3;
+    const PlacementTurn turn = StartPlacementFrame(grid, direction);
+    const int r = turn.rotation;
 
     const int ground = GroundLevelAt(tool.cursorX, tool.cursorY);
     bool refused = !StationLevelFitsStyle(style, level, ground);
@@ -73,9 +70,8 @@ int CBuildTool::PlaceStation(
     // directions; the cursor marks the corner nearest the viewer.
     int width = length, depth = StationWidthTable[tracks];
     if (r & 1) std::swap(width, depth);
-    int ax = tool.cursorX, ay = tool.cursorY;
-    if (viewDirection == 1 || viewDirection == 2) ax += width - 1;
-    if (viewDirection == 2 || viewDirection == 3) ay += depth - 1;
+    int ax = 0, ay = 0;
+    CursorFootprintAnchor(grid, turn.viewDirection, width, depth, ax, ay);
 
     int mode = 0;
     if (CheckPlacement(grid, CategoryStation, tracks - 1, r, ax, ay, level, length) == kPlacementRefused)
