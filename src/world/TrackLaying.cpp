@@ -341,9 +341,11 @@ int ChooseContinuation(int heading, int previous) {
     if (IsAxisHeading(heading)) return (heading == 16 || heading == 48) ? track::kStraightX : track::kStraightY;
     const int kind = previous >= 0 ? PathKind(previous, heading) : -1;
     if (previous >= 0 && kind < 0) return -1;
+    // A diagonal line is made of alternating halves: the piece just laid
+    // does not follow itself.
     for (int diagonal : kHalfDiagonals) {
         const LayingPieceRecord* r = FindLayingPiece(diagonal);
-        if (LayingEntryIndex(*r, heading) < 0) continue;
+        if (diagonal == previous || LayingEntryIndex(*r, heading) < 0) continue;
         if (previous < 0 || PathKind(diagonal, heading) == kind) return diagonal;
     }
     return -1;

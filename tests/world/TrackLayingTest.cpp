@@ -137,6 +137,25 @@ TEST_F(TrackLayingTest, ARunTurnsOnlyInsideTheRectangleToThePointer) {
     EXPECT_EQ(run.front(), 32);
 }
 
+TEST_F(TrackLayingTest, ADiagonalRunAlternatesItsHalvesAndStepsDiagonally) {
+    // From a half piece heading -x +y: the halves alternate, and every second
+    // piece lies one cell further along the diagonal.
+    Track(33, 60, 60);
+    (void)Drag(60, 60, 55, 66);
+    ASSERT_GE(grid_->tool.runPieceCount, 4);
+    for (int i = 0; i < 4; ++i) {
+        const int s = Piece(i).subtype;
+        EXPECT_GE(SharedCellHeading(s), 0) << i << ": " << s;
+        if (i > 0) {
+            EXPECT_NE(s, Piece(i - 1).subtype) << i;
+        }
+        if (i >= 2) {
+            EXPECT_EQ(Piece(i).x, Piece(i - 2).x - 1) << i;
+            EXPECT_EQ(Piece(i).y, Piece(i - 2).y + 1) << i;
+        }
+    }
+}
+
 TEST_F(TrackLayingTest, ContinuationsAtATrackEnd) {
     std::array<TrackCandidate, kTrackCandidates> list{};
     // A lone straight: the free lower side.
