@@ -140,6 +140,9 @@ constexpr Replacement kReplacementsAlongY[] = {{71, {0, 0}, {-1, -1}, 40}, {85, 
     {177, {0, 0}, {-1, -3}, 32}, {127, {0, 0}, {1, -1}, 24}, {131, {0, 0}, {-1, -1}, 40}, {143, {0, 0}, {1, 0}, 24},
     {147, {0, 0}, {-1, 0}, 40}};
 
+// The single-slip points, whose diverging ends are tested on their own.
+constexpr int kFirstSinglePoints = 123;
+constexpr int kLastSinglePoints = 154;
 // The curves a run turns with, in the order they are tried.
 constexpr int kCurves[] = {8, 13, 14, 19, 20, 25, 26, 31};
 // The half-cell diagonals a run continues with on a diagonal heading.
@@ -520,6 +523,19 @@ bool FitsNeighbour(const CWorldGrid& grid, int subtype, int x, int y, int level,
     return true;
 }
 
+// The shared pieces in the cells the diverging ends of single-slip points
+// lead into must continue them.
+bool DivergingEndsFit(const CWorldGrid& grid, int subtype, int x, int y, int level) {
+    const LayingPieceRecord* r = FindLayingPiece(subtype);
+    if (!r) return true;
+    for (std::size_t e = 2; e < r->entries.size(); ++e) {
+        if (r->entries[e] < 0) continue;
+        const int cx = x - r->anchor[e].dx + r->next[e].dx, cy = y - r->anchor[e].dy + r->next[e].dy;
+        if (!FitsNeighbour(grid, subtype, cx, cy, level, r->exits[e])) return false;
+    }
+    return true;
+}
+
 // Lays out the run from its start toward the cursor.
 void LayOutRun(BuildToolState& tool, int cursorX, int cursorY) {
     const RunArea area{std::min(tool.runStartX, cursorX), std::min(tool.runStartY, cursorY),
@@ -613,6 +629,8 @@ int CheckRun(CWorldGrid& grid, BuildToolState& tool) {
         // The pieces already in the cell after this one must continue it.
         const TrackPieceOffset step = HeadingStep(heading);
         ok = FitsNeighbour(grid, subtype, piece.x + step.dx, piece.y + step.dy, piece.level, heading);
+        if (ok && subtype >= kFirstSinglePoints && subtype <= kLastSinglePoints)
+            ok = DivergingEndsFit(grid, subtype, piece.x, piece.y, piece.level);
         if (IsRoadCrossableTrack(subtype) && piece.height > 0) {
             if (pillarCount < 0 || pillarCount >= kPillarSpacing - 1) {
                 bool blocked = false;
