@@ -200,6 +200,23 @@ void UpdateToolCursor(CWorldGrid& grid) {
     tool.levelInUse = tool.workingLevel == BuildToolState::kFollowGround ? tool.groundLevel : tool.workingLevel;
 }
 
+PlacementTurn StartPlacementFrame(CWorldGrid& grid, int direction) {
+    grid.tool.structureDirection = direction;
+    UpdateToolCursor(grid);
+    const CMapView* view = SingletonTable.mapView;
+    PlacementTurn turn;
+    turn.viewDirection = view ? view->direction & 3 : 0;
+    turn.rotation = (turn.viewDirection + direction) & 3;
+    return turn;
+}
+
+void CursorFootprintAnchor(const CWorldGrid& grid, int viewDirection, int width, int depth, int& ax, int& ay) {
+    ax = grid.tool.cursorX;
+    ay = grid.tool.cursorY;
+    if (viewDirection == 1 || viewDirection == 2) ax += width - 1;
+    if (viewDirection == 2 || viewDirection == 3) ay += depth - 1;
+}
+
 void CBuildTool::Begin(CWorldGrid& grid) {
     BuildToolState& tool = grid.tool;
     tool.runPhase = 0;

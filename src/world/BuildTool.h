@@ -5,6 +5,7 @@
 // from the pointer.
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "world/WorldGrid.h"
 
@@ -39,6 +40,12 @@ struct ToolStateRecord {
     int areaPreview = 0;
     // The last placement preview: its anchor and whether it was refused.
     int previewRefused = 0;
+    // The render flags of the structure strips (CStructureSprites): the
+    // three tint modes of the light colour and the highlight.
+    int tintModeA = 0;
+    int tintModeB = 0;
+    int highlight = 0;
+    int tintModeC = 0;
 };
 extern ToolStateRecord ToolState;
 
@@ -66,6 +73,18 @@ void ResetToolMarker(int groundFlag);
 // The map-view cursor turned into the tool cursor (map coordinates), its
 // ground level and the level in use.
 void UpdateToolCursor(CWorldGrid& grid);
+
+// The start of a placement tool's frame: the structure direction noted and
+// the cursor refreshed. Answers the view direction and the direction turned
+// by it.
+struct PlacementTurn {
+    int viewDirection = 0;
+    int rotation = 0;
+};
+PlacementTurn StartPlacementFrame(CWorldGrid& grid, int direction);
+// The anchor (largest corner) of a width x depth footprint whose corner
+// nearest the viewer is the cursor.
+void CursorFootprintAnchor(const CWorldGrid& grid, int viewDirection, int width, int depth, int& ax, int& ay);
 
 // The screen position of a structure sprite anchored at a cell.
 void ProjectCellToScreen(
@@ -111,4 +130,28 @@ public:
     // when built.
     [[nodiscard]] static int PlaceStructure(
         CWorldGrid& grid, int direction, int category, int subtype, int blockLevel, int commit);
+
+    // The track tool, once per frame: a click in idle starts a run at the
+    // cursor, later frames lay it out toward the pointer, and a click while
+    // the commit is armed builds it. 5 when every piece can be built, else 1.
+    [[nodiscard]] static int LayTrack(CWorldGrid& grid, int click);
+    // The continuations a track end at the cell offers, written to the list:
+    // their number; 0 none; -1 a station without its record or whose end
+    // leaves the map, or a half piece (one record naming it); -2 a diagonal
+    // crossing (two records).
+    [[nodiscard]] static int FindTrackContinuations(
+        std::span<TrackCandidate, kTrackCandidates> list, int x, int y, int level);
+    // With click, removes the track at the cursor (up to the three pieces of
+    // a cell, each while no train stands on it) with the pillars below and
+    // above it. 1 when something was removed.
+    static int RemoveAtCursor(CWorldGrid& grid, int click);
+
+    // The station tool: previews the station at the cursor; with commit,
+    // creates it. 1 only when a station was created.
+    [[nodiscard]] static int PlaceStation(
+        int level, CWorldGrid& grid, int style, int tracks, int length, int direction, int commit);
+    // The train tool: with commit, the train fleet's result of putting the
+    // selected train on the track at the cursor (0 placed, else its error
+    // code); without commit 0.
+    [[nodiscard]] static int PlaceTrain(CWorldGrid& grid, int commit);
 };

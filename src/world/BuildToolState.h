@@ -23,6 +23,16 @@ static_assert(sizeof(TrackRunPiece) == 16);
 inline constexpr std::int16_t kRunPieceBuildable = 5;
 inline constexpr std::int16_t kRunPieceBlocked = 1;
 
+// A continuation the track tool proposes at a track end.
+struct TrackCandidate {
+    int x = -1, y = -1, level = -1; // the first new cell
+    int dx = 0, dy = 0;             // from it to the cell after the proposed piece
+    int heading = -1;               // of travel after the piece
+    int startHeading = -1;
+    int subtype = -1; // the proposed piece; -1 only a direction
+};
+inline constexpr int kTrackCandidates = 64;
+
 struct BuildToolState {
     static constexpr int kRunPieces = 30;
     static constexpr int kScratchValues = 8;
@@ -46,6 +56,11 @@ struct BuildToolState {
     int candidateFlag = 0;
     int runDx = 0, runDy = 0;
     int selectedCandidate = -1;
+    // The track tool's proposals at the run's start, and whether the next
+    // click builds the run (cleared while the player steps through them).
+    std::array<TrackCandidate, kTrackCandidates> candidates{};
+    int commitArmed = 0;
+    int runHeading = 0; // the heading the run set out with
     int selectedTrain = 0;
     int structureDirection = 0; // relative to the view
 };

@@ -11,6 +11,7 @@
 #include "world/GridNeighbours.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
+#include "world/TrackLaying.h"
 #include "world/TypeClassification.h"
 
 #include <algorithm>
@@ -32,9 +33,7 @@ constexpr int kBlockFadeSpread = 30;
 constexpr int kMinutesPerDay = 1440;
 // The length argument the placement tool checks ordinary structures with.
 constexpr int kPlacementLength = 5;
-// The slope piece is not laid above this level.
-constexpr int kHighestSlopePiece = 10;
-constexpr int kSlopePieceCells = 4;
+constexpr int kSlopePieceCells = track::kSlopePieceCells;
 
 bool OnMap(int x, int y) { return x >= 0 && x < kSide && y >= 0 && y < kSide; }
 bool OnLevels(int level) { return level >= 0 && level < CWorldGrid::kLevels; }
@@ -101,28 +100,13 @@ int CombineChecks(int a, int b) { return std::max(a, b); }
 void DrawPlacementPicture(int, int, int, int, int, int, int) {}
 int CheckMaterialBlock(CWorldGrid&, int, int, int, int, int) { return kPlacementRefused; }
 
-// The slope piece's own check: not above level 10; the ordinary check must
-// not refuse it, and none of its four cells may be cut into or covered by
-// the land on its two levels, nor, where something is to be cleared, be
-// blocked for track.
-int CheckSlopePiece(CWorldGrid& grid, int direction, int x, int y, int level) {
-    if (level > kHighestSlopePiece) return 0;
-    const int result = CBuildTool::CheckPlacement(grid, CategoryTrack, kTrackSlopePiece, 0, x, y, level, 5);
-    if (result == kPlacementRefused) return 0;
-    const CLand* land = SingletonTable.land;
-    for (int k = 0; k < kSlopePieceCells; ++k) {
-        const int cx = (direction & 1) ? x - k : x;
-        const int cy = (direction & 1) ? y : y - k;
-        if (!OnMap(cx, cy)) return 0;
-        for (int l = level; l <= level + 1; ++l) {
-            if (land && land->cells.size() == kLandCellCount) {
-                const int relation = land->ClassifyCellAtLevel(cx, cy, 0, l);
-                if (relation == 0 || relation == 1) return 0;
-            }
-            if (result == kPlacementClearFirst && IsLevelInStructure2(grid, cx, cy, l, 0)) return 0;
-        }
-    }
-    return 1;
+// Clears one cell a structure is written over. Track goes piece by piece
+// with all the cells of each piece and its points records, so that no part
+// of a multi-cell piece stays behind; anything else goes whole.
+void ClearCellForWrite(CWorldGrid& grid, int x, int y, int level) {
+    for (int piece = 0; piece < 3 && grid.CellAt(level, x, y)->category == CategoryTrack; ++piece)
+        if (!RemoveTrackPiece(-1, grid, x, y, level)) break;
+    if (grid.CellAt(level, x, y)->category != CategoryEmpty) (void)grid.ClearObject(x, y, level, 1);
 }
 
 } // namespace
@@ -181,7 +165,7 @@ int CWorldGrid::PutObject(int category, int subtype, int direction, int x, int y
             for (int l = level - 1; l < level + f.height; ++l) {
                 if (!OnLevels(l) || CellAt(l, cx, cy)->category == CategoryEmpty) continue;
                 if (l == level - 1 && GetCellCategory(l, cx, cy) != CategorySkiSlope) continue;
-                (void)ClearObject(cx, cy, l, 1); // the category removed is not needed
+                ClearCellForWrite(*this, cx, cy, l);
             }
             if (category != CategoryTrack || !wasEmpty) continue;
             if (level >= ground) {
@@ -626,11 +610,9 @@ int CheckMarina(CWorldGrid& grid, int subtype, int direction, int x, int y, int 
 
 int CBuildTool::PlaceStructure(CWorldGrid& grid, int direction, int category, int subtype, int blockLevel, int commit) {
     BuildToolState& tool = grid.tool;
-    tool.structureDirection = direction;
-    UpdateToolCursor(grid);
+    const PlacementTurn turn = StartPlacementFrame(grid, direction);
     const CMapView* view = SingletonTable.mapView;
-    const int viewDirection = view ? view->direction & 3 : 0;
-    const int r = (viewDirection + direction) & 3;
+    const int r = turn.rotation;
     const int x = tool.cursorX;
     const int y = tool.cursorY;
 
@@ -675,8 +657,7 @@ int CBuildTool::PlaceStructure(CWorldGrid& grid, int direction, int category, in
     // The cursor marks the corner nearest the viewer; the anchor is the
     // largest corner.
     int ax = x, ay = y;
-    if (viewDirection == 1 || viewDirection == 2) ax += f.width - 1;
-    if (viewDirection == 2 || viewDirection == 3) ay += f.depth - 1;
+    CursorFootprintAnchor(grid, turn.viewDirection, f.width, f.depth, ax, ay);
 
     int result = kPlacementFree;
     if (factory) {
@@ -692,7 +673,7 @@ int CBuildTool::PlaceStructure(CWorldGrid& grid, int direction, int category, in
     } else if (category == CategoryMarina) {
         result = CheckMarina(grid, subtype, r, ax, ay, level) == 1 ? kPlacementClearFirst : kPlacementRefused;
     } else if (slopePiece) {
-        result = CheckSlopePiece(grid, r, ax, ay, level) ? kPlacementClearFirst : kPlacementRefused;
+        result = CheckTrackPiece(grid, kTrackSlopePiece, r, ax, ay, level) ? kPlacementClearFirst : kPlacementRefused;
     } else {
         result = CheckPlacement(grid, category, subtype, r, ax, ay, level, kPlacementLength);
     }

@@ -1,4 +1,5 @@
 #include "world/StructureTable.h"
+#include "world/StructureSprites.h"
 
 #include "core/LifecycleTrace.h"
 #include "core/Random.h"
@@ -89,28 +90,6 @@ std::string DerivedStructureTexturePath(const char* firstName, int variantKind, 
         path += 'a';
     path += ".tga";
     return path;
-}
-
-void InitStructureSpriteGeometry(StructureSpriteRecord& record, int width, int depth, int mode, int heightLevels,
-    float spriteWidth, float spriteHeight) {
-    record.width = width < 1 ? 1 : width;
-    record.depth = depth < 1 ? 1 : depth;
-    record.mode = mode;
-    record.verticesPerColumn = mode == 0 ? 4 : 6;
-    record.primitivesPerColumn = mode == 0 ? 2 : 4;
-    record.heightLevels = heightLevels;
-    record.spriteWidth = spriteWidth;
-    record.spriteHeight = spriteHeight;
-    record.widthMinus1 = record.width - 1;
-    record.depthMinus1 = record.depth - 1;
-    record.columnCount = record.width + record.depth - 1;
-    record.horizontalOrigin = -38.0f * float(record.widthMinus1);
-    record.verticalOrigin = spriteHeight - 45.0f;
-    ScreenVertex blank;
-    blank.z = 0.0f;
-    blank.rhw = 1.0f;
-    blank.colour = 0xFFFFFFFFu;
-    record.vertices.assign(size_t(record.columnCount) * size_t(record.verticesPerColumn), blank);
 }
 
 CStructureTable::CStructureTable() : loader_(LoadWithEngineDevice), usesEngineLoader_(true) {
@@ -274,7 +253,7 @@ int CStructureTable::Load() {
     for (int n = 0; n < typeCount && n < kStructureSlotCount; ++n) {
         const StructureTypeRecord& type = typeTable[n];
         auto record = std::make_unique<StructureSpriteRecord>();
-        InitStructureSpriteGeometry(*record, type.footprintWidth, type.footprintDepth, 0,
+        CStructureSprites::InitRecord(*record, type.footprintWidth, type.footprintDepth, 0,
             type.heightLevels ? type.heightLevels : 1, float(type.spriteWidths[0]), float(type.spriteHeights[0]));
         record->category = type.category;
         record->subtype = type.subtype;

@@ -133,11 +133,6 @@ struct StructureSpriteRecord {
     int32_t subtype = 0;
 };
 
-// Fills the geometry fields of a sprite record and allocates its vertices
-// (z 0, rhw 1, colour 0xFFFFFFFF). Mode 0 gives 4 vertices and 2 primitives
-// per column, other modes 6 and 4.
-void InitStructureSpriteGeometry(StructureSpriteRecord& record, int width, int depth, int mode, int heightLevels,
-    float spriteWidth, float spriteHeight);
 
 // The night-light state of the lit structure anchored on one map column.
 struct TimedStructureRecord {

@@ -569,11 +569,11 @@ TEST_F(StructureTableTest, SpriteRecordsCarryEachVariantsPicturePlacement) {
     EXPECT_EQ(hotel->spriteWidth, 128.0f);
     EXPECT_EQ(hotel->spriteHeight, 256.0f);
     // A track piece of one picture: a turned view shows the turned piece
-    // (a quarter turn takes curve 8 to 14, 26 to 8; 52 stays itself).
+    // (a quarter turn takes curve 8 to 14, 26 to 8).
     struct Case {
         int subtype, variant, shownAs;
     };
-    const Case cases[] = {{8, 1, 14}, {26, 1, 8}, {8, 0, 8}, {199, 1, 211}, {52, 3, 52}, {59, 1, 62}};
+    const Case cases[] = {{8, 1, 14}, {26, 1, 8}, {8, 0, 8}, {199, 1, 211}, {59, 1, 62}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.subtype << " variant " << c.variant);
         const StructureSpriteRecord* record = table_.GetSpriteRecord(6, c.subtype);
@@ -583,6 +583,21 @@ TEST_F(StructureTableTest, SpriteRecordsCarryEachVariantsPicturePlacement) {
         EXPECT_EQ(record->textureV[c.variant], shown.textureV[0]);
         EXPECT_EQ(table_.GetTextureU(6, c.subtype, c.variant), shown.textureU[0]);
         EXPECT_EQ(table_.GetTextureV(6, c.subtype, c.variant), shown.textureV[0]);
+    }
+    // A level crossing has a picture for each parity of its direction, a
+    // bridge or tunnel piece one for each direction.
+    const StructureTypeRecord& crossing = Type(6, 52);
+    const StructureSpriteRecord* crossingRecord = table_.GetSpriteRecord(6, 52);
+    ASSERT_NE(crossingRecord, nullptr);
+    EXPECT_EQ(crossingRecord->textureU[3], crossing.textureU[1]);
+    EXPECT_EQ(crossingRecord->textureV[3], crossing.textureV[1]);
+    EXPECT_FALSE(crossing.textureU[0] == crossing.textureU[1] && crossing.textureV[0] == crossing.textureV[1]);
+    for (int subtype : {4, 5, 6, 7, 121, 122}) {
+        const StructureTypeRecord& t = Type(6, subtype);
+        EXPECT_EQ(t.variantKind, 4) << subtype;
+        for (int v = 1; v < 4; ++v)
+            for (int w = 0; w < v; ++w)
+                EXPECT_FALSE(t.textureU[v] == t.textureU[w] && t.textureV[v] == t.textureV[w]) << subtype << " " << v;
     }
     // Distinct pieces lie at distinct places of their atlas.
     EXPECT_FALSE(

@@ -1,0 +1,138 @@
+// The station tool: the level rule of the four station styles, the check
+// and preview of a station at the cursor and its creation through the
+// station list; and the removal of an elevated station's supports.
+#include "world/StationTool.h"
+
+#include "core/SingletonTable.h"
+#include "mapview/MapView.h"
+#include "transport/StationList.h"
+#include "world/BuildTool.h"
+#include "world/CellRules.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kSide = CWorldGrid::kSide;
+
+bool OnMap(int x, int y) { return x >= 0 && x < kSide && y >= 0 && y < kSide; }
+
+// Seam to the map view's drawing, which is not built yet: the station's
+// sprites at the anchor (refused tints them), and the redraw of the cached
+// sprites of a new station's rows.
+void DrawStationPreview(int, int, int, int, int, int, int) {}
+void RefreshStationRows(int, int, int, int, int) {}
+
+bool IsStationSupport(const CWorldGrid& grid, int x, int y, int level, int first, int last) {
+    if (!OnMap(x, y) || level < 0 || level >= CWorldGrid::kLevels) return false;
+    if (grid.GetCellCategory(level, x, y) != CategoryStation) return false;
+    const int subtype = grid.GetCellSubtype(level, x, y);
+    return subtype >= first && subtype <= last;
+}
+
+// Removes the cells of the subtypes first..last in a column, down from
+// level - 1 and then up from the level, while they continue.
+int ClearColumnRun(CWorldGrid& grid, int x, int y, int level, int first, int last) {
+    int removed = 0;
+    for (int l = level - 1; l >= 0 && IsStationSupport(grid, x, y, l, first, last); --l)
+        removed += grid.ClearObject(x, y, l, 1) != 0;
+    for (int l = level; l <= kTopLevel && IsStationSupport(grid, x, y, l, first, last); ++l)
+        removed += grid.ClearObject(x, y, l, 1) != 0;
+    return removed;
+}
+
+} // namespace
+
+bool StationLevelFitsStyle(int style, int level, int ground) {
+    switch (style) {
+    case kStationElevated: return level >= ground;
+    case kStationUnderground: return level < ground;
+    default: return level == ground;
+    }
+}
+
+int CBuildTool::PlaceStation(
+    int level, CWorldGrid& grid, int style, int tracks, int length, int direction, int commit) {
+    BuildToolState& tool = grid.tool;
+    const PlacementTurn turn = StartPlacementFrame(grid, direction);
+    const int r = turn.rotation;
+
+    const int ground = GroundLevelAt(tool.cursorX, tool.cursorY);
+    bool refused = !StationLevelFitsStyle(style, level, ground);
+    level = std::clamp(level, 0, kTopLevel);
+    tool.levelInUse = level;
+    if (tracks < kMinStationLines || tracks > kMaxStationLines) {
+        refused = true;
+        tracks = std::clamp(tracks, kMinStationLines, kMaxStationLines);
+    }
+
+    // Length along x and the rows across it along y, swapped at odd
+    // directions; the cursor marks the corner nearest the viewer.
+    int width = length, depth = StationWidthTable[tracks];
+    if (r & 1) std::swap(width, depth);
+    int ax = 0, ay = 0;
+    CursorFootprintAnchor(grid, turn.viewDirection, width, depth, ax, ay);
+
+    int mode = 0;
+    if (CheckPlacement(grid, CategoryStation, tracks - 1, r, ax, ay, level, length) == kPlacementRefused)
+        refused = true;
+    CStationList* stations = SingletonTable.stationList;
+    if (!refused) {
+        const std::uint16_t check =
+            stations ? stations->CheckConstruction(length, 0, style, tracks, r, ax, ay, level) : kStationBlocked;
+        if (check == kStationRebuild)
+            mode = 1;
+        else if (check != 0)
+            refused = true;
+    }
+    ToolState.stationRefused = refused ? 1 : 0;
+    DrawPreview(grid, width, depth, 0);
+    DrawStationPreview(tracks - 1, style, length, r, ax, ay, refused ? 1 : 0);
+    DrawPreview(grid, width, depth, 1);
+
+    if (!commit || refused || !stations) return 0;
+    if (!stations->AddStation(mode, style, tracks, length, r, ax, ay, level)) return 0;
+    RefreshStationRows(ax, ay, width, depth, level);
+    return 1;
+}
+
+void RemoveStationSupports(int x, int y, int level, CWorldGrid& grid) {
+    if (!OnMap(x, y) || level < 0 || level >= CWorldGrid::kLevels) return;
+    int ax = x, ay = y, al = level;
+    const CellRecord* c = grid.ResolveCell(ax, ay, al);
+    if (ax < 0) return;
+    if (c->category == CategoryContinuation) {
+        c = grid.ResolveCell(ax, ay, al);
+        if (ax < 0) return;
+    }
+    const CellRecord& anchor = *grid.CellAt(al, ax, ay);
+    CStationList* stations = SingletonTable.stationList;
+    if (anchor.category != CategoryStation || !stations) return;
+    const StationRecord* station = stations->FindByCell(ax, ay, al);
+    if (!station || !station->InUse()) return;
+    const int lines = std::clamp(station->LineCount, kMinStationLines, kMaxStationLines);
+    int width = station->Data.PlatformLength == kLongPlatform ? kLongPlatform : kShortPlatform;
+    int depth = StationWidthTable[lines];
+    if (anchor.direction & 1) std::swap(width, depth);
+    // Every column of the footprint, from the level below the station down
+    // to the ground: the pillars stand under its corners and the support
+    // parts under its platform ends, and nothing else of the station's
+    // kinds stands there.
+    for (int i = 0; i < depth; ++i)
+        for (int j = 0; j < width; ++j) {
+            const int cx = ax - j, cy = ay - i;
+            if (!OnMap(cx, cy)) continue;
+            const int ground = GroundLevelAt(cx, cy);
+            for (int l = al - 1; l >= ground && l >= 0; --l)
+                if (IsStationSupport(grid, cx, cy, l, kStationGroundSupport, kStationPillar))
+                    (void)grid.ClearObject(cx, cy, l, 1);
+        }
+}
+
+int CountStationLevelsBelow(CWorldGrid& grid, int x, int y, int level) {
+    return ClearColumnRun(grid, x, y, level, kStationGroundSupport, kStationMiddleSupport);
+}
+
+int ClearStationColumn(CWorldGrid& grid, int x, int y, int level) {
+    return ClearColumnRun(grid, x, y, level, kStationPillar, kStationPillar);
+}

@@ -1,0 +1,418 @@
+// Track laying: the runs the tool lays toward the pointer, the proposals at a
+// track end, the conversions of the cells a run passes, building a run, the
+// piece writer, and the removal of track.
+#include <gtest/gtest.h>
+
+#include "GridRulesSupport.h"
+#include "sim/Notices.h"
+#include "transport/PointsSchedule.h"
+#include "transport/StationList.h"
+#include "world/TrackLaying.h"
+
+#include <vector>
+
+namespace {
+
+using kvtest::GridRulesMap;
+
+constexpr int kGround = 2;
+
+class TrackLayingTest : public GridRulesMap {
+protected:
+    void SetUp() override {
+        GridRulesMap::SetUp();
+        ASSERT_EQ(schedule_.ConstructArray(), 1);
+        schedule_.Init();
+        stations_.Init();
+        SingletonTable.pointsSchedule = &schedule_;
+        SingletonTable.stationList = &stations_;
+        ClearNotices();
+        CBuildTool::Begin(*grid_);
+    }
+    void TearDown() override {
+        SingletonTable.pointsSchedule = nullptr;
+        SingletonTable.stationList = nullptr;
+        ClearNotices();
+        schedule_.DestroyArray();
+        GridRulesMap::TearDown();
+    }
+
+    // Clicks at a cell to start a run, then drags to another; the result of
+    // the drag frame.
+    int Drag(int fromX, int fromY, int toX, int toY) {
+        PointAt(fromX, fromY);
+        (void)CBuildTool::LayTrack(*grid_, 1);
+        PointAt(toX, toY);
+        return CBuildTool::LayTrack(*grid_, 0);
+    }
+    std::vector<int> RunSubtypes() const {
+        std::vector<int> out;
+        for (int i = 0; i < grid_->tool.runPieceCount; ++i)
+            out.push_back(grid_->tool.runPieces[std::size_t(i)].subtype);
+        return out;
+    }
+    const TrackRunPiece& Piece(int i) const { return grid_->tool.runPieces[std::size_t(i)]; }
+    void Track(int subtype, int x, int y, int level = kGround) { BuildTrackPiece(*grid_, subtype, 0, x, y, level); }
+    // Cells first..last of row y under water or at the shore, their
+    // neighbours dry.
+    void Water(int first, int last, int y) {
+        for (int cy = y; cy <= y + 1; ++cy)
+            for (int cx = first + 1; cx <= last; ++cx) land_->Height(cx, cy) = 0;
+        land_->RebuildCells();
+    }
+
+    CPointsSchedule schedule_;
+    CStationList stations_;
+};
+
+TEST_F(TrackLayingTest, TheLayingTablesHoldTheirPieces) {
+    const auto table = LayingPieceTable();
+    ASSERT_EQ(table.size(), 57u);
+    EXPECT_EQ(table.back().subtype, -1);
+    const LayingPieceRecord* points = FindLayingPiece(81);
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(LayingEntryIndex(*points, 24), 2);
+    EXPECT_EQ(points->exits[2], 24);
+    EXPECT_EQ(points->next[1].dx, -1);
+    EXPECT_EQ(points->next[1].dy, 2);
+    EXPECT_EQ(FindLayingPiece(52), nullptr);
+    const struct {
+        int subtype, heading;
+    } headings[] = {{33, 56}, {34, 24}, {10, 24}, {101, 40}, {154, 40}, {153, 8}, {32, -1}, {59, -1}};
+    for (const auto& h : headings) EXPECT_EQ(SharedCellHeading(h.subtype), h.heading) << h.subtype;
+}
+
+TEST_F(TrackLayingTest, RunsFollowThePointer) {
+    struct Case {
+        const char* name;
+        int cursorX, cursorY;
+        int count;
+    };
+    // From the east end of two straights along x at (49, 50) and (50, 50):
+    // the run starts at (51, 50) heading +x.
+    const Case cases[] = {
+        {"ten cells east", 60, 50, 10},
+        {"capped at thirty", 120, 50, 30},
+        {"the start alone", 51, 50, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBuildTool::Begin(*grid_);
+        Track(32, 49, 50);
+        Track(32, 50, 50);
+        EXPECT_EQ(Drag(50, 50, c.cursorX, c.cursorY), 5);
+        ASSERT_EQ(grid_->tool.runPieceCount, c.count);
+        for (int i = 0; i < c.count; ++i) {
+            EXPECT_EQ(Piece(i).subtype, 32) << i;
+            EXPECT_EQ(Piece(i).x, 51 + i) << i;
+            EXPECT_EQ(Piece(i).y, 50) << i;
+            EXPECT_EQ(Piece(i).heading, 1) << i;
+        }
+    }
+}
+
+TEST_F(TrackLayingTest, ARunTurnsOnlyInsideTheRectangleToThePointer) {
+    // Straight ahead: no curve.
+    EXPECT_EQ(Drag(100, 100, 110, 100), 5);
+    for (int s : RunSubtypes()) EXPECT_EQ(s, 32);
+    // Across: curves toward the pointer, whose cells all lie between the
+    // start and the pointer.
+    CBuildTool::Begin(*grid_);
+    (void)Drag(100, 100, 110, 96);
+    const std::vector<int> run = RunSubtypes();
+    int curves = 0;
+    for (int i = 0; i < grid_->tool.runPieceCount; ++i) {
+        const int s = Piece(i).subtype;
+        if (s < 8 || s > 31) continue;
+        ++curves;
+        const TrackPieceParts* parts = FindTrackPieceParts(s);
+        ASSERT_NE(parts, nullptr);
+        for (int k = 0; k < parts->count; ++k) {
+            const int x = Piece(i).x + parts->offsets[std::size_t(k)].dx;
+            const int y = Piece(i).y + parts->offsets[std::size_t(k)].dy;
+            EXPECT_TRUE(x >= 100 && x <= 110 && y >= 96 && y <= 100) << s << " at " << x << ", " << y;
+        }
+    }
+    EXPECT_GE(curves, 1);
+    EXPECT_EQ(run.front(), 32);
+}
+
+TEST_F(TrackLayingTest, ADiagonalRunAlternatesItsHalvesAndStepsDiagonally) {
+    // From a half piece heading -x +y: the halves alternate, and every second
+    // piece lies one cell further along the diagonal.
+    Track(33, 60, 60);
+    (void)Drag(60, 60, 55, 66);
+    ASSERT_GE(grid_->tool.runPieceCount, 4);
+    for (int i = 0; i < 4; ++i) {
+        const int s = Piece(i).subtype;
+        EXPECT_GE(SharedCellHeading(s), 0) << i << ": " << s;
+        if (i > 0) {
+            EXPECT_NE(s, Piece(i - 1).subtype) << i;
+        }
+        if (i >= 2) {
+            EXPECT_EQ(Piece(i).x, Piece(i - 2).x - 1) << i;
+            EXPECT_EQ(Piece(i).y, Piece(i - 2).y + 1) << i;
+        }
+    }
+}
+
+TEST_F(TrackLayingTest, ContinuationsAtATrackEnd) {
+    std::array<TrackCandidate, kTrackCandidates> list{};
+    // A lone straight: the free lower side.
+    Track(32, 50, 50);
+    ASSERT_EQ(CBuildTool::FindTrackContinuations(list, 50, 50, kGround), 1);
+    EXPECT_EQ(list[0].x, 49);
+    EXPECT_EQ(list[0].heading, 48);
+    EXPECT_EQ(list[0].subtype, -1);
+    // Track on both sides: the fifteen pieces that may replace it.
+    Track(32, 49, 50);
+    Track(32, 51, 50);
+    ASSERT_EQ(CBuildTool::FindTrackContinuations(list, 50, 50, kGround), 15);
+    EXPECT_EQ(list[0].subtype, 64);
+    EXPECT_EQ(list[0].dx, 1);
+    EXPECT_EQ(list[0].dy, -1);
+    EXPECT_EQ(list[0].heading, 24);
+    EXPECT_EQ(list[0].startHeading, 16);
+    EXPECT_EQ(list[4].subtype, 187);
+    EXPECT_EQ(list[4].x, 52);
+    EXPECT_EQ(list[4].y, 49);
+    EXPECT_EQ(list[15].subtype, -1);
+    // A curve: the cell beyond its straight end.
+    Track(8, 80, 80);
+    ASSERT_EQ(CBuildTool::FindTrackContinuations(list, 80, 80, kGround), 1);
+    EXPECT_EQ(list[0].x, 79);
+    EXPECT_EQ(list[0].y, 80);
+    EXPECT_EQ(list[0].heading, 48);
+    // A half piece names itself; a diagonal crossing both its headings.
+    Track(33, 90, 90);
+    ASSERT_EQ(CBuildTool::FindTrackContinuations(list, 90, 90, kGround), -1);
+    EXPECT_EQ(list[0].subtype, 33);
+    EXPECT_EQ(list[0].heading, 56);
+    Track(59, 95, 95);
+    ASSERT_EQ(CBuildTool::FindTrackContinuations(list, 95, 95, kGround), -2);
+    EXPECT_EQ(list[0].subtype, 59);
+    EXPECT_EQ(list[1].subtype, 59);
+    EXPECT_NE(list[0].heading, list[1].heading);
+    // Other cells offer nothing.
+    EXPECT_EQ(CBuildTool::FindTrackContinuations(list, 120, 120, kGround), 0);
+}
+
+TEST_F(TrackLayingTest, AStationOffersTheCellBeyondItsNearerEnd) {
+    // A one-line station of length 5 along x anchored at (60, 60): x 56..60.
+    ASSERT_EQ(stations_.AddStation(0, kStationAtGround, 1, 5, 0, 60, 60, kGround), 1);
+    std::array<TrackCandidate, kTrackCandidates> list{};
+    ASSERT_EQ(CBuildTool::FindTrackContinuations(list, 59, 60, kGround), 1);
+    EXPECT_EQ(list[0].x, 61);
+    EXPECT_EQ(list[0].heading, 16);
+    ASSERT_EQ(CBuildTool::FindTrackContinuations(list, 57, 60, kGround), 1);
+    EXPECT_EQ(list[0].x, 55);
+    EXPECT_EQ(list[0].heading, 48);
+    // Without its record the station offers nothing but the refusal.
+    stations_.Init();
+    EXPECT_EQ(CBuildTool::FindTrackContinuations(list, 59, 60, kGround), -1);
+}
+
+TEST_F(TrackLayingTest, ACrossingOfTwoStraightsIsBuilt) {
+    Track(37, 55, 50);
+    ASSERT_EQ(Drag(49, 50, 58, 50), 5);
+    EXPECT_EQ(Piece(6).subtype, 58);
+    ASSERT_EQ(CBuildTool::LayTrack(*grid_, 1), 5);
+    EXPECT_EQ(At(55, 50, kGround).subtype, 58);
+    EXPECT_EQ(At(56, 50, kGround).subtype, 32);
+    EXPECT_EQ(grid_->tool.runPhase, 0);
+}
+
+TEST_F(TrackLayingTest, StraightsCutARoadOnlyAcrossIt) {
+    struct Case {
+        int run;           // 32 along x, 37 along y
+        int roadDirection; // 0 runs along y, 1 along x
+        int result;        // of the drag
+        int crossingDirection;
+    };
+    const Case cases[] = {{32, 0, 5, 1}, {37, 1, 5, 0}, {32, 1, 1, -1}, {37, 0, 1, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.run << " over road " << c.roadDirection);
+        grid_->EraseAll();
+        CBuildTool::Begin(*grid_);
+        Road(70, 70, kRoadStraight, c.roadDirection);
+        const int result = c.run == 32 ? Drag(66, 70, 73, 70) : Drag(70, 66, 70, 73);
+        EXPECT_EQ(result, c.result);
+        if (c.result != 5) continue;
+        ASSERT_EQ(CBuildTool::LayTrack(*grid_, 1), 5);
+        EXPECT_EQ(At(70, 70, kGround).category, CategoryTrack);
+        EXPECT_EQ(At(70, 70, kGround).subtype, 52);
+        EXPECT_EQ(At(70, 70, kGround).direction, c.crossingDirection);
+    }
+}
+
+TEST_F(TrackLayingTest, FiveStraightsOverWaterFromHighUpBecomeABridge) {
+    for (int wet : {5, 4}) {
+        SCOPED_TRACE(wet);
+        SetCorners(0, 0, 255, 255, kFlatHeight);
+        Water(60 - wet + 1, 60, 80);
+        CBuildTool::Begin(*grid_);
+        (void)CBuildTool::SetLevel(*grid_, 4);
+        (void)Drag(50, 80, 60, 80);
+        ASSERT_EQ(grid_->tool.runPieceCount, 11);
+        std::vector<int> tail;
+        for (int i = 11 - wet; i < 11; ++i) tail.push_back(Piece(i).subtype);
+        if (wet == 5) {
+            EXPECT_EQ(tail, (std::vector<int>{4, 6, 6, 6, 4}));
+            EXPECT_EQ(Piece(6).heading, 3); // (16 / 16 + 2) mod 4
+            EXPECT_EQ(Piece(10).heading, 1);
+            ASSERT_EQ(CBuildTool::LayTrack(*grid_, 1), 5);
+            EXPECT_EQ(At(56, 80, 4).subtype, 4);
+            EXPECT_EQ(At(56, 80, 4).direction, 3);
+            EXPECT_EQ(At(58, 80, 4).subtype, 6);
+            EXPECT_EQ(At(58, 80, 4).direction, 1);
+        } else {
+            EXPECT_EQ(tail, (std::vector<int>(4, 32)));
+        }
+        grid_->EraseAll();
+    }
+}
+
+TEST_F(TrackLayingTest, ElevatedStraightsStandOnPillars) {
+    (void)CBuildTool::SetLevel(*grid_, 5);
+    ASSERT_EQ(Drag(50, 90, 61, 90), 5);
+    std::vector<int> pillars;
+    for (int i = 0; i < grid_->tool.runPieceCount; ++i)
+        if (Piece(i).pillar) pillars.push_back(i);
+    EXPECT_EQ(pillars, (std::vector<int>{0, 5, 10}));
+    ASSERT_EQ(CBuildTool::LayTrack(*grid_, 1), 5);
+    EXPECT_EQ(At(55, 90, 2).subtype, 120);
+    EXPECT_EQ(At(55, 90, 3).subtype, 63);
+    EXPECT_EQ(At(55, 90, 4).subtype, 63);
+    EXPECT_EQ(At(55, 90, 5).subtype, 32);
+    EXPECT_EQ(At(56, 90, 2).category, CategoryEmpty);
+}
+
+TEST_F(TrackLayingTest, PointsWaitForFreeScheduleRecords) {
+    Track(32, 49, 50);
+    Track(32, 50, 50);
+    Track(32, 51, 50);
+    while (schedule_.CountFree() > 0) ASSERT_NE(schedule_.AddRecord(1, 1, 2, 64), 0);
+    PointAt(50, 50);
+    (void)CBuildTool::LayTrack(*grid_, 1);
+    ASSERT_EQ(grid_->tool.runPieces[0].subtype, 64);
+    PointAt(53, 47);
+    EXPECT_EQ(CBuildTool::LayTrack(*grid_, 0), 1);
+    EXPECT_EQ(Piece(0).state, kRunPieceBlocked);
+}
+
+TEST_F(TrackLayingTest, APortalThatNoLongerFitsStopsTheBuildThere) {
+    // The land rises by one level toward +x over the cell (55, 60).
+    for (int y = 59; y <= 62; ++y)
+        for (int x = 56; x <= 70; ++x) land_->Height(x, y) = kFlatHeight + 4;
+    land_->RebuildCells();
+    ASSERT_EQ(Drag(50, 60, 55, 60), 5);
+    ASSERT_EQ(grid_->tool.runPieceCount, 6);
+    EXPECT_EQ(Piece(5).subtype, 121);
+    EXPECT_EQ(Piece(5).heading, 1);
+    // The hill is levelled before the click.
+    SetCorners(40, 50, 80, 70, kFlatHeight);
+    ASSERT_EQ(CBuildTool::LayTrack(*grid_, 1), 5);
+    EXPECT_EQ(At(54, 60, kGround).subtype, 32);
+    EXPECT_EQ(At(55, 60, kGround).category, CategoryEmpty);
+    EXPECT_EQ(NoticeQueue.slots[0].used, 1);
+    EXPECT_EQ(NoticeQueue.slots[0].group, 3);
+    EXPECT_EQ(NoticeQueue.slots[0].index, 15);
+    EXPECT_EQ(NoticeQueue.slots[0].value, 7000);
+}
+
+TEST_F(TrackLayingTest, ATunnelIsNeverTheFirstPiece) {
+    for (int y = 59; y <= 62; ++y)
+        for (int x = 51; x <= 70; ++x) land_->Height(x, y) = kFlatHeight + 4;
+    land_->RebuildCells();
+    EXPECT_EQ(Drag(50, 60, 52, 60), 1);
+    EXPECT_EQ(Piece(0).state, kRunPieceBlocked);
+}
+
+TEST_F(TrackLayingTest, CommittedPiecesKeepTheDirectionsTheirPicturesNeed) {
+    struct Case {
+        int subtype, direction, stored;
+    };
+    const Case cases[] = {{32, 3, 0}, {52, 1, 1}, {52, 3, 1}, {4, 3, 3}, {6, 2, 2}, {121, 2, 2}};
+    int x = 20;
+    for (const Case& c : cases) {
+        BuildTrackPiece(*grid_, c.subtype, c.direction, x, 20, kGround);
+        EXPECT_EQ(At(x, 20, kGround).direction, c.stored) << c.subtype;
+        x += 2;
+    }
+}
+
+TEST_F(TrackLayingTest, ADiagonalCrossingReplacesTheHalvesAndTakesByteOne) {
+    Track(33, 40, 40);
+    Track(40, 40, 40);
+    ASSERT_EQ(At(40, 40, kGround).extraPiece1, 40);
+    BuildTrackPiece(*grid_, 59, 0, 40, 40, kGround);
+    EXPECT_EQ(At(40, 40, kGround).subtype, 59);
+    EXPECT_EQ(At(40, 39, kGround).subtype, 60);
+    EXPECT_EQ(At(40, 40, kGround).extraPiece1, CellRecord::kNoExtraPiece);
+    EXPECT_EQ(At(40, 39, kGround).extraPiece1, CellRecord::kNoExtraPiece);
+}
+
+TEST_F(TrackLayingTest, RemovingOneOfSharedPiecesMovesTheOthersDown) {
+    CellRecord& c = *grid_->CellAt(kGround, 30, 30);
+    c.category = CategoryTrack;
+    c.subtype = 33;
+    c.extraPiece1 = 40;
+    c.extraPiece2 = 43;
+    RemoveTrackPieceFromCell(*grid_, 30, 30, kGround, 33);
+    EXPECT_EQ(c.subtype, 40);
+    EXPECT_EQ(c.extraPiece1, 43);
+    EXPECT_EQ(c.extraPiece2, 0xFF);
+    RemoveTrackPieceFromCell(*grid_, 30, 30, kGround, 43);
+    EXPECT_EQ(c.subtype, 40);
+    EXPECT_EQ(c.extraPiece1, 0xFF);
+    RemoveTrackPieceFromCell(*grid_, 30, 30, kGround, 40);
+    EXPECT_EQ(c.category, CategoryEmpty);
+    EXPECT_EQ(c.extraPiece1, 0xFF);
+    EXPECT_EQ(c.extraPiece2, 0xFF);
+}
+
+TEST_F(TrackLayingTest, APointsPieceGoesWithAllItsCellsAndRecords) {
+    const int before = schedule_.CountFree();
+    Track(64, 30, 30);
+    const int records = before - schedule_.CountFree();
+    EXPECT_GT(records, 0);
+    EXPECT_EQ(RemoveTrackPiece(-1, *grid_, 31, 29, kGround), 1);
+    EXPECT_EQ(schedule_.CountFree(), before);
+    EXPECT_EQ(At(30, 30, kGround).category, CategoryEmpty);
+    EXPECT_EQ(At(31, 30, kGround).category, CategoryEmpty);
+    EXPECT_EQ(At(31, 29, kGround).category, CategoryEmpty);
+    EXPECT_EQ(RemoveTrackPiece(-1, *grid_, 31, 29, kGround), 0);
+}
+
+TEST_F(TrackLayingTest, RemovalAtTheCursorWaitsForTrainsAndTakesThePillars) {
+    (void)CBuildTool::SetLevel(*grid_, 5);
+    ASSERT_EQ(Drag(50, 90, 52, 90), 5);
+    ASSERT_EQ(CBuildTool::LayTrack(*grid_, 1), 5);
+    ASSERT_EQ(At(50, 90, 2).subtype, 120);
+    PointAt(50, 90);
+    grid_->CellAt(5, 50, 90)->marks = 3;
+    EXPECT_EQ(IsTrackOccupied(*grid_, 50, 90, 5, 0), 1);
+    EXPECT_EQ(GetTrainOnTrackCell(*grid_, 50, 90, 5), 2);
+    EXPECT_EQ(CBuildTool::RemoveAtCursor(*grid_, 1), 0);
+    EXPECT_EQ(At(50, 90, 5).subtype, 32);
+    grid_->CellAt(5, 50, 90)->marks = 0;
+    EXPECT_EQ(GetTrainOnTrackCell(*grid_, 50, 90, 5), -1);
+    EXPECT_EQ(CBuildTool::RemoveAtCursor(*grid_, 1), 1);
+    for (int l = 2; l <= 5; ++l) EXPECT_EQ(At(50, 90, l).category, CategoryEmpty) << l;
+    EXPECT_EQ(At(51, 90, 5).subtype, 32);
+}
+
+TEST_F(TrackLayingTest, AFourthSharedPieceLeavesNoPartOfTheOnesItReplaces) {
+    Track(33, 40, 40); // 33 here, 34 at (40, 39)
+    Track(40, 40, 40); // 40 here, 41 at (40, 39)
+    Track(43, 40, 40); // 43 here, 44 at (40, 41)
+    ASSERT_EQ(At(40, 40, kGround).extraPiece2, 43);
+    Track(50, 40, 40); // 50 here, 51 at (40, 41)
+    EXPECT_EQ(At(40, 40, kGround).subtype, 50);
+    for (const auto& [x, y] : {std::pair{40, 39}, std::pair{40, 41}}) {
+        int pieces[3] = {At(x, y, kGround).subtype, At(x, y, kGround).extraPiece1, At(x, y, kGround).extraPiece2};
+        for (int p : pieces) EXPECT_TRUE(p != 34 && p != 41 && p != 44) << x << ", " << y << ": " << p;
+    }
+}
+
+} // namespace
