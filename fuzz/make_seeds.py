@@ -210,6 +210,38 @@ put(sec, "points_minutes_set", b"\x03" + good5 + points_patch(5 * 10816 + 16 + 1
 put(sec, "points_straight_piece", b"\x03" + points_patch(0, 32 << 16 | 1))
 put(sec, "points_cell_off_the_map", b"\x03" + points_patch(4, 300))
 put(sec, "points_level_below", b"\x03" + points_patch(10816 + 12, 0xFFFFFFFF))
+# --- the construction sites (section 17) and the map-edge lines' bytes ---
+cons = "fuzz_section13_17"
+SITES = 65548 + 3 * 40  # the target's image: sites (83, 100), (43, 150), (3, 200)
+
+
+def site_patch(offset, value):
+    raw = scaled(offset, SITES, 24)
+    return bytes([raw & 255, (raw >> 8) & 255, raw >> 16]) + struct.pack("<i", value)
+
+
+def link_patch(offset, value):
+    return bytes([offset]) + struct.pack("<i", value)
+
+
+put(cons, "raw_empty", b"\x00")
+put(cons, "raw_short", b"\x00" + bytes(range(40)))
+put(cons, "sites_as_written", b"\x01")
+put(cons, "sites_count_above_records", b"\x01" + site_patch(65544, 4))
+put(cons, "sites_x_off_the_map", b"\x01" + site_patch(65548, 256) + site_patch(65548 + 32, 256 | 100 << 16))
+put(cons, "sites_level_16", b"\x01" + site_patch(65548 + 36, 16))
+put(cons, "sites_job_in_another_column", b"\x01" + site_patch(65548 + 32, 84 | 100 << 16))
+put(cons, "sites_column_twice", b"\x01" + site_patch(65588, 83) + site_patch(65592, 100) +
+    site_patch(65588 + 32, 83 | 100 << 16))
+put(cons, "sites_accumulator", b"\x01" + site_patch(65548 + 24, 0x12345678))
+put(cons, "links_as_written", b"\x02")
+put(cons, "links_row_255", b"\x02" + link_patch(0, 255))
+put(cons, "links_orientation_2", b"\x02" + link_patch(4, 2))
+put(cons, "links_progress_129", b"\x02" + link_patch(8, 129))
+put(cons, "links_maglev_train_on_high_speed", b"\x02" + link_patch(32, 72))
+put(cons, "links_cars_17", b"\x02" + link_patch(48, 17))
+put(cons, "links_active_2", b"\x02" + link_patch(16, 2))
+put(cons, "links_maglev_track_1", b"\x02" + link_patch(112 + 40, 73) + link_patch(112 + 8, -1))
 # --- models ------------------------------------------------------------------
 # The model files are text; a container of them with only an escape, 0 and
 # the bytes themselves is valid without the recipe table (the fuzzer finds

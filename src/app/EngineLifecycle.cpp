@@ -252,9 +252,12 @@ void DestroyEngine(CGameState* gs) {
     if (t.worldGrid) t.worldGrid->EraseAll();
 
     // World objects, in their fixed order (not the reverse of creation).
-    if (t.constructionMap) t.constructionMap->Clear();
+    if (t.constructionMap) {
+        t.constructionMap->Clear();
+        t.constructionMap->FreeRecords();
+    }
     DeleteSlot(t.constructionMap);
-    if (t.mapEdgeLinks) t.mapEdgeLinks->ResetLinkTrains();
+    if (t.mapEdgeLinks) t.mapEdgeLinks->Release();
     DeleteSlot(t.mapEdgeLinks);
     if (t.roadTraffic) t.roadTraffic->Release();
     DeleteSlot(t.roadTraffic);

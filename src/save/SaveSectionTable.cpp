@@ -9,7 +9,9 @@
 #include "transport/PointsSchedule.h"
 #include "transport/StationList.h"
 #include "transport/StationTimetable.h"
+#include "world/ConstructionMap.h"
 #include "world/Land.h"
+#include "world/MapEdgeLinks.h"
 #include "world/StructureTable.h"
 
 #include <algorithm>
@@ -24,9 +26,10 @@ constexpr std::uint64_t kHeaderTextLimit = 64 * 1024;
 
 // Construction sites: the reserved words and the stage grid end in the count
 // of sites, then 40 bytes a site follow, at most one site per map column.
-constexpr std::uint64_t kSiteSectionBase = 65'548;
-constexpr std::uint64_t kSiteRecordSize = 40;
-constexpr std::uint64_t kMostSites = 256 * 256;
+constexpr std::uint64_t kMostSites = CConstructionMap::kColumns;
+// The second part of the train fleet, of which the map-edge lines' records
+// are the only bytes kept so far.
+constexpr std::uint64_t kFleetSecondPartSize = 69'376;
 // The version (or layout) word that opens a list section.
 constexpr std::uint64_t kListVersionWordSize = 4;
 // Clouds: a count, then 96 bytes a cloud.
@@ -275,15 +278,6 @@ int CheckFixedForm(const SaveSectionRow& row, const StagedSections& staged) {
     return size == 0 || size == row.emptySize ? 1 : 0;
 }
 
-int CheckSiteList(const SaveSectionRow& row, const StagedSections& staged) {
-    const std::span<const std::uint8_t> bytes = OwnBytes(row, staged);
-    const std::uint64_t size = bytes.size();
-    if (size == 0) return 1;
-    return size >= kSiteSectionBase && (size - kSiteSectionBase) % kSiteRecordSize == 0 &&
-            U32At(bytes, kSiteSectionBase - 4) == (size - kSiteSectionBase) / kSiteRecordSize
-        ? 1
-        : 0;
-}
 
 // At least the empty form; a list of the row's version states its own size.
 int CheckVersionedList(const SaveSectionRow& row, const StagedSections& staged) {
@@ -326,6 +320,52 @@ int CheckFireworkList(const SaveSectionRow& row, const StagedSections& staged) {
                     size == row.emptySize + kFireworkSiteSize * U32At(bytes, kFireworkCountOffset)))
         ? 1
         : 0;
+}
+
+// --- section 13: the train fleet's second part ---
+
+// Zeros but for the map-edge lines' records, until the fleet writes its own
+// (zeros there too without the lines: they read as idle).
+int FleetSecondPartWrite(const SaveSectionRow& row, std::span<std::uint8_t> destination) {
+    if (destination.size() != row.emptySize) return 0;
+    std::fill(destination.begin(), destination.end(), std::uint8_t{0});
+    const CMapEdgeLinks* links = SingletonTable.mapEdgeLinks;
+    return links ? links->SaveTo(destination.subspan(CMapEdgeLinks::kSectionOffset, CMapEdgeLinks::kSavedSize)) : 1;
+}
+std::span<const std::uint8_t> LinkBytes(std::span<const std::uint8_t> section) {
+    return section.subspan(CMapEdgeLinks::kSectionOffset, CMapEdgeLinks::kSavedSize);
+}
+int FleetSecondPartCheck(const SaveSectionRow& row, const StagedSections& staged) {
+    const std::span<const std::uint8_t> bytes = OwnBytes(row, staged);
+    if (bytes.empty()) return 1;
+    return bytes.size() == row.emptySize && CMapEdgeLinks::CheckBytes(LinkBytes(bytes)) ? 1 : 0;
+}
+// A file without the section keeps the lines as the world created them.
+int FleetSecondPartRead(const SaveSectionRow&, StagedSection& section) {
+    CMapEdgeLinks* links = SingletonTable.mapEdgeLinks;
+    if (!links || section.bytes.empty()) return 1;
+    return links->LoadFrom(LinkBytes(section.bytes));
+}
+
+// --- section 17: the construction sites ---
+
+int SitesSize(const SaveSectionRow&, std::uint64_t& size) {
+    std::size_t bytes = CConstructionMap::kSectionBaseSize;
+    if (const CConstructionMap* sites = SingletonTable.constructionMap)
+        if (!sites->GetSaveSize(bytes)) return 0;
+    size = bytes;
+    return 1;
+}
+int SitesWrite(const SaveSectionRow& row, std::span<std::uint8_t> destination) {
+    const CConstructionMap* sites = SingletonTable.constructionMap;
+    return sites ? sites->SaveTo(destination) : WriteEmptyForm(row, destination);
+}
+int SitesCheck(const SaveSectionRow& row, const StagedSections& staged) {
+    return CConstructionMap::CheckSection(OwnBytes(row, staged));
+}
+int SitesRead(const SaveSectionRow&, StagedSection& section) {
+    CConstructionMap* sites = SingletonTable.constructionMap;
+    return sites ? sites->LoadFrom(section.bytes) : 1;
 }
 
 // ------------------------------------------------------------ the table
@@ -423,7 +463,15 @@ std::array<SaveSectionRow, kSaveSectionCount> MakeRows() {
             .check = CheckExactSize,
             .read = FlagsRead},
         FixedPlaceholderRow(12, "train fleet, first part", 51'720),
-        FixedPlaceholderRow(13, "train fleet, second part", 69'376),
+        {.index = 13,
+            .name = "train fleet, second part",
+            .sizeRule = Fixed,
+            .maxSize = kFleetSecondPartSize,
+            .emptySize = kFleetSecondPartSize,
+            .size = EmptyFormSize,
+            .write = FleetSecondPartWrite,
+            .check = FleetSecondPartCheck,
+            .read = FleetSecondPartRead},
         {.index = 14,
             .name = "points schedule",
             .sizeRule = Fixed,
@@ -453,8 +501,15 @@ std::array<SaveSectionRow, kSaveSectionCount> MakeRows() {
             .write = TimetablesWrite,
             .check = CheckExactSize,
             .read = TimetablesRead},
-        ListPlaceholderRow(17, "construction sites", Counted, kSiteSectionBase + kSiteRecordSize * kMostSites,
-            kSiteSectionBase, 0, CheckSiteList),
+        {.index = 17,
+            .name = "construction sites",
+            .sizeRule = Counted,
+            .maxSize = CConstructionMap::kSectionBaseSize + CConstructionMap::kSiteRecordSize * kMostSites,
+            .emptySize = CConstructionMap::kSectionBaseSize,
+            .size = SitesSize,
+            .write = SitesWrite,
+            .check = SitesCheck,
+            .read = SitesRead},
         ListPlaceholderRow(18, "road traffic", Variable, kVariableSectionLimit, 16, 2, CheckVersionedList),
         ListPlaceholderRow(19, "ships", Variable, kVariableSectionLimit, 52, 7, CheckVersionedList),
         ListPlaceholderRow(20, "ambient objects", Variable, kVariableSectionLimit, 56, 8, CheckAmbientList),

@@ -23,12 +23,14 @@
 //                                    as the grid's cell array
 //   11   world grid flags            fixed, required           world/WorldGrid.h
 //   12   train fleet, first part     fixed                     placeholder
-//   13   train fleet, second part    fixed                     placeholder
+//   13   train fleet, second part    fixed                     placeholder but the
+//                                                              map-edge lines' bytes
+//                                                              (world/MapEdgeLinks.h)
 //   14   points schedule             fixed, required           transport/PointsSchedule.h
 //   15   station records             fixed, required (the older transport/StationList.h
 //                                    format is smaller; the file's wide flag decides)
 //   16   station timetables          fixed, required           transport/StationTimetable.h
-//   17   construction sites          counted, one a column     placeholder
+//   17   construction sites          counted, one a column     world/ConstructionMap.h
 //   18   road traffic                variable, list version 2  placeholder
 //   19   ships                       variable, list version 7  placeholder
 //   20   ambient objects             variable, layout 8        placeholder

@@ -46,10 +46,11 @@ public:
 };
 
 // The game's own world of the cycle: the counts of the map tallies
-// (sim/MapTallies.h); the map-edge goals and the notice window read 0 until
-// their owners are built.
+// (sim/MapTallies.h) and the map-edge lines' project records; the notice
+// window reads 0 until its owner is built.
 class BusinessCycleLinks : public BusinessCycleWorld {
 public:
+    int32_t LinkGoalState(int link) override;
     int32_t AirportCount() override;
     int32_t CompanyBuildingCount(int subtype) override;
     int32_t ParksAndSchoolsCount() override;

@@ -242,9 +242,10 @@ public:
     virtual int LinkFinishedGrowing(int link);
 };
 
-// The game's own world of the books: the map tallies (sim/MapTallies.h) are
-// real; the fleet, the catalogue, the property grid and the window layer
-// read as empty until their owners are built.
+// The game's own world of the books: the map tallies (sim/MapTallies.h) and
+// the map-edge lines with their project records are real; the fleet, the
+// catalogue, the property grid and the window layer read as empty until
+// their owners are built.
 class AccountsLinks : public AccountsWorld {
 public:
     int64_t TrackStationValue() override;
@@ -253,6 +254,8 @@ public:
     int64_t CountTally() override;
     int64_t YearlyTallyLatest() override;
     void RecountFullMap() override;
+    int LinkGoalTaken(int link) override;
+    int LinkFinishedGrowing(int link) override;
 };
 
 // Puts in the world the books read; null puts the game's own back.

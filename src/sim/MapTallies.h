@@ -89,9 +89,8 @@ void ResetMapTallies();
 int64_t CountTallyValue();
 
 // What the tallies read of owners that are not all built. The game's own
-// answers from what exists and 0 for the rest: the weather (code 0), the
-// map-edge line projects (none completed) and the appraised land value of a
-// column (0). Tests put in a fake with SetMapTallyWorld.
+// answers from what exists and 0 for the rest: the weather (code 0) and the
+// appraised land value of a column (0). Tests put in a fake with SetMapTallyWorld.
 class MapTallyWorld {
 public:
     virtual ~MapTallyWorld() = default;
@@ -99,9 +98,10 @@ public:
     virtual int WeatherCode() { return 0; }
     // The business cycle's economy index.
     virtual int EconomyIndex();
-    // A map-edge line project: whether it is completed, and its value.
-    virtual bool LineCompleted(int /*line*/) { return false; }
-    virtual int64_t LineValue(int /*line*/) { return 0; }
+    // A map-edge line project: whether it is completed, and its value (from
+    // the lines' project records).
+    virtual bool LineCompleted(int line);
+    virtual int64_t LineValue(int line);
     // The appraised value of the property of a column.
     virtual int64_t AppraisePropertyCell(int /*x*/, int /*y*/) { return 0; }
 };

@@ -14,7 +14,10 @@
 #include "core/OptionTable.h"
 #include "transport/StationList.h"
 #include "transport/TrainFleet.h"
+#include "world/ConstructionMap.h"
+#include "world/CraneModel.h"
 #include "world/Land.h"
+#include "world/MapEdgeLinks.h"
 #include "world/WorldGrid.h"
 
 #include <array>
@@ -26,10 +29,10 @@ namespace {
 // The owners the game has today: the company accounts, the payments and
 // stocks, the business cycle, the palettes, the map tallies with the
 // passenger pools and the yearly tally series, the stations, and the land
-// and world grid under the factories. The trains, construction sites,
-// map-edge links, road traffic, ambient objects, ships, fireworks, music,
-// weather, property and cranes join here as they are built; until then the
-// steps find nothing of theirs to drive.
+// and world grid under the factories, the construction sites with their
+// cranes and the map-edge links. The trains, road traffic, ambient objects,
+// ships, fireworks, music, weather and property join here as they are
+// built; until then the steps find nothing of theirs to drive.
 class GamePeriodicOwners final : public PeriodicOwners {
 public:
     void PayStockDividends() override { ::PayStockDividends(); }
@@ -56,6 +59,13 @@ public:
     std::span<int64_t> YearlyTallySeries() override { return YearlyTallySeriesStore(); }
     void TallyMapAssets() override { ::TallyMapAssets(); }
     void SmoothPassengerPool() override { ::SmoothPassengerPool(); }
+    void StepConstructionSites() override {
+        if (CConstructionMap* sites = SingletonTable.constructionMap) sites->Step();
+    }
+    void GrowMapEdgeLinks() override {
+        if (CMapEdgeLinks* links = SingletonTable.mapEdgeLinks) links->Grow();
+    }
+    void UpdateCraneArms() override { ::UpdateCraneArms(); }
     void UpdatePaletteHour(int32_t month, int32_t day, int32_t hour) override {
         if (CPaletteSet* palettes = SingletonTable.paletteSet) palettes->UpdateSeasonIndex(month, hour, day);
     }

@@ -1,8 +1,11 @@
-// What the company accounts and the business cycle read of the map tallies.
+// What the company accounts, the business cycle and the map tallies read of
+// the map tallies and the map-edge lines.
+#include "core/SingletonTable.h"
 #include "sim/BusinessCycle.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/MapTallies.h"
 #include "sim/PassengerPool.h"
+#include "world/MapEdgeLinks.h"
 
 int64_t AccountsLinks::TrackStationValue() { return MapTallyResults.trackStationValue; }
 int64_t AccountsLinks::PortValue() { return MapTallyResults.portValue; }
@@ -17,3 +20,15 @@ int32_t BusinessCycleLinks::CompanyBuildingCount(int subtype) {
     return MapTallyResults.companyBuildings[std::size_t(subtype - 1)];
 }
 int32_t BusinessCycleLinks::ParksAndSchoolsCount() { return MapTallyResults.parksAndSchools; }
+
+// The map-edge lines: whether each has grown across the map, and its
+// project record.
+int AccountsLinks::LinkGoalTaken(int link) { return GetLinkGoal(link).taken; }
+int AccountsLinks::LinkFinishedGrowing(int link) {
+    const CMapEdgeLinks* links = SingletonTable.mapEdgeLinks;
+    return links && link >= 0 && link < kLinkLines && links->records[std::size_t(link)].progress == kLinkComplete ? 1
+                                                                                                                  : 0;
+}
+int32_t BusinessCycleLinks::LinkGoalState(int link) { return GetLinkGoal(link).state; }
+bool MapTallyWorld::LineCompleted(int line) { return GetLinkGoal(line).state == kLinkGoalCompleted; }
+int64_t MapTallyWorld::LineValue(int line) { return GetLinkGoal(line).value; }

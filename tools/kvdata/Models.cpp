@@ -1,5 +1,6 @@
 #include "tools/kvdata/Models.h"
 
+#include "tools/kvdata/CraneModels.h"
 #include "tools/kvdata/XModelText.h"
 
 #include "gfx/ModelContainer.h"
@@ -12,6 +13,8 @@ namespace {
 // The container writer's seeds: fixed, so a rebuild writes the same bytes.
 constexpr uint32_t kBoxSeed = 0x424F5831;
 constexpr uint32_t kBendSeed = 0x42454E44;
+constexpr uint32_t kCraneSeed = 0x4352414E;
+constexpr uint32_t kCraneArmSeed = 0x41524D31;
 constexpr uint32_t kBoxTextureSide = 16;
 
 std::vector<uint8_t> Scrambled(const std::string& text, uint32_t seed) {
@@ -69,6 +72,8 @@ bool WriteModels(const Context& ctx) {
     ok = WriteFile(ctx, "Model/sample/box.tkx", Scrambled(SampleBoxModel(), kBoxSeed)) && ok;
     ok = WriteFile(ctx, "Model/sample/box.tga", BoxTexture()) && ok;
     ok = WriteFile(ctx, "Model/sample/bend.tkx", Scrambled(SampleSkinnedModel(), kBendSeed)) && ok;
+    ok = WriteFile(ctx, "Model/crane/crane.tkx", Scrambled(CraneBodyModel(), kCraneSeed)) && ok;
+    ok = WriteFile(ctx, "Model/crane/arm.tkx", Scrambled(CraneArmModel(), kCraneArmSeed)) && ok;
     return ok;
 }
 

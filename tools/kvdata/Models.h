@@ -17,8 +17,9 @@ std::string SkinMeshEffectText();
 std::string SampleBoxModel();
 std::string SampleSkinnedModel();
 
-// Writes "Data/skinmesh.bin" and "Model/sample/..." (box.tkx with box.tga,
-// bend.tkx).
+// Writes "Data/skinmesh.bin", "Model/sample/..." (box.tkx with box.tga,
+// bend.tkx) and the construction crane "Model/crane/crane.tkx" and
+// "Model/crane/arm.tkx".
 bool WriteModels(const Context& ctx);
 
 } // namespace kvdata
