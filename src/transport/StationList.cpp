@@ -8,6 +8,7 @@
 #include "world/CellRules.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
+#include "world/TrackLaying.h"
 #include "world/WorldGrid.h"
 
 #include <algorithm>
@@ -133,8 +134,7 @@ int NormalisedLength(int length) {
 // --- neighbours ---
 
 // The world grid takes the blocks and the station-area development hears of
-// the tiles. Placeholders: the train fleet is not built yet, so no train
-// stands anywhere.
+// the tiles; the track layer tells whether a train stands on a track cell.
 void StationWorld::PutStationBlock(int subtype, int length, int width, int direction, int x, int y, int level) {
     if (CWorldGrid* grid = SingletonTable.worldGrid)
         grid->PutBlock(
@@ -145,7 +145,10 @@ void StationWorld::PutStationBlock(int subtype, int length, int width, int direc
 void StationWorld::ClearStationBlock(int x, int y, int level) {
     if (CWorldGrid* grid = SingletonTable.worldGrid) (void)grid->ClearObject(x, y, level, 0);
 }
-int StationWorld::IsTrackOccupied(int, int, int, int) { return 0; }
+int StationWorld::IsTrackOccupied(int x, int y, int level, int carTest) {
+    CWorldGrid* grid = SingletonTable.worldGrid;
+    return grid ? ::IsTrackOccupied(*grid, x, y, level, carTest) : 0;
+}
 int StationWorld::IsStationEmptyOfTrains(int, int, int) { return 1; }
 void StationWorld::OnTilePlaced(int category, int subtype, int x, int y, int level) {
     if (CStationDevelopment* development = SingletonTable.stationDevelopment)

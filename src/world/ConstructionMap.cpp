@@ -18,9 +18,7 @@ namespace {
 
 constexpr char kVersionText[] = "1.00000";
 constexpr int kLevels = CWorldGrid::kLevels;
-// The material yard blocks and the block bits their anchor carries.
-constexpr int kFirstYardBlock = 13;
-constexpr int kLastYardBlock = 15;
+// The block bits the anchor of each material yard block carries.
 constexpr std::array<uint8_t, 3> kYardBlockMarks = {0x02, 0x04, 0x08};
 // A yard cell with no stock.
 constexpr int kEmptyYard = 0;
@@ -235,7 +233,7 @@ int IsConstructionStageReached(int x, int y, int level, const CConstructionMap& 
 int PlaceMaterialYard(int level, int test, int subtype, int rotation, int x, int y, int) {
     CWorldGrid* grid = SingletonTable.worldGrid;
     const CStructureTable* types = SingletonTable.structureTable;
-    if (!grid || !types || subtype < kFirstYardBlock || subtype > kLastYardBlock ||
+    if (!grid || !types || subtype < kFirstMaterialBlock || subtype > kLastMaterialBlock ||
         types->GetTypeNumber(CategoryMaterialYard, subtype) == kNoStructureType)
         return test ? kPlacementRefused : 0;
     const int width = types->GetFootprintWidth(CategoryMaterialYard, subtype, rotation);
@@ -253,6 +251,6 @@ int PlaceMaterialYard(int level, int test, int subtype, int rotation, int x, int
         for (int j = 0; j < width; ++j)
             (void)grid->PutObject(CategoryMaterialYard, kEmptyYard, rotation, x - j, y - i, level, j, i);
     if (OnMap(x, y) && level >= 0 && level < kLevels)
-        grid->CellAt(level, x, y)->marks = kYardBlockMarks[std::size_t(subtype - kFirstYardBlock)];
+        grid->CellAt(level, x, y)->marks = kYardBlockMarks[std::size_t(subtype - kFirstMaterialBlock)];
     return 0;
 }

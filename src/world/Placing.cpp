@@ -7,6 +7,7 @@
 #include "mapview/MapView.h"
 #include "world/BuildTool.h"
 #include "world/CellRules.h"
+#include "world/ConstructionMap.h"
 #include "world/FootprintLayer.h"
 #include "world/GridNeighbours.h"
 #include "world/Land.h"
@@ -94,11 +95,9 @@ int MaterialBlockSide(std::uint8_t marks) {
 // else any clearing clears.
 int CombineChecks(int a, int b) { return std::max(a, b); }
 
-// Seams to the map view's drawers and the material blocks, which are not
-// built yet: the placement picture of a structure at its anchor, and the
-// block check and writer of the material yards.
+// Seam to the map view's drawers, which are not built yet: the placement
+// picture of a structure at its anchor.
 void DrawPlacementPicture(int, int, int, int, int, int, int) {}
-int CheckMaterialBlock(CWorldGrid&, int, int, int, int, int) { return kPlacementRefused; }
 
 // Clears one cell a structure is written over. Track goes piece by piece
 // with all the cells of each piece and its points records, so that no part
@@ -667,7 +666,7 @@ int CBuildTool::PlaceStructure(CWorldGrid& grid, int direction, int category, in
     } else if (airport) {
         result = PlaceAirport(1, grid, subtype, r, ax, ay, level, 0);
     } else if (materialBlock) {
-        result = CheckMaterialBlock(grid, subtype, r, ax, ay, level);
+        result = PlaceMaterialYard(level, 1, subtype, r, ax, ay, 0);
     } else if (category == CategorySkiSlope) {
         result = CheckSkiSlope(grid, r, ax, ay, level) == 1 ? kPlacementClearFirst : kPlacementRefused;
     } else if (category == CategoryMarina) {
@@ -689,6 +688,9 @@ int CBuildTool::PlaceStructure(CWorldGrid& grid, int direction, int category, in
     if (factory) return PlaceType36Structure(subtype, SingletonTable.footprintLayer, 0, grid, r, ax, ay, level, 1);
     if (port) return PlacePort(0, grid, r, ax, ay, level, 1);
     if (airport) return PlaceAirport(0, grid, subtype, r, ax, ay, level, 1);
-    if (materialBlock) return 0; // the material blocks' writer is not built yet
+    if (materialBlock) {
+        (void)PlaceMaterialYard(level, 0, subtype, r, ax, ay, 0);
+        return 1;
+    }
     return grid.PutObject(category, subtype, r, ax, ay, level, 0, 0) ? 1 : 0;
 }
