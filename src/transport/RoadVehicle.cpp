@@ -176,6 +176,8 @@ int CRoadVehicle::Remove() {
 }
 
 void CRoadVehicle::StartOnCell(RoadPoint at, int newHeading, int newExit, int newTurn) {
+    // A parked truck read from a file may still stand on the road.
+    UnlinkAll();
     state = kRoadVehicleMoving;
     cell = at;
     turn = newTurn;

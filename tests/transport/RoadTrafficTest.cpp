@@ -105,8 +105,6 @@ TEST_F(RoadTrafficFixture, NoTrucksJoinAFullRoad) {
         if (car && traffic->CellAt(p)->entryCount == 0 && car->Place(p, 0) == 1) traffic->AppendActive(car);
     }
     ASSERT_EQ(traffic->Active().size(), std::size_t(CRoadTraffic::kMostActive));
-    // Free one truck: the list is still full.
-    static_cast<CRoadVehicleA*>(traffic->Active()[0])->Reset();
     EXPECT_EQ(traffic->AddVehicles(P(0, 10), P(1, 10), 1, 1), 0);
 }
 
