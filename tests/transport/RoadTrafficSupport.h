@@ -51,6 +51,17 @@ protected:
         if (traffic->AddVehicles(from, to, 1, trips) != 1) return nullptr;
         return static_cast<CRoadVehicleA*>(traffic->Active()[before]);
     }
+    // A car on the straight cell (10, 10) between two cells of one kind (a
+    // road shape, or a level-crossing subtype), so that it meets one of them
+    // whichever way it faces; null when none was placed.
+    CRoadVehicle* CarBetween(int ends, std::uint32_t amount) {
+        Road(9, 10, ends, 0);
+        RoadAlongX(10, 10, 10);
+        Road(11, 10, ends, 0);
+        neighbours.cells = {P(10, 10)};
+        traffic->SpawnAroundStation(amount);
+        return traffic->Active().size() == 1 ? traffic->Active()[0] : nullptr;
+    }
     // Steps one vehicle n times on its own.
     static int Steps(CRoadVehicle& v, int n) { return v.Step(n); }
 

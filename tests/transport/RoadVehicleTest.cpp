@@ -139,16 +139,11 @@ INSTANTIATE_TEST_SUITE_P(Lanes, RoadAheadTest, ::testing::ValuesIn(kAheadCases))
 
 // --- waiting ---
 
-TEST_F(RoadTrafficFixture, ARedJunctionHoldsACarUntilItsForty_firstWait) {
-    // Junctions at both ends, so the car meets one whichever way it faces.
-    Road(9, 10, 3, 0);
-    RoadAlongX(10, 10, 10);
-    Road(11, 10, 3, 0);
+TEST_F(RoadTrafficFixture, ARedJunctionHoldsACarUntilItsFortyFirstWait) {
     traffic->junctionPhase = {0, 0, 0, 0};
-    neighbours.cells = {P(10, 10)};
-    traffic->SpawnAroundStation(40'000);
-    ASSERT_EQ(traffic->Active().size(), 1u);
-    CRoadVehicle& car = *traffic->Active()[0];
+    CRoadVehicle* placed = CarBetween(3, 40'000);
+    ASSERT_NE(placed, nullptr);
+    CRoadVehicle& car = *placed;
     EXPECT_EQ(Steps(car, 3), 1);
     EXPECT_EQ(car.state, kRoadVehicleWaitingAtEnd);
     EXPECT_EQ(car.Head().position, 4);
@@ -159,13 +154,9 @@ TEST_F(RoadTrafficFixture, ARedJunctionHoldsACarUntilItsForty_firstWait) {
 }
 
 TEST_F(RoadTrafficFixture, AClosedLevelCrossingHoldsTrafficUntilTheStepAfterItClears) {
-    Road(9, 10, 52, 0);
-    RoadAlongX(10, 10, 10);
-    Road(11, 10, 52, 0);
-    neighbours.cells = {P(10, 10)};
-    traffic->SpawnAroundStation(40'000);
-    ASSERT_EQ(traffic->Active().size(), 1u);
-    CRoadVehicle& car = *traffic->Active()[0];
+    CRoadVehicle* placed = CarBetween(52, 40'000);
+    ASSERT_NE(placed, nullptr);
+    CRoadVehicle& car = *placed;
     for (int x : {9, 11}) traffic->DrawCell(0, 10, x, 0, 0, 54, 1);
     EXPECT_EQ(Steps(car, 50), 1);
     EXPECT_EQ(car.state, kRoadVehicleWaitingAtEnd) << "a crossing is no junction: no release";
@@ -302,13 +293,9 @@ TEST_F(RoadTrafficFixture, EveryFourCellsACarLivesLongerByTheAverageSample) {
 }
 
 TEST_F(RoadTrafficFixture, AStuckCarOffScreenVanishesAtRandomOnlyAfter480Waits) {
-    Road(9, 10, 3, 0);
-    RoadAlongX(10, 10, 10);
-    Road(11, 10, 3, 0);
-    neighbours.cells = {P(10, 10)};
-    traffic->SpawnAroundStation(1'000'000);
-    ASSERT_EQ(traffic->Active().size(), 1u);
-    CRoadVehicle& car = *traffic->Active()[0];
+    CRoadVehicle* placed = CarBetween(3, 1'000'000);
+    ASSERT_NE(placed, nullptr);
+    CRoadVehicle& car = *placed;
     traffic->junctionPhase = {0, 0, 0, 0};
     ASSERT_EQ(Steps(car, 3), 1);
     // Released after 41 waits and held again at once: the counter keeps
