@@ -331,6 +331,7 @@ void CRoadTraffic::RemoveVehiclesAtCell(int level, int x, int y) {
 }
 
 void CRoadTraffic::RebuildGrid() {
+    if (!grid) return;
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
             for (int level = 0; level < kLevels; ++level) RemoveVehiclesAtCell(level, x, y);
@@ -350,7 +351,7 @@ void CRoadTraffic::RebuildGrid() {
 }
 
 int CRoadTraffic::FindRoute(RoadPoint start, RoadPoint goal, std::vector<RoadPoint>& route, int maxDistance) {
-    if (start.level != goal.level || !IsRoadCell(start.level, start.y, start.x) ||
+    if (distance.empty() || start.level != goal.level || !IsRoadCell(start.level, start.y, start.x) ||
         !IsRoadCell(goal.level, goal.y, goal.x))
         return 0;
     std::fill(distance.begin(), distance.end(), std::uint16_t{0});

@@ -144,13 +144,14 @@ public:
 
     void Release();
 
-    // Mirror access; null, 0 or -1 off the map.
+    // Mirror access; null, 0 or -1 off the map (and once released).
     [[nodiscard]] static bool OnMap(int x, int y, int level) {
         return x >= 0 && y >= 0 && level >= 0 && x < kSide && y < kSide && level < kLevels;
     }
     [[nodiscard]] RoadTrafficCell* CellAt(int level, int x, int y) {
-        return OnMap(x, y, level) ? &grid[(std::size_t(level) * kSide + std::size_t(y)) * kSide + std::size_t(x)]
-                                  : nullptr;
+        return OnMap(x, y, level) && grid
+            ? &grid[(std::size_t(level) * kSide + std::size_t(y)) * kSide + std::size_t(x)]
+            : nullptr;
     }
     [[nodiscard]] const RoadTrafficCell* CellAt(int level, int x, int y) const {
         return const_cast<CRoadTraffic*>(this)->CellAt(level, x, y);

@@ -180,6 +180,19 @@ TEST_F(RoadTrafficFixture, TheMirrorFollowsTheWorldGridsRoadsAndCrossings) {
     EXPECT_EQ(traffic->CanExit(0, -1, 30, 0), 0);
 }
 
+TEST_F(RoadTrafficFixture, AReleasedTrafficHearsTheGridWithoutHarm) {
+    RoadAlongX(10, 12, 10);
+    traffic->Release();
+    traffic->OnRoadCellChanged(11, 10, 0, 0, kStraightAlongX);
+    traffic->RemoveVehiclesAtCell(0, 11, 10);
+    traffic->RebuildGrid();
+    traffic->Tick(CRoadTraffic::kPeriod);
+    std::vector<RoadPoint> route;
+    EXPECT_EQ(traffic->FindRoute(P(10, 10), P(12, 10), route, 128), 0);
+    EXPECT_EQ(traffic->AddVehicles(P(10, 10), P(12, 10), 1, 3), 0);
+    EXPECT_EQ(traffic->IsRoadCell(0, 10, 11), 0);
+}
+
 TEST_F(RoadTrafficFixture, TheHourlyStepSwapsTheJunctionPhase) {
     SingletonTable.roadTraffic = traffic.get();
     GameCalendar = GameCalendarRecord{};
