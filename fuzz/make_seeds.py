@@ -149,6 +149,33 @@ for name, data in [
     for mode in range(3):
         put(pt, "mode%d_%s" % (mode, name), bytes([mode]) + data)
 
+# --- section 18: the road traffic -----------------------------------------------------
+s18 = "fuzz_section18"
+CAR, TRUCK = 16, 16 + 160  # the records of the target's valid section
+
+
+def road_patch(offset, value):
+    return struct.pack("<H", offset) + struct.pack("<i", value)
+
+
+put(s18, "raw_empty", b"\x00")
+put(s18, "raw_short_header", b"\x00" + struct.pack("<3I", 2, 15, 0)[:15])
+put(s18, "raw_no_vehicles", b"\x00" + struct.pack("<3I", 2, 16, 0) + bytes([0, 1, 0, 1]))
+put(s18, "raw_version_1", b"\x00" + struct.pack("<3I", 1, 16, 0) + bytes(4))
+put(s18, "as_written", b"\x01")
+for name, offset, value in [
+        ("bad_size_word", 4, 17), ("bad_count", 8, 3), ("bad_record_size", CAR, 0xFFFF),
+        ("bad_kind", CAR + 4, 2), ("bad_state_0", CAR + 12, 0), ("bad_state_4", CAR + 12, 4),
+        ("bad_entry_count", CAR + 92, 3), ("bad_ring_start", CAR + 96, 2),
+        ("bad_heading", CAR + 28, 0x01040602), ("bad_turn", CAR + 32, 3), ("bad_length", CAR + 28, 0x01010902),
+        ("bad_position", CAR + 28, 0x01010607), ("bad_entry_cell", CAR + 40, 0xFFFF),
+        ("bad_truck_mode", TRUCK + 140, 5), ("bad_route_count", TRUCK + 144, 1),
+        ("bad_route_index", TRUCK + 148, 99), ("bad_route_point", TRUCK + 160, -1)]:
+    put(s18, name, b"\x01" + road_patch(offset, value))
+put(s18, "phase_and_wishes", b"\x01" + road_patch(12, 0x00010001) + road_patch(CAR + 128, 2))
+put(s18, "truck_roaming", b"\x01" + road_patch(TRUCK + 140, 0))
+put(s18, "truck_parked", b"\x01" + road_patch(TRUCK + 140, 4) + road_patch(TRUCK + 152, 1))
+
 # --- section 24: the palette set's wanted column --------------------------------------
 s24 = "fuzz_section24"
 put(s24, "absent", b"")

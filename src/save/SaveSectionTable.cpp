@@ -7,6 +7,7 @@
 #include "save/SaveSections.h"
 #include "sim/GameClock.h"
 #include "transport/PointsSchedule.h"
+#include "transport/RoadTraffic.h"
 #include "transport/StationList.h"
 #include "transport/StationTimetable.h"
 #include "world/ConstructionMap.h"
@@ -247,6 +248,30 @@ int TimetablesWrite(const SaveSectionRow&, std::span<std::uint8_t> destination) 
 }
 int TimetablesRead(const SaveSectionRow&, StagedSection& section) {
     return SingletonTable.stationTimetable ? SingletonTable.stationTimetable->ReadSection(section.bytes) : 0;
+}
+
+// --- section 18: the road traffic ---
+
+// A world without traffic writes the fresh section: no vehicles, the
+// junction phase of a new traffic.
+int RoadTrafficSize(const SaveSectionRow&, std::uint64_t& size) {
+    const CRoadTraffic* traffic = SingletonTable.roadTraffic;
+    size = traffic ? traffic->GetSaveSize() : CRoadTraffic::kSectionHeaderSize;
+    return 1;
+}
+int RoadTrafficWrite(const SaveSectionRow&, std::span<std::uint8_t> destination) {
+    const CRoadTraffic* traffic = SingletonTable.roadTraffic;
+    if (!traffic) return CRoadTraffic::WriteFreshSection(destination);
+    std::uint64_t written = 0;
+    return traffic->Save(destination, written);
+}
+int RoadTrafficCheck(const SaveSectionRow& row, const StagedSections& staged) {
+    return CRoadTraffic::CheckSection(OwnBytes(row, staged));
+}
+// Read after the world grid, whose roads the traffic mirrors.
+int RoadTrafficRead(const SaveSectionRow&, StagedSection& section) {
+    CRoadTraffic* traffic = SingletonTable.roadTraffic;
+    return traffic ? traffic->Load(section.bytes) : 1;
 }
 
 // --- the other sections of 12 to 23: owners not built yet ---
@@ -510,7 +535,14 @@ std::array<SaveSectionRow, kSaveSectionCount> MakeRows() {
             .write = SitesWrite,
             .check = SitesCheck,
             .read = SitesRead},
-        ListPlaceholderRow(18, "road traffic", Variable, kVariableSectionLimit, 16, 2, CheckVersionedList),
+        {.index = 18,
+            .name = "road traffic",
+            .sizeRule = Variable,
+            .maxSize = kVariableSectionLimit,
+            .size = RoadTrafficSize,
+            .write = RoadTrafficWrite,
+            .check = RoadTrafficCheck,
+            .read = RoadTrafficRead},
         ListPlaceholderRow(19, "ships", Variable, kVariableSectionLimit, 52, 7, CheckVersionedList),
         ListPlaceholderRow(20, "ambient objects", Variable, kVariableSectionLimit, 56, 8, CheckAmbientList),
         ListPlaceholderRow(21, "clouds", Variable, kVariableSectionLimit, 4, 0, CheckCloudList),

@@ -31,7 +31,7 @@
 //                                    format is smaller; the file's wide flag decides)
 //   16   station timetables          fixed, required           transport/StationTimetable.h
 //   17   construction sites          counted, one a column     world/ConstructionMap.h
-//   18   road traffic                variable, list version 2  placeholder
+//   18   road traffic                variable, list version 2  transport/RoadTraffic.h
 //   19   ships                       variable, list version 7  placeholder
 //   20   ambient objects             variable, layout 8        placeholder
 //   21   clouds                      variable, a count         placeholder

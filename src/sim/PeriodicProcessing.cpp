@@ -12,6 +12,7 @@
 #include "sim/PassengerPool.h"
 #include "sim/Payments.h"
 #include "core/OptionTable.h"
+#include "transport/RoadTraffic.h"
 #include "transport/StationList.h"
 #include "transport/TrainFleet.h"
 #include "world/ConstructionMap.h"
@@ -66,6 +67,9 @@ public:
         if (CMapEdgeLinks* links = SingletonTable.mapEdgeLinks) links->Grow();
     }
     void UpdateCraneArms() override { ::UpdateCraneArms(); }
+    void InvertRoadTrafficPhases() override {
+        if (CRoadTraffic* traffic = SingletonTable.roadTraffic) traffic->SwapJunctionPhase();
+    }
     void UpdatePaletteHour(int32_t month, int32_t day, int32_t hour) override {
         if (CPaletteSet* palettes = SingletonTable.paletteSet) palettes->UpdateSeasonIndex(month, hour, day);
     }

@@ -37,7 +37,7 @@ void GridNeighbours::FireworksSiteRemoved(int x, int y, int level) {
     if (CFireworks* fireworks = SingletonTable.fireworks) fireworks->RemoveLaunchSite(x, y, level);
 }
 void GridNeighbours::RoadCellChanged(int x, int level, int y, int subtype, int direction) {
-    if (CRoadTraffic* traffic = SingletonTable.roadTraffic) traffic->OnRoadCellChanged(x, level, y, subtype, direction);
+    if (CRoadTraffic* traffic = SingletonTable.roadTraffic) traffic->OnRoadCellChanged(x, y, level, subtype, direction);
 }
 void GridNeighbours::RoadVehiclesRemoved(int level, int x, int y) {
     if (CRoadTraffic* traffic = SingletonTable.roadTraffic) traffic->RemoveVehiclesAtCell(level, x, y);

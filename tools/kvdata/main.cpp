@@ -18,6 +18,7 @@
 #include "tools/kvdata/PaletteImages.h"
 #include "tools/kvdata/StructureTextures.h"
 #include "tools/kvdata/VehicleData.h"
+#include "tools/kvdata/VehicleSheets.h"
 #include "tools/kvdata/WindowLayerData.h"
 
 #include "platform/os/StringTable.h"
@@ -169,6 +170,7 @@ int main(int argc, char** argv) {
     ok = ok && kvdata::WriteNewGames(ctx);
     ok = ok && kvdata::WriteModels(ctx);
     ok = ok && kvdata::WriteVehicleData(ctx);
+    ok = ok && kvdata::WriteVehicleSheets(ctx);
     ok = ok && kvdata::WriteWindowLayerData(ctx);
     if (!ok) return 1;
     std::printf("kvdata: install tree ready in %s\n", ctx.root.c_str());
