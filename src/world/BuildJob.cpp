@@ -259,9 +259,14 @@ int SumGridValueAround(int mode, int limit, int x, int y, int level, int radiusC
 
 // --- trucks ---
 
-void MaterialTruckSink::AddVehicles(int, int, int, int, int, int, int, int) {
-    // The road traffic takes delivery vehicles once it runs them; until then
-    // the units travel without trucks.
+void MaterialTruckSink::AddVehicles(
+    int fromX, int fromY, int fromLevel, int toX, int toY, int toLevel, int count, int kind) {
+    CRoadTraffic* traffic = SingletonTable.roadTraffic;
+    if (!traffic) return;
+    const auto point = [](int x, int y, int level) {
+        return RoadPoint{std::int16_t(x), std::int16_t(y), std::int16_t(level)};
+    };
+    (void)traffic->AddVehicles(point(fromX, fromY, fromLevel), point(toX, toY, toLevel), count, kind);
 }
 
 void SetMaterialTruckSink(MaterialTruckSink* sink) { g_trucks = sink ? sink : &g_gameTrucks; }
