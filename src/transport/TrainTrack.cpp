@@ -77,6 +77,46 @@ std::int64_t StepMoment(const CTrainFleet& fleet, int slot) {
         (slot >= 0 && slot < CTrainFleet::kTrainSlots ? fleet.timeBudget[std::size_t(slot)] : 0);
 }
 
+// The straight piece a train runs on in a cell: the platform piece of a
+// platform cell (along x or y by the station's direction), the subtype of a
+// track cell (a continuation cell followed to its owner), else -1.
+int PieceAt(int x, int y, int level) {
+    int direction = 0;
+    const int row = GetPlatformPositionAt(x, y, level, &direction);
+    if (row >= 1 && row <= kMaxStationLines) return (direction & 1) ? kPlatformAlongY : kPlatformAlongX;
+    CWorldGrid* grid = SingletonTable.worldGrid;
+    if (!grid || !OnGrid(x, y, level)) return -1;
+    int ox = x, oy = y, ol = level;
+    const CellRecord* cell = grid->ResolveCell(ox, oy, ol);
+    if (cell->category == CategoryContinuation && ox >= 0) cell = grid->CellAt(ol, ox, oy);
+    return cell->category == CategoryTrack ? cell->subtype : -1;
+}
+
+// Where a train of n cars put on a cell starts: on a platform the leading
+// cell moves along the platform so that the train lies in its middle.
+struct PlacingStart {
+    int piece = -1;
+    int x = 0, y = 0;
+    bool onPlatform = false;
+    int platformLength = 0;
+};
+PlacingStart FindPlacingStart(int x, int y, int level, int n) {
+    PlacingStart start{PieceAt(x, y, level), x, y, false, 0};
+    const int row = GetPlatformPositionAt(x, y, level, nullptr);
+    start.onPlatform = row >= 1 && row <= kMaxStationLines;
+    CStationList* list = SingletonTable.stationList;
+    const int at = start.onPlatform && list ? list->StationIndexAtCell(x, y, level) : -1;
+    if (at >= 0) {
+        const StationRecord& s = list->Records[at];
+        start.platformLength = s.Data.PlatformLength;
+        if (start.piece == kPlatformAlongX)
+            start.x = s.AnchorX - (start.platformLength - n) / 2;
+        else
+            start.y = s.AnchorY - start.platformLength + 1 + (start.platformLength - n) / 2;
+    }
+    return start;
+}
+
 struct EndPoint {
     int x, y, z, record, direction, index, subtype;
 };
@@ -444,41 +484,16 @@ int CTrainFleet::CanPlaceTrain(int slot, int x, int y, int level) const {
     CWorldGrid* grid = SingletonTable.worldGrid;
     if (!grid || !OnGrid(x, y, level) || slot < 0 || slot >= kTrainSlots) return kPlaceNoTrack;
     const int n = CarCount(slot);
-    int piece = -1;
-    int platformDirection = 0;
-    const int row = GetPlatformPositionAt(x, y, level, &platformDirection);
-    if (row >= 1 && row <= kMaxStationLines) {
-        piece = (platformDirection & 1) ? kPlatformAlongY : kPlatformAlongX;
-        const int at = SingletonTable.stationList ? SingletonTable.stationList->StationIndexAtCell(x, y, level) : -1;
-        if (at >= 0) {
-            const StationRecord& s = SingletonTable.stationList->Records[at];
-            const int length = s.Data.PlatformLength;
-            if (piece == kPlatformAlongX)
-                x = s.AnchorX - (length - n) / 2;
-            else
-                y = s.AnchorY - length + 1 + (length - n) / 2;
-        }
-    } else {
-        int ox = x, oy = y, ol = level;
-        const CellRecord* cell = grid->ResolveCell(ox, oy, ol);
-        if (cell->category == CategoryContinuation && ox >= 0) cell = grid->CellAt(ol, ox, oy);
-        if (cell->category != CategoryTrack) return kPlaceNoTrack;
-        piece = cell->subtype;
-    }
-    if (!IsEdgeStraight(piece)) return kPlaceNoTrack;
-    const bool alongX = piece == 32 || piece == 42;
+    const PlacingStart start = FindPlacingStart(x, y, level, n);
+    if (!IsEdgeStraight(start.piece)) return kPlaceNoTrack;
+    x = start.x;
+    y = start.y;
+    const bool alongX = start.piece == 32 || start.piece == 42;
     if (alongX ? (x < n + 2 || x > 252) : (y < 3 || y > 253 - n)) return kPlaceNearEdge;
     for (int k = 0; k < std::max(n, 1); ++k) {
         const int cx = alongX ? x - k : x, cy = alongX ? y : y + k;
-        const CellRecord* cell = grid->CellAt(level, cx, cy);
-        if (cell->marks != 0) return kPlaceNoTrack;
-        int dir = 0;
-        const int r = GetPlatformPositionAt(cx, cy, level, &dir);
-        int p = -1;
-        if (r >= 1 && r <= kMaxStationLines)
-            p = (dir & 1) ? kPlatformAlongY : kPlatformAlongX;
-        else if (cell->category == CategoryTrack)
-            p = cell->subtype;
+        if (grid->CellAt(level, cx, cy)->marks != 0) return kPlaceNoTrack;
+        const int p = PieceAt(cx, cy, level);
         const bool sameAxis = alongX ? (p == 32 || p == 42) : (p == 37 || p == 47);
         if (!sameAxis) return kPlaceNoTrack;
     }
@@ -488,13 +503,7 @@ int CTrainFleet::CanPlaceTrain(int slot, int x, int y, int level) const {
 void CTrainFleet::PlaceCarOnPiece(int slot, int carIndex, int x, int y, int z, int heading) {
     TrainCarRecord& car = cars[Idx(slot)][std::size_t(carIndex)];
     const int cx = FloorDiv(x), cy = FloorDiv(y), cl = FloorDiv(z);
-    int piece = -1;
-    int dir = 0;
-    const int row = GetPlatformPositionAt(cx, cy, cl, &dir);
-    if (row >= 1 && row <= kMaxStationLines)
-        piece = (dir & 1) ? kPlatformAlongY : kPlatformAlongX;
-    else if (SingletonTable.worldGrid && OnGrid(cx, cy, cl))
-        piece = SingletonTable.worldGrid->CellAt(cl, cx, cy)->subtype;
+    const int piece = PieceAt(cx, cy, cl);
     const int record = SelectTrackPath(piece, heading, heading, 0);
     if (record < 0) return;
     const TrackShapeRecord& rec = TrackShapeTable[record];
@@ -532,30 +541,13 @@ int CTrainFleet::PutOnTrack(int slot, int x, int y, int level) {
     if (slot < 0 || slot >= kTrainSlots || !IsSlotUsed(slot)) return kPlaceNoTrack;
     leadCar[Idx(slot)] = 0;
     if (const int error = CanPlaceTrain(slot, x, y, level)) return error;
-    CWorldGrid* grid = SingletonTable.worldGrid;
     const int n = CarCount(slot);
-    int piece = -1;
-    int dir = 0;
-    const int row = GetPlatformPositionAt(x, y, level, &dir);
-    const bool onPlatform = row >= 1 && row <= kMaxStationLines;
-    int length = 0;
-    if (onPlatform) {
-        piece = (dir & 1) ? kPlatformAlongY : kPlatformAlongX;
-        const int at = SingletonTable.stationList ? SingletonTable.stationList->StationIndexAtCell(x, y, level) : -1;
-        if (at >= 0) {
-            const StationRecord& s = SingletonTable.stationList->Records[at];
-            length = s.Data.PlatformLength;
-            if (piece == kPlatformAlongX)
-                x = s.AnchorX - (length - n) / 2;
-            else
-                y = s.AnchorY - length + 1 + (length - n) / 2;
-        }
-    } else {
-        int ox = x, oy = y, ol = level;
-        const CellRecord* cell = grid->ResolveCell(ox, oy, ol);
-        if (cell->category == CategoryContinuation && ox >= 0) cell = grid->CellAt(ol, ox, oy);
-        piece = cell->subtype;
-    }
+    const PlacingStart start = FindPlacingStart(x, y, level, n);
+    const int piece = start.piece;
+    const bool onPlatform = start.onPlatform;
+    const int length = start.platformLength;
+    x = start.x;
+    y = start.y;
     placedOnPlatform = onPlatform;
     const bool alongX = piece == 32 || piece == 42;
     const int heading = alongX ? 16 : 32;

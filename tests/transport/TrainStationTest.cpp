@@ -41,8 +41,11 @@ TEST_F(TrainStation, BrakingEndsAtTheStopPoint) {
         int length, cars, brakeAt, stopAt;
     };
     const Case cases[] = {
-        {7, 4, 144, 48}, // B = (7 - 4) x 16, G = B + 96; stops (L - n) x 16 before the end
-        {5, 1, 156, 64}, // one car: B = (32 x 5 - 40) / 2
+        // B = (7 - 4) x 16, G = B + 96. The ramp's 96th step is taken standing
+        // (the state machine runs before the move), so the train halts one
+        // unit short of B.
+        {7, 4, 144, 49},
+        {5, 1, 156, 64}, // one car: B = (32 x 5 - 40) / 2; it halts at its stop point after 92 steps
         {5, 5, 96, 0},
     };
     for (const Case& c : cases) {
@@ -84,7 +87,10 @@ protected:
         station_ = LineWithStation(5, kind);
         ASSERT_EQ(Place(0, kKindBase, 2, 68, 100), 0);
         ASSERT_EQ(fleet_->runState[0], kRunAtPlatform);
+        // Being put on the platform was a stop of its own.
         trains_.fares.clear();
+        trains_.samples.clear();
+        fleet_->runs[0].revenue = 0;
     }
     int station_ = -1;
 };

@@ -4,6 +4,13 @@
 
 #include "TrainFixture.h"
 #include "core/Random.h"
+#include "sim/Calendar.h"
+#include "sim/CompanyAccounts.h"
+#include "sim/Notices.h"
+#include "sim/PeriodicProcessing.h"
+
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -152,6 +159,61 @@ TEST_F(TrainTick, CellMarksStayTrueOverALongRun) {
     EXPECT_TRUE(check(-1));
     for (const Train& t : trains) moved += fleet_->runs[std::size_t(t.slot)].steps;
     EXPECT_GT(moved, 6 * 32 * 20) << "the trains ran";
+}
+
+} // namespace
+
+namespace {
+
+// The minute step of the periodic processing books the fleet's running
+// costs from its running records and raises the notice of a derailed train.
+class TrainMinuteStep : public kvtest::TrainMap {
+protected:
+    void SetUp() override {
+        TrainMap::SetUp();
+        ResetCompanyAccounts();
+        ClearNotices();
+        LayAlongX(50, 10, 100);
+        ASSERT_EQ(Place(0, kKindBase, 2, 40, 50), 0);
+    }
+    void TearDown() override {
+        ClearNotices();
+        ResetCompanyAccounts();
+        GameCalendar = GameCalendarRecord{};
+        TrainMap::TearDown();
+    }
+    void Minute(int hour, int minute) {
+        GameCalendar.hour = hour;
+        GameCalendar.minute = minute;
+        OnMinuteTick();
+    }
+    static int NoticeCount() {
+        int n = 0;
+        for (const NoticeSlot& slot : NoticeQueue.slots) n += slot.used;
+        return n;
+    }
+};
+
+TEST_F(TrainMinuteStep, RunningCostsAreBookedFromTheSteps) {
+    TrainRunRecord& run = fleet_->runs[0];
+    run.steps = 70; // two whole minutes and 6 / 32 of one
+    run.revenue = 5'000;
+    Minute(9, 10);
+    EXPECT_EQ(run.steps, 6);
+    EXPECT_GT(run.cost, 0u) << "the day's running cost";
+    EXPECT_EQ(run.revenue, 5'000u);
+    EXPECT_EQ(NoticeCount(), 0);
+    Minute(0, 0);
+    EXPECT_EQ(run.cost, 0u) << "midnight clears the day";
+    EXPECT_EQ(run.revenue, 0u);
+}
+
+TEST_F(TrainMinuteStep, ADerailedTrainRaisesTheNotice) {
+    fleet_->runState[0] = kRunDerailed;
+    Minute(9, 20);
+    ASSERT_EQ(NoticeCount(), 1);
+    EXPECT_EQ(NoticeQueue.slots[0].group, int(notice::kTrainsStopped.group));
+    EXPECT_EQ(NoticeQueue.slots[0].index, notice::kTrainsStopped.index);
 }
 
 } // namespace

@@ -65,6 +65,7 @@ TEST_F(TrainTrack, LeavingOnAStraightEdgeFlagsEachCarOnce) {
     ASSERT_EQ(flagged, 3);
     EXPECT_EQ(flaggedAt[1] - flaggedAt[0], 32) << "one car length apart";
     EXPECT_EQ(flaggedAt[2] - flaggedAt[1], 32);
+    Frame(1'875);
     EXPECT_EQ(fleet_->exitFlag[0], 1) << "the train is beyond the edge";
     for (int x = 230; x <= 255; ++x) EXPECT_EQ(grid_->CellAt(0, x, 50)->marks, 0) << x;
 }
