@@ -353,3 +353,18 @@ TEST_F(TrainAway, MaterialIsBoughtWhenEmptyAndSoldWhenLoaded) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TrainStop, AStationWithATrainIsNotEmpty) {
+    StandingTrain();
+    EXPECT_EQ(fleet_->IsStationEmptyOfTrains(70, 101, 0), 0) << "any cell of the station";
+    EXPECT_EQ(fleet_->IsStationEmptyOfTrains(66, 100, 0), 0);
+    EXPECT_EQ(fleet_->IsStationEmptyOfTrains(40, 100, 0), 0) << "not a station cell";
+    SetStationWorld(nullptr); // the game's own neighbours: the station list asks the fleet
+    EXPECT_EQ(GetStationWorld().IsStationEmptyOfTrains(70, 101, 0), 0);
+    fleet_->TakeOffTrack(0);
+    EXPECT_EQ(fleet_->IsStationEmptyOfTrains(70, 101, 0), 1);
+}
+
+} // namespace
