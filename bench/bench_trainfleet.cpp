@@ -11,6 +11,7 @@
 #include "transport/TrainFleet.h"
 #include "transport/VehicleCatalog.h"
 #include "transport/VehicleCatalogFiles.h"
+#include "world/TrackShapeIndex.h"
 #include "world/WorldGrid.h"
 
 #include <benchmark/benchmark.h>
@@ -58,6 +59,8 @@ void BM_TrainFleetTick(benchmark::State& state) {
     auto points = std::make_unique<CPointsSchedule>();
     auto catalog = std::make_unique<CVehicleCatalog>();
     auto fleet = std::make_unique<CTrainFleet>();
+    auto shapes = std::make_unique<CTrackShapeIndex>();
+    (void)shapes->Build();
     if (timetables->ConstructArray() != 1 || points->ConstructArray() != 1) {
         state.SkipWithError("no memory for the tables");
         return;
@@ -80,6 +83,7 @@ void BM_TrainFleetTick(benchmark::State& state) {
     SingletonTable.pointsSchedule = points.get();
     SingletonTable.vehicleCatalog = catalog.get();
     SingletonTable.trainFleet = fleet.get();
+    SingletonTable.trackShapeIndex = shapes.get();
     PlayState.gameTime = 6 * 3'600'000LL;
 
     for (int line = 0; line < kLines; ++line) {
@@ -107,6 +111,7 @@ void BM_TrainFleetTick(benchmark::State& state) {
     }
     state.counters["game_days_per_s"] =
         benchmark::Counter(double(simulated) / double(kDayMs), benchmark::Counter::kIsRate);
+    SingletonTable.trackShapeIndex = nullptr;
     SingletonTable.trainFleet = nullptr;
     SingletonTable.vehicleCatalog = nullptr;
     SingletonTable.pointsSchedule = nullptr;

@@ -10,6 +10,7 @@
 #include "transport/PointsSchedule.h"
 #include "transport/StationList.h"
 #include "transport/TrainFleet.h"
+#include "world/TrackShapeIndex.h"
 #include "world/TrackShapes.h"
 #include "world/TypeClassification.h"
 #include "world/WorldGrid.h"
@@ -55,6 +56,42 @@ bool ConnectionAccepts(int current, int candidate, int direction, int exitDx, in
         for (std::size_t i = 0; i < row.from.size(); ++i)
             if (row.from[i] == current) return !(exitDx == row.dx && exitDy == row.dy) || candidate == row.only[i];
     return true;
+}
+
+// The classes of the piece codes that every step and look-ahead asks about,
+// taken once from the piece vocabulary into a table.
+struct PieceClasses {
+    static constexpr std::uint8_t kSetA = 1, kPoints = 2, kSetE = 4;
+    std::array<std::uint8_t, 256> bits{};
+    std::array<std::int16_t, 256> pointsEntry{}; // entry heading of a points piece, -1 for others
+};
+const PieceClasses& Classes() {
+    static const PieceClasses classes = [] {
+        PieceClasses c;
+        for (int code = 0; code < 256; ++code) {
+            std::uint8_t b = 0;
+            if (IsTrackTypeInSetA(code)) b |= PieceClasses::kSetA;
+            if (IsTrackTypeInSetE(code)) b |= PieceClasses::kSetE;
+            int heading = -1;
+            if (IsPointsTrackType(code) && IsTrackTypeInSetB(code, &heading)) b |= PieceClasses::kPoints;
+            c.bits[std::size_t(code)] = b;
+            c.pointsEntry[std::size_t(code)] = std::int16_t(b & PieceClasses::kPoints ? heading & (kHeadings - 1) : -1);
+        }
+        return c;
+    }();
+    return classes;
+}
+bool HasClass(int code, std::uint8_t bit) {
+    return code >= 0 && code < 256 && (Classes().bits[std::size_t(code)] & bit);
+}
+
+// The path a train takes through a piece: through the world's track shape
+// index when it is built (a table lookup, taken on every step), else from
+// the table itself (the same answer).
+int PathThrough(int piece, int heading, int branch) {
+    if (const CTrackShapeIndex* index = SingletonTable.trackShapeIndex)
+        return index->GetPath(piece, heading, heading, branch);
+    return SelectTrackPath(piece, heading, heading, branch);
 }
 
 // The points record of a candidate piece in a cell: the record in use whose
@@ -254,9 +291,8 @@ int CTrainFleet::StepAlongTrack(
         int branch = 0;
         int path = -1;
         int bits = 0;
-        int entryHeading = -1;
-        const bool pointsEntry = IsPointsTrackType(candidate) && IsTrackTypeInSetB(candidate, &entryHeading) &&
-            (entryHeading & (kHeadings - 1)) == exitHeading;
+        const bool pointsEntry =
+            HasClass(candidate, PieceClasses::kPoints) && Classes().pointsEntry[std::size_t(candidate)] == exitHeading;
         const PointsScheduleRecord* schedule = pointsEntry ? PointsRecordFor(nx, ny, nl, candidate) : nullptr;
         if (schedule) {
             bits |= kStepPoints;
@@ -269,13 +305,13 @@ int CTrainFleet::StepAlongTrack(
                 branch = 1;
                 bits |= kStepBranch;
             }
-            path = SelectTrackPath(candidate, exitHeading, exitHeading, branch);
-        } else if (IsTrackTypeInSetA(candidate) && !pointsEntry) {
+            path = PathThrough(candidate, exitHeading, branch);
+        } else if (HasClass(candidate, PieceClasses::kSetA) && !pointsEntry) {
             // Points run from a leg, or a branching piece without points.
             path = FindPathForHeading(candidate, exitHeading);
-            if (path < 0) path = SelectTrackPath(candidate, exitHeading, exitHeading, 0);
+            if (path < 0) path = PathThrough(candidate, exitHeading, 0);
         } else {
-            path = SelectTrackPath(candidate, exitHeading, exitHeading, 0);
+            path = PathThrough(candidate, exitHeading, 0);
         }
         if (path < 0) return blocked();
         const bool sameCell = nx == cellX && ny == cellY && nl == level;
@@ -471,7 +507,7 @@ int CTrainFleet::LookAhead(int carIndex, int slot, int pieces, LookAheadReport& 
                 return 0;
             }
         }
-        if (IsTrackTypeInSetE(p.subtype)) ++bonus;
+        if (HasClass(p.subtype, PieceClasses::kSetE)) ++bonus;
         if (walked == limit && !extended) {
             limit += 2 * bonus;
             extended = true;
