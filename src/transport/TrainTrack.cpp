@@ -65,22 +65,22 @@ struct PieceClasses {
     std::array<std::uint8_t, 256> bits{};
     std::array<std::int16_t, 256> pointsEntry{}; // entry heading of a points piece, -1 for others
 };
-const PieceClasses& Classes() {
-    static const PieceClasses classes = [] {
-        PieceClasses c;
-        for (int code = 0; code < 256; ++code) {
-            std::uint8_t b = 0;
-            if (IsTrackTypeInSetA(code)) b |= PieceClasses::kSetA;
-            if (IsTrackTypeInSetE(code)) b |= PieceClasses::kSetE;
-            int heading = -1;
-            if (IsPointsTrackType(code) && IsTrackTypeInSetB(code, &heading)) b |= PieceClasses::kPoints;
-            c.bits[std::size_t(code)] = b;
-            c.pointsEntry[std::size_t(code)] = std::int16_t(b & PieceClasses::kPoints ? heading & (kHeadings - 1) : -1);
-        }
-        return c;
-    }();
-    return classes;
+PieceClasses MakeClasses() {
+    PieceClasses c;
+    for (int code = 0; code < 256; ++code) {
+        std::uint8_t b = 0;
+        if (IsTrackTypeInSetA(code)) b |= PieceClasses::kSetA;
+        if (IsTrackTypeInSetE(code)) b |= PieceClasses::kSetE;
+        int heading = -1;
+        if (IsPointsTrackType(code) && IsTrackTypeInSetB(code, &heading)) b |= PieceClasses::kPoints;
+        c.bits[std::size_t(code)] = b;
+        c.pointsEntry[std::size_t(code)] = std::int16_t(b & PieceClasses::kPoints ? heading & (kHeadings - 1) : -1);
+    }
+    return c;
 }
+// The vocabulary is constant data, so the table can be made before main.
+const PieceClasses kClasses = MakeClasses();
+const PieceClasses& Classes() { return kClasses; }
 bool HasClass(int code, std::uint8_t bit) {
     return code >= 0 && code < 256 && (Classes().bits[std::size_t(code)] & bit);
 }
@@ -228,7 +228,9 @@ int CTrainFleet::StepAlongTrack(
         y = baseY + p.y;
         z = baseZ + p.z;
         // Every step on a platform reports it, so that the arrival check
-        // sees the whole approach to the stop point.
+        // sees the whole approach to the stop point (a platform's piece is
+        // one of the two straights).
+        if (subtype != kPlatformAlongX && subtype != kPlatformAlongY) return 0;
         const int row = GetPlatformPositionAt(FloorDiv(x), FloorDiv(y), FloorDiv(z), nullptr);
         return row >= 1 && row <= kMaxStationLines ? kStepStation : 0;
     }
@@ -711,6 +713,9 @@ int CTrainFleet::IsCarOnRampTop(int slot, int carIndex) const {
     CWorldGrid* grid = SingletonTable.worldGrid;
     if (!grid) return 0;
     const TrainCarRecord& car = cars[Idx(slot)][std::size_t(carIndex)];
+    // Only a ramp's pieces can put an end of the car on a ramp.
+    auto rampPiece = [](int piece) { return piece == kRampLower || piece == kRampUpper; };
+    if (!rampPiece(car.frontSubtype) && !rampPiece(car.rearSubtype)) return 0;
     auto onRampEnd = [grid](int x, int y, int z) {
         const int cx = FloorDiv(x), cy = FloorDiv(y), cl = FloorDiv(z);
         if (!OnGrid(cx, cy, cl)) return false;
