@@ -267,5 +267,8 @@ private:
 
 // The cell a car record stands on.
 void GetRecordCell(const TrainCarRecord& record, int& x, int& y, int& level);
+// Whether a piece may follow the current one: by the current piece, the
+// direction of travel along its record (+1 / -1) and the exit offset taken.
+bool TrackPieceConnects(int current, int candidate, int direction, int exitDx, int exitDy);
 // The heading quadrant 0..3 of a heading.
 int QuadrantOfHeading(int heading);

@@ -31,69 +31,6 @@ bool OnGrid(int x, int y) { return x >= 0 && x < CWorldGrid::kSide && y >= 0 && 
 bool OnGrid(int x, int y, int level) { return OnGrid(x, y) && level >= 0 && level < CWorldGrid::kLevels; }
 int FloorDiv(int v) { return v >= 0 ? v / kUnitsPerCell : -((-v + kUnitsPerCell - 1) / kUnitsPerCell); }
 
-// Which pieces may follow the current one, by the current piece, the
-// direction of travel along its record and the exit offset taken.
-bool ConnectionAccepts(int current, int candidate, int direction, int exitDx, int exitDy) {
-    struct GuardedRow {
-        int dx, dy;
-        std::array<int, 6> from, only;
-    };
-    static constexpr std::array<GuardedRow, 4> kGuarded = {{
-        {1, 0, {67, 99, 128, 131, 143, 148}, {70, 102, 129, 133, 146, 150}},
-        {0, -1, {74, 106, 124, 136, 139, 151}, {77, 109, 126, 137, 141, 154}},
-        {-1, 0, {81, 113, 127, 132, 144, 147}, {84, 116, 130, 134, 145, 149}},
-        {0, 1, {88, 92, 123, 135, 140, 152}, {91, 95, 125, 138, 142, 153}},
-    }};
-    auto in = [current](std::initializer_list<int> codes) {
-        return std::find(codes.begin(), codes.end(), current) != codes.end();
-    };
-    if (in({9, 12, 15, 18, 21, 24, 27, 30, 68, 75, 82, 89, 93, 100, 107, 114}))
-        return candidate == current + 1 || candidate == current - 1;
-    if (in({33, 35, 38, 40, 43, 45, 48, 50, 59, 61})) return direction < 0 || candidate == current + 1;
-    if (in({34, 36, 39, 41, 44, 46, 49, 51})) return direction > 0 || candidate == current - 1;
-    if (in({60, 62})) return direction < 0 || candidate == current - 1;
-    for (const GuardedRow& row : kGuarded)
-        for (std::size_t i = 0; i < row.from.size(); ++i)
-            if (row.from[i] == current) return !(exitDx == row.dx && exitDy == row.dy) || candidate == row.only[i];
-    return true;
-}
-
-// The classes of the piece codes that every step and look-ahead asks about,
-// taken once from the piece vocabulary into a table.
-struct PieceClasses {
-    static constexpr std::uint8_t kSetA = 1, kPoints = 2, kSetE = 4;
-    std::array<std::uint8_t, 256> bits{};
-    std::array<std::int16_t, 256> pointsEntry{}; // entry heading of a points piece, -1 for others
-};
-PieceClasses MakeClasses() {
-    PieceClasses c;
-    for (int code = 0; code < 256; ++code) {
-        std::uint8_t b = 0;
-        if (IsTrackTypeInSetA(code)) b |= PieceClasses::kSetA;
-        if (IsTrackTypeInSetE(code)) b |= PieceClasses::kSetE;
-        int heading = -1;
-        if (IsPointsTrackType(code) && IsTrackTypeInSetB(code, &heading)) b |= PieceClasses::kPoints;
-        c.bits[std::size_t(code)] = b;
-        c.pointsEntry[std::size_t(code)] = std::int16_t(b & PieceClasses::kPoints ? heading & (kHeadings - 1) : -1);
-    }
-    return c;
-}
-// The vocabulary is constant data, so the table can be made before main.
-const PieceClasses kClasses = MakeClasses();
-const PieceClasses& Classes() { return kClasses; }
-bool HasClass(int code, std::uint8_t bit) {
-    return code >= 0 && code < 256 && (Classes().bits[std::size_t(code)] & bit);
-}
-
-// The path a train takes through a piece: through the world's track shape
-// index when it is built (a table lookup, taken on every step), else from
-// the table itself (the same answer).
-int PathThrough(int piece, int heading, int branch) {
-    if (const CTrackShapeIndex* index = SingletonTable.trackShapeIndex)
-        return index->GetPath(piece, heading, heading, branch);
-    return SelectTrackPath(piece, heading, heading, branch);
-}
-
 // The points record of a candidate piece in a cell: the record in use whose
 // piece is the candidate (two overlaid pieces each obey their own), else the
 // cell's first record.
@@ -183,6 +120,67 @@ int PointHeading(int record, int index) {
 }
 
 } // namespace
+
+bool TrackPieceConnects(int current, int candidate, int direction, int exitDx, int exitDy) {
+    struct GuardedRow {
+        int dx, dy;
+        std::array<int, 6> from, only;
+    };
+    static constexpr std::array<GuardedRow, 4> kGuarded = {{
+        {1, 0, {67, 99, 128, 131, 143, 148}, {70, 102, 129, 133, 146, 150}},
+        {0, -1, {74, 106, 124, 136, 139, 151}, {77, 109, 126, 137, 141, 154}},
+        {-1, 0, {81, 113, 127, 132, 144, 147}, {84, 116, 130, 134, 145, 149}},
+        {0, 1, {88, 92, 123, 135, 140, 152}, {91, 95, 125, 138, 142, 153}},
+    }};
+    auto in = [current](std::initializer_list<int> codes) {
+        return std::find(codes.begin(), codes.end(), current) != codes.end();
+    };
+    if (in({9, 12, 15, 18, 21, 24, 27, 30, 68, 75, 82, 89, 93, 100, 107, 114}))
+        return candidate == current + 1 || candidate == current - 1;
+    if (in({33, 35, 38, 40, 43, 45, 48, 50, 59, 61})) return direction < 0 || candidate == current + 1;
+    if (in({34, 36, 39, 41, 44, 46, 49, 51})) return direction > 0 || candidate == current - 1;
+    if (in({60, 62})) return direction < 0 || candidate == current - 1;
+    for (const GuardedRow& row : kGuarded)
+        for (std::size_t i = 0; i < row.from.size(); ++i)
+            if (row.from[i] == current) return !(exitDx == row.dx && exitDy == row.dy) || candidate == row.only[i];
+    return true;
+}
+
+// The classes of the piece codes that every step and look-ahead asks about,
+// taken once from the piece vocabulary into a table.
+struct PieceClasses {
+    static constexpr std::uint8_t kSetA = 1, kPoints = 2, kSetE = 4;
+    std::array<std::uint8_t, 256> bits{};
+    std::array<std::int16_t, 256> pointsEntry{}; // entry heading of a points piece, -1 for others
+};
+PieceClasses MakeClasses() {
+    PieceClasses c;
+    for (int code = 0; code < 256; ++code) {
+        std::uint8_t b = 0;
+        if (IsTrackTypeInSetA(code)) b |= PieceClasses::kSetA;
+        if (IsTrackTypeInSetE(code)) b |= PieceClasses::kSetE;
+        int heading = -1;
+        if (IsPointsTrackType(code) && IsTrackTypeInSetB(code, &heading)) b |= PieceClasses::kPoints;
+        c.bits[std::size_t(code)] = b;
+        c.pointsEntry[std::size_t(code)] = std::int16_t(b & PieceClasses::kPoints ? heading & (kHeadings - 1) : -1);
+    }
+    return c;
+}
+// The vocabulary is constant data, so the table can be made before main.
+const PieceClasses kClasses = MakeClasses();
+const PieceClasses& Classes() { return kClasses; }
+bool HasClass(int code, std::uint8_t bit) {
+    return code >= 0 && code < 256 && (Classes().bits[std::size_t(code)] & bit);
+}
+
+// The path a train takes through a piece: through the world's track shape
+// index when it is built (a table lookup, taken on every step), else from
+// the table itself (the same answer).
+int PathThrough(int piece, int heading, int branch) {
+    if (const CTrackShapeIndex* index = SingletonTable.trackShapeIndex)
+        return index->GetPath(piece, heading, heading, branch);
+    return SelectTrackPath(piece, heading, heading, branch);
+}
 
 void GetRecordCell(const TrainCarRecord& record, int& x, int& y, int& level) {
     x = record.cellX;
@@ -289,7 +287,7 @@ int CTrainFleet::StepAlongTrack(
 
     for (const int candidate : candidates) {
         if (candidate < 0 || candidate == 216 || candidate == 217 || candidate == 218 || candidate == 255) continue;
-        if (!ConnectionAccepts(subtype, candidate, direction, dx, dy)) continue;
+        if (!TrackPieceConnects(subtype, candidate, direction, dx, dy)) continue;
         int branch = 0;
         int path = -1;
         int bits = 0;

@@ -99,6 +99,27 @@ TEST_F(TrainTrack, CarsMoreThan36UnitsApartDerail) {
     EXPECT_EQ(fleet_->CarsTooFarApart(1), 0) << "one car";
 }
 
+TEST(TrainConnections, WhichPiecesMayFollow) {
+    struct Case {
+        int current, candidate, direction, dx, dy;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {9, 10, 1, 1, 0, true}, // a curve's members follow each other only
+        {9, 8, -1, 1, 0, true}, {9, 32, 1, 1, 0, false}, {68, 69, 1, 0, 1, true}, {68, 32, 1, 0, 1, false},
+        {33, 34, 1, 1, 0, true},                            // forward only into the next member
+        {33, 32, 1, 1, 0, false}, {33, 32, -1, 1, 0, true}, // backward: anything
+        {34, 33, -1, 1, 0, true}, {34, 32, -1, 1, 0, false}, {34, 32, 1, 1, 0, true}, {60, 59, 1, 1, 0, true},
+        {60, 32, 1, 1, 0, false}, {60, 32, -1, 1, 0, true},
+        {67, 70, 1, 1, 0, true}, // out of points toward +x: only the leg's own next piece
+        {67, 32, 1, 1, 0, false}, {67, 32, 1, 0, 1, true}, {74, 32, 1, 0, -1, false}, {81, 84, 1, -1, 0, true},
+        {88, 91, -1, 0, 1, true}, {88, 37, -1, 0, 1, false}, {32, 37, 1, 1, 0, true}, // plain pieces take anything
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TrackPieceConnects(c.current, c.candidate, c.direction, c.dx, c.dy), c.accepted)
+            << c.current << " -> " << c.candidate << " dir " << c.direction << " exit " << c.dx << "," << c.dy;
+}
+
 // Points piece 64: its straight leg and its diverging leg from the common
 // entry.
 class TrainPoints : public TrainMap {
