@@ -243,11 +243,13 @@ public:
 };
 
 // The game's own world of the books: the map tallies (sim/MapTallies.h) and
-// the map-edge lines with their project records are real; the fleet, the
-// catalogue, the property grid and the window layer read as empty until
-// their owners are built.
+// the map-edge lines with their project records and the train fleet are
+// real; the property grid and the window layer read as empty until their
+// owners are built.
 class AccountsLinks : public AccountsWorld {
 public:
+    // The train fleet's slot (transport/TrainFleet.cpp).
+    [[nodiscard]] bool TrainSlotVehicle(int slot, int& vehicleId, int& carCount) override;
     int64_t TrackStationValue() override;
     int64_t PortValue() override;
     int64_t AirportValue() override;

@@ -112,6 +112,21 @@ public:
         const CellRecord* cell = SingletonTable.worldGrid->CellAt(level, x, y);
         return {cell->category, cell->subtype, cell->direction};
     }
+    // The fleet's slots: the running record holds the steps run since the
+    // last charge, the day's cost and the day's fares.
+    TrainSlotView TrainSlot(int slot) override {
+        CTrainFleet* fleet = SingletonTable.trainFleet;
+        if (!fleet || slot < 0 || slot >= CTrainFleet::kTrainSlots) return {};
+        TrainSlotView view;
+        view.slotByte = fleet->typeByte[size_t(slot)];
+        view.flagByte = fleet->onTrack[size_t(slot)];
+        view.runState = fleet->runState[size_t(slot)];
+        if (fleet->IsSlotUsed(slot)) {
+            TrainRunRecord& run = fleet->runs[size_t(slot)];
+            view.cost = {&run.steps, &run.cost, &run.revenue};
+        }
+        return view;
+    }
     void SetGridSubtype(int x, int y, int level, uint8_t subtype) override {
         if (level >= 0 && level < CWorldGrid::kLevels) SingletonTable.worldGrid->CellAt(level, x, y)->subtype = subtype;
     }
@@ -174,20 +189,20 @@ void ChargeTrainRunningCosts(PeriodicOwners& o, bool midnight) {
     bool stopped = false;
     for (int slot = 0; slot < CTrainFleet::kTrainSlots; ++slot) {
         const TrainSlotView train = o.TrainSlot(slot);
-        if (TrainCostRecord* cost = train.cost) {
+        if (const TrainCostFields cost = train.cost) {
             // Whole minutes are charged; the part of a minute stays.
-            const int32_t t = cost->runningTime;
-            cost->runningTime = t % 32;
+            const int32_t t = *cost.runningTime;
+            *cost.runningTime = t % 32;
             const int64_t charged = o.PostTrainRunningCost(slot, t / 32);
             // The day's total counts what was charged, up to its cap; the sum
             // is formed in 64 bits so that it cannot wrap below the cap.
             if (charged > 0) {
-                const uint64_t total = uint64_t(cost->dailyCostTotal) + uint32_t(uint64_t(charged));
-                cost->dailyCostTotal = total > kMaxDailyTrainCost ? kMaxDailyTrainCost : uint32_t(total);
+                const uint64_t total = uint64_t(*cost.dailyCostTotal) + uint32_t(uint64_t(charged));
+                *cost.dailyCostTotal = total > kMaxDailyTrainCost ? kMaxDailyTrainCost : uint32_t(total);
             }
             if (midnight) {
-                cost->dailyCostTotal = 0;
-                cost->dailyCounter = 0;
+                *cost.dailyCostTotal = 0;
+                *cost.dailyCounter = 0;
             }
         }
         if (train.slotByte != 0xFF && train.flagByte == 1 && train.runState == 0x82) stopped = true;

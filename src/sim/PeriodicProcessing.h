@@ -12,11 +12,22 @@
 #include <cstdint>
 #include <span>
 
-// The cost record of a train slot that the minute step reads and writes.
+// Where the minute step finds the cost values of a train slot. The train's
+// running record keeps them apart from each other, so the step reaches them
+// one by one; all null: the slot has no cost values.
+struct TrainCostFields {
+    int32_t* runningTime = nullptr;     // running time not yet charged, 1/32 game minute
+    uint32_t* dailyCostTotal = nullptr; // capped at kMaxDailyTrainCost, cleared at 00:00
+    uint32_t* dailyCounter = nullptr;   // cleared at 00:00
+    explicit operator bool() const { return runningTime && dailyCostTotal && dailyCounter; }
+};
+
+// The same values held together (a train's cost values outside the fleet).
 struct TrainCostRecord {
-    int32_t runningTime = 0;     // running time not yet charged, 1/32 game minute
-    uint32_t dailyCostTotal = 0; // capped at kMaxDailyTrainCost, cleared at 00:00
-    uint32_t dailyCounter = 0;   // cleared at 00:00
+    int32_t runningTime = 0;
+    uint32_t dailyCostTotal = 0;
+    uint32_t dailyCounter = 0;
+    TrainCostFields Fields() { return {&runningTime, &dailyCostTotal, &dailyCounter}; }
 };
 inline constexpr uint32_t kMaxDailyTrainCost = 3'000'000'000u;
 
@@ -24,7 +35,7 @@ struct TrainSlotView {
     uint8_t slotByte = 0xFF; // 0xFF: a free slot
     uint8_t flagByte = 0;
     uint8_t runState = 0;
-    TrainCostRecord* cost = nullptr; // null: the slot has no cost record
+    TrainCostFields cost;
 };
 
 // What the hourly step needs of a station record in use.

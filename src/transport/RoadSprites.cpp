@@ -123,10 +123,10 @@ int StraightSpriteFrame(int, int exitTerm, int position) {
 int CurveSpriteFrame(int directionTerm, int exitTerm, int position) {
     if (!Valid(directionTerm, 4) || !Valid(exitTerm, 4)) return -1;
     for (const int direction : {directionTerm, (directionTerm + 2) & 3}) {
-        if (!RoadPieceHasExit(kRoadCurve, direction, exitTerm)) continue;
+        if (!RoadPieceHasExit(kRoadCorner, direction, exitTerm)) continue;
         // The way in is the curve's other exit.
         for (int entry = 0; entry < 4; ++entry) {
-            const RoadMoves& moves = GetRoadMoves(kRoadCurve, direction, entry);
+            const RoadMoves& moves = GetRoadMoves(kRoadCorner, direction, entry);
             if (moves.count == 1 && moves.moves[0].exitSide == exitTerm)
                 return RoadLaneFrame(OppositeSide(entry), moves.moves[0].turn, position);
         }
@@ -149,7 +149,7 @@ int GetRoadSpriteFrame(const RoadTrafficCell& cell, const RoadCellEntry& entry, 
     const int headingTerm = (entry.heading + 2 - v) & 3;
     switch (cell.shape) {
     case kRoadStraight: return StraightSpriteFrame((cell.direction - v) & 3, (entry.exitSide - v) & 3, position);
-    case kRoadCurve: return CurveSpriteFrame((cell.direction + v) & 3, (entry.exitSide - v) & 3, position);
+    case kRoadCorner: return CurveSpriteFrame((cell.direction + v) & 3, (entry.exitSide - v) & 3, position);
     case kRoadJunction: return JunctionSpriteFrame(headingTerm + 4 * ((cell.direction + v) & 3), entry.turn, position);
     default: return CrossingSpriteFrame(headingTerm, entry.turn, position);
     }
@@ -158,7 +158,7 @@ int GetRoadSpriteFrame(const RoadTrafficCell& cell, const RoadCellEntry& entry, 
 int SignalPostFrame(const RoadTrafficCell& cell, int view) {
     if (cell.category != kRoadTrafficCategory) return -1;
     if (cell.shape == kRoadJunction) return 10 + ((cell.direction + view) & 3);
-    return cell.shape == kRoadCrossing ? 14 : -1;
+    return cell.shape == kRoadCrossroads ? 14 : -1;
 }
 
 int SignalLampFrame(const RoadTrafficCell& cell, int view, std::uint8_t phaseOfDirection0) {
@@ -168,7 +168,7 @@ int SignalLampFrame(const RoadTrafficCell& cell, int view, std::uint8_t phaseOfD
         constexpr int kLamps[2][4] = {{4, 1, 6, 3}, {0, 5, 2, 7}};
         return kLamps[phase][(cell.direction + view) & 3];
     }
-    return cell.shape == kRoadCrossing ? 8 + phase : -1;
+    return cell.shape == kRoadCrossroads ? 8 + phase : -1;
 }
 
 RoadSpritePose GetRoadSpritePose(int frame) {

@@ -13,6 +13,8 @@
 // vehicles.
 #include "platform/gpu/Gpu.h"
 #include "transport/RoadVehicle.h"
+#include "world/CellRules.h"
+#include "world/WorldGrid.h"
 
 #include <array>
 #include <cstddef>
@@ -30,17 +32,15 @@ struct RoadTrafficCell {
     std::int16_t y = 0;
     std::int16_t level = 0;
     std::uint8_t category = 0; // kRoadTrafficCategory on a traffic cell
-    std::uint8_t shape = 0;    // kRoadStraight .. kRoadCrossing
+    std::uint8_t shape = 0;    // kRoadStraight .. kRoadCrossroads
     std::uint8_t direction = 0;
     std::uint8_t crossing = 0; // 1 on a level crossing
     std::uint8_t light = 0;    // a level crossing's state as last drawn
 };
 
-inline constexpr std::uint8_t kRoadTrafficCategory = 9;
-inline constexpr std::uint8_t kRoadStraight = 0;
-inline constexpr std::uint8_t kRoadCurve = 1;
-inline constexpr std::uint8_t kRoadJunction = 2;
-inline constexpr std::uint8_t kRoadCrossing = 3;
+// A traffic cell mirrors a road cell of the grid: its category and shape
+// are the grid's (CategoryRoad, kRoadStraight .. kRoadCrossroads).
+inline constexpr std::uint8_t kRoadTrafficCategory = CategoryRoad;
 // A level crossing's light while no train is near.
 inline constexpr std::uint8_t kCrossingClear = 52;
 

@@ -5,6 +5,7 @@
 #include "platform/os/TextCodec.h"
 #include "sim/StationDevelopment.h"
 #include "transport/StationTimetable.h"
+#include "transport/TrainFleet.h"
 #include "world/CellRules.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
@@ -149,7 +150,10 @@ int StationWorld::IsTrackOccupied(int x, int y, int level, int carTest) {
     CWorldGrid* grid = SingletonTable.worldGrid;
     return grid ? ::IsTrackOccupied(*grid, x, y, level, carTest) : 0;
 }
-int StationWorld::IsStationEmptyOfTrains(int, int, int) { return 1; }
+int StationWorld::IsStationEmptyOfTrains(int x, int y, int level) {
+    const CTrainFleet* fleet = SingletonTable.trainFleet;
+    return fleet ? fleet->IsStationEmptyOfTrains(x, y, level) : 1;
+}
 void StationWorld::OnTilePlaced(int category, int subtype, int x, int y, int level) {
     if (CStationDevelopment* development = SingletonTable.stationDevelopment)
         development->OnTilePlaced(category, subtype, x, y, level, 0);

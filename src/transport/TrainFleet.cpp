@@ -1,24 +1,365 @@
 #include "transport/TrainFleet.h"
 
+#include <algorithm>
+
 #include "core/LifecycleTrace.h"
+#include "core/OptionTable.h"
+#include "core/SingletonTable.h"
+#include "sim/BusinessCycle.h"
+#include "sim/CompanyAccounts.h"
+#include "sim/GameClock.h"
+#include "sim/PassengerPool.h"
+#include "transport/StationList.h"
+#include "transport/VehicleCatalog.h"
+#include "world/WorldGrid.h"
+
+// --- the neighbours
+
+// The track builder's occupancy test is not built yet: no cell reads as
+// occupied by it (the fleet's own look-ahead still finds trains).
+int TrainWorld::IsTrackOccupied(int, int, int, int) { return 0; }
+// The map-edge links' trains are not built yet: nothing to step.
+void TrainWorld::AdvanceLinkTimers() {}
+std::int32_t TrainWorld::SumPassengerPool(int x, int y, int take, std::int32_t cap) {
+    return ::SumPassengerPool(x, y, take, cap);
+}
+std::int32_t TrainWorld::EconomyIndex() { return GetEconomyIndex(); }
+std::int64_t TrainWorld::CollectTrainFare(int slot, std::int32_t passengers, std::int32_t distance) {
+    return ::CollectTrainFare(slot, 1, passengers, distance);
+}
+void TrainWorld::BuyMaterial(std::int32_t load) {
+    (void)CostPer5000B(load, 1);
+    (void)PayPerUnit400000Cost(load);
+}
+void TrainWorld::SellMaterial(std::int32_t load) {
+    (void)CostPer5000(load, 1);
+    (void)PayPerUnit400000(load);
+}
+// The development's passenger mixes are not built yet: the sample is
+// dropped, and a boarding train carries an even mix.
+void TrainWorld::AddStationSample(int, std::span<const float, kPassengerCategories>, std::int32_t) {}
+void TrainWorld::ResetStationWeights(int, std::span<float, kPassengerCategories> mix) {
+    std::fill(mix.begin(), mix.end(), 1.0f / kPassengerCategories);
+}
+// The construction sites' build jobs are not built yet: a job finishes at
+// once, moving all that is left of it.
+void TrainWorld::AdvanceJob(TrainMaterialJob& job) {
+    job.moved = 0;
+    if (job.state == kJobFinished || job.state == kJobIdle) return;
+    const int left = int(job.total) - int(job.progress);
+    job.moved = std::int16_t(std::clamp(left, 0, 0x7FFF));
+    job.progress = job.total;
+    job.state = kJobFinished;
+}
+void TrainWorld::RestartJob(TrainMaterialJob& job) {
+    job.state = 1;
+    job.timeAccumulator = 0;
+    job.progress = 0;
+    AdvanceJob(job);
+}
+// The sound engine is not built yet: the platform and crossing sounds are
+// silent.
+void TrainWorld::StartPlatformSound(int, int, int) {}
+void TrainWorld::StopPlatformSound(int, int) {}
+void TrainWorld::CrossingOccupied(const TrainCell&) {}
+void TrainWorld::CrossingFreed(const TrainCell&) {}
+// The headlight schedule belongs to the render records, not built yet.
+int TrainWorld::UpdateHeadlights() { return SingletonTable.trainFleet ? SingletonTable.trainFleet->headlightLevel : 0; }
+
+namespace {
+TrainWorld g_gameWorld;
+TrainWorld* g_world = &g_gameWorld;
+} // namespace
+
+void SetTrainWorld(TrainWorld* world) { g_world = world ? world : &g_gameWorld; }
+TrainWorld& GetTrainWorld() { return *g_world; }
+
+// --- construction and release
 
 CTrainFleet::CTrainFleet() {
     typeByte.fill(kFreeSlot);
+    vehicleId.fill(kNoVehicle);
+    runState.fill(kRunStopped);
+    for (int slot = 0; slot < kAllSlots; ++slot) ClearTrainRecords(slot);
     TraceLifecycle("+CTrainFleet");
 }
 
 CTrainFleet::~CTrainFleet() { TraceLifecycle("-CTrainFleet"); }
 
-void CTrainFleet::InitRenderData() {}
+void CTrainFleet::InitRenderData() {
+    for (int slot = 0; slot < kAllSlots; ++slot) ClearTrainRecords(slot);
+}
 
 void CTrainFleet::ReleaseRenderData() {}
 
-void CTrainFleet::Release() {}
-
-void CTrainFleet::ClearTrain(int slot) {
-    if (slot >= 0 && slot < kAllSlots) typeByte[size_t(slot)] = kFreeSlot;
+void CTrainFleet::Release() {
+    trainCellSet.clear();
+    tickCellSet.clear();
 }
 
-void CTrainFleet::Tick() {}
+void CTrainFleet::ClearTrainRecords(int slot) {
+    if (slot < 0 || slot >= kAllSlots) return;
+    for (auto& params : carRenderParams[Idx(slot)]) params.fill(0);
+    carRenderChanged[Idx(slot)].fill(0);
+    carModelSlot[Idx(slot)].fill(0);
+}
 
+// What every way out of the running state clears: the running record, the
+// mix, the car-end flags, the exit step and the tick's accumulators.
+void CTrainFleet::ClearSlotState(int slot) {
+    runs[Idx(slot)] = TrainRunRecord{};
+    categoryMix[Idx(slot)].fill(0.0f);
+    carAtPathEnd[Idx(slot)].fill(0);
+    ClearTrainRecords(slot);
+    pathEndTime[Idx(slot)] = 0;
+    exitState[Idx(slot)] = 0;
+    exitCount[Idx(slot)] = 0;
+    exitFlag[Idx(slot)] = 0;
+    subStepTime[Idx(slot)] = 0;
+    connectionTime[Idx(slot)] = 0;
+}
+
+void CTrainFleet::AssignVehicleType(int slot, int id, int carCount) {
+    if (slot < 0 || slot >= kTrainSlots || id < 0) return;
+    typeByte[Idx(slot)] = id >= kLargeVehicleId ? kLargeVehicleId : std::uint8_t(id);
+    vehicleId[Idx(slot)] = std::uint16_t(id);
+    const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
+    recordChecksum[Idx(slot)] = catalog ? VehicleRecordChecksum(catalog->FindRecord(id)) : 0;
+    formation[Idx(slot)] = std::uint8_t(std::clamp(carCount, 0, kMaxCars));
+    runState[Idx(slot)] = kRunStopped;
+    stepCounter[Idx(slot)] = 0;
+    for (TrainCarRecord& car : cars[Idx(slot)]) car.record = -1;
+    const int grade = catalog ? catalog->GetSpeedGrade(id) : kSlowestSpeedGrade;
+    SetSpeedGrade(slot, grade / (OptionValue(OptionId::HalfSpeed) + 1));
+    BuildRamps(slot);
+    modelReversed[Idx(slot)] = 0;
+    carLoad[Idx(slot)].fill(0);
+    ClearSlotState(slot);
+}
+
+int CTrainFleet::SetCarCount(int slot, int count) {
+    if (!IsSlotUsed(slot)) return 0;
+    count = std::clamp(count, 0, kMaxCars);
+    formation[Idx(slot)] = std::uint8_t((formation[Idx(slot)] & 0xF0) | count);
+    for (int c = 0; c < count; ++c) cars[Idx(slot)][std::size_t(c)].record = -1;
+    return 1;
+}
+
+void CTrainFleet::ClearCellMarks(int slot) {
+    const int n = CarCount(slot);
+    for (int c = 0; c < n; ++c) SetCellMark(cars[Idx(slot)][std::size_t(c)], slot, c, 0);
+}
+
+void CTrainFleet::WriteCellMarks(int slot) {
+    const int n = CarCount(slot);
+    for (int c = 0; c < n; ++c)
+        if (!carAtPathEnd[Idx(slot)][std::size_t(c)])
+            SetCellMark(cars[Idx(slot)][std::size_t(c)], slot, c, std::uint8_t(slot + 1));
+}
+
+void CTrainFleet::SetCellMark(const TrainCarRecord& car, int slot, int carIndex, std::uint8_t value) {
+    CWorldGrid* grid = SingletonTable.worldGrid;
+    if (!grid || car.record < 0) return;
+    const int level = car.level + IsCarOnRampTop(slot, carIndex);
+    if (car.cellX < 0 || car.cellX >= CWorldGrid::kSide || car.cellY < 0 || car.cellY >= CWorldGrid::kSide ||
+        level < 0 || level >= CWorldGrid::kLevels)
+        return;
+    grid->CellAt(level, car.cellX, car.cellY)->marks = value;
+}
+
+void CTrainFleet::TakeOffTrack(int slot) {
+    if (slot < 0 || slot >= kTrainSlots) return;
+    if (onTrack[Idx(slot)]) ClearCellMarks(slot);
+    onTrack[Idx(slot)] = 0;
+    leadCar[Idx(slot)] = 0;
+    runState[Idx(slot)] = kRunStopped;
+    timeBudget[Idx(slot)] = frameBudget[Idx(slot)] = 0;
+    SetPhase(slot, kPhaseRunning);
+    ClearSlotState(slot);
+    ShowLoadOnCars(slot);
+    if (CStationList* list = SingletonTable.stationList) list->ClearTrainEntries(slot);
+    trackAheadBlocked[Idx(slot)] = 0;
+}
+
+void CTrainFleet::ClearTrain(int slot) {
+    if (slot < 0 || slot >= kAllSlots) return;
+    typeByte[Idx(slot)] = kFreeSlot;
+    ClearTrainRecords(slot);
+    if (slot >= kTrainSlots) return;
+    if (onTrack[Idx(slot)]) ClearCellMarks(slot);
+    for (TrainCarRecord& car : cars[Idx(slot)]) car.record = -1;
+    formation[Idx(slot)] = 0;
+    vehicleId[Idx(slot)] = kNoVehicle;
+    recordChecksum[Idx(slot)] = 0;
+    onTrack[Idx(slot)] = 0;
+    runState[Idx(slot)] = kRunStopped;
+    stepCounter[Idx(slot)] = 0;
+    ClearSlotState(slot);
+}
+
+void CTrainFleet::TakeAllTrainsOffTrack() {
+    for (int slot = 0; slot < kTrainSlots; ++slot)
+        if (IsSlotUsed(slot) && onTrack[Idx(slot)]) TakeOffTrack(slot);
+}
+
+void CTrainFleet::ClearAllTrains() {
+    for (int slot = 0; slot < kTrainSlots; ++slot)
+        if (IsSlotUsed(slot)) ClearTrain(slot);
+}
+
+// --- game start
+
+void CTrainFleet::MarkOccupiedCells() {
+    if (CWorldGrid* grid = SingletonTable.worldGrid)
+        for (CellRecord& c : grid->Cells())
+            if (c.category == CategoryStation || c.category == CategoryTrack) c.marks = 0;
+    for (int slot = 0; slot < kTrainSlots; ++slot)
+        if (IsSlotUsed(slot) && onTrack[Idx(slot)]) WriteCellMarks(slot);
+}
+
+std::vector<TrainCarCell> CTrainFleet::FirstTrainCells() const {
+    std::vector<TrainCarCell> cells;
+    if (!IsSlotUsed(0) || !onTrack[0]) return cells;
+    for (int c = 0; c < CarCount(0); ++c) {
+        const TrainCarRecord& car = cars[0][std::size_t(c)];
+        cells.push_back({car.cellX, car.cellY, car.level, carAtPathEnd[0][std::size_t(c)] != 0 || car.record < 0});
+    }
+    return cells;
+}
+
+void CTrainFleet::RegisterStoppedTrains() {
+    CStationList* list = SingletonTable.stationList;
+    if (!list) return;
+    for (int slot = 0; slot < kTrainSlots; ++slot) {
+        if (!IsSlotUsed(slot) || !onTrack[Idx(slot)]) continue;
+        if (runState[Idx(slot)] != kRunAtPlatform || Phase(slot) != kPhaseStanding) continue;
+        int station = -1, line = 0;
+        if (!StationUnderTrain(slot, station, line, false)) continue;
+        list->TrainStation[Idx(slot)] = station;
+        list->TrainLine[Idx(slot)] = line;
+        list->TrainStopTime[Idx(slot)] = runs[Idx(slot)].stopTime;
+    }
+}
+
+void CTrainFleet::CheckAllTracksAhead() {
+    for (int slot = 0; slot < kTrainSlots; ++slot)
+        if (IsSlotUsed(slot) && onTrack[Idx(slot)]) trackAheadBlocked[Idx(slot)] = CheckTrackAhead(slot) ? 0 : 1;
+}
+
+// The render records are drawn by the map view, which is not built yet;
+// the cars' places are already current from the trail.
 void CTrainFleet::PlaceAllTrains() {}
+
+void CTrainFleet::StampStopTimes() {
+    for (int slot = 0; slot < kTrainSlots; ++slot) {
+        if (!IsSlotUsed(slot) || !onTrack[Idx(slot)] || runState[Idx(slot)] != kRunAtPlatform) continue;
+        int station = -1, line = 0;
+        if (StationUnderTrain(slot, station, line, false)) runs[Idx(slot)].stopTime = PlayState.gameTime;
+    }
+}
+
+void CTrainFleet::RestampStopAtStation(int slot, int stationIndex) {
+    if (!IsSlotUsed(slot) || !onTrack[Idx(slot)] || runState[Idx(slot)] != kRunAtPlatform) return;
+    int station = -1, line = 0;
+    if (StationUnderTrain(slot, station, line, false) && station == stationIndex)
+        runs[Idx(slot)].stopTime = PlayState.gameTime;
+}
+
+// --- accessors
+
+int CTrainFleet::GetVehicleId(int slot) const { return IsSlotUsed(slot) ? vehicleId[Idx(slot)] : -1; }
+int CTrainFleet::IsSlotUsed(int slot) const {
+    return slot >= 0 && slot < kTrainSlots && typeByte[Idx(slot)] != kFreeSlot ? 1 : 0;
+}
+int CTrainFleet::IsActive(int slot) const { return slot >= 0 && slot < kTrainSlots && onTrack[Idx(slot)] == 1; }
+
+int CTrainFleet::SetRunState(int slot, int state) {
+    if (slot < 0 || slot >= kTrainSlots || runState[Idx(slot)] == state) return 0;
+    runState[Idx(slot)] = std::uint8_t(state);
+    if (state == kRunStopped || state == kRunRunning || state == kRunAtPlatform || state == kRunDerailed)
+        stepCounter[Idx(slot)] = 0;
+    return 1;
+}
+
+int CTrainFleet::HasFlaggedCar(int slot) const {
+    for (int c = 0; c < CarCount(slot); ++c)
+        if (carAtPathEnd[Idx(slot)][std::size_t(c)]) return 1;
+    return 0;
+}
+
+int CTrainFleet::AreAllCarsFlagged(int slot) const {
+    for (int c = 0; c < CarCount(slot); ++c)
+        if (!carAtPathEnd[Idx(slot)][std::size_t(c)]) return 0;
+    return 1;
+}
+
+int CTrainFleet::IsSpecialVehicle(int slot) const {
+    if (!IsSlotUsed(slot) || !SingletonTable.vehicleCatalog) return 0;
+    const int kind = SingletonTable.vehicleCatalog->GetKind(vehicleId[Idx(slot)]);
+    return kind == kMaterialKindA || kind == kMaterialKindB ? 1 : 0;
+}
+
+int CTrainFleet::GetStatusValue(int slot) const {
+    if (!IsSlotUsed(slot)) return 0;
+    return IsSpecialVehicle(slot) ? runs[Idx(slot)].load : runs[Idx(slot)].passengers;
+}
+
+int CTrainFleet::GetTrainCapacity(int slot) const {
+    const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
+    if (!IsSlotUsed(slot) || !catalog) return 0;
+    const int id = vehicleId[Idx(slot)];
+    const std::int64_t sum = catalog->SumFormationValue(id, CarCount(slot));
+    return int(sum * CapacityFactorOfKind(catalog->GetKind(id)) / 100);
+}
+
+int CTrainFleet::MaterialCapacity(int slot) const {
+    const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
+    if (!IsSpecialVehicle(slot) || !catalog) return 0;
+    const VehicleRecord* record = catalog->FindRecord(vehicleId[Idx(slot)]);
+    if (!record) return 0;
+    const int n = CarCount(slot);
+    if (n < 1) return 0;
+    const auto& block = record->Formations[std::size_t(n - 1)];
+    int sum = 0;
+    for (int c = 0; c < n; ++c) sum += c < record->MaxFormation ? block.CarCapacity[std::size_t(c)] : -1;
+    return sum;
+}
+
+int CTrainFleet::IsStationEmptyOfTrains(int x, int y, int level) const {
+    CWorldGrid* grid = SingletonTable.worldGrid;
+    if (!grid || x < 0 || x >= CWorldGrid::kSide || y < 0 || y >= CWorldGrid::kSide || level < 0 ||
+        level >= CWorldGrid::kLevels)
+        return 0;
+    if (GetPlatformPositionAt(x, y, level, nullptr) < 0) return 0;
+    auto owner = [grid](int cx, int cy, int cl, int& ox, int& oy, int& ol) {
+        ox = cx, oy = cy, ol = cl;
+        const CellRecord* c = grid->ResolveCell(ox, oy, ol);
+        if (c->category == CategoryContinuation && ox >= 0) (void)grid->ResolveCell(ox, oy, ol);
+    };
+    int sx = 0, sy = 0, sl = 0;
+    owner(x, y, level, sx, sy, sl);
+    for (int slot = 0; slot < kTrainSlots; ++slot) {
+        if (!IsSlotUsed(slot) || onTrack[Idx(slot)] != 1) continue;
+        for (int c = 0; c < CarCount(slot); ++c) {
+            const TrainCarRecord& car = cars[Idx(slot)][std::size_t(c)];
+            for (const auto& [px, py] : {std::pair{car.frontX, car.frontY}, std::pair{car.rearX, car.rearY}}) {
+                const int cx = px / kUnitsPerCell, cy = py / kUnitsPerCell;
+                if (cx < 0 || cx >= CWorldGrid::kSide || cy < 0 || cy >= CWorldGrid::kSide) continue;
+                if (grid->CellAt(level, cx, cy)->category == CategoryEmpty) continue;
+                int ox = 0, oy = 0, ol = 0;
+                owner(cx, cy, level, ox, oy, ol);
+                if (ox == sx && oy == sy && ol == sl) return 0;
+            }
+        }
+    }
+    return 1;
+}
+
+// The books ask the fleet which vehicle and how many cars a slot runs.
+bool AccountsLinks::TrainSlotVehicle(int slot, int& id, int& carCount) {
+    const CTrainFleet* fleet = SingletonTable.trainFleet;
+    if (!fleet || !fleet->IsSlotUsed(slot)) return false;
+    id = fleet->vehicleId[std::size_t(slot)];
+    carCount = fleet->CarCount(slot);
+    return true;
+}

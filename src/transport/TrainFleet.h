@@ -1,18 +1,98 @@
 #pragma once
-// The train fleet: 60 train slots (74 with the map-edge link trains).
+// The train fleet: 60 train slots of up to seven cars, and 14 further slots
+// (60 to 73) that the map-edge links use for their own trains.
 //
-// Only what the application core and the drawing primitives use of it so
-// far: the slots' type bytes, the lifecycle calls and the headlight state.
-// It is a placeholder until the transport subsystem is built, and reports its
-// creation and deletion to the lifecycle trace.
+// The fleet owns every train of the running game: the cars and their trail,
+// the run states and speeds, the station calls and departures, the trips
+// beyond the map edge, and the per-frame tick that turns the frame's advance
+// of game time into steps of 1/32 cell. It reads the world grid, the track
+// shapes, the stations, their timetables, the points schedule and the vehicle
+// catalogue through the singleton table; the neighbours that are not its own
+// to call directly (the track builder's occupancy test, the map-edge links,
+// the passenger pool, the books, the sounds, the material jobs) it reaches
+// through TrainWorld, which tests replace.
 #include <array>
 #include <cstdint>
+#include <set>
+#include <span>
+#include <vector>
+
+#include "transport/TrainRecords.h"
+#include "world/WorldGrid.h"
+
+struct StationRecord;
+struct StationTimetableRecord;
+
+inline constexpr int kPassengerCategories = 7;
+
+// What the fleet asks and tells outside itself. The defaults reach the
+// game's own owners; an owner that is not built yet answers "none".
+class TrainWorld {
+public:
+    virtual ~TrainWorld() = default;
+    // The track builder's test: 1 when a train stands on the track piece of
+    // the cell (carTest 1: also when a car's end lies in the piece's cells).
+    virtual int IsTrackOccupied(int x, int y, int level, int carTest);
+    // The map-edge links' once-per-tick step of their timers and trains.
+    virtual void AdvanceLinkTimers();
+    // The passengers around a cell (take 1 removes up to cap of them).
+    virtual std::int32_t SumPassengerPool(int x, int y, int take, std::int32_t cap);
+    virtual std::int32_t EconomyIndex();
+    // The fare of a trip, booked; returns the amount.
+    virtual std::int64_t CollectTrainFare(int slot, std::int32_t passengers, std::int32_t distance);
+    // The material trades beyond the map edge, booked.
+    virtual void BuyMaterial(std::int32_t load);
+    virtual void SellMaterial(std::int32_t load);
+    // The station-area development: the mix of the passengers that alight,
+    // and the mix of those that board.
+    virtual void AddStationSample(
+        int station, std::span<const float, kPassengerCategories> mix, std::int32_t passengers);
+    virtual void ResetStationWeights(int station, std::span<float, kPassengerCategories> mix);
+    // The material job of a train: one advance of the job (its moved field
+    // holds what this call moved), and a restart.
+    virtual void AdvanceJob(TrainMaterialJob& job);
+    virtual void RestartJob(TrainMaterialJob& job);
+    // Sounds: the material loop of a platform, and the level crossings
+    // occupied by trains.
+    virtual void StartPlatformSound(int station, int line, int variant);
+    virtual void StopPlatformSound(int station, int line);
+    virtual void CrossingOccupied(const TrainCell& cell);
+    virtual void CrossingFreed(const TrainCell& cell);
+    // The headlight intensity of this tick.
+    virtual int UpdateHeadlights();
+};
+// Puts in the neighbours the fleet calls; null puts the game's own back.
+void SetTrainWorld(TrainWorld* world);
+TrainWorld& GetTrainWorld();
+
+// The result of looking ahead along the track.
+struct LookAheadReport {
+    int kind = 0;     // 2 no usable track, 3 a train in the way, 4 the map edge
+    int pieces = 0;   // pieces walked, the last one included
+    int distance = 0; // points of the pieces entered
+    int train = 0;    // slot + 1 of the train in the way
+};
+inline constexpr int kLookDeadEnd = 2;
+inline constexpr int kLookTrain = 3;
+inline constexpr int kLookMapEdge = 4;
+
+// Errors of putting a train on the track.
+inline constexpr int kPlaceNoTrack = -1;
+inline constexpr int kPlaceNearEdge = -2;
 
 class CTrainFleet {
 public:
     static constexpr int kTrainSlots = 60;
     static constexpr int kAllSlots = 74;
-    static constexpr uint8_t kFreeSlot = 0xFF;
+    static constexpr int kLinkCars = 16;
+    static constexpr std::uint8_t kFreeSlot = 0xFF;
+    static constexpr std::uint8_t kLargeVehicleId = 254;
+    static constexpr std::uint16_t kNoVehicle = 0xFFFF;
+    static constexpr int kStartStopSteps = 64;
+    static constexpr int kStationStopSteps = 96;
+    static constexpr std::int64_t kSubStepMs = 10'000;
+    static constexpr std::int64_t kHourMs = 3'600'000;
+    static constexpr std::int64_t kAwayMs = 28'800'000;
 
     CTrainFleet();
     virtual ~CTrainFleet();
@@ -22,15 +102,173 @@ public:
     void InitRenderData();
     void ReleaseRenderData();
     void Release();
-    // Frees one train slot (type byte 0xFF).
-    void ClearTrain(int slot);
-    void Tick();
-    void PlaceAllTrains();
 
-    std::array<uint8_t, kAllSlots> typeByte{};
+    // --- slot lifecycle
+    void AssignVehicleType(int slot, int vehicleId, int carCount);
+    int SetCarCount(int slot, int count);
+    // 0 placed; kPlaceNoTrack or kPlaceNearEdge.
+    [[nodiscard]] int PutOnTrack(int slot, int x, int y, int level);
+    void TakeOffTrack(int slot);
+    void ClearTrain(int slot);
+    void ClearTrainRecords(int slot);
+    void TakeAllTrainsOffTrack();
+    void ClearAllTrains();
+
+    // --- game start
+    void MarkOccupiedCells();
+    void RegisterStoppedTrains();
+    void CheckAllTracksAhead();
+    void SettleAllTrains();
+    void PlaceAllTrains();
+    void StampStopTimes();
+    void RestampStopAtStation(int slot, int station);
+    // The cars of slot 0 as the grid's mark clearing takes them.
+    std::vector<TrainCarCell> FirstTrainCells() const;
+
+    // --- accessors
+    int GetVehicleId(int slot) const;
+    int IsSlotUsed(int slot) const;
+    int IsActive(int slot) const;
+    int SetRunState(int slot, int state);
+    int HasFlaggedCar(int slot) const;
+    int AreAllCarsFlagged(int slot) const;
+    int GetStatusValue(int slot) const;
+    int IsSpecialVehicle(int slot) const;
+    int GetCarTrackPiece(int slot, int car, int end) const;
+    int CarCount(int slot) const { return formation[Idx(slot)] & 0x0F; }
+    int Phase(int slot) const { return formation[Idx(slot)] >> 4; }
+    void SetPhase(int slot, int phase) {
+        formation[Idx(slot)] = std::uint8_t((formation[Idx(slot)] & 0x0F) | (phase << 4));
+    }
+    // The passengers a train holds; negative for a car count its vehicle
+    // does not have.
+    int GetTrainCapacity(int slot) const;
+    int MaterialCapacity(int slot) const;
+    void SetSpeedGrade(int slot, int grade);
+
+    // --- the tick and what it runs
+    void Tick();
+    int StepTimeNow(int slot);
+    void StepRunState(int slot, int stepTime, std::int64_t subStepStart);
+    void ReverseTrain(int slot, int keepLead);
+    void BeginStop(std::int64_t amount, int slot);
+
+    // --- track following
+    int StepAlongTrack(
+        int slot, int& subtype, int& x, int& y, int& z, int& record, int& direction, int& index, int points) const;
+    int AdvanceLeadCar(int slot, int car);
+    int FollowTrail(int car, int slot);
+    void PushTrailEntry(int slot, int result);
+    void ShiftTrail(int slot);
+    int LookAhead(int car, int slot, int pieces, LookAheadReport& report, std::set<TrainCell>* cellSet);
+    [[nodiscard]] int CanPlaceTrain(int slot, int x, int y, int level) const;
+    void PlaceCarOnPiece(int slot, int car, int x, int y, int z, int heading);
+    void RebuildTrail(int slot);
+    int CarsTooFarApart(int slot) const;
+    int TrainGap(int slotA, int slotB) const;
+    int IsCarOnRampTop(int slot, int car) const;
+
+    // --- stations
+    void CheckStationArrival(int slot);
+    int DistanceToPlatformEnd(int slot, bool passTest = true) const;
+    int StopPointReached(int slot) const;
+    void OnStopAtStation(int slot);
+    void NotifyWaitingTrains(int slot, int x, int y, int level, int line, std::int64_t time);
+    int LeftLastStation(int slot) const;
+    void StartOnPlatform(int slot);
+    std::int64_t GetDepartureTime(int slot, std::int64_t now, std::int64_t& ref);
+    int CheckTrackAhead(int slot) const;
+    void ShowLoadOnCars(int slot);
+    int HeadingQuadrant(int slot) const;
+
+    // --- beyond the map edge
+    int StepCoupledTrain(int slot, std::int64_t& subStepTime);
+    int IsTrainAway(int slot) const;
+    int IsCarOnMapDuringReturn(int slot, int car) const;
+
+    // 1 when no car of a train on the track has an end in the station of the
+    // cell; 0 also for a cell that is not a station.
+    int IsStationEmptyOfTrains(int x, int y, int level) const;
+
+    // --- the arrays
+    std::array<std::uint8_t, kAllSlots> typeByte{}; // TypeCode: 0xFF free
+    std::array<std::uint8_t, kTrainSlots> onTrack{};
+    std::array<std::uint8_t, kTrainSlots> formation{}; // car count | station phase << 4
+    std::array<std::uint8_t, kTrainSlots> leadCar{};
+    std::array<std::uint8_t, kTrainSlots> runState{};
+    std::array<std::uint8_t, kTrainSlots> stepCounter{};
+    std::array<std::int64_t, kTrainSlots> timeBudget{};
+    std::array<std::int64_t, kTrainSlots> frameBudget{};
+    std::array<std::array<TrainCarRecord, kMaxCars>, kTrainSlots> cars{};
+    std::array<TrainRunRecord, kTrainSlots> runs{};
+    std::array<std::array<float, kPassengerCategories>, kTrainSlots> categoryMix{};
     // Headlights: mode 0 = off; level is the grey of the light pass.
     int lightMode = 0;
     int headlightLevel = 0;
+    std::set<TrainCell> trainCellSet; // crossings the sound holds as occupied
+    std::set<TrainCell> tickCellSet;  // crossings found in this tick
+    std::array<std::array<std::int32_t, kStationStopSteps>, kTrainSlots> stationStopRamp{};
+    std::array<TrainMaterialJob, kTrainSlots> jobs{};
+    std::array<std::array<std::uint8_t, kMaxCars>, kTrainSlots> carAtPathEnd{};
+    std::array<std::int64_t, kTrainSlots> pathEndTime{};
+    std::array<std::uint8_t, kTrainSlots> exitState{};
+    std::array<std::uint8_t, kTrainSlots> exitCount{};
+    std::array<std::uint8_t, kTrainSlots> exitFlag{};
+    std::array<std::array<std::array<std::int32_t, 10>, kLinkCars>, kAllSlots> carRenderParams{};
+    std::array<std::array<std::uint8_t, kLinkCars>, kAllSlots> carRenderChanged{};
+    std::array<std::array<std::int32_t, kLinkCars>, kAllSlots> carModelSlot{};
+    std::array<std::uint8_t, kTrainSlots> trackAheadBlocked{};
+    std::array<std::int64_t, kTrainSlots> reserved{};
+    std::array<std::uint16_t, kTrainSlots> vehicleId{};
+    std::array<std::uint32_t, kTrainSlots> recordChecksum{};
+    std::array<std::int32_t, kTrainSlots> speedGrade{};
+    // Game ms per step at full speed; the link trains (60..73) have theirs too.
+    std::array<std::int64_t, kAllSlots> stepTime{};
+    std::array<std::array<std::int32_t, kStartStopSteps>, kTrainSlots> startStopRamp{};
+    std::array<std::uint64_t, 500> pointsTrainMasks{};
+    // The model set's reversed flag and per-car load bytes, kept here until
+    // the model set holds them.
+    std::array<std::uint8_t, kAllSlots> modelReversed{};
+    std::array<std::array<std::uint8_t, kMaxCars>, kTrainSlots> carLoad{};
+
+    // The tick's companions.
+    std::int64_t subStepStart = 0;
+    std::array<std::int64_t, kTrainSlots> subStepTime{};
+    std::array<std::int64_t, kTrainSlots> connectionTime{};
+    std::array<std::array<TrailEntry, kTrailEntries>, kTrainSlots> trails{};
     // 1 while Tick runs (the clock does not advance then).
     int tickFlag = 0;
+    // The trains placed on a platform by the last PutOnTrack.
+    bool placedOnPlatform = false;
+
+private:
+    static std::size_t Idx(int slot) { return std::size_t(slot); }
+    void ClearSlotState(int slot);
+    void ClearCellMarks(int slot);
+    void WriteCellMarks(int slot);
+    void SetCellMark(const TrainCarRecord& car, int slot, int car_index, std::uint8_t value);
+    void RunTrainSubStep(int slot, std::array<std::uint8_t, kTrainSlots>& notMoved);
+    void StopCheck(int slot);
+    void CollectCrossings(int slot);
+    void SyncCrossingSounds();
+    void FlipCar(TrainCarRecord& car) const;
+    void RefreshCentre(TrainCarRecord& car) const;
+    void BuildRamps(int slot);
+    void StraightTrail(int slot);
+    int LeadingEnd(int slot, int& x, int& y, int& z) const;
+    const StationRecord* StationUnderTrain(int slot, int& stationIndex, int& line, bool leadingPointOnly) const;
+    StationTimetableRecord* TimetableOf(int stationIndex) const;
+    std::uint16_t EntryFlags(int stationIndex, int line, int slot) const;
+    std::int64_t Depart(int slot, std::int64_t now, std::int64_t& moment, std::int64_t result, int stationIndex,
+        int line, const StationRecord& station, std::uint16_t flags);
+    bool CanLeaveTowards(int slot, const StationRecord& station, int quadrant) const;
+    void ReevaluateDeparture(int slot);
 };
+
+// The cell a car record stands on.
+void GetRecordCell(const TrainCarRecord& record, int& x, int& y, int& level);
+// Whether a piece may follow the current one: by the current piece, the
+// direction of travel along its record (+1 / -1) and the exit offset taken.
+bool TrackPieceConnects(int current, int candidate, int direction, int exitDx, int exitDy);
+// The heading quadrant 0..3 of a heading.
+int QuadrantOfHeading(int heading);

@@ -97,8 +97,7 @@ void StartGameSession() {
     PlaceToolCursorOnSelection();
     SetCompanyWindowYear();
     ApplySpeedControl();
-    // The fleet holds no cars yet, so no cell stays marked under a first train.
-    if (grid) grid->ClearMarks();
+    if (grid) grid->ClearMarks(fleet ? fleet->FirstTrainCells() : std::vector<TrainCarCell>{});
     SettleTrainsOnTrack();
     if (fleet) fleet->PlaceAllTrains();
     MarkTrainCells();
@@ -150,7 +149,17 @@ void RebuildVehicleList() {}
 void PlaceToolCursorOnSelection() {}
 void SetCompanyWindowYear() {}
 void ApplySpeedControl() {}
-void SettleTrainsOnTrack() {}
-void MarkTrainCells() {}
+void SettleTrainsOnTrack() {
+    if (CTrainFleet* fleet = SingletonTable.trainFleet) {
+        fleet->CheckAllTracksAhead();
+        fleet->SettleAllTrains();
+    }
+}
+void MarkTrainCells() {
+    if (CTrainFleet* fleet = SingletonTable.trainFleet) {
+        fleet->MarkOccupiedCells();
+        fleet->RegisterStoppedTrains();
+    }
+}
 void SetPanelHighlightColours() {}
 void ClearStrayOwnership() {}

@@ -154,7 +154,7 @@ public:
     TrainSlotView TrainSlot(int slot) override {
         if (slot == 0) Log("TrainSlots");
         TrainSlotView view = trains[std::size_t(slot)];
-        view.cost = &costs[std::size_t(slot)];
+        view.cost = costs[std::size_t(slot)].Fields();
         return view;
     }
     int64_t PostTrainRunningCost(int slot, int32_t minutes) override {

@@ -83,7 +83,7 @@ TEST(RoadSpritesTest, SignalsShowTheirPhaseTurnedWithTheView) {
     EXPECT_EQ(SignalLampFrame(t, 0, 1), 5);
     EXPECT_EQ(SignalLampFrame(t, 1, 1), 6) << "k = 2, phase inverted";
     RoadTrafficCell x = t;
-    x.shape = kRoadCrossing;
+    x.shape = kRoadCrossroads;
     EXPECT_EQ(SignalPostFrame(x, 3), 14);
     EXPECT_EQ(SignalLampFrame(x, 0, 0), 8);
     EXPECT_EQ(SignalLampFrame(x, 3, 0), 9);

@@ -1,0 +1,124 @@
+// The train fleet's tick alone: 60 seven-car trains of the fastest grade on
+// 60 lines along x, each with a 7-cell station (one hour stops) and a dead
+// end at both ends, at the default speed (1,800 game ms per real ms, frames
+// of 16 ms). One iteration is one game day of frames; the counter
+// "game_days_per_s" is the figure.
+#include "core/SingletonTable.h"
+#include "sim/GameClock.h"
+#include "transport/PointsSchedule.h"
+#include "transport/StationList.h"
+#include "transport/StationTimetable.h"
+#include "transport/TrainFleet.h"
+#include "transport/VehicleCatalog.h"
+#include "transport/VehicleCatalogFiles.h"
+#include "world/TrackShapeIndex.h"
+#include "world/WorldGrid.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kLines = CTrainFleet::kTrainSlots;
+constexpr int kCars = 7;
+constexpr std::int64_t kFrameMs = 1'800 * 16;
+constexpr std::int64_t kDayMs = 86'400'000;
+
+// A station block as the grid's block writer lays it: one building row
+// (y = anchor) and one platform line (y = anchor - 1), along x.
+void PutStation(CWorldGrid& grid, CStationList& list, int index, int x, int y) {
+    for (int cy = y - 1; cy <= y; ++cy)
+        for (int cx = x - kLongPlatform + 1; cx <= x; ++cx) {
+            CellRecord cell;
+            if (cx == x && cy == y) {
+                cell.category = CategoryStation;
+            } else {
+                cell.category = CategoryContinuation;
+                cell.offsetX = std::uint8_t(x - cx);
+                cell.offsetY = std::uint8_t(y - cy);
+            }
+            *grid.CellAt(0, cx, cy) = cell;
+        }
+    StationRecord& r = list.Records[index];
+    r.Kind = kStationAtGround;
+    r.LineCount = 1;
+    r.Flags = kStationInUse;
+    r.AnchorX = x;
+    r.AnchorY = y;
+    r.AnchorLevel = 0;
+    r.Index = index;
+    r.Data.PlatformLength = kLongPlatform;
+}
+
+void BM_TrainFleetTick(benchmark::State& state) {
+    auto grid = std::make_unique<CWorldGrid>();
+    auto stations = std::make_unique<CStationList>();
+    auto timetables = std::make_unique<CStationTimetable>();
+    auto points = std::make_unique<CPointsSchedule>();
+    auto catalog = std::make_unique<CVehicleCatalog>();
+    auto fleet = std::make_unique<CTrainFleet>();
+    auto shapes = std::make_unique<CTrackShapeIndex>();
+    (void)shapes->Build();
+    if (timetables->ConstructArray() != 1 || points->ConstructArray() != 1) {
+        state.SkipWithError("no memory for the tables");
+        return;
+    }
+    timetables->InitAll();
+    points->Init();
+    stations->Init();
+    CatalogueRecord vehicle;
+    vehicle.availability = 1;
+    vehicle.minFormation = 1;
+    vehicle.maxFormation = kCars;
+    vehicle.defaultFormation = kCars;
+    vehicle.topSpeed = 701;
+    vehicle.capacity.fill(100);
+    vehicle.partCount = 1;
+    (void)catalog->AddFileRecord(std::vector<CatalogueRecord>(1, vehicle), 0);
+    SingletonTable.worldGrid = grid.get();
+    SingletonTable.stationList = stations.get();
+    SingletonTable.stationTimetable = timetables.get();
+    SingletonTable.pointsSchedule = points.get();
+    SingletonTable.vehicleCatalog = catalog.get();
+    SingletonTable.trainFleet = fleet.get();
+    SingletonTable.trackShapeIndex = shapes.get();
+    PlayState.gameTime = 6 * 3'600'000LL;
+
+    for (int line = 0; line < kLines; ++line) {
+        const int y = 8 + 4 * line;
+        for (int x = 10; x <= 245; ++x) {
+            CellRecord& c = *grid->CellAt(0, x, y);
+            c.category = CategoryTrack;
+            c.subtype = 32;
+        }
+        PutStation(*grid, *stations, line, 130, y + 1);
+        fleet->AssignVehicleType(line, 0, kCars);
+        if (fleet->PutOnTrack(line, 30 + (line % 5) * 30, y, 0) != 0) {
+            state.SkipWithError("a train did not fit on its line");
+            return;
+        }
+    }
+    std::int64_t simulated = 0;
+    for (auto _ : state) {
+        for (std::int64_t t = 0; t < kDayMs; t += kFrameMs) {
+            PlayState.frameAdvance = kFrameMs;
+            PlayState.gameTime += kFrameMs;
+            fleet->Tick();
+        }
+        simulated += kDayMs;
+    }
+    state.counters["game_days_per_s"] =
+        benchmark::Counter(double(simulated) / double(kDayMs), benchmark::Counter::kIsRate);
+    SingletonTable.trackShapeIndex = nullptr;
+    SingletonTable.trainFleet = nullptr;
+    SingletonTable.vehicleCatalog = nullptr;
+    SingletonTable.pointsSchedule = nullptr;
+    SingletonTable.stationTimetable = nullptr;
+    SingletonTable.stationList = nullptr;
+    SingletonTable.worldGrid = nullptr;
+}
+BENCHMARK(BM_TrainFleetTick)->Unit(benchmark::kMillisecond);
+
+} // namespace
