@@ -160,7 +160,7 @@ public:
     [[nodiscard]] int CanExit(int level, int y, int x, int side) const;
     [[nodiscard]] int IsRoadCell(int level, int y, int x) const;
     [[nodiscard]] bool IsJunction(const RoadTrafficCell* c) const {
-        return c && c->category == kRoadTrafficCategory && (c->shape == kRoadJunction || c->shape == kRoadCrossing);
+        return c && c->category == kRoadTrafficCategory && (c->shape == kRoadJunction || c->shape == kRoadCrossroads);
     }
 
     // The vehicles on the road, in the order they joined.

@@ -11,15 +11,20 @@
 #include "sim/PassengerPool.h"
 #include "transport/StationList.h"
 #include "transport/VehicleCatalog.h"
+#include "world/BuildJob.h"
+#include "world/MapEdgeLinks.h"
+#include "world/TrackLaying.h"
 #include "world/WorldGrid.h"
 
 // --- the neighbours
 
-// The track builder's occupancy test is not built yet: no cell reads as
-// occupied by it (the fleet's own look-ahead still finds trains).
-int TrainWorld::IsTrackOccupied(int, int, int, int) { return 0; }
-// The map-edge links' trains are not built yet: nothing to step.
-void TrainWorld::AdvanceLinkTimers() {}
+int TrainWorld::IsTrackOccupied(int x, int y, int level, int carTest) {
+    CWorldGrid* grid = SingletonTable.worldGrid;
+    return grid ? ::IsTrackOccupied(*grid, x, y, level, carTest) : 0;
+}
+void TrainWorld::AdvanceLinkTimers() {
+    if (CMapEdgeLinks* links = SingletonTable.mapEdgeLinks) links->AdvanceTrains();
+}
 std::int32_t TrainWorld::SumPassengerPool(int x, int y, int take, std::int32_t cap) {
     return ::SumPassengerPool(x, y, take, cap);
 }
@@ -41,21 +46,38 @@ void TrainWorld::AddStationSample(int, std::span<const float, kPassengerCategori
 void TrainWorld::ResetStationWeights(int, std::span<float, kPassengerCategories> mix) {
     std::fill(mix.begin(), mix.end(), 1.0f / kPassengerCategories);
 }
-// The construction sites' build jobs are not built yet: a job finishes at
-// once, moving all that is left of it.
+// A train's material job is a build job of the construction sites: it runs
+// through theirs and takes back what that changed.
+namespace {
+template <class Step> void RunAsBuildJob(TrainMaterialJob& job, Step step) {
+    CBuildJob build;
+    build.state = job.state;
+    build.mode = job.mode;
+    build.total = job.total;
+    build.progress = job.progress;
+    build.filter = job.work;
+    build.moved = job.moved;
+    build.period = job.stepLength;
+    build.accumulator = job.timeAccumulator;
+    build.x = job.x;
+    build.y = job.y;
+    build.level = job.level;
+    step(build);
+    job.state = build.state;
+    job.mode = build.mode;
+    job.total = build.total;
+    job.progress = build.progress;
+    job.work = build.filter;
+    job.moved = build.moved;
+    job.stepLength = build.period;
+    job.timeAccumulator = build.accumulator;
+}
+} // namespace
 void TrainWorld::AdvanceJob(TrainMaterialJob& job) {
-    job.moved = 0;
-    if (job.state == kJobFinished || job.state == kJobIdle) return;
-    const int left = int(job.total) - int(job.progress);
-    job.moved = std::int16_t(std::clamp(left, 0, 0x7FFF));
-    job.progress = job.total;
-    job.state = kJobFinished;
+    RunAsBuildJob(job, [](CBuildJob& build) { (void)build.Advance(); });
 }
 void TrainWorld::RestartJob(TrainMaterialJob& job) {
-    job.state = 1;
-    job.timeAccumulator = 0;
-    job.progress = 0;
-    AdvanceJob(job);
+    RunAsBuildJob(job, [](CBuildJob& build) { (void)build.Restart(); });
 }
 // The sound engine is not built yet: the platform and crossing sounds are
 // silent.
@@ -353,6 +375,18 @@ int CTrainFleet::IsStationEmptyOfTrains(int x, int y, int level) const {
         }
     }
     return 1;
+}
+
+int CTrainFleet::HasCarEndInCell(int slot, int x, int y, int level) const {
+    if (slot < 0 || slot >= kTrainSlots || !IsSlotUsed(slot) || onTrack[Idx(slot)] != 1) return 0;
+    for (int c = 0; c < CarCount(slot); ++c) {
+        const TrainCarRecord& car = cars[Idx(slot)][std::size_t(c)];
+        if (car.level != level) continue;
+        if ((car.frontX / kUnitsPerCell == x && car.frontY / kUnitsPerCell == y) ||
+            (car.rearX / kUnitsPerCell == x && car.rearY / kUnitsPerCell == y))
+            return 1;
+    }
+    return 0;
 }
 
 // The books ask the fleet which vehicle and how many cars a slot runs.

@@ -189,6 +189,9 @@ public:
     // 1 when no car of a train on the track has an end in the station of the
     // cell; 0 also for a cell that is not a station.
     int IsStationEmptyOfTrains(int x, int y, int level) const;
+    // 1 when a car of the train on the track has its front or rear end in
+    // the cell (its centre on that level).
+    int HasCarEndInCell(int slot, int x, int y, int level) const;
 
     // --- the arrays
     std::array<std::uint8_t, kAllSlots> typeByte{}; // TypeCode: 0xFF free

@@ -236,10 +236,10 @@ int PieceCells(const CWorldGrid& grid, int subtype, int x, int y, int level, Pie
     return n;
 }
 
-// Seams to owners that are not built yet. The train fleet has no car
-// positions yet: no car lies in any cell. Putting a train on the track
-// answers the fleet's refusal (non-zero) until the fleet does it.
-bool FleetCarInCell(int /*slot*/, int /*x*/, int /*y*/, int /*level*/) { return false; }
+// The fleet's cars: whether one of the slot's cars has an end in the cell.
+bool FleetCarInCell(const CTrainFleet& fleet, int slot, int x, int y, int level) {
+    return fleet.HasCarEndInCell(slot, x, y, level) != 0;
+}
 // Draws a run piece through the map view's structure drawer (tinted when
 // blocked), which the map drawing provides.
 void DrawRunPieceSprite(int /*subtype*/, int /*direction*/, int /*x*/, int /*y*/, int /*level*/, int /*blocked*/) {}
@@ -1064,7 +1064,7 @@ int FindTrainAtCell(int x, int y, int level) {
     const CTrainFleet* fleet = SingletonTable.trainFleet;
     if (!fleet) return 0;
     for (int slot = 0; slot < CTrainFleet::kTrainSlots; ++slot)
-        if (fleet->typeByte[std::size_t(slot)] != CTrainFleet::kFreeSlot && FleetCarInCell(slot, x, y, level))
+        if (fleet->typeByte[std::size_t(slot)] != CTrainFleet::kFreeSlot && FleetCarInCell(*fleet, slot, x, y, level))
             return slot + 1;
     return 0;
 }

@@ -1,6 +1,7 @@
 // The train tool: puts the train chosen in the train window onto the track
 // at the cursor.
 #include "core/SingletonTable.h"
+#include "transport/TrainFleet.h"
 #include "world/BuildTool.h"
 
 namespace {
@@ -8,9 +9,12 @@ namespace {
 // The train fleet's placement result when it cannot put the train down.
 constexpr int kTrainNotPlaced = 1;
 
-// Seam to the train fleet, which does not place trains yet: its answer to
-// putting a train slot on the track at a cell is the refusal.
-int PutTrainOnTrack(int /*slot*/, int /*x*/, int /*y*/, int /*level*/) { return kTrainNotPlaced; }
+// The fleet puts the train on the track: 0 placed, else its error code;
+// without a fleet nothing is placed.
+int PutTrainOnTrack(int slot, int x, int y, int level) {
+    CTrainFleet* fleet = SingletonTable.trainFleet;
+    return fleet ? fleet->PutOnTrack(slot, x, y, level) : kTrainNotPlaced;
+}
 
 } // namespace
 
