@@ -12,13 +12,6 @@
 
 namespace kvtest {
 
-// Every triangle faces the viewer; the first triangle of a tile gets shade
-// first, the second shade second.
-inline void FillShading(CLand& land, uint8_t first = 200, uint8_t second = 200) {
-    land.tileShading.assign(kTileShadingEntries, TileShadingEntry{1, 1, first});
-    for (size_t e = 1; e < land.tileShading.size(); e += 2) land.tileShading[e].shade = second;
-}
-
 // The tile diamond at a level, as the view keeps its corner sets.
 inline TileCornerSet CornersAt(int level) {
     TileCornerSet set = TileCornerOffsets;
