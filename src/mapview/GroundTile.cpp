@@ -402,6 +402,22 @@ void ComputeTileCrossing(TileDrawContext& c, int slot, int a, int b, int cornerB
     if (withUV) InterpolateEdgeUV(a, b, v, &c.vertices[size_t(cornerBase)], c.kind, c.variation, c.detail);
 }
 
+void ComputeMaskCrossings(TileDrawContext& c, int mask, bool withUV, int cornerBase, int pointBase, int edgeSlot,
+    int diagonalSlot, bool diagonal) {
+    // The edges lower corner first (0-1, 1-2, 2-3, 0-3), and the diagonal
+    // of each split (1-3, 0-2).
+    static constexpr int kEdgeCorners[4][2] = {{0, 1}, {1, 2}, {2, 3}, {0, 3}};
+    static constexpr int kDiagonalCorners[2][2] = {{1, 3}, {0, 2}};
+    auto in = [mask](int corner) { return (mask >> corner) & 1; };
+    for (int e = 0; e < 4; ++e) {
+        const int a = kEdgeCorners[e][0], b = kEdgeCorners[e][1];
+        if (in(a) != in(b)) ComputeTileCrossing(c, edgeSlot + e, a, b, cornerBase, pointBase, withUV);
+    }
+    const int* ends = kDiagonalCorners[c.diagonal & 1];
+    if (diagonal && in(ends[0]) != in(ends[1]))
+        ComputeTileCrossing(c, diagonalSlot, ends[0], ends[1], cornerBase, pointBase, withUV);
+}
+
 void MoveTileSlotsToScreen(const CMapView& view, TileDrawContext& c, uint32_t slots, int boxX, int boxY) {
     for (int s = 0; s < kTileScratchVertices; ++s)
         if (slots & (1u << s)) MoveTileVertexToScreen(view, c.vertices[size_t(s)], boxX, boxY, c.zoom);
@@ -440,4 +456,30 @@ void DrawTileEdgeLines(CMapView& view, TileDrawContext& c, TileSegment edge30, T
             : view.tintedCutFaceColours[size_t(std::min<int>(c.heights[indices[i]], kLandMaxHeight))];
     }
     DrawTileLines(primitive, c.vertices.data(), vertexCount, indices, segments);
+}
+
+void DrawTileShapeParts(CMapView& view, TileDrawContext& c, const TilePrimitive* parts, const TileShapeLines& lines,
+    bool layers, int vertexCount, int boxX, int boxY) {
+    auto segmentSlots = [](TileSegment s) { return s.Present() ? (1u << s.from) | (1u << s.to) : 0u; };
+    uint32_t slots = segmentSlots(lines.grid30) | segmentSlots(lines.grid01) | segmentSlots(lines.outline30) |
+        segmentSlots(lines.outline01);
+    for (int i = 0; i < 3; ++i) slots |= PrimitiveSlots(parts[i]);
+    MoveTileSlotsToScreen(view, c, slots, boxX, boxY);
+
+    const int d = c.diagonal & 1;
+    for (int layer = 0; layers && layer < 2; ++layer) {
+        const TilePrimitive& p = parts[layer];
+        if (!p.primitiveCount || !TileTriangleDrawn(c, c.shapeIndex + layer)) continue;
+        DrawTexturedTriangles(view, p.type, c.shapeIndex + layer, c.heights.data(), c.vertices.data(), p.indices,
+            vertexCount, p.primitiveCount, c.highlight);
+        if (view.gridLines)
+            DrawTileEdgeLines(view, c, layer == 0 ? lines.grid30 : TileSegment{},
+                layer == d ? lines.grid01 : TileSegment{}, TileLineColour::Grid, vertexCount);
+    }
+    const TilePrimitive& face = parts[2];
+    if (!c.cutWalls || !face.primitiveCount) return;
+    DrawTexturedTriangles(view, face.type, kShadeCutFace, c.heights.data(), c.vertices.data(), face.indices,
+        vertexCount, face.primitiveCount, c.highlight);
+    if (view.gridLines || view.cutFaceColoursOn)
+        DrawTileEdgeLines(view, c, lines.outline30, lines.outline01, TileLineColour::CutFace, vertexCount);
 }

@@ -134,6 +134,11 @@ void SetPartialShapeVertices(TileDrawContext& context, int cutLevel);
 // (pointBase + a and + b); (0, 0) when they do not meet. With withUV the
 // slot also takes its texture coordinates.
 void ComputeTileCrossing(TileDrawContext& context, int slot, int a, int b, int cornerBase, int pointBase, bool withUV);
+// The crossings of a corner mask: on each edge (slots edgeSlot + 0 to 3 for
+// edges 0-1, 1-2, 2-3, 3-0) and, with `diagonal`, on the split diagonal
+// (diagonalSlot) whose two corners differ in the mask.
+void ComputeMaskCrossings(TileDrawContext& context, int mask, bool withUV, int cornerBase, int pointBase, int edgeSlot,
+    int diagonalSlot, bool diagonal);
 // Moves the slots of a bit mask (bit n = slot n) to the screen.
 void MoveTileSlotsToScreen(const CMapView& view, TileDrawContext& context, uint32_t slots, int boxX, int boxY);
 // Bit mask of the slots a primitive uses.
@@ -145,3 +150,14 @@ void MoveTileSlotsToScreen(const CMapView& view, TileDrawContext& context, uint3
 enum class TileLineColour { Grid, CutFace };
 void DrawTileEdgeLines(CMapView& view, TileDrawContext& context, TileSegment edge30, TileSegment edge01,
     TileLineColour colour, int vertexCount);
+// The drawing order shared by the partial shapes and the cell transitions:
+// moves the slots the primitives and lines use to the screen, then draws each
+// layer part whose triangle is drawn (with `layers`), followed by its grid
+// lines when the grid is on (edge 3-0 with the first part; edge 0-1 with the
+// first on split 0 and the second on split 1), then, with cut walls, the cut
+// face and its outline (when the grid or the cut-face colours are on).
+struct TileShapeLines {
+    TileSegment grid30, grid01, outline30, outline01;
+};
+void DrawTileShapeParts(CMapView& view, TileDrawContext& context, const TilePrimitive* parts,
+    const TileShapeLines& lines, bool layers, int vertexCount, int boxX, int boxY);

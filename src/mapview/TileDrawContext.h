@@ -36,9 +36,10 @@ inline constexpr int kTileScratchVertices = 26;
 inline constexpr int kTileShapeVertices = 13;
 inline constexpr int kEdgeCrossingSlot = 4; // 4-7 by edge, 8 the diagonal
 inline constexpr int kDiagonalCrossingSlot = 8;
-inline constexpr int kCutCornerSlot = 9;       // 9-12
-inline constexpr int kCornerCopySlot = 13;     // 13-16
-inline constexpr int kUpperCrossingSlot = 17;  // 17-20 by edge, 21 the diagonal
+inline constexpr int kCutCornerSlot = 9;      // 9-12
+inline constexpr int kCornerCopySlot = 13;    // 13-16
+inline constexpr int kUpperCrossingSlot = 17; // 17-20 by edge
+inline constexpr int kUpperDiagonalCrossingSlot = 21;
 inline constexpr int kUpperCutCornerSlot = 22; // 22-25
 
 // Which of the land's two per-triangle columns says whether a triangle is
