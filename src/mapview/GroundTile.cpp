@@ -202,7 +202,9 @@ uint32_t ShadeColour(const CMapView& view, bool halfTint, int shade, int red, in
     uint32_t colour = uint32_t(alpha & 0xFF) << 24;
     for (int c = 0; c < 3; ++c) {
         const int lit = ((view.lightShade[size_t(c)] * shade >> 8) + view.lightBase[size_t(c)]) * value[c] >> 8;
-        colour |= uint32_t(std::clamp(lit, 0, std::max(limit[c], 0)) & 0xFF) << (16 - 8 * c);
+        // A limit above 255 (the water's blue adds two tables) still ends
+        // at the channel's top rather than wrapping.
+        colour |= uint32_t(std::clamp(lit, 0, std::clamp(limit[c], 0, 255))) << (16 - 8 * c);
     }
     return TintColour(colour, view.lastTint.value_or(0), halfTint);
 }

@@ -62,6 +62,19 @@ TEST(GroundShading, WaterPresetsStayInByteRange) {
     EXPECT_EQ(MakeWaterBlue(9)[0], 128); // beyond the last preset: the last
 }
 
+TEST(GroundShading, ShadeColourHoldsEachChannelToItsLimit) {
+    CMapView view; // light factors 127, no tint
+    view.lastTint = 0;
+    // ((127 · shade >> 8) + 127) · value >> 8 per channel.
+    EXPECT_EQ(ShadeColour(view, false, 0, 200, 100, 40, 255, 255, 255, 0x80), 0x80633113u);
+    EXPECT_EQ(ShadeColour(view, false, 255, 200, 100, 40, 50, 255, 255, 255), 0xFF326227u);
+    // A limit above a byte still ends at 255 instead of wrapping.
+    EXPECT_EQ(ShadeColour(view, false, 255, 300, 300, 300, 400, 400, 400, 255), 0xFFFFFFFFu);
+    // Half tint toward black at full strength: 99 + (−99 · 127 >> 8) = 49.
+    view.lastTint = 0xFF000000u;
+    EXPECT_EQ(ShadeColour(view, true, 0, 200, 200, 200, 255, 255, 255, 255), 0xFF313131u);
+}
+
 TEST(GroundAtlas, InsetAndCellPlacement) {
     EXPECT_FLOAT_EQ(InsetUnit(0.0f), 0.015625f);
     EXPECT_FLOAT_EQ(InsetUnit(1.0f), 0.984375f);
