@@ -79,29 +79,28 @@ protected:
     TileScene scene_;
 };
 
-TEST_F(TilePick, FlatCellUnderThePointer) {
-    int sx = 0, sy = 0;
-    Middle(105, 103, sx, sy);
-    Pick(sx, sy);
-    EXPECT_EQ(scene_.view.pointerCellX, 105);
-    EXPECT_EQ(scene_.view.pointerCellY, 103);
-    EXPECT_EQ(scene_.view.cursorCellX, 105);
-    EXPECT_EQ(scene_.view.cursorCellY, 103);
-    EXPECT_EQ(scene_.view.hoverScreenX, sx);
-    EXPECT_EQ(scene_.view.hoverScreenY, sy);
-}
-
-TEST_F(TilePick, HillInFrontIsPickedBeforeTheFlatLandBehindIt) {
-    // The cell one step down both axes, raised 6 quarter levels (49
-    // pixels), covers the middle of the flat cell behind it.
-    kvtest::SetCellCorners(*scene_.land, 106, 104, 6, 6, 6, 6);
-    scene_.view.RefreshView();
-    int sx = 0, sy = 0;
-    Middle(105, 103, sx, sy);
-    Pick(sx, sy);
-    EXPECT_EQ(scene_.view.pointerCellX, 105);
-    EXPECT_EQ(scene_.view.cursorCellX, 106);
-    EXPECT_EQ(scene_.view.cursorCellY, 104);
+TEST_F(TilePick, NearestDrawnTileUnderThePointerWins) {
+    // Without a hill the flat cell under the pointer; with the cell one step
+    // down both axes raised 6 quarter levels (49 pixels), that cell, which
+    // covers the middle of the flat one behind it.
+    const struct {
+        bool hill;
+        int wantX, wantY;
+    } cases[] = {{false, 105, 103}, {true, 106, 104}};
+    for (const auto& c : cases) {
+        if (c.hill) kvtest::SetCellCorners(*scene_.land, 106, 104, 6, 6, 6, 6);
+        scene_.view.RefreshView();
+        scene_.view.hoverScreenX = -1;
+        int sx = 0, sy = 0;
+        Middle(105, 103, sx, sy);
+        Pick(sx, sy);
+        EXPECT_EQ(scene_.view.pointerCellX, 105) << c.hill;
+        EXPECT_EQ(scene_.view.pointerCellY, 103) << c.hill;
+        EXPECT_EQ(scene_.view.cursorCellX, c.wantX) << c.hill;
+        EXPECT_EQ(scene_.view.cursorCellY, c.wantY) << c.hill;
+        EXPECT_EQ(scene_.view.hoverScreenX, sx) << c.hill;
+        EXPECT_EQ(scene_.view.hoverScreenY, sy) << c.hill;
+    }
 }
 
 TEST_F(TilePick, SamePointIsNotPickedTwice) {
