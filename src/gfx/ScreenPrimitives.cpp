@@ -91,12 +91,22 @@ void SubmitDraw(gpu::Device& device, gpu::PrimitiveType primitive, uint32_t prim
     (void)device.GetTexture(0, call.texture);
     (void)device.GetRenderState(gpu::kRsSrcBlend, call.srcBlend);
     (void)device.GetRenderState(gpu::kRsDestBlend, call.destBlend);
+    (void)device.GetRenderState(gpu::kRsAlphaBlendEnable, call.alphaBlend);
+    (void)device.GetTextureStageState(0, gpu::kTssTexCoordIndex, call.texCoordIndex);
     const auto* bytes = static_cast<const uint8_t*>(vertices);
+    // A vertex with two coordinate sets carries the second after the first.
+    constexpr size_t kTwoSetStride = sizeof(ScreenVertex) + 2 * sizeof(float);
     for (uint32_t i = 0; i < vertexCount; ++i) {
         ScreenVertex v{};
-        std::memcpy(&v, bytes + size_t(i) * stride, std::min<size_t>(stride, sizeof(ScreenVertex)));
+        const uint8_t* vertex = bytes + size_t(i) * stride;
+        std::memcpy(&v, vertex, std::min<size_t>(stride, sizeof(ScreenVertex)));
         if (stride < sizeof(ScreenVertex)) v.u = v.v = 0;
         call.vertices.push_back(v);
+        if (stride >= kTwoSetStride) {
+            std::array<float, 2> uv{};
+            std::memcpy(uv.data(), vertex + sizeof(ScreenVertex), sizeof(uv));
+            call.secondUV.push_back(uv);
+        }
     }
     if (indices) call.indices.assign(indices, indices + indexCount);
     recorder(call);

@@ -40,9 +40,14 @@ struct ScreenDrawCall {
     uint32_t primitiveCount = 0;
     uint32_t fvf = 0;
     std::vector<ScreenVertex> vertices; // lines: u and v are 0
-    std::vector<uint16_t> indices;      // empty for non-indexed draws
-    gpu::TexturePtr texture;            // bound on stage 0 (null for none)
+    // The second texture coordinates of 36-byte vertices (empty otherwise).
+    std::vector<std::array<float, 2>> secondUV;
+    std::vector<uint16_t> indices; // empty for non-indexed draws
+    gpu::TexturePtr texture;       // bound on stage 0 (null for none)
     uint32_t srcBlend = 0, destBlend = 0;
+    uint32_t alphaBlend = 0;
+    // The coordinate set stage 0 reads.
+    uint32_t texCoordIndex = 0;
 };
 using ScreenDrawRecorder = std::function<void(const ScreenDrawCall&)>;
 // Installs a recorder that sees every draw of the 2D code (null removes it).

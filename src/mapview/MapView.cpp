@@ -138,6 +138,14 @@ int CMapView::Init(CLand* landIn) {
     UpdatePalette(1);
     blinkAlpha = 0;
     blinkStep = 1;
+    groundBrightness = MakeGroundBrightness();
+    groundAlpha = MakeGroundAlpha();
+    waterBrightness = MakeWaterBrightness(kWaterBrightnessPreset);
+    waterBlue = MakeWaterBlue(kWaterBluePreset);
+    cliffBrightness = MakeCliffBrightness();
+    tile.land = land;
+    tile.view = this;
+    for (TileVertex& v : tile.vertices) v.rhw = 1.0f;
     return 1;
 }
 
@@ -508,16 +516,6 @@ void CMapView::UpdatePaletteWithTint(uint32_t tint, int forced) {
     if (gridLines || cutFaceColoursOn)
         for (size_t h = 0; h < cutFaceColours.size(); ++h)
             tintedCutFaceColours[h] = TintColour(cutFaceColours[h], tint, true);
-}
-
-void CMapView::SetCursorFromScreen(int x, int y) {
-    (void)x;
-    (void)y;
-}
-
-void CMapView::SetHoverCell(int x, int y) {
-    (void)x;
-    (void)y;
 }
 
 void CMapView::Draw() {}

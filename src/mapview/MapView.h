@@ -13,8 +13,10 @@
 // map window. One of them is active (the main one except while the map
 // window draws), and with it its cell range and its tile work buffer.
 //
-// Drawing is not built yet: Draw draws nothing, and the cursor and hover
-// pick (SetCursorFromScreen, SetHoverCell) change nothing.
+// Ground tiles draw through DrawTile (GroundTile.h); the frame's passes are
+// not built yet: Draw draws nothing.
+#include "mapview/GroundTile.h"
+#include "mapview/TileDrawContext.h"
 #include "mapview/ViewMath.h"
 
 #include <array>
@@ -74,8 +76,6 @@ struct TileWorkBuffer {
 // A height-mask table: 1 for a corner height (quarter levels) at or above a
 // level. Every byte value has an entry, so any stored height is a valid index.
 using HeightMaskTable = std::array<uint8_t, 256>;
-// The four corners of the tile diamond at one level.
-using TileCornerSet = std::array<TileCorner, 4>;
 // One colour per quarter level 0 to 48.
 inline constexpr int kQuarterLevelColours = kLandMaxHeight + 1;
 using LevelColourTable = std::array<uint32_t, kQuarterLevelColours>;
@@ -169,9 +169,48 @@ public:
     // The same with a given tint (ARGB; alpha is the strength).
     void UpdatePaletteWithTint(uint32_t tint, int forced);
 
-    // The cursor and hover pick of the pointer; not built yet.
+    // The view cell under a screen point on the level-0 plane becomes the
+    // pointer cell.
     void SetCursorFromScreen(int x, int y);
+    // The exact pick: the nearest tile, among those that can rise under the
+    // screen point, whose drawn shape holds it becomes the cursor cell (and
+    // the selection corner being dragged). The same point twice picks once;
+    // a point over no tile changes nothing.
     void SetHoverCell(int x, int y);
+    // Reads the pointer from the input devices and picks under it.
+    void TrackCursor();
+    // 1 when the drawn shape of view cell (x, y), box at (boxX, boxY), holds
+    // the screen point.
+    [[nodiscard]] int HitTestTile(int x, int y, int boxX, int boxY, int screenX, int screenY);
+    // Fills the tile context's land cell, variation, corner heights and
+    // raises, split and shading-table entry for view cell (x, y); false (and
+    // nothing read) off the map or without a land.
+    bool LoadTile(int x, int y);
+
+    // The rectangle selection: enable → corner 0 follows the cursor; step →
+    // corner 1 follows; step → complete (1); GetSelection takes it.
+    void EnableSelection(int on);
+    [[nodiscard]] int StepSelection();
+    void CancelSelectionStep();
+    // The completed rectangle in world cells, each axis ordered; 0 (and all
+    // outputs 0) while none is complete.
+    [[nodiscard]] int GetSelection(int& minX, int& minY, int& maxX, int& maxY);
+    // 1 when view cell (x, y) lies in the rectangle of the two corners.
+    [[nodiscard]] int IsInSelection(int x, int y) const;
+    // Centres the active record on world cell (x, y); level −1 takes its
+    // ground level.
+    void CentreOnWorldCell(int x, int y, int level);
+
+    // Shapes the land of world cell (x, y) for a track piece: level ground
+    // (4 × level) with the slope's two corners one level higher (slope 0 to
+    // 3 in world directions). 1 done; 0 refused or invalid, the land as it
+    // was. The second also rebuilds the tile buffer.
+    [[nodiscard]] int ShapeCellForTrack(int x, int y, int level, int slope);
+    [[nodiscard]] int ShapeCellForTrackByHeights(int x, int y, int level, int slope);
+
+    // Draws the ground tile of the context with its box origin (map pixels
+    // at zoom 1): whole, one partial shape or a transition, by the masks.
+    void DrawTile(int boxX, int boxY);
     // Draws the active record; not built yet.
     void Draw();
 
@@ -235,7 +274,8 @@ public:
     MapViewRecord* activeView = &mainView;
     MapCellRange* activeRange = &mainRange;
 
-    // The pointer.
+    // The pointer. The cursor cell stays −1 until the first pick (the
+    // construction tools read that as no cursor).
     int hoverScreenX = -1, hoverScreenY = -1;
     int cursorCellX = -1, cursorCellY = -1;
     int pointerCellX = -1, pointerCellY = -1;
@@ -267,6 +307,24 @@ public:
     int blinkAlpha = 0;
     int blinkStep = 1;
 
+    // The shared ground-tile record.
+    TileDrawContext tile;
+    // Vertex shading by quarter level, and the light (base and shade factor
+    // per channel: red, green, blue).
+    QuarterLevelTable groundBrightness{};
+    QuarterLevelTable groundAlpha{};
+    QuarterLevelTable waterBrightness{};
+    QuarterLevelTable waterBlue{};
+    QuarterLevelTable cliffBrightness{};
+    std::array<int, 3> lightBase = {127, 127, 127};
+    std::array<int, 3> lightShade = {127, 127, 127};
+
+    // The rectangle selection: corners and rectangle in world cells.
+    int selectionEnabled = 0;
+    int selectionStep = 0;
+    std::array<int, 2> selectionCornerX{}, selectionCornerY{};
+    int selectionX0 = 0, selectionX1 = 0, selectionY0 = 0, selectionY1 = 0;
+
     int waterPass = 0;
     int tilePass = 0;
     int structurePass = 0;
@@ -281,6 +339,8 @@ private:
     void RecomputeCentres();
     // The pointer read again, the hover cleared and the cell under it picked.
     void RepickPointer();
+    // The cursor cell in world cells.
+    void CursorWorldCell(int& x, int& y) const;
 };
 
 // View cell (x, y) at a level → map pixels at zoom 1 (its reference point).

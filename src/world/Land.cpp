@@ -555,3 +555,31 @@ gpu::Texture* CLand::GetLandTexture(uint32_t number) {
 void CLand::ReleaseTextures() {
     for (gpu::TexturePtr& texture : coastTextures) texture.reset();
 }
+
+void CLand::AddEditPointsFromList(std::span<const EditPointValue> points, int flags) {
+    constexpr int kAddOrReplace = 4, kToggle = 8;
+    if (!(flags & (kAddOrReplace | kToggle))) {
+        selectedPoints.clear();
+        flags = kAddOrReplace;
+    }
+    for (const EditPointValue& p : points) {
+        auto same = [&p](const EditPointValue& q) { return q.point.px == p.point.px && q.point.py == p.point.py; };
+        auto found = std::find_if(selectedPoints.begin(), selectedPoints.end(), same);
+        if (flags & kAddOrReplace) {
+            if (found != selectedPoints.end())
+                found->value = p.value;
+            else
+                selectedPoints.push_back(p);
+        } else if (found != selectedPoints.end()) {
+            selectedPoints.erase(found);
+        } else {
+            selectedPoints.push_back(p);
+        }
+    }
+}
+
+int CLand::EditSelectedHeights(int extra1, int extra2) {
+    (void)extra1;
+    (void)extra2;
+    return 0;
+}

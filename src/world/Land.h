@@ -88,6 +88,38 @@ static_assert(sizeof(LandCell) == kLandCellSize);
 // from the one the direction puts first. A cell off the map gives zeros.
 void GetTileCornerHeights(std::span<const uint8_t> heights, int x, int y, int direction, uint8_t out[4]);
 
+// The tile shading table: for each of the two splits of a cell and each tile
+// shape key (four corner heights 0 to 16 above the lowest, in base 17), two
+// triangles, entry number split × 167,042 + 2 × key + triangle.
+inline constexpr std::size_t kTileShapeKeys = 17 * 17 * 17 * 17; // 83,521
+inline constexpr std::size_t kTileShadingEntries = 2 * 2 * kTileShapeKeys;
+struct TileShadingEntry {
+    // 1 when the triangle faces the viewer (drawn and picked).
+    int32_t facing = 0;
+    // Always 1: the level-cut layer draws every triangle.
+    int32_t constant = 1;
+    uint8_t shade = 0;
+};
+
+// A corner addressed for height editing in half-cell units, 0 to 512 a side:
+// corner (X, Y) is point (2X, 2Y).
+struct EditPoint {
+    int16_t px = 0, py = 0;
+};
+struct EditPointValue {
+    EditPoint point;
+    int32_t value = 0; // the target height
+};
+
+// The test an edit runs for each of the four cells around a corner about to
+// move; 0 refuses the edit.
+class LandEditCheck {
+public:
+    virtual ~LandEditCheck() = default;
+    [[nodiscard]] virtual int Allow(
+        int cellNumber, const LandCell& cell, EditPoint point, int direction, int height, int extra1, int extra2) = 0;
+};
+
 class CLand {
 public:
     // The game's land, kLandCells cells a side.
@@ -184,6 +216,32 @@ public:
     gpu::Texture* GetLandTexture(uint32_t number);
     // Releases every loaded coast texture; the table of slots stays.
     void ReleaseTextures();
+
+    // --- Placeholders of the shading table and the height editing, which
+    // are not built yet. The table stays empty (every read answers 0: no
+    // triangle drawn, shade 0) until the shading computation fills
+    // `tileShading`; the edit refuses and changes nothing.
+    std::vector<TileShadingEntry> tileShading;
+    [[nodiscard]] int TileFacing(std::size_t entry) const {
+        return entry < tileShading.size() ? tileShading[entry].facing : 0;
+    }
+    [[nodiscard]] int TileConstant(std::size_t entry) const {
+        return entry < tileShading.size() ? tileShading[entry].constant : 0;
+    }
+    [[nodiscard]] int TileShade(std::size_t entry) const {
+        return entry < tileShading.size() ? tileShading[entry].shade : 0;
+    }
+    // The selected edit points with their targets. Flags bit 2 (4): add or
+    // replace; else bit 3 (8): toggle; neither: clear the selection first.
+    std::vector<EditPointValue> selectedPoints;
+    void AddEditPointsFromList(std::span<const EditPointValue> points, int flags);
+    // Installed by the caller for one edit; null when none.
+    LandEditCheck* editCheck = nullptr;
+    // Why the last check refused (0 accepted); written by the check.
+    int editResult = 0;
+    // Moves every selected point to its target: 1 done, 0 refused with
+    // nothing changed. Not built yet: refuses.
+    [[nodiscard]] virtual int EditSelectedHeights(int extra1, int extra2);
 
     // The cloud layer is not kept yet; advancing it does nothing.
     void UpdateClouds() {}

@@ -27,4 +27,11 @@ inline void SetCellCorners(CLand& land, int x, int y, uint8_t c0, uint8_t c1, ui
     land.RebuildCells();
 }
 
+// Fills the land's shading table: every triangle faces the viewer; the first
+// triangle of a tile gets shade first, the second shade second.
+inline void FillShading(CLand& land, uint8_t first = 200, uint8_t second = 200) {
+    land.tileShading.assign(kTileShadingEntries, TileShadingEntry{1, 1, first});
+    for (size_t e = 1; e < land.tileShading.size(); e += 2) land.tileShading[e].shade = second;
+}
+
 } // namespace kvtest
