@@ -12,6 +12,7 @@
 #include "sim/PassengerPool.h"
 #include "sim/Payments.h"
 #include "core/OptionTable.h"
+#include "transport/ShipManager.h"
 #include "transport/StationList.h"
 #include "transport/TrainFleet.h"
 #include "world/Land.h"
@@ -56,6 +57,13 @@ public:
     std::span<int64_t> YearlyTallySeries() override { return YearlyTallySeriesStore(); }
     void TallyMapAssets() override { ::TallyMapAssets(); }
     void SmoothPassengerPool() override { ::SmoothPassengerPool(); }
+    // The ships' hourly voyages and the year's new voyage schedule.
+    void ShipsOnHour(int32_t month, int32_t hour) override {
+        if (CShipManager* ships = SingletonTable.shipManager) ships->OnHour(month, hour);
+    }
+    void ClearShipYearlyCounters() override {
+        if (CShipManager* ships = SingletonTable.shipManager) ships->ClearSchedule();
+    }
     void UpdatePaletteHour(int32_t month, int32_t day, int32_t hour) override {
         if (CPaletteSet* palettes = SingletonTable.paletteSet) palettes->UpdateSeasonIndex(month, hour, day);
     }
