@@ -163,13 +163,10 @@ bool ShipRecord::IsRunnable() const {
     os::ByteReader fields(classFields);
     int32_t subPhase = 0;
     if (fleet == 0) {
-        SeaPoint port;
-        ReadPoint(fields, port);
-        fields.skip(4);
-        const uint8_t direction = fields.u8();
+        const PortEntry port = ReadPortEntry(fields);
         fields.seek(kSubPhaseAt);
         subPhase = fields.i32();
-        if (!OnMapCell(port) || direction > 3 || subPhase < 0 || subPhase > 3) return false;
+        if (!OnMapCell({port.x, port.y}) || port.direction > 3 || subPhase < 0 || subPhase > 3) return false;
     } else {
         fields.seek(kAreaAt);
         const int32_t area = fields.i32();
@@ -597,13 +594,7 @@ void CShipType2::LoadClassFields(std::span<const uint8_t, kShipClassFieldsSize> 
 
 void CContainerShip::SaveClassFields(std::span<uint8_t, kShipClassFieldsSize> out) const {
     os::ByteWriter w(out);
-    w.i16(port.x);
-    w.i16(port.y);
-    w.i32(port.id);
-    w.u8(port.direction);
-    w.u8(port.cargoFlag);
-    w.u8(port.closed);
-    w.u8(0);
+    WritePortEntry(w, port);
     w.i16(containers);
     w.i16(0);
     w.i32(cargoTimer);
@@ -613,13 +604,7 @@ void CContainerShip::SaveClassFields(std::span<uint8_t, kShipClassFieldsSize> ou
 
 void CContainerShip::LoadClassFields(std::span<const uint8_t, kShipClassFieldsSize> in) {
     os::ByteReader r(in);
-    port.x = r.i16();
-    port.y = r.i16();
-    port.id = r.i32();
-    port.direction = r.u8();
-    port.cargoFlag = r.u8();
-    port.closed = r.u8();
-    port.zero = r.u8();
+    port = ReadPortEntry(r);
     containers = r.i16();
     r.skip(2);
     cargoTimer = r.i32();

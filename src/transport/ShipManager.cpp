@@ -530,6 +530,28 @@ void CShipManager::RemoveAll() {
 
 // ------------------------------------------------------------ section 19
 
+PortEntry ReadPortEntry(os::ByteReader& in) {
+    PortEntry p;
+    p.x = in.i16();
+    p.y = in.i16();
+    p.id = in.i32();
+    p.direction = in.u8();
+    p.cargoFlag = in.u8();
+    p.closed = in.u8();
+    p.zero = in.u8();
+    return p;
+}
+
+void WritePortEntry(os::ByteWriter& out, const PortEntry& p) {
+    out.i16(p.x);
+    out.i16(p.y);
+    out.i32(p.id);
+    out.u8(p.direction);
+    out.u8(p.cargoFlag);
+    out.u8(p.closed);
+    out.u8(0);
+}
+
 void CShipManager::GetSaveSize(uint64_t& size) const {
     size = kShipSectionHeaderSize + kPortEntrySize * ports_.size();
     for (const CShip* ship : atSea_) size += ship->GetSaveSize();
@@ -545,15 +567,7 @@ int CShipManager::Save(std::span<uint8_t> destination, uint64_t size) const {
     out.i32(nextPortId_);
     out.i32(currentPortId_);
     for (const uint16_t word : schedule) out.u16(word);
-    for (const PortEntry& p : ports_) {
-        out.i16(p.x);
-        out.i16(p.y);
-        out.i32(p.id);
-        out.u8(p.direction);
-        out.u8(p.cargoFlag);
-        out.u8(p.closed);
-        out.u8(0);
-    }
+    for (const PortEntry& p : ports_) WritePortEntry(out, p);
     for (const CShip* ship : atSea_) ship->SaveTo(out);
     return out.ok() && out.pos() == size && size == destination.size() ? 1 : 0;
 }
@@ -578,18 +592,6 @@ bool ReadHeader(os::ByteReader& in, SectionHeader& h) {
     return in.ok();
 }
 
-PortEntry ReadPort(os::ByteReader& in) {
-    PortEntry p;
-    p.x = in.i16();
-    p.y = in.i16();
-    p.id = in.i32();
-    p.direction = in.u8();
-    p.cargoFlag = in.u8();
-    p.closed = in.u8();
-    p.zero = in.u8();
-    return p;
-}
-
 } // namespace
 
 int CShipManager::CheckSection(std::span<const uint8_t> source) {
@@ -601,7 +603,7 @@ int CShipManager::CheckSection(std::span<const uint8_t> source) {
     if (h.size != uint32_t(source.size())) return 0;
     if (kShipSectionHeaderSize + kPortEntrySize * uint64_t(h.ports) > source.size()) return 0;
     for (uint32_t i = 0; i < h.ports; ++i) {
-        const PortEntry p = ReadPort(in);
+        const PortEntry p = ReadPortEntry(in);
         if (!OnSea(p.x, p.y) || p.direction > 3) return 0;
     }
     if (h.ships > 2) return 0;
@@ -631,7 +633,7 @@ int CShipManager::Load(std::span<const uint8_t> source) {
     nextPortId_ = h.nextPortId;
     currentPortId_ = h.currentPortId;
     schedule = h.schedule;
-    for (uint32_t i = 0; i < h.ports; ++i) ports_.push_back(ReadPort(in));
+    for (uint32_t i = 0; i < h.ports; ++i) ports_.push_back(ReadPortEntry(in));
     bool ok = h.ships <= 2;
     for (uint32_t i = 0; ok && i < h.ships; ++i) {
         ShipRecord record;

@@ -26,6 +26,10 @@
 class CMapView;
 class CShip;
 struct ShipFootprintEntry;
+namespace os {
+class ByteReader;
+class ByteWriter;
+} // namespace os
 
 inline constexpr int kSeaSide = 256;
 inline constexpr int kSeaLastCell = kSeaSide - 1;
@@ -85,6 +89,9 @@ struct PortEntry {
     uint8_t closed = 0;
     uint8_t zero = 0;
 };
+// A port entry as section 19 and the container ship's record hold it.
+PortEntry ReadPortEntry(os::ByteReader& in);
+void WritePortEntry(os::ByteWriter& out, const PortEntry& port);
 
 // What the ships need of their neighbours that are not the land and the
 // grid: the positional sounds, the port's cargo job, the port costs and the
