@@ -591,3 +591,61 @@ for target in ("fuzz_waveimage", "fuzz_wavefile"):
     put(target, "bad_no_data", wave(wave_fmt()))
     put(target, "bad_not_riff", b"RIFX" + wave(wave_fmt(), wave_chunk(b"data", wave_samples))[4:])
     put(target, "bad_header_only", wave()[:12])
+
+# --- section 19: the ships ---------------------------------------------------
+s19 = "fuzz_section19"
+
+
+def ship_point(x, y, control=0):
+    # A route point at a cell's centre; the view positions are not read back.
+    return struct.pack("<3f", 32 * x + 16, 0, -(32 * y + 16)) + bytes(32) + struct.pack("<hhi", x, y, control)
+
+
+def ship_record(fleet, state, points, segment=0, sub_phase=0, area=0, cell=(10, 10), position=None, blend=0.25):
+    if fleet == 0:
+        fields = struct.pack("<hhiBBBBhhiii", 60, 60, 0, 1, 1, 0, 0, 4, 0, 60, 0, sub_phase) + bytes(20)
+    else:
+        fields = bytes(28) + struct.pack("<i", area) + bytes([1] + [0] * 15)
+    x, z = position if position else (32 * cell[0] + 16, -(32 * cell[1] + 16))
+    body = (struct.pack("<iiiihhi", fleet, state, 3, 0, cell[0], cell[1], 1) + fields +
+            struct.pack("<3f", x, 0, z) + struct.pack("<hh", *cell) + bytes(64) + bytes(32) +
+            struct.pack("<3f", x + 100, 0, z) + struct.pack("<f", blend) +
+            struct.pack("<Ii", len(points), segment) + b"".join(points))
+    return struct.pack("<I", 4 + len(body)) + body
+
+
+def ship_section(records, ports=(), version=7, counter=4):
+    body = (struct.pack("<IIiii", len(records), len(ports), counter, len(ports), 0) + bytes(24) +
+            b"".join(struct.pack("<hhiBBBB", x, y, i, d, 1, 0, 0) for i, (x, y, d) in enumerate(ports)) +
+            b"".join(records))
+    return struct.pack("<II", version, 8 + len(body)) + body
+
+
+leg = [ship_point(10, 10), ship_point(20, 10)]
+corner = [ship_point(10, 10), ship_point(19, 10), ship_point(20, 10, 1), ship_point(20, 11), ship_point(20, 20)]
+put(s19, "absent", b"")
+put(s19, "fresh", ship_section([]))
+put(s19, "version6", ship_section([], version=6) + b"\x01\x02")
+put(s19, "ports", ship_section([], ports=[(60, 60, 0), (120, 30, 3)]))
+put(s19, "container_sailing", ship_section([ship_record(0, 1, leg)], ports=[(60, 60, 0)]))
+put(s19, "container_in_a_curve", ship_section([ship_record(0, 1, corner, segment=1, blend=0.5)]))
+put(s19, "container_berthing", ship_section([ship_record(0, 5, leg, sub_phase=3)]))
+put(s19, "container_planning", ship_section([ship_record(0, 4, [])], ports=[(60, 60, 0)]))
+put(s19, "both_fleets", ship_section([ship_record(1, 3, leg, area=5), ship_record(0, 8, [])]))
+put(s19, "cruiser_lying_off", ship_section([ship_record(1, 5, [], area=15)]))
+put(s19, "bad_fleet_2", ship_section([ship_record(2, 1, leg)]))
+put(s19, "bad_fleet_twice", ship_section([ship_record(1, 1, leg), ship_record(1, 1, leg)]))
+put(s19, "bad_state_0", ship_section([ship_record(0, 0, leg)]))
+put(s19, "bad_cruiser_state_7", ship_section([ship_record(1, 7, leg)]))
+put(s19, "bad_sub_phase_4", ship_section([ship_record(0, 5, leg, sub_phase=4)]))
+put(s19, "bad_one_point", ship_section([ship_record(0, 1, leg[:1])]))
+put(s19, "bad_segment_at_end", ship_section([ship_record(0, 2, leg, segment=1)]))
+put(s19, "bad_area_16", ship_section([ship_record(1, 5, [], area=16)]))
+put(s19, "bad_cell_off_map", ship_section([ship_record(0, 1, leg, cell=(256, 3))]))
+put(s19, "bad_position_nan", ship_section([ship_record(0, 1, leg, position=(float("nan"), -10))]))
+put(s19, "bad_position_off_map", ship_section([ship_record(0, 1, leg, position=(40, 5))]))
+put(s19, "bad_port_off_map", ship_section([], ports=[(300, 1, 0)]))
+put(s19, "bad_port_direction", ship_section([], ports=[(3, 1, 4)]))
+put(s19, "bad_record_cut", ship_section([ship_record(0, 1, leg)])[:-3])
+put(s19, "bad_size_word", ship_section([ship_record(0, 1, leg)]) + b"\x00")
+put(s19, "bad_short_header", ship_section([])[:40])

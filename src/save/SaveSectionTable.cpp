@@ -8,6 +8,7 @@
 #include "sim/GameClock.h"
 #include "transport/PointsSchedule.h"
 #include "transport/RoadTraffic.h"
+#include "transport/ShipManager.h"
 #include "transport/StationList.h"
 #include "transport/StationTimetable.h"
 #include "world/ConstructionMap.h"
@@ -393,6 +394,29 @@ int SitesRead(const SaveSectionRow&, StagedSection& section) {
     return sites ? sites->LoadFrom(section.bytes) : 1;
 }
 
+// --- section 19: the ships ---
+
+// Without a ship manager the section is written in its fresh form: no
+// ships, no ports.
+int ShipsSize(const SaveSectionRow& row, std::uint64_t& size) {
+    if (const CShipManager* ships = SingletonTable.shipManager)
+        ships->GetSaveSize(size);
+    else
+        size = row.emptySize;
+    return 1;
+}
+int ShipsWrite(const SaveSectionRow& row, std::span<std::uint8_t> destination) {
+    const CShipManager* ships = SingletonTable.shipManager;
+    return ships ? ships->Save(destination, destination.size()) : WriteEmptyForm(row, destination);
+}
+int ShipsCheck(const SaveSectionRow& row, const StagedSections& staged) {
+    return CShipManager::CheckSection(OwnBytes(row, staged));
+}
+int ShipsRead(const SaveSectionRow&, StagedSection& section) {
+    CShipManager* ships = SingletonTable.shipManager;
+    return ships ? ships->Load(section.bytes) : 1;
+}
+
 // ------------------------------------------------------------ the table
 
 // A game-state row: a fixed block of an owner that is always there.
@@ -543,7 +567,16 @@ std::array<SaveSectionRow, kSaveSectionCount> MakeRows() {
             .write = RoadTrafficWrite,
             .check = RoadTrafficCheck,
             .read = RoadTrafficRead},
-        ListPlaceholderRow(19, "ships", Variable, kVariableSectionLimit, 52, 7, CheckVersionedList),
+        {.index = 19,
+            .name = "ships",
+            .sizeRule = Variable,
+            .maxSize = kVariableSectionLimit,
+            .emptySize = kShipSectionHeaderSize,
+            .listVersion = kShipSectionVersion,
+            .size = ShipsSize,
+            .write = ShipsWrite,
+            .check = ShipsCheck,
+            .read = ShipsRead},
         ListPlaceholderRow(20, "ambient objects", Variable, kVariableSectionLimit, 56, 8, CheckAmbientList),
         ListPlaceholderRow(21, "clouds", Variable, kVariableSectionLimit, 4, 0, CheckCloudList),
         FixedPlaceholderRow(22, "development timers", 131'080, 1),

@@ -32,7 +32,7 @@
 //   16   station timetables          fixed, required           transport/StationTimetable.h
 //   17   construction sites          counted, one a column     world/ConstructionMap.h
 //   18   road traffic                variable, list version 2  transport/RoadTraffic.h
-//   19   ships                       variable, list version 7  placeholder
+//   19   ships                       variable, version 7       transport/ShipManager.h
 //   20   ambient objects             variable, layout 8        placeholder
 //   21   clouds                      variable, a count         placeholder
 //   22   development timers          fixed, version 1          placeholder

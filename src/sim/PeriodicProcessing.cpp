@@ -13,6 +13,7 @@
 #include "sim/Payments.h"
 #include "core/OptionTable.h"
 #include "transport/RoadTraffic.h"
+#include "transport/ShipManager.h"
 #include "transport/StationList.h"
 #include "transport/TrainFleet.h"
 #include "world/ConstructionMap.h"
@@ -69,6 +70,13 @@ public:
     void UpdateCraneArms() override { ::UpdateCraneArms(); }
     void InvertRoadTrafficPhases() override {
         if (CRoadTraffic* traffic = SingletonTable.roadTraffic) traffic->SwapJunctionPhase();
+    }
+    // The ships' hourly voyages and the year's new voyage schedule.
+    void ShipsOnHour(int32_t month, int32_t hour) override {
+        if (CShipManager* ships = SingletonTable.shipManager) ships->OnHour(month, hour);
+    }
+    void ClearShipYearlyCounters() override {
+        if (CShipManager* ships = SingletonTable.shipManager) ships->ClearSchedule();
     }
     void UpdatePaletteHour(int32_t month, int32_t day, int32_t hour) override {
         if (CPaletteSet* palettes = SingletonTable.paletteSet) palettes->UpdateSeasonIndex(month, hour, day);

@@ -1,15 +1,651 @@
 #include "transport/ShipManager.h"
 
 #include "core/LifecycleTrace.h"
+#include "core/SingletonTable.h"
+#include "mapview/MapView.h"
+#include "platform/os/ByteIO.h"
+#include "sim/CompanyAccounts.h"
+#include "transport/Ship.h"
+#include "world/Land.h"
+#include "world/WorldGrid.h"
 
-CShipManager::CShipManager() { TraceLifecycle("+CShipManager"); }
+#include <algorithm>
+#include <cmath>
+#include <new>
 
-CShipManager::~CShipManager() { TraceLifecycle("-CShipManager"); }
+// ------------------------------------------------------------ neighbours
 
-void CShipManager::AccumulateTime(int64_t) {}
+// The sound engine has no positional players yet: a horn plays nothing and
+// no handle stays known.
+int ShipNeighbours::PlayHorn(int, int, int, int) { return kNoHornHandle; }
+bool ShipNeighbours::IsSoundPlaying(int) { return false; }
+// The construction code's cargo job is not kept yet: a port neither takes
+// nor gives a container.
+int ShipNeighbours::MoveContainer(int, int, int, int) { return 0; }
+void ShipNeighbours::ChargePortCost(int x, int y) { (void)::ChargePortCost(1, x, y, 2); }
+const CMapView* ShipNeighbours::View() { return SingletonTable.mapView; }
 
-void CShipManager::SetViewDirection(int) {}
+namespace {
 
-void CShipManager::OnCellSet(int, int, int) {}
+ShipNeighbours g_gameNeighbours;
 
-void CShipManager::OnCellCleared(int, int, int) {}
+constexpr int kPortCategory = CategoryPort;
+constexpr int kStructureLevel = 2;
+constexpr int kUpperLevel = 3;
+
+// Quarter months, when the fleet-1 ship sails, and its horn hours while it
+// lies off.
+bool IsVoyageMonth(int month) { return month == 1 || month == 4 || month == 7 || month == 10; }
+
+float Distance(SeaPoint a, SeaPoint b) { return std::hypot(float(a.x - b.x), float(a.y - b.y)); }
+
+// The direction (0 to 7) of a step between neighbouring cells.
+int StepDirection(SeaPoint from, SeaPoint to) {
+    const int dx = (to.x > from.x) - (to.x < from.x);
+    const int dy = (to.y > from.y) - (to.y < from.y);
+    for (int d = 0; d < kSeaDirections; ++d)
+        if (kSeaDirX[std::size_t(d)] == dx && kSeaDirY[std::size_t(d)] == dy) return d;
+    return -1;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ lifecycle
+
+CShipManager::CShipManager() : neighbours_(&g_gameNeighbours) {
+    TraceLifecycle("+CShipManager");
+    Reset();
+}
+
+CShipManager::~CShipManager() {
+    // The ships unlink their footprints from the map before it goes.
+    atSea_.clear();
+    for (auto& ship : fleets_) ship.reset();
+    TraceLifecycle("-CShipManager");
+}
+
+void CShipManager::SetNeighbours(ShipNeighbours* neighbours) {
+    neighbours_ = neighbours ? neighbours : &g_gameNeighbours;
+}
+
+void CShipManager::Reset() {
+    atSea_.clear();
+    for (auto& ship : fleets_) ship.reset();
+    if (!sea_) sea_.reset(new (std::nothrow) std::array<SeaCell, kSeaSide * kSeaSide>);
+    if (!distance_) distance_.reset(new (std::nothrow) std::array<uint16_t, kSeaSide * kSeaSide>);
+    if (!reach_) reach_.reset(new (std::nothrow) std::array<uint8_t, kSeaSide * kSeaSide>);
+    if (sea_)
+        for (int y = 0; y < kSeaSide; ++y)
+            for (int x = 0; x < kSeaSide; ++x) {
+                Cell(x, y) = SeaCell{};
+                Cell(x, y).x = int16_t(x);
+                Cell(x, y).y = int16_t(y);
+            }
+    if (distance_) distance_->fill(0);
+    if (reach_) reach_->fill(0);
+    fleets_[0].reset(new (std::nothrow) CContainerShip(*this));
+    fleets_[1].reset(new (std::nothrow) CShipType2(*this));
+    period = kShipPeriod;
+    accumulator = 0;
+    voyageCounter = 0;
+    ports_.clear();
+    nextPortId_ = 0;
+    currentPortId_ = 0;
+    schedule.fill(0);
+    drawnThisFrame.fill(0);
+}
+
+// ------------------------------------------------------------ timing
+
+void CShipManager::AccumulateTime(int64_t advance) {
+    const uint32_t add = uint32_t(std::clamp<int64_t>(advance, 0, UINT32_MAX));
+    accumulator += add;
+    uint32_t n = 0;
+    bool step = true;
+    if (accumulator >= period) {
+        n = std::min(accumulator / period, kShipMostSteps);
+        accumulator = 0;
+    } else if (add != 0) {
+        step = false;
+    }
+    if (step) {
+        for (std::size_t i = 0; i < atSea_.size();) {
+            CShip* ship = atSea_[i];
+            // A ship that ends its voyage has left the list; one that says
+            // so but is still there is passed over rather than run again.
+            if (ship->Step(int(n)) || (i < atSea_.size() && atSea_[i] == ship)) ++i;
+        }
+    }
+    drawnThisFrame.fill(0);
+}
+
+void CShipManager::SetHalfSpeed(int on) { period = on ? kShipHalfSpeedPeriod : kShipPeriod; }
+
+void CShipManager::OnHour(int month, int hour) {
+    const bool quarter = IsVoyageMonth(month);
+    CShip* cruiser = FleetShip(1);
+    if (quarter && hour >= 6 && hour <= 8 && (schedule[std::size_t(month - 1)] & 1) == 0 && cruiser &&
+        cruiser->state == kShipIdle && cruiser->Start(voyageCounter)) {
+        schedule[std::size_t(month - 1)] |= 1;
+        AddToSea(cruiser);
+        ++voyageCounter;
+    }
+    if (quarter && (hour == 12 || hour == 21) && cruiser && cruiser->state == kShipLyingOff)
+        (void)neighbours_->PlayHorn(cruiser->cell.x, cruiser->cell.y, kStructureLevel, 1);
+    if (!ports_.empty() && currentPortId_ != -1) {
+        if (const PortEntry* port = FindPort(currentPortId_)) {
+            CShip* container = FleetShip(0);
+            bool started = false;
+            if (!port->closed) {
+                if (container && container->state == kShipIdle) {
+                    const PortEntry copy = *port;
+                    if (container->StartToPort(voyageCounter, copy)) {
+                        AddToSea(container);
+                        ++voyageCounter;
+                        started = true;
+                    }
+                } else {
+                    started = true; // the ship is busy: nothing to do this hour
+                }
+            }
+            if (!started) AdvanceCurrentPort();
+        }
+    }
+    if (hour % 2 == 0)
+        for (const PortEntry& port : ports_) neighbours_->ChargePortCost(port.x, port.y);
+}
+
+void CShipManager::ClearSchedule() { schedule.fill(0); }
+
+void CShipManager::SetView(int view) {
+    view_ = view & 3;
+    for (CShip* ship : atSea_) ship->Render(ship->yaw[std::size_t(view_)]);
+}
+
+// ------------------------------------------------------------ the sea map
+
+CShipManager::CellFacts CShipManager::ReadCell(int x, int y) const {
+    CellFacts facts;
+    const CLand* land = SingletonTable.land;
+    if (!land || land->cells.empty()) {
+        facts.water = true;
+    } else if (x < land->CellsPerSide() && y < land->CellsPerSide()) {
+        const LandCell& c = land->cells[std::size_t(y) * std::size_t(land->CellsPerSide()) + std::size_t(x)];
+        facts.water = (c.waterClass & kLandUnderWater) != 0;
+        facts.shapeIndex = c.coastTexture != kNoCoastTexture;
+    }
+    if (const CWorldGrid* grid = SingletonTable.worldGrid; grid && grid->cells) {
+        facts.level2 = grid->GetRawCategory(kStructureLevel, x, y) != CategoryEmpty;
+        facts.level3 = grid->GetRawCategory(kUpperLevel, x, y) != CategoryEmpty;
+    }
+    return facts;
+}
+
+void CShipManager::MarkObstacle(int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            SeaCell& c = Cell(std::clamp(x + dx, 0, kSeaLastCell), std::clamp(y + dy, 0, kSeaLastCell));
+            if (c.obstacleCount == 255) continue;
+            ++c.obstacleCount;
+            c.flags |= kSeaNearObstacle;
+        }
+}
+
+void CShipManager::ReleaseObstacle(int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            SeaCell& c = Cell(std::clamp(x + dx, 0, kSeaLastCell), std::clamp(y + dy, 0, kSeaLastCell));
+            if (!(c.flags & kSeaNearObstacle)) continue;
+            if (c.obstacleCount) --c.obstacleCount;
+            if (c.obstacleCount == 0) c.flags &= uint8_t(~kSeaNearObstacle);
+        }
+}
+
+void CShipManager::BuildSeaMap() {
+    if (!sea_) return;
+    for (int y = 0; y < kSeaSide; ++y)
+        for (int x = 0; x < kSeaSide; ++x)
+            for (int n = Cell(x, y).shipCount; n > 0 && Cell(x, y).head; --n) Cell(x, y).head->ship->Remove();
+    for (int y = 0; y < kSeaSide; ++y)
+        for (int x = 0; x < kSeaSide; ++x) {
+            SeaCell& c = Cell(x, y);
+            c = SeaCell{};
+            c.x = int16_t(x);
+            c.y = int16_t(y);
+        }
+    for (int y = 0; y < kSeaSide; ++y)
+        for (int x = 0; x < kSeaSide; ++x) {
+            const CellFacts facts = ReadCell(x, y);
+            SeaCell& c = Cell(x, y);
+            if (facts.water) {
+                if (facts.shapeIndex) {
+                    c.flags |= kSeaShapeWater;
+                    MarkObstacle(x, y);
+                }
+                if (facts.level2) {
+                    c.flags |= kSeaObjectLevel2;
+                    MarkObstacle(x, y);
+                }
+                if (facts.level3) c.flags |= kSeaObjectLevel3;
+            } else {
+                c.flags |= kSeaLand;
+                MarkObstacle(x, y);
+            }
+        }
+    FloodFromEdges();
+}
+
+void CShipManager::FloodFromEdges() {
+    std::vector<SeaPoint> queue;
+    queue.reserve(kSeaSide * kSeaSide);
+    auto flood = [&](int x, int y) {
+        SeaCell& seed = Cell(x, y);
+        if (seed.flags & (kSeaLand | kSeaFloodMark)) return;
+        seed.flags |= kSeaFloodMark;
+        queue.clear();
+        queue.push_back({int16_t(x), int16_t(y)});
+        for (std::size_t i = 0; i < queue.size(); ++i) {
+            const SeaPoint p = queue[i];
+            for (int d = 0; d < kSeaDirections; ++d) {
+                const int nx = p.x + kSeaDirX[std::size_t(d)], ny = p.y + kSeaDirY[std::size_t(d)];
+                if (!OnSea(nx, ny)) continue;
+                SeaCell& n = Cell(nx, ny);
+                if (n.flags & (kSeaLand | kSeaShapeWater | kSeaFloodMark)) continue;
+                n.flags |= kSeaFloodMark;
+                queue.push_back({int16_t(nx), int16_t(ny)});
+            }
+        }
+    };
+    for (int x = 0; x < kSeaSide; ++x) flood(x, 0);
+    for (int y = 0; y < kSeaSide; ++y) flood(kSeaLastCell, y);
+    for (int x = 0; x < kSeaSide; ++x) flood(x, kSeaLastCell);
+    for (int y = 0; y < kSeaSide; ++y) flood(0, y);
+    for (SeaCell& c : *sea_) {
+        if (!(c.flags & (kSeaLand | kSeaFloodMark))) c.flags |= kSeaEnclosed;
+        c.flags &= uint8_t(~kSeaFloodMark);
+    }
+}
+
+void CShipManager::RebuildSeaArea(int x, int y, int width, int height) {
+    if (!sea_) return;
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(int64_t(x) + width, int64_t(kSeaSide)),
+              y1 = std::min(int64_t(y) + height, int64_t(kSeaSide));
+    for (int cy = y0; cy < y1; ++cy)
+        for (int cx = x0; cx < x1; ++cx) {
+            SeaCell& c = Cell(cx, cy);
+            c.flags &= kSeaObjectLevel2 | kSeaEnclosed | kSeaFloodMark;
+            const CellFacts facts = ReadCell(cx, cy);
+            if (facts.water && !facts.shapeIndex) continue;
+            c.flags |= facts.water ? kSeaShapeWater : kSeaLand;
+            MarkObstacle(cx, cy);
+        }
+}
+
+void CShipManager::OnCellSet(int level, int x, int y) {
+    if (!sea_ || !OnSea(x, y)) return;
+    if (level == kStructureLevel) Cell(x, y).flags |= kSeaObjectLevel2;
+    if (level == kUpperLevel) Cell(x, y).flags |= kSeaObjectLevel3;
+    const CWorldGrid* grid = SingletonTable.worldGrid;
+    if (grid && grid->cells && level >= 0 && level < CWorldGrid::kLevels) {
+        const CellRecord& c = *grid->CellAt(level, x, y);
+        if (c.category == kPortCategory && c.subtype == 0) RegisterPort(x, y, c.direction);
+    }
+    if (level == kStructureLevel) MarkObstacle(x, y);
+}
+
+void CShipManager::OnCellCleared(int level, int x, int y) {
+    if (!sea_ || !OnSea(x, y)) return;
+    if (level == kStructureLevel) Cell(x, y).flags &= uint8_t(~kSeaObjectLevel2);
+    if (level == kUpperLevel) Cell(x, y).flags &= uint8_t(~kSeaObjectLevel3);
+    const CWorldGrid* grid = SingletonTable.worldGrid;
+    if (grid && grid->cells && level >= 0 && level < CWorldGrid::kLevels) {
+        const CellRecord& c = *grid->CellAt(level, x, y);
+        if (c.category == kPortCategory && c.subtype == 0) UnregisterPort(x, y);
+    }
+    if (level == kStructureLevel) ReleaseObstacle(x, y);
+}
+
+bool CShipManager::IsSeaCellPassable(int x, int y, int strict) const {
+    if (!sea_ || !OnSea(x, y)) return false;
+    const uint8_t flags = Cell(x, y).flags;
+    return (strict ? flags : uint8_t(flags & kSeaLenientMask)) == 0;
+}
+
+int CShipManager::GetShipCount(int x, int y) const { return sea_ && OnSea(x, y) ? Cell(x, y).shipCount : 0; }
+
+bool CShipManager::HoldsOtherShip(int x, int y, const CShip* ship) const {
+    if (!sea_ || !OnSea(x, y)) return false;
+    for (const ShipFootprintEntry* e = Cell(x, y).head; e; e = e->next)
+        if (!ship || e->ship->voyageId != ship->voyageId) return true;
+    return false;
+}
+
+void CShipManager::MarkReachable(int x, int y) {
+    if (!reach_ || !sea_) return;
+    reach_->fill(0);
+    if (!OnSea(x, y)) return;
+    std::vector<SeaPoint> queue{{int16_t(x), int16_t(y)}};
+    (*reach_)[std::size_t(y) * kSeaSide + std::size_t(x)] = 1;
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        const SeaPoint p = queue[i];
+        for (int d = 0; d < kSeaDirections; ++d) {
+            const int nx = p.x + kSeaDirX[std::size_t(d)], ny = p.y + kSeaDirY[std::size_t(d)];
+            if (!OnSea(nx, ny)) continue;
+            uint8_t& mark = (*reach_)[std::size_t(ny) * kSeaSide + std::size_t(nx)];
+            if (mark || (Cell(nx, ny).flags & (kSeaLand | kSeaShapeWater))) continue;
+            mark = 1;
+            queue.push_back({int16_t(nx), int16_t(ny)});
+        }
+    }
+}
+
+bool CShipManager::IsReachable(int x, int y) const {
+    return reach_ && OnSea(x, y) && (*reach_)[std::size_t(y) * kSeaSide + std::size_t(x)] != 0;
+}
+
+// ------------------------------------------------------------ route search
+
+bool CShipManager::IsLineClear(SeaPoint from, SeaPoint to, int strict, const CShip* ship) const {
+    const float x0 = float(from.x) * kSeaUnitsPerCell + kSeaUnitsPerCell / 2;
+    const float y0 = float(from.y) * kSeaUnitsPerCell + kSeaUnitsPerCell / 2;
+    const float x1 = float(to.x) * kSeaUnitsPerCell + kSeaUnitsPerCell / 2;
+    const float y1 = float(to.y) * kSeaUnitsPerCell + kSeaUnitsPerCell / 2;
+    float t = 0.0f;
+    for (int i = 0; i < 100; ++i, t += 0.01f) {
+        const float px = x0 + (x1 - x0) * t, py = y0 + (y1 - y0) * t;
+        if (px < 0 || py < 0) return false;
+        const int cx = int(px / kSeaUnitsPerCell), cy = int(py / kSeaUnitsPerCell);
+        if (!OnSea(cx, cy)) return false;
+        const uint8_t flags = Cell(cx, cy).flags;
+        if ((strict ? flags : uint8_t(flags & kSeaLenientMask)) != 0) return false;
+        if (ship && HoldsOtherShip(cx, cy, ship)) return false;
+    }
+    return true;
+}
+
+int CShipManager::FindPath(int strict, SeaPoint start, SeaPoint goal, std::vector<SeaPoint>& route, int simplify,
+    int maxDistance, const CShip* ship) {
+    if (!IsSeaCellPassable(start.x, start.y, strict) || !IsSeaCellPassable(goal.x, goal.y, strict)) return 0;
+    auto dist = [this](int x, int y) -> uint16_t& { return (*distance_)[std::size_t(y) * kSeaSide + std::size_t(x)]; };
+    distance_->fill(0);
+    route.clear();
+    route.push_back(start);
+    dist(start.x, start.y) = 1;
+    bool found = false;
+    for (std::size_t head = 0; head < route.size() && !found; ++head) {
+        const SeaPoint cur = route[head];
+        const int d = dist(cur.x, cur.y) + 1;
+        for (int k = 0; k < kSeaDirections; ++k) {
+            const int nx = cur.x + kSeaDirX[std::size_t(k)], ny = cur.y + kSeaDirY[std::size_t(k)];
+            if (!IsSeaCellPassable(nx, ny, strict) || dist(nx, ny) != 0) continue;
+            if (ship && HoldsOtherShip(nx, ny, ship)) continue;
+            dist(nx, ny) = uint16_t(std::min(d, 0xFFFF));
+            route.push_back({int16_t(nx), int16_t(ny)});
+            if (nx == goal.x && ny == goal.y) {
+                found = true;
+                break;
+            }
+        }
+        if (!found && maxDistance >= 0 && maxDistance < d) break;
+    }
+    route.clear();
+    if (!found) return 0;
+
+    // Back from the goal: among the neighbours one nearer the start, the one
+    // nearest the goal, the first in direction order on a tie.
+    std::vector<SeaPoint> back{goal};
+    SeaPoint cur = goal;
+    while (dist(cur.x, cur.y) > 1) {
+        const int want = dist(cur.x, cur.y) - 1;
+        SeaPoint best{};
+        float bestDistance = 0.0f;
+        bool any = false;
+        for (int k = 0; k < kSeaDirections; ++k) {
+            const int nx = cur.x + kSeaDirX[std::size_t(k)], ny = cur.y + kSeaDirY[std::size_t(k)];
+            if (!OnSea(nx, ny) || dist(nx, ny) != want) continue;
+            const SeaPoint n{int16_t(nx), int16_t(ny)};
+            const float dn = Distance(n, goal);
+            if (!any || dn < bestDistance) {
+                best = n;
+                bestDistance = dn;
+                any = true;
+            }
+        }
+        if (!any) return 0;
+        back.push_back(best);
+        cur = best;
+    }
+    route.assign(back.rbegin(), back.rend());
+
+    if (simplify == 1) {
+        std::vector<SeaPoint> kept{route.front()};
+        int lastDirection = -1;
+        for (std::size_t i = 0; i + 1 < route.size(); ++i) {
+            const int direction = StepDirection(route[i], route[i + 1]);
+            if (i > 0 && direction != lastDirection) kept.push_back(route[i]);
+            lastDirection = direction;
+        }
+        if (route.size() > 1) kept.push_back(route.back());
+        route = std::move(kept);
+        if (route.size() >= 3)
+            for (std::size_t j = 0; j + 1 < route.size(); ++j) {
+                std::size_t k = route.size() - 1;
+                while (k > j + 1 && !IsLineClear(route[j], route[k], strict, ship)) --k;
+                route.erase(route.begin() + std::ptrdiff_t(j + 1), route.begin() + std::ptrdiff_t(k));
+            }
+    }
+    return 1;
+}
+
+// ------------------------------------------------------------ ports
+
+void CShipManager::RegisterPort(int x, int y, int direction) {
+    if (ports_.empty()) currentPortId_ = nextPortId_;
+    ports_.push_back({int16_t(x), int16_t(y), nextPortId_, uint8_t(direction & 3), 1, 0, 0});
+    nextPortId_ = nextPortId_ + 1 == -1 ? 0 : nextPortId_ + 1;
+}
+
+void CShipManager::UnregisterPort(int x, int y) {
+    const auto it =
+        std::find_if(ports_.begin(), ports_.end(), [&](const PortEntry& p) { return p.x == x && p.y == y; });
+    if (it == ports_.end()) return;
+    for (CShip* ship : atSea_)
+        if (ship->fleet == 0) {
+            auto* container = static_cast<CContainerShip*>(ship);
+            if (container->port.id == it->id) {
+                container->abort = 1;
+                break;
+            }
+        }
+    const int32_t id = it->id;
+    if (id == currentPortId_) AdvanceCurrentPort();
+    ports_.erase(std::find_if(ports_.begin(), ports_.end(), [&](const PortEntry& p) { return p.id == id; }));
+}
+
+void CShipManager::AdvanceCurrentPort() {
+    if (ports_.empty()) return;
+    const auto it =
+        std::find_if(ports_.begin(), ports_.end(), [&](const PortEntry& p) { return p.id == currentPortId_; });
+    if (it == ports_.end()) {
+        currentPortId_ = ports_.front().id;
+        return;
+    }
+    const std::size_t i = std::size_t(it - ports_.begin());
+    currentPortId_ = ports_[(i + 1) % ports_.size()].id;
+}
+
+PortEntry* CShipManager::FindPort(int32_t id) {
+    const auto it = std::find_if(ports_.begin(), ports_.end(), [&](const PortEntry& p) { return p.id == id; });
+    return it == ports_.end() ? nullptr : &*it;
+}
+
+void CShipManager::SetPortCargoFlag(int32_t id, int value) {
+    if (PortEntry* port = FindPort(id)) port->cargoFlag = uint8_t(value);
+}
+
+void CShipManager::SetPortClosed(int32_t id, int value) {
+    if (PortEntry* port = FindPort(id)) port->closed = uint8_t(value);
+}
+
+// ------------------------------------------------------------ the ships
+
+CShip* CShipManager::GetShip(std::size_t index) const { return index < atSea_.size() ? atSea_[index] : nullptr; }
+
+CShip* CShipManager::FleetShip(int fleet) const {
+    return fleet == 0 || fleet == 1 ? fleets_[std::size_t(fleet)].get() : nullptr;
+}
+
+void CShipManager::AddToSea(CShip* ship) {
+    if (std::find(atSea_.begin(), atSea_.end(), ship) == atSea_.end()) atSea_.push_back(ship);
+}
+
+void CShipManager::RemoveFromSea(CShip* ship) { std::erase(atSea_, ship); }
+
+int CShipManager::QueryFleet(int fleet) const {
+    const CShip* ship = FleetShip(fleet);
+    const CMapView* view = neighbours_->View();
+    if (!ship || ship->state == kShipIdle || !view) return 0;
+    int vx = 0, vy = 0;
+    InverseViewTransformTable[std::size_t(view_)](ship->cell.x, ship->cell.y, vx, vy);
+    return IsTileInViewport(vx, vy, *view);
+}
+
+int CShipManager::HitTest(float x, float y) {
+    for (CShip* ship : atSea_)
+        if (ship->IsUnderPoint(x, y)) {
+            ship->highlight = 1;
+            return 1;
+        }
+    return 0;
+}
+
+void CShipManager::RemoveAll() {
+    while (!atSea_.empty()) {
+        CShip* ship = atSea_.front();
+        ship->Remove();
+        RemoveFromSea(ship); // a ship already idle leaves the list as well
+    }
+}
+
+// ------------------------------------------------------------ section 19
+
+PortEntry ReadPortEntry(os::ByteReader& in) {
+    PortEntry p;
+    p.x = in.i16();
+    p.y = in.i16();
+    p.id = in.i32();
+    p.direction = in.u8();
+    p.cargoFlag = in.u8();
+    p.closed = in.u8();
+    p.zero = in.u8();
+    return p;
+}
+
+void WritePortEntry(os::ByteWriter& out, const PortEntry& p) {
+    out.i16(p.x);
+    out.i16(p.y);
+    out.i32(p.id);
+    out.u8(p.direction);
+    out.u8(p.cargoFlag);
+    out.u8(p.closed);
+    out.u8(0);
+}
+
+void CShipManager::GetSaveSize(uint64_t& size) const {
+    size = kShipSectionHeaderSize + kPortEntrySize * ports_.size();
+    for (const CShip* ship : atSea_) size += ship->GetSaveSize();
+}
+
+int CShipManager::Save(std::span<uint8_t> destination, uint64_t size) const {
+    os::ByteWriter out(destination);
+    out.u32(kShipSectionVersion);
+    out.u32(uint32_t(size));
+    out.u32(uint32_t(atSea_.size()));
+    out.u32(uint32_t(ports_.size()));
+    out.i32(voyageCounter);
+    out.i32(nextPortId_);
+    out.i32(currentPortId_);
+    for (const uint16_t word : schedule) out.u16(word);
+    for (const PortEntry& p : ports_) WritePortEntry(out, p);
+    for (const CShip* ship : atSea_) ship->SaveTo(out);
+    return out.ok() && out.pos() == size && size == destination.size() ? 1 : 0;
+}
+
+namespace {
+
+struct SectionHeader {
+    uint32_t version = 0, size = 0, ships = 0, ports = 0;
+    int32_t voyageCounter = 0, nextPortId = 0, currentPortId = 0;
+    std::array<uint16_t, kShipMonths> schedule{};
+};
+
+bool ReadHeader(os::ByteReader& in, SectionHeader& h) {
+    h.version = in.u32();
+    h.size = in.u32();
+    h.ships = in.u32();
+    h.ports = in.u32();
+    h.voyageCounter = in.i32();
+    h.nextPortId = in.i32();
+    h.currentPortId = in.i32();
+    for (uint16_t& word : h.schedule) word = in.u16();
+    return in.ok();
+}
+
+} // namespace
+
+int CShipManager::CheckSection(std::span<const uint8_t> source) {
+    if (source.empty()) return 1;
+    os::ByteReader in(source);
+    SectionHeader h;
+    if (!ReadHeader(in, h)) return 0;
+    if (h.version != kShipSectionVersion) return 1;
+    if (h.size != uint32_t(source.size())) return 0;
+    if (kShipSectionHeaderSize + kPortEntrySize * uint64_t(h.ports) > source.size()) return 0;
+    for (uint32_t i = 0; i < h.ports; ++i) {
+        const PortEntry p = ReadPortEntry(in);
+        if (!OnSea(p.x, p.y) || p.direction > 3) return 0;
+    }
+    if (h.ships > 2) return 0;
+    std::array<bool, 2> taken{};
+    for (uint32_t i = 0; i < h.ships; ++i) {
+        ShipRecord record;
+        if (!record.Read(in) || !record.IsRunnable() || taken[std::size_t(record.fleet)]) return 0;
+        taken[std::size_t(record.fleet)] = true;
+    }
+    return in.atEnd() ? 1 : 0;
+}
+
+int CShipManager::Load(std::span<const uint8_t> source) {
+    BuildSeaMap();
+    RemoveAll();
+    ports_.clear();
+    nextPortId_ = 0;
+    currentPortId_ = 0;
+    schedule.fill(0);
+    if (source.empty()) return 1;
+    os::ByteReader in(source);
+    SectionHeader h;
+    if (!ReadHeader(in, h)) return 0;
+    if (h.version != kShipSectionVersion) return 1;
+    if (kShipSectionHeaderSize + kPortEntrySize * uint64_t(h.ports) > source.size()) return 0;
+    voyageCounter = h.voyageCounter;
+    nextPortId_ = h.nextPortId;
+    currentPortId_ = h.currentPortId;
+    schedule = h.schedule;
+    for (uint32_t i = 0; i < h.ports; ++i) ports_.push_back(ReadPortEntry(in));
+    bool ok = h.ships <= 2;
+    for (uint32_t i = 0; ok && i < h.ships; ++i) {
+        ShipRecord record;
+        CShip* ship = nullptr;
+        ok = record.Read(in) && record.IsRunnable() && (ship = FleetShip(record.fleet)) && ship->state == kShipIdle;
+        if (!ok) break;
+        ship->LoadFrom(record);
+        AddToSea(ship);
+    }
+    if (!ok || !in.atEnd()) {
+        RemoveAll();
+        return 0;
+    }
+    return 1;
+}

@@ -6,6 +6,7 @@
 #include "gfx/PaletteSet.h"
 #include "platform/os/ByteIO.h"
 #include "platform/os/Log.h"
+#include "transport/ShipManager.h"
 #include "world/Brushes.h"
 #include "world/WorldGrid.h"
 
@@ -392,9 +393,10 @@ void CLand::RefreshDirtyRect() {
     const int y1 = std::min(dirtyMaxY, cellsPerSide_ - 1);
     if (x0 > x1 || y0 > y1) return;
     ComputeCellRange(x0, y0, x1, y1);
-    // The minimap's terrain layer, and during play the ambient objects' grid
-    // and the ships' sea area, follow the same rectangle once those parts
-    // keep land-derived data.
+    // The ships' sea map follows the recomputed cells. The minimap's terrain
+    // layer and during play the ambient objects' grid follow the same
+    // rectangle once those parts keep land-derived data.
+    if (CShipManager* ships = SingletonTable.shipManager) ships->RebuildSeaArea(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
 }
 
 int CLand::GetCellHeight(int x, int y) const {

@@ -14,6 +14,7 @@
 #include "tools/kvdata/LandTextures.h"
 #include "tools/kvdata/LanguageFiles.h"
 #include "tools/kvdata/Models.h"
+#include "tools/kvdata/ShipModels.h"
 #include "tools/kvdata/NewGames.h"
 #include "tools/kvdata/PaletteImages.h"
 #include "tools/kvdata/StructureTextures.h"
@@ -169,6 +170,7 @@ int main(int argc, char** argv) {
     ok = ok && kvdata::WriteBitmapFonts(ctx);
     ok = ok && kvdata::WriteNewGames(ctx);
     ok = ok && kvdata::WriteModels(ctx);
+    ok = ok && kvdata::WriteShipModels(ctx);
     ok = ok && kvdata::WriteVehicleData(ctx);
     ok = ok && kvdata::WriteVehicleSheets(ctx);
     ok = ok && kvdata::WriteWindowLayerData(ctx);

@@ -1,0 +1,618 @@
+#include "transport/Ship.h"
+
+#include "core/Random.h"
+#include "mapview/MapView.h"
+#include "platform/os/ByteIO.h"
+#include "world/WorldGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+constexpr int kShipLevel = 2;
+// A blocked ship looks again after this many steps.
+constexpr int kBlockedRecheck = 120;
+// The look-ahead runs this many steps ahead of the ship.
+constexpr float kLookAheadSteps = 240.0f;
+// A turn ends when view 0's yaw is this close to its target.
+constexpr float kTurnDone = 0.001f;
+// Corners are cut by curves from 90 % of the way to the corner.
+constexpr float kCornerCut = 0.1f;
+// The on-screen test: offsets around the ship's view position by footprint
+// kind, each the origin of a tile box.
+constexpr float kOnScreenX[2] = {95.0f, 158.0f};
+constexpr float kOnScreenY[2] = {66.0f, 111.0f};
+constexpr float kPickSide = 128.0f;
+
+float Lerp(float a, float b, float t) { return (1.0f - t) * a + t * b; }
+float Curve(float a, float b, float c, float t) {
+    return (1.0f - t) * (1.0f - t) * a + 2.0f * t * (1.0f - t) * b + t * t * c;
+}
+float Yaw(ViewPoint from, ViewPoint to) { return std::atan2(to.x - from.x, -(to.y - from.y)); }
+
+bool Finite(float v) { return std::isfinite(v); }
+bool OnMapPosition(float X, float Z) {
+    return Finite(X) && Finite(Z) && X >= 0.0f && -Z >= 0.0f && X < kSeaSide * kSeaUnitsPerCell &&
+        -Z < kSeaSide * kSeaUnitsPerCell;
+}
+bool OnMapCell(SeaPoint p) { return CShipManager::OnSea(p.x, p.y); }
+
+void ReadPoint(os::ByteReader& in, SeaPoint& p) {
+    p.x = in.i16();
+    p.y = in.i16();
+}
+void WritePoint(os::ByteWriter& out, SeaPoint p) {
+    out.i16(p.x);
+    out.i16(p.y);
+}
+template<std::size_t N>
+void ReadFloats(os::ByteReader& in, std::array<float, N>& values) {
+    for (float& v : values) v = in.f32();
+}
+template<std::size_t N>
+void WriteFloats(os::ByteWriter& out, const std::array<float, N>& values) {
+    for (const float v : values) out.f32(v);
+}
+void ReadViews(os::ByteReader& in, std::array<ViewPoint, kViewCount>& views) {
+    for (ViewPoint& v : views) {
+        v.x = in.f32();
+        v.y = in.f32();
+    }
+}
+void WriteViews(os::ByteWriter& out, const std::array<ViewPoint, kViewCount>& views) {
+    for (const ViewPoint& v : views) {
+        out.f32(v.x);
+        out.f32(v.y);
+    }
+}
+bool FiniteViews(const std::array<ViewPoint, kViewCount>& views) {
+    return std::all_of(views.begin(), views.end(), [](const ViewPoint& v) { return Finite(v.x) && Finite(v.y); });
+}
+template<std::size_t N>
+bool FiniteAll(const std::array<float, N>& values) {
+    return std::all_of(values.begin(), values.end(), Finite);
+}
+
+} // namespace
+
+// ------------------------------------------------------------ the record
+
+bool ShipRecord::Read(os::ByteReader& in) {
+    const std::size_t begin = in.pos();
+    const uint32_t size = in.u32();
+    if (!in.ok() || size < kShipRecordBaseSize || size - 4 > in.remaining()) return false;
+    fleet = in.i32();
+    state = in.i32();
+    voyageId = in.i32();
+    counter = in.i32();
+    ReadPoint(in, start);
+    outbound = in.i32();
+    in.bytes(classFields.data(), classFields.size());
+    ReadFloats(in, position);
+    ReadPoint(in, cell);
+    ReadViews(in, viewPos);
+    ReadViews(in, viewOffset);
+    ReadFloats(in, yaw);
+    ReadFloats(in, targetYaw);
+    ReadFloats(in, lookAhead);
+    blend = in.f32();
+    const uint32_t points = in.u32();
+    segment = in.i32();
+    if (!in.ok() || (size - kShipRecordBaseSize) / kRoutePointSize != points ||
+        (size - kShipRecordBaseSize) % kRoutePointSize != 0)
+        return false;
+    route.assign(points, RoutePoint{});
+    for (RoutePoint& p : route) {
+        p.X = in.f32();
+        p.Y = in.f32();
+        p.Z = in.f32();
+        ReadViews(in, p.view);
+        p.cellX = in.i16();
+        p.cellY = in.i16();
+        p.control = in.i32();
+    }
+    return in.ok() && in.pos() - begin == size;
+}
+
+void ShipRecord::Write(os::ByteWriter& out) const {
+    out.u32(uint32_t(Size()));
+    out.i32(fleet);
+    out.i32(state);
+    out.i32(voyageId);
+    out.i32(counter);
+    WritePoint(out, start);
+    out.i32(outbound);
+    out.bytes(classFields.data(), classFields.size());
+    WriteFloats(out, position);
+    WritePoint(out, cell);
+    WriteViews(out, viewPos);
+    WriteViews(out, viewOffset);
+    WriteFloats(out, yaw);
+    WriteFloats(out, targetYaw);
+    WriteFloats(out, lookAhead);
+    out.f32(blend);
+    out.u32(uint32_t(route.size()));
+    out.i32(segment);
+    for (const RoutePoint& p : route) {
+        out.f32(p.X);
+        out.f32(p.Y);
+        out.f32(p.Z);
+        WriteViews(out, p.view);
+        out.i16(p.cellX);
+        out.i16(p.cellY);
+        out.i32(p.control);
+    }
+}
+
+// Class fields as the record holds them: the container ship's port copy at
+// 0, its container count at 12, cargo timer 16, abort flag 20, sub-phase 24;
+// the fleet-1 ship's current area at 28 and visited flags at 32.
+namespace {
+constexpr std::size_t kSubPhaseAt = 24;
+constexpr std::size_t kAreaAt = 28, kVisitedAt = 32;
+constexpr int kAreas = 16;
+} // namespace
+
+bool ShipRecord::IsRunnable() const {
+    if (fleet != 0 && fleet != 1) return false;
+    const int32_t lastState = fleet == 0 ? kShipUnloading : kShipLeaving;
+    if (state < kShipSailing || state > lastState) return false;
+    os::ByteReader fields(classFields);
+    int32_t subPhase = 0;
+    if (fleet == 0) {
+        const PortEntry port = ReadPortEntry(fields);
+        fields.seek(kSubPhaseAt);
+        subPhase = fields.i32();
+        if (!OnMapCell({port.x, port.y}) || port.direction > 3 || subPhase < 0 || subPhase > 3) return false;
+    } else {
+        fields.seek(kAreaAt);
+        const int32_t area = fields.i32();
+        if (area < 0 || area >= kAreas) return false;
+    }
+    const bool readsRoute = (state >= kShipSailing && state <= kShipTurning) ||
+        (fleet == 0 && (state == kShipBerthing || state == kShipUnberthing) && (subPhase == 1 || subPhase == 3));
+    if (readsRoute && (route.size() < 2 || segment < 0 || std::size_t(segment) + 1 >= route.size())) return false;
+    if (!OnMapCell(start) || !OnMapCell(cell)) return false;
+    if (!FiniteAll(position) || !FiniteAll(lookAhead) || !FiniteAll(yaw) || !FiniteAll(targetYaw) || !Finite(blend) ||
+        !FiniteViews(viewPos) || !FiniteViews(viewOffset))
+        return false;
+    if (!OnMapPosition(position[0], position[2]) || !OnMapPosition(lookAhead[0], lookAhead[2])) return false;
+    for (const RoutePoint& p : route)
+        if (!OnMapCell({p.cellX, p.cellY}) || !Finite(p.Y) || !OnMapPosition(p.X, p.Z) || !FiniteViews(p.view))
+            return false;
+    return true;
+}
+
+// ------------------------------------------------------------ the ship
+
+CShip::CShip(CShipManager& owner) : manager(owner) {}
+
+CShip::~CShip() {
+    TakeFootprint();
+    manager.RemoveFromSea(this);
+}
+
+void CShip::Reset() {
+    TakeFootprint();
+    fleet = -1;
+    kind = 0;
+    state = kShipIdle;
+    voyageId = 0;
+    route.clear();
+    segment = 0;
+    lookAhead = {};
+    blend = 0.0f;
+    speed = 0.5f;
+    position = {};
+    viewPos = {};
+    viewOffset = {};
+    yaw = {};
+    targetYaw = {};
+    cell = {};
+    counter = 0;
+    start = {};
+    outbound = 0;
+    hornHandle = kNoHornHandle;
+    highlight = 0;
+}
+
+int CShip::Step(int n) {
+    for (int i = 1; i <= n; ++i)
+        if (!RunState(n, i == n)) return 0;
+    if (state != kShipPlanning) {
+        TakeFootprint();
+        PutFootprint();
+    }
+    if (n == 0 && (fleet != 0 || state != kShipPlanning)) RenderCurrentView();
+    return 1;
+}
+
+int CShip::RunState(int n, bool last) {
+    switch (state) {
+    case kShipIdle: return 0;
+    case kShipSailing: return Sail(n, last);
+    case kShipBlocked: return Blocked(n, last);
+    case kShipTurning: return Turn(n, last);
+    default: return ClassState(n, last);
+    }
+}
+
+int CShip::StartToPort(int32_t, const PortEntry&) { return 0; }
+int CShip::Start(int32_t) { return 0; }
+
+int CShip::BeginVoyage(int32_t id, const std::vector<SeaPoint>& path) {
+    BuildRoute(path, nullptr);
+    if (route.empty() || !IsPassable(route.front().cellX, route.front().cellY)) return 0;
+    state = kShipSailing;
+    PlaceAt(route.front());
+    segment = 0;
+    blend = 0.0f;
+    voyageId = id;
+    return 1;
+}
+
+int CShip::Remove() {
+    if (state != kShipIdle) {
+        TakeFootprint();
+        manager.RemoveFromSea(this);
+        Reset();
+    }
+    return 1;
+}
+
+void CShip::Render(float heading) {
+    renderedYaw = heading;
+    ++renderCount;
+}
+
+bool CShip::IsUnderPoint(float x, float y) const {
+    const CMapView* view = manager.Neighbours().View();
+    if (!view || state == kShipIdle) return false;
+    const ViewPoint& p = viewPos[std::size_t(manager.ViewDirection())];
+    float sx = 0.0f, sy = 0.0f;
+    view->ViewToScreen(p.x, p.y, sx, sy);
+    const float half = kPickSide * view->zoom / 2.0f;
+    return std::fabs(x - sx) <= half && std::fabs(y - sy) <= half;
+}
+
+bool CShip::IsOnScreen() const {
+    const CMapView* view = manager.Neighbours().View();
+    if (!view || !view->activeView) return false;
+    const MapViewRecord& r = *view->activeView;
+    const ViewPoint& p = viewPos[std::size_t(manager.ViewDirection())];
+    const std::size_t k = kind == 1 ? 1 : 0;
+    for (const float sx : {-1.0f, 1.0f})
+        for (const float sy : {-1.0f, 1.0f}) {
+            const int h = int(p.x + sx * kOnScreenX[k]), v = int(p.y + sy * kOnScreenY[k]);
+            if (r.clipLeft <= h + kTileBoxWidth && r.clipTop <= v + kTileBoxHeight && r.clipRight >= h &&
+                r.clipBottom >= v)
+                return true;
+        }
+    return false;
+}
+
+SeaPoint CShip::CellOf(float X, float Z) {
+    return {int16_t(int(X / kSeaUnitsPerCell)), int16_t(int(-Z / kSeaUnitsPerCell))};
+}
+
+RoutePoint CShip::CellPoint(int x, int y) const {
+    RoutePoint p;
+    p.X = float(x) * kSeaUnitsPerCell + kSeaUnitsPerCell / 2;
+    p.Z = -(float(y) * kSeaUnitsPerCell + kSeaUnitsPerCell / 2);
+    p.cellX = int16_t(x);
+    p.cellY = int16_t(y);
+    if (const CMapView* view = manager.Neighbours().View())
+        for (int v = 0; v < kViewCount; ++v) {
+            int vx = 0, vy = 0, px = 0, py = 0;
+            InverseViewTransformTable[std::size_t(v)](x, y, vx, vy);
+            CellToMapPixel(vx, vy, kShipLevel, *view, v, px, py);
+            p.view[std::size_t(v)] = {float(px), float(py)};
+        }
+    return p;
+}
+
+RoutePoint CShip::CurrentPoint() const {
+    RoutePoint p;
+    p.X = position[0];
+    p.Y = position[1];
+    p.Z = position[2];
+    p.view = viewPos;
+    p.cellX = cell.x;
+    p.cellY = cell.y;
+    return p;
+}
+
+void CShip::PlaceAt(const RoutePoint& point) {
+    position = {point.X, point.Y, point.Z};
+    cell = CellOf(point.X, point.Z);
+    viewPos = point.view;
+    const RoutePoint centre = CellPoint(cell.x, cell.y);
+    for (std::size_t v = 0; v < kViewCount; ++v)
+        viewOffset[v] = {viewPos[v].x - centre.view[v].x, viewPos[v].y - centre.view[v].y};
+}
+
+void CShip::SetViewPositions(const RoutePoint& a, const RoutePoint& b, float t) {
+    const RoutePoint centre = CellPoint(cell.x, cell.y);
+    for (std::size_t v = 0; v < kViewCount; ++v) {
+        viewPos[v] = {Lerp(a.view[v].x, b.view[v].x, t), Lerp(a.view[v].y, b.view[v].y, t)};
+        viewOffset[v] = {viewPos[v].x - centre.view[v].x, viewPos[v].y - centre.view[v].y};
+    }
+}
+
+void CShip::BuildRoute(const std::vector<SeaPoint>& path, const RoutePoint* startPoint) {
+    std::vector<RoutePoint> points;
+    points.reserve(path.size());
+    for (const SeaPoint& p : path) points.push_back(CellPoint(p.x, p.y));
+    if (startPoint && !points.empty()) points.front() = *startPoint;
+    route.clear();
+    if (points.empty()) return;
+    route.push_back(points.front());
+    auto between = [](const RoutePoint& from, const RoutePoint& corner) {
+        RoutePoint q;
+        q.X = Lerp(corner.X, from.X, kCornerCut);
+        q.Y = Lerp(corner.Y, from.Y, kCornerCut);
+        q.Z = Lerp(corner.Z, from.Z, kCornerCut);
+        for (std::size_t v = 0; v < kViewCount; ++v)
+            q.view[v] = {
+                Lerp(corner.view[v].x, from.view[v].x, kCornerCut), Lerp(corner.view[v].y, from.view[v].y, kCornerCut)};
+        const SeaPoint c = CellOf(q.X, q.Z);
+        q.cellX = c.x;
+        q.cellY = c.y;
+        return q;
+    };
+    for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+        route.push_back(between(points[i - 1], points[i]));
+        RoutePoint corner = points[i];
+        corner.control = 1;
+        route.push_back(corner);
+        route.push_back(between(points[i + 1], points[i]));
+    }
+    if (points.size() > 1) route.push_back(points.back());
+}
+
+void CShip::AimAt(const std::array<ViewPoint, kViewCount>& from, const RoutePoint& to) {
+    for (std::size_t v = 0; v < kViewCount; ++v) targetYaw[v] = Yaw(from[v], to.view[v]);
+}
+
+int CShip::AimAtNextPoint() {
+    if (route.size() > 1) AimAt(viewPos, route[1]);
+    blend = 0.0f;
+    return 1;
+}
+
+bool CShip::TurnTowardsTarget(float rate) {
+    blend = std::clamp(blend + rate, 0.0f, 1.0f);
+    for (std::size_t v = 0; v < kViewCount; ++v) {
+        if (targetYaw[v] - yaw[v] > kPi) yaw[v] += 2 * kPi;
+        if (targetYaw[v] - yaw[v] < -kPi) yaw[v] -= 2 * kPi;
+        yaw[v] = Lerp(yaw[v], targetYaw[v], blend);
+    }
+    return blend >= 1.0f || std::fabs(yaw[0] - targetYaw[0]) < kTurnDone;
+}
+
+int CShip::Turn(int, bool last) {
+    if (TurnTowardsTarget(TurnRate())) {
+        segment = 0;
+        blend = 0.0f;
+        state = kShipSailing;
+    }
+    if (last) RenderCurrentView();
+    return 1;
+}
+
+int CShip::Sail(int, bool last) {
+    const std::size_t c = std::size_t(std::max(segment, 0));
+    if (c + 1 >= route.size()) {
+        // A route already run to its end: the leg is over.
+        return OnLegEnd(segment) ? 1 : (Remove(), 0);
+    }
+    const RoutePoint& p0 = route[c];
+    const RoutePoint& p1 = route[c + 1];
+    const bool curve = p1.control == 1 && c + 2 < route.size();
+    const RoutePoint& p2 = curve ? route[c + 2] : p1;
+    const float length = curve ? std::hypot(p1.X - p0.X, p1.Z - p0.Z) + std::hypot(p2.X - p1.X, p2.Z - p1.Z)
+                               : std::hypot(p1.X - p0.X, p1.Z - p0.Z);
+    const float delta = length > 0.0f ? speed / length : 1.0f;
+    blend = std::min(blend + delta, 1.0f);
+    const float ahead = std::clamp(blend + kLookAheadSteps * delta, 0.0f, 1.0f);
+    auto at = [&](float a, float b, float e, float t) { return curve ? Curve(a, b, e, t) : Lerp(a, b, t); };
+    position[0] = at(p0.X, p1.X, p2.X, blend);
+    position[2] = at(p0.Z, p1.Z, p2.Z, blend);
+    lookAhead = {at(p0.X, p1.X, p2.X, ahead), 0.0f, at(p0.Z, p1.Z, p2.Z, ahead)};
+    cell = CellOf(position[0], position[2]);
+    const bool ended = blend >= 1.0f;
+    const std::size_t next = c + (curve ? 2 : 1);
+    if (last || (ended && next + 1 >= route.size())) {
+        const RoutePoint centre = CellPoint(cell.x, cell.y);
+        for (std::size_t v = 0; v < kViewCount; ++v) {
+            const ViewPoint a = p0.view[v], b = p1.view[v], e = p2.view[v];
+            viewPos[v] = {at(a.x, b.x, e.x, blend), at(a.y, b.y, e.y, blend)};
+            viewOffset[v] = {viewPos[v].x - centre.view[v].x, viewPos[v].y - centre.view[v].y};
+            if (ahead < 1.0f) yaw[v] = Yaw(viewPos[v], {at(a.x, b.x, e.x, ahead), at(a.y, b.y, e.y, ahead)});
+        }
+        if (IsOnScreen()) RenderCurrentView();
+    }
+    if (ended) {
+        segment = int32_t(next);
+        if (!OnLegEnd(segment)) {
+            Remove();
+            return 0;
+        }
+        blend = 0.0f;
+        return 1;
+    }
+    if (!curve) {
+        const SeaPoint look = CellOf(lookAhead[0], lookAhead[2]);
+        if (!IsPassable(look.x, look.y) || manager.HoldsOtherShip(look.x, look.y, this)) {
+            state = kShipBlocked;
+            counter = 0;
+        }
+    }
+    return 1;
+}
+
+int CShip::Blocked(int n, bool last) {
+    counter += n;
+    if (counter > kBlockedRecheck) {
+        counter = 0;
+        const SeaPoint look = CellOf(lookAhead[0], lookAhead[2]);
+        if (!IsPassable(look.x, look.y) || manager.HoldsOtherShip(look.x, look.y, this)) {
+            std::vector<SeaPoint> path;
+            const SeaPoint goal = route.empty() ? cell : SeaPoint{route.back().cellX, route.back().cellY};
+            if (manager.FindPath(Strict(), cell, goal, path, 1, kShipSearchDistance, this)) {
+                const RoutePoint here = CurrentPoint();
+                BuildRoute(path, &here);
+                AimAtNextPoint();
+                state = kShipTurning;
+                AfterBlockedCheck(1);
+            } else {
+                AfterBlockedCheck(0);
+            }
+        } else {
+            AfterBlockedCheck(-1);
+        }
+    }
+    if (last && IsOnScreen()) RenderCurrentView();
+    return 1;
+}
+
+bool CShip::MoveAlongPair(float step) {
+    if (route.size() < 2) return true;
+    blend = std::min(blend + step, 1.0f);
+    const RoutePoint& a = route[0];
+    const RoutePoint& b = route[1];
+    position = {Lerp(a.X, b.X, blend), Lerp(a.Y, b.Y, blend), Lerp(a.Z, b.Z, blend)};
+    cell = CellOf(position[0], position[2]);
+    SetViewPositions(a, b, blend);
+    return blend >= 1.0f;
+}
+
+void CShip::HornIfDue(int hornKind) {
+    const int r = GameRandom() % 1001 + 1000;
+    if (r >= 1998 && !manager.Neighbours().IsSoundPlaying(hornHandle))
+        hornHandle = manager.Neighbours().PlayHorn(cell.x, cell.y, kShipLevel, hornKind);
+}
+
+void CShip::PutFootprint() {
+    const int r = kind == 1 ? 2 : 1;
+    footprintCount = 0;
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx) {
+            const int x = std::clamp(cell.x + dx, 0, kSeaLastCell), y = std::clamp(cell.y + dy, 0, kSeaLastCell);
+            ShipFootprintEntry& e = footprint[std::size_t(footprintCount)];
+            e = {int16_t(x), int16_t(y), footprintCount, nullptr, nullptr, this};
+            SeaCell& c = manager.Cell(x, y);
+            e.prev = c.tail;
+            if (c.tail)
+                c.tail->next = &e;
+            else
+                c.head = &e;
+            c.tail = &e;
+            ++c.shipCount;
+            ++footprintCount;
+        }
+}
+
+void CShip::TakeFootprint() {
+    for (int i = 0; i < footprintCount; ++i) {
+        ShipFootprintEntry& e = footprint[std::size_t(i)];
+        SeaCell& c = manager.Cell(e.x, e.y);
+        (e.prev ? e.prev->next : c.head) = e.next;
+        (e.next ? e.next->prev : c.tail) = e.prev;
+        if (c.shipCount) --c.shipCount;
+        e = ShipFootprintEntry{};
+    }
+    footprintCount = 0;
+}
+
+bool CShip::FootprintContains(int x, int y) const {
+    return std::any_of(footprint.begin(), footprint.begin() + footprintCount,
+        [&](const ShipFootprintEntry& e) { return e.x == x && e.y == y; });
+}
+
+void CShip::SaveTo(os::ByteWriter& out) const {
+    ShipRecord r;
+    r.fleet = fleet;
+    r.state = state;
+    r.voyageId = voyageId;
+    r.counter = counter;
+    r.start = start;
+    r.outbound = outbound;
+    SaveClassFields(r.classFields);
+    r.position = position;
+    r.cell = cell;
+    r.viewPos = viewPos;
+    r.viewOffset = viewOffset;
+    r.yaw = yaw;
+    r.targetYaw = targetYaw;
+    r.lookAhead = lookAhead;
+    r.blend = blend;
+    r.segment = segment;
+    r.route = route;
+    r.Write(out);
+}
+
+void CShip::LoadFrom(const ShipRecord& r) {
+    TakeFootprint();
+    state = r.state;
+    voyageId = r.voyageId;
+    counter = r.counter;
+    start = r.start;
+    outbound = r.outbound;
+    position = r.position;
+    cell = r.cell;
+    viewPos = r.viewPos;
+    viewOffset = r.viewOffset;
+    yaw = r.yaw;
+    targetYaw = r.targetYaw;
+    lookAhead = r.lookAhead;
+    blend = r.blend;
+    segment = r.segment;
+    route = r.route;
+    LoadClassFields(r.classFields);
+}
+
+// ------------------------------------------------------------ class fields
+
+void CShipType2::SaveClassFields(std::span<uint8_t, kShipClassFieldsSize> out) const {
+    os::ByteWriter w(out);
+    w.zeros(kAreaAt);
+    w.i32(area);
+    w.bytes(visited.data(), visited.size());
+}
+
+void CShipType2::LoadClassFields(std::span<const uint8_t, kShipClassFieldsSize> in) {
+    os::ByteReader r(in);
+    r.seek(kAreaAt);
+    area = r.i32();
+    r.bytes(visited.data(), visited.size());
+    waitCounter = 0;
+}
+
+void CContainerShip::SaveClassFields(std::span<uint8_t, kShipClassFieldsSize> out) const {
+    os::ByteWriter w(out);
+    WritePortEntry(w, port);
+    w.i16(containers);
+    w.i16(0);
+    w.i32(cargoTimer);
+    w.i32(abort);
+    w.i32(subPhase);
+}
+
+void CContainerShip::LoadClassFields(std::span<const uint8_t, kShipClassFieldsSize> in) {
+    os::ByteReader r(in);
+    port = ReadPortEntry(r);
+    containers = r.i16();
+    r.skip(2);
+    cargoTimer = r.i32();
+    abort = r.i32();
+    subPhase = r.i32();
+    approachRoute.clear();
+    approachAttempt = 0;
+    FindBerth();
+    // The reach map is not saved: a ship still planning its way in needs it.
+    if (state == kShipPlanning) manager.MarkReachable(approach.x, approach.y);
+}

@@ -1,0 +1,214 @@
+// Saved-game section 19: round trips, old versions, and the refusals of the
+// check that runs before any owner reads.
+#include "transport/ShipTestSupport.h"
+
+#include "platform/os/ByteIO.h"
+#include "save/SaveSectionTable.h"
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+
+namespace {
+
+using kvtest::SeaFixture;
+
+class ShipSection : public SeaFixture {
+protected:
+    std::vector<uint8_t> Save(const CShipManager& ships) {
+        uint64_t size = 0;
+        ships.GetSaveSize(size);
+        std::vector<uint8_t> bytes(size);
+        EXPECT_EQ(ships.Save(bytes, size), 1);
+        return bytes;
+    }
+    // Two ports and the container ship in the middle of a curve.
+    std::vector<uint8_t> MidCurve() {
+        ships_->RegisterPort(100, 100, 1);
+        ships_->RegisterPort(120, 100, 3);
+        ships_->SetPortCargoFlag(1, 0);
+        ships_->voyageCounter = 5;
+        ships_->schedule[3] = 1;
+        CContainerShip& ship = Container();
+        ship.port = ships_->Ports()[1];
+        ship.containers = 3;
+        ship.cargoTimer = 17;
+        Launch(ship, {{10, 10}, {20, 10}, {20, 20}}, 4);
+        while (ship.segment != 1) ship.Step(1);
+        for (int i = 0; i < 30; ++i) ship.Step(1);
+        return Save(*ships_);
+    }
+};
+
+TEST_F(ShipSection, AShipInTheMiddleOfACurveContinuesItAfterLoading) {
+    const std::vector<uint8_t> bytes = MidCurve();
+    EXPECT_EQ(bytes.size(), kShipSectionHeaderSize + 2 * kPortEntrySize + kShipRecordBaseSize + 5 * kRoutePointSize);
+    ASSERT_EQ(CShipManager::CheckSection(bytes), 1);
+
+    CShipManager loaded;
+    loaded.SetNeighbours(&neighbours_);
+    ASSERT_EQ(loaded.Load(bytes), 1);
+    EXPECT_EQ(Save(loaded), bytes);
+    ASSERT_EQ(loaded.ShipsAtSea(), 1u);
+    EXPECT_EQ(loaded.voyageCounter, 5);
+    EXPECT_EQ(loaded.schedule[3], 1);
+    ASSERT_EQ(loaded.Ports().size(), 2u);
+    EXPECT_EQ(loaded.Ports()[1].direction, 3);
+    EXPECT_EQ(loaded.Ports()[1].cargoFlag, 0);
+
+    CContainerShip& original = Container();
+    auto& copy = static_cast<CContainerShip&>(*loaded.GetShip(0));
+    EXPECT_EQ(copy.port.id, 1);
+    EXPECT_EQ(copy.containers, 3);
+    EXPECT_EQ(copy.cargoTimer, 17);
+    EXPECT_EQ(copy.blend, original.blend);
+    for (int i = 0; i < 100; ++i) {
+        original.Step(1);
+        copy.Step(1);
+    }
+    EXPECT_EQ(copy.segment, original.segment);
+    EXPECT_EQ(copy.position, original.position);
+    EXPECT_EQ(copy.viewPos[2].x, original.viewPos[2].x);
+}
+
+TEST_F(ShipSection, TheFleetOneShipKeepsItsAreas) {
+    CShipType2& ship = Cruiser();
+    Launch(ship, {{40, 40}, {60, 40}}, 9);
+    ship.state = kShipLyingOff;
+    ship.area = 6;
+    ship.visited[6] = ship.visited[2] = 1;
+    const std::vector<uint8_t> bytes = Save(*ships_);
+    ASSERT_EQ(CShipManager::CheckSection(bytes), 1);
+    CShipManager loaded;
+    ASSERT_EQ(loaded.Load(bytes), 1);
+    auto& copy = static_cast<CShipType2&>(*loaded.FleetShip(1));
+    EXPECT_EQ(copy.state, kShipLyingOff);
+    EXPECT_EQ(copy.area, 6);
+    EXPECT_EQ(copy.visited, ship.visited);
+    EXPECT_EQ(loaded.GetShip(0), &copy);
+}
+
+TEST_F(ShipSection, EmptyAndOlderSectionsLoadAsNoShipsAndNoPorts) {
+    std::vector<uint8_t> older = MidCurve();
+    older[0] = 6;
+    for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{}, older}) {
+        SCOPED_TRACE(bytes.size());
+        EXPECT_EQ(CShipManager::CheckSection(bytes), 1);
+        CShipManager loaded;
+        loaded.RegisterPort(1, 1, 0);
+        loaded.SetNextPortId(8);
+        EXPECT_EQ(loaded.Load(bytes), 1);
+        EXPECT_EQ(loaded.ShipsAtSea(), 0u);
+        EXPECT_TRUE(loaded.Ports().empty());
+        EXPECT_EQ(loaded.NextPortId(), 0);
+    }
+}
+
+TEST_F(ShipSection, TheFreshFormIsWhatTheTableWritesWithoutAManager) {
+    const SaveSectionRow& row = *FindSaveSectionRow(19);
+    uint64_t size = 0;
+    ASSERT_EQ(row.size(row, size), 1);
+    std::vector<uint8_t> fresh(size);
+    ASSERT_EQ(row.write(row, fresh), 1);
+    CShipManager ships;
+    EXPECT_EQ(Save(ships), fresh);
+    EXPECT_EQ(fresh.size(), kShipSectionHeaderSize);
+    EXPECT_EQ(fresh[0], kShipSectionVersion);
+}
+
+// Offsets into the section MidCurve writes.
+constexpr std::size_t kShip = kShipSectionHeaderSize + 2 * kPortEntrySize;
+constexpr std::size_t kFirstPoint = kShip + kShipRecordBaseSize;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+void PutU32(std::vector<uint8_t>& b, std::size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = uint8_t(v >> (8 * i));
+}
+void PutF32(std::vector<uint8_t>& b, std::size_t at, float f) {
+    uint32_t v = 0;
+    std::memcpy(&v, &f, 4);
+    PutU32(b, at, v);
+}
+void PutI16(std::vector<uint8_t>& b, std::size_t at, int16_t v) {
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(uint16_t(v) >> 8);
+}
+// The section's size word follows the bytes.
+void Resize(std::vector<uint8_t>& b, std::size_t size) {
+    b.resize(size);
+    PutU32(b, 4, uint32_t(size));
+}
+
+TEST_F(ShipSection, MalformedSectionsAreRefusedAndTheRunningShipsStay) {
+    const std::vector<uint8_t> valid = MidCurve();
+    using Edit = std::function<void(std::vector<uint8_t>&)>;
+    struct Case {
+        const char* what;
+        Edit edit;
+    };
+    const Case cases[] = {
+        {"shorter than its header", [](auto& b) { Resize(b, 40); }},
+        {"a size word that is not the size", [](auto& b) { PutU32(b, 4, uint32_t(b.size() + 1)); }},
+        {"ports past the end", [](auto& b) { PutU32(b, 12, 0x10000000u); }},
+        {"a port off the map", [](auto& b) { PutI16(b, 52, 256); }},
+        {"a port direction of 4", [](auto& b) { b[52 + 8] = 4; }},
+        {"a record longer than the bytes left", [](auto& b) { PutU32(b, kShip, uint32_t(b.size())); }},
+        {"a record size that is not its points", [](auto& b) { PutU32(b, kShip + 204, 4); }},
+        {"a trailing byte", [](auto& b) { Resize(b, b.size() + 1); }},
+        {"a record missing", [](auto& b) { PutU32(b, 8, 2); }},
+        {"fleet 2", [](auto& b) { PutU32(b, kShip + 4, 2); }},
+        {"state 0", [](auto& b) { PutU32(b, kShip + 8, 0); }},
+        {"state 9", [](auto& b) { PutU32(b, kShip + 8, 9); }},
+        {"sub-phase 4", [](auto& b) { PutU32(b, kShip + 28 + 24, 4); }},
+        {"the segment at the last point", [](auto& b) { PutU32(b, kShip + 208, 4); }},
+        {"a negative segment", [](auto& b) { PutU32(b, kShip + 208, 0xFFFFFFFFu); }},
+        {"the port copy off the map", [](auto& b) { PutI16(b, kShip + 28, -1); }},
+        {"the start cell off the map", [](auto& b) { PutI16(b, kShip + 20, 300); }},
+        {"the cell off the map", [](auto& b) { PutI16(b, kShip + 90, -3); }},
+        {"a position that is not a number", [](auto& b) { PutF32(b, kShip + 76, kNaN); }},
+        {"a position off the map", [](auto& b) { PutF32(b, kShip + 84, 10.0f); }},
+        {"an infinite yaw", [](auto& b) { PutF32(b, kShip + 160, kInfinity); }},
+        {"a blend that is not a number", [](auto& b) { PutF32(b, kShip + 200, kNaN); }},
+        {"a route cell off the map", [](auto& b) { PutI16(b, kFirstPoint + 44, 256); }},
+        {"a route point off the map", [](auto& b) { PutF32(b, kFirstPoint, -1.0f); }},
+    };
+    const std::vector<uint8_t> running = Save(*ships_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = valid;
+        c.edit(bytes);
+        EXPECT_EQ(CShipManager::CheckSection(bytes), 0);
+        StagedSections staged(1);
+        staged.At(19).bytes = bytes;
+        EXPECT_EQ(CheckStagedSection(*FindSaveSectionRow(19), staged), 0);
+        EXPECT_EQ(Save(*ships_), running);
+    }
+}
+
+TEST_F(ShipSection, OneRecordAFleetAndFleetOneStatesEndAtSix) {
+    CShipType2& cruiser = Cruiser();
+    Launch(cruiser, {{40, 40}, {60, 40}}, 1);
+    std::vector<uint8_t> bytes = Save(*ships_);
+    ASSERT_EQ(CShipManager::CheckSection(bytes), 1);
+    const std::size_t record = kShipSectionHeaderSize;
+    PutU32(bytes, record + 8, 7);
+    EXPECT_EQ(CShipManager::CheckSection(bytes), 0);
+    PutU32(bytes, record + 8, 1);
+    PutU32(bytes, record + 28 + 28, 16); // an area past the sixteen
+    EXPECT_EQ(CShipManager::CheckSection(bytes), 0);
+    PutU32(bytes, record + 28 + 28, 0);
+
+    // The same record twice: two ships of one fleet.
+    std::vector<uint8_t> twice = bytes;
+    twice.insert(twice.end(), bytes.begin() + std::ptrdiff_t(record), bytes.end());
+    PutU32(twice, 4, uint32_t(twice.size()));
+    PutU32(twice, 8, 2);
+    EXPECT_EQ(CShipManager::CheckSection(twice), 0);
+    CShipManager loaded;
+    EXPECT_EQ(loaded.Load(twice), 0);
+    EXPECT_EQ(loaded.ShipsAtSea(), 0u);
+}
+
+} // namespace
