@@ -304,18 +304,6 @@ int CheckFixedForm(const SaveSectionRow& row, const StagedSections& staged) {
     return size == 0 || size == row.emptySize ? 1 : 0;
 }
 
-
-// At least the empty form; a list of the row's version states its own size.
-int CheckVersionedList(const SaveSectionRow& row, const StagedSections& staged) {
-    const std::span<const std::uint8_t> bytes = OwnBytes(row, staged);
-    const std::uint64_t size = bytes.size();
-    if (size == 0) return 1;
-    return size >= row.emptySize &&
-            (U32At(bytes, 0) != row.listVersion || U32At(bytes, 4) == static_cast<std::uint32_t>(size))
-        ? 1
-        : 0;
-}
-
 // Ambient objects: any layout has its layout word; the row's layout is at
 // least the empty form and states its own size.
 int CheckAmbientList(const SaveSectionRow& row, const StagedSections& staged) {
