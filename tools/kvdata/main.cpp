@@ -16,6 +16,7 @@
 #include "tools/kvdata/Models.h"
 #include "tools/kvdata/NewGames.h"
 #include "tools/kvdata/PaletteImages.h"
+#include "tools/kvdata/SoundBank.h"
 #include "tools/kvdata/StructureTextures.h"
 #include "tools/kvdata/VehicleData.h"
 #include "tools/kvdata/WindowLayerData.h"
@@ -170,6 +171,7 @@ int main(int argc, char** argv) {
     ok = ok && kvdata::WriteModels(ctx);
     ok = ok && kvdata::WriteVehicleData(ctx);
     ok = ok && kvdata::WriteWindowLayerData(ctx);
+    ok = ok && kvdata::WriteSoundBank(ctx);
     if (!ok) return 1;
     std::printf("kvdata: install tree ready in %s\n", ctx.root.c_str());
     return 0;
