@@ -88,6 +88,7 @@ TEST_F(WaveBankTest, HeaderMustMatchTheList) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        bank_.Release();
         install_.WriteBank();
         Patch(c.offset, c.bytes);
         EXPECT_EQ(bank_.Load(list_, install_.BankPath(), 0), c.loads);
@@ -142,8 +143,11 @@ TEST_F(WaveBankTest, OwnFilesServeWithoutABankAndForKitMusic) {
     bank_.CreateReader(kit, 173);
     ASSERT_TRUE(kit);
     EXPECT_EQ(ReadAll(*kit), kvtest::SoundSamples(173, 30));
+    // The stored source of a file outside the bank has no view: only its
+    // readers read.
     WaveFormatCopy format;
-    ASSERT_EQ(bank_.GetFormat(173, format), 1);
+    EXPECT_EQ(bank_.GetFormat(173, format), 0);
+    ASSERT_EQ(bank_.GetFormat(0, format), 1);
     EXPECT_EQ(format.format.samplesPerSec, 22050u);
     bank_.Release();
     EXPECT_FALSE(bank_.Contains(0));
