@@ -308,8 +308,10 @@ int CSoundEngine::SetSoundVolume(std::int32_t fadeMs, CSoundHandleRef handle, fl
     if (!handle) return 0;
     {
         Lock lock(handle->lock_);
-        if (handle->pending_ && handle->start_) {
-            if (handle->start_->level >= 0.0f) handle->start_->level = std::clamp(level, 0.0f, kFullLevel);
+        // A waiting start that has its own level takes the new one (the
+        // definition volume is applied when it starts).
+        if (handle->pending_ && handle->start_ && handle->start_->level >= 0.0f) {
+            handle->start_->level = std::clamp(level, 0.0f, kFullLevel);
             return 1;
         }
     }

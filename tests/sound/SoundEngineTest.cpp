@@ -281,6 +281,24 @@ TEST_F(SoundEngineTest, ADeferredStartTakesTheLevelOfAFadingSourceBeforeItsFade)
     EXPECT_NEAR(engine_->GetSoundVolume(next), 0.5f, 0.01f);
 }
 
+TEST_F(SoundEngineTest, AWaitingStartTakesNewLevelsAndFrequencies) {
+    Start();
+    CSoundHandleRef next = Create(kOther);
+    auto record = MakeStartParamsMs(CSoundHandleRef(), StartMode::AfterSourceStart, 40, 0.5f, 0, 0);
+    ASSERT_EQ(engine_->ScheduleStart(record, next), 1);
+    EXPECT_EQ(engine_->SetSoundVolume(0, next, 0.8f), 1);
+    // A record without a frequency of its own is left alone: the voice
+    // itself goes to the wave's rate.
+    EXPECT_EQ(engine_->SetSoundFrequency(0, next, 0), 1);
+    EXPECT_EQ(engine_->GetSoundFrequency(next), 22'050u);
+    ASSERT_GT(TicksUntilStarted(next, 10), 0);
+    EXPECT_NEAR(engine_->GetSoundVolume(next), 0.8f, 0.01f);
+    // Played, the definition's volume applies: 80 % for sound 52.
+    CSoundHandleRef quiet = Create(52);
+    ASSERT_EQ(engine_->PlaySound(quiet, 1.0f, 0, 0), 1);
+    EXPECT_NEAR(engine_->GetSoundVolume(quiet), 0.8f, 0.01f);
+}
+
 TEST_F(SoundEngineTest, EverySoundOfTheBankIsHeard) {
     kvtest::TempFolder out{"mix"};
     const std::string wav = out.File("all.wav");
