@@ -41,6 +41,9 @@ protected:
     void Start() {
         engine_ = std::make_unique<CSoundEngine>();
         ASSERT_EQ(engine_->Init(nullptr, install_.BankPath()), 1);
+        // The thread arms its first tick once it runs: before the clock
+        // moves, so that the tick falls in the first period.
+        ASSERT_TRUE(audio::WaitForIdleSoundThreads());
     }
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) {
