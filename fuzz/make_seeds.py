@@ -649,3 +649,42 @@ put(s19, "bad_port_direction", ship_section([], ports=[(3, 1, 4)]))
 put(s19, "bad_record_cut", ship_section([ship_record(0, 1, leg)])[:-3])
 put(s19, "bad_size_word", ship_section([ship_record(0, 1, leg)]) + b"\x00")
 put(s19, "bad_short_header", ship_section([])[:40])
+
+# --- the wave bank "Sound.Dat" -------------------------------------------------
+
+
+def block_file(user_header, entries, flags=1, stored=None):
+    """A block data file of raw entries with their sums filled."""
+    count = len(entries)
+    directory_offset = (32 + len(user_header) + 7) & ~7
+    data_offset = directory_offset + ((24 + 32 * count + 7) & ~7)
+    rows, data, sums = [], b"", 0
+    for i, body in enumerate(entries):
+        total = sum(body)
+        sums += total
+        packed = stored[i] if stored and i in stored else 0
+        rows.append(struct.pack("<QQQQ", len(body), packed, len(data), total))
+        data += body + bytes((8 - len(body) % 8) % 8)
+    header = struct.pack("<4sIQIIII", b"TKBD", 32 + len(user_header), data_offset + len(data), directory_offset,
+                         data_offset, 0, len(user_header))
+    directory = struct.pack("<IIIIQ", 24 + 32 * count, count, flags, 0, sums & 0xFFFFFFFFFFFFFFFF)
+    head = header + user_header
+    head += bytes(directory_offset - len(head))
+    body = directory + b"".join(rows)
+    body += bytes(data_offset - directory_offset - len(body))
+    return head + body + data
+
+
+def bank_header(count, title=b"Kelvoria Wave Block Data File.", reserved=0):
+    return title.ljust(32, b"\x00") + struct.pack("<III", count, reserved, 0)
+
+
+bank_sounds = [wave(wave_fmt(), wave_chunk(b"data", bytes([i % 256, 1]) * 4)) for i in range(173)]
+put("fuzz_wavebank", "bank", block_file(bank_header(173), bank_sounds))
+put("fuzz_wavebank", "bad_count", block_file(bank_header(172), bank_sounds[:172]))
+put("fuzz_wavebank", "bad_title", block_file(bank_header(173, b"Other Wave Block Data File."), bank_sounds))
+put("fuzz_wavebank", "bad_reserved", block_file(bank_header(173, reserved=1), bank_sounds))
+put("fuzz_wavebank", "compressed_entry", block_file(bank_header(173), bank_sounds, flags=3, stored={5: 8}))
+put("fuzz_wavebank", "broken_entries", block_file(bank_header(173), [b"RIFX" + s[4:] if i % 3 == 0 else s[:20]
+                                                                    for i, s in enumerate(bank_sounds)]))
+put("fuzz_wavebank", "bad_truncated", block_file(bank_header(173), bank_sounds)[:-9])

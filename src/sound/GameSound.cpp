@@ -1,12 +1,38 @@
 #include "sound/GameSound.h"
 
+#include "core/DataFolders.h"
 #include "core/LifecycleTrace.h"
+#include "platform/os/Log.h"
+#include "sound/WaveBank.h"
+
+#include <string>
 
 CGameSound::CGameSound() { TraceLifecycle("+CGameSound"); }
 
-CGameSound::~CGameSound() { TraceLifecycle("-CGameSound"); }
+CGameSound::~CGameSound() {
+    // The engine's thread ends before anything of this object goes.
+    Stop(0);
+    TraceLifecycle("-CGameSound");
+}
 
-int CGameSound::Start(shell::Window*) { return 1; }
+int CGameSound::Start(shell::Window* window) {
+    std::string bank;
+    if (GetInstallDataFolder(0, bank)) {
+        bank += kWaveBankFileName;
+        if (!FileExists(bank)) bank.clear();
+    }
+    const int started = Init(window, bank);
+    if (started) {
+        KV_LOG_INFO("sound",
+            "sound engine started: bank %s, %zu sounds listed, %zu with a source, %zu short sounds ready",
+            bank.empty() ? "none (sounds from their own files)" : bank.c_str(), ListedCount(), SourceCount(),
+            PrototypeCount());
+    } else {
+        KV_LOG_WARN("sound", "sound engine not started: bank %s; the game runs silent",
+            bank.empty() ? "none (sounds from their own files)" : bank.c_str());
+    }
+    return started;
+}
 
 void CGameSound::UpdateView() {}
 

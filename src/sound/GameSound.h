@@ -1,27 +1,30 @@
 #pragma once
-// The game's sound object.
+// The game's sound object: the sound engine, started over the install data's
+// wave bank, and the state the game's players will share.
 //
-// Placeholder until the sound subsystem is built: it keeps the focus fields
-// the main frame sets and the calls the frame loop makes, plays nothing, and
-// reports its creation and deletion to the lifecycle trace.
+// The players are not built yet: the focus fields the main frame writes, the
+// per-frame UpdateView and StopAllPlayers keep their places and do nothing
+// beyond them.
+#include "sound/SoundEngine.h"
+
 namespace shell {
 class Window;
 }
 
-class CGameSound {
+class CGameSound : public CSoundEngine {
 public:
     CGameSound();
-    virtual ~CGameSound();
-    CGameSound(const CGameSound&) = delete;
-    CGameSound& operator=(const CGameSound&) = delete;
+    ~CGameSound() override;
 
-    // Opens the wave bank and the play list.
+    // Starts the engine over "Sound.Dat" of the install data folder (every
+    // sound from its own file when there is none) and logs one line of what
+    // it found. 1 when the engine runs.
     int Start(shell::Window* window);
-    // Recomputes the area sounds when the visible map changed.
+    // Once per frame.
     void UpdateView();
     void StopAllPlayers();
 
-    int hasFocus = 0;
+    int hasFocus = 1;
     int focusChanged = 0;
-    int focusCounter = 0;
+    int focusCounter = 60;
 };

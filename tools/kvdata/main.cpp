@@ -17,6 +17,7 @@
 #include "tools/kvdata/ShipModels.h"
 #include "tools/kvdata/NewGames.h"
 #include "tools/kvdata/PaletteImages.h"
+#include "tools/kvdata/SoundBank.h"
 #include "tools/kvdata/StructureTextures.h"
 #include "tools/kvdata/VehicleData.h"
 #include "tools/kvdata/VehicleSheets.h"
@@ -174,6 +175,7 @@ int main(int argc, char** argv) {
     ok = ok && kvdata::WriteVehicleData(ctx);
     ok = ok && kvdata::WriteVehicleSheets(ctx);
     ok = ok && kvdata::WriteWindowLayerData(ctx);
+    ok = ok && kvdata::WriteSoundBank(ctx);
     if (!ok) return 1;
     std::printf("kvdata: install tree ready in %s\n", ctx.root.c_str());
     return 0;
