@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 CWaveBankHeader CWaveBankHeader::Make(std::uint32_t entryCount) {
@@ -53,15 +54,26 @@ int CWaveBank::Load(const CMusicList& list, std::string_view path, int verify) {
     if (!list.IsBuilt() || path.empty()) return 0;
     Release();
     auto file = std::unique_ptr<CBlockFileReader>(new (std::nothrow) CBlockFileReader);
-    if (!file || !OpenMappedBlockFile(path, *file)) return 0;
-    if (verify && (!file->VerifyTotal() || !file->VerifyEntrySums())) return 0;
+    const std::string name(path);
+    if (!file) return 0;
+    if (!OpenMappedBlockFile(path, *file)) {
+        KV_LOG_WARN("sound", "sound bank %s cannot be read: it is not a block data file or is cut short", name.c_str());
+        return 0;
+    }
+    if (verify && (!file->VerifyTotal() || !file->VerifyEntrySums())) {
+        KV_LOG_WARN("sound", "sound bank %s is damaged: its check sums do not match", name.c_str());
+        return 0;
+    }
 
     BlockFileHeader header;
     CWaveBankHeader bankHeader;
     if (!file->GetHeader(header) || header.userHeaderSize != CWaveBankHeader::kSize ||
         !bankHeader.Read(file->GetUserHeader()) ||
-        !bankHeader.Matches(CWaveBankHeader::Make(static_cast<std::uint32_t>(list.BankCount()))))
+        !bankHeader.Matches(CWaveBankHeader::Make(static_cast<std::uint32_t>(list.BankCount())))) {
+        KV_LOG_WARN("sound", "sound bank %s is of the wrong kind: its header does not match the sound list",
+            name.c_str());
         return 0;
+    }
     file_ = std::move(file);
 
     for (std::int32_t i = 0; i < list.Count(); ++i) {

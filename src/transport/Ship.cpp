@@ -153,6 +153,8 @@ void ShipRecord::Write(os::ByteWriter& out) const {
 namespace {
 constexpr std::size_t kSubPhaseAt = 24;
 constexpr std::size_t kAreaAt = 28, kVisitedAt = 32;
+// The visited flags follow the area word directly.
+static_assert(kVisitedAt == kAreaAt + sizeof(std::int32_t));
 constexpr int kAreas = 16;
 } // namespace
 
