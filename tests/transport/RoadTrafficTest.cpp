@@ -294,6 +294,7 @@ struct Refusal {
     int bytes; // 1, 2 or 4
     std::int64_t value;
 };
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.what; }
 
 const Refusal kRefusals[] = {
     {"size word", 4, 4, 17},

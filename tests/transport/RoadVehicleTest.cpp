@@ -45,6 +45,8 @@ struct EnterCase {
     int wish;
     bool free;
 };
+// Parameterised tests are named by their case, not by the struct's bytes.
+void PrintTo(const EnterCase& c, std::ostream* os) { *os << c.what; }
 
 const EnterCase kEnterCases[] = {
     {"empty straight ahead", 0, 1, -1, 0, 0, 1, 4, true},
@@ -105,6 +107,7 @@ struct AheadCase {
     int heading, turn, position, exitSide;
     bool free;
 };
+void PrintTo(const AheadCase& c, std::ostream* os) { *os << c.what; }
 
 // The moving entry: heading east, straight on, at position 3.
 const AheadCase kAheadCases[] = {
