@@ -162,6 +162,7 @@ bool OnLevels(int level) { return level >= 0 && level < kLevels; }
 bool IsStraightAlongX(int subtype) { return subtype == 32 || subtype == 42; }
 bool IsStraightAlongY(int subtype) { return subtype == 37 || subtype == 47; }
 bool IsCrossingPiece(int subtype) { return subtype >= track::kCrossing && subtype <= track::kLastCrossing; }
+bool IsDiagonalCrossing(int subtype) { return subtype >= track::kDiagonalCrossingA && subtype <= track::kLastCrossing; }
 bool IsPointsFamilyPiece(int subtype) {
     return (subtype >= 64 && subtype <= 119) || (subtype >= 123 && subtype <= 214);
 }
@@ -236,6 +237,49 @@ int PieceCells(const CWorldGrid& grid, int subtype, int x, int y, int level, Pie
     return n;
 }
 
+// Whether two pieces, each found from one of its cells, cover the same cells.
+bool SameFootprint(const CWorldGrid& grid, int a, int ax, int ay, int b, int bx, int by, int level) {
+    PieceCell first[8], second[8];
+    const int n = PieceCells(grid, a, ax, ay, level, first);
+    if (PieceCells(grid, b, bx, by, level, second) != n) return false;
+    for (int i = 0; i < n; ++i) {
+        bool found = false;
+        for (int k = 0; k < n && !found; ++k) found = first[i].x == second[k].x && first[i].y == second[k].y;
+        if (!found) return false;
+    }
+    return true;
+}
+
+// The diagonal crossing a half-cell diagonal anchored at (x, y) makes with a
+// half of the other diagonal already covering the same two cells: 59 over
+// two cells along y, 61 over two along x, with the crossing's own anchor.
+// The subtype, or -1 when the piece crosses no such half.
+int DiagonalCrossingFor(const CWorldGrid& grid, int subtype, int x, int y, int level, int* anchorX, int* anchorY) {
+    const int half = SharedCellHeading(subtype);
+    if (half < 0 || !OnMap(x, y) || !OnLevels(level)) return -1;
+    PieceCell cells[8];
+    const int n = PieceCells(grid, subtype, x, y, level, cells);
+    for (int i = 0; i < n; ++i)
+        if (!OnMap(cells[i].x, cells[i].y)) return -1;
+    int pieces[3];
+    const int count = CellPieces(*grid.CellAt(level, x, y), pieces);
+    bool crosses = false;
+    for (int i = 0; i < count && !crosses; ++i) {
+        const int other = SharedCellHeading(pieces[i]);
+        crosses =
+            other >= 0 && ((half - other) & 31) == 16 && SameFootprint(grid, subtype, x, y, pieces[i], x, y, level);
+    }
+    if (!crosses) return -1;
+    for (int crossing : {track::kDiagonalCrossingA, track::kDiagonalCrossingB})
+        for (int a = 0; a < n; ++a) {
+            if (!SameFootprint(grid, subtype, x, y, crossing, cells[a].x, cells[a].y, level)) continue;
+            *anchorX = cells[a].x;
+            *anchorY = cells[a].y;
+            return crossing;
+        }
+    return -1;
+}
+
 // The fleet's cars: whether one of the slot's cars has an end in the cell.
 bool FleetCarInCell(const CTrainFleet& fleet, int slot, int x, int y, int level) {
     return fleet.HasCarEndInCell(slot, x, y, level) != 0;
@@ -261,8 +305,11 @@ void RemoveReplacedPieces(CWorldGrid& grid, int part, int x, int y, int level) {
     for (int i = 0; i < n; ++i) {
         const int existing = pieces[i];
         if (existing == part || !(TypeFlags(CategoryTrack, existing) & kStructureFlagSharedTrack)) continue;
-        if (crossing || (half >= 0 && SharedCellHeading(existing) == half))
-            (void)RemoveTrackPiece(existing, grid, x, y, level);
+        // A diagonal crossing takes the halves over its own two cells; the
+        // halves by which the lines leave it stay.
+        const bool replaced = IsDiagonalCrossing(part) ? SameFootprint(grid, part, x, y, existing, x, y, level)
+                                                       : crossing || (half >= 0 && SharedCellHeading(existing) == half);
+        if (replaced) (void)RemoveTrackPiece(existing, grid, x, y, level);
     }
 }
 
@@ -425,19 +472,12 @@ bool ConvertPiece(CWorldGrid& grid, TrackRunPiece& piece, int index, const Track
             piece.heading = 0;
             return true;
         }
-        const int half = SharedCellHeading(subtype);
-        const int other = SharedCellHeading(cell.subtype);
-        if (half >= 0 && other >= 0 && ((half - other) & 31) == 16) {
-            // Two diagonals across each other in one cell: the crossing whose
-            // two tracks are theirs.
-            for (int crossing : {track::kDiagonalCrossingA, track::kDiagonalCrossingB}) {
-                int a = 0, b = 0;
-                if (!GetCrossingHeadings(crossing, &a, &b)) continue;
-                if (((a - half) & 31) == 0 || ((b - half) & 31) == 0) {
-                    piece.subtype = std::int16_t(crossing);
-                    return true;
-                }
-            }
+        int ax = x, ay = y;
+        if (const int crossing = DiagonalCrossingFor(grid, subtype, x, y, level, &ax, &ay); crossing >= 0) {
+            if (ax > kLastLayingCell || ay > kLastLayingCell) return false;
+            piece.subtype = std::int16_t(crossing);
+            piece.x = std::int16_t(ax);
+            piece.y = std::int16_t(ay);
         }
         return true;
     }
@@ -536,8 +576,10 @@ bool DivergingEndsFit(const CWorldGrid& grid, int subtype, int x, int y, int lev
     return true;
 }
 
-// Lays out the run from its start toward the cursor.
-void LayOutRun(BuildToolState& tool, int cursorX, int cursorY) {
+// Lays out the run from its start toward the cursor. A half piece that will
+// cross a diagonal already there takes the run one cell further, so that a
+// crossing made at the pointer is left by the run's own track.
+void LayOutRun(const CWorldGrid& grid, BuildToolState& tool, int cursorX, int cursorY) {
     const RunArea area{std::min(tool.runStartX, cursorX), std::min(tool.runStartY, cursorY),
         std::max(tool.runStartX, cursorX), std::max(tool.runStartY, cursorY)};
     const int dx = cursorX - tool.runStartX, dy = cursorY - tool.runStartY;
@@ -607,11 +649,13 @@ void LayOutRun(BuildToolState& tool, int cursorX, int cursorY) {
         piece.heading = std::uint8_t((exit & 63) / 16);
         piece.enabled = 1;
         ++count;
+        int crossingX = 0, crossingY = 0;
+        const bool crossing = DiagonalCrossingFor(grid, subtype, ax, ay, level, &crossingX, &crossingY) >= 0;
         previous = subtype;
         heading = exit;
         x = nx;
         y = ny;
-        if (!OnMap(x, y) || !area.Contains(x, y) || !OnLevels(level)) break;
+        if (!OnMap(x, y) || !OnLevels(level) || !(area.Contains(x, y) || crossing)) break;
     }
     tool.runPieceCount = count;
 }
@@ -876,7 +920,7 @@ int CBuildTool::LayTrack(CWorldGrid& grid, int click) {
         }
     }
 
-    LayOutRun(tool, tool.cursorX, tool.cursorY);
+    LayOutRun(grid, tool, tool.cursorX, tool.cursorY);
     tool.runResult = CheckRun(grid, tool);
     return tool.runResult;
 }

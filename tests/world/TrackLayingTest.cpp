@@ -83,26 +83,57 @@ TEST_F(TrackLayingTest, TheLayingTablesHoldTheirPieces) {
 }
 
 TEST_F(TrackLayingTest, RunsFollowThePointer) {
+    struct Expected {
+        int index, subtype, x, y;
+    };
     struct Case {
         const char* name;
+        bool acrossLine; // a diagonal line along +x +y from (60, 60) to (69, 68)
+        int startSubtype, startX, startY;
         int cursorX, cursorY;
         int count;
+        std::vector<Expected> pieces; // none: straights east from (51, 50)
     };
-    // From the east end of two straights along x at (49, 50) and (50, 50):
-    // the run starts at (51, 50) heading +x.
+    // From the east end of two straights along x at (49, 50) and (50, 50)
+    // the run starts at (51, 50) heading +x. The diagonal runs cross the
+    // line over the cells (63, 62) and (63, 63), where the crossing 59 is
+    // anchored, and go on with their own halves beyond it.
     const Case cases[] = {
-        {"ten cells east", 60, 50, 10},
-        {"capped at thirty", 120, 50, 30},
-        {"the start alone", 51, 50, 1},
+        {"ten cells east", false, 32, 50, 50, 60, 50, 10, {}},
+        {"capped at thirty", false, 32, 50, 50, 120, 50, 30, {}},
+        {"the start alone", false, 32, 50, 50, 51, 50, 1, {}},
+        {"a diagonal across a diagonal line", true, 33, 68, 58, 58, 68, 21,
+            {{8, 45, 64, 62}, {9, 59, 63, 63}, {10, 45, 63, 63}, {11, 33, 62, 64}}},
+        {"the other way across it", true, 45, 58, 68, 68, 58, 21,
+            {{8, 33, 62, 64}, {9, 45, 63, 63}, {10, 59, 63, 63}, {11, 45, 64, 62}}},
+        {"a half anchored in the far cell", true, 35, 68, 57, 57, 68, 23,
+            {{9, 35, 63, 62}, {10, 59, 63, 63}, {11, 35, 62, 63}}},
+        {"a crossing at the pointer is left one cell further", true, 33, 68, 58, 63, 62, 11,
+            {{8, 45, 64, 62}, {9, 59, 63, 63}, {10, 45, 63, 63}}},
+        {"the other way to the pointer", true, 45, 58, 68, 63, 63, 12,
+            {{9, 45, 63, 63}, {10, 59, 63, 63}, {11, 45, 64, 62}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        grid_->EraseAll();
         CBuildTool::Begin(*grid_);
-        Track(32, 49, 50);
-        Track(32, 50, 50);
-        EXPECT_EQ(Drag(50, 50, c.cursorX, c.cursorY), 5);
-        ASSERT_EQ(grid_->tool.runPieceCount, c.count);
-        for (int i = 0; i < c.count; ++i) {
+        if (c.acrossLine) {
+            for (int k = 60; k <= 68; ++k) {
+                Track(40, k, k);
+                Track(48, k, k);
+            }
+        }
+        if (c.pieces.empty()) Track(32, 49, 50);
+        Track(c.startSubtype, c.startX, c.startY);
+        EXPECT_EQ(Drag(c.startX, c.startY, c.cursorX, c.cursorY), 5);
+        EXPECT_EQ(grid_->tool.runPieceCount, c.count);
+        if (grid_->tool.runPieceCount != c.count) continue;
+        for (const Expected& e : c.pieces) {
+            EXPECT_EQ(Piece(e.index).subtype, e.subtype) << e.index;
+            EXPECT_EQ(Piece(e.index).x, e.x) << e.index;
+            EXPECT_EQ(Piece(e.index).y, e.y) << e.index;
+        }
+        for (int i = 0; c.pieces.empty() && i < c.count; ++i) {
             EXPECT_EQ(Piece(i).subtype, 32) << i;
             EXPECT_EQ(Piece(i).x, 51 + i) << i;
             EXPECT_EQ(Piece(i).y, 50) << i;
@@ -350,6 +381,22 @@ TEST_F(TrackLayingTest, ADiagonalCrossingReplacesTheHalvesAndTakesByteOne) {
     EXPECT_EQ(At(40, 39, kGround).subtype, 60);
     EXPECT_EQ(At(40, 40, kGround).extraPiece1, CellRecord::kNoExtraPiece);
     EXPECT_EQ(At(40, 39, kGround).extraPiece1, CellRecord::kNoExtraPiece);
+}
+
+TEST_F(TrackLayingTest, ADiagonalCrossingKeepsTheHalvesThatLeaveIt) {
+    // Two diagonal lines meet over (40, 39) and (40, 40): each crossing cell
+    // also holds the half by which one of the lines goes on.
+    Track(33, 40, 40);
+    Track(40, 40, 40);
+    Track(48, 40, 40); // 48 here, 49 at (41, 40)
+    Track(45, 41, 39); // 45 there, 46 at (40, 39)
+    BuildTrackPiece(*grid_, 59, 0, 40, 40, kGround);
+    EXPECT_EQ(At(40, 40, kGround).subtype, 59);
+    EXPECT_EQ(At(40, 40, kGround).extraPiece1, 48);
+    EXPECT_EQ(At(41, 40, kGround).subtype, 49);
+    EXPECT_EQ(At(40, 39, kGround).subtype, 60);
+    EXPECT_EQ(At(40, 39, kGround).extraPiece1, 46);
+    EXPECT_EQ(At(41, 39, kGround).subtype, 45);
 }
 
 TEST_F(TrackLayingTest, RemovingOneOfSharedPiecesMovesTheOthersDown) {
