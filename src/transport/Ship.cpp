@@ -1,7 +1,14 @@
 #include "transport/Ship.h"
 
 #include "core/Random.h"
+#include "core/SingletonTable.h"
+#include "gfx/D3DDevice.h"
+#include "gfx/MeshCache.h"
+#include "gfx/PaletteState.h"
+#include "gfx/RenderTarget.h"
+#include "gfx/RenderView.h"
 #include "mapview/MapView.h"
+#include "platform/gpux/Math2D.h"
 #include "platform/os/ByteIO.h"
 #include "world/WorldGrid.h"
 
@@ -26,6 +33,18 @@ constexpr float kCornerCut = 0.1f;
 constexpr float kOnScreenX[2] = {95.0f, 158.0f};
 constexpr float kOnScreenY[2] = {66.0f, 111.0f};
 constexpr float kPickSide = 128.0f;
+
+// The picture: models at this scale, seen from above at the camera's pitch
+// (degrees) and distance; the hull is model 0 and the lights model 1.
+constexpr float kModelScale = 2.8f;
+constexpr float kCameraPitch = -52.0f;
+constexpr float kCameraDistance = 100.0f;
+constexpr std::size_t kHullModel = 0;
+constexpr std::size_t kLightsModel = 1;
+// The models face the other way from the headings.
+constexpr float kModelTurn = kPi;
+// Without a palette state the ship is lit plain white.
+constexpr uint32_t kPlainLight = 0xFFFFFFFFu;
 
 float Lerp(float a, float b, float t) { return (1.0f - t) * a + t * b; }
 float Curve(float a, float b, float c, float t) {
@@ -195,6 +214,42 @@ CShip::CShip(CShipManager& owner) : manager(owner) {}
 CShip::~CShip() {
     TakeFootprint();
     manager.RemoveFromSea(this);
+    ReleaseResources();
+}
+
+void CShip::CreatePicture(std::span<const char* const> names, int side, float heightOffset) {
+    ReleaseResources();
+    CMeshCache* meshes = SingletonTable.meshCache;
+    if (!meshes) return;
+    for (const char* name : names) {
+        CMeshItem* model = meshes->GetByBaseName(name, kModelScale);
+        if (!model) {
+            ReleaseResources();
+            return;
+        }
+        models.push_back(model);
+    }
+    const CD3DDevice* d3d = SingletonTable.d3dDevice;
+    if (!d3d || !d3d->device) return;
+    auto target = std::make_unique<CRenderTarget>();
+    if (!target->Create(d3d->device, side, side, gpu::Format::A8R8G8B8)) return;
+    auto view = std::make_unique<CRenderView>();
+    if (!view->CreateOrtho(side, side)) return;
+    view->pitch = kCameraPitch;
+    view->yaw = 0.0f;
+    view->distance = kCameraDistance;
+    view->heightOffset = heightOffset;
+    view->UpdateCamera();
+    renderTarget = std::move(target);
+    renderView = std::move(view);
+}
+
+void CShip::ReleaseResources() {
+    renderView.reset();
+    renderTarget.reset();
+    if (CMeshCache* meshes = SingletonTable.meshCache)
+        for (CMeshItem* model : models) meshes->Release(model);
+    models.clear();
 }
 
 void CShip::Reset() {
@@ -268,6 +323,16 @@ int CShip::Remove() {
 void CShip::Render(float heading) {
     renderedYaw = heading;
     ++renderCount;
+    if (!renderView || !renderView->BeginRender(*renderTarget)) return;
+    const CPaletteState* palette = SingletonTable.paletteState;
+    const gpu::Matrix world = gpux::MatrixRotationY(heading + kModelTurn);
+    SetAmbientLight(*renderView, palette ? palette->lightColour.shade : kPlainLight);
+    CRenderView::CallWithView1(*renderView, *models[kHullModel], world);
+    if (CMeshItem* cargo = CargoModel()) CRenderView::CallWithView1(*renderView, *cargo, world);
+    SetLightingOff(*renderView);
+    if (palette && palette->lightColour.level > 0)
+        CRenderView::CallWithView1(*renderView, *models[kLightsModel], world);
+    renderView->EndRender();
 }
 
 bool CShip::IsUnderPoint(float x, float y) const {

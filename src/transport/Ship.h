@@ -23,9 +23,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
+class CMeshItem;
+class CRenderTarget;
+class CRenderView;
 namespace os {
 class ByteReader;
 class ByteWriter;
@@ -125,9 +129,14 @@ public:
     // fleet.
     void LoadFrom(const ShipRecord& record);
     virtual void Reset();
-    // Draws the ship's picture at a heading (the models are not drawn yet:
-    // the picture keeps the heading it was last rendered with).
-    virtual void Render(float yaw);
+    // Renders the ship's models turned to a heading into its picture: the
+    // hull and the class's cargo lit by the light colour of the moment, then
+    // the lights unlit while it is dark. Without a picture only the heading
+    // is kept.
+    void Render(float yaw);
+    // Whether the models loaded and the picture's target and view exist.
+    [[nodiscard]] bool HasPicture() const { return renderView != nullptr; }
+    const CRenderTarget* Picture() const { return renderTarget.get(); }
 
     // The route from a path of cells; a start point replaces the first.
     void BuildRoute(const std::vector<SeaPoint>& path, const RoutePoint* start);
@@ -171,7 +180,20 @@ public:
     float renderedYaw = 0.0f;
     int renderCount = 0;
 
+    // The models by the order of the class's names: the hull first, then
+    // the lights, then the cargo stacks.
+    std::vector<CMeshItem*> models;
+
 protected:
+    // Loads the models by base name (none stay when one fails) and, when
+    // they load, creates the picture: a square render target of the side
+    // and an orthographic view of it whose camera looks down at the ship.
+    void CreatePicture(std::span<const char* const> names, int side, float heightOffset);
+    // Releases the picture and the models.
+    void ReleaseResources();
+    // The cargo model drawn with the hull; none by default.
+    virtual CMeshItem* CargoModel() const { return nullptr; }
+
     int RunState(int n, bool last);
     virtual int Sail(int n, bool last);
     virtual int Blocked(int n, bool last);
@@ -201,6 +223,10 @@ protected:
 
     std::array<ShipFootprintEntry, kMostFootprintParts> footprint{};
     int footprintCount = 0;
+
+private:
+    std::unique_ptr<CRenderTarget> renderTarget;
+    std::unique_ptr<CRenderView> renderView;
 };
 
 // The second ship: appears at the map's rim in a quarter month, cruises from
@@ -264,6 +290,8 @@ protected:
     int ClassState(int n, bool last) override;
     void AfterBlockedCheck(int found) override;
     float TurnRate() const override { return 0.0001f; }
+    // The stack of the container count, 1 to 4.
+    CMeshItem* CargoModel() const override;
     void SaveClassFields(std::span<uint8_t, kShipClassFieldsSize> out) const override;
     void LoadClassFields(std::span<const uint8_t, kShipClassFieldsSize> in) override;
 
