@@ -7,6 +7,7 @@
 #include "gfx/PaletteState.h"
 #include "gfx/RenderTarget.h"
 #include "gfx/RenderView.h"
+#include "gfx/ScreenPrimitives.h"
 #include "mapview/MapView.h"
 #include "platform/gpux/Math2D.h"
 #include "platform/os/ByteIO.h"
@@ -45,6 +46,9 @@ constexpr std::size_t kLightsModel = 1;
 constexpr float kModelTurn = kPi;
 // Without a palette state the ship is lit plain white.
 constexpr uint32_t kPlainLight = 0xFFFFFFFFu;
+// The sprite is drawn white (the textured quad puts its corners half a
+// pixel up and left itself).
+constexpr uint32_t kSpriteColour = 0xFFFFFFFFu;
 
 float Lerp(float a, float b, float t) { return (1.0f - t) * a + t * b; }
 float Curve(float a, float b, float c, float t) {
@@ -335,6 +339,32 @@ void CShip::Render(float heading) {
     renderView->EndRender();
 }
 
+int CShip::PartInView(int part) const {
+    const int n = FootprintSide(kind);
+    const int row = part / n, column = part % n;
+    switch (manager.ViewDirection()) {
+    case 1: return (n - 1 - column) * n + row;
+    case 2: return n * n - 1 - part;
+    case 3: return column * n + (n - 1 - row);
+    default: return part;
+    }
+}
+
+void CShip::DrawPart(const ShipFootprintEntry& entry, float scale) {
+    if (fleet != 0 && fleet != 1) return;
+    int& drawn = manager.drawnThisFrame[std::size_t(fleet)];
+    if (PartInView(entry.part) != 0 && drawn != 0) return;
+    drawn = 1;
+    const CMapView* view = manager.Neighbours().View();
+    gpu::TexturePtr texture;
+    if (!view || !view->activeView || !renderTarget || !renderTarget->GetTexture(&texture)) return;
+    const ViewPoint& p = viewPos[std::size_t(manager.ViewDirection())];
+    float x = 0.0f, y = 0.0f;
+    view->ViewToScreen(p.x, p.y, x, y);
+    const float side = float(renderTarget->GetWidth()) * scale;
+    DrawScreenQuadTextured(kSpriteColour, x - side / 2, y - side / 2, 0.0f, side, side, texture);
+}
+
 bool CShip::IsUnderPoint(float x, float y) const {
     const CMapView* view = manager.Neighbours().View();
     if (!view || state == kShipIdle) return false;
@@ -564,7 +594,7 @@ void CShip::HornIfDue(int hornKind) {
 }
 
 void CShip::PutFootprint() {
-    const int r = kind == 1 ? 2 : 1;
+    const int r = FootprintSide(kind) / 2;
     footprintCount = 0;
     for (int dy = -r; dy <= r; ++dy)
         for (int dx = -r; dx <= r; ++dx) {

@@ -41,6 +41,8 @@ inline constexpr std::size_t kRoutePointSize = 52;
 inline constexpr std::size_t kShipRecordBaseSize = 212;
 inline constexpr std::size_t kShipClassFieldsSize = 48;
 inline constexpr int kMostFootprintParts = 25;
+// A footprint's square: 3 × 3 cells for kind 0, 5 × 5 for kind 1.
+constexpr int FootprintSide(int kind) { return kind == 1 ? 5 : 3; }
 
 // Ship states.
 enum ShipState : int32_t {
@@ -137,6 +139,12 @@ public:
     // Whether the models loaded and the picture's target and view exist.
     [[nodiscard]] bool HasPicture() const { return renderView != nullptr; }
     const CRenderTarget* Picture() const { return renderTarget.get(); }
+    // Draws the picture as a sprite for a footprint cell the map draws: at
+    // the cell of the footprint that the current view draws first, or at the
+    // first cell of the ship's fleet drawn this frame.
+    void DrawPart(const ShipFootprintEntry& entry, float scale);
+    // A footprint part's index as the current view numbers the square.
+    [[nodiscard]] int PartInView(int part) const;
 
     // The route from a path of cells; a start point replaces the first.
     void BuildRoute(const std::vector<SeaPoint>& path, const RoutePoint* start);

@@ -6,6 +6,7 @@
 #include "gfx/MeshCache.h"
 #include "gfx/PaletteState.h"
 #include "gfx/RenderTarget.h"
+#include "gfx/ScreenPrimitives.h"
 #include "gfx/TextureCache.h"
 #include "platform/gpu/GpuTestSupport.h"
 
@@ -191,3 +192,70 @@ TEST_F(ShipPicture, WithoutADeviceTheShipsHaveNoPicture) {
 }
 
 } // namespace
+
+// The sprite: drawn at the first footprint cell of the fleet in a frame and
+// again at the corner of the footprint that the view draws first.
+class ShipSprite : public ShipPicture {
+protected:
+    void SetUp() override {
+        ShipPicture::SetUp();
+        SetScreenDrawRecorder([this](const ScreenDrawCall& call) { draws_.push_back(call); });
+    }
+    void TearDown() override {
+        SetScreenDrawRecorder(nullptr);
+        ShipPicture::TearDown();
+    }
+    std::vector<ScreenDrawCall> draws_;
+};
+
+TEST_F(ShipSprite, TheShipIsDrawnAtItsFirstCellAndAtTheViewsFirstCorner) {
+    struct Case {
+        int view;
+        int cornerX, cornerY; // the footprint's cell drawn first in the view
+    };
+    const Case cases[] = {{0, 9, 9}, {1, 11, 9}, {2, 11, 11}, {3, 9, 11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        ships_->Reset();
+        ships_->SetView(c.view);
+        CContainerShip& ship = Container();
+        Launch(ship, {{10, 10}, {20, 10}});
+        ships_->AccumulateTime(0);
+        draws_.clear();
+        ships_->ForEachInCell(10, 10, 0.5f);               // first of the frame
+        ships_->ForEachInCell(10, 11, 0.5f);               // flag set: none
+        ships_->ForEachInCell(c.cornerX, c.cornerY, 0.5f); // the corner again
+        ships_->ForEachInCell(30, 30, 0.5f);               // no ship there
+        ASSERT_EQ(draws_.size(), 2u);
+        float cx = 0.0f, cy = 0.0f;
+        const ViewPoint& p = ship.viewPos[std::size_t(c.view)];
+        view_->ViewToScreen(p.x, p.y, cx, cy);
+        for (const ScreenDrawCall& d : draws_) {
+            ASSERT_EQ(d.vertices.size(), 4u);
+            float left = d.vertices[0].x, top = d.vertices[0].y, right = left, bottom = top;
+            for (const ScreenVertex& v : d.vertices) {
+                left = std::min(left, v.x);
+                right = std::max(right, v.x);
+                top = std::min(top, v.y);
+                bottom = std::max(bottom, v.y);
+                EXPECT_EQ(v.colour, 0xFFFFFFFFu);
+            }
+            EXPECT_FLOAT_EQ(right - left, 128.0f); // 256 × 0.5
+            EXPECT_FLOAT_EQ(bottom - top, 128.0f);
+            EXPECT_FLOAT_EQ(left, cx - 64.0f - 0.5f);
+            EXPECT_FLOAT_EQ(top, cy - 64.0f - 0.5f);
+            EXPECT_NE(d.texture, nullptr);
+        }
+    }
+}
+
+TEST_F(ShipWithoutModel, AShipWithoutAPictureDrawsNoSprite) {
+    std::vector<ScreenDrawCall> draws;
+    SetScreenDrawRecorder([&draws](const ScreenDrawCall& call) { draws.push_back(call); });
+    CContainerShip& ship = Container();
+    Launch(ship, {{10, 10}, {20, 10}});
+    ships_->AccumulateTime(0);
+    ships_->ForEachInCell(10, 10, 1.0f);
+    SetScreenDrawRecorder(nullptr);
+    EXPECT_TRUE(draws.empty());
+}
