@@ -1,7 +1,15 @@
 #include "transport/Ship.h"
 
 #include "core/Random.h"
+#include "core/SingletonTable.h"
+#include "gfx/D3DDevice.h"
+#include "gfx/MeshCache.h"
+#include "gfx/PaletteState.h"
+#include "gfx/RenderTarget.h"
+#include "gfx/RenderView.h"
+#include "gfx/ScreenPrimitives.h"
 #include "mapview/MapView.h"
+#include "platform/gpux/Math2D.h"
 #include "platform/os/ByteIO.h"
 #include "world/WorldGrid.h"
 
@@ -26,6 +34,21 @@ constexpr float kCornerCut = 0.1f;
 constexpr float kOnScreenX[2] = {95.0f, 158.0f};
 constexpr float kOnScreenY[2] = {66.0f, 111.0f};
 constexpr float kPickSide = 128.0f;
+
+// The picture: models at this scale, seen from above at the camera's pitch
+// (degrees) and distance; the hull is model 0 and the lights model 1.
+constexpr float kModelScale = 2.8f;
+constexpr float kCameraPitch = -52.0f;
+constexpr float kCameraDistance = 100.0f;
+constexpr std::size_t kHullModel = 0;
+constexpr std::size_t kLightsModel = 1;
+// The models face the other way from the headings.
+constexpr float kModelTurn = kPi;
+// Without a palette state the ship is lit plain white.
+constexpr uint32_t kPlainLight = 0xFFFFFFFFu;
+// The sprite is drawn white (the textured quad puts its corners half a
+// pixel up and left itself).
+constexpr uint32_t kSpriteColour = 0xFFFFFFFFu;
 
 float Lerp(float a, float b, float t) { return (1.0f - t) * a + t * b; }
 float Curve(float a, float b, float c, float t) {
@@ -195,6 +218,42 @@ CShip::CShip(CShipManager& owner) : manager(owner) {}
 CShip::~CShip() {
     TakeFootprint();
     manager.RemoveFromSea(this);
+    ReleaseResources();
+}
+
+void CShip::CreatePicture(std::span<const char* const> names, int side, float heightOffset) {
+    ReleaseResources();
+    CMeshCache* meshes = SingletonTable.meshCache;
+    if (!meshes) return;
+    for (const char* name : names) {
+        CMeshItem* model = meshes->GetByBaseName(name, kModelScale);
+        if (!model) {
+            ReleaseResources();
+            return;
+        }
+        models.push_back(model);
+    }
+    const CD3DDevice* d3d = SingletonTable.d3dDevice;
+    if (!d3d || !d3d->device) return;
+    auto target = std::make_unique<CRenderTarget>();
+    if (!target->Create(d3d->device, side, side, gpu::Format::A8R8G8B8)) return;
+    auto view = std::make_unique<CRenderView>();
+    if (!view->CreateOrtho(side, side)) return;
+    view->pitch = kCameraPitch;
+    view->yaw = 0.0f;
+    view->distance = kCameraDistance;
+    view->heightOffset = heightOffset;
+    view->UpdateCamera();
+    renderTarget = std::move(target);
+    renderView = std::move(view);
+}
+
+void CShip::ReleaseResources() {
+    renderView.reset();
+    renderTarget.reset();
+    if (CMeshCache* meshes = SingletonTable.meshCache)
+        for (CMeshItem* model : models) meshes->Release(model);
+    models.clear();
 }
 
 void CShip::Reset() {
@@ -268,6 +327,42 @@ int CShip::Remove() {
 void CShip::Render(float heading) {
     renderedYaw = heading;
     ++renderCount;
+    if (!renderView || !renderView->BeginRender(*renderTarget)) return;
+    const CPaletteState* palette = SingletonTable.paletteState;
+    const gpu::Matrix world = gpux::MatrixRotationY(heading + kModelTurn);
+    SetAmbientLight(*renderView, palette ? palette->lightColour.shade : kPlainLight);
+    CRenderView::CallWithView1(*renderView, *models[kHullModel], world);
+    if (CMeshItem* cargo = CargoModel()) CRenderView::CallWithView1(*renderView, *cargo, world);
+    SetLightingOff(*renderView);
+    if (palette && palette->lightColour.level > 0)
+        CRenderView::CallWithView1(*renderView, *models[kLightsModel], world);
+    renderView->EndRender();
+}
+
+int CShip::PartInView(int part) const {
+    const int n = FootprintSide(kind);
+    const int row = part / n, column = part % n;
+    switch (manager.ViewDirection()) {
+    case 1: return (n - 1 - column) * n + row;
+    case 2: return n * n - 1 - part;
+    case 3: return column * n + (n - 1 - row);
+    default: return part;
+    }
+}
+
+void CShip::DrawPart(const ShipFootprintEntry& entry, float scale) {
+    if (fleet != 0 && fleet != 1) return;
+    int& drawn = manager.drawnThisFrame[std::size_t(fleet)];
+    if (PartInView(entry.part) != 0 && drawn != 0) return;
+    drawn = 1;
+    const CMapView* view = manager.Neighbours().View();
+    gpu::TexturePtr texture;
+    if (!view || !view->activeView || !renderTarget || !renderTarget->GetTexture(&texture)) return;
+    const ViewPoint& p = viewPos[std::size_t(manager.ViewDirection())];
+    float x = 0.0f, y = 0.0f;
+    view->ViewToScreen(p.x, p.y, x, y);
+    const float side = float(renderTarget->GetWidth()) * scale;
+    DrawScreenQuadTextured(kSpriteColour, x - side / 2, y - side / 2, 0.0f, side, side, texture);
 }
 
 bool CShip::IsUnderPoint(float x, float y) const {
@@ -499,7 +594,7 @@ void CShip::HornIfDue(int hornKind) {
 }
 
 void CShip::PutFootprint() {
-    const int r = kind == 1 ? 2 : 1;
+    const int r = FootprintSide(kind) / 2;
     footprintCount = 0;
     for (int dy = -r; dy <= r; ++dy)
         for (int dx = -r; dx <= r; ++dx) {

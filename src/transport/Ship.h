@@ -23,9 +23,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
+class CMeshItem;
+class CRenderTarget;
+class CRenderView;
 namespace os {
 class ByteReader;
 class ByteWriter;
@@ -37,6 +41,8 @@ inline constexpr std::size_t kRoutePointSize = 52;
 inline constexpr std::size_t kShipRecordBaseSize = 212;
 inline constexpr std::size_t kShipClassFieldsSize = 48;
 inline constexpr int kMostFootprintParts = 25;
+// A footprint's square: 3 × 3 cells for kind 0, 5 × 5 for kind 1.
+constexpr int FootprintSide(int kind) { return kind == 1 ? 5 : 3; }
 
 // Ship states.
 enum ShipState : int32_t {
@@ -125,9 +131,20 @@ public:
     // fleet.
     void LoadFrom(const ShipRecord& record);
     virtual void Reset();
-    // Draws the ship's picture at a heading (the models are not drawn yet:
-    // the picture keeps the heading it was last rendered with).
-    virtual void Render(float yaw);
+    // Renders the ship's models turned to a heading into its picture: the
+    // hull and the class's cargo lit by the light colour of the moment, then
+    // the lights unlit while it is dark. Without a picture only the heading
+    // is kept.
+    void Render(float yaw);
+    // Whether the models loaded and the picture's target and view exist.
+    [[nodiscard]] bool HasPicture() const { return renderView != nullptr; }
+    const CRenderTarget* Picture() const { return renderTarget.get(); }
+    // Draws the picture as a sprite for a footprint cell the map draws: at
+    // the cell of the footprint that the current view draws first, or at the
+    // first cell of the ship's fleet drawn this frame.
+    void DrawPart(const ShipFootprintEntry& entry, float scale);
+    // A footprint part's index as the current view numbers the square.
+    [[nodiscard]] int PartInView(int part) const;
 
     // The route from a path of cells; a start point replaces the first.
     void BuildRoute(const std::vector<SeaPoint>& path, const RoutePoint* start);
@@ -171,7 +188,20 @@ public:
     float renderedYaw = 0.0f;
     int renderCount = 0;
 
+    // The models by the order of the class's names: the hull first, then
+    // the lights, then the cargo stacks.
+    std::vector<CMeshItem*> models;
+
 protected:
+    // Loads the models by base name (none stay when one fails) and, when
+    // they load, creates the picture: a square render target of the side
+    // and an orthographic view of it whose camera looks down at the ship.
+    void CreatePicture(std::span<const char* const> names, int side, float heightOffset);
+    // Releases the picture and the models.
+    void ReleaseResources();
+    // The cargo model drawn with the hull; none by default.
+    virtual CMeshItem* CargoModel() const { return nullptr; }
+
     int RunState(int n, bool last);
     virtual int Sail(int n, bool last);
     virtual int Blocked(int n, bool last);
@@ -201,6 +231,10 @@ protected:
 
     std::array<ShipFootprintEntry, kMostFootprintParts> footprint{};
     int footprintCount = 0;
+
+private:
+    std::unique_ptr<CRenderTarget> renderTarget;
+    std::unique_ptr<CRenderView> renderView;
 };
 
 // The second ship: appears at the map's rim in a quarter month, cruises from
@@ -264,6 +298,8 @@ protected:
     int ClassState(int n, bool last) override;
     void AfterBlockedCheck(int found) override;
     float TurnRate() const override { return 0.0001f; }
+    // The stack of the container count, 1 to 4.
+    CMeshItem* CargoModel() const override;
     void SaveClassFields(std::span<uint8_t, kShipClassFieldsSize> out) const override;
     void LoadClassFields(std::span<const uint8_t, kShipClassFieldsSize> in) override;
 

@@ -314,6 +314,11 @@ bool CShipManager::IsSeaCellPassable(int x, int y, int strict) const {
 
 int CShipManager::GetShipCount(int x, int y) const { return sea_ && OnSea(x, y) ? Cell(x, y).shipCount : 0; }
 
+void CShipManager::ForEachInCell(int x, int y, float scale) {
+    if (!sea_ || !OnSea(x, y)) return;
+    for (const ShipFootprintEntry* e = Cell(x, y).head; e; e = e->next) e->ship->DrawPart(*e, scale);
+}
+
 bool CShipManager::HoldsOtherShip(int x, int y, const CShip* ship) const {
     if (!sea_ || !OnSea(x, y)) return false;
     for (const ShipFootprintEntry* e = Cell(x, y).head; e; e = e->next)

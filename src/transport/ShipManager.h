@@ -187,6 +187,9 @@ public:
     [[nodiscard]] int QueryFleet(int fleet) const;
     // 1 when a ship at sea lies under the screen point; its highlight is set.
     [[nodiscard]] int HitTest(float x, float y);
+    // Draws, head to tail, the part of every ship whose footprint covers the
+    // cell, at the map layer's scale.
+    void ForEachInCell(int x, int y, float scale);
     void RemoveAll();
 
     // Section 19.

@@ -36,6 +36,18 @@ constexpr int kEdgeCandidates = 255;
 constexpr float kBerthTurnRate = 0.0001f;
 constexpr float kBerthMoveRate = 0.01f;
 
+// The models of each ship, hull and lights first; the container ship's
+// stacks follow in the order of their container count.
+constexpr std::array<const char*, 2> kShipType2Models = {"Model\\ship2\\fu001", "Model\\ship2\\fu001in"};
+constexpr std::array<const char*, 6> kContainerShipModels = {"Model\\ship\\fu000", "Model\\ship\\fu000in",
+    "Model\\container\\container01", "Model\\container\\container02", "Model\\container\\container03",
+    "Model\\container\\container04"};
+constexpr std::size_t kFirstContainerModel = 2;
+// The pictures' sides; the larger ship's camera looks at a point higher up.
+constexpr int kShipType2PictureSide = 512;
+constexpr int kContainerShipPictureSide = 256;
+constexpr float kShipType2CameraHeight = 14.0f;
+
 bool IsVoyageMonth() {
     const int m = GameCalendar.month;
     return m == 1 || m == 4 || m == 7 || m == 10;
@@ -81,7 +93,10 @@ bool InView(CShipManager& manager, SeaPoint cell) {
 
 // ------------------------------------------------------------ fleet 1
 
-CShipType2::CShipType2(CShipManager& owner) : CShip(owner) { CShipType2::Reset(); }
+CShipType2::CShipType2(CShipManager& owner) : CShip(owner) {
+    CShipType2::Reset();
+    CreatePicture(kShipType2Models, kShipType2PictureSide, kShipType2CameraHeight);
+}
 
 void CShipType2::Reset() {
     CShip::Reset();
@@ -268,7 +283,15 @@ int CShipType2::Vanish(bool last) {
 
 // ------------------------------------------------------------ the container ship
 
-CContainerShip::CContainerShip(CShipManager& owner) : CShip(owner) { CContainerShip::Reset(); }
+CContainerShip::CContainerShip(CShipManager& owner) : CShip(owner) {
+    CContainerShip::Reset();
+    CreatePicture(kContainerShipModels, kContainerShipPictureSide, 0.0f);
+}
+
+CMeshItem* CContainerShip::CargoModel() const {
+    if (containers < 1 || containers > kFullLoad || models.size() != kContainerShipModels.size()) return nullptr;
+    return models[kFirstContainerModel + std::size_t(containers) - 1];
+}
 
 void CContainerShip::Reset() {
     CShip::Reset();
