@@ -6,6 +6,7 @@
 #include "platform/os/ByteIO.h"
 #include "sim/CompanyAccounts.h"
 #include "transport/Ship.h"
+#include "world/BuildJob.h"
 #include "world/Land.h"
 #include "world/WorldGrid.h"
 
@@ -19,9 +20,22 @@
 // no handle stays known.
 int ShipNeighbours::PlayHorn(int, int, int, int) { return kNoHornHandle; }
 bool ShipNeighbours::IsSoundPlaying(int) { return false; }
-// The construction code's cargo job is not kept yet: a port neither takes
-// nor gives a container.
-int ShipNeighbours::MoveContainer(int, int, int, int) { return 0; }
+// A container is one unit of material: unloading delivers it into the port
+// yards near the port cell, loading takes one from them, at once (no time
+// gate). The answer is the number moved: 0 when the yards are full or empty.
+int ShipNeighbours::MoveContainer(int x, int y, int level, int unload) {
+    CBuildJob job;
+    job.mode = unload ? CBuildJob::kDeliver : CBuildJob::kTake;
+    job.filter = kMaterialFromPorts;
+    job.total = 1;
+    job.period = 0;
+    job.x = std::int16_t(x);
+    job.y = std::int16_t(y);
+    job.level = std::int16_t(level);
+    job.Reset();
+    (void)job.Advance();
+    return job.moved;
+}
 void ShipNeighbours::ChargePortCost(int x, int y) { (void)::ChargePortCost(1, x, y, 2); }
 const CMapView* ShipNeighbours::View() { return SingletonTable.mapView; }
 
