@@ -3,6 +3,7 @@
 #include "core/LifecycleTrace.h"
 #include "core/Random.h"
 #include "core/SingletonTable.h"
+#include "core/WholeMapScan.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/PaletteState.h"
 #include "gfx/ScreenPrimitives.h"
@@ -177,6 +178,7 @@ CRoadTraffic::CRoadTraffic() : neighbours(&g_gameNeighbours) {
     for (int i = 0; i < kCarPoolSize; ++i) cars.push_back(std::make_unique<CRoadVehicleB>(*this));
     for (int i = 0; i < kTruckPoolSize; ++i) trucks.push_back(std::make_unique<CRoadVehicleA>(*this));
     grid = std::make_unique<RoadTrafficCell[]>(std::size_t(kLevels) * kSide * kSide);
+    filledMark.assign(std::size_t(kLevels) * kSide * kSide, false);
     distance.assign(std::size_t(kSide) * kSide, 0);
     LoadTextures();
 }
@@ -204,6 +206,8 @@ void CRoadTraffic::Release() {
     crossings.clear();
     for (auto& t : spriteTextures) t.reset();
     grid.reset();
+    filledCells = {};
+    filledMark = {};
     distance = {};
     cars.clear();
     trucks.clear();
@@ -305,6 +309,11 @@ void CRoadTraffic::OnRoadCellChanged(int x, int y, int level, int subtype, int d
     if (!c) return;
     if (c->category == kRoadTrafficCategory) RemoveVehiclesAtCell(level, x, y);
     ClearCell(*c);
+    const std::size_t index = std::size_t(c - grid.get());
+    if (!filledMark[index]) {
+        filledMark[index] = true;
+        filledCells.push_back(std::uint32_t(index));
+    }
     if (IsCrossingSubtype(subtype)) {
         c->shape = kRoadStraight;
         c->direction = std::uint8_t((direction + 1) & 3);
@@ -330,24 +339,47 @@ void CRoadTraffic::RemoveVehiclesAtCell(int level, int x, int y) {
     ClearCell(*c);
 }
 
+namespace {
+
+// The indices, in storage order (level, y, x), of the grid cells the mirror
+// takes: roads and level crossings.
+KV_WHOLE_MAP_SCAN std::vector<std::uint32_t> FindRoadCells(std::span<const CellRecord> cells) {
+    std::vector<std::uint32_t> found;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const CellRecord& w = cells[i];
+        if (w.category == CategoryRoad || (w.category == CategoryTrack && IsCrossingSubtype(w.subtype)))
+            found.push_back(std::uint32_t(i));
+    }
+    return found;
+}
+
+} // namespace
+
 void CRoadTraffic::RebuildGrid() {
     if (!grid) return;
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-            for (int level = 0; level < kLevels; ++level) RemoveVehiclesAtCell(level, x, y);
-    std::fill_n(grid.get(), std::size_t(kLevels) * kSide * kSide, RoadTrafficCell{});
+    // Only running vehicles stand on the mirror: with none (a load has just
+    // removed them all) there is nothing to take off cell by cell.
+    if (!active.empty())
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                for (int level = 0; level < kLevels; ++level) RemoveVehiclesAtCell(level, x, y);
+    // Only reported cells were ever filled; running vehicles link their
+    // entries into those alone, and every one of them is off the road now.
+    for (const std::uint32_t index : filledCells) {
+        ClearCell(grid[index]);
+        filledMark[index] = false;
+    }
+    filledCells.clear();
     crossings.clear();
     const CWorldGrid* world = SingletonTable.worldGrid;
     if (!world || !world->cells) return;
-    for (int level = 0; level < kLevels; ++level)
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x) {
-                const CellRecord& w = *world->CellAt(level, x, y);
-                if (w.category == CategoryRoad)
-                    OnRoadCellChanged(x, y, level, w.subtype, w.direction);
-                else if (w.category == CategoryTrack && IsCrossingSubtype(w.subtype))
-                    OnRoadCellChanged(x, y, level, w.subtype, w.direction);
-            }
+    for (const std::uint32_t index : FindRoadCells(world->Cells())) {
+        const CellRecord& w = world->Cells()[index];
+        const int x = int(index % kSide);
+        const int y = int(index / kSide % kSide);
+        const int level = int(index / CWorldGrid::kLevelCellCount);
+        OnRoadCellChanged(x, y, level, w.subtype, w.direction);
+    }
 }
 
 int CRoadTraffic::FindRoute(RoadPoint start, RoadPoint goal, std::vector<RoadPoint>& route, int maxDistance) {

@@ -83,8 +83,9 @@ public:
 
 class CRoadTraffic {
 public:
-    static constexpr int kSide = 256;
-    static constexpr int kLevels = 16;
+    // The mirror has a cell for every cell of the world grid.
+    static constexpr int kSide = CWorldGrid::kSide;
+    static constexpr int kLevels = CWorldGrid::kLevels;
     static constexpr int kCarPoolSize = 768;
     static constexpr int kTruckPoolSize = 256;
     static constexpr int kMostActive = 1024;
@@ -191,6 +192,11 @@ private:
     void LoadTextures();
 
     std::unique_ptr<RoadTrafficCell[]> grid;
+    // The mirror cells the grid's reports have filled since the last
+    // rebuild (each once), so that a rebuild clears those instead of all
+    // 16 x 256 x 256 cells.
+    std::vector<std::uint32_t> filledCells;
+    std::vector<bool> filledMark;
     std::vector<std::uint16_t> distance;
     std::vector<CRoadVehicle*> active;
     std::vector<std::unique_ptr<CRoadVehicleB>> cars;

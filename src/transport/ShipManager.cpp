@@ -1,5 +1,6 @@
 #include "transport/ShipManager.h"
 
+#include "core/WholeMapScan.h"
 #include "core/LifecycleTrace.h"
 #include "core/SingletonTable.h"
 #include "mapview/MapView.h"
@@ -82,19 +83,28 @@ void CShipManager::SetNeighbours(ShipNeighbours* neighbours) {
     neighbours_ = neighbours ? neighbours : &g_gameNeighbours;
 }
 
-void CShipManager::Reset() {
+namespace {
+
+// Empties every cell of the sea map, each keeping its own coordinates.
+KV_WHOLE_MAP_SCAN void ClearSeaCells(std::array<SeaCell, kSeaSide * kSeaSide>& sea) {
+    SeaCell* c = sea.data();
+    for (int y = 0; y < kSeaSide; ++y)
+        for (int x = 0; x < kSeaSide; ++x, ++c) {
+            *c = SeaCell{};
+            c->x = int16_t(x);
+            c->y = int16_t(y);
+        }
+}
+
+} // namespace
+
+KV_WHOLE_MAP_SCAN void CShipManager::Reset() {
     atSea_.clear();
     for (auto& ship : fleets_) ship.reset();
     if (!sea_) sea_.reset(new (std::nothrow) std::array<SeaCell, kSeaSide * kSeaSide>);
     if (!distance_) distance_.reset(new (std::nothrow) std::array<uint16_t, kSeaSide * kSeaSide>);
     if (!reach_) reach_.reset(new (std::nothrow) std::array<uint8_t, kSeaSide * kSeaSide>);
-    if (sea_)
-        for (int y = 0; y < kSeaSide; ++y)
-            for (int x = 0; x < kSeaSide; ++x) {
-                Cell(x, y) = SeaCell{};
-                Cell(x, y).x = int16_t(x);
-                Cell(x, y).y = int16_t(y);
-            }
+    if (sea_) ClearSeaCells(*sea_);
     if (distance_) distance_->fill(0);
     if (reach_) reach_->fill(0);
     fleets_[0].reset(new (std::nothrow) CContainerShip(*this));
@@ -178,7 +188,7 @@ void CShipManager::SetView(int view) {
 
 // ------------------------------------------------------------ the sea map
 
-CShipManager::CellFacts CShipManager::ReadCell(int x, int y) const {
+KV_WHOLE_MAP_SCAN CShipManager::CellFacts CShipManager::ReadCell(int x, int y) const {
     CellFacts facts;
     const CLand* land = SingletonTable.land;
     if (!land || land->cells.empty()) {
@@ -195,7 +205,7 @@ CShipManager::CellFacts CShipManager::ReadCell(int x, int y) const {
     return facts;
 }
 
-void CShipManager::MarkObstacle(int x, int y) {
+KV_WHOLE_MAP_SCAN void CShipManager::MarkObstacle(int x, int y) {
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
             SeaCell& c = Cell(std::clamp(x + dx, 0, kSeaLastCell), std::clamp(y + dy, 0, kSeaLastCell));
@@ -215,18 +225,12 @@ void CShipManager::ReleaseObstacle(int x, int y) {
         }
 }
 
-void CShipManager::BuildSeaMap() {
+KV_WHOLE_MAP_SCAN void CShipManager::BuildSeaMap() {
     if (!sea_) return;
     for (int y = 0; y < kSeaSide; ++y)
         for (int x = 0; x < kSeaSide; ++x)
             for (int n = Cell(x, y).shipCount; n > 0 && Cell(x, y).head; --n) Cell(x, y).head->ship->Remove();
-    for (int y = 0; y < kSeaSide; ++y)
-        for (int x = 0; x < kSeaSide; ++x) {
-            SeaCell& c = Cell(x, y);
-            c = SeaCell{};
-            c.x = int16_t(x);
-            c.y = int16_t(y);
-        }
+    ClearSeaCells(*sea_);
     for (int y = 0; y < kSeaSide; ++y)
         for (int x = 0; x < kSeaSide; ++x) {
             const CellFacts facts = ReadCell(x, y);
@@ -249,24 +253,27 @@ void CShipManager::BuildSeaMap() {
     FloodFromEdges();
 }
 
-void CShipManager::FloodFromEdges() {
-    std::vector<SeaPoint> queue;
-    queue.reserve(kSeaSide * kSeaSide);
-    auto flood = [&](int x, int y) {
-        SeaCell& seed = Cell(x, y);
+KV_WHOLE_MAP_SCAN void CShipManager::FloodFromEdges() {
+    // Each flood marks a cell before queueing it, so one flood queues each
+    // cell at most once: the queue never outgrows the map.
+    SeaCell* const cells = sea_->data();
+    std::vector<SeaPoint> queue(std::size_t(kSeaSide) * kSeaSide);
+    SeaPoint* const q = queue.data();
+    auto flood = [&](int x, int y) KV_WHOLE_MAP_SCAN {
+        SeaCell& seed = cells[std::size_t(y) * kSeaSide + std::size_t(x)];
         if (seed.flags & (kSeaLand | kSeaFloodMark)) return;
         seed.flags |= kSeaFloodMark;
-        queue.clear();
-        queue.push_back({int16_t(x), int16_t(y)});
-        for (std::size_t i = 0; i < queue.size(); ++i) {
-            const SeaPoint p = queue[i];
+        std::size_t head = 0, tail = 0;
+        q[tail++] = {int16_t(x), int16_t(y)};
+        while (head < tail) {
+            const SeaPoint p = q[head++];
             for (int d = 0; d < kSeaDirections; ++d) {
                 const int nx = p.x + kSeaDirX[std::size_t(d)], ny = p.y + kSeaDirY[std::size_t(d)];
                 if (!OnSea(nx, ny)) continue;
-                SeaCell& n = Cell(nx, ny);
+                SeaCell& n = cells[std::size_t(ny) * kSeaSide + std::size_t(nx)];
                 if (n.flags & (kSeaLand | kSeaShapeWater | kSeaFloodMark)) continue;
                 n.flags |= kSeaFloodMark;
-                queue.push_back({int16_t(nx), int16_t(ny)});
+                q[tail++] = {int16_t(nx), int16_t(ny)};
             }
         }
     };

@@ -180,6 +180,31 @@ TEST_F(RoadTrafficFixture, TheMirrorFollowsTheWorldGridsRoadsAndCrossings) {
     EXPECT_EQ(traffic->CanExit(0, -1, 30, 0), 0);
 }
 
+TEST_F(RoadTrafficFixture, ARebuildFromAnEmptyGridLeavesNoCellBehind) {
+    // Roads reported one by one, a crossing, and vehicles standing on them.
+    RoadAlongX(10, 20, 10);
+    Road(21, 10, kLevelCrossingRaised, 0);
+    RoadAlongX(10, 20, 12, 3);
+    neighbours.cells = {P(12, 10), P(15, 12, 3)};
+    traffic->SpawnAroundStation(3'000);
+    ASSERT_FALSE(traffic->Active().empty());
+    auto empty = std::make_unique<CWorldGrid>();
+    SingletonTable.worldGrid = empty.get();
+    traffic->RebuildGrid();
+    traffic->RebuildGrid();
+    SingletonTable.worldGrid = nullptr;
+    EXPECT_TRUE(traffic->Active().empty());
+    EXPECT_TRUE(traffic->crossings.empty());
+    int filled = 0;
+    for (int level = 0; level < CRoadTraffic::kLevels; ++level)
+        for (int y = 0; y < CRoadTraffic::kSide; ++y)
+            for (int x = 0; x < CRoadTraffic::kSide; ++x) {
+                const RoadTrafficCell* c = traffic->CellAt(level, x, y);
+                filled += c->category != 0 || c->head || c->tail || c->entryCount || c->crossing || c->x || c->y;
+            }
+    EXPECT_EQ(filled, 0);
+}
+
 TEST_F(RoadTrafficFixture, AReleasedTrafficHearsTheGridWithoutHarm) {
     RoadAlongX(10, 12, 10);
     traffic->Release();
