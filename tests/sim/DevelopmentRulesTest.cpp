@@ -490,6 +490,52 @@ TEST_F(DevelopmentRulesTest, LowScoreOnlyPlantsOrFarms) {
     EXPECT_EQ(At(kX, kY, kGround).category, CategoryEmpty);
 }
 
+TEST_F(DevelopmentRulesTest, BuildersOwnConditions) {
+    const int r = Variation(kX, kY);
+    struct Case {
+        const char* name;
+        int category;
+        int value;
+        std::function<void()> prepare;
+        bool built;
+    };
+    const std::vector<Case> cases = {
+        {"a school alone", CategorySchool, 100, [] {}, true},
+        {"a school within the 37 x 37 search of another", CategorySchool, 100,
+            [&] { Put(CategorySchool, 0, kX + 18, kY, kGround); }, false},
+        {"a school on a valuable cell", CategorySchool, 300, [] {}, false},
+        {"a park alone", CategoryParks, 100, [] {}, true},
+        {"a park near a park", CategoryParks, 100, [&] { Put(CategoryParks, 0, kX + 5, kY, kGround); }, false},
+        {"a park on a valuable cell", CategoryParks, 800, [] {}, false},
+        {"a convenience store on a poor cell", CategoryConvenienceStores, 2 * r + 4, [] {}, false},
+        {"two convenience stores around", CategoryConvenienceStores, 100,
+            [&] {
+                Put(CategoryConvenienceStores, 0, kX + 4, kY, kGround);
+                Put(CategoryConvenienceStores, 0, kX - 4, kY, kGround);
+            },
+            false},
+        {"a condominium without houses around", CategoryCondominiums, 100, [] {}, false},
+        {"a golf course near another", CategoryGolfCourses, 100,
+            [&] { Put(CategoryGolfCourses, 0, kX + 8, kY + 6, kGround); }, false},
+        {"a shrine on a poor cell", CategoryShrines, 2 * r + 25, [] {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid_->EraseAll();
+        Put(CategoryMaterialYard, 12, kX + 6, kY + 6, kGround);
+        c.prepare();
+        ctx_.classShares.fill(0.0f);
+        attempt_.cellValue = c.value;
+        attempt_.score = 50;
+        stock_ = 100000;
+        EXPECT_EQ(RunDevelopmentBuilder(ctx_, c.category), c.built ? 1 : 0);
+        const CellRecord& cell = At(kX, kY, kGround);
+        EXPECT_EQ(cell.category == c.category, c.built);
+        const int spent = c.built ? 10 * GetDevelopmentRule(c.category, cell.subtype).cost : 0;
+        EXPECT_EQ(stock_, 100000 - spent);
+    }
+}
+
 // --- decay ---
 
 TEST_F(DevelopmentRulesTest, DecayTakesOnlyStructuresWhoseTimerRanOut) {
