@@ -536,6 +536,34 @@ TEST_F(DevelopmentRulesTest, BuildersOwnConditions) {
     }
 }
 
+TEST_F(DevelopmentRulesTest, CondominiumExtendsTheNearestOneBesideIt) {
+    // Nine houses in the 5 x 5 search around the cell, a condominium (2 x 2)
+    // five cells to the west and material for one more.
+    for (int dx = -1; dx <= 1; ++dx) {
+        Put(CategoryHouses, 0, kX + dx, kY - 2, kGround);
+        Put(CategoryHouses, 0, kX + dx, kY + 2, kGround);
+    }
+    Put(CategoryHouses, 0, kX - 2, kY, kGround);
+    Put(CategoryHouses, 0, kX + 2, kY, kGround);
+    Put(CategoryHouses, 0, kX, kY + 1, kGround);
+    const int fx = kX - 5, fy = kY;
+    ASSERT_NE(grid_->PutObject(CategoryCondominiums, 2, 0, fx, fy, kGround, 0, 0), 0);
+    Put(CategoryMaterialYard, 12, kX + 6, kY + 6, kGround);
+    ctx_.classShares.fill(0.0f);
+    stock_ = 100000;
+    ASSERT_EQ(RunDevelopmentBuilder(ctx_, CategoryCondominiums), 1);
+    const int px[4] = {fx + 2, fx, fx - 2, fx};
+    const int py[4] = {fy, fy + 2, fy, fy - 2};
+    int copies = 0;
+    for (int i = 0; i < 4; ++i) {
+        const CellRecord& c = At(px[i], py[i], kGround);
+        copies += c.category == CategoryCondominiums && c.subtype == 2;
+    }
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(At(kX, kY, kGround).category, CategoryEmpty);
+    EXPECT_LT(stock_, 100000);
+}
+
 // --- decay ---
 
 TEST_F(DevelopmentRulesTest, DecayTakesOnlyStructuresWhoseTimerRanOut) {
