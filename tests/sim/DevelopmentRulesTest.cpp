@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -562,6 +564,39 @@ TEST_F(DevelopmentRulesTest, CondominiumExtendsTheNearestOneBesideIt) {
     EXPECT_EQ(copies, 1);
     EXPECT_EQ(At(kX, kY, kGround).category, CategoryEmpty);
     EXPECT_LT(stock_, 100000);
+}
+
+TEST_F(DevelopmentRulesTest, ManyAttemptsGrowADistrictAndLeaveThePlayersBuildingsAlone) {
+    // A road grid every 6 cells, material yards, a density falling from the
+    // centre so that every score band occurs, and one building of the
+    // player's; each district type gets its share of attempts on random
+    // cells of the area.
+    for (int y = kY - 32; y <= kY + 32; y += 6) RoadRow(kX - 32, kX + 32, y);
+    for (int x = kX - 32; x <= kX + 32; x += 6)
+        for (int y = kY - 32; y <= kY + 32; ++y) Road(x, y);
+    for (int i = 0; i < 8; ++i) Put(CategoryMaterialYard, 12, kX - 28 + 7 * i, kY + 29, kGround);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) Density(x, y) = std::max(0, 300 - 8 * (std::abs(x - kX) + std::abs(y - kY)));
+    Put(CategoryLowRiseBuildings, 0, kX + 2, kY + 2, kGround);
+    grid_->cellFlags.SetOwned(kX + 2, kY + 2);
+    host_.tileValue = 40;
+    host_.closeness = 20;
+    ctx_.classShares.fill(0.0f);
+    int built = 0;
+    for (int mode = 0; mode < kDistrictTypes; ++mode) {
+        ctx_.mode = mode;
+        for (int i = 0; i < 1500; ++i) {
+            stock_ = 20000;
+            Choose(kX - 32 + GameRandom() % 65, kY - 32 + GameRandom() % 65);
+            attempt_.cellValue = GameRandom() % 60;
+            host_.timerInits.clear();
+            DispatchDevelopment(ctx_);
+            ASSERT_GE(stock_, 0);
+            built += int(host_.timerInits.size());
+        }
+    }
+    EXPECT_GT(built, 100);
+    EXPECT_EQ(At(kX + 2, kY + 2, kGround).category, CategoryLowRiseBuildings);
 }
 
 // --- decay ---
