@@ -280,13 +280,13 @@ void CRoadGrowth::GrowFromThroughRoad(RoadCursor& cursor, int x, int y, int p) {
 
 void CRoadGrowth::GrowRoadsFromExits() {
     RoadGrowthNeighbours& neighbours = GetRoadGrowthNeighbours();
-    std::array<RoadExit, kMaxStationExits> exits{};
+    std::array<StationExit, kMaxStationExits> exits{};
     const int n = std::clamp(neighbours.FindStationExits(exits), 0, kMaxStationExits);
     if (n == 0) return;
-    const auto growthLevelAt = [](const RoadExit& e) { return OnMap(e.x, e.y) ? GroundLevelAt(e.x, e.y) : -1; };
+    const auto growthLevelAt = [](const StationExit& e) { return OnMap(e.x, e.y) ? GroundLevelAt(e.x, e.y) : -1; };
     int withRoad = 0;
     for (int i = 0; i < n; ++i) {
-        const RoadExit& e = exits[std::size_t(i)];
+        const StationExit& e = exits[std::size_t(i)];
         const int level = growthLevelAt(e);
         if (IsGrowthLevel(level) && GetTrackCellKind(*grid_.CellAt(level, e.x, e.y)) != kNoRoadKind) ++withRoad;
     }
@@ -294,7 +294,7 @@ void CRoadGrowth::GrowRoadsFromExits() {
     const int needed = (withRoad / 5 + 1) * 10;
     const int first = scratch_.centreX + scratch_.centreY;
     for (int i = 0; i < n; ++i) {
-        const RoadExit& e = exits[std::size_t(((i + first) % n + n) % n)];
+        const StationExit& e = exits[std::size_t(((i + first) % n + n) % n)];
         const int level = growthLevelAt(e);
         if (!IsGrowthLevel(level) || GetTrackCellKind(*grid_.CellAt(level, e.x, e.y)) != kNoRoadKind) continue;
         const int density = neighbours.DensityAt(e.x, e.y);

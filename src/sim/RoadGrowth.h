@@ -9,6 +9,8 @@
 // CWorldGrid::PutObject, whose road shaping gives each piece its final shape
 // and tells the road traffic; a road across a straight track becomes a level
 // crossing there. Main thread only, inside the development's Tick.
+#include "sim/DevelopmentRules.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -67,13 +69,6 @@ struct RoadGrowthScratch {
 // subtype 2 or 3 (a junction); a building (categories 11 to 41).
 enum class RoadSearchTest { Road, Junction, Building };
 
-// A station exit cell.
-struct RoadExit {
-    int x = 0;
-    int y = 0;
-};
-// A station has at most six exits (kind 1: three pairs).
-inline constexpr int kMaxStationExits = 6;
 
 // What road growth asks of the development and its rules and of the
 // minimap. The game's own answers are in RoadGrowthSeams.cpp; tests put in
@@ -91,7 +86,7 @@ public:
     // Removes the structure (an owned one stays); 1.
     [[nodiscard]] virtual int RemoveDevelopmentStructure(int x, int y, int level);
     // The exits of the current station; their number.
-    [[nodiscard]] virtual int FindStationExits(std::span<RoadExit, kMaxStationExits> exits);
+    [[nodiscard]] virtual int FindStationExits(std::span<StationExit, kMaxStationExits> exits);
     // The finished density page at the cell.
     [[nodiscard]] virtual int DensityAt(int x, int y);
     // The minimap redrawn at one cell, and over a rectangle of cells whose

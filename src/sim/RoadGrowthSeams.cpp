@@ -1,10 +1,11 @@
-// The game's own answers to what road growth asks of its neighbours.
+// The game's own answers to what road growth asks of its neighbours: the
+// dead-end direction and the brush searches are the development rules'.
 //
-// Stand-ins: the development rules (dead ends, searches, removal, station
-// exits), the development's density grid and the minimap redraws are not
-// built yet. Until they are, each answers its "none": no exits, no density,
-// searches that find nothing, a removal that removes nothing and no minimap
-// to redraw; RoadEndDirection answers -1, a through road.
+// Stand-ins: the removal, the station exits and the density need the
+// station-area development's current station and are not connected yet, nor
+// are the minimap redraws. Until they are, each answers its "none": no
+// exits, no density, a removal that removes nothing and no minimap to
+// redraw.
 #include "sim/RoadGrowth.h"
 
 namespace {
@@ -14,18 +15,22 @@ RoadGrowthNeighbours* g_neighbours = &g_gameNeighbours;
 
 } // namespace
 
-// Stands for the development rules' RoadEndDirection (x, y).
-int RoadGrowthNeighbours::RoadEndDirection(int, int) { return -1; }
+int RoadGrowthNeighbours::RoadEndDirection(int x, int y) { return ::RoadEndDirection(x, y); }
 
-// Stands for the development rules' SumPredicateInBrush (radius, x, y, test)
-// with the road, junction and building tests.
-int RoadGrowthNeighbours::SumPredicateInBrush(int, int, int, RoadSearchTest) { return 0; }
+int RoadGrowthNeighbours::SumPredicateInBrush(int radius, int x, int y, RoadSearchTest test) {
+    switch (test) {
+    case RoadSearchTest::Road: return ::SumPredicateInBrush(radius, x, y, DevelopmentCellTest::Road());
+    case RoadSearchTest::Junction: return ::SumPredicateInBrush(radius, x, y, DevelopmentCellTest::JunctionRoad());
+    case RoadSearchTest::Building: return ::SumPredicateInBrush(radius, x, y, DevelopmentCellTest::Building());
+    }
+    return 0;
+}
 
 // Stands for the development rules' RemoveDevelopmentStructure (x, y, level).
 int RoadGrowthNeighbours::RemoveDevelopmentStructure(int, int, int) { return 1; }
 
 // Stands for the development rules' FindStationExits for the current station.
-int RoadGrowthNeighbours::FindStationExits(std::span<RoadExit, kMaxStationExits>) { return 0; }
+int RoadGrowthNeighbours::FindStationExits(std::span<StationExit, kMaxStationExits>) { return 0; }
 
 // Stands for the development's density grid, page p at (x, y).
 int RoadGrowthNeighbours::DensityAt(int, int) { return 0; }

@@ -38,9 +38,9 @@ public:
         removed.push_back({x, y, level});
         return 1;
     }
-    int FindStationExits(std::span<RoadExit, kMaxStationExits> out) override {
+    int FindStationExits(std::span<StationExit, kMaxStationExits> out) override {
         int n = 0;
-        for (const RoadExit& e : exits)
+        for (const StationExit& e : exits)
             if (n < kMaxStationExits) out[std::size_t(n++)] = e;
         return n;
     }
@@ -53,7 +53,7 @@ public:
     int endDirection = -1;
     std::map<std::pair<int, int>, int> ends;
     std::map<std::pair<int, RoadSearchTest>, int> sums;
-    std::vector<RoadExit> exits;
+    std::vector<StationExit> exits;
     int density = 0;
 
     std::vector<std::vector<int>> removed;
@@ -554,7 +554,7 @@ TEST_F(RoadGrowthTest, ACellRefusedForRoadsStopsTheCursor) {
 TEST_F(RoadGrowthTest, ExitsGainAPieceWhereHashAndDensityReachTheirThreshold) {
     struct Case {
         const char* name;
-        std::vector<RoadExit> exits;
+        std::vector<StationExit> exits;
         std::vector<Cell> roadsBefore;
         int threshold; // 0: the density is `density`; else threshold - hash of (40, 40) + `density`
         int density;
