@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -132,12 +133,11 @@ std::array<PassFigures, kPasses> RecordFrame(CMapView& view) {
 double CopySeconds(double pixels) {
     std::vector<uint32_t> from(size_t(kWidth) * kHeight, 0xFF336699u), to(from.size());
     const auto start = std::chrono::steady_clock::now();
-    double left = pixels;
-    while (left > 0) {
-        const size_t n = size_t(std::min<double>(left, double(from.size())));
+    for (size_t left = size_t(std::ceil(pixels)); left > 0;) {
+        const size_t n = std::min(left, from.size());
         std::memcpy(to.data(), from.data(), n * sizeof(uint32_t));
         benchmark::DoNotOptimize(to.data());
-        left -= double(n);
+        left -= n;
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

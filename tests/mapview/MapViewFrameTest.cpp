@@ -52,6 +52,18 @@ public:
     CAmbientObjectManager ambient;
 };
 
+MapViewCloud MakeCloud(int width, int height, int x, int y, float scale, uint8_t fade1, uint8_t fade2) {
+    MapViewCloud cloud;
+    cloud.width = width;
+    cloud.height = height;
+    cloud.startX = x;
+    cloud.startY = y;
+    cloud.positionScale = scale;
+    cloud.fade1 = fade1;
+    cloud.fade2 = fade2;
+    return cloud;
+}
+
 bool IsBlackViewportQuad(const ScreenDrawCall& d, const MapViewport& v) {
     if (d.vertices.size() != 4 || d.primitive != gpu::PrimitiveType::TriangleStrip) return false;
     const float xs[4] = {float(v.x), float(v.x + v.width), float(v.x), float(v.x + v.width)};
@@ -199,21 +211,16 @@ TEST(MapFrame, CloudLayerScrollsAtItsPositionScale) {
     } cases[] = {{1.0f, 200.0f}, {2.0f, 100.0f}, {4.0f, 50.0f}};
     for (const auto& c : cases) {
         for (int direction = 0; direction < 4; ++direction) {
-            kvtest::TileScene scene(12);
-            scene.view.direction = direction;
-            scene.view.mainView.scrollX = 4000;
-            scene.view.mainView.scrollY = 3000;
-            MapViewCloud cloud;
-            cloud.width = 6;
-            cloud.height = 4;
-            cloud.startX = 100;
-            cloud.startY = 90;
-            cloud.positionScale = c.scale;
-            cloud.fade1 = cloud.fade2 = 255;
-            const CloudQuad before = ComputeCloudQuad(scene.view, cloud);
-            scene.view.mainView.scrollX += 200;
-            scene.view.mainView.scrollY += 200;
-            const CloudQuad after = ComputeCloudQuad(scene.view, cloud);
+            CMapView view;
+            view.zoom = 1.0f;
+            view.direction = direction;
+            view.mainView.scrollX = 4000;
+            view.mainView.scrollY = 3000;
+            const MapViewCloud cloud = MakeCloud(6, 4, 100, 90, c.scale, 255, 255);
+            const CloudQuad before = ComputeCloudQuad(view, cloud);
+            view.mainView.scrollX += 200;
+            view.mainView.scrollY += 200;
+            const CloudQuad after = ComputeCloudQuad(view, cloud);
             for (size_t i = 0; i < 4; ++i) {
                 EXPECT_NEAR(before.x[i] - after.x[i], c.moved, 1e-2) << c.scale << " " << direction;
                 EXPECT_NEAR(before.y[i] - after.y[i], c.moved, 1e-2) << c.scale << " " << direction;
@@ -233,18 +240,11 @@ TEST(MapFrame, CloudPlacementAndFade) {
         int alpha;
     } cases[] = {{1.0f, 255, 255, 255}, {1.0f, 200, 100, 78}, {2.0f, 255, 255, 159}, {0.25f, 255, 255, 255}};
     for (const auto& c : cases) {
-        kvtest::TileScene scene(12);
-        scene.view.zoom = c.zoom;
-        scene.view.mainView.scrollX = 100;
-        scene.view.mainView.scrollY = 50;
-        MapViewCloud cloud;
-        cloud.width = 2;
-        cloud.height = 2;
-        cloud.startX = 10;
-        cloud.startY = 20;
-        cloud.fade1 = c.fade1;
-        cloud.fade2 = c.fade2;
-        const CloudQuad quad = ComputeCloudQuad(scene.view, cloud);
+        CMapView view;
+        view.zoom = c.zoom;
+        view.mainView.scrollX = 100;
+        view.mainView.scrollY = 50;
+        const CloudQuad quad = ComputeCloudQuad(view, MakeCloud(2, 2, 10, 20, 1.0f, c.fade1, c.fade2));
         EXPECT_EQ(quad.alpha, c.alpha) << c.zoom;
         const float boxX = 38.0f * 10 - 25.0f * 20 + 6374.0f, boxY = 19.0f * 10 + 25.0f * 20;
         EXPECT_NEAR(quad.x[0], (boxX + 26.0f) * c.zoom - 100.0f, 1e-2) << c.zoom;
@@ -252,6 +252,30 @@ TEST(MapFrame, CloudPlacementAndFade) {
         // Corner 1 is two cells along x.
         EXPECT_NEAR(quad.x[1] - quad.x[0], 76.0f * c.zoom, 1e-2);
         EXPECT_NEAR(quad.y[1] - quad.y[0], 38.0f * c.zoom, 1e-2);
+    }
+}
+
+TEST(MapFrame, CloudTurnsAboutItsMiddle) {
+    // Half a turn swaps opposite corners; halfway through a duration from 0
+    // to a whole turn is half a turn too.
+    CMapView view;
+    view.zoom = 1.0f;
+    MapViewCloud still = MakeCloud(3, 2, 40, 40, 1.0f, 255, 255);
+    MapViewCloud half = still;
+    half.startAngle = 3.14159265f;
+    MapViewCloud turning = still;
+    turning.endAngle = 2.0f * 3.14159265f;
+    turning.duration = 10.0f;
+    turning.elapsed = 5.0f;
+    turning.endX = turning.endY = 40; // it stays where it is
+    const CloudQuad a = ComputeCloudQuad(view, still);
+    for (const MapViewCloud& cloud : {half, turning}) {
+        const CloudQuad b = ComputeCloudQuad(view, cloud);
+        const size_t opposite[4] = {3, 2, 1, 0};
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_NEAR(b.x[i], a.x[opposite[i]], 1e-2) << i;
+            EXPECT_NEAR(b.y[i], a.y[opposite[i]], 1e-2) << i;
+        }
     }
 }
 
