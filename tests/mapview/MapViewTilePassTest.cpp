@@ -3,6 +3,8 @@
 // lines and the map-edge walls.
 #include "mapview/MapViewTilePassTestSupport.h"
 
+#include "support/CoastlineFile.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,6 +78,54 @@ TEST(TilePass, WaterPassCoversUnderWaterAndShoreCells) {
         EXPECT_EQ(call.vertices[0].colour, s.view().markerColour);
         EXPECT_FLOAT_EQ(call.vertices[0].x, 100.0f + 25.0f);
         EXPECT_FLOAT_EQ(call.vertices[0].y, 300.0f - 66.0f);
+    }
+}
+
+TEST(TilePass, WaterCoastTextureTurnsAndMirrorsByTheCellsLowBits) {
+    // The coast texture's square corners on the diamond (strip order top,
+    // right, left, bottom): turned by byte 10 and mirrored by byte 11, both
+    // taken modulo 4 as they come from the coastline file.
+    constexpr float a = 1.0f / 64, b = 63.0f / 64;
+    const struct {
+        uint8_t turn, flip;
+        int direction;
+        float u[4], v[4];
+    } cases[] = {
+        {0, 0, 0, {a, b, a, b}, {a, a, b, b}},
+        {1, 2, 0, {a, a, b, b}, {a, b, a, b}},
+        {5, 6, 0, {a, a, b, b}, {a, b, a, b}},
+        {253, 254, 0, {a, a, b, b}, {a, b, a, b}},
+        {0, 0, 1, {b, b, a, a}, {a, b, a, b}},
+    };
+    for (const auto& c : cases) {
+        PassScene s;
+        CLand& land = *s.scene.land;
+        land.coastline.LoadFromBytes(kvtest::CoastlineFileBytes({{0, 0, 0, 0}}));
+        gpu::TexturePtr coast;
+        ASSERT_EQ(s.scene.engine.device().CreateTexture(4, 4, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed, coast),
+            gpu::kOk);
+        land.coastTextures = {coast};
+        kvtest::SetCellCorners(land, 40, 40, 4, 12, 12, 4);
+        LandCell& cell = land.Cell(40, 40);
+        cell.coastTexture = 0;
+        cell.coastValue1 = c.turn;
+        cell.coastValue2 = c.flip;
+        s.view().landTexturesOn = 1;
+        s.view().direction = c.direction;
+        int vx = 0, vy = 0;
+        InverseViewTransformTable[size_t(c.direction)](40, 40, vx, vy);
+        s.ShowOnly(vx, vy);
+        s.view().DrawWaterPass();
+        ASSERT_EQ(s.log.calls.size(), 2u) << int(c.turn);
+        const ScreenDrawCall& overlay = s.log.calls[1];
+        EXPECT_EQ(overlay.texture, coast);
+        EXPECT_EQ(overlay.texCoordIndex, 1u);
+        EXPECT_EQ(overlay.alphaBlend, 1u);
+        ASSERT_EQ(overlay.secondUV.size(), 4u);
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_FLOAT_EQ(overlay.secondUV[i][0], c.u[i]) << int(c.turn) << "," << int(c.flip) << " " << i;
+            EXPECT_FLOAT_EQ(overlay.secondUV[i][1], c.v[i]) << int(c.turn) << "," << int(c.flip) << " " << i;
+        }
     }
 }
 
