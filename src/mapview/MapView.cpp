@@ -518,8 +518,6 @@ void CMapView::UpdatePaletteWithTint(uint32_t tint, int forced) {
             tintedCutFaceColours[h] = TintColour(cutFaceColours[h], tint, true);
 }
 
-void CMapView::Draw() {}
-
 void CellToMapPixel(int x, int y, int level, const CMapView& view, int direction, int& px, int& py) {
     if (level == -1) {
         int wx = 0, wy = 0;

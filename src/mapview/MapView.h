@@ -13,18 +13,22 @@
 // map window. One of them is active (the main one except while the map
 // window draws), and with it its cell range and its tile work buffer.
 //
-// Ground tiles draw through DrawTile (GroundTile.h); the frame's passes are
-// not built yet: Draw draws nothing.
+// Ground tiles draw through DrawTile (GroundTile.h); Draw runs the frame's
+// passes (MapViewFrame.cpp) over the cells in painter's order
+// (MapViewTilePass.cpp).
 #include "mapview/GroundTile.h"
 #include "mapview/TileDrawContext.h"
 #include "mapview/ViewMath.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 class CLand;
+class CTileRenderer;
 
 // A viewport in screen pixels, with the depth range the device takes.
 struct MapViewport {
@@ -211,8 +215,55 @@ public:
     // Draws the ground tile of the context with its box origin (map pixels
     // at zoom 1): whole, one partial shape or a transition, by the masks.
     void DrawTile(int boxX, int boxY);
-    // Draws the active record; not built yet.
+    // --- The frame and its passes (MapViewFrame.cpp, MapViewTilePass.cpp).
+    // Draws the active record into its viewport: structure pass, water and
+    // tile pass, map edges, ambient objects, then (main view only) weather
+    // and clouds.
     void Draw();
+    // An opaque black quad over the active viewport.
+    void FillViewportBlack();
+    // The land's clouds over the main view.
+    void DrawClouds();
+    // Draws the map window into the screen rectangle with its own zoom and
+    // follow mode, then gives the main record back.
+    void Update(int x, int y, int width, int height);
+
+    // The main tile pass: per visible tile its ground, what stands on it,
+    // the markers of hidden structures and the level-cut layer per column.
+    void DrawTilePass();
+    void DrawTileContent(int landIndex, int x, int y, int boxX, int boxY);
+    // The ground tile of view cell (x, y); landIndex is its world cell.
+    void DrawGroundTile(int x, int y, int landIndex);
+    // The translucent terrain above the displayed level in column x.
+    void DrawLevelCutColumn(int x, int lastY, int boxX, int boxY);
+    // The sea surface over every cell under water or on the shore.
+    void DrawWaterPass();
+    // One water diamond (strip order top, right, left, bottom; already on
+    // the screen) with the cell's coast texture and selection outline.
+    void DrawWaterTile(std::array<TileVertex, 4>& diamond, const LandCell& cell);
+    // The ground below the sea (or the displayed level) and the low objects
+    // of the cut strips.
+    void DrawStructurePass();
+    void DrawGroundTileUnderObject(int x, int y, int landIndex);
+    // The walls along the cut (or far) column and row.
+    void DrawMapEdgeA();
+    void DrawMapEdgeB();
+    // Track lying flat at the land cell's ground level, and track sunk one
+    // level into the ground with its back walls.
+    void DrawFlatTrackTile(int landIndex, int boxX, int boxY);
+    void DrawSunkenTrackTile(int subtype, int level, int direction, int boxX, int boxY);
+    // What the level display hides: a flat marker with the structure's
+    // footprint edges, or the plain ground of a hidden ground structure.
+    void DrawHiddenStationMarker(int x, int y, int landIndex, int boxX, int boxY);
+    void DrawHiddenStructureMarker(int x, int y, int landIndex, int boxX, int boxY);
+    void DrawHiddenGroundTile(int x, int y, int landIndex);
+    // The parts the passes share: the main tile pass's cut levels and corner
+    // sets; a hidden marker (flat diamond at a level, its two upper edges,
+    // the inner lines of an edge mask); one map-edge wall along the tile
+    // edge between view corners a and b.
+    void SetTilePassCuts();
+    void DrawHiddenMarker(int level, int mask, const std::array<uint32_t, 3>& colours, int boxX, int boxY);
+    void DrawMapEdgeWall(int x, int y, int a, int b, int shadeIndex);
 
     [[nodiscard]] bool MainRecordActive() const { return activeView == &mainView; }
 
@@ -342,6 +393,59 @@ private:
     // The cursor cell in world cells.
     void CursorWorldCell(int& x, int& y) const;
 };
+
+// The steps of CMapView::Draw, in their order, as an observer sees them.
+enum class MapFramePass {
+    Background,
+    Structures,
+    Water,
+    Tiles,
+    MapEdges,
+    AmbientObjects,
+    Weather,
+    Clouds,
+    Count,
+};
+// Told when a step of Draw begins (true) and ends (false); for tests and
+// measurements. Null removes it.
+using MapFramePassObserver = std::function<void(MapFramePass pass, bool begin)>;
+void SetMapFramePassObserver(MapFramePassObserver observer);
+
+// The structure and object layer as the passes call it for one view cell:
+// the main pass (every level) and the structure pass (levels 0 and 1). Each
+// writes the renderer's tile result (0 nothing stands there, 1 drawn, 2
+// hidden by the level display) and returns it. Empty members call the
+// program's own layer; tests put stand-ins here.
+struct MapTileObjectLayer {
+    std::function<int(CMapView&, CTileRenderer&, int x, int y)> drawMain;
+    std::function<int(CMapView&, CTileRenderer&, int x, int y)> drawLow;
+};
+void SetMapTileObjectLayer(MapTileObjectLayer layer);
+
+// The map window's smoothed follow position (map pixels at zoom 1).
+struct FollowPosition {
+    int x = 0, y = 0;
+};
+extern FollowPosition WindowFollowPosition;
+
+// One cloud of the land's cloud layer as the map view draws it.
+struct MapViewCloud {
+    int kind = 0;              // 0 to 2: the texture; anything else none
+    int width = 0, height = 0; // cells
+    int startX = 0, startY = 0, endX = 0, endY = 0;
+    float positionScale = 1.0f; // positions × scale are world cells
+    float elapsed = 0.0f, duration = 0.0f;
+    float startAngle = 0.0f, endAngle = 0.0f; // radians
+    uint8_t fade1 = 0, fade2 = 0;
+};
+// The cloud quads of a list over the active record, textures by kind.
+void DrawCloudQuads(CMapView& view, std::span<const MapViewCloud> clouds, std::span<const gpu::TexturePtr, 3> textures);
+// The corners of a cloud's quad on the screen in strip order, and its alpha.
+struct CloudQuad {
+    std::array<float, 4> x{}, y{};
+    int alpha = 0;
+};
+[[nodiscard]] CloudQuad ComputeCloudQuad(const CMapView& view, const MapViewCloud& cloud);
 
 // View cell (x, y) at a level → map pixels at zoom 1 (its reference point).
 // Level −1 takes the ground level of the view's land at the world cell the

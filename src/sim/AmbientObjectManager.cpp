@@ -13,3 +13,5 @@ void CAmbientObjectManager::SetViewDirection(int) {}
 void CAmbientObjectManager::OnStructurePlaced(int, int, int) {}
 
 void CAmbientObjectManager::OnStructureRemoved(int, int, int, int) {}
+
+void CAmbientObjectManager::Draw() {}

@@ -20,4 +20,6 @@ public:
     // (count: its height in levels).
     void OnStructurePlaced(int x, int y, int level);
     void OnStructureRemoved(int count, int x, int y, int level);
+    // Draws every active object over the drawn view.
+    void Draw();
 };

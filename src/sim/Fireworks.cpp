@@ -11,3 +11,5 @@ void CFireworks::Update(int64_t) {}
 void CFireworks::AddLaunchSite(int, int, int) {}
 
 void CFireworks::RemoveLaunchSite(int, int, int) {}
+
+void CFireworks::Draw(int, int, int) {}

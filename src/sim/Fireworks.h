@@ -17,4 +17,6 @@ public:
     // The large amusement park at the cell was built or removed.
     void AddLaunchSite(int x, int y, int level);
     void RemoveLaunchSite(int x, int y, int level);
+    // Draws the shells over view cell (x, y) of the drawn view.
+    void Draw(int direction, int x, int y);
 };

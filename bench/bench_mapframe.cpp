@@ -1,0 +1,204 @@
+// The busy map frame: CMapView::Draw at 1280 × 800 over a developed map
+// (hills, sea, a town of buildings and roads, a railway line with a
+// crossing, flat and sunken track, a station) at zoom 1 and 0.25, on the
+// software device. Reported per frame: milliseconds, and per pass draw
+// calls, triangles, pixels covered and milliseconds; beside them the time a
+// plain copy takes to write as many pixels (the bandwidth floor) and the
+// frame's time as a multiple of it.
+#include "core/SingletonTable.h"
+#include "gfx/D3DDevice.h"
+#include "gfx/ScreenPrimitives.h"
+#include "mapview/BusyMapScene.h"
+#include "platform/gpu/Gpu.h"
+#include "platform/shell/Window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 800;
+constexpr size_t kPasses = size_t(MapFramePass::Count);
+constexpr const char* kPassNames[kPasses] = {
+    "background", "structures", "water", "tiles", "edges", "ambient", "weather", "clouds"};
+
+// A headless engine device of the frame's size in the singleton table.
+class BenchDevice {
+public:
+    BenchDevice() {
+        shell::SetHeadlessDesktop(kWidth, kHeight, 32);
+        gpu::Adapter::Get().SetHeadlessClientSize(kWidth, kHeight);
+        d3d_ = std::make_unique<CD3DDevice>();
+        created_ = d3d_->Create(nullptr, nullptr, kWidth, kHeight, 1) != 0;
+        SingletonTable.d3dDevice = d3d_.get();
+    }
+    ~BenchDevice() {
+        SingletonTable.d3dDevice = nullptr;
+        d3d_->Release();
+        gpu::Adapter::Get().ResetTestControls();
+    }
+    BenchDevice(const BenchDevice&) = delete;
+    BenchDevice& operator=(const BenchDevice&) = delete;
+
+    bool created() const { return created_ && d3d_->GetDevice(); }
+    gpu::Device& device() const { return *d3d_->GetDevice(); }
+
+private:
+    std::unique_ptr<CD3DDevice> d3d_;
+    bool created_ = false;
+};
+
+// The area of a triangle inside the viewport (Sutherland–Hodgman against
+// the four edges, then the shoelace formula).
+double ClippedArea(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+    struct P {
+        double x, y;
+    };
+    std::vector<P> poly = {{a.x, a.y}, {b.x, b.y}, {c.x, c.y}};
+    auto clip = [&poly](auto inside, auto cross) {
+        std::vector<P> out;
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const P& p = poly[i];
+            const P& q = poly[(i + 1) % poly.size()];
+            if (inside(p)) out.push_back(p);
+            if (inside(p) != inside(q)) out.push_back(cross(p, q));
+        }
+        poly = std::move(out);
+    };
+    auto atX = [](double x) {
+        return [x](const P& p, const P& q) { return P{x, p.y + (q.y - p.y) * (x - p.x) / (q.x - p.x)}; };
+    };
+    auto atY = [](double y) {
+        return [y](const P& p, const P& q) { return P{p.x + (q.x - p.x) * (y - p.y) / (q.y - p.y), y}; };
+    };
+    clip([](const P& p) { return p.x >= 0; }, atX(0));
+    clip([](const P& p) { return p.x <= kWidth; }, atX(kWidth));
+    clip([](const P& p) { return p.y >= 0; }, atY(0));
+    clip([](const P& p) { return p.y <= kHeight; }, atY(kHeight));
+    double area = 0;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const P& p = poly[i];
+        const P& q = poly[(i + 1) % poly.size()];
+        area += p.x * q.y - q.x * p.y;
+    }
+    return std::abs(area) / 2;
+}
+
+struct PassFigures {
+    double calls = 0, triangles = 0, pixels = 0, seconds = 0;
+};
+
+// One recorded frame: draw calls, triangles and pixels covered per pass.
+std::array<PassFigures, kPasses> RecordFrame(CMapView& view) {
+    std::array<PassFigures, kPasses> figures{};
+    size_t current = 0;
+    SetMapFramePassObserver([&current](MapFramePass pass, bool begin) {
+        if (begin) current = size_t(pass);
+    });
+    SetScreenDrawRecorder([&](const ScreenDrawCall& call) {
+        PassFigures& f = figures[current];
+        f.calls += 1;
+        auto vertex = [&call](size_t i) -> const ScreenVertex& {
+            return call.vertices[call.indices.empty() ? i : call.indices[i]];
+        };
+        for (uint32_t t = 0; t < call.primitiveCount; ++t) {
+            size_t i0 = 0, i1 = 0, i2 = 0;
+            if (call.primitive == gpu::PrimitiveType::TriangleList)
+                i0 = 3 * t, i1 = 3 * t + 1, i2 = 3 * t + 2;
+            else if (call.primitive == gpu::PrimitiveType::TriangleStrip)
+                i0 = t, i1 = t + 1, i2 = t + 2;
+            else if (call.primitive == gpu::PrimitiveType::TriangleFan)
+                i0 = 0, i1 = t + 1, i2 = t + 2;
+            else
+                continue;
+            f.triangles += 1;
+            f.pixels += ClippedArea(vertex(i0), vertex(i1), vertex(i2));
+        }
+    });
+    view.Draw();
+    SetScreenDrawRecorder(nullptr);
+    SetMapFramePassObserver(nullptr);
+    return figures;
+}
+
+// Seconds to write `pixels` 32-bit pixels by copying whole frames.
+double CopySeconds(double pixels) {
+    std::vector<uint32_t> from(size_t(kWidth) * kHeight, 0xFF336699u), to(from.size());
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t left = size_t(std::ceil(pixels)); left > 0;) {
+        const size_t n = std::min(left, from.size());
+        std::memcpy(to.data(), from.data(), n * sizeof(uint32_t));
+        benchmark::DoNotOptimize(to.data());
+        left -= n;
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_MapFrame(benchmark::State& state) {
+    const float zoom = float(state.range(0)) / 100.0f;
+    BenchDevice device;
+    if (!device.created()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    kvtest::BusyMapScene scene(device.device(), kWidth, kHeight, zoom);
+    gpu::Device& d = device.device();
+    std::array<PassFigures, kPasses> figures = RecordFrame(scene.view);
+
+    std::array<std::chrono::steady_clock::time_point, kPasses> began{};
+    SetMapFramePassObserver([&](MapFramePass pass, bool begin) {
+        const auto now = std::chrono::steady_clock::now();
+        if (begin)
+            began[size_t(pass)] = now;
+        else
+            figures[size_t(pass)].seconds += std::chrono::duration<double>(now - began[size_t(pass)]).count();
+    });
+    double pixels = 0;
+    for (const PassFigures& f : figures) pixels += f.pixels;
+    double frameSeconds = 0, copySeconds = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        (void)d.BeginScene();
+        (void)d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+        const auto start = std::chrono::steady_clock::now();
+        scene.view.Draw();
+        frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        (void)d.EndScene();
+        state.PauseTiming();
+        copySeconds += CopySeconds(pixels);
+        state.ResumeTiming();
+        ++frames;
+    }
+    SetMapFramePassObserver(nullptr);
+
+    const double n = double(std::max<int64_t>(frames, 1));
+    state.counters["ms_frame"] = frameSeconds / n * 1e3;
+    state.counters["ms_copy_floor"] = copySeconds / n * 1e3;
+    state.counters["x_floor"] = copySeconds > 0 ? frameSeconds / copySeconds : 0;
+    double calls = 0, triangles = 0;
+    for (size_t p = 0; p < kPasses; ++p) {
+        const PassFigures& f = figures[p];
+        calls += f.calls;
+        triangles += f.triangles;
+        if (f.calls == 0 && f.seconds == 0) continue;
+        const std::string name = kPassNames[p];
+        state.counters[name + "_calls"] = f.calls;
+        state.counters[name + "_tris"] = f.triangles;
+        state.counters[name + "_px"] = f.pixels;
+        state.counters[name + "_ms"] = f.seconds / n * 1e3;
+    }
+    state.counters["calls"] = calls;
+    state.counters["tris"] = triangles;
+    state.counters["px"] = pixels;
+}
+BENCHMARK(BM_MapFrame)->Arg(100)->Arg(25)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace

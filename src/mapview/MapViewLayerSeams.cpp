@@ -1,0 +1,35 @@
+// The stand-ins for layers the map view's frame calls but does not own. Each
+// does what the layer does when it has nothing to show; see the header.
+#include "mapview/MapViewLayerSeams.h"
+
+#include "mapview/TileRenderer.h"
+
+int SeamDrawTileObjectsB(CMapView&, CTileRenderer& renderer, int, int) {
+    // Stands for DrawTileObjectsB (renderer, x, y): nothing stands there.
+    renderer.tileResult = 0;
+    return 0;
+}
+
+int SeamDrawTileObjectsA(CMapView&, CTileRenderer& renderer, int, int) {
+    // Stands for DrawTileObjectsA (renderer, x, y): nothing stands there.
+    renderer.tileResult = 0;
+    return 0;
+}
+
+// Stand for the land's cloud layer (CCloudLayer): no clouds, no textures.
+std::vector<MapViewCloud> SeamCloudsOf(const CLand&) { return {}; }
+std::array<gpu::TexturePtr, 3> SeamCloudTextures(const CLand&) { return {}; }
+
+// Stand for UpdateTimedEvent and DrawWeatherParticles: no weather yet.
+void SeamUpdateTimedEvent() {}
+void SeamDrawWeatherParticles() {}
+
+// Stands for GetStationFootprint (station, direction, x, y, width, height).
+int SeamGetStationFootprint(const StationRecord&, int&, int&, int&, int&, int&) { return 0; }
+
+// Stands for clearing the construction tools' two overlay values.
+void SeamSwitchToolOverlayOff() {}
+
+// Stands for GetTrainFollowPoint: the fleet's two render buffers at entry
+// 7 × slot + LeadCar.
+int SeamGetTrainFollowPoint(const CTrainFleet&, int, int&, int&) { return 0; }

@@ -1,0 +1,39 @@
+// Golden pictures of a whole map frame over a developed map (hills, sea, a
+// town with roads, a railway line with a crossing and a station) drawn by
+// CMapView::Draw on the software device: close up, far out and turned.
+#include "GoldenImage.h"
+#include "gfx/GfxTestSupport.h"
+#include "mapview/BusyMapScene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 480, kHeight = 300;
+
+void CheckFrame(float zoom, int direction, const std::string& name) {
+    gfxtest::EngineDevice engine(kWidth, kHeight);
+    kvtest::BusyMapScene scene(engine.device(), kWidth, kHeight, zoom);
+    scene.view.SetDirection(direction);
+    gpu::Device& d = engine.device();
+    ASSERT_TRUE(gpu::Succeeded(d.BeginScene()));
+    EXPECT_EQ(d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f, 0), gpu::kOk);
+    scene.view.Draw();
+    EXPECT_EQ(d.EndScene(), gpu::kOk);
+    ASSERT_TRUE(gpu::Succeeded(d.Present(nullptr, nullptr)));
+    std::vector<uint32_t> frame;
+    int32_t w = 0, h = 0;
+    d.GetLastPresentedFrame(frame, w, h);
+    ASSERT_EQ(w, kWidth);
+    ASSERT_EQ(h, kHeight);
+    kvtest::ExpectMatchesGolden(name, frame, kWidth, kHeight);
+}
+
+TEST(MapFrameGolden, TownAtZoomOne) { CheckFrame(1.0f, 0, "mapview_frame_z100.bmp"); }
+TEST(MapFrameGolden, TownAtZoomQuarter) { CheckFrame(0.25f, 0, "mapview_frame_z025.bmp"); }
+TEST(MapFrameGolden, TownTurnedTwiceAtZoomHalf) { CheckFrame(0.5f, 2, "mapview_frame_z050_dir2.bmp"); }
+
+} // namespace
