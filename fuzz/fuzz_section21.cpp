@@ -4,6 +4,7 @@
 // taken one is written back to the same bytes (an absent one as an empty
 // list), its clouds are stepped through a few frames of play, and what the
 // layer writes then is taken again and read back to the same bytes.
+#include "FuzzSection.h"
 #include "core/SingletonTable.h"
 #include "save/SaveSectionTable.h"
 #include "world/Land.h"
@@ -23,14 +24,6 @@ std::vector<std::uint8_t> Written(const SaveSectionRow& row) {
     return bytes;
 }
 
-int CheckAndRead(const SaveSectionRow& row, std::span<const std::uint8_t> bytes) {
-    StagedSections staged(1);
-    staged.At(row.index).bytes = bytes;
-    if (CheckStagedSection(row, staged) != 1) return 0;
-    if (row.read(row, staged.At(row.index)) != 1) std::abort();
-    return 1;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -45,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     land.clouds.AddCloud(1, 50, 50, 106, 106, 106, -4, 48, 8, 1.4f, 14.0f, 0.1f, -0.3f, 255);
     const std::vector<std::uint8_t> before = Written(row);
 
-    if (!CheckAndRead(row, input)) {
+    if (!CheckAndReadSection(row, input)) {
         if (Written(row) != before) std::abort();
         return 0;
     }
@@ -57,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     land.clouds.Advance(kHour + 1'500, 1'500, 1);
     land.clouds.Advance(30 * kHour, 29 * kHour, 0);
     const std::vector<std::uint8_t> after = Written(row);
-    if (!CheckAndRead(row, after)) std::abort();
+    if (!CheckAndReadSection(row, after)) std::abort();
     if (Written(row) != after) std::abort();
     return 0;
 }

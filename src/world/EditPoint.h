@@ -22,6 +22,12 @@ struct EditPointValue {
     int32_t value = 0; // the target height
 };
 
+// Flags of adding points to the selection: add or replace a point's target;
+// toggle a point (removed when present); with neither the points replace
+// the selection.
+inline constexpr int kEditPointsAdd = 4;
+inline constexpr int kEditPointsToggle = 8;
+
 // The corner an edit point designates.
 [[nodiscard]] inline int EditPointCornerX(EditPoint p) { return (p.px + 1) / 2; }
 [[nodiscard]] inline int EditPointCornerY(EditPoint p) { return (p.py + 1) / 2; }

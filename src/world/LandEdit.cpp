@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kAddOrReplace = 4;
-constexpr int kToggle = 8;
 // Rows and columns of cells copied around the selection for a trial: more
 // than the farthest a corner can push its neighbours (48 / 8 = 6).
 constexpr int kScratchMargin = 7;
@@ -39,12 +37,12 @@ bool ForEachNeighbour(EditPoint p, int cellsPerSide, Visit visit) {
 void CLand::AddEditPoint(const EditPointValue& point, int flags) {
     const auto found = std::find_if(selectedPoints.begin(), selectedPoints.end(),
         [&point](const EditPointValue& q) { return SamePoint(q, point.point); });
-    if (flags & kAddOrReplace) {
+    if (flags & kEditPointsAdd) {
         if (found != selectedPoints.end())
             found->value = point.value;
         else
             selectedPoints.push_back(point);
-    } else if (flags & kToggle) {
+    } else if (flags & kEditPointsToggle) {
         if (found != selectedPoints.end())
             selectedPoints.erase(found);
         else
@@ -55,9 +53,9 @@ void CLand::AddEditPoint(const EditPointValue& point, int flags) {
 }
 
 void CLand::AddEditPointsFromList(std::span<const EditPointValue> points, int flags) {
-    if (!(flags & (kAddOrReplace | kToggle))) {
+    if (!(flags & (kEditPointsAdd | kEditPointsToggle))) {
         selectedPoints.clear();
-        flags = kAddOrReplace;
+        flags = kEditPointsAdd;
     }
     for (const EditPointValue& p : points) AddEditPoint(p, flags);
 }
