@@ -3,6 +3,7 @@
 // manager's reader. A refused section leaves the running ships as they
 // were; a taken one loads, its ships run a few steps, and what the manager
 // writes then is taken again and read back to the same bytes.
+#include "FuzzSection.h"
 #include "core/SingletonTable.h"
 #include "save/SaveSectionTable.h"
 #include "transport/ShipManager.h"
@@ -22,14 +23,6 @@ std::vector<std::uint8_t> Written(const CShipManager& ships) {
     return bytes;
 }
 
-int CheckAndRead(const SaveSectionRow& row, std::span<const std::uint8_t> bytes) {
-    StagedSections staged(1);
-    staged.At(row.index).bytes = bytes;
-    if (CheckStagedSection(row, staged) != 1) return 0;
-    if (row.read(row, staged.At(row.index)) != 1) std::abort();
-    return 1;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -43,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ships.RegisterPort(7, 9, 2);
     const std::vector<std::uint8_t> before = Written(ships);
 
-    if (!CheckAndRead(row, std::span<const std::uint8_t>(data, size))) {
+    if (!CheckAndReadSection(row, std::span<const std::uint8_t>(data, size))) {
         if (Written(ships) != before) std::abort();
         return 0;
     }
@@ -52,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ships.OnHour(1, 6);
     ships.AccumulateTime(2 * kShipPeriod);
     const std::vector<std::uint8_t> after = Written(ships);
-    if (!CheckAndRead(row, after)) std::abort();
+    if (!CheckAndReadSection(row, after)) std::abort();
     if (Written(ships) != after) std::abort();
     return 0;
 }

@@ -186,6 +186,37 @@ put(s24, "bad_column_7", struct.pack("<I", 7))
 put(s24, "bad_minus_2", struct.pack("<I", 0xFFFFFFFE))
 put(s24, "bad_three_bytes", bytes([1, 0, 0]))
 put(s24, "bad_five_bytes", bytes([1, 0, 0, 0, 0]))
+# --- section 21: the clouds ---------------------------------------------------------
+s21 = "fuzz_section21"
+
+
+def cloud(kind=1, scale=1.4, travelled=0.0, path=2722.4, speed=10.0, start=0, end=48 * 3600000, fade=8 * 3600000,
+          accumulated=0, opacity=255):
+    return (struct.pack("<8i", kind, 0, 50, 50, 75, 75, 75, -2) +
+            struct.pack("<6f", scale, travelled, path, speed, 0.1, -0.3) +
+            struct.pack("<4q", start, end, accumulated, fade) + bytes([opacity, 255]) + bytes(6))
+
+
+def clouds(*records, count=None):
+    return struct.pack("<I", len(records) if count is None else count) + b"".join(records)
+
+
+put(s21, "absent", b"")
+put(s21, "empty", clouds())
+put(s21, "one_bank", clouds(cloud()))
+put(s21, "started_and_fading", clouds(cloud(start=36000000, end=36000000 + 48 * 3600000, opacity=128, accumulated=700)))
+put(s21, "three_kinds", clouds(cloud(kind=0), cloud(kind=2, end=-1, fade=0), cloud(kind=1, travelled=2700.0)))
+put(s21, "far_times", clouds(cloud(end=0x7FFFFFFFFFFFFFFF, accumulated=0x7FFFFFFFFFFFFFFF, fade=0x7FFFFFFFFFFFFFFF)))
+put(s21, "bad_count_high", clouds(cloud(), count=2))
+put(s21, "bad_count_low", clouds(cloud(), cloud(), count=1))
+put(s21, "bad_short", clouds(cloud())[:-1])
+put(s21, "bad_kind_3", clouds(cloud(kind=3)))
+put(s21, "bad_kind_negative", clouds(cloud(kind=-1)))
+put(s21, "bad_scale", clouds(cloud(scale=0.5)))
+put(s21, "bad_speed_nan", clouds(cloud(speed=float("nan"))))
+put(s21, "bad_path_infinite", clouds(cloud(path=float("inf"))))
+put(s21, "bad_fade_negative", clouds(cloud(fade=-1)))
+
 # --- the points schedule, station and timetable sections ---
 sec = "fuzz_section14_16"
 STATIONS = 54000

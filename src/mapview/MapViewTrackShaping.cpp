@@ -18,9 +18,6 @@ constexpr int kSlopeTurn[4] = {0, 3, 2, 1};
 constexpr int kCornerPointX[4] = {0, 2, 2, 0};
 constexpr int kCornerPointY[4] = {0, 0, 2, 2};
 constexpr int kPointExtent = 2 * kLandCells; // 512
-// Edit point flags: add or replace, toggle.
-constexpr int kAddPoints = 4;
-constexpr int kTogglePoints = 8;
 
 // Runs one shaping edit with the check installed; the selection and the
 // check are gone afterwards whatever the result.
@@ -70,9 +67,9 @@ void SelectCellCornerPoints(CMapView& view, int x, int y, const std::array<int, 
     }
     // Without bit 2 or 3 the corners replace the selection; with either
     // they are added to it (a toggle request adds as well).
-    const bool keep = (flags & (kAddPoints | kTogglePoints)) != 0;
+    const bool keep = (flags & (kEditPointsAdd | kEditPointsToggle)) != 0;
     if (!keep) land->selectedPoints.clear();
-    land->AddEditPointsFromList(points, keep ? kAddPoints : 0);
+    land->AddEditPointsFromList(points, keep ? kEditPointsAdd : 0);
 }
 
 int TrackShapeEditCheck::Allow(

@@ -34,8 +34,6 @@ constexpr std::uint64_t kMostSites = CConstructionMap::kColumns;
 constexpr std::uint64_t kFleetSecondPartSize = 69'376;
 // The version (or layout) word that opens a list section.
 constexpr std::uint64_t kListVersionWordSize = 4;
-// Clouds: a count, then 96 bytes a cloud.
-constexpr std::uint64_t kCloudRecordSize = 96;
 // Fireworks: version, size and a count of sites at offset 8, then 12 bytes a
 // site behind the 20-byte header.
 constexpr std::size_t kFireworkCountOffset = 8;
@@ -317,13 +315,6 @@ int CheckAmbientList(const SaveSectionRow& row, const StagedSections& staged) {
         : 0;
 }
 
-int CheckCloudList(const SaveSectionRow& row, const StagedSections& staged) {
-    const std::span<const std::uint8_t> bytes = OwnBytes(row, staged);
-    const std::uint64_t size = bytes.size();
-    if (size == 0) return 1;
-    return size >= row.emptySize && size == row.emptySize + kCloudRecordSize * U32At(bytes, 0) ? 1 : 0;
-}
-
 int CheckFireworkList(const SaveSectionRow& row, const StagedSections& staged) {
     const std::span<const std::uint8_t> bytes = OwnBytes(row, staged);
     const std::uint64_t size = bytes.size();
@@ -334,6 +325,30 @@ int CheckFireworkList(const SaveSectionRow& row, const StagedSections& staged) {
                     size == row.emptySize + kFireworkSiteSize * U32At(bytes, kFireworkCountOffset)))
         ? 1
         : 0;
+}
+
+// --- section 21: the clouds ---
+
+// A world without a land writes an empty list.
+int CloudsSize(const SaveSectionRow&, std::uint64_t& size) {
+    const CLand* land = SingletonTable.land;
+    size = land ? land->clouds.GetBlockSize() : kCloudCountSize;
+    return 1;
+}
+int CloudsWrite(const SaveSectionRow& row, std::span<std::uint8_t> destination) {
+    const CLand* land = SingletonTable.land;
+    return land ? land->clouds.SaveBlock(destination) : WriteEmptyForm(row, destination);
+}
+// The size of the count's records, and every record one the layer can
+// draw and step: a texture's kind, numbers in its floats, a scale of at
+// least 1 and no negative fade.
+int CloudsCheck(const SaveSectionRow& row, const StagedSections& staged) {
+    return CCloudLayer::CheckBlock(OwnBytes(row, staged)) ? 1 : 0;
+}
+// A file without the section starts with a clear sky.
+int CloudsRead(const SaveSectionRow&, StagedSection& section) {
+    CLand* land = SingletonTable.land;
+    return land ? land->clouds.Load(section.bytes) : 1;
 }
 
 // --- section 13: the train fleet's second part ---
@@ -566,7 +581,15 @@ std::array<SaveSectionRow, kSaveSectionCount> MakeRows() {
             .check = ShipsCheck,
             .read = ShipsRead},
         ListPlaceholderRow(20, "ambient objects", Variable, kVariableSectionLimit, 56, 8, CheckAmbientList),
-        ListPlaceholderRow(21, "clouds", Variable, kVariableSectionLimit, 4, 0, CheckCloudList),
+        {.index = 21,
+            .name = "clouds",
+            .sizeRule = Variable,
+            .maxSize = kVariableSectionLimit,
+            .emptySize = kCloudCountSize,
+            .size = CloudsSize,
+            .write = CloudsWrite,
+            .check = CloudsCheck,
+            .read = CloudsRead},
         FixedPlaceholderRow(22, "development timers", 131'080, 1),
         ListPlaceholderRow(23, "fireworks", Variable, kVariableSectionLimit, 20, 1, CheckFireworkList),
         {.index = 24,

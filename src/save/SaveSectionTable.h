@@ -34,7 +34,7 @@
 //   18   road traffic                variable, list version 2  transport/RoadTraffic.h
 //   19   ships                       variable, version 7       transport/ShipManager.h
 //   20   ambient objects             variable, layout 8        placeholder
-//   21   clouds                      variable, a count         placeholder
+//   21   clouds                      variable, a count         world/CloudLayer.h
 //   22   development timers          fixed, version 1          placeholder
 //   23   fireworks                   variable, list version 1  placeholder
 //   24   palette index               fixed                     gfx/PaletteSet.h

@@ -4,6 +4,8 @@
 // Placeholder until the window system is built: it has only what the
 // program's start-up, frame loop and teardown call of it so far, draws no
 // window, and reports its creation and deletion to the lifecycle trace.
+#include <cstdint>
+
 class CWindowLayer {
 public:
     // Initialises the window layer: the keypad shortcut set, then the
@@ -15,6 +17,15 @@ public:
     CWindowLayer& operator=(const CWindowLayer&) = delete;
 
     void ReleaseAllUiTextures();
+
+    // Kept by the window layer and its contents; read by the cloud layer.
+    // The view position the cloud banks are placed from.
+    int32_t viewPositionX = 8'200;
+    int32_t viewPositionY = 5'880;
+    // Not 0 while the opening sequence of a new game runs: no random clouds.
+    int32_t openingFlag = 0;
+    // Cloud banks wanted, one bit each (15 = all four); cleared when placed.
+    uint32_t cloudBankRequest = 0;
 };
 
 // The window layer's frame: layout, windows, commands, input on the map.

@@ -37,13 +37,12 @@ const std::array<uint8_t, kLandCellCount>& CellVariations() {
     return table;
 }
 
-// The graphics format of ordinary textures on the engine's device.
+} // namespace
+
 gpu::Format LandTextureFormat() {
     const CD3DDevice* d3d = SingletonTable.d3dDevice;
     return d3d ? d3d->GetTextureFormat() : gpu::Format::A8R8G8B8;
 }
-
-} // namespace
 
 int ComputeLandCell(const std::array<uint8_t, 4>& c, const CCoastlineTable& coastline, LandCell& cell) {
     // Corner numbers by height, highest first; equal heights keep 0, 1, 2, 3.
@@ -156,9 +155,9 @@ CLand::~CLand() { TraceLifecycle("-CLand"); }
 int CLand::Init() {
     landEditGate = 0;
     editDisplayState = 0;
-    // The undo ring of the height editing (depth 39), the tile shading table
-    // and the minimap belong to the land's editing and drawing, which are not
-    // kept here yet.
+    history.Reset(kLandHistoryDepth);
+    // The tile shading table and the minimap belong to the land's drawing,
+    // which is not kept here yet.
     const int coastlineRead = LoadCoastline();
 
     AllocateArrays();
@@ -186,6 +185,7 @@ int CLand::Init() {
 }
 
 void CLand::Destroy() {
+    clouds.Release();
     baseTexture.reset();
     basePalette.clear();
     ReleaseTextures();
@@ -374,14 +374,8 @@ void CLand::ExtendDirtyRect(int x, int y) {
 }
 
 void CLand::ExtendDirtyRectAtCorner(int corner, int x, int y) {
-    static constexpr std::array<std::array<std::array<int, 2>, 3>, 4> kSharing = {{
-        {{{-1, -1}, {0, -1}, {-1, 0}}},
-        {{{0, -1}, {1, -1}, {1, 0}}},
-        {{{1, 0}, {1, 1}, {0, 1}}},
-        {{{0, 1}, {-1, 1}, {-1, 0}}},
-    }};
     if (OnMap(x, y)) ExtendDirtyRect(x, y);
-    for (const auto& d : kSharing[size_t(corner & 3)])
+    for (const auto& d : kCornerSharingCells[size_t(corner & 3)])
         if (OnMap(x + d[0], y + d[1])) ExtendDirtyRect(x + d[0], y + d[1]);
 }
 
@@ -535,7 +529,8 @@ int CLand::TakeCheckedBlock(std::span<const uint8_t> block) {
     in.bytes(heights.data(), heights.size());
     RepairSlopes(0, 0, CornersPerSide() - 1, CornersPerSide() - 1);
     RebuildCells();
-    // The height editing's undo ring is emptied here once it is kept.
+    // The undo steps belong to the land that was replaced.
+    history.Reset(kLandHistoryDepth);
     return 1;
 }
 
@@ -556,32 +551,4 @@ gpu::Texture* CLand::GetLandTexture(uint32_t number) {
 
 void CLand::ReleaseTextures() {
     for (gpu::TexturePtr& texture : coastTextures) texture.reset();
-}
-
-void CLand::AddEditPointsFromList(std::span<const EditPointValue> points, int flags) {
-    constexpr int kAddOrReplace = 4, kToggle = 8;
-    if (!(flags & (kAddOrReplace | kToggle))) {
-        selectedPoints.clear();
-        flags = kAddOrReplace;
-    }
-    for (const EditPointValue& p : points) {
-        auto same = [&p](const EditPointValue& q) { return q.point.px == p.point.px && q.point.py == p.point.py; };
-        auto found = std::find_if(selectedPoints.begin(), selectedPoints.end(), same);
-        if (flags & kAddOrReplace) {
-            if (found != selectedPoints.end())
-                found->value = p.value;
-            else
-                selectedPoints.push_back(p);
-        } else if (found != selectedPoints.end()) {
-            selectedPoints.erase(found);
-        } else {
-            selectedPoints.push_back(p);
-        }
-    }
-}
-
-int CLand::EditSelectedHeights(int extra1, int extra2) {
-    (void)extra1;
-    (void)extra2;
-    return 0;
 }

@@ -20,7 +20,10 @@
 // everything above holds with its side in place of 256, and its stored block
 // has the same layout at its size.
 #include "platform/gpu/Gpu.h"
+#include "world/CloudLayer.h"
 #include "world/Coastline.h"
+#include "world/EditPoint.h"
+#include "world/LandHistory.h"
 
 #include <array>
 #include <cstddef>
@@ -49,6 +52,14 @@ inline constexpr uint16_t kNoCoastTexture = 0xFFFF;
 
 // Offsets of corners 0 to 3 of a cell in the height array from corner 0.
 inline constexpr std::array<int, 4> kCornerOffsets = {0, 1, 258, 257};
+// The three other cells that share corner k of a cell, relative to it, in
+// the order the edits visit them.
+inline constexpr std::array<std::array<std::array<int, 2>, 3>, 4> kCornerSharingCells = {{
+    {{{-1, -1}, {0, -1}, {-1, 0}}},
+    {{{0, -1}, {1, -1}, {1, 0}}},
+    {{{1, 0}, {1, 1}, {0, 1}}},
+    {{{0, 1}, {-1, 1}, {-1, 0}}},
+}};
 
 struct LandCell {
     // Byte 0: bits 0 to 2 the water class (1, 2 or 4), bits 3 to 6 the
@@ -99,16 +110,6 @@ struct TileShadingEntry {
     // Always 1: the level-cut layer draws every triangle.
     int32_t constant = 1;
     uint8_t shade = 0;
-};
-
-// A corner addressed for height editing in half-cell units, 0 to 512 a side:
-// corner (X, Y) is point (2X, 2Y).
-struct EditPoint {
-    int16_t px = 0, py = 0;
-};
-struct EditPointValue {
-    EditPoint point;
-    int32_t value = 0; // the target height
 };
 
 // The test an edit runs for each of the four cells around a corner about to
@@ -162,7 +163,7 @@ public:
     // Recomputes every cell of the dirty rectangle (the variation stays) and
     // tells the parts that keep land-derived data. An empty rectangle does
     // nothing.
-    void RefreshDirtyRect();
+    virtual void RefreshDirtyRect();
 
     // Ground level of cell (x, y) (byte 1); 0 off the map or before Init.
     int GetCellHeight(int x, int y) const;
@@ -217,10 +218,9 @@ public:
     // Releases every loaded coast texture; the table of slots stays.
     void ReleaseTextures();
 
-    // --- Placeholders of the shading table and the height editing, which
-    // are not built yet. The table stays empty (every read answers 0: no
-    // triangle drawn, shade 0) until the shading computation fills
-    // `tileShading`; the edit refuses and changes nothing.
+    // --- Placeholder of the shading table, which is not built yet. The
+    // table stays empty (every read answers 0: no triangle drawn, shade 0)
+    // until the shading computation fills `tileShading`.
     std::vector<TileShadingEntry> tileShading;
     [[nodiscard]] int TileFacing(std::size_t entry) const {
         return entry < tileShading.size() ? tileShading[entry].facing : 0;
@@ -231,20 +231,55 @@ public:
     [[nodiscard]] int TileShade(std::size_t entry) const {
         return entry < tileShading.size() ? tileShading[entry].shade : 0;
     }
-    // The selected edit points with their targets. Flags bit 2 (4): add or
-    // replace; else bit 3 (8): toggle; neither: clear the selection first.
+    // --- Height editing (LandEdit.cpp). Every change keeps the slope rule
+    // by pushing neighbouring corners along, refuses to move the corners of
+    // locked cells or cells the installed check refuses, records the old
+    // heights in the undo ring and refreshes the changed rectangle.
+    //
+    // The selected edit points with their targets, in the order they were
+    // added; the edits process them in this order.
     std::vector<EditPointValue> selectedPoints;
+    // Flags bit 2 (4): add or replace; else bit 3 (8): toggle (remove when
+    // present, else add); neither: clear the selection and add.
+    void AddEditPoint(const EditPointValue& point, int flags);
+    // As AddEditPoint for every point; without bit 2 or 3 the selection is
+    // cleared first and the points added.
     void AddEditPointsFromList(std::span<const EditPointValue> points, int flags);
+    // With at most one point selected: moves it 2 half cells (0 +x, 1 −x,
+    // 2 −y, 3 +y), held to the land.
+    void MoveEditPoint(int direction);
     // Installed by the caller for one edit; null when none.
     LandEditCheck* editCheck = nullptr;
     // Why the last check refused (0 accepted); written by the check.
     int editResult = 0;
-    // Moves every selected point to its target: 1 done, 0 refused with
-    // nothing changed. Not built yet: refuses.
+    // 1 when every selected point can reach its target, 0 when a lock or
+    // the check refuses; a trial on the scratch heights that changes nothing.
+    [[nodiscard]] int TestSelectionHeights(int extra1, int extra2);
+    // Moves every selected point to its target: 1 done (an undo step pushed
+    // when anything moved), 0 refused with nothing changed. The two extra
+    // values reach the installed check.
     [[nodiscard]] virtual int EditSelectedHeights(int extra1, int extra2);
+    // Raises (1) or lowers (0) every selected point by one unit; corners at
+    // 48 (up) or 0 (down) stay. No checks.
+    void StepSelectedHeights(int raise);
+    // Sets every selected point to the value, or with −1 to 4 × the ground
+    // level of its cell.
+    void LevelSelectedHeights(int value);
+    // The undo ring's steps on this land: 1 done, 0 nothing to do.
+    int UndoEdit() { return history.Undo(*this); }
+    int RedoEdit() { return history.Redo(*this); }
+    // The test an edit runs before a corner moves: each of the four cells
+    // around the point's corner that lies on the land, the point's own cell
+    // first, must carry no edit lock and pass the installed check.
+    [[nodiscard]] int CheckCornerCells(EditPoint point, int direction, int height, int extra1, int extra2);
+    // Copies the real heights around the selection into the scratch heights.
+    void CopyScratchWindow();
+    CLandHistory history;
+    std::vector<uint8_t> scratchHeights;
 
-    // The cloud layer is not kept yet; advancing it does nothing.
-    void UpdateClouds() {}
+    // The cloud shadows; advanced once per frame of play.
+    CCloudLayer clouds;
+    void UpdateClouds() { clouds.Update(); }
 
     // Cleared by the frame loop when play starts or resumes; nothing in the
     // land reads it.
@@ -287,6 +322,17 @@ private:
     // The arrays have this land's sizes (Init or a taken block made them).
     bool ArraysFit() const { return cells.size() == CellCount() && heights.size() == HeightCount(); }
 
+    // One pass of the height editing toward target from the point (see
+    // LandEdit.cpp): -1 refused, 0 every moved corner reached the target,
+    // 1 a corner moved short of it.
+    int RunEditPass(std::vector<uint8_t>& field, EditPoint start, int goal, int extra1, int extra2, bool checked,
+        bool skipSelected, LandHeightChanges* record);
+    // One unit up or down from the point, pushing neighbours along.
+    void StepPointHeight(LandHeightChanges& record, EditPoint start, int raise);
+    bool IsSelected(EditPoint p) const;
+    EditWorkSet editWork_;
+    EditWorkSet testWork_;
+
     int cellsPerSide_ = kLandCells;
     void AllocateArrays();
     void ComputeCellRange(int x0, int y0, int x1, int y1);
@@ -296,6 +342,9 @@ private:
 inline constexpr const char* kBaseLandTexture = "Graphics\\land\\ln_h01_p02.tga";
 // printf pattern of the coast textures by number.
 inline constexpr const char* kCoastTexturePattern = "Graphics\\land\\T%04d.tga";
+
+// The format textures of the land are loaded with on the engine's device.
+gpu::Format LandTextureFormat();
 
 // ComputeCell on four corner heights alone (corners 0 to 3), against a
 // coastline table: fills every byte but 1, 4 and (without a coast match) 10

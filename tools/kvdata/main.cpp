@@ -10,6 +10,7 @@
 #include "tools/kvdata/KvData.h"
 
 #include "tools/kvdata/BitmapFonts.h"
+#include "tools/kvdata/CloudTextures.h"
 #include "tools/kvdata/Coastline.h"
 #include "tools/kvdata/LandTextures.h"
 #include "tools/kvdata/LanguageFiles.h"
@@ -166,6 +167,7 @@ int main(int argc, char** argv) {
     ok = ok && kvdata::WriteLoadingImages(ctx);
     ok = ok && kvdata::WriteCoastline(ctx);
     ok = ok && kvdata::WriteLandTextures(ctx);
+    ok = ok && kvdata::WriteCloudTextures(ctx);
     ok = ok && kvdata::WriteStructureTextures(ctx);
     ok = ok && kvdata::WritePaletteImages(ctx);
     ok = ok && kvdata::WriteBitmapFonts(ctx);
