@@ -155,6 +155,32 @@ private:
     DevelopmentScratch scratch_;
 };
 
+// Calls f(x, y) for every on-map cell of the record's area, raster order.
+template<class F>
+void ForEachAreaCell(const StationDevelopmentRecord& record, F f) {
+    for (int dy = 0; dy < kAreaSide; ++dy)
+        for (int dx = 0; dx < kAreaSide; ++dx) {
+            const int x = record.centre[0] - kAreaHalf + dx, y = record.centre[1] - kAreaHalf + dy;
+            if (CStationDevelopment::OnMap(x, y)) f(x, y);
+        }
+}
+
+// Calls f(k) for every station k in use anchored at (x, y) on the levels
+// stations may stand on.
+template<class F>
+void ForEachStationAnchorAt(int x, int y, F f) {
+    const CWorldGrid* grid = Grid();
+    CStationList* stations = SingletonTable.stationList;
+    if (!grid || !stations) return;
+    for (int level = kLowestStationLevel; level < CWorldGrid::kLevels; ++level) {
+        const CellRecord& c = *grid->CellAt(level, x, y);
+        if (!IsStationAnchor(c.category, c.subtype)) continue;
+        const StationRecord* station = stations->FindByCell(x, y, level);
+        const int k = station ? stations->IndexOf(station) : -1;
+        if (k >= 0 && k < kDevelopmentStations) f(k);
+    }
+}
+
 } // namespace
 
 int DominantClass(std::span<const float, kDevelopmentClasses> values) {
@@ -489,10 +515,10 @@ void CStationDevelopment::AdjustAreaTileTimer() {
     if (timer > TimerTarget(cell->category, cell->subtype, x, y)) LowerTimer(timer, 5);
 }
 
-void CStationDevelopment::CountAreaTile() {
-    StationDevelopmentRecord& record = *currentRecord;
-    const int x = record.centre[0] - kAreaHalf + record.areaStep % kAreaSide;
-    const int y = record.centre[1] - kAreaHalf + record.areaStep / kAreaSide;
+// The ground cell of (x, y) into the record's collecting row: its type's 7
+// class weights and its size value (a continuation cell counts as subtype 0
+// of its own category, which carries nothing).
+void CStationDevelopment::CountCell(StationDevelopmentRecord& record, int x, int y) {
     if (!OnMap(x, y)) return;
     const CellRecord* cell = GroundCell(x, y);
     if (!cell || cell->category == CategoryEmpty) return;
@@ -504,38 +530,27 @@ void CStationDevelopment::CountAreaTile() {
     row[7] += cost.fields[kCostFieldSize];
 }
 
+// The counting pass walks the area in raster order.
+void CStationDevelopment::CountAreaTile() {
+    StationDevelopmentRecord& record = *currentRecord;
+    CountCell(record, record.centre[0] - kAreaHalf + record.areaStep % kAreaSide,
+        record.centre[1] - kAreaHalf + record.areaStep / kAreaSide);
+}
+
 void CStationDevelopment::RecountArea(StationDevelopmentRecord& record, int countFlag) {
     EndAreaPass(record);
-    CWorldGrid* grid = Grid();
-    CStationList* stations = SingletonTable.stationList;
     const int self = int(&record - records.data());
-    for (int dy = 0; dy < kAreaSide; ++dy)
-        for (int dx = 0; dx < kAreaSide; ++dx) {
-            const int x = record.centre[0] - kAreaHalf + dx, y = record.centre[1] - kAreaHalf + dy;
-            if (!OnMap(x, y) || !grid) continue;
-            for (int level = kLowestStationLevel; level < CWorldGrid::kLevels && stations; ++level) {
-                const CellRecord& c = *grid->CellAt(level, x, y);
-                if (!IsStationAnchor(c.category, c.subtype)) continue;
-                const StationRecord* other = stations->FindByCell(x, y, level);
-                if (!other) continue;
-                const int k = stations->IndexOf(other);
-                if (k < 0 || k >= kDevelopmentStations) continue;
-                if (countFlag == 1) {
-                    ++record.neighbourCount;
-                } else {
-                    ++records[std::size_t(k)].neighbourCount;
-                    if (k != self) ++record.neighbourCount;
-                }
+    ForEachAreaCell(record, [&](int x, int y) {
+        ForEachStationAnchorAt(x, y, [&](int k) {
+            if (countFlag == 1) {
+                ++record.neighbourCount;
+            } else {
+                ++records[std::size_t(k)].neighbourCount;
+                if (k != self) ++record.neighbourCount;
             }
-            const CellRecord* cell = GroundCell(x, y);
-            if (!cell || cell->category == CategoryEmpty) continue;
-            const int subtype = cell->category == CategoryContinuation ? 0 : cell->subtype;
-            const CostRecord& cost = GetCostRecord(cell->category, subtype);
-            auto& row = record.CollectingRow();
-            for (std::size_t k = 0; k < kDevelopmentClasses; ++k)
-                row[k] += cost.fields[std::size_t(kCostFieldClassWeight0) + k];
-            row[7] += cost.fields[kCostFieldSize];
-        }
+        });
+        CountCell(record, x, y);
+    });
     EndAreaPass(record);
 }
 
@@ -704,21 +719,8 @@ void CStationDevelopment::OnTilePlaced(int category, int subtype, int x, int y, 
 }
 
 void CStationDevelopment::ForgetNeighbourStation(const StationDevelopmentRecord& record) {
-    const CWorldGrid* grid = Grid();
-    CStationList* stations = SingletonTable.stationList;
-    if (!grid || !stations) return;
-    for (int dy = 0; dy < kAreaSide; ++dy)
-        for (int dx = 0; dx < kAreaSide; ++dx) {
-            const int x = record.centre[0] - kAreaHalf + dx, y = record.centre[1] - kAreaHalf + dy;
-            if (!OnMap(x, y)) continue;
-            for (int level = kLowestStationLevel; level < CWorldGrid::kLevels; ++level) {
-                const CellRecord& c = *grid->CellAt(level, x, y);
-                if (!IsStationAnchor(c.category, c.subtype)) continue;
-                const StationRecord* other = stations->FindByCell(x, y, level);
-                const int k = other ? stations->IndexOf(other) : -1;
-                if (k >= 0 && k < kDevelopmentStations) --records[std::size_t(k)].neighbourCount;
-            }
-        }
+    ForEachAreaCell(record,
+        [&](int x, int y) { ForEachStationAnchorAt(x, y, [&](int k) { --records[std::size_t(k)].neighbourCount; }); });
 }
 
 void CStationDevelopment::OnTileRemoved(int x, int y, int level) {

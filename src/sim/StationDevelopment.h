@@ -225,6 +225,7 @@ private:
     void AddStationCatchment(int index, const StationRecord& station);
     void ForgetNeighbourStation(const StationDevelopmentRecord& record);
     void ScanColumn(int x, int y, int page);
+    void CountCell(StationDevelopmentRecord& record, int x, int y);
     void AverageSample(
         StationDevelopmentRecord& record, std::span<const float, kDevelopmentClasses> mix, std::int32_t amount);
     StationRecord* StationAt(int index) const;
