@@ -2,6 +2,8 @@
 // development timers, the density scan and the saved timers.
 #include "sim/StationDevelopment.h"
 
+#include "sim/DevelopmentTestWorld.h"
+
 #include "core/Random.h"
 #include "core/SingletonTable.h"
 #include "platform/os/Process.h"
@@ -35,31 +37,10 @@ constexpr int kCentreX = 100, kCentreY = 100, kGround = 2;
 class DevelopmentWorld : public ::testing::Test {
 protected:
     DevelopmentWorld() {
-        land->heights.assign(kLandHeightCount, 4 * kGround);
-        land->cells.assign(kLandCellCount, LandCell{});
-        land->RebuildCells();
-        SingletonTable.land = land.get();
-        SingletonTable.worldGrid = grid.get();
-        SingletonTable.stationList = stations.get();
-        SingletonTable.stationDevelopment = development.get();
-        StationRecord& s = stations->Records[kStation];
-        s.Kind = kStationAtGround;
-        s.LineCount = 2;
-        s.Flags = kStationInUse;
-        s.AnchorX = kCentreX;
-        s.AnchorY = kCentreY;
-        s.AnchorLevel = kGround;
-        s.Index = kStation;
-        s.Data.PlatformLength = kShortPlatform;
+        world_.UseStation(kStation, kCentreX, kCentreY, kGround);
         for (StationDevelopmentRecord& record : development->records) development->ResetStation(record);
         Record().centre = {kCentreX, kCentreY, kGround};
         SeedRandom(7);
-    }
-    ~DevelopmentWorld() override {
-        SingletonTable.land = nullptr;
-        SingletonTable.worldGrid = nullptr;
-        SingletonTable.stationList = nullptr;
-        SingletonTable.stationDevelopment = nullptr;
     }
 
     StationDevelopmentRecord& Record() { return development->records[kStation]; }
@@ -80,10 +61,10 @@ protected:
         development->StepOneSecond();
     }
 
-    std::unique_ptr<CLand> land = std::make_unique<CLand>();
-    std::unique_ptr<CWorldGrid> grid = std::make_unique<CWorldGrid>();
-    std::unique_ptr<CStationList> stations = std::make_unique<CStationList>();
-    std::unique_ptr<CStationDevelopment> development = std::make_unique<CStationDevelopment>();
+    kvtest::DevelopmentTestWorld world_{kGround};
+    std::unique_ptr<CWorldGrid>& grid = world_.grid;
+    std::unique_ptr<CStationList>& stations = world_.stations;
+    std::unique_ptr<CStationDevelopment>& development = world_.development;
 };
 
 // --- samples ---
