@@ -217,6 +217,16 @@ put(s21, "bad_speed_nan", clouds(cloud(speed=float("nan"))))
 put(s21, "bad_path_infinite", clouds(cloud(path=float("inf"))))
 put(s21, "bad_fade_negative", clouds(cloud(fade=-1)))
 
+# --- section 22: the development timers ----------------------------------------------
+s22 = "fuzz_section22"
+TIMERS = 131080
+timer_grid = b"".join(struct.pack("<H", (i * 37) % 4900) for i in range(65536))
+put(s22, "absent", b"")
+put(s22, "timers", struct.pack("<II", 1, TIMERS) + timer_grid)
+put(s22, "size_word_ignored", struct.pack("<II", 1, 7) + timer_grid)
+put(s22, "bad_version_2", struct.pack("<II", 2, TIMERS) + timer_grid)
+put(s22, "bad_one_byte_short", (struct.pack("<II", 1, TIMERS) + timer_grid)[:-1])
+put(s22, "bad_header_only", struct.pack("<II", 1, TIMERS))
 # --- the points schedule, station and timetable sections ---
 sec = "fuzz_section14_16"
 STATIONS = 54000

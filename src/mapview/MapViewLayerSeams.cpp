@@ -16,10 +16,6 @@ int SeamDrawTileObjectsA(CMapView&, CTileRenderer& renderer, int, int) {
     return 0;
 }
 
-// Stand for the land's cloud layer (CCloudLayer): no clouds, no textures.
-std::vector<MapViewCloud> SeamCloudsOf(const CLand&) { return {}; }
-std::array<gpu::TexturePtr, 3> SeamCloudTextures(const CLand&) { return {}; }
-
 // Stand for UpdateTimedEvent and DrawWeatherParticles: no weather yet.
 void SeamUpdateTimedEvent() {}
 void SeamDrawWeatherParticles() {}

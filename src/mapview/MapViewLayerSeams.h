@@ -19,11 +19,6 @@ struct StationRecord;
 int SeamDrawTileObjectsB(CMapView& view, CTileRenderer& renderer, int x, int y);
 int SeamDrawTileObjectsA(CMapView& view, CTileRenderer& renderer, int x, int y);
 
-// The clouds of the land's cloud layer in list order, and its three cloud
-// textures (null where none).
-[[nodiscard]] std::vector<MapViewCloud> SeamCloudsOf(const CLand& land);
-[[nodiscard]] std::array<gpu::TexturePtr, 3> SeamCloudTextures(const CLand& land);
-
 // The timed weather event's step and the screen-space rain or snow.
 void SeamUpdateTimedEvent();
 void SeamDrawWeatherParticles();

@@ -6,6 +6,7 @@
 #include "save/SaveInfo.h"
 #include "save/SaveSections.h"
 #include "sim/GameClock.h"
+#include "sim/StationDevelopment.h"
 #include "transport/PointsSchedule.h"
 #include "transport/RoadTraffic.h"
 #include "transport/ShipManager.h"
@@ -351,6 +352,26 @@ int CloudsRead(const SaveSectionRow&, StagedSection& section) {
     return land ? land->clouds.Load(section.bytes) : 1;
 }
 
+// --- section 22: the development timers ---
+
+// Without the development the section is written in its fresh form: the
+// header and zero timers.
+int TimersWrite(const SaveSectionRow& row, std::span<std::uint8_t> destination) {
+    const CStationDevelopment* development = SingletonTable.stationDevelopment;
+    return development ? development->SaveTimers(destination) : WriteEmptyForm(row, destination);
+}
+// Refused here is what the reader would refuse: a block of another size or
+// version.
+int TimersCheck(const SaveSectionRow& row, const StagedSections& staged) {
+    return CStationDevelopment::CheckTimerBlock(OwnBytes(row, staged)) ? 1 : 0;
+}
+// Read after the world grid: a file without the section gives every
+// structure a fresh timer.
+int TimersRead(const SaveSectionRow&, StagedSection& section) {
+    CStationDevelopment* development = SingletonTable.stationDevelopment;
+    return development ? development->LoadTimers(section.bytes) : 1;
+}
+
 // --- section 13: the train fleet's second part ---
 
 // Zeros but for the map-edge lines' records, until the fleet writes its own
@@ -590,7 +611,16 @@ std::array<SaveSectionRow, kSaveSectionCount> MakeRows() {
             .write = CloudsWrite,
             .check = CloudsCheck,
             .read = CloudsRead},
-        FixedPlaceholderRow(22, "development timers", 131'080, 1),
+        {.index = 22,
+            .name = "development timers",
+            .sizeRule = Fixed,
+            .maxSize = kTimerBlockSize,
+            .emptySize = kTimerBlockSize,
+            .listVersion = kTimerBlockVersion,
+            .size = EmptyFormSize,
+            .write = TimersWrite,
+            .check = TimersCheck,
+            .read = TimersRead},
         ListPlaceholderRow(23, "fireworks", Variable, kVariableSectionLimit, 20, 1, CheckFireworkList),
         {.index = 24,
             .name = "palette index",

@@ -35,7 +35,7 @@
 //   19   ships                       variable, version 7       transport/ShipManager.h
 //   20   ambient objects             variable, layout 8        placeholder
 //   21   clouds                      variable, a count         world/CloudLayer.h
-//   22   development timers          fixed, version 1          placeholder
+//   22   development timers          fixed, version 1          sim/StationDevelopment.h
 //   23   fireworks                   variable, list version 1  placeholder
 //   24   palette index               fixed                     gfx/PaletteSet.h
 //

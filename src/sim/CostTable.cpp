@@ -164,6 +164,53 @@ constexpr CostRow kRows[] = {
 };
 // clang-format on
 
+// The size value of the types that station-area development builds: the
+// passenger cost of the type over 10, listed from subtype `first` on. Types
+// not listed keep the size of their row.
+struct SizeRow {
+    int category;
+    int first;
+    int count;
+    std::array<int32_t, 12> sizes;
+};
+
+// clang-format off
+constexpr SizeRow kDevelopmentSizes[] = {
+    { 4, 0,  5, {1, 1, 1, 2, 2}},
+    {10, 0,  2, {240, 225}},
+    {11, 0,  4, {8, 18, 30, 12}},
+    {12, 0,  2, {4, 5}},
+    {13, 0,  3, {117, 259, 82}},
+    {14, 0,  2, {4, 5}},
+    {15, 0,  4, {104, 122, 87, 251}},
+    {16, 0,  2, {51, 64}},
+    {17, 0,  8, {55, 64, 71, 75, 83, 85, 105, 92}},
+    {18, 0,  4, {101, 112, 124, 130}},
+    {19, 0, 12, {213, 249, 265, 256, 290, 321, 312, 385, 425, 332, 405, 445}},
+    {20, 0, 12, {1'218, 1'524, 1'850, 1'635, 1'890, 2'127, 1'795, 2'083, 2'430, 2'162, 2'513, 3'121}},
+    {21, 0,  2, {280, 150}},
+    {22, 0,  1, {211}},
+    {23, 0,  5, {1'460, 859, 2'325, 1'892, 450}},
+    {24, 0,  3, {80, 40, 340}},
+    {25, 0,  2, {7'000, 5'000}},
+    {26, 0,  1, {800}},
+    {27, 0,  1, {232}},
+    {28, 0,  1, {120}},
+    {29, 0,  1, {8'000}},
+    {30, 0,  2, {456, 169}},
+    {31, 0,  2, {110, 120}},
+    {32, 0,  1, {88}},
+    {33, 0,  3, {3'000, 2'000, 5'000}},
+    {34, 0,  1, {2'000}},
+    {35, 0,  5, {650, 100, 580, 1'270, 1'540}},
+    {36, 0,  3, {120, 150, 200}},
+    {37, 0,  2, {40, 180}},
+    {38, 0,  2, {800, 600}},
+    {39, 0,  1, {500}},
+    {41, 1,  4, {250, 500, 1'000, 100}},
+};
+// clang-format on
+
 // High-rises and super high-rises take their material need in the low byte
 // of field 11 (built through construction sites); 5, 7 or 9 levels and 6, 8
 // or 10 levels repeat over the lettered subtypes.
@@ -187,6 +234,9 @@ constexpr CostTableData BuildCostTable() {
             r.fields[kCostFieldMaterialHigh] = HighRiseMaterial(row.category, s);
         }
     }
+    for (const SizeRow& row : kDevelopmentSizes)
+        for (int i = 0; i < row.count; ++i)
+            table[row.category][row.first + i].fields[kCostFieldSize] = row.sizes[std::size_t(i)];
     return table;
 }
 

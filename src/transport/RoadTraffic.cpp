@@ -11,6 +11,7 @@
 #include "platform/os/ByteIO.h"
 #include "sim/BusinessCycle.h"
 #include "sim/PassengerPool.h"
+#include "sim/StationDevelopment.h"
 #include "transport/RoadSprites.h"
 #include "world/WorldGrid.h"
 
@@ -160,9 +161,12 @@ bool RoadTrafficNeighbours::IsCellVisible(int x, int y) {
     return IsTileInViewport(vx, vy, *view) != 0;
 }
 
-// The station-area development does not yet hand out the road cells around
-// its station (CStationDevelopment::CollectRoadCells): no cells, no cars.
-int RoadTrafficNeighbours::CollectRoadCells(std::span<RoadPoint>) { return 0; }
+// The road cells around the station the development is stepping; none
+// without the development.
+int RoadTrafficNeighbours::CollectRoadCells(std::span<RoadPoint> out) {
+    CStationDevelopment* development = SingletonTable.stationDevelopment;
+    return development ? development->FindTrafficCells(out) : 0;
+}
 
 std::int32_t RoadTrafficNeighbours::LifetimeSample(int x, int y) {
     return GetEconomyIndex() + SumPassengerPool(x, y, 0, 0) / 1000;

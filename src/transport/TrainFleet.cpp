@@ -9,6 +9,7 @@
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"
 #include "sim/PassengerPool.h"
+#include "sim/StationDevelopment.h"
 #include "transport/StationList.h"
 #include "transport/VehicleCatalog.h"
 #include "world/BuildJob.h"
@@ -40,16 +41,23 @@ void TrainWorld::SellMaterial(std::int32_t load) {
     (void)CostPer5000(load, 1);
     (void)PayPerUnit400000(load);
 }
-// The development's passenger mixes are not built yet: the sample is
-// dropped, and a boarding train carries an even mix.
-void TrainWorld::AddStationSample(int, std::span<const float, kPassengerCategories>, std::int32_t) {}
-void TrainWorld::ResetStationWeights(int, std::span<float, kPassengerCategories> mix) {
+// The station-area development's passenger mixes: alighting passengers are
+// averaged into their station's record, boarding ones take its mix along
+// (an even mix without the development).
+void TrainWorld::AddStationSample(
+    int station, std::span<const float, kPassengerCategories> mix, std::int32_t passengers) {
+    if (CStationDevelopment* development = SingletonTable.stationDevelopment)
+        development->AddStationSample(station, mix, passengers);
+}
+void TrainWorld::ResetStationWeights(int station, std::span<float, kPassengerCategories> mix) {
     std::fill(mix.begin(), mix.end(), 1.0f / kPassengerCategories);
+    if (CStationDevelopment* development = SingletonTable.stationDevelopment) development->GetBoardingMix(station, mix);
 }
 // A train's material job is a build job of the construction sites: it runs
 // through theirs and takes back what that changed.
 namespace {
-template <class Step> void RunAsBuildJob(TrainMaterialJob& job, Step step) {
+template<class Step>
+void RunAsBuildJob(TrainMaterialJob& job, Step step) {
     CBuildJob build;
     build.state = job.state;
     build.mode = job.mode;

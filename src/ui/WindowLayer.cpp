@@ -10,6 +10,7 @@
 #include "sim/Calendar.h"
 #include "sim/MapTallies.h"
 #include "sim/PlayState.h"
+#include "sim/StationDevelopment.h"
 #include "text/LanguageText.h"
 #include "transport/TrainFleet.h"
 #include "ui/GuideData.h"
@@ -136,7 +137,18 @@ void LoadSeasonPalette() {
         palettes->blendStep = 0;
     }
 }
-void RebuildStationDevelopment() {}
+// Everything of the development rebuilt from the world grid and the station
+// list; a new game also gives every structure a fresh timer (a loaded game
+// has its own from its saved section).
+void RebuildStationDevelopment() {
+    CStationDevelopment* development = SingletonTable.stationDevelopment;
+    if (!development) return;
+    development->Reset();
+    for (StationDevelopmentRecord& record : development->records) development->ResetStation(record);
+    development->ScanMap();
+    development->InitFromMap();
+    if (GameInfo.newGameFlag) development->ResetTimers();
+}
 void RestoreSavedViewCentre() {}
 // The tallies of the map just loaded at once: a sweep step alone would leave
 // the results of the game before (or none) in place for up to 256 steps,

@@ -31,6 +31,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <system_error>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -197,6 +198,27 @@ protected:
         ASSERT_EQ(app_->InitInstance(), 1);
         ASSERT_TRUE(RunUntilState(app_->gameState, kStateTitle));
     }
+};
+
+// The title fixture with the install tree's first new game (kvdata builds it
+// in the "game" folder beside the test program) copied into the test's
+// folder, ready to be opened.
+class ShippedNewGameFixture : public GameAppFixture {
+protected:
+    void SetUp() override {
+        GameAppFixture::SetUp();
+        std::error_code error;
+        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+        const std::filesystem::path shipped = program.parent_path() / "game" / "Data" / "NEWGAME" / "NEWGAME01.kvd";
+        ASSERT_TRUE(std::filesystem::exists(shipped)) << shipped << " is built with the install data (kvdata)";
+        newGame_ = tmp_.File("Data/NEWGAME/NEWGAME01.kvd");
+        std::filesystem::create_directories(std::filesystem::path(newGame_).parent_path());
+        std::filesystem::copy_file(shipped, newGame_, std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(app_->InitInstance(), 1);
+        ASSERT_TRUE(RunUntilState(app_->gameState, kStateTitle));
+    }
+
+    std::string newGame_;
 };
 
 } // namespace kvtest

@@ -4,6 +4,7 @@
 
 #include "save/SaveInfo.h"
 #include "save/SaveSections.h"
+#include "sim/StationDevelopment.h"
 
 #include <zlib.h>
 
@@ -268,6 +269,24 @@ const RefusalCase kRefusals[] = {
     {"TimetablesOneByteShort", 23, true,
         [](Bytes& f) {
             f = Recomposed(f, [](std::vector<RawEntry>& e) { e[16] = Deflated(Bytes(kTimetableSectionSize - 1, 0)); });
+        }},
+    // The development timers: the block of their size and version only.
+    {"DevelopmentTimersOfAnotherVersion", 23, true,
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) {
+                Bytes timers(kTimerBlockSize, 0);
+                PutU32(timers, 0, 2);
+                PutU32(timers, 4, std::uint32_t(kTimerBlockSize));
+                e[22] = Deflated(timers);
+            });
+        }},
+    {"DevelopmentTimersOneByteShort", 23, true,
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) {
+                Bytes timers(kTimerBlockSize - 1, 0);
+                PutU32(timers, 0, 1);
+                e[22] = Deflated(timers);
+            });
         }},
     {"BrokenPlaceholderStream", 22, true,
         [](Bytes& f) {

@@ -91,3 +91,59 @@ TEST(CostTableTest, FieldsReadByTheOtherSubsystems) {
 }
 
 } // namespace
+
+namespace {
+
+// The size value of the types development builds is their passenger cost
+// over 10; the class weights follow the class guide.
+TEST(CostTableTest, DevelopedTypesTakeTheirPassengerCostAsSize) {
+    const struct {
+        int category, subtype;
+        int32_t size;
+    } cases[] = {
+        {4, 3, 2},
+        {11, 2, 30},
+        {13, 1, 259},
+        {17, 6, 105},
+        {19, 11, 445},
+        {20, 9, 2'162},
+        {23, 2, 2'325},
+        {25, 0, 7'000},
+        {35, 4, 1'540},
+        {41, 1, 250},
+        {41, 4, 100},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetCostSizeValue(c.category, c.subtype), c.size) << c.category << "," << c.subtype;
+    EXPECT_EQ(GetCostSizeValue(9, 0), 1) << "roads keep their size";
+}
+
+TEST(CostTableTest, ClassWeightsFollowTheClassGuide) {
+    // (category, subtype, the class it feeds most)
+    const struct {
+        int category, subtype, cls;
+    } cases[] = {
+        {4, 0, 0},
+        {36, 0, 1},
+        {40, 13, 1},
+        {41, 1, 2},
+        {17, 1, 3},
+        {20, 0, 3},
+        {24, 0, 4},
+        {31, 0, 4},
+        {35, 2, 4},
+        {21, 0, 5},
+        {39, 0, 5},
+        {11, 0, 6},
+        {13, 0, 6},
+    };
+    for (const auto& c : cases) {
+        int best = 0;
+        for (int k = 1; k < 7; ++k)
+            if (GetCostClassWeight(c.category, c.subtype, k) > GetCostClassWeight(c.category, c.subtype, best))
+                best = k;
+        EXPECT_EQ(best, c.cls) << c.category << "," << c.subtype;
+    }
+}
+
+} // namespace

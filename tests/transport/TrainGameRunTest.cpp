@@ -12,35 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace {
 
-// The install tree kvdata builds lies in the "game" folder beside the test
-// program.
-std::filesystem::path ShippedNewGame() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return program.parent_path() / "game" / "Data" / "NEWGAME" / "NEWGAME01.kvd";
-}
-
-class TrainGameRun : public kvtest::GameAppFixture {
-protected:
-    void SetUp() override {
-        GameAppFixture::SetUp();
-        const std::filesystem::path shipped = ShippedNewGame();
-        ASSERT_TRUE(std::filesystem::exists(shipped)) << shipped << " is built with the install data (kvdata)";
-        newGame_ = tmp_.File("Data/NEWGAME/NEWGAME01.kvd");
-        std::filesystem::create_directories(std::filesystem::path(newGame_).parent_path());
-        std::filesystem::copy_file(shipped, newGame_, std::filesystem::copy_options::overwrite_existing);
-        ASSERT_EQ(app_->InitInstance(), 1);
-        ASSERT_TRUE(RunUntilState(app_->gameState, kStateTitle));
-    }
-
-    std::string newGame_;
-};
+using TrainGameRun = kvtest::ShippedNewGameFixture;
 
 TEST_F(TrainGameRun, ATrainRunsOnTheFramesAndItsRunningCostsAreBooked) {
     std::string message;

@@ -1,0 +1,36 @@
+// The development timers in a saved game: a version word, the block size and
+// the 65,536 timers row by row, little-endian.
+#include "platform/os/ByteIO.h"
+#include "sim/StationDevelopment.h"
+
+bool CStationDevelopment::CheckTimerBlock(std::span<const std::uint8_t> block) {
+    if (block.empty()) return true;
+    if (block.size() != kTimerBlockSize) return false;
+    os::ByteReader in(block);
+    return in.u32() == kTimerBlockVersion;
+}
+
+int CStationDevelopment::SaveTimers(std::span<std::uint8_t> block) const {
+    if (block.size() != kTimerBlockSize) return 0;
+    os::ByteWriter out(block);
+    out.u32(kTimerBlockVersion);
+    out.u32(std::uint32_t(kTimerBlockSize));
+    for (const std::uint16_t timer : timers) out.u16(timer);
+    return out.ok() ? 1 : 0;
+}
+
+int CStationDevelopment::LoadTimers(std::span<const std::uint8_t> block) {
+    if (block.empty()) {
+        ResetTimers();
+        return 1;
+    }
+    os::ByteReader in(block);
+    if (in.u32() != kTimerBlockVersion || block.size() < kTimerBlockSize) {
+        ResetTimers();
+        return 0;
+    }
+    // Only the grid is taken, whatever the block's size word says.
+    in.skip(4);
+    for (std::uint16_t& timer : timers) timer = in.u16();
+    return 1;
+}
