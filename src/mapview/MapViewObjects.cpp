@@ -271,7 +271,7 @@ void AddLitForm(int category, int subtype, const CellPlace& at, int column, int 
 
 // A part of a station cell: entry e of the layout, at the cell's offsets with
 // the across component cleared (both cleared for a track part).
-void DrawStationPart(const StationLayoutEntry& e, const CellPlace& at, int column, int rowFlag) {
+SpriteRect DrawStationPart(const StationLayoutEntry& e, const CellPlace& at, int column, int rowFlag) {
     CellPlace part = at;
     if (e.mirrored == 1) part.rotation = (at.rotation + 2) & 3;
     if (e.category == CategoryTrack) {
@@ -281,45 +281,47 @@ void DrawStationPart(const StationLayoutEntry& e, const CellPlace& at, int colum
     } else {
         part.v = 0;
     }
-    (void)DrawTypeSprite(e.category, e.subtype, part.rotation, part.u, part.v, part.x, part.y, part.zoom, kModePlain,
-        kFullAlpha, 0, 0, rowFlag);
+    const SpriteRect rect = DrawTypeSprite(e.category, e.subtype, part.rotation, part.u, part.v, part.x, part.y,
+        part.zoom, kModePlain, kFullAlpha, 0, 0, rowFlag);
     AddLitForm(e.category, e.subtype, part, column, 0, rowFlag);
+    return rect;
 }
 
-void DrawStationCell(const CellPlace& at, int subtype, int anchorX, int anchorY, int level, bool front) {
+// The rectangle that covers both (an empty one counts as nothing).
+SpriteRect Union(const SpriteRect& a, const SpriteRect& b) {
+    if (a.width <= 0 || a.height <= 0) return b;
+    if (b.width <= 0 || b.height <= 0) return a;
+    const float left = std::min(a.left, b.left), top = std::min(a.top, b.top);
+    const float right = std::max(a.left + a.width, b.left + b.width);
+    const float bottom = std::max(a.top + a.height, b.top + b.height);
+    return {left, top, right - left, bottom - top};
+}
+
+// Draws the back or the front part of a station cell; answers what the back
+// part covered.
+SpriteRect DrawStationCell(const CellPlace& at, int subtype, int anchorX, int anchorY, int level, bool front) {
     const int n = subtype + 1;
     CStationList* stations = SingletonTable.stationList;
     const StationRecord* station = stations ? stations->FindByCell(anchorX, anchorY, level) : nullptr;
     const int kind = station ? station->Kind : 0;
     const int length = station ? station->Data.PlatformLength : 5;
     const StationLayoutEntry* layout = GetStationLayout(n, kind, length);
-    if (!layout) return;
+    if (!layout) return {};
     const int r = at.rotation;
     const int k = (r & 1) ? at.u : at.v;
-    if (k < 0 || k > n) return;
+    if (k < 0 || k > n) return {};
     const int buildingRow = r < 2 ? 0 : n;
     const int column = anchorY * kSide + anchorX;
-    if (k == buildingRow) {
-        if (!front) DrawStationPart(layout[3 * n], at, column, 0);
-        return;
+    if (k == buildingRow) return front ? SpriteRect{} : DrawStationPart(layout[3 * n], at, column, 0);
+    // The entries of this line row: the two back parts and the front part.
+    const int base = r < 2 ? 3 * (n - k) : 3 * k;
+    const int backA = r < 2 ? base : base + 2, backB = base + 1, frontPart = r < 2 ? base + 2 : base;
+    if (front) {
+        (void)DrawStationPart(layout[frontPart], at, column, 0);
+        return {};
     }
-    if (r < 2) {
-        const int base = 3 * (n - k);
-        if (front) {
-            DrawStationPart(layout[base + 2], at, column, 0);
-        } else {
-            DrawStationPart(layout[base], at, column, 1);
-            DrawStationPart(layout[base + 1], at, column, 1);
-        }
-    } else {
-        const int base = 3 * k;
-        if (front) {
-            DrawStationPart(layout[base], at, column, 0);
-        } else {
-            DrawStationPart(layout[base + 2], at, column, 1);
-            DrawStationPart(layout[base + 1], at, column, 1);
-        }
-    }
+    const SpriteRect a = DrawStationPart(layout[backA], at, column, 1);
+    return Union(a, DrawStationPart(layout[backB], at, column, 1));
 }
 
 SpriteRect DrawTwoPartTrackPiece(const CellPlace& at, int anchorDirection, int viewDirection, bool front) {
@@ -644,9 +646,9 @@ int DrawTileStructure(CTileRenderer& renderer, int x, int y, int level, int grou
 
     // The cursor and ownership tints of the sprites.
     if (IsCursorOnCell(*grid, x, y, level) == 1)
-        CStructureSprites::SetHighlight();
+        CStructureSprites::SetTintModeA();
     else
-        CStructureSprites::ClearHighlight();
+        CStructureSprites::ClearTintModeA();
     int mark = 0;
     if (OptionValue(OptionId::OwnedStructureMarks) == 1) {
         const int owner = grid->GetCellCategory(level, x, y);
@@ -704,7 +706,7 @@ int DrawTileStructure(CTileRenderer& renderer, int x, int y, int level, int grou
     const bool station = C == CategoryStation && S <= kLastStationSubtype;
     SpriteRect rect{};
     if (station) {
-        DrawStationCell(at, S, ax, ay, level, false);
+        rect = DrawStationCell(at, S, ax, ay, level, false);
     } else if (isTrack && S == track::kTunnel) {
         rect = DrawTwoPartTrackPiece(at, anchorDirection, view, false);
     } else if (isTrack && S >= kFirstSlopeHole && S <= kLastSlopeHole) {
@@ -786,7 +788,7 @@ int DrawTileStructure(CTileRenderer& renderer, int x, int y, int level, int grou
             (void)DrawTypeSprite(CategoryHighSpeedTrack, kSlopeHoleFrontSubtype, at.rotation, at.u, at.v, at.x, at.y,
                 at.zoom, kModePlain, kFullAlpha, 0, 0, 0);
     }
-    if (station) DrawStationCell(at, S, ax, ay, level, true);
+    if (station) (void)DrawStationCell(at, S, ax, ay, level, true);
 
     if (displayed >= 2 && ground <= displayed && renderer.tileResult == kTileHiddenByCut &&
         !(isTrack && S >= kFirstSlopeHole && S <= kLastSlopeHole))
@@ -834,6 +836,12 @@ LevelRange MainPassLevels(const CTileRenderer& renderer) {
         r.displayed = r.last = level < kLevelDisplayTop ? level : kLastDisplayLevel;
     }
     return r;
+}
+
+// The cursor and ownership tints end with the pass.
+void ClearCellTints() {
+    CStructureSprites::ClearTintModeA();
+    CStructureSprites::ClearTintModeC();
 }
 
 bool TakenForFollow(int category, int level, int limit) {
@@ -912,6 +920,7 @@ int DrawTileObjectsB(CTileRenderer& renderer, int viewX, int viewY) {
         (void)DrawTileStructure(renderer, x, y, c, G, E);
     }
     BlendNormal(false);
+    ClearCellTints();
     return renderer.tileResult;
 }
 
@@ -958,5 +967,6 @@ int DrawTileObjectsA(CTileRenderer& renderer, int viewX, int viewY) {
         (void)DrawTileStructure(renderer, x, y, c, ground, viewLevel);
     }
     BlendNormal(false);
+    ClearCellTints();
     return renderer.tileResult;
 }

@@ -3,6 +3,7 @@
 // parts of track, through the draw log of a small world.
 #include "mapview/MapViewObjectsTestSupport.h"
 
+#include "world/ConstructionMap.h"
 #include "world/TrackLaying.h"
 
 #include <cmath>
@@ -243,7 +244,8 @@ TEST_F(ObjectLayer, AContinuationCellDrawsItsAnchorsTypeAtItsOwnColumn) {
     for (int c = CategoryHouses; c <= CategoryShrines && !category; ++c)
         for (int s = 0; s < 20; ++s) {
             const StructureTypeRecord* t = types_->GetRecord(c, s);
-            if (t && t->footprintWidth == 2 && c != CategoryHighRiseBuildings && c != CategorySkyscrapers && c != CategoryPort) {
+            if (t && t->footprintWidth == 2 && c != CategoryHighRiseBuildings && c != CategorySkyscrapers &&
+                c != CategoryPort) {
                 category = c;
                 subtype = s;
                 break;
@@ -327,6 +329,74 @@ TEST_F(ObjectLayer, TheStructurePassTakesOnlyLevelsZeroAndOne) {
     // The pillar below the ground takes the sunken picture.
     EXPECT_EQ(DrawsOfType(CategoryTrack, track::kPillar, 0, -1), 1);
     EXPECT_EQ(DrawsOfType(CategoryTrack, track::kStraightX), 0);
+}
+
+class BuildingSite : public ObjectLayer {
+protected:
+    void SetUp() override {
+        ObjectLayer::SetUp();
+        SingletonTable.constructionMap = &sites_;
+        Put(CategoryHighRiseBuildings, 0, kX, kY, kGround); // five floors
+    }
+    void TearDown() override {
+        SingletonTable.constructionMap = nullptr;
+        ObjectLayer::TearDown();
+    }
+    void SetStage(int stage) { sites_.stageGrid[std::size_t(kY) * CWorldGrid::kSide + kX] = uint8_t(stage); }
+    // Square quads of a size drawn with the blend factors.
+    int Squares(float size, uint32_t srcBlend) const {
+        int n = 0;
+        for (const ScreenDrawCall& c : log_.calls)
+            n += c.vertices.size() == 4 && std::fabs(c.vertices[3].x - c.vertices[0].x - size) < 1e-3f &&
+                std::fabs(c.vertices[3].y - c.vertices[0].y - size) < 1e-3f && c.srcBlend == srcBlend;
+        return n;
+    }
+
+    CConstructionMap sites_;
+};
+
+TEST_F(BuildingSite, FloorsCranesAndWarningLightsByStageAndTime) {
+    struct Case {
+        const char* what;
+        int stage, hour;
+        std::vector<int> floors; // subtypes, bottom up
+        int cranes, lights;
+    };
+    const Case cases[] = {
+        {"three floors up", 3, 12, {12, 14, 14}, 2, 0},
+        {"one floor below the top", 5, 12, {12, 15, 15, 15, 14}, 2, 0},
+        {"finished, by day", 6, 12, {13, 15, 15, 15, 16}, 0, 0},
+        {"finished, at night", 6, 20, {13, 15, 15, 15, 16}, 0, 7},
+        {"finished, before dawn", 6, 4, {13, 15, 15, 15, 16}, 0, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetStage(c.stage);
+        GameCalendar.hour = c.hour;
+        GameCalendar.minute = 30;
+        Option(OptionId::Lights).value = 1;
+        log_.calls.clear();
+        EXPECT_EQ(DrawTileObjectsB(*renderer_, kX, kY), kTileDrawn);
+        // The floors: the textured normal draws, each 33 pixels over the last.
+        std::vector<const ScreenDrawCall*> floors;
+        for (const ScreenDrawCall& call : log_.calls)
+            if (call.texture && call.srcBlend == gpu::kBlendSrcAlpha) floors.push_back(&call);
+        ASSERT_EQ(floors.size(), c.floors.size());
+        for (std::size_t f = 0; f < floors.size(); ++f) {
+            EXPECT_EQ(floors[f]->texture, Texture(CategoryHighRiseBuildings, c.floors[f])) << "floor " << f;
+            EXPECT_FLOAT_EQ(floors[f]->vertices[0].y, floors[0]->vertices[0].y - 33.0f * float(f)) << "floor " << f;
+        }
+        EXPECT_EQ(Squares(64.0f, gpu::kBlendSrcAlpha), c.cranes);
+        EXPECT_EQ(Squares(8.0f, gpu::kBlendOne), c.lights);
+    }
+}
+
+TEST_F(BuildingSite, WarningLightsNeedTheLightOption) {
+    SetStage(6);
+    GameCalendar.hour = 22;
+    Option(OptionId::Lights).value = 0;
+    EXPECT_EQ(DrawTileObjectsB(*renderer_, kX, kY), kTileDrawn);
+    EXPECT_EQ(Squares(8.0f, gpu::kBlendOne), 0);
 }
 
 } // namespace
