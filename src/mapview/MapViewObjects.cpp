@@ -838,6 +838,14 @@ LevelRange MainPassLevels(const CTileRenderer& renderer) {
     return r;
 }
 
+// The world cell a view tile shows and its ground level; false off the map.
+bool FindTileColumn(const CTileRenderer& renderer, int viewX, int viewY, int& x, int& y, int& ground) {
+    ViewTransformTable[std::size_t(renderer.viewDirection & 3)](viewX, viewY, x, y);
+    if (!OnMap(x, y)) return false;
+    ground = SingletonTable.land ? SingletonTable.land->GetGroundLevelRotated(0, x, y) : 0;
+    return true;
+}
+
 // The cursor and ownership tints end with the pass.
 void ClearCellTints() {
     CStructureSprites::ClearTintModeA();
@@ -877,11 +885,8 @@ int DrawAmbientObjectsInCell(CTileRenderer& renderer, int x, int y, int level, i
 int DrawTileObjectsB(CTileRenderer& renderer, int viewX, int viewY) {
     renderer.tileResult = kTileNothing;
     const CWorldGrid* grid = SingletonTable.worldGrid;
-    if (!grid) return 0;
-    int x = 0, y = 0;
-    ViewTransformTable[std::size_t(renderer.viewDirection & 3)](viewX, viewY, x, y);
-    if (!OnMap(x, y)) return 0;
-    const int ground = SingletonTable.land ? SingletonTable.land->GetGroundLevelRotated(0, x, y) : 0;
+    int x = 0, y = 0, ground = 0;
+    if (!grid || !FindTileColumn(renderer, viewX, viewY, x, y, ground)) return 0;
     const LevelRange range = MainPassLevels(renderer);
 
     int lowest = -1, highest = -1;
@@ -894,15 +899,11 @@ int DrawTileObjectsB(CTileRenderer& renderer, int viewX, int viewY) {
         if (lowest < 0) lowest = c;
         highest = c;
     }
-    bool ships = false;
-    if (lowest < 0 || lowest > kSeaLevel) {
-        ships = ShipsInCell(x, y);
-        if (ships) {
-            lowest = lowest < 0 ? kSeaLevel : std::min(lowest, kSeaLevel);
-            highest = std::max(highest, kSeaLevel);
-        }
-    } else {
-        ships = false;
+    // Ships count as an entry at the sea level when nothing lower stands.
+    const bool ships = (lowest < 0 || lowest > kSeaLevel) && ShipsInCell(x, y);
+    if (ships) {
+        lowest = kSeaLevel;
+        highest = std::max(highest, kSeaLevel);
     }
     if (lowest < 0) return 0;
 
@@ -927,11 +928,8 @@ int DrawTileObjectsB(CTileRenderer& renderer, int viewX, int viewY) {
 int DrawTileObjectsA(CTileRenderer& renderer, int viewX, int viewY) {
     renderer.tileResult = kTileNothing;
     const CWorldGrid* grid = SingletonTable.worldGrid;
-    if (!grid) return 0;
-    int x = 0, y = 0;
-    ViewTransformTable[std::size_t(renderer.viewDirection & 3)](viewX, viewY, x, y);
-    if (!OnMap(x, y)) return 0;
-    const int ground = SingletonTable.land ? SingletonTable.land->GetGroundLevelRotated(0, x, y) : 0;
+    int x = 0, y = 0, ground = 0;
+    if (!grid || !FindTileColumn(renderer, viewX, viewY, x, y, ground)) return 0;
     const CMapView* view = SingletonTable.mapView;
     const bool display = view && view->levelDisplay;
     const int viewLevel = view ? view->level : 0;

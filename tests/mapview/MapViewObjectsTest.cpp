@@ -204,7 +204,7 @@ TEST_F(ObjectLayer, StackedMaterialsDrawOneSegmentPerFourUnits) {
 }
 
 TEST_F(ObjectLayer, ACrossingWithACarDrawsClosedClearsItsMarkAndOpensNextFrame) {
-    CellRecord& crossing = Put(CategoryTrack, kLevelCrossingRaised, kX, kY, kGround);
+    CellRecord& crossing = PutCell(CategoryTrack, kLevelCrossingRaised, kX, kY, kGround);
     crossing.offsetX = 1; // a train approaches
     EXPECT_EQ(DrawTileStructure(*renderer_, kX, kY, kGround, kGround, 16), 1);
     EXPECT_EQ(DrawsOfType(CategoryTrack, kLevelCrossingRaised + 2), 1) << "the closed crossing";
