@@ -3,6 +3,7 @@
 // parts of track, through the draw log of a small world.
 #include "mapview/MapViewObjectsTestSupport.h"
 
+#include "gfx/ScreenPolygon.h"
 #include "world/ConstructionMap.h"
 #include "world/TrackLaying.h"
 
@@ -329,6 +330,49 @@ TEST_F(ObjectLayer, TheStructurePassTakesOnlyLevelsZeroAndOne) {
     // The pillar below the ground takes the sunken picture.
     EXPECT_EQ(DrawsOfType(CategoryTrack, track::kPillar, 0, -1), 1);
     EXPECT_EQ(DrawsOfType(CategoryTrack, track::kStraightX), 0);
+}
+
+TEST_F(ObjectLayer, ACellsCarsFollowItsPictureClippedToIt) {
+    Put(CategoryTrack, track::kStraightX, kX, kY, kGround);
+    // The cell on the screen.
+    renderer_->viewOriginX = ProjectTileScreenX(*renderer_, 0, kX, kY) - 100;
+    renderer_->viewOriginY = ProjectTileScreenY(*renderer_, 0, kX, kY) - 120;
+    ScreenPolygon car;
+    BuildSpriteQuad64(car, 0, 0);
+    car.SetCentre(float(ProjectTileScreenX(*renderer_, 0, kX, kY)), float(ProjectTileScreenY(*renderer_, 0, kX, kY)));
+    car.texture = Texture(CategoryTrack, track::kStraightX);
+    InsertTileObject(*renderer_, kGround, kX, kY, &car);
+    // The viewport of each draw.
+    std::vector<gpu::Viewport> viewports;
+    SetScreenDrawRecorder([&](const ScreenDrawCall&) {
+        gpu::Viewport v;
+        (void)engine_.device().GetViewport(v);
+        viewports.push_back(v);
+    });
+    gpu::Viewport full;
+    ASSERT_EQ(engine_.device().GetViewport(full), gpu::kOk);
+    const int drawn = DrawTileStructure(*renderer_, kX, kY, kGround, kGround, 16);
+    SetScreenDrawRecorder(nullptr);
+    RemoveTileObject(*renderer_, kGround, kX, kY, &car);
+    EXPECT_EQ(drawn, 1);
+    ASSERT_EQ(viewports.size(), 2u) << "the track, then the car";
+    EXPECT_EQ(viewports[0], full);
+    EXPECT_LT(viewports[1].width, full.width);
+    EXPECT_LT(viewports[1].height, full.height);
+    EXPECT_GT(viewports[1].width, 0u);
+    gpu::Viewport after;
+    ASSERT_EQ(engine_.device().GetViewport(after), gpu::kOk);
+    EXPECT_EQ(after, full);
+}
+
+TEST_F(ObjectLayer, ACarOnACrossingClosesItWithoutATrainMark) {
+    Put(CategoryTrack, kLevelCrossingRaised, kX, kY, kGround);
+    ScreenPolygon car;
+    InsertTileObject(*renderer_, kGround, kX, kY, &car);
+    (void)DrawTileStructure(*renderer_, kX, kY, kGround, kGround, 16);
+    RemoveTileObject(*renderer_, kGround, kX, kY, &car);
+    EXPECT_EQ(DrawsOfType(CategoryTrack, kLevelCrossingRaised + 2), 1);
+    EXPECT_EQ(DrawsOfType(CategoryTrack, kLevelCrossingRaised + 5), 1);
 }
 
 class BuildingSite : public ObjectLayer {
