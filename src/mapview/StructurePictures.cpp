@@ -305,9 +305,9 @@ void EmitTileQuad(int category, int subtype, int rotation, int levelOffset, floa
 }
 
 void DrawStructurePicture(int category, int subtype, int rotation, int screenX, int screenY, float scale) {
-    if (Compose(ComposeMode{}, category, subtype, rotation, screenX, screenY, scale)) return;
     BlendNormal(true);
-    BuildPicture(category, subtype, rotation, float(screenX), float(screenY), scale);
+    if (!Compose(ComposeMode{}, category, subtype, rotation, screenX, screenY, scale))
+        BuildPicture(category, subtype, rotation, float(screenX), float(screenY), scale);
     BlendNormal(false);
 }
 

@@ -94,6 +94,44 @@ TEST_F(StructurePicture, EmitTileQuadIsOneQuadInTheColour) {
     EXPECT_EQ(log_.calls[0].texture, nullptr);
 }
 
+TEST_F(StructurePicture, PicturesAndPreviewsComposeTheirParts) {
+    struct Case {
+        const char* what;
+        int category, subtype;
+        std::size_t pictureDraws, previewDraws;
+    };
+    const StructureTypeRecord* grid = types_->GetRecord(CategoryMaterialYard, 13);
+    ASSERT_NE(grid, nullptr);
+    const std::size_t gridCells = std::size_t(grid->footprintWidth) * grid->footprintDepth;
+    const Case cases[] = {
+        {"a house", CategoryHouses, 0, 1, 1},
+        {"a high-rise of five floors", CategoryHighRiseBuildings, 0, 5, 2},
+        {"a material grid, cell by cell", CategoryMaterialYard, 13, gridCells, gridCells},
+        {"a small factory: its two-cell yard, then the building", CategoryFactory, 0, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log_.calls.clear();
+        DrawStructurePicture(c.category, c.subtype, 0, 100, 100, 1.0f);
+        EXPECT_EQ(log_.calls.size(), c.pictureDraws);
+        log_.calls.clear();
+        DrawPlacementPreview(3, c.category, c.subtype, 0, 100, 100, 1.0f);
+        ASSERT_EQ(log_.calls.size(), c.previewDraws);
+        for (const ScreenDrawCall& call : log_.calls) EXPECT_EQ(call.vertices[0].colour, 0xB0FFFF00u);
+    }
+}
+
+TEST_F(StructurePicture, ABuildingsFloorsStandOneAboveTheOther) {
+    DrawStructurePicture(CategoryHighRiseBuildings, 0, 0, 100, 200, 0.5f);
+    ASSERT_EQ(log_.calls.size(), 5u);
+    const int subtypes[] = {13, 15, 15, 15, 16};
+    for (std::size_t f = 0; f < 5; ++f) {
+        EXPECT_EQ(log_.calls[f].texture, Texture(CategoryHighRiseBuildings, subtypes[f])) << "floor " << f;
+        // Each floor trunc(33 × 0.5) = 16 pixels over the one below.
+        EXPECT_FLOAT_EQ(log_.calls[f].vertices[0].y, 200.0f - 16.0f * float(f)) << "floor " << f;
+    }
+}
+
 // --- stations ---
 
 class StationColumns : public ObjectLayerWorld {
