@@ -6,6 +6,7 @@
 #include "gfx/ScreenPrimitives.h"
 #include "mapview/MapView.h"
 #include "mapview/MapViewLayerSeams.h"
+#include "world/CloudLayer.h"
 #include "mapview/TileRenderer.h"
 #include "sim/AmbientObjectManager.h"
 #include "transport/TrainFleet.h"
@@ -37,7 +38,6 @@ constexpr float kCloudU[4] = {0.0f, 1.0f, 0.0f, 1.0f};
 constexpr float kCloudV[4] = {0.0f, 0.0f, 1.0f, 1.0f};
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 constexpr uint32_t kWhite = 0x00FFFFFFu;
-constexpr int kCloudKinds = 3;
 
 MapFramePassObserver& PassObserver() {
     static MapFramePassObserver observer;
@@ -160,12 +160,38 @@ void CMapView::FillViewportBlack() {
     DrawScreenQuadFilled(float(v.x), float(v.y), 0.0f, float(v.width), float(v.height), kOpaqueBlack);
 }
 
+namespace {
+
+// What the drawing reads of a cloud of the land's layer: its progress is the
+// distance travelled along its path, its alpha the current opacity against
+// the maximum.
+MapViewCloud ToMapViewCloud(const CloudRecord& c) {
+    MapViewCloud cloud;
+    cloud.kind = c.kind;
+    cloud.width = c.width;
+    cloud.height = c.depth;
+    cloud.startX = c.startX;
+    cloud.startY = c.startY;
+    cloud.endX = c.endX;
+    cloud.endY = c.endY;
+    cloud.positionScale = c.scale;
+    cloud.elapsed = c.travelled;
+    cloud.duration = c.pathLength;
+    cloud.startAngle = c.startAngle;
+    cloud.endAngle = c.endAngle;
+    cloud.fade1 = c.opacity;
+    cloud.fade2 = c.maxOpacity;
+    return cloud;
+}
+
+} // namespace
+
 void CMapView::DrawClouds() {
-    if (!land) return;
-    const std::vector<MapViewCloud> clouds = SeamCloudsOf(*land);
-    if (clouds.empty()) return;
-    const std::array<gpu::TexturePtr, kCloudKinds> textures = SeamCloudTextures(*land);
-    DrawCloudQuads(*this, clouds, textures);
+    if (!land || land->clouds.Count() == 0) return;
+    std::vector<MapViewCloud> clouds;
+    clouds.reserve(land->clouds.Count());
+    for (const CloudRecord& c : land->clouds.Clouds()) clouds.push_back(ToMapViewCloud(c));
+    DrawCloudQuads(*this, clouds, land->clouds.Textures());
 }
 
 CloudQuad ComputeCloudQuad(const CMapView& view, const MapViewCloud& cloud) {

@@ -4,22 +4,6 @@
 
 #include "mapview/TileRenderer.h"
 
-int SeamDrawTileObjectsB(CMapView&, CTileRenderer& renderer, int, int) {
-    // Stands for DrawTileObjectsB (renderer, x, y): nothing stands there.
-    renderer.tileResult = 0;
-    return 0;
-}
-
-int SeamDrawTileObjectsA(CMapView&, CTileRenderer& renderer, int, int) {
-    // Stands for DrawTileObjectsA (renderer, x, y): nothing stands there.
-    renderer.tileResult = 0;
-    return 0;
-}
-
-// Stand for the land's cloud layer (CCloudLayer): no clouds, no textures.
-std::vector<MapViewCloud> SeamCloudsOf(const CLand&) { return {}; }
-std::array<gpu::TexturePtr, 3> SeamCloudTextures(const CLand&) { return {}; }
-
 // Stand for UpdateTimedEvent and DrawWeatherParticles: no weather yet.
 void SeamUpdateTimedEvent() {}
 void SeamDrawWeatherParticles() {}

@@ -97,6 +97,7 @@ public:
 
     [[nodiscard]] std::size_t Count() const { return clouds_.size(); }
     [[nodiscard]] std::span<const CloudRecord> Clouds() const { return clouds_; }
+    [[nodiscard]] const std::array<gpu::TexturePtr, kCloudKinds>& Textures() const { return textures_; }
     [[nodiscard]] gpu::Texture* Texture(int kind) const {
         return kind >= 0 && kind < kCloudKinds ? textures_[std::size_t(kind)].get() : nullptr;
     }
