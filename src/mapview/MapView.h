@@ -456,3 +456,108 @@ void CellToMapPixel(int x, int y, int level, const CMapView& view, int direction
 // Tints a colour toward a tint (ARGB, alpha the strength), at full strength
 // or at half; the colour's alpha stays.
 [[nodiscard]] uint32_t TintColour(uint32_t colour, uint32_t tint, bool half);
+
+// --- The structure and object layer (MapViewObjects.cpp) and the structure
+// pictures and placement previews (StructurePictures.cpp) ---
+class CTileRenderer;
+struct TimedStructureRecord;
+
+// What the layer leaves in CTileRenderer::tileResult.
+inline constexpr int kTileNothing = 0;
+inline constexpr int kTileDrawn = 1;
+inline constexpr int kTileHiddenByCut = 2;
+
+// The main pass of one view tile: every level that holds something, ships at
+// the sea level, then the structures with their cars. Answers the tile result.
+int DrawTileObjectsB(CTileRenderer& renderer, int viewX, int viewY);
+// The structure pass of one view tile: levels 0 and 1 only, ambient objects
+// included.
+int DrawTileObjectsA(CTileRenderer& renderer, int viewX, int viewY);
+// One world cell at level L over ground level G with the displayed level E:
+// 1 drawn, 0 not (the tile result tells why).
+int DrawTileStructure(CTileRenderer& renderer, int x, int y, int level, int ground, int displayed);
+// The ships of a world cell, unless the cut hides the cell: 1 when asked.
+int DrawShipsInCell(CTileRenderer& renderer, int x, int y, int level, int ground, int displayed);
+// The ambient objects of a world cell, under the same test.
+int DrawAmbientObjectsInCell(CTileRenderer& renderer, int x, int y, int level, int ground, int displayed);
+
+// A column's night light for the minute of the day (0 to 1,439): advances
+// state, alpha and last minute once per minute.
+void AdvanceTimedStructure(TimedStructureRecord& record, int minuteOfDay);
+// The brightness of the warning lights at a time of day; −1 outside 19:00
+// to 04:59.
+[[nodiscard]] int WarningLightBrightness(int hour, int minute);
+// The offsets (u, v) of a cell inside a footprint w1 × w2 as the view
+// direction shows it, from its continuation offsets (dx, dy).
+void FootprintViewOffsets(int viewDirection, int dx, int dy, int w1, int w2, int& u, int& v);
+// A small additive quad of the warning-light texture at the time's brightness.
+void DrawWarningLight(float x, float y, float scale);
+// A crane of the construction sites: its arm rendering, then its sprite.
+void DrawCraneSprite(int crane, float x, float y, float scale);
+
+// Build-tool states of a placement preview.
+inline constexpr int kPlacementStatePlain = 0;
+inline constexpr int kPlacementStateRefused = 1;
+inline constexpr int kPlacementStateOpaque = 6;
+// The placement colour of a build-tool state.
+[[nodiscard]] uint32_t PlacementColour(int state);
+// The picture of a structure type at a screen position (window panels).
+void DrawStructurePicture(int category, int subtype, int rotation, int screenX, int screenY, float scale);
+// The tinted preview of a structure about to be placed.
+void DrawPlacementPreview(int state, int category, int subtype, int rotation, int screenX, int screenY, float scale);
+// One textured quad of a type from (x, y) to (x + width × scale,
+// y + height × scale) in the colour.
+void EmitTileQuad(int category, int subtype, int rotation, int levelOffset, float x, float y, float width, float height,
+    float scale, uint32_t colour);
+
+// The footprint offset tables of the factories: (first size, second size,
+// first offset, second offset) by size class 0 to 2 and rotation; 0 and
+// nothing written for another class.
+[[nodiscard]] int GetFootprintOffsetsA(int sizeClass, int rotation, int& first, int& second, int& dx, int& dy);
+[[nodiscard]] int GetFootprintOffsetsB(int sizeClass, int rotation, int& first, int& second, int& dx, int& dy);
+[[nodiscard]] int GetFootprintOffsetsC(int sizeClass, int rotation, int& first, int& second, int& dx, int& dy);
+
+// The values a station routine works with; (x, y) is the anchor (the cell
+// with the largest x and y), level the station's level.
+struct StationDrawValues {
+    int kind = 0;
+    int lines = 1;
+    int length = 5;
+    int rotation = 0;
+    int x = 0, y = 0;
+    int level = 0;
+};
+// How an access column is drawn.
+enum class StationAccessWay {
+    Write,      // put into the world grid
+    MapPreview, // drawn at the renderer's zoom, shifted by the preview offset
+    Panel,      // drawn in a window panel around a projected anchor
+};
+// The screen part of a panel request.
+struct StationPanelPlace {
+    int screenX = 0, screenY = 0;
+    int anchorX = 0, anchorY = 0; // the anchor's projection
+    float scale = 1.0f;
+};
+// The end columns (index 0 to 3) and the middle column of a raised station:
+// 1 when the column was drawn or written, 0 when it was left out.
+int DrawStationAccess(CTileRenderer& renderer, StationAccessWay way, const StationDrawValues& station, int column,
+    const StationPanelPlace& place);
+int DrawStationAccessMiddle(
+    CTileRenderer& renderer, StationAccessWay way, const StationDrawValues& station, const StationPanelPlace& place);
+// Every column the station asks for, in the order of its rotation.
+void DrawStationAccessColumns(
+    CTileRenderer& renderer, StationAccessWay way, const StationDrawValues& station, const StationPanelPlace& place);
+// The station the station tool is about to place, as view direction 0 shows
+// it, shifted to where the view puts the anchor.
+void DrawStationPreview(
+    CTileRenderer& renderer, int kind, int lines, int length, int height, int rotation, int x, int y, int level);
+// The picture of a station in a window panel.
+void DrawStationPicture(CTileRenderer& renderer, int kind, int lines, int length, int rotation, int screenX,
+    int screenY, float scale, int height);
+// The shift DrawStationPreview set last (direction-0 projection minus the
+// view's).
+struct StationPreviewOffset {
+    int x = 0, y = 0;
+};
+extern StationPreviewOffset StationPreviewShift;

@@ -4,18 +4,6 @@
 
 #include "mapview/TileRenderer.h"
 
-int SeamDrawTileObjectsB(CMapView&, CTileRenderer& renderer, int, int) {
-    // Stands for DrawTileObjectsB (renderer, x, y): nothing stands there.
-    renderer.tileResult = 0;
-    return 0;
-}
-
-int SeamDrawTileObjectsA(CMapView&, CTileRenderer& renderer, int, int) {
-    // Stands for DrawTileObjectsA (renderer, x, y): nothing stands there.
-    renderer.tileResult = 0;
-    return 0;
-}
-
 // Stand for UpdateTimedEvent and DrawWeatherParticles: no weather yet.
 void SeamUpdateTimedEvent() {}
 void SeamDrawWeatherParticles() {}

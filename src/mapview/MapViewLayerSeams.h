@@ -12,13 +12,6 @@ class CTileRenderer;
 class CTrainFleet;
 struct StationRecord;
 
-// The structure and object layer for one view cell: the main pass (every
-// level) and the structure pass (levels 0 and 1). Each writes the
-// renderer's tile result (0 nothing stands there, 1 drawn, 2 hidden by the
-// level display) and returns it.
-int SeamDrawTileObjectsB(CMapView& view, CTileRenderer& renderer, int x, int y);
-int SeamDrawTileObjectsA(CMapView& view, CTileRenderer& renderer, int x, int y);
-
 // The timed weather event's step and the screen-space rain or snow.
 void SeamUpdateTimedEvent();
 void SeamDrawWeatherParticles();

@@ -190,14 +190,14 @@ int DrawObjectsMain(CMapView& view, int x, int y) {
     CTileRenderer* renderer = SingletonTable.tileRenderer;
     if (!renderer) return 0;
     const MapTileObjectLayer& layer = ObjectLayer();
-    return layer.drawMain ? layer.drawMain(view, *renderer, x, y) : SeamDrawTileObjectsB(view, *renderer, x, y);
+    return layer.drawMain ? layer.drawMain(view, *renderer, x, y) : DrawTileObjectsB(*renderer, x, y);
 }
 
 int DrawObjectsLow(CMapView& view, int x, int y) {
     CTileRenderer* renderer = SingletonTable.tileRenderer;
     if (!renderer) return 0;
     const MapTileObjectLayer& layer = ObjectLayer();
-    return layer.drawLow ? layer.drawLow(view, *renderer, x, y) : SeamDrawTileObjectsA(view, *renderer, x, y);
+    return layer.drawLow ? layer.drawLow(view, *renderer, x, y) : DrawTileObjectsA(*renderer, x, y);
 }
 
 int TileResult() {

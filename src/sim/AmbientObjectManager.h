@@ -22,4 +22,9 @@ public:
     void OnStructureRemoved(int count, int x, int y, int level);
     // Draws every active object over the drawn view.
     void Draw();
+    // The object byte of a cell of the ambient cell grid (0: nothing there)
+    // and the drawing of the cell's objects at a screen point; no objects
+    // exist yet.
+    [[nodiscard]] int ObjectByteAt(int /*level*/, int /*x*/, int /*y*/) const { return 0; }
+    void DrawCell(int /*level*/, int /*x*/, int /*y*/, float /*screenX*/, float /*screenY*/, float /*zoom*/) {}
 };

@@ -10,6 +10,7 @@
 #include "mapview/MapView.h"
 #include "mapview/TileRenderer.h"
 #include "world/CellRules.h"
+#include "world/StructureTable.h"
 #include "world/TrackPieceParts.h"
 
 #include <algorithm>
@@ -48,10 +49,18 @@ constexpr std::uint32_t kRightSideTopOuter = 0xFF080802;
 
 int ClampCell(int v) { return std::clamp(v, 0, kLastCellIndex); }
 
-// Seams to the map view's drawing that is not built yet: its exact pick of
-// the cell under the pointer, and the sprite quad of a track piece.
+// Seam to the map view's drawing that is not built yet: its exact pick of
+// the cell under the pointer.
 void FollowPointerOnMap(CMapView&) {}
-void EmitTrackPieceQuad(int, int, float, float, void*, float) {}
+// The sprite quad of one track piece at a screen position, in its own
+// colours.
+void EmitTrackPieceQuad(int subtype, int viewDirection, float x, float y, void* /*target*/, float scale) {
+    const CStructureTable* types = SingletonTable.structureTable;
+    if (!types || !types->GetRecord(CategoryTrack, subtype)) return;
+    const int v = viewDirection & 3;
+    EmitTileQuad(CategoryTrack, subtype, v, 0, x, y, float(types->GetPartSizeX(CategoryTrack, subtype, v)),
+        float(types->GetPartSizeY(CategoryTrack, subtype, v)), scale, PlacementColour(kPlacementStateOpaque));
+}
 
 // Resolves a cell to its owner (continuation, then secondary part); false
 // for an empty cell.

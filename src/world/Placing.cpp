@@ -5,6 +5,7 @@
 #include "core/Random.h"
 #include "core/SingletonTable.h"
 #include "mapview/MapView.h"
+#include "mapview/TileRenderer.h"
 #include "world/BuildTool.h"
 #include "world/CellRules.h"
 #include "world/ConstructionMap.h"
@@ -95,9 +96,19 @@ int MaterialBlockSide(std::uint8_t marks) {
 // else any clearing clears.
 int CombineChecks(int a, int b) { return std::max(a, b); }
 
-// Seam to the map view's drawers, which are not built yet: the placement
-// picture of a structure at its anchor.
-void DrawPlacementPicture(int, int, int, int, int, int, int) {}
+// The placement preview of a structure at its anchor, in the refused tint
+// when it may not stand there.
+void DrawPlacementPicture(int category, int subtype, int rotation, int x, int y, int level, int refused) {
+    const CStructureTable* types = SingletonTable.structureTable;
+    const CTileRenderer* renderer = SingletonTable.tileRenderer;
+    if (!types || !renderer || !types->GetRecord(category, subtype)) return;
+    int sx = 0, sy = 0;
+    ProjectCellToScreen(sx, sy, renderer->viewDirection, x, y, level,
+        types->GetFootprintWidth(category, subtype, rotation), types->GetFootprintDepth(category, subtype, rotation),
+        types->GetPartSizeY(category, subtype, rotation & 3), -1.0f);
+    DrawPlacementPreview(
+        refused ? kPlacementStateRefused : kPlacementStatePlain, category, subtype, rotation, sx, sy, renderer->zoom);
+}
 
 // Clears one cell a structure is written over. Track goes piece by piece
 // with all the cells of each piece and its points records, so that no part

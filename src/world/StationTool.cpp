@@ -5,9 +5,11 @@
 
 #include "core/SingletonTable.h"
 #include "mapview/MapView.h"
+#include "mapview/TileRenderer.h"
 #include "transport/StationList.h"
 #include "world/BuildTool.h"
 #include "world/CellRules.h"
+#include "world/StructureSprites.h"
 
 #include <algorithm>
 
@@ -17,11 +19,30 @@ constexpr int kSide = CWorldGrid::kSide;
 
 bool OnMap(int x, int y) { return x >= 0 && x < kSide && y >= 0 && y < kSide; }
 
-// Seam to the map view's drawing, which is not built yet: the station's
-// sprites at the anchor (refused tints them), and the redraw of the cached
-// sprites of a new station's rows.
-void DrawStationPreview(int, int, int, int, int, int, int) {}
-void RefreshStationRows(int, int, int, int, int) {}
+// The station's sprites as the map view previews them (a refused station in
+// the highlight tint), with the access columns of a raised one.
+void PreviewStation(int kind, int lines, int length, int rotation, int x, int y, int level, int ground, bool refused) {
+    CTileRenderer* renderer = SingletonTable.tileRenderer;
+    if (!renderer) return;
+    const int highlight = CStructureSprites::GetHighlight();
+    if (refused)
+        CStructureSprites::SetHighlight();
+    else
+        CStructureSprites::ClearHighlight();
+    DrawStationPreview(*renderer, kind, lines, length, level - ground, rotation, x, y, level);
+    if (highlight)
+        CStructureSprites::SetHighlight();
+    else
+        CStructureSprites::ClearHighlight();
+}
+// A new raised station gets the access columns its preview showed, written
+// into the grid.
+void WriteStationColumns(int kind, int lines, int length, int rotation, int x, int y, int level, int ground) {
+    CTileRenderer* renderer = SingletonTable.tileRenderer;
+    if (!renderer || kind != kStationElevated || level <= ground) return;
+    DrawStationAccessColumns(*renderer, StationAccessWay::Write,
+        StationDrawValues{kind, lines, length, rotation, x, y, level}, StationPanelPlace{});
+}
 
 bool IsStationSupport(const CWorldGrid& grid, int x, int y, int level, int first, int last) {
     if (!OnMap(x, y) || level < 0 || level >= CWorldGrid::kLevels) return false;
@@ -87,12 +108,12 @@ int CBuildTool::PlaceStation(
     }
     ToolState.stationRefused = refused ? 1 : 0;
     DrawPreview(grid, width, depth, 0);
-    DrawStationPreview(tracks - 1, style, length, r, ax, ay, refused ? 1 : 0);
+    PreviewStation(style, tracks, length, r, ax, ay, level, ground, refused);
     DrawPreview(grid, width, depth, 1);
 
     if (!commit || refused || !stations) return 0;
     if (!stations->AddStation(mode, style, tracks, length, r, ax, ay, level)) return 0;
-    RefreshStationRows(ax, ay, width, depth, level);
+    WriteStationColumns(style, tracks, length, r, ax, ay, level, ground);
     return 1;
 }
 

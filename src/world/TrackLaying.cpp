@@ -6,6 +6,7 @@
 #include "core/SingletonTable.h"
 #include "gfx/InputDevices.h"
 #include "mapview/MapView.h"
+#include "mapview/TileRenderer.h"
 #include "transport/PointsSchedule.h"
 #include "transport/StationList.h"
 #include "transport/TrainFleet.h"
@@ -284,9 +285,20 @@ int DiagonalCrossingFor(const CWorldGrid& grid, int subtype, int x, int y, int l
 bool FleetCarInCell(const CTrainFleet& fleet, int slot, int x, int y, int level) {
     return fleet.HasCarEndInCell(slot, x, y, level) != 0;
 }
-// Draws a run piece through the map view's structure drawer (tinted when
-// blocked), which the map drawing provides.
-void DrawRunPieceSprite(int /*subtype*/, int /*direction*/, int /*x*/, int /*y*/, int /*level*/, int /*blocked*/) {}
+// Draws a run piece at its cell as the view shows it, in the refused tint
+// when it is blocked.
+void DrawRunPieceSprite(int subtype, int direction, int x, int y, int level, int blocked) {
+    const CStructureTable* types = SingletonTable.structureTable;
+    const CTileRenderer* renderer = SingletonTable.tileRenderer;
+    if (!types || !renderer || !types->GetRecord(CategoryTrack, subtype)) return;
+    const int rotation = (direction + renderer->viewDirection) & 3;
+    const int w = types->GetPartSizeX(CategoryTrack, subtype, rotation);
+    const int h = types->GetPartSizeY(CategoryTrack, subtype, rotation);
+    int sx = 0, sy = 0;
+    ProjectCellToScreen(sx, sy, renderer->viewDirection, x, y, level, 1, 1, h, -1.0f);
+    EmitTileQuad(CategoryTrack, subtype, rotation, 0, float(sx), float(sy), float(w), float(h), renderer->zoom,
+        PlacementColour(blocked ? kPlacementStateRefused : kPlacementStatePlain));
+}
 
 int VariantKindOf(int subtype) {
     const CStructureTable* types = SingletonTable.structureTable;
