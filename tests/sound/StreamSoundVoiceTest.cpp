@@ -186,8 +186,16 @@ TEST_F(StreamVoiceTest, AStereoStreamWakesEveryQuarterSegment) {
     ASSERT_EQ(thread.Attach(buffer, source), audio::kOk);
     EXPECT_EQ(thread.SegmentBytes(), 22'048u);
     std::int64_t due = 0;
-    ASSERT_EQ(thread.PlayTimeOf(thread.SegmentBytes() / 4, due), audio::kOk);
-    EXPECT_EQ(due, -624'943); // 62.5 ms
+    // A quarter segment: 62.5 ms at the wave's own rate, twice that at half.
+    const struct {
+        std::uint32_t hz;
+        std::int64_t due;
+    } rates[] = {{audio::kOriginalFrequency, -624'943}, {kRate / 2, -1'249'886}, {kRate, -624'943}};
+    for (const auto& r : rates) {
+        ASSERT_EQ(buffer->SetFrequency(r.hz), audio::kOk);
+        ASSERT_EQ(thread.PlayTimeOf(thread.SegmentBytes() / 4, due), audio::kOk);
+        EXPECT_EQ(due, r.due) << r.hz;
+    }
     ASSERT_EQ(thread.PlayTimeOf(0, due), audio::kOk);
     EXPECT_EQ(due, kShortestDueTime);
     ASSERT_EQ(thread.PlayTimeOf(4, due), audio::kOk); // one frame: 45 microseconds
@@ -363,6 +371,38 @@ TEST_F(StreamVoiceTest, AResumedStreamGoesOnAfterWhatItHadRead) {
     std::uint32_t total = 0;
     ASSERT_EQ(voice_.GetLength(total), audio::kOk);
     EXPECT_EQ(total, 5'000u);
+}
+
+TEST_F(StreamVoiceTest, FrequencyChangesReachThePlayingBuffer) {
+    AttachVoice(2 * kBufferBytes);
+    ASSERT_EQ(voice_.Play(), audio::kOk);
+    Settle();
+    EXPECT_EQ(Step(), VoiceState::Playing);
+    ASSERT_EQ(voice_.SetFrequency(kRate / 2), audio::kOk);
+    Settle();
+    std::uint32_t hz = 0;
+    ASSERT_EQ(buffer_->GetFrequency(hz), audio::kOk);
+    EXPECT_EQ(hz, kRate / 2);
+    ASSERT_EQ(voice_.GetFrequency(hz), audio::kOk);
+    EXPECT_EQ(hz, kRate / 2);
+    std::uint32_t bytes = 0;
+    ASSERT_EQ(voice_.MsToBytes(1000, bytes), audio::kOk);
+    EXPECT_EQ(bytes, kBytesPerSecond / 2);
+    // A ramp sets the buffer itself at every tick; meanwhile a plain change
+    // is refused and a reset fails.
+    ASSERT_EQ(voice_.SetFrequencyRamp(kRate, 80), audio::kOk);
+    EXPECT_EQ(voice_.SetFrequency(kRate / 4), audio::kFalse);
+    EXPECT_EQ(voice_.ResetFrequency(), audio::kErrFail);
+    for (int i = 0; i < 10; ++i) Step();
+    ASSERT_EQ(buffer_->GetFrequency(hz), audio::kOk);
+    EXPECT_EQ(hz, kRate);
+    ASSERT_EQ(voice_.SetFrequency(kRate / 4), audio::kOk);
+    Settle();
+    ASSERT_EQ(voice_.ResetFrequency(), audio::kOk);
+    Settle();
+    ASSERT_EQ(voice_.GetFrequency(hz), audio::kOk);
+    EXPECT_EQ(hz, kRate); // the wave's own
+    EXPECT_EQ(Step(), VoiceState::Playing);
 }
 
 TEST_F(StreamVoiceTest, AnEndedStreamThreadIsReportedByPlayAndUpdate) {
