@@ -65,7 +65,6 @@ audio::Result CSoundStreamThread::Attach(std::shared_ptr<audio::Buffer> buffer, 
     buffer_ = std::move(buffer);
     timer_ = std::move(timer);
     commandEvent_ = std::move(event);
-    bufferBytes_ = caps.bytes;
     segmentBytes_ = caps.bytes / kStreamSegments;
     blockAlign_ = format.blockAlign;
     bitsPerSample_ = format.bitsPerSample;

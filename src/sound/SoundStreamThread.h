@@ -129,7 +129,6 @@ private:
     os::Handle timer_;
     os::Handle commandEvent_;
     std::deque<StreamCommand> commands_;
-    std::uint32_t bufferBytes_ = 0;
     std::uint32_t segmentBytes_ = 0;
     std::uint16_t blockAlign_ = 0;
     std::uint16_t bitsPerSample_ = 0;
