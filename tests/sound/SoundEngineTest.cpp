@@ -342,6 +342,27 @@ TEST_F(SoundEngineTest, SwitchingATuneGivesItsStreamTheOtherTune) {
     EXPECT_EQ(engine_->GetSoundWaveId(effect), kEffect);
 }
 
+TEST_F(SoundEngineTest, ATuneOfAnotherFormatGetsAStreamOfItsOwn) {
+    Lengthen(kTune, 2000);
+    // The other tune in stereo: it cannot play on the first one's buffer.
+    kvtest::WriteFile(install_.File("SoundData/bgm/bgm01.wav"),
+        kvtest::SimpleWave(kvtest::SoundSamples(kOtherTune, FramesOf(1000)), {1, 2, 22'050, 16}));
+    install_.WriteBank();
+    Start();
+    CSoundHandleRef tune = Playing(kTune);
+    Ticks(2);
+    CSoundHandleRef other;
+    engine_->SwitchStreamSound(other, tune, kOtherTune);
+    ASSERT_TRUE(other);
+    EXPECT_NE(other, tune);
+    EXPECT_EQ(engine_->GetSoundWaveId(other), kOtherTune);
+    EXPECT_EQ(engine_->GetSoundWaveId(tune), kTune);
+    EXPECT_EQ(engine_->GetSoundBaseFrequency(other), 22'050u);
+    std::uint32_t ms = 0;
+    ASSERT_EQ(other->voice()->GetLength(ms), audio::kOk);
+    EXPECT_EQ(ms, 500u); // the samples of 1,000 ms of mono as stereo frames
+}
+
 TEST_F(SoundEngineTest, ADeferredStartTakesTheLevelOfAFadingSourceBeforeItsFade) {
     Lengthen(kEffect, 2000);
     Start();

@@ -271,16 +271,19 @@ TEST_F(StreamVoiceTest, CommandsRunInTheOrderPosted) {
     const std::uint32_t length = 48'000;
     const struct {
         bool positionFirst;
+        bool beforeStart; // posted before the thread runs
         std::uint64_t segment0From, segment1From;
     } cases[] = {
         // The position, then Play: the buffer is primed from the position.
-        {true, 4'000, 4'000 + kSegment},
+        {true, false, 4'000, 4'000 + kSegment},
+        {true, true, 4'000, 4'000 + kSegment},
         // Play, then the position: the segment after the cursor's is filled
         // from the position at once.
-        {false, 0, 4'000},
+        {false, false, 0, 4'000},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.positionFirst ? "position first" : "play first");
+        SCOPED_TRACE(::testing::Message()
+            << (c.positionFirst ? "position first" : "play first") << (c.beforeStart ? ", before the start" : ""));
         const audio::WaveFormat format = audio::MakePcmFormat(1, kRate, 16);
         CSoundBuffer holder;
         ASSERT_EQ(
@@ -289,14 +292,19 @@ TEST_F(StreamVoiceTest, CommandsRunInTheOrderPosted) {
         CSoundStreamThread thread;
         std::unique_ptr<CWaveSource> source = Source(length);
         ASSERT_EQ(thread.Attach(buffer_, source), audio::kOk);
-        ASSERT_EQ(thread.StartStreaming(), 1);
-        Settle();
+        if (!c.beforeStart) {
+            ASSERT_EQ(thread.StartStreaming(), 1);
+            Settle();
+        }
         const auto post = [&](StreamCommandCode code, std::uint32_t value) {
             ASSERT_EQ(thread.PostCommand(code, value, 0), audio::kOk);
         };
         if (c.positionFirst) post(StreamCommandCode::SetPosition, 4'000);
         post(StreamCommandCode::Play, 0);
         if (!c.positionFirst) post(StreamCommandCode::SetPosition, 4'000);
+        if (c.beforeStart) {
+            ASSERT_EQ(thread.StartStreaming(), 1);
+        }
         Settle();
         EXPECT_EQ(Bytes(0, kSegment), Expected(length, c.segment0From, kSegment));
         EXPECT_EQ(Bytes(kSegment, kSegment), Expected(length, c.segment1From, kSegment));
