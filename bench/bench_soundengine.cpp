@@ -2,7 +2,9 @@
 // in the "game" folder beside the benchmarks): a whole start (device, sound
 // list, bank, one prototype per short sound, thread) and shut-down; and one
 // engine tick over 100 playing handles, with the audio clock held so that
-// the engine's own thread stays asleep and only the measured ticks run.
+// the engine's own thread stays asleep and only the measured ticks run; and
+// the start of a tune: its streaming voice, buffer and thread made, the
+// buffer filled by the thread and playing, and all of it dropped again.
 #include "core/GamePaths.h"
 #include "platform/audio/AudioClock.h"
 #include "platform/os/Path.h"
@@ -85,5 +87,31 @@ void BM_SoundEngineTick100(benchmark::State& state) {
     state.counters["active"] = double(engine.ActiveCount());
 }
 BENCHMARK(BM_SoundEngineTick100)->Unit(benchmark::kMicrosecond);
+
+void BM_SoundEngineTuneStart(benchmark::State& state) {
+    const BankInstall install;
+    CSoundEngine engine;
+    if (!install.Start(engine, state)) return;
+    constexpr SoundId kTune = 159;
+    for (auto _ : state) {
+        CSoundHandleRef h;
+        engine.CreateSound(h, kTune);
+        if (!h || !engine.PlaySound(h, 1.0f, 0, 0) || !audio::WaitForIdleSoundThreads()) {
+            state.SkipWithError("the tune does not start");
+            break;
+        }
+        // The engine's tick takes the handle, then drops it once stopped.
+        (void)engine.StopSound(h, 0);
+        h.Release();
+        if (!audio::WaitForIdleSoundThreads()) {
+            state.SkipWithError("the tune does not stop");
+            break;
+        }
+        engine.Tick();
+        engine.Tick();
+    }
+    state.counters["active"] = double(engine.ActiveCount());
+}
+BENCHMARK(BM_SoundEngineTuneStart)->Unit(benchmark::kMicrosecond);
 
 } // namespace

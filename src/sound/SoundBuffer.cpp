@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -249,6 +250,12 @@ std::int32_t PanToDirectSound(double pan) {
 double PanFromDirectSound(std::int32_t pan) {
     if (pan >= 0) return 1.0 - MillibelsToLinear(-pan);
     return MillibelsToLinear(pan) - 1.0;
+}
+
+void WriteSilence(std::uint8_t* at, std::uint32_t bytes, std::uint16_t bitsPerSample) {
+    constexpr std::uint8_t kSilence8Bit = 0x80;
+    constexpr std::uint16_t kEightBits = 8;
+    std::memset(at, bitsPerSample == kEightBits ? kSilence8Bit : 0, bytes);
 }
 
 std::uint32_t BytesToMilliseconds(std::uint32_t bytes, std::uint32_t blockAlign, std::uint32_t rate) {

@@ -135,6 +135,9 @@ double MillibelsToLinear(std::int32_t volume);
 // Pan -1..1 to the buffer's pan -10000..10000 and back.
 std::int32_t PanToDirectSound(double pan);
 double PanFromDirectSound(std::int32_t pan);
+// Writes silence over `bytes` bytes of samples: 0x80 for unsigned 8-bit
+// samples, 0 for wider (signed) ones.
+void WriteSilence(std::uint8_t* at, std::uint32_t bytes, std::uint16_t bitsPerSample);
 // Between bytes and milliseconds of a format.
 std::uint32_t BytesToMilliseconds(std::uint32_t bytes, std::uint32_t blockAlign, std::uint32_t rate);
 std::uint32_t MillisecondsToBytes(std::uint32_t milliseconds, std::uint32_t blockAlign, std::uint32_t rate);

@@ -107,10 +107,22 @@ std::unique_ptr<CStaticSoundVoice> CSoundEngine::CreatePrototypeVoice(SoundId wa
     return voice;
 }
 
-// Streamed sounds (the music) play through a streaming voice of their own,
-// which is not part of the engine yet: until it is, a streamed sound gets no
-// voice, and its play requests give no handle (silence).
-std::unique_ptr<CSoundVoice> CSoundEngine::CreateStreamVoice(SoundId) { return nullptr; }
+// Every play of a streamed sound (the music) gets a streaming voice of its
+// own, with a buffer of a second of the wave (three quarters at the least).
+std::unique_ptr<CSoundVoice> CSoundEngine::CreateStreamVoice(SoundId waveId) {
+    std::unique_ptr<CWaveSource> reader;
+    bank_.CreateReader(reader, waveId);
+    if (!reader) return nullptr;
+    std::uint32_t requested = 0;
+    if (audio::Failed(reader->GetAvgBytesPerSec(requested))) requested = 0;
+    auto voice = std::unique_ptr<CStreamSoundVoice>(new (std::nothrow) CStreamSoundVoice);
+    audio::Guid algorithm;
+    if (!voice || audio::Failed(GetAlgorithmGuid(algorithm, static_cast<std::int32_t>(Sound3DAlgorithm::Default))) ||
+        audio::Failed(
+            CStreamSoundVoice::Create(reader.get(), voice.get(), device_, requested, kEngineVoiceFlags, algorithm)))
+        return nullptr;
+    return voice;
+}
 
 std::unique_ptr<CSoundVoice> CSoundEngine::CreateVoiceFor(SoundId waveId) {
     if (IsSoundStreamedById(waveId)) return CreateStreamVoice(waveId);
@@ -216,6 +228,23 @@ void CSoundEngine::SwitchStreamSound(CSoundHandleRef& out, CSoundHandleRef handl
     if (!handle || !initialized_.load() || !FindListEntry(waveId)) return;
     handle->voice()->Stop();
     if (handle->waveId() == waveId) {
+        out = handle;
+        return;
+    }
+    if (IsSoundStreamedById(handle->waveId()) && IsSoundStreamedById(waveId)) {
+        std::unique_ptr<CWaveSource> reader;
+        bank_.CreateReader(reader, waveId);
+        if (!reader) return;
+        auto* voice = dynamic_cast<CStreamSoundVoice*>(handle->voice());
+        const audio::Result r = voice ? voice->ReplaceSource(reader) : audio::kErrBadFormat;
+        // A tune of another format cannot play on this buffer: it gets a
+        // voice of its own.
+        if (r == audio::kErrBadFormat) {
+            CreateSound(out, waveId);
+            return;
+        }
+        if (audio::Failed(r)) return;
+        handle->waveId_.store(waveId);
         out = handle;
         return;
     }

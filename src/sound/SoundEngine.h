@@ -19,6 +19,7 @@
 #include "sound/MusicList.h"
 #include "sound/SoundHandle.h"
 #include "sound/StaticSoundVoice.h"
+#include "sound/StreamSoundVoice.h"
 #include "sound/WaveBank.h"
 
 #include <atomic>

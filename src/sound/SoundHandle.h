@@ -84,7 +84,7 @@ public:
     void Release();
     std::int32_t Count() const { return count_.load(std::memory_order_acquire); }
 
-    SoundId waveId() const { return waveId_; }
+    SoundId waveId() const { return waveId_.load(); }
     CSoundVoice* voice() const { return voice_.get(); }
 
 private:
@@ -92,7 +92,8 @@ private:
     ~CSoundHandle() = default;
 
     std::atomic<std::int32_t> count_{1};
-    SoundId waveId_;
+    // Changed only when a streamed handle is switched to another tune.
+    std::atomic<SoundId> waveId_;
     std::unique_ptr<CSoundVoice> voice_;
     std::int32_t pending_ = 0;
     os::CriticalSection lock_;

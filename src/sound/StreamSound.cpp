@@ -5,7 +5,6 @@
 #include "sound/SoundBuffer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -13,8 +12,6 @@ namespace {
 
 using Lock = std::lock_guard<os::CriticalSection>;
 
-constexpr std::uint8_t kSilence8Bit = 0x80;
-constexpr std::uint16_t kEightBits = 8;
 // How long the thread waits before it tries a refill again while both
 // halves are in use.
 constexpr std::uint32_t kBusyRetryMs = 1;
@@ -169,7 +166,7 @@ audio::Result CStreamSound::FillHalf(std::uint32_t half) {
     } else {
         const bool wasAtEnd = SourceAtEnd();
         if (const audio::Result r = source_->Read(region, length, &filled); audio::Failed(r)) return r;
-        std::memset(region + filled, bitsPerSample_ == kEightBits ? kSilence8Bit : 0, length - filled);
+        WriteSilence(region + filled, length - filled, bitsPerSample_);
         if (!wasAtEnd && SourceAtEnd()) endHalf_ = static_cast<std::int32_t>(half);
     }
     return lock.Unlock();

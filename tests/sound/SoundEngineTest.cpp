@@ -21,9 +21,11 @@ namespace {
 std::size_t FramesOf(std::uint32_t ms) { return std::size_t{ms} * 22'050 / 1000; }
 
 // Sound 0 is an effect (fade-out 100 ms), 11 a looped one, 83 a quiet
-// variant (fade-out 50 ms).
+// variant (fade-out 50 ms); 159 and 160 are tunes, streamed and not looped.
 constexpr SoundId kEffect = 0;
 constexpr SoundId kOther = 1;
+constexpr SoundId kTune = 159;
+constexpr SoundId kOtherTune = 160;
 
 class SoundEngineTest : public ::testing::Test {
 protected:
@@ -269,6 +271,98 @@ TEST_F(SoundEngineTest, AStartFromTheSourcesPositionCountsOnlyItsOffsetOnceTheSo
     EXPECT_LE(ticks * 8, 100 + 3 * 8);
 }
 
+TEST_F(SoundEngineTest, EveryPlayOfATuneStreamsOnItsOwn) {
+    Lengthen(kTune, 2000);
+    Start();
+    CSoundHandleRef a = Playing(kTune), b = Playing(kTune);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a->voice(), b->voice());
+    EXPECT_NE(dynamic_cast<CStreamSoundVoice*>(a->voice()), nullptr);
+    EXPECT_NE(dynamic_cast<CStreamSoundVoice*>(b->voice()), nullptr);
+    Ticks(3);
+    EXPECT_EQ(engine_->GetSoundState(a), VoiceState::Playing);
+    EXPECT_EQ(engine_->GetSoundState(b), VoiceState::Playing);
+    ASSERT_EQ(engine_->StopSound(a, 0), 1);
+    Ticks(2);
+    EXPECT_EQ(engine_->IsSoundActive(a), 0);
+    EXPECT_EQ(engine_->GetSoundState(b), VoiceState::Playing);
+}
+
+TEST_F(SoundEngineTest, AStartFromTheReadPositionOfATuneInItsLastSecondFollowsItsEndByItsOffset) {
+    Lengthen(kTune, 2000);
+    Start();
+    CSoundHandleRef tune = Playing(kTune);
+    // A stream reads a second ahead: in its last second its position is its
+    // length.
+    std::uint32_t length = 0, read = 0;
+    ASSERT_EQ(tune->voice()->GetLengthBytes(length), audio::kOk);
+    for (int i = 0; i < 300 && read < length; ++i) {
+        Ticks(1);
+        ASSERT_EQ(tune->voice()->GetPositionBytes(read), audio::kOk);
+    }
+    ASSERT_EQ(read, length);
+    CSoundHandleRef next = Create(kOther);
+    auto record = MakeStartParamsMs(tune, StartMode::FromSourcePosition, 100, 1.0f, 0, 0);
+    ASSERT_EQ(engine_->ScheduleStart(record, next), 1);
+    for (int i = 0; i < 200 && engine_->GetSoundState(tune) == VoiceState::Playing; ++i) {
+        Ticks(1);
+        ASSERT_EQ(engine_->IsSoundPending(next), 1);
+    }
+    ASSERT_NE(engine_->GetSoundState(tune), VoiceState::Playing);
+    // About 100 ms after the tune stopped, not its whole length later.
+    const int ticks = TicksUntilStarted(next, 400);
+    EXPECT_GE(ticks * 8, 100 - 2 * 8);
+    EXPECT_LE(ticks * 8, 100 + 3 * 8);
+}
+
+TEST_F(SoundEngineTest, SwitchingATuneGivesItsStreamTheOtherTune) {
+    Lengthen(kTune, 2000);
+    Lengthen(kOtherTune, 3000);
+    Start();
+    CSoundHandleRef tune = Playing(kTune);
+    Ticks(2);
+    CSoundHandleRef same;
+    engine_->SwitchStreamSound(same, tune, kOtherTune);
+    ASSERT_EQ(same, tune);
+    EXPECT_EQ(engine_->GetSoundWaveId(same), kOtherTune);
+    std::uint32_t ms = 0;
+    ASSERT_EQ(same->voice()->GetLength(ms), audio::kOk);
+    EXPECT_EQ(ms, 3000u);
+    ASSERT_EQ(engine_->PlaySound(same, 1.0f, 0, 0), 1);
+    Ticks(2);
+    EXPECT_EQ(engine_->GetSoundState(same), VoiceState::Playing);
+    // The same tune keeps its handle; a short sound gets one of its own.
+    CSoundHandleRef again;
+    engine_->SwitchStreamSound(again, same, kOtherTune);
+    EXPECT_EQ(again, same);
+    CSoundHandleRef effect;
+    engine_->SwitchStreamSound(effect, same, kEffect);
+    ASSERT_TRUE(effect);
+    EXPECT_NE(effect, same);
+    EXPECT_EQ(engine_->GetSoundWaveId(effect), kEffect);
+}
+
+TEST_F(SoundEngineTest, ATuneOfAnotherFormatGetsAStreamOfItsOwn) {
+    Lengthen(kTune, 2000);
+    // The other tune in stereo: it cannot play on the first one's buffer.
+    kvtest::WriteFile(install_.File("SoundData/bgm/bgm01.wav"),
+        kvtest::SimpleWave(kvtest::SoundSamples(kOtherTune, FramesOf(1000)), {1, 2, 22'050, 16}));
+    install_.WriteBank();
+    Start();
+    CSoundHandleRef tune = Playing(kTune);
+    Ticks(2);
+    CSoundHandleRef other;
+    engine_->SwitchStreamSound(other, tune, kOtherTune);
+    ASSERT_TRUE(other);
+    EXPECT_NE(other, tune);
+    EXPECT_EQ(engine_->GetSoundWaveId(other), kOtherTune);
+    EXPECT_EQ(engine_->GetSoundWaveId(tune), kTune);
+    EXPECT_EQ(engine_->GetSoundBaseFrequency(other), 22'050u);
+    std::uint32_t ms = 0;
+    ASSERT_EQ(other->voice()->GetLength(ms), audio::kOk);
+    EXPECT_EQ(ms, 500u); // the samples of 1,000 ms of mono as stereo frames
+}
+
 TEST_F(SoundEngineTest, ADeferredStartTakesTheLevelOfAFadingSourceBeforeItsFade) {
     Lengthen(kEffect, 2000);
     Start();
@@ -310,9 +404,12 @@ TEST_F(SoundEngineTest, EverySoundOfTheBankIsHeard) {
     std::vector<SoundId> played;
     for (std::int32_t i = 0; i < engine_->GetSoundListCount(); ++i) {
         const SoundId id = engine_->GetSoundListWaveId(i);
-        if (id == kNoSound || engine_->IsSoundStreamedById(id)) continue;
+        // The kits' and the player's music are not installed here.
+        if (id == kNoSound || id >= engine_->GetSoundListBankCount()) continue;
         CSoundHandleRef h = Playing(id);
         ASSERT_TRUE(h) << id;
+        // A tune's thread fills its buffer before the clock moves.
+        ASSERT_TRUE(audio::WaitForIdleSoundThreads());
         Ticks(3);                               // 24 ms: the 20-ms sound and a little silence
         ASSERT_EQ(engine_->StopSound(h, 0), 1); // the looped ones too
         played.push_back(id);
