@@ -24,9 +24,9 @@ int CGameSound::Start(shell::Window* window) {
     const int started = Init(window, bank);
     if (started) {
         KV_LOG_INFO("sound",
-            "sound engine started: bank %s, %zu sounds listed, %zu with a source, %zu short sounds ready",
+            "sound engine started: bank %s, %zu sounds listed, %zu with a source, %zu short sounds ready; output: %s",
             bank.empty() ? "none (sounds from their own files)" : bank.c_str(), ListedCount(), SourceCount(),
-            PrototypeCount());
+            PrototypeCount(), DescribeOutput().c_str());
     } else {
         KV_LOG_WARN("sound", "sound engine not started: bank %s; the game runs silent",
             bank.empty() ? "none (sounds from their own files)" : bank.c_str());

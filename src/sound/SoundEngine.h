@@ -105,6 +105,8 @@ public:
     std::size_t ListedCount() const;
     std::size_t SourceCount() const;
     std::size_t PrototypeCount() const { return voiceTable_.size(); }
+    // What plays the mix (and where it is copied), for the log.
+    [[nodiscard]] std::string DescribeOutput() const { return device_ ? device_->DescribeOutput() : "no device"; }
     // Handles the tick drives now (tests, benchmarks).
     std::size_t ActiveCount() const;
 

@@ -401,6 +401,8 @@ TEST_F(SoundEngineTest, EverySoundOfTheBankIsHeard) {
     const std::string wav = out.File("all.wav");
     audio::SetWavCapturePath(wav);
     Start();
+    // The start's log line names what plays the mix and where it is copied.
+    EXPECT_EQ(engine_->DescribeOutput(), "headless sink, copied to \"" + wav + "\"");
     std::vector<SoundId> played;
     for (std::int32_t i = 0; i < engine_->GetSoundListCount(); ++i) {
         const SoundId id = engine_->GetSoundListWaveId(i);

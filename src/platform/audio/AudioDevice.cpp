@@ -293,6 +293,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         (void)wav_.Close(); // logged inside
     }
+    // The file the mix is copied into; empty when none is open.
+    std::string CapturePath() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return wav_.IsOpen() ? path_ : std::string();
+    }
 
 private:
     Mixer& mixer_;
@@ -357,6 +362,13 @@ Result Device::SetPrimaryFormat(const WaveFormat& format) {
 }
 
 WaveFormat Device::PrimaryFormat() const { return state_->primary; }
+
+std::string Device::DescribeOutput() const {
+    std::string text = state_->output ? state_->output->Name() : "no output";
+    const std::string capture = state_->tap.CapturePath();
+    if (!capture.empty()) text += ", copied to \"" + capture + "\"";
+    return text;
+}
 
 Mixer& Device::GetMixer() { return state_->mixer; }
 

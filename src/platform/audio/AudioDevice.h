@@ -203,6 +203,8 @@ public:
 class Output {
 public:
     virtual ~Output() = default;
+    // What plays the sound, for the log ("SDL audio", "headless sink").
+    [[nodiscard]] virtual const char* Name() const = 0;
 };
 
 // Opens outputs. The one in use is installed at start-up by the backend
@@ -247,6 +249,9 @@ public:
     // The format of the output (kBadFormat unless 8/16-bit mono/stereo PCM).
     [[nodiscard]] Result SetPrimaryFormat(const WaveFormat& format);
     WaveFormat PrimaryFormat() const;
+    // The output that plays the mix, and the WAV file the mix is copied
+    // into when there is one, for the log.
+    [[nodiscard]] std::string DescribeOutput() const;
 
     // A secondary buffer: kErrInvalidArg for a byte count outside
     // kMinBufferBytes..kMaxBufferBytes or for the primary flag,

@@ -50,6 +50,7 @@ public:
     }
     ~ManualClockSink() override { UnregisterClockDrivenOutput(this); }
     void OnClockAdvanced(os::SyncClock::time_point now) override { puller_.PullUntil(now); }
+    const char* Name() const override { return "headless sink"; }
 
 private:
     FramePuller puller_;
@@ -67,6 +68,7 @@ public:
         wake_.notify_all();
         thread_.join();
     }
+    const char* Name() const override { return "headless sink"; }
 
 private:
     void Run() {

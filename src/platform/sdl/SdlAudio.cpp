@@ -31,6 +31,7 @@ public:
             reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / sizeof(std::int16_t)));
     }
     void SetDevice(SDL_AudioDeviceID device) { device_ = device; }
+    const char* Name() const override { return "SDL audio"; }
 
 private:
     audio::MixSource& source_;
