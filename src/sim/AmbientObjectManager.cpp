@@ -13,3 +13,7 @@ void CAmbientObjectManager::SetViewDirection(int) {}
 void CAmbientObjectManager::OnStructurePlaced(int, int, int) {}
 
 void CAmbientObjectManager::OnStructureRemoved(int, int, int, int) {}
+
+void CAmbientObjectManager::UpdateGridRect(int, int, int, int) {}
+
+std::vector<std::array<int, 2>> CAmbientObjectManager::MinimapCells() const { return {}; }

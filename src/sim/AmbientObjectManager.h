@@ -4,7 +4,9 @@
 // Placeholder until its subsystem is built: it has only what the program's
 // start-up, frame loop and teardown call of it so far, and reports its
 // creation and deletion to the lifecycle trace.
+#include <array>
 #include <cstdint>
+#include <vector>
 
 class CAmbientObjectManager {
 public:
@@ -20,4 +22,9 @@ public:
     // (count: its height in levels).
     void OnStructurePlaced(int x, int y, int level);
     void OnStructureRemoved(int count, int x, int y, int level);
+    // The land under a rectangle of cells changed.
+    void UpdateGridRect(int x, int y, int width, int height);
+    // The cells of the active objects that show on the minimap; none while
+    // no object is kept.
+    std::vector<std::array<int, 2>> MinimapCells() const;
 };
