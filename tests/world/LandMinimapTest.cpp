@@ -7,6 +7,7 @@
 
 #include "app/GameState.h"
 #include "core/SingletonTable.h"
+#include "mapview/MapView.h"
 #include "sim/AmbientObjectManager.h"
 #include "transport/Ship.h"
 #include "transport/ShipManager.h"
@@ -243,6 +244,32 @@ TEST_F(LandMinimapTest, RectanglesAreClippedToTheMap) {
     EXPECT_EQ(land_.MinimapTexel(254, 254), 0xFFFFFFFFu);
     EXPECT_EQ(land_.MinimapTexel(255, 255), 0xFF0F0A0Au);
     EXPECT_EQ(land_.MinimapTexel(256, 0), 0xFF000000u);
+}
+
+TEST_F(LandMinimapTest, AClickOnTheMinimapCentresTheViewOnItsCell) {
+    CMapView view;
+    view.Init(&land_);
+    view.mainView.viewport = MapViewport{0, 0, 800, 600};
+    view.SetZoom(1.0f);
+    SingletonTable.mapView = &view;
+    const struct {
+        int x, y, size, result, cellX, cellY;
+    } cases[] = {
+        {100, 60, 256, 1, 100, 60},   // one pixel a cell
+        {64, 33, 128, 1, 128, 66},    // a smaller minimap: scaled up
+        {128, 200, 256, 1, 128, 200}, // another cell
+        {200, 10, 512, 1, 100, 5},    // a larger one: scaled down
+        {256, 10, 256, 0, 100, 5},    // past the right edge: the view stays
+        {10, -1, 256, 0, 100, 5},     // above the top
+        {128, 128, 100, 0, 100, 5},   // scaled past the map
+        {10, 10, 0, 0, 100, 5},       // no size
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(land_.MinimapToCell(c.x, c.y, c.size), c.result) << c.x << "," << c.y << " of " << c.size;
+        EXPECT_EQ(view.mainRange.centreCellX, c.cellX) << c.x << "," << c.y << " of " << c.size;
+        EXPECT_EQ(view.mainRange.centreCellY, c.cellY) << c.x << "," << c.y << " of " << c.size;
+    }
+    SingletonTable.mapView = nullptr;
 }
 
 TEST(StationFootprint, RectangleByTypeLengthAndDirection) {
