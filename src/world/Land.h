@@ -134,12 +134,14 @@ public:
     CLand(const CLand&) = delete;
     CLand& operator=(const CLand&) = delete;
 
-    // Called once after construction: reads the coastline file, makes the
-    // heights and land cells (all flat at height 0, under water) and loads
-    // the base land texture. 1 on success; 0 when the coastline file could
+    // Called once after construction: computes the tile shading, reads the
+    // coastline file, makes the heights and land cells (all flat at height
+    // 0, under water), loads the base land texture and, with a device, makes
+    // and colours the minimap. 1 on success; 0 when the coastline file could
     // not be read (the land is still complete, without coast textures).
     int Init();
-    // Before deletion: releases the textures (the arrays go with the object).
+    // Before deletion: releases the textures and the minimap's (the arrays
+    // go with the object).
     void Destroy();
 
     // Recomputes land cell (x, y) from its four corners, all bytes but 1 and
