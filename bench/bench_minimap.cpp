@@ -5,6 +5,7 @@
 #include "platform/gpu/Gpu.h"
 #include "transport/StationList.h"
 #include "world/Land.h"
+#include "world/MinimapTestSupport.h"
 #include "world/WorldGrid.h"
 
 #include <benchmark/benchmark.h>
@@ -49,17 +50,9 @@ struct DevelopedMap {
                     CategoryTrack;
             }
         for (int s = 0; s < kStationRecords; ++s) {
-            StationRecord& r = stations->Records[s];
-            r.Kind = s % 4;
-            r.LineCount = 1 + s % 5;
-            r.Flags = kStationInUse;
-            r.AnchorX = 20 + (s % 10) * 24;
-            r.AnchorY = 20 + (s / 10) * 24;
-            r.AnchorLevel = s % 6;
-            r.Data.PlatformLength = s % 2 ? kLongPlatform : kShortPlatform;
-            CellRecord* anchor = grid->CellAt(r.AnchorLevel, r.AnchorX, r.AnchorY);
-            anchor->category = CategoryStation;
-            anchor->direction = uint8_t(s % 4);
+            kvtest::PutStation(*stations, *grid, s,
+                {s % 4, 1 + s % 5, s % 2 ? kLongPlatform : kShortPlatform, s % 4, 20 + (s % 10) * 24,
+                    20 + (s / 10) * 24, s % 6});
         }
         land.minimapTexture =
             std::make_shared<gpu::Texture>(kMinimapSide, kMinimapSide, 0, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed);

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "gfx/GfxTestSupport.h"
 #include "support/GameFolder.h"
+#include "world/MinimapTestSupport.h"
 
 #include "core/BlockDataFile.h"
 #include "core/GameInfo.h"
@@ -65,21 +66,9 @@ protected:
             const int level = std::max(land_.GetCellHeight(x, 150), 2);
             grid_->CellAt(x < 180 ? level : 1, x, 150)->category = CategoryTrack;
         }
-        AddStation(0, kStationAtGround, 2, 7, 0, 130, 152, land_.GetCellHeight(130, 152));
-        AddStation(1, kStationElevated, 1, 5, 1, 160, 152, land_.GetCellHeight(160, 152) + 1);
-    }
-    void AddStation(int index, int kind, int lines, int length, int direction, int x, int y, int level) {
-        StationRecord& r = stations_->Records[index];
-        r.Kind = kind;
-        r.LineCount = lines;
-        r.Flags = kStationInUse;
-        r.AnchorX = x;
-        r.AnchorY = y;
-        r.AnchorLevel = level;
-        r.Data.PlatformLength = length;
-        CellRecord* anchor = grid_->CellAt(level, x, y);
-        anchor->category = CategoryStation;
-        anchor->direction = uint8_t(direction);
+        kvtest::PutStation(*stations_, *grid_, 0, {kStationAtGround, 2, 7, 0, 130, 152, land_.GetCellHeight(130, 152)});
+        kvtest::PutStation(
+            *stations_, *grid_, 1, {kStationElevated, 1, 5, 1, 160, 152, land_.GetCellHeight(160, 152) + 1});
     }
 
     kvtest::GameFolder folder_{"thumbnail"};

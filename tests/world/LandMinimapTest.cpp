@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "gfx/GfxTestSupport.h"
 #include "support/GameFolder.h"
+#include "world/MinimapTestSupport.h"
 
 #include "app/GameState.h"
 #include "core/SingletonTable.h"
@@ -53,15 +54,7 @@ protected:
         c->direction = uint8_t(direction);
     }
     void Station(int index, int kind, int lines, int length, int direction, int x, int y, int level) {
-        StationRecord& r = stations_->Records[index];
-        r.Kind = kind;
-        r.LineCount = lines;
-        r.Flags = kStationInUse;
-        r.AnchorX = x;
-        r.AnchorY = y;
-        r.AnchorLevel = level;
-        r.Data.PlatformLength = length;
-        Put(level, x, y, CategoryStation, direction);
+        kvtest::PutStation(*stations_, *grid_, index, {kind, lines, length, direction, x, y, level});
     }
     void UpdateAll(int flags = kMinimapAllLayers) { land_.UpdateMinimapRect(0, 0, 256, 256, flags); }
 
@@ -190,20 +183,22 @@ TEST_F(LandMinimapTest, TexelsFromTheThreeLayers) {
 
 TEST_F(LandMinimapTest, AStationCellLeavesTheStructureLayerAsItWas) {
     Ground(50, 50, 3);
-    // Fresh: a station without trees shows the terrain.
-    Put(4, 50, 50, CategoryStation);
-    UpdateAll();
-    EXPECT_EQ(land_.MinimapTexel(50, 50), 0xFF98A095u);
-    // Trees under it: the station on top keeps what the layer had.
-    Put(2, 50, 50, CategoryTrees);
-    UpdateAll();
-    EXPECT_EQ(land_.MinimapTexel(50, 50), 0xFF98A095u);
-    Put(4, 50, 50, CategoryEmpty);
-    UpdateAll();
-    EXPECT_EQ(land_.MinimapTexel(50, 50), 0xFF2F712Fu);
-    Put(4, 50, 50, CategoryStation);
-    UpdateAll();
-    EXPECT_EQ(land_.MinimapTexel(50, 50), 0xFF2F712Fu);
+    // Each step changes one cell of the column and updates every layer.
+    const struct {
+        int level, category;
+        uint32_t texel;
+        const char* what;
+    } steps[] = {
+        {4, CategoryStation, 0xFF98A095, "a station alone shows the terrain"},
+        {2, CategoryTrees, 0xFF98A095, "trees under the station: the layer stays as it was"},
+        {4, CategoryEmpty, 0xFF2F712F, "the station gone: the trees show"},
+        {4, CategoryStation, 0xFF2F712F, "a station over the trees keeps them"},
+    };
+    for (const auto& step : steps) {
+        Put(step.level, 50, 50, step.category);
+        UpdateAll();
+        EXPECT_EQ(land_.MinimapTexel(50, 50), step.texel) << step.what;
+    }
 }
 
 TEST_F(LandMinimapTest, OnlyTheFlaggedLayersAreRecomputed) {
