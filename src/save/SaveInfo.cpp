@@ -11,6 +11,7 @@
 #include "platform/os/ByteIO.h"
 #include "platform/os/TextCodec.h"
 #include "sim/Calendar.h"
+#include "world/Land.h"
 
 int SaveTextWideFlag = 1;
 
@@ -44,8 +45,15 @@ std::uint32_t RecordTextUnits() {
 
 // ------------------------------------------------------------ thumbnail
 
-void DrawNoMap(gpu::Device&, int) {}
-ThumbnailMapDrawer MapDrawer = DrawNoMap;
+// The whole minimap, every layer computed afresh, drawn over the target.
+// Without a land (or its minimap texture) nothing is drawn.
+void DrawLandMinimap(gpu::Device& device, int size) {
+    CLand* land = SingletonTable.land;
+    if (!land) return;
+    land->UpdateMinimapRect(0, 0, kMinimapSide, kMinimapSide, kMinimapAllLayers);
+    land->DrawMinimap(device, 255, 0, 0, size, size, 0);
+}
+ThumbnailMapDrawer MapDrawer = DrawLandMinimap;
 
 struct ThumbnailVertex {
     float x, y, z, rhw;
@@ -202,7 +210,7 @@ int InitThumbnailTga(std::span<std::uint8_t> tga) {
 
 // ------------------------------------------------------------ thumbnail
 
-void SetThumbnailMapDrawer(ThumbnailMapDrawer drawer) { MapDrawer = drawer ? drawer : DrawNoMap; }
+void SetThumbnailMapDrawer(ThumbnailMapDrawer drawer) { MapDrawer = drawer ? drawer : DrawLandMinimap; }
 
 int RenderSaveThumbnail(std::span<std::uint8_t> block) {
     CD3DDevice* holder = SingletonTable.d3dDevice;

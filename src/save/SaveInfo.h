@@ -77,9 +77,10 @@ std::uint32_t GetSaveInfoBlockSize();
 [[nodiscard]] int RenderSaveThumbnail(gpu::Device& device, std::span<std::uint8_t> block);
 
 // What the thumbnail shows: the whole minimap drawn over a size x size
-// render target that is set and cleared to opaque black. The minimap is not
-// drawn yet, so by default nothing is drawn and the thumbnail is black; a
-// drawer can be put in (tests; null puts the default back).
+// render target that is set and cleared to opaque black. By default the
+// land's minimap is refreshed with every layer and drawn (nothing without a
+// land, and the thumbnail stays black); another drawer can be put in (tests;
+// null puts the default back).
 using ThumbnailMapDrawer = void (*)(gpu::Device& device, int size);
 void SetThumbnailMapDrawer(ThumbnailMapDrawer drawer);
 

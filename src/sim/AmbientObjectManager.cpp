@@ -15,3 +15,7 @@ void CAmbientObjectManager::OnStructurePlaced(int, int, int) {}
 void CAmbientObjectManager::OnStructureRemoved(int, int, int, int) {}
 
 void CAmbientObjectManager::Draw() {}
+
+void CAmbientObjectManager::UpdateGridRect(int, int, int, int) {}
+
+std::vector<std::array<int, 2>> CAmbientObjectManager::MinimapCells() const { return {}; }

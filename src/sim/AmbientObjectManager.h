@@ -4,7 +4,9 @@
 // Placeholder until its subsystem is built: it has only what the program's
 // start-up, frame loop and teardown call of it so far, and reports its
 // creation and deletion to the lifecycle trace.
+#include <array>
 #include <cstdint>
+#include <vector>
 
 class CAmbientObjectManager {
 public:
@@ -27,4 +29,9 @@ public:
     // exist yet.
     [[nodiscard]] int ObjectByteAt(int /*level*/, int /*x*/, int /*y*/) const { return 0; }
     void DrawCell(int /*level*/, int /*x*/, int /*y*/, float /*screenX*/, float /*screenY*/, float /*zoom*/) {}
+    // The land under a rectangle of cells changed.
+    void UpdateGridRect(int x, int y, int width, int height);
+    // The cells of the active objects that show on the minimap; none while
+    // no object is kept.
+    std::vector<std::array<int, 2>> MinimapCells() const;
 };

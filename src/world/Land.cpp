@@ -1,11 +1,13 @@
 #include "world/Land.h"
 
+#include "app/GameState.h"
 #include "core/LifecycleTrace.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/PaletteSet.h"
 #include "platform/os/ByteIO.h"
 #include "platform/os/Log.h"
+#include "sim/AmbientObjectManager.h"
 #include "transport/ShipManager.h"
 #include "world/Brushes.h"
 #include "world/WorldGrid.h"
@@ -156,8 +158,7 @@ int CLand::Init() {
     landEditGate = 0;
     editDisplayState = 0;
     history.Reset(kLandHistoryDepth);
-    // The tile shading table and the minimap belong to the land's drawing,
-    // which is not kept here yet.
+    ComputeShading(kLandLightX, kLandLightY, kLandLightZ);
     const int coastlineRead = LoadCoastline();
 
     AllocateArrays();
@@ -181,6 +182,10 @@ int CLand::Init() {
             os::Log(os::LogLevel::Error, "land", "cannot load the land texture %s", kBaseLandTexture);
         }
     }
+    for (std::size_t kind = 0; kind < paleStationColours.size(); ++kind)
+        paleStationColours[kind] = PaleStationColour(minimap_colour::kStation[kind]);
+    CreateMinimapTexture();
+    if (minimapTexture) UpdateMinimapRect(0, 0, kMinimapSide, kMinimapSide, kMinimapAllLayers);
     return coastlineRead;
 }
 
@@ -190,6 +195,7 @@ void CLand::Destroy() {
     basePalette.clear();
     ReleaseTextures();
     coastTextures.clear();
+    minimapTexture.reset();
 }
 
 int CLand::LoadCoastline() { return coastline.Load(kCoastlineFile); }
@@ -387,10 +393,14 @@ void CLand::RefreshDirtyRect() {
     const int y1 = std::min(dirtyMaxY, cellsPerSide_ - 1);
     if (x0 > x1 || y0 > y1) return;
     ComputeCellRange(x0, y0, x1, y1);
-    // The ships' sea map follows the recomputed cells. The minimap's terrain
-    // layer and during play the ambient objects' grid follow the same
-    // rectangle once those parts keep land-derived data.
-    if (CShipManager* ships = SingletonTable.shipManager) ships->RebuildSeaArea(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    const int width = x1 - x0 + 1, height = y1 - y0 + 1;
+    UpdateMinimapRect(x0, y0, width, height, kMinimapTerrain);
+    // During play the ambient objects' grid and the ships' sea map follow
+    // the recomputed cells.
+    const CGameState* game = SingletonTable.gameState;
+    if (!game || game->state != kStateGame) return;
+    if (CAmbientObjectManager* objects = SingletonTable.ambientObjects) objects->UpdateGridRect(x0, y0, width, height);
+    if (CShipManager* ships = SingletonTable.shipManager) ships->RebuildSeaArea(x0, y0, width, height);
 }
 
 int CLand::GetCellHeight(int x, int y) const {

@@ -24,6 +24,7 @@
 #include "world/Coastline.h"
 #include "world/EditPoint.h"
 #include "world/LandHistory.h"
+#include "world/LandMinimap.h"
 
 #include <array>
 #include <cstddef>
@@ -104,6 +105,8 @@ void GetTileCornerHeights(std::span<const uint8_t> heights, int x, int y, int di
 // triangles, entry number split × 167,042 + 2 × key + triangle.
 inline constexpr std::size_t kTileShapeKeys = 17 * 17 * 17 * 17; // 83,521
 inline constexpr std::size_t kTileShadingEntries = 2 * 2 * kTileShapeKeys;
+// The light the land's tiles are shaded for.
+inline constexpr float kLandLightX = -60.0f, kLandLightY = -60.0f, kLandLightZ = -60.0f;
 struct TileShadingEntry {
     // 1 when the triangle faces the viewer (drawn and picked).
     int32_t facing = 0;
@@ -132,12 +135,14 @@ public:
     CLand(const CLand&) = delete;
     CLand& operator=(const CLand&) = delete;
 
-    // Called once after construction: reads the coastline file, makes the
-    // heights and land cells (all flat at height 0, under water) and loads
-    // the base land texture. 1 on success; 0 when the coastline file could
+    // Called once after construction: computes the tile shading, reads the
+    // coastline file, makes the heights and land cells (all flat at height
+    // 0, under water), loads the base land texture and, with a device, makes
+    // and colours the minimap. 1 on success; 0 when the coastline file could
     // not be read (the land is still complete, without coast textures).
     int Init();
-    // Before deletion: releases the textures (the arrays go with the object).
+    // Before deletion: releases the textures and the minimap's (the arrays
+    // go with the object).
     void Destroy();
 
     // Recomputes land cell (x, y) from its four corners, all bytes but 1 and
@@ -218,9 +223,30 @@ public:
     // Releases every loaded coast texture; the table of slots stays.
     void ReleaseTextures();
 
-    // --- Placeholder of the shading table, which is not built yet. The
-    // table stays empty (every read answers 0: no triangle drawn, shade 0)
-    // until the shading computation fills `tileShading`.
+    // --- Tile shading and the minimap.
+    // Fills `tileShading` for a light vector (Init passes -60, -60, -60).
+    void ComputeShading(float lightX, float lightY, float lightZ);
+    // Recomputes the layers of the flags (kMinimapTerrain, kMinimapStructures,
+    // kMinimapTrack) over the rectangle of cells, clipped to the map, and
+    // writes its composed texels into the minimap texture when there is one.
+    void UpdateMinimapRect(int x, int y, int width, int height, int layerFlags);
+    // The same for one cell.
+    void UpdateCell(int x, int y, int layerFlags);
+    // The texel of a cell composed from the three layers.
+    [[nodiscard]] uint32_t MinimapTexel(int x, int y) const;
+    // Draws the minimap into the screen rectangle (turned with the game's
+    // view direction), with markers for the moving objects when markers is
+    // not 0; nothing without the minimap texture. The first form draws on
+    // the engine's device.
+    void DrawMinimap(int alpha, int x, int y, int width, int height, int markers);
+    void DrawMinimap(gpu::Device& device, int alpha, int x, int y, int width, int height, int markers);
+    void DrawMinimapWithMarkers(int alpha, int x, int y, int width, int height);
+    // A click at (x, y) inside a drawn minimap of the size: the cell there,
+    // and the map view centred on it when it lies on the map (1; else 0).
+    int MinimapToCell(int x, int y, int size);
+
+    // The tile shading table, filled by ComputeShading (empty before: every
+    // read answers 0, no triangle drawn, shade 0).
     std::vector<TileShadingEntry> tileShading;
     [[nodiscard]] int TileFacing(std::size_t entry) const {
         return entry < tileShading.size() ? tileShading[entry].facing : 0;
@@ -306,6 +332,17 @@ public:
     // One slot per coastline record, made on first use.
     std::vector<gpu::TexturePtr> coastTextures;
 
+    // The minimap: 256 × 256 texels, one per cell, only its top level
+    // written; made by Init when there is a device.
+    gpu::TexturePtr minimapTexture;
+    // Its colour layers (ARGB, cell (x, y) at y × 256 + x); the key colour
+    // marks an empty entry.
+    std::vector<uint32_t> minimapTerrain;
+    std::vector<uint32_t> minimapStructures;
+    std::vector<uint32_t> minimapTrack;
+    // The pale station colours by station kind.
+    std::array<uint32_t, 4> paleStationColours{};
+
     uint8_t Height(int x, int y) const { return heights[HeightIndex(x, y)]; }
     uint8_t& Height(int x, int y) { return heights[HeightIndex(x, y)]; }
     const LandCell& Cell(int x, int y) const { return cells[CellIndex(x, y)]; }
@@ -335,6 +372,12 @@ private:
 
     int cellsPerSide_ = kLandCells;
     void AllocateArrays();
+    // The minimap texture on the engine's device; none without a device.
+    void CreateMinimapTexture();
+    // The track-and-station layer's steps over a rectangle of cells.
+    void PaintStationFootprints(int x0, int y0, int x1, int y1);
+    void ShadeTrackLayer(int x, int y);
+    void WriteMinimapTexels(int x0, int y0, int x1, int y1);
     void ComputeCellRange(int x0, int y0, int x1, int y1);
 };
 

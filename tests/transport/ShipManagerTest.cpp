@@ -2,6 +2,8 @@
 // the port registry, the sea map and its route search.
 #include "transport/ShipTestSupport.h"
 
+#include "app/GameState.h"
+
 #include <cmath>
 
 namespace {
@@ -309,15 +311,22 @@ TEST_F(SeaMap, TheLandReportsRecomputedCells) {
     land.Init();
     SingletonTable.land = &land;
     SingletonTable.shipManager = ships_.get();
+    CGameState game;
+    SingletonTable.gameState = &game;
     ships_->BuildSeaMap();
     ASSERT_EQ(ships_->Cell(40, 40).flags, 0);
     for (int y = 40; y <= 41; ++y)
         for (int x = 40; x <= 41; ++x) land.heights[std::size_t(y) * kLandCorners + std::size_t(x)] = 12;
-    land.ResetDirtyRect();
-    land.ExtendDirtyRect(40, 40);
-    land.RefreshDirtyRect();
-    EXPECT_EQ(ships_->Cell(40, 40).flags & kSeaLand, kSeaLand);
+    // Outside play the sea map is left alone; in play it follows.
+    for (const int state : {int(kStateTitle), int(kStateGame)}) {
+        game.state = state;
+        land.ResetDirtyRect();
+        land.ExtendDirtyRect(40, 40);
+        land.RefreshDirtyRect();
+        EXPECT_EQ(ships_->Cell(40, 40).flags & kSeaLand, state == kStateGame ? kSeaLand : 0) << state;
+    }
     EXPECT_EQ(ships_->Cell(39, 39).flags & kSeaLand, 0);
+    SingletonTable.gameState = nullptr;
     land.Destroy();
 }
 
