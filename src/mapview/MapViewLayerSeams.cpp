@@ -8,9 +8,6 @@
 void SeamUpdateTimedEvent() {}
 void SeamDrawWeatherParticles() {}
 
-// Stands for GetStationFootprint (station, direction, x, y, width, height).
-int SeamGetStationFootprint(const StationRecord&, int&, int&, int&, int&, int&) { return 0; }
-
 // Stands for clearing the construction tools' two overlay values.
 void SeamSwitchToolOverlayOff() {}
 

@@ -14,6 +14,7 @@
 #include "transport/StationList.h"
 #include "world/CellRules.h"
 #include "world/Land.h"
+#include "world/LandMinimap.h"
 #include "world/StructureTable.h"
 #include "world/WorldGrid.h"
 
@@ -465,11 +466,9 @@ void CMapView::DrawHiddenStationMarker(int x, int y, int landIndex, int boxX, in
     int width = 1, depth = 1;
     if (CStationList* stations = SingletonTable.stationList)
         if (const StationRecord* station = stations->FindByCell(wx, wy, markerLevel)) {
-            int footprintDirection = 0, fx = 0, fy = 0, fw = 1, fh = 1;
-            if (SeamGetStationFootprint(*station, footprintDirection, fx, fy, fw, fh)) {
-                width = fw;
-                depth = fh;
-            }
+            const StationFootprint footprint = GetStationFootprint(*station);
+            width = footprint.width;
+            depth = footprint.depth;
         }
     int offX = 0, offY = 0;
     CellFootprintOffsets(*grid->CellAt(markerLevel, wx, wy), offX, offY);

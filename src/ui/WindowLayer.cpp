@@ -17,6 +17,7 @@
 #include "ui/ItemData.h"
 #include "ui/ShortcutKeys.h"
 #include "ui/WindowTable.h"
+#include "world/Land.h"
 #include "world/WorldGrid.h"
 
 namespace {
@@ -117,7 +118,10 @@ void CloseGameMenu() {}
 void CloseModalDialogs() {}
 void RestoreTimetableOption() {}
 void IdentifyScenario() {}
-void RecomputeMinimap() {}
+void RecomputeMinimap() {
+    if (CLand* land = SingletonTable.land)
+        land->UpdateMinimapRect(0, 0, land->CellsPerSide(), land->CellsPerSide(), kMinimapAllLayers);
+}
 // The season's palettes at once: the wanted column (a saved game's, else
 // the calendar's) applied when it is not what the textures show. A blend the
 // game before was running ends here: its tables lead to that game's column,

@@ -103,8 +103,11 @@ int MapEdgeNeighbours::SpeedGrade(int vehicleId) {
     const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
     return catalog ? catalog->GetSpeedGrade(vehicleId) : kSlowestGrade;
 }
-// The minimap is redrawn by the window layer once it exists.
-void MapEdgeNeighbours::RefreshMinimapRect(int, int, int, int) {}
+// The track layer of the minimap over the rectangle (x, width, y, height),
+// clipped to the map by the land.
+void MapEdgeNeighbours::RefreshMinimapRect(int x, int width, int y, int height) {
+    if (CLand* land = SingletonTable.land) land->UpdateMinimapRect(x, y, width, height, kMinimapTrack);
+}
 
 void SetMapEdgeNeighbours(MapEdgeNeighbours* neighbours) { g_neighbours = neighbours ? neighbours : &g_gameNeighbours; }
 MapEdgeNeighbours& GetMapEdgeNeighbours() { return *g_neighbours; }
