@@ -273,5 +273,7 @@ void GetRecordCell(const TrainCarRecord& record, int& x, int& y, int& level);
 // Whether a piece may follow the current one: by the current piece, the
 // direction of travel along its record (+1 / -1) and the exit offset taken.
 bool TrackPieceConnects(int current, int candidate, int direction, int exitDx, int exitDy);
+// Whether a cell is part of a slope piece (its anchor or a continuation).
+bool IsSlopeCell(const CWorldGrid& grid, int x, int y, int level);
 // The heading quadrant 0..3 of a heading.
 int QuadrantOfHeading(int heading);
