@@ -186,6 +186,11 @@ public:
     int IsTrainAway(int slot) const;
     int IsCarOnMapDuringReturn(int slot, int car) const;
 
+    // A link train of the map-edge lines (slots 60 to 73) set going: every
+    // one of its cars is to be drawn anew, and its models face the way of
+    // its track (direction flag 0 or 1).
+    void StartLinkTrain(int slot, int cars, int directionFlag);
+
     // 1 when no car of a train on the track has an end in the station of the
     // cell; 0 also for a cell that is not a station.
     int IsStationEmptyOfTrains(int x, int y, int level) const;
