@@ -183,28 +183,56 @@ bool IsSlopeCell(const CWorldGrid& grid, int x, int y, int level) {
     return FindSlopePiece(grid, x, y, level, slope);
 }
 
-bool TrackPieceConnects(int current, int candidate, int direction, int exitDx, int exitDy) {
+namespace {
+
+// How a piece lets the next one follow, by its code; looked up on every
+// step, so the rules are a table made once.
+struct ConnectionRule {
+    enum Kind : std::uint8_t { Any, NextOrPrevious, BackwardOrNext, ForwardOrPrevious, BackwardOrPrevious, Guarded };
+    Kind kind = Any;
+    std::int8_t dx = 0, dy = 0; // Guarded: the exit that restricts
+    std::uint8_t only = 0;      // Guarded: the one piece allowed through it
+};
+
+constexpr std::array<ConnectionRule, 256> MakeConnectionRules() {
+    std::array<ConnectionRule, 256> rules{};
+    for (int code : {9, 12, 15, 18, 21, 24, 27, 30, 68, 75, 82, 89, 93, 100, 107, 114})
+        rules[std::size_t(code)].kind = ConnectionRule::NextOrPrevious;
+    for (int code : {33, 35, 38, 40, 43, 45, 48, 50, 59, 61})
+        rules[std::size_t(code)].kind = ConnectionRule::BackwardOrNext;
+    for (int code : {34, 36, 39, 41, 44, 46, 49, 51}) rules[std::size_t(code)].kind = ConnectionRule::ForwardOrPrevious;
+    for (int code : {60, 62}) rules[std::size_t(code)].kind = ConnectionRule::BackwardOrPrevious;
     struct GuardedRow {
         int dx, dy;
         std::array<int, 6> from, only;
     };
-    static constexpr std::array<GuardedRow, 4> kGuarded = {{
+    constexpr std::array<GuardedRow, 4> kGuarded = {{
         {1, 0, {67, 99, 128, 131, 143, 148}, {70, 102, 129, 133, 146, 150}},
         {0, -1, {74, 106, 124, 136, 139, 151}, {77, 109, 126, 137, 141, 154}},
         {-1, 0, {81, 113, 127, 132, 144, 147}, {84, 116, 130, 134, 145, 149}},
         {0, 1, {88, 92, 123, 135, 140, 152}, {91, 95, 125, 138, 142, 153}},
     }};
-    auto in = [current](std::initializer_list<int> codes) {
-        return std::find(codes.begin(), codes.end(), current) != codes.end();
-    };
-    if (in({9, 12, 15, 18, 21, 24, 27, 30, 68, 75, 82, 89, 93, 100, 107, 114}))
-        return candidate == current + 1 || candidate == current - 1;
-    if (in({33, 35, 38, 40, 43, 45, 48, 50, 59, 61})) return direction < 0 || candidate == current + 1;
-    if (in({34, 36, 39, 41, 44, 46, 49, 51})) return direction > 0 || candidate == current - 1;
-    if (in({60, 62})) return direction < 0 || candidate == current - 1;
     for (const GuardedRow& row : kGuarded)
         for (std::size_t i = 0; i < row.from.size(); ++i)
-            if (row.from[i] == current) return !(exitDx == row.dx && exitDy == row.dy) || candidate == row.only[i];
+            rules[std::size_t(row.from[i])] = {
+                ConnectionRule::Guarded, std::int8_t(row.dx), std::int8_t(row.dy), std::uint8_t(row.only[i])};
+    return rules;
+}
+constexpr std::array<ConnectionRule, 256> kConnectionRules = MakeConnectionRules();
+
+} // namespace
+
+bool TrackPieceConnects(int current, int candidate, int direction, int exitDx, int exitDy) {
+    if (current < 0 || current > 255) return true;
+    const ConnectionRule& rule = kConnectionRules[std::size_t(current)];
+    switch (rule.kind) {
+    case ConnectionRule::NextOrPrevious: return candidate == current + 1 || candidate == current - 1;
+    case ConnectionRule::BackwardOrNext: return direction < 0 || candidate == current + 1;
+    case ConnectionRule::ForwardOrPrevious: return direction > 0 || candidate == current - 1;
+    case ConnectionRule::BackwardOrPrevious: return direction < 0 || candidate == current - 1;
+    case ConnectionRule::Guarded: return !(exitDx == rule.dx && exitDy == rule.dy) || candidate == rule.only;
+    case ConnectionRule::Any: break;
+    }
     return true;
 }
 
