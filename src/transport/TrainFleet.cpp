@@ -240,9 +240,17 @@ void CTrainFleet::ClearAllTrains() {
 // --- game start
 
 void CTrainFleet::MarkOccupiedCells() {
+    // Track and station cells, and the slope piece's continuation cells,
+    // which carry the marks of the cars standing in them too.
     if (CWorldGrid* grid = SingletonTable.worldGrid)
-        for (CellRecord& c : grid->Cells())
-            if (c.category == CategoryStation || c.category == CategoryTrack) c.marks = 0;
+        for (int level = 0; level < CWorldGrid::kLevels; ++level)
+            for (int y = 0; y < CWorldGrid::kSide; ++y)
+                for (int x = 0; x < CWorldGrid::kSide; ++x) {
+                    CellRecord& c = *grid->CellAt(level, x, y);
+                    if (c.category == CategoryStation || c.category == CategoryTrack ||
+                        (c.category == CategoryContinuation && IsSlopeCell(*grid, x, y, level)))
+                        c.marks = 0;
+                }
     for (int slot = 0; slot < kTrainSlots; ++slot)
         if (IsSlotUsed(slot) && onTrack[Idx(slot)]) WriteCellMarks(slot);
 }

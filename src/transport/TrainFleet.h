@@ -186,6 +186,11 @@ public:
     int IsTrainAway(int slot) const;
     int IsCarOnMapDuringReturn(int slot, int car) const;
 
+    // A link train of the map-edge lines (slots 60 to 73) set going: every
+    // one of its cars is to be drawn anew, and its models face the way of
+    // its track (direction flag 0 or 1).
+    void StartLinkTrain(int slot, int cars, int directionFlag);
+
     // 1 when no car of a train on the track has an end in the station of the
     // cell; 0 also for a cell that is not a station.
     int IsStationEmptyOfTrains(int x, int y, int level) const;
@@ -273,5 +278,7 @@ void GetRecordCell(const TrainCarRecord& record, int& x, int& y, int& level);
 // Whether a piece may follow the current one: by the current piece, the
 // direction of travel along its record (+1 / -1) and the exit offset taken.
 bool TrackPieceConnects(int current, int candidate, int direction, int exitDx, int exitDy);
+// Whether a cell is part of a slope piece (its anchor or a continuation).
+bool IsSlopeCell(const CWorldGrid& grid, int x, int y, int level);
 // The heading quadrant 0..3 of a heading.
 int QuadrantOfHeading(int heading);

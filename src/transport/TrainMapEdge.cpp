@@ -182,3 +182,9 @@ int CTrainFleet::StepCoupledTrain(int slot, std::int64_t& sub) {
     }
     return result;
 }
+
+void CTrainFleet::StartLinkTrain(int slot, int, int directionFlag) {
+    if (slot < kTrainSlots || slot >= kAllSlots) return;
+    carRenderChanged[Idx(slot)].fill(1);
+    modelReversed[Idx(slot)] = directionFlag ? 1 : 0;
+}

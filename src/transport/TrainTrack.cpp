@@ -10,6 +10,8 @@
 #include "transport/PointsSchedule.h"
 #include "transport/StationList.h"
 #include "transport/TrainFleet.h"
+#include "world/CellRules.h"
+#include "world/TrackLaying.h"
 #include "world/TrackShapeIndex.h"
 #include "world/TrackShapes.h"
 #include "world/TypeClassification.h"
@@ -17,8 +19,8 @@
 
 namespace {
 
-constexpr int kRampLower = 1;   // the lower part of a ramp, spanning its cells
-constexpr int kRampUpper = 215; // the upper part, read one level lower
+constexpr int kRampLower = kTrackSlopePiece; // the slope piece, spanning its cells
+constexpr int kRampUpper = kTrackSlopeTop;   // its top marker on the level above
 constexpr int kPlatformAlongX = 32;
 constexpr int kPlatformAlongY = 37;
 constexpr int kLevelCrossing = 52;
@@ -91,6 +93,61 @@ PlacingStart FindPlacingStart(int x, int y, int level, int n) {
     return start;
 }
 
+// A slope piece as the grid holds it: the anchor (subtype 1, direction d) on
+// the lower level, three continuation cells behind it along its axis (x for
+// odd d), and its markers on the level above, the top marker over the high
+// end. Directions 0 and 1 have the high end at the first cell (the lowest x
+// or y), 2 and 3 at the last cell (the anchor).
+struct SlopePiece {
+    int anchorX = 0, anchorY = 0, level = 0, direction = 0;
+    bool AlongX() const { return (direction & 1) != 0; }
+    bool TopAtFirstCell() const { return direction < 2; }
+    int FirstCell() const { return (AlongX() ? anchorX : anchorY) - (track::kSlopePieceCells - 1); }
+    // The heading of travel toward the last cell.
+    int AxisHeading() const { return AlongX() ? 16 : 0; }
+    // The level the record's points are laid from: the path descends from
+    // the first point when the top is at the first cell, else it climbs.
+    int BaseLevel() const { return TopAtFirstCell() ? level + 1 : level; }
+};
+
+// The slope piece a cell of the lower level belongs to (the anchor or one of
+// its continuation cells).
+bool FindSlopePiece(const CWorldGrid& grid, int x, int y, int level, SlopePiece& slope) {
+    if (!OnGrid(x, y, level)) return false;
+    const CellRecord* c = grid.CellAt(level, x, y);
+    if (c->category == CategoryContinuation) {
+        x += c->offsetX;
+        y += c->offsetY;
+        if (!OnGrid(x, y)) return false;
+        c = grid.CellAt(level, x, y);
+    }
+    if (c->category != CategoryTrack || c->subtype != kRampLower) return false;
+    slope = {x, y, level, c->direction & 3};
+    return true;
+}
+
+// Whether a track shape record is one of the slope paths: four cells long,
+// the point index running one unit along the axis per point.
+bool IsSlopePath(const TrackShapeRecord& r) { return r.pointCount == track::kSlopePieceCells * kUnitsPerCell; }
+
+// The slot + 1 of another train standing anywhere on the slope piece a point
+// has entered (its cells and the markers above them), else 0: the slope is
+// one piece, but the cars on it mark the cells they stand in.
+int OtherTrainOnSlope(const CWorldGrid& grid, int x, int y, int z, int slot) {
+    SlopePiece slope;
+    const int cx = FloorDiv(x), cy = FloorDiv(y), cl = FloorDiv(z);
+    if (!FindSlopePiece(grid, cx, cy, cl, slope) && !FindSlopePiece(grid, cx, cy, cl - 1, slope)) return 0;
+    for (int k = 0; k < track::kSlopePieceCells; ++k) {
+        const int sx = slope.AlongX() ? slope.FirstCell() + k : slope.anchorX;
+        const int sy = slope.AlongX() ? slope.anchorY : slope.FirstCell() + k;
+        for (int l = slope.level; l <= slope.level + 1 && l < CWorldGrid::kLevels; ++l) {
+            const int mark = grid.CellAt(l, sx, sy)->marks;
+            if (mark != 0 && mark != slot + 1) return mark;
+        }
+    }
+    return 0;
+}
+
 struct EndPoint {
     int x, y, z, record, direction, index, subtype;
 };
@@ -121,28 +178,61 @@ int PointHeading(int record, int index) {
 
 } // namespace
 
-bool TrackPieceConnects(int current, int candidate, int direction, int exitDx, int exitDy) {
+bool IsSlopeCell(const CWorldGrid& grid, int x, int y, int level) {
+    SlopePiece slope;
+    return FindSlopePiece(grid, x, y, level, slope);
+}
+
+namespace {
+
+// How a piece lets the next one follow, by its code; looked up on every
+// step, so the rules are a table made once.
+struct ConnectionRule {
+    enum Kind : std::uint8_t { Any, NextOrPrevious, BackwardOrNext, ForwardOrPrevious, BackwardOrPrevious, Guarded };
+    Kind kind = Any;
+    std::int8_t dx = 0, dy = 0; // Guarded: the exit that restricts
+    std::uint8_t only = 0;      // Guarded: the one piece allowed through it
+};
+
+constexpr std::array<ConnectionRule, 256> MakeConnectionRules() {
+    std::array<ConnectionRule, 256> rules{};
+    for (int code : {9, 12, 15, 18, 21, 24, 27, 30, 68, 75, 82, 89, 93, 100, 107, 114})
+        rules[std::size_t(code)].kind = ConnectionRule::NextOrPrevious;
+    for (int code : {33, 35, 38, 40, 43, 45, 48, 50, 59, 61})
+        rules[std::size_t(code)].kind = ConnectionRule::BackwardOrNext;
+    for (int code : {34, 36, 39, 41, 44, 46, 49, 51}) rules[std::size_t(code)].kind = ConnectionRule::ForwardOrPrevious;
+    for (int code : {60, 62}) rules[std::size_t(code)].kind = ConnectionRule::BackwardOrPrevious;
     struct GuardedRow {
         int dx, dy;
         std::array<int, 6> from, only;
     };
-    static constexpr std::array<GuardedRow, 4> kGuarded = {{
+    constexpr std::array<GuardedRow, 4> kGuarded = {{
         {1, 0, {67, 99, 128, 131, 143, 148}, {70, 102, 129, 133, 146, 150}},
         {0, -1, {74, 106, 124, 136, 139, 151}, {77, 109, 126, 137, 141, 154}},
         {-1, 0, {81, 113, 127, 132, 144, 147}, {84, 116, 130, 134, 145, 149}},
         {0, 1, {88, 92, 123, 135, 140, 152}, {91, 95, 125, 138, 142, 153}},
     }};
-    auto in = [current](std::initializer_list<int> codes) {
-        return std::find(codes.begin(), codes.end(), current) != codes.end();
-    };
-    if (in({9, 12, 15, 18, 21, 24, 27, 30, 68, 75, 82, 89, 93, 100, 107, 114}))
-        return candidate == current + 1 || candidate == current - 1;
-    if (in({33, 35, 38, 40, 43, 45, 48, 50, 59, 61})) return direction < 0 || candidate == current + 1;
-    if (in({34, 36, 39, 41, 44, 46, 49, 51})) return direction > 0 || candidate == current - 1;
-    if (in({60, 62})) return direction < 0 || candidate == current - 1;
     for (const GuardedRow& row : kGuarded)
         for (std::size_t i = 0; i < row.from.size(); ++i)
-            if (row.from[i] == current) return !(exitDx == row.dx && exitDy == row.dy) || candidate == row.only[i];
+            rules[std::size_t(row.from[i])] = {
+                ConnectionRule::Guarded, std::int8_t(row.dx), std::int8_t(row.dy), std::uint8_t(row.only[i])};
+    return rules;
+}
+constexpr std::array<ConnectionRule, 256> kConnectionRules = MakeConnectionRules();
+
+} // namespace
+
+bool TrackPieceConnects(int current, int candidate, int direction, int exitDx, int exitDy) {
+    if (current < 0 || current > 255) return true;
+    const ConnectionRule& rule = kConnectionRules[std::size_t(current)];
+    switch (rule.kind) {
+    case ConnectionRule::NextOrPrevious: return candidate == current + 1 || candidate == current - 1;
+    case ConnectionRule::BackwardOrNext: return direction < 0 || candidate == current + 1;
+    case ConnectionRule::ForwardOrPrevious: return direction > 0 || candidate == current - 1;
+    case ConnectionRule::BackwardOrPrevious: return direction < 0 || candidate == current - 1;
+    case ConnectionRule::Guarded: return !(exitDx == rule.dx && exitDy == rule.dy) || candidate == rule.only;
+    case ConnectionRule::Any: break;
+    }
     return true;
 }
 
@@ -196,6 +286,38 @@ int QuadrantOfHeading(int heading) {
     return 0;
 }
 
+namespace {
+
+// Enters a slope piece at the cell (x, y) on the level the train runs on:
+// only at an end of the piece, along its axis, and on the level of that end
+// (the foot on the piece's level, the top one level up). The point lands on
+// the first point of the slope's path in the direction of travel.
+bool EnterSlope(const SlopePiece& slope, int x, int y, int level, int heading, int& px, int& py, int& pz, int& record,
+    int& direction, int& index) {
+    const int along = (slope.AlongX() ? x : y) - slope.FirstCell();
+    const bool forward = heading == slope.AxisHeading();
+    if (!forward && heading != ((slope.AxisHeading() + kHalfTurn) & (kHeadings - 1))) return false;
+    if (along != (forward ? 0 : track::kSlopePieceCells - 1)) return false;
+    const bool atTop = (along == 0) == slope.TopAtFirstCell();
+    if (level != (atTop ? slope.level + 1 : slope.level)) return false;
+    // The slope paths by the piece's direction: down from the first cell
+    // (directions 0, 1) or up from it (2, 3).
+    const int path = PathThrough(kRampLower, slope.direction * 16, 0);
+    if (path < 0 || !IsSlopePath(TrackShapeTable[path])) return false;
+    const TrackShapeRecord& to = TrackShapeTable[path];
+    direction = forward ? 1 : -1;
+    index = forward ? 0 : to.pointCount - 1;
+    const TrackShapePoint& p = to.points[std::size_t(index)];
+    const int cell = slope.FirstCell() + index / kUnitsPerCell;
+    px = (slope.AlongX() ? cell : x) * kUnitsPerCell + p.x;
+    py = (slope.AlongX() ? y : cell) * kUnitsPerCell + p.y;
+    pz = slope.BaseLevel() * kUnitsPerCell + p.z;
+    record = path;
+    return true;
+}
+
+} // namespace
+
 int CTrainFleet::StepAlongTrack(
     int slot, int& subtype, int& x, int& y, int& z, int& record, int& direction, int& index, int points) const {
     if (record < 0 || record >= kTrackShapeRecordCount) return kStepBlocked;
@@ -212,10 +334,10 @@ int CTrainFleet::StepAlongTrack(
 
     if (next >= 0 && next < count) {
         const TrackShapePoint& p = rec.points[std::size_t(next)];
-        if (subtype == kRampLower && grid && OnGrid(cellX, cellY, level)) {
-            // The lower ramp spans its cells with point indices that restart
-            // at every 32.
-            const bool alongX = (grid->CellAt(level, cellX, cellY)->direction & 1) != 0;
+        if (subtype == kRampLower && IsSlopePath(rec)) {
+            // The slope piece spans its cells with point coordinates that
+            // restart at every 32.
+            const bool alongX = (rec.points[0].heading & (kHeadings - 1)) == 16;
             int shift = 0;
             if (direction < 0 && next % kUnitsPerCell == kUnitsPerCell - 1) shift = -kUnitsPerCell;
             if (direction > 0 && next > 0 && next % kUnitsPerCell == 0) shift = kUnitsPerCell;
@@ -239,13 +361,16 @@ int CTrainFleet::StepAlongTrack(
     int dy = rec.exits[forward ? kExitEndDy : kExitStartDy];
     int dz = rec.exits[forward ? kExitEndDlevel : kExitStartDlevel];
     const int exitHeading = (forward ? rec.firstPair[1] : rec.secondPair[1]) & (kHeadings - 1);
+    int nl = level + dz;
     if (subtype == kRampLower) {
-        dx /= 4;
-        dy /= 4;
-        dz = std::max(dz, 0);
+        // The slope's exits name the cell past its whole length; the level
+        // left on is the one its end point reaches (the top end lies a whole
+        // level above the foot).
+        dx /= track::kSlopePieceCells;
+        dy /= track::kSlopePieceCells;
+        nl = FloorDiv(z + kUnitsPerCell / 2);
     }
     const int nx = cellX + dx, ny = cellY + dy;
-    int nl = level + dz;
     auto blocked = [&direction]() {
         direction = -direction;
         return kStepBlocked;
@@ -258,35 +383,29 @@ int CTrainFleet::StepAlongTrack(
     int platformDirection = 0;
     const int row = GetPlatformPositionAt(nx, ny, nl, &platformDirection);
     const CellRecord* cell = grid->CellAt(nl, nx, ny);
-    bool readLower = false;
     if (row >= 1 && row <= kMaxStationLines) {
         candidates[0] = (platformDirection & 1) ? kPlatformAlongY : kPlatformAlongX;
         result |= kStepStation;
     } else {
-        if (cell->category != CategoryTrack) return blocked();
-        if (cell->subtype == kRampUpper && nl > 0) {
-            --nl;
-            cell = grid->CellAt(nl, nx, ny);
-            readLower = true;
-            if (cell->category != CategoryTrack) return blocked();
+        // A slope piece is entered at its foot on its own level or at its
+        // top from the level above, through the top marker.
+        SlopePiece slope;
+        const bool viaTop = cell->category == CategoryTrack && cell->subtype == kRampUpper;
+        if ((viaTop && FindSlopePiece(*grid, nx, ny, nl - 1, slope)) ||
+            (!viaTop && FindSlopePiece(*grid, nx, ny, nl, slope))) {
+            if (!EnterSlope(slope, nx, ny, nl, exitHeading, x, y, z, record, direction, index)) return blocked();
+            subtype = kRampLower;
+            return result;
         }
+        if (cell->category != CategoryTrack) return blocked();
         candidates = {cell->subtype, cell->extraPiece1, cell->extraPiece2};
     }
 
-    // Entering a lower ramp: its direction must continue the way taken.
-    if (cell->category == CategoryTrack && cell->subtype == kRampLower && !readLower) {
-        int wanted = 0;
-        if (subtype == kRampLower && OnGrid(cellX, cellY, level)) {
-            wanted = (grid->CellAt(level, cellX, cellY)->direction + 2) & 3;
-            if (nl != level) wanted = (wanted + 2) & 3;
-        } else {
-            wanted = (exitHeading / 16 + 2) & 3;
-        }
-        if (cell->direction != wanted) return blocked();
-    }
-
     for (const int candidate : candidates) {
-        if (candidate < 0 || candidate == 216 || candidate == 217 || candidate == 218 || candidate == 255) continue;
+        // The slope's markers are not run on; they only stand for the level
+        // the slope takes.
+        if (candidate < 0 || (candidate >= kTrackSlopeTop && candidate <= kTrackSlopeBeforeLast) || candidate == 255)
+            continue;
         if (!TrackPieceConnects(subtype, candidate, direction, dx, dy)) continue;
         int branch = 0;
         int path = -1;
@@ -475,10 +594,16 @@ int CTrainFleet::LookAhead(int carIndex, int slot, int pieces, LookAheadReport& 
         // step into the next one.
         const TrackShapeRecord& rec = TrackShapeTable[p.record];
         const int end = p.direction > 0 ? rec.pointCount - 1 : 0;
-        const TrackShapePoint& from = rec.points[std::size_t(std::clamp(p.index, 0, rec.pointCount - 1))];
+        const int at = std::clamp(p.index, 0, rec.pointCount - 1);
+        const TrackShapePoint& from = rec.points[std::size_t(at)];
         const TrackShapePoint& to = rec.points[std::size_t(std::max(end, 0))];
-        p.x += to.x - from.x;
-        p.y += to.y - from.y;
+        if (IsSlopePath(rec) && p.subtype == kRampLower) {
+            // The slope's points advance one unit along its axis each.
+            ((rec.points[0].heading & (kHeadings - 1)) == 16 ? p.x : p.y) += end - at;
+        } else {
+            p.x += to.x - from.x;
+            p.y += to.y - from.y;
+        }
         p.z += to.z - from.z;
         p.index = end;
         const int r = StepAlongTrack(slot, p.subtype, p.x, p.y, p.z, p.record, p.direction, p.index, 0);
@@ -495,6 +620,11 @@ int CTrainFleet::LookAhead(int carIndex, int slot, int pieces, LookAheadReport& 
         if (r & kStepPoints) result = 4;
         report.distance += TrackShapeTable[p.record].pointCount;
         const int cx = FloorDiv(p.x), cy = FloorDiv(p.y), cl = FloorDiv(p.z);
+        if (const int other = grid && p.subtype == kRampLower ? OtherTrainOnSlope(*grid, p.x, p.y, p.z, slot) : 0) {
+            report.kind = kLookTrain;
+            report.train = other;
+            return 0;
+        }
         if (grid && OnGrid(cx, cy, cl)) {
             CellRecord* cell = grid->CellAt(cl, cx, cy);
             if (walked <= 4 && cell->category == CategoryTrack && cell->subtype == kLevelCrossing) {
@@ -714,13 +844,15 @@ int CTrainFleet::IsCarOnRampTop(int slot, int carIndex) const {
     // Only a ramp's pieces can put an end of the car on a ramp.
     auto rampPiece = [](int piece) { return piece == kRampLower || piece == kRampUpper; };
     if (!rampPiece(car.frontSubtype) && !rampPiece(car.rearSubtype)) return 0;
+    // A ramp end: the top marker, or a cell of the slope piece (the anchor
+    // or a continuation) with the top marker above it.
     auto onRampEnd = [grid](int x, int y, int z) {
         const int cx = FloorDiv(x), cy = FloorDiv(y), cl = FloorDiv(z);
         if (!OnGrid(cx, cy, cl)) return false;
         const CellRecord* c = grid->CellAt(cl, cx, cy);
-        if (c->category != CategoryTrack) return false;
-        if (c->subtype == kRampUpper) return true;
-        if (c->subtype == kRampLower && cl + 1 < CWorldGrid::kLevels) {
+        if (c->category == CategoryTrack && c->subtype == kRampUpper) return true;
+        SlopePiece slope;
+        if (cl + 1 < CWorldGrid::kLevels && FindSlopePiece(*grid, cx, cy, cl, slope)) {
             const CellRecord* above = grid->CellAt(cl + 1, cx, cy);
             return above->category == CategoryTrack && above->subtype == kRampUpper;
         }
@@ -744,6 +876,9 @@ int CTrainFleet::GetCarTrackPiece(int slot, int carIndex, int end) const {
     const int cx = FloorDiv(x), cy = FloorDiv(y), cl = FloorDiv(z);
     CWorldGrid* grid = SingletonTable.worldGrid;
     if (!grid || !OnGrid(cx, cy, cl)) return -1;
+    // The continuation cells of the slope piece are the slope's track.
+    SlopePiece slope;
+    if (FindSlopePiece(*grid, cx, cy, cl, slope)) return kRampLower;
     const CellRecord* c = grid->CellAt(cl, cx, cy);
     return c->category == CategoryTrack ? c->subtype : -1;
 }

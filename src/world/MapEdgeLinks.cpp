@@ -90,12 +90,13 @@ std::span<uint8_t> GoalBytes(int link) {
 void MapEdgeNeighbours::ClearTrainSlot(int slot) {
     if (CTrainFleet* fleet = SingletonTable.trainFleet) fleet->ClearTrain(slot);
 }
-// The model set, the car pictures and the fleet's running records of the
-// link trains join here once their owners are built; until then a link
-// train runs in these records alone.
+void MapEdgeNeighbours::StartTrain(int slot, int cars, int directionFlag) {
+    if (CTrainFleet* fleet = SingletonTable.trainFleet) fleet->StartLinkTrain(slot, cars, directionFlag);
+}
+// The model set and the car pictures of the link trains join here once
+// their owners are built; until then a link train's cars are not drawn.
 void MapEdgeNeighbours::PrepareTrainModel(int, int) {}
 void MapEdgeNeighbours::ReleaseTrainModel(int) {}
-void MapEdgeNeighbours::StartTrain(int, int, int) {}
 void MapEdgeNeighbours::DropCarRenderRecords(int) {}
 void MapEdgeNeighbours::SubmitCarRenderRecords(int, int, int, int, int) {}
 void MapEdgeNeighbours::PlaceCar(int, int, int, int, int, int) {}
