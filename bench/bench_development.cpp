@@ -31,14 +31,22 @@ struct DevelopedMap : kvtest::DevelopmentTestWorld {
             anchor.subtype = 1;
         }
         Rebuild();
+        Refill();
+    }
+    // Every station busy: the weekly reblend spends what a day leaves over.
+    void Refill() {
         for (int i = 0; i < kStations; ++i) development->records[std::size_t(i)].passengerStock = 1'000'000;
     }
 };
 
 void BM_DevelopmentGameDay(benchmark::State& state) {
     DevelopedMap map;
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        map.Refill();
+        state.ResumeTiming();
         for (std::int64_t t = 0; t < kDayMs; t += kFrameMs) map.development->Advance(kFrameMs);
+    }
     state.SetLabel("one game day of frames");
 }
 BENCHMARK(BM_DevelopmentGameDay)->Unit(benchmark::kMicrosecond);
