@@ -67,7 +67,7 @@ DevelopmentRuleHost& DefaultDevelopmentRuleHost();
 
 // The development's state that the rules see, filled by the caller.
 struct DevelopmentRuleContext {
-    DevelopmentRuleHost* host = nullptr;                  // null: the stand-ins
+    DevelopmentRuleHost* host = nullptr;                  // null: the base answers
     StationRecord* station = nullptr;                     // the current station
     int mode = 0;                                         // the current record's mode (district type 0..6)
     std::int32_t* passengerStock = nullptr;               // the current record's passenger stock
