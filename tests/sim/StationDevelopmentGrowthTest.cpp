@@ -2,6 +2,7 @@
 // busy station on a flat map, stepped game frame by game frame for weeks.
 #include "core/Random.h"
 #include "sim/DevelopmentTestWorld.h"
+#include "sim/RoadGrowth.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,54 @@ TEST_F(StationDevelopmentGrowthTest, WeeksOfTicksGrowTheDistrictAndDecayWhatLies
     // The station and its material yards stay where they are.
     EXPECT_EQ(world_.grid->CellAt(kGround, kCentreX, kCentreY)->category, CategoryStation);
     EXPECT_GE(world_.development->records[kStation].passengerStock, 0);
+}
+
+// Road growth's questions answered by the game's development: the finished
+// density page, the current station's exits, removals that clear the
+// development's timer and leave the player's buildings.
+TEST_F(StationDevelopmentGrowthTest, RoadGrowthAsksTheDevelopment) {
+    CStationDevelopment& development = *world_.development;
+    RoadGrowthNeighbours& neighbours = GetRoadGrowthNeighbours();
+
+    const int page = development.densityPage;
+    development.density[std::size_t(page & 1)][CStationDevelopment::Cell(40, 50)] = 77;
+    development.density[std::size_t((page ^ 1) & 1)][CStationDevelopment::Cell(40, 50)] = 5;
+    EXPECT_EQ(neighbours.DensityAt(40, 50), 77);
+    EXPECT_EQ(neighbours.DensityAt(-1, 50), 0);
+    EXPECT_EQ(neighbours.DensityAt(40, 256), 0);
+
+    std::array<StationExit, kMaxStationExits> exits{};
+    development.currentStation = nullptr;
+    EXPECT_EQ(neighbours.FindStationExits(exits), 0);
+    StationRecord& station = world_.stations->Records[kStation];
+    development.currentStation = &station;
+    std::array<StationExit, kMaxStationExits> expected{};
+    const int count = FindStationExits(station, expected);
+    ASSERT_GT(count, 0);
+    ASSERT_EQ(neighbours.FindStationExits(exits), count);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(exits[std::size_t(i)].x, expected[std::size_t(i)].x) << i;
+        EXPECT_EQ(exits[std::size_t(i)].y, expected[std::size_t(i)].y) << i;
+    }
+
+    struct Case {
+        const char* name;
+        bool owned;
+        int category, timer;
+    };
+    const Case cases[] = {
+        {"BuildingGoesWithItsTimer", false, 0, 0},
+        {"PlayersBuildingStays", true, CategoryLowRiseBuildings, 900},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(CategoryLowRiseBuildings, 0, 60, 70);
+        if (c.owned) world_.grid->cellFlags.SetOwned(60, 70);
+        development.SetTimer(60, 70, 900);
+        EXPECT_EQ(neighbours.RemoveDevelopmentStructure(60, 70, kGround), 1);
+        EXPECT_EQ(world_.grid->CellAt(kGround, 60, 70)->category, c.category);
+        EXPECT_EQ(development.Timer(60, 70), c.timer);
+    }
 }
 
 } // namespace
