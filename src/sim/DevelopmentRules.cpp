@@ -189,6 +189,20 @@ int HasRoadAccess(int x, int y, int w, int d) {
     return 0;
 }
 
+bool IsCompanyStructureCell(int x, int y, int level) {
+    const CWorldGrid* grid = Grid();
+    if (!grid || !OnMap(x, y) || !OnLevels(level)) return false;
+    const CellRecord* cell = grid->CellAt(level, x, y);
+    if (cell->category == CategoryContinuation) {
+        x += cell->offsetX;
+        y += cell->offsetY;
+        if (!OnMap(x, y)) return false;
+        cell = grid->CellAt(level, x, y);
+    }
+    return cell->category != CategoryEmpty && CategoryShapeClass(cell->category) == kShapeClassBuilding &&
+        grid->cellFlags.IsOwned(x, y);
+}
+
 bool PassesGrade(const DevelopmentRuleContext& ctx, int grade, int x, int y) {
     const std::int64_t v = ctx.attempt ? ctx.attempt->cellValue : 0;
     const std::int64_t r = ctx.attempt ? ctx.attempt->variation : 0;

@@ -40,8 +40,10 @@ struct DevelopmentAttempt {
     CellRecord* cell = nullptr;
 };
 
-// What the rules ask of the station-area development. The stand-ins of
-// DevelopmentRulesSeams.cpp answer while no development is connected.
+// What the rules ask of the station-area development. The base answers, in
+// DevelopmentRulesSeams.cpp, are those of rules run with no development
+// behind them (no timers, no values, no road growth, no minimap); the game's
+// development answers through StationDevelopmentRuleHost.
 class DevelopmentRuleHost {
 public:
     virtual ~DevelopmentRuleHost() = default;
@@ -60,12 +62,12 @@ public:
     virtual void RedrawMinimapRect(int x, int y, int width, int height);
     virtual void RedrawMinimapCell(int x, int y);
 };
-// The stand-ins, used when a context names no host.
+// The base answers, used when a context names no host.
 DevelopmentRuleHost& DefaultDevelopmentRuleHost();
 
 // The development's state that the rules see, filled by the caller.
 struct DevelopmentRuleContext {
-    DevelopmentRuleHost* host = nullptr;                  // null: the stand-ins
+    DevelopmentRuleHost* host = nullptr;                  // null: the base answers
     StationRecord* station = nullptr;                     // the current station
     int mode = 0;                                         // the current record's mode (district type 0..6)
     std::int32_t* passengerStock = nullptr;               // the current record's passenger stock
@@ -84,6 +86,10 @@ struct DevelopmentRuleContext {
 
     DevelopmentRuleHost& Host() const { return host ? *host : DefaultDevelopmentRuleHost(); }
 };
+
+// The cell (a continuation cell for its anchor) holds a building-class
+// structure whose anchor column is the company's: development never changes it.
+[[nodiscard]] bool IsCompanyStructureCell(int x, int y, int level);
 
 // --- cell tests of the searches ---
 

@@ -1,12 +1,13 @@
 // The game's own answers to what road growth asks of its neighbours: the
-// dead-end direction and the brush searches are the development rules'.
-//
-// Stand-ins: the removal, the station exits and the density need the
-// station-area development's current station and are not connected yet, nor
-// are the minimap redraws. Until they are, each answers its "none": no
-// exits, no density, a removal that removes nothing and no minimap to
-// redraw.
+// dead-end direction, the brush searches and the removal are the development
+// rules'; the exits, the density page and the minimap are the station-area
+// development's (its current station, its finished page, its minimap redraw).
 #include "sim/RoadGrowth.h"
+
+#include "core/SingletonTable.h"
+#include "sim/StationDevelopment.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -26,19 +27,31 @@ int RoadGrowthNeighbours::SumPredicateInBrush(int radius, int x, int y, RoadSear
     return 0;
 }
 
-// Stands for the development rules' RemoveDevelopmentStructure (x, y, level).
-int RoadGrowthNeighbours::RemoveDevelopmentStructure(int, int, int) { return 1; }
+int RoadGrowthNeighbours::RemoveDevelopmentStructure(int x, int y, int level) {
+    CStationDevelopment* development = SingletonTable.stationDevelopment;
+    DevelopmentRuleContext ctx = development ? development->RuleContext() : DevelopmentRuleContext{};
+    return ::RemoveDevelopmentStructure(ctx, x, y, level);
+}
 
-// Stands for the development rules' FindStationExits for the current station.
-int RoadGrowthNeighbours::FindStationExits(std::span<StationExit, kMaxStationExits>) { return 0; }
+int RoadGrowthNeighbours::FindStationExits(std::span<StationExit, kMaxStationExits> exits) {
+    const CStationDevelopment* development = SingletonTable.stationDevelopment;
+    if (!development) return 0;
+    std::array<StationExit, kMaxStationExits> found{};
+    const int count = development->CurrentStationExits(found);
+    std::copy_n(found.begin(), count, exits.begin());
+    return count;
+}
 
-// Stands for the development's density grid, page p at (x, y).
-int RoadGrowthNeighbours::DensityAt(int, int) { return 0; }
+int RoadGrowthNeighbours::DensityAt(int x, int y) {
+    const CStationDevelopment* development = SingletonTable.stationDevelopment;
+    if (!development || !CStationDevelopment::OnMap(x, y)) return 0;
+    return development->Density(development->densityPage, x, y);
+}
 
-// Stand for the land's minimap redraws, CLand::UpdateCell and
-// CLand::UpdateMinimapRect.
-void RoadGrowthNeighbours::RedrawMinimapCell(int, int) {}
-void RoadGrowthNeighbours::RedrawMinimapRect(int, int, int, int) {}
+void RoadGrowthNeighbours::RedrawMinimapCell(int x, int y) { RedrawDevelopmentMinimap(x, y, 1, 1); }
+void RoadGrowthNeighbours::RedrawMinimapRect(int x, int y, int width, int depth) {
+    RedrawDevelopmentMinimap(x, y, width, depth);
+}
 
 void SetRoadGrowthNeighbours(RoadGrowthNeighbours* neighbours) {
     g_neighbours = neighbours ? neighbours : &g_gameNeighbours;

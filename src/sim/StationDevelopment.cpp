@@ -37,7 +37,6 @@ constexpr std::int64_t kMinuteMs = 60'000;
 constexpr std::int64_t kHourMs = 3'600'000;
 constexpr std::int64_t kDayMs = 86'400'000;
 constexpr int kDaysPerWeek = 7;
-constexpr int kMaxTimerFactor = 10;
 constexpr int kTimerStep = 240; // timer units per factor, and the width of the random part
 constexpr float kEvenShare = 1.0f / kDevelopmentClasses;
 
@@ -92,10 +91,6 @@ constexpr bool FeedsHouses(const CellRecord& cell) {
         cell.category == CategoryFamilyRestaurant || cell.category == CategoryDepartmentStores;
 }
 
-int ClampedFactor(int category, int subtype) {
-    return std::min(DevelopmentTimerFactor(category, subtype), kMaxTimerFactor);
-}
-
 // The neighbour count as a divisor: 1 below 1, 10 from 100 on.
 int TrafficDivisor(int neighbours) {
     if (neighbours < 1) return 1;
@@ -106,7 +101,7 @@ int TrafficDivisor(int neighbours) {
 double Distance(int dx, int dy) { return std::sqrt(double(dx) * dx + double(dy) * dy); }
 
 // clamp(33 - trunc(d), 0, 255)
-int TileCloseness(int dx, int dy) { return std::clamp(33 - int(Distance(dx, dy)), 0, 255); }
+int ClosenessAt(int dx, int dy) { return std::clamp(33 - int(Distance(dx, dy)), 0, 255); }
 
 const CLand* Land() { return SingletonTable.land; }
 CWorldGrid* Grid() { return SingletonTable.worldGrid; }
@@ -389,7 +384,8 @@ void CStationDevelopment::StepHours(std::int64_t advance) {
             const int d = TrafficDivisor(currentRecord->neighbourCount);
             if (CRoadTraffic* traffic = SingletonTable.roadTraffic)
                 traffic->SpawnAroundStation(std::uint32_t(std::max(0, currentRecord->FinishedRow()[7] / d)));
-            if (currentRecord->passengerStock > 100 && HasMaterialsNearStation()) GrowRoadsFromExits();
+            if (currentRecord->passengerStock > 100 && HasMaterialsNearStation(RuleContext()))
+                if (CWorldGrid* grid = Grid()) CRoadGrowth(*grid, RoadScratch()).GrowRoadsFromExits();
         }
         hoursStation = (j + 1) % kDevelopmentStations;
     }
@@ -397,6 +393,8 @@ void CStationDevelopment::StepHours(std::int64_t advance) {
 
 void CStationDevelopment::StepDays(std::int64_t advance) {
     daysAccumulator += advance;
+    if (daysAccumulator < kDayMs) return;
+    ScratchGuard guard(*this);
     while (daysAccumulator >= kDayMs) {
         daysAccumulator -= kDayMs;
         dayOfWeek = (dayOfWeek + 1) % kDaysPerWeek;
@@ -404,10 +402,14 @@ void CStationDevelopment::StepDays(std::int64_t advance) {
             for (int i = 0; i < kDevelopmentStations; ++i)
                 if (IsStationInUse(i)) WeeklyReblend(records[std::size_t(i)]);
         for (int i = 0; i < kDevelopmentStations; ++i) {
-            const StationRecord* station = StationAt(i);
+            StationRecord* station = StationAt(i);
             if (station && station->InUse() && station->Kind == kStationUnderground &&
-                records[std::size_t(i)].passengerStock > 0)
-                StepUndergroundMall(i);
+                records[std::size_t(i)].passengerStock > 0) {
+                currentStation = station;
+                currentRecord = &records[std::size_t(i)];
+                DevelopmentRuleContext ctx = RuleContext();
+                StepUndergroundMall(ctx);
+            }
         }
     }
 }
@@ -432,7 +434,7 @@ void CStationDevelopment::ProcessAreaTile(int x, int y) {
     StationDevelopmentRecord& record = *currentRecord;
     scratch.centreX = record.centre[0];
     scratch.centreY = record.centre[1];
-    scratch.centreLevel = GroundLevel(scratch.centreX, scratch.centreY);
+    scratch.centreGroundLevel = GroundLevel(scratch.centreX, scratch.centreY);
     scratch.x = scratch.y = scratch.level = -1;
     const int spanX = 2 * std::abs(scratch.centreX - x) + 2;
     const int spanY = 2 * std::abs(scratch.centreY - y) + 2;
@@ -451,11 +453,12 @@ void CStationDevelopment::ProcessAreaTile(int x, int y) {
         scratch.y = y;
         scratch.level = level;
         scratch.cell = GroundCell(x, y);
-        scratch.closeness = TileCloseness(x - scratch.centreX, y - scratch.centreY);
+        scratch.closeness = ClosenessAt(x - scratch.centreX, y - scratch.centreY);
         scratch.cellValue = TileValue(x, y);
         if (level >= 2 && level <= 11 &&
             (GameRandom() % 64 < scratch.closeness || GameRandom() % 800 < scratch.cellValue)) {
-            (void)DispatchDevelopment(x, y, level, record);
+            DevelopmentRuleContext ctx = RuleContext();
+            DispatchDevelopment(ctx);
             break;
         }
     }
@@ -474,11 +477,11 @@ int CStationDevelopment::TileValue(int x, int y) const {
     const int dx = x - scratch.centreX, dy = y - scratch.centreY;
     const std::int32_t influence = OnMap(x, y) ? roadInfluence[Cell(x, y)] : 0;
     const int road = influence > 0 ? std::min(33, int(std::sqrt(double(influence)))) : 0;
-    return road + TileCloseness(dx, dy) / 2 + (HasRoadAccess(x, y, 1, 1) ? 6 : 0);
+    return road + ClosenessAt(dx, dy) / 2 + (HasRoadAccess(x, y, 1, 1) ? 6 : 0);
 }
 
 int CStationDevelopment::TimerTarget(int category, int subtype, int x, int y) const {
-    const int f = ClampedFactor(category, subtype);
+    const int f = DevelopmentTimerFactor(category, subtype);
     const int value = Density(densityPage, x, y) / 10 +
         TileValue(x, y) * TimerTargetTable[std::size_t(std::max(f, 0))] / 55 + 2 * Variation(x, y);
     return std::max(0, value);
@@ -503,7 +506,7 @@ void CStationDevelopment::AdjustAreaTileTimer() {
         if (sites && !IsConstructionStageReached(x, y, level, *sites)) return;
     }
     std::uint16_t& timer = timers[Cell(x, y)];
-    if (PassesGrade(DevelopmentGrade(cell->category, cell->subtype), x, y))
+    if (PassesGrade(RuleContext(), GetDevelopmentRule(cell->category, cell->subtype).grade, x, y))
         RaiseTimer(timer, 5);
     else
         LowerTimer(timer, 5);
@@ -557,17 +560,7 @@ void CStationDevelopment::RecountArea(StationDevelopmentRecord& record, int coun
 // ------------------------------------------------------------ map-wide visits
 
 bool CStationDevelopment::IsOwnedStructureCell(int x, int y, int level) const {
-    const CWorldGrid* grid = Grid();
-    if (!grid || !OnMap(x, y) || level < 0 || level >= CWorldGrid::kLevels) return false;
-    const CellRecord* cell = grid->CellAt(level, x, y);
-    if (cell->category == CategoryContinuation) {
-        x += cell->offsetX;
-        y += cell->offsetY;
-        if (!OnMap(x, y)) return false;
-        cell = grid->CellAt(level, x, y);
-    }
-    return cell->category != CategoryEmpty && CategoryShapeClass(cell->category) == kShapeClassBuilding &&
-        grid->cellFlags.IsOwned(x, y);
+    return IsCompanyStructureCell(x, y, level);
 }
 
 void CStationDevelopment::StepCellVisit() {
@@ -588,8 +581,13 @@ void CStationDevelopment::StepCellVisit() {
                     if (house && house->category == CategoryHouses) RaiseTimer(timers[Cell(hx, hy)], 2);
                 }
         }
-        if (!IsOwnedStructureCell(x, y, level)) DecayStructure(x, y, level);
-        if (IsRoadOrCrossing(cell->category, cell->subtype)) RoadUpkeep(x, y, cell);
+        if (!IsOwnedStructureCell(x, y, level)) {
+            DevelopmentRuleContext ctx = RuleContext();
+            DecayDevelopmentCell(ctx, x, y);
+        }
+        // The decay may have cleared the cell: the upkeep reads it afresh.
+        if (IsRoadOrCrossing(cell->category, cell->subtype))
+            CRoadGrowth(*Grid(), RoadScratch()).RoadUpkeep(x, y, *cell);
     }
     cellVisitIndex = (cellVisitIndex + 1) % int(kDevelopmentMapCells);
 }
@@ -606,7 +604,7 @@ void CStationDevelopment::ScanColumn(int x, int y, int page) {
             cell = grid->CellAt(level, ax, ay);
         }
         if (cell->category < 1 || cell->category > CategoryCompanyBuildings) return;
-        const int brush = DevelopmentDensityBrush(cell->category, cell->subtype);
+        const int brush = GetDevelopmentRule(cell->category, cell->subtype).densityBrush;
         if (brush == -1) return;
         std::span<std::int32_t> target = GridSpan(density[std::size_t(page & 1)]);
         if (SubtractsDensity(cell->category, cell->subtype))
@@ -656,7 +654,8 @@ void CStationDevelopment::InitTileTimer(int category, int subtype, int x, int y)
         timers[Cell(x, y)] = 0;
         return;
     }
-    timers[Cell(x, y)] = std::uint16_t(kTimerStep * ClampedFactor(category, subtype) + GameRandom() % kTimerStep);
+    timers[Cell(x, y)] =
+        std::uint16_t(kTimerStep * DevelopmentTimerFactor(category, subtype) + GameRandom() % kTimerStep);
 }
 
 void CStationDevelopment::ResetTimers() {
@@ -805,10 +804,10 @@ int CStationDevelopment::FindTrafficCells(std::span<RoadPoint> out) {
     const auto take = [&](int x, int y) {
         out[std::size_t(found++)] = {std::int16_t(x), std::int16_t(y), std::int16_t(GroundLevel(x, y))};
     };
-    std::array<std::array<std::int32_t, 2>, kMostTrafficCells> exits{};
-    const int exitCount = std::clamp(FindStationExits(exits), 0, kMostTrafficCells);
+    std::array<StationExit, kMaxStationExits> exits{};
+    const int exitCount = CurrentStationExits(exits);
     for (int i = 0; i < exitCount && found < most; ++i) {
-        const int ex = exits[std::size_t(i)][0], ey = exits[std::size_t(i)][1];
+        const int ex = exits[std::size_t(i)].x, ey = exits[std::size_t(i)].y;
         if (!OnMap(ex, ey)) continue;
         const CellRecord* cell = GroundCell(ex, ey);
         if (cell && cell->category == CategoryRoad && cell->subtype == 0) {
@@ -829,3 +828,67 @@ int CStationDevelopment::FindTrafficCells(std::span<RoadPoint> out) {
     }
     return found;
 }
+
+// ------------------------------------------------------------ the rules and road growth
+
+DevelopmentRuleContext CStationDevelopment::RuleContext() {
+    DevelopmentRuleContext ctx;
+    ctx.host = &host_;
+    ctx.station = currentStation;
+    if (currentRecord) {
+        StationDevelopmentRecord& record = *currentRecord;
+        ctx.mode = std::clamp(record.mode, 0, kDistrictTypes - 1);
+        ctx.passengerStock = &record.passengerStock;
+        ctx.classShares = record.shares;
+        ctx.templateTargets = StationTemplateTable[std::size_t(ctx.mode)];
+        ctx.centreX = record.centre[0];
+        ctx.centreY = record.centre[1];
+        ctx.centreLevel = record.centre[2];
+    }
+    ctx.attempt = &scratch;
+    ctx.density = density[std::size_t(densityPage & 1)];
+    ctx.roadInfluence = roadInfluence;
+    ctx.timers = timers;
+    ctx.minimapSwitch = minimapSwitch;
+    return ctx;
+}
+
+RoadGrowthScratch CStationDevelopment::RoadScratch() const {
+    RoadGrowthScratch road;
+    road.minimapSwitch = minimapSwitch;
+    if (currentStation) road.stationKind = currentStation->Kind;
+    if (currentRecord) {
+        road.centreX = currentRecord->centre[0];
+        road.centreY = currentRecord->centre[1];
+    }
+    road.closeness = scratch.closeness;
+    road.score = scratch.score;
+    road.variation = scratch.variation;
+    return road;
+}
+
+int CStationDevelopment::CurrentStationExits(std::array<StationExit, kMaxStationExits>& out) const {
+    return currentStation ? std::clamp(FindStationExits(*currentStation, out), 0, kMaxStationExits) : 0;
+}
+
+int StationDevelopmentRuleHost::TimerTarget(int category, int subtype, int x, int y) {
+    return development_.TimerTarget(category, subtype, x, y);
+}
+void StationDevelopmentRuleHost::InitTileTimer(int category, int subtype, int x, int y) {
+    development_.InitTileTimer(category, subtype, x, y);
+}
+int StationDevelopmentRuleHost::TileValue(int x, int y) { return development_.TileValue(x, y); }
+int StationDevelopmentRuleHost::TileCloseness(int x, int y) {
+    return ClosenessAt(x - development_.scratch.centreX, y - development_.scratch.centreY);
+}
+bool StationDevelopmentRuleHost::IsOwnedStructureCell(int x, int y, int level) {
+    return development_.IsOwnedStructureCell(x, y, level);
+}
+void StationDevelopmentRuleHost::GrowRoadAt(int level, int x, int y) {
+    if (CWorldGrid* grid = Grid())
+        CRoadGrowth(*grid, development_.RoadScratch()).GrowRoadAt(development_.roadCursor, level, x, y);
+}
+void StationDevelopmentRuleHost::RedrawMinimapRect(int x, int y, int width, int height) {
+    RedrawDevelopmentMinimap(x, y, width, height);
+}
+void StationDevelopmentRuleHost::RedrawMinimapCell(int x, int y) { RedrawDevelopmentMinimap(x, y, 1, 1); }

@@ -19,12 +19,13 @@
 #include <cstdint>
 #include <span>
 
+#include "sim/DevelopmentRules.h"
+#include "sim/RoadGrowth.h"
 #include "transport/RoadVehicle.h"
 
 struct CellRecord;
 struct StationRecord;
 
-inline constexpr int kDevelopmentClasses = 7;
 inline constexpr int kDevelopmentStations = 100;
 inline constexpr int kDevelopmentMapSide = 256;
 inline constexpr std::size_t kDevelopmentMapCells = std::size_t(kDevelopmentMapSide) * kDevelopmentMapSide;
@@ -61,31 +62,9 @@ struct StationDevelopmentRecord {
     std::array<std::int32_t, 8>& CollectingRow() { return rows[std::size_t((rowPage ^ 1) & 1)]; }
 };
 
-// The road cursor of the road growth.
-struct RoadCursor {
-    std::int32_t stepsDone;
-    std::int32_t stepsWanted;
-    std::int32_t direction; // 0..3
-    std::int32_t x;
-    std::int32_t y;
-    std::int32_t reserved; // always 0
-};
-
-// What one examined cell leaves for the development rules to read.
-struct DevelopmentScratch {
-    std::int32_t cellValue = 0;
-    std::int32_t score = 0;
-    std::int32_t roadScore = 0;
-    std::int32_t variation = 0; // land variation 0..15
-    std::int32_t x = -1;        // the chosen cell, -1 when none
-    std::int32_t y = -1;
-    std::int32_t level = -1;
-    std::int32_t centreX = 0;
-    std::int32_t centreY = 0;
-    std::int32_t centreLevel = 0; // ground level under the centre
-    std::int32_t closeness = 0;   // 0..255
-    CellRecord* cell = nullptr;
-};
+// What one examined cell leaves for the development rules to read: the
+// rules' attempt record.
+using DevelopmentScratch = DevelopmentAttempt;
 
 // The district templates: target percentages per class.
 extern const std::array<std::array<std::int32_t, kDevelopmentClasses>, 7> StationTemplateTable;
@@ -99,6 +78,26 @@ extern std::array<std::uint16_t, kDevelopmentMapCells> CellVisitOrder;
 [[nodiscard]] int DominantClass(std::span<const float, kDevelopmentClasses> values);
 // Fills the two counters of every brush of BrushTable.
 void CountPatternTableCells();
+
+class CStationDevelopment;
+
+// The development as the rules see it: timers, tile values and ownership of
+// the development, road growth with its road cursor, and the minimap.
+class StationDevelopmentRuleHost final : public DevelopmentRuleHost {
+public:
+    explicit StationDevelopmentRuleHost(CStationDevelopment& development) : development_(development) {}
+    [[nodiscard]] int TimerTarget(int category, int subtype, int x, int y) override;
+    void InitTileTimer(int category, int subtype, int x, int y) override;
+    [[nodiscard]] int TileValue(int x, int y) override;
+    [[nodiscard]] int TileCloseness(int x, int y) override;
+    [[nodiscard]] bool IsOwnedStructureCell(int x, int y, int level) override;
+    void GrowRoadAt(int level, int x, int y) override;
+    void RedrawMinimapRect(int x, int y, int width, int height) override;
+    void RedrawMinimapCell(int x, int y) override;
+
+private:
+    CStationDevelopment& development_;
+};
 
 class CStationDevelopment {
 public:
@@ -181,6 +180,13 @@ public:
     // The station's template percentages x 0.01.
     void ChooseStationTemplate(const StationDevelopmentRecord& record, std::span<float, kDevelopmentClasses> mix) const;
 
+    // What the rules see of the current station, record and attempt.
+    [[nodiscard]] DevelopmentRuleContext RuleContext();
+    // What road growth reads of the current station and attempt.
+    [[nodiscard]] RoadGrowthScratch RoadScratch() const;
+    // The exits of the current station (none without one); their number.
+    [[nodiscard]] int CurrentStationExits(std::array<StationExit, kMaxStationExits>& out) const;
+
     // Timer grid access (y, x); off the map reads 0 and writes nothing.
     [[nodiscard]] int Timer(int x, int y) const;
     void SetTimer(int x, int y, int value);
@@ -230,42 +236,21 @@ private:
         StationDevelopmentRecord& record, std::span<const float, kDevelopmentClasses> mix, std::int32_t amount);
     StationRecord* StationAt(int index) const;
     std::array<Catchment, kDevelopmentStations> catchments_{};
+    StationDevelopmentRuleHost host_{*this};
 };
 
-// --- what the development calls of its rules and its road growth ---
-// Defined in sim/DevelopmentSeams.cpp until those land; each answers
-// "nothing built" or "none".
+// --- what the development calls of its neighbours built elsewhere ---
+// Defined in sim/DevelopmentSeams.cpp.
 
-// The rule dispatcher on the chosen cell of the scratch; 1 when it built.
-int DispatchDevelopment(int x, int y, int level, StationDevelopmentRecord& record);
-// The grade test of a type's grade at a cell, against the scratch.
-[[nodiscard]] int PassesGrade(int grade, int x, int y);
-// Materials in the yards around the current station.
-[[nodiscard]] int HasMaterialsNearStation();
-// The hourly road start from the current station's exits.
-void GrowRoadsFromExits();
-// The upkeep of a road cell outside every station area.
-void RoadUpkeep(int x, int y, CellRecord* cell);
-// The decay of a structure outside every station area.
-void DecayStructure(int x, int y, int level);
-// The daily underground mall step of a station of kind 2.
-void StepUndergroundMall(int station);
-// The exits of the current station as (x, y) pairs; the count.
-[[nodiscard]] int FindStationExits(std::span<std::array<std::int32_t, 2>> out);
-// The road-searching brush: 1 and a cell of the category (and subtype, or
-// any for -1) of the largest brush weight around (x, y).
-[[nodiscard]] int FindBestCellInBrush(int radius, int x, int y, int category, int subtype, int& outX, int& outY);
-// 1 when a footprint of w x d anchored at (x, y) has a through road on a side.
-[[nodiscard]] int HasRoadAccess(int x, int y, int w, int d);
-// The rule table's columns the development reads: timer factor (0..10; 10
-// marks types development never replaces), density brush (-1 none) and grade.
-[[nodiscard]] int DevelopmentTimerFactor(int category, int subtype);
-[[nodiscard]] int DevelopmentDensityBrush(int category, int subtype);
-[[nodiscard]] int DevelopmentGrade(int category, int subtype);
+// The minimap redrawn over a rectangle of cells whose smallest corner is
+// (x, y), after development or road growth changed them. Does nothing until
+// the land's minimap is connected here.
+void RedrawDevelopmentMinimap(int x, int y, int width, int depth);
 // The rectangle a station covers and the direction of its anchor cell.
 void GetStationFootprint(const StationRecord& station, int& direction, int& x, int& y, int& width, int& depth);
-// A property's values at a cell: its net value, income and costs (0 for a
-// cell without an owned property).
+// A property's values at a cell: its net value, income and costs. They read
+// 0 (a cell without an owned property) until the property values are
+// connected.
 [[nodiscard]] std::int64_t PropertyNetValueAt(int x, int y);
 [[nodiscard]] std::int64_t PropertyIncomeAt(int x, int y);
 [[nodiscard]] std::int64_t PropertyCostsAt(int x, int y);

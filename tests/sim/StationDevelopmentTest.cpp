@@ -356,14 +356,14 @@ TEST_F(StationDevelopmentDensityTest, OnlyTheTopCellOfAColumnCounts) {
     Put(CategoryLowRiseBuildings, 0, 50, 60, kGround);
     Put(CategoryFactory, 0, 50, 60, 6); // subtracting, on top
     development->InitFromMap();
-    EXPECT_EQ(ReadPage(*development), BrushAt(DevelopmentDensityBrush(CategoryFactory, 0), 50, 60, -1));
+    EXPECT_EQ(ReadPage(*development), BrushAt(GetDevelopmentRule(CategoryFactory, 0).densityBrush, 50, 60, -1));
 }
 
 TEST_F(StationDevelopmentDensityTest, ContinuationCellAddsItsAnchorsBrushOnItsOwnColumn) {
     Put(CategorySkyscrapers, 0, 80, 80);
     PutContinuation(79, 80, 1, 0);
     development->InitFromMap();
-    const int brush = DevelopmentDensityBrush(CategorySkyscrapers, 0);
+    const int brush = GetDevelopmentRule(CategorySkyscrapers, 0).densityBrush;
     std::vector<std::int32_t> expected = BrushAt(brush, 80, 80, 1);
     const std::vector<std::int32_t> second = BrushAt(brush, 79, 80, 1);
     for (std::size_t i = 0; i < expected.size(); ++i) expected[i] += second[i];
@@ -387,7 +387,7 @@ TEST_P(StationDevelopmentSubtractTest, CategoryTakesItsBrushAway) {
     const SubtractCase& c = GetParam();
     Put(c.category, c.subtype, 30, 200);
     development->InitFromMap();
-    EXPECT_EQ(ReadPage(*development), BrushAt(DevelopmentDensityBrush(c.category, c.subtype), 30, 200, -1));
+    EXPECT_EQ(ReadPage(*development), BrushAt(GetDevelopmentRule(c.category, c.subtype).densityBrush, 30, 200, -1));
 }
 INSTANTIATE_TEST_SUITE_P(Cases, StationDevelopmentSubtractTest, ::testing::ValuesIn(kSubtracting),
     [](const auto& info) { return std::string(info.param.name); });
@@ -410,7 +410,7 @@ TEST_F(StationDevelopmentDensityTest, PageFlipsAfterAFullScan) {
     EXPECT_NE(development->densityPage, page);
     EXPECT_EQ(development->densityScanIndex, 0);
     const std::vector<std::int32_t> expected =
-        BrushAt(DevelopmentDensityBrush(CategoryLowRiseBuildings, 0), 120, 130, 1);
+        BrushAt(GetDevelopmentRule(CategoryLowRiseBuildings, 0).densityBrush, 120, 130, 1);
     EXPECT_EQ(ReadPage(*development), expected);
     EXPECT_EQ(development->GetLandPriceDensity(120, 130), expected[130 * 256 + 120] + 10);
     const auto& building = development->density[std::size_t(development->densityPage ^ 1)];
