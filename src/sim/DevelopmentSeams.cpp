@@ -1,32 +1,15 @@
 // What the station-area development takes from neighbours built elsewhere:
-// the station footprint of the land, the property values of the economy and
-// the land's minimap. Property values read 0 and the minimap redraw does
-// nothing until those are connected here.
+// the land's minimap and the property values of the economy. Property values
+// read 0 until the economy's land prices are built.
 #include "core/SingletonTable.h"
 #include "sim/StationDevelopment.h"
-#include "transport/StationList.h"
-#include "world/WorldGrid.h"
+#include "world/Land.h"
 
-#include <cstdlib>
-
-void RedrawDevelopmentMinimap(int, int, int, int) {}
-
-void GetStationFootprint(const StationRecord& station, int& direction, int& x, int& y, int& width, int& depth) {
-    const CWorldGrid* grid = SingletonTable.worldGrid;
-    const int x0 = station.AnchorX, y0 = station.AnchorY, level = station.AnchorLevel;
-    direction = 0;
-    if (grid && CStationDevelopment::OnMap(x0, y0) && level >= 0 && level < CWorldGrid::kLevels)
-        direction = grid->CellAt(level, x0, y0)->direction & 3;
-    const int c = 5 - station.LineCount;
-    const bool longPlatform = station.Data.PlatformLength != kShortPlatform;
-    const bool alongX = (direction & 1) == 0;
-    const int ax = alongX ? 0 : 1, ay = alongX ? 1 : 0;
-    const int along = longPlatform ? -6 : -4; // the platform's side
-    const int bx = alongX ? along : -5, by = alongX ? -5 : along;
-    x = x0 + bx + ax * c;
-    y = y0 + by + ay * c;
-    width = std::abs(bx) + 1 - ax * c;
-    depth = std::abs(by) + 1 - ay * c;
+// What development builds, removes and paves shows in the minimap's
+// structure and track layers.
+void RedrawDevelopmentMinimap(int x, int y, int width, int depth) {
+    if (CLand* land = SingletonTable.land)
+        land->UpdateMinimapRect(x, y, width, depth, kMinimapStructures | kMinimapTrack);
 }
 
 std::int64_t PropertyNetValueAt(int, int) { return 0; }

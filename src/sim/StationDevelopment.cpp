@@ -11,6 +11,7 @@
 #include "world/CellRules.h"
 #include "world/ConstructionMap.h"
 #include "world/Land.h"
+#include "world/LandMinimap.h"
 #include "world/WorldGrid.h"
 
 #include <algorithm>
@@ -689,9 +690,12 @@ void CStationDevelopment::AddStationCatchment(int index, const StationRecord& st
     Catchment& applied = catchments_[std::size_t(index)];
     ApplyCatchment(applied, -1); // a station placed again leaves its old area first
     if (station.Kind < 0 || station.Kind >= int(kCatchmentBrush.size())) return;
-    int direction = 0;
     applied.brush = kCatchmentBrush[std::size_t(station.Kind)];
-    GetStationFootprint(station, direction, applied.x, applied.y, applied.width, applied.depth);
+    const StationFootprint footprint = GetStationFootprint(station);
+    applied.x = footprint.x;
+    applied.y = footprint.y;
+    applied.width = footprint.width;
+    applied.depth = footprint.depth;
     ApplyCatchment(applied, 1);
 }
 

@@ -243,11 +243,8 @@ private:
 // Defined in sim/DevelopmentSeams.cpp.
 
 // The minimap redrawn over a rectangle of cells whose smallest corner is
-// (x, y), after development or road growth changed them. Does nothing until
-// the land's minimap is connected here.
+// (x, y), after development or road growth changed them.
 void RedrawDevelopmentMinimap(int x, int y, int width, int depth);
-// The rectangle a station covers and the direction of its anchor cell.
-void GetStationFootprint(const StationRecord& station, int& direction, int& x, int& y, int& width, int& depth);
 // A property's values at a cell: its net value, income and costs. They read
 // 0 (a cell without an owned property) until the property values are
 // connected.
