@@ -9,6 +9,7 @@
 // scene puts its grid, land, structure table and renderer into the
 // singleton table for its lifetime (the device is the caller's).
 #include "core/GamePaths.h"
+#include "core/Random.h"
 #include "core/SingletonTable.h"
 #include "mapview/GroundTile.h"
 #include "mapview/MapView.h"
@@ -16,6 +17,7 @@
 #include "mapview/TileRenderer.h"
 #include "platform/gpu/Gpu.h"
 #include "sim/Calendar.h"
+#include "transport/RoadTraffic.h"
 #include "world/CloudLayer.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
@@ -53,6 +55,7 @@ public:
         savedRenderer_ = SingletonTable.tileRenderer;
         savedLand_ = SingletonTable.land;
         savedTypes_ = SingletonTable.structureTable;
+        savedTraffic_ = SingletonTable.roadTraffic;
         savedCalendar_ = GameCalendar;
         savedFolder_ = GetGameCurrentFolder();
         GameCalendar = GameCalendarRecord{};
@@ -66,6 +69,9 @@ public:
         SingletonTable.land = land.get();
         land->baseTexture = MakeGroundAtlas(device);
         MakeTown();
+        traffic = std::make_unique<CRoadTraffic>(); // its car pictures from the install data
+        SingletonTable.roadTraffic = traffic.get();
+        MakeTraffic();
         MakeClouds();
         view.Init(land.get());
         view.mainView.viewport = MapViewport{0, 0, width, height};
@@ -77,6 +83,8 @@ public:
         SingletonTable.tileRenderer = savedRenderer_;
         SingletonTable.land = savedLand_;
         SingletonTable.structureTable = savedTypes_;
+        SingletonTable.roadTraffic = savedTraffic_;
+        traffic->Release();
         types.Release();
         SetGameCurrentFolder(savedFolder_);
         GameCalendar = savedCalendar_;
@@ -87,6 +95,7 @@ public:
     CStructureTable types;
     std::unique_ptr<CLand> land;
     CWorldGrid grid;
+    std::unique_ptr<CRoadTraffic> traffic;
     CTileRenderer renderer;
     CMapView view;
 
@@ -168,7 +177,10 @@ private:
         constexpr int kMin = kTownX - kTownRadius, kMax = kTownX + kTownRadius;
         for (int y = kMin; y <= kMax; ++y)
             for (int x = kMin; x <= kMax; ++x)
-                if (x % kRoadSpacing == 0 || y % kRoadSpacing == 0) Put(x, y, CategoryRoad, 0, x % kRoadSpacing == 0);
+                if (x % kRoadSpacing == 0 && y % kRoadSpacing == 0)
+                    Put(x, y, CategoryRoad, kRoadCrossroads);
+                else if (x % kRoadSpacing == 0 || y % kRoadSpacing == 0)
+                    Put(x, y, CategoryRoad, kRoadStraight, y % kRoadSpacing == 0);
         std::size_t nextLarge = 0, nextSmall = 0;
         for (int by = kMin - kMin % kRoadSpacing; by < kMax; by += kRoadSpacing)
             for (int bx = kMin - kMin % kRoadSpacing; bx < kMax; bx += kRoadSpacing) {
@@ -195,6 +207,31 @@ private:
         PutBlock(kTownX + 5, kLineY, CategoryStation, 0, 5, 2);
     }
 
+    // Trucks sent along every street of the town, one after another with a
+    // little running between them, so that they stand spread over the
+    // streets; the random draws are seeded, so the same cars stand in the
+    // same places.
+    void MakeTraffic() {
+        SeedRandom(kTrafficSeed);
+        traffic->RebuildGrid();
+        constexpr int kFirst =
+            kTownX - kTownRadius + (kRoadSpacing - (kTownX - kTownRadius) % kRoadSpacing) % kRoadSpacing;
+        constexpr int kLast = kTownX + kTownRadius - (kTownX + kTownRadius) % kRoadSpacing;
+        std::vector<std::pair<RoadPoint, RoadPoint>> streets;
+        for (int at = kFirst; at <= kLast; at += kRoadSpacing) {
+            const auto point = [](int x, int y) { return RoadPoint{int16_t(x), int16_t(y), int16_t(kLevel)}; };
+            streets.emplace_back(point(kFirst, at), point(kLast, at));
+            streets.emplace_back(point(kLast, at), point(kFirst, at));
+            streets.emplace_back(point(at, kFirst), point(at, kLast));
+            streets.emplace_back(point(at, kLast), point(at, kFirst));
+        }
+        for (int i = 0; i < kTrafficSteps; ++i) {
+            const auto& [from, to] = streets[std::size_t(i) % streets.size()];
+            (void)traffic->AddVehicles(from, to, 1, 1);
+            traffic->Tick(CRoadTraffic::kPeriod);
+        }
+    }
+
     // Three clouds of the three kinds over the town, standing still.
     void MakeClouds() {
         for (int kind = 0; kind < kCloudKinds; ++kind) {
@@ -204,6 +241,8 @@ private:
     }
 
     static constexpr int kLevel = 3;
+    static constexpr uint32_t kTrafficSeed = 12345;
+    static constexpr int kTrafficSteps = 40;
     static constexpr int kRoadSpacing = 6;
     static constexpr int kBlockCells = kRoadSpacing - 1;
 
@@ -211,6 +250,7 @@ private:
     CTileRenderer* savedRenderer_ = nullptr;
     CLand* savedLand_ = nullptr;
     CStructureTable* savedTypes_ = nullptr;
+    CRoadTraffic* savedTraffic_ = nullptr;
     GameCalendarRecord savedCalendar_{};
     std::string savedFolder_;
 };
