@@ -1,7 +1,7 @@
 // The busy map frame: CMapView::Draw at 1280 × 800 over a developed map
-// (hills, sea, a town of buildings and roads, a railway line with a
-// crossing, flat and sunken track, a station) at zoom 1 and 0.25, on the
-// software device. Reported per frame: milliseconds, and per pass draw
+// (hills, sea, a town of buildings of several heights and roads, a railway
+// line with crossings, flat and sunken track, a station, clouds) with the
+// install data's pictures at zoom 1 and 0.25, on the software device. Reported per frame: milliseconds, and per pass draw
 // calls, triangles, pixels covered and milliseconds; beside them the time a
 // plain copy takes to write as many pixels (the bandwidth floor) and the
 // frame's time as a multiple of it.
@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,6 +148,10 @@ void BM_MapFrame(benchmark::State& state) {
     BenchDevice device;
     if (!device.created()) {
         state.SkipWithError("no device");
+        return;
+    }
+    if (!std::filesystem::exists(kvtest::BusyMapScene::InstallFolder() / "Graphics")) {
+        state.SkipWithError("no install data beside the program (built by kvdata)");
         return;
     }
     kvtest::BusyMapScene scene(device.device(), kWidth, kHeight, zoom);

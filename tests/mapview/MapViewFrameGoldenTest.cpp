@@ -1,12 +1,14 @@
 // Golden pictures of a whole map frame over a developed map (hills, sea, a
-// town with roads, a railway line with a crossing and a station) drawn by
-// CMapView::Draw on the software device: close up, far out and turned.
+// town of buildings with roads, a railway line with crossings and a station,
+// clouds) drawn by CMapView::Draw on the software device with the install
+// data's structure pictures: close up, far out and turned.
 #include "GoldenImage.h"
 #include "gfx/GfxTestSupport.h"
 #include "mapview/BusyMapScene.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@ namespace {
 constexpr int kWidth = 480, kHeight = 300;
 
 void CheckFrame(float zoom, int direction, const std::string& name) {
+    ASSERT_TRUE(std::filesystem::exists(kvtest::BusyMapScene::InstallFolder() / "Graphics"))
+        << kvtest::BusyMapScene::InstallFolder() << " is built by kvdata";
     gfxtest::EngineDevice engine(kWidth, kHeight);
     kvtest::BusyMapScene scene(engine.device(), kWidth, kHeight, zoom);
     scene.view.SetDirection(direction);
