@@ -2,6 +2,7 @@
 
 #include "core/LifecycleTrace.h"
 #include "core/SingletonTable.h"
+#include "core/WholeMapScan.h"
 #include "sim/CostTable.h"
 #include "sim/GameClock.h"
 #include "world/BuildTool.h"
@@ -92,7 +93,7 @@ void CConstructionMap::FreeRecords() {
     ReleaseCraneArms();
 }
 
-void CConstructionMap::FreeJobs() {
+KV_WHOLE_MAP_SCAN void CConstructionMap::FreeJobs() {
     for (std::unique_ptr<CBuildJob>& job : jobGrid) job.reset();
 }
 
@@ -159,13 +160,13 @@ void CConstructionMap::ClearSiteList() { siteList.clear(); }
 
 // --- section 17 ---
 
-int CConstructionMap::GetSaveSize(std::size_t& size) const {
+KV_WHOLE_MAP_SCAN int CConstructionMap::GetSaveSize(std::size_t& size) const {
     const auto jobs = std::count_if(jobGrid.begin(), jobGrid.end(), [](const auto& job) { return job != nullptr; });
     size = kSectionBaseSize + kSiteRecordSize * std::size_t(jobs);
     return 1;
 }
 
-int CConstructionMap::SaveTo(std::span<std::uint8_t> destination) const {
+KV_WHOLE_MAP_SCAN int CConstructionMap::SaveTo(std::span<std::uint8_t> destination) const {
     std::size_t size = 0;
     if (!GetSaveSize(size) || destination.size() != size) return 0;
     os::ByteWriter out(destination);
@@ -173,13 +174,13 @@ int CConstructionMap::SaveTo(std::span<std::uint8_t> destination) const {
     out.i32(reserved[1]);
     out.bytes(stageGrid.data(), stageGrid.size());
     out.u32(uint32_t((size - kSectionBaseSize) / kSiteRecordSize));
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-            if (const CBuildJob* job = Job(x, y)) {
-                out.i32(x);
-                out.i32(y);
-                job->Write(out);
-            }
+    // The sites in column order (y outer, x inner), as the grid keeps them.
+    for (std::size_t column = 0; column < jobGrid.size(); ++column)
+        if (const CBuildJob* job = jobGrid[column].get()) {
+            out.i32(int32_t(column % kSide));
+            out.i32(int32_t(column / kSide));
+            job->Write(out);
+        }
     return out.ok() && out.pos() == size ? 1 : 0;
 }
 
