@@ -42,4 +42,17 @@ inline void ExpectMatchesGolden(
     EXPECT_EQ(differing, 0) << name << "; if the change is intended, regenerate with KV_UPDATE_GOLDEN=1";
 }
 
+// Ends the device's scene, presents it and compares the presented frame,
+// which must be width x height, with the golden picture.
+inline void ExpectPresentedFrameMatchesGolden(gpu::Device& device, const std::string& name, int width, int height) {
+    EXPECT_EQ(device.EndScene(), gpu::kOk);
+    ASSERT_TRUE(gpu::Succeeded(device.Present(nullptr, nullptr)));
+    std::vector<std::uint32_t> frame;
+    std::int32_t w = 0, h = 0;
+    device.GetLastPresentedFrame(frame, w, h);
+    ASSERT_EQ(w, width);
+    ASSERT_EQ(h, height);
+    ExpectMatchesGolden(name, frame, width, height);
+}
+
 } // namespace kvtest

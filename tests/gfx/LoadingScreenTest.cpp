@@ -292,15 +292,7 @@ void CheckGolden(int flag, const char* name) {
     ASSERT_TRUE(gpu::Succeeded(d.BeginScene()));
     EXPECT_EQ(d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF405060u, 1.0f, 0), gpu::kOk);
     screen.Draw(flag);
-    EXPECT_EQ(d.EndScene(), gpu::kOk);
-    ASSERT_TRUE(gpu::Succeeded(d.Present(nullptr, nullptr)));
-    std::vector<uint32_t> frame;
-    int32_t w = 0, h = 0;
-    d.GetLastPresentedFrame(frame, w, h);
-    ASSERT_EQ(w, 160);
-    ASSERT_EQ(h, 120);
-
-    kvtest::ExpectMatchesGolden(name, frame, 160, 120);
+    kvtest::ExpectPresentedFrameMatchesGolden(d, name, 160, 120);
 }
 
 TEST(LoadingScreenGolden, WithoutIndicator) { CheckGolden(0, "gfx_loading_flag0.bmp"); }

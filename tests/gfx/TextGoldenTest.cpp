@@ -29,15 +29,7 @@ void CheckGolden(const char* name, const std::function<void()>& draw) {
     ASSERT_TRUE(gpu::Succeeded(d.BeginScene()));
     EXPECT_EQ(d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF203040u, 1.0f, 0), gpu::kOk);
     draw();
-    EXPECT_EQ(d.EndScene(), gpu::kOk);
-    ASSERT_TRUE(gpu::Succeeded(d.Present(nullptr, nullptr)));
-    std::vector<uint32_t> frame;
-    int32_t w = 0, h = 0;
-    d.GetLastPresentedFrame(frame, w, h);
-    ASSERT_EQ(w, kWidth);
-    ASSERT_EQ(h, kHeight);
-
-    kvtest::ExpectMatchesGolden(name, frame, kWidth, kHeight);
+    kvtest::ExpectPresentedFrameMatchesGolden(d, name, kWidth, kHeight);
 }
 
 TEST(TextGolden, JapaneseLine) {

@@ -83,14 +83,7 @@ void CheckGolden(float zoom, int detail, const std::string& name) {
         scene.Prepare(t.x, t.y, maskA, maskB, t.lowerLevel, t.upperLevel);
         scene.view.DrawTile(scene.boxX, scene.boxY);
     }
-    EXPECT_EQ(d.EndScene(), gpu::kOk);
-    ASSERT_TRUE(gpu::Succeeded(d.Present(nullptr, nullptr)));
-    std::vector<uint32_t> frame;
-    int32_t w = 0, h = 0;
-    d.GetLastPresentedFrame(frame, w, h);
-    ASSERT_EQ(w, width);
-    ASSERT_EQ(h, height);
-    kvtest::ExpectMatchesGolden(name, frame, width, height);
+    kvtest::ExpectPresentedFrameMatchesGolden(d, name, width, height);
 }
 
 TEST(GroundTileGolden, ZoomOneDetailOff) { CheckGolden(1.0f, 0, "mapview_ground_z100.bmp"); }

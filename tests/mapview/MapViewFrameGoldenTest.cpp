@@ -26,14 +26,7 @@ void CheckFrame(float zoom, int direction, const std::string& name) {
     ASSERT_TRUE(gpu::Succeeded(d.BeginScene()));
     EXPECT_EQ(d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f, 0), gpu::kOk);
     scene.view.Draw();
-    EXPECT_EQ(d.EndScene(), gpu::kOk);
-    ASSERT_TRUE(gpu::Succeeded(d.Present(nullptr, nullptr)));
-    std::vector<uint32_t> frame;
-    int32_t w = 0, h = 0;
-    d.GetLastPresentedFrame(frame, w, h);
-    ASSERT_EQ(w, kWidth);
-    ASSERT_EQ(h, kHeight);
-    kvtest::ExpectMatchesGolden(name, frame, kWidth, kHeight);
+    kvtest::ExpectPresentedFrameMatchesGolden(d, name, kWidth, kHeight);
 }
 
 TEST(MapFrameGolden, TownAtZoomOne) { CheckFrame(1.0f, 0, "mapview_frame_z100.bmp"); }

@@ -296,14 +296,7 @@ TEST_F(StructureSpritesTest, StripsDrawOnTheDevice) {
     (void)CStructureSprites::BuildAnimated(0, 0, r, texture, 58, 61, 0, 1.0f, 0x80, 2, 0);
     (void)CStructureSprites::BuildAnimated(0, 1, r, texture, 83, 36, 0, 1.0f, 0, 4, 0);
     CStructureSprites::DrawMarker(100, 10, 150, 40);
-    ASSERT_EQ(d.EndScene(), gpu::kOk);
-    ASSERT_TRUE(gpu::Succeeded(d.Present(nullptr, nullptr)));
-    std::vector<std::uint32_t> frame;
-    int32_t w = 0, h = 0;
-    d.GetLastPresentedFrame(frame, w, h);
-    ASSERT_EQ(w, 160);
-    ASSERT_EQ(h, 120);
-    kvtest::ExpectMatchesGolden("world_structure_strips.bmp", frame, 160, 120);
+    kvtest::ExpectPresentedFrameMatchesGolden(d, "world_structure_strips.bmp", 160, 120);
 }
 
 } // namespace
