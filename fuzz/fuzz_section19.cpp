@@ -6,6 +6,7 @@
 #include "FuzzSection.h"
 #include "core/SingletonTable.h"
 #include "save/SaveSectionTable.h"
+#include "transport/Ship.h"
 #include "transport/ShipManager.h"
 
 #include <cstdint>
@@ -23,18 +24,41 @@ std::vector<std::uint8_t> Written(const CShipManager& ships) {
     return bytes;
 }
 
+// The running state every input starts from: one port, no ship at sea, the
+// schedule and the clocks clear. It is put back by undoing what a read and
+// the ships' steps change rather than by resetting the manager, which
+// clears the whole sea map and makes both ships anew for every input.
+void RestoreRunningState(CShipManager& ships) {
+    ships.RemoveAll();
+    for (const int fleet : {0, 1})
+        if (CShip* ship = ships.FleetShip(fleet)) ship->Reset();
+    while (!ships.Ports().empty()) ships.UnregisterPort(ships.Ports().front().x, ships.Ports().front().y);
+    ships.SetNextPortId(0);
+    ships.RegisterPort(7, 9, 2);
+    ships.voyageCounter = 0;
+    ships.schedule.fill(0);
+    ships.accumulator = 0;
+    ships.drawnThisFrame.fill(0);
+    // A walk from off the map only clears the reach map.
+    ships.MarkReachable(-1, -1);
+}
+
+CShipManager& Ships() {
+    static CShipManager* ships = new CShipManager();
+    return *ships;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static CShipManager ships;
+    CShipManager& ships = Ships();
     constexpr int kSection = 19;
     SingletonTable.shipManager = &ships;
     const SaveSectionRow& row = SaveSectionRows()[kSection];
 
-    // A running state to keep: one port.
-    ships.Reset();
-    ships.RegisterPort(7, 9, 2);
-    const std::vector<std::uint8_t> before = Written(ships);
+    RestoreRunningState(ships);
+    static const std::vector<std::uint8_t> before = Written(ships);
+    if (Written(ships) != before) std::abort();
 
     if (!CheckAndReadSection(row, std::span<const std::uint8_t>(data, size))) {
         if (Written(ships) != before) std::abort();

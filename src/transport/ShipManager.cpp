@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 // ------------------------------------------------------------ neighbours
 
@@ -85,15 +86,24 @@ void CShipManager::SetNeighbours(ShipNeighbours* neighbours) {
 
 namespace {
 
+// Empties a cell of the sea map and gives it its coordinates. Field by
+// field: assigning a whole SeaCell{} becomes a memset call per cell in the
+// address-checked builds.
+inline void ClearSeaCell(SeaCell& c, int x, int y) {
+    c.flags = 0;
+    c.shipCount = 0;
+    c.obstacleCount = 0;
+    c.head = nullptr;
+    c.tail = nullptr;
+    c.x = int16_t(x);
+    c.y = int16_t(y);
+}
+
 // Empties every cell of the sea map, each keeping its own coordinates.
 KV_WHOLE_MAP_SCAN void ClearSeaCells(std::array<SeaCell, kSeaSide * kSeaSide>& sea) {
     SeaCell* c = sea.data();
     for (int y = 0; y < kSeaSide; ++y)
-        for (int x = 0; x < kSeaSide; ++x, ++c) {
-            *c = SeaCell{};
-            c->x = int16_t(x);
-            c->y = int16_t(y);
-        }
+        for (int x = 0; x < kSeaSide; ++x, ++c) ClearSeaCell(*c, x, y);
 }
 
 } // namespace
@@ -104,6 +114,7 @@ KV_WHOLE_MAP_SCAN void CShipManager::Reset() {
     if (!sea_) sea_.reset(new (std::nothrow) std::array<SeaCell, kSeaSide * kSeaSide>);
     if (!distance_) distance_.reset(new (std::nothrow) std::array<uint16_t, kSeaSide * kSeaSide>);
     if (!reach_) reach_.reset(new (std::nothrow) std::array<uint8_t, kSeaSide * kSeaSide>);
+    if (!walkQueue_) walkQueue_.reset(new (std::nothrow) std::array<SeaPoint, kSeaSide * kSeaSide>);
     if (sea_) ClearSeaCells(*sea_);
     if (distance_) distance_->fill(0);
     if (reach_) reach_->fill(0);
@@ -225,66 +236,185 @@ void CShipManager::ReleaseObstacle(int x, int y) {
         }
 }
 
-KV_WHOLE_MAP_SCAN void CShipManager::BuildSeaMap() {
-    if (!sea_) return;
-    for (int y = 0; y < kSeaSide; ++y)
-        for (int x = 0; x < kSeaSide; ++x)
-            for (int n = Cell(x, y).shipCount; n > 0 && Cell(x, y).head; --n) Cell(x, y).head->ship->Remove();
-    ClearSeaCells(*sea_);
-    for (int y = 0; y < kSeaSide; ++y)
-        for (int x = 0; x < kSeaSide; ++x) {
-            const CellFacts facts = ReadCell(x, y);
-            SeaCell& c = Cell(x, y);
-            if (facts.water) {
-                if (facts.shapeIndex) {
-                    c.flags |= kSeaShapeWater;
-                    MarkObstacle(x, y);
-                }
-                if (facts.level2) {
-                    c.flags |= kSeaObjectLevel2;
-                    MarkObstacle(x, y);
-                }
-                if (facts.level3) c.flags |= kSeaObjectLevel3;
-            } else {
-                c.flags |= kSeaLand;
-                MarkObstacle(x, y);
-            }
-        }
-    FloodFromEdges();
+namespace {
+
+// One row of the sea map as bits: cell x is bit x % 64 of word x / 64. The
+// row helpers work in place on plain arrays and are always inlined, so that
+// the rows stay in registers; a row passed by value would be copied through
+// the address checker's memcpy in the checked builds.
+constexpr int kRowWords = kSeaSide / 64;
+using SeaRow = uint64_t[kRowWords];
+// Eight doubling steps of FillAlongRow cross a row of 256 cells.
+static_assert(kSeaSide == 256 && kRowWords == 4);
+
+#define KV_ROW_HELPER [[gnu::always_inline]] inline KV_WHOLE_MAP_SCAN
+
+// out = the row moved by K cells (1 to 255) toward higher x; cells moved
+// past the end are lost.
+template<int K>
+KV_ROW_HELPER void TowardHigher(const SeaRow& r, SeaRow& out) {
+    constexpr int kWordShift = K / 64, kBitShift = K % 64;
+    for (int i = kRowWords - 1; i >= 0; --i) {
+        uint64_t v = 0;
+        if (i >= kWordShift) v = r[i - kWordShift] << kBitShift;
+        if constexpr (kBitShift != 0)
+            if (i - kWordShift > 0) v |= r[i - kWordShift - 1] >> (64 - kBitShift);
+        out[i] = v;
+    }
 }
 
-KV_WHOLE_MAP_SCAN void CShipManager::FloodFromEdges() {
-    // Each flood marks a cell before queueing it, so one flood queues each
-    // cell at most once: the queue never outgrows the map.
-    SeaCell* const cells = sea_->data();
-    std::vector<SeaPoint> queue(std::size_t(kSeaSide) * kSeaSide);
-    SeaPoint* const q = queue.data();
-    auto flood = [&](int x, int y) KV_WHOLE_MAP_SCAN {
-        SeaCell& seed = cells[std::size_t(y) * kSeaSide + std::size_t(x)];
-        if (seed.flags & (kSeaLand | kSeaFloodMark)) return;
-        seed.flags |= kSeaFloodMark;
-        std::size_t head = 0, tail = 0;
-        q[tail++] = {int16_t(x), int16_t(y)};
-        while (head < tail) {
-            const SeaPoint p = q[head++];
-            for (int d = 0; d < kSeaDirections; ++d) {
-                const int nx = p.x + kSeaDirX[std::size_t(d)], ny = p.y + kSeaDirY[std::size_t(d)];
-                if (!OnSea(nx, ny)) continue;
-                SeaCell& n = cells[std::size_t(ny) * kSeaSide + std::size_t(nx)];
-                if (n.flags & (kSeaLand | kSeaShapeWater | kSeaFloodMark)) continue;
-                n.flags |= kSeaFloodMark;
-                q[tail++] = {int16_t(nx), int16_t(ny)};
+// out = the row moved by K cells (1 to 255) toward lower x.
+template<int K>
+KV_ROW_HELPER void TowardLower(const SeaRow& r, SeaRow& out) {
+    constexpr int kWordShift = K / 64, kBitShift = K % 64;
+    for (int i = 0; i < kRowWords; ++i) {
+        uint64_t v = 0;
+        if (i + kWordShift < kRowWords) v = r[i + kWordShift] >> kBitShift;
+        if constexpr (kBitShift != 0)
+            if (i + kWordShift + 1 < kRowWords) v |= r[i + kWordShift + 1] << (64 - kBitShift);
+        out[i] = v;
+    }
+}
+
+// One step of FillAlongRow: K cells farther each way.
+template<int K>
+KV_ROW_HELPER void FillStep(SeaRow& high, SeaRow& low, SeaRow& highOpen, SeaRow& lowOpen) {
+    SeaRow moved;
+    TowardHigher<K>(high, moved);
+    for (int i = 0; i < kRowWords; ++i) high[i] |= highOpen[i] & moved[i];
+    TowardLower<K>(low, moved);
+    for (int i = 0; i < kRowWords; ++i) low[i] |= lowOpen[i] & moved[i];
+    TowardHigher<K>(highOpen, moved);
+    for (int i = 0; i < kRowWords; ++i) highOpen[i] &= moved[i];
+    TowardLower<K>(lowOpen, moved);
+    for (int i = 0; i < kRowWords; ++i) lowOpen[i] &= moved[i];
+}
+
+// Adds to row the seeds and every open cell joined to one of them along the
+// row by open cells. Each step doubles the distance covered, so eight steps
+// cross the row: a cell is reached when the cells between it and a reached
+// cell that far away are all open.
+KV_ROW_HELPER void FillAlongRow(const SeaRow& seeds, const SeaRow& open, SeaRow& row) {
+    SeaRow high, low, highOpen, lowOpen;
+    for (int i = 0; i < kRowWords; ++i) {
+        high[i] = low[i] = seeds[i];
+        highOpen[i] = lowOpen[i] = open[i];
+    }
+    [&]<int... kStep>(std::integer_sequence<int, kStep...>) KV_WHOLE_MAP_SCAN {
+        (FillStep<1 << kStep>(high, low, highOpen, lowOpen), ...);
+    }
+    (std::make_integer_sequence<int, 8>());
+    for (int i = 0; i < kRowWords; ++i) row[i] |= high[i] | low[i];
+}
+
+#undef KV_ROW_HELPER
+
+} // namespace
+
+namespace {
+
+using SeaRows = std::array<SeaRow, kSeaSide>;
+
+// The flood from the map's edge: it starts at the cells of `reached` (every
+// edge cell that is not land) and spreads to the eight neighbours of a
+// reached cell that are open (neither land nor water with a shape index).
+// A row takes what its neighbour rows and itself reach, then fills along
+// its open runs. Sweeps alternate downward and upward until one changes
+// nothing, which takes two for open sea; a winding channel takes one sweep
+// per turn back against the sweep's direction.
+KV_WHOLE_MAP_SCAN void FloodFromEdges(const SeaRows& open, SeaRows& reached) {
+    const auto update = [&](int y) KV_WHOLE_MAP_SCAN {
+        // The row's own reached cells and its neighbour rows', widened by a
+        // cell each way, give the open cells that join the flood.
+        SeaRow near, high, low, seeds;
+        uint64_t any = 0;
+        for (int i = 0; i < kRowWords; ++i) {
+            near[i] = reached[std::size_t(y)][i];
+            if (y > 0) near[i] |= reached[std::size_t(y - 1)][i];
+            if (y < kSeaLastCell) near[i] |= reached[std::size_t(y + 1)][i];
+            any |= near[i];
+        }
+        if (!any) return false;
+        TowardHigher<1>(near, high);
+        TowardLower<1>(near, low);
+        SeaRow& row = reached[std::size_t(y)];
+        const SeaRow& rowOpen = open[std::size_t(y)];
+        // Seeds the row holds already add nothing: the open cells beside
+        // its reached cells are among the seeds, so they were reached too.
+        uint64_t fresh = 0;
+        for (int i = 0; i < kRowWords; ++i) {
+            seeds[i] = (near[i] | high[i] | low[i]) & rowOpen[i];
+            fresh |= seeds[i] & ~row[i];
+        }
+        if (!fresh) return false;
+        FillAlongRow(seeds, rowOpen, row);
+        return true;
+    };
+    for (bool downward = true;; downward = !downward) {
+        bool changed = false;
+        for (int i = 0; i < kSeaSide; ++i) changed |= update(downward ? i : kSeaLastCell - i);
+        if (!changed) break;
+    }
+}
+
+} // namespace
+
+KV_WHOLE_MAP_SCAN void CShipManager::BuildSeaMap() {
+    if (!sea_) return;
+    // Only the fleets' ships stand on the map.
+    for (const auto& ship : fleets_)
+        if (ship && !ship->Footprint().empty()) (void)ship->Remove();
+    // Every cell is cleared and given its own flags first; the obstacle
+    // marks, which reach into the neighbours, follow once all are cleared,
+    // in the pass that also takes the rows of the flood.
+    SeaCell* c = sea_->data();
+    for (int y = 0; y < kSeaSide; ++y)
+        for (int x = 0; x < kSeaSide; ++x, ++c) {
+            ClearSeaCell(*c, x, y);
+            const CellFacts facts = ReadCell(x, y);
+            if (facts.water) {
+                if (facts.shapeIndex) c->flags |= kSeaShapeWater;
+                if (facts.level2) c->flags |= kSeaObjectLevel2;
+                if (facts.level3) c->flags |= kSeaObjectLevel3;
+            } else {
+                c->flags |= kSeaLand;
             }
         }
-    };
-    for (int x = 0; x < kSeaSide; ++x) flood(x, 0);
-    for (int y = 0; y < kSeaSide; ++y) flood(kSeaLastCell, y);
-    for (int x = 0; x < kSeaSide; ++x) flood(x, kSeaLastCell);
-    for (int y = 0; y < kSeaSide; ++y) flood(0, y);
-    for (SeaCell& c : *sea_) {
-        if (!(c.flags & (kSeaLand | kSeaFloodMark))) c.flags |= kSeaEnclosed;
-        c.flags &= uint8_t(~kSeaFloodMark);
-    }
+    SeaRows open{}, reached{};
+    c = sea_->data();
+    for (int y = 0; y < kSeaSide; ++y)
+        for (int i = 0; i < kRowWords; ++i) {
+            uint64_t openBits = 0, landBits = 0;
+            for (int bit = 0; bit < 64; ++bit, ++c) {
+                const uint8_t flags = c->flags;
+                const int x = i * 64 + bit;
+                if (flags & kSeaLand) {
+                    landBits |= uint64_t(1) << bit;
+                    MarkObstacle(x, y);
+                    continue;
+                }
+                if (flags & kSeaShapeWater) {
+                    MarkObstacle(x, y);
+                } else {
+                    openBits |= uint64_t(1) << bit;
+                }
+                if (flags & kSeaObjectLevel2) MarkObstacle(x, y);
+            }
+            open[std::size_t(y)][i] = openBits;
+            // The flood starts at the edge's cells that are not land.
+            uint64_t edge = ~uint64_t(0);
+            if (y != 0 && y != kSeaLastCell) edge = (i == 0 ? 1 : 0) | (i == kRowWords - 1 ? uint64_t(1) << 63 : 0);
+            reached[std::size_t(y)][i] = edge & ~landBits;
+        }
+    FloodFromEdges(open, reached);
+    // Water the flood did not reach is enclosed.
+    c = sea_->data();
+    for (int y = 0; y < kSeaSide; ++y)
+        for (int i = 0; i < kRowWords; ++i) {
+            const uint64_t bits = reached[std::size_t(y)][i];
+            for (int bit = 0; bit < 64; ++bit, ++c)
+                if (!(c->flags & kSeaLand) && !(bits >> bit & 1)) c->flags |= kSeaEnclosed;
+        }
 }
 
 void CShipManager::RebuildSeaArea(int x, int y, int width, int height) {
@@ -347,21 +477,27 @@ bool CShipManager::HoldsOtherShip(int x, int y, const CShip* ship) const {
     return false;
 }
 
-void CShipManager::MarkReachable(int x, int y) {
+KV_WHOLE_MAP_SCAN void CShipManager::MarkReachable(int x, int y) {
     if (!reach_ || !sea_) return;
     reach_->fill(0);
-    if (!OnSea(x, y)) return;
-    std::vector<SeaPoint> queue{{int16_t(x), int16_t(y)}};
-    (*reach_)[std::size_t(y) * kSeaSide + std::size_t(x)] = 1;
-    for (std::size_t i = 0; i < queue.size(); ++i) {
-        const SeaPoint p = queue[i];
+    if (!OnSea(x, y) || !walkQueue_) return;
+    // Each cell is marked before it is queued, so the walk queue never
+    // outgrows the map.
+    SeaPoint* const q = walkQueue_->data();
+    uint8_t* const reach = reach_->data();
+    const SeaCell* const cells = sea_->data();
+    std::size_t head = 0, tail = 0;
+    q[tail++] = {int16_t(x), int16_t(y)};
+    reach[std::size_t(y) * kSeaSide + std::size_t(x)] = 1;
+    while (head < tail) {
+        const SeaPoint p = q[head++];
         for (int d = 0; d < kSeaDirections; ++d) {
             const int nx = p.x + kSeaDirX[std::size_t(d)], ny = p.y + kSeaDirY[std::size_t(d)];
             if (!OnSea(nx, ny)) continue;
-            uint8_t& mark = (*reach_)[std::size_t(ny) * kSeaSide + std::size_t(nx)];
-            if (mark || (Cell(nx, ny).flags & (kSeaLand | kSeaShapeWater))) continue;
-            mark = 1;
-            queue.push_back({int16_t(nx), int16_t(ny)});
+            const std::size_t at = std::size_t(ny) * kSeaSide + std::size_t(nx);
+            if (reach[at] || (cells[at].flags & (kSeaLand | kSeaShapeWater))) continue;
+            reach[at] = 1;
+            q[tail++] = {int16_t(nx), int16_t(ny)};
         }
     }
 }
@@ -390,33 +526,48 @@ bool CShipManager::IsLineClear(SeaPoint from, SeaPoint to, int strict, const CSh
     return true;
 }
 
+// The breadth-first walk of FindPath from start until it reaches goal,
+// numbering each cell it reaches by its distance from start plus 1 in the
+// distance map (cleared beforehand). Past maxDistance it gives up. It reads
+// the maps through plain pointers and queues its cells in the walk queue,
+// each at most once; its comparisons, per cell of a walk that may cover the
+// whole sea, stay out of the fuzzer's coverage hooks (its result does not).
+KV_WHOLE_MAP_SCAN bool CShipManager::WalkTowardGoal(
+    int strict, SeaPoint start, SeaPoint goal, int maxDistance, const CShip* ship) {
+    uint16_t* const distances = distance_->data();
+    const SeaCell* const cells = sea_->data();
+    SeaPoint* const queue = walkQueue_->data();
+    // A cell passes as IsSeaCellPassable says.
+    const uint8_t blocking = strict ? uint8_t(0xFF) : kSeaLenientMask;
+    std::size_t tail = 0;
+    queue[tail++] = start;
+    distances[std::size_t(start.y) * kSeaSide + std::size_t(start.x)] = 1;
+    for (std::size_t head = 0; head < tail; ++head) {
+        const SeaPoint cur = queue[head];
+        const int d = distances[std::size_t(cur.y) * kSeaSide + std::size_t(cur.x)] + 1;
+        for (int k = 0; k < kSeaDirections; ++k) {
+            const int nx = cur.x + kSeaDirX[std::size_t(k)], ny = cur.y + kSeaDirY[std::size_t(k)];
+            if (!OnSea(nx, ny)) continue;
+            const std::size_t at = std::size_t(ny) * kSeaSide + std::size_t(nx);
+            if ((cells[at].flags & blocking) != 0 || distances[at] != 0) continue;
+            if (ship && cells[at].head && HoldsOtherShip(nx, ny, ship)) continue;
+            distances[at] = uint16_t(std::min(d, 0xFFFF));
+            queue[tail++] = {int16_t(nx), int16_t(ny)};
+            if (nx == goal.x && ny == goal.y) return true;
+        }
+        if (maxDistance >= 0 && maxDistance < d) return false;
+    }
+    return false;
+}
+
 int CShipManager::FindPath(int strict, SeaPoint start, SeaPoint goal, std::vector<SeaPoint>& route, int simplify,
     int maxDistance, const CShip* ship) {
     if (!IsSeaCellPassable(start.x, start.y, strict) || !IsSeaCellPassable(goal.x, goal.y, strict)) return 0;
-    auto dist = [this](int x, int y) -> uint16_t& { return (*distance_)[std::size_t(y) * kSeaSide + std::size_t(x)]; };
+    if (!walkQueue_) return 0;
     distance_->fill(0);
     route.clear();
-    route.push_back(start);
-    dist(start.x, start.y) = 1;
-    bool found = false;
-    for (std::size_t head = 0; head < route.size() && !found; ++head) {
-        const SeaPoint cur = route[head];
-        const int d = dist(cur.x, cur.y) + 1;
-        for (int k = 0; k < kSeaDirections; ++k) {
-            const int nx = cur.x + kSeaDirX[std::size_t(k)], ny = cur.y + kSeaDirY[std::size_t(k)];
-            if (!IsSeaCellPassable(nx, ny, strict) || dist(nx, ny) != 0) continue;
-            if (ship && HoldsOtherShip(nx, ny, ship)) continue;
-            dist(nx, ny) = uint16_t(std::min(d, 0xFFFF));
-            route.push_back({int16_t(nx), int16_t(ny)});
-            if (nx == goal.x && ny == goal.y) {
-                found = true;
-                break;
-            }
-        }
-        if (!found && maxDistance >= 0 && maxDistance < d) break;
-    }
-    route.clear();
-    if (!found) return 0;
+    if (!WalkTowardGoal(strict, start, goal, maxDistance, ship)) return 0;
+    auto dist = [this](int x, int y) { return (*distance_)[std::size_t(y) * kSeaSide + std::size_t(x)]; };
 
     // Back from the goal: among the neighbours one nearer the start, the one
     // nearest the goal, the first in direction order on a tie.

@@ -236,11 +236,14 @@ private:
         bool level3 = false;
     };
     CellFacts ReadCell(int x, int y) const;
-    void FloodFromEdges();
+    bool WalkTowardGoal(int strict, SeaPoint start, SeaPoint goal, int maxDistance, const CShip* ship);
 
     std::unique_ptr<std::array<SeaCell, kSeaSide * kSeaSide>> sea_;
     std::unique_ptr<std::array<uint16_t, kSeaSide * kSeaSide>> distance_;
     std::unique_ptr<std::array<uint8_t, kSeaSide * kSeaSide>> reach_;
+    // The queue of the walks over the sea map (MarkReachable, FindPath),
+    // kept between walks.
+    std::unique_ptr<std::array<SeaPoint, kSeaSide * kSeaSide>> walkQueue_;
     std::vector<CShip*> atSea_;
     std::array<std::unique_ptr<CShip>, 2> fleets_;
     std::vector<PortEntry> ports_;

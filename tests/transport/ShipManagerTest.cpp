@@ -264,6 +264,86 @@ TEST_F(SeaMap, WaterBehindLandOrShapeIndexCellsIsEnclosed) {
         for (int x = 0; x < kSeaSide; ++x) ASSERT_EQ(ships_->Cell(x, y).flags & kSeaFloodMark, 0);
 }
 
+// Which cells of the sea map are enclosed, as a plain walk from the edge
+// finds them: it starts at every edge cell that is not land and steps to the
+// eight neighbours that are neither land nor water with a shape index.
+std::vector<bool> EnclosedByWalk(const CShipManager& ships) {
+    std::vector<bool> reached(std::size_t(kSeaSide) * kSeaSide, false);
+    std::vector<SeaPoint> queue;
+    for (int y = 0; y < kSeaSide; ++y)
+        for (int x = 0; x < kSeaSide; ++x) {
+            const bool edge = x == 0 || y == 0 || x == kSeaLastCell || y == kSeaLastCell;
+            if (!edge || (ships.Cell(x, y).flags & kSeaLand)) continue;
+            reached[std::size_t(y) * kSeaSide + std::size_t(x)] = true;
+            queue.push_back({int16_t(x), int16_t(y)});
+        }
+    for (std::size_t i = 0; i < queue.size(); ++i)
+        for (int d = 0; d < kSeaDirections; ++d) {
+            const int x = queue[i].x + kSeaDirX[std::size_t(d)], y = queue[i].y + kSeaDirY[std::size_t(d)];
+            if (!CShipManager::OnSea(x, y) || (ships.Cell(x, y).flags & (kSeaLand | kSeaShapeWater))) continue;
+            const std::size_t at = std::size_t(y) * kSeaSide + std::size_t(x);
+            if (reached[at]) continue;
+            reached[at] = true;
+            queue.push_back({int16_t(x), int16_t(y)});
+        }
+    std::vector<bool> enclosed(reached.size());
+    for (int y = 0; y < kSeaSide; ++y)
+        for (int x = 0; x < kSeaSide; ++x) {
+            const std::size_t at = std::size_t(y) * kSeaSide + std::size_t(x);
+            enclosed[at] = !reached[at] && !(ships.Cell(x, y).flags & kSeaLand);
+        }
+    return enclosed;
+}
+
+void ExpectEnclosedAsTheWalkFinds(const CShipManager& ships) {
+    const std::vector<bool> expected = EnclosedByWalk(ships);
+    for (int y = 0; y < kSeaSide; ++y)
+        for (int x = 0; x < kSeaSide; ++x)
+            ASSERT_EQ(
+                (ships.Cell(x, y).flags & kSeaEnclosed) != 0, expected[std::size_t(y) * kSeaSide + std::size_t(x)])
+                << x << "," << y;
+}
+
+TEST_F(SeaMap, EnclosedWaterOnScatteredCoastsIsWhatTheWalkFromTheEdgeCannotReach) {
+    // Land and shape-index water scattered at several densities: coasts,
+    // lakes, diagonal gaps and edge cells of every kind.
+    for (const int landPercent : {10, 35, 45, 60}) {
+        SCOPED_TRACE(landPercent);
+        for (LandCell& c : land_->cells) {
+            c = LandCell{};
+            c.waterClass = kLandUnderWater;
+            const int roll = GameRandom() % 100;
+            if (roll < landPercent)
+                c.waterClass = kLandDry;
+            else if (roll < landPercent + 10)
+                c.coastTexture = 3;
+        }
+        ships_->BuildSeaMap();
+        ExpectEnclosedAsTheWalkFinds(*ships_);
+    }
+}
+
+TEST_F(SeaMap, AChannelWindingBackAndForthToTheEdgeIsOpenSea) {
+    // Dry land with a channel from the west edge that runs east along row 2,
+    // turns down at the east end, runs west along row 4 and so on down the
+    // map; the rows between are dry. One cell beside it, cut off, is a lake.
+    Dry(0, 0, kSeaLastCell, kSeaLastCell);
+    auto wet = [&](int x, int y) {
+        land_->cells[std::size_t(y) * kLandCells + std::size_t(x)].waterClass = kLandUnderWater;
+    };
+    wet(0, 2);
+    for (int y = 2; y + 2 < kSeaLastCell; y += 2) {
+        for (int x = 1; x < kSeaLastCell; ++x) wet(x, y);
+        wet(y % 4 == 2 ? kSeaLastCell - 1 : 1, y + 1);
+    }
+    wet(128, 254);
+    ships_->BuildSeaMap();
+    EXPECT_EQ(ships_->Cell(1, 252).flags & kSeaEnclosed, 0);
+    EXPECT_EQ(ships_->Cell(128, 252).flags & kSeaEnclosed, 0);
+    EXPECT_EQ(ships_->Cell(128, 254).flags & kSeaEnclosed, kSeaEnclosed);
+    ExpectEnclosedAsTheWalkFinds(*ships_);
+}
+
 TEST_F(SeaMap, ObjectsOnLevelsTwoAndThreeAndWhoMayPass) {
     grid_->CellAt(2, 40, 40)->category = CategoryPort;
     grid_->CellAt(3, 60, 60)->category = CategoryPort;
