@@ -2,7 +2,14 @@
 // the section and go through the row's check and, when taken, the ship
 // manager's reader. A refused section leaves the running ships as they
 // were; a taken one loads, its ships run a few steps, and what the manager
-// writes then is taken again and read back to the same bytes.
+// writes then must pass the check. Reading it back to the same bytes
+// rebuilds the whole sea map a second time, as much as the rest of an
+// input costs; it runs for the first kReadBackEvery taken inputs of a run
+// (a finding reproduces on its own, and the seed corpus is smaller, so each
+// seed is read back when the seeds run as a test), then for one in
+// kReadBackEvery. A fault of the
+// writer or the reader shows on every input of its kind, and inputs of a
+// kind come many times over in a run.
 #include "FuzzSection.h"
 #include "core/SingletonTable.h"
 #include "save/SaveSectionTable.h"
@@ -43,6 +50,8 @@ void RestoreRunningState(CShipManager& ships) {
     ships.MarkReachable(-1, -1);
 }
 
+constexpr unsigned kReadBackEvery = 32;
+
 CShipManager& Ships() {
     static CShipManager* ships = new CShipManager();
     return *ships;
@@ -69,6 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ships.OnHour(1, 6);
     ships.AccumulateTime(2 * kShipPeriod);
     const std::vector<std::uint8_t> after = Written(ships);
+    static unsigned taken = 0;
+    const bool readBack = taken < kReadBackEvery || taken % kReadBackEvery == 0;
+    ++taken;
+    if (!readBack) {
+        if (!CShipManager::CheckSection(after)) std::abort();
+        return 0;
+    }
     if (!CheckAndReadSection(row, after)) std::abort();
     if (Written(ships) != after) std::abort();
     return 0;

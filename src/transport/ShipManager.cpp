@@ -89,7 +89,7 @@ namespace {
 // Empties a cell of the sea map and gives it its coordinates. Field by
 // field: assigning a whole SeaCell{} becomes a memset call per cell in the
 // address-checked builds.
-inline void ClearSeaCell(SeaCell& c, int x, int y) {
+[[gnu::always_inline]] inline void ClearSeaCell(SeaCell& c, int x, int y) {
     c.flags = 0;
     c.shipCount = 0;
     c.obstacleCount = 0;
@@ -199,7 +199,7 @@ void CShipManager::SetView(int view) {
 
 // ------------------------------------------------------------ the sea map
 
-KV_WHOLE_MAP_SCAN CShipManager::CellFacts CShipManager::ReadCell(int x, int y) const {
+[[gnu::always_inline]] inline KV_WHOLE_MAP_SCAN CShipManager::CellFacts CShipManager::ReadCell(int x, int y) const {
     CellFacts facts;
     const CLand* land = SingletonTable.land;
     if (!land || land->cells.empty()) {

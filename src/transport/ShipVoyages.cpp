@@ -112,6 +112,7 @@ bool CShipType2::PickDestination(int a, int tries, bool rimOnly, SeaPoint& out) 
     if (a < 0 || a >= kAreaCount) return false;
     const int x0 = kAreaSide * (a % kAreasPerRow), y0 = kAreaSide * (a / kAreasPerRow);
     std::vector<SeaPoint> cells;
+    cells.reserve(std::size_t(kAreaSide) * kAreaSide);
     int seen = 0;
     for (int y = y0; y < y0 + kAreaSide; ++y)
         for (int x = x0; x < x0 + kAreaSide; ++x) {
