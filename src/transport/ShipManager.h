@@ -204,6 +204,9 @@ public:
     // fits and is one the ships can run, at most one a fleet.
     [[nodiscard]] static int CheckSection(std::span<const uint8_t> source);
 
+    // The sea map's cells row by row, cell (x, y) at y * kSeaSide + x; null
+    // when the manager has no map.
+    const SeaCell* Cells() const { return sea_ ? sea_->data() : nullptr; }
     SeaCell& Cell(int x, int y) { return (*sea_)[std::size_t(y) * kSeaSide + std::size_t(x)]; }
     const SeaCell& Cell(int x, int y) const { return (*sea_)[std::size_t(y) * kSeaSide + std::size_t(x)]; }
     static bool OnSea(int x, int y) { return x >= 0 && x < kSeaSide && y >= 0 && y < kSeaSide; }

@@ -3,6 +3,7 @@
 
 #include "core/Random.h"
 #include "core/SingletonTable.h"
+#include "core/WholeMapScan.h"
 #include "mapview/MapView.h"
 #include "sim/Calendar.h"
 #include "world/CellRules.h"
@@ -108,19 +109,37 @@ void CShipType2::Reset() {
     waitCounter = 0;
 }
 
+namespace {
+
+// Counts the free cells of the area from (x0, y0), passable for a ship that
+// tests strictly or not and holding no ship, and collects them (with rimOnly
+// only those on the map's edge). The scan reads the map directly, and its
+// comparisons, per cell of the area, stay out of the fuzzer's coverage hooks.
+KV_WHOLE_MAP_SCAN int FreeCellsOfArea(
+    const CShipManager& manager, int strict, int x0, int y0, bool rimOnly, std::vector<SeaPoint>& cells) {
+    const SeaCell* const sea = manager.Cells();
+    if (!sea) return 0;
+    const uint8_t blocking = strict ? uint8_t(0xFF) : kSeaLenientMask;
+    int seen = 0;
+    for (int y = y0; y < y0 + kAreaSide; ++y)
+        for (int x = x0; x < x0 + kAreaSide; ++x) {
+            const SeaCell& c = sea[std::size_t(y) * kSeaSide + std::size_t(x)];
+            if ((c.flags & blocking) != 0 || c.shipCount != 0) continue;
+            ++seen;
+            if (rimOnly && x != 0 && y != 0 && x != kSeaLastCell && y != kSeaLastCell) continue;
+            cells.push_back({int16_t(x), int16_t(y)});
+        }
+    return seen;
+}
+
+} // namespace
+
 bool CShipType2::PickDestination(int a, int tries, bool rimOnly, SeaPoint& out) {
     if (a < 0 || a >= kAreaCount) return false;
     const int x0 = kAreaSide * (a % kAreasPerRow), y0 = kAreaSide * (a / kAreasPerRow);
     std::vector<SeaPoint> cells;
     cells.reserve(std::size_t(kAreaSide) * kAreaSide);
-    int seen = 0;
-    for (int y = y0; y < y0 + kAreaSide; ++y)
-        for (int x = x0; x < x0 + kAreaSide; ++x) {
-            if (!IsPassable(x, y) || manager.GetShipCount(x, y) != 0) continue;
-            ++seen;
-            if (rimOnly && x != 0 && y != 0 && x != kSeaLastCell && y != kSeaLastCell) continue;
-            cells.push_back({int16_t(x), int16_t(y)});
-        }
+    const int seen = FreeCellsOfArea(manager, Strict(), x0, y0, rimOnly, cells);
     if (seen <= kLeastFreeCells || cells.empty()) return false;
     for (int i = 0; i < tries; ++i) {
         const SeaPoint candidate = cells[std::size_t(GameRandom()) % cells.size()];
