@@ -1,9 +1,10 @@
-// Marks a function that walks the whole map in a way that does not depend on
-// what was read from a file (every cell of a fixed-size grid, say). Under
-// the fuzzing build its comparisons would feed the fuzzer's coverage a
-// million times per input without telling it anything new, so they are
-// left out of the coverage hooks there; every other build is unchanged, and
-// address checks stay on everywhere.
+// Marks a function that walks the whole map cell by cell (every cell of a
+// fixed-size grid, or a flood or route walk over it). Under the fuzzing
+// build its comparisons would feed the fuzzer's coverage a million times per
+// input without telling it anything it cannot learn from the callers, which
+// branch on the walk's result; so they are left out of the coverage hooks
+// there. Every other build is unchanged, and address checks stay on
+// everywhere.
 #pragma once
 
 #if defined(__clang__)
