@@ -66,6 +66,8 @@ struct World {
     World() {
         os::SetLogLevel(os::LogLevel::Error);
         SingletonTable.mapEdgeLinks = &links;
+        // Both lines idle, as a file's zeros read.
+        if (!links.LoadFrom(std::vector<std::uint8_t>(CMapEdgeLinks::kSavedSize))) std::abort();
         (void)catalog.AddFileRecord({Vehicle(), Vehicle()}, 0);
         (void)catalog.AddFileRecord({Vehicle()}, kLargeId);
         SingletonTable.vehicleCatalog = &catalog;
@@ -74,7 +76,7 @@ struct World {
         fleet->AssignVehicleType(1, 0, 2);
         fleet->AssignVehicleType(2, kLargeId, 4);
         // Slot 0 stands on a straight piece along x at cells 20 to 22 of row 30.
-        const int straight = FindTrackShapeByKey(32);
+        const int straight = SelectTrackPath(32, 16, 0, 0);
         fleet->onTrack[0] = 1;
         fleet->runState[0] = kRunRunning;
         for (int c = 0; c < 3; ++c) {
@@ -88,7 +90,6 @@ struct World {
         fleet->exitState[0] = 2;
         fleet->exitCount[0] = 5;
         fleet->pointsTrainMasks[7] = 1;
-        links.StartLink(1, 20, 0);
         if (!fleet->SaveBlock12(image12) || !fleet->SaveBlock13(image13)) std::abort();
         if (!CheckFleetSections(image12, image13)) std::abort();
     }
