@@ -1,8 +1,6 @@
 // The installed train models: every model name of every installed vehicle's
 // car parts is a model in the vehicle's folder or in "train\share", and so
 // is every container; each reads as a mesh.
-#include "../../../tools/kvdata/TrainModels.h"
-
 #include "TestSupport.h"
 #include "core/GamePaths.h"
 #include "platform/gpu/GpuTestSupport.h"
@@ -86,18 +84,15 @@ TEST_F(InstalledTrainModels, EveryCarPartNameIsAModel) {
     }
 }
 
+// The container names of the model set: rows a to e, columns 1 to 3.
 TEST_F(InstalledTrainModels, EveryContainerIsAModel) {
-    int containers = 0;
-    for (const auto& row : kvdata::kContainerModels)
-        for (const char* name : row) {
-            if (!*name) continue;
-            ++containers;
-            std::string native;
-            ASSERT_TRUE(ResolveGameFile(std::string("train\\share\\") + name + ".x", native));
-            ASSERT_TRUE(os::FileExists(native)) << name;
-            ExpectMesh(native);
-        }
-    EXPECT_EQ(containers, 11);
+    for (const char* name : {"cont01_a", "cont02_a", "cont01_b", "cont02_b", "cont01_c", "cont02_c", "cont01_d",
+             "cont02_d", "cont01_e", "cont02_e", "cont03_e"}) {
+        std::string native;
+        ASSERT_TRUE(ResolveGameFile(std::string("train\\share\\") + name + ".x", native));
+        ASSERT_TRUE(os::FileExists(native)) << name;
+        ExpectMesh(native);
+    }
 }
 
 } // namespace
