@@ -310,6 +310,48 @@ put(cons, "links_maglev_train_on_high_speed", b"\x02" + link_patch(32, 72))
 put(cons, "links_cars_17", b"\x02" + link_patch(48, 17))
 put(cons, "links_active_2", b"\x02" + link_patch(16, 2))
 put(cons, "links_maglev_track_1", b"\x02" + link_patch(112 + 40, 73) + link_patch(112 + 8, -1))
+# --- the train fleet (sections 12 and 13) ---
+fleet = "fuzz_section12_13"
+FLEET1 = 51720
+FLEET2 = 69376
+CAR0 = 1320  # slot 0's first car; slot 0 runs three cars on the track
+
+
+def fleet_patch(size, offset, value):
+    raw = scaled(offset, size, 24)
+    return bytes([raw & 255, (raw >> 8) & 255, raw >> 16]) + struct.pack("<I", value & 0xFFFFFFFF)
+
+
+def part1(offset, value):
+    return fleet_patch(FLEET1, offset, value)
+
+
+def part2(offset, value):
+    return fleet_patch(FLEET2, offset, value)
+
+
+put(fleet, "raw_empty", b"\x00")
+put(fleet, "raw_short", b"\x00" + bytes(range(64)))
+put(fleet, "part1_as_written", b"\x01")
+put(fleet, "part1_slot_taken_by_vehicle_0", b"\x01" + part1(4, 0xFFFF0000) + part1(124, 0))
+put(fleet, "part1_on_track_2", b"\x01" + part1(60, 0xFF000002) + part1(64, 0))
+put(fleet, "part1_eight_cars", b"\x01" + part1(120, 0x00000008))
+put(fleet, "part1_lead_car_in_the_middle", b"\x01" + part1(180, 0x00000001))
+put(fleet, "part1_step_counter_95_braking", b"\x01" + part1(120, 0x00000043) + part1(300, 95))
+put(fleet, "part1_shape_past_the_table", b"\x01" + part1(CAR0 + 24, 243))
+put(fleet, "part1_point_past_the_record", b"\x01" + part1(CAR0 + 28, 200))
+put(fleet, "part1_direction_0", b"\x01" + part1(CAR0 + 32, 0))
+put(fleet, "part1_cell_off_the_map", b"\x01" + part1(CAR0 + 12, 256))
+put(fleet, "part1_off_track_car_anywhere", b"\x01" + part1(CAR0 + 7 * 120 + 12, 5000))
+put(fleet, "part2_as_written", b"\x02")
+put(fleet, "part2_exit_state_past_the_cars", b"\x02" + part2(8564, 7))
+put(fleet, "part2_exit_count_32", b"\x02" + part2(8624, 32))
+put(fleet, "part2_large_id_another_checksum", b"\x02" + part2(8864 + 8, 1))
+put(fleet, "part2_large_id_not_installed", b"\x02" + part2(8744 + 4, 301))
+put(fleet, "part2_small_id_edited", b"\x02" + part2(8744, 0x00050005) + part2(8864, 7))
+put(fleet, "part2_link_row_255", b"\x02" + part2(7440, 255))
+put(fleet, "part2_byte_behind_the_reserved", b"\x02" + part2(13584, 1))
+put(fleet, "part2_revenue", b"\x02" + part2(20, 3000000000))
 # --- models ------------------------------------------------------------------
 # The model files are text; a container of them with only an escape, 0 and
 # the bytes themselves is valid without the recipe table (the fuzzer finds

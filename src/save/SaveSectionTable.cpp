@@ -12,6 +12,7 @@
 #include "transport/ShipManager.h"
 #include "transport/StationList.h"
 #include "transport/StationTimetable.h"
+#include "transport/TrainFleetSave.h"
 #include "world/ConstructionMap.h"
 #include "world/Land.h"
 #include "world/MapEdgeLinks.h"
@@ -30,9 +31,6 @@ constexpr std::uint64_t kHeaderTextLimit = 64 * 1024;
 // Construction sites: the reserved words and the stage grid end in the count
 // of sites, then 40 bytes a site follow, at most one site per map column.
 constexpr std::uint64_t kMostSites = CConstructionMap::kColumns;
-// The second part of the train fleet, of which the map-edge lines' records
-// are the only bytes kept so far.
-constexpr std::uint64_t kFleetSecondPartSize = 69'376;
 // The version (or layout) word that opens a list section.
 constexpr std::uint64_t kListVersionWordSize = 4;
 // Fireworks: version, size and a count of sites at offset 8, then 12 bytes a
@@ -296,13 +294,6 @@ int WriteEmptyForm(const SaveSectionRow& row, std::span<std::uint8_t> destinatio
 // The contents are not kept: the check was all there was to do.
 int KeepNothing(const SaveSectionRow&, StagedSection&) { return 1; }
 
-// A section the file lacks passes every placeholder check: its owner will
-// start empty.
-int CheckFixedForm(const SaveSectionRow& row, const StagedSections& staged) {
-    const std::uint64_t size = OwnBytes(row, staged).size();
-    return size == 0 || size == row.emptySize ? 1 : 0;
-}
-
 // Ambient objects: any layout has its layout word; the row's layout is at
 // least the empty form and states its own size.
 int CheckAmbientList(const SaveSectionRow& row, const StagedSections& staged) {
@@ -372,30 +363,26 @@ int TimersRead(const SaveSectionRow&, StagedSection& section) {
     return development ? development->LoadTimers(section.bytes) : 1;
 }
 
-// --- section 13: the train fleet's second part ---
+// --- sections 12 and 13: the train fleet ---
 
-// Zeros but for the map-edge lines' records, until the fleet writes its own
-// (zeros there too without the lines: they read as idle).
-int FleetSecondPartWrite(const SaveSectionRow& row, std::span<std::uint8_t> destination) {
-    if (destination.size() != row.emptySize) return 0;
-    std::fill(destination.begin(), destination.end(), std::uint8_t{0});
-    const CMapEdgeLinks* links = SingletonTable.mapEdgeLinks;
-    return links ? links->SaveTo(destination.subspan(CMapEdgeLinks::kSectionOffset, CMapEdgeLinks::kSavedSize)) : 1;
+int FleetPart1Size(const SaveSectionRow&, std::uint64_t& size) { return CTrainFleet::GetBlock12Size(size); }
+int FleetPart2Size(const SaveSectionRow&, std::uint64_t& size) { return CTrainFleet::GetBlock13Size(size); }
+int FleetPart1Write(const SaveSectionRow&, std::span<std::uint8_t> destination) {
+    return SaveFleetSection12(destination);
 }
-std::span<const std::uint8_t> LinkBytes(std::span<const std::uint8_t> section) {
-    return section.subspan(CMapEdgeLinks::kSectionOffset, CMapEdgeLinks::kSavedSize);
+int FleetPart2Write(const SaveSectionRow&, std::span<std::uint8_t> destination) {
+    return SaveFleetSection13(destination);
 }
-int FleetSecondPartCheck(const SaveSectionRow& row, const StagedSections& staged) {
-    const std::span<const std::uint8_t> bytes = OwnBytes(row, staged);
-    if (bytes.empty()) return 1;
-    return bytes.size() == row.emptySize && CMapEdgeLinks::CheckBytes(LinkBytes(bytes)) ? 1 : 0;
+int FleetPart1Check(const SaveSectionRow& row, const StagedSections& staged) {
+    return CheckFleetSection1(OwnBytes(row, staged));
 }
-// A file without the section keeps the lines as the world created them.
-int FleetSecondPartRead(const SaveSectionRow&, StagedSection& section) {
-    CMapEdgeLinks* links = SingletonTable.mapEdgeLinks;
-    if (!links || section.bytes.empty()) return 1;
-    return links->LoadFrom(LinkBytes(section.bytes));
+// The second part names the vehicles of the first part's slots: it is
+// checked with the first part staged beside it.
+int FleetPart2Check(const SaveSectionRow& row, const StagedSections& staged) {
+    return CheckFleetSections(staged.Bytes(row.index - 1), OwnBytes(row, staged));
 }
+int FleetPart1Read(const SaveSectionRow&, StagedSection& section) { return LoadFleetSection12(section.bytes); }
+int FleetPart2Read(const SaveSectionRow&, StagedSection& section) { return LoadFleetSection13(section.bytes); }
 
 // --- section 17: the construction sites ---
 
@@ -456,21 +443,6 @@ SaveSectionRow GameStateRow(
         .write = OwnerWrite<Write>,
         .check = check,
         .read = OwnerRead<Read>};
-}
-
-// A placeholder of a fixed size: zeros, with the list header of a version
-// where listVersion is not 0.
-SaveSectionRow FixedPlaceholderRow(int index, const char* name, std::uint64_t size, std::uint32_t listVersion = 0) {
-    return {.index = index,
-        .name = name,
-        .sizeRule = SectionSizeRule::Fixed,
-        .maxSize = size,
-        .emptySize = size,
-        .listVersion = listVersion,
-        .size = EmptyFormSize,
-        .write = WriteEmptyForm,
-        .check = CheckFixedForm,
-        .read = KeepNothing};
 }
 
 // A placeholder list: written empty, checked by its header.
@@ -535,16 +507,24 @@ std::array<SaveSectionRow, kSaveSectionCount> MakeRows() {
             .write = FlagsWrite,
             .check = CheckExactSize,
             .read = FlagsRead},
-        FixedPlaceholderRow(12, "train fleet, first part", 51'720),
+        {.index = 12,
+            .name = "train fleet, first part",
+            .sizeRule = Fixed,
+            .maxSize = kFleetPart1Size,
+            .required = true,
+            .size = FleetPart1Size,
+            .write = FleetPart1Write,
+            .check = FleetPart1Check,
+            .read = FleetPart1Read},
         {.index = 13,
             .name = "train fleet, second part",
             .sizeRule = Fixed,
-            .maxSize = kFleetSecondPartSize,
-            .emptySize = kFleetSecondPartSize,
-            .size = EmptyFormSize,
-            .write = FleetSecondPartWrite,
-            .check = FleetSecondPartCheck,
-            .read = FleetSecondPartRead},
+            .maxSize = kFleetPart2Size,
+            .required = true,
+            .size = FleetPart2Size,
+            .write = FleetPart2Write,
+            .check = FleetPart2Check,
+            .read = FleetPart2Read},
         {.index = 14,
             .name = "points schedule",
             .sizeRule = Fixed,

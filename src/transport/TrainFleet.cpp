@@ -159,12 +159,17 @@ void CTrainFleet::AssignVehicleType(int slot, int id, int carCount) {
     runState[Idx(slot)] = kRunStopped;
     stepCounter[Idx(slot)] = 0;
     for (TrainCarRecord& car : cars[Idx(slot)]) car.record = -1;
-    const int grade = catalog ? catalog->GetSpeedGrade(id) : kSlowestSpeedGrade;
-    SetSpeedGrade(slot, grade / (OptionValue(OptionId::HalfSpeed) + 1));
-    BuildRamps(slot);
+    ApplyVehicleSpeed(slot);
     modelReversed[Idx(slot)] = 0;
     carLoad[Idx(slot)].fill(0);
     ClearSlotState(slot);
+}
+
+void CTrainFleet::ApplyVehicleSpeed(int slot) {
+    const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
+    const int grade = catalog ? catalog->GetSpeedGrade(vehicleId[Idx(slot)]) : kSlowestSpeedGrade;
+    SetSpeedGrade(slot, grade / (OptionValue(OptionId::HalfSpeed) + 1));
+    BuildRamps(slot);
 }
 
 int CTrainFleet::SetCarCount(int slot, int count) {

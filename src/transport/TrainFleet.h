@@ -60,6 +60,15 @@ public:
     virtual void CrossingFreed(const TrainCell& cell);
     // The headlight intensity of this tick.
     virtual int UpdateHeadlights();
+    // Loading a saved fleet: the model set's type of a slot taken and
+    // released (1 when the vehicle's models were set up), every render
+    // record unlinked, a car's records removed and listed again at its cell,
+    // and every open window from the given id up closed.
+    virtual int SetupModelType(int slot, int vehicleId, int carCount);
+    virtual void ReleaseModelType(int slot);
+    virtual void ClearRenderRecordLinks();
+    virtual void RedrawCar(int slot, int car);
+    virtual void CloseWindowsFrom(int firstId);
 };
 // Puts in the neighbours the fleet calls; null puts the game's own back.
 void SetTrainWorld(TrainWorld* world);
@@ -191,6 +200,19 @@ public:
     // its track (direction flag 0 or 1).
     void StartLinkTrain(int slot, int cars, int directionFlag);
 
+    // --- saved games (sections 12 and 13, TrainFleetSave.cpp)
+    [[nodiscard]] static int GetBlock12Size(std::uint64_t& size);
+    [[nodiscard]] static int GetBlock13Size(std::uint64_t& size);
+    [[nodiscard]] int SaveBlock12(std::span<std::uint8_t> destination) const;
+    [[nodiscard]] int SaveBlock13(std::span<std::uint8_t> destination) const;
+    // Each refuses bytes its section's check refuses, changing nothing; the
+    // second part is read after the first.
+    [[nodiscard]] int LoadBlock12(std::span<const std::uint8_t> source);
+    [[nodiscard]] int LoadBlock13(std::span<const std::uint8_t> source);
+    // 1 when every used slot's vehicle is installed, offered and unchanged;
+    // otherwise the load-error message is shown and 0 returned.
+    [[nodiscard]] int VerifyVehicles() const;
+
     // 1 when no car of a train on the track has an end in the station of the
     // cell; 0 also for a cell that is not a station.
     int IsStationEmptyOfTrains(int x, int y, int level) const;
@@ -262,6 +284,9 @@ private:
     void FlipCar(TrainCarRecord& car) const;
     void RefreshCentre(TrainCarRecord& car) const;
     void BuildRamps(int slot);
+    // SpeedGrade, StepTime and both ramps from the vehicle's speed grade and
+    // the half-speed option.
+    void ApplyVehicleSpeed(int slot);
     void StraightTrail(int slot);
     int LeadingEnd(int slot, int& x, int& y, int& z) const;
     const StationRecord* StationUnderTrain(int slot, int& stationIndex, int& line, bool leadingPointOnly) const;

@@ -4,6 +4,7 @@
 
 #include "save/SaveInfo.h"
 #include "save/SaveSections.h"
+#include "transport/TrainFleetSave.h"
 #include "sim/StationDevelopment.h"
 
 #include <zlib.h>
@@ -159,6 +160,13 @@ Bytes GridWithABadCell() {
     return grid;
 }
 
+// The first part of a fleet of free slots.
+Bytes FreeTrainFleet() {
+    Bytes fleet(51'720, 0);
+    EXPECT_EQ(SaveFleetSection12(fleet), 1);
+    return fleet;
+}
+
 Bytes Recomposed(const Bytes& f, void (*edit)(std::vector<RawEntry>&)) {
     std::vector<RawEntry> entries = EntriesOf(f);
     edit(entries);
@@ -286,6 +294,30 @@ const RefusalCase kRefusals[] = {
                 Bytes timers(kTimerBlockSize - 1, 0);
                 PutU32(timers, 0, 1);
                 e[22] = Deflated(timers);
+            });
+        }},
+    // The train fleet: both parts whole, their slots ones the fleet can run,
+    // and only vehicles that are installed (this world has no catalogue).
+    {"MissingTrainFleet", 23, true,
+        [](Bytes& f) { f = Recomposed(f, [](std::vector<RawEntry>& e) { e.resize(12); }); }},
+    {"TrainFleetSecondPartOneByteShort", 23, true,
+        [](Bytes& f) { f = Recomposed(f, [](std::vector<RawEntry>& e) { e[13] = Deflated(Bytes(69'376 - 1, 0)); }); }},
+    {"TrainWithEightCars", 23, true,
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) {
+                Bytes fleet = FreeTrainFleet();
+                fleet[0] = 1;   // vehicle 1
+                fleet[120] = 8; // cars
+                e[12] = Deflated(fleet);
+            });
+        }},
+    {"TrainOfAVehicleNotInstalled", 23, true,
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) {
+                Bytes fleet = FreeTrainFleet();
+                fleet[0] = 1;   // vehicle 1
+                fleet[120] = 2; // cars
+                e[12] = Deflated(fleet);
             });
         }},
     {"BrokenPlaceholderStream", 22, true,

@@ -33,8 +33,8 @@ constexpr RowCase kRows[kSaveSectionCount] = {
     {852'481, 852'481, SectionSizeRule::Fixed, true},
     {8'388'608, 8'388'608, SectionSizeRule::Fixed, true},
     {65'536, 65'536, SectionSizeRule::Fixed, true},
-    {51'720, 51'720, SectionSizeRule::Fixed, false},
-    {69'376, 69'376, SectionSizeRule::Fixed, false},
+    {51'720, 51'720, SectionSizeRule::Fixed, true},
+    {69'376, 69'376, SectionSizeRule::Fixed, true},
     {5'408'000, 5'408'000, SectionSizeRule::Fixed, true},
     {54'000, 54'000, SectionSizeRule::Fixed, true},
     {5'790'000, 5'790'000, SectionSizeRule::Fixed, true},
@@ -96,7 +96,8 @@ TEST_F(SaveSectionTableTest, RowsOfTheMapNeedTheirOwners) {
 // section is taken too, and a size past the row's maximum is not.
 TEST_F(SaveSectionTableTest, PlaceholderRowsTakeTheFormTheyWrite) {
     for (int i = 12; i < kSaveSectionCount; ++i) {
-        if (i >= 14 && i <= 16) continue; // the points schedule, the stations and the timetables have owners
+        if (i >= 12 && i <= 16)
+            continue; // the trains, the points schedule, the stations and the timetables have owners
         SCOPED_TRACE(::testing::Message() << "row " << i);
         const SaveSectionRow& row = SaveSectionRows()[std::size_t(i)];
         std::uint64_t size = 0;

@@ -1,6 +1,7 @@
 // The shipped new games are built as a game would be saved: the game's
 // identity is set, a land is shaped, the world grid stays empty, the points
-// schedule, the stations and their timetables are fresh, and the saved-game
+// schedule, the stations, their timetables and the train fleet (every slot
+// free) are fresh, and the saved-game
 // writer writes the file. The new-game flag makes them new-game
 // files, so the new-game list offers them and a loaded one starts afresh.
 #include "tools/kvdata/NewGames.h"
@@ -12,6 +13,7 @@
 #include "transport/PointsSchedule.h"
 #include "transport/StationList.h"
 #include "transport/StationTimetable.h"
+#include "transport/TrainFleet.h"
 #include "world/Land.h"
 #include "world/WorldGrid.h"
 
@@ -72,11 +74,13 @@ public:
         SingletonTable.pointsSchedule = points_.get();
         SingletonTable.stationList = stations_.get();
         SingletonTable.stationTimetable = timetables_.get();
+        SingletonTable.trainFleet = fleet_.get();
         holder_.saveLoad = &saveLoad_;
         SingletonTable.saveLoad = &holder_;
     }
     ~WorldForWriting() {
         SingletonTable.saveLoad = nullptr;
+        SingletonTable.trainFleet = nullptr;
         SingletonTable.stationTimetable = nullptr;
         SingletonTable.stationList = nullptr;
         SingletonTable.pointsSchedule = nullptr;
@@ -97,6 +101,7 @@ private:
     std::unique_ptr<CPointsSchedule> points_ = std::make_unique<CPointsSchedule>();
     std::unique_ptr<CStationList> stations_ = std::make_unique<CStationList>();
     std::unique_ptr<CStationTimetable> timetables_ = std::make_unique<CStationTimetable>();
+    std::unique_ptr<CTrainFleet> fleet_ = std::make_unique<CTrainFleet>();
     CSaveLoad saveLoad_;
     SaveLoadHolder holder_;
 };

@@ -3,10 +3,14 @@
 // The catalogue holds one vehicle per id from 0 to kCatalogueVehicles − 1:
 // every kind, among them the material trains (kinds 6 and 7) and the
 // container train of id 90, and every id the map-edge link trains run
-// (33 to 100). Car models come later: the records name no model yet. Each
-// vehicle folder gets three generated icons, a side view of the vehicle's
-// front car in the colour of its kind.
+// (33 to 100). Every car of a vehicle is its one car part: the body in the
+// vehicle's folder, the underframe and the lamps shared (tools/kvdata/
+// TrainModels.h). Each vehicle folder gets three generated icons, a side
+// view of the vehicle's front car in the colour of its kind, and the body in
+// that colour.
 #include "tools/kvdata/VehicleData.h"
+
+#include "tools/kvdata/TrainModels.h"
 
 #include "platform/gpux/ImageFile.h"
 #include "platform/os/TextCodec.h"
@@ -102,11 +106,12 @@ std::string FolderOf(int id) {
 // The kind of a vehicle: the kinds in turn, with the container train a
 // material train.
 int KindOf(int id) { return id == kContainerVehicleId ? kMaterialKindA : id % kVehicleKindCount; }
+bool IsMaterialKind(int kind) { return kind == kMaterialKindA || kind == kMaterialKindB; }
 
 CatalogueRecord CatalogueVehicle(int id) {
     CatalogueRecord r;
     const int kind = KindOf(id);
-    const bool material = kind == kMaterialKindA || kind == kMaterialKindB;
+    const bool material = IsMaterialKind(kind);
     r.availability = id < kFirstWithdrawnVehicle ? 1 : 0;
     r.kind = kind;
     r.companyIndex = id % kCompanyCount;
@@ -128,6 +133,7 @@ CatalogueRecord CatalogueVehicle(int id) {
     SetText(r.description, "A generated vehicle of the Kelvoria catalogue, number " + std::to_string(id) + ".");
     SetText(r.folder, FolderOf(id));
     r.partCount = 1;
+    NameCarPart(r.parts[0]);
     return r;
 }
 
@@ -145,6 +151,7 @@ VehicleRecord UserVehicle() {
     r.MaxFormation = 6;
     r.DefaultFormation = 4;
     r.PartCount = 1;
+    NameCarPart(r.Parts[0]);
     for (int n = 1; n <= kMaxFormationCars; ++n)
         for (int i = 0; i < n; ++i) {
             FormationBlock& b = r.Formations[std::size_t(n - 1)];
@@ -215,8 +222,12 @@ bool WriteVehicleData(const Context& ctx) {
     const std::string userFolder = std::string("Train/User/") + kUserVehicleFolder;
     ok = WriteFile(ctx, userFolder + "/TrainForm.dat", EncodeUserVehicleFile(user)) && ok;
     ok = WriteIcons(ctx, userFolder, kKindColours[std::size_t(user.Kind)]) && ok;
-    for (int id = 0; id < kCatalogueVehicles; ++id)
-        ok = WriteIcons(ctx, "Train/" + FolderOf(id), kKindColours[std::size_t(KindOf(id))]) && ok;
+    ok = WriteCarBody(ctx, userFolder, kKindColours[std::size_t(user.Kind)], IsMaterialKind(user.Kind)) && ok;
+    for (int id = 0; id < kCatalogueVehicles; ++id) {
+        const uint32_t colour = kKindColours[std::size_t(KindOf(id))];
+        ok = WriteIcons(ctx, "Train/" + FolderOf(id), colour) && ok;
+        ok = WriteCarBody(ctx, "Train/" + FolderOf(id), colour, IsMaterialKind(KindOf(id))) && ok;
+    }
     return ok;
 }
 

@@ -201,4 +201,20 @@ inline XMesh GridMesh(uint32_t columns, uint32_t rows) {
     return m;
 }
 
+// A plain box of a colour, moved so that its base stands at a height and
+// its centre lies at a place along the model's length (z); lit boxes glow by
+// themselves.
+inline XMesh ColouredBox(std::array<float, 3> half, float base, float along, std::array<float, 4> colour, bool lit) {
+    XMesh box = BoxMesh(half[0], half[1], half[2]);
+    for (XVertex& v : box.vertices) {
+        v.y += base + half[1];
+        v.z += along;
+    }
+    XMaterial material;
+    material.diffuse = colour;
+    if (lit) material.emissive = {colour[0], colour[1], colour[2]};
+    box.materials = {material};
+    return box;
+}
+
 } // namespace kvdata

@@ -16,6 +16,7 @@
 #include "tools/kvdata/LanguageFiles.h"
 #include "tools/kvdata/Models.h"
 #include "tools/kvdata/ShipModels.h"
+#include "tools/kvdata/TrainModels.h"
 #include "tools/kvdata/NewGames.h"
 #include "tools/kvdata/PaletteImages.h"
 #include "tools/kvdata/SoundBank.h"
@@ -175,6 +176,7 @@ int main(int argc, char** argv) {
     ok = ok && kvdata::WriteModels(ctx);
     ok = ok && kvdata::WriteShipModels(ctx);
     ok = ok && kvdata::WriteVehicleData(ctx);
+    ok = ok && kvdata::WriteSharedTrainModels(ctx);
     ok = ok && kvdata::WriteVehicleSheets(ctx);
     ok = ok && kvdata::WriteWindowLayerData(ctx);
     ok = ok && kvdata::WriteSoundBank(ctx);

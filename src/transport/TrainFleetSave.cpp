@@ -1,0 +1,518 @@
+#include "transport/TrainFleetSave.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "app/GameState.h"
+#include "core/SingletonTable.h"
+#include "mapview/TileRenderer.h"
+#include "platform/os/ByteIO.h"
+#include "platform/os/Log.h"
+#include "platform/os/TextCodec.h"
+#include "platform/shell/MessageBox.h"
+#include "text/LanguageText.h"
+#include "text/MessageBuffers.h"
+#include "transport/VehicleCatalog.h"
+#include "transport/VehicleRecord.h"
+#include "world/MapEdgeLinks.h"
+#include "world/TrackShapes.h"
+
+static_assert(
+    fleet_part1::kCars + CTrainFleet::kTrainSlots * kMaxCars * fleet_part1::kCarRecordSize == kFleetPart1Size);
+static_assert(fleet_part2::kClearedFrom + fleet_part2::kClearedSize == kFleetPart2Size);
+static_assert(fleet_part2::kMapEdgeLinks == CMapEdgeLinks::kSectionOffset);
+static_assert(fleet_part2::kMapEdgeLinksSize == CMapEdgeLinks::kSavedSize);
+static_assert(sizeof(TrainCarRecord) == fleet_part1::kCarRecordSize);
+
+// --- the neighbours a load reaches
+//
+// The train model set and the cars' render records are not built yet: no
+// slot has models to set up or release, and no record is listed anywhere.
+// Nor is the window layer: no window is open to be closed.
+
+int TrainWorld::SetupModelType(int, int, int) { return 0; }
+void TrainWorld::ReleaseModelType(int) {}
+void TrainWorld::ClearRenderRecordLinks() {}
+void TrainWorld::RedrawCar(int, int) {}
+void TrainWorld::CloseWindowsFrom(int) {}
+
+namespace {
+
+// --- one list of fields for reading and writing
+
+// Writes every number little-endian in the order it is visited.
+struct Encoder {
+    os::ByteWriter& out;
+    template<class T>
+    void operator()(const T& value) {
+        if constexpr (std::is_same_v<T, float>) {
+            out.f32(value);
+        } else {
+            const auto bits = static_cast<std::make_unsigned_t<T>>(value);
+            for (std::size_t i = 0; i < sizeof(T); ++i) out.u8(static_cast<std::uint8_t>(bits >> (8 * i)));
+        }
+    }
+};
+// Reads every number in the order it is visited.
+struct Decoder {
+    os::ByteReader& in;
+    template<class T>
+    void operator()(T& value) {
+        if constexpr (std::is_same_v<T, float>) {
+            value = in.f32();
+        } else {
+            using U = std::make_unsigned_t<T>;
+            U bits = 0;
+            for (std::size_t i = 0; i < sizeof(T); ++i)
+                bits = static_cast<U>(bits | static_cast<U>(static_cast<U>(in.u8()) << (8 * i)));
+            value = static_cast<T>(bits);
+        }
+    }
+};
+
+template<class T>
+struct IsArray : std::false_type {};
+template<class T, std::size_t N>
+struct IsArray<std::array<T, N>> : std::true_type {};
+template<class T, std::size_t N>
+struct IsArray<T[N]> : std::true_type {};
+
+template<class IO, class Field>
+void VisitField(IO& io, Field& field);
+
+// The records as they are stored, field by field in their layouts' order.
+template<class IO, class Car>
+void VisitCar(IO& io, Car& c) {
+    for (auto* f : {&c.refX, &c.refY, &c.refZ, &c.cellX, &c.cellY, &c.level, &c.record, &c.pointIndex, &c.direction,
+             &c.pointStep, &c.orientation, &c.heading, &c.subtype, &c.centreX, &c.centreY, &c.centreZ, &c.frontX,
+             &c.frontY, &c.frontZ, &c.rearX, &c.rearY, &c.rearZ, &c.frontRecord, &c.rearRecord, &c.frontDirection,
+             &c.rearDirection, &c.frontIndex, &c.rearIndex, &c.frontSubtype, &c.rearSubtype})
+        io(*f);
+}
+template<class IO, class Run>
+void VisitRun(IO& io, Run& r) {
+    for (auto* f :
+        {&r.prevX, &r.prevY, &r.prevLevel, &r.stopX, &r.stopY, &r.stopLevel, &r.quadrant, &r.load, &r.passengers})
+        io(*f);
+    io(r.flags);
+    io(r.revenue);
+    io(r.cost);
+    VisitField(io, r.unused28);
+    VisitField(io, r.passedLines);
+    VisitField(io, r.stoppedLines);
+    io(r.hourRule);
+    io(r.unused47);
+    io(r.steps);
+    VisitField(io, r.unused52);
+    io(r.stopTime);
+}
+// A material job in the construction sites' 32-byte job layout.
+template<class IO, class Job>
+void VisitJob(IO& io, Job& j) {
+    for (auto* f : {&j.state, &j.mode}) io(*f);
+    for (auto* f : {&j.total, &j.progress}) io(*f);
+    for (auto* f : {&j.work, &j.moved}) io(*f);
+    io(j.stepLength);
+    io(j.timeAccumulator);
+    for (auto* f : {&j.x, &j.y, &j.level, &j.unused}) io(*f);
+}
+
+// One field: records through their layouts, arrays element by element,
+// numbers as they are.
+template<class IO, class Field>
+void VisitField(IO& io, Field& field) {
+    using Plain = std::remove_cvref_t<Field>;
+    if constexpr (std::is_same_v<Plain, TrainCarRecord>) {
+        VisitCar(io, field);
+    } else if constexpr (std::is_same_v<Plain, TrainRunRecord>) {
+        VisitRun(io, field);
+    } else if constexpr (std::is_same_v<Plain, TrainMaterialJob>) {
+        VisitJob(io, field);
+    } else if constexpr (IsArray<Plain>::value) {
+        for (auto& element : field) VisitField(io, element);
+    } else {
+        io(field);
+    }
+}
+
+template<class IO, class Part>
+void VisitPart1(IO& io, Part& p) {
+    VisitField(io, p.typeCode);
+    VisitField(io, p.onTrack);
+    VisitField(io, p.formation);
+    VisitField(io, p.leadCar);
+    VisitField(io, p.runState);
+    VisitField(io, p.stepCounter);
+    VisitField(io, p.timeBudget);
+    VisitField(io, p.frameBudget);
+    VisitField(io, p.cars);
+}
+// The second part up to the reserved words; the rest is 0.
+template<class IO, class Part>
+void VisitPart2(IO& io, Part& p) {
+    VisitField(io, p.runs);
+    VisitField(io, p.jobs);
+    VisitField(io, p.categoryMix);
+    VisitField(io, p.mapEdgeLinks);
+    VisitField(io, p.carAtPathEnd);
+    VisitField(io, p.pathEndTime);
+    VisitField(io, p.exitState);
+    VisitField(io, p.exitCount);
+    VisitField(io, p.exitFlag);
+    VisitField(io, p.vehicleId);
+    VisitField(io, p.recordChecksum);
+    VisitField(io, p.pointsTrainMasks);
+    VisitField(io, p.reserved);
+}
+
+bool IsUsed(std::uint8_t typeCode) { return typeCode != CTrainFleet::kFreeSlot; }
+
+bool IsRunState(int state) {
+    switch (state) {
+    case kRunStopped:
+    case kRunRunning:
+    case kRunAccelerating:
+    case kRunBraking:
+    case kRunBrakingToTurn:
+    case kRunApproachingStop:
+    case kRunEmergencyHalt:
+    case kRunAtPlatform:
+    case kRunDerailed: return true;
+    default: return false;
+    }
+}
+
+bool IsUnit(std::int32_t v) { return v == 1 || v == -1; }
+
+// A shape record and a point of it, or no record at all.
+bool IsShapePoint(std::int32_t record, std::int32_t index) {
+    if (record == -1) return true;
+    if (record < 0 || record >= kTrackShapeRecordCount) return false;
+    return index >= 0 && index < TrackShapeTable[record].pointCount;
+}
+
+bool IsCarOnTheMap(const TrainCarRecord& car) {
+    return car.cellX >= 0 && car.cellX < CWorldGrid::kSide && car.cellY >= 0 && car.cellY < CWorldGrid::kSide &&
+        car.level >= 0 && car.level < CWorldGrid::kLevels;
+}
+
+bool IsCarRunnable(const TrainCarRecord& car) {
+    return IsShapePoint(car.record, car.pointIndex) && IsShapePoint(car.frontRecord, car.frontIndex) &&
+        IsShapePoint(car.rearRecord, car.rearIndex) && IsUnit(car.direction) && IsUnit(car.frontDirection) &&
+        IsUnit(car.rearDirection) && IsUnit(car.orientation) && IsCarOnTheMap(car);
+}
+
+int CarCountOf(std::uint8_t formation) { return formation & 0x0F; }
+int PhaseOf(std::uint8_t formation) { return formation >> 4; }
+
+std::string Utf8(const char16_t* text) { return text ? os::Utf16ToUtf8(text) : std::string(); }
+
+// The map-edge lines' records as the lines write them; zeros (both lines
+// idle) without the lines.
+void TakeMapEdgeLinks(std::array<std::uint8_t, fleet_part2::kMapEdgeLinksSize>& bytes) {
+    bytes.fill(0);
+    if (const CMapEdgeLinks* links = SingletonTable.mapEdgeLinks)
+        if (!links->SaveTo(bytes)) bytes.fill(0);
+}
+
+} // namespace
+
+// --- the images
+
+void TakeFleetPart1(const CTrainFleet& fleet, FleetPart1& part) {
+    std::copy_n(fleet.typeByte.begin(), CTrainFleet::kTrainSlots, part.typeCode.begin());
+    part.onTrack = fleet.onTrack;
+    part.formation = fleet.formation;
+    part.leadCar = fleet.leadCar;
+    part.runState = fleet.runState;
+    part.stepCounter = fleet.stepCounter;
+    part.timeBudget = fleet.timeBudget;
+    part.frameBudget = fleet.frameBudget;
+    part.cars = fleet.cars;
+}
+
+void TakeFleetPart2(const CTrainFleet& fleet, FleetPart2& part) {
+    part.runs = fleet.runs;
+    for (std::size_t slot = 0; slot < part.jobs.size(); ++slot) part.jobs[slot] = fleet.jobs[slot];
+    part.categoryMix = fleet.categoryMix;
+    TakeMapEdgeLinks(part.mapEdgeLinks);
+    part.carAtPathEnd = fleet.carAtPathEnd;
+    part.pathEndTime = fleet.pathEndTime;
+    part.exitState = fleet.exitState;
+    part.exitCount = fleet.exitCount;
+    part.exitFlag = fleet.exitFlag;
+    part.vehicleId = fleet.vehicleId;
+    part.recordChecksum = fleet.recordChecksum;
+    part.pointsTrainMasks = fleet.pointsTrainMasks;
+    part.reserved = fleet.reserved;
+}
+
+bool WriteFleetPart1(const FleetPart1& part, std::span<std::uint8_t> destination) {
+    if (destination.size() != kFleetPart1Size) return false;
+    os::ByteWriter out(destination);
+    Encoder encode{out};
+    VisitPart1(encode, part);
+    return out.ok() && out.pos() == kFleetPart1Size;
+}
+
+bool WriteFleetPart2(const FleetPart2& part, std::span<std::uint8_t> destination) {
+    if (destination.size() != kFleetPart2Size) return false;
+    std::fill(destination.begin() + fleet_part2::kClearedFrom, destination.end(), std::uint8_t{0});
+    os::ByteWriter out(destination.first(fleet_part2::kEnd));
+    Encoder encode{out};
+    VisitPart2(encode, part);
+    return out.ok() && out.pos() == fleet_part2::kEnd;
+}
+
+bool ReadFleetPart1(std::span<const std::uint8_t> source, FleetPart1& part) {
+    if (source.size() != kFleetPart1Size) return false;
+    os::ByteReader in(source);
+    Decoder decode{in};
+    VisitPart1(decode, part);
+    return in.ok() && in.atEnd();
+}
+
+bool ReadFleetPart2(std::span<const std::uint8_t> source, FleetPart2& part) {
+    if (source.size() != kFleetPart2Size) return false;
+    os::ByteReader in(source.first(fleet_part2::kEnd));
+    Decoder decode{in};
+    VisitPart2(decode, part);
+    return in.ok() && in.atEnd();
+}
+
+// --- the checks
+
+int CheckFleetPart1(const FleetPart1& part) {
+    for (int slot = 0; slot < CTrainFleet::kTrainSlots; ++slot) {
+        const std::size_t s = std::size_t(slot);
+        const int cars = CarCountOf(part.formation[s]);
+        if (part.onTrack[s] > 1 || cars > kMaxCars || PhaseOf(part.formation[s]) > kHighestStationPhase) return 0;
+        if (part.leadCar[s] != 0 && part.leadCar[s] != cars - 1) return 0;
+        if (!IsRunState(part.runState[s])) return 0;
+        // The step counter indexes the station ramp while the train brakes
+        // for a stop, else the start and stop ramp.
+        const int steps = PhaseOf(part.formation[s]) == kPhaseBrakingForStop ? CTrainFleet::kStationStopSteps
+                                                                             : CTrainFleet::kStartStopSteps;
+        if (part.stepCounter[s] >= steps) return 0;
+        if (!IsUsed(part.typeCode[s]) || !part.onTrack[s]) continue;
+        for (int c = 0; c < cars; ++c)
+            if (!IsCarRunnable(part.cars[s][std::size_t(c)])) return 0;
+    }
+    return 1;
+}
+
+int CheckFleetPart2(const FleetPart1& first, const FleetPart2& second) {
+    for (int slot = 0; slot < CTrainFleet::kTrainSlots; ++slot) {
+        const std::size_t s = std::size_t(slot);
+        if (second.exitCount[s] >= kExitCountLimit) return 0;
+        if (IsUsed(first.typeCode[s]) && second.exitState[s] > CarCountOf(first.formation[s]) + kExitStatesBeyondCars)
+            return 0;
+    }
+    return CMapEdgeLinks::CheckBytes(second.mapEdgeLinks);
+}
+
+void ResolveSavedVehicles(const FleetPart1& first, FleetPart2& second, const CVehicleCatalog* catalog) {
+    for (std::size_t s = 0; s < first.typeCode.size(); ++s) {
+        const std::uint8_t type = first.typeCode[s];
+        if (type == CTrainFleet::kFreeSlot) {
+            second.vehicleId[s] = CTrainFleet::kNoVehicle;
+            second.recordChecksum[s] = 0;
+        } else if (type < CTrainFleet::kLargeVehicleId) {
+            second.vehicleId[s] = type;
+            second.recordChecksum[s] = catalog ? VehicleRecordChecksum(catalog->FindRecord(type)) : 0;
+        }
+    }
+}
+
+int FindUninstalledVehicle(std::span<const std::uint8_t> typeCodes, std::span<const std::uint16_t> vehicleIds,
+    std::span<const std::uint32_t> checksums, const CVehicleCatalog* catalog) {
+    const std::size_t n = std::min({typeCodes.size(), vehicleIds.size(), checksums.size()});
+    for (std::size_t s = 0; s < n; ++s) {
+        if (!IsUsed(typeCodes[s])) continue;
+        const VehicleRecord* record = catalog ? catalog->FindRecord(vehicleIds[s]) : nullptr;
+        if (!record || record->Availability == 0 || VehicleRecordChecksum(record) != checksums[s]) return int(s);
+    }
+    return -1;
+}
+
+int ReportUninstalledVehicles() {
+    const std::string title = Utf8(GetLoadErrorCaption()), text = Utf8(GetLoadErrorText());
+    KV_LOG_WARN("trains", "the saved game runs vehicles that are not installed: %s", text.c_str());
+    MessageBuffers box;
+    box.FormatMessageTitle(title.c_str());
+    box.FormatMessageText(text.c_str());
+    CGameState* state = SingletonTable.gameState;
+    if (state) state->mapViewOff = 1;
+    GetTrainWorld().CloseWindowsFrom(kFirstClosedWindowOnLoadError);
+    (void)box.ShowMessageBox(shell::kMessageBoxOk, false);
+    if (state) state->mapViewOff = 0;
+    box.FreeMessageBuffers();
+    return 0;
+}
+
+int CheckFleetSection1(std::span<const std::uint8_t> part1) {
+    const auto first = std::make_unique<FleetPart1>();
+    return ReadFleetPart1(part1, *first) ? CheckFleetPart1(*first) : 0;
+}
+
+int CheckFleetSections(std::span<const std::uint8_t> part1, std::span<const std::uint8_t> part2) {
+    const auto first = std::make_unique<FleetPart1>();
+    const auto second = std::make_unique<FleetPart2>();
+    if (!ReadFleetPart1(part1, *first) || !ReadFleetPart2(part2, *second)) return 0;
+    if (!CheckFleetPart1(*first) || !CheckFleetPart2(*first, *second)) return 0;
+    const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
+    ResolveSavedVehicles(*first, *second, catalog);
+    if (FindUninstalledVehicle(first->typeCode, second->vehicleId, second->recordChecksum, catalog) >= 0)
+        return ReportUninstalledVehicles();
+    return 1;
+}
+
+// --- the fleet's sections
+
+int CTrainFleet::GetBlock12Size(std::uint64_t& size) {
+    size = kFleetPart1Size;
+    return 1;
+}
+
+int CTrainFleet::GetBlock13Size(std::uint64_t& size) {
+    size = kFleetPart2Size;
+    return 1;
+}
+
+int CTrainFleet::SaveBlock12(std::span<std::uint8_t> destination) const {
+    const auto part = std::make_unique<FleetPart1>();
+    TakeFleetPart1(*this, *part);
+    return WriteFleetPart1(*part, destination) ? 1 : 0;
+}
+
+int CTrainFleet::SaveBlock13(std::span<std::uint8_t> destination) const {
+    const auto part = std::make_unique<FleetPart2>();
+    TakeFleetPart2(*this, *part);
+    return WriteFleetPart2(*part, destination) ? 1 : 0;
+}
+
+int CTrainFleet::LoadBlock12(std::span<const std::uint8_t> source) {
+    const auto part = std::make_unique<FleetPart1>();
+    if (!ReadFleetPart1(source, *part) || !CheckFleetPart1(*part)) return 0;
+    TrainWorld& world = GetTrainWorld();
+    // Nothing of the running trains stays listed or set up.
+    if (CTileRenderer* renderer = SingletonTable.tileRenderer) renderer->ClearTileObjectLists();
+    for (int slot = 0; slot < kTrainSlots; ++slot) {
+        if (!IsSlotUsed(slot)) continue;
+        world.ReleaseModelType(slot);
+        ClearTrainRecords(slot);
+    }
+    for (const TrainCell& cell : trainCellSet) world.CrossingFreed(cell);
+    trainCellSet.clear();
+    // Unlinking twice also unlinks what the first pass left pointing at
+    // records it had already cleared.
+    world.ClearRenderRecordLinks();
+    world.ClearRenderRecordLinks();
+
+    std::copy(part->typeCode.begin(), part->typeCode.end(), typeByte.begin());
+    onTrack = part->onTrack;
+    formation = part->formation;
+    leadCar = part->leadCar;
+    runState = part->runState;
+    stepCounter = part->stepCounter;
+    timeBudget = part->timeBudget;
+    frameBudget = part->frameBudget;
+    cars = part->cars;
+    return 1;
+}
+
+int CTrainFleet::LoadBlock13(std::span<const std::uint8_t> source) {
+    const auto part = std::make_unique<FleetPart2>();
+    if (!ReadFleetPart2(source, *part)) return 0;
+    {
+        const auto first = std::make_unique<FleetPart1>();
+        TakeFleetPart1(*this, *first);
+        if (!CheckFleetPart2(*first, *part)) return 0;
+        const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
+        ResolveSavedVehicles(*first, *part, catalog);
+        // Refused before anything of this part is taken.
+        if (FindUninstalledVehicle(first->typeCode, part->vehicleId, part->recordChecksum, catalog) >= 0)
+            return ReportUninstalledVehicles();
+    }
+    if (CMapEdgeLinks* links = SingletonTable.mapEdgeLinks)
+        if (!links->LoadFrom(part->mapEdgeLinks)) return 0;
+    runs = part->runs;
+    for (std::size_t slot = 0; slot < part->jobs.size(); ++slot) jobs[slot] = part->jobs[slot];
+    categoryMix = part->categoryMix;
+    carAtPathEnd = part->carAtPathEnd;
+    pathEndTime = part->pathEndTime;
+    exitState = part->exitState;
+    exitCount = part->exitCount;
+    exitFlag = part->exitFlag;
+    vehicleId = part->vehicleId;
+    recordChecksum = part->recordChecksum;
+    pointsTrainMasks = part->pointsTrainMasks;
+    reserved = part->reserved;
+
+    // The speeds, models and pictures of the trains loaded.
+    TrainWorld& world = GetTrainWorld();
+    for (int slot = 0; slot < kTrainSlots; ++slot)
+        if (vehicleId[Idx(slot)] != kNoVehicle) ApplyVehicleSpeed(slot);
+    for (int slot = 0; slot < kTrainSlots; ++slot) {
+        if (!IsSlotUsed(slot)) continue;
+        (void)world.SetupModelType(slot, vehicleId[Idx(slot)], CarCount(slot));
+        if (onTrack[Idx(slot)])
+            for (int c = 0; c < CarCount(slot); ++c) world.RedrawCar(slot, c);
+        const int n = CarCount(slot);
+        modelReversed[Idx(slot)] = n == 1 ? (cars[Idx(slot)][0].orientation < 0 ? 1 : 0) : (leadCar[Idx(slot)] != 0);
+        carRenderChanged[Idx(slot)].fill(1);
+    }
+    for (int slot = 0; slot < kTrainSlots; ++slot) ShowLoadOnCars(slot);
+    return 1;
+}
+
+int CTrainFleet::VerifyVehicles() const {
+    const int slot = FindUninstalledVehicle(
+        std::span(typeByte).first(kTrainSlots), vehicleId, recordChecksum, SingletonTable.vehicleCatalog);
+    return slot < 0 ? 1 : ReportUninstalledVehicles();
+}
+
+// --- the saved game's rows
+
+namespace {
+
+// What a fleet of free slots holds: every slot free and stopped, every car
+// unplaced, no vehicle.
+void FreeFleetParts(FleetPart1& first, FleetPart2& second) {
+    first.typeCode.fill(CTrainFleet::kFreeSlot);
+    first.runState.fill(kRunStopped);
+    second.vehicleId.fill(CTrainFleet::kNoVehicle);
+    TakeMapEdgeLinks(second.mapEdgeLinks);
+}
+
+} // namespace
+
+int SaveFleetSection12(std::span<std::uint8_t> destination) {
+    if (const CTrainFleet* fleet = SingletonTable.trainFleet) return fleet->SaveBlock12(destination);
+    const auto first = std::make_unique<FleetPart1>();
+    const auto second = std::make_unique<FleetPart2>();
+    FreeFleetParts(*first, *second);
+    return WriteFleetPart1(*first, destination) ? 1 : 0;
+}
+
+int SaveFleetSection13(std::span<std::uint8_t> destination) {
+    if (const CTrainFleet* fleet = SingletonTable.trainFleet) return fleet->SaveBlock13(destination);
+    const auto first = std::make_unique<FleetPart1>();
+    const auto second = std::make_unique<FleetPart2>();
+    FreeFleetParts(*first, *second);
+    return WriteFleetPart2(*second, destination) ? 1 : 0;
+}
+
+int LoadFleetSection12(std::span<const std::uint8_t> source) {
+    if (CTrainFleet* fleet = SingletonTable.trainFleet) return fleet->LoadBlock12(source);
+    return CheckFleetSection1(source);
+}
+
+int LoadFleetSection13(std::span<const std::uint8_t> source) {
+    if (CTrainFleet* fleet = SingletonTable.trainFleet) return fleet->LoadBlock13(source);
+    if (source.size() != kFleetPart2Size) return 0;
+    CMapEdgeLinks* links = SingletonTable.mapEdgeLinks;
+    return links ? links->LoadFrom(source.subspan(fleet_part2::kMapEdgeLinks, fleet_part2::kMapEdgeLinksSize)) : 1;
+}
