@@ -128,7 +128,3 @@ private:
 // turns the wind of every random cloud a little (0 to 0.157 radians).
 [[nodiscard]] float CloudAngleOffset();
 
-// The weather's shown cloudiness code and wind angle, which the weather
-// keeps once it is built; until then the sky reads fine and still.
-[[nodiscard]] int WeatherShownCloudiness();
-[[nodiscard]] float WeatherWindAngle();
