@@ -16,12 +16,10 @@ WeatherStateRecord WeatherState;
 
 // By third of a month; entry 0 is never read, entry 37 repeats the first
 // third of January for the end of December.
-const std::array<float, kClimateEntries> ClimateTemperatures = {
-    0, -8, 2, 6, 8, 10, 6, 12, 15, 20, 22, 23, 24, 25, 26, 27, 28, 27, 26,
-    27, 28, 31, 32, 33, 29, 28, 27, 25, 22, 20, 18, 16, 14, 10, 6, 1, -10, -8};
-const std::array<float, kClimateEntries> ClimateFairness = {
-    0, -5, 4, 6, 7, 8, 7, 6, 4, 5, 4, 6, 5, 4, 3, 6, 2, -18, -38,
-    -45, -22, 20, 24, 20, 15, 2, -3, -9, 5, 1, -1, 6, 0, 7, 14, 10, -15, -5};
+const std::array<float, kClimateEntries> ClimateTemperatures = {0, -8, 2, 6, 8, 10, 6, 12, 15, 20, 22, 23, 24, 25, 26,
+    27, 28, 27, 26, 27, 28, 31, 32, 33, 29, 28, 27, 25, 22, 20, 18, 16, 14, 10, 6, 1, -10, -8};
+const std::array<float, kClimateEntries> ClimateFairness = {0, -5, 4, 6, 7, 8, 7, 6, 4, 5, 4, 6, 5, 4, 3, 6, 2, -18,
+    -38, -45, -22, 20, 24, 20, 15, 2, -3, -9, 5, 1, -1, 6, 0, 7, 14, 10, -15, -5};
 
 namespace {
 
@@ -76,7 +74,7 @@ void UpdateWeatherValue(int64_t gameTime) {
     const int64_t h = gameTime / kMsPerHour + o.phaseOffset;
     const int32_t w = (TruncatedSineWave(h, o.periodC, 0, 20.0L) + TruncatedSineWave(h, o.periodB, 0, 60.0L) +
                           TruncatedSineWave(h, o.periodA, 0, 120.0L)) /
-                      2;
+        2;
     o.value = static_cast<int32_t>((int64_t{w} + 4 * int64_t{o.value}) / 5);
 }
 

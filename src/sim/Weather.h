@@ -26,7 +26,7 @@ enum WeatherCode : int32_t {
     kWeatherSnow = 3,
 };
 
-inline constexpr int kWeatherHistoryLength = 24; // hourly codes, newest first
+inline constexpr int kWeatherHistoryLength = 24;  // hourly codes, newest first
 inline constexpr int kWeatherShownDelayHours = 8; // the map shows this old a code
 inline constexpr int kMapDropCount = 900;
 inline constexpr int kInitialFillLiveDrops = 810;
@@ -62,9 +62,9 @@ struct WeatherValuesRecord {
     int32_t shownCloudiness = 0;
     int32_t shownPrecipitation = 0;
     int32_t previousShownPrecipitation = 0;
-    int32_t fadedOutKind = 0; // the precipitation kind a transition fades out
-    int32_t frameToggle = 0;  // drops are spawned on frames where it is 0
-    uint32_t clockValue = 0;  // a value of the clock's block the section carries; kept as read
+    int32_t fadedOutKind = 0;  // the precipitation kind a transition fades out
+    int32_t frameToggle = 0;   // drops are spawned on frames where it is 0
+    uint32_t clockValue = 0;   // a value of the clock's block the section carries; kept as read
     int64_t holdCountdown = 0; // game ms the shown codes stand still
     float windAngle = 4.712389f;
     float windStrength = 15.0f;

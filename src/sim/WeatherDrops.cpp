@@ -60,11 +60,11 @@ bool IsDropKind(int32_t kind) { return kind == kWeatherRain || kind == kWeatherS
 // Weather effects on with rain or snow on: the drops move and show.
 bool DropsSwitchedOn() {
     return OptionValue(OptionId::Weather) != 0 &&
-           (OptionValue(OptionId::Rain) != 0 || OptionValue(OptionId::Snow) != 0);
+        (OptionValue(OptionId::Rain) != 0 || OptionValue(OptionId::Snow) != 0);
 }
 bool KindSwitchedOn(int32_t kind) {
     return (kind == kWeatherRain && OptionValue(OptionId::Rain) != 0) ||
-           (kind == kWeatherSnow && OptionValue(OptionId::Snow) != 0);
+        (kind == kWeatherSnow && OptionValue(OptionId::Snow) != 0);
 }
 bool HalfSpeed() { return OptionValue(OptionId::HalfSpeed) != 0; }
 
@@ -215,7 +215,9 @@ void SpawnMapDrops(int64_t elapsed, int64_t now, int margin, int t) {
                 d.sizeClass[s] = countdown < length / 2 ? 1 : 0;
                 d.opacity[s] = float(kFullOpacity - int64_t{kFullOpacity - kNewKindFloor} * countdown / length);
             } else {
-                const int64_t fade = int64_t{kFullOpacity} * (countdown - length / 4) / (length - length / 4);
+                // Wide: a loaded block may hold any countdown and length.
+                const int64_t fade =
+                    int64_t{kFullOpacity} * (int64_t{countdown} - length / 4) / (int64_t{length} - length / 4);
                 d.opacity[s] = float(std::max<int64_t>(0, fade));
                 if (countdown >= length / 2) d.sizeClass[s] = 1;
             }
@@ -226,9 +228,7 @@ void SpawnMapDrops(int64_t elapsed, int64_t now, int margin, int t) {
     v.previousShownPrecipitation = shown;
 }
 
-bool InRainySeason(const GameCalendarRecord& c) {
-    return (c.month == 6 && c.day > 19) || (c.month == 7 && c.day < 11);
-}
+bool InRainySeason(const GameCalendarRecord& c) { return (c.month == 6 && c.day > 19) || (c.month == 7 && c.day < 11); }
 
 // Step f: once the hold has run out the map shows the history's codes.
 void StepShownCodes(int64_t elapsed, bool openingRunning) {
@@ -353,7 +353,7 @@ void UpdatePrecipitation() {
 
     const int64_t now = PlayState.gameTime;
     if (v.frameToggle == 0 || d.initialFill) {
-        if (d.lastSpawn > now || d.lastSpawn < now - kMsPerDay) d.lastSpawn = now;
+        if (d.lastSpawn > now || d.lastSpawn < money::SatSub(now, kMsPerDay)) d.lastSpawn = now;
         int64_t elapsed = now - d.lastSpawn;
         if (HalfSpeed()) elapsed *= 2;
         d.sinceLastSpawn = elapsed;
@@ -450,8 +450,8 @@ void UpdateScreenPrecipitation() {
             s.y[d] = float(GameRandom() % u - 2 * u);
             s.live[d] = s.requestedKind == kScreenRainKind ? 1 : 0;
             if (s.transitionCountdown > 0)
-                s.opacity[d] = float(kFullOpacity - int64_t{kFullOpacity - kScreenDropFloor} *
-                                                          s.transitionCountdown / s.transitionLength);
+                s.opacity[d] = float(kFullOpacity -
+                    int64_t{kFullOpacity - kScreenDropFloor} * s.transitionCountdown / s.transitionLength);
         }
     }
     s.initialFill = 0;

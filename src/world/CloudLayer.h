@@ -127,4 +127,3 @@ private:
 // Drawn from the game's generator on the first call in the run, then kept:
 // turns the wind of every random cloud a little (0 to 0.157 radians).
 [[nodiscard]] float CloudAngleOffset();
-

@@ -310,8 +310,8 @@ const RefusalCase kRefusals[] = {
         [](Bytes& f) {
             f = Recomposed(f, [](std::vector<RawEntry>& e) {
                 Bytes weather(kWeatherSectionSize, 0);
-                PutU32(weather, 72 + 4 * 17, 1);          // drop 17 live
-                PutU32(weather, 7'272 + 4 * 17, 3);       // of size class 3
+                PutU32(weather, 72 + 4 * 17, 1);    // drop 17 live
+                PutU32(weather, 7'272 + 4 * 17, 3); // of size class 3
                 e[4] = Deflated(weather);
             });
         }},

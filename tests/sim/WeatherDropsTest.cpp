@@ -161,9 +161,9 @@ TEST_F(WeatherDropsTest, TheElapsedTimeBringsNewDropsThinnerForSnow) {
 
 TEST_F(WeatherDropsTest, DropsFallByTheFrameAdvanceAndDieAtTheBottom) {
     Showing(kWeatherRain);
-    OneDrop(0, kWeatherRain, 2, 100.0f, 0.0f);     // k 0
-    OneDrop(29, kWeatherRain, 0, 100.0f, 0.0f);    // the last of its column, small: k 60
-    OneDrop(30, kWeatherSnow, 2, 100.0f, 0.0f);    // k 0, snow falls a ninth as fast
+    OneDrop(0, kWeatherRain, 2, 100.0f, 0.0f);      // k 0
+    OneDrop(29, kWeatherRain, 0, 100.0f, 0.0f);     // the last of its column, small: k 60
+    OneDrop(30, kWeatherSnow, 2, 100.0f, 0.0f);     // k 0, snow falls a ninth as fast
     OneDrop(31, kWeatherRain, 2, 100.0f, 1'199.0f); // falls out
     MoveOnly(18'000);                               // S = 10
     const MapDropsRecord& d = WeatherState.drops;

@@ -50,8 +50,8 @@ const CodeCase kCodes[] = {
     {"ChristmasDaySnows", 12, 25, 23, 59, 100, 3, -2},
     {"EndOfDecemberReadsJanuary", 12, 31, 12, 0, 0, 3, -8},
 };
-INSTANTIATE_TEST_SUITE_P(Dates, WeatherCodeTest, ::testing::ValuesIn(kCodes),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Dates, WeatherCodeTest, ::testing::ValuesIn(kCodes), [](const auto& info) { return std::string(info.param.name); });
 
 // --- the waves
 
