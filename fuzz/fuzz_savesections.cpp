@@ -20,6 +20,7 @@
 #include "sim/GameClock.h"
 #include "sim/Notices.h"
 #include "sim/Payments.h"
+#include "sim/Weather.h"
 
 #include <array>
 #include <cstdint>
@@ -32,6 +33,7 @@ namespace {
 void ResetGame() {
     GameInfo = GameInfoRecord{};
     ResetSaveSectionStores();
+    ResetWeather();
     ResetPayments();
     ResetCompanyAccounts();
     ClearNotices();
@@ -77,12 +79,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)GetGameStateSectionSize(chosen, n);
     if (chosen == 3 && !wide) n = kWindowBlockSizeAnsi;
     StretchInto(body, n, section);
-    if (!CheckGameStateSection(chosen, section, wide)) std::abort();
+    // Of its exact size a section is taken, but for the weather's, whose
+    // codes and drop sizes are checked as well.
+    const bool checked = CheckGameStateSection(chosen, section, wide) != 0;
+    if (!checked && chosen != 4) std::abort();
     // The clock's block, read above, sets the version the window block is
     // read by.
     if (chosen == 3) SaveFormatVersion = (mode & 2) ? 1 : kCurrentSaveFormatVersion;
     read[std::size_t(chosen)] = ReadGameStateSection(chosen, section) != 0;
-    if (!read[std::size_t(chosen)] && chosen != 2 && chosen != 6) std::abort();
+    if (read[std::size_t(chosen)] && !checked) std::abort();
+    if (!read[std::size_t(chosen)] && checked && chosen != 2 && chosen != 6) std::abort();
 
     SaveTextWideFlag = 1;
     for (int s = 0; s < kGameStateSectionCount; ++s)

@@ -217,6 +217,43 @@ put(s21, "bad_speed_nan", clouds(cloud(speed=float("nan"))))
 put(s21, "bad_path_infinite", clouds(cloud(path=float("inf"))))
 put(s21, "bad_fade_negative", clouds(cloud(fade=-1)))
 
+# --- section 4: the weather --------------------------------------------------------
+s4 = "fuzz_section4"
+WEATHER = 21880
+DROPS, SIZES, HISTORY = 72, 72 + 2 * 3600, 21744
+
+
+def weather(patches=(), size=WEATHER):
+    b = bytearray(WEATHER)
+    for offset, fmt, value in patches:
+        struct.pack_into(fmt, b, offset, value)
+    return bytes(b[:size]) + bytes(max(0, size - WEATHER))
+
+
+def raining(extra=()):
+    p = [(4, "<i", 2), (8, "<i", 2), (36, "<f", 15.0), (52, "<i", 4000), (68, "<i", 18)]
+    p += [(HISTORY + 4 * h, "<i", 2) for h in range(24)]
+    p += [(21728 + 4 * i, "<i", v) for i, v in enumerate((100, 200, 600))]
+    for i in range(0, 900, 7):
+        p += [(DROPS + 4 * i, "<i", 1), (DROPS + 3600 + 4 * i, "<i", 2 + i % 2), (SIZES + 4 * i, "<i", i % 3)]
+        p += [(DROPS + 3 * 3600 + 4 * i, "<f", float(i)), (DROPS + 4 * 3600 + 4 * i, "<f", float(i % 1400) - 500.0)]
+        p += [(DROPS + 5 * 3600 + 4 * i, "<f", 255.0)]
+    return weather(p + list(extra))
+
+
+put(s4, "fresh", weather())
+put(s4, "raining", raining())
+put(s4, "armed_event_with_sound", raining([(21716, "<i", 1), (21720, "<i", 1)]))
+put(s4, "transition_without_length", raining([(4, "<i", 3), (48, "<i", 900), (52, "<i", 0)]))
+put(s4, "drop_at_nan", raining([(DROPS + 3 * 3600, "<f", float("nan")), (21672, "<f", float("inf"))]))
+put(s4, "extreme_times", raining([(24, "<q", -2**63), (21692, "<q", 2**63 - 1), (21708, "<q", -2**63)]))
+put(s4, "period_c_zero", raining([(21736, "<i", 0)]))
+put(s4, "bad_shown_code_4", weather([(0, "<i", 4)]))
+put(s4, "bad_history_code_negative", weather([(HISTORY + 4 * 23, "<i", -1)]))
+put(s4, "bad_live_drop_size_3", weather([(DROPS + 4 * 5, "<i", 1), (SIZES + 4 * 5, "<i", 3)]))
+put(s4, "bad_one_byte_short", weather(size=WEATHER - 1))
+put(s4, "bad_absent", b"")
+
 # --- section 22: the development timers ----------------------------------------------
 s22 = "fuzz_section22"
 TIMERS = 131080

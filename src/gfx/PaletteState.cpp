@@ -3,6 +3,7 @@
 #include "app/GameState.h"
 #include "core/LifecycleTrace.h"
 #include "sim/Calendar.h"
+#include "sim/Weather.h"
 
 const std::array<std::array<std::array<uint32_t, kLightColoursPerRow>, kSeasonCount>, kWeatherCodeCount>
     LightColourTable = {{
@@ -63,8 +64,8 @@ uint32_t MixColour(uint32_t from, uint32_t to, float t) {
     return out;
 }
 
-const PaletteWeather g_steadyWeather;
-const PaletteWeather* g_weather = &g_steadyWeather;
+const PaletteWeather g_gameWeather;
+const PaletteWeather* g_weather = &g_gameWeather;
 
 LightColour LightOfNow(int weather) {
     return ComputeLightColour(GameCalendar.hour, GameCalendar.minute, SeasonOfMonth(GameCalendar.month), weather);
@@ -133,7 +134,10 @@ uint32_t ShadeOfTint(uint32_t tint) {
     return shade;
 }
 
-void SetPaletteWeather(const PaletteWeather* weather) { g_weather = weather ? weather : &g_steadyWeather; }
+int32_t PaletteWeather::WeatherCode() const { return GetShownPrecipitation(); }
+int32_t PaletteWeather::Temperature() const { return GetWeatherTemperature(); }
+
+void SetPaletteWeather(const PaletteWeather* weather) { g_weather = weather ? weather : &g_gameWeather; }
 
 const PaletteWeather& GetPaletteWeather() { return *g_weather; }
 

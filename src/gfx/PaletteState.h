@@ -36,16 +36,14 @@ uint32_t ShadeOfTint(uint32_t tint);
 // range is taken as 0.
 LightColour ComputeLightColour(int hour, int minute, int season, int weather);
 
-// What the palettes read of the weather state: its weather code (0 to 3)
-// and its temperature. Tests put in their own; the game's own stands until
-// the weather is built and reports fine, unchanging weather (code 0) and a
-// mild temperature (kSteadyTemperature) that leaves the season's palette to
-// the calendar's rules.
+// What the palettes read of the weather state: its shown weather code (0 to
+// 3) and its temperature. The game's own reads the weather (sim/Weather.h);
+// tests put in their own.
 class PaletteWeather {
 public:
     virtual ~PaletteWeather() = default;
-    virtual int32_t WeatherCode() const { return 0; }
-    virtual int32_t Temperature() const { return kSteadyTemperature; }
+    virtual int32_t WeatherCode() const;
+    virtual int32_t Temperature() const;
 
     // Warmer than the cold-November rule (8 or lower), cooler than the
     // mild-January rule (12 or more).

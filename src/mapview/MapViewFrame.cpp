@@ -9,6 +9,7 @@
 #include "world/CloudLayer.h"
 #include "mapview/TileRenderer.h"
 #include "sim/AmbientObjectManager.h"
+#include "sim/Weather.h"
 #include "transport/TrainFleet.h"
 #include "world/Land.h"
 #include "world/WorldGrid.h"
@@ -144,8 +145,8 @@ void CMapView::Draw() {
     if (main && !OptionValue(OptionId::HeightDisplay) && !OptionValue(OptionId::CutAwayView)) {
         {
             PassScope scope(MapFramePass::Weather);
-            SeamUpdateTimedEvent();
-            SeamDrawWeatherParticles();
+            UpdateTimedEvent();
+            DrawWeatherParticles();
         }
         if (cloudsOn) {
             PassScope scope(MapFramePass::Clouds);

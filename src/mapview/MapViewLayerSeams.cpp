@@ -4,10 +4,6 @@
 
 #include "mapview/TileRenderer.h"
 
-// Stand for UpdateTimedEvent and DrawWeatherParticles: no weather yet.
-void SeamUpdateTimedEvent() {}
-void SeamDrawWeatherParticles() {}
-
 // Stands for clearing the construction tools' two overlay values.
 void SeamSwitchToolOverlayOff() {}
 

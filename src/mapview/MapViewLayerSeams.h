@@ -1,15 +1,10 @@
 #pragma once
 // Where the map view's frame meets layers that are not built yet: the
-// weather, the construction tools' window overlay and the train follow
-// point. Each function here answers what the missing layer's "nothing
+// construction tools' window overlay and the train follow point. Each function here answers what the missing layer's "nothing
 // there" would.
 #include "mapview/MapView.h"
 
 class CTrainFleet;
-
-// The timed weather event's step and the screen-space rain or snow.
-void SeamUpdateTimedEvent();
-void SeamDrawWeatherParticles();
 
 // The two construction-tool values that switch the tools' overlay off while
 // the map window draws.

@@ -78,6 +78,11 @@ int CheckWindowBlockSize(const SaveSectionRow& row, const StagedSections& staged
     return OwnBytes(row, staged).size() == (staged.WideFlag() ? kWindowBlockSize : kWindowBlockSizeAnsi) ? 1 : 0;
 }
 
+// The weather's codes and drops before the weather takes them.
+int WeatherCheck(const SaveSectionRow& row, const StagedSections& staged) {
+    return CheckWeatherSection(OwnBytes(row, staged));
+}
+
 // --- section 9: the land ---
 
 int LandSize(const SaveSectionRow&, std::uint64_t& size) {
@@ -474,7 +479,7 @@ std::array<SaveSectionRow, kSaveSectionCount> MakeRows() {
         GameStateRow<GetGameInfoBlockSize, SaveGameInfoBlock, LoadGameInfoBlock>(1, "game information"),
         GameStateRow<GetClockBlockSize, SaveClockBlock, LoadClockBlock>(2, "clock"),
         GameStateRow<GetWindowBlockSize, SaveWindowBlock, LoadWindowBlock>(3, "window layer", CheckWindowBlockSize),
-        GameStateRow<GetWeatherBlockSize, SaveWeatherBlock, LoadWeatherBlock>(4, "weather"),
+        GameStateRow<GetWeatherBlockSize, SaveWeatherBlock, LoadWeatherBlock>(4, "weather", WeatherCheck),
         GameStateRow<GetStocksBlockSize, SaveStocksBlock, LoadStocksBlock>(5, "stocks"),
         GameStateRow<GetPaymentsBlockSize, SavePaymentsBlock, LoadPaymentsBlock>(6, "payments"),
         GameStateRow<GetPropertyBlockSize, SavePropertyBlock, LoadPropertyBlock>(7, "property"),

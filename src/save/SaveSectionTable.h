@@ -13,7 +13,7 @@
 //    2   clock and play values       fixed, required           sim/GameClock.h
 //    3   window layer                fixed, required (the ANSI layout is
 //                                    smaller; the file's wide flag decides)
-//    4   weather                     fixed, required           kept as read
+//    4   weather                     fixed, required           sim/Weather.h
 //    5   stocks                      fixed, required           sim/Payments.h
 //    6   payments                    fixed, required           sim/Payments.h
 //    7   property and land prices    fixed, required           kept as read

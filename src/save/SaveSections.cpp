@@ -12,6 +12,7 @@
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"
 #include "sim/Payments.h"
+#include "sim/Weather.h"
 #include "ui/WindowTable.h"
 
 WindowLayerSaveRecord WindowLayerSave;
@@ -185,7 +186,6 @@ void PutRecord(os::ByteWriter& w, const WindowRecordBytes& record) { w.bytes(rec
 
 // ------------------------------------------------ kept blocks of owners not built
 
-std::array<std::uint8_t, kWeatherBlockSize - 32> WeatherStore{};
 std::vector<std::uint8_t> PropertyStore; // kPropertyBlockSize - 32 bytes once used
 
 std::vector<std::uint8_t>& PropertyBytes() {
@@ -374,19 +374,12 @@ int LoadWindowBlock(std::span<const std::uint8_t> in) {
 
 // ------------------------------------------------------------ section 4
 
-std::span<std::uint8_t> GetWeatherBlockStore() { return WeatherStore; }
-
 std::size_t GetWeatherBlockSize() { return kWeatherBlockSize; }
-
 int SaveWeatherBlock(std::span<std::uint8_t> out) {
-    if (out.size() != kWeatherBlockSize) return 0;
-    std::copy(WeatherStore.begin(), WeatherStore.end(), out.begin());
-    return WithReserveAtEnd(1, out, SaveReserve.weather);
+    return WithReserveAtEnd(WriteWeatherSection(out), out, SaveReserve.weather);
 }
-
 int LoadWeatherBlock(std::span<const std::uint8_t> in) {
-    if (in.size() != kWeatherBlockSize) return 0;
-    std::copy_n(in.begin(), WeatherStore.size(), WeatherStore.begin());
+    if (!ReadWeatherSection(in)) return 0;
     KeepReserveAtEnd(in, SaveReserve.weather);
     return 1;
 }
@@ -457,7 +450,6 @@ int LoadFinanceBlock(std::span<const std::uint8_t> in) {
 
 void ResetSaveSectionStores() {
     WindowLayerSave = WindowLayerSaveRecord{};
-    WeatherStore.fill(0);
     // Emptied, keeping its storage: the next game's block is as large.
     PropertyStore.clear();
     SaveReserve = SaveReserveRecord{};

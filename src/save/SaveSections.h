@@ -12,6 +12,7 @@
 //
 // Readers check everything they can before they change anything: a refused
 // section leaves the game as it was.
+#include "sim/Weather.h"
 #include "transport/TrainFleet.h"
 #include "ui/WindowTable.h" // kWindowCount
 
@@ -115,9 +116,8 @@ std::size_t GetWindowBlockSize();
 [[nodiscard]] int LoadWindowBlock(std::span<const std::uint8_t> in);
 
 // ------------------------------------------------------------ section 4
-// The weather's block; its owner is not built yet, so the bytes are kept as
-// they were read and written back unchanged (zero in a fresh game).
-inline constexpr std::size_t kWeatherBlockSize = 21'880;
+// The weather (sim/Weather.h) with 32 reserved bytes.
+inline constexpr std::size_t kWeatherBlockSize = kWeatherSectionSize;
 std::size_t GetWeatherBlockSize();
 [[nodiscard]] int SaveWeatherBlock(std::span<std::uint8_t> out);
 [[nodiscard]] int LoadWeatherBlock(std::span<const std::uint8_t> in);
@@ -166,11 +166,10 @@ struct SaveReserveRecord {
 };
 extern SaveReserveRecord SaveReserve;
 
-// The kept bytes of the weather's and the property blocks without their
-// reserved areas (the property block's storage is made on first use).
-std::span<std::uint8_t> GetWeatherBlockStore();
+// The kept bytes of the property block without its reserved area (its
+// storage is made on first use).
 std::span<std::uint8_t> GetPropertyBlockStore();
 
 // Back to start-up: the window layer's kept state and defaults, the kept
-// weather and property bytes and every reserve buffer zero.
+// property bytes and every reserve buffer zero.
 void ResetSaveSectionStores();

@@ -14,17 +14,6 @@ BusinessCycleRecord BusinessCycle;
 
 namespace {
 
-// The constants are the single-precision values of 2*pi and pi/180; the
-// angle and the sine are worked in extended precision, which decides where
-// the truncated wave values change.
-constexpr long double kTwoPi = 6.2831855f;
-constexpr long double kDegree = 0.017453292f;
-
-int32_t Wave(int64_t hours, int32_t period, int32_t phase, long double amplitude) {
-    const long double angle = static_cast<long double>(hours % period) * kTwoPi / period + phase * kDegree;
-    return static_cast<int32_t>(std::trunc(amplitude * std::sin(angle)));
-}
-
 // The game's own links: the map tallies' counts; the map-edge goals and the
 // notice window are not built yet and read 0.
 BusinessCycleLinks g_gameWorld;
@@ -35,6 +24,16 @@ int32_t DrawPeriodB() { return GameRandom() % 700 + 1'400; }
 int32_t DrawPeriodC() { return GameRandom() % 4'000 + 8'000; }
 
 } // namespace
+
+// The constants are the single-precision values of 2*pi and pi/180; the
+// angle and the sine are worked in extended precision, which decides where
+// the truncated wave values change.
+int32_t TruncatedSineWave(int64_t hours, int32_t period, int32_t phase, long double amplitude) {
+    constexpr long double kTwoPi = 6.2831855f;
+    constexpr long double kDegree = 0.017453292f;
+    const long double angle = static_cast<long double>(hours % period) * kTwoPi / period + phase * kDegree;
+    return static_cast<int32_t>(std::trunc(amplitude * std::sin(angle)));
+}
 
 int32_t BusinessCycleWorld::LinkGoalState(int) { return 0; }
 int32_t BusinessCycleWorld::CompanyBuildingCount(int) { return 0; }
@@ -56,10 +55,10 @@ void InitBusinessCycle() {
 
 int32_t EconomyIndexAt(int64_t time, int32_t phaseA, int32_t phaseB, int32_t phaseC) {
     if (BusinessCycle.periodA == 0 || BusinessCycle.periodB == 0 || BusinessCycle.periodC == 0) InitBusinessCycle();
-    const int64_t h = time / 3'600'000;
-    const int32_t a = Wave(h, BusinessCycle.periodA, phaseA, 50.0L);
-    const int32_t b = Wave(h, BusinessCycle.periodB, phaseB, 150.0L);
-    const int32_t c = Wave(h, BusinessCycle.periodC, phaseC, 100.0L);
+    const int64_t h = time / kMsPerHour;
+    const int32_t a = TruncatedSineWave(h, BusinessCycle.periodA, phaseA, 50.0L);
+    const int32_t b = TruncatedSineWave(h, BusinessCycle.periodB, phaseB, 150.0L);
+    const int32_t c = TruncatedSineWave(h, BusinessCycle.periodC, phaseC, 100.0L);
     int32_t index = (a + b + c) / 3;
 
     BusinessCycleWorld& w = *g_world;

@@ -16,6 +16,11 @@ struct BusinessCycleRecord {
 // period of 0 starts a new cycle at the first use.
 extern BusinessCycleRecord BusinessCycle;
 
+// trunc(amplitude × sin(2π (hours mod period) / period + phase°)): one wave
+// of the business cycle and of the weather. A period of 0 is the caller's
+// to avoid.
+int32_t TruncatedSineWave(int64_t hours, int32_t period, int32_t phase, long double amplitude);
+
 // The raw index at a game time for the given phase offsets (degrees).
 int32_t EconomyIndexAt(int64_t time, int32_t phaseA, int32_t phaseB, int32_t phaseC);
 // The same with one phase for all three waves.

@@ -31,6 +31,7 @@ struct GameCalendarRecord {
 
 extern GameCalendarRecord GameCalendar;
 
+inline constexpr int64_t kMsPerHour = 3'600'000;
 inline constexpr int64_t kMsPerDay = 86'400'000;
 inline constexpr int64_t kMsPerLeapYear = 31'622'400'000;   // 366 days
 inline constexpr int64_t kMsPerYear = 31'536'000'000;       // 365 days

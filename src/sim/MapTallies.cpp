@@ -10,6 +10,7 @@
 #include "sim/CostTable.h"
 #include "sim/MoneyMath.h"
 #include "sim/PassengerPool.h"
+#include "sim/Weather.h"
 #include "transport/PointsSchedule.h"
 #include "transport/StationList.h"
 #include "transport/TrainFleet.h"
@@ -275,6 +276,7 @@ void Publish(AssetTalliesRecord& t) {
 
 } // namespace
 
+int MapTallyWorld::WeatherCode() { return GetShownPrecipitation(); }
 int MapTallyWorld::EconomyIndex() { return GetEconomyIndex(); }
 
 void SetMapTallyWorld(MapTallyWorld* world) { g_world = world ? world : &g_gameWorld; }

@@ -89,13 +89,13 @@ void ResetMapTallies();
 int64_t CountTallyValue();
 
 // What the tallies read of owners that are not all built. The game's own
-// answers from what exists and 0 for the rest: the weather (code 0) and the
-// appraised land value of a column (0). Tests put in a fake with SetMapTallyWorld.
+// answers from what exists (the weather's shown code among it) and 0 for the
+// rest: the appraised land value of a column (0). Tests put in a fake with SetMapTallyWorld.
 class MapTallyWorld {
 public:
     virtual ~MapTallyWorld() = default;
-    // 0 fine, 1 cloudy, 2 rain, 3 snow.
-    virtual int WeatherCode() { return 0; }
+    // The weather's shown precipitation code: 0 fine, 1 cloudy, 2 rain, 3 snow.
+    virtual int WeatherCode();
     // The business cycle's economy index.
     virtual int EconomyIndex();
     // A map-edge line project: whether it is completed, and its value (from

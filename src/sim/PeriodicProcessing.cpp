@@ -11,6 +11,7 @@
 #include "sim/Notices.h"
 #include "sim/PassengerPool.h"
 #include "sim/Payments.h"
+#include "sim/Weather.h"
 #include "core/OptionTable.h"
 #include "transport/RoadTraffic.h"
 #include "transport/ShipManager.h"
@@ -58,6 +59,7 @@ public:
         return ::PostTrainRunningCost(slot, 1, minutes);
     }
     void StepBusinessCycle(int64_t gameTime) override { ::StepBusinessCycle(gameTime); }
+    void StepWeather(int64_t gameTime) override { UpdateWeatherHourly(gameTime); }
     std::span<int64_t> YearlyTallySeries() override { return YearlyTallySeriesStore(); }
     void TallyMapAssets() override { ::TallyMapAssets(); }
     void SmoothPassengerPool() override { ::SmoothPassengerPool(); }

@@ -11,6 +11,7 @@
 #include "sim/MapTallies.h"
 #include "sim/PlayState.h"
 #include "sim/StationDevelopment.h"
+#include "sim/Weather.h"
 #include "text/LanguageText.h"
 #include "transport/TrainFleet.h"
 #include "ui/GuideData.h"
@@ -67,7 +68,14 @@ CWindowLayer::~CWindowLayer() { TraceLifecycle("-CWindowLayer"); }
 
 void CWindowLayer::ReleaseAllUiTextures() {}
 
-void UpdateWindowLayer(CWindowLayer* layer) { (void)layer; }
+void UpdateWindowLayer(CWindowLayer* layer) {
+    (void)layer;
+    // The rain and snow over the map and over the screens.
+    if (GameInfo.gameRunning) {
+        UpdatePrecipitation();
+        UpdateScreenPrecipitation();
+    }
+}
 
 void LayoutMainView() {
     PlayState.pauseFlag = 0;
@@ -160,7 +168,7 @@ void RestoreSavedViewCentre() {}
 void RecountMapAssets() { RecountAll(); }
 void UpdateAllLandPrices() {}
 void RefreshPropertyMarkers() {}
-void ClearScreenDrops() {}
+void ClearScreenDrops() { ResetScreenPrecipitation(); }
 void RebuildVehicleList() {}
 void PlaceToolCursorOnSelection() {}
 void SetCompanyWindowYear() {}

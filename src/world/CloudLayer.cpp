@@ -7,6 +7,7 @@
 #include "platform/os/ByteIO.h"
 #include "sim/GameClock.h"
 #include "sim/MoneyMath.h"
+#include "sim/Weather.h"
 #include "ui/WindowLayer.h"
 #include "world/Land.h"
 
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int64_t kMsPerHour = 3'600'000;
 // Clouds move and fade in whole game seconds.
 constexpr int64_t kCloudStepMs = 1'000;
 // Travel per game second is speed / 180 pixels (twice that at half speed).
@@ -88,8 +88,6 @@ float CloudAngleOffset() {
     return offset;
 }
 
-int WeatherShownCloudiness() { return 0; }
-float WeatherWindAngle() { return 0.0f; }
 
 CCloudLayer::CCloudLayer() {
     for (std::size_t kind = 0; kind < textures_.size(); ++kind) {
@@ -185,8 +183,8 @@ void CCloudLayer::Update() {
         in.openingFlag = layer->openingFlag;
         in.bankRequest = layer->cloudBankRequest;
     }
-    in.cloudiness = WeatherShownCloudiness();
-    in.windAngle = WeatherWindAngle();
+    in.cloudiness = GetShownCloudiness();
+    in.windAngle = GetWindAngle();
     Update(in);
     if (layer) layer->cloudBankRequest = in.bankRequest;
 }

@@ -127,8 +127,3 @@ private:
 // Drawn from the game's generator on the first call in the run, then kept:
 // turns the wind of every random cloud a little (0 to 0.157 radians).
 [[nodiscard]] float CloudAngleOffset();
-
-// The weather's shown cloudiness code and wind angle, which the weather
-// keeps once it is built; until then the sky reads fine and still.
-[[nodiscard]] int WeatherShownCloudiness();
-[[nodiscard]] float WeatherWindAngle();

@@ -320,6 +320,33 @@ const RefusalCase kRefusals[] = {
                 e[12] = Deflated(fleet);
             });
         }},
+    // The weather: its shown and history codes 0 to 3, its live drops of
+    // size classes 0 to 2.
+    {"WeatherShownCodeBeyondSnow", 23, true,
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) {
+                Bytes weather(kWeatherSectionSize, 0);
+                PutU32(weather, 4, 4); // shown precipitation
+                e[4] = Deflated(weather);
+            });
+        }},
+    {"WeatherHistoryCodeBelowFine", 23, true,
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) {
+                Bytes weather(kWeatherSectionSize, 0);
+                PutU32(weather, 21'744 + 4 * 10, 0xFFFFFFFFu);
+                e[4] = Deflated(weather);
+            });
+        }},
+    {"WeatherLiveDropOfSizeClassThree", 23, true,
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) {
+                Bytes weather(kWeatherSectionSize, 0);
+                PutU32(weather, 72 + 4 * 17, 1);    // drop 17 live
+                PutU32(weather, 7'272 + 4 * 17, 3); // of size class 3
+                e[4] = Deflated(weather);
+            });
+        }},
     {"BrokenPlaceholderStream", 22, true,
         [](Bytes& f) {
             f = Recomposed(f, [](std::vector<RawEntry>& e) {

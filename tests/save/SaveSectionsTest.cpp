@@ -8,6 +8,7 @@
 #include "sim/GameClock.h"
 #include "sim/Notices.h"
 #include "sim/Payments.h"
+#include "sim/Weather.h"
 #include "ui/WindowTable.h"
 
 #include "TestSupport.h"
@@ -29,6 +30,7 @@ using kvtest::Bytes;
 void ResetGameState() {
     GameInfo = GameInfoRecord{};
     ResetSaveSectionStores();
+    ResetWeather();
     ResetWindowTablesToInitial();
     ResetPayments();
     ResetCompanyAccounts();
@@ -67,7 +69,7 @@ protected:
         WindowLayerSave.stationNameEdit[0] = u'駅';
         WindowLayerSave.noticeMarks[7][39] = 4;
         EconomyState.rate = 640;
-        GetWeatherBlockStore()[100] = 9;
+        WeatherState.history[5] = kWeatherSnow;
         GetPropertyBlockStore()[1'000'000] = 3;
         AddPaymentRecord(1'000'000, 20'000, 2012, 1, 10);
         CompanyAccounts[0][0] = 123'456'789;
@@ -174,7 +176,7 @@ TEST_F(SaveSectionsTest, LoadingTheSavedSectionsRestoresTheGame) {
     EXPECT_EQ(WindowLayerSave.stationNameEdit[0], u'駅');
     EXPECT_EQ(WindowLayerSave.noticeMarks[7][39], 4);
     EXPECT_EQ(EconomyState.rate, 640);
-    EXPECT_EQ(GetWeatherBlockStore()[100], 9);
+    EXPECT_EQ(WeatherState.history[5], kWeatherSnow);
     EXPECT_EQ(GetPropertyBlockStore()[1'000'000], 3);
     EXPECT_EQ(PaymentTable[0].principal, 1'000'000);
     EXPECT_EQ(CompanyAccounts[0][0], 123'456'789);
@@ -194,9 +196,9 @@ TEST_F(SaveSectionsTest, ReservedBytesOfALoadedFileAreWrittenBackUnchanged) {
 }
 
 TEST_F(SaveSectionsTest, BlocksOfOwnersNotBuiltComeBackByteForByte) {
-    // The weather's and the property blocks are kept whole; the window
-    // layer's except the two areas that are never read.
-    for (int section : {3, 4, 7}) {
+    // The property block is kept whole; the window layer's except the two
+    // areas that are never read. (The weather's block: sim/WeatherTest.cpp.)
+    for (int section : {3, 7}) {
         Bytes block = Write(section);
         for (std::size_t i = 0; i < block.size(); ++i) block[i] = std::uint8_t(i * 7 + i / 251 + 1);
         for (const Area& a : kUnusedAreas)
