@@ -196,9 +196,7 @@ struct ReadBlocks {
 // Texels x .. x + count − 1 of one row, all inside the texture.
 template<class R, class Row>
 KV_GPU_INLINE void ReadRun(const R& read, Row row, int32_t x, int count, uint32_t* out) {
-    if constexpr (std::is_same_v<R, ReadArgb32>) {
-        std::memcpy(out, row + size_t(x) * 4, size_t(count) * 4);
-    } else if constexpr (requires { read.Run(row, x, count, out); }) {
+    if constexpr (requires { read.Run(row, x, count, out); }) {
         read.Run(row, x, count, out);
     } else {
         for (int i = 0; i < count; ++i) out[i] = read.At(row, x + i);
@@ -215,19 +213,24 @@ KV_GPU_INLINE uint32_t Texel(const TexSampler& s, const R& read, int32_t x, int3
 constexpr int64_t kTexelOne = int64_t{1} << kUvBits, kTexelHalf = kTexelOne / 2;
 
 // Texel columns x .. x + count − 1 of row y (as Address gave it) with the
-// addressing mode applied to each column; one run where all lie inside.
+// addressing mode applied to each column, into out; one run where all lie
+// inside. Returns where they are: out, or the texture's own row when its
+// texels are stored as they are read.
 template<Addr AU, Addr AV, class R>
-void ReadRow(const TexSampler& s, const R& read, int32_t y, int64_t x, int count, uint32_t* out) {
+const uint32_t* ReadRow(const TexSampler& s, const R& read, int32_t y, int64_t x, int count, uint32_t* out) {
     if constexpr (AV == Addr::Border) {
         if (y < 0) {
             std::fill(out, out + count, s.border);
-            return;
+            return out;
         }
     }
     const auto row = read.Row(y);
     if (x >= 0 && x + count <= s.width) {
-        ReadRun(read, row, int32_t(x), count, out);
-        return;
+        if constexpr (std::is_same_v<R, ReadArgb32>) // 32-bit rows are whole words
+            return reinterpret_cast<const uint32_t*>(row) + x;
+        else
+            ReadRun(read, row, int32_t(x), count, out);
+        return out;
     }
     for (int i = 0; i < count; ++i) {
         const int32_t c = Address<AU>(x + i, s.width);
@@ -236,6 +239,7 @@ void ReadRow(const TexSampler& s, const R& read, int32_t y, int64_t x, int count
         else
             out[i] = read.At(row, c);
     }
+    return out;
 }
 
 template<Addr AU, Addr AV, class R>
@@ -244,7 +248,8 @@ void FetchPoint(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t d
     if (dv == 0) { // one texel row for the whole run (sprites drawn upright)
         const int32_t y = Address<AV>(v >> kUvBits, s.height);
         if (du == kTexelOne && s.simd != SimdLevel::Plain) { // a texel per pixel: consecutive texels
-            ReadRow<AU, AV>(s, read, y, u >> kUvBits, n, out);
+            const uint32_t* texels = ReadRow<AU, AV>(s, read, y, u >> kUvBits, n, out);
+            if (texels != out) std::memcpy(out, texels, size_t(n) * 4);
             return;
         }
         if constexpr (AV == Addr::Border) {
@@ -307,13 +312,10 @@ void FetchLinear(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t 
             // A texel per pixel along a row: two rows of consecutive texels.
             uint32_t top[kChunk + 1], bottom[kChunk + 1];
             const int64_t x = (u - kTexelHalf) >> kUvBits, y = (v - kTexelHalf) >> kUvBits;
-            ReadRow<AU, AV>(s, read, Address<AV>(y, s.height), x, n + 1, top);
-            const uint32_t* lower = top; // with fv = 0 the lower row has no weight
-            if (fv != 0) {
-                ReadRow<AU, AV>(s, read, Address<AV>(y + 1, s.height), x, n + 1, bottom);
-                lower = bottom;
-            }
-            BilinearFixed(s.simd, FixedFootprints{top, top + 1, lower, lower + 1, fu, fv}, n, out);
+            const uint32_t* upper = ReadRow<AU, AV>(s, read, Address<AV>(y, s.height), x, n + 1, top);
+            const uint32_t* lower = upper; // with fv = 0 the lower row has no weight
+            if (fv != 0) lower = ReadRow<AU, AV>(s, read, Address<AV>(y + 1, s.height), x, n + 1, bottom);
+            BilinearFixed(s.simd, FixedFootprints{upper, upper + 1, lower, lower + 1, fu, fv}, n, out);
             return;
         }
     }
@@ -562,6 +564,8 @@ void Output(const Pipeline& p, const uint32_t* src, uint32_t* dst, int n) {
     }
     int i = 0;
 #if KV_GPU_SSE2
+    if constexpr (!AlphaTest && B == BlendKind::Alpha)
+        if (p.simd == SimdLevel::Avx2) i = BlendSrcAlphaAvx2(src, dst, n, wm, orMask);
     if (!AlphaTest && B != BlendKind::Generic && p.simd != SimdLevel::Plain) {
         const __m128i wm4 = Splat4(wm), keep4 = Splat4(keep), or4 = Splat4(orMask);
         for (; i + 4 <= n; i += 4) {

@@ -38,4 +38,11 @@ struct Footprints {
 };
 void BilinearVarying(SimdLevel level, const Footprints& f, int n, uint32_t* out);
 
+// Alpha blending of the first pixels of a run where the processor has AVX2:
+// dst = (src·a + dst·(255 − a)) / 255 per channel, rounded as Mul255 does,
+// a the source alpha; channels outside writeMask kept, orMask set after.
+// Returns how many pixels it blended (a multiple of 8), the rest to the
+// caller.
+int BlendSrcAlphaAvx2(const uint32_t* src, uint32_t* dst, int n, uint32_t writeMask, uint32_t orMask);
+
 } // namespace gpu::detail

@@ -1,7 +1,8 @@
-// Bilinear filtering with the same weights at every pixel, which is what a
-// texture drawn at its own size (or at a whole number of texels per pixel)
-// along its rows needs: the weights are set up once and the texels are read
-// in runs.
+// The rasterizer's vector loops: bilinear filtering in SSE2 and AVX2 (with
+// one set of weights for a run, which is what a texture drawn at its own
+// size, or at a whole number of texels per pixel, along its rows needs, or a
+// set per pixel) and alpha blending in AVX2; and the choice of instruction
+// set at start.
 #include "platform/gpu/RasterKernels.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__) && !defined(KV_GPU_NO_SIMD)
@@ -115,10 +116,41 @@ KV_AVX2 int BilinearFixedAvx2(const FixedFootprints& f, int n, uint32_t* out) {
     }
     return i;
 }
-#undef KV_AVX2
+
+KV_AVX2 inline __m256i Mul255x16(__m256i x, __m256i f) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, f), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+KV_AVX2 inline __m256i AlphaLanes16(__m256i lanes) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lanes, 0xFF), 0xFF);
+}
+KV_AVX2 inline __m256i BlendHalf(__m256i s, __m256i d) {
+    const __m256i a = AlphaLanes16(s);
+    return _mm256_add_epi16(Mul255x16(s, a), Mul255x16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), a)));
+}
 #endif
 
 } // namespace
+
+#if KV_GPU_X86
+KV_AVX2 int BlendSrcAlphaAvx2(const uint32_t* src, uint32_t* dst, int n, uint32_t writeMask, uint32_t orMask) {
+    const __m256i z = _mm256_setzero_si256(), wm = _mm256_set1_epi32(int32_t(writeMask)),
+                  keep = _mm256_set1_epi32(int32_t(~writeMask)), orm = _mm256_set1_epi32(int32_t(orMask));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        const __m256i r = _mm256_packus_epi16(BlendHalf(_mm256_unpacklo_epi8(s, z), _mm256_unpacklo_epi8(d, z)),
+            BlendHalf(_mm256_unpackhi_epi8(s, z), _mm256_unpackhi_epi8(d, z)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+            _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(r, wm), _mm256_and_si256(d, keep)), orm));
+    }
+    return i;
+}
+#undef KV_AVX2
+#else
+int BlendSrcAlphaAvx2(const uint32_t*, uint32_t*, int, uint32_t, uint32_t) { return 0; }
+#endif
 
 void BilinearFixed(SimdLevel level, const FixedFootprints& f, int n, uint32_t* out) {
     int done = 0;
