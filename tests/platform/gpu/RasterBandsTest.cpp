@@ -5,7 +5,7 @@
 // several threads do not disturb each other. (Attributes step along a row
 // from its first drawn pixel, so cutting rows into columns may move them by
 // a rounding step; bands keep whole rows.)
-#include "platform/gpu/Raster.h"
+#include "RasterTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +17,9 @@ namespace {
 
 using namespace gpu;
 using namespace gpu::detail;
+using rastertest::NextRandom;
 
 constexpr int kW = 48, kH = 32;
-
-uint32_t NextRandom(uint32_t& state) {
-    state = state * 1664525u + 1013904223u;
-    return state ^ (state >> 15);
-}
 
 struct Tri {
     RVertex a, b, c;
@@ -62,42 +58,26 @@ std::vector<Tri> Scene() {
     return out;
 }
 
+// The pipeline of a test: counting coverage (each triangle adds 1 to the
+// pixels it covers) or a filtered texture, Gouraud-shaded, alpha-blended.
 struct BandScene {
-    std::vector<uint32_t> rs = std::vector<uint32_t>(kRenderStateCount, 0);
-    std::vector<uint32_t> tss = std::vector<uint32_t>(kStageStateCount, 0);
-    std::vector<uint32_t> ss = std::vector<uint32_t>(kSamplerStateCount, 0);
     Surface texture{SurfaceDesc{Format::A8R8G8B8, 0, Pool::Managed, 16, 16}};
     Pipeline pipe;
 
     explicit BandScene(bool countOnce) {
         uint32_t seed = 17;
         for (int32_t i = 0; i < 16 * 16; ++i) texture.Words()[i] = NextRandom(seed);
-        rs[kRsShadeMode] = kShadeGouraud;
-        rs[kRsColorWriteEnable] = 0xF;
-        rs[kRsAlphaFunc] = kCmpAlways;
-        rs[kRsAlphaBlendEnable] = 1;
-        rs[kRsBlendOp] = kBlendOpAdd;
-        tss[kTssColorArg1] = tss[kTssAlphaArg1] = kTaTexture;
-        tss[kTssColorArg2] = tss[kTssAlphaArg2] = kTaDiffuse;
-        ss[kSampAddressU] = ss[kSampAddressV] = kTaddressWrap;
-        ss[kSampMagFilter] = ss[kSampMinFilter] = kTexfLinear;
+        rastertest::States st;
+        st.rs[kRsAlphaBlendEnable] = 1;
         if (countOnce) {
-            // Each triangle adds 1 to the pixels it covers.
-            rs[kRsShadeMode] = kShadeFlat;
-            rs[kRsSrcBlend] = rs[kRsDestBlend] = kBlendOne;
-            tss[kTssColorOp] = tss[kTssAlphaOp] = kTopDisable;
+            st.rs[kRsShadeMode] = kShadeFlat;
+            st.rs[kRsDestBlend] = kBlendOne;
+            st.tss[kTssColorOp] = st.tss[kTssAlphaOp] = kTopDisable;
         } else {
-            rs[kRsSrcBlend] = kBlendSrcAlpha;
-            rs[kRsDestBlend] = kBlendInvSrcAlpha;
-            tss[kTssColorOp] = tss[kTssAlphaOp] = kTopModulate;
+            st.rs[kRsSrcBlend] = kBlendSrcAlpha;
+            st.rs[kRsDestBlend] = kBlendInvSrcAlpha;
         }
-        PipelineInputs in;
-        in.renderStates = rs.data();
-        in.stage0 = tss.data();
-        in.sampler0 = ss.data();
-        in.texture = &texture;
-        in.targetFormat = Format::A8R8G8B8;
-        BuildPipeline(in, pipe);
+        pipe = st.Build(&texture, BestSimdLevel());
     }
 };
 

@@ -1,7 +1,7 @@
 // The vector inner loops of the rasterizer (SSE2, and AVX2 where the
 // processor has it) against the plain loops they stand for: the same
 // triangles drawn with each give the same pixels over a table of states.
-#include "platform/gpu/Raster.h"
+#include "RasterTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +15,10 @@ namespace {
 
 using namespace gpu;
 using namespace gpu::detail;
+using rastertest::NextRandom;
+using rastertest::States;
 
 constexpr int kTargetW = 40, kTargetH = 24;
-
-uint32_t NextRandom(uint32_t& state) {
-    state = state * 1664525u + 1013904223u;
-    return state ^ (state >> 15);
-}
 
 // A texture level of the format filled with arbitrary bytes (any bytes are
 // valid texels of every format, blocks included).
@@ -76,42 +73,9 @@ std::vector<Shape> Shapes(const uint32_t colours[4]) {
     };
 }
 
-// Render, stage and sampler states with everything off but the named ones.
-struct States {
-    std::vector<uint32_t> rs = std::vector<uint32_t>(kRenderStateCount, 0);
-    std::vector<uint32_t> tss = std::vector<uint32_t>(kStageStateCount, 0);
-    std::vector<uint32_t> ss = std::vector<uint32_t>(kSamplerStateCount, 0);
-    States() {
-        rs[kRsShadeMode] = kShadeGouraud;
-        rs[kRsColorWriteEnable] = 0xF;
-        rs[kRsBlendOp] = kBlendOpAdd;
-        rs[kRsSrcBlend] = kBlendOne;
-        rs[kRsDestBlend] = kBlendZero;
-        rs[kRsAlphaFunc] = kCmpAlways;
-        rs[kRsBlendFactor] = 0xFF4080C0u;
-        tss[kTssColorOp] = kTopModulate;
-        tss[kTssColorArg1] = kTaTexture;
-        tss[kTssColorArg2] = kTaDiffuse;
-        tss[kTssAlphaOp] = kTopModulate;
-        tss[kTssAlphaArg1] = kTaTexture;
-        tss[kTssAlphaArg2] = kTaDiffuse;
-        ss[kSampAddressU] = ss[kSampAddressV] = kTaddressWrap;
-        ss[kSampMagFilter] = ss[kSampMinFilter] = kTexfLinear;
-        ss[kSampBorderColor] = 0x80C04020u;
-    }
-};
-
 std::vector<uint32_t> Draw(
     const States& st, const Surface& tex, const Shape& shape, const Rect& clip, SimdLevel level) {
-    PipelineInputs in;
-    in.renderStates = st.rs.data();
-    in.stage0 = st.tss.data();
-    in.sampler0 = st.ss.data();
-    in.texture = &tex;
-    in.targetFormat = Format::A8R8G8B8;
-    in.simd = level;
-    Pipeline p;
-    BuildPipeline(in, p);
+    const Pipeline p = st.Build(&tex, level);
     std::vector<uint32_t> px(size_t(kTargetW) * kTargetH);
     uint32_t seed = 99;
     for (uint32_t& v : px) v = NextRandom(seed); // something to blend with
