@@ -105,14 +105,17 @@ void Sprites(benchmark::State& state, Kind kind) { SpritesOfSize(state, kind, 64
 // Text-sized sprites: one draw call per 8 × 16 glyph.
 void Glyphs(benchmark::State& state, Kind kind) { SpritesOfSize(state, kind, 8, 16); }
 
-void FullScreen(benchmark::State& state, Kind kind) {
+// A texel per pixel; the quad's corners half a pixel up and left put pixel
+// centres on texel centres, on whole pixels they put them on texel corners
+// (where a linear filter blends four texels, as the ground tiles are drawn).
+void FullScreenAt(benchmark::State& state, Kind kind, float offset) {
     gpu::DevicePtr d = MakeDevice(kind);
     if (!d) {
         state.SkipWithError("no device");
         return;
     }
     TLVertex q[4];
-    Quad(-0.5f, -0.5f, float(kWidth) - 0.5f, float(kHeight) - 0.5f, float(kWidth) / 64, float(kHeight) / 64, q);
+    Quad(offset, offset, float(kWidth) + offset, float(kHeight) + offset, float(kWidth) / 64, float(kHeight) / 64, q);
     for (auto _ : state) {
         // As above: the draw has nothing to report that the figures could use.
         (void)d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, q, sizeof(TLVertex));
@@ -121,6 +124,8 @@ void FullScreen(benchmark::State& state, Kind kind) {
     const double pixels = double(kWidth) * double(kHeight) * double(state.iterations());
     state.counters["MPix/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsRate);
 }
+void FullScreen(benchmark::State& state, Kind kind) { FullScreenAt(state, kind, -0.5f); }
+void FullScreenOnTexelCorners(benchmark::State& state, Kind kind) { FullScreenAt(state, kind, 0.0f); }
 
 BENCHMARK_CAPTURE(Sprites, opaque_textured_64x64, Kind::OpaqueTextured)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Sprites, blended_textured_64x64, Kind::BlendedTextured)->Unit(benchmark::kMillisecond);
@@ -130,5 +135,6 @@ BENCHMARK_CAPTURE(FullScreen, opaque_textured, Kind::OpaqueTextured)->Unit(bench
 BENCHMARK_CAPTURE(FullScreen, blended_textured, Kind::BlendedTextured)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FullScreen, untextured, Kind::Untextured)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FullScreen, linear_textured, Kind::LinearTextured)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FullScreenOnTexelCorners, linear_textured, Kind::LinearTextured)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "platform/gpu/Raster.h"
 
 #include "platform/gpu/BlockDecode.h"
+#include "platform/gpu/RasterKernels.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #if defined(__SSE2__) && !defined(KV_GPU_NO_SIMD)
@@ -57,8 +59,6 @@ uint32_t AddSaturate(uint32_t a, uint32_t b) {
     };
     return lanes(a & 0x00FF00FFu, b & 0x00FF00FFu) | (lanes((a >> 8) & 0x00FF00FFu, (b >> 8) & 0x00FF00FFu) << 8);
 }
-// Four channels spread over 16-bit lanes: blue, red, green, alpha.
-uint64_t Spread(uint32_t c) { return uint64_t(c & 0x00FF00FFu) | (uint64_t(c & 0xFF00FF00u) << 24); }
 uint32_t Splat(uint32_t a) { return a * 0x01010101u; }
 
 #if KV_GPU_SSE2
@@ -168,7 +168,8 @@ struct ReadBlocks {
     };
     mutable Cached cache[4];
     int32_t Row(int32_t y) const { return y; }
-    uint32_t At(int32_t y, int32_t x) const {
+    // The decoded row of texels y of the block holding column x.
+    const uint32_t* BlockRow(int32_t y, int32_t x) const {
         const uint8_t* block = s.bits + size_t(y >> 2) * s.pitch + size_t(x >> 2) * 16;
         Cached& c = cache[((x >> 2) & 1) | (((y >> 2) & 1) << 1)];
         if (c.block != block) {
@@ -178,9 +179,29 @@ struct ReadBlocks {
                 DecodeDxt3Block(block, c.px);
             c.block = block;
         }
-        return c.px[(y & 3) * 4 + (x & 3)];
+        return c.px + (y & 3) * 4;
+    }
+    uint32_t At(int32_t y, int32_t x) const { return BlockRow(y, x)[x & 3]; }
+    // Texels x .. x + count − 1 of row y: a block at a time.
+    void Run(int32_t y, int32_t x, int count, uint32_t* out) const {
+        while (count > 0) {
+            const int take = std::min(count, 4 - (x & 3));
+            const uint32_t* from = BlockRow(y, x) + (x & 3);
+            std::copy(from, from + take, out);
+            out += take, x += take, count -= take;
+        }
     }
 };
+
+// Texels x .. x + count − 1 of one row, all inside the texture.
+template<class R, class Row>
+KV_GPU_INLINE void ReadRun(const R& read, Row row, int32_t x, int count, uint32_t* out) {
+    if constexpr (requires { read.Run(row, x, count, out); }) {
+        read.Run(row, x, count, out);
+    } else {
+        for (int i = 0; i < count; ++i) out[i] = read.At(row, x + i);
+    }
+}
 
 template<Addr AU, Addr AV, class R>
 KV_GPU_INLINE uint32_t Texel(const TexSampler& s, const R& read, int32_t x, int32_t y) {
@@ -189,11 +210,48 @@ KV_GPU_INLINE uint32_t Texel(const TexSampler& s, const R& read, int32_t x, int3
     return read.At(read.Row(y), x);
 }
 
+constexpr int64_t kTexelOne = int64_t{1} << kUvBits, kTexelHalf = kTexelOne / 2;
+
+// Texel columns x .. x + count − 1 of row y (as Address gave it) with the
+// addressing mode applied to each column, into out; one run where all lie
+// inside. Returns where they are: out, or the texture's own row when its
+// texels are stored as they are read.
+template<Addr AU, Addr AV, class R>
+const uint32_t* ReadRow(const TexSampler& s, const R& read, int32_t y, int64_t x, int count, uint32_t* out) {
+    if constexpr (AV == Addr::Border) {
+        if (y < 0) {
+            std::fill(out, out + count, s.border);
+            return out;
+        }
+    }
+    const auto row = read.Row(y);
+    if (x >= 0 && x + count <= s.width) {
+        if constexpr (std::is_same_v<R, ReadArgb32>) // 32-bit rows are whole words
+            return reinterpret_cast<const uint32_t*>(row) + x;
+        else
+            ReadRun(read, row, int32_t(x), count, out);
+        return out;
+    }
+    for (int i = 0; i < count; ++i) {
+        const int32_t c = Address<AU>(x + i, s.width);
+        if constexpr (AU == Addr::Border)
+            out[i] = c < 0 ? s.border : read.At(row, c);
+        else
+            out[i] = read.At(row, c);
+    }
+    return out;
+}
+
 template<Addr AU, Addr AV, class R>
 void FetchPoint(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
     const R read(s);
     if (dv == 0) { // one texel row for the whole run (sprites drawn upright)
         const int32_t y = Address<AV>(v >> kUvBits, s.height);
+        if (du == kTexelOne && s.simd != SimdLevel::Plain) { // a texel per pixel: consecutive texels
+            const uint32_t* texels = ReadRow<AU, AV>(s, read, y, u >> kUvBits, n, out);
+            if (texels != out) std::memcpy(out, texels, size_t(n) * 4);
+            return;
+        }
         if constexpr (AV == Addr::Border) {
             if (y < 0) {
                 std::fill(out, out + n, s.border);
@@ -225,73 +283,50 @@ struct Footprint {
 };
 
 
+// The 8 bits of a texel coordinate's fraction that weight the filter.
+uint32_t Fraction8(int64_t t) { return uint32_t(t >> (kUvBits - 8)) & 0xFF; }
+
 template<Addr AU, Addr AV, class R>
 KV_GPU_INLINE Footprint FootprintAt(const TexSampler& s, const R& read, int64_t u, int64_t v) {
-    constexpr int64_t kHalf = int64_t{1} << (kUvBits - 1);
-    const int64_t su = u - kHalf, sv = v - kHalf;
+    const int64_t su = u - kTexelHalf, sv = v - kTexelHalf;
     const int64_t iu = su >> kUvBits, iv = sv >> kUvBits;
     const int32_t x0 = Address<AU>(iu, s.width), x1 = Address<AU>(iu + 1, s.width);
     const int32_t y0 = Address<AV>(iv, s.height), y1 = Address<AV>(iv + 1, s.height);
     return Footprint{Texel<AU, AV>(s, read, x0, y0), Texel<AU, AV>(s, read, x1, y0), Texel<AU, AV>(s, read, x0, y1),
-        Texel<AU, AV>(s, read, x1, y1), uint32_t(su >> (kUvBits - 8)) & 0xFF, uint32_t(sv >> (kUvBits - 8)) & 0xFF};
+        Texel<AU, AV>(s, read, x1, y1), Fraction8(su), Fraction8(sv)};
 }
-
-#if KV_GPU_SSE2
-// Two bilinear samples: rows in 16-bit lanes, columns as full 32-bit
-// products (mullo and mulhi), so the sums are those of the scalar code.
-KV_GPU_INLINE void Bilinear2(const Footprint& a, const Footprint& b, uint32_t* out) {
-    const __m128i z = _mm_setzero_si128();
-    auto pair = [&](uint32_t x, uint32_t y) {
-        return _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int32_t(y), int32_t(x)), z);
-    };
-    auto weights = [](uint32_t wa, uint32_t wb) {
-        return _mm_unpacklo_epi64(_mm_set1_epi16(short(wa)), _mm_set1_epi16(short(wb)));
-    };
-    const __m128i wu0 = weights(256 - a.fu, 256 - b.fu), wu1 = weights(a.fu, b.fu);
-    const __m128i wv0 = weights(256 - a.fv, 256 - b.fv), wv1 = weights(a.fv, b.fv);
-    const __m128i top =
-        _mm_add_epi16(_mm_mullo_epi16(pair(a.t00, b.t00), wu0), _mm_mullo_epi16(pair(a.t10, b.t10), wu1));
-    const __m128i bottom =
-        _mm_add_epi16(_mm_mullo_epi16(pair(a.t01, b.t01), wu0), _mm_mullo_epi16(pair(a.t11, b.t11), wu1));
-    const __m128i tl = _mm_mullo_epi16(top, wv0), th = _mm_mulhi_epu16(top, wv0);
-    const __m128i bl = _mm_mullo_epi16(bottom, wv1), bh = _mm_mulhi_epu16(bottom, wv1);
-    const __m128i round = _mm_set1_epi32(32768);
-    const __m128i first =
-        _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(tl, th), _mm_unpacklo_epi16(bl, bh)), round), 16);
-    const __m128i second =
-        _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(_mm_unpackhi_epi16(tl, th), _mm_unpackhi_epi16(bl, bh)), round), 16);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(_mm_packs_epi32(first, second), z));
-}
-#endif
 
 template<Addr AU, Addr AV, class R>
 void FetchLinear(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
     const R read(s);
-    int i = 0;
-#if KV_GPU_SSE2
-    for (; i + 2 <= n; i += 2) {
-        const Footprint a = FootprintAt<AU, AV>(s, read, u, v);
-        const Footprint b = FootprintAt<AU, AV>(s, read, u + du, v + dv);
-        Bilinear2(a, b, out + i);
-        u += 2 * du;
-        v += 2 * dv;
+    if (s.simd != SimdLevel::Plain && ((du | dv) & (kTexelOne - 1)) == 0) {
+        // Whole-texel steps keep every pixel at the same place within its
+        // texel: one set of weights serves the run.
+        const uint32_t fu = Fraction8(u - kTexelHalf), fv = Fraction8(v - kTexelHalf);
+        if (fu == 0 && fv == 0) {
+            // Pixels on texel centres: the filter gives each its texel alone.
+            FetchPoint<AU, AV, R>(s, u, v, du, dv, n, out);
+            return;
+        }
+        if (dv == 0 && du == kTexelOne) {
+            // A texel per pixel along a row: two rows of consecutive texels.
+            uint32_t top[kChunk + 1], bottom[kChunk + 1];
+            const int64_t x = (u - kTexelHalf) >> kUvBits, y = (v - kTexelHalf) >> kUvBits;
+            const uint32_t* upper = ReadRow<AU, AV>(s, read, Address<AV>(y, s.height), x, n + 1, top);
+            const uint32_t* lower = upper; // with fv = 0 the lower row has no weight
+            if (fv != 0) lower = ReadRow<AU, AV>(s, read, Address<AV>(y + 1, s.height), x, n + 1, bottom);
+            BilinearFixed(s.simd, FixedFootprints{upper, upper + 1, lower, lower + 1, fu, fv}, n, out);
+            return;
+        }
     }
-#endif
-    for (; i < n; ++i) {
+    uint32_t t00[kChunk], t10[kChunk], t01[kChunk], t11[kChunk], fu[kChunk], fv[kChunk];
+    for (int i = 0; i < n; ++i) {
         const Footprint f = FootprintAt<AU, AV>(s, read, u, v);
-        const uint32_t t00 = f.t00, t10 = f.t10, t01 = f.t01, t11 = f.t11, fu = f.fu, fv = f.fv;
-        // Σ c·wu·wv = (256 − fv)·(c00·(256 − fu) + c10·fu) + fv·(c01·(256 − fu) + c11·fu): the rows
-        // in 16-bit lanes, the columns in 32-bit lanes.
-        const uint64_t top = Spread(t00) * (256 - fu) + Spread(t10) * fu;
-        const uint64_t bottom = Spread(t01) * (256 - fu) + Spread(t11) * fu;
-        constexpr uint64_t kLanes = 0x0000FFFF0000FFFFull, kRound = 0x0000800000008000ull;
-        const uint64_t lo = (top & kLanes) * (256 - fv) + (bottom & kLanes) * fv + kRound;
-        const uint64_t hi = ((top >> 16) & kLanes) * (256 - fv) + ((bottom >> 16) & kLanes) * fv + kRound;
-        out[i] = uint32_t((lo >> 16) & 0xFF) | uint32_t(((hi >> 16) & 0xFF) << 16) |
-            uint32_t(((lo >> 48) & 0xFF) << 8) | uint32_t(((hi >> 48) & 0xFF) << 24);
+        t00[i] = f.t00, t10[i] = f.t10, t01[i] = f.t01, t11[i] = f.t11, fu[i] = f.fu, fv[i] = f.fv;
         u += du;
         v += dv;
     }
+    BilinearVarying(s.simd, Footprints{t00, t10, t01, t11, fu, fv}, n, out);
 }
 
 template<bool Linear, class R, Addr AU>
@@ -477,7 +512,7 @@ const uint32_t* Shade(const Pipeline& p, const uint32_t* tex, const SpanAttrs& a
         int i = 0;
 #if KV_GPU_SSE2
         const __m128i rgb = Splat4(0x00FFFFFFu), alpha = Splat4(0xFF000000u), flat4 = Splat4(flat);
-        for (; i + 4 <= n; i += 4) {
+        for (; p.simd != SimdLevel::Plain && i + 4 <= n; i += 4) {
             const __m128i t = Load4(tex + i);
             __m128i m;
             if constexpr (Gouraud)
@@ -529,7 +564,9 @@ void Output(const Pipeline& p, const uint32_t* src, uint32_t* dst, int n) {
     }
     int i = 0;
 #if KV_GPU_SSE2
-    if constexpr (!AlphaTest && B != BlendKind::Generic) {
+    if constexpr (!AlphaTest && B == BlendKind::Alpha)
+        if (p.simd == SimdLevel::Avx2) i = BlendSrcAlphaAvx2(src, dst, n, wm, orMask);
+    if (!AlphaTest && B != BlendKind::Generic && p.simd != SimdLevel::Plain) {
         const __m128i wm4 = Splat4(wm), keep4 = Splat4(keep), or4 = Splat4(orMask);
         for (; i + 4 <= n; i += 4) {
             const __m128i s = Load4(src + i), d = Load4(dst + i);
@@ -707,6 +744,18 @@ constexpr int64_t kAttrLimit = int64_t{1} << 52;
 int64_t Evaluate(const Plane& pl, int64_t ax, int64_t ay, int64_t x, int64_t y) {
     const i128 off = (pl.gx * i128(x * kSub - ax) + pl.gy * i128(y * kSub - ay)) >> (kSubBits + kSlopeBits);
     return Clamp128(i128(pl.base) + off, kAttrLimit);
+}
+
+// A plane's slope n / area2 in 1/256 pixel with kSlopeBits more fractional
+// bits, rounded: floor((n · 2^(8 + kSlopeBits) + area2 / 2) / area2). Small
+// triangles keep every term within 64 bits, where the same quotient comes
+// without 128-bit division.
+i128 SlopeOf(i128 n, int64_t area2) {
+    constexpr int kShift = kSubBits + kSlopeBits;
+    constexpr i128 kFits = i128(1) << (62 - kShift); // |n · 2^kShift| < 2^62, area2 < 2^62
+    if (n > -kFits && n < kFits && area2 < (int64_t{1} << 62))
+        return FloorDiv(int64_t(n) * (int64_t{1} << kShift) + area2 / 2, area2);
+    return FloorDiv128(n * (i128(1) << kShift) + area2 / 2, area2);
 }
 
 void FinishPlane(Plane& pl) { pl.step = Clamp128((pl.gx + (i128(1) << (kSlopeBits - 1))) >> kSlopeBits, kAttrLimit); }
@@ -897,6 +946,8 @@ void RunSpan3D(const RasterTarget& t, const Pipeline& p, FetchFn fetch, ShadeFn 
 
 void BuildPipeline(const PipelineInputs& in, Pipeline& p) {
     p = Pipeline{};
+    p.simd = in.simd;
+    p.sampler.simd = in.simd;
     const uint32_t* rs = in.renderStates;
     const uint32_t* s0 = in.stage0;
     const uint32_t cop = s0[kTssColorOp], aop = s0[kTssAlphaOp];
@@ -1069,10 +1120,9 @@ void DrawTriangle(const RasterTarget& t, const Pipeline& p, const RVertex& a0, c
             // A(P) = A_a + (dB·E_ca(P) + dC·E_ab(P)) / area2
             const i128 nx = -dB * i128(a.y - c.y) - dC * i128(b.y - a.y);
             const i128 ny = dB * i128(a.x - c.x) + dC * i128(b.x - a.x);
-            const i128 scale = i128(kSub) << kSlopeBits;
             planes[k].base = A[k];
-            planes[k].gx = FloorDiv128(nx * scale + area2 / 2, area2);
-            planes[k].gy = FloorDiv128(ny * scale + area2 / 2, area2);
+            planes[k].gx = SlopeOf(nx, area2);
+            planes[k].gy = SlopeOf(ny, area2);
             FinishPlane(planes[k]);
         }
     }

@@ -64,6 +64,12 @@ struct RVertex {
     double q = 1, uq = 0, vq = 0;
 };
 
+// The instruction sets the inner loops may use. Every level gives the same
+// pixels; Plain is the reference the others are tested against.
+enum class SimdLevel : uint8_t { Plain, Sse2, Avx2 };
+// The best level this processor runs (probed once).
+SimdLevel BestSimdLevel();
+
 // The bound texture level as it is stored: the fetch stage reads texels in
 // their own format (32-bit, 16-bit or 4 × 4 blocks) and widens each to
 // A8R8G8B8 as it reads it, so no second copy of a texture is kept.
@@ -73,6 +79,7 @@ struct TexSampler {
     Format format = Format::Unknown;
     int32_t width = 0, height = 0;
     uint32_t border = 0;
+    SimdLevel simd = SimdLevel::Plain; // the instruction set the fetch loops use
 };
 
 // Attribute values at the first pixel of a span and their steps per pixel.
@@ -103,9 +110,11 @@ struct PipelineInputs {
     bool hasDepthSurface = false; // a depth surface is bound
     bool hasSpecular = false;     // the vertices carry a specular colour
     bool perspective = false;     // texel coordinates are divided by w
+    SimdLevel simd = BestSimdLevel();
 };
 
 struct Pipeline {
+    SimdLevel simd = SimdLevel::Plain; // the instruction set the inner loops use
     // texel fetch
     bool needsTexture = false;
     TexSampler sampler;

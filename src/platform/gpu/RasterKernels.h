@@ -1,0 +1,48 @@
+#pragma once
+// Inner loops of the rasterizer written once per instruction set. The AVX2
+// forms are compiled for that set function by function and are called only
+// on processors that have it (BestSimdLevel); every form gives the pixels
+// of the plain one.
+#include "platform/gpu/Raster.h"
+
+#include <cstdint>
+
+namespace gpu::detail {
+
+// Σ c·wu·wv over the four texels of a bilinear footprint, rounded to
+// nearest, with 8-bit fractions fu, fv (weights 256 − f and f): the rows in
+// 16-bit lanes, the columns in 32-bit lanes. Exact integer arithmetic, so
+// any grouping of the sum gives the same channel values.
+inline uint32_t BilinearPixel(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t fu, uint32_t fv) {
+    auto spread = [](uint32_t c) { return uint64_t(c & 0x00FF00FFu) | (uint64_t(c & 0xFF00FF00u) << 24); };
+    const uint64_t top = spread(t00) * (256 - fu) + spread(t10) * fu;
+    const uint64_t bottom = spread(t01) * (256 - fu) + spread(t11) * fu;
+    constexpr uint64_t kLanes = 0x0000FFFF0000FFFFull, kRound = 0x0000800000008000ull;
+    const uint64_t lo = (top & kLanes) * (256 - fv) + (bottom & kLanes) * fv + kRound;
+    const uint64_t hi = ((top >> 16) & kLanes) * (256 - fv) + ((bottom >> 16) & kLanes) * fv + kRound;
+    return uint32_t((lo >> 16) & 0xFF) | uint32_t(((hi >> 16) & 0xFF) << 16) | uint32_t(((lo >> 48) & 0xFF) << 8) |
+        uint32_t(((hi >> 48) & 0xFF) << 24);
+}
+
+// n bilinear samples sharing one pair of fractions: out[i] from the texels
+// t00[i], t10[i] (upper row, left and right) and t01[i], t11[i] (lower row).
+struct FixedFootprints {
+    const uint32_t *t00, *t10, *t01, *t11;
+    uint32_t fu, fv;
+};
+void BilinearFixed(SimdLevel level, const FixedFootprints& f, int n, uint32_t* out);
+
+// n bilinear samples each with its own fractions fu[i], fv[i].
+struct Footprints {
+    const uint32_t *t00, *t10, *t01, *t11, *fu, *fv;
+};
+void BilinearVarying(SimdLevel level, const Footprints& f, int n, uint32_t* out);
+
+// Alpha blending of the first pixels of a run where the processor has AVX2:
+// dst = (src·a + dst·(255 − a)) / 255 per channel, rounded as Mul255 does,
+// a the source alpha; channels outside writeMask kept, orMask set after.
+// Returns how many pixels it blended (a multiple of 8), the rest to the
+// caller.
+int BlendSrcAlphaAvx2(const uint32_t* src, uint32_t* dst, int n, uint32_t writeMask, uint32_t orMask);
+
+} // namespace gpu::detail

@@ -1,0 +1,204 @@
+// The vector inner loops of the rasterizer (SSE2, and AVX2 where the
+// processor has it) against the plain loops they stand for: the same
+// triangles drawn with each give the same pixels over a table of states.
+#include "RasterTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace gpu;
+using namespace gpu::detail;
+using rastertest::NextRandom;
+using rastertest::States;
+
+constexpr int kTargetW = 40, kTargetH = 24;
+
+// A texture level of the format filled with arbitrary bytes (any bytes are
+// valid texels of every format, blocks included).
+std::unique_ptr<Surface> RandomTexture(Format format, int32_t w, int32_t h, uint32_t seed) {
+    auto s = std::make_unique<Surface>(SurfaceDesc{format, 0, Pool::Managed, w, h});
+    uint8_t* bits = s->Data();
+    for (size_t i = 0; i < s->SizeBytes(); ++i) bits[i] = uint8_t(NextRandom(seed) >> 8);
+    return s;
+}
+
+// A corner in pixels and texels.
+struct Corner {
+    double x, y, u, v;
+    uint32_t colour;
+};
+
+RVertex ToRaster(const Corner& c) {
+    RVertex r;
+    r.x = std::llround(c.x * double(kSub));
+    r.y = std::llround(c.y * double(kSub));
+    r.u = std::llround(c.u * double(int64_t{1} << kUvBits));
+    r.v = std::llround(c.v * double(int64_t{1} << kUvBits));
+    r.colour = c.colour;
+    return r;
+}
+
+// Triangles (three corners each) of a shape.
+struct Shape {
+    const char* name;
+    std::vector<Corner> corners;
+};
+
+// An upright quad from pixel rectangle to texel rectangle, as two triangles.
+Shape Quad(const char* name, double x0, double y0, double x1, double y1, double u0, double v0, double u1, double v1,
+    const uint32_t colours[4]) {
+    const Corner tl{x0, y0, u0, v0, colours[0]}, tr{x1, y0, u1, v0, colours[1]}, bl{x0, y1, u0, v1, colours[2]},
+        br{x1, y1, u1, v1, colours[3]};
+    return Shape{name, {tl, tr, bl, bl, tr, br}};
+}
+
+std::vector<Shape> Shapes(const uint32_t colours[4]) {
+    return {
+        Quad("a texel per pixel, pixel centres on texel corners", 0, 0, 32, 16, 0, 0, 32, 16, colours),
+        Quad("a texel per pixel, pixel centres on texel centres", -0.5, -0.5, 31.5, 15.5, 0, 0, 32, 16, colours),
+        Quad("two texels per pixel on texel centres", -0.25, -0.25, 15.75, 7.75, 0, 0, 32, 16, colours),
+        Quad("a texel per pixel at an odd fraction", 0.3, 0.7, 33.3, 17.7, 0, 0, 33, 17, colours),
+        Quad("a texel per pixel across the texture's edges", 1, 1, 37, 21, -7, -3, 29, 17, colours),
+        Quad("magnified, partial pixels at the edges", 2.4, 1.1, 38.9, 22.6, 0.2, 0.1, 9.7, 6.3, colours),
+        Quad("mirrored along u", 39.5, 0.5, 3.5, 20.5, 0, 0, 36, 20, colours),
+        Shape{"turned",
+            {{2.2, 1.5, 0, 0, colours[0]}, {37.6, 6.3, 20.5, 3.2, colours[1]}, {9.1, 22.8, -4.1, 14.7, colours[2]}}},
+    };
+}
+
+std::vector<uint32_t> Draw(
+    const States& st, const Surface& tex, const Shape& shape, const Rect& clip, SimdLevel level) {
+    const Pipeline p = st.Build(&tex, level);
+    std::vector<uint32_t> px(size_t(kTargetW) * kTargetH);
+    uint32_t seed = 99;
+    for (uint32_t& v : px) v = NextRandom(seed); // something to blend with
+    RasterTarget t;
+    t.pixels = px.data();
+    t.pitch = kTargetW;
+    t.clip = clip;
+    for (size_t i = 0; i + 2 < shape.corners.size(); i += 3)
+        DrawTriangle(t, p, ToRaster(shape.corners[i]), ToRaster(shape.corners[i + 1]), ToRaster(shape.corners[i + 2]),
+            shape.corners[i].colour, kCullNone);
+    return px;
+}
+
+// The vector levels this processor runs.
+std::vector<SimdLevel> VectorLevels() {
+    std::vector<SimdLevel> out;
+    if (BestSimdLevel() >= SimdLevel::Sse2) out.push_back(SimdLevel::Sse2);
+    if (BestSimdLevel() >= SimdLevel::Avx2) out.push_back(SimdLevel::Avx2);
+    return out;
+}
+
+// Every vector level against the plain loops; true when all agree.
+void ExpectSameAsPlain(const States& st, const Surface& tex, const Shape& shape, const Rect& clip) {
+    const std::vector<uint32_t> plain = Draw(st, tex, shape, clip, SimdLevel::Plain);
+    for (SimdLevel level : VectorLevels()) {
+        const std::vector<uint32_t> vec = Draw(st, tex, shape, clip, level);
+        size_t differ = 0, first = 0;
+        for (size_t i = 0; i < plain.size(); ++i)
+            if (plain[i] != vec[i] && differ++ == 0) first = i;
+        EXPECT_EQ(differ, 0u) << "level " << int(level) << ", first at (" << first % kTargetW << ", "
+                              << first / kTargetW << "): " << std::hex << vec[first] << " instead of " << plain[first];
+    }
+}
+
+const Rect kFullClip{0, 0, kTargetW, kTargetH};
+const Rect kOddClip{3, 2, 29, 19};
+
+TEST(RasterSimdTest, TexelFetchMatchesThePlainLoopsForEveryFormatFilterAndAddressMode) {
+    if (VectorLevels().empty()) GTEST_SKIP() << "no vector instruction set on this processor";
+    const Format formats[] = {Format::A8R8G8B8, Format::X8R8G8B8, Format::A4R4G4B4, Format::A1R5G5B5, Format::X1R5G5B5,
+        Format::R5G6B5, Format::DXT3, Format::DXT5};
+    const uint32_t filters[] = {kTexfPoint, kTexfLinear};
+    const uint32_t modes[] = {kTaddressWrap, kTaddressMirror, kTaddressClamp, kTaddressBorder};
+    const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    // Power-of-two and other sizes wrap by different code.
+    const int32_t sizes[][2] = {{16, 8}, {12, 12}};
+    uint32_t seed = 7;
+    for (Format format : formats)
+        for (const auto& size : sizes) {
+            const auto tex = RandomTexture(format, size[0], size[1], NextRandom(seed));
+            for (uint32_t filter : filters)
+                for (uint32_t mode : modes) {
+                    States st;
+                    st.ss[kSampMagFilter] = st.ss[kSampMinFilter] = filter;
+                    st.ss[kSampAddressU] = mode;
+                    st.ss[kSampAddressV] = mode == kTaddressBorder ? kTaddressWrap : mode;
+                    int n = 0;
+                    for (const Shape& shape : Shapes(white)) {
+                        SCOPED_TRACE(::testing::Message()
+                            << "format " << uint32_t(format) << " " << size[0] << "x" << size[1] << " filter " << filter
+                            << " address " << mode << ": " << shape.name);
+                        ExpectSameAsPlain(st, *tex, shape, (n++ % 2) ? kOddClip : kFullClip);
+                    }
+                }
+        }
+}
+
+TEST(RasterSimdTest, ShadingAlphaTestAndBlendingMatchThePlainLoops) {
+    if (VectorLevels().empty()) GTEST_SKIP() << "no vector instruction set on this processor";
+    struct Blend {
+        const char* name;
+        uint32_t enable, src, dst, op;
+    };
+    const Blend blends[] = {
+        {"replace", 0, kBlendOne, kBlendZero, kBlendOpAdd},
+        {"alpha", 1, kBlendSrcAlpha, kBlendInvSrcAlpha, kBlendOpAdd},
+        {"additive", 1, kBlendOne, kBlendOne, kBlendOpAdd},
+        {"colour products, reverse subtract", 1, kBlendDestColor, kBlendSrcColor, kBlendOpRevSubtract},
+    };
+    const uint32_t gouraud[4] = {0xFF2040FFu, 0x80FF8010u, 0x10FFFFFFu, 0xC0608040u};
+    const uint32_t flatWhite[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    const uint32_t flat[4] = {0xA0C08040u, 0xA0C08040u, 0xA0C08040u, 0xA0C08040u};
+    const uint32_t* colourSets[] = {gouraud, flatWhite, flat};
+    uint32_t seed = 11;
+    const auto tex = RandomTexture(Format::A8R8G8B8, 16, 16, NextRandom(seed));
+    for (const Blend& b : blends)
+        for (bool alphaTest : {false, true})
+            for (bool textureAlphaOnly : {false, true})
+                for (const uint32_t* colours : colourSets)
+                    for (const Rect& clip : {kFullClip, kOddClip}) {
+                        States st;
+                        st.rs[kRsAlphaBlendEnable] = b.enable;
+                        st.rs[kRsSrcBlend] = b.src;
+                        st.rs[kRsDestBlend] = b.dst;
+                        st.rs[kRsBlendOp] = b.op;
+                        st.rs[kRsAlphaTestEnable] = alphaTest;
+                        st.rs[kRsAlphaFunc] = kCmpGreater;
+                        st.rs[kRsAlphaRef] = 0x60;
+                        if (textureAlphaOnly) st.tss[kTssAlphaOp] = kTopSelectArg1;
+                        for (const Shape& shape : Shapes(colours)) {
+                            SCOPED_TRACE(::testing::Message()
+                                << "blend " << b.name << (alphaTest ? ", alpha test" : "")
+                                << (textureAlphaOnly ? ", texture alpha" : "") << ", colours " << std::hex << colours[0]
+                                << std::dec << ", clip left " << clip.left << ": " << shape.name);
+                            ExpectSameAsPlain(st, *tex, shape, clip);
+                        }
+                    }
+}
+
+// With pixel centres on texel centres a texel per pixel, the linear filter
+// gives each pixel its own texel: the point-sampled picture.
+TEST(RasterSimdTest, LinearFilteringOnTexelCentresIsPointSampling) {
+    const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    uint32_t seed = 5;
+    for (Format format : {Format::A8R8G8B8, Format::R5G6B5, Format::DXT5}) {
+        const auto tex = RandomTexture(format, 32, 16, NextRandom(seed));
+        const Shape shape = Shapes(white)[1];
+        States linear, point;
+        point.ss[kSampMagFilter] = point.ss[kSampMinFilter] = kTexfPoint;
+        for (SimdLevel level : {SimdLevel::Plain, BestSimdLevel()})
+            EXPECT_EQ(Draw(linear, *tex, shape, kFullClip, level), Draw(point, *tex, shape, kFullClip, level))
+                << "format " << uint32_t(format) << " level " << int(level);
+    }
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+#pragma once
+// Helpers for the tests that drive the rasterizer without a device: a small
+// random number source and state tables with everything off but what a test
+// names, built into a pipeline.
+#include "platform/gpu/Raster.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace rastertest {
+
+inline uint32_t NextRandom(uint32_t& state) {
+    state = state * 1664525u + 1013904223u;
+    return state ^ (state >> 15);
+}
+
+// Render, stage and sampler states: writes on, blending off, the texture
+// modulated by the diffuse colour, linear filtering with wrapping.
+struct States {
+    std::vector<uint32_t> rs = std::vector<uint32_t>(gpu::kRenderStateCount, 0);
+    std::vector<uint32_t> tss = std::vector<uint32_t>(gpu::kStageStateCount, 0);
+    std::vector<uint32_t> ss = std::vector<uint32_t>(gpu::kSamplerStateCount, 0);
+    States() {
+        using namespace gpu;
+        rs[kRsShadeMode] = kShadeGouraud;
+        rs[kRsColorWriteEnable] = 0xF;
+        rs[kRsBlendOp] = kBlendOpAdd;
+        rs[kRsSrcBlend] = kBlendOne;
+        rs[kRsDestBlend] = kBlendZero;
+        rs[kRsAlphaFunc] = kCmpAlways;
+        rs[kRsBlendFactor] = 0xFF4080C0u;
+        tss[kTssColorOp] = tss[kTssAlphaOp] = kTopModulate;
+        tss[kTssColorArg1] = tss[kTssAlphaArg1] = kTaTexture;
+        tss[kTssColorArg2] = tss[kTssAlphaArg2] = kTaDiffuse;
+        ss[kSampAddressU] = ss[kSampAddressV] = kTaddressWrap;
+        ss[kSampMagFilter] = ss[kSampMinFilter] = kTexfLinear;
+        ss[kSampBorderColor] = 0x80C04020u;
+    }
+
+    // The pipeline of these states for an A8R8G8B8 target.
+    gpu::detail::Pipeline Build(const gpu::Surface* texture, gpu::detail::SimdLevel level) const {
+        gpu::detail::PipelineInputs in;
+        in.renderStates = rs.data();
+        in.stage0 = tss.data();
+        in.sampler0 = ss.data();
+        in.texture = texture;
+        in.targetFormat = gpu::Format::A8R8G8B8;
+        in.simd = level;
+        gpu::detail::Pipeline p;
+        gpu::detail::BuildPipeline(in, p);
+        return p;
+    }
+};
+
+} // namespace rastertest
