@@ -12,6 +12,7 @@
 //
 // Readers check everything they can before they change anything: a refused
 // section leaves the game as it was.
+#include "sim/PropertyGrid.h" // kPropertyBlockSize
 #include "transport/TrainFleet.h"
 #include "ui/WindowTable.h" // kWindowCount
 
@@ -133,9 +134,9 @@ std::size_t GetPaymentsBlockSize();
 [[nodiscard]] int LoadPaymentsBlock(std::span<const std::uint8_t> in);
 
 // ------------------------------------------------------------ section 7
-// The property grid, land prices and economy parameters; not built yet, so
-// kept as read like the weather's block.
-inline constexpr std::size_t kPropertyBlockSize = 1'836'712;
+// The property grid and the land prices (sim/PropertyGrid.h, which also
+// holds the passenger pool's and yearly tallies' bytes), with 32 reserved
+// bytes.
 std::size_t GetPropertyBlockSize();
 [[nodiscard]] int SavePropertyBlock(std::span<std::uint8_t> out);
 [[nodiscard]] int LoadPropertyBlock(std::span<const std::uint8_t> in);
@@ -166,11 +167,10 @@ struct SaveReserveRecord {
 };
 extern SaveReserveRecord SaveReserve;
 
-// The kept bytes of the weather's and the property blocks without their
-// reserved areas (the property block's storage is made on first use).
+// The kept bytes of the weather's block without its reserved area.
 std::span<std::uint8_t> GetWeatherBlockStore();
-std::span<std::uint8_t> GetPropertyBlockStore();
 
 // Back to start-up: the window layer's kept state and defaults, the kept
-// weather and property bytes and every reserve buffer zero.
+// weather bytes, the property and land-price grids and every reserve buffer
+// zero.
 void ResetSaveSectionStores();

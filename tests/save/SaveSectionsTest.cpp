@@ -6,6 +6,7 @@
 #include "sim/Calendar.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"
+#include "sim/LandPrices.h"
 #include "sim/Notices.h"
 #include "sim/Payments.h"
 #include "ui/WindowTable.h"
@@ -68,7 +69,7 @@ protected:
         WindowLayerSave.noticeMarks[7][39] = 4;
         EconomyState.rate = 640;
         GetWeatherBlockStore()[100] = 9;
-        GetPropertyBlockStore()[1'000'000] = 3;
+        LandPriceGrid[1'000] = 3;
         AddPaymentRecord(1'000'000, 20'000, 2012, 1, 10);
         CompanyAccounts[0][0] = 123'456'789;
         StockTable[3].sharesHeld = 500;
@@ -175,7 +176,7 @@ TEST_F(SaveSectionsTest, LoadingTheSavedSectionsRestoresTheGame) {
     EXPECT_EQ(WindowLayerSave.noticeMarks[7][39], 4);
     EXPECT_EQ(EconomyState.rate, 640);
     EXPECT_EQ(GetWeatherBlockStore()[100], 9);
-    EXPECT_EQ(GetPropertyBlockStore()[1'000'000], 3);
+    EXPECT_EQ(LandPriceGrid[1'000], 3);
     EXPECT_EQ(PaymentTable[0].principal, 1'000'000);
     EXPECT_EQ(CompanyAccounts[0][0], 123'456'789);
     EXPECT_EQ(StockTable[3].sharesHeld, 500);
@@ -194,9 +195,9 @@ TEST_F(SaveSectionsTest, ReservedBytesOfALoadedFileAreWrittenBackUnchanged) {
 }
 
 TEST_F(SaveSectionsTest, BlocksOfOwnersNotBuiltComeBackByteForByte) {
-    // The weather's and the property blocks are kept whole; the window
-    // layer's except the two areas that are never read.
-    for (int section : {3, 4, 7}) {
+    // The weather's block is kept whole; the window layer's except the two
+    // areas that are never read.
+    for (int section : {3, 4}) {
         Bytes block = Write(section);
         for (std::size_t i = 0; i < block.size(); ++i) block[i] = std::uint8_t(i * 7 + i / 251 + 1);
         for (const Area& a : kUnusedAreas)
