@@ -6,7 +6,8 @@
 // its size, and the chosen section, must then save as before. The bytes
 // after the first are then repeated to the chosen section's exact size,
 // which every reader takes but the clock's and the payments' (which refuse
-// impossible dates). Whatever was read is saved again.
+// impossible dates) and the property block's (which refuses cells that name
+// no structure). Whatever was read is saved again.
 //
 // One section per input: writing and reading all eight (the property block
 // alone is nearly two megabytes, the stocks' thousands of fields) cost ten
@@ -77,7 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)GetGameStateSectionSize(chosen, n);
     if (chosen == 3 && !wide) n = kWindowBlockSizeAnsi;
     StretchInto(body, n, section);
-    if (!CheckGameStateSection(chosen, section, wide)) std::abort();
+    if (!CheckGameStateSection(chosen, section, wide)) {
+        // The property block refuses registered cells that name no structure
+        // and a business step off the map, which repeated bytes mostly give.
+        if (chosen != 7) std::abort();
+        ResetGame();
+        return 0;
+    }
     // The clock's block, read above, sets the version the window block is
     // read by.
     if (chosen == 3) SaveFormatVersion = (mode & 2) ? 1 : kCurrentSaveFormatVersion;
