@@ -33,22 +33,12 @@ struct DevelopedMap {
         land->cells.assign(kLandCellCount, LandCell{});
         types->SetTextureLoader([](const std::string&, gpux::ImageInfo&) { return gpu::TexturePtr(); });
         types->Load();
-        std::uint32_t r = 12345;
-        auto next = [&r] {
-            r = r * 1103515245u + 12345u;
-            return (r >> 16) & 0x7FFF;
-        };
-        for (int y = 0; y < 256; ++y)
-            for (int x = 0; x < 256; ++x) {
-                CellRecord c;
-                switch (next() % 6) {
-                case 0: c = {CategoryRoad, 0}; break;
-                case 1: c = {CategoryHotels, 0}; break;
-                case 2: c = {CategoryLowRiseBuildings, 0}; break;
-                case 3: c = {CategoryConvenienceStores, 0}; break;
-                default: c = {CategoryHouses, std::uint8_t(next() % 4)}; break;
-                }
-                *grid->CellAt(2, x, y) = c;
+        // A fixed mix in diagonal stripes.
+        constexpr std::uint8_t kMix[] = {CategoryRoad, CategoryHotels, CategoryLowRiseBuildings,
+            CategoryConvenienceStores, CategoryHouses, CategoryHouses};
+        for (int x = 0; x < 256; ++x)
+            for (int y = 0; y < 256; ++y) {
+                *grid->CellAt(2, x, y) = CellRecord{kMix[(x * 7 + y * 13) % 6], 0};
                 if (x % 4 == 0) grid->cellFlags.SetOwned(x, y);
             }
         SingletonTable.worldGrid = grid.get();

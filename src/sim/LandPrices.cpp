@@ -38,10 +38,7 @@ void StepLandPriceRow() {
     LandPriceStepRecord& s = LandPriceStep;
     for (int i = 0; i < kCellsPerRowStep; ++i) {
         UpdateLandPrice(s.x, s.y);
-        if (++s.x >= kPropertySide) {
-            s.x = 0;
-            if (++s.y >= kPropertySide) s.y = 0;
-        }
+        (void)AdvanceMapScan(s.x, s.y);
     }
 }
 

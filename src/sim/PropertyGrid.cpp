@@ -378,11 +378,7 @@ void StepPropertyBusiness() {
     PropertyBusinessRecord& b = PropertyBusiness;
     for (int i = 0; i < kCellsPerVisit; ++i) {
         VisitPropertyCell(b.x, b.y);
-        if (++b.x >= kPropertySide) {
-            b.x = 0;
-            if (++b.y >= kPropertySide) b.y = 0;
-        }
-        if (b.x == 0 && b.y == 0) {
+        if (AdvanceMapScan(b.x, b.y)) {
             // A whole pass: the company's property is what it saw.
             SetPropertyValue(b.passValueSum);
             b.passValueSum = 0;

@@ -39,6 +39,15 @@ static_assert(sizeof(PropertyCell) == 24);
 
 inline std::size_t PropertyIndex(int x, int y) { return std::size_t(x) * kPropertySide + std::size_t(y); }
 inline bool OnPropertyMap(int x, int y) { return x >= 0 && x < kPropertySide && y >= 0 && y < kPropertySide; }
+// Moves a scan over the map one cell on, x first, and back to (0, 0) after
+// (255, 255); true when it got back there.
+inline bool AdvanceMapScan(int32_t& x, int32_t& y) {
+    if (++x < kPropertySide) return false;
+    x = 0;
+    if (++y < kPropertySide) return false;
+    y = 0;
+    return true;
+}
 
 extern std::array<PropertyCell, kPropertyCellCount> PropertyGrid;
 

@@ -92,13 +92,6 @@ bool SpiralStep(PropertyMarkerListRecord& m) {
     return false;
 }
 
-// One step of the row scan; true after the last cell.
-bool RowStep(PropertyMarkerListRecord& m) {
-    if (++m.x <= kLastCell) return false;
-    m.x = 0;
-    return ++m.y > kLastCell;
-}
-
 void UpdateVisibleArea(PropertyMarkerListRecord& m) {
     GetViewCornerCells(m.cornerX, m.cornerY);
     GetViewCentreCell(m.centreX, m.centreY);
@@ -129,7 +122,7 @@ void ScanPropertyMarkers() {
         // The spiral passes over cells off the map.
         if (OnPropertyMap(m.x, m.y)) MarkCell(m, m.x, m.y);
         const bool full = m.marks >= kPropertyMarkerCapacity;
-        const bool last = m.spiral ? SpiralStep(m) : RowStep(m);
+        const bool last = m.spiral ? SpiralStep(m) : AdvanceMapScan(m.x, m.y);
         if (full || last) {
             EndPass(m);
             return;
