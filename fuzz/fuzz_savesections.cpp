@@ -6,7 +6,8 @@
 // its size, and the chosen section, must then save as before. The bytes
 // after the first are then repeated to the chosen section's exact size,
 // which every reader takes but the clock's and the payments' (which refuse
-// impossible dates). Whatever was read is saved again.
+// impossible dates) and the property block's (which refuses cells that name
+// no structure). Whatever was read is saved again.
 //
 // One section per input: writing and reading all eight (the property block
 // alone is nearly two megabytes, the stocks' thousands of fields) cost ten
@@ -80,9 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (chosen == 3 && !wide) n = kWindowBlockSizeAnsi;
     StretchInto(body, n, section);
     // Of its exact size a section is taken, but for the weather's, whose
-    // codes and drop sizes are checked as well.
+    // codes and drop sizes are checked as well, and the property block's,
+    // which refuses registered cells that name no structure and a business
+    // step off the map (repeated bytes mostly give those).
     const bool checked = CheckGameStateSection(chosen, section, wide) != 0;
-    if (!checked && chosen != 4) std::abort();
+    if (!checked && chosen != 4 && chosen != 7) std::abort();
     // The clock's block, read above, sets the version the window block is
     // read by.
     if (chosen == 3) SaveFormatVersion = (mode & 2) ? 1 : kCurrentSaveFormatVersion;

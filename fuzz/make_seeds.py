@@ -808,3 +808,30 @@ put("fuzz_wavebank", "compressed_entry", block_file(bank_header(173), bank_sound
 put("fuzz_wavebank", "broken_entries", block_file(bank_header(173), [b"RIFX" + s[4:] if i % 3 == 0 else s[:20]
                                                                     for i, s in enumerate(bank_sounds)]))
 put("fuzz_wavebank", "bad_truncated", block_file(bank_header(173), bank_sounds)[:-9])
+
+# --- section 7: the property grid and land prices ---------------------------------
+s7 = "fuzz_section7"
+PROPERTY = 1836712
+
+
+def property_patch(offset, value):
+    raw = scaled(offset, PROPERTY, 24)
+    return bytes([raw & 255, (raw >> 8) & 255, raw >> 16]) + struct.pack("<I", value & 0xFFFFFFFF)
+
+
+def property_cell(x, y, category, subtype, direction):
+    # Registered, category, subtype, direction: the first word of the cell.
+    return property_patch((x * 256 + y) * 24, 1 | category << 8 | subtype << 16 | direction << 24)
+
+
+put(s7, "raw_empty", b"\x00")
+put(s7, "raw_wrong_size", b"\x00" + b"property")
+put(s7, "zero_block", b"\x01")
+put(s7, "yard_registered", b"\x01" + property_cell(3, 4, 40, 14, 1))
+put(s7, "hotel_with_prices", b"\x01" + property_cell(10, 20, 15, 0, 2) + property_patch((10 * 256 + 20) * 24 + 8, 500)
+    + property_patch(1572864 + (10 * 256 + 20) * 4, 1200) + property_patch(1836528, 5) + property_patch(1836532, 6))
+put(s7, "bad_business_x", b"\x01" + property_patch(1836528, 256))
+put(s7, "bad_business_y_negative", b"\x01" + property_patch(1836532, -1))
+put(s7, "bad_no_structure_type", b"\x01" + property_cell(3, 4, 43, 0, 0))
+put(s7, "bad_direction", b"\x01" + property_cell(3, 4, 40, 14, 4))
+put(s7, "bad_yard_size", b"\x01" + property_cell(3, 4, 40, 12, 0))

@@ -83,6 +83,14 @@ int WeatherCheck(const SaveSectionRow& row, const StagedSections& staged) {
     return CheckWeatherSection(OwnBytes(row, staged));
 }
 
+// --- section 7: the property grid ---
+
+// Refused here is what the reader refuses: another size, the business step
+// off the map, a registered cell that names no structure.
+int PropertyCheck(const SaveSectionRow& row, const StagedSections& staged) {
+    return CheckPropertySection(OwnBytes(row, staged));
+}
+
 // --- section 9: the land ---
 
 int LandSize(const SaveSectionRow&, std::uint64_t& size) {
@@ -482,7 +490,7 @@ std::array<SaveSectionRow, kSaveSectionCount> MakeRows() {
         GameStateRow<GetWeatherBlockSize, SaveWeatherBlock, LoadWeatherBlock>(4, "weather", WeatherCheck),
         GameStateRow<GetStocksBlockSize, SaveStocksBlock, LoadStocksBlock>(5, "stocks"),
         GameStateRow<GetPaymentsBlockSize, SavePaymentsBlock, LoadPaymentsBlock>(6, "payments"),
-        GameStateRow<GetPropertyBlockSize, SavePropertyBlock, LoadPropertyBlock>(7, "property"),
+        GameStateRow<GetPropertyBlockSize, SavePropertyBlock, LoadPropertyBlock>(7, "property", PropertyCheck),
         GameStateRow<GetFinanceBlockSize, SaveFinanceBlock, LoadFinanceBlock>(8, "company accounts"),
         {.index = 9,
             .name = "land",

@@ -16,7 +16,7 @@
 //    4   weather                     fixed, required           sim/Weather.h
 //    5   stocks                      fixed, required           sim/Payments.h
 //    6   payments                    fixed, required           sim/Payments.h
-//    7   property and land prices    fixed, required           kept as read
+//    7   property and land prices    fixed, required           sim/PropertyGrid.h
 //    8   company accounts            fixed, required           sim/CompanyAccounts.h
 //    9   land                        fixed, required           world/Land.h
 //   10   world grid cells            fixed, required, staged   world/WorldGrid.h

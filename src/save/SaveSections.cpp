@@ -11,6 +11,7 @@
 #include "platform/os/TextCodec.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"
+#include "sim/LandPrices.h"
 #include "sim/Payments.h"
 #include "sim/Weather.h"
 #include "ui/WindowTable.h"
@@ -186,12 +187,6 @@ void PutRecord(os::ByteWriter& w, const WindowRecordBytes& record) { w.bytes(rec
 
 // ------------------------------------------------ kept blocks of owners not built
 
-std::vector<std::uint8_t> PropertyStore; // kPropertyBlockSize - 32 bytes once used
-
-std::vector<std::uint8_t>& PropertyBytes() {
-    if (PropertyStore.size() != kPropertyBlockSize - 32) PropertyStore.assign(kPropertyBlockSize - 32, 0);
-    return PropertyStore;
-}
 
 // A block of an owner that writes its reserved 32 bytes as zero at its end:
 // the reserve buffer goes there instead.
@@ -408,28 +403,12 @@ int LoadPaymentsBlock(std::span<const std::uint8_t> in) {
 
 // ------------------------------------------------------------ section 7
 
-std::span<std::uint8_t> GetPropertyBlockStore() { return PropertyBytes(); }
-
 std::size_t GetPropertyBlockSize() { return kPropertyBlockSize; }
-
 int SavePropertyBlock(std::span<std::uint8_t> out) {
-    if (out.size() != kPropertyBlockSize) return 0;
-    if (PropertyStore.empty())
-        std::fill(out.begin(), out.end() - 32, std::uint8_t{0});
-    else
-        std::memcpy(out.data(), PropertyStore.data(), PropertyStore.size());
-    return WithReserveAtEnd(1, out, SaveReserve.property);
+    return WithReserveAtEnd(WritePropertySection(out), out, SaveReserve.property);
 }
-
 int LoadPropertyBlock(std::span<const std::uint8_t> in) {
-    if (in.size() != kPropertyBlockSize) return 0;
-    // Copied straight in: the block is most of a megabyte and a half, and
-    // zeroing the store first would go over it twice (the store only grows
-    // on the first load). memcpy rather than a vector's assign, which moves
-    // the bytes with memmove, far slower under the address sanitizer.
-    const std::size_t storeSize = in.size() - SaveReserve.property.size();
-    PropertyStore.resize(storeSize);
-    std::memcpy(PropertyStore.data(), in.data(), storeSize);
+    if (!ReadPropertySection(in)) return 0;
     KeepReserveAtEnd(in, SaveReserve.property);
     return 1;
 }
@@ -450,8 +429,8 @@ int LoadFinanceBlock(std::span<const std::uint8_t> in) {
 
 void ResetSaveSectionStores() {
     WindowLayerSave = WindowLayerSaveRecord{};
-    // Emptied, keeping its storage: the next game's block is as large.
-    PropertyStore.clear();
+    ResetPropertyGrid();
+    ResetLandPrices();
     SaveReserve = SaveReserveRecord{};
 }
 

@@ -13,6 +13,7 @@
 // Readers check everything they can before they change anything: a refused
 // section leaves the game as it was.
 #include "sim/Weather.h"
+#include "sim/PropertyGrid.h" // kPropertyBlockSize
 #include "transport/TrainFleet.h"
 #include "ui/WindowTable.h" // kWindowCount
 
@@ -133,9 +134,9 @@ std::size_t GetPaymentsBlockSize();
 [[nodiscard]] int LoadPaymentsBlock(std::span<const std::uint8_t> in);
 
 // ------------------------------------------------------------ section 7
-// The property grid, land prices and economy parameters; not built yet, so
-// kept as read like the weather's block.
-inline constexpr std::size_t kPropertyBlockSize = 1'836'712;
+// The property grid and the land prices (sim/PropertyGrid.h, which also
+// holds the passenger pool's and yearly tallies' bytes), with 32 reserved
+// bytes.
 std::size_t GetPropertyBlockSize();
 [[nodiscard]] int SavePropertyBlock(std::span<std::uint8_t> out);
 [[nodiscard]] int LoadPropertyBlock(std::span<const std::uint8_t> in);
@@ -166,10 +167,6 @@ struct SaveReserveRecord {
 };
 extern SaveReserveRecord SaveReserve;
 
-// The kept bytes of the property block without its reserved area (its
-// storage is made on first use).
-std::span<std::uint8_t> GetPropertyBlockStore();
-
-// Back to start-up: the window layer's kept state and defaults, the kept
-// property bytes and every reserve buffer zero.
+// Back to start-up: the window layer's kept state and defaults, the property
+// and land-price grids and every reserve buffer zero.
 void ResetSaveSectionStores();

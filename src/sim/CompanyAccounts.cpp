@@ -213,6 +213,9 @@ int64_t PostStoredExpense(int category, int subtype, int post) {
 
 int64_t SixtyPercent(int64_t amount) { return MulDiv(amount, 60, 100); }
 
+void BookAccountRevenue(int account, int64_t amount) { BookRevenue(account, amount); }
+void BookAccountExpense(int account, int64_t amount) { BookExpense(account, amount); }
+
 // ----------------------------------------------------------------- taxes
 
 int64_t ProfitTaxAmount() {

@@ -137,6 +137,12 @@ int64_t PostStoredExpense(int category, int subtype, int post);
 
 int64_t SixtyPercent(int64_t amount);
 
+// A booking of the convention: the account grows, and the cash with it (a
+// revenue) or against it (an expense). For the pricing and property
+// functions of other owners.
+void BookAccountRevenue(int account, int64_t amount);
+void BookAccountExpense(int account, int64_t amount);
+
 // ------------------------------------------------------ daily and yearly work
 
 // Once a day at 00:00, before the rest of the day's work: asset tallies,
@@ -242,14 +248,22 @@ public:
     virtual int LinkFinishedGrowing(int link);
 };
 
-// The game's own world of the books: the map tallies (sim/MapTallies.h) and
-// the map-edge lines with their project records and the train fleet are
-// real; the property grid and the window layer read as empty until their
-// owners are built.
+// The game's own world of the books: the map tallies (sim/MapTallies.h),
+// the map-edge lines with their project records, the train fleet and the
+// property grid (sim/PropertyGrid.h) are real; the window layer reads as
+// empty until its owner is built.
 class AccountsLinks : public AccountsWorld {
 public:
     // The train fleet's slot (transport/TrainFleet.cpp).
     [[nodiscard]] bool TrainSlotVehicle(int slot, int& vehicleId, int& carCount) override;
+    // The property grid and the world grid (sim/PropertyLinks.cpp).
+    int QueryCellStructure(int level, int x, int y) override;
+    int IsCellOwned(int level, int x, int y) override;
+    int AnchorCategory(int x, int y, int level) override;
+    void AddToPropertyCell(int x, int y, int32_t income, int32_t costs, int32_t net) override;
+    void AddToBusinessTally(int tally, int64_t amount) override;
+    int64_t OwnedPropertyValue() override;
+    void AgePropertyGrid() override;
     int64_t TrackStationValue() override;
     int64_t PortValue() override;
     int64_t AirportValue() override;

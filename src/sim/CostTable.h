@@ -14,6 +14,11 @@ static_assert(sizeof(CostRecord) == 56);
 
 inline constexpr int kCostCategoryCount = 58;
 inline constexpr int kCostSubtypeCount = 32;
+// The track families are priced per group from category 45 (45 + family,
+// subtype the group's index); the special track pieces as category 56 by
+// icon class.
+inline constexpr int kTrackFamilyCostCategory = 45;
+inline constexpr int kSpecialTrackCostCategory = 56;
 
 // Field indexes of a record.
 enum CostField : int {

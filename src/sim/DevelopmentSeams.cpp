@@ -1,6 +1,6 @@
 // What the station-area development takes from neighbours built elsewhere:
-// the land's minimap and the property values of the economy. Property values
-// read 0 until the economy's land prices are built.
+// the land's minimap (here) and the property values of the economy
+// (sim/PropertyLinks.cpp).
 #include "core/SingletonTable.h"
 #include "sim/StationDevelopment.h"
 #include "world/Land.h"
@@ -12,6 +12,3 @@ void RedrawDevelopmentMinimap(int x, int y, int width, int depth) {
         land->UpdateMinimapRect(x, y, width, depth, kMinimapStructures | kMinimapTrack);
 }
 
-std::int64_t PropertyNetValueAt(int, int) { return 0; }
-std::int64_t PropertyIncomeAt(int, int) { return 0; }
-std::int64_t PropertyCostsAt(int, int) { return 0; }

@@ -44,8 +44,6 @@ constexpr std::array<int, 5> kTrackCellPieces = {1, kPieceBridge, 5, 6, 7};
 constexpr int kFirstSummedCategory = 1;
 constexpr int kLastSummedCategory = 44;
 
-// The track families are priced per group in the cost table from category 45.
-constexpr int kTrackFamilyCostCategory = 45;
 // Stations are priced through the build cost of this cost-table category.
 constexpr int kStationCostCategory = 57;
 

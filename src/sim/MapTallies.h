@@ -102,8 +102,8 @@ public:
     // the lines' project records).
     virtual bool LineCompleted(int line);
     virtual int64_t LineValue(int line);
-    // The appraised value of the property of a column.
-    virtual int64_t AppraisePropertyCell(int /*x*/, int /*y*/) { return 0; }
+    // The appraised value of the property of a column (sim/PropertyLinks.cpp).
+    virtual int64_t AppraisePropertyCell(int x, int y);
 };
 void SetMapTallyWorld(MapTallyWorld* world);
 MapTallyWorld& GetMapTallyWorld();

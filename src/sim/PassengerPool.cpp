@@ -3,15 +3,12 @@
 #include "sim/PassengerPool.h"
 
 #include "core/SingletonTable.h"
-#include "save/SaveSections.h"
 #include "sim/Calendar.h"
 #include "sim/MoneyMath.h"
 #include "transport/StationList.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <new>
 
 // Demand weights by category. The telling rows are the fixed ones: category
 // 0 has no demand; 11 (shrines) peaks in December and January with 50 at
@@ -65,21 +62,10 @@ constexpr int kEveningAfterHour = 17;
 constexpr int kLateDecemberFrom = 19; // the second December rise comes after the 19th
 constexpr int kEarlyJanuaryUntil = 10;
 
-// The section's storage, with objects of T made to live in it. Copying the
-// bytes onto themselves starts the lifetime of the objects the bytes spell;
-// the save layer reads and writes the same storage as bytes.
-template<class T, std::size_t N>
-std::span<T, N> ObjectsInPropertyStore(std::size_t offset) {
-    const std::span<std::uint8_t> store = GetPropertyBlockStore();
-    static_assert(N * sizeof(T) <= kPropertyBlockSize - sizeof(SaveReserveArea));
-    std::uint8_t* p = store.data() + offset;
-    std::memmove(p, p, N * sizeof(T));
-    return std::span<T, N>(std::launder(reinterpret_cast<T*>(p)), N);
-}
-static_assert(kYearlyTallySeriesOffset % alignof(int64_t) == 0);
-static_assert(kPassengerPoolOffset % alignof(int32_t) == 0);
-static_assert(kYearlyTallySeriesOffset + kYearlyTallyLength * sizeof(int64_t) <= kPassengerPoolOffset);
-static_assert(kPassengerPoolOffset + kTallyBlockCount * sizeof(int32_t) <= kPropertyBlockSize - 32);
+// The pool and the yearly tally series; the property block of a saved game
+// (sim/PropertyGrid.h) writes and reads them.
+std::array<int32_t, kTallyBlockCount> PoolStore{};
+std::array<int64_t, kYearlyTallyLength> YearlyTallyStore{};
 
 // Truncated Euclidean distance between a column and a block centre.
 int Distance(int dx, int dy) { return int(std::sqrt(double(dx * dx + dy * dy))); }
@@ -109,13 +95,9 @@ int64_t DecemberRise(int64_t e, int day) {
 
 } // namespace
 
-std::span<int32_t, kTallyBlockCount> PassengerPool() {
-    return ObjectsInPropertyStore<int32_t, kTallyBlockCount>(kPassengerPoolOffset);
-}
+std::span<int32_t, kTallyBlockCount> PassengerPool() { return PoolStore; }
 
-std::span<int64_t, kYearlyTallyLength> YearlyTallySeriesStore() {
-    return ObjectsInPropertyStore<int64_t, kYearlyTallyLength>(kYearlyTallySeriesOffset);
-}
+std::span<int64_t, kYearlyTallyLength> YearlyTallySeriesStore() { return YearlyTallyStore; }
 
 void SmoothPassengerPool() {
     const std::span<int32_t, kTallyBlockCount> pool = PassengerPool();

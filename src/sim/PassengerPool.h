@@ -6,8 +6,7 @@
 // prices and the airports read the same sums without taking.
 //
 // The pool and the yearly tally series are stored in the property block of a
-// saved game (section 7) and live in the bytes the save layer keeps for it,
-// so a save carries them and a load restores them.
+// saved game (section 7, sim/PropertyGrid.h), which writes and reads them.
 #include "sim/MapTallies.h"
 #include "sim/PeriodicProcessing.h"
 

@@ -7,10 +7,13 @@
 #include "sim/Calendar.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"
+#include "sim/LandPrices.h"
 #include "sim/MapTallies.h"
 #include "sim/Notices.h"
 #include "sim/PassengerPool.h"
 #include "sim/Payments.h"
+#include "sim/PropertyGrid.h"
+#include "sim/PropertyMarkers.h"
 #include "sim/Weather.h"
 #include "core/OptionTable.h"
 #include "transport/RoadTraffic.h"
@@ -33,9 +36,10 @@ namespace {
 // stocks, the business cycle, the palettes, the map tallies with the
 // passenger pools and the yearly tally series, the stations, and the land
 // and world grid under the factories, the construction sites with their
-// cranes and the map-edge links. The trains, road traffic, ambient objects,
-// ships, fireworks, music, weather and property join here as they are
-// built; until then the steps find nothing of theirs to drive.
+// cranes and the map-edge links, the property grid with its markers and the
+// land prices. The trains, road traffic, ambient objects, ships, fireworks,
+// music and weather join here as they are built; until then the steps find
+// nothing of theirs to drive.
 class GamePeriodicOwners final : public PeriodicOwners {
 public:
     void PayStockDividends() override { ::PayStockDividends(); }
@@ -70,6 +74,10 @@ public:
         if (CMapEdgeLinks* links = SingletonTable.mapEdgeLinks) links->Grow();
     }
     void UpdateCraneArms() override { ::UpdateCraneArms(); }
+    // The property business, its markers and the land prices.
+    void StepPropertyBusiness() override { ::StepPropertyBusiness(); }
+    void ScanPropertyMarkers() override { ::ScanPropertyMarkers(); }
+    void StepLandPriceRow() override { ::StepLandPriceRow(); }
     void InvertRoadTrafficPhases() override {
         if (CRoadTraffic* traffic = SingletonTable.roadTraffic) traffic->SwapJunctionPhase();
     }

@@ -245,9 +245,8 @@ private:
 // The minimap redrawn over a rectangle of cells whose smallest corner is
 // (x, y), after development or road growth changed them.
 void RedrawDevelopmentMinimap(int x, int y, int width, int depth);
-// A property's values at a cell: its net value, income and costs. They read
-// 0 (a cell without an owned property) until the property values are
-// connected.
+// A property's values at a cell in yen: its net value (0 where no property
+// is registered), income and costs (sim/PropertyLinks.cpp).
 [[nodiscard]] std::int64_t PropertyNetValueAt(int x, int y);
 [[nodiscard]] std::int64_t PropertyIncomeAt(int x, int y);
 [[nodiscard]] std::int64_t PropertyCostsAt(int x, int y);

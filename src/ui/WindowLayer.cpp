@@ -8,8 +8,10 @@
 #include "gfx/PaletteSet.h"
 #include "mapview/MapView.h"
 #include "sim/Calendar.h"
+#include "sim/LandPrices.h"
 #include "sim/MapTallies.h"
 #include "sim/PlayState.h"
+#include "sim/PropertyMarkers.h"
 #include "sim/StationDevelopment.h"
 #include "sim/Weather.h"
 #include "text/LanguageText.h"
@@ -166,8 +168,6 @@ void RestoreSavedViewCentre() {}
 // the results of the game before (or none) in place for up to 256 steps,
 // and the daily closing would book those as this company's assets.
 void RecountMapAssets() { RecountAll(); }
-void UpdateAllLandPrices() {}
-void RefreshPropertyMarkers() {}
 void ClearScreenDrops() { ResetScreenPrecipitation(); }
 void RebuildVehicleList() {}
 void PlaceToolCursorOnSelection() {}

@@ -47,7 +47,9 @@ void RecountMapAssets();
 // The steps of StartGameSession whose owners are not built yet, in the
 // session's order. Each is empty until its owner fills it. The window
 // table's steps (FindAllWindowControlRanges, ResetWindowLayout) are in
-// ui/WindowTable.h.
+// ui/WindowTable.h; the land prices (UpdateAllLandPrices) and the property
+// markers (RefreshPropertyMarkers) in sim/LandPrices.h and
+// sim/PropertyMarkers.h.
 void CloseGameMenu();              // window system: the game menu (window 83)
 void CloseModalDialogs();          // window system: modal dialogs and pop-ups, the four standing windows
 void RestoreTimetableOption();     // window-layer save block: the modal front and option 25 as saved
@@ -56,8 +58,6 @@ void RecomputeMinimap();           // land: the whole minimap with all layers
 void LoadSeasonPalette();          // palette set: the season's palette images
 void RebuildStationDevelopment();  // station-area development: reset, rescan and, for a new game, timers
 void RestoreSavedViewCentre();     // map view: the centre saved with the clock
-void UpdateAllLandPrices();        // economy: the land price of every cell
-void RefreshPropertyMarkers();     // economy: the property markers
 void ClearScreenDrops();           // weather: the screen-space rain and snow drops
 void RebuildVehicleList();         // vehicle catalogue: selection, list mode and the vehicle list
 void PlaceToolCursorOnSelection(); // construction tools: the cursor on the selection a window shows

@@ -347,6 +347,38 @@ const RefusalCase kRefusals[] = {
                 e[4] = Deflated(weather);
             });
         }},
+    // The property block: the business step on the map, and every registered
+    // cell a structure the appraisal can look up.
+    {"PropertyBusinessStepOffTheMap", 23, true,
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) {
+                Bytes property(kPropertyBlockSize, 0);
+                PutU32(property, kPropertyBusinessOffset, 256);
+                e[7] = Deflated(property);
+            });
+        }},
+    {"PropertyCellOfNoStructureType", 23, true,
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) {
+                Bytes property(kPropertyBlockSize, 0);
+                const std::size_t at = PropertyIndex(3, 4) * sizeof(PropertyCell);
+                property[at] = 1;                        // registered
+                property[at + 1] = CategoryContinuation; // no structure type
+                e[7] = Deflated(property);
+            });
+        }},
+    {"PropertyCellFacingPastTheLastDirection", 23, true,
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) {
+                Bytes property(kPropertyBlockSize, 0);
+                const std::size_t at = PropertyIndex(3, 4) * sizeof(PropertyCell);
+                property[at] = 1;
+                property[at + 1] = CategoryMaterialYard;
+                property[at + 2] = 14; // a 3 x 3 yard
+                property[at + 3] = 4;
+                e[7] = Deflated(property);
+            });
+        }},
     {"BrokenPlaceholderStream", 22, true,
         [](Bytes& f) {
             f = Recomposed(f, [](std::vector<RawEntry>& e) {

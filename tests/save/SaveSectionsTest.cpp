@@ -6,6 +6,7 @@
 #include "sim/Calendar.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"
+#include "sim/LandPrices.h"
 #include "sim/Notices.h"
 #include "sim/Payments.h"
 #include "sim/Weather.h"
@@ -70,7 +71,7 @@ protected:
         WindowLayerSave.noticeMarks[7][39] = 4;
         EconomyState.rate = 640;
         WeatherState.history[5] = kWeatherSnow;
-        GetPropertyBlockStore()[1'000'000] = 3;
+        LandPriceGrid[1'000] = 3;
         AddPaymentRecord(1'000'000, 20'000, 2012, 1, 10);
         CompanyAccounts[0][0] = 123'456'789;
         StockTable[3].sharesHeld = 500;
@@ -177,7 +178,7 @@ TEST_F(SaveSectionsTest, LoadingTheSavedSectionsRestoresTheGame) {
     EXPECT_EQ(WindowLayerSave.noticeMarks[7][39], 4);
     EXPECT_EQ(EconomyState.rate, 640);
     EXPECT_EQ(WeatherState.history[5], kWeatherSnow);
-    EXPECT_EQ(GetPropertyBlockStore()[1'000'000], 3);
+    EXPECT_EQ(LandPriceGrid[1'000], 3);
     EXPECT_EQ(PaymentTable[0].principal, 1'000'000);
     EXPECT_EQ(CompanyAccounts[0][0], 123'456'789);
     EXPECT_EQ(StockTable[3].sharesHeld, 500);
@@ -196,9 +197,10 @@ TEST_F(SaveSectionsTest, ReservedBytesOfALoadedFileAreWrittenBackUnchanged) {
 }
 
 TEST_F(SaveSectionsTest, BlocksOfOwnersNotBuiltComeBackByteForByte) {
-    // The property block is kept whole; the window layer's except the two
-    // areas that are never read. (The weather's block: sim/WeatherTest.cpp.)
-    for (int section : {3, 7}) {
+    // The window layer's block is kept whole except the two areas that are
+    // never read. (The weather's block: sim/WeatherTest.cpp; the property
+    // block: sim/PropertySectionTest.cpp.)
+    for (int section : {3}) {
         Bytes block = Write(section);
         for (std::size_t i = 0; i < block.size(); ++i) block[i] = std::uint8_t(i * 7 + i / 251 + 1);
         for (const Area& a : kUnusedAreas)
