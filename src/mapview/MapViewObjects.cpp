@@ -91,10 +91,6 @@ int NightMinute(int minute) { return minute >= 0 && minute <= kNightWrapMinute ?
 
 bool LightsOption() { return OptionValue(OptionId::Lights) == 1; }
 
-// The train fleet re-renders a car's picture here once its pictures exist;
-// until then no car is rendered anew and the records keep their texture.
-int SelectCarModels(CTrainFleet* /*fleet*/, int /*slot*/, int /*car*/) { return 0; }
-
 // Where the cell being drawn stands on the screen and in its footprint.
 struct CellPlace {
     float x = 0, y = 0;
@@ -577,7 +573,8 @@ void RestoreViewport(const gpu::Viewport& saved) {
 void DrawCarList(const CTileRenderer& renderer, int level, int x, int y) {
     if (!OnMap(x, y)) return;
     for (const ScreenPolygon* node = renderer.Head(level, x, y); node; node = node->next) {
-        if (SelectCarModels(SingletonTable.trainFleet, node->slot, node->car) == 1) BlendNormal(true);
+        CTrainFleet* fleet = SingletonTable.trainFleet;
+        if (fleet && fleet->SelectCarModels(node->slot, node->car) == 1) BlendNormal(true);
         DrawScreenPolygon(*node);
     }
 }

@@ -119,6 +119,8 @@ public:
     void RegisterStoppedTrains();
     void CheckAllTracksAhead();
     void SettleAllTrains();
+    // Redraws the cars of every train on the track that stand on the map
+    // (after a view rotation and at the start of a game).
     void PlaceAllTrains();
     void StampStopTimes();
     void RestampStopAtStation(int slot, int station);
@@ -185,6 +187,14 @@ public:
     int StepCoupledTrain(int slot, std::int64_t& subStepTime);
     int IsTrainAway(int slot) const;
     int IsCarOnMapDuringReturn(int slot, int car) const;
+
+    // --- car pictures (CarRender.cpp)
+    // Called by the map view for each record it draws: 1 when the car's
+    // picture was rendered now, 0 when the records keep the last one.
+    int SelectCarModels(int slot, int car);
+    // Places a car of a link train (slots 60 to 73) at (x, y, z) in 1/32
+    // cell and level; its ends lie along x unless endMode is 0 or 2.
+    void PlaceCar(int slot, int car, int x, int y, int z, int endMode);
 
     // A link train of the map-edge lines (slots 60 to 73) set going: every
     // one of its cars is to be drawn anew, and its models face the way of
