@@ -38,9 +38,6 @@
 namespace {
 
 constexpr int kSide = CWorldGrid::kSide;
-constexpr int kMinutesPerDay = 1440;
-// Minutes 0 to 720 belong to the night that began the day before.
-constexpr int kNightWrapMinute = 720;
 constexpr int kFullAlpha = 255;
 // Levels at and above it show everything: the level cut is off.
 constexpr int kNoCutLevel = 16;
@@ -86,8 +83,6 @@ bool OnMap(int x, int y) { return x >= 0 && x < kSide && y >= 0 && y < kSide; }
 CStructureTable* Types() { return SingletonTable.structureTable; }
 
 int MinuteOfDay() { return GameCalendar.hour * 60 + GameCalendar.minute; }
-
-int NightMinute(int minute) { return minute >= 0 && minute <= kNightWrapMinute ? minute + kMinutesPerDay : minute; }
 
 bool LightsOption() { return OptionValue(OptionId::Lights) == 1; }
 

@@ -4,6 +4,8 @@
 #include "core/SingletonTable.h"
 #include "gfx/PaletteState.h"
 #include "mapview/TileRenderer.h"
+#include "sim/Calendar.h"
+#include "sim/GameClock.h"
 #include "transport/PointsSchedule.h"
 #include "transport/TrainFleet.h"
 #include "transport/TrainModelSet.h"
@@ -34,17 +36,21 @@ constexpr int kHeadingAlongX = 16;
 constexpr int kHeadingAlongY = 32;
 
 constexpr double kDegreesPerRadian = 57.29579;
+// The selection marker: hidden for 200 ms, shown for 400 ms; its colour, and
+// the turn of a train that runs reversed.
+constexpr std::uint32_t kBlinkStepMs = 200;
+constexpr std::uint32_t kMarkerColour = 0xFFE0E0FFu;
+constexpr int kHalfTurnDegrees = 180;
 // The camera's pitch, by which the screen foreshortens a model's yaw.
 constexpr double kCameraPitchDegrees = 52.0;
 
 // Headlights by the minute of the day: on from 19:31 over an hour, off from
-// 04:00 over an hour; a night minute after midnight counts on from 1,440.
+// 04:00 over an hour.
 constexpr int kLightsOnFrom = 1'170;
 constexpr int kLightsOffAt = 1'740;
 constexpr int kLightRampMinutes = 60;
 constexpr double kLightStep = 4.25;
 constexpr int kFullLight = 255;
-constexpr int kNightWrapMinute = 720;
 
 // The headlight flag among the render parameters.
 constexpr std::size_t kParamLights = 7;
@@ -247,7 +253,7 @@ void ClearRenderRecordLinks() {
 }
 
 int UpdateHeadlights(CTrainFleet& fleet, int m) {
-    const int night = m >= 0 && m <= kNightWrapMinute ? m + kMinutesPerDay : m;
+    const int night = NightMinute(m);
     const int left = kLightsOffAt - night;
     if (fleet.lightMode == kLightsOn || fleet.lightMode == kLightsSwitchingOff) {
         if (left < 0) {
@@ -351,4 +357,21 @@ void CTrainFleet::PlaceAllTrains() {
                 RemoveCarRenderRecords(slot, c);
         }
     }
+}
+
+void CTrainFleet::DrawSelectionMarker(int slot) {
+    if (slot < 0 || slot >= kTrainSlots || !IsSlotUsed(slot) || !onTrack[std::size_t(slot)]) return;
+    const std::uint32_t now = ReadClockTimer();
+    if (now - markerBlinkTime > std::uint32_t(markerBlink + 1) * kBlinkStepMs) {
+        markerBlink ^= 1;
+        markerBlinkTime = now;
+    }
+    const CTileRenderer* renderer = SingletonTable.tileRenderer;
+    const int group = CarRecordGroup(slot, leadCar[std::size_t(slot)]);
+    if (!markerBlink || !renderer || group < 0) return;
+    const CarScreenPlace& lead = CarScreenPlaces[std::size_t(group)];
+    const int angle = int(lead.angle) + (modelReversed[std::size_t(slot)] ? kHalfTurnDegrees : 0);
+    DrawMarkerTriangle(TurnArrowShape(angle, lead.screenX * renderer->zoom - float(renderer->viewOriginX),
+                           lead.depthKey * renderer->zoom - float(renderer->viewOriginY)),
+        kMarkerColour);
 }

@@ -195,6 +195,8 @@ public:
     // Places a car of a link train (slots 60 to 73) at (x, y, z) in 1/32
     // cell and level; its ends lie along x unless endMode is 0 or 2.
     void PlaceCar(int slot, int car, int x, int y, int z, int endMode);
+    // The blinking marker over a train on the map, at its leading car.
+    void DrawSelectionMarker(int slot);
 
     // A link train of the map-edge lines (slots 60 to 73) set going: every
     // one of its cars is to be drawn anew, and its models face the way of
@@ -223,6 +225,10 @@ public:
     // Headlights: mode 0 = off; level is the grey of the light pass.
     int lightMode = 0;
     int headlightLevel = 0;
+    // The selection marker's blink: shown while 1, and the real time (ms)
+    // of its last change.
+    int markerBlink = 0;
+    std::uint32_t markerBlinkTime = 0;
     std::set<TrainCell> trainCellSet; // crossings the sound holds as occupied
     std::set<TrainCell> tickCellSet;  // crossings found in this tick
     std::array<std::array<std::int32_t, kStationStopSteps>, kTrainSlots> stationStopRamp{};

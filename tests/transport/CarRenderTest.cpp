@@ -7,6 +7,7 @@
 #include "app/GameState.h"
 #include "gfx/GfxTestSupport.h"
 #include "mapview/TileRenderer.h"
+#include "sim/GameClock.h"
 #include "support/TempFolder.h"
 #include "transport/CarRender.h"
 #include "transport/TrainModelSet.h"
@@ -202,6 +203,45 @@ TEST_F(CarRecords, TheLeadingCarIsTheFollowPoint) {
     EXPECT_EQ(x, int(lead.centreX));
     EXPECT_EQ(y, int(lead.centreY));
     EXPECT_EQ(GetTrainFollowPoint(*fleet_, 1, x, y), 0);
+}
+
+class ManualTimer final : public ClockTimer {
+public:
+    std::uint32_t Milliseconds() override { return now; }
+    std::uint32_t now = 0;
+};
+
+TEST_F(CarRecords, TheSelectionMarkerBlinksOverTheLeadingCar) {
+    LayAlongX(40, 10, 120);
+    ASSERT_EQ(Place(0, kFast, 2, 20, 40), 0);
+    fleet_->PlaceAllTrains();
+    ManualTimer timer;
+    SetClockTimer(&timer);
+    gfxtest::DrawLog log;
+    // Hidden for 200 ms, then shown for 400 ms, in black and 2 pixels up
+    // and left in its colour.
+    const std::pair<std::uint32_t, bool> steps[] = {{0, false}, {201, true}, {500, true}, {602, false}, {803, true}};
+    for (const auto& [at, shown] : steps) {
+        timer.now = at;
+        log.calls.clear();
+        fleet_->DrawSelectionMarker(0);
+        ASSERT_EQ(log.calls.size(), shown ? 2u : 0u) << at;
+        if (!shown) continue;
+        EXPECT_EQ(log.calls[0].vertices[0].colour, 0xFF000000u);
+        EXPECT_EQ(log.calls[1].vertices[0].colour, 0xFFE0E0FFu);
+        EXPECT_FLOAT_EQ(log.calls[1].vertices[0].x, log.calls[0].vertices[0].x - 2.0f);
+    }
+    // Around the leading car's place.
+    const ScreenPolygon& lead = Record(0, fleet_->leadCar[0]);
+    float x = 0, y = 0;
+    for (const ScreenVertex& v : log.calls[0].vertices) {
+        x += v.x / 3;
+        y += v.y / 3;
+    }
+    EXPECT_NEAR(x, lead.centreX, 12.0f);
+    EXPECT_NEAR(y, lead.centreY, 12.0f);
+    SetClockTimer(nullptr);
+    fleet_->DrawSelectionMarker(1);
 }
 
 } // namespace
