@@ -235,9 +235,7 @@ void CD3DDevice::ChooseTextureFormats() {
             gpu::DeviceType::Hal, displayFormat, gpu::kUsageNone, gpu::ResourceType::Texture, format));
     };
 
-    const CGameState* state = SingletonTable.gameState;
-    const int displayMemoryMB = state ? LeadingWholeNumber(state->systemInfo.displayMemory) : 0;
-    if (displayMemoryMB < kLowDisplayMemoryMB || LowVideoMemoryOption()) {
+    if (VideoMemory() < kLowDisplayMemoryMB || LowVideoMemoryOption()) {
         if (accepted(gpu::Format::A4R4G4B4))
             alphaTextureFormat = gpu::Format::A4R4G4B4;
         else if (accepted(gpu::Format::A1R5G5B5))
@@ -402,6 +400,11 @@ std::string DdsSiblingPath(std::string_view path) {
     std::string out(path.substr(0, baseEnd));
     out += ".dds";
     return out;
+}
+
+int VideoMemory() {
+    const CGameState* state = SingletonTable.gameState;
+    return state ? LeadingWholeNumber(state->systemInfo.displayMemory) : 0;
 }
 
 int LeadingWholeNumber(std::string_view text) {

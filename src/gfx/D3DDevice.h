@@ -168,6 +168,9 @@ std::string DdsSiblingPath(std::string_view path);
 
 // The leading whole number of a text ("256 MB" → 256; no digit → 0).
 int LeadingWholeNumber(std::string_view text);
+// The display memory in MB: the leading whole number of the system
+// information's "Display Memory" line (0 without the game state).
+[[nodiscard]] int VideoMemory();
 
 // On a display change: stores the screen's new size in the application
 // object, where the next engine creation picks it up.

@@ -6,6 +6,7 @@
 #include "gfx/ScreenPrimitives.h"
 #include "mapview/MapView.h"
 #include "mapview/MapViewLayerSeams.h"
+#include "transport/CarRender.h"
 #include "world/CloudLayer.h"
 #include "mapview/TileRenderer.h"
 #include "sim/AmbientObjectManager.h"
@@ -328,7 +329,7 @@ void CMapView::Update(int x, int y, int width, int height) {
         const int slot = followTrainSlot;
         int px = 0, py = 0;
         if (fleet && slot >= 0 && slot < CTrainFleet::kTrainSlots && fleet->IsSlotUsed(slot) && fleet->IsActive(slot) &&
-            SeamGetTrainFollowPoint(*fleet, slot, px, py)) {
+            GetTrainFollowPoint(*fleet, slot, px, py)) {
             if (followLevelWithTrain) {
                 levelDisplay = 1;
                 const size_t s = size_t(slot);

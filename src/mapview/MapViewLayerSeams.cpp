@@ -6,7 +6,3 @@
 
 // Stands for clearing the construction tools' two overlay values.
 void SeamSwitchToolOverlayOff() {}
-
-// Stands for GetTrainFollowPoint: the fleet's two render buffers at entry
-// 7 × slot + LeadCar.
-int SeamGetTrainFollowPoint(const CTrainFleet&, int, int&, int&) { return 0; }

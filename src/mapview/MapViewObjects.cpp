@@ -38,9 +38,6 @@
 namespace {
 
 constexpr int kSide = CWorldGrid::kSide;
-constexpr int kMinutesPerDay = 1440;
-// Minutes 0 to 720 belong to the night that began the day before.
-constexpr int kNightWrapMinute = 720;
 constexpr int kFullAlpha = 255;
 // Levels at and above it show everything: the level cut is off.
 constexpr int kNoCutLevel = 16;
@@ -87,13 +84,7 @@ CStructureTable* Types() { return SingletonTable.structureTable; }
 
 int MinuteOfDay() { return GameCalendar.hour * 60 + GameCalendar.minute; }
 
-int NightMinute(int minute) { return minute >= 0 && minute <= kNightWrapMinute ? minute + kMinutesPerDay : minute; }
-
 bool LightsOption() { return OptionValue(OptionId::Lights) == 1; }
-
-// The train fleet re-renders a car's picture here once its pictures exist;
-// until then no car is rendered anew and the records keep their texture.
-int SelectCarModels(CTrainFleet* /*fleet*/, int /*slot*/, int /*car*/) { return 0; }
 
 // Where the cell being drawn stands on the screen and in its footprint.
 struct CellPlace {
@@ -577,7 +568,8 @@ void RestoreViewport(const gpu::Viewport& saved) {
 void DrawCarList(const CTileRenderer& renderer, int level, int x, int y) {
     if (!OnMap(x, y)) return;
     for (const ScreenPolygon* node = renderer.Head(level, x, y); node; node = node->next) {
-        if (SelectCarModels(SingletonTable.trainFleet, node->slot, node->car) == 1) BlendNormal(true);
+        CTrainFleet* fleet = SingletonTable.trainFleet;
+        if (fleet && fleet->SelectCarModels(node->slot, node->car) == 1) BlendNormal(true);
         DrawScreenPolygon(*node);
     }
 }

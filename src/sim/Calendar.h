@@ -33,6 +33,15 @@ extern GameCalendarRecord GameCalendar;
 
 inline constexpr int64_t kMsPerHour = 3'600'000;
 inline constexpr int64_t kMsPerDay = 86'400'000;
+
+// The minute of the day (hour × 60 + minute) counted on through midnight
+// for the night's lights: the minutes up to 12:00 come after 23:59 as 1,440
+// and on, so that an evening and the following morning compare in order.
+[[nodiscard]] constexpr int NightMinute(int minuteOfDay) {
+    constexpr int kNightWrapMinute = 720;
+    constexpr int kDayMinutes = 1'440;
+    return minuteOfDay >= 0 && minuteOfDay <= kNightWrapMinute ? minuteOfDay + kDayMinutes : minuteOfDay;
+}
 inline constexpr int64_t kMsPerLeapYear = 31'622'400'000;   // 366 days
 inline constexpr int64_t kMsPerYear = 31'536'000'000;       // 365 days
 inline constexpr int64_t kMsPerLeapCycle = 126'230'400'000; // 1,461 days

@@ -259,8 +259,6 @@ bool GetPointsArrowShape(const PointsScheduleRecord& record, int train, int hour
     ProjectCellOffsetFor(view.viewDirection, startY, startX, ax, ay);
     ProjectCellOffsetFor(view.viewDirection, endY, endX, bx, by);
     const int angle = CarScreenAngle(ax, ay, bx, by);
-    const double theta = (180 - angle) * kRadiansPerDegree;
-    const double c = std::cos(theta), s = std::sin(theta);
 
     int cellX = 0, cellY = 0;
     CellScreenPosition(view.viewDirection, record.CellX, record.CellY, cellX, cellY);
@@ -269,12 +267,25 @@ bool GetPointsArrowShape(const PointsScheduleRecord& record, int train, int hour
     const int half = int(32.0f * zoom);
     const float placeX = float(int(float(cellX) * zoom) - view.originX + half);
     const float placeY = float(int(float(cellY - height) * zoom) - view.originY + half - int(12.0f * zoom));
+    out = TurnArrowShape(angle, placeX, placeY);
+    return true;
+}
+
+PointsArrowShape TurnArrowShape(int angle, float placeX, float placeY) {
+    const double theta = (180 - angle) * kRadiansPerDegree;
+    const double c = std::cos(theta), s = std::sin(theta);
+    PointsArrowShape out;
     for (std::size_t i = 0; i < kArrowX.size(); ++i) {
         const double x = kArrowX[i], y = kArrowY[i];
         out.x[i] = float(x * c - y * s) + placeX;
         out.y[i] = float(y * c + x * s) + placeY;
     }
-    return true;
+    return out;
+}
+
+void DrawMarkerTriangle(const PointsArrowShape& shape, std::uint32_t colour) {
+    DrawTriangle(shape, 0.0f, 0.0f, kArrowShadow);
+    DrawTriangle(shape, -kArrowShadowOffset, -kArrowShadowOffset, colour);
 }
 
 void DrawPointsArrow(const PointsScheduleRecord& record, int train, std::uint32_t colour) {
@@ -287,6 +298,5 @@ void DrawPointsArrow(const PointsScheduleRecord& record, int train, std::uint32_
     view.originY = renderer->viewOriginY;
     PointsArrowShape shape;
     if (!GetPointsArrowShape(record, train, GameCalendar.hour, GameCalendar.minute, view, shape)) return;
-    DrawTriangle(shape, 0.0f, 0.0f, kArrowShadow);
-    DrawTriangle(shape, -kArrowShadowOffset, -kArrowShadowOffset, colour);
+    DrawMarkerTriangle(shape, colour);
 }

@@ -129,6 +129,14 @@ struct PointsArrowShape {
 [[nodiscard]] bool GetPointsArrowShape(const PointsScheduleRecord& record, int train, int hour, int minute,
     const PointsArrowView& view, PointsArrowShape& out);
 
+// The arrow's triangle turned for a screen angle (degrees, as CarScreenAngle
+// gives it) and moved to (placeX, placeY) on the screen. The train's
+// selection marker is the same triangle.
+[[nodiscard]] PointsArrowShape TurnArrowShape(int angle, float placeX, float placeY);
+// Draws a marker triangle first in black, then 2 pixels left and up in the
+// colour.
+void DrawMarkerTriangle(const PointsArrowShape& shape, std::uint32_t colour);
+
 // Draws the arrow of one points record for train t at the calendar's
 // current minute: first in black, then 2 pixels left and up in the colour.
 void DrawPointsArrow(const PointsScheduleRecord& record, int train, std::uint32_t colour);

@@ -6,11 +6,14 @@
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
 #include "sim/BusinessCycle.h"
+#include "sim/Calendar.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"
 #include "sim/PassengerPool.h"
 #include "sim/StationDevelopment.h"
+#include "transport/CarRender.h"
 #include "transport/StationList.h"
+#include "transport/TrainModelSet.h"
 #include "transport/VehicleCatalog.h"
 #include "world/BuildJob.h"
 #include "world/MapEdgeLinks.h"
@@ -93,8 +96,10 @@ void TrainWorld::StartPlatformSound(int, int, int) {}
 void TrainWorld::StopPlatformSound(int, int) {}
 void TrainWorld::CrossingOccupied(const TrainCell&) {}
 void TrainWorld::CrossingFreed(const TrainCell&) {}
-// The headlight schedule belongs to the render records, not built yet.
-int TrainWorld::UpdateHeadlights() { return SingletonTable.trainFleet ? SingletonTable.trainFleet->headlightLevel : 0; }
+int TrainWorld::UpdateHeadlights() {
+    CTrainFleet* fleet = SingletonTable.trainFleet;
+    return fleet ? ::UpdateHeadlights(*fleet, GameCalendar.hour * 60 + GameCalendar.minute) : 0;
+}
 
 namespace {
 TrainWorld g_gameWorld;
@@ -117,10 +122,11 @@ CTrainFleet::CTrainFleet() {
 CTrainFleet::~CTrainFleet() { TraceLifecycle("-CTrainFleet"); }
 
 void CTrainFleet::InitRenderData() {
+    ClearRenderRecordLinks();
     for (int slot = 0; slot < kAllSlots; ++slot) ClearTrainRecords(slot);
 }
 
-void CTrainFleet::ReleaseRenderData() {}
+void CTrainFleet::ReleaseRenderData() { ClearRenderRecordLinks(); }
 
 void CTrainFleet::Release() {
     trainCellSet.clear();
@@ -162,6 +168,14 @@ void CTrainFleet::AssignVehicleType(int slot, int id, int carCount) {
     ApplyVehicleSpeed(slot);
     modelReversed[Idx(slot)] = 0;
     carLoad[Idx(slot)].fill(0);
+    if (CTrainModelSet* models = SingletonTable.trainModelSet) {
+        // A record made for another vehicle goes first: setting up keeps a
+        // record that is set up already.
+        if (models->Types[Idx(slot)].Loaded && models->Types[Idx(slot)].VehicleId != id)
+            (void)models->ReleaseType(slot);
+        (void)models->SetupType(slot, id, carCount);
+        models->Types[Idx(slot)].CarCount = formation[Idx(slot)];
+    }
     ClearSlotState(slot);
 }
 
@@ -176,6 +190,7 @@ int CTrainFleet::SetCarCount(int slot, int count) {
     if (!IsSlotUsed(slot)) return 0;
     count = std::clamp(count, 0, kMaxCars);
     formation[Idx(slot)] = std::uint8_t((formation[Idx(slot)] & 0xF0) | count);
+    if (CTrainModelSet* models = SingletonTable.trainModelSet) models->Types[Idx(slot)].CarCount = std::uint8_t(count);
     for (int c = 0; c < count; ++c) cars[Idx(slot)][std::size_t(c)].record = -1;
     return 1;
 }
@@ -205,6 +220,7 @@ void CTrainFleet::SetCellMark(const TrainCarRecord& car, int slot, int carIndex,
 void CTrainFleet::TakeOffTrack(int slot) {
     if (slot < 0 || slot >= kTrainSlots) return;
     if (onTrack[Idx(slot)]) ClearCellMarks(slot);
+    for (int c = 0; c < kMaxCars; ++c) RemoveCarRenderRecords(slot, c);
     onTrack[Idx(slot)] = 0;
     leadCar[Idx(slot)] = 0;
     runState[Idx(slot)] = kRunStopped;
@@ -221,6 +237,8 @@ void CTrainFleet::ClearTrain(int slot) {
     typeByte[Idx(slot)] = kFreeSlot;
     ClearTrainRecords(slot);
     if (slot >= kTrainSlots) return;
+    for (int c = 0; c < kMaxCars; ++c) RemoveCarRenderRecords(slot, c);
+    if (CTrainModelSet* models = SingletonTable.trainModelSet) (void)models->ReleaseType(slot);
     if (onTrack[Idx(slot)]) ClearCellMarks(slot);
     for (TrainCarRecord& car : cars[Idx(slot)]) car.record = -1;
     formation[Idx(slot)] = 0;
@@ -288,10 +306,6 @@ void CTrainFleet::CheckAllTracksAhead() {
     for (int slot = 0; slot < kTrainSlots; ++slot)
         if (IsSlotUsed(slot) && onTrack[Idx(slot)]) trackAheadBlocked[Idx(slot)] = CheckTrackAhead(slot) ? 0 : 1;
 }
-
-// The render records are drawn by the map view, which is not built yet;
-// the cars' places are already current from the trail.
-void CTrainFleet::PlaceAllTrains() {}
 
 void CTrainFleet::StampStopTimes() {
     for (int slot = 0; slot < kTrainSlots; ++slot) {

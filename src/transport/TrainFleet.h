@@ -128,6 +128,8 @@ public:
     void RegisterStoppedTrains();
     void CheckAllTracksAhead();
     void SettleAllTrains();
+    // Redraws the cars of every train on the track that stand on the map
+    // (after a view rotation and at the start of a game).
     void PlaceAllTrains();
     void StampStopTimes();
     void RestampStopAtStation(int slot, int station);
@@ -195,6 +197,16 @@ public:
     int IsTrainAway(int slot) const;
     int IsCarOnMapDuringReturn(int slot, int car) const;
 
+    // --- car pictures (CarRender.cpp)
+    // Called by the map view for each record it draws: 1 when the car's
+    // picture was rendered now, 0 when the records keep the last one.
+    int SelectCarModels(int slot, int car);
+    // Places a car of a link train (slots 60 to 73) at (x, y, z) in 1/32
+    // cell and level; its ends lie along x unless endMode is 0 or 2.
+    void PlaceCar(int slot, int car, int x, int y, int z, int endMode);
+    // The blinking marker over a train on the map, at its leading car.
+    void DrawSelectionMarker(int slot);
+
     // A link train of the map-edge lines (slots 60 to 73) set going: every
     // one of its cars is to be drawn anew, and its models face the way of
     // its track (direction flag 0 or 1).
@@ -235,6 +247,10 @@ public:
     // Headlights: mode 0 = off; level is the grey of the light pass.
     int lightMode = 0;
     int headlightLevel = 0;
+    // The selection marker's blink: shown while 1, and the real time (ms)
+    // of its last change.
+    int markerBlink = 0;
+    std::uint32_t markerBlinkTime = 0;
     std::set<TrainCell> trainCellSet; // crossings the sound holds as occupied
     std::set<TrainCell> tickCellSet;  // crossings found in this tick
     std::array<std::array<std::int32_t, kStationStopSteps>, kTrainSlots> stationStopRamp{};

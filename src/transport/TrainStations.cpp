@@ -10,6 +10,7 @@
 #include "transport/StationList.h"
 #include "transport/StationTimetable.h"
 #include "transport/TrainFleet.h"
+#include "transport/TrainModelSet.h"
 #include "transport/VehicleCatalog.h"
 #include "world/TrackShapes.h"
 #include "world/WorldGrid.h"
@@ -179,6 +180,8 @@ void CTrainFleet::OnStopAtStation(int slot) {
     int index = -1, line = 0;
     const StationRecord* found = StationUnderTrain(slot, index, line, true);
     if (!found) return;
+    // Another set of containers at every stop.
+    if (CTrainModelSet* models = SingletonTable.trainModelSet) models->RandomizeCarVariants(slot);
     StationRecord& station = SingletonTable.stationList->Records[index];
     TrainRunRecord& run = runs[s];
     const std::uint16_t flags = EntryFlags(index, line, slot);

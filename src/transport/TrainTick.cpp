@@ -6,6 +6,7 @@
 
 #include "core/SingletonTable.h"
 #include "sim/GameClock.h"
+#include "transport/CarRender.h"
 #include "transport/TrainFleet.h"
 #include "world/WorldGrid.h"
 
@@ -73,8 +74,7 @@ void CTrainFleet::Tick() {
         frameStart += length;
     }
 
-    // The cars' render records belong to the map view's object lists, which
-    // are not built yet; their places are current after the steps above.
+    for (int slot = 0; slot < kTrainSlots; ++slot) RefreshTrainRecords(*this, slot);
     GetTrainWorld().AdvanceLinkTimers();
     for (int slot = 0; slot < kTrainSlots; ++slot) CollectCrossings(slot);
     SyncCrossingSounds();
@@ -147,6 +147,7 @@ void CTrainFleet::RunTrainSubStep(int slot, std::array<std::uint8_t, kTrainSlots
             if (r & kStepPathEnd) {
                 carAtPathEnd[s][std::size_t(lead)] = 1;
                 pathEndTime[s] = PlayState.gameTime - timeBudget[s];
+                RemoveCarRenderRecords(slot, lead);
             }
         }
         const int n = CarCount(slot);

@@ -7,7 +7,9 @@
 #include "platform/os/ByteIO.h"
 #include "sim/Calendar.h"
 #include "sim/GameClock.h"
+#include "transport/CarRender.h"
 #include "transport/TrainFleet.h"
+#include "transport/TrainModelSet.h"
 #include "transport/VehicleCatalog.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
@@ -93,13 +95,23 @@ void MapEdgeNeighbours::ClearTrainSlot(int slot) {
 void MapEdgeNeighbours::StartTrain(int slot, int cars, int directionFlag) {
     if (CTrainFleet* fleet = SingletonTable.trainFleet) fleet->StartLinkTrain(slot, cars, directionFlag);
 }
-// The model set and the car pictures of the link trains join here once
-// their owners are built; until then a link train's cars are not drawn.
-void MapEdgeNeighbours::PrepareTrainModel(int, int) {}
-void MapEdgeNeighbours::ReleaseTrainModel(int) {}
-void MapEdgeNeighbours::DropCarRenderRecords(int) {}
-void MapEdgeNeighbours::SubmitCarRenderRecords(int, int, int, int, int) {}
-void MapEdgeNeighbours::PlaceCar(int, int, int, int, int, int) {}
+// A link train shows its vehicle's longest formation.
+void MapEdgeNeighbours::PrepareTrainModel(int slot, int vehicleId) {
+    const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
+    if (CTrainModelSet* models = SingletonTable.trainModelSet)
+        (void)models->SetupType(slot, vehicleId, catalog ? catalog->GetMaxFormation(vehicleId) : -1);
+}
+void MapEdgeNeighbours::ReleaseTrainModel(int slot) {
+    if (CTrainModelSet* models = SingletonTable.trainModelSet) (void)models->ReleaseType(slot);
+}
+void MapEdgeNeighbours::DropCarRenderRecords(int slot) {
+    for (int car = 0; car < CTrainFleet::kLinkCars; ++car) RemoveCarRenderRecords(slot, car);
+}
+// Every car's records come out before the cars on the map are placed anew.
+void MapEdgeNeighbours::SubmitCarRenderRecords(int slot, int car, int, int, int) { RemoveCarRenderRecords(slot, car); }
+void MapEdgeNeighbours::PlaceCar(int slot, int car, int x, int y, int height, int orientation) {
+    if (CTrainFleet* fleet = SingletonTable.trainFleet) fleet->PlaceCar(slot, car, x, y, height, orientation);
+}
 int MapEdgeNeighbours::SpeedGrade(int vehicleId) {
     const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
     return catalog ? catalog->GetSpeedGrade(vehicleId) : kSlowestGrade;

@@ -1,0 +1,104 @@
+// A shipped new game with a train, drawn by the game's own frames: the cars
+// of the running train stand in the tile lists, their pictures are rendered
+// from the vehicle's models only when they change, and the screen shows
+// them.
+#include "app/GameFixture.h"
+
+#include "TrainModelSetModels.h"
+#include "app/GameFiles.h"
+#include "gfx/D3DDevice.h"
+#include "mapview/MapView.h"
+#include "mapview/TileRenderer.h"
+#include "transport/CarRender.h"
+#include "transport/TrainFleet.h"
+#include "transport/TrainModelSet.h"
+#include "transport/VehicleCatalog.h"
+#include "world/Land.h"
+#include "world/TrackLaying.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using CarRenderGame = kvtest::ShippedNewGameFixture;
+
+constexpr int32_t kBoxVehicle = 5'000;
+
+// The middle of the frame last presented (still in the back buffer), where
+// the view was centred on the train.
+std::vector<uint32_t> MiddleOfFrame() {
+    std::vector<uint32_t> middle;
+    const gpu::SurfacePtr& frame = SingletonTable.d3dDevice->GetBackBuffer();
+    const int w = frame->Width(), h = frame->Height();
+    const std::size_t pitch = frame->Pitch() / 4;
+    constexpr int kHalf = 48;
+    for (int y = std::max(0, h / 2 - kHalf); y < std::min(h, h / 2 + kHalf); ++y)
+        for (int x = std::max(0, w / 2 - kHalf); x < std::min(w, w / 2 + kHalf); ++x)
+            middle.push_back(frame->Words()[std::size_t(y) * pitch + std::size_t(x)] & 0xFFFFFFu);
+    return middle;
+}
+
+TEST_F(CarRenderGame, TheCarsOfARunningTrainAreDrawnOnTheMap) {
+    std::string message;
+    ASSERT_EQ(OpenGameFile(newGame_, message), 1) << message;
+    // A user vehicle of one car whose body is a large box, installed beside
+    // the shipped catalogue.
+    VehicleRecord car = kvtest::TestUserRecord(kBoxVehicle, "Box");
+    kvtest::SetAscii(car.Parts[0].ModelB, "body");
+    car.TopSpeed = 701;
+    kvtest::WriteUserVehicle(tmp_.path(), "Box", car);
+    const std::string body = kvtest::BoxModel(0, 0, 0, 1.2f, 1, 3, 1, 0.2f, 0.8f);
+    ASSERT_TRUE(kvtest::WriteFile(tmp_.File("Train/User/Box/body.x"), kvtest::Bytes(body.begin(), body.end())));
+    CVehicleCatalog& catalog = *SingletonTable.vehicleCatalog;
+    ASSERT_EQ(catalog.LoadUserVehicles("Train\\User"), 1);
+    ASSERT_NE(catalog.FindRecord(kBoxVehicle), nullptr);
+
+    CWorldGrid& grid = *SingletonTable.worldGrid;
+    CTrainFleet& fleet = *SingletonTable.trainFleet;
+    constexpr int kRow = 100;
+    const int level = SingletonTable.land->GetGroundLevelRotated(0, 60, kRow);
+    for (int x = 20; x <= 160; ++x) BuildTrackPiece(grid, track::kStraightX, 0, x, kRow, level);
+    fleet.AssignVehicleType(0, kBoxVehicle, 2);
+    ASSERT_EQ(SingletonTable.trainModelSet->Types[0].Loaded, 1);
+    ASSERT_EQ(fleet.PutOnTrack(0, 40, kRow, level), 0);
+    fleet.runState[0] = kRunRunning;
+    const int startX = fleet.cars[0][0].centreX;
+
+    CMapView& view = *SingletonTable.mapView;
+    const CTileRenderer& renderer = *SingletonTable.tileRenderer;
+    std::vector<uint32_t> withTrain;
+    for (int frame = 0; frame < 6; ++frame) {
+        PlayState.fixedStep = 120'000;
+        fleet.PlaceAllTrains();
+        int x = 0, y = 0;
+        ASSERT_EQ(GetTrainFollowPoint(fleet, 0, x, y), 1);
+        const MapViewRecord& r = *view.activeView;
+        view.ScrollTo(int(float(x) * renderer.zoom) - r.viewport.width / 2,
+            int(float(y) * renderer.zoom) - r.viewport.height / 2);
+        RunFrame(app_->gameState);
+        ASSERT_EQ(app_->gameState->state, kStateGame);
+        for (int c = 0; c < 2; ++c) {
+            const ScreenPolygon& record = TrainRenderState[std::size_t(CarRecordGroup(0, c) * kRecordsPerCar)];
+            EXPECT_EQ(renderer.Head(record.level, record.cellX, record.cellY) != nullptr, true) << frame;
+        }
+        withTrain = MiddleOfFrame();
+    }
+    EXPECT_GT(fleet.cars[0][0].centreX, startX) << "the train ran";
+    for (int c = 0; c < 2; ++c) EXPECT_EQ(fleet.carRenderChanged[0][std::size_t(c)], 2) << "drawn with its picture";
+
+    // The same view without the train: the cars were on the screen.
+    fleet.TakeOffTrack(0);
+    PlayState.fixedStep = 0;
+    RunFrame(app_->gameState);
+    const std::vector<uint32_t> without = MiddleOfFrame();
+    ASSERT_EQ(without.size(), withTrain.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < without.size(); ++i) differing += without[i] != withTrain[i] ? 1 : 0;
+    EXPECT_GT(differing, 100u);
+}
+
+} // namespace

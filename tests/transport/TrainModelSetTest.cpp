@@ -1,0 +1,224 @@
+// The train model set: when the train slots share their render targets, the
+// settings it reads and writes back, the switch to shared targets when many
+// trains are loaded on a small card, that shared targets are never released
+// by a record, and which part and turn a car is rendered with.
+#include "TrainModelSetTestSupport.h"
+
+#include "GoldenImage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvtest {
+namespace {
+
+using TrainModelSetTest = TrainModelWorld;
+
+TEST_F(TrainModelSetTest, SharedTargetsFollowDisplayMemoryOptionAndSetting) {
+    struct Case {
+        const char* memory;
+        int lowMemoryOption, sharing, shared;
+    };
+    const Case cases[] = {
+        {"64 MB", 0, 0, 1},
+        {"64 MB", 1, 0, 1},
+        {"200 MB", 0, 0, 1},
+        {"200 MB", 0, 1, 1},
+        {"200 MB", 1, 0, 0},
+        {"200 MB", 1, 1, 1},
+        {"512 MB", 0, 0, 0},
+        {"512 MB", 0, 1, 1},
+        {"512 MB", 1, 0, 0},
+        {"no number", 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        state_.systemInfo.displayMemory = c.memory;
+        Option(OptionId::LowVideoMemory).value = c.lowMemoryOption;
+        WriteSettings(c.sharing, 40);
+        EXPECT_EQ(LoadSet().SharedMode, c.shared)
+            << c.memory << " option " << c.lowMemoryOption << " sharing " << c.sharing;
+    }
+}
+
+TEST_F(TrainModelSetTest, TheSettingsAreClampedAndWrittenBack) {
+    struct Case {
+        int sharing, train, sharingAfter, trainAfter;
+    };
+    const Case cases[] = {{0, 90, 0, 74}, {5, -5, 1, 0}, {1, 40, 1, 40}};
+    for (const Case& c : cases) {
+        WriteSettings(c.sharing, c.train);
+        EXPECT_EQ(LoadSet().TrainSetting, c.trainAfter);
+        const CSettingsFile settings(folder_.path());
+        EXPECT_EQ(settings.Read(kSettingsRenderTexTrain), c.trainAfter) << c.train;
+        EXPECT_EQ(settings.Read(kSettingsRenderTexSharing), c.sharingAfter) << c.sharing;
+    }
+}
+
+TEST_F(TrainModelSetTest, ManyTrainsOnASmallCardSwitchToSharedTargetsAndBack) {
+    state_.systemInfo.displayMemory = "200 MB";
+    Option(OptionId::LowVideoMemory).value = 1;
+    WriteSettings(0, 0);
+    CTrainModelSet& set = LoadSet();
+    ASSERT_EQ(set.SharedMode, 0);
+    for (int type = 0; type < CTrainModelSet::kSwitchMargin - 1; ++type) ASSERT_EQ(set.SetupType(type, kPlain, 3), 1);
+    EXPECT_EQ(set.SharedMode, 0);
+    EXPECT_NE(set.GetCarTarget(0, 0), set.SharedTargets[0].texture);
+    ASSERT_EQ(set.SetupType(13, kPlain, 3), 1);
+    EXPECT_EQ(set.LoadedCount, 14);
+    EXPECT_EQ(set.SharedMode, 1);
+    for (int type = 0; type < 14; ++type) {
+        EXPECT_EQ(set.GetCarTarget(type, 6), set.SharedTargets[6].texture) << type;
+        EXPECT_EQ(set.Types[std::size_t(type)].OwnsTargets, 0) << type;
+    }
+    // Below 15 loaded records the choice is made again as at loading; a
+    // record made below the switching count then has targets of its own.
+    ASSERT_EQ(set.ReleaseType(13), 1);
+    EXPECT_EQ(set.SharedMode, 0);
+    ASSERT_EQ(set.ReleaseType(12), 1);
+    ASSERT_EQ(set.SetupType(20, kPlain, 3), 1);
+    EXPECT_NE(set.GetCarTarget(20, 0), set.SharedTargets[0].texture);
+    for (int type = 0; type < CTrainModelSet::kTypes; ++type) ASSERT_EQ(set.ReleaseType(type), 1);
+    EXPECT_EQ(set.LoadedCount, 0);
+    for (const CRenderTarget& target : set.SharedTargets) EXPECT_TRUE(target.HasTexture());
+    EXPECT_TRUE(meshes_.Items().empty());
+}
+
+TEST_F(TrainModelSetTest, ARecordThatTookSharedTargetsNeverReleasesThem) {
+    WriteSettings(1, 40);
+    CTrainModelSet& set = LoadSet();
+    ASSERT_EQ(set.SharedMode, 1);
+    ASSERT_EQ(set.SetupType(0, kPlain, 2), 1);
+    ASSERT_EQ(set.SetupType(60, kPlain, 7), 1);
+    // The setting goes off and another release decides again: the train
+    // slots would now have targets of their own.
+    WriteSettings(0, 40);
+    ASSERT_EQ(set.SetupType(1, kPlain, 2), 1);
+    ASSERT_EQ(set.ReleaseType(1), 1);
+    EXPECT_EQ(set.SharedMode, 0);
+    ASSERT_EQ(set.ReleaseType(0), 1);
+    ASSERT_EQ(set.ReleaseType(60), 1);
+    for (const CRenderTarget& target : set.SharedTargets) EXPECT_TRUE(target.HasTexture());
+    ASSERT_EQ(set.SetupType(2, kPlain, 2), 1);
+    EXPECT_NE(set.GetCarTarget(2, 0), nullptr);
+    EXPECT_NE(set.GetCarTarget(2, 0), set.SharedTargets[0].texture);
+}
+
+TEST_F(TrainModelSetTest, SetupRefusesUnknownVehiclesAndMissingModelsAndIgnoresHighTypes) {
+    CTrainModelSet& set = LoadSet();
+    EXPECT_EQ(set.SetupType(3, 4'321, 2), 0);
+    EXPECT_EQ(set.Types[3].Loaded, 0);
+    EXPECT_EQ(set.SetupType(74, kPlain, 2), 1);
+    EXPECT_EQ(set.ReleaseType(74), 0);
+    EXPECT_EQ(set.ReleaseType(-1), 0);
+    EXPECT_EQ(set.LoadedCount, 0);
+
+    std::filesystem::remove(folder_.Path("train/share/high.x"));
+    EXPECT_EQ(set.SetupType(4, kPlain, 2), 0);
+    EXPECT_EQ(set.Types[4].Loaded, 0);
+    EXPECT_EQ(set.LoadedCount, 0);
+    // The part found before the missing one went back to the cache.
+    EXPECT_TRUE(meshes_.Items().empty());
+    EXPECT_EQ(set.GetCarTarget(4, 0), nullptr);
+    const float angles[2] = {0, 0};
+    EXPECT_EQ(set.RenderCar(4, 0, angles, 1), nullptr);
+}
+
+TEST_F(TrainModelSetTest, TheContainerTrainShowsRowE) {
+    CTrainModelSet& set = LoadSet();
+    ASSERT_EQ(set.SetupType(0, kContainers, 4), 1);
+    ASSERT_EQ(set.SetupType(1, kPlain, 4), 1);
+    for (int c = 0; c < 7; ++c) {
+        EXPECT_EQ(set.Types[0].CarVariant[std::size_t(c)], kContainerTrainRow) << c;
+        EXPECT_LT(set.Types[1].CarVariant[std::size_t(c)], 4) << c;
+    }
+    set.RandomizeCarVariants(0);
+    EXPECT_EQ(set.Types[0].CarVariant[3], kContainerTrainRow);
+}
+
+// Where a rendered car shows in its target: the centre of its drawn pixels.
+struct Centre {
+    double x = 0, y = 0;
+    int count = 0;
+};
+Centre DrawnCentre(const std::vector<uint32_t>& pixels) {
+    Centre c;
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        if (pixels[i] >> 24) {
+            c.x += double(i % CTrainModelSet::kTargetSize);
+            c.y += double(i / CTrainModelSet::kTargetSize);
+            ++c.count;
+        }
+    if (c.count) {
+        c.x /= c.count;
+        c.y /= c.count;
+    }
+    return c;
+}
+
+TEST_F(TrainModelSetTest, TurnedCarsAndReversedTrainsTakeTheTurnedPart) {
+    CTrainModelSet& set = LoadSet();
+    ASSERT_EQ(set.SetupType(0, kPlain, 2), 1);
+    TrainModelRecord& record = set.Types[0];
+    // Formation block 1 (two cars) turns its second car round.
+    VehicleRecord turnedVehicle = *record.Vehicle;
+    turnedVehicle.Formations[1].CarTurned[1] = 1;
+    record.Vehicle = &turnedVehicle;
+    const float angles[2] = {0, 0};
+    auto render = [&](int car, int turned) {
+        record.Turned = uint8_t(turned);
+        const gpu::TexturePtr texture = set.RenderCar(0, car, angles, 1);
+        EXPECT_NE(texture, nullptr);
+        return DrawnCentre(TargetPixels(texture));
+    };
+    const Centre plain = render(0, 0);
+    ASSERT_GT(plain.count, 0);
+    const bool plainRight = plain.x > 64.0; // part 0 lies off the middle
+    EXPECT_GT(std::abs(plain.x - 64.0), 4.0);
+
+    struct Case {
+        int car, turned;
+        bool mirrored, high;
+    };
+    const Case cases[] = {
+        {1, 0, true, true},  // the formation turns the car: part 1, half a turn
+        {0, 1, false, true}, // the train runs reversed: part 1
+        {1, 1, true, false}, // both: back to part 0, half a turn
+    };
+    for (const Case& c : cases) {
+        const Centre got = render(c.car, c.turned);
+        ASSERT_GT(got.count, 0);
+        EXPECT_EQ(got.x > 64.0, plainRight != c.mirrored) << c.car << " " << c.turned;
+        EXPECT_EQ(got.y < plain.y - 4.0, c.high) << c.car << " " << c.turned;
+    }
+}
+
+TEST_F(TrainModelSetTest, RenderingRefusesOutOfRangeCarsAndParts) {
+    CTrainModelSet& set = LoadSet();
+    const float angles[2] = {0, 0};
+    EXPECT_EQ(set.RenderCar(0, 0, angles, 1), nullptr);
+    ASSERT_EQ(set.SetupType(0, kPlain, 2), 1);
+    EXPECT_EQ(set.RenderCar(0, 7, angles, 1), nullptr);
+    EXPECT_EQ(set.RenderCar(74, 0, angles, 1), nullptr);
+    // A part index beyond the table draws nothing.
+    VehicleRecord broken = *set.Types[0].Vehicle;
+    broken.Formations[1].CarPart[0] = 200;
+    set.Types[0].Vehicle = &broken;
+    const gpu::TexturePtr texture = set.RenderCar(0, 0, angles, 1);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(DrawnCentre(TargetPixels(texture)).count, 0);
+}
+
+TEST_F(TrainModelSetTest, OneCarLitAndUnlitMatchesItsGolden) {
+    CTrainModelSet& set = LoadSet();
+    ASSERT_EQ(set.SetupType(0, kLit, 1), 1);
+    const float angles[2] = {0, 30};
+    for (int lit = 0; lit < 2; ++lit) {
+        const gpu::TexturePtr texture = set.RenderCar(0, 0, angles, lit);
+        ASSERT_NE(texture, nullptr);
+        ExpectMatchesGolden(lit ? "train_car_lit.bmp" : "train_car_unlit.bmp", TargetPixels(texture),
+            CTrainModelSet::kTargetSize, CTrainModelSet::kTargetSize);
+    }
+}
+
+} // namespace
+} // namespace kvtest
