@@ -14,6 +14,8 @@
 #include "platform/shell/MessageBox.h"
 #include "text/LanguageText.h"
 #include "text/MessageBuffers.h"
+#include "transport/CarRender.h"
+#include "transport/TrainModelSet.h"
 #include "transport/VehicleCatalog.h"
 #include "transport/VehicleRecord.h"
 #include "world/MapEdgeLinks.h"
@@ -28,14 +30,21 @@ static_assert(sizeof(TrainCarRecord) == fleet_part1::kCarRecordSize);
 
 // --- the neighbours a load reaches
 //
-// The train model set and the cars' render records are not built yet: no
-// slot has models to set up or release, and no record is listed anywhere.
-// Nor is the window layer: no window is open to be closed.
+// The slots' models come from the train model set, the cars' pictures from
+// their render records. The window layer is not built yet: no window is open
+// to be closed.
 
-int TrainWorld::SetupModelType(int, int, int) { return 0; }
-void TrainWorld::ReleaseModelType(int) {}
-void TrainWorld::ClearRenderRecordLinks() {}
-void TrainWorld::RedrawCar(int, int) {}
+int TrainWorld::SetupModelType(int slot, int vehicleId, int carCount) {
+    CTrainModelSet* models = SingletonTable.trainModelSet;
+    return models ? models->SetupType(slot, vehicleId, carCount) : 0;
+}
+void TrainWorld::ReleaseModelType(int slot) {
+    if (CTrainModelSet* models = SingletonTable.trainModelSet) (void)models->ReleaseType(slot);
+}
+void TrainWorld::ClearRenderRecordLinks() { ::ClearRenderRecordLinks(); }
+void TrainWorld::RedrawCar(int slot, int car) {
+    if (CTrainFleet* fleet = SingletonTable.trainFleet) ::RedrawCar(*fleet, slot, car);
+}
 void TrainWorld::CloseWindowsFrom(int) {}
 
 namespace {
