@@ -1,10 +1,13 @@
 // The busy map frame: CMapView::Draw at 1280 × 800 over a developed map
 // (hills, sea, a town of buildings of several heights and roads, a railway
 // line with crossings, flat and sunken track, a station, clouds) with the
-// install data's pictures at zoom 1 and 0.25, on the software device. Reported per frame: milliseconds, and per pass draw
-// calls, triangles, pixels covered and milliseconds; beside them the time a
-// plain copy takes to write as many pixels (the bandwidth floor) and the
-// frame's time as a multiple of it.
+// install data's pictures at zoom 1 and 0.25, on the software device, on 1,
+// 2, 4 and 8 rasterization threads (the second argument). Reported per
+// frame: milliseconds (drawing and rasterizing all of it), and per pass draw
+// calls, triangles, pixels covered and milliseconds (with more than one
+// thread a pass only records its triangles; they are rasterized at the end
+// of the frame); beside them the time a plain copy takes to write as many
+// pixels (the bandwidth floor) and the frame's time as a multiple of it.
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/ScreenPrimitives.h"
@@ -22,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -145,6 +149,7 @@ double CopySeconds(double pixels) {
 
 void BM_MapFrame(benchmark::State& state) {
     const float zoom = float(state.range(0)) / 100.0f;
+    const int threads = int(state.range(1));
     BenchDevice device;
     if (!device.created()) {
         state.SkipWithError("no device");
@@ -156,6 +161,9 @@ void BM_MapFrame(benchmark::State& state) {
     }
     kvtest::BusyMapScene scene(device.device(), kWidth, kHeight, zoom);
     gpu::Device& d = device.device();
+    d.SetRasterThreads(threads);
+    gpu::SurfacePtr backBuffer;
+    (void)d.GetBackBuffer(backBuffer);
     std::array<PassFigures, kPasses> figures = RecordFrame(scene.view);
 
     std::array<std::chrono::steady_clock::time_point, kPasses> began{};
@@ -175,6 +183,8 @@ void BM_MapFrame(benchmark::State& state) {
         (void)d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f, 0);
         const auto start = std::chrono::steady_clock::now();
         scene.view.Draw();
+        // Reading the back buffer waits for every pixel of the frame.
+        benchmark::DoNotOptimize(std::as_const(*backBuffer).Words());
         frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         (void)d.EndScene();
         state.PauseTiming();
@@ -204,6 +214,10 @@ void BM_MapFrame(benchmark::State& state) {
     state.counters["tris"] = triangles;
     state.counters["px"] = pixels;
 }
-BENCHMARK(BM_MapFrame)->Arg(100)->Arg(25)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_MapFrame)
+    ->ArgNames({"zoom", "threads"})
+    ->ArgsProduct({{100, 25}, {1, 2, 4, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 } // namespace

@@ -48,13 +48,16 @@
 //   and ignores them.
 // - Reset keeps every texture and surface the game holds (all pools); it
 //   re-creates the back buffer and the automatic depth surface.
+#include "platform/gpu/DrawQueue.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/gpu/Raster.h"
 #include "platform/gpu/VertexProcessing.h"
+#include "platform/os/WorkPool.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -377,8 +380,30 @@ struct Device::Impl {
     std::vector<detail::RVertex> verts; // scratch of the draw calls
     std::vector<uint8_t> vertOk;
     std::vector<detail::ClipVertex> clipVerts;
+    // The pipeline of the last draw, kept while the states it was built
+    // from are unchanged. pipeDirty marks a state set to a new value since;
+    // the states are then compared with those the pipeline was built from,
+    // so a state switched on for one draw and off again keeps it.
+    detail::Pipeline pipe;
+    uint64_t pipeVersion = 0;
+    bool pipeDirty = true, pipeBuilt = false;
+    std::array<uint32_t, kRenderStateCount> pipeRs{};
+    std::array<uint32_t, kStageStateCount> pipeStage0{};
+    std::array<uint32_t, kSamplerStateCount> pipeSampler0{};
+    // What the pipeline read of the texture: a surface freed and another
+    // made at its address must not pass for it.
+    const Surface* pipeTexture = nullptr;
+    const uint8_t* pipeBits = nullptr;
+    SurfaceDesc pipeTextureDesc;
+    Format pipeTargetFormat = Format::Unknown;
+    bool pipeDepth = false, pipeSpecular = false, pipePerspective = false;
+    // Draws recorded for banded rasterization (more than one thread).
+    detail::DrawQueue queue;
+    int requestedThreads = 0;
 
+    ~Impl() { queue.Finish(); }
     Result CreateSwapChain(PresentParameters& p);
+    const detail::Pipeline& CurrentPipeline(const detail::PipelineInputs& in, const Surface* level0);
     void ResetStates();
     bool Drawing() const { return condition.load() == int(DeviceCondition::Ok); }
     Result Draw(PrimitiveType type, uint32_t primitives, const uint16_t* indices, uint32_t minIndex,
@@ -422,7 +447,46 @@ Result Device::Impl::CreateSwapChain(PresentParameters& p) {
     return kOk;
 }
 
+const detail::Pipeline& Device::Impl::CurrentPipeline(const detail::PipelineInputs& in, const Surface* level0) {
+    const uint8_t* bits = level0 ? level0->Data() : nullptr;
+    if (pipeDirty) {
+        pipeDirty = false;
+        if (st.rs != pipeRs || st.tss[0] != pipeStage0 || st.ss[0] != pipeSampler0) pipeBuilt = false;
+    }
+    const SurfaceDesc desc = level0 ? level0->GetDesc() : SurfaceDesc{};
+    const bool sameTexture = level0 == pipeTexture && bits == pipeBits && desc.width == pipeTextureDesc.width &&
+        desc.height == pipeTextureDesc.height && desc.format == pipeTextureDesc.format;
+    if (!pipeBuilt || !sameTexture || in.targetFormat != pipeTargetFormat || in.hasDepthSurface != pipeDepth ||
+        in.hasSpecular != pipeSpecular || in.perspective != pipePerspective) {
+        pipe = detail::Pipeline{};
+        detail::BuildPipeline(in, pipe);
+        ++pipeVersion;
+        pipeBuilt = true;
+        pipeRs = st.rs, pipeStage0 = st.tss[0], pipeSampler0 = st.ss[0];
+        pipeTexture = level0, pipeBits = bits, pipeTextureDesc = desc, pipeTargetFormat = in.targetFormat;
+        pipeDepth = in.hasDepthSurface, pipeSpecular = in.hasSpecular, pipePerspective = in.perspective;
+    }
+    return pipe;
+}
+
+namespace {
+// Threads a device rasterizes on unless told otherwise.
+int DefaultRasterThreads() {
+    if (const char* env = std::getenv("KELVORIA_RASTER_THREADS")) {
+        char* end = nullptr;
+        const long n = std::strtol(env, &end, 10);
+        if (end != env && *end == '\0' && n >= 1) return int(std::min<long>(n, kMaxRasterThreads));
+    }
+    return std::clamp(int(os::WorkPool::WorkersForThisMachine()), 1, kMaxRasterThreads);
+}
+} // namespace
+
+void Device::SetRasterThreads(int count) { impl_->queue.SetThreads(count > 0 ? count : DefaultRasterThreads()); }
+
+int Device::RasterThreads() const { return impl_->queue.Threads(); }
+
 void Device::Impl::ResetStates() {
+    pipeBuilt = false;
     st = StateBlock{};
     st.rs = DefaultRenderStates(params.enableAutoDepthStencil);
     for (uint32_t i = 0; i < kStageCount; ++i) st.tss[i] = DefaultStageStates(i);
@@ -446,6 +510,7 @@ Result Adapter::CreateDevice(
     d.sink = sink;
     d.createFlags = behaviourFlags;
     d.caps = GetDeviceCaps(type);
+    d.queue.SetThreads(DefaultRasterThreads());
     const Result r = d.CreateSwapChain(params);
     if (Failed(r)) return r;
     d.ResetStates();
@@ -468,6 +533,7 @@ void Device::SetCondition(DeviceCondition condition) { impl_->condition.store(in
 
 Result Device::Reset(PresentParameters& params) {
     if (impl_->condition.load() == int(DeviceCondition::Lost)) return kErrDeviceLost;
+    impl_->queue.Finish();
     const Result r = impl_->CreateSwapChain(params);
     if (Failed(r)) return r;
     impl_->ResetStates();
@@ -541,6 +607,7 @@ Result Device::SetRenderTarget(uint32_t index, const SurfacePtr& surface) {
     if (index != 0 || !surface || !(surface->GetDesc().usage & kUsageRenderTarget) ||
         !IsTargetFormat(surface->GetFormat()))
         return kErrInvalidCall;
+    impl_->queue.Finish();
     impl_->renderTarget = surface;
     // A new target gets a viewport covering all of it.
     impl_->st.viewport = Viewport{0, 0, uint32_t(surface->Width()), uint32_t(surface->Height()), 0.0f, 1.0f};
@@ -554,6 +621,7 @@ Result Device::GetDepthStencilSurface(SurfacePtr& out) const {
 
 Result Device::SetDepthStencilSurface(const SurfacePtr& surface) {
     if (surface && !IsDepthFormat(surface->GetFormat())) return kErrInvalidCall;
+    impl_->queue.Finish();
     impl_->depth = surface;
     return kOk;
 }
@@ -627,6 +695,7 @@ Result Device::StretchRect(const SurfacePtr& source, const Rect* sourceRect, con
 
 Result Device::SetRenderState(uint32_t state, uint32_t value) {
     if (state >= kRenderStateCount) return kErrInvalidCall;
+    if (impl_->st.rs[state] != value) impl_->pipeDirty = true;
     impl_->st.rs[state] = value;
     return kOk;
 }
@@ -639,6 +708,7 @@ Result Device::GetRenderState(uint32_t state, uint32_t& value) const {
 
 Result Device::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) {
     if (stage >= kStageCount || type == 0 || type >= kStageStateCount) return kErrInvalidCall;
+    if (impl_->st.tss[stage][type] != value) impl_->pipeDirty = true;
     impl_->st.tss[stage][type] = value;
     return kOk;
 }
@@ -651,6 +721,7 @@ Result Device::GetTextureStageState(uint32_t stage, uint32_t type, uint32_t& val
 
 Result Device::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) {
     if (sampler >= kSamplerCount || type == 0 || type >= kSamplerStateCount) return kErrInvalidCall;
+    if (impl_->st.ss[sampler][type] != value) impl_->pipeDirty = true;
     impl_->st.ss[sampler][type] = value;
     return kOk;
 }
@@ -906,7 +977,6 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
 
     const TexturePtr& tex = st.textures[0];
     const SurfacePtr level0 = tex ? tex->GetSurfaceLevel(0) : nullptr;
-    detail::Pipeline pipe;
     detail::PipelineInputs in;
     in.renderStates = st.rs.data();
     in.stage0 = st.tss[0].data();
@@ -916,11 +986,10 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
     in.hasDepthSurface = depth != nullptr;
     in.hasSpecular = pretransformed ? (fvf & kFvfSpecular) != 0 : (layout.hasSpecular || st.rs[kRsLighting] != 0);
     in.perspective = !pretransformed;
-    detail::BuildPipeline(in, pipe);
+    const detail::Pipeline& pipe = CurrentPipeline(in, level0.get());
 
     Surface& rt = *renderTarget;
     detail::RasterTarget target;
-    target.pixels = rt.Words();
     target.pitch = rt.Pitch() / 4;
     const Viewport& vp = st.viewport;
     target.clip =
@@ -929,10 +998,33 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
         // Depth is stored one float per pixel; a depth surface smaller than
         // the target limits drawing to the area it covers.
         target.clip = Intersect(target.clip, WholeOf(*depth));
-        target.depth = reinterpret_cast<float*>(depth->Words());
         target.depthPitch = depth->Pitch() / 4;
     }
     if (Empty(target.clip)) return kOk;
+
+    // One thread draws each triangle as it comes; more record them for the
+    // queue to rasterize in bands when the pixels are needed.
+    const bool queued = queue.Threads() > 1;
+    std::unique_lock<std::mutex> queueLock;
+    if (queued) {
+        queueLock = std::unique_lock(detail::DrawQueue::Mutex());
+        target.pixels = queue.TargetWords(rt);
+        if (pipe.depthTest) target.depth = reinterpret_cast<float*>(queue.TargetWords(*depth));
+        queue.BeginDraw(renderTarget, pipe.depthTest ? depth : nullptr, pipe.needsTexture ? level0 : nullptr, pipe,
+            pipeVersion, target, st.rs[kRsCullMode], st.rs[kRsLastPixel] != 0);
+    } else {
+        target.pixels = rt.Words();
+        if (pipe.depthTest) target.depth = reinterpret_cast<float*>(depth->Words());
+    }
+    // Vertex i of `verts` is vertex firstQueued + i of the queue.
+    uint32_t firstQueued = 0;
+    auto queueVertices = [&] {
+        if (!queued) return;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t at = queue.AddVertex(verts[i]);
+            if (i == 0) firstQueued = at;
+        }
+    };
 
     const uint8_t* base = static_cast<const uint8_t*>(vertices) + size_t(first) * stride;
     auto index = [&](uint32_t i) -> uint32_t { return (indices ? indices[i] : i) - first; };
@@ -988,18 +1080,25 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
                 r.v = toFixed(ReadFloat(v + uvAt + 4), texH * kUvScale, kUvLimit);
             }
         }
+        queueVertices();
         ForEachPrimitive(
             type, primitives,
             [&](uint32_t i0, uint32_t i1, uint32_t i2, uint32_t flat) {
                 const uint32_t a = index(i0), b = index(i1), c = index(i2);
                 if (!vertOk[a] || !vertOk[b] || !vertOk[c]) return;
                 const detail::RVertex& f = verts[index(flat)];
-                detail::DrawTriangle(target, pipe, verts[a], verts[b], verts[c], f.colour, cull, f.specular);
+                if (queued)
+                    queue.AddTriangle(firstQueued + a, firstQueued + b, firstQueued + c, f.colour, f.specular);
+                else
+                    detail::DrawTriangle(target, pipe, verts[a], verts[b], verts[c], f.colour, cull, f.specular);
             },
             [&](uint32_t i0, uint32_t i1) {
                 const uint32_t a = index(i0), b = index(i1);
                 if (!vertOk[a] || !vertOk[b]) return;
-                detail::DrawLine(target, pipe, verts[a], verts[b], verts[a].colour, lastPixel);
+                if (queued)
+                    queue.AddLine(firstQueued + a, firstQueued + b, verts[a].colour);
+                else
+                    detail::DrawLine(target, pipe, verts[a], verts[b], verts[a].colour, lastPixel);
             });
         return kOk;
     }
@@ -1048,6 +1147,7 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
         vertOk[i] = c.finite && c.z >= 0 && c.z <= c.w && c.w > 0 && std::fabs(c.x) <= g && std::fabs(c.y) <= g;
         if (vertOk[i]) verts[i] = project(c);
     }
+    queueVertices();
     detail::ClipVertex clipped[detail::kMaxClipVertices];
     detail::RVertex corners[detail::kMaxClipVertices];
     ForEachPrimitive(
@@ -1058,12 +1158,22 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
             const uint32_t flatColour = QuantiseColour(f.diffuse.data(), 4);
             const uint32_t flatSpecular = QuantiseColour(f.specular.data(), 3);
             if (vertOk[a] && vertOk[b] && vertOk[c]) {
-                detail::DrawTriangle(target, pipe, verts[a], verts[b], verts[c], flatColour, cull, flatSpecular);
+                if (queued)
+                    queue.AddTriangle(firstQueued + a, firstQueued + b, firstQueued + c, flatColour, flatSpecular);
+                else
+                    detail::DrawTriangle(target, pipe, verts[a], verts[b], verts[c], flatColour, cull, flatSpecular);
                 return;
             }
             if (!clipVerts[a].finite || !clipVerts[b].finite || !clipVerts[c].finite) return;
             const int corners3 = detail::ClipTriangle(clipVerts[a], clipVerts[b], clipVerts[c], clipped);
             for (int k = 0; k < corners3; ++k) corners[k] = project(clipped[k]);
+            if (queued) {
+                uint32_t at[detail::kMaxClipVertices];
+                for (int k = 0; k < corners3; ++k) at[k] = queue.AddVertex(corners[k]);
+                for (int k = 1; k + 1 < corners3; ++k)
+                    queue.AddTriangle(at[0], at[k], at[k + 1], flatColour, flatSpecular);
+                return;
+            }
             for (int k = 1; k + 1 < corners3; ++k)
                 detail::DrawTriangle(
                     target, pipe, corners[0], corners[k], corners[k + 1], flatColour, cull, flatSpecular);
@@ -1072,7 +1182,11 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
             detail::ClipVertex a = clipVerts[index(i0)], b = clipVerts[index(i1)];
             if (!a.finite || !b.finite || !detail::ClipSegment(a, b)) return;
             const detail::RVertex ra = project(a), rb = project(b);
-            detail::DrawLine(target, pipe, ra, rb, ra.colour, lastPixel);
+            if (queued) {
+                const uint32_t at = queue.AddVertex(ra);
+                queue.AddLine(at, queue.AddVertex(rb), ra.colour);
+            } else
+                detail::DrawLine(target, pipe, ra, rb, ra.colour, lastPixel);
         });
     return kOk;
 }

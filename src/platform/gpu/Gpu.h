@@ -104,6 +104,10 @@ struct SurfaceDesc {
 // Texture::ShareStorage): the first write access, a lock without
 // kLockReadOnly or the writable Data() and Words(), gives the writer its own
 // copy, so sharing is never visible through the pixels.
+namespace detail {
+class DrawQueue;
+}
+
 class Surface {
 public:
     Surface(const SurfaceDesc& desc);
@@ -127,14 +131,20 @@ public:
 
     // Raw storage (pitch bytes per row) for the device and the image code.
     // The writable forms first end any sharing of the storage.
+    // Draws a device has recorded but not yet rasterized are finished first
+    // when they write this surface (any access) or read it (writable access
+    // only), so every caller sees the pixels of all draws made before.
     uint8_t* Data() { return reinterpret_cast<uint8_t*>(Words()); }
-    const uint8_t* Data() const { return reinterpret_cast<const uint8_t*>(data_->data()); }
+    const uint8_t* Data() const { return reinterpret_cast<const uint8_t*>(Words()); }
     // The storage as 32-bit words (pixels of A8R8G8B8 / X8R8G8B8 surfaces).
     uint32_t* Words() {
-        if (data_.use_count() > 1) MakeStorageOwn();
+        if (queue_.load(std::memory_order_acquire)) FinishQueuedDraws();
+        return OwnWords();
+    }
+    const uint32_t* Words() const {
+        if (queuedWrites_.load(std::memory_order_acquire)) FinishQueuedDraws();
         return data_->data();
     }
-    const uint32_t* Words() const { return data_->data(); }
     size_t Pitch() const { return pitch_; }
     size_t SizeBytes() const { return pitch_ * size_t(PitchRows(desc_.format, desc_.height)); }
 
@@ -153,7 +163,16 @@ public:
     uint32_t Revision() const { return revision_.load(); }
 
 private:
+    // The draw queue records draws that read and write surfaces, reaching
+    // the storage without finishing itself.
+    friend class detail::DrawQueue;
     void MakeStorageOwn(); // copies the shared storage
+    uint32_t* OwnWords() {
+        if (data_.use_count() > 1) MakeStorageOwn();
+        return data_->data();
+    }
+    // Rasterizes the draws of the queue that holds this surface.
+    void FinishQueuedDraws() const;
     SurfaceDesc desc_;
     size_t pitch_ = 0;
     // Stored as 32-bit words so 32-bit pixels are read through their own
@@ -162,6 +181,10 @@ private:
     std::atomic<bool> locked_{false};
     bool lockReadOnly_ = false;
     std::atomic<uint32_t> revision_{0};
+    // The queue holding recorded draws that use this surface (null: none),
+    // and whether any of them writes it.
+    mutable std::atomic<detail::DrawQueue*> queue_{nullptr};
+    mutable std::atomic<bool> queuedWrites_{false};
 };
 using SurfacePtr = std::shared_ptr<Surface>;
 
@@ -547,6 +570,9 @@ private:
 // the window is minimised) can set it.
 enum class DeviceCondition { Ok, Lost, NeedsReset };
 
+// The most threads a device rasterizes on.
+inline constexpr int kMaxRasterThreads = 8;
+
 class Device {
 public:
     virtual ~Device();
@@ -640,6 +666,17 @@ public:
     uint32_t GetCreateFlags() const;
     // The capabilities the device was created with (the adapter's at the time).
     [[nodiscard]] Result GetDeviceCaps(Caps& out) const;
+
+    // --- rasterization threads ---
+    // With more than one thread the device records its triangles and
+    // rasterizes them in horizontal bands on its own worker threads when the
+    // pixels are needed (present, lock, read-back, a target switch ...):
+    // every pixel is computed by one thread, in draw order, so the pixels
+    // are those of one thread. 0 takes the default: the environment variable
+    // "KELVORIA_RASTER_THREADS" when set, else the processor's cores (at
+    // most kMaxRasterThreads). 1 rasterizes each draw as it is made.
+    void SetRasterThreads(int count);
+    int RasterThreads() const;
 
 protected:
     Device();

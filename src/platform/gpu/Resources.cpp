@@ -89,7 +89,10 @@ Surface::Surface(const SurfaceDesc& desc) : desc_(desc) {
         std::make_shared<std::vector<uint32_t>>((bytes + 3) / 4, desc_.format == Format::X8R8G8B8 ? 0xFF000000u : 0u);
 }
 
-Surface::Surface(const Surface& source, ShareTag) : desc_(source.desc_), pitch_(source.pitch_), data_(source.data_) {}
+// Draws still to be rasterized into the source are finished first: they
+// were made before the copy and write into the storage both would share.
+Surface::Surface(const Surface& source, ShareTag)
+    : desc_(source.desc_), pitch_(source.pitch_), data_((source.Words(), source.data_)) {}
 
 Surface::~Surface() = default;
 

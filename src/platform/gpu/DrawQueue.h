@@ -1,0 +1,104 @@
+#pragma once
+// Recorded draws rasterized in horizontal bands on several threads.
+//
+// While a device rasterizes on more than one thread its draw calls do not
+// write pixels: their vertices (already processed into the rasterizer's
+// units), triangles and lines are recorded here with the pipeline and target
+// they were made with, and each triangle is filed under every band of rows
+// it may cover. When the pixels are needed (Finish) every band runs on one
+// thread through its triangles in draw order, with the target's clip
+// narrowed to its rows. The rasterizer's results do not depend on the clip
+// beyond which pixels are written, so every pixel comes out as one thread
+// would have made it.
+//
+// The surfaces the recorded draws write (target, depth) and read (texture)
+// point to the queue; their storage accessors finish it first (Gpu.h), so
+// a lock, a read-back or a copy from any thread sees every draw made before
+// it. One process-wide mutex guards all queues and those marks.
+#include "platform/gpu/Gpu.h"
+#include "platform/gpu/Raster.h"
+#include "platform/os/WorkPool.h"
+
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace gpu::detail {
+
+class DrawQueue {
+public:
+    DrawQueue() = default;
+    ~DrawQueue(); // finishes what is recorded
+    DrawQueue(const DrawQueue&) = delete;
+    DrawQueue& operator=(const DrawQueue&) = delete;
+
+    // The mutex every queue and surface mark is guarded by.
+    static std::mutex& Mutex();
+
+    // Threads the next batch is rasterized on (1 .. kMaxRasterThreads): the
+    // caller's and the workers of the queue's own pool. Finishes first.
+    void SetThreads(int threads);
+    int Threads() const { return threads_; }
+
+    // The storage of a surface a draw writes, without finishing this queue
+    // (other queues that use the surface are finished). Under Mutex().
+    uint32_t* TargetWords(Surface& surface);
+
+    // Starts recording a draw into `target` (pixels from TargetWords). The
+    // pipeline is copied when `pipelineVersion` differs from the last one
+    // recorded. Under Mutex().
+    void BeginDraw(const SurfacePtr& targetSurface, const SurfacePtr& depthSurface, const SurfacePtr& texture,
+        const Pipeline& pipeline, uint64_t pipelineVersion, const RasterTarget& target, uint32_t cullMode,
+        bool lastPixel);
+    // Vertices of the current draw; triangles and lines refer to them by the
+    // index returned.
+    uint32_t AddVertex(const RVertex& v);
+    void AddTriangle(uint32_t a, uint32_t b, uint32_t c, uint32_t flatColour, uint32_t flatSpecular);
+    void AddLine(uint32_t a, uint32_t b, uint32_t flatColour);
+
+    // Rasterizes everything recorded and lets go of the surfaces. Finish
+    // takes Mutex(); FinishLocked expects it held.
+    void Finish();
+    void FinishLocked();
+    bool Empty() const { return prims_.empty(); }
+
+private:
+    static constexpr uint32_t kLine = 0xFFFFFFFFu; // third corner of a line
+    static constexpr int kMinBandRows = 8;
+    static constexpr int kBandsPerThread = 4;
+
+    struct Draw {
+        uint32_t pipeline = 0;
+        uint32_t cullMode = 0;
+        bool lastPixel = false;
+        RasterTarget target;
+    };
+    struct Prim {
+        uint32_t draw = 0;
+        uint32_t a = 0, b = 0, c = 0;
+        uint32_t flatColour = 0, flatSpecular = 0;
+    };
+
+    void Mark(const SurfacePtr& surface, bool writes);
+    void File(uint32_t prim, int64_t top, int64_t bottom);
+    void RunBand(int band);
+
+    int threads_ = 1;
+    std::unique_ptr<os::WorkPool> pool_; // threads_ - 1 workers
+    std::vector<std::future<void>> helpers_;
+    // The batch: one target; bands of bandRows_ rows from row 0.
+    Surface* batchTarget_ = nullptr;
+    int bandRows_ = 0;
+    std::vector<std::vector<uint32_t>> bands_;
+    std::vector<Pipeline> pipelines_;
+    uint64_t lastVersion_ = 0;
+    bool havePipeline_ = false;
+    std::vector<Draw> draws_;
+    std::vector<RVertex> vertices_;
+    std::vector<Prim> prims_;
+    std::vector<SurfacePtr> marked_;
+};
+
+} // namespace gpu::detail

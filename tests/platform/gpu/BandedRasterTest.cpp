@@ -1,0 +1,242 @@
+// Rasterizing in bands on several threads: the same pixels as one thread
+// (the busy map frame at several thread counts, the top-left rule on band
+// edges), and recorded draws finished before anything reads or changes the
+// surfaces they use.
+#include "GpuTestSupport.h"
+#include "gfx/GfxTestSupport.h"
+#include "mapview/BusyMapScene.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using gputest::DrawList;
+using gputest::Quad;
+using gputest::TLVertex;
+
+// --- the busy map frame ---
+
+std::vector<uint32_t> BusyFrame(gpu::Device& d, kvtest::BusyMapScene& scene, int threads) {
+    d.SetRasterThreads(threads);
+    EXPECT_EQ(d.RasterThreads(), threads);
+    EXPECT_EQ(d.BeginScene(), gpu::kOk);
+    EXPECT_EQ(d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f, 0), gpu::kOk);
+    scene.view.Draw();
+    EXPECT_EQ(d.EndScene(), gpu::kOk);
+    EXPECT_EQ(d.Present(nullptr, nullptr), gpu::kOk);
+    std::vector<uint32_t> frame;
+    int32_t w = 0, h = 0;
+    d.GetLastPresentedFrame(frame, w, h);
+    return frame;
+}
+
+class BandedBusyFrame : public ::testing::TestWithParam<float> {};
+
+TEST_P(BandedBusyFrame, EveryThreadCountGivesTheOneThreadPixels) {
+    ASSERT_TRUE(std::filesystem::exists(kvtest::BusyMapScene::InstallFolder() / "Graphics"))
+        << kvtest::BusyMapScene::InstallFolder() << " is built by kvdata";
+    constexpr int kWidth = 480, kHeight = 300;
+    gfxtest::EngineDevice engine(kWidth, kHeight);
+    kvtest::BusyMapScene scene(engine.device(), kWidth, kHeight, GetParam());
+    gpu::Device& d = engine.device();
+    const std::vector<uint32_t> one = BusyFrame(d, scene, 1);
+    ASSERT_EQ(one.size(), size_t(kWidth) * kHeight);
+    for (const int threads : {2, 3, 4, 8}) {
+        const std::vector<uint32_t> banded = BusyFrame(d, scene, threads);
+        ASSERT_EQ(banded.size(), one.size());
+        size_t differ = 0, first = one.size();
+        for (size_t i = 0; i < one.size(); ++i)
+            if (banded[i] != one[i]) {
+                if (first == one.size()) first = i;
+                ++differ;
+            }
+        EXPECT_EQ(differ, 0u) << threads << " threads; first at (" << first % kWidth << ", " << first / kWidth << ")";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, BandedBusyFrame, ::testing::Values(1.0f, 0.25f));
+
+// --- the device ---
+
+class BandedRaster : public gputest::DeviceTest {
+protected:
+    // Adds 0x10 to every channel a primitive covers, so a pixel covered
+    // twice or not at all shows.
+    void Additive(gpu::Device& d) {
+        EXPECT_EQ(d.SetRenderState(gpu::kRsAlphaBlendEnable, 1), gpu::kOk);
+        EXPECT_EQ(d.SetRenderState(gpu::kRsSrcBlend, gpu::kBlendOne), gpu::kOk);
+        EXPECT_EQ(d.SetRenderState(gpu::kRsDestBlend, gpu::kBlendOne), gpu::kOk);
+        EXPECT_EQ(d.SetRenderState(gpu::kRsCullMode, gpu::kCullNone), gpu::kOk);
+        EXPECT_EQ(d.Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0), gpu::kOk);
+    }
+};
+
+// Two triangles sharing an edge, and quads stacked on a row that is (or is
+// next to) a band boundary, slanted or level: every pixel of the area is
+// covered exactly once, on every thread count.
+TEST_F(BandedRaster, SharedEdgesOnBandBoundariesCoverEachPixelOnce) {
+    constexpr int kSize = 64;
+    const gpu::DevicePtr d = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, false);
+    ASSERT_TRUE(d);
+    constexpr uint32_t kOnce = 0xFF101010u;
+    struct Case {
+        float splitLeft, splitRight; // where the shared edge meets x = 0 and x = kSize
+    };
+    const Case cases[] = {{8, 8}, {16, 16}, {7.5f, 7.5f}, {8.5f, 8.5f}, {4, 28}, {30, 9}, {15.99f, 16.01f}};
+    for (const Case& c : cases) {
+        for (const int threads : {1, 2, 4, 8}) {
+            d->SetRasterThreads(threads);
+            Additive(*d);
+            // Above and below the split, then a fan of thin slivers around
+            // the middle of the target crossing several bands.
+            const std::vector<TLVertex> shape = {
+                {0, 0, 0, 1, 0xFF101010u, 0, 0},
+                {float(kSize), 0, 0, 1, 0xFF101010u, 0, 0},
+                {0, c.splitLeft, 0, 1, 0xFF101010u, 0, 0},
+                {float(kSize), 0, 0, 1, 0xFF101010u, 0, 0},
+                {float(kSize), c.splitRight, 0, 1, 0xFF101010u, 0, 0},
+                {0, c.splitLeft, 0, 1, 0xFF101010u, 0, 0},
+                {0, c.splitLeft, 0, 1, 0xFF101010u, 0, 0},
+                {float(kSize), c.splitRight, 0, 1, 0xFF101010u, 0, 0},
+                {0, float(kSize), 0, 1, 0xFF101010u, 0, 0},
+                {float(kSize), c.splitRight, 0, 1, 0xFF101010u, 0, 0},
+                {float(kSize), float(kSize), 0, 1, 0xFF101010u, 0, 0},
+                {0, float(kSize), 0, 1, 0xFF101010u, 0, 0},
+            };
+            ASSERT_EQ(DrawList(*d, shape), gpu::kOk);
+            const std::vector<uint32_t> px = gputest::RenderTargetPixels(*d);
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                    ASSERT_EQ(px[size_t(y * kSize + x)], kOnce)
+                        << "split " << c.splitLeft << "–" << c.splitRight << ", " << threads << " threads, pixel (" << x
+                        << ", " << y << ")";
+        }
+    }
+}
+
+// A line down the target crosses every band; its pixels are those of one
+// thread.
+TEST_F(BandedRaster, LinesAcrossBandsMatchOneThread) {
+    constexpr int kSize = 64;
+    const gpu::DevicePtr d = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, false);
+    ASSERT_TRUE(d);
+    const std::vector<TLVertex> lines = {
+        {3.5f, 0.25f, 0, 1, 0xFFFF0000u, 0, 0},
+        {40.2f, 63.7f, 0, 1, 0xFF00FF00u, 0, 0},
+        {0, 7.5f, 0, 1, 0xFF0000FFu, 0, 0},
+        {63, 8.5f, 0, 1, 0xFFFFFFFFu, 0, 0},
+        {60, 2, 0, 1, 0xFF808080u, 0, 0},
+        {2, 62, 0, 1, 0xFF404040u, 0, 0},
+    };
+    std::vector<uint32_t> reference;
+    for (const int threads : {1, 2, 3, 8}) {
+        d->SetRasterThreads(threads);
+        Additive(*d);
+        ASSERT_EQ(d->DrawPrimitiveUP(gpu::PrimitiveType::LineList, 3, lines.data(), sizeof(TLVertex)), gpu::kOk);
+        const std::vector<uint32_t> px = gputest::RenderTargetPixels(*d);
+        if (threads == 1)
+            reference = px;
+        else
+            EXPECT_EQ(px, reference) << threads << " threads";
+    }
+}
+
+// What a recorded draw wrote is there for every way of reaching the
+// target's pixels, and a texture a recorded draw samples is read as it was
+// when the draw was made.
+TEST_F(BandedRaster, RecordedDrawsAreFinishedBeforeTheirSurfacesAreUsed) {
+    const gpu::DevicePtr d = MakeDevice(32, 32, gpu::Format::X8R8G8B8, false);
+    ASSERT_TRUE(d);
+    d->SetRasterThreads(4);
+    auto drawRed = [&] {
+        EXPECT_EQ(d->Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0), gpu::kOk);
+        EXPECT_EQ(DrawList(*d, Quad(0, 0, 32, 32, 0xFFFF0000u)), gpu::kOk);
+    };
+    gpu::SurfacePtr rt;
+    ASSERT_EQ(d->GetRenderTarget(0, rt), gpu::kOk);
+
+    drawRed();
+    gpu::LockedRect lr;
+    ASSERT_EQ(rt->LockRect(lr, nullptr, gpu::kLockReadOnly), gpu::kOk);
+    EXPECT_EQ(static_cast<const uint32_t*>(lr.bits)[31 * 32 + 31], 0xFFFF0000u) << "lock";
+    ASSERT_EQ(rt->UnlockRect(), gpu::kOk);
+
+    drawRed();
+    gpu::SurfacePtr copy;
+    ASSERT_EQ(d->CreateOffscreenPlainSurface(32, 32, gpu::Format::X8R8G8B8, gpu::Pool::SystemMem, copy), gpu::kOk);
+    ASSERT_EQ(d->GetRenderTargetData(rt, copy), gpu::kOk);
+    EXPECT_EQ(gputest::Pixels(*copy)[0], 0xFFFF0000u) << "read-back";
+
+    drawRed();
+    gpu::SurfacePtr other;
+    ASSERT_EQ(d->CreateRenderTarget(32, 32, gpu::Format::X8R8G8B8, other), gpu::kOk);
+    ASSERT_EQ(d->StretchRect(rt, nullptr, other, nullptr, gpu::kTexfPoint), gpu::kOk);
+    EXPECT_EQ(gputest::Pixels(*other)[0], 0xFFFF0000u) << "copy";
+
+    drawRed();
+    ASSERT_EQ(d->Present(nullptr, nullptr), gpu::kOk);
+    std::vector<uint32_t> frame;
+    int32_t w = 0, h = 0;
+    d->GetLastPresentedFrame(frame, w, h);
+    ASSERT_EQ(frame.size(), 32u * 32u);
+    EXPECT_EQ(frame[0], 0xFFFF0000u) << "present";
+
+    // Drawn into a texture, then the texture drawn on the back buffer.
+    gpu::TexturePtr canvas;
+    ASSERT_EQ(d->CreateTexture(32, 32, 1, gpu::kUsageRenderTarget, gpu::Format::X8R8G8B8, gpu::Pool::Default, canvas),
+        gpu::kOk);
+    ASSERT_EQ(d->SetRenderTarget(0, canvas->GetSurfaceLevel(0)), gpu::kOk);
+    drawRed();
+    ASSERT_EQ(d->SetRenderTarget(0, rt), gpu::kOk);
+    ASSERT_EQ(d->Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0), gpu::kOk);
+    ASSERT_EQ(d->SetTexture(0, canvas), gpu::kOk);
+    ASSERT_EQ(DrawList(*d, Quad(0, 0, 32, 32, 0xFFFFFFFFu)), gpu::kOk);
+    EXPECT_EQ(gputest::RenderTargetPixels(*d)[5 * 32 + 5], 0xFFFF0000u) << "render to texture";
+
+    // A texture changed after a draw that samples it: the draw shows the
+    // texels it was made with.
+    const gpu::TexturePtr blue = gputest::MakeTexture(*d, 2, 2, std::vector<uint32_t>(4, 0xFF0000FFu));
+    ASSERT_EQ(d->SetTexture(0, blue), gpu::kOk);
+    ASSERT_EQ(DrawList(*d, Quad(0, 0, 32, 32, 0xFFFFFFFFu)), gpu::kOk);
+    ASSERT_EQ(blue->LockRect(0, lr, nullptr), gpu::kOk);
+    static_cast<uint32_t*>(lr.bits)[0] = 0xFF00FF00u;
+    ASSERT_EQ(blue->UnlockRect(0), gpu::kOk);
+    EXPECT_EQ(gputest::RenderTargetPixels(*d)[0], 0xFF0000FFu) << "texture written after the draw";
+    ASSERT_EQ(d->SetTexture(0, nullptr), gpu::kOk);
+}
+
+// A loading thread fills textures, one of them sampled by recorded draws,
+// while the drawing thread records and presents frames.
+TEST_F(BandedRaster, LoadingThreadLocksTexturesWhileFramesAreDrawn) {
+    const gpu::DevicePtr d = MakeDevice(64, 64, gpu::Format::X8R8G8B8, false);
+    ASSERT_TRUE(d);
+    d->SetRasterThreads(4);
+    const gpu::TexturePtr shared = gputest::MakeTexture(*d, 4, 4, std::vector<uint32_t>(16, 0xFF204060u));
+    ASSERT_EQ(d->SetTexture(0, shared), gpu::kOk);
+    std::thread loader([&] {
+        for (int i = 0; i < 50; ++i) {
+            gpu::TexturePtr fresh;
+            ASSERT_EQ(d->CreateTexture(16, 16, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed, fresh), gpu::kOk);
+            gpu::LockedRect lr;
+            ASSERT_EQ(fresh->LockRect(0, lr, nullptr), gpu::kOk);
+            static_cast<uint32_t*>(lr.bits)[0] = uint32_t(i);
+            ASSERT_EQ(fresh->UnlockRect(0), gpu::kOk);
+            ASSERT_EQ(shared->LockRect(0, lr, nullptr, gpu::kLockReadOnly), gpu::kOk);
+            EXPECT_EQ(static_cast<const uint32_t*>(lr.bits)[0], 0xFF204060u);
+            ASSERT_EQ(shared->UnlockRect(0), gpu::kOk);
+        }
+    });
+    for (int frame = 0; frame < 50; ++frame) {
+        EXPECT_EQ(d->Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0), gpu::kOk);
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(DrawList(*d, Quad(float(i), 0, 64, 64, 0xFFFFFFFFu)), gpu::kOk);
+        EXPECT_EQ(d->Present(nullptr, nullptr), gpu::kOk);
+    }
+    loader.join();
+    EXPECT_EQ(gputest::RenderTargetPixels(*d)[63 * 64 + 63], 0xFF204060u);
+}
+
+} // namespace
