@@ -3,8 +3,12 @@
 #include "platform/os/Path.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <new>
 #include <utility>
+
+#include <unistd.h>
 
 CMappedFile::CMappedFile(const CMappedFile& other) { (void)Duplicate(other, other.HasView()); }
 
@@ -21,6 +25,7 @@ void CMappedFile::MoveFrom(CMappedFile& other) noexcept {
     mapping_ = std::move(other.mapping_);
     file_ = std::move(other.file_);
     view_ = std::move(other.view_);
+    read_ = std::exchange(other.read_, {});
     size_ = other.size_;
     writeThrough_ = other.writeThrough_;
     other.size_ = 0;
@@ -82,6 +87,34 @@ int CMappedFile::OpenRead(std::string_view path, bool mapView) {
     return 1;
 }
 
+int CMappedFile::ReadInto(std::string_view path, std::vector<std::uint8_t>& buffer, std::uint64_t limit) {
+    if (path.empty()) return 0;
+    os::FileHandle file;
+    std::uint64_t size = 0;
+    if (!os::OpenFileForReading(path, file) || !os::GetFileSize(file, size) || size == 0 || size > limit ||
+        size > buffer.max_size())
+        return 0;
+    // The holder may be reading from this very buffer: it lets go first.
+    (void)Close();
+    try {
+        buffer.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t n = ::read(file.Get(), buffer.data() + done, buffer.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    // A file that shrank while it was read is not read.
+    if (done != buffer.size()) return 0;
+    read_ = {buffer.data(), buffer.size()};
+    size_ = size;
+    return 1;
+}
+
 int CMappedFile::MapView() {
     if (HasView()) return 1;
     if (!IsOpen()) return 0;
@@ -110,6 +143,7 @@ int CMappedFile::Flush() {
 }
 
 int CMappedFile::Close() {
+    read_ = {};
     if (!mapping_.IsValid() && !file_.IsValid() && !view_.IsValid()) {
         size_ = 0;
         return 1;
@@ -156,8 +190,9 @@ int CMappedFile::CloseAndTruncate(std::uint64_t length) {
 }
 
 std::uint8_t* CMappedFile::GetPointer(std::uint64_t offset) const {
-    if (!HasView() || offset > view_.GetSize()) return nullptr;
-    return view_.GetData() + offset;
+    const std::span<std::uint8_t> bytes = GetBytes();
+    if (!HasView() || offset > bytes.size()) return nullptr;
+    return bytes.data() + offset;
 }
 
 int DeleteMappedFile(std::unique_ptr<CMappedFile>& file) {

@@ -22,6 +22,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CMappedFile {
 public:
@@ -53,6 +54,15 @@ public:
     // Opens an existing file read-only at its present size, mapping the whole
     // file for reading when asked. A zero-length file cannot be opened.
     [[nodiscard]] int OpenRead(std::string_view path, bool mapView);
+    // Reads the whole of an existing file of at most `limit` bytes into
+    // `buffer` and makes those bytes this holder's read-only view, with no
+    // mapping behind it. The buffer belongs to the caller and must outlive
+    // the holder's use of it; its room is reused, so files read one after
+    // another into the same buffer cost no mapping, unmapping or fresh page
+    // faults each. 0 when the file cannot be opened, is empty or is larger
+    // than the limit (the holder is then as it was), or when it cannot be
+    // read whole (the holder is then closed).
+    [[nodiscard]] int ReadInto(std::string_view path, std::vector<std::uint8_t>& buffer, std::uint64_t limit);
 
     // Maps the whole file (1 at once when a view is mapped); 0 when not open.
     [[nodiscard]] int MapView();
@@ -78,14 +88,18 @@ public:
     [[nodiscard]] int CloseAndTruncate(std::uint64_t length);
 
     std::uint64_t GetSize() const { return size_; }
-    std::uint8_t* GetView() const { return view_.GetData(); }
+    std::uint8_t* GetView() const { return GetBytes().data(); }
     // View + offset; null without a view or past the end of the view.
     std::uint8_t* GetPointer(std::uint64_t offset) const;
     // The whole view as bytes (empty without a view).
-    std::span<std::uint8_t> GetBytes() const { return {view_.GetData(), view_.GetSize()}; }
-    [[nodiscard]] bool IsOpen() const { return mapping_.IsValid(); }
-    [[nodiscard]] bool HasView() const { return view_.IsValid(); }
-    [[nodiscard]] bool IsWritable() const { return IsOpen() && mapping_.GetAccess() == os::MapAccess::ReadWrite; }
+    std::span<std::uint8_t> GetBytes() const {
+        return read_.empty() ? std::span<std::uint8_t>(view_.GetData(), view_.GetSize()) : read_;
+    }
+    [[nodiscard]] bool IsOpen() const { return mapping_.IsValid() || !read_.empty(); }
+    [[nodiscard]] bool HasView() const { return view_.IsValid() || !read_.empty(); }
+    [[nodiscard]] bool IsWritable() const {
+        return mapping_.IsValid() && mapping_.GetAccess() == os::MapAccess::ReadWrite;
+    }
 
 private:
     std::uint8_t* TakeNew(
@@ -94,6 +108,9 @@ private:
     os::FileMapping mapping_;
     os::FileHandle file_;
     os::MappedView view_;
+    // The bytes of a file read whole into a caller's buffer (ReadInto);
+    // empty for a mapped file.
+    std::span<std::uint8_t> read_;
     std::uint64_t size_ = 0;
     bool writeThrough_ = false;
 };

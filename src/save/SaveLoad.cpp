@@ -142,6 +142,9 @@ int InflateAndDrop(std::span<const std::uint8_t> stored, std::uint64_t size) {
 // from shortly before its damage, far enough that saving the decoder (its
 // 32 KiB window) costs little beside the decompressing.
 constexpr std::uint64_t kInflatePointSpacing = 256 * 1024;
+// The largest file read into kept memory rather than mapped (a saved game
+// runs to a few hundred kilobytes).
+constexpr std::uint64_t kKeptFileReadLimit = 64ull * 1024 * 1024;
 
 void EndInflateState(void* state) {
     z_stream* stream = static_cast<z_stream*>(state);
@@ -163,6 +166,22 @@ void AddInflatePoint(StagedSection& section, z_stream& stream, std::uint64_t in,
     }
 }
 
+// How many leading bytes two streams share. Blocks are compared with memcmp
+// first and only the block that differs byte by byte: the streams run to
+// hundreds of kilobytes and mostly agree.
+std::size_t SharedPrefixLength(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    constexpr std::size_t kBlock = 4096;
+    const std::size_t length = std::min(a.size(), b.size());
+    std::size_t at = 0;
+    while (at < length) {
+        const std::size_t block = std::min(kBlock, length - at);
+        if (std::memcmp(a.data() + at, b.data() + at, block) != 0) break;
+        at += block;
+    }
+    while (at < length && a[at] == b[at]) ++at;
+    return at;
+}
+
 // InflateExactly into staging memory that is kept between files, with the
 // same result. The stream is decompressed from the last of the section's
 // points that lies within the bytes it shares with the stream decompressed
@@ -171,9 +190,7 @@ void AddInflatePoint(StagedSection& section, z_stream& stream, std::uint64_t in,
 // stream, as far as it could be decompressed; on success the section
 // remembers it whole.
 int InflateFromLastPoint(StagedSection& section, std::span<const std::uint8_t> stored, std::span<std::uint8_t> out) {
-    const std::size_t shared = static_cast<std::size_t>(
-        std::mismatch(stored.begin(), stored.end(), section.inflatedFrom.begin(), section.inflatedFrom.end()).first -
-        stored.begin());
+    const std::size_t shared = SharedPrefixLength(stored, section.inflatedFrom);
     std::size_t kept = 0;
     if (section.pointsAt == out.data())
         while (
@@ -565,7 +582,12 @@ int CSaveLoad::ReadFile(std::string_view path, int readSections) { return ReadFi
 int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
     CBlockFileReader reader;
     errno = 0;
-    if (!reader.OpenRead(path, true)) {
+    // While the staging memory is kept, a file of ordinary size is read into
+    // memory kept with it, which spares mapping and unmapping each of many
+    // files; anything else (or a file that cannot be read so) is mapped as
+    // always, which also gives the usual messages.
+    const bool read = keepStaging_ && reader.ReadInto(path, fileBytes_, kKeptFileReadLimit);
+    if (!read && !reader.OpenRead(path, true)) {
         // A file that exists but is empty holds no saved game; anything else
         // is a file the system would not give us.
         os::FileStatus status;

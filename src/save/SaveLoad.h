@@ -25,6 +25,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace shell {
 class Window;
@@ -130,10 +131,14 @@ public:
     // memory runs to the size of the whole game). Kept memory is reused
     // without another allocation, and a section whose stored stream equals
     // the one the memory already holds decompressed is not decompressed
-    // again. For callers that read many files in a row.
+    // again; a file small enough is read into memory kept too instead of
+    // being mapped. For callers that read many files in a row.
     void KeepStagingMemory(bool keep) {
         keepStaging_ = keep;
-        if (!keep) staging_.reset();
+        if (!keep) {
+            staging_.reset();
+            std::vector<std::uint8_t>().swap(fileBytes_);
+        }
     }
 
     // The message buffer and caption of the last failure.
@@ -158,6 +163,8 @@ private:
 
     MessageBuffers messages;
     std::unique_ptr<StagedSections> staging_;
+    // The last file read while the staging memory is kept.
+    std::vector<std::uint8_t> fileBytes_;
     bool keepStaging_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include "app/GameState.h"
 #include "core/LifecycleTrace.h"
 #include "core/SingletonTable.h"
+#include "core/WholeMapScan.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/PaletteSet.h"
 #include "platform/os/ByteIO.h"
@@ -232,7 +233,7 @@ inline void CopyDerivedBytes(const LandCell& same, LandCell& cell) {
 
 } // namespace
 
-void CLand::RebuildCells() {
+KV_WHOLE_MAP_SCAN void CLand::RebuildCells() {
     if (!ArraysFit()) return;
     const std::array<uint8_t, kLandCellCount>& variations = CellVariations();
     // Straight through the arrays: the sweep visits every cell of the map on
@@ -283,7 +284,7 @@ void CLand::ComputeCellRange(int x0, int y0, int x1, int y1) {
         for (int x = x0; x <= x1; ++x) Cell(x, y).groundLevel = uint8_t(ComputeCell(x, y));
 }
 
-void CLand::RepairSlopes(int x0, int y0, int x1, int y1) {
+KV_WHOLE_MAP_SCAN void CLand::RepairSlopes(int x0, int y0, int x1, int y1) {
     if (heights.size() != HeightCount()) return;
     const int last = CornersPerSide() - 1;
     x0 = std::max(x0, 0);
@@ -481,7 +482,7 @@ int CLand::SaveBlock(std::span<uint8_t> block) const {
     return out.ok() && out.pos() == block.size() ? 1 : 0;
 }
 
-bool CLand::CheckBlock(std::span<const uint8_t> block, int cellsPerSide) {
+KV_WHOLE_MAP_SCAN bool CLand::CheckBlock(std::span<const uint8_t> block, int cellsPerSide) {
     if (block.size() != BlockSizeFor(cellsPerSide)) return false;
     const std::size_t side = std::size_t(std::clamp(cellsPerSide, 1, kLandCells));
     const auto stored = block.subspan(side * side * kLandCellSize);

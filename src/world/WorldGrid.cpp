@@ -2,6 +2,7 @@
 
 #include "core/LifecycleTrace.h"
 #include "core/SingletonTable.h"
+#include "core/WholeMapScan.h"
 #include "platform/os/ByteIO.h"
 #include "world/StructureTable.h"
 
@@ -107,7 +108,7 @@ bool CWorldGrid::ValidateCells(std::span<const CellRecord> grid, const CStructur
     return ValidateLevels({reinterpret_cast<const std::uint8_t*>(grid.data()), grid.size_bytes()}, types);
 }
 
-bool CWorldGrid::ValidateLevels(std::span<const std::uint8_t> bytes, const CStructureTable& types) {
+KV_WHOLE_MAP_SCAN bool CWorldGrid::ValidateLevels(std::span<const std::uint8_t> bytes, const CStructureTable& types) {
     if (bytes.empty() || bytes.size() % kLevelBytes != 0 || bytes.size() > kSection10Size) return false;
     const int levels = int(bytes.size() / kLevelBytes);
     const auto record = [&bytes](std::size_t index) {
@@ -188,7 +189,7 @@ int CWorldGrid::Load(std::span<const std::uint8_t> source) {
 // the levels in memory order and notes the columns that hold a lit
 // structure; only those are walked, still in column order, which keeps the
 // random draws and their order as they were.
-void CWorldGrid::ReseedTimedStructures(CStructureTable& types) const {
+KV_WHOLE_MAP_SCAN void CWorldGrid::ReseedTimedStructures(CStructureTable& types) const {
     constexpr std::size_t kColumns = std::size_t(kSide) * kSide;
     if (!types.GetTimedRecord(0)) return;
     // Per (category, subtype): 0 not looked up yet, 1 lit, 2 not lit.

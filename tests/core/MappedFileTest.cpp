@@ -316,6 +316,47 @@ TEST_F(MappedFileTest, FailedOpenReadLeavesTheHolderAsItWas) {
     EXPECT_EQ(file.GetView()[2], 3);
 }
 
+TEST_F(MappedFileTest, ReadIntoHoldsTheFileInTheCallersBufferReadOnly) {
+    const std::string small = dir.File("small.bin");
+    kvtest::WriteFile(small, Bytes{7, 8, 9});
+    const std::string large = dir.File("large.bin");
+    kvtest::WriteFile(large, Bytes{1, 2, 3, 4, 5, 6});
+    std::vector<std::uint8_t> buffer;
+    CMappedFile file;
+    ASSERT_EQ(file.ReadInto(large, buffer, 6), 1);
+    EXPECT_TRUE(file.IsOpen());
+    EXPECT_TRUE(file.HasView());
+    EXPECT_FALSE(file.IsWritable());
+    EXPECT_EQ(file.GetSize(), 6u);
+    EXPECT_EQ(file.GetView(), buffer.data());
+    EXPECT_EQ(*file.GetPointer(5), 6);
+    EXPECT_EQ(file.GetPointer(7), nullptr);
+
+    // A smaller file reuses the buffer's room.
+    const std::uint8_t* room = buffer.data();
+    ASSERT_EQ(file.ReadInto(small, buffer, 6), 1);
+    EXPECT_EQ(buffer.data(), room);
+    EXPECT_EQ(Bytes(file.GetBytes().begin(), file.GetBytes().end()), (Bytes{7, 8, 9}));
+
+    // Refusals before reading leave the holder as it was.
+    const std::string empty = dir.File("empty.bin");
+    kvtest::WriteFile(empty, Bytes{});
+    for (const std::string& refused : {large, empty, dir.File("missing.bin"), std::string()}) {
+        EXPECT_EQ(file.ReadInto(refused, buffer, 5), 0) << refused;
+        EXPECT_EQ(file.GetSize(), 3u) << refused;
+        EXPECT_EQ(file.GetView()[2], 9) << refused;
+    }
+    EXPECT_EQ(file.ReadInto(dir.path(), buffer, 1u << 20), 0);
+
+    CMappedFile moved(std::move(file));
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(moved.GetView(), buffer.data());
+    EXPECT_EQ(moved.Close(), 1);
+    EXPECT_FALSE(moved.IsOpen());
+    EXPECT_FALSE(moved.HasView());
+    EXPECT_EQ(moved.GetSize(), 0u);
+}
+
 // --- sharing and handing over ---
 
 TEST_F(MappedFileTest, DuplicatesAreIndependentHolders) {
