@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -100,13 +101,15 @@ float ScreenDropDepth(int index) {
 
 // The opacity a drop is drawn with: fainter the deeper it lies and the lower
 // it has fallen.
+// Worked in 64 bits: a loaded drop's opacity can be any number, and the
+// colour clamps the result anyway.
 int FadedOpacity(float opacity, float y, float height, float depthTerm) {
-    int o = TruncToInt(opacity);
+    int64_t o = TruncToInt(opacity);
     if (y > -2.0f * height) {
         o += TruncToInt(depthTerm * float(o));
         o -= TruncToInt((y + height) * float(o) / (3.0f * height + float(kBandBottom) - height));
     }
-    return o;
+    return int(std::clamp<int64_t>(o, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 uint32_t Argb(int alpha, int grey) {

@@ -197,8 +197,12 @@ bool ShipRecord::IsRunnable() const {
         const int32_t area = fields.i32();
         if (area < 0 || area >= kAreas) return false;
     }
+    // Berthing turns towards the quay (sub-phases 0 and 1) with the finished
+    // leg still in its route; only its move along the pair (3) reads it.
+    // Leaving the berth reads its route while it turns (1) and moves (3).
     const bool readsRoute = (state >= kShipSailing && state <= kShipTurning) ||
-        (fleet == 0 && (state == kShipBerthing || state == kShipUnberthing) && (subPhase == 1 || subPhase == 3));
+        (fleet == 0 && state == kShipBerthing && subPhase == 3) ||
+        (fleet == 0 && state == kShipUnberthing && (subPhase == 1 || subPhase == 3));
     if (readsRoute && (route.size() < 2 || segment < 0 || std::size_t(segment) + 1 >= route.size())) return false;
     if (!OnMapCell(start) || !OnMapCell(cell)) return false;
     if (!FiniteAll(position) || !FiniteAll(lookAhead) || !FiniteAll(yaw) || !FiniteAll(targetYaw) || !Finite(blend) ||

@@ -72,6 +72,23 @@ TEST_F(ShipSection, AShipInTheMiddleOfACurveContinuesItAfterLoading) {
     EXPECT_EQ(copy.viewPos[2].x, original.viewPos[2].x);
 }
 
+TEST_F(ShipSection, AShipTurningAtTheBerthAfterItsLastLegSavesASectionThatLoads) {
+    ships_->RegisterPort(11, 10, 1);
+    CContainerShip& ship = Container();
+    ship.port = ships_->Ports()[0];
+    Launch(ship, {{10, 10}, {11, 10}});
+    while (ship.state == kShipSailing) ship.Step(1);
+    ASSERT_EQ(ship.state, kShipBerthing);
+    for (int i = 0; i < 3; ++i) ship.Step(1); // aimed at the quay, turning
+    ASSERT_EQ(ship.state, kShipBerthing);
+    const std::vector<uint8_t> bytes = Save(*ships_);
+    ASSERT_EQ(CShipManager::CheckSection(bytes), 1);
+    CShipManager loaded;
+    loaded.SetNeighbours(&neighbours_);
+    ASSERT_EQ(loaded.Load(bytes), 1);
+    EXPECT_EQ(Save(loaded), bytes);
+}
+
 TEST_F(ShipSection, TheFleetOneShipKeepsItsAreas) {
     CShipType2& ship = Cruiser();
     Launch(ship, {{40, 40}, {60, 40}}, 9);
