@@ -205,8 +205,10 @@ bool ShipRecord::IsRunnable() const {
         (fleet == 0 && state == kShipUnberthing && (subPhase == 1 || subPhase == 3));
     if (readsRoute && (route.size() < 2 || segment < 0 || std::size_t(segment) + 1 >= route.size())) return false;
     if (!OnMapCell(start) || !OnMapCell(cell)) return false;
-    if (!FiniteAll(position) || !FiniteAll(lookAhead) || !FiniteAll(yaw) || !FiniteAll(targetYaw) || !Finite(blend) ||
-        !FiniteViews(viewPos) || !FiniteViews(viewOffset))
+    // The blend is a fraction of a leg or a turn: a step moves the ship to
+    // the point it names, so one outside 0..1 would put it off the map.
+    if (!FiniteAll(position) || !FiniteAll(lookAhead) || !FiniteAll(yaw) || !FiniteAll(targetYaw) ||
+        !(blend >= 0.0f && blend <= 1.0f) || !FiniteViews(viewPos) || !FiniteViews(viewOffset))
         return false;
     if (!OnMapPosition(position[0], position[2]) || !OnMapPosition(lookAhead[0], lookAhead[2])) return false;
     for (const RoutePoint& p : route)

@@ -188,6 +188,8 @@ TEST_F(ShipSection, MalformedSectionsAreRefusedAndTheRunningShipsStay) {
         {"a position off the map", [](auto& b) { PutF32(b, kShip + 84, 10.0f); }},
         {"an infinite yaw", [](auto& b) { PutF32(b, kShip + 160, kInfinity); }},
         {"a blend that is not a number", [](auto& b) { PutF32(b, kShip + 200, kNaN); }},
+        {"a blend below 0", [](auto& b) { PutF32(b, kShip + 200, -4.0e6f); }},
+        {"a blend above 1", [](auto& b) { PutF32(b, kShip + 200, 1.5f); }},
         {"a route cell off the map", [](auto& b) { PutI16(b, kFirstPoint + 44, 256); }},
         {"a route point off the map", [](auto& b) { PutF32(b, kFirstPoint, -1.0f); }},
     };
