@@ -61,7 +61,7 @@ struct World {
     CVehicleCatalog catalog;
     CMapEdgeLinks links;
     std::unique_ptr<CTrainFleet> fleet = std::make_unique<CTrainFleet>();
-    Bytes image12 = Bytes(kFleetPart1Size), image13 = Bytes(kFleetPart2Size);
+    Bytes image12 = Bytes(kFleetSection12Size), image13 = Bytes(kFleetSection13Size);
 
     World() {
         os::SetLogLevel(os::LogLevel::Error);
@@ -101,12 +101,12 @@ World& TheWorld() {
 }
 
 Bytes Saved12(const CTrainFleet& fleet) {
-    Bytes out(kFleetPart1Size);
+    Bytes out(kFleetSection12Size);
     if (!fleet.SaveBlock12(out)) std::abort();
     return out;
 }
 Bytes Saved13(const CTrainFleet& fleet) {
-    Bytes out(kFleetPart2Size);
+    Bytes out(kFleetSection13Size);
     if (!fleet.SaveBlock13(out)) std::abort();
     return out;
 }
@@ -116,7 +116,7 @@ void Restore(World& w) {
     if (!w.fleet->LoadBlock12(w.image12) || !w.fleet->LoadBlock13(w.image13)) std::abort();
 }
 
-void ReadPart1(World& w, std::span<const std::uint8_t> bytes) {
+void ReadSection12(World& w, std::span<const std::uint8_t> bytes) {
     Restore(w);
     const Bytes before = Saved12(*w.fleet);
     const int fits = CheckFleetSection1(bytes);
@@ -131,15 +131,15 @@ void ReadPart1(World& w, std::span<const std::uint8_t> bytes) {
 }
 
 // The vehicle ids and checksums of section 13 as a load takes them.
-void Resolve(std::span<const std::uint8_t> part1, Bytes& part2) {
-    const auto first = std::make_unique<FleetPart1>();
-    const auto second = std::make_unique<FleetPart2>();
-    if (!ReadFleetPart1(part1, *first) || !ReadFleetPart2(part2, *second)) std::abort();
+void Resolve(std::span<const std::uint8_t> section12, Bytes& section13) {
+    const auto first = std::make_unique<FleetSection12>();
+    const auto second = std::make_unique<FleetSection13>();
+    if (!ReadFleetSection12(section12, *first) || !ReadFleetSection13(section13, *second)) std::abort();
     ResolveSavedVehicles(*first, *second, SingletonTable.vehicleCatalog);
-    if (!WriteFleetPart2(*second, part2)) std::abort();
+    if (!WriteFleetSection13(*second, section13)) std::abort();
 }
 
-void ReadPart2(World& w, std::span<const std::uint8_t> bytes) {
+void ReadSection13(World& w, std::span<const std::uint8_t> bytes) {
     Restore(w);
     const Bytes before = Saved13(*w.fleet);
     const int fits = CheckFleetSections(w.image12, bytes);
@@ -174,11 +174,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> body(data + 1, size - 1);
     switch (data[0] % 3) {
     case 0:
-        ReadPart1(w, body);
-        ReadPart2(w, body);
+        ReadSection12(w, body);
+        ReadSection13(w, body);
         break;
-    case 1: ReadPart1(w, Patched(w.image12, body)); break;
-    default: ReadPart2(w, Patched(w.image13, body)); break;
+    case 1: ReadSection12(w, Patched(w.image12, body)); break;
+    default: ReadSection13(w, Patched(w.image13, body)); break;
     }
     return 0;
 }

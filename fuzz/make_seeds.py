@@ -359,36 +359,36 @@ def fleet_patch(size, offset, value):
     return bytes([raw & 255, (raw >> 8) & 255, raw >> 16]) + struct.pack("<I", value & 0xFFFFFFFF)
 
 
-def part1(offset, value):
+def section12(offset, value):
     return fleet_patch(FLEET1, offset, value)
 
 
-def part2(offset, value):
+def section13(offset, value):
     return fleet_patch(FLEET2, offset, value)
 
 
 put(fleet, "raw_empty", b"\x00")
 put(fleet, "raw_short", b"\x00" + bytes(range(64)))
-put(fleet, "part1_as_written", b"\x01")
-put(fleet, "part1_slot_taken_by_vehicle_0", b"\x01" + part1(4, 0xFFFF0000) + part1(124, 0))
-put(fleet, "part1_on_track_2", b"\x01" + part1(60, 0xFF000002) + part1(64, 0))
-put(fleet, "part1_eight_cars", b"\x01" + part1(120, 0x00000008))
-put(fleet, "part1_lead_car_in_the_middle", b"\x01" + part1(180, 0x00000001))
-put(fleet, "part1_step_counter_95_braking", b"\x01" + part1(120, 0x00000043) + part1(300, 95))
-put(fleet, "part1_shape_past_the_table", b"\x01" + part1(CAR0 + 24, 243))
-put(fleet, "part1_point_past_the_record", b"\x01" + part1(CAR0 + 28, 200))
-put(fleet, "part1_direction_0", b"\x01" + part1(CAR0 + 32, 0))
-put(fleet, "part1_cell_off_the_map", b"\x01" + part1(CAR0 + 12, 256))
-put(fleet, "part1_off_track_car_anywhere", b"\x01" + part1(CAR0 + 7 * 120 + 12, 5000))
-put(fleet, "part2_as_written", b"\x02")
-put(fleet, "part2_exit_state_past_the_cars", b"\x02" + part2(8564, 7))
-put(fleet, "part2_exit_count_32", b"\x02" + part2(8624, 32))
-put(fleet, "part2_large_id_another_checksum", b"\x02" + part2(8864 + 8, 1))
-put(fleet, "part2_large_id_not_installed", b"\x02" + part2(8744 + 4, 301))
-put(fleet, "part2_small_id_edited", b"\x02" + part2(8744, 0x00050005) + part2(8864, 7))
-put(fleet, "part2_link_row_255", b"\x02" + part2(7440, 255))
-put(fleet, "part2_byte_behind_the_reserved", b"\x02" + part2(13584, 1))
-put(fleet, "part2_revenue", b"\x02" + part2(20, 3000000000))
+put(fleet, "section12_as_written", b"\x01")
+put(fleet, "section12_slot_taken_by_vehicle_0", b"\x01" + section12(4, 0xFFFF0000) + section12(124, 0))
+put(fleet, "section12_on_track_2", b"\x01" + section12(60, 0xFF000002) + section12(64, 0))
+put(fleet, "section12_eight_cars", b"\x01" + section12(120, 0x00000008))
+put(fleet, "section12_lead_car_in_the_middle", b"\x01" + section12(180, 0x00000001))
+put(fleet, "section12_step_counter_95_braking", b"\x01" + section12(120, 0x00000043) + section12(300, 95))
+put(fleet, "section12_shape_past_the_table", b"\x01" + section12(CAR0 + 24, 243))
+put(fleet, "section12_point_past_the_record", b"\x01" + section12(CAR0 + 28, 200))
+put(fleet, "section12_direction_0", b"\x01" + section12(CAR0 + 32, 0))
+put(fleet, "section12_cell_off_the_map", b"\x01" + section12(CAR0 + 12, 256))
+put(fleet, "section12_off_track_car_anywhere", b"\x01" + section12(CAR0 + 7 * 120 + 12, 5000))
+put(fleet, "section13_as_written", b"\x02")
+put(fleet, "section13_exit_state_past_the_cars", b"\x02" + section13(8564, 7))
+put(fleet, "section13_exit_count_32", b"\x02" + section13(8624, 32))
+put(fleet, "section13_large_id_another_checksum", b"\x02" + section13(8864 + 8, 1))
+put(fleet, "section13_large_id_not_installed", b"\x02" + section13(8744 + 4, 301))
+put(fleet, "section13_small_id_edited", b"\x02" + section13(8744, 0x00050005) + section13(8864, 7))
+put(fleet, "section13_link_row_255", b"\x02" + section13(7440, 255))
+put(fleet, "section13_byte_behind_the_reserved", b"\x02" + section13(13584, 1))
+put(fleet, "section13_revenue", b"\x02" + section13(20, 3000000000))
 # --- models ------------------------------------------------------------------
 # The model files are text; a container of them with only an escape, 0 and
 # the bytes themselves is valid without the recipe table (the fuzzer finds

@@ -378,24 +378,24 @@ int TimersRead(const SaveSectionRow&, StagedSection& section) {
 
 // --- sections 12 and 13: the train fleet ---
 
-int FleetPart1Size(const SaveSectionRow&, std::uint64_t& size) { return CTrainFleet::GetBlock12Size(size); }
-int FleetPart2Size(const SaveSectionRow&, std::uint64_t& size) { return CTrainFleet::GetBlock13Size(size); }
-int FleetPart1Write(const SaveSectionRow&, std::span<std::uint8_t> destination) {
+int FleetSection12Size(const SaveSectionRow&, std::uint64_t& size) { return CTrainFleet::GetBlock12Size(size); }
+int FleetSection13Size(const SaveSectionRow&, std::uint64_t& size) { return CTrainFleet::GetBlock13Size(size); }
+int FleetSection12Write(const SaveSectionRow&, std::span<std::uint8_t> destination) {
     return SaveFleetSection12(destination);
 }
-int FleetPart2Write(const SaveSectionRow&, std::span<std::uint8_t> destination) {
+int FleetSection13Write(const SaveSectionRow&, std::span<std::uint8_t> destination) {
     return SaveFleetSection13(destination);
 }
-int FleetPart1Check(const SaveSectionRow& row, const StagedSections& staged) {
+int FleetSection12Check(const SaveSectionRow& row, const StagedSections& staged) {
     return CheckFleetSection1(OwnBytes(row, staged));
 }
-// The second part names the vehicles of the first part's slots: it is
-// checked with the first part staged beside it.
-int FleetPart2Check(const SaveSectionRow& row, const StagedSections& staged) {
+// Section 13 names the vehicles of section 12's slots: it is
+// checked with section 12 staged beside it.
+int FleetSection13Check(const SaveSectionRow& row, const StagedSections& staged) {
     return CheckFleetSections(staged.Bytes(row.index - 1), OwnBytes(row, staged));
 }
-int FleetPart1Read(const SaveSectionRow&, StagedSection& section) { return LoadFleetSection12(section.bytes); }
-int FleetPart2Read(const SaveSectionRow&, StagedSection& section) { return LoadFleetSection13(section.bytes); }
+int FleetSection12Read(const SaveSectionRow&, StagedSection& section) { return LoadFleetSection12(section.bytes); }
+int FleetSection13Read(const SaveSectionRow&, StagedSection& section) { return LoadFleetSection13(section.bytes); }
 
 // --- section 17: the construction sites ---
 
@@ -521,23 +521,23 @@ std::array<SaveSectionRow, kSaveSectionCount> MakeRows() {
             .check = CheckExactSize,
             .read = FlagsRead},
         {.index = 12,
-            .name = "train fleet, first part",
+            .name = "train fleet: trains and cars",
             .sizeRule = Fixed,
-            .maxSize = kFleetPart1Size,
+            .maxSize = kFleetSection12Size,
             .required = true,
-            .size = FleetPart1Size,
-            .write = FleetPart1Write,
-            .check = FleetPart1Check,
-            .read = FleetPart1Read},
+            .size = FleetSection12Size,
+            .write = FleetSection12Write,
+            .check = FleetSection12Check,
+            .read = FleetSection12Read},
         {.index = 13,
-            .name = "train fleet, second part",
+            .name = "train fleet: runs, vehicles and map-edge lines",
             .sizeRule = Fixed,
-            .maxSize = kFleetPart2Size,
+            .maxSize = kFleetSection13Size,
             .required = true,
-            .size = FleetPart2Size,
-            .write = FleetPart2Write,
-            .check = FleetPart2Check,
-            .read = FleetPart2Read},
+            .size = FleetSection13Size,
+            .write = FleetSection13Write,
+            .check = FleetSection13Check,
+            .read = FleetSection13Read},
         {.index = 14,
             .name = "points schedule",
             .sizeRule = Fixed,

@@ -22,8 +22,8 @@
 //   10   world grid cells            fixed, required, staged   world/WorldGrid.h
 //                                    as the grid's cell array
 //   11   world grid flags            fixed, required           world/WorldGrid.h
-//   12   train fleet, first part     fixed, required           transport/TrainFleetSave.h
-//   13   train fleet, second part    fixed, required, checked  transport/TrainFleetSave.h
+//   12   train fleet: trains, cars   fixed, required           transport/TrainFleetSave.h
+//   13   train fleet: runs, vehicles fixed, required, checked transport/TrainFleetSave.h
 //                                    with 12 (its vehicles)    (the map-edge lines'
 //                                                              bytes: world/MapEdgeLinks.h)
 //   14   points schedule             fixed, required           transport/PointsSchedule.h

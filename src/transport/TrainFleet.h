@@ -217,8 +217,8 @@ public:
     [[nodiscard]] static int GetBlock13Size(std::uint64_t& size);
     [[nodiscard]] int SaveBlock12(std::span<std::uint8_t> destination) const;
     [[nodiscard]] int SaveBlock13(std::span<std::uint8_t> destination) const;
-    // Each refuses bytes its section's check refuses, changing nothing; the
-    // second part is read after the first.
+    // Each refuses bytes its section's check refuses, changing nothing;
+    // section 13 is read after section 12.
     [[nodiscard]] int LoadBlock12(std::span<const std::uint8_t> source);
     [[nodiscard]] int LoadBlock13(std::span<const std::uint8_t> source);
     // 1 when every used slot's vehicle is installed, offered and unchanged;

@@ -21,12 +21,12 @@
 #include "world/MapEdgeLinks.h"
 #include "world/TrackShapes.h"
 
-static_assert(
-    fleet_part1::kCars + CTrainFleet::kTrainSlots * kMaxCars * fleet_part1::kCarRecordSize == kFleetPart1Size);
-static_assert(fleet_part2::kClearedFrom + fleet_part2::kClearedSize == kFleetPart2Size);
-static_assert(fleet_part2::kMapEdgeLinks == CMapEdgeLinks::kSectionOffset);
-static_assert(fleet_part2::kMapEdgeLinksSize == CMapEdgeLinks::kSavedSize);
-static_assert(sizeof(TrainCarRecord) == fleet_part1::kCarRecordSize);
+static_assert(fleet_section12::kCars + CTrainFleet::kTrainSlots * kMaxCars * fleet_section12::kCarRecordSize ==
+    kFleetSection12Size);
+static_assert(fleet_section13::kClearedFrom + fleet_section13::kClearedSize == kFleetSection13Size);
+static_assert(fleet_section13::kMapEdgeLinks == CMapEdgeLinks::kSectionOffset);
+static_assert(fleet_section13::kMapEdgeLinksSize == CMapEdgeLinks::kSavedSize);
+static_assert(sizeof(TrainCarRecord) == fleet_section12::kCarRecordSize);
 
 // --- the neighbours a load reaches
 //
@@ -147,7 +147,7 @@ void VisitField(IO& io, Field& field) {
 }
 
 template<class IO, class Part>
-void VisitPart1(IO& io, Part& p) {
+void VisitSection12(IO& io, Part& p) {
     VisitField(io, p.typeCode);
     VisitField(io, p.onTrack);
     VisitField(io, p.formation);
@@ -158,9 +158,9 @@ void VisitPart1(IO& io, Part& p) {
     VisitField(io, p.frameBudget);
     VisitField(io, p.cars);
 }
-// The second part up to the reserved words; the rest is 0.
+// Section 13 up to the reserved words; the rest is 0.
 template<class IO, class Part>
-void VisitPart2(IO& io, Part& p) {
+void VisitSection13(IO& io, Part& p) {
     VisitField(io, p.runs);
     VisitField(io, p.jobs);
     VisitField(io, p.categoryMix);
@@ -220,7 +220,7 @@ std::string Utf8(const char16_t* text) { return text ? os::Utf16ToUtf8(text) : s
 
 // The map-edge lines' records as the lines write them; zeros (both lines
 // idle) without the lines.
-void TakeMapEdgeLinks(std::array<std::uint8_t, fleet_part2::kMapEdgeLinksSize>& bytes) {
+void TakeMapEdgeLinks(std::array<std::uint8_t, fleet_section13::kMapEdgeLinksSize>& bytes) {
     bytes.fill(0);
     if (const CMapEdgeLinks* links = SingletonTable.mapEdgeLinks)
         if (!links->SaveTo(bytes)) bytes.fill(0);
@@ -230,7 +230,7 @@ void TakeMapEdgeLinks(std::array<std::uint8_t, fleet_part2::kMapEdgeLinksSize>& 
 
 // --- the images
 
-void TakeFleetPart1(const CTrainFleet& fleet, FleetPart1& part) {
+void TakeFleetSection12(const CTrainFleet& fleet, FleetSection12& part) {
     std::copy_n(fleet.typeByte.begin(), CTrainFleet::kTrainSlots, part.typeCode.begin());
     part.onTrack = fleet.onTrack;
     part.formation = fleet.formation;
@@ -242,7 +242,7 @@ void TakeFleetPart1(const CTrainFleet& fleet, FleetPart1& part) {
     part.cars = fleet.cars;
 }
 
-void TakeFleetPart2(const CTrainFleet& fleet, FleetPart2& part) {
+void TakeFleetSection13(const CTrainFleet& fleet, FleetSection13& part) {
     part.runs = fleet.runs;
     for (std::size_t slot = 0; slot < part.jobs.size(); ++slot) part.jobs[slot] = fleet.jobs[slot];
     part.categoryMix = fleet.categoryMix;
@@ -258,42 +258,42 @@ void TakeFleetPart2(const CTrainFleet& fleet, FleetPart2& part) {
     part.reserved = fleet.reserved;
 }
 
-bool WriteFleetPart1(const FleetPart1& part, std::span<std::uint8_t> destination) {
-    if (destination.size() != kFleetPart1Size) return false;
+bool WriteFleetSection12(const FleetSection12& part, std::span<std::uint8_t> destination) {
+    if (destination.size() != kFleetSection12Size) return false;
     os::ByteWriter out(destination);
     Encoder encode{out};
-    VisitPart1(encode, part);
-    return out.ok() && out.pos() == kFleetPart1Size;
+    VisitSection12(encode, part);
+    return out.ok() && out.pos() == kFleetSection12Size;
 }
 
-bool WriteFleetPart2(const FleetPart2& part, std::span<std::uint8_t> destination) {
-    if (destination.size() != kFleetPart2Size) return false;
-    std::fill(destination.begin() + fleet_part2::kClearedFrom, destination.end(), std::uint8_t{0});
-    os::ByteWriter out(destination.first(fleet_part2::kEnd));
+bool WriteFleetSection13(const FleetSection13& part, std::span<std::uint8_t> destination) {
+    if (destination.size() != kFleetSection13Size) return false;
+    std::fill(destination.begin() + fleet_section13::kClearedFrom, destination.end(), std::uint8_t{0});
+    os::ByteWriter out(destination.first(fleet_section13::kEnd));
     Encoder encode{out};
-    VisitPart2(encode, part);
-    return out.ok() && out.pos() == fleet_part2::kEnd;
+    VisitSection13(encode, part);
+    return out.ok() && out.pos() == fleet_section13::kEnd;
 }
 
-bool ReadFleetPart1(std::span<const std::uint8_t> source, FleetPart1& part) {
-    if (source.size() != kFleetPart1Size) return false;
+bool ReadFleetSection12(std::span<const std::uint8_t> source, FleetSection12& part) {
+    if (source.size() != kFleetSection12Size) return false;
     os::ByteReader in(source);
     Decoder decode{in};
-    VisitPart1(decode, part);
+    VisitSection12(decode, part);
     return in.ok() && in.atEnd();
 }
 
-bool ReadFleetPart2(std::span<const std::uint8_t> source, FleetPart2& part) {
-    if (source.size() != kFleetPart2Size) return false;
-    os::ByteReader in(source.first(fleet_part2::kEnd));
+bool ReadFleetSection13(std::span<const std::uint8_t> source, FleetSection13& part) {
+    if (source.size() != kFleetSection13Size) return false;
+    os::ByteReader in(source.first(fleet_section13::kEnd));
     Decoder decode{in};
-    VisitPart2(decode, part);
+    VisitSection13(decode, part);
     return in.ok() && in.atEnd();
 }
 
 // --- the checks
 
-int CheckFleetPart1(const FleetPart1& part) {
+int CheckFleetSection12(const FleetSection12& part) {
     for (int slot = 0; slot < CTrainFleet::kTrainSlots; ++slot) {
         const std::size_t s = std::size_t(slot);
         const int cars = CarCountOf(part.formation[s]);
@@ -312,7 +312,7 @@ int CheckFleetPart1(const FleetPart1& part) {
     return 1;
 }
 
-int CheckFleetPart2(const FleetPart1& first, const FleetPart2& second) {
+int CheckFleetSection13(const FleetSection12& first, const FleetSection13& second) {
     for (int slot = 0; slot < CTrainFleet::kTrainSlots; ++slot) {
         const std::size_t s = std::size_t(slot);
         if (second.exitCount[s] >= kExitCountLimit) return 0;
@@ -322,7 +322,7 @@ int CheckFleetPart2(const FleetPart1& first, const FleetPart2& second) {
     return CMapEdgeLinks::CheckBytes(second.mapEdgeLinks);
 }
 
-void ResolveSavedVehicles(const FleetPart1& first, FleetPart2& second, const CVehicleCatalog* catalog) {
+void ResolveSavedVehicles(const FleetSection12& first, FleetSection13& second, const CVehicleCatalog* catalog) {
     for (std::size_t s = 0; s < first.typeCode.size(); ++s) {
         const std::uint8_t type = first.typeCode[s];
         if (type == CTrainFleet::kFreeSlot) {
@@ -361,16 +361,16 @@ int ReportUninstalledVehicles() {
     return 0;
 }
 
-int CheckFleetSection1(std::span<const std::uint8_t> part1) {
-    const auto first = std::make_unique<FleetPart1>();
-    return ReadFleetPart1(part1, *first) ? CheckFleetPart1(*first) : 0;
+int CheckFleetSection1(std::span<const std::uint8_t> section12) {
+    const auto first = std::make_unique<FleetSection12>();
+    return ReadFleetSection12(section12, *first) ? CheckFleetSection12(*first) : 0;
 }
 
-int CheckFleetSections(std::span<const std::uint8_t> part1, std::span<const std::uint8_t> part2) {
-    const auto first = std::make_unique<FleetPart1>();
-    const auto second = std::make_unique<FleetPart2>();
-    if (!ReadFleetPart1(part1, *first) || !ReadFleetPart2(part2, *second)) return 0;
-    if (!CheckFleetPart1(*first) || !CheckFleetPart2(*first, *second)) return 0;
+int CheckFleetSections(std::span<const std::uint8_t> section12, std::span<const std::uint8_t> section13) {
+    const auto first = std::make_unique<FleetSection12>();
+    const auto second = std::make_unique<FleetSection13>();
+    if (!ReadFleetSection12(section12, *first) || !ReadFleetSection13(section13, *second)) return 0;
+    if (!CheckFleetSection12(*first) || !CheckFleetSection13(*first, *second)) return 0;
     const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
     ResolveSavedVehicles(*first, *second, catalog);
     if (FindUninstalledVehicle(first->typeCode, second->vehicleId, second->recordChecksum, catalog) >= 0)
@@ -381,30 +381,30 @@ int CheckFleetSections(std::span<const std::uint8_t> part1, std::span<const std:
 // --- the fleet's sections
 
 int CTrainFleet::GetBlock12Size(std::uint64_t& size) {
-    size = kFleetPart1Size;
+    size = kFleetSection12Size;
     return 1;
 }
 
 int CTrainFleet::GetBlock13Size(std::uint64_t& size) {
-    size = kFleetPart2Size;
+    size = kFleetSection13Size;
     return 1;
 }
 
 int CTrainFleet::SaveBlock12(std::span<std::uint8_t> destination) const {
-    const auto part = std::make_unique<FleetPart1>();
-    TakeFleetPart1(*this, *part);
-    return WriteFleetPart1(*part, destination) ? 1 : 0;
+    const auto part = std::make_unique<FleetSection12>();
+    TakeFleetSection12(*this, *part);
+    return WriteFleetSection12(*part, destination) ? 1 : 0;
 }
 
 int CTrainFleet::SaveBlock13(std::span<std::uint8_t> destination) const {
-    const auto part = std::make_unique<FleetPart2>();
-    TakeFleetPart2(*this, *part);
-    return WriteFleetPart2(*part, destination) ? 1 : 0;
+    const auto part = std::make_unique<FleetSection13>();
+    TakeFleetSection13(*this, *part);
+    return WriteFleetSection13(*part, destination) ? 1 : 0;
 }
 
 int CTrainFleet::LoadBlock12(std::span<const std::uint8_t> source) {
-    const auto part = std::make_unique<FleetPart1>();
-    if (!ReadFleetPart1(source, *part) || !CheckFleetPart1(*part)) return 0;
+    const auto part = std::make_unique<FleetSection12>();
+    if (!ReadFleetSection12(source, *part) || !CheckFleetSection12(*part)) return 0;
     TrainWorld& world = GetTrainWorld();
     // Nothing of the running trains stays listed or set up.
     if (CTileRenderer* renderer = SingletonTable.tileRenderer) renderer->ClearTileObjectLists();
@@ -433,15 +433,15 @@ int CTrainFleet::LoadBlock12(std::span<const std::uint8_t> source) {
 }
 
 int CTrainFleet::LoadBlock13(std::span<const std::uint8_t> source) {
-    const auto part = std::make_unique<FleetPart2>();
-    if (!ReadFleetPart2(source, *part)) return 0;
+    const auto part = std::make_unique<FleetSection13>();
+    if (!ReadFleetSection13(source, *part)) return 0;
     {
-        const auto first = std::make_unique<FleetPart1>();
-        TakeFleetPart1(*this, *first);
-        if (!CheckFleetPart2(*first, *part)) return 0;
+        const auto first = std::make_unique<FleetSection12>();
+        TakeFleetSection12(*this, *first);
+        if (!CheckFleetSection13(*first, *part)) return 0;
         const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
         ResolveSavedVehicles(*first, *part, catalog);
-        // Refused before anything of this part is taken.
+        // Refused before anything of this section is taken.
         if (FindUninstalledVehicle(first->typeCode, part->vehicleId, part->recordChecksum, catalog) >= 0)
             return ReportUninstalledVehicles();
     }
@@ -489,7 +489,7 @@ namespace {
 
 // What a fleet of free slots holds: every slot free and stopped, every car
 // unplaced, no vehicle.
-void FreeFleetParts(FleetPart1& first, FleetPart2& second) {
+void FreeFleetParts(FleetSection12& first, FleetSection13& second) {
     first.typeCode.fill(CTrainFleet::kFreeSlot);
     first.runState.fill(kRunStopped);
     second.vehicleId.fill(CTrainFleet::kNoVehicle);
@@ -500,18 +500,18 @@ void FreeFleetParts(FleetPart1& first, FleetPart2& second) {
 
 int SaveFleetSection12(std::span<std::uint8_t> destination) {
     if (const CTrainFleet* fleet = SingletonTable.trainFleet) return fleet->SaveBlock12(destination);
-    const auto first = std::make_unique<FleetPart1>();
-    const auto second = std::make_unique<FleetPart2>();
+    const auto first = std::make_unique<FleetSection12>();
+    const auto second = std::make_unique<FleetSection13>();
     FreeFleetParts(*first, *second);
-    return WriteFleetPart1(*first, destination) ? 1 : 0;
+    return WriteFleetSection12(*first, destination) ? 1 : 0;
 }
 
 int SaveFleetSection13(std::span<std::uint8_t> destination) {
     if (const CTrainFleet* fleet = SingletonTable.trainFleet) return fleet->SaveBlock13(destination);
-    const auto first = std::make_unique<FleetPart1>();
-    const auto second = std::make_unique<FleetPart2>();
+    const auto first = std::make_unique<FleetSection12>();
+    const auto second = std::make_unique<FleetSection13>();
     FreeFleetParts(*first, *second);
-    return WriteFleetPart2(*second, destination) ? 1 : 0;
+    return WriteFleetSection13(*second, destination) ? 1 : 0;
 }
 
 int LoadFleetSection12(std::span<const std::uint8_t> source) {
@@ -521,7 +521,8 @@ int LoadFleetSection12(std::span<const std::uint8_t> source) {
 
 int LoadFleetSection13(std::span<const std::uint8_t> source) {
     if (CTrainFleet* fleet = SingletonTable.trainFleet) return fleet->LoadBlock13(source);
-    if (source.size() != kFleetPart2Size) return 0;
+    if (source.size() != kFleetSection13Size) return 0;
     CMapEdgeLinks* links = SingletonTable.mapEdgeLinks;
-    return links ? links->LoadFrom(source.subspan(fleet_part2::kMapEdgeLinks, fleet_part2::kMapEdgeLinksSize)) : 1;
+    return links ? links->LoadFrom(source.subspan(fleet_section13::kMapEdgeLinks, fleet_section13::kMapEdgeLinksSize))
+                 : 1;
 }

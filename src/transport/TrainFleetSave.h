@@ -1,11 +1,11 @@
 #pragma once
 // The train fleet in a saved game: two sections of fixed size.
 //
-// The first part holds the slot arrays and every car record; the second the
+// Section 12 holds the slot arrays and every car record; the second the
 // running records, the material jobs, the passenger mixes, the map-edge
 // lines' records, the trips beyond the map edge, the vehicle ids with the
 // checksums of their catalogue records and the points masks. Both are read
-// field by field into images of their own (FleetPart1, FleetPart2), checked
+// field by field into images of their own (FleetSection12, FleetSection13), checked
 // there, and only then copied into the fleet, so that a refused file leaves
 // the running fleet as it was.
 //
@@ -21,11 +21,11 @@
 
 class CVehicleCatalog;
 
-inline constexpr std::size_t kFleetPart1Size = 51'720;
-inline constexpr std::size_t kFleetPart2Size = 69'376;
+inline constexpr std::size_t kFleetSection12Size = 51'720;
+inline constexpr std::size_t kFleetSection13Size = 69'376;
 
-// Where the fields lie in the first part.
-namespace fleet_part1 {
+// Where the fields lie in section 12.
+namespace fleet_section12 {
 inline constexpr std::size_t kTypeCode = 0;
 inline constexpr std::size_t kOnTrack = 60;
 inline constexpr std::size_t kFormation = 120;
@@ -36,12 +36,12 @@ inline constexpr std::size_t kTimeBudget = 360;
 inline constexpr std::size_t kFrameBudget = 840;
 inline constexpr std::size_t kCars = 1'320;
 inline constexpr std::size_t kCarRecordSize = 120;
-} // namespace fleet_part1
+} // namespace fleet_section12
 
-// Where the fields lie in the second part. The writer clears the 65,536
+// Where the fields lie in section 13. The writer clears the 65,536
 // bytes behind the running records before it writes the rest, so everything
 // behind the reserved words is 0.
-namespace fleet_part2 {
+namespace fleet_section13 {
 inline constexpr std::size_t kRuns = 0;
 inline constexpr std::size_t kClearedFrom = 3'840;
 inline constexpr std::size_t kClearedSize = 65'536;
@@ -59,7 +59,7 @@ inline constexpr std::size_t kPointsTrainMasks = 9'104;
 inline constexpr std::size_t kReserved = 13'104;
 inline constexpr std::size_t kEnd = 13'584;
 inline constexpr std::size_t kMapEdgeLinksSize = 224;
-} // namespace fleet_part2
+} // namespace fleet_section13
 
 // The highest exit step beyond the car count, and the bound of the return
 // counter beyond the map edge.
@@ -75,7 +75,7 @@ using FleetSlots = std::array<T, CTrainFleet::kTrainSlots>;
 template<class T>
 using FleetCars = FleetSlots<std::array<T, kMaxCars>>;
 
-struct FleetPart1 {
+struct FleetSection12 {
     FleetSlots<std::uint8_t> typeCode{};
     FleetSlots<std::uint8_t> onTrack{};
     FleetSlots<std::uint8_t> formation{};
@@ -87,11 +87,11 @@ struct FleetPart1 {
     FleetCars<TrainCarRecord> cars{};
 };
 
-struct FleetPart2 {
+struct FleetSection13 {
     FleetSlots<TrainRunRecord> runs{};
     FleetSlots<TrainMaterialJob> jobs{};
     FleetCars<float> categoryMix{};
-    std::array<std::uint8_t, fleet_part2::kMapEdgeLinksSize> mapEdgeLinks{};
+    std::array<std::uint8_t, fleet_section13::kMapEdgeLinksSize> mapEdgeLinks{};
     FleetCars<std::uint8_t> carAtPathEnd{};
     FleetSlots<std::int64_t> pathEndTime{};
     FleetSlots<std::uint8_t> exitState{};
@@ -104,15 +104,15 @@ struct FleetPart2 {
 };
 
 // The fleet's fields as its sections hold them, and back.
-void TakeFleetPart1(const CTrainFleet& fleet, FleetPart1& part);
-void TakeFleetPart2(const CTrainFleet& fleet, FleetPart2& part);
+void TakeFleetSection12(const CTrainFleet& fleet, FleetSection12& part);
+void TakeFleetSection13(const CTrainFleet& fleet, FleetSection13& part);
 
 // Writes a part into a destination of exactly its size; false otherwise.
-[[nodiscard]] bool WriteFleetPart1(const FleetPart1& part, std::span<std::uint8_t> destination);
-[[nodiscard]] bool WriteFleetPart2(const FleetPart2& part, std::span<std::uint8_t> destination);
+[[nodiscard]] bool WriteFleetSection12(const FleetSection12& part, std::span<std::uint8_t> destination);
+[[nodiscard]] bool WriteFleetSection13(const FleetSection13& part, std::span<std::uint8_t> destination);
 // Reads a part from bytes of exactly its size; false otherwise.
-[[nodiscard]] bool ReadFleetPart1(std::span<const std::uint8_t> source, FleetPart1& part);
-[[nodiscard]] bool ReadFleetPart2(std::span<const std::uint8_t> source, FleetPart2& part);
+[[nodiscard]] bool ReadFleetSection12(std::span<const std::uint8_t> source, FleetSection12& part);
+[[nodiscard]] bool ReadFleetSection13(std::span<const std::uint8_t> source, FleetSection13& part);
 
 // 1 when every slot holds what the fleet can run: on-track flag 0 or 1, at
 // most seven cars, a known station phase, the leading car at one end, a
@@ -120,18 +120,18 @@ void TakeFleetPart2(const CTrainFleet& fleet, FleetPart2& part);
 // used train on the track shape records and point indexes of the
 // track-shape table (or -1 for no record), directions and orientation of +1
 // or -1, and its cell on the map.
-[[nodiscard]] int CheckFleetPart1(const FleetPart1& part);
-// 1 when the exit steps fit the trains of the first part, the return
+[[nodiscard]] int CheckFleetSection12(const FleetSection12& part);
+// 1 when the exit steps fit the trains of section 12, the return
 // counters are below their bound and the map-edge lines' records are the
 // lines' own (the bytes behind the reserved words are not read). The vehicles are
 // checked apart (FindUninstalledVehicle).
-[[nodiscard]] int CheckFleetPart2(const FleetPart1& first, const FleetPart2& second);
+[[nodiscard]] int CheckFleetSection13(const FleetSection12& first, const FleetSection13& second);
 
 // What a load takes as each slot's vehicle id and checksum: free slots none;
 // a type code below 254 is the vehicle's id, with the checksum of the record
 // installed now (so an edited record of a catalogue vehicle still loads);
 // 254 keeps the stored id and checksum.
-void ResolveSavedVehicles(const FleetPart1& first, FleetPart2& second, const CVehicleCatalog* catalog);
+void ResolveSavedVehicles(const FleetSection12& first, FleetSection13& second, const CVehicleCatalog* catalog);
 
 // The first used slot whose vehicle the catalogue lacks, does not offer
 // (availability 0) or holds with another checksum; -1 when there is none.
@@ -146,8 +146,8 @@ int ReportUninstalledVehicles();
 
 // Both sections staged: 1 when they are of their sizes, pass their checks
 // and name only installed vehicles; the message is shown for the last.
-[[nodiscard]] int CheckFleetSections(std::span<const std::uint8_t> part1, std::span<const std::uint8_t> part2);
-[[nodiscard]] int CheckFleetSection1(std::span<const std::uint8_t> part1);
+[[nodiscard]] int CheckFleetSections(std::span<const std::uint8_t> section12, std::span<const std::uint8_t> section13);
+[[nodiscard]] int CheckFleetSection1(std::span<const std::uint8_t> section12);
 
 // The saved game's rows: the fleet in the singleton table writes and reads
 // its sections; without one, a fleet of free slots is written (no lines

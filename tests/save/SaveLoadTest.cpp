@@ -160,7 +160,7 @@ Bytes GridWithABadCell() {
     return grid;
 }
 
-// The first part of a fleet of free slots.
+// Section 12 of a fleet of free slots.
 Bytes FreeTrainFleet() {
     Bytes fleet(51'720, 0);
     EXPECT_EQ(SaveFleetSection12(fleet), 1);

@@ -78,12 +78,12 @@ protected:
     }
 
     Bytes Save12() const {
-        Bytes out(kFleetPart1Size, 0xCD);
+        Bytes out(kFleetSection12Size, 0xCD);
         EXPECT_EQ(fleet_->SaveBlock12(out), 1);
         return out;
     }
     Bytes Save13() const {
-        Bytes out(kFleetPart2Size, 0xCD);
+        Bytes out(kFleetSection13Size, 0xCD);
         EXPECT_EQ(fleet_->SaveBlock13(out), 1);
         return out;
     }
@@ -116,14 +116,14 @@ TEST_F(TrainFleetSave, FieldsLieAtTheirOffsets) {
     fleet_->reserved[s] = 0; // always 0, stored all the same
 
     const Bytes a = Save12();
-    EXPECT_EQ(a[fleet_part1::kTypeCode + s], kSlow);
-    EXPECT_EQ(a[fleet_part1::kOnTrack + s], 1);
-    EXPECT_EQ(a[fleet_part1::kFormation + s], fleet_->formation[s]);
-    EXPECT_EQ(a[fleet_part1::kLeadCar + s], fleet_->leadCar[s]);
-    EXPECT_EQ(a[fleet_part1::kRunState + s], fleet_->runState[s]);
-    EXPECT_EQ(a[fleet_part1::kStepCounter + s], fleet_->stepCounter[s]);
-    EXPECT_EQ(std::int64_t(U64(a, fleet_part1::kTimeBudget + 8 * s)), fleet_->timeBudget[s]);
-    EXPECT_EQ(std::int64_t(U64(a, fleet_part1::kFrameBudget + 8 * s)), 40'000);
+    EXPECT_EQ(a[fleet_section12::kTypeCode + s], kSlow);
+    EXPECT_EQ(a[fleet_section12::kOnTrack + s], 1);
+    EXPECT_EQ(a[fleet_section12::kFormation + s], fleet_->formation[s]);
+    EXPECT_EQ(a[fleet_section12::kLeadCar + s], fleet_->leadCar[s]);
+    EXPECT_EQ(a[fleet_section12::kRunState + s], fleet_->runState[s]);
+    EXPECT_EQ(a[fleet_section12::kStepCounter + s], fleet_->stepCounter[s]);
+    EXPECT_EQ(std::int64_t(U64(a, fleet_section12::kTimeBudget + 8 * s)), fleet_->timeBudget[s]);
+    EXPECT_EQ(std::int64_t(U64(a, fleet_section12::kFrameBudget + 8 * s)), 40'000);
     const std::size_t car = 1'320 + (7 * s + 2) * 120;
     const TrainCarRecord& c = fleet_->cars[s][2];
     EXPECT_EQ(std::int32_t(U32(a, car + 0)), c.refX);
@@ -158,7 +158,7 @@ TEST_F(TrainFleetSave, AFreeFleetIsStoredAsFreeSlotsAndWrittenSoWithoutAFleet) {
 
     // Without a fleet the rows write what a fresh fleet writes.
     SingletonTable.trainFleet = nullptr;
-    Bytes c(kFleetPart1Size), d(kFleetPart2Size);
+    Bytes c(kFleetSection12Size), d(kFleetSection13Size);
     ASSERT_EQ(SaveFleetSection12(c), 1);
     ASSERT_EQ(SaveFleetSection13(d), 1);
     EXPECT_EQ(c, a);
@@ -252,7 +252,7 @@ TEST_P(TrainFleetVehicles, AVehicleNotInstalledStopsTheLoadWithTheMessage) {
     ASSERT_EQ(fleet_->LoadBlock12(saved.first), 1);
     EXPECT_EQ(fleet_->LoadBlock13(saved.second), 0);
     EXPECT_EQ(shell::MessageBoxCount(), boxes + 2);
-    EXPECT_EQ(Save13(), running.second) << "nothing of the second part was taken";
+    EXPECT_EQ(Save13(), running.second) << "nothing of section 13 was taken";
     SingletonTable.vehicleCatalog = catalog_.get();
     SetTrainWorld(&trains_);
 }
