@@ -14,6 +14,7 @@
 // the fleet's reader too and change nothing. A section read is saved again
 // as it was read, but for the vehicle ids and checksums of the vehicles
 // below id 254, which are taken from the installed catalogue.
+#include "FuzzSection.h"
 #include "core/SingletonTable.h"
 #include "platform/os/Log.h"
 #include "platform/os/TextCodec.h"
@@ -28,7 +29,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
@@ -36,7 +36,6 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-constexpr std::size_t kPatchSize = 7;
 constexpr int kLargeId = 300;
 
 CatalogueRecord Vehicle() {
@@ -157,12 +156,7 @@ void ReadSection13(World& w, std::span<const std::uint8_t> bytes) {
 
 Bytes Patched(const Bytes& image, std::span<const std::uint8_t> body) {
     Bytes out = image;
-    for (std::size_t at = 0; at + kPatchSize <= body.size(); at += kPatchSize) {
-        const std::size_t raw =
-            std::size_t(body[at]) | std::size_t(body[at + 1]) << 8 | std::size_t(body[at + 2]) << 16;
-        const std::size_t offset = raw * (out.size() - 4) / 0xFFFFFF;
-        std::memcpy(out.data() + offset, body.data() + at + 3, 4);
-    }
+    ApplyWordPatches(out, body);
     return out;
 }
 

@@ -17,7 +17,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
@@ -25,15 +24,9 @@
 namespace {
 
 constexpr int kSection = 7;
-constexpr std::size_t kPatchSize = 7;
-
 void BuildBlock(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& block) {
     block.assign(kPropertyBlockSize, 0);
-    for (std::size_t at = 1; at + kPatchSize <= size; at += kPatchSize) {
-        const std::uint32_t raw = data[at] | data[at + 1] << 8 | data[at + 2] << 16;
-        const std::size_t offset = std::size_t(raw) * (kPropertyBlockSize - 4) / 0xFFFFFF;
-        std::memcpy(block.data() + offset, data + at + 3, 4);
-    }
+    if (size > 1) ApplyWordPatches(block, std::span<const std::uint8_t>(data + 1, size - 1));
 }
 
 } // namespace
