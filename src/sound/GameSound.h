@@ -5,6 +5,7 @@
 // The players are not built yet: the focus fields the main frame writes, the
 // per-frame UpdateView and StopAllPlayers keep their places and do nothing
 // beyond them.
+#include "sound/PointSoundPlayer.h"
 #include "sound/SoundEngine.h"
 
 namespace shell {
@@ -27,4 +28,8 @@ public:
     int hasFocus = 1;
     int focusChanged = 0;
     int focusCounter = 60;
+    // The players the game asks for point sounds and music (placeholders
+    // that answer "no sound" until the players are built).
+    CPointSoundPlayer pointPlayer;
+    CMusicPlayer musicPlayer;
 };
