@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <vector>
 
 // 1 when the check took the bytes and the reader read them; 0 when the check
 // refused them. A reader refusing checked bytes aborts.
@@ -19,17 +20,61 @@ inline int CheckAndReadSection(const SaveSectionRow& row, std::span<const std::u
     return 1;
 }
 
+// Where a patch of an input lands in an image of `imageSize` bytes: its
+// 24-bit offset spread over the image, leaving room for the word.
+inline std::size_t WordPatchOffset(std::size_t imageSize, const std::uint8_t* patch) {
+    const std::size_t raw = std::size_t(patch[0]) | std::size_t(patch[1]) << 8 | std::size_t(patch[2]) << 16;
+    return raw * (imageSize - 4) / 0xFFFFFF;
+}
+inline constexpr std::size_t kWordPatchSize = 7;
+
 // Writes an input's patches into the image of a section: every 7 bytes are
 // a 24-bit offset, spread over the image, and the 32-bit word written there.
 // A large section is reached best through a few words changed in a valid
 // image; a trailing part of a patch is ignored.
 inline void ApplyWordPatches(std::span<std::uint8_t> image, std::span<const std::uint8_t> patches) {
-    constexpr std::size_t kPatchSize = 7;
     if (image.size() < 4) return;
-    for (std::size_t at = 0; at + kPatchSize <= patches.size(); at += kPatchSize) {
-        const std::size_t raw =
-            std::size_t(patches[at]) | std::size_t(patches[at + 1]) << 8 | std::size_t(patches[at + 2]) << 16;
-        const std::size_t offset = raw * (image.size() - 4) / 0xFFFFFF;
-        std::memcpy(image.data() + offset, patches.data() + at + 3, 4);
+    for (std::size_t at = 0; at + kWordPatchSize <= patches.size(); at += kWordPatchSize)
+        std::memcpy(image.data() + WordPatchOffset(image.size(), &patches[at]), patches.data() + at + 3, 4);
+}
+
+// The same patches written into a kept image for one input and taken out
+// again when this goes out of scope, so that a large image is not built
+// again for every input.
+class ScopedWordPatches {
+public:
+    ScopedWordPatches(std::span<std::uint8_t> image, std::span<const std::uint8_t> patches) : image_(image) {
+        if (image.size() < 4) return;
+        saved_.reserve(patches.size() / kWordPatchSize);
+        for (std::size_t at = 0; at + kWordPatchSize <= patches.size(); at += kWordPatchSize) {
+            Saved word{WordPatchOffset(image.size(), &patches[at]), {}};
+            std::memcpy(word.bytes, image.data() + word.offset, 4);
+            saved_.push_back(word);
+            std::memcpy(image.data() + word.offset, patches.data() + at + 3, 4);
+        }
     }
+    // Last patch first, so that overlapping patches come out in order.
+    ~ScopedWordPatches() {
+        for (auto word = saved_.rbegin(); word != saved_.rend(); ++word)
+            std::memcpy(image_.data() + word->offset, word->bytes, 4);
+    }
+    ScopedWordPatches(const ScopedWordPatches&) = delete;
+    ScopedWordPatches& operator=(const ScopedWordPatches&) = delete;
+
+private:
+    struct Saved {
+        std::size_t offset;
+        std::uint8_t bytes[4];
+    };
+    std::span<std::uint8_t> image_;
+    std::vector<Saved> saved_;
+};
+
+// True for the first `every` inputs of a run and then for one in `every`: a
+// check that costs more than the read it checks runs on a sample of the
+// inputs. The seeds, run as a test, come first and are all checked; a fault
+// shows on every input of its kind, and a kind comes many times in a run.
+inline bool Sampled(unsigned& inputs, unsigned every) {
+    const unsigned n = inputs++;
+    return n < every || n % every == 0;
 }

@@ -14,6 +14,9 @@
 // the fleet's reader too and change nothing. A section read is saved again
 // as it was read, but for the vehicle ids and checksums of the vehicles
 // below id 254, which are taken from the installed catalogue.
+// The valid sections are loaded again only after an input that was read
+// (section 13 alone when only it was); the patches go into kept copies of
+// them and are taken out afterwards.
 #include "FuzzSection.h"
 #include "core/SingletonTable.h"
 #include "platform/os/Log.h"
@@ -61,6 +64,11 @@ struct World {
     CMapEdgeLinks links;
     std::unique_ptr<CTrainFleet> fleet = std::make_unique<CTrainFleet>();
     Bytes image12 = Bytes(kFleetSection12Size), image13 = Bytes(kFleetSection13Size);
+    // The copies the patches go into, and the fleet's sections as written.
+    Bytes patched12, patched13;
+    Bytes saved12 = Bytes(kFleetSection12Size), saved13 = Bytes(kFleetSection13Size);
+    // Whether the fleet holds another section 12 or 13 than the valid ones.
+    bool changed12 = false, changed13 = false;
 
     World() {
         os::SetLogLevel(os::LogLevel::Error);
@@ -91,6 +99,13 @@ struct World {
         fleet->pointsTrainMasks[7] = 1;
         if (!fleet->SaveBlock12(image12) || !fleet->SaveBlock13(image13)) std::abort();
         if (!CheckFleetSections(image12, image13)) std::abort();
+        // Read back, they write themselves unchanged: the fleet after a
+        // refused input is compared with them.
+        if (!fleet->LoadBlock12(image12) || !fleet->LoadBlock13(image13)) std::abort();
+        if (!fleet->SaveBlock12(saved12) || !fleet->SaveBlock13(saved13) || saved12 != image12 || saved13 != image13)
+            std::abort();
+        patched12 = image12;
+        patched13 = image13;
     }
 };
 
@@ -99,40 +114,42 @@ World& TheWorld() {
     return *world;
 }
 
-Bytes Saved12(const CTrainFleet& fleet) {
-    Bytes out(kFleetSection12Size);
-    if (!fleet.SaveBlock12(out)) std::abort();
-    return out;
+// The fleet's sections as it writes them now, into kept buffers.
+const Bytes& Saved12(World& w) {
+    if (!w.fleet->SaveBlock12(w.saved12)) std::abort();
+    return w.saved12;
 }
-Bytes Saved13(const CTrainFleet& fleet) {
-    Bytes out(kFleetSection13Size);
-    if (!fleet.SaveBlock13(out)) std::abort();
-    return out;
+const Bytes& Saved13(World& w) {
+    if (!w.fleet->SaveBlock13(w.saved13)) std::abort();
+    return w.saved13;
 }
 
-// Back to the valid sections.
+// Back to the valid sections, which write themselves back unchanged: both
+// in a load's order after another section 12, else section 13 alone.
 void Restore(World& w) {
-    if (!w.fleet->LoadBlock12(w.image12) || !w.fleet->LoadBlock13(w.image13)) std::abort();
+    if (w.changed12 && !w.fleet->LoadBlock12(w.image12)) std::abort();
+    if ((w.changed12 || w.changed13) && !w.fleet->LoadBlock13(w.image13)) std::abort();
+    w.changed12 = w.changed13 = false;
 }
 
 void ReadSection12(World& w, std::span<const std::uint8_t> bytes) {
     Restore(w);
-    const Bytes before = Saved12(*w.fleet);
     const int fits = CheckFleetSection1(bytes);
     const int read = w.fleet->LoadBlock12(bytes);
     if (fits != read) std::abort();
-    const Bytes after = Saved12(*w.fleet);
+    const Bytes& after = Saved12(w);
     if (!read) {
-        if (after != before) std::abort();
+        if (after != w.image12) std::abort();
         return;
     }
+    w.changed12 = true;
     if (!std::equal(after.begin(), after.end(), bytes.begin(), bytes.end())) std::abort();
 }
 
 // The vehicle ids and checksums of section 13 as a load takes them.
 void Resolve(std::span<const std::uint8_t> section12, Bytes& section13) {
-    const auto first = std::make_unique<FleetSection12>();
-    const auto second = std::make_unique<FleetSection13>();
+    static const auto first = std::make_unique<FleetSection12>();
+    static const auto second = std::make_unique<FleetSection13>();
     if (!ReadFleetSection12(section12, *first) || !ReadFleetSection13(section13, *second)) std::abort();
     ResolveSavedVehicles(*first, *second, SingletonTable.vehicleCatalog);
     if (!WriteFleetSection13(*second, section13)) std::abort();
@@ -140,24 +157,19 @@ void Resolve(std::span<const std::uint8_t> section12, Bytes& section13) {
 
 void ReadSection13(World& w, std::span<const std::uint8_t> bytes) {
     Restore(w);
-    const Bytes before = Saved13(*w.fleet);
     const int fits = CheckFleetSections(w.image12, bytes);
     const int read = w.fleet->LoadBlock13(bytes);
     if (fits != read) std::abort();
-    const Bytes after = Saved13(*w.fleet);
+    const Bytes& after = Saved13(w);
     if (!read) {
-        if (after != before) std::abort();
+        if (after != w.image13) std::abort();
         return;
     }
-    Bytes expected(bytes.begin(), bytes.end());
+    w.changed13 = true;
+    static Bytes expected;
+    expected.assign(bytes.begin(), bytes.end());
     Resolve(w.image12, expected);
     if (after != expected) std::abort();
-}
-
-Bytes Patched(const Bytes& image, std::span<const std::uint8_t> body) {
-    Bytes out = image;
-    ApplyWordPatches(out, body);
-    return out;
 }
 
 } // namespace
@@ -171,8 +183,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ReadSection12(w, body);
         ReadSection13(w, body);
         break;
-    case 1: ReadSection12(w, Patched(w.image12, body)); break;
-    default: ReadSection13(w, Patched(w.image13, body)); break;
+    case 1: {
+        const ScopedWordPatches patch(w.patched12, body);
+        ReadSection12(w, w.patched12);
+        break;
+    }
+    default: {
+        const ScopedWordPatches patch(w.patched13, body);
+        ReadSection13(w, w.patched13);
+        break;
+    }
     }
     return 0;
 }

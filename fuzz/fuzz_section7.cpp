@@ -3,13 +3,17 @@
 // (refused unless it has the block's size). An odd one gives a block of the
 // right size, zero but for patches of 7 bytes each: a 24-bit offset scaled
 // over the block and a 32-bit value written there, so that most inputs reach
-// the cell checks. A block the check takes is read, written back unchanged,
-// and then run through a visit of the business step, the appraisals, the
-// yearly ageing and the land-price row step; a refused block changes
-// nothing.
+// the cell checks. The zero block is kept and the patches taken out of it
+// again after each input. A block the check takes is read, written back
+// unchanged, and then run through a visit of the business step, the
+// appraisals, the yearly ageing and the land-price row step.
+//
+// A refused block changes nothing. Showing that writes the whole section
+// before and after the read, which costs more than the read itself; it is
+// done for a sample of the inputs (every seed among them), as are the write
+// back of a block read and the last write of a worked one.
 #include "FuzzSection.h"
 #include "core/SingletonTable.h"
-#include "save/SaveSections.h"
 #include "sim/LandPrices.h"
 #include "sim/PropertyGrid.h"
 #include "world/StructureTable.h"
@@ -17,6 +21,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
@@ -24,41 +29,51 @@
 namespace {
 
 constexpr int kSection = 7;
-void BuildBlock(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& block) {
-    block.assign(kPropertyBlockSize, 0);
-    if (size > 1) ApplyWordPatches(block, std::span<const std::uint8_t>(data + 1, size - 1));
+constexpr unsigned kCheckEvery = 16;
+
+struct World {
+    CStructureTable types;
+    std::unique_ptr<CWorldGrid> grid = std::make_unique<CWorldGrid>();
+    std::vector<std::uint8_t> zeroBlock = std::vector<std::uint8_t>(kPropertyBlockSize);
+    std::vector<std::uint8_t> before = std::vector<std::uint8_t>(kPropertyBlockSize);
+    std::vector<std::uint8_t> after = std::vector<std::uint8_t>(kPropertyBlockSize);
+
+    World() {
+        types.SetTextureLoader([](const std::string&, gpux::ImageInfo&) { return gpu::TexturePtr(); });
+        types.Load();
+    }
+};
+
+World& TheWorld() {
+    static World* world = new World();
+    return *world;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static std::unique_ptr<CStructureTable> types = [] {
-        auto t = std::make_unique<CStructureTable>();
-        t->SetTextureLoader([](const std::string&, gpux::ImageInfo&) { return gpu::TexturePtr(); });
-        t->Load();
-        return t;
-    }();
-    static std::unique_ptr<CWorldGrid> grid = std::make_unique<CWorldGrid>();
-    static std::vector<std::uint8_t> block;
-    SingletonTable.structureTable = types.get();
-    SingletonTable.worldGrid = grid.get();
-    ResetSaveSectionStores();
-    ResetLandPrices();
-
-    std::span<const std::uint8_t> section(data, size);
-    if (size > 0 && (data[0] & 1)) {
-        BuildBlock(data, size, block);
-        section = block;
-    }
+    World& w = TheWorld();
+    SingletonTable.structureTable = &w.types;
+    SingletonTable.worldGrid = w.grid.get();
+    // The row step is not saved; every input starts it at the same place.
+    LandPriceStep = LandPriceStepRecord{};
     const SaveSectionRow& row = SaveSectionRows()[kSection];
+    static unsigned inputs = 0;
+    const bool checked = Sampled(inputs, kCheckEvery);
+
+    const bool patched = size > 0 && (data[0] & 1);
+    const std::span<const std::uint8_t> patches = patched ? std::span(data + 1, size - 1) : std::span(data, 0);
+    const ScopedWordPatches patch(w.zeroBlock, patches);
+    const std::span<const std::uint8_t> section =
+        patched ? std::span<const std::uint8_t>(w.zeroBlock) : std::span<const std::uint8_t>(data, size);
+
+    if (checked && row.write(row, w.before) != 1) std::abort();
     if (!CheckAndReadSection(row, section)) {
-        // Nothing of a refused block reaches the grid.
-        for (const PropertyCell& cell : PropertyGrid)
-            if (cell.registered) std::abort();
+        if (checked && (row.write(row, w.after) != 1 || w.after != w.before)) std::abort();
         return 0;
     }
-    std::vector<std::uint8_t> out(kPropertyBlockSize);
-    if (row.write(row, out) != 1 || std::memcmp(out.data(), section.data(), out.size()) != 0) std::abort();
+    if (checked && (row.write(row, w.after) != 1 || std::memcmp(w.after.data(), section.data(), w.after.size()) != 0))
+        std::abort();
 
     // Work on what was read: every sum and product must hold.
     StepPropertyBusiness();
@@ -66,6 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 64; ++i) (void)AppraisePropertyCell(data[i % size], data[(i * 7 + 3) % size]);
     AgePropertyGrid();
     StepLandPriceRow();
-    if (row.write(row, out) != 1) std::abort();
+    if (checked && row.write(row, w.after) != 1) std::abort();
     return 0;
 }

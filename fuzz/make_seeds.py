@@ -254,16 +254,6 @@ put(s4, "bad_live_drop_size_3", weather([(DROPS + 4 * 5, "<i", 1), (SIZES + 4 * 
 put(s4, "bad_one_byte_short", weather(size=WEATHER - 1))
 put(s4, "bad_absent", b"")
 
-# --- section 22: the development timers ----------------------------------------------
-s22 = "fuzz_section22"
-TIMERS = 131080
-timer_grid = b"".join(struct.pack("<H", (i * 37) % 4900) for i in range(65536))
-put(s22, "absent", b"")
-put(s22, "timers", struct.pack("<II", 1, TIMERS) + timer_grid)
-put(s22, "size_word_ignored", struct.pack("<II", 1, 7) + timer_grid)
-put(s22, "bad_version_2", struct.pack("<II", 2, TIMERS) + timer_grid)
-put(s22, "bad_one_byte_short", (struct.pack("<II", 1, TIMERS) + timer_grid)[:-1])
-put(s22, "bad_header_only", struct.pack("<II", 1, TIMERS))
 # --- the points schedule, station and timetable sections ---
 sec = "fuzz_section14_16"
 STATIONS = 54000
@@ -315,6 +305,24 @@ put(sec, "points_minutes_set", b"\x03" + good5 + points_patch(5 * 10816 + 16 + 1
 put(sec, "points_straight_piece", b"\x03" + points_patch(0, 32 << 16 | 1))
 put(sec, "points_cell_off_the_map", b"\x03" + points_patch(4, 300))
 put(sec, "points_level_below", b"\x03" + points_patch(10816 + 12, 0xFFFFFFFF))
+# --- section 22: the development timers ----------------------------------------------
+s22 = "fuzz_section22"
+TIMERS = 131080
+
+
+def timers_patch(offset, value, size=TIMERS):
+    raw = scaled(offset, size, 24)
+    return bytes([raw & 255, (raw >> 8) & 255, raw >> 16]) + struct.pack("<I", value & 0xFFFFFFFF)
+
+
+put(s22, "absent", b"\x00")
+put(s22, "bad_header_only", b"\x00" + struct.pack("<II", 1, TIMERS))
+put(s22, "timers", b"\x01")
+put(s22, "timer_set", b"\x01" + timers_patch(8 + 2 * 40000, 4800 << 16 | 17))
+put(s22, "size_word_ignored", b"\x01" + timers_patch(4, 7))
+put(s22, "bad_version_2", b"\x01" + timers_patch(0, 2))
+put(s22, "bad_one_byte_short", b"\x02\xff")
+put(s22, "bad_one_byte_long", b"\x02\x01")
 # --- the construction sites (section 17) and the map-edge lines' bytes ---
 cons = "fuzz_section13_17"
 SITES = 65548 + 3 * 40  # the target's image: sites (83, 100), (43, 150), (3, 200)

@@ -3,6 +3,16 @@
 #include "platform/os/ByteIO.h"
 #include "sim/StationDevelopment.h"
 
+#include <bit>
+
+namespace {
+
+// On a little-endian machine the timers in memory are their stored form and
+// go in one piece.
+constexpr bool kTimersAsStored = std::endian::native == std::endian::little;
+
+} // namespace
+
 bool CStationDevelopment::CheckTimerBlock(std::span<const std::uint8_t> block) {
     if (block.empty()) return true;
     if (block.size() != kTimerBlockSize) return false;
@@ -15,7 +25,10 @@ int CStationDevelopment::SaveTimers(std::span<std::uint8_t> block) const {
     os::ByteWriter out(block);
     out.u32(kTimerBlockVersion);
     out.u32(std::uint32_t(kTimerBlockSize));
-    for (const std::uint16_t timer : timers) out.u16(timer);
+    if constexpr (kTimersAsStored)
+        out.bytes(timers.data(), sizeof timers);
+    else
+        for (const std::uint16_t timer : timers) out.u16(timer);
     return out.ok() ? 1 : 0;
 }
 
@@ -31,6 +44,9 @@ int CStationDevelopment::LoadTimers(std::span<const std::uint8_t> block) {
     }
     // Only the grid is taken, whatever the block's size word says.
     in.skip(4);
-    for (std::uint16_t& timer : timers) timer = in.u16();
+    if constexpr (kTimersAsStored)
+        (void)in.bytes(timers.data(), sizeof timers);
+    else
+        for (std::uint16_t& timer : timers) timer = in.u16();
     return 1;
 }

@@ -8,6 +8,7 @@
 
 #include "core/Random.h"
 #include "core/SingletonTable.h"
+#include "core/WholeMapScan.h"
 #include "sim/BusinessCycle.h"
 #include "sim/CellLists.h"
 #include "sim/CompanyAccounts.h"
@@ -346,19 +347,40 @@ int64_t AppraisePropertyCell(int x, int y) {
     return SatMul(value, kPropertyUnitYen);
 }
 
+namespace {
+
+// The first registered cell at or after index `from`, in grid order;
+// kPropertyCellCount when there is none. (Kept out of line: the walk stays
+// out of the fuzzer's hooks only as a function of its own.)
+[[gnu::noinline]] KV_WHOLE_MAP_SCAN std::size_t NextRegisteredCell(std::size_t from) {
+    std::size_t i = from;
+    // Most cells are not registered: eight of them are tested at once.
+    for (; i + 8 <= kPropertyCellCount; i += 8) {
+        const PropertyCell* c = &PropertyGrid[i];
+        if ((c[0].registered | c[1].registered | c[2].registered | c[3].registered | c[4].registered | c[5].registered |
+                c[6].registered | c[7].registered) != 0)
+            break;
+    }
+    for (; i < kPropertyCellCount; ++i)
+        if (PropertyGrid[i].registered) return i;
+    return kPropertyCellCount;
+}
+
+} // namespace
+
 int64_t GetOwnedPropertyValue() {
     int64_t sum = 0;
-    for (int x = 0; x < kPropertySide; ++x)
-        for (int y = 0; y < kPropertySide; ++y) {
-            if (!PropertyGrid[PropertyIndex(x, y)].registered) continue;
-            if (IsCellOwned(GroundStructureLevel(x, y), x, y)) sum = SatAdd(sum, AppraisePropertyCell(x, y));
-        }
+    // Grid order is x-major, so this visits x first and y within it.
+    for (std::size_t i = NextRegisteredCell(0); i < kPropertyCellCount; i = NextRegisteredCell(i + 1)) {
+        const int x = int(i / kPropertySide), y = int(i % kPropertySide);
+        if (IsCellOwned(GroundStructureLevel(x, y), x, y)) sum = SatAdd(sum, AppraisePropertyCell(x, y));
+    }
     return sum;
 }
 
 void AgePropertyGrid() {
-    for (PropertyCell& cell : PropertyGrid) {
-        if (!cell.registered) continue;
+    for (std::size_t i = NextRegisteredCell(0); i < kPropertyCellCount; i = NextRegisteredCell(i + 1)) {
+        PropertyCell& cell = PropertyGrid[i];
         cell.income = 0;
         cell.costs = 0;
         int age = cell.age + 1;

@@ -1,6 +1,7 @@
 #include "transport/TrainFleetSave.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -51,7 +52,8 @@ namespace {
 
 // --- one list of fields for reading and writing
 
-// Writes every number little-endian in the order it is visited.
+// Writes every number little-endian in the order it is visited; a field
+// whose memory is its stored form goes in one piece.
 struct Encoder {
     os::ByteWriter& out;
     template<class T>
@@ -63,8 +65,13 @@ struct Encoder {
             for (std::size_t i = 0; i < sizeof(T); ++i) out.u8(static_cast<std::uint8_t>(bits >> (8 * i)));
         }
     }
+    template<class T>
+    void Whole(const T& field) {
+        out.bytes(&field, sizeof field);
+    }
 };
-// Reads every number in the order it is visited.
+// Reads every number in the order it is visited; a field whose memory is its
+// stored form comes in one piece.
 struct Decoder {
     os::ByteReader& in;
     template<class T>
@@ -79,6 +86,10 @@ struct Decoder {
             value = static_cast<T>(bits);
         }
     }
+    template<class T>
+    void Whole(T& field) {
+        (void)in.bytes(&field, sizeof field);
+    }
 };
 
 template<class T>
@@ -89,11 +100,11 @@ template<class T, std::size_t N>
 struct IsArray<T[N]> : std::true_type {};
 
 template<class IO, class Field>
-void VisitField(IO& io, Field& field);
+constexpr void VisitField(IO& io, Field& field);
 
 // The records as they are stored, field by field in their layouts' order.
 template<class IO, class Car>
-void VisitCar(IO& io, Car& c) {
+constexpr void VisitCar(IO& io, Car& c) {
     for (auto* f : {&c.refX, &c.refY, &c.refZ, &c.cellX, &c.cellY, &c.level, &c.record, &c.pointIndex, &c.direction,
              &c.pointStep, &c.orientation, &c.heading, &c.subtype, &c.centreX, &c.centreY, &c.centreZ, &c.frontX,
              &c.frontY, &c.frontZ, &c.rearX, &c.rearY, &c.rearZ, &c.frontRecord, &c.rearRecord, &c.frontDirection,
@@ -101,7 +112,7 @@ void VisitCar(IO& io, Car& c) {
         io(*f);
 }
 template<class IO, class Run>
-void VisitRun(IO& io, Run& r) {
+constexpr void VisitRun(IO& io, Run& r) {
     for (auto* f :
         {&r.prevX, &r.prevY, &r.prevLevel, &r.stopX, &r.stopY, &r.stopLevel, &r.quadrant, &r.load, &r.passengers})
         io(*f);
@@ -119,7 +130,7 @@ void VisitRun(IO& io, Run& r) {
 }
 // A material job in the construction sites' 32-byte job layout.
 template<class IO, class Job>
-void VisitJob(IO& io, Job& j) {
+constexpr void VisitJob(IO& io, Job& j) {
     for (auto* f : {&j.state, &j.mode}) io(*f);
     for (auto* f : {&j.total, &j.progress}) io(*f);
     for (auto* f : {&j.work, &j.moved}) io(*f);
@@ -128,12 +139,72 @@ void VisitJob(IO& io, Job& j) {
     for (auto* f : {&j.x, &j.y, &j.level, &j.unused}) io(*f);
 }
 
+// Gives every number visited the stored position of its bytes: byte i of the
+// value, as the encoder writes it, holds the number of its byte in the
+// record.
+struct StoredPositions {
+    std::size_t at = 0;
+    template<class T>
+    constexpr void operator()(T& value) {
+        using Bits = std::conditional_t<sizeof(T) == 1, std::uint8_t,
+            std::conditional_t<sizeof(T) == 2, std::uint16_t,
+                std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>>;
+        static_assert(sizeof(Bits) == sizeof(T));
+        Bits bits = 0;
+        for (std::size_t i = 0; i < sizeof(T); ++i) bits = Bits(bits | Bits(std::uint8_t(at + i)) << (8 * i));
+        value = std::bit_cast<T>(bits);
+        at += sizeof(T);
+    }
+};
+
+// True when the layout's visit of a field writes exactly the field's memory:
+// every byte in its place, no padding (this machine's byte order, the
+// fields' order, the records' packing). Such fields are copied whole, which
+// keeps the reading of a section to a few block copies.
+template<class T>
+consteval bool StoredAsInMemory() {
+    if constexpr (!std::is_trivially_copyable_v<T> ||
+        !(std::is_floating_point_v<T> || std::has_unique_object_representations_v<T>)) {
+        return false;
+    } else {
+        T probe{};
+        StoredPositions positions;
+        VisitField(positions, probe);
+        if (positions.at != sizeof(T)) return false;
+        const auto bytes = std::bit_cast<std::array<std::uint8_t, sizeof(T)>>(probe);
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            if (bytes[i] != std::uint8_t(i)) return false;
+        return true;
+    }
+}
+template<class T>
+inline constexpr bool kStoredAsInMemory = StoredAsInMemory<T>();
+// An array of such elements is stored as its memory too; the probe of one
+// element stands for all (its positions would repeat past 255 bytes).
+template<class T, std::size_t N>
+inline constexpr bool
+    kStoredAsInMemory<std::array<T, N>> = sizeof(std::array<T, N>) == N * sizeof(T) && kStoredAsInMemory<T>;
+template<class T, std::size_t N>
+inline constexpr bool kStoredAsInMemory<T[N]> = kStoredAsInMemory<T>;
+
+// Whether an encoder or decoder takes a field in one piece. The probe has no
+// Whole, so a type's answer is not asked for while it is being worked out.
+template<class IO, class T>
+constexpr bool CopiesWhole() {
+    if constexpr (requires(IO & io, T & field) { io.Whole(field); })
+        return kStoredAsInMemory<T>;
+    else
+        return false;
+}
+
 // One field: records through their layouts, arrays element by element,
 // numbers as they are.
 template<class IO, class Field>
-void VisitField(IO& io, Field& field) {
+constexpr void VisitField(IO& io, Field& field) {
     using Plain = std::remove_cvref_t<Field>;
-    if constexpr (std::is_same_v<Plain, TrainCarRecord>) {
+    if constexpr (CopiesWhole<IO, Plain>()) {
+        io.Whole(field);
+    } else if constexpr (std::is_same_v<Plain, TrainCarRecord>) {
         VisitCar(io, field);
     } else if constexpr (std::is_same_v<Plain, TrainRunRecord>) {
         VisitRun(io, field);
@@ -145,6 +216,12 @@ void VisitField(IO& io, Field& field) {
         io(field);
     }
 }
+
+// The records are laid out in memory as they are stored, so on a
+// little-endian machine the sections are a few block copies.
+static_assert(std::endian::native != std::endian::little ||
+    (kStoredAsInMemory<TrainCarRecord> && kStoredAsInMemory<TrainRunRecord> && kStoredAsInMemory<TrainMaterialJob> &&
+        kStoredAsInMemory<float>));
 
 template<class IO, class Part>
 void VisitSection12(IO& io, Part& p) {
@@ -415,9 +492,8 @@ int CTrainFleet::LoadBlock12(std::span<const std::uint8_t> source) {
     }
     for (const TrainCell& cell : trainCellSet) world.CrossingFreed(cell);
     trainCellSet.clear();
-    // Unlinking twice also unlinks what the first pass left pointing at
-    // records it had already cleared.
-    world.ClearRenderRecordLinks();
+    // One pass clears the links of every record outright, so nothing is
+    // left pointing at a record already cleared.
     world.ClearRenderRecordLinks();
 
     std::copy(part->typeCode.begin(), part->typeCode.end(), typeByte.begin());
