@@ -203,6 +203,24 @@ TEST_F(PropertyGridTest, OwnedValueSumsTheCompanysRegisteredProperty) {
     EXPECT_GT(GetOwnedPropertyValue(), 0);
 }
 
+TEST_F(PropertyGridTest, OwnedValueAndAgeingReachBothEndsOfTheGrid) {
+    const int corners[][2] = {{0, 0}, {0, 255}, {255, 0}, {255, 255}};
+    int64_t expected = 0;
+    for (const auto& c : corners) {
+        Put(c[0], c[1], CategoryHotels, 0);
+        SetPropertyCell(c[0], c[1], CategoryHotels, 0, 0, kGround, 10'000'000);
+        Own(c[0], c[1]);
+        PropertyGrid[PropertyIndex(c[0], c[1])].income = 3;
+    }
+    for (const auto& c : corners) expected += AppraisePropertyCell(c[0], c[1]);
+    EXPECT_EQ(GetOwnedPropertyValue(), expected);
+    AgePropertyGrid();
+    for (const auto& c : corners) {
+        EXPECT_EQ(PropertyCellAt(c[0], c[1]).income, 0) << c[0] << "," << c[1];
+        EXPECT_EQ(PropertyCellAt(c[0], c[1]).age, 2) << c[0] << "," << c[1];
+    }
+}
+
 TEST_F(PropertyGridTest, AgeingClearsTheYearAndWearsDownOldNetResults) {
     struct Case {
         int age, ageAfter;

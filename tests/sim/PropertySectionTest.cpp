@@ -104,6 +104,26 @@ TEST_F(PropertySectionTest, RefusalsChangeNothing) {
             },
             0},
         {"UnregisteredCellOfNoType", [](Bytes& b) { b[CellAtOffset(1, 2) + 1] = CategoryContinuation; }, 1},
+        // The first and the last cell of the grid, the last behind a good one.
+        {"FirstCellOfNoType",
+            [](Bytes& b) {
+                b[CellAtOffset(0, 0)] = 1;
+                b[CellAtOffset(0, 0) + 1] = CategoryContinuation;
+            },
+            0},
+        {"LastCellOfNoType",
+            [](Bytes& b) {
+                b[CellAtOffset(255, 255)] = 1;
+                b[CellAtOffset(255, 255) + 1] = CategoryContinuation;
+            },
+            0},
+        {"LastCellAYard",
+            [](Bytes& b) {
+                b[CellAtOffset(255, 255)] = 1;
+                b[CellAtOffset(255, 255) + 1] = CategoryMaterialYard;
+                b[CellAtOffset(255, 255) + 2] = 15;
+            },
+            1},
         {"FacingFour", [](Bytes& b) { b[CellAtOffset(10, 20) + 3] = 4; }, 0},
         {"YardOfSize3x3",
             [](Bytes& b) {
