@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <vector>
 
 // 1 when the check took the bytes and the reader read them; 0 when the check
 // refused them. A reader refusing checked bytes aborts.
@@ -32,4 +33,13 @@ inline void ApplyWordPatches(std::span<std::uint8_t> image, std::span<const std:
         const std::size_t offset = raw * (image.size() - 4) / 0xFFFFFF;
         std::memcpy(image.data() + offset, patches.data() + at + 3, 4);
     }
+}
+
+// What the row's owner writes now; aborts when it cannot.
+inline std::vector<std::uint8_t> WrittenSection(const SaveSectionRow& row) {
+    std::uint64_t size = 0;
+    if (row.size(row, size) != 1) std::abort();
+    std::vector<std::uint8_t> bytes(size);
+    if (row.write(row, bytes) != 1) std::abort();
+    return bytes;
 }

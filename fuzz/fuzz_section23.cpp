@@ -18,14 +18,6 @@
 
 namespace {
 
-std::vector<std::uint8_t> Written(const SaveSectionRow& row) {
-    std::uint64_t size = 0;
-    if (row.size(row, size) != 1) std::abort();
-    std::vector<std::uint8_t> bytes(size);
-    if (row.write(row, bytes) != 1) std::abort();
-    return bytes;
-}
-
 // The section of the first version without sites.
 const std::vector<std::uint8_t> kNoSites = {1, 0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
@@ -44,14 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fireworks.Load({}) != 1) std::abort();
     fireworks.AddLaunchSite(10, 20, 2);
     fireworks.AddLaunchSite(200, 100, 5);
-    const std::vector<std::uint8_t> before = Written(row);
+    const std::vector<std::uint8_t> before = WrittenSection(row);
 
     if (!CheckAndReadSection(row, input)) {
-        if (Written(row) != before) std::abort();
+        if (WrittenSection(row) != before) std::abort();
         return 0;
     }
     const bool firstVersion = size >= 4 && data[0] == 1 && data[1] == 0 && data[2] == 0 && data[3] == 0;
-    const std::vector<std::uint8_t> taken = Written(row);
+    const std::vector<std::uint8_t> taken = WrittenSection(row);
     if (firstVersion ? taken != std::vector<std::uint8_t>(data, data + size) : taken != kNoSites) std::abort();
 
     fireworks.OnHour(kFireworksMonth, kFireworksMoveOnHour, kFireworksWeekday);
@@ -59,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fireworks.AddLaunchSite(255, 255, 15);
     fireworks.OnHour(kFireworksMonth, kFireworksFirstHour, kFireworksWeekday);
     fireworks.Update(kFireworksStepPeriod);
-    const std::vector<std::uint8_t> after = Written(row);
+    const std::vector<std::uint8_t> after = WrittenSection(row);
     if (!CheckAndReadSection(row, after)) std::abort();
-    if (Written(row) != after) std::abort();
+    if (WrittenSection(row) != after) std::abort();
     return 0;
 }
