@@ -32,7 +32,9 @@ namespace {
 
 using FireworksGame = kvtest::ShippedNewGameFixture;
 
-constexpr int kParkX = 120, kParkY = 110;
+// The park's anchor; its shells burst about cell (128, 128), on which the
+// view opens.
+constexpr int kParkX = 130, kParkY = 130;
 
 // The frame last presented (still in the back buffer), colour only.
 std::vector<uint32_t> Frame() {
