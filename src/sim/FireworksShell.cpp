@@ -130,8 +130,11 @@ void CFireworksShell::Step(int n) {
             }
             if (t > kShellFadeStart) alpha = float(1.0 - (t - kShellFadeStart) / kShellFadeStart);
             alpha = std::clamp(alpha, 0.0f, 1.0f);
-            if (last) Render(kShellRenderAdvance);
-            // An advance of a loaded animation cannot fail.
+            // The frame's last step renders, advancing the burst twice as
+            // far as the steps before it; an advance of a loaded animation
+            // cannot fail.
+            if (last)
+                Render(kShellRenderAdvance);
             else
                 (void)model->AdvanceAnimation(kShellStepAdvance);
         }
