@@ -78,3 +78,12 @@ inline bool Sampled(unsigned& inputs, unsigned every) {
     const unsigned n = inputs++;
     return n < every || n % every == 0;
 }
+
+// What the row's owner writes now; aborts when it cannot.
+inline std::vector<std::uint8_t> WrittenSection(const SaveSectionRow& row) {
+    std::uint64_t size = 0;
+    if (row.size(row, size) != 1) std::abort();
+    std::vector<std::uint8_t> bytes(size);
+    if (row.write(row, bytes) != 1) std::abort();
+    return bytes;
+}

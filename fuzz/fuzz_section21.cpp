@@ -14,18 +14,6 @@
 #include <span>
 #include <vector>
 
-namespace {
-
-std::vector<std::uint8_t> Written(const SaveSectionRow& row) {
-    std::uint64_t size = 0;
-    if (row.size(row, size) != 1) std::abort();
-    std::vector<std::uint8_t> bytes(size);
-    if (row.write(row, bytes) != 1) std::abort();
-    return bytes;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static CLand land(1);
     constexpr int kSection = 21;
@@ -36,21 +24,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A running list to keep: one bank.
     land.clouds.Clear();
     land.clouds.AddCloud(1, 50, 50, 106, 106, 106, -4, 48, 8, 1.4f, 14.0f, 0.1f, -0.3f, 255);
-    const std::vector<std::uint8_t> before = Written(row);
+    const std::vector<std::uint8_t> before = WrittenSection(row);
 
     if (!CheckAndReadSection(row, input)) {
-        if (Written(row) != before) std::abort();
+        if (WrittenSection(row) != before) std::abort();
         return 0;
     }
-    const std::vector<std::uint8_t> taken = Written(row);
+    const std::vector<std::uint8_t> taken = WrittenSection(row);
     if (size == 0 ? taken != std::vector<std::uint8_t>(4, 0) : taken != std::vector<std::uint8_t>(data, data + size))
         std::abort();
     constexpr std::int64_t kHour = 3'600'000;
     land.clouds.Advance(kHour, 0, 0);
     land.clouds.Advance(kHour + 1'500, 1'500, 1);
     land.clouds.Advance(30 * kHour, 29 * kHour, 0);
-    const std::vector<std::uint8_t> after = Written(row);
+    const std::vector<std::uint8_t> after = WrittenSection(row);
     if (!CheckAndReadSection(row, after)) std::abort();
-    if (Written(row) != after) std::abort();
+    if (WrittenSection(row) != after) std::abort();
     return 0;
 }

@@ -217,6 +217,32 @@ put(s21, "bad_speed_nan", clouds(cloud(speed=float("nan"))))
 put(s21, "bad_path_infinite", clouds(cloud(path=float("inf"))))
 put(s21, "bad_fade_negative", clouds(cloud(fade=-1)))
 
+# --- section 23: the fireworks' launch sites ---------------------------------------
+s23 = "fuzz_section23"
+
+
+def fireworks(sites, next_number=None, selected=0, version=1, size=None, count=None):
+    body = b"".join(struct.pack("<hhhhi", x, y, level, reserved, number) for x, y, level, reserved, number in sites)
+    return struct.pack("<IIIii", version, 20 + len(body) if size is None else size,
+                       len(sites) if count is None else count,
+                       len(sites) if next_number is None else next_number, selected) + body
+
+
+put(s23, "absent", b"")
+put(s23, "no_sites", fireworks([]))
+put(s23, "two_sites", fireworks([(10, 20, 2, 0, 0), (200, 100, 5, 0, 1)], selected=1))
+put(s23, "corners_and_reserved", fireworks([(0, 0, 0, 7, 3), (255, 255, 15, -1, 9)], next_number=10, selected=9))
+put(s23, "selection_names_no_site", fireworks([(50, 60, 3, 0, 4)], next_number=5, selected=2))
+put(s23, "largest_next_number", fireworks([(50, 60, 3, 0, 0)], next_number=0x7FFFFFFF))
+put(s23, "other_version", fireworks([(300, 0, 0, 0, 0)], version=2, size=0))
+put(s23, "bad_short_header", fireworks([])[:-1])
+put(s23, "bad_size_word", fireworks([(10, 20, 2, 0, 0)], size=20))
+put(s23, "bad_count_high", fireworks([(10, 20, 2, 0, 0)], count=2))
+put(s23, "bad_count_wraps", fireworks([(10, 20, 2, 0, 0)], count=0x40000001))
+put(s23, "bad_x_256", fireworks([(256, 20, 2, 0, 0)]))
+put(s23, "bad_y_negative", fireworks([(10, -1, 2, 0, 0)]))
+put(s23, "bad_level_16", fireworks([(10, 20, 16, 0, 0)]))
+
 # --- section 4: the weather --------------------------------------------------------
 s4 = "fuzz_section4"
 WEATHER = 21880

@@ -5,6 +5,7 @@
 #include "platform/os/ByteIO.h"
 #include "save/SaveInfo.h"
 #include "save/SaveSections.h"
+#include "sim/Fireworks.h"
 #include "sim/GameClock.h"
 #include "sim/StationDevelopment.h"
 #include "transport/PointsSchedule.h"
@@ -33,10 +34,6 @@ constexpr std::uint64_t kHeaderTextLimit = 64 * 1024;
 constexpr std::uint64_t kMostSites = CConstructionMap::kColumns;
 // The version (or layout) word that opens a list section.
 constexpr std::uint64_t kListVersionWordSize = 4;
-// Fireworks: version, size and a count of sites at offset 8, then 12 bytes a
-// site behind the 20-byte header.
-constexpr std::size_t kFireworkCountOffset = 8;
-constexpr std::uint64_t kFireworkSiteSize = 12;
 
 std::uint32_t U32At(std::span<const std::uint8_t> bytes, std::size_t offset) {
     os::ByteReader in(bytes);
@@ -320,17 +317,6 @@ int CheckAmbientList(const SaveSectionRow& row, const StagedSections& staged) {
         : 0;
 }
 
-int CheckFireworkList(const SaveSectionRow& row, const StagedSections& staged) {
-    const std::span<const std::uint8_t> bytes = OwnBytes(row, staged);
-    const std::uint64_t size = bytes.size();
-    if (size == 0) return 1;
-    return size >= row.emptySize &&
-            (U32At(bytes, 0) != row.listVersion ||
-                (U32At(bytes, 4) == static_cast<std::uint32_t>(size) &&
-                    size == row.emptySize + kFireworkSiteSize * U32At(bytes, kFireworkCountOffset)))
-        ? 1
-        : 0;
-}
 
 // --- section 21: the clouds ---
 
@@ -439,6 +425,31 @@ int ShipsCheck(const SaveSectionRow& row, const StagedSections& staged) {
 int ShipsRead(const SaveSectionRow&, StagedSection& section) {
     CShipManager* ships = SingletonTable.shipManager;
     return ships ? ships->Load(section.bytes) : 1;
+}
+
+// --- section 23: the fireworks' launch sites ---
+
+// Without the fireworks the section is written without sites (the new games
+// of the install tree are written so).
+int FireworksSize(const SaveSectionRow& row, std::uint64_t& size) {
+    const CFireworks* fireworks = SingletonTable.fireworks;
+    size = fireworks ? fireworks->GetSaveSize() : row.emptySize;
+    return 1;
+}
+int FireworksWrite(const SaveSectionRow& row, std::span<std::uint8_t> destination) {
+    const CFireworks* fireworks = SingletonTable.fireworks;
+    return fireworks ? fireworks->Save(destination) : WriteEmptyForm(row, destination);
+}
+// Refused here is what the reader refuses: a header cut short, a size or
+// site count that does not give the section's size, a site off the map.
+int FireworksCheck(const SaveSectionRow& row, const StagedSections& staged) {
+    FireworksSection section;
+    return ReadFireworksSection(OwnBytes(row, staged), section) ? 1 : 0;
+}
+// A file without the section, or of another version, has no sites.
+int FireworksRead(const SaveSectionRow&, StagedSection& section) {
+    CFireworks* fireworks = SingletonTable.fireworks;
+    return fireworks ? fireworks->Load(section.bytes) : 1;
 }
 
 // ------------------------------------------------------------ the table
@@ -614,7 +625,16 @@ std::array<SaveSectionRow, kSaveSectionCount> MakeRows() {
             .write = TimersWrite,
             .check = TimersCheck,
             .read = TimersRead},
-        ListPlaceholderRow(23, "fireworks", Variable, kVariableSectionLimit, 20, 1, CheckFireworkList),
+        {.index = 23,
+            .name = "fireworks",
+            .sizeRule = Variable,
+            .maxSize = kVariableSectionLimit,
+            .emptySize = kFireworksHeaderSize,
+            .listVersion = kFireworksSectionVersion,
+            .size = FireworksSize,
+            .write = FireworksWrite,
+            .check = FireworksCheck,
+            .read = FireworksRead},
         {.index = 24,
             .name = "palette index",
             .sizeRule = Fixed,

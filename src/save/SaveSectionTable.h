@@ -36,7 +36,7 @@
 //   20   ambient objects             variable, layout 8        placeholder
 //   21   clouds                      variable, a count         world/CloudLayer.h
 //   22   development timers          fixed, version 1          sim/StationDevelopment.h
-//   23   fireworks                   variable, list version 1  placeholder
+//   23   fireworks                   variable, list version 1  sim/Fireworks.h
 //   24   palette index               fixed                     gfx/PaletteSet.h
 //
 // A placeholder row stands for an owner that is not built yet: it writes its

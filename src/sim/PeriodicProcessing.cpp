@@ -6,6 +6,7 @@
 #include "sim/BusinessCycle.h"
 #include "sim/Calendar.h"
 #include "sim/CompanyAccounts.h"
+#include "sim/Fireworks.h"
 #include "sim/GameClock.h"
 #include "sim/LandPrices.h"
 #include "sim/MapTallies.h"
@@ -37,9 +38,9 @@ namespace {
 // passenger pools and the yearly tally series, the stations, and the land
 // and world grid under the factories, the construction sites with their
 // cranes and the map-edge links, the property grid with its markers and the
-// land prices. The trains, road traffic, ambient objects, ships, fireworks,
-// music and weather join here as they are built; until then the steps find
-// nothing of theirs to drive.
+// land prices, the fireworks. The trains, road traffic, ambient objects,
+// ships, music and weather join here as they are built; until then the
+// steps find nothing of theirs to drive.
 class GamePeriodicOwners final : public PeriodicOwners {
 public:
     void PayStockDividends() override { ::PayStockDividends(); }
@@ -84,6 +85,10 @@ public:
     // The ships' hourly voyages and the year's new voyage schedule.
     void ShipsOnHour(int32_t month, int32_t hour) override {
         if (CShipManager* ships = SingletonTable.shipManager) ships->OnHour(month, hour);
+    }
+    // The fireworks' displays on the Saturday evenings of August.
+    void FireworksOnHour(int32_t month, int32_t hour, int32_t weekday) override {
+        if (CFireworks* fireworks = SingletonTable.fireworks) fireworks->OnHour(month, hour, weekday);
     }
     void ClearShipYearlyCounters() override {
         if (CShipManager* ships = SingletonTable.shipManager) ships->ClearSchedule();

@@ -379,6 +379,29 @@ const RefusalCase kRefusals[] = {
                 e[7] = Deflated(property);
             });
         }},
+    // The fireworks' launch sites: as many as the section's size holds,
+    // each on the map.
+    {"FireworksSiteOffTheMap", 23, true,
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) {
+                Bytes fireworks(20 + 12, 0);
+                PutU32(fireworks, 0, 1);    // version
+                PutU32(fireworks, 4, 32);   // size
+                PutU32(fireworks, 8, 1);    // sites
+                PutU32(fireworks, 20, 256); // x 256, y 0
+                e[23] = Deflated(fireworks);
+            });
+        }},
+    {"FireworksCountPastTheSites", 23, true,
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) {
+                Bytes fireworks(20 + 12, 0);
+                PutU32(fireworks, 0, 1);
+                PutU32(fireworks, 4, 32);
+                PutU32(fireworks, 8, 2);
+                e[23] = Deflated(fireworks);
+            });
+        }},
     {"BrokenPlaceholderStream", 22, true,
         [](Bytes& f) {
             f = Recomposed(f, [](std::vector<RawEntry>& e) {

@@ -12,6 +12,7 @@
 #include "tools/kvdata/BitmapFonts.h"
 #include "tools/kvdata/CloudTextures.h"
 #include "tools/kvdata/Coastline.h"
+#include "tools/kvdata/FireworksModel.h"
 #include "tools/kvdata/LandTextures.h"
 #include "tools/kvdata/LanguageFiles.h"
 #include "tools/kvdata/Models.h"
@@ -175,6 +176,7 @@ int main(int argc, char** argv) {
     ok = ok && kvdata::WriteNewGames(ctx);
     ok = ok && kvdata::WriteModels(ctx);
     ok = ok && kvdata::WriteShipModels(ctx);
+    ok = ok && kvdata::WriteFireworksModel(ctx);
     ok = ok && kvdata::WriteVehicleData(ctx);
     ok = ok && kvdata::WriteSharedTrainModels(ctx);
     ok = ok && kvdata::WriteVehicleSheets(ctx);
