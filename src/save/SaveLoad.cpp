@@ -672,6 +672,7 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
             SetMessage(kTextNoMemory, {Text(kTextReading)});
             return 0;
         }
+        ++section.memoryWrites;
         if (entry.storedSize == 0) {
             // The memory is about to hold something else.
             section.Forget();

@@ -139,21 +139,25 @@ int GridCheck(const SaveSectionRow& row, const StagedSections& staged) {
     return CWorldGrid::ValidateCells({section.cells.get(), CWorldGrid::kCellCount}, *types) ? 1 : 0;
 }
 // The staged array is handed over, or, while the staging memory is kept,
-// copied into the grid's own array, which is handed back.
+// copied into the grid's own array. A grid that has kept the cells it last
+// copied from this memory, untouched since, while the memory was not written
+// again either, already holds them: they are not copied a second time.
 int GridTake(const SaveSectionRow&, StagedSection& section) {
     CWorldGrid* grid = SingletonTable.worldGrid;
     CStructureTable* types = SingletonTable.structureTable;
     if (!grid || !types || !section.cells) return 0;
     if (!section.keepMemory) {
         section.Forget();
+        section.cellsCopiedAt = {};
         grid->TakeValidatedCells(std::move(section.cells), *types);
         return 1;
     }
-    std::unique_ptr<CellRecord[]> target = std::move(grid->cells);
-    if (!target) target.reset(new (std::nothrow) CellRecord[CWorldGrid::kCellCount]);
-    if (!target) return 0;
-    std::memcpy(static_cast<void*>(target.get()), section.cells.get(), CWorldGrid::GetSection10Size());
-    grid->TakeValidatedCells(std::move(target), *types);
+    const CWorldGrid::CellsStamp handedAt =
+        section.cellsCopiedAtWrite == section.memoryWrites ? section.cellsCopiedAt : CWorldGrid::CellsStamp{};
+    CWorldGrid::CellsStamp after;
+    if (!grid->CopyValidatedCells({section.cells.get(), CWorldGrid::kCellCount}, *types, handedAt, after)) return 0;
+    section.cellsCopiedAt = after;
+    section.cellsCopiedAtWrite = section.memoryWrites;
     return 1;
 }
 
@@ -650,6 +654,8 @@ bool StagedSection::TakeRemembered(std::span<const std::uint8_t> stored, std::ui
 void StagedSection::Release() {
     bytes = {};
     Forget();
+    ++memoryWrites;
+    cellsCopiedAt = {};
     owned.reset();
     ownedSize = 0;
     cells.reset();

@@ -116,6 +116,15 @@ struct StagedSection {
     // each of them, even where the stream turned out damaged further on.
     const std::uint8_t* pointsAt = nullptr;
     std::vector<InflatePoint> points;
+    // Counts the reader's writes into the memory (each file that fills it
+    // anew), so that a copy made of it can tell whether it still holds the
+    // same bytes.
+    std::uint64_t memoryWrites = 0;
+    // The grid's stamp right after it last copied the cells out of this
+    // memory, and memoryWrites then: while both still hold, the grid has
+    // the memory's cells and needs no second copy.
+    CWorldGrid::CellsStamp cellsCopiedAt{};
+    std::uint64_t cellsCopiedAtWrite = 0;
 
     // Heap bytes for a section of `size` bytes (not zero-filled: every byte
     // is written before it is read), reusing the held ones when they are
