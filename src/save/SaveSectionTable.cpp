@@ -632,6 +632,51 @@ std::array<SaveSectionRow, kSaveSectionCount> MakeRows() {
 
 } // namespace
 
+namespace {
+
+// Each block of the pool starts with its size, kept in a header as large as
+// the strictest alignment so that the bytes after it stay aligned.
+constexpr std::size_t kPoolHeader = alignof(std::max_align_t);
+static_assert(kPoolHeader >= sizeof(std::size_t));
+
+std::size_t PoolBlockSize(void* block) {
+    std::size_t size = 0;
+    std::memcpy(&size, static_cast<std::uint8_t*>(block) - kPoolHeader, sizeof size);
+    return size;
+}
+
+void FreePoolBlock(void* block) { ::operator delete(static_cast<std::uint8_t*>(block) - kPoolHeader); }
+
+} // namespace
+
+InflateMemoryPool::~InflateMemoryPool() {
+    for (void* block : spare_) FreePoolBlock(block);
+}
+
+void* InflateMemoryPool::Take(std::size_t size) {
+    for (std::size_t i = 0; i < spare_.size(); ++i) {
+        if (PoolBlockSize(spare_[i]) != size) continue;
+        void* block = spare_[i];
+        spare_[i] = spare_.back();
+        spare_.pop_back();
+        return block;
+    }
+    if (size > std::numeric_limits<std::size_t>::max() - kPoolHeader) return nullptr;
+    auto* memory = static_cast<std::uint8_t*>(::operator new(size + kPoolHeader, std::nothrow));
+    if (!memory) return nullptr;
+    std::memcpy(memory, &size, sizeof size);
+    return memory + kPoolHeader;
+}
+
+void InflateMemoryPool::Give(void* block) {
+    if (!block) return;
+    try {
+        spare_.push_back(block);
+    } catch (const std::bad_alloc&) {
+        FreePoolBlock(block);
+    }
+}
+
 std::uint8_t* StagedSection::OwnedBytes(std::uint64_t size) {
     if (size > std::numeric_limits<std::size_t>::max()) return nullptr;
     if (owned && ownedSize >= size) return owned.get();
