@@ -146,23 +146,45 @@ constexpr std::uint64_t kInflatePointSpacing = 256 * 1024;
 // runs to a few hundred kilobytes).
 constexpr std::uint64_t kKeptFileReadLimit = 64ull * 1024 * 1024;
 
-void EndInflateState(void* state) {
-    z_stream* stream = static_cast<z_stream*>(state);
-    inflateEnd(stream);
-    delete stream;
+// zlib's memory functions for the decoders of kept staging memory: blocks
+// come from, and go back to, the staging memory's pool (the opaque pointer).
+voidpf TakePointMemory(voidpf pool, uInt items, uInt size) {
+    if (size != 0 && items > std::numeric_limits<std::size_t>::max() / size) return Z_NULL;
+    return static_cast<InflateMemoryPool*>(pool)->Take(std::size_t(items) * size);
+}
+void GivePointMemory(voidpf pool, voidpf block) { static_cast<InflateMemoryPool*>(pool)->Give(block); }
+
+// A decoder whose memory comes from the pool.
+void UsePointMemory(z_stream& stream, InflateMemoryPool& pool) {
+    stream.zalloc = TakePointMemory;
+    stream.zfree = GivePointMemory;
+    stream.opaque = &pool;
 }
 
-// The decoder's state, saved as a point of the section's decompression. A
-// point that cannot be saved (no memory) is left out: points only spare
-// work.
+// Ends a point's decoder; the decoder itself lies in its pool's memory too.
+void EndInflateState(void* state) {
+    z_stream* stream = static_cast<z_stream*>(state);
+    InflateMemoryPool* pool = static_cast<InflateMemoryPool*>(stream->opaque);
+    inflateEnd(stream);
+    pool->Give(stream);
+}
+
+// The decoder's state, saved as a point of the section's decompression
+// (the copy takes its memory where the decoder does). A point that cannot
+// be saved (no memory) is left out: points only spare work.
 void AddInflatePoint(StagedSection& section, z_stream& stream, std::uint64_t in, std::uint64_t out) {
-    std::unique_ptr<z_stream> copy(new (std::nothrow) z_stream{});
-    if (!copy || inflateCopy(copy.get(), &stream) != Z_OK) return;
+    InflateMemoryPool& pool = *static_cast<InflateMemoryPool*>(stream.opaque);
+    void* memory = pool.Take(sizeof(z_stream));
+    if (!memory) return;
+    z_stream* copy = new (memory) z_stream{};
+    if (inflateCopy(copy, &stream) != Z_OK) {
+        pool.Give(memory);
+        return;
+    }
     try {
-        section.points.push_back(InflatePoint{in, out, {copy.get(), EndInflateState}});
-        copy.release();
+        section.points.push_back(InflatePoint{in, out, {copy, EndInflateState}});
     } catch (const std::bad_alloc&) {
-        inflateEnd(copy.get());
+        EndInflateState(copy);
     }
 }
 
@@ -189,7 +211,8 @@ std::size_t SharedPrefixLength(std::span<const std::uint8_t> a, std::span<const 
 // goes. Whatever the result, the memory and the points then describe this
 // stream, as far as it could be decompressed; on success the section
 // remembers it whole.
-int InflateFromLastPoint(StagedSection& section, std::span<const std::uint8_t> stored, std::span<std::uint8_t> out) {
+int InflateFromLastPoint(StagedSection& section, std::span<const std::uint8_t> stored, std::span<std::uint8_t> out,
+    InflateMemoryPool& pointMemory) {
     const std::size_t shared = SharedPrefixLength(stored, section.inflatedFrom);
     std::size_t kept = 0;
     if (section.pointsAt == out.data())
@@ -209,6 +232,7 @@ int InflateFromLastPoint(StagedSection& section, std::span<const std::uint8_t> s
     }
 
     z_stream stream{};
+    UsePointMemory(stream, pointMemory);
     std::uint64_t in = 0, done = 0;
     if (kept > 0) {
         const InflatePoint& from = section.points[kept - 1];
@@ -672,6 +696,7 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
             SetMessage(kTextNoMemory, {Text(kTextReading)});
             return 0;
         }
+        ++section.memoryWrites;
         if (entry.storedSize == 0) {
             // The memory is about to hold something else.
             section.Forget();
@@ -682,7 +707,7 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
             std::memcpy(view, stored.data(), stored.size());
         } else {
             if (!keepStaging_) section.Forget();
-            const int z = keepStaging_ ? InflateFromLastPoint(section, stored, {view, entry.size})
+            const int z = keepStaging_ ? InflateFromLastPoint(section, stored, {view, entry.size}, staged.PointMemory())
                                        : InflateExactly(stored, {view, entry.size});
             if (z == Z_MEM_ERROR) {
                 SetMessage(kTextNoMemory, {Text(kTextReading)});

@@ -136,21 +136,25 @@ int GridCheck(const SaveSectionRow& row, const StagedSections& staged) {
     return CWorldGrid::ValidateCells({section.cells.get(), CWorldGrid::kCellCount}, *types) ? 1 : 0;
 }
 // The staged array is handed over, or, while the staging memory is kept,
-// copied into the grid's own array, which is handed back.
+// copied into the grid's own array. A grid that has kept the cells it last
+// copied from this memory, untouched since, while the memory was not written
+// again either, already holds them: they are not copied a second time.
 int GridTake(const SaveSectionRow&, StagedSection& section) {
     CWorldGrid* grid = SingletonTable.worldGrid;
     CStructureTable* types = SingletonTable.structureTable;
     if (!grid || !types || !section.cells) return 0;
     if (!section.keepMemory) {
         section.Forget();
+        section.cellsCopiedAt = {};
         grid->TakeValidatedCells(std::move(section.cells), *types);
         return 1;
     }
-    std::unique_ptr<CellRecord[]> target = std::move(grid->cells);
-    if (!target) target.reset(new (std::nothrow) CellRecord[CWorldGrid::kCellCount]);
-    if (!target) return 0;
-    std::memcpy(static_cast<void*>(target.get()), section.cells.get(), CWorldGrid::GetSection10Size());
-    grid->TakeValidatedCells(std::move(target), *types);
+    const CWorldGrid::CellsStamp handedAt =
+        section.cellsCopiedAtWrite == section.memoryWrites ? section.cellsCopiedAt : CWorldGrid::CellsStamp{};
+    CWorldGrid::CellsStamp after;
+    if (!grid->CopyValidatedCells({section.cells.get(), CWorldGrid::kCellCount}, *types, handedAt, after)) return 0;
+    section.cellsCopiedAt = after;
+    section.cellsCopiedAtWrite = section.memoryWrites;
     return 1;
 }
 
@@ -648,6 +652,51 @@ std::array<SaveSectionRow, kSaveSectionCount> MakeRows() {
 
 } // namespace
 
+namespace {
+
+// Each block of the pool starts with its size, kept in a header as large as
+// the strictest alignment so that the bytes after it stay aligned.
+constexpr std::size_t kPoolHeader = alignof(std::max_align_t);
+static_assert(kPoolHeader >= sizeof(std::size_t));
+
+std::size_t PoolBlockSize(void* block) {
+    std::size_t size = 0;
+    std::memcpy(&size, static_cast<std::uint8_t*>(block) - kPoolHeader, sizeof size);
+    return size;
+}
+
+void FreePoolBlock(void* block) { ::operator delete(static_cast<std::uint8_t*>(block) - kPoolHeader); }
+
+} // namespace
+
+InflateMemoryPool::~InflateMemoryPool() {
+    for (void* block : spare_) FreePoolBlock(block);
+}
+
+void* InflateMemoryPool::Take(std::size_t size) {
+    for (std::size_t i = 0; i < spare_.size(); ++i) {
+        if (PoolBlockSize(spare_[i]) != size) continue;
+        void* block = spare_[i];
+        spare_[i] = spare_.back();
+        spare_.pop_back();
+        return block;
+    }
+    if (size > std::numeric_limits<std::size_t>::max() - kPoolHeader) return nullptr;
+    auto* memory = static_cast<std::uint8_t*>(::operator new(size + kPoolHeader, std::nothrow));
+    if (!memory) return nullptr;
+    std::memcpy(memory, &size, sizeof size);
+    return memory + kPoolHeader;
+}
+
+void InflateMemoryPool::Give(void* block) {
+    if (!block) return;
+    try {
+        spare_.push_back(block);
+    } catch (const std::bad_alloc&) {
+        FreePoolBlock(block);
+    }
+}
+
 std::uint8_t* StagedSection::OwnedBytes(std::uint64_t size) {
     if (size > std::numeric_limits<std::size_t>::max()) return nullptr;
     if (owned && ownedSize >= size) return owned.get();
@@ -670,6 +719,8 @@ bool StagedSection::TakeRemembered(std::span<const std::uint8_t> stored, std::ui
 void StagedSection::Release() {
     bytes = {};
     Forget();
+    ++memoryWrites;
+    cellsCopiedAt = {};
     owned.reset();
     ownedSize = 0;
     cells.reset();

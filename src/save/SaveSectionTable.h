@@ -82,6 +82,29 @@ struct InflatePoint {
     std::unique_ptr<void, void (*)(void*)> state{nullptr, nullptr};
 };
 
+// Memory for the decoders of inflate points, kept for reuse while the
+// staging memory is kept: a section's later points are dropped and made
+// again with every damaged copy of it, and blocks handed back and taken
+// again spare the allocator the churn (and a leak check that looks at the
+// blocks a read leaves behind a steady count). Blocks are taken by size;
+// a block handed back waits for the next taker of its size.
+class InflateMemoryPool {
+public:
+    InflateMemoryPool() = default;
+    ~InflateMemoryPool();
+    InflateMemoryPool(const InflateMemoryPool&) = delete;
+    InflateMemoryPool& operator=(const InflateMemoryPool&) = delete;
+
+    // A block of at least `size` bytes, aligned for any object; null when
+    // memory runs out.
+    [[nodiscard]] void* Take(std::size_t size);
+    // Hands a block of Take back (null: nothing).
+    void Give(void* block);
+
+private:
+    std::vector<void*> spare_;
+};
+
 // A section of a file being read, ready for its owner: a span into the
 // file's view, or into the heap bytes that hold it decompressed, or into
 // storage of its owner's own form (the world grid's cells, staged as the
@@ -116,6 +139,15 @@ struct StagedSection {
     // each of them, even where the stream turned out damaged further on.
     const std::uint8_t* pointsAt = nullptr;
     std::vector<InflatePoint> points;
+    // Counts the reader's writes into the memory (each file that fills it
+    // anew), so that a copy made of it can tell whether it still holds the
+    // same bytes.
+    std::uint64_t memoryWrites = 0;
+    // The grid's stamp right after it last copied the cells out of this
+    // memory, and memoryWrites then: while both still hold, the grid has
+    // the memory's cells and needs no second copy.
+    CWorldGrid::CellsStamp cellsCopiedAt{};
+    std::uint64_t cellsCopiedAtWrite = 0;
 
     // Heap bytes for a section of `size` bytes (not zero-filled: every byte
     // is written before it is read), reusing the held ones when they are
@@ -149,8 +181,13 @@ public:
     StagedSection& At(int index) { return sections.at(std::size_t(index)); }
     // Drops every section's bytes and memory.
     void Release();
+    // The memory of the sections' inflate points.
+    InflateMemoryPool& PointMemory() { return pointMemory; }
 
 private:
+    // Before the sections: their points hand their memory back to it when
+    // they go.
+    InflateMemoryPool pointMemory;
     std::array<StagedSection, kSaveSectionCount> sections;
     int wide;
 };

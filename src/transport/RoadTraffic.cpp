@@ -376,7 +376,7 @@ void CRoadTraffic::RebuildGrid() {
     filledCells.clear();
     crossings.clear();
     const CWorldGrid* world = SingletonTable.worldGrid;
-    if (!world || !world->cells) return;
+    if (!world || !world->HasCells()) return;
     for (const std::uint32_t index : FindRoadCells(world->Cells())) {
         const CellRecord& w = world->Cells()[index];
         const int x = int(index % kSide);

@@ -209,7 +209,7 @@ void CShipManager::SetView(int view) {
         facts.water = (c.waterClass & kLandUnderWater) != 0;
         facts.shapeIndex = c.coastTexture != kNoCoastTexture;
     }
-    if (const CWorldGrid* grid = SingletonTable.worldGrid; grid && grid->cells) {
+    if (const CWorldGrid* grid = SingletonTable.worldGrid; grid && grid->HasCells()) {
         facts.level2 = grid->GetRawCategory(kStructureLevel, x, y) != CategoryEmpty;
         facts.level3 = grid->GetRawCategory(kUpperLevel, x, y) != CategoryEmpty;
     }
@@ -438,7 +438,7 @@ void CShipManager::OnCellSet(int level, int x, int y) {
     if (level == kStructureLevel) Cell(x, y).flags |= kSeaObjectLevel2;
     if (level == kUpperLevel) Cell(x, y).flags |= kSeaObjectLevel3;
     const CWorldGrid* grid = SingletonTable.worldGrid;
-    if (grid && grid->cells && level >= 0 && level < CWorldGrid::kLevels) {
+    if (grid && grid->HasCells() && level >= 0 && level < CWorldGrid::kLevels) {
         const CellRecord& c = *grid->CellAt(level, x, y);
         if (c.category == kPortCategory && c.subtype == 0) RegisterPort(x, y, c.direction);
     }
@@ -450,7 +450,7 @@ void CShipManager::OnCellCleared(int level, int x, int y) {
     if (level == kStructureLevel) Cell(x, y).flags &= uint8_t(~kSeaObjectLevel2);
     if (level == kUpperLevel) Cell(x, y).flags &= uint8_t(~kSeaObjectLevel3);
     const CWorldGrid* grid = SingletonTable.worldGrid;
-    if (grid && grid->cells && level >= 0 && level < CWorldGrid::kLevels) {
+    if (grid && grid->HasCells() && level >= 0 && level < CWorldGrid::kLevels) {
         const CellRecord& c = *grid->CellAt(level, x, y);
         if (c.category == kPortCategory && c.subtype == 0) UnregisterPort(x, y);
     }

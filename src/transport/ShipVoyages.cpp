@@ -329,7 +329,8 @@ void CContainerShip::Reset() {
 
 void CContainerShip::FindBerth() {
     int dx = 0, dy = 0;
-    if (const CWorldGrid* grid = SingletonTable.worldGrid; grid && grid->cells && CShipManager::OnSea(port.x, port.y))
+    if (const CWorldGrid* grid = SingletonTable.worldGrid;
+        grid && grid->HasCells() && CShipManager::OnSea(port.x, port.y))
         (void)GetCellEntranceOffset(*grid, port.x, port.y, kShipLevel, dx, dy);
     quay = {int16_t(port.x + dx), int16_t(port.y + dy)};
     const int d = port.direction & 3;

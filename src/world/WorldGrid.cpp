@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -51,10 +52,20 @@ int GetTrackCellKind(const CellRecord& cell) {
     return -1;
 }
 
-CWorldGrid::CWorldGrid() {
+namespace {
+
+// The serial numbers of the grids of the process, from 1.
+std::uint64_t NextGridSerial() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+} // namespace
+
+CWorldGrid::CWorldGrid() : serial_(NextGridSerial()) {
     TraceLifecycle("+CWorldGrid");
     cellFlags.Clear();
-    cells.reset(new CellRecord[kCellCount]);
+    cells_.reset(new CellRecord[kCellCount]);
     ResetCells();
     cellFlags.Clear();
     writeInProgress = 0;
@@ -62,7 +73,10 @@ CWorldGrid::CWorldGrid() {
 
 CWorldGrid::~CWorldGrid() { TraceLifecycle("-CWorldGrid"); }
 
-void CWorldGrid::ResetCells() { std::fill_n(cells.get(), kCellCount, CellRecord{}); }
+void CWorldGrid::ResetCells() {
+    ++changeCount_;
+    std::fill_n(cells_.get(), kCellCount, CellRecord{});
+}
 
 int CWorldGrid::GetTrackCellKindAt(int level, int y, int x) const {
     if (x < 0 || x >= kSide || y < 0 || y >= kSide || level < 0 || level >= kLevels) return -1;
@@ -97,10 +111,11 @@ void CWorldGrid::EraseAll() {
         }
     // Continuation cells whose anchor was never a structure have nothing left
     // to lead to; the grid is empty afterwards either way.
+    const std::span<CellRecord> all = Cells();
     for (std::size_t row = 0; row < kCellCount; row += kSide) {
-        if (IsEmptyRow(&cells[row])) continue;
+        if (IsEmptyRow(&all[row])) continue;
         for (std::size_t i = row; i < row + kSide; ++i)
-            if (cells[i].category == CategoryContinuation) EraseCellRecord(cells[i]);
+            if (all[i].category == CategoryContinuation) EraseCellRecord(all[i]);
     }
 }
 
@@ -153,9 +168,9 @@ KV_WHOLE_MAP_SCAN bool CWorldGrid::ValidateLevels(std::span<const std::uint8_t> 
 }
 
 int CWorldGrid::WriteSection10(std::span<std::uint8_t> destination) const {
-    if (destination.size() != kSection10Size || !cells) return 0;
+    if (destination.size() != kSection10Size || !cells_) return 0;
     os::ByteWriter writer(destination);
-    writer.bytes(cells.get(), kSection10Size);
+    writer.bytes(cells_.get(), kSection10Size);
     return writer.ok() ? 1 : 0;
 }
 
@@ -164,18 +179,34 @@ int CWorldGrid::Load(std::span<const std::uint8_t> source, CStructureTable& type
     // The file's cells are checked where they are, before anything is
     // copied, so a refused file costs no copy and leaves the grid as it was.
     if (!ValidateLevels(source, types)) return 0;
-    if (!cells) cells.reset(new (std::nothrow) CellRecord[kCellCount]);
-    if (!cells) return 0;
+    if (!cells_) cells_.reset(new (std::nothrow) CellRecord[kCellCount]);
+    if (!cells_) return 0;
+    ++changeCount_;
     os::ByteReader reader(source);
-    if (!reader.bytes(cells.get(), kSection10Size)) return 0;
+    if (!reader.bytes(cells_.get(), kSection10Size)) return 0;
     ReseedTimedStructures(types);
     return 1;
 }
 
 void CWorldGrid::TakeValidatedCells(std::unique_ptr<CellRecord[]> incoming, CStructureTable& types) {
     if (!incoming) return;
-    cells = std::move(incoming);
+    ++changeCount_;
+    cells_ = std::move(incoming);
     ReseedTimedStructures(types);
+}
+
+bool CWorldGrid::CopyValidatedCells(
+    std::span<const CellRecord> incoming, CStructureTable& types, CellsStamp handedAt, CellsStamp& stampAfter) {
+    if (incoming.size() != kCellCount) return false;
+    if (Stamp() != handedAt) {
+        if (!cells_) cells_.reset(new (std::nothrow) CellRecord[kCellCount]);
+        if (!cells_) return false;
+        ++changeCount_;
+        std::memcpy(static_cast<void*>(cells_.get()), incoming.data(), incoming.size_bytes());
+    }
+    ReseedTimedStructures(types);
+    stampAfter = Stamp();
+    return true;
 }
 
 int CWorldGrid::Load(std::span<const std::uint8_t> source) {
@@ -188,10 +219,29 @@ int CWorldGrid::Load(std::span<const std::uint8_t> source) {
 // Walking a column touches 16 levels 512 KiB apart, so a first pass reads
 // the levels in memory order and notes the columns that hold a lit
 // structure; only those are walked, still in column order, which keeps the
-// random draws and their order as they were.
-KV_WHOLE_MAP_SCAN void CWorldGrid::ReseedTimedStructures(CStructureTable& types) const {
+// random draws and their order as they were. The first pass is kept for the
+// cells it was made for: cells taken again unchanged skip it.
+void CWorldGrid::ReseedTimedStructures(CStructureTable& types) {
     constexpr std::size_t kColumns = std::size_t(kSide) * kSide;
     if (!types.GetTimedRecord(0)) return;
+    if (litColumnsAt_ != changeCount_ || litColumnsTypes_ != &types) FindLitColumns(types);
+    for (const std::uint16_t column : litColumns_) {
+        if (!types.GetTimedRecord(int(column))) return;
+        for (int level = 0; level < kLevels; ++level) {
+            const CellRecord& c = cells_[std::size_t(level) * kColumns + column];
+            if (c.category == CategoryEmpty || c.category == CategoryContinuation) continue;
+            const StructureTypeRecord* type = types.GetRecord(c.category, c.subtype);
+            if (type && (type->flags & kStructureFlagLit)) types.SeedTimedRecord(int(column), c.category, c.subtype);
+        }
+    }
+}
+
+KV_WHOLE_MAP_SCAN void CWorldGrid::FindLitColumns(const CStructureTable& types) {
+    constexpr std::size_t kColumns = std::size_t(kSide) * kSide;
+    static_assert(kColumns - 1 <= 0xFFFF, "a column number fits 16 bits");
+    litColumns_.clear();
+    litColumnsAt_ = changeCount_;
+    litColumnsTypes_ = &types;
     // Per (category, subtype): 0 not looked up yet, 1 lit, 2 not lit.
     std::unique_ptr<std::uint8_t[]> litType(new std::uint8_t[std::size_t(kStructureCategoryCount) * 256]());
     const auto isLit = [&](const CellRecord& c) {
@@ -207,7 +257,7 @@ KV_WHOLE_MAP_SCAN void CWorldGrid::ReseedTimedStructures(CStructureTable& types)
     // young game) needs no 64 KiB of marks cleared.
     std::unique_ptr<std::uint8_t[]> litColumn;
     for (int level = 0; level < kLevels; ++level) {
-        const CellRecord* row = CellAt(level, 0, 0);
+        const CellRecord* row = &cells_[CellIndex(level, 0, 0)];
         for (std::size_t i = 0; i < kColumns; i += kEmptyRun) {
             if (i % kSide == 0 && IsEmptyRow(row + i)) {
                 i += kSide - kEmptyRun;
@@ -225,16 +275,8 @@ KV_WHOLE_MAP_SCAN void CWorldGrid::ReseedTimedStructures(CStructureTable& types)
         }
     }
     if (!litColumn) return;
-    for (std::size_t column = 0; column < kColumns; ++column) {
-        if (!litColumn[column]) continue;
-        if (!types.GetTimedRecord(int(column))) return;
-        for (int level = 0; level < kLevels; ++level) {
-            const CellRecord& c = cells[std::size_t(level) * kColumns + column];
-            if (c.category == CategoryEmpty || c.category == CategoryContinuation) continue;
-            const StructureTypeRecord* type = types.GetRecord(c.category, c.subtype);
-            if (type && (type->flags & kStructureFlagLit)) types.SeedTimedRecord(int(column), c.category, c.subtype);
-        }
-    }
+    for (std::size_t column = 0; column < kColumns; ++column)
+        if (litColumn[column]) litColumns_.push_back(std::uint16_t(column));
 }
 
 int WriteSection11(std::span<std::uint8_t> destination, const CellFlagGrid& flags) {

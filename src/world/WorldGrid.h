@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "world/BuildToolState.h"
 
@@ -166,10 +167,33 @@ public:
     static std::size_t CellIndex(int level, int x, int y) {
         return (std::size_t(level) * kSide + std::size_t(y)) * kSide + std::size_t(x);
     }
-    CellRecord* CellAt(int level, int x, int y) { return &cells[CellIndex(level, x, y)]; }
-    const CellRecord* CellAt(int level, int x, int y) const { return &cells[CellIndex(level, x, y)]; }
-    std::span<CellRecord> Cells() { return {cells.get(), kCellCount}; }
-    std::span<const CellRecord> Cells() const { return {cells.get(), kCellCount}; }
+    // The writable accessors count as a change of the cells (see Stamp);
+    // read through a const grid where nothing is written.
+    CellRecord* CellAt(int level, int x, int y) {
+        ++changeCount_;
+        return &cells_[CellIndex(level, x, y)];
+    }
+    const CellRecord* CellAt(int level, int x, int y) const { return &cells_[CellIndex(level, x, y)]; }
+    std::span<CellRecord> Cells() {
+        ++changeCount_;
+        return {cells_.get(), kCellCount};
+    }
+    std::span<const CellRecord> Cells() const { return {cells_.get(), kCellCount}; }
+    // Whether the grid holds its cell array (it does from construction on).
+    bool HasCells() const { return cells_ != nullptr; }
+
+    // Names the cells as they are now: the stamp moves whenever they may
+    // have changed (every writable access — CellAt, Cells, ResolveCell on a
+    // writable grid — and every operation that writes cells moves it), and
+    // no two grids of a process share one. While it stands still the cells
+    // are as they were, so a reader that handed the grid its cells can tell
+    // that they are still the ones handed.
+    struct CellsStamp {
+        std::uint64_t grid = 0; // 0: no grid's
+        std::uint64_t change = 0;
+        bool operator==(const CellsStamp&) const = default;
+    };
+    CellsStamp Stamp() const { return {serial_, changeCount_}; }
 
     // Returns the cell at the position and moves the coordinates one step
     // toward its owner: an empty cell sets all three to -1; a continuation
@@ -260,6 +284,15 @@ public:
     // ValidateCells must never reach it: the resolving accessors follow their
     // offsets unchecked.
     void TakeValidatedCells(std::unique_ptr<CellRecord[]> incoming, CStructureTable& types);
+    // The same for cells that stay with the caller (kCellCount records):
+    // they are copied into the grid's own array, and the stamp the grid
+    // answers afterwards is returned. Cells the caller knows to be the ones
+    // it handed over when the grid answered `handedAt` are not copied again
+    // while the grid's stamp still is `handedAt`. The night lights are
+    // re-seeded either way. False (the grid unchanged) without memory for
+    // the array.
+    [[nodiscard]] bool CopyValidatedCells(
+        std::span<const CellRecord> incoming, CStructureTable& types, CellsStamp handedAt, CellsStamp& stampAfter);
 
     // The per-column ownership flags (section 11).
     CellFlagGrid cellFlags;
@@ -270,10 +303,19 @@ public:
     // The construction tools' state.
     BuildToolState tool;
 
-    // The cell array (kCellCount records), owned.
-    std::unique_ptr<CellRecord[]> cells;
-
 private:
+    // The cell array (kCellCount records), owned.
+    std::unique_ptr<CellRecord[]> cells_;
+    std::uint64_t serial_;
+    std::uint64_t changeCount_ = 0;
+    // The columns (y * 256 + x) that hold a lit structure, in column order,
+    // as the last re-seeding found them at changeCount_ litColumnsAt_ with
+    // the structure table litColumnsTypes_: a re-seeding of cells that have
+    // not changed since walks only these.
+    std::vector<std::uint16_t> litColumns_;
+    std::uint64_t litColumnsAt_ = 0;
+    const CStructureTable* litColumnsTypes_ = nullptr;
+
     static void MoveToMainPart(const CellRecord& cell, int& x, int& y) {
         const int dx = DecodeSignMagnitude(cell.offsetX);
         const int dy = DecodeSignMagnitude(cell.offsetY);
@@ -301,7 +343,8 @@ private:
     void ResetCells();
     // ValidateCells on the cells' bytes as they are stored.
     static bool ValidateLevels(std::span<const std::uint8_t> bytes, const CStructureTable& types);
-    void ReseedTimedStructures(CStructureTable& types) const;
+    void ReseedTimedStructures(CStructureTable& types);
+    void FindLitColumns(const CStructureTable& types);
 };
 
 // Section 11: the flag grid as it is. The writer and reader refuse (0) a span

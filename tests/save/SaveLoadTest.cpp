@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <functional>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -655,6 +656,47 @@ TEST_F(SaveWorld, EachFileReadsAsItIsWithTheStagingMemoryKept) {
         ASSERT_EQ(saveLoad_->ReadFile(paths[steps[i].file], 1), 1) << i;
         EXPECT_TRUE(SnapshotGame() == games[steps[i].file]) << "step " << i;
     }
+}
+
+// With the staging memory kept, the grid is given the file's cells again
+// after any write to it since the same file was read, by whatever way it
+// was written; and when nothing wrote to it, it keeps them.
+TEST_F(SaveWorld, TheGridGetsTheFileCellsBackAfterAnyWriteWithTheStagingMemoryKept) {
+    saveLoad_->KeepStagingMemory(true);
+    ShapeGame(1);
+    *grid_->CellAt(2, 30, 40) = CellRecord{.category = CategoryHotels};
+    *grid_->CellAt(2, 29, 40) = CellRecord{.category = CategoryContinuation, .offsetX = 1};
+    *grid_->CellAt(2, 31, 40) = CellRecord{.category = CategoryHotels, .marks = 1};
+    const std::string path = Save("grid.kvd");
+    const GameSnapshot game = SnapshotGame();
+    *grid_->CellAt(5, 1, 1) = CellRecord{.category = CategoryTrees};
+    const std::string other = Save("other.kvd");
+
+    struct Case {
+        const char* name;
+        std::function<void(CWorldGrid&)> write;
+    };
+    const Case cases[] = {
+        {"nothing", [](CWorldGrid&) {}},
+        {"a cell", [](CWorldGrid& g) { g.CellAt(2, 30, 40)->direction = 3; }},
+        {"the span", [](CWorldGrid& g) { g.Cells()[5].category = CategoryTrees; }},
+        {"the marks", [](CWorldGrid& g) { g.ClearMarks(); }},
+        {"everything", [](CWorldGrid& g) { g.EraseAll(); }},
+    };
+    GameInfo.gameRunning = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(saveLoad_->ReadFile(path, 1), 1) << HeldMessage();
+        c.write(*grid_);
+        ASSERT_EQ(saveLoad_->ReadFile(path, 1), 1) << HeldMessage();
+        EXPECT_TRUE(SnapshotGame() == game);
+    }
+    // Another file's cells between two reads of the same file.
+    ASSERT_EQ(saveLoad_->ReadFile(other, 1), 1) << HeldMessage();
+    EXPECT_EQ(grid_->CellAt(5, 1, 1)->category, CategoryTrees);
+    ASSERT_EQ(saveLoad_->ReadFile(path, 1), 1) << HeldMessage();
+    EXPECT_TRUE(SnapshotGame() == game);
+    saveLoad_->KeepStagingMemory(false);
 }
 
 // With the staging memory kept, a section's memory holds what its last

@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -484,13 +486,122 @@ TEST_F(WorldGridTest, TakingValidatedCellsMatchesTheCheckingReader) {
     CWorldGrid taken;
     const CellRecord* array = incoming.get();
     taken.TakeValidatedCells(std::move(incoming), *types_);
-    EXPECT_EQ(taken.cells.get(), array);
+    EXPECT_EQ(std::as_const(taken).Cells().data(), array);
     EXPECT_EQ(Section10(taken), bytes);
     ExpectLights(*types_, 9, 9, lights);
 
     // A null array leaves the grid's own.
     taken.TakeValidatedCells(nullptr, *types_);
-    EXPECT_EQ(taken.cells.get(), array);
+    EXPECT_EQ(std::as_const(taken).Cells().data(), array);
+}
+
+// The stamp moves with every way of writing cells, and only with those: a
+// reader that handed the grid its cells relies on it to know the grid still
+// holds them.
+TEST_F(WorldGridTest, TheStampMovesWithEveryWriteAndOnlyThen) {
+    const Bytes hotel = [this] {
+        *grid_->CellAt(2, 9, 9) = Cell(CategoryHotels, 0);
+        return Section10(*grid_);
+    }();
+    struct Case {
+        const char* name;
+        std::function<void(CWorldGrid&)> write;
+    };
+    const Case cases[] = {
+        {"a cell through CellAt", [](CWorldGrid& g) { g.CellAt(0, 1, 2)->marks = 3; }},
+        {"the span of Cells", [](CWorldGrid& g) { g.Cells()[77].category = CategoryTrees; }},
+        {"ResolveCell's cell",
+            [](CWorldGrid& g) {
+                int x = 9, y = 9, level = 2;
+                g.ResolveCell(x, y, level)->marks = 1;
+            }},
+        {"ClearMarks", [](CWorldGrid& g) { g.ClearMarks(); }},
+        {"EraseAll", [](CWorldGrid& g) { g.EraseAll(); }},
+        {"PutObject", [](CWorldGrid& g) { (void)g.PutObject(CategoryTrees, 0, 0, 30, 30, 2, 0, 0); }},
+        {"ClearObject", [](CWorldGrid& g) { (void)g.ClearObject(9, 9, 2, 0); }},
+        {"PutBlock", [](CWorldGrid& g) { g.PutBlock(CategoryHotels, 0, 2, 2, 1, 0, 40, 40, 2, 0); }},
+        {"Load", [&](CWorldGrid& g) { ASSERT_EQ(g.Load(hotel, *types_), 1); }},
+        {"TakeValidatedCells",
+            [](CWorldGrid& g) {
+                g.TakeValidatedCells(std::make_unique<CellRecord[]>(CWorldGrid::kCellCount), *types_);
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWorldGrid g;
+        ASSERT_EQ(g.Load(hotel, *types_), 1);
+        const CWorldGrid::CellsStamp before = g.Stamp();
+        c.write(g);
+        EXPECT_NE(g.Stamp(), before);
+    }
+
+    // Reading, writing the section out and checking cells leave it.
+    const CWorldGrid::CellsStamp before = grid_->Stamp();
+    const CWorldGrid& reading = *grid_;
+    EXPECT_EQ(reading.CellAt(2, 9, 9)->category, CategoryHotels);
+    EXPECT_EQ(reading.Cells()[0].category, CategoryEmpty);
+    EXPECT_EQ(reading.GetCellCategory(2, 9, 9), CategoryHotels);
+    EXPECT_EQ(Section10(reading), hotel);
+    EXPECT_TRUE(CWorldGrid::ValidateCells(reading.Cells(), *types_));
+    EXPECT_EQ(grid_->Stamp(), before);
+
+    // Two grids never share a stamp, whatever they hold.
+    CWorldGrid first, second;
+    EXPECT_NE(first.Stamp(), second.Stamp());
+}
+
+// Copied cells give the grid and the night lights the checking reader
+// gives, whether or not the grid is told it already holds them; it is told
+// so only by its own stamp of the moment it took them, and a grid written
+// since, or another grid, copies them again.
+TEST_F(WorldGridTest, CopiedCellsMatchTheCheckingReader) {
+    *grid_->CellAt(4, 9, 9) = Cell(CategoryHotels, 0);
+    *grid_->CellAt(4, 8, 9) = Continuation(1, 0);
+    const Bytes bytes = Section10(*grid_);
+    std::vector<CellRecord> incoming(CWorldGrid::kCellCount);
+    std::memcpy(incoming.data(), bytes.data(), bytes.size());
+
+    types_->ResetTimedRecord(9 * 256 + 9);
+    SeedRandom(77u);
+    CWorldGrid checked;
+    ASSERT_EQ(checked.Load(bytes, *types_), 1);
+    const TimedStructureRecord lights = *types_->GetTimedRecord(9 * 256 + 9);
+
+    const auto copyInto = [&](CWorldGrid& g, CWorldGrid::CellsStamp handedAt) {
+        types_->ResetTimedRecord(9 * 256 + 9);
+        SeedRandom(77u);
+        CWorldGrid::CellsStamp after;
+        EXPECT_TRUE(g.CopyValidatedCells(incoming, *types_, handedAt, after));
+        EXPECT_EQ(after, g.Stamp());
+        EXPECT_EQ(Section10(g), bytes);
+        ExpectLights(*types_, 9, 9, lights);
+        return after;
+    };
+    CWorldGrid copied;
+    CWorldGrid::CellsStamp handedAt = copyInto(copied, {});
+    {
+        SCOPED_TRACE("told it holds them");
+        handedAt = copyInto(copied, handedAt);
+    }
+    {
+        SCOPED_TRACE("written since");
+        *copied.CellAt(4, 9, 9) = Cell(CategoryTrees, 0);
+        copied.CellAt(0, 0, 0)->marks = 5;
+        handedAt = copyInto(copied, handedAt);
+    }
+    {
+        SCOPED_TRACE("another grid's stamp");
+        CWorldGrid other;
+        *other.CellAt(4, 20, 20) = Cell(CategoryHotels, 0);
+        (void)copyInto(other, handedAt);
+        EXPECT_EQ(std::as_const(other).CellAt(4, 20, 20)->category, CategoryEmpty);
+    }
+
+    std::vector<CellRecord> tooFew(CWorldGrid::kLevelCellCount);
+    const CWorldGrid::CellsStamp unchanged = copied.Stamp();
+    CWorldGrid::CellsStamp after;
+    EXPECT_FALSE(copied.CopyValidatedCells(tooFew, *types_, {}, after));
+    EXPECT_EQ(copied.Stamp(), unchanged);
 }
 
 // A crowded grid with lit and unlit structures, continuation cells and
