@@ -16,18 +16,10 @@ namespace {
 using namespace gpu;
 using namespace gpu::detail;
 using rastertest::NextRandom;
+using rastertest::RandomTexture;
 using rastertest::States;
 
 constexpr int kTargetW = 40, kTargetH = 24;
-
-// A texture level of the format filled with arbitrary bytes (any bytes are
-// valid texels of every format, blocks included).
-std::unique_ptr<Surface> RandomTexture(Format format, int32_t w, int32_t h, uint32_t seed) {
-    auto s = std::make_unique<Surface>(SurfaceDesc{format, 0, Pool::Managed, w, h});
-    uint8_t* bits = s->Data();
-    for (size_t i = 0; i < s->SizeBytes(); ++i) bits[i] = uint8_t(NextRandom(seed) >> 8);
-    return s;
-}
 
 // A corner in pixels and texels.
 struct Corner {
