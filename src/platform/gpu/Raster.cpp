@@ -297,6 +297,17 @@ KV_GPU_INLINE Footprint FootprintAt(const TexSampler& s, const R& read, int64_t 
         Texel<AU, AV>(s, read, x1, y1), Fraction8(su), Fraction8(sv)};
 }
 
+// Whether the bilinear footprints of n samples from (u, v) in steps (du,
+// dv) all lie inside the texture: those of the first and the last do, and
+// the samples between lie on the line joining them.
+bool FootprintsInside(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n) {
+    auto inside = [n](int64_t t, int64_t dt, int32_t size) {
+        const int64_t first = (t - kTexelHalf) >> kUvBits, last = (t + dt * (n - 1) - kTexelHalf) >> kUvBits;
+        return std::min(first, last) >= 0 && std::max(first, last) + 1 < size;
+    };
+    return inside(u, du, s.width) && inside(v, dv, s.height);
+}
+
 template<Addr AU, Addr AV, class R>
 void FetchLinear(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
     const R read(s);
@@ -321,7 +332,21 @@ void FetchLinear(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t 
         }
     }
     uint32_t t00[kChunk], t10[kChunk], t01[kChunk], t11[kChunk], fu[kChunk], fv[kChunk];
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    if (s.simd != SimdLevel::Plain && FootprintsInside(s, u, v, du, dv, n)) {
+        // No texel of the run needs its address mode.
+        for (; i < n; ++i) {
+            const int64_t su = u - kTexelHalf, sv = v - kTexelHalf;
+            const int32_t x = int32_t(su >> kUvBits), y = int32_t(sv >> kUvBits);
+            const auto upper = read.Row(y), lower = read.Row(y + 1);
+            t00[i] = read.At(upper, x), t10[i] = read.At(upper, x + 1);
+            t01[i] = read.At(lower, x), t11[i] = read.At(lower, x + 1);
+            fu[i] = Fraction8(su), fv[i] = Fraction8(sv);
+            u += du;
+            v += dv;
+        }
+    }
+    for (; i < n; ++i) {
         const Footprint f = FootprintAt<AU, AV>(s, read, u, v);
         t00[i] = f.t00, t10[i] = f.t10, t01[i] = f.t01, t11[i] = f.t11, fu[i] = f.fu, fv[i] = f.fv;
         u += du;
