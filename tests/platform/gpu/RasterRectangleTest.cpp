@@ -18,9 +18,7 @@ namespace {
 
 using namespace gpu;
 using namespace gpu::detail;
-using rastertest::NextRandom;
-using rastertest::RandomTexture;
-using rastertest::States;
+using namespace rastertest;
 
 constexpr int kTargetW = 48, kTargetH = 32;
 const Rect kFullClip{0, 0, kTargetW, kTargetH};
@@ -177,16 +175,6 @@ TEST(RasterRectangleTest, TexturedRectanglesGiveTheTrianglesPixelsForEveryFormat
 }
 
 TEST(RasterRectangleTest, ShadedAndBlendedRectanglesGiveTheTrianglesPixels) {
-    struct Blend {
-        const char* name;
-        uint32_t enable, src, dst, op;
-    };
-    const Blend blends[] = {
-        {"replace", 0, kBlendOne, kBlendZero, kBlendOpAdd},
-        {"alpha", 1, kBlendSrcAlpha, kBlendInvSrcAlpha, kBlendOpAdd},
-        {"additive", 1, kBlendOne, kBlendOne, kBlendOpAdd},
-        {"colour products, reverse subtract", 1, kBlendDestColor, kBlendSrcColor, kBlendOpRevSubtract},
-    };
     // Corner colours changing evenly across the rectangle (one plane for
     // both triangles) step by whole units over 32 × 16 pixels.
     struct Colours {
@@ -203,19 +191,12 @@ TEST(RasterRectangleTest, ShadedAndBlendedRectanglesGiveTheTrianglesPixels) {
     const Quad q = kQuads[0];
     uint32_t seed = 17;
     const auto tex = RandomTexture(Format::A8R8G8B8, 32, 16, NextRandom(seed));
-    for (const Blend& b : blends)
+    for (const BlendCase& b : kBlendCases)
         for (bool alphaTest : {false, true})
             for (bool textured : {true, false})
                 for (const Colours& colours : colourSets)
                     for (const Split& split : kSplits) {
-                        States st;
-                        st.rs[kRsAlphaBlendEnable] = b.enable;
-                        st.rs[kRsSrcBlend] = b.src;
-                        st.rs[kRsDestBlend] = b.dst;
-                        st.rs[kRsBlendOp] = b.op;
-                        st.rs[kRsAlphaTestEnable] = alphaTest;
-                        st.rs[kRsAlphaFunc] = kCmpGreater;
-                        st.rs[kRsAlphaRef] = 0x60;
+                        States st = BlendStates(b, alphaTest);
                         SCOPED_TRACE(::testing::Message()
                             << "blend " << b.name << (alphaTest ? ", alpha test" : "") << (textured ? ", textured" : "")
                             << ", colours " << colours.name << ", " << split.name);

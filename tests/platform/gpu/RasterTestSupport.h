@@ -63,4 +63,31 @@ struct States {
     }
 };
 
+// The blend modes the raster tests run through: the three the rasterizer
+// has its own loops for and one of the general form.
+struct BlendCase {
+    const char* name;
+    uint32_t enable, src, dst, op;
+};
+inline constexpr BlendCase kBlendCases[] = {
+    {"replace", 0, gpu::kBlendOne, gpu::kBlendZero, gpu::kBlendOpAdd},
+    {"alpha", 1, gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha, gpu::kBlendOpAdd},
+    {"additive", 1, gpu::kBlendOne, gpu::kBlendOne, gpu::kBlendOpAdd},
+    {"colour products, reverse subtract", 1, gpu::kBlendDestColor, gpu::kBlendSrcColor, gpu::kBlendOpRevSubtract},
+};
+
+// States with the blend mode and, when asked, an alpha test passing alpha
+// above 0x60.
+inline States BlendStates(const BlendCase& b, bool alphaTest) {
+    States st;
+    st.rs[gpu::kRsAlphaBlendEnable] = b.enable;
+    st.rs[gpu::kRsSrcBlend] = b.src;
+    st.rs[gpu::kRsDestBlend] = b.dst;
+    st.rs[gpu::kRsBlendOp] = b.op;
+    st.rs[gpu::kRsAlphaTestEnable] = alphaTest;
+    st.rs[gpu::kRsAlphaFunc] = gpu::kCmpGreater;
+    st.rs[gpu::kRsAlphaRef] = 0x60;
+    return st;
+}
+
 } // namespace rastertest
