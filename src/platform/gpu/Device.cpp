@@ -1081,16 +1081,52 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
             }
         }
         queueVertices();
+        // Two triangles in a row that tile an upright rectangle (a sprite)
+        // are filled as one where that gives the same pixels; a triangle is
+        // held back until the next shows whether it pairs with it.
+        struct Corners {
+            uint32_t a = 0, b = 0, c = 0, flat = 0;
+        };
+        Corners pending;
+        bool havePending = false;
+        const bool pairs = !pipe.Uses3DSpans();
+        auto drawTriangle = [&](const Corners& t) {
+            const detail::RVertex& f = verts[t.flat];
+            if (queued)
+                queue.AddTriangle(firstQueued + t.a, firstQueued + t.b, firstQueued + t.c, f.colour, f.specular);
+            else
+                detail::DrawTriangle(target, pipe, verts[t.a], verts[t.b], verts[t.c], f.colour, cull, f.specular);
+        };
+        auto drawPending = [&] {
+            if (havePending) drawTriangle(pending);
+            havePending = false;
+        };
+        auto ref = [&](const Corners& t) {
+            return detail::TriangleRef{{&verts[t.a], &verts[t.b], &verts[t.c]}, verts[t.flat].colour};
+        };
         ForEachPrimitive(
             type, primitives,
             [&](uint32_t i0, uint32_t i1, uint32_t i2, uint32_t flat) {
-                const uint32_t a = index(i0), b = index(i1), c = index(i2);
-                if (!vertOk[a] || !vertOk[b] || !vertOk[c]) return;
-                const detail::RVertex& f = verts[index(flat)];
-                if (queued)
-                    queue.AddTriangle(firstQueued + a, firstQueued + b, firstQueued + c, f.colour, f.specular);
-                else
-                    detail::DrawTriangle(target, pipe, verts[a], verts[b], verts[c], f.colour, cull, f.specular);
+                const Corners t{index(i0), index(i1), index(i2), index(flat)};
+                if (!vertOk[t.a] || !vertOk[t.b] || !vertOk[t.c]) return;
+                if (!pairs) {
+                    drawTriangle(t);
+                    return;
+                }
+                if (havePending) {
+                    detail::RectQuad quad;
+                    if (detail::MatchRectangle(pipe, ref(pending), ref(t), cull, quad)) {
+                        havePending = false;
+                        if (queued)
+                            queue.AddRectangle(quad);
+                        else
+                            detail::DrawRectangle(target, pipe, quad);
+                        return;
+                    }
+                    drawTriangle(pending);
+                }
+                pending = t;
+                havePending = true;
             },
             [&](uint32_t i0, uint32_t i1) {
                 const uint32_t a = index(i0), b = index(i1);
@@ -1100,6 +1136,7 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
                 else
                     detail::DrawLine(target, pipe, verts[a], verts[b], verts[a].colour, lastPixel);
             });
+        drawPending();
         return kOk;
     }
 

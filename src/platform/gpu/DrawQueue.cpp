@@ -109,6 +109,12 @@ void DrawQueue::AddLine(uint32_t a, uint32_t b, uint32_t flatColour) {
     File(uint32_t(prims_.size() - 1), top, bottom);
 }
 
+void DrawQueue::AddRectangle(const RectQuad& quad) {
+    rectangles_.push_back(quad);
+    prims_.push_back(Prim{uint32_t(draws_.size() - 1), uint32_t(rectangles_.size() - 1), 0, kRectangle, 0, 0});
+    File(uint32_t(prims_.size() - 1), quad.pixels.top, int64_t(quad.pixels.bottom) - 1);
+}
+
 void DrawQueue::RunBand(int band) {
     const int32_t bandTop = band * bandRows_, bandBottom = bandTop + bandRows_;
     for (const uint32_t index : bands_[size_t(band)]) {
@@ -118,7 +124,9 @@ void DrawQueue::RunBand(int band) {
         RasterTarget t = d.target;
         t.clip.top = std::max(t.clip.top, bandTop);
         t.clip.bottom = std::min(t.clip.bottom, bandBottom);
-        if (p.c == kLine)
+        if (p.c == kRectangle)
+            DrawRectangle(t, pipeline, rectangles_[p.a]);
+        else if (p.c == kLine)
             DrawLine(t, pipeline, vertices_[p.a], vertices_[p.b], p.flatColour, d.lastPixel);
         else
             DrawTriangle(
@@ -146,6 +154,7 @@ void DrawQueue::FinishLocked() {
     draws_.clear();
     vertices_.clear();
     prims_.clear();
+    rectangles_.clear();
     for (const SurfacePtr& s : marked_) {
         s->queuedWrites_.store(false, std::memory_order_release);
         s->queue_.store(nullptr, std::memory_order_release);

@@ -3,7 +3,7 @@
 //
 // While a device rasterizes on more than one thread its draw calls do not
 // write pixels: their vertices (already processed into the rasterizer's
-// units), triangles and lines are recorded here with the pipeline and target
+// units), triangles, rectangles and lines are recorded here with the pipeline and target
 // they were made with, and each triangle is filed under every band of rows
 // it may cover. When the pixels are needed (Finish) every band runs on one
 // thread through its triangles in draw order, with the target's clip
@@ -57,6 +57,7 @@ public:
     uint32_t AddVertex(const RVertex& v);
     void AddTriangle(uint32_t a, uint32_t b, uint32_t c, uint32_t flatColour, uint32_t flatSpecular);
     void AddLine(uint32_t a, uint32_t b, uint32_t flatColour);
+    void AddRectangle(const RectQuad& quad);
 
     // Rasterizes everything recorded and lets go of the surfaces. Finish
     // takes Mutex(); FinishLocked expects it held.
@@ -65,7 +66,8 @@ public:
     bool Empty() const { return prims_.empty(); }
 
 private:
-    static constexpr uint32_t kLine = 0xFFFFFFFFu; // third corner of a line
+    static constexpr uint32_t kLine = 0xFFFFFFFFu;      // third corner of a line
+    static constexpr uint32_t kRectangle = 0xFFFFFFFEu; // third corner of a rectangle (the first: its index)
     static constexpr int kMinBandRows = 8;
     static constexpr int kBandsPerThread = 4;
 
@@ -98,6 +100,7 @@ private:
     std::vector<Draw> draws_;
     std::vector<RVertex> vertices_;
     std::vector<Prim> prims_;
+    std::vector<RectQuad> rectangles_;
     std::vector<SurfacePtr> marked_;
 };
 

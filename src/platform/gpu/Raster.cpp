@@ -4,6 +4,7 @@
 #include "platform/gpu/RasterKernels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -296,6 +297,17 @@ KV_GPU_INLINE Footprint FootprintAt(const TexSampler& s, const R& read, int64_t 
         Texel<AU, AV>(s, read, x1, y1), Fraction8(su), Fraction8(sv)};
 }
 
+// Whether the bilinear footprints of n samples from (u, v) in steps (du,
+// dv) all lie inside the texture: those of the first and the last do, and
+// the samples between lie on the line joining them.
+bool FootprintsInside(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n) {
+    auto inside = [n](int64_t t, int64_t dt, int32_t size) {
+        const int64_t first = (t - kTexelHalf) >> kUvBits, last = (t + dt * (n - 1) - kTexelHalf) >> kUvBits;
+        return std::min(first, last) >= 0 && std::max(first, last) + 1 < size;
+    };
+    return inside(u, du, s.width) && inside(v, dv, s.height);
+}
+
 template<Addr AU, Addr AV, class R>
 void FetchLinear(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
     const R read(s);
@@ -320,7 +332,21 @@ void FetchLinear(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t 
         }
     }
     uint32_t t00[kChunk], t10[kChunk], t01[kChunk], t11[kChunk], fu[kChunk], fv[kChunk];
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    if (s.simd != SimdLevel::Plain && FootprintsInside(s, u, v, du, dv, n)) {
+        // No texel of the run needs its address mode.
+        for (; i < n; ++i) {
+            const int64_t su = u - kTexelHalf, sv = v - kTexelHalf;
+            const int32_t x = int32_t(su >> kUvBits), y = int32_t(sv >> kUvBits);
+            const auto upper = read.Row(y), lower = read.Row(y + 1);
+            t00[i] = read.At(upper, x), t10[i] = read.At(upper, x + 1);
+            t01[i] = read.At(lower, x), t11[i] = read.At(lower, x + 1);
+            fu[i] = Fraction8(su), fv[i] = Fraction8(sv);
+            u += du;
+            v += dv;
+        }
+    }
+    for (; i < n; ++i) {
         const Footprint f = FootprintAt<AU, AV>(s, read, u, v);
         t00[i] = f.t00, t10[i] = f.t10, t01[i] = f.t01, t11[i] = f.t11, fu[i] = f.fu, fv[i] = f.fv;
         u += du;
@@ -387,9 +413,38 @@ FetchFn FetchFor(uint32_t filter, Format format, Addr au, Addr av) {
 
 enum class Combine { Diffuse, Texture, Modulate, ModulateColourTextureAlpha, Generic };
 
-void InterpolateColour(const SpanAttrs& a, int n, uint32_t* out) {
+void InterpolateColour(SimdLevel level, const SpanAttrs& a, int n, uint32_t* out) {
     int64_t c[4] = {a.c[0], a.c[1], a.c[2], a.c[3]};
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+#if KV_GPU_SSE2
+    // Four pixels at a time in 32-bit lanes, where no channel's value
+    // leaves them over the run; saturating packs clamp to 0..255 as the
+    // loop below does.
+    constexpr int64_t kLane = int64_t{1} << 30;
+    bool narrow = level != SimdLevel::Plain;
+    for (int k = 0; k < 4 && narrow; ++k)
+        narrow = c[k] > -kLane && c[k] < kLane && a.dc[k] > -kLane / (2 * kChunk) && a.dc[k] < kLane / (2 * kChunk);
+    if (narrow) {
+        auto lanes = [](const int64_t* v, int64_t times, const int64_t* step) {
+            return _mm_setr_epi32(int32_t(v[0] + times * step[0]), int32_t(v[1] + times * step[1]),
+                int32_t(v[2] + times * step[2]), int32_t(v[3] + times * step[3]));
+        };
+        __m128i c0 = lanes(c, 0, a.dc), c1 = lanes(c, 1, a.dc), c2 = lanes(c, 2, a.dc), c3 = lanes(c, 3, a.dc);
+        const int64_t zero[4] = {};
+        const __m128i step4 = lanes(zero, 4, a.dc);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i lo = _mm_packs_epi32(_mm_srai_epi32(c0, kColourBits), _mm_srai_epi32(c1, kColourBits));
+            const __m128i hi = _mm_packs_epi32(_mm_srai_epi32(c2, kColourBits), _mm_srai_epi32(c3, kColourBits));
+            Store4(out + i, _mm_packus_epi16(lo, hi));
+            c0 = _mm_add_epi32(c0, step4), c1 = _mm_add_epi32(c1, step4);
+            c2 = _mm_add_epi32(c2, step4), c3 = _mm_add_epi32(c3, step4);
+        }
+        for (int k = 0; k < 4; ++k) c[k] += a.dc[k] * i;
+    }
+#else
+    (void)level;
+#endif
+    for (; i < n; ++i) {
         uint32_t r = 0;
         for (int k = 0; k < 4; ++k) {
             const int64_t v = std::clamp<int64_t>(c[k] >> kColourBits, 0, 255);
@@ -494,7 +549,7 @@ template<Combine K, bool Gouraud>
 const uint32_t* Shade(const Pipeline& p, const uint32_t* tex, const SpanAttrs& a, uint32_t flat, int n, uint32_t* out) {
     uint32_t diff[kChunk];
     if constexpr (Gouraud)
-        InterpolateColour(a, n, diff);
+        InterpolateColour(p.simd, a, n, diff);
     else if constexpr (K == Combine::Generic)
         std::fill(diff, diff + n, flat);
     auto D = [&](int i) {
@@ -563,6 +618,17 @@ void Output(const Pipeline& p, const uint32_t* src, uint32_t* dst, int n) {
         p.blendOp(src, sf, dst, df, n, blended);
     }
     int i = 0;
+    if constexpr (B == BlendKind::Replace && !AlphaTest) {
+        // Every channel written: the target's pixels are not read.
+        if (keep == 0) {
+#if KV_GPU_SSE2
+            const __m128i or4 = Splat4(orMask);
+            for (; p.simd != SimdLevel::Plain && i + 4 <= n; i += 4) Store4(dst + i, _mm_or_si128(Load4(src + i), or4));
+#endif
+            for (; i < n; ++i) dst[i] = src[i] | orMask;
+            return;
+        }
+    }
 #if KV_GPU_SSE2
     if constexpr (!AlphaTest && B == BlendKind::Alpha)
         if (p.simd == SimdLevel::Avx2) i = BlendSrcAlphaAvx2(src, dst, n, wm, orMask);
@@ -741,9 +807,20 @@ struct Plane {
 constexpr int kSlopeBits = 16;
 constexpr int64_t kAttrLimit = int64_t{1} << 52;
 
-int64_t Evaluate(const Plane& pl, int64_t ax, int64_t ay, int64_t x, int64_t y) {
+// The plane's value at pixel (x, y), before it is limited to kAttrLimit.
+i128 EvaluateWide(const Plane& pl, int64_t ax, int64_t ay, int64_t x, int64_t y) {
     const i128 off = (pl.gx * i128(x * kSub - ax) + pl.gy * i128(y * kSub - ay)) >> (kSubBits + kSlopeBits);
-    return Clamp128(i128(pl.base) + off, kAttrLimit);
+    return i128(pl.base) + off;
+}
+int64_t Evaluate(const Plane& pl, int64_t ax, int64_t ay, int64_t x, int64_t y) {
+    // Where the products and their sum fit 64 bits (slopes of everyday
+    // triangles), the same floor comes from 64-bit arithmetic.
+    const int64_t gx = int64_t(pl.gx), gy = int64_t(pl.gy);
+    int64_t px = 0, py = 0, sum = 0;
+    if (i128(gx) == pl.gx && i128(gy) == pl.gy && !__builtin_mul_overflow(gx, x * kSub - ax, &px) &&
+        !__builtin_mul_overflow(gy, y * kSub - ay, &py) && !__builtin_add_overflow(px, py, &sum))
+        return std::clamp(pl.base + (sum >> (kSubBits + kSlopeBits)), -kAttrLimit, kAttrLimit);
+    return Clamp128(EvaluateWide(pl, ax, ay, x, y), kAttrLimit);
 }
 
 // A plane's slope n / area2 in 1/256 pixel with kSlopeBits more fractional
@@ -1053,13 +1130,53 @@ bool DepthPasses(uint32_t func, float z, float stored) {
     }
 }
 
+namespace {
+
+// Which attribute planes a primitive interpolates.
+struct AttrsWanted {
+    bool textured = false, gouraud = false, specularGouraud = false;
+    bool operator()(int k) const {
+        return k < kAttrColour ? textured : (k < kAttrSpecular ? gouraud : specularGouraud);
+    }
+};
+
+// The wanted planes of a clockwise triangle (area2 > 0), anchored at a.
+void TrianglePlanes(
+    const RVertex& a, const RVertex& b, const RVertex& c, int64_t area2, const AttrsWanted& wanted, Plane* planes) {
+    if (!wanted.textured && !wanted.gouraud && !wanted.specularGouraud) return;
+    int64_t A[kAttrCount], B[kAttrCount], C[kAttrCount];
+    VertexAttrs(a, A), VertexAttrs(b, B), VertexAttrs(c, C);
+    for (int k = 0; k < kAttrCount; ++k) {
+        if (!wanted(k)) continue;
+        const i128 dB = B[k] - A[k], dC = C[k] - A[k];
+        // A(P) = A_a + (dB·E_ca(P) + dC·E_ab(P)) / area2
+        const i128 nx = -dB * i128(a.y - c.y) - dC * i128(b.y - a.y);
+        const i128 ny = dB * i128(a.x - c.x) + dC * i128(b.x - a.x);
+        planes[k].base = A[k];
+        planes[k].gx = SlopeOf(nx, area2);
+        planes[k].gy = SlopeOf(ny, area2);
+        FinishPlane(planes[k]);
+    }
+}
+
+// Twice the signed area of a triangle on screen: positive when clockwise
+// (y down).
+int64_t Area2(const RVertex& a, const RVertex& b, const RVertex& c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+// Whether the cull mode drops a triangle of this winding.
+bool Culled(int64_t area2, uint32_t cullMode) {
+    return (cullMode == kCullCCW && area2 < 0) || (cullMode == kCullCW && area2 > 0);
+}
+
+} // namespace
+
 void DrawTriangle(const RasterTarget& t, const Pipeline& p, const RVertex& a0, const RVertex& b0, const RVertex& c0,
     uint32_t flatColour, uint32_t cullMode, uint32_t flatSpecular) {
     const RVertex* v[3] = {&a0, &b0, &c0};
-    int64_t area2 = (b0.x - a0.x) * (c0.y - a0.y) - (b0.y - a0.y) * (c0.x - a0.x);
-    if (area2 == 0) return;
-    // area2 > 0: clockwise on screen (y down).
-    if ((cullMode == kCullCCW && area2 < 0) || (cullMode == kCullCW && area2 > 0)) return;
+    int64_t area2 = Area2(a0, b0, c0);
+    if (area2 == 0 || Culled(area2, cullMode)) return;
     if (area2 < 0) {
         std::swap(v[1], v[2]);
         area2 = -area2;
@@ -1110,22 +1227,7 @@ void DrawTriangle(const RasterTarget& t, const Pipeline& p, const RVertex& a0, c
     const bool threeD = p.Uses3DSpans();
     const bool specularGouraud = p.specular && !p.flatShade && !(a.specular == b.specular && b.specular == c.specular);
     Plane planes[kAttrCount];
-    auto wanted = [&](int k) { return k < kAttrColour ? textured : (k < kAttrSpecular ? gouraud : specularGouraud); };
-    if (textured || gouraud || specularGouraud) {
-        int64_t A[kAttrCount], B[kAttrCount], C[kAttrCount];
-        VertexAttrs(a, A), VertexAttrs(b, B), VertexAttrs(c, C);
-        for (int k = 0; k < kAttrCount; ++k) {
-            if (!wanted(k)) continue;
-            const i128 dB = B[k] - A[k], dC = C[k] - A[k];
-            // A(P) = A_a + (dB·E_ca(P) + dC·E_ab(P)) / area2
-            const i128 nx = -dB * i128(a.y - c.y) - dC * i128(b.y - a.y);
-            const i128 ny = dB * i128(a.x - c.x) + dC * i128(b.x - a.x);
-            planes[k].base = A[k];
-            planes[k].gx = SlopeOf(nx, area2);
-            planes[k].gy = SlopeOf(ny, area2);
-            FinishPlane(planes[k]);
-        }
-    }
+    TrianglePlanes(a, b, c, area2, AttrsWanted{textured, gouraud, specularGouraud}, planes);
     const FetchFn fetch = textured ? ChooseFetch(p, planes) : nullptr;
     const ShadeFn shade = gouraud ? p.shadeGouraud : (flat == 0xFFFFFFFFu ? p.shadeFlatWhite : p.shadeFlat);
     Span3D d3;
@@ -1165,6 +1267,104 @@ void DrawTriangle(const RasterTarget& t, const Pipeline& p, const RVertex& a0, c
             RunSpan3D(t, p, fetch, shade, y, lo, hi - lo + 1, s, flat, d3);
         else
             RunSpan(p, fetch, shade, t.pixels + size_t(y) * t.pitch, lo, hi - lo + 1, s, flat);
+    }
+}
+
+bool MatchRectangle(
+    const Pipeline& p, const TriangleRef& first, const TriangleRef& second, uint32_t cullMode, RectQuad& out) {
+    if (p.Uses3DSpans()) return false;
+    const TriangleRef* tris[2] = {&first, &second};
+    // The rectangle's corners: every vertex on one, each triangle on three
+    // different ones (numbered 0 top left, 1 top right, 2 bottom left, 3
+    // bottom right), the corner each leaves out opposite the other's.
+    int64_t left = first.v[0]->x, right = left, top = first.v[0]->y, bottom = top;
+    for (const TriangleRef* t : tris)
+        for (const RVertex* v : t->v) {
+            left = std::min(left, v->x), right = std::max(right, v->x);
+            top = std::min(top, v->y), bottom = std::max(bottom, v->y);
+        }
+    int missing[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        unsigned corners = 0;
+        for (const RVertex* v : tris[i]->v) {
+            if ((v->x != left && v->x != right) || (v->y != top && v->y != bottom)) return false;
+            corners |= 1u << ((v->x == right ? 1 : 0) | (v->y == bottom ? 2 : 0));
+        }
+        if (std::popcount(corners) != 3) return false;
+        missing[i] = std::countr_zero(~corners & 0xFu);
+    }
+    if ((missing[0] ^ missing[1]) != 3) return false;
+
+    // Each triangle as DrawTriangle takes it: culled or not, turned
+    // clockwise, shaded flat or Gouraud from its own corners.
+    const bool textured = p.needsTexture && p.fetchMag;
+    bool gouraud[2] = {};
+    uint32_t flat[2] = {};
+    Plane planes[2][kAttrCount];
+    for (int i = 0; i < 2; ++i) {
+        const RVertex *a = tris[i]->v[0], *b = tris[i]->v[1], *c = tris[i]->v[2];
+        int64_t area2 = Area2(*a, *b, *c);
+        if (Culled(area2, cullMode)) return false;
+        if (area2 < 0) std::swap(b, c), area2 = -area2;
+        gouraud[i] = !p.flatShade && !(a->colour == b->colour && b->colour == c->colour);
+        flat[i] = p.flatShade ? tris[i]->flatColour : a->colour;
+        TrianglePlanes(*a, *b, *c, area2, AttrsWanted{textured, gouraud[i], false}, planes[i]);
+    }
+    if (gouraud[0] != gouraud[1] || (!gouraud[0] && flat[0] != flat[1])) return false;
+
+    RectQuad q;
+    q.pixels.left = int32_t(CeilDiv(left, kSub)), q.pixels.right = int32_t(CeilDiv(right, kSub));
+    q.pixels.top = int32_t(CeilDiv(top, kSub)), q.pixels.bottom = int32_t(CeilDiv(bottom, kSub));
+    q.textured = textured;
+    q.gouraud = gouraud[0];
+    q.flat = flat[0];
+    // Whole steps both ways and one plane for both triangles: the value at
+    // the first pixel and the steps give every pixel's exactly, within the
+    // limits the triangles' planes are held to.
+    const AttrsWanted wanted{textured, q.gouraud, false};
+    const i128 lastColumn = std::max(q.pixels.Width() - 1, 0), lastRow = std::max(q.pixels.Height() - 1, 0);
+    constexpr i128 kWhole = (i128(1) << kSlopeBits) - 1;
+    int64_t origin[kAttrCount] = {}, stepX[kAttrCount] = {}, stepY[kAttrCount] = {};
+    for (int k = 0; k < kAttrCount; ++k) {
+        if (!wanted(k)) continue;
+        const Plane &p0 = planes[0][k], &p1 = planes[1][k];
+        if (p0.gx != p1.gx || p0.gy != p1.gy || (p0.gx & kWhole) != 0 || (p0.gy & kWhole) != 0) return false;
+        const i128 sx = p0.gx >> kSlopeBits, sy = p0.gy >> kSlopeBits;
+        const i128 v0 = EvaluateWide(p0, first.v[0]->x, first.v[0]->y, q.pixels.left, q.pixels.top);
+        const i128 v1 = EvaluateWide(p1, second.v[0]->x, second.v[0]->y, q.pixels.left, q.pixels.top);
+        auto magnitude = [](i128 x) { return x < 0 ? -x : x; };
+        if (v0 != v1 || magnitude(v0) + magnitude(sx) * lastColumn + magnitude(sy) * lastRow > kAttrLimit) return false;
+        origin[k] = int64_t(v0), stepX[k] = int64_t(sx), stepY[k] = int64_t(sy);
+    }
+    if (textured) {
+        q.origin.u = origin[kAttrU], q.origin.du = stepX[kAttrU], q.rowStep.u = stepY[kAttrU];
+        q.origin.v = origin[kAttrU + 1], q.origin.dv = stepX[kAttrU + 1], q.rowStep.v = stepY[kAttrU + 1];
+        q.fetch = ChooseFetch(p, planes[0]);
+    }
+    if (q.gouraud)
+        for (int k = 0; k < 4; ++k) {
+            q.origin.c[k] = origin[kAttrColour + k], q.origin.dc[k] = stepX[kAttrColour + k];
+            q.rowStep.c[k] = stepY[kAttrColour + k];
+        }
+    q.shade = q.gouraud ? p.shadeGouraud : (q.flat == 0xFFFFFFFFu ? p.shadeFlatWhite : p.shadeFlat);
+    out = q;
+    return true;
+}
+
+void DrawRectangle(const RasterTarget& t, const Pipeline& p, const RectQuad& q) {
+    const int64_t x0 = std::max(q.pixels.left, t.clip.left), x1 = std::min(q.pixels.right, t.clip.right);
+    const int64_t y0 = std::max(q.pixels.top, t.clip.top), y1 = std::min(q.pixels.bottom, t.clip.bottom);
+    if (x0 >= x1 || y0 >= y1) return;
+    SpanAttrs s = q.origin;
+    auto move = [&s, &q](int64_t columns, int64_t rows) {
+        s.u += s.du * columns + q.rowStep.u * rows;
+        s.v += s.dv * columns + q.rowStep.v * rows;
+        for (int k = 0; k < 4; ++k) s.c[k] += s.dc[k] * columns + q.rowStep.c[k] * rows;
+    };
+    move(x0 - q.pixels.left, y0 - q.pixels.top);
+    for (int64_t y = y0; y < y1; ++y) {
+        RunSpan(p, q.fetch, q.shade, t.pixels + size_t(y) * t.pitch, x0, x1 - x0, s, q.flat);
+        move(0, 1);
     }
 }
 

@@ -163,6 +163,36 @@ bool DepthPasses(uint32_t func, float z, float stored);
 // ones. flatColour (and flatSpecular) are used when the pipeline shades flat.
 void DrawTriangle(const RasterTarget& target, const Pipeline& p, const RVertex& a, const RVertex& b, const RVertex& c,
     uint32_t flatColour, uint32_t cullMode, uint32_t flatSpecular = 0);
+// The corners of a triangle as a draw gives them, and its flat colour.
+struct TriangleRef {
+    const RVertex* v[3] = {};
+    uint32_t flatColour = 0;
+};
+
+// An upright rectangle filled row by row: what two triangles of a draw that
+// tile it give, drawn without their edges. Taken only where every attribute
+// the triangles interpolate steps by a whole unit per pixel along both axes
+// and both triangles' planes agree, so each pixel gets exactly the values
+// either triangle would give it and the same pixels are covered.
+struct RectQuad {
+    Rect pixels;       // the pixels whose centres lie inside (half-open), before clipping
+    SpanAttrs origin;  // at pixel (pixels.left, pixels.top), with the steps along a row
+    SpanAttrs rowStep; // added per row (u, v, c; the d* members unused)
+    uint32_t flat = 0; // the flat colour, when not Gouraud-shaded
+    bool textured = false, gouraud = false;
+    FetchFn fetch = nullptr;
+    ShadeFn shade = nullptr;
+};
+
+// Whether the two triangles, drawn one after the other with DrawTriangle
+// and this cull mode, are exactly the rectangle filled by DrawRectangle
+// (then `out` holds it): two halves of an upright rectangle split along a
+// diagonal, neither culled, with the conditions above. Never for pipelines
+// that take the 3D spans.
+[[nodiscard]] bool MatchRectangle(
+    const Pipeline& p, const TriangleRef& first, const TriangleRef& second, uint32_t cullMode, RectQuad& out);
+void DrawRectangle(const RasterTarget& target, const Pipeline& p, const RectQuad& quad);
+
 // A line from a to b; the pixel at b is drawn only with lastPixel.
 void DrawLine(const RasterTarget& target, const Pipeline& p, const RVertex& a, const RVertex& b, uint32_t flatColour,
     bool lastPixel);

@@ -15,19 +15,14 @@ namespace {
 
 using namespace gpu;
 using namespace gpu::detail;
+using rastertest::BlendCase;
+using rastertest::BlendStates;
+using rastertest::kBlendCases;
 using rastertest::NextRandom;
+using rastertest::RandomTexture;
 using rastertest::States;
 
 constexpr int kTargetW = 40, kTargetH = 24;
-
-// A texture level of the format filled with arbitrary bytes (any bytes are
-// valid texels of every format, blocks included).
-std::unique_ptr<Surface> RandomTexture(Format format, int32_t w, int32_t h, uint32_t seed) {
-    auto s = std::make_unique<Surface>(SurfaceDesc{format, 0, Pool::Managed, w, h});
-    uint8_t* bits = s->Data();
-    for (size_t i = 0; i < s->SizeBytes(); ++i) bits[i] = uint8_t(NextRandom(seed) >> 8);
-    return s;
-}
 
 // A corner in pixels and texels.
 struct Corner {
@@ -145,35 +140,18 @@ TEST(RasterSimdTest, TexelFetchMatchesThePlainLoopsForEveryFormatFilterAndAddres
 
 TEST(RasterSimdTest, ShadingAlphaTestAndBlendingMatchThePlainLoops) {
     if (VectorLevels().empty()) GTEST_SKIP() << "no vector instruction set on this processor";
-    struct Blend {
-        const char* name;
-        uint32_t enable, src, dst, op;
-    };
-    const Blend blends[] = {
-        {"replace", 0, kBlendOne, kBlendZero, kBlendOpAdd},
-        {"alpha", 1, kBlendSrcAlpha, kBlendInvSrcAlpha, kBlendOpAdd},
-        {"additive", 1, kBlendOne, kBlendOne, kBlendOpAdd},
-        {"colour products, reverse subtract", 1, kBlendDestColor, kBlendSrcColor, kBlendOpRevSubtract},
-    };
     const uint32_t gouraud[4] = {0xFF2040FFu, 0x80FF8010u, 0x10FFFFFFu, 0xC0608040u};
     const uint32_t flatWhite[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
     const uint32_t flat[4] = {0xA0C08040u, 0xA0C08040u, 0xA0C08040u, 0xA0C08040u};
     const uint32_t* colourSets[] = {gouraud, flatWhite, flat};
     uint32_t seed = 11;
     const auto tex = RandomTexture(Format::A8R8G8B8, 16, 16, NextRandom(seed));
-    for (const Blend& b : blends)
+    for (const BlendCase& b : kBlendCases)
         for (bool alphaTest : {false, true})
             for (bool textureAlphaOnly : {false, true})
                 for (const uint32_t* colours : colourSets)
                     for (const Rect& clip : {kFullClip, kOddClip}) {
-                        States st;
-                        st.rs[kRsAlphaBlendEnable] = b.enable;
-                        st.rs[kRsSrcBlend] = b.src;
-                        st.rs[kRsDestBlend] = b.dst;
-                        st.rs[kRsBlendOp] = b.op;
-                        st.rs[kRsAlphaTestEnable] = alphaTest;
-                        st.rs[kRsAlphaFunc] = kCmpGreater;
-                        st.rs[kRsAlphaRef] = 0x60;
+                        States st = BlendStates(b, alphaTest);
                         if (textureAlphaOnly) st.tss[kTssAlphaOp] = kTopSelectArg1;
                         for (const Shape& shape : Shapes(colours)) {
                             SCOPED_TRACE(::testing::Message()

@@ -1,10 +1,12 @@
 #pragma once
 // Helpers for the tests that drive the rasterizer without a device: a small
-// random number source and state tables with everything off but what a test
+// random number source, textures of random texels and state tables with everything off but what a test
 // names, built into a pipeline.
 #include "platform/gpu/Raster.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace rastertest {
@@ -12,6 +14,15 @@ namespace rastertest {
 inline uint32_t NextRandom(uint32_t& state) {
     state = state * 1664525u + 1013904223u;
     return state ^ (state >> 15);
+}
+
+// A texture level of the format filled with arbitrary bytes (any bytes are
+// valid texels of every format, blocks included).
+inline std::unique_ptr<gpu::Surface> RandomTexture(gpu::Format format, int32_t w, int32_t h, uint32_t seed) {
+    auto s = std::make_unique<gpu::Surface>(gpu::SurfaceDesc{format, 0, gpu::Pool::Managed, w, h});
+    uint8_t* bits = s->Data();
+    for (size_t i = 0; i < s->SizeBytes(); ++i) bits[i] = uint8_t(NextRandom(seed) >> 8);
+    return s;
 }
 
 // Render, stage and sampler states: writes on, blending off, the texture
@@ -51,5 +62,32 @@ struct States {
         return p;
     }
 };
+
+// The blend modes the raster tests run through: the three the rasterizer
+// has its own loops for and one of the general form.
+struct BlendCase {
+    const char* name;
+    uint32_t enable, src, dst, op;
+};
+inline constexpr BlendCase kBlendCases[] = {
+    {"replace", 0, gpu::kBlendOne, gpu::kBlendZero, gpu::kBlendOpAdd},
+    {"alpha", 1, gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha, gpu::kBlendOpAdd},
+    {"additive", 1, gpu::kBlendOne, gpu::kBlendOne, gpu::kBlendOpAdd},
+    {"colour products, reverse subtract", 1, gpu::kBlendDestColor, gpu::kBlendSrcColor, gpu::kBlendOpRevSubtract},
+};
+
+// States with the blend mode and, when asked, an alpha test passing alpha
+// above 0x60.
+inline States BlendStates(const BlendCase& b, bool alphaTest) {
+    States st;
+    st.rs[gpu::kRsAlphaBlendEnable] = b.enable;
+    st.rs[gpu::kRsSrcBlend] = b.src;
+    st.rs[gpu::kRsDestBlend] = b.dst;
+    st.rs[gpu::kRsBlendOp] = b.op;
+    st.rs[gpu::kRsAlphaTestEnable] = alphaTest;
+    st.rs[gpu::kRsAlphaFunc] = gpu::kCmpGreater;
+    st.rs[gpu::kRsAlphaRef] = 0x60;
+    return st;
+}
 
 } // namespace rastertest

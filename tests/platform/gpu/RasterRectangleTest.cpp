@@ -1,0 +1,279 @@
+// Upright rectangles filled row by row against the two triangles they are
+// made of: where the rasterizer takes a pair of triangles as a rectangle,
+// the pixels are those the triangles drawn one by one on the plain loops
+// give, over a table of states, sub-pixel positions, texel scales and ways
+// of splitting the rectangle; pairs that are not such a rectangle, or whose
+// attributes do not step evenly, are left to the triangles.
+#include "RasterTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace gpu;
+using namespace gpu::detail;
+using namespace rastertest;
+
+constexpr int kTargetW = 48, kTargetH = 32;
+const Rect kFullClip{0, 0, kTargetW, kTargetH};
+const Rect kOddClip{5, 3, 31, 22};
+
+// A rectangle from pixel corners to texel corners, with a colour at each
+// corner (top left, top right, bottom left, bottom right).
+struct Quad {
+    const char* name;
+    double x0, y0, x1, y1, u0, v0, u1, v1;
+    bool steady; // every attribute steps by a whole unit per pixel
+};
+
+// How a draw splits a rectangle into two triangles, as corner numbers
+// (0 top left, 1 top right, 2 bottom left, 3 bottom right) in the order the
+// device hands them on: a strip of four (the second triangle turned round),
+// lists along either diagonal, and the same counter-clockwise.
+struct Split {
+    const char* name;
+    int corners[2][3];
+};
+constexpr Split kSplits[] = {
+    {"strip", {{0, 1, 2}, {2, 1, 3}}},
+    {"list along the falling diagonal", {{0, 1, 3}, {0, 3, 2}}},
+    {"list along the rising diagonal", {{2, 0, 1}, {2, 1, 3}}},
+    {"counter-clockwise list", {{0, 2, 1}, {1, 2, 3}}},
+};
+
+struct Pair {
+    std::array<std::array<RVertex, 3>, 2> v;
+    std::array<uint32_t, 2> flat;
+};
+
+RVertex Corner(const Quad& q, int corner, uint32_t colour) {
+    const bool right = corner & 1, bottom = corner & 2;
+    RVertex r;
+    r.x = std::llround((right ? q.x1 : q.x0) * double(kSub));
+    r.y = std::llround((bottom ? q.y1 : q.y0) * double(kSub));
+    r.u = std::llround((right ? q.u1 : q.u0) * double(int64_t{1} << kUvBits));
+    r.v = std::llround((bottom ? q.v1 : q.v0) * double(int64_t{1} << kUvBits));
+    r.colour = colour;
+    return r;
+}
+
+Pair MakePair(const Quad& q, const Split& split, const std::array<uint32_t, 4>& colours) {
+    Pair pair;
+    for (int t = 0; t < 2; ++t) {
+        for (int k = 0; k < 3; ++k)
+            pair.v[size_t(t)][size_t(k)] = Corner(q, split.corners[t][k], colours[size_t(split.corners[t][k])]);
+        pair.flat[size_t(t)] = colours[size_t(split.corners[t][0])];
+    }
+    return pair;
+}
+
+TriangleRef Ref(const Pair& pair, int t) {
+    const auto& v = pair.v[size_t(t)];
+    return TriangleRef{{&v[0], &v[1], &v[2]}, pair.flat[size_t(t)]};
+}
+
+std::vector<uint32_t> Background() {
+    std::vector<uint32_t> px(size_t(kTargetW) * kTargetH);
+    uint32_t seed = 31;
+    for (uint32_t& v : px) v = NextRandom(seed); // something to blend with
+    return px;
+}
+
+RasterTarget TargetOf(std::vector<uint32_t>& px, const Rect& clip) {
+    RasterTarget t;
+    t.pixels = px.data();
+    t.pitch = kTargetW;
+    t.clip = clip;
+    return t;
+}
+
+// The two triangles drawn one after the other on the plain loops.
+std::vector<uint32_t> DrawTriangles(const Pipeline& p, const Pair& pair, const Rect& clip, uint32_t cull) {
+    std::vector<uint32_t> px = Background();
+    for (int t = 0; t < 2; ++t) {
+        const auto& v = pair.v[size_t(t)];
+        DrawTriangle(TargetOf(px, clip), p, v[0], v[1], v[2], pair.flat[size_t(t)], cull);
+    }
+    return px;
+}
+
+std::vector<uint32_t> DrawAsRectangle(const Pipeline& p, const RectQuad& quad, const Rect& clip) {
+    std::vector<uint32_t> px = Background();
+    DrawRectangle(TargetOf(px, clip), p, quad);
+    return px;
+}
+
+// Whether the pair is taken as a rectangle; when it is, its pixels at the
+// plain and the best vector level equal the plain triangles'.
+void ExpectTriangleMatch(
+    const States& st, const Surface* tex, const Pair& pair, const Rect& clip, uint32_t cull, bool expectTaken) {
+    const Pipeline plain = st.Build(tex, SimdLevel::Plain);
+    const std::vector<uint32_t> reference = DrawTriangles(plain, pair, clip, cull);
+    for (SimdLevel level : {SimdLevel::Plain, BestSimdLevel()}) {
+        const Pipeline p = st.Build(tex, level);
+        RectQuad quad;
+        const bool taken = MatchRectangle(p, Ref(pair, 0), Ref(pair, 1), cull, quad);
+        ASSERT_EQ(taken, expectTaken) << "level " << int(level);
+        if (!taken) continue;
+        const std::vector<uint32_t> got = DrawAsRectangle(p, quad, clip);
+        size_t differ = 0, first = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            if (got[i] != reference[i] && differ++ == 0) first = i;
+        EXPECT_EQ(differ, 0u) << "level " << int(level) << ", first at (" << first % kTargetW << ", "
+                              << first / kTargetW << "): " << std::hex << got[first] << " instead of "
+                              << reference[first];
+    }
+}
+
+// Sub-pixel positions and texel scales: whole texels per pixel (one, four,
+// half a texel) at pixel corners, centres and odd fractions, across the
+// texture's edges and mirrored; and scales whose steps are not whole units.
+const Quad kQuads[] = {
+    {"a texel per pixel on texel corners", 4, 2, 36, 18, 0, 0, 32, 16, true},
+    {"a texel per pixel on texel centres", 3.5, 2.5, 35.5, 18.5, 0, 0, 32, 16, true},
+    {"a texel per pixel at odd fractions", 0.3, 0.7, 33.3, 17.7, 0, 0, 33, 17, true},
+    {"four texels per pixel", 2.25, 1.75, 18.25, 9.75, 0, 0, 64, 32, true},
+    {"half a texel per pixel", 1, 1, 41, 29, 3.5, 1.5, 23.5, 15.5, true},
+    {"across the texture's edges", -6.5, -3.25, 44.5, 26.75, -7, -3, 44, 27, true},
+    {"mirrored", 40.5, 30.5, 8.5, 6.5, 0, 0, 32, 24, true},
+    {"half a pixel wide, over one pixel centre", 3.75, 3.5, 4.25, 20.5, 0, 0, 0.5, 17, true},
+    {"narrower than a pixel, between pixel centres", 3.25, 3.5, 3.75, 20.5, 0, 0, 0.5, 17, true},
+    {"three texels over seven pixels", 2, 2, 9, 9, 0, 0, 3, 3, false},
+    {"partial texels at partial pixels", 2.4, 1.1, 38.9, 22.6, 0.2, 0.1, 9.7, 6.3, false},
+};
+
+TEST(RasterRectangleTest, TexturedRectanglesGiveTheTrianglesPixelsForEveryFormatFilterAndAddressMode) {
+    const Format formats[] = {Format::A8R8G8B8, Format::R5G6B5, Format::A4R4G4B4, Format::DXT5};
+    const uint32_t filters[] = {kTexfPoint, kTexfLinear};
+    const uint32_t modes[] = {kTaddressWrap, kTaddressClamp, kTaddressBorder, kTaddressMirror};
+    const std::array<uint32_t, 4> white = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    uint32_t seed = 3;
+    for (Format format : formats) {
+        const auto tex = RandomTexture(format, 32, 16, NextRandom(seed));
+        for (uint32_t filter : filters)
+            for (uint32_t mode : modes) {
+                States st;
+                st.ss[kSampMagFilter] = st.ss[kSampMinFilter] = filter;
+                st.ss[kSampAddressU] = st.ss[kSampAddressV] = mode;
+                int n = 0;
+                for (const Quad& q : kQuads)
+                    for (const Split& split : kSplits) {
+                        SCOPED_TRACE(::testing::Message()
+                            << "format " << uint32_t(format) << " filter " << filter << " address " << mode << ": "
+                            << q.name << ", " << split.name);
+                        ExpectTriangleMatch(st, tex.get(), MakePair(q, split, white), (n++ % 3) ? kFullClip : kOddClip,
+                            kCullNone, q.steady);
+                    }
+            }
+    }
+}
+
+TEST(RasterRectangleTest, ShadedAndBlendedRectanglesGiveTheTrianglesPixels) {
+    // Corner colours changing evenly across the rectangle (one plane for
+    // both triangles) step by whole units over 32 × 16 pixels.
+    struct Colours {
+        const char* name;
+        std::array<uint32_t, 4> corners;
+        bool steady;
+    };
+    const Colours colourSets[] = {
+        {"flat white", {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}, true},
+        {"flat", {0xA0C08040u, 0xA0C08040u, 0xA0C08040u, 0xA0C08040u}, true},
+        {"even ramps", {0xFF2040E0u, 0x7F60C0A0u, 0xDF4050D0u, 0x5F80D090u}, true},
+        {"uneven corners", {0xFF2040FFu, 0x80FF8010u, 0x10FFFFFFu, 0xC0608040u}, false},
+    };
+    const Quad q = kQuads[0];
+    uint32_t seed = 17;
+    const auto tex = RandomTexture(Format::A8R8G8B8, 32, 16, NextRandom(seed));
+    for (const BlendCase& b : kBlendCases)
+        for (bool alphaTest : {false, true})
+            for (bool textured : {true, false})
+                for (const Colours& colours : colourSets)
+                    for (const Split& split : kSplits) {
+                        States st = BlendStates(b, alphaTest);
+                        SCOPED_TRACE(::testing::Message()
+                            << "blend " << b.name << (alphaTest ? ", alpha test" : "") << (textured ? ", textured" : "")
+                            << ", colours " << colours.name << ", " << split.name);
+                        ExpectTriangleMatch(st, textured ? tex.get() : nullptr, MakePair(q, split, colours.corners),
+                            kOddClip, kCullNone, colours.steady);
+                    }
+}
+
+// With flat shading each triangle takes its first corner's colour: the
+// pair is one rectangle only when both take the same.
+TEST(RasterRectangleTest, FlatShadingTakesTheRectangleOnlyWhenBothTrianglesShareTheColour) {
+    States st;
+    st.rs[kRsShadeMode] = kShadeFlat;
+    const std::array<uint32_t, 4> sameFirst = {0xFF336699u, 0xFF000000u, 0xFF336699u, 0xFFFFFFFFu};
+    const std::array<uint32_t, 4> differentFirst = {0xFF336699u, 0xFF000000u, 0xFF996633u, 0xFFFFFFFFu};
+    // The strip's triangles start at corners 0 and 2.
+    ExpectTriangleMatch(st, nullptr, MakePair(kQuads[0], kSplits[0], sameFirst), kFullClip, kCullNone, true);
+    ExpectTriangleMatch(st, nullptr, MakePair(kQuads[0], kSplits[0], differentFirst), kFullClip, kCullNone, false);
+}
+
+// Pairs of triangles that are not the two halves of one upright rectangle,
+// or that the cull mode would treat apart, are drawn as triangles.
+TEST(RasterRectangleTest, PairsThatAreNotOneRectangleAreLeftToTheTriangles) {
+    const Quad q = kQuads[0];
+    const std::array<uint32_t, 4> white = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    const Split overlapping{"both on the top side", {{0, 1, 2}, {0, 1, 3}}};
+    const Split same{"the same triangle twice", {{0, 1, 2}, {0, 1, 2}}};
+    States st;
+    const Pipeline p = st.Build(nullptr, SimdLevel::Plain);
+    RectQuad quad;
+    for (const Split& split : {overlapping, same}) {
+        const Pair pair = MakePair(q, split, white);
+        EXPECT_FALSE(MatchRectangle(p, Ref(pair, 0), Ref(pair, 1), kCullNone, quad)) << split.name;
+    }
+
+    // A diamond, and a quad whose right side leans.
+    Pair diamond = MakePair(q, kSplits[0], white);
+    diamond.v[0][0].x += kSub; // the top left corner moves right
+    EXPECT_FALSE(MatchRectangle(p, Ref(diamond, 0), Ref(diamond, 1), kCullNone, quad));
+    Pair leaning = MakePair(q, kSplits[0], white);
+    leaning.v[1][2].x += 1; // the bottom right corner, by 1/256 pixel
+    EXPECT_FALSE(MatchRectangle(p, Ref(leaning, 0), Ref(leaning, 1), kCullNone, quad));
+
+    // The counter-clockwise pair under each cull mode: dropped whole by
+    // one, drawn whole by the others.
+    const Pair ccw = MakePair(q, kSplits[3], white);
+    EXPECT_FALSE(MatchRectangle(p, Ref(ccw, 0), Ref(ccw, 1), kCullCCW, quad));
+    ExpectTriangleMatch(st, nullptr, ccw, kFullClip, kCullCW, true);
+    // One triangle of each winding.
+    Pair mixed = MakePair(q, kSplits[0], white);
+    std::swap(mixed.v[1][0], mixed.v[1][1]);
+    EXPECT_FALSE(MatchRectangle(p, Ref(mixed, 0), Ref(mixed, 1), kCullCCW, quad));
+    ExpectTriangleMatch(st, nullptr, mixed, kFullClip, kCullNone, true);
+
+    // A corner shared by position but not by texel coordinates.
+    Pair torn = MakePair(q, kSplits[1], white);
+    torn.v[1][0].u += int64_t{1} << kUvBits;
+    const auto tex = RandomTexture(Format::A8R8G8B8, 32, 16, 5);
+    EXPECT_FALSE(MatchRectangle(st.Build(tex.get(), SimdLevel::Plain), Ref(torn, 0), Ref(torn, 1), kCullNone, quad));
+}
+
+// Depth-tested pipelines keep to the 3D spans, which test each pixel.
+TEST(RasterRectangleTest, DepthTestedDrawsAreLeftToTheTriangles) {
+    States st;
+    st.rs[kRsZEnable] = kZbTrue;
+    PipelineInputs in;
+    in.renderStates = st.rs.data();
+    in.stage0 = st.tss.data();
+    in.sampler0 = st.ss.data();
+    in.hasDepthSurface = true;
+    Pipeline p;
+    BuildPipeline(in, p);
+    ASSERT_TRUE(p.Uses3DSpans());
+    const std::array<uint32_t, 4> white = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    const Pair pair = MakePair(kQuads[0], kSplits[0], white);
+    RectQuad quad;
+    EXPECT_FALSE(MatchRectangle(p, Ref(pair, 0), Ref(pair, 1), kCullNone, quad));
+}
+
+} // namespace
