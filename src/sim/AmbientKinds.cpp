@@ -168,7 +168,9 @@ void CAmbientSkinnedObject::DrawModel(float heading) {
     if (!view || !skin || !view->BeginRender(*Target())) return;
     const gpu::Matrix world = gpux::MatrixMultiply(
         gpux::MatrixRotationY(heading + kPi), gpux::MatrixScaling(modelScale, modelScale, modelScale));
+    SetAmbientLight(*view, kModelAmbient);
     CRenderView::BeginDraw(*view, *skin, world, float(stepCount) * animationRate);
+    SetLightingOff(*view);
     view->EndRender();
 }
 

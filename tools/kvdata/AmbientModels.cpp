@@ -36,6 +36,9 @@ constexpr Colour kGullGrey = {0.6f, 0.63f, 0.67f, 1.0f};
 constexpr Colour kWhaleBlue = {0.22f, 0.28f, 0.38f, 1.0f};
 constexpr Colour kWhaleBelly = {0.75f, 0.77f, 0.8f, 1.0f};
 
+// The share of a skinned model's colour that it shows unlit.
+constexpr float kSkinGlow = 0.7f;
+
 // Animations loop once a second at the writer's 4800 ticks a second.
 constexpr float kLoopTicks = 4800.0f;
 
@@ -96,6 +99,10 @@ XMesh Moved(XMesh mesh, const std::function<std::array<float, 3>(float, float, f
     return mesh;
 }
 
+XMesh Scaled(XMesh mesh, float f) {
+    return Moved(std::move(mesh), [=](float a, float b, float c) { return std::array<float, 3>{a * f, b * f, c * f}; });
+}
+
 XMesh At(XMesh mesh, float x, float y, float z) {
     return Moved(std::move(mesh), [=](float a, float b, float c) { return std::array<float, 3>{a + x, b + y, c + z}; });
 }
@@ -118,11 +125,12 @@ XMesh Box(float hx, float hy, float hz, float x, float y, float z, const Colour&
 std::string JetModel() {
     XMesh fuselage =
         Painted(Lathe({{-28, 0}, {-25, 2.2f}, {-20, 3.2f}, {18, 3.2f}, {26, 1.4f}, {28, 0}}, 10), kJetWhite);
-    XMesh wings = Painted(Joined({Moved(BoxMesh(14, 0.4f, 4),
-                              [](float x, float y, float z) {
-                                  // Swept back: the further out, the further aft.
-                                  return std::array<float, 3>{x, y - 1.0f, z + 2.0f + std::abs(x) * 0.45f};
-                              })}),
+    // Swept back: the further out, the further aft.
+    const auto swept = [](float x, float y, float z) {
+        return std::array<float, 3>{x, y - 1.0f, z + 2.0f + std::abs(x) * 0.45f};
+    };
+    XMesh wings = Painted(
+        Joined({Moved(At(BoxMesh(7, 0.4f, 4), -7, 0, 0), swept), Moved(At(BoxMesh(7, 0.4f, 4), 7, 0, 0), swept)}),
         kMetal);
     XMesh tailplane = Box(6, 0.3f, 2, 0, 0.5f, 24, kMetal);
     XMesh fin = Box(0.4f, 4, 2.5f, 0, 5, 24, kJetBlue);
@@ -207,6 +215,11 @@ std::string SkinnedParts(const std::string& name, const std::vector<SkinPart>& p
             bones[part.bone].weights.push_back(1.0f);
         }
     }
+    // The skinned draw lights these models by their materials' own glow
+    // alone (they take no ambient light): most of each colour glows.
+    for (XMaterial& m : mesh.materials)
+        if (m.emissive == std::array<float, 3>{0, 0, 0})
+            m.emissive = {m.diffuse[0] * kSkinGlow, m.diffuse[1] * kSkinGlow, m.diffuse[2] * kSkinGlow};
     return SkinnedModelText(mesh, bones, animation);
 }
 
@@ -235,15 +248,16 @@ std::string SantaModel() {
     return SkinnedParts("Santa", parts, {Bobbing("Sleigh", 0), Bobbing("Reindeer", 0.3f)}, "Fly");
 }
 
-// One gull, 4 across, its body along z: the inner wings move with the body,
+// One gull, 8 across, its body along z: the inner wings move with the body,
 // the wing tips beat up and down.
 void AddGull(std::vector<SkinPart>& parts, float x, float y, float z) {
-    parts.push_back(
-        {Painted(At(Lathe({{-1.0f, 0}, {-0.7f, 0.28f}, {0.5f, 0.25f}, {1.2f, 0}}, 6), x, y, z), kGullWhite), 0});
-    parts.push_back({Box(0.9f, 0.05f, 0.35f, x - 0.9f, y + 0.1f, z, kGullWhite), 0});
-    parts.push_back({Box(0.9f, 0.05f, 0.35f, x + 0.9f, y + 0.1f, z, kGullWhite), 0});
-    parts.push_back({Box(0.6f, 0.04f, 0.25f, x - 2.4f, y + 0.1f, z + 0.1f, kGullGrey), 1});
-    parts.push_back({Box(0.6f, 0.04f, 0.25f, x + 2.4f, y + 0.1f, z + 0.1f, kGullGrey), 1});
+    constexpr float kSize = 2.0f;
+    const auto place = [&](XMesh mesh) { return At(Scaled(std::move(mesh), kSize), x, y, z); };
+    parts.push_back({place(Painted(Lathe({{-1.0f, 0}, {-0.7f, 0.28f}, {0.5f, 0.25f}, {1.2f, 0}}, 6), kGullWhite)), 0});
+    parts.push_back({place(Box(0.9f, 0.05f, 0.35f, -0.9f, 0.1f, 0, kGullWhite)), 0});
+    parts.push_back({place(Box(0.9f, 0.05f, 0.35f, 0.9f, 0.1f, 0, kGullWhite)), 0});
+    parts.push_back({place(Box(0.6f, 0.04f, 0.25f, -2.4f, 0.1f, 0.1f, kGullGrey)), 1});
+    parts.push_back({place(Box(0.6f, 0.04f, 0.25f, 2.4f, 0.1f, 0.1f, kGullGrey)), 1});
 }
 
 // A flight of five gulls in a loose V, 40 across (the object scales it by 3).
@@ -255,10 +269,10 @@ std::string GullModel() {
     return SkinnedParts("Gulls", parts, {Bobbing("Bodies", 0), Bobbing("Tips", 1.2f)}, "Flap");
 }
 
-// The whale, 13 long with its head at −z: the body, a paler belly and the
+// The whale, 26 long with its head at −z: the body, a paler belly and the
 // flukes, which beat slowly up and down.
 std::string WhaleModel() {
-    const std::vector<SkinPart> parts = {
+    std::vector<SkinPart> parts = {
         {Painted(
              Moved(
                  Lathe({{-6.5f, 0}, {-6, 1.2f}, {-4, 1.9f}, {0, 2.0f}, {3, 1.4f}, {5, 0.7f}, {6, 0.3f}, {6.2f, 0}}, 10),
@@ -271,7 +285,8 @@ std::string WhaleModel() {
         {Box(0.25f, 0.5f, 0.6f, 0, 1.7f, 1.0f, kWhaleBlue), 0},
         {Box(2.2f, 0.12f, 0.7f, 0, 0.1f, 6.4f, kWhaleBlue), 1},
     };
-    return SkinnedParts("Whale", parts, {Bobbing("Body", 0), Bobbing("Flukes", 0.6f)}, "Swim");
+    for (SkinPart& part : parts) part.mesh = Scaled(std::move(part.mesh), 2.0f);
+    return SkinnedParts("Whale", parts, {Bobbing("Body", 0), Bobbing("Flukes", 1.2f)}, "Swim");
 }
 
 struct AmbientModel {
