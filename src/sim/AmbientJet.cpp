@@ -83,27 +83,16 @@ void CJet::Reset() {
 
 AmbientCellPos CJet::AirportPoint(const JetOffsets& table) const { return Offset(airport, table); }
 
-int CJet::Step(int count) {
-    if (count <= 0) {
-        Redraw();
-        return 1;
+int CJet::Step(int count) { return StepWithKindStates(count); }
+
+int CJet::KindState(int n, bool last) {
+    switch (state) {
+    case kJetLanding: return LandingStep(n, last);
+    case kJetTakingOff: return TakeOffStep(n, last);
+    case kJetParked: return ParkedStep(n, last);
+    case kJetGoingAround: return GoAroundStep(n, last);
+    default: return 1;
     }
-    for (int i = 1; i <= count; ++i) {
-        const bool last = i == count;
-        int result = 1;
-        switch (state) {
-        case kAmbientIdle: return 0;
-        case kAmbientMoving: result = FlightStep(1, last); break;
-        case kAmbientWaiting: result = Wait(1, last); break;
-        case kJetLanding: result = LandingStep(1, last); break;
-        case kJetTakingOff: result = TakeOffStep(1, last); break;
-        case kJetParked: result = ParkedStep(1, last); break;
-        case kJetGoingAround: result = GoAroundStep(1, last); break;
-        default: break;
-        }
-        if (result == 0) return 0;
-    }
-    return 1;
 }
 
 int CJet::StartAtAirport(int32_t serial, const AmbientAirportRecord& record) {

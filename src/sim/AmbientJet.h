@@ -104,6 +104,7 @@ public:
     float pitch = 0.0f;
 
 protected:
+    [[nodiscard]] int KindState(int n, bool last) override;
     void SaveKindFields(AmbientKindFields area) const override;
     void LoadKindFields(AmbientConstKindFields area) override;
     [[nodiscard]] gpu::Matrix World(float heading) const override;

@@ -81,6 +81,10 @@ protected:
     // none of the object's plays.
     [[nodiscard]] static bool Chance(int chances);
     void StartSoundByChance(int soundKind, int chances);
+    // Runs count sub-steps as the common Step does (count 0 only redraws),
+    // sending the states beyond waiting to KindState.
+    [[nodiscard]] int StepWithKindStates(int count);
+    [[nodiscard]] virtual int KindState(int n, bool last);
 
     const int32_t kindOfObject;
 };

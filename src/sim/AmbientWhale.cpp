@@ -98,31 +98,23 @@ int CWhale::StartWhale(int32_t serial) {
 
 int CWhale::Step(int count) {
     stepCount = count;
-    if (count <= 0) {
-        Redraw();
-        return 1;
-    }
-    for (int i = 1; i <= count; ++i) {
-        const bool last = i == count;
-        int result = 1;
-        switch (state) {
-        case kAmbientIdle: return 0;
-        case kAmbientMoving: result = FlightStep(1, last); break;
-        case kAmbientWaiting: result = Wait(1, last); break;
-        case kAmbientTurning: result = Turn(1, last); break;
-        case kWhaleExploring: result = ExploreStep(1, last); break;
-        case kWhaleWandering: result = WanderStep(1, last); break;
-        case kWhaleLeaving: result = LeaveStep(1, last); break;
-        default: break;
-        }
-        if (result == 0) return 0;
-    }
+    if (!StepWithKindStates(count)) return 0;
     // Standing in its block of cells, the tile pass draws it at sea level.
     if (state != kWhaleExploring) {
         Unlink();
         LinkBlock();
     }
     return 1;
+}
+
+int CWhale::KindState(int n, bool last) {
+    switch (state) {
+    case kAmbientTurning: return Turn(n, last);
+    case kWhaleExploring: return ExploreStep(n, last);
+    case kWhaleWandering: return WanderStep(n, last);
+    case kWhaleLeaving: return LeaveStep(n, last);
+    default: return 1;
+    }
 }
 
 void CWhale::Draw(int viewDirection, float zoom) {

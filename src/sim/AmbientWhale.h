@@ -61,6 +61,7 @@ public:
     std::array<uint8_t, kWhaleRegionCount> visited{};
 
 protected:
+    [[nodiscard]] int KindState(int n, bool last) override;
     void SaveKindFields(AmbientKindFields area) const override;
     void LoadKindFields(AmbientConstKindFields area) override;
 

@@ -204,11 +204,8 @@ TEST_F(JetIncomeTest, ALandingJetsRecordReadsBackIntoAnIdleJet) {
     CJet& jet = StartJet();
     ASSERT_TRUE(StepUntil(jet, [&] { return jet.state == kJetLanding && jet.phase == kJetRollingOut; }));
     for (int i = 0; i < 5; ++i) ASSERT_EQ(jet.Step(1), 1);
-    std::vector<uint8_t> bytes(jet.GetSaveSize());
-    ASSERT_EQ(jet.Save(bytes), bytes.size());
-
-    AmbientObjectRecord record;
-    ASSERT_EQ(record.Read(bytes), bytes.size());
+    const std::vector<uint8_t> bytes = SavedRecord(jet);
+    AmbientObjectRecord record = ReadRecord(bytes);
     ASSERT_TRUE(record.IsRunnable());
     EXPECT_EQ(record.kind, kAmbientJet);
     CAmbientObjectManager other;
@@ -225,17 +222,13 @@ TEST_F(JetIncomeTest, ALandingJetsRecordReadsBackIntoAnIdleJet) {
     EXPECT_FLOAT_EQ(copy.scale, jet.scale);
     EXPECT_FLOAT_EQ(copy.pitch, jet.pitch);
     EXPECT_EQ(copy.path.size(), jet.path.size());
-    std::vector<uint8_t> again(copy.GetSaveSize());
-    ASSERT_EQ(copy.Save(again), again.size());
-    EXPECT_EQ(again, bytes);
+    EXPECT_EQ(SavedRecord(copy), bytes);
     // The copy rolls on to its stand like the original.
     ASSERT_TRUE(StepUntil(copy, [&] { return copy.state == kJetParked; }));
 }
 
 TEST_F(JetIncomeTest, AJetRecordThatCouldNotRunIsRefused) {
-    CJet& jet = StartJet();
-    std::vector<uint8_t> bytes(jet.GetSaveSize());
-    ASSERT_EQ(jet.Save(bytes), bytes.size());
+    const std::vector<uint8_t> bytes = SavedRecord(StartJet());
     struct Patch {
         const char* what;
         std::size_t at; // in the record
@@ -257,13 +250,9 @@ TEST_F(JetIncomeTest, AJetRecordThatCouldNotRunIsRefused) {
     for (const Patch& p : patches) {
         std::vector<uint8_t> patched = bytes;
         std::copy(p.bytes.begin(), p.bytes.end(), patched.begin() + std::ptrdiff_t(p.at));
-        AmbientObjectRecord record;
-        ASSERT_EQ(record.Read(patched), patched.size()) << p.what;
-        EXPECT_FALSE(record.IsRunnable()) << p.what;
+        EXPECT_FALSE(ReadRecord(patched).IsRunnable()) << p.what;
     }
-    AmbientObjectRecord record;
-    ASSERT_EQ(record.Read(bytes), bytes.size());
-    EXPECT_TRUE(record.IsRunnable());
+    EXPECT_TRUE(ReadRecord(bytes).IsRunnable());
 }
 
 } // namespace

@@ -98,6 +98,18 @@ protected:
         return done();
     }
 
+    // An object's saved record, and a record read back from its bytes.
+    static std::vector<uint8_t> SavedRecord(const CAmbientObject& object) {
+        std::vector<uint8_t> bytes(object.GetSaveSize());
+        EXPECT_EQ(object.Save(bytes), bytes.size());
+        return bytes;
+    }
+    static AmbientObjectRecord ReadRecord(const std::vector<uint8_t>& bytes) {
+        AmbientObjectRecord record;
+        EXPECT_EQ(record.Read(bytes), bytes.size());
+        return record;
+    }
+
     std::unique_ptr<CLand> land_ = std::make_unique<CLand>();
     std::unique_ptr<CWorldGrid> grid_ = std::make_unique<CWorldGrid>();
     std::unique_ptr<CMapView> view_ = std::make_unique<CMapView>();

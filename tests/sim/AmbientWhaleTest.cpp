@@ -136,11 +136,8 @@ TEST_F(WhaleTest, ASwimmingWhalesRecordReadsBackIntoAnIdleWhale) {
     ASSERT_TRUE(StartSomewhere(whale));
     ASSERT_TRUE(StepUntil(whale, [&] { return whale.state == kAmbientMoving; }));
     for (int i = 0; i < 40; ++i) ASSERT_EQ(whale.Step(1), 1);
-    std::vector<uint8_t> bytes(whale.GetSaveSize());
-    ASSERT_EQ(whale.Save(bytes), bytes.size());
-
-    AmbientObjectRecord record;
-    ASSERT_EQ(record.Read(bytes), bytes.size());
+    const std::vector<uint8_t> bytes = SavedRecord(whale);
+    AmbientObjectRecord record = ReadRecord(bytes);
     ASSERT_TRUE(record.IsRunnable());
     CAmbientObjectManager other;
     other.SetNeighbours(&neighbours_);
@@ -152,16 +149,13 @@ TEST_F(WhaleTest, ASwimmingWhalesRecordReadsBackIntoAnIdleWhale) {
     EXPECT_EQ(copy.home, whale.home);
     EXPECT_EQ(copy.exploring, 1);
     EXPECT_EQ(copy.pathIndex, whale.pathIndex);
-    std::vector<uint8_t> again(copy.GetSaveSize());
-    ASSERT_EQ(copy.Save(again), again.size());
-    EXPECT_EQ(again, bytes);
+    EXPECT_EQ(SavedRecord(copy), bytes);
 
     // A region outside 0..15 is refused.
     for (const int32_t region : {-1, 16}) {
         std::vector<uint8_t> patched = bytes;
         for (int i = 0; i < 4; ++i) patched[56 + std::size_t(i)] = uint8_t(uint32_t(region) >> (8 * i));
-        ASSERT_EQ(record.Read(patched), patched.size());
-        EXPECT_FALSE(record.IsRunnable()) << region;
+        EXPECT_FALSE(ReadRecord(patched).IsRunnable()) << region;
     }
 }
 
