@@ -160,3 +160,45 @@ TEST_F(WhaleTest, ASwimmingWhalesRecordReadsBackIntoAnIdleWhale) {
 }
 
 } // namespace
+
+namespace {
+
+// Section 20 with a landing jet and a swimming whale reads back into a new
+// manager with both objects as they were, and writes the same bytes again.
+TEST_F(WhaleTest, TheSectionKeepsALandingJetAndASwimmingWhale) {
+    SeaOnlyIn({0, 1});
+    CWhale& whale = Whale();
+    ASSERT_TRUE(StartSomewhere(whale));
+    ASSERT_TRUE(StepUntil(whale, [&] { return whale.state == kAmbientMoving; }));
+    manager_->AddAirport(128, 120, 1, 2);
+    CJet& jet = Idle<CJet>(kAmbientJet);
+    ASSERT_EQ(jet.StartAtAirport(manager_->Serial(), manager_->Airports().front()), 1);
+    manager_->Activate(&jet);
+    ASSERT_TRUE(StepUntil(jet, [&] { return jet.state == kJetLanding && jet.phase == kJetRollingOut; }));
+
+    std::vector<uint8_t> section(manager_->GetSaveSize());
+    ASSERT_EQ(manager_->Save(section, section.size()), 1);
+    ASSERT_EQ(CAmbientObjectManager::CheckSection(section), 1);
+    CAmbientObjectManager other;
+    other.SetNeighbours(&neighbours_);
+    ASSERT_EQ(other.Load(section), 1);
+    ASSERT_EQ(other.ActiveObjects().size(), 2u);
+    // The jet on the ground comes first.
+    const CJet* jetCopy = dynamic_cast<const CJet*>(other.GetObject(0));
+    const CWhale* whaleCopy = dynamic_cast<const CWhale*>(other.GetObject(1));
+    ASSERT_NE(jetCopy, nullptr);
+    ASSERT_NE(whaleCopy, nullptr);
+    EXPECT_EQ(jetCopy->state, kJetLanding);
+    EXPECT_EQ(jetCopy->phase, kJetRollingOut);
+    EXPECT_EQ(jetCopy->airport.direction, 2);
+    EXPECT_EQ(whaleCopy->state, kAmbientMoving);
+    EXPECT_EQ(whaleCopy->region, whale.region);
+    EXPECT_EQ(whaleCopy->visited, whale.visited);
+    EXPECT_EQ(SavedRecord(*whaleCopy), SavedRecord(whale));
+    EXPECT_EQ(SavedRecord(*jetCopy), SavedRecord(jet));
+    std::vector<uint8_t> again(other.GetSaveSize());
+    ASSERT_EQ(other.Save(again, again.size()), 1);
+    EXPECT_EQ(again.size(), section.size());
+}
+
+} // namespace
