@@ -5,6 +5,7 @@
 #include "platform/os/ByteIO.h"
 #include "save/SaveInfo.h"
 #include "save/SaveSections.h"
+#include "sim/AmbientObjectManager.h"
 #include "sim/GameClock.h"
 #include "sim/StationDevelopment.h"
 #include "transport/PointsSchedule.h"
@@ -31,8 +32,6 @@ constexpr std::uint64_t kHeaderTextLimit = 64 * 1024;
 // Construction sites: the reserved words and the stage grid end in the count
 // of sites, then 40 bytes a site follow, at most one site per map column.
 constexpr std::uint64_t kMostSites = CConstructionMap::kColumns;
-// The version (or layout) word that opens a list section.
-constexpr std::uint64_t kListVersionWordSize = 4;
 // Fireworks: version, size and a count of sites at offset 8, then 12 bytes a
 // site behind the 20-byte header.
 constexpr std::size_t kFireworkCountOffset = 8;
@@ -307,19 +306,6 @@ int WriteEmptyForm(const SaveSectionRow& row, std::span<std::uint8_t> destinatio
 // The contents are not kept: the check was all there was to do.
 int KeepNothing(const SaveSectionRow&, StagedSection&) { return 1; }
 
-// Ambient objects: any layout has its layout word; the row's layout is at
-// least the empty form and states its own size.
-int CheckAmbientList(const SaveSectionRow& row, const StagedSections& staged) {
-    const std::span<const std::uint8_t> bytes = OwnBytes(row, staged);
-    const std::uint64_t size = bytes.size();
-    if (size == 0) return 1;
-    return size >= kListVersionWordSize &&
-            (U32At(bytes, 0) != row.listVersion ||
-                (size >= row.emptySize && U32At(bytes, 4) == static_cast<std::uint32_t>(size)))
-        ? 1
-        : 0;
-}
-
 int CheckFireworkList(const SaveSectionRow& row, const StagedSections& staged) {
     const std::span<const std::uint8_t> bytes = OwnBytes(row, staged);
     const std::uint64_t size = bytes.size();
@@ -439,6 +425,28 @@ int ShipsCheck(const SaveSectionRow& row, const StagedSections& staged) {
 int ShipsRead(const SaveSectionRow&, StagedSection& section) {
     CShipManager* ships = SingletonTable.shipManager;
     return ships ? ships->Load(section.bytes) : 1;
+}
+
+// --- section 20: the ambient objects ---
+
+// Without the manager the section is written in its empty form.
+int AmbientSize(const SaveSectionRow& row, std::uint64_t& size) {
+    const CAmbientObjectManager* ambient = SingletonTable.ambientObjects;
+    size = ambient ? ambient->GetSaveSize() : row.emptySize;
+    return 1;
+}
+int AmbientWrite(const SaveSectionRow& row, std::span<std::uint8_t> destination) {
+    const CAmbientObjectManager* ambient = SingletonTable.ambientObjects;
+    return ambient ? ambient->Save(destination, destination.size()) : WriteEmptyForm(row, destination);
+}
+int AmbientCheck(const SaveSectionRow& row, const StagedSections& staged) {
+    return CAmbientObjectManager::CheckSection(OwnBytes(row, staged));
+}
+// Read after the land and the world grid, from which the ambient grid is
+// rebuilt.
+int AmbientRead(const SaveSectionRow&, StagedSection& section) {
+    CAmbientObjectManager* ambient = SingletonTable.ambientObjects;
+    return ambient ? ambient->Load(section.bytes) : 1;
 }
 
 // ------------------------------------------------------------ the table
@@ -594,7 +602,16 @@ std::array<SaveSectionRow, kSaveSectionCount> MakeRows() {
             .write = ShipsWrite,
             .check = ShipsCheck,
             .read = ShipsRead},
-        ListPlaceholderRow(20, "ambient objects", Variable, kVariableSectionLimit, 56, 8, CheckAmbientList),
+        {.index = 20,
+            .name = "ambient objects",
+            .sizeRule = Variable,
+            .maxSize = kVariableSectionLimit,
+            .emptySize = kAmbientSectionHeaderSize,
+            .listVersion = kAmbientSectionLayout,
+            .size = AmbientSize,
+            .write = AmbientWrite,
+            .check = AmbientCheck,
+            .read = AmbientRead},
         {.index = 21,
             .name = "clouds",
             .sizeRule = Variable,

@@ -392,6 +392,12 @@ std::size_t CAmbientObject::Load(const AmbientObjectRecord& r) {
     return r.Size();
 }
 
+std::array<uint8_t, kAmbientKindFieldsSize> CAmbientObject::KindFields() const {
+    std::array<uint8_t, kAmbientKindFieldsSize> area{};
+    SaveKindFields(area);
+    return area;
+}
+
 void CAmbientObject::SaveKindFields(AmbientKindFields area) const { std::fill(area.begin(), area.end(), uint8_t(0)); }
 void CAmbientObject::LoadKindFields(AmbientConstKindFields) {}
 

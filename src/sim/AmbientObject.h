@@ -109,6 +109,8 @@ using AmbientConstKindFields = std::span<const uint8_t, kAmbientKindFieldsSize>;
 // Offsets inside the kind area of the fields the section check reads.
 inline constexpr std::size_t kJetAirportDirectionField = 44 - kAmbientKindFieldsOffset;
 inline constexpr std::size_t kWhaleRegionField = 56 - kAmbientKindFieldsOffset;
+// The id of the airport a jet serves.
+inline constexpr std::size_t kJetAirportIdField = 40 - kAmbientKindFieldsOffset;
 // The whale's regions: 16 squares of 64 × 64 cells.
 inline constexpr int kWhaleRegionCount = 16;
 
@@ -249,6 +251,8 @@ public:
     void Unlink();
     // The links in use.
     [[nodiscard]] std::span<const AmbientLinkNode> Links() const { return {links.data(), std::size_t(linkCount)}; }
+    // The kind area as the saved record holds it.
+    [[nodiscard]] std::array<uint8_t, kAmbientKindFieldsSize> KindFields() const;
     // The current view direction of the map view (0 without one).
     [[nodiscard]] int ViewDirection() const;
 

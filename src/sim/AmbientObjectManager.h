@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 class CMapView;
@@ -51,6 +52,10 @@ struct AmbientCell {
     AmbientLinkNode* last = nullptr;
     int16_t x = 0, y = 0, level = 0;
 };
+
+// Section 20: its layout mark and its header, the whole of an empty block.
+inline constexpr uint32_t kAmbientSectionLayout = 8;
+inline constexpr std::size_t kAmbientSectionHeaderSize = 56;
 
 // An airport's main part on the map (16 bytes in saved games: x, y, level,
 // 2 bytes 0, id, direction, rest hours, 2 bytes 0).
@@ -88,6 +93,28 @@ inline constexpr uint32_t kAmbientHalfSpeedPeriod = 15'000;
 inline constexpr uint32_t kAmbientMostSteps = 64;
 // The music of Santa's arrival.
 inline constexpr int32_t kSantaMusicTrack = 171;
+// The calendar rules start objects with routes flown as chains of curves.
+inline constexpr int kRouteMode = 2;
+// A month's whale flag once the whale has come.
+inline constexpr int16_t kWhaleCameFlag = 8;
+// The airports' fees are charged from 07:00 to 21:00.
+inline constexpr int kFeeFirstHour = 7;
+inline constexpr int kFeeLastHour = 21;
+// Santa tours up to 16 ranked stations; the UFO, by a 3-in-1,001 chance
+// (a draw of 1,998 or more from 1,000..2,000), all of up to 32 when more
+// than 8 rank.
+inline constexpr int kSantaStations = 16;
+inline constexpr int kUfoTourStations = 32;
+inline constexpr std::size_t kUfoTourAbove = 8;
+inline constexpr int kUfoTourChance = 1998;
+// A star's picture is 64 pixels a side at its full size.
+inline constexpr float kStarSide = 64.0f;
+
+struct StarColour {
+    uint8_t red, green, blue;
+};
+inline constexpr std::array<StarColour, 7> StarColourTable = {{{255, 255, 255}, {255, 170, 170}, {58, 193, 255},
+    {174, 242, 174}, {255, 245, 131}, {155, 55, 255}, {255, 148, 40}}};
 
 // What the manager and the objects need of the rest of the game: the map
 // view, the stations, the accounts, the sounds. The game's own is used
@@ -113,6 +140,11 @@ public:
     virtual CPointSoundPlayer* PointSounds();
     virtual void PlayMusic(int32_t track);
 };
+
+// The alpha of Santa and his trail by the clock: full at night, fading out
+// in the 3 o'clock hour and in in the 18 o'clock hour, down to a floor of
+// 0.4 by day while the day of month is 25 or less and 0 from the 26th.
+[[nodiscard]] float AmbientNightAlpha(int day, int hour, int minute);
 
 class CAmbientObjectManager {
 public:
@@ -249,11 +281,16 @@ private:
     void ClearCell(AmbientCell& cell);
     void SetCellLevelFlags(int x, int y, int level);
     void MarkStructure(int x, int y, int level, int height, bool set);
+    [[nodiscard]] int StructureHeight(int x, int y, int level) const;
     void MarkOpenSea();
+    void SmoothRoute(std::vector<AmbientRoutePoint>& route) const;
+    void RunObjects(int steps);
     void AgeStars(uint32_t steps);
-    void DrawStars();
-    [[nodiscard]] float StarAlpha() const;
-    void EdgePoints(int level);
+    void DrawStars(gpu::Device& device, const CMapView& view);
+    // An entry on a random side of the map and an exit on the opposite one.
+    [[nodiscard]] static std::pair<AmbientRoutePoint, AmbientRoutePoint> EdgePair(int level);
+    void Tour(AmbientRoutePoint entry, AmbientRoutePoint exit, const std::vector<AmbientCellPos>& stations, int level);
+    [[nodiscard]] static int32_t JetAirportId(const CAmbientObject& jet);
 
     std::unique_ptr<Grid> grid_;
     std::vector<uint16_t> distance_;
