@@ -83,15 +83,13 @@ void CJet::Reset() {
 
 AmbientCellPos CJet::AirportPoint(const JetOffsets& table) const { return Offset(airport, table); }
 
-int CJet::Step(int count) { return StepWithKindStates(count); }
-
 int CJet::KindState(int n, bool last) {
     switch (state) {
     case kJetLanding: return LandingStep(n, last);
     case kJetTakingOff: return TakeOffStep(n, last);
     case kJetParked: return ParkedStep(n, last);
     case kJetGoingAround: return GoAroundStep(n, last);
-    default: return 1;
+    default: return CAmbientMeshObject::KindState(n, last);
     }
 }
 

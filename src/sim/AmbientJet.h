@@ -72,7 +72,6 @@ class CJet final : public CAmbientMeshObject {
 public:
     explicit CJet(CAmbientObjectManager& manager);
 
-    [[nodiscard]] int Step(int count) override;
     [[nodiscard]] int StartAtAirport(int32_t serial, const AmbientAirportRecord& record) override;
     [[nodiscard]] int ShowsOnMinimap() const override { return 1; }
     void Reset() override;

@@ -26,31 +26,13 @@ constexpr uint32_t kClearWhite = 0x00FFFFFFu;
 constexpr int kChanceRange = 1001;
 constexpr int kChanceBase = 1000;
 constexpr int kChanceTop = kChanceBase + kChanceRange - 1;
-// The chance sound of the flying gulls and whale: 4 in 1,001.
-constexpr int kFlightSoundChances = 4;
 // Santa's animation and the gulls' by step.
 constexpr float kSantaAnimationRate = 0.05f;
 constexpr float kGullAnimationRate = 0.01f;
 constexpr float kSantaScale = 24.0f;
 constexpr float kGullScale = 3.0f;
 
-// Santa's alpha: the floor from the 26th, the hours of full light and the
-// two hours of fading.
-constexpr int kLastDayOfStars = 25;
-constexpr float kDayFloor = 0.4f;
-constexpr int kFadeOutHour = 3, kFadeInHour = 18;
-constexpr int kFullUntilHour = 2, kFullFromHour = 19;
-
 } // namespace
-
-float SantaAlpha(int day, int hour, int minute) {
-    const float floor = day <= kLastDayOfStars ? kDayFloor : 0.0f;
-    const float fading = float(60 - minute) / 60.0f;
-    if (hour <= kFullUntilHour || hour >= kFullFromHour) return 1.0f;
-    if (hour == kFadeOutHour) return std::clamp(fading, floor, 1.0f);
-    if (hour == kFadeInHour) return std::clamp(1.0f - fading, floor, 1.0f);
-    return floor;
-}
 
 // ------------------------------------------------------------ every kind
 
@@ -94,7 +76,7 @@ void CAmbientKindObject::StartSoundByChance(int soundKind, int chances) {
     if (Chance(chances) && !IsSoundPlaying()) StartSound(soundKind);
 }
 
-int CAmbientKindObject::StepWithKindStates(int count) {
+int CAmbientKindObject::Step(int count) {
     if (count <= 0) {
         Redraw();
         return 1;
@@ -113,7 +95,10 @@ int CAmbientKindObject::StepWithKindStates(int count) {
     return 1;
 }
 
-int CAmbientKindObject::KindState(int, bool) { return 1; }
+int CAmbientKindObject::KindState(int, bool) {
+    End();
+    return 0;
+}
 
 // ------------------------------------------------------------ static meshes
 
@@ -242,7 +227,7 @@ int CSanta::Start(int32_t serial, const std::vector<AmbientRoutePoint>& route, i
 }
 
 int CSanta::FlightStep(int n, bool last) {
-    alpha = SantaAlpha(GameCalendar.day, GameCalendar.hour, GameCalendar.minute);
+    alpha = AmbientNightAlpha(GameCalendar.day, GameCalendar.hour, GameCalendar.minute);
     // A tour flies the smooth curve through the stations; a short route is
     // flown point to point.
     constexpr std::size_t kTourPoints = 3;

@@ -56,16 +56,18 @@ enum AmbientSound : int32_t {
     kSantaSound = 9,
 };
 
-// Santa's and his stars' alpha at a time of the calendar: full from 19:00 to
-// 02:59, fading out through 03:xx and in through 18:xx, and in the daytime
-// a floor of 0.4 up to the 25th of the month, 0 from the 26th.
-[[nodiscard]] float SantaAlpha(int day, int hour, int minute);
+// The chance in 1,001 per update that a flying gull's or a swimming whale's
+// sound starts.
+inline constexpr int kFlightSoundChances = 4;
 
 // What the kinds share: their constants, their picture and their sounds.
 class CAmbientKindObject : public CAmbientObject {
 public:
     CAmbientKindObject(CAmbientObjectManager& manager, int objectKind);
 
+    // The common sub-steps (count 0 only redraws), the states beyond
+    // waiting sent to KindState.
+    [[nodiscard]] int Step(int count) override;
     void Reset() override;
     void Release() override;
 
@@ -81,9 +83,8 @@ protected:
     // none of the object's plays.
     [[nodiscard]] static bool Chance(int chances);
     void StartSoundByChance(int soundKind, int chances);
-    // Runs count sub-steps as the common Step does (count 0 only redraws),
-    // sending the states beyond waiting to KindState.
-    [[nodiscard]] int StepWithKindStates(int count);
+    // A state of the kind's own; one the kind never takes (only a damaged
+    // saved game holds it) ends the object, which could not move on.
     [[nodiscard]] virtual int KindState(int n, bool last);
 
     const int32_t kindOfObject;

@@ -19,8 +19,7 @@ constexpr int32_t kExploreCountdown = 6;
 // Paths over the sea: searched this far, corners rounded tightly.
 constexpr int kPathLimit = 512;
 constexpr float kSeaCornerFactor = 0.1f;
-// Its chance sounds: swimming 4 in 1,001; wandering 5, else 3 more.
-constexpr int kSwimSoundChances = 4;
+// Its chance sounds while wandering: 5 in 1,001, else 3 more.
 constexpr int kWanderSoundChances = 5, kWanderSecondChances = 3;
 // A blocked whale looks again after this many steps.
 constexpr int kWaitRecheck = 120;
@@ -97,8 +96,7 @@ int CWhale::StartWhale(int32_t serial) {
 }
 
 int CWhale::Step(int count) {
-    stepCount = count;
-    if (!StepWithKindStates(count)) return 0;
+    if (!CAmbientSkinnedObject::Step(count)) return 0;
     // Standing in its block of cells, the tile pass draws it at sea level.
     if (state != kWhaleExploring) {
         Unlink();
@@ -113,7 +111,7 @@ int CWhale::KindState(int n, bool last) {
     case kWhaleExploring: return ExploreStep(n, last);
     case kWhaleWandering: return WanderStep(n, last);
     case kWhaleLeaving: return LeaveStep(n, last);
-    default: return 1;
+    default: return CAmbientSkinnedObject::KindState(n, last);
     }
 }
 
@@ -127,7 +125,7 @@ void CWhale::Draw(int viewDirection, float zoom) {
 
 int CWhale::FlightStep(int n, bool last) {
     if (!MoveWithBlocking(n, last)) return 0;
-    if (last) StartSoundByChance(kWhaleSound, kSwimSoundChances);
+    if (last) StartSoundByChance(kWhaleSound, kFlightSoundChances);
     return 1;
 }
 

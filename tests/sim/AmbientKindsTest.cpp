@@ -65,7 +65,8 @@ TEST(SantaAlphaTest, FullAtNightFadingAt3And18AndAFloorByDayUntilThe25th) {
         {26, 23, 59, 1.0f},
     };
     for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(SantaAlpha(c.day, c.hour, c.minute), c.alpha) << c.day << " " << c.hour << ":" << c.minute;
+        EXPECT_FLOAT_EQ(AmbientNightAlpha(c.day, c.hour, c.minute), c.alpha)
+            << c.day << " " << c.hour << ":" << c.minute;
 }
 
 class AmbientKindsTest : public kvtest::AmbientWorldFixture {
@@ -177,6 +178,27 @@ TEST_F(AmbientKindsTest, AStartOnACellThatIsNotFreeFails) {
     EXPECT_EQ(helicopter.Start(0, Across(10), 0), 0);
     EXPECT_EQ(helicopter.state, kAmbientIdle);
     EXPECT_EQ(helicopter.Start(0, Across(11), 0), 1);
+}
+
+TEST_F(AmbientKindsTest, ALoadedObjectInAStateItsKindNeverTakesEndsAtItsFirstStep) {
+    struct Case {
+        int kind, state;
+    };
+    for (const Case c : {Case{kAmbientUfo, 4}, Case{kAmbientGull, 7}, Case{kAmbientSanta, kAmbientTurning},
+             Case{kAmbientJet, kAmbientTurning}, Case{kAmbientWhale, 7}}) {
+        AmbientObjectRecord record;
+        record.kind = c.kind;
+        record.state = c.state;
+        record.cell = record.home = {100, 100, 0};
+        record.kindFields[0] = record.kindFields[2] = 100; // a jet's airport at (100, 100)
+        ASSERT_TRUE(record.IsRunnable()) << c.kind;
+        CAmbientObject& object = *manager_->GetIdleObject(c.kind);
+        ASSERT_EQ(object.Load(record), record.Size());
+        manager_->Activate(&object);
+        EXPECT_EQ(object.Step(3), 0) << c.kind;
+        EXPECT_EQ(object.state, kAmbientIdle) << c.kind;
+        EXPECT_TRUE(manager_->ActiveObjects().empty()) << c.kind;
+    }
 }
 
 } // namespace
