@@ -870,7 +870,7 @@ int DrawAmbientObjectsInCell(CTileRenderer& renderer, int x, int y, int level, i
     if (!objects) return 0;
     float sx = 0, sy = 0;
     ProjectCell(renderer, x, y, level, sx, sy);
-    objects->DrawCell(level, x, y, sx, sy, renderer.zoom);
+    objects->DrawCell(level, y, x, sx, sy, renderer.zoom);
     return 1;
 }
 
@@ -936,7 +936,7 @@ int DrawTileObjectsA(CTileRenderer& renderer, int viewX, int viewY) {
         if (category != CategoryEmpty) {
             if (renderer.trainFollow && !TakenForFollow(category, c, k)) continue;
             kind[std::size_t(c)] = 1;
-        } else if (objects && objects->ObjectByteAt(c, x, y) != 0) {
+        } else if (objects && objects->NodeCount(c, y, x) != 0) {
             kind[std::size_t(c)] = 2;
         } else {
             continue;

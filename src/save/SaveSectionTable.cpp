@@ -6,6 +6,7 @@
 #include "save/SaveInfo.h"
 #include "save/SaveSections.h"
 #include "sim/Fireworks.h"
+#include "sim/AmbientObjectManager.h"
 #include "sim/GameClock.h"
 #include "sim/StationDevelopment.h"
 #include "transport/PointsSchedule.h"
@@ -32,8 +33,6 @@ constexpr std::uint64_t kHeaderTextLimit = 64 * 1024;
 // Construction sites: the reserved words and the stage grid end in the count
 // of sites, then 40 bytes a site follow, at most one site per map column.
 constexpr std::uint64_t kMostSites = CConstructionMap::kColumns;
-// The version (or layout) word that opens a list section.
-constexpr std::uint64_t kListVersionWordSize = 4;
 
 std::uint32_t U32At(std::span<const std::uint8_t> bytes, std::size_t offset) {
     os::ByteReader in(bytes);
@@ -305,22 +304,6 @@ int WriteEmptyForm(const SaveSectionRow& row, std::span<std::uint8_t> destinatio
     return 1;
 }
 
-// The contents are not kept: the check was all there was to do.
-int KeepNothing(const SaveSectionRow&, StagedSection&) { return 1; }
-
-// Ambient objects: any layout has its layout word; the row's layout is at
-// least the empty form and states its own size.
-int CheckAmbientList(const SaveSectionRow& row, const StagedSections& staged) {
-    const std::span<const std::uint8_t> bytes = OwnBytes(row, staged);
-    const std::uint64_t size = bytes.size();
-    if (size == 0) return 1;
-    return size >= kListVersionWordSize &&
-            (U32At(bytes, 0) != row.listVersion ||
-                (size >= row.emptySize && U32At(bytes, 4) == static_cast<std::uint32_t>(size)))
-        ? 1
-        : 0;
-}
-
 
 // --- section 21: the clouds ---
 
@@ -431,6 +414,28 @@ int ShipsRead(const SaveSectionRow&, StagedSection& section) {
     return ships ? ships->Load(section.bytes) : 1;
 }
 
+// --- section 20: the ambient objects ---
+
+// Without the manager the section is written in its empty form.
+int AmbientSize(const SaveSectionRow& row, std::uint64_t& size) {
+    const CAmbientObjectManager* ambient = SingletonTable.ambientObjects;
+    size = ambient ? ambient->GetSaveSize() : row.emptySize;
+    return 1;
+}
+int AmbientWrite(const SaveSectionRow& row, std::span<std::uint8_t> destination) {
+    const CAmbientObjectManager* ambient = SingletonTable.ambientObjects;
+    return ambient ? ambient->Save(destination, destination.size()) : WriteEmptyForm(row, destination);
+}
+int AmbientCheck(const SaveSectionRow& row, const StagedSections& staged) {
+    return CAmbientObjectManager::CheckSection(OwnBytes(row, staged));
+}
+// Read after the land and the world grid, from which the ambient grid is
+// rebuilt.
+int AmbientRead(const SaveSectionRow&, StagedSection& section) {
+    CAmbientObjectManager* ambient = SingletonTable.ambientObjects;
+    return ambient ? ambient->Load(section.bytes) : 1;
+}
+
 // --- section 23: the fireworks' launch sites ---
 
 // Without the fireworks the section is written without sites (the new games
@@ -471,21 +476,6 @@ SaveSectionRow GameStateRow(
         .write = OwnerWrite<Write>,
         .check = check,
         .read = OwnerRead<Read>};
-}
-
-// A placeholder list: written empty, checked by its header.
-SaveSectionRow ListPlaceholderRow(int index, const char* name, SectionSizeRule rule, std::uint64_t maxSize,
-    std::uint64_t emptySize, std::uint32_t listVersion, int (*check)(const SaveSectionRow&, const StagedSections&)) {
-    return {.index = index,
-        .name = name,
-        .sizeRule = rule,
-        .maxSize = maxSize,
-        .emptySize = emptySize,
-        .listVersion = listVersion,
-        .size = EmptyFormSize,
-        .write = WriteEmptyForm,
-        .check = check,
-        .read = KeepNothing};
 }
 
 std::array<SaveSectionRow, kSaveSectionCount> MakeRows() {
@@ -609,7 +599,16 @@ std::array<SaveSectionRow, kSaveSectionCount> MakeRows() {
             .write = ShipsWrite,
             .check = ShipsCheck,
             .read = ShipsRead},
-        ListPlaceholderRow(20, "ambient objects", Variable, kVariableSectionLimit, 56, 8, CheckAmbientList),
+        {.index = 20,
+            .name = "ambient objects",
+            .sizeRule = Variable,
+            .maxSize = kVariableSectionLimit,
+            .emptySize = kAmbientSectionHeaderSize,
+            .listVersion = kAmbientSectionLayout,
+            .size = AmbientSize,
+            .write = AmbientWrite,
+            .check = AmbientCheck,
+            .read = AmbientRead},
         {.index = 21,
             .name = "clouds",
             .sizeRule = Variable,

@@ -3,6 +3,7 @@
 #include "core/Random.h"
 #include "core/SingletonTable.h"
 #include "gfx/PaletteSet.h"
+#include "sim/AmbientObjectManager.h"
 #include "sim/BusinessCycle.h"
 #include "sim/Calendar.h"
 #include "sim/CompanyAccounts.h"
@@ -92,6 +93,17 @@ public:
     }
     void ClearShipYearlyCounters() override {
         if (CShipManager* ships = SingletonTable.shipManager) ships->ClearSchedule();
+    }
+    // The ambient objects' calendar rules, the month's event day and the
+    // year's whale visits.
+    void AmbientOnHour(int32_t month, int32_t day, int32_t hour) override {
+        if (CAmbientObjectManager* ambient = SingletonTable.ambientObjects) ambient->OnHour(month, day, hour);
+    }
+    void SetAmbientEventDay(int16_t day) override {
+        if (CAmbientObjectManager* ambient = SingletonTable.ambientObjects) ambient->SetEventDay(day);
+    }
+    void ClearWhaleFlags() override {
+        if (CAmbientObjectManager* ambient = SingletonTable.ambientObjects) ambient->ClearWhaleFlags();
     }
     void UpdatePaletteHour(int32_t month, int32_t day, int32_t hour) override {
         if (CPaletteSet* palettes = SingletonTable.paletteSet) palettes->UpdateSeasonIndex(month, hour, day);
@@ -288,7 +300,7 @@ void RunMonthStep() {
     if (Suspended()) return;
     PeriodicOwners& o = *g_owners;
     if (GameCalendar.month == 6) o.PayStockDividends();
-    o.SetAmbientEventDay(int16_t(GameRandom() % 25 + 1));
+    o.SetAmbientEventDay(CAmbientObjectManager::DrawEventDay());
 }
 
 void OnNewMonthEvent() { RunMonthStep(); }

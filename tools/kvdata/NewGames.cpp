@@ -1,7 +1,8 @@
 // The shipped new games are built as a game would be saved: the game's
 // identity is set, a land is shaped, the world grid stays empty, the points
 // schedule, the stations, their timetables and the train fleet (every slot
-// free) are fresh, and the saved-game
+// free) are fresh, the ambient objects have no airports and none under
+// way but their event day of the first month, and the saved-game
 // writer writes the file. The new-game flag makes them new-game
 // files, so the new-game list offers them and a loaded one starts afresh.
 #include "tools/kvdata/NewGames.h"
@@ -10,6 +11,7 @@
 #include "core/GamePaths.h"
 #include "save/SaveLoad.h"
 #include "core/SingletonTable.h"
+#include "sim/AmbientObjectManager.h"
 #include "transport/PointsSchedule.h"
 #include "transport/StationList.h"
 #include "transport/StationTimetable.h"
@@ -38,6 +40,8 @@ struct NewGame {
     const char* comment;
     // The height of corner (x, y), 0 to 48; the sea lies below 8.
     std::function<int(int x, int y)> height;
+    // The day of the first month on which its event object comes, 1 to 25.
+    int16_t eventDay;
 };
 
 // Flat dry land over the whole map.
@@ -52,9 +56,9 @@ int CoastAndHill(int x, int y) {
 }
 
 const NewGame kNewGames[] = {
-    {"NEWGAME01.kvd", 1, "はじまりの平野", "みどり市", "みどり鉄道", "平らな土地から鉄道を始めます。", Plain},
+    {"NEWGAME01.kvd", 1, "はじまりの平野", "みどり市", "みどり鉄道", "平らな土地から鉄道を始めます。", Plain, 12},
     {"NEWGAME02.kvd", 2, "海と丘の町", "みなと町", "みなと電鉄", "西に海、内陸にゆるやかな丘がある土地です。",
-        CoastAndHill},
+        CoastAndHill, 20},
 };
 
 // Puts objects into the singleton table for the writer and takes them out
@@ -75,11 +79,13 @@ public:
         SingletonTable.stationList = stations_.get();
         SingletonTable.stationTimetable = timetables_.get();
         SingletonTable.trainFleet = fleet_.get();
+        SingletonTable.ambientObjects = ambient_.get();
         holder_.saveLoad = &saveLoad_;
         SingletonTable.saveLoad = &holder_;
     }
     ~WorldForWriting() {
         SingletonTable.saveLoad = nullptr;
+        SingletonTable.ambientObjects = nullptr;
         SingletonTable.trainFleet = nullptr;
         SingletonTable.stationTimetable = nullptr;
         SingletonTable.stationList = nullptr;
@@ -94,6 +100,7 @@ public:
 
     CLand& land() { return *land_; }
     CSaveLoad& saveLoad() { return saveLoad_; }
+    CAmbientObjectManager& ambient() { return *ambient_; }
 
 private:
     std::unique_ptr<CLand> land_ = std::make_unique<CLand>();
@@ -102,6 +109,7 @@ private:
     std::unique_ptr<CStationList> stations_ = std::make_unique<CStationList>();
     std::unique_ptr<CStationTimetable> timetables_ = std::make_unique<CStationTimetable>();
     std::unique_ptr<CTrainFleet> fleet_ = std::make_unique<CTrainFleet>();
+    std::unique_ptr<CAmbientObjectManager> ambient_ = std::make_unique<CAmbientObjectManager>();
     CSaveLoad saveLoad_;
     SaveLoadHolder holder_;
 };
@@ -123,6 +131,7 @@ bool WriteNewGame(const Context& ctx, const NewGame& game) {
                 uint8_t(std::clamp(game.height(x, y), 0, kLandMaxHeight));
     land.RepairSlopes(0, 0, 256, 256);
     land.RebuildCells();
+    world.ambient().SetEventDay(game.eventDay);
 
     const std::filesystem::path path = ctx.root / "Data" / "NEWGAME" / game.fileName;
     const std::filesystem::path staging = StagingPath(path);

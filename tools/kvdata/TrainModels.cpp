@@ -17,22 +17,6 @@ std::array<float, 4> Colour(uint32_t argb) {
     return {float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f, float(argb & 0xFF) / 255.0f, 1.0f};
 }
 
-// Appends a mesh's vertices, faces and materials to another's.
-void Append(XMesh& to, const XMesh& from) {
-    const uint32_t base = uint32_t(to.vertices.size());
-    const uint32_t firstMaterial = uint32_t(to.materials.size());
-    to.vertices.insert(to.vertices.end(), from.vertices.begin(), from.vertices.end());
-    for (const auto& f : from.faces) to.faces.push_back({f[0] + base, f[1] + base, f[2] + base});
-    for (uint32_t m : from.faceMaterials) to.faceMaterials.push_back(m + firstMaterial);
-    to.materials.insert(to.materials.end(), from.materials.begin(), from.materials.end());
-}
-
-XMesh Joined(std::initializer_list<XMesh> parts) {
-    XMesh mesh;
-    for (const XMesh& part : parts) Append(mesh, part);
-    return mesh;
-}
-
 constexpr std::array<float, 4> kWindowBlue = {0.12f, 0.18f, 0.25f, 1.0f};
 constexpr std::array<float, 4> kFrameGrey = {0.2f, 0.2f, 0.22f, 1.0f};
 constexpr std::array<float, 4> kLampWhite = {1.0f, 0.95f, 0.75f, 1.0f};

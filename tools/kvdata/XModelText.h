@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,23 @@ inline XMesh ColouredBox(std::array<float, 3> half, float base, float along, std
     if (lit) material.emissive = {colour[0], colour[1], colour[2]};
     box.materials = {material};
     return box;
+}
+
+// Appends a mesh's vertices, faces and materials to another's.
+inline void Append(XMesh& to, const XMesh& from) {
+    const uint32_t base = uint32_t(to.vertices.size());
+    const uint32_t firstMaterial = uint32_t(to.materials.size());
+    to.vertices.insert(to.vertices.end(), from.vertices.begin(), from.vertices.end());
+    for (const auto& f : from.faces) to.faces.push_back({f[0] + base, f[1] + base, f[2] + base});
+    for (uint32_t m : from.faceMaterials) to.faceMaterials.push_back(m + firstMaterial);
+    to.materials.insert(to.materials.end(), from.materials.begin(), from.materials.end());
+}
+
+// One mesh of all the parts, each keeping its materials.
+inline XMesh Joined(std::initializer_list<XMesh> parts) {
+    XMesh mesh;
+    for (const XMesh& part : parts) Append(mesh, part);
+    return mesh;
 }
 
 } // namespace kvdata

@@ -9,6 +9,7 @@
 // bytes changed; the others keep their times.
 #include "tools/kvdata/KvData.h"
 
+#include "tools/kvdata/AmbientModels.h"
 #include "tools/kvdata/BitmapFonts.h"
 #include "tools/kvdata/CloudTextures.h"
 #include "tools/kvdata/Coastline.h"
@@ -177,6 +178,7 @@ int main(int argc, char** argv) {
     ok = ok && kvdata::WriteModels(ctx);
     ok = ok && kvdata::WriteShipModels(ctx);
     ok = ok && kvdata::WriteFireworksModel(ctx);
+    ok = ok && kvdata::WriteAmbientModels(ctx);
     ok = ok && kvdata::WriteVehicleData(ctx);
     ok = ok && kvdata::WriteSharedTrainModels(ctx);
     ok = ok && kvdata::WriteVehicleSheets(ctx);
