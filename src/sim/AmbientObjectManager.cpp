@@ -230,7 +230,7 @@ void CAmbientObjectManager::MarkStructure(int x, int y, int level, int height, b
 
 void CAmbientObjectManager::OnStructurePlaced(int x, int y, int level) {
     const CWorldGrid* world = SingletonTable.worldGrid;
-    if (!world || !world->cells || !OnAmbientGrid(x, y, level)) return;
+    if (!world || !world->HasCells() || !OnAmbientGrid(x, y, level)) return;
     const CellRecord& raw = *world->CellAt(level, x, y);
     if (raw.category == CategoryEmpty) return;
     MarkStructure(x, y, level, StructureHeight(x, y, level), true);
@@ -239,7 +239,7 @@ void CAmbientObjectManager::OnStructurePlaced(int x, int y, int level) {
 
 void CAmbientObjectManager::OnStructureRemoved(int count, int x, int y, int level) {
     const CWorldGrid* world = SingletonTable.worldGrid;
-    if (!world || !world->cells || !OnAmbientGrid(x, y, level)) return;
+    if (!world || !world->HasCells() || !OnAmbientGrid(x, y, level)) return;
     const CellRecord& raw = *world->CellAt(level, x, y);
     if (raw.category == CategoryEmpty) return;
     MarkStructure(x, y, level, count, false);
@@ -249,7 +249,7 @@ void CAmbientObjectManager::OnStructureRemoved(int count, int x, int y, int leve
 int CAmbientObjectManager::StructureHeight(int x, int y, int level) const {
     const CWorldGrid* world = SingletonTable.worldGrid;
     const CStructureTable* types = SingletonTable.structureTable;
-    if (!world || !world->cells || !types) return 1;
+    if (!world || !world->HasCells() || !types) return 1;
     return std::max(1, types->GetHeightLevels(world->GetCellCategory(level, x, y), world->GetCellSubtype(level, x, y)));
 }
 
@@ -295,7 +295,7 @@ KV_WHOLE_MAP_SCAN void CAmbientObjectManager::RebuildGrid() {
         if (i < active_.size() && active_[i]->linkCount > 0) active_[i]->End();
     for (AmbientCell& cell : grid_->cells) ClearCell(cell);
     const CWorldGrid* world = SingletonTable.worldGrid;
-    const bool structures = world && world->cells;
+    const bool structures = world && world->HasCells();
     for (int level = 0; level < kAmbientLevels; ++level)
         for (int y = 0; y < kAmbientSide; ++y)
             for (int x = 0; x < kAmbientSide; ++x) {
