@@ -4,7 +4,8 @@
 // install data's pictures at zoom 1 and 0.25, on the software device, on 1,
 // 2, 4 and 8 rasterization threads (the second argument). Reported per
 // frame: milliseconds (drawing and rasterizing all of it), and per pass draw
-// calls, triangles, pixels covered and milliseconds (with more than one
+// calls, runs of draws with the same states (the fewest draws merging
+// neighbours could reach), triangles, pixels covered and milliseconds (with more than one
 // thread a pass only records its triangles; they are rasterized at the end
 // of the frame); beside them the time a plain copy takes to write as many
 // pixels (the bandwidth floor) and the frame's time as a multiple of it.
