@@ -4,7 +4,8 @@
 // install data's pictures at zoom 1 and 0.25, on the software device, on 1,
 // 2, 4 and 8 rasterization threads (the second argument). Reported per
 // frame: milliseconds (drawing and rasterizing all of it), and per pass draw
-// calls, triangles, pixels covered and milliseconds (with more than one
+// calls, runs of draws with the same states (the fewest draws merging
+// neighbours could reach), triangles, pixels covered and milliseconds (with more than one
 // thread a pass only records its triangles; they are rasterized at the end
 // of the frame); beside them the time a plain copy takes to write as many
 // pixels (the bandwidth floor) and the frame's time as a multiple of it.
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -99,18 +101,43 @@ double ClippedArea(const ScreenVertex& a, const ScreenVertex& b, const ScreenVer
 
 struct PassFigures {
     double calls = 0, triangles = 0, pixels = 0, seconds = 0;
+    // Runs of consecutive triangle draws with the same texture, vertex
+    // format, blending and coordinate set: the fewest draws that merging
+    // neighbours on those states could reach.
+    double runs = 0;
 };
+
+// What a draw's merging with the one before depends on, of what the
+// recorder sees.
+struct RunKey {
+    bool triangles = false;
+    uint32_t fvf = 0, alphaBlend = 0, srcBlend = 0, destBlend = 0, texCoordIndex = 0;
+    const void* texture = nullptr;
+    bool operator==(const RunKey&) const = default;
+};
+
+RunKey RunKeyOf(const ScreenDrawCall& call) {
+    const bool triangles = call.primitive == gpu::PrimitiveType::TriangleList ||
+        call.primitive == gpu::PrimitiveType::TriangleStrip || call.primitive == gpu::PrimitiveType::TriangleFan;
+    return {
+        triangles, call.fvf, call.alphaBlend, call.srcBlend, call.destBlend, call.texCoordIndex, call.texture.get()};
+}
 
 // One recorded frame: draw calls, triangles and pixels covered per pass.
 std::array<PassFigures, kPasses> RecordFrame(CMapView& view) {
     std::array<PassFigures, kPasses> figures{};
     size_t current = 0;
-    SetMapFramePassObserver([&current](MapFramePass pass, bool begin) {
+    std::optional<RunKey> last;
+    SetMapFramePassObserver([&current, &last](MapFramePass pass, bool begin) {
         if (begin) current = size_t(pass);
+        last.reset();
     });
     SetScreenDrawRecorder([&](const ScreenDrawCall& call) {
         PassFigures& f = figures[current];
         f.calls += 1;
+        const RunKey key = RunKeyOf(call);
+        if (!key.triangles || !last || !(*last == key)) f.runs += 1;
+        last = key;
         auto vertex = [&call](size_t i) -> const ScreenVertex& {
             return call.vertices[call.indices.empty() ? i : call.indices[i]];
         };
@@ -134,9 +161,9 @@ std::array<PassFigures, kPasses> RecordFrame(CMapView& view) {
     return figures;
 }
 
-// Seconds to write `pixels` 32-bit pixels by copying whole frames.
-double CopySeconds(double pixels) {
-    std::vector<uint32_t> from(size_t(kWidth) * kHeight, 0xFF336699u), to(from.size());
+// Seconds to write `pixels` 32-bit pixels by copying whole frames between
+// two frame buffers made once by the caller.
+double CopySeconds(double pixels, const std::vector<uint32_t>& from, std::vector<uint32_t>& to) {
     const auto start = std::chrono::steady_clock::now();
     for (size_t left = size_t(std::ceil(pixels)); left > 0;) {
         const size_t n = std::min(left, from.size());
@@ -178,6 +205,8 @@ void BM_MapFrame(benchmark::State& state) {
     for (const PassFigures& f : figures) pixels += f.pixels;
     double frameSeconds = 0, copySeconds = 0;
     int64_t frames = 0;
+    const std::vector<uint32_t> copyFrom(size_t(kWidth) * kHeight, 0xFF336699u);
+    std::vector<uint32_t> copyTo(copyFrom.size());
     for (auto _ : state) {
         (void)d.BeginScene();
         (void)d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f, 0);
@@ -188,7 +217,7 @@ void BM_MapFrame(benchmark::State& state) {
         frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         (void)d.EndScene();
         state.PauseTiming();
-        copySeconds += CopySeconds(pixels);
+        copySeconds += CopySeconds(pixels, copyFrom, copyTo);
         state.ResumeTiming();
         ++frames;
     }
@@ -198,19 +227,22 @@ void BM_MapFrame(benchmark::State& state) {
     state.counters["ms_frame"] = frameSeconds / n * 1e3;
     state.counters["ms_copy_floor"] = copySeconds / n * 1e3;
     state.counters["x_floor"] = copySeconds > 0 ? frameSeconds / copySeconds : 0;
-    double calls = 0, triangles = 0;
+    double calls = 0, triangles = 0, runs = 0;
     for (size_t p = 0; p < kPasses; ++p) {
         const PassFigures& f = figures[p];
         calls += f.calls;
         triangles += f.triangles;
+        runs += f.runs;
         if (f.calls == 0 && f.seconds == 0) continue;
         const std::string name = kPassNames[p];
         state.counters[name + "_calls"] = f.calls;
+        state.counters[name + "_runs"] = f.runs;
         state.counters[name + "_tris"] = f.triangles;
         state.counters[name + "_px"] = f.pixels;
         state.counters[name + "_ms"] = f.seconds / n * 1e3;
     }
     state.counters["calls"] = calls;
+    state.counters["runs"] = runs;
     state.counters["tris"] = triangles;
     state.counters["px"] = pixels;
 }

@@ -2,6 +2,7 @@
 
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
+#include "gfx/ScreenBatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +75,8 @@ gpu::Device* ScreenDevice() {
 
 void SubmitDraw(gpu::Device& device, gpu::PrimitiveType primitive, uint32_t primitiveCount, const void* vertices,
     uint32_t vertexCount, uint32_t stride, const uint16_t* indices, uint32_t indexCount) {
+    // Draws a batch still holds come before this one.
+    FlushScreenBatch();
     // A draw the device refuses draws nothing, and the screen has nothing
     // better to show; the recorder below still notes the call.
     if (indices)

@@ -56,7 +56,8 @@ void SetScreenDrawRecorder(ScreenDrawRecorder recorder);
 namespace gfx_detail {
 // The engine's device, or null.
 gpu::Device* ScreenDevice();
-// Sends a draw to the device and to the recorder.
+// Sends a draw to the device and to the recorder, after the draws a
+// CScreenBatch holds.
 void SubmitDraw(gpu::Device& device, gpu::PrimitiveType primitive, uint32_t primitiveCount, const void* vertices,
     uint32_t vertexCount, uint32_t stride, const uint16_t* indices, uint32_t indexCount);
 } // namespace gfx_detail

@@ -305,8 +305,7 @@ void CTextRenderer::DrawQuad(const gpu::TexturePtr&, float x, float y, float wid
         {x, y + height, 0.0f, 1.0f, colour, u0, v1},
         {x + width, y + height, 0.0f, 1.0f, colour, u1, v1},
     }};
-    gfx_detail::SubmitDraw(
-        *device, gpu::PrimitiveType::TriangleStrip, 2, quad.data(), 4, sizeof(ScreenVertex), nullptr, 0);
+    batch_.Draw(gpu::PrimitiveType::TriangleStrip, 2, quad.data(), 4, sizeof(ScreenVertex), nullptr, 0);
 }
 
 int CTextRenderer::DrawTextAt(uint32_t colour, std::string_view text, float x, float y, float scale) {
@@ -323,6 +322,8 @@ int CTextRenderer::DrawTextAt(uint32_t colour, std::string_view text, float x, f
         DrawQuad(atlasTexture, penX, penY, cellW * scale, cellH * scale, u0, v0, u0 + du, v0 + dv, colour);
         penX += float(advance.width);
     });
+    // The glyphs go to the device as one draw.
+    batch_.Flush();
     EndTextStates();
     return 1;
 }
@@ -391,6 +392,7 @@ int CTextRenderer::DrawImage(const TextImage& image, float x, float y, uint32_t 
     BeginTextStates(image.texture);
     DrawQuad(image.texture, x - 0.5f, y - 0.5f, float(image.textureWidth) * scale, float(image.textureHeight) * scale,
         0.0f, 0.0f, 1.0f, 1.0f, colour);
+    batch_.Flush();
     EndTextStates();
     return 1;
 }

@@ -9,6 +9,7 @@
 // Text is drawn white and tinted by the vertex colour when drawn, so one
 // image serves every colour. Drawing belongs to the main thread; a renderer
 // may be made on the loading thread.
+#include "gfx/ScreenBatch.h"
 #include "gfx/TextBitmap.h"
 #include "platform/font/Font.h"
 #include "platform/gpu/Gpu.h"
@@ -132,7 +133,8 @@ protected:
     // Copies the bitmap's top-left width × height pixels into the texture at
     // (x, y), converting the format. 1 when copied.
     int Copy(const gpu::TexturePtr& texture, int x, int y, int width, int height);
-    // Draws a textured quad on the text states.
+    // Draws a textured quad on the text states; the quads of one text are
+    // held and sent as one draw.
     void DrawQuad(const gpu::TexturePtr& texture, float x, float y, float width, float height, float u0, float v0,
         float u1, float v1, uint32_t colour);
     void BeginTextStates(const gpu::TexturePtr& texture);
@@ -157,6 +159,7 @@ protected:
     gpu::TexturePtr atlasTexture;
     int32_t atlasWidth = 0, atlasHeight = 0;
     int32_t cellWidth = 0, cellHeight = 0;
+    CScreenBatch batch_;
 };
 
 // Calls f(unit) for each UTF-16 unit of a UTF-8 text, with the units the

@@ -242,24 +242,33 @@ int DrawTexturedTriangles(CMapView& view, gpu::PrimitiveType primitive, int shad
 
     const uint32_t stride = sizeof(TileVertex);
     const uint32_t count = uint32_t(vertexCount);
-    gfx_detail::SubmitDraw(
-        *device, primitive, uint32_t(primitiveCount), vertices, count, stride, indices, uint32_t(indexCount));
+    view.SubmitTileDraw(primitive, uint32_t(primitiveCount), vertices, count, stride, indices, uint32_t(indexCount));
     if (detailPass) {
         SetBlend(*device, 1, gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
         (void)device->SetTextureStageState(0, gpu::kTssTexCoordIndex, 1);
-        gfx_detail::SubmitDraw(
-            *device, primitive, uint32_t(primitiveCount), vertices, count, stride, indices, uint32_t(indexCount));
+        view.SubmitTileDraw(
+            primitive, uint32_t(primitiveCount), vertices, count, stride, indices, uint32_t(indexCount));
         (void)device->SetTextureStageState(0, gpu::kTssTexCoordIndex, 0);
     }
     (void)device->SetRenderState(gpu::kRsAlphaBlendEnable, 0);
     if (highlight) {
         for (int i = 0; i < indexCount; ++i) vertices[indices[i]].colour = kHighlightColour;
         SetBlend(*device, 1, gpu::kBlendSrcAlpha, gpu::kBlendOne);
-        gfx_detail::SubmitDraw(
-            *device, primitive, uint32_t(primitiveCount), vertices, count, stride, indices, uint32_t(indexCount));
+        view.SubmitTileDraw(
+            primitive, uint32_t(primitiveCount), vertices, count, stride, indices, uint32_t(indexCount));
         SetBlend(*device, 0, gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
     }
     return 1;
+}
+
+void CMapView::SubmitTileDraw(gpu::PrimitiveType primitive, uint32_t primitiveCount, const void* vertices,
+    uint32_t vertexCount, uint32_t stride, const uint16_t* indices, uint32_t indexCount) {
+    if (tileDrawsHeld) {
+        tileDraws.Draw(primitive, primitiveCount, vertices, vertexCount, stride, indices, indexCount);
+        return;
+    }
+    if (gpu::Device* device = gfx_detail::ScreenDevice())
+        gfx_detail::SubmitDraw(*device, primitive, primitiveCount, vertices, vertexCount, stride, indices, indexCount);
 }
 
 void DrawTileLines(gpu::PrimitiveType primitive, const TileVertex* vertices, int vertexCount, const uint16_t* indices,

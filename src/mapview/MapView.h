@@ -16,6 +16,7 @@
 // Ground tiles draw through DrawTile (GroundTile.h); Draw runs the frame's
 // passes (MapViewFrame.cpp) over the cells in painter's order
 // (MapViewTilePass.cpp).
+#include "gfx/ScreenBatch.h"
 #include "mapview/GroundTile.h"
 #include "mapview/TileDrawContext.h"
 #include "mapview/ViewMath.h"
@@ -383,6 +384,14 @@ public:
     int objectsOnlyRunning = 0;
     int waterDrawing = 0;
     int translucentGround = 0;
+
+    // The tile and water draws of a pass are held by the batch while the
+    // pass runs (tileDrawsHeld) and merged where their states agree; the
+    // pass sends them at its end. Outside a pass they go out at once.
+    CScreenBatch tileDraws;
+    bool tileDrawsHeld = false;
+    void SubmitTileDraw(gpu::PrimitiveType primitive, uint32_t primitiveCount, const void* vertices,
+        uint32_t vertexCount, uint32_t stride, const uint16_t* indices, uint32_t indexCount);
 
 private:
     void ApplyLevel(int level);

@@ -132,16 +132,34 @@ void SetBlending(gpu::Device& device, bool on) {
 }
 
 // Sends tile vertices with one texture (or none) on stage 0.
-void SubmitTileVertices(gpu::PrimitiveType primitive, uint32_t primitiveCount, const TileVertex* vertices,
-    uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount, const gpu::TexturePtr& texture) {
+void SubmitTileVertices(CMapView& view, gpu::PrimitiveType primitive, uint32_t primitiveCount,
+    const TileVertex* vertices, uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+    const gpu::TexturePtr& texture) {
     gpu::Device* device = gfx_detail::ScreenDevice();
     if (!device) return;
     (void)device->SetFVF(kTileVertexFvf);
     (void)device->SetTexture(0, texture);
     (void)device->SetTexture(1, nullptr);
-    gfx_detail::SubmitDraw(
-        *device, primitive, primitiveCount, vertices, vertexCount, sizeof(TileVertex), indices, indexCount);
+    view.SubmitTileDraw(primitive, primitiveCount, vertices, vertexCount, sizeof(TileVertex), indices, indexCount);
 }
+
+// Holds the tile draws of a pass for merging while it lives; the draws go
+// out when the outermost holder ends.
+class HeldTileDraws {
+public:
+    explicit HeldTileDraws(CMapView& view) : view_(view), outer_(!view.tileDrawsHeld) { view.tileDrawsHeld = true; }
+    ~HeldTileDraws() {
+        if (!outer_) return;
+        view_.tileDrawsHeld = false;
+        view_.tileDraws.Flush();
+    }
+    HeldTileDraws(const HeldTileDraws&) = delete;
+    HeldTileDraws& operator=(const HeldTileDraws&) = delete;
+
+private:
+    CMapView& view_;
+    bool outer_;
+};
 
 // The flat diamond raised to a level and moved onto the screen, its
 // coordinates those of a ground-atlas kind's first cell.
@@ -220,6 +238,7 @@ void CMapView::SetTilePassCuts() {
 
 void CMapView::DrawTilePass() {
     if (!LandReady(land)) return;
+    HeldTileDraws held(*this);
     const MapCellRange& g = *activeRange;
     const bool levelCut = levelCutOn && levelDisplay && level <= kHighestLevel - 1;
     SetTilePassCuts();
@@ -349,7 +368,7 @@ void CMapView::DrawFlatTrackTile(int landIndex, int boxX, int boxY) {
     const uint32_t colour = ShadeColour(*this, false, kFlatTrackShade, 255, 255, 255, 255, 255, 255, 255);
     for (TileVertex& v : diamond) v.colour = colour;
     if (gpu::Device* device = gfx_detail::ScreenDevice()) SetBlending(*device, false);
-    SubmitTileVertices(gpu::PrimitiveType::TriangleStrip, 2, diamond.data(), 4, nullptr, 0, land->baseTexture);
+    SubmitTileVertices(*this, gpu::PrimitiveType::TriangleStrip, 2, diamond.data(), 4, nullptr, 0, land->baseTexture);
 }
 
 void CMapView::DrawSunkenTrackTile(int subtype, int trackLevel, int trackDirection, int boxX, int boxY) {
@@ -367,7 +386,7 @@ void CMapView::DrawSunkenTrackTile(int subtype, int trackLevel, int trackDirecti
         MoveTileVertexToScreen(*this, v, boxX, boxY, zoom);
     }
     if (gpu::Device* device = gfx_detail::ScreenDevice()) SetBlending(*device, false);
-    SubmitTileVertices(gpu::PrimitiveType::TriangleStrip, 2, face.data(), 4, nullptr, 0, land->baseTexture);
+    SubmitTileVertices(*this, gpu::PrimitiveType::TriangleStrip, 2, face.data(), 4, nullptr, 0, land->baseTexture);
 
     // The walls along the back edges 0-1 (right) and 0-3 (left), from the
     // track's level down one level to the face.
@@ -385,7 +404,7 @@ void CMapView::DrawSunkenTrackTile(int subtype, int trackLevel, int trackDirecti
             SetTileVertexUV(v, InsetUnit(float(i & 1)), InsetUnit(float(i >> 1)), 0, 0, 0);
             MoveTileVertexToScreen(*this, v, boxX, boxY, zoom);
         }
-        SubmitTileVertices(gpu::PrimitiveType::TriangleStrip, 2, quad.data(), 4, nullptr, 0, land->baseTexture);
+        SubmitTileVertices(*this, gpu::PrimitiveType::TriangleStrip, 2, quad.data(), 4, nullptr, 0, land->baseTexture);
     };
     const int t = Mod4(direction + trackDirection);
     const bool both = subtype == kSunkenTrackBothWalls;
@@ -402,9 +421,9 @@ void CMapView::DrawHiddenMarker(int markerLevel, int mask, const std::array<uint
     std::array<TileVertex, 4> diamond = FlatDiamond(*this, markerLevel, 0, boxX, boxY);
     for (TileVertex& v : diamond) v.colour = colours[0];
     if (gpu::Device* device = gfx_detail::ScreenDevice()) SetBlending(*device, false);
-    SubmitTileVertices(gpu::PrimitiveType::TriangleStrip, 2, diamond.data(), 4, nullptr, 0, nullptr);
+    SubmitTileVertices(*this, gpu::PrimitiveType::TriangleStrip, 2, diamond.data(), 4, nullptr, 0, nullptr);
     for (TileVertex& v : diamond) v.colour = colours[1];
-    SubmitTileVertices(gpu::PrimitiveType::LineStrip, 2, diamond.data(), 4, kUpperEdgeStrip, 3, nullptr);
+    SubmitTileVertices(*this, gpu::PrimitiveType::LineStrip, 2, diamond.data(), 4, kUpperEdgeStrip, 3, nullptr);
 
     const MarkerLines& lines = kMarkerLines[size_t(mask & kAllEdges)];
     if (lines.pointCount < 2) return;
@@ -423,10 +442,10 @@ void CMapView::DrawHiddenMarker(int markerLevel, int mask, const std::array<uint
     const uint32_t count = uint32_t(lines.pointCount);
     if (lines.strip)
         SubmitTileVertices(
-            gpu::PrimitiveType::LineStrip, count - 1, points.data(), count, indices.data(), count, nullptr);
+            *this, gpu::PrimitiveType::LineStrip, count - 1, points.data(), count, indices.data(), count, nullptr);
     else
         SubmitTileVertices(
-            gpu::PrimitiveType::LineList, count / 2, points.data(), count, indices.data(), count, nullptr);
+            *this, gpu::PrimitiveType::LineList, count / 2, points.data(), count, indices.data(), count, nullptr);
 }
 
 void CMapView::DrawHiddenStructureMarker(int x, int y, int landIndex, int boxX, int boxY) {
@@ -523,6 +542,7 @@ void CMapView::DrawLevelCutColumn(int x, int lastY, int boxX, int boxY) {
 
 void CMapView::DrawWaterPass() {
     if (!LandReady(land)) return;
+    HeldTileDraws held(*this);
     gpu::Device* device = gfx_detail::ScreenDevice();
     if (device) {
         (void)device->SetFVF(kTileVertexFvf);
@@ -542,7 +562,7 @@ void CMapView::DrawWaterPass() {
 }
 
 void CMapView::DrawWaterTile(std::array<TileVertex, 4>& diamond, const LandCell& cell) {
-    SubmitTileVertices(gpu::PrimitiveType::TriangleStrip, 2, diamond.data(), 4, nullptr, 0, land->baseTexture);
+    SubmitTileVertices(*this, gpu::PrimitiveType::TriangleStrip, 2, diamond.data(), 4, nullptr, 0, land->baseTexture);
     gpu::Device* device = gfx_detail::ScreenDevice();
     if (landTexturesOn && cell.coastTexture != kNoCoastTexture && land->GetLandTexture(cell.coastTexture)) {
         const gpu::TexturePtr texture = land->coastTextures[cell.coastTexture];
@@ -561,7 +581,7 @@ void CMapView::DrawWaterTile(std::array<TileVertex, 4>& diamond, const LandCell&
             if (!waterTranslucent) SetBlending(*device, true);
             (void)device->SetTextureStageState(0, gpu::kTssTexCoordIndex, 1);
         }
-        SubmitTileVertices(gpu::PrimitiveType::TriangleStrip, 2, diamond.data(), 4, nullptr, 0, texture);
+        SubmitTileVertices(*this, gpu::PrimitiveType::TriangleStrip, 2, diamond.data(), 4, nullptr, 0, texture);
         if (device) {
             (void)device->SetTextureStageState(0, gpu::kTssTexCoordIndex, 0);
             if (!waterTranslucent) SetBlending(*device, false);
@@ -569,7 +589,7 @@ void CMapView::DrawWaterTile(std::array<TileVertex, 4>& diamond, const LandCell&
     }
     if (selectionTint) {
         for (TileVertex& v : diamond) v.colour = selectionColour;
-        SubmitTileVertices(gpu::PrimitiveType::LineStrip, 2, diamond.data(), 4, kUpperEdgeStrip, 3, nullptr);
+        SubmitTileVertices(*this, gpu::PrimitiveType::LineStrip, 2, diamond.data(), 4, kUpperEdgeStrip, 3, nullptr);
     }
     for (TileVertex& v : diamond) v.colour = markerColour;
 }
@@ -577,6 +597,7 @@ void CMapView::DrawWaterTile(std::array<TileVertex, 4>& diamond, const LandCell&
 void CMapView::DrawStructurePass() {
     const MapCellRange& g = *activeRange;
     if (g.rangeCount < 1 || !LandReady(land)) return;
+    HeldTileDraws held(*this);
     const CWorldGrid* grid = SingletonTable.worldGrid;
     waterDrawing = 1;
     SetTilePassCuts();
@@ -697,6 +718,7 @@ bool EdgeWallVisible(const MapViewRecord& r, int boxX, int boxY) {
 } // namespace
 
 void CMapView::DrawMapEdgeA() {
+    HeldTileDraws held(*this);
     const MapCellRange& g = *activeRange;
     const int column = g.cutX;
     for (int y = std::max(g.minY - kEdgeWallLead, 0); y <= g.maxY; ++y)
@@ -705,6 +727,7 @@ void CMapView::DrawMapEdgeA() {
 }
 
 void CMapView::DrawMapEdgeB() {
+    HeldTileDraws held(*this);
     const MapCellRange& g = *activeRange;
     const int row = g.cutY;
     for (int x = std::max(g.minX - kEdgeWallLead, 0); x <= g.maxX; ++x)

@@ -106,9 +106,11 @@ TEST(FontSetBitmapFont, DrawsProportionallyFromItsImage) {
     ASSERT_TRUE(f.IsReady());
     DrawLog log;
     ASSERT_EQ(f.DrawTextAt(0xFFFFFFFFu, "Ab", 10.0f, 20.0f, 1.0f), 1);
-    ASSERT_EQ(log.calls.size(), 2u);
+    // One draw, four corners a glyph.
+    ASSERT_EQ(log.calls.size(), 1u);
+    ASSERT_EQ(log.calls[0].vertices.size(), 8u);
     EXPECT_FLOAT_EQ(log.calls[0].vertices[0].x, 9.5f);
-    EXPECT_FLOAT_EQ(log.calls[1].vertices[0].x, 17.5f); // after the 8 of "A"
+    EXPECT_FLOAT_EQ(log.calls[0].vertices[4].x, 17.5f); // after the 8 of "A"
     EXPECT_FLOAT_EQ(log.calls[0].vertices[3].x - log.calls[0].vertices[0].x, 16.0f);
     EXPECT_FLOAT_EQ(log.calls[0].vertices[0].u, 16.0f / 256.0f);
     EXPECT_FLOAT_EQ(log.calls[0].vertices[0].v, 32.0f / 96.0f);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -104,17 +105,21 @@ TEST(TextGlyphPath, ScaledQuadsAdvanceByTheUnscaledCell) {
     ASSERT_GT(cell.width, 0);
     DrawLog log;
     ASSERT_EQ(r.DrawTextAt(0xFF00FF00u, "AB", 10.0f, 20.0f, 2.0f), 1);
-    ASSERT_EQ(log.calls.size(), 2u);
+    // The glyphs go out as one draw: a list of two triangles a glyph, in the
+    // corner order of a strip of four.
+    ASSERT_EQ(log.calls.size(), 1u);
+    EXPECT_EQ(log.calls[0].primitive, gpu::PrimitiveType::TriangleList);
+    EXPECT_EQ(log.calls[0].primitiveCount, 4u);
+    EXPECT_EQ(log.calls[0].indices, (std::vector<uint16_t>{0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7}));
+    const auto& all = log.calls[0].vertices;
+    ASSERT_EQ(all.size(), 8u);
     for (size_t i = 0; i < 2; ++i) {
-        const auto& v = log.calls[i].vertices;
-        ASSERT_EQ(v.size(), 4u);
+        const ScreenVertex* v = all.data() + 4 * i;
         EXPECT_FLOAT_EQ(v[0].x, 9.5f + float(i) * float(cell.width));
         EXPECT_FLOAT_EQ(v[0].y, 19.5f);
         EXPECT_FLOAT_EQ(v[3].x - v[0].x, 2.0f * float(cell.width));
         EXPECT_FLOAT_EQ(v[3].y - v[0].y, 2.0f * float(cell.height));
         EXPECT_EQ(v[0].colour, 0xFF00FF00u);
-        EXPECT_EQ(log.calls[i].primitive, gpu::PrimitiveType::TriangleStrip);
-        EXPECT_EQ(log.calls[i].primitiveCount, 2u);
     }
     uint32_t blend = 1;
     EXPECT_EQ(engine.device().GetRenderState(gpu::kRsAlphaBlendEnable, blend), gpu::kOk);
@@ -142,10 +147,12 @@ TEST(TextGlyphPath, AtlasLayoutAndUnprintableCharacters) {
     // "é" and a tab draw as "*": the same texture coordinates.
     DrawLog log;
     r.DrawTextAt(0xFFFFFFFFu, "*é\t", 0, 0, 1.0f);
-    ASSERT_EQ(log.calls.size(), 3u);
+    ASSERT_EQ(log.calls.size(), 1u);
+    const auto& v = log.calls[0].vertices;
+    ASSERT_EQ(v.size(), 12u);
     for (size_t i = 1; i < 3; ++i) {
-        EXPECT_FLOAT_EQ(log.calls[i].vertices[0].u, log.calls[0].vertices[0].u);
-        EXPECT_FLOAT_EQ(log.calls[i].vertices[0].v, log.calls[0].vertices[0].v);
+        EXPECT_FLOAT_EQ(v[4 * i].u, v[0].u);
+        EXPECT_FLOAT_EQ(v[4 * i].v, v[0].v);
     }
     // The extent counts UTF-16 units.
     EXPECT_EQ(r.TextExtent("a日b"), (TextSize{3 * cell.width, cell.height}));

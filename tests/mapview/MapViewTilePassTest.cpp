@@ -273,8 +273,10 @@ TEST(TilePass, FlatAndSunkenTrack) {
         t.ShowOnly(60, 60);
         t.view().DrawTilePass();
         // The face, the walls, and the ground after the objects (nothing
-        // stands there in this scene).
-        ASSERT_EQ(t.GroundDraws().size(), 1 + c.walls + 1) << c.subtype << " " << c.direction;
+        // stands there in this scene): two triangles each, the face and the
+        // walls merged into one draw before the objects.
+        ASSERT_EQ(t.GroundDraws().size(), 2u) << c.subtype << " " << c.direction;
+        EXPECT_EQ(t.GroundTriangles(), 2 * (1 + c.walls + 1)) << c.subtype << " " << c.direction;
         EXPECT_FLOAT_EQ(t.log.calls[0].vertices[0].y, 300.0f - 2.0f * 33.0f); // face at level 2
     }
 }
@@ -296,12 +298,17 @@ TEST(TilePass, MapEdgeWallsWhereTheFarEdgeShows) {
         s.view().Draw();
         bool a = false, b = false;
         for (const ScreenDrawCall& d : s.log.calls) {
-            if (d.texture || d.vertices.size() < 4 || d.primitive != gpu::PrimitiveType::TriangleStrip) continue;
-            // The wall's two top vertices lie on the tile edge 1-2 (25
-            // apart across) or 2-3 (38 apart).
-            const float dx = d.vertices[d.indices[0]].x - d.vertices[d.indices[1]].x;
-            a |= std::fabs(dx - 25.0f) < 0.01f;
-            b |= std::fabs(dx - 38.0f) < 0.01f;
+            if (d.texture || d.vertices.size() < 4 || d.primitive != gpu::PrimitiveType::TriangleList) continue;
+            // The walls are merged quads: the first triangle of each, (i,
+            // i + 1, i + 2), starts with the wall's two top vertices, which
+            // lie on the tile edge 1-2 (25 apart across) or 2-3 (38 apart).
+            for (size_t t = 0; t + 2 < d.indices.size(); t += 3) {
+                const uint16_t* k = d.indices.data() + t;
+                if (k[1] != k[0] + 1 || k[2] != k[0] + 2) continue;
+                const float dx = d.vertices[k[0]].x - d.vertices[k[1]].x;
+                a |= std::fabs(dx - 25.0f) < 0.01f;
+                b |= std::fabs(dx - 38.0f) < 0.01f;
+            }
         }
         EXPECT_EQ(a, c.wallA) << c.x << "," << c.y;
         EXPECT_EQ(b, c.wallB) << c.x << "," << c.y;

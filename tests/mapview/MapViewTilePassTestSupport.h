@@ -6,6 +6,7 @@
 #include "mapview/GroundTileTestSupport.h"
 
 #include "core/SingletonTable.h"
+#include "gfx/ScreenBatch.h"
 #include "mapview/TileRenderer.h"
 #include "world/WorldGrid.h"
 
@@ -39,6 +40,9 @@ public:
         scene.land->baseTexture = ground;
         auto layer = [this](bool main) {
             return [this, main](CMapView&, CTileRenderer& r, int x, int y) {
+                // A draw of the layer would send the pass's held draws
+                // before its own: the call's place among the draws is there.
+                gfx_detail::FlushScreenBatch();
                 calls.push_back({x, y, log.calls.size(), main});
                 const auto it = results.find({x, y});
                 r.tileResult = it == results.end() ? 0 : it->second;
@@ -79,6 +83,13 @@ public:
         for (size_t i = 0; i < log.calls.size(); ++i)
             if (log.calls[i].texture == ground) out.push_back(i);
         return out;
+    }
+
+    // Triangles of the draws logged with the ground texture.
+    uint32_t GroundTriangles() const {
+        uint32_t triangles = 0;
+        for (size_t i : GroundDraws()) triangles += log.calls[i].primitiveCount;
+        return triangles;
     }
 
     TileScene scene;
