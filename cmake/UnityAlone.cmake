@@ -42,6 +42,7 @@ set(KV_UNITY_ALONE
   tests/sound/StreamSoundVoiceTest.cpp
   tests/sound/WaveSourceTest.cpp
   tests/tools/kvdata/WindowLayerDataTest.cpp
+  tests/transport/StationListTest.cpp
   tests/world/StationToolTest.cpp
   tools/kvdata/LoadingImages.cpp
   tools/kvdata/VehicleSheets.cpp
