@@ -19,8 +19,10 @@ set(KV_UNITY_ALONE
   src/sim/RoadGrowth.cpp
   src/sim/StationDevelopment.cpp
   src/text/TextTables.cpp
+  src/transport/PointsSchedule.cpp
   src/transport/ShipManager.cpp
   src/transport/ShipVoyages.cpp
+  src/transport/TrainFleet.cpp
   src/transport/TrainStations.cpp
   src/transport/TrainTrack.cpp
   src/world/BuildTool.cpp
@@ -33,13 +35,16 @@ set(KV_UNITY_ALONE
   tests/gfx/ModelSpriteTest.cpp
   tests/gfx/MoviePlayerTest.cpp
   tests/mapview/MapViewObjectsGoldenTest.cpp
+  tests/platform/gpu/RasterBandsTest.cpp
   tests/platform/gpux/TextureLoaderTest.cpp
   tests/platform/gpux/XFileTest.cpp
   tests/sim/StationDevelopmentTest.cpp
   tests/sound/StreamSoundVoiceTest.cpp
   tests/sound/WaveSourceTest.cpp
   tests/tools/kvdata/WindowLayerDataTest.cpp
+  tests/transport/StationListTest.cpp
   tests/world/StationToolTest.cpp
   tools/kvdata/LoadingImages.cpp
+  tools/kvdata/VehicleSheets.cpp
   tools/kvdata/main.cpp
 )
