@@ -19,12 +19,17 @@
 #include "world/WorldGrid.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <type_traits>
 #include <cmath>
 #include <numbers>
 
-struct CAmbientObjectManager::Grid {
-    std::array<AmbientCell, std::size_t(kAmbientLevels) * kAmbientSide * kAmbientSide> cells{};
-};
+namespace {
+constexpr std::size_t kGridCells = std::size_t(kAmbientLevels) * kAmbientSide * kAmbientSide;
+}
+
+void CAmbientObjectManager::CellsFree::operator()(AmbientCell* cells) const { std::free(cells); }
 
 namespace {
 
@@ -104,7 +109,11 @@ CAmbientObjectManager::~CAmbientObjectManager() {
 }
 
 void CAmbientObjectManager::Reset() {
-    grid_ = std::make_unique<Grid>();
+    // An all-zero cell is an empty one (flags 0, no nodes, coordinates set
+    // by RebuildGrid).
+    static_assert(std::is_aggregate_v<AmbientCell>);
+    grid_.reset(static_cast<AmbientCell*>(std::calloc(kGridCells, sizeof(AmbientCell))));
+    if (!grid_) throw std::bad_alloc();
     distance_.assign(std::size_t(kAmbientSide) * kAmbientSide, 0);
     active_.clear();
     active_.reserve(8);
@@ -161,12 +170,12 @@ float CAmbientObjectManager::Zoom() const {
 
 AmbientCell* CAmbientObjectManager::CellAt(int x, int y, int level) {
     if (!grid_ || !OnAmbientGrid(x, y, level)) return nullptr;
-    return &grid_->cells[CellIndex(x, y, level)];
+    return &grid_[CellIndex(x, y, level)];
 }
 
 const AmbientCell* CAmbientObjectManager::CellAt(int x, int y, int level) const {
     if (!grid_ || !OnAmbientGrid(x, y, level)) return nullptr;
-    return &grid_->cells[CellIndex(x, y, level)];
+    return &grid_[CellIndex(x, y, level)];
 }
 
 int CAmbientObjectManager::CellFlags(int x, int y, int level) const {
@@ -293,7 +302,7 @@ KV_WHOLE_MAP_SCAN void CAmbientObjectManager::RebuildGrid() {
     // Only the objects that link themselves stand in cells.
     for (std::size_t i = active_.size(); i-- > 0;)
         if (i < active_.size() && active_[i]->linkCount > 0) active_[i]->End();
-    for (AmbientCell& cell : grid_->cells) ClearCell(cell);
+    for (std::size_t i = 0; i < kGridCells; ++i) ClearCell(grid_[i]);
     const CWorldGrid* world = SingletonTable.worldGrid;
     const bool structures = world && world->cells;
     for (int level = 0; level < kAmbientLevels; ++level)

@@ -277,7 +277,11 @@ public:
     void ReplaceObject(int kind, std::unique_ptr<CAmbientObject> object);
 
 private:
-    struct Grid;
+    // The grid's cells come zeroed from the allocator, so pages no one
+    // touches stay unmapped.
+    struct CellsFree {
+        void operator()(AmbientCell* cells) const;
+    };
     void ClearCell(AmbientCell& cell);
     void SetCellLevelFlags(int x, int y, int level);
     void MarkStructure(int x, int y, int level, int height, bool set);
@@ -292,7 +296,7 @@ private:
     void Tour(AmbientRoutePoint entry, AmbientRoutePoint exit, const std::vector<AmbientCellPos>& stations, int level);
     [[nodiscard]] static int32_t JetAirportId(const CAmbientObject& jet);
 
-    std::unique_ptr<Grid> grid_;
+    std::unique_ptr<AmbientCell[], CellsFree> grid_;
     std::vector<uint16_t> distance_;
     std::vector<CAmbientObject*> active_;
     std::array<std::vector<std::unique_ptr<CAmbientObject>>, kAmbientKindCount> kinds_;
