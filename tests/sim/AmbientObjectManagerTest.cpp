@@ -757,48 +757,6 @@ Bytes SaveOf(const CAmbientObjectManager& manager) {
     return bytes;
 }
 
-// A block of the layout with the records given.
-Bytes BlockOf(const std::vector<AmbientAirportRecord>& airports, const std::vector<AmbientObjectRecord>& objects) {
-    os::ByteWriter out;
-    out.u32(kAmbientSectionLayout);
-    out.u32(0);
-    out.u32(uint32_t(objects.size()));
-    out.u32(uint32_t(airports.size()));
-    out.i32(0);  // serial
-    out.i32(0);  // next airport id
-    out.i32(-1); // chosen airport id
-    out.i32(5);  // event day
-    out.zeros(24);
-    for (const AmbientAirportRecord& a : airports) {
-        out.i16(a.x);
-        out.i16(a.y);
-        out.i16(a.level);
-        out.zeros(2);
-        out.i32(a.id);
-        out.u8(a.direction);
-        out.u8(a.restHours);
-        out.zeros(2);
-    }
-    Bytes bytes = out.take();
-    for (const AmbientObjectRecord& r : objects) {
-        const std::size_t at = bytes.size();
-        bytes.resize(at + r.Size());
-        r.Write(std::span<uint8_t>(bytes).subspan(at));
-    }
-    return bytes;
-}
-
-// A record of an object of a kind flying a path of three cells.
-AmbientObjectRecord RecordOf(int kind) {
-    AmbientObjectRecord r;
-    r.kind = kind;
-    r.state = kAmbientMoving;
-    r.cell = {10, 10, 12};
-    r.path.resize(3);
-    for (std::size_t i = 0; i < r.path.size(); ++i) r.path[i].cell = {int16_t(10 + i), 10, 12};
-    return r;
-}
-
 class AmbientSection : public AmbientFixture {
 protected:
     // Two objects under way, two airports, whale flags and an event day.
