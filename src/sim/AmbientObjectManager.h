@@ -282,8 +282,14 @@ private:
     struct CellsFree {
         void operator()(AmbientCell* cells) const;
     };
-    void ClearCell(AmbientCell& cell);
-    void SetCellLevelFlags(int x, int y, int level);
+    struct LandColumn {
+        bool known = false; // no land: nothing to say
+        bool water = false;
+        bool shore = false;
+        int solidLevels = 0;
+    };
+    [[nodiscard]] static LandColumn LandAt(int x, int y);
+    void SetLandFlags(int x, int y, const LandColumn& column);
     void MarkStructure(int x, int y, int level, int height, bool set);
     [[nodiscard]] int StructureHeight(int x, int y, int level) const;
     void MarkOpenSea();

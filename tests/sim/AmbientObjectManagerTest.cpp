@@ -936,6 +936,31 @@ const SectionRefusal kSectionRefusals[] = {
             r.position[0] = std::numeric_limits<float>::quiet_NaN();
             return BlockOf({}, {r});
         }},
+    // A point far off the map flung its object off the grid.
+    {"PathPointPositionFarOffTheMap",
+        [] {
+            AmbientObjectRecord r = RecordOf(5);
+            r.path[1].position = {6416.0f, -128.0f, -4.9e32f};
+            return BlockOf({}, {r});
+        }},
+    {"PositionOffTheMap",
+        [] {
+            AmbientObjectRecord r = RecordOf(5);
+            r.position[2] = 1.0f;
+            return BlockOf({}, {r});
+        }},
+    {"SegmentBlendBelowZero",
+        [] {
+            AmbientObjectRecord r = RecordOf(5);
+            r.t = -1e30f;
+            return BlockOf({}, {r});
+        }},
+    {"SegmentBlendPastOne",
+        [] {
+            AmbientObjectRecord r = RecordOf(5);
+            r.t = 1.5f;
+            return BlockOf({}, {r});
+        }},
     {"JetAirportFacingPastTheLastDirection",
         [] {
             AmbientObjectRecord r = RecordOf(kAmbientJet);
