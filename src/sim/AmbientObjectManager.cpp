@@ -855,7 +855,9 @@ AmbientAirportRecord ReadAirport(os::ByteReader& in) {
     return a;
 }
 
-void WriteAirport(os::ByteWriter& out, const AmbientAirportRecord& a) {
+} // namespace
+
+void WriteAirportRecord(os::ByteWriter& out, const AmbientAirportRecord& a) {
     out.i16(a.x);
     out.i16(a.y);
     out.i16(a.level);
@@ -865,6 +867,8 @@ void WriteAirport(os::ByteWriter& out, const AmbientAirportRecord& a) {
     out.u8(a.restHours);
     out.zeros(2);
 }
+
+namespace {
 
 bool IsLayout(std::span<const uint8_t> source) {
     os::ByteReader in(source);
@@ -928,7 +932,7 @@ int CAmbientObjectManager::Save(std::span<uint8_t> destination, uint64_t expecte
     out.i32(chosenAirportId_);
     out.i32(eventDay_);
     for (const int16_t f : whaleFlags_) out.i16(f);
-    for (const AmbientAirportRecord& a : airports_) WriteAirport(out, a);
+    for (const AmbientAirportRecord& a : airports_) WriteAirportRecord(out, a);
     std::size_t written = out.pos();
     if (!out.ok()) return 0;
     for (const CAmbientObject* object : active_) {

@@ -66,6 +66,11 @@ struct AmbientAirportRecord {
     uint8_t restHours = 0; // while above 0 no jet is sent here
 };
 inline constexpr std::size_t kAmbientAirportSize = 16;
+namespace os {
+class ByteWriter;
+}
+// Writes an airport record as section 20 holds it.
+void WriteAirportRecord(os::ByteWriter& out, const AmbientAirportRecord& airport);
 // The hours an airport rests after its jet has left.
 inline constexpr uint8_t kAirportRestHours = 6;
 

@@ -153,16 +153,7 @@ inline std::vector<uint8_t> BlockOf(
     out.i32(-1); // chosen airport id
     out.i32(5);  // event day
     out.zeros(24);
-    for (const AmbientAirportRecord& a : airports) {
-        out.i16(a.x);
-        out.i16(a.y);
-        out.i16(a.level);
-        out.zeros(2);
-        out.i32(a.id);
-        out.u8(a.direction);
-        out.u8(a.restHours);
-        out.zeros(2);
-    }
+    for (const AmbientAirportRecord& a : airports) WriteAirportRecord(out, a);
     std::vector<uint8_t> bytes = out.take();
     for (const AmbientObjectRecord& r : objects) {
         const std::size_t at = bytes.size();
