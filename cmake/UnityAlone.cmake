@@ -5,6 +5,7 @@
 set(KV_UNITY_ALONE
   src/app/MainFrame.cpp
   src/gfx/FontSet.cpp
+  src/gfx/VideoTexture.cpp
   src/mapview/MapViewFrame.cpp
   src/mapview/TileRenderer.cpp
   src/platform/gpux/ImageFile.cpp
@@ -13,6 +14,9 @@ set(KV_UNITY_ALONE
   src/platform/shell/FileDialog.cpp
   src/platform/shell/MessageBox.cpp
   src/save/SaveSectionTable.cpp
+  src/sim/AmbientKinds.cpp
+  src/sim/AmbientObject.cpp
+  src/sim/AmbientWhale.cpp
   src/sim/CompanyAccounts.cpp
   src/sim/DevelopmentBuilders.cpp
   src/sim/DevelopmentRuleTables.cpp
@@ -34,10 +38,16 @@ set(KV_UNITY_ALONE
   tests/app/SystemInfoGoldenTest.cpp
   tests/gfx/ModelSpriteTest.cpp
   tests/gfx/MoviePlayerTest.cpp
+  tests/gfx/VideoTextureTest.cpp
   tests/mapview/MapViewObjectsGoldenTest.cpp
   tests/platform/gpu/RasterBandsTest.cpp
+  tests/platform/gpu/RasterSimdTest.cpp
   tests/platform/gpux/TextureLoaderTest.cpp
   tests/platform/gpux/XFileTest.cpp
+  tests/save/SaveLoadTest.cpp
+  tests/save/SaveLoadWorkFileTest.cpp
+  tests/save/SaveSectionTableTest.cpp
+  tests/sim/AmbientObjectManagerTest.cpp
   tests/sim/StationDevelopmentTest.cpp
   tests/sound/StreamSoundVoiceTest.cpp
   tests/sound/WaveSourceTest.cpp

@@ -804,6 +804,83 @@ put(s19, "bad_record_cut", ship_section([ship_record(0, 1, leg)])[:-3])
 put(s19, "bad_size_word", ship_section([ship_record(0, 1, leg)]) + b"\x00")
 put(s19, "bad_short_header", ship_section([])[:40])
 
+# --- section 20: the ambient objects --------------------------------------------
+s20 = "fuzz_section20"
+
+
+def ambient_point(x, y, level, curve=0):
+    # A path point at a cell's centre; the map-pixel points are not read back.
+    return struct.pack("<3f", 32 * x + 16, 32 * level, -(32 * y + 16)) + bytes(32) + struct.pack("<hhhxxi", x, y, level,
+                                                                                                   curve)
+
+
+def ambient_record(kind, state, points, index=0, cell=(10, 10, 12), area=None, position=None, t=0.25):
+    area = area if area is not None else bytes(60)
+    position = position if position else (32 * cell[0] + 16, 32 * cell[2], -(32 * cell[1] + 16))
+    body = (struct.pack("<iiiihhhxxi", kind, state, 3, 0, 0, 0, 0, 0) + area + struct.pack("<3f", *position) +
+            struct.pack("<hhhxx", *cell) + bytes(64) + bytes(32) + struct.pack("<3f", position[0] + 60, position[1],
+                                                                              position[2]) +
+            struct.pack("<fIi", t, len(points), index) + b"".join(points))
+    return struct.pack("<I", 4 + len(body)) + body
+
+
+def jet_area(direction=1, airport_id=0):
+    return struct.pack("<hhhxxiBBxxii", 7, 9, 0, airport_id, direction, 0, 0, 0) + struct.pack("<4xff", 1.0, 0.0) + \
+        bytes(60 - 36)
+
+
+def whale_area(region=3):
+    return bytes(24) + struct.pack("<i", region) + bytes(16) + bytes([1] + [0] * 15)
+
+
+def ambient_section(records, airports=(), layout=8, event_day=5, serial=3, next_id=None, chosen=0):
+    next_id = len(airports) if next_id is None else next_id
+    body = (struct.pack("<IIiiii", len(records), len(airports), serial, next_id, chosen, event_day) +
+            struct.pack("<12h", *([0, 8] + [0] * 10)) +
+            b"".join(struct.pack("<hhhxxiBBxx", x, y, level, i, d, rest) for i, (x, y, level, d, rest) in
+                     enumerate(airports)) + b"".join(records))
+    return struct.pack("<II", layout, 8 + len(body)) + body
+
+
+line = [ambient_point(10, 10, 12), ambient_point(200, 10, 12)]
+curve = [ambient_point(10, 10, 12, 1), ambient_point(100, 10, 12, 1), ambient_point(100, 100, 12), ambient_point(200, 100, 12)]
+sea = [ambient_point(10, 10, 0), ambient_point(40, 10, 0)]
+put(s20, "absent", b"")
+put(s20, "empty", ambient_section([]))
+put(s20, "other_layout", ambient_section([], layout=7) + b"\x01\x02")
+put(s20, "airports", ambient_section([], airports=[(30, 40, 2, 1, 0), (90, 40, 0, 3, 4)]))
+put(s20, "gulls_flying", ambient_section([ambient_record(5, 1, line)]))
+put(s20, "santa_in_a_curve", ambient_section([ambient_record(2, 1, curve, index=1, cell=(100, 10, 13))]))
+put(s20, "whale_waiting", ambient_section([ambient_record(6, 2, sea, cell=(12, 10, 0), area=whale_area())]))
+put(s20, "jet_parked", ambient_section([ambient_record(0, 6, line, area=jet_area())], airports=[(7, 9, 0, 1, 0)]))
+put(s20, "three_under_way", ambient_section([ambient_record(6, 1, sea, cell=(10, 10, 0), area=whale_area(0)),
+                                             ambient_record(3, 1, line, cell=(10, 10, 11)),
+                                             ambient_record(0, 1, line, area=jet_area(3))]))
+put(s20, "bad_airport_off_map", ambient_section([], airports=[(256, 40, 2, 1, 0)]))
+put(s20, "bad_airport_level", ambient_section([], airports=[(30, 40, 16, 1, 0)]))
+put(s20, "bad_airport_direction", ambient_section([], airports=[(30, 40, 2, 4, 0)]))
+put(s20, "bad_airport_count", ambient_section([], airports=[(30, 40, 2, 1, 0)])[:8] + struct.pack("<II", 0, 1 << 28) +
+    ambient_section([], airports=[(30, 40, 2, 1, 0)])[16:])
+put(s20, "bad_object_count", ambient_section([ambient_record(5, 1, line)])[:8] + struct.pack("<I", 0xFFFFFFFF) +
+    ambient_section([ambient_record(5, 1, line)])[12:])
+put(s20, "bad_kind_7", ambient_section([ambient_record(7, 1, line)]))
+put(s20, "bad_kind_twice", ambient_section([ambient_record(5, 1, line), ambient_record(5, 1, line)]))
+put(s20, "bad_state_0", ambient_section([ambient_record(5, 0, line)]))
+put(s20, "bad_state_8", ambient_section([ambient_record(5, 8, line)]))
+put(s20, "bad_index_past_path", ambient_section([ambient_record(5, 1, line, index=2)]))
+put(s20, "bad_cell_off_grid", ambient_section([ambient_record(5, 1, line, cell=(10, 10, 16))]))
+put(s20, "bad_point_off_grid", ambient_section([ambient_record(5, 1, [ambient_point(10, 10, 12), ambient_point(256, 3, 12)])]))
+put(s20, "bad_position_nan", ambient_section([ambient_record(5, 1, line, position=(float("nan"), 0, -10))]))
+put(s20, "bad_point_far_off", ambient_section([ambient_record(5, 1, [ambient_point(10, 10, 12),
+                                                                     struct.pack("<3f", 6416, -128, -4.9e32) + bytes(32) +
+                                                                     struct.pack("<hhhxxi", 200, 10, 12, 0)])]))
+put(s20, "bad_t_negative", ambient_section([ambient_record(5, 1, line, t=-1e30)]))
+put(s20, "bad_jet_direction", ambient_section([ambient_record(0, 1, line, area=jet_area(4))]))
+put(s20, "bad_whale_region", ambient_section([ambient_record(6, 1, sea, cell=(10, 10, 0), area=whale_area(16))]))
+put(s20, "bad_record_cut", ambient_section([ambient_record(5, 1, line)])[:-3])
+put(s20, "bad_trailing_byte", ambient_section([ambient_record(5, 1, line)]) + b"\x00")
+put(s20, "bad_short_header", ambient_section([])[:40])
+
 # --- the wave bank "Sound.Dat" -------------------------------------------------
 
 

@@ -27,7 +27,7 @@ constexpr int kEdgeMiddle = 40;
 // The swing goes up the edge below these coordinates along it, else down.
 constexpr int kLowSwingBelow = 80, kHighSwingBelow = 176;
 constexpr float kEdgeCornerFactor = 0.9f;
-constexpr int kLastCell = kAmbientSide - 1;
+constexpr int kLastAmbientCell = kAmbientSide - 1;
 // Approach and lift-off points must lie within 0..254.
 constexpr int kLastRunwayCell = kAmbientSide - 2;
 
@@ -47,8 +47,8 @@ struct EdgeOf {
 EdgeOf EdgePointOf(int side, AmbientCellPos q) {
     switch (side & 3) {
     case 0: return {{0, q.y, q.level}, q.x};
-    case 1: return {{q.x, int16_t(kLastCell), q.level}, kLastCell - q.y};
-    case 2: return {{int16_t(kLastCell), q.y, q.level}, kLastCell - q.x};
+    case 1: return {{q.x, int16_t(kLastAmbientCell), q.level}, kLastAmbientCell - q.y};
+    case 2: return {{int16_t(kLastAmbientCell), q.y, q.level}, kLastAmbientCell - q.x};
     default: return {{q.x, 0, q.level}, q.y};
     }
 }
@@ -155,24 +155,22 @@ int CJet::FlightStep(int n, bool last) {
     return 1;
 }
 
-int CJet::HasNextPoint(int index) const {
+int CJet::HasNextPoint(int index) {
     if (state != kAmbientMoving || index < int(path.size()) - 1) return 1;
-    // The end of a flight changes the jet's state: the decision belongs to
-    // the jet that is moving, which the movement holds only as const.
-    CJet& self = const_cast<CJet&>(*this);
+    // The end of a flight decides what the jet does next.
     if (approach) {
-        self.approach = 0;
+        approach = 0;
         if (CheckAirspace(true)) {
-            self.state = kJetLanding;
-            self.phase = kJetToTouchdown;
+            state = kJetLanding;
+            phase = kJetToTouchdown;
         } else {
-            self.state = kJetGoingAround;
-            self.phase = kJetToGoAround;
+            state = kJetGoingAround;
+            phase = kJetToGoAround;
         }
         return 1;
     }
-    self.manager.SetRestHours(airport.id, kAirportRestHours);
-    self.manager.NextAirport();
+    manager.SetRestHours(airport.id, kAirportRestHours);
+    manager.NextAirport();
     return 0;
 }
 

@@ -78,7 +78,7 @@ public:
     [[nodiscard]] int FlightStep(int n, bool last) override;
     // The end of a flight: landing or going around after the approach,
     // leaving after the departure (see the file comment).
-    [[nodiscard]] int HasNextPoint(int index) const override;
+    [[nodiscard]] int HasNextPoint(int index) override;
 
     virtual int LandingStep(int n, bool last);
     virtual int TakeOffStep(int n, bool last);

@@ -243,7 +243,7 @@ int CSanta::FlightStep(int n, bool last) {
     return 1;
 }
 
-int CSanta::HasNextPoint(int index) const { return index < int(path.size()) - 2 ? 1 : 0; }
+int CSanta::HasNextPoint(int index) { return index < int(path.size()) - 2 ? 1 : 0; }
 
 uint32_t CSanta::GetVertexColour() const {
     return (uint32_t(std::clamp(alpha, 0.0f, 1.0f) * 255.0f) << 24) | 0xFFFFFFu;

@@ -146,7 +146,7 @@ public:
     void Reset() override;
     [[nodiscard]] int Start(int32_t serial, const std::vector<AmbientRoutePoint>& route, int mode) override;
     [[nodiscard]] int FlightStep(int n, bool last) override;
-    [[nodiscard]] int HasNextPoint(int index) const override;
+    [[nodiscard]] int HasNextPoint(int index) override;
     [[nodiscard]] uint32_t GetVertexColour() const override;
 
     float alpha = 1.0f;

@@ -90,6 +90,11 @@ bool FiniteView(std::span<const ViewPoint> points) {
     return std::all_of(points.begin(), points.end(), [](ViewPoint p) { return Finite(p.x) && Finite(p.y); });
 }
 bool OnGrid(AmbientCellPos c) { return OnAmbientGrid(c.x, c.y, c.level); }
+// A world position inside the grid's box: its cell is on the grid.
+bool PositionOnGrid(const std::array<float, 3>& p) {
+    constexpr float kSide = kAmbientSide * kAmbientUnitsPerCell, kHeight = kAmbientLevels * kAmbientUnitsPerCell;
+    return p[0] >= 0.0f && p[0] < kSide && -p[2] >= 0.0f && -p[2] < kSide && p[1] >= 0.0f && p[1] < kHeight;
+}
 
 void ReadCell(os::ByteReader& in, AmbientCellPos& c) {
     c.x = in.i16();
@@ -206,11 +211,13 @@ bool AmbientObjectRecord::IsRunnable() const {
     if (kind < 0 || kind >= kAmbientKindCount || state < kAmbientMoving || state > 7) return false;
     if (!OnGrid(cell) || !OnGrid(home)) return false;
     if (path.empty() ? pathIndex != 0 : pathIndex < 0 || std::size_t(pathIndex) >= path.size()) return false;
-    if (!FiniteAll(position) || !FiniteAll(lookAhead) || !FiniteAll(headings) || !FiniteAll(targetHeadings) ||
-        !Finite(t) || !FiniteView(screenPoints) || !FiniteView(screenOffsets))
+    // The movements blend positions between path points by t: with the
+    // points and t in range the object never leaves the grid.
+    if (!PositionOnGrid(position) || !FiniteAll(lookAhead) || !FiniteAll(headings) || !FiniteAll(targetHeadings) ||
+        !(t >= 0.0f && t <= 1.0f) || !FiniteView(screenPoints) || !FiniteView(screenOffsets))
         return false;
     for (const PathPoint& p : path)
-        if (!OnGrid(p.cell) || !FiniteAll(p.position) || !FiniteView(p.view)) return false;
+        if (!OnGrid(p.cell) || !PositionOnGrid(p.position) || !FiniteView(p.view)) return false;
     return AmbientKindFieldsValid(kind, kindFields);
 }
 
@@ -544,7 +551,7 @@ int CAmbientObject::Turn(int, bool last) {
     return 1;
 }
 
-int CAmbientObject::HasNextPoint(int index) const { return index < int(path.size()) - 1 ? 1 : 0; }
+int CAmbientObject::HasNextPoint(int index) { return index < int(path.size()) - 1 ? 1 : 0; }
 
 uint32_t CAmbientObject::GetVertexColour() const {
     const CPaletteState* palette = SingletonTable.paletteState;

@@ -142,8 +142,9 @@ struct AmbientObjectRecord {
     // length.
     [[nodiscard]] std::size_t Read(std::span<const uint8_t> bytes);
     void Write(std::span<uint8_t> out) const;
-    // Whether an object can run the record: a kind 0..6, cells on the grid,
-    // finite numbers, a path index within the path and a valid kind area.
+    // Whether an object can run the record: a kind 0..6 in a state other
+    // than idle, cells and positions on the grid, t within 0..1, finite
+    // numbers, a path index within the path and a valid kind area.
     [[nodiscard]] bool IsRunnable() const;
 };
 
@@ -203,7 +204,7 @@ public:
     virtual int Wait(int n, bool last);
     virtual int FaceNextPoint();
     virtual int Turn(int n, bool last);
-    [[nodiscard]] virtual int HasNextPoint(int index) const;
+    [[nodiscard]] virtual int HasNextPoint(int index);
     // Renders the model turned to a heading into the render target.
     virtual void DrawModel(float heading) = 0;
     // The colour of the square's corners: the day-light colour.

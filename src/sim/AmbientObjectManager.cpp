@@ -19,12 +19,17 @@
 #include "world/WorldGrid.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <type_traits>
 #include <cmath>
 #include <numbers>
 
-struct CAmbientObjectManager::Grid {
-    std::array<AmbientCell, std::size_t(kAmbientLevels) * kAmbientSide * kAmbientSide> cells{};
-};
+namespace {
+constexpr std::size_t kGridCells = std::size_t(kAmbientLevels) * kAmbientSide * kAmbientSide;
+}
+
+void CAmbientObjectManager::CellsFree::operator()(AmbientCell* cells) const { std::free(cells); }
 
 namespace {
 
@@ -104,7 +109,11 @@ CAmbientObjectManager::~CAmbientObjectManager() {
 }
 
 void CAmbientObjectManager::Reset() {
-    grid_ = std::make_unique<Grid>();
+    // An all-zero cell is an empty one (flags 0, no nodes, coordinates set
+    // by RebuildGrid).
+    static_assert(std::is_aggregate_v<AmbientCell>);
+    grid_.reset(static_cast<AmbientCell*>(std::calloc(kGridCells, sizeof(AmbientCell))));
+    if (!grid_) throw std::bad_alloc();
     distance_.assign(std::size_t(kAmbientSide) * kAmbientSide, 0);
     active_.clear();
     active_.reserve(8);
@@ -161,12 +170,12 @@ float CAmbientObjectManager::Zoom() const {
 
 AmbientCell* CAmbientObjectManager::CellAt(int x, int y, int level) {
     if (!grid_ || !OnAmbientGrid(x, y, level)) return nullptr;
-    return &grid_->cells[CellIndex(x, y, level)];
+    return &grid_[CellIndex(x, y, level)];
 }
 
 const AmbientCell* CAmbientObjectManager::CellAt(int x, int y, int level) const {
     if (!grid_ || !OnAmbientGrid(x, y, level)) return nullptr;
-    return &grid_->cells[CellIndex(x, y, level)];
+    return &grid_[CellIndex(x, y, level)];
 }
 
 int CAmbientObjectManager::CellFlags(int x, int y, int level) const {
@@ -253,60 +262,64 @@ int CAmbientObjectManager::StructureHeight(int x, int y, int level) const {
     return std::max(1, types->GetHeightLevels(world->GetCellCategory(level, x, y), world->GetCellSubtype(level, x, y)));
 }
 
-// The flags the land gives a cell at a level: solid ground below the
-// surface and dry land at level 0; shore on level-0 water by steep land.
-void CAmbientObjectManager::SetCellLevelFlags(int x, int y, int level) {
+// What the land says of a column: whether its level-0 cell is water, and
+// then whether it is shore (a coastline entry, or the lowest corner above
+// 2), and how many levels lie below the lowest corner: (height + 3) ÷ 4.
+CAmbientObjectManager::LandColumn CAmbientObjectManager::LandAt(int x, int y) {
+    LandColumn column;
     const CLand* land = SingletonTable.land;
-    if (!land || land->cells.empty() || x >= land->CellsPerSide() || y >= land->CellsPerSide()) return;
+    if (!land || land->cells.empty() || x >= land->CellsPerSide() || y >= land->CellsPerSide()) return column;
     const LandCell& c = land->cells[std::size_t(y) * std::size_t(land->CellsPerSide()) + std::size_t(x)];
     const int corners = land->CornersPerSide();
     const std::array<int, 4> offsets = {0, 1, corners + 1, corners};
     const std::size_t corner =
         std::size_t(y) * std::size_t(corners) + std::size_t(x) + std::size_t(offsets[std::size_t(c.lowestCorner & 3)]);
     const int lowest = corner < land->heights.size() ? land->heights[corner] : 0;
-    AmbientCell& cell = *CellAt(x, y, level);
-    if (level == 0) {
-        if (c.WaterClass() != kLandUnderWater) {
-            cell.flags |= kAmbientSolid;
-        } else if (c.coastTexture != kNoCoastTexture || lowest > 2) {
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    CellAt(std::clamp(x + dx, 0, kAmbientSide - 1), std::clamp(y + dy, 0, kAmbientSide - 1), 0)
-                        ->flags |= kAmbientShore;
-        }
-    } else if (level < (lowest + 3) / 4) {
-        cell.flags |= kAmbientSolid;
-    }
+    column.known = true;
+    column.water = c.WaterClass() == kLandUnderWater;
+    column.shore = column.water && (c.coastTexture != kNoCoastTexture || lowest > 2);
+    column.solidLevels = (lowest + 3) / 4;
+    return column;
 }
 
-void CAmbientObjectManager::ClearCell(AmbientCell& cell) {
-    while (AmbientLinkNode* node = cell.first) {
-        if (node->owner) node->owner->End();
-        // An object that could not end leaves no node behind either.
-        if (cell.first == node) UnlinkNode(*node);
+// Sets the land's flags of a column: solid ground below the surface and
+// dry land at level 0, shore on the level-0 water by steep land and on its
+// eight neighbours (held on the map).
+void CAmbientObjectManager::SetLandFlags(int x, int y, const LandColumn& column) {
+    if (!column.known) return;
+    if (!column.water) {
+        CellAt(x, y, 0)->flags |= kAmbientSolid;
+    } else if (column.shore) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                CellAt(std::clamp(x + dx, 0, kAmbientSide - 1), std::clamp(y + dy, 0, kAmbientSide - 1), 0)->flags |=
+                    kAmbientShore;
     }
-    cell = AmbientCell{};
+    for (int level = 1; level < std::min(column.solidLevels, kAmbientLevels); ++level)
+        CellAt(x, y, level)->flags |= kAmbientSolid;
 }
 
 KV_WHOLE_MAP_SCAN void CAmbientObjectManager::RebuildGrid() {
     if (!grid_) return;
-    // Only the objects that link themselves stand in cells.
+    // Only objects link themselves into cells: ended, they leave every
+    // cell's list empty.
     for (std::size_t i = active_.size(); i-- > 0;)
         if (i < active_.size() && active_[i]->linkCount > 0) active_[i]->End();
-    for (AmbientCell& cell : grid_->cells) ClearCell(cell);
-    const CWorldGrid* world = SingletonTable.worldGrid;
-    const bool structures = world && world->HasCells();
+    for (const auto& list : kinds_)
+        for (const auto& object : list) object->Unlink();
+    AmbientCell* cell = grid_.get();
     for (int level = 0; level < kAmbientLevels; ++level)
         for (int y = 0; y < kAmbientSide; ++y)
-            for (int x = 0; x < kAmbientSide; ++x) {
-                AmbientCell& cell = *CellAt(x, y, level);
-                cell.x = int16_t(x);
-                cell.y = int16_t(y);
-                cell.level = int16_t(level);
-                if (structures && world->GetRawCategory(level, x, y) != CategoryEmpty)
-                    MarkStructure(x, y, level, StructureHeight(x, y, level), true);
-                SetCellLevelFlags(x, y, level);
-            }
+            for (int x = 0; x < kAmbientSide; ++x, ++cell)
+                *cell = AmbientCell{0, 0, nullptr, nullptr, int16_t(x), int16_t(y), int16_t(level)};
+    if (const CWorldGrid* world = SingletonTable.worldGrid; world && world->HasCells())
+        for (int level = 0; level < kAmbientLevels; ++level)
+            for (int y = 0; y < kAmbientSide; ++y)
+                for (int x = 0; x < kAmbientSide; ++x)
+                    if (world->GetRawCategory(level, x, y) != CategoryEmpty)
+                        MarkStructure(x, y, level, StructureHeight(x, y, level), true);
+    for (int y = 0; y < kAmbientSide; ++y)
+        for (int x = 0; x < kAmbientSide; ++x) SetLandFlags(x, y, LandAt(x, y));
     MarkOpenSea();
 }
 
@@ -356,9 +369,8 @@ void CAmbientObjectManager::UpdateGridRect(int x, int y, int width, int height) 
     for (int level = 0; level < kAmbientLevels; ++level)
         for (int cy = y0; cy < y1; ++cy)
             for (int cx = x0; cx < x1; ++cx) CellAt(cx, cy, level)->flags &= uint8_t(~kLandBits);
-    for (int level = 0; level < kAmbientLevels; ++level)
-        for (int cy = y0; cy < y1; ++cy)
-            for (int cx = x0; cx < x1; ++cx) SetCellLevelFlags(cx, cy, level);
+    for (int cy = y0; cy < y1; ++cy)
+        for (int cx = x0; cx < x1; ++cx) SetLandFlags(cx, cy, LandAt(cx, cy));
 }
 
 int CAmbientObjectManager::FindPath(
@@ -843,7 +855,9 @@ AmbientAirportRecord ReadAirport(os::ByteReader& in) {
     return a;
 }
 
-void WriteAirport(os::ByteWriter& out, const AmbientAirportRecord& a) {
+} // namespace
+
+void WriteAirportRecord(os::ByteWriter& out, const AmbientAirportRecord& a) {
     out.i16(a.x);
     out.i16(a.y);
     out.i16(a.level);
@@ -853,6 +867,8 @@ void WriteAirport(os::ByteWriter& out, const AmbientAirportRecord& a) {
     out.u8(a.restHours);
     out.zeros(2);
 }
+
+namespace {
 
 bool IsLayout(std::span<const uint8_t> source) {
     os::ByteReader in(source);
@@ -916,7 +932,7 @@ int CAmbientObjectManager::Save(std::span<uint8_t> destination, uint64_t expecte
     out.i32(chosenAirportId_);
     out.i32(eventDay_);
     for (const int16_t f : whaleFlags_) out.i16(f);
-    for (const AmbientAirportRecord& a : airports_) WriteAirport(out, a);
+    for (const AmbientAirportRecord& a : airports_) WriteAirportRecord(out, a);
     std::size_t written = out.pos();
     if (!out.ok()) return 0;
     for (const CAmbientObject* object : active_) {

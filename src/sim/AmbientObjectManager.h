@@ -66,6 +66,11 @@ struct AmbientAirportRecord {
     uint8_t restHours = 0; // while above 0 no jet is sent here
 };
 inline constexpr std::size_t kAmbientAirportSize = 16;
+namespace os {
+class ByteWriter;
+}
+// Writes an airport record as section 20 holds it.
+void WriteAirportRecord(os::ByteWriter& out, const AmbientAirportRecord& airport);
 // The hours an airport rests after its jet has left.
 inline constexpr uint8_t kAirportRestHours = 6;
 
@@ -277,9 +282,19 @@ public:
     void ReplaceObject(int kind, std::unique_ptr<CAmbientObject> object);
 
 private:
-    struct Grid;
-    void ClearCell(AmbientCell& cell);
-    void SetCellLevelFlags(int x, int y, int level);
+    // The grid's cells come zeroed from the allocator, so pages no one
+    // touches stay unmapped.
+    struct CellsFree {
+        void operator()(AmbientCell* cells) const;
+    };
+    struct LandColumn {
+        bool known = false; // no land: nothing to say
+        bool water = false;
+        bool shore = false;
+        int solidLevels = 0;
+    };
+    [[nodiscard]] static LandColumn LandAt(int x, int y);
+    void SetLandFlags(int x, int y, const LandColumn& column);
     void MarkStructure(int x, int y, int level, int height, bool set);
     [[nodiscard]] int StructureHeight(int x, int y, int level) const;
     void MarkOpenSea();
@@ -292,7 +307,7 @@ private:
     void Tour(AmbientRoutePoint entry, AmbientRoutePoint exit, const std::vector<AmbientCellPos>& stations, int level);
     [[nodiscard]] static int32_t JetAirportId(const CAmbientObject& jet);
 
-    std::unique_ptr<Grid> grid_;
+    std::unique_ptr<AmbientCell[], CellsFree> grid_;
     std::vector<uint16_t> distance_;
     std::vector<CAmbientObject*> active_;
     std::array<std::vector<std::unique_ptr<CAmbientObject>>, kAmbientKindCount> kinds_;

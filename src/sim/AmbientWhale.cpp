@@ -236,20 +236,18 @@ int CWhale::Wait(int n, bool last) {
     return 1;
 }
 
-int CWhale::HasNextPoint(int index) const {
+int CWhale::HasNextPoint(int index) {
     if (index < int(path.size()) - 1) return 1;
     // Home again: it ends.
     if (!exploring) return 0;
-    // The end of a path changes the whale's state: the decision belongs to
-    // the whale that is moving, which the movement holds only as const.
-    CWhale& self = const_cast<CWhale&>(*this);
+    // The end of a path decides what the whale does next.
     if (IsWhaleMonth(GameCalendar.month)) {
-        self.pathIndex = 0;
-        self.t = 0.0f;
-        self.counter = kExploreCountdown;
-        self.state = kWhaleExploring;
+        pathIndex = 0;
+        t = 0.0f;
+        counter = kExploreCountdown;
+        state = kWhaleExploring;
     } else {
-        self.state = kWhaleLeaving;
+        state = kWhaleLeaving;
     }
     return 1;
 }

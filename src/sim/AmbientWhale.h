@@ -47,7 +47,7 @@ public:
     void Reset() override;
     [[nodiscard]] int FlightStep(int n, bool last) override;
     int Wait(int n, bool last) override;
-    [[nodiscard]] int HasNextPoint(int index) const override;
+    [[nodiscard]] int HasNextPoint(int index) override;
 
     virtual int ExploreStep(int n, bool last);
     virtual int LeaveStep(int n, bool last);

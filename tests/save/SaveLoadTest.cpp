@@ -4,6 +4,7 @@
 
 #include "save/SaveInfo.h"
 #include "save/SaveSections.h"
+#include "sim/AmbientObjectManagerTestSupport.h"
 #include "transport/TrainFleetSave.h"
 #include "sim/StationDevelopment.h"
 
@@ -403,6 +404,60 @@ const RefusalCase kRefusals[] = {
                 e[23] = Deflated(fireworks);
             });
         }},
+    // The ambient objects: airports on the map facing one of the four
+    // directions, and object records the objects can run.
+    {"AmbientAirportOffTheMap", 23, true,
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) {
+                e[20] = Deflated(BlockOf({AmbientAirportRecord{256, 40, 2, 0, 0, 0}}, {}));
+            });
+        }},
+    {"AmbientAirportFacingPastTheLastDirection", 23, true,
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) {
+                e[20] = Deflated(BlockOf({AmbientAirportRecord{30, 40, 2, 0, 4, 0}}, {}));
+            });
+        }},
+    {"AmbientObjectPathIndexBeyondItsPath", 23, true,
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) {
+                AmbientObjectRecord r = RecordOf(kAmbientGull);
+                r.pathIndex = std::int32_t(r.path.size());
+                e[20] = Deflated(BlockOf({}, {r}));
+            });
+        }},
+    {"AmbientObjectCellOffTheGrid", 23, true,
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) {
+                AmbientObjectRecord r = RecordOf(kAmbientAirship);
+                r.cell.x = 256;
+                e[20] = Deflated(BlockOf({}, {r}));
+            });
+        }},
+    {"AmbientJetAirportFacingPastTheLastDirection", 23, true,
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) {
+                AmbientObjectRecord r = RecordOf(kAmbientJet);
+                r.kindFields[kJetAirportDirectionField] = 4;
+                e[20] = Deflated(BlockOf({}, {r}));
+            });
+        }},
+    {"AmbientWhaleRegionPastTheLast", 23, true,
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) {
+                AmbientObjectRecord r = RecordOf(kAmbientWhale);
+                r.kindFields[kWhaleRegionField] = kWhaleRegionCount;
+                e[20] = Deflated(BlockOf({}, {r}));
+            });
+        }},
+    {"AmbientObjectCountPastTheBlock", 23, true,
+        [](Bytes& f) {
+            f = Recomposed(f, [](std::vector<RawEntry>& e) {
+                Bytes block = BlockOf({}, {RecordOf(kAmbientGull)});
+                PutU32(block, 8, 2);
+                e[20] = Deflated(block);
+            });
+        }},
     {"BrokenPlaceholderStream", 22, true,
         [](Bytes& f) {
             f = Recomposed(f, [](std::vector<RawEntry>& e) {
@@ -771,6 +826,38 @@ TEST_F(SaveWorld, SaveLoadSaveGivesTheSameSections) {
         EXPECT_EQ(a[i].size, b[i].size) << "section " << i;
         EXPECT_TRUE(a[i].stored == b[i].stored) << "section " << i;
     }
+}
+
+// The ambient objects under way and the airports come back from the file
+// as they were saved.
+TEST_F(SaveWorld, AmbientObjectsRoundTripThroughTheFile) {
+    ShapeGame(5);
+    CAmbientObjectManager ambient;
+    SingletonTable.ambientObjects = &ambient;
+    ambient.AddAirport(30, 40, 2, 1);
+    for (const int kind : {kAmbientGull, kAmbientAirship}) {
+        CAmbientObject* object = ambient.GetIdleObject(kind);
+        ASSERT_NE(object, nullptr);
+        ASSERT_EQ(object->Start(ambient.Serial(), {{10, 10, 12}, {200, 10, 12}, {200, 200, 12}}, 2), 1);
+        ambient.Activate(object);
+    }
+    ambient.Update(kAmbientStepPeriod * 7);
+    ambient.SetEventDay(17);
+    std::vector<uint8_t> saved(std::size_t(ambient.GetSaveSize()));
+    ASSERT_EQ(ambient.Save(saved, saved.size()), 1);
+    const std::string path = Save("ambient.kvd");
+
+    ambient.EndAll();
+    ambient.RemoveAirport(30, 40, 2);
+    ASSERT_EQ(saveLoad_->ReadFile(path, 1), 1) << HeldMessage();
+    ASSERT_EQ(ambient.ActiveObjects().size(), 2u);
+    EXPECT_EQ(ambient.ActiveObjects()[0]->kind, kAmbientAirship);
+    EXPECT_EQ(ambient.Airports().size(), 1u);
+    EXPECT_EQ(ambient.EventDay(), 17);
+    std::vector<uint8_t> again(std::size_t(ambient.GetSaveSize()));
+    ASSERT_EQ(ambient.Save(again, again.size()), 1);
+    EXPECT_EQ(again, saved);
+    SingletonTable.ambientObjects = nullptr;
 }
 
 // --- safe replacement ---

@@ -1,9 +1,8 @@
 #pragma once
 // A small world for the ambient kinds' tests: a land that is all open sea
 // at height 0, an empty world grid, a map view the tests may put on screen,
-// fixed calendar and random seed, a manager with its own objects, and
-// neighbours that record fees, income and music and answer a set number of
-// passengers.
+// fixed calendar and random seed, a manager with its own objects, and the
+// manager tests' recording neighbours.
 #include <gtest/gtest.h>
 
 #include "core/Random.h"
@@ -12,37 +11,20 @@
 #include "sim/AmbientJet.h"
 #include "sim/AmbientKinds.h"
 #include "sim/AmbientObjectManager.h"
+#include "AmbientObjectManagerTestSupport.h"
 #include "sim/AmbientWhale.h"
 #include "sim/Calendar.h"
 #include "world/Land.h"
 #include "world/WorldGrid.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
 namespace kvtest {
 
-struct Income {
-    int32_t units;
-    int x, y;
-    bool operator==(const Income&) const = default;
-};
-
-class RecordingAmbientNeighbours : public AmbientNeighbours {
-public:
-    const CMapView* View() override { return view; }
-    std::vector<AmbientCellPos> RankedStations(int, int) override { return {}; }
-    bool TopStation(int, AmbientCellPos&) override { return false; }
-    void ChargeAirportEventCost(int, int, int) override {}
-    int32_t PassengersAt(int, int) override { return passengers; }
-    void EarnAirportIncome(int32_t count, int x, int y) override { income.push_back({count, x, y}); }
-    CPointSoundPlayer* PointSounds() override { return nullptr; }
-    void PlayMusic(int32_t) override {}
-
-    const CMapView* view = nullptr;
-    int32_t passengers = 0;
-    std::vector<Income> income;
-};
+// A landing's booked income: units, cell x, cell y.
+using Income = std::array<int, 3>;
 
 class AmbientWorldFixture : public ::testing::Test {
 protected:
