@@ -171,6 +171,13 @@ inline AmbientObjectRecord RecordOf(int kind) {
     r.cell = {10, 10, 12};
     r.path.resize(3);
     for (std::size_t i = 0; i < r.path.size(); ++i) r.path[i].cell = {int16_t(10 + i), 10, 12};
+    // A jet serves an airport whose approach and lift-off points lie on the
+    // map, as a started jet's do.
+    if (kind == kAmbientJet) {
+        os::ByteWriter out(std::span<uint8_t>(r.kindFields).first(4));
+        out.i16(100); // airport x
+        out.i16(100); // airport y
+    }
     return r;
 }
 
