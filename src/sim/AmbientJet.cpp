@@ -6,11 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 // The flight speed, and the ground speeds at the ends of each roll.
 constexpr float kFlightSpeed = 6.0f;
 constexpr float kTouchdownSpeed = 3.0f;
@@ -36,6 +34,8 @@ constexpr int kLastRunwayCell = kAmbientSide - 2;
 constexpr std::size_t kAirportXAt = 0, kAirportIdAt = 8, kAirportRestAt = 13;
 constexpr std::size_t kPhaseAt = 16, kApproachAt = 20, kScaleAt = 28, kPitchAt = 32;
 static_assert(kJetAirportDirectionField == 12);
+// The pitch is read and written right behind the scale.
+static_assert(kPitchAt == kScaleAt + 4);
 
 // The map edge on a side: 0 west (x = 0), 1 south (y = 255), 2 east
 // (x = 255), 3 north (y = 0); a point's edge point on it and its distance

@@ -203,7 +203,11 @@ bool ShipRecord::IsRunnable() const {
     const bool readsRoute = (state >= kShipSailing && state <= kShipTurning) ||
         (fleet == 0 && state == kShipBerthing && subPhase == 3) ||
         (fleet == 0 && state == kShipUnberthing && (subPhase == 1 || subPhase == 3));
-    if (readsRoute && (route.size() < 2 || segment < 0 || std::size_t(segment) + 1 >= route.size())) return false;
+    // A turn aims at a new route's first leg and starts it at segment 0 when
+    // it ends, so the segment it holds meanwhile is the finished route's.
+    const bool readsSegment = readsRoute && state != kShipTurning;
+    if (readsRoute && route.size() < 2) return false;
+    if (readsSegment && (segment < 0 || std::size_t(segment) + 1 >= route.size())) return false;
     if (!OnMapCell(start) || !OnMapCell(cell)) return false;
     // The blend is a fraction of a leg or a turn: a step moves the ship to
     // the point it names, so one outside 0..1 would put it off the map.

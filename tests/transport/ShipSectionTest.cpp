@@ -89,6 +89,25 @@ TEST_F(ShipSection, AShipTurningAtTheBerthAfterItsLastLegSavesASectionThatLoads)
     EXPECT_EQ(Save(loaded), bytes);
 }
 
+// A cruising ship that takes a new, shorter route turns towards it still
+// holding the finished route's segment; the turn starts the new route at 0.
+TEST_F(ShipSection, AShipTurningOntoAShorterRouteSavesASectionThatLoads) {
+    CShipType2& ship = Cruiser();
+    Launch(ship, {{40, 40}, {60, 40}}, 9);
+    ship.state = kShipTurning;
+    ship.segment = 7; // the last leg of a longer route before
+    const std::vector<uint8_t> bytes = Save(*ships_);
+    ASSERT_EQ(CShipManager::CheckSection(bytes), 1);
+    CShipManager loaded;
+    loaded.SetNeighbours(&neighbours_);
+    ASSERT_EQ(loaded.Load(bytes), 1);
+    auto& copy = static_cast<CShipType2&>(*loaded.FleetShip(1));
+    for (int i = 0; i < 100000 && copy.state == kShipTurning; ++i) (void)copy.Step(1);
+    EXPECT_EQ(copy.state, kShipSailing);
+    EXPECT_EQ(copy.segment, 0);
+    EXPECT_EQ(CShipManager::CheckSection(Save(loaded)), 1);
+}
+
 TEST_F(ShipSection, TheFleetOneShipKeepsItsAreas) {
     CShipType2& ship = Cruiser();
     Launch(ship, {{40, 40}, {60, 40}}, 9);
