@@ -76,25 +76,6 @@ void CAmbientKindObject::StartSoundByChance(int soundKind, int chances) {
     if (Chance(chances) && !IsSoundPlaying()) StartSound(soundKind);
 }
 
-int CAmbientKindObject::Step(int count) {
-    if (count <= 0) {
-        Redraw();
-        return 1;
-    }
-    for (int i = 1; i <= count; ++i) {
-        const bool last = i == count;
-        int result = 1;
-        switch (state) {
-        case kAmbientIdle: return 0;
-        case kAmbientMoving: result = FlightStep(1, last); break;
-        case kAmbientWaiting: result = Wait(1, last); break;
-        default: result = KindState(1, last); break;
-        }
-        if (result == 0) return 0;
-    }
-    return 1;
-}
-
 int CAmbientKindObject::KindState(int, bool) {
     End();
     return 0;

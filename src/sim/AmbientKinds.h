@@ -65,9 +65,6 @@ class CAmbientKindObject : public CAmbientObject {
 public:
     CAmbientKindObject(CAmbientObjectManager& manager, int objectKind);
 
-    // The common sub-steps (count 0 only redraws), the states beyond
-    // waiting sent to KindState.
-    [[nodiscard]] int Step(int count) override;
     void Reset() override;
     void Release() override;
 
@@ -85,7 +82,7 @@ protected:
     void StartSoundByChance(int soundKind, int chances);
     // A state of the kind's own; one the kind never takes (only a damaged
     // saved game holds it) ends the object, which could not move on.
-    [[nodiscard]] virtual int KindState(int n, bool last);
+    [[nodiscard]] int KindState(int n, bool last) override;
 
     const int32_t kindOfObject;
 };

@@ -278,7 +278,7 @@ int CAmbientObject::Step(int count) {
         case kAmbientIdle: return 0;
         case kAmbientMoving: result = FlightStep(1, last); break;
         case kAmbientWaiting: result = Wait(1, last); break;
-        default: break;
+        default: result = KindState(1, last); break;
         }
         if (result == 0) return 0;
     }
@@ -550,6 +550,8 @@ int CAmbientObject::Turn(int, bool last) {
     if (last && IsOnScreen()) DrawModel(headings[std::size_t(ViewDirection())]);
     return 1;
 }
+
+int CAmbientObject::KindState(int, bool) { return 1; }
 
 int CAmbientObject::HasNextPoint(int index) { return index < int(path.size()) - 1 ? 1 : 0; }
 

@@ -195,6 +195,9 @@ public:
     virtual void Reset();
     // Releases the render view and the path, then the model.
     virtual void Release();
+    // A sub-step of a state beyond waiting, which only some kinds have; the
+    // base skips it.
+    [[nodiscard]] virtual int KindState(int n, bool last);
     [[nodiscard]] virtual int FlightStep(int n, bool last);
     [[nodiscard]] virtual int MoveByDistance(int n, bool last);
     [[nodiscard]] virtual int MoveByTime(int n, bool last);
