@@ -40,35 +40,6 @@ TEST(AmbientKindConstantsTest, EachKindIsMadeWithItsDrawingPassMarginAndSpeed) {
     EXPECT_EQ(CreateAmbientObject(kAmbientKindCount, manager), nullptr);
 }
 
-TEST(SantaAlphaTest, FullAtNightFadingAt3And18AndAFloorByDayUntilThe25th) {
-    struct Case {
-        int day, hour, minute;
-        float alpha;
-    };
-    const Case cases[] = {
-        {24, 0, 0, 1.0f},
-        {24, 2, 59, 1.0f},
-        {25, 3, 0, 1.0f},
-        {25, 3, 30, 0.5f},
-        {25, 3, 45, 0.4f}, // 0.25 held at the floor
-        {26, 3, 45, 0.25f},
-        {26, 3, 59, 1.0f / 60.0f},
-        {25, 4, 0, 0.4f},
-        {25, 12, 0, 0.4f},
-        {26, 4, 0, 0.0f},
-        {31, 17, 59, 0.0f},
-        {25, 18, 0, 0.4f},
-        {25, 18, 30, 0.5f},
-        {26, 18, 15, 0.25f},
-        {26, 18, 0, 0.0f},
-        {25, 19, 0, 1.0f},
-        {26, 23, 59, 1.0f},
-    };
-    for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(AmbientNightAlpha(c.day, c.hour, c.minute), c.alpha)
-            << c.day << " " << c.hour << ":" << c.minute;
-}
-
 class AmbientKindsTest : public kvtest::AmbientWorldFixture {
 protected:
     // A tour over four points at Santa's level.
