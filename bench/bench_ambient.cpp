@@ -71,6 +71,10 @@ AmbientObjectRecord RecordOf(const CAmbientObject& object) {
 class AmbientScene {
 public:
     AmbientScene() {
+        if (!std::filesystem::exists(kvtest::BusyMapScene::InstallFolder() / "Graphics")) {
+            missing_ = "no install data beside the program (built by kvdata)";
+            return;
+        }
         shell::SetHeadlessDesktop(kWidth, kHeight, 32);
         gpu::Adapter::Get().SetHeadlessClientSize(kWidth, kHeight);
         d3d_ = std::make_unique<CD3DDevice>();
@@ -91,8 +95,11 @@ public:
         manager_->SetNeighbours(neighbours_.get());
         manager_->RebuildGrid();
         missing_ = StartAll();
-        if (!missing_)
-            for (const CAmbientObject* object : manager_->ActiveObjects()) records_.push_back(RecordOf(*object));
+        if (missing_) return;
+        for (const CAmbientObject* object : manager_->ActiveObjects()) {
+            records_.push_back(RecordOf(*object));
+            if (records_.back().kind != object->kind) missing_ = "an object's record did not read back";
+        }
     }
     ~AmbientScene() {
         manager_.reset();
@@ -103,14 +110,16 @@ public:
         SingletonTable.meshCache = nullptr;
         SingletonTable.textureCache = nullptr;
         SingletonTable.d3dDevice = nullptr;
-        if (d3d_) d3d_->Release();
-        gpu::Adapter::Get().ResetTestControls();
+        if (d3d_) {
+            d3d_->Release();
+            gpu::Adapter::Get().ResetTestControls();
+        }
     }
     AmbientScene(const AmbientScene&) = delete;
     AmbientScene& operator=(const AmbientScene&) = delete;
 
-    // Empty when the scene could be made.
-    const char* Missing() const { return manager_ ? missing_ : "no device"; }
+    // Null when the scene could be made, else what is missing.
+    const char* Missing() const { return missing_ || manager_ ? missing_ : "no device"; }
 
     // Every object back at its recorded place (outside the measured time).
     void Restore() {
@@ -182,16 +191,11 @@ private:
     const char* missing_ = nullptr;
 };
 
+// False, with the reason told, when the scene could not be made.
 bool Ready(benchmark::State& state, const AmbientScene& scene) {
-    if (!std::filesystem::exists(kvtest::BusyMapScene::InstallFolder() / "Graphics")) {
-        state.SkipWithError("no install data beside the program (built by kvdata)");
-        return false;
-    }
-    if (const char* missing = scene.Missing()) {
-        state.SkipWithError(missing);
-        return false;
-    }
-    return true;
+    const char* missing = scene.Missing();
+    if (missing) state.SkipWithError(missing);
+    return !missing;
 }
 
 void BM_AmbientUpdateAndDraw(benchmark::State& state) {
