@@ -3,9 +3,10 @@
 // of each of the seven kinds active (Update moves each a step and renders
 // the models on screen into their targets; Draw lays Santa's star trail and
 // the flying objects' squares over the screen; the whale is drawn from its
-// cells as the tile pass does), in microseconds a frame; and what a load
-// costs: the ambient grid rebuilt from the world, and a whole section of
-// the seven objects read back, in milliseconds a load.
+// cells as the tile pass does), in microseconds a frame, and beside it the
+// squares alone; and what a load costs: the ambient grid rebuilt from the
+// world, and a whole section of the seven objects read back, in
+// milliseconds a load.
 #include "core/Random.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
@@ -218,6 +219,21 @@ void BM_AmbientUpdateAndDraw(benchmark::State& state) {
     state.counters["stars"] = double(manager.Stars().size());
 }
 BENCHMARK(BM_AmbientUpdateAndDraw)->Unit(benchmark::kMicrosecond);
+
+// The same frame's squares and stars alone, the models not rendered again:
+// beside the whole frame it shows the share of rendering the models.
+void BM_AmbientSquaresOnly(benchmark::State& state) {
+    AmbientScene scene;
+    if (!Ready(state, scene)) return;
+    CAmbientObjectManager& manager = scene.manager();
+    manager.Update(kAmbientStepPeriod);
+    for (auto _ : state) {
+        manager.Draw();
+        scene.DrawWhale();
+        benchmark::DoNotOptimize(scene.device().Present(nullptr, nullptr));
+    }
+}
+BENCHMARK(BM_AmbientSquaresOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_AmbientRebuildGrid(benchmark::State& state) {
     AmbientScene scene;
