@@ -34,7 +34,7 @@ constexpr int kPixelsPerDiagonalCell = kProjectYPerX + kProjectYPerY;
 // The flying objects' routes run across the view this many cells either side
 // of the point under the screen's middle.
 constexpr int kRouteReach = 8;
-// A flying object has crossed into the view within this many steps.
+// The jet, coming in from the map's edge, is in view within this many steps.
 constexpr int kMostStepsToArrive = 20'000;
 // Draws of the whale's entry region before it is taken to find no sea.
 constexpr int kWhaleAttempts = 64;
