@@ -7,16 +7,18 @@
 // kReadBackEvery, are also read back, which must give the same bytes again.
 //
 // The objects fly over a world that stays as it is for the whole run: level
-// 0 is built over but for a strip of sea along the top edge, across two of
-// the whale's regions, so that the whale's path searches stay short. Every
-// load after the first finds the ambient grid built from that world already
-// and only takes the objects' links out of it.
+// 0 is built over but for a narrow channel of sea along the map's edges and
+// a bay in one corner, so that the whale comes in from every side and finds
+// room to wander, while its path searches stay short. Every load after the
+// first finds the ambient grid built from that world already and only takes
+// the objects' links out of it.
 #include "FuzzSection.h"
 #include "core/SingletonTable.h"
 #include "save/SaveSectionTable.h"
 #include "sim/AmbientObjectManager.h"
 #include "world/WorldGrid.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -50,8 +52,15 @@ constexpr unsigned kReadBackEvery = 32;
 // input in this many has its grid compared with the one built at the start.
 constexpr unsigned kGridCheckEvery = 4096;
 
-// The strip of sea: cells x < kSeaWidth, y < kSeaDepth of level 0.
-constexpr int kSeaWidth = 96, kSeaDepth = 16;
+// The sea: a channel this wide along the edges, and the bay's square in the
+// corner at (0, 0).
+constexpr int kChannelWidth = 6, kBaySide = 24;
+
+bool IsSea(int x, int y) {
+    constexpr int kLast = CWorldGrid::kSide - 1;
+    const int fromEdge = std::min(std::min(x, y), std::min(kLast - x, kLast - y));
+    return fromEdge < kChannelWidth || (x < kBaySide && y < kBaySide);
+}
 
 std::vector<std::uint8_t> GridFlags(const CAmbientObjectManager& ambient) {
     std::vector<std::uint8_t> flags;
@@ -70,7 +79,7 @@ struct Scene {
     Scene() {
         for (int y = 0; y < CWorldGrid::kSide; ++y)
             for (int x = 0; x < CWorldGrid::kSide; ++x)
-                if (x >= kSeaWidth || y >= kSeaDepth) world->CellAt(0, x, y)->category = CategoryHouses;
+                if (!IsSea(x, y)) world->CellAt(0, x, y)->category = CategoryHouses;
         SingletonTable.worldGrid = world.get();
         ambient = std::make_unique<CAmbientObjectManager>();
         ambient->RebuildGrid();
