@@ -54,7 +54,7 @@ constexpr unsigned kGridCheckEvery = 4096;
 
 // The sea: a channel this wide along the edges, and the bay's square in the
 // corner at (0, 0).
-constexpr int kChannelWidth = 6, kBaySide = 24;
+constexpr int kChannelWidth = 3, kBaySide = 24;
 
 bool IsSea(int x, int y) {
     constexpr int kLast = CWorldGrid::kSide - 1;
