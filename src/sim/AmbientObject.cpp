@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -566,7 +567,8 @@ void CAmbientObject::Redraw() { DrawModel(headings[std::size_t(ViewDirection())]
 
 int CAmbientObject::CellStatusAt(const std::array<float, 3>& at) const {
     const AmbientCellPos c = CellOfPosition(at);
-    const AmbientCell* grid = manager.CellAt(c.x, c.y, c.level);
+    // Read only: a cell taken for writing counts as a change of the grid.
+    const AmbientCell* grid = std::as_const(manager).CellAt(c.x, c.y, c.level);
     if (!grid) return 0;
     int flags = grid->flags;
     for (const AmbientLinkNode* n = grid->first; n; n = n->next)

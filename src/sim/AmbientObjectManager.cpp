@@ -114,6 +114,8 @@ void CAmbientObjectManager::Reset() {
     static_assert(std::is_aggregate_v<AmbientCell>);
     grid_.reset(static_cast<AmbientCell*>(std::calloc(kGridCells, sizeof(AmbientCell))));
     if (!grid_) throw std::bad_alloc();
+    MarkGridChanged();
+    linkedCells_.clear();
     distance_.assign(std::size_t(kAmbientSide) * kAmbientSide, 0);
     active_.clear();
     active_.reserve(8);
@@ -137,6 +139,8 @@ void CAmbientObjectManager::Clear() {
     active_.clear();
     for (auto& list : kinds_) list.clear();
     grid_.reset();
+    MarkGridChanged();
+    linkedCells_.clear();
     distance_.clear();
 }
 
@@ -168,9 +172,14 @@ float CAmbientObjectManager::Zoom() const {
 
 // ------------------------------------------------------------ the grid
 
-AmbientCell* CAmbientObjectManager::CellAt(int x, int y, int level) {
+AmbientCell* CAmbientObjectManager::GridCell(int x, int y, int level) {
     if (!grid_ || !OnAmbientGrid(x, y, level)) return nullptr;
     return &grid_[CellIndex(x, y, level)];
+}
+
+AmbientCell* CAmbientObjectManager::CellAt(int x, int y, int level) {
+    MarkGridChanged();
+    return GridCell(x, y, level);
 }
 
 const AmbientCell* CAmbientObjectManager::CellAt(int x, int y, int level) const {
@@ -184,8 +193,14 @@ int CAmbientObjectManager::CellFlags(int x, int y, int level) const {
 }
 
 bool CAmbientObjectManager::LinkNode(AmbientLinkNode& node) {
-    AmbientCell* cell = CellAt(node.x, node.y, node.level);
+    AmbientCell* cell = GridCell(node.x, node.y, node.level);
     if (!cell) return false;
+    if (!cell->first && gridBuilt_) {
+        if (linkedCells_.size() < kMostLinkedCells)
+            linkedCells_.push_back(uint32_t(CellIndex(node.x, node.y, node.level)));
+        else
+            MarkGridChanged();
+    }
     node.prev = cell->last;
     node.next = nullptr;
     if (cell->last)
@@ -198,7 +213,7 @@ bool CAmbientObjectManager::LinkNode(AmbientLinkNode& node) {
 }
 
 void CAmbientObjectManager::UnlinkNode(AmbientLinkNode& node) {
-    AmbientCell* cell = CellAt(node.x, node.y, node.level);
+    AmbientCell* cell = GridCell(node.x, node.y, node.level);
     if (!cell) return;
     if (node.prev)
         node.prev->next = node.next;
@@ -218,7 +233,7 @@ int CAmbientObjectManager::NodeCount(int level, int y, int x) const {
 }
 
 void CAmbientObjectManager::DrawCell(int level, int y, int x, float a, float b, float c) {
-    const AmbientCell* cell = CellAt(x, y, level);
+    const AmbientCell* cell = GridCell(x, y, level);
     if (!cell) return;
     for (const AmbientLinkNode* node = cell->first; node;) {
         const AmbientLinkNode* next = node->next;
@@ -229,7 +244,7 @@ void CAmbientObjectManager::DrawCell(int level, int y, int x, float a, float b, 
 
 void CAmbientObjectManager::MarkStructure(int x, int y, int level, int height, bool set) {
     for (int l = level; l < level + height && l < kAmbientLevels; ++l)
-        if (AmbientCell* cell = CellAt(x, y, l)) {
+        if (AmbientCell* cell = GridCell(x, y, l)) {
             if (set)
                 cell->flags |= kAmbientStructure;
             else
@@ -242,6 +257,7 @@ void CAmbientObjectManager::OnStructurePlaced(int x, int y, int level) {
     if (!world || !world->HasCells() || !OnAmbientGrid(x, y, level)) return;
     const CellRecord& raw = *world->CellAt(level, x, y);
     if (raw.category == CategoryEmpty) return;
+    MarkGridChanged();
     MarkStructure(x, y, level, StructureHeight(x, y, level), true);
     if (raw.category == CategoryAirport && raw.subtype == 0) AddAirport(x, y, level, raw.direction);
 }
@@ -251,6 +267,7 @@ void CAmbientObjectManager::OnStructureRemoved(int count, int x, int y, int leve
     if (!world || !world->HasCells() || !OnAmbientGrid(x, y, level)) return;
     const CellRecord& raw = *world->CellAt(level, x, y);
     if (raw.category == CategoryEmpty) return;
+    MarkGridChanged();
     MarkStructure(x, y, level, count, false);
     if (raw.category == CategoryAirport && raw.subtype == 0) RemoveAirport(x, y, level);
 }
@@ -288,15 +305,57 @@ CAmbientObjectManager::LandColumn CAmbientObjectManager::LandAt(int x, int y) {
 void CAmbientObjectManager::SetLandFlags(int x, int y, const LandColumn& column) {
     if (!column.known) return;
     if (!column.water) {
-        CellAt(x, y, 0)->flags |= kAmbientSolid;
+        GridCell(x, y, 0)->flags |= kAmbientSolid;
     } else if (column.shore) {
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
-                CellAt(std::clamp(x + dx, 0, kAmbientSide - 1), std::clamp(y + dy, 0, kAmbientSide - 1), 0)->flags |=
+                GridCell(std::clamp(x + dx, 0, kAmbientSide - 1), std::clamp(y + dy, 0, kAmbientSide - 1), 0)->flags |=
                     kAmbientShore;
     }
     for (int level = 1; level < std::min(column.solidLevels, kAmbientLevels); ++level)
-        CellAt(x, y, level)->flags |= kAmbientSolid;
+        GridCell(x, y, level)->flags |= kAmbientSolid;
+}
+
+// A column's land in one byte: bit 0 known, bit 1 water, bit 2 shore, the
+// solid levels (held to the grid's levels, all SetLandFlags uses) from bit 3.
+uint8_t CAmbientObjectManager::PackLandColumn(const LandColumn& column) {
+    if (!column.known) return 0;
+    const int solid = std::clamp(column.solidLevels, 0, kAmbientLevels);
+    return uint8_t(1 | (column.water ? 2 : 0) | (column.shore ? 4 : 0) | solid << 3);
+}
+
+CAmbientObjectManager::LandColumn CAmbientObjectManager::UnpackLandColumn(uint8_t packed) {
+    LandColumn column;
+    column.known = (packed & 1) != 0;
+    column.water = (packed & 2) != 0;
+    column.shore = (packed & 4) != 0;
+    column.solidLevels = packed >> 3;
+    return column;
+}
+
+KV_WHOLE_MAP_SCAN CAmbientObjectManager::GridSources CAmbientObjectManager::CurrentGridSources() {
+    GridSources sources;
+    if (const CWorldGrid* world = SingletonTable.worldGrid; world && world->HasCells()) {
+        const CWorldGrid::CellsStamp stamp = world->Stamp();
+        sources.worldGrid = stamp.grid;
+        sources.worldChange = stamp.change;
+        // Categories past the table's have no type: height 1 whatever the
+        // table holds.
+        const CStructureTable* types = SingletonTable.structureTable;
+        sources.structureHeights.resize(std::size_t(kStructureCategoryCount) * 256, 1);
+        if (types)
+            for (int category = 0; category < kStructureCategoryCount; ++category)
+                for (int subtype = 0; subtype < 256; ++subtype)
+                    sources.structureHeights[std::size_t(category) * 256 + std::size_t(subtype)] =
+                        uint8_t(std::clamp(types->GetHeightLevels(category, subtype), 1, kAmbientLevels));
+    }
+    if (const CLand* land = SingletonTable.land; land && !land->cells.empty()) {
+        sources.landColumns.resize(std::size_t(kAmbientSide) * kAmbientSide);
+        for (int y = 0; y < kAmbientSide; ++y)
+            for (int x = 0; x < kAmbientSide; ++x)
+                sources.landColumns[std::size_t(y) * kAmbientSide + std::size_t(x)] = PackLandColumn(LandAt(x, y));
+    }
+    return sources;
 }
 
 KV_WHOLE_MAP_SCAN void CAmbientObjectManager::RebuildGrid() {
@@ -307,6 +366,18 @@ KV_WHOLE_MAP_SCAN void CAmbientObjectManager::RebuildGrid() {
         if (i < active_.size() && active_[i]->linkCount > 0) active_[i]->End();
     for (const auto& list : kinds_)
         for (const auto& object : list) object->Unlink();
+    GridSources sources = CurrentGridSources();
+    if (gridBuilt_ && sources == builtFrom_) {
+        // The cells are as built: the lists the objects started are taken
+        // out whatever the objects left in them.
+        for (const uint32_t index : linkedCells_) {
+            AmbientCell& linked = grid_[index];
+            linked.first = linked.last = nullptr;
+            linked.nodeCount = 0;
+        }
+        linkedCells_.clear();
+        return;
+    }
     AmbientCell* cell = grid_.get();
     for (int level = 0; level < kAmbientLevels; ++level)
         for (int y = 0; y < kAmbientSide; ++y)
@@ -318,9 +389,15 @@ KV_WHOLE_MAP_SCAN void CAmbientObjectManager::RebuildGrid() {
                 for (int x = 0; x < kAmbientSide; ++x)
                     if (world->GetRawCategory(level, x, y) != CategoryEmpty)
                         MarkStructure(x, y, level, StructureHeight(x, y, level), true);
-    for (int y = 0; y < kAmbientSide; ++y)
-        for (int x = 0; x < kAmbientSide; ++x) SetLandFlags(x, y, LandAt(x, y));
+    if (!sources.landColumns.empty())
+        for (int y = 0; y < kAmbientSide; ++y)
+            for (int x = 0; x < kAmbientSide; ++x)
+                SetLandFlags(
+                    x, y, UnpackLandColumn(sources.landColumns[std::size_t(y) * kAmbientSide + std::size_t(x)]));
     MarkOpenSea();
+    builtFrom_ = std::move(sources);
+    gridBuilt_ = true;
+    linkedCells_.clear();
 }
 
 // The open sea: level-0 water reached from the map's border through cells
@@ -330,7 +407,7 @@ KV_WHOLE_MAP_SCAN void CAmbientObjectManager::MarkOpenSea() {
     constexpr uint8_t kBlocks = kAmbientSolid | kAmbientShore | kAmbientFloodMark;
     std::vector<std::array<int16_t, 2>> stack;
     auto push = [&](int x, int y) {
-        AmbientCell& cell = *CellAt(x, y, 0);
+        AmbientCell& cell = *GridCell(x, y, 0);
         if (cell.flags & kBlocks) return;
         cell.flags |= kAmbientFloodMark;
         stack.push_back({int16_t(x), int16_t(y)});
@@ -354,7 +431,7 @@ KV_WHOLE_MAP_SCAN void CAmbientObjectManager::MarkOpenSea() {
     }
     for (int y = 0; y < kAmbientSide; ++y)
         for (int x = 0; x < kAmbientSide; ++x) {
-            AmbientCell& cell = *CellAt(x, y, 0);
+            AmbientCell& cell = *GridCell(x, y, 0);
             if (!(cell.flags & (kAmbientSolid | kAmbientFloodMark))) cell.flags |= kAmbientEnclosed;
             cell.flags &= uint8_t(~kAmbientFloodMark);
         }
@@ -362,13 +439,14 @@ KV_WHOLE_MAP_SCAN void CAmbientObjectManager::MarkOpenSea() {
 
 void CAmbientObjectManager::UpdateGridRect(int x, int y, int width, int height) {
     if (!grid_) return;
+    MarkGridChanged();
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int x1 = int(std::min<int64_t>(int64_t(x) + width, kAmbientSide));
     const int y1 = int(std::min<int64_t>(int64_t(y) + height, kAmbientSide));
     constexpr uint8_t kLandBits = kAmbientSolid | kAmbientOccupied | kAmbientShore;
     for (int level = 0; level < kAmbientLevels; ++level)
         for (int cy = y0; cy < y1; ++cy)
-            for (int cx = x0; cx < x1; ++cx) CellAt(cx, cy, level)->flags &= uint8_t(~kLandBits);
+            for (int cx = x0; cx < x1; ++cx) GridCell(cx, cy, level)->flags &= uint8_t(~kLandBits);
     for (int cy = y0; cy < y1; ++cy)
         for (int cx = x0; cx < x1; ++cx) SetLandFlags(cx, cy, LandAt(cx, cy));
 }
@@ -943,6 +1021,12 @@ int CAmbientObjectManager::Save(std::span<uint8_t> destination, uint64_t expecte
 }
 
 int CAmbientObjectManager::Load(std::span<const uint8_t> source) {
+    const bool layout = IsLayout(source);
+    ParsedSection parsed;
+    if (layout && !ParseSection(source, parsed)) return 0;
+    // Every record's kind has its object, idle once the objects are ended.
+    for (const AmbientObjectRecord& record : parsed.objects)
+        if (kinds_[std::size_t(record.kind)].empty()) return 0;
     RebuildGrid();
     EndAll();
     airports_.clear();
@@ -951,9 +1035,7 @@ int CAmbientObjectManager::Load(std::span<const uint8_t> source) {
     whaleFlags_ = {};
     eventDay_ = DrawEventDay();
     stars_.clear();
-    if (!IsLayout(source)) return 1;
-    ParsedSection parsed;
-    if (!ParseSection(source, parsed)) return 0;
+    if (!layout) return 1;
     serial_ = parsed.serial;
     nextAirportId_ = parsed.nextAirportId;
     chosenAirportId_ = parsed.chosenAirportId;

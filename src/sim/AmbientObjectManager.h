@@ -198,14 +198,19 @@ public:
     void OnStructureRemoved(int count, int x, int y, int level);
     // The land of a rectangle changed: ground and shore flags again.
     void UpdateGridRect(int x, int y, int width, int height);
-    // Every cell from the world grid and the land, the open sea marked.
+    // Every cell from the world grid and the land, the open sea marked; the
+    // objects linked into cells are ended first. When the world's cells,
+    // the structure heights and the land columns are those the grid was
+    // last built from, and nothing but the objects' links has changed the
+    // grid since, only the links are taken out: the cells are already what
+    // a build would make.
     void RebuildGrid();
 
     // Section 20.
     [[nodiscard]] uint64_t GetSaveSize() const;
     [[nodiscard]] int Save(std::span<uint8_t> destination, uint64_t expectedSize) const;
-    // Rebuilds the grid, ends every object, then takes the block over; 0
-    // (no objects) when it does not match.
+    // Reads the block first; a block it refuses (0) changes nothing. A taken
+    // one rebuilds the grid, ends every object, then takes over the block.
     [[nodiscard]] int Load(std::span<const uint8_t> source);
     // Everything Load refuses, told without changing anything: counts
     // within the bytes left, airports on the map with a direction 0..3,
@@ -245,7 +250,8 @@ public:
     // A jet left an airport: no jet for the rest hours.
     void SetRestHours(int32_t airportId, uint8_t hours);
 
-    // The ambient grid: a cell, null off the grid.
+    // The ambient grid: a cell, null off the grid. A cell handed out for
+    // writing counts as a change the next RebuildGrid builds over.
     [[nodiscard]] AmbientCell* CellAt(int x, int y, int level);
     [[nodiscard]] const AmbientCell* CellAt(int x, int y, int level) const;
     // A cell's flags; 0 off the grid.
@@ -295,6 +301,25 @@ private:
     };
     [[nodiscard]] static LandColumn LandAt(int x, int y);
     void SetLandFlags(int x, int y, const LandColumn& column);
+    // What a build of the grid reads, in the form it uses it: the world's
+    // cells by their stamp, the height in levels of every structure type
+    // (none without a world grid), each column's land (none without land),
+    // packed.
+    struct GridSources {
+        uint64_t worldGrid = 0, worldChange = 0;
+        std::vector<uint8_t> structureHeights;
+        std::vector<uint8_t> landColumns;
+        bool operator==(const GridSources&) const = default;
+    };
+    [[nodiscard]] static GridSources CurrentGridSources();
+    [[nodiscard]] static uint8_t PackLandColumn(const LandColumn& column);
+    [[nodiscard]] static LandColumn UnpackLandColumn(uint8_t packed);
+    // A cell for the manager's own upkeep of the grid (CellAt counts a
+    // hand change); null off the grid.
+    [[nodiscard]] AmbientCell* GridCell(int x, int y, int level);
+    // The grid may have changed other than by the objects' links: the next
+    // RebuildGrid builds.
+    void MarkGridChanged() { gridBuilt_ = false; }
     void MarkStructure(int x, int y, int level, int height, bool set);
     [[nodiscard]] int StructureHeight(int x, int y, int level) const;
     void MarkOpenSea();
@@ -308,6 +333,14 @@ private:
     [[nodiscard]] static int32_t JetAirportId(const CAmbientObject& jet);
 
     std::unique_ptr<AmbientCell[], CellsFree> grid_;
+    // Whether the grid is what a build from builtFrom_ makes, but for the
+    // links in the cells listed in linkedCells_ (each cell whose list an
+    // object's link started since; at most kMostLinkedCells, past that the
+    // next RebuildGrid builds).
+    bool gridBuilt_ = false;
+    GridSources builtFrom_;
+    std::vector<uint32_t> linkedCells_;
+    static constexpr std::size_t kMostLinkedCells = std::size_t(kAmbientSide) * kAmbientSide;
     std::vector<uint16_t> distance_;
     std::vector<CAmbientObject*> active_;
     std::array<std::vector<std::unique_ptr<CAmbientObject>>, kAmbientKindCount> kinds_;

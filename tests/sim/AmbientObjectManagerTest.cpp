@@ -3,10 +3,12 @@
 // trail, the frame's steps, the cell grid built from the land and the
 // structures, the path search, the routes and section 20.
 #include "AmbientObjectManagerTestSupport.h"
+#include "world/StructureTable.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 
@@ -593,6 +595,132 @@ TEST_F(AmbientGrid, RebuildingEndsTheLinkedObjects) {
     EXPECT_EQ(manager_->NodeCount(0, 50, 40), 0);
 }
 
+// --- a load over the kept grid ---
+
+// What a build makes of every cell, and the length of its list: the flags
+// of every cell, then the node counts.
+std::vector<uint8_t> GridImage(const CAmbientObjectManager& manager) {
+    std::vector<uint8_t> image;
+    image.reserve(2 * std::size_t(kAmbientLevels) * kAmbientSide * kAmbientSide);
+    for (int level = 0; level < kAmbientLevels; ++level)
+        for (int y = 0; y < kAmbientSide; ++y)
+            for (int x = 0; x < kAmbientSide; ++x) image.push_back(uint8_t(manager.CellFlags(x, y, level)));
+    for (int level = 0; level < kAmbientLevels; ++level)
+        for (int y = 0; y < kAmbientSide; ++y)
+            for (int x = 0; x < kAmbientSide; ++x) image.push_back(uint8_t(manager.NodeCount(level, y, x)));
+    return image;
+}
+
+// A structure type three levels tall or more, standing alone in its cell.
+const StructureTypeRecord& TallType() {
+    for (const StructureTypeRecord& type : StructureTypeTable)
+        if (type.heightLevels >= 3 && type.category != CategoryPort && type.category != CategoryAirport &&
+            type.category != CategoryFactory && type.category != CategoryMaterialYard)
+            return type;
+    throw std::logic_error("no structure type of three levels");
+}
+
+class AmbientKeptGrid;
+struct GridChange {
+    const char* name;
+    void (*apply)(AmbientKeptGrid&);
+};
+
+// A built grid under an island with a lake, a tall structure and a whale
+// linked into its cells; then a change, and a load.
+class AmbientKeptGrid : public AmbientGrid, public ::testing::WithParamInterface<GridChange> {
+public:
+    void SetUp() override {
+        AmbientGrid::SetUp();
+        Dry(50, 50, 70, 70);
+        for (int y = 58; y <= 62; ++y)
+            for (int x = 58; x <= 62; ++x) {
+                Land(x, y).waterClass = kLandUnderWater;
+                SetCorners(x, y, 0);
+            }
+        CellRecord& tall = *grid_->CellAt(2, 30, 30);
+        tall.category = TallType().category;
+        tall.subtype = TallType().subtype;
+        Rebuild();
+        RecordingAmbientObject& whale = Object(kAmbientWhale);
+        whale.state = kAmbientMoving;
+        whale.cell = {40, 50, 0};
+        manager_->Activate(&whale);
+        whale.LinkBlock();
+    }
+    void TearDown() override {
+        SingletonTable.structureTable = nullptr;
+        AmbientGrid::TearDown();
+    }
+    // The grid a manager that never built one makes of the world and land
+    // as they are now.
+    static std::vector<uint8_t> FreshImage() {
+        CAmbientObjectManager fresh;
+        fresh.RebuildGrid();
+        return GridImage(fresh);
+    }
+    void LoadStructureTable() {
+        types_->SetTextureLoader([](const std::string&, gpux::ImageInfo&) { return gpu::TexturePtr(); });
+        ASSERT_EQ(types_->Load(), 1);
+        SingletonTable.structureTable = types_.get();
+    }
+
+    using AmbientGrid::Dry;
+    using AmbientGrid::Land;
+    using AmbientGrid::SetCorners;
+    using AmbientGrid::SettleLand;
+    using AmbientGrid::UpdateRect;
+    std::unique_ptr<CWorldGrid> otherWorld_ = std::make_unique<CWorldGrid>();
+    std::unique_ptr<CStructureTable> types_ = std::make_unique<CStructureTable>();
+    CWorldGrid& World() { return *grid_; }
+    CAmbientObjectManager& Manager() { return *manager_; }
+};
+
+TEST_P(AmbientKeptGrid, ALoadAfterTheChangeGivesTheGridOfAFreshBuild) {
+    GetParam().apply(*this);
+    const std::vector<uint8_t> fresh = FreshImage();
+    // The change shows: the grid as it stands is not the fresh one.
+    ASSERT_NE(GridImage(*manager_), fresh);
+    ASSERT_EQ(manager_->Load(BlockOf({}, {})), 1);
+    EXPECT_EQ(GridImage(*manager_), fresh);
+}
+
+const GridChange kGridChanges[] = {
+    {"NoneButTheObjectsLinks", [](AmbientKeptGrid&) {}},
+    {"AStructureWrittenIntoTheWorld",
+        [](AmbientKeptGrid& t) { t.World().CellAt(5, 40, 40)->category = CategoryHouses; }},
+    {"AStructureClearedFromTheWorld", [](AmbientKeptGrid& t) { *t.World().CellAt(2, 30, 30) = CellRecord{}; }},
+    {"AnotherWorldGrid", [](AmbientKeptGrid& t) { SingletonTable.worldGrid = t.otherWorld_.get(); }},
+    {"NoWorldGrid", [](AmbientKeptGrid&) { SingletonTable.worldGrid = nullptr; }},
+    {"TheStructureHeightsArrive", [](AmbientKeptGrid& t) { t.LoadStructureTable(); }},
+    {"LandTurnedDry",
+        [](AmbientKeptGrid& t) {
+            t.Dry(120, 120, 121, 121, 8);
+            t.SettleLand();
+        }},
+    {"LandRaised",
+        [](AmbientKeptGrid& t) {
+            t.SetCorners(55, 55, 30);
+            t.SettleLand();
+        }},
+    {"ACoastOnTheWater", [](AmbientKeptGrid& t) { t.Land(100, 100).coastTexture = 3; }},
+    {"NoLand", [](AmbientKeptGrid&) { SingletonTable.land = nullptr; }},
+    {"ACellChangedByHand", [](AmbientKeptGrid& t) { t.Manager().CellAt(10, 10, 0)->flags = kAmbientSolid; }},
+    // The land comes back to what the grid was built from, but the update
+    // of the drowned cell's rectangle has taken its ground away.
+    {"ALandEditTakenBackWithoutNotice",
+        [](AmbientKeptGrid& t) {
+            t.Land(52, 52).waterClass = kLandUnderWater;
+            t.SetCorners(52, 52, 0);
+            t.UpdateRect(52, 52, 1, 1);
+            t.Dry(52, 52, 52, 52);
+            t.SettleLand();
+        }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, AmbientKeptGrid, ::testing::ValuesIn(kGridChanges),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- the path search ---
 
 class AmbientPaths : public AmbientGrid {
@@ -991,17 +1119,33 @@ const SectionRefusal kSectionRefusals[] = {
 
 class AmbientSectionRefusal : public AmbientSection, public ::testing::WithParamInterface<SectionRefusal> {};
 
-TEST_P(AmbientSectionRefusal, IsRefusedByTheCheckAndTheLoad) {
+// A refused block changes nothing: the objects fly on, the airports and the
+// calendar values stay, and the grid is not built again (a build would take
+// the mark set by hand away).
+TEST_P(AmbientSectionRefusal, IsRefusedByTheCheckAndTheLoadAndChangesNothing) {
     const Bytes block = GetParam().make();
     EXPECT_EQ(CAmbientObjectManager::CheckSection(block), 0);
     FillManager();
+    manager_->CellAt(3, 3, 0)->flags = kAmbientSolid;
+    const std::vector<int> kinds = ActiveKinds();
+    const Bytes saved = SaveOf(*manager_);
     EXPECT_EQ(manager_->Load(block), 0);
-    EXPECT_TRUE(ActiveKinds().empty());
-    for (int kind = 0; kind < kAmbientKindCount; ++kind) EXPECT_EQ(Object(kind).state, kAmbientIdle) << kind;
+    EXPECT_EQ(ActiveKinds(), kinds);
+    EXPECT_EQ(SaveOf(*manager_), saved);
+    EXPECT_EQ(manager_->CellFlags(3, 3, 0), kAmbientSolid);
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, AmbientSectionRefusal, ::testing::ValuesIn(kSectionRefusals),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AmbientSection, ABlockOfAKindWithoutItsObjectIsRefusedAndChangesNothing) {
+    FillManager();
+    manager_->ReplaceObject(kAmbientSanta, nullptr);
+    const Bytes saved = SaveOf(*manager_);
+    EXPECT_EQ(manager_->Load(BlockOf({}, {RecordOf(kAmbientGull), RecordOf(kAmbientSanta)})), 0);
+    EXPECT_EQ(ActiveKinds(), (std::vector<int>{kAmbientWhale, kAmbientAirship, kAmbientGull}));
+    EXPECT_EQ(SaveOf(*manager_), saved);
+}
 
 TEST_F(AmbientSection, TheBlocksOfTheRefusalsAreOtherwiseTaken) {
     const Bytes block = BlockOf({Airport()}, {RecordOf(kAmbientJet), RecordOf(kAmbientWhale), RecordOf(5)});
