@@ -14,8 +14,10 @@
 #include <csignal>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -273,9 +275,43 @@ bool ImportSurvives(std::span<const uint8_t> data) {
     return answered && result == kProbeImported && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The child's verdict on each file's bytes, kept for the rest of the run: the
+// same bytes import the same way, and the game and its tests load the same
+// models again and again (each shell, train car and object of a kind loads
+// its own), while a fork of a large process costs far more than the import
+// (every page it shares must be copied or made writable again afterwards).
+// The key is the bytes themselves, so no file can pass for another; past
+// kMostVerdictBytes of keys a file is probed again each time.
+class ImportVerdicts {
+public:
+    bool Survives(std::span<const uint8_t> data) {
+        const std::string key(reinterpret_cast<const char*>(data.data()), data.size());
+        {
+            const std::lock_guard lock(mutex_);
+            if (const auto it = verdicts_.find(key); it != verdicts_.end()) return it->second;
+        }
+        const bool survives = ImportSurvives(data);
+        const std::lock_guard lock(mutex_);
+        if (keptBytes_ + key.size() <= kMostVerdictBytes && verdicts_.emplace(key, survives).second)
+            keptBytes_ += key.size();
+        return survives;
+    }
+
+private:
+    static constexpr std::size_t kMostVerdictBytes = std::size_t{16} << 20;
+    std::mutex mutex_;
+    std::unordered_map<std::string, bool> verdicts_;
+    std::size_t keptBytes_ = 0;
+};
+
+bool ImportSurvivesOnce(std::span<const uint8_t> data) {
+    static ImportVerdicts verdicts;
+    return verdicts.Survives(data);
+}
+
 const aiScene* Import(Assimp::Importer& importer, std::span<const uint8_t> data) {
     if (data.empty() || data.size() > kMaxModelFileBytes) return nullptr;
-    if (!ImportSurvives(data)) return nullptr;
+    if (!ImportSurvivesOnce(data)) return nullptr;
     [[maybe_unused]] const ImporterLeaksIgnored ignored;
     const aiScene* scene = importer.ReadFileFromMemory(data.data(), data.size(), 0, kFormatHint);
     return SceneIsWhole(scene) ? scene : nullptr;
