@@ -56,6 +56,28 @@ int BilinearFixedSse2(const FixedFootprints& f, int n, uint32_t* out) {
     return i;
 }
 
+// Samples halfway between texels both ways (a sprite drawn at its own size
+// with pixel centres on texel corners): the weights are all 128, and the sum
+// above reduces to the rounded mean of the four texels, (a + b + c + d + 2) / 4
+// per channel, formed in 16-bit lanes.
+__m128i Mean4Half(__m128i a, __m128i b, __m128i c, __m128i d) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(a, b), _mm_add_epi16(_mm_add_epi16(c, d), _mm_set1_epi16(2))), 2);
+}
+int MeanOfFourSse2(const FixedFootprints& f, int n, uint32_t* out) {
+    const __m128i z = _mm_setzero_si128();
+    auto load = [](const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i a = load(f.t00 + i), b = load(f.t10 + i), c = load(f.t01 + i), d = load(f.t11 + i);
+        const __m128i lo = Mean4Half(
+            _mm_unpacklo_epi8(a, z), _mm_unpacklo_epi8(b, z), _mm_unpacklo_epi8(c, z), _mm_unpacklo_epi8(d, z));
+        const __m128i hi = Mean4Half(
+            _mm_unpackhi_epi8(a, z), _mm_unpackhi_epi8(b, z), _mm_unpackhi_epi8(c, z), _mm_unpackhi_epi8(d, z));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
 // Two samples with their own weights: the weights of each pixel fill its
 // half of the register.
 int BilinearVaryingSse2(const Footprints& f, int n, uint32_t* out) {
@@ -117,9 +139,52 @@ KV_AVX2 int BilinearFixedAvx2(const FixedFootprints& f, int n, uint32_t* out) {
     return i;
 }
 
+// Eight 64-bit texel coordinates (two registers of four, already moved back
+// half a texel and not negative) as whole texels with 8-bit fractions in
+// 32-bit lanes, in order.
+KV_AVX2 inline __m256i Fixed8(__m256i first, __m256i second) {
+    const __m256i low = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i a = _mm256_permutevar8x32_epi32(_mm256_srli_epi64(first, kUvBits - 8), low);
+    const __m256i b = _mm256_permutevar8x32_epi32(_mm256_srli_epi64(second, kUvBits - 8), low);
+    return _mm256_permute2x128_si256(a, b, 0x20);
+}
+// A weight per pixel in 32-bit lanes spread over the four 16-bit channel
+// lanes of each pixel, for the pixels unpacked low (0, 1, 4, 5) or high.
+KV_AVX2 inline __m256i SpreadLow(__m256i w) {
+    const __m256i twice = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    return _mm256_unpacklo_epi32(twice, twice);
+}
+KV_AVX2 inline __m256i SpreadHigh(__m256i w) {
+    const __m256i twice = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    return _mm256_unpackhi_epi32(twice, twice);
+}
+
+KV_AVX2 inline __m256i Mean4Half8(__m256i a, __m256i b, __m256i c, __m256i d) {
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(a, b), _mm256_add_epi16(_mm256_add_epi16(c, d), _mm256_set1_epi16(2))), 2);
+}
+KV_AVX2 int MeanOfFourAvx2(const FixedFootprints& f, int n, uint32_t* out) {
+    const __m256i z = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.t00 + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.t10 + i));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.t01 + i));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.t11 + i));
+        const __m256i lo = Mean4Half8(_mm256_unpacklo_epi8(a, z), _mm256_unpacklo_epi8(b, z),
+            _mm256_unpacklo_epi8(c, z), _mm256_unpacklo_epi8(d, z));
+        const __m256i hi = Mean4Half8(_mm256_unpackhi_epi8(a, z), _mm256_unpackhi_epi8(b, z),
+            _mm256_unpackhi_epi8(c, z), _mm256_unpackhi_epi8(d, z));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+// Mul255 in 16-bit lanes: with t = x·f + 128 (below 2^16), (t + t / 256) / 256
+// equals the high half of t · 257.
 KV_AVX2 inline __m256i Mul255x16(__m256i x, __m256i f) {
     const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, f), _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
 }
 KV_AVX2 inline __m256i AlphaLanes16(__m256i lanes) {
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lanes, 0xFF), 0xFF);
@@ -133,15 +198,57 @@ KV_AVX2 inline __m256i BlendHalf(__m256i s, __m256i d) {
 } // namespace
 
 #if KV_GPU_X86
+KV_AVX2 int BilinearStepsAvx2(
+    const uint32_t* texels, size_t pitch, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
+    constexpr int64_t kHalf = int64_t{1} << (kUvBits - 1);
+    const __m256i z = _mm256_setzero_si256(), k256 = _mm256_set1_epi32(256), kFraction = _mm256_set1_epi32(0xFF);
+    const __m256i pitch8 = _mm256_set1_epi32(int32_t(pitch));
+    const int64_t su = u - kHalf, sv = v - kHalf;
+    __m256i u0 = _mm256_setr_epi64x(su, su + du, su + 2 * du, su + 3 * du);
+    __m256i v0 = _mm256_setr_epi64x(sv, sv + dv, sv + 2 * dv, sv + 3 * dv);
+    const __m256i du4 = _mm256_set1_epi64x(4 * du), dv4 = _mm256_set1_epi64x(4 * dv);
+    const __m256i du8 = _mm256_set1_epi64x(8 * du), dv8 = _mm256_set1_epi64x(8 * dv);
+    const int* below = reinterpret_cast<const int*>(texels + pitch);
+    const int* above = reinterpret_cast<const int*>(texels);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i fu8 = Fixed8(u0, _mm256_add_epi64(u0, du4)), fv8 = Fixed8(v0, _mm256_add_epi64(v0, dv4));
+        u0 = _mm256_add_epi64(u0, du8), v0 = _mm256_add_epi64(v0, dv8);
+        const __m256i at =
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(fv8, 8), pitch8), _mm256_srli_epi32(fu8, 8));
+        const __m256i a = _mm256_i32gather_epi32(above, at, 4), b = _mm256_i32gather_epi32(above + 1, at, 4);
+        const __m256i c = _mm256_i32gather_epi32(below, at, 4), d = _mm256_i32gather_epi32(below + 1, at, 4);
+        const __m256i fu = _mm256_and_si256(fu8, kFraction), fv = _mm256_and_si256(fv8, kFraction);
+        const __m256i wu0 = _mm256_sub_epi32(k256, fu), wv0 = _mm256_sub_epi32(k256, fv);
+        const Weights8 wl{SpreadLow(wu0), SpreadLow(fu), SpreadLow(wv0), SpreadLow(fv)};
+        const Weights8 wh{SpreadHigh(wu0), SpreadHigh(fu), SpreadHigh(wv0), SpreadHigh(fv)};
+        const __m256i lo = Blend8(_mm256_unpacklo_epi8(a, z), _mm256_unpacklo_epi8(b, z), _mm256_unpacklo_epi8(c, z),
+            _mm256_unpacklo_epi8(d, z), wl);
+        const __m256i hi = Blend8(_mm256_unpackhi_epi8(a, z), _mm256_unpackhi_epi8(b, z), _mm256_unpackhi_epi8(c, z),
+            _mm256_unpackhi_epi8(d, z), wh);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
 KV_AVX2 int BlendSrcAlphaAvx2(const uint32_t* src, uint32_t* dst, int n, uint32_t writeMask, uint32_t orMask) {
     const __m256i z = _mm256_setzero_si256(), wm = _mm256_set1_epi32(int32_t(writeMask)),
                   keep = _mm256_set1_epi32(int32_t(~writeMask)), orm = _mm256_set1_epi32(int32_t(orMask));
+    const __m256i alpha = _mm256_set1_epi32(int32_t(0xFF000000u));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-        const __m256i r = _mm256_packus_epi16(BlendHalf(_mm256_unpacklo_epi8(s, z), _mm256_unpacklo_epi8(d, z)),
-            BlendHalf(_mm256_unpackhi_epi8(s, z), _mm256_unpackhi_epi8(d, z)));
+        // Sprites are mostly clear or opaque: with alpha 0 the blend gives
+        // the target's pixel, with 255 the source's, exactly.
+        __m256i r;
+        if (_mm256_testz_si256(s, alpha))
+            r = d;
+        else if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, alpha), alpha)) == -1)
+            r = s;
+        else
+            r = _mm256_packus_epi16(BlendHalf(_mm256_unpacklo_epi8(s, z), _mm256_unpacklo_epi8(d, z)),
+                BlendHalf(_mm256_unpackhi_epi8(s, z), _mm256_unpackhi_epi8(d, z)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
             _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(r, wm), _mm256_and_si256(d, keep)), orm));
     }
@@ -149,12 +256,20 @@ KV_AVX2 int BlendSrcAlphaAvx2(const uint32_t* src, uint32_t* dst, int n, uint32_
 }
 #undef KV_AVX2
 #else
+int BilinearStepsAvx2(const uint32_t*, size_t, int64_t, int64_t, int64_t, int64_t, int, uint32_t*) { return 0; }
 int BlendSrcAlphaAvx2(const uint32_t*, uint32_t*, int, uint32_t, uint32_t) { return 0; }
 #endif
 
 void BilinearFixed(SimdLevel level, const FixedFootprints& f, int n, uint32_t* out) {
     int done = 0;
 #if KV_GPU_X86
+    if (f.fu == 128 && f.fv == 128 && level != SimdLevel::Plain) {
+        if (level == SimdLevel::Avx2) done = MeanOfFourAvx2(f, n, out);
+        const FixedFootprints rest{f.t00 + done, f.t10 + done, f.t01 + done, f.t11 + done, f.fu, f.fv};
+        done += MeanOfFourSse2(rest, n - done, out + done);
+        BilinearFixedPlain(f, done, n, out);
+        return;
+    }
     if (level == SimdLevel::Avx2)
         done = BilinearFixedAvx2(f, n, out);
     else if (level == SimdLevel::Sse2)
