@@ -354,6 +354,7 @@ void FetchLinear(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t 
             const size_t pitch = s.pitch / 4;
             if (s.simd == SimdLevel::Avx2 && s.pitch % 4 == 0 && size_t(s.height) * pitch < (size_t{1} << 31)) {
                 start = i = BilinearStepsAvx2(reinterpret_cast<const uint32_t*>(s.bits), pitch, u, v, du, dv, n, out);
+                if (i == n) return;
                 u += du * i;
                 v += dv * i;
             }

@@ -42,7 +42,7 @@ void BilinearVarying(SimdLevel level, const Footprints& f, int n, uint32_t* out)
 // its own weights: n samples from (u, v) in steps (du, dv) of a texture whose
 // rows lie `pitch` texels apart, every footprint inside it, with texel
 // indices (row · pitch + column) that fit 31 bits. Returns how many it
-// sampled (a multiple of 8), the rest to the caller.
+// sampled: all of them (none in a build without the AVX2 forms).
 int BilinearStepsAvx2(
     const uint32_t* texels, size_t pitch, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out);
 

@@ -5,6 +5,9 @@
 // set at start.
 #include "platform/gpu/RasterKernels.h"
 
+#include <algorithm>
+#include <cstring>
+
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__) && !defined(KV_GPU_NO_SIMD)
 #include <immintrin.h>
 #define KV_GPU_X86 1
@@ -198,37 +201,85 @@ KV_AVX2 inline __m256i BlendHalf(__m256i s, __m256i d) {
 } // namespace
 
 #if KV_GPU_X86
+// Four samples from their texel pairs (left and right texel of the upper or
+// lower row, 64 bits each): the pairs' bytes interleaved channel by channel
+// so that one multiply-add of 16-bit lanes forms each row's blend, in 32-bit
+// lanes; then the blend of the two rows. Pixels 0 and 2 come out in `even`,
+// 1 and 3 in `odd`, each a 32-bit lane per channel.
+struct Pairs4 {
+    __m256i upper, lower; // the pairs of pixels 0, 1 | 2, 3
+};
+KV_AVX2 inline __m256i Rows4(
+    const Pairs4& p, __m256i wuEven, __m256i wuOdd, __m256i wv0Even, __m256i wv0Odd, __m256i wv1Even, __m256i wv1Odd) {
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i interleave = _mm256_setr_epi8(
+        0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i up = _mm256_shuffle_epi8(p.upper, interleave), low = _mm256_shuffle_epi8(p.lower, interleave);
+    const __m256i topEven = _mm256_madd_epi16(_mm256_unpacklo_epi8(up, z), wuEven);
+    const __m256i topOdd = _mm256_madd_epi16(_mm256_unpackhi_epi8(up, z), wuOdd);
+    const __m256i bottomEven = _mm256_madd_epi16(_mm256_unpacklo_epi8(low, z), wuEven);
+    const __m256i bottomOdd = _mm256_madd_epi16(_mm256_unpackhi_epi8(low, z), wuOdd);
+    const __m256i round = _mm256_set1_epi32(32768);
+    const __m256i even = _mm256_srli_epi32(
+        _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(topEven, wv0Even), _mm256_mullo_epi32(bottomEven, wv1Even)), round),
+        16);
+    const __m256i odd = _mm256_srli_epi32(
+        _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(topOdd, wv0Odd), _mm256_mullo_epi32(bottomOdd, wv1Odd)), round),
+        16);
+    return _mm256_packus_epi32(even, odd); // pixels 0, 1 | 2, 3 in 16-bit lanes
+}
+KV_AVX2 inline __m256i Gather4(const uint32_t* base, const int32_t* at) {
+    int64_t v[4];
+    for (int k = 0; k < 4; ++k) std::memcpy(&v[k], base + at[k], 8);
+    return _mm256_setr_epi64x(v[0], v[1], v[2], v[3]);
+}
+
 KV_AVX2 int BilinearStepsAvx2(
     const uint32_t* texels, size_t pitch, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
     constexpr int64_t kHalf = int64_t{1} << (kUvBits - 1);
-    const __m256i z = _mm256_setzero_si256(), k256 = _mm256_set1_epi32(256), kFraction = _mm256_set1_epi32(0xFF);
+    const __m256i k256 = _mm256_set1_epi32(256), kFraction = _mm256_set1_epi32(0xFF);
     const __m256i pitch8 = _mm256_set1_epi32(int32_t(pitch));
     const int64_t su = u - kHalf, sv = v - kHalf;
     __m256i u0 = _mm256_setr_epi64x(su, su + du, su + 2 * du, su + 3 * du);
     __m256i v0 = _mm256_setr_epi64x(sv, sv + dv, sv + 2 * dv, sv + 3 * dv);
     const __m256i du4 = _mm256_set1_epi64x(4 * du), dv4 = _mm256_set1_epi64x(4 * dv);
     const __m256i du8 = _mm256_set1_epi64x(8 * du), dv8 = _mm256_set1_epi64x(8 * dv);
-    const int* below = reinterpret_cast<const int*>(texels + pitch);
-    const int* above = reinterpret_cast<const int*>(texels);
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
+    const uint32_t* below = texels + pitch;
+    const __m256i even0 = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), odd0 = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    const __m256i even1 = _mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6), odd1 = _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7);
+    alignas(32) int32_t at[8];
+    alignas(32) uint32_t tail[8];
+    for (int i = 0; i < n; i += 8) {
+        const int count = std::min(8, n - i);
         const __m256i fu8 = Fixed8(u0, _mm256_add_epi64(u0, du4)), fv8 = Fixed8(v0, _mm256_add_epi64(v0, dv4));
         u0 = _mm256_add_epi64(u0, du8), v0 = _mm256_add_epi64(v0, dv8);
-        const __m256i at =
-            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(fv8, 8), pitch8), _mm256_srli_epi32(fu8, 8));
-        const __m256i a = _mm256_i32gather_epi32(above, at, 4), b = _mm256_i32gather_epi32(above + 1, at, 4);
-        const __m256i c = _mm256_i32gather_epi32(below, at, 4), d = _mm256_i32gather_epi32(below + 1, at, 4);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(fv8, 8), pitch8), _mm256_srli_epi32(fu8, 8)));
+        // The lanes beyond the run repeat its last pixel, which lies inside.
+        for (int k = count; k < 8; ++k) at[k] = at[count - 1];
         const __m256i fu = _mm256_and_si256(fu8, kFraction), fv = _mm256_and_si256(fv8, kFraction);
-        const __m256i wu0 = _mm256_sub_epi32(k256, fu), wv0 = _mm256_sub_epi32(k256, fv);
-        const Weights8 wl{SpreadLow(wu0), SpreadLow(fu), SpreadLow(wv0), SpreadLow(fv)};
-        const Weights8 wh{SpreadHigh(wu0), SpreadHigh(fu), SpreadHigh(wv0), SpreadHigh(fv)};
-        const __m256i lo = Blend8(_mm256_unpacklo_epi8(a, z), _mm256_unpacklo_epi8(b, z), _mm256_unpacklo_epi8(c, z),
-            _mm256_unpacklo_epi8(d, z), wl);
-        const __m256i hi = Blend8(_mm256_unpackhi_epi8(a, z), _mm256_unpackhi_epi8(b, z), _mm256_unpackhi_epi8(c, z),
-            _mm256_unpackhi_epi8(d, z), wh);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+        const __m256i wu = _mm256_or_si256(_mm256_sub_epi32(k256, fu), _mm256_slli_epi32(fu, 16));
+        const __m256i wv0 = _mm256_sub_epi32(k256, fv);
+        const Pairs4 first{Gather4(texels, at), Gather4(below, at)};
+        const Pairs4 second{Gather4(texels, at + 4), Gather4(below, at + 4)};
+        const __m256i a = Rows4(first, _mm256_permutevar8x32_epi32(wu, even0), _mm256_permutevar8x32_epi32(wu, odd0),
+            _mm256_permutevar8x32_epi32(wv0, even0), _mm256_permutevar8x32_epi32(wv0, odd0),
+            _mm256_permutevar8x32_epi32(fv, even0), _mm256_permutevar8x32_epi32(fv, odd0));
+        const __m256i b = Rows4(second, _mm256_permutevar8x32_epi32(wu, even1), _mm256_permutevar8x32_epi32(wu, odd1),
+            _mm256_permutevar8x32_epi32(wv0, even1), _mm256_permutevar8x32_epi32(wv0, odd1),
+            _mm256_permutevar8x32_epi32(fv, even1), _mm256_permutevar8x32_epi32(fv, odd1));
+        // Bytes of pixels 0, 1, 4, 5 | 2, 3, 6, 7: put back in order.
+        const __m256i r = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
+        if (count == 8) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), r);
+        } else {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(tail), r);
+            std::memcpy(out + i, tail, size_t(count) * 4);
+        }
     }
-    return i;
+    return n;
 }
 
 KV_AVX2 int BlendSrcAlphaAvx2(const uint32_t* src, uint32_t* dst, int n, uint32_t writeMask, uint32_t orMask) {
