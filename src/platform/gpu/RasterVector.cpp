@@ -123,23 +123,47 @@ KV_AVX2 inline __m256i Blend8(__m256i a, __m256i b, __m256i c, __m256i d, const 
     return _mm256_packs_epi32(first, second);
 }
 
-KV_AVX2 int BilinearFixedAvx2(const FixedFootprints& f, int n, uint32_t* out) {
+// The fixed-weight loops: eight samples at a time, each 128-bit half of the
+// unpacked texels combined by `combine` (a functor, so that its body takes
+// the target attribute).
+template<class Combine>
+KV_AVX2 int EachFixedAvx2(const FixedFootprints& f, int n, uint32_t* out, const Combine& combine) {
     const __m256i z = _mm256_setzero_si256();
-    const Weights8 w{_mm256_set1_epi16(short(256 - f.fu)), _mm256_set1_epi16(short(f.fu)),
-        _mm256_set1_epi16(short(256 - f.fv)), _mm256_set1_epi16(short(f.fv))};
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.t00 + i));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.t10 + i));
         const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.t01 + i));
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.t11 + i));
-        const __m256i lo = Blend8(_mm256_unpacklo_epi8(a, z), _mm256_unpacklo_epi8(b, z), _mm256_unpacklo_epi8(c, z),
-            _mm256_unpacklo_epi8(d, z), w);
-        const __m256i hi = Blend8(_mm256_unpackhi_epi8(a, z), _mm256_unpackhi_epi8(b, z), _mm256_unpackhi_epi8(c, z),
-            _mm256_unpackhi_epi8(d, z), w);
+        const __m256i lo = combine(_mm256_unpacklo_epi8(a, z), _mm256_unpacklo_epi8(b, z), _mm256_unpacklo_epi8(c, z),
+            _mm256_unpacklo_epi8(d, z));
+        const __m256i hi = combine(_mm256_unpackhi_epi8(a, z), _mm256_unpackhi_epi8(b, z), _mm256_unpackhi_epi8(c, z),
+            _mm256_unpackhi_epi8(d, z));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
     }
     return i;
+}
+
+struct BlendFixed {
+    Weights8 w;
+    KV_AVX2 __m256i operator()(__m256i a, __m256i b, __m256i c, __m256i d) const { return Blend8(a, b, c, d, w); }
+};
+KV_AVX2 int BilinearFixedAvx2(const FixedFootprints& f, int n, uint32_t* out) {
+    const BlendFixed blend{{_mm256_set1_epi16(short(256 - f.fu)), _mm256_set1_epi16(short(f.fu)),
+        _mm256_set1_epi16(short(256 - f.fv)), _mm256_set1_epi16(short(f.fv))}};
+    return EachFixedAvx2(f, n, out, blend);
+}
+
+// The rounded mean of four (all weights 128), as MeanOfFourSse2 forms it.
+struct MeanFixed {
+    KV_AVX2 __m256i operator()(__m256i a, __m256i b, __m256i c, __m256i d) const {
+        return _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(a, b), _mm256_add_epi16(_mm256_add_epi16(c, d), _mm256_set1_epi16(2))),
+            2);
+    }
+};
+KV_AVX2 int MeanOfFourAvx2(const FixedFootprints& f, int n, uint32_t* out) {
+    return EachFixedAvx2(f, n, out, MeanFixed{});
 }
 
 // Eight 64-bit texel coordinates (two registers of four, already moved back
@@ -151,38 +175,6 @@ KV_AVX2 inline __m256i Fixed8(__m256i first, __m256i second) {
     const __m256i b = _mm256_permutevar8x32_epi32(_mm256_srli_epi64(second, kUvBits - 8), low);
     return _mm256_permute2x128_si256(a, b, 0x20);
 }
-// A weight per pixel in 32-bit lanes spread over the four 16-bit channel
-// lanes of each pixel, for the pixels unpacked low (0, 1, 4, 5) or high.
-KV_AVX2 inline __m256i SpreadLow(__m256i w) {
-    const __m256i twice = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
-    return _mm256_unpacklo_epi32(twice, twice);
-}
-KV_AVX2 inline __m256i SpreadHigh(__m256i w) {
-    const __m256i twice = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
-    return _mm256_unpackhi_epi32(twice, twice);
-}
-
-KV_AVX2 inline __m256i Mean4Half8(__m256i a, __m256i b, __m256i c, __m256i d) {
-    return _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(a, b), _mm256_add_epi16(_mm256_add_epi16(c, d), _mm256_set1_epi16(2))), 2);
-}
-KV_AVX2 int MeanOfFourAvx2(const FixedFootprints& f, int n, uint32_t* out) {
-    const __m256i z = _mm256_setzero_si256();
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.t00 + i));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.t10 + i));
-        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.t01 + i));
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.t11 + i));
-        const __m256i lo = Mean4Half8(_mm256_unpacklo_epi8(a, z), _mm256_unpacklo_epi8(b, z),
-            _mm256_unpacklo_epi8(c, z), _mm256_unpacklo_epi8(d, z));
-        const __m256i hi = Mean4Half8(_mm256_unpackhi_epi8(a, z), _mm256_unpackhi_epi8(b, z),
-            _mm256_unpackhi_epi8(c, z), _mm256_unpackhi_epi8(d, z));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
-    }
-    return i;
-}
-
 // Mul255 in 16-bit lanes: with t = x·f + 128 (below 2^16), (t + t / 256) / 256
 // equals the high half of t · 257.
 KV_AVX2 inline __m256i Mul255x16(__m256i x, __m256i f) {
