@@ -65,9 +65,11 @@ uint32_t Splat(uint32_t a) { return a * 0x01010101u; }
 #if KV_GPU_SSE2
 // Four pixels at a time, two per register in 16-bit lanes; the same integer
 // arithmetic as the scalar code, so the same results.
+// With t = x·f + 128 (below 2^16), Mul255's (t + t / 256) / 256 equals the
+// high half of t · 257.
 __m128i Mul255x8(__m128i x, __m128i f) {
     const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, f), _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
 }
 __m128i AlphaLanes(__m128i lanes) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0xFF), 0xFF); }
 __m128i Modulate4(__m128i a, __m128i b) {
@@ -134,6 +136,9 @@ struct ReadArgb32 {
         uint32_t v;
         std::memcpy(&v, row + size_t(x) * 4, 4);
         return v;
+    }
+    void Run(const uint8_t* row, int32_t x, int count, uint32_t* out) const {
+        std::memcpy(out, row + size_t(x) * 4, size_t(count) * 4);
     }
 };
 
@@ -233,13 +238,23 @@ const uint32_t* ReadRow(const TexSampler& s, const R& read, int32_t y, int64_t x
             ReadRun(read, row, int32_t(x), count, out);
         return out;
     }
-    for (int i = 0; i < count; ++i) {
-        const int32_t c = Address<AU>(x + i, s.width);
-        if constexpr (AU == Addr::Border)
-            out[i] = c < 0 ? s.border : read.At(row, c);
-        else
-            out[i] = read.At(row, c);
-    }
+    // Every address mode leaves the columns inside the texture as they are:
+    // only those beyond its edges (a texel or two where a sprite's filter
+    // reaches past its border) go through the mode, the rest is one run.
+    auto addressed = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const int32_t c = Address<AU>(x + i, s.width);
+            if constexpr (AU == Addr::Border)
+                out[i] = c < 0 ? s.border : read.At(row, c);
+            else
+                out[i] = read.At(row, c);
+        }
+    };
+    const int first = int(std::clamp<int64_t>(-x, 0, count));
+    const int last = int(std::clamp<int64_t>(int64_t(s.width) - x, first, count));
+    addressed(0, first);
+    if (last > first) ReadRun(read, row, int32_t(x + first), last - first, out + first);
+    addressed(last, count);
     return out;
 }
 
@@ -332,9 +347,18 @@ void FetchLinear(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t 
         }
     }
     uint32_t t00[kChunk], t10[kChunk], t01[kChunk], t11[kChunk], fu[kChunk], fv[kChunk];
-    int i = 0;
+    int start = 0, i = 0;
     if (s.simd != SimdLevel::Plain && FootprintsInside(s, u, v, du, dv, n)) {
         // No texel of the run needs its address mode.
+        if constexpr (std::is_same_v<R, ReadArgb32>) {
+            const size_t pitch = s.pitch / 4;
+            if (s.simd == SimdLevel::Avx2 && s.pitch % 4 == 0 && size_t(s.height) * pitch < (size_t{1} << 31)) {
+                start = i = BilinearStepsAvx2(reinterpret_cast<const uint32_t*>(s.bits), pitch, u, v, du, dv, n, out);
+                if (i == n) return;
+                u += du * i;
+                v += dv * i;
+            }
+        }
         for (; i < n; ++i) {
             const int64_t su = u - kTexelHalf, sv = v - kTexelHalf;
             const int32_t x = int32_t(su >> kUvBits), y = int32_t(sv >> kUvBits);
@@ -352,7 +376,8 @@ void FetchLinear(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t 
         u += du;
         v += dv;
     }
-    BilinearVarying(s.simd, Footprints{t00, t10, t01, t11, fu, fv}, n, out);
+    BilinearVarying(s.simd, Footprints{t00 + start, t10 + start, t01 + start, t11 + start, fu + start, fv + start},
+        n - start, out + start);
 }
 
 template<bool Linear, class R, Addr AU>

@@ -38,6 +38,14 @@ struct Footprints {
 };
 void BilinearVarying(SimdLevel level, const Footprints& f, int n, uint32_t* out);
 
+// Bilinear samples of 32-bit texels where the processor has AVX2, each with
+// its own weights: n samples from (u, v) in steps (du, dv) of a texture whose
+// rows lie `pitch` texels apart, every footprint inside it, with texel
+// indices (row · pitch + column) that fit 31 bits. Returns how many it
+// sampled: all of them (none in a build without the AVX2 forms).
+int BilinearStepsAvx2(
+    const uint32_t* texels, size_t pitch, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out);
+
 // Alpha blending of the first pixels of a run where the processor has AVX2:
 // dst = (src·a + dst·(255 − a)) / 255 per channel, rounded as Mul255 does,
 // a the source alpha; channels outside writeMask kept, orMask set after.

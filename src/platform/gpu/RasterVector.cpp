@@ -5,6 +5,9 @@
 // set at start.
 #include "platform/gpu/RasterKernels.h"
 
+#include <algorithm>
+#include <cstring>
+
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__) && !defined(KV_GPU_NO_SIMD)
 #include <immintrin.h>
 #define KV_GPU_X86 1
@@ -56,6 +59,28 @@ int BilinearFixedSse2(const FixedFootprints& f, int n, uint32_t* out) {
     return i;
 }
 
+// Samples halfway between texels both ways (a sprite drawn at its own size
+// with pixel centres on texel corners): the weights are all 128, and the sum
+// above reduces to the rounded mean of the four texels, (a + b + c + d + 2) / 4
+// per channel, formed in 16-bit lanes.
+__m128i Mean4Half(__m128i a, __m128i b, __m128i c, __m128i d) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(a, b), _mm_add_epi16(_mm_add_epi16(c, d), _mm_set1_epi16(2))), 2);
+}
+int MeanOfFourSse2(const FixedFootprints& f, int n, uint32_t* out) {
+    const __m128i z = _mm_setzero_si128();
+    auto load = [](const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i a = load(f.t00 + i), b = load(f.t10 + i), c = load(f.t01 + i), d = load(f.t11 + i);
+        const __m128i lo = Mean4Half(
+            _mm_unpacklo_epi8(a, z), _mm_unpacklo_epi8(b, z), _mm_unpacklo_epi8(c, z), _mm_unpacklo_epi8(d, z));
+        const __m128i hi = Mean4Half(
+            _mm_unpackhi_epi8(a, z), _mm_unpackhi_epi8(b, z), _mm_unpackhi_epi8(c, z), _mm_unpackhi_epi8(d, z));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
 // Two samples with their own weights: the weights of each pixel fill its
 // half of the register.
 int BilinearVaryingSse2(const Footprints& f, int n, uint32_t* out) {
@@ -98,28 +123,63 @@ KV_AVX2 inline __m256i Blend8(__m256i a, __m256i b, __m256i c, __m256i d, const 
     return _mm256_packs_epi32(first, second);
 }
 
-KV_AVX2 int BilinearFixedAvx2(const FixedFootprints& f, int n, uint32_t* out) {
+// The fixed-weight loops: eight samples at a time, each 128-bit half of the
+// unpacked texels combined by `combine` (a functor, so that its body takes
+// the target attribute).
+template<class Combine>
+KV_AVX2 int EachFixedAvx2(const FixedFootprints& f, int n, uint32_t* out, const Combine& combine) {
     const __m256i z = _mm256_setzero_si256();
-    const Weights8 w{_mm256_set1_epi16(short(256 - f.fu)), _mm256_set1_epi16(short(f.fu)),
-        _mm256_set1_epi16(short(256 - f.fv)), _mm256_set1_epi16(short(f.fv))};
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.t00 + i));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.t10 + i));
         const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.t01 + i));
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.t11 + i));
-        const __m256i lo = Blend8(_mm256_unpacklo_epi8(a, z), _mm256_unpacklo_epi8(b, z), _mm256_unpacklo_epi8(c, z),
-            _mm256_unpacklo_epi8(d, z), w);
-        const __m256i hi = Blend8(_mm256_unpackhi_epi8(a, z), _mm256_unpackhi_epi8(b, z), _mm256_unpackhi_epi8(c, z),
-            _mm256_unpackhi_epi8(d, z), w);
+        const __m256i lo = combine(_mm256_unpacklo_epi8(a, z), _mm256_unpacklo_epi8(b, z), _mm256_unpacklo_epi8(c, z),
+            _mm256_unpacklo_epi8(d, z));
+        const __m256i hi = combine(_mm256_unpackhi_epi8(a, z), _mm256_unpackhi_epi8(b, z), _mm256_unpackhi_epi8(c, z),
+            _mm256_unpackhi_epi8(d, z));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
     }
     return i;
 }
 
+struct BlendFixed {
+    Weights8 w;
+    KV_AVX2 __m256i operator()(__m256i a, __m256i b, __m256i c, __m256i d) const { return Blend8(a, b, c, d, w); }
+};
+KV_AVX2 int BilinearFixedAvx2(const FixedFootprints& f, int n, uint32_t* out) {
+    const BlendFixed blend{{_mm256_set1_epi16(short(256 - f.fu)), _mm256_set1_epi16(short(f.fu)),
+        _mm256_set1_epi16(short(256 - f.fv)), _mm256_set1_epi16(short(f.fv))}};
+    return EachFixedAvx2(f, n, out, blend);
+}
+
+// The rounded mean of four (all weights 128), as MeanOfFourSse2 forms it.
+struct MeanFixed {
+    KV_AVX2 __m256i operator()(__m256i a, __m256i b, __m256i c, __m256i d) const {
+        return _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(a, b), _mm256_add_epi16(_mm256_add_epi16(c, d), _mm256_set1_epi16(2))),
+            2);
+    }
+};
+KV_AVX2 int MeanOfFourAvx2(const FixedFootprints& f, int n, uint32_t* out) {
+    return EachFixedAvx2(f, n, out, MeanFixed{});
+}
+
+// Eight 64-bit texel coordinates (two registers of four, already moved back
+// half a texel and not negative) as whole texels with 8-bit fractions in
+// 32-bit lanes, in order.
+KV_AVX2 inline __m256i Fixed8(__m256i first, __m256i second) {
+    const __m256i low = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i a = _mm256_permutevar8x32_epi32(_mm256_srli_epi64(first, kUvBits - 8), low);
+    const __m256i b = _mm256_permutevar8x32_epi32(_mm256_srli_epi64(second, kUvBits - 8), low);
+    return _mm256_permute2x128_si256(a, b, 0x20);
+}
+// Mul255 in 16-bit lanes: with t = x·f + 128 (below 2^16), (t + t / 256) / 256
+// equals the high half of t · 257.
 KV_AVX2 inline __m256i Mul255x16(__m256i x, __m256i f) {
     const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, f), _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
 }
 KV_AVX2 inline __m256i AlphaLanes16(__m256i lanes) {
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lanes, 0xFF), 0xFF);
@@ -133,15 +193,105 @@ KV_AVX2 inline __m256i BlendHalf(__m256i s, __m256i d) {
 } // namespace
 
 #if KV_GPU_X86
+// Four samples from their texel pairs (left and right texel of the upper or
+// lower row, 64 bits each): the pairs' bytes interleaved channel by channel
+// so that one multiply-add of 16-bit lanes forms each row's blend, in 32-bit
+// lanes; then the blend of the two rows. Pixels 0 and 2 come out in `even`,
+// 1 and 3 in `odd`, each a 32-bit lane per channel.
+struct Pairs4 {
+    __m256i upper, lower; // the pairs of pixels 0, 1 | 2, 3
+};
+KV_AVX2 inline __m256i Rows4(
+    const Pairs4& p, __m256i wuEven, __m256i wuOdd, __m256i wv0Even, __m256i wv0Odd, __m256i wv1Even, __m256i wv1Odd) {
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i interleave = _mm256_setr_epi8(
+        0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i up = _mm256_shuffle_epi8(p.upper, interleave), low = _mm256_shuffle_epi8(p.lower, interleave);
+    const __m256i topEven = _mm256_madd_epi16(_mm256_unpacklo_epi8(up, z), wuEven);
+    const __m256i topOdd = _mm256_madd_epi16(_mm256_unpackhi_epi8(up, z), wuOdd);
+    const __m256i bottomEven = _mm256_madd_epi16(_mm256_unpacklo_epi8(low, z), wuEven);
+    const __m256i bottomOdd = _mm256_madd_epi16(_mm256_unpackhi_epi8(low, z), wuOdd);
+    const __m256i round = _mm256_set1_epi32(32768);
+    const __m256i even = _mm256_srli_epi32(
+        _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(topEven, wv0Even), _mm256_mullo_epi32(bottomEven, wv1Even)), round),
+        16);
+    const __m256i odd = _mm256_srli_epi32(
+        _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(topOdd, wv0Odd), _mm256_mullo_epi32(bottomOdd, wv1Odd)), round),
+        16);
+    return _mm256_packus_epi32(even, odd); // pixels 0, 1 | 2, 3 in 16-bit lanes
+}
+KV_AVX2 inline __m256i Gather4(const uint32_t* base, const int32_t* at) {
+    int64_t v[4];
+    for (int k = 0; k < 4; ++k) std::memcpy(&v[k], base + at[k], 8);
+    return _mm256_setr_epi64x(v[0], v[1], v[2], v[3]);
+}
+
+KV_AVX2 int BilinearStepsAvx2(
+    const uint32_t* texels, size_t pitch, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
+    constexpr int64_t kHalf = int64_t{1} << (kUvBits - 1);
+    const __m256i k256 = _mm256_set1_epi32(256), kFraction = _mm256_set1_epi32(0xFF);
+    const __m256i pitch8 = _mm256_set1_epi32(int32_t(pitch));
+    const int64_t su = u - kHalf, sv = v - kHalf;
+    __m256i u0 = _mm256_setr_epi64x(su, su + du, su + 2 * du, su + 3 * du);
+    __m256i v0 = _mm256_setr_epi64x(sv, sv + dv, sv + 2 * dv, sv + 3 * dv);
+    const __m256i du4 = _mm256_set1_epi64x(4 * du), dv4 = _mm256_set1_epi64x(4 * dv);
+    const __m256i du8 = _mm256_set1_epi64x(8 * du), dv8 = _mm256_set1_epi64x(8 * dv);
+    const uint32_t* below = texels + pitch;
+    const __m256i even0 = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), odd0 = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    const __m256i even1 = _mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6), odd1 = _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7);
+    alignas(32) int32_t at[8];
+    alignas(32) uint32_t tail[8];
+    for (int i = 0; i < n; i += 8) {
+        const int count = std::min(8, n - i);
+        const __m256i fu8 = Fixed8(u0, _mm256_add_epi64(u0, du4)), fv8 = Fixed8(v0, _mm256_add_epi64(v0, dv4));
+        u0 = _mm256_add_epi64(u0, du8), v0 = _mm256_add_epi64(v0, dv8);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(fv8, 8), pitch8), _mm256_srli_epi32(fu8, 8)));
+        // The lanes beyond the run repeat its last pixel, which lies inside.
+        for (int k = count; k < 8; ++k) at[k] = at[count - 1];
+        const __m256i fu = _mm256_and_si256(fu8, kFraction), fv = _mm256_and_si256(fv8, kFraction);
+        const __m256i wu = _mm256_or_si256(_mm256_sub_epi32(k256, fu), _mm256_slli_epi32(fu, 16));
+        const __m256i wv0 = _mm256_sub_epi32(k256, fv);
+        const Pairs4 first{Gather4(texels, at), Gather4(below, at)};
+        const Pairs4 second{Gather4(texels, at + 4), Gather4(below, at + 4)};
+        const __m256i a = Rows4(first, _mm256_permutevar8x32_epi32(wu, even0), _mm256_permutevar8x32_epi32(wu, odd0),
+            _mm256_permutevar8x32_epi32(wv0, even0), _mm256_permutevar8x32_epi32(wv0, odd0),
+            _mm256_permutevar8x32_epi32(fv, even0), _mm256_permutevar8x32_epi32(fv, odd0));
+        const __m256i b = Rows4(second, _mm256_permutevar8x32_epi32(wu, even1), _mm256_permutevar8x32_epi32(wu, odd1),
+            _mm256_permutevar8x32_epi32(wv0, even1), _mm256_permutevar8x32_epi32(wv0, odd1),
+            _mm256_permutevar8x32_epi32(fv, even1), _mm256_permutevar8x32_epi32(fv, odd1));
+        // Bytes of pixels 0, 1, 4, 5 | 2, 3, 6, 7: put back in order.
+        const __m256i r = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
+        if (count == 8) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), r);
+        } else {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(tail), r);
+            std::memcpy(out + i, tail, size_t(count) * 4);
+        }
+    }
+    return n;
+}
+
 KV_AVX2 int BlendSrcAlphaAvx2(const uint32_t* src, uint32_t* dst, int n, uint32_t writeMask, uint32_t orMask) {
     const __m256i z = _mm256_setzero_si256(), wm = _mm256_set1_epi32(int32_t(writeMask)),
                   keep = _mm256_set1_epi32(int32_t(~writeMask)), orm = _mm256_set1_epi32(int32_t(orMask));
+    const __m256i alpha = _mm256_set1_epi32(int32_t(0xFF000000u));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-        const __m256i r = _mm256_packus_epi16(BlendHalf(_mm256_unpacklo_epi8(s, z), _mm256_unpacklo_epi8(d, z)),
-            BlendHalf(_mm256_unpackhi_epi8(s, z), _mm256_unpackhi_epi8(d, z)));
+        // Sprites are mostly clear or opaque: with alpha 0 the blend gives
+        // the target's pixel, with 255 the source's, exactly.
+        __m256i r;
+        if (_mm256_testz_si256(s, alpha))
+            r = d;
+        else if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, alpha), alpha)) == -1)
+            r = s;
+        else
+            r = _mm256_packus_epi16(BlendHalf(_mm256_unpacklo_epi8(s, z), _mm256_unpacklo_epi8(d, z)),
+                BlendHalf(_mm256_unpackhi_epi8(s, z), _mm256_unpackhi_epi8(d, z)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
             _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(r, wm), _mm256_and_si256(d, keep)), orm));
     }
@@ -149,12 +299,20 @@ KV_AVX2 int BlendSrcAlphaAvx2(const uint32_t* src, uint32_t* dst, int n, uint32_
 }
 #undef KV_AVX2
 #else
+int BilinearStepsAvx2(const uint32_t*, size_t, int64_t, int64_t, int64_t, int64_t, int, uint32_t*) { return 0; }
 int BlendSrcAlphaAvx2(const uint32_t*, uint32_t*, int, uint32_t, uint32_t) { return 0; }
 #endif
 
 void BilinearFixed(SimdLevel level, const FixedFootprints& f, int n, uint32_t* out) {
     int done = 0;
 #if KV_GPU_X86
+    if (f.fu == 128 && f.fv == 128 && level != SimdLevel::Plain) {
+        if (level == SimdLevel::Avx2) done = MeanOfFourAvx2(f, n, out);
+        const FixedFootprints rest{f.t00 + done, f.t10 + done, f.t01 + done, f.t11 + done, f.fu, f.fv};
+        done += MeanOfFourSse2(rest, n - done, out + done);
+        BilinearFixedPlain(f, done, n, out);
+        return;
+    }
     if (level == SimdLevel::Avx2)
         done = BilinearFixedAvx2(f, n, out);
     else if (level == SimdLevel::Sse2)

@@ -65,6 +65,15 @@ std::vector<Shape> Shapes(const uint32_t colours[4]) {
         Quad("mirrored along u", 39.5, 0.5, 3.5, 20.5, 0, 0, 36, 20, colours),
         Shape{"turned",
             {{2.2, 1.5, 0, 0, colours[0]}, {37.6, 6.3, 20.5, 3.2, colours[1]}, {9.1, 22.8, -4.1, 14.7, colours[2]}}},
+        // Every footprint inside the smallest texture the tables use (12 × 8),
+        // so whole spans take the loops that skip the address modes.
+        Shape{"turned, inside the texture",
+            {{1.3, 0.6, 1.2, 1.1, colours[0]}, {38.7, 9.2, 10.6, 4.3, colours[1]}, {4.2, 23.4, 2.9, 6.8, colours[2]}}},
+        Shape{"minified a little, inside the texture",
+            {{2.4, 2.1, 1.1, 1.2, colours[0]}, {12.6, 3.3, 10.9, 2.1, colours[1]}, {3.2, 12.8, 2.2, 6.9, colours[2]}}},
+        Shape{"turned the other way, inside the texture",
+            {{38.1, 22.7, 10.7, 6.6, colours[0]}, {0.4, 15.3, 1.1, 4.9, colours[1]},
+                {30.6, 0.2, 9.3, 1.2, colours[2]}}},
     };
 }
 
@@ -138,6 +147,19 @@ TEST(RasterSimdTest, TexelFetchMatchesThePlainLoopsForEveryFormatFilterAndAddres
         }
 }
 
+// A sprite's alpha: clear and opaque areas wide enough to fill whole runs
+// of pixels (opaque on the left in the lower half, clear in the upper),
+// with a column of partial alpha between them; random colours.
+std::unique_ptr<Surface> SpriteTexture(uint32_t seed) {
+    auto tex = RandomTexture(Format::A8R8G8B8, 16, 16, seed);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 15; ++x) {
+            uint8_t* alpha = tex->Data() + size_t(y) * tex->Pitch() + size_t(x) * 4 + 3;
+            *alpha = ((x < 12) == (y >= 8)) ? 0xFF : 0;
+        }
+    return tex;
+}
+
 TEST(RasterSimdTest, ShadingAlphaTestAndBlendingMatchThePlainLoops) {
     if (VectorLevels().empty()) GTEST_SKIP() << "no vector instruction set on this processor";
     const uint32_t gouraud[4] = {0xFF2040FFu, 0x80FF8010u, 0x10FFFFFFu, 0xC0608040u};
@@ -145,22 +167,25 @@ TEST(RasterSimdTest, ShadingAlphaTestAndBlendingMatchThePlainLoops) {
     const uint32_t flat[4] = {0xA0C08040u, 0xA0C08040u, 0xA0C08040u, 0xA0C08040u};
     const uint32_t* colourSets[] = {gouraud, flatWhite, flat};
     uint32_t seed = 11;
-    const auto tex = RandomTexture(Format::A8R8G8B8, 16, 16, NextRandom(seed));
-    for (const BlendCase& b : kBlendCases)
-        for (bool alphaTest : {false, true})
-            for (bool textureAlphaOnly : {false, true})
-                for (const uint32_t* colours : colourSets)
-                    for (const Rect& clip : {kFullClip, kOddClip}) {
-                        States st = BlendStates(b, alphaTest);
-                        if (textureAlphaOnly) st.tss[kTssAlphaOp] = kTopSelectArg1;
-                        for (const Shape& shape : Shapes(colours)) {
-                            SCOPED_TRACE(::testing::Message()
-                                << "blend " << b.name << (alphaTest ? ", alpha test" : "")
-                                << (textureAlphaOnly ? ", texture alpha" : "") << ", colours " << std::hex << colours[0]
-                                << std::dec << ", clip left " << clip.left << ": " << shape.name);
-                            ExpectSameAsPlain(st, *tex, shape, clip);
+    const std::unique_ptr<Surface> textures[] = {
+        RandomTexture(Format::A8R8G8B8, 16, 16, NextRandom(seed)), SpriteTexture(NextRandom(seed))};
+    for (const auto& tex : textures)
+        for (const BlendCase& b : kBlendCases)
+            for (bool alphaTest : {false, true})
+                for (bool textureAlphaOnly : {false, true})
+                    for (const uint32_t* colours : colourSets)
+                        for (const Rect& clip : {kFullClip, kOddClip}) {
+                            States st = BlendStates(b, alphaTest);
+                            if (textureAlphaOnly) st.tss[kTssAlphaOp] = kTopSelectArg1;
+                            for (const Shape& shape : Shapes(colours)) {
+                                SCOPED_TRACE(::testing::Message()
+                                    << (tex == textures[0] ? "random texels" : "sprite alpha") << ", blend " << b.name
+                                    << (alphaTest ? ", alpha test" : "") << (textureAlphaOnly ? ", texture alpha" : "")
+                                    << ", colours " << std::hex << colours[0] << std::dec << ", clip left " << clip.left
+                                    << ": " << shape.name);
+                                ExpectSameAsPlain(st, *tex, shape, clip);
+                            }
                         }
-                    }
 }
 
 // With pixel centres on texel centres a texel per pixel, the linear filter
