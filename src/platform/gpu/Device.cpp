@@ -227,6 +227,13 @@ bool Inside(const Rect& r, const Surface& s) {
     return r.left >= 0 && r.top >= 0 && r.right <= s.Width() && r.bottom <= s.Height() && !Empty(r);
 }
 
+// floor(d) as an integer, for |d| < 2^63, without a call into the maths
+// library: the truncation, less one where it went up.
+int64_t FloorInt(double d) {
+    const int64_t t = int64_t(d);
+    return double(t) > d ? t - 1 : t;
+}
+
 float ReadFloat(const uint8_t* p) {
     float f;
     std::memcpy(&f, p, sizeof f);
@@ -1034,7 +1041,7 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
     auto toFixed = [](double value, double scale, double limit) -> int64_t {
         if (!std::isfinite(value)) return 0;
         const double d = std::clamp(value * scale, -limit, limit);
-        return int64_t(std::floor(d + 0.5));
+        return FloorInt(d + 0.5);
     };
     constexpr double kUvScale = double(int64_t{1} << detail::kUvBits);
     constexpr double kUvLimit = double(detail::kMaxTexel) * kUvScale;
@@ -1067,8 +1074,8 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
             vertOk[i] = std::isfinite(x) && std::isfinite(y) && std::fabs(x) <= limit && std::fabs(y) <= limit;
             detail::RVertex& r = verts[i];
             r = detail::RVertex{};
-            r.x = vertOk[i] ? int64_t(std::floor(double(x) * double(detail::kSub) + 0.5)) : 0;
-            r.y = vertOk[i] ? int64_t(std::floor(double(y) * double(detail::kSub) + 0.5)) : 0;
+            r.x = vertOk[i] ? FloorInt(double(x) * double(detail::kSub) + 0.5) : 0;
+            r.y = vertOk[i] ? FloorInt(double(y) * double(detail::kSub) + 0.5) : 0;
             r.z = ReadFloat(v + 8);
             if (hasDiffuse)
                 std::memcpy(&r.colour, v + diffuseAt, 4);
