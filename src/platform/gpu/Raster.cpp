@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -1219,10 +1220,7 @@ public:
                 std::fabs(double(pl.base)) + most / double(int64_t{1} << (kSubBits + kSlopeBits)) >=
                     double(kAttrLimit / 2))
                 return false;
-            base_[k] = pl.base;
-            across_[k] = gx * kSub;
-            down_[k] = gy * kSub;
-            row_[k] = gx * (x0 * kSub - ax) + gy * (y0 * kSub - ay);
+            attrs_[k] = {pl.base, gx * kSub, gy * kSub, gx * (x0 * kSub - ax) + gy * (y0 * kSub - ay)};
         }
         if (textured) span.du = planes[0].step, span.dv = planes[1].step;
         if (gouraud)
@@ -1232,20 +1230,27 @@ public:
     // The values at column x of the current row.
     void At(int64_t x, SpanAttrs& span) const {
         const int64_t dx = x - x0_;
-        auto value = [&](int k) { return base_[k] + ((row_[k] + across_[k] * dx) >> (kSubBits + kSlopeBits)); };
+        auto value = [this, dx](int k) {
+            const Attr& a = attrs_[k];
+            return a.base + ((a.row + a.across * dx) >> (kSubBits + kSlopeBits));
+        };
         if (textured_) span.u = value(kAttrU), span.v = value(kAttrU + 1);
         if (gouraud_)
             for (int k = 0; k < 4; ++k) span.c[k] = value(kAttrColour + k);
     }
     void NextRow() {
         for (int k = textured_ ? 0 : kAttrColour; k < (gouraud_ ? kAttrSpecular : kAttrColour); ++k)
-            row_[k] += down_[k];
+            attrs_[k].row += attrs_[k].down;
     }
 
 private:
     bool textured_ = false, gouraud_ = false;
     int64_t x0_ = 0;
-    int64_t base_[kAttrSpecular], across_[kAttrSpecular], down_[kAttrSpecular], row_[kAttrSpecular];
+    // The plane's value at its anchor, its numerator's steps per column and
+    // per row, and the numerator at column x0 of the current row.
+    struct Attr {
+        int64_t base, across, down, row;
+    } attrs_[kAttrSpecular];
 };
 
 // Twice the signed area of a triangle on screen: positive when clockwise
@@ -1324,8 +1329,9 @@ void DrawTriangle(const RasterTarget& t, const Pipeline& p, const RVertex& a0, c
     TrianglePlanes(a, b, c, area2, AttrsWanted{textured, gouraud, specularGouraud}, planes);
     const FetchFn fetch = textured ? ChooseFetch(p, planes) : nullptr;
     const ShadeFn shade = gouraud ? p.shadeGouraud : (flat == 0xFFFFFFFFu ? p.shadeFlatWhite : p.shadeFlat);
-    Span3D d3;
+    std::optional<Span3D> spans3D;
     if (threeD) {
+        Span3D& d3 = spans3D.emplace();
         d3.z = TrianglePlane(a, b, c, a.z, b.z, c.z);
         if (p.perspective) {
             d3.q = TrianglePlane(a, b, c, a.q, b.q, c.q);
@@ -1359,7 +1365,7 @@ void DrawTriangle(const RasterTarget& t, const Pipeline& p, const RVertex& a0, c
             else if (textured || gouraud)
                 span = SpanAt(planes, textured, gouraud, a.x, a.y, lo, y);
             if (threeD)
-                RunSpan3D(t, p, fetch, shade, y, lo, hi - lo + 1, span, flat, d3);
+                RunSpan3D(t, p, fetch, shade, y, lo, hi - lo + 1, span, flat, *spans3D);
             else
                 RunSpan(p, fetch, shade, t.pixels + size_t(y) * t.pitch, lo, hi - lo + 1, span, flat);
         }
