@@ -1377,6 +1377,14 @@ bool MatchRectangle(
     const Pipeline& p, const TriangleRef& first, const TriangleRef& second, uint32_t cullMode, RectQuad& out) {
     if (p.Uses3DSpans()) return false;
     const TriangleRef* tris[2] = {&first, &second};
+    // Three corners of an upright rectangle have two on one column and two
+    // on one row: most pairs that are not rectangles (the halves of the
+    // ground's diamonds) fail this at once.
+    auto rightAngled = [](const TriangleRef& t) {
+        const RVertex &a = *t.v[0], &b = *t.v[1], &c = *t.v[2];
+        return (a.x == b.x || b.x == c.x || a.x == c.x) && (a.y == b.y || b.y == c.y || a.y == c.y);
+    };
+    if (!rightAngled(first) || !rightAngled(second)) return false;
     // The rectangle's corners: every vertex on one, each triangle on three
     // different ones (numbered 0 top left, 1 top right, 2 bottom left, 3
     // bottom right), the corner each leaves out opposite the other's.
