@@ -7,7 +7,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -847,11 +846,11 @@ i128 SlopeOf(i128 n, int64_t area2) {
     constexpr i128 kFits = i128(1) << (62 - kShift); // |n · 2^kShift| < 2^62, area2 < 2^62
     if (n > -kFits && n < kFits && area2 < (int64_t{1} << 62))
         return FloorDiv(int64_t(n) * (int64_t{1} << kShift) + area2 / 2, area2);
-    // A numerator of 64 bits over a small area: the whole quotient first,
+    // A numerator below 2^62 over a small area: the whole quotient first,
     // then the remainder's share (n = q·area2 + r, 0 <= r < area2), so that
-    // r · 2^kShift stays below 2^62.
-    if (n >= std::numeric_limits<int64_t>::min() && n <= std::numeric_limits<int64_t>::max() &&
-        area2 < (int64_t{1} << (62 - kShift))) {
+    // q · area2 stays within 64 bits and r · 2^kShift below 2^62.
+    constexpr i128 kWide = i128(1) << 62;
+    if (n > -kWide && n < kWide && area2 < (int64_t{1} << (62 - kShift))) {
         const int64_t q = FloorDiv(int64_t(n), area2), r = int64_t(n) - q * area2;
         return (i128(q) << kShift) + (r * (int64_t{1} << kShift) + area2 / 2) / area2;
     }
