@@ -41,6 +41,7 @@ set(KV_UNITY_ALONE
   tests/gfx/VideoTextureTest.cpp
   tests/mapview/MapViewObjectsGoldenTest.cpp
   tests/platform/gpu/RasterBandsTest.cpp
+  tests/platform/gpu/RasterSetupTest.cpp
   tests/platform/gpu/RasterSimdTest.cpp
   tests/platform/gpux/TextureLoaderTest.cpp
   tests/platform/gpux/XFileTest.cpp

@@ -227,6 +227,13 @@ bool Inside(const Rect& r, const Surface& s) {
     return r.left >= 0 && r.top >= 0 && r.right <= s.Width() && r.bottom <= s.Height() && !Empty(r);
 }
 
+// floor(d) as an integer, for |d| < 2^63, without a call into the maths
+// library: the truncation, less one where it went up.
+int64_t FloorInt(double d) {
+    const int64_t t = int64_t(d);
+    return double(t) > d ? t - 1 : t;
+}
+
 float ReadFloat(const uint8_t* p) {
     float f;
     std::memcpy(&f, p, sizeof f);
@@ -1034,7 +1041,7 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
     auto toFixed = [](double value, double scale, double limit) -> int64_t {
         if (!std::isfinite(value)) return 0;
         const double d = std::clamp(value * scale, -limit, limit);
-        return int64_t(std::floor(d + 0.5));
+        return FloorInt(d + 0.5);
     };
     constexpr double kUvScale = double(int64_t{1} << detail::kUvBits);
     constexpr double kUvLimit = double(detail::kMaxTexel) * kUvScale;
@@ -1058,29 +1065,34 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
             if (i == wantSet && size >= 8) hasUv = true, uvAt = offset;
             offset += size;
         }
-        verts.resize(count);
+        // Recorded for the bands, the vertices go straight into the queue;
+        // drawn at once, into the scratch array (grown, never shrunk).
+        if (!queued && verts.size() < count) verts.resize(count);
         vertOk.resize(count);
         for (uint32_t i = 0; i < count; ++i) {
             const uint8_t* v = base + size_t(i) * stride;
             const float x = ReadFloat(v), y = ReadFloat(v + 4);
             const double limit = double(detail::kMaxCoordinate);
             vertOk[i] = std::isfinite(x) && std::isfinite(y) && std::fabs(x) <= limit && std::fabs(y) <= limit;
-            detail::RVertex& r = verts[i];
-            r = detail::RVertex{};
-            r.x = vertOk[i] ? int64_t(std::floor(double(x) * double(detail::kSub) + 0.5)) : 0;
-            r.y = vertOk[i] ? int64_t(std::floor(double(y) * double(detail::kSub) + 0.5)) : 0;
+            detail::RVertex r;
+            r.x = vertOk[i] ? FloorInt(double(x) * double(detail::kSub) + 0.5) : 0;
+            r.y = vertOk[i] ? FloorInt(double(y) * double(detail::kSub) + 0.5) : 0;
             r.z = ReadFloat(v + 8);
-            if (hasDiffuse)
-                std::memcpy(&r.colour, v + diffuseAt, 4);
-            else
-                r.colour = 0xFFFFFFFFu;
+            if (hasDiffuse) std::memcpy(&r.colour, v + diffuseAt, 4);
             if (hasSpecular) std::memcpy(&r.specular, v + specularAt, 4);
             if (hasUv && sampled) {
                 r.u = toFixed(ReadFloat(v + uvAt), texW * kUvScale, kUvLimit);
                 r.v = toFixed(ReadFloat(v + uvAt + 4), texH * kUvScale, kUvLimit);
             }
+            if (!queued)
+                verts[i] = r;
+            else if (i == 0)
+                firstQueued = queue.AddVertex(r);
+            else
+                (void)queue.AddVertex(r);
         }
-        queueVertices();
+        // The draw's vertices; the queue adds none until the draw is done.
+        const detail::RVertex* rv = queued ? queue.VertexAt(firstQueued) : verts.data();
         // Two triangles in a row that tile an upright rectangle (a sprite)
         // are filled as one where that gives the same pixels; a triangle is
         // held back until the next shows whether it pairs with it.
@@ -1091,18 +1103,18 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
         bool havePending = false;
         const bool pairs = !pipe.Uses3DSpans();
         auto drawTriangle = [&](const Corners& t) {
-            const detail::RVertex& f = verts[t.flat];
+            const detail::RVertex& f = rv[t.flat];
             if (queued)
                 queue.AddTriangle(firstQueued + t.a, firstQueued + t.b, firstQueued + t.c, f.colour, f.specular);
             else
-                detail::DrawTriangle(target, pipe, verts[t.a], verts[t.b], verts[t.c], f.colour, cull, f.specular);
+                detail::DrawTriangle(target, pipe, rv[t.a], rv[t.b], rv[t.c], f.colour, cull, f.specular);
         };
         auto drawPending = [&] {
             if (havePending) drawTriangle(pending);
             havePending = false;
         };
         auto ref = [&](const Corners& t) {
-            return detail::TriangleRef{{&verts[t.a], &verts[t.b], &verts[t.c]}, verts[t.flat].colour};
+            return detail::TriangleRef{{&rv[t.a], &rv[t.b], &rv[t.c]}, rv[t.flat].colour};
         };
         ForEachPrimitive(
             type, primitives,
@@ -1132,9 +1144,9 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
                 const uint32_t a = index(i0), b = index(i1);
                 if (!vertOk[a] || !vertOk[b]) return;
                 if (queued)
-                    queue.AddLine(firstQueued + a, firstQueued + b, verts[a].colour);
+                    queue.AddLine(firstQueued + a, firstQueued + b, rv[a].colour);
                 else
-                    detail::DrawLine(target, pipe, verts[a], verts[b], verts[a].colour, lastPixel);
+                    detail::DrawLine(target, pipe, rv[a], rv[b], rv[a].colour, lastPixel);
             });
         drawPending();
         return kOk;

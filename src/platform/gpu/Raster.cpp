@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -803,16 +804,28 @@ bool IsDiffuseArg(uint32_t arg) { return arg == kTaDiffuse || arg == kTaCurrent;
 
 // --- spans -------------------------------------------------------------------
 
-void RunSpan(const Pipeline& p, FetchFn fetch, ShadeFn shade, uint32_t* row, int64_t x, int64_t count, SpanAttrs a,
-    uint32_t flat) {
+// One run of at most kChunk pixels through fetch, shade and output.
+KV_GPU_INLINE void RunChunk(
+    const Pipeline& p, FetchFn fetch, ShadeFn shade, uint32_t* dst, int m, const SpanAttrs& a, uint32_t flat) {
     uint32_t tex[kChunk], src[kChunk];
+    if (fetch)
+        fetch(p.sampler, a.u, a.v, a.du, a.dv, m, tex);
+    else if (p.needsTexture)
+        std::fill(tex, tex + m, p.unboundTexel);
+    p.output(p, shade(p, tex, a, flat, m, src), dst, m);
+}
+
+void RunSpan(const Pipeline& p, FetchFn fetch, ShadeFn shade, uint32_t* row, int64_t x, int64_t count,
+    const SpanAttrs& first, uint32_t flat) {
+    // The spans of small primitives are one chunk: no attribute stepping.
+    if (count <= kChunk) {
+        if (count > 0) RunChunk(p, fetch, shade, row + x, int(count), first, flat);
+        return;
+    }
+    SpanAttrs a = first;
     while (count > 0) {
         const int m = int(std::min<int64_t>(count, kChunk));
-        if (fetch)
-            fetch(p.sampler, a.u, a.v, a.du, a.dv, m, tex);
-        else if (p.needsTexture)
-            std::fill(tex, tex + m, p.unboundTexel);
-        p.output(p, shade(p, tex, a, flat, m, src), row + x, m);
+        RunChunk(p, fetch, shade, row + x, m, a, flat);
         a.u += a.du * m;
         a.v += a.dv * m;
         for (int k = 0; k < 4; ++k) a.c[k] += a.dc[k] * m;
@@ -823,11 +836,12 @@ void RunSpan(const Pipeline& p, FetchFn fetch, ShadeFn shade, uint32_t* row, int
 
 // An attribute as a plane anchored at a point (in 1/256 pixel): value at the
 // anchor, slopes per pixel with 16 extra fractional bits, and the rounded
-// step per pixel used along a span.
+// step per pixel used along a span. Not initialised: a primitive sets the
+// planes it interpolates and reads no others.
 struct Plane {
-    int64_t base = 0;
-    i128 gx = 0, gy = 0;
-    int64_t step = 0;
+    int64_t base;
+    i128 gx, gy;
+    int64_t step;
 };
 constexpr int kSlopeBits = 16;
 constexpr int64_t kAttrLimit = int64_t{1} << 52;
@@ -857,6 +871,14 @@ i128 SlopeOf(i128 n, int64_t area2) {
     constexpr i128 kFits = i128(1) << (62 - kShift); // |n · 2^kShift| < 2^62, area2 < 2^62
     if (n > -kFits && n < kFits && area2 < (int64_t{1} << 62))
         return FloorDiv(int64_t(n) * (int64_t{1} << kShift) + area2 / 2, area2);
+    // A numerator below 2^62 over a small area: the whole quotient first,
+    // then the remainder's share (n = q·area2 + r, 0 <= r < area2), so that
+    // q · area2 stays within 64 bits and r · 2^kShift below 2^62.
+    constexpr i128 kWide = i128(1) << 62;
+    if (n > -kWide && n < kWide && area2 < (int64_t{1} << (62 - kShift))) {
+        const int64_t q = FloorDiv(int64_t(n), area2), r = int64_t(n) - q * area2;
+        return (i128(q) << kShift) + (r * (int64_t{1} << kShift) + area2 / 2) / area2;
+    }
     return FloorDiv128(n * (i128(1) << kShift) + area2 / 2, area2);
 }
 
@@ -1165,6 +1187,15 @@ struct AttrsWanted {
     }
 };
 
+// dB·p + dC·q: in 64 bits where the products and the sum fit, as for the
+// everyday triangles, else in 128.
+i128 CrossSum(int64_t dB, int64_t p, int64_t dC, int64_t q) {
+    int64_t x = 0, y = 0, sum = 0;
+    if (!__builtin_mul_overflow(dB, p, &x) && !__builtin_mul_overflow(dC, q, &y) && !__builtin_add_overflow(x, y, &sum))
+        return sum;
+    return i128(dB) * p + i128(dC) * q;
+}
+
 // The wanted planes of a clockwise triangle (area2 > 0), anchored at a.
 void TrianglePlanes(
     const RVertex& a, const RVertex& b, const RVertex& c, int64_t area2, const AttrsWanted& wanted, Plane* planes) {
@@ -1173,16 +1204,78 @@ void TrianglePlanes(
     VertexAttrs(a, A), VertexAttrs(b, B), VertexAttrs(c, C);
     for (int k = 0; k < kAttrCount; ++k) {
         if (!wanted(k)) continue;
-        const i128 dB = B[k] - A[k], dC = C[k] - A[k];
+        const int64_t dB = B[k] - A[k], dC = C[k] - A[k];
         // A(P) = A_a + (dB·E_ca(P) + dC·E_ab(P)) / area2
-        const i128 nx = -dB * i128(a.y - c.y) - dC * i128(b.y - a.y);
-        const i128 ny = dB * i128(a.x - c.x) + dC * i128(b.x - a.x);
+        const i128 nx = CrossSum(dB, c.y - a.y, dC, a.y - b.y);
+        const i128 ny = CrossSum(dB, a.x - c.x, dC, b.x - a.x);
         planes[k].base = A[k];
         planes[k].gx = SlopeOf(nx, area2);
         planes[k].gy = SlopeOf(ny, area2);
         FinishPlane(planes[k]);
     }
 }
+
+// The span attributes of one triangle row by row: each plane's numerator
+// of Evaluate, gx·(256·x − ax) + gy·(256·y − ay), kept in 64 bits for column
+// x0 of the current row and stepped by whole rows, so a span's first values
+// cost a product each. Taken where every numerator over the columns and
+// rows the triangle may cover stays below 2^61 and every value within
+// kAttrLimit (the values are then exactly Evaluate's); other triangles
+// evaluate each span's start in full.
+class RowAttrs {
+public:
+    // Also sets the span's steps, which hold for every row.
+    [[nodiscard]] bool Start(const Plane* planes, bool textured, bool gouraud, int64_t ax, int64_t ay, int64_t x0,
+        int64_t x1, int64_t y0, int64_t y1, SpanAttrs& span) {
+        textured_ = textured, gouraud_ = gouraud;
+        x0_ = x0;
+        constexpr double kRoom = double(int64_t{1} << 61);
+        const double columns = double(std::max<int64_t>(x1 - x0, 1)) * double(kSub);
+        const double dx0 = std::fabs(double(x0 * kSub - ax));
+        const double dy = std::max(std::fabs(double(y0 * kSub - ay)), std::fabs(double(y1 * kSub - ay))) + double(kSub);
+        for (int k = textured ? 0 : kAttrColour; k < (gouraud ? kAttrSpecular : kAttrColour); ++k) {
+            const Plane& pl = planes[k];
+            if (pl.gx != i128(int64_t(pl.gx)) || pl.gy != i128(int64_t(pl.gy))) return false;
+            const int64_t gx = int64_t(pl.gx), gy = int64_t(pl.gy);
+            // Bounded in doubles, with a factor of two to spare; the values
+            // then also stay within kAttrLimit without limiting.
+            const double most = std::fabs(double(gx)) * (columns + dx0) + std::fabs(double(gy)) * dy;
+            if (most >= kRoom ||
+                std::fabs(double(pl.base)) + most / double(int64_t{1} << (kSubBits + kSlopeBits)) >=
+                    double(kAttrLimit / 2))
+                return false;
+            attrs_[k] = {pl.base, gx * kSub, gy * kSub, gx * (x0 * kSub - ax) + gy * (y0 * kSub - ay)};
+        }
+        if (textured) span.du = planes[0].step, span.dv = planes[1].step;
+        if (gouraud)
+            for (int k = 0; k < 4; ++k) span.dc[k] = planes[kAttrColour + k].step;
+        return true;
+    }
+    // The values at column x of the current row.
+    void At(int64_t x, SpanAttrs& span) const {
+        const int64_t dx = x - x0_;
+        auto value = [this, dx](int k) {
+            const Attr& a = attrs_[k];
+            return a.base + ((a.row + a.across * dx) >> (kSubBits + kSlopeBits));
+        };
+        if (textured_) span.u = value(kAttrU), span.v = value(kAttrU + 1);
+        if (gouraud_)
+            for (int k = 0; k < 4; ++k) span.c[k] = value(kAttrColour + k);
+    }
+    void NextRow() {
+        for (int k = textured_ ? 0 : kAttrColour; k < (gouraud_ ? kAttrSpecular : kAttrColour); ++k)
+            attrs_[k].row += attrs_[k].down;
+    }
+
+private:
+    bool textured_ = false, gouraud_ = false;
+    int64_t x0_ = 0;
+    // The plane's value at its anchor, its numerator's steps per column and
+    // per row, and the numerator at column x0 of the current row.
+    struct Attr {
+        int64_t base, across, down, row;
+    } attrs_[kAttrSpecular];
+};
 
 // Twice the signed area of a triangle on screen: positive when clockwise
 // (y down).
@@ -1219,31 +1312,36 @@ void DrawTriangle(const RasterTarget& t, const Pipeline& p, const RVertex& a0, c
     // (dy < 0) bounds x from below by ceil(−K / (−256·dy)), a right edge
     // (dy > 0) from above by floor(K / (256·dy)), and a horizontal edge keeps
     // a row only if K ≥ 0. Each bound is floor(M / D) with M growing by a
-    // fixed amount per row, stepped exactly as quotient and remainder.
-    struct Edge {
-        int kind; // -1 left, +1 right, 0 horizontal
+    // fixed amount per row, stepped exactly as quotient and remainder. A
+    // clockwise triangle has one or two left edges, one or two right ones
+    // and at most one horizontal edge.
+    struct Bound {
         int64_t q, r, d, stepQ, stepR;
-        int64_t k, stepK; // horizontal edges
-    } edges[3];
+        void Next() {
+            q += stepQ, r += stepR;
+            if (r >= d) r -= d, ++q;
+        }
+    } lefts[2], rights[2];
+    int leftCount = 0, rightCount = 0;
+    bool horizontal = false;
+    int64_t k = 0, stepK = 0; // the horizontal edge's K and its step per row
     for (int i = 0; i < 3; ++i) {
         const RVertex &s = *v[i], &e = *v[(i + 1) % 3];
-        Edge& E = edges[i];
         const int64_t dx = e.x - s.x, dy = e.y - s.y;
         const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
         const int64_t K = dx * (yTop * kSub - s.y) + dy * s.x + (topLeft ? 0 : -1);
-        int64_t m, step;
-        if (dy < 0) {
-            E.kind = -1, E.d = -dy * kSub;
-            m = -K + E.d - 1, step = -dx * kSub;
-        } else if (dy > 0) {
-            E.kind = 1, E.d = dy * kSub;
-            m = K, step = dx * kSub;
-        } else {
-            E.kind = 0, E.k = K, E.stepK = dx * kSub;
+        if (dy == 0) {
+            horizontal = true, k = K, stepK = dx * kSub;
             continue;
         }
-        E.q = FloorDiv(m, E.d), E.r = m - E.q * E.d;
-        E.stepQ = FloorDiv(step, E.d), E.stepR = step - E.stepQ * E.d;
+        Bound& B = dy < 0 ? lefts[leftCount++] : rights[rightCount++];
+        int64_t m, step;
+        if (dy < 0)
+            B.d = -dy * kSub, m = -K + B.d - 1, step = -dx * kSub;
+        else
+            B.d = dy * kSub, m = K, step = dx * kSub;
+        B.q = FloorDiv(m, B.d), B.r = m - B.q * B.d;
+        B.stepQ = FloorDiv(step, B.d), B.stepR = step - B.stepQ * B.d;
     }
 
     const bool textured = p.needsTexture && p.fetchMag;
@@ -1255,8 +1353,9 @@ void DrawTriangle(const RasterTarget& t, const Pipeline& p, const RVertex& a0, c
     TrianglePlanes(a, b, c, area2, AttrsWanted{textured, gouraud, specularGouraud}, planes);
     const FetchFn fetch = textured ? ChooseFetch(p, planes) : nullptr;
     const ShadeFn shade = gouraud ? p.shadeGouraud : (flat == 0xFFFFFFFFu ? p.shadeFlatWhite : p.shadeFlat);
-    Span3D d3;
+    std::optional<Span3D> spans3D;
     if (threeD) {
+        Span3D& d3 = spans3D.emplace();
         d3.z = TrianglePlane(a, b, c, a.z, b.z, c.z);
         if (p.perspective) {
             d3.q = TrianglePlane(a, b, c, a.q, b.q, c.q);
@@ -1269,29 +1368,32 @@ void DrawTriangle(const RasterTarget& t, const Pipeline& p, const RVertex& a0, c
         d3.ax = a.x, d3.ay = a.y;
     }
 
+    // The columns a span of this triangle may start at: those of pixel
+    // centres within its bounding box and the clip.
+    const int64_t xFirst = std::max<int64_t>(t.clip.left, CeilDiv(std::min({a.x, b.x, c.x}), kSub));
+    const int64_t xLast = std::min<int64_t>(t.clip.right - 1, FloorDiv(std::max({a.x, b.x, c.x}), kSub));
+    RowAttrs rows;
+    SpanAttrs span;
+    const bool stepped =
+        (textured || gouraud) && rows.Start(planes, textured, gouraud, a.x, a.y, xFirst, xLast, yTop, yBottom, span);
     for (int64_t y = yTop; y <= yBottom; ++y) {
-        int64_t lo = t.clip.left, hi = t.clip.right - 1;
+        int64_t lo = std::max<int64_t>(t.clip.left, lefts[0].q), hi = std::min<int64_t>(t.clip.right - 1, rights[0].q);
+        lefts[0].Next(), rights[0].Next();
+        if (leftCount > 1) lo = std::max(lo, lefts[1].q), lefts[1].Next();
+        if (rightCount > 1) hi = std::min(hi, rights[1].q), rights[1].Next();
         bool empty = false;
-        for (Edge& E : edges) {
-            if (E.kind < 0)
-                lo = std::max(lo, E.q);
-            else if (E.kind > 0)
-                hi = std::min(hi, E.q);
+        if (horizontal) empty = k < 0, k += stepK;
+        if (!empty && lo <= hi) {
+            if (stepped)
+                rows.At(lo, span);
+            else if (textured || gouraud)
+                span = SpanAt(planes, textured, gouraud, a.x, a.y, lo, y);
+            if (threeD)
+                RunSpan3D(t, p, fetch, shade, y, lo, hi - lo + 1, span, flat, *spans3D);
             else
-                empty |= E.k < 0;
-            if (E.kind != 0) {
-                E.q += E.stepQ, E.r += E.stepR;
-                if (E.r >= E.d) E.r -= E.d, ++E.q;
-            } else {
-                E.k += E.stepK;
-            }
+                RunSpan(p, fetch, shade, t.pixels + size_t(y) * t.pitch, lo, hi - lo + 1, span, flat);
         }
-        if (empty || lo > hi) continue;
-        const SpanAttrs s = SpanAt(planes, textured, gouraud, a.x, a.y, lo, y);
-        if (threeD)
-            RunSpan3D(t, p, fetch, shade, y, lo, hi - lo + 1, s, flat, d3);
-        else
-            RunSpan(p, fetch, shade, t.pixels + size_t(y) * t.pitch, lo, hi - lo + 1, s, flat);
+        if (stepped) rows.NextRow();
     }
 }
 
@@ -1299,6 +1401,14 @@ bool MatchRectangle(
     const Pipeline& p, const TriangleRef& first, const TriangleRef& second, uint32_t cullMode, RectQuad& out) {
     if (p.Uses3DSpans()) return false;
     const TriangleRef* tris[2] = {&first, &second};
+    // Three corners of an upright rectangle have two on one column and two
+    // on one row: most pairs that are not rectangles (the halves of the
+    // ground's diamonds) fail this at once.
+    auto rightAngled = [](const TriangleRef& t) {
+        const RVertex &a = *t.v[0], &b = *t.v[1], &c = *t.v[2];
+        return (a.x == b.x || b.x == c.x || a.x == c.x) && (a.y == b.y || b.y == c.y || a.y == c.y);
+    };
+    if (!rightAngled(first) || !rightAngled(second)) return false;
     // The rectangle's corners: every vertex on one, each triangle on three
     // different ones (numbered 0 top left, 1 top right, 2 bottom left, 3
     // bottom right), the corner each leaves out opposite the other's.
@@ -1430,6 +1540,7 @@ void DrawLine(
         for (int k = 0; k < kAttrCount; ++k) {
             if (!wanted(k)) continue;
             planes[k].base = A[k];
+            planes[k].gx = planes[k].gy = 0;
             const i128 g =
                 FloorDiv128(((i128(B[k] - A[k]) * kSub) << kSlopeBits) * (dM < 0 ? -1 : 1) + (dM < 0 ? -dM : dM) / 2,
                     dM < 0 ? -dM : dM);
