@@ -643,12 +643,13 @@ int DrawTileStructure(CTileRenderer& renderer, int x, int y, int level, int grou
         CStructureSprites::ClearTintModeA();
     int mark = 0;
     if (OptionValue(OptionId::OwnedStructureMarks) == 1) {
-        const int owner = grid->GetCellCategory(level, x, y);
-        if (grid->cellFlags.IsOwned(x, y))
+        if (grid->cellFlags.IsOwned(x, y)) {
+            const int owner = grid->GetCellCategory(level, x, y);
             mark = owner != CategoryEmpty && owner != CategoryStation && owner != CategoryTrack &&
                 owner != CategoryHighSpeedTrack && owner != CategoryMaglevTrack && owner != CategoryUndergroundMall;
-        else
+        } else {
             mark = cell->category == CategoryMaterialYard;
+        }
     }
     if (mark)
         CStructureSprites::SetTintModeC();
