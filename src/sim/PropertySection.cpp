@@ -144,7 +144,11 @@ int CheckPropertySection(std::span<const uint8_t> in) {
 }
 
 int ReadPropertySection(std::span<const uint8_t> in) {
-    if (!CheckPropertySection(in)) return 0;
+    return CheckPropertySection(in) ? TakeCheckedPropertySection(in) : 0;
+}
+
+int TakeCheckedPropertySection(std::span<const uint8_t> in) {
+    if (in.size() != kPropertyBlockSize) return 0;
     os::ByteReader r(in);
     if constexpr (kGridsAsStored) {
         (void)r.bytes(PropertyGrid.data(), sizeof PropertyGrid);
