@@ -44,6 +44,18 @@ std::span<const std::uint8_t> OwnBytes(const SaveSectionRow& row, const StagedSe
     return staged.Bytes(row.index);
 }
 
+// Hands an owner the section's bytes through `take(bytes, handedAt, after)`.
+// While the staging memory is kept, the owner is handed the stamp it gave
+// after its last copy out of this memory, so that one still holding those
+// bytes untouched need not take them again; otherwise no owner's stamp.
+template<typename Take>
+int TakeUnlessHeld(StagedSection& section, Take take) {
+    ChangeStamp after;
+    if (!take(section.bytes, section.keepMemory ? section.HandedAt() : ChangeStamp{}, after)) return 0;
+    section.CopiedOut(after);
+    return 1;
+}
+
 // ------------------------------------------------------- owners' functions
 
 // The game state's owners measure, write and read plain byte blocks.
@@ -108,10 +120,9 @@ int LandTake(const SaveSectionRow&, StagedSection& section) {
     CLand* land = SingletonTable.land;
     if (!land) return 0;
     if (!section.keepMemory) return land->TakeCheckedBlock(section.bytes);
-    ChangeStamp after;
-    if (!land->TakeCheckedBlock(section.bytes, section.HandedAt(), after)) return 0;
-    section.CopiedOut(after);
-    return 1;
+    return TakeUnlessHeld(section, [land](auto bytes, ChangeStamp handedAt, ChangeStamp& after) {
+        return land->TakeCheckedBlock(bytes, handedAt, after);
+    });
 }
 
 // --- section 10: the world grid's cells ---
@@ -238,11 +249,9 @@ int PointsCheck(const SaveSectionRow& row, const StagedSections& staged) {
 int PointsRead(const SaveSectionRow&, StagedSection& section) {
     CPointsSchedule* points = SingletonTable.pointsSchedule;
     if (!points) return 0;
-    ChangeStamp after;
-    if (!points->TakeCheckedSection(section.bytes, section.keepMemory ? section.HandedAt() : ChangeStamp{}, after))
-        return 0;
-    section.CopiedOut(after);
-    return 1;
+    return TakeUnlessHeld(section, [points](auto bytes, ChangeStamp handedAt, ChangeStamp& after) {
+        return points->TakeCheckedSection(bytes, handedAt, after);
+    });
 }
 
 // --- section 15: the station records ---
@@ -280,11 +289,9 @@ int TimetablesWrite(const SaveSectionRow&, std::span<std::uint8_t> destination) 
 int TimetablesRead(const SaveSectionRow&, StagedSection& section) {
     CStationTimetable* timetables = SingletonTable.stationTimetable;
     if (!timetables) return 0;
-    ChangeStamp after;
-    if (!timetables->ReadSection(section.bytes, section.keepMemory ? section.HandedAt() : ChangeStamp{}, after))
-        return 0;
-    section.CopiedOut(after);
-    return 1;
+    return TakeUnlessHeld(section, [timetables](auto bytes, ChangeStamp handedAt, ChangeStamp& after) {
+        return timetables->ReadSection(bytes, handedAt, after);
+    });
 }
 
 // --- section 18: the road traffic ---
