@@ -528,7 +528,7 @@ std::array<SaveSectionRow, kSaveSectionCount> MakeRows() {
         GameStateRow<GetWeatherBlockSize, SaveWeatherBlock, LoadWeatherBlock>(4, "weather", WeatherCheck),
         GameStateRow<GetStocksBlockSize, SaveStocksBlock, LoadStocksBlock>(5, "stocks"),
         GameStateRow<GetPaymentsBlockSize, SavePaymentsBlock, LoadPaymentsBlock>(6, "payments"),
-        GameStateRow<GetPropertyBlockSize, SavePropertyBlock, TakeCheckedPropertyBlock>(7, "property", PropertyCheck),
+        GameStateRow<GetPropertyBlockSize, SavePropertyBlock, LoadPropertyBlock>(7, "property", PropertyCheck),
         GameStateRow<GetFinanceBlockSize, SaveFinanceBlock, LoadFinanceBlock>(8, "company accounts"),
         {.index = 9,
             .name = "land",

@@ -408,10 +408,7 @@ int SavePropertyBlock(std::span<std::uint8_t> out) {
     return WithReserveAtEnd(WritePropertySection(out), out, SaveReserve.property);
 }
 int LoadPropertyBlock(std::span<const std::uint8_t> in) {
-    return CheckPropertySection(in) ? TakeCheckedPropertyBlock(in) : 0;
-}
-int TakeCheckedPropertyBlock(std::span<const std::uint8_t> in) {
-    if (!TakeCheckedPropertySection(in)) return 0;
+    if (!ReadPropertySection(in)) return 0;
     KeepReserveAtEnd(in, SaveReserve.property);
     return 1;
 }

@@ -140,9 +140,6 @@ std::size_t GetPaymentsBlockSize();
 std::size_t GetPropertyBlockSize();
 [[nodiscard]] int SavePropertyBlock(std::span<std::uint8_t> out);
 [[nodiscard]] int LoadPropertyBlock(std::span<const std::uint8_t> in);
-// The same for a block that already passed CheckPropertySection (the saved
-// game's check of its sections), which is not checked again.
-[[nodiscard]] int TakeCheckedPropertyBlock(std::span<const std::uint8_t> in);
 
 // ------------------------------------------------------------ section 8
 // The company accounts (sim/CompanyAccounts.h) with 32 reserved bytes.

@@ -189,6 +189,3 @@ inline constexpr std::size_t kPropertyReservedOffset = 1'836'680;
 // Reads a checked block; a block the check refuses gives 0 and changes
 // nothing.
 [[nodiscard]] int ReadPropertySection(std::span<const uint8_t> in);
-// Reads a block that already passed CheckPropertySection, without checking
-// it again; 0 (nothing changes) only for a block of another size.
-[[nodiscard]] int TakeCheckedPropertySection(std::span<const uint8_t> in);

@@ -144,11 +144,7 @@ int CheckPropertySection(std::span<const uint8_t> in) {
 }
 
 int ReadPropertySection(std::span<const uint8_t> in) {
-    return CheckPropertySection(in) ? TakeCheckedPropertySection(in) : 0;
-}
-
-int TakeCheckedPropertySection(std::span<const uint8_t> in) {
-    if (in.size() != kPropertyBlockSize) return 0;
+    if (!CheckPropertySection(in)) return 0;
     os::ByteReader r(in);
     if constexpr (kGridsAsStored) {
         (void)r.bytes(PropertyGrid.data(), sizeof PropertyGrid);
