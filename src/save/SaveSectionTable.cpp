@@ -44,6 +44,18 @@ std::span<const std::uint8_t> OwnBytes(const SaveSectionRow& row, const StagedSe
     return staged.Bytes(row.index);
 }
 
+// Hands an owner the section's bytes through `take(bytes, handedAt, after)`.
+// While the staging memory is kept, the owner is handed the stamp it gave
+// after its last copy out of this memory, so that one still holding those
+// bytes untouched need not take them again; otherwise no owner's stamp.
+template<typename Take>
+int TakeUnlessHeld(StagedSection& section, Take take) {
+    ChangeStamp after;
+    if (!take(section.bytes, section.keepMemory ? section.HandedAt() : ChangeStamp{}, after)) return 0;
+    section.CopiedOut(after);
+    return 1;
+}
+
 // ------------------------------------------------------- owners' functions
 
 // The game state's owners measure, write and read plain byte blocks.
@@ -102,9 +114,15 @@ int LandCheck(const SaveSectionRow& row, const StagedSections& staged) {
     return CLand::CheckBlock(OwnBytes(row, staged)) ? 1 : 0;
 }
 // The land takes the block as it was checked, without a second check.
+// While the staging memory is kept, the land keeps what it made of the
+// block, and the same bytes again get that back.
 int LandTake(const SaveSectionRow&, StagedSection& section) {
     CLand* land = SingletonTable.land;
-    return land ? land->TakeCheckedBlock(section.bytes) : 0;
+    if (!land) return 0;
+    if (!section.keepMemory) return land->TakeCheckedBlock(section.bytes);
+    return TakeUnlessHeld(section, [land](auto bytes, ChangeStamp handedAt, ChangeStamp& after) {
+        return land->TakeCheckedBlock(bytes, handedAt, after);
+    });
 }
 
 // --- section 10: the world grid's cells ---
@@ -132,7 +150,11 @@ int GridCheck(const SaveSectionRow& row, const StagedSections& staged) {
     const CStructureTable* types = SingletonTable.structureTable;
     const StagedSection& section = staged.At(row.index);
     if (!types || !section.cells || section.bytes.size() != CWorldGrid::GetSection10Size()) return 0;
-    return CWorldGrid::ValidateCells({section.cells.get(), CWorldGrid::kCellCount}, *types) ? 1 : 0;
+    if (section.cellsValidFor == types && section.cellsValidAtWrite == section.memoryWrites) return 1;
+    if (!CWorldGrid::ValidateCells({section.cells.get(), CWorldGrid::kCellCount}, *types)) return 0;
+    section.cellsValidFor = types;
+    section.cellsValidAtWrite = section.memoryWrites;
+    return 1;
 }
 // The staged array is handed over, or, while the staging memory is kept,
 // copied into the grid's own array. A grid that has kept the cells it last
@@ -144,16 +166,14 @@ int GridTake(const SaveSectionRow&, StagedSection& section) {
     if (!grid || !types || !section.cells) return 0;
     if (!section.keepMemory) {
         section.Forget();
-        section.cellsCopiedAt = {};
+        section.copiedAt = {};
         grid->TakeValidatedCells(std::move(section.cells), *types);
         return 1;
     }
-    const CWorldGrid::CellsStamp handedAt =
-        section.cellsCopiedAtWrite == section.memoryWrites ? section.cellsCopiedAt : CWorldGrid::CellsStamp{};
-    CWorldGrid::CellsStamp after;
-    if (!grid->CopyValidatedCells({section.cells.get(), CWorldGrid::kCellCount}, *types, handedAt, after)) return 0;
-    section.cellsCopiedAt = after;
-    section.cellsCopiedAtWrite = section.memoryWrites;
+    ChangeStamp after;
+    if (!grid->CopyValidatedCells({section.cells.get(), CWorldGrid::kCellCount}, *types, section.HandedAt(), after))
+        return 0;
+    section.CopiedOut(after);
     return 1;
 }
 
@@ -223,8 +243,15 @@ int PointsWrite(const SaveSectionRow&, std::span<std::uint8_t> destination) {
 int PointsCheck(const SaveSectionRow& row, const StagedSections& staged) {
     return CPointsSchedule::CheckSection(OwnBytes(row, staged));
 }
+// The bytes passed the row's check. While the staging memory is kept, a
+// schedule that holds them from the last read of this memory, untouched
+// since, is not given them again.
 int PointsRead(const SaveSectionRow&, StagedSection& section) {
-    return SingletonTable.pointsSchedule ? SingletonTable.pointsSchedule->ReadSection(section.bytes) : 0;
+    CPointsSchedule* points = SingletonTable.pointsSchedule;
+    if (!points) return 0;
+    return TakeUnlessHeld(section, [points](auto bytes, ChangeStamp handedAt, ChangeStamp& after) {
+        return points->TakeCheckedSection(bytes, handedAt, after);
+    });
 }
 
 // --- section 15: the station records ---
@@ -257,8 +284,14 @@ int TimetablesSize(const SaveSectionRow&, std::uint64_t& size) {
 int TimetablesWrite(const SaveSectionRow&, std::span<std::uint8_t> destination) {
     return SingletonTable.stationTimetable ? SingletonTable.stationTimetable->WriteSection(destination) : 0;
 }
+// As the points schedule's: not given again what they hold from the last
+// read of the kept memory.
 int TimetablesRead(const SaveSectionRow&, StagedSection& section) {
-    return SingletonTable.stationTimetable ? SingletonTable.stationTimetable->ReadSection(section.bytes) : 0;
+    CStationTimetable* timetables = SingletonTable.stationTimetable;
+    if (!timetables) return 0;
+    return TakeUnlessHeld(section, [timetables](auto bytes, ChangeStamp handedAt, ChangeStamp& after) {
+        return timetables->ReadSection(bytes, handedAt, after);
+    });
 }
 
 // --- section 18: the road traffic ---
@@ -715,11 +748,31 @@ bool StagedSection::TakeRemembered(std::span<const std::uint8_t> stored, std::ui
     return true;
 }
 
+bool StagedSection::BytesInMemory() const {
+    if (bytes.empty()) return false;
+    const auto at = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const auto within = [&](const void* memory, std::size_t size) {
+        const auto first = reinterpret_cast<std::uintptr_t>(memory);
+        return memory && at >= first && at - first <= size && bytes.size() <= size - (at - first);
+    };
+    return within(owned.get(), ownedSize) || within(cells.get(), cells ? CWorldGrid::GetSection10Size() : 0);
+}
+
+ChangeStamp StagedSection::HandedAt() const {
+    return copiedAtWrite == memoryWrites && BytesInMemory() ? copiedAt : ChangeStamp{};
+}
+
+void StagedSection::CopiedOut(ChangeStamp after) {
+    copiedAt = BytesInMemory() ? after : ChangeStamp{};
+    copiedAtWrite = memoryWrites;
+}
+
 void StagedSection::Release() {
     bytes = {};
     Forget();
     ++memoryWrites;
-    cellsCopiedAt = {};
+    copiedAt = {};
+    cellsValidFor = nullptr;
     owned.reset();
     ownedSize = 0;
     cells.reset();

@@ -143,11 +143,29 @@ struct StagedSection {
     // anew), so that a copy made of it can tell whether it still holds the
     // same bytes.
     std::uint64_t memoryWrites = 0;
-    // The grid's stamp right after it last copied the cells out of this
-    // memory, and memoryWrites then: while both still hold, the grid has
-    // the memory's cells and needs no second copy.
-    CWorldGrid::CellsStamp cellsCopiedAt{};
-    std::uint64_t cellsCopiedAtWrite = 0;
+    // The owner's stamp right after it last copied its data out of this
+    // memory (the world grid its cells, the points schedule and the station
+    // timetables their records), and memoryWrites then: while both still
+    // hold, the owner has the memory's bytes and needs no second copy.
+    ChangeStamp copiedAt{};
+    std::uint64_t copiedAtWrite = 0;
+    // The stamp to hand the owner for this read: the one it gave when it
+    // last copied out of the memory, while the memory has not been written
+    // since and the bytes lie in it (not in the file, as a section stored
+    // uncompressed may); no owner's stamp otherwise.
+    [[nodiscard]] ChangeStamp HandedAt() const;
+    // Notes the owner's stamp after it copied the bytes, when they lie in
+    // the memory; forgets it when they do not.
+    void CopiedOut(ChangeStamp after);
+    // Whether `bytes` lie in the memory (`owned` or `cells`).
+    [[nodiscard]] bool BytesInMemory() const;
+    // The structure table the memory's cells last passed the grid's check
+    // against, and memoryWrites then (null: none passed since the memory was
+    // last written). The same cells checked against the same table pass
+    // again, so the check of a file whose grid stream is the last one's does
+    // not walk the whole grid a second time.
+    mutable const CStructureTable* cellsValidFor = nullptr;
+    mutable std::uint64_t cellsValidAtWrite = 0;
 
     // Heap bytes for a section of `size` bytes (not zero-filled: every byte
     // is written before it is read), reusing the held ones when they are

@@ -9,6 +9,7 @@
 #include "sim/GameClock.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <type_traits>
 
@@ -136,8 +137,18 @@ constexpr std::size_t kDropsOffset = 72;
 constexpr std::size_t kDropSizeClassOffset = kDropsOffset + 2 * 4 * kMapDropCount;
 constexpr std::size_t kHistoryOffset = 21'744;
 
+// On a little-endian machine an array of 4-byte numbers in memory is its
+// stored form, and is moved in one piece: the drop arrays hold thousands.
+template<typename T>
+constexpr bool kStoredAsInMemory = std::endian::native == std::endian::little && sizeof(T) == 4 &&
+    (std::is_same_v<T, float> || std::is_integral_v<T>);
+
 template<typename T, std::size_t N>
 void PutAll(os::ByteWriter& w, const std::array<T, N>& a) {
+    if constexpr (kStoredAsInMemory<T>) {
+        w.bytes(a.data(), sizeof a);
+        return;
+    }
     for (T v : a) {
         if constexpr (std::is_same_v<T, float>)
             w.f32(v);
@@ -147,6 +158,10 @@ void PutAll(os::ByteWriter& w, const std::array<T, N>& a) {
 }
 template<typename T, std::size_t N>
 void GetAll(os::ByteReader& r, std::array<T, N>& a) {
+    if constexpr (kStoredAsInMemory<T>) {
+        (void)r.bytes(a.data(), sizeof a);
+        return;
+    }
     for (T& v : a) {
         if constexpr (std::is_same_v<T, float>)
             v = r.f32();

@@ -119,20 +119,26 @@ CPointsSchedule::CPointsSchedule() { TraceLifecycle("+CPointsSchedule"); }
 CPointsSchedule::~CPointsSchedule() { TraceLifecycle("-CPointsSchedule"); }
 
 int CPointsSchedule::ConstructArray() {
+    changes_.Move();
     // Zeroed, so that the piece codes Init keeps start at 0.
     records_.reset(new (std::nothrow) PointsScheduleRecord[kPointsRecords]());
     return records_ ? 1 : 0;
 }
 
-void CPointsSchedule::DestroyArray() { records_.reset(); }
+void CPointsSchedule::DestroyArray() {
+    changes_.Move();
+    records_.reset();
+}
 
 void CPointsSchedule::Init() {
     if (!records_ && !ConstructArray()) return;
+    changes_.Move();
     for (int i = 0; i < kPointsRecords; ++i) Free(records_[std::size_t(i)]);
 }
 
 PointsScheduleRecord* CPointsSchedule::Record(int index) {
     if (!records_ || index < 0 || index >= kPointsRecords) return nullptr;
+    changes_.Move();
     return &records_[std::size_t(index)];
 }
 
@@ -143,6 +149,7 @@ const PointsScheduleRecord* CPointsSchedule::Record(int index) const {
 
 int CPointsSchedule::AddRecord(int x, int y, int level, int pieceCode) {
     if (!records_) return 0;
+    changes_.Move();
     for (int i = 0; i < kPointsRecords; ++i) {
         PointsScheduleRecord& r = records_[std::size_t(i)];
         if (InUse(r)) continue;
@@ -179,6 +186,7 @@ PointsScheduleRecord* CPointsSchedule::GetRecord(int n, int x, int y, int level)
 }
 
 void CPointsSchedule::RemoveAtCell(int x, int y, int level, int pieceCode) {
+    changes_.Move();
     for (int pass = 0; pass < 2; ++pass) {
         const int index = FindRecord(pass, x, y, level);
         if (index < 0) continue;
@@ -229,8 +237,19 @@ int CPointsSchedule::CheckSection(std::span<const std::uint8_t> source) {
 
 int CPointsSchedule::ReadSection(std::span<const std::uint8_t> source) {
     if (!CheckSection(source)) return 0;
-    if (!records_ && !ConstructArray()) return 0;
-    std::memcpy(static_cast<void*>(records_.get()), source.data(), kPointsSectionSize);
+    ChangeStamp after;
+    return TakeCheckedSection(source, {}, after);
+}
+
+int CPointsSchedule::TakeCheckedSection(
+    std::span<const std::uint8_t> source, ChangeStamp handedAt, ChangeStamp& after) {
+    if (source.size() != kPointsSectionSize) return 0;
+    if (!records_ || Stamp() != handedAt) {
+        if (!records_ && !ConstructArray()) return 0;
+        changes_.Move();
+        std::memcpy(static_cast<void*>(records_.get()), source.data(), kPointsSectionSize);
+    }
+    after = Stamp();
     return 1;
 }
 

@@ -11,6 +11,7 @@
 // (the n-th record of the cell, n = 0 or 1).
 //
 // The records are saved as they lie in memory (saved-game section 14).
+#include "core/ChangeStamp.h"
 #include "transport/MinuteBitmap.h"
 
 #include <bit>
@@ -98,9 +99,21 @@ public:
     // Takes a section that passes CheckSection; 0 (nothing changes) for one
     // that does not.
     [[nodiscard]] int ReadSection(std::span<const std::uint8_t> source);
+    // The same for bytes that passed CheckSection, which are not checked
+    // again; records that hold what was handed at `handedAt` (the stamp
+    // `after` gave then) and are untouched since already hold those bytes
+    // and are not copied again. `after` names the records as the read left
+    // them.
+    [[nodiscard]] int TakeCheckedSection(
+        std::span<const std::uint8_t> source, ChangeStamp handedAt, ChangeStamp& after);
+
+    // Names the records as they are now: every writable access and every
+    // operation that writes them moves it (see ChangeStamp).
+    ChangeStamp Stamp() const { return changes_.Stamp(); }
 
 private:
     std::unique_ptr<PointsScheduleRecord[]> records_;
+    ChangeCounter changes_;
 };
 
 // The screen offset of a point within its cell (positions in 1/32 cell from

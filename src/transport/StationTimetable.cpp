@@ -38,20 +38,26 @@ CStationTimetable::CStationTimetable() { TraceLifecycle("+CStationTimetable"); }
 CStationTimetable::~CStationTimetable() { TraceLifecycle("-CStationTimetable"); }
 
 int CStationTimetable::ConstructArray() {
+    changes_.Move();
     records_.reset(new (std::nothrow) StationTimetableRecord[kTimetableRecords]);
     return records_ ? 1 : 0;
 }
 
-void CStationTimetable::DestroyArray() { records_.reset(); }
+void CStationTimetable::DestroyArray() {
+    changes_.Move();
+    records_.reset();
+}
 
 void CStationTimetable::InitAll() {
     TimetableOptions = 1;
     if (!records_ && !ConstructArray()) return;
+    changes_.Move();
     for (int i = 0; i < kTimetableRecords; ++i) Init(records_[std::size_t(i)]);
 }
 
 StationTimetableRecord* CStationTimetable::Record(int index) {
     if (!records_ || index < 0 || index >= kTimetableRecords) return nullptr;
+    changes_.Move();
     return &records_[std::size_t(index)];
 }
 
@@ -151,6 +157,7 @@ int CStationTimetable::HasNoDepartures(int line, const StationTimetableRecord& r
 
 void CStationTimetable::ResetWeekdayMasks() {
     if (!records_) return;
+    changes_.Move();
     for (int i = 0; i < kTimetableRecords; ++i) {
         StationTimetableRecord& record = records_[std::size_t(i)];
         for (int t = 0; t < kTimetableTrains; ++t) {
@@ -169,9 +176,18 @@ int CStationTimetable::WriteSection(std::span<std::uint8_t> destination) const {
 }
 
 int CStationTimetable::ReadSection(std::span<const std::uint8_t> source) {
+    ChangeStamp after;
+    return ReadSection(source, {}, after);
+}
+
+int CStationTimetable::ReadSection(std::span<const std::uint8_t> source, ChangeStamp handedAt, ChangeStamp& after) {
     if (source.size() != kTimetableSectionSize) return 0;
-    if (!records_ && !ConstructArray()) return 0;
-    std::memcpy(static_cast<void*>(records_.get()), source.data(), kTimetableSectionSize);
+    if (!records_ || Stamp() != handedAt) {
+        if (!records_ && !ConstructArray()) return 0;
+        changes_.Move();
+        std::memcpy(static_cast<void*>(records_.get()), source.data(), kTimetableSectionSize);
+    }
+    after = Stamp();
     return 1;
 }
 

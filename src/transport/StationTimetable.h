@@ -11,6 +11,7 @@
 // timetable serves every line) or when L is below 1, else L - 1.
 //
 // The records are saved as they lie in memory (saved-game section 16).
+#include "core/ChangeStamp.h"
 #include "transport/MinuteBitmap.h"
 
 #include <bit>
@@ -133,9 +134,19 @@ public:
     // Any bytes of the right size are a valid timetable; 0 for another size
     // (nothing changes).
     [[nodiscard]] int ReadSection(std::span<const std::uint8_t> source);
+    // The same; records that hold what was handed at `handedAt` (the stamp
+    // `after` gave then) and are untouched since already hold those bytes
+    // and are not copied again. `after` names the records as the read left
+    // them.
+    [[nodiscard]] int ReadSection(std::span<const std::uint8_t> source, ChangeStamp handedAt, ChangeStamp& after);
+
+    // Names the records as they are now: every writable access and every
+    // operation that writes them moves it (see ChangeStamp).
+    ChangeStamp Stamp() const { return changes_.Stamp(); }
 
 private:
     std::unique_ptr<StationTimetableRecord[]> records_;
+    ChangeCounter changes_;
 };
 
 // What the timetable editor shows of one entry (per train slot and line).

@@ -438,19 +438,36 @@ int ReportUninstalledVehicles() {
     return 0;
 }
 
+namespace {
+
+// The sections as the checks decode them. The decoders write every field
+// before the checks read one, so the memory is kept for the thread's next
+// check instead of being allocated and zeroed for every file.
+struct CheckedFleetSections {
+    FleetSection12 first;
+    FleetSection13 second;
+};
+CheckedFleetSections& CheckScratch() {
+    thread_local const auto scratch = std::make_unique<CheckedFleetSections>();
+    return *scratch;
+}
+
+} // namespace
+
 int CheckFleetSection1(std::span<const std::uint8_t> section12) {
-    const auto first = std::make_unique<FleetSection12>();
-    return ReadFleetSection12(section12, *first) ? CheckFleetSection12(*first) : 0;
+    FleetSection12& first = CheckScratch().first;
+    return ReadFleetSection12(section12, first) ? CheckFleetSection12(first) : 0;
 }
 
 int CheckFleetSections(std::span<const std::uint8_t> section12, std::span<const std::uint8_t> section13) {
-    const auto first = std::make_unique<FleetSection12>();
-    const auto second = std::make_unique<FleetSection13>();
-    if (!ReadFleetSection12(section12, *first) || !ReadFleetSection13(section13, *second)) return 0;
-    if (!CheckFleetSection12(*first) || !CheckFleetSection13(*first, *second)) return 0;
+    CheckedFleetSections& scratch = CheckScratch();
+    FleetSection12& first = scratch.first;
+    FleetSection13& second = scratch.second;
+    if (!ReadFleetSection12(section12, first) || !ReadFleetSection13(section13, second)) return 0;
+    if (!CheckFleetSection12(first) || !CheckFleetSection13(first, second)) return 0;
     const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
-    ResolveSavedVehicles(*first, *second, catalog);
-    if (FindUninstalledVehicle(first->typeCode, second->vehicleId, second->recordChecksum, catalog) >= 0)
+    ResolveSavedVehicles(first, second, catalog);
+    if (FindUninstalledVehicle(first.typeCode, second.vehicleId, second.recordChecksum, catalog) >= 0)
         return ReportUninstalledVehicles();
     return 1;
 }

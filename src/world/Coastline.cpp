@@ -9,6 +9,8 @@
 #include <string>
 
 void CCoastlineTable::Clear() {
+    // Every change of the table begins here (loading clears first).
+    changes_.Move();
     records_.clear();
     for (auto& bucket : buckets_) bucket.clear();
     loaded_ = false;

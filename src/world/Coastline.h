@@ -16,6 +16,8 @@
 // also the size of the land's coast texture table, so a record whose texture
 // number is not below the count would name a slot that does not exist: such
 // a record is dropped when the table is built (it never matches a key).
+#include "core/ChangeStamp.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -85,6 +87,10 @@ public:
 
     static uint32_t Bucket(uint32_t key) { return (key / 16) % kCoastlineBuckets; }
 
+    // Names the table's contents: it moves whenever they are cleared or
+    // replaced (see ChangeStamp).
+    ChangeStamp Stamp() const { return changes_.Stamp(); }
+
 private:
     struct IndexEntry {
         uint32_t key = 0;
@@ -95,4 +101,5 @@ private:
     std::vector<CoastlineRecord> records_;
     std::array<std::vector<IndexEntry>, kCoastlineBuckets> buckets_{};
     bool loaded_ = false;
+    ChangeCounter changes_;
 };

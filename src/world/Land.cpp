@@ -213,21 +213,48 @@ int CLand::ComputeCell(int x, int y) {
 
 namespace {
 
+// A land cell in memory is its stored record on a little-endian machine
+// (the one two-byte field, the coast texture, is stored low byte first), so
+// the 65,536 cells are copied in one piece there.
+constexpr bool kCellsAsStored = std::endian::native == std::endian::little && offsetof(LandCell, coastTexture) == 8 &&
+    offsetof(LandCell, coastValue1) == 10 && offsetof(LandCell, coastValue2) == 11;
+
 // What ComputeLandCell derives from a cell's corners, taken from a cell with
 // the same corners: every byte but the variation, the edit lock and, without
-// a coast match, the coast values.
-inline void CopyDerivedBytes(const LandCell& same, LandCell& cell) {
-    cell.waterClass = uint8_t(same.waterClass & 7);
-    cell.groundLevel = same.groundLevel;
-    cell.diagonal = same.diagonal;
-    cell.sloped = same.sloped;
-    cell.lowestCorner = same.lowestCorner;
-    cell.highestCorner = same.highestCorner;
-    cell.shape = same.shape;
-    cell.coastTexture = same.coastTexture;
-    if (same.coastTexture != kNoCoastTexture) {
-        cell.coastValue1 = same.coastValue1;
-        cell.coastValue2 = same.coastValue2;
+// a coast match, the coast values. Where a cell is its stored record, it is
+// moved as two words (bytes 0 to 7 and 8 to 11) with the kept bytes masked
+// back in: the sweep does this for most cells of the map on every load, and
+// the fuzzing build's address checks then test four accesses a cell instead
+// of a dozen. Inlined into the sweep, so that the sweep's exclusion from the
+// coverage hooks holds for it too.
+[[gnu::always_inline]] inline KV_WHOLE_MAP_SCAN void CopyDerivedBytes(const LandCell& same, LandCell& cell) {
+    if constexpr (kCellsAsStored && offsetof(LandCell, waterClass) == 0 && offsetof(LandCell, editLock) == 4) {
+        constexpr uint64_t kVariationBits = 0xF8;                // byte 0 above the water class
+        constexpr uint64_t kEditLockByte = uint64_t(0xFF) << 32; // byte 4
+        constexpr uint32_t kCoastValueBytes = 0xFFFF0000u;       // bytes 10 and 11
+        uint64_t head = 0, ownHead = 0;
+        uint32_t tail = 0, ownTail = 0;
+        std::memcpy(&head, &same, sizeof head);
+        std::memcpy(&tail, reinterpret_cast<const uint8_t*>(&same) + sizeof head, sizeof tail);
+        std::memcpy(&ownHead, &cell, sizeof ownHead);
+        std::memcpy(&ownTail, reinterpret_cast<const uint8_t*>(&cell) + sizeof ownHead, sizeof ownTail);
+        head = (head & ~(kVariationBits | kEditLockByte)) | (ownHead & kEditLockByte);
+        if (uint16_t(tail) == kNoCoastTexture) tail = (tail & ~kCoastValueBytes) | (ownTail & kCoastValueBytes);
+        std::memcpy(static_cast<void*>(&cell), &head, sizeof head);
+        std::memcpy(reinterpret_cast<uint8_t*>(&cell) + sizeof head, &tail, sizeof tail);
+    } else {
+        cell.waterClass = uint8_t(same.waterClass & 7);
+        cell.groundLevel = same.groundLevel;
+        cell.diagonal = same.diagonal;
+        cell.sloped = same.sloped;
+        cell.lowestCorner = same.lowestCorner;
+        cell.highestCorner = same.highestCorner;
+        cell.shape = same.shape;
+        cell.coastTexture = same.coastTexture;
+        if (same.coastTexture != kNoCoastTexture) {
+            cell.coastValue1 = same.coastValue1;
+            cell.coastValue2 = same.coastValue2;
+        }
     }
 }
 
@@ -448,16 +475,6 @@ int CLand::IsCellFlaggedRotated(int direction, int x, int y) const {
 
 int CLand::GetCellVariation(int x, int y) const { return OnMap(x, y) && !cells.empty() ? Cell(x, y).Variation() : 0; }
 
-namespace {
-
-// A land cell in memory is its stored record on a little-endian machine
-// (the one two-byte field, the coast texture, is stored low byte first), so
-// the 65,536 cells are copied in one piece there.
-constexpr bool kCellsAsStored = std::endian::native == std::endian::little && offsetof(LandCell, coastTexture) == 8 &&
-    offsetof(LandCell, coastValue1) == 10 && offsetof(LandCell, coastValue2) == 11;
-
-} // namespace
-
 int CLand::SaveBlock(std::span<uint8_t> block) const {
     if (block.size() != BlockSize() || !ArraysFit()) return 0;
     os::ByteWriter out(block);
@@ -517,6 +534,39 @@ int CLand::LoadBlock(std::span<const uint8_t> block) {
 
 int CLand::TakeCheckedBlock(std::span<const uint8_t> block) {
     if (block.size() != BlockSize()) return 0;
+    // Nothing is kept for a reader that does not keep the block.
+    takes_.Move();
+    takenCells_ = {};
+    takenHeights_ = {};
+    TakeBlock(block);
+    return 1;
+}
+
+int CLand::TakeCheckedBlock(std::span<const uint8_t> block, ChangeStamp handedAt, ChangeStamp& after) {
+    if (block.size() != BlockSize()) return 0;
+    if (handedAt == takes_.Stamp() && takenCoastline_ == coastline.Stamp() && takenCells_.size() == CellCount() &&
+        takenHeights_.size() == HeightCount()) {
+        // memcpy rather than the vectors' assignment, which moves the bytes
+        // with memmove (a byte at a time under the address sanitizer).
+        cells.resize(CellCount());
+        heights.resize(HeightCount());
+        std::memcpy(static_cast<void*>(cells.data()), takenCells_.data(), cells.size() * sizeof(LandCell));
+        std::memcpy(heights.data(), takenHeights_.data(), heights.size());
+        history.Reset(kLandHistoryDepth);
+    } else {
+        takes_.Move();
+        TakeBlock(block);
+        takenCells_.resize(CellCount());
+        takenHeights_.resize(HeightCount());
+        std::memcpy(static_cast<void*>(takenCells_.data()), cells.data(), cells.size() * sizeof(LandCell));
+        std::memcpy(takenHeights_.data(), heights.data(), heights.size());
+        takenCoastline_ = coastline.Stamp();
+    }
+    after = takes_.Stamp();
+    return 1;
+}
+
+void CLand::TakeBlock(std::span<const uint8_t> block) {
     cells.resize(CellCount());
     heights.resize(HeightCount());
     os::ByteReader in(block);
@@ -542,7 +592,6 @@ int CLand::TakeCheckedBlock(std::span<const uint8_t> block) {
     RebuildCells();
     // The undo steps belong to the land that was replaced.
     history.Reset(kLandHistoryDepth);
-    return 1;
 }
 
 gpu::Texture* CLand::GetLandTexture(uint32_t number) {

@@ -214,6 +214,14 @@ public:
     // checking it again, then repairs and rebuilds as LoadBlock does. 0 (and
     // nothing changed) only for a block of the wrong size.
     int TakeCheckedBlock(std::span<const uint8_t> block);
+    // The same for a reader that keeps the block's bytes between reads: the
+    // land keeps what the take made of them, and `after` names that take. A
+    // later take of the very bytes taken at `handedAt`, with the coastline
+    // table unchanged since, gets the kept arrays back without the slope
+    // repair and the cell sweep (the result depends on nothing else: every
+    // byte of both arrays comes from the block or the sweep). A stamp the
+    // land did not give takes the block in full.
+    int TakeCheckedBlock(std::span<const uint8_t> block, ChangeStamp handedAt, ChangeStamp& after);
 
     // Reads the coastline file once (see CCoastlineTable::Load).
     int LoadCoastline();
@@ -371,6 +379,16 @@ private:
     EditWorkSet testWork_;
 
     int cellsPerSide_ = kLandCells;
+    // What the last take of a kept block made (see TakeCheckedBlock): the
+    // arrays, the coastline table's stamp then, and the take's own counter,
+    // which every take moves.
+    std::vector<LandCell> takenCells_;
+    std::vector<uint8_t> takenHeights_;
+    ChangeStamp takenCoastline_;
+    ChangeCounter takes_;
+    // Reads a block of the right size into the arrays, repairs the slopes
+    // and rebuilds every cell.
+    void TakeBlock(std::span<const uint8_t> block);
     void AllocateArrays();
     // The minimap texture on the engine's device; none without a device.
     void CreateMinimapTexture();

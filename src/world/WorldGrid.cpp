@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -52,17 +51,7 @@ int GetTrackCellKind(const CellRecord& cell) {
     return -1;
 }
 
-namespace {
-
-// The serial numbers of the grids of the process, from 1.
-std::uint64_t NextGridSerial() {
-    static std::atomic<std::uint64_t> last{0};
-    return ++last;
-}
-
-} // namespace
-
-CWorldGrid::CWorldGrid() : serial_(NextGridSerial()) {
+CWorldGrid::CWorldGrid() {
     TraceLifecycle("+CWorldGrid");
     cellFlags.Clear();
     cells_.reset(new CellRecord[kCellCount]);
@@ -74,7 +63,7 @@ CWorldGrid::CWorldGrid() : serial_(NextGridSerial()) {
 CWorldGrid::~CWorldGrid() { TraceLifecycle("-CWorldGrid"); }
 
 void CWorldGrid::ResetCells() {
-    ++changeCount_;
+    changes_.Move();
     std::fill_n(cells_.get(), kCellCount, CellRecord{});
 }
 
@@ -181,7 +170,7 @@ int CWorldGrid::Load(std::span<const std::uint8_t> source, CStructureTable& type
     if (!ValidateLevels(source, types)) return 0;
     if (!cells_) cells_.reset(new (std::nothrow) CellRecord[kCellCount]);
     if (!cells_) return 0;
-    ++changeCount_;
+    changes_.Move();
     os::ByteReader reader(source);
     if (!reader.bytes(cells_.get(), kSection10Size)) return 0;
     ReseedTimedStructures(types);
@@ -190,7 +179,7 @@ int CWorldGrid::Load(std::span<const std::uint8_t> source, CStructureTable& type
 
 void CWorldGrid::TakeValidatedCells(std::unique_ptr<CellRecord[]> incoming, CStructureTable& types) {
     if (!incoming) return;
-    ++changeCount_;
+    changes_.Move();
     cells_ = std::move(incoming);
     ReseedTimedStructures(types);
 }
@@ -201,7 +190,7 @@ bool CWorldGrid::CopyValidatedCells(
     if (Stamp() != handedAt) {
         if (!cells_) cells_.reset(new (std::nothrow) CellRecord[kCellCount]);
         if (!cells_) return false;
-        ++changeCount_;
+        changes_.Move();
         std::memcpy(static_cast<void*>(cells_.get()), incoming.data(), incoming.size_bytes());
     }
     ReseedTimedStructures(types);
@@ -224,7 +213,7 @@ int CWorldGrid::Load(std::span<const std::uint8_t> source) {
 void CWorldGrid::ReseedTimedStructures(CStructureTable& types) {
     constexpr std::size_t kColumns = std::size_t(kSide) * kSide;
     if (!types.GetTimedRecord(0)) return;
-    if (litColumnsAt_ != changeCount_ || litColumnsTypes_ != &types) FindLitColumns(types);
+    if (litColumnsAt_ != changes_.Count() || litColumnsTypes_ != &types) FindLitColumns(types);
     for (const std::uint16_t column : litColumns_) {
         if (!types.GetTimedRecord(int(column))) return;
         for (int level = 0; level < kLevels; ++level) {
@@ -240,7 +229,7 @@ KV_WHOLE_MAP_SCAN void CWorldGrid::FindLitColumns(const CStructureTable& types) 
     constexpr std::size_t kColumns = std::size_t(kSide) * kSide;
     static_assert(kColumns - 1 <= 0xFFFF, "a column number fits 16 bits");
     litColumns_.clear();
-    litColumnsAt_ = changeCount_;
+    litColumnsAt_ = changes_.Count();
     litColumnsTypes_ = &types;
     // Per (category, subtype): 0 not looked up yet, 1 lit, 2 not lit.
     std::unique_ptr<std::uint8_t[]> litType(new std::uint8_t[std::size_t(kStructureCategoryCount) * 256]());

@@ -17,6 +17,7 @@
 #include <span>
 #include <vector>
 
+#include "core/ChangeStamp.h"
 #include "world/BuildToolState.h"
 
 class CStructureTable;
@@ -170,12 +171,12 @@ public:
     // The writable accessors count as a change of the cells (see Stamp);
     // read through a const grid where nothing is written.
     CellRecord* CellAt(int level, int x, int y) {
-        ++changeCount_;
+        changes_.Move();
         return &cells_[CellIndex(level, x, y)];
     }
     const CellRecord* CellAt(int level, int x, int y) const { return &cells_[CellIndex(level, x, y)]; }
     std::span<CellRecord> Cells() {
-        ++changeCount_;
+        changes_.Move();
         return {cells_.get(), kCellCount};
     }
     std::span<const CellRecord> Cells() const { return {cells_.get(), kCellCount}; }
@@ -188,12 +189,8 @@ public:
     // no two grids of a process share one. While it stands still the cells
     // are as they were, so a reader that handed the grid its cells can tell
     // that they are still the ones handed.
-    struct CellsStamp {
-        std::uint64_t grid = 0; // 0: no grid's
-        std::uint64_t change = 0;
-        bool operator==(const CellsStamp&) const = default;
-    };
-    CellsStamp Stamp() const { return {serial_, changeCount_}; }
+    using CellsStamp = ChangeStamp;
+    CellsStamp Stamp() const { return changes_.Stamp(); }
 
     // Returns the cell at the position and moves the coordinates one step
     // toward its owner: an empty cell sets all three to -1; a continuation
@@ -306,10 +303,9 @@ public:
 private:
     // The cell array (kCellCount records), owned.
     std::unique_ptr<CellRecord[]> cells_;
-    std::uint64_t serial_;
-    std::uint64_t changeCount_ = 0;
+    ChangeCounter changes_;
     // The columns (y * 256 + x) that hold a lit structure, in column order,
-    // as the last re-seeding found them at changeCount_ litColumnsAt_ with
+    // as the last re-seeding found them at change count litColumnsAt_ with
     // the structure table litColumnsTypes_: a re-seeding of cells that have
     // not changed since walks only these.
     std::vector<std::uint16_t> litColumns_;

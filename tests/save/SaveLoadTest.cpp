@@ -5,6 +5,7 @@
 #include "save/SaveInfo.h"
 #include "save/SaveSections.h"
 #include "sim/AmbientObjectManagerTestSupport.h"
+#include "support/CoastlineFile.h"
 #include "transport/TrainFleetSave.h"
 #include "sim/StationDevelopment.h"
 
@@ -751,6 +752,139 @@ TEST_F(SaveWorld, TheGridGetsTheFileCellsBackAfterAnyWriteWithTheStagingMemoryKe
     EXPECT_EQ(grid_->CellAt(5, 1, 1)->category, CategoryTrees);
     ASSERT_EQ(saveLoad_->ReadFile(path, 1), 1) << HeldMessage();
     EXPECT_TRUE(SnapshotGame() == game);
+    saveLoad_->KeepStagingMemory(false);
+}
+
+// With the staging memory kept, the land, the points schedule and the
+// station timetables are given the file's section again after any write to
+// them since the same file was read, by whatever way it was written; when
+// nothing wrote to them, they keep what they hold.
+TEST_F(SaveWorld, KeptReadsGiveTheOwnersTheFileBackAfterAnyWrite) {
+    saveLoad_->KeepStagingMemory(true);
+    ShapeGame(1);
+    const std::string path = Save("owners.kvd");
+    const GameSnapshot game = SnapshotGame();
+    Bytes otherPoints(kPointsSectionSize, 0);
+    ShapeGame(2);
+    ASSERT_EQ(points_->WriteSection(otherPoints), 1);
+
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}},
+        {"a points record", [&] { points_->Record(0)->TrainBitmaps[3][5] ^= 0x10; }},
+        {"a points record added", [&] { ASSERT_EQ(points_->AddRecord(9, 9, 2, 64), 1); }},
+        {"the points freed", [&] { points_->Init(); }},
+        {"the points read", [&] { ASSERT_EQ(points_->ReadSection(otherPoints), 1); }},
+        {"a timetable record", [&] { CStationTimetable::SetDepartures(3, 0, 1, *timetables_->Record(5), 2, 9); }},
+        {"the timetables made fresh", [&] { timetables_->InitAll(); }},
+        {"a land height", [&] { land_->Height(20, 30) = 40; }},
+        {"a land cell", [&] { land_->Cell(7, 8).editLock = 1; }},
+        {"the land taken from a block",
+            [&] {
+                Bytes block(kLandBlockSize, 0);
+                ASSERT_EQ(land_->TakeCheckedBlock(block), 1);
+            }},
+    };
+    GameInfo.gameRunning = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(saveLoad_->ReadFile(path, 1), 1) << HeldMessage();
+        c.write();
+        ASSERT_EQ(saveLoad_->ReadFile(path, 1), 1) << HeldMessage();
+        EXPECT_TRUE(SnapshotGame() == game);
+    }
+    saveLoad_->KeepStagingMemory(false);
+}
+
+// A section stored uncompressed is read from the file, not from the kept
+// memory: a file whose land, points and timetables are stored so, read
+// between reads of another file, gives its own, and the other file then
+// gives its own again.
+TEST_F(SaveWorld, KeptReadsTakeSectionsStoredAsTheyAreFromTheFile) {
+    saveLoad_->KeepStagingMemory(true);
+    ShapeGame(1);
+    const std::string compressed = Save("compressed.kvd");
+    const GameSnapshot first = SnapshotGame();
+    ShapeGame(2);
+    const GameSnapshot second = SnapshotGame();
+    const Bytes file = Recomposed(ReadFileBytes(Save("plain.kvd")), [](std::vector<RawEntry>& e) {
+        for (const std::size_t i : {9u, 14u, 16u}) {
+            Bytes section(e[i].size);
+            uLongf length = section.size();
+            ASSERT_EQ(uncompress(section.data(), &length, e[i].stored.data(), e[i].stored.size()), Z_OK);
+            e[i] = RawEntry{section.size(), 0, section};
+        }
+    });
+    const std::string plain = tmp_.File("plain2.kvd");
+    ASSERT_TRUE(WriteFile(plain, file));
+    ASSERT_FALSE(first[9] == second[9]);
+    ASSERT_FALSE(first[14] == second[14]);
+    ASSERT_FALSE(first[16] == second[16]);
+
+    GameInfo.gameRunning = 1;
+    const std::string order[] = {compressed, plain, compressed, plain, plain, compressed};
+    for (std::size_t i = 0; i < std::size(order); ++i) {
+        ASSERT_EQ(saveLoad_->ReadFile(order[i], 1), 1) << HeldMessage();
+        EXPECT_TRUE(SnapshotGame() == (order[i] == compressed ? first : second)) << "step " << i;
+    }
+    saveLoad_->KeepStagingMemory(false);
+}
+
+// The land's cells depend on the coastline table as well as on the block:
+// with the staging memory kept, a file read again after the table changed
+// gives the land a full read gives with the new table.
+TEST_F(SaveWorld, KeptReadsRebuildTheLandForAChangedCoastline) {
+    ShapeGame(1);
+    // A flat stretch at the sea's surface with one corner below it: the
+    // cell to its lower right has the shore shape of key 41,760.
+    for (int y = 40; y <= 60; ++y)
+        for (int x = 40; x <= 60; ++x) land_->Height(x, y) = 8;
+    land_->Height(50, 50) = 7;
+    const std::string path = Save("shore.kvd");
+    land_->coastline.LoadFromBytes(CoastlineFileBytes({{83520, 1, 1, 0}}));
+    GameInfo.gameRunning = 1;
+
+    saveLoad_->KeepStagingMemory(true);
+    ASSERT_EQ(saveLoad_->ReadFile(path, 1), 1) << HeldMessage();
+    const GameSnapshot withoutShore = SnapshotGame();
+    land_->coastline.LoadFromBytes(CoastlineFileBytes({{83520, 1, 1, 0}, {41760, 3, 1, 1}}));
+    ASSERT_EQ(saveLoad_->ReadFile(path, 1), 1) << HeldMessage();
+    const GameSnapshot kept = SnapshotGame();
+
+    saveLoad_->KeepStagingMemory(false);
+    ASSERT_EQ(saveLoad_->ReadFile(path, 1), 1) << HeldMessage();
+    const GameSnapshot full = SnapshotGame();
+    ASSERT_FALSE(full[9] == withoutShore[9]);
+    EXPECT_TRUE(kept == full);
+}
+
+// With the staging memory kept, a grid the check took from one file is
+// checked again when another file's grid is refused, and each time the
+// refused file comes again; the good file then reads as it is.
+TEST_F(SaveWorld, KeptReadsCheckEveryNewGrid) {
+    saveLoad_->KeepStagingMemory(true);
+    ShapeGame(1);
+    const std::string good = Save("good.kvd");
+    const GameSnapshot game = SnapshotGame();
+    const Bytes badFile =
+        Recomposed(ReadFileBytes(good), [](std::vector<RawEntry>& e) { e[10] = Deflated(GridWithABadCell()); });
+    const std::string bad = tmp_.File("bad.kvd");
+    ASSERT_TRUE(WriteFile(bad, badFile));
+
+    GameInfo.gameRunning = 1;
+    const std::string order[] = {good, good, bad, bad, good, bad, good};
+    for (std::size_t i = 0; i < std::size(order); ++i) {
+        if (order[i] == good) {
+            ASSERT_EQ(saveLoad_->ReadFile(good, 1), 1) << HeldMessage();
+        } else {
+            EXPECT_EQ(saveLoad_->ReadFile(bad, 1), 0) << "step " << i;
+            EXPECT_EQ(HeldMessage(), ExpectedMessage(23, {bad})) << "step " << i;
+        }
+        EXPECT_TRUE(SnapshotGame() == game) << "step " << i;
+    }
     saveLoad_->KeepStagingMemory(false);
 }
 
