@@ -337,7 +337,7 @@ KV_WHOLE_MAP_SCAN CAmbientObjectManager::GridSources CAmbientObjectManager::Curr
     GridSources sources;
     if (const CWorldGrid* world = SingletonTable.worldGrid; world && world->HasCells()) {
         const CWorldGrid::CellsStamp stamp = world->Stamp();
-        sources.worldGrid = stamp.grid;
+        sources.worldGrid = stamp.owner;
         sources.worldChange = stamp.change;
         // Categories past the table's have no type: height 1 whatever the
         // table holds.
