@@ -20,13 +20,16 @@ namespace {
 
 constexpr std::size_t kWantedSamples = 4096;
 
-// A source whose samples count up, so that a lost, repeated or converted
-// stretch shows in the file.
+// A source whose samples count up from 1, so that a lost, repeated or
+// converted stretch shows in the file, and so does the silence the driver
+// may write while the device has not started pulling yet.
 class CountingSource final : public audio::MixSource {
 public:
+    static std::int16_t Expected(std::size_t i) { return std::int16_t(1 + i % 30000); }
+
     void Render(std::span<std::int16_t> out) override {
         std::lock_guard lock(mutex_);
-        for (std::int16_t& s : out) s = std::int16_t(next_++ % 30000);
+        for (std::int16_t& s : out) s = Expected(next_++);
         rendered_ += out.size();
         if (rendered_ >= kWantedSamples) enough_.notify_all();
     }
@@ -73,11 +76,15 @@ TEST(SdlAudioOutput, TheMixedSamplesReachTheDriverUnchanged) {
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     std::filesystem::remove(path);
-    ASSERT_GE(bytes.size(), kWantedSamples * 2);
-    for (std::size_t i = 0; i < kWantedSamples; ++i) {
-        const std::int16_t s = std::int16_t(std::uint8_t(bytes[2 * i]) | std::uint8_t(bytes[2 * i + 1]) << 8);
-        ASSERT_EQ(s, std::int16_t(i % 30000)) << i;
-    }
+    auto sample = [&](std::size_t i) {
+        return std::int16_t(std::uint8_t(bytes[2 * i]) | std::uint8_t(bytes[2 * i + 1]) << 8);
+    };
+    // The driver may write silence before its first pull: the source's
+    // samples follow it, every one of them, in order.
+    std::size_t first = 0;
+    while (2 * first + 1 < bytes.size() && sample(first) == 0) ++first;
+    ASSERT_GE(bytes.size(), (first + kWantedSamples) * 2);
+    for (std::size_t i = 0; i < kWantedSamples; ++i) ASSERT_EQ(sample(first + i), CountingSource::Expected(i)) << i;
 }
 
 } // namespace
