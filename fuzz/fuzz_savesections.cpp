@@ -31,9 +31,9 @@
 
 namespace {
 
-void ResetGame() {
+void ResetGame(bool keepPropertyGrids) {
     GameInfo = GameInfoRecord{};
-    ResetSaveSectionStores();
+    ResetSaveSectionStores(keepPropertyGrids);
     ResetWeather();
     ResetPayments();
     ResetCompanyAccounts();
@@ -53,8 +53,14 @@ bool WriteInto(int s, std::vector<std::uint8_t>& out) {
 
 } // namespace
 
+// The section that holds the property and land-price grids.
+constexpr int kPropertySection = 7;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    ResetGame();
+    // Every input leaves the game as at start-up (below), so only the first
+    // starts by clearing it.
+    static const bool started = (ResetGame(false), true);
+    (void)started;
     const std::span<const std::uint8_t> input(data, size);
     const std::uint8_t mode = size ? data[0] : 0;
     const int wide = (mode & 1) ? 0 : 1;
@@ -96,6 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SaveTextWideFlag = 1;
     for (int s = 0; s < kGameStateSectionCount; ++s)
         if ((s == 0 || read[std::size_t(s)]) && !WriteInto(s, again)) std::abort();
-    ResetGame();
+    // Back to start-up for the next input. Only section 7's reader writes
+    // the property and land-price grids, whose clearing is most of an
+    // input's work: they are cleared after an input that read it.
+    ResetGame(!read[std::size_t(kPropertySection)]);
     return 0;
 }

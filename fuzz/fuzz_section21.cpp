@@ -36,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr std::int64_t kHour = 3'600'000;
     land.clouds.Advance(kHour, 0, 0);
     land.clouds.Advance(kHour + 1'500, 1'500, 1);
-    land.clouds.Advance(30 * kHour, 29 * kHour, 0);
+    // A long frame (three hours, each second a step of every cloud) ends
+    // and fades what the loaded times allow.
+    land.clouds.Advance(4 * kHour, 3 * kHour, 0);
     const std::vector<std::uint8_t> after = WrittenSection(row);
     if (!CheckAndReadSection(row, after)) std::abort();
     if (WrittenSection(row) != after) std::abort();

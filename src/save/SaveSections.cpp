@@ -427,10 +427,12 @@ int LoadFinanceBlock(std::span<const std::uint8_t> in) {
 
 // ------------------------------------------------------------ all
 
-void ResetSaveSectionStores() {
+void ResetSaveSectionStores(bool keepPropertyGrids) {
     WindowLayerSave = WindowLayerSaveRecord{};
-    ResetPropertyGrid();
-    ResetLandPrices();
+    if (!keepPropertyGrids) {
+        ResetPropertyGrid();
+        ResetLandPrices();
+    }
     SaveReserve = SaveReserveRecord{};
 }
 

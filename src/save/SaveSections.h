@@ -168,5 +168,6 @@ struct SaveReserveRecord {
 extern SaveReserveRecord SaveReserve;
 
 // Back to start-up: the window layer's kept state and defaults, the property
-// and land-price grids and every reserve buffer zero.
-void ResetSaveSectionStores();
+// and land-price grids and every reserve buffer zero. With keepPropertyGrids
+// the two grids (nearly two megabytes) are left as they are.
+void ResetSaveSectionStores(bool keepPropertyGrids = false);

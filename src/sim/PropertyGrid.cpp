@@ -509,7 +509,7 @@ void GetStructureOrigin(int& x, int& y, int& level) {
         }
 }
 
-void ResetPropertyGrid() {
+KV_WHOLE_MAP_SCAN void ResetPropertyGrid() {
     PropertyGrid.fill(PropertyCell{});
     PropertyBusiness = PropertyBusinessRecord{};
     std::ranges::fill(PassengerPool(), 0);
