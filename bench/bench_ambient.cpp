@@ -235,15 +235,20 @@ void BM_AmbientSquaresOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_AmbientSquaresOnly)->Unit(benchmark::kMicrosecond);
 
+// changed:1 builds the whole grid (a cell was handed out for writing since,
+// as the world a game loads changes it); changed:0 keeps the grid, which
+// nothing changed since the last build, and only ends the objects.
 void BM_AmbientRebuildGrid(benchmark::State& state) {
+    const bool changed = state.range(0) != 0;
     AmbientScene scene;
     if (!Ready(state, scene)) return;
     for (auto _ : state) {
+        if (changed) benchmark::DoNotOptimize(scene.manager().CellAt(0, 0, 0));
         scene.manager().RebuildGrid();
         benchmark::DoNotOptimize(scene.manager().CellFlags(0, 0, 0));
     }
 }
-BENCHMARK(BM_AmbientRebuildGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AmbientRebuildGrid)->ArgName("changed")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_AmbientSectionLoad(benchmark::State& state) {
     AmbientScene scene;
