@@ -7,6 +7,7 @@
 // squares alone; and what a load costs: the ambient grid rebuilt from the
 // world, and a whole section of the seven objects read back, in
 // milliseconds a load.
+#include "BenchDevice.h"
 #include "core/Random.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
@@ -76,15 +77,11 @@ public:
             missing_ = "no install data beside the program (built by kvdata)";
             return;
         }
-        shell::SetHeadlessDesktop(kWidth, kHeight, 32);
-        gpu::Adapter::Get().SetHeadlessClientSize(kWidth, kHeight);
-        d3d_ = std::make_unique<CD3DDevice>();
-        if (!d3d_->Create(nullptr, nullptr, kWidth, kHeight, 1) || !d3d_->GetDevice()) return;
-        SingletonTable.d3dDevice = d3d_.get();
+        if (!device_.created()) return;
         SingletonTable.textureCache = &textures_;
         SingletonTable.meshCache = &meshes_;
         (void)meshes_.Init();
-        scene_ = std::make_unique<kvtest::BusyMapScene>(*d3d_->GetDevice(), kWidth, kHeight, 1.0f);
+        scene_ = std::make_unique<kvtest::BusyMapScene>(device_.device(), kWidth, kHeight, 1.0f);
         SingletonTable.mapView = &scene_->view;
         // At night Santa and his stars are drawn at full strength.
         GameCalendar.month = 12;
@@ -110,11 +107,6 @@ public:
         SingletonTable.mapView = nullptr;
         SingletonTable.meshCache = nullptr;
         SingletonTable.textureCache = nullptr;
-        SingletonTable.d3dDevice = nullptr;
-        if (d3d_) {
-            d3d_->Release();
-            gpu::Adapter::Get().ResetTestControls();
-        }
     }
     AmbientScene(const AmbientScene&) = delete;
     AmbientScene& operator=(const AmbientScene&) = delete;
@@ -139,7 +131,7 @@ public:
     }
 
     CAmbientObjectManager& manager() { return *manager_; }
-    gpu::Device& device() { return *d3d_->GetDevice(); }
+    gpu::Device& device() { return device_.device(); }
 
 private:
     // Starts the seven objects; the reason when one cannot be started.
@@ -182,7 +174,7 @@ private:
         return AllActive() ? nullptr : "not every object stayed active";
     }
 
-    std::unique_ptr<CD3DDevice> d3d_;
+    BenchDevice device_{kWidth, kHeight};
     CTextureCache textures_;
     CMeshCache meshes_;
     std::unique_ptr<kvtest::BusyMapScene> scene_;

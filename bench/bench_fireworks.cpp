@@ -4,6 +4,7 @@
 // texture) and the squares drawn over the screen (Draw), in microseconds a
 // frame; beside it the squares alone, so that the share of rendering the
 // models shows as a ratio measured in the same run.
+#include "BenchDevice.h"
 #include "core/Random.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
@@ -28,13 +29,9 @@ constexpr int kWidth = 1280, kHeight = 800;
 class FireworksScene {
 public:
     FireworksScene() {
-        shell::SetHeadlessDesktop(kWidth, kHeight, 32);
-        gpu::Adapter::Get().SetHeadlessClientSize(kWidth, kHeight);
-        d3d_ = std::make_unique<CD3DDevice>();
-        if (!d3d_->Create(nullptr, nullptr, kWidth, kHeight, 1) || !d3d_->GetDevice()) return;
-        SingletonTable.d3dDevice = d3d_.get();
+        if (!device_.created()) return;
         SingletonTable.textureCache = &textures_;
-        scene_ = std::make_unique<kvtest::BusyMapScene>(*d3d_->GetDevice(), kWidth, kHeight, 1.0f);
+        scene_ = std::make_unique<kvtest::BusyMapScene>(device_.device(), kWidth, kHeight, 1.0f);
         SingletonTable.mapView = &scene_->view;
         WeatherState.values.shownPrecipitation = kWeatherFine;
         fireworks_ = std::make_unique<CFireworks>();
@@ -52,9 +49,6 @@ public:
         textures_.Destroy();
         SingletonTable.mapView = nullptr;
         SingletonTable.textureCache = nullptr;
-        SingletonTable.d3dDevice = nullptr;
-        if (d3d_) d3d_->Release();
-        gpu::Adapter::Get().ResetTestControls();
     }
     FireworksScene(const FireworksScene&) = delete;
     FireworksScene& operator=(const FireworksScene&) = delete;
@@ -76,10 +70,10 @@ public:
     }
 
     CFireworks& fireworks() { return *fireworks_; }
-    gpu::Device& device() { return *d3d_->GetDevice(); }
+    gpu::Device& device() { return device_.device(); }
 
 private:
-    std::unique_ptr<CD3DDevice> d3d_;
+    BenchDevice device_{kWidth, kHeight};
     CTextureCache textures_;
     std::unique_ptr<kvtest::BusyMapScene> scene_;
     std::unique_ptr<CFireworks> fireworks_;

@@ -9,6 +9,7 @@
 // thread a pass only records its triangles; they are rasterized at the end
 // of the frame); beside them the time a plain copy takes to write as many
 // pixels (the bandwidth floor) and the frame's time as a multiple of it.
+#include "BenchDevice.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/ScreenPrimitives.h"
@@ -36,32 +37,6 @@ constexpr int kWidth = 1280, kHeight = 800;
 constexpr size_t kPasses = size_t(MapFramePass::Count);
 constexpr const char* kPassNames[kPasses] = {
     "background", "structures", "water", "tiles", "edges", "ambient", "weather", "clouds"};
-
-// A headless engine device of the frame's size in the singleton table.
-class BenchDevice {
-public:
-    BenchDevice() {
-        shell::SetHeadlessDesktop(kWidth, kHeight, 32);
-        gpu::Adapter::Get().SetHeadlessClientSize(kWidth, kHeight);
-        d3d_ = std::make_unique<CD3DDevice>();
-        created_ = d3d_->Create(nullptr, nullptr, kWidth, kHeight, 1) != 0;
-        SingletonTable.d3dDevice = d3d_.get();
-    }
-    ~BenchDevice() {
-        SingletonTable.d3dDevice = nullptr;
-        d3d_->Release();
-        gpu::Adapter::Get().ResetTestControls();
-    }
-    BenchDevice(const BenchDevice&) = delete;
-    BenchDevice& operator=(const BenchDevice&) = delete;
-
-    bool created() const { return created_ && d3d_->GetDevice(); }
-    gpu::Device& device() const { return *d3d_->GetDevice(); }
-
-private:
-    std::unique_ptr<CD3DDevice> d3d_;
-    bool created_ = false;
-};
 
 // The area of a triangle inside the viewport (Sutherland–Hodgman against
 // the four edges, then the shoelace formula).
@@ -177,7 +152,7 @@ double CopySeconds(double pixels, const std::vector<uint32_t>& from, std::vector
 void BM_MapFrame(benchmark::State& state) {
     const float zoom = float(state.range(0)) / 100.0f;
     const int threads = int(state.range(1));
-    BenchDevice device;
+    BenchDevice device(kWidth, kHeight);
     if (!device.created()) {
         state.SkipWithError("no device");
         return;
