@@ -446,11 +446,7 @@ void InterpolateColour(SimdLevel level, const SpanAttrs& a, int n, uint32_t* out
     // Four pixels at a time in 32-bit lanes, where no channel's value
     // leaves them over the run; saturating packs clamp to 0..255 as the
     // loop below does.
-    constexpr int64_t kLane = int64_t{1} << 30;
-    bool narrow = level != SimdLevel::Plain;
-    for (int k = 0; k < 4 && narrow; ++k)
-        narrow = c[k] > -kLane && c[k] < kLane && a.dc[k] > -kLane / (2 * kChunk) && a.dc[k] < kLane / (2 * kChunk);
-    if (narrow) {
+    if (level != SimdLevel::Plain && ColoursFitLanes(a)) {
         auto lanes = [](const int64_t* v, int64_t times, const int64_t* step) {
             return _mm_setr_epi32(int32_t(v[0] + times * step[0]), int32_t(v[1] + times * step[1]),
                 int32_t(v[2] + times * step[2]), int32_t(v[3] + times * step[3]));
@@ -573,6 +569,16 @@ ArgOpFn OpFor(uint32_t op) {
 
 template<Combine K, bool Gouraud>
 const uint32_t* Shade(const Pipeline& p, const uint32_t* tex, const SpanAttrs& a, uint32_t flat, int n, uint32_t* out) {
+    if constexpr (K == Combine::Modulate || K == Combine::ModulateColourTextureAlpha ||
+        (Gouraud && K == Combine::Diffuse)) {
+        // The colours formed and combined in one pass where AVX2 runs.
+        constexpr TexelUse use = K == Combine::Diffuse ? TexelUse::None
+            : K == Combine::Modulate                   ? TexelUse::Modulate
+                                                       : TexelUse::ModulateColour;
+        if (p.simd == SimdLevel::Avx2 &&
+            (Gouraud ? GouraudAvx2(a, tex, use, n, out) : FlatAvx2(flat, tex, use, n, out)) == n)
+            return out;
+    }
     uint32_t diff[kChunk];
     if constexpr (Gouraud)
         InterpolateColour(p.simd, a, n, diff);
@@ -647,6 +653,7 @@ void Output(const Pipeline& p, const uint32_t* src, uint32_t* dst, int n) {
     if constexpr (B == BlendKind::Replace && !AlphaTest) {
         // Every channel written: the target's pixels are not read.
         if (keep == 0) {
+            if (p.simd == SimdLevel::Avx2 && CopyOrAvx2(src, dst, n, orMask) == n) return;
 #if KV_GPU_SSE2
             const __m128i or4 = Splat4(orMask);
             for (; p.simd != SimdLevel::Plain && i + 4 <= n; i += 4) Store4(dst + i, _mm_or_si128(Load4(src + i), or4));

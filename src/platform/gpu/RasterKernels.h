@@ -46,6 +46,35 @@ void BilinearVarying(SimdLevel level, const Footprints& f, int n, uint32_t* out)
 int BilinearStepsAvx2(
     const uint32_t* texels, size_t pitch, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out);
 
+// Whether a run of up to kChunk pixels (and the few lanes a vector loop
+// steps past its end) keeps every colour channel's fixed-point value within
+// a 32-bit lane.
+inline bool ColoursFitLanes(const SpanAttrs& a) {
+    constexpr int64_t kLane = int64_t{1} << 30;
+    for (int k = 0; k < 4; ++k)
+        if (a.c[k] <= -kLane || a.c[k] >= kLane || a.dc[k] <= -kLane / (2 * kChunk) || a.dc[k] >= kLane / (2 * kChunk))
+            return false;
+    return true;
+}
+
+// What a Gouraud run does with the texels beside its colours.
+enum class TexelUse : uint8_t {
+    None,          // the interpolated colours themselves
+    Modulate,      // texel · colour per channel, rounded as Mul255 does
+    ModulateColour // the same for the colour channels, the texel's alpha kept
+};
+// The colours of a run stepped from a.c by a.dc (fixed point, kColourBits
+// fractions, clamped to 0..255) and combined with tex[i] as `use` says,
+// where the processor has AVX2 and the colours fit 32-bit lanes
+// (ColoursFitLanes). Returns how many pixels it wrote: n, or 0.
+int GouraudAvx2(const SpanAttrs& a, const uint32_t* tex, TexelUse use, int n, uint32_t* out);
+// The same with one colour for the whole run.
+int FlatAvx2(uint32_t flat, const uint32_t* tex, TexelUse use, int n, uint32_t* out);
+
+// dst[i] = src[i] | orMask for a run, where the processor has AVX2 (the
+// tail under a mask). Returns how many pixels it wrote: n, or 0.
+int CopyOrAvx2(const uint32_t* src, uint32_t* dst, int n, uint32_t orMask);
+
 // Alpha blending of the first pixels of a run where the processor has AVX2:
 // dst = (src·a + dst·(255 − a)) / 255 per channel, rounded as Mul255 does,
 // a the source alpha; channels outside writeMask kept, orMask set after.

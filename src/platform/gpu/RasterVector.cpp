@@ -193,6 +193,40 @@ KV_AVX2 inline __m256i BlendHalf(__m256i s, __m256i d) {
 } // namespace
 
 #if KV_GPU_X86
+// The first count (below 8) pixels of a register stored, and loaded with the
+// other lanes zero: in whole pieces of four, two and one, as masked moves
+// are slow on some processors.
+KV_AVX2 inline void StoreFirst(uint32_t* out, __m256i r, int count) {
+    __m128i part = _mm256_castsi256_si128(r);
+    if (count >= 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), part);
+        part = _mm256_extracti128_si256(r, 1);
+        out += 4, count -= 4;
+    }
+    if (count >= 2) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), part);
+        part = _mm_srli_si128(part, 8);
+        out += 2, count -= 2;
+    }
+    if (count) *out = uint32_t(_mm_cvtsi128_si32(part));
+}
+KV_AVX2 inline __m256i LoadFirst(const uint32_t* in, int count) {
+    // Built in registers: a 256-bit load of values just stored piecewise
+    // would wait for the stores to retire.
+    __m128i low = _mm_setzero_si128(), part = low;
+    const bool upper = count >= 4;
+    if (upper) {
+        low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        in += 4, count -= 4;
+    }
+    if (count >= 2) {
+        part = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
+        if (count == 3) part = _mm_insert_epi32(part, int32_t(in[2]), 2);
+    } else if (count == 1) {
+        part = _mm_cvtsi32_si128(int32_t(in[0]));
+    }
+    return upper ? _mm256_setr_m128i(low, part) : _mm256_castsi128_si256(part);
+}
 // Four samples from their texel pairs (left and right texel of the upper or
 // lower row, 64 bits each): the pairs' bytes interleaved channel by channel
 // so that one multiply-add of 16-bit lanes forms each row's blend, in 32-bit
@@ -222,6 +256,8 @@ KV_AVX2 inline __m256i Rows4(
         16);
     return _mm256_packus_epi32(even, odd); // pixels 0, 1 | 2, 3 in 16-bit lanes
 }
+// The texel pairs at four texel indices, 64 bits each. (Loaded one by one:
+// the gather instructions are slower on some processors.)
 KV_AVX2 inline __m256i Gather4(const uint32_t* base, const int32_t* at) {
     int64_t v[4];
     for (int k = 0; k < 4; ++k) std::memcpy(&v[k], base + at[k], 8);
@@ -241,16 +277,18 @@ KV_AVX2 int BilinearStepsAvx2(
     const uint32_t* below = texels + pitch;
     const __m256i even0 = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), odd0 = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
     const __m256i even1 = _mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6), odd1 = _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     alignas(32) int32_t at[8];
-    alignas(32) uint32_t tail[8];
     for (int i = 0; i < n; i += 8) {
-        const int count = std::min(8, n - i);
         const __m256i fu8 = Fixed8(u0, _mm256_add_epi64(u0, du4)), fv8 = Fixed8(v0, _mm256_add_epi64(v0, dv4));
         u0 = _mm256_add_epi64(u0, du8), v0 = _mm256_add_epi64(v0, dv8);
+        // The lanes beyond the run read texel 0 (the footprint at the
+        // texture's corner lies inside) and are not stored.
+        const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lane);
         _mm256_store_si256(reinterpret_cast<__m256i*>(at),
-            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(fv8, 8), pitch8), _mm256_srli_epi32(fu8, 8)));
-        // The lanes beyond the run repeat its last pixel, which lies inside.
-        for (int k = count; k < 8; ++k) at[k] = at[count - 1];
+            _mm256_and_si256(
+                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(fv8, 8), pitch8), _mm256_srli_epi32(fu8, 8)),
+                live));
         const __m256i fu = _mm256_and_si256(fu8, kFraction), fv = _mm256_and_si256(fv8, kFraction);
         const __m256i wu = _mm256_or_si256(_mm256_sub_epi32(k256, fu), _mm256_slli_epi32(fu, 16));
         const __m256i wv0 = _mm256_sub_epi32(k256, fv);
@@ -264,12 +302,100 @@ KV_AVX2 int BilinearStepsAvx2(
             _mm256_permutevar8x32_epi32(fv, even1), _mm256_permutevar8x32_epi32(fv, odd1));
         // Bytes of pixels 0, 1, 4, 5 | 2, 3, 6, 7: put back in order.
         const __m256i r = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
-        if (count == 8) {
+        if (n - i >= 8)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), r);
+        else
+            StoreFirst(out + i, r, n - i);
+    }
+    return n;
+}
+
+// A run's colours combined with its texels as `use` says, eight pixels at a
+// time (the tail in pieces); `colours` gives the next eight colours as two
+// registers of 16-bit channels, pixels 0, 1 | 4, 5 and 2, 3 | 6, 7 (the
+// order unpacking texels from bytes gives).
+template<class Colours>
+KV_AVX2 inline void CombineRun(const uint32_t* tex, TexelUse use, int n, uint32_t* out, Colours& colours) {
+    const __m256i z = _mm256_setzero_si256(), rgb = _mm256_set1_epi32(0x00FFFFFF);
+    for (int i = 0; i < n; i += 8) {
+        const bool whole = n - i >= 8;
+        __m256i low, high;
+        colours.Next(low, high);
+        __m256i r;
+        if (use == TexelUse::None) {
+            r = _mm256_packus_epi16(low, high);
         } else {
-            _mm256_store_si256(reinterpret_cast<__m256i*>(tail), r);
-            std::memcpy(out + i, tail, size_t(count) * 4);
+            const __m256i t =
+                whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tex + i)) : LoadFirst(tex + i, n - i);
+            r = _mm256_packus_epi16(
+                Mul255x16(_mm256_unpacklo_epi8(t, z), low), Mul255x16(_mm256_unpackhi_epi8(t, z), high));
+            if (use == TexelUse::ModulateColour)
+                r = _mm256_or_si256(_mm256_and_si256(r, rgb), _mm256_andnot_si256(rgb, t));
         }
+        if (whole)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), r);
+        else
+            StoreFirst(out + i, r, n - i);
+    }
+}
+
+// Stepped colours: 32-bit fixed-point lanes kept as four registers holding
+// pixels (0, 4), (1, 5), (2, 6), (3, 7), so that the in-lane packs put the
+// pixels in the order above; clamped to 0..255. Lanes wrap as the 64-bit sums
+// truncated to 32 bits would, and those fit (ColoursFitLanes).
+struct SteppedColours {
+    __m256i c0, c1, c2, c3, step8;
+    KV_AVX2 explicit SteppedColours(const SpanAttrs& a) {
+        // The values read one by one: they were just stored one by one, and
+        // a wide load of them would wait for those stores to retire.
+        int32_t c[4], d[4];
+        for (int k = 0; k < 4; ++k) {
+            c[k] = int32_t(a.c[k]), d[k] = int32_t(a.dc[k]);
+            __asm__("" : "+r"(c[k]), "+r"(d[k]));
+        }
+        const __m256i base = _mm256_setr_epi32(c[0], c[1], c[2], c[3], c[0], c[1], c[2], c[3]);
+        const __m256i step = _mm256_setr_epi32(d[0], d[1], d[2], d[3], d[0], d[1], d[2], d[3]);
+        c0 = _mm256_add_epi32(base, _mm256_mullo_epi32(step, _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4)));
+        c1 = _mm256_add_epi32(c0, step), c2 = _mm256_add_epi32(c1, step), c3 = _mm256_add_epi32(c2, step);
+        step8 = _mm256_slli_epi32(step, 3);
+    }
+    KV_AVX2 void Next(__m256i& low, __m256i& high) {
+        const __m256i z = _mm256_setzero_si256(), k255 = _mm256_set1_epi16(255);
+        low = _mm256_packs_epi32(_mm256_srai_epi32(c0, kColourBits), _mm256_srai_epi32(c1, kColourBits));
+        high = _mm256_packs_epi32(_mm256_srai_epi32(c2, kColourBits), _mm256_srai_epi32(c3, kColourBits));
+        low = _mm256_min_epi16(_mm256_max_epi16(low, z), k255);
+        high = _mm256_min_epi16(_mm256_max_epi16(high, z), k255);
+        c0 = _mm256_add_epi32(c0, step8), c1 = _mm256_add_epi32(c1, step8);
+        c2 = _mm256_add_epi32(c2, step8), c3 = _mm256_add_epi32(c3, step8);
+    }
+};
+struct FlatColours {
+    __m256i lanes;
+    KV_AVX2 explicit FlatColours(uint32_t flat)
+        : lanes(_mm256_unpacklo_epi8(_mm256_set1_epi32(int32_t(flat)), _mm256_setzero_si256())) {}
+    KV_AVX2 void Next(__m256i& low, __m256i& high) const { low = high = lanes; }
+};
+
+KV_AVX2 int GouraudAvx2(const SpanAttrs& a, const uint32_t* tex, TexelUse use, int n, uint32_t* out) {
+    if (!ColoursFitLanes(a)) return 0;
+    SteppedColours colours(a);
+    CombineRun(tex, use, n, out, colours);
+    return n;
+}
+KV_AVX2 int FlatAvx2(uint32_t flat, const uint32_t* tex, TexelUse use, int n, uint32_t* out) {
+    FlatColours colours(flat);
+    CombineRun(tex, use, n, out, colours);
+    return n;
+}
+
+KV_AVX2 int CopyOrAvx2(const uint32_t* src, uint32_t* dst, int n, uint32_t orMask) {
+    const __m256i orm = _mm256_set1_epi32(int32_t(orMask));
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), orm));
+    if (i < n) {
+        StoreFirst(dst + i, _mm256_or_si256(LoadFirst(src + i, n - i), orm), n - i);
     }
     return n;
 }
@@ -300,6 +426,9 @@ KV_AVX2 int BlendSrcAlphaAvx2(const uint32_t* src, uint32_t* dst, int n, uint32_
 #undef KV_AVX2
 #else
 int BilinearStepsAvx2(const uint32_t*, size_t, int64_t, int64_t, int64_t, int64_t, int, uint32_t*) { return 0; }
+int GouraudAvx2(const SpanAttrs&, const uint32_t*, TexelUse, int, uint32_t*) { return 0; }
+int FlatAvx2(uint32_t, const uint32_t*, TexelUse, int, uint32_t*) { return 0; }
+int CopyOrAvx2(const uint32_t*, uint32_t*, int, uint32_t) { return 0; }
 int BlendSrcAlphaAvx2(const uint32_t*, uint32_t*, int, uint32_t, uint32_t) { return 0; }
 #endif
 
