@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -160,6 +162,18 @@ std::unique_ptr<Surface> SpriteTexture(uint32_t seed) {
     return tex;
 }
 
+// The stage-0 set-ups with loops of their own: texel times colour, the
+// texel's alpha with the modulated colour, and the colour alone.
+struct StageCase {
+    const char* name;
+    void (*apply)(States&);
+};
+const StageCase kStageCases[] = {
+    {"texel times colour", [](States&) {}},
+    {"texture alpha", [](States& st) { st.tss[kTssAlphaOp] = kTopSelectArg1; }},
+    {"colour alone", [](States& st) { st.tss[kTssColorOp] = st.tss[kTssAlphaOp] = kTopSelectArg2; }},
+};
+
 TEST(RasterSimdTest, ShadingAlphaTestAndBlendingMatchThePlainLoops) {
     if (VectorLevels().empty()) GTEST_SKIP() << "no vector instruction set on this processor";
     const uint32_t gouraud[4] = {0xFF2040FFu, 0x80FF8010u, 0x10FFFFFFu, 0xC0608040u};
@@ -172,20 +186,76 @@ TEST(RasterSimdTest, ShadingAlphaTestAndBlendingMatchThePlainLoops) {
     for (const auto& tex : textures)
         for (const BlendCase& b : kBlendCases)
             for (bool alphaTest : {false, true})
-                for (bool textureAlphaOnly : {false, true})
+                for (const StageCase& stage : kStageCases)
                     for (const uint32_t* colours : colourSets)
                         for (const Rect& clip : {kFullClip, kOddClip}) {
                             States st = BlendStates(b, alphaTest);
-                            if (textureAlphaOnly) st.tss[kTssAlphaOp] = kTopSelectArg1;
+                            stage.apply(st);
                             for (const Shape& shape : Shapes(colours)) {
                                 SCOPED_TRACE(::testing::Message()
                                     << (tex == textures[0] ? "random texels" : "sprite alpha") << ", blend " << b.name
-                                    << (alphaTest ? ", alpha test" : "") << (textureAlphaOnly ? ", texture alpha" : "")
-                                    << ", colours " << std::hex << colours[0] << std::dec << ", clip left " << clip.left
-                                    << ": " << shape.name);
+                                    << (alphaTest ? ", alpha test" : "") << ", " << stage.name << ", colours "
+                                    << std::hex << colours[0] << std::dec << ", clip left " << clip.left << ": "
+                                    << shape.name);
                                 ExpectSameAsPlain(st, *tex, shape, clip);
                             }
                         }
+}
+
+// The combine and write stages on their own over every run length a chunk
+// holds, from colours that step, stand still, run past 0..255 (clamped) or
+// step too far for 32-bit lanes: the same pixels as the plain loops, and no
+// pixel written past the run.
+TEST(RasterSimdTest, CombineAndWriteStagesMatchThePlainLoopsForEveryRunLength) {
+    if (VectorLevels().empty()) GTEST_SKIP() << "no vector instruction set on this processor";
+    constexpr int64_t kOne = int64_t{1} << kColourBits;
+    struct ColourRun {
+        const char* name;
+        SpanAttrs attrs;
+    };
+    const ColourRun runs[] = {
+        {"stepping", {0, 0, 0, 0, {10 * kOne + 123, 200 * kOne, 3 * kOne, 255 * kOne + 7}, {kOne / 3, -kOne, 1, -777}}},
+        {"standing", {0, 0, 0, 0, {40 * kOne, 128 * kOne, 255 * kOne, 77 * kOne}, {0, 0, 0, 0}}},
+        {"past 0 and 255",
+            {0, 0, 0, 0, {-20 * kOne, 300 * kOne, 250 * kOne, 5 * kOne}, {3 * kOne, -4 * kOne, kOne, -kOne}}},
+        {"beyond 32-bit lanes", {0, 0, 0, 0, {int64_t{1} << 40, 0, 0, 0}, {kOne, int64_t{1} << 30, 0, 0}}},
+    };
+    uint32_t seed = 23;
+    uint32_t tex[kChunk];
+    for (uint32_t& t : tex) t = NextRandom(seed);
+    const uint32_t flat = 0x9060C0F0u;
+    constexpr uint32_t kUntouched = 0xDEADBEEFu;
+    for (const StageCase& stage : kStageCases) {
+        States st;
+        stage.apply(st);
+        const Pipeline plain = st.Build(nullptr, SimdLevel::Plain);
+        for (SimdLevel level : VectorLevels()) {
+            const Pipeline vec = st.Build(nullptr, level);
+            for (const ColourRun& run : runs)
+                for (int n = 1; n <= kChunk; ++n) {
+                    SCOPED_TRACE(::testing::Message()
+                        << stage.name << ", level " << int(level) << ", " << run.name << ", " << n << " pixels");
+                    for (bool gouraud : {true, false}) {
+                        uint32_t want[kChunk + 1], got[kChunk + 1];
+                        std::fill(std::begin(want), std::end(want), kUntouched);
+                        std::fill(std::begin(got), std::end(got), kUntouched);
+                        const ShadeFn shadePlain = gouraud ? plain.shadeGouraud : plain.shadeFlat;
+                        const ShadeFn shadeVec = gouraud ? vec.shadeGouraud : vec.shadeFlat;
+                        const uint32_t* a = shadePlain(plain, tex, run.attrs, flat, n, want);
+                        const uint32_t* b = shadeVec(vec, tex, run.attrs, flat, n, got);
+                        ASSERT_EQ(std::vector<uint32_t>(a, a + n), std::vector<uint32_t>(b, b + n))
+                            << (gouraud ? "Gouraud" : "flat");
+                        // The write stage (every channel replaced) into a row.
+                        std::fill(std::begin(want), std::end(want), kUntouched);
+                        std::fill(std::begin(got), std::end(got), kUntouched);
+                        plain.output(plain, a, want, n);
+                        vec.output(vec, a, got, n);
+                        ASSERT_EQ(std::vector<uint32_t>(want, want + n + 1), std::vector<uint32_t>(got, got + n + 1));
+                        EXPECT_EQ(got[n], kUntouched);
+                    }
+                }
+        }
+    }
 }
 
 // With pixel centres on texel centres a texel per pixel, the linear filter
