@@ -166,14 +166,14 @@ KV_AVX2 int MeanOfFourAvx2(const FixedFootprints& f, int n, uint32_t* out) {
     return EachFixedAvx2(f, n, out, MeanFixed{});
 }
 
-// Eight 64-bit texel coordinates (two registers of four, already moved back
-// half a texel and not negative) as whole texels with 8-bit fractions in
-// 32-bit lanes, in order.
+// Eight 64-bit texel coordinates (two registers of four, pixels 0–3 and
+// 4–7, already moved back half a texel and not negative) as whole texels
+// with 8-bit fractions in 32-bit lanes, in the order 0, 1, 4, 5 | 2, 3, 6, 7:
+// one in-lane shuffle, and the weights of each pixel pair the bilinear rows
+// need are then in-lane shuffles too.
 KV_AVX2 inline __m256i Fixed8(__m256i first, __m256i second) {
-    const __m256i low = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-    const __m256i a = _mm256_permutevar8x32_epi32(_mm256_srli_epi64(first, kUvBits - 8), low);
-    const __m256i b = _mm256_permutevar8x32_epi32(_mm256_srli_epi64(second, kUvBits - 8), low);
-    return _mm256_permute2x128_si256(a, b, 0x20);
+    return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(_mm256_srli_epi64(first, kUvBits - 8)),
+        _mm256_castsi256_ps(_mm256_srli_epi64(second, kUvBits - 8)), _MM_SHUFFLE(2, 0, 2, 0)));
 }
 // Mul255 in 16-bit lanes: with t = x·f + 128 (below 2^16), (t + t / 256) / 256
 // equals the high half of t · 257.
@@ -256,11 +256,20 @@ KV_AVX2 inline __m256i Rows4(
         16);
     return _mm256_packus_epi32(even, odd); // pixels 0, 1 | 2, 3 in 16-bit lanes
 }
-// The texel pairs at four texel indices, 64 bits each. (Loaded one by one:
-// the gather instructions are slower on some processors.)
-KV_AVX2 inline __m256i Gather4(const uint32_t* base, const int32_t* at) {
+
+// Lane K of each 128-bit half in all four of its lanes: of Fixed8's order,
+// pixels 0 | 2, 1 | 3, 4 | 6 and 5 | 7 for K = 0, 1, 2, 3.
+template<int K>
+KV_AVX2 inline __m256i Spread(__m256i x) {
+    return _mm256_shuffle_epi32(x, K * 0x55);
+}
+// The texel pairs of four pixels whose indices are at[k0], at[k1], at[k2], at[k3].
+KV_AVX2 inline __m256i Gather4(const uint32_t* base, const int32_t* at, int k0, int k1, int k2, int k3) {
     int64_t v[4];
-    for (int k = 0; k < 4; ++k) std::memcpy(&v[k], base + at[k], 8);
+    std::memcpy(&v[0], base + at[k0], 8);
+    std::memcpy(&v[1], base + at[k1], 8);
+    std::memcpy(&v[2], base + at[k2], 8);
+    std::memcpy(&v[3], base + at[k3], 8);
     return _mm256_setr_epi64x(v[0], v[1], v[2], v[3]);
 }
 
@@ -275,9 +284,7 @@ KV_AVX2 int BilinearStepsAvx2(
     const __m256i du4 = _mm256_set1_epi64x(4 * du), dv4 = _mm256_set1_epi64x(4 * dv);
     const __m256i du8 = _mm256_set1_epi64x(8 * du), dv8 = _mm256_set1_epi64x(8 * dv);
     const uint32_t* below = texels + pitch;
-    const __m256i even0 = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), odd0 = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
-    const __m256i even1 = _mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6), odd1 = _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7);
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7); // the pixel in each lane (Fixed8's order)
     alignas(32) int32_t at[8];
     for (int i = 0; i < n; i += 8) {
         const __m256i fu8 = Fixed8(u0, _mm256_add_epi64(u0, du4)), fv8 = Fixed8(v0, _mm256_add_epi64(v0, dv4));
@@ -292,14 +299,17 @@ KV_AVX2 int BilinearStepsAvx2(
         const __m256i fu = _mm256_and_si256(fu8, kFraction), fv = _mm256_and_si256(fv8, kFraction);
         const __m256i wu = _mm256_or_si256(_mm256_sub_epi32(k256, fu), _mm256_slli_epi32(fu, 16));
         const __m256i wv0 = _mm256_sub_epi32(k256, fv);
-        const Pairs4 first{Gather4(texels, at), Gather4(below, at)};
-        const Pairs4 second{Gather4(texels, at + 4), Gather4(below, at + 4)};
-        const __m256i a = Rows4(first, _mm256_permutevar8x32_epi32(wu, even0), _mm256_permutevar8x32_epi32(wu, odd0),
-            _mm256_permutevar8x32_epi32(wv0, even0), _mm256_permutevar8x32_epi32(wv0, odd0),
-            _mm256_permutevar8x32_epi32(fv, even0), _mm256_permutevar8x32_epi32(fv, odd0));
-        const __m256i b = Rows4(second, _mm256_permutevar8x32_epi32(wu, even1), _mm256_permutevar8x32_epi32(wu, odd1),
-            _mm256_permutevar8x32_epi32(wv0, even1), _mm256_permutevar8x32_epi32(wv0, odd1),
-            _mm256_permutevar8x32_epi32(fv, even1), _mm256_permutevar8x32_epi32(fv, odd1));
+        // Pixels 0 | 2, 1 | 3, 4 | 6 and 5 | 7 of the lanes' order.
+#define KV_SPREAD(x, k) _mm256_shuffle_epi32(x, (k)*0x55)
+        const Pairs4 first{Gather4(texels, at, 0, 1, 4, 5), Gather4(below, at, 0, 1, 4, 5)};
+        const __m256i a =
+            Rows4(first, Spread<0>(wu), Spread<1>(wu), Spread<0>(wv0), Spread<1>(wv0), Spread<0>(fv), Spread<1>(fv));
+        __m256i b = _mm256_setzero_si256();
+        if (n - i > 4) { // short runs (minified sprites) often fill half a group
+            const Pairs4 second{Gather4(texels, at, 2, 3, 6, 7), Gather4(below, at, 2, 3, 6, 7)};
+            b = Rows4(
+                second, Spread<2>(wu), Spread<3>(wu), Spread<2>(wv0), Spread<3>(wv0), Spread<2>(fv), Spread<3>(fv));
+        }
         // Bytes of pixels 0, 1, 4, 5 | 2, 3, 6, 7: put back in order.
         const __m256i r = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
         if (n - i >= 8)
@@ -343,18 +353,22 @@ KV_AVX2 inline void CombineRun(const uint32_t* tex, TexelUse use, int n, uint32_
 // pixels (0, 4), (1, 5), (2, 6), (3, 7), so that the in-lane packs put the
 // pixels in the order above; clamped to 0..255. Lanes wrap as the 64-bit sums
 // truncated to 32 bits would, and those fit (ColoursFitLanes).
+// The low 32 bits of four values, read and put together one by one: they
+// were just stored one by one, and a wide load of them would wait for those
+// stores to retire.
+KV_AVX2 inline __m128i Low32Of4(const int64_t* v) {
+    __m128i r = _mm_cvtsi32_si128(int32_t(v[0]));
+    r = _mm_insert_epi32(r, int32_t(v[1]), 1);
+    r = _mm_insert_epi32(r, int32_t(v[2]), 2);
+    r = _mm_insert_epi32(r, int32_t(v[3]), 3);
+    __asm__("" : "+x"(r)); // kept as built
+    return r;
+}
 struct SteppedColours {
     __m256i c0, c1, c2, c3, step8;
     KV_AVX2 explicit SteppedColours(const SpanAttrs& a) {
-        // The values read one by one: they were just stored one by one, and
-        // a wide load of them would wait for those stores to retire.
-        int32_t c[4], d[4];
-        for (int k = 0; k < 4; ++k) {
-            c[k] = int32_t(a.c[k]), d[k] = int32_t(a.dc[k]);
-            __asm__("" : "+r"(c[k]), "+r"(d[k]));
-        }
-        const __m256i base = _mm256_setr_epi32(c[0], c[1], c[2], c[3], c[0], c[1], c[2], c[3]);
-        const __m256i step = _mm256_setr_epi32(d[0], d[1], d[2], d[3], d[0], d[1], d[2], d[3]);
+        const __m256i base = _mm256_broadcastsi128_si256(Low32Of4(a.c));
+        const __m256i step = _mm256_broadcastsi128_si256(Low32Of4(a.dc));
         c0 = _mm256_add_epi32(base, _mm256_mullo_epi32(step, _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4)));
         c1 = _mm256_add_epi32(c0, step), c2 = _mm256_add_epi32(c1, step), c3 = _mm256_add_epi32(c2, step);
         step8 = _mm256_slli_epi32(step, 3);
