@@ -1023,6 +1023,14 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
         target.pixels = rt.Words();
         if (pipe.depthTest) target.depth = reinterpret_cast<float*>(depth->Words());
     }
+    // However the draw ends, the queue may hand what it holds to its workers
+    // (under the lock, which is released after this).
+    struct EndDraw {
+        detail::DrawQueue* queue;
+        ~EndDraw() {
+            if (queue) queue->EndDraw();
+        }
+    } endDraw{queued ? &queue : nullptr};
     // Vertex i of `verts` is vertex firstQueued + i of the queue.
     uint32_t firstQueued = 0;
     auto queueVertices = [&] {
@@ -1068,7 +1076,7 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
         // Recorded for the bands, the vertices go straight into the queue;
         // drawn at once, into the scratch array (grown, never shrunk).
         if (!queued && verts.size() < count) verts.resize(count);
-        vertOk.resize(count);
+        if (vertOk.size() < count) vertOk.resize(count);
         for (uint32_t i = 0; i < count; ++i) {
             const uint8_t* v = base + size_t(i) * stride;
             const float x = ReadFloat(v), y = ReadFloat(v + 4);
@@ -1188,8 +1196,8 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
         return r;
     };
     // Vertices inside every clip plane are projected once.
-    verts.resize(count);
-    vertOk.resize(count);
+    if (verts.size() < count) verts.resize(count);
+    if (vertOk.size() < count) vertOk.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
         const detail::ClipVertex& c = clipVerts[i];
         const double g = detail::kGuardBand * c.w;
