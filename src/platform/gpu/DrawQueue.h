@@ -62,8 +62,6 @@ public:
     // Vertices of the current draw; triangles and lines refer to them by the
     // index returned.
     uint32_t AddVertex(const RVertex& v);
-    // A vertex added to the current batch, until the next is added.
-    const RVertex* VertexAt(uint32_t index) const { return &recording_->vertices[index]; }
     void AddTriangle(uint32_t a, uint32_t b, uint32_t c, uint32_t flatColour, uint32_t flatSpecular);
     void AddLine(uint32_t a, uint32_t b, uint32_t flatColour);
     void AddRectangle(const RectQuad& quad);
