@@ -96,7 +96,11 @@ void DrawQueue::File(uint32_t prim, int64_t top, int64_t bottom) {
     bottom = std::min<int64_t>(bottom, int64_t(clip.bottom) - 1);
     if (top > bottom) return;
     const int64_t last = std::min<int64_t>(bottom / bandRows_, int64_t(bandCount_) - 1);
-    for (int64_t k = top / bandRows_; k <= last; ++k) b.bands[size_t(k)].push_back(prim);
+    for (int64_t k = top / bandRows_; k <= last; ++k) {
+        std::vector<uint32_t>& band = b.bands[size_t(k)];
+        if (band.empty()) ++b.bandsUsed;
+        band.push_back(prim);
+    }
 }
 
 void DrawQueue::AddTriangle(uint32_t a, uint32_t b, uint32_t c, uint32_t flatColour, uint32_t flatSpecular) {
@@ -133,7 +137,9 @@ void DrawQueue::AddRectangle(const RectQuad& quad) {
 
 void DrawQueue::EndDraw() {
     const Batch& b = *recording_;
-    if (!pool_ || (b.pixels < kLaunchPixels && b.prims.size() < kLaunchPrims)) return;
+    // Draws are made roughly in screen order: a batch of a few rows' worth
+    // would keep most threads idle.
+    if (!pool_ || (b.pixels < kLaunchPixels && b.prims.size() < kLaunchPrims) || b.bandsUsed < threads_) return;
     if (running_) {
         // Still busy: keep recording into this batch.
         if (running_->helpers.load(std::memory_order_acquire) != 0) return;
@@ -205,6 +211,7 @@ void DrawQueue::Batch::Clear() {
     prims.clear();
     rectangles.clear();
     pixels = 0;
+    bandsUsed = 0;
 }
 
 void DrawQueue::FinishLocked() {

@@ -109,6 +109,7 @@ private:
         std::vector<Prim> prims;
         std::vector<RectQuad> rectangles;
         int64_t pixels = 0;          // estimated pixels of the primitives
+        int bandsUsed = 0;           // bands with a primitive
         std::atomic<int> next{0};    // the next band not yet taken
         std::atomic<int> helpers{0}; // workers not yet through with the batch
         void Clear();
