@@ -386,6 +386,9 @@ struct Device::Impl {
     int32_t lastWidth = 0, lastHeight = 0;
     std::vector<detail::RVertex> verts; // scratch of the draw calls
     std::vector<uint8_t> vertOk;
+    // A recorded draw's vertex's index in the queue, or kNotQueued.
+    static constexpr uint32_t kNotQueued = 0xFFFFFFFFu;
+    std::vector<uint32_t> queueIndex;
     std::vector<detail::ClipVertex> clipVerts;
     // The pipeline of the last draw, kept while the states it was built
     // from are unchanged. pipeDirty marks a state set to a new value since;
@@ -1023,6 +1026,14 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
         target.pixels = rt.Words();
         if (pipe.depthTest) target.depth = reinterpret_cast<float*>(depth->Words());
     }
+    // However the draw ends, the queue may hand what it holds to its workers
+    // (under the lock, which is released after this).
+    struct EndDraw {
+        detail::DrawQueue* queue;
+        ~EndDraw() {
+            if (queue) queue->EndDraw();
+        }
+    } endDraw{queued ? &queue : nullptr};
     // Vertex i of `verts` is vertex firstQueued + i of the queue.
     uint32_t firstQueued = 0;
     auto queueVertices = [&] {
@@ -1065,10 +1076,12 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
             if (i == wantSet && size >= 8) hasUv = true, uvAt = offset;
             offset += size;
         }
-        // Recorded for the bands, the vertices go straight into the queue;
-        // drawn at once, into the scratch array (grown, never shrunk).
-        if (!queued && verts.size() < count) verts.resize(count);
-        vertOk.resize(count);
+        // Into the scratch array (grown, never shrunk). Recorded for the
+        // bands, a vertex goes into the queue when a triangle or line first
+        // uses it: rectangles carry their own values.
+        if (verts.size() < count) verts.resize(count);
+        if (vertOk.size() < count) vertOk.resize(count);
+        if (queued) queueIndex.assign(count, kNotQueued);
         for (uint32_t i = 0; i < count; ++i) {
             const uint8_t* v = base + size_t(i) * stride;
             const float x = ReadFloat(v), y = ReadFloat(v + 4);
@@ -1084,15 +1097,14 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
                 r.u = toFixed(ReadFloat(v + uvAt), texW * kUvScale, kUvLimit);
                 r.v = toFixed(ReadFloat(v + uvAt + 4), texH * kUvScale, kUvLimit);
             }
-            if (!queued)
-                verts[i] = r;
-            else if (i == 0)
-                firstQueued = queue.AddVertex(r);
-            else
-                (void)queue.AddVertex(r);
+            verts[i] = r;
         }
-        // The draw's vertices; the queue adds none until the draw is done.
-        const detail::RVertex* rv = queued ? queue.VertexAt(firstQueued) : verts.data();
+        const detail::RVertex* rv = verts.data();
+        auto queuedAt = [&](uint32_t i) {
+            uint32_t& at = queueIndex[i];
+            if (at == kNotQueued) at = queue.AddVertex(rv[i]);
+            return at;
+        };
         // Two triangles in a row that tile an upright rectangle (a sprite)
         // are filled as one where that gives the same pixels; a triangle is
         // held back until the next shows whether it pairs with it.
@@ -1105,7 +1117,7 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
         auto drawTriangle = [&](const Corners& t) {
             const detail::RVertex& f = rv[t.flat];
             if (queued)
-                queue.AddTriangle(firstQueued + t.a, firstQueued + t.b, firstQueued + t.c, f.colour, f.specular);
+                queue.AddTriangle(queuedAt(t.a), queuedAt(t.b), queuedAt(t.c), f.colour, f.specular);
             else
                 detail::DrawTriangle(target, pipe, rv[t.a], rv[t.b], rv[t.c], f.colour, cull, f.specular);
         };
@@ -1144,7 +1156,7 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
                 const uint32_t a = index(i0), b = index(i1);
                 if (!vertOk[a] || !vertOk[b]) return;
                 if (queued)
-                    queue.AddLine(firstQueued + a, firstQueued + b, rv[a].colour);
+                    queue.AddLine(queuedAt(a), queuedAt(b), rv[a].colour);
                 else
                     detail::DrawLine(target, pipe, rv[a], rv[b], rv[a].colour, lastPixel);
             });
@@ -1188,8 +1200,8 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
         return r;
     };
     // Vertices inside every clip plane are projected once.
-    verts.resize(count);
-    vertOk.resize(count);
+    if (verts.size() < count) verts.resize(count);
+    if (vertOk.size() < count) vertOk.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
         const detail::ClipVertex& c = clipVerts[i];
         const double g = detail::kGuardBand * c.w;

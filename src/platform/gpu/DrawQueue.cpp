@@ -17,7 +17,11 @@ std::mutex& DrawQueue::Mutex() {
     return mutex;
 }
 
-DrawQueue::~DrawQueue() { Finish(); }
+DrawQueue::~DrawQueue() {
+    Finish();
+    // Joins the workers, so none is still inside a batch's counter.
+    pool_.reset();
+}
 
 void DrawQueue::SetThreads(int threads) {
     threads = std::clamp(threads, 1, kMaxRasterThreads);
@@ -25,6 +29,7 @@ void DrawQueue::SetThreads(int threads) {
     FinishLocked();
     if (threads == threads_ && (threads == 1 || pool_)) return;
     threads_ = threads;
+    pool_.reset(); // joins the workers before another pool takes over
     pool_ = threads > 1 ? std::make_unique<os::WorkPool>(unsigned(threads - 1)) : nullptr;
 }
 
@@ -59,102 +64,165 @@ void DrawQueue::BeginDraw(const SurfacePtr& targetSurface, const SurfacePtr& dep
         batchTarget_ = targetSurface.get();
         const int rows = std::max(targetSurface->Height(), 1);
         bandRows_ = std::max(kMinBandRows, (rows + threads_ * kBandsPerThread - 1) / (threads_ * kBandsPerThread));
-        bands_.resize(size_t((rows + bandRows_ - 1) / bandRows_));
+        bandCount_ = size_t((rows + bandRows_ - 1) / bandRows_);
+        for (Batch& b : batches_) b.bands.resize(bandCount_);
     }
     Mark(targetSurface, true);
     Mark(depthSurface, true);
     Mark(texture, false);
-    if (!havePipeline_ || pipelineVersion != lastVersion_) {
-        pipelines_.push_back(pipeline);
-        lastVersion_ = pipelineVersion;
-        havePipeline_ = true;
+    Batch& b = *recording_;
+    if (!b.havePipeline || pipelineVersion != b.lastVersion) {
+        b.pipelines.push_back(pipeline);
+        b.lastVersion = pipelineVersion;
+        b.havePipeline = true;
     }
     Draw d;
-    d.pipeline = uint32_t(pipelines_.size() - 1);
+    d.pipeline = uint32_t(b.pipelines.size() - 1);
     d.cullMode = cullMode;
     d.lastPixel = lastPixel;
     d.target = target;
-    draws_.push_back(d);
+    b.draws.push_back(d);
 }
 
 uint32_t DrawQueue::AddVertex(const RVertex& v) {
-    vertices_.push_back(v);
-    return uint32_t(vertices_.size() - 1);
+    recording_->vertices.push_back(v);
+    return uint32_t(recording_->vertices.size() - 1);
 }
 
 void DrawQueue::File(uint32_t prim, int64_t top, int64_t bottom) {
-    const Rect& clip = draws_.back().target.clip;
+    Batch& b = *recording_;
+    const Rect& clip = b.draws.back().target.clip;
     top = std::max<int64_t>(top, clip.top);
     bottom = std::min<int64_t>(bottom, int64_t(clip.bottom) - 1);
     if (top > bottom) return;
-    const int64_t last = std::min<int64_t>(bottom / bandRows_, int64_t(bands_.size()) - 1);
-    for (int64_t b = top / bandRows_; b <= last; ++b) bands_[size_t(b)].push_back(prim);
+    const int64_t last = std::min<int64_t>(bottom / bandRows_, int64_t(bandCount_) - 1);
+    for (int64_t k = top / bandRows_; k <= last; ++k) {
+        std::vector<uint32_t>& band = b.bands[size_t(k)];
+        if (band.empty()) ++b.bandsUsed;
+        band.push_back(prim);
+    }
 }
 
 void DrawQueue::AddTriangle(uint32_t a, uint32_t b, uint32_t c, uint32_t flatColour, uint32_t flatSpecular) {
-    const RVertex &va = vertices_[a], &vb = vertices_[b], &vc = vertices_[c];
+    Batch& batch = *recording_;
+    const RVertex &va = batch.vertices[a], &vb = batch.vertices[b], &vc = batch.vertices[c];
     // Rows whose centres may lie inside (positions in 1/256 pixel; >> floors).
     const int64_t top = std::min({va.y, vb.y, vc.y}) >> kSubBits;
     const int64_t bottom = std::max({va.y, vb.y, vc.y}) >> kSubBits;
-    prims_.push_back(Prim{uint32_t(draws_.size() - 1), a, b, c, flatColour, flatSpecular});
-    File(uint32_t(prims_.size() - 1), top, bottom);
+    const int64_t width = (std::max({va.x, vb.x, vc.x}) - std::min({va.x, vb.x, vc.x})) >> kSubBits;
+    batch.pixels += (bottom - top + 1) * (width + 1) / 2;
+    batch.prims.push_back(Prim{uint32_t(batch.draws.size() - 1), a, b, c, flatColour, flatSpecular});
+    File(uint32_t(batch.prims.size() - 1), top, bottom);
 }
 
 void DrawQueue::AddLine(uint32_t a, uint32_t b, uint32_t flatColour) {
-    const RVertex &va = vertices_[a], &vb = vertices_[b];
+    Batch& batch = *recording_;
+    const RVertex &va = batch.vertices[a], &vb = batch.vertices[b];
     // A line's pixels round to the nearest row: one row of margin each way.
     const int64_t top = (std::min(va.y, vb.y) >> kSubBits) - 1;
     const int64_t bottom = (std::max(va.y, vb.y) >> kSubBits) + 1;
-    prims_.push_back(Prim{uint32_t(draws_.size() - 1), a, b, kLine, flatColour, 0});
-    File(uint32_t(prims_.size() - 1), top, bottom);
+    batch.pixels += bottom - top + ((std::max(va.x, vb.x) - std::min(va.x, vb.x)) >> kSubBits);
+    batch.prims.push_back(Prim{uint32_t(batch.draws.size() - 1), a, b, kLine, flatColour, 0});
+    File(uint32_t(batch.prims.size() - 1), top, bottom);
 }
 
 void DrawQueue::AddRectangle(const RectQuad& quad) {
-    rectangles_.push_back(quad);
-    prims_.push_back(Prim{uint32_t(draws_.size() - 1), uint32_t(rectangles_.size() - 1), 0, kRectangle, 0, 0});
-    File(uint32_t(prims_.size() - 1), quad.pixels.top, int64_t(quad.pixels.bottom) - 1);
+    Batch& batch = *recording_;
+    batch.rectangles.push_back(quad);
+    batch.pixels += int64_t(quad.pixels.Width()) * quad.pixels.Height();
+    batch.prims.push_back(
+        Prim{uint32_t(batch.draws.size() - 1), uint32_t(batch.rectangles.size() - 1), 0, kRectangle, 0, 0});
+    File(uint32_t(batch.prims.size() - 1), quad.pixels.top, int64_t(quad.pixels.bottom) - 1);
 }
 
-void DrawQueue::RunBand(int band) {
+void DrawQueue::EndDraw() {
+    const Batch& b = *recording_;
+    // Draws are made roughly in screen order: a batch of a few rows' worth
+    // would keep most threads idle.
+    if (!pool_ || (b.pixels < kLaunchPixels && b.prims.size() < kLaunchPrims) || b.bandsUsed < threads_) return;
+    if (running_) {
+        // Still busy: keep recording into this batch.
+        if (running_->helpers.load(std::memory_order_acquire) != 0) return;
+        WaitRunning(false);
+    }
+    Launch();
+}
+
+void DrawQueue::RunBand(const Batch& batch, int band) const {
     const int32_t bandTop = band * bandRows_, bandBottom = bandTop + bandRows_;
-    for (const uint32_t index : bands_[size_t(band)]) {
-        const Prim& p = prims_[index];
-        const Draw& d = draws_[p.draw];
-        const Pipeline& pipeline = pipelines_[d.pipeline];
+    for (const uint32_t index : batch.bands[size_t(band)]) {
+        const Prim& p = batch.prims[index];
+        const Draw& d = batch.draws[p.draw];
+        const Pipeline& pipeline = batch.pipelines[d.pipeline];
         RasterTarget t = d.target;
         t.clip.top = std::max(t.clip.top, bandTop);
         t.clip.bottom = std::min(t.clip.bottom, bandBottom);
+        const std::vector<RVertex>& v = batch.vertices;
         if (p.c == kRectangle)
-            DrawRectangle(t, pipeline, rectangles_[p.a]);
+            DrawRectangle(t, pipeline, batch.rectangles[p.a]);
         else if (p.c == kLine)
-            DrawLine(t, pipeline, vertices_[p.a], vertices_[p.b], p.flatColour, d.lastPixel);
+            DrawLine(t, pipeline, v[p.a], v[p.b], p.flatColour, d.lastPixel);
         else
-            DrawTriangle(
-                t, pipeline, vertices_[p.a], vertices_[p.b], vertices_[p.c], p.flatColour, d.cullMode, p.flatSpecular);
+            DrawTriangle(t, pipeline, v[p.a], v[p.b], v[p.c], p.flatColour, d.cullMode, p.flatSpecular);
     }
 }
 
+void DrawQueue::TakeBands(Batch& batch) const {
+    const int bands = int(bandCount_);
+    for (int band = batch.next.fetch_add(1); band < bands; band = batch.next.fetch_add(1)) RunBand(batch, band);
+}
+
+void DrawQueue::Launch() {
+    Batch& b = *recording_;
+    b.next.store(0, std::memory_order_relaxed);
+    const int workers = pool_ ? int(pool_->WorkerCount()) : 0;
+    b.helpers.store(workers, std::memory_order_relaxed);
+    auto help = [this, &b] {
+        TakeBands(b);
+        if (b.helpers.fetch_sub(1, std::memory_order_acq_rel) == 1) b.helpers.notify_all();
+    };
+    // Waking a thread costs the waker a system call: this thread wakes one
+    // worker, which wakes the others and then helps.
+    if (workers > 0)
+        (void)pool_->Submit([this, help, workers] {
+            for (int i = 1; i < workers; ++i) (void)pool_->Submit(help);
+            help();
+        });
+    running_ = &b;
+    recording_ = &b == &batches_[0] ? &batches_[1] : &batches_[0];
+}
+
+void DrawQueue::WaitRunning(bool help) {
+    if (!running_) return;
+    if (help) TakeBands(*running_);
+    for (int left = running_->helpers.load(std::memory_order_acquire); left != 0;
+         left = running_->helpers.load(std::memory_order_acquire))
+        running_->helpers.wait(left, std::memory_order_acquire);
+    running_->Clear();
+    running_ = nullptr;
+}
+
+void DrawQueue::Batch::Clear() {
+    for (std::vector<uint32_t>& band : bands) band.clear();
+    pipelines.clear();
+    havePipeline = false;
+    draws.clear();
+    vertices.clear();
+    prims.clear();
+    rectangles.clear();
+    pixels = 0;
+    bandsUsed = 0;
+}
+
 void DrawQueue::FinishLocked() {
-    if (!prims_.empty()) {
-        // Every thread takes the next band not yet taken until none is left.
-        std::atomic<int> next{0};
-        const int bands = int(bands_.size());
-        auto take = [this, &next, bands] {
-            for (int band = next.fetch_add(1); band < bands; band = next.fetch_add(1)) RunBand(band);
-        };
-        helpers_.clear();
-        for (unsigned i = 0; pool_ && i < pool_->WorkerCount(); ++i) helpers_.push_back(pool_->Submit(take));
-        take();
-        for (std::future<void>& helper : helpers_) helper.get();
-        helpers_.clear();
+    WaitRunning(true);
+    if (!recording_->prims.empty()) {
+        // The last batch on every thread, this one included.
+        Launch();
+        WaitRunning(true);
+    } else {
+        recording_->Clear();
     }
-    for (std::vector<uint32_t>& band : bands_) band.clear();
-    pipelines_.clear();
-    havePipeline_ = false;
-    draws_.clear();
-    vertices_.clear();
-    prims_.clear();
-    rectangles_.clear();
     for (const SurfacePtr& s : marked_) {
         s->queuedWrites_.store(false, std::memory_order_release);
         s->queue_.store(nullptr, std::memory_order_release);

@@ -11,6 +11,12 @@
 // beyond which pixels are written, so every pixel comes out as one thread
 // would have made it.
 //
+// The recording is cut into batches at draw boundaries: when the workers are
+// idle and enough is recorded (EndDraw), the batch goes to them while the
+// caller records the next one into a second set of storage. Batches run one
+// after the other (a batch's bands start only once every band of the one
+// before is done), so each pixel still sees the draws in their order.
+//
 // The surfaces the recorded draws write (target, depth) and read (texture)
 // point to the queue; their storage accessors finish it first (Gpu.h), so
 // a lock, a read-back or a copy from any thread sees every draw made before
@@ -19,6 +25,7 @@
 #include "platform/gpu/Raster.h"
 #include "platform/os/WorkPool.h"
 
+#include <atomic>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -55,23 +62,29 @@ public:
     // Vertices of the current draw; triangles and lines refer to them by the
     // index returned.
     uint32_t AddVertex(const RVertex& v);
-    // A vertex added to the current batch, until the next is added.
-    const RVertex* VertexAt(uint32_t index) const { return &vertices_[index]; }
     void AddTriangle(uint32_t a, uint32_t b, uint32_t c, uint32_t flatColour, uint32_t flatSpecular);
     void AddLine(uint32_t a, uint32_t b, uint32_t flatColour);
     void AddRectangle(const RectQuad& quad);
+    // The current draw is recorded: hands the batch to the workers when they
+    // are idle and it holds enough work to be worth their start-up.
+    void EndDraw();
 
     // Rasterizes everything recorded and lets go of the surfaces. Finish
     // takes Mutex(); FinishLocked expects it held.
     void Finish();
     void FinishLocked();
-    bool Empty() const { return prims_.empty(); }
+    bool Empty() const { return recording_->prims.empty() && !running_; }
 
 private:
     static constexpr uint32_t kLine = 0xFFFFFFFFu;      // third corner of a line
     static constexpr uint32_t kRectangle = 0xFFFFFFFEu; // third corner of a rectangle (the first: its index)
     static constexpr int kMinBandRows = 8;
     static constexpr int kBandsPerThread = 4;
+
+    // A batch handed to the workers once holds at least this much work:
+    // estimated pixels, or primitives (their set-up), whichever comes first.
+    static constexpr int64_t kLaunchPixels = 128 * 1024;
+    static constexpr size_t kLaunchPrims = 2048;
 
     struct Draw {
         uint32_t pipeline = 0;
@@ -84,25 +97,44 @@ private:
         uint32_t a = 0, b = 0, c = 0;
         uint32_t flatColour = 0, flatSpecular = 0;
     };
+    // What a batch's bands read: recorded by one thread, then read by the
+    // band threads, never both at once.
+    struct Batch {
+        std::vector<std::vector<uint32_t>> bands;
+        std::vector<Pipeline> pipelines;
+        uint64_t lastVersion = 0;
+        bool havePipeline = false;
+        std::vector<Draw> draws;
+        std::vector<RVertex> vertices;
+        std::vector<Prim> prims;
+        std::vector<RectQuad> rectangles;
+        int64_t pixels = 0;          // estimated pixels of the primitives
+        int bandsUsed = 0;           // bands with a primitive
+        std::atomic<int> next{0};    // the next band not yet taken
+        std::atomic<int> helpers{0}; // workers not yet through with the batch
+        void Clear();
+    };
 
     void Mark(const SurfacePtr& surface, bool writes);
     void File(uint32_t prim, int64_t top, int64_t bottom);
-    void RunBand(int band);
+    void RunBand(const Batch& batch, int band) const;
+    // Takes bands of the batch not yet taken until none is left.
+    void TakeBands(Batch& batch) const;
+    // Hands the recording batch to the workers and records into the other.
+    void Launch();
+    // Waits for the batch the workers run, taking bands on this thread too
+    // when `help`.
+    void WaitRunning(bool help);
 
     int threads_ = 1;
     std::unique_ptr<os::WorkPool> pool_; // threads_ - 1 workers
-    std::vector<std::future<void>> helpers_;
-    // The batch: one target; bands of bandRows_ rows from row 0.
+    // The target of the batches: bands of bandRows_ rows from row 0.
     Surface* batchTarget_ = nullptr;
     int bandRows_ = 0;
-    std::vector<std::vector<uint32_t>> bands_;
-    std::vector<Pipeline> pipelines_;
-    uint64_t lastVersion_ = 0;
-    bool havePipeline_ = false;
-    std::vector<Draw> draws_;
-    std::vector<RVertex> vertices_;
-    std::vector<Prim> prims_;
-    std::vector<RectQuad> rectangles_;
+    size_t bandCount_ = 0;
+    Batch batches_[2];
+    Batch* recording_ = &batches_[0];
+    Batch* running_ = nullptr; // handed to the workers, not yet waited for
     std::vector<SurfacePtr> marked_;
 };
 

@@ -145,6 +145,46 @@ TEST_F(BandedRaster, LinesAcrossBandsMatchOneThread) {
     }
 }
 
+// A frame long enough to be handed to the workers in several batches while
+// later draws are still recorded: large blended triangles (each enough for a
+// batch of its own) and draws of many small ones, every pixel depending on
+// the order of the draws that cover it.
+TEST_F(BandedRaster, DrawsHandedOnWhileRecordingKeepTheirOrder) {
+    constexpr int kSize = 256;
+    const gpu::DevicePtr d = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, false);
+    ASSERT_TRUE(d);
+    auto frame = [&](int threads) {
+        d->SetRasterThreads(threads);
+        EXPECT_EQ(d->Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0), gpu::kOk);
+        EXPECT_EQ(d->SetRenderState(gpu::kRsCullMode, gpu::kCullNone), gpu::kOk);
+        EXPECT_EQ(d->SetRenderState(gpu::kRsAlphaBlendEnable, 1), gpu::kOk);
+        EXPECT_EQ(d->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha), gpu::kOk);
+        EXPECT_EQ(d->SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha), gpu::kOk);
+        for (int i = 0; i < 24; ++i) {
+            const uint32_t colour = 0x80000000u | (uint32_t(i) * 0x0A1B2Cu & 0xFFFFFFu);
+            const float shift = float(i * 9 % kSize);
+            const std::vector<TLVertex> large = {
+                {shift, 0, 0, 1, colour, 0, 0},
+                {float(kSize), shift / 2, 0, 1, colour ^ 0x00FFFF00u, 0, 0},
+                {0, float(kSize) - shift / 3, 0, 1, colour ^ 0x0000FFFFu, 0, 0},
+            };
+            EXPECT_EQ(DrawList(*d, large), gpu::kOk);
+            std::vector<TLVertex> small;
+            for (int k = 0; k < 1200; ++k) {
+                const float x = float((k * 37 + i * 11) % (kSize - 6)), y = float((k * 53 + i * 7) % (kSize - 6));
+                const uint32_t c = 0x60000000u | (uint32_t(k + i) * 0x13579Bu & 0xFFFFFFu);
+                small.push_back({x, y, 0, 1, c, 0, 0});
+                small.push_back({x + 5.5f, y + 1.25f, 0, 1, c, 0, 0});
+                small.push_back({x + 0.5f, y + 5.75f, 0, 1, c, 0, 0});
+            }
+            EXPECT_EQ(DrawList(*d, small), gpu::kOk);
+        }
+        return gputest::RenderTargetPixels(*d);
+    };
+    const std::vector<uint32_t> one = frame(1);
+    for (const int threads : {2, 3, 4, 8}) EXPECT_EQ(frame(threads), one) << threads << " threads";
+}
+
 // What a recorded draw wrote is there for every way of reaching the
 // target's pixels, and a texture a recorded draw samples is read as it was
 // when the draw was made.
