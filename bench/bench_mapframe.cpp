@@ -5,9 +5,10 @@
 // 2, 4 and 8 rasterization threads (the second argument). Reported per
 // frame: milliseconds (drawing and rasterizing all of it), and per pass draw
 // calls, runs of draws with the same states (the fewest draws merging
-// neighbours could reach), triangles, pixels covered and milliseconds (with more than one
-// thread a pass only records its triangles; they are rasterized at the end
-// of the frame); beside them the time a plain copy takes to write as many
+// neighbours could reach), triangles (and of them those that cover no
+// pixel of the viewport, and those of no area), pixels covered and
+// milliseconds (with more than one thread a pass only records its
+// triangles; they are rasterized at the end of the frame); beside them the time a plain copy takes to write as many
 // pixels (the bandwidth floor) and the frame's time as a multiple of it.
 #include "BenchDevice.h"
 #include "core/SingletonTable.h"
@@ -76,6 +77,9 @@ double ClippedArea(const ScreenVertex& a, const ScreenVertex& b, const ScreenVer
 
 struct PassFigures {
     double calls = 0, triangles = 0, pixels = 0, seconds = 0;
+    // Triangles sent with no area inside the viewport (`out`), and with no
+    // area at all (`flat`): work that changes no pixel.
+    double outside = 0, flat = 0;
     // Runs of consecutive triangle draws with the same texture, vertex
     // format, blending and coordinate set: the fewest draws that merging
     // neighbours on those states could reach.
@@ -127,7 +131,11 @@ std::array<PassFigures, kPasses> RecordFrame(CMapView& view) {
             else
                 continue;
             f.triangles += 1;
-            f.pixels += ClippedArea(vertex(i0), vertex(i1), vertex(i2));
+            const ScreenVertex &a = vertex(i0), &b = vertex(i1), &c = vertex(i2);
+            const double inside = ClippedArea(a, b, c);
+            f.pixels += inside;
+            if (inside == 0) f.outside += 1;
+            if ((double(b.x) - a.x) * (double(c.y) - a.y) == (double(c.x) - a.x) * (double(b.y) - a.y)) f.flat += 1;
         }
     });
     view.Draw();
@@ -214,6 +222,8 @@ void BM_MapFrame(benchmark::State& state) {
         state.counters[name + "_runs"] = f.runs;
         state.counters[name + "_tris"] = f.triangles;
         state.counters[name + "_px"] = f.pixels;
+        state.counters[name + "_out"] = f.outside;
+        state.counters[name + "_flat"] = f.flat;
         state.counters[name + "_ms"] = f.seconds / n * 1e3;
     }
     state.counters["calls"] = calls;

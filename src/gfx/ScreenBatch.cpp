@@ -2,6 +2,8 @@
 
 #include "gfx/ScreenPrimitives.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -11,6 +13,39 @@ namespace {
 CScreenBatch*& HoldingBatch() {
     static CScreenBatch* batch = nullptr;
     return batch;
+}
+
+// The area a draw can change: the viewport within the target, widened by a
+// pixel on every side. The device rounds corners to 1/256 pixel and fills
+// only pixel centres inside both the triangle and the viewport: a triangle
+// whose corners all lie beyond one side of this area covers none.
+struct ReachBounds {
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+
+bool ReachOf(const CScreenBatch::States& states, ReachBounds& out) {
+    if (!states.target) return false;
+    const gpu::Viewport& v = states.viewport;
+    const float right = float(std::min<int64_t>(int64_t(v.x) + v.width, states.target->Width()));
+    const float bottom = float(std::min<int64_t>(int64_t(v.y) + v.height, states.target->Height()));
+    out = {float(v.x) - 1.0f, float(v.y) - 1.0f, right + 1.0f, bottom + 1.0f};
+    return true;
+}
+
+struct Corner {
+    float x, y;
+};
+
+// Whether a triangle can change no pixel: its corners all beyond one side
+// of the reach, or two of them at the same place (no area however the
+// device rounds). A corner that is not a number keeps the triangle.
+bool DrawsNothing(const ReachBounds& r, Corner a, Corner b, Corner c) {
+    if (a.x < r.left && b.x < r.left && c.x < r.left) return true;
+    if (a.x > r.right && b.x > r.right && c.x > r.right) return true;
+    if (a.y < r.top && b.y < r.top && c.y < r.top) return true;
+    if (a.y > r.bottom && b.y > r.bottom && c.y > r.bottom) return true;
+    auto same = [](Corner p, Corner q) { return p.x == q.x && p.y == q.y; };
+    return same(a, b) || same(b, c) || same(a, c);
 }
 
 } // namespace
@@ -96,6 +131,38 @@ void CScreenBatch::Draw(gpu::PrimitiveType primitive, uint32_t primitiveCount, c
         gfx_detail::SubmitDraw(*device, primitive, primitiveCount, vertices, vertexCount, stride, indices, indexCount);
         return;
     }
+    // Each triangle's corners in the order the device draws them (a strip's
+    // odd triangles as (1, 0, 2)), as indices into the draw's vertices.
+    const bool list = primitive == gpu::PrimitiveType::TriangleList;
+    auto index = [indices](uint32_t i) { return uint16_t(indices ? indices[i] : i); };
+    auto corners = [&](uint32_t p, uint16_t(&out)[3]) {
+        if (list) {
+            out[0] = index(3 * p), out[1] = index(3 * p + 1), out[2] = index(3 * p + 2);
+            return;
+        }
+        const bool odd = (p & 1) != 0;
+        out[0] = index(odd ? p + 1 : p), out[1] = index(odd ? p : p + 1), out[2] = index(p + 2);
+    };
+    // Triangles that cannot change a pixel are left out; a draw of nothing
+    // else is dropped whole and leaves the held run as it is.
+    const auto* bytes = static_cast<const uint8_t*>(vertices);
+    auto position = [bytes, stride](uint16_t i) {
+        Corner c;
+        std::memcpy(&c, bytes + size_t(i) * stride, sizeof(c));
+        return c;
+    };
+    ReachBounds reach;
+    const bool culls = ReachOf(scratch_, reach);
+    auto kept = [&](uint32_t p) {
+        if (!culls) return true;
+        uint16_t c[3];
+        corners(p, c);
+        return !DrawsNothing(reach, position(c[0]), position(c[1]), position(c[2]));
+    };
+    uint32_t first = 0;
+    while (first < primitiveCount && !kept(first)) ++first;
+    if (first == primitiveCount) return;
+
     if (!Empty() && (!(scratch_ == states_) || vertexCount_ + vertexCount > kMaxVertices)) Flush();
     CScreenBatch*& holding = HoldingBatch();
     if (holding && holding != this) holding->Flush();
@@ -103,20 +170,13 @@ void CScreenBatch::Draw(gpu::PrimitiveType primitive, uint32_t primitiveCount, c
     holding = this;
 
     const uint32_t base = vertexCount_;
-    const auto* bytes = static_cast<const uint8_t*>(vertices);
     vertices_.insert(vertices_.end(), bytes, bytes + size_t(vertexCount) * stride);
     vertexCount_ += vertexCount;
-    auto at = [&](uint32_t i) { return uint16_t(base + (indices ? indices[i] : i)); };
-    if (primitive == gpu::PrimitiveType::TriangleList) {
-        for (uint32_t i = 0; i < 3 * primitiveCount; ++i) indices_.push_back(at(i));
-        return;
-    }
-    // A strip's triangles in the corner order the device draws them in.
-    for (uint32_t p = 0; p < primitiveCount; ++p) {
-        const bool odd = (p & 1) != 0;
-        indices_.push_back(at(odd ? p + 1 : p));
-        indices_.push_back(at(odd ? p : p + 1));
-        indices_.push_back(at(p + 2));
+    for (uint32_t p = first; p < primitiveCount; ++p) {
+        if (p != first && !kept(p)) continue;
+        uint16_t c[3];
+        corners(p, c);
+        for (const uint16_t i : c) indices_.push_back(uint16_t(base + i));
     }
 }
 

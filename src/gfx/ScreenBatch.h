@@ -15,7 +15,10 @@
 // (a strip's odd triangles as (1, 0, 2)), and the device rasterizes the
 // triangles of one draw one after the other. A strip's odd triangle takes
 // its flat colour from another corner in a list, so strips are held only
-// while the shading is not flat.
+// while the shading is not flat. Triangles that cannot change a pixel are
+// left out (and a draw of nothing else is dropped): those with all three
+// corners more than a pixel beyond one side of the viewport (or the
+// target), and those with two corners at the same place.
 //
 // The held draws were made with the states of the moment; the batch sends
 // them with those states set again for the one call and puts back what the

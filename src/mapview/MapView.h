@@ -85,6 +85,8 @@ using HeightMaskTable = std::array<uint8_t, 256>;
 inline constexpr int kQuarterLevelColours = kLandMaxHeight + 1;
 using LevelColourTable = std::array<uint32_t, kQuarterLevelColours>;
 
+struct MapViewCloud;
+
 class CMapView {
 public:
     static constexpr int kHighestLevel = 12;
@@ -390,6 +392,9 @@ public:
     // pass sends them at its end. Outside a pass they go out at once.
     CScreenBatch tileDraws;
     bool tileDrawsHeld = false;
+    // The clouds of the frame as the drawing reads them; kept between
+    // frames so that drawing them allocates nothing once warm.
+    std::vector<MapViewCloud> frameClouds;
     void SubmitTileDraw(gpu::PrimitiveType primitive, uint32_t primitiveCount, const void* vertices,
         uint32_t vertexCount, uint32_t stride, const uint16_t* indices, uint32_t indexCount);
 

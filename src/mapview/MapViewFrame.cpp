@@ -190,10 +190,9 @@ MapViewCloud ToMapViewCloud(const CloudRecord& c) {
 
 void CMapView::DrawClouds() {
     if (!land || land->clouds.Count() == 0) return;
-    std::vector<MapViewCloud> clouds;
-    clouds.reserve(land->clouds.Count());
-    for (const CloudRecord& c : land->clouds.Clouds()) clouds.push_back(ToMapViewCloud(c));
-    DrawCloudQuads(*this, clouds, land->clouds.Textures());
+    frameClouds.clear();
+    for (const CloudRecord& c : land->clouds.Clouds()) frameClouds.push_back(ToMapViewCloud(c));
+    DrawCloudQuads(*this, frameClouds, land->clouds.Textures());
 }
 
 CloudQuad ComputeCloudQuad(const CMapView& view, const MapViewCloud& cloud) {

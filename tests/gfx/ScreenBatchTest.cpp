@@ -321,4 +321,52 @@ TEST(ScreenBatch, FlatShadedStripsAreNotMerged) {
     EXPECT_EQ(log.calls[2].primitiveCount, 4u);
 }
 
+// Triangles around the viewport (8, 6)–(48, 36): those wholly more than a
+// pixel beyond one side, or with two corners at one place, are left out;
+// the rest are kept, and the frame is the one the separate draws give.
+TEST(ScreenBatch, TrianglesThatCannotChangeAPixelAreLeftOut) {
+    struct Case {
+        const char* name;
+        std::vector<std::array<float, 2>> strip; // a strip through the corners
+        uint32_t kept;                           // triangles sent
+        bool drawsPixels;
+    };
+    const Case cases[] = {
+        {"wholly left", {{0, 10}, {6.9f, 10}, {3, 20}}, 0, false},
+        {"a corner just inside the left edge", {{0, 10}, {8.5f, 15}, {0, 20}}, 1, true},
+        {"within a pixel of the left edge", {{0, 10}, {7.5f, 15}, {0, 20}}, 1, false},
+        {"wholly right", {{49.5f, 10}, {60, 15}, {49.5f, 20}}, 0, false},
+        {"a corner just inside the right edge", {{46.5f, 15}, {60, 10}, {60, 20}}, 1, true},
+        {"wholly above", {{10, 0}, {30, 4.9f}, {20, 2}}, 0, false},
+        {"a corner just inside the top edge", {{10, 0}, {30, 0}, {20, 6.5f}}, 1, true},
+        {"wholly below", {{10, 37.1f}, {30, 47}, {20, 40}}, 0, false},
+        {"a corner just inside the bottom edge", {{20, 34.5f}, {10, 47}, {30, 47}}, 1, true},
+        {"corners beyond different sides", {{4, 20}, {28, 2}, {52, 20}}, 1, true},
+        {"two corners at one place", {{20, 20}, {20, 20}, {30, 25}}, 0, false},
+        {"three corners on a line", {{20, 20}, {25, 22.5f}, {30, 25}}, 1, false},
+        {"a strip's first triangle outside", {{-10, 10}, {5, 10}, {-10, 20}, {20, 20}}, 1, true},
+        {"a strip's second triangle outside", {{20, 20}, {-10, 10}, {-10, 20}, {-5, 30}, {30, 35}}, 2, true},
+    };
+    EngineDevice engine(kWidth, kHeight);
+    const std::vector<uint32_t> blank = Render(engine, false, [](gpu::Device&, const Draw&, const gpu::TexturePtr&) {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scene = [&c](gpu::Device& d, const Draw& draw, const gpu::TexturePtr&) {
+            ASSERT_EQ(d.SetViewport(gpu::Viewport{8, 6, 40, 30, 0.0f, 1.0f}), gpu::kOk);
+            std::vector<ScreenVertex> v;
+            for (const auto& [x, y] : c.strip) v.push_back({x, y, 0, 1, 0xFFFFFFFFu, x / 16, y / 16});
+            draw(gpu::PrimitiveType::TriangleStrip, uint32_t(v.size() - 2), v.data(), uint32_t(v.size()),
+                sizeof(ScreenVertex), nullptr, 0);
+        };
+        const std::vector<uint32_t> separate = Render(engine, false, scene);
+        DrawLog log;
+        const std::vector<uint32_t> merged = Render(engine, true, scene);
+        EXPECT_EQ(merged, separate);
+        EXPECT_EQ(separate != blank, c.drawsPixels);
+        uint32_t sent = 0;
+        for (const ScreenDrawCall& call : log.calls) sent += call.primitiveCount;
+        EXPECT_EQ(sent, c.kept);
+    }
+}
+
 } // namespace

@@ -227,12 +227,13 @@ TEST(TilePass, LevelCutLayerOnlyBelowTheTopLevel) {
         {3, {12, 16, 16, 12}, false}, // its lowest corner is not above level 3
     };
     for (const auto& c : cases) {
-        PassScene s;
+        // Room above the box for the layer at level 11.
+        PassScene s(320, 640);
         kvtest::SetCellCorners(*s.scene.land, 50, 50, c.corners[0], c.corners[1], c.corners[2], c.corners[3]);
         s.view().levelDisplay = 1;
         s.view().levelCutOn = 1;
         s.view().SetLevel(c.level, 0);
-        s.ShowOnly(50, 50);
+        s.ShowOnly(50, 50, 500);
         s.view().DrawTilePass();
         const bool translucent = std::any_of(s.log.calls.begin(), s.log.calls.end(), [](const ScreenDrawCall& d) {
             return d.alphaBlend && !d.vertices.empty() && (d.vertices[0].colour >> 24) == 100;
@@ -247,7 +248,7 @@ TEST(TilePass, LevelCutLayerOnlyBelowTheTopLevel) {
 TEST(TilePass, FlatAndSunkenTrack) {
     // Flat track lies at the ground level; sunken track draws its face one
     // level down and one or two back walls.
-    PassScene s;
+    PassScene s(320, 480);
     CellRecord& flat = *s.grid->CellAt(3, 60, 60);
     flat.category = CategoryTrack;
     flat.subtype = kFlatTrackPiece;
@@ -265,7 +266,7 @@ TEST(TilePass, FlatAndSunkenTrack) {
         size_t walls;
     } cases[] = {{216, 0, 1}, {216, 1, 1}, {215, 0, 2}, {215, 1, 2}, {215, 2, 1}, {215, 3, 1}};
     for (const auto& c : cases) {
-        PassScene t;
+        PassScene t(320, 480);
         CellRecord& cell = *t.grid->CellAt(3, 60, 60);
         cell.category = CategoryTrack;
         cell.subtype = uint8_t(c.subtype);
@@ -326,7 +327,7 @@ TEST(TilePass, StructurePassSkipsDryGround) {
         {{12, 12, 12, 12}, 0},
     };
     for (const auto& c : cases) {
-        PassScene s;
+        PassScene s(320, 480);
         kvtest::SetCellCorners(*s.scene.land, 40, 40, c.corners[0], c.corners[1], c.corners[2], c.corners[3]);
         s.ShowOnly(40, 40);
         s.view().DrawStructurePass();

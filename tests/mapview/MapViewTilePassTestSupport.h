@@ -62,15 +62,17 @@ public:
     CMapView& view() { return scene.view; }
 
     // Makes the range the one view cell (x, y), its box at screen (100,
-    // 300), every tile visible, and rebuilds the work buffer there.
-    void ShowOnly(int x, int y) {
+    // boxY), every tile visible, and rebuilds the work buffer there. Draws
+    // wholly outside the viewport are not sent: a test that looks at a
+    // tile's draws makes the scene tall enough to hold them.
+    void ShowOnly(int x, int y, int boxY = 300) {
         MapCellRange& g = *view().activeRange;
         g.minX = g.maxX = x;
         g.minY = g.maxY = y;
         g.rangeCount = 1;
         g.subMinX[0] = g.subMaxX[0] = x;
         g.subMinY[0] = g.subMaxY[0] = y;
-        scene.PlaceBox(x, y, 100, 300);
+        scene.PlaceBox(x, y, 100, boxY);
         MapViewRecord& r = *view().activeView;
         r.clipLeft = r.clipTop = INT_MIN / 2;
         r.clipRight = r.clipBottom = INT_MAX / 2;
