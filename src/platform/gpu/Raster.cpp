@@ -259,6 +259,19 @@ const uint32_t* ReadRow(const TexSampler& s, const R& read, int32_t y, int64_t x
     return out;
 }
 
+// Asks for texels x .. x + count − 1 of the two rows from y on, where they
+// lie inside the texture: a sprite drawn upright and filtered reads them in
+// its next spans, and they arrive while this one is drawn. (Point-sampled
+// rows gain nothing from it: measured.)
+void PrefetchRows(const TexSampler& s, int64_t y, int64_t x, int count) {
+    if (x < 0 || x + count > s.width) return;
+    for (int64_t row = std::max<int64_t>(y, 0); row < std::min<int64_t>(y + 2, s.height); ++row) {
+        const uint8_t* next = s.bits + size_t(row) * s.pitch + size_t(x) * 4;
+        for (int k = 0; k < count; k += 16) __builtin_prefetch(next + size_t(k) * 4);
+        __builtin_prefetch(next + size_t(count - 1) * 4);
+    }
+}
+
 template<Addr AU, Addr AV, class R>
 void FetchPoint(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
     const R read(s);
@@ -343,6 +356,7 @@ void FetchLinear(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t 
             const uint32_t* upper = ReadRow<AU, AV>(s, read, Address<AV>(y, s.height), x, n + 1, top);
             const uint32_t* lower = upper; // with fv = 0 the lower row has no weight
             if (fv != 0) lower = ReadRow<AU, AV>(s, read, Address<AV>(y + 1, s.height), x, n + 1, bottom);
+            if constexpr (std::is_same_v<R, ReadArgb32>) PrefetchRows(s, y + 2, x, n + 1);
             BilinearFixed(s.simd, FixedFootprints{upper, upper + 1, lower, lower + 1, fu, fv}, n, out);
             return;
         }
