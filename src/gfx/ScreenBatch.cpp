@@ -15,37 +15,64 @@ CScreenBatch*& HoldingBatch() {
     return batch;
 }
 
-// The area a draw can change: the viewport within the target, widened by a
-// pixel on every side. The device rounds corners to 1/256 pixel and fills
-// only pixel centres inside both the triangle and the viewport: a triangle
-// whose corners all lie beyond one side of this area covers none.
+// The area a draw can change: the viewport (which lies within the target)
+// widened by a pixel on every side. The device rounds corners to 1/256 pixel
+// and fills only pixel centres inside both the triangle and the viewport: a
+// triangle whose corners all lie beyond one side of this area covers none.
 struct ReachBounds {
     float left = 0, top = 0, right = 0, bottom = 0;
 };
 
-bool ReachOf(const CScreenBatch::States& states, ReachBounds& out) {
-    if (!states.target) return false;
-    const gpu::Viewport& v = states.viewport;
-    const float right = float(std::min<int64_t>(int64_t(v.x) + v.width, states.target->Width()));
-    const float bottom = float(std::min<int64_t>(int64_t(v.y) + v.height, states.target->Height()));
-    out = {float(v.x) - 1.0f, float(v.y) - 1.0f, right + 1.0f, bottom + 1.0f};
-    return true;
+ReachBounds ReachOf(const gpu::Viewport& v) {
+    return {float(v.x) - 1.0f, float(v.y) - 1.0f, float(int64_t(v.x) + v.width) + 1.0f,
+        float(int64_t(v.y) + v.height) + 1.0f};
 }
 
 struct Corner {
     float x, y;
 };
 
+Corner PositionAt(const uint8_t* vertices, uint32_t stride, uint32_t i) {
+    Corner c;
+    std::memcpy(&c, vertices + size_t(i) * stride, sizeof(c));
+    return c;
+}
+
+// The sides of the reach that every point added so far lies beyond. A point
+// that is not a number lies beyond none.
+class BeyondSides {
+public:
+    explicit BeyondSides(const ReachBounds& reach) : r_(reach) {}
+    void Add(Corner c) {
+        left_ = left_ && c.x < r_.left;
+        right_ = right_ && c.x > r_.right;
+        top_ = top_ && c.y < r_.top;
+        bottom_ = bottom_ && c.y > r_.bottom;
+    }
+    bool Any() const { return left_ || right_ || top_ || bottom_; }
+
+private:
+    const ReachBounds& r_;
+    bool left_ = true, right_ = true, top_ = true, bottom_ = true;
+};
+
 // Whether a triangle can change no pixel: its corners all beyond one side
 // of the reach, or two of them at the same place (no area however the
-// device rounds). A corner that is not a number keeps the triangle.
+// device rounds).
 bool DrawsNothing(const ReachBounds& r, Corner a, Corner b, Corner c) {
-    if (a.x < r.left && b.x < r.left && c.x < r.left) return true;
-    if (a.x > r.right && b.x > r.right && c.x > r.right) return true;
-    if (a.y < r.top && b.y < r.top && c.y < r.top) return true;
-    if (a.y > r.bottom && b.y > r.bottom && c.y > r.bottom) return true;
+    BeyondSides sides(r);
+    for (const Corner& corner : {a, b, c}) sides.Add(corner);
+    if (sides.Any()) return true;
     auto same = [](Corner p, Corner q) { return p.x == q.x && p.y == q.y; };
     return same(a, b) || same(b, c) || same(a, c);
+}
+
+// Whether every vertex of a draw lies beyond one side of the reach: then
+// none of its triangles changes a pixel.
+bool WhollyBeyond(const ReachBounds& r, const uint8_t* vertices, uint32_t vertexCount, uint32_t stride) {
+    BeyondSides sides(r);
+    for (uint32_t i = 0; i < vertexCount && sides.Any(); ++i) sides.Add(PositionAt(vertices, stride, i));
+    return vertexCount > 0 && sides.Any();
 }
 
 } // namespace
@@ -59,6 +86,14 @@ void FlushScreenBatch() {
 } // namespace gfx_detail
 
 CScreenBatch::~CScreenBatch() { Flush(); }
+
+void CScreenBatch::ReadShape(gpu::Device& device, uint32_t stride, States& out) {
+    // Reads of fixed, in-range state cannot fail.
+    (void)device.GetViewport(out.viewport);
+    (void)device.GetFVF(out.fvf);
+    out.stride = stride;
+    (void)device.GetRenderState(gpu::kRsShadeMode, out.renderStates[kShadeModeAt]);
+}
 
 void CScreenBatch::Read(gpu::Device& device, uint32_t stride, States& out) {
     // Reads of fixed, in-range state cannot fail.
@@ -101,8 +136,6 @@ void CScreenBatch::Apply(gpu::Device& device, const States& to, const States& fr
 bool CScreenBatch::Takes(gpu::PrimitiveType primitive, uint32_t primitiveCount, uint32_t vertexCount,
     const uint16_t* indices, uint32_t indexCount, const States& states) const {
     const bool list = primitive == gpu::PrimitiveType::TriangleList;
-    constexpr size_t kShadeModeAt = 4;
-    static_assert(kRenderStates[kShadeModeAt] == gpu::kRsShadeMode);
     const bool strip =
         primitive == gpu::PrimitiveType::TriangleStrip && states.renderStates[kShadeModeAt] != gpu::kShadeFlat;
     if (!list && !strip) return false;
@@ -125,12 +158,19 @@ void CScreenBatch::Draw(gpu::PrimitiveType primitive, uint32_t primitiveCount, c
     uint32_t vertexCount, uint32_t stride, const uint16_t* indices, uint32_t indexCount) {
     gpu::Device* device = gfx_detail::ScreenDevice();
     if (!device || !vertices) return;
-    Read(*device, stride, scratch_);
+    // Whether the batch takes the draw depends on a few states only; a draw
+    // it takes that lies wholly beyond the viewport is dropped before the
+    // rest are read.
+    ReadShape(*device, stride, scratch_);
     if (!Takes(primitive, primitiveCount, vertexCount, indices, indexCount, scratch_)) {
         // Sends what is held first.
         gfx_detail::SubmitDraw(*device, primitive, primitiveCount, vertices, vertexCount, stride, indices, indexCount);
         return;
     }
+    const auto* bytes = static_cast<const uint8_t*>(vertices);
+    const ReachBounds reach = ReachOf(scratch_.viewport);
+    if (WhollyBeyond(reach, bytes, vertexCount, stride)) return;
+    Read(*device, stride, scratch_);
     // Each triangle's corners in the order the device draws them (a strip's
     // odd triangles as (1, 0, 2)), as indices into the draw's vertices.
     const bool list = primitive == gpu::PrimitiveType::TriangleList;
@@ -145,19 +185,11 @@ void CScreenBatch::Draw(gpu::PrimitiveType primitive, uint32_t primitiveCount, c
     };
     // Triangles that cannot change a pixel are left out; a draw of nothing
     // else is dropped whole and leaves the held run as it is.
-    const auto* bytes = static_cast<const uint8_t*>(vertices);
-    auto position = [bytes, stride](uint16_t i) {
-        Corner c;
-        std::memcpy(&c, bytes + size_t(i) * stride, sizeof(c));
-        return c;
-    };
-    ReachBounds reach;
-    const bool culls = ReachOf(scratch_, reach);
     auto kept = [&](uint32_t p) {
-        if (!culls) return true;
         uint16_t c[3];
         corners(p, c);
-        return !DrawsNothing(reach, position(c[0]), position(c[1]), position(c[2]));
+        return !DrawsNothing(
+            reach, PositionAt(bytes, stride, c[0]), PositionAt(bytes, stride, c[1]), PositionAt(bytes, stride, c[2]));
     };
     uint32_t first = 0;
     while (first < primitiveCount && !kept(first)) ++first;

@@ -17,8 +17,8 @@
 // its flat colour from another corner in a list, so strips are held only
 // while the shading is not flat. Triangles that cannot change a pixel are
 // left out (and a draw of nothing else is dropped): those with all three
-// corners more than a pixel beyond one side of the viewport (or the
-// target), and those with two corners at the same place.
+// corners more than a pixel beyond one side of the viewport (which lies
+// within the target), and those with two corners at the same place.
 //
 // The held draws were made with the states of the moment; the batch sends
 // them with those states set again for the one call and puts back what the
@@ -75,6 +75,10 @@ public:
     };
 
 private:
+    static constexpr size_t kShadeModeAt = 4;
+    static_assert(kRenderStates[kShadeModeAt] == gpu::kRsShadeMode);
+    // The states Takes reads: viewport, vertex format and stride, shading.
+    static void ReadShape(gpu::Device& device, uint32_t stride, States& out);
     static void Read(gpu::Device& device, uint32_t stride, States& out);
     static void Apply(gpu::Device& device, const States& to, const States& from);
     bool Takes(gpu::PrimitiveType primitive, uint32_t primitiveCount, uint32_t vertexCount, const uint16_t* indices,
