@@ -31,6 +31,10 @@ void DrawQueue::SetThreads(int threads) {
     threads_ = threads;
     pool_.reset(); // joins the workers before another pool takes over
     pool_ = threads > 1 ? std::make_unique<os::WorkPool>(unsigned(threads - 1)) : nullptr;
+    // While this thread records, the workers that run alongside it leave it
+    // a core of its own (where there are fewer cores than threads).
+    const int cores = std::max(int(os::WorkPool::WorkersForThisMachine()), 1);
+    recordingHelpers_ = std::clamp(cores - 1, 1, std::max(threads - 1, 1));
 }
 
 void DrawQueue::Finish() {
@@ -161,7 +165,7 @@ void DrawQueue::EndDraw() {
         if (running_->helpers.load(std::memory_order_acquire) != 0) return;
         WaitRunning(false);
     }
-    Launch();
+    Launch(recordingHelpers_);
 }
 
 void DrawQueue::RunBand(const Batch& batch, int band) const {
@@ -203,10 +207,10 @@ void DrawQueue::TakeBands(Batch& batch) const {
     for (int band = batch.next.fetch_add(1); band < bands; band = batch.next.fetch_add(1)) RunBand(batch, band);
 }
 
-void DrawQueue::Launch() {
+void DrawQueue::Launch(int workers) {
     Batch& b = *recording_;
     b.next.store(0, std::memory_order_relaxed);
-    const int workers = pool_ ? int(pool_->WorkerCount()) : 0;
+    workers = pool_ ? std::min(workers, int(pool_->WorkerCount())) : 0;
     b.helpers.store(workers, std::memory_order_relaxed);
     auto help = [this, &b] {
         TakeBands(b);
@@ -250,7 +254,7 @@ void DrawQueue::FinishLocked() {
     WaitRunning(true);
     if (!recording_->prims.empty()) {
         // The last batch on every thread, this one included.
-        Launch();
+        Launch(threads_ - 1);
         WaitRunning(true);
     } else {
         recording_->Clear();

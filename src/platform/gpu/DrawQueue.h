@@ -131,14 +131,16 @@ private:
     void RunBand(const Batch& batch, int band) const;
     // Takes bands of the batch not yet taken until none is left.
     void TakeBands(Batch& batch) const;
-    // Hands the recording batch to the workers and records into the other.
-    void Launch();
+    // Hands the recording batch to (at most) this many workers and records
+    // into the other.
+    void Launch(int workers);
     // Waits for the batch the workers run, taking bands on this thread too
     // when `help`.
     void WaitRunning(bool help);
 
     int threads_ = 1;
     std::unique_ptr<os::WorkPool> pool_; // threads_ - 1 workers
+    int recordingHelpers_ = 1;           // workers a batch gets while recording goes on
     // The target of the batches: bands of bandRows_ rows from row 0.
     Surface* batchTarget_ = nullptr;
     int bandRows_ = 0;
