@@ -31,6 +31,10 @@ void DrawQueue::SetThreads(int threads) {
     threads_ = threads;
     pool_.reset(); // joins the workers before another pool takes over
     pool_ = threads > 1 ? std::make_unique<os::WorkPool>(unsigned(threads - 1)) : nullptr;
+    // While this thread records, the workers that run alongside it leave it
+    // a core of its own (where there are fewer cores than threads).
+    const int cores = std::max(int(os::WorkPool::WorkersForThisMachine()), 1);
+    recordingHelpers_ = std::clamp(cores - 1, 1, std::max(threads - 1, 1));
 }
 
 void DrawQueue::Finish() {
@@ -80,13 +84,27 @@ void DrawQueue::BeginDraw(const SurfacePtr& targetSurface, const SurfacePtr& dep
     d.pipeline = uint32_t(b.pipelines.size() - 1);
     d.cullMode = cullMode;
     d.lastPixel = lastPixel;
+    d.threeD = pipeline.Uses3DSpans();
     d.target = target;
     b.draws.push_back(d);
 }
 
 uint32_t DrawQueue::AddVertex(const RVertex& v) {
-    recording_->vertices.push_back(v);
-    return uint32_t(recording_->vertices.size() - 1);
+    Batch& b = *recording_;
+    if (b.draws.back().threeD) {
+        b.vertices.push_back(v);
+        return uint32_t(b.vertices.size() - 1);
+    }
+    b.flatVertices.push_back(FlatVertex{v.x, v.y, v.u, v.v, v.colour});
+    return uint32_t(b.flatVertices.size() - 1);
+}
+
+void DrawQueue::PositionOf(uint32_t vertex, int64_t& x, int64_t& y) const {
+    const Batch& b = *recording_;
+    if (b.draws.back().threeD)
+        x = b.vertices[vertex].x, y = b.vertices[vertex].y;
+    else
+        x = b.flatVertices[vertex].x, y = b.flatVertices[vertex].y;
 }
 
 void DrawQueue::File(uint32_t prim, int64_t top, int64_t bottom) {
@@ -105,11 +123,12 @@ void DrawQueue::File(uint32_t prim, int64_t top, int64_t bottom) {
 
 void DrawQueue::AddTriangle(uint32_t a, uint32_t b, uint32_t c, uint32_t flatColour, uint32_t flatSpecular) {
     Batch& batch = *recording_;
-    const RVertex &va = batch.vertices[a], &vb = batch.vertices[b], &vc = batch.vertices[c];
+    int64_t ax = 0, ay = 0, bx = 0, by = 0, cx = 0, cy = 0;
+    PositionOf(a, ax, ay), PositionOf(b, bx, by), PositionOf(c, cx, cy);
     // Rows whose centres may lie inside (positions in 1/256 pixel; >> floors).
-    const int64_t top = std::min({va.y, vb.y, vc.y}) >> kSubBits;
-    const int64_t bottom = std::max({va.y, vb.y, vc.y}) >> kSubBits;
-    const int64_t width = (std::max({va.x, vb.x, vc.x}) - std::min({va.x, vb.x, vc.x})) >> kSubBits;
+    const int64_t top = std::min({ay, by, cy}) >> kSubBits;
+    const int64_t bottom = std::max({ay, by, cy}) >> kSubBits;
+    const int64_t width = (std::max({ax, bx, cx}) - std::min({ax, bx, cx})) >> kSubBits;
     batch.pixels += (bottom - top + 1) * (width + 1) / 2;
     batch.prims.push_back(Prim{uint32_t(batch.draws.size() - 1), a, b, c, flatColour, flatSpecular});
     File(uint32_t(batch.prims.size() - 1), top, bottom);
@@ -117,11 +136,12 @@ void DrawQueue::AddTriangle(uint32_t a, uint32_t b, uint32_t c, uint32_t flatCol
 
 void DrawQueue::AddLine(uint32_t a, uint32_t b, uint32_t flatColour) {
     Batch& batch = *recording_;
-    const RVertex &va = batch.vertices[a], &vb = batch.vertices[b];
+    int64_t ax = 0, ay = 0, bx = 0, by = 0;
+    PositionOf(a, ax, ay), PositionOf(b, bx, by);
     // A line's pixels round to the nearest row: one row of margin each way.
-    const int64_t top = (std::min(va.y, vb.y) >> kSubBits) - 1;
-    const int64_t bottom = (std::max(va.y, vb.y) >> kSubBits) + 1;
-    batch.pixels += bottom - top + ((std::max(va.x, vb.x) - std::min(va.x, vb.x)) >> kSubBits);
+    const int64_t top = (std::min(ay, by) >> kSubBits) - 1;
+    const int64_t bottom = (std::max(ay, by) >> kSubBits) + 1;
+    batch.pixels += bottom - top + ((std::max(ax, bx) - std::min(ax, bx)) >> kSubBits);
     batch.prims.push_back(Prim{uint32_t(batch.draws.size() - 1), a, b, kLine, flatColour, 0});
     File(uint32_t(batch.prims.size() - 1), top, bottom);
 }
@@ -145,7 +165,7 @@ void DrawQueue::EndDraw() {
         if (running_->helpers.load(std::memory_order_acquire) != 0) return;
         WaitRunning(false);
     }
-    Launch();
+    Launch(recordingHelpers_);
 }
 
 void DrawQueue::RunBand(const Batch& batch, int band) const {
@@ -157,13 +177,28 @@ void DrawQueue::RunBand(const Batch& batch, int band) const {
         RasterTarget t = d.target;
         t.clip.top = std::max(t.clip.top, bandTop);
         t.clip.bottom = std::min(t.clip.bottom, bandBottom);
-        const std::vector<RVertex>& v = batch.vertices;
-        if (p.c == kRectangle)
+        if (p.c == kRectangle) {
             DrawRectangle(t, pipeline, batch.rectangles[p.a]);
-        else if (p.c == kLine)
-            DrawLine(t, pipeline, v[p.a], v[p.b], p.flatColour, d.lastPixel);
-        else
-            DrawTriangle(t, pipeline, v[p.a], v[p.b], v[p.c], p.flatColour, d.cullMode, p.flatSpecular);
+            continue;
+        }
+        // A flat vertex as a whole one: the 2D spans read none of the rest.
+        auto whole = [&batch](uint32_t i) {
+            const FlatVertex& f = batch.flatVertices[i];
+            RVertex r;
+            r.x = f.x, r.y = f.y, r.u = f.u, r.v = f.v, r.colour = f.colour;
+            return r;
+        };
+        if (d.threeD) {
+            const std::vector<RVertex>& v = batch.vertices;
+            if (p.c == kLine)
+                DrawLine(t, pipeline, v[p.a], v[p.b], p.flatColour, d.lastPixel);
+            else
+                DrawTriangle(t, pipeline, v[p.a], v[p.b], v[p.c], p.flatColour, d.cullMode, p.flatSpecular);
+        } else if (p.c == kLine) {
+            DrawLine(t, pipeline, whole(p.a), whole(p.b), p.flatColour, d.lastPixel);
+        } else {
+            DrawTriangle(t, pipeline, whole(p.a), whole(p.b), whole(p.c), p.flatColour, d.cullMode, p.flatSpecular);
+        }
     }
 }
 
@@ -172,10 +207,10 @@ void DrawQueue::TakeBands(Batch& batch) const {
     for (int band = batch.next.fetch_add(1); band < bands; band = batch.next.fetch_add(1)) RunBand(batch, band);
 }
 
-void DrawQueue::Launch() {
+void DrawQueue::Launch(int workers) {
     Batch& b = *recording_;
     b.next.store(0, std::memory_order_relaxed);
-    const int workers = pool_ ? int(pool_->WorkerCount()) : 0;
+    workers = pool_ ? std::min(workers, int(pool_->WorkerCount())) : 0;
     b.helpers.store(workers, std::memory_order_relaxed);
     auto help = [this, &b] {
         TakeBands(b);
@@ -208,6 +243,7 @@ void DrawQueue::Batch::Clear() {
     havePipeline = false;
     draws.clear();
     vertices.clear();
+    flatVertices.clear();
     prims.clear();
     rectangles.clear();
     pixels = 0;
@@ -218,7 +254,7 @@ void DrawQueue::FinishLocked() {
     WaitRunning(true);
     if (!recording_->prims.empty()) {
         // The last batch on every thread, this one included.
-        Launch();
+        Launch(threads_ - 1);
         WaitRunning(true);
     } else {
         recording_->Clear();

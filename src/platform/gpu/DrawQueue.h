@@ -60,7 +60,7 @@ public:
         const Pipeline& pipeline, uint64_t pipelineVersion, const RasterTarget& target, uint32_t cullMode,
         bool lastPixel);
     // Vertices of the current draw; triangles and lines refer to them by the
-    // index returned.
+    // index returned (in the draw's kind of storage).
     uint32_t AddVertex(const RVertex& v);
     void AddTriangle(uint32_t a, uint32_t b, uint32_t c, uint32_t flatColour, uint32_t flatSpecular);
     void AddLine(uint32_t a, uint32_t b, uint32_t flatColour);
@@ -90,7 +90,15 @@ private:
         uint32_t pipeline = 0;
         uint32_t cullMode = 0;
         bool lastPixel = false;
+        bool threeD = false; // the pipeline takes the 3D spans: whole vertices kept
         RasterTarget target;
+    };
+    // What the 2D spans read of a vertex, kept in place of the whole one by
+    // draws that do not take the 3D spans: recording writes little more than
+    // half as much.
+    struct FlatVertex {
+        int64_t x = 0, y = 0, u = 0, v = 0;
+        uint32_t colour = 0;
     };
     struct Prim {
         uint32_t draw = 0;
@@ -105,7 +113,8 @@ private:
         uint64_t lastVersion = 0;
         bool havePipeline = false;
         std::vector<Draw> draws;
-        std::vector<RVertex> vertices;
+        std::vector<RVertex> vertices;        // of the draws with threeD
+        std::vector<FlatVertex> flatVertices; // of the others
         std::vector<Prim> prims;
         std::vector<RectQuad> rectangles;
         int64_t pixels = 0;          // estimated pixels of the primitives
@@ -117,17 +126,21 @@ private:
 
     void Mark(const SurfacePtr& surface, bool writes);
     void File(uint32_t prim, int64_t top, int64_t bottom);
+    // The position of a vertex of the current draw.
+    void PositionOf(uint32_t vertex, int64_t& x, int64_t& y) const;
     void RunBand(const Batch& batch, int band) const;
     // Takes bands of the batch not yet taken until none is left.
     void TakeBands(Batch& batch) const;
-    // Hands the recording batch to the workers and records into the other.
-    void Launch();
+    // Hands the recording batch to (at most) this many workers and records
+    // into the other.
+    void Launch(int workers);
     // Waits for the batch the workers run, taking bands on this thread too
     // when `help`.
     void WaitRunning(bool help);
 
     int threads_ = 1;
     std::unique_ptr<os::WorkPool> pool_; // threads_ - 1 workers
+    int recordingHelpers_ = 1;           // workers a batch gets while recording goes on
     // The target of the batches: bands of bandRows_ rows from row 0.
     Surface* batchTarget_ = nullptr;
     int bandRows_ = 0;
