@@ -390,23 +390,42 @@ struct Device::Impl {
     static constexpr uint32_t kNotQueued = 0xFFFFFFFFu;
     std::vector<uint32_t> queueIndex;
     std::vector<detail::ClipVertex> clipVerts;
-    // The pipeline of the last draw, kept while the states it was built
-    // from are unchanged. pipeDirty marks a state set to a new value since;
-    // the states are then compared with those the pipeline was built from,
-    // so a state switched on for one draw and off again keeps it.
-    detail::Pipeline pipe;
-    uint64_t pipeVersion = 0;
-    bool pipeDirty = true, pipeBuilt = false;
-    std::array<uint32_t, kRenderStateCount> pipeRs{};
-    std::array<uint32_t, kStageStateCount> pipeStage0{};
-    std::array<uint32_t, kSamplerStateCount> pipeSampler0{};
-    // What the pipeline read of the texture: a surface freed and another
-    // made at its address must not pass for it.
-    const Surface* pipeTexture = nullptr;
-    const uint8_t* pipeBits = nullptr;
-    SurfaceDesc pipeTextureDesc;
-    Format pipeTargetFormat = Format::Unknown;
-    bool pipeDepth = false, pipeSpecular = false, pipePerspective = false;
+    // Pipelines of recent draws, kept while the states they were built from
+    // are unchanged: a walk that alternates a few textures (or state sets)
+    // reuses them instead of building one per change. The states are known
+    // by a number: pipeDirty marks a state set to a new value since the last
+    // draw; the states are then compared with the few sets seen lately, so a
+    // state switched on for one draw and off again keeps its number.
+    struct StateSet {
+        std::array<uint32_t, kRenderStateCount> rs{};
+        std::array<uint32_t, kStageStateCount> stage0{};
+        std::array<uint32_t, kSamplerStateCount> sampler0{};
+        uint64_t id = 0; // 0: unused
+    };
+    struct CachedPipeline {
+        uint64_t states = 0; // StateSet::id; 0: unused
+        // What the pipeline read of the texture: a surface freed and another
+        // made at its address must not pass for it.
+        const Surface* texture = nullptr;
+        const uint8_t* bits = nullptr;
+        int32_t width = 0, height = 0;
+        Format format = Format::Unknown;
+        Format targetFormat = Format::Unknown;
+        bool depth = false, specular = false, perspective = false;
+        uint64_t version = 0; // distinct for every pipeline built
+        uint64_t lastUse = 0; // for replacing the least recently used
+        detail::Pipeline pipe;
+    };
+    static constexpr size_t kStateSets = 4;
+    static constexpr size_t kCachedPipelines = 8;
+    std::array<StateSet, kStateSets> stateSets{};
+    std::array<CachedPipeline, kCachedPipelines> pipes{};
+    uint64_t stateId = 0;     // the number of the current states; 0: not yet known
+    uint64_t nextStateId = 0; // the last number given
+    uint64_t pipeVersion = 0; // the last version given
+    uint64_t pipeUses = 0;
+    size_t lastPipe = 0; // the entry the last draw used
+    bool pipeDirty = true;
     // Draws recorded for banded rasterization (more than one thread).
     detail::DrawQueue queue;
     int requestedThreads = 0;
@@ -458,25 +477,57 @@ Result Device::Impl::CreateSwapChain(PresentParameters& p) {
 }
 
 const detail::Pipeline& Device::Impl::CurrentPipeline(const detail::PipelineInputs& in, const Surface* level0) {
-    const uint8_t* bits = level0 ? level0->Data() : nullptr;
-    if (pipeDirty) {
+    if (pipeDirty || stateId == 0) {
         pipeDirty = false;
-        if (st.rs != pipeRs || st.tss[0] != pipeStage0 || st.ss[0] != pipeSampler0) pipeBuilt = false;
+        const StateSet* same = nullptr;
+        for (const StateSet& set : stateSets)
+            if (set.id != 0 && set.rs == st.rs && set.stage0 == st.tss[0] && set.sampler0 == st.ss[0]) same = &set;
+        if (same) {
+            stateId = same->id;
+        } else {
+            // The set with the lowest number is the oldest.
+            StateSet& set = *std::min_element(
+                stateSets.begin(), stateSets.end(), [](const StateSet& a, const StateSet& b) { return a.id < b.id; });
+            for (CachedPipeline& c : pipes)
+                if (c.states == set.id) c.states = 0;
+            set.rs = st.rs, set.stage0 = st.tss[0], set.sampler0 = st.ss[0];
+            set.id = stateId = ++nextStateId;
+        }
     }
+    const uint8_t* bits = level0 ? level0->Data() : nullptr;
     const SurfaceDesc desc = level0 ? level0->GetDesc() : SurfaceDesc{};
-    const bool sameTexture = level0 == pipeTexture && bits == pipeBits && desc.width == pipeTextureDesc.width &&
-        desc.height == pipeTextureDesc.height && desc.format == pipeTextureDesc.format;
-    if (!pipeBuilt || !sameTexture || in.targetFormat != pipeTargetFormat || in.hasDepthSurface != pipeDepth ||
-        in.hasSpecular != pipeSpecular || in.perspective != pipePerspective) {
-        pipe = detail::Pipeline{};
-        detail::BuildPipeline(in, pipe);
-        ++pipeVersion;
-        pipeBuilt = true;
-        pipeRs = st.rs, pipeStage0 = st.tss[0], pipeSampler0 = st.ss[0];
-        pipeTexture = level0, pipeBits = bits, pipeTextureDesc = desc, pipeTargetFormat = in.targetFormat;
-        pipeDepth = in.hasDepthSurface, pipeSpecular = in.hasSpecular, pipePerspective = in.perspective;
+    auto matches = [&](const CachedPipeline& c) {
+        return c.states == stateId && c.texture == level0 && c.bits == bits && c.width == desc.width &&
+            c.height == desc.height && c.format == desc.format && c.targetFormat == in.targetFormat &&
+            c.depth == in.hasDepthSurface && c.specular == in.hasSpecular && c.perspective == in.perspective;
+    };
+    ++pipeUses;
+    if (matches(pipes[lastPipe])) {
+        pipes[lastPipe].lastUse = pipeUses;
+        return pipes[lastPipe].pipe;
     }
-    return pipe;
+    for (size_t i = 0; i < pipes.size(); ++i)
+        if (matches(pipes[i])) {
+            lastPipe = i;
+            pipes[i].lastUse = pipeUses;
+            return pipes[i].pipe;
+        }
+    // Built into the entry unused the longest (an unused entry first).
+    auto age = [](const CachedPipeline& c) { return c.states != 0 ? c.lastUse : 0; };
+    lastPipe =
+        size_t(std::min_element(pipes.begin(), pipes.end(), [&](const CachedPipeline& a, const CachedPipeline& b) {
+            return age(a) < age(b);
+        }) - pipes.begin());
+    CachedPipeline& c = pipes[lastPipe];
+    c.pipe = detail::Pipeline{};
+    detail::BuildPipeline(in, c.pipe);
+    c.states = stateId;
+    c.texture = level0, c.bits = bits, c.width = desc.width, c.height = desc.height, c.format = desc.format;
+    c.targetFormat = in.targetFormat;
+    c.depth = in.hasDepthSurface, c.specular = in.hasSpecular, c.perspective = in.perspective;
+    c.version = ++pipeVersion;
+    c.lastUse = pipeUses;
+    return c.pipe;
 }
 
 namespace {
@@ -496,7 +547,9 @@ void Device::SetRasterThreads(int count) { impl_->queue.SetThreads(count > 0 ? c
 int Device::RasterThreads() const { return impl_->queue.Threads(); }
 
 void Device::Impl::ResetStates() {
-    pipeBuilt = false;
+    for (StateSet& set : stateSets) set.id = 0;
+    for (CachedPipeline& c : pipes) c.states = 0;
+    stateId = 0;
     st = StateBlock{};
     st.rs = DefaultRenderStates(params.enableAutoDepthStencil);
     for (uint32_t i = 0; i < kStageCount; ++i) st.tss[i] = DefaultStageStates(i);
@@ -1021,7 +1074,7 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
         target.pixels = queue.TargetWords(rt);
         if (pipe.depthTest) target.depth = reinterpret_cast<float*>(queue.TargetWords(*depth));
         queue.BeginDraw(renderTarget, pipe.depthTest ? depth : nullptr, pipe.needsTexture ? level0 : nullptr, pipe,
-            pipeVersion, target, st.rs[kRsCullMode], st.rs[kRsLastPixel] != 0);
+            pipes[lastPipe].version, target, st.rs[kRsCullMode], st.rs[kRsLastPixel] != 0);
     } else {
         target.pixels = rt.Words();
         if (pipe.depthTest) target.depth = reinterpret_cast<float*>(depth->Words());

@@ -75,13 +75,18 @@ void DrawQueue::BeginDraw(const SurfacePtr& targetSurface, const SurfacePtr& dep
     Mark(depthSurface, true);
     Mark(texture, false);
     Batch& b = *recording_;
-    if (!b.havePipeline || pipelineVersion != b.lastVersion) {
+    const Batch::Copied* copied = nullptr;
+    for (const Batch::Copied& c : b.copied)
+        if (c.version == pipelineVersion) copied = &c;
+    if (!copied) {
         b.pipelines.push_back(pipeline);
-        b.lastVersion = pipelineVersion;
-        b.havePipeline = true;
+        Batch::Copied& slot = b.copied[b.copiedNext];
+        b.copiedNext = (b.copiedNext + 1) % b.copied.size();
+        slot = Batch::Copied{pipelineVersion, uint32_t(b.pipelines.size() - 1)};
+        copied = &slot;
     }
     Draw d;
-    d.pipeline = uint32_t(b.pipelines.size() - 1);
+    d.pipeline = copied->index;
     d.cullMode = cullMode;
     d.lastPixel = lastPixel;
     d.threeD = pipeline.Uses3DSpans();
@@ -240,7 +245,8 @@ void DrawQueue::WaitRunning(bool help) {
 void DrawQueue::Batch::Clear() {
     for (std::vector<uint32_t>& band : bands) band.clear();
     pipelines.clear();
-    havePipeline = false;
+    copied.fill(Copied{});
+    copiedNext = 0;
     draws.clear();
     vertices.clear();
     flatVertices.clear();

@@ -25,6 +25,7 @@
 #include "platform/gpu/Raster.h"
 #include "platform/os/WorkPool.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <future>
@@ -54,8 +55,8 @@ public:
     uint32_t* TargetWords(Surface& surface);
 
     // Starts recording a draw into `target` (pixels from TargetWords). The
-    // pipeline is copied when `pipelineVersion` differs from the last one
-    // recorded. Under Mutex().
+    // pipeline is copied unless one of the same `pipelineVersion` (never 0)
+    // was copied lately into the batch. Under Mutex().
     void BeginDraw(const SurfacePtr& targetSurface, const SurfacePtr& depthSurface, const SurfacePtr& texture,
         const Pipeline& pipeline, uint64_t pipelineVersion, const RasterTarget& target, uint32_t cullMode,
         bool lastPixel);
@@ -80,6 +81,7 @@ private:
     static constexpr uint32_t kRectangle = 0xFFFFFFFEu; // third corner of a rectangle (the first: its index)
     static constexpr int kMinBandRows = 8;
     static constexpr int kBandsPerThread = 4;
+    static constexpr size_t kRecentPipelines = 8;
 
     // A batch handed to the workers once holds at least this much work:
     // estimated pixels, or primitives (their set-up), whichever comes first.
@@ -110,8 +112,14 @@ private:
     struct Batch {
         std::vector<std::vector<uint32_t>> bands;
         std::vector<Pipeline> pipelines;
-        uint64_t lastVersion = 0;
-        bool havePipeline = false;
+        // The versions of the pipelines copied last and where they went: a
+        // walk that alternates a few pipelines copies each once a batch.
+        struct Copied {
+            uint64_t version = 0;
+            uint32_t index = 0;
+        };
+        std::array<Copied, kRecentPipelines> copied{};
+        size_t copiedNext = 0;
         std::vector<Draw> draws;
         std::vector<RVertex> vertices;        // of the draws with threeD
         std::vector<FlatVertex> flatVertices; // of the others

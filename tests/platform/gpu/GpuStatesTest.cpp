@@ -302,4 +302,86 @@ TEST_F(DeviceTest, SettingARenderTargetCoversItWithTheViewport) {
     EXPECT_EQ(d->SetRenderTarget(1, rt), kErrInvalidCall);
 }
 
+// Draws that alternate more textures and state sets than the device keeps
+// pipelines for, coming back to earlier ones after other states were set:
+// each draw has the pixels a fresh device gives it, on one thread and
+// recorded for several.
+TEST_F(DeviceTest, AlternatingTexturesAndStatesGiveEachDrawItsOwnPixels) {
+    constexpr int kSize = 128, kCell = 8, kCells = kSize / kCell;
+    constexpr uint32_t kBackground = 0xFF406080u;
+    std::vector<std::vector<uint32_t>> texels;
+    for (uint32_t t = 0; t < 4; ++t) {
+        std::vector<uint32_t> px(16);
+        for (uint32_t i = 0; i < 16; ++i) px[i] = (i * 0x11u + t * 0x1Fu) << 24 | (t * 0x3A7F15u + i * 0x0B0D07u);
+        texels.push_back(px);
+    }
+    // Blending, filtering and the alpha test in six combinations.
+    auto applyStates = [](Device& d, int set) {
+        EXPECT_EQ(d.SetRenderState(kRsCullMode, kCullNone), kOk);
+        EXPECT_EQ(d.SetRenderState(kRsAlphaBlendEnable, set & 1), kOk);
+        EXPECT_EQ(d.SetRenderState(kRsSrcBlend, kBlendSrcAlpha), kOk);
+        EXPECT_EQ(d.SetRenderState(kRsDestBlend, kBlendInvSrcAlpha), kOk);
+        const uint32_t filter = (set & 2) ? kTexfLinear : kTexfPoint;
+        EXPECT_EQ(d.SetSamplerState(0, kSampMagFilter, filter), kOk);
+        EXPECT_EQ(d.SetSamplerState(0, kSampMinFilter, filter), kOk);
+        EXPECT_EQ(d.SetRenderState(kRsAlphaTestEnable, set >= 4 ? 1 : 0), kOk);
+        EXPECT_EQ(d.SetRenderState(kRsAlphaRef, 0x60), kOk);
+        EXPECT_EQ(d.SetRenderState(kRsAlphaFunc, kCmpGreater), kOk);
+    };
+    struct Draw {
+        int texture, states, cell;
+    };
+    std::vector<Draw> draws;
+    // Four textures by six state sets in a scrambled order: pipelines are
+    // both reused and replaced.
+    uint32_t scramble = 12345;
+    for (int i = 0; i < 160; ++i) {
+        scramble = scramble * 1103515245u + 12345u;
+        draws.push_back({int(scramble >> 16) % 4, int(scramble >> 20) % 6, i});
+    }
+    auto quadOf = [](int cell) {
+        const float x = float(cell % kCells * kCell), y = float(cell / kCells * kCell);
+        // Slightly magnified and shifted so filtering shows.
+        return gputest::Quad(x, y, x + kCell, y + kCell, 0xFFFFFFFFu, 0.1f, 0.05f, 0.9f, 0.8f);
+    };
+    auto cellOf = [](const std::vector<uint32_t>& px, int cell) {
+        std::vector<uint32_t> out;
+        for (int y = 0; y < kCell; ++y)
+            for (int x = 0; x < kCell; ++x)
+                out.push_back(px[size_t((cell / kCells * kCell + y) * kSize + cell % kCells * kCell + x)]);
+        return out;
+    };
+
+    std::vector<std::vector<uint32_t>> expected;
+    for (const Draw& draw : draws) {
+        const DevicePtr fresh = MakeDevice(kSize, kSize, Format::X8R8G8B8, false);
+        ASSERT_TRUE(fresh);
+        ASSERT_EQ(fresh->Clear(0, nullptr, kClearTarget, kBackground, 1.0f, 0), kOk);
+        const TexturePtr t = gputest::MakeTexture(*fresh, 4, 4, texels[size_t(draw.texture)]);
+        ASSERT_EQ(fresh->SetTexture(0, t), kOk);
+        applyStates(*fresh, draw.states);
+        ASSERT_EQ(gputest::DrawList(*fresh, quadOf(draw.cell)), kOk);
+        expected.push_back(cellOf(gputest::RenderTargetPixels(*fresh), draw.cell));
+    }
+
+    for (const int threads : {1, 4}) {
+        const DevicePtr d = MakeDevice(kSize, kSize, Format::X8R8G8B8, false);
+        ASSERT_TRUE(d);
+        d->SetRasterThreads(threads);
+        std::vector<TexturePtr> textures;
+        for (const std::vector<uint32_t>& px : texels) textures.push_back(gputest::MakeTexture(*d, 4, 4, px));
+        ASSERT_EQ(d->Clear(0, nullptr, kClearTarget, kBackground, 1.0f, 0), kOk);
+        for (const Draw& draw : draws) {
+            ASSERT_EQ(d->SetTexture(0, textures[size_t(draw.texture)]), kOk);
+            applyStates(*d, draw.states);
+            ASSERT_EQ(gputest::DrawList(*d, quadOf(draw.cell)), kOk);
+        }
+        const std::vector<uint32_t> px = gputest::RenderTargetPixels(*d);
+        for (size_t i = 0; i < draws.size(); ++i)
+            EXPECT_EQ(cellOf(px, draws[i].cell), expected[i])
+                << "draw " << i << " (texture " << draws[i].texture << ", states " << draws[i].states << "), "
+                << threads << " threads";
+    }
+}
+
 } // namespace
