@@ -149,6 +149,38 @@ TEST(RasterSimdTest, TexelFetchMatchesThePlainLoopsForEveryFormatFilterAndAddres
         }
 }
 
+// A surface drawn onto itself, a texel per pixel, shifted a pixel either way
+// along its rows and copied or blended: the vector loops, which may read the
+// texels where they lie, give the pixels of the plain loops.
+TEST(RasterSimdTest, ASurfaceDrawnOntoItselfMatchesThePlainLoops) {
+    if (VectorLevels().empty()) GTEST_SKIP() << "no vector instruction set on this processor";
+    constexpr int kW = 72, kH = 3;
+    const double shifts[] = {1, -1, 8, -8};
+    for (const BlendCase& b : kBlendCases)
+        for (const double shift : shifts) {
+            States st = BlendStates(b, false);
+            st.tss[kTssColorOp] = st.tss[kTssAlphaOp] = kTopSelectArg1;
+            st.ss[kSampMagFilter] = st.ss[kSampMinFilter] = kTexfPoint;
+            auto draw = [&](SimdLevel level) {
+                const auto surface = RandomTexture(Format::A8R8G8B8, kW, kH, 5);
+                const Pipeline p = st.Build(surface.get(), level);
+                RasterTarget t;
+                t.pixels = reinterpret_cast<uint32_t*>(surface->Data());
+                t.pitch = surface->Pitch() / 4;
+                t.clip = Rect{0, 0, kW, kH};
+                const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+                const Shape shape = Quad("shifted", shift - 0.5, -0.5, kW + shift - 0.5, kH - 0.5, 0, 0, kW, kH, white);
+                for (size_t i = 0; i + 2 < shape.corners.size(); i += 3)
+                    DrawTriangle(t, p, ToRaster(shape.corners[i]), ToRaster(shape.corners[i + 1]),
+                        ToRaster(shape.corners[i + 2]), 0xFFFFFFFFu, kCullNone);
+                return std::vector<uint32_t>(t.pixels, t.pixels + size_t(kH) * t.pitch);
+            };
+            const std::vector<uint32_t> plain = draw(SimdLevel::Plain);
+            for (SimdLevel level : VectorLevels())
+                EXPECT_EQ(draw(level), plain) << b.name << ", shift " << shift << ", level " << int(level);
+        }
+}
+
 // A sprite's alpha: clear and opaque areas wide enough to fill whole runs
 // of pixels (opaque on the left in the lower half, clear in the upper),
 // with a column of partial alpha between them; random colours.
