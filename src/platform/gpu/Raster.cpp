@@ -825,6 +825,13 @@ bool IsDiffuseArg(uint32_t arg) { return arg == kTaDiffuse || arg == kTaCurrent;
 
 // --- spans -------------------------------------------------------------------
 
+// Asks for target pixels x .. x + count − 1 of a row the next span writes:
+// blending reads them, and they arrive while this span is drawn.
+KV_GPU_INLINE void PrefetchTargetRow(const uint32_t* row, int64_t x, int64_t count) {
+    for (int64_t k = 0; k < count; k += 16) __builtin_prefetch(row + x + k, 1);
+    __builtin_prefetch(row + x + count - 1, 1);
+}
+
 // One run of at most kChunk pixels through fetch, shade and output.
 KV_GPU_INLINE void RunChunk(
     const Pipeline& p, FetchFn fetch, ShadeFn shade, uint32_t* dst, int m, const SpanAttrs& a, uint32_t flat) {
@@ -1411,8 +1418,11 @@ void DrawTriangle(const RasterTarget& t, const Pipeline& p, const RVertex& a0, c
                 span = SpanAt(planes, textured, gouraud, a.x, a.y, lo, y);
             if (threeD)
                 RunSpan3D(t, p, fetch, shade, y, lo, hi - lo + 1, span, flat, *spans3D);
-            else
+            else {
+                // The next row covers about the same columns.
+                if (y < yBottom) PrefetchTargetRow(t.pixels + size_t(y + 1) * t.pitch, lo, hi - lo + 1);
                 RunSpan(p, fetch, shade, t.pixels + size_t(y) * t.pitch, lo, hi - lo + 1, span, flat);
+            }
         }
         if (stepped) rows.NextRow();
     }
@@ -1519,6 +1529,7 @@ void DrawRectangle(const RasterTarget& t, const Pipeline& p, const RectQuad& q) 
     };
     move(x0 - q.pixels.left, y0 - q.pixels.top);
     for (int64_t y = y0; y < y1; ++y) {
+        if (y + 1 < y1) PrefetchTargetRow(t.pixels + size_t(y + 1) * t.pitch, x0, x1 - x0);
         RunSpan(p, q.fetch, q.shade, t.pixels + size_t(y) * t.pitch, x0, x1 - x0, s, q.flat);
         move(0, 1);
     }
