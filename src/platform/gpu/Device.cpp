@@ -1087,14 +1087,14 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
             if (queue) queue->EndDraw();
         }
     } endDraw{queued ? &queue : nullptr};
-    // Vertex i of `verts` is vertex firstQueued + i of the queue.
-    uint32_t firstQueued = 0;
-    auto queueVertices = [&] {
-        if (!queued) return;
-        for (uint32_t i = 0; i < count; ++i) {
-            const uint32_t at = queue.AddVertex(verts[i]);
-            if (i == 0) firstQueued = at;
-        }
+    // Recorded for the bands, vertex i of `verts` goes into the queue when a
+    // triangle or line first uses it (rectangles carry their own values);
+    // queueIndex holds where it went.
+    if (queued) queueIndex.assign(count, kNotQueued);
+    auto queuedAt = [&](uint32_t i) {
+        uint32_t& at = queueIndex[i];
+        if (at == kNotQueued) at = queue.AddVertex(verts[i]);
+        return at;
     };
 
     const uint8_t* base = static_cast<const uint8_t*>(vertices) + size_t(first) * stride;
@@ -1129,12 +1129,9 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
             if (i == wantSet && size >= 8) hasUv = true, uvAt = offset;
             offset += size;
         }
-        // Into the scratch array (grown, never shrunk). Recorded for the
-        // bands, a vertex goes into the queue when a triangle or line first
-        // uses it: rectangles carry their own values.
+        // Into the scratch array (grown, never shrunk).
         if (verts.size() < count) verts.resize(count);
         if (vertOk.size() < count) vertOk.resize(count);
-        if (queued) queueIndex.assign(count, kNotQueued);
         for (uint32_t i = 0; i < count; ++i) {
             const uint8_t* v = base + size_t(i) * stride;
             const float x = ReadFloat(v), y = ReadFloat(v + 4);
@@ -1153,11 +1150,6 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
             verts[i] = r;
         }
         const detail::RVertex* rv = verts.data();
-        auto queuedAt = [&](uint32_t i) {
-            uint32_t& at = queueIndex[i];
-            if (at == kNotQueued) at = queue.AddVertex(rv[i]);
-            return at;
-        };
         // Two triangles in a row that tile an upright rectangle (a sprite)
         // are filled as one where that gives the same pixels; a triangle is
         // held back until the next shows whether it pairs with it.
@@ -1261,7 +1253,6 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
         vertOk[i] = c.finite && c.z >= 0 && c.z <= c.w && c.w > 0 && std::fabs(c.x) <= g && std::fabs(c.y) <= g;
         if (vertOk[i]) verts[i] = project(c);
     }
-    queueVertices();
     detail::ClipVertex clipped[detail::kMaxClipVertices];
     detail::RVertex corners[detail::kMaxClipVertices];
     ForEachPrimitive(
@@ -1273,7 +1264,7 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
             const uint32_t flatSpecular = QuantiseColour(f.specular.data(), 3);
             if (vertOk[a] && vertOk[b] && vertOk[c]) {
                 if (queued)
-                    queue.AddTriangle(firstQueued + a, firstQueued + b, firstQueued + c, flatColour, flatSpecular);
+                    queue.AddTriangle(queuedAt(a), queuedAt(b), queuedAt(c), flatColour, flatSpecular);
                 else
                     detail::DrawTriangle(target, pipe, verts[a], verts[b], verts[c], flatColour, cull, flatSpecular);
                 return;

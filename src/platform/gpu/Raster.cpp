@@ -259,17 +259,22 @@ const uint32_t* ReadRow(const TexSampler& s, const R& read, int32_t y, int64_t x
     return out;
 }
 
+// Asks for `count` (at least one) 32-bit pixels from `first` on, one
+// request per 64-byte line, to be read (Write 0) or written (Write 1) soon.
+template<int Write>
+KV_GPU_INLINE void PrefetchPixels(const uint32_t* first, int64_t count) {
+    for (int64_t k = 0; k < count; k += 16) __builtin_prefetch(first + k, Write);
+    __builtin_prefetch(first + count - 1, Write);
+}
+
 // Asks for texels x .. x + count − 1 of the two rows from y on, where they
 // lie inside the texture: a sprite drawn upright and filtered reads them in
 // its next spans, and they arrive while this one is drawn. (Point-sampled
 // rows gain nothing from it: measured.)
 void PrefetchRows(const TexSampler& s, int64_t y, int64_t x, int count) {
     if (x < 0 || x + count > s.width) return;
-    for (int64_t row = std::max<int64_t>(y, 0); row < std::min<int64_t>(y + 2, s.height); ++row) {
-        const uint8_t* next = s.bits + size_t(row) * s.pitch + size_t(x) * 4;
-        for (int k = 0; k < count; k += 16) __builtin_prefetch(next + size_t(k) * 4);
-        __builtin_prefetch(next + size_t(count - 1) * 4);
-    }
+    for (int64_t row = std::max<int64_t>(y, 0); row < std::min<int64_t>(y + 2, s.height); ++row)
+        PrefetchPixels<0>(reinterpret_cast<const uint32_t*>(s.bits + size_t(row) * s.pitch) + x, count);
 }
 
 template<Addr AU, Addr AV, class R>
@@ -828,8 +833,7 @@ bool IsDiffuseArg(uint32_t arg) { return arg == kTaDiffuse || arg == kTaCurrent;
 // Asks for target pixels x .. x + count − 1 of a row the next span writes:
 // blending reads them, and they arrive while this span is drawn.
 KV_GPU_INLINE void PrefetchTargetRow(const uint32_t* row, int64_t x, int64_t count) {
-    for (int64_t k = 0; k < count; k += 16) __builtin_prefetch(row + x + k, 1);
-    __builtin_prefetch(row + x + count - 1, 1);
+    PrefetchPixels<1>(row + x, count);
 }
 
 // One run of at most kChunk pixels through fetch, shade and output.

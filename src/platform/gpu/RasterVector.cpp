@@ -300,7 +300,6 @@ KV_AVX2 int BilinearStepsAvx2(
         const __m256i wu = _mm256_or_si256(_mm256_sub_epi32(k256, fu), _mm256_slli_epi32(fu, 16));
         const __m256i wv0 = _mm256_sub_epi32(k256, fv);
         // Pixels 0 | 2, 1 | 3, 4 | 6 and 5 | 7 of the lanes' order.
-#define KV_SPREAD(x, k) _mm256_shuffle_epi32(x, (k)*0x55)
         const Pairs4 first{Gather4(texels, at, 0, 1, 4, 5), Gather4(below, at, 0, 1, 4, 5)};
         const __m256i a =
             Rows4(first, Spread<0>(wu), Spread<1>(wu), Spread<0>(wv0), Spread<1>(wv0), Spread<0>(fv), Spread<1>(fv));
@@ -349,10 +348,6 @@ KV_AVX2 inline void CombineRun(const uint32_t* tex, TexelUse use, int n, uint32_
     }
 }
 
-// Stepped colours: 32-bit fixed-point lanes kept as four registers holding
-// pixels (0, 4), (1, 5), (2, 6), (3, 7), so that the in-lane packs put the
-// pixels in the order above; clamped to 0..255. Lanes wrap as the 64-bit sums
-// truncated to 32 bits would, and those fit (ColoursFitLanes).
 // The low 32 bits of four values, read and put together one by one: they
 // were just stored one by one, and a wide load of them would wait for those
 // stores to retire.
@@ -364,6 +359,10 @@ KV_AVX2 inline __m128i Low32Of4(const int64_t* v) {
     __asm__("" : "+x"(r)); // kept as built
     return r;
 }
+// Stepped colours: 32-bit fixed-point lanes kept as four registers holding
+// pixels (0, 4), (1, 5), (2, 6), (3, 7), so that the in-lane packs put the
+// pixels in the order above; clamped to 0..255. Lanes wrap as the 64-bit sums
+// truncated to 32 bits would, and those fit (ColoursFitLanes).
 struct SteppedColours {
     __m256i c0, c1, c2, c3, step8;
     KV_AVX2 explicit SteppedColours(const SpanAttrs& a) {
