@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -18,9 +20,12 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -229,49 +234,118 @@ bool SceneIsWhole(const aiScene* scene) {
 // is outside input. So each file is first imported by a child process: only
 // a file the child imports whole, and in time, is imported here. A child
 // that does not answer within the limit is killed and the file refused.
+//
+// The child is this program started afresh (not a bare fork): a fork of a
+// process whose other threads hold a lock (the allocator's, a loader's)
+// gives a child that waits on that lock for ever. Started with
+// kProbeVariable set, the program reads the file's bytes on its standard
+// input before main, answers one byte on its standard output and ends.
 constexpr int kImportProbeMilliseconds = 20000;
 constexpr char kProbeImported = 1;
+constexpr char kProbeVariable[] = "KV_IMPORT_PROBE";
 
 [[noreturn]] void RunImportProbe(std::span<const uint8_t> data, int answer) {
-    // A crash ends the child quietly: no handler of the parent's, no core file.
+    // A crash ends the child quietly: no handler, no core file.
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(sig, SIG_DFL);
     const rlimit noCore{0, 0};
     (void)setrlimit(RLIMIT_CORE, &noCore); // a refusal only leaves core files possible
-    Assimp::Importer importer;
-    const char result =
-        SceneIsWhole(importer.ReadFileFromMemory(data.data(), data.size(), 0, kFormatHint)) ? kProbeImported : 0;
+    char result = 0;
+    if (!data.empty() && data.size() <= kMaxModelFileBytes) {
+        Assimp::Importer importer;
+        if (SceneIsWhole(importer.ReadFileFromMemory(data.data(), data.size(), 0, kFormatHint)))
+            result = kProbeImported;
+    }
     (void)!::write(answer, &result, 1); // a lost answer reads as a refusal
     ::_exit(0);
 }
 
+// Runs before main: the probe child's whole work, when this process is one.
+int RunImportProbeIfAsked() {
+    const char* asked = std::getenv(kProbeVariable);
+    if (!asked || std::strcmp(asked, "1") != 0) return 0;
+    std::vector<uint8_t> data;
+    uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(0, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        data.insert(data.end(), chunk, chunk + n);
+        if (data.size() > kMaxModelFileBytes) break; // refused whole
+    }
+    RunImportProbe(data, 1);
+}
+[[maybe_unused]] const int kImportProbeRan = RunImportProbeIfAsked();
+
+// The time left until `deadline`, in whole milliseconds for poll.
+int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return int(std::clamp<int64_t>(left.count(), 0, kImportProbeMilliseconds));
+}
+
 bool ImportSurvives(std::span<const uint8_t> data) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
+    // One socket for the child's input and answer: a child that ends early
+    // makes a send fail instead of raising SIGPIPE here.
+    int sv[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    if (::posix_spawn_file_actions_init(&actions) != 0) {
+        ::close(sv[0]), ::close(sv[1]);
         return false;
     }
-    if (pid == 0) {
-        ::close(fds[0]);
-        RunImportProbe(data, fds[1]);
+    (void)::posix_spawn_file_actions_adddup2(&actions, sv[1], 0);
+    (void)::posix_spawn_file_actions_adddup2(&actions, sv[1], 1);
+    std::vector<std::string> environment;
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, kProbeVariable, sizeof kProbeVariable - 1) != 0) environment.emplace_back(*e);
+    environment.push_back(std::string(kProbeVariable) + "=1");
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char name[] = "kelvoria-import-probe";
+    char* argv[] = {name, nullptr};
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, envp.data());
+    (void)::posix_spawn_file_actions_destroy(&actions);
+    ::close(sv[1]);
+    if (spawned != 0) {
+        ::close(sv[0]);
+        return false;
     }
-    ::close(fds[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kImportProbeMilliseconds);
+    const int flags = ::fcntl(sv[0], F_GETFL);
+    bool answered = flags >= 0 && ::fcntl(sv[0], F_SETFL, flags | O_NONBLOCK) == 0;
+    // The bytes, then the end of input, within the limit.
+    for (size_t sent = 0; answered && sent < data.size();) {
+        const ssize_t n = ::send(sv[0], data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        pollfd wait{sv[0], POLLOUT, 0};
+        answered =
+            n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ::poll(&wait, 1, MillisecondsLeft(deadline)) > 0;
+    }
+    if (answered) answered = ::shutdown(sv[0], SHUT_WR) == 0;
     char result = 0;
-    bool answered = false;
-    pollfd wait{fds[0], POLLIN, 0};
-    int ready;
-    while ((ready = ::poll(&wait, 1, kImportProbeMilliseconds)) < 0 && errno == EINTR) {}
-    if (ready > 0) {
-        ssize_t n;
-        while ((n = ::read(fds[0], &result, 1)) < 0 && errno == EINTR) {}
-        answered = n == 1;
+    if (answered) {
+        answered = false;
+        for (;;) {
+            pollfd wait{sv[0], POLLIN, 0};
+            const int ready = ::poll(&wait, 1, MillisecondsLeft(deadline));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) break;
+            const ssize_t n = ::recv(sv[0], &result, 1, 0);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            answered = n == 1;
+            break;
+        }
     }
     if (!answered) ::kill(pid, SIGKILL);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    ::close(fds[0]);
+    ::close(sv[0]);
     return answered && result == kProbeImported && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
