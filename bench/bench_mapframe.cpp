@@ -3,12 +3,14 @@
 // line with crossings, flat and sunken track, a station, clouds) with the
 // install data's pictures at zoom 1 and 0.25, on the software device, on 1,
 // 2, 4 and 8 rasterization threads (the second argument). Reported per
-// frame: milliseconds (drawing and rasterizing all of it), and per pass draw
-// calls, runs of draws with the same states (the fewest draws merging
-// neighbours could reach), triangles (and of them those that cover no
-// pixel of the viewport, and those of no area), pixels covered and
-// milliseconds (with more than one thread a pass only records its
-// triangles; they are rasterized at the end of the frame); beside them the time a plain copy takes to write as many
+// frame: milliseconds (clearing the target and depth, drawing and
+// rasterizing all of it), and per pass draw calls, runs of draws with the
+// same states (the fewest draws merging neighbours could reach), triangles
+// (and of them those that cover no pixel of the viewport, and those of no
+// area), pixels covered and milliseconds (with more than one thread a pass
+// records its triangles while workers rasterize what is recorded, so a
+// pass's time is mostly its recording); beside them the time a plain copy
+// takes to write as many
 // pixels (the bandwidth floor) and the frame's time as a multiple of it.
 #include "BenchDevice.h"
 #include "core/SingletonTable.h"
@@ -192,8 +194,10 @@ void BM_MapFrame(benchmark::State& state) {
     std::vector<uint32_t> copyTo(copyFrom.size());
     for (auto _ : state) {
         (void)d.BeginScene();
-        (void)d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+        // The frame as the game draws it: the clear (recorded with the draws
+        // on more than one thread) and the map.
         const auto start = std::chrono::steady_clock::now();
+        (void)d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f, 0);
         scene.view.Draw();
         // Reading the back buffer waits for every pixel of the frame.
         benchmark::DoNotOptimize(std::as_const(*backBuffer).Words());

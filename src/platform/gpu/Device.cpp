@@ -940,26 +940,44 @@ Result Device::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
     if (rectCount == 0) rects = nullptr; // no rectangles: the whole viewport
     const uint32_t count = rects ? rectCount : 1;
     const float zc = std::isnan(z) ? 0.0f : std::clamp(z, 0.0f, 1.0f);
+    uint32_t zWord = 0;
+    std::memcpy(&zWord, &zc, 4); // depth is stored one float per pixel
+    Surface& rt = *d.renderTarget;
+    const uint32_t value = rt.GetFormat() == Format::X8R8G8B8 ? (color | 0xFF000000u) : color;
+    const bool target = (flags & kClearTarget) != 0, depth = (flags & kClearZBuffer) != 0;
+    // On more than one thread the clear is recorded with the draws and each
+    // band fills its own rows just before drawing them.
+    const bool queued = d.queue.Threads() > 1;
+    std::unique_lock<std::mutex> queueLock;
+    uint32_t* targetWords = nullptr;
+    uint32_t* depthWords = nullptr;
+    if (queued) {
+        queueLock = std::unique_lock(detail::DrawQueue::Mutex());
+        d.queue.BeginClear(d.renderTarget, depth ? d.depth : nullptr);
+        if (target) targetWords = d.queue.TargetWords(rt);
+        if (depth) depthWords = d.queue.TargetWords(*d.depth);
+    } else {
+        if (target) targetWords = rt.Words();
+        if (depth) depthWords = d.depth->Words();
+    }
+    auto fill = [&](uint32_t* words, const Surface& s, const Rect& area, uint32_t word) {
+        const Rect r = Intersect(area, WholeOf(s));
+        if (queued) {
+            d.queue.AddClear(words, s.Pitch() / 4, r, word);
+            return;
+        }
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            uint32_t* row = words + size_t(y) * (s.Pitch() / 4);
+            std::fill(row + r.left, row + r.right, word);
+        }
+    };
     for (uint32_t i = 0; i < count; ++i) {
         const Rect area = rects ? Intersect(rects[i], view) : view;
         if (Empty(area)) continue;
-        if (flags & kClearTarget) {
-            Surface& rt = *d.renderTarget;
-            const Rect r = Intersect(area, WholeOf(rt));
-            const uint32_t value = rt.GetFormat() == Format::X8R8G8B8 ? (color | 0xFF000000u) : color;
-            for (int32_t y = r.top; y < r.bottom; ++y) {
-                uint32_t* row = rt.Words() + size_t(y) * (rt.Pitch() / 4);
-                std::fill(row + r.left, row + r.right, value);
-            }
-        }
-        if (flags & kClearZBuffer) {
-            Surface& ds = *d.depth;
-            const Rect r = Intersect(area, WholeOf(ds));
-            for (int32_t y = r.top; y < r.bottom; ++y)
-                for (int32_t x = r.left; x < r.right; ++x)
-                    std::memcpy(ds.Data() + size_t(y) * ds.Pitch() + size_t(x) * 4, &zc, 4);
-        }
+        if (target) fill(targetWords, rt, area, value);
+        if (depth) fill(depthWords, *d.depth, area, zWord);
     }
+    if (queued) d.queue.EndDraw();
     return kOk;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <climits>
 
 namespace gpu {
 
@@ -12,6 +14,21 @@ void Surface::FinishQueuedDraws() const {
 
 namespace detail {
 
+namespace {
+
+// How long a worker that ran out of bands keeps looking before it goes back
+// to sleep while recording goes on: waking it again costs the recording
+// thread a system call.
+constexpr auto kWorkerPatience = std::chrono::microseconds(50);
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+} // namespace
+
 std::mutex& DrawQueue::Mutex() {
     static std::mutex mutex;
     return mutex;
@@ -19,7 +36,7 @@ std::mutex& DrawQueue::Mutex() {
 
 DrawQueue::~DrawQueue() {
     Finish();
-    // Joins the workers, so none is still inside a batch's counter.
+    // Joins the workers, so none is still inside the queue.
     pool_.reset();
 }
 
@@ -59,212 +76,302 @@ void DrawQueue::Mark(const SurfacePtr& surface, bool writes) {
     if (writes) surface->queuedWrites_.store(true, std::memory_order_release);
 }
 
+void DrawQueue::UseTarget(Surface& target) {
+    if (batchTarget_ && batchTarget_ != &target) FinishLocked();
+    if (batchTarget_) return;
+    // Bands a few times as many as the threads, so a thread that gets the
+    // busy rows does not hold up the rest. No band thread runs here (the
+    // queue is finished), so the bands may be replaced.
+    batchTarget_ = &target;
+    const int rows = std::max(target.Height(), 1);
+    bandRows_ = std::max(kMinBandRows, (rows + threads_ * kBandsPerThread - 1) / (threads_ * kBandsPerThread));
+    bandCount_ = size_t((rows + bandRows_ - 1) / bandRows_);
+    if (bandCount_ > bandsAllocated_) {
+        bands_ = std::make_unique<Band[]>(bandCount_);
+        bandsAllocated_ = bandCount_;
+    }
+}
+
 void DrawQueue::BeginDraw(const SurfacePtr& targetSurface, const SurfacePtr& depthSurface, const SurfacePtr& texture,
     const Pipeline& pipeline, uint64_t pipelineVersion, const RasterTarget& target, uint32_t cullMode, bool lastPixel) {
-    if (batchTarget_ && batchTarget_ != targetSurface.get()) FinishLocked();
-    if (!batchTarget_) {
-        // Bands a few times as many as the threads, so a thread that gets
-        // the busy rows does not hold up the rest.
-        batchTarget_ = targetSurface.get();
-        const int rows = std::max(targetSurface->Height(), 1);
-        bandRows_ = std::max(kMinBandRows, (rows + threads_ * kBandsPerThread - 1) / (threads_ * kBandsPerThread));
-        bandCount_ = size_t((rows + bandRows_ - 1) / bandRows_);
-        for (Batch& b : batches_) b.bands.resize(bandCount_);
-    }
+    UseTarget(*targetSurface);
     Mark(targetSurface, true);
     Mark(depthSurface, true);
     Mark(texture, false);
-    Batch& b = *recording_;
-    const Batch::Copied* copied = nullptr;
-    for (const Batch::Copied& c : b.copied)
+    const Copied* copied = nullptr;
+    for (const Copied& c : copied_)
         if (c.version == pipelineVersion) copied = &c;
     if (!copied) {
-        b.pipelines.push_back(pipeline);
-        Batch::Copied& slot = b.copied[b.copiedNext];
-        b.copiedNext = (b.copiedNext + 1) % b.copied.size();
-        slot = Batch::Copied{pipelineVersion, uint32_t(b.pipelines.size() - 1)};
+        Add(pipelines_) = pipeline;
+        Copied& slot = copied_[copiedNext_];
+        copiedNext_ = (copiedNext_ + 1) % copied_.size();
+        slot = Copied{pipelineVersion, uint32_t(pipelines_.Size() - 1)};
         copied = &slot;
     }
-    Draw d;
+    Draw& d = Add(draws_);
     d.pipeline = copied->index;
     d.cullMode = cullMode;
     d.lastPixel = lastPixel;
     d.threeD = pipeline.Uses3DSpans();
     d.target = target;
-    b.draws.push_back(d);
 }
 
 uint32_t DrawQueue::AddVertex(const RVertex& v) {
-    Batch& b = *recording_;
-    if (b.draws.back().threeD) {
-        b.vertices.push_back(v);
-        return uint32_t(b.vertices.size() - 1);
+    if (draws_.Back().threeD) {
+        Add(vertices_) = v;
+        return uint32_t(vertices_.Size() - 1);
     }
-    b.flatVertices.push_back(FlatVertex{v.x, v.y, v.u, v.v, v.colour});
-    return uint32_t(b.flatVertices.size() - 1);
+    Add(flatVertices_) = FlatVertex{v.x, v.y, v.u, v.v, v.colour};
+    return uint32_t(flatVertices_.Size() - 1);
 }
 
 void DrawQueue::PositionOf(uint32_t vertex, int64_t& x, int64_t& y) const {
-    const Batch& b = *recording_;
-    if (b.draws.back().threeD)
-        x = b.vertices[vertex].x, y = b.vertices[vertex].y;
+    if (draws_[draws_.Size() - 1].threeD)
+        x = vertices_[vertex].x, y = vertices_[vertex].y;
     else
-        x = b.flatVertices[vertex].x, y = b.flatVertices[vertex].y;
+        x = flatVertices_[vertex].x, y = flatVertices_[vertex].y;
 }
 
 void DrawQueue::File(uint32_t prim, int64_t top, int64_t bottom) {
-    Batch& b = *recording_;
-    const Rect& clip = b.draws.back().target.clip;
-    top = std::max<int64_t>(top, clip.top);
-    bottom = std::min<int64_t>(bottom, int64_t(clip.bottom) - 1);
     if (top > bottom) return;
     const int64_t last = std::min<int64_t>(bottom / bandRows_, int64_t(bandCount_) - 1);
-    for (int64_t k = top / bandRows_; k <= last; ++k) {
-        std::vector<uint32_t>& band = b.bands[size_t(k)];
-        if (band.empty()) ++b.bandsUsed;
-        band.push_back(prim);
+    for (int64_t k = std::max<int64_t>(top / bandRows_, 0); k <= last; ++k) {
+        Band& band = bands_[size_t(k)];
+        Add(band.prims) = prim;
+        if (!band.dirty) {
+            band.dirty = true;
+            dirtyBands_.push_back(uint32_t(k));
+        }
     }
 }
 
+void DrawQueue::FileInClip(uint32_t prim, int64_t top, int64_t bottom) {
+    const Rect& clip = draws_.Back().target.clip;
+    File(prim, std::max<int64_t>(top, clip.top), std::min<int64_t>(bottom, int64_t(clip.bottom) - 1));
+}
+
 void DrawQueue::AddTriangle(uint32_t a, uint32_t b, uint32_t c, uint32_t flatColour, uint32_t flatSpecular) {
-    Batch& batch = *recording_;
     int64_t ax = 0, ay = 0, bx = 0, by = 0, cx = 0, cy = 0;
     PositionOf(a, ax, ay), PositionOf(b, bx, by), PositionOf(c, cx, cy);
     // Rows whose centres may lie inside (positions in 1/256 pixel; >> floors).
     const int64_t top = std::min({ay, by, cy}) >> kSubBits;
     const int64_t bottom = std::max({ay, by, cy}) >> kSubBits;
     const int64_t width = (std::max({ax, bx, cx}) - std::min({ax, bx, cx})) >> kSubBits;
-    batch.pixels += (bottom - top + 1) * (width + 1) / 2;
-    batch.prims.push_back(Prim{uint32_t(batch.draws.size() - 1), a, b, c, flatColour, flatSpecular});
-    File(uint32_t(batch.prims.size() - 1), top, bottom);
+    pendingPixels_ += (bottom - top + 1) * (width + 1) / 2;
+    ++pendingPrims_;
+    Add(prims_) = Prim{uint32_t(draws_.Size() - 1), a, b, c, flatColour, flatSpecular};
+    FileInClip(uint32_t(prims_.Size() - 1), top, bottom);
 }
 
 void DrawQueue::AddLine(uint32_t a, uint32_t b, uint32_t flatColour) {
-    Batch& batch = *recording_;
     int64_t ax = 0, ay = 0, bx = 0, by = 0;
     PositionOf(a, ax, ay), PositionOf(b, bx, by);
     // A line's pixels round to the nearest row: one row of margin each way.
     const int64_t top = (std::min(ay, by) >> kSubBits) - 1;
     const int64_t bottom = (std::max(ay, by) >> kSubBits) + 1;
-    batch.pixels += bottom - top + ((std::max(ax, bx) - std::min(ax, bx)) >> kSubBits);
-    batch.prims.push_back(Prim{uint32_t(batch.draws.size() - 1), a, b, kLine, flatColour, 0});
-    File(uint32_t(batch.prims.size() - 1), top, bottom);
+    pendingPixels_ += bottom - top + ((std::max(ax, bx) - std::min(ax, bx)) >> kSubBits);
+    ++pendingPrims_;
+    Add(prims_) = Prim{uint32_t(draws_.Size() - 1), a, b, kLine, flatColour, 0};
+    FileInClip(uint32_t(prims_.Size() - 1), top, bottom);
 }
 
 void DrawQueue::AddRectangle(const RectQuad& quad) {
-    Batch& batch = *recording_;
-    batch.rectangles.push_back(quad);
-    batch.pixels += int64_t(quad.pixels.Width()) * quad.pixels.Height();
-    batch.prims.push_back(
-        Prim{uint32_t(batch.draws.size() - 1), uint32_t(batch.rectangles.size() - 1), 0, kRectangle, 0, 0});
-    File(uint32_t(batch.prims.size() - 1), quad.pixels.top, int64_t(quad.pixels.bottom) - 1);
+    Add(rectangles_) = quad;
+    pendingPixels_ += int64_t(quad.pixels.Width()) * quad.pixels.Height();
+    ++pendingPrims_;
+    Add(prims_) = Prim{uint32_t(draws_.Size() - 1), uint32_t(rectangles_.Size() - 1), 0, kRectangle, 0, 0};
+    FileInClip(uint32_t(prims_.Size() - 1), quad.pixels.top, int64_t(quad.pixels.bottom) - 1);
+}
+
+void DrawQueue::BeginClear(const SurfacePtr& targetSurface, const SurfacePtr& depthSurface) {
+    UseTarget(*targetSurface);
+    Mark(targetSurface, true);
+    Mark(depthSurface, true);
+}
+
+void DrawQueue::AddClear(uint32_t* words, size_t pitch, const Rect& area, uint32_t value) {
+    if (area.left >= area.right || area.top >= area.bottom) return;
+    Add(clears_) = ClearArea{words, pitch, area, value};
+    // Filling costs a small part of drawing a pixel.
+    pendingPixels_ += int64_t(area.Width()) * area.Height() / 8;
+    ++pendingPrims_;
+    Add(prims_) = Prim{0, uint32_t(clears_.Size() - 1), 0, kClear, 0, 0};
+    File(uint32_t(prims_.Size() - 1), area.top, int64_t(area.bottom) - 1);
+}
+
+void DrawQueue::Publish() {
+    for (const uint32_t k : dirtyBands_) {
+        Band& band = bands_[k];
+        band.dirty = false;
+        band.published.store(uint32_t(band.prims.Size()), std::memory_order_seq_cst);
+    }
+    dirtyBands_.clear();
+    wakePixels_ += pendingPixels_;
+    wakePrims_ += pendingPrims_;
+    pendingPixels_ = 0;
+    pendingPrims_ = 0;
 }
 
 void DrawQueue::EndDraw() {
-    const Batch& b = *recording_;
-    // Draws are made roughly in screen order: a batch of a few rows' worth
-    // would keep most threads idle.
-    if (!pool_ || (b.pixels < kLaunchPixels && b.prims.size() < kLaunchPrims) || b.bandsUsed < threads_) return;
-    if (running_) {
-        // Still busy: keep recording into this batch.
-        if (running_->helpers.load(std::memory_order_acquire) != 0) return;
-        WaitRunning(false);
-    }
-    Launch(recordingHelpers_);
+    if (!pool_) return;
+    Publish();
+    if (wakePixels_ >= kWakePixels || wakePrims_ >= kWakePrims) Wake(recordingHelpers_);
 }
 
-void DrawQueue::RunBand(const Batch& batch, int band) const {
+void DrawQueue::RunPrim(uint32_t index, int band) const {
+    const Prim& p = prims_[index];
     const int32_t bandTop = band * bandRows_, bandBottom = bandTop + bandRows_;
-    for (const uint32_t index : batch.bands[size_t(band)]) {
-        const Prim& p = batch.prims[index];
-        const Draw& d = batch.draws[p.draw];
-        const Pipeline& pipeline = batch.pipelines[d.pipeline];
-        RasterTarget t = d.target;
-        t.clip.top = std::max(t.clip.top, bandTop);
-        t.clip.bottom = std::min(t.clip.bottom, bandBottom);
-        if (p.c == kRectangle) {
-            DrawRectangle(t, pipeline, batch.rectangles[p.a]);
+    if (p.c == kClear) {
+        // The first and last bands take the rows beyond the target's too
+        // (a depth surface may be larger).
+        const ClearArea& c = clears_[p.a];
+        const int32_t top = std::max(c.area.top, band == 0 ? INT32_MIN : bandTop);
+        const int32_t bottom = std::min(c.area.bottom, size_t(band) + 1 == bandCount_ ? INT32_MAX : bandBottom);
+        for (int32_t y = top; y < bottom; ++y) {
+            uint32_t* row = c.words + size_t(y) * c.pitch;
+            std::fill(row + c.area.left, row + c.area.right, c.value);
+        }
+        return;
+    }
+    const Draw& d = draws_[p.draw];
+    const Pipeline& pipeline = pipelines_[d.pipeline];
+    RasterTarget t = d.target;
+    t.clip.top = std::max(t.clip.top, bandTop);
+    t.clip.bottom = std::min(t.clip.bottom, bandBottom);
+    if (p.c == kRectangle) {
+        DrawRectangle(t, pipeline, rectangles_[p.a]);
+        return;
+    }
+    // A flat vertex as a whole one: the 2D spans read none of the rest.
+    auto whole = [this](uint32_t i) {
+        const FlatVertex& f = flatVertices_[i];
+        RVertex r;
+        r.x = f.x, r.y = f.y, r.u = f.u, r.v = f.v, r.colour = f.colour;
+        return r;
+    };
+    if (d.threeD) {
+        if (p.c == kLine)
+            DrawLine(t, pipeline, vertices_[p.a], vertices_[p.b], p.flatColour, d.lastPixel);
+        else
+            DrawTriangle(
+                t, pipeline, vertices_[p.a], vertices_[p.b], vertices_[p.c], p.flatColour, d.cullMode, p.flatSpecular);
+    } else if (p.c == kLine) {
+        DrawLine(t, pipeline, whole(p.a), whole(p.b), p.flatColour, d.lastPixel);
+    } else {
+        DrawTriangle(t, pipeline, whole(p.a), whole(p.b), whole(p.c), p.flatColour, d.cullMode, p.flatSpecular);
+    }
+}
+
+void DrawQueue::RunBand(int k) {
+    Band& band = bands_[size_t(k)];
+    uint32_t done = band.done.load(std::memory_order_relaxed);
+    for (;;) {
+        for (uint32_t end = band.published.load(std::memory_order_acquire); done < end;
+             end = band.published.load(std::memory_order_acquire))
+            for (; done < end; ++done) RunPrim(band.prims[done], k);
+        band.done.store(done, std::memory_order_release);
+        band.busy.store(false, std::memory_order_seq_cst);
+        // What was published after the last look and before the band was let
+        // go found it taken: take it again unless another thread has.
+        if (band.published.load(std::memory_order_seq_cst) == done ||
+            band.busy.exchange(true, std::memory_order_acquire))
+            return;
+    }
+}
+
+void DrawQueue::TakeBands(bool worker) {
+    const int bands = int(bandCount_);
+    auto idleSince = std::chrono::steady_clock::time_point{};
+    for (int look = 0;; ++look) {
+        bool took = false;
+        for (int k = 0; k < bands; ++k) {
+            Band& band = bands_[size_t(k)];
+            if (band.busy.load(std::memory_order_relaxed) ||
+                band.done.load(std::memory_order_relaxed) >= band.published.load(std::memory_order_acquire))
+                continue;
+            if (band.busy.exchange(true, std::memory_order_acquire)) continue;
+            RunBand(k);
+            took = true;
+        }
+        if (took) {
+            idleSince = {};
             continue;
         }
-        // A flat vertex as a whole one: the 2D spans read none of the rest.
-        auto whole = [&batch](uint32_t i) {
-            const FlatVertex& f = batch.flatVertices[i];
-            RVertex r;
-            r.x = f.x, r.y = f.y, r.u = f.u, r.v = f.v, r.colour = f.colour;
-            return r;
-        };
-        if (d.threeD) {
-            const std::vector<RVertex>& v = batch.vertices;
-            if (p.c == kLine)
-                DrawLine(t, pipeline, v[p.a], v[p.b], p.flatColour, d.lastPixel);
-            else
-                DrawTriangle(t, pipeline, v[p.a], v[p.b], v[p.c], p.flatColour, d.cullMode, p.flatSpecular);
-        } else if (p.c == kLine) {
-            DrawLine(t, pipeline, whole(p.a), whole(p.b), p.flatColour, d.lastPixel);
-        } else {
-            DrawTriangle(t, pipeline, whole(p.a), whole(p.b), whole(p.c), p.flatColour, d.cullMode, p.flatSpecular);
+        if (!worker || draining_.load(std::memory_order_acquire)) return;
+        // Recording goes on: more may come soon.
+        if ((look & 31) == 0) {
+            const auto now = std::chrono::steady_clock::now();
+            if (idleSince == std::chrono::steady_clock::time_point{})
+                idleSince = now;
+            else if (now - idleSince > kWorkerPatience)
+                return;
         }
+        Pause();
     }
 }
 
-void DrawQueue::TakeBands(Batch& batch) const {
-    const int bands = int(bandCount_);
-    for (int band = batch.next.fetch_add(1); band < bands; band = batch.next.fetch_add(1)) RunBand(batch, band);
-}
-
-void DrawQueue::Launch(int workers) {
-    Batch& b = *recording_;
-    b.next.store(0, std::memory_order_relaxed);
-    workers = pool_ ? std::min(workers, int(pool_->WorkerCount())) : 0;
-    b.helpers.store(workers, std::memory_order_relaxed);
-    auto help = [this, &b] {
-        TakeBands(b);
-        if (b.helpers.fetch_sub(1, std::memory_order_acq_rel) == 1) b.helpers.notify_all();
+void DrawQueue::Wake(int limit) {
+    if (!pool_) return;
+    const int workers = std::min(limit, int(pool_->WorkerCount())) - running_.load(std::memory_order_acquire);
+    if (workers <= 0) return;
+    running_.fetch_add(workers, std::memory_order_acq_rel);
+    wakePixels_ = 0;
+    wakePrims_ = 0;
+    auto help = [this] {
+        TakeBands(true);
+        if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) running_.notify_all();
     };
     // Waking a thread costs the waker a system call: this thread wakes one
     // worker, which wakes the others and then helps.
-    if (workers > 0)
-        (void)pool_->Submit([this, help, workers] {
-            for (int i = 1; i < workers; ++i) (void)pool_->Submit(help);
-            help();
-        });
-    running_ = &b;
-    recording_ = &b == &batches_[0] ? &batches_[1] : &batches_[0];
+    (void)pool_->Submit([this, help, workers] {
+        for (int i = 1; i < workers; ++i) (void)pool_->Submit(help);
+        help();
+    });
 }
 
-void DrawQueue::WaitRunning(bool help) {
-    if (!running_) return;
-    if (help) TakeBands(*running_);
-    for (int left = running_->helpers.load(std::memory_order_acquire); left != 0;
-         left = running_->helpers.load(std::memory_order_acquire))
-        running_->helpers.wait(left, std::memory_order_acquire);
-    running_->Clear();
-    running_ = nullptr;
-}
-
-void DrawQueue::Batch::Clear() {
-    for (std::vector<uint32_t>& band : bands) band.clear();
-    pipelines.clear();
-    copied.fill(Copied{});
-    copiedNext = 0;
-    draws.clear();
-    vertices.clear();
-    flatVertices.clear();
-    prims.clear();
-    rectangles.clear();
-    pixels = 0;
-    bandsUsed = 0;
+void DrawQueue::Drain() {
+    Publish();
+    draining_.store(true, std::memory_order_release);
+    Wake(threads_ - 1);
+    for (;;) {
+        TakeBands(false);
+        for (int left = running_.load(std::memory_order_acquire); left != 0;
+             left = running_.load(std::memory_order_acquire))
+            running_.wait(left, std::memory_order_acquire);
+        // With every worker gone, a band let go just as more was published
+        // is the only work left: look once more.
+        bool through = true;
+        for (size_t k = 0; k < bandCount_ && through; ++k)
+            through =
+                bands_[k].done.load(std::memory_order_acquire) == bands_[k].published.load(std::memory_order_acquire);
+        if (through) break;
+    }
+    draining_.store(false, std::memory_order_release);
+    wakePixels_ = 0;
+    wakePrims_ = 0;
 }
 
 void DrawQueue::FinishLocked() {
-    WaitRunning(true);
-    if (!recording_->prims.empty()) {
-        // The last batch on every thread, this one included.
-        Launch(threads_ - 1);
-        WaitRunning(true);
-    } else {
-        recording_->Clear();
+    if (prims_.Size() > 0) {
+        Drain();
+        for (size_t k = 0; k < bandCount_; ++k) {
+            Band& band = bands_[k];
+            band.prims.Clear();
+            band.published.store(0, std::memory_order_relaxed);
+            band.done.store(0, std::memory_order_relaxed);
+        }
     }
+    pipelines_.Clear();
+    copied_.fill(Copied{});
+    copiedNext_ = 0;
+    draws_.Clear();
+    vertices_.Clear();
+    flatVertices_.Clear();
+    prims_.Clear();
+    rectangles_.Clear();
+    clears_.Clear();
+    pendingPixels_ = 0;
+    pendingPrims_ = 0;
     for (const SurfacePtr& s : marked_) {
         s->queuedWrites_.store(false, std::memory_order_release);
         s->queue_.store(nullptr, std::memory_order_release);

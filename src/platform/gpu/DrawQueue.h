@@ -1,30 +1,38 @@
 #pragma once
 // Recorded draws rasterized in horizontal bands on several threads.
 //
-// While a device rasterizes on more than one thread its draw calls do not
-// write pixels: their vertices (already processed into the rasterizer's
-// units), triangles, rectangles and lines are recorded here with the pipeline and target
-// they were made with, and each triangle is filed under every band of rows
-// it may cover. When the pixels are needed (Finish) every band runs on one
-// thread through its triangles in draw order, with the target's clip
-// narrowed to its rows. The rasterizer's results do not depend on the clip
-// beyond which pixels are written, so every pixel comes out as one thread
-// would have made it.
+// While a device rasterizes on more than one thread its draw calls (and
+// clears) do not write pixels: their vertices (already processed into the
+// rasterizer's units), triangles, rectangles and lines are recorded here
+// with the pipeline and target they were made with, and each is filed under
+// every band of rows it may cover. Each band runs on one thread at a time
+// through its list in draw order, with the target's clip narrowed to its
+// rows. The rasterizer's results do not depend on the clip beyond which
+// pixels are written, so every pixel comes out as one thread would have
+// made it.
 //
-// The recording is cut into batches at draw boundaries: when the workers are
-// idle and enough is recorded (EndDraw), the batch goes to them while the
-// caller records the next one into a second set of storage. Batches run one
-// after the other (a batch's bands start only once every band of the one
-// before is done), so each pixel still sees the draws in their order.
+// Bands are rasterized while the caller still records: after each draw the
+// bands it added to are published, and workers take any band with published
+// work no other thread holds. A band's order is its list's order, and bands
+// share no pixels, so no band waits for another. Workers are woken when
+// enough has been published since they last ran dry; when the pixels are
+// needed (Finish) the caller helps until every band is through.
+//
+// The records are kept in arrays that only the recording thread appends to,
+// beyond what it has published; an array that must grow first waits until
+// every band is through what it holds, so a band thread never reads storage
+// being moved. Their capacity is kept from frame to frame.
 //
 // The surfaces the recorded draws write (target, depth) and read (texture)
 // point to the queue; their storage accessors finish it first (Gpu.h), so
 // a lock, a read-back or a copy from any thread sees every draw made before
-// it. One process-wide mutex guards all queues and those marks.
+// it. One process-wide mutex guards all queues and those marks; band
+// threads never take it.
 #include "platform/gpu/Gpu.h"
 #include "platform/gpu/Raster.h"
 #include "platform/os/WorkPool.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -45,7 +53,7 @@ public:
     // The mutex every queue and surface mark is guarded by.
     static std::mutex& Mutex();
 
-    // Threads the next batch is rasterized on (1 .. kMaxRasterThreads): the
+    // Threads the bands are rasterized on (1 .. kMaxRasterThreads): the
     // caller's and the workers of the queue's own pool. Finishes first.
     void SetThreads(int threads);
     int Threads() const { return threads_; }
@@ -56,7 +64,7 @@ public:
 
     // Starts recording a draw into `target` (pixels from TargetWords). The
     // pipeline is copied unless one of the same `pipelineVersion` (never 0)
-    // was copied lately into the batch. Under Mutex().
+    // was copied lately. Under Mutex().
     void BeginDraw(const SurfacePtr& targetSurface, const SurfacePtr& depthSurface, const SurfacePtr& texture,
         const Pipeline& pipeline, uint64_t pipelineVersion, const RasterTarget& target, uint32_t cullMode,
         bool lastPixel);
@@ -66,27 +74,55 @@ public:
     void AddTriangle(uint32_t a, uint32_t b, uint32_t c, uint32_t flatColour, uint32_t flatSpecular);
     void AddLine(uint32_t a, uint32_t b, uint32_t flatColour);
     void AddRectangle(const RectQuad& quad);
-    // The current draw is recorded: hands the batch to the workers when they
-    // are idle and it holds enough work to be worth their start-up.
+    // The current draw is recorded: publishes it to the bands and wakes
+    // workers when enough has been published since they last ran dry.
     void EndDraw();
+
+    // Records a clear of `targetSurface` (rows of the bands it is drawn in)
+    // and of `depthSurface` where given: every word of `area` set to
+    // `value`. Both are written in band order with the draws. Under Mutex().
+    void BeginClear(const SurfacePtr& targetSurface, const SurfacePtr& depthSurface);
+    void AddClear(uint32_t* words, size_t pitch, const Rect& area, uint32_t value);
 
     // Rasterizes everything recorded and lets go of the surfaces. Finish
     // takes Mutex(); FinishLocked expects it held.
     void Finish();
     void FinishLocked();
-    bool Empty() const { return recording_->prims.empty() && !running_; }
 
 private:
     static constexpr uint32_t kLine = 0xFFFFFFFFu;      // third corner of a line
     static constexpr uint32_t kRectangle = 0xFFFFFFFEu; // third corner of a rectangle (the first: its index)
+    static constexpr uint32_t kClear = 0xFFFFFFFDu;     // third corner of a clear (the first: its index)
     static constexpr int kMinBandRows = 8;
     static constexpr int kBandsPerThread = 4;
     static constexpr size_t kRecentPipelines = 8;
 
-    // A batch handed to the workers once holds at least this much work:
-    // estimated pixels, or primitives (their set-up), whichever comes first.
-    static constexpr int64_t kLaunchPixels = 128 * 1024;
-    static constexpr size_t kLaunchPrims = 2048;
+    // Idle workers are woken once this much has been published since they
+    // last ran dry: estimated pixels, or primitives (their set-up).
+    static constexpr int64_t kWakePixels = 64 * 1024;
+    static constexpr size_t kWakePrims = 512;
+
+    // An array the recording thread appends to while band threads read what
+    // it published: its storage only moves when it grows, which Add allows
+    // only once no band thread runs (Stream never shrinks).
+    template<class T>
+    class Stream {
+    public:
+        size_t Size() const { return size_; }
+        bool Full() const { return size_ == items_.size(); }
+        T& Append() {
+            if (Full()) items_.resize(std::max<size_t>(items_.size() * 2, 256));
+            return items_[size_++];
+        }
+        const T& operator[](size_t i) const { return items_[i]; }
+        T& operator[](size_t i) { return items_[i]; }
+        T& Back() { return items_[size_ - 1]; }
+        void Clear() { size_ = 0; }
+
+    private:
+        std::vector<T> items_;
+        size_t size_ = 0;
+    };
 
     struct Draw {
         uint32_t pipeline = 0;
@@ -107,55 +143,83 @@ private:
         uint32_t a = 0, b = 0, c = 0;
         uint32_t flatColour = 0, flatSpecular = 0;
     };
-    // What a batch's bands read: recorded by one thread, then read by the
-    // band threads, never both at once.
-    struct Batch {
-        std::vector<std::vector<uint32_t>> bands;
-        std::vector<Pipeline> pipelines;
-        // The versions of the pipelines copied last and where they went: a
-        // walk that alternates a few pipelines copies each once a batch.
-        struct Copied {
-            uint64_t version = 0;
-            uint32_t index = 0;
-        };
-        std::array<Copied, kRecentPipelines> copied{};
-        size_t copiedNext = 0;
-        std::vector<Draw> draws;
-        std::vector<RVertex> vertices;        // of the draws with threeD
-        std::vector<FlatVertex> flatVertices; // of the others
-        std::vector<Prim> prims;
-        std::vector<RectQuad> rectangles;
-        int64_t pixels = 0;          // estimated pixels of the primitives
-        int bandsUsed = 0;           // bands with a primitive
-        std::atomic<int> next{0};    // the next band not yet taken
-        std::atomic<int> helpers{0}; // workers not yet through with the batch
-        void Clear();
+    struct ClearArea {
+        uint32_t* words = nullptr;
+        size_t pitch = 0; // in words
+        Rect area;
+        uint32_t value = 0;
+    };
+    // A band's list of primitives and how far it is published and drawn.
+    // `done` is written by the thread holding `busy` only.
+    struct Band {
+        Stream<uint32_t> prims;
+        std::atomic<uint32_t> published{0};
+        std::atomic<uint32_t> done{0};
+        std::atomic<bool> busy{false};
+        bool dirty = false; // holds primitives not yet published (recording thread)
+    };
+    // The versions of the pipelines copied last and where they went: a walk
+    // that alternates a few pipelines copies each once between finishes.
+    struct Copied {
+        uint64_t version = 0;
+        uint32_t index = 0;
     };
 
+    // Makes room for one more item, first waiting for the band threads when
+    // the array must grow.
+    template<class T>
+    T& Add(Stream<T>& stream) {
+        if (stream.Full()) Drain();
+        return stream.Append();
+    }
     void Mark(const SurfacePtr& surface, bool writes);
+    // Bands of bandRows_ rows over `target` (finishing another target's).
+    void UseTarget(Surface& target);
+    // Files a primitive under the bands of rows top..bottom (inclusive),
+    // or of those rows inside the current draw's clip.
     void File(uint32_t prim, int64_t top, int64_t bottom);
+    void FileInClip(uint32_t prim, int64_t top, int64_t bottom);
     // The position of a vertex of the current draw.
     void PositionOf(uint32_t vertex, int64_t& x, int64_t& y) const;
-    void RunBand(const Batch& batch, int band) const;
-    // Takes bands of the batch not yet taken until none is left.
-    void TakeBands(Batch& batch) const;
-    // Hands the recording batch to (at most) this many workers and records
-    // into the other.
-    void Launch(int workers);
-    // Waits for the batch the workers run, taking bands on this thread too
-    // when `help`.
-    void WaitRunning(bool help);
+    void RunPrim(uint32_t index, int band) const;
+    // Runs a band this thread holds through what is published, lets it go,
+    // and takes it again if more was published meanwhile.
+    void RunBand(int band);
+    // Takes bands with published work until none is left (or, on a worker
+    // while recording goes on, none shows up for a little while).
+    void TakeBands(bool worker);
+    void Publish();
+    // Wakes idle workers, at most `limit` running at once.
+    void Wake(int limit);
+    // Every recorded primitive rasterized and no worker running.
+    void Drain();
 
     int threads_ = 1;
     std::unique_ptr<os::WorkPool> pool_; // threads_ - 1 workers
-    int recordingHelpers_ = 1;           // workers a batch gets while recording goes on
-    // The target of the batches: bands of bandRows_ rows from row 0.
+    int recordingHelpers_ = 1;           // workers running while recording goes on
+    // The target of the bands: bands of bandRows_ rows from row 0.
     Surface* batchTarget_ = nullptr;
     int bandRows_ = 0;
     size_t bandCount_ = 0;
-    Batch batches_[2];
-    Batch* recording_ = &batches_[0];
-    Batch* running_ = nullptr; // handed to the workers, not yet waited for
+    std::unique_ptr<Band[]> bands_;
+    size_t bandsAllocated_ = 0;
+    std::vector<uint32_t> dirtyBands_;
+    std::array<Copied, kRecentPipelines> copied_{};
+    size_t copiedNext_ = 0;
+    Stream<Pipeline> pipelines_;
+    Stream<Draw> draws_;
+    Stream<RVertex> vertices_;        // of the draws with threeD
+    Stream<FlatVertex> flatVertices_; // of the others
+    Stream<Prim> prims_;
+    Stream<RectQuad> rectangles_;
+    Stream<ClearArea> clears_;
+    // Published since the workers were last woken.
+    int64_t wakePixels_ = 0;
+    size_t wakePrims_ = 0;
+    int64_t pendingPixels_ = 0; // of the primitives recorded since the last publish
+    size_t pendingPrims_ = 0;
+    std::atomic<int> running_{0};       // workers woken and not yet through
+    std::atomic<bool> draining_{false}; // the caller waits: workers leave as soon as they run dry
     std::vector<SurfacePtr> marked_;
 };
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -182,6 +183,61 @@ TEST_F(BandedRaster, DrawsHandedOnWhileRecordingKeepTheirOrder) {
         return gputest::RenderTargetPixels(*d);
     };
     const std::vector<uint32_t> one = frame(1);
+    for (const int threads : {2, 3, 4, 8}) EXPECT_EQ(frame(threads), one) << threads << " threads";
+}
+
+// Clears recorded among the draws: partial and whole, of the target and of
+// a depth surface taller than the target (a clear stops at the viewport),
+// inside a narrowed viewport, between depth-tested draws.
+// Target and depth come out as one thread makes them.
+TEST_F(BandedRaster, ClearsKeepTheirPlaceAmongTheDraws) {
+    constexpr int kSize = 96, kDepthRows = 140;
+    const gpu::DevicePtr d = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, false);
+    ASSERT_TRUE(d);
+    gpu::SurfacePtr depth;
+    ASSERT_EQ(d->CreateDepthStencilSurface(kSize, kDepthRows, gpu::Format::D32, depth), gpu::kOk);
+    ASSERT_EQ(d->SetDepthStencilSurface(depth), gpu::kOk);
+    auto at = [](std::vector<TLVertex> quad, float z) {
+        for (TLVertex& v : quad) v.z = z;
+        return quad;
+    };
+    auto frame = [&](int threads) {
+        d->SetRasterThreads(threads);
+        EXPECT_EQ(d->SetRenderState(gpu::kRsZEnable, gpu::kZbTrue), gpu::kOk);
+        EXPECT_EQ(d->SetRenderState(gpu::kRsZWriteEnable, 1), gpu::kOk);
+        EXPECT_EQ(d->SetRenderState(gpu::kRsCullMode, gpu::kCullNone), gpu::kOk);
+        EXPECT_EQ(d->SetViewport(gpu::Viewport{0, 0, kSize, kSize, 0.0f, 1.0f}), gpu::kOk);
+        EXPECT_EQ(d->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f, 0), gpu::kOk);
+        EXPECT_EQ(DrawList(*d, at(Quad(0, 0, kSize, kSize, 0xFFFF0000u), 0.5f)), gpu::kOk);
+        const gpu::Rect targetRects[] = {{5, 7, 40, 50}, {30, -10, 200, 21}, {60, 80, 61, 96}};
+        EXPECT_EQ(d->Clear(3, targetRects, gpu::kClearTarget, 0xFF00FF00u, 1.0f, 0), gpu::kOk);
+        const gpu::Rect depthRect{0, 40, kSize, 60};
+        EXPECT_EQ(d->Clear(1, &depthRect, gpu::kClearZBuffer, 0, 0.6f, 0), gpu::kOk);
+        EXPECT_EQ(DrawList(*d, at(Quad(8, 0, 88, kSize, 0xFF0000FFu), 0.55f)), gpu::kOk);
+        EXPECT_EQ(d->SetViewport(gpu::Viewport{10, 20, 50, 33, 0.0f, 1.0f}), gpu::kOk);
+        EXPECT_EQ(d->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF808080u, 0.25f, 0), gpu::kOk);
+        EXPECT_EQ(d->SetViewport(gpu::Viewport{0, 0, kSize, kSize, 0.0f, 1.0f}), gpu::kOk);
+        EXPECT_EQ(DrawList(*d, at(Quad(0, 30, kSize, 50, 0xFFFFFF00u), 0.3f)), gpu::kOk);
+        // A rectangle reaching past the target's rows.
+        const gpu::Rect below{0, 90, kSize, kDepthRows};
+        EXPECT_EQ(d->Clear(1, &below, gpu::kClearZBuffer, 0, 0.75f, 0), gpu::kOk);
+        std::vector<uint32_t> out = gputest::RenderTargetPixels(*d);
+        const std::vector<uint32_t> z = gputest::Pixels(*depth);
+        out.insert(out.end(), z.begin(), z.end());
+        return out;
+    };
+    const std::vector<uint32_t> one = frame(1);
+    // A few pixels made by each step, so that one thread is not wrong too.
+    EXPECT_EQ(one[size_t(10 * kSize + 6)], 0xFF00FF00u);  // second clear, left of the blue quad
+    EXPECT_EQ(one[size_t(45 * kSize + 20)], 0xFF808080u); // the viewport's clear, over the yellow quad
+    EXPECT_EQ(one[size_t(45 * kSize + 70)], 0xFFFFFF00u); // yellow beside the viewport
+    EXPECT_EQ(one[size_t(85 * kSize + 60)], 0xFF00FF00u); // the target's clear left the red quad's depth
+    EXPECT_EQ(one[size_t(55 * kSize + 75)], 0xFF0000FFu); // blue where the depth was cleared
+    float z = 0;
+    std::memcpy(&z, &one[size_t(kSize * kSize + 95 * kSize + 3)], 4);
+    EXPECT_EQ(z, 0.75f);
+    std::memcpy(&z, &one[size_t(kSize * kSize + 45 * kSize + 20)], 4);
+    EXPECT_EQ(z, 0.25f);
     for (const int threads : {2, 3, 4, 8}) EXPECT_EQ(frame(threads), one) << threads << " threads";
 }
 
