@@ -4,14 +4,15 @@
 // install data's pictures at zoom 1 and 0.25, on the software device, on 1,
 // 2, 4 and 8 rasterization threads (the second argument). Reported per
 // frame: milliseconds (clearing the target and depth, drawing and
-// rasterizing all of it), and per pass draw calls, runs of draws with the
-// same states (the fewest draws merging neighbours could reach), triangles
-// (and of them those that cover no pixel of the viewport, and those of no
-// area), pixels covered and milliseconds (with more than one thread a pass
-// records its triangles while workers rasterize what is recorded, so a
-// pass's time is mostly its recording); beside them the time a plain copy
-// takes to write as many
-// pixels (the bandwidth floor) and the frame's time as a multiple of it.
+// rasterizing all of it; ms_drawn: until the draw calls return, the rest
+// being the rasterizing left when they do), and per pass draw calls, runs
+// of draws with the same states (the fewest draws merging neighbours could
+// reach), triangles (and of them those that cover no pixel of the
+// viewport, and those of no area), pixels covered and milliseconds (with
+// more than one thread a pass records its triangles while workers rasterize
+// what is recorded, so a pass's time is mostly its recording); beside them
+// the time a plain copy takes to write as many pixels (the bandwidth floor)
+// and the frame's time as a multiple of it.
 #include "BenchDevice.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
@@ -188,7 +189,7 @@ void BM_MapFrame(benchmark::State& state) {
     });
     double pixels = 0;
     for (const PassFigures& f : figures) pixels += f.pixels;
-    double frameSeconds = 0, copySeconds = 0;
+    double frameSeconds = 0, recordSeconds = 0, copySeconds = 0;
     int64_t frames = 0;
     const std::vector<uint32_t> copyFrom(size_t(kWidth) * kHeight, 0xFF336699u);
     std::vector<uint32_t> copyTo(copyFrom.size());
@@ -199,6 +200,7 @@ void BM_MapFrame(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         (void)d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f, 0);
         scene.view.Draw();
+        recordSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         // Reading the back buffer waits for every pixel of the frame.
         benchmark::DoNotOptimize(std::as_const(*backBuffer).Words());
         frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -212,6 +214,7 @@ void BM_MapFrame(benchmark::State& state) {
 
     const double n = double(std::max<int64_t>(frames, 1));
     state.counters["ms_frame"] = frameSeconds / n * 1e3;
+    state.counters["ms_drawn"] = recordSeconds / n * 1e3;
     state.counters["ms_copy_floor"] = copySeconds / n * 1e3;
     state.counters["x_floor"] = copySeconds > 0 ? frameSeconds / copySeconds : 0;
     double calls = 0, triangles = 0, runs = 0;
