@@ -19,7 +19,7 @@ namespace {
 // How long a worker that ran out of bands keeps looking before it goes back
 // to sleep while recording goes on: waking it again costs the recording
 // thread a system call.
-constexpr auto kWorkerPatience = std::chrono::microseconds(50);
+constexpr auto kWorkerPatience = std::chrono::microseconds(500);
 
 void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -218,13 +218,19 @@ void DrawQueue::EndDraw() {
     if (wakePixels_ >= kWakePixels || wakePrims_ >= kWakePrims) Wake(recordingHelpers_);
 }
 
+void DrawQueue::Look() {
+    view_ = View{pipelines_.Data(), draws_.Data(), vertices_.Data(), flatVertices_.Data(), prims_.Data(),
+        rectangles_.Data(), clears_.Data()};
+}
+
 void DrawQueue::RunPrim(uint32_t index, int band) const {
-    const Prim& p = prims_[index];
+    const View& in = view_;
+    const Prim& p = in.prims[index];
     const int32_t bandTop = band * bandRows_, bandBottom = bandTop + bandRows_;
     if (p.c == kClear) {
         // The first and last bands take the rows beyond the target's too
         // (a depth surface may be larger).
-        const ClearArea& c = clears_[p.a];
+        const ClearArea& c = in.clears[p.a];
         const int32_t top = std::max(c.area.top, band == 0 ? INT32_MIN : bandTop);
         const int32_t bottom = std::min(c.area.bottom, size_t(band) + 1 == bandCount_ ? INT32_MAX : bandBottom);
         for (int32_t y = top; y < bottom; ++y) {
@@ -233,28 +239,28 @@ void DrawQueue::RunPrim(uint32_t index, int band) const {
         }
         return;
     }
-    const Draw& d = draws_[p.draw];
-    const Pipeline& pipeline = pipelines_[d.pipeline];
+    const Draw& d = in.draws[p.draw];
+    const Pipeline& pipeline = in.pipelines[d.pipeline];
     RasterTarget t = d.target;
     t.clip.top = std::max(t.clip.top, bandTop);
     t.clip.bottom = std::min(t.clip.bottom, bandBottom);
     if (p.c == kRectangle) {
-        DrawRectangle(t, pipeline, rectangles_[p.a]);
+        DrawRectangle(t, pipeline, in.rectangles[p.a]);
         return;
     }
     // A flat vertex as a whole one: the 2D spans read none of the rest.
-    auto whole = [this](uint32_t i) {
-        const FlatVertex& f = flatVertices_[i];
+    auto whole = [&in](uint32_t i) {
+        const FlatVertex& f = in.flatVertices[i];
         RVertex r;
         r.x = f.x, r.y = f.y, r.u = f.u, r.v = f.v, r.colour = f.colour;
         return r;
     };
     if (d.threeD) {
+        const RVertex* v = in.vertices;
         if (p.c == kLine)
-            DrawLine(t, pipeline, vertices_[p.a], vertices_[p.b], p.flatColour, d.lastPixel);
+            DrawLine(t, pipeline, v[p.a], v[p.b], p.flatColour, d.lastPixel);
         else
-            DrawTriangle(
-                t, pipeline, vertices_[p.a], vertices_[p.b], vertices_[p.c], p.flatColour, d.cullMode, p.flatSpecular);
+            DrawTriangle(t, pipeline, v[p.a], v[p.b], v[p.c], p.flatColour, d.cullMode, p.flatSpecular);
     } else if (p.c == kLine) {
         DrawLine(t, pipeline, whole(p.a), whole(p.b), p.flatColour, d.lastPixel);
     } else {
@@ -264,11 +270,12 @@ void DrawQueue::RunPrim(uint32_t index, int band) const {
 
 void DrawQueue::RunBand(int k) {
     Band& band = bands_[size_t(k)];
+    const uint32_t* list = band.prims.Data();
     uint32_t done = band.done.load(std::memory_order_relaxed);
     for (;;) {
         for (uint32_t end = band.published.load(std::memory_order_acquire); done < end;
              end = band.published.load(std::memory_order_acquire))
-            for (; done < end; ++done) RunPrim(band.prims[done], k);
+            for (; done < end; ++done) RunPrim(list[done], k);
         band.done.store(done, std::memory_order_release);
         band.busy.store(false, std::memory_order_seq_cst);
         // What was published after the last look and before the band was let

@@ -99,8 +99,9 @@ private:
 
     // Idle workers are woken once this much has been published since they
     // last ran dry: estimated pixels, or primitives (their set-up).
-    static constexpr int64_t kWakePixels = 64 * 1024;
-    static constexpr size_t kWakePrims = 512;
+    static constexpr int64_t kWakePixels = 16 * 1024;
+    static constexpr size_t kWakePrims = 128;
+    static constexpr size_t kCacheLine = 64;
 
     // An array the recording thread appends to while band threads read what
     // it published: its storage only moves when it grows, which Add allows
@@ -114,6 +115,7 @@ private:
             if (Full()) items_.resize(std::max<size_t>(items_.size() * 2, 256));
             return items_[size_++];
         }
+        const T* Data() const { return items_.data(); }
         const T& operator[](size_t i) const { return items_[i]; }
         T& operator[](size_t i) { return items_[i]; }
         T& Back() { return items_[size_ - 1]; }
@@ -150,13 +152,16 @@ private:
         uint32_t value = 0;
     };
     // A band's list of primitives and how far it is published and drawn.
-    // `done` is written by the thread holding `busy` only.
+    // `done` is written by the thread holding `busy` only. What the
+    // recording thread writes, what it publishes and what the band threads
+    // write lie on separate cache lines: workers look at every band's
+    // counters while the recording thread appends.
     struct Band {
         Stream<uint32_t> prims;
-        std::atomic<uint32_t> published{0};
-        std::atomic<uint32_t> done{0};
-        std::atomic<bool> busy{false};
         bool dirty = false; // holds primitives not yet published (recording thread)
+        alignas(kCacheLine) std::atomic<uint32_t> published{0};
+        alignas(kCacheLine) std::atomic<uint32_t> done{0};
+        std::atomic<bool> busy{false};
     };
     // The versions of the pipelines copied last and where they went: a walk
     // that alternates a few pipelines copies each once between finishes.
@@ -169,9 +174,14 @@ private:
     // the array must grow.
     template<class T>
     T& Add(Stream<T>& stream) {
-        if (stream.Full()) Drain();
-        return stream.Append();
+        if (!stream.Full()) return stream.Append();
+        Drain();
+        T& item = stream.Append();
+        Look();
+        return item;
     }
+    // Takes the arrays' storage into view_ (no band thread runs).
+    void Look();
     void Mark(const SurfacePtr& surface, bool writes);
     // Bands of bandRows_ rows over `target` (finishing another target's).
     void UseTarget(Surface& target);
@@ -213,6 +223,19 @@ private:
     Stream<Prim> prims_;
     Stream<RectQuad> rectangles_;
     Stream<ClearArea> clears_;
+    // Where the band threads read the arrays: it changes only when an array
+    // grows, with no band thread running, and lies apart from the sizes the
+    // recording thread writes all the time.
+    struct alignas(kCacheLine) View {
+        const Pipeline* pipelines = nullptr;
+        const Draw* draws = nullptr;
+        const RVertex* vertices = nullptr;
+        const FlatVertex* flatVertices = nullptr;
+        const Prim* prims = nullptr;
+        const RectQuad* rectangles = nullptr;
+        const ClearArea* clears = nullptr;
+    };
+    View view_;
     // Published since the workers were last woken.
     int64_t wakePixels_ = 0;
     size_t wakePrims_ = 0;
