@@ -211,6 +211,40 @@ TEST(ScreenBatch, EachStateChangeEndsTheRunAndKeepsThePixels) {
     }
 }
 
+// States set again to the values they have, or changed and put back
+// between two draws, leave the run whole; a change made after a flush ends
+// the next run as any other.
+TEST(ScreenBatch, StatesSetAgainOrPutBackKeepTheRun) {
+    EngineDevice engine(kWidth, kHeight);
+    auto scene = [](gpu::Device& d, const Draw& draw, const gpu::TexturePtr& texture) {
+        StripQuad(draw, 3.25f, 2.5f, 0xC0FF8040u);
+        ASSERT_EQ(d.SetTexture(0, texture), gpu::kOk);
+        ASSERT_EQ(d.SetFVF(kScreenVertexFvf), gpu::kOk);
+        StripQuad(draw, 7.5f, 5.75f, 0x90408020u);
+        ASSERT_EQ(d.SetRenderState(gpu::kRsAlphaBlendEnable, 0), gpu::kOk);
+        ASSERT_EQ(d.SetTexture(0, nullptr), gpu::kOk);
+        ASSERT_EQ(d.SetViewport(gpu::Viewport{4, 6, 40, 30, 0.0f, 1.0f}), gpu::kOk);
+        ASSERT_EQ(d.SetViewport(gpu::Viewport{0, 0, kWidth, kHeight, 0.0f, 1.0f}), gpu::kOk);
+        ASSERT_EQ(d.SetTexture(0, texture), gpu::kOk);
+        ASSERT_EQ(d.SetRenderState(gpu::kRsAlphaBlendEnable, 1), gpu::kOk);
+        StripQuad(draw, 12.5f, 9.75f, 0x80408CFFu);
+        // A flush between, then a change: a run of its own.
+        gfx_detail::FlushScreenBatch();
+        StripQuad(draw, 14.0f, 3.0f, 0xFF10E0A0u);
+        ASSERT_EQ(d.SetRenderState(gpu::kRsSrcBlend, gpu::kBlendOne), gpu::kOk);
+        StripQuad(draw, 18.0f, 12.5f, 0xE0FFFF80u);
+    };
+    const std::vector<uint32_t> separate = Render(engine, false, scene);
+    DrawLog log;
+    const std::vector<uint32_t> merged = Render(engine, true, scene);
+    EXPECT_EQ(merged, separate);
+    ASSERT_EQ(log.calls.size(), 3u);
+    EXPECT_EQ(log.calls[0].primitiveCount, 6u);
+    EXPECT_EQ(log.calls[1].primitiveCount, 2u);
+    EXPECT_EQ(log.calls[1].srcBlend, uint32_t(gpu::kBlendSrcAlpha));
+    EXPECT_EQ(log.calls[2].srcBlend, uint32_t(gpu::kBlendOne));
+}
+
 TEST(ScreenBatch, AFlushLeavesTheDeviceWithTheStatesSetSince) {
     EngineDevice engine(kWidth, kHeight);
     gpu::Device& d = engine.device();
