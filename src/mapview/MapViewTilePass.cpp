@@ -265,9 +265,11 @@ void CMapView::DrawTileContent(int landIndex, int x, int y, int boxX, int boxY) 
     const int g = land->cells[size_t(landIndex)].groundLevel;
     const int lookupLevel = std::clamp(levelDisplay && level < g ? level : g, 0, kLevelCount - 1);
     const int wx = landIndex % kLandCells, wy = landIndex / kLandCells;
-    const CWorldGrid* grid = SingletonTable.worldGrid;
-    const int category = grid ? int(grid->GetCellCategory(lookupLevel, wx, wy)) : int(CategoryEmpty);
-    const int subtype = grid ? grid->GetCellSubtype(lookupLevel, wx, wy) : 0;
+    CWorldGrid* grid = SingletonTable.worldGrid;
+    // A level the column's mask shows empty needs no read of its cell.
+    const bool occupied = grid && ((grid->OccupiedLevels(wx, wy) >> lookupLevel) & 1u);
+    const int category = occupied ? int(grid->GetCellCategory(lookupLevel, wx, wy)) : int(CategoryEmpty);
+    const int subtype = occupied ? grid->GetCellSubtype(lookupLevel, wx, wy) : 0;
 
     bool groundDrawn = false;
     bool station = false;
