@@ -204,10 +204,20 @@ void CScreenBatch::Draw(gpu::PrimitiveType primitive, uint32_t primitiveCount, c
     while (first < primitiveCount && !kept(first)) ++first;
     if (first == primitiveCount) return;
 
-    if (!Empty() && (!(scratch_ == states_) || vertexCount_ + vertexCount > kMaxVertices)) Flush();
+    // The held run's states were the device's at heldStamp_: while the
+    // stamp stands, only the stride can differ.
+    const bool sameStates = stamp == heldStamp_ ? stride == states_.stride : scratch_ == states_;
+    if (!Empty() && (!sameStates || vertexCount_ + vertexCount > kMaxVertices)) Flush();
     CScreenBatch*& holding = HoldingBatch();
     if (holding && holding != this) holding->Flush();
-    if (Empty()) states_ = scratch_;
+    if (Empty()) {
+        // A flush above read the device with the spacing of the run it sent.
+        scratch_.stride = stride;
+        states_ = scratch_;
+        // The device's stamp if scratch_ still are its states (a flush of
+        // another batch above may have moved it).
+        heldStamp_ = device->StateStamp() == scratchStamp_ ? scratchStamp_ : 0;
+    }
     holding = this;
 
     const uint32_t base = vertexCount_;
@@ -249,4 +259,5 @@ void CScreenBatch::Flush() {
     vertexCount_ = 0;
     // The surfaces are let go with the run.
     states_ = States{};
+    heldStamp_ = 0;
 }

@@ -91,6 +91,8 @@ private:
     // The device state stamp scratch_ was read at (0: not read since it
     // may have changed); stride is the draw's and is set apart.
     uint64_t scratchStamp_ = 0;
+    // The device state stamp at which states_ were the device's (0: none).
+    uint64_t heldStamp_ = 0;
     std::vector<uint8_t> vertices_;
     std::vector<uint16_t> indices_;
     uint32_t vertexCount_ = 0;

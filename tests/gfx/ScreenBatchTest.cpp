@@ -245,6 +245,32 @@ TEST(ScreenBatch, StatesSetAgainOrPutBackKeepTheRun) {
     EXPECT_EQ(log.calls[2].srcBlend, uint32_t(gpu::kBlendOne));
 }
 
+// A draw whose vertices are spaced otherwise than the held run's starts a
+// run of its own, read with its own spacing.
+TEST(ScreenBatch, ADrawWithAnotherStrideStartsARunWithItsStride) {
+    EngineDevice engine(kWidth, kHeight);
+    struct PaddedVertex {
+        ScreenVertex v;
+        float pad[3];
+    };
+    auto scene = [](gpu::Device&, const Draw& draw, const gpu::TexturePtr&) {
+        StripQuad(draw, 3.25f, 2.5f, 0xC0FF8040u);
+        const auto q = Quad(12.5f, 9.75f, 21.0f, 17.0f, 0x80408CFFu);
+        std::array<PaddedVertex, 4> padded{};
+        for (size_t i = 0; i < q.size(); ++i) padded[i] = {q[i], {-1.0e6f, 1.0e6f, -1.0e6f}};
+        draw(gpu::PrimitiveType::TriangleStrip, 2, padded.data(), 4, sizeof(PaddedVertex), nullptr, 0);
+        draw(gpu::PrimitiveType::TriangleStrip, 2, padded.data(), 4, sizeof(PaddedVertex), nullptr, 0);
+    };
+    const std::vector<uint32_t> separate = Render(engine, false, scene);
+    DrawLog log;
+    const std::vector<uint32_t> merged = Render(engine, true, scene);
+    EXPECT_EQ(merged, separate);
+    ASSERT_EQ(log.calls.size(), 2u);
+    EXPECT_EQ(log.calls[1].primitiveCount, 4u);
+    ASSERT_EQ(log.calls[1].vertices.size(), 8u);
+    EXPECT_EQ(log.calls[1].vertices[1].x, 12.5f + 21.0f);
+}
+
 TEST(ScreenBatch, AFlushLeavesTheDeviceWithTheStatesSetSince) {
     EngineDevice engine(kWidth, kHeight);
     gpu::Device& d = engine.device();
