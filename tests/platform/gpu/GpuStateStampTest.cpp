@@ -26,75 +26,50 @@ TEST_F(DeviceTest, TheStateStampMovesWithEachChangeAndNotWithAValueSetAgain) {
     SurfacePtr target, depth;
     ASSERT_EQ(d->CreateRenderTarget(16, 16, Format::A8R8G8B8, target), kOk);
     ASSERT_EQ(d->CreateDepthStencilSurface(16, 16, Format::D24S8, depth), kOk);
-    auto same = [](auto get, auto set) {
+    // Reads a state and sets it to what was read.
+    auto again = []<class T>(Result (Device::*get)(T&) const, Result (Device::*set)(const T&)) {
         return [=](Device& dev) {
-            auto v = get(dev);
+            T v{};
+            ASSERT_EQ((dev.*get)(v), kOk);
+            ASSERT_EQ((dev.*set)(v), kOk);
+        };
+    };
+    auto again32 = [](auto get, auto set) {
+        return [=](Device& dev) {
+            uint32_t v = 0;
+            ASSERT_EQ(get(dev, v), kOk);
             ASSERT_EQ(set(dev, v), kOk);
         };
     };
     const StampCase cases[] = {
         {"render state", [](Device& dev, auto&, auto&) { ASSERT_EQ(dev.SetRenderState(kRsAlphaBlendEnable, 1), kOk); },
-            same(
-                [](Device& dev) {
-                    uint32_t v = 0;
-                    EXPECT_EQ(dev.GetRenderState(kRsAlphaBlendEnable, v), kOk);
-                    return v;
-                },
+            again32([](Device& dev, uint32_t& v) { return dev.GetRenderState(kRsAlphaBlendEnable, v); },
                 [](Device& dev, uint32_t v) { return dev.SetRenderState(kRsAlphaBlendEnable, v); })},
         {"stage state",
             [](Device& dev, auto&, auto&) { ASSERT_EQ(dev.SetTextureStageState(0, kTssColorOp, kTopSelectArg2), kOk); },
-            same(
-                [](Device& dev) {
-                    uint32_t v = 0;
-                    EXPECT_EQ(dev.GetTextureStageState(0, kTssColorOp, v), kOk);
-                    return v;
-                },
+            again32([](Device& dev, uint32_t& v) { return dev.GetTextureStageState(0, kTssColorOp, v); },
                 [](Device& dev, uint32_t v) { return dev.SetTextureStageState(0, kTssColorOp, v); })},
         {"sampler state",
             [](Device& dev, auto&, auto&) { ASSERT_EQ(dev.SetSamplerState(0, kSampMagFilter, kTexfLinear), kOk); },
-            same(
-                [](Device& dev) {
-                    uint32_t v = 0;
-                    EXPECT_EQ(dev.GetSamplerState(0, kSampMagFilter, v), kOk);
-                    return v;
-                },
+            again32([](Device& dev, uint32_t& v) { return dev.GetSamplerState(0, kSampMagFilter, v); },
                 [](Device& dev, uint32_t v) { return dev.SetSamplerState(0, kSampMagFilter, v); })},
         {"texture", [](Device& dev, const TexturePtr& t, auto&) { ASSERT_EQ(dev.SetTexture(1, t), kOk); },
-            same(
-                [](Device& dev) {
-                    TexturePtr t;
-                    EXPECT_EQ(dev.GetTexture(1, t), kOk);
-                    return t;
-                },
-                [](Device& dev, const TexturePtr& t) { return dev.SetTexture(1, t); })},
+            [](Device& dev) {
+                TexturePtr t;
+                ASSERT_EQ(dev.GetTexture(1, t), kOk);
+                ASSERT_EQ(dev.SetTexture(1, t), kOk);
+            }},
         {"vertex format", [](Device& dev, auto&, auto&) { ASSERT_EQ(dev.SetFVF(kFvfXyz | kFvfDiffuse), kOk); },
-            same(
-                [](Device& dev) {
-                    uint32_t v = 0;
-                    EXPECT_EQ(dev.GetFVF(v), kOk);
-                    return v;
-                },
+            again32([](Device& dev, uint32_t& v) { return dev.GetFVF(v); },
                 [](Device& dev, uint32_t v) { return dev.SetFVF(v); })},
         {"viewport",
             [](Device& dev, auto&, auto&) {
                 ASSERT_EQ(dev.SetViewport(Viewport{1, 2, 8, 8, 0, 1}), kOk);
             },
-            same(
-                [](Device& dev) {
-                    Viewport v;
-                    EXPECT_EQ(dev.GetViewport(v), kOk);
-                    return v;
-                },
-                [](Device& dev, const Viewport& v) { return dev.SetViewport(v); })},
+            again(&Device::GetViewport, &Device::SetViewport)},
         {"depth surface",
             [](Device& dev, auto&, const SurfacePtr& z) { ASSERT_EQ(dev.SetDepthStencilSurface(z), kOk); },
-            same(
-                [](Device& dev) {
-                    SurfacePtr z;
-                    EXPECT_EQ(dev.GetDepthStencilSurface(z), kOk);
-                    return z;
-                },
-                [](Device& dev, const SurfacePtr& z) { return dev.SetDepthStencilSurface(z); })},
+            again(&Device::GetDepthStencilSurface, &Device::SetDepthStencilSurface)},
     };
     for (const StampCase& c : cases) {
         SCOPED_TRACE(c.what);
