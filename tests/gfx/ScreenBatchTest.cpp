@@ -104,6 +104,16 @@ std::vector<uint32_t> Render(EngineDevice& engine, bool batched,
     return frame;
 }
 
+// Renders a scene without and with a batch, expects the same frame, and
+// answers the draws the batch sent.
+std::vector<ScreenDrawCall> BatchedCallsOfTheSameFrame(
+    EngineDevice& engine, const std::function<void(gpu::Device&, const Draw&, const gpu::TexturePtr&)>& scene) {
+    const std::vector<uint32_t> separate = Render(engine, false, scene);
+    DrawLog log;
+    EXPECT_EQ(Render(engine, true, scene), separate);
+    return log.calls;
+}
+
 TEST(ScreenBatch, OneRunOfOverlappingQuadsIsOneDrawWithTheSamePixels) {
     EngineDevice engine(kWidth, kHeight);
     // Overlapping, blended quads, a strip of four triangles, and an indexed
@@ -234,15 +244,12 @@ TEST(ScreenBatch, StatesSetAgainOrPutBackKeepTheRun) {
         ASSERT_EQ(d.SetRenderState(gpu::kRsSrcBlend, gpu::kBlendOne), gpu::kOk);
         StripQuad(draw, 18.0f, 12.5f, 0xE0FFFF80u);
     };
-    const std::vector<uint32_t> separate = Render(engine, false, scene);
-    DrawLog log;
-    const std::vector<uint32_t> merged = Render(engine, true, scene);
-    EXPECT_EQ(merged, separate);
-    ASSERT_EQ(log.calls.size(), 3u);
-    EXPECT_EQ(log.calls[0].primitiveCount, 6u);
-    EXPECT_EQ(log.calls[1].primitiveCount, 2u);
-    EXPECT_EQ(log.calls[1].srcBlend, uint32_t(gpu::kBlendSrcAlpha));
-    EXPECT_EQ(log.calls[2].srcBlend, uint32_t(gpu::kBlendOne));
+    const std::vector<ScreenDrawCall> calls = BatchedCallsOfTheSameFrame(engine, scene);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].primitiveCount, 6u);
+    EXPECT_EQ(calls[1].primitiveCount, 2u);
+    EXPECT_EQ(calls[1].srcBlend, uint32_t(gpu::kBlendSrcAlpha));
+    EXPECT_EQ(calls[2].srcBlend, uint32_t(gpu::kBlendOne));
 }
 
 // A draw whose vertices are spaced otherwise than the held run's starts a
@@ -261,14 +268,11 @@ TEST(ScreenBatch, ADrawWithAnotherStrideStartsARunWithItsStride) {
         draw(gpu::PrimitiveType::TriangleStrip, 2, padded.data(), 4, sizeof(PaddedVertex), nullptr, 0);
         draw(gpu::PrimitiveType::TriangleStrip, 2, padded.data(), 4, sizeof(PaddedVertex), nullptr, 0);
     };
-    const std::vector<uint32_t> separate = Render(engine, false, scene);
-    DrawLog log;
-    const std::vector<uint32_t> merged = Render(engine, true, scene);
-    EXPECT_EQ(merged, separate);
-    ASSERT_EQ(log.calls.size(), 2u);
-    EXPECT_EQ(log.calls[1].primitiveCount, 4u);
-    ASSERT_EQ(log.calls[1].vertices.size(), 8u);
-    EXPECT_EQ(log.calls[1].vertices[1].x, 12.5f + 21.0f);
+    const std::vector<ScreenDrawCall> calls = BatchedCallsOfTheSameFrame(engine, scene);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].primitiveCount, 4u);
+    ASSERT_EQ(calls[1].vertices.size(), 8u);
+    EXPECT_EQ(calls[1].vertices[1].x, 12.5f + 21.0f);
 }
 
 TEST(ScreenBatch, AFlushLeavesTheDeviceWithTheStatesSetSince) {
