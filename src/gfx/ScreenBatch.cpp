@@ -160,8 +160,14 @@ void CScreenBatch::Draw(gpu::PrimitiveType primitive, uint32_t primitiveCount, c
     if (!device || !vertices) return;
     // Whether the batch takes the draw depends on a few states only; a draw
     // it takes that lies wholly beyond the viewport is dropped before the
-    // rest are read.
-    ReadShape(*device, stride, scratch_);
+    // rest are read. States read at the device's present stamp are not
+    // read again.
+    const uint64_t stamp = device->StateStamp();
+    const bool known = stamp == scratchStamp_;
+    if (known)
+        scratch_.stride = stride;
+    else
+        ReadShape(*device, stride, scratch_);
     if (!Takes(primitive, primitiveCount, vertexCount, indices, indexCount, scratch_)) {
         // Sends what is held first.
         gfx_detail::SubmitDraw(*device, primitive, primitiveCount, vertices, vertexCount, stride, indices, indexCount);
@@ -170,7 +176,10 @@ void CScreenBatch::Draw(gpu::PrimitiveType primitive, uint32_t primitiveCount, c
     const auto* bytes = static_cast<const uint8_t*>(vertices);
     const ReachBounds reach = ReachOf(scratch_.viewport);
     if (WhollyBeyond(reach, bytes, vertexCount, stride)) return;
-    Read(*device, stride, scratch_);
+    if (!known) {
+        Read(*device, stride, scratch_);
+        scratchStamp_ = stamp;
+    }
     // Each triangle's corners in the order the device draws them (a strip's
     // odd triangles as (1, 0, 2)), as indices into the draw's vertices.
     const bool list = primitive == gpu::PrimitiveType::TriangleList;
@@ -195,10 +204,20 @@ void CScreenBatch::Draw(gpu::PrimitiveType primitive, uint32_t primitiveCount, c
     while (first < primitiveCount && !kept(first)) ++first;
     if (first == primitiveCount) return;
 
-    if (!Empty() && (!(scratch_ == states_) || vertexCount_ + vertexCount > kMaxVertices)) Flush();
+    // The held run's states were the device's at heldStamp_: while the
+    // stamp stands, only the stride can differ.
+    const bool sameStates = stamp == heldStamp_ ? stride == states_.stride : scratch_ == states_;
+    if (!Empty() && (!sameStates || vertexCount_ + vertexCount > kMaxVertices)) Flush();
     CScreenBatch*& holding = HoldingBatch();
     if (holding && holding != this) holding->Flush();
-    if (Empty()) states_ = scratch_;
+    if (Empty()) {
+        // A flush above read the device with the spacing of the run it sent.
+        scratch_.stride = stride;
+        states_ = scratch_;
+        // The device's stamp if scratch_ still are its states (a flush of
+        // another batch above may have moved it).
+        heldStamp_ = device->StateStamp() == scratchStamp_ ? scratchStamp_ : 0;
+    }
     holding = this;
 
     const uint32_t base = vertexCount_;
@@ -218,16 +237,27 @@ void CScreenBatch::Flush() {
     if (Empty()) return;
     gpu::Device* device = gfx_detail::ScreenDevice();
     if (device) {
-        Read(*device, states_.stride, scratch_);
+        const uint64_t stamp = device->StateStamp();
+        if (stamp == scratchStamp_) {
+            scratch_.stride = states_.stride;
+        } else {
+            Read(*device, states_.stride, scratch_);
+            scratchStamp_ = stamp;
+        }
         const bool switched = !(scratch_ == states_);
         if (switched) Apply(*device, states_, scratch_);
         gfx_detail::SubmitDraw(*device, gpu::PrimitiveType::TriangleList, uint32_t(indices_.size() / 3),
             vertices_.data(), vertexCount_, states_.stride, indices_.data(), uint32_t(indices_.size()));
-        if (switched) Apply(*device, scratch_, states_);
+        // The states put back are those read, but the stamp has moved.
+        if (switched) {
+            Apply(*device, scratch_, states_);
+            scratchStamp_ = device->StateStamp();
+        }
     }
     vertices_.clear();
     indices_.clear();
     vertexCount_ = 0;
     // The surfaces are let go with the run.
     states_ = States{};
+    heldStamp_ = 0;
 }

@@ -6,7 +6,9 @@
 // they are drawn with stay the same: the target, depth surface and
 // viewport, the stage-0 and stage-1 textures, the vertex format and stride,
 // and the render, stage-0 and sampler-0 states listed below (all those the
-// drawing code sets). The batch reads these from the device at each draw. A draw with other states, a draw the
+// drawing code sets). The batch reads these from the device at a draw when
+// the device's state stamp has moved since it last read them. A draw with
+// other states, a draw the
 // batch cannot take (lines, fans, untransformed vertices, bad indices) or
 // an explicit Flush sends what is held as one indexed triangle list first.
 //
@@ -86,6 +88,11 @@ private:
 
     States states_;
     States scratch_; // the device's states at a draw or a flush
+    // The device state stamp scratch_ was read at (0: not read since it
+    // may have changed); stride is the draw's and is set apart.
+    uint64_t scratchStamp_ = 0;
+    // The device state stamp at which states_ were the device's (0: none).
+    uint64_t heldStamp_ = 0;
     std::vector<uint8_t> vertices_;
     std::vector<uint16_t> indices_;
     uint32_t vertexCount_ = 0;

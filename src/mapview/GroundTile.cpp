@@ -7,7 +7,10 @@
 #include "world/Land.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -27,6 +30,26 @@ constexpr uint16_t kFullTileTriangles[2][2][3] = {{{0, 3, 1}, {1, 3, 2}}, {{0, 3
 constexpr uint16_t kUpperEdges[3] = {3, 0, 1};
 
 uint8_t Clamp255(int value) { return uint8_t(std::clamp(value, 0, 255)); }
+
+// The sine and cosine of the turn that lays a direction (dx, dy) along the
+// x axis. Tile edges take few directions, and atan2, sin and cos are most
+// of the cost of a crossing: the last turns are kept by the directions'
+// bits (which tell -0 from 0) and give the very values worked out anew.
+struct LineTurn {
+    uint64_t key = 0;
+    bool known = false;
+    float s = 0.0f, c = 0.0f;
+};
+LineTurn TurnOfDirection(float dy, float dx) {
+    constexpr size_t kKept = 64;
+    thread_local std::array<LineTurn, kKept> kept{};
+    const uint64_t key = (uint64_t(std::bit_cast<uint32_t>(dy)) << 32) | std::bit_cast<uint32_t>(dx);
+    LineTurn& slot = kept[size_t((key * 0x9E3779B97F4A7C15ull) >> 58)];
+    if (slot.known && slot.key == key) return slot;
+    const double theta = -std::atan2(double(dy), double(dx));
+    slot = {key, true, float(std::sin(theta)), float(std::cos(theta))};
+    return slot;
+}
 
 int IndexCount(gpu::PrimitiveType primitive, int primitiveCount) {
     switch (primitive) {
@@ -110,8 +133,8 @@ int IntersectSegmentLine(
     if ((bx - ax) * (dy - cy) - (by - ay) * (dx - cx) == 0.0f) return 0;
     // Turn both lines about a so that a–b lies along the x axis; c–d then
     // crosses it where its turned ordinate is 0.
-    const double theta = -std::atan2(double(by - ay), double(bx - ax));
-    const float s = float(std::sin(theta)), c = float(std::cos(theta));
+    const LineTurn turn = TurnOfDirection(by - ay, bx - ax);
+    const float s = turn.s, c = turn.c;
     const float c0x = cx - ax, c0y = cy - ay, d0x = dx - ax, d0y = dy - ay;
     const float rcx = c0x * c - c0y * s, rcy = c0x * s + c0y * c;
     const float rdx = d0x * c - d0y * s, rdy = d0x * s + d0y * c;
@@ -223,6 +246,15 @@ int DrawTexturedTriangles(CMapView& view, gpu::PrimitiveType primitive, int shad
     if (shadeIndex == kShadeCutFace && !view.translucentGround) {
         const uint32_t colour = view.tintedLevelColours[size_t(std::clamp(4 * view.level, 0, kLandMaxHeight))];
         for (int i = 0; i < indexCount; ++i) vertices[indices[i]].colour = colour;
+    } else if (vertexCount <= 64) {
+        // Each vertex once, however many triangles share it.
+        uint64_t coloured = 0;
+        for (int i = 0; i < indexCount; ++i) {
+            const uint16_t k = indices[i];
+            if (k >= 64 || ((coloured >> k) & 1u)) continue;
+            coloured |= uint64_t(1) << k;
+            vertices[k].colour = VertexColour(view, shadeIndex, shade, heights[k]);
+        }
     } else {
         for (int i = 0; i < indexCount; ++i)
             vertices[indices[i]].colour = VertexColour(view, shadeIndex, shade, heights[indices[i]]);

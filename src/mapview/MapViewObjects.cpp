@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -614,7 +615,8 @@ int DrawTileStructure(CTileRenderer& renderer, int x, int y, int level, int grou
         renderer.tileResult = kTileNothing;
         return 0;
     }
-    CellRecord* cell = grid->CellAt(level, x, y);
+    // Read through the const grid: only a crossing's mark is written below.
+    const CellRecord* cell = std::as_const(*grid).CellAt(level, x, y);
     if (cell->category == CategoryEmpty) {
         renderer.tileResult = kTileNothing;
         return 0;
@@ -627,7 +629,7 @@ int DrawTileStructure(CTileRenderer& renderer, int x, int y, int level, int grou
         ay = y + dy;
         if (!OnMap(ax, ay)) return 0;
     }
-    const CellRecord& anchor = *grid->CellAt(level, ax, ay);
+    const CellRecord& anchor = *std::as_const(*grid).CellAt(level, ax, ay);
     const int C = anchor.category, S = anchor.subtype, anchorDirection = anchor.direction & 3;
     if (C == CategoryEmpty || C == CategoryContinuation) return 0;
 
@@ -774,7 +776,7 @@ int DrawTileStructure(CTileRenderer& renderer, int x, int y, int level, int grou
             front(track::kBridgeMiddleFrame);
         else if (crossing) {
             front(S + (occupied ? kOccupiedCrossingFrontShift : kCrossingFrontShift));
-            if (ownTrackCell) cell->offsetX = 0;
+            if (ownTrackCell) grid->CellAt(level, x, y)->offsetX = 0;
         } else if (S == track::kTunnel)
             (void)DrawTwoPartTrackPiece(at, anchorDirection, view, true);
         else if (S >= kFirstSlopeHole && S <= kLastSlopeHole && S != kSlopeHoleWithoutFront && ground >= level)
@@ -877,14 +879,17 @@ int DrawAmbientObjectsInCell(CTileRenderer& renderer, int x, int y, int level, i
 
 int DrawTileObjectsB(CTileRenderer& renderer, int viewX, int viewY) {
     renderer.tileResult = kTileNothing;
-    const CWorldGrid* grid = SingletonTable.worldGrid;
+    CWorldGrid* grid = SingletonTable.worldGrid;
     int x = 0, y = 0, ground = 0;
     if (!grid || !FindTileColumn(renderer, viewX, viewY, x, y, ground)) return 0;
     const LevelRange range = MainPassLevels(renderer);
 
     int lowest = -1, highest = -1;
     std::array<bool, CWorldGrid::kLevels> taken{};
+    // Only levels whose own cell is not empty can have an owner that is.
+    const unsigned occupied = grid->OccupiedLevels(x, y);
     for (int c = range.first; c <= range.last; ++c) {
+        if (!((occupied >> c) & 1u)) continue;
         const int category = grid->GetCellCategory(c, x, y);
         if (category == CategoryEmpty) continue;
         if (renderer.trainFollow && !TakenForFollow(category, c, range.displayed)) continue;

@@ -161,9 +161,9 @@ private:
     bool outer_;
 };
 
-// The flat diamond raised to a level and moved onto the screen, its
-// coordinates those of a ground-atlas kind's first cell.
-std::array<TileVertex, 4> FlatDiamond(const CMapView& view, int level, int kind, int boxX, int boxY) {
+// The flat diamond raised to a level in tile-local pixels, its coordinates
+// those of a ground-atlas kind's first cell.
+std::array<TileVertex, 4> LocalFlatDiamond(int level, int kind) {
     std::array<TileVertex, 4> diamond{};
     const float raise = kDiamondRaise + float(LevelPixelOffset(level));
     for (size_t i = 0; i < diamond.size(); ++i) {
@@ -172,9 +172,21 @@ std::array<TileVertex, 4> FlatDiamond(const CMapView& view, int level, int kind,
         v.y = kFlatDiamond[i].y + raise;
         v.rhw = 1.0f;
         SetTileVertexUV(v, InsetUnit(kFlatDiamond[i].u), InsetUnit(kFlatDiamond[i].v), kind, 0, 0);
-        MoveTileVertexToScreen(view, v, boxX, boxY, view.zoom);
     }
     return diamond;
+}
+
+// A local diamond moved onto the screen at a tile box.
+std::array<TileVertex, 4> DiamondOnScreen(
+    const CMapView& view, const std::array<TileVertex, 4>& local, int boxX, int boxY) {
+    std::array<TileVertex, 4> diamond = local;
+    for (TileVertex& v : diamond) MoveTileVertexToScreen(view, v, boxX, boxY, view.zoom);
+    return diamond;
+}
+
+// The flat diamond raised to a level and moved onto the screen.
+std::array<TileVertex, 4> FlatDiamond(const CMapView& view, int level, int kind, int boxX, int boxY) {
+    return DiamondOnScreen(view, LocalFlatDiamond(level, kind), boxX, boxY);
 }
 
 // The edge bits of a footprint cell with offsets (offX, offY) in a view
@@ -265,9 +277,11 @@ void CMapView::DrawTileContent(int landIndex, int x, int y, int boxX, int boxY) 
     const int g = land->cells[size_t(landIndex)].groundLevel;
     const int lookupLevel = std::clamp(levelDisplay && level < g ? level : g, 0, kLevelCount - 1);
     const int wx = landIndex % kLandCells, wy = landIndex / kLandCells;
-    const CWorldGrid* grid = SingletonTable.worldGrid;
-    const int category = grid ? int(grid->GetCellCategory(lookupLevel, wx, wy)) : int(CategoryEmpty);
-    const int subtype = grid ? grid->GetCellSubtype(lookupLevel, wx, wy) : 0;
+    CWorldGrid* grid = SingletonTable.worldGrid;
+    // A level the column's mask shows empty needs no read of its cell.
+    const bool occupied = grid && ((grid->OccupiedLevels(wx, wy) >> lookupLevel) & 1u);
+    const int category = occupied ? int(grid->GetCellCategory(lookupLevel, wx, wy)) : int(CategoryEmpty);
+    const int subtype = occupied ? grid->GetCellSubtype(lookupLevel, wx, wy) : 0;
 
     bool groundDrawn = false;
     bool station = false;
@@ -549,12 +563,14 @@ void CMapView::DrawWaterPass() {
         SetBlending(*device, waterTranslucent != 0);
     }
     const MapCellRange& g = *activeRange;
+    // Every water diamond is the same one moved.
+    const std::array<TileVertex, 4> local = LocalFlatDiamond(seaLevel, kWaterAtlasKind);
     for (int x = g.minX; x <= g.maxX; ++x)
         for (int y = g.minY; y <= g.maxY; ++y) {
             if (!IsTileInViewport(x, y, *this)) continue;
             const LandCell& cell = land->cells[size_t(LandIndexOf(direction, x, y))];
             if (!(cell.waterClass & (kLandUnderWater | kLandShore))) continue;
-            std::array<TileVertex, 4> diamond = FlatDiamond(*this, seaLevel, kWaterAtlasKind, BoxX(x, y), BoxY(x, y));
+            std::array<TileVertex, 4> diamond = DiamondOnScreen(*this, local, BoxX(x, y), BoxY(x, y));
             for (TileVertex& v : diamond) v.colour = markerColour;
             DrawWaterTile(diamond, cell);
         }

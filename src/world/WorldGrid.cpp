@@ -55,6 +55,8 @@ CWorldGrid::CWorldGrid() {
     TraceLifecycle("+CWorldGrid");
     cellFlags.Clear();
     cells_.reset(new CellRecord[kCellCount]);
+    levelMasks_.reset(new std::uint16_t[kLevelCellCount]);
+    levelsDue_.reset(new std::uint8_t[kLevelCellCount]);
     ResetCells();
     cellFlags.Clear();
     writeInProgress = 0;
@@ -65,7 +67,11 @@ CWorldGrid::~CWorldGrid() { TraceLifecycle("-CWorldGrid"); }
 void CWorldGrid::ResetCells() {
     changes_.Move();
     std::fill_n(cells_.get(), kCellCount, CellRecord{});
+    std::fill_n(levelMasks_.get(), kLevelCellCount, std::uint16_t{0});
+    std::fill_n(levelsDue_.get(), kLevelCellCount, std::uint8_t{0});
 }
+
+void CWorldGrid::MarkAllLevelsDue() { std::fill_n(levelsDue_.get(), kLevelCellCount, std::uint8_t{1}); }
 
 int CWorldGrid::GetTrackCellKindAt(int level, int y, int x) const {
     if (x < 0 || x >= kSide || y < 0 || y >= kSide || level < 0 || level >= kLevels) return -1;
@@ -73,7 +79,9 @@ int CWorldGrid::GetTrackCellKindAt(int level, int y, int x) const {
 }
 
 void CWorldGrid::ClearMarks(std::span<const TrainCarCell> firstTrainCars) {
-    for (CellRecord& c : Cells())
+    // Marks only: no cell becomes empty or stops being so.
+    changes_.Move();
+    for (CellRecord& c : std::span<CellRecord>(cells_.get(), kCellCount))
         if (c.marks == 1) c.marks = 0;
     for (const TrainCarCell& car : firstTrainCars) {
         if (car.skip) continue;
@@ -171,6 +179,7 @@ int CWorldGrid::Load(std::span<const std::uint8_t> source, CStructureTable& type
     if (!cells_) cells_.reset(new (std::nothrow) CellRecord[kCellCount]);
     if (!cells_) return 0;
     changes_.Move();
+    MarkAllLevelsDue();
     os::ByteReader reader(source);
     if (!reader.bytes(cells_.get(), kSection10Size)) return 0;
     ReseedTimedStructures(types);
@@ -180,6 +189,7 @@ int CWorldGrid::Load(std::span<const std::uint8_t> source, CStructureTable& type
 void CWorldGrid::TakeValidatedCells(std::unique_ptr<CellRecord[]> incoming, CStructureTable& types) {
     if (!incoming) return;
     changes_.Move();
+    MarkAllLevelsDue();
     cells_ = std::move(incoming);
     ReseedTimedStructures(types);
 }
@@ -191,6 +201,7 @@ bool CWorldGrid::CopyValidatedCells(
         if (!cells_) cells_.reset(new (std::nothrow) CellRecord[kCellCount]);
         if (!cells_) return false;
         changes_.Move();
+        MarkAllLevelsDue();
         std::memcpy(static_cast<void*>(cells_.get()), incoming.data(), incoming.size_bytes());
     }
     ReseedTimedStructures(types);

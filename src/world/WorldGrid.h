@@ -172,11 +172,13 @@ public:
     // read through a const grid where nothing is written.
     CellRecord* CellAt(int level, int x, int y) {
         changes_.Move();
+        levelsDue_[ColumnIndex(x, y)] = 1;
         return &cells_[CellIndex(level, x, y)];
     }
     const CellRecord* CellAt(int level, int x, int y) const { return &cells_[CellIndex(level, x, y)]; }
     std::span<CellRecord> Cells() {
         changes_.Move();
+        MarkAllLevelsDue();
         return {cells_.get(), kCellCount};
     }
     std::span<const CellRecord> Cells() const { return {cells_.get(), kCellCount}; }
@@ -191,6 +193,28 @@ public:
     // that they are still the ones handed.
     using CellsStamp = ChangeStamp;
     CellsStamp Stamp() const { return changes_.Stamp(); }
+
+    // The levels at which the column (x, y) holds a cell that is not empty
+    // (bit L for level L): the map walk asks it instead of reading sixteen
+    // cells 512 KB apart. The grid keeps a mask per column and makes it
+    // again, from the column's cells, when the column was handed out
+    // writable (CellAt, ResolveCell, Cells) or loaded since it was last
+    // asked. A writable cell pointer must not be kept across this call.
+    std::uint16_t OccupiedLevels(int x, int y) {
+        const std::size_t column = ColumnIndex(x, y);
+        if (levelsDue_[column]) {
+            levelsDue_[column] = 0;
+            levelMasks_[column] = ScanColumnLevels(x, y);
+        }
+        return levelMasks_[column];
+    }
+    // The same mask read from the cells themselves.
+    std::uint16_t ScanColumnLevels(int x, int y) const {
+        std::uint16_t mask = 0;
+        for (int level = 0; level < kLevels; ++level)
+            if (cells_[CellIndex(level, x, y)].category != CategoryEmpty) mask |= std::uint16_t(1u << level);
+        return mask;
+    }
 
     // Returns the cell at the position and moves the coordinates one step
     // toward its owner: an empty cell sets all three to -1; a continuation
@@ -304,6 +328,12 @@ private:
     // The cell array (kCellCount records), owned.
     std::unique_ptr<CellRecord[]> cells_;
     ChangeCounter changes_;
+    // OccupiedLevels' masks, and per column 1 while its mask is to be made
+    // again from the cells.
+    std::unique_ptr<std::uint16_t[]> levelMasks_;
+    std::unique_ptr<std::uint8_t[]> levelsDue_;
+    static std::size_t ColumnIndex(int x, int y) { return std::size_t(y) * kSide + std::size_t(x); }
+    void MarkAllLevelsDue();
     // The columns (y * 256 + x) that hold a lit structure, in column order,
     // as the last re-seeding found them at change count litColumnsAt_ with
     // the structure table litColumnsTypes_: a re-seeding of cells that have

@@ -104,6 +104,16 @@ std::vector<uint32_t> Render(EngineDevice& engine, bool batched,
     return frame;
 }
 
+// Renders a scene without and with a batch, expects the same frame, and
+// answers the draws the batch sent.
+std::vector<ScreenDrawCall> BatchedCallsOfTheSameFrame(
+    EngineDevice& engine, const std::function<void(gpu::Device&, const Draw&, const gpu::TexturePtr&)>& scene) {
+    const std::vector<uint32_t> separate = Render(engine, false, scene);
+    DrawLog log;
+    EXPECT_EQ(Render(engine, true, scene), separate);
+    return log.calls;
+}
+
 TEST(ScreenBatch, OneRunOfOverlappingQuadsIsOneDrawWithTheSamePixels) {
     EngineDevice engine(kWidth, kHeight);
     // Overlapping, blended quads, a strip of four triangles, and an indexed
@@ -209,6 +219,60 @@ TEST(ScreenBatch, EachStateChangeEndsTheRunAndKeepsThePixels) {
         EXPECT_EQ(log.calls[0].primitiveCount, 4u);
         EXPECT_EQ(log.calls[0].vertices[0].colour, 0xC0FF8040u);
     }
+}
+
+// States set again to the values they have, or changed and put back
+// between two draws, leave the run whole; a change made after a flush ends
+// the next run as any other.
+TEST(ScreenBatch, StatesSetAgainOrPutBackKeepTheRun) {
+    EngineDevice engine(kWidth, kHeight);
+    auto scene = [](gpu::Device& d, const Draw& draw, const gpu::TexturePtr& texture) {
+        StripQuad(draw, 3.25f, 2.5f, 0xC0FF8040u);
+        ASSERT_EQ(d.SetTexture(0, texture), gpu::kOk);
+        ASSERT_EQ(d.SetFVF(kScreenVertexFvf), gpu::kOk);
+        StripQuad(draw, 7.5f, 5.75f, 0x90408020u);
+        ASSERT_EQ(d.SetRenderState(gpu::kRsAlphaBlendEnable, 0), gpu::kOk);
+        ASSERT_EQ(d.SetTexture(0, nullptr), gpu::kOk);
+        ASSERT_EQ(d.SetViewport(gpu::Viewport{4, 6, 40, 30, 0.0f, 1.0f}), gpu::kOk);
+        ASSERT_EQ(d.SetViewport(gpu::Viewport{0, 0, kWidth, kHeight, 0.0f, 1.0f}), gpu::kOk);
+        ASSERT_EQ(d.SetTexture(0, texture), gpu::kOk);
+        ASSERT_EQ(d.SetRenderState(gpu::kRsAlphaBlendEnable, 1), gpu::kOk);
+        StripQuad(draw, 12.5f, 9.75f, 0x80408CFFu);
+        // A flush between, then a change: a run of its own.
+        gfx_detail::FlushScreenBatch();
+        StripQuad(draw, 14.0f, 3.0f, 0xFF10E0A0u);
+        ASSERT_EQ(d.SetRenderState(gpu::kRsSrcBlend, gpu::kBlendOne), gpu::kOk);
+        StripQuad(draw, 18.0f, 12.5f, 0xE0FFFF80u);
+    };
+    const std::vector<ScreenDrawCall> calls = BatchedCallsOfTheSameFrame(engine, scene);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].primitiveCount, 6u);
+    EXPECT_EQ(calls[1].primitiveCount, 2u);
+    EXPECT_EQ(calls[1].srcBlend, uint32_t(gpu::kBlendSrcAlpha));
+    EXPECT_EQ(calls[2].srcBlend, uint32_t(gpu::kBlendOne));
+}
+
+// A draw whose vertices are spaced otherwise than the held run's starts a
+// run of its own, read with its own spacing.
+TEST(ScreenBatch, ADrawWithAnotherStrideStartsARunWithItsStride) {
+    EngineDevice engine(kWidth, kHeight);
+    struct PaddedVertex {
+        ScreenVertex v;
+        float pad[3];
+    };
+    auto scene = [](gpu::Device&, const Draw& draw, const gpu::TexturePtr&) {
+        StripQuad(draw, 3.25f, 2.5f, 0xC0FF8040u);
+        const auto q = Quad(12.5f, 9.75f, 21.0f, 17.0f, 0x80408CFFu);
+        std::array<PaddedVertex, 4> padded{};
+        for (size_t i = 0; i < q.size(); ++i) padded[i] = {q[i], {-1.0e6f, 1.0e6f, -1.0e6f}};
+        draw(gpu::PrimitiveType::TriangleStrip, 2, padded.data(), 4, sizeof(PaddedVertex), nullptr, 0);
+        draw(gpu::PrimitiveType::TriangleStrip, 2, padded.data(), 4, sizeof(PaddedVertex), nullptr, 0);
+    };
+    const std::vector<ScreenDrawCall> calls = BatchedCallsOfTheSameFrame(engine, scene);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].primitiveCount, 4u);
+    ASSERT_EQ(calls[1].vertices.size(), 8u);
+    EXPECT_EQ(calls[1].vertices[1].x, 12.5f + 21.0f);
 }
 
 TEST(ScreenBatch, AFlushLeavesTheDeviceWithTheStatesSetSince) {

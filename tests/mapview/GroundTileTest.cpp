@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -122,6 +125,45 @@ TEST(IntersectSegmentLine, CrossingAndParallel) {
     EXPECT_EQ(IntersectSegmentLine(0, 0, 10, 5, 0, 3, 10, 8, x, y), 0);
     EXPECT_EQ(x, -7.0f);
     EXPECT_EQ(y, -7.0f);
+}
+
+// Crossings worked out with the turn computed afresh each time: the same
+// bits whatever was crossed before (directions met again, directions that
+// differ only in the sign of a zero, many directions in a row).
+TEST(IntersectSegmentLine, AnyOrderOfCrossingsGivesTheFreshValues) {
+    struct Line {
+        float ax, ay, bx, by, cx, cy, dx, dy;
+    };
+    auto fresh = [](const Line& l, float& x, float& y) {
+        const double theta = -std::atan2(double(l.by - l.ay), double(l.bx - l.ax));
+        const float s = float(std::sin(theta)), c = float(std::cos(theta));
+        const float c0x = l.cx - l.ax, c0y = l.cy - l.ay, d0x = l.dx - l.ax, d0y = l.dy - l.ay;
+        const float rcx = c0x * c - c0y * s, rcy = c0x * s + c0y * c;
+        const float rdx = d0x * c - d0y * s, rdy = d0x * s + d0y * c;
+        const float along = rcx + (0.0f - rcy) * (rdx - rcx) / (rdy - rcy);
+        x = l.ax + along * c;
+        y = l.ay - along * s;
+    };
+    std::vector<Line> lines = {
+        {25, -33, 63, 11, 25, 0, 63, 19},
+        {0, 5, 10, 5, 3, -4, 4, 9},     // along +x, dy = +0
+        {0, 0, 10, -0.0f, 3, -4, 4, 9}, // dy = -0
+        {10, 5, 0, 5, 3, -4, 4, 9},     // along -x
+        {5, 0, 5, 10, -4, 3, 9, 4},     // along +y, dx = +0
+        {0, 0, -0.0f, 10, -4, 3, 9, 4}, // dx = -0
+        {25, -33, 63, 11, 20, 2, 66, 21},
+    };
+    // Many directions, to pass any number of kept turns.
+    for (int i = 1; i <= 300; ++i) lines.push_back({0, 0, float(i % 37) + 0.5f, float(i) * 0.25f, -3, 40, 50, -7});
+    for (int round = 0; round < 3; ++round)
+        for (size_t k = 0; k < lines.size(); ++k) {
+            const Line& l = lines[round == 1 ? lines.size() - 1 - k : k];
+            float x = 0, y = 0, wantX = 0, wantY = 0;
+            ASSERT_EQ(IntersectSegmentLine(l.ax, l.ay, l.bx, l.by, l.cx, l.cy, l.dx, l.dy, x, y), 1) << k;
+            fresh(l, wantX, wantY);
+            EXPECT_EQ(std::bit_cast<uint32_t>(x), std::bit_cast<uint32_t>(wantX)) << round << " " << k;
+            EXPECT_EQ(std::bit_cast<uint32_t>(y), std::bit_cast<uint32_t>(wantY)) << round << " " << k;
+        }
 }
 
 TEST(IntersectSegmentLine, ParallelCrossingLeavesTheSlotAtTheBoxOrigin) {

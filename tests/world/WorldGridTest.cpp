@@ -550,6 +550,73 @@ TEST_F(WorldGridTest, TheStampMovesWithEveryWriteAndOnlyThen) {
     EXPECT_NE(first.Stamp(), second.Stamp());
 }
 
+// The occupied-level masks the map walk asks answer what the cells hold
+// after every way of writing them, also where a column was asked before the
+// write.
+TEST_F(WorldGridTest, OccupiedLevelsFollowEveryWrite) {
+    const Bytes hotel = [this] {
+        PutBlock(*grid_, 2, 9, 9, 2, 1, Cell(CategoryHotels, 0));
+        *grid_->CellAt(15, 255, 255) = Cell(CategoryTrees, 0);
+        return Section10(*grid_);
+    }();
+    auto fresh = [](const CWorldGrid& g, int x, int y) {
+        std::uint16_t mask = 0;
+        for (int level = 0; level < CWorldGrid::kLevels; ++level)
+            if (g.CellAt(level, x, y)->category != CategoryEmpty) mask |= std::uint16_t(1u << level);
+        return mask;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(CWorldGrid&)> write;
+        int x, y;             // a column the write changes
+        std::uint16_t levels; // its levels afterwards
+    };
+    const std::vector<std::uint8_t> emptyGrid(CWorldGrid::kSection10Size, 0);
+    const Case cases[] = {
+        {"a cell through CellAt", [](CWorldGrid& g) { *g.CellAt(4, 1, 2) = Cell(CategoryTrees, 0); }, 1, 2, 1u << 4},
+        {"a cell cleared through CellAt", [](CWorldGrid& g) { EraseCellRecord(*g.CellAt(2, 9, 9)); }, 9, 9, 0},
+        {"the span of Cells", [](CWorldGrid& g) { g.Cells()[CWorldGrid::CellIndex(7, 3, 4)].category = CategoryTrees; },
+            3, 4, 1u << 7},
+        {"ResolveCell's cell",
+            [](CWorldGrid& g) {
+                int x = 8, y = 9, level = 2;
+                EraseCellRecord(*g.ResolveCell(x, y, level));
+            },
+            8, 9, 0},
+        {"ClearMarks", [](CWorldGrid& g) { g.ClearMarks(); }, 9, 9, 1u << 2},
+        {"EraseAll", [](CWorldGrid& g) { g.EraseAll(); }, 9, 9, 0},
+        {"PutObject", [](CWorldGrid& g) { (void)g.PutObject(CategoryTrees, 0, 0, 9, 9, 5, 0, 0); }, 9, 9,
+            (1u << 2) | (1u << 5)},
+        {"ClearObject", [](CWorldGrid& g) { (void)g.ClearObject(9, 9, 2, 0); }, 9, 9, 0},
+        {"PutBlock", [](CWorldGrid& g) { g.PutBlock(CategoryHotels, 0, 2, 2, 1, 0, 40, 40, 3, 0); }, 39, 39, 1u << 3},
+        {"Load", [&](CWorldGrid& g) { ASSERT_EQ(g.Load(emptyGrid, *types_), 1); }, 255, 255, 0},
+        {"TakeValidatedCells",
+            [](CWorldGrid& g) {
+                g.TakeValidatedCells(std::make_unique<CellRecord[]>(CWorldGrid::kCellCount), *types_);
+            },
+            9, 9, 0},
+        {"CopyValidatedCells",
+            [](CWorldGrid& g) {
+                const std::vector<CellRecord> none(CWorldGrid::kCellCount);
+                CWorldGrid::CellsStamp after;
+                ASSERT_TRUE(g.CopyValidatedCells(none, *types_, CWorldGrid::CellsStamp{}, after));
+            },
+            255, 255, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWorldGrid g;
+        ASSERT_EQ(g.Load(hotel, *types_), 1);
+        for (int y = 0; y < CWorldGrid::kSide; ++y)
+            for (int x = 0; x < CWorldGrid::kSide; ++x) ASSERT_EQ(g.OccupiedLevels(x, y), fresh(g, x, y));
+        c.write(g);
+        EXPECT_EQ(g.OccupiedLevels(c.x, c.y), c.levels);
+        for (int y = 0; y < CWorldGrid::kSide; ++y)
+            for (int x = 0; x < CWorldGrid::kSide; ++x)
+                ASSERT_EQ(g.OccupiedLevels(x, y), fresh(g, x, y)) << x << "," << y;
+    }
+}
+
 // Copied cells give the grid and the night lights the checking reader
 // gives, whether or not the grid is told it already holds them; it is told
 // so only by its own stamp of the moment it took them, and a grid written

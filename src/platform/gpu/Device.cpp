@@ -426,6 +426,9 @@ struct Device::Impl {
     uint64_t pipeUses = 0;
     size_t lastPipe = 0; // the entry the last draw used
     bool pipeDirty = true;
+    // StateStamp: each reset starts a range of its own (the high half from
+    // a process-wide count) that every state change steps through.
+    uint64_t stateStamp = 0;
     // Draws recorded for banded rasterization (more than one thread).
     detail::DrawQueue queue;
     int requestedThreads = 0;
@@ -547,6 +550,8 @@ void Device::SetRasterThreads(int count) { impl_->queue.SetThreads(count > 0 ? c
 int Device::RasterThreads() const { return impl_->queue.Threads(); }
 
 void Device::Impl::ResetStates() {
+    static std::atomic<uint64_t> stampRanges{0};
+    stateStamp = (stampRanges.fetch_add(1) + 1) << 32;
     for (StateSet& set : stateSets) set.id = 0;
     for (CachedPipeline& c : pipes) c.states = 0;
     stateId = 0;
@@ -672,6 +677,7 @@ Result Device::SetRenderTarget(uint32_t index, const SurfacePtr& surface) {
         return kErrInvalidCall;
     impl_->queue.Finish();
     impl_->renderTarget = surface;
+    ++impl_->stateStamp;
     // A new target gets a viewport covering all of it.
     impl_->st.viewport = Viewport{0, 0, uint32_t(surface->Width()), uint32_t(surface->Height()), 0.0f, 1.0f};
     return kOk;
@@ -685,6 +691,7 @@ Result Device::GetDepthStencilSurface(SurfacePtr& out) const {
 Result Device::SetDepthStencilSurface(const SurfacePtr& surface) {
     if (surface && !IsDepthFormat(surface->GetFormat())) return kErrInvalidCall;
     impl_->queue.Finish();
+    if (impl_->depth != surface) ++impl_->stateStamp;
     impl_->depth = surface;
     return kOk;
 }
@@ -758,7 +765,10 @@ Result Device::StretchRect(const SurfacePtr& source, const Rect* sourceRect, con
 
 Result Device::SetRenderState(uint32_t state, uint32_t value) {
     if (state >= kRenderStateCount) return kErrInvalidCall;
-    if (impl_->st.rs[state] != value) impl_->pipeDirty = true;
+    if (impl_->st.rs[state] != value) {
+        impl_->pipeDirty = true;
+        ++impl_->stateStamp;
+    }
     impl_->st.rs[state] = value;
     return kOk;
 }
@@ -771,7 +781,10 @@ Result Device::GetRenderState(uint32_t state, uint32_t& value) const {
 
 Result Device::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) {
     if (stage >= kStageCount || type == 0 || type >= kStageStateCount) return kErrInvalidCall;
-    if (impl_->st.tss[stage][type] != value) impl_->pipeDirty = true;
+    if (impl_->st.tss[stage][type] != value) {
+        impl_->pipeDirty = true;
+        ++impl_->stateStamp;
+    }
     impl_->st.tss[stage][type] = value;
     return kOk;
 }
@@ -784,7 +797,10 @@ Result Device::GetTextureStageState(uint32_t stage, uint32_t type, uint32_t& val
 
 Result Device::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) {
     if (sampler >= kSamplerCount || type == 0 || type >= kSamplerStateCount) return kErrInvalidCall;
-    if (impl_->st.ss[sampler][type] != value) impl_->pipeDirty = true;
+    if (impl_->st.ss[sampler][type] != value) {
+        impl_->pipeDirty = true;
+        ++impl_->stateStamp;
+    }
     impl_->st.ss[sampler][type] = value;
     return kOk;
 }
@@ -797,6 +813,7 @@ Result Device::GetSamplerState(uint32_t sampler, uint32_t type, uint32_t& value)
 
 Result Device::SetTexture(uint32_t stage, const TexturePtr& texture) {
     if (stage >= kStageCount) return kErrInvalidCall;
+    if (impl_->st.textures[stage] != texture) ++impl_->stateStamp;
     impl_->st.textures[stage] = texture;
     return kOk;
 }
@@ -827,6 +844,7 @@ Result Device::SetViewport(const Viewport& viewport) {
     if (viewport.width == 0 || viewport.height == 0 || uint64_t(viewport.x) + viewport.width > uint64_t(rt.Width()) ||
         uint64_t(viewport.y) + viewport.height > uint64_t(rt.Height()))
         return kErrInvalidCall;
+    if (!(impl_->st.viewport == viewport)) ++impl_->stateStamp;
     impl_->st.viewport = viewport;
     return kOk;
 }
@@ -881,6 +899,7 @@ Result Device::GetMaterial(Material& out) const {
 }
 
 Result Device::SetFVF(uint32_t fvf) {
+    if (impl_->st.fvf != fvf) ++impl_->stateStamp;
     impl_->st.fvf = fvf;
     return kOk;
 }
@@ -896,6 +915,8 @@ Result Device::SetSoftwareVertexProcessing(bool software) {
 }
 
 bool Device::GetSoftwareVertexProcessing() const { return impl_->st.softwareVertexProcessing; }
+
+uint64_t Device::StateStamp() const { return impl_->stateStamp; }
 
 Result Device::SetVertexShaderConstantF(uint32_t startRegister, const float* data, uint32_t vector4Count) {
     if (!data || startRegister > kVertexShaderConstants || vector4Count > kVertexShaderConstants - startRegister)

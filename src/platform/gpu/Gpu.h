@@ -634,6 +634,12 @@ public:
     // Vertex-shader constants are stored (four floats each) and not used.
     [[nodiscard]] Result SetVertexShaderConstantF(uint32_t startRegister, const float* data, uint32_t vector4Count);
     [[nodiscard]] Result GetVertexShaderConstantF(uint32_t startRegister, float* data, uint32_t vector4Count) const;
+    // Names the target, depth surface, viewport, textures, vertex format and
+    // render, stage and sampler states as they are now: it moves whenever a
+    // setter gives one of them another value (setting the value it has
+    // leaves it) and at a reset, and no two devices of a process share one.
+    // While it stands still, those getters answer what they answered.
+    uint64_t StateStamp() const;
 
     // --- frame ---
     [[nodiscard]] Result BeginScene();
