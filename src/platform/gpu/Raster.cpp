@@ -7,7 +7,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -923,11 +922,12 @@ constexpr int kAttrU = 0, kAttrColour = 2, kAttrSpecular = 6, kAttrCount = 9;
 int64_t ColourAttr(uint32_t colour, int k) {
     return (int64_t(Channel(colour, k)) << kColourBits) + (1 << (kColourBits - 1));
 }
+int64_t VertexAttr(const RVertex& v, int k) {
+    if (k < kAttrColour) return k == kAttrU ? v.u : v.v;
+    return k < kAttrSpecular ? ColourAttr(v.colour, k - kAttrColour) : ColourAttr(v.specular, k - kAttrSpecular);
+}
 void VertexAttrs(const RVertex& v, int64_t out[kAttrCount]) {
-    out[kAttrU] = v.u;
-    out[kAttrU + 1] = v.v;
-    for (int k = 0; k < 4; ++k) out[kAttrColour + k] = ColourAttr(v.colour, k);
-    for (int k = 0; k < 3; ++k) out[kAttrSpecular + k] = ColourAttr(v.specular, k);
+    for (int k = 0; k < kAttrCount; ++k) out[k] = VertexAttr(v, k);
 }
 
 SpanAttrs SpanAt(const Plane* planes, bool textured, bool gouraud, int64_t ax, int64_t ay, int64_t x, int64_t y) {
@@ -1231,16 +1231,13 @@ i128 CrossSum(int64_t dB, int64_t p, int64_t dC, int64_t q) {
 // The wanted planes of a clockwise triangle (area2 > 0), anchored at a.
 void TrianglePlanes(
     const RVertex& a, const RVertex& b, const RVertex& c, int64_t area2, const AttrsWanted& wanted, Plane* planes) {
-    if (!wanted.textured && !wanted.gouraud && !wanted.specularGouraud) return;
-    int64_t A[kAttrCount], B[kAttrCount], C[kAttrCount];
-    VertexAttrs(a, A), VertexAttrs(b, B), VertexAttrs(c, C);
     for (int k = 0; k < kAttrCount; ++k) {
         if (!wanted(k)) continue;
-        const int64_t dB = B[k] - A[k], dC = C[k] - A[k];
+        const int64_t A = VertexAttr(a, k), dB = VertexAttr(b, k) - A, dC = VertexAttr(c, k) - A;
         // A(P) = A_a + (dB·E_ca(P) + dC·E_ab(P)) / area2
         const i128 nx = CrossSum(dB, c.y - a.y, dC, a.y - b.y);
         const i128 ny = CrossSum(dB, a.x - c.x, dC, b.x - a.x);
-        planes[k].base = A[k];
+        planes[k].base = A;
         planes[k].gx = SlopeOf(nx, area2);
         planes[k].gy = SlopeOf(ny, area2);
         FinishPlane(planes[k]);
@@ -1385,20 +1382,6 @@ void DrawTriangle(const RasterTarget& t, const Pipeline& p, const RVertex& a0, c
     TrianglePlanes(a, b, c, area2, AttrsWanted{textured, gouraud, specularGouraud}, planes);
     const FetchFn fetch = textured ? ChooseFetch(p, planes) : nullptr;
     const ShadeFn shade = gouraud ? p.shadeGouraud : (flat == 0xFFFFFFFFu ? p.shadeFlatWhite : p.shadeFlat);
-    std::optional<Span3D> spans3D;
-    if (threeD) {
-        Span3D& d3 = spans3D.emplace();
-        d3.z = TrianglePlane(a, b, c, a.z, b.z, c.z);
-        if (p.perspective) {
-            d3.q = TrianglePlane(a, b, c, a.q, b.q, c.q);
-            d3.uq = TrianglePlane(a, b, c, a.uq, b.uq, c.uq);
-            d3.vq = TrianglePlane(a, b, c, a.vq, b.vq, c.vq);
-        }
-        d3.specularGouraud = specularGouraud;
-        d3.flatSpecular = p.flatShade ? flatSpecular : a.specular;
-        d3.planes = planes;
-        d3.ax = a.x, d3.ay = a.y;
-    }
 
     // The columns a span of this triangle may start at: those of pixel
     // centres within its bounding box and the clip.
@@ -1408,28 +1391,49 @@ void DrawTriangle(const RasterTarget& t, const Pipeline& p, const RVertex& a0, c
     SpanAttrs span;
     const bool stepped =
         (textured || gouraud) && rows.Start(planes, textured, gouraud, a.x, a.y, xFirst, xLast, yTop, yBottom, span);
-    for (int64_t y = yTop; y <= yBottom; ++y) {
-        int64_t lo = std::max<int64_t>(t.clip.left, lefts[0].q), hi = std::min<int64_t>(t.clip.right - 1, rights[0].q);
-        lefts[0].Next(), rights[0].Next();
-        if (leftCount > 1) lo = std::max(lo, lefts[1].q), lefts[1].Next();
-        if (rightCount > 1) hi = std::min(hi, rights[1].q), rights[1].Next();
-        bool empty = false;
-        if (horizontal) empty = k < 0, k += stepK;
-        if (!empty && lo <= hi) {
-            if (stepped)
-                rows.At(lo, span);
-            else if (textured || gouraud)
-                span = SpanAt(planes, textured, gouraud, a.x, a.y, lo, y);
-            if (threeD)
-                RunSpan3D(t, p, fetch, shade, y, lo, hi - lo + 1, span, flat, *spans3D);
-            else {
-                // The next row covers about the same columns.
-                if (y < yBottom) PrefetchTargetRow(t.pixels + size_t(y + 1) * t.pitch, lo, hi - lo + 1);
-                RunSpan(p, fetch, shade, t.pixels + size_t(y) * t.pitch, lo, hi - lo + 1, span, flat);
+    // The rows, with the 3D planes only for the draws that read them: most
+    // triangles do not pay for setting them up.
+    auto fillRows = [&](const Span3D* d3) {
+        for (int64_t y = yTop; y <= yBottom; ++y) {
+            int64_t lo = std::max<int64_t>(t.clip.left, lefts[0].q),
+                    hi = std::min<int64_t>(t.clip.right - 1, rights[0].q);
+            lefts[0].Next(), rights[0].Next();
+            if (leftCount > 1) lo = std::max(lo, lefts[1].q), lefts[1].Next();
+            if (rightCount > 1) hi = std::min(hi, rights[1].q), rights[1].Next();
+            bool empty = false;
+            if (horizontal) empty = k < 0, k += stepK;
+            if (!empty && lo <= hi) {
+                if (stepped)
+                    rows.At(lo, span);
+                else if (textured || gouraud)
+                    span = SpanAt(planes, textured, gouraud, a.x, a.y, lo, y);
+                if (d3)
+                    RunSpan3D(t, p, fetch, shade, y, lo, hi - lo + 1, span, flat, *d3);
+                else {
+                    // The next row covers about the same columns.
+                    if (y < yBottom) PrefetchTargetRow(t.pixels + size_t(y + 1) * t.pitch, lo, hi - lo + 1);
+                    RunSpan(p, fetch, shade, t.pixels + size_t(y) * t.pitch, lo, hi - lo + 1, span, flat);
+                }
             }
+            if (stepped) rows.NextRow();
         }
-        if (stepped) rows.NextRow();
+    };
+    if (!threeD) {
+        fillRows(nullptr);
+        return;
     }
+    Span3D d3;
+    d3.z = TrianglePlane(a, b, c, a.z, b.z, c.z);
+    if (p.perspective) {
+        d3.q = TrianglePlane(a, b, c, a.q, b.q, c.q);
+        d3.uq = TrianglePlane(a, b, c, a.uq, b.uq, c.uq);
+        d3.vq = TrianglePlane(a, b, c, a.vq, b.vq, c.vq);
+    }
+    d3.specularGouraud = specularGouraud;
+    d3.flatSpecular = p.flatShade ? flatSpecular : a.specular;
+    d3.planes = planes;
+    d3.ax = a.x, d3.ay = a.y;
+    fillRows(&d3);
 }
 
 bool MatchRectangle(
