@@ -143,9 +143,12 @@ void SmallDiamonds(benchmark::State& state) {
     std::vector<TLVertex> v;
     for (float cy = 0; cy <= float(kHeight); cy += kH / 2)
         for (float cx = std::fmod(cy, kH) == 0 ? 0 : kW / 2; cx <= float(kWidth); cx += kW) {
-            // Corners left, top, right, bottom; the texture's corners turned.
-            const TLVertex l{cx - kW / 2, cy, 0, 1, 0xFFFFFFFFu, 0, 0}, t{cx, cy - kH / 2, 0, 1, 0xFFFFFFFFu, 1, 0},
-                r{cx + kW / 2, cy, 0, 1, 0xFFFFFFFFu, 1, 1}, b{cx, cy + kH / 2, 0, 1, 0xFFFFFFFFu, 0, 1};
+            // Corners left, top, right, bottom; the texture turned, every
+            // footprint inside it.
+            const TLVertex l{cx - kW / 2, cy, 0, 1, 0xFFFFFFFFu, 0.25f, 0.25f},
+                t{cx, cy - kH / 2, 0, 1, 0xFFFFFFFFu, 0.75f, 0.25f},
+                r{cx + kW / 2, cy, 0, 1, 0xFFFFFFFFu, 0.75f, 0.75f},
+                b{cx, cy + kH / 2, 0, 1, 0xFFFFFFFFu, 0.25f, 0.75f};
             const TLVertex tri[6] = {l, t, r, l, r, b};
             v.insert(v.end(), tri, tri + 6);
         }

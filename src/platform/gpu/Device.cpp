@@ -1158,6 +1158,8 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
         };
         Corners pending;
         bool havePending = false;
+        // Filled by a pair that matches; one per draw, as it is not small to clear.
+        detail::RectQuad quad;
         const bool pairs = !pipe.Uses3DSpans();
         auto drawTriangle = [&](const Corners& t) {
             const detail::RVertex& f = rv[t.flat];
@@ -1183,7 +1185,6 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
                     return;
                 }
                 if (havePending) {
-                    detail::RectQuad quad;
                     if (detail::MatchRectangle(pipe, ref(pending), ref(t), cull, quad)) {
                         havePending = false;
                         if (queued)

@@ -930,6 +930,19 @@ void VertexAttrs(const RVertex& v, int64_t out[kAttrCount]) {
     for (int k = 0; k < kAttrCount; ++k) out[k] = VertexAttr(v, k);
 }
 
+// A span's steps, the same for every row of a primitive, its values at the
+// start zero. Every member is written here: clearing the whole struct
+// compiles to a string instruction whose start-up outweighs these few stores
+// for a small triangle.
+SpanAttrs SpanSteps(const Plane* planes, bool textured, bool gouraud) {
+    SpanAttrs s;
+    s.u = s.v = 0;
+    s.du = textured ? planes[kAttrU].step : 0;
+    s.dv = textured ? planes[kAttrU + 1].step : 0;
+    for (int k = 0; k < 4; ++k) s.c[k] = 0, s.dc[k] = gouraud ? planes[kAttrColour + k].step : 0;
+    return s;
+}
+
 SpanAttrs SpanAt(const Plane* planes, bool textured, bool gouraud, int64_t ax, int64_t ay, int64_t x, int64_t y) {
     SpanAttrs s;
     if (textured) {
@@ -1253,9 +1266,8 @@ void TrianglePlanes(
 // evaluate each span's start in full.
 class RowAttrs {
 public:
-    // Also sets the span's steps, which hold for every row.
     [[nodiscard]] bool Start(const Plane* planes, bool textured, bool gouraud, int64_t ax, int64_t ay, int64_t x0,
-        int64_t x1, int64_t y0, int64_t y1, SpanAttrs& span) {
+        int64_t x1, int64_t y0, int64_t y1) {
         textured_ = textured, gouraud_ = gouraud;
         x0_ = x0;
         constexpr double kRoom = double(int64_t{1} << 61);
@@ -1275,9 +1287,6 @@ public:
                 return false;
             attrs_[k] = {pl.base, gx * kSub, gy * kSub, gx * (x0 * kSub - ax) + gy * (y0 * kSub - ay)};
         }
-        if (textured) span.du = planes[0].step, span.dv = planes[1].step;
-        if (gouraud)
-            for (int k = 0; k < 4; ++k) span.dc[k] = planes[kAttrColour + k].step;
         return true;
     }
     // The values at column x of the current row.
@@ -1388,9 +1397,9 @@ void DrawTriangle(const RasterTarget& t, const Pipeline& p, const RVertex& a0, c
     const int64_t xFirst = std::max<int64_t>(t.clip.left, CeilDiv(std::min({a.x, b.x, c.x}), kSub));
     const int64_t xLast = std::min<int64_t>(t.clip.right - 1, FloorDiv(std::max({a.x, b.x, c.x}), kSub));
     RowAttrs rows;
-    SpanAttrs span;
+    SpanAttrs span = SpanSteps(planes, textured, gouraud);
     const bool stepped =
-        (textured || gouraud) && rows.Start(planes, textured, gouraud, a.x, a.y, xFirst, xLast, yTop, yBottom, span);
+        (textured || gouraud) && rows.Start(planes, textured, gouraud, a.x, a.y, xFirst, xLast, yTop, yBottom);
     // The rows, with the 3D planes only for the draws that read them: most
     // triangles do not pay for setting them up.
     auto fillRows = [&](const Span3D* d3) {
