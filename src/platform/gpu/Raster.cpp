@@ -1495,17 +1495,14 @@ bool MatchRectangle(
     }
     if (gouraud[0] != gouraud[1] || (!gouraud[0] && flat[0] != flat[1])) return false;
 
-    RectQuad q;
-    q.pixels.left = int32_t(CeilDiv(left, kSub)), q.pixels.right = int32_t(CeilDiv(right, kSub));
-    q.pixels.top = int32_t(CeilDiv(top, kSub)), q.pixels.bottom = int32_t(CeilDiv(bottom, kSub));
-    q.textured = textured;
-    q.gouraud = gouraud[0];
-    q.flat = flat[0];
+    Rect pixels;
+    pixels.left = int32_t(CeilDiv(left, kSub)), pixels.right = int32_t(CeilDiv(right, kSub));
+    pixels.top = int32_t(CeilDiv(top, kSub)), pixels.bottom = int32_t(CeilDiv(bottom, kSub));
     // Whole steps both ways and one plane for both triangles: the value at
     // the first pixel and the steps give every pixel's exactly, within the
     // limits the triangles' planes are held to.
-    const AttrsWanted wanted{textured, q.gouraud, false};
-    const i128 lastColumn = std::max(q.pixels.Width() - 1, 0), lastRow = std::max(q.pixels.Height() - 1, 0);
+    const AttrsWanted wanted{textured, gouraud[0], false};
+    const i128 lastColumn = std::max(pixels.Width() - 1, 0), lastRow = std::max(pixels.Height() - 1, 0);
     constexpr i128 kWhole = (i128(1) << kSlopeBits) - 1;
     int64_t origin[kAttrCount] = {}, stepX[kAttrCount] = {}, stepY[kAttrCount] = {};
     for (int k = 0; k < kAttrCount; ++k) {
@@ -1513,24 +1510,30 @@ bool MatchRectangle(
         const Plane &p0 = planes[0][k], &p1 = planes[1][k];
         if (p0.gx != p1.gx || p0.gy != p1.gy || (p0.gx & kWhole) != 0 || (p0.gy & kWhole) != 0) return false;
         const i128 sx = p0.gx >> kSlopeBits, sy = p0.gy >> kSlopeBits;
-        const i128 v0 = EvaluateWide(p0, first.v[0]->x, first.v[0]->y, q.pixels.left, q.pixels.top);
-        const i128 v1 = EvaluateWide(p1, second.v[0]->x, second.v[0]->y, q.pixels.left, q.pixels.top);
+        const i128 v0 = EvaluateWide(p0, first.v[0]->x, first.v[0]->y, pixels.left, pixels.top);
+        const i128 v1 = EvaluateWide(p1, second.v[0]->x, second.v[0]->y, pixels.left, pixels.top);
         auto magnitude = [](i128 x) { return x < 0 ? -x : x; };
         if (v0 != v1 || magnitude(v0) + magnitude(sx) * lastColumn + magnitude(sy) * lastRow > kAttrLimit) return false;
         origin[k] = int64_t(v0), stepX[k] = int64_t(sx), stepY[k] = int64_t(sy);
     }
-    if (textured) {
-        q.origin.u = origin[kAttrU], q.origin.du = stepX[kAttrU], q.rowStep.u = stepY[kAttrU];
-        q.origin.v = origin[kAttrU + 1], q.origin.dv = stepX[kAttrU + 1], q.rowStep.v = stepY[kAttrU + 1];
-        q.fetch = ChooseFetch(p, planes[0]);
+    // Every member of the rectangle written here, those a pipeline does not
+    // read zero (the attributes not wanted are zero above): a draw keeps one
+    // rectangle for all its pairs rather than clearing one per pair.
+    out.pixels = pixels;
+    out.textured = textured;
+    out.gouraud = gouraud[0];
+    out.flat = flat[0];
+    SpanAttrs& o = out.origin;
+    SpanAttrs& r = out.rowStep;
+    o.u = origin[kAttrU], o.du = stepX[kAttrU], r.u = stepY[kAttrU];
+    o.v = origin[kAttrU + 1], o.dv = stepX[kAttrU + 1], r.v = stepY[kAttrU + 1];
+    r.du = r.dv = 0;
+    for (int k = 0; k < 4; ++k) {
+        o.c[k] = origin[kAttrColour + k], o.dc[k] = stepX[kAttrColour + k];
+        r.c[k] = stepY[kAttrColour + k], r.dc[k] = 0;
     }
-    if (q.gouraud)
-        for (int k = 0; k < 4; ++k) {
-            q.origin.c[k] = origin[kAttrColour + k], q.origin.dc[k] = stepX[kAttrColour + k];
-            q.rowStep.c[k] = stepY[kAttrColour + k];
-        }
-    q.shade = q.gouraud ? p.shadeGouraud : (q.flat == 0xFFFFFFFFu ? p.shadeFlatWhite : p.shadeFlat);
-    out = q;
+    out.fetch = textured ? ChooseFetch(p, planes[0]) : nullptr;
+    out.shade = out.gouraud ? p.shadeGouraud : (out.flat == 0xFFFFFFFFu ? p.shadeFlatWhite : p.shadeFlat);
     return true;
 }
 
