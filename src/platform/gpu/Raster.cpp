@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -1400,49 +1401,46 @@ void DrawTriangle(const RasterTarget& t, const Pipeline& p, const RVertex& a0, c
     SpanAttrs span = SpanSteps(planes, textured, gouraud);
     const bool stepped =
         (textured || gouraud) && rows.Start(planes, textured, gouraud, a.x, a.y, xFirst, xLast, yTop, yBottom);
-    // The rows, with the 3D planes only for the draws that read them: most
-    // triangles do not pay for setting them up.
-    auto fillRows = [&](const Span3D* d3) {
-        for (int64_t y = yTop; y <= yBottom; ++y) {
-            int64_t lo = std::max<int64_t>(t.clip.left, lefts[0].q),
-                    hi = std::min<int64_t>(t.clip.right - 1, rights[0].q);
-            lefts[0].Next(), rights[0].Next();
-            if (leftCount > 1) lo = std::max(lo, lefts[1].q), lefts[1].Next();
-            if (rightCount > 1) hi = std::min(hi, rights[1].q), rights[1].Next();
-            bool empty = false;
-            if (horizontal) empty = k < 0, k += stepK;
-            if (!empty && lo <= hi) {
-                if (stepped)
-                    rows.At(lo, span);
-                else if (textured || gouraud)
-                    span = SpanAt(planes, textured, gouraud, a.x, a.y, lo, y);
-                if (d3)
-                    RunSpan3D(t, p, fetch, shade, y, lo, hi - lo + 1, span, flat, *d3);
-                else {
-                    // The next row covers about the same columns.
-                    if (y < yBottom) PrefetchTargetRow(t.pixels + size_t(y + 1) * t.pitch, lo, hi - lo + 1);
-                    RunSpan(p, fetch, shade, t.pixels + size_t(y) * t.pitch, lo, hi - lo + 1, span, flat);
-                }
-            }
-            if (stepped) rows.NextRow();
+    // The 3D planes only for the draws that read them, built in place: most
+    // triangles do not pay for clearing them.
+    alignas(Span3D) unsigned char spans3DStorage[sizeof(Span3D)];
+    const Span3D* spans3D = nullptr;
+    if (threeD) {
+        Span3D& d3 = *new (spans3DStorage) Span3D;
+        d3.z = TrianglePlane(a, b, c, a.z, b.z, c.z);
+        if (p.perspective) {
+            d3.q = TrianglePlane(a, b, c, a.q, b.q, c.q);
+            d3.uq = TrianglePlane(a, b, c, a.uq, b.uq, c.uq);
+            d3.vq = TrianglePlane(a, b, c, a.vq, b.vq, c.vq);
         }
-    };
-    if (!threeD) {
-        fillRows(nullptr);
-        return;
+        d3.specularGouraud = specularGouraud;
+        d3.flatSpecular = p.flatShade ? flatSpecular : a.specular;
+        d3.planes = planes;
+        d3.ax = a.x, d3.ay = a.y;
+        spans3D = &d3;
     }
-    Span3D d3;
-    d3.z = TrianglePlane(a, b, c, a.z, b.z, c.z);
-    if (p.perspective) {
-        d3.q = TrianglePlane(a, b, c, a.q, b.q, c.q);
-        d3.uq = TrianglePlane(a, b, c, a.uq, b.uq, c.uq);
-        d3.vq = TrianglePlane(a, b, c, a.vq, b.vq, c.vq);
+    for (int64_t y = yTop; y <= yBottom; ++y) {
+        int64_t lo = std::max<int64_t>(t.clip.left, lefts[0].q), hi = std::min<int64_t>(t.clip.right - 1, rights[0].q);
+        lefts[0].Next(), rights[0].Next();
+        if (leftCount > 1) lo = std::max(lo, lefts[1].q), lefts[1].Next();
+        if (rightCount > 1) hi = std::min(hi, rights[1].q), rights[1].Next();
+        bool empty = false;
+        if (horizontal) empty = k < 0, k += stepK;
+        if (!empty && lo <= hi) {
+            if (stepped)
+                rows.At(lo, span);
+            else if (textured || gouraud)
+                span = SpanAt(planes, textured, gouraud, a.x, a.y, lo, y);
+            if (spans3D)
+                RunSpan3D(t, p, fetch, shade, y, lo, hi - lo + 1, span, flat, *spans3D);
+            else {
+                // The next row covers about the same columns.
+                if (y < yBottom) PrefetchTargetRow(t.pixels + size_t(y + 1) * t.pitch, lo, hi - lo + 1);
+                RunSpan(p, fetch, shade, t.pixels + size_t(y) * t.pitch, lo, hi - lo + 1, span, flat);
+            }
+        }
+        if (stepped) rows.NextRow();
     }
-    d3.specularGouraud = specularGouraud;
-    d3.flatSpecular = p.flatShade ? flatSpecular : a.specular;
-    d3.planes = planes;
-    d3.ax = a.x, d3.ay = a.y;
-    fillRows(&d3);
 }
 
 bool MatchRectangle(
