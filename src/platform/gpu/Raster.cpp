@@ -1471,7 +1471,10 @@ bool MatchRectangle(
             if ((v->x != left && v->x != right) || (v->y != top && v->y != bottom)) return false;
             corners |= 1u << ((v->x == right ? 1 : 0) | (v->y == bottom ? 2 : 0));
         }
-        if (std::popcount(corners) != 3) return false;
+        // Three corners of four: 0b0111, 0b1011, 0b1101 or 0b1110 (a table
+        // rather than a bit count, which without a processor flag is a call).
+        constexpr unsigned kThreeOfFour = (1u << 7) | (1u << 11) | (1u << 13) | (1u << 14);
+        if (((kThreeOfFour >> corners) & 1u) == 0) return false;
         missing[i] = std::countr_zero(~corners & 0xFu);
     }
     if ((missing[0] ^ missing[1]) != 3) return false;
