@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -127,6 +129,44 @@ void FullScreenAt(benchmark::State& state, Kind kind, float offset) {
 void FullScreen(benchmark::State& state, Kind kind) { FullScreenAt(state, kind, -0.5f); }
 void FullScreenOnTexelCorners(benchmark::State& state, Kind kind) { FullScreenAt(state, kind, 0.0f); }
 
+// The ground seen from far: diamonds 16 pixels wide and 8 high tiling the
+// screen, each two triangles with the texture turned a quarter and
+// filtered linearly, many to a draw call as the batched map draws them.
+// Costs little per pixel, so it shows the set-up per small triangle.
+void SmallDiamonds(benchmark::State& state) {
+    gpu::DevicePtr d = MakeDevice(Kind::LinearTextured);
+    if (!d) {
+        state.SkipWithError("no device");
+        return;
+    }
+    constexpr float kW = 16, kH = 8;
+    std::vector<TLVertex> v;
+    for (float cy = 0; cy <= float(kHeight); cy += kH / 2)
+        for (float cx = std::fmod(cy, kH) == 0 ? 0 : kW / 2; cx <= float(kWidth); cx += kW) {
+            // Corners left, top, right, bottom; the texture turned, every
+            // footprint inside it.
+            const TLVertex l{cx - kW / 2, cy, 0, 1, 0xFFFFFFFFu, 0.25f, 0.25f},
+                t{cx, cy - kH / 2, 0, 1, 0xFFFFFFFFu, 0.75f, 0.25f},
+                r{cx + kW / 2, cy, 0, 1, 0xFFFFFFFFu, 0.75f, 0.75f},
+                b{cx, cy + kH / 2, 0, 1, 0xFFFFFFFFu, 0.25f, 0.75f};
+            const TLVertex tri[6] = {l, t, r, l, r, b};
+            v.insert(v.end(), tri, tri + 6);
+        }
+    constexpr size_t kPerCall = 128; // triangles
+    const size_t triangles = v.size() / 3;
+    for (auto _ : state) {
+        for (size_t i = 0; i < triangles; i += kPerCall)
+            // As above: the draw has nothing to report that the figures could use.
+            (void)d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleList, uint32_t(std::min(kPerCall, triangles - i)),
+                &v[i * 3], sizeof(TLVertex));
+        benchmark::ClobberMemory();
+    }
+    state.counters["tris/s"] =
+        benchmark::Counter(double(triangles) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["ns/tri"] = benchmark::Counter(double(triangles) * double(state.iterations()) / 1e9,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(SmallDiamonds)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Sprites, opaque_textured_64x64, Kind::OpaqueTextured)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Sprites, blended_textured_64x64, Kind::BlendedTextured)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Sprites, untextured_64x64, Kind::Untextured)->Unit(benchmark::kMillisecond);

@@ -813,8 +813,12 @@ Result Device::GetSamplerState(uint32_t sampler, uint32_t type, uint32_t& value)
 
 Result Device::SetTexture(uint32_t stage, const TexturePtr& texture) {
     if (stage >= kStageCount) return kErrInvalidCall;
-    if (impl_->st.textures[stage] != texture) ++impl_->stateStamp;
-    impl_->st.textures[stage] = texture;
+    // The same texture again (as a walk often sets it) costs no change of
+    // its reference counts.
+    if (impl_->st.textures[stage] != texture) {
+        impl_->st.textures[stage] = texture;
+        ++impl_->stateStamp;
+    }
     return kOk;
 }
 
@@ -1078,7 +1082,11 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
     if (!Drawing() || type == PrimitiveType::PointList) return kOk;
 
     const TexturePtr& tex = st.textures[0];
-    const SurfacePtr level0 = tex ? tex->GetSurfaceLevel(0) : nullptr;
+    // Surfaces are passed on as references: the bound texture keeps its
+    // level for the whole draw, and a copy would change counts other threads
+    // may be reading.
+    static const SurfacePtr kNoSurface;
+    const SurfacePtr& level0 = tex ? tex->Level0() : kNoSurface;
     detail::PipelineInputs in;
     in.renderStates = st.rs.data();
     in.stage0 = st.tss[0].data();
@@ -1112,8 +1120,8 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
         queueLock = std::unique_lock(detail::DrawQueue::Mutex());
         target.pixels = queue.TargetWords(rt);
         if (pipe.depthTest) target.depth = reinterpret_cast<float*>(queue.TargetWords(*depth));
-        queue.BeginDraw(renderTarget, pipe.depthTest ? depth : nullptr, pipe.needsTexture ? level0 : nullptr, pipe,
-            pipes[lastPipe].version, target, st.rs[kRsCullMode], st.rs[kRsLastPixel] != 0);
+        queue.BeginDraw(renderTarget, pipe.depthTest ? depth : kNoSurface, pipe.needsTexture ? level0 : kNoSurface,
+            pipe, pipes[lastPipe].version, target, st.rs[kRsCullMode], st.rs[kRsLastPixel] != 0);
     } else {
         target.pixels = rt.Words();
         if (pipe.depthTest) target.depth = reinterpret_cast<float*>(depth->Words());
@@ -1176,17 +1184,22 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
             const float x = ReadFloat(v), y = ReadFloat(v + 4);
             const double limit = double(detail::kMaxCoordinate);
             vertOk[i] = std::isfinite(x) && std::isfinite(y) && std::fabs(x) <= limit && std::fabs(y) <= limit;
-            detail::RVertex r;
+            // Every member written in place (no whole vertex built and
+            // copied): those a pre-transformed vertex lacks as a new RVertex
+            // has them.
+            detail::RVertex& r = verts[i];
             r.x = vertOk[i] ? FloorInt(double(x) * double(detail::kSub) + 0.5) : 0;
             r.y = vertOk[i] ? FloorInt(double(y) * double(detail::kSub) + 0.5) : 0;
             r.z = ReadFloat(v + 8);
+            r.colour = 0xFFFFFFFFu, r.specular = 0;
             if (hasDiffuse) std::memcpy(&r.colour, v + diffuseAt, 4);
             if (hasSpecular) std::memcpy(&r.specular, v + specularAt, 4);
+            r.u = r.v = 0;
             if (hasUv && sampled) {
                 r.u = toFixed(ReadFloat(v + uvAt), texW * kUvScale, kUvLimit);
                 r.v = toFixed(ReadFloat(v + uvAt + 4), texH * kUvScale, kUvLimit);
             }
-            verts[i] = r;
+            r.q = 1, r.uq = r.vq = 0;
         }
         const detail::RVertex* rv = verts.data();
         // Two triangles in a row that tile an upright rectangle (a sprite)
@@ -1197,6 +1210,8 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
         };
         Corners pending;
         bool havePending = false;
+        // Filled by a pair that matches; one per draw, as it is not small to clear.
+        detail::RectQuad quad;
         const bool pairs = !pipe.Uses3DSpans();
         auto drawTriangle = [&](const Corners& t) {
             const detail::RVertex& f = rv[t.flat];
@@ -1222,7 +1237,6 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
                     return;
                 }
                 if (havePending) {
-                    detail::RectQuad quad;
                     if (detail::MatchRectangle(pipe, ref(pending), ref(t), cull, quad)) {
                         havePending = false;
                         if (queued)

@@ -200,6 +200,9 @@ public:
     [[nodiscard]] Result GetLevelDesc(int32_t level, SurfaceDesc& out) const;
     // The level's surface (shared, so it can be bound as a render target).
     SurfacePtr GetSurfaceLevel(int32_t level) const;
+    // Level 0 as the texture holds it, with no reference of its own (null
+    // when there is none): a draw reads it without touching its count.
+    const SurfacePtr& Level0() const { return levels_.empty() ? kNoLevel : levels_[0]; }
     [[nodiscard]] Result LockRect(int32_t level, LockedRect& out, const Rect* rect, uint32_t flags = 0);
     [[nodiscard]] Result UnlockRect(int32_t level);
     Format GetFormat() const { return format_; }
@@ -215,6 +218,7 @@ private:
     Format format_ = Format::Unknown;
     uint32_t usage_ = 0;
     std::vector<SurfacePtr> levels_;
+    static inline const SurfacePtr kNoLevel;
 };
 using TexturePtr = std::shared_ptr<Texture>;
 

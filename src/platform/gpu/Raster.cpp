@@ -7,7 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <optional>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -923,11 +923,25 @@ constexpr int kAttrU = 0, kAttrColour = 2, kAttrSpecular = 6, kAttrCount = 9;
 int64_t ColourAttr(uint32_t colour, int k) {
     return (int64_t(Channel(colour, k)) << kColourBits) + (1 << (kColourBits - 1));
 }
+int64_t VertexAttr(const RVertex& v, int k) {
+    if (k < kAttrColour) return k == kAttrU ? v.u : v.v;
+    return k < kAttrSpecular ? ColourAttr(v.colour, k - kAttrColour) : ColourAttr(v.specular, k - kAttrSpecular);
+}
 void VertexAttrs(const RVertex& v, int64_t out[kAttrCount]) {
-    out[kAttrU] = v.u;
-    out[kAttrU + 1] = v.v;
-    for (int k = 0; k < 4; ++k) out[kAttrColour + k] = ColourAttr(v.colour, k);
-    for (int k = 0; k < 3; ++k) out[kAttrSpecular + k] = ColourAttr(v.specular, k);
+    for (int k = 0; k < kAttrCount; ++k) out[k] = VertexAttr(v, k);
+}
+
+// A span's steps, the same for every row of a primitive, its values at the
+// start zero. Every member is written here: clearing the whole struct
+// compiles to a string instruction whose start-up outweighs these few stores
+// for a small triangle.
+SpanAttrs SpanSteps(const Plane* planes, bool textured, bool gouraud) {
+    SpanAttrs s;
+    s.u = s.v = 0;
+    s.du = textured ? planes[kAttrU].step : 0;
+    s.dv = textured ? planes[kAttrU + 1].step : 0;
+    for (int k = 0; k < 4; ++k) s.c[k] = 0, s.dc[k] = gouraud ? planes[kAttrColour + k].step : 0;
+    return s;
 }
 
 SpanAttrs SpanAt(const Plane* planes, bool textured, bool gouraud, int64_t ax, int64_t ay, int64_t x, int64_t y) {
@@ -1231,16 +1245,13 @@ i128 CrossSum(int64_t dB, int64_t p, int64_t dC, int64_t q) {
 // The wanted planes of a clockwise triangle (area2 > 0), anchored at a.
 void TrianglePlanes(
     const RVertex& a, const RVertex& b, const RVertex& c, int64_t area2, const AttrsWanted& wanted, Plane* planes) {
-    if (!wanted.textured && !wanted.gouraud && !wanted.specularGouraud) return;
-    int64_t A[kAttrCount], B[kAttrCount], C[kAttrCount];
-    VertexAttrs(a, A), VertexAttrs(b, B), VertexAttrs(c, C);
     for (int k = 0; k < kAttrCount; ++k) {
         if (!wanted(k)) continue;
-        const int64_t dB = B[k] - A[k], dC = C[k] - A[k];
+        const int64_t A = VertexAttr(a, k), dB = VertexAttr(b, k) - A, dC = VertexAttr(c, k) - A;
         // A(P) = A_a + (dB·E_ca(P) + dC·E_ab(P)) / area2
         const i128 nx = CrossSum(dB, c.y - a.y, dC, a.y - b.y);
         const i128 ny = CrossSum(dB, a.x - c.x, dC, b.x - a.x);
-        planes[k].base = A[k];
+        planes[k].base = A;
         planes[k].gx = SlopeOf(nx, area2);
         planes[k].gy = SlopeOf(ny, area2);
         FinishPlane(planes[k]);
@@ -1256,9 +1267,8 @@ void TrianglePlanes(
 // evaluate each span's start in full.
 class RowAttrs {
 public:
-    // Also sets the span's steps, which hold for every row.
     [[nodiscard]] bool Start(const Plane* planes, bool textured, bool gouraud, int64_t ax, int64_t ay, int64_t x0,
-        int64_t x1, int64_t y0, int64_t y1, SpanAttrs& span) {
+        int64_t x1, int64_t y0, int64_t y1) {
         textured_ = textured, gouraud_ = gouraud;
         x0_ = x0;
         constexpr double kRoom = double(int64_t{1} << 61);
@@ -1278,9 +1288,6 @@ public:
                 return false;
             attrs_[k] = {pl.base, gx * kSub, gy * kSub, gx * (x0 * kSub - ax) + gy * (y0 * kSub - ay)};
         }
-        if (textured) span.du = planes[0].step, span.dv = planes[1].step;
-        if (gouraud)
-            for (int k = 0; k < 4; ++k) span.dc[k] = planes[kAttrColour + k].step;
         return true;
     }
     // The values at column x of the current row.
@@ -1385,9 +1392,21 @@ void DrawTriangle(const RasterTarget& t, const Pipeline& p, const RVertex& a0, c
     TrianglePlanes(a, b, c, area2, AttrsWanted{textured, gouraud, specularGouraud}, planes);
     const FetchFn fetch = textured ? ChooseFetch(p, planes) : nullptr;
     const ShadeFn shade = gouraud ? p.shadeGouraud : (flat == 0xFFFFFFFFu ? p.shadeFlatWhite : p.shadeFlat);
-    std::optional<Span3D> spans3D;
+
+    // The columns a span of this triangle may start at: those of pixel
+    // centres within its bounding box and the clip.
+    const int64_t xFirst = std::max<int64_t>(t.clip.left, CeilDiv(std::min({a.x, b.x, c.x}), kSub));
+    const int64_t xLast = std::min<int64_t>(t.clip.right - 1, FloorDiv(std::max({a.x, b.x, c.x}), kSub));
+    RowAttrs rows;
+    SpanAttrs span = SpanSteps(planes, textured, gouraud);
+    const bool stepped =
+        (textured || gouraud) && rows.Start(planes, textured, gouraud, a.x, a.y, xFirst, xLast, yTop, yBottom);
+    // The 3D planes only for the draws that read them, built in place: most
+    // triangles do not pay for clearing them.
+    alignas(Span3D) unsigned char spans3DStorage[sizeof(Span3D)];
+    const Span3D* spans3D = nullptr;
     if (threeD) {
-        Span3D& d3 = spans3D.emplace();
+        Span3D& d3 = *new (spans3DStorage) Span3D;
         d3.z = TrianglePlane(a, b, c, a.z, b.z, c.z);
         if (p.perspective) {
             d3.q = TrianglePlane(a, b, c, a.q, b.q, c.q);
@@ -1398,16 +1417,8 @@ void DrawTriangle(const RasterTarget& t, const Pipeline& p, const RVertex& a0, c
         d3.flatSpecular = p.flatShade ? flatSpecular : a.specular;
         d3.planes = planes;
         d3.ax = a.x, d3.ay = a.y;
+        spans3D = &d3;
     }
-
-    // The columns a span of this triangle may start at: those of pixel
-    // centres within its bounding box and the clip.
-    const int64_t xFirst = std::max<int64_t>(t.clip.left, CeilDiv(std::min({a.x, b.x, c.x}), kSub));
-    const int64_t xLast = std::min<int64_t>(t.clip.right - 1, FloorDiv(std::max({a.x, b.x, c.x}), kSub));
-    RowAttrs rows;
-    SpanAttrs span;
-    const bool stepped =
-        (textured || gouraud) && rows.Start(planes, textured, gouraud, a.x, a.y, xFirst, xLast, yTop, yBottom, span);
     for (int64_t y = yTop; y <= yBottom; ++y) {
         int64_t lo = std::max<int64_t>(t.clip.left, lefts[0].q), hi = std::min<int64_t>(t.clip.right - 1, rights[0].q);
         lefts[0].Next(), rights[0].Next();
@@ -1420,7 +1431,7 @@ void DrawTriangle(const RasterTarget& t, const Pipeline& p, const RVertex& a0, c
                 rows.At(lo, span);
             else if (textured || gouraud)
                 span = SpanAt(planes, textured, gouraud, a.x, a.y, lo, y);
-            if (threeD)
+            if (spans3D)
                 RunSpan3D(t, p, fetch, shade, y, lo, hi - lo + 1, span, flat, *spans3D);
             else {
                 // The next row covers about the same columns.
@@ -1460,7 +1471,10 @@ bool MatchRectangle(
             if ((v->x != left && v->x != right) || (v->y != top && v->y != bottom)) return false;
             corners |= 1u << ((v->x == right ? 1 : 0) | (v->y == bottom ? 2 : 0));
         }
-        if (std::popcount(corners) != 3) return false;
+        // Three corners of four: 0b0111, 0b1011, 0b1101 or 0b1110 (a table
+        // rather than a bit count, which without a processor flag is a call).
+        constexpr unsigned kThreeOfFour = (1u << 7) | (1u << 11) | (1u << 13) | (1u << 14);
+        if (((kThreeOfFour >> corners) & 1u) == 0) return false;
         missing[i] = std::countr_zero(~corners & 0xFu);
     }
     if ((missing[0] ^ missing[1]) != 3) return false;
@@ -1482,17 +1496,14 @@ bool MatchRectangle(
     }
     if (gouraud[0] != gouraud[1] || (!gouraud[0] && flat[0] != flat[1])) return false;
 
-    RectQuad q;
-    q.pixels.left = int32_t(CeilDiv(left, kSub)), q.pixels.right = int32_t(CeilDiv(right, kSub));
-    q.pixels.top = int32_t(CeilDiv(top, kSub)), q.pixels.bottom = int32_t(CeilDiv(bottom, kSub));
-    q.textured = textured;
-    q.gouraud = gouraud[0];
-    q.flat = flat[0];
+    Rect pixels;
+    pixels.left = int32_t(CeilDiv(left, kSub)), pixels.right = int32_t(CeilDiv(right, kSub));
+    pixels.top = int32_t(CeilDiv(top, kSub)), pixels.bottom = int32_t(CeilDiv(bottom, kSub));
     // Whole steps both ways and one plane for both triangles: the value at
     // the first pixel and the steps give every pixel's exactly, within the
     // limits the triangles' planes are held to.
-    const AttrsWanted wanted{textured, q.gouraud, false};
-    const i128 lastColumn = std::max(q.pixels.Width() - 1, 0), lastRow = std::max(q.pixels.Height() - 1, 0);
+    const AttrsWanted wanted{textured, gouraud[0], false};
+    const i128 lastColumn = std::max(pixels.Width() - 1, 0), lastRow = std::max(pixels.Height() - 1, 0);
     constexpr i128 kWhole = (i128(1) << kSlopeBits) - 1;
     int64_t origin[kAttrCount] = {}, stepX[kAttrCount] = {}, stepY[kAttrCount] = {};
     for (int k = 0; k < kAttrCount; ++k) {
@@ -1500,24 +1511,30 @@ bool MatchRectangle(
         const Plane &p0 = planes[0][k], &p1 = planes[1][k];
         if (p0.gx != p1.gx || p0.gy != p1.gy || (p0.gx & kWhole) != 0 || (p0.gy & kWhole) != 0) return false;
         const i128 sx = p0.gx >> kSlopeBits, sy = p0.gy >> kSlopeBits;
-        const i128 v0 = EvaluateWide(p0, first.v[0]->x, first.v[0]->y, q.pixels.left, q.pixels.top);
-        const i128 v1 = EvaluateWide(p1, second.v[0]->x, second.v[0]->y, q.pixels.left, q.pixels.top);
+        const i128 v0 = EvaluateWide(p0, first.v[0]->x, first.v[0]->y, pixels.left, pixels.top);
+        const i128 v1 = EvaluateWide(p1, second.v[0]->x, second.v[0]->y, pixels.left, pixels.top);
         auto magnitude = [](i128 x) { return x < 0 ? -x : x; };
         if (v0 != v1 || magnitude(v0) + magnitude(sx) * lastColumn + magnitude(sy) * lastRow > kAttrLimit) return false;
         origin[k] = int64_t(v0), stepX[k] = int64_t(sx), stepY[k] = int64_t(sy);
     }
-    if (textured) {
-        q.origin.u = origin[kAttrU], q.origin.du = stepX[kAttrU], q.rowStep.u = stepY[kAttrU];
-        q.origin.v = origin[kAttrU + 1], q.origin.dv = stepX[kAttrU + 1], q.rowStep.v = stepY[kAttrU + 1];
-        q.fetch = ChooseFetch(p, planes[0]);
+    // Every member of the rectangle written here, those a pipeline does not
+    // read zero (the attributes not wanted are zero above): a draw keeps one
+    // rectangle for all its pairs rather than clearing one per pair.
+    out.pixels = pixels;
+    out.textured = textured;
+    out.gouraud = gouraud[0];
+    out.flat = flat[0];
+    SpanAttrs& o = out.origin;
+    SpanAttrs& r = out.rowStep;
+    o.u = origin[kAttrU], o.du = stepX[kAttrU], r.u = stepY[kAttrU];
+    o.v = origin[kAttrU + 1], o.dv = stepX[kAttrU + 1], r.v = stepY[kAttrU + 1];
+    r.du = r.dv = 0;
+    for (int k = 0; k < 4; ++k) {
+        o.c[k] = origin[kAttrColour + k], o.dc[k] = stepX[kAttrColour + k];
+        r.c[k] = stepY[kAttrColour + k], r.dc[k] = 0;
     }
-    if (q.gouraud)
-        for (int k = 0; k < 4; ++k) {
-            q.origin.c[k] = origin[kAttrColour + k], q.origin.dc[k] = stepX[kAttrColour + k];
-            q.rowStep.c[k] = stepY[kAttrColour + k];
-        }
-    q.shade = q.gouraud ? p.shadeGouraud : (q.flat == 0xFFFFFFFFu ? p.shadeFlatWhite : p.shadeFlat);
-    out = q;
+    out.fetch = textured ? ChooseFetch(p, planes[0]) : nullptr;
+    out.shade = out.gouraud ? p.shadeGouraud : (out.flat == 0xFFFFFFFFu ? p.shadeFlatWhite : p.shadeFlat);
     return true;
 }
 

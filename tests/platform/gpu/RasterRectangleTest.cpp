@@ -205,6 +205,28 @@ TEST(RasterRectangleTest, ShadedAndBlendedRectanglesGiveTheTrianglesPixels) {
                     }
 }
 
+// A draw keeps one rectangle for all its pairs: a pair matched into the
+// rectangle another pair filled before gives its own pixels, whatever the
+// other was (shaded or flat, elsewhere on the target, another texel scale).
+TEST(RasterRectangleTest, ARectangleFilledBeforeLeavesNothingInTheNextPair) {
+    const std::array<uint32_t, 4> ramps = {0xFF2040E0u, 0x7F60C0A0u, 0xDF4050D0u, 0x5F80D090u};
+    const std::array<uint32_t, 4> flat = {0xA0C08040u, 0xA0C08040u, 0xA0C08040u, 0xA0C08040u};
+    const Pair shaded = MakePair(kQuads[0], kSplits[0], ramps), plain = MakePair(kQuads[3], kSplits[1], flat);
+    uint32_t seed = 23;
+    const auto tex = RandomTexture(Format::A8R8G8B8, 32, 16, NextRandom(seed));
+    States st = BlendStates(kBlendCases[0], false);
+    for (const Surface* texture : {static_cast<const Surface*>(tex.get()), static_cast<const Surface*>(nullptr)})
+        for (const auto& [before, after] : {std::pair{&shaded, &plain}, std::pair{&plain, &shaded}}) {
+            SCOPED_TRACE(::testing::Message() << (texture ? "textured" : "untextured") << ", "
+                                              << (before == &shaded ? "shaded then flat" : "flat then shaded"));
+            const Pipeline p = st.Build(texture, BestSimdLevel());
+            RectQuad quad;
+            ASSERT_TRUE(MatchRectangle(p, Ref(*before, 0), Ref(*before, 1), kCullNone, quad));
+            ASSERT_TRUE(MatchRectangle(p, Ref(*after, 0), Ref(*after, 1), kCullNone, quad));
+            EXPECT_EQ(DrawAsRectangle(p, quad, kFullClip), DrawTriangles(p, *after, kFullClip, kCullNone));
+        }
+}
+
 // With flat shading each triangle takes its first corner's colour: the
 // pair is one rectangle only when both take the same.
 TEST(RasterRectangleTest, FlatShadingTakesTheRectangleOnlyWhenBothTrianglesShareTheColour) {
