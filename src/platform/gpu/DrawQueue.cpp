@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <climits>
 
 namespace gpu {
 
@@ -126,7 +125,7 @@ uint32_t DrawQueue::AddVertex(const RVertex& v) {
 }
 
 void DrawQueue::PositionOf(uint32_t vertex, int64_t& x, int64_t& y) const {
-    if (draws_[draws_.Size() - 1].threeD)
+    if (draws_.Back().threeD)
         x = vertices_[vertex].x, y = vertices_[vertex].y;
     else
         x = flatVertices_[vertex].x, y = flatVertices_[vertex].y;
@@ -228,11 +227,9 @@ void DrawQueue::RunPrim(uint32_t index, int band) const {
     const Prim& p = in.prims[index];
     const int32_t bandTop = band * bandRows_, bandBottom = bandTop + bandRows_;
     if (p.c == kClear) {
-        // The first and last bands take the rows beyond the target's too
-        // (a depth surface may be larger).
+        // A clear lies within the viewport, which lies within the target.
         const ClearArea& c = in.clears[p.a];
-        const int32_t top = std::max(c.area.top, band == 0 ? INT32_MIN : bandTop);
-        const int32_t bottom = std::min(c.area.bottom, size_t(band) + 1 == bandCount_ ? INT32_MAX : bandBottom);
+        const int32_t top = std::max(c.area.top, bandTop), bottom = std::min(c.area.bottom, bandBottom);
         for (int32_t y = top; y < bottom; ++y) {
             uint32_t* row = c.words + size_t(y) * c.pitch;
             std::fill(row + c.area.left, row + c.area.right, c.value);

@@ -119,6 +119,7 @@ private:
         const T& operator[](size_t i) const { return items_[i]; }
         T& operator[](size_t i) { return items_[i]; }
         T& Back() { return items_[size_ - 1]; }
+        const T& Back() const { return items_[size_ - 1]; }
         void Clear() { size_ = 0; }
 
     private:

@@ -1403,6 +1403,7 @@ void DrawTriangle(const RasterTarget& t, const Pipeline& p, const RVertex& a0, c
         (textured || gouraud) && rows.Start(planes, textured, gouraud, a.x, a.y, xFirst, xLast, yTop, yBottom);
     // The 3D planes only for the draws that read them, built in place: most
     // triangles do not pay for clearing them.
+    static_assert(std::is_trivially_destructible_v<Span3D>, "built in place and never destroyed");
     alignas(Span3D) unsigned char spans3DStorage[sizeof(Span3D)];
     const Span3D* spans3D = nullptr;
     if (threeD) {
