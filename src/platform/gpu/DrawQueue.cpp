@@ -36,17 +36,17 @@ std::mutex& DrawQueue::Mutex() {
 DrawQueue::~DrawQueue() {
     Finish();
     // Joins the workers, so none is still inside the queue.
-    pool_.reset();
+    crew_.reset();
 }
 
 void DrawQueue::SetThreads(int threads) {
     threads = std::clamp(threads, 1, kMaxRasterThreads);
     std::lock_guard lock(Mutex());
     FinishLocked();
-    if (threads == threads_ && (threads == 1 || pool_)) return;
+    if (threads == threads_ && (threads == 1 || crew_)) return;
     threads_ = threads;
-    pool_.reset(); // joins the workers before another pool takes over
-    pool_ = threads > 1 ? std::make_unique<os::WorkPool>(unsigned(threads - 1)) : nullptr;
+    crew_.reset(); // joins the workers before another crew takes over
+    if (threads > 1) crew_ = std::make_unique<os::CoreWorkers>(unsigned(threads - 1), [this](unsigned w) { Help(w); });
     // While this thread records, the workers that run alongside it leave it
     // a core of its own (where there are fewer cores than threads).
     const int cores = std::max(int(os::WorkPool::WorkersForThisMachine()), 1);
@@ -199,6 +199,7 @@ void DrawQueue::AddClear(uint32_t* words, size_t pitch, const Rect& area, uint32
 }
 
 void DrawQueue::Publish() {
+    if (crew_) recordingCore_.store(os::CoreWorkers::CurrentCore(), std::memory_order_relaxed);
     for (const uint32_t k : dirtyBands_) {
         Band& band = bands_[k];
         band.dirty = false;
@@ -212,7 +213,7 @@ void DrawQueue::Publish() {
 }
 
 void DrawQueue::EndDraw() {
-    if (!pool_) return;
+    if (!crew_) return;
     Publish();
     if (wakePixels_ >= kWakePixels || wakePrims_ >= kWakePrims) Wake(recordingHelpers_);
 }
@@ -283,12 +284,15 @@ void DrawQueue::RunBand(int k) {
     }
 }
 
-void DrawQueue::TakeBands(bool worker) {
+void DrawQueue::TakeBands(bool worker, int core) {
     const int bands = int(bandCount_);
     auto idleSince = std::chrono::steady_clock::time_point{};
     for (int look = 0;; ++look) {
         bool took = false;
         for (int k = 0; k < bands; ++k) {
+            // A worker that shares the recording thread's core would hold
+            // up the recording: it leaves the bands to the others.
+            if (worker && core >= 0 && core == recordingCore_.load(std::memory_order_relaxed)) return;
             Band& band = bands_[size_t(k)];
             if (band.busy.load(std::memory_order_relaxed) ||
                 band.done.load(std::memory_order_relaxed) >= band.published.load(std::memory_order_acquire))
@@ -314,23 +318,43 @@ void DrawQueue::TakeBands(bool worker) {
     }
 }
 
+int DrawQueue::WakeWorkers(int count, int core) {
+    const unsigned workers = crew_->Count();
+    // Where every worker is kept on that core (or on none), any will do.
+    bool elsewhere = false;
+    for (unsigned i = 0; i < workers && !elsewhere; ++i) elsewhere = crew_->CoreOf(i) != core;
+    int woken = 0;
+    for (unsigned i = 0; i < workers && woken < count; ++i) {
+        if (elsewhere && crew_->CoreOf(i) == core) continue;
+        // Counted before it can run, so that Drain waits for it.
+        running_.fetch_add(1, std::memory_order_acq_rel);
+        if (crew_->Wake(i))
+            ++woken;
+        else
+            running_.fetch_sub(1, std::memory_order_acq_rel);
+    }
+    return woken;
+}
+
+void DrawQueue::Help(unsigned worker) {
+    const int core = crew_->CoreOf(worker);
+    // Waking a thread costs the waker a system call: the recording thread
+    // wakes one worker, which wakes the others and then helps.
+    if (const int more = chained_.exchange(0, std::memory_order_acq_rel); more > 0)
+        (void)WakeWorkers(more, recordingCore_.load(std::memory_order_relaxed));
+    TakeBands(true, core);
+    if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) running_.notify_all();
+}
+
 void DrawQueue::Wake(int limit) {
-    if (!pool_) return;
-    const int workers = std::min(limit, int(pool_->WorkerCount())) - running_.load(std::memory_order_acquire);
-    if (workers <= 0) return;
-    running_.fetch_add(workers, std::memory_order_acq_rel);
+    if (!crew_) return;
+    const int wanted = std::min(limit, int(crew_->Count())) - running_.load(std::memory_order_acquire);
+    if (wanted <= 0) return;
     wakePixels_ = 0;
     wakePrims_ = 0;
-    auto help = [this] {
-        TakeBands(true);
-        if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) running_.notify_all();
-    };
-    // Waking a thread costs the waker a system call: this thread wakes one
-    // worker, which wakes the others and then helps.
-    (void)pool_->Submit([this, help, workers] {
-        for (int i = 1; i < workers; ++i) (void)pool_->Submit(help);
-        help();
-    });
+    const int core = recordingCore_.load(std::memory_order_relaxed);
+    chained_.store(wanted - 1, std::memory_order_release);
+    if (WakeWorkers(1, core) == 0) chained_.store(0, std::memory_order_relaxed);
 }
 
 void DrawQueue::Drain() {

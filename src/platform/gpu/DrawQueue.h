@@ -30,6 +30,7 @@
 // threads never take it.
 #include "platform/gpu/Gpu.h"
 #include "platform/gpu/Raster.h"
+#include "platform/os/CoreWorkers.h"
 #include "platform/os/WorkPool.h"
 
 #include <algorithm>
@@ -197,8 +198,15 @@ private:
     // and takes it again if more was published meanwhile.
     void RunBand(int band);
     // Takes bands with published work until none is left (or, on a worker
-    // while recording goes on, none shows up for a little while).
-    void TakeBands(bool worker);
+    // while recording goes on, none shows up for a little while, or the
+    // recording thread has come onto the worker's core: `core`).
+    void TakeBands(bool worker, int core = -1);
+    // A woken worker's turn: wakes the others the recording thread asked
+    // for, then helps.
+    void Help(unsigned worker);
+    // Wakes up to `count` sleeping workers not kept on `core` (where any
+    // worker lies elsewhere); counts them in running_. Returns how many.
+    int WakeWorkers(int count, int core);
     void Publish();
     // Wakes idle workers, at most `limit` running at once.
     void Wake(int limit);
@@ -206,8 +214,8 @@ private:
     void Drain();
 
     int threads_ = 1;
-    std::unique_ptr<os::WorkPool> pool_; // threads_ - 1 workers
-    int recordingHelpers_ = 1;           // workers running while recording goes on
+    std::unique_ptr<os::CoreWorkers> crew_; // threads_ - 1 workers
+    int recordingHelpers_ = 1;              // workers running while recording goes on
     // The target of the bands: bands of bandRows_ rows from row 0.
     Surface* batchTarget_ = nullptr;
     int bandRows_ = 0;
@@ -242,7 +250,11 @@ private:
     size_t wakePrims_ = 0;
     int64_t pendingPixels_ = 0; // of the primitives recorded since the last publish
     size_t pendingPrims_ = 0;
-    std::atomic<int> running_{0};       // workers woken and not yet through
+    std::atomic<int> running_{0}; // workers woken and not yet through
+    std::atomic<int> chained_{0}; // workers the first one woken is to wake
+    // The core the recording thread was last seen on: workers kept there
+    // are not woken and leave it when they find it there.
+    std::atomic<int> recordingCore_{-1};
     std::atomic<bool> draining_{false}; // the caller waits: workers leave as soon as they run dry
     std::vector<SurfacePtr> marked_;
 };
