@@ -199,11 +199,18 @@ void DrawQueue::AddClear(uint32_t* words, size_t pitch, const Rect& area, uint32
 }
 
 void DrawQueue::Publish() {
-    if (crew_) recordingCore_.store(os::CoreWorkers::CurrentCore(), std::memory_order_relaxed);
+    // Workers read both all the time: a store takes their cache line away
+    // from them, and a store that must wait for that would hold up the
+    // recording (a missed publication is found by the next look, or Drain).
+    if (crew_) {
+        const int core = os::CoreWorkers::CurrentCore();
+        if (recordingCore_.load(std::memory_order_relaxed) != core)
+            recordingCore_.store(core, std::memory_order_relaxed);
+    }
     for (const uint32_t k : dirtyBands_) {
         Band& band = bands_[k];
         band.dirty = false;
-        band.published.store(uint32_t(band.prims.Size()), std::memory_order_seq_cst);
+        band.published.store(uint32_t(band.prims.Size()), std::memory_order_release);
     }
     dirtyBands_.clear();
     wakePixels_ += pendingPixels_;
@@ -323,38 +330,45 @@ int DrawQueue::WakeWorkers(int count, int core) {
     // Where every worker is kept on that core (or on none), any will do.
     bool elsewhere = false;
     for (unsigned i = 0; i < workers && !elsewhere; ++i) elsewhere = crew_->CoreOf(i) != core;
+    // Counted before they can run, so that Drain waits for them, and so
+    // that the recording thread does not wake more meanwhile.
+    running_.fetch_add(count, std::memory_order_acq_rel);
     int woken = 0;
-    for (unsigned i = 0; i < workers && woken < count; ++i) {
-        if (elsewhere && crew_->CoreOf(i) == core) continue;
-        // Counted before it can run, so that Drain waits for it.
-        running_.fetch_add(1, std::memory_order_acq_rel);
-        if (crew_->Wake(i))
-            ++woken;
-        else
-            running_.fetch_sub(1, std::memory_order_acq_rel);
-    }
+    for (unsigned i = 0; i < workers && woken < count; ++i)
+        if ((!elsewhere || crew_->CoreOf(i) != core) && crew_->Wake(i)) ++woken;
+    if (woken < count && running_.fetch_sub(count - woken, std::memory_order_acq_rel) == count - woken)
+        running_.notify_all();
     return woken;
 }
 
 void DrawQueue::Help(unsigned worker) {
     const int core = crew_->CoreOf(worker);
-    // Waking a thread costs the waker a system call: the recording thread
-    // wakes one worker, which wakes the others and then helps.
-    if (const int more = chained_.exchange(0, std::memory_order_acq_rel); more > 0)
-        (void)WakeWorkers(more, recordingCore_.load(std::memory_order_relaxed));
+    // Waking a thread costs the waker a system call (tens of microseconds
+    // on a virtual machine): the recording thread wakes one worker, which
+    // wakes the others and then helps.
+    // A worker kept on the recording thread's core is first moved to a core
+    // no worker has, where there is one.
+    if (const int more = chained_.exchange(0, std::memory_order_acq_rel); more > 0) {
+        const int recording = recordingCore_.load(std::memory_order_relaxed);
+        (void)crew_->MoveOff(recording);
+        (void)WakeWorkers(more, recording);
+    }
     TakeBands(true, core);
     if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) running_.notify_all();
 }
 
 void DrawQueue::Wake(int limit) {
     if (!crew_) return;
-    const int wanted = std::min(limit, int(crew_->Count())) - running_.load(std::memory_order_acquire);
+    // Workers a woken one is still to wake count as running.
+    const int wanted = std::min(limit, int(crew_->Count())) - running_.load(std::memory_order_acquire) -
+        chained_.load(std::memory_order_acquire);
     if (wanted <= 0) return;
     wakePixels_ = 0;
     wakePrims_ = 0;
-    const int core = recordingCore_.load(std::memory_order_relaxed);
-    chained_.store(wanted - 1, std::memory_order_release);
-    if (WakeWorkers(1, core) == 0) chained_.store(0, std::memory_order_relaxed);
+    chained_.fetch_add(wanted - 1, std::memory_order_acq_rel);
+    if (WakeWorkers(1, recordingCore_.load(std::memory_order_relaxed)) == 0)
+        // None asleep to start the chain: none to chain to either.
+        chained_.store(0, std::memory_order_release);
 }
 
 void DrawQueue::Drain() {

@@ -24,17 +24,38 @@ std::vector<int> AllowedCores() {
 
 CoreWorkers::CoreWorkers(unsigned workers, std::function<void(unsigned)> body)
     : body_(std::move(body)), count_(workers), workers_(std::make_unique<Worker[]>(workers)) {
-    const std::vector<int> cores = AllowedCores();
+    if (const std::vector<int> cores = AllowedCores(); cores.size() >= 2) cores_ = cores;
     for (unsigned i = 0; i < count_; ++i) {
         Worker& w = workers_[i];
         w.thread = std::thread([this, i] { Run(i); });
-        if (cores.size() < 2) continue;
-        const int core = cores[(i + 1) % cores.size()];
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(core, &one);
-        if (pthread_setaffinity_np(w.thread.native_handle(), sizeof one, &one) == 0) w.core = core;
+        if (!cores_.empty()) (void)Keep(w, cores_[(i + 1) % cores_.size()]);
     }
+}
+
+bool CoreWorkers::Keep(Worker& worker, int core) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    if (pthread_setaffinity_np(worker.thread.native_handle(), sizeof one, &one) != 0) return false;
+    worker.core.store(core, std::memory_order_release);
+    return true;
+}
+
+bool CoreWorkers::MoveOff(int core) {
+    if (core < 0 || cores_.empty()) return false;
+    std::lock_guard lock(moving_);
+    Worker* there = nullptr;
+    for (unsigned i = 0; i < count_ && !there; ++i)
+        if (workers_[i].core.load(std::memory_order_relaxed) == core) there = &workers_[i];
+    if (!there) return false;
+    for (const int free : cores_) {
+        if (free == core) continue;
+        bool taken = false;
+        for (unsigned i = 0; i < count_ && !taken; ++i)
+            taken = workers_[i].core.load(std::memory_order_relaxed) == free;
+        if (!taken) return Keep(*there, free);
+    }
+    return false;
 }
 
 CoreWorkers::~CoreWorkers() {

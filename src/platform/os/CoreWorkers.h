@@ -7,7 +7,8 @@
 // scheduler moves it elsewhere; a worker that may run on one core only
 // starts as soon as that core is free. The owner chooses which workers to
 // wake (CoreOf, CurrentCore), so that none is woken onto the core of a
-// thread that goes on running.
+// thread that goes on running, and can move a worker off such a core onto
+// one no worker has (MoveOff).
 //
 // Workers take the cores of the process's affinity set in turn, from its
 // second core on, so that a crew smaller than the machine leaves the first
@@ -18,7 +19,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace os {
 
@@ -34,7 +37,11 @@ public:
 
     unsigned Count() const { return count_; }
     // The core worker `worker` is kept on, or -1.
-    int CoreOf(unsigned worker) const { return workers_[worker].core; }
+    int CoreOf(unsigned worker) const { return workers_[worker].core.load(std::memory_order_acquire); }
+    // Where a worker is kept on `core` and a core of the process's set has
+    // no worker and is not `core`, keeps that worker there instead (one
+    // system call); true when one was moved.
+    bool MoveOff(int core);
     // Wakes a sleeping worker to run the body once; false (and nothing done)
     // while it is still awake from an earlier wake.
     bool Wake(unsigned worker);
@@ -46,15 +53,18 @@ private:
     enum State : uint32_t { kAsleep, kWoken, kStopping };
     struct alignas(64) Worker {
         std::atomic<uint32_t> state{kAsleep};
-        int core = -1;
+        std::atomic<int> core{-1};
         std::thread thread;
     };
 
     void Run(unsigned worker);
+    bool Keep(Worker& worker, int core);
 
     std::function<void(unsigned)> body_;
     unsigned count_ = 0;
     std::unique_ptr<Worker[]> workers_;
+    std::vector<int> cores_; // the process's set when the crew started
+    std::mutex moving_;      // one MoveOff at a time
 };
 
 } // namespace os

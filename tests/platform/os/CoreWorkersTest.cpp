@@ -1,7 +1,8 @@
 // Workers kept on cores of their own: a wake runs the body once on that
 // worker and is refused while it is awake, each worker runs on the core it
 // names (the process's cores in turn from the second; none kept where the
-// process has one core), and the destructor lets running bodies end.
+// process has one core), a worker moves off a core only onto one no worker
+// has, and the destructor lets running bodies end.
 #include "platform/os/CoreWorkers.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,30 @@ TEST(CoreWorkers, EachWorkerRunsOnTheCoreItNames) {
         EXPECT_TRUE(crew.Wake(1));
         EXPECT_TRUE(WaitFor([&] { return runs.load() == 2; }));
     });
+}
+
+TEST(CoreWorkers, AWorkerMovesOffACoreOnlyToOneNoWorkerHas) {
+    const std::vector<int> cores = ProcessCores();
+    if (cores.size() < 2) GTEST_SKIP() << "one core: nothing to move to";
+    std::atomic<int> ranOn{-2};
+    {
+        // One worker, on the second core; the first has none.
+        os::CoreWorkers crew(1, [&](unsigned) { ranOn = os::CoreWorkers::CurrentCore(); });
+        ASSERT_EQ(crew.CoreOf(0), cores[1]);
+        EXPECT_FALSE(crew.MoveOff(cores[0])); // no worker there
+        EXPECT_FALSE(crew.MoveOff(-1));
+        EXPECT_TRUE(crew.MoveOff(cores[1]));
+        EXPECT_EQ(crew.CoreOf(0), cores[0]);
+        EXPECT_TRUE(crew.Wake(0));
+        ASSERT_TRUE(WaitFor([&] { return ranOn.load() != -2; }));
+        EXPECT_EQ(ranOn.load(), cores[0]);
+    }
+    {
+        // A worker on every core: none is free to move to.
+        os::CoreWorkers crew(unsigned(cores.size()), [](unsigned) {});
+        for (const int c : cores) EXPECT_FALSE(crew.MoveOff(c)) << "core " << c;
+        for (unsigned w = 0; w < crew.Count(); ++w) EXPECT_EQ(crew.CoreOf(w), cores[(w + 1) % cores.size()]);
+    }
 }
 
 TEST(CoreWorkers, TheDestructorLetsRunningBodiesEnd) {
