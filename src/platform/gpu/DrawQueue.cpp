@@ -221,6 +221,9 @@ void DrawQueue::Publish() {
 
 void DrawQueue::EndDraw() {
     if (!crew_) return;
+    // Publishing takes the bands' cache lines from the workers reading
+    // them: small draws are published a few at a time.
+    if (pendingPixels_ < kPublishPixels && pendingPrims_ < kPublishPrims) return;
     Publish();
     if (wakePixels_ >= kWakePixels || wakePrims_ >= kWakePrims) Wake(recordingHelpers_);
 }

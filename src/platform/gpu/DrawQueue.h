@@ -11,10 +11,11 @@
 // pixels are written, so every pixel comes out as one thread would have
 // made it.
 //
-// Bands are rasterized while the caller still records: after each draw the
-// bands it added to are published, and workers take any band with published
-// work no other thread holds. A band's order is its list's order, and bands
-// share no pixels, so no band waits for another. Workers are woken when
+// Bands are rasterized while the caller still records: after a draw the
+// bands added to since the last publication are published (once a few
+// thousand pixels or a few dozen primitives wait), and workers take any
+// band with published work no other thread holds. A band's order is its
+// list's order, and bands share no pixels, so no band waits for another. Workers are woken when
 // enough has been published since they last ran dry; when the pixels are
 // needed (Finish) the caller helps until every band is through.
 //
@@ -75,8 +76,9 @@ public:
     void AddTriangle(uint32_t a, uint32_t b, uint32_t c, uint32_t flatColour, uint32_t flatSpecular);
     void AddLine(uint32_t a, uint32_t b, uint32_t flatColour);
     void AddRectangle(const RectQuad& quad);
-    // The current draw is recorded: publishes it to the bands and wakes
-    // workers when enough has been published since they last ran dry.
+    // The current draw is recorded: publishes what is recorded to the bands
+    // once it is enough to be worth it, and wakes workers when enough has
+    // been published since they last ran dry.
     void EndDraw();
 
     // Records a clear of `targetSurface` (rows of the bands it is drawn in)
@@ -102,6 +104,9 @@ private:
     // last ran dry: estimated pixels, or primitives (their set-up).
     static constexpr int64_t kWakePixels = 16 * 1024;
     static constexpr size_t kWakePrims = 128;
+    // A draw is published once this much is recorded and not published.
+    static constexpr int64_t kPublishPixels = 8 * 1024;
+    static constexpr size_t kPublishPrims = 32;
     static constexpr size_t kCacheLine = 64;
 
     // An array the recording thread appends to while band threads read what
