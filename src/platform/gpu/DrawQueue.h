@@ -255,13 +255,17 @@ private:
     size_t wakePrims_ = 0;
     int64_t pendingPixels_ = 0; // of the primitives recorded since the last publish
     size_t pendingPrims_ = 0;
-    std::atomic<int> running_{0}; // workers woken and not yet through
-    std::atomic<int> chained_{0}; // workers the first one woken is to wake
+    std::vector<SurfacePtr> marked_;
+    // What the workers write, and what they read all the time, lie on cache
+    // lines of their own: the counts above are written per primitive, and a
+    // line shared with them would be taken from the recording thread each
+    // time a worker looks.
+    alignas(kCacheLine) std::atomic<int> running_{0}; // workers woken and not yet through
+    std::atomic<int> chained_{0};                     // workers the first one woken is to wake
     // The core the recording thread was last seen on: workers kept there
     // are not woken and leave it when they find it there.
-    std::atomic<int> recordingCore_{-1};
+    alignas(kCacheLine) std::atomic<int> recordingCore_{-1};
     std::atomic<bool> draining_{false}; // the caller waits: workers leave as soon as they run dry
-    std::vector<SurfacePtr> marked_;
 };
 
 } // namespace gpu::detail
