@@ -48,8 +48,8 @@ bool CoreWorkers::MoveOff(int core) {
     for (unsigned i = 0; i < count_ && !there; ++i)
         if (workers_[i].core.load(std::memory_order_relaxed) == core) there = &workers_[i];
     if (!there) return false;
+    // The first core with no worker (never `core`, which has one).
     for (const int free : cores_) {
-        if (free == core) continue;
         bool taken = false;
         for (unsigned i = 0; i < count_ && !taken; ++i)
             taken = workers_[i].core.load(std::memory_order_relaxed) == free;
