@@ -1216,7 +1216,8 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
         auto drawTriangle = [&](const Corners& t) {
             const detail::RVertex& f = rv[t.flat];
             if (queued)
-                queue.AddTriangle(queuedAt(t.a), queuedAt(t.b), queuedAt(t.c), f.colour, f.specular);
+                queue.AddTriangle({queuedAt(t.a), queuedAt(t.b), queuedAt(t.c)}, {&rv[t.a], &rv[t.b], &rv[t.c]},
+                    f.colour, f.specular);
             else
                 detail::DrawTriangle(target, pipe, rv[t.a], rv[t.b], rv[t.c], f.colour, cull, f.specular);
         };
@@ -1317,7 +1318,8 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
             const uint32_t flatSpecular = QuantiseColour(f.specular.data(), 3);
             if (vertOk[a] && vertOk[b] && vertOk[c]) {
                 if (queued)
-                    queue.AddTriangle(queuedAt(a), queuedAt(b), queuedAt(c), flatColour, flatSpecular);
+                    queue.AddTriangle({queuedAt(a), queuedAt(b), queuedAt(c)}, {&verts[a], &verts[b], &verts[c]},
+                        flatColour, flatSpecular);
                 else
                     detail::DrawTriangle(target, pipe, verts[a], verts[b], verts[c], flatColour, cull, flatSpecular);
                 return;
@@ -1329,7 +1331,8 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
                 uint32_t at[detail::kMaxClipVertices];
                 for (int k = 0; k < corners3; ++k) at[k] = queue.AddVertex(corners[k]);
                 for (int k = 1; k + 1 < corners3; ++k)
-                    queue.AddTriangle(at[0], at[k], at[k + 1], flatColour, flatSpecular);
+                    queue.AddTriangle({at[0], at[k], at[k + 1]}, {&corners[0], &corners[k], &corners[k + 1]},
+                        flatColour, flatSpecular);
                 return;
             }
             for (int k = 1; k + 1 < corners3; ++k)

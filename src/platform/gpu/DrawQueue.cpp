@@ -149,16 +149,17 @@ void DrawQueue::FileInClip(uint32_t prim, int64_t top, int64_t bottom) {
     File(prim, std::max<int64_t>(top, clip.top), std::min<int64_t>(bottom, int64_t(clip.bottom) - 1));
 }
 
-void DrawQueue::AddTriangle(uint32_t a, uint32_t b, uint32_t c, uint32_t flatColour, uint32_t flatSpecular) {
-    int64_t ax = 0, ay = 0, bx = 0, by = 0, cx = 0, cy = 0;
-    PositionOf(a, ax, ay), PositionOf(b, bx, by), PositionOf(c, cx, cy);
+void DrawQueue::AddTriangle(const std::array<uint32_t, 3>& at, const std::array<const RVertex*, 3>& corners,
+    uint32_t flatColour, uint32_t flatSpecular) {
+    const int64_t ax = corners[0]->x, ay = corners[0]->y, bx = corners[1]->x, by = corners[1]->y;
+    const int64_t cx = corners[2]->x, cy = corners[2]->y;
     // Rows whose centres may lie inside (positions in 1/256 pixel; >> floors).
     const int64_t top = std::min({ay, by, cy}) >> kSubBits;
     const int64_t bottom = std::max({ay, by, cy}) >> kSubBits;
     const int64_t width = (std::max({ax, bx, cx}) - std::min({ax, bx, cx})) >> kSubBits;
     pendingPixels_ += (bottom - top + 1) * (width + 1) / 2;
     ++pendingPrims_;
-    Add(prims_) = Prim{uint32_t(draws_.Size() - 1), a, b, c, flatColour, flatSpecular};
+    Add(prims_) = Prim{uint32_t(draws_.Size() - 1), at[0], at[1], at[2], flatColour, flatSpecular};
     FileInClip(uint32_t(prims_.Size() - 1), top, bottom);
 }
 

@@ -73,7 +73,11 @@ public:
     // Vertices of the current draw; triangles and lines refer to them by the
     // index returned (in the draw's kind of storage).
     uint32_t AddVertex(const RVertex& v);
-    void AddTriangle(uint32_t a, uint32_t b, uint32_t c, uint32_t flatColour, uint32_t flatSpecular);
+    // A triangle of the vertices at `at`, whose positions are those of
+    // `corners` (the vertices as added: read from there rather than from
+    // the record just written).
+    void AddTriangle(const std::array<uint32_t, 3>& at, const std::array<const RVertex*, 3>& corners,
+        uint32_t flatColour, uint32_t flatSpecular);
     void AddLine(uint32_t a, uint32_t b, uint32_t flatColour);
     void AddRectangle(const RectQuad& quad);
     // The current draw is recorded: publishes what is recorded to the bands
