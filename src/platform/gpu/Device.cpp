@@ -973,7 +973,7 @@ Result Device::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
     // On more than one thread the clear is recorded with the draws and each
     // band fills its own rows just before drawing them.
     const bool queued = d.queue.Threads() > 1;
-    std::unique_lock<std::mutex> queueLock;
+    std::unique_lock<detail::QueueLock> queueLock;
     uint32_t* targetWords = nullptr;
     uint32_t* depthWords = nullptr;
     if (queued) {
@@ -1115,7 +1115,7 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
     // One thread draws each triangle as it comes; more record them for the
     // queue to rasterize in bands when the pixels are needed.
     const bool queued = queue.Threads() > 1;
-    std::unique_lock<std::mutex> queueLock;
+    std::unique_lock<detail::QueueLock> queueLock;
     if (queued) {
         queueLock = std::unique_lock(detail::DrawQueue::Mutex());
         target.pixels = queue.TargetWords(rt);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace gpu {
 
@@ -28,9 +29,23 @@ void Pause() {
 
 } // namespace
 
-std::mutex& DrawQueue::Mutex() {
-    static std::mutex mutex;
-    return mutex;
+void QueueLock::Contended() {
+    for (int tries = 0;; ++tries) {
+        if (!held_.load(std::memory_order_relaxed) && !held_.exchange(true, std::memory_order_acquire)) return;
+        // A draw holds it for microseconds; finishing a queue, for as long
+        // as the bands take.
+        if (tries < 1000)
+            Pause();
+        else if (tries < 1100)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+}
+
+QueueLock& DrawQueue::Mutex() {
+    static QueueLock lock;
+    return lock;
 }
 
 DrawQueue::~DrawQueue() {

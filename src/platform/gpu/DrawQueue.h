@@ -45,6 +45,28 @@
 
 namespace gpu::detail {
 
+// The lock of every queue and surface mark. The recording thread takes it
+// for each draw, other threads now and then (a lock or read-back of a
+// surface). Letting it go is a plain store: a mutex's release waited, after
+// each draw, for the draw's stores to reach the cores of the workers
+// reading them. A thread that finds it taken spins a little, then yields,
+// then sleeps a little at a time.
+class QueueLock {
+public:
+    void lock() {
+        if (!held_.exchange(true, std::memory_order_acquire)) return;
+        Contended();
+    }
+    bool try_lock() {
+        return !held_.load(std::memory_order_relaxed) && !held_.exchange(true, std::memory_order_acquire);
+    }
+    void unlock() { held_.store(false, std::memory_order_release); }
+
+private:
+    void Contended();
+    std::atomic<bool> held_{false};
+};
+
 class DrawQueue {
 public:
     DrawQueue() = default;
@@ -52,8 +74,8 @@ public:
     DrawQueue(const DrawQueue&) = delete;
     DrawQueue& operator=(const DrawQueue&) = delete;
 
-    // The mutex every queue and surface mark is guarded by.
-    static std::mutex& Mutex();
+    // The lock every queue and surface mark is guarded by.
+    static QueueLock& Mutex();
 
     // Threads the bands are rasterized on (1 .. kMaxRasterThreads): the
     // caller's and the workers of the queue's own pool. Finishes first.

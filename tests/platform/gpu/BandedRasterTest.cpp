@@ -1,15 +1,18 @@
 // Rasterizing in bands on several threads: the same pixels as one thread
 // (the busy map frame at several thread counts, the top-left rule on band
-// edges), and recorded draws finished before anything reads or changes the
-// surfaces they use.
+// edges), recorded draws finished before anything reads or changes the
+// surfaces they use, and the queues' lock letting one thread in at a time.
 #include "GpuTestSupport.h"
 #include "gfx/GfxTestSupport.h"
 #include "mapview/BusyMapScene.h"
+#include "platform/gpu/DrawQueue.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <latch>
 #include <thread>
 #include <vector>
 
@@ -333,6 +336,41 @@ TEST_F(BandedRaster, LoadingThreadLocksTexturesWhileFramesAreDrawn) {
     }
     loader.join();
     EXPECT_EQ(gputest::RenderTargetPixels(*d)[63 * 64 + 63], 0xFF204060u);
+}
+
+TEST(QueueLock, LetsOneThreadInAtATime) {
+    // Threads that take it short and long (a draw, a finish that sleeps),
+    // each adding to a count the lock alone guards: none is lost, and no
+    // thread sees another inside. The long holds make the others wait past
+    // their spinning.
+    gpu::detail::QueueLock lock;
+    int64_t count = 0;
+    int inside = 0;
+    bool overlapped = false;
+    constexpr int kThreads = 4, kRounds = 20000;
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int i = 0; i < kRounds; ++i) {
+                std::lock_guard hold(lock);
+                // Read, yield the core now and then, write back: two threads
+                // inside at once lose counts.
+                const int64_t seen = count;
+                if (++inside != 1) overlapped = true;
+                if (i % 64 == 0) std::this_thread::yield();
+                count = seen + 1;
+                if (t == 0 && i % 2000 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                --inside;
+            }
+        });
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(count, int64_t(kThreads) * kRounds);
+    EXPECT_FALSE(overlapped);
+    EXPECT_TRUE(lock.try_lock());
+    EXPECT_FALSE(lock.try_lock());
+    lock.unlock();
 }
 
 } // namespace
