@@ -977,7 +977,7 @@ Result Device::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
     uint32_t* targetWords = nullptr;
     uint32_t* depthWords = nullptr;
     if (queued) {
-        queueLock = std::unique_lock(detail::DrawQueue::Mutex());
+        queueLock = std::unique_lock(detail::DrawQueue::Lock());
         d.queue.BeginClear(d.renderTarget, depth ? d.depth : nullptr);
         if (target) targetWords = d.queue.TargetWords(rt);
         if (depth) depthWords = d.queue.TargetWords(*d.depth);
@@ -1117,7 +1117,7 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
     const bool queued = queue.Threads() > 1;
     std::unique_lock<detail::QueueLock> queueLock;
     if (queued) {
-        queueLock = std::unique_lock(detail::DrawQueue::Mutex());
+        queueLock = std::unique_lock(detail::DrawQueue::Lock());
         target.pixels = queue.TargetWords(rt);
         if (pipe.depthTest) target.depth = reinterpret_cast<float*>(queue.TargetWords(*depth));
         queue.BeginDraw(renderTarget, pipe.depthTest ? depth : kNoSurface, pipe.needsTexture ? level0 : kNoSurface,

@@ -8,7 +8,7 @@
 namespace gpu {
 
 void Surface::FinishQueuedDraws() const {
-    std::lock_guard lock(detail::DrawQueue::Mutex());
+    std::lock_guard lock(detail::DrawQueue::Lock());
     if (detail::DrawQueue* queue = queue_.load(std::memory_order_acquire)) queue->FinishLocked();
 }
 
@@ -43,7 +43,7 @@ void QueueLock::Contended() {
     }
 }
 
-QueueLock& DrawQueue::Mutex() {
+QueueLock& DrawQueue::Lock() {
     static QueueLock lock;
     return lock;
 }
@@ -56,7 +56,7 @@ DrawQueue::~DrawQueue() {
 
 void DrawQueue::SetThreads(int threads) {
     threads = std::clamp(threads, 1, kMaxRasterThreads);
-    std::lock_guard lock(Mutex());
+    std::lock_guard lock(Lock());
     FinishLocked();
     if (threads == threads_ && (threads == 1 || crew_)) return;
     threads_ = threads;
@@ -69,7 +69,7 @@ void DrawQueue::SetThreads(int threads) {
 }
 
 void DrawQueue::Finish() {
-    std::lock_guard lock(Mutex());
+    std::lock_guard lock(Lock());
     FinishLocked();
 }
 

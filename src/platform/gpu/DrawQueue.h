@@ -27,8 +27,8 @@
 // The surfaces the recorded draws write (target, depth) and read (texture)
 // point to the queue; their storage accessors finish it first (Gpu.h), so
 // a lock, a read-back or a copy from any thread sees every draw made before
-// it. One process-wide mutex guards all queues and those marks; band
-// threads never take it.
+// it. One process-wide lock (QueueLock) guards all queues and those marks;
+// band threads never take it.
 #include "platform/gpu/Gpu.h"
 #include "platform/gpu/Raster.h"
 #include "platform/os/CoreWorkers.h"
@@ -75,7 +75,7 @@ public:
     DrawQueue& operator=(const DrawQueue&) = delete;
 
     // The lock every queue and surface mark is guarded by.
-    static QueueLock& Mutex();
+    static QueueLock& Lock();
 
     // Threads the bands are rasterized on (1 .. kMaxRasterThreads): the
     // caller's and the workers of the queue's own pool. Finishes first.
@@ -83,12 +83,12 @@ public:
     int Threads() const { return threads_; }
 
     // The storage of a surface a draw writes, without finishing this queue
-    // (other queues that use the surface are finished). Under Mutex().
+    // (other queues that use the surface are finished). Under Lock().
     uint32_t* TargetWords(Surface& surface);
 
     // Starts recording a draw into `target` (pixels from TargetWords). The
     // pipeline is copied unless one of the same `pipelineVersion` (never 0)
-    // was copied lately. Under Mutex().
+    // was copied lately. Under Lock().
     void BeginDraw(const SurfacePtr& targetSurface, const SurfacePtr& depthSurface, const SurfacePtr& texture,
         const Pipeline& pipeline, uint64_t pipelineVersion, const RasterTarget& target, uint32_t cullMode,
         bool lastPixel);
@@ -109,12 +109,12 @@ public:
 
     // Records a clear of `targetSurface` (rows of the bands it is drawn in)
     // and of `depthSurface` where given: every word of `area` set to
-    // `value`. Both are written in band order with the draws. Under Mutex().
+    // `value`. Both are written in band order with the draws. Under Lock().
     void BeginClear(const SurfacePtr& targetSurface, const SurfacePtr& depthSurface);
     void AddClear(uint32_t* words, size_t pitch, const Rect& area, uint32_t value);
 
     // Rasterizes everything recorded and lets go of the surfaces. Finish
-    // takes Mutex(); FinishLocked expects it held.
+    // takes Lock(); FinishLocked expects it held.
     void Finish();
     void FinishLocked();
 
