@@ -128,7 +128,7 @@ SpriteRect DrawTypeSprite(int category, int subtype, int rotation, int u, int v,
     if (!types || !types->GetRecord(category, subtype)) return {};
     StructureSpriteRecord* record = types->GetSpriteRecord(category, subtype);
     if (!record) return {};
-    const gpu::TexturePtr texture = types->GetModelForRotation(category, subtype, rotation & 3, side, mask);
+    const gpu::TexturePtr& texture = types->GetModelForRotation(category, subtype, rotation & 3, side, mask);
     return CStructureSprites::BuildAnimated(u, v, *record, texture, x, y, rotation & 3, zoom, alpha, mode, rowFlag);
 }
 

@@ -426,7 +426,8 @@ int CStructureTable::GetSingleTextureHeight(int category, int subtype) const {
     return slot ? int(slot->info.height) : 0;
 }
 
-gpu::TexturePtr CStructureTable::GetTexture(int category, int subtype, int variant, int side, int mask) const {
+const gpu::TexturePtr& CStructureTable::GetTexture(int category, int subtype, int variant, int side, int mask) const {
+    static const gpu::TexturePtr kNone;
     const StructureTypeRecord& type = TypeOf(category, subtype);
     const int v = WrapVariant(variant);
     const StructureTextureSlot* slot = nullptr;
@@ -450,7 +451,7 @@ gpu::TexturePtr CStructureTable::GetTexture(int category, int subtype, int varia
         if (mask == 1) n += 1;
         slot = GetSlot(textureSetCount + n, 0);
     }
-    return slot ? slot->texture : nullptr;
+    return slot ? slot->texture : kNone;
 }
 
 float CStructureTable::GetTextureU(int category, int subtype, int variant) const {

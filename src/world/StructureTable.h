@@ -174,13 +174,15 @@ public:
     int GetTextureWidth(int category, int subtype, int variant) const;
     int GetTextureHeight(int category, int subtype, int variant) const;
     // The texture to draw a variant with; side picks the mirrored picture of
-    // a few track textures, mask = 1 the night mask. Null when none.
-    gpu::TexturePtr GetTexture(int category, int subtype, int variant, int side, int mask) const;
+    // a few track textures, mask = 1 the night mask. Null when none. A
+    // reference (held while the table is unchanged): a map frame looks up
+    // hundreds, and a copy changes reference counts each time.
+    const gpu::TexturePtr& GetTexture(int category, int subtype, int variant, int side, int mask) const;
 
     // The same lookups under the names the transport drawing uses.
     int GetModel2(int category, int subtype, int variant) const { return GetTextureWidth(category, subtype, variant); }
     int GetModel(int category, int subtype, int variant) const { return GetTextureHeight(category, subtype, variant); }
-    gpu::TexturePtr GetModelForRotation(int category, int subtype, int rotation, int side, int mask) const {
+    const gpu::TexturePtr& GetModelForRotation(int category, int subtype, int rotation, int side, int mask) const {
         return GetTexture(category, subtype, rotation, side, mask);
     }
 
