@@ -664,10 +664,23 @@ Result Device::GetBackBuffer(SurfacePtr& out) const {
     return kOk;
 }
 
+namespace {
+
+// `out` = `from`, leaving its reference counts alone where it holds the
+// same already (a state read per batch run reads the same target each time).
+template<class Ptr>
+void CopyIfOther(Ptr& out, const Ptr& from) {
+    if (out != from) out = from;
+}
+
+} // namespace
+
 Result Device::GetRenderTarget(uint32_t index, SurfacePtr& out) const {
-    out.reset();
-    if (index != 0) return kErrNotAvailable;
-    out = impl_->renderTarget;
+    if (index != 0) {
+        out.reset();
+        return kErrNotAvailable;
+    }
+    CopyIfOther(out, impl_->renderTarget);
     return kOk;
 }
 
@@ -684,7 +697,7 @@ Result Device::SetRenderTarget(uint32_t index, const SurfacePtr& surface) {
 }
 
 Result Device::GetDepthStencilSurface(SurfacePtr& out) const {
-    out = impl_->depth;
+    CopyIfOther(out, impl_->depth);
     return out ? kOk : kErrNotAvailable;
 }
 
@@ -823,9 +836,11 @@ Result Device::SetTexture(uint32_t stage, const TexturePtr& texture) {
 }
 
 Result Device::GetTexture(uint32_t stage, TexturePtr& out) const {
-    out.reset();
-    if (stage >= kStageCount) return kErrInvalidCall;
-    out = impl_->st.textures[stage];
+    if (stage >= kStageCount) {
+        out.reset();
+        return kErrInvalidCall;
+    }
+    CopyIfOther(out, impl_->st.textures[stage]);
     return kOk;
 }
 
