@@ -364,9 +364,9 @@ void DrawQueue::Help(unsigned worker) {
     const int core = crew_->CoreOf(worker);
     // Waking a thread costs the waker a system call (tens of microseconds
     // on a virtual machine): the recording thread wakes one worker, which
-    // wakes the others and then helps.
-    // A worker kept on the recording thread's core is first moved to a core
-    // no worker has, where there is one.
+    // wakes the others and then helps. A worker kept on the recording
+    // thread's core is first moved to a core no worker has, where there is
+    // one.
     if (const int more = chained_.exchange(0, std::memory_order_acq_rel); more > 0) {
         const int recording = recordingCore_.load(std::memory_order_relaxed);
         (void)crew_->MoveOff(recording);

@@ -78,7 +78,7 @@ public:
     static QueueLock& Lock();
 
     // Threads the bands are rasterized on (1 .. kMaxRasterThreads): the
-    // caller's and the workers of the queue's own pool. Finishes first.
+    // caller's and the queue's own workers. Finishes first.
     void SetThreads(int threads);
     int Threads() const { return threads_; }
 
