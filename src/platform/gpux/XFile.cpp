@@ -4,31 +4,23 @@
 // so the result is what the file says.
 #include "platform/gpux/XFile.h"
 
+#include "platform/gpux/ChildProbe.h"
+
 #include <assimp/Importer.hpp>
 #include <assimp/material.h>
 #include <assimp/scene.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cmath>
-#include <csignal>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KV_LEAK_CHECKER 1
@@ -231,131 +223,31 @@ bool SceneIsWhole(const aiScene* scene) {
 
 // The importer dies on some damaged files (a material list that names a
 // material and holds none makes it follow a null pointer), and a model file
-// is outside input. So each file is first imported by a child process: only
-// a file the child imports whole, and in time, is imported here. A child
-// that does not answer within the limit is killed and the file refused.
-//
-// The child is this program started afresh (not a bare fork): a fork of a
-// process whose other threads hold a lock (the allocator's, a loader's)
-// gives a child that waits on that lock for ever. Started with
-// kProbeVariable set, the program reads the file's bytes on its standard
-// input before main, answers one byte on its standard output and ends.
-constexpr int kImportProbeMilliseconds = 20000;
-constexpr char kProbeImported = 1;
+// is outside input. So each file is first imported by a child process (see
+// ChildProbe): only a file the child imports whole, within its CPU time, is
+// imported here.
+constexpr uint8_t kProbeImported = 1;
 constexpr char kProbeVariable[] = "KV_IMPORT_PROBE";
 
-[[noreturn]] void RunImportProbe(std::span<const uint8_t> data, int answer) {
-    // A crash ends the child quietly: no handler, no core file.
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(sig, SIG_DFL);
-    const rlimit noCore{0, 0};
-    (void)setrlimit(RLIMIT_CORE, &noCore); // a refusal only leaves core files possible
-    char result = 0;
-    if (!data.empty() && data.size() <= kMaxModelFileBytes) {
-        Assimp::Importer importer;
-        if (SceneIsWhole(importer.ReadFileFromMemory(data.data(), data.size(), 0, kFormatHint)))
-            result = kProbeImported;
-    }
-    (void)!::write(answer, &result, 1); // a lost answer reads as a refusal
-    ::_exit(0);
+uint8_t ImportInProbe(std::span<const uint8_t> data) {
+    if (data.empty()) return 0;
+    Assimp::Importer importer;
+    return SceneIsWhole(importer.ReadFileFromMemory(data.data(), data.size(), 0, kFormatHint)) ? kProbeImported : 0;
 }
 
 // Runs before main: the probe child's whole work, when this process is one.
-int RunImportProbeIfAsked() {
-    const char* asked = std::getenv(kProbeVariable);
-    if (!asked || std::strcmp(asked, "1") != 0) return 0;
-    std::vector<uint8_t> data;
-    uint8_t chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(0, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        data.insert(data.end(), chunk, chunk + n);
-        if (data.size() > kMaxModelFileBytes) break; // refused whole
-    }
-    RunImportProbe(data, 1);
-}
-[[maybe_unused]] const int kImportProbeRan = RunImportProbeIfAsked();
-
-// The time left until `deadline`, in whole milliseconds for poll.
-int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    return int(std::clamp<int64_t>(left.count(), 0, kImportProbeMilliseconds));
-}
-
-bool ImportSurvives(std::span<const uint8_t> data) {
-    // One socket for the child's input and answer: a child that ends early
-    // makes a send fail instead of raising SIGPIPE here.
-    int sv[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    if (::posix_spawn_file_actions_init(&actions) != 0) {
-        ::close(sv[0]), ::close(sv[1]);
-        return false;
-    }
-    (void)::posix_spawn_file_actions_adddup2(&actions, sv[1], 0);
-    (void)::posix_spawn_file_actions_adddup2(&actions, sv[1], 1);
-    std::vector<std::string> environment;
-    for (char** e = environ; e && *e; ++e)
-        if (std::strncmp(*e, kProbeVariable, sizeof kProbeVariable - 1) != 0) environment.emplace_back(*e);
-    environment.push_back(std::string(kProbeVariable) + "=1");
-    std::vector<char*> envp;
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    char name[] = "kelvoria-import-probe";
-    char* argv[] = {name, nullptr};
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, envp.data());
-    (void)::posix_spawn_file_actions_destroy(&actions);
-    ::close(sv[1]);
-    if (spawned != 0) {
-        ::close(sv[0]);
-        return false;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kImportProbeMilliseconds);
-    const int flags = ::fcntl(sv[0], F_GETFL);
-    bool answered = flags >= 0 && ::fcntl(sv[0], F_SETFL, flags | O_NONBLOCK) == 0;
-    // The bytes, then the end of input, within the limit.
-    for (size_t sent = 0; answered && sent < data.size();) {
-        const ssize_t n = ::send(sv[0], data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += size_t(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        pollfd wait{sv[0], POLLOUT, 0};
-        answered =
-            n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ::poll(&wait, 1, MillisecondsLeft(deadline)) > 0;
-    }
-    if (answered) answered = ::shutdown(sv[0], SHUT_WR) == 0;
-    char result = 0;
-    if (answered) {
-        answered = false;
-        for (;;) {
-            pollfd wait{sv[0], POLLIN, 0};
-            const int ready = ::poll(&wait, 1, MillisecondsLeft(deadline));
-            if (ready < 0 && errno == EINTR) continue;
-            if (ready <= 0) break;
-            const ssize_t n = ::recv(sv[0], &result, 1, 0);
-            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-            answered = n == 1;
-            break;
-        }
-    }
-    if (!answered) ::kill(pid, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    ::close(sv[0]);
-    return answered && result == kProbeImported && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+[[maybe_unused]] const int kImportProbeRan = ServeChildRequests(kProbeVariable, kMaxModelFileBytes, &ImportInProbe);
 
 // The child's verdict on each file's bytes, kept for the rest of the run: the
 // same bytes import the same way, and the game and its tests load the same
 // models again and again (each shell, train car and object of a kind loads
-// its own), while a fork of a large process costs far more than the import
-// (every page it shares must be copied or made writable again afterwards).
-// The key is the bytes themselves, so no file can pass for another; past
+// its own), while starting a child costs far more than the import. The key
+// is the bytes themselves, so no file can pass for another; past
 // kMostVerdictBytes of keys a file is probed again each time.
+//
+// Each file is probed by a child of its own, unless the probe was kept (see
+// KeepImportProbeChild): then one child serves every file, and only a child
+// that failed is replaced.
 class ImportVerdicts {
 public:
     bool Survives(std::span<const uint8_t> data) {
@@ -364,28 +256,45 @@ public:
             const std::lock_guard lock(mutex_);
             if (const auto it = verdicts_.find(key); it != verdicts_.end()) return it->second;
         }
-        const bool survives = ImportSurvives(data);
+        const bool survives = Probe(data);
         const std::lock_guard lock(mutex_);
         if (keptBytes_ + key.size() <= kMostVerdictBytes && verdicts_.emplace(key, survives).second)
             keptBytes_ += key.size();
         return survives;
     }
 
+    void Keep() {
+        const std::lock_guard lock(keptMutex_);
+        if (!kept_) kept_ = std::make_unique<ChildProbe>(kProbeVariable, kImportProbeLimits);
+    }
+
 private:
+    // Children of their own probe side by side; the kept one, one file at a
+    // time.
+    bool Probe(std::span<const uint8_t> data) {
+        {
+            const std::lock_guard lock(keptMutex_);
+            if (kept_) return kept_->Ask(data) == kProbeImported;
+        }
+        return ImportSurvivesInChild(data, kImportProbeLimits);
+    }
+
     static constexpr std::size_t kMostVerdictBytes = std::size_t{16} << 20;
     std::mutex mutex_;
     std::unordered_map<std::string, bool> verdicts_;
     std::size_t keptBytes_ = 0;
+    std::mutex keptMutex_;
+    std::unique_ptr<ChildProbe> kept_;
 };
 
-bool ImportSurvivesOnce(std::span<const uint8_t> data) {
+ImportVerdicts& Verdicts() {
     static ImportVerdicts verdicts;
-    return verdicts.Survives(data);
+    return verdicts;
 }
 
 const aiScene* Import(Assimp::Importer& importer, std::span<const uint8_t> data) {
     if (data.empty() || data.size() > kMaxModelFileBytes) return nullptr;
-    if (!ImportSurvivesOnce(data)) return nullptr;
+    if (!Verdicts().Survives(data)) return nullptr;
     [[maybe_unused]] const ImporterLeaksIgnored ignored;
     const aiScene* scene = importer.ReadFileFromMemory(data.data(), data.size(), 0, kFormatHint);
     return SceneIsWhole(scene) ? scene : nullptr;
@@ -553,5 +462,13 @@ gpu::Result LoadMeshHierarchyFromXInMemory(std::span<const uint8_t> data, uint32
     root = built;
     return gpu::kOk;
 }
+
+bool ImportSurvivesInChild(
+    std::span<const uint8_t> data, const ChildLimits& limits, const std::function<void(int pid)>& started) {
+    ChildProbe probe(kProbeVariable, limits);
+    return probe.Ask(data, started) == kProbeImported;
+}
+
+void KeepImportProbeChild() { Verdicts().Keep(); }
 
 } // namespace gpux

@@ -10,12 +10,20 @@
 // The bytes are outside input: a file the importer refuses, a mesh without
 // faces or with more vertices than 16-bit indices reach, a skinned face
 // moved by more than four bones: kErrInvalidData, and nothing is made.
+//
+// The importer itself dies on some damaged files, so every file is imported
+// first by a child process (ChildProbe), and only a file the child imported
+// whole is imported here. The verdict on each file's bytes is kept for the
+// rest of the run.
 #include "platform/gpu/Gpu.h"
 #include "platform/gpux/Animation.h"
+#include "platform/gpux/ChildProbe.h"
 #include "platform/gpux/Mesh.h"
 #include "platform/gpux/MeshHierarchy.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -26,6 +34,21 @@ namespace gpux {
 inline constexpr uint64_t kMaxModelFileBytes = 64ull << 20;
 // Key times of a file without its own tick rate are in these ticks a second.
 inline constexpr double kDefaultAnimTicksPerSecond = 4800.0;
+// The import probe's bounds: the CPU time of one import (a machine's load
+// does not count against a model), and a wall-clock limit kept only against
+// a child that never ends.
+inline constexpr ChildLimits kImportProbeLimits{std::chrono::seconds(20), std::chrono::minutes(5)};
+
+// True when a child of its own, bounded by `limits`, imports the bytes
+// whole. `started` is told the child's process id.
+[[nodiscard]] bool ImportSurvivesInChild(
+    std::span<const uint8_t> data, const ChildLimits& limits, const std::function<void(int pid)>& started = nullptr);
+
+// From now on one child probes every file, and a new one is started only
+// after a child that failed: a file then costs two imports rather than a
+// start of the program. For the fuzz targets, which import thousands of
+// files a second; the game probes each file in a child of its own.
+void KeepImportProbeChild();
 
 // One mesh of every mesh in the file, each placed by its frames'
 // transformations; the materials of all of them in order of first use.

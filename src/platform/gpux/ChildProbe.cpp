@@ -1,0 +1,191 @@
+#include "platform/gpux/ChildProbe.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace gpux {
+
+namespace {
+
+// A request is its length (8 bytes, little-endian), then its bytes.
+constexpr size_t kLengthBytes = 8;
+
+// The time left until `deadline`, in whole milliseconds for poll.
+int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return int(std::clamp<int64_t>(left.count(), 0, 1000 * 1000 * 1000));
+}
+
+// Sends all of `bytes` on a non-blocking socket before `deadline`.
+bool SendAll(int socket, std::span<const uint8_t> bytes, std::chrono::steady_clock::time_point deadline) {
+    for (size_t sent = 0; sent < bytes.size();) {
+        const ssize_t n = ::send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+        pollfd wait{socket, POLLOUT, 0};
+        if (::poll(&wait, 1, MillisecondsLeft(deadline)) == 0) return false;
+    }
+    return true;
+}
+
+// One byte from a non-blocking socket before `deadline`.
+std::optional<uint8_t> ReceiveByte(int socket, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        pollfd wait{socket, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, MillisecondsLeft(deadline));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return std::nullopt;
+        uint8_t byte = 0;
+        const ssize_t n = ::recv(socket, &byte, 1, 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n != 1) return std::nullopt;
+        return byte;
+    }
+}
+
+// Reads exactly `out.size()` bytes from a blocking descriptor; false at the
+// end of input or on an error.
+bool ReadAll(int fd, std::span<uint8_t> out) {
+    for (size_t got = 0; got < out.size();) {
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += size_t(n);
+    }
+    return true;
+}
+
+// The child may spend `cpuSeconds` more of CPU time from now: the system
+// sends it SIGXCPU, which ends it, once it has used more. The limit is
+// counted from the process's start, so it is raised before each request.
+void AllowCpuSeconds(uint64_t cpuSeconds) {
+    timespec used{};
+    rlimit cpu{};
+    if (::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used) != 0 || ::getrlimit(RLIMIT_CPU, &cpu) != 0) return;
+    rlim_t soft = rlim_t(used.tv_sec) + 1 + rlim_t(cpuSeconds);
+    if (cpu.rlim_max != RLIM_INFINITY) soft = std::min(soft, cpu.rlim_max);
+    cpu.rlim_cur = soft;
+    (void)::setrlimit(RLIMIT_CPU, &cpu); // a lower limit inherited is kept
+}
+
+} // namespace
+
+bool ChildProbe::Start(const std::function<void(int pid)>& started) {
+    // One socket for the child's input and answers: a child that ends early
+    // makes a send fail instead of raising SIGPIPE here.
+    int sv[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    if (::posix_spawn_file_actions_init(&actions) != 0) {
+        ::close(sv[0]), ::close(sv[1]);
+        return false;
+    }
+    (void)::posix_spawn_file_actions_adddup2(&actions, sv[1], 0);
+    (void)::posix_spawn_file_actions_adddup2(&actions, sv[1], 1);
+    const size_t nameLength = std::strlen(variable_);
+    std::vector<std::string> environment;
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, variable_, nameLength) != 0 || (*e)[nameLength] != '=') environment.emplace_back(*e);
+    environment.push_back(std::string(variable_) + "=" + std::to_string(limits_.cpu.count()));
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char name[] = "kelvoria-probe";
+    char* argv[] = {name, nullptr};
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, envp.data());
+    (void)::posix_spawn_file_actions_destroy(&actions);
+    ::close(sv[1]);
+    const int flags = spawned == 0 ? ::fcntl(sv[0], F_GETFL) : -1;
+    if (spawned == 0) {
+        pid_ = pid;
+        socket_ = sv[0];
+    } else {
+        ::close(sv[0]);
+        return false;
+    }
+    if (flags < 0 || ::fcntl(socket_, F_SETFL, flags | O_NONBLOCK) != 0) {
+        End();
+        return false;
+    }
+    if (started) started(pid_);
+    return true;
+}
+
+void ChildProbe::End() {
+    if (socket_ >= 0) ::close(socket_);
+    socket_ = -1;
+    if (pid_ > 0) {
+        // Whatever it is doing (serving, working, stopped), the child is
+        // ended: its answers are in.
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
+    }
+    pid_ = -1;
+}
+
+std::optional<uint8_t> ChildProbe::Ask(std::span<const uint8_t> input, const std::function<void(int pid)>& started) {
+    const auto deadline = std::chrono::steady_clock::now() + limits_.wall;
+    if (pid_ < 0 && !Start(started)) return std::nullopt;
+    uint8_t length[kLengthBytes];
+    for (size_t i = 0; i < kLengthBytes; ++i) length[i] = uint8_t(uint64_t(input.size()) >> (8 * i));
+    std::optional<uint8_t> answer;
+    if (SendAll(socket_, length, deadline) && SendAll(socket_, input, deadline))
+        answer = ReceiveByte(socket_, deadline);
+    if (!answer) End();
+    return answer;
+}
+
+int ServeChildRequests(const char* variable, uint64_t mostBytes, ChildAnswer answer) {
+    const char* asked = std::getenv(variable);
+    if (!asked) return 0;
+    char* end = nullptr;
+    const unsigned long long cpuSeconds = std::strtoull(asked, &end, 10);
+    if (end == asked || *end != '\0') return 0;
+    // A crash or a spent CPU limit ends the child quietly: no handler, no
+    // core file.
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU}) std::signal(sig, SIG_DFL);
+    const rlimit noCore{0, 0};
+    (void)::setrlimit(RLIMIT_CORE, &noCore); // a refusal only leaves core files possible
+    std::vector<uint8_t> input;
+    for (;;) {
+        uint8_t length[kLengthBytes];
+        if (!ReadAll(0, length)) break;
+        uint64_t size = 0;
+        for (size_t i = 0; i < kLengthBytes; ++i) size |= uint64_t(length[i]) << (8 * i);
+        if (size > mostBytes) break;
+        input.resize(size_t(size));
+        if (!ReadAll(0, input)) break;
+        AllowCpuSeconds(cpuSeconds);
+        const uint8_t result = answer(input);
+        for (;;) {
+            const ssize_t n = ::write(1, &result, 1);
+            if (n < 0 && errno == EINTR) continue;
+            if (n != 1) ::_exit(0); // the parent is gone
+            break;
+        }
+    }
+    ::_exit(0);
+}
+
+} // namespace gpux

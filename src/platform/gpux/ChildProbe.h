@@ -1,0 +1,62 @@
+#pragma once
+// Work that may crash or never end, done by a child process: this program
+// started afresh (not a bare fork: a fork of a process whose other threads
+// hold a lock, the allocator's or a loader's, gives a child that waits on
+// that lock for ever). The child is told by an environment variable what it
+// is; before main it reads requests on its standard input, answers each with
+// one byte on its standard output, and ends at the end of its input.
+//
+// A request is bounded by the child's CPU time: a child that works past the
+// limit is ended by the system. A stopped, swapped-out or starved child is
+// waited for; a wall-clock limit, minutes long, is kept only against a child
+// that never ends.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+
+namespace gpux {
+
+struct ChildLimits {
+    std::chrono::seconds cpu;       // CPU time for one request
+    std::chrono::milliseconds wall; // wall-clock time for one request, start included
+};
+
+// One child, started by the first request and serving the later ones until
+// it fails or this is destroyed.
+class ChildProbe {
+public:
+    // `variable` names the environment variable the child's program looks
+    // for (see ServeChildRequests); it must outlive this.
+    ChildProbe(const char* variable, const ChildLimits& limits) : variable_(variable), limits_(limits) {}
+    ~ChildProbe() { End(); }
+    ChildProbe(const ChildProbe&) = delete;
+    ChildProbe& operator=(const ChildProbe&) = delete;
+
+    // The child's answer to `input`; none when the child could not be
+    // started, died, or ran past a limit (it is ended then, and the next
+    // request starts another). `started` is told the id of a child this
+    // request started.
+    [[nodiscard]] std::optional<uint8_t> Ask(
+        std::span<const uint8_t> input, const std::function<void(int pid)>& started = nullptr);
+
+private:
+    [[nodiscard]] bool Start(const std::function<void(int pid)>& started);
+    void End();
+
+    const char* variable_;
+    ChildLimits limits_;
+    int pid_ = -1;
+    int socket_ = -1;
+};
+
+// The child's side, run before main (from a static initialiser): when this
+// process was started for `variable`, answers every request with
+// `answer` (input bytes) and ends the process at the end of its input;
+// otherwise returns at once. Requests longer than `mostBytes` end the child
+// unanswered.
+using ChildAnswer = uint8_t (*)(std::span<const uint8_t> input);
+int ServeChildRequests(const char* variable, uint64_t mostBytes, ChildAnswer answer);
+
+} // namespace gpux

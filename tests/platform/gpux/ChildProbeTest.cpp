@@ -1,0 +1,114 @@
+// Work done by a child process: bounded by the child's CPU time, not by the
+// wall clock (a stopped child still answers); a child kept for many requests
+// and replaced after one that died; the model import probe built on it.
+#include "platform/gpux/ChildProbe.h"
+
+#include "platform/gpux/XFile.h"
+#include "platform/gpux/XFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The children this test program can be started as.
+constexpr char kEchoChild[] = "KV_TEST_ECHO_CHILD";
+constexpr char kBusyChild[] = "KV_TEST_BUSY_CHILD";
+constexpr uint8_t kCrashRequest = 0xFF;
+constexpr uint8_t kBusyDone = 1;
+// A wall-clock limit no request here comes near: a request it ends fails.
+constexpr std::chrono::milliseconds kLongWall = 10min;
+
+// Answers the first byte of its input (0 for none); dies on kCrashRequest.
+uint8_t Echo(std::span<const uint8_t> input) {
+    if (!input.empty() && input[0] == kCrashRequest) std::raise(SIGSEGV);
+    return input.empty() ? 0 : input[0];
+}
+
+// Works the CPU for input[0] tenths of a second, then answers.
+uint8_t Busy(std::span<const uint8_t> input) {
+    const auto cpuNow = [] {
+        timespec t{};
+        (void)clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    };
+    const auto until = cpuNow() + std::chrono::milliseconds(100 * (input.empty() ? 0 : input[0]));
+    volatile uint64_t work = 0;
+    while (cpuNow() < until) work = work + 1;
+    return kBusyDone;
+}
+
+[[maybe_unused]] const int kEchoServed = gpux::ServeChildRequests(kEchoChild, 16, &Echo);
+[[maybe_unused]] const int kBusyServed = gpux::ServeChildRequests(kBusyChild, 16, &Busy);
+
+std::span<const uint8_t> ModelBytes(const std::string& s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+TEST(ChildProbeTest, OneChildServesRequestsUntilItDiesAndIsThenReplaced) {
+    gpux::ChildProbe probe(kEchoChild, gpux::ChildLimits{1s, kLongWall});
+    std::vector<int> started;
+    const auto note = [&](int pid) { started.push_back(pid); };
+    const uint8_t seven[] = {7}, crash[] = {kCrashRequest}, nine[] = {9};
+    EXPECT_EQ(probe.Ask(seven, note), std::optional<uint8_t>(7));
+    EXPECT_EQ(probe.Ask({}, note), std::optional<uint8_t>(0));
+    EXPECT_EQ(started.size(), 1u);
+    EXPECT_EQ(probe.Ask(crash, note), std::nullopt);
+    EXPECT_EQ(probe.Ask(nine, note), std::optional<uint8_t>(9));
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_NE(started[0], started[1]);
+    // A request longer than the child takes ends it unanswered.
+    const std::vector<uint8_t> tooLong(17, 1);
+    EXPECT_EQ(probe.Ask(tooLong, note), std::nullopt);
+}
+
+TEST(ChildProbeTest, TheCpuTimeOfARequestIsBoundedNotItsWallTime) {
+    struct Case {
+        std::chrono::seconds cpu;
+        uint8_t tenths; // of a second of CPU the request takes
+        std::optional<uint8_t> answer;
+    };
+    // A limit counts whole seconds from the request's start, rounded up by
+    // at most one: 1 s ends 2.5 s of work; 4 s lets it finish.
+    const Case cases[] = {{1s, 25, std::nullopt}, {4s, 25, kBusyDone}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cpu.count());
+        gpux::ChildProbe probe(kBusyChild, gpux::ChildLimits{c.cpu, kLongWall});
+        const uint8_t request[] = {c.tenths};
+        EXPECT_EQ(probe.Ask(request), c.answer);
+    }
+}
+
+TEST(ChildProbeTest, AStoppedImportChildStillAcceptsAGoodModel) {
+    // Stopped for three times its CPU limit, as a loaded machine may leave
+    // it, the child still takes the model.
+    const std::string model = xfixture::PlainSquare();
+    const auto stopForThreeSeconds = [](int pid) {
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        std::this_thread::sleep_for(3s);
+        ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    };
+    EXPECT_TRUE(gpux::ImportSurvivesInChild(ModelBytes(model), gpux::ChildLimits{1s, kLongWall}, stopForThreeSeconds));
+}
+
+TEST(ChildProbeTest, TheImportChildRefusesTheModelTheImporterDiesOn) {
+    // A material list naming a material it does not hold: the importer
+    // follows a null pointer; the child dies, this process does not.
+    const std::string damaged =
+        "xof 0303txt 0032\nMesh M {\n3;\n0.0;0.0;0.0;,\n1.0;0.0;0.0;,\n0.0;1.0;0.0;;\n1;\n3;0,1,2;;\n"
+        "MeshMaterialList {\n1;\n1;\n0;;\n}\n}\n";
+    EXPECT_FALSE(gpux::ImportSurvivesInChild(ModelBytes(damaged), gpux::ChildLimits{1s, kLongWall}));
+    EXPECT_TRUE(gpux::ImportSurvivesInChild(ModelBytes(xfixture::PlainSquare()), gpux::ChildLimits{1s, kLongWall}));
+}
+
+} // namespace
