@@ -45,6 +45,10 @@ void CheckFrames(const gpux::Frame* frame) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // One probe child for the whole run: the importer's crashes stay in the
+    // child, and an input costs two imports rather than a program start.
+    static const bool kept = (gpux::KeepImportProbeChild(), true);
+    (void)kept;
     std::vector<std::uint8_t> file(data, data + size);
     std::span<const std::uint8_t> model;
     if (!ModelDataOfFile(file, model)) return 0;

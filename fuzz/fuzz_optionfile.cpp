@@ -13,7 +13,6 @@
 #include "FuzzScratchFile.h"
 #include "FuzzStretch.h"
 #include "core/OptionTable.h"
-#include "platform/os/Log.h"
 
 #include <array>
 #include <cstdint>
@@ -37,8 +36,6 @@ std::int32_t FieldAt(const std::vector<std::uint8_t>& file, std::size_t at) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Every refused option file is logged; a line an input would only slow
     // the run.
-    static const bool quiet = (os::SetLogLevel(os::LogLevel::Error), true);
-    (void)quiet;
     static ScratchFile scratch;
     if (size == 0) return 0;
     static std::vector<std::uint8_t> file;

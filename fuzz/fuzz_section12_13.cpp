@@ -19,7 +19,6 @@
 // them and are taken out afterwards.
 #include "FuzzSection.h"
 #include "core/SingletonTable.h"
-#include "platform/os/Log.h"
 #include "platform/os/TextCodec.h"
 #include "transport/TrainFleet.h"
 #include "transport/TrainFleetSave.h"
@@ -71,7 +70,6 @@ struct World {
     bool changed12 = false, changed13 = false;
 
     World() {
-        os::SetLogLevel(os::LogLevel::Error);
         SingletonTable.mapEdgeLinks = &links;
         // Both lines idle, as a file's zeros read.
         if (!links.LoadFrom(std::vector<std::uint8_t>(CMapEdgeLinks::kSavedSize))) std::abort();

@@ -2,7 +2,6 @@
 #include "FuzzScratchFile.h"
 #include "platform/os/StringTable.h"
 #include "core/OptionTable.h"
-#include "platform/os/Log.h"
 
 #include <cstdint>
 #include <string>
@@ -11,8 +10,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Every refused option file is logged; a line an input would only slow
     // the run.
-    static const bool quiet = (os::SetLogLevel(os::LogLevel::Error), true);
-    (void)quiet;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::string error;
     if (auto table = os::StringTable::Parse(text, &error)) {

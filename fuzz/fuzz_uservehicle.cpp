@@ -7,7 +7,6 @@
 #include "FuzzStretch.h"
 
 #include "platform/os/ByteIO.h"
-#include "platform/os/Log.h"
 #include "platform/os/Path.h"
 #include "transport/VehicleCatalog.h"
 #include "transport/VehicleCatalogFiles.h"
@@ -49,8 +48,6 @@ struct FuzzFolder {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = (os::SetLogLevel(os::LogLevel::Error), true);
-    (void)quiet;
     static FuzzFolder folder;
     static std::vector<uint8_t> file;
     static std::vector<uint8_t> body;

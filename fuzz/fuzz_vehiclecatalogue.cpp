@@ -7,7 +7,6 @@
 #include "FuzzStretch.h"
 
 #include "platform/os/ByteIO.h"
-#include "platform/os/Log.h"
 #include "transport/VehicleCatalog.h"
 #include "transport/VehicleCatalogFiles.h"
 
@@ -47,8 +46,6 @@ void CheckCatalogue(const CVehicleCatalog& catalog) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = (os::SetLogLevel(os::LogLevel::Error), true);
-    (void)quiet;
     static std::vector<CatalogueRecord> records;
     static std::vector<uint8_t> file;
     static std::vector<uint8_t> body;

@@ -565,6 +565,21 @@ put(usr, "refused_formation", b"TUDT" + struct.pack("<II", 1, 0) + user_record(m
 put(usr, "bad_short", (b"TUDT" + struct.pack("<II", 1, 0) + user_record())[:-1])
 put(usr, "bad_magic", b"TRDT" + struct.pack("<II", 1, 0) + user_record())
 put(usr, "bad_header_only", b"TUDT" + struct.pack("<II", 1, 0))
+
+# --- vehicle name files: one language's companies, user companies and train
+# types, in the files' own ini rules ('#' starts no comment, quotes are taken
+# off, the first section and the first key of a name count).
+names = "fuzz_namefile"
+put(names, "valid", "[Railroad Company]\r\nSYSTEM=3\r\nUSER=1\r\n#0000=North Line\r\n#0001=\"Quoted, Co\"\r\n"
+    "#0002=S\u00fcdbahn\r\n#1000=Own Line\r\n[Train Type]\r\nDATA=2\r\n#0000=Express\r\n#0001=Local\r\n".encode())
+put(names, "lower_case_repeated", b"; names\n[railroad company]\nsystem = 2\n#0000 = A\n#0000 = B\n"
+    b"[RAILROAD COMPANY]\n#0001=never read\n[train type]\ndata=1\n#0000='q'\n")
+put(names, "missing_entries", b"[Railroad Company]\nSYSTEM=4\n#0002=Third\n[Train Type]\nDATA=-3\n")
+put(names, "too_many", b"[Railroad Company]\nSYSTEM=99999\nUSER=2147483647\n[Train Type]\nDATA=10001\n")
+put(names, "long_name", b"[Train Type]\nDATA=1\n#0000=" + b"N" * 5000 + b"\n")
+put(names, "unclosed_section", b"[Railroad Company\nSYSTEM=1\n#0000=x\n[]\n=\n[Train Type]x\nDATA=1\n")
+put(names, "bad_bytes", bytes(range(256)))
+put(names, "empty", b"")
 # --- the land block: a side byte (1 + byte % 24), then a whole block of a
 # land of that side: 12-byte cells, then (side + 1)^2 corner heights.
 land = "fuzz_section9"

@@ -34,6 +34,7 @@ const char* LevelName(LogLevel l) {
     case LogLevel::Info: return "info";
     case LogLevel::Warn: return "warning";
     case LogLevel::Error: return "error";
+    case LogLevel::Silent: break;
     }
     return "?";
 }

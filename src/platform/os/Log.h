@@ -8,7 +8,8 @@ namespace os {
 // The prefix of every line the program prints, log lines included.
 inline constexpr const char* kMessagePrefix = "kelvoria: ";
 
-enum class LogLevel { Debug = 0, Info = 1, Warn = 2, Error = 3 };
+// Silent as the level drops every line.
+enum class LogLevel { Debug = 0, Info = 1, Warn = 2, Error = 3, Silent = 4 };
 
 // Lines below this level are dropped. Default: Info; KELVORIA_LOG=debug lowers it.
 void SetLogLevel(LogLevel level);
