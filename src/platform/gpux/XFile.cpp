@@ -231,8 +231,12 @@ constexpr char kProbeVariable[] = "KV_IMPORT_PROBE";
 
 uint8_t ImportInProbe(std::span<const uint8_t> data) {
     if (data.empty()) return 0;
-    Assimp::Importer importer;
-    return SceneIsWhole(importer.ReadFileFromMemory(data.data(), data.size(), 0, kFormatHint)) ? kProbeImported : 0;
+    // One importer for the child's life (a kept child serves many files):
+    // making one sets up every format the library reads.
+    static Assimp::Importer importer;
+    const bool whole = SceneIsWhole(importer.ReadFileFromMemory(data.data(), data.size(), 0, kFormatHint));
+    importer.FreeScene();
+    return whole ? kProbeImported : 0;
 }
 
 // Runs before main: the probe child's whole work, when this process is one.
