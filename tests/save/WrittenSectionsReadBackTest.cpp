@@ -13,6 +13,7 @@
 #include "sim/Calendar.h"
 #include "sim/Fireworks.h"
 #include "sim/GameClock.h"
+#include "sim/StationDevelopment.h"
 #include "sim/Weather.h"
 #include "transport/RoadTraffic.h"
 #include "transport/ShipManager.h"
@@ -292,6 +293,26 @@ private:
     std::unique_ptr<CConstructionMap> sites_ = std::make_unique<CConstructionMap>();
 };
 
+// The development of an empty map: its timers are what the section holds.
+class Development final : public RowOwner {
+public:
+    Development() : RowOwner(22) {
+        SingletonTable.worldGrid = grid_.get();
+        SingletonTable.stationDevelopment = development_.get();
+    }
+    ~Development() override {
+        SingletonTable.stationDevelopment = nullptr;
+        SingletonTable.worldGrid = nullptr;
+    }
+    void Hour(const GameCalendarRecord&) override {
+        Frames([&] { development_->Advance(kFrameMs); });
+    }
+
+private:
+    std::unique_ptr<CWorldGrid> grid_ = std::make_unique<CWorldGrid>();
+    std::unique_ptr<CStationDevelopment> development_ = std::make_unique<CStationDevelopment>();
+};
+
 // The map-edge lines ride in the fleet's section; their own bytes have their
 // own check.
 class EdgeLines final : public Owner {
@@ -428,7 +449,8 @@ INSTANTIATE_TEST_SUITE_P(Owners, WrittenSectionsReadBack,
         Section{"Clouds", "fuzz_section21", 0, [] { return std::make_unique<Clouds>(); }},
         Section{"Weather", "fuzz_section4", 0, [] { return std::make_unique<Weather>(); }},
         Section{"ConstructionSites", "fuzz_section13_17", 3, [] { return std::make_unique<Sites>(); }},
-        Section{"MapEdgeLines", "fuzz_section13_17", 3, [] { return std::make_unique<EdgeLines>(); }}),
+        Section{"MapEdgeLines", "fuzz_section13_17", 3, [] { return std::make_unique<EdgeLines>(); }},
+        Section{"Development", "fuzz_section22", 3, [] { return std::make_unique<Development>(); }}),
     [](const ::testing::TestParamInfo<Section>& info) { return std::string(info.param.what); });
 
 } // namespace
