@@ -79,6 +79,11 @@ inline bool Sampled(unsigned& inputs, unsigned every) {
     return n < every || n % every == 0;
 }
 
+// Inputs of a run of which one in this many, after the first as many, has
+// its owner stepped on and what it writes then re-checked: the game never
+// writes what its own check refuses.
+inline constexpr unsigned kStepAndRecheckEvery = 16;
+
 // What the row's owner writes now; aborts when it cannot.
 inline std::vector<std::uint8_t> WrittenSection(const SaveSectionRow& row) {
     std::uint64_t size = 0;
@@ -86,4 +91,12 @@ inline std::vector<std::uint8_t> WrittenSection(const SaveSectionRow& row) {
     std::vector<std::uint8_t> bytes(size);
     if (row.write(row, bytes) != 1) std::abort();
     return bytes;
+}
+
+// Aborts when what the row's owner writes now is refused by the row's check.
+inline void RequireWrittenSectionChecks(const SaveSectionRow& row) {
+    const std::vector<std::uint8_t> bytes = WrittenSection(row);
+    StagedSections staged(1);
+    staged.At(row.index).bytes = bytes;
+    if (CheckStagedSection(row, staged) != 1) std::abort();
 }

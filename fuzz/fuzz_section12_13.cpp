@@ -14,12 +14,15 @@
 // the fleet's reader too and change nothing. A section read is saved again
 // as it was read, but for the vehicle ids and checksums of the vehicles
 // below id 254, which are taken from the installed catalogue.
+// One read input in kStepAndRecheckEvery then runs the fleet for a few
+// frames, and the sections it writes then must pass the check.
 // The valid sections are loaded again only after an input that was read
 // (section 13 alone when only it was); the patches go into kept copies of
 // them and are taken out afterwards.
 #include "FuzzSection.h"
 #include "core/SingletonTable.h"
 #include "platform/os/TextCodec.h"
+#include "sim/GameClock.h"
 #include "transport/TrainFleet.h"
 #include "transport/TrainFleetSave.h"
 #include "transport/VehicleCatalog.h"
@@ -130,6 +133,22 @@ void Restore(World& w) {
     w.changed12 = w.changed13 = false;
 }
 
+// Runs the fleet for a few frames after a read, one read in
+// kStepAndRecheckEvery; what it writes then must pass the check.
+void StepAndRecheck(World& w) {
+    static unsigned taken = 0;
+    if (!Sampled(taken, kStepAndRecheckEvery)) return;
+    constexpr std::int64_t kFrameMs = 2'000;
+    constexpr int kFrames = 8;
+    PlayState.frameAdvance = kFrameMs;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        PlayState.gameTime += kFrameMs;
+        w.fleet->Tick();
+    }
+    w.changed12 = w.changed13 = true;
+    if (!CheckFleetSections(Saved12(w), Saved13(w))) std::abort();
+}
+
 void ReadSection12(World& w, std::span<const std::uint8_t> bytes) {
     Restore(w);
     const int fits = CheckFleetSection1(bytes);
@@ -142,6 +161,7 @@ void ReadSection12(World& w, std::span<const std::uint8_t> bytes) {
     }
     w.changed12 = true;
     if (!std::equal(after.begin(), after.end(), bytes.begin(), bytes.end())) std::abort();
+    StepAndRecheck(w);
 }
 
 // The vehicle ids and checksums of section 13 as a load takes them.
@@ -168,6 +188,7 @@ void ReadSection13(World& w, std::span<const std::uint8_t> bytes) {
     expected.assign(bytes.begin(), bytes.end());
     Resolve(w.image12, expected);
     if (after != expected) std::abort();
+    StepAndRecheck(w);
 }
 
 } // namespace

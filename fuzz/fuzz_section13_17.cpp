@@ -11,8 +11,12 @@
 // A section the check takes must be read; one it refuses must be refused by
 // the reader too and change nothing. What was read is saved again: the link
 // bytes come back as they were, the site section as it is written (sites
-// in order of y then x) reads back to the same section.
+// in order of y then x) reads back to the same section. One read input in
+// kStepAndRecheckEvery then steps its owner (the sites' jobs, the lines'
+// growth and trains) and what the owner writes must pass its check again.
+#include "FuzzSection.h"
 #include "core/SingletonTable.h"
+#include "sim/GameClock.h"
 #include "world/ConstructionMap.h"
 #include "world/MapEdgeLinks.h"
 #include "world/WorldGrid.h"
@@ -21,6 +25,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -29,13 +34,19 @@ namespace {
 constexpr std::size_t kSitePatchSize = 7;
 constexpr std::size_t kLinkPatchSize = 5;
 
+// A game frame's advance for the stepped owners.
+constexpr std::int64_t kFrameMs = 60'000;
+constexpr int kSteppedFrames = 8;
+
 struct World {
+    std::unique_ptr<CWorldGrid> grid = std::make_unique<CWorldGrid>();
     CConstructionMap sites;
     CMapEdgeLinks links;
     std::vector<std::uint8_t> siteImage;
     std::vector<std::uint8_t> linkImage = std::vector<std::uint8_t>(CMapEdgeLinks::kSavedSize);
 
     World() {
+        SingletonTable.worldGrid = grid.get();
         (void)sites.Init();
         for (int i = 0; i < 3; ++i) sites.StartSite(40 * i + 3, 200 - 50 * i, 2 + i, 10'800'000);
         std::size_t size = 0;
@@ -79,6 +90,11 @@ void ReadSites(std::span<const std::uint8_t> bytes) {
     for (const auto& [x, y] : w.sites.Sites())
         if (!w.sites.Job(x, y) || w.sites.Job(x, y)->x != x || w.sites.Job(x, y)->y != y) std::abort();
     if (!w.sites.LoadFrom(after) || SavedSites(w.sites) != after) std::abort();
+    static unsigned taken = 0;
+    if (!Sampled(taken, kStepAndRecheckEvery)) return;
+    PlayState.frameAdvance = kFrameMs;
+    for (int frame = 0; frame < kSteppedFrames; ++frame) w.sites.Step();
+    if (!CConstructionMap::CheckSection(SavedSites(w.sites))) std::abort();
 }
 
 void ReadLinks(std::span<const std::uint8_t> bytes) {
@@ -100,6 +116,14 @@ void ReadLinks(std::span<const std::uint8_t> bytes) {
             w.links.GetLinkEndPosition(r, t, 0, x, y, level);
             (void)w.links.FindLinkCarCount(w.links.records[std::size_t(r)].train[std::size_t(t * 2)]);
         }
+    static unsigned taken = 0;
+    if (!Sampled(taken, kStepAndRecheckEvery)) return;
+    SingletonTable.mapEdgeLinks = &w.links;
+    PlayState.frameAdvance = kFrameMs;
+    w.links.Grow();
+    for (int frame = 0; frame < kSteppedFrames; ++frame) w.links.AdvanceTrains();
+    SingletonTable.mapEdgeLinks = nullptr;
+    if (!w.links.SaveTo(after) || !CMapEdgeLinks::CheckBytes(after)) std::abort();
 }
 
 } // namespace
@@ -107,6 +131,7 @@ void ReadLinks(std::span<const std::uint8_t> bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     World& w = TheWorld();
+    SingletonTable.worldGrid = w.grid.get();
     const std::span<const std::uint8_t> body(data + 1, size - 1);
     switch (data[0] % 3) {
     case 0:

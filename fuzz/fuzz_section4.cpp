@@ -3,7 +3,8 @@
 // refused block leaves the weather as it was; a taken one is written back
 // byte for byte, and then runs an hour and a few frames of drops, drawing
 // and the timed event with every option of the drops on, so that whatever a
-// file holds there is stepped once.
+// file holds there is stepped once. One input in kStepAndRecheckEvery has
+// what the weather writes then re-checked.
 #include "FuzzSection.h"
 
 #include "core/OptionTable.h"
@@ -71,5 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         UpdateScreenPrecipitation();
         PlayState.gameTime += PlayState.frameAdvance;
     }
+    static unsigned taken = 0;
+    if (Sampled(taken, kStepAndRecheckEvery)) RequireWrittenSectionChecks(row);
     return 0;
 }

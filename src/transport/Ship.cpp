@@ -292,7 +292,7 @@ void CShip::Reset() {
 
 int CShip::Step(int n) {
     for (int i = 1; i <= n; ++i)
-        if (!RunState(n, i == n)) return 0;
+        if (!RunState(i == n)) return 0;
     if (state != kShipPlanning) {
         TakeFootprint();
         PutFootprint();
@@ -301,13 +301,13 @@ int CShip::Step(int n) {
     return 1;
 }
 
-int CShip::RunState(int n, bool last) {
+int CShip::RunState(bool last) {
     switch (state) {
     case kShipIdle: return 0;
-    case kShipSailing: return Sail(n, last);
-    case kShipBlocked: return Blocked(n, last);
-    case kShipTurning: return Turn(n, last);
-    default: return ClassState(n, last);
+    case kShipSailing: return Sail(last);
+    case kShipBlocked: return Blocked(last);
+    case kShipTurning: return Turn(last);
+    default: return ClassState(last);
     }
 }
 
@@ -500,7 +500,7 @@ bool CShip::TurnTowardsTarget(float rate) {
     return blend >= 1.0f || std::fabs(yaw[0] - targetYaw[0]) < kTurnDone;
 }
 
-int CShip::Turn(int, bool last) {
+int CShip::Turn(bool last) {
     if (TurnTowardsTarget(TurnRate())) {
         segment = 0;
         blend = 0.0f;
@@ -510,7 +510,7 @@ int CShip::Turn(int, bool last) {
     return 1;
 }
 
-int CShip::Sail(int, bool last) {
+int CShip::Sail(bool last) {
     const std::size_t c = std::size_t(std::max(segment, 0));
     if (c + 1 >= route.size()) {
         // A route already run to its end: the leg is over.
@@ -561,9 +561,8 @@ int CShip::Sail(int, bool last) {
     return 1;
 }
 
-int CShip::Blocked(int n, bool last) {
-    counter += n;
-    if (counter > kBlockedRecheck) {
+int CShip::Blocked(bool last) {
+    if (++counter > kBlockedRecheck) {
         counter = 0;
         const SeaPoint look = CellOf(lookAhead[0], lookAhead[2]);
         if (!IsPassable(look.x, look.y) || manager.HoldsOtherShip(look.x, look.y, this)) {

@@ -202,13 +202,16 @@ protected:
     // The cargo model drawn with the hull; none by default.
     virtual CMeshItem* CargoModel() const { return nullptr; }
 
-    int RunState(int n, bool last);
-    virtual int Sail(int n, bool last);
-    virtual int Blocked(int n, bool last);
-    virtual int Turn(int n, bool last);
+    // One step of the current state's operation; `last` marks the last step
+    // of a batch. Each call is one step: a counter or timer it moves moves
+    // by one, so a batch of n steps moves it by n, as n batches of one do.
+    int RunState(bool last);
+    virtual int Sail(bool last);
+    virtual int Blocked(bool last);
+    virtual int Turn(bool last);
     virtual int OnLegEnd(int index) = 0;
     // The states from 4 up.
-    virtual int ClassState(int n, bool last) = 0;
+    virtual int ClassState(bool last) = 0;
     // What the class does after the blocked check found a path (found 1),
     // none (found 0), or the look-ahead cell free again (found −1).
     virtual void AfterBlockedCheck(int found) = 0;
@@ -256,10 +259,10 @@ public:
     int32_t waitCounter = 0;
 
 protected:
-    int Sail(int n, bool last) override;
-    int Turn(int n, bool last) override;
+    int Sail(bool last) override;
+    int Turn(bool last) override;
     int OnLegEnd(int index) override;
-    int ClassState(int n, bool last) override;
+    int ClassState(bool last) override;
     void AfterBlockedCheck(int found) override;
     float TurnRate() const override { return 0.000025f; }
     void SaveClassFields(std::span<uint8_t, kShipClassFieldsSize> out) const override;
@@ -293,9 +296,9 @@ public:
     SeaPoint quay, approach;
 
 protected:
-    int Sail(int n, bool last) override;
+    int Sail(bool last) override;
     int OnLegEnd(int index) override;
-    int ClassState(int n, bool last) override;
+    int ClassState(bool last) override;
     void AfterBlockedCheck(int found) override;
     float TurnRate() const override { return 0.0001f; }
     // The stack of the container count, 1 to 4.
@@ -306,8 +309,8 @@ protected:
 private:
     // The quay and approach cells of the port copy.
     void FindBerth();
-    int PlanApproach(int n);
+    int PlanApproach();
     int Berth();
     int Unberth();
-    int MoveCargo(int n, bool unload);
+    int MoveCargo(bool unload);
 };

@@ -195,16 +195,16 @@ bool CShipType2::MayMove() {
     return false;
 }
 
-int CShipType2::Sail(int n, bool last) {
+int CShipType2::Sail(bool last) {
     if (!MayMove()) return 1;
-    const int result = CShip::Sail(n, last);
+    const int result = CShip::Sail(last);
     if (result && last) HornIfDue(1);
     return result;
 }
 
-int CShipType2::Turn(int n, bool last) {
+int CShipType2::Turn(bool last) {
     if (!MayMove()) return 1;
-    return CShip::Turn(n, last);
+    return CShip::Turn(last);
 }
 
 void CShipType2::AfterBlockedCheck(int found) {
@@ -235,7 +235,7 @@ int CShipType2::OnLegEnd(int index) {
     return 1;
 }
 
-int CShipType2::ClassState(int, bool last) {
+int CShipType2::ClassState(bool last) {
     switch (state) {
     case kShipCruising: return Cruise();
     case kShipLyingOff: return LieOff();
@@ -354,13 +354,12 @@ int CContainerShip::StartToPort(int32_t id, const PortEntry& entry) {
     return 1;
 }
 
-int CContainerShip::PlanApproach(int n) {
+int CContainerShip::PlanApproach() {
     if (abort == 1) {
         Remove();
         return 0;
     }
-    counter += n;
-    if (counter < kPlanningSteps) return 1;
+    if (++counter < kPlanningSteps) return 1;
     counter = 0;
     const Edge edge = kEdgeOrder[port.direction & 3][std::size_t(approachAttempt)];
     std::vector<SeaPoint> path;
@@ -395,7 +394,7 @@ int CContainerShip::PlanApproach(int n) {
     return 0;
 }
 
-int CContainerShip::Sail(int n, bool last) {
+int CContainerShip::Sail(bool last) {
     if (abort == 1 && outbound) {
         std::vector<SeaPoint> path;
         if (manager.FindPath(Strict(), cell, start, path, 1, kShipSearchDistance, nullptr)) {
@@ -412,7 +411,7 @@ int CContainerShip::Sail(int n, bool last) {
         return 1;
     }
     abort = 0;
-    const int result = CShip::Sail(n, last);
+    const int result = CShip::Sail(last);
     if (result && last) HornIfDue(0);
     return result;
 }
@@ -432,13 +431,13 @@ int CContainerShip::OnLegEnd(int index) {
     return 1;
 }
 
-int CContainerShip::ClassState(int n, bool) {
+int CContainerShip::ClassState(bool) {
     switch (state) {
-    case kShipPlanning: return PlanApproach(n);
+    case kShipPlanning: return PlanApproach();
     case kShipBerthing: return Berth();
     case kShipUnberthing: return Unberth();
-    case kShipLoading: return MoveCargo(n, false);
-    case kShipUnloading: return MoveCargo(n, true);
+    case kShipLoading: return MoveCargo(false);
+    case kShipUnloading: return MoveCargo(true);
     default: return 0;
     }
 }
@@ -469,14 +468,13 @@ int CContainerShip::Berth() {
     return 1;
 }
 
-int CContainerShip::MoveCargo(int n, bool unload) {
+int CContainerShip::MoveCargo(bool unload) {
     if (unload ? containers < 1 : containers >= kFullLoad) {
         state = kShipUnberthing;
         subPhase = 2;
         return 1;
     }
-    cargoTimer -= n;
-    if (cargoTimer >= 0) return 1;
+    if (--cargoTimer >= 0) return 1;
     if (manager.Neighbours().MoveContainer(port.x, port.y, kShipLevel, unload ? 1 : 0) < 1) {
         manager.SetPortCargoFlag(port.id, unload ? 0 : 1);
         state = kShipUnberthing;
@@ -505,6 +503,9 @@ int CContainerShip::Unberth() {
         const RoutePoint here = CurrentPoint();
         BuildRoute(path, &here);
         AimAtNextPoint();
+        // The segment of the berth's two-point route would name a leg the
+        // new route may not have; the turn that follows reads the route.
+        segment = 0;
         subPhase = 1;
         break;
     }

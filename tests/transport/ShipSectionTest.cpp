@@ -108,6 +108,31 @@ TEST_F(ShipSection, AShipTurningOntoAShorterRouteSavesASectionThatLoads) {
     EXPECT_EQ(CShipManager::CheckSection(Save(loaded)), 1);
 }
 
+// A container ship leaving its berth plans its way out on a straight line:
+// the new route has two points, and the segment of the longer route it came
+// in on must not be written with it.
+TEST_F(ShipSection, AShipLeavingItsBerthOnAShortRouteSavesASectionThatLoads) {
+    ships_->RegisterPort(60, 40, 1);
+    CContainerShip& ship = Container();
+    ship.port = ships_->Ports()[0];
+    Launch(ship, {{10, 40}, {30, 40}, {30, 60}, {50, 60}, {58, 40}}, 3);
+    ship.start = {20, 40}; // due west, the way home is one leg
+    ship.state = kShipUnberthing;
+    ship.subPhase = 0;
+    ship.segment = 3;
+    ship.PlaceAt(ship.CellPoint(58, 40));
+    ASSERT_EQ(ship.Step(1), 1);
+    ASSERT_EQ(ship.subPhase, 1);
+    ASSERT_EQ(ship.route.size(), 2u);
+    EXPECT_EQ(ship.segment, 0);
+    const std::vector<uint8_t> bytes = Save(*ships_);
+    ASSERT_EQ(CShipManager::CheckSection(bytes), 1);
+    CShipManager loaded;
+    loaded.SetNeighbours(&neighbours_);
+    ASSERT_EQ(loaded.Load(bytes), 1);
+    EXPECT_EQ(Save(loaded), bytes);
+}
+
 TEST_F(ShipSection, TheFleetOneShipKeepsItsAreas) {
     CShipType2& ship = Cruiser();
     Launch(ship, {{40, 40}, {60, 40}}, 9);

@@ -320,4 +320,113 @@ TEST_F(ContainerVoyage, CargoMovesUntilTheShipOrThePortHasNoMore) {
     }
 }
 
+// A batch of n steps is n steps: the blocked ship's re-check, the planning
+// ship's edge attempts and the loading ship's containers come on the same
+// step whether the ship is stepped one step at a time or in batches.
+class ShipBatches : public SeaFixture {
+protected:
+    struct Seen {
+        std::vector<uint8_t> section;
+        int32_t state, counter, approachAttempt, cargoTimer;
+        int16_t containers;
+        std::size_t moves;
+        friend bool operator==(const Seen&, const Seen&) = default;
+    };
+    // Sets a scenario up afresh and steps its ship in the batches given,
+    // noting what it looks like after each batch.
+    template<typename SetUp>
+    std::vector<Seen> Run(SetUp setUp, const std::vector<int>& batches) {
+        ships_ = std::make_unique<CShipManager>();
+        ships_->SetNeighbours(&neighbours_);
+        neighbours_.moves.clear();
+        neighbours_.takeLeft = neighbours_.giveLeft = 10;
+        SeedRandom(1);
+        setUp();
+        CContainerShip& ship = Container();
+        std::vector<Seen> seen;
+        for (const int n : batches) {
+            ship.Step(n);
+            Seen now{{}, ship.state, ship.counter, ship.approachAttempt, ship.cargoTimer, ship.containers,
+                neighbours_.moves.size()};
+            uint64_t size = 0;
+            ships_->GetSaveSize(size);
+            now.section.resize(size);
+            EXPECT_EQ(ships_->Save(now.section, size), 1);
+            seen.push_back(std::move(now));
+        }
+        return seen;
+    }
+    // The same scenario as 130 batches of one and as 64 + 64 + 2, seen after
+    // steps 64, 128 and 130.
+    template<typename SetUp>
+    void ExpectSameSteps(SetUp setUp) {
+        std::vector<int> ones(130, 1);
+        std::vector<Seen> single = Run(setUp, ones);
+        const std::vector<Seen> batched = Run(setUp, {64, 64, 2});
+        ASSERT_EQ(single.size(), 130u);
+        const std::vector<Seen> atBatchEnds = {single[63], single[127], single[129]};
+        EXPECT_TRUE(atBatchEnds == batched);
+        for (std::size_t i = 0; i < batched.size(); ++i) {
+            EXPECT_EQ(batched[i].state, atBatchEnds[i].state) << "after batch " << i;
+            EXPECT_EQ(batched[i].counter, atBatchEnds[i].counter) << "after batch " << i;
+            EXPECT_EQ(batched[i].approachAttempt, atBatchEnds[i].approachAttempt) << "after batch " << i;
+            EXPECT_EQ(batched[i].containers, atBatchEnds[i].containers) << "after batch " << i;
+        }
+    }
+};
+
+TEST_F(ShipBatches, ABlockedShipLooksAgainAfterTheSameSteps) {
+    ExpectSameSteps([&] {
+        CContainerShip& ship = Container();
+        Launch(ship, {{10, 10}, {40, 10}});
+        ship.Step(1);
+        ship.state = kShipBlocked; // the look-ahead cell is free: it sails on after the re-check
+        ship.counter = 0;
+    });
+    // The re-check comes on step 121; nine steps of sailing follow.
+    const std::vector<Seen> single = Run(
+        [&] {
+            CContainerShip& ship = Container();
+            Launch(ship, {{10, 10}, {40, 10}});
+            ship.Step(1);
+            ship.state = kShipBlocked;
+            ship.counter = 0;
+        },
+        std::vector<int>(121, 1));
+    EXPECT_EQ(single[119].state, kShipBlocked);
+    EXPECT_EQ(single[120].state, kShipSailing);
+}
+
+TEST_F(ShipBatches, APlanningShipTriesAnEdgeEverySixtySteps) {
+    ExpectSameSteps([&] {
+        PutPort(100, 100, 0);
+        ships_->OnHour(3, 1);
+        ASSERT_EQ(Container().state, kShipPlanning);
+    });
+    const std::vector<Seen> batched = Run(
+        [&] {
+            PutPort(100, 100, 0);
+            ships_->OnHour(3, 1);
+        },
+        {64, 64, 2});
+    EXPECT_EQ(batched[0].approachAttempt, 1);
+    EXPECT_EQ(batched[2].approachAttempt, 2);
+}
+
+TEST_F(ShipBatches, ALoadingShipMovesAContainerEverySixtyOneSteps) {
+    auto atTheQuay = [&] {
+        ships_->RegisterPort(100, 100, 0);
+        ships_->SetPortCargoFlag(0, 0);
+        CContainerShip& ship = Container();
+        ASSERT_EQ(ship.StartToPort(0, ships_->Ports()[0]), 1);
+        Launch(ship, {{99, 104}, {99, 102}});
+        StepUntil(ship, [&] { return ship.state == kShipLoading; });
+        ASSERT_EQ(ship.state, kShipLoading);
+    };
+    ExpectSameSteps(atTheQuay);
+    const std::vector<Seen> batched = Run(atTheQuay, {64, 64, 2});
+    EXPECT_EQ(batched[0].containers, 1);
+    EXPECT_EQ(batched[2].containers, 2);
+}
+
 } // namespace
