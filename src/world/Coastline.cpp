@@ -6,6 +6,7 @@
 #include "platform/os/Log.h"
 #include "platform/os/Path.h"
 
+#include <algorithm>
 #include <string>
 
 void CCoastlineTable::Clear() {
@@ -98,6 +99,16 @@ int CCoastlineTable::Load(std::string_view path) {
         return 0;
     }
     LoadFromBytes(bytes);
+    // Each record's texture number lies below the record count in a whole
+    // file; a file cut at a record boundary loses the records those numbers
+    // need. It is still taken, without the records it cannot draw.
+    const auto beyond = std::count_if(records_.begin(), records_.end(),
+        [this](const CoastlineRecord& record) { return record.texture >= records_.size(); });
+    if (beyond > 0)
+        KV_LOG_WARN("land",
+            "coastline file %.*s is cut short or damaged: %d of its %d records name a texture beyond the table "
+            "and are left out",
+            pathLength, path.data(), int(beyond), int(records_.size()));
     return 1;
 }
 
