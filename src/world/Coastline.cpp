@@ -99,16 +99,16 @@ int CCoastlineTable::Load(std::string_view path) {
         return 0;
     }
     LoadFromBytes(bytes);
-    // Each record's texture number lies below the record count in a whole
-    // file; a file cut at a record boundary loses the records those numbers
-    // need. It is still taken, without the records it cannot draw.
-    const auto beyond = std::count_if(records_.begin(), records_.end(),
-        [this](const CoastlineRecord& record) { return record.texture >= records_.size(); });
-    if (beyond > 0)
+    // A whole table holds shapes of cells split by either diagonal, the
+    // second diagonal's keys last; a file cut at a record boundary loses
+    // them first. Such a file is still taken: its cells draw without shore.
+    const bool secondDiagonal = std::any_of(records_.begin(), records_.end(),
+        [](const CoastlineRecord& record) { return record.key >= kCoastlineDiagonalOffset; });
+    if (!secondDiagonal)
         KV_LOG_WARN("land",
-            "coastline file %.*s is cut short or damaged: %d of its %d records name a texture beyond the table "
-            "and are left out",
-            pathLength, path.data(), int(beyond), int(records_.size()));
+            "coastline file %.*s holds no shape of cells split by the second diagonal (%d records): it is cut "
+            "short or damaged",
+            pathLength, path.data(), int(records_.size()));
     return 1;
 }
 
