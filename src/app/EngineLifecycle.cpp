@@ -54,8 +54,11 @@
 #include "world/TrackShapeIndex.h"
 #include "world/WorldGrid.h"
 
+#include "platform/os/Log.h"
+
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace {
@@ -66,6 +69,12 @@ std::mutex g_threadMutex;
 std::thread g_loadingThread;
 std::atomic<int> g_lastCreateWorldResult{1};
 std::atomic<bool> g_failureReported{false};
+// The start's failure: set once, by the first reason given.
+std::mutex g_startFailureMutex;
+std::string g_startFailure;
+// What stopped the last world build other than a lost device (a string
+// literal; null when nothing did).
+std::atomic<const char*> g_worldFailure{nullptr};
 // Given to each loading thread at its start (under g_threadMutex).
 LoadingStepHook g_stepHook;
 // The hook of the loading thread that runs on this thread, if any.
@@ -84,6 +93,12 @@ bool DeviceUsable() {
 shell::Window* MainWindow() {
     CGameApp* app = GetGameApp();
     return app && app->mainFrame ? app->mainFrame->GetWindow() : nullptr;
+}
+
+// Notes why the engine could not be made and gives CreateEngine's 0.
+int EngineFailed(const char* reason) {
+    NoteStartFailure(reason);
+    return 0;
 }
 
 template<typename T>
@@ -139,10 +154,12 @@ int CreateEngine(CGameState* gs, shell::Window* deviceWindow, int width, int hei
     if (ResolveGameFile("data\\option.dat", optionPath)) LoadOptionFile(optionPath);
 
     SingletonTable.d3dDevice = new CD3DDevice();
-    if (!SingletonTable.d3dDevice->Create(deviceWindow, nullptr, width, height, 1)) return 0;
+    if (!SingletonTable.d3dDevice->Create(deviceWindow, nullptr, width, height, 1))
+        return EngineFailed("the graphics device could not be made");
 
     SingletonTable.inputDevices = new CInputDevices();
-    if (!SingletonTable.inputDevices->Create(nullptr, mainWindow)) return 0;
+    if (!SingletonTable.inputDevices->Create(nullptr, mainWindow))
+        return EngineFailed("the input devices could not be opened");
     SingletonTable.inputDevices->ClearState();
 
     SingletonTable.systemInfo = new CSystemInfo();
@@ -161,7 +178,8 @@ int CreateEngine(CGameState* gs, shell::Window* deviceWindow, int width, int hei
     SingletonTable.gameSound->Start(deviceWindow);
 
     SingletonTable.textEntrySet = new CTextEntrySet();
-    if (SingletonTable.textEntrySet->EntryCount() == 0) return 0;
+    if (SingletonTable.textEntrySet->EntryCount() == 0)
+        return EngineFailed("the text entry set is empty: the language files could not be read");
 
     SingletonTable.textureCache = new CTextureCache();
     SingletonTable.meshCache = new CMeshCache();
@@ -179,6 +197,7 @@ int CreateEngine(CGameState* gs, shell::Window* deviceWindow, int width, int hei
 
 int CreateWorld(CGameState* gs) {
     if (!gs) return 0;
+    g_worldFailure.store(nullptr);
     gs->viewRotation = 0;
     gs->zoom = 1.0f;
     gs->windowLayerInGame = 1;
@@ -204,7 +223,11 @@ int CreateWorld(CGameState* gs) {
         const bool loaded = catalog->Load();
         t.vehicleCatalog = catalog;
         ReachedStep(LoadingStep::WorldObjectMade);
-        if (!loaded || !DeviceUsable()) return 0;
+        if (!loaded) {
+            g_worldFailure.store("the vehicle catalogue could not be read");
+            return 0;
+        }
+        if (!DeviceUsable()) return 0;
     }
     KV_WORLD_STEP(windowLayer, new CWindowLayer());
     KV_WORLD_STEP(structureTable, new CStructureTable(), object->Load());
@@ -352,6 +375,9 @@ void JoinLoadingThread() {
 void ReportWorldCreationFailure() {
     // Reported once per load, then the program closes in order.
     if (g_failureReported.exchange(true)) return;
+    const char* why = g_worldFailure.load();
+    NoteStartFailure(std::string("the world could not be built: ") +
+        (why ? why : "the graphics device stopped working while it was built"));
     const std::string title = GetAppTitle();
     shell::ShowMessageBox(FormatResourceText(LoadResourceString(152), {title}),
         FormatResourceText(LoadResourceString(150), {title}), shell::kMessageBoxOk | shell::kMessageBoxIconStop);
@@ -359,7 +385,32 @@ void ReportWorldCreationFailure() {
     if (app && app->mainFrame && app->mainFrame->GetWindow())
         app->mainFrame->GetWindow()->Destroy();
     else
-        shell::PostQuitMessage(1);
+        shell::PostQuitMessage(kExitStartFailed);
+}
+
+void NoteStartFailure(std::string_view reason) {
+    const std::string text = reason.empty() ? std::string("no reason was given") : std::string(reason);
+    {
+        std::lock_guard lock(g_startFailureMutex);
+        if (!g_startFailure.empty()) return;
+        g_startFailure = text;
+    }
+    KV_LOG_ERROR("start", "the start failed: %s", text.c_str());
+}
+
+bool StartFailed() {
+    std::lock_guard lock(g_startFailureMutex);
+    return !g_startFailure.empty();
+}
+
+std::string StartFailureReason() {
+    std::lock_guard lock(g_startFailureMutex);
+    return g_startFailure;
+}
+
+void ClearStartFailure() {
+    std::lock_guard lock(g_startFailureMutex);
+    g_startFailure.clear();
 }
 
 void TearDownForReset(CGameState* gs) {

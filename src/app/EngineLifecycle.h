@@ -5,6 +5,8 @@
 // screen; both are deleted by DestroyEngine, at shutdown and around a device
 // reset.
 #include <functional>
+#include <string>
+#include <string_view>
 
 class CGameState;
 namespace shell {
@@ -38,8 +40,20 @@ int LastCreateWorldResult();
 // Waits for a loading thread that has ended or is ending (shutdown, tests).
 void JoinLoadingThread();
 // A world that could not be made on a working device ends the program: a
-// message box, then an orderly close.
+// message box, then an orderly close that ends with kExitStartFailed.
 void ReportWorldCreationFailure();
+
+// The exit code of a run whose start failed (the engine or the world could
+// not be made).
+inline constexpr int kExitStartFailed = 1;
+// Notes that the start failed and why, in one log line; only the first
+// reason counts. The run then ends with kExitStartFailed.
+void NoteStartFailure(std::string_view reason);
+[[nodiscard]] bool StartFailed();
+// The first reason noted; empty while the start has not failed.
+std::string StartFailureReason();
+// Forgets a failure (tests).
+void ClearStartFailure();
 
 // The two halves of the device-reset rebuild.
 void TearDownForReset(CGameState* gameState);

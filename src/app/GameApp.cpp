@@ -8,6 +8,7 @@
 #include "app/GameState.h"
 #include "core/InstalledProducts.h"
 #include "app/MainFrame.h"
+#include "app/SettingsFile.h"
 #include "text/MessageBuffers.h"
 #include "core/Random.h"
 #include "core/SingletonTable.h"
@@ -272,13 +273,20 @@ int CGameApp::InitInstance() {
         return 0;
     }
 
+    {
+        const CSettingsFile settings = settingsFolder.empty() ? CSettingsFile() : CSettingsFile(settingsFolder);
+        (void)ReportSettingsFile(settings.GetPath());
+    }
     versionInfo = new CVersionInfo(nullptr);
     DetectCpuFeatures();
     SetMessageSceneSuspender(&g_sceneSuspender);
 
     mainFrame = new CMainFrame();
     mainFrame->settingsFolder = settingsFolder;
-    if (!mainFrame->Create(GetTitle())) return 0;
+    if (!mainFrame->Create(GetTitle())) {
+        NoteStartFailure("the main window could not be made");
+        return 0;
+    }
     singleInstance->SetWindowProperty(mainFrame->GetWindow());
     StoreScreenSize();
     if (!CreateMainDialog()) return 0;
@@ -304,7 +312,10 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
         else
             shell::PostQuitMessage(0);
     };
-    const auto result = [this](int code) { return gameFileFailed ? kExitGameFileFailed : code; };
+    const auto result = [this](int code) {
+        if (StartFailed()) return kExitStartFailed;
+        return gameFileFailed ? kExitGameFileFailed : code;
+    };
     // A limit of 0 runs no frame: the game file is neither opened nor saved,
     // and the loop only ends in order.
     bool openPending = !openPath.empty() && maxFrames != 0;

@@ -66,8 +66,9 @@ public:
 
     // 1: go on; 0: stop (ExitInstance must still run).
     int InitInstance();
-    // The main loop; returns ExitInstance's result, or kExitGameFileFailed
-    // when the game file could not be opened or the game not saved.
+    // The main loop; returns ExitInstance's result, kExitStartFailed when
+    // the world could not be built, or kExitGameFileFailed when the game
+    // file could not be opened or the game not saved.
     // maxFrames >= 0 ends the loop after that many frames (headless runs),
     // calling onLastFrame first; 0 runs no frame at all (onLastFrame is
     // still called, and the game file is neither opened nor saved). With openPath set, the file is opened as

@@ -1,7 +1,9 @@
 #include "app/GameFiles.h"
 
+#include "core/DataFolders.h"
 #include "core/GameInfo.h"
 #include "core/SingletonTable.h"
+#include "platform/os/Log.h"
 #include "platform/os/Path.h"
 #include "save/NewGameList.h"
 #include "save/SaveLoad.h"
@@ -32,8 +34,24 @@ int FindFirstNewGame(std::string& path) {
     // A list of its own: the run's list belongs to the new-game window, and
     // only the first entry's path is wanted here.
     CNewGameList list;
-    if (!list.Scan(1) || list.GetEntryCount() == 0) return 0;
-    path = list.GetEntry(0).GetPath();
+    const bool found = list.Scan(1) && list.GetEntryCount() > 0;
+    const std::string taken = found ? list.GetEntry(0).GetPath() : std::string();
+    // The list leaves out what it cannot read: each new-game file the folder
+    // holds before the one taken was refused, and is named.
+    std::string folder;
+    std::vector<os::FindEntry> onDisk;
+    if (GetNewGameFolder(folder)) (void)os::FindFiles(os::JoinPath(folder, "*.kvd"), onDisk);
+    bool refused = false;
+    for (const os::FindEntry& entry : onDisk) {
+        if (found && entry.name == os::FileNamePart(taken)) break;
+        refused = true;
+        KV_LOG_WARN("newgame", "new game %s %s; it is skipped", os::JoinPath(folder, entry.name).c_str(),
+            entry.isDirectory ? "is a folder, not a file"
+                              : "cannot be read as a new game: it is damaged or of another kind");
+    }
+    if (!found) return 0;
+    if (refused) KV_LOG_WARN("newgame", "the first new game was refused; %s is opened instead", taken.c_str());
+    path = taken;
     return 1;
 }
 

@@ -11,7 +11,9 @@
 std::string CommandLinePath(std::string_view path);
 
 // The path of the first entry of the new-game list (the install data's
-// new-game folder); 0 when the list is empty.
+// new-game folder); 0 when the list is empty. Each file of the folder that
+// comes before it and could not be read is named in the log, and then which
+// file is taken instead.
 [[nodiscard]] int FindFirstNewGame(std::string& path);
 
 // Loads a saved game or new-game file into the world (which must be built)

@@ -1,6 +1,9 @@
 #include "app/SettingsFile.h"
 
+#include "platform/os/FileBytes.h"
+#include "platform/os/Log.h"
 #include "platform/os/Path.h"
+#include "platform/os/ProfileFile.h"
 
 #include <algorithm>
 #include <string>
@@ -14,6 +17,42 @@ bool ValidIndex(int index) { return index >= 0 && index < kSettingsSectionCount;
 
 const char* GetSettingsSectionName(int index) {
     return ValidIndex(index) ? SettingsSections[static_cast<std::size_t>(index)] : kSettingsErrorSection;
+}
+
+SettingsFileState CheckSettingsFile(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    switch (os::ReadRegularFile(path, os::kMaxProfileFileBytes, bytes)) {
+    case os::FileReadResult::Ok: break;
+    case os::FileReadResult::NotFound: return SettingsFileState::Missing;
+    default: return SettingsFileState::Unreadable;
+    }
+    if (bytes.empty()) return SettingsFileState::Empty;
+    // Every line the program writes ends with a line end.
+    return bytes.back() == '\n' || bytes.back() == '\r' ? SettingsFileState::Ok : SettingsFileState::CutInALine;
+}
+
+SettingsFileState ReportSettingsFile(const std::string& path) {
+    const SettingsFileState state = CheckSettingsFile(path);
+    switch (state) {
+    case SettingsFileState::Ok: break;
+    case SettingsFileState::Missing:
+        KV_LOG_INFO("settings", "settings file %s not found; the settings start from their defaults", path.c_str());
+        break;
+    case SettingsFileState::Empty:
+        KV_LOG_WARN("settings", "settings file %s is empty; the settings start from their defaults", path.c_str());
+        break;
+    case SettingsFileState::Unreadable:
+        KV_LOG_WARN("settings",
+            "settings file %s cannot be read (not a regular file, too large or not readable); the settings start "
+            "from their defaults and are not kept",
+            path.c_str());
+        break;
+    case SettingsFileState::CutInALine:
+        KV_LOG_WARN("settings", "settings file %s ends inside a line: it may be cut short; what it holds is used",
+            path.c_str());
+        break;
+    }
+    return state;
 }
 
 CSettingsFile::CSettingsFile() { m_profile.SetProfileName(kSettingsProfileName); }

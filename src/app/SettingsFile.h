@@ -40,6 +40,19 @@ inline constexpr std::array<const char*, kSettingsSectionCount> SettingsSections
 };
 inline constexpr const char* kSettingsErrorSection = "--ERROR SECTION--";
 
+// How the settings file reads at start-up, for the log.
+enum class SettingsFileState {
+    Ok,
+    Missing,    // not there: the settings start from their defaults
+    Empty,      // no bytes: the same
+    Unreadable, // a folder, pipe or device, too large, or not readable
+    CutInALine, // its last line has no end: the file may be cut short
+};
+[[nodiscard]] SettingsFileState CheckSettingsFile(const std::string& path);
+// Names the settings file in the log when it is missing, empty, cut or
+// cannot be read (once, at start-up); returns its state.
+SettingsFileState ReportSettingsFile(const std::string& path);
+
 // The section name of an index; "--ERROR SECTION--" outside 0-7.
 const char* GetSettingsSectionName(int index);
 

@@ -7,6 +7,7 @@
 #include "text/StringResources.h"
 #include "gfx/RenderStateBlock.h"
 #include "platform/os/FileBytes.h"
+#include "platform/os/Log.h"
 #include "platform/os/Path.h"
 #include "platform/shell/MessageBox.h"
 #include "core/OptionTable.h"
@@ -387,6 +388,14 @@ gpu::Result LoadTexture(std::string_view path, gpu::Format format, gpu::TextureP
     const CD3DDevice* d3d = SingletonTable.d3dDevice;
     if (!d3d) return gpu::kErrInvalidCall;
     return d3d->LoadTexture(path, format, out, info, palette);
+}
+
+void ReportTextureNotLoaded(const char* area, const char* what, std::string_view path, gpu::Result result) {
+    if (gpu::Succeeded(result) || result == gpu::kErrInvalidCall) return;
+    const char* why = result == gpu::kErrFileNotFound ? "not found (or not a regular file)"
+        : result == gpu::kErrInvalidData              ? "is damaged or too large"
+                                                      : "cannot be loaded";
+    KV_LOG_WARN(area, "%s %.*s %s", what, int(path.size()), path.data(), why);
 }
 
 std::string DdsSiblingPath(std::string_view path) {

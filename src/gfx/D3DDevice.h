@@ -151,6 +151,11 @@ private:
 gpu::Result LoadTexture(std::string_view path, gpu::Format format, gpu::TexturePtr& out, gpux::ImageInfo* info,
     std::vector<uint32_t>* palette);
 
+// Names in the log a texture file that did not load and why (missing or not
+// a regular file, damaged or too large); `what` says what the picture is for
+// ("loading picture"). Nothing is said when there is no device to load it.
+void ReportTextureNotLoaded(const char* area, const char* what, std::string_view path, gpu::Result result);
+
 // The whole of an image file at a resolved path: a regular file within the
 // texture loader's size limit (kErrFileNotFound when missing or not a
 // regular file, kErrInvalidData when too large or unreadable).

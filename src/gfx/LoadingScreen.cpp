@@ -84,6 +84,7 @@ int CLoadingScreen::Load() {
         const gpu::Result result =
             d3d ? d3d->LoadTexture(kImagePaths[size_t(i)], format, texture, nullptr, nullptr) : gpu::kErrInvalidCall;
         if (gpu::Failed(result) || !texture) {
+            ReportTextureNotLoaded("loading", "loading picture", kImagePaths[size_t(i)], result);
             ReleaseImages();
             return 0;
         }

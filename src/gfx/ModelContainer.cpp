@@ -159,12 +159,11 @@ constexpr const char* kLogArea = "model";
 // The file's bytes with the model data in them, or the reader's error.
 gpu::Result ReadModelFile(std::string_view path, std::vector<uint8_t>& file, std::span<const uint8_t>& model) {
     std::string native;
-    if (!ResolveGameFile(path, native)) return gpu::kErrInvalidCall;
-    const os::FileReadResult read = os::ReadRegularFile(native, gpux::kMaxModelFileBytes, file);
-    if (read == os::FileReadResult::TooLarge) {
-        KV_LOG_WARN(kLogArea, "model file %.*s: %s", int(path.size()), path.data(), os::DescribeFileRead(read));
-        return gpu::kErrOutOfMemory;
-    }
+    os::FileReadResult read = os::FileReadResult::NotFound;
+    if (ResolveGameFile(path, native)) read = os::ReadRegularFile(native, gpux::kMaxModelFileBytes, file);
+    if (read != os::FileReadResult::Ok)
+        KV_LOG_WARN(kLogArea, "model file %.*s %s", int(path.size()), path.data(), os::DescribeFileRead(read));
+    if (read == os::FileReadResult::TooLarge) return gpu::kErrOutOfMemory;
     if (read != os::FileReadResult::Ok) return gpu::kErrInvalidCall;
     if (!ModelDataOfFile(file, model)) {
         KV_LOG_WARN(kLogArea, "model file %.*s: damaged container", int(path.size()), path.data());

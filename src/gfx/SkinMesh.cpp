@@ -6,6 +6,7 @@
 #include "gfx/ModelContainer.h"
 #include "gfx/TextureCache.h"
 #include "platform/os/FileBytes.h"
+#include "platform/os/Log.h"
 #include "platform/os/Path.h"
 
 #include <algorithm>
@@ -144,6 +145,10 @@ gpu::Result CSkinMesh::LoadByName(std::string_view baseName, float scale) {
         std::string native;
         if (ResolveGameFile(path, native) && os::FileExists(native)) return Load(path, scale);
     }
+    static_assert(std::size(kModelFileExtensions) == 2, "the line below names both files");
+    const std::string base(baseName);
+    KV_LOG_WARN("model", "model file %s.%s or %s.%s not found", base.c_str(), kModelFileExtensions[0], base.c_str(),
+        kModelFileExtensions[1]);
     return gpu::kErrInvalidCall;
 }
 
@@ -174,10 +179,15 @@ gpu::Result CSkinMesh::LoadParts(std::string_view path, float scale) {
 
     std::string native;
     std::vector<uint8_t> bytes;
-    if (!ResolveGameFile(kSkinMeshEffectPath, native) ||
-        os::ReadRegularFile(native, kMaxEffectFileBytes, bytes) != os::FileReadResult::Ok)
+    os::FileReadResult read = os::FileReadResult::NotFound;
+    if (ResolveGameFile(kSkinMeshEffectPath, native)) read = os::ReadRegularFile(native, kMaxEffectFileBytes, bytes);
+    if (read != os::FileReadResult::Ok) {
+        KV_LOG_WARN("model", "skinning effect %s %s", kSkinMeshEffectPath, os::DescribeFileRead(read));
         return gpu::kErrInvalidCall;
-    return gpux::CreateEffect(*device, bytes, effect);
+    }
+    const gpu::Result created = gpux::CreateEffect(*device, bytes, effect);
+    if (gpu::Failed(created)) KV_LOG_WARN("model", "skinning effect %s is empty or damaged", kSkinMeshEffectPath);
+    return created;
 }
 
 gpu::Result CSkinMesh::SetUpBoneMatrices(gpux::Frame* frame) {

@@ -340,6 +340,10 @@ CSaveLoad::~CSaveLoad() { TraceLifecycle("-CSaveLoad"); }
 
 int CSaveLoad::Init(shell::Window* mainWindow) {
     if (!mainWindow) return 0;
+    // What saves killed before their move left in the user data folder (the
+    // work file's and the headless run's folder) goes at every start.
+    std::string dataFolder;
+    if (GetUserDataFolder(dataFolder)) (void)RemoveStaleSaveTempFiles(dataFolder);
     const CSettingsFile settings = OpenSettingsFile(settingsFolder);
     std::string folder = settings.Read(kSettingsSaveLoadDir);
     const std::string file = settings.Read(kSettingsSaveLoadFile);

@@ -181,8 +181,8 @@ bool IsSaveTempName(std::string_view name);
 // Removes the temporary files that saves killed before their move left in
 // the folder: names of MakeSaveTempName's form only, regular files of this
 // user that no running save holds. Returns the number removed. Runs when the
-// controller is set up (the remembered folder) and before every save (the
-// target's folder).
+// controller is set up at every start (the user data folder and the
+// remembered folder) and before every save (the target's folder).
 int RemoveStaleSaveTempFiles(std::string_view folder);
 
 // LoadFile without a failure box (new-game files).

@@ -100,7 +100,8 @@ CAmbientObjectManager::CAmbientObjectManager() {
     TraceLifecycle("+CAmbientObjectManager");
     CAmbientObjectManager::Reset();
     if (const CD3DDevice* d3d = SingletonTable.d3dDevice)
-        (void)LoadTexture(kStarTexture, d3d->GetTextureFormat(), starTexture_, nullptr, nullptr);
+        ReportTextureNotLoaded("ambient", "star texture", kStarTexture,
+            LoadTexture(kStarTexture, d3d->GetTextureFormat(), starTexture_, nullptr, nullptr));
 }
 
 CAmbientObjectManager::~CAmbientObjectManager() {

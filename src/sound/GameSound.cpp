@@ -3,6 +3,7 @@
 #include "core/DataFolders.h"
 #include "core/LifecycleTrace.h"
 #include "platform/os/Log.h"
+#include "platform/os/Path.h"
 #include "sound/WaveBank.h"
 
 #include <string>
@@ -19,7 +20,11 @@ int CGameSound::Start(shell::Window* window) {
     std::string bank;
     if (GetInstallDataFolder(0, bank)) {
         bank += kWaveBankFileName;
-        if (!FileExists(bank)) bank.clear();
+        if (!FileExists(bank)) {
+            KV_LOG_WARN("sound", "sound bank %s %s; the sounds come from their own files", bank.c_str(),
+                os::DirectoryExists(bank) ? "is a folder, not a file" : "not found");
+            bank.clear();
+        }
     }
     const int started = Init(window, bank);
     if (started) {

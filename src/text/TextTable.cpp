@@ -1,5 +1,6 @@
 #include "text/TextTable.h"
 
+#include "platform/os/FileBytes.h"
 #include "platform/os/Path.h"
 
 #include <cerrno>
@@ -8,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -36,8 +39,15 @@ int CTextTable::Load(const char* path) {
     if (!path) return 0;
     std::string native;
     if (!os::ResolvePath(path, native)) return 0;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(native.c_str(), "r"));
-    if (!file) return 0;
+    // Only a regular file is read, and the open never waits (a pipe in its
+    // place is refused).
+    int fd = -1;
+    if (os::OpenRegularFile(native, fd) != os::FileReadResult::Ok) return 0;
+    std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "r"));
+    if (!file) {
+        ::close(fd);
+        return 0;
+    }
 
     char buffer[kLineBufferSize];
     while (m_lines.size() < static_cast<std::size_t>(INT32_MAX) &&

@@ -198,8 +198,11 @@ void CRoadTraffic::LoadTextures() {
     for (std::size_t i = 0; i < spriteTextures.size(); ++i) {
         gpu::TexturePtr texture;
         // A sheet that does not load stays empty and is not drawn.
-        if (gpu::Succeeded(::LoadTexture(kSpriteSheets[i], format, texture, nullptr, nullptr)))
+        const gpu::Result result = ::LoadTexture(kSpriteSheets[i], format, texture, nullptr, nullptr);
+        if (gpu::Succeeded(result))
             spriteTextures[i] = std::move(texture);
+        else
+            ReportTextureNotLoaded("roadtraffic", "road vehicle picture", kSpriteSheets[i], result);
     }
 }
 

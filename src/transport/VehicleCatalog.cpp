@@ -163,20 +163,24 @@ std::string EntryKey(int number) {
     std::snprintf(key, sizeof key, "#%04d", number);
     return key;
 }
-// Reads "#%04d" for first + i, i = 0 … count − 1, into a table.
-void ReadNames(const std::map<std::string, std::string>& entries, int first, int count, const std::string& file,
+// Reads "#%04d" for first + i, i = 0 … count − 1, into a table; returns how
+// many of them the file lacks (each reads "ERR").
+int ReadNames(const std::map<std::string, std::string>& entries, int first, int count, const std::string& file,
     const char* what, std::vector<std::u16string>& out) {
     if (count > kMaxNameEntries) {
         KV_LOG_WARN(kLogArea, "name file %s: %d %s names, only %d read", file.c_str(), count, what, kMaxNameEntries);
         count = kMaxNameEntries;
     }
     out.clear();
+    int missing = 0;
     for (int i = 0; i < count; ++i) {
         const std::string* value = FindEntry(entries, EntryKey(first + i).c_str());
+        if (!value) ++missing;
         std::u16string name = os::Utf8ToUtf16(value ? *value : std::string(kMissingName));
         if (name.size() >= os::kProfileBufferChars) name.resize(os::kProfileBufferChars - 1);
         out.push_back(std::move(name));
     }
+    return missing;
 }
 
 // Step 1 and 2 of adding a catalogue record: the vehicle record it becomes.
@@ -335,10 +339,19 @@ int CVehicleCatalog::LoadNameFile(int language, std::string_view file) {
         return 1;
     }
     const NameFileEntries entries = ReadNameFileEntries(doc);
-    ReadNames(entries.company, 0, EntryInt(entries.company, "SYSTEM"), name, "company", c_.CompanyNames[l]);
-    ReadNames(entries.company, kFirstUserCompany, EntryInt(entries.company, "USER"), name, "user company",
+    int missing =
+        ReadNames(entries.company, 0, EntryInt(entries.company, "SYSTEM"), name, "company", c_.CompanyNames[l]);
+    missing += ReadNames(entries.company, kFirstUserCompany, EntryInt(entries.company, "USER"), name, "user company",
         c_.UserCompanyNames[l]);
-    ReadNames(entries.type, 0, EntryInt(entries.type, "DATA"), name, "train type", c_.TypeNames[l]);
+    missing += ReadNames(entries.type, 0, EntryInt(entries.type, "DATA"), name, "train type", c_.TypeNames[l]);
+    // A file cut short loses its last names, or a whole section with its
+    // count.
+    if (c_.CompanyNames[l].empty() || c_.TypeNames[l].empty())
+        KV_LOG_WARN(kLogArea, "vehicle name file %s gives no %s names: it is empty or cut short", name.c_str(),
+            c_.CompanyNames[l].empty() ? "company" : "train type");
+    else if (missing > 0)
+        KV_LOG_WARN(kLogArea, "vehicle name file %s lacks %d of the names it counts: it is cut short or damaged",
+            name.c_str(), missing);
     return 1;
 }
 
@@ -394,13 +407,31 @@ int CVehicleCatalog::LoadUserVehicles(std::string_view folder) {
         std::string file;
         if (!os::ResolveRelative(os::JoinPath(native, entry.name), kUserVehicleFile, file)) continue;
         std::vector<uint8_t> bytes;
-        if (os::ReadRegularFile(file, kMaxUserVehicleFileBytes, bytes) != os::FileReadResult::Ok) continue;
+        const os::FileReadResult read = os::ReadRegularFile(file, kMaxUserVehicleFileBytes, bytes);
+        if (read != os::FileReadResult::Ok) {
+            KV_LOG_WARN(
+                kLogArea, "user vehicle file %s %s; the vehicle is left out", file.c_str(), os::DescribeFileRead(read));
+            continue;
+        }
         auto record = std::make_unique<VehicleRecord>();
-        if (ParseUserVehicleFile(bytes, *record) != UserVehicleFileStatus::Ok) continue;
-        if (!SameFolderName(FieldText(record->Folder), name)) continue;
+        const UserVehicleFileStatus parsed = ParseUserVehicleFile(bytes, *record);
+        if (parsed != UserVehicleFileStatus::Ok) {
+            KV_LOG_WARN(kLogArea, "user vehicle file %s %s; the vehicle is left out", file.c_str(),
+                parsed == UserVehicleFileStatus::Short ? "is cut short" : "is not a user vehicle file");
+            continue;
+        }
+        if (!SameFolderName(FieldText(record->Folder), name)) {
+            KV_LOG_WARN(kLogArea, "user vehicle file %s names another folder; the vehicle is left out", file.c_str());
+            continue;
+        }
         const int32_t id = record->VehicleId;
         // An id outside the range would count as free however often it came.
-        if (!VehicleIdPool::InRange(id) || !c_.IdPool->IsFree(id)) continue;
+        if (!VehicleIdPool::InRange(id) || !c_.IdPool->IsFree(id)) {
+            KV_LOG_WARN(kLogArea,
+                "user vehicle file %s: vehicle id %d is out of range or taken; the vehicle is left out", file.c_str(),
+                int(id));
+            continue;
+        }
         const RecordRefusal refusal = CheckVehicleRecord(*record, kVehiclePartSlots);
         if (refusal != RecordRefusal::None) {
             KV_LOG_WARN(

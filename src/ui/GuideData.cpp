@@ -124,6 +124,9 @@ int LoadGuideData(const std::string& path) {
         KV_LOG_WARN("guide", "%s %s; the guide markers stay as they are", path.c_str(), why);
         return 0;
     }
+    if (bytes.size() < kGuideFileSize)
+        KV_LOG_WARN("guide", "%s is cut short (%zu of %zu bytes); the markers past its end read as none", path.c_str(),
+            bytes.size(), kGuideFileSize);
     GuideDataTable = *loaded;
     return 1;
 }

@@ -65,6 +65,9 @@ int LoadItemData(const std::string& path) {
         KV_LOG_WARN("items", "%s %s; the screen items stay as they are", path.c_str(), why);
         return 0;
     }
+    if (bytes.size() < kItemFileSize)
+        KV_LOG_WARN("items", "%s is cut short (%zu of %zu bytes); the items past its end keep their values",
+            path.c_str(), bytes.size(), kItemFileSize);
     ItemDataTable = *loaded;
     return 1;
 }

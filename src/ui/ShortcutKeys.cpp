@@ -253,6 +253,9 @@ int LoadShortcutKeys(const std::string& path) {
         KV_LOG_WARN("shortcuts", "%s %s; the shortcut keys stay as they are", path.c_str(), why);
         return 0;
     }
+    if (bytes.size() < kShortcutFileSize)
+        KV_LOG_WARN("shortcuts", "%s is cut short (%zu of %zu bytes); the commands past its end keep their keys",
+            path.c_str(), bytes.size(), kShortcutFileSize);
     ShortcutKeyTable = loaded;
     return 1;
 }

@@ -92,8 +92,11 @@ float CloudAngleOffset() {
 CCloudLayer::CCloudLayer() {
     for (std::size_t kind = 0; kind < textures_.size(); ++kind) {
         gpu::TexturePtr texture;
-        if (gpu::Succeeded(LoadTexture(kCloudTextures[kind], LandTextureFormat(), texture, nullptr, nullptr)))
+        const gpu::Result result = LoadTexture(kCloudTextures[kind], LandTextureFormat(), texture, nullptr, nullptr);
+        if (gpu::Succeeded(result))
             textures_[kind] = std::move(texture);
+        else
+            ReportTextureNotLoaded("cloud", "cloud texture", kCloudTextures[kind], result);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/os/Log.h"
 #include "platform/os/Path.h"
 
+#include <algorithm>
 #include <string>
 
 void CCoastlineTable::Clear() {
@@ -98,6 +99,16 @@ int CCoastlineTable::Load(std::string_view path) {
         return 0;
     }
     LoadFromBytes(bytes);
+    // A whole table holds shapes of cells split by either diagonal, the
+    // second diagonal's keys last; a file cut at a record boundary loses
+    // them first. Such a file is still taken: its cells draw without shore.
+    const bool secondDiagonal = std::any_of(records_.begin(), records_.end(),
+        [](const CoastlineRecord& record) { return record.key >= kCoastlineDiagonalOffset; });
+    if (!secondDiagonal)
+        KV_LOG_WARN("land",
+            "coastline file %.*s holds no shape of cells split by the second diagonal (%d records): it is cut "
+            "short or damaged",
+            pathLength, path.data(), int(records_.size()));
     return 1;
 }
 

@@ -603,8 +603,11 @@ gpu::Texture* CLand::GetLandTexture(uint32_t number) {
         char path[48];
         std::snprintf(path, sizeof path, kCoastTexturePattern, int(number));
         gpu::TexturePtr texture;
-        if (gpu::Succeeded(LoadTexture(path, LandTextureFormat(), texture, nullptr, nullptr)))
+        const gpu::Result result = LoadTexture(path, LandTextureFormat(), texture, nullptr, nullptr);
+        if (gpu::Succeeded(result))
             slot = std::move(texture);
+        else
+            ReportTextureNotLoaded("land", "coast texture", path, result);
     }
     return slot.get();
 }

@@ -37,10 +37,7 @@ int WrapVariant(int variant) { return ((variant % 4) + 4) % 4; }
 // Each picture is loaded once, so a file the game cannot use is reported
 // once; the structures it draws stay undrawn.
 void ReportUnusableTexture(const std::string& path, gpu::Result result) {
-    if (result == gpu::kErrFileNotFound)
-        KV_LOG_WARN("structure", "structure texture %s not found (or not a regular file)", path.c_str());
-    else if (result == gpu::kErrInvalidData)
-        KV_LOG_WARN("structure", "structure texture %s is damaged or too large", path.c_str());
+    ReportTextureNotLoaded("structure", "structure texture", path, result);
 }
 
 // A picture whose name gives it a palette group becomes a palette texture

@@ -13,6 +13,9 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -59,6 +62,57 @@ TEST_F(GameAppTest, ZeroFramesEndInOrderWithNothingPresented) {
     EXPECT_EQ(app_->framesRun, 0);
     EXPECT_EQ(app_->gameFileFailed, 0);
     EXPECT_EQ(app_->gameState, nullptr);
+}
+
+// A world that cannot be built (the vehicle catalogue is gone or is not a
+// file) ends the run in order, before its last frame, with the start
+// failure's code and one reason noted.
+TEST_F(GameAppTest, AWorldThatCannotBeBuiltEndsTheRunWithTheStartFailureCode) {
+    const std::string catalogue = tmp_.File("Train/TrainData.dat");
+    const struct {
+        const char* damage;
+        std::function<void()> apply;
+    } cases[] = {
+        {"removed", [&] { std::filesystem::remove(catalogue); }},
+        {"empty", [&] { ASSERT_TRUE(kvtest::WriteFile(catalogue, std::string_view())); }},
+        {"folder",
+            [&] {
+                std::filesystem::remove(catalogue);
+                std::filesystem::create_directory(catalogue);
+            }},
+        {"pipe",
+            [&] {
+                std::filesystem::remove(catalogue);
+                ASSERT_EQ(::mkfifo(catalogue.c_str(), 0600), 0);
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        std::filesystem::remove_all(catalogue);
+        kvtest::InstallSmallCatalogue(root_);
+        c.apply();
+        ClearStartFailure();
+        app_ = MakeApp();
+        ASSERT_EQ(app_->InitInstance(), 1); // the world is built behind the loading screen
+        EXPECT_EQ(app_->Run(30), kExitStartFailed);
+        EXPECT_LT(app_->framesRun, 30); // ended before its last frame
+        EXPECT_EQ(app_->gameState, nullptr);
+        EXPECT_EQ(StartFailureReason(), "the world could not be built: the vehicle catalogue could not be read");
+        shell::ResetHeadlessShell();
+        shell::SetHeadlessDesktop(640, 400, 32);
+    }
+}
+
+TEST(StartFailure, KeepsTheFirstReasonUntilCleared) {
+    ClearStartFailure();
+    EXPECT_FALSE(StartFailed());
+    NoteStartFailure("the graphics device could not be made");
+    NoteStartFailure("a later reason");
+    EXPECT_TRUE(StartFailed());
+    EXPECT_EQ(StartFailureReason(), "the graphics device could not be made");
+    ClearStartFailure();
+    EXPECT_FALSE(StartFailed());
+    EXPECT_EQ(StartFailureReason(), "");
 }
 
 TEST_F(GameAppTest, SecondStartRaisesTheFirstWindowAndEnds) {

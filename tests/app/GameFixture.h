@@ -100,12 +100,14 @@ protected:
             trace_.emplace_back(e);
         });
         SetTestLoadingHook({});
+        ClearStartFailure();
     }
     void TearDown() override {
         SetLifecycleRecorder(nullptr);
         SetLoadingStepHook({});
         JoinLoadingThread();
         SetLoadingFlag(0);
+        ClearStartFailure();
         installed_.reset();
         shell::ResetHeadlessShell();
         gpu::Adapter::Get().ResetTestControls();

@@ -20,6 +20,29 @@ protected:
     SettingsFileTest() : OneFileTest("set", "Kelvoria.ini") {}
 };
 
+// How the settings file reads at start-up: each state it is named in the
+// log for, and the whole file that is not.
+TEST(SettingsFileState, TellsEachDamageFromAWholeFile) {
+    kvtest::TempFolder folder("settingsstate");
+    ASSERT_TRUE(kvtest::WriteFile(folder.File("whole.ini"), "[WINDOW]\nPosX=0\n"));
+    ASSERT_TRUE(kvtest::WriteFile(folder.File("empty.ini"), ""));
+    ASSERT_TRUE(kvtest::WriteFile(folder.File("cut.ini"), "[WINDOW]\nPo"));
+    fs::create_directory(folder.File("folder.ini"));
+    ASSERT_EQ(::mkfifo(folder.File("pipe.ini").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        SettingsFileState state;
+    } cases[] = {
+        {"whole.ini", SettingsFileState::Ok},
+        {"missing.ini", SettingsFileState::Missing},
+        {"empty.ini", SettingsFileState::Empty},
+        {"cut.ini", SettingsFileState::CutInALine},
+        {"folder.ini", SettingsFileState::Unreadable},
+        {"pipe.ini", SettingsFileState::Unreadable},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReportSettingsFile(folder.File(c.name)), c.state) << c.name;
+}
+
 TEST(SettingsFileSections, NamesByIndex) {
     const char* expected[] = {"WINDOW", "CAPTURE COMMON", "CAPTURE PRINT", "CAPTURE MOVIE", "CAPTURE PHOTO",
         "SAVE LOAD", "FONT", "RENDERTEX"};

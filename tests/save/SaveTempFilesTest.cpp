@@ -4,6 +4,7 @@
 #include "SaveLoadTestSupport.h"
 
 #include "app/SettingsFile.h"
+#include "core/InstalledGame.h"
 #include "platform/os/Path.h"
 
 #include <fcntl.h>
@@ -133,6 +134,27 @@ TEST_F(SaveWorld, SettingUpTheControllerCleansTheRememberedFolder) {
     ASSERT_EQ(saveLoad_->Init(window.get()), 1);
     EXPECT_TRUE(TempFilesIn(saves).empty());
     EXPECT_TRUE(fs::exists(saves + "/SaveData.kvd"));
+}
+
+TEST_F(SaveWorld, SettingUpTheControllerCleansTheUserDataFolder) {
+    // An installed game whose user data folder holds what a killed save
+    // left, a save, and a locked temporary file of a save still running.
+    const std::string root = tmp_.File("game");
+    const std::string data = root + "/User/Data";
+    fs::create_directories(data);
+    const InstalledGame game(root);
+    constexpr const char* kRunningName = "fedcba9876543210fedcba98765432.10";
+    ASSERT_TRUE(WriteFile(data + "/" + kStaleName, std::string_view("left by a killed save")));
+    ASSERT_TRUE(WriteFile(data + "/" + kRunningName, std::string_view("a save being written")));
+    ASSERT_TRUE(WriteFile(data + "/headless.kvd", std::string_view("a save")));
+    const int held = ::open((data + "/" + kRunningName).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const auto window = MakeWindow();
+    ASSERT_EQ(saveLoad_->Init(window.get()), 1);
+    ::close(held);
+    EXPECT_EQ(TempFilesIn(data), std::vector<std::string>{kRunningName});
+    EXPECT_TRUE(fs::exists(data + "/headless.kvd"));
 }
 
 // A child saves and is killed at a different point each time: before, during

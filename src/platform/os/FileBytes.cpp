@@ -11,20 +11,40 @@
 
 namespace os {
 
-FileReadResult ReadRegularFile(std::string_view nativePath, uint64_t maxBytes, std::vector<uint8_t>& out) {
+FileReadResult OpenRegularFile(std::string_view nativePath, int& fd) {
+    fd = -1;
     const std::string path(nativePath);
-    // O_NONBLOCK: opening a pipe put where a file should be must not wait
-    // for a writer; the type is checked right after.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? FileReadResult::NotFound : FileReadResult::ReadError;
+    // The entry's kind is looked at before the open: opening a device can
+    // have effects of its own.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? FileReadResult::NotFound : FileReadResult::ReadError;
+    if (!S_ISREG(named.st_mode)) return FileReadResult::NotRegular;
+    // O_NONBLOCK: a pipe put in the file's place after the look must not
+    // wait for a writer; the kind is checked again on what was opened.
+    const int opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (opened < 0) return errno == ENOENT || errno == ENOTDIR ? FileReadResult::NotFound : FileReadResult::ReadError;
+    struct stat st {};
+    if (::fstat(opened, &st) != 0) {
+        ::close(opened);
+        return FileReadResult::ReadError;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(opened);
+        return FileReadResult::NotRegular;
+    }
+    fd = opened;
+    return FileReadResult::Ok;
+}
+
+FileReadResult ReadRegularFile(std::string_view nativePath, uint64_t maxBytes, std::vector<uint8_t>& out) {
+    int fd = -1;
+    const FileReadResult opened = OpenRegularFile(nativePath, fd);
+    if (opened != FileReadResult::Ok) return opened;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return FileReadResult::ReadError;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return FileReadResult::NotRegular;
     }
     if (st.st_size < 0 || uint64_t(st.st_size) > maxBytes) {
         ::close(fd);

@@ -21,6 +21,14 @@ enum class FileReadResult {
     ReadError,  // the system refused to open or read it
 };
 
+// Opens a file for reading without ever waiting: anything but a regular
+// file (links followed) is refused before it is opened for reading, and the
+// open itself does not block (O_NONBLOCK, O_NOCTTY), so a pipe, device or
+// socket put where a file should be can neither hold the program nor be
+// read. On Ok `fd` is a close-on-exec descriptor of the regular file; on any
+// other result it is -1. Every reader of outside files opens through here.
+[[nodiscard]] FileReadResult OpenRegularFile(std::string_view nativePath, int& fd);
+
 // Reads a regular file (links followed) whole into out. out changes only on
 // Ok. A file that shrinks while it is read is a ReadError.
 [[nodiscard]] FileReadResult ReadRegularFile(std::string_view nativePath, uint64_t maxBytes, std::vector<uint8_t>& out);

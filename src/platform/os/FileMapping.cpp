@@ -1,5 +1,6 @@
 #include "platform/os/FileMapping.h"
 
+#include "platform/os/FileBytes.h"
 #include "platform/os/Path.h"
 
 #include <cerrno>
@@ -121,11 +122,16 @@ bool RemoveAbandonedFile(std::string_view path) {
     return ::unlink(native.c_str()) == 0;
 }
 
-bool OpenFileForReading(std::string_view path, FileHandle& out) {
-    const int fd = OpenFile(path, O_RDONLY);
-    if (fd < 0) return false;
+bool OpenFileForReading(std::string_view path, FileHandle& out, FileReadResult* result) {
+    FileReadResult opened = FileReadResult::ReadError;
+    std::string native;
+    int fd = -1;
+    if (ResolvePath(path, native)) opened = OpenRegularFile(native, fd);
     FileHandle file(fd);
-    if (!IsRegularFile(fd) || !LockFile(fd, LOCK_SH)) return false;
+    // A file a writer holds cannot be read yet.
+    if (opened == FileReadResult::Ok && !LockFile(fd, LOCK_SH)) opened = FileReadResult::ReadError;
+    if (result) *result = opened;
+    if (opened != FileReadResult::Ok) return false;
     out = std::move(file);
     return true;
 }

@@ -16,6 +16,8 @@
 // way a file opened without sharing behaves: a file held by a reader cannot be
 // emptied under its view by one of our writers, and a file being written
 // cannot be opened for reading.
+#include "platform/os/FileBytes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -57,8 +59,11 @@ enum class CreateMode {
 // that another holder has open is refused and left as it is. `created` tells
 // whether the name was new (so a failed create can remove what it made).
 [[nodiscard]] bool CreateFileForWriting(std::string_view path, CreateMode mode, FileHandle& out, bool& created);
-// Opens an existing regular file read-only with a shared lock.
-[[nodiscard]] bool OpenFileForReading(std::string_view path, FileHandle& out);
+// Opens an existing regular file read-only with a shared lock, without ever
+// waiting (OpenRegularFile): anything but a regular file is refused before
+// it is read. `result` (optional) tells why a file was refused; a file that a
+// writer holds locked is a ReadError.
+[[nodiscard]] bool OpenFileForReading(std::string_view path, FileHandle& out, FileReadResult* result = nullptr);
 // An unnamed read-write file in the temporary folder, gone when its last
 // descriptor (file or mapping) closes.
 [[nodiscard]] bool CreateTemporaryFile(FileHandle& out);

@@ -1,6 +1,7 @@
 #include "platform/os/ProfileFile.h"
 #include "platform/os/AsciiText.h"
 
+#include "platform/os/FileBytes.h"
 #include "platform/os/Path.h"
 
 #include <cerrno>
@@ -16,7 +17,6 @@
 namespace os {
 namespace {
 
-constexpr std::uint64_t kMaxIniFileSize = 16u * 1024u * 1024u;
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::size_t npos = std::string_view::npos;
 
@@ -399,10 +399,12 @@ IniLoadResult LoadIniFile(std::string_view path, IniDocument& out) {
     out.Parse({});
     std::string native;
     if (!ResolvePath(path, native)) return IniLoadResult::Error;
-    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return (errno == ENOENT || errno == ENOTDIR) ? IniLoadResult::Missing : IniLoadResult::Error;
+    int fd = -1;
+    const FileReadResult opened = OpenRegularFile(native, fd);
+    if (opened == FileReadResult::NotFound) return IniLoadResult::Missing;
+    if (opened != FileReadResult::Ok) return IniLoadResult::Error;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kMaxIniFileSize) {
+    if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) > kMaxProfileFileBytes) {
         ::close(fd);
         return IniLoadResult::Error;
     }
@@ -417,7 +419,7 @@ IniLoadResult LoadIniFile(std::string_view path, IniDocument& out) {
         }
         if (n == 0) break;
         text.append(buf, static_cast<std::size_t>(n));
-        if (text.size() > kMaxIniFileSize) {
+        if (text.size() > kMaxProfileFileBytes) {
             ::close(fd);
             return IniLoadResult::Error;
         }

@@ -102,6 +102,9 @@ std::string_view UnquoteProfileValue(std::string_view raw);
 // 32-bit words they usually are ("0xFFFFFFFF" → −1).
 int ParseProfileInt(std::string_view value, int defaultValue);
 
+// The largest profile file read.
+inline constexpr std::uint64_t kMaxProfileFileBytes = 16u * 1024u * 1024u;
+
 enum class IniLoadResult { Ok, Missing, Error };
 // Reads a whole profile file. Missing: there is no such file (the document is
 // then empty). Error: the path is refused, it names a folder, it cannot be

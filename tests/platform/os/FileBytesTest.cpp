@@ -2,14 +2,23 @@
 #include "platform/os/FileBytes.h"
 
 #include "TestSupport.h"
+#include "platform/os/FileMapping.h"
+#include "platform/os/ProfileFile.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -47,6 +56,68 @@ TEST(FileBytes, ReadsOnlyRegularFilesWithinTheCap) {
         else
             EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3})) << c.name; // untouched
     }
+}
+
+// Every reader of outside files, given a pipe, a socket, a device, a folder
+// or a link to a pipe where a file should be: it refuses the entry at once,
+// never waiting for a writer, and reads nothing.
+TEST(FileBytes, EveryReaderRefusesWhatIsNotARegularFileWithoutWaiting) {
+    kvtest::TempFolder folder("nonregular");
+    ASSERT_EQ(::mkfifo(folder.File("pipe").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder.File("folder"));
+    std::filesystem::create_symlink(folder.File("pipe"), folder.File("link"));
+    std::filesystem::create_symlink("/dev/null", folder.File("device"));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = folder.File("socket");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    // Each reader says whether it refused the path.
+    const struct {
+        const char* reader;
+        std::function<bool(const std::string&)> refuses;
+    } readers[] = {
+        {"ReadRegularFile",
+            [](const std::string& path) {
+                std::vector<uint8_t> bytes;
+                return os::ReadRegularFile(path, 1u << 20, bytes) == os::FileReadResult::NotRegular;
+            }},
+        {"OpenRegularFile",
+            [](const std::string& path) {
+                int fd = 0;
+                return os::OpenRegularFile(path, fd) == os::FileReadResult::NotRegular && fd == -1;
+            }},
+        {"OpenFileForReading",
+            [](const std::string& path) {
+                os::FileHandle file;
+                os::FileReadResult why = os::FileReadResult::Ok;
+                return !os::OpenFileForReading(path, file, &why) && why == os::FileReadResult::NotRegular &&
+                    !file.IsValid();
+            }},
+        {"LoadIniFile",
+            [](const std::string& path) {
+                os::IniDocument doc;
+                return os::LoadIniFile(path, doc) == os::IniLoadResult::Error;
+            }},
+    };
+    for (const char* entry : {"pipe", "link", "socket", "device", "folder"}) {
+        for (const auto& r : readers) {
+            const std::string path = folder.File(entry);
+            auto refused = std::async(std::launch::async, r.refuses, path);
+            if (refused.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+                // A reader waits for a writer: give it one so the test ends.
+                const int writer = ::open(folder.File("pipe").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (writer >= 0) ::close(writer);
+                ADD_FAILURE() << r.reader << " waits on " << entry;
+            }
+            EXPECT_TRUE(refused.get()) << r.reader << " " << entry;
+        }
+    }
+    ::close(listener);
 }
 
 // The safe replace: a new file takes the target's place whole, or nothing
