@@ -14,10 +14,13 @@
 // its last frame ("headless.bmp") in the user's Photo folder and the game
 // ("headless.kvd") in the user's data folder.
 //
-// A screenshot named with --screenshot that is not written (nothing was
-// presented, the file cannot be written) ends the run with
-// kExitScreenshotFailed; the headless run's own picture is reported when it
-// fails but does not change the exit code.
+// A run closed before its last frame (a close signal, the window's close
+// box) still writes the frame it presented last. A screenshot named with
+// --screenshot that is not written (nothing was presented, the file cannot
+// be written) ends the run with kExitOutputFailed and the reason; the
+// headless run's own picture is reported when it fails but does not change
+// the exit code. An --audio-wav file that cannot be made ends the run before
+// its first frame, with the reason and kExitOutputFailed.
 #include "core/DataFolders.h"
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
@@ -41,8 +44,6 @@ namespace {
 constexpr const char* kHeadlessScreenshotName = "headless.bmp";
 constexpr const char* kHeadlessSaveName = "headless.kvd";
 constexpr long long kHeadlessFrames = 300;
-// The exit code of a run whose named screenshot was not written.
-constexpr int kExitScreenshotFailed = 1;
 
 } // namespace
 
@@ -72,7 +73,14 @@ int main(int argc, char** argv) {
             options.headless = true;
         }
     }
-    if (!options.audioWavPath.empty()) audio::SetWavCapturePath(options.audioWavPath);
+    if (!options.audioWavPath.empty()) {
+        std::string message;
+        if (const int code = CheckOutputFiles(options, message)) {
+            std::fprintf(stderr, "%s\n", message.c_str());
+            return code;
+        }
+        audio::SetWavCapturePath(options.audioWavPath);
+    }
     // No one sees a headless run's questions: they count as not shown.
     if (options.headless) shell::SetHeadlessMessageBoxesUnattended(true);
     if (options.headless && options.frames < 0) options.frames = kHeadlessFrames;
@@ -126,6 +134,6 @@ int main(int argc, char** argv) {
             "kelvoria: the run was closed before its last frame; nothing was saved to %s\n", app.savePath.c_str());
     }
     if (options.headless) std::printf("kelvoria: ran %lld frames headless\n", app.framesRun);
-    if (!options.screenshot.empty() && !screenshotWritten && code == 0) code = kExitScreenshotFailed;
+    if (!options.screenshot.empty() && !screenshotWritten && code == 0) code = kExitOutputFailed;
     return code;
 }

@@ -1,8 +1,12 @@
 #include "app/CommandLine.h"
 
 #include "app/Screenshot.h"
+#include "platform/os/Path.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -48,5 +52,24 @@ int ParseCommandLine(std::span<const std::string_view> args, CommandLineOptions&
         return Refuse(message, "--frames 0 runs no frame: there is no game to open or save");
     options = std::move(parsed);
     message.clear();
+    return 0;
+}
+
+int CheckOutputFiles(const CommandLineOptions& options, std::string& message) {
+    message.clear();
+    const std::string& path = options.audioWavPath;
+    if (path.empty()) return 0;
+    // Appending leaves a file that is there as it is; a file made here goes
+    // again, to be made by the sound device when it opens.
+    const bool existed = os::FileExists(path);
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    if (!file) {
+        const int error = errno;
+        message =
+            std::string(os::kMessagePrefix) + "cannot write the sound to \"" + path + "\": " + std::strerror(error);
+        return kExitOutputFailed;
+    }
+    std::fclose(file);
+    if (!existed) std::remove(path.c_str());
     return 0;
 }

@@ -20,6 +20,10 @@
 
 // The exit code of a command line the program cannot use.
 inline constexpr int kExitBadCommandLine = 2;
+// The exit code of a run whose output file cannot be written: an
+// --audio-wav file that cannot be made (the run ends before its first
+// frame), a --screenshot that was not written.
+inline constexpr int kExitOutputFailed = 1;
 
 inline constexpr const char* kUsageText =
     "usage: kelvoria [--headless] [--frames N] [--screenshot FILE.bmp|FILE.png] [--open FILE.kvd] [--save FILE.kvd] "
@@ -41,3 +45,9 @@ struct CommandLineOptions {
 // screenshot's name ends in .bmp or .png (any case).
 [[nodiscard]] int ParseCommandLine(
     std::span<const std::string_view> args, CommandLineOptions& options, std::string& message);
+
+// Makes sure the output files a run was asked for can be made before the
+// run starts: 0, or kExitOutputFailed with the file and the reason in
+// `message` (with the program's prefix). A file that was not there before
+// is removed again, so a run that opens no sound still leaves none.
+[[nodiscard]] int CheckOutputFiles(const CommandLineOptions& options, std::string& message);

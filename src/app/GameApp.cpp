@@ -306,7 +306,17 @@ int CGameApp::InitInstance() {
 int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
     // Ends the loop in order: the window goes, and its quit message ends the
     // pump below.
-    const auto endRun = [this] {
+    // The last frame's work (the screenshot) is done once: at the last
+    // frame, or when the run is closed before it (a close signal, the
+    // window's close box) while the device still holds what was presented.
+    bool lastFrameDone = false, endedByRun = false;
+    const auto lastFrame = [&] {
+        if (lastFrameDone || !onLastFrame) return;
+        lastFrameDone = true;
+        onLastFrame();
+    };
+    const auto endRun = [this, &endedByRun] {
+        endedByRun = true;
         if (mainFrame && mainFrame->GetWindow() && !mainFrame->GetWindow()->IsDestroyed())
             mainFrame->GetWindow()->Destroy();
         else
@@ -321,7 +331,7 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
     bool openPending = !openPath.empty() && maxFrames != 0;
     bool opened = false;
     if (maxFrames == 0) {
-        if (onLastFrame) onLastFrame();
+        lastFrame();
         endRun();
         maxFrames = -1;
     }
@@ -330,6 +340,7 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
         if (shell::PeekMessage()) {
             int code = 0;
             if (!shell::PumpMessage(&code)) {
+                if (!endedByRun) lastFrame();
                 ExitInstance();
                 return result(code);
             }
@@ -374,7 +385,7 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
         }
         ++framesRun;
         if (maxFrames >= 0 && framesRun >= maxFrames) {
-            if (onLastFrame) onLastFrame();
+            lastFrame();
             if (!savePath.empty()) {
                 gameSaved = SaveGameFile(savePath, gameFileMessage);
                 if (!gameSaved) gameFileFailed = 1;

@@ -74,6 +74,9 @@ public:
     // still called, and the game file is neither opened nor saved). With openPath set, the file is opened as
     // soon as the world is built and frames are counted from the first game
     // frame; with savePath set, the game is saved after the last frame.
+    // A run closed before its last frame (a close signal, the close box)
+    // calls onLastFrame as it ends, before the engine goes; a run the loop
+    // ends itself (a refused game file) does not.
     int Run(long long maxFrames = -1, std::function<void()> onLastFrame = {});
     // The shutdown; safe on any partly built state, and runs once.
     int ExitInstance();

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -41,11 +42,22 @@ bool IsRecordingMovie() {
 
 // Widens or narrows [lo, hi) symmetrically to the given size; an odd
 // difference moves the high edge by the last pixel.
-void ResizeSymmetric(int32_t& lo, int32_t& hi, int size) {
-    const int diff = size - (hi - lo);
+template<typename Edge>
+void ResizeSymmetric(Edge& lo, Edge& hi, int size) {
+    const Edge diff = size - (hi - lo);
     lo -= diff / 2;
     hi = lo + size;
 }
+
+// The stored rectangle worked on in 64 bits: the settings file is the
+// user's to edit, and its sums and sides may lie beyond int.
+struct WideRect {
+    int64_t left, top, right, bottom;
+    int64_t Width() const { return right - left; }
+    int64_t Height() const { return bottom - top; }
+};
+
+bool FitsInt(int64_t v) { return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max(); }
 
 } // namespace
 
@@ -77,17 +89,19 @@ void CMainFrame::GetMaxWindowSize(uint32_t style, int& width, int& height) const
 shell::Rect CMainFrame::LoadPlacement(uint32_t style, bool hasMenu) const {
     (void)hasMenu;
     CSettingsFile settings = OpenSettings(settingsFolder);
-    const int posX = settings.Read(kSettingsPosX);
-    const int posY = settings.Read(kSettingsPosY);
-    const int sizeX = settings.Read(kSettingsSizeX);
-    const int sizeY = settings.Read(kSettingsSizeY);
-    shell::Rect rect{posX, posY, posX + sizeX, posY + sizeY};
+    const int64_t posX = settings.Read(kSettingsPosX);
+    const int64_t posY = settings.Read(kSettingsPosY);
+    const int64_t sizeX = settings.Read(kSettingsSizeX);
+    const int64_t sizeY = settings.Read(kSettingsSizeY);
+    WideRect rect{posX, posY, posX + sizeX, posY + sizeY};
     if (rect.left > rect.right) std::swap(rect.left, rect.right);
     if (rect.top > rect.bottom) std::swap(rect.top, rect.bottom);
 
     const int desktopWidth = shell::GetDesktopWidth();
     const int desktopHeight = shell::GetDesktopHeight();
-    if (rect.IsEmpty()) {
+    // An empty rectangle, or one reaching beyond int, is no stored placement.
+    if (rect.Width() == 0 || rect.Height() == 0 || !FitsInt(rect.left) || !FitsInt(rect.top) || !FitsInt(rect.right) ||
+        !FitsInt(rect.bottom)) {
         // No stored placement: 16:10 at most 1280 wide, centred.
         const int width = std::min(desktopWidth, 1280);
         const int height = std::min(width * 10 / 16, desktopHeight);
@@ -107,29 +121,30 @@ shell::Rect CMainFrame::LoadPlacement(uint32_t style, bool hasMenu) const {
     else if (rect.Height() > maxHeight)
         ResizeSymmetric(rect.top, rect.bottom, maxHeight);
 
-    // Make it reachable.
+    // Make it reachable. The sides are at most the largest window now, so
+    // the rectangle ends within reach of the desktop (and of int).
     const shell::Rect work = shell::GetWorkArea();
     if (rect.left > desktopWidth - 8) {
-        const int w = rect.Width();
+        const int64_t w = rect.Width();
         rect.right = desktopWidth;
         rect.left = rect.right - w;
     }
     if (rect.right < 8) {
-        const int w = rect.Width();
+        const int64_t w = rect.Width();
         rect.left = 0;
         rect.right = w;
     }
     if (rect.top < 0) {
-        const int h = rect.Height();
+        const int64_t h = rect.Height();
         rect.top = 0;
         rect.bottom = h;
     }
     if (rect.top > work.Height() - 8) {
-        const int h = rect.Height();
+        const int64_t h = rect.Height();
         rect.bottom = desktopHeight;
         rect.top = rect.bottom - h;
     }
-    return rect;
+    return {int32_t(rect.left), int32_t(rect.top), int32_t(rect.right), int32_t(rect.bottom)};
 }
 
 void CMainFrame::SavePlacement() const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/GameState.h"
 #include "core/GameInfo.h"
 #include "save/SaveSections.h"
 #include "core/SingletonTable.h"
@@ -213,6 +214,10 @@ int InitThumbnailTga(std::span<std::uint8_t> tga) {
 void SetThumbnailMapDrawer(ThumbnailMapDrawer drawer) { MapDrawer = drawer ? drawer : DrawLandMinimap; }
 
 int RenderSaveThumbnail(std::span<std::uint8_t> block) {
+    // The picture needs the running game and the device's scene, which a
+    // reset takes away: without them the pixels stay zero.
+    const CGameState* gs = SingletonTable.gameState;
+    if (!gs || gs->resetUnderWay != 0) return 0;
     CD3DDevice* holder = SingletonTable.d3dDevice;
     gpu::Device* device = holder ? holder->GetDevice() : nullptr;
     return device ? RenderSaveThumbnail(*device, block) : 0;

@@ -71,8 +71,9 @@ std::uint32_t GetSaveInfoBlockSize();
 [[nodiscard]] int InitThumbnailTga(std::span<std::uint8_t> tga);
 
 // Renders the map's thumbnail into the block's pixels with the engine's
-// device: 1, or 0 when there is no device or a step failed (the pixels are
-// then as they were). The second form draws with the given device.
+// device: 1, or 0 when there is no device, no game state, a device reset is
+// under way or a step failed (the pixels are then as they were). The second
+// form draws with the given device.
 [[nodiscard]] int RenderSaveThumbnail(std::span<std::uint8_t> block);
 [[nodiscard]] int RenderSaveThumbnail(gpu::Device& device, std::span<std::uint8_t> block);
 

@@ -412,10 +412,7 @@ int CSaveLoad::WriteFileImpl(std::string_view path) {
         SetMessage(kTextNoMemory, {Text(kTextWriting)});
         return 0;
     }
-    // The thumbnail needs the device's scene, which a reset has taken away.
-    const CGameState* gs = SingletonTable.gameState;
-    const bool renderThumbnail = gs && gs->resetUnderWay == 0;
-    if (!FillSaveInfoBlock(GetBlockFileUserHeader(image), renderThumbnail)) {
+    if (!FillSaveInfoBlock(GetBlockFileUserHeader(image), true)) {
         SetInternalError(kTextWriting, __LINE__);
         return 0;
     }

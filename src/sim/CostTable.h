@@ -2,7 +2,7 @@
 // The constant per-type table of the economy: for every (structure category,
 // subtype) twelve parameter fields and the build cost in yen. Categories run
 // 0..57 (45..55 are the track families priced per group, 56 the special
-// track pieces by icon class), 32 subtypes each.
+// track pieces by icon class, 57 the stations by kind), 32 subtypes each.
 #include <array>
 #include <cstdint>
 
@@ -32,6 +32,10 @@ enum CostField : int {
 
 using CostTableData = std::array<std::array<CostRecord, kCostSubtypeCount>, kCostCategoryCount>;
 extern const CostTableData CostTable;
+
+// The stations are priced as a whole by this category, their kind (at the
+// ground, elevated, underground, depot) as subtype.
+inline constexpr int kStationCostCategory = 57;
 
 // The record of (category, subtype); an all-zero record outside the table.
 const CostRecord& GetCostRecord(int category, int subtype);

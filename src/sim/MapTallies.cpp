@@ -44,9 +44,6 @@ constexpr std::array<int, 5> kTrackCellPieces = {1, kPieceBridge, 5, 6, 7};
 constexpr int kFirstSummedCategory = 1;
 constexpr int kLastSummedCategory = 44;
 
-// Stations are priced through the build cost of this cost-table category.
-constexpr int kStationCostCategory = 57;
-
 // The lowest level a ground structure stands on.
 constexpr int kLowestGroundLevel = 2;
 

@@ -295,12 +295,13 @@ int PhaseOf(std::uint8_t formation) { return formation >> 4; }
 
 std::string Utf8(const char16_t* text) { return text ? os::Utf16ToUtf8(text) : std::string(); }
 
-// The map-edge lines' records as the lines write them; zeros (both lines
-// idle) without the lines.
+// The map-edge lines' records as the lines write them; without the lines
+// both idle, as a new world holds them (zeros would load as idle lines with
+// timers of their own, and the next save would differ).
 void TakeMapEdgeLinks(std::array<std::uint8_t, fleet_section13::kMapEdgeLinksSize>& bytes) {
-    bytes.fill(0);
-    if (const CMapEdgeLinks* links = SingletonTable.mapEdgeLinks)
-        if (!links->SaveTo(bytes)) bytes.fill(0);
+    const CMapEdgeLinks* links = SingletonTable.mapEdgeLinks;
+    if (links && links->SaveTo(bytes)) return;
+    if (!CMapEdgeLinks::SaveIdleTo(bytes)) bytes.fill(0);
 }
 
 } // namespace

@@ -438,7 +438,10 @@ int CVehicleCatalog::LoadUserVehicles(std::string_view folder) {
                 kLogArea, "user vehicle %s is left out: %s", entry.name.c_str(), DescribeRecordRefusal(refusal));
             continue;
         }
-        (void)AddRecord(std::move(record)); // the id was free, so it is not taken
+        // The id was free, so it is not taken. The record's models and icons
+        // lie in its own folder here whatever its id.
+        (void)AddRecord(std::move(record));
+        c_.UserFolderIds.insert(id);
     }
     return 1;
 }
@@ -569,7 +572,8 @@ std::u16string_view CVehicleCatalog::GetTypeNameOf(int language, const VehicleRe
 
 std::string CVehicleCatalog::GetVehicleFolder(int32_t id) const {
     const VehicleRecord* r = FindRecord(id);
-    std::string path = id >= kFirstUserFolderId ? kUserVehicleFolder : kCatalogueFolder;
+    const bool userFolder = id >= kFirstUserFolderId || c_.UserFolderIds.count(id) != 0;
+    std::string path = userFolder ? kUserVehicleFolder : kCatalogueFolder;
     path += '\\';
     if (r) path += os::Utf16ToUtf8(FieldText(r->Folder));
     return path;

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -135,8 +136,9 @@ public:
     std::u16string_view GetTypeName(int language, int32_t kind) const;
     std::u16string_view GetCompanyNameOf(int language, const VehicleRecord* record) const;
     std::u16string_view GetTypeNameOf(int language, const VehicleRecord* record) const;
-    // The game path of the vehicle's folder: "Train\User\<Folder>" for ids
-    // above 999, else "train\<Folder>" (an empty folder name when unknown).
+    // The game path of the vehicle's folder: "Train\User\<Folder>" for a
+    // vehicle read from a user folder (whatever its id) and for ids above
+    // 999, else "train\<Folder>" (an empty folder name when unknown).
     std::string GetVehicleFolder(int32_t id) const;
     // Loads one of the vehicle's icons from its folder; null when it fails.
     gpu::TexturePtr LoadIcon(int32_t id, int size) const;
@@ -163,6 +165,7 @@ private:
         NameTable UserCompanyNames; // the name files' user companies (indices from 1,000)
         NameTable TypeNames;        // train types by kind
         std::map<int32_t, uint8_t> SelectedFormation;
+        std::set<int32_t> UserFolderIds; // the vehicles read from "Train\User"
     };
 
     // Takes a record into the catalogue with its chosen formation; false (and

@@ -15,6 +15,7 @@
 #include "sim/StationDevelopment.h"
 #include "sim/Weather.h"
 #include "text/LanguageText.h"
+#include "transport/StationTimetable.h"
 #include "transport/TrainFleet.h"
 #include "ui/GuideData.h"
 #include "ui/ItemData.h"
@@ -110,6 +111,9 @@ void StartGameSession() {
     SetCompanyWindowYear();
     ApplySpeedControl();
     if (grid) grid->ClearMarks(fleet ? fleet->FirstTrainCells() : std::vector<TrainCarCell>{});
+    // Entries that run only on days off or only on working days depart on
+    // every day of their kind: their weekday masks open before the trains run.
+    if (CStationTimetable* timetables = SingletonTable.stationTimetable) timetables->ResetWeekdayMasks();
     SettleTrainsOnTrack();
     if (fleet) fleet->PlaceAllTrains();
     MarkTrainCells();

@@ -181,7 +181,12 @@ int CMapEdgeLinks::Create() {
     return 1;
 }
 
-void CMapEdgeLinks::MakeIdle() {
+namespace {
+
+// Both lines idle, no train; each timer a little over an hour plus what
+// `spread` gives it.
+template<typename Spread>
+void MakeRecordsIdle(std::array<MapEdgeLinkRecord, kLinkLines>& records, Spread spread) {
     for (MapEdgeLinkRecord& r : records) {
         r.row = r.orientation = r.progress = 0;
         for (int e = 0; e < kLinkEntries; ++e) {
@@ -189,9 +194,37 @@ void CMapEdgeLinks::MakeIdle() {
             r.train[std::size_t(e)] = kNoLinkTrain;
             r.cars[std::size_t(e)] = 0;
             r.x[std::size_t(e)] = r.y[std::size_t(e)] = 0;
-            r.timer[std::size_t(e)] = kFirstTrainTimer + GameRandom() % kTimerSpread;
+            r.timer[std::size_t(e)] = kFirstTrainTimer + spread();
         }
     }
+}
+
+int WriteRecords(const std::array<MapEdgeLinkRecord, kLinkLines>& records, std::span<std::uint8_t> destination) {
+    if (destination.size() != CMapEdgeLinks::kSavedSize) return 0;
+    os::ByteWriter out(destination);
+    for (const MapEdgeLinkRecord& r : records) {
+        out.i32(r.row);
+        out.i32(r.orientation);
+        out.i32(r.progress);
+        out.i32(r.unused12);
+        for (const int16_t a : r.active) out.i16(a);
+        out.bytes(r.unused24.data(), r.unused24.size());
+        for (const auto* field : {&r.train, &r.cars, &r.x, &r.y, &r.timer})
+            for (const int32_t v : *field) out.i32(v);
+    }
+    return out.ok() && out.pos() == CMapEdgeLinks::kSavedSize ? 1 : 0;
+}
+
+} // namespace
+
+void CMapEdgeLinks::MakeIdle() {
+    MakeRecordsIdle(records, [] { return int32_t(GameRandom() % kTimerSpread); });
+}
+
+int CMapEdgeLinks::SaveIdleTo(std::span<std::uint8_t> destination) {
+    std::array<MapEdgeLinkRecord, kLinkLines> idle{};
+    MakeRecordsIdle(idle, [] { return int32_t(0); });
+    return WriteRecords(idle, destination);
 }
 
 void CMapEdgeLinks::Release() {
@@ -444,21 +477,7 @@ int32_t CMapEdgeLinks::MsPerStep(int trainSlot) const {
 
 // --- saved bytes ---
 
-int CMapEdgeLinks::SaveTo(std::span<std::uint8_t> destination) const {
-    if (destination.size() != kSavedSize) return 0;
-    os::ByteWriter out(destination);
-    for (const MapEdgeLinkRecord& r : records) {
-        out.i32(r.row);
-        out.i32(r.orientation);
-        out.i32(r.progress);
-        out.i32(r.unused12);
-        for (const int16_t a : r.active) out.i16(a);
-        out.bytes(r.unused24.data(), r.unused24.size());
-        for (const auto* field : {&r.train, &r.cars, &r.x, &r.y, &r.timer})
-            for (const int32_t v : *field) out.i32(v);
-    }
-    return out.ok() && out.pos() == kSavedSize ? 1 : 0;
-}
+int CMapEdgeLinks::SaveTo(std::span<std::uint8_t> destination) const { return WriteRecords(records, destination); }
 
 namespace {
 

@@ -130,6 +130,10 @@ public:
     [[nodiscard]] int32_t MsPerStep(int trainSlot) const;
 
     [[nodiscard]] int SaveTo(std::span<std::uint8_t> destination) const;
+    // The 224 bytes of both lines idle as a new world holds them, with the
+    // first train's timer at the low end of its spread: what a game without
+    // the lines writes, so that it reads back to the same bytes.
+    [[nodiscard]] static int SaveIdleTo(std::span<std::uint8_t> destination);
     // 0, with nothing changed, for bytes that CheckBytes refuses.
     [[nodiscard]] int LoadFrom(std::span<const std::uint8_t> source);
     // 1 for 224 bytes whose rows, orientations, progress, trains, cars and

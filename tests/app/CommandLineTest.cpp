@@ -1,9 +1,11 @@
 // The command line: the switches a run takes, and the lists it refuses with
 // the usage line and its exit code.
+#include "TestSupport.h"
 #include "app/CommandLine.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -119,6 +121,45 @@ TEST(CommandLineTest, RefusedListsGiveTheUsageAndLeaveTheOptionsAlone) {
         EXPECT_EQ(message.rfind(std::string(os::kMessagePrefix) + c.reason, 0), 0u) << message;
         EXPECT_NE(message.find("\n" + std::string(os::kMessagePrefix) + kUsageText), std::string::npos) << message;
     }
+}
+
+// The sound capture's file is made sure of before the run starts: a file
+// that cannot be made ends the run with the reason; one that can is left as
+// it was (none, or the one already there).
+TEST(CommandLineTest, AnAudioWavFileThatCannotBeMadeEndsTheRunFirst) {
+    kvtest::TempFolder tmp("outputs");
+    const std::string existing = tmp.File("kept.wav");
+    ASSERT_TRUE(kvtest::WriteFile(existing, "RIFF"));
+    const std::string plainFile = tmp.File("plain");
+    ASSERT_TRUE(kvtest::WriteFile(plainFile, "x"));
+    struct Case {
+        std::string wav;
+        int code;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"", 0, ""},
+        {tmp.File("new.wav"), 0, ""},
+        {existing, 0, ""},
+        {tmp.File("missing/mix.wav"), kExitOutputFailed, "cannot write the sound to"},
+        {plainFile + "/mix.wav", kExitOutputFailed, "cannot write the sound to"},
+        {tmp.path(), kExitOutputFailed, "cannot write the sound to"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wav);
+        CommandLineOptions options;
+        options.audioWavPath = c.wav;
+        std::string message = "stale";
+        EXPECT_EQ(CheckOutputFiles(options, message), c.code);
+        if (c.code == 0) {
+            EXPECT_TRUE(message.empty()) << message;
+        } else {
+            EXPECT_EQ(message.rfind(std::string(os::kMessagePrefix) + c.reason, 0), 0u) << message;
+            EXPECT_NE(message.find(c.wav), std::string::npos) << message;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(tmp.File("new.wav"))) << "made by the sound device, not before";
+    EXPECT_EQ(std::filesystem::file_size(existing), 4u);
 }
 
 } // namespace

@@ -288,6 +288,28 @@ TEST_F(CloseSignalTest, ASignalClosesAsTheCloseBoxDoes) {
     }
 }
 
+// A run closed before its last frame still leaves the frame it presented
+// last, once, while the device holds it.
+TEST_F(CloseSignalTest, AClosedRunWritesItsLastPresentedFrame) {
+    ASSERT_EQ(app_->InitInstance(), 1);
+    RunUntilTitle();
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    const std::string shot = tmp_.File("closed.bmp");
+    int calls = 0;
+    bool written = false;
+    std::string message;
+    EXPECT_EQ(app_->Run(-1,
+                  [&] {
+                      ++calls;
+                      written = WriteLastFrame(shot, message);
+                  }),
+        0);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(written) << message;
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    EXPECT_EQ(app_->gameState, nullptr);
+}
+
 TEST_F(CloseSignalTest, ASignalWhileLoadingClosesOnceTheWorldStands) {
     ASSERT_EQ(app_->InitInstance(), 1);
     ASSERT_EQ(app_->gameState->state, kStateStartLoading);

@@ -235,7 +235,10 @@ TEST_F(GameFilesTest, ARunClosedBeforeItsGameOpensNeitherOpensNorSaves) {
     ClearTrace();
     LastFrame last;
     EXPECT_EQ(RunToEnd(5, last), 0);
-    EXPECT_FALSE(last.seen);
+    // The frame it presented last is still left (at the title), once.
+    EXPECT_TRUE(last.seen);
+    EXPECT_EQ(last.state, kStateTitle);
+    EXPECT_EQ(last.gameRunning, 0);
     EXPECT_EQ(app_->gameFileOpened, 0);
     EXPECT_EQ(app_->gameSaved, 0);
     EXPECT_EQ(app_->gameFileFailed, 0);

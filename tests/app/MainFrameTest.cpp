@@ -52,7 +52,17 @@ INSTANTIATE_TEST_SUITE_P(Desktops, PlacementTest,
         PlacementCase{"FarLeftMovesToZero", 1920, 1080, true, -900, 100, 800, 600, {0, 100, 800, 700}},
         PlacementCase{"AboveTheTopMovesDown", 1920, 1080, true, 100, -50, 800, 600, {100, 0, 900, 600}},
         PlacementCase{"BelowTheBottomMovesUp", 1920, 1080, true, 100, 2000, 800, 600, {100, 480, 900, 1080}},
-        PlacementCase{"NegativeSizeIsNormalised", 1920, 1080, true, 900, 700, -800, -600, {100, 100, 900, 700}}),
+        PlacementCase{"NegativeSizeIsNormalised", 1920, 1080, true, 900, 700, -800, -600, {100, 100, 900, 700}},
+        // Sums beyond int are no stored placement; sides beyond int that
+        // end inside it are worked on as they are.
+        PlacementCase{
+            "RightBeyondIntIsTheDefault", 1920, 1080, true, 2'147'483'000, 100, 10'000, 600, {320, 140, 1600, 940}},
+        PlacementCase{
+            "BottomBeyondIntIsTheDefault", 1920, 1080, true, 100, 2'147'483'000, 800, 10'000, {320, 140, 1600, 940}},
+        PlacementCase{
+            "LeftBelowIntIsTheDefault", 1920, 1080, true, -2'147'483'000, 100, -10'000, 600, {320, 140, 1600, 940}},
+        PlacementCase{
+            "TheLowestCornerIsWidened", 1920, 1080, true, -2'147'483'647 - 1, 100, 1, 600, {0, 100, 48, 700}}),
     [](const ::testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
 
 TEST(MainFrameTest, TooLargeStoredSizeShrinksToTheMaximumWindow) {
@@ -71,6 +81,26 @@ TEST(MainFrameTest, TooLargeStoredSizeShrinksToTheMaximumWindow) {
     const shell::Rect rect = frame.LoadPlacement(shell::kStyleFramed, false);
     EXPECT_EQ(rect.Width(), 1920 + borders.left + borders.right);
     EXPECT_EQ(rect.Height(), 1200 + borders.top + borders.bottom);
+    shell::SetHeadlessDesktop(1280, 800, 32);
+}
+
+TEST(MainFrameTest, ASideWiderThanIntShrinksToTheMaximumWindowAtTheRightEdge) {
+    kvtest::TempFolder tmp("placement");
+    shell::SetHeadlessDesktop(1920, 1080, 32);
+    {
+        // The corners lie within int; the side between them does not.
+        CSettingsFile settings(tmp.path());
+        settings.Write(kSettingsPosX, 2'147'483'000);
+        settings.Write(kSettingsPosY, 100);
+        settings.Write(kSettingsSizeX, -2'147'483'647 - 1);
+        settings.Write(kSettingsSizeY, 600);
+    }
+    CMainFrame frame;
+    frame.settingsFolder = tmp.path();
+    const shell::Rect borders = shell::FrameBorders(shell::kStyleFramed, true);
+    const int maxWidth = 1920 + borders.left + borders.right;
+    const shell::Rect rect = frame.LoadPlacement(shell::kStyleFramed, false);
+    EXPECT_EQ(rect, (shell::Rect{1920 - maxWidth, 100, 1920, 700}));
     shell::SetHeadlessDesktop(1280, 800, 32);
 }
 

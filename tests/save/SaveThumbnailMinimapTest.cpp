@@ -8,6 +8,7 @@
 #include "support/GameFolder.h"
 #include "world/MinimapTestSupport.h"
 
+#include "app/GameState.h"
 #include "core/BlockDataFile.h"
 #include "core/GameInfo.h"
 #include "core/SingletonTable.h"
@@ -37,10 +38,12 @@ protected:
         SingletonTable.stationList = stations_.get();
         (void)land_.Init();
         SingletonTable.land = &land_;
+        SingletonTable.gameState = &game_;
         MakeFixtureLand();
     }
     void TearDown() override {
         land_.Destroy();
+        SingletonTable.gameState = nullptr;
         SingletonTable.land = nullptr;
         SingletonTable.worldGrid = nullptr;
         SingletonTable.stationList = nullptr;
@@ -76,6 +79,7 @@ protected:
     std::unique_ptr<CWorldGrid> grid_ = std::make_unique<CWorldGrid>();
     std::unique_ptr<CStationList> stations_ = std::make_unique<CStationList>();
     CLand land_;
+    CGameState game_;
 };
 
 TEST_F(SaveThumbnailMinimapTest, TheSavedThumbnailShowsTheMinimap) {
@@ -111,6 +115,48 @@ TEST_F(SaveThumbnailMinimapTest, TheSavedThumbnailShowsTheMinimap) {
     // The open sea in the west.
     EXPECT_EQ(picture[64 * 128 + 2] & 0xFFFFFF, 0x164F79u);
     kvtest::ExpectMatchesGolden("save_thumbnail_minimap.bmp", picture, 128, 128);
+}
+
+// The work file written while a device reset is under way, and a block
+// filled without a game state, carry zero pixels; a running game's save
+// carries the picture.
+TEST_F(SaveThumbnailMinimapTest, OnlyARunningGameOutsideAResetGetsAPicture) {
+    const auto pixelsOf = [](const kvtest::Bytes& block) {
+        return kvtest::Bytes(block.begin() + std::ptrdiff_t(kSaveInfoPixelOffset),
+            block.begin() + std::ptrdiff_t(kSaveInfoPixelOffset + kThumbnailPixelBytes));
+    };
+    const kvtest::Bytes zeros(kThumbnailPixelBytes, 0);
+    struct Case {
+        const char* name;
+        CGameState* game;
+        int reset;
+        bool picture;
+    };
+    const Case cases[] = {
+        {"running", &game_, 0, true},
+        {"reset under way", &game_, 1, false},
+        {"no game state", nullptr, 0, false},
+    };
+    kvtest::Bytes running;
+    for (const Case& c : cases) {
+        SingletonTable.gameState = c.game;
+        game_.resetUnderWay = c.reset;
+        kvtest::Bytes block(GetSaveInfoBlockSize(), 0xCC);
+        EXPECT_EQ(RenderSaveThumbnail(block), c.picture ? 1 : 0) << c.name;
+        ASSERT_EQ(FillSaveInfoBlock(block, true), 1) << c.name;
+        const kvtest::Bytes pixels = pixelsOf(block);
+        if (c.picture) {
+            EXPECT_NE(pixels, zeros) << c.name;
+            running = pixels;
+        } else {
+            EXPECT_EQ(pixels, zeros) << c.name;
+        }
+    }
+    game_.resetUnderWay = 0;
+    SingletonTable.gameState = &game_;
+    kvtest::Bytes again(GetSaveInfoBlockSize(), 0);
+    ASSERT_EQ(FillSaveInfoBlock(again, true), 1);
+    EXPECT_EQ(pixelsOf(again), running) << "the same picture after a reset has ended";
 }
 
 TEST_F(SaveThumbnailMinimapTest, WithoutTheLandTheThumbnailStaysBlack) {

@@ -227,6 +227,7 @@ TEST_F(MapTalliesTest, StationsAreCountedAtTheAnchorOfTheirRecord) {
     // The build cost of a station, size 3, long platform, at the ground, halved.
     const int64_t amount = GetStoredCost(57, kStationAtGround) / 4 * (3 + 3);
     EXPECT_EQ(MapTallyResults.trackStationValue, (amount + amount / 2) * 50 / 100);
+    EXPECT_GT(MapTallyResults.trackStationValue, 0) << "a station adds to the value of an empty map";
 }
 
 TEST_F(MapTalliesTest, ClassSharesDominantClassAndSizeClass) {

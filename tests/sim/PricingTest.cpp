@@ -50,6 +50,29 @@ TEST_F(PricingTest, BuildCostBySizeVariantAndTheCapOfSubtypesOneAndTwo) {
     EXPECT_EQ(Account(kRailwayExpenses), c);
 }
 
+// A station is priced as a whole by its kind: never free, dearer with more
+// lines, the long platform and depth; the depot lowest, underground above
+// the ground.
+TEST_F(PricingTest, StationsCostByKindSizeAndDepth) {
+    constexpr int kGround = 0, kElevated = 1, kUnderground = 2, kDepot = 3, kShort = 5, kLong = 7;
+    for (int kind : {kGround, kElevated, kUnderground, kDepot}) {
+        SCOPED_TRACE(kind);
+        EXPECT_GT(GetBuildCost(kStationCostCategory, kind, 0, 0, kShort, 1), 0);
+        for (int size = 1; size < 5; ++size)
+            EXPECT_LT(GetBuildCost(kStationCostCategory, kind, 0, 0, kShort, size),
+                GetBuildCost(kStationCostCategory, kind, 0, 0, kShort, size + 1));
+        EXPECT_LT(GetBuildCost(kStationCostCategory, kind, 0, 0, kShort, 3),
+            GetBuildCost(kStationCostCategory, kind, 0, 0, kLong, 3));
+    }
+    const auto at = [](int kind, int d) { return GetBuildCost(kStationCostCategory, kind, d, 0, kShort, 2); };
+    EXPECT_LT(at(kDepot, 0), at(kGround, 0));
+    EXPECT_LT(at(kGround, 0), at(kUnderground, -1));
+    EXPECT_LT(at(kUnderground, -1), at(kUnderground, -2));
+    EXPECT_LT(at(kGround, 0), at(kElevated, 1));
+    EXPECT_LT(GetStoredCost(kStationCostCategory, kDepot), GetStoredCost(kStationCostCategory, kGround));
+    EXPECT_LT(GetStoredCost(kStationCostCategory, kGround), GetStoredCost(kStationCostCategory, kUnderground));
+}
+
 TEST_F(PricingTest, TwentyPercentChargesBookWhereTheirCategoryBooks) {
     EXPECT_EQ(ChargeTwentyPercent(CategoryStation, 0, 17), kStationCost / 5);
     EXPECT_EQ(ChargeTwentyPercent(0, 1, 17), 0);

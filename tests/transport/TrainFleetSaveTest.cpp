@@ -11,8 +11,10 @@
 #include "text/MessageBuffers.h"
 #include "transport/TrainFleetSave.h"
 #include "transport/VehicleRecord.h"
+#include "world/MapEdgeLinks.h"
 #include "world/TrackShapes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -165,6 +167,51 @@ TEST_F(TrainFleetSave, AFreeFleetIsStoredAsFreeSlotsAndWrittenSoWithoutAFleet) {
     EXPECT_EQ(d, b);
     EXPECT_EQ(CheckFleetSections(c, d), 1);
     SingletonTable.trainFleet = fleet_.get();
+}
+
+// The map-edge lines read back byte for byte whether the game has them or
+// not: a fleet without the lines writes them idle, as a new world holds
+// them, and a part of zeros (a file from before the lines were kept) still
+// loads as two idle lines.
+TEST_F(TrainFleetSave, TheMapEdgeLinesReadBackByteForByteWithAndWithoutTheLines) {
+    const std::size_t at = fleet_section13::kMapEdgeLinks, size = fleet_section13::kMapEdgeLinksSize;
+    struct LinksSlot {
+        CMapEdgeLinks* const kept = SingletonTable.mapEdgeLinks;
+        ~LinksSlot() { SingletonTable.mapEdgeLinks = kept; }
+    } slot;
+    CMapEdgeLinks links;
+    ASSERT_EQ(links.LoadFrom(Bytes(size, 0)), 1); // idle, as the world's creation leaves them
+    struct Case {
+        CMapEdgeLinks* writer;
+        CMapEdgeLinks* reader;
+    };
+    const Case cases[] = {{nullptr, &links}, {nullptr, nullptr}, {&links, &links}};
+    for (const Case& c : cases) {
+        SingletonTable.mapEdgeLinks = c.writer;
+        const auto [a, b] = Sections();
+        const Bytes part(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + size));
+        EXPECT_NE(part, Bytes(size, 0)) << "the idle lines, not zeros";
+        EXPECT_EQ(CMapEdgeLinks::CheckBytes(part), 1);
+        SingletonTable.mapEdgeLinks = c.reader;
+        ASSERT_EQ(fleet_->LoadBlock12(a), 1);
+        ASSERT_EQ(fleet_->LoadBlock13(b), 1);
+        const auto [again12, again13] = Sections();
+        EXPECT_EQ(again12, a);
+        EXPECT_EQ(again13, b) << "written " << (c.writer ? "with" : "without") << " the lines, read "
+                              << (c.reader ? "with" : "without");
+    }
+
+    SingletonTable.mapEdgeLinks = &links;
+    links.records[0].progress = 9;
+    const auto [a, b] = Sections();
+    Bytes zeroed = b;
+    std::fill(zeroed.begin() + std::ptrdiff_t(at), zeroed.begin() + std::ptrdiff_t(at + size), 0);
+    ASSERT_EQ(fleet_->LoadBlock12(a), 1);
+    ASSERT_EQ(fleet_->LoadBlock13(zeroed), 1);
+    for (const MapEdgeLinkRecord& r : links.records) {
+        EXPECT_EQ(r.progress, 0);
+        EXPECT_EQ(r.train[0], kNoLinkTrain);
+    }
 }
 
 TEST_F(TrainFleetSave, ALargeIdIsStoredAs254WithItsIdAndChecksum) {

@@ -342,16 +342,28 @@ TEST_F(CatalogueTest, UserFoldersGiveTheirVehicles) {
     EXPECT_EQ(catalog_.GetSelectedFormation(3'000), 1);
 }
 
-TEST_F(CatalogueTest, VehicleFoldersFollowTheId) {
+// The catalogue's own records take their folder from their id; a vehicle
+// read from a user folder keeps that folder whatever free id it took.
+TEST_F(CatalogueTest, VehicleFoldersFollowTheIdButUserVehiclesKeepTheirOwn) {
     WriteCatalogue("TrainData.dat", 1);
-    kvtest::WriteUserVehicle(root_, "Thousand", TestUserRecord(1'000, "Thousand"));
-    kvtest::WriteUserVehicle(root_, "Nine", TestUserRecord(999, "Nine"));
+    kvtest::WriteUserVehicle(root_, "Five", TestUserRecord(500, "Five"));
+    kvtest::WriteUserVehicle(root_, "Big", TestUserRecord(2'000, "Big"));
     ASSERT_EQ(catalog_.Load(), 1);
-    EXPECT_EQ(catalog_.GetVehicleFolder(1'000), "Train\\User\\Thousand");
-    EXPECT_EQ(catalog_.GetVehicleFolder(999), "train\\Nine");
-    EXPECT_EQ(catalog_.GetVehicleFolder(0), "train\\Veh");
-    EXPECT_EQ(catalog_.GetVehicleFolder(5), "train\\");
-    EXPECT_EQ(catalog_.GetVehicleFolder(5'000), "Train\\User\\");
+    // Catalogue records at both sides of the id rule.
+    ASSERT_EQ(catalog_.AddFileRecord({TestCatalogueRecord(), TestCatalogueRecord()}, 999), 1);
+    const struct {
+        int32_t id;
+        const char* folder;
+    } cases[] = {
+        {500, "Train\\User\\Five"},
+        {2'000, "Train\\User\\Big"},
+        {999, "train\\Veh"},
+        {1'000, "Train\\User\\Veh"},
+        {0, "train\\Veh"},
+        {5, "train\\"}, // unknown
+        {5'000, "Train\\User\\"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(catalog_.GetVehicleFolder(c.id), c.folder) << c.id;
 }
 
 TEST_F(CatalogueTest, IconsComeFromTheVehiclesFolder) {
@@ -364,7 +376,10 @@ TEST_F(CatalogueTest, IconsComeFromTheVehiclesFolder) {
     std::filesystem::create_directories(root_ + "/Train/Veh");
     ASSERT_TRUE(kvtest::WriteFile(root_ + "/Train/Veh/tricons.tga", icon));
     ASSERT_TRUE(kvtest::WriteFile(root_ + "/Train/User/Thousand/triconl.tga", icon));
+    kvtest::WriteUserVehicle(root_, "Five", TestUserRecord(500, "Five"));
+    ASSERT_TRUE(kvtest::WriteFile(root_ + "/Train/User/Five/triconm.tga", icon));
     ASSERT_EQ(catalog_.Load(), 1);
+    EXPECT_NE(catalog_.LoadIcon(500, int(VehicleIconSize::Medium)), nullptr) << "a user vehicle below id 1,000";
     EXPECT_NE(catalog_.LoadIcon(0, int(VehicleIconSize::Small)), nullptr);
     EXPECT_EQ(catalog_.LoadIcon(0, int(VehicleIconSize::Medium)), nullptr); // no such file
     EXPECT_NE(catalog_.LoadIcon(1'000, int(VehicleIconSize::Large)), nullptr);

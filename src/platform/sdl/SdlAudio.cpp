@@ -4,14 +4,83 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
+#include <mutex>
 #include <span>
+#include <string>
 
 namespace sdl {
 namespace {
 
 // Frames per callback: about 23 ms at 22,050 Hz.
 constexpr Uint16 kCallbackFrames = 512;
+
+// The sound library SDL plays through on Linux (ALSA) prints its own errors
+// to standard error, eight lines of them on a machine without a sound card.
+// Its error hook takes them instead: they are kept and said in the log as
+// part of the one line that tells why the sound runs silent. The library is
+// reached by name, so a machine without it needs nothing of this.
+constexpr const char* kSoundLibrary = "libasound.so.2";
+constexpr const char* kSoundLibraryErrorHook = "snd_lib_error_set_handler";
+using SoundLibraryErrorHandler = void (*)(
+    const char* file, int line, const char* function, int err, const char* fmt, ...);
+using SetSoundLibraryErrorHandler = int (*)(SoundLibraryErrorHandler);
+
+class SoundLibraryErrors {
+public:
+    void Add(const char* text) {
+        std::lock_guard lock(mutex_);
+        if (count_++ == 0) first_ = text;
+    }
+    // What was said since the last call: the first message and how many
+    // there were.
+    std::string Take() {
+        std::lock_guard lock(mutex_);
+        std::string said;
+        if (count_ == 1) said = "; the sound library said: " + first_;
+        if (count_ > 1) said = "; the sound library said: " + first_ + " (and " + std::to_string(count_ - 1) + " more)";
+        count_ = 0;
+        first_.clear();
+        return said;
+    }
+
+private:
+    std::mutex mutex_;
+    std::string first_;
+    int count_ = 0;
+};
+
+SoundLibraryErrors& KeptSoundLibraryErrors() {
+    static SoundLibraryErrors* errors = new SoundLibraryErrors;
+    return *errors;
+}
+
+void KeepSoundLibraryError(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+    (void)file;
+    (void)line;
+    (void)err;
+    char text[256];
+    std::va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt ? fmt : "", args);
+    va_end(args);
+    KeptSoundLibraryErrors().Add((std::string(function ? function : "") + ": " + text).c_str());
+}
+
+// Puts the hook in place once; the library stays loaded, as SDL keeps it.
+void HookSoundLibraryErrors() {
+    static const bool hooked = [] {
+        void* library = dlopen(kSoundLibrary, RTLD_LAZY | RTLD_LOCAL);
+        if (!library) return false;
+        const auto set = reinterpret_cast<SetSoundLibraryErrorHandler>(dlsym(library, kSoundLibraryErrorHook));
+        return set && set(&KeepSoundLibraryError) == 0;
+    }();
+    (void)hooked;
+}
 
 class SdlAudioOutput final : public audio::Output {
 public:
@@ -41,8 +110,11 @@ private:
 class SdlAudioBackend final : public audio::OutputBackend {
 public:
     std::unique_ptr<audio::Output> Open(audio::MixSource& source, const audio::WaveFormat& format) override {
+        HookSoundLibraryErrors();
+        (void)KeptSoundLibraryErrors().Take(); // what an earlier use left
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            KV_LOG_WARN("audio", "SDL audio cannot start: %s", SDL_GetError());
+            KV_LOG_WARN("audio", "SDL audio cannot start, the sound runs silent: %s%s", SDL_GetError(),
+                KeptSoundLibraryErrors().Take().c_str());
             return nullptr;
         }
         auto output = std::make_unique<SdlAudioOutput>(source, 0);
@@ -57,7 +129,8 @@ public:
         // No changes allowed: SDL converts to what the device plays.
         const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (device == 0) {
-            KV_LOG_WARN("audio", "SDL has no audio device: %s", SDL_GetError());
+            KV_LOG_WARN("audio", "SDL has no audio device, the sound runs silent: %s%s", SDL_GetError(),
+                KeptSoundLibraryErrors().Take().c_str());
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return nullptr;
         }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -85,6 +86,33 @@ TEST(SdlAudioOutput, TheMixedSamplesReachTheDriverUnchanged) {
     while (2 * first + 1 < bytes.size() && sample(first) == 0) ++first;
     ASSERT_GE(bytes.size(), (first + kWantedSamples) * 2);
     for (std::size_t i = 0; i < kWantedSamples; ++i) ASSERT_EQ(sample(first + i), CountingSource::Expected(i)) << i;
+}
+
+// Without a device the sound library's own error lines do not reach the
+// terminal: the log says in one line that the sound runs silent, and why.
+// A device name the library does not know fails the same way on every
+// machine, with or without a sound card.
+TEST(SdlAudioOutput, TheSoundLibrarysErrorsBecomeOneLogLine) {
+    if (!std::filesystem::exists("/usr/share/alsa/alsa.conf")) GTEST_SKIP() << "no ALSA here";
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "alsa", 1), 0);
+    ASSERT_EQ(setenv("AUDIODEV", "kv_no_such_device", 1), 0);
+    CountingSource source;
+    audio::WaveFormat format;
+    format.channels = 1;
+    format.samplesPerSec = 22'050;
+    format.bitsPerSample = 16;
+    format.blockAlign = 2;
+    format.avgBytesPerSec = 44'100;
+    ::testing::internal::CaptureStderr();
+    std::unique_ptr<audio::Output> output = sdl::GetAudioOutputBackend().Open(source, format);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("AUDIODEV");
+    EXPECT_EQ(output, nullptr);
+    EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("the sound runs silent"), std::string::npos) << said;
+    EXPECT_NE(said.find("the sound library said: "), std::string::npos) << said;
 }
 
 } // namespace
