@@ -5,6 +5,7 @@
 
 #include "platform/input/Input.h"
 #include "sim/Calendar.h"
+#include "sim/GameClock.h"
 #include "sim/Notices.h"
 #include "sound/GameSound.h"
 #include "ui/KeyCodes.h"
@@ -16,13 +17,25 @@
 
 namespace {
 
+// Every frame lasts 16 ms, however long the sanitized build takes for it.
+class SteadyFrames final : public ClockTimer {
+public:
+    uint32_t Milliseconds() override { return now_ += 16; }
+
+private:
+    uint32_t now_ = 1;
+};
+
 class WindowLayerGameTest : public kvtest::TitleFixture {
 protected:
     void SetUp() override {
         TitleFixture::SetUp();
         savedCalendar_ = GameCalendar;
+        SetClockTimer(&timer_);
+        RunFrame(app_->gameState); // a frame of the title menu
     }
     void TearDown() override {
+        SetClockTimer(nullptr);
         input::ResetScript();
         GameCalendar = savedCalendar_;
         ResetOptionTable();
@@ -35,6 +48,7 @@ protected:
         ASSERT_EQ(app_->gameState->state, kStateGame);
     }
     GameCalendarRecord savedCalendar_;
+    SteadyFrames timer_;
 };
 
 TEST_F(WindowLayerGameTest, TheNewYearNoticeSlidesUpAndHoldsTheClock) {
