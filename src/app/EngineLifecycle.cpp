@@ -229,7 +229,7 @@ int CreateWorld(CGameState* gs) {
         }
         if (!DeviceUsable()) return 0;
     }
-    KV_WORLD_STEP(windowLayer, new CWindowLayer());
+    KV_WORLD_STEP(windowLayer, new CWindowLayer(), (void)InitWindowLayer(object));
     KV_WORLD_STEP(structureTable, new CStructureTable(), object->Load());
     KV_WORLD_STEP(worldGrid, new CWorldGrid());
     KV_WORLD_STEP(tileRenderer, new CTileRenderer(), object->Init());

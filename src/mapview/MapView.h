@@ -186,6 +186,11 @@ public:
     void SetHoverCell(int x, int y);
     // Reads the pointer from the input devices and picks under it.
     void TrackCursor();
+    // The view cell the cursor was last over; (−1, −1) before the first pick.
+    void GetLastCursorCell(int& x, int& y) const {
+        x = lastCursorCellX;
+        y = lastCursorCellY;
+    }
     // 1 when the drawn shape of view cell (x, y), box at (boxX, boxY), holds
     // the screen point.
     [[nodiscard]] int HitTestTile(int x, int y, int boxX, int boxY, int screenX, int screenY);
@@ -332,6 +337,8 @@ public:
     // construction tools read that as no cursor).
     int hoverScreenX = -1, hoverScreenY = -1;
     int cursorCellX = -1, cursorCellY = -1;
+    // The cell the cursor was last over (kept whenever a pick finds a cell).
+    int lastCursorCellX = -1, lastCursorCellY = -1;
     int pointerCellX = -1, pointerCellY = -1;
     int pointerX = 0, pointerY = 0;
 

@@ -146,8 +146,8 @@ void CMapView::SetHoverCell(int x, int y) {
         if (!HitTestTile(cx, cy, boxX, boxY, x, y)) continue;
         hoverScreenX = x;
         hoverScreenY = y;
-        cursorCellX = cx;
-        cursorCellY = cy;
+        cursorCellX = lastCursorCellX = cx;
+        cursorCellY = lastCursorCellY = cy;
         if (selectionEnabled && selectionStep <= 1) {
             const size_t s = size_t(selectionStep);
             ViewTransformTable[size_t(Mod4(direction))](cx, cy, selectionCornerX[s], selectionCornerY[s]);

@@ -59,6 +59,8 @@ public:
     int32_t AirportCount() override;
     int32_t CompanyBuildingCount(int subtype) override;
     int32_t ParksAndSchoolsCount() override;
+    // The notice window (ui/WindowLayerLinks.cpp).
+    [[nodiscard]] bool ShownNotice(int& group, int& index) override;
 };
 
 // Puts in the world the cycle reads; null puts the game's own back.

@@ -272,6 +272,8 @@ public:
     void RecountFullMap() override;
     int LinkGoalTaken(int link) override;
     int LinkFinishedGrowing(int link) override;
+    // The window table (ui/WindowLayerLinks.cpp).
+    int IsWindowOpen(int windowId) override;
 };
 
 // Puts in the world the books read; null puts the game's own back.

@@ -1,15 +1,23 @@
 #pragma once
-// The notices that the simulation raises for the notice windows.
+// The numbered notices and the message queue.
 //
-// Shared by the clock's daily step and the company accounts (include this
-// header; do not keep a queue of your own). The window layer is not built
-// yet: until it is, RaiseNotice only appends the notice to the ten-slot queue
-// that the notice windows will read, and the rules of the notice windows
-// (disabled notices, notices that come once, the notices option) are theirs
-// to add. The queue and the display values are stored with the clock in the
-// saved game.
+// The simulation and the window layer tell the player about events through
+// notices: a notice is named by its group and index in the event notice
+// table (text/LanguageText.h) and carries a value, the time in milliseconds
+// for which the notice window (142) stays up, 0 keeping it up until the
+// player closes it. RaiseNotice filters a notice (the table's enabled flag
+// and kind, the notices option, the notice hold) and leaves it in the
+// queue; the window layer's frame shows the waiting notice and takes it out.
+// Every raise first drops the oldest waiting notice, so at most one waits:
+// a newer notice replaces a waiting one.
+//
+// The message queue carries the descriptions the message window (141)
+// shows. Queues and marks are process-wide; the queue and the display
+// values are stored with the clock in the saved game. Main thread only.
 #include <array>
 #include <cstdint>
+
+#include "text/TextTables.h"
 
 struct NoticeSlot {
     int32_t used = 0;  // 1 while the slot holds a notice
@@ -19,9 +27,17 @@ struct NoticeSlot {
 };
 static_assert(sizeof(NoticeSlot) == 16);
 
+// The notice window's display values: the notice it shows.
+enum NoticeDisplayField : int {
+    kShownNoticeGroup = 0,
+    kShownNoticeIndex = 1,
+    kShownNoticePicture = 2,
+};
+
 struct NoticeQueueRecord {
     static constexpr int kSlots = 10;
-    // The notice windows' display values, kept with the queue.
+    // The notice window's display values (NoticeDisplayField), kept with
+    // the queue.
     std::array<int32_t, 4> display{};
     std::array<NoticeSlot, kSlots> slots{};
 };
@@ -39,6 +55,7 @@ enum class NoticeGroup : int32_t {
     Loans = 6,
     Trains = 7,
 };
+inline constexpr int kNoticeGroupCount = 8;
 
 // A notice of the notice table: its group and its index (0..39) in the group.
 struct NoticeId {
@@ -46,7 +63,7 @@ struct NoticeId {
     int32_t index;
 };
 
-// The notices that the simulation raises.
+// The notices that the simulation and the window layer raise.
 namespace notice {
 inline constexpr NoticeId kPaymentReminder{NoticeGroup::Accounts, 1};
 inline constexpr NoticeId kPaymentsMade{NoticeGroup::Accounts, 2};
@@ -54,9 +71,12 @@ inline constexpr NoticeId kProfitTaxDue{NoticeGroup::Accounts, 3};
 inline constexpr NoticeId kProfitTaxPaid{NoticeGroup::Accounts, 4};
 inline constexpr NoticeId kAssetsTaxDue{NoticeGroup::Accounts, 5};
 inline constexpr NoticeId kAssetsTaxPaid{NoticeGroup::Accounts, 6};
+inline constexpr NoticeId kFollowingTrain{NoticeGroup::General, 5};
+inline constexpr NoticeId kCalendarMarkRefused{NoticeGroup::General, 6};
 inline constexpr NoticeId kMoneyGoalReached{NoticeGroup::General, 7};
 inline constexpr NoticeId kNewYear{NoticeGroup::General, 8};
 inline constexpr NoticeId kMarkedDay{NoticeGroup::General, 9};
+inline constexpr NoticeId kShortcutTaken{NoticeGroup::General, 10};
 inline constexpr NoticeId kDividendsPaid{NoticeGroup::Stocks, 1};
 inline constexpr NoticeId kMarketRising{NoticeGroup::Stocks, 3};
 inline constexpr NoticeId kMarketRisingFast{NoticeGroup::Stocks, 4};
@@ -71,9 +91,56 @@ inline constexpr NoticeId kTrainsStopped{NoticeGroup::Trains, 10};
 inline constexpr int32_t kNoticeShownMs = 7000;
 inline constexpr int32_t kNoticeUntilClosed = 0;
 
-// Raises a notice with its value: appends it to the first free queue slot.
-// Nothing happens while the notice hold of the play state is set (a notice
-// is on the screen and waits for the player) or when the queue is full.
+// The notice table's kinds.
+inline constexpr uint8_t kNoticePlain = 0;
+inline constexpr uint8_t kNoticeOncePerRun = 1;
+inline constexpr uint8_t kNoticeAfterCooldown = 2;
+inline constexpr uint8_t kNoticeAlwaysShown = 3; // shown even while notices are off
+// How long a kind-2 notice is refused after it was accepted.
+inline constexpr int32_t kNoticeCooldownMs = 10'000;
+
+// One mark per table entry (40 × group + index): 1 once a kind-1 notice was
+// accepted; the remaining cooldown of a kind-2 notice. Never cleared in a run.
+extern std::array<int32_t, kNoticeGroupCount * kNoticeEntriesPerGroup> NoticeMarks;
+
+// Raises a notice with its value. Nothing happens for a disabled entry, for
+// one that is not always shown while option 59 is off, while the notice
+// hold of the play state is set, for a kind-1 notice accepted before and a
+// kind-2 notice in its cooldown; otherwise the oldest waiting notice is
+// dropped and this one queued.
 void RaiseNotice(NoticeId notice, int value);
+void RaiseNotice7000(NoticeId notice);
+// Every slot's used flag, group and index become 0 (the value stays).
+void ClearNoticeQueue();
+// The notices of slots 1..9 move down one slot; slot 9 is cleared.
+void DropOldestNotice();
+// The cooldowns of kind-2 notices run down by the frame time, not below 0.
+void DecayNoticeCooldowns();
+void ClearNoticeMarks();
 // Empties the queue and the display values (a new game, tests).
 void ClearNotices();
+// The window that shows notices of a kind: 142 for kind 2, else −1.
+int NoticeWindowOf(int kind);
+
+// ---------------------------------------------------------------- messages
+
+struct MessageSlot {
+    int32_t used = 0;
+    int32_t kind = 0;
+    int32_t number = 0;
+    const char16_t* text = nullptr;
+};
+struct MessageQueueRecord {
+    static constexpr int kSlots = 10;
+    std::array<MessageSlot, kSlots> slots{};
+};
+extern MessageQueueRecord MessageQueue;
+// The message the message window shows (used stays 0), and the kind it
+// showed last (−1 before the first).
+extern MessageSlot ShownMessage;
+extern int32_t LastShownMessageKind;
+
+// Queues a message; a full queue drops its oldest first. Returns the slot.
+int PushMessage(int kind, int number, const char16_t* text);
+void DropOldestMessage();
+void ClearMessageQueue();

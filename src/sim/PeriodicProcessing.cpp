@@ -22,6 +22,7 @@
 #include "transport/ShipManager.h"
 #include "transport/StationList.h"
 #include "transport/TrainFleet.h"
+#include "ui/CalendarMarks.h"
 #include "world/ConstructionMap.h"
 #include "world/CraneModel.h"
 #include "world/Land.h"
@@ -33,6 +34,9 @@
 int32_t WorkingHoursFlag = 0;
 
 namespace {
+
+// The kind every calendar mark carries.
+constexpr int32_t kCalendarMarkKind = 0;
 
 // The owners the game has today: the company accounts, the payments and
 // stocks, the business cycle, the palettes, the map tallies with the
@@ -46,6 +50,13 @@ class GamePeriodicOwners final : public PeriodicOwners {
 public:
     void PayStockDividends() override { ::PayStockDividends(); }
     void CloseDailyAccounts() override { ::CloseDailyAccounts(); }
+    // The calendar window's marked days.
+    int FindCalendarMark(int32_t year, int32_t month, int32_t day, int32_t kind) override {
+        return ::FindCalendarMark(year, month, day, kind);
+    }
+    int RemoveCalendarMark(int32_t year, int32_t month, int32_t day, int32_t kind) override {
+        return ::RemoveCalendarMark(year, month, day, kind);
+    }
     void UpdateStockPrices() override { ::UpdateStockPrices(); }
     void ProcessDuePayments() override { ::ProcessDuePayments(); }
     void CheckPaymentReminder() override { ::CheckPaymentReminder(); }
@@ -256,8 +267,8 @@ void ShiftDayCounters(int32_t* today, int32_t* history) {
 } // namespace
 
 void PeriodicOwners::SetAmbientEventDay(int16_t) {}
-int PeriodicOwners::FindCalendarMark(int32_t, int32_t) { return -1; }
-void PeriodicOwners::RemoveCalendarMark(int) {}
+int PeriodicOwners::FindCalendarMark(int32_t, int32_t, int32_t, int32_t) { return -1; }
+int PeriodicOwners::RemoveCalendarMark(int32_t, int32_t, int32_t, int32_t) { return 0; }
 bool PeriodicOwners::Station(int, StationHourView&) { return false; }
 int64_t PeriodicOwners::ChargeStationHourlyCost(int32_t, int32_t, int32_t, int32_t) { return 0; }
 FactoryLandCell PeriodicOwners::LandCell(int, int) { return {}; }
@@ -315,9 +326,8 @@ int32_t OnNewDay() {
         RaiseNotice(notice::kNewYear, kNoticeUntilClosed);
         result = 1;
     }
-    const int mark = o.FindCalendarMark(c.month, c.day);
-    if (mark >= 0) {
-        o.RemoveCalendarMark(mark);
+    if (o.FindCalendarMark(c.year, c.month, c.day, kCalendarMarkKind) >= 0) {
+        (void)o.RemoveCalendarMark(c.year, c.month, c.day, kCalendarMarkKind);
         RaiseNotice(notice::kMarkedDay, kNoticeUntilClosed);
         result = 1;
     }

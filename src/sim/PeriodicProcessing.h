@@ -81,9 +81,10 @@ public:
     virtual void SetAmbientEventDay(int16_t day);
     // Day.
     virtual void CloseDailyAccounts() {}
-    // The index of the calendar mark on a date, -1 when none.
-    virtual int FindCalendarMark(int32_t month, int32_t day);
-    virtual void RemoveCalendarMark(int index);
+    // The index of the calendar mark of a date and kind, -1 when none; the
+    // removal answers 1 when it cleared one.
+    virtual int FindCalendarMark(int32_t year, int32_t month, int32_t day, int32_t kind);
+    virtual int RemoveCalendarMark(int32_t year, int32_t month, int32_t day, int32_t kind);
     virtual void UpdateStockPrices() {}
     virtual void ProcessDuePayments() {}
     virtual void CheckPaymentReminder() {}

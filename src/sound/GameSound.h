@@ -7,6 +7,7 @@
 // beyond them.
 #include "sound/PointSoundPlayer.h"
 #include "sound/SoundEngine.h"
+#include "sound/SystemSoundPlayer.h"
 
 namespace shell {
 class Window;
@@ -32,4 +33,5 @@ public:
     // that answer "no sound" until the players are built).
     CPointSoundPlayer pointPlayer;
     CMusicPlayer musicPlayer;
+    CSystemSoundPlayer systemPlayer;
 };

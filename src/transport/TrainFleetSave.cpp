@@ -19,6 +19,8 @@
 #include "transport/TrainModelSet.h"
 #include "transport/VehicleCatalog.h"
 #include "transport/VehicleRecord.h"
+#include "ui/WindowOpen.h"
+#include "ui/WindowTable.h"
 #include "world/MapEdgeLinks.h"
 #include "world/TrackShapes.h"
 
@@ -46,7 +48,13 @@ void TrainWorld::ClearRenderRecordLinks() { ::ClearRenderRecordLinks(); }
 void TrainWorld::RedrawCar(int slot, int car) {
     if (CTrainFleet* fleet = SingletonTable.trainFleet) ::RedrawCar(*fleet, slot, car);
 }
-void TrainWorld::CloseWindowsFrom(int) {}
+// Every open window from the first id up, each past the modal rule.
+void TrainWorld::CloseWindowsFrom(int firstId) {
+    for (int id = std::max(firstId, 0); id < kWindowCount; ++id) {
+        ModalFront = 0;
+        if (IsWindowOpen(id)) OpenWindow(SingletonTable.windowLayer, id, 0);
+    }
+}
 
 namespace {
 

@@ -570,6 +570,16 @@ std::u16string_view CVehicleCatalog::GetTypeNameOf(int language, const VehicleRe
     return record ? GetTypeName(language, record->Kind) : std::u16string_view();
 }
 
+std::u16string_view CVehicleCatalog::GetCompanyNameOf(int32_t id, int language) const {
+    const VehicleRecord* r = FindRecord(id);
+    return r ? GetCompanyNameOf(language, r) : std::u16string_view(kDefaultVehicleText);
+}
+
+std::u16string_view CVehicleCatalog::GetTypeNameOf(int32_t id, int language) const {
+    const VehicleRecord* r = FindRecord(id);
+    return r ? GetTypeNameOf(language, r) : std::u16string_view(kDefaultVehicleText);
+}
+
 std::string CVehicleCatalog::GetVehicleFolder(int32_t id) const {
     const VehicleRecord* r = FindRecord(id);
     const bool userFolder = id >= kFirstUserFolderId || c_.UserFolderIds.count(id) != 0;

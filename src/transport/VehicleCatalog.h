@@ -136,6 +136,9 @@ public:
     std::u16string_view GetTypeName(int language, int32_t kind) const;
     std::u16string_view GetCompanyNameOf(int language, const VehicleRecord* record) const;
     std::u16string_view GetTypeNameOf(int language, const VehicleRecord* record) const;
+    // The same by vehicle id; the default vehicle text when the id is unknown.
+    std::u16string_view GetCompanyNameOf(int32_t id, int language) const;
+    std::u16string_view GetTypeNameOf(int32_t id, int language) const;
     // The game path of the vehicle's folder: "Train\User\<Folder>" for a
     // vehicle read from a user folder (whatever its id) and for ids above
     // 999, else "train\<Folder>" (an empty folder name when unknown).

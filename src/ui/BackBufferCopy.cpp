@@ -12,3 +12,5 @@ int CBackBufferCopy::Create(float scale) {
 }
 
 void CBackBufferCopy::Release() {}
+
+void CBackBufferCopy::Refresh() {}

@@ -14,4 +14,6 @@ public:
 
     int Create(float scale);
     void Release();
+    // Copies the back buffer as it is now (the capture dialogs' preview).
+    void Refresh();
 };

@@ -13,4 +13,6 @@ public:
     CTextEntrySet& operator=(const CTextEntrySet&) = delete;
 
     int EntryCount() const;
+    // The entry window that is current, −1 for none (the placeholder has none).
+    int CurrentIndex() const;
 };

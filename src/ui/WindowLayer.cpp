@@ -4,30 +4,54 @@
 #include "core/GameInfo.h"
 #include "core/GamePaths.h"
 #include "core/LifecycleTrace.h"
+#include "core/OptionTable.h"
 #include "core/SingletonTable.h"
+#include "gfx/InputDevices.h"
 #include "gfx/PaletteSet.h"
 #include "mapview/MapView.h"
 #include "sim/Calendar.h"
+#include "sim/CompanyAccounts.h"
 #include "sim/LandPrices.h"
 #include "sim/MapTallies.h"
+#include "sim/Notices.h"
 #include "sim/PlayState.h"
 #include "sim/PropertyMarkers.h"
 #include "sim/StationDevelopment.h"
 #include "sim/Weather.h"
 #include "text/LanguageText.h"
+#include "transport/StationList.h"
 #include "transport/StationTimetable.h"
 #include "transport/TrainFleet.h"
+#include "transport/TrainRecords.h"
 #include "ui/GuideData.h"
 #include "ui/ItemData.h"
 #include "ui/ShortcutKeys.h"
+#include "ui/ControlLayout.h"
+#include "ui/ControlTable.h"
+#include "ui/HitTest.h"
+#include "ui/ListRows.h"
+#include "ui/ViewAccessors.h"
+#include "ui/WindowFades.h"
+#include "ui/WindowLayerNeighbours.h"
+#include "ui/WindowLayerState.h"
+#include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
+#include "ui/ZoomSteps.h"
+#include "ui/contents/Easing.h"
+#include "ui/contents/WindowContents.h"
 #include "world/Land.h"
 #include "world/WorldGrid.h"
+
+#include <algorithm>
+#include <array>
 
 namespace {
 
 // The zoom factor of zoom step 28, the step every session starts at.
 constexpr float kSessionStartZoom = 1.0f;
+// The game speed at the start: the speed slider's 10, halved by option 19.
+constexpr int32_t kStartSpeedFactor = 1'800;
+constexpr int32_t kHalfSpeedFactor = 900;
 
 // The camera at the start zoom and the view's rotation; the zoom controls
 // will also set their step here.
@@ -51,8 +75,14 @@ void LoadWindowLayerFile(const char* gamePath, int (*load)(const std::string&)) 
 
 } // namespace
 
-CWindowLayer::CWindowLayer() {
-    TraceLifecycle("+CWindowLayer");
+CWindowLayer::CWindowLayer() { TraceLifecycle("+CWindowLayer"); }
+
+CWindowLayer::~CWindowLayer() { TraceLifecycle("-CWindowLayer"); }
+
+void CWindowLayer::ReleaseAllUiTextures() {}
+
+int InitWindowLayer(CWindowLayer*) {
+    ResetUiCaches();
     // The windows' animation and state fields from their defaults, and
     // every window's control range.
     ResetWindowAnimationState();
@@ -65,24 +95,363 @@ CWindowLayer::CWindowLayer() {
     // The option file is read by now: load the chosen language's texts.
     // Without them the game runs on with the texts it already has.
     (void)LoadLanguageText();
+    UiControlTable[kControlSpeedSlider].x = kStartSpeedSetting;
+    PlayState.speedFactor = OptionValue(OptionId::HalfSpeed) != 0 ? kHalfSpeedFactor : kStartSpeedFactor;
+    ResetClock();
+    SetDefaultCalendar();
+    ZoomStep() = kStartZoomStep;
+    ZoomFactor = ZoomForStep(kStartZoomStep);
+    if (CGameState* gs = SingletonTable.gameState) {
+        gs->zoom = ZoomFactor;
+        (void)gs->ClampZoom();
+    }
+    UiControlTable[kControlMapWindowZoom].y = kStartMapWindowZoom;
+    return 1;
 }
 
-CWindowLayer::~CWindowLayer() { TraceLifecycle("-CWindowLayer"); }
+namespace {
 
-void CWindowLayer::ReleaseAllUiTextures() {}
+constexpr std::array<int, 10> kTitleMenuWindows = {WindowScreen, WindowMainBar, WindowGameMenu, WindowSystemMenu,
+    WindowFileList, WindowShortcutEditor, 101, WindowLanguage, WindowGuide, WindowTitle};
+// The controls that cover the whole client area: the screen's and the
+// map's surfaces, and the full-screen click areas of the banners and the
+// title window.
+constexpr std::array<int, 5> kClientSurfaceControls = {
+    kControlScreenSurface, kControlMapSurface, kControlCashBannerFrame, kControlFinalBannerFrame, kControlTitleFrame};
+// Control 0 lies entirely outside the client area.
+constexpr int kOffClientX = -1920;
+constexpr int kOffClientY = -2400;
+constexpr int kOffClientWidth = 1920;
+constexpr int kOffClientHeight = 2400;
 
-void UpdateWindowLayer(CWindowLayer* layer) {
-    (void)layer;
-    // The rain and snow over the map and over the screens.
-    if (GameInfo.gameRunning) {
-        UpdatePrecipitation();
-        UpdateScreenPrecipitation();
+constexpr int kNoticeSound = 3;
+constexpr float kNoticeSoundVolume = 0.2f;
+// The notice window's frame: a click on it does not dismiss the notice.
+constexpr int kNoticeFrameControl = 1740;
+// The money goal whose banner is the final one.
+constexpr int kFinalMilestoneEvent = 4;
+// The train list's rows and the drag ghosts' alpha and spacing.
+constexpr int kFirstTrainListRow = kControlFirstTrainEntry;
+constexpr int kLastTrainListRow = kControlFirstTrainEntry + CTrainFleet::kTrainSlots - 1;
+constexpr int kGhostAlpha = 128;
+constexpr int kGhostStepX = 10;
+constexpr int kGhostStepY = 14;
+
+bool AnyCaptureDialogOpen() {
+    return IsWindowOpen(WindowStillCapture) || IsWindowOpen(WindowMovieCapture) || IsWindowOpen(WindowPrint);
+}
+
+bool AnyBannerOrTitleOpen() {
+    return IsWindowOpen(WindowCashBanner) || IsWindowOpen(WindowFinalBanner) || IsWindowOpen(WindowTitle);
+}
+
+// The client area, the viewport over all of it, and the main bar's height.
+void LayOutClientArea() {
+    WindowLayerNeighbours& n = GetWindowLayerNeighbours();
+    int width = 0, height = 0;
+    n.GetClientSize(width, height);
+    ClientArea = ClientAreaRecord{width, height, WindowTable[WindowMainBar].height, 0};
+    LayerViewport = gpu::Viewport{0, 0, uint32_t(std::max(width, 0)), uint32_t(std::max(height, 0)), 0.0f, 1.0f};
+    n.SetViewport(LayerViewport);
+}
+
+void PlaceControl(int id, int x, int y, int width, int height) {
+    UiControlRecord& c = UiControlTable[std::size_t(id)];
+    c.x = x;
+    c.y = y;
+    c.width = width;
+    c.height = height;
+}
+
+// Step 1: client layout and the controls that follow it.
+void LayOutFrame() {
+    LayOutClientArea();
+    for (int id : kClientSurfaceControls) PlaceControl(id, 0, 0, ClientArea.width, ClientArea.height);
+    ClientScreenRect = GetWindowLayerNeighbours().ClientScreenRect(ClientArea.width, ClientArea.height);
+    PlaceControl(kControlScreenBody, kOffClientX, kOffClientY, kOffClientWidth, kOffClientHeight);
+    if (const CGameState* gs = SingletonTable.gameState) ViewRotationCopy = gs->viewRotation;
+}
+
+// Step 2: the main bar's key shows the bar, and in a game hides it.
+void HandleMainBarKey(CWindowLayer* layer) {
+    if (TextEntryOwner != 0 || PollShortcutKeys(kShortcutMainBar) == 0 || AnyCaptureDialogOpen()) return;
+    if (!IsWindowOpen(WindowMainBar)) {
+        OpenWindow(layer, WindowMainBar, 1);
+    } else if (const CGameState* gs = SingletonTable.gameState; gs && gs->state == kStateGame) {
+        OpenWindow(layer, WindowMainBar, 0);
+    } else {
+        return;
+    }
+    DragState.capturedControl = 0;
+}
+
+// Step 3: the title menu draws its windows and dispatches; false when the
+// frame goes on.
+bool RunTitleMenu(CWindowLayer* layer) {
+    if (GameInfo.gameRunning != 0 || SessionTransitionRequest != 0 || IsWindowOpen(WindowTitle)) return false;
+    WindowLayerNeighbours& n = GetWindowLayerNeighbours();
+    if (!IsWindowOpen(WindowMainBar)) OpenWindow(layer, WindowMainBar, 1);
+    for (const int32_t id : WindowZOrder) {
+        if (std::find(kTitleMenuWindows.begin(), kTitleMenuWindows.end(), id) == kTitleMenuWindows.end()) continue;
+        if (!DrawWindowAnimated(layer, id)) return true;
+        if (GuideWindow != 0) n.DrawGuideOverlay(GuideWindow);
+    }
+    (void)n.DispatchCommand(layer);
+    return true;
+}
+
+void StartSessionTransition(CWindowLayer* layer) {
+    if (SessionTransitionRequest != 1) return;
+    OpenWindow(layer, WindowTitle, 1);
+    SessionTransitionNewGame = SessionTransitionNewGame == 1 ? 1 : 0;
+    SessionTransitionActive = 1;
+    SessionTransitionRequest = 0;
+}
+
+// Step 5: the waiting notice slides up in the notice window.
+void ShowWaitingNotice(CWindowLayer* layer) {
+    const NoticeSlot waiting = NoticeQueue.slots[0];
+    if (waiting.used == 0) return;
+    NoticeQueue.display[kShownNoticeGroup] = waiting.group;
+    NoticeQueue.display[kShownNoticeIndex] = waiting.index;
+    const EventNoticeEntry* entry = GetEventNotice(waiting.group, waiting.index);
+    const int kind = entry ? entry->kind : kNoticePlain;
+    if ((kind != kNoticeAlwaysShown && OptionValue(OptionId::Notices) == 0) || PlayState.noticeHold == 1) return;
+    if (IsWindowOpen(WindowNotice)) {
+        // The notice on display gives way; the waiting one comes next frame.
+        OpenWindow(layer, WindowNotice, 0);
+        return;
+    }
+    NoticeQueue.display[kShownNoticePicture] = entry ? entry->picture : 0;
+    NoticeQueue.display[kShownNoticeIndex] = waiting.index;
+    WindowRecord& w = WindowTable[WindowNotice];
+    w.slideY = ClientArea.height;
+    w.autoCloseMs = waiting.value;
+    if (waiting.value == kNoticeUntilClosed) PlayState.noticeHold = 1;
+    GetWindowLayerNeighbours().PlaySystemSound(kNoticeSound, kNoticeSoundVolume);
+    OpenWindow(layer, WindowNotice, 1);
+    DropOldestNotice();
+}
+
+// Steps 7 and 8: the waiting message in the message window, which stays
+// open only over the finance window or the vehicle catalogue.
+void ShowWaitingMessage(CWindowLayer* layer) {
+    const MessageSlot waiting = MessageQueue.slots[0];
+    if (waiting.used != 0) {
+        if (IsWindowOpen(WindowMessage) && ShownMessage.kind != waiting.kind) {
+            OpenWindow(layer, WindowMessage, 0);
+        } else {
+            if (!IsWindowOpen(WindowMessage) && waiting.kind != LastShownMessageKind)
+                WindowTable[WindowMessage].slideY = ClientArea.height;
+            ShownMessage = MessageSlot{0, waiting.kind, waiting.number, waiting.text};
+            LastShownMessageKind = waiting.kind;
+            OpenWindow(layer, WindowMessage, 1);
+            DropOldestMessage();
+        }
+    }
+    const bool wanted = (OptionValue(OptionId::StockDescriptions) != 0 && FrontDialog == WindowFinance) ||
+        (OptionValue(OptionId::VehicleDescriptions) != 0 && FrontDialog == WindowVehicleCatalogue);
+    if (!wanted && IsWindowOpen(WindowMessage)) OpenWindow(layer, WindowMessage, 0);
+}
+
+// Step 10: the train windows in columns below window 2.
+void StackTrainWindows() {
+    ClampWindowToScreen(WindowFirstTrain);
+    const WindowRecord& first = WindowTable[WindowFirstTrain];
+    const int step = first.height - 1;
+    int x = first.x, y = first.y;
+    bool placed = false;
+    for (int id = WindowFirstTrain; id <= WindowLastTrain; ++id) {
+        WindowRecord& w = WindowTable[std::size_t(id)];
+        if (w.open == 0) continue;
+        if (placed) {
+            y += step;
+            if (y > ClientArea.height - step) {
+                y = first.y;
+                x += first.width;
+            }
+        }
+        w.x = x;
+        w.y = y;
+        placed = true;
     }
 }
 
+// Step 10: chart panel 63 beside panel 62, to the right or below.
+void PlaceChartPanels() {
+    ClampWindowToScreen(WindowChartA);
+    const WindowRecord& a = WindowTable[WindowChartA];
+    WindowRecord& b = WindowTable[WindowChartB];
+    const int w = a.width - 1, h = a.height - 1;
+    const ClientAreaRecord& c = ClientArea;
+    bool right = true;
+    if (a.x <= c.left + w / 8) right = false;
+    if (c.height - a.y <= h + h / 8) right = true;
+    if (c.width - a.x <= w + w / 4) right = false;
+    if (!(a.x + w < c.width - w / 4 || h + a.y < c.height - h / 4)) right = c.width - w - a.x >= c.height - h - a.y;
+    if (a.open == 0) {
+        b.x = a.x;
+        b.y = a.y;
+    } else if (right) {
+        b.x = a.x + w;
+        b.y = a.y;
+    } else {
+        b.x = a.x;
+        b.y = a.y + h;
+    }
+}
+
+// Step 11: the native text entry has closed.
+void EndTextEntry() {
+    if (GetWindowLayerNeighbours().TextEntryCurrentIndex() != -1) return;
+    if (TextEntryOwner != 0) {
+        ModalFront = (WindowTable[std::size_t(FrontDialog)].flags & kWindowModal) != 0 ? 1 : 0;
+        TextEntryOwner = 0;
+    }
+    if (LastTextEntryWindow == WindowStationTool && IsWindowOpen(WindowStationTool) && ShownStationRecord) {
+        char16_t* name = ShownStationRecord->Name;
+        const std::size_t n = std::min<std::size_t>(kStationNameUnits - 1, StationNameEdit.size() - 1);
+        std::size_t i = 0;
+        for (; i < n && StationNameEdit[i] != 0; ++i) name[i] = StationNameEdit[i];
+        name[i] = 0;
+    }
+}
+
+// Step 16: every window in z-order; window 82 while its text entry runs and
+// an open capture dialog come last. False when a drawing failed.
+bool DrawWindows(CWindowLayer* layer) {
+    SelectionKeepAlive = 0;
+    const bool captureOpen = AnyCaptureDialogOpen();
+    int held = kFreePosition;
+    for (const int32_t id : WindowZOrder) {
+        if (id == kFreePosition) continue;
+        if (id == WindowStationTool && TextEntryOwner == WindowStationTool && IsWindowOpen(WindowStationTool)) {
+            held = id;
+            continue;
+        }
+        if (captureOpen && id >= WindowStillCapture && id <= WindowPrint) {
+            held = id;
+            continue;
+        }
+        if (!DrawWindowAnimated(layer, id)) return false;
+    }
+    return held == kFreePosition || DrawWindowAnimated(layer, held);
+}
+
+// Step 19: the train windows of the dragged train-list rows under the pointer.
+void DrawDragGhosts() {
+    const int captured = DragState.capturedControl;
+    if (captured < kFirstTrainListRow || captured > kLastTrainListRow || DragState.listDrag == 0) return;
+    const CInputDevices* input = SingletonTable.inputDevices;
+    const int px = input ? input->cursorClient.x : 0, py = input ? input->cursorClient.y : 0;
+    int k = 0;
+    for (int slot = 0; slot < CTrainFleet::kTrainSlots; ++slot) {
+        if (ListSelectionArrays.trainRows[std::size_t(slot)] == 0) continue;
+        const int id = WindowFirstTrain + slot;
+        WindowRecord& w = WindowTable[std::size_t(id)];
+        const int savedX = w.x, savedY = w.y;
+        w.x = px + kGhostStepX * k;
+        w.y = py + kGhostStepY * k;
+        ClampWindowToScreen(id);
+        GetWindowLayerNeighbours().DrawTrainWindow(id, w.x, w.y, kGhostAlpha);
+        w.x = savedX;
+        w.y = savedY;
+        ++k;
+    }
+}
+
+// A car's position (1/32 cell of the map) as map pixels of the view.
+void CarMapPixel(const CMapView& view, int x, int y, int& px, int& py) {
+    const int direction = view.direction & 3;
+    int vx = 0, vy = 0;
+    InverseViewTransformTable[std::size_t(direction)](x / kUnitsPerCell, y / kUnitsPerCell, vx, vy);
+    CellToMapPixel(vx, vy, -1, view, direction, px, py);
+}
+
+// Step 23: the view follows the selected train while nothing else needs it.
+void RunFollowCamera() {
+    const CTrainFleet* fleet = SingletonTable.trainFleet;
+    const CMapView* view = SingletonTable.mapView;
+    const int slot = SelectedTrain;
+    const bool following = FollowTrain != 0 && !IsWindowOpen(WindowBuildPalette) &&
+        !IsWindowOpen(WindowStructurePalette) && !IsWindowOpen(WindowFinance) && slot >= 0 &&
+        slot < CTrainFleet::kTrainSlots && fleet && view && fleet->IsSlotUsed(slot) && fleet->IsActive(slot);
+    if (!following) {
+        GetMapViewCentre(FollowCentreX, FollowCentreY);
+        return;
+    }
+    const int endCar = std::min<int>(fleet->leadCar[std::size_t(slot)], kMaxCars - 1);
+    const TrainCarRecord& a = fleet->cars[std::size_t(slot)][std::size_t(endCar)];
+    int bx = 0, by = 0;
+    GetTrainEndCarPosition(slot, *fleet, bx, by);
+    int ax = 0, ay = 0, cx = 0, cy = 0;
+    CarMapPixel(*view, a.refX, a.refY, ax, ay);
+    CarMapPixel(*view, bx, by, cx, cy);
+    StepFollowCentre(FollowCentreX, FollowCentreY, (ax + cx) / 2, (ay + cy) / 2);
+    SetMapViewCentre(FollowCentreX, FollowCentreY);
+}
+
+} // namespace
+
+void StepFollowCentre(int32_t& centreX, int32_t& centreY, int32_t targetX, int32_t targetY) {
+    if (centreX != 0 || centreY != 0) {
+        centreX = (2 * centreX + targetX) / 3;
+        centreY = (2 * centreY + targetY) / 3;
+    } else {
+        centreX = targetX;
+        centreY = targetY;
+    }
+}
+
+void UpdateWindowLayer(CWindowLayer* layer) {
+    WindowLayerNeighbours& n = GetWindowLayerNeighbours();
+    LayOutFrame();
+    HandleMainBarKey(layer);
+    if (RunTitleMenu(layer)) return;
+    StartSessionTransition(layer);
+    UpdatePrecipitation();
+    UpdateScreenPrecipitation();
+    ShowWaitingNotice(layer);
+    DecayNoticeCooldowns();
+    ShowWaitingMessage(layer);
+    if (BannerNumber != 0 && PlayState.noticeHold == 0)
+        OpenWindow(layer, BannerNumber == kFinalMilestoneEvent ? WindowFinalBanner : WindowCashBanner, 1);
+    if (OptionValue(OptionId::WindowGroups) == 1) {
+        StackTrainWindows();
+        PlaceChartPanels();
+    }
+    EndTextEntry();
+    n.HandleViewInput(layer);
+    PropertyMarkerTimerMs += PlayState.realFrameMs;
+    if (PropertyMarkerTimerMs > kPropertyMarkerRefreshMs) {
+        PropertyMarkerTimerMs = 0;
+        TrackPropertyMarkersView();
+    }
+    if (OptionValue(OptionId::CaptureMainBar) == 0 && AnyCaptureDialogOpen()) n.RefreshBackBufferCopy();
+    if (!AnyBannerOrTitleOpen()) {
+        if (IsGamePausedByWindow()) PlayState.pauseFlag = 1;
+    } else {
+        PlayState.pauseFlag = 0;
+    }
+    if (!DrawWindows(layer)) return;
+    if (GuideWindow == WindowMainBar) n.DrawGuideOverlay(WindowMainBar);
+    if (CMapView* view = SingletonTable.mapView; view && SelectionKeepAlive == 0 && view->selectionEnabled)
+        view->EnableSelection(0);
+    DrawDragGhosts();
+    const int command = n.DispatchCommand(layer);
+    const CInputDevices* input = SingletonTable.inputDevices;
+    if (!input || (!input->ButtonDown(CInputDevices::kButtonLeft) && !input->ButtonDown(CInputDevices::kButtonRight)))
+        SuppressMapClick = 0;
+    if (PlayState.noticeHold == 0 && command != 0 && command != kNoticeFrameControl && IsWindowOpen(WindowNotice))
+        OpenWindow(layer, WindowNotice, 0);
+    RunFollowCamera();
+}
+
 void LayoutMainView() {
-    PlayState.pauseFlag = 0;
+    LayOutClientArea();
+    PlayState.suspended = 0;
     PlayState.titleLayoutFlag = 0;
+    SessionTransitionRequest = 0;
 }
 
 void StartGameSession() {

@@ -1,16 +1,19 @@
 #pragma once
-// The in-game window layer.
+// The in-game window layer: its start and its frame.
 //
-// Placeholder until the window system is built: it has only what the
-// program's start-up, frame loop and teardown call of it so far, draws no
-// window, and reports its creation and deletion to the lifecycle trace.
+// The layer is procedural code over static tables (ui/WindowTable.h,
+// ui/ControlTable.h); CWindowLayer is its world object, passed as the
+// receiver of the layer's operations, and keeps the few values the cloud
+// layer reads. InitWindowLayer starts the layer once per world creation on
+// the loading thread; UpdateWindowLayer runs one frame of it in the title
+// and game states: client layout, the main-bar key, the title menu, the
+// notices, messages and banners, the window groups, the timers, every
+// window in z-order with its fades, the command of the frame and the
+// follow camera.
 #include <cstdint>
 
 class CWindowLayer {
 public:
-    // Initialises the window layer: the keypad shortcut set, then the
-    // shortcut, item and guide files over the built-in tables, then the
-    // language text of the option table.
     CWindowLayer();
     virtual ~CWindowLayer();
     CWindowLayer(const CWindowLayer&) = delete;
@@ -28,11 +31,24 @@ public:
     uint32_t cloudBankRequest = 0;
 };
 
-// The window layer's frame: layout, windows, commands, input on the map.
+// Starts the window layer: the painter's caches, the windows' animation
+// subset and control ranges, the keypad shortcut set with the player's
+// shortcut, item and guide files over the built-in tables, the language
+// text of the option table, the game speed, the clock and calendar
+// defaults, the start zoom step and the map window's zoom. Always 1.
+int InitWindowLayer(CWindowLayer* layer);
+// One frame of the window layer.
 void UpdateWindowLayer(CWindowLayer* layer);
-// Lays out the main view below the top band and clears the pause flags and
-// the title-screen layout flag; called when loading ends.
+// Sets the viewport to the whole client area and clears the title screen's
+// suspension of the periodic work and the session transition request;
+// called when loading ends.
 void LayoutMainView();
+
+// One frame of the follow camera's centre: a third of the way from the
+// stored centre to the target, or the target at once while the stored
+// centre is (0, 0).
+void StepFollowCentre(int32_t& centreX, int32_t& centreY, int32_t targetX, int32_t targetY);
+
 // (Re)opens the game after a new game or a load: rebuilds, in one fixed
 // order, the state derived from the loaded world (windows, camera, grids,
 // trains' marks, layout). Runs on the loading thread after a work file was

@@ -11,6 +11,7 @@
 #include "transport/TrainFleet.h"
 #include "transport/TrainModelSet.h"
 #include "transport/VehicleCatalog.h"
+#include "ui/ZoomSteps.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
 #include "world/WorldGrid.h"
@@ -117,9 +118,9 @@ int MapEdgeNeighbours::SpeedGrade(int vehicleId) {
     return catalog ? catalog->GetSpeedGrade(vehicleId) : kSlowestGrade;
 }
 // The track layer of the minimap over the rectangle (x, width, y, height),
-// clipped to the map by the land.
+// clamped to the map: the window layer's refresh.
 void MapEdgeNeighbours::RefreshMinimapRect(int x, int width, int y, int height) {
-    if (CLand* land = SingletonTable.land) land->UpdateMinimapRect(x, y, width, height, kMinimapTrack);
+    ::RefreshMinimapRect(x, width, y, height);
 }
 
 void SetMapEdgeNeighbours(MapEdgeNeighbours* neighbours) { g_neighbours = neighbours ? neighbours : &g_gameNeighbours; }

@@ -562,30 +562,33 @@ TEST_F(AccountsTest, CashMilestonesRaiseEachBannerOnce) {
         int64_t cash;
         int64_t milestone;
         int32_t banner;
-        size_t notices;
+        size_t notices; // raised by this step (a newer notice replaces a waiting one)
     } steps[] = {
         {50'000'000, 1'000'000, 0, 0},            // below 50.5M: one level down
         {150'000'000, 100'000'000, 0, 0},         // back up, no banner below 100M
         {120'000'000'000, 100'000'000'000, 1, 1}, // banner 1
-        {80'000'000'000, 100'000'000'000, 1, 1},
-        {120'000'000'000, 100'000'000'000, 1, 1}, // not twice
-        {50'050'000'000, 100'000'000'000, 1, 1},  // falls only below 50.05 billion
-        {50'049'999'999, 100'000'000, 1, 1},
-        {2'000'000'000'000, 100'000'000'000, 1, 2}, // one step at a time
-        {2'000'000'000'000, 200'000'000'000, 2, 3},
-        {2'000'000'000'000, 500'000'000'000, 3, 4},
-        {2'000'000'000'000, 1'000'000'000'000, 4, 5},
-        {2'000'000'000'000, 1'000'000'000'000, 4, 5},
+        {80'000'000'000, 100'000'000'000, 1, 0},
+        {120'000'000'000, 100'000'000'000, 1, 0}, // not twice
+        {50'050'000'000, 100'000'000'000, 1, 0},  // falls only below 50.05 billion
+        {50'049'999'999, 100'000'000, 1, 0},
+        {2'000'000'000'000, 100'000'000'000, 1, 1}, // one step at a time
+        {2'000'000'000'000, 200'000'000'000, 2, 1},
+        {2'000'000'000'000, 500'000'000'000, 3, 1},
+        {2'000'000'000'000, 1'000'000'000'000, 4, 1},
+        {2'000'000'000'000, 1'000'000'000'000, 4, 0},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.cash);
+        ClearNotices();
         Account(kCash) = s.cash;
         CheckMoneyGoals();
         EXPECT_EQ(MoneyGoals.cashMilestone, s.milestone);
         EXPECT_EQ(BannerNumber, s.banner);
-        EXPECT_EQ(Notices().size(), s.notices);
+        ASSERT_EQ(Notices().size(), s.notices);
+        if (s.notices != 0) {
+            EXPECT_EQ(Notices().front(), std::make_pair(2, 7));
+        }
     }
-    EXPECT_EQ(Notices().front(), std::make_pair(2, 7));
 }
 
 TEST_F(AccountsTest, NegativeCashWalksDownToTheLowestMilestone) {

@@ -81,19 +81,15 @@ public:
     void PayStockDividends() override { Log("PayStockDividends"); }
     void SetAmbientEventDay(int16_t day) override { Log("SetAmbientEventDay", {day}); }
     void CloseDailyAccounts() override { Log("CloseDailyAccounts"); }
-    int FindCalendarMark(int32_t month, int32_t day) override {
-        Log("FindCalendarMark");
+    // Marks by (month, day); the year and kind the step passes are logged.
+    int FindCalendarMark(int32_t year, int32_t month, int32_t day, int32_t kind) override {
+        Log("FindCalendarMark", {year, month, day, kind});
         auto it = marks.find({month, day});
         return it == marks.end() ? -1 : it->second;
     }
-    void RemoveCalendarMark(int index) override {
-        Log("RemoveCalendarMark");
-        for (auto it = marks.begin(); it != marks.end(); ++it) {
-            if (it->second == index) {
-                marks.erase(it);
-                break;
-            }
-        }
+    int RemoveCalendarMark(int32_t year, int32_t month, int32_t day, int32_t kind) override {
+        Log("RemoveCalendarMark", {year, month, day, kind});
+        return marks.erase({month, day}) != 0 ? 1 : 0;
     }
     void UpdateStockPrices() override { Log("UpdateStockPrices"); }
     void ProcessDuePayments() override { Log("ProcessDuePayments"); }

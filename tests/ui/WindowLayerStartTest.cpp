@@ -29,7 +29,8 @@ TEST_F(WindowLayerDefaultsStartTest, TheStartResetsTheStateSubsetAndFindsTheRang
     WindowTable[WindowFinance].firstControl = 0;
     WindowTable[WindowFinance].lastControl = 0;
 
-    const CWindowLayer layer;
+    CWindowLayer layer;
+    EXPECT_EQ(InitWindowLayer(&layer), 1);
 
     EXPECT_EQ(notice.open, 0);
     EXPECT_EQ(notice.closing, 0);

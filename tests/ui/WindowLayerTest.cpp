@@ -57,7 +57,8 @@ TEST_F(WindowLayerStartTest, LoadsTheDataFilesOverTheBuiltIns) {
     g.i32(12); // window 0, record 0
     kvtest::WriteFile(tmp_.File("Data/GUIDEDATA.DAT"), guide);
 
-    const CWindowLayer layer;
+    CWindowLayer layer;
+    EXPECT_EQ(InitWindowLayer(&layer), 1);
     EXPECT_EQ(ShortcutKeyTable[28].first.key, key::kA);
     EXPECT_EQ(ShortcutKeyTable[90].first.key, 0); // not stored: the keypad set's zero
     EXPECT_EQ(ItemDataTable[57][31][0], 0x33);
@@ -68,7 +69,8 @@ TEST_F(WindowLayerStartTest, LoadsTheDataFilesOverTheBuiltIns) {
 TEST_F(WindowLayerStartTest, MissingOrRefusedFilesLeaveTheBuiltIns) {
     kvtest::WriteFile(tmp_.File("Data/shortcut.dat"), ShortcutFile(5, key::kA));
     ItemDataTable[1][2][3] = 4;
-    const CWindowLayer layer;
+    CWindowLayer layer;
+    EXPECT_EQ(InitWindowLayer(&layer), 1);
     EXPECT_EQ(ShortcutKeyTable[28].first.key, key::kKeypad8);
     EXPECT_EQ(ShortcutKeyTable[12].first.key, key::kSlash);
     EXPECT_EQ(ShortcutKeyTable[12].first.modifierA, key::kLeftShift);

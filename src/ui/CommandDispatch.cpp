@@ -1,0 +1,3 @@
+#include "ui/CommandDispatch.h"
+
+int DispatchCommand(CWindowLayer*) { return 0; }

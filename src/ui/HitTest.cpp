@@ -1,0 +1,3 @@
+#include "ui/HitTest.h"
+
+DragStateRecord DragState;

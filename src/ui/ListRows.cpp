@@ -1,0 +1,7 @@
+#include "ui/ListRows.h"
+
+ListSelectionRecord ListSelectionArrays;
+
+void SelectVehicleInCatalogList() {}
+void ClearPlaylistSelection() {}
+void ScrollPlaylistToCurrentTrack() {}

@@ -1,0 +1,3 @@
+#include "ui/MapInput.h"
+
+void HandleViewInput(CWindowLayer*) {}

@@ -1,0 +1,44 @@
+#include "ui/WindowLayerState.h"
+
+int32_t TextEntryOwner = 0;
+int32_t LastTextEntryWindow = 0;
+int32_t SuppressMapClick = 0;
+int32_t SessionTransitionRequest = 0;
+int32_t SessionTransitionNewGame = 0;
+int32_t SessionTransitionActive = 0;
+int32_t FollowTrain = 0;
+int32_t SelectedTrain = 0;
+int32_t FollowCentreX = 0;
+int32_t FollowCentreY = 0;
+int32_t GameMenuSelection = 0;
+int32_t SystemMenuSelection = 0;
+int32_t CompanyWindowYear = 0;
+int32_t FollowGroundOnce = 0;
+int32_t TrackToolAction = 0;
+int32_t StationToolAction = 0;
+int32_t WorkingLevel = 0;
+int32_t StructureToolMode = 0;
+int32_t CatalogueListMode = 0;
+int32_t ViewRotationCopy = 0;
+int32_t SelectionKeepAlive = 0;
+int32_t PropertyMarkerTimerMs = 0;
+std::array<char16_t, kStationNameEditLength> StationNameEdit{};
+StationRecord* ShownStationRecord = nullptr;
+ScreenRectRecord ClientScreenRect;
+gpu::Viewport LayerViewport;
+PlaylistWindowRecord PlaylistWindow;
+
+void ResetWindowLayerState() {
+    TextEntryOwner = LastTextEntryWindow = SuppressMapClick = 0;
+    SessionTransitionRequest = SessionTransitionNewGame = SessionTransitionActive = 0;
+    FollowTrain = SelectedTrain = FollowCentreX = FollowCentreY = 0;
+    GameMenuSelection = SystemMenuSelection = CompanyWindowYear = FollowGroundOnce = 0;
+    TrackToolAction = StationToolAction = WorkingLevel = StructureToolMode = 0;
+    CatalogueListMode = 0;
+    ViewRotationCopy = SelectionKeepAlive = PropertyMarkerTimerMs = 0;
+    StationNameEdit.fill(0);
+    ShownStationRecord = nullptr;
+    ClientScreenRect = ScreenRectRecord{};
+    LayerViewport = gpu::Viewport{};
+    PlaylistWindow = PlaylistWindowRecord{};
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The window layer's own values between frames: who has the text entry, the
+// map-click guard, the session transition requests, the follow camera, the
+// selections of the menus and palettes that opening and closing reset, the
+// play list window's rows, the client rectangle and viewport of the frame.
+// The notice hold is the play state's (sim/GameClock.h) and the milestone
+// event the accounts' banner number (sim/CompanyAccounts.h): the clock and
+// the money goals own them.
+//
+// Main thread, and the loading thread while the main thread only draws the
+// loading screen. No locks.
+#include "platform/gpu/Gpu.h"
+
+#include <array>
+#include <cstdint>
+
+struct StationRecord;
+
+// The window whose native text entry is active (0 none), and the window of
+// the last entry.
+extern int32_t TextEntryOwner;
+extern int32_t LastTextEntryWindow;
+// 1 after a window closed: the map ignores the mouse until both buttons are up.
+extern int32_t SuppressMapClick;
+// The title window's transition: requested, for a new game, running.
+extern int32_t SessionTransitionRequest;
+extern int32_t SessionTransitionNewGame;
+extern int32_t SessionTransitionActive;
+// The camera follows SelectedTrain while FollowTrain is on.
+extern int32_t FollowTrain;
+extern int32_t SelectedTrain;
+// The follow camera's stored centre; (0, 0) before following begins.
+extern int32_t FollowCentreX;
+extern int32_t FollowCentreY;
+// The highlighted items of the game and system menus.
+extern int32_t GameMenuSelection;
+extern int32_t SystemMenuSelection;
+// The year the company window shows.
+extern int32_t CompanyWindowYear;
+// Set when the train list opens: the map input follows the ground once.
+extern int32_t FollowGroundOnce;
+// The construction palette's tool state, reset when it opens.
+extern int32_t TrackToolAction;
+extern int32_t StationToolAction;
+extern int32_t WorkingLevel;
+inline constexpr int32_t kPaletteStartWorkingLevel = 2;
+// The structure palette's tool: 0 place, 1 demolish.
+extern int32_t StructureToolMode;
+// The vehicle catalogue's list order (VehicleListOrder).
+extern int32_t CatalogueListMode;
+// The game state's view rotation, copied each frame.
+extern int32_t ViewRotationCopy;
+// Cleared before the drawing pass; the painters of windows that use the
+// map's area selection set it.
+extern int32_t SelectionKeepAlive;
+// The frame time gathered towards the property markers' 200 ms refresh.
+extern int32_t PropertyMarkerTimerMs;
+inline constexpr int32_t kPropertyMarkerRefreshMs = 200;
+
+// The station name being edited in window 82 and the record it belongs to.
+inline constexpr int kStationNameEditLength = 128;
+extern std::array<char16_t, kStationNameEditLength> StationNameEdit;
+extern StationRecord* ShownStationRecord;
+
+// The client area in screen coordinates (the hit test adds its left and top).
+struct ScreenRectRecord {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+extern ScreenRectRecord ClientScreenRect;
+// The viewport the layer sets on the device each frame.
+extern gpu::Viewport LayerViewport;
+
+// The play list window (103): rows, visible rows, the current row and the
+// selected rows.
+inline constexpr int kPlaylistMinRows = 30;
+inline constexpr int kPlaylistMaxRows = 99;
+struct PlaylistWindowRecord {
+    int32_t rowCount = kPlaylistMinRows;
+    int32_t visibleRows = 0;
+    int32_t currentRow = 0;
+    int32_t scrollRow = 0;
+    std::array<uint8_t, kPlaylistMaxRows> selected{};
+};
+extern PlaylistWindowRecord PlaylistWindow;
+
+// Everything above back to its start values (tests, a new layer).
+void ResetWindowLayerState();

@@ -1,0 +1,171 @@
+#include "ui/WindowOpen.h"
+
+#include "core/GameInfo.h"
+#include "core/OptionTable.h"
+#include "core/SingletonTable.h"
+#include "sim/Calendar.h"
+#include "sim/CompanyAccounts.h"
+#include "sim/GameClock.h"
+#include "sim/Notices.h"
+#include "sim/PropertyMarkers.h"
+#include "transport/VehicleCatalog.h"
+#include "ui/ListRows.h"
+#include "ui/WindowLayerNeighbours.h"
+#include "ui/WindowTable.h"
+#include "ui/contents/WindowContents.h"
+#include "world/Land.h"
+#include "world/LandMinimap.h"
+
+#include <algorithm>
+
+namespace {
+
+// The windows the modal rule lets open and close behind a modal dialog.
+bool PassesModalRule(int id) {
+    switch (id) {
+    case WindowMinimap:
+    case WindowMap:
+    case WindowZoom:
+    case WindowCalendar:
+    case WindowMessageBox:
+    case 128:
+    case 129:
+    case WindowGuide:
+    case WindowMessage:
+    case WindowNotice:
+    case WindowCashBanner:
+    case WindowFinalBanner:
+    case WindowTitle: return true;
+    default: return false;
+    }
+}
+
+bool IsCaptureDialog(int id) { return id >= WindowStillCapture && id <= WindowPrint; }
+
+constexpr int kPlaylistBaseHeight = 231;
+constexpr int kPlaylistRowHeight = 19;
+constexpr int kPlaylistBaseRows = 7;
+constexpr int kMapCells = 256;
+
+// The play list window's rows when it opens. The play list's current entry
+// becomes the current row before the row is checked against the list, so a
+// play list longer than the window's rows gives row 0, never a row outside.
+void PreparePlaylistRows() {
+    WindowLayerNeighbours& n = GetWindowLayerNeighbours();
+    PlaylistWindowRecord& p = PlaylistWindow;
+    const int entries = n.PlaylistEntryCount();
+    p.rowCount = entries > 0 ? std::clamp(entries, kPlaylistMinRows, kPlaylistMaxRows) : kPlaylistMinRows;
+    p.visibleRows = (WindowTable[WindowPlaylist].height - kPlaylistBaseHeight) / kPlaylistRowHeight + kPlaylistBaseRows;
+    const int current = n.PlaylistCurrentEntry();
+    if (current >= 0) p.currentRow = current;
+    if (p.currentRow < 0 || p.currentRow >= p.rowCount) p.currentRow = 0;
+    ClearPlaylistSelection();
+    p.selected.fill(0);
+    p.selected[std::size_t(p.currentRow)] = 1;
+    ScrollPlaylistToCurrentTrack();
+}
+
+void OnOpen(CWindowLayer* layer, int id) {
+    switch (id) {
+    case WindowMainBar: GetWindowLayerNeighbours().PlaySystemSound(kMainBarSound, kMainBarSoundVolume); break;
+    case WindowMinimap:
+        if (OptionValue(OptionId::MinimapLiveUpdate) == 0)
+            if (CLand* land = SingletonTable.land)
+                land->UpdateMinimapRect(0, 0, kMapCells, kMapCells, kMinimapAllLayers);
+        break;
+    case WindowCalendar:
+        CalendarWindowState.shownYear = GameCalendar.year;
+        CalendarWindowState.shownMonth = GameCalendar.month;
+        CalendarWindowState.selectedDay = GameCalendar.day;
+        break;
+    case WindowInspectTool:
+        for (int other : {WindowStationTool, WindowPointsTool})
+            if (IsWindowOpen(other)) OpenWindow(layer, other, 0);
+        break;
+    case WindowPointsTool:
+        for (int other : {WindowInspectTool, WindowStationTool})
+            if (IsWindowOpen(other)) OpenWindow(layer, other, 0);
+        break;
+    case WindowStationTool:
+        for (int other : {WindowInspectTool, WindowPointsTool})
+            if (IsWindowOpen(other)) OpenWindow(layer, other, 0);
+        break;
+    case WindowCompany: CompanyWindowYear = GameCalendar.year; break;
+    case WindowTrainList: FollowGroundOnce = 1; break;
+    case WindowBuildPalette:
+        TrackToolAction = 0;
+        StationToolAction = 0;
+        WorkingLevel = kPaletteStartWorkingLevel;
+        break;
+    case WindowStructurePalette: StructureToolMode = 0; break;
+    case WindowFinance: RefreshPropertyMarkers(); break;
+    case WindowVehicleCatalogue:
+        if (const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog)
+            catalog->BuildVehicleList(CatalogueListMode);
+        SelectVehicleInCatalogList();
+        break;
+    case WindowFileList: UpdateFileListRowCount(); break;
+    case WindowPlaylist: PreparePlaylistRows(); break;
+    default: break;
+    }
+}
+
+void OnClose(int id) {
+    SuppressMapClick = 1;
+    ResetWindowRecord(id);
+    if (OptionValue(OptionId::PauseWhileWindowsOpen) != 0) PlayState.pauseFlag = IsGamePausedByWindow();
+    if (id == WindowNotice) {
+        NoticeQueue.display[kShownNoticeGroup] = 0;
+        NoticeQueue.display[kShownNoticeIndex] = 0;
+        PlayState.noticeHold = 0;
+    }
+    if (id == WindowShortcutEditor || id == WindowPlaylist) SystemMenuSelection = 0;
+    GameMenuSelection = 0;
+}
+
+} // namespace
+
+int OpenWindow(CWindowLayer* layer, int id, int open) {
+    if (!IsWindowId(id)) return FrontDialog;
+    FindWindowControlRange(id);
+    const bool opening = open == 1;
+    if (ModalFront == 1 && FrontDialog != 0 && id != FrontDialog && !PassesModalRule(id)) {
+        if (opening || !IsCaptureDialog(FrontDialog)) return FrontDialog;
+    }
+    WindowRecord& w = WindowTable[std::size_t(id)];
+    if ((w.open == 1) == opening) return BringWindowToFront(id);
+    if (opening) {
+        w.open = 1;
+        OnOpen(layer, id);
+    } else {
+        OnClose(id);
+    }
+    const int result = BringWindowToFront(id);
+    if (id != WindowGuide) GuideWindow = 0;
+    return result;
+}
+
+void ToggleWindow(CWindowLayer* layer, int id) { OpenWindow(layer, id, IsWindowOpen(id) ? 0 : 1); }
+
+void CloseAllWindows(CWindowLayer* layer) {
+    for (int id = WindowMainBar; id <= WindowNotice; ++id) {
+        ModalFront = 0;
+        if (IsWindowOpen(id)) OpenWindow(layer, id, 0);
+    }
+    ModalFront = 0;
+    GameInfo.gameRunning = 0;
+    GameMenuSelection = 0;
+    CompanyAccounts[0][kCash] = 0;
+}
+
+int IsGamePausedByWindow() {
+    if (OptionValue(OptionId::PauseWhileWindowsOpen) != 1) return 0;
+    int paused = 0;
+    if (OptionValue(OptionId::PauseForFlaggedWindows) == 1)
+        for (const WindowRecord& w : WindowTable)
+            if ((w.flags & kWindowPausesGame) != 0 && w.open != 0) paused = 1;
+    if (OptionValue(OptionId::PauseForTrackAndStationTools) == 1 &&
+        (IsWindowOpen(WindowStationTool) || IsWindowOpen(WindowPointsTool)))
+        paused = 1;
+    return paused;
+}
