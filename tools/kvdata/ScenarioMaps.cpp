@@ -54,7 +54,7 @@ double Distance(double x, double y, double cx, double cy) { return std::hypot(x 
 // Row 0: the sea along the east side, a beach, then land rising gently
 // toward the west.
 int SeasideHeight(int x, int y) {
-    const double coast = 146 + 5 * std::sin(y / 19.0) + 3 * std::sin(y / 7.0);
+    const double coast = 139 + 4 * std::sin(y / 19.0) + 2 * std::sin(y / 7.0);
     if (x > coast + 3) return kWater;
     if (x > coast - 3) return kBeach;
     const double inland = std::max(0.0, (coast - 40 - x) / 6.0);
@@ -292,8 +292,8 @@ void BuildPort(CWorldGrid& grid, int x, int y) {
 // ------------------------------------------------------------ the maps
 
 void BuildSeaside(CWorldGrid& grid) {
-    BuildPort(grid, 146, 140);
-    BuildTown(grid, {124, 128, 22, 7, 5, 100}, 26);
+    BuildPort(grid, 140, 134);
+    BuildTown(grid, {118, 128, 22, 7, 5, 100}, 26);
 }
 
 void BuildHotSpring(CWorldGrid& grid) {
