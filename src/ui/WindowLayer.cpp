@@ -5,6 +5,7 @@
 #include "core/GamePaths.h"
 #include "core/LifecycleTrace.h"
 #include "core/OptionTable.h"
+#include "core/ScenarioTable.h"
 #include "core/SingletonTable.h"
 #include "gfx/InputDevices.h"
 #include "gfx/PaletteSet.h"
@@ -500,7 +501,18 @@ void PrepareGameForSave() {
 void CloseGameMenu() {}
 void CloseModalDialogs() {}
 void RestoreTimetableOption() {}
-void IdentifyScenario() {}
+// A built-in scenario is found by its name (no match is the last test
+// course); its row gives the clock's epoch and the start hour.
+void IdentifyScenario() {
+    if (GameInfo.scenarioNumber >= kScenarioCount) return;
+    const int row = FindScenarioRow(GameInfo.gameName);
+    const ScenarioRow& start = ScenarioTable[std::size_t(row)];
+    GameCalendar.baseYear = start.startYear;
+    GameCalendar.baseMonth = start.startMonth;
+    GameCalendar.baseDay = start.startDay;
+    GameCalendar.startHour = start.startHour;
+    GameInfo.scenarioNumber = row;
+}
 void RecomputeMinimap() {
     if (CLand* land = SingletonTable.land)
         land->UpdateMinimapRect(0, 0, land->CellsPerSide(), land->CellsPerSide(), kMinimapAllLayers);

@@ -24,10 +24,13 @@
 #include "platform/shell/MessageBox.h"
 #include "platform/shell/Window.h"
 #include "sim/PlayState.h"
+#include "save/SaveLoad.h"
+#include "world/Land.h"
 #include "core/OptionTable.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -202,22 +205,29 @@ protected:
     }
 };
 
-// The title fixture with the install tree's first new game (kvdata builds it
-// in the "game" folder beside the test program) copied into the test's
-// folder, ready to be opened.
+// The title fixture with a new game of flat, empty land in the test's
+// new-game folder, ready to be opened: written by the game's own saved-game
+// writer from the started world, as kvdata writes the shipped ones. (The
+// shipped scenarios have towns, water and hills where these tests lay their
+// lines.)
 class ShippedNewGameFixture : public GameAppFixture {
 protected:
+    static constexpr int kFlatHeight = 12;
+
     void SetUp() override {
         GameAppFixture::SetUp();
-        std::error_code error;
-        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-        const std::filesystem::path shipped = program.parent_path() / "game" / "Data" / "NEWGAME" / "NEWGAME01.kvd";
-        ASSERT_TRUE(std::filesystem::exists(shipped)) << shipped << " is built with the install data (kvdata)";
-        newGame_ = tmp_.File("Data/NEWGAME/NEWGAME01.kvd");
-        std::filesystem::create_directories(std::filesystem::path(newGame_).parent_path());
-        std::filesystem::copy_file(shipped, newGame_, std::filesystem::copy_options::overwrite_existing);
         ASSERT_EQ(app_->InitInstance(), 1);
         ASSERT_TRUE(RunUntilState(app_->gameState, kStateTitle));
+        newGame_ = tmp_.File("Data/NEWGAME/NEWGAME01.kvd");
+        std::filesystem::create_directories(std::filesystem::path(newGame_).parent_path());
+        CLand& land = *SingletonTable.land;
+        std::fill(land.heights.begin(), land.heights.end(), std::uint8_t(kFlatHeight));
+        land.RebuildCells();
+        GameInfo.newGameFlag = 1;
+        GameInfo.gameName = "Flat Test Land";
+        GameInfo.cityName = "Testford";
+        ASSERT_EQ(SingletonTable.saveLoad->saveLoad->WriteFile(newGame_), 1);
+        GameInfo = GameInfoRecord{};
     }
 
     std::string newGame_;

@@ -1,17 +1,28 @@
-// The shipped new games are built as a game would be saved: the game's
-// identity is set, a land is shaped, the world grid stays empty, the points
-// schedule, the stations, their timetables and the train fleet (every slot
-// free) are fresh, the ambient objects have no airports and none under
-// way but their event day of the first month, and the saved-game
-// writer writes the file. The new-game flag makes them new-game
-// files, so the new-game list offers them and a loaded one starts afresh.
+// The shipped new games: one file for each built-in scenario, in the order
+// of the scenario table, each built as the game itself would save it. The
+// game's identity and calendar start are set from the scenario's row, a
+// land is shaped to fit the scenario's name, the towns, fields, woods and
+// the port are placed through the world grid's own writers, and the
+// saved-game writer writes the file with its thumbnail, drawn by the real
+// minimap drawer on a headless device. The new-game flag makes them
+// new-game files, so the new-game list offers them and a loaded one starts
+// afresh.
 #include "tools/kvdata/NewGames.h"
 
+#include "app/GameState.h"
 #include "core/GameInfo.h"
 #include "core/GamePaths.h"
-#include "save/SaveLoad.h"
+#include "core/ScenarioTable.h"
 #include "core/SingletonTable.h"
+#include "gfx/D3DDevice.h"
+#include "platform/gpu/Gpu.h"
+#include "platform/shell/Window.h"
+#include "save/SaveLoad.h"
 #include "sim/AmbientObjectManager.h"
+#include "sim/Calendar.h"
+#include "sim/GameClock.h"
+#include "sim/PlayState.h"
+#include "tools/kvdata/ScenarioMaps.h"
 #include "transport/PointsSchedule.h"
 #include "transport/StationList.h"
 #include "transport/StationTimetable.h"
@@ -20,55 +31,32 @@
 #include "world/WorldGrid.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <memory>
+#include <string>
 #include <system_error>
 
 namespace kvdata {
 
 namespace {
 
-struct NewGame {
-    const char* fileName;
-    int scenarioNumber;
-    const char* gameName;
-    const char* cityName;
-    const char* companyName;
-    const char* comment;
-    // The height of corner (x, y), 0 to 48; the sea lies below 8.
-    std::function<int(int x, int y)> height;
-    // The day of the first month on which its event object comes, 1 to 25.
-    int16_t eventDay;
-};
-
-// Flat dry land over the whole map.
-int Plain(int, int) { return 12; }
-
-// A coast along the west edge and a low round hill inland.
-int CoastAndHill(int x, int y) {
-    const int coast = std::clamp((x - 24) / 2, 0, 12);
-    const double dx = x - 160.0, dy = y - 128.0;
-    const int hill = std::max(0, 12 - static_cast<int>(std::sqrt(dx * dx + dy * dy) / 4.0));
-    return std::min(kLandMaxHeight, coast + (coast == 12 ? hill : 0));
-}
-
-const NewGame kNewGames[] = {
-    {"NEWGAME01.kvd", 1, "はじまりの平野", "みどり市", "みどり鉄道", "平らな土地から鉄道を始めます。", Plain, 12},
-    {"NEWGAME02.kvd", 2, "海と丘の町", "みなと町", "みなと電鉄", "西に海、内陸にゆるやかな丘がある土地です。",
-        CoastAndHill, 20},
-};
+// The headless device the thumbnails are drawn on: the size of the
+// thumbnail's first render target is all it needs.
+constexpr int kThumbnailDeviceSide = 256;
 
 // Puts objects into the singleton table for the writer and takes them out
 // again.
 class WorldForWriting {
 public:
-    // The land reads the coastline data from the install tree being built
-    // (written before the new games).
+    // The land reads the coastline data and its textures from the install
+    // tree being built (written before the new games).
     explicit WorldForWriting(const std::filesystem::path& root) {
         SetGameCurrentFolder(root.string());
+        shell::SetHeadlessDesktop(kThumbnailDeviceSide, kThumbnailDeviceSide, 32);
+        gpu::Adapter::Get().SetHeadlessClientSize(kThumbnailDeviceSide, kThumbnailDeviceSide);
+        if (d3d_->Create(nullptr, nullptr, kThumbnailDeviceSide, kThumbnailDeviceSide, 1))
+            SingletonTable.d3dDevice = d3d_.get();
         land_->Init();
         SingletonTable.land = land_.get();
         SingletonTable.worldGrid = grid_.get();
@@ -93,16 +81,25 @@ public:
         SingletonTable.worldGrid = nullptr;
         SingletonTable.land = nullptr;
         land_->Destroy();
+        SingletonTable.d3dDevice = nullptr;
+        d3d_->Release();
         GameInfo = GameInfoRecord{};
+        SetDefaultCalendar();
+        PlayState = PlayStateRecord{};
     }
     WorldForWriting(const WorldForWriting&) = delete;
     WorldForWriting& operator=(const WorldForWriting&) = delete;
 
     CLand& land() { return *land_; }
+    CWorldGrid& grid() { return *grid_; }
     CSaveLoad& saveLoad() { return saveLoad_; }
     CAmbientObjectManager& ambient() { return *ambient_; }
 
 private:
+    // The game state only says that no device reset is under way, so that
+    // the writer draws the thumbnail.
+    CGameState gameState_;
+    std::unique_ptr<CD3DDevice> d3d_ = std::make_unique<CD3DDevice>();
     std::unique_ptr<CLand> land_ = std::make_unique<CLand>();
     std::unique_ptr<CWorldGrid> grid_ = std::make_unique<CWorldGrid>();
     std::unique_ptr<CPointsSchedule> points_ = std::make_unique<CPointsSchedule>();
@@ -114,26 +111,45 @@ private:
     SaveLoadHolder holder_;
 };
 
-bool WriteNewGame(const Context& ctx, const NewGame& game) {
+// The calendar starts at the scenario's row: its date and hour, game time 0
+// at the first of its month.
+void SetScenarioCalendar(const ScenarioRow& row) {
+    SetDefaultCalendar();
+    GameCalendar.year = row.startYear;
+    GameCalendar.month = row.startMonth;
+    GameCalendar.day = row.startDay;
+    GameCalendar.hour = row.startHour;
+    GameCalendar.minute = 0;
+    GameCalendar.baseYear = row.startYear;
+    GameCalendar.baseMonth = row.startMonth;
+    GameCalendar.baseDay = row.startDay;
+    GameCalendar.startHour = row.startHour;
+    SetGameTimeFromCalendar();
+}
+
+bool WriteNewGame(const Context& ctx, int row) {
+    const ScenarioMap& map = ScenarioMaps()[std::size_t(row)];
     WorldForWriting world(ctx.root);
     GameInfo = GameInfoRecord{};
-    GameInfo.scenarioNumber = game.scenarioNumber;
+    GameInfo.scenarioNumber = row;
     GameInfo.newGameFlag = 1;
-    GameInfo.gameName = game.gameName;
-    GameInfo.cityName = game.cityName;
-    GameInfo.companyName = game.companyName;
-    GameInfo.comment = game.comment;
+    GameInfo.gameName = std::string(ScenarioTable[std::size_t(row)].name);
+    GameInfo.cityName = map.cityName;
+    GameInfo.companyName = map.companyName;
+    GameInfo.comment = map.comment;
+    SetScenarioCalendar(ScenarioTable[std::size_t(row)]);
 
     CLand& land = world.land();
-    for (int y = 0; y <= 256; ++y)
-        for (int x = 0; x <= 256; ++x)
-            land.heights[std::size_t(y) * 257 + std::size_t(x)] =
-                uint8_t(std::clamp(game.height(x, y), 0, kLandMaxHeight));
-    land.RepairSlopes(0, 0, 256, 256);
+    for (int y = 0; y <= kMapSide; ++y)
+        for (int x = 0; x <= kMapSide; ++x)
+            land.heights[std::size_t(y) * (kMapSide + 1) + std::size_t(x)] =
+                uint8_t(std::clamp(map.height(x, y), 0, kLandMaxHeight));
+    land.RepairSlopes(0, 0, kMapSide, kMapSide);
     land.RebuildCells();
-    world.ambient().SetEventDay(game.eventDay);
+    map.build(world.grid());
+    world.ambient().SetEventDay(map.eventDay);
 
-    const std::filesystem::path path = ctx.root / "Data" / "NEWGAME" / game.fileName;
+    const std::filesystem::path path = ctx.root / "Data" / "NEWGAME" / NewGameFileName(row);
     const std::filesystem::path staging = StagingPath(path);
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
@@ -149,9 +165,15 @@ bool WriteNewGame(const Context& ctx, const NewGame& game) {
 
 } // namespace
 
+std::string NewGameFileName(int row) {
+    char name[32];
+    std::snprintf(name, sizeof name, "NEWGAME%02d.kvd", row + 1);
+    return name;
+}
+
 bool WriteNewGames(const Context& ctx) {
-    for (const NewGame& game : kNewGames)
-        if (!WriteNewGame(ctx, game)) return false;
+    for (int row = 0; row < kScenarioCount; ++row)
+        if (!WriteNewGame(ctx, row)) return false;
     return true;
 }
 

@@ -1,0 +1,108 @@
+// What a player sees on opening each shipped scenario: the opening view at
+// noon on a fine day, drawn with the install tree's own pictures, kept as a
+// small golden picture per scenario (the middle of the frame), so
+// that any change to the maps, the art or the drawing shows in review. A
+// guard on the pictures: a fine noon reads as a sunny day, not as fog.
+#include "app/GameFixture.h"
+#include "GoldenImage.h"
+
+#include "app/GameFiles.h"
+#include "core/ScenarioTable.h"
+#include "gfx/D3DDevice.h"
+#include "mapview/MapView.h"
+#include "sim/Calendar.h"
+#include "sim/GameClock.h"
+#include "sim/Weather.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kViewWidth = 160, kViewHeight = 100;
+constexpr int kNoon = 12;
+// The least span of luminance levels a fine noon's view shows.
+constexpr int kLeastNoonSpan = 100;
+
+fs::path ScenarioInstallTree() {
+    std::error_code error;
+    return fs::read_symlink("/proc/self/exe", error).parent_path() / "game";
+}
+
+// The title fixture on the install tree's pictures and data: every folder
+// and file of its Graphics and Data folders that the fixture does not make
+// itself is linked into the test's folder.
+class ScenarioViewTest : public kvtest::GameAppFixture {
+protected:
+    void SetUp() override {
+        GameAppFixture::SetUp();
+        for (const char* folder : {"Graphics", "Data"}) {
+            ASSERT_TRUE(fs::is_directory(ScenarioInstallTree() / folder)) << "built with the install data (kvdata)";
+            for (const fs::directory_entry& e : fs::directory_iterator(ScenarioInstallTree() / folder)) {
+                const fs::path link = fs::path(root_) / folder / e.path().filename();
+                if (!fs::exists(link)) fs::create_symlink(e.path(), link);
+            }
+        }
+        ASSERT_EQ(app_->InitInstance(), 1);
+        ASSERT_TRUE(RunUntilState(app_->gameState, kStateTitle));
+    }
+
+    // Opens the row's shipped file at the hour on a fine day, zoomed, and
+    // gives the frame it shows.
+    std::vector<std::uint32_t> OpenAndDraw(int row, int hour, float zoom) {
+        const std::string name = "NEWGAME0" + std::to_string(row + 1) + ".kvd";
+        std::string message;
+        EXPECT_EQ(OpenGameFile((ScenarioInstallTree() / "Data" / "NEWGAME" / name).string(), message), 1) << message;
+        GameCalendar.hour = hour;
+        GameCalendar.minute = 0;
+        SetGameTimeFromCalendar();
+        WeatherState.history.fill(kWeatherFine);
+        WeatherState.values.shownPrecipitation = kWeatherFine;
+        app_->gameState->zoom = zoom;
+        if (CMapView* view = SingletonTable.mapView) view->SetZoom(zoom);
+        for (int frame = 0; frame < 2; ++frame) {
+            PlayState.pauseFlag = 1; // the clock stands at the hour set
+            RunFrame(app_->gameState);
+        }
+        EXPECT_EQ(app_->gameState->state, kStateGame);
+        // The middle of the frame, where the view opens.
+        const gpu::SurfacePtr& frame = SingletonTable.d3dDevice->GetBackBuffer();
+        EXPECT_GE(frame->Width(), kViewWidth);
+        EXPECT_GE(frame->Height(), kViewHeight);
+        const int left = (frame->Width() - kViewWidth) / 2, top = (frame->Height() - kViewHeight) / 2;
+        std::vector<std::uint32_t> pixels;
+        const std::size_t pitch = frame->Pitch() / 4;
+        for (int y = top; y < top + kViewHeight; ++y)
+            for (int x = left; x < left + kViewWidth; ++x)
+                pixels.push_back(frame->Words()[std::size_t(y) * pitch + std::size_t(x)]);
+        return pixels;
+    }
+
+    static int LuminanceSpan(const std::vector<std::uint32_t>& pixels) {
+        int low = 255, high = 0;
+        for (std::uint32_t p : pixels) {
+            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            const int y = (299 * r + 587 * g + 114 * b) / 1000;
+            low = std::min(low, y);
+            high = std::max(high, y);
+        }
+        return high - low;
+    }
+};
+
+TEST_F(ScenarioViewTest, EachScenarioOpensOnASunlitMap) {
+    for (int row = 0; row < kScenarioCount; ++row) {
+        const std::vector<std::uint32_t> frame = OpenAndDraw(row, kNoon, 1.0f);
+        EXPECT_GE(LuminanceSpan(frame), kLeastNoonSpan) << "row " << row << " reads as fog at noon";
+        kvtest::ExpectMatchesGolden(
+            "scenario_" + std::to_string(row) + "_noon_z100.bmp", frame, kViewWidth, kViewHeight);
+    }
+}
+
+} // namespace
