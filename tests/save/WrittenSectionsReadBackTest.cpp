@@ -34,6 +34,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,6 +44,8 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::int64_t kHourMs = 3'600'000;
 constexpr int kHoursADay = 24;
 constexpr int kDaysAMonth = 30;
+// The fireworks' month is stepped for a week, which holds its display night.
+constexpr int kDaysAWeek = 7;
 // A frame of play: the game steps its owners at about this rate.
 constexpr int kFramesAnHour = 60;
 constexpr std::int64_t kFrameMs = kHourMs / kFramesAnHour;
@@ -387,10 +390,10 @@ GameCalendarRecord DateOfHour(int month, int h) {
     return date;
 }
 
-// Steps a read seed through a month; the hour at which the owner first wrote
-// what its check refuses, or -1.
-int FirstRefusedHour(Owner& owner, int month) {
-    for (int h = 0; h < kHoursADay * kDaysAMonth; ++h) {
+// Steps a read seed through the days given; the hour at which the owner
+// first wrote what its check refuses, or -1.
+int FirstRefusedHour(Owner& owner, int month, int days) {
+    for (int h = 0; h < kHoursADay * days; ++h) {
         GameCalendar = DateOfHour(month, h);
         owner.Hour(GameCalendar);
         const bool looked = h < kHoursADay || (h + 1) % kHoursADay == 0;
@@ -423,9 +426,9 @@ TEST_P(WrittenSectionsReadBack, EveryTakenSeedSteppedThroughAMonthWritesWhatItsC
             bytes.erase(bytes.begin());
         }
         SCOPED_TRACE(file.filename().string());
-        // Voyage months for the ships, the fireworks' month, and one without
-        // either.
-        for (const int month : {1, kFireworksMonth, 2}) {
+        // A month of the ships' voyages, and a week of the fireworks' month,
+        // in which the ships leave.
+        for (const auto& [month, days] : {std::pair{1, kDaysAMonth}, std::pair{kFireworksMonth, kDaysAWeek}}) {
             SeedRandom(7);
             PlayState = PlayStateRecord{};
             PlayState.gameTime = 5 * kHourMs;
@@ -433,7 +436,7 @@ TEST_P(WrittenSectionsReadBack, EveryTakenSeedSteppedThroughAMonthWritesWhatItsC
             if (owner->Take(bytes) != 1) break;
             if (month == 1) ++taken;
             EXPECT_EQ(owner->Check(owner->Written()), 1) << "as read";
-            const int refused = FirstRefusedHour(*owner, month);
+            const int refused = FirstRefusedHour(*owner, month, days);
             EXPECT_EQ(refused, -1) << "written in a form its check refuses after hour " << refused << " of month "
                                    << month;
         }

@@ -23,6 +23,16 @@ protected:
         EXPECT_EQ(ships.Save(bytes, size), 1);
         return bytes;
     }
+    // What the running ships write passes the check and reads back to the
+    // same bytes.
+    void ExpectWrittenReadsBack() {
+        const std::vector<uint8_t> bytes = Save(*ships_);
+        ASSERT_EQ(CShipManager::CheckSection(bytes), 1);
+        CShipManager loaded;
+        loaded.SetNeighbours(&neighbours_);
+        ASSERT_EQ(loaded.Load(bytes), 1);
+        EXPECT_EQ(Save(loaded), bytes);
+    }
     // Two ports and the container ship in the middle of a curve.
     std::vector<uint8_t> MidCurve() {
         ships_->RegisterPort(100, 100, 1);
@@ -81,12 +91,7 @@ TEST_F(ShipSection, AShipTurningAtTheBerthAfterItsLastLegSavesASectionThatLoads)
     ASSERT_EQ(ship.state, kShipBerthing);
     for (int i = 0; i < 3; ++i) ship.Step(1); // aimed at the quay, turning
     ASSERT_EQ(ship.state, kShipBerthing);
-    const std::vector<uint8_t> bytes = Save(*ships_);
-    ASSERT_EQ(CShipManager::CheckSection(bytes), 1);
-    CShipManager loaded;
-    loaded.SetNeighbours(&neighbours_);
-    ASSERT_EQ(loaded.Load(bytes), 1);
-    EXPECT_EQ(Save(loaded), bytes);
+    ExpectWrittenReadsBack();
 }
 
 // A cruising ship that takes a new, shorter route turns towards it still
@@ -125,12 +130,27 @@ TEST_F(ShipSection, AShipLeavingItsBerthOnAShortRouteSavesASectionThatLoads) {
     ASSERT_EQ(ship.subPhase, 1);
     ASSERT_EQ(ship.route.size(), 2u);
     EXPECT_EQ(ship.segment, 0);
-    const std::vector<uint8_t> bytes = Save(*ships_);
-    ASSERT_EQ(CShipManager::CheckSection(bytes), 1);
-    CShipManager loaded;
-    loaded.SetNeighbours(&neighbours_);
-    ASSERT_EQ(loaded.Load(bytes), 1);
-    EXPECT_EQ(Save(loaded), bytes);
+    ExpectWrittenReadsBack();
+}
+
+// A ship blocked in the cell its route ends in, by another ship lying
+// there, looks for a way to that same cell: whatever it finds, what it
+// writes then passes the check.
+TEST_F(ShipSection, AShipBlockedAtItsRoutesEndSavesASectionThatLoads) {
+    CContainerShip& ship = Container();
+    Launch(ship, {{10, 10}, {11, 10}}, 2);
+    for (int i = 0; i < 40; ++i) ship.Step(1); // into the last cell
+    ASSERT_EQ(ship.cell, (SeaPoint{11, 10}));
+    CShipType2& other = Cruiser();
+    Launch(other, {{12, 10}, {40, 10}}, 5);
+    other.Step(0);
+    ship.Step(1);
+    ASSERT_EQ(ship.state, kShipBlocked);
+    // It looks again on every 121st step: read back after each of the two.
+    for (int i = 0; i < 2 * 121; ++i) {
+        ship.Step(1);
+        if (i % 121 == 120) ExpectWrittenReadsBack();
+    }
 }
 
 TEST_F(ShipSection, TheFleetOneShipKeepsItsAreas) {
