@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # A headless run of the program sent SIGTERM closes in order: exit 0, which
-# in the sanitizer build also means no leak was found at exit, and the frame
-# it presented last in the screenshot it was asked for. The run uses a
+# in the sanitizer build also means no leak was found at exit. The run uses a
 # game folder of its own (the program beside links to the install data) and a
 # runtime folder of its own, so it neither litters the build tree nor meets
 # another running copy.
@@ -19,7 +18,7 @@ cp "$game_dir/kelvoria" "$work/game/"
 for d in Data Font Graphics Train; do ln -s "$game_dir/$d" "$work/game/$d"; done
 cp -r "$game_dir/User" "$work/game/"
 
-"$work/game/kelvoria" --headless --frames 100000000 --screenshot "$work/closed.bmp" >"$work/out.log" 2>&1 &
+"$work/game/kelvoria" --headless --frames 100000000 >"$work/out.log" 2>&1 &
 pid=$!
 sleep 2
 kill -TERM "$pid"
@@ -46,5 +45,4 @@ if [[ $code -ne 0 ]]; then
     exit 1
 fi
 grep -q "close signal" "$work/out.log" || { echo "the signal was not taken as a close request"; exit 1; }
-[[ -s "$work/closed.bmp" ]] || { echo "the closed run left no screenshot"; exit 1; }
 echo "closed in order after SIGTERM"

@@ -17,6 +17,7 @@
 #include "sim/GameClock.h"
 #include "sim/Weather.h"
 #include "world/CellRules.h"
+#include "world/StructureTable.h"
 #include "world/Land.h"
 #include "world/WorldGrid.h"
 
@@ -30,7 +31,37 @@
 
 namespace {
 
-using FireworksGame = kvtest::ShippedNewGameFixture;
+class FireworksGame : public kvtest::ShippedNewGameFixture {
+protected:
+    // The burst model in this game's install folder, and the shells made
+    // again now that it is there.
+    void InstallBurstModel() {
+        const std::string model = kvdata::FireworksModelText();
+        std::filesystem::create_directories(tmp_.File("Model/hanabi"));
+        ASSERT_TRUE(kvtest::WriteFile(tmp_.File("Model/hanabi/hanabi.x"), kvtest::Bytes(model.begin(), model.end())));
+        if (!std::filesystem::exists(tmp_.File("Data/skinmesh.bin"))) {
+            ASSERT_TRUE(kvtest::WriteFile(tmp_.File("Data/skinmesh.bin"), kvtest::Bytes{'m', 'V', 'P', '\n'}));
+        }
+        CFireworks& fireworks = *SingletonTable.fireworks;
+        for (auto& shell : fireworks.pool) {
+            shell = std::make_unique<CFireworksShell>(fireworks);
+            ASSERT_TRUE(shell->IsReady());
+        }
+    }
+    // The structures drawn with the install data's pictures (plain and lit),
+    // as the program draws them.
+    void UseInstalledStructurePictures() {
+        std::error_code error;
+        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+        const std::filesystem::path pictures = program.parent_path() / "game" / "Graphics" / "Structure";
+        ASSERT_TRUE(std::filesystem::is_directory(pictures)) << pictures;
+        std::filesystem::create_directory_symlink(pictures, tmp_.File("Graphics/Structure"), error);
+        ASSERT_FALSE(error) << error.message();
+        CStructureTable& table = *SingletonTable.structureTable;
+        table.Release();
+        ASSERT_EQ(table.Load(), 1);
+    }
+};
 
 // The park's anchor; its shells burst about cell (128, 128), on which the
 // view opens.
@@ -67,19 +98,8 @@ void SetFineWeather() {
 TEST_F(FireworksGame, ASavedAugustSaturdayEveningShowsShellsOverThePark) {
     std::string message;
     ASSERT_EQ(OpenGameFile(newGame_, message), 1) << message;
-    // The burst model in this game's install folder, and the shells made
-    // again now that it is there.
-    const std::string model = kvdata::FireworksModelText();
-    std::filesystem::create_directories(tmp_.File("Model/hanabi"));
-    ASSERT_TRUE(kvtest::WriteFile(tmp_.File("Model/hanabi/hanabi.x"), kvtest::Bytes(model.begin(), model.end())));
-    if (!std::filesystem::exists(tmp_.File("Data/skinmesh.bin"))) {
-        ASSERT_TRUE(kvtest::WriteFile(tmp_.File("Data/skinmesh.bin"), kvtest::Bytes{'m', 'V', 'P', '\n'}));
-    }
+    InstallBurstModel();
     CFireworks& fireworks = *SingletonTable.fireworks;
-    for (auto& shell : fireworks.pool) {
-        shell = std::make_unique<CFireworksShell>(fireworks);
-        ASSERT_TRUE(shell->IsReady());
-    }
 
     const int level = SingletonTable.land->GetCellHeight(kParkX, kParkY);
     ASSERT_NE(
@@ -127,6 +147,62 @@ TEST_F(FireworksGame, ASavedAugustSaturdayEveningShowsShellsOverThePark) {
     std::size_t differing = 0;
     for (std::size_t i = 0; i < with.size(); ++i) differing += with[i] != without[i] ? 1 : 0;
     EXPECT_GT(differing, 100u);
+}
+
+// The park of the demo stays on the map at every hour: the lights of the
+// evening and the shells only add to it. The evening is played a game minute
+// a frame from 17:50 on, once without the park and once with it; where the
+// park showed at 18:59 it shows at 19:30 and at 20:01 as well.
+TEST_F(FireworksGame, TheParkStaysOnTheMapThroughTheEvening) {
+    std::string message;
+    UseInstalledStructurePictures();
+    ASSERT_EQ(OpenGameFile(newGame_, message), 1) << message;
+    InstallBurstModel();
+    const int level = SingletonTable.land->GetCellHeight(kParkX, kParkY);
+    SetAugustSaturdayEvening();
+    SetFineWeather();
+    const std::string bareGame = tmp_.File("User/Data/bare.kvd");
+    ASSERT_EQ(SaveGameFile(bareGame, message), 1) << message;
+    ASSERT_NE(
+        SingletonTable.worldGrid->PutObject(CategoryAttractions, kLargeAmusementPark, 0, kParkX, kParkY, level, 0, 0),
+        0);
+    const std::string parkGame = tmp_.File("User/Data/park.kvd");
+    ASSERT_EQ(SaveGameFile(parkGame, message), 1) << message;
+
+    struct Time {
+        int hour, minute;
+    };
+    const Time times[] = {{18, 59}, {19, 30}, {20, 1}};
+    const auto playEvening = [&](const std::string& game, std::vector<std::vector<uint32_t>>& views) {
+        ASSERT_EQ(OpenGameFile(game, message), 1) << message;
+        SingletonTable.mapView->CentreOnWorldCell(kParkX - 2, kParkY - 2, level + 3);
+        for (const Time& t : times) {
+            for (int frame = 0; frame < 200 && GameCalendar.hour * 60 + GameCalendar.minute < t.hour * 60 + t.minute;
+                 ++frame) {
+                SetFineWeather();
+                PlayState.fixedStep = 60'000;
+                RunFrame(app_->gameState);
+                ASSERT_EQ(app_->gameState->state, kStateGame);
+            }
+            ASSERT_EQ(GameCalendar.hour * 60 + GameCalendar.minute, t.hour * 60 + t.minute);
+            views.push_back(Frame());
+        }
+    };
+    std::vector<std::vector<uint32_t>> bare, park;
+    playEvening(bareGame, bare);
+    playEvening(parkGame, park);
+    ASSERT_EQ(park.size(), std::size(times));
+
+    std::vector<std::size_t> mask;
+    for (std::size_t p = 0; p < park[0].size(); ++p)
+        if (park[0][p] != bare[0][p]) mask.push_back(p);
+    ASSERT_GT(mask.size(), 100u) << "the park shows at 18:59";
+    ASSERT_LT(mask.size(), park[0].size() / 2) << "the views differ by the park alone";
+    for (std::size_t i = 0; i < std::size(times); ++i) {
+        std::size_t shown = 0;
+        for (const std::size_t p : mask) shown += park[i][p] != bare[i][p] ? 1 : 0;
+        EXPECT_GT(shown, mask.size() * 9 / 10) << times[i].hour << ":" << times[i].minute;
+    }
 }
 
 } // namespace
