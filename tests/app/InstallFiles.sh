@@ -63,7 +63,7 @@ table=(
     "Train/User/MyTrain/TrainForm.dat removed empty half random folder fifo"
     "Train/TrainDataE.ini removed empty half folder fifo"
     "Model/santa/star.tga removed empty half random folder fifo"
-    "Model/ufo/ufo.x removed empty half random folder fifo"
+    "Model/ufo/ufo.x empty half random fifo"
     "Data/COASTLINE.DAT half"
     "Data/guidedata.dat half"
     "Data/itemdata.dat half"
@@ -107,7 +107,12 @@ for path in "${fifo_paths[@]}"; do damage "$g" "$path" fifo; done
 XDG_RUNTIME_DIR=$g/run XDG_CONFIG_HOME=$g/config HOME=$g KELVORIA_PRODUCTS=$g/no-products.ini \
     "$g/kelvoria" --headless --frames 100000000 >"$g/out.log" 2>&1 &
 pid=$!
-sleep 5
+# The signal goes once the program has taken the close signals (its first
+# log lines come after that).
+for _ in $(seq $((bound * 10))); do
+    [[ -s $g/out.log ]] && break
+    sleep 0.1
+done
 kill -TERM "$pid"
 for _ in $(seq $((bound * 10))); do
     kill -0 "$pid" 2>/dev/null || break

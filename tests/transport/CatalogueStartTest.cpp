@@ -1,5 +1,6 @@
 // A game without its main vehicle catalogue builds no world: start-up shows
-// the world-failure message (string 152) and the program closes in order.
+// the world-failure message (string 152) and the program closes in order,
+// ending with the start failure's exit code.
 #include "app/GameFixture.h"
 
 #include "app/EngineLifecycle.h"
@@ -19,8 +20,8 @@ TEST_F(CatalogueStartTest, WithoutTheMainCatalogueTheProgramSaysSoAndCloses) {
     std::filesystem::remove(tmp_.File("Train/TrainData.dat"));
     const int before = shell::MessageBoxCount();
     ASSERT_EQ(app_->InitInstance(), 1);
-    EXPECT_EQ(app_->Run(200, nullptr), 0); // an orderly close
-    EXPECT_LT(app_->framesRun, 200);       // before its frames ran out
+    EXPECT_EQ(app_->Run(200, nullptr), kExitStartFailed); // an orderly close that says the start failed
+    EXPECT_LT(app_->framesRun, 200);                      // before its frames ran out
     EXPECT_EQ(LastCreateWorldResult(), 0);
     ASSERT_EQ(shell::MessageBoxCount(), before + 1);
     EXPECT_EQ(shell::LastMessageBox().request.text, "Kelvoria: no world");
