@@ -1,6 +1,7 @@
 // The engine and world objects: their creation and deletion order, the
 // frame loop's states, the loading thread and the device-reset rebuild.
 #include "app/GameFixture.h"
+#include "core/ScenarioTable.h"
 
 #include "app/GameApp.h"
 #include "app/GameState.h"
@@ -229,11 +230,14 @@ TEST_F(DeviceResetTest, ResetInTheTitleRebuildsEverythingAndReturnsToTheTitle) {
 }
 
 TEST_F(DeviceResetTest, ResetInAGameCarriesTheGameAcrossInTheWorkFile) {
+    constexpr int kNotAScenario = kScenarioCount + 3;
     GameInfo.gameRunning = 1;
     GameInfo.gameName = "Test Line";
     GameInfo.cityName = "Test City";
     GameInfo.companyName = "Test Company";
-    GameInfo.scenarioNumber = 3;
+    // A number past the built-in scenarios: the session start looks no row
+    // up for it, so it comes back only through the work file.
+    GameInfo.scenarioNumber = kNotAScenario;
     RunFrame(app_->gameState);
     ASSERT_EQ(app_->gameState->state, kStateGame);
 
@@ -256,7 +260,7 @@ TEST_F(DeviceResetTest, ResetInAGameCarriesTheGameAcrossInTheWorkFile) {
     EXPECT_EQ(GameInfo.gameName, "Test Line");
     EXPECT_EQ(GameInfo.cityName, "Test City");
     EXPECT_EQ(GameInfo.companyName, "Test Company");
-    EXPECT_EQ(GameInfo.scenarioNumber, 3);
+    EXPECT_EQ(GameInfo.scenarioNumber, kNotAScenario);
     const std::vector<std::string> trace = Trace();
     EXPECT_NE(std::find(trace.begin(), trace.end(), "StartGameSession"), trace.end());
 }

@@ -23,6 +23,8 @@
 #include "platform/input/Input.h"
 #include "platform/shell/MessageBox.h"
 #include "platform/shell/Window.h"
+#include "sim/Calendar.h"
+#include "sim/Payments.h"
 #include "sim/PlayState.h"
 #include "save/SaveLoad.h"
 #include "world/Land.h"
@@ -111,6 +113,9 @@ protected:
         JoinLoadingThread();
         SetLoadingFlag(0);
         ClearStartFailure();
+        // A game session moves the calendar's base to its scenario's start;
+        // the next test starts from the defaults.
+        GameCalendar = GameCalendarRecord{};
         installed_.reset();
         shell::ResetHeadlessShell();
         gpu::Adapter::Get().ResetTestControls();
@@ -223,6 +228,9 @@ protected:
         CLand& land = *SingletonTable.land;
         std::fill(land.heights.begin(), land.heights.end(), std::uint8_t(kFlatHeight));
         land.RebuildCells();
+        // Earlier tests of this process leave their loans and stocks in the
+        // tables; a new game holds none.
+        ResetPayments();
         GameInfo.newGameFlag = 1;
         GameInfo.gameName = "Flat Test Land";
         GameInfo.cityName = "Testford";

@@ -6,6 +6,7 @@
 // hand and each frame's advance handed to the tick.
 #include <gtest/gtest.h>
 
+#include "sim/Calendar.h"
 #include "CatalogueFiles.h"
 #include "StationWorldSupport.h"
 #include "core/OptionTable.h"
@@ -76,6 +77,10 @@ protected:
     void SetUp() override {
         StationMap::SetUp();
         ResetOptionTable();
+        // Game time 0 is the default calendar's base (Saturday 1 January
+        // 2000): a game session started by an earlier test moves the base to
+        // its scenario's start.
+        GameCalendar = GameCalendarRecord{};
         TimetableOptions = 1;
         std::vector<CatalogueRecord> records;
         CatalogueRecord fast = TestCatalogueRecord();
