@@ -147,13 +147,14 @@ bool AnyBannerOrTitleOpen() {
 }
 
 // The client area, the viewport over all of it, and the main bar's height.
+// The device's viewport is set by the frame's own layout only: the loading
+// thread lays the view out too, while the main thread draws the loading
+// screen on the same device.
 void LayOutClientArea() {
-    WindowLayerNeighbours& n = GetWindowLayerNeighbours();
     int width = 0, height = 0;
-    n.GetClientSize(width, height);
+    GetWindowLayerNeighbours().GetClientSize(width, height);
     ClientArea = ClientAreaRecord{width, height, WindowTable[WindowMainBar].height, 0};
     LayerViewport = gpu::Viewport{0, 0, uint32_t(std::max(width, 0)), uint32_t(std::max(height, 0)), 0.0f, 1.0f};
-    n.SetViewport(LayerViewport);
 }
 
 void PlaceControl(int id, int x, int y, int width, int height) {
@@ -167,6 +168,7 @@ void PlaceControl(int id, int x, int y, int width, int height) {
 // Step 1: client layout and the controls that follow it.
 void LayOutFrame() {
     LayOutClientArea();
+    GetWindowLayerNeighbours().SetViewport(LayerViewport);
     for (int id : kClientSurfaceControls) PlaceControl(id, 0, 0, ClientArea.width, ClientArea.height);
     ClientScreenRect = GetWindowLayerNeighbours().ClientScreenRect(ClientArea.width, ClientArea.height);
     PlaceControl(kControlScreenBody, kOffClientX, kOffClientY, kOffClientWidth, kOffClientHeight);
