@@ -48,6 +48,17 @@ private:
     std::uint32_t next_ = 0;
 };
 
+// 16-bit mono at 22,050 samples a second.
+audio::WaveFormat Mono16Bit22k() {
+    audio::WaveFormat format;
+    format.channels = 1;
+    format.samplesPerSec = 22'050;
+    format.bitsPerSample = 16;
+    format.blockAlign = 2;
+    format.avgBytesPerSec = 44'100;
+    return format;
+}
+
 TEST(SdlAudioOutput, TheMixedSamplesReachTheDriverUnchanged) {
     const std::string path =
         (std::filesystem::temp_directory_path() / ("kv-sdlaudio-" + std::to_string(getpid()) + ".raw")).string();
@@ -56,12 +67,7 @@ TEST(SdlAudioOutput, TheMixedSamplesReachTheDriverUnchanged) {
     ASSERT_EQ(setenv("SDL_DISKAUDIODELAY", "0", 1), 0);
 
     CountingSource source;
-    audio::WaveFormat format;
-    format.channels = 1;
-    format.samplesPerSec = 22'050;
-    format.bitsPerSample = 16;
-    format.blockAlign = 2;
-    format.avgBytesPerSec = 44'100;
+    const audio::WaveFormat format = Mono16Bit22k();
     std::unique_ptr<audio::Output> output = sdl::GetAudioOutputBackend().Open(source, format);
     ASSERT_NE(output, nullptr);
     EXPECT_TRUE(source.WaitForEnough());
@@ -97,12 +103,7 @@ TEST(SdlAudioOutput, TheSoundLibrarysErrorsBecomeOneLogLine) {
     ASSERT_EQ(setenv("SDL_AUDIODRIVER", "alsa", 1), 0);
     ASSERT_EQ(setenv("AUDIODEV", "kv_no_such_device", 1), 0);
     CountingSource source;
-    audio::WaveFormat format;
-    format.channels = 1;
-    format.samplesPerSec = 22'050;
-    format.bitsPerSample = 16;
-    format.blockAlign = 2;
-    format.avgBytesPerSec = 44'100;
+    const audio::WaveFormat format = Mono16Bit22k();
     ::testing::internal::CaptureStderr();
     std::unique_ptr<audio::Output> output = sdl::GetAudioOutputBackend().Open(source, format);
     const std::string said = ::testing::internal::GetCapturedStderr();
