@@ -27,7 +27,9 @@
 #include "transport/StationList.h"
 #include "transport/StationTimetable.h"
 #include "transport/TrainFleet.h"
+#include "transport/VehicleCatalog.h"
 #include "world/Land.h"
+#include "world/StructureTable.h"
 #include "world/WorldGrid.h"
 
 #include <algorithm>
@@ -57,6 +59,12 @@ public:
         gpu::Adapter::Get().SetHeadlessClientSize(kThumbnailDeviceSide, kThumbnailDeviceSide);
         if (d3d_->Create(nullptr, nullptr, kThumbnailDeviceSide, kThumbnailDeviceSide, 1))
             SingletonTable.d3dDevice = d3d_.get();
+        // The structure types give the writers and the tools their
+        // footprints and their shared track cells; the pictures are not
+        // needed to place anything.
+        types_->SetTextureLoader([](const std::string&, gpux::ImageInfo&) { return gpu::TexturePtr(); });
+        (void)types_->Load();
+        SingletonTable.structureTable = types_.get();
         land_->Init();
         SingletonTable.land = land_.get();
         SingletonTable.worldGrid = grid_.get();
@@ -68,11 +76,16 @@ public:
         SingletonTable.stationTimetable = timetables_.get();
         SingletonTable.trainFleet = fleet_.get();
         SingletonTable.ambientObjects = ambient_.get();
+        // The courses' trains run the install tree's vehicles: the saved
+        // fleet names them by the catalogue's record, which a game checks
+        // on loading.
+        if (catalogue_->Load()) SingletonTable.vehicleCatalog = catalogue_.get();
         holder_.saveLoad = &saveLoad_;
         SingletonTable.saveLoad = &holder_;
     }
     ~WorldForWriting() {
         SingletonTable.saveLoad = nullptr;
+        SingletonTable.vehicleCatalog = nullptr;
         SingletonTable.ambientObjects = nullptr;
         SingletonTable.trainFleet = nullptr;
         SingletonTable.stationTimetable = nullptr;
@@ -81,6 +94,7 @@ public:
         SingletonTable.worldGrid = nullptr;
         SingletonTable.land = nullptr;
         land_->Destroy();
+        SingletonTable.structureTable = nullptr;
         SingletonTable.d3dDevice = nullptr;
         d3d_->Release();
         GameInfo = GameInfoRecord{};
@@ -100,6 +114,7 @@ private:
     // the writer draws the thumbnail.
     CGameState gameState_;
     std::unique_ptr<CD3DDevice> d3d_ = std::make_unique<CD3DDevice>();
+    std::unique_ptr<CStructureTable> types_ = std::make_unique<CStructureTable>();
     std::unique_ptr<CLand> land_ = std::make_unique<CLand>();
     std::unique_ptr<CWorldGrid> grid_ = std::make_unique<CWorldGrid>();
     std::unique_ptr<CPointsSchedule> points_ = std::make_unique<CPointsSchedule>();
@@ -107,6 +122,7 @@ private:
     std::unique_ptr<CStationTimetable> timetables_ = std::make_unique<CStationTimetable>();
     std::unique_ptr<CTrainFleet> fleet_ = std::make_unique<CTrainFleet>();
     std::unique_ptr<CAmbientObjectManager> ambient_ = std::make_unique<CAmbientObjectManager>();
+    std::unique_ptr<CVehicleCatalog> catalogue_ = std::make_unique<CVehicleCatalog>();
     CSaveLoad saveLoad_;
     SaveLoadHolder holder_;
 };

@@ -13,6 +13,8 @@
 // footprint checks the game's tools make: dry, level, empty ground.
 #include "tools/kvdata/ScenarioMaps.h"
 
+#include "tools/kvdata/TestCourses.h"
+
 #include "world/BuildTool.h"
 #include "world/CellRules.h"
 #include "world/WorldGrid.h"
@@ -327,6 +329,13 @@ void BuildBay(CWorldGrid& grid) {
 
 void BuildCourseVillage(CWorldGrid& grid) { BuildTown(grid, {118, 118, 8, 0, 5, 107}, 8); }
 
+// The loop course: the railway first, then the village inside the loop,
+// whose streets and houses keep clear of the track.
+void BuildLoopCourse(CWorldGrid& grid) {
+    LayLoopCourse(grid);
+    BuildTown(grid, {131, 128, 8, 0, 5, 107}, 8);
+}
+
 const std::array<ScenarioMap, kScenarioCount> kMaps = {{
     {"うみかぜ市", "うみかぜ鉄道", "東に海と港、中心街から住宅と畑へ続く臨海都市です。", SeasideHeight, BuildSeaside,
         12},
@@ -337,7 +346,8 @@ const std::array<ScenarioMap, kScenarioCount> kMaps = {{
     {"ひろの町", "ひろの鉄道", "平らな土地に村と畑が点在する、自由に遊べるマップです。", PlainHeight, BuildPlain, 8},
     {"あかるい村", "あかるい鉄道", "なだらかな丘と畑に囲まれた明るい農村です。", FarmHeight, BuildFarmVillage, 10},
     {"なぎさ市", "なぎさ臨海鉄道", "大きな湾に面した港町。水辺の街を育てます。", BayHeight, BuildBay, 18},
-    {"テスト町", "テスト鉄道", "線路を敷いて運転を試すための平らなコースです。", CourseHeight, BuildCourseVillage, 5},
+    {"テスト町", "テスト鉄道", "二つの駅を結ぶ環状線を列車が走ります。運転を試すための平らなコースです。", CourseHeight,
+        BuildLoopCourse, 5},
     {"テスト町", "テスト鉄道", "ポイントと分岐を試すための平らなコースです。", CourseHeight, BuildCourseVillage, 5},
     {"テスト町", "テスト鉄道", "勾配、トンネル、橋を試すための丘のコースです。", HillCourseHeight, BuildCourseVillage,
         5},

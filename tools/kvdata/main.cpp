@@ -174,12 +174,13 @@ int main(int argc, char** argv) {
     ok = ok && kvdata::WriteStructureTextures(ctx);
     ok = ok && kvdata::WritePaletteImages(ctx);
     ok = ok && kvdata::WriteBitmapFonts(ctx);
-    ok = ok && kvdata::WriteNewGames(ctx);
     ok = ok && kvdata::WriteModels(ctx);
     ok = ok && kvdata::WriteShipModels(ctx);
     ok = ok && kvdata::WriteFireworksModel(ctx);
     ok = ok && kvdata::WriteAmbientModels(ctx);
     ok = ok && kvdata::WriteVehicleData(ctx);
+    // The new games after the vehicles: the courses' trains run them.
+    ok = ok && kvdata::WriteNewGames(ctx);
     ok = ok && kvdata::WriteSharedTrainModels(ctx);
     ok = ok && kvdata::WriteVehicleSheets(ctx);
     ok = ok && kvdata::WriteWindowLayerData(ctx);

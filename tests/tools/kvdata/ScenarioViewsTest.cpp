@@ -5,6 +5,7 @@
 // guard on the pictures: a fine noon reads as a sunny day, not as fog.
 #include "app/GameFixture.h"
 #include "GoldenImage.h"
+#include "ShippedInstall.h"
 
 #include "app/GameFiles.h"
 #include "core/ScenarioTable.h"
@@ -30,25 +31,14 @@ constexpr int kNoon = 12;
 // The least span of luminance levels a fine noon's view shows.
 constexpr int kLeastNoonSpan = 100;
 
-fs::path ScenarioInstallTree() {
-    std::error_code error;
-    return fs::read_symlink("/proc/self/exe", error).parent_path() / "game";
-}
+fs::path ScenarioInstallTree() { return kvtest::ShippedInstallTree(); }
 
-// The title fixture on the install tree's pictures and data: every folder
-// and file of its Graphics and Data folders that the fixture does not make
-// itself is linked into the test's folder.
+// The title fixture on the install tree's pictures, data and vehicles.
 class ScenarioViewTest : public kvtest::GameAppFixture {
 protected:
     void SetUp() override {
         GameAppFixture::SetUp();
-        for (const char* folder : {"Graphics", "Data"}) {
-            ASSERT_TRUE(fs::is_directory(ScenarioInstallTree() / folder)) << "built with the install data (kvdata)";
-            for (const fs::directory_entry& e : fs::directory_iterator(ScenarioInstallTree() / folder)) {
-                const fs::path link = fs::path(root_) / folder / e.path().filename();
-                if (!fs::exists(link)) fs::create_symlink(e.path(), link);
-            }
-        }
+        kvtest::LinkShippedInstall(root_);
         ASSERT_EQ(app_->InitInstance(), 1);
         ASSERT_TRUE(RunUntilState(app_->gameState, kStateTitle));
     }

@@ -4,11 +4,16 @@
 // each starts at its scenario's calendar, and it survives a save and a
 // load unchanged.
 #include "app/GameFixture.h"
+#include "ShippedInstall.h"
 
 #include "app/GameFiles.h"
 #include "core/GameInfo.h"
 #include "core/ScenarioTable.h"
 #include "save/NewGameList.h"
+#include "sim/CompanyAccounts.h"
+#include "sim/PlayState.h"
+#include "transport/StationList.h"
+#include "transport/TrainFleet.h"
 #include "save/SaveInfo.h"
 #include "sim/Calendar.h"
 #include "ui/WindowLayer.h"
@@ -113,22 +118,24 @@ TEST(ScenarioLookUp, TheGameNamePicksTheRowAndItsCalendarStart) {
     SetDefaultCalendar();
 }
 
-// Each shipped file opened in the game, as the new-game window opens it.
-class ShippedScenarioTest : public kvtest::TitleFixture {
+// Each shipped file opened in the game, as the new-game window opens it,
+// in a game that runs the install tree's data and vehicles.
+class ShippedScenarioTest : public kvtest::GameAppFixture {
 protected:
-    std::string CopyShipped(int row) {
-        const std::string path = tmp_.File("Data/NEWGAME/" + ShippedName(row));
-        fs::create_directories(fs::path(path).parent_path());
-        fs::copy_file(ShippedFolder() / ShippedName(row), path, fs::copy_options::overwrite_existing);
-        return path;
+    void SetUp() override {
+        GameAppFixture::SetUp();
+        kvtest::LinkShippedInstall(root_);
+        ASSERT_EQ(app_->InitInstance(), 1);
+        ASSERT_TRUE(RunUntilState(app_->gameState, kStateTitle));
     }
+    static std::string Shipped(int row) { return (ShippedFolder() / ShippedName(row)).string(); }
 };
 
 TEST_F(ShippedScenarioTest, OpenedEachStartsAtItsRowsCalendarAndSavesAsItLoads) {
     for (int row = 0; row < kScenarioCount; ++row) {
         const ScenarioRow& start = ScenarioTable[std::size_t(row)];
         std::string message;
-        ASSERT_EQ(OpenGameFile(CopyShipped(row), message), 1) << row << ": " << message;
+        ASSERT_EQ(OpenGameFile(Shipped(row), message), 1) << row << ": " << message;
         EXPECT_EQ(GameInfo.scenarioNumber, row);
         EXPECT_EQ(GameInfo.newGameFlag, 1);
         EXPECT_EQ(GameCalendar.baseYear, start.startYear) << row;
@@ -146,6 +153,39 @@ TEST_F(ShippedScenarioTest, OpenedEachStartsAtItsRowsCalendarAndSavesAsItLoads) 
         ASSERT_EQ(SaveGameFile(second, message), 1) << row << ": " << message;
         EXPECT_EQ(Bytes(first), Bytes(second)) << row;
     }
+}
+
+// The loop course as a player finds it: its train runs round the loop for
+// a game day, stops at both stations, never derails, and the passengers'
+// fares are booked as railway revenue.
+TEST_F(ShippedScenarioTest, TheLoopCoursesTrainServesBothStationsForADay) {
+    constexpr int kLoopCourse = 6;
+    constexpr int kDayFrames = 288;               // five game minutes a frame
+    constexpr std::int64_t kFrameMs = 5 * 60'000; // of game time
+    std::string message;
+    ASSERT_EQ(OpenGameFile(Shipped(kLoopCourse), message), 1) << message;
+    CTrainFleet& fleet = *SingletonTable.trainFleet;
+    CStationList& stations = *SingletonTable.stationList;
+    ASSERT_EQ(fleet.IsSlotUsed(0), 1);
+    ASSERT_EQ(fleet.onTrack[0], 1);
+    EXPECT_EQ(fleet.runState[0], kRunRunning);
+    const std::int64_t revenue = CompanyAccounts[0][kRailwayRevenue];
+
+    std::set<int> served;
+    for (int frame = 0; frame < kDayFrames; ++frame) {
+        PlayState.fixedStep = kFrameMs;
+        RunFrame(app_->gameState);
+        ASSERT_EQ(app_->gameState->state, kStateGame);
+        ASSERT_NE(fleet.runState[0], kRunDerailed) << "frame " << frame;
+        ASSERT_EQ(fleet.onTrack[0], 1) << "frame " << frame;
+        if (fleet.runState[0] == kRunAtPlatform) {
+            const TrainCarRecord& lead = fleet.cars[0][0];
+            const int at = stations.StationIndexAtCell(lead.cellX, lead.cellY, lead.level);
+            if (at >= 0) served.insert(at);
+        }
+    }
+    EXPECT_EQ(served.size(), 2u) << "the train stood at both stations";
+    EXPECT_GT(CompanyAccounts[0][kRailwayRevenue], revenue) << "fares booked";
 }
 
 } // namespace

@@ -1,0 +1,38 @@
+#pragma once
+// The install tree kvdata writes beside the test program, and a test's game
+// root made to read it: its pictures, its data and its vehicle catalogue
+// (the shipped courses' trains run the catalogue's vehicles, and a saved
+// train whose vehicle differs from the installed one is not loaded).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace kvtest {
+
+inline std::filesystem::path ShippedInstallTree() {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "game";
+}
+
+inline std::string ShippedNewGameName(int row) { return "NEWGAME0" + std::to_string(row + 1) + ".kvd"; }
+
+// Links every entry of the install tree's Graphics and Data folders that the
+// root does not hold into it, and the install tree's Train folder entries in
+// place of the root's own.
+inline void LinkShippedInstall(const std::filesystem::path& root) {
+    namespace fs = std::filesystem;
+    for (const char* folder : {"Graphics", "Data", "Train"}) {
+        const fs::path shipped = ShippedInstallTree() / folder;
+        ASSERT_TRUE(fs::is_directory(shipped)) << shipped << " is built with the install data (kvdata)";
+        fs::create_directories(root / folder);
+        const bool replace = std::string(folder) == "Train";
+        for (const fs::directory_entry& e : fs::directory_iterator(shipped)) {
+            const fs::path link = root / folder / e.path().filename();
+            if (replace) fs::remove_all(link);
+            if (!fs::exists(fs::symlink_status(link))) fs::create_symlink(e.path(), link);
+        }
+    }
+}
+
+} // namespace kvtest

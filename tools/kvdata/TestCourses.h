@@ -1,0 +1,20 @@
+#pragma once
+// The railways of the three test courses, laid with the game's own
+// construction tools the way a player lays them: a cursor on the map, a
+// click at a track end, a drag and a second click; stations placed with
+// the station tool and trains put on the track by the fleet.
+#include "world/WorldGrid.h"
+
+namespace kvdata {
+
+// Where the courses' railways lie: the new-game view opens on the map's
+// middle, so each course keeps its stations around it.
+struct CourseCell {
+    int x, y;
+};
+
+// A loop with a station on its north and its south side and a train
+// running on it.
+void LayLoopCourse(CWorldGrid& grid);
+
+} // namespace kvdata
