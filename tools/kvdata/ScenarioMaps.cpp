@@ -336,6 +336,11 @@ void BuildLoopCourse(CWorldGrid& grid) {
     BuildTown(grid, {131, 128, 8, 0, 5, 107}, 8);
 }
 
+void BuildJunctionCourse(CWorldGrid& grid) {
+    LayJunctionCourse(grid);
+    BuildTown(grid, {131, 128, 8, 0, 5, 108}, 8);
+}
+
 const std::array<ScenarioMap, kScenarioCount> kMaps = {{
     {"うみかぜ市", "うみかぜ鉄道", "東に海と港、中心街から住宅と畑へ続く臨海都市です。", SeasideHeight, BuildSeaside,
         12},
@@ -348,7 +353,8 @@ const std::array<ScenarioMap, kScenarioCount> kMaps = {{
     {"なぎさ市", "なぎさ臨海鉄道", "大きな湾に面した港町。水辺の街を育てます。", BayHeight, BuildBay, 18},
     {"テスト町", "テスト鉄道", "二つの駅を結ぶ環状線を列車が走ります。運転を試すための平らなコースです。", CourseHeight,
         BuildLoopCourse, 5},
-    {"テスト町", "テスト鉄道", "ポイントと分岐を試すための平らなコースです。", CourseHeight, BuildCourseVillage, 5},
+    {"テスト町", "テスト鉄道", "環状線からポイントで分かれる線と三つ目の駅、ダイヤで走る二本の列車があります。",
+        CourseHeight, BuildJunctionCourse, 5},
     {"テスト町", "テスト鉄道", "勾配、トンネル、橋を試すための丘のコースです。", HillCourseHeight, BuildCourseVillage,
         5},
 }};

@@ -10,6 +10,7 @@
 #include "core/SingletonTable.h"
 #include "mapview/MapView.h"
 #include "transport/StationList.h"
+#include "transport/StationTimetable.h"
 #include "transport/TrainFleet.h"
 #include "transport/TrainRecords.h"
 #include "transport/VehicleCatalog.h"
@@ -24,13 +25,36 @@ namespace {
 
 // The tool answer of a run whose every piece can be built.
 constexpr int kRunBuildable = 5;
-// The vehicle the course trains run: the catalogue's first, as the train
-// window offers it first, in its default formation.
-constexpr int kCourseVehicle = 0;
+// The catalogue's own vehicles have ids below this; the user's lie above.
+constexpr int kCatalogueIds = 1000;
+// The courses' stations have one platform line.
+constexpr int kCourseLine = 1;
+// The flag bit of the one-hour stop in a timetable entry.
+constexpr int kHourStopFlagBit = 9;
+static_assert(kEntryHourStop == 1u << kHourStopFlagBit);
+constexpr int kHoursPerDay = 24;
+constexpr int kMinutesPerDay = 24 * 60;
 
 // The construction tools with a map view whose cursor the course points.
 // The view is the tools' only while the course is laid; the written game
 // keeps no trace of it.
+// The vehicle the course trains run: the fastest ordinary vehicle on offer
+// (the first of them by id), so that the trains go round the course within
+// a game hour or two. -1 when the catalogue offers none.
+int CourseVehicle(const CVehicleCatalog& catalogue) {
+    int best = -1, bestGrade = kSlowestSpeedGrade + 1;
+    for (int id = 0; id < kCatalogueIds; ++id) {
+        const VehicleRecord* record = catalogue.FindRecord(id);
+        if (!record || record->Availability == 0 || !catalogue.IsOrdinaryKind(id)) continue;
+        const int grade = catalogue.GetSpeedGrade(id);
+        if (grade < bestGrade) {
+            best = id;
+            bestGrade = grade;
+        }
+    }
+    return best;
+}
+
 class CourseTools {
 public:
     explicit CourseTools(CWorldGrid& grid) : grid_(grid), previous_(SingletonTable.mapView) {
@@ -46,9 +70,14 @@ public:
 
     // A run from the track end at `from` dragged to `to` and built. False
     // (with a message) when the tool would not build it.
-    bool Lay(CourseCell from, CourseCell to) {
+    bool Lay(CourseCell from, CourseCell to, int proposal = -1) {
         PointAt(from);
         (void)CBuildTool::LayTrack(grid_, 1);
+        if (proposal >= 0 && !Propose(proposal)) {
+            std::fprintf(stderr, "kvdata: the track end at (%d, %d) offers no piece %d\n", from.x, from.y, proposal);
+            CBuildTool::Begin(grid_);
+            return false;
+        }
         PointAt(to);
         const int shown = CBuildTool::LayTrack(grid_, 0);
         const bool built = shown == kRunBuildable && CBuildTool::LayTrack(grid_, 1) == kRunBuildable;
@@ -75,12 +104,13 @@ public:
     bool Train(int slot, CourseCell at) {
         CTrainFleet* fleet = SingletonTable.trainFleet;
         const CVehicleCatalog* catalogue = SingletonTable.vehicleCatalog;
-        const VehicleRecord* vehicle = catalogue ? catalogue->FindRecord(kCourseVehicle) : nullptr;
+        const int id = catalogue ? CourseVehicle(*catalogue) : -1;
+        const VehicleRecord* vehicle = catalogue ? catalogue->FindRecord(id) : nullptr;
         if (!fleet || !vehicle) {
             std::fprintf(stderr, "kvdata: the course's train %d has no vehicle\n", slot);
             return false;
         }
-        fleet->AssignVehicleType(slot, kCourseVehicle, vehicle->DefaultFormation);
+        fleet->AssignVehicleType(slot, id, vehicle->DefaultFormation);
         grid_.tool.selectedTrain = slot;
         PointAt(at);
         if (CBuildTool::PlaceTrain(grid_, 1) != 0) {
@@ -92,7 +122,33 @@ public:
         return true;
     }
 
+    // Every departure of the train from the station's line is at the given
+    // minute of each hour: the timetable window's entry of the train with
+    // the one-hour stop turned off.
+    static void Timetable(int station, int slot, int minute) {
+        CStationTimetable* timetables = SingletonTable.stationTimetable;
+        StationTimetableRecord* record = timetables ? timetables->Record(station) : nullptr;
+        if (!record) return;
+        CStationTimetable::ClearSlotFlag(kHourStopFlagBit, kCourseLine, *record, slot);
+        CStationTimetable::ClearDepartures(0, 0, kCourseLine, *record, slot, kMinutesPerDay);
+        for (int hour = 0; hour < kHoursPerDay; ++hour)
+            CStationTimetable::SetDepartures(hour, minute, kCourseLine, *record, slot, 1);
+    }
+
 private:
+    // The player's stepping through the proposals at the run's start: the
+    // proposal of the piece becomes the selected one.
+    bool Propose(int subtype) {
+        BuildToolState& tool = grid_.tool;
+        for (int i = 0; i < kTrackCandidates; ++i)
+            if (tool.candidates[std::size_t(i)].subtype == subtype) {
+                tool.selectedCandidate = i;
+                tool.startHeading = tool.candidates[std::size_t(i)].startHeading;
+                return true;
+            }
+        return false;
+    }
+
     void PointAt(CourseCell cell) {
         view_.cursorCellX = cell.x;
         view_.cursorCellY = cell.y;
@@ -105,24 +161,54 @@ private:
 
 } // namespace
 
+namespace {
+
+// The loop both flat courses run on: two stations of seven cells, one on
+// its north and one on its south side, joined at both ends by curves of 45
+// degrees; the middle of the map lies inside it.
+constexpr int kLength = kLongPlatform;
+constexpr CourseCell kNorthEast{134, 116}, kSouthEast{134, 140};
+constexpr CourseCell kNorthWest{kNorthEast.x - kLength + 1, kNorthEast.y};
+constexpr CourseCell kSouthWest{kSouthEast.x - kLength + 1, kSouthEast.y};
+constexpr int kEastSide = kNorthEast.x + 11, kWestSide = kNorthWest.x - 11;
+constexpr int kMiddle = (kNorthEast.y + kSouthEast.y) / 2;
+
+bool LayLoop(CourseTools& tools) {
+    if (!tools.Station(kNorthEast, kLength) || !tools.Station(kSouthEast, kLength)) return false;
+    // East from the north station, down the east side, west into the south
+    // station, out of it and up the west side.
+    return tools.Lay(kNorthEast, {kEastSide, kMiddle}) &&
+        tools.Lay({kEastSide, kMiddle}, {kSouthEast.x + 1, kSouthEast.y}) &&
+        tools.Lay(kSouthWest, {kWestSide, kMiddle}) &&
+        tools.Lay({kWestSide, kMiddle}, {kNorthWest.x - 1, kNorthWest.y});
+}
+
+} // namespace
+
 void LayLoopCourse(CWorldGrid& grid) {
-    // Two stations of seven cells, one north and one south of the loop's
-    // middle, joined at both ends by curves of 45 degrees.
-    constexpr int kLength = kLongPlatform;
-    constexpr CourseCell kNorthEast{134, 116}, kSouthEast{134, 140};
-    constexpr CourseCell kNorthWest{kNorthEast.x - kLength + 1, kNorthEast.y};
-    constexpr CourseCell kSouthWest{kSouthEast.x - kLength + 1, kSouthEast.y};
-    constexpr int kEastSide = kNorthEast.x + 11, kWestSide = kNorthWest.x - 11;
-    constexpr int kMiddle = (kNorthEast.y + kSouthEast.y) / 2;
     CourseTools tools(grid);
-    if (!tools.Station(kNorthEast, kLength) || !tools.Station(kSouthEast, kLength)) return;
-    // Clockwise on the map: east from the north station, down the east
-    // side, west into the south station, out of it and up the west side.
-    if (!tools.Lay(kNorthEast, {kEastSide, kMiddle})) return;
-    if (!tools.Lay({kEastSide, kMiddle}, {kSouthEast.x + 1, kSouthEast.y})) return;
-    if (!tools.Lay(kSouthWest, {kWestSide, kMiddle})) return;
-    if (!tools.Lay({kWestSide, kMiddle}, {kNorthWest.x - 1, kNorthWest.y})) return;
-    (void)tools.Train(0, {kNorthEast.x + 3, kNorthEast.y});
+    if (LayLoop(tools)) (void)tools.Train(0, {kNorthEast.x + 3, kNorthEast.y});
+}
+
+void LayJunctionCourse(CWorldGrid& grid) {
+    // The loop, and north of it a second line through a third station that
+    // leaves the loop at points east of the north station and joins it
+    // again at points west of it.
+    constexpr CourseCell kBranchEast{133, kNorthEast.y - 2};
+    constexpr CourseCell kBranchWest{kBranchEast.x - kLength + 1, kBranchEast.y};
+    constexpr int kPointsEast = 142, kPointsWest = 121;
+    constexpr int kDivergeWest = 117; // toward -x -y from a train running west
+    constexpr int kDivergeEast = 64;  // toward +x -y from a train running east
+    CourseTools tools(grid);
+    if (!LayLoop(tools) || !tools.Station(kBranchEast, kLength)) return;
+    if (!tools.Lay({kPointsEast, kNorthEast.y}, {kBranchEast.x + 1, kBranchEast.y}, kDivergeWest)) return;
+    if (!tools.Lay({kPointsWest, kNorthEast.y}, {kBranchWest.x - 1, kBranchWest.y}, kDivergeEast)) return;
+    // Two trains, half an hour apart at every station.
+    if (!tools.Train(0, {kNorthEast.x + 3, kNorthEast.y}) || !tools.Train(1, {kWestSide, kMiddle})) return;
+    for (int station = 0; station < 3; ++station) {
+        CourseTools::Timetable(station, 0, 0);
+        CourseTools::Timetable(station, 1, 30);
+    }
 }
 
 } // namespace kvdata

@@ -16,5 +16,8 @@ struct CourseCell {
 // A loop with a station on its north and its south side and a train
 // running on it.
 void LayLoopCourse(CWorldGrid& grid);
+// The loop with a second line through a third station that leaves and
+// joins it at points, and two trains running by timetable.
+void LayJunctionCourse(CWorldGrid& grid);
 
 } // namespace kvdata

@@ -188,4 +188,51 @@ TEST_F(ShippedScenarioTest, TheLoopCoursesTrainServesBothStationsForADay) {
     EXPECT_GT(CompanyAccounts[0][kRailwayRevenue], revenue) << "fares booked";
 }
 
+// The junction course: its two trains run round the loop by their
+// timetables, train 0 leaving its stations on the hour and train 1 on the
+// half hour, one behind the other; neither derails and both serve the
+// loop's two stations.
+TEST_F(ShippedScenarioTest, TheJunctionCoursesTrainsLeaveByTheirTimetables) {
+    constexpr int kJunctionCourse = 7;
+    constexpr int kFrames = 144;                  // half a game day
+    constexpr std::int64_t kFrameMs = 5 * 60'000; // of game time
+    constexpr int kFrameMinutes = 5;
+    constexpr int kDepartureMinute[2] = {0, 30};
+    std::string message;
+    ASSERT_EQ(OpenGameFile(Shipped(kJunctionCourse), message), 1) << message;
+    CTrainFleet& fleet = *SingletonTable.trainFleet;
+    CStationList& stations = *SingletonTable.stationList;
+    for (int slot = 0; slot < 2; ++slot) ASSERT_EQ(fleet.onTrack[std::size_t(slot)], 1) << slot;
+
+    std::set<int> served[2];
+    int departures[2] = {0, 0};
+    bool atPlatform[2] = {false, false};
+    for (int frame = 0; frame < kFrames; ++frame) {
+        PlayState.fixedStep = kFrameMs;
+        RunFrame(app_->gameState);
+        ASSERT_EQ(app_->gameState->state, kStateGame);
+        for (int slot = 0; slot < 2; ++slot) {
+            const std::size_t s = std::size_t(slot);
+            ASSERT_NE(fleet.runState[s], kRunDerailed) << "train " << slot << ", frame " << frame;
+            const bool at = fleet.runState[s] == kRunAtPlatform;
+            if (at) {
+                const TrainCarRecord& lead = fleet.cars[s][0];
+                const int station = stations.StationIndexAtCell(lead.cellX, lead.cellY, lead.level);
+                if (station >= 0) served[s].insert(station);
+            }
+            if (atPlatform[s] && !at) {
+                // Left during this frame: its departure minute lies in it.
+                const int late = (GameCalendar.minute - kDepartureMinute[s] + 60) % 60;
+                EXPECT_LT(late, 2 * kFrameMinutes) << "train " << slot << " left at minute " << GameCalendar.minute;
+                ++departures[s];
+            }
+            atPlatform[s] = at;
+        }
+    }
+    EXPECT_GE(departures[0], 3);
+    EXPECT_GE(departures[1], 3);
+    EXPECT_EQ(served[0].size(), 2u) << "train 0 stood at both stations of the loop";
+    EXPECT_EQ(served[1].size(), 2u) << "train 1 stood at both stations of the loop";
+}
+
 } // namespace
