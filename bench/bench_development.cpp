@@ -1,7 +1,7 @@
 // The station-area development on a developed map: one game day of its
 // frame step with 20 stations in use (microseconds per game day), and the
 // rebuild a game start runs (milliseconds).
-#include "DevelopedMap.h"
+#include "support/DevelopedMap.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +10,7 @@ namespace {
 constexpr std::int64_t kDayMs = 86'400'000;
 constexpr std::int64_t kFrameMs = 59'400; // a 33 ms frame at the reset speed
 
-using kvbench::DevelopedMap;
+using kvtest::DevelopedMap;
 
 void BM_DevelopmentGameDay(benchmark::State& state) {
     DevelopedMap map;

@@ -3,7 +3,7 @@
 // way crossings where they meet), all in view so that nobody vanishes. The
 // time per iteration is one step of the whole active list (µs). The same
 // step with a quarter of the vehicles runs beside it for the ratio.
-#include "RoadTown.h"
+#include "support/RoadTown.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,8 +13,8 @@
 
 namespace {
 
-using kvbench::InView;
-using kvbench::MakeTown;
+using kvtest::InView;
+using kvtest::MakeTown;
 
 void BM_RoadTrafficStep(benchmark::State& state) {
     InView neighbours;

@@ -3,7 +3,7 @@
 // end at both ends, at the default speed (1,800 game ms per real ms, frames
 // of 16 ms). One iteration is one game day of frames; the counter
 // "game_days_per_s" is the figure.
-#include "TrainLines.h"
+#include "support/TrainLines.h"
 #include "core/SingletonTable.h"
 #include "sim/GameClock.h"
 #include "transport/PointsSchedule.h"
@@ -42,7 +42,7 @@ void BM_TrainFleetTick(benchmark::State& state) {
     timetables->InitAll();
     points->Init();
     stations->Init();
-    kvbench::AddFastestTrain(*catalog, kCars);
+    kvtest::AddFastestTrain(*catalog, kCars);
     SingletonTable.worldGrid = grid.get();
     SingletonTable.stationList = stations.get();
     SingletonTable.stationTimetable = timetables.get();
@@ -52,7 +52,7 @@ void BM_TrainFleetTick(benchmark::State& state) {
     SingletonTable.trackShapeIndex = shapes.get();
     PlayState.gameTime = 6 * 3'600'000LL;
 
-    if (!kvbench::LayTrainLines(*grid, *stations, *fleet, 0, kCars)) {
+    if (!kvtest::LayTrainLines(*grid, *stations, *fleet, 0, kCars)) {
         state.SkipWithError("a train did not fit on its line");
         return;
     }

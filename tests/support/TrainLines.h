@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace kvbench {
+namespace kvtest {
 
 // A station block as the grid's block writer lays it: one building row
 // (y = anchor) and one platform line (y = anchor - 1), along x.
@@ -69,4 +69,4 @@ inline bool LayTrainLines(CWorldGrid& grid, CStationList& stations, CTrainFleet&
     return true;
 }
 
-} // namespace kvbench
+} // namespace kvtest

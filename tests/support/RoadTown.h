@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace kvbench {
+namespace kvtest {
 
 class InView final : public RoadTrafficNeighbours {
 public:
@@ -52,4 +52,4 @@ inline std::unique_ptr<CRoadTraffic> MakeTown(InView& neighbours, int cars, int 
     return traffic;
 }
 
-} // namespace kvbench
+} // namespace kvtest

@@ -3,7 +3,7 @@
 // the whole game day.
 #include "sim/DevelopmentTestWorld.h"
 
-namespace kvbench {
+namespace kvtest {
 
 
 // A flat map at level 2: a road every eighth row and column, houses,
@@ -41,4 +41,4 @@ struct DevelopedMap : kvtest::DevelopmentTestWorld {
     }
 };
 
-} // namespace kvbench
+} // namespace kvtest
