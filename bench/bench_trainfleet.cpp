@@ -3,6 +3,7 @@
 // end at both ends, at the default speed (1,800 game ms per real ms, frames
 // of 16 ms). One iteration is one game day of frames; the counter
 // "game_days_per_s" is the figure.
+#include "support/TrainLines.h"
 #include "core/SingletonTable.h"
 #include "sim/GameClock.h"
 #include "transport/PointsSchedule.h"
@@ -21,36 +22,9 @@
 
 namespace {
 
-constexpr int kLines = CTrainFleet::kTrainSlots;
 constexpr int kCars = 7;
 constexpr std::int64_t kFrameMs = 1'800 * 16;
 constexpr std::int64_t kDayMs = 86'400'000;
-
-// A station block as the grid's block writer lays it: one building row
-// (y = anchor) and one platform line (y = anchor - 1), along x.
-void PutStation(CWorldGrid& grid, CStationList& list, int index, int x, int y) {
-    for (int cy = y - 1; cy <= y; ++cy)
-        for (int cx = x - kLongPlatform + 1; cx <= x; ++cx) {
-            CellRecord cell;
-            if (cx == x && cy == y) {
-                cell.category = CategoryStation;
-            } else {
-                cell.category = CategoryContinuation;
-                cell.offsetX = std::uint8_t(x - cx);
-                cell.offsetY = std::uint8_t(y - cy);
-            }
-            *grid.CellAt(0, cx, cy) = cell;
-        }
-    StationRecord& r = list.Records[index];
-    r.Kind = kStationAtGround;
-    r.LineCount = 1;
-    r.Flags = kStationInUse;
-    r.AnchorX = x;
-    r.AnchorY = y;
-    r.AnchorLevel = 0;
-    r.Index = index;
-    r.Data.PlatformLength = kLongPlatform;
-}
 
 void BM_TrainFleetTick(benchmark::State& state) {
     auto grid = std::make_unique<CWorldGrid>();
@@ -68,15 +42,7 @@ void BM_TrainFleetTick(benchmark::State& state) {
     timetables->InitAll();
     points->Init();
     stations->Init();
-    CatalogueRecord vehicle;
-    vehicle.availability = 1;
-    vehicle.minFormation = 1;
-    vehicle.maxFormation = kCars;
-    vehicle.defaultFormation = kCars;
-    vehicle.topSpeed = 701;
-    vehicle.capacity.fill(100);
-    vehicle.partCount = 1;
-    (void)catalog->AddFileRecord(std::vector<CatalogueRecord>(1, vehicle), 0);
+    kvtest::AddFastestTrain(*catalog, kCars);
     SingletonTable.worldGrid = grid.get();
     SingletonTable.stationList = stations.get();
     SingletonTable.stationTimetable = timetables.get();
@@ -86,19 +52,9 @@ void BM_TrainFleetTick(benchmark::State& state) {
     SingletonTable.trackShapeIndex = shapes.get();
     PlayState.gameTime = 6 * 3'600'000LL;
 
-    for (int line = 0; line < kLines; ++line) {
-        const int y = 8 + 4 * line;
-        for (int x = 10; x <= 245; ++x) {
-            CellRecord& c = *grid->CellAt(0, x, y);
-            c.category = CategoryTrack;
-            c.subtype = 32;
-        }
-        PutStation(*grid, *stations, line, 130, y + 1);
-        fleet->AssignVehicleType(line, 0, kCars);
-        if (fleet->PutOnTrack(line, 30 + (line % 5) * 30, y, 0) != 0) {
-            state.SkipWithError("a train did not fit on its line");
-            return;
-        }
+    if (!kvtest::LayTrainLines(*grid, *stations, *fleet, 0, kCars)) {
+        state.SkipWithError("a train did not fit on its line");
+        return;
     }
     std::int64_t simulated = 0;
     for (auto _ : state) {

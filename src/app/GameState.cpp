@@ -123,6 +123,20 @@ void TitleStep(CGameState* gs) {
     }
 }
 
+void DrawPanelLine(CTextRenderer* renderer, const char* label, const std::string& value, int x, int valueX, int y) {
+    if (value.empty()) return;
+    renderer->DrawTextAt(kPanelTextColour, label, float(x), float(y), 1.0f);
+    renderer->DrawTextAt(kPanelTextColour, value, float(valueX), float(y), 1.0f);
+}
+
+CTextRenderer* ReadyRenderer() {
+    CFontSet* fonts = SingletonTable.fontSet;
+    CTextRenderer* renderer = fonts ? fonts->GetDefaultRenderer() : nullptr;
+    return renderer && renderer->IsReady() ? renderer : nullptr;
+}
+
+} // namespace
+
 void GameStep(CGameState* gs) {
     PlayState.realFrameMs = AdvanceGameClock();
     if (!GameInfo.gameRunning) CopyState(gs, kStateTitle); // the rest of this frame's step still runs
@@ -141,20 +155,6 @@ void GameStep(CGameState* gs) {
     gpu::Device* device = Device();
     if (device && device->TestCooperativeLevel() == gpu::kOk && gs->windowLayerInGame == 1) RunWindowLayer();
 }
-
-void DrawPanelLine(CTextRenderer* renderer, const char* label, const std::string& value, int x, int valueX, int y) {
-    if (value.empty()) return;
-    renderer->DrawTextAt(kPanelTextColour, label, float(x), float(y), 1.0f);
-    renderer->DrawTextAt(kPanelTextColour, value, float(valueX), float(y), 1.0f);
-}
-
-CTextRenderer* ReadyRenderer() {
-    CFontSet* fonts = SingletonTable.fontSet;
-    CTextRenderer* renderer = fonts ? fonts->GetDefaultRenderer() : nullptr;
-    return renderer && renderer->IsReady() ? renderer : nullptr;
-}
-
-} // namespace
 
 CGameState::CGameState() { SingletonTable.gameState = this; }
 

@@ -81,6 +81,10 @@ public:
 
 // One frame of the program (device test, input, scene, state work, present).
 void RunFrame(CGameState* gameState);
+// The game state's part of a frame: the clock, every simulation's step with
+// the frame's advance, then the map view's draw (unless it is switched off)
+// and the window layer.
+void GameStep(CGameState* gameState);
 
 // The season of a month: 0 spring (3-5), 1 summer (6-8), 2 autumn (9-11),
 // 3 winter (12, 1, 2).

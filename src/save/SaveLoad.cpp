@@ -11,12 +11,14 @@
 #include "save/SaveInfo.h"
 #include "save/SaveLoadMessages.h"
 #include "save/SaveSectionTable.h"
+#include "save/SectionDeflate.h"
 #include "app/SettingsFile.h"
 #include "core/SingletonTable.h"
 #include "platform/os/ByteIO.h"
 #include "platform/os/Log.h"
 #include "platform/os/Path.h"
 #include "platform/os/TextCodec.h"
+#include "platform/os/WorkPool.h"
 #include "platform/shell/FileDialog.h"
 #include "platform/shell/MessageBox.h"
 #include "sound/GameSound.h"
@@ -27,8 +29,10 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <new>
 #include <memory>
@@ -88,6 +92,18 @@ shell::Window* AppMainWindow() {
 std::unique_ptr<std::uint8_t[]> AllocateBytes(std::uint64_t size) {
     if (size > std::numeric_limits<std::size_t>::max()) return nullptr;
     return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
+}
+
+// Zeroed heap bytes. Large blocks come fresh from the system already zero,
+// so nothing is written twice and pages no owner writes are never touched.
+// Null when memory runs out.
+struct FreeBytes {
+    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+};
+using ZeroedBytes = std::unique_ptr<std::uint8_t[], FreeBytes>;
+ZeroedBytes AllocateZeroedBytes(std::uint64_t size) {
+    if (size > std::numeric_limits<std::size_t>::max()) return nullptr;
+    return ZeroedBytes(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(size), 1)));
 }
 
 // Decompresses a whole zlib stream into exactly `out`: Z_OK only when the
@@ -273,25 +289,33 @@ int InflateFromLastPoint(StagedSection& section, std::span<const std::uint8_t> s
     return Z_OK;
 }
 
+// What a save keeps of a section: its stream when compression gave one no
+// longer than the bytes, else the bytes as they are (stored size 0). `z` is
+// the compression's result; anything but Z_OK is handed back.
+int PickStoredBytes(std::span<const std::uint8_t> section, int z, const std::vector<std::uint8_t>& compressed,
+    std::span<const std::uint8_t>& kept, std::uint64_t& storedSize) {
+    if (z != Z_OK) return z;
+    if (compressed.size() <= section.size()) {
+        kept = compressed;
+        storedSize = compressed.size();
+    } else {
+        kept = section;
+        storedSize = 0;
+    }
+    return Z_OK;
+}
+
 // StoreSectionBytes without clearing the rest of the room: for a caller that
 // takes only the used bytes out of it.
 int StoreSectionInRoom(std::span<const std::uint8_t> section, std::span<std::uint8_t> room, std::uint64_t& storedSize,
     std::uint64_t& used) {
     if (room.size() < section.size()) return Z_BUF_ERROR;
-    uLongf length = room.size();
-    const int z = compress2(room.data(), &length, section.data(), section.size(), 9);
-    if (z == Z_OK && length <= section.size()) {
-        storedSize = length;
-        used = length;
-    } else if (z == Z_OK || z == Z_BUF_ERROR) {
-        // Compression does not help (or its stream does not even fit the
-        // room): the bytes are stored as they are.
-        std::memcpy(room.data(), section.data(), section.size());
-        storedSize = 0;
-        used = section.size();
-    } else {
-        return z;
-    }
+    std::vector<std::uint8_t> compressed;
+    std::span<const std::uint8_t> kept;
+    const int z = PickStoredBytes(section, DeflateSection(section, compressed), compressed, kept, storedSize);
+    if (z != Z_OK) return z;
+    std::memcpy(room.data(), kept.data(), kept.size());
+    used = kept.size();
     return Z_OK;
 }
 
@@ -434,34 +458,47 @@ int CSaveLoad::WriteFileImpl(std::string_view path) {
         largest = std::max(largest, size);
     }
 
-    // Every section is written by its owner into one zeroed staging buffer
-    // and stored (compressed, or as it is) into one room; only the used
-    // bytes are kept. The file is made once their total is known, at its
-    // final size, so nothing larger than the save is ever reserved on the
-    // disk.
+    // Every section is written by its owner into zeroed staging memory of
+    // its own and handed to the work pool, whose workers compress its chunks
+    // while the owners write the next sections; then the streams are joined
+    // in index order and only the used bytes are kept. The file is made once
+    // their total is known, at its final size, so nothing larger than the
+    // save is ever reserved on the disk.
     if (largest == 0) {
         SetInternalError(kTextWriting, __LINE__);
         return 0;
     }
-    const std::unique_ptr<std::uint8_t[]> staging = AllocateBytes(largest);
-    const std::unique_ptr<std::uint8_t[]> room = AllocateBytes(GetSectionStoreBound(largest));
-    if (!staging || !room) {
-        SetMessage(kTextNoMemory, {Text(kTextWriting)});
-        return 0;
-    }
-    std::vector<std::uint8_t> stream;
-    std::array<BlockFileEntry, kSaveSectionCount> entries{};
+    std::array<ZeroedBytes, kSaveSectionCount> staged;
+    std::array<CSectionDeflate, kSaveSectionCount> deflates;
+    CDeflateShelf shelf;
+    // Declared after what its tasks read and write, so that on an early
+    // return it finishes every queued chunk before that memory goes.
+    os::WorkPool pool(os::WorkPool::WorkersForThisMachine());
     for (const SaveSectionRow& row : SaveSectionRows()) {
-        const std::uint64_t size = sizes[std::size_t(row.index)];
-        if (size == 0) continue;
-        const std::span<std::uint8_t> section(staging.get(), size);
-        std::fill(section.begin(), section.end(), std::uint8_t{0});
+        const std::size_t i = std::size_t(row.index);
+        if (sizes[i] == 0) continue;
+        staged[i] = AllocateZeroedBytes(sizes[i]);
+        if (!staged[i]) {
+            SetMessage(kTextNoMemory, {Text(kTextWriting)});
+            return 0;
+        }
+        const std::span<std::uint8_t> section(staged[i].get(), sizes[i]);
         if (!row.write(row, section)) {
             SetInternalError(kTextWriting, __LINE__);
             return 0;
         }
-        std::uint64_t stored = 0, used = 0;
-        const int z = StoreSectionInRoom(section, {room.get(), GetSectionStoreBound(size)}, stored, used);
+        deflates[i].Start(section, pool, shelf);
+    }
+    std::vector<std::uint8_t> stream, compressed;
+    std::array<BlockFileEntry, kSaveSectionCount> entries{};
+    for (const SaveSectionRow& row : SaveSectionRows()) {
+        const std::size_t i = std::size_t(row.index);
+        const std::uint64_t size = sizes[i];
+        if (size == 0) continue;
+        const std::span<const std::uint8_t> section(staged[i].get(), size);
+        std::span<const std::uint8_t> kept;
+        std::uint64_t stored = 0;
+        const int z = PickStoredBytes(section, deflates[i].Finish(compressed), compressed, kept, stored);
         if (z != Z_OK) {
             if (z == Z_MEM_ERROR)
                 SetMessage(kTextNoMemory, {Text(kTextWriting)});
@@ -471,7 +508,7 @@ int CSaveLoad::WriteFileImpl(std::string_view path) {
         }
         const std::uint64_t position = stream.size();
         try {
-            stream.insert(stream.end(), room.get(), room.get() + used);
+            stream.insert(stream.end(), kept.begin(), kept.end());
             // The gap to the next entry is zero, so that equal games give
             // equal files.
             stream.resize(BlockFileAlign8(stream.size()), 0);
@@ -479,7 +516,8 @@ int CSaveLoad::WriteFileImpl(std::string_view path) {
             SetMessage(kTextNoMemory, {Text(kTextWriting)});
             return 0;
         }
-        entries[std::size_t(row.index)] = BlockFileEntry{size, stored, position, 0};
+        staged[i].reset();
+        entries[i] = BlockFileEntry{size, stored, position, 0};
     }
     for (int i = 0; i < kSaveSectionCount; ++i)
         if (!WriteBlockFileEntry(image, std::uint32_t(i), entries[std::size_t(i)])) {
@@ -648,36 +686,52 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
             if (!self.keepStaging_) self.staging_.reset();
         }
     } releaseUnlessKept{*this};
+    // Streams are decompressed side by side on the work pool, each into its
+    // own memory; all of them are through before any check runs, so a
+    // section's check still sees every staged section. A failure is reported
+    // for the first entry in index order that fails, as a read one entry
+    // after the other would.
+    std::vector<std::future<int>> pending;
+    // Declared after the staging memory's holder: on every way out the pool
+    // finishes the queued decompressions before that memory can go.
+    os::WorkPool pool(keepStaging_ ? 0 : os::WorkPool::WorkersForThisMachine());
+    // The first failure among the queued decompressions, with its message
+    // set; Z_OK when all went through.
+    const auto settlePending = [&]() {
+        for (std::future<int>& result : pending) {
+            const int z = result.get();
+            if (z == Z_OK) continue;
+            pending.clear();
+            if (z == Z_MEM_ERROR)
+                SetMessage(kTextNoMemory, {Text(kTextReading)});
+            else if (z == Z_DATA_ERROR)
+                SetMessage(kTextNotASave, {path});
+            else
+                SetInternalError(kTextReading, __LINE__);
+            return z;
+        }
+        pending.clear();
+        return Z_OK;
+    };
+    // A failure found while queueing: one of an earlier entry still comes
+    // first.
+    const auto fail = [&](int text, std::initializer_list<os::MessageArg> args) {
+        if (settlePending() == Z_OK) SetMessage(text, args);
+        return 0;
+    };
     const std::uint32_t count = reader.GetEntryCount();
     for (std::uint32_t i = 0; i < count; ++i) {
         BlockFileEntry entry;
-        if (!reader.GetEntry(i, entry)) {
-            SetMessage(kTextNotASave, {path});
-            return 0;
-        }
-        if (entry.size > GetSectionMaxSize(i)) {
-            SetMessage(kTextDamaged, {path});
-            return 0;
-        }
+        if (!reader.GetEntry(i, entry)) return fail(kTextNotASave, {path});
+        if (entry.size > GetSectionMaxSize(i)) return fail(kTextDamaged, {path});
         const std::span<const std::uint8_t> stored = reader.GetEntryStoredBytes(i);
         if (entry.size == 0) continue;
-        if (stored.empty()) {
-            SetMessage(kTextNotASave, {path});
-            return 0;
-        }
+        if (stored.empty()) return fail(kTextNotASave, {path});
         const SaveSectionRow* row = FindSaveSectionRow(i);
         if (!row) {
             // A section this game does not know: checked and dropped.
-            if (entry.storedSize != 0) {
-                const int z = InflateAndDrop(stored, entry.size);
-                if (z != Z_OK) {
-                    if (z == Z_MEM_ERROR)
-                        SetMessage(kTextNoMemory, {Text(kTextReading)});
-                    else
-                        SetMessage(kTextNotASave, {path});
-                    return 0;
-                }
-            }
+            if (entry.storedSize != 0)
+                pending.push_back(pool.Submit([stored, size = entry.size] { return InflateAndDrop(stored, size); }));
             continue;
         }
         StagedSection& section = staged.At(row->index);
@@ -693,38 +747,31 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
             section.bytes = stored;
             continue;
         }
-        if (!view) {
-            SetMessage(kTextNoMemory, {Text(kTextReading)});
-            return 0;
-        }
+        if (!view) return fail(kTextNoMemory, {Text(kTextReading)});
         ++section.memoryWrites;
         if (entry.storedSize == 0) {
             // The memory is about to hold something else.
             section.Forget();
-            if (stored.size() != entry.size) {
-                SetMessage(kTextNotASave, {path});
-                return 0;
-            }
+            if (stored.size() != entry.size) return fail(kTextNotASave, {path});
             std::memcpy(view, stored.data(), stored.size());
-        } else {
-            if (!keepStaging_) section.Forget();
-            const int z = keepStaging_ ? InflateFromLastPoint(section, stored, {view, entry.size}, staged.PointMemory())
-                                       : InflateExactly(stored, {view, entry.size});
-            if (z == Z_MEM_ERROR) {
-                SetMessage(kTextNoMemory, {Text(kTextReading)});
-                return 0;
-            }
-            if (z == Z_DATA_ERROR) {
-                SetMessage(kTextNotASave, {path});
-                return 0;
-            }
+        } else if (keepStaging_) {
+            // The kept decoder states share one memory pool: one section
+            // after the other.
+            const int z = InflateFromLastPoint(section, stored, {view, entry.size}, staged.PointMemory());
+            if (z == Z_MEM_ERROR) return fail(kTextNoMemory, {Text(kTextReading)});
+            if (z == Z_DATA_ERROR) return fail(kTextNotASave, {path});
             if (z != Z_OK) {
-                SetInternalError(kTextReading, __LINE__);
+                if (settlePending() == Z_OK) SetInternalError(kTextReading, __LINE__);
                 return 0;
             }
+        } else {
+            section.Forget();
+            const std::span<std::uint8_t> out(view, entry.size);
+            pending.push_back(pool.Submit([stored, out] { return InflateExactly(stored, out); }));
         }
         section.bytes = {view, entry.size};
     }
+    if (settlePending() != Z_OK) return 0;
     if (!CheckStagedSections(SaveSectionRows(), staged)) {
         SetMessage(kTextDamaged, {path});
         return 0;

@@ -50,7 +50,8 @@ inline constexpr const char* kRecoveredGameName = "RecoveredGame";
 std::uint64_t GetSectionStoreBound(std::uint64_t size);
 
 // Stores one section's bytes into `room` (at least the section's size): the
-// zlib level-9 stream when it is not longer than the section, else the bytes
+// zlib level-9 stream a save writes for them (save/SectionDeflate.h) when it
+// is not longer than the section, else the bytes
 // as they are. Returns the stored size for the directory (the stream's
 // length, or 0 for bytes stored as they are) in storedSize and the number of
 // bytes used in `used`; the zlib error code on failure (Z_OK on success).
