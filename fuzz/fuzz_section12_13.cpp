@@ -19,17 +19,12 @@
 // The valid sections are loaded again only after an input that was read
 // (section 13 alone when only it was); the patches go into kept copies of
 // them and are taken out afterwards.
+#include "FleetSeedFixture.h"
 #include "FuzzSection.h"
 #include "core/SingletonTable.h"
-#include "platform/os/TextCodec.h"
 #include "sim/GameClock.h"
 #include "transport/TrainFleet.h"
 #include "transport/TrainFleetSave.h"
-#include "transport/VehicleCatalog.h"
-#include "transport/VehicleCatalogFiles.h"
-#include "transport/VehicleRecord.h"
-#include "world/MapEdgeLinks.h"
-#include "world/TrackShapes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -41,31 +36,12 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-constexpr int kLargeId = 300;
-
-CatalogueRecord Vehicle() {
-    CatalogueRecord r;
-    r.availability = 1;
-    r.minFormation = 1;
-    r.defaultFormation = 2;
-    r.maxFormation = 7;
-    r.topSpeed = 120;
-    r.baseFare = 150;
-    for (int c = 0; c < kMaxFormationCars; ++c) {
-        r.capacity[std::size_t(c)] = 100;
-        r.value[std::size_t(c)] = 1'000;
-    }
-    SetFieldText(r.name, os::Utf8ToUtf16("Fuzz"));
-    SetFieldText(r.folder, os::Utf8ToUtf16("Fz"));
-    r.partCount = 1;
-    return r;
-}
 
 struct World {
-    CVehicleCatalog catalog;
-    CMapEdgeLinks links;
-    std::unique_ptr<CTrainFleet> fleet = std::make_unique<CTrainFleet>();
-    Bytes image12 = Bytes(kFleetSection12Size), image13 = Bytes(kFleetSection13Size);
+    FleetSeedFixture fixture;
+    CTrainFleet* fleet = fixture.fleet.get();
+    Bytes& image12 = fixture.image12;
+    Bytes& image13 = fixture.image13;
     // The copies the patches go into, and the fleet's sections as written.
     Bytes patched12, patched13;
     Bytes saved12 = Bytes(kFleetSection12Size), saved13 = Bytes(kFleetSection13Size);
@@ -73,33 +49,6 @@ struct World {
     bool changed12 = false, changed13 = false;
 
     World() {
-        SingletonTable.mapEdgeLinks = &links;
-        // Both lines idle, as a file's zeros read.
-        if (!links.LoadFrom(std::vector<std::uint8_t>(CMapEdgeLinks::kSavedSize))) std::abort();
-        (void)catalog.AddFileRecord({Vehicle(), Vehicle()}, 0);
-        (void)catalog.AddFileRecord({Vehicle()}, kLargeId);
-        SingletonTable.vehicleCatalog = &catalog;
-        SingletonTable.trainFleet = fleet.get();
-        fleet->AssignVehicleType(0, 1, 3);
-        fleet->AssignVehicleType(1, 0, 2);
-        fleet->AssignVehicleType(2, kLargeId, 4);
-        // Slot 0 stands on a straight piece along x at cells 20 to 22 of row 30.
-        const int straight = SelectTrackPath(32, 16, 0, 0);
-        fleet->onTrack[0] = 1;
-        fleet->runState[0] = kRunRunning;
-        for (int c = 0; c < 3; ++c) {
-            TrainCarRecord& car = fleet->cars[0][std::size_t(c)];
-            car.record = car.frontRecord = car.rearRecord = straight;
-            car.cellX = 20 + c;
-            car.cellY = 30;
-            car.refX = car.centreX = (20 + c) * kUnitsPerCell + 16;
-            car.refY = car.centreY = 30 * kUnitsPerCell + 16;
-        }
-        fleet->exitState[0] = 2;
-        fleet->exitCount[0] = 5;
-        fleet->pointsTrainMasks[7] = 1;
-        if (!fleet->SaveBlock12(image12) || !fleet->SaveBlock13(image13)) std::abort();
-        if (!CheckFleetSections(image12, image13)) std::abort();
         // Read back, they write themselves unchanged: the fleet after a
         // refused input is compared with them.
         if (!fleet->LoadBlock12(image12) || !fleet->LoadBlock13(image13)) std::abort();

@@ -7,6 +7,7 @@
 #include "gfx/D3DDevice.h"
 #include "gfx/ModelContainer.h"
 #include "gfx/TextureCache.h"
+#include "platform/os/Log.h"
 #include "platform/os/Path.h"
 
 #include <algorithm>
@@ -183,13 +184,32 @@ int CMeshCache::Init() {
     return 1;
 }
 
+namespace {
+
+bool ModelFileExists(std::string_view path) {
+    std::string native;
+    return ResolveGameFile(path, native) && os::FileExists(native);
+}
+
+} // namespace
+
 CMeshItem* CMeshCache::GetByBaseName(std::string_view baseName, float scale) {
-    for (const char* extension : kModelFileExtensions) {
-        std::string path(baseName);
-        path += '.';
-        path += extension;
-        if (CMeshItem* item = GetByPath(path, scale)) return item;
-    }
+    const std::string name(baseName);
+    return GetByBaseNames(std::span(&name, 1), scale);
+}
+
+CMeshItem* CMeshCache::GetByBaseNames(std::span<const std::string> baseNames, float scale) {
+    bool anyFile = false;
+    std::string tried;
+    for (const std::string& baseName : baseNames)
+        for (const char* extension : kModelFileExtensions) {
+            const std::string path = baseName + '.' + extension;
+            if (CMeshItem* item = GetByPath(path, scale)) return item;
+            anyFile = anyFile || ModelFileExists(path);
+            tried += tried.empty() ? path : " or " + path;
+        }
+    if (!anyFile && reportedMissing.insert(tried).second)
+        KV_LOG_WARN("model", "model file %s not found (missing or not a regular file)", tried.c_str());
     return nullptr;
 }
 
@@ -201,15 +221,6 @@ CMeshItem* CMeshCache::Find(std::string_view path) {
         }
     return nullptr;
 }
-
-namespace {
-
-bool ModelFileExists(std::string_view path) {
-    std::string native;
-    return ResolveGameFile(path, native) && os::FileExists(native);
-}
-
-} // namespace
 
 CMeshItem* CMeshCache::GetByPath(std::string_view path, float scale) {
     if (CMeshItem* item = Find(path)) return item;

@@ -8,6 +8,8 @@
 #include "platform/gpux/Mesh.h"
 
 #include <cstdint>
+#include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +81,11 @@ public:
     int Init();
     // The base name with ".tkx", then with ".x": the first that loads.
     CMeshItem* GetByBaseName(std::string_view baseName, float scale);
+    // The base names in turn, each with ".tkx", then with ".x": the first
+    // that loads. When none of these files is there as a regular file, one
+    // warning names them all, the first time the cache is asked for them (a
+    // file that is there but damaged is named by its reader).
+    CMeshItem* GetByBaseNames(std::span<const std::string> baseNames, float scale);
     // The cached item of that path (whatever its scale), else a new one
     // loaded from the file; null when the file is missing or fails.
     CMeshItem* GetByPath(std::string_view path, float scale);
@@ -97,6 +104,8 @@ public:
 private:
     CMeshItem* Find(std::string_view path);
     std::vector<CMeshItem*> items;
+    // The candidate lists already named as not found.
+    std::set<std::string> reportedMissing;
 };
 
 // The texture path of a material's texture name under a model's folder, or

@@ -119,6 +119,9 @@ void Install(const TextTableData& data, const SaveLoadMessageTable* messages) {
 
 // A file's image as scratch tables: used only when every check passed.
 int ReadImage(std::span<const std::uint8_t> image, std::string* error) {
+    // An image of another size is refused before the scratch tables (some
+    // 400 KB) are made.
+    if (!CheckLanguageTextImageSize(image.size(), error)) return 0;
     auto scratch = std::make_unique<TextTableData>();
     auto messages = std::make_unique<SaveLoadMessageTable>();
     if (!ParseLanguageTextImage(image, *scratch, *messages, error)) return 0;

@@ -142,14 +142,16 @@ const char16_t* TextTableData::PoolText(int table, std::size_t index) const {
 
 // ----- the image -----
 
+int CheckLanguageTextImageSize(std::size_t size, std::string* error) {
+    if (size == kLanguageTextImageBytes) return 1;
+    SetError(error,
+        "the language text has " + std::to_string(size) + " bytes, not " + std::to_string(kLanguageTextImageBytes));
+    return 0;
+}
+
 int ParseLanguageTextImage(
     std::span<const std::uint8_t> image, TextTableData& out, SaveLoadMessageTable& messages, std::string* error) {
-    if (image.size() != kLanguageTextImageBytes) {
-        SetError(error,
-            "the language text has " + std::to_string(image.size()) + " bytes, not " +
-                std::to_string(kLanguageTextImageBytes));
-        return 0;
-    }
+    if (!CheckLanguageTextImageSize(image.size(), error)) return 0;
     os::ByteReader r(image);
     out.leadingWord = r.u32();
     // The pools come after their offsets; the offsets are checked once the

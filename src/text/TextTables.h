@@ -105,6 +105,9 @@ struct TextTableData {
     bool operator==(const TextTableData&) const = default;
 };
 
+// 1 when an inflated image of `size` bytes has the image's size; else 0 and
+// `error` says so.
+[[nodiscard]] int CheckLanguageTextImageSize(std::size_t size, std::string* error);
 // Reads an inflated image into the tables. Every field is cut at its last
 // unit, every offset must lie inside its pool with the text ending there.
 // 1 on success; 0 (and `error` set) for an image of the wrong size or a bad

@@ -92,11 +92,17 @@ int CZFile::Decompress(std::span<const std::uint8_t> diskBytes) {
     stream.next_in = const_cast<Bytef*>(diskBytes.data());
     stream.avail_in = uInt(diskBytes.size());
 
+    // Each chunk is inflated straight onto the end of the output, in room
+    // made for the whole output up to the limit (a language file's image has
+    // a known size), so that nothing is copied as it grows; above a megabyte
+    // it grows as it comes.
     std::vector<std::uint8_t> out;
-    std::uint8_t chunk[kChunkBytes];
+    out.reserve(std::min(inflateLimit_, kReservedOutputBytes));
+    std::size_t filled = 0;
     int result = Z_OK;
     while (result != Z_STREAM_END) {
-        stream.next_out = chunk;
+        out.resize(filled + kChunkBytes);
+        stream.next_out = out.data() + filled;
         stream.avail_out = kChunkBytes;
         result = inflate(&stream, Z_NO_FLUSH);
         const std::size_t produced = kChunkBytes - stream.avail_out;
@@ -106,18 +112,19 @@ int CZFile::Decompress(std::span<const std::uint8_t> diskBytes) {
             if (result == Z_BUF_ERROR) result = Z_DATA_ERROR;
             break;
         }
-        if (out.size() + produced > inflateLimit_) {
+        if (filled + produced > inflateLimit_) {
             zMessage_ = "inflated data exceed the limit";
             result = Z_DATA_ERROR;
             break;
         }
-        out.insert(out.end(), chunk, chunk + produced);
+        filled += produced;
         if (result == Z_OK && produced == 0 && stream.avail_in == 0) {
             zMessage_ = "stream ends early";
             result = Z_DATA_ERROR;
             break;
         }
     }
+    out.resize(filled);
     if (result == Z_STREAM_END && stream.avail_in != 0) {
         zMessage_ = "bytes after the end of the stream";
         result = Z_DATA_ERROR;

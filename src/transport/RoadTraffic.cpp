@@ -380,7 +380,11 @@ void CRoadTraffic::RebuildGrid() {
     crossings.clear();
     const CWorldGrid* world = SingletonTable.worldGrid;
     if (!world || !world->HasCells()) return;
-    for (const std::uint32_t index : FindRoadCells(world->Cells())) {
+    if (world->Stamp() != roadCellsStamp) {
+        roadCells = FindRoadCells(world->Cells());
+        roadCellsStamp = world->Stamp();
+    }
+    for (const std::uint32_t index : roadCells) {
         const CellRecord& w = world->Cells()[index];
         const int x = int(index % kSide);
         const int y = int(index / kSide % kSide);

@@ -197,6 +197,11 @@ private:
     // 16 x 256 x 256 cells.
     std::vector<std::uint32_t> filledCells;
     std::vector<bool> filledMark;
+    // The world grid's road and level-crossing cells as the last rebuild
+    // found them, and the grid's stamp then: a rebuild over cells that have
+    // not changed since (a load's) takes them without a whole-map scan.
+    std::vector<std::uint32_t> roadCells;
+    CWorldGrid::CellsStamp roadCellsStamp;
     std::vector<std::uint16_t> distance;
     std::vector<CRoadVehicle*> active;
     std::vector<std::unique_ptr<CRoadVehicleB>> cars;

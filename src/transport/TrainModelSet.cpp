@@ -57,8 +57,11 @@ void ReleaseModel(CMeshItem*& model) {
 
 // A car part's model from the vehicle's folder, else from "train\share".
 CMeshItem* CarPartModel(const std::string& vehicleFolder, const std::string& name) {
-    if (CMeshItem* model = ModelByName(vehicleFolder + "\\" + name)) return model;
-    return ModelByName(std::string(kTrainFolder) + "\\" + kShareFolder + "\\" + name);
+    CMeshCache* meshes = SingletonTable.meshCache;
+    if (!meshes) return nullptr;
+    const std::string candidates[] = {
+        vehicleFolder + "\\" + name, std::string(kTrainFolder) + "\\" + kShareFolder + "\\" + name};
+    return meshes->GetByBaseNames(candidates, CTrainModelSet::kModelScale);
 }
 
 uint32_t CurrentLightShade() {

@@ -36,12 +36,11 @@ start() {
     ) &
 }
 
-# finished DIR: the exit code of the run in DIR (137: it did not end in time).
+# finished DIR: sets code to the exit code of the run in DIR (137: it did not
+# end in time, a failure). Not in a subshell, so that the failure counts.
 finished() {
-    local code
     code=$(cat "$1/code")
     [[ $code -ne 137 ]] || fail "$1: the run did not end within ${bound} s"
-    echo "$code"
 }
 
 # expect_named DIR TEXT WHAT: the log of the run in DIR holds TEXT.
@@ -63,7 +62,9 @@ table=(
     "Train/User/MyTrain/TrainForm.dat removed empty half random folder fifo"
     "Train/TrainDataE.ini removed empty half folder fifo"
     "Model/santa/star.tga removed empty half random folder fifo"
-    "Model/ufo/ufo.x empty half random fifo"
+    "Model/ufo/ufo.x removed empty half random folder fifo"
+    "Model/crane/crane.tkx removed folder"
+    "Train/V033/body.x removed folder"
     "Data/COASTLINE.DAT half"
     "Data/guidedata.dat half"
     "Data/itemdata.dat half"
@@ -130,17 +131,17 @@ wait
 
 # --- what each run said ----------------------------------------------------
 g=$work/open-fifo
-code=$(finished "$g")
+finished "$g"
 [[ $code -eq 1 ]] || fail "--open of a pipe: exit $code, not 1"
 expect_named "$g" "pipe.kvd" "--open of a pipe"
 
 g=$work/fifos
-code=$(finished "$g")
+finished "$g"
 [[ $code -eq 0 ]] || fail "pipes at ${fifo_paths[*]}: exit $code, not 0"
 for path in "${fifo_paths[@]}"; do expect_named "$g" "$(basename "$path")" "a pipe at $path"; done
 
 g=$work/catalogue-fifo
-code=$(finished "$g")
+finished "$g"
 [[ $code -eq 1 ]] || fail "TrainData.dat a pipe: exit $code, not 1"
 [[ $(grep -c "the start failed" "$g/out.log") -eq 1 ]] || fail "TrainData.dat a pipe: no one line says why"
 expect_named "$g" "TrainData.dat" "TrainData.dat a pipe"
@@ -148,7 +149,7 @@ expect_named "$g" "TrainData.dat" "TrainData.dat a pipe"
 
 for kind in "${kinds[@]}"; do
     g=$work/table-$kind
-    code=$(finished "$g")
+    finished "$g"
     [[ $code -eq 0 ]] || fail "table $kind: exit $code, not 0"
     for row in "${table[@]}"; do
         read -r path damages <<<"$row"

@@ -86,6 +86,37 @@ TEST_F(CacheTest, TheContainerIsTriedBeforeThePlainModelAndNeitherGivesNothing) 
     }
 }
 
+TEST_F(CacheTest, ModelsFoundNowhereAreNamedOnceAndOnlyWhenNoCandidateIsAFile) {
+    const std::string candidates[] = {"Model\\v\\door", "Model\\share\\door"};
+    const std::string notFound = "model file Model\\v\\door.tkx or Model\\v\\door.x or Model\\share\\door.tkx or "
+                                 "Model\\share\\door.x not found";
+    const auto logOf = [&] {
+        testing::internal::CaptureStderr();
+        CMeshItem* item = meshes.GetByBaseNames(candidates, 1.0f);
+        EXPECT_EQ(item, nullptr);
+        return testing::internal::GetCapturedStderr();
+    };
+    // A folder where the vehicle's plain model would be, nothing in share.
+    std::filesystem::create_directories(folder.File("Model/v/door.x"));
+    EXPECT_NE(logOf().find(notFound), std::string::npos);
+    EXPECT_EQ(logOf(), "") << "named once";
+    // The container in share is there but damaged: its reader names it,
+    // and the list is not named as not found.
+    Write("Model/share/door.tkx", Bytes{'.', 'T', 'K', 'X', 9, 0, 0, 0});
+    const std::string damaged = logOf();
+    EXPECT_NE(damaged.find("Model\\share\\door.tkx"), std::string::npos);
+    EXPECT_EQ(damaged.find("not found"), std::string::npos);
+    // The share's plain model loads: nothing is said.
+    std::filesystem::remove(folder.File("Model/share/door.tkx"));
+    Write("Model/share/door.x", BytesOf(xfixture::PlainSquare()));
+    testing::internal::CaptureStderr();
+    CMeshItem* item = meshes.GetByBaseNames(candidates, 1.0f);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->name, "Model\\share\\door.x");
+    meshes.Release(item);
+}
+
 TEST_F(CacheTest, ItemsAreSharedByPathWithoutCaseAndKeepTheirFirstScale) {
     Write("Model/box/box.x", BytesOf(xfixture::PlainSquare()));
     CMeshItem* first = meshes.GetByBaseName("Model\\box\\box", 1.0f);

@@ -4,7 +4,10 @@
 // of a month, and what it writes after each hour of the first day and after
 // each day is handed to the same check, which must take it. Loading is all or
 // nothing, so a section the game writes and cannot read again loses the whole
-// saved game.
+// saved game. Seeds that patch a valid section are applied to the owner's
+// own fixture, written as the fuzz target writes its valid section.
+#include "FleetSeedFixture.h"
+#include "FuzzSection.h"
 #include "core/Random.h"
 #include "core/SingletonTable.h"
 #include "mapview/MapView.h"
@@ -57,6 +60,10 @@ public:
     virtual ~Owner() = default;
     // 1 when the check takes the bytes; then they are read, which must work.
     virtual int Take(std::span<const std::uint8_t> bytes) = 0;
+    // A seed of the mode given, its mode byte taken off: 1 when taken. Mode
+    // 0 holds the section's bytes; the other modes patch a valid section and
+    // are taken only by owners whose fixture writes that valid section.
+    virtual int TakeSeed(int mode, std::span<const std::uint8_t> body) { return mode == 0 ? Take(body) : 0; }
     // One game hour of the calendar date given.
     virtual void Hour(const GameCalendarRecord& date) = 0;
     virtual Bytes Written() = 0;
@@ -296,16 +303,32 @@ private:
     std::unique_ptr<CConstructionMap> sites_ = std::make_unique<CConstructionMap>();
 };
 
-// The development of an empty map: its timers are what the section holds.
+// The development of an empty map: its timers are what the section holds,
+// set to values across their range and past the ceiling, as a valid section
+// of the fuzz target's seeds holds them.
 class Development final : public RowOwner {
 public:
     Development() : RowOwner(22) {
         SingletonTable.worldGrid = grid_.get();
+        for (std::size_t i = 0; i < kDevelopmentMapCells; ++i)
+            development_->timers[i] = std::uint16_t(i * 53 % (kTimerCeiling + 200));
         SingletonTable.stationDevelopment = development_.get();
     }
     ~Development() override {
         SingletonTable.stationDevelopment = nullptr;
         SingletonTable.worldGrid = nullptr;
+    }
+    // Mode 1: patches to the valid section; mode 2: the same to the section
+    // cut short or drawn out by the signed byte before them.
+    int TakeSeed(int mode, std::span<const std::uint8_t> body) override {
+        if (mode == 0) return Take(body);
+        Bytes image = Written();
+        if (mode == 2 && !body.empty()) {
+            image.resize(std::size_t(std::ptrdiff_t(image.size()) + std::int8_t(body[0])));
+            body = body.subspan(1);
+        }
+        ApplyWordPatches(image, body);
+        return Take(image);
     }
     void Hour(const GameCalendarRecord&) override {
         Frames([&] { development_->Advance(kFrameMs); });
@@ -314,6 +337,47 @@ public:
 private:
     std::unique_ptr<CWorldGrid> grid_ = std::make_unique<CWorldGrid>();
     std::unique_ptr<CStationDevelopment> development_ = std::make_unique<CStationDevelopment>();
+};
+
+// Trains and cars: sections 12 and 13 side by side, checked together as a
+// load checks them.
+class Trains final : public Owner {
+public:
+    int Take(std::span<const std::uint8_t> bytes) override {
+        if (Check(bytes) != 1) return 0;
+        EXPECT_EQ(fixture_.fleet->LoadBlock12(bytes.first(kFleetSection12Size)), 1);
+        EXPECT_EQ(fixture_.fleet->LoadBlock13(bytes.subspan(kFleetSection12Size)), 1);
+        return 1;
+    }
+    // Mode 0: the bytes as section 12 beside the valid section 13; mode 1:
+    // patches to the valid section 12; mode 2: patches to the valid 13.
+    int TakeSeed(int mode, std::span<const std::uint8_t> body) override {
+        Bytes first = fixture_.image12, second = fixture_.image13;
+        if (mode == 0) first.assign(body.begin(), body.end());
+        if (mode == 1) ApplyWordPatches(first, body);
+        if (mode == 2) ApplyWordPatches(second, body);
+        // The reader takes section 12 at its size only.
+        if (first.size() != kFleetSection12Size) return 0;
+        first.insert(first.end(), second.begin(), second.end());
+        return Take(first);
+    }
+    void Hour(const GameCalendarRecord&) override {
+        Frames([&] { fixture_.fleet->Tick(); });
+    }
+    Bytes Written() override {
+        Bytes bytes(kFleetSection12Size + kFleetSection13Size);
+        const std::span<std::uint8_t> all(bytes);
+        EXPECT_EQ(fixture_.fleet->SaveBlock12(all.first(kFleetSection12Size)), 1);
+        EXPECT_EQ(fixture_.fleet->SaveBlock13(all.subspan(kFleetSection12Size)), 1);
+        return bytes;
+    }
+    int Check(std::span<const std::uint8_t> bytes) override {
+        if (bytes.size() < kFleetSection12Size) return 0;
+        return CheckFleetSections(bytes.first(kFleetSection12Size), bytes.subspan(kFleetSection12Size));
+    }
+
+private:
+    FleetSeedFixture fixture_;
 };
 
 // The map-edge lines ride in the fleet's section; their own bytes have their
@@ -355,8 +419,8 @@ struct Section {
     const char* what;
     const char* corpus; // the fuzz target's seed folder
     // The seeds of targets that read several kinds of input start with a
-    // mode byte; those of mode 0 modulo this hold the section's bytes after
-    // it. 0: every seed is the section's bytes.
+    // mode byte, taken modulo this, which the owner's TakeSeed reads; 0:
+    // every seed is the section's bytes.
     int modes;
     std::function<std::unique_ptr<Owner>()> make;
 };
@@ -421,8 +485,10 @@ TEST_P(WrittenSectionsReadBack, EveryTakenSeedSteppedThroughAMonthWritesWhatItsC
     int taken = 0;
     for (const std::filesystem::path& file : Seeds(section.corpus)) {
         Bytes bytes = ReadFile(file);
+        int mode = 0;
         if (section.modes != 0) {
-            if (bytes.empty() || bytes[0] % section.modes != 0) continue;
+            if (bytes.empty()) continue;
+            mode = bytes[0] % section.modes;
             bytes.erase(bytes.begin());
         }
         SCOPED_TRACE(file.filename().string());
@@ -433,7 +499,7 @@ TEST_P(WrittenSectionsReadBack, EveryTakenSeedSteppedThroughAMonthWritesWhatItsC
             PlayState = PlayStateRecord{};
             PlayState.gameTime = 5 * kHourMs;
             const std::unique_ptr<Owner> owner = section.make();
-            if (owner->Take(bytes) != 1) break;
+            if (owner->TakeSeed(mode, bytes) != 1) break;
             if (month == 1) ++taken;
             EXPECT_EQ(owner->Check(owner->Written()), 1) << "as read";
             const int refused = FirstRefusedHour(*owner, month, days);
@@ -453,7 +519,8 @@ INSTANTIATE_TEST_SUITE_P(Owners, WrittenSectionsReadBack,
         Section{"Weather", "fuzz_section4", 0, [] { return std::make_unique<Weather>(); }},
         Section{"ConstructionSites", "fuzz_section13_17", 3, [] { return std::make_unique<Sites>(); }},
         Section{"MapEdgeLines", "fuzz_section13_17", 3, [] { return std::make_unique<EdgeLines>(); }},
-        Section{"Development", "fuzz_section22", 3, [] { return std::make_unique<Development>(); }}),
+        Section{"Development", "fuzz_section22", 3, [] { return std::make_unique<Development>(); }},
+        Section{"TrainsAndCars", "fuzz_section12_13", 3, [] { return std::make_unique<Trains>(); }}),
     [](const ::testing::TestParamInfo<Section>& info) { return std::string(info.param.what); });
 
 } // namespace

@@ -180,6 +180,30 @@ TEST_F(RoadTrafficFixture, TheMirrorFollowsTheWorldGridsRoadsAndCrossings) {
     EXPECT_EQ(traffic->CanExit(0, -1, 30, 0), 0);
 }
 
+TEST_F(RoadTrafficFixture, EachRebuildTakesTheWorldGridsCellsAsTheyAreThen) {
+    auto grid = std::make_unique<CWorldGrid>();
+    *grid->CellAt(0, 30, 40) = CellRecord{CategoryRoad, 0, 1};
+    SingletonTable.worldGrid = grid.get();
+    traffic->RebuildGrid();
+    // The same grid again, unchanged, then with one road moved, then a
+    // fresh grid with the first one's roads: each rebuild shows its cells.
+    traffic->RebuildGrid();
+    EXPECT_EQ(traffic->IsRoadCell(0, 40, 30), 1);
+    *grid->CellAt(0, 30, 40) = CellRecord{};
+    *grid->CellAt(3, 31, 40) = CellRecord{CategoryRoad, 0, 1};
+    traffic->RebuildGrid();
+    EXPECT_EQ(traffic->IsRoadCell(0, 40, 30), 0);
+    EXPECT_EQ(traffic->IsRoadCell(3, 40, 31), 1);
+    grid.reset();
+    auto other = std::make_unique<CWorldGrid>();
+    *other->CellAt(0, 30, 40) = CellRecord{CategoryRoad, 0, 1};
+    SingletonTable.worldGrid = other.get();
+    traffic->RebuildGrid();
+    SingletonTable.worldGrid = nullptr;
+    EXPECT_EQ(traffic->IsRoadCell(0, 40, 30), 1);
+    EXPECT_EQ(traffic->IsRoadCell(3, 40, 31), 0);
+}
+
 TEST_F(RoadTrafficFixture, ARebuildFromAnEmptyGridLeavesNoCellBehind) {
     // Roads reported one by one, a crossing, and vehicles standing on them.
     RoadAlongX(10, 20, 10);
