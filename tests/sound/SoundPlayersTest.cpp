@@ -275,3 +275,27 @@ TEST_F(PointPlayerTest, TheGameSpeedSetsTheRate) {
 }
 
 } // namespace
+
+namespace {
+
+using VoiceLevelTest = kvtest::GameSoundFixture;
+
+TEST_F(VoiceLevelTest, PausesAndResumesGiveBackExactlyTheLevelSet) {
+    constexpr SoundId kLoop = 11;
+    CSoundHandleRef h;
+    sound_->CreateSound(h, kLoop);
+    ASSERT_TRUE(h);
+    ASSERT_EQ(sound_->PlaySound(h, 0.37f, 0, 0), 1);
+    Ticks(2);
+    const float level = sound_->GetSoundVolume(h);
+    ASSERT_NEAR(level, 0.37f * DefinitionVolumeFactor(sound_->FindListEntry(kLoop)), 1e-6f);
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(sound_->PauseSound(h, kSoundTickMs), 1);
+        Ticks(2);
+        ASSERT_EQ(sound_->ResumeSound(h, kSoundTickMs), 1);
+        Ticks(2);
+    }
+    EXPECT_EQ(sound_->GetSoundVolume(h), level);
+}
+
+} // namespace
