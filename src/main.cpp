@@ -10,6 +10,8 @@
 //   --save FILE         save the game after the last frame
 //   --audio-wav FILE    also write the mixed sound to a WAV file (made when
 //                       the sound device opens; nothing until then)
+//   --frame-ms N        a headless run's frames each last N ms of game and
+//                       sound time, so its sound and pictures repeat
 // A headless run without --open plays the first shipped new game and leaves
 // its last frame ("headless.bmp") in the user's Photo folder and the game
 // ("headless.kvd") in the user's data folder.
@@ -26,6 +28,7 @@
 #include "app/GameApp.h"
 #include "app/GameFiles.h"
 #include "app/Screenshot.h"
+#include "platform/audio/AudioClock.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/shell/Backend.h"
 #include "platform/shell/CloseSignal.h"
@@ -81,6 +84,13 @@ int main(int argc, char** argv) {
         }
         audio::SetWavCapturePath(options.audioWavPath);
     }
+    if (options.frameMs > 0 && !options.headless) {
+        std::printf("kelvoria: --frame-ms applies to headless runs; the frames run in real time\n");
+        options.frameMs = 0;
+    }
+    // The sound's clock is the frames' from the start: it stands until a
+    // frame moves it.
+    if (options.frameMs > 0) audio::UseManualClock();
     // No one sees a headless run's questions: they count as not shown.
     if (options.headless) shell::SetHeadlessMessageBoxesUnattended(true);
     if (options.headless && options.frames < 0) options.frames = kHeadlessFrames;
@@ -91,6 +101,7 @@ int main(int argc, char** argv) {
     }
 
     CGameApp app;
+    app.frameMs = options.frameMs;
     if (!app.InitInstance()) {
         if (app.singleInstance && app.singleInstance->RaisedOther())
             std::fprintf(stderr, "%sKelvoria is already running: its window was raised, and this copy ends\n",

@@ -30,7 +30,8 @@ int ParseCommandLine(std::span<const std::string_view> args, CommandLineOptions&
             : arg == "--save"                     ? &parsed.savePath
             : arg == "--audio-wav"                ? &parsed.audioWavPath
                                                   : nullptr;
-        if (!text && arg != "--frames") return Refuse(message, "unknown argument \"" + std::string(arg) + "\"");
+        if (!text && arg != "--frames" && arg != "--frame-ms")
+            return Refuse(message, "unknown argument \"" + std::string(arg) + "\"");
         if (i + 1 >= args.size() || args[i + 1].empty())
             return Refuse(message, std::string(arg) + " needs " + (text ? "a file name" : "a count"));
         const std::string_view value = args[++i];
@@ -45,7 +46,15 @@ int ParseCommandLine(std::span<const std::string_view> args, CommandLineOptions&
         // Digits only: no sign (not even "-0"), no spaces, nothing after.
         const bool digitFirst = value.front() >= '0' && value.front() <= '9';
         if (!digitFirst || error != std::errc() || end != value.data() + value.size())
-            return Refuse(message, "--frames needs a count, not \"" + std::string(value) + "\"");
+            return Refuse(message, std::string(arg) + " needs a count, not \"" + std::string(value) + "\"");
+        if (arg == "--frame-ms") {
+            if (n < 1 || n > kMaxFixedFrameMs)
+                return Refuse(message,
+                    "--frame-ms takes 1 to " + std::to_string(kMaxFixedFrameMs) + " ms, not \"" + std::string(value) +
+                        "\"");
+            parsed.frameMs = int(n);
+            continue;
+        }
         parsed.frames = n;
     }
     if (parsed.frames == 0 && !(parsed.openPath.empty() && parsed.savePath.empty()))

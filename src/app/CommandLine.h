@@ -12,6 +12,9 @@
 //                       is made when the sound device opens and completed
 //                       when it closes, so a run that opens no sound writes
 //                       nothing
+//   --frame-ms N        a headless run: every frame lasts N ms (1 to 100) of
+//                       game and sound time, whatever the real time, so the
+//                       run's sound and pictures repeat exactly
 #include "platform/os/Log.h"
 
 #include <span>
@@ -27,7 +30,10 @@ inline constexpr int kExitOutputFailed = 1;
 
 inline constexpr const char* kUsageText =
     "usage: kelvoria [--headless] [--frames N] [--screenshot FILE.bmp|FILE.png] [--open FILE.kvd] [--save FILE.kvd] "
-    "[--audio-wav FILE.wav]";
+    "[--audio-wav FILE.wav] [--frame-ms N]";
+
+// The longest frame --frame-ms takes (the game clock takes no longer one).
+inline constexpr int kMaxFixedFrameMs = 100;
 
 struct CommandLineOptions {
     bool headless = false;
@@ -36,6 +42,7 @@ struct CommandLineOptions {
     std::string openPath;
     std::string savePath;
     std::string audioWavPath;
+    int frameMs = 0; // 0: frames last their real time
 };
 
 // Reads the arguments after the program's name. 0 when the run can go on;

@@ -15,7 +15,9 @@
 #include "text/StringResources.h"
 #include "app/VersionInfo.h"
 #include "gfx/D3DDevice.h"
+#include "platform/audio/AudioClock.h"
 #include "platform/os/NamedMutex.h"
+#include "sim/GameClock.h"
 #include "platform/os/Path.h"
 #include "platform/os/Log.h"
 #include "platform/os/StringTable.h"
@@ -336,6 +338,23 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
         maxFrames = -1;
     }
     FramePacer pacer;
+    // A fixed frame: the game clock reads a timer that moves frameMs a frame
+    // and the sound's manual clock moves as far, its threads settled before
+    // the next frame.
+    struct FixedFrameTimer final : ClockTimer {
+        uint32_t now = 0;
+        uint32_t Milliseconds() override { return now; }
+    } fixedTimer;
+    struct TimerReset {
+        bool set = false;
+        ~TimerReset() {
+            if (set) SetClockTimer(nullptr);
+        }
+    } timerReset;
+    if (frameMs > 0) {
+        SetClockTimer(&fixedTimer);
+        timerReset.set = true;
+    }
     for (;;) {
         if (shell::PeekMessage()) {
             int code = 0;
@@ -357,6 +376,11 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
         if (!mainFrame || !mainFrame->active) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const int stateBefore = gameState->state;
         RunFrame(gameState);
+        if (frameMs > 0) {
+            fixedTimer.now += uint32_t(frameMs);
+            audio::AdvanceClock(uint32_t(frameMs));
+            if (!audio::WaitForIdleSoundThreads()) KV_LOG_WARN("app", "the sound threads did not settle in a frame");
+        }
         if (!gameState) continue; // a failed rebuild ended the program
         pacer.EndFrame(window && !window->IsDestroyed() ? window->SelfPacedRefreshHz() : 0);
         if (mainFrame && mainFrame->closeWhenLoaded && gameState->state >= kStateTitle) {

@@ -106,6 +106,9 @@ public:
     CMainFrame* mainFrame = nullptr;
     int exited = 0;
     long long framesRun = 0;
+    // Milliseconds of game and sound time each frame lasts (0: real time).
+    // The sound's clock must be manual before the engine starts.
+    int frameMs = 0;
 
     // The guards' names and the folder of the window placement's settings
     // file (empty: the program's settings file); tests change them.

@@ -210,19 +210,12 @@ void CMainFrame::OnActivateApp(bool isActive) {
 }
 
 void CMainFrame::OnSetFocus() {
-    if (CGameSound* sound = SingletonTable.gameSound) {
-        sound->hasFocus = 1;
-        sound->focusChanged = 1;
-        sound->focusCounter = 60;
-    }
+    if (CGameSound* sound = SingletonTable.gameSound) sound->SetFocus(1);
 }
 
 void CMainFrame::OnKillFocus(bool toOwnWindow) {
     if (toOwnWindow) return;
-    if (CGameSound* sound = SingletonTable.gameSound) {
-        sound->hasFocus = 0;
-        sound->focusChanged = 1;
-    }
+    if (CGameSound* sound = SingletonTable.gameSound) sound->SetFocus(0);
 }
 
 void CMainFrame::OnPaint() {

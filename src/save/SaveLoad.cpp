@@ -21,6 +21,7 @@
 #include "platform/os/WorkPool.h"
 #include "platform/shell/FileDialog.h"
 #include "platform/shell/MessageBox.h"
+#include "sim/GameClock.h"
 #include "sound/GameSound.h"
 
 #include <zlib.h>
@@ -79,7 +80,17 @@ std::string Text(int n) {
 }
 
 void StopSound() {
-    if (SingletonTable.gameSound) SingletonTable.gameSound->StopAllPlayers();
+    if (SingletonTable.gameSound) SingletonTable.gameSound->StopAllPlayers(kMaskAllPlayers);
+}
+
+// After a load everything but the interface sounds comes in from silence
+// over a second, unless the window layer's second layout flag is set.
+constexpr int32_t kLoadFadeInMs = 1000;
+void FadeInAfterLoad() {
+    CGameSound* sound = SingletonTable.gameSound;
+    if (!sound || ClockCarry.layoutFlags[1] != 0) return;
+    sound->FadeVolume(0, 0.0f, kMaskAllButSystem);
+    sound->FadeVolume(kLoadFadeInMs, 1.0f, kMaskAllButSystem);
 }
 
 shell::Window* AppMainWindow() {
@@ -920,6 +931,7 @@ int CSaveLoad::OnOpen(int readSections, std::string* outPath) {
         return Report(0);
     }
     if (outPath) *outPath = path;
+    if (readSections) FadeInAfterLoad();
     return Report(1);
 }
 

@@ -12,6 +12,7 @@
 #include "sim/CompanyAccounts.h"
 #include "sim/PassengerPool.h"
 #include "sim/StationDevelopment.h"
+#include "sound/MusicPlayer.h"
 #include "sound/PointSoundPlayer.h"
 #include "transport/StationList.h"
 #include "world/Land.h"

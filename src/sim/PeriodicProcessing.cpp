@@ -17,6 +17,7 @@
 #include "sim/PropertyGrid.h"
 #include "sim/PropertyMarkers.h"
 #include "sim/Weather.h"
+#include "sound/MusicPlayer.h"
 #include "core/OptionTable.h"
 #include "transport/RoadTraffic.h"
 #include "transport/ShipManager.h"
@@ -58,6 +59,11 @@ public:
         return ::RemoveCalendarMark(year, month, day, kind);
     }
     void UpdateStockPrices() override { ::UpdateStockPrices(); }
+    // The month's tune at the music's default priority, queued, following
+    // the game speed.
+    void PlayMonthMusic(int32_t track) override {
+        if (CMusicPlayer* music = GameMusicPlayer()) (void)music->Play(track, 1.0f, -1, 0, 1, 1, 1, 1);
+    }
     void ProcessDuePayments() override { ::ProcessDuePayments(); }
     void CheckPaymentReminder() override { ::CheckPaymentReminder(); }
     void StepInterestRate() override { ::StepInterestRate(); }

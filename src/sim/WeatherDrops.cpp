@@ -13,6 +13,7 @@
 #include "mapview/ViewMath.h"
 #include "sim/GameClock.h"
 #include "sim/MoneyMath.h"
+#include "sound/GameSound.h"
 #include "ui/ControlLayout.h"
 #include "ui/WindowLayer.h"
 
@@ -330,9 +331,10 @@ int WeatherWorld::LightTintAlpha() {
 // width, height, colour, scale, angle) over the sprite's image), which is
 // not built yet: nothing is drawn.
 void WeatherWorld::DrawSprite(const WeatherSpriteDraw&) {}
-// Stands for the effect player's play (sound id, volume 1.0, the handle
-// released at once), which is not built yet: nothing plays.
-void WeatherWorld::PlaySound(int) {}
+// The system player's sound at full volume; the handle is let go at once.
+void WeatherWorld::PlaySound(int soundId) {
+    if (CGameSound* sound = SingletonTable.gameSound) (void)sound->systemPlayer.Play(soundId, 1.0f);
+}
 
 void SetWeatherWorld(WeatherWorld* world) { g_world = world ? world : &g_gameWorld; }
 WeatherWorld& GetWeatherWorld() { return *g_world; }

@@ -139,12 +139,22 @@ audio::Result CRampedSoundVoice::ReadStatus(bool& playing) {
 }
 
 audio::Result CRampedSoundVoice::SetBufferLevel(float level) {
-    return buffer_->SetVolume(LinearToMillibels(std::clamp(level, 0.0f, 1.0f)));
+    level = std::clamp(level, 0.0f, 1.0f);
+    const audio::Result r = buffer_->SetVolume(LinearToMillibels(level));
+    if (audio::Succeeded(r)) {
+        setLevel_ = level;
+        setVolume_ = LinearToMillibels(level);
+    }
+    return r;
 }
 
 float CRampedSoundVoice::BufferLevel() {
     std::int32_t volume = 0;
     if (audio::Failed(buffer_->GetVolume(volume))) return 0.0f;
+    // The level the voice set, while the buffer still holds it: read back
+    // through hundredths of a decibel it would move a little each time, and
+    // every pause and resume would let it creep.
+    if (setLevel_ >= 0.0f && volume == setVolume_) return setLevel_;
     return static_cast<float>(MillibelsToLinear(volume));
 }
 
@@ -370,7 +380,7 @@ audio::Result CRampedSoundVoice::GetBufferVolume(float& level) {
     return Locked([&] {
         std::int32_t volume = 0;
         if (const audio::Result r = buffer_->GetVolume(volume); audio::Failed(r)) return r;
-        level = static_cast<float>(MillibelsToLinear(volume));
+        level = BufferLevel();
         return audio::kOk;
     });
 }

@@ -135,4 +135,8 @@ protected:
     std::unique_ptr<CLinearIntValue> frequencyRamp_;
     std::unique_ptr<CEasedValue> pauseFade_;
     std::unique_ptr<CEasedValue> resumeFade_;
+    // The linear level last set on the buffer and its volume there (none
+    // before the first).
+    float setLevel_ = -1.0f;
+    std::int32_t setVolume_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "mapview/MapView.h"
 #include "platform/os/ByteIO.h"
 #include "sim/CompanyAccounts.h"
+#include "sound/PointSoundPlayer.h"
 #include "transport/Ship.h"
 #include "world/BuildJob.h"
 #include "world/Land.h"
@@ -18,10 +19,16 @@
 
 // ------------------------------------------------------------ neighbours
 
-// The sound engine has no positional players yet: a horn plays nothing and
-// no handle stays known.
-int ShipNeighbours::PlayHorn(int, int, int, int) { return kNoHornHandle; }
-bool ShipNeighbours::IsSoundPlaying(int) { return false; }
+// A horn is a point sound of the game sound's point player (kind 0 the
+// container ship setting out, 1 the horn); its id is the handle.
+int ShipNeighbours::PlayHorn(int x, int y, int level, int kind) {
+    const int32_t id = PlaySoundAt(x, y, level, GamePointSoundPlayer(), kind);
+    return id == kNullSoundId ? kNoHornHandle : id;
+}
+bool ShipNeighbours::IsSoundPlaying(int handle) {
+    const CPointSoundPlayer* player = GamePointSoundPlayer();
+    return player && handle != kNoHornHandle && player->GetSoundKind(handle) != -1;
+}
 // A container is one unit of material: unloading delivers it into the port
 // yards near the port cell, loading takes one from them, at once (no time
 // gate). The answer is the number moved: 0 when the yards are full or empty.

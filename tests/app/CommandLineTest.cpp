@@ -18,7 +18,7 @@ TEST(CommandLineTest, TakesEverySwitchWithItsValue) {
     CommandLineOptions options;
     std::string message = "stale";
     const Args args = {"--headless", "--frames", "30", "--screenshot", "shot.bmp", "--open", "in.kvd", "--save",
-        "out.kvd", "--audio-wav", "mix.wav"};
+        "out.kvd", "--audio-wav", "mix.wav", "--frame-ms", "20"};
     ASSERT_EQ(ParseCommandLine(args, options, message), 0);
     EXPECT_TRUE(options.headless);
     EXPECT_EQ(options.frames, 30);
@@ -26,6 +26,7 @@ TEST(CommandLineTest, TakesEverySwitchWithItsValue) {
     EXPECT_EQ(options.openPath, "in.kvd");
     EXPECT_EQ(options.savePath, "out.kvd");
     EXPECT_EQ(options.audioWavPath, "mix.wav");
+    EXPECT_EQ(options.frameMs, 20);
     EXPECT_TRUE(message.empty());
 }
 
@@ -106,6 +107,10 @@ TEST(CommandLineTest, RefusedListsGiveTheUsageAndLeaveTheOptionsAlone) {
         {{"--audio-wav"}, "--audio-wav needs a file name"},
         {{"--audio-wav", ""}, "--audio-wav needs a file name"},
         {{"--headless", "--screenshot"}, "--screenshot needs a file name"},
+        {{"--frame-ms"}, "--frame-ms needs a count"},
+        {{"--frame-ms", "-5"}, "--frame-ms needs a count"},
+        {{"--frame-ms", "0"}, "--frame-ms takes 1 to 100 ms, not \"0\""},
+        {{"--frame-ms", "101"}, "--frame-ms takes 1 to 100 ms"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);

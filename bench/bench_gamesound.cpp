@@ -1,0 +1,176 @@
+// The game sound's players at their busiest, over the install tree's bank:
+// the per-frame UpdateView with the system player holding eight interface
+// sounds, the point player 22 records (two of each kind) and the music
+// player a tune; and the mixing of that scene with a second tune cross-fading
+// in, per 10 ms of output (a share of real time: the time per iteration over
+// 10 ms). The audio clock is manual, so only the measured work mixes.
+#include "app/GameState.h"
+#include "core/GameInfo.h"
+#include "core/GamePaths.h"
+#include "core/InstalledGame.h"
+#include "core/OptionTable.h"
+#include "core/SingletonTable.h"
+#include "mapview/TileRenderer.h"
+#include "platform/audio/AudioClock.h"
+#include "platform/os/Path.h"
+#include "sim/GameClock.h"
+#include "sound/GameSound.h"
+#include "support/TempFolder.h"
+#include "transport/StationList.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr SoundId kInterfaceLoop = 11;
+constexpr int kInterfaceSounds = 8;
+constexpr SoundId kTune = 159;
+constexpr SoundId kSecondTune = 160;
+constexpr uint32_t kMixMs = 10;
+
+// A started game sound in the game state with every N3 player busy; skips
+// the benchmark when the install tree is not beside it.
+class BusyScene {
+public:
+    explicit BusyScene(benchmark::State& state) {
+        std::string exe;
+        if (!os::GetExecutablePath(exe)) return;
+        const std::string folder = os::JoinPath(os::FolderPart(exe), "game");
+        if (!os::FileExists(os::JoinPath(folder, "Data/Sound.Dat"))) {
+            state.SkipWithError("no install tree beside the benchmark (build install-data)");
+            return;
+        }
+        // An installed game in a folder of its own whose data is the install
+        // tree's (the play list is written there at the end).
+        std::error_code error;
+        std::filesystem::create_directories(root_.File("User/Bgm"), error);
+        std::filesystem::create_symlink(os::JoinPath(folder, "Data"), root_.File("Data"), error);
+        if (error) {
+            state.SkipWithError("cannot lay out the installed game");
+            return;
+        }
+        game_ = std::make_unique<kvtest::InstalledGame>(root_.path());
+        audio::UseManualClock();
+        ResetOptionTable();
+        Option(OptionId::Sound).value = 1;
+        Option(OptionId::Music).value = 1;
+        Option(OptionId::SoundEffects).value = 1;
+        GameInfo.gameRunning = 1;
+        PlayState.speedFactor = 1800;
+        PlayState.realFrameMs = 16;
+        gameState_.state = kStateGame;
+        gameState_.zoom = 1.0f;
+        SingletonTable.gameState = &gameState_;
+        (void)renderer_.Init();
+        SingletonTable.tileRenderer = &renderer_;
+        SingletonTable.stationList = &stations_;
+        sound_ = std::make_unique<CGameSound>();
+        if (!sound_->Start(nullptr)) {
+            state.SkipWithError("the game sound does not start");
+            return;
+        }
+        SingletonTable.gameSound = sound_.get();
+        for (int i = 0; i < kInterfaceSounds; ++i) held_.push_back(sound_->systemPlayer.Play(kInterfaceLoop, 0.5f));
+        if (!sound_->musicPlayer.Play(kTune, 1.0f, -1, 0, 1, 1, 1, 1)) state.SkipWithError("the tune does not start");
+        // The view over the middle of the map, so that the points are heard.
+        const SoundScreenPoint c = SoundCellScreenPoint(0, 128, 128, 0);
+        sound_->viewRect = {c.x - 600, c.y - 400, c.x + 600, c.y + 400};
+        sound_->outerRect = {c.x - 1400, c.y - 1200, c.x + 1400, c.y + 1200};
+        ready = true;
+        FillPointRecords();
+    }
+    ~BusyScene() {
+        held_.clear();
+        SingletonTable.gameSound = nullptr;
+        sound_.reset();
+        SingletonTable.tileRenderer = nullptr;
+        SingletonTable.stationList = nullptr;
+        SingletonTable.gameState = nullptr;
+        audio::UseSteadyClock();
+        game_.reset();
+    }
+    BusyScene(const BusyScene&) = delete;
+    BusyScene& operator=(const BusyScene&) = delete;
+
+    // Two records of every kind: requests in two frames (one record per
+    // frame and kind), each promoted by a point-player update.
+    void FillPointRecords() {
+        for (int round = 0; round < kPointSoundsPerKind; ++round) {
+            for (int32_t kind = 0; kind < kPointSoundKinds; ++kind)
+                if (sound_->pointPlayer.RecordCount(kind) < std::size_t(kPointSoundsPerKind))
+                    (void)sound_->pointPlayer.AddSound(kind, SoundPoint{120 + kind, 130 - round, 2});
+            KeepView([&] { sound_->pointPlayer.Update(); });
+        }
+    }
+    std::size_t PointRecords() const {
+        std::size_t n = 0;
+        for (int32_t kind = 0; kind < kPointSoundKinds; ++kind) n += sound_->pointPlayer.RecordCount(kind);
+        return n;
+    }
+    // Runs a step that would recompute the view rectangles without a map
+    // view, keeping the ones set above.
+    template<typename Step>
+    void KeepView(Step step) {
+        const SoundRect v = sound_->viewRect, o = sound_->outerRect;
+        step();
+        sound_->viewRect = v;
+        sound_->outerRect = o;
+    }
+    CGameSound& sound() { return *sound_; }
+
+    bool ready = false;
+
+private:
+    kvtest::TempFolder root_{"bench-sound"};
+    std::unique_ptr<kvtest::InstalledGame> game_;
+    CGameState gameState_;
+    CTileRenderer renderer_;
+    CStationList stations_;
+    std::unique_ptr<CGameSound> sound_;
+    std::vector<CSoundHandleRef> held_;
+};
+
+void BM_GameSoundUpdateViewBusy(benchmark::State& state) {
+    BusyScene scene(state);
+    if (!scene.ready) return;
+    for (auto _ : state) scene.KeepView([&] { scene.sound().UpdateView(); });
+    state.counters["point_records"] = double(scene.PointRecords());
+    state.counters["interface_sounds"] = double(scene.sound().systemPlayer.SoundCount());
+}
+BENCHMARK(BM_GameSoundUpdateViewBusy)->Unit(benchmark::kMicrosecond);
+
+void BM_GameSoundMixBusiest10ms(benchmark::State& state) {
+    BusyScene scene(state);
+    if (!scene.ready) return;
+    // A second tune cross-fades in: two streams from here on.
+    if (!scene.sound().musicPlayer.Play(kSecondTune, 1.0f, 60'000, 0, 1, 0, 1, 1)) {
+        state.SkipWithError("the second tune does not start");
+        return;
+    }
+    audio::AdvanceClock(kSoundTickMs * 20);
+    (void)audio::WaitForIdleSoundThreads();
+    for (auto _ : state) {
+        audio::AdvanceClock(kMixMs);
+        if (!audio::WaitForIdleSoundThreads()) {
+            state.SkipWithError("the sound threads do not settle");
+            break;
+        }
+        state.PauseTiming();
+        // One-shot point sounds that ended are asked for again.
+        if (scene.PointRecords() < std::size_t(kPointSoundKinds * kPointSoundsPerKind)) scene.FillPointRecords();
+        state.ResumeTiming();
+    }
+    state.counters["active"] = double(scene.sound().ActiveCount());
+    state.counters["point_records"] = double(scene.PointRecords());
+    // The share of real time the mixing of 10 ms takes.
+    state.counters["share_of_real_time"] = benchmark::Counter(
+        double(kMixMs) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GameSoundMixBusiest10ms)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,8 @@
+#pragma once
+// The keyed player of the game sound.
+//
+// Placeholder until the keyed player is built: it is never ready, so the game
+// sound passes it by and it plays nothing.
+#include "sound/SoundPlayer.h"
+
+class CKeyedSoundPlayer : public CNotReadySoundPlayer {};
