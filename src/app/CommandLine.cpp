@@ -29,8 +29,10 @@ int ParseCommandLine(std::span<const std::string_view> args, CommandLineOptions&
             : arg == "--open"                     ? &parsed.openPath
             : arg == "--save"                     ? &parsed.savePath
             : arg == "--audio-wav"                ? &parsed.audioWavPath
+            : arg == "--script"                   ? &parsed.scriptPath
                                                   : nullptr;
-        if (!text && arg != "--frames") return Refuse(message, "unknown argument \"" + std::string(arg) + "\"");
+        if (!text && arg != "--frames" && arg != "--seed")
+            return Refuse(message, "unknown argument \"" + std::string(arg) + "\"");
         if (i + 1 >= args.size() || args[i + 1].empty())
             return Refuse(message, std::string(arg) + " needs " + (text ? "a file name" : "a count"));
         const std::string_view value = args[++i];
@@ -45,7 +47,12 @@ int ParseCommandLine(std::span<const std::string_view> args, CommandLineOptions&
         // Digits only: no sign (not even "-0"), no spaces, nothing after.
         const bool digitFirst = value.front() >= '0' && value.front() <= '9';
         if (!digitFirst || error != std::errc() || end != value.data() + value.size())
-            return Refuse(message, "--frames needs a count, not \"" + std::string(value) + "\"");
+            return Refuse(message, std::string(arg) + " needs a count, not \"" + std::string(value) + "\"");
+        if (arg == "--seed") {
+            if (n > kMaxSeed) return Refuse(message, "--seed takes 0 to " + std::to_string(kMaxSeed));
+            parsed.seed = n;
+            continue;
+        }
         parsed.frames = n;
     }
     if (parsed.frames == 0 && !(parsed.openPath.empty() && parsed.savePath.empty()))

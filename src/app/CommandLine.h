@@ -12,6 +12,9 @@
 //                       is made when the sound device opens and completed
 //                       when it closes, so a run that opens no sound writes
 //                       nothing
+//   --script FILE       play the input of a script file (app/Script.h); every
+//                       frame then lasts 16 ms on the game's clock
+//   --seed N            the random generators' seed (a script's default: 1)
 #include "platform/os/Log.h"
 
 #include <span>
@@ -27,7 +30,7 @@ inline constexpr int kExitOutputFailed = 1;
 
 inline constexpr const char* kUsageText =
     "usage: kelvoria [--headless] [--frames N] [--screenshot FILE.bmp|FILE.png] [--open FILE.kvd] [--save FILE.kvd] "
-    "[--audio-wav FILE.wav]";
+    "[--audio-wav FILE.wav] [--script FILE] [--seed N]";
 
 struct CommandLineOptions {
     bool headless = false;
@@ -36,7 +39,15 @@ struct CommandLineOptions {
     std::string openPath;
     std::string savePath;
     std::string audioWavPath;
+    std::string scriptPath;
+    long long seed = -1;   // -1: not given; else 0 to 4294967295
+    long long frameMs = 0; // a fixed frame time in ms; 0: the real time
 };
+
+// The frame time of a scripted run when none is given, and the seed.
+inline constexpr long long kScriptFrameMs = 16;
+inline constexpr long long kScriptSeed = 1;
+inline constexpr long long kMaxSeed = 4'294'967'295;
 
 // Reads the arguments after the program's name. 0 when the run can go on;
 // otherwise the exit code, with the reason and the usage line in `message`

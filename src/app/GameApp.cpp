@@ -4,6 +4,7 @@
 #include "app/EngineLifecycle.h"
 #include "app/FramePacer.h"
 #include "app/GameFiles.h"
+#include "app/Script.h"
 #include "core/GamePaths.h"
 #include "app/GameState.h"
 #include "core/InstalledProducts.h"
@@ -22,6 +23,7 @@
 #include "platform/shell/InstanceSignal.h"
 #include "platform/shell/MessageBox.h"
 #include "platform/shell/Window.h"
+#include "sim/GameClock.h"
 #include "sim/PlayState.h"
 #include "core/OptionTable.h"
 
@@ -82,6 +84,18 @@ private:
 };
 
 AppSceneSuspender g_sceneSuspender;
+
+// The clock's timer of a run with a fixed frame time: it moves on by the
+// frame time once a frame, before the frame runs.
+class FixedFrameTimer final : public ClockTimer {
+public:
+    uint32_t Milliseconds() override { return now_; }
+    void Advance(long long ms) { now_ += uint32_t(ms); }
+
+private:
+    // Not 0: the clock takes a timestamp of 0 for "no frame yet".
+    uint32_t now_ = 1;
+};
 
 std::string BaseName(const std::string& path) {
     std::string name(os::FileNamePart(path));
@@ -292,7 +306,7 @@ int CGameApp::InitInstance() {
     if (!CreateMainDialog()) return 0;
     gameState = new CGameState();
     if (!CreateEngine(gameState, mainDialog->GetWindow(), screenWidth, screenHeight)) return 0;
-    SeedRandom(uint32_t(std::time(nullptr)));
+    SeedRandom(seedGiven ? randomSeed : uint32_t(std::time(nullptr)));
 
     shell::Window* window = mainFrame->GetWindow();
     window->Show(shell::ShowCommand::Normal);
@@ -336,6 +350,18 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
         maxFrames = -1;
     }
     FramePacer pacer;
+    FixedFrameTimer fixedTimer;
+    struct TimerRestorer {
+        bool set = false;
+        ~TimerRestorer() {
+            if (set) SetClockTimer(nullptr);
+        }
+    } timerRestorer;
+    if (frameMs > 0) {
+        SetClockTimer(&fixedTimer);
+        timerRestorer.set = true;
+    }
+    bool scriptStarted = false, scriptEnded = false;
     for (;;) {
         if (shell::PeekMessage()) {
             int code = 0;
@@ -355,6 +381,29 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
             continue;
         }
         if (!mainFrame || !mainFrame->active) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (script && !scriptEnded) {
+            // The script starts at the first game frame, or once the title
+            // stands when no game is opened.
+            if (!scriptStarted &&
+                (openPath.empty() ? gameState->state >= kStateTitle : opened && gameState->state == kStateGame)) {
+                scriptStarted = true;
+                SeedRandom(randomSeed);
+                KV_LOG_INFO("script", "the script starts");
+            }
+            if (scriptStarted && !script->BeforeFrame()) {
+                scriptEnded = true;
+                scriptExitCode = script->exitCode;
+                KV_LOG_INFO("script", "the script ends after %lld frames", framesRun);
+                lastFrame();
+                if (!savePath.empty() && scriptExitCode == 0) {
+                    gameSaved = SaveGameFile(savePath, gameFileMessage);
+                    if (!gameSaved) gameFileFailed = 1;
+                }
+                endRun();
+                continue;
+            }
+        }
+        if (frameMs > 0) fixedTimer.Advance(frameMs);
         const int stateBefore = gameState->state;
         RunFrame(gameState);
         if (!gameState) continue; // a failed rebuild ended the program
