@@ -1,5 +1,6 @@
 #include "ui/CommandDispatch.h"
 
+#include "core/GamePaths.h"
 #include "core/SingletonTable.h"
 #include "gfx/InputDevices.h"
 #include "platform/os/Log.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -100,7 +102,9 @@ bool CaptureShortcutKey() {
         else
             first = KeyCombination{pressed, modifier.left, modifier.right};
     }
-    if (!SaveShortcutKeys(kShortcutFilePath)) KV_LOG_WARN("ui", "the shortcut keys could not be saved");
+    std::string native;
+    if (!ResolveGameFile(kShortcutFilePath, native) || !SaveShortcutKeys(native))
+        KV_LOG_WARN("ui", "the shortcut keys could not be saved");
     return true;
 }
 
