@@ -15,6 +15,7 @@
 #include "ui/ControlTable.h"
 #include "ui/HitTest.h"
 #include "ui/KeyCodes.h"
+#include "ui/PointerFixture.h"
 #include "ui/ShortcutKeys.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
@@ -36,24 +37,13 @@ void Record(CWindowLayer*, int& id) {
 
 void Consume(CWindowLayer*, int& id) { id = 0; }
 
-class CommandDispatchTest : public ::testing::Test {
+class CommandDispatchTest : public kvtest::PointerFixture {
 protected:
     void SetUp() override {
-        UiControlTable = InitialControlTable();
-        ResetWindowTablesToInitial();
-        FindAllWindowControlRanges();
-        ResetWindowLayerState();
-        ResetPointerState();
-        ResetOptionTable();
+        PointerFixture::SetUp();
         ResetShortcutKeys();
         ClearCommandHandlers();
         g_calls.clear();
-        GameInfo.gameRunning = 1;
-        PlayState.realFrameMs = 16;
-        for (UiControlRecord& c : UiControlTable) c.drawn = 0;
-        SingletonTable.inputDevices = &devices;
-        WindowTable[WindowMainBar].open = 1;
-        BringWindowToFront(WindowMainBar);
         // The shortcut file goes to the game's data folder, here a folder of
         // the test's own.
         std::filesystem::create_directory(tmp_.File("data"));
@@ -61,40 +51,17 @@ protected:
     }
     void TearDown() override {
         SetGameCurrentFolder("");
-        SingletonTable.inputDevices = nullptr;
         ClearCommandHandlers();
-        UiControlTable = InitialControlTable();
-        ResetWindowTablesToInitial();
-        ResetWindowLayerState();
-        ResetPointerState();
-        ResetOptionTable();
         ResetShortcutKeys();
-        GameInfo.gameRunning = 0;
+        PointerFixture::TearDown();
     }
 
-    static void Open(int w) {
-        WindowTable[std::size_t(w)].open = 1;
-        BringWindowToFront(w);
-    }
-    static void Place(int id, int left, int top, int right, int bottom) {
-        UiControlRecord& c = UiControlTable[std::size_t(id)];
-        c.flags |= kControlHittable;
-        c.drawn = 1;
-        c.left = left;
-        c.top = top;
-        c.right = right;
-        c.bottom = bottom;
-    }
     // One frame with the keys down now (and none before) and a click state.
     int Frame(std::vector<int> keysDown, int x = 0, int y = 0, bool left = false, bool right = false, int wheel = 0) {
         devices.previousKeys = devices.keys;
         devices.keys.fill(0);
         for (int k : keysDown) devices.keys[std::size_t(k)] = 0x80;
-        devices.previousMouse = devices.mouse;
-        devices.cursorScreen = {x, y};
-        devices.mouse.buttons[0] = left ? 0x80 : 0;
-        devices.mouse.buttons[1] = right ? 0x80 : 0;
-        devices.mouse.dz = wheel;
+        SetMouse(x, y, left, right, wheel);
         return DispatchCommand(nullptr);
     }
     bool ShortcutFileWritten() const {
@@ -102,7 +69,6 @@ protected:
         return ResolveGameFile("data\\shortcut.dat", native) && os::FileExists(native);
     }
 
-    CInputDevices devices;
     kvtest::TempFolder tmp_{"dispatch"};
 };
 

@@ -1,72 +1,19 @@
 // The hit test: which drawn control a press, release, right press or wheel
 // turn operates, the auto-repeat of a held button, and the drags the layer
 // runs by itself.
-#include "core/GameInfo.h"
-#include "core/OptionTable.h"
-#include "core/SingletonTable.h"
-#include "gfx/InputDevices.h"
-#include "sim/PlayState.h"
-#include "ui/ControlLayout.h"
-#include "ui/ControlTable.h"
-#include "ui/HitTest.h"
-#include "ui/WindowLayerState.h"
-#include "ui/WindowTable.h"
+#include "ui/PointerFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class HitTestTest : public ::testing::Test {
+class HitTestTest : public kvtest::PointerFixture {
 protected:
-    void SetUp() override {
-        UiControlTable = InitialControlTable();
-        ResetWindowTablesToInitial();
-        FindAllWindowControlRanges();
-        ResetWindowLayerState();
-        ResetPointerState();
-        ResetOptionTable();
-        GameInfo.gameRunning = 1;
-        PlayState.realFrameMs = 16;
-        for (UiControlRecord& c : UiControlTable) c.drawn = 0;
-        SingletonTable.inputDevices = &devices;
-        Open(WindowMainBar);
-    }
-    void TearDown() override {
-        SingletonTable.inputDevices = nullptr;
-        UiControlTable = InitialControlTable();
-        ResetWindowTablesToInitial();
-        ResetWindowLayerState();
-        ResetPointerState();
-        ResetOptionTable();
-        GameInfo.gameRunning = 0;
-    }
-
-    static void Open(int w) {
-        WindowTable[std::size_t(w)].open = 1;
-        BringWindowToFront(w);
-    }
-    // Draws a control at a client rectangle (inclusive edges).
-    static void Place(int id, int left, int top, int right, int bottom) {
-        UiControlRecord& c = UiControlTable[std::size_t(id)];
-        c.flags |= kControlHittable;
-        c.drawn = 1;
-        c.left = left;
-        c.top = top;
-        c.right = right;
-        c.bottom = bottom;
-    }
-    // One frame of input: the pointer and the buttons (left, right), the
-    // wheel; the previous frame's state moves back.
+    // One frame of input and its hit test.
     int Frame(int x, int y, bool left = false, bool right = false, int wheel = 0) {
-        devices.previousMouse = devices.mouse;
-        devices.cursorScreen = {x, y};
-        devices.mouse.buttons[0] = left ? 0x80 : 0;
-        devices.mouse.buttons[1] = right ? 0x80 : 0;
-        devices.mouse.dz = wheel;
+        SetMouse(x, y, left, right, wheel);
         return HitTestControls(nullptr);
     }
-
-    CInputDevices devices;
 };
 
 // Two windows over each other; the main bar's own strip stays out of the
