@@ -12,6 +12,11 @@
 //                       the sound device opens; nothing until then)
 //   --frame-ms N        a headless run's frames each last N ms of game and
 //                       sound time, so its sound and pictures repeat
+//   --script FILE       play a script's input (app/Script.h): every frame
+//                       lasts 16 ms, the generators start from --seed (1),
+//                       and the run ends at the script's end; a script that
+//                       cannot be read exits 2, a failed expect 1
+//   --seed N            the random generators' seed
 // A headless run without --open plays the first shipped new game and leaves
 // its last frame ("headless.bmp") in the user's Photo folder and the game
 // ("headless.kvd") in the user's data folder.
@@ -27,9 +32,11 @@
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
 #include "app/GameFiles.h"
+#include "app/Script.h"
 #include "app/Screenshot.h"
 #include "platform/audio/AudioClock.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/input/InputBackend.h"
 #include "platform/shell/Backend.h"
 #include "platform/shell/CloseSignal.h"
 #include "platform/shell/MessageBox.h"
@@ -37,6 +44,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +67,19 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", message.c_str());
             return code;
         }
+    }
+    // A script is read whole before anything starts: a bad line ends the
+    // run at once.
+    std::vector<ScriptLine> scriptLines;
+    const bool frameMsGiven = options.frameMs > 0;
+    if (!options.scriptPath.empty()) {
+        std::string message;
+        if (!LoadScriptFile(options.scriptPath, scriptLines, message)) {
+            std::fprintf(stderr, "%s%s\n", os::kMessagePrefix, message.c_str());
+            return kExitBadScript;
+        }
+        if (options.frameMs == 0) options.frameMs = kScriptFrameMs;
+        if (options.seed < 0) options.seed = kScriptSeed;
     }
     // Ctrl+C and SIGTERM close the game as its window's close box does,
     // until main returns.
@@ -84,17 +105,21 @@ int main(int argc, char** argv) {
         }
         audio::SetWavCapturePath(options.audioWavPath);
     }
-    if (options.frameMs > 0 && !options.headless) {
+    // A script's own 16 ms frames hold with a display; --frame-ms moves the
+    // sound's clock too, which only a headless run can do.
+    if (frameMsGiven && !options.headless) {
         std::printf("kelvoria: --frame-ms applies to headless runs; the frames run in real time\n");
-        options.frameMs = 0;
+        options.frameMs = options.scriptPath.empty() ? 0 : kScriptFrameMs;
     }
     // The sound's clock is the frames' from the start: it stands until a
     // frame moves it.
-    if (options.frameMs > 0) audio::UseManualClock();
+    if (frameMsGiven && options.headless) audio::UseManualClock();
     // No one sees a headless run's questions: they count as not shown.
     if (options.headless) shell::SetHeadlessMessageBoxesUnattended(true);
-    if (options.headless && options.frames < 0) options.frames = kHeadlessFrames;
-    if (!options.savePath.empty() && options.frames < 0) {
+    if (options.headless && options.frames < 0 && options.scriptPath.empty()) options.frames = kHeadlessFrames;
+    // With a display the script stands in for the keyboard and the mouse.
+    if (!options.scriptPath.empty()) input::UseInputSource(input::ScriptedInputSource());
+    if (!options.savePath.empty() && options.frames < 0 && options.scriptPath.empty()) {
         std::fprintf(
             stderr, "%s--save needs --frames in a window\n%s%s\n", os::kMessagePrefix, os::kMessagePrefix, kUsageText);
         return kExitBadCommandLine;
@@ -102,6 +127,8 @@ int main(int argc, char** argv) {
 
     CGameApp app;
     app.frameMs = options.frameMs;
+    app.seedGiven = options.seed >= 0;
+    app.randomSeed = uint32_t(options.seed < 0 ? 0 : options.seed);
     if (!app.InitInstance()) {
         if (app.singleInstance && app.singleInstance->RaisedOther())
             std::fprintf(stderr, "%sKelvoria is already running: its window was raised, and this copy ends\n",
@@ -133,7 +160,18 @@ int main(int argc, char** argv) {
         screenshotWritten = WriteLastFrame(screenshotPath, message);
         std::fprintf(screenshotWritten ? stdout : stderr, "%s%s\n", os::kMessagePrefix, message.c_str());
     };
+    std::unique_ptr<CScriptRunner> script;
+    if (!options.scriptPath.empty()) {
+        ScriptHost host;
+        host.screenshot = [](const std::string& path, std::string& message) { return WriteLastFrame(path, message); };
+        host.save = [](const std::string& path, std::string& message) {
+            return SaveGameFile(CommandLinePath(path), message) != 0;
+        };
+        script = std::make_unique<CScriptRunner>(std::move(scriptLines), std::move(host));
+        app.script = script.get();
+    }
     int code = app.Run(options.frames, onLastFrame);
+    if (code == 0 && app.scriptExitCode != 0) code = app.scriptExitCode;
     if (app.gameFileOpened) std::printf("kelvoria: opened %s\n", app.openPath.c_str());
     if (app.gameFileFailed) {
         std::fprintf(stderr, "kelvoria: %s\n", app.gameFileMessage.c_str());

@@ -29,8 +29,9 @@ int ParseCommandLine(std::span<const std::string_view> args, CommandLineOptions&
             : arg == "--open"                     ? &parsed.openPath
             : arg == "--save"                     ? &parsed.savePath
             : arg == "--audio-wav"                ? &parsed.audioWavPath
+            : arg == "--script"                   ? &parsed.scriptPath
                                                   : nullptr;
-        if (!text && arg != "--frames" && arg != "--frame-ms")
+        if (!text && arg != "--frames" && arg != "--frame-ms" && arg != "--seed")
             return Refuse(message, "unknown argument \"" + std::string(arg) + "\"");
         if (i + 1 >= args.size() || args[i + 1].empty())
             return Refuse(message, std::string(arg) + " needs " + (text ? "a file name" : "a count"));
@@ -53,6 +54,11 @@ int ParseCommandLine(std::span<const std::string_view> args, CommandLineOptions&
                     "--frame-ms takes 1 to " + std::to_string(kMaxFixedFrameMs) + " ms, not \"" + std::string(value) +
                         "\"");
             parsed.frameMs = int(n);
+            continue;
+        }
+        if (arg == "--seed") {
+            if (n > kMaxSeed) return Refuse(message, "--seed takes 0 to " + std::to_string(kMaxSeed));
+            parsed.seed = n;
             continue;
         }
         parsed.frames = n;

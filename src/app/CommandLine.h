@@ -15,6 +15,9 @@
 //   --frame-ms N        a headless run: every frame lasts N ms (1 to 100) of
 //                       game and sound time, whatever the real time, so the
 //                       run's sound and pictures repeat exactly
+//   --script FILE       play the input of a script file (app/Script.h); every
+//                       frame then lasts 16 ms on the game's clock
+//   --seed N            the random generators' seed (a script's default: 1)
 #include "platform/os/Log.h"
 
 #include <span>
@@ -34,6 +37,7 @@ inline constexpr const char* kUsageText =
 
 // The longest frame --frame-ms takes (the game clock takes no longer one).
 inline constexpr int kMaxFixedFrameMs = 100;
+    "[--audio-wav FILE.wav] [--script FILE] [--seed N]";
 
 struct CommandLineOptions {
     bool headless = false;
@@ -42,8 +46,15 @@ struct CommandLineOptions {
     std::string openPath;
     std::string savePath;
     std::string audioWavPath;
-    int frameMs = 0; // 0: frames last their real time
+    std::string scriptPath;
+    long long seed = -1;   // -1: not given; else 0 to 4294967295
+    long long frameMs = 0; // a fixed frame time in ms; 0: the real time
 };
+
+// The frame time of a scripted run when none is given, and the seed.
+inline constexpr long long kScriptFrameMs = 16;
+inline constexpr long long kScriptSeed = 1;
+inline constexpr long long kMaxSeed = 4'294'967'295;
 
 // Reads the arguments after the program's name. 0 when the run can go on;
 // otherwise the exit code, with the reason and the usage line in `message`

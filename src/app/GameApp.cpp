@@ -4,6 +4,7 @@
 #include "app/EngineLifecycle.h"
 #include "app/FramePacer.h"
 #include "app/GameFiles.h"
+#include "app/Script.h"
 #include "core/GamePaths.h"
 #include "app/GameState.h"
 #include "core/InstalledProducts.h"
@@ -24,6 +25,7 @@
 #include "platform/shell/InstanceSignal.h"
 #include "platform/shell/MessageBox.h"
 #include "platform/shell/Window.h"
+#include "sim/GameClock.h"
 #include "sim/PlayState.h"
 #include "core/OptionTable.h"
 
@@ -84,6 +86,18 @@ private:
 };
 
 AppSceneSuspender g_sceneSuspender;
+
+// The clock's timer of a run with a fixed frame time: it moves on by the
+// frame time once a frame, before the frame runs.
+class FixedFrameTimer final : public ClockTimer {
+public:
+    uint32_t Milliseconds() override { return now_; }
+    void Advance(long long ms) { now_ += uint32_t(ms); }
+
+private:
+    // Not 0: the clock takes a timestamp of 0 for "no frame yet".
+    uint32_t now_ = 1;
+};
 
 std::string BaseName(const std::string& path) {
     std::string name(os::FileNamePart(path));
@@ -294,7 +308,7 @@ int CGameApp::InitInstance() {
     if (!CreateMainDialog()) return 0;
     gameState = new CGameState();
     if (!CreateEngine(gameState, mainDialog->GetWindow(), screenWidth, screenHeight)) return 0;
-    SeedRandom(uint32_t(std::time(nullptr)));
+    SeedRandom(seedGiven ? randomSeed : uint32_t(std::time(nullptr)));
 
     shell::Window* window = mainFrame->GetWindow();
     window->Show(shell::ShowCommand::Normal);
@@ -338,23 +352,18 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
         maxFrames = -1;
     }
     FramePacer pacer;
-    // A fixed frame: the game clock reads a timer that moves frameMs a frame
-    // and the sound's manual clock moves as far, its threads settled before
-    // the next frame.
-    struct FixedFrameTimer final : ClockTimer {
-        uint32_t now = 0;
-        uint32_t Milliseconds() override { return now; }
-    } fixedTimer;
-    struct TimerReset {
+    FixedFrameTimer fixedTimer;
+    struct TimerRestorer {
         bool set = false;
-        ~TimerReset() {
+        ~TimerRestorer() {
             if (set) SetClockTimer(nullptr);
         }
-    } timerReset;
+    } timerRestorer;
     if (frameMs > 0) {
         SetClockTimer(&fixedTimer);
-        timerReset.set = true;
+        timerRestorer.set = true;
     }
+    bool scriptStarted = false, scriptEnded = false;
     for (;;) {
         if (shell::PeekMessage()) {
             int code = 0;
@@ -374,10 +383,32 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
             continue;
         }
         if (!mainFrame || !mainFrame->active) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (script && !scriptEnded) {
+            // The script starts at the first game frame, or once the title
+            // stands when no game is opened.
+            if (!scriptStarted &&
+                (openPath.empty() ? gameState->state >= kStateTitle : opened && gameState->state == kStateGame)) {
+                scriptStarted = true;
+                SeedRandom(randomSeed);
+                KV_LOG_INFO("script", "the script starts");
+            }
+            if (scriptStarted && !script->BeforeFrame()) {
+                scriptEnded = true;
+                scriptExitCode = script->exitCode;
+                KV_LOG_INFO("script", "the script ends after %lld frames", framesRun);
+                lastFrame();
+                if (!savePath.empty() && scriptExitCode == 0) {
+                    gameSaved = SaveGameFile(savePath, gameFileMessage);
+                    if (!gameSaved) gameFileFailed = 1;
+                }
+                endRun();
+                continue;
+            }
+        }
+        if (frameMs > 0) fixedTimer.Advance(frameMs);
         const int stateBefore = gameState->state;
         RunFrame(gameState);
-        if (frameMs > 0) {
-            fixedTimer.now += uint32_t(frameMs);
+        if (frameMs > 0 && audio::AudioClockIsManual()) {
             audio::AdvanceClock(uint32_t(frameMs));
             if (!audio::WaitForIdleSoundThreads()) KV_LOG_WARN("app", "the sound threads did not settle in a frame");
         }

@@ -2,6 +2,7 @@
 // The program's application object: start-up, the main loop and the orderly
 // shutdown, the two guards against a second copy of the program or of a kit
 // product, and the language module that supplies the start-up messages.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@ class InstanceSignal;
 class Window;
 }
 class CDXForm;
+class CScriptRunner;
 class CGameState;
 class CInstalledProducts;
 class CMainFrame;
@@ -106,9 +108,6 @@ public:
     CMainFrame* mainFrame = nullptr;
     int exited = 0;
     long long framesRun = 0;
-    // Milliseconds of game and sound time each frame lasts (0: real time).
-    // The sound's clock must be manual before the engine starts.
-    int frameMs = 0;
 
     // The guards' names and the folder of the window placement's settings
     // file (empty: the program's settings file); tests change them.
@@ -127,6 +126,20 @@ public:
     // savePath: a run closed early (a signal, the window) does neither.
     int gameFileOpened = 0;
     int gameSaved = 0;
+
+    // A scripted run: the script plays from the first game frame (from the
+    // title when no game is opened) and ends the run at its end; its exit
+    // code (a failed expect) is scriptExitCode. Not owned.
+    CScriptRunner* script = nullptr;
+    int scriptExitCode = 0;
+    // Every frame lasts this many milliseconds on the clock's timer (0: the
+    // real time), so that a run repeats exactly; with the sound's clock made
+    // manual before the engine starts, the sound moves as far each frame.
+    long long frameMs = 0;
+    // The generators' seed; the start time when not given. A script's run
+    // seeds them again as its first frame begins.
+    bool seedGiven = false;
+    uint32_t randomSeed = 0;
 };
 
 // The application object (null before it is constructed).

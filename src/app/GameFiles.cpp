@@ -9,6 +9,8 @@
 #include "save/SaveLoad.h"
 #include "sim/PlayState.h"
 #include "ui/WindowLayer.h"
+#include "ui/WindowOpen.h"
+#include "ui/WindowTable.h"
 
 namespace {
 
@@ -72,6 +74,8 @@ int OpenGameFile(std::string_view path, std::string& message) {
     PlayState.openingHold = 0;
     PlayState.pauseFlag = 0;
     PlayState.suspended = 0;
+    // The opening ends by showing the main bar, where the player starts.
+    (void)OpenWindow(SingletonTable.windowLayer, WindowMainBar, 1);
     // The load's time is not the first game frame's.
     ResetFrameTimer();
     message.clear();

@@ -1,9 +1,63 @@
 #pragma once
-// The command dispatcher: turns this frame's activated control (a click or
-// a shortcut) into its command.
-//
-// Placeholder until the dispatcher is built: no command is ever activated.
+// The command dispatcher: once a window-layer frame it takes this frame's
+// operated control from the hit test (its id is the command id; minus the
+// id for a right press) and carries the command out in fixed stages. The
+// handling every window shares lives here: the shortcut editor's key
+// capture, the guide buttons, the close buttons under a capture dialog and
+// the pop-ups that close on any other command. The windows' own commands
+// are handlers of the stages, set by the windows' command files.
+#include <array>
+#include <cstdint>
+
 class CWindowLayer;
 
-// The absolute command id of this frame, 0 when there was none.
+// The stages, in the order they run.
+enum class CommandStage : int {
+    Global,           // whatever window is in front, click commands
+    AfterGlobal,      // train window frames and tags, panel close buttons; clicks
+    Panels,           // panels 66-68 (clicks) and tools 81, 82
+    Wheel,            // wheel commands of the catalogue, main bar, map window, zoom panel, palette levels
+    FrontDialog,      // the commands of the front dialog (83 to 139)
+    FrontDialogWheel, // a front dialog's wheel commands (the dispatch ends after them)
+};
+inline constexpr int kCommandStageCount = 6;
+
+// A stage's handler: may change the id (0 ends the dispatch quietly).
+using CommandHandler = void (*)(CWindowLayer* layer, int& id);
+// Sets the handler of a stage (null: none). Later handlers of one stage
+// run in the order they were set.
+void AddCommandHandler(CommandStage stage, CommandHandler handler);
+void ClearCommandHandlers();
+
+// The shortcut editor's row map: {command, flag} for rows 0 to 91.
+struct ShortcutRowEntry {
+    std::uint8_t command;
+    std::uint8_t flag; // 1 bindable, 0xFF cleared on capture, 0 none
+};
+inline constexpr int kShortcutRowCount = 92;
+inline constexpr std::uint8_t kShortcutRowClears = 0xFF;
+extern const std::array<ShortcutRowEntry, kShortcutRowCount> ShortcutRowMap;
+// The editor's selected row (1 to 90).
+extern int32_t ShortcutEditorRow;
+
+// The pop-up windows and their openers.
+struct PopupOpener {
+    int window;
+    int opener;
+};
+inline constexpr std::array<PopupOpener, 6> kPopupOpeners = {{
+    {124, 184},
+    {125, 185},
+    {128, 827},
+    {129, 1271},
+    {138, 1062},
+    {139, 1088},
+}};
+
+// The guide buttons ("?") of the main bar and the windows.
+inline constexpr std::array<int, 23> kGuideButtons = {164, 265, 275, 282, 303, 547, 580, 725, 746, 760, 842, 969, 1051,
+    1111, 1221, 1233, 1248, 1277, 1285, 1297, 1305, 1325, 1435};
+
+// Carries out this frame's command; the absolute command id, 0 when there
+// was none or it was consumed.
 int DispatchCommand(CWindowLayer* layer);

@@ -1,3 +1,588 @@
 #include "ui/HitTest.h"
 
+#include "app/GameApp.h"
+#include "app/GameState.h"
+#include "app/MainFrame.h"
+#include "core/GameInfo.h"
+#include "core/OptionTable.h"
+#include "core/SingletonTable.h"
+#include "gfx/InputDevices.h"
+#include "mapview/MapView.h"
+#include "sim/Notices.h"
+#include "sim/PlayState.h"
+#include "ui/ControlLayout.h"
+#include "ui/ControlTable.h"
+#include "ui/ShortcutKeys.h"
+#include "ui/WindowLayerState.h"
+#include "ui/WindowOpen.h"
+#include "ui/WindowTable.h"
+#include "ui/ZoomSteps.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <initializer_list>
+#include <utility>
+
+PointerStateRecord PointerState;
 DragStateRecord DragState;
+
+namespace {
+
+int32_t g_injected = 0;
+
+constexpr int kMinimapControl = 262;
+constexpr int kMinimapPicture = 261;
+constexpr int kMinimapPixels = 256;
+constexpr int kTrainListWindowControlFirst = 767;
+constexpr int kTrainListWindowControlLast = 826;
+constexpr int kTrainSlotCount = 60;
+constexpr int kSpeedSnap = 10;
+constexpr int kZoomSnapNear = 28;
+constexpr int kZoomSnapFar = 56;
+constexpr int kWorkingStateNoDrag = 6;
+constexpr int kShortcutPassLast = kLastRangedControl;
+// Controls whose shortcut or visible shortcut fires with no game running.
+constexpr std::array<int, 2> kTitleShortcutControls = {165, 176};
+constexpr std::array<int, 4> kTitleVisibleShortcutControls = {164, 725, 1221, 1305};
+// The visible control whose shortcut is taken but gives no command.
+constexpr int kSilentShortcutControl = 1325;
+
+bool In(int v, std::initializer_list<int> list) { return std::find(list.begin(), list.end(), v) != list.end(); }
+bool Between(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+// The frame controls that raise their window.
+bool RaisesOwner(int c) {
+    return In(c,
+               {281, 300, 301, 352, 539, 542, 545, 578, 724, 745, 759, 841, 968, 1050, 1110, 1220, 1232, 1246, 1324,
+                   1433}) ||
+        Between(c, 195, 256) || Between(c, 261, 263) || c == 273;
+}
+
+// Scroll thumbs: the list drags of their windows.
+struct ThumbRule {
+    int control;
+    int origin;
+    float factor; // steps a pixel; 0: a rule below
+    float step;   // pixels a step of the thumb
+    int last;     // the value's largest
+};
+constexpr std::array<ThumbRule, 4> kFactorThumbs = {{
+    {1059, 53, 0.27472526f, 3.64f, 50},
+    {1085, 53, 0.18090452f, 5.5277777f, 36},
+    {1117, 53, 0.16438356f, 6.0833335f, 36},
+    {1331, 53, 0.22966509f, 4.3541665f, 48},
+}};
+constexpr int kFactorThumbTop = 54;
+
+bool IsThumb(int c) { return std::find(kScrollThumbs.begin(), kScrollThumbs.end(), c) != kScrollThumbs.end(); }
+
+bool IsGameFrame(int c) {
+    return In(c,
+               {724, 745, 759, 841, 844, 845, 968, 971, 972, 1050, 1110, 1220, 1232, 1246, 1275, 1283, 1295, 1304, 1324,
+                   1424, 1433, 1734, 1740}) ||
+        Between(c, 748, 750) || Between(c, 1053, 1055);
+}
+bool IsWindowPart(int c) {
+    return In(c, {263, 273, 281, 354, 422, 545}) || Between(c, 358, 414) || Between(c, 426, 516) ||
+        Between(c, 554, 578) || Between(c, 588, 723);
+}
+bool IsWindowPartAtOnce(int c) { return In(c, {301, 539, 542}); }
+bool IsWindowGroup(int c) { return Between(c, 195, 256); }
+bool IsResizeHandle(int c) { return In(c, {274, 1247, 1276, 1284, 1296, 1434}); }
+bool IsTrainListRow(int c) { return Between(c, kTrainListWindowControlFirst, kTrainListWindowControlLast); }
+bool IsMoveDrag(int c) {
+    return IsGameFrame(c) || IsWindowPart(c) || IsWindowPartAtOnce(c) || IsWindowGroup(c) || In(c, {263, 273, 281});
+}
+
+UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
+WindowRecord& Window(int id) { return WindowTable[std::size_t(id)]; }
+
+bool OnPage(const UiControlRecord& c) { return c.page == 0 || Window(c.owner).page == int(c.page) - 1; }
+
+bool UnderPointer(const UiControlRecord& c) {
+    const PointerStateRecord& p = PointerState;
+    return c.left + p.originX <= p.x && p.x <= c.right + p.originX && c.top + p.originY <= p.y &&
+        p.y <= c.bottom + p.originY;
+}
+
+bool Hittable(const UiControlRecord& c) { return (c.flags & kControlHittable) != 0; }
+
+bool GameRunning() { return GameInfo.gameRunning != 0; }
+
+// Windows taken by the passes: with the main bar closed only the screen and
+// the top layer.
+bool WindowReachable(int w) { return IsWindowOpen(WindowMainBar) || w == WindowScreen || w >= 143; }
+
+int WindowAt(int position) { return WindowZOrder[std::size_t(position)]; }
+
+void Raise(CWindowLayer*, int w) {
+    if (w == WindowTrainList && IsWindowOpen(WindowVehicleCatalogue)) BringWindowToFront(WindowVehicleCatalogue);
+    if (w == WindowVehicleCatalogue && IsWindowOpen(WindowTrainList)) BringWindowToFront(WindowTrainList);
+    BringWindowToFront(w);
+}
+
+// Raises the owner of a frame control, and with window groups on first the
+// other members of its group.
+void RaiseFrameOwner(CWindowLayer* layer, int c) {
+    if (OptionValue(OptionId::WindowGroups) == 1) {
+        std::pair<int, int> group{0, -1};
+        if (Between(c, 195, 254))
+            group = {254, 195};
+        else if (Between(c, 255, 256))
+            group = {256, 255};
+        else if (Between(c, 261, 263) || c == 273)
+            group = {262, 261};
+        for (int k = group.first; k >= group.second && group.second >= 0; --k) {
+            const int owner = Control(k).owner;
+            if (IsWindowOpen(owner)) Raise(layer, owner);
+        }
+    }
+    Raise(layer, Control(c).owner);
+}
+
+void RaiseUnderPointer(CWindowLayer* layer) {
+    for (int position = kWindowCount - 1; position >= 0; --position) {
+        const int w = WindowAt(position);
+        if (!IsWindowId(w) || !IsWindowOpen(w)) continue;
+        const WindowRecord& window = Window(w);
+        for (int id = window.lastControl; id >= window.firstControl && id > 0; --id) {
+            const UiControlRecord& c = Control(id);
+            if (!Hittable(c) || c.owner != w || !OnPage(c) || !UnderPointer(c)) continue;
+            if (w == FrontDialog) return;
+            if (ModalFront) {
+                if (IsLauncherOfFrontDialog(id)) {
+                    Raise(layer, w);
+                    return;
+                }
+                continue;
+            }
+            if (c.kind != kControlFrame) continue;
+            if (RaisesOwner(id)) {
+                RaiseFrameOwner(layer, id);
+                return;
+            }
+            break; // another frame control ends this window's scan
+        }
+    }
+}
+
+int ShortcutPass() {
+    if (TextEntryOwner != 0 || PointerState.left != kButtonUp) return 0;
+    for (int id = kShortcutPassLast; id >= 0; --id) {
+        const UiControlRecord& c = Control(id);
+        if (!(In(id, {kTitleShortcutControls[0], kTitleShortcutControls[1]}) || GameRunning())) continue;
+        if (c.flags == 0 || !(c.keyFlags & kKeyGlobal) || c.shortcut == 0) continue;
+        const int fired = (c.keyFlags & kKeyWhileHeld) ? IsShortcutDown(c.shortcut) : PollShortcutKeys(c.shortcut);
+        if (fired == 1) return id;
+    }
+    return 0;
+}
+
+int VisibleShortcutPass() {
+    if (TextEntryOwner != 0 || PointerState.left != kButtonUp) return 0;
+    for (int position = kWindowCount - 1; position >= 0; --position) {
+        const int w = WindowAt(position);
+        if (!IsWindowId(w) || !IsWindowOpen(w) || !WindowReachable(w)) continue;
+        if (!(In(w, {1, 83, 94, 99, 101}) || GameRunning())) continue;
+        if (ModalFront && w < kDialogGroupFirst) continue;
+        const WindowRecord& window = Window(w);
+        for (int id = window.lastControl; id >= window.firstControl && id > 0; --id) {
+            const UiControlRecord& c = Control(id);
+            const bool titleControl =
+                std::find(kTitleVisibleShortcutControls.begin(), kTitleVisibleShortcutControls.end(), id) !=
+                kTitleVisibleShortcutControls.end();
+            if (!(titleControl || GameRunning()) || c.drawn != 1 || c.owner != w || !OnPage(c)) continue;
+            if (!(c.kind == kControlFrame || w == FrontDialog || FrontDialog == 0)) continue;
+            if (!Hittable(c) || c.shortcut == 0) continue;
+            if (PollShortcutKeys(c.shortcut) == 1) return id == kSilentShortcutControl ? 0 : id;
+        }
+    }
+    return 0;
+}
+
+void BeginCapture(int captured, int grabFromX, int grabFromY, bool active) {
+    DragState.capturedControl = captured;
+    DragState.grabX = PointerState.x - grabFromX;
+    DragState.grabY = PointerState.y - grabFromY;
+    DragState.pressX = PointerState.x;
+    DragState.pressY = PointerState.y;
+    DragState.dragActive = active ? 1 : 0;
+}
+
+void Press(int c, int& result) {
+    if (DragState.capturedControl != 0) return;
+    UiControlRecord& rec = Control(c);
+    if (rec.fireOnRelease != 1) result = c;
+    const WindowRecord& owner = Window(rec.owner);
+    if (IsThumb(c)) {
+        BeginCapture(c, rec.x, rec.y, true);
+    } else if (c == kControlSpeedSlider) {
+        BeginCapture(c, rec.x, rec.y, true);
+        DragState.snapArmed = rec.x != kSpeedSnap;
+    } else if (c == kControlZoomSlider) {
+        BeginCapture(c, rec.x, rec.y, true);
+        DragState.snapArmed = rec.y != kZoomSnapNear && rec.y != kZoomSnapFar;
+    } else if (c == kControlScreenSurface || c == kControlMapSurface) {
+        BeginCapture(kControlMapSurface, 0, 0, false);
+        if (const CMapView* view = SingletonTable.mapView) {
+            DragState.startX = view->activeView->scrollX;
+            DragState.startY = view->activeView->scrollY;
+        }
+    } else if (c == kMinimapControl) {
+        BeginCapture(c, 0, 0, true);
+        DragState.boxLeft = rec.left;
+        DragState.boxRight = rec.right;
+        DragState.boxTop = rec.top;
+        DragState.boxBottom = rec.bottom;
+        // The view box's centre in minimap pixels.
+        const UiControlRecord& picture = Control(kMinimapPicture);
+        const WindowRecord& minimap = Window(WindowMinimap);
+        DragState.startX = (rec.left + rec.right) / 2 - (minimap.x + minimap.slideX + picture.x + 1);
+        DragState.startY = (rec.top + rec.bottom) / 2 - (minimap.y + picture.y + 18);
+    } else if (IsGameFrame(c)) {
+        if (GameRunning()) BeginCapture(c, owner.x, owner.y, false);
+    } else if (IsWindowPart(c)) {
+        BeginCapture(c, owner.x, owner.y, false);
+    } else if (IsWindowPartAtOnce(c)) {
+        BeginCapture(c, owner.x, owner.y, true);
+    } else if (IsWindowGroup(c)) {
+        int captured = c;
+        if (OptionValue(OptionId::WindowGroups) != 0) captured = c <= 254 ? 195 : 255;
+        const WindowRecord& anchor = Window(Control(captured).owner);
+        BeginCapture(captured, anchor.x, anchor.y, true);
+    } else if (IsResizeHandle(c)) {
+        if (owner.maxWidth != 0) {
+            BeginCapture(c, 0, 0, false);
+            DragState.sizeWidth = owner.width;
+            DragState.sizeHeight = owner.height;
+        }
+    } else if (IsTrainListRow(c) && FrontDialog == WindowTrainList) {
+        const WindowRecord& list = Window(WindowTrainList);
+        BeginCapture(c, list.x, list.y, false);
+        DragState.listDrag = c;
+    }
+}
+
+// A waiting drag starts past the threshold; true while it runs.
+bool DragRuns() {
+    if (DragState.dragActive) return true;
+    if (std::abs(PointerState.x - DragState.pressX) <= kDragThreshold &&
+        std::abs(PointerState.y - DragState.pressY) <= kDragThreshold)
+        return false;
+    DragState.dragActive = 1;
+    return true;
+}
+
+void PlaceWindowBody(int k, int width, int height) {
+    const int owner = Control(k).owner;
+    SetWindowSize(owner, width, height);
+    Control(k - 1).width = width;
+    Control(k - 1).height = height;
+    Control(k).x = width - 25;
+    Control(k).y = height - 27;
+    if (k == 274) {
+        Control(276).x = width - 23;
+        Control(275).x = width - 46;
+    } else {
+        Control(k + 1).x = width - 57;
+        Control(k + 2).x = width - 35;
+    }
+}
+
+void Resize(int k) {
+    if (!DragRuns()) return;
+    const WindowRecord& w = Window(Control(k).owner);
+    int width = DragState.sizeWidth + (PointerState.x - DragState.pressX);
+    int height = DragState.sizeHeight + (PointerState.y - DragState.pressY);
+    const auto limit = [](int v, int lo, int hi) { return std::min(std::max(v, lo), hi); };
+    if (k == 1276 || k == 1284 || k == 1296) {
+        // Pictures keep their aspect: the height follows the width.
+        const int extra = k == 1284 ? 178 : k == 1296 ? 118 : 98;
+        width = limit(width, w.minWidth, w.maxWidth);
+        height = (3 * width - 66) / 4 + 21 + extra;
+        height = limit(height, w.minHeight + 21, w.maxHeight + 21);
+    } else {
+        width = limit(width, w.minWidth, w.maxWidth);
+        height = limit(height, w.minHeight, w.maxHeight);
+    }
+    PlaceWindowBody(k, width, height);
+}
+
+void DragThumb(int k) {
+    UiControlRecord& thumb = Control(k);
+    thumb.y = PointerState.y - DragState.grabY;
+    for (const ThumbRule& rule : kFactorThumbs) {
+        if (rule.control != k) continue;
+        int value = int(float(thumb.y - rule.origin) * rule.factor);
+        value = std::clamp(value, 0, rule.last);
+        thumb.scrollPos = value;
+        thumb.y = int(float(value) * rule.step) + kFactorThumbTop;
+        return;
+    }
+    // The other lists place their thumbs through their own list functions.
+}
+
+void DragSpeedSlider(int k) {
+    UiControlRecord& slider = Control(k);
+    slider.x = PointerState.x - DragState.grabX;
+    (void)ApplySpeedSlider();
+    if (DragState.snapArmed) {
+        if (slider.x >= kSpeedSnap - 3 && slider.x <= kSpeedSnap + 3) slider.x = kSpeedSnap;
+    } else if (slider.x <= kSpeedSnap - 4 || slider.x >= kSpeedSnap + 4) {
+        DragState.snapArmed = 1;
+    }
+}
+
+void DragZoomSlider(int k) {
+    UiControlRecord& slider = Control(k);
+    slider.y = PointerState.y - DragState.grabY;
+    ClampZoomSlider();
+    int& y = slider.y;
+    if (DragState.snapArmed) {
+        if (y >= kZoomSnapNear - 3 && y <= kZoomSnapNear + 3) y = kZoomSnapNear;
+        if (y >= kZoomSnapFar - 3 && y <= kZoomSnapFar + 3) y = kZoomSnapFar;
+    } else if (y <= kZoomSnapNear - 4 || (y >= kZoomSnapNear + 4 && y <= kZoomSnapFar - 4) || y >= kZoomSnapFar + 4) {
+        DragState.snapArmed = 1;
+    }
+    ClampZoomSlider();
+    ApplyZoomStep();
+}
+
+void DragMap() {
+    const bool wasActive = DragState.dragActive != 0;
+    if (!DragRuns()) return;
+    CMapView* view = SingletonTable.mapView;
+    CGameState* game = SingletonTable.gameState;
+    if (!wasActive && FollowTrain != 0 && (IsWindowOpen(WindowBuildPalette) == 0) &&
+        IsWindowOpen(WindowStructurePalette) == 0 && IsWindowOpen(WindowFinance) == 0) {
+        // The camera follows a train: the map cannot be dragged away.
+        RaiseNotice7000(notice::kFollowingTrain);
+        DragState.capturedControl = 1;
+        return;
+    }
+    if (!view || (game && game->state == kWorkingStateNoDrag)) return;
+    MapViewRecord& r = *view->activeView;
+    const int maxX = std::max(0, r.mapWidth - r.viewport.width + 1);
+    const int maxY = std::max(0, r.mapHeight - r.viewport.height + 1);
+    r.scrollX = std::clamp(DragState.startX - (PointerState.x - DragState.pressX), 0, maxX);
+    r.scrollY = std::clamp(DragState.startY - (PointerState.y - DragState.pressY), 0, maxY);
+    r.centreX = int((float(r.scrollX) + float(r.viewport.width / 2)) * view->invZoom);
+    r.centreY = int((float(r.scrollY) + float(r.viewport.height / 2)) * view->invZoom);
+    view->UpdateCentreCell();
+    view->RefreshView();
+}
+
+} // namespace
+
+// The world cell a pixel of the turned minimap shows: the inverse of the
+// texture corners the minimap is drawn with in each view direction.
+void MinimapPixelToWorldCell(int direction, int px, int py, int& wx, int& wy) {
+    const int last = kMinimapPixels - 1;
+    switch (direction & 3) {
+    case 0: wx = px, wy = py; break;
+    case 1: wx = py, wy = last - px; break;
+    case 2: wx = last - px, wy = last - py; break;
+    default: wx = last - py, wy = px; break;
+    }
+}
+
+namespace {
+
+void DragMinimap() {
+    const UiControlRecord& picture = Control(kMinimapPicture);
+    const WindowRecord& minimap = Window(WindowMinimap);
+    const int edgeX = minimap.x + minimap.slideX + picture.x + 1;
+    const int edgeY = minimap.y + picture.y + 18;
+    int dx = PointerState.x - DragState.pressX;
+    int dy = PointerState.y - DragState.pressY;
+    dx = std::max(dx, edgeX + 1 - DragState.boxLeft);
+    dx = std::min(dx, edgeX + 254 - DragState.boxRight);
+    dy = std::max(dy, edgeY + 1 - DragState.boxTop);
+    dy = std::min(dy, edgeY + 251 - DragState.boxBottom);
+    if (dx == 0 && dy == 0) return;
+    const int px = std::clamp(DragState.startX + dx, 0, kMinimapPixels - 1);
+    const int py = std::clamp(DragState.startY + dy, 0, kMinimapPixels - 1);
+    const CGameState* game = SingletonTable.gameState;
+    int wx = 0, wy = 0;
+    MinimapPixelToWorldCell(game ? game->viewRotation : 0, px, py, wx, wy);
+    if (CMapView* view = SingletonTable.mapView) view->CentreOnWorldCell(wx, wy, -1);
+}
+
+bool HoldAllowedUnderModal(int k, int w) {
+    if (k == kMinimapControl || k == 263 || k == 274 || Between(k, 64, 163)) return true;
+    if (Control(k).kind == kControlFrame) return true;
+    static constexpr std::array<std::pair<int, int>, 7> kPairs = {
+        {{72, 118}, {69, 118}, {72, 117}, {70, 117}, {72, 87}, {69, 87}, {70, 87}}};
+    return std::find(kPairs.begin(), kPairs.end(), std::pair<int, int>(w, FrontDialog)) != kPairs.end();
+}
+
+void Hold() {
+    const int k = DragState.capturedControl;
+    if (k <= 0 || k >= kControlCount || (Control(k).keyFlags & kKeyMouseRepeat)) return;
+    const int w = Control(k).owner;
+    if (w != FrontDialog && ModalFront && !HoldAllowedUnderModal(k, w)) return;
+    if (k == kControlMapSurface || k == kControlScreenSurface) {
+        if (k == kControlMapSurface) DragMap();
+    } else if (k == kMinimapControl) {
+        DragMinimap();
+    } else if (IsThumb(k)) {
+        DragThumb(k);
+    } else if (k == kControlSpeedSlider) {
+        DragSpeedSlider(k);
+    } else if (k == kControlZoomSlider) {
+        DragZoomSlider(k);
+    } else if (IsResizeHandle(k)) {
+        Resize(k);
+    } else if (IsTrainListRow(k)) {
+        (void)DragRuns();
+    } else if (IsMoveDrag(k)) {
+        if (!DragRuns()) return;
+        SetWindowPosition(w, PointerState.x - DragState.grabX, PointerState.y - DragState.grabY);
+    }
+}
+
+void DropTrains(CWindowLayer* layer) {
+    // The dragged row is the selected one: its train window opens where the
+    // rows were dropped.
+    const int row = DragState.listDrag - kTrainListWindowControlFirst;
+    if (row < 0 || row >= kTrainSlotCount) return;
+    const int window = WindowFirstTrain + row;
+    const int x = PointerState.x - PointerState.originX, y = PointerState.y - PointerState.originY;
+    if (OptionValue(OptionId::WindowGroups) == 0) {
+        SetWindowPosition(window, x, y);
+        ClampWindowToScreen(window);
+    } else {
+        bool anyOpen = false;
+        for (int t = WindowFirstTrain; t <= WindowLastTrain; ++t) anyOpen = anyOpen || IsWindowOpen(t);
+        if (!anyOpen) {
+            SetWindowPosition(window, x, y);
+            SetWindowPosition(WindowFirstTrain, x, y);
+        }
+    }
+    (void)OpenWindow(layer, window, 1);
+}
+
+void Release(CWindowLayer* layer, int c, int& result) {
+    if (!DragState.dragActive && DragState.capturedControl == 0) {
+        if (Control(c).fireOnRelease == 1) result = c;
+        return;
+    }
+    if (DragState.dragActive && DragState.listDrag != 0 &&
+        (c == kControlScreenBody || c == kControlMapSurface || Between(c, 195, 256)))
+        DropTrains(layer);
+}
+
+} // namespace
+
+int UpdatePointerState() {
+    PointerStateRecord& p = PointerState;
+    const CInputDevices* input = SingletonTable.inputDevices;
+    const CGameApp* app = GetGameApp();
+    const bool sizing = app && app->mainFrame && app->mainFrame->inSizeMove != 0;
+    if (input) {
+        p.x = input->cursorScreen.x;
+        p.y = input->cursorScreen.y;
+    }
+    const bool left = !sizing && input && input->ButtonDown(CInputDevices::kButtonLeft);
+    const bool right = !sizing && input && input->ButtonDown(CInputDevices::kButtonRight);
+    const bool middle = !sizing && input && input->ButtonDown(CInputDevices::kButtonMiddle);
+    const int wheel = sizing || !input ? 0 : input->WheelDelta();
+    p.wheelKey = wheel > 0 ? kWheelForward : wheel < 0 ? kWheelBackward : 0;
+    p.repeatTick = 0;
+    if (!left) {
+        p.left = p.previousLeft ? kButtonReleased : kButtonUp;
+        if (p.left == kButtonUp || !DragState.dragActive) DragState.capturedControl = 0;
+    } else if (p.previousLeft) {
+        p.left = kButtonHeld;
+        if (p.repeatTimer > 0) {
+            p.repeatTimer -= PlayState.realFrameMs;
+            if (p.repeatTimer <= 0) {
+                p.repeatTick = 1;
+                p.repeatTimer = kRepeatPeriodMs;
+            }
+        }
+    } else {
+        p.left = kButtonPressed;
+        if (!DragState.dragActive) p.repeatTimer = kRepeatDelayMs;
+    }
+    p.right = (p.previousRight != 0 ? 1 : 0) + 2 * (right ? 1 : 0);
+    if (p.left != kButtonUp) p.right = kButtonUp;
+    p.previousLeft = left;
+    p.previousRight = right;
+    p.previousMiddle = middle;
+    return p.left == kButtonPressed || p.repeatTick ? 1 : 0;
+}
+
+int IsLauncherOfFrontDialog(int control) {
+    if (PointerState.left != kButtonPressed) return 0;
+    static constexpr std::array<std::pair<int, int>, 7> kLaunchers = {
+        {{95, 833}, {96, 735}, {97, 736}, {98, 737}, {99, 730}, {100, 1226}, {103, 1227}}};
+    return std::find(kLaunchers.begin(), kLaunchers.end(), std::pair<int, int>(FrontDialog, control)) !=
+            kLaunchers.end()
+        ? 1
+        : 0;
+}
+
+int HitTestControls(CWindowLayer* layer) {
+    (void)UpdatePointerState();
+    PointerState.originX = ClientScreenRect.left;
+    PointerState.originY = ClientScreenRect.top;
+    const int focused = 0; // the text entry's control: the entry windows keep their own focus
+    for (UiControlRecord& c : UiControlTable) c.state = 0;
+
+    if (IsWindowOpen(WindowMainBar) && (PointerState.left == kButtonPressed || PointerState.right == kButtonPressed))
+        RaiseUnderPointer(layer);
+
+    // A script's command comes as a fired shortcut does.
+    if (const int injected = std::exchange(g_injected, 0); injected != 0) return injected;
+    if (const int id = ShortcutPass()) return id;
+    if (const int id = VisibleShortcutPass()) return id;
+
+    PointerStateRecord& p = PointerState;
+    p.previousHovered = p.hovered;
+    p.hovered = 0;
+    int result = 0;
+    bool found = false;
+    for (int position = kWindowCount - 1; position >= 0 && !found; --position) {
+        const int w = WindowAt(position);
+        if (!IsWindowId(w) || !IsWindowOpen(w) || !WindowReachable(w)) continue;
+        const WindowRecord& window = Window(w);
+        for (int id = window.lastControl; id >= window.firstControl && id > 0; --id) {
+            UiControlRecord& c = Control(id);
+            if (!Hittable(c) || c.drawn != 1 || c.owner != w || !OnPage(c) || !UnderPointer(c)) continue;
+            found = true;
+            if (id != focused) c.state = 1;
+            p.hovered = id;
+            if (p.right == kButtonPressed) {
+                result = -id;
+            } else if (p.wheelKey != 0) {
+                result = id;
+            } else if (p.left == kButtonReleased) {
+                Release(layer, id, result);
+            } else if (p.left == kButtonHeld) {
+                if (p.repeatTick == 1 && (c.keyFlags & kKeyMouseRepeat)) result = id;
+                Hold();
+            } else if (p.left == kButtonPressed) {
+                Press(id, result);
+            }
+            break;
+        }
+    }
+    if (!found && p.left == kButtonHeld) Hold();
+    // Any release ends the drag, over a control or not, so that the next
+    // press starts afresh; the capture goes with the next frame's update.
+    if (p.left == kButtonReleased) {
+        DragState.dragActive = 0;
+        DragState.listDrag = 0;
+    }
+    return result;
+}
+
+void InjectCommand(int32_t id) { g_injected = id; }
+
+void ResetPointerState() {
+    PointerState = PointerStateRecord{};
+    DragState = DragStateRecord{};
+    g_injected = 0;
+}

@@ -66,6 +66,19 @@ TEST(CommandLineTest, CountsAndScreenshotNamesThatAreTaken) {
     }
 }
 
+TEST(CommandLineTest, AScriptAndItsSeed) {
+    CommandLineOptions options;
+    std::string message;
+    ASSERT_EQ(ParseCommandLine(Args{"--script", "flow.txt", "--seed", "4294967295"}, options, message), 0) << message;
+    EXPECT_EQ(options.scriptPath, "flow.txt");
+    EXPECT_EQ(options.seed, 4294967295LL);
+    // The frame time is the script's to set when none is given.
+    EXPECT_EQ(options.frameMs, 0);
+    CommandLineOptions plain;
+    ASSERT_EQ(ParseCommandLine(Args{}, plain, message), 0);
+    EXPECT_EQ(plain.seed, -1);
+}
+
 TEST(CommandLineTest, ZeroFramesAndALaterValueAreKept) {
     CommandLineOptions options;
     std::string message;
@@ -111,6 +124,10 @@ TEST(CommandLineTest, RefusedListsGiveTheUsageAndLeaveTheOptionsAlone) {
         {{"--frame-ms", "-5"}, "--frame-ms needs a count"},
         {{"--frame-ms", "0"}, "--frame-ms takes 1 to 100 ms, not \"0\""},
         {{"--frame-ms", "101"}, "--frame-ms takes 1 to 100 ms"},
+        {{"--script"}, "--script needs a file name"},
+        {{"--seed"}, "--seed needs a count"},
+        {{"--seed", "-1"}, "--seed needs a count"},
+        {{"--seed", "4294967296"}, "--seed takes 0 to 4294967295"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);

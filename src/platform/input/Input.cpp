@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace input {
@@ -31,6 +33,7 @@ struct State {
     std::array<uint8_t, 8> buttons{};
     shell::Point cursor;
     int32_t dx = 0, dy = 0, dz = 0;
+    std::string typed;
     std::array<Failures, 2> failures{};
     std::array<bool, 2> createFails{};
     std::vector<Device*> devices;
@@ -171,6 +174,18 @@ void ScriptCursor(shell::Point screen) {
     s.cursor = screen;
 }
 
+void ScriptText(std::string_view utf8) {
+    State& s = Shared();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.typed.append(utf8);
+}
+
+std::string TakeTypedText() {
+    State& s = Shared();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return std::exchange(s.typed, std::string());
+}
+
 void ScriptReadFailures(DeviceKind kind, int count, Result result) {
     State& s = Shared();
     std::lock_guard<std::mutex> guard(s.lock);
@@ -190,6 +205,7 @@ void ResetScript() {
     s.buttons = {};
     s.cursor = {};
     s.dx = s.dy = s.dz = 0;
+    s.typed.clear();
     s.failures = {};
     s.createFails = {};
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace input {
@@ -63,6 +64,10 @@ void ScriptKey(int gameKeyCode, bool down);
 void ScriptMouseMove(int32_t dx, int32_t dy, int32_t wheel = 0);
 void ScriptMouseButton(int button, bool down);
 void ScriptCursor(shell::Point screen);
+// Typed text (UTF-8), kept in order until the text-entry windows take it.
+void ScriptText(std::string_view utf8);
+// Hands over the text typed since the last call and starts anew.
+std::string TakeTypedText();
 // The next n reads of an acquired device of the kind fail with the result
 // (input lost, not acquired or any other). After an injected kErrInputLost
 // or kErrNotAcquired the device is not acquired, so the reader has to

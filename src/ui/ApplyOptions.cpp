@@ -1,0 +1,151 @@
+#include "ui/ApplyOptions.h"
+
+#include "app/GameApp.h"
+#include "app/MainFrame.h"
+#include "core/GamePaths.h"
+#include "core/OptionTable.h"
+#include "core/SingletonTable.h"
+#include "gfx/PaletteSet.h"
+#include "gfx/PaletteState.h"
+#include "mapview/MapView.h"
+#include "platform/os/Log.h"
+#include "sim/AmbientObjectManager.h"
+#include "sim/Fireworks.h"
+#include "sim/StationDevelopment.h"
+#include "transport/RoadTraffic.h"
+#include "transport/ShipManager.h"
+#include "transport/StationTimetable.h"
+#include "world/Land.h"
+#include "ui/WindowOpen.h"
+#include "ui/WindowTable.h"
+#include "ui/ZoomSteps.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr const char* kOptionFilePath = "data\\option.dat";
+constexpr int kHighestDisplayedLevel = 11;
+
+int On(OptionId id) { return OptionValue(id) != 0 ? 1 : 0; }
+
+// Stores a switch; true when it changed.
+bool Store(int& field, int value) {
+    if (field == value) return false;
+    field = value;
+    return true;
+}
+
+void ApplyMapView(CMapView& view) {
+    (void)Store(view.cloudsOn, On(OptionId::Weather) && On(OptionId::Clouds) ? 1 : 0);
+    view.waterShown = OptionValue(OptionId::Water);
+    view.UpdateDrawFlags();
+    view.RefreshView();
+    view.waterTranslucent = OptionValue(OptionId::TranslucentWater);
+    view.UpdateDrawFlags();
+    view.RefreshView();
+    if (Store(view.landTexturesOn, OptionValue(OptionId::LandTextures)) && view.landTexturesOn == 0) {
+        if (CLand* land = SingletonTable.land) land->ReleaseTextures();
+    }
+}
+
+void ApplyMapViewLevels(CMapView& view) {
+    (void)Store(view.detailLayer, On(OptionId::DetailLayer));
+    if (Store(view.levelDisplay, OptionValue(OptionId::HeightDisplay))) {
+        view.UpdatePalette(1);
+        view.UpdateDrawFlags();
+        view.BuildTileBuffer();
+        view.RefreshView();
+    }
+    SetDisplayedLevel(std::clamp(OptionLevel(OptionId::HeightDisplay), 0, kHighestDisplayedLevel));
+    if (Store(view.cutFaceColoursOn, OptionValue(OptionId::CutFaceColours)) && view.gridLines == 1)
+        view.UpdatePalette(1);
+    if (Store(view.levelCutOn, OptionValue(OptionId::LevelCut)) && view.levelCutOn != 0) view.BuildTileBuffer();
+    const int cutLevel = OptionLevel(OptionId::CutAwayView);
+    const bool cutOn = OptionValue(OptionId::CutAwayView) != 0;
+    for (auto [field, bit] : {std::pair<int*, int>{&view.cutYOn, 0}, {&view.cutXOn, 1}}) {
+        if (Store(*field, cutOn ? (cutLevel >> bit) & 1 : 0)) {
+            view.BuildTileBuffer();
+            view.RefreshView();
+        }
+    }
+    const bool overlays = OptionValue(OptionId::MapOverlays) != 0;
+    for (auto [field, option] : {std::pair<int*, OptionId>{&view.gridLines, OptionId::GridLines},
+             {&view.selectionTint, OptionId::SelectionTint}}) {
+        if (Store(*field, overlays ? OptionValue(option) : 0) && *field == 1) view.UpdatePalette(1);
+    }
+}
+
+void ApplyMainFrame() {
+    CGameApp* app = GetGameApp();
+    CMainFrame* frame = app ? app->mainFrame : nullptr;
+    if (!frame) return;
+    if (OptionValue(OptionId::FullScreen) != 0) {
+        frame->SetFullScreen(true);
+        return;
+    }
+    frame->SetFullScreen(false);
+    frame->SetFramed(OptionValue(OptionId::FramedWindow) != 0);
+    frame->SetTopmost(OptionValue(OptionId::AlwaysOnTop) != 0);
+}
+
+void ApplyPalettes() {
+    if (CPaletteSet* set = SingletonTable.paletteSet) {
+        if (OptionValue(OptionId::DayNightPalette) == 1) {
+            if (set->blendState == CPaletteSet::kBlendOff)
+                set->blendState =
+                    set->loadedColumn == set->wantedColumn ? CPaletteSet::kBlendIdle : CPaletteSet::kBlendLoadAtOnce;
+        } else {
+            set->blendState = CPaletteSet::kBlendOff;
+        }
+    }
+    if (CPaletteState* state = SingletonTable.paletteState) state->Apply(OptionValue(OptionId::Lights) != 0);
+}
+
+void ApplyPeriods() {
+    const bool half = OptionValue(OptionId::HalfSpeed) != 0;
+    if (CRoadTraffic* traffic = SingletonTable.roadTraffic) traffic->SetHalfSpeed(half);
+    if (CShipManager* ships = SingletonTable.shipManager) ships->SetHalfSpeed(half ? 1 : 0);
+    if (CAmbientObjectManager* ambient = SingletonTable.ambientObjects) ambient->SetHalfSpeed(half ? 1 : 0);
+    if (CFireworks* fireworks = SingletonTable.fireworks) fireworks->SetHalfPeriod(half);
+}
+
+} // namespace
+
+void ApplyOptions(CWindowLayer* layer) {
+    ClampZoomSlider();
+    CMapView* view = SingletonTable.mapView;
+    if (view) ApplyMapView(*view);
+    (void)OpenWindow(layer, WindowMinimap, OptionValue(OptionId::MinimapPanel));
+    (void)OpenWindow(layer, WindowMap, OptionValue(OptionId::MapWindow));
+    (void)OpenWindow(layer, WindowZoom, OptionValue(OptionId::ZoomPanel));
+    (void)OpenWindow(layer, WindowCalendar, OptionValue(OptionId::CalendarPanel));
+    (void)OpenWindow(layer, WindowViewDirection, OptionValue(OptionId::ViewDirectionPanel));
+    (void)OpenWindow(layer, WindowPerformance, OptionValue(OptionId::PerformancePanel));
+    if (CStationDevelopment* development = SingletonTable.stationDevelopment)
+        development->minimapSwitch = OptionValue(OptionId::MinimapLiveUpdate);
+    if (view) ApplyMapViewLevels(*view);
+    ApplyMainFrame();
+    // One timetable for every platform line unless each line has its own.
+    TimetableOptions = OptionValue(OptionId::TimetablePerPlatformLine) != 0 ? 0 : 1;
+    (void)OpenWindow(layer, WindowChartA, OptionValue(OptionId::FirstChartPanel));
+    (void)OpenWindow(layer, WindowChartB, OptionValue(OptionId::SecondChartPanel));
+    if (OptionValue(OptionId::StockDescriptions) == 0 && IsWindowOpen(WindowMessage))
+        (void)OpenWindow(layer, WindowMessage, 0);
+    if (OptionValue(OptionId::LabelPanel) != 0) {
+        if (!IsWindowOpen(WindowLabelPanel)) (void)OpenWindow(layer, WindowLabelPanel, 1);
+    } else if (IsWindowOpen(WindowLabelPanel)) {
+        WindowTable[WindowLabelPanel].autoCloseMs = kLabelPanelCloseMs;
+    }
+    ApplyPalettes();
+    ApplyPeriods();
+}
+
+void ApplyAndSaveOptions(CWindowLayer* layer) {
+    ApplyOptions(layer);
+    if (OptionValue(OptionId::AutoSaveOptions) != 1) return;
+    std::string native;
+    if (!ResolveGameFile(kOptionFilePath, native) || !SaveOptionFile(native))
+        KV_LOG_WARN("options", "the options could not be saved");
+}

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Plays every script of tests/flows/ with the built program against the
+# install tree, twice, each run in a game folder of its own (the program
+# beside links to the install data). A flow passes when both runs end with
+# 0, their logs (with the folder's name put aside) and every picture they
+# wrote are byte for byte the same, and its checker (NAME.check.py, when
+# there is one) accepts the pictures. A script's "# run:" line gives the
+# program's switches.
+set -euo pipefail
+game_dir=$(cd "$1" && pwd)
+flows_dir=$(cd "$(dirname "$0")" && pwd)
+only=${2:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+for flow in "$flows_dir"/*.txt; do
+    name=$(basename "$flow" .txt)
+    [[ -n "$only" && "$name" != "$only" ]] && continue
+    read -r -a switches <<<"$(sed -n 's/^# run: *//p' "$flow" | head -n 1)"
+    for run in 1 2; do
+        dir=$work/$name/run$run
+        mkdir -p "$dir/home" "$dir/game"
+        chmod 700 "$dir/home"
+        cp "$game_dir/kelvoria" "$dir/game/"
+        for d in Data Font Graphics Train Model; do
+            [[ -e "$game_dir/$d" ]] && ln -s "$game_dir/$d" "$dir/game/$d"
+        done
+        cp -r "$game_dir/User" "$dir/game/"
+        set +e
+        (cd "$dir/game" && HOME=$dir/home XDG_RUNTIME_DIR=$dir/home XDG_CONFIG_HOME=$dir/home/cfg \
+            KELVORIA_PRODUCTS=$dir/home/no-products.ini \
+            ./kelvoria "${switches[@]}" --script "$flow" >"$dir/log.txt" 2>&1)
+        code=$?
+        set -e
+        sed -i "s|$dir|RUN|g" "$dir/log.txt"
+        if [[ $code -ne 0 ]]; then
+            cat "$dir/log.txt"
+            echo "$name: run $run ended with $code"
+            failed=1
+            continue 2
+        fi
+    done
+    a=$work/$name/run1
+    b=$work/$name/run2
+    if ! cmp -s "$a/log.txt" "$b/log.txt"; then
+        diff "$a/log.txt" "$b/log.txt" || true
+        echo "$name: the two runs' logs differ"
+        failed=1
+        continue
+    fi
+    for picture in "$a"/game/*.png "$a"/game/*.bmp; do
+        [[ -e "$picture" ]] || continue
+        if ! cmp -s "$picture" "$b/game/$(basename "$picture")"; then
+            echo "$name: $(basename "$picture") differs between the two runs"
+            failed=1
+        fi
+    done
+    if [[ -f "$flows_dir/$name.check.py" ]]; then
+        python3 "$flows_dir/$name.check.py" "$a/game" || { echo "$name: the check failed"; failed=1; continue; }
+    fi
+    echo "$name: passed"
+done
+exit $failed

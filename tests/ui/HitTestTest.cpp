@@ -1,0 +1,210 @@
+// The hit test: which drawn control a press, release, right press or wheel
+// turn operates, the auto-repeat of a held button, and the drags the layer
+// runs by itself.
+#include "ui/PointerFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HitTestTest : public kvtest::PointerFixture {
+protected:
+    // One frame of input and its hit test.
+    int Frame(int x, int y, bool left = false, bool right = false, int wheel = 0) {
+        SetMouse(x, y, left, right, wheel);
+        return HitTestControls(nullptr);
+    }
+};
+
+// Two windows over each other; the main bar's own strip stays out of the
+// way (its controls are not drawn).
+TEST_F(HitTestTest, TheTopmostDrawnControlUnderThePointerIsOperated) {
+    const int a = WindowTable[WindowCompany].firstControl + 1;
+    const int a2 = a + 1;
+    const int b = WindowTable[WindowSystemMenu].firstControl + 1;
+    Open(WindowCompany);
+    Open(WindowSystemMenu); // in front of the company window
+    Place(a, 0, 0, 99, 99);
+    Place(a2, 50, 50, 60, 60); // a higher id of the same window, inside a
+    Place(b, 80, 80, 120, 120);
+    ClientScreenRect = {10, 20, 1290, 980}; // the client's screen origin
+    struct Case {
+        int x, y;
+        int expected;
+    };
+    const Case cases[] = {
+        {10, 20, a},   // the top left corner, with the client origin
+        {9, 20, 0},    // one pixel left of it
+        {109, 119, b}, // the overlap goes to the window in front
+        {65, 75, a2},  // within one window the higher id
+        {71, 70, a},   // just right of a2
+        {130, 140, b}, // b's bottom right edge counts
+        {131, 140, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        Frame(c.x, c.y);
+        EXPECT_EQ(Frame(c.x, c.y, true), c.expected); // the press
+        Frame(c.x, c.y);                              // the release
+        EXPECT_EQ(PointerState.hovered, c.expected);
+    }
+}
+
+TEST_F(HitTestTest, PagesDrawnMarksTheMainBarAndTheButtons) {
+    const int c = WindowTable[WindowCompany].firstControl + 1;
+    Open(WindowCompany);
+    Place(c, 100, 100, 150, 150);
+    // Right press: minus the id; wheel: the id with the wheel key.
+    EXPECT_EQ(Frame(120, 120, false, true), -c);
+    EXPECT_EQ(Frame(120, 120), 0);
+    EXPECT_EQ(Frame(120, 120, false, false, 120), c);
+    EXPECT_EQ(PointerState.wheelKey, kWheelForward);
+    EXPECT_EQ(Frame(120, 120, false, false, -120), c);
+    EXPECT_EQ(PointerState.wheelKey, kWheelBackward);
+    // A control on another page than the window shows is never hit.
+    UiControlTable[std::size_t(c)].page = 3;
+    WindowTable[WindowCompany].page = 0;
+    EXPECT_EQ(Frame(120, 120, false, true), 0);
+    WindowTable[WindowCompany].page = 2;
+    EXPECT_EQ(Frame(120, 120), 0);
+    EXPECT_EQ(Frame(120, 120, false, true), -c);
+    // Not drawn (stale or clipped away): skipped.
+    UiControlTable[std::size_t(c)].drawn = 0;
+    EXPECT_EQ(Frame(120, 120), 0);
+    EXPECT_EQ(Frame(120, 120, false, true), 0);
+    UiControlTable[std::size_t(c)].drawn = 1;
+    // With the main bar hidden only windows 0 and 143 to 148 are reached.
+    WindowTable[WindowMainBar].open = 0;
+    EXPECT_EQ(Frame(120, 120), 0);
+    EXPECT_EQ(Frame(120, 120, false, true), 0);
+    const int top = WindowTable[WindowLabelPanel].firstControl;
+    Open(WindowLabelPanel);
+    Place(top, 100, 100, 150, 150);
+    EXPECT_EQ(Frame(120, 120), 0);
+    EXPECT_EQ(Frame(120, 120, false, true), -top);
+}
+
+TEST_F(HitTestTest, AControlThatFiresOnReleaseGivesItsIdOnTheRelease) {
+    const int c = WindowTable[WindowCompany].firstControl + 1;
+    Open(WindowCompany);
+    Place(c, 100, 100, 150, 150);
+    UiControlTable[std::size_t(c)].fireOnRelease = 1;
+    EXPECT_EQ(Frame(120, 120, true), 0);
+    EXPECT_EQ(Frame(120, 120, true), 0);
+    EXPECT_EQ(Frame(120, 120), c);
+    UiControlTable[std::size_t(c)].fireOnRelease = 0;
+    EXPECT_EQ(Frame(120, 120, true), c);
+    EXPECT_EQ(Frame(120, 120), 0);
+}
+
+// A list arrow held down: the press frame, after 500 ms, then every 50 ms.
+TEST_F(HitTestTest, AHeldRepeatingControlFiresAtTheRepeatTimes) {
+    const int c = WindowTable[WindowCompany].firstControl + 1;
+    Open(WindowCompany);
+    Place(c, 100, 100, 150, 150);
+    UiControlTable[std::size_t(c)].keyFlags |= kKeyMouseRepeat;
+    PlayState.realFrameMs = 10;
+    std::vector<int> firedAt;
+    for (int frame = 0; frame <= 60; ++frame)
+        if (Frame(120, 120, true) == c) firedAt.push_back(frame * 10);
+    EXPECT_EQ(firedAt, (std::vector<int>{0, 500, 550, 600}));
+}
+
+TEST_F(HitTestTest, UnderAModalDialogOnlyItsLauncherIsRaised) {
+    struct Case {
+        int front;
+        int control;
+        int launcher;
+    };
+    const Case cases[] = {
+        {95, 833, 1},
+        {96, 735, 1},
+        {97, 736, 1},
+        {98, 737, 1},
+        {99, 730, 1},
+        {100, 1226, 1},
+        {103, 1227, 1},
+        {95, 735, 0},
+        {96, 736, 0},
+        {0, 833, 0},
+    };
+    Frame(0, 0);
+    Frame(0, 0, true); // the left button went down this frame
+    for (const Case& c : cases) {
+        FrontDialog = c.front;
+        EXPECT_EQ(IsLauncherOfFrontDialog(c.control), c.launcher) << c.front << " " << c.control;
+    }
+    Frame(0, 0, true); // held: no launcher any more
+    FrontDialog = 95;
+    EXPECT_EQ(IsLauncherOfFrontDialog(833), 0);
+}
+
+TEST_F(HitTestTest, AWindowFrameMovesOnlyPastTheThreshold) {
+    constexpr int kFrame = 724; // the game menu's frame
+    const int owner = UiControlTable[kFrame].owner;
+    Open(owner);
+    SetWindowPosition(owner, 100, 100);
+    Place(kFrame, 100, 100, 300, 120);
+    Frame(150, 110, true);
+    EXPECT_EQ(DragState.capturedControl, kFrame);
+    Frame(153, 113, true); // 3 pixels: no move
+    int x = 0, y = 0;
+    GetWindowPosition(owner, x, y);
+    EXPECT_EQ(x, 100);
+    Frame(155, 110, true); // 5 pixels: the window follows
+    GetWindowPosition(owner, x, y);
+    EXPECT_EQ(x, 105);
+    EXPECT_EQ(y, 100);
+    // A release over no control ends the drag all the same.
+    Frame(900, 900);
+    EXPECT_EQ(DragState.dragActive, 0);
+    Frame(900, 900);
+    EXPECT_EQ(DragState.capturedControl, 0);
+    // The next press starts afresh with the 500 ms repeat armed.
+    Frame(150, 110, true);
+    EXPECT_EQ(DragState.capturedControl, kFrame);
+    EXPECT_EQ(PointerState.repeatTimer, kRepeatDelayMs);
+}
+
+TEST_F(HitTestTest, TheSpeedSliderSnapsToItsDetentOnlyOnceArmed) {
+    UiControlRecord& slider = UiControlTable[kControlSpeedSlider];
+    slider.x = 10;
+    Place(kControlSpeedSlider, 200, 0, 210, 20);
+    Frame(205, 10, true); // grabbed at x 10
+    Frame(207, 10, true); // to 12: not armed, it stays
+    EXPECT_EQ(slider.x, 12);
+    Frame(215, 10, true); // to 20: armed
+    EXPECT_EQ(slider.x, 20);
+    Frame(207, 10, true); // back to 12: snaps to 10
+    EXPECT_EQ(slider.x, 10);
+    Frame(300, 10, true); // the slider's range ends at 90
+    EXPECT_EQ(slider.x, 90);
+}
+
+// The minimap turns with the view; each corner of the picture shows the
+// world corner the minimap's texture puts there.
+TEST_F(HitTestTest, MinimapPixelsTurnBackIntoWorldCells) {
+    struct Case {
+        int direction, px, py, wx, wy;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0}, {0, 255, 10, 255, 10}, {1, 0, 0, 0, 255},     // top left shows texture (0, 1)
+        {1, 255, 0, 0, 0},                                             // top right shows (0, 0)
+        {2, 0, 0, 255, 255}, {2, 10, 20, 245, 235}, {3, 0, 0, 255, 0}, // top left shows (1, 0)
+        {3, 0, 255, 0, 0},                                             // bottom left shows (0, 0)
+    };
+    for (const Case& c : cases) {
+        int wx = -1, wy = -1;
+        MinimapPixelToWorldCell(c.direction, c.px, c.py, wx, wy);
+        EXPECT_EQ(wx, c.wx) << c.direction << ": " << c.px << ", " << c.py;
+        EXPECT_EQ(wy, c.wy) << c.direction << ": " << c.px << ", " << c.py;
+    }
+}
+
+TEST_F(HitTestTest, AScriptsCommandComesBeforeTheShortcutsOnce) {
+    InjectCommand(-300);
+    EXPECT_EQ(Frame(0, 0), -300);
+    EXPECT_EQ(Frame(0, 0), 0);
+}
+
+} // namespace
