@@ -13,6 +13,7 @@
 #include "mapview/ViewMath.h"
 #include "sim/GameClock.h"
 #include "sim/MoneyMath.h"
+#include "ui/contents/ControlDraw.h"
 #include "ui/ControlLayout.h"
 #include "ui/WindowLayer.h"
 
@@ -326,10 +327,12 @@ int WeatherWorld::LightTintAlpha() {
     const CPaletteState* palette = SingletonTable.paletteState;
     return palette ? int(palette->lightColour.tint >> 24) : 0;
 }
-// Stands for the window contents' sprite drawing (DrawLabelPanel (x, y,
-// width, height, colour, scale, angle) over the sprite's image), which is
-// not built yet: nothing is drawn.
-void WeatherWorld::DrawSprite(const WeatherSpriteDraw&) {}
+// The drop's picture through the window layer's sprite drawing: the
+// sprite's control gives the picture, the colour's alpha the opacity.
+void WeatherWorld::DrawSprite(const WeatherSpriteDraw& sprite) {
+    DrawControlPictureRotated(sprite.sprite, int(sprite.colour >> 24), sprite.x, sprite.y, sprite.width,
+        sprite.height, sprite.colour, sprite.scale, sprite.angle);
+}
 // Stands for the effect player's play (sound id, volume 1.0, the handle
 // released at once), which is not built yet: nothing plays.
 void WeatherWorld::PlaySound(int) {}
