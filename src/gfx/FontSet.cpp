@@ -162,8 +162,7 @@ int CFontSet::DrawTextInRect(
     return f ? f->DrawTextInRect(text, rect, flags, colour) : 0;
 }
 
-int CFontSet::DrawTextImage(
-    int slot, std::u16string_view text, float x, float y, uint32_t colour, float scale) const {
+int CFontSet::DrawTextImage(int slot, std::u16string_view text, float x, float y, uint32_t colour, float scale) const {
     CTextRenderer* f = GetFont(slot);
     return f ? f->DrawTextImage(text, x, y, colour, scale) : 0;
 }

@@ -330,8 +330,8 @@ int WeatherWorld::LightTintAlpha() {
 // The drop's picture through the window layer's sprite drawing: the
 // sprite's control gives the picture, the colour's alpha the opacity.
 void WeatherWorld::DrawSprite(const WeatherSpriteDraw& sprite) {
-    DrawControlPictureRotated(sprite.sprite, int(sprite.colour >> 24), sprite.x, sprite.y, sprite.width,
-        sprite.height, sprite.colour, sprite.scale, sprite.angle);
+    DrawControlPictureRotated(sprite.sprite, int(sprite.colour >> 24), sprite.x, sprite.y, sprite.width, sprite.height,
+        sprite.colour, sprite.scale, sprite.angle);
 }
 // Stands for the effect player's play (sound id, volume 1.0, the handle
 // released at once), which is not built yet: nothing plays.

@@ -57,9 +57,7 @@ bool BlueHighlightOwner(int owner) {
         owner == 81 || owner == 82 || owner == 87 || owner == 117 || owner == 118;
 }
 
-bool DrawsPicture(const UiControlRecord& c, int picture) {
-    return (c.flags & kControlImageAlways) != 0 || picture > 1;
-}
+bool DrawsPicture(const UiControlRecord& c, int picture) { return (c.flags & kControlImageAlways) != 0 || picture > 1; }
 
 // Puts the highlight colours back when the call ends.
 class HighlightScope {
@@ -260,8 +258,8 @@ void DrawControlPressed(int id, int alpha, int extraX, int extraY, int pressed) 
     c.state = state;
 }
 
-void DrawControlPictureScaled(int id, float windowLeft, float windowTop, float, float, float controlX,
-    float controlY, int alpha, float scaleX, float scaleY) {
+void DrawControlPictureScaled(int id, float windowLeft, float windowTop, float, float, float controlX, float controlY,
+    int alpha, float scaleX, float scaleY) {
     if (!IsControl(id)) return;
     UiControlRecord& c = UiControlTable[size_t(id)];
     if (c.owner != WindowMainBar) windowLeft += float(MainBarSlide());
@@ -311,8 +309,8 @@ void DrawControlScaledIn(int id, int window, int extraX, int extraY, int alpha, 
         float(c.y + extraY), alpha, scaleX, scaleY);
 }
 
-void DrawControlPictureZoomed(int id, float windowLeft, float windowTop, float windowWidth, float windowHeight,
-    int alpha, float zoom) {
+void DrawControlPictureZoomed(
+    int id, float windowLeft, float windowTop, float windowWidth, float windowHeight, int alpha, float zoom) {
     if (!IsControl(id)) return;
     UiControlRecord& c = UiControlTable[size_t(id)];
     LoadUiPicture(c.image);
@@ -337,16 +335,15 @@ void DrawControlPictureZoomed(int id, float windowLeft, float windowTop, float w
     DrawPictureQuad(quad, UiPictureTexture(c.image));
 }
 
-void DrawControlPictureRotated(int id, int alpha, float x, float y, float width, float height, std::uint32_t colour,
-    float scale, float angle) {
+void DrawControlPictureRotated(
+    int id, int alpha, float x, float y, float width, float height, std::uint32_t colour, float scale, float angle) {
     if (!IsControl(id)) return;
     const UiControlRecord& c = UiControlTable[size_t(id)];
     LoadUiPicture(c.image);
     const float pw = float(UiPictureTable[c.image].width), ph = float(UiPictureTable[c.image].height);
     const float cx = x + width * scale / 2.0f, cy = y + height * scale / 2.0f;
     TexturedQuad& quad = UiPictureQuad(c.image);
-    PlaceQuad(quad, x, y, x + pw * scale, y + ph * scale,
-        (std::uint32_t(alpha) * 0x1000000u) | (colour & 0xFFFFFFu));
+    PlaceQuad(quad, x, y, x + pw * scale, y + ph * scale, (std::uint32_t(alpha) * 0x1000000u) | (colour & 0xFFFFFFu));
     for (ScreenVertex& v : quad) {
         float rx = 0.0f, ry = 0.0f;
         RotatePointAbout(rx, ry, cx, cy, angle, v.x, v.y);
@@ -356,8 +353,8 @@ void DrawControlPictureRotated(int id, int alpha, float x, float y, float width,
     DrawPictureQuad(quad, UiPictureTexture(c.image));
 }
 
-void DrawControlPictureRotatedClipped(int id, int alpha, float x, float y, float width, float height,
-    std::uint32_t colour, float scale, float angle) {
+void DrawControlPictureRotatedClipped(
+    int id, int alpha, float x, float y, float width, float height, std::uint32_t colour, float scale, float angle) {
     if (float(ClientArea.height) <= y || y + height - 1.0f <= 0.0f) return;
     const SavedViewport kept;
     if (!SetViewportClipped(int(x), int(y), int(width), int(height - 1.0f))) return;

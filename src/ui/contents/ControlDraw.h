@@ -42,14 +42,14 @@ void DrawControlScaledIn(int id, int window, int extraX, int extraY, int alpha, 
 void DrawControlScaledOffset(int id, int extraX, int extraY, int alpha, float scaleX, float scaleY);
 // The picture with its position and size scaled about the window's centre
 // (the windows' zoom animation).
-void DrawControlPictureZoomed(int id, float windowLeft, float windowTop, float windowWidth, float windowHeight,
-    int alpha, float zoom);
+void DrawControlPictureZoomed(
+    int id, float windowLeft, float windowTop, float windowWidth, float windowHeight, int alpha, float zoom);
 // The picture scaled and turned by the angle (radians) about the centre of
 // (x, y, width × scale, height × scale), tinted by the colour's RGB; records
 // nothing.
-void DrawControlPictureRotated(int id, int alpha, float x, float y, float width, float height, std::uint32_t colour,
-    float scale, float angle);
+void DrawControlPictureRotated(
+    int id, int alpha, float x, float y, float width, float height, std::uint32_t colour, float scale, float angle);
 // The same inside a viewport of the box (nothing when it lies off the
 // client area).
-void DrawControlPictureRotatedClipped(int id, int alpha, float x, float y, float width, float height,
-    std::uint32_t colour, float scale, float angle);
+void DrawControlPictureRotatedClipped(
+    int id, int alpha, float x, float y, float width, float height, std::uint32_t colour, float scale, float angle);

@@ -46,8 +46,8 @@ std::uint32_t UntexturedColour(std::uint32_t colour, int alpha) {
 }
 
 // The states of the untextured drawers, one indexed draw, blending off.
-void DrawUntextured(gpu::PrimitiveType primitive, std::uint32_t primitives, const LineVertex* vertices,
-    std::uint32_t count) {
+void DrawUntextured(
+    gpu::PrimitiveType primitive, std::uint32_t primitives, const LineVertex* vertices, std::uint32_t count) {
     gpu::Device* device = gfx_detail::ScreenDevice();
     if (!device) return;
     static constexpr std::uint16_t kIndices[4] = {0, 1, 2, 3};
@@ -57,7 +57,16 @@ void DrawUntextured(gpu::PrimitiveType primitive, std::uint32_t primitives, cons
     (void)device->SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
     (void)device->SetTexture(0, nullptr);
     (void)device->SetFVF(kColourVertexFvf);
+    // Lines leave out their last pixel, which the outlines rely on to cover
+    // each border pixel once; the device's own rule is put back after.
+    std::uint32_t lastPixel = 1;
+    const bool line = primitive == gpu::PrimitiveType::LineStrip;
+    if (line) {
+        (void)device->GetRenderState(gpu::kRsLastPixel, lastPixel);
+        (void)device->SetRenderState(gpu::kRsLastPixel, 0);
+    }
     gfx_detail::SubmitDraw(*device, primitive, primitives, vertices, count, sizeof(LineVertex), kIndices, count);
+    if (line) (void)device->SetRenderState(gpu::kRsLastPixel, lastPixel);
     (void)device->SetRenderState(gpu::kRsAlphaBlendEnable, 0);
 }
 
@@ -122,13 +131,15 @@ void DrawLineScreen(std::uint32_t colour, int alpha, int x0, int y0, int x1, int
 }
 
 void DrawFrameRectNoSlide(std::uint32_t colour, int alpha, int left, int top, int right, int bottom) {
-    // The device leaves out each line's last pixel: the top edge reaches one
-    // further right and the right edge one further down, so the four lines
-    // cover every border pixel once.
+    // Lines leave out their last pixel: the top and bottom edges run one
+    // past the right, the sides start below the top edge, so the four lines
+    // cover every border pixel once (a corner blended twice would show at
+    // partial alpha).
     DrawLine(colour, alpha, left, top, right + 1, top);
-    DrawLine(colour, alpha, left, bottom, right, bottom);
-    DrawLine(colour, alpha, left, top, left, bottom);
-    DrawLine(colour, alpha, right, top, right, bottom + 1);
+    if (bottom == top) return;
+    DrawLine(colour, alpha, left, bottom, right + 1, bottom);
+    DrawLine(colour, alpha, left, top + 1, left, bottom);
+    if (right != left) DrawLine(colour, alpha, right, top + 1, right, bottom);
 }
 
 void DrawFrameRect(std::uint32_t colour, int alpha, int left, int top, int right, int bottom) {

@@ -136,8 +136,8 @@ void DrawWindowFrame(int window, int alpha) {
     DrawControlInWindow(window, kLowerLeft, 0, H - ControlHeight(kLowerLeft), a);
     DrawControlScaledIn(kBottomEdge, window, ControlWidth(kLowerLeft), H - ControlHeight(kLowerLeft), a,
         Ratio(W - ControlWidth(kLowerRight) - ControlWidth(kLowerLeft), ControlWidth(kBottomEdge)), 1.0f);
-    DrawControlInWindow(window, w.maxWidth != 0 ? kLowerRightResizable : kLowerRight,
-        W - ControlWidth(kLowerRight), H - ControlHeight(kLowerRight), a);
+    DrawControlInWindow(window, w.maxWidth != 0 ? kLowerRightResizable : kLowerRight, W - ControlWidth(kLowerRight),
+        H - ControlHeight(kLowerRight), a);
 }
 
 void DrawTitledPanel(int x, int corners, int window, int y, int width, int height, int titleText, int alpha) {
@@ -149,17 +149,17 @@ void DrawTitledPanel(int x, int corners, int window, int y, int width, int heigh
     const std::uint32_t border = FrameStyleColour(window, kBorderColour);
     const auto cut = [&](int flag) { return (corners & flag) ? kCornerCut : 0; };
     DrawLine(border, alpha, X + cut(kCornerUpperLeft), Y, X + width - cut(kCornerUpperRight), Y);
-    DrawLine(border, alpha, X + cut(kCornerLowerLeft), Y + height - 1, X + width - cut(kCornerLowerRight),
-        Y + height - 1);
+    DrawLine(
+        border, alpha, X + cut(kCornerLowerLeft), Y + height - 1, X + width - cut(kCornerLowerRight), Y + height - 1);
     DrawLine(border, alpha, X, Y + cut(kCornerUpperLeft), X, Y + height - cut(kCornerLowerLeft));
-    DrawLine(border, alpha, X + width - 1, Y + cut(kCornerUpperRight), X + width - 1,
-        Y + height - cut(kCornerLowerRight));
+    DrawLine(
+        border, alpha, X + width - 1, Y + cut(kCornerUpperRight), X + width - 1, Y + height - cut(kCornerLowerRight));
     DrawLine(border, alpha, X, Y + kPanelRowHeight, X + width, Y + kPanelRowHeight);
     DrawTextAtPixel(FontKindAuto, GetWindowText(window, titleText), X + 7, Y + 4, 0, alpha, kPanelTitleText);
 }
 
-void DrawRowPanel(int window, int x, int y, int width, int rows, int firstText, int alpha, int corners,
-    int extraHeader, int extraBody, int separatorLimit) {
+void DrawRowPanel(int window, int x, int y, int width, int rows, int firstText, int alpha, int corners, int extraHeader,
+    int extraBody, int separatorLimit) {
     int ox = 0, oy = 0;
     PanelOrigin(window, ox, oy);
     const int X = ox + x, Y = oy + y;
@@ -239,8 +239,8 @@ void NormaliseIsoGridOffset(int& offsetX, int& offsetY) {
     // overflow nor loop for long.
     std::int64_t ox = offsetX, oy = offsetY;
     if (ox < 0 || oy < 0) {
-        const std::int64_t k = std::max(ox < 0 ? (-ox + kIsoPeriodX - 1) / kIsoPeriodX : 0,
-            oy < 0 ? (-oy + kIsoPeriodY - 1) / kIsoPeriodY : 0);
+        const std::int64_t k = std::max(
+            ox < 0 ? (-ox + kIsoPeriodX - 1) / kIsoPeriodX : 0, oy < 0 ? (-oy + kIsoPeriodY - 1) / kIsoPeriodY : 0);
         ox += k * kIsoPeriodX;
         oy += k * kIsoPeriodY;
     }

@@ -27,8 +27,8 @@ int DimAlphaBehindFront90(int alpha, int window);
 void DrawVeilBehindFront(int window, int alpha);
 void DrawWindowFrame(int window, int alpha);
 void DrawTitledPanel(int x, int corners, int window, int y, int width, int height, int titleText, int alpha);
-void DrawRowPanel(int window, int x, int y, int width, int rows, int firstText, int alpha, int corners,
-    int extraHeader, int extraBody, int separatorLimit);
+void DrawRowPanel(int window, int x, int y, int width, int rows, int firstText, int alpha, int corners, int extraHeader,
+    int extraBody, int separatorLimit);
 void DrawRowPanelSimple(int window, int x, int y, int width, int rows, int firstText, int alpha, int corners);
 void DrawLegendPanel(int window, int x, int y, int width, int height, int alpha, int corners);
 void DrawGrid(int cell, int width, int x, int y, int height, int majorPeriod, int alpha, int scrollOffset);

@@ -46,8 +46,8 @@ size_t RowLength(std::u16string_view line, int limit) {
 
 // Draws the rows of one line; y moves down by a row for each row that leaves
 // a rest.
-void DrawLineRows(std::u16string_view line, int x, int& y, int flags, int kind, int alpha, std::uint32_t colour,
-    int limit) {
+void DrawLineRows(
+    std::u16string_view line, int x, int& y, int flags, int kind, int alpha, std::uint32_t colour, int limit) {
     for (int row = 0; row < kTextBoxMaxRows; ++row) {
         const size_t n = RowLength(line, limit);
         DrawTextAt(kind, line.substr(0, n), x, y, flags, alpha, colour);
@@ -84,8 +84,8 @@ void DrawTextAt(int kind, const char16_t* text, int x, int y, int flags, int alp
     if (text) DrawTextAt(kind, std::u16string_view(text), x, y, flags, alpha, colour);
 }
 
-const char16_t* DrawTextRow(const char16_t* text, int x, int y, int flags, int kind, int alpha,
-    std::uint32_t colour, int limit) {
+const char16_t* DrawTextRow(
+    const char16_t* text, int x, int y, int flags, int kind, int alpha, std::uint32_t colour, int limit) {
     if (!text) return text;
     const std::u16string_view line(text);
     const size_t n = RowLength(line, limit);

@@ -38,8 +38,8 @@ void DrawTextAtPixel(int kind, std::u16string_view text, int x, int y, int flags
 // Draws the head of the text that fits in `limit` display units (the
 // ideographic full stop and comma may hang over, as may a final "." or ",")
 // and returns the first character not drawn.
-const char16_t* DrawTextRow(const char16_t* text, int x, int y, int flags, int kind, int alpha,
-    std::uint32_t colour, int limit);
+const char16_t* DrawTextRow(
+    const char16_t* text, int x, int y, int flags, int kind, int alpha, std::uint32_t colour, int limit);
 // Draws the text in rows of `limit` units, 16 pixels apart, a line feed
 // starting a new line; at most 10 lines of at most 10 rows. Texts of 500
 // characters or more are not drawn.

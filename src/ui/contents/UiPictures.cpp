@@ -40,8 +40,8 @@ void AddNumbered(std::vector<std::string>& names, const char* stem, int first, i
         names.emplace_back(buffer);
     }
 }
-void AddLettered(std::vector<std::string>& names, const std::string& stem, char first, char last,
-    const std::string& suffix = "") {
+void AddLettered(
+    std::vector<std::string>& names, const std::string& stem, char first, char last, const std::string& suffix = "") {
     for (char c = first; c <= last; ++c) names.push_back(stem + c + suffix);
 }
 
@@ -110,9 +110,9 @@ const std::array<std::string, kUiPictureCount>& UiPaths() {
         const std::vector<std::string> opening = OpeningNames();
         int i = 0;
         for (const std::string& name : menu) {
-            const char* folder = InLocoWorks(i)       ? "Works_Loco\\Graphics\\MENU\\"
-                : InScheduleWorks(i)                  ? "Works_Schedule\\Graphics\\MENU\\"
-                                                      : "Graphics\\MENU\\";
+            const char* folder = InLocoWorks(i) ? "Works_Loco\\Graphics\\MENU\\"
+                : InScheduleWorks(i)            ? "Works_Schedule\\Graphics\\MENU\\"
+                                                : "Graphics\\MENU\\";
             p[size_t(i++)] = folder + name + ".tga";
         }
         for (const char* drop : {"snow1", "snow4", "snow8", "rain1", "rain4", "rain8"})
@@ -153,8 +153,8 @@ gpu::Format PictureFormat(bool widen16) {
 }
 
 // Loads one texture; the size is the image's, 0 × 0 when it did not load.
-void LoadPicture(const std::string& path, gpu::Format format, PictureSlot& slot, std::int32_t& width,
-    std::int32_t& height) {
+void LoadPicture(
+    const std::string& path, gpu::Format format, PictureSlot& slot, std::int32_t& width, std::int32_t& height) {
     gpu::TexturePtr texture;
     gpux::ImageInfo info;
     const gpu::Result result = LoadTexture(path, format, texture, &info, nullptr);
@@ -185,9 +185,7 @@ const gpu::TexturePtr& NoTexture() {
 } // namespace
 
 const std::string& UiPicturePath(int index) { return IsUiIndex(index) ? UiPaths()[size_t(index)] : EmptyPath(); }
-const std::string& FacePicturePath(int index) {
-    return IsFaceIndex(index) ? FacePaths()[size_t(index)] : EmptyPath();
-}
+const std::string& FacePicturePath(int index) { return IsFaceIndex(index) ? FacePaths()[size_t(index)] : EmptyPath(); }
 
 void LoadUiPicture(int index) {
     if (!IsUiIndex(index)) return;
@@ -218,7 +216,8 @@ void LoadFacePicture(int index) {
     FacePictureEntry& e = FacePictureTable[size_t(index)];
     if (e.inUse == 0) return;
     PictureSlot& slot = FaceSlots()[size_t(index)];
-    if (e.width <= 0 && !slot.tried) LoadPicture(FacePaths()[size_t(index)], PictureFormat(false), slot, e.width, e.height);
+    if (e.width <= 0 && !slot.tried)
+        LoadPicture(FacePaths()[size_t(index)], PictureFormat(false), slot, e.width, e.height);
     slot.quad = QuadTemplate;
 }
 

@@ -7,7 +7,9 @@
 #include "ui/contents/TextDraw.h"
 
 #include <cinttypes>
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
 
 std::int32_t DateOrder = 0;
@@ -33,25 +35,28 @@ constexpr std::uint32_t kLightTextColour = 0xE8F0FF;
 constexpr std::uint32_t kLightTextNegative = 0xFFB86C;
 constexpr std::uint32_t kMoneyNegative = 0xFF9944;
 
-// A short ASCII text widened to UTF-16 on the stack.
-class ShortText {
-public:
-    explicit ShortText(const char* ascii) {
-        while (ascii[length_] != 0 && length_ < kCapacity) {
-            units_[length_] = char16_t(static_cast<unsigned char>(ascii[length_]));
-            ++length_;
-        }
+void SetPiece(ValueTextPiece& piece, std::u16string_view text, int x, int alignment) {
+    const size_t n = std::min(text.size(), std::size(piece.text) - 1);
+    std::copy_n(text.data(), n, piece.text);
+    piece.text[n] = 0;
+    piece.x = x;
+    piece.alignment = alignment;
+}
+
+void SetAsciiPiece(ValueTextPiece& piece, const char* ascii, int x, int alignment) {
+    size_t n = 0;
+    for (; ascii[n] != 0 && n + 1 < std::size(piece.text); ++n)
+        piece.text[n] = char16_t(static_cast<unsigned char>(ascii[n]));
+    piece.text[n] = 0;
+    piece.x = x;
+    piece.alignment = alignment;
+}
+
+void DrawPieces(const ValueTextPieces& pieces, int count, int y, int alpha, std::uint32_t colour) {
+    for (int i = 0; i < count; ++i) {
+        const ValueTextPiece& p = pieces[size_t(i)];
+        DrawTextAt(FontKindAutoNarrow, p.text, p.x, y, p.alignment, alpha, colour);
     }
-    std::u16string_view View() const { return {units_, length_}; }
-
-private:
-    static constexpr std::size_t kCapacity = 63;
-    char16_t units_[kCapacity + 1]{};
-    std::size_t length_ = 0;
-};
-
-void DrawAscii(const char* ascii, int x, int y, int alignment, int alpha, std::uint32_t colour) {
-    DrawTextAt(FontKindAutoNarrow, ShortText(ascii).View(), x, y, alignment, alpha, colour);
 }
 
 int CurrentMoneyDivisor() {
@@ -93,67 +98,89 @@ std::uint32_t NegativeDecimalColour(std::uint32_t colour) {
     return colour == kLightTextColour ? kLightTextNegative : kOtherNegative;
 }
 
-void DrawDateText(int year, int month, int day, int x, int y, int alignment, int alpha, std::uint32_t colour) {
+int DateTextPieces(int year, int month, int day, int x, int alignment, ValueTextPieces& out) {
     if (year < 0) year = 0;
     if (month < 1 || month > 12) month = 1;
     if (day < 1 || day > 31) day = 1;
     if (year == 0) {
-        DrawAscii("-", x, y, alignment, alpha, colour);
-        return;
+        SetAsciiPiece(out[0], "-", x, alignment);
+        return 1;
     }
     SetDateOrderForLanguage(CurrentLanguage);
     char yearText[16], dayText[8];
     std::snprintf(yearText, sizeof yearText, "%04d", year);
     std::snprintf(dayText, sizeof dayText, "%02d", day);
-    const ShortText yearPiece(yearText), dayPiece(dayText);
+    ValueTextPiece yearPiece, dayPiece, monthPiece;
+    SetAsciiPiece(yearPiece, yearText, 0, 0);
+    SetAsciiPiece(dayPiece, dayText, 0, 0);
     const char16_t* monthName = GetMonthName(month);
-    const std::u16string_view monthPiece = monthName ? std::u16string_view(monthName) : std::u16string_view();
-    std::u16string_view p[3];
+    SetPiece(monthPiece, monthName ? std::u16string_view(monthName) : std::u16string_view(), 0, 0);
+    ValueTextPiece p[3];
     switch (DateOrder) {
-    case 1: p[0] = monthPiece, p[1] = dayPiece.View(), p[2] = yearPiece.View(); break;
-    case 2: p[0] = dayPiece.View(), p[1] = monthPiece, p[2] = yearPiece.View(); break;
-    default: p[0] = yearPiece.View(), p[1] = monthPiece, p[2] = dayPiece.View(); break;
+    case 1: p[0] = monthPiece, p[1] = dayPiece, p[2] = yearPiece; break;
+    case 2: p[0] = dayPiece, p[1] = monthPiece, p[2] = yearPiece; break;
+    default: p[0] = yearPiece, p[1] = monthPiece, p[2] = dayPiece; break;
     }
-    const int w1 = PieceWidth(p[0]), w2 = PieceWidth(p[1]), w3 = PieceWidth(p[2]);
+    const int w1 = PieceWidth(p[0].text), w2 = PieceWidth(p[1].text), w3 = PieceWidth(p[2].text);
     if (alignment == AlignRight) {
-        DrawTextAt(FontKindAutoNarrow, p[2], x, y, AlignRight, alpha, colour);
-        DrawTextAt(FontKindAutoNarrow, p[1], x - w3 - w2 - kDateGap, y, AlignLeft, alpha, colour);
-        DrawTextAt(FontKindAutoNarrow, p[0], x - w3 - w2 - 2 * kDateGap, y, AlignRight, alpha, colour);
-        return;
+        SetPiece(out[0], p[2].text, x, AlignRight);
+        SetPiece(out[1], p[1].text, x - w3 - w2 - kDateGap, AlignLeft);
+        SetPiece(out[2], p[0].text, x - w3 - w2 - 2 * kDateGap, AlignRight);
+        return 3;
     }
     if (alignment == AlignCentre)
         x -= (w1 + w2 + w3 + 2 * kDateGap) / 2;
     else if (alignment != AlignLeft)
-        return;
-    DrawTextAt(FontKindAutoNarrow, p[0], x, y, AlignLeft, alpha, colour);
-    DrawTextAt(FontKindAutoNarrow, p[1], x + w1 + kDateGap, y, AlignLeft, alpha, colour);
-    DrawTextAt(FontKindAutoNarrow, p[2], x + w1 + w2 + 2 * kDateGap, y, AlignLeft, alpha, colour);
+        return 0;
+    SetPiece(out[0], p[0].text, x, AlignLeft);
+    SetPiece(out[1], p[1].text, x + w1 + kDateGap, AlignLeft);
+    SetPiece(out[2], p[2].text, x + w1 + w2 + 2 * kDateGap, AlignLeft);
+    return 3;
+}
+
+void DrawDateText(int year, int month, int day, int x, int y, int alignment, int alpha, std::uint32_t colour) {
+    ValueTextPieces pieces;
+    DrawPieces(pieces, DateTextPieces(year, month, day, x, alignment, pieces), y, alpha, colour);
+}
+
+int DecimalTextPieces(float value, int divisor, int x, ValueTextPieces& out) {
+    char text[64];
+    if (divisor == 10)
+        std::snprintf(text, sizeof text, "%.1f", double(value));
+    else
+        std::snprintf(text, sizeof text, "%.2f", double(value));
+    SetAsciiPiece(out[0], text, x, AlignRight);
+    return 1;
 }
 
 void DrawDecimalText(int x, int y, float value, int alpha, std::uint32_t colour) {
     if (value < 0.0f) colour = NegativeDecimalColour(colour);
-    char text[64];
-    std::snprintf(text, sizeof text, CurrentMoneyDivisor() == 10 ? "%.1f" : "%.2f", double(value));
-    DrawAscii(text, x, y, AlignRight, alpha, colour);
+    ValueTextPieces pieces;
+    DrawPieces(pieces, DecimalTextPieces(value, CurrentMoneyDivisor(), x, pieces), y, alpha, colour);
 }
 
-void DrawInt64Text(int x, int y, std::int64_t value, int digits, int alignment, int alpha, std::uint32_t colour) {
-    if (value < 0) colour = NegativeValueColour(colour);
+int Int64TextPieces(std::int64_t value, int digits, int x, int alignment, ValueTextPieces& out) {
     char text[64];
     if (digits <= 0)
         std::snprintf(text, sizeof text, "% " PRId64, value);
     else
         std::snprintf(text, sizeof text, "%0*" PRId64, digits > kMaxIntDigits ? kMaxIntDigits : digits, value);
-    DrawAscii(text, x, y, alignment, alpha, colour);
+    SetAsciiPiece(out[0], text, x, alignment);
+    return 1;
 }
 
-void DrawMoneyText(int x, int y, std::int64_t amount, int groupSize, int alpha, std::uint32_t colour) {
-    const std::int64_t q = amount / CurrentMoneyDivisor();
+void DrawInt64Text(int x, int y, std::int64_t value, int digits, int alignment, int alpha, std::uint32_t colour) {
+    if (value < 0) colour = NegativeValueColour(colour);
+    ValueTextPieces pieces;
+    DrawPieces(pieces, Int64TextPieces(value, digits, x, alignment, pieces), y, alpha, colour);
+}
+
+int MoneyTextPieces(std::int64_t amount, int divisor, int groupSize, int x, ValueTextPieces& out) {
+    const std::int64_t q = amount / (divisor > 0 ? divisor : 1);
     // The magnitude as an unsigned number: the most negative amount has no
     // positive twin.
     const bool negative = q < 0;
     const std::uint64_t magnitude = negative ? std::uint64_t(0) - std::uint64_t(q) : std::uint64_t(q);
-    if (negative) colour = NegativeValueColour(colour);
     const bool ofThree = groupSize == 3;
     const std::uint64_t base = std::uint64_t(ofThree ? kBaseOfThree : kBaseOfFour);
     const int step = ofThree ? kGroupStepOfThree : kGroupStepOfFour;
@@ -161,28 +188,34 @@ void DrawMoneyText(int x, int y, std::int64_t amount, int groupSize, int alpha, 
     int cursor = x;
     char text[32];
     for (int count = 0; count < kMaxGroups; ++count) {
-        // Divides rather than multiplying unit by base, which would overflow
-        // for the largest amounts.
+        // Divides rather than comparing with unit × base, which would
+        // overflow for the largest amounts.
         const std::uint64_t rest = magnitude / unit;
         const int g = int(rest % base);
         if (rest < base) {
             std::snprintf(text, sizeof text, "% d", negative ? -g : g);
-            DrawAscii(text, cursor, y, AlignRight, alpha, colour);
-            return;
+            SetAsciiPiece(out[size_t(count)], text, cursor, AlignRight);
+            return count + 1;
         }
         if (ofThree)
             std::snprintf(text, sizeof text, ",%03d", g);
         else
             std::snprintf(text, sizeof text, ",%04d", g);
-        DrawAscii(text, cursor, y, AlignRight, alpha, colour);
+        SetAsciiPiece(out[size_t(count)], text, cursor, AlignRight);
         cursor -= step;
         unit *= base;
     }
+    return kMaxGroups;
 }
 
-void DrawRatioText(int x, int y, std::int64_t numerator, std::int64_t denominator, int alpha, std::uint32_t colour,
-    int percentFlag) {
-    if (numerator < 0) colour = NegativeValueColour(colour);
+void DrawMoneyText(int x, int y, std::int64_t amount, int groupSize, int alpha, std::uint32_t colour) {
+    const int divisor = CurrentMoneyDivisor();
+    if (amount / divisor < 0) colour = NegativeValueColour(colour);
+    ValueTextPieces pieces;
+    DrawPieces(pieces, MoneyTextPieces(amount, divisor, groupSize, x, pieces), y, alpha, colour);
+}
+
+int RatioTextPieces(std::int64_t numerator, std::int64_t denominator, int percentFlag, int x, ValueTextPieces& out) {
     const double d = denominator <= 0 ? 1.0 : double(denominator);
     const float r = float(double(numerator) / d * 100.0);
     char text[48];
@@ -190,7 +223,15 @@ void DrawRatioText(int x, int y, std::int64_t numerator, std::int64_t denominato
         std::snprintf(text, sizeof text, percentFlag == 1 ? "%.2f%%" : "%.2f", double(r));
     else
         std::snprintf(text, sizeof text, "%s", percentFlag == 1 ? "----.--%" : "----.--");
-    DrawAscii(text, x, y, AlignRight, alpha, colour);
+    SetAsciiPiece(out[0], text, x, AlignRight);
+    return 1;
+}
+
+void DrawRatioText(
+    int x, int y, std::int64_t numerator, std::int64_t denominator, int alpha, std::uint32_t colour, int percentFlag) {
+    if (numerator < 0) colour = NegativeValueColour(colour);
+    ValueTextPieces pieces;
+    DrawPieces(pieces, RatioTextPieces(numerator, denominator, percentFlag, x, pieces), y, alpha, colour);
 }
 
 void DrawPercentText(int x, int y, std::int64_t numerator, std::int64_t denominator, int alpha, std::uint32_t colour) {

@@ -35,14 +35,33 @@ inline constexpr std::int32_t kDefaultDigitGroupSize = 4;
 std::uint32_t NegativeValueColour(std::uint32_t colour);
 std::uint32_t NegativeDecimalColour(std::uint32_t colour);
 
+// One piece of a formatted value: its text, the x it is drawn at and the
+// alignment there.
+struct ValueTextPiece {
+    char16_t text[24]{};
+    int x = 0;
+    int alignment = AlignLeft;
+};
+// The most pieces a value is drawn in: a money amount's six groups and head.
+inline constexpr int kMaxValuePieces = 7;
+using ValueTextPieces = std::array<ValueTextPiece, kMaxValuePieces>;
+
+// The pieces of the formats, as the drawers below draw them; each returns
+// the number of pieces.
+int DateTextPieces(int year, int month, int day, int x, int alignment, ValueTextPieces& out);
+int MoneyTextPieces(std::int64_t amount, int divisor, int groupSize, int x, ValueTextPieces& out);
+int Int64TextPieces(std::int64_t value, int digits, int x, int alignment, ValueTextPieces& out);
+int DecimalTextPieces(float value, int divisor, int x, ValueTextPieces& out);
+int RatioTextPieces(std::int64_t numerator, std::int64_t denominator, int percentFlag, int x, ValueTextPieces& out);
+
 void DrawDateText(int year, int month, int day, int x, int y, int alignment, int alpha, std::uint32_t colour);
 void DrawDecimalText(int x, int y, float value, int alpha, std::uint32_t colour);
 // digits 0: a blank before non-negative values; digits n > 0: zero-padded to
 // n places.
 void DrawInt64Text(int x, int y, std::int64_t value, int digits, int alignment, int alpha, std::uint32_t colour);
 void DrawMoneyText(int x, int y, std::int64_t amount, int groupSize, int alpha, std::uint32_t colour);
-void DrawRatioText(int x, int y, std::int64_t numerator, std::int64_t denominator, int alpha, std::uint32_t colour,
-    int percentFlag);
+void DrawRatioText(
+    int x, int y, std::int64_t numerator, std::int64_t denominator, int alpha, std::uint32_t colour, int percentFlag);
 void DrawPercentText(int x, int y, std::int64_t numerator, std::int64_t denominator, int alpha, std::uint32_t colour);
 // Draws the text as DrawTextAt does, clipped to the box (left, top) to
 // (right, bottom) inclusive; nothing when the box lies off the client area.

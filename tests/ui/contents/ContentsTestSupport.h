@@ -1,0 +1,79 @@
+#pragma once
+// The 2D layer's tests: a headless engine device of a small target in the
+// singleton table, a log of the 2D draws, a game folder for the pictures,
+// and the window, control and option tables at their program-start values.
+#include "gfx/GfxTestSupport.h"
+
+#include "core/OptionTable.h"
+#include "sim/GameClock.h"
+#include "text/LanguageText.h"
+#include "ui/ControlLayout.h"
+#include "ui/ControlTable.h"
+#include "ui/WindowTable.h"
+#include "ui/contents/Draw2D.h"
+#include "ui/contents/UiPictures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace kvtest {
+
+class ContentsTest : public ::testing::Test {
+protected:
+    static constexpr int kTargetWidth = 160;
+    static constexpr int kTargetHeight = 120;
+
+    void SetUp() override { ResetTables(); }
+    void TearDown() override { ResetTables(); }
+
+    static void ResetTables() {
+        ResetWindowTablesToInitial();
+        UiControlTable = InitialControlTable();
+        ResetOptionTable();
+        ClearClipRect();
+        ReleaseAllPictures();
+        CurrentLanguage = 0;
+        PlayState.realFrameMs = 16;
+        ClientArea = ClientAreaRecord{kTargetWidth, kTargetHeight, 48, 0};
+    }
+
+    // The presented frame after the draws (0xAARRGGBB per pixel).
+    std::vector<std::uint32_t> Present() {
+        gpu::Device& d = engine_.device();
+        EXPECT_EQ(d.EndScene(), gpu::kOk);
+        EXPECT_TRUE(gpu::Succeeded(d.Present(nullptr, nullptr)));
+        std::vector<std::uint32_t> frame;
+        std::int32_t w = 0, h = 0;
+        d.GetLastPresentedFrame(frame, w, h);
+        EXPECT_EQ(w, kTargetWidth);
+        EXPECT_EQ(h, kTargetHeight);
+        return frame;
+    }
+    // Starts a frame cleared to black.
+    void BeginFrame(std::uint32_t clear = 0xFF000000u) {
+        gpu::Device& d = engine_.device();
+        ASSERT_TRUE(gpu::Succeeded(d.BeginScene()));
+        ASSERT_EQ(d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, clear, 1.0f, 0), gpu::kOk);
+    }
+    static std::uint32_t Pixel(const std::vector<std::uint32_t>& frame, int x, int y) {
+        return frame[std::size_t(y) * kTargetWidth + std::size_t(x)] & 0xFFFFFFu;
+    }
+    // A picture file of a solid colour at the picture's path.
+    void WritePicture(int index, int width, int height, std::uint32_t argb) {
+        ASSERT_TRUE(gfxtest::WriteSolidTga(
+            folder_.Path(GamePath(UiPicturePath(index))), std::uint32_t(width), std::uint32_t(height), argb));
+    }
+    static std::string GamePath(std::string path) {
+        for (char& c : path)
+            if (c == '\\') c = '/';
+        return path;
+    }
+
+    gfxtest::EngineDevice engine_{kTargetWidth, kTargetHeight};
+    gfxtest::DrawLog log_;
+    GameFolder folder_{"contents"};
+};
+
+} // namespace kvtest
