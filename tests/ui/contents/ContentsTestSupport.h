@@ -5,6 +5,9 @@
 #include "gfx/GfxTestSupport.h"
 
 #include "core/OptionTable.h"
+#include "core/SingletonTable.h"
+#include "gfx/BitmapFont.h"
+#include "gfx/FontSet.h"
 #include "sim/GameClock.h"
 #include "text/LanguageText.h"
 #include "ui/ControlLayout.h"
@@ -16,14 +19,40 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kvtest {
 
+// A font set in the singleton table whose bitmap font 4 has a plain glyph
+// atlas (every cell a filled box), so ASCII text draws one quad per
+// character.
+class FontSetScope {
+public:
+    FontSetScope() : settings_("contents-fonts"), fonts_(settings_.path()) {
+        fonts_.Create();
+        if (auto* narrow = dynamic_cast<CBitmapFont*>(fonts_.GetFont(4))) {
+            FontImage image;
+            image.width = image.height = 256;
+            image.pixels.assign(size_t(256) * 256, 0xFFFFFFFFu);
+            (void)narrow->SetImage(image);
+        }
+        SingletonTable.fontSet = &fonts_;
+    }
+    ~FontSetScope() { SingletonTable.fontSet = nullptr; }
+    FontSetScope(const FontSetScope&) = delete;
+    FontSetScope& operator=(const FontSetScope&) = delete;
+    CFontSet& fonts() { return fonts_; }
+
+private:
+    TempFolder settings_;
+    CFontSet fonts_;
+};
+
 class ContentsTest : public ::testing::Test {
 protected:
-    static constexpr int kTargetWidth = 160;
-    static constexpr int kTargetHeight = 120;
+    static constexpr int kTargetWidth = 320;
+    static constexpr int kTargetHeight = 240;
 
     void SetUp() override { ResetTables(); }
     void TearDown() override { ResetTables(); }

@@ -150,9 +150,9 @@ TEST_F(Draw2DTest, TheViewportHelperCutsABoxToTheTarget) {
     };
     const Case cases[] = {
         {"inside", 10, 10, 20, 30, true, {10, 10, 20, 30, 0.0f, 1.0f}},
-        {"past the right and bottom", 150, 100, 40, 40, true, {150, 100, 10, 20, 0.0f, 1.0f}},
+        {"past the right and bottom", 310, 220, 40, 40, true, {310, 220, 10, 20, 0.0f, 1.0f}},
         {"above and left", -5, -8, 20, 20, true, {0, 0, 15, 12, 0.0f, 1.0f}},
-        {"off the target", 200, 10, 20, 20, false, before},
+        {"off the target", 400, 10, 20, 20, false, before},
         {"no area", 10, 10, 0, 20, false, before},
     };
     for (const Case& c : cases) {
