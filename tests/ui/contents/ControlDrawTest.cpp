@@ -78,7 +78,9 @@ TEST_F(ControlDrawTest, TheStoredRectangleFollowsOwnerKindAndStyle) {
         EXPECT_EQ(r.bottom, c.bottom);
         EXPECT_EQ(r.drawn, c.drawn);
         // What is clipped away draws nothing.
-        if (c.drawn == 0) EXPECT_TRUE(log_.calls.empty());
+        if (c.drawn == 0) {
+            EXPECT_TRUE(log_.calls.empty());
+        }
     }
 }
 
