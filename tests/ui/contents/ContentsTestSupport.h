@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -32,9 +34,18 @@ public:
     FontSetScope() : settings_("contents-fonts"), fonts_(settings_.path()) {
         fonts_.Create();
         if (auto* narrow = dynamic_cast<CBitmapFont*>(fonts_.GetFont(4))) {
+            // Each character's cell holds a pattern of its code's bits, so
+            // texts differ in pictures as they do in characters.
             FontImage image;
             image.width = image.height = 256;
-            image.pixels.assign(size_t(256) * 256, 0xFFFFFFFFu);
+            image.pixels.assign(size_t(256) * 256, 0u);
+            for (int c = 32; c < 128; ++c) {
+                const int left = ((c - 32) % 16) * 16, top = ((c - 32) / 16) * 16;
+                for (int y = 2; y < 14; ++y)
+                    for (int x = 0; x < 6; ++x)
+                        if ((c >> ((x + y) % 7)) & 1)
+                            image.pixels[size_t(top + y) * 256 + size_t(left + x)] = 0xFFFFFFFFu;
+            }
             (void)narrow->SetImage(image);
         }
         SingletonTable.fontSet = &fonts_;
