@@ -288,17 +288,7 @@ gpu::Rect CTextRenderer::GlyphRect(char16_t c) const {
     return {left, top, left + cellWidth, top + cellHeight};
 }
 
-void CTextRenderer::BeginTextStates(const gpu::TexturePtr& texture) {
-    // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
-    (void)device->SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopModulate);
-    (void)device->SetTextureStageState(0, gpu::kTssColorArg1, gpu::kTaTexture);
-    (void)device->SetTextureStageState(0, gpu::kTssColorArg2, gpu::kTaDiffuse);
-    (void)device->SetRenderState(gpu::kRsAlphaBlendEnable, 1);
-    (void)device->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
-    (void)device->SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
-    (void)device->SetFVF(kScreenVertexFvf);
-    (void)device->SetTexture(0, texture);
-}
+void CTextRenderer::BeginTextStates(const gpu::TexturePtr& texture) { SetTexturedScreenStates(*device, texture); }
 
 // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
 void CTextRenderer::EndTextStates() { (void)device->SetRenderState(gpu::kRsAlphaBlendEnable, 0); }

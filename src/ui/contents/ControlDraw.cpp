@@ -232,11 +232,7 @@ void DrawControlAt(int id, int baseX, int baseY, int offsetX, int offsetY, int a
 }
 
 void DrawControlOffset(int id, int extraX, int extraY, int alpha) {
-    if (!IsControl(id)) return;
-    const UiControlRecord& c = UiControlTable[size_t(id)];
-    int x = 0, y = 0;
-    AnimatedOrigin(c.owner, x, y);
-    DrawControlAt(id, x, y, c.x + extraX, c.y + extraY, alpha);
+    if (IsControl(id)) DrawControlInWindow(UiControlTable[size_t(id)].owner, id, extraX, extraY, alpha);
 }
 
 void DrawControl(int id, int alpha) { DrawControlOffset(id, 0, 0, alpha); }

@@ -161,15 +161,7 @@ void DrawPictureQuad(const TexturedQuad& quad, const gpu::TexturePtr& texture) {
     gpu::Device* device = gfx_detail::ScreenDevice();
     // A picture that did not load shows nothing rather than a white square.
     if (!device || !texture) return;
-    // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
-    (void)device->SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopModulate);
-    (void)device->SetTextureStageState(0, gpu::kTssColorArg1, gpu::kTaTexture);
-    (void)device->SetTextureStageState(0, gpu::kTssColorArg2, gpu::kTaDiffuse);
-    (void)device->SetRenderState(gpu::kRsAlphaBlendEnable, 1);
-    (void)device->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
-    (void)device->SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
-    (void)device->SetFVF(kScreenVertexFvf);
-    (void)device->SetTexture(0, texture);
+    SetTexturedScreenStates(*device, texture);
     gfx_detail::SubmitDraw(
         *device, gpu::PrimitiveType::TriangleStrip, 2, quad.data(), 4, sizeof(ScreenVertex), nullptr, 0);
     (void)device->SetRenderState(gpu::kRsAlphaBlendEnable, 0);

@@ -1,5 +1,5 @@
-// Easing and view conversions: the eased steps over the frame time and
-// their jumps (long frames, window animation off), the timed fade, the
+// Easing and view conversions (the eased step is WindowFadesTest's): eased
+// motion toward a target and its jumps, the timed fade, the
 // square mirrors and the map view's centre at the map's edges.
 #include "ContentsTestSupport.h"
 
@@ -10,31 +10,6 @@ namespace kvtest {
 namespace {
 
 using EasingTest = ContentsTest;
-
-TEST_F(EasingTest, EaseStepScalesByTheFrameTime) {
-    struct Case {
-        int frameMs, animation;
-        float value;
-        int factor;
-        float want;
-    };
-    const Case cases[] = {
-        {10, 1, 100.0f, 985, 85.0f},
-        {70, 1, 100.0f, 985, 0.0f},
-        {10, 0, 100.0f, 985, 0.0f},
-        {10, 1, 100.0f, 1007, 107.0f},
-        {10, 0, 100.0f, 1007, 3000.0f},
-        {70, 1, 100.0f, 1007, 3000.0f},
-        {200, 1, 100.0f, 990, 0.0f},
-        {66, 1, 100.0f, 1000, 100.0f},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.frameMs << " ms, factor " << c.factor << ", animation " << c.animation);
-        PlayState.realFrameMs = c.frameMs;
-        Option(OptionId::WindowAnimation).value = c.animation;
-        EXPECT_NEAR(EaseStep(c.value, c.factor), c.want, 1e-3f);
-    }
-}
 
 TEST_F(EasingTest, EaseTowardStepsOncePerMillisecond) {
     Option(OptionId::WindowAnimation).value = 1;
