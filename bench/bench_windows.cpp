@@ -158,8 +158,9 @@ void BM_WindowControlsAndTexts(benchmark::State& state) {
     long long allocations = 0;
     for (auto _ : state) {
         const long long before = g_allocations.load();
-        frames.push_back(FrameSeconds(d, setup.backBuffer, draw));
+        const double seconds = FrameSeconds(d, setup.backBuffer, draw);
         allocations += g_allocations.load() - before;
+        frames.push_back(seconds);
     }
     Report(state, frames, mapMs);
     state.counters["allocs_per_frame"] = double(allocations) / double(std::max<size_t>(frames.size(), 1));
