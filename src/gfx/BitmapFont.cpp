@@ -163,9 +163,11 @@ TextSize CBitmapFont::GlyphAdvance(char16_t c) const {
     return {Width(c), LineHeight()};
 }
 
-TextSize CBitmapFont::TextExtent(std::string_view text) const {
+TextSize CBitmapFont::TextExtent(std::string_view text) const { return TextExtent(os::Utf8ToUtf16(text)); }
+
+TextSize CBitmapFont::TextExtent(std::u16string_view text) const {
     int32_t width = 0;
-    ForEachGlyphUnit(os::Utf8ToUtf16(text), [&](char16_t c) { width += Width(c); });
+    ForEachGlyphUnit(text, [&](char16_t c) { width += Width(c); });
     return {width, LineHeight()};
 }
 

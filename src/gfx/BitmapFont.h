@@ -48,6 +48,7 @@ public:
     // (sum of the widths, the line height); a character outside 32-127
     // counts as "*".
     TextSize TextExtent(std::string_view text) const override;
+    TextSize TextExtent(std::u16string_view text) const override;
     void Reset() override;
     void ReleaseAll() override;
     gpu::Rect GlyphRect(char16_t c) const override;

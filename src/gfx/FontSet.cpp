@@ -146,6 +146,33 @@ int CFontSet::DrawTextImageInRect(int slot, int index, const TextRect& rect, int
     return f ? f->DrawTextImageInRect(index, rect, flags, colour) : 0;
 }
 
+TextSize CFontSet::TextExtent(int slot, std::u16string_view text) const {
+    const CTextRenderer* f = GetFont(slot);
+    return f ? f->TextExtent(text) : TextSize{};
+}
+
+int CFontSet::DrawTextAt(int slot, uint32_t colour, std::u16string_view text, float x, float y, float scale) const {
+    CTextRenderer* f = GetFont(slot);
+    return f ? f->DrawTextAt(colour, text, x, y, scale) : 0;
+}
+
+int CFontSet::DrawTextInRect(
+    int slot, std::u16string_view text, const TextRect& rect, int flags, uint32_t colour) const {
+    CTextRenderer* f = GetFont(slot);
+    return f ? f->DrawTextInRect(text, rect, flags, colour) : 0;
+}
+
+int CFontSet::DrawTextImage(int slot, std::u16string_view text, float x, float y, uint32_t colour, float scale) const {
+    CTextRenderer* f = GetFont(slot);
+    return f ? f->DrawTextImage(text, x, y, colour, scale) : 0;
+}
+
+int CFontSet::DrawTextImageInRect(
+    int slot, std::u16string_view text, const TextRect& rect, int flags, uint32_t colour) const {
+    CTextRenderer* f = GetFont(slot);
+    return f ? f->DrawTextImageInRect(text, rect, flags, colour) : 0;
+}
+
 int CFontSet::FindTextImage(int slot, std::string_view text) const {
     CTextRenderer* f = GetFont(slot);
     const TextImage* image = f ? f->FindTextImage(text) : nullptr;

@@ -68,6 +68,13 @@ public:
     int DrawTextImageInRect(int slot, std::string_view text, const TextRect& rect, int flags, uint32_t colour) const;
     int DrawTextImage(int slot, int index, float x, float y, uint32_t colour, float scale) const;
     int DrawTextImageInRect(int slot, int index, const TextRect& rect, int flags, uint32_t colour) const;
+    // The same for UTF-16 text, walked in place (the text-image cache is
+    // looked up by the view).
+    TextSize TextExtent(int slot, std::u16string_view text) const;
+    int DrawTextAt(int slot, uint32_t colour, std::u16string_view text, float x, float y, float scale) const;
+    int DrawTextInRect(int slot, std::u16string_view text, const TextRect& rect, int flags, uint32_t colour) const;
+    int DrawTextImage(int slot, std::u16string_view text, float x, float y, uint32_t colour, float scale) const;
+    int DrawTextImageInRect(int slot, std::u16string_view text, const TextRect& rect, int flags, uint32_t colour) const;
     int FindTextImage(int slot, std::string_view text) const;
     int AddTextImage(int slot, std::string_view text) const;
     int TextImageCount(int slot) const;

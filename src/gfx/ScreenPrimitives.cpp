@@ -66,6 +66,18 @@ std::array<ScreenVertex, 4> QuadVertices(uint32_t colour, float x, float y, floa
 
 void SetScreenDrawRecorder(ScreenDrawRecorder recorder) { Recorder() = std::move(recorder); }
 
+void SetTexturedScreenStates(gpu::Device& device, const gpu::TexturePtr& texture) {
+    // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
+    (void)device.SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopModulate);
+    (void)device.SetTextureStageState(0, gpu::kTssColorArg1, gpu::kTaTexture);
+    (void)device.SetTextureStageState(0, gpu::kTssColorArg2, gpu::kTaDiffuse);
+    (void)device.SetRenderState(gpu::kRsAlphaBlendEnable, 1);
+    (void)device.SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
+    (void)device.SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
+    (void)device.SetFVF(kScreenVertexFvf);
+    (void)device.SetTexture(0, texture);
+}
+
 namespace gfx_detail {
 
 gpu::Device* ScreenDevice() {

@@ -53,6 +53,11 @@ using ScreenDrawRecorder = std::function<void(const ScreenDrawCall&)>;
 // Installs a recorder that sees every draw of the 2D code (null removes it).
 void SetScreenDrawRecorder(ScreenDrawRecorder recorder);
 
+// The states of a textured 2D draw: stage 0 modulates the texture by the
+// vertex colour (its alpha too), alpha blending on (source alpha, inverse
+// source alpha), the textured vertex format and the texture on stage 0.
+void SetTexturedScreenStates(gpu::Device& device, const gpu::TexturePtr& texture);
+
 namespace gfx_detail {
 // The engine's device, or null.
 gpu::Device* ScreenDevice();

@@ -62,6 +62,7 @@ CTextRenderer::~CTextRenderer() {
 void CTextRenderer::Reset() {
     images_.clear();
     imageMap_.clear();
+    imageMap16_.clear();
     imageBytes_ = 0;
     textDibFormat = gpu::Format::Unknown;
     textDibBits = 0;
@@ -77,6 +78,7 @@ void CTextRenderer::ReleaseAll() {
     DeleteDib();
     images_.clear();
     imageMap_.clear();
+    imageMap16_.clear();
     imageBytes_ = 0;
     atlasTexture.reset();
 }
@@ -275,6 +277,10 @@ TextSize CTextRenderer::TextExtent(std::string_view text) const {
     return {int32_t(os::Utf16Length(text)) * cellWidth, cellHeight};
 }
 
+TextSize CTextRenderer::TextExtent(std::u16string_view text) const {
+    return {int32_t(text.size()) * cellWidth, cellHeight};
+}
+
 gpu::Rect CTextRenderer::GlyphRect(char16_t c) const {
     if (c < 32 || c >= 128) c = '*';
     const int k = c - 32;
@@ -282,17 +288,7 @@ gpu::Rect CTextRenderer::GlyphRect(char16_t c) const {
     return {left, top, left + cellWidth, top + cellHeight};
 }
 
-void CTextRenderer::BeginTextStates(const gpu::TexturePtr& texture) {
-    // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
-    (void)device->SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopModulate);
-    (void)device->SetTextureStageState(0, gpu::kTssColorArg1, gpu::kTaTexture);
-    (void)device->SetTextureStageState(0, gpu::kTssColorArg2, gpu::kTaDiffuse);
-    (void)device->SetRenderState(gpu::kRsAlphaBlendEnable, 1);
-    (void)device->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
-    (void)device->SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
-    (void)device->SetFVF(kScreenVertexFvf);
-    (void)device->SetTexture(0, texture);
-}
+void CTextRenderer::BeginTextStates(const gpu::TexturePtr& texture) { SetTexturedScreenStates(*device, texture); }
 
 // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
 void CTextRenderer::EndTextStates() { (void)device->SetRenderState(gpu::kRsAlphaBlendEnable, 0); }
@@ -309,13 +305,18 @@ void CTextRenderer::DrawQuad(const gpu::TexturePtr&, float x, float y, float wid
 }
 
 int CTextRenderer::DrawTextAt(uint32_t colour, std::string_view text, float x, float y, float scale) {
+    if (text.empty()) return 0;
+    return DrawTextAt(colour, std::u16string_view(os::Utf8ToUtf16(text)), x, y, scale);
+}
+
+int CTextRenderer::DrawTextAt(uint32_t colour, std::u16string_view text, float x, float y, float scale) {
     if (!atlasTexture || text.empty() || !device || atlasWidth <= 0 || atlasHeight <= 0) return 0;
     BeginTextStates(atlasTexture);
     const float cellW = float(cellWidth), cellH = float(cellHeight);
     const float du = cellW / float(atlasWidth), dv = cellH / float(atlasHeight);
     float penX = x - 0.5f;
     const float penY = y - 0.5f;
-    ForEachGlyphUnit(os::Utf8ToUtf16(text), [&](char16_t c) {
+    ForEachGlyphUnit(text, [&](char16_t c) {
         const gpu::Rect r = GlyphRect(c);
         const TextSize advance = GlyphAdvance(c);
         const float u0 = float(r.left) / float(atlasWidth), v0 = float(r.top) / float(atlasHeight);
@@ -335,6 +336,13 @@ int CTextRenderer::DrawTextInRect(std::string_view text, const TextRect& rect, i
     return DrawTextAt(colour, text, x, y, 1.0f);
 }
 
+int CTextRenderer::DrawTextInRect(std::u16string_view text, const TextRect& rect, int flags, uint32_t colour) {
+    const TextSize size = TextExtent(text);
+    const float x = AlignedStart(flags, kAlignCentre, kAlignRight, rect.left, rect.right, size.width);
+    const float y = AlignedStart(flags, kAlignMiddle, kAlignBottom, rect.top, rect.bottom, size.height);
+    return DrawTextAt(colour, text, x, y, 1.0f);
+}
+
 // --- the text-image path ---------------------------------------------------------------------
 
 TextImage* CTextRenderer::FindTextImage(std::string_view text) {
@@ -342,11 +350,16 @@ TextImage* CTextRenderer::FindTextImage(std::string_view text) {
     return it == imageMap_.end() ? nullptr : it->second;
 }
 
+TextImage* CTextRenderer::FindTextImage(std::u16string_view text) {
+    const auto it = imageMap16_.find(text);
+    return it == imageMap16_.end() ? nullptr : it->second;
+}
+
 const TextImage* CTextRenderer::GetTextImage(int index) const {
     return index >= 0 && size_t(index) < images_.size() ? images_[size_t(index)].get() : nullptr;
 }
 
-bool CTextRenderer::RenderImage(std::string_view text, TextImage& image) {
+bool CTextRenderer::RenderImage(std::u16string_view text, TextImage& image) {
     if (!font_ || !dib || !device || textureFormat == gpu::Format::Unknown) return false;
     const font::TextSize extent = font_->Extent(text);
     image.textWidth = std::min(extent.width, int32_t(kBitmapWidth));
@@ -369,21 +382,36 @@ bool CTextRenderer::RenderImage(std::string_view text, TextImage& image) {
 
 int CTextRenderer::AddTextImage(std::string_view text) {
     if (text.empty()) return -1;
+    const std::u16string units = os::Utf8ToUtf16(text);
+    auto image = std::make_unique<TextImage>();
+    if (!RenderImage(units, *image)) return -1;
+    return StoreImage(std::move(image), std::string(text), units);
+}
+
+int CTextRenderer::AddTextImage(std::u16string_view text) {
+    if (text.empty()) return -1;
     auto image = std::make_unique<TextImage>();
     if (!RenderImage(text, *image)) return -1;
+    return StoreImage(std::move(image), os::Utf16ToUtf8(text), text);
+}
+
+int CTextRenderer::StoreImage(std::unique_ptr<TextImage> image, std::string utf8, std::u16string_view utf16) {
     const PixelFormatInfo* info = FindPixelFormat(textureFormat);
     const size_t bytes = size_t(image->textureWidth) * size_t(image->textureHeight) * size_t(info ? info->bits / 8 : 4);
     // The cache never drops single images; when it is full it starts again.
     if (images_.size() >= kMaxTextImages || imageBytes_ + bytes > kMaxTextImageBytes) {
         images_.clear();
         imageMap_.clear();
+        imageMap16_.clear();
+        imageMap16_.clear();
         imageBytes_ = 0;
     }
     image->index = uint32_t(images_.size());
     imageBytes_ += bytes;
     TextImage* record = image.get();
     images_.push_back(std::move(image));
-    imageMap_.emplace(std::string(text), record);
+    imageMap_.emplace(std::move(utf8), record);
+    imageMap16_.emplace(std::u16string(utf16), record);
     return int(record->index);
 }
 
@@ -410,6 +438,18 @@ int CTextRenderer::DrawTextImage(std::string_view text, float x, float y, uint32
 }
 
 int CTextRenderer::DrawTextImageInRect(std::string_view text, const TextRect& rect, int flags, uint32_t colour) {
+    const TextImage* image = FindTextImage(text);
+    if (!image) image = GetTextImage(AddTextImage(text));
+    return image ? DrawImageInRect(*image, rect, flags, colour) : 0;
+}
+
+int CTextRenderer::DrawTextImage(std::u16string_view text, float x, float y, uint32_t colour, float scale) {
+    const TextImage* image = FindTextImage(text);
+    if (!image) image = GetTextImage(AddTextImage(text));
+    return image ? DrawImage(*image, x, y, colour, scale) : 0;
+}
+
+int CTextRenderer::DrawTextImageInRect(std::u16string_view text, const TextRect& rect, int flags, uint32_t colour) {
     const TextImage* image = FindTextImage(text);
     if (!image) image = GetTextImage(AddTextImage(text));
     return image ? DrawImageInRect(*image, rect, flags, colour) : 0;

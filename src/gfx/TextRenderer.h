@@ -83,6 +83,8 @@ public:
     // The size of a text on the glyph path: its characters (UTF-16 units)
     // times the cell width, by the cell height.
     virtual TextSize TextExtent(std::string_view text) const;
+    // The same for UTF-16 text, walked in place.
+    virtual TextSize TextExtent(std::u16string_view text) const;
     // Empties the fields without releasing anything.
     virtual void Reset();
     // Releases the bitmap, every text image and the atlas.
@@ -96,6 +98,10 @@ public:
     // 128 up draw as "*". 1 when drawn, 0 without atlas or text.
     int DrawTextAt(uint32_t colour, std::string_view text, float x, float y, float scale);
     int DrawTextInRect(std::string_view text, const TextRect& rect, int flags, uint32_t colour);
+    // The same for UTF-16 text: the units are walked in place, nothing is
+    // allocated, the pixels are those of the UTF-8 forms.
+    int DrawTextAt(uint32_t colour, std::u16string_view text, float x, float y, float scale);
+    int DrawTextInRect(std::u16string_view text, const TextRect& rect, int flags, uint32_t colour);
 
     // The text-image path (the image is made first when needed). 1 when
     // drawn, 0 when the image cannot be had.
@@ -103,11 +109,17 @@ public:
     int DrawTextImageInRect(std::string_view text, const TextRect& rect, int flags, uint32_t colour);
     int DrawTextImage(int index, float x, float y, uint32_t colour, float scale);
     int DrawTextImageInRect(int index, const TextRect& rect, int flags, uint32_t colour);
+    // The text-image path for UTF-16 text: the cache is looked up by the
+    // view, so a text drawn before costs no allocation.
+    int DrawTextImage(std::u16string_view text, float x, float y, uint32_t colour, float scale);
+    int DrawTextImageInRect(std::u16string_view text, const TextRect& rect, int flags, uint32_t colour);
     // The cached image of exactly this text, or null.
     TextImage* FindTextImage(std::string_view text);
+    TextImage* FindTextImage(std::u16string_view text);
     // Makes and caches the image; its index, or -1 for an empty text or when
     // it cannot be made.
     int AddTextImage(std::string_view text);
+    int AddTextImage(std::u16string_view text);
     size_t TextImageCount() const { return images_.size(); }
     const TextImage* GetTextImage(int index) const;
 
@@ -141,7 +153,9 @@ protected:
     void EndTextStates();
     int DrawImage(const TextImage& image, float x, float y, uint32_t colour, float scale);
     int DrawImageInRect(const TextImage& image, const TextRect& rect, int flags, uint32_t colour);
-    bool RenderImage(std::string_view text, TextImage& image);
+    bool RenderImage(std::u16string_view text, TextImage& image);
+    // Caches a rendered image under both of its keys.
+    int StoreImage(std::unique_ptr<TextImage> image, std::string utf8, std::u16string_view utf16);
     // The quad's width rounding: 4 pixels for 32-bit bitmaps, 8 for 16-bit.
     int RowMultiple() const { return textDibBits == 16 ? 8 : 4; }
 
@@ -149,6 +163,7 @@ protected:
     std::unique_ptr<font::Font> font_;
     std::vector<std::unique_ptr<TextImage>> images_;
     std::map<std::string, TextImage*, std::less<>> imageMap_;
+    std::map<std::u16string, TextImage*, std::less<>> imageMap16_;
     size_t imageBytes_ = 0;
     gpu::Format textDibFormat = gpu::Format::Unknown;
     int32_t textDibBits = 0;

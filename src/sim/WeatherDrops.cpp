@@ -14,6 +14,7 @@
 #include "sim/GameClock.h"
 #include "sim/MoneyMath.h"
 #include "sound/GameSound.h"
+#include "ui/contents/ControlDraw.h"
 #include "ui/ControlLayout.h"
 #include "ui/WindowLayer.h"
 
@@ -327,10 +328,12 @@ int WeatherWorld::LightTintAlpha() {
     const CPaletteState* palette = SingletonTable.paletteState;
     return palette ? int(palette->lightColour.tint >> 24) : 0;
 }
-// Stands for the window contents' sprite drawing (DrawLabelPanel (x, y,
-// width, height, colour, scale, angle) over the sprite's image), which is
-// not built yet: nothing is drawn.
-void WeatherWorld::DrawSprite(const WeatherSpriteDraw&) {}
+// The drop's picture through the window layer's sprite drawing: the
+// sprite's control gives the picture, the colour's alpha the opacity.
+void WeatherWorld::DrawSprite(const WeatherSpriteDraw& sprite) {
+    DrawControlPictureRotated(sprite.sprite, int(sprite.colour >> 24), sprite.x, sprite.y, sprite.width, sprite.height,
+        sprite.colour, sprite.scale, sprite.angle);
+}
 // The system player's sound at full volume; the handle is let go at once.
 void WeatherWorld::PlaySound(int soundId) {
     if (CGameSound* sound = SingletonTable.gameSound) (void)sound->systemPlayer.Play(soundId, 1.0f);

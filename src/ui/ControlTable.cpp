@@ -30,6 +30,7 @@ const char16_t* GetControlLabelText(int id) {
 ControlDrawRect RecordControlScreenRect(int id, int originX, int originY, int dx, int dy, const ControlClip& clip) {
     ControlDrawRect r;
     if (!IsControlId(id)) return r;
+    bool clippedAway = false;
     UiControlRecord& c = UiControlTable[std::size_t(id)];
     r.slide = c.owner == WindowMainBar ? 0 : WindowTable[WindowMainBar].slideX;
     // Wide sums narrowed once: far-off positions cannot overflow.
@@ -40,7 +41,6 @@ ControlDrawRect RecordControlScreenRect(int id, int originX, int originY, int dx
     r.right = money::ClampToInt32(left + c.width - 1);
     r.bottom = money::ClampToInt32(top + c.height - 1);
     if ((c.flags & (kControlHittable | kControlRecorded)) != 0) {
-        bool clippedAway = false;
         if (clip.width != 0) {
             r.left = std::max(r.left, clip.x);
             r.right = std::min(r.right, clip.x + clip.width - 1);
@@ -69,6 +69,8 @@ ControlDrawRect RecordControlScreenRect(int id, int originX, int originY, int dx
         c.right = money::ClampToInt32(storedRight);
         c.bottom = money::ClampToInt32(storedBottom);
     }
-    c.drawn = 1;
+    // A control clipped away is not drawn: its empty rectangle would match
+    // the client's top-left pixel in the hit test.
+    c.drawn = clippedAway ? 0 : 1;
     return r;
 }

@@ -114,7 +114,7 @@ struct ControlDrawRect {
 // is hittable or recorded stores its inclusive rectangle, clipped, then for
 // a frame control of a dialog 83-142 inset by (5, 3, −5, −7), for a key row
 // widened by its value box and for a check box made 240 pixels wide. A
-// control clipped away entirely stores (0, 0, 0, 0) and nothing is added to
-// it. The drawn mark is set in any case. An id outside the table does
-// nothing.
+// control clipped away entirely stores (0, 0, 0, 0), nothing is added to
+// it and its drawn mark is cleared, so the hit test never matches it; every
+// other call sets the drawn mark. An id outside the table does nothing.
 ControlDrawRect RecordControlScreenRect(int id, int originX, int originY, int dx, int dy, const ControlClip& clip);

@@ -39,6 +39,7 @@
 #include "ui/WindowTable.h"
 #include "ui/ZoomSteps.h"
 #include "ui/contents/Easing.h"
+#include "ui/contents/UiPictures.h"
 #include "ui/contents/WindowContents.h"
 #include "world/Land.h"
 #include "world/WorldGrid.h"
@@ -80,7 +81,7 @@ CWindowLayer::CWindowLayer() { TraceLifecycle("+CWindowLayer"); }
 
 CWindowLayer::~CWindowLayer() { TraceLifecycle("-CWindowLayer"); }
 
-void CWindowLayer::ReleaseAllUiTextures() {}
+void CWindowLayer::ReleaseAllUiTextures() { ReleaseAllPictures(); }
 
 int InitWindowLayer(CWindowLayer*) {
     ResetUiCaches();

@@ -483,7 +483,10 @@ TEST_F(ControlTableTest, TheScreenRectangleADrawnControlRecords) {
         EXPECT_EQ(r.top, c.top);
         EXPECT_EQ(r.right, c.right);
         EXPECT_EQ(r.bottom, c.bottom);
-        EXPECT_EQ(r.drawn, 1);
+        // A control clipped away is left undrawn: the hit test must never
+        // match its empty rectangle at the client's corner.
+        const bool clippedAway = c.clip.width != 0 && c.right == 0;
+        EXPECT_EQ(r.drawn, clippedAway ? 0 : 1);
         EXPECT_EQ(drawn.slide, r.owner == WindowMainBar ? 0 : c.slide);
     }
 }

@@ -26,6 +26,7 @@
 #include "tools/kvdata/VehicleData.h"
 #include "tools/kvdata/VehicleSheets.h"
 #include "tools/kvdata/WindowLayerData.h"
+#include "tools/kvdata/WindowPictures.h"
 
 #include "platform/os/StringTable.h"
 
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
     ok = ok && kvdata::WriteSharedTrainModels(ctx);
     ok = ok && kvdata::WriteVehicleSheets(ctx);
     ok = ok && kvdata::WriteWindowLayerData(ctx);
+    ok = ok && kvdata::WriteWindowPictures(ctx);
     ok = ok && kvdata::WriteSoundBank(ctx);
     if (!ok) return 1;
     std::printf("kvdata: install tree ready in %s\n", ctx.root.c_str());

@@ -3,6 +3,7 @@
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
 #include "mapview/MapView.h"
+#include "sim/PropertyMarkers.h"
 #include "sim/GameClock.h"
 
 #include <algorithm>
@@ -17,17 +18,82 @@ constexpr int kLongestEasedFrameMs = 66;
 constexpr int kGrowJump = 30'000;
 constexpr float kThousandth = 0.001f;
 
+constexpr int kCellLast = 255;
+constexpr int kFadeInOffset = 100;
+constexpr int kFadeOutOffset = 20;
+constexpr int kFullAlpha = 255;
+
+bool EasingJumps() {
+    return PlayState.realFrameMs > kLongestEasedFrameMs || OptionValue(OptionId::WindowAnimation) == 0;
+}
+
 } // namespace
 
 float EaseStep(float value, int factor) {
     const int frameMs = PlayState.realFrameMs;
-    const bool jump = frameMs > kLongestEasedFrameMs || OptionValue(OptionId::WindowAnimation) == 0;
+    const bool jump = EasingJumps();
     int c = 0;
     if (factor > kUnit)
         c = jump ? kGrowJump : (factor - kUnit) * frameMs + kUnit;
     else
         c = jump ? 0 : std::max(0, kUnit - (kUnit - factor) * frameMs);
     return value * float(c) * kThousandth;
+}
+
+float EaseToward(float current, float target, float rate, float minimumStep) {
+    if (EasingJumps()) return target;
+    for (int ms = 0; ms < PlayState.realFrameMs; ++ms) {
+        const float d = (target - current) * (rate - 1.0f);
+        if (d >= 0.0f) {
+            current += std::max(d, minimumStep);
+            if (current > target) current = target;
+        } else {
+            current += std::min(d, -minimumStep);
+            if (current < target) current = target;
+        }
+    }
+    return current;
+}
+
+float EaseTowardDefault(float current, float target, float rate) {
+    return EaseToward(current, target, rate, kDefaultEaseMinimumStep);
+}
+
+int FadeInHoldOut(int fadeIn, int start, int hold, int fadeOut, int time, int& offset, int& alpha) {
+    // Wide sums: far times cannot overflow.
+    const long long t = time, s = start, fin = fadeIn, h = hold, fout = fadeOut;
+    if (t < s || t >= s + h + fout) return 0;
+    if (fin > 0 && t < s + fin) {
+        offset = int((s - t) * kFadeInOffset / fin + kFadeInOffset);
+        alpha = int((t - s) * kFullAlpha / fin);
+    } else if (fin < h && t < s + h) {
+        offset = 0;
+        alpha = kFullAlpha;
+    } else if (fout > 0 && t >= s + h) {
+        offset = int((s + h - t) * kFadeOutOffset / fout);
+        alpha = int((s + h - t) * kFullAlpha / fout + kFullAlpha);
+    }
+    return 1;
+}
+
+void MirrorInSquare(int size, int& x, int& y, int kind) {
+    const int ox = x, oy = y;
+    switch (kind) {
+    case 1: x = size - 1 - oy, y = size - 1 - ox; break;
+    case 2: x = size - 1 - ox, y = size - 1 - oy; break;
+    case 3: x = oy, y = ox; break;
+    default: break;
+    }
+}
+
+void RotateCellByView(int& x, int& y) {
+    const int ox = x, oy = y;
+    switch (CurrentViewRotation()) {
+    case 1: x = oy, y = kCellLast - ox; break;
+    case 2: x = kCellLast - ox, y = kCellLast - oy; break;
+    case 3: x = kCellLast - oy, y = ox; break;
+    default: break;
+    }
 }
 
 void GetMapViewCentre(int& x, int& y) {

@@ -12,6 +12,26 @@
 // growing one.
 float EaseStep(float value, int factor);
 
+// Eases current toward target by rate per millisecond of the frame, moving
+// at least `minimumStep` and never past the target; a long frame or window
+// animation off jumps to the target.
+float EaseToward(float current, float target, float rate, float minimumStep);
+inline constexpr float kDefaultEaseMinimumStep = 0.002f;
+float EaseTowardDefault(float current, float target, float rate);
+
+// A timed item that fades in over `fadeIn` ms from `start`, holds until
+// start + hold and fades out over `fadeOut` ms: 1 inside the span, with the
+// offset (100 to 0 fading in, 0 to −20 fading out) and the alpha (0-255)
+// set; 0 outside, the outputs untouched.
+int FadeInHoldOut(int fadeIn, int start, int hold, int fadeOut, int time, int& offset, int& alpha);
+
+// Mirrors a point in a square of the size: kind 1 about the anti-diagonal,
+// 2 through the centre, 3 about the diagonal; other kinds leave it.
+void MirrorInSquare(int size, int& x, int& y, int kind);
+// Turns a map cell by the view direction (1 a quarter, 2 a half, 3 three
+// quarters; 0 leaves it).
+void RotateCellByView(int& x, int& y);
+
 // The active map view's centre in map pixels at zoom 1; (0, 0) without a
 // map view or zoom.
 void GetMapViewCentre(int& x, int& y);

@@ -3,6 +3,8 @@
 #include "gfx/ScreenPrimitives.h"
 #include "ui/ControlTable.h"
 #include "ui/WindowTable.h"
+#include "ui/contents/ControlDraw.h"
+#include "ui/contents/UiPictures.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -20,9 +22,9 @@ std::uint32_t WithAlpha(std::uint32_t rgb, int alpha) {
     return (std::uint32_t(std::clamp(alpha, 0, 255)) << 24) | (rgb & 0xFFFFFF);
 }
 
-// Each window's controls at their table positions: only those the window
-// owns and that its current page shows.
-void RecordControls(int id, int x, int y) {
+// Each window's controls drawn at their table positions: only those the
+// window owns and that its current page shows.
+void DrawControls(int id, int alpha) {
     const WindowRecord& w = WindowTable[std::size_t(id)];
     const int first = std::max(w.firstControl, 0);
     const int last = std::min(w.lastControl, kControlCount - 1);
@@ -30,7 +32,7 @@ void RecordControls(int id, int x, int y) {
         const UiControlRecord& control = UiControlTable[std::size_t(c)];
         if (control.owner != id) continue;
         if (control.page != 0 && control.page != w.page + 1) continue;
-        (void)RecordControlScreenRect(c, x, y, control.x, control.y, ControlClip{});
+        DrawControl(c, alpha);
     }
 }
 
@@ -57,11 +59,11 @@ int DrawWindowContents(int id, int x, int y, int alpha, float scale) {
             float(x), float(y), kPanelDepth, width, height, WithAlpha(rgb, alpha * kPanelOpacity / 255));
         DrawScreenRectOutline(float(x), float(y), width - 1.0f, height - 1.0f, WithAlpha(kFrameColour, alpha));
     }
-    RecordControls(id, x, y);
+    DrawControls(id, alpha);
     return 1;
 }
 
 void DrawGuideOverlay(int) {}
 void DrawTrainWindow(int, int, int, int) {}
-void ResetUiCaches() {}
+void ResetUiCaches() { ReleaseAllPictures(); }
 void UpdateFileListRowCount() {}

@@ -3,9 +3,9 @@
 //
 // Placeholder until the window contents are built: DrawWindowContents draws
 // each window as a flat panel at its animated place, alpha and scale, and
-// records every control the window shows at its table position, so that
-// hit tests and scripted input find the controls before the real painters
-// exist. It does what the real painter does to the window system's tables:
+// draws every control the window shows at its table position through
+// DrawControl (which records it), so that hit tests and scripted input find
+// the controls before the real painters exist. It does what the real painter does to the window system's tables:
 // window 1 takes the client width × 48, and the drawn marks of the windows
 // the real painter clears are cleared first. The other operations do
 // nothing.
@@ -16,7 +16,9 @@ int DrawWindowContents(int id, int x, int y, int alpha, float scale);
 void DrawGuideOverlay(int id);
 // The contents of a train window at a place (the drag ghosts).
 void DrawTrainWindow(int id, int x, int y, int alpha);
-// The label and icon caches and the new-game list's row count.
+// The label and icon caches and the new-game list's row count; for now it
+// releases the picture tables, so every picture is loaded again on its
+// first use.
 void ResetUiCaches();
 // Rescans the new-game list for its row count.
 void UpdateFileListRowCount();

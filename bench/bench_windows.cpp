@@ -1,0 +1,211 @@
+// The windows' 2D layer at 1280 × 800 on the software device, beside the
+// busy map frame at zoom 1 measured in the same run and on the same number
+// of rasterization threads (the argument): (1) 300 controls of every draw
+// style with their pictures and 300 short texts, half of them Japanese;
+// (2) a full rain: 900 map drops and 256 screen drops drawn as textured,
+// turned picture quads at their controls' sizes. Reported per frame:
+// milliseconds, the same as a multiple of the map frame, and for (1) the
+// heap allocations of a warm frame.
+#include "BenchDevice.h"
+#include "core/SingletonTable.h"
+#include "gfx/FontSet.h"
+#include "mapview/BusyMapScene.h"
+#include "sim/Weather.h"
+#include "ui/ControlLayout.h"
+#include "ui/ControlTable.h"
+#include "ui/WindowTable.h"
+#include "ui/contents/ControlDraw.h"
+#include "ui/contents/TextDraw.h"
+#include "ui/contents/UiPictures.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::atomic<long long> g_allocations{0};
+
+} // namespace
+
+// Every heap allocation of the program is counted. The replacement pair
+// allocates with malloc and frees with free, which the compiler cannot see
+// across the replacement.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 800;
+constexpr int kControls = 300;
+constexpr int kTexts = 300;
+constexpr int kMapDrops = 900;
+constexpr int kScreenDrops = 256;
+constexpr int kFirstBenchControl = 600;
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One frame's time: the clear, the drawing and the wait for every pixel.
+template<typename Draw>
+double FrameSeconds(gpu::Device& d, const gpu::SurfacePtr& backBuffer, Draw&& draw) {
+    (void)d.BeginScene();
+    const auto start = std::chrono::steady_clock::now();
+    (void)d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+    draw();
+    benchmark::DoNotOptimize(std::as_const(*backBuffer).Words());
+    const double s = Seconds(start);
+    (void)d.EndScene();
+    return s;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// The busy map frame at zoom 1 on the same device and threads: the median
+// of a few frames.
+double MapFrameMs(gpu::Device& d, const gpu::SurfacePtr& backBuffer) {
+    kvtest::BusyMapScene scene(d, kWidth, kHeight, 1.0f);
+    std::vector<double> times;
+    for (int i = 0; i < 7; ++i) times.push_back(FrameSeconds(d, backBuffer, [&] { scene.view.Draw(); }));
+    return Median(times) * 1e3;
+}
+
+struct Setup {
+    BenchDevice device{kWidth, kHeight};
+    gpu::SurfacePtr backBuffer;
+    bool ok = false;
+    explicit Setup(benchmark::State& state) {
+        if (!device.created()) {
+            state.SkipWithError("no device");
+            return;
+        }
+        if (!std::filesystem::exists(kvtest::BusyMapScene::InstallFolder() / "Graphics" / "MENU")) {
+            state.SkipWithError("no install data beside the program (built by kvdata)");
+            return;
+        }
+        device.device().SetRasterThreads(int(state.range(0)));
+        (void)device.device().GetBackBuffer(backBuffer);
+        ok = true;
+    }
+};
+
+void Report(benchmark::State& state, const std::vector<double>& frames, double mapMs) {
+    const double ms = Median(frames) * 1e3;
+    state.counters["ms_frame"] = ms;
+    state.counters["ms_map_frame"] = mapMs;
+    state.counters["x_map_frame"] = mapMs > 0 ? ms / mapMs : 0;
+}
+
+void BM_WindowControlsAndTexts(benchmark::State& state) {
+    Setup setup(state);
+    if (!setup.ok) return;
+    gpu::Device& d = setup.device.device();
+    const double mapMs = MapFrameMs(d, setup.backBuffer);
+    SetGameCurrentFolder(kvtest::BusyMapScene::InstallFolder().string());
+    CFontSet fonts(kvtest::BusyMapScene::InstallFolder().string());
+    fonts.Create();
+    SingletonTable.fontSet = &fonts;
+    ReleaseAllPictures();
+    UiControlTable = InitialControlTable();
+    WindowTable[WindowOptions].x = WindowTable[WindowOptions].y = 0;
+    // 300 controls of the options window in a grid, every style in turn,
+    // each with a picture and a caption; some under the mouse or pressed.
+    for (int i = 0; i < kControls; ++i) {
+        UiControlRecord& c = UiControlTable[size_t(kFirstBenchControl + i)];
+        c.owner = WindowOptions;
+        c.flags = kControlHittable;
+        c.style = std::uint8_t(i % kControlStyleCount);
+        c.state = std::uint8_t(i % 3);
+        c.label = std::int8_t(i % 4);
+        c.image = std::uint8_t(53 + i % 10);
+        c.hoverImage = c.pressImage = 1;
+        c.x = 10 + (i % 10) * 125;
+        c.y = 10 + (i / 10) * 25;
+        c.width = 110;
+        c.height = 20;
+    }
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < kTexts; ++i)
+        texts.push_back(i % 2 ? u"\u904B\u884C\u8868 " + std::u16string(1, char16_t(u'0' + i % 10))
+                              : u"Train " + std::u16string(1, char16_t(u'0' + i % 10)));
+    const auto draw = [&] {
+        for (int i = 0; i < kControls; ++i) DrawControl(kFirstBenchControl + i, 255);
+        for (int i = 0; i < kTexts; ++i)
+            DrawTextAt(FontKindAuto, texts[size_t(i)].c_str(), 20 + (i % 6) * 200, 20 + (i / 6) * 15, 0, 255, 0x101820);
+    };
+    // Warm: the pictures loaded, the text images made.
+    (void)FrameSeconds(d, setup.backBuffer, draw);
+    std::vector<double> frames;
+    long long allocations = 0;
+    for (auto _ : state) {
+        const long long before = g_allocations.load();
+        const double seconds = FrameSeconds(d, setup.backBuffer, draw);
+        allocations += g_allocations.load() - before;
+        frames.push_back(seconds);
+    }
+    Report(state, frames, mapMs);
+    state.counters["allocs_per_frame"] = double(allocations) / double(std::max<size_t>(frames.size(), 1));
+    SingletonTable.fontSet = nullptr;
+    ReleaseAllPictures();
+}
+
+void BM_FullRain(benchmark::State& state) {
+    Setup setup(state);
+    if (!setup.ok) return;
+    gpu::Device& d = setup.device.device();
+    const double mapMs = MapFrameMs(d, setup.backBuffer);
+    SetGameCurrentFolder(kvtest::BusyMapScene::InstallFolder().string());
+    ReleaseAllPictures();
+    UiControlTable = InitialControlTable();
+    // Drops spread over the screen as the weather places them, rain
+    // leaning with the wind, each at its sprite's size.
+    std::vector<WeatherSpriteDraw> drops;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (int i = 0; i < kMapDrops + kScreenDrops; ++i) {
+        WeatherSpriteDraw s;
+        s.sprite = i < kMapDrops ? kControlFirstWeatherDrop + 3 + int(next() % 3)
+                                 : kScreenDropSprites[size_t(next() % kScreenDropSprites.size())];
+        const UiControlRecord& c = UiControlTable[size_t(s.sprite)];
+        s.width = float(c.width);
+        s.height = float(c.height);
+        s.x = float(next() % (kWidth + 200)) - 100.0f;
+        s.y = float(next() % (kHeight + 200)) - 200.0f;
+        s.colour = 0xB4C8C8C8u;
+        s.scale = 1.0f;
+        s.angle = 0.2f;
+        drops.push_back(s);
+    }
+    const auto draw = [&] {
+        for (const WeatherSpriteDraw& s : drops) GetWeatherWorld().DrawSprite(s);
+    };
+    (void)FrameSeconds(d, setup.backBuffer, draw);
+    std::vector<double> frames;
+    for (auto _ : state) frames.push_back(FrameSeconds(d, setup.backBuffer, draw));
+    Report(state, frames, mapMs);
+    ReleaseAllPictures();
+}
+
+} // namespace
+
+BENCHMARK(BM_WindowControlsAndTexts)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullRain)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

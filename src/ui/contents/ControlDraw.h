@@ -1,0 +1,55 @@
+#pragma once
+// Drawing one control of the control table by its draw style (a picture, a
+// framed button, a tab, a check box, a text box ...) and recording, while
+// drawing, where it landed: its screen rectangle and its drawn-this-frame
+// mark, which the same frame's hit test relies on. The wrappers find the
+// position from the owner window; the scaled, zoomed and rotated drawers
+// stretch or turn a control's picture.
+//
+// Main thread only, inside the frame's scene.
+#include <array>
+#include <cstdint>
+
+inline constexpr int kFrameStyleCount = 12;
+inline constexpr int kFrameStyleColourCount = 11;
+// Per frame style (the owner window's), eleven colours 0x00RRGGBB: 1 a
+// tab's hover fill, 2 the selected tab, 3 the tab divider, 7 row
+// separators, 8 panel borders and row-panel headers, 9 row-panel bodies,
+// 10 a text field's frame. Style 0 is all black.
+extern const std::array<std::array<std::uint32_t, kFrameStyleColourCount>, kFrameStyleCount> FrameStyleColours;
+// The frame style colour of a window (style 0 for a window id or style out
+// of range).
+std::uint32_t FrameStyleColour(int window, int colour);
+
+// The highlight colours; DrawControlAt sets them for the call by its owner
+// and puts them back afterwards.
+extern std::uint32_t HoverColour;
+extern std::uint32_t PressedColour;
+
+void DrawControlAt(int id, int baseX, int baseY, int offsetX, int offsetY, int alpha);
+void DrawControl(int id, int alpha);
+void DrawControlOffset(int id, int extraX, int extraY, int alpha);
+void DrawControlInWindow(int window, int id, int extraX, int extraY, int alpha);
+// Drawn with the pressed look when pressed is 1; the state is put back.
+void DrawControlPressed(int id, int alpha, int extraX, int extraY, int pressed);
+
+// The control's picture stretched by the factors; a negative factor mirrors
+// that axis.
+void DrawControlPictureScaled(int id, float windowLeft, float windowTop, float windowWidth, float windowHeight,
+    float controlX, float controlY, int alpha, float scaleX, float scaleY);
+void DrawControlScaled(int id, int alpha, float scaleX, float scaleY);
+void DrawControlScaledIn(int id, int window, int extraX, int extraY, int alpha, float scaleX, float scaleY);
+void DrawControlScaledOffset(int id, int extraX, int extraY, int alpha, float scaleX, float scaleY);
+// The picture with its position and size scaled about the window's centre
+// (the windows' zoom animation).
+void DrawControlPictureZoomed(
+    int id, float windowLeft, float windowTop, float windowWidth, float windowHeight, int alpha, float zoom);
+// The picture scaled and turned by the angle (radians) about the centre of
+// (x, y, width × scale, height × scale), tinted by the colour's RGB; records
+// nothing.
+void DrawControlPictureRotated(
+    int id, int alpha, float x, float y, float width, float height, std::uint32_t colour, float scale, float angle);
+// The same inside a viewport of the box (nothing when it lies off the
+// client area).
+void DrawControlPictureRotatedClipped(
+    int id, int alpha, float x, float y, float width, float height, std::uint32_t colour, float scale, float angle);

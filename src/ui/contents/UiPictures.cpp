@@ -1,0 +1,242 @@
+#include "ui/contents/UiPictures.h"
+
+#include "core/SingletonTable.h"
+#include "gfx/D3DDevice.h"
+
+#include <cstdio>
+#include <vector>
+
+const TexturedQuad QuadTemplate = {{
+    {0.0f, 0.0f, 0.0f, 1.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+    {64.0f, 0.0f, 0.0f, 1.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+    {0.0f, 64.0f, 0.0f, 1.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+    {64.0f, 64.0f, 0.0f, 1.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+}};
+
+std::array<UiPictureEntry, kUiPictureCount> UiPictureTable{};
+std::array<FacePictureEntry, kFacePictureCount> FacePictureTable{};
+
+namespace {
+
+struct PictureSlot {
+    gpu::TexturePtr texture;
+    TexturedQuad quad = QuadTemplate;
+    bool tried = false; // a load failed since the last reset
+};
+
+std::array<PictureSlot, kUiPictureCount>& UiSlots() {
+    static std::array<PictureSlot, kUiPictureCount> slots;
+    return slots;
+}
+std::array<PictureSlot, kFacePictureCount>& FaceSlots() {
+    static std::array<PictureSlot, kFacePictureCount> slots;
+    return slots;
+}
+
+void AddNumbered(std::vector<std::string>& names, const char* stem, int first, int last, const char* format) {
+    for (int i = first; i <= last; ++i) {
+        char buffer[48];
+        std::snprintf(buffer, sizeof buffer, format, stem, i);
+        names.emplace_back(buffer);
+    }
+}
+void AddLettered(
+    std::vector<std::string>& names, const std::string& stem, char first, char last, const std::string& suffix = "") {
+    for (char c = first; c <= last; ++c) names.push_back(stem + c + suffix);
+}
+
+std::vector<std::string> MenuNames() {
+    std::vector<std::string> n = {"menu00", "menu01"};
+    AddLettered(n, "menu02", 'a', 'k');
+    AddLettered(n, "menu02", 'a', 'k', "2");
+    for (const char* s : {"menu04a", "menu04b", "am", "pm"}) n.emplace_back(s);
+    for (int i = 1; i <= 6; ++i) AddLettered(n, "sci0" + std::to_string(i), 'a', 'c');
+    AddNumbered(n, "sign", 1, 3, "%s%02d");
+    AddNumbered(n, "tiicon", 1, 2, "%s%02d");
+    for (const char* s : {"gra04a", "t_box00"}) n.emplace_back(s);
+    AddNumbered(n, "num", 0, 9, "%s%d");
+    for (const char* s : {"close01", "help01", "skip", "turn", "sort"}) n.emplace_back(s);
+    AddNumbered(n, "sw_mp", 1, 3, "%s%02d");
+    AddNumbered(n, "gricon", 1, 2, "%s%02d");
+    for (const char* s : {"compus", "compus02"}) n.emplace_back(s);
+    AddNumbered(n, "weather", 1, 5, "%s%02d");
+    n.emplace_back("vw02");
+    AddNumbered(n, "cam_con", 1, 5, "%s%02d");
+    AddNumbered(n, "check", 0, 2, "%s%02d");
+    AddLettered(n, "switch00", 'a', 'e');
+    for (const char* s : {"st_plus", "st_minus", "st_size", "arrow"}) n.emplace_back(s);
+    AddLettered(n, "secr01", 'a', 'c');
+    AddNumbered(n, "corner", 0, 11, "%s%02d");
+    n.emplace_back("corner00");
+    for (int i = 1; i <= 11; ++i) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "corner%02db", i);
+        n.emplace_back(buffer);
+    }
+    for (char part : {'a', 'b', 'c'})
+        for (int i = 0; i <= 11; ++i) {
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, "win%02d%c", i, part);
+            n.emplace_back(buffer);
+        }
+    for (const char* s : {"win01d", "win01e", "win01f", "win01i", "win01g", "win01h", "win01k", "menu06", "win51a",
+             "win50a", "win52a", "win50b", "win52b", "win53a", "sw_ply", "sw_stp", "sw_stp2", "sw_snd", "help01b"})
+        n.emplace_back(s);
+    return n;
+}
+
+std::vector<std::string> OpeningNames() {
+    std::vector<std::string> n;
+    AddNumbered(n, "logo_b", 1, 3, "%s%02d");
+    for (const char* s : {"title_logo_a", "title_logo_b"}) n.emplace_back(s);
+    AddNumbered(n, "title_logo_c", 1, 7, "%s%d");
+    for (const char* s : {"logo_a02", "logo_a03", "cloud01", "cloud02", "Congratulations"}) n.emplace_back(s);
+    for (int v : {1000, 2000, 5000, 10000}) n.push_back("EVENT_FUND_" + std::to_string(v));
+    for (int v : {500, 1000, 2000, 3000, 4000, 5000, 10000}) n.push_back("EVENT_RAIL_" + std::to_string(v));
+    for (int v : {10, 20, 50, 100}) n.push_back("EVENT_CITY_" + std::to_string(v));
+    for (const char* s : {"EVENT_SHINKANSEN", "EVENT_LINEAR"}) n.emplace_back(s);
+    for (int i = 1; i <= 5; ++i) AddLettered(n, "staff0" + std::to_string(i), 'a', 'b');
+    return n;
+}
+
+// The menu pictures that lie in the two works' folders.
+bool InLocoWorks(int i) { return i == 10 || i == 11 || i == 21 || i == 22; }
+bool InScheduleWorks(int i) { return i == 12 || i == 23; }
+
+const std::array<std::string, kUiPictureCount>& UiPaths() {
+    static const std::array<std::string, kUiPictureCount> paths = [] {
+        std::array<std::string, kUiPictureCount> p;
+        const std::vector<std::string> menu = MenuNames();
+        const std::vector<std::string> opening = OpeningNames();
+        int i = 0;
+        for (const std::string& name : menu) {
+            const char* folder = InLocoWorks(i) ? "Works_Loco\\Graphics\\MENU\\"
+                : InScheduleWorks(i)            ? "Works_Schedule\\Graphics\\MENU\\"
+                                                : "Graphics\\MENU\\";
+            p[size_t(i++)] = folder + name + ".tga";
+        }
+        for (const char* drop : {"snow1", "snow4", "snow8", "rain1", "rain4", "rain8"})
+            p[size_t(i++)] = std::string("Graphics\\land\\") + drop + ".tga";
+        for (const std::string& name : opening) p[size_t(i++)] = "Graphics\\opening\\" + name + ".tga";
+        return p;
+    }();
+    return paths;
+}
+
+const std::array<std::string, kFacePictureCount>& FacePaths() {
+    static const std::array<std::string, kFacePictureCount> paths = [] {
+        std::array<std::string, kFacePictureCount> p;
+        for (int face = 0; face < kFaceCount; ++face)
+            for (int expression = 0; expression < kFaceExpressionCount; ++expression) {
+                char letter = char('a' + expression);
+                // Faces 02 to 05 have no fourth picture: they show the third.
+                if (face >= 1 && face <= 4 && expression == 3) letter = 'c';
+                char buffer[48];
+                std::snprintf(buffer, sizeof buffer, "Graphics\\Secretary\\face%02d%c.tga", face + 1, letter);
+                p[size_t(expression + kFaceExpressionCount * face)] = buffer;
+            }
+        return p;
+    }();
+    return paths;
+}
+
+const std::string& EmptyPath() {
+    static const std::string empty;
+    return empty;
+}
+
+gpu::Format PictureFormat(bool widen16) {
+    const CD3DDevice* d3d = SingletonTable.d3dDevice;
+    gpu::Format f = d3d ? d3d->GetTextureFormat() : gpu::Format::A8R8G8B8;
+    if (widen16 && (f == gpu::Format::A4R4G4B4 || f == gpu::Format::A1R5G5B5)) f = gpu::Format::A8R8G8B8;
+    return f;
+}
+
+// Loads one texture; the size is the image's, 0 × 0 when it did not load.
+void LoadPicture(
+    const std::string& path, gpu::Format format, PictureSlot& slot, std::int32_t& width, std::int32_t& height) {
+    gpu::TexturePtr texture;
+    gpux::ImageInfo info;
+    const gpu::Result result = LoadTexture(path, format, texture, &info, nullptr);
+    if (gpu::Failed(result) || !texture) {
+        ReportTextureNotLoaded("window contents", "window picture", path, result);
+        slot.tried = true;
+        width = height = 0;
+        slot.texture = nullptr;
+        return;
+    }
+    slot.texture = std::move(texture);
+    width = std::int32_t(info.width);
+    height = std::int32_t(info.height);
+}
+
+bool IsUiIndex(int i) { return i >= 0 && i < kUiPictureCount; }
+bool IsFaceIndex(int i) { return i >= 0 && i < kFacePictureCount; }
+
+TexturedQuad& ScratchQuad() {
+    static TexturedQuad quad = QuadTemplate;
+    return quad;
+}
+const gpu::TexturePtr& NoTexture() {
+    static const gpu::TexturePtr none;
+    return none;
+}
+
+} // namespace
+
+const std::string& UiPicturePath(int index) { return IsUiIndex(index) ? UiPaths()[size_t(index)] : EmptyPath(); }
+const std::string& FacePicturePath(int index) { return IsFaceIndex(index) ? FacePaths()[size_t(index)] : EmptyPath(); }
+
+void LoadUiPicture(int index) {
+    if (!IsUiIndex(index)) return;
+    UiPictureEntry& e = UiPictureTable[size_t(index)];
+    PictureSlot& slot = UiSlots()[size_t(index)];
+    const std::string& path = UiPaths()[size_t(index)];
+    if (e.width <= 0 && !slot.tried && !path.empty()) LoadPicture(path, PictureFormat(true), slot, e.width, e.height);
+    slot.quad = QuadTemplate;
+}
+
+void LoadStaffRollPictures() {
+    for (int i = kFirstStaffPicture; i <= kLastStaffPicture; ++i) LoadUiPicture(i);
+}
+
+void ReleaseUiPicture(int index) {
+    if (!IsUiIndex(index)) return;
+    UiPictureTable[size_t(index)] = UiPictureEntry{};
+    UiSlots()[size_t(index)].texture = nullptr;
+    UiSlots()[size_t(index)].tried = false;
+}
+
+void ReleaseStaffPictures() {
+    for (int i = kFirstStaffPicture; i <= kLastStaffPicture; ++i) ReleaseUiPicture(i);
+}
+
+void LoadFacePicture(int index) {
+    if (!IsFaceIndex(index)) return;
+    FacePictureEntry& e = FacePictureTable[size_t(index)];
+    if (e.inUse == 0) return;
+    PictureSlot& slot = FaceSlots()[size_t(index)];
+    if (e.width <= 0 && !slot.tried)
+        LoadPicture(FacePaths()[size_t(index)], PictureFormat(false), slot, e.width, e.height);
+    slot.quad = QuadTemplate;
+}
+
+void ReleaseAllPictures() {
+    for (int i = 0; i < kUiPictureCount; ++i) ReleaseUiPicture(i);
+    for (int i = 0; i < kFacePictureCount; ++i) {
+        FacePictureTable[size_t(i)].width = FacePictureTable[size_t(i)].height = 0;
+        FaceSlots()[size_t(i)].texture = nullptr;
+        FaceSlots()[size_t(i)].tried = false;
+    }
+}
+
+const gpu::TexturePtr& UiPictureTexture(int index) {
+    return IsUiIndex(index) ? UiSlots()[size_t(index)].texture : NoTexture();
+}
+TexturedQuad& UiPictureQuad(int index) { return IsUiIndex(index) ? UiSlots()[size_t(index)].quad : ScratchQuad(); }
+const gpu::TexturePtr& FacePictureTexture(int index) {
+    return IsFaceIndex(index) ? FaceSlots()[size_t(index)].texture : NoTexture();
+}
+TexturedQuad& FacePictureQuad(int index) {
+    return IsFaceIndex(index) ? FaceSlots()[size_t(index)].quad : ScratchQuad();
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The window layer's two picture tables: the 230 interface pictures that
+// controls show by index (window corners and edges, buttons, digits, icons,
+// the drops, the title and banner pictures) and the 32 face pictures of the
+// secretary. A picture is loaded from its .tga file on first use and kept
+// until it is released; a file that does not load is not tried again until
+// the caches are reset, so a missing picture costs one attempt, not one per
+// frame. Beside each entry lie its texture and the quad it is drawn with.
+//
+// Main thread only.
+#include "gfx/ScreenVertex.h"
+#include "platform/gpu/Gpu.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+inline constexpr int kUiPictureCount = 230;
+inline constexpr int kFacePictureCount = 32;
+inline constexpr int kFaceExpressionCount = 4;
+inline constexpr int kFaceCount = 8;
+// The staff-roll pictures, loaded by their own drawer.
+inline constexpr int kFirstStaffPicture = 220;
+inline constexpr int kLastStaffPicture = 229;
+// The drop pictures: snow in three sizes, then rain in three.
+inline constexpr int kFirstDropPicture = 180;
+inline constexpr int kLastDropPicture = 185;
+
+// Four vertices in strip order: top-left, top-right, bottom-left,
+// bottom-right.
+using TexturedQuad = std::array<ScreenVertex, 4>;
+// (0, 0) to (64, 64), white, texture coordinates 0 to 1; a picture's quad
+// starts as this when it is loaded.
+extern const TexturedQuad QuadTemplate;
+
+struct UiPictureEntry {
+    std::int32_t width = 0; // 0 until loaded, then the image's size
+    std::int32_t height = 0;
+};
+struct FacePictureEntry {
+    std::int32_t inUse = 1;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+extern std::array<UiPictureEntry, kUiPictureCount> UiPictureTable;
+extern std::array<FacePictureEntry, kFacePictureCount> FacePictureTable;
+
+// The game path of a picture ("Graphics\MENU\menu00.tga" ...); empty for an
+// index outside the table.
+const std::string& UiPicturePath(int index);
+// Face pictures by index = expression + 4 × face.
+const std::string& FacePicturePath(int index);
+
+// Loads the picture when it is not loaded (and was not tried since the last
+// reset), then puts QuadTemplate into its quad. Indices outside the table
+// do nothing.
+void LoadUiPicture(int index);
+void LoadStaffRollPictures();
+void ReleaseUiPicture(int index);
+void ReleaseStaffPictures();
+void LoadFacePicture(int index);
+
+// Releases every texture of both tables and zeroes their sizes; the next
+// load tries every file again.
+void ReleaseAllPictures();
+
+// The texture and quad beside an entry (null and a scratch quad outside the
+// table).
+const gpu::TexturePtr& UiPictureTexture(int index);
+TexturedQuad& UiPictureQuad(int index);
+const gpu::TexturePtr& FacePictureTexture(int index);
+TexturedQuad& FacePictureQuad(int index);

@@ -1,0 +1,283 @@
+// The window pictures: every interface picture a plain rounded tile in its
+// family's colour with a mark that says what it is (a digit, a cross, a
+// tick, an arrow, a plus or minus, a question mark), the window corners a
+// quarter disc on clear texels, the frame pieces bands of the frame
+// colours, the drops a thin streak or a small flake amid clear texels, the
+// title and banner pictures striped bands; the faces a round face whose
+// mouth changes with the expression.
+#include "tools/kvdata/WindowPictures.h"
+
+#include "platform/gpux/ImageFile.h"
+#include "ui/ControlLayout.h"
+#include "ui/ControlTable.h"
+#include "ui/contents/UiPictures.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
+
+namespace kvdata {
+
+namespace {
+
+constexpr int kDefaultSide = 32;
+constexpr int kOpeningWidth = 256;
+constexpr int kOpeningHeight = 128;
+constexpr int kFaceSide = 128;
+constexpr std::uint32_t kClear = 0x00000000u;
+
+// Families by picture index.
+enum class Family { Button, Clock, Digit, Icon, Check, Corner, FramePiece, Drop, Opening };
+
+Family FamilyOf(int i) {
+    if (i >= 53 && i <= 62) return Family::Digit;
+    if (i >= 28 && i <= 45) return Family::Clock;
+    if (i >= 86 && i <= 88) return Family::Check;
+    if (i >= 101 && i <= 124) return Family::Corner;
+    if (i >= 125 && i <= 174) return Family::FramePiece;
+    if (i >= kFirstDropPicture && i <= kLastDropPicture) return Family::Drop;
+    if (i > kLastDropPicture) return Family::Opening;
+    if (i < 28) return Family::Button;
+    return Family::Icon;
+}
+
+// A small canvas with the few shapes the pictures are made of.
+struct Canvas {
+    int w, h;
+    std::vector<std::uint32_t> px;
+    Canvas(int width, int height, std::uint32_t fill) : w(width), h(height), px(size_t(width) * size_t(height), fill) {}
+    void Set(int x, int y, std::uint32_t c) {
+        if (x >= 0 && y >= 0 && x < w && y < h) px[size_t(y) * size_t(w) + size_t(x)] = c;
+    }
+    void Rect(int x0, int y0, int x1, int y1, std::uint32_t c) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) Set(x, y, c);
+    }
+    void Frame(std::uint32_t c) {
+        for (int x = 0; x < w; ++x) Set(x, 0, c), Set(x, h - 1, c);
+        for (int y = 0; y < h; ++y) Set(0, y, c), Set(w - 1, y, c);
+    }
+    void Line(int x0, int y0, int x1, int y1, std::uint32_t c, int thick = 1) {
+        const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+        for (int s = 0; s <= steps; ++s) {
+            const int x = steps ? x0 + (x1 - x0) * s / steps : x0;
+            const int y = steps ? y0 + (y1 - y0) * s / steps : y0;
+            Rect(x - thick / 2, y - thick / 2, x + (thick - 1) / 2, y + (thick - 1) / 2, c);
+        }
+    }
+    void Disc(double cx, double cy, double r, std::uint32_t c) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if ((x + 0.5 - cx) * (x + 0.5 - cx) + (y + 0.5 - cy) * (y + 0.5 - cy) <= r * r) Set(x, y, c);
+    }
+};
+
+// 3 × 5 glyphs of the digits and a question mark, a row per byte.
+constexpr std::array<std::array<std::uint8_t, 5>, 11> kGlyphs = {{
+    {7, 5, 5, 5, 7},
+    {2, 6, 2, 2, 7},
+    {7, 1, 7, 4, 7},
+    {7, 1, 7, 1, 7},
+    {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7},
+    {7, 4, 7, 5, 7},
+    {7, 1, 1, 2, 2},
+    {7, 5, 7, 5, 7},
+    {7, 5, 7, 1, 7},
+    {7, 1, 3, 0, 2},
+}};
+constexpr int kQuestionGlyph = 10;
+
+void Glyph(Canvas& c, int glyph, std::uint32_t colour) {
+    const int scale = std::max(1, std::min(c.w / 5, c.h / 7));
+    const int x0 = (c.w - 3 * scale) / 2, y0 = (c.h - 5 * scale) / 2;
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 3; ++col)
+            if (kGlyphs[size_t(glyph)][size_t(row)] & (4 >> col))
+                c.Rect(
+                    x0 + col * scale, y0 + row * scale, x0 + (col + 1) * scale - 1, y0 + (row + 1) * scale - 1, colour);
+}
+
+std::uint32_t Opaque(std::uint32_t rgb) { return 0xFF000000u | rgb; }
+
+// The family's tile colour, varied a little by index so neighbours differ.
+std::uint32_t TileColour(Family f, int i) {
+    static const std::array<std::uint32_t, 9> base = {
+        0x3776AB, 0xE8E0C8, 0x203040, 0x4F7CA1, 0xFFFFFF, 0x004177, 0x5089B9, 0xFFFFFF, 0x306090};
+    const std::uint32_t b = base[size_t(f)];
+    const int shift = (i * 37) % 48 - 24;
+    auto channel = [&](int s) { return std::uint32_t(std::clamp(int((b >> s) & 0xFF) + shift, 0, 255)) << s; };
+    return channel(16) | channel(8) | channel(0);
+}
+
+void Mark(Canvas& c, int i, std::uint32_t ink) {
+    const int m = std::max(2, std::min(c.w, c.h) / 4);
+    switch (i) {
+    case 63: // close: a cross
+        c.Line(m, m, c.w - 1 - m, c.h - 1 - m, ink, 2);
+        c.Line(c.w - 1 - m, m, m, c.h - 1 - m, ink, 2);
+        break;
+    case 64:
+    case 179: Glyph(c, kQuestionGlyph, ink); break; // help
+    case 94:                                        // plus
+        c.Line(m, c.h / 2, c.w - 1 - m, c.h / 2, ink, 2);
+        c.Line(c.w / 2, m, c.w / 2, c.h - 1 - m, ink, 2);
+        break;
+    case 95: c.Line(m, c.h / 2, c.w - 1 - m, c.h / 2, ink, 2); break; // minus
+    case 97:                                                          // arrow: a triangle pointing right
+        for (int x = m; x < c.w - m; ++x) {
+            const int half = (c.w - m - x) * (c.h / 2 - m) / std::max(1, c.w - 2 * m);
+            c.Line(x, c.h / 2 - half, x, c.h / 2 + half, ink);
+        }
+        break;
+    default: // a dot in a corner, placed by index, tells the tiles apart
+        c.Rect(2 + (i % 3) * c.w / 4, 2 + (i / 3 % 3) * c.h / 4, 2 + (i % 3) * c.w / 4 + m / 2,
+            2 + (i / 3 % 3) * c.h / 4 + m / 2, ink);
+        break;
+    }
+}
+
+} // namespace
+
+void WindowPictureSize(int index, int& width, int& height) {
+    const UiControlArray& table = InitialControlTable();
+    for (const UiControlRecord& c : table)
+        if ((c.image == index || c.hoverImage == index || c.pressImage == index) && c.width > 0 && c.height > 0) {
+            width = c.width;
+            height = c.height;
+            return;
+        }
+    const bool opening = FamilyOf(index) == Family::Opening;
+    width = opening ? kOpeningWidth : kDefaultSide;
+    height = opening ? kOpeningHeight : kDefaultSide;
+}
+
+std::vector<std::uint32_t> WindowPicturePixels(int index, int width, int height) {
+    const Family f = FamilyOf(index);
+    const std::uint32_t tile = Opaque(TileColour(f, index));
+    const std::uint32_t dark = Opaque(0x101820);
+    const std::uint32_t light = Opaque(0xF0F4FF);
+    switch (f) {
+    case Family::Drop: {
+        Canvas c(width, height, kClear);
+        if (index >= kFirstDropPicture + 3) {
+            // Rain: a thin streak down the middle, fading at its ends.
+            for (int y = 0; y < height; ++y) {
+                const std::uint32_t a = std::uint32_t(200 * std::sin(3.14159 * (y + 0.5) / height));
+                c.Set(width / 2, y, (a << 24) | 0xE0E8F0);
+            }
+        } else {
+            // Snow: a small flake, a dot with four arms.
+            const int cx = width / 2, cy = height / 2, r = std::max(1, std::min(width, height) / 4);
+            c.Line(cx - r, cy, cx + r, cy, 0xE0FFFFFFu);
+            c.Line(cx, cy - r, cx, cy + r, 0xE0FFFFFFu);
+            c.Set(cx, cy, 0xFFFFFFFFu);
+        }
+        return c.px;
+    }
+    case Family::Corner: {
+        // The upper-left quarter of a rounded window: a disc's quarter,
+        // clear outside.
+        Canvas c(width, height, kClear);
+        c.Disc(width, height, std::min(width, height), tile);
+        return c.px;
+    }
+    case Family::FramePiece: {
+        // Bands: the title's dark band over the body's light one.
+        Canvas c(width, height, Opaque(0xF3F6EB));
+        c.Rect(0, 0, width - 1, std::min(height - 1, height * 2 / 3), tile);
+        c.Frame(dark);
+        return c.px;
+    }
+    case Family::Opening: {
+        Canvas c(width, height, tile);
+        for (int y = 0; y < height; y += 8) c.Rect(0, y, width - 1, y + 1, Opaque(TileColour(f, index + 7)));
+        c.Rect(width / 8, height / 3, width * 7 / 8, height * 2 / 3, light);
+        c.Frame(dark);
+        return c.px;
+    }
+    case Family::Check: {
+        Canvas c(width, height, kClear);
+        const int s = std::min(width, height);
+        c.Rect(0, 0, s - 1, s - 1, light);
+        for (int k = 0; k < s; ++k) c.Set(k, 0, dark), c.Set(k, s - 1, dark), c.Set(0, k, dark), c.Set(s - 1, k, dark);
+        if (index == 87)
+            c.Line(s / 5, s / 2, s / 2 - 1, s * 4 / 5 - 1, dark, 2),
+                c.Line(s / 2 - 1, s * 4 / 5 - 1, s * 4 / 5, s / 5, dark, 2);
+        if (index == 88) c.Rect(s / 4, s / 4, s * 3 / 4 - 1, s * 3 / 4 - 1, dark);
+        return c.px;
+    }
+    case Family::Clock: {
+        Canvas c(width, height, kClear);
+        c.Disc(width / 2.0, height / 2.0, std::min(width, height) / 2.0 - 0.5, tile);
+        c.Line(width / 2, height / 2, width / 2, height / 5, dark);
+        return c.px;
+    }
+    default: {
+        Canvas c(width, height, tile);
+        // Rounded: the four corner texels clear.
+        for (int x : {0, width - 1})
+            for (int y : {0, height - 1}) c.Set(x, y, kClear);
+        c.Frame(dark);
+        if (f == Family::Digit)
+            Glyph(c, index - 53, light);
+        else
+            Mark(c, index, f == Family::Button ? light : dark);
+        return c.px;
+    }
+    }
+}
+
+std::vector<std::uint32_t> FacePicturePixels(int index, int width, int height) {
+    const int expression = index % kFaceExpressionCount, face = index / kFaceExpressionCount;
+    Canvas c(width, height, kClear);
+    static const std::array<std::uint32_t, kFaceCount> hair = {
+        0x201810, 0x603818, 0x101010, 0x804020, 0x302018, 0x504030, 0x181818, 0x703010};
+    c.Disc(width / 2.0, height / 2.0, width * 0.45, Opaque(hair[size_t(face)]));
+    c.Disc(width / 2.0, height * 0.55, width * 0.36, Opaque(0xF2D2B6));
+    const std::uint32_t ink = Opaque(0x302020);
+    c.Disc(width * 0.38, height * 0.5, width * 0.04, ink);
+    c.Disc(width * 0.62, height * 0.5, width * 0.04, ink);
+    const int mx0 = width * 2 / 5, mx1 = width * 3 / 5, my = height * 7 / 10;
+    switch (expression) {
+    case 0:
+        c.Line(mx0, my, width / 2, my + height / 20, ink, 2), c.Line(width / 2, my + height / 20, mx1, my, ink, 2);
+        break;
+    case 1: c.Line(mx0, my, mx1, my, ink, 2); break;
+    case 2: c.Disc(width / 2.0, my, width * 0.05, ink); break;
+    default:
+        c.Line(mx0, my + height / 20, width / 2, my, ink, 2), c.Line(width / 2, my, mx1, my + height / 20, ink, 2);
+        break;
+    }
+    return c.px;
+}
+
+bool WriteWindowPictures(const Context& ctx) {
+    bool ok = true;
+    const auto relative = [](std::string path) {
+        std::replace(path.begin(), path.end(), '\\', '/');
+        return path;
+    };
+    for (int i = 0; i < kUiPictureCount; ++i) {
+        int w = 0, h = 0;
+        WindowPictureSize(i, w, h);
+        const std::vector<std::uint32_t> px = WindowPicturePixels(i, w, h);
+        ok = WriteFile(
+                 ctx, relative(UiPicturePath(i)), gpux::EncodeTga32(px.data(), std::uint32_t(w), std::uint32_t(h))) &&
+            ok;
+    }
+    std::set<std::string> faces;
+    for (int i = 0; i < kFacePictureCount; ++i) {
+        // Faces 02-05 show their third picture for the fourth: one file
+        // serves both entries, written from the third.
+        if (!faces.insert(FacePicturePath(i)).second) continue;
+        const std::vector<std::uint32_t> px = FacePicturePixels(i, kFaceSide, kFaceSide);
+        ok = WriteFile(ctx, relative(FacePicturePath(i)), gpux::EncodeTga32(px.data(), kFaceSide, kFaceSide)) && ok;
+    }
+    return ok;
+}
+
+} // namespace kvdata
