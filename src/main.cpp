@@ -56,6 +56,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", message.c_str());
             return code;
         }
+        if (options.help) {
+            std::printf("%s\n", message.c_str());
+            return 0;
+        }
     }
     // Ctrl+C and SIGTERM close the game as its window's close box does,
     // until main returns.
