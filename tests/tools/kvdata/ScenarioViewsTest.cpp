@@ -13,6 +13,7 @@
 #include "sim/Calendar.h"
 #include "sim/GameClock.h"
 #include "sim/Weather.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+KV_THREADED_SUITE(ScenarioViewTest);
 
 namespace {
 
