@@ -1,9 +1,10 @@
 # The project's commands. `make test` sets up a fresh machine and runs every
-# test, then the threaded tests again under ThreadSanitizer; `make run` sets
-# up, builds and starts the game. The threaded tests are the suites named in
-# the tsan test preset's filter in CMakePresets.json; the tsan build compiles
-# only the test files that declare them. To add one, add its suite name to
-# that filter (one alternative of the regex).
+# test (the layout check, the include rules and the benchmarks' compile
+# among them), then the threaded tests again under ThreadSanitizer; `make run`
+# sets up, builds and starts the game. The threaded tests are the suites
+# marked KV_THREADED_SUITE (tests/support/ThreadedSuites.h); the tsan build
+# compiles only the test files that declare them, and the dev build fails an
+# unmarked suite that starts a thread.
 JOBS ?= $(shell nproc)
 GAME := build/release/game/kelvoria
 

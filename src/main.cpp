@@ -67,6 +67,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", message.c_str());
             return code;
         }
+        if (options.help) {
+            std::printf("%s\n", message.c_str());
+            return 0;
+        }
     }
     // A script is read whole before anything starts: a bad line ends the
     // run at once.

@@ -21,6 +21,12 @@ int ParseCommandLine(std::span<const std::string_view> args, CommandLineOptions&
     CommandLineOptions parsed;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
+        if (arg == "--help") {
+            options = CommandLineOptions{};
+            options.help = true;
+            message = kUsageText;
+            return 0;
+        }
         if (arg == "--headless") {
             parsed.headless = true;
             continue;

@@ -33,13 +33,13 @@ inline constexpr int kExitOutputFailed = 1;
 
 inline constexpr const char* kUsageText =
     "usage: kelvoria [--headless] [--frames N] [--screenshot FILE.bmp|FILE.png] [--open FILE.kvd] [--save FILE.kvd] "
-    "[--audio-wav FILE.wav] [--frame-ms N]";
+    "[--audio-wav FILE.wav] [--frame-ms N] [--script FILE] [--seed N] [--help]";
 
 // The longest frame --frame-ms takes (the game clock takes no longer one).
 inline constexpr int kMaxFixedFrameMs = 100;
-    "[--audio-wav FILE.wav] [--script FILE] [--seed N]";
 
 struct CommandLineOptions {
+    bool help = false; // --help: print the usage line and end
     bool headless = false;
     long long frames = -1; // -1: no limit
     std::string screenshot;
@@ -56,7 +56,9 @@ inline constexpr long long kScriptFrameMs = 16;
 inline constexpr long long kScriptSeed = 1;
 inline constexpr long long kMaxSeed = 4'294'967'295;
 
-// Reads the arguments after the program's name. 0 when the run can go on;
+// Reads the arguments after the program's name. 0 when the run can go on
+// (--help before any refused argument: only `help` set, the usage line in
+// `message`);
 // otherwise the exit code, with the reason and the usage line in `message`
 // (each line carrying the program's prefix). A count is a whole number from
 // 0 up that fits (0 runs no frame, so it takes no --open or --save); a

@@ -1,7 +1,7 @@
 #pragma once
 // The world object of slot 12, which nothing reads: nothing specifies more of it than its slot.
 //
-// Placeholder until its subsystem is built: it has only what the program's
+// PLACEHOLDER(unfiled) until its subsystem is built: it has only what the program's
 // start-up, frame loop and teardown call of it so far, and reports its
 // creation and deletion to the lifecycle trace.
 

@@ -32,6 +32,12 @@ inline constexpr int32_t kLanguageCount = 9;
 // the option file; the options window lists them in an order of its own, so a
 // row of that window is not an option number. Rows that are no option (the
 // window draws a separator line) are named Separator and their number.
+// GCC takes an enumerator of a scoped enum for a shadow of the global of
+// the same name (MoneyGoals), which it cannot be.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+#endif
 enum class OptionId : int {
     DayNightPalette = 0, // seasonal palettes
     Lights = 1,          // time-of-day light, lit polygons and structures
@@ -134,6 +140,9 @@ enum class OptionId : int {
     Unused98 = 98,
     Language = 99, // the level is the language index
 };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 extern std::array<OptionRecord, kOptionCount> OptionTable;
 

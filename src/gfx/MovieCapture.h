@@ -1,5 +1,5 @@
 #pragma once
-// Movie recording of the screen. Placeholder until screen capture lands:
+// Movie recording of the screen. PLACEHOLDER(N5) until screen capture lands:
 // it never records.
 namespace shell {
 class Window;

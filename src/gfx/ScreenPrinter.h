@@ -1,5 +1,5 @@
 #pragma once
-// Printing of the screen. Placeholder until screen capture lands: it makes
+// Printing of the screen. PLACEHOLDER(N5) until screen capture lands: it makes
 // no printer objects.
 namespace shell {
 class Window;

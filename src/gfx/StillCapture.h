@@ -1,5 +1,5 @@
 #pragma once
-// Still pictures of the screen. Placeholder until screen capture lands.
+// Still pictures of the screen. PLACEHOLDER(N5) until screen capture lands.
 namespace shell {
 class Window;
 }

@@ -25,10 +25,10 @@ const CLand* ViewLand(const CMapView& view) { return view.land ? view.land : Sin
 
 } // namespace
 
-int CMapView::DrawCellObject(int x, int y, int level, int direction) const {
-    return PortalFits(ViewLand(*this), x, y, level, direction);
+int CMapView::DrawCellObject(int x, int y, int cellLevel, int cellDirection) const {
+    return PortalFits(ViewLand(*this), x, y, cellLevel, cellDirection);
 }
 
-int CMapView::DrawCellObjectAlt(int x, int y, int level, int direction) const {
-    return PortalFits(ViewLand(*this), x, y, level, direction);
+int CMapView::DrawCellObjectAlt(int x, int y, int cellLevel, int cellDirection) const {
+    return PortalFits(ViewLand(*this), x, y, cellLevel, cellDirection);
 }

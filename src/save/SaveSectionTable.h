@@ -33,7 +33,7 @@
 //   17   construction sites          counted, one a column     world/ConstructionMap.h
 //   18   road traffic                variable, list version 2  transport/RoadTraffic.h
 //   19   ships                       variable, version 7       transport/ShipManager.h
-//   20   ambient objects             variable, layout 8        placeholder
+//   20   ambient objects             variable, layout 8        sim/AmbientObjectManager.h
 //   21   clouds                      variable, a count         world/CloudLayer.h
 //   22   development timers          fixed, version 1          sim/StationDevelopment.h
 //   23   fireworks                   variable, list version 1  sim/Fireworks.h

@@ -14,8 +14,8 @@ BusinessCycleRecord BusinessCycle;
 
 namespace {
 
-// The game's own links: the map tallies' counts; the map-edge goals and the
-// notice window are not built yet and read 0.
+// The game's own links: the map tallies' counts and the map-edge goals
+// (sim/TallyLinks.cpp), the notice window (ui/WindowLayerLinks.cpp).
 BusinessCycleLinks g_gameWorld;
 BusinessCycleWorld* g_world = &g_gameWorld;
 

@@ -62,9 +62,11 @@ void BookExpense(int account, int64_t amount) {
 
 // ------------------------------------------------ what the books read
 
-// The game's own links: the vehicle catalogue answers for the vehicles and
-// the map tallies for the assets; the fleet's slots carry no vehicle yet, and
-// there is no property grid or window layer to read.
+// The game's own links: the train fleet's slots and the vehicle catalogue
+// answer for the vehicles, the property and world grids for the cells, the
+// map tallies for the assets and the window layer for its windows
+// (transport/TrainFleet.cpp, sim/PropertyLinks.cpp, sim/TallyLinks.cpp,
+// ui/WindowLayerLinks.cpp).
 AccountsLinks g_gameWorld;
 AccountsWorld* g_world = &g_gameWorld;
 

@@ -11,4 +11,3 @@ void RedrawDevelopmentMinimap(int x, int y, int width, int depth) {
     if (CLand* land = SingletonTable.land)
         land->UpdateMinimapRect(x, y, width, depth, kMinimapStructures | kMinimapTrack);
 }
-

@@ -70,8 +70,8 @@ int CWaveBank::Load(const CMusicList& list, std::string_view path, int verify) {
     if (!file->GetHeader(header) || header.userHeaderSize != CWaveBankHeader::kSize ||
         !bankHeader.Read(file->GetUserHeader()) ||
         !bankHeader.Matches(CWaveBankHeader::Make(static_cast<std::uint32_t>(list.BankCount())))) {
-        KV_LOG_WARN("sound", "sound bank %s is of the wrong kind: its header does not match the sound list",
-            name.c_str());
+        KV_LOG_WARN(
+            "sound", "sound bank %s is of the wrong kind: its header does not match the sound list", name.c_str());
         return 0;
     }
     file_ = std::move(file);

@@ -428,7 +428,7 @@ int ParseLanguageTextSource(std::string_view text, LanguageTextSource& out, std:
             return 0;
         }
     }
-    for (auto& [key, value] : parsed) out.insert_or_assign(key, std::move(value));
+    for (auto& [parsedKey, parsedValue] : parsed) out.insert_or_assign(parsedKey, std::move(parsedValue));
     return 1;
 }
 

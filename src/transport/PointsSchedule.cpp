@@ -109,7 +109,7 @@ void DrawTriangle(const PointsArrowShape& shape, float dx, float dy, std::uint32
 } // namespace
 
 void PointsScheduleFleet::ClearPointsTrainBits(int) {
-    // Placeholder: the train fleet keeps no points masks yet.
+    // PLACEHOLDER(U23): the train fleet keeps no points masks yet.
 }
 
 void SetPointsScheduleFleet(PointsScheduleFleet* fleet) { g_fleet = fleet ? fleet : &g_gameFleet; }

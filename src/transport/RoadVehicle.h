@@ -167,7 +167,7 @@ protected:
 // like a car once the route breaks.
 class CRoadVehicleA final : public CRoadVehicle {
 public:
-    explicit CRoadVehicleA(CRoadTraffic& traffic) : CRoadVehicle(traffic, kRoadVehicleTruck) {}
+    explicit CRoadVehicleA(CRoadTraffic& owner) : CRoadVehicle(owner, kRoadVehicleTruck) {}
 
     [[nodiscard]] int Step(int n) override;
     [[nodiscard]] std::size_t GetSaveSize() const override;
@@ -201,7 +201,7 @@ private:
 // Cars: placed around stations, roam until their lifetime runs out.
 class CRoadVehicleB final : public CRoadVehicle {
 public:
-    explicit CRoadVehicleB(CRoadTraffic& traffic) : CRoadVehicle(traffic, kRoadVehicleCar) {}
+    explicit CRoadVehicleB(CRoadTraffic& owner) : CRoadVehicle(owner, kRoadVehicleCar) {}
 
     // Places the car on an empty straight road cell; 1 when placed.
     [[nodiscard]] int Place(RoadPoint at, std::uint32_t amount);

@@ -243,7 +243,7 @@ struct PieceClasses {
     std::array<std::uint8_t, 256> bits{};
     std::array<std::int16_t, 256> pointsEntry{}; // entry heading of a points piece, -1 for others
 };
-PieceClasses MakeClasses() {
+static PieceClasses MakeClasses() {
     PieceClasses c;
     for (int code = 0; code < 256; ++code) {
         std::uint8_t b = 0;
@@ -258,15 +258,15 @@ PieceClasses MakeClasses() {
 }
 // The vocabulary is constant data, so the table can be made before main.
 const PieceClasses kClasses = MakeClasses();
-const PieceClasses& Classes() { return kClasses; }
-bool HasClass(int code, std::uint8_t bit) {
+static const PieceClasses& Classes() { return kClasses; }
+static bool HasClass(int code, std::uint8_t bit) {
     return code >= 0 && code < 256 && (Classes().bits[std::size_t(code)] & bit);
 }
 
 // The path a train takes through a piece: through the world's track shape
 // index when it is built (a table lookup, taken on every step), else from
 // the table itself (the same answer).
-int PathThrough(int piece, int heading, int branch) {
+static int PathThrough(int piece, int heading, int branch) {
     if (const CTrackShapeIndex* index = SingletonTable.trackShapeIndex)
         return index->GetPath(piece, heading, heading, branch);
     return SelectTrackPath(piece, heading, heading, branch);

@@ -1,7 +1,7 @@
 #pragma once
 // The lists of the windows: scrolling and row selection.
 //
-// Placeholder until the list operations are built: the selections exist and
+// PLACEHOLDER(U22) until the list operations are built: the selections exist and
 // stay empty; the operations do nothing.
 #include <array>
 #include <cstdint>

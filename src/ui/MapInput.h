@@ -1,7 +1,7 @@
 #pragma once
 // The input on the map: the construction tools, selection and dragging.
 //
-// Placeholder until the map input is built: the map takes no input.
+// PLACEHOLDER(U22) until the map input is built: the map takes no input.
 class CWindowLayer;
 
 void HandleViewInput(CWindowLayer* layer);

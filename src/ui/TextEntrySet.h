@@ -1,7 +1,7 @@
 #pragma once
 // The text-entry windows.
 //
-// Placeholder until its subsystem is built: it has only what the program's
+// PLACEHOLDER(U21) until its subsystem is built: it has only what the program's
 // start-up, frame loop and teardown call of it so far, and reports its
 // creation and deletion to the lifecycle trace.
 

@@ -49,7 +49,7 @@ constexpr std::uint32_t kRightSideTopOuter = 0xFF080802;
 
 int ClampCell(int v) { return std::clamp(v, 0, kLastCellIndex); }
 
-// Seam to the map view's drawing that is not built yet: its exact pick of
+// PLACEHOLDER(U22): seam to the map view's drawing that is not built yet: its exact pick of
 // the cell under the pointer.
 void FollowPointerOnMap(CMapView&) {}
 // The sprite quad of one track piece at a screen position, in its own

@@ -63,7 +63,7 @@ inline constexpr std::uint8_t kLastFactoryBuilding = 2;
 inline constexpr std::uint8_t kFactoryMaterialArea = 3;
 inline constexpr std::uint8_t kFirstMaterialBlock = 13; // material yard 2 x 2, 3 x 3, 4 x 4
 inline constexpr std::uint8_t kLastMaterialBlock = 15;
-inline constexpr std::uint8_t kLargeAmusementPark = 2;  // attractions
+inline constexpr std::uint8_t kLargeAmusementPark = 2; // attractions
 
 // The sea level: shore works and ports stand on it, and land under water or
 // at the shore counts as ground at it.

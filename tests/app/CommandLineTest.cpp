@@ -41,6 +41,21 @@ TEST(CommandLineTest, NoArgumentsMeanAWindowWithoutLimits) {
     EXPECT_TRUE(options.audioWavPath.empty());
 }
 
+TEST(CommandLineTest, HelpAsksForTheUsageLineAlone) {
+    const Args cases[] = {{"--help"}, {"--headless", "--frames", "3", "--help"}, {"--help", "--no-such-switch"}};
+    for (const Args& args : cases) {
+        CommandLineOptions options;
+        options.savePath = "stale.kvd";
+        std::string message;
+        ASSERT_EQ(ParseCommandLine(args, options, message), 0) << message;
+        EXPECT_TRUE(options.help);
+        EXPECT_FALSE(options.headless);
+        EXPECT_EQ(options.frames, -1);
+        EXPECT_TRUE(options.savePath.empty());
+        EXPECT_EQ(message, kUsageText);
+    }
+}
+
 TEST(CommandLineTest, CountsAndScreenshotNamesThatAreTaken) {
     struct Case {
         Args args;

@@ -9,9 +9,13 @@
 #include "save/SaveLoad.h"
 #include "gfx/D3DDevice.h"
 #include "world/Land.h"
+#include "support/ThreadedSuites.h"
 
 #include <algorithm>
 #include <set>
+
+KV_THREADED_SUITE(EngineLifecycleTest);
+KV_THREADED_SUITE(DeviceResetTest);
 
 namespace {
 

@@ -10,12 +10,17 @@
 #include "platform/os/NamedMutex.h"
 #include "platform/shell/CloseSignal.h"
 #include "platform/shell/InstanceSignal.h"
+#include "support/ThreadedSuites.h"
 
 #include <csignal>
 #include <filesystem>
 #include <functional>
 
 #include <sys/stat.h>
+
+KV_THREADED_SUITE(GameAppTest);
+KV_THREADED_SUITE(CloseSignalTest);
+KV_THREADED_SUITE(CloseTest);
 
 namespace {
 

@@ -8,12 +8,15 @@
 #include "app/MainFrame.h"
 #include "save/SaveLoad.h"
 #include "world/Land.h"
+#include "support/ThreadedSuites.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+KV_THREADED_SUITE(GameFilesTest);
 
 namespace {
 

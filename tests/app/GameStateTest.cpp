@@ -7,8 +7,11 @@
 #include "mapview/MapView.h"
 #include "mapview/TileRenderer.h"
 #include "core/OptionTable.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
+
+KV_THREADED_SUITE(LoadedViewTest);
 
 namespace {
 

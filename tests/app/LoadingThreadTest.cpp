@@ -7,11 +7,14 @@
 #include "app/GameApp.h"
 #include "app/GameState.h"
 #include "gfx/D3DDevice.h"
+#include "support/ThreadedSuites.h"
 
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <set>
+
+KV_THREADED_SUITE(LoadingThreadTest);
 
 namespace {
 

@@ -4,8 +4,11 @@
 #include "app/MainFrame.h"
 #include "app/SettingsFile.h"
 #include "platform/shell/Window.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
+
+KV_THREADED_SUITE(MainFrameTest);
 
 namespace {
 

@@ -11,8 +11,11 @@
 #include "sim/Calendar.h"
 #include "ui/WindowLayer.h"
 #include "world/Land.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
+
+KV_THREADED_SUITE(PaletteGameTest);
 
 namespace {
 

@@ -14,12 +14,15 @@
 #include "app/SystemInfo.h"
 #include "gfx/BitmapFont.h"
 #include "gfx/FontSet.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
 #include <set>
+
+KV_THREADED_SUITE(SystemInfoGolden);
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "platform/os/Event.h"
 #include "platform/os/MessageQueue.h"
 #include "platform/os/Thread.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 #include <memory>
 #include <string>
 #include <thread>
+
+KV_THREADED_SUITE(WorkerThreadTest);
+KV_THREADED_SUITE(WorkerThreadMissingEvents);
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "gfx/RenderStateBlock.h"
 #include "platform/shell/MessageBox.h"
 #include "core/OptionTable.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+KV_THREADED_SUITE(D3DDeviceCreate);
+KV_THREADED_SUITE(D3DDeviceRelease);
+KV_THREADED_SUITE(D3DDeviceReset);
+KV_THREADED_SUITE(D3DDeviceTextureFormats);
+KV_THREADED_SUITE(LoadTextureTest);
 
 namespace {
 

@@ -6,10 +6,16 @@
 #include "gfx/BitmapFont.h"
 #include "gfx/FontSet.h"
 #include "platform/font/Font.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+
+KV_THREADED_SUITE(FontSetBitmapFont);
+KV_THREADED_SUITE(FontSetFullColour);
+KV_THREADED_SUITE(FontSetLanguage);
+KV_THREADED_SUITE(FontSetSlots);
 
 namespace {
 

@@ -4,12 +4,18 @@
 #include "GfxTestSupport.h"
 
 #include "gfx/LoadingScreen.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <vector>
+
+KV_THREADED_SUITE(LoadingScreenGolden);
+KV_THREADED_SUITE(LoadingScreenImages);
+KV_THREADED_SUITE(LoadingScreenIndicator);
+KV_THREADED_SUITE(LoadingScreenLayout);
 
 namespace {
 

@@ -9,11 +9,14 @@
 #include "gfx/ModelContainer.h"
 #include "gfx/TextureCache.h"
 #include "platform/gpux/XFixtures.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+KV_THREADED_SUITE(CacheTest);
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "gfx/ModelRecipes.h"
 #include "gfx/SkinMesh.h"
 #include "platform/gpux/XFixtures.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <filesystem>
 #include <random>
 #include <vector>
+
+KV_THREADED_SUITE(ModelFileTest);
 
 namespace {
 

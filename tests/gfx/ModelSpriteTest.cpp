@@ -13,12 +13,15 @@
 #include "platform/gpu/GpuTestSupport.h"
 #include "platform/gpux/ImageFile.h"
 #include "platform/gpux/Math2D.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
+
+KV_THREADED_SUITE(ModelSpriteTest);
 
 namespace {
 

@@ -12,9 +12,12 @@
 #include "gfx/MoviePlayer.h"
 #include "platform/media/AviSource.h"
 #include "platform/os/Event.h"
+#include "support/ThreadedSuites.h"
 
 #include <cstdlib>
 #include <fstream>
+
+KV_THREADED_SUITE(MoviePlayerTest);
 
 namespace {
 

@@ -3,11 +3,14 @@
 // conversions, loading a column at once, and the blend of twelve palettes
 // one step every six game hours.
 #include "PaletteTestSupport.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+KV_THREADED_SUITE(PaletteSetTest);
 
 namespace {
 

@@ -2,8 +2,11 @@
 // against the colour table, the shade as the tint laid over white, and the
 // weather fade of a live light.
 #include "PaletteTestSupport.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
+
+KV_THREADED_SUITE(PaletteStateTest);
 
 namespace {
 

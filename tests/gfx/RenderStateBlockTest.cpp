@@ -3,10 +3,13 @@
 #include "GfxTestSupport.h"
 
 #include "gfx/RenderStateBlock.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+KV_THREADED_SUITE(RenderStateBlockCapture);
 
 namespace {
 

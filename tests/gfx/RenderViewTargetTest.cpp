@@ -5,11 +5,16 @@
 
 #include "gfx/RenderTarget.h"
 #include "platform/gpu/GpuTestSupport.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+
+KV_THREADED_SUITE(RenderTargetCopy);
+KV_THREADED_SUITE(RenderTargetCreate);
+KV_THREADED_SUITE(RenderTargetGetters);
 
 namespace {
 

@@ -7,12 +7,17 @@
 #include "gfx/SkinMesh.h"
 #include "platform/gpu/GpuTestSupport.h"
 #include "platform/gpux/Math2D.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <string>
+
+KV_THREADED_SUITE(RenderViewCreate);
+KV_THREADED_SUITE(RenderViewDraws);
+KV_THREADED_SUITE(RenderViewPass);
 
 namespace {
 

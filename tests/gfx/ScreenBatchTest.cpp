@@ -3,6 +3,7 @@
 #include "GfxTestSupport.h"
 
 #include "gfx/ScreenBatch.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+KV_THREADED_SUITE(ScreenBatch);
 
 namespace {
 

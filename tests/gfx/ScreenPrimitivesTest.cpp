@@ -5,12 +5,16 @@
 #include "mapview/TileRenderer.h"
 #include "transport/TrainFleet.h"
 #include "core/OptionTable.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 #include <vector>
+
+KV_THREADED_SUITE(ScreenPolygonTest);
+KV_THREADED_SUITE(ScreenPrimitivesTest);
 
 namespace {
 

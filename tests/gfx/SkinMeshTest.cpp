@@ -8,11 +8,14 @@
 #include "gfx/ModelContainer.h"
 #include "gfx/TextureCache.h"
 #include "platform/gpux/XFixtures.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+KV_THREADED_SUITE(SkinMeshTest);
 
 namespace {
 

@@ -6,11 +6,14 @@
 
 #include "gfx/TextRenderer.h"
 #include "platform/font/Font.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
+
+KV_THREADED_SUITE(TextGolden);
 
 namespace {
 

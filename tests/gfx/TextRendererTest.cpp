@@ -4,11 +4,16 @@
 
 #include "gfx/TextRenderer.h"
 #include "platform/font/Font.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
+
+KV_THREADED_SUITE(TextGlyphPath);
+KV_THREADED_SUITE(TextImagePath);
+KV_THREADED_SUITE(TextRendererCreate);
 
 namespace {
 

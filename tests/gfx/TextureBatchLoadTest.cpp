@@ -4,11 +4,15 @@
 #include "GfxTestSupport.h"
 
 #include "platform/os/WorkPool.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+KV_THREADED_SUITE(TextureBatchLoadTest);
+KV_THREADED_SUITE(TextureBatchLoadWithoutDevice);
 
 namespace {
 

@@ -12,11 +12,14 @@
 #include "gfx/VideoTexture.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/media/Media.h"
+#include "support/ThreadedSuites.h"
 
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <thread>
+
+KV_THREADED_SUITE(VideoTextureTest);
 
 namespace {
 

@@ -3,11 +3,14 @@
 // 1 and 0.5, with the detail layer off and on.
 #include "GoldenImage.h"
 #include "mapview/GroundTileTestSupport.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+KV_THREADED_SUITE(GroundTileGolden);
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "mapview/CellTransitions.h"
 #include "mapview/GroundTile.h"
 #include "world/WorldGrid.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,9 @@
 #include <cmath>
 #include <cstdint>
 #include <vector>
+
+KV_THREADED_SUITE(TileDiagonal);
+KV_THREADED_SUITE(TileDispatch);
 
 namespace {
 

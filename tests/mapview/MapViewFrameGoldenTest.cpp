@@ -5,12 +5,15 @@
 #include "GoldenImage.h"
 #include "gfx/GfxTestSupport.h"
 #include "mapview/BusyMapScene.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+KV_THREADED_SUITE(MapFrameGolden);
 
 namespace {
 

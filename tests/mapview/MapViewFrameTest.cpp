@@ -6,12 +6,15 @@
 #include "core/OptionTable.h"
 #include "sim/AmbientObjectManager.h"
 #include "transport/TrainFleet.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <vector>
+
+KV_THREADED_SUITE(MapFrame);
 
 namespace {
 

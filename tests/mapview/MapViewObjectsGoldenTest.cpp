@@ -17,6 +17,7 @@
 #include "world/StructureTable.h"
 #include "world/TrackLaying.h"
 #include "world/WorldGrid.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+KV_THREADED_SUITE(ObjectLayerGolden);
 
 namespace {
 

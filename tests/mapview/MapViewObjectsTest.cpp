@@ -6,8 +6,12 @@
 #include "gfx/ScreenPolygon.h"
 #include "world/ConstructionMap.h"
 #include "world/TrackLaying.h"
+#include "support/ThreadedSuites.h"
 
 #include <cmath>
+
+KV_THREADED_SUITE(BuildingSite);
+KV_THREADED_SUITE(ObjectLayer);
 
 namespace {
 

@@ -4,11 +4,14 @@
 #include "mapview/MapViewTilePassTestSupport.h"
 
 #include "support/CoastlineFile.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+
+KV_THREADED_SUITE(TilePass);
 
 namespace {
 

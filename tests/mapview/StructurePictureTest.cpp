@@ -6,9 +6,13 @@
 #include "transport/StationList.h"
 #include "world/CellRules.h"
 #include "world/TrackLaying.h"
+#include "support/ThreadedSuites.h"
 
 #include <tuple>
 #include <vector>
+
+KV_THREADED_SUITE(StationColumns);
+KV_THREADED_SUITE(StructurePicture);
 
 namespace {
 

@@ -5,10 +5,13 @@
 
 #include "mapview/TilePicking.h"
 #include "world/WorldGrid.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <tuple>
+
+KV_THREADED_SUITE(TilePick);
 
 namespace {
 

@@ -4,6 +4,7 @@
 // lines, the cut face, its outline. The rule is worked out here from the
 // masks alone, so a slip in any of the index lists shows.
 #include "mapview/GroundTileTestSupport.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+KV_THREADED_SUITE(TileShapeRules);
 
 namespace {
 

@@ -7,9 +7,12 @@
 #include "save/NewGameList.h"
 #include "gfx/GfxTestSupport.h"
 #include "platform/os/Path.h"
+#include "support/ThreadedSuites.h"
 
 #include <cstring>
 #include <optional>
+
+KV_THREADED_SUITE(NewGameListTest);
 
 namespace kvtest {
 namespace {

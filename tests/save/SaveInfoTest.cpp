@@ -8,6 +8,7 @@
 #include "sim/Calendar.h"
 
 #include "TestSupport.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+KV_THREADED_SUITE(SaveInfoThumbnailTest);
 
 namespace {
 

@@ -8,6 +8,9 @@
 #include "gfx/D3DDevice.h"
 #include "platform/os/TextCodec.h"
 #include "world/WorldGrid.h"
+#include "support/ThreadedSuites.h"
+
+KV_THREADED_SUITE(WorkFileTest);
 
 namespace kvtest {
 namespace {

@@ -16,6 +16,7 @@
 #include "transport/StationList.h"
 #include "world/Land.h"
 #include "world/WorldGrid.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+KV_THREADED_SUITE(SaveThumbnailMinimapTest);
 
 namespace {
 

@@ -6,11 +6,14 @@
 #include "gfx/MeshCache.h"
 #include "gfx/TextureCache.h"
 #include "sim/AmbientKindsTestSupport.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <system_error>
+
+KV_THREADED_SUITE(AmbientObjectGolden);
 
 namespace {
 

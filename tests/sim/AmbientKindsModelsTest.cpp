@@ -8,11 +8,14 @@
 #include "gfx/TextureCache.h"
 #include "platform/gpu/GpuTestSupport.h"
 #include "platform/os/Path.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+
+KV_THREADED_SUITE(InstalledAmbientModels);
 
 namespace {
 

@@ -8,8 +8,12 @@
 #include "mapview/BusyMapScene.h"
 #include "mapview/MapView.h"
 #include "world/WorldGrid.h"
+#include "support/ThreadedSuites.h"
 
 #include <filesystem>
+
+KV_THREADED_SUITE(FireworksDraw);
+KV_THREADED_SUITE(FireworksGolden);
 
 namespace kvtest {
 namespace {

@@ -20,6 +20,7 @@
 #include "world/StructureTable.h"
 #include "world/Land.h"
 #include "world/WorldGrid.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+KV_THREADED_SUITE(FireworksGame);
 
 namespace {
 

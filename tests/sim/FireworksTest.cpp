@@ -5,8 +5,14 @@
 
 #include "platform/os/ByteIO.h"
 #include "sim/PeriodicProcessing.h"
+#include "support/ThreadedSuites.h"
 
 #include <set>
+
+KV_THREADED_SUITE(FireworksHours);
+KV_THREADED_SUITE(FireworksSection23);
+KV_THREADED_SUITE(FireworksSites);
+KV_THREADED_SUITE(FireworksSteps);
 
 namespace kvtest {
 namespace {

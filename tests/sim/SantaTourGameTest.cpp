@@ -22,6 +22,7 @@
 #include "sim/GameClock.h"
 #include "transport/StationList.h"
 #include "world/Land.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+KV_THREADED_SUITE(SantaTourGame);
 
 namespace {
 

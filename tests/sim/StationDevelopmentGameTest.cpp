@@ -8,10 +8,13 @@
 #include "transport/StationList.h"
 #include "transport/TrainFleet.h"
 #include "world/Land.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+KV_THREADED_SUITE(StationDevelopmentGameTest);
 
 namespace {
 

@@ -18,8 +18,11 @@
 #include "ui/WindowLayer.h"
 #include "world/Land.h"
 #include "world/WorldGrid.h"
+#include "support/ThreadedSuites.h"
 
 #include <memory>
+
+KV_THREADED_SUITE(TalliesInTheGameTest);
 
 namespace {
 

@@ -5,10 +5,13 @@
 
 #include "platform/audio/AudioClock.h"
 #include "sound/SoundInstall.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+KV_THREADED_SUITE(GameSoundTest);
 
 namespace {
 

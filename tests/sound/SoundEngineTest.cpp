@@ -9,10 +9,13 @@
 #include "platform/audio/AudioClock.h"
 #include "platform/audio/WavWriter.h"
 #include "sound/SoundInstall.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+KV_THREADED_SUITE(SoundEngineTest);
 
 namespace {
 

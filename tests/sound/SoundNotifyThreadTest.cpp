@@ -6,8 +6,11 @@
 
 #include "platform/audio/AudioTestSupport.h"
 #include "platform/os/Event.h"
+#include "support/ThreadedSuites.h"
 
 #include <numeric>
+
+KV_THREADED_SUITE(SoundNotifyThreadTest);
 
 namespace {
 

@@ -8,9 +8,12 @@
 #include "sound/StreamSound.h"
 #include "sound/WaveSource.h"
 #include "WaveImage.h"
+#include "support/ThreadedSuites.h"
 
 #include <memory>
 #include <vector>
+
+KV_THREADED_SUITE(StreamSoundTest);
 
 namespace {
 

@@ -15,10 +15,13 @@
 #include "sound/StreamSoundVoice.h"
 #include "sound/WaveSource.h"
 #include "WaveImage.h"
+#include "support/ThreadedSuites.h"
 
 #include <atomic>
 #include <memory>
 #include <vector>
+
+KV_THREADED_SUITE(StreamVoiceTest);
 
 namespace {
 

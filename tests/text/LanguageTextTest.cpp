@@ -12,6 +12,7 @@
 
 #include "TestSupport.h"
 #include "text/Deflate.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -19,6 +20,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+
+KV_THREADED_SUITE(LanguageTextTest);
 
 namespace {
 

@@ -6,12 +6,15 @@
 #include "gfx/ModelContainer.h"
 #include "platform/gpu/GpuTestSupport.h"
 #include "platform/gpux/XFile.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <span>
 #include <string>
+
+KV_THREADED_SUITE(XModelTextTest);
 
 namespace {
 

@@ -15,12 +15,15 @@
 #include "transport/VehicleCatalog.h"
 #include "world/Land.h"
 #include "world/TrackLaying.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
+
+KV_THREADED_SUITE(CarRenderGame);
 
 namespace {
 

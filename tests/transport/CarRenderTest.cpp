@@ -11,9 +11,12 @@
 #include "support/TempFolder.h"
 #include "transport/CarRender.h"
 #include "transport/TrainModelSet.h"
+#include "support/ThreadedSuites.h"
 
 #include <memory>
 #include <set>
+
+KV_THREADED_SUITE(CarRecords);
 
 namespace {
 

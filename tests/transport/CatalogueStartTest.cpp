@@ -7,10 +7,13 @@
 #include "core/SingletonTable.h"
 #include "platform/shell/MessageBox.h"
 #include "transport/VehicleCatalog.h"
+#include "support/ThreadedSuites.h"
 
 #include <algorithm>
 
 #include <filesystem>
+
+KV_THREADED_SUITE(CatalogueStartTest);
 
 namespace {
 

@@ -11,9 +11,12 @@
 #include "sim/Calendar.h"
 #include "transport/PointsSchedule.h"
 #include "world/TypeClassification.h"
+#include "support/ThreadedSuites.h"
 
 #include <cstring>
 #include <vector>
+
+KV_THREADED_SUITE(PointsTest);
 
 namespace {
 

@@ -9,11 +9,16 @@
 #include "gfx/ScreenPrimitives.h"
 #include "gfx/TextureCache.h"
 #include "platform/gpu/GpuTestSupport.h"
+#include "support/ThreadedSuites.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+KV_THREADED_SUITE(ShipPicture);
+KV_THREADED_SUITE(ShipSprite);
+KV_THREADED_SUITE(ShipWithoutModel);
 
 namespace {
 

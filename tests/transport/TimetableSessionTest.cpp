@@ -6,10 +6,13 @@
 
 #include "app/GameFiles.h"
 #include "transport/StationTimetable.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+KV_THREADED_SUITE(TimetableSession);
 
 namespace {
 

@@ -9,10 +9,13 @@
 #include "transport/TrainFleet.h"
 #include "world/Land.h"
 #include "world/TrackLaying.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+KV_THREADED_SUITE(TrainGameRun);
 
 namespace {
 

@@ -5,9 +5,12 @@
 #include "TrainModelSetTestSupport.h"
 
 #include "GoldenImage.h"
+#include "support/ThreadedSuites.h"
 
 #include <algorithm>
 #include <cmath>
+
+KV_THREADED_SUITE(TrainModelSetTest);
 
 namespace kvtest {
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/os/TextCodec.h"
 #include "transport/CatalogueFiles.h"
 #include "transport/VehicleCatalog.h"
+#include "support/ThreadedSuites.h"
 
 #include <climits>
 #include <filesystem>
@@ -18,6 +19,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+KV_THREADED_SUITE(CatalogueTest);
 
 namespace {
 

@@ -12,8 +12,11 @@
 #include "ui/WindowLayer.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
+
+KV_THREADED_SUITE(WindowLayerGameTest);
 
 namespace {
 

@@ -5,6 +5,9 @@
 #include "gfx/ScreenVertex.h"
 #include "mapview/TileRenderer.h"
 #include "world/FootprintLayer.h"
+#include "support/ThreadedSuites.h"
+
+KV_THREADED_SUITE(BuildToolTest);
 
 namespace {
 

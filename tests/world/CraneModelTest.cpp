@@ -9,12 +9,15 @@
 #include "sim/GameClock.h"
 #include "sim/PeriodicProcessing.h"
 #include "world/CraneModel.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
+
+KV_THREADED_SUITE(CraneRenderTest);
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "world/LandMinimap.h"
 #include "world/MapEdgeLinks.h"
 #include "world/WorldGrid.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@
 #include <iterator>
 #include <memory>
 #include <vector>
+
+KV_THREADED_SUITE(LandMinimapDrawTest);
 
 namespace {
 

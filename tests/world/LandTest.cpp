@@ -6,6 +6,7 @@
 #include "support/GameFolder.h"
 
 #include "world/Land.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+KV_THREADED_SUITE(LandTest);
 
 namespace {
 

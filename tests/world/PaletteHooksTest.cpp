@@ -6,6 +6,7 @@
 #include "support/CoastlineFile.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+KV_THREADED_SUITE(PaletteHooksTest);
 
 namespace {
 

@@ -9,9 +9,12 @@
 #include "gfx/PaletteState.h"
 #include "world/BuildTool.h"
 #include "world/StructureSprites.h"
+#include "support/ThreadedSuites.h"
 
 #include <cstdint>
 #include <vector>
+
+KV_THREADED_SUITE(StructureSpritesTest);
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "core/Random.h"
 #include "world/StructureTable.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,10 @@
 #include <set>
 #include <string>
 #include <vector>
+
+KV_THREADED_SUITE(StructureTableFiles);
+KV_THREADED_SUITE(StructureTableLoad);
+KV_THREADED_SUITE(StructureTableTest);
 
 namespace {
 

@@ -501,8 +501,8 @@ void Font::Draw(DibSection& target, int x, int y, std::u16string_view text, uint
                     const uint32_t cleared = (alpha * c + 127) / 255;
                     out = colourBits | a.Put(alpha - std::min(alpha, cleared));
                 } else {
-                    auto blend = [c](const Channel& ch, uint32_t v, uint32_t to8) {
-                        const uint32_t from = ch.Get(v), to = ch.From8(to8);
+                    auto blend = [c](const Channel& ch, uint32_t pixel, uint32_t to8) {
+                        const uint32_t from = ch.Get(pixel), to = ch.From8(to8);
                         const int32_t mixed = int32_t(from) + (int32_t(to) - int32_t(from)) * int32_t(c) / 255;
                         return ch.Put(uint32_t(mixed));
                     };

@@ -1062,10 +1062,10 @@ uint32_t QuantiseColour(const double* channels, int count) {
 
 } // namespace
 
-Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_t* indices, uint32_t minIndex,
+Result Device::Impl::Draw(PrimitiveType primitiveType, uint32_t primitives, const uint16_t* indices, uint32_t minIndex,
     uint32_t vertexCount, const void* vertices, uint32_t stride) {
     if (!vertices) return kErrInvalidCall;
-    if (VertexCount(type, 1) == 0) return kErrInvalidCall;
+    if (VertexCount(primitiveType, 1) == 0) return kErrInvalidCall;
     const uint32_t fvf = st.fvf;
     const bool pretransformed = (fvf & kFvfPositionMask) == kFvfXyzRhw;
     const uint32_t wantSet = st.tss[0][kTssTexCoordIndex] & 0xFFFF;
@@ -1086,7 +1086,7 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
     }
     if (primitives == 0) return kOk;
     if (primitives > (1u << 24)) return kErrInvalidCall;
-    const uint32_t n = VertexCount(type, primitives);
+    const uint32_t n = VertexCount(primitiveType, primitives);
     uint32_t first = 0, count = n;
     if (indices) {
         if (vertexCount == 0 || uint64_t(minIndex) + vertexCount > 65536u) return kErrInvalidCall;
@@ -1094,7 +1094,7 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
             if (indices[i] < minIndex || indices[i] >= minIndex + vertexCount) return kErrInvalidCall;
         first = minIndex, count = vertexCount;
     }
-    if (!Drawing() || type == PrimitiveType::PointList) return kOk;
+    if (!Drawing() || primitiveType == PrimitiveType::PointList) return kOk;
 
     const TexturePtr& tex = st.textures[0];
     // Surfaces are passed on as references: the bound texture keeps its
@@ -1244,7 +1244,7 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
             return detail::TriangleRef{{&rv[t.a], &rv[t.b], &rv[t.c]}, rv[t.flat].colour};
         };
         ForEachPrimitive(
-            type, primitives,
+            primitiveType, primitives,
             [&](uint32_t i0, uint32_t i1, uint32_t i2, uint32_t flat) {
                 const Corners t{index(i0), index(i1), index(i2), index(flat)};
                 if (!vertOk[t.a] || !vertOk[t.b] || !vertOk[t.c]) return;
@@ -1287,7 +1287,7 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
     vin.view = st.transforms[size_t(TransformSlot(kTsView))];
     vin.projection = st.transforms[size_t(TransformSlot(kTsProjection))];
     if (st.rs[kRsLighting])
-        for (const auto& [index, slot] : st.lights)
+        for (const auto& [lightIndex, slot] : st.lights)
             if (slot.enabled) vin.lights.push_back(slot.light);
     vin.material = st.material;
     detail::ProcessVertices(vin, layout, base, stride, count, clipVerts);
@@ -1325,7 +1325,7 @@ Result Device::Impl::Draw(PrimitiveType type, uint32_t primitives, const uint16_
     detail::ClipVertex clipped[detail::kMaxClipVertices];
     detail::RVertex corners[detail::kMaxClipVertices];
     ForEachPrimitive(
-        type, primitives,
+        primitiveType, primitives,
         [&](uint32_t i0, uint32_t i1, uint32_t i2, uint32_t flat) {
             const uint32_t a = index(i0), b = index(i1), c = index(i2);
             const detail::ClipVertex& f = clipVerts[index(flat)];

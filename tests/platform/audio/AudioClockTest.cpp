@@ -9,8 +9,11 @@
 #include "platform/os/WaitableTimer.h"
 
 #include "TestSupport.h"
+#include "support/ThreadedSuites.h"
 
 #include <atomic>
+
+KV_THREADED_SUITE(AudioClockTest);
 
 namespace {
 

@@ -3,8 +3,11 @@
 // ranges, lost buffers and their restore, the failure hooks, and the
 // headless output when there is no output device.
 #include "platform/audio/AudioTestSupport.h"
+#include "support/ThreadedSuites.h"
 
 #include <numeric>
+
+KV_THREADED_SUITE(AudioDeviceTest);
 
 namespace {
 

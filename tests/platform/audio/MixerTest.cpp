@@ -3,9 +3,12 @@
 // from their own cursor, and the notifications of passed positions and stops.
 #include "platform/audio/AudioTestSupport.h"
 #include "platform/os/Event.h"
+#include "support/ThreadedSuites.h"
 
 #include <cmath>
 #include <numeric>
+
+KV_THREADED_SUITE(MixerTest);
 
 namespace {
 

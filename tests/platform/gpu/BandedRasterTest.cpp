@@ -6,6 +6,7 @@
 #include "gfx/GfxTestSupport.h"
 #include "mapview/BusyMapScene.h"
 #include "platform/gpu/DrawQueue.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,10 @@
 #include <latch>
 #include <thread>
 #include <vector>
+
+KV_THREADED_SUITE(BandedRaster);
+KV_THREADED_SUITE(QueueLock);
+KV_THREADED_SUITE(BandedBusyFrame);
 
 namespace {
 

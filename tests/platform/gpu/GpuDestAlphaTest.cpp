@@ -5,8 +5,12 @@
 // and the ambient objects' pictures while the main thread draws the loading
 // screen.
 #include "platform/gpu/GpuTestSupport.h"
+#include "support/ThreadedSuites.h"
 
 #include <thread>
+
+KV_THREADED_SUITE(GpuAnyThread);
+KV_THREADED_SUITE(GpuDestAlpha);
 
 namespace {
 

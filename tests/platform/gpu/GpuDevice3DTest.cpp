@@ -5,6 +5,7 @@
 #include "GpuTestSupport.h"
 
 #include "platform/gpux/Math2D.h"
+#include "support/ThreadedSuites.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,10 @@
 #include <set>
 #include <utility>
 #include <vector>
+
+KV_THREADED_SUITE(CubeTest);
+KV_THREADED_SUITE(Device3DTest);
+KV_THREADED_SUITE(LightingTest);
 
 namespace {
 

@@ -1,6 +1,9 @@
 // The adapter's answers and test controls, device creation, cooperative
 // level, presentation, clears, read-back and StretchRect.
 #include "GpuTestSupport.h"
+#include "support/ThreadedSuites.h"
+
+KV_THREADED_SUITE(DeviceTest);
 
 namespace {
 

@@ -2,10 +2,13 @@
 // the fill rule, culling, clipping, lines, shading, texture sampling and
 // addressing, stage-0 combine, alpha test and blending.
 #include "GpuTestSupport.h"
+#include "support/ThreadedSuites.h"
 
 #include <map>
 #include <set>
 #include <utility>
+
+KV_THREADED_SUITE(RasterTest);
 
 namespace {
 

@@ -1,10 +1,13 @@
 // Formats, vertex sizes, surfaces and textures: lock and unlock, the decoded
 // sampling copy, block decoding and creation rules.
 #include "GpuTestSupport.h"
+#include "support/ThreadedSuites.h"
 
 #include <array>
 #include <atomic>
 #include <thread>
+
+KV_THREADED_SUITE(GpuSurface);
 
 namespace {
 

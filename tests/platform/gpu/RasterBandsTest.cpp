@@ -6,12 +6,15 @@
 // from its first drawn pixel, so cutting rows into columns may move them by
 // a rounding step; bands keep whole rows.)
 #include "RasterTestSupport.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <thread>
 #include <vector>
+
+KV_THREADED_SUITE(RasterBandsTest);
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 #include "platform/gpux/ImageBuilders.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+KV_THREADED_SUITE(ImageBounds);
 
 #ifdef __SANITIZE_ADDRESS__
 // The sanitizer runtime's allocation hooks (its header is not always installed).

@@ -7,11 +7,14 @@
 #include "platform/gpux/MeshHierarchy.h"
 #include "platform/gpux/XFile.h"
 #include "platform/gpux/XFixtures.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <span>
 #include <string>
+
+KV_THREADED_SUITE(MeshTest);
 
 namespace {
 

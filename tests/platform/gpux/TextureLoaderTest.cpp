@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "platform/gpux/ImageBuilders.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+KV_THREADED_SUITE(TextureLoader);
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "platform/gpu/GpuTestSupport.h"
 #include "platform/gpux/XFixtures.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+KV_THREADED_SUITE(XFileTest);
 
 namespace {
 

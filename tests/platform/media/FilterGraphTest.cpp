@@ -12,11 +12,14 @@
 #include "platform/media/FilterGraph.h"
 #include "platform/media/VideoRenderer.h"
 #include "platform/os/Event.h"
+#include "support/ThreadedSuites.h"
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <mutex>
+
+KV_THREADED_SUITE(FilterGraphTest);
 
 namespace {
 

@@ -4,6 +4,7 @@
 // process has one core), a worker moves off a core only onto one no worker
 // has, and the destructor lets running bodies end.
 #include "platform/os/CoreWorkers.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include <sched.h>
+
+KV_THREADED_SUITE(CoreWorkers);
 
 namespace {
 

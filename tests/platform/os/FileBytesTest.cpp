@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "platform/os/FileMapping.h"
 #include "platform/os/ProfileFile.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+KV_THREADED_SUITE(FileBytes);
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "platform/os/MessageQueue.h"
 
 #include "platform/os/Event.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+KV_THREADED_SUITE(MessageQueueTest);
 
 namespace {
 

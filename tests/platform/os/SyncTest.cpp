@@ -3,6 +3,7 @@
 #include "platform/os/Sync.h"
 #include "platform/os/Thread.h"
 #include "platform/os/WaitableTimer.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,14 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+KV_THREADED_SUITE(SyncCriticalSection);
+KV_THREADED_SUITE(SyncEvent);
+KV_THREADED_SUITE(SyncHandle);
+KV_THREADED_SUITE(SyncThread);
+KV_THREADED_SUITE(SyncTimer);
+KV_THREADED_SUITE(SyncWait);
+KV_THREADED_SUITE(SyncEventKinds);
 
 namespace {
 

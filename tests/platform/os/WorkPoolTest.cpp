@@ -2,6 +2,7 @@
 // serial pool of no workers, queued work finished by the destructor, and the
 // worker count taken from the cores the process may use.
 #include "platform/os/WorkPool.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include <sched.h>
+
+KV_THREADED_SUITE(WorkPool);
 
 namespace {
 

@@ -2,6 +2,7 @@
 // the place of a sound card, so what the mixer hands SDL's callback must
 // arrive in the file unchanged (mono, 22,050 Hz, 16-bit: the engine's format).
 #include "platform/sdl/SdlAudio.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+KV_THREADED_SUITE(SdlAudioOutput);
 
 namespace {
 

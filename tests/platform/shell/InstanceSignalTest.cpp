@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "platform/shell/ShellTestSupport.h"
+#include "support/ThreadedSuites.h"
 
 #include <filesystem>
 #include <string>
@@ -11,6 +12,8 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+KV_THREADED_SUITE(InstanceSignalTest);
 
 namespace {
 

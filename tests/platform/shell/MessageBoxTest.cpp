@@ -1,5 +1,6 @@
 #include "platform/os/Log.h"
 #include "platform/shell/MessageBox.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+KV_THREADED_SUITE(MessageBoxFailureTest);
 
 namespace {
 

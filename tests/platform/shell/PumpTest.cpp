@@ -1,9 +1,12 @@
 #include "platform/shell/ShellTestSupport.h"
+#include "support/ThreadedSuites.h"
 
 #include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
+
+KV_THREADED_SUITE(PumpTest);
 
 namespace {
 

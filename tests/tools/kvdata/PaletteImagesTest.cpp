@@ -7,12 +7,15 @@
 #include "core/GamePaths.h"
 #include "gfx/PaletteSet.h"
 #include "platform/gpux/ImageFile.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+KV_THREADED_SUITE(InstalledPalettes);
 
 namespace {
 

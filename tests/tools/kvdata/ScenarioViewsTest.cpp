@@ -14,6 +14,7 @@
 #include "sim/Calendar.h"
 #include "sim/GameClock.h"
 #include "sim/Weather.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+KV_THREADED_SUITE(ScenarioViewTest);
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "save/SaveInfo.h"
 #include "sim/Calendar.h"
 #include "ui/WindowLayer.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+KV_THREADED_SUITE(ShippedScenarioTest);
 
 namespace {
 

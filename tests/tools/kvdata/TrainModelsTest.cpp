@@ -8,6 +8,7 @@
 #include "platform/os/Path.h"
 #include "platform/os/TextCodec.h"
 #include "transport/VehicleCatalog.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <array>
 #include <set>
 #include <string>
+
+KV_THREADED_SUITE(InstalledTrainModels);
 
 namespace {
 
