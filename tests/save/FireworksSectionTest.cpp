@@ -5,6 +5,9 @@
 #include "SaveLoadTestSupport.h"
 
 #include "sim/Fireworks.h"
+#include "support/ThreadedSuites.h"
+
+KV_THREADED_SUITE(FireworksSectionTest);
 
 namespace kvtest {
 namespace {

@@ -13,6 +13,7 @@
 #include <optional>
 
 KV_THREADED_SUITE(NewGameListTest);
+KV_THREADED_SUITE(NewGameListWriter);
 
 namespace kvtest {
 namespace {

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include "support/ThreadedSuites.h"
+
+KV_THREADED_SUITE(PaletteSectionTest);
 
 namespace kvtest {
 namespace {

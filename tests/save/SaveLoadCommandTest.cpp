@@ -3,6 +3,10 @@
 #include "SaveLoadTestSupport.h"
 
 #include "app/SettingsFile.h"
+#include "support/ThreadedSuites.h"
+
+KV_THREADED_SUITE(CloseCommandTest);
+KV_THREADED_SUITE(SaveCommandTest);
 
 namespace kvtest {
 namespace {

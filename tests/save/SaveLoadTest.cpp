@@ -16,6 +16,13 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include "support/ThreadedSuites.h"
+
+KV_THREADED_SUITE(KeptStagingDamageTest);
+KV_THREADED_SUITE(SafeReplaceTest);
+KV_THREADED_SUITE(SaveLayoutTest);
+KV_THREADED_SUITE(SaveRefusalTest);
+KV_THREADED_SUITE(SaveWorld);
 
 namespace kvtest {
 namespace {

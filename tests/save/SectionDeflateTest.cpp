@@ -9,6 +9,11 @@
 
 #include <algorithm>
 #include <random>
+#include "support/ThreadedSuites.h"
+
+KV_THREADED_SUITE(SaveOnWorkPool);
+KV_THREADED_SUITE(SectionDeflate);
+KV_THREADED_SUITE(SectionDeflateSideBySide);
 
 namespace kvtest {
 namespace {

@@ -6,6 +6,9 @@
 
 #include "world/ConstructionMap.h"
 #include "world/MapEdgeLinks.h"
+#include "support/ThreadedSuites.h"
+
+KV_THREADED_SUITE(SiteAndLinkSectionsTest);
 
 namespace kvtest {
 namespace {

@@ -3,6 +3,9 @@
 #include "sound/GameSoundFixture.h"
 
 #include <gtest/gtest.h>
+#include "support/ThreadedSuites.h"
+
+KV_THREADED_SUITE(GameSoundFrameTest);
 
 namespace {
 

@@ -9,6 +9,9 @@
 
 #include <filesystem>
 #include <functional>
+#include "support/ThreadedSuites.h"
+
+KV_THREADED_SUITE(PlaylistTest);
 
 namespace {
 

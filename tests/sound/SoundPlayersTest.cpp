@@ -6,6 +6,12 @@
 #include "transport/StationList.h"
 
 #include <gtest/gtest.h>
+#include "support/ThreadedSuites.h"
+
+KV_THREADED_SUITE(MusicPlayerTest);
+KV_THREADED_SUITE(PointPlayerTest);
+KV_THREADED_SUITE(SystemPlayerTest);
+KV_THREADED_SUITE(VoiceLevelTest);
 
 namespace {
 

@@ -7,6 +7,9 @@
 #include "mapview/TileRenderer.h"
 
 #include <gtest/gtest.h>
+#include "support/ThreadedSuites.h"
+
+KV_THREADED_SUITE(QueriesTest);
 
 namespace {
 

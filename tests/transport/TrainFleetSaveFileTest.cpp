@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include "support/ThreadedSuites.h"
+
+KV_THREADED_SUITE(TrainFleetSaveFile);
 
 namespace kvtest {
 namespace {

@@ -10,6 +10,9 @@
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/Panels.h"
 #include "ui/contents/ValueFormats.h"
+#include "support/ThreadedSuites.h"
+
+KV_THREADED_SUITE(ContentsGoldenTest);
 
 namespace kvtest {
 namespace {

@@ -9,6 +9,9 @@
 #include "ui/contents/ControlDraw.h"
 
 #include <cmath>
+#include "support/ThreadedSuites.h"
+
+KV_THREADED_SUITE(ControlDrawTest);
 
 namespace kvtest {
 namespace {

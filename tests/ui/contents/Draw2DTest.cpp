@@ -7,6 +7,9 @@
 #include "gfx/ScreenPrimitives.h"
 
 #include <cmath>
+#include "support/ThreadedSuites.h"
+
+KV_THREADED_SUITE(Draw2DTest);
 
 namespace kvtest {
 namespace {

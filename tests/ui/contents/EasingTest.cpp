@@ -5,6 +5,10 @@
 
 #include "mapview/MapView.h"
 #include "ui/contents/Easing.h"
+#include "support/ThreadedSuites.h"
+
+KV_THREADED_SUITE(EasingTest);
+KV_THREADED_SUITE(MapViewCentreTest);
 
 namespace kvtest {
 namespace {

@@ -6,6 +6,9 @@
 
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/Panels.h"
+#include "support/ThreadedSuites.h"
+
+KV_THREADED_SUITE(PanelsTest);
 
 namespace kvtest {
 namespace {

@@ -6,6 +6,10 @@
 #include "ui/contents/TextDraw.h"
 
 #include <string>
+#include "support/ThreadedSuites.h"
+
+KV_THREADED_SUITE(TextDrawTest);
+KV_THREADED_SUITE(UiPicturesTest);
 
 namespace kvtest {
 namespace {

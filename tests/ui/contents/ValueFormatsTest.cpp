@@ -8,6 +8,9 @@
 
 #include <limits>
 #include <string>
+#include "support/ThreadedSuites.h"
+
+KV_THREADED_SUITE(ValueFormatsTest);
 
 namespace kvtest {
 namespace {
