@@ -181,18 +181,8 @@ void CMusicPlayer::SetVolume(float volume) {
 
 void CMusicPlayer::Update() {
     if (!IsReady()) return;
-    const bool allowed = IsSoundOptionOn(kPlayerMusic) != 0;
-    if (!allowed && enabled_) {
-        StopAll();
-        enabled_ = 0;
-    } else if (allowed) {
-        enabled_ = 1;
-    }
-    if (enabled_) {
-        const int heldNow = IsGameHeld();
-        if (heldNow && !held_) Pause();
-        if (!heldNow && held_) Resume();
-    }
+    FollowGate(IsSoundOptionOn(kPlayerMusic) != 0);
+    FollowHold();
     if (current_) {
         const float rateFactor = GetSpeedRateFactor(1, 0, 1);
         const float speedVolume = GetSpeedVolume(1, 1);

@@ -71,8 +71,6 @@ private:
     int32_t priority_ = 0;
     int32_t follow_ = 0;
     float trackVolume_ = 1.0f;
-    int held_ = 0;
-    int enabled_ = 1;
 };
 
 // The game sound's music player, or null while there is no game sound.

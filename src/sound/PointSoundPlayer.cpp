@@ -264,11 +264,7 @@ void CPointSoundPlayer::Update() {
         Suspend();
         enabled_ = 0;
     }
-    if (enabled_) {
-        const int heldNow = IsGameHeld();
-        if (heldNow && !held_) Pause();
-        if (!heldNow && held_) Resume();
-    }
+    FollowHold();
     const float factor = GetSpeedVolume(1, 1) * GetMasterVolume(1) * volume_;
     const float rate = GetSpeedRateFactor(1, 0, 1);
     const bool play = enabled_ && !held_ && volume_ > 0.0f;

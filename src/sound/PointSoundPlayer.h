@@ -124,8 +124,6 @@ private:
     void Suspend();
     const PointSoundRecord* FindRecord(int32_t id, int32_t& kind) const;
 
-    int held_ = 0;
-    int enabled_ = 1;
     std::array<std::vector<RecordPtr>, kPointSoundKinds> records_;
     std::array<RecordPtr, kPointSoundKinds> pending_;
 };

@@ -64,8 +64,17 @@ public:
     CGameSound* Owner() const { return owner_; }
 
 protected:
+    // The gate of a player that stops its sounds when it closes: an open
+    // gate enables the player, a closing one stops everything it holds.
+    void FollowGate(bool open);
+    // The hold, while the player is enabled: the hold's start pauses the
+    // player's sounds, its end resumes them.
+    void FollowHold();
+
     CGameSound* owner_ = nullptr;
     float volume_ = 1.0f;
+    int held_ = 0;
+    int enabled_ = 1;
 };
 
 // The base of the placeholder players: never ready, so every mask operation

@@ -116,18 +116,8 @@ void CSystemSoundPlayer::SetVolume(float volume) {
 
 void CSystemSoundPlayer::Update() {
     if (!IsReady()) return;
-    const bool allowed = IsSoundOptionOn(kPlayerSystem) != 0;
-    if (!allowed && enabled_) {
-        StopAll();
-        enabled_ = 0;
-    } else if (allowed) {
-        enabled_ = 1;
-    }
-    if (enabled_) {
-        const int heldNow = IsGameHeld();
-        if (heldNow && !held_) Pause();
-        if (!heldNow && held_) Resume();
-    }
+    FollowGate(IsSoundOptionOn(kPlayerSystem) != 0);
+    FollowHold();
     const float speedVolume = GetSpeedVolume(1, 1);
     const float rateFactor = GetSpeedRateFactor(1, 0, 1);
     const bool volumeChanged = speedVolume != appliedSpeedVolume_;

@@ -60,8 +60,6 @@ private:
     float LevelOf(const Entry& entry) const;
 
     std::map<CSoundHandle*, Entry> sounds_;
-    int held_ = 0;
-    int enabled_ = 1;
     float appliedSpeedVolume_ = 1.0f;
     float appliedRateFactor_ = 1.0f;
     SystemSoundRequest last_;
