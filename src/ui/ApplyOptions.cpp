@@ -12,6 +12,8 @@
 #include "sim/AmbientObjectManager.h"
 #include "sim/Fireworks.h"
 #include "sim/StationDevelopment.h"
+#include "sound/GameSound.h"
+#include "sound/Playlist.h"
 #include "transport/RoadTraffic.h"
 #include "transport/ShipManager.h"
 #include "transport/StationTimetable.h"
@@ -138,6 +140,8 @@ void ApplyOptions(CWindowLayer* layer) {
     } else if (IsWindowOpen(WindowLabelPanel)) {
         WindowTable[WindowLabelPanel].autoCloseMs = kLabelPanelCloseMs;
     }
+    // The music's play list repeats by option 80.
+    if (CPlaylist* playlist = GetSoundPlaylist()) playlist->repeat = OptionValue(OptionId::PlayListRepeat) != 0 ? 1 : 0;
     ApplyPalettes();
     ApplyPeriods();
 }
