@@ -1,7 +1,7 @@
 #pragma once
 // The area player of the game sound.
 //
-// Placeholder until the area player is built: it is never ready, so the game
+// PLACEHOLDER(N4) until the area player is built: it is never ready, so the game
 // sound passes it by and it plays nothing.
 #include "sound/SoundPlayer.h"
 

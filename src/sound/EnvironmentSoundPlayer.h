@@ -1,7 +1,7 @@
 #pragma once
 // The environment player of the game sound.
 //
-// Placeholder until the environment player is built: it is never ready, so the game
+// PLACEHOLDER(N4) until the environment player is built: it is never ready, so the game
 // sound passes it by and it plays nothing.
 #include "sound/SoundPlayer.h"
 

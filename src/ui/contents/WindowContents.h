@@ -1,7 +1,7 @@
 #pragma once
 // The painter of the windows' contents, as the window layer calls it.
 //
-// Placeholder until the window contents are built: DrawWindowContents draws
+// PLACEHOLDER(K2) until the window contents are built: DrawWindowContents draws
 // each window as a flat panel at its animated place, alpha and scale, and
 // draws every control the window shows at its table position through
 // DrawControl (which records it), so that hit tests and scripted input find
