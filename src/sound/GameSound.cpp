@@ -85,8 +85,12 @@ void CGameSound::UpdateView() {
     // follows the focus change.
     if (!hasFocus && !focusChanged) return;
     if (!IsInitialized()) return;
-    UpdateFades();
     const CGameState* state = SingletonTable.gameState;
+    // While the loading thread builds the world it writes the play state
+    // the fades and the players read (the clock, the hold, the speed): they
+    // wait for the title.
+    if (state && state->state < kStateTitle) return;
+    UpdateFades();
     if (!state) return;
     if (state->state != kStateGame) {
         SetNeutralFactors();
