@@ -92,15 +92,21 @@ int CZFile::Decompress(std::span<const std::uint8_t> diskBytes) {
     stream.next_in = const_cast<Bytef*>(diskBytes.data());
     stream.avail_in = uInt(diskBytes.size());
 
-    // Each chunk is inflated straight onto the end of the output, in room
-    // made for the whole output up to the limit (a language file's image has
-    // a known size), so that nothing is copied as it grows; above a megabyte
-    // it grows as it comes.
+    // Each chunk is inflated straight onto the end of the output. Once the
+    // stream has given output (its header was good), room is made for the
+    // whole output up to the limit (a language file's image has a known
+    // size), so that nothing more is copied as it grows; above a megabyte it
+    // grows as it comes. A stream refused at its start costs one chunk, not
+    // the whole reservation.
     std::vector<std::uint8_t> out;
-    out.reserve(std::min(inflateLimit_, kReservedOutputBytes));
     std::size_t filled = 0;
+    bool reserved = false;
     int result = Z_OK;
     while (result != Z_STREAM_END) {
+        if (filled > 0 && !reserved) {
+            out.reserve(std::min(inflateLimit_, kReservedOutputBytes));
+            reserved = true;
+        }
         out.resize(filled + kChunkBytes);
         stream.next_out = out.data() + filled;
         stream.avail_out = kChunkBytes;
