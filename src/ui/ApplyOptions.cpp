@@ -124,6 +124,9 @@ void ApplyOptions(CWindowLayer* layer) {
     OptionRowTextColour = kOptionRowTextColour;
     ApplyMainFrame();
     CopyTrainSelectionToLines();
+    // PLACEHOLDER(U23) with a timetable per platform line, the open points and
+    // station windows rebuild their lists for the selected train here; their
+    // editor tables are not built yet.
     // One timetable for every platform line unless each line has its own.
     TimetableOptions = OptionValue(OptionId::TimetablePerPlatformLine) != 0 ? 0 : 1;
     (void)OpenWindow(layer, WindowChartA, OptionValue(OptionId::FirstChartPanel));

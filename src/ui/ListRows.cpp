@@ -1,5 +1,7 @@
 #include "ui/ListRows.h"
 
+#include <cstddef>
+
 ListSelectionRecord ListSelectionArrays;
 int32_t ListVisibleRows = kStartListVisibleRows;
 
@@ -7,7 +9,7 @@ void UpdateScrollThumbStockListA() {}
 void SelectTrainRows(int, int) {}
 
 void CopyTrainSelectionToLines() {
-    for (size_t row = 0; row < ListSelectionArrays.trainRows.size(); ++row)
+    for (std::size_t row = 0; row < ListSelectionArrays.trainRows.size(); ++row)
         ListSelectionArrays.trainLines[row].fill(ListSelectionArrays.trainRows[row]);
 }
 

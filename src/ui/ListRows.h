@@ -1,8 +1,8 @@
 #pragma once
 // The lists of the windows: scrolling and row selection.
 //
-// PLACEHOLDER(U22) until the list operations are built: the selections exist and
-// stay empty; the operations do nothing.
+// PLACEHOLDER(U22) until the list operations are built: the selections exist,
+// but nothing selects rows yet; the operations marked below do nothing.
 #include <array>
 #include <cstdint>
 
