@@ -18,6 +18,8 @@
 #include "transport/ShipManager.h"
 #include "transport/StationTimetable.h"
 #include "world/Land.h"
+#include "ui/ListRows.h"
+#include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/ZoomSteps.h"
@@ -47,23 +49,15 @@ void ApplyMapView(CMapView& view) {
     view.waterTranslucent = OptionValue(OptionId::TranslucentWater);
     view.UpdateDrawFlags();
     view.RefreshView();
-    if (Store(view.landTexturesOn, OptionValue(OptionId::LandTextures)) && view.landTexturesOn == 0) {
-        if (CLand* land = SingletonTable.land) land->ReleaseTextures();
-    }
+    SetGroundTextureSwitch(OptionValue(OptionId::LandTextures));
 }
 
 void ApplyMapViewLevels(CMapView& view) {
     (void)Store(view.detailLayer, On(OptionId::DetailLayer));
-    if (Store(view.levelDisplay, OptionValue(OptionId::HeightDisplay))) {
-        view.UpdatePalette(1);
-        view.UpdateDrawFlags();
-        view.BuildTileBuffer();
-        view.RefreshView();
-    }
+    SetLevelDisplay(OptionValue(OptionId::HeightDisplay));
     SetDisplayedLevel(std::clamp(OptionLevel(OptionId::HeightDisplay), 0, kHighestDisplayedLevel));
-    if (Store(view.cutFaceColoursOn, OptionValue(OptionId::CutFaceColours)) && view.gridLines == 1)
-        view.UpdatePalette(1);
-    if (Store(view.levelCutOn, OptionValue(OptionId::LevelCut)) && view.levelCutOn != 0) view.BuildTileBuffer();
+    SetOutlineSwitch(OptionValue(OptionId::CutFaceColours));
+    SetTileMaskSwitch(OptionValue(OptionId::LevelCut));
     const int cutLevel = OptionLevel(OptionId::CutAwayView);
     const bool cutOn = OptionValue(OptionId::CutAwayView) != 0;
     for (auto [field, bit] : {std::pair<int*, int>{&view.cutYOn, 0}, {&view.cutXOn, 1}}) {
@@ -73,10 +67,8 @@ void ApplyMapViewLevels(CMapView& view) {
         }
     }
     const bool overlays = OptionValue(OptionId::MapOverlays) != 0;
-    for (auto [field, option] : {std::pair<int*, OptionId>{&view.gridLines, OptionId::GridLines},
-             {&view.selectionTint, OptionId::SelectionTint}}) {
-        if (Store(*field, overlays ? OptionValue(option) : 0) && *field == 1) view.UpdatePalette(1);
-    }
+    SetGridSwitch(overlays ? OptionValue(OptionId::GridLines) : 0);
+    SetTintSwitch(overlays ? OptionValue(OptionId::SelectionTint) : 0);
 }
 
 void ApplyMainFrame() {
@@ -121,6 +113,7 @@ void ApplyOptions(CWindowLayer* layer) {
     if (view) ApplyMapView(*view);
     (void)OpenWindow(layer, WindowMinimap, OptionValue(OptionId::MinimapPanel));
     (void)OpenWindow(layer, WindowMap, OptionValue(OptionId::MapWindow));
+    if (view) view->followLevelWithTrain = OptionValue(OptionId::FollowLevelWithTrain);
     (void)OpenWindow(layer, WindowZoom, OptionValue(OptionId::ZoomPanel));
     (void)OpenWindow(layer, WindowCalendar, OptionValue(OptionId::CalendarPanel));
     (void)OpenWindow(layer, WindowViewDirection, OptionValue(OptionId::ViewDirectionPanel));
@@ -128,7 +121,12 @@ void ApplyOptions(CWindowLayer* layer) {
     if (CStationDevelopment* development = SingletonTable.stationDevelopment)
         development->minimapSwitch = OptionValue(OptionId::MinimapLiveUpdate);
     if (view) ApplyMapViewLevels(*view);
+    OptionRowTextColour = kOptionRowTextColour;
     ApplyMainFrame();
+    CopyTrainSelectionToLines();
+    // PLACEHOLDER(U23) with a timetable per platform line, the open points and
+    // station windows rebuild their lists for the selected train here; their
+    // editor tables are not built yet.
     // One timetable for every platform line unless each line has its own.
     TimetableOptions = OptionValue(OptionId::TimetablePerPlatformLine) != 0 ? 0 : 1;
     (void)OpenWindow(layer, WindowChartA, OptionValue(OptionId::FirstChartPanel));

@@ -5,6 +5,7 @@
 #include "gfx/InputDevices.h"
 #include "platform/os/Log.h"
 #include "sim/Notices.h"
+#include "transport/StationList.h"
 #include "ui/ControlTable.h"
 #include "ui/HitTest.h"
 #include "ui/KeyCodes.h"
@@ -108,6 +109,14 @@ bool CaptureShortcutKey() {
     return true;
 }
 
+// The station window's edited name goes into the station it shows.
+void CopyStationNameEdit() {
+    if (!IsWindowOpen(WindowStationTool) || !ShownStationRecord) return;
+    static_assert(kStationNameEditLength == kStationNameUnits);
+    std::copy(StationNameEdit.begin(), StationNameEdit.end(), ShownStationRecord->Name);
+    ShownStationRecord->Name[kStationNameUnits - 1] = 0;
+}
+
 bool IsGuideButton(int id) { return std::find(kGuideButtons.begin(), kGuideButtons.end(), id) != kGuideButtons.end(); }
 
 } // namespace
@@ -128,8 +137,11 @@ int DispatchCommand(CWindowLayer* layer) {
     int id = HitTestControls(layer);
     if (id == 0) return 0;
     KV_LOG_INFO("ui", "command %d", id);
+    // PLACEHOLDER(U21) a text entry still open for another control is accepted
+    // and closed here; the entry windows keep no current entry yet.
     ModalFront = IsWindowId(FrontDialog) && (WindowTable[std::size_t(FrontDialog)].flags & kWindowModal) ? 1 : 0;
     TextEntryOwner = 0;
+    CopyStationNameEdit();
     const bool wheel = PointerState.wheelKey != 0;
     if (!wheel) {
         // A guide button shows its window's guide, or hides it again.

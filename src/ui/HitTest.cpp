@@ -10,8 +10,10 @@
 #include "mapview/MapView.h"
 #include "sim/Notices.h"
 #include "sim/PlayState.h"
+#include "transport/TrainFleet.h"
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
+#include "ui/ListRows.h"
 #include "ui/ShortcutKeys.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
@@ -37,6 +39,9 @@ constexpr int kMinimapPixels = 256;
 constexpr int kTrainListWindowControlFirst = 767;
 constexpr int kTrainListWindowControlLast = 826;
 constexpr int kTrainSlotCount = 60;
+// Train windows dropped together stand this far apart.
+constexpr int kDropCascadeX = 10;
+constexpr int kDropCascadeY = 14;
 constexpr int kSpeedSnap = 10;
 constexpr int kZoomSnapNear = 28;
 constexpr int kZoomSnapFar = 56;
@@ -320,7 +325,9 @@ void DragThumb(int k) {
         thumb.y = int(float(value) * rule.step) + kFactorThumbTop;
         return;
     }
-    // The other lists place their thumbs through their own list functions.
+    // PLACEHOLDER(U22) the other lists' thumb functions take the thumb's
+    // position as their first visible row and place the thumb; until they
+    // exist the thumb only follows the pointer.
 }
 
 void DragSpeedSlider(int k) {
@@ -349,13 +356,20 @@ void DragZoomSlider(int k) {
     ApplyZoomStep();
 }
 
+// The train the camera follows is in use and stands on the track.
+bool FollowedTrainOnTrack() {
+    const CTrainFleet* fleet = SingletonTable.trainFleet;
+    const int slot = SelectedTrain;
+    return fleet && slot >= 0 && slot < CTrainFleet::kTrainSlots && fleet->IsSlotUsed(slot) && fleet->IsActive(slot);
+}
+
 void DragMap() {
     const bool wasActive = DragState.dragActive != 0;
     if (!DragRuns()) return;
     CMapView* view = SingletonTable.mapView;
     CGameState* game = SingletonTable.gameState;
     if (!wasActive && FollowTrain != 0 && (IsWindowOpen(WindowBuildPalette) == 0) &&
-        IsWindowOpen(WindowStructurePalette) == 0 && IsWindowOpen(WindowFinance) == 0) {
+        IsWindowOpen(WindowStructurePalette) == 0 && IsWindowOpen(WindowFinance) == 0 && FollowedTrainOnTrack()) {
         // The camera follows a train: the map cannot be dragged away.
         RaiseNotice7000(notice::kFollowingTrain);
         DragState.capturedControl = 1;
@@ -435,32 +449,41 @@ void Hold() {
     } else if (IsResizeHandle(k)) {
         Resize(k);
     } else if (IsTrainListRow(k)) {
-        (void)DragRuns();
+        if (!DragRuns()) return;
+        const int row = k - kTrainListWindowControlFirst;
+        if (ListSelectionArrays.trainRows[std::size_t(row)] == 0) SelectTrainRows(row, w);
     } else if (IsMoveDrag(k)) {
         if (!DragRuns()) return;
         SetWindowPosition(w, PointerState.x - DragState.grabX, PointerState.y - DragState.grabY);
     }
 }
 
+bool AnyTrainWindowOpen() {
+    for (int t = WindowFirstTrain; t <= WindowLastTrain; ++t)
+        if (IsWindowOpen(t)) return true;
+    return false;
+}
+
+// Every selected row opens its train window where the rows were dropped:
+// one below the other, or with window groups on the group where its anchor
+// is placed.
 void DropTrains(CWindowLayer* layer) {
-    // The dragged row is the selected one: its train window opens where the
-    // rows were dropped.
-    const int row = DragState.listDrag - kTrainListWindowControlFirst;
-    if (row < 0 || row >= kTrainSlotCount) return;
-    const int window = WindowFirstTrain + row;
     const int x = PointerState.x - PointerState.originX, y = PointerState.y - PointerState.originY;
-    if (OptionValue(OptionId::WindowGroups) == 0) {
-        SetWindowPosition(window, x, y);
-        ClampWindowToScreen(window);
-    } else {
-        bool anyOpen = false;
-        for (int t = WindowFirstTrain; t <= WindowLastTrain; ++t) anyOpen = anyOpen || IsWindowOpen(t);
-        if (!anyOpen) {
+    const bool grouped = OptionValue(OptionId::WindowGroups) != 0;
+    int placed = 0;
+    for (int row = 0; row < kTrainSlotCount; ++row) {
+        if (ListSelectionArrays.trainRows[std::size_t(row)] == 0) continue;
+        const int window = WindowFirstTrain + row;
+        if (!grouped) {
+            SetWindowPosition(window, x + kDropCascadeX * placed, y + kDropCascadeY * placed);
+            ClampWindowToScreen(window);
+            ++placed;
+        } else if (!AnyTrainWindowOpen()) {
             SetWindowPosition(window, x, y);
             SetWindowPosition(WindowFirstTrain, x, y);
         }
+        (void)OpenWindow(layer, window, 1);
     }
-    (void)OpenWindow(layer, window, 1);
 }
 
 void Release(CWindowLayer* layer, int c, int& result) {

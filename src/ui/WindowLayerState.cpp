@@ -22,6 +22,8 @@ int32_t CatalogueListMode = 0;
 int32_t ViewRotationCopy = 0;
 int32_t SelectionKeepAlive = 0;
 int32_t PropertyMarkerTimerMs = 0;
+uint32_t OptionRowTextColour = kOptionRowTextColour;
+int32_t SelectedPropertyMarker = 0;
 std::array<char16_t, kStationNameEditLength> StationNameEdit{};
 StationRecord* ShownStationRecord = nullptr;
 ScreenRectRecord ClientScreenRect;
@@ -36,6 +38,8 @@ void ResetWindowLayerState() {
     TrackToolAction = StationToolAction = WorkingLevel = StructureToolMode = 0;
     CatalogueListMode = 0;
     ViewRotationCopy = SelectionKeepAlive = PropertyMarkerTimerMs = 0;
+    OptionRowTextColour = kOptionRowTextColour;
+    SelectedPropertyMarker = 0;
     StationNameEdit.fill(0);
     ShownStationRecord = nullptr;
     ClientScreenRect = ScreenRectRecord{};

@@ -57,6 +57,14 @@ extern int32_t SelectionKeepAlive;
 extern int32_t PropertyMarkerTimerMs;
 inline constexpr int32_t kPropertyMarkerRefreshMs = 200;
 
+// The colour of the options window's rows (RGB, alpha 0), which the
+// painter reads; applying the options sets it.
+inline constexpr uint32_t kOptionRowTextColour = 0x00101820;
+extern uint32_t OptionRowTextColour;
+
+// The property marker picked on the map or in the finance window's list.
+extern int32_t SelectedPropertyMarker;
+
 // The station name being edited in window 82 and the record it belongs to.
 inline constexpr int kStationNameEditLength = 128;
 extern std::array<char16_t, kStationNameEditLength> StationNameEdit;

@@ -9,7 +9,9 @@
 #include "sim/PropertyGrid.h"
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
+#include "ui/ListRows.h"
 #include "ui/WindowLayer.h"
+#include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "world/BuildJob.h"
 #include "world/Land.h"
@@ -30,6 +32,25 @@ constexpr int kMinimapMarginA = 2;
 constexpr int kMinimapMarginB = 3;
 constexpr int kMaterialRadius = 16;
 constexpr int kSpeedSliderMax = 90;
+// A structure's material is taken when fewer units than a yard cell holds
+// remain outstanding.
+constexpr int kMaterialOutstandingBelow = CBuildJob::kMostUnitsInCell;
+constexpr int kControlPropertyListThumb = 1094;
+// A marker scrolled into the property list sits this many rows down.
+constexpr int kPropertyListScrollBack = 6;
+
+// The need of a structure's material: the given one, else the cost table's.
+int MaterialNeed(int category, int subtype, int required) {
+    return required != 0 ? required : GetCostMaterialNeed(category, subtype);
+}
+
+// Stores a switch of the map view; the view when it changed, else null.
+CMapView* ChangeSwitch(int CMapView::*field, int on) {
+    CMapView* view = SingletonTable.mapView;
+    if (!view || view->*field == on) return nullptr;
+    view->*field = on;
+    return view;
+}
 
 int ViewDirection() {
     const CMapView* view = SingletonTable.mapView;
@@ -113,6 +134,52 @@ void SetDisplayedLevel(int level) {
     if (CMapView* view = SingletonTable.mapView) view->SetLevel(level, 1);
 }
 
+void SetLevelDisplay(int on) {
+    if (CMapView* view = ChangeSwitch(&CMapView::levelDisplay, on)) {
+        view->UpdatePalette(1);
+        view->UpdateDrawFlags();
+        view->BuildTileBuffer();
+        view->RefreshView();
+    }
+}
+
+void SetGridSwitch(int on) {
+    if (CMapView* view = ChangeSwitch(&CMapView::gridLines, on); view && on == 1) view->UpdatePalette(1);
+}
+
+void SetOutlineSwitch(int on) {
+    if (CMapView* view = ChangeSwitch(&CMapView::cutFaceColoursOn, on); view && view->gridLines == 1)
+        view->UpdatePalette(1);
+}
+
+void SetTintSwitch(int on) {
+    if (CMapView* view = ChangeSwitch(&CMapView::selectionTint, on); view && on == 1) view->UpdatePalette(1);
+}
+
+void SetGroundTextureSwitch(int on) {
+    if (ChangeSwitch(&CMapView::landTexturesOn, on) && on == 0) {
+        if (CLand* land = SingletonTable.land) land->ReleaseTextures();
+    }
+}
+
+void SetViewLimitSwitchA(int on) {
+    if (CMapView* view = ChangeSwitch(&CMapView::waterShown, on)) {
+        view->UpdateDrawFlags();
+        view->RefreshView();
+    }
+}
+
+void SetViewLimitSwitchB(int on) {
+    if (CMapView* view = ChangeSwitch(&CMapView::waterTranslucent, on)) {
+        view->UpdateDrawFlags();
+        view->RefreshView();
+    }
+}
+
+void SetTileMaskSwitch(int on) {
+    if (CMapView* view = ChangeSwitch(&CMapView::levelCutOn, on); view && on != 0) view->BuildTileBuffer();
+}
+
 int GetGroundLevelCapped(int x, int y, int level) {
     const CLand* land = SingletonTable.land;
     if (land && land->GetCellByte3Rotated(ViewDirection(), x, y) == 0)
@@ -152,9 +219,37 @@ void RefreshMinimapRect(int x, int width, int y, int height) {
 }
 
 int HasMaterialSupply(int category, int subtype, int x, int y, int level, int required) {
-    const int need = required != 0 ? required : GetCostMaterialNeed(category, subtype);
+    const int need = MaterialNeed(category, subtype, required);
     if (need <= 0) return 1;
     return SumGridValueAround(kMaterialFromYards, need, x, y, level, kMaterialRadius) >= need ? 1 : 0;
+}
+
+int DrawMaterialSupply(int category, int subtype, int required, int x, int y, int level) {
+    const int need = MaterialNeed(category, subtype, required);
+    if (need <= 0) return 1;
+    CBuildJob job;
+    job.mode = CBuildJob::kTake;
+    job.filter = kMaterialFromYards;
+    job.total = uint16_t(SumGridValueAround(kMaterialFromYards, need, x, y, level, kMaterialRadius));
+    job.period = 0;
+    job.x = int16_t(x);
+    job.y = int16_t(y);
+    job.level = int16_t(level);
+    // A site step's single-unit flag must not cut this job to one unit.
+    BuildJobStepFlag = 0;
+    (void)job.Advance();
+    BuildJobStepFlag = 0;
+    return job.total - job.progress < kMaterialOutstandingBelow ? 1 : 0;
+}
+
+void ScrollPropertyListToMarker() {
+    int32_t& scroll = UiControlTable[kControlPropertyListThumb].scrollPos;
+    const int marker = SelectedPropertyMarker;
+    if (marker >= scroll && marker < scroll + ListVisibleRows) return;
+    // The thumb's update keeps the upper end; the list never starts above
+    // its first row.
+    scroll = std::max(marker - kPropertyListScrollBack, 0);
+    UpdateScrollThumbStockListA();
 }
 
 int ApplySpeedSlider() {

@@ -33,6 +33,24 @@ void SetZoomStepQuiet(int step);
 // The displayed level, 0 to 11.
 void SetDisplayedLevel(int level);
 
+// The map view's display switches as the window layer sets them (0 or 1).
+// Each compares with the view's value first and does nothing when it is
+// unchanged; the view's palette, draw flags and tile buffer follow as each
+// switch needs. Nothing happens without a map view.
+//   level display: the terrain cut at the displayed level;
+//   grid: grid lines and cut outline; outline: the cut-face outline colours;
+//   tint: the highlight tint; ground texture: the land textures (turned off,
+//   the land lets its textures go); view limits A and B: the water shown and
+//   the water translucent; tile mask: the level-cut walls.
+void SetLevelDisplay(int on);
+void SetGridSwitch(int on);
+void SetOutlineSwitch(int on);
+void SetTintSwitch(int on);
+void SetGroundTextureSwitch(int on);
+void SetViewLimitSwitchA(int on);
+void SetViewLimitSwitchB(int on);
+void SetTileMaskSwitch(int on);
+
 // The ground level at view cell (x, y) when the cell is flat, else the
 // given level; at most 11.
 int GetGroundLevelCapped(int x, int y, int level);
@@ -64,6 +82,14 @@ void RefreshMinimapRect(int x, int width, int y, int height);
 // 1 when the structure needs no material, or the stocks within 16 cells
 // reach the need (the given one, else the cost table's).
 [[nodiscard]] int HasMaterialSupply(int category, int subtype, int x, int y, int level, int required);
+// Takes the structure's material (the given need, else the cost table's)
+// from the material yards within 16 cells at once; 1 when the need is 0 or
+// fewer than 8 units of what was found remain to take.
+[[nodiscard]] int DrawMaterialSupply(int category, int subtype, int required, int x, int y, int level);
+
+// Scrolls the finance window's property list so that the selected property
+// marker is among its visible rows.
+void ScrollPropertyListToMarker();
 
 // Keeps the speed slider within 0 to 90 and clears the window pause when no
 // open window pauses the game; returns whether one does.

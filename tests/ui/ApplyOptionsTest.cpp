@@ -13,7 +13,11 @@
 #include "transport/RoadTraffic.h"
 #include "transport/ShipManager.h"
 #include "transport/StationTimetable.h"
+#include "sound/GameSound.h"
+#include "sound/Playlist.h"
 #include "ui/ApplyOptions.h"
+#include "ui/ListRows.h"
+#include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +154,39 @@ TEST_F(ApplyOptionsTest, OtherCopiesPanelsAndPalettes) {
     palettes.blendState = CPaletteSet::kBlendRunning;
     ApplyOptions(nullptr);
     EXPECT_EQ(palettes.blendState, CPaletteSet::kBlendRunning);
+}
+
+TEST_F(ApplyOptionsTest, FollowLevelRowColourLineSelectionAndRepeat) {
+    // Option 43's switch is a plain copy of its value.
+    for (int on : {1, 0, 2}) {
+        Set(OptionId::FollowLevelWithTrain, on);
+        ApplyOptions(nullptr);
+        EXPECT_EQ(view.followLevelWithTrain, on);
+    }
+    // The options window's rows are drawn in the dark text colour.
+    OptionRowTextColour = 0xFFFFFFFFu;
+    ApplyOptions(nullptr);
+    EXPECT_EQ(OptionRowTextColour, 0x00101820u);
+    // Every selected train row selects its five platform lines; the others
+    // clear theirs.
+    ListSelectionArrays = ListSelectionRecord{};
+    ListSelectionArrays.trainRows[0] = 1;
+    ListSelectionArrays.trainRows[59] = 1;
+    ListSelectionArrays.trainLines[7].fill(1);
+    ApplyOptions(nullptr);
+    for (int row : {0, 59})
+        EXPECT_EQ(ListSelectionArrays.trainLines[size_t(row)], (std::array<uint8_t, 5>{1, 1, 1, 1, 1}));
+    EXPECT_EQ(ListSelectionArrays.trainLines[7], (std::array<uint8_t, 5>{}));
+    ListSelectionArrays = ListSelectionRecord{};
+    // The music's play list repeats while option 80 is on.
+    auto sound = std::make_unique<CGameSound>();
+    SingletonTable.gameSound = sound.get();
+    for (int on : {1, 0, 5}) {
+        Set(OptionId::PlayListRepeat, on);
+        ApplyOptions(nullptr);
+        EXPECT_EQ(sound->Playlist()->repeat, on != 0 ? 1 : 0) << on;
+    }
+    SingletonTable.gameSound = nullptr;
 }
 
 TEST_F(ApplyOptionsTest, TheFileIsWrittenOnlyWhileAutoSaveIsOn) {

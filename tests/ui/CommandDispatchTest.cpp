@@ -14,7 +14,9 @@
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
 #include "ui/HitTest.h"
+#include "transport/StationList.h"
 #include "ui/KeyCodes.h"
+#include "ui/KeyNames.h"
 #include "ui/PointerFixture.h"
 #include "ui/ShortcutKeys.h"
 #include "ui/WindowLayerState.h"
@@ -92,6 +94,37 @@ TEST_F(CommandDispatchTest, TheEditorCapturesAModifierAndAKeyInOneFrame) {
     EXPECT_EQ(Frame({key::kBackspace}), 0);
     EXPECT_EQ(ShortcutKeyTable[5].first.key, 0);
     EXPECT_EQ(ShortcutKeyTable[5].first.modifierA, 0);
+}
+
+TEST_F(CommandDispatchTest, AKeyWithoutANameEntryIsNotCaptured) {
+    Open(WindowShortcutEditor);
+    ShortcutEditorRow = 5;
+    ShortcutKeyTable[5].first = {key::kA, 0, 0};
+    EXPECT_EQ(Frame({key::kEnter}), 0);
+    EXPECT_EQ(ShortcutKeyTable[5].first.key, key::kA);
+    EXPECT_FALSE(ShortcutFileWritten());
+    // The Windows keys are a modifier pair like Ctrl's.
+    EXPECT_EQ(Frame({key::kRightWindows, key::kKeypad4}), 0);
+    EXPECT_EQ(ShortcutKeyTable[5].first.key, key::kKeypad4);
+    EXPECT_EQ(ShortcutKeyTable[5].first.modifierA, key::kLeftWindows);
+    EXPECT_EQ(ShortcutKeyTable[5].first.modifierB, key::kRightWindows);
+}
+
+TEST_F(CommandDispatchTest, TheStationWindowsEditedNameGoesIntoItsStation) {
+    StationRecord station{};
+    ShownStationRecord = &station;
+    const std::u16string typed = u"North Quay";
+    std::copy(typed.begin(), typed.end(), StationNameEdit.begin());
+    InjectCommand(1);
+    EXPECT_NE(Frame({}), 0);
+    EXPECT_EQ(station.Name[0], 0); // the window is closed
+    Open(WindowStationTool);
+    StationNameEdit.fill(u'x'); // no terminator: the copy ends in one
+    InjectCommand(1);
+    EXPECT_NE(Frame({}), 0);
+    EXPECT_EQ(std::u16string(station.Name), std::u16string(kStationNameUnits - 1, u'x'));
+    ShownStationRecord = nullptr;
+    StationNameEdit.fill(0);
 }
 
 TEST_F(CommandDispatchTest, AKeyAnotherCommandHoldsIsRefusedWithANotice) {
@@ -179,6 +212,47 @@ TEST_F(CommandDispatchTest, StagesRunInOrderAndAHandlerCanEndTheDispatch) {
     InjectCommand(170);
     EXPECT_EQ(Frame({}), 0);
     EXPECT_TRUE(g_calls.empty());
+}
+
+TEST(KeyNameTableTest, KindsAndNamesOfTheListedKeys) {
+    const struct {
+        int code;
+        KeyNameKind kind;
+        std::string_view name, shifted;
+    } cases[] = {
+        {0x02, KeyNameKind::Character, "[1]", "[!]"},
+        {0x03, KeyNameKind::Character, "[2]", "[\"]"},
+        {0x0B, KeyNameKind::Character, "[0]", "[~]"},
+        {0x10, KeyNameKind::Character, "[q]", "[Q]"},
+        {0x2B, KeyNameKind::Character, "[\\]", "[|]"},
+        {0x91, KeyNameKind::Character, "[@]", "[`]"},
+        {0x01, KeyNameKind::Named, "[ESC]", ""},
+        {0xCF, KeyNameKind::Named, "[END]", ""},
+        {0x9D, KeyNameKind::Modifier, "[CTRL]", ""},
+        {0x36, KeyNameKind::Modifier, "[SHIFT]", ""},
+        {0x4C, KeyNameKind::Keypad, "[5]", ""},
+        {0xB5, KeyNameKind::Keypad, "[/]", ""},
+        // Bindable without a name: Backspace clears, the Windows keys modify.
+        {0x0E, KeyNameKind::Named, "", ""},
+        {0xDB, KeyNameKind::Modifier, "", ""},
+        {0xDC, KeyNameKind::Modifier, "", ""},
+        // No key: not bindable.
+        {0x00, KeyNameKind::None, "", ""},
+        {0x1C, KeyNameKind::None, "", ""},
+        {0xFF, KeyNameKind::None, "", ""},
+    };
+    for (const auto& c : cases) {
+        const KeyNameEntry& e = KeyNameTable[std::size_t(c.code)];
+        EXPECT_EQ(e.kind, c.kind) << c.code;
+        EXPECT_EQ(std::string_view(e.name), c.name) << c.code;
+        EXPECT_EQ(std::string_view(e.shifted), c.shifted) << c.code;
+        EXPECT_EQ(KeyCodeBindable(c.code), c.kind != KeyNameKind::None ? 1 : 0) << c.code;
+    }
+    EXPECT_EQ(KeyCodeBindable(-1), 0);
+    EXPECT_EQ(KeyCodeBindable(256), 0);
+    int named = 0;
+    for (const KeyNameEntry& e : KeyNameTable) named += e.kind != KeyNameKind::None ? 1 : 0;
+    EXPECT_EQ(named, 84); // 81 named keys, Backspace and the two Windows keys
 }
 
 TEST(ShortcutRowMapTest, RowsMapToTheirCommandsWithTheirFlags) {

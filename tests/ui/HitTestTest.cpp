@@ -1,7 +1,9 @@
 // The hit test: which drawn control a press, release, right press or wheel
 // turn operates, the auto-repeat of a held button, and the drags the layer
 // runs by itself.
+#include "ui/ListRows.h"
 #include "ui/PointerFixture.h"
+#include "ui/ZoomSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +181,173 @@ TEST_F(HitTestTest, TheSpeedSliderSnapsToItsDetentOnlyOnceArmed) {
     EXPECT_EQ(slider.x, 10);
     Frame(300, 10, true); // the slider's range ends at 90
     EXPECT_EQ(slider.x, 90);
+}
+
+// Resizing by the grip: past the threshold the size follows the pointer,
+// clamped first to the minimum and then to the maximum; the body, the grip
+// and the help and close buttons follow the size.
+TEST_F(HitTestTest, TheResizeGripSizesTheWindowWithinItsLimits) {
+    constexpr int kGrip = 274; // the map window's (258 × 200 to 516 × 554)
+    const int owner = UiControlTable[kGrip].owner;
+    Open(owner);
+    SetWindowSize(owner, 300, 250);
+    Place(kGrip, 500, 400, 520, 420);
+    struct Case {
+        int x, y;
+        int width, height;
+    };
+    const Case cases[] = {
+        {513, 413, 300, 250}, // 3 pixels: the drag waits
+        {560, 430, 350, 270},
+        {900, 900, 516, 554},
+        {100, 100, 258, 200},
+        {510, 690, 300, 530},
+    };
+    Frame(510, 410, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        Frame(c.x, c.y, true);
+        int width = 0, height = 0;
+        GetWindowSize(owner, width, height);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        if (c.width == 300 && c.height == 250) continue;
+        EXPECT_EQ(UiControlTable[kGrip - 1].width, c.width);
+        EXPECT_EQ(UiControlTable[kGrip - 1].height, c.height);
+        EXPECT_EQ(UiControlTable[kGrip].x, c.width - 25);
+        EXPECT_EQ(UiControlTable[kGrip].y, c.height - 27);
+        EXPECT_EQ(UiControlTable[276].x, c.width - 23);
+        EXPECT_EQ(UiControlTable[275].x, c.width - 46);
+    }
+}
+
+// The capture windows keep the picture's aspect: the height follows the
+// width (divided toward zero), within the limits plus the 21-pixel caption.
+TEST_F(HitTestTest, FixedAspectGripsDeriveTheHeightFromTheWidth) {
+    struct Case {
+        int grip, width, height;
+    };
+    const Case cases[] = {
+        {1276, 300, 327},
+        {1276, 1, 104}, // (3 - 66) / 4 is -15, not -16
+        {1276, 406, 407},
+        {1276, 900, 407},
+        {1284, 300, 407},
+        {1284, 406, 487},
+        {1296, 300, 347},
+        {1296, 406, 427},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.grip << ": " << c.width);
+        Reset();
+        SingletonTable.inputDevices = &devices;
+        Open(WindowMainBar);
+        const int owner = UiControlTable[std::size_t(c.grip)].owner;
+        Open(owner);
+        SetWindowSize(owner, 200, 200);
+        Place(c.grip, 0, 0, 20, 20);
+        Frame(10, 10, true);
+        Frame(10 + c.width - 200, 10, true);
+        int width = 0, height = 0;
+        GetWindowSize(owner, width, height);
+        EXPECT_EQ(width, std::min(c.width, 406));
+        EXPECT_EQ(height, c.height);
+        EXPECT_EQ(UiControlTable[std::size_t(c.grip + 1)].x, width - 57);
+        EXPECT_EQ(UiControlTable[std::size_t(c.grip + 2)].x, width - 35);
+        Frame(10, 10);
+    }
+}
+
+// The zoom slider's thumb: in range by options 28 and 29, with detents at
+// steps 28 and 56 once it has moved away from them; the zoom follows.
+TEST_F(HitTestTest, TheZoomSliderKeepsItsRangeAndDetents) {
+    UiControlRecord& slider = UiControlTable[kControlZoomSlider];
+    Open(UiControlTable[kControlZoomSlider].owner);
+    slider.y = 28;
+    Place(kControlZoomSlider, 100, 100, 120, 110);
+    struct Case {
+        int step, expected;
+        float zoom;
+    };
+    const Case cases[] = {
+        {30, 30, 1.0f - 2.0f / 56.0f},  // not armed: no detent yet
+        {38, 38, 1.0f - 10.0f / 56.0f}, // armed
+        {31, 28, 1.0f},                 // snaps back to 28
+        {55, 56, 0.5f},                 // snaps to 56
+        {123, 56, 0.5f},                // the far end without option 29
+        {-27, 28, 1.0f},                // the near end without option 28
+    };
+    Frame(105, 105, true); // grabbed at step 28: the pointer is 77 below the step
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        Frame(105, 77 + c.step, true);
+        EXPECT_EQ(slider.y, c.expected);
+        EXPECT_FLOAT_EQ(ZoomFactor, c.zoom);
+    }
+    Frame(105, 50);
+    Frame(105, 50);
+    Option(OptionId::ZoomOutBelowHalf).value = 1;
+    Option(OptionId::ZoomInBeyondOne).value = 1;
+    slider.y = 56;
+    Frame(105, 105, true);
+    Frame(105, 105 + 28, true);
+    EXPECT_EQ(slider.y, 84);
+    EXPECT_FLOAT_EQ(ZoomFactor, 0.25f);
+    Frame(105, 105 - 100, true);
+    EXPECT_EQ(slider.y, 0);
+    EXPECT_FLOAT_EQ(ZoomFactor, 1.5f);
+}
+
+// Train rows dragged from the list and dropped on the map: each selected
+// row's train window opens, the next one 10 right and 14 down.
+TEST_F(HitTestTest, DroppedTrainRowsOpenTheirWindowsInACascade) {
+    constexpr int kFirstRow = 767;
+    Open(WindowTrainList);
+    ASSERT_EQ(FrontDialog, WindowTrainList);
+    ListSelectionArrays = ListSelectionRecord{};
+    for (int row : {3, 4, 9}) ListSelectionArrays.trainRows[std::size_t(row)] = 1;
+    Place(kFirstRow + 4, 10, 10, 200, 25);
+    Place(kControlMapSurface, 0, 0, 1279, 799);
+    const auto drop = [this] {
+        Frame(20, 15, true);
+        Frame(300, 300, true); // past the threshold
+        Frame(300, 300);       // released over the map
+        Frame(300, 300);
+    };
+    Option(OptionId::WindowGroups).value = 0;
+    drop();
+    struct Case {
+        int window, x, y;
+    };
+    for (const Case& c : {Case{WindowFirstTrain + 3, 300, 300}, Case{WindowFirstTrain + 4, 310, 314},
+             Case{WindowFirstTrain + 9, 320, 328}}) {
+        SCOPED_TRACE(c.window);
+        EXPECT_TRUE(IsWindowOpen(c.window));
+        int x = 0, y = 0;
+        GetWindowPosition(c.window, x, y);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+    }
+    EXPECT_FALSE(IsWindowOpen(WindowFirstTrain + 5));
+    // With window groups the first dropped window and the group's anchor go
+    // where the rows were dropped; the others open at their own places.
+    for (int t = WindowFirstTrain; t <= WindowLastTrain; ++t) {
+        WindowTable[std::size_t(t)].open = 0;
+        SetWindowPosition(t, 0, 0);
+    }
+    Open(WindowTrainList);
+    Option(OptionId::WindowGroups).value = 1;
+    drop();
+    int x = 0, y = 0;
+    for (int window : {int(WindowFirstTrain), WindowFirstTrain + 3}) {
+        GetWindowPosition(window, x, y);
+        EXPECT_EQ(x, 300) << window;
+        EXPECT_EQ(y, 300) << window;
+    }
+    EXPECT_TRUE(IsWindowOpen(WindowFirstTrain + 9));
+    GetWindowPosition(WindowFirstTrain + 9, x, y);
+    EXPECT_EQ(x, 0);
+    ListSelectionArrays = ListSelectionRecord{};
 }
 
 // The minimap turns with the view; each corner of the picture shows the

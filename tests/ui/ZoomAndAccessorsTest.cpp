@@ -6,8 +6,10 @@
 #include "app/GameState.h"
 #include "core/SingletonTable.h"
 #include "gfx/InputDevices.h"
+#include "mapview/MapView.h"
 #include "transport/TrainFleet.h"
 #include "ui/ViewAccessors.h"
+#include "ui/WindowLayerState.h"
 #include "ui/ZoomSteps.h"
 #include "world/Land.h"
 
@@ -121,6 +123,67 @@ TEST(ViewAccessorsTest, AButtonIsReleasedOnlyInTheFirstPollAfterItWentUp) {
         EXPECT_EQ(IsMouseButtonReleased(devices, 1), c.released) << int(c.now) << " " << int(c.before);
     }
     EXPECT_EQ(IsMouseButtonReleased(devices, 8), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The map view's switches: each setter changes only its own switch, and
+// the overlay colours are recomputed only where the switch needs them.
+TEST_F(ZoomStepsTest, MapViewSwitchSettersRecolourOnlyWhereNeeded) {
+    CMapView view;
+    SingletonTable.mapView = &view;
+    struct Case {
+        const char* name;
+        void (*set)(int);
+        int CMapView::*field;
+        int grid, before, on;
+        bool recoloured;
+    };
+    const Case cases[] = {
+        {"grid on", SetGridSwitch, &CMapView::gridLines, 0, 0, 1, true},
+        {"grid off", SetGridSwitch, &CMapView::gridLines, 1, 1, 0, false},
+        {"grid unchanged", SetGridSwitch, &CMapView::gridLines, 1, 1, 1, false},
+        {"outline with grid", SetOutlineSwitch, &CMapView::cutFaceColoursOn, 1, 1, 0, true},
+        {"outline without grid", SetOutlineSwitch, &CMapView::cutFaceColoursOn, 0, 0, 1, false},
+        {"tint on", SetTintSwitch, &CMapView::selectionTint, 0, 0, 1, true},
+        {"tint off", SetTintSwitch, &CMapView::selectionTint, 0, 1, 0, false},
+        {"level display on", SetLevelDisplay, &CMapView::levelDisplay, 0, 0, 1, true},
+        {"level display off", SetLevelDisplay, &CMapView::levelDisplay, 0, 1, 0, true},
+        {"level display unchanged", SetLevelDisplay, &CMapView::levelDisplay, 0, 1, 1, false},
+        {"ground texture", SetGroundTextureSwitch, &CMapView::landTexturesOn, 0, 1, 0, false},
+        {"view limit A", SetViewLimitSwitchA, &CMapView::waterShown, 0, 1, 0, false},
+        {"view limit B", SetViewLimitSwitchB, &CMapView::waterTranslucent, 0, 0, 1, false},
+        {"tile mask", SetTileMaskSwitch, &CMapView::levelCutOn, 0, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.gridLines = c.grid;
+        view.*c.field = c.before;
+        view.lastTint.reset();
+        c.set(c.on);
+        EXPECT_EQ(view.*c.field, c.on);
+        EXPECT_EQ(view.lastTint.has_value(), c.recoloured);
+    }
+    SingletonTable.mapView = nullptr;
+    SetGridSwitch(1); // without a map view nothing happens
+}
+
+// The property list scrolls only when the selected marker is out of its
+// twelve visible rows, and then shows it six rows down.
+TEST_F(ZoomStepsTest, ThePropertyListScrollsToTheSelectedMarker) {
+    int32_t& scroll = UiControlTable[1094].scrollPos;
+    const struct {
+        int scroll, marker, after;
+    } cases[] = {{0, 0, 0}, {0, 11, 0}, {0, 12, 6}, {20, 19, 13}, {20, 31, 20}, {20, 32, 26}, {3, 2, 0}};
+    for (const auto& c : cases) {
+        scroll = c.scroll;
+        SelectedPropertyMarker = c.marker;
+        ScrollPropertyListToMarker();
+        EXPECT_EQ(scroll, c.after) << c.scroll << ", " << c.marker;
+    }
+    SelectedPropertyMarker = 0;
 }
 
 } // namespace

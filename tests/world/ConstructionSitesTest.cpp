@@ -6,6 +6,7 @@
 #include "sim/CompanyAccounts.h"
 #include "sim/CostTable.h"
 #include "sim/GameClock.h"
+#include "ui/ZoomSteps.h"
 #include "world/BuildJob.h"
 #include "world/ConstructionMap.h"
 
@@ -203,6 +204,37 @@ TEST_F(BuildJobTest, SumGridValueAroundCountsTheSquareOnThreeLevels) {
         for (int dy = -15; dy <= 15; ++dy) Yard({40, 12, dx, dy, 0});
     EXPECT_EQ(SumGridValueAround(2, 0, kX, kY, kGround, 16), 1'000); // limit 0 means 1,000
     EXPECT_EQ(SumGridValueAround(2, 0, 0, 0, kGround, 2), 0);        // a corner off the yards
+}
+
+// The window layer's material check and draw for a structure about to be
+// built: the need comes from the caller or the cost table, and the draw
+// takes what the yards around the site hold, at once.
+TEST_F(BuildJobTest, TheWindowLayersDrawTakesTheNeedFromTheYardsAround) {
+    Yard({40, 5, 1, 0, 0});
+    Yard({40, 5, 0, 15, 0}); // at the edge of the 31-cell square
+    Yard({40, 8, 16, 0, 0}); // out of reach
+    EXPECT_EQ(HasMaterialSupply(0, 0, kX, kY, kGround, 10), 1);
+    EXPECT_EQ(HasMaterialSupply(0, 0, kX, kY, kGround, 11), 0);
+    // A site step's one-unit flag does not cut the draw to one unit.
+    BuildJobStepFlag = 1;
+    EXPECT_EQ(DrawMaterialSupply(0, 0, 8, kX, kY, kGround), 1);
+    EXPECT_EQ(BuildJobStepFlag, 0);
+    EXPECT_EQ(SubtypeAt({40, 0, 1, 0, 0}) + SubtypeAt({40, 0, 0, 15, 0}), 2);
+    EXPECT_EQ(SubtypeAt({40, 0, 16, 0, 0}), 8);
+    // More than is left: what is found is taken.
+    EXPECT_EQ(HasMaterialSupply(0, 0, kX, kY, kGround, 3), 0);
+    EXPECT_EQ(DrawMaterialSupply(0, 0, 3, kX, kY, kGround), 1);
+    EXPECT_EQ(SubtypeAt({40, 0, 1, 0, 0}) + SubtypeAt({40, 0, 0, 15, 0}), 0);
+}
+
+TEST_F(BuildJobTest, TheWindowLayersDrawWithoutANeedLeavesTheYards) {
+    Yard({40, 5, 1, 0, 0});
+    for (int need : {-4, 0}) {
+        // Category 0 asks the cost table, which has no need for it.
+        EXPECT_EQ(HasMaterialSupply(0, 0, kX, kY, kGround, need), 1) << need;
+        EXPECT_EQ(DrawMaterialSupply(0, 0, need, kX, kY, kGround), 1) << need;
+        EXPECT_EQ(SubtypeAt({40, 0, 1, 0, 0}), 5) << need;
+    }
 }
 
 // --- sites ---

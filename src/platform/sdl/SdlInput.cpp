@@ -32,8 +32,19 @@ public:
             if (mask & SDL_BUTTON(kSdlButtons[i])) buttons[i] = 0x80;
     }
 
+    // While the pointer is over the window, or held down after a press in it,
+    // the window's own position of the pointer, which SDL keeps from the
+    // window's motion events. SDL's global position is cached until the input
+    // extension reports raw motion, and pointers that are moved for the user
+    // (XTEST, remote desktops) send none: it would stand still during a drag.
     shell::Point CursorPos() override {
         int x = 0, y = 0;
+        if (SDL_Window* focus = SDL_GetMouseFocus()) {
+            int left = 0, top = 0;
+            SDL_GetMouseState(&x, &y);
+            SDL_GetWindowPosition(focus, &left, &top);
+            return shell::Point{left + x, top + y};
+        }
         SDL_GetGlobalMouseState(&x, &y);
         return shell::Point{x, y};
     }
