@@ -307,6 +307,19 @@ INSTANTIATE_TEST_SUITE_P(Sources, WaveReadTest, ::testing::Values("bank", "mappe
 
 // --- readers of mapped files ---
 
+// The bank's holder of a music file (which only makes readers), or a
+// reader of its own; null when the file does not open.
+std::unique_ptr<CWaveSource> OpenMusicFile(bool viewless, const std::string& path) {
+    if (viewless) {
+        auto file = std::make_unique<CMappedWaveFile>();
+        if (audio::Failed(file->Open(path))) return nullptr;
+        return file;
+    }
+    auto reader = std::make_unique<CMappedWaveSource>();
+    if (audio::Failed(reader->Open(path))) return nullptr;
+    return reader;
+}
+
 TEST(MappedWaveReaders, AReaderOutlivesTheSourceThatMadeIt) {
     kvtest::TempFolder folder("wavemap");
     const std::string path = folder.File("m.wav");
@@ -315,16 +328,8 @@ TEST(MappedWaveReaders, AReaderOutlivesTheSourceThatMadeIt) {
         SCOPED_TRACE(viewless ? "CMappedWaveFile" : "CMappedWaveSource");
         std::unique_ptr<CWaveSource> reader;
         {
-            std::unique_ptr<CWaveSource> source;
-            if (viewless) {
-                auto file = std::make_unique<CMappedWaveFile>();
-                ASSERT_EQ(file->Open(path), audio::kOk);
-                source = std::move(file);
-            } else {
-                auto mapped = std::make_unique<CMappedWaveSource>();
-                ASSERT_EQ(mapped->Open(path), audio::kOk);
-                source = std::move(mapped);
-            }
+            const std::unique_ptr<CWaveSource> source = OpenMusicFile(viewless, path);
+            ASSERT_NE(source, nullptr);
             ASSERT_EQ(source->Clone(reader), audio::kOk);
         }
         std::uint8_t bytes[12] = {};
@@ -345,16 +350,8 @@ TEST(MappedWaveReaders, AFileCutWhileReadEndsTheDataThere) {
     for (bool viewless : {true, false}) {
         SCOPED_TRACE(viewless ? "CMappedWaveFile" : "CMappedWaveSource");
         ASSERT_TRUE(kvtest::WriteFile(path, image));
-        std::unique_ptr<CWaveSource> source;
-        if (viewless) {
-            auto file = std::make_unique<CMappedWaveFile>();
-            ASSERT_EQ(file->Open(path), audio::kOk);
-            source = std::move(file);
-        } else {
-            auto mapped = std::make_unique<CMappedWaveSource>();
-            ASSERT_EQ(mapped->Open(path), audio::kOk);
-            source = std::move(mapped);
-        }
+        const std::unique_ptr<CWaveSource> source = OpenMusicFile(viewless, path);
+        ASSERT_NE(source, nullptr);
         std::unique_ptr<CWaveSource> reader;
         ASSERT_EQ(source->Clone(reader), audio::kOk);
         std::vector<std::uint8_t> out(4'000);
