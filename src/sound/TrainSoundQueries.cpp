@@ -25,8 +25,8 @@ constexpr int32_t kNormalFactor = 180;
 constexpr int kSubtypeBridge = 1;
 constexpr int kSubtypeRampA = 4;
 constexpr int kSubtypeRampB = 6;
-constexpr int kFrontEnd = 0;
-constexpr int kRearEnd = 2;
+constexpr int kCarFrontEnd = 0;
+constexpr int kCarRearEnd = 2;
 
 constexpr int kLastLinkCell = CWorldGrid::kSide - 1;
 
@@ -53,47 +53,47 @@ constexpr std::array<LinkEnd, kTrainSourceCount - kFirstLinkSource> kLinkEnds = 
     {1, 0},
 }};
 
-bool IsSlot(int32_t slot) { return slot >= 0 && slot < CTrainFleet::kTrainSlots; }
-bool IsSource(int32_t source) { return source >= 0 && source < kTrainSourceCount; }
-LinkEnd LinkEndOf(int32_t source) { return kLinkEnds[std::size_t(source - kFirstLinkSource)]; }
-bool IsLinkEnd(int32_t record, int32_t end) { return record >= 0 && record <= 1 && end >= 0 && end <= 1; }
+bool IsTrainSlot(int32_t slot) { return slot >= 0 && slot < CTrainFleet::kTrainSlots; }
+bool IsTrainSource(int32_t source) { return source >= 0 && source < kTrainSourceCount; }
+LinkEnd SourceLinkEnd(int32_t source) { return kLinkEnds[std::size_t(source - kFirstLinkSource)]; }
+bool IsLinkEndIndex(int32_t record, int32_t end) { return record >= 0 && record <= 1 && end >= 0 && end <= 1; }
 
 // The link record's entry that carries an end's train: the end's track,
 // first slot; its second slot is the end's other length field.
-std::size_t LinkEntry(int32_t end, int32_t slot) { return std::size_t(end * 2 + slot); }
+std::size_t LinkEndEntry(int32_t end, int32_t slot) { return std::size_t(end * 2 + slot); }
 
 // A fleet slot with its cars, or null.
-const CTrainFleet* FleetWithCars(int32_t slot) {
+const CTrainFleet* FleetWithTrainCars(int32_t slot) {
     const CTrainFleet* fleet = SingletonTable.trainFleet;
-    if (!fleet || !IsSlot(slot) || !fleet->IsSlotUsed(slot) || fleet->CarCount(slot) < 1) return nullptr;
+    if (!fleet || !IsTrainSlot(slot) || !fleet->IsSlotUsed(slot) || fleet->CarCount(slot) < 1) return nullptr;
     return fleet;
 }
-int CarCount(const CTrainFleet& fleet, int32_t slot) { return std::min(fleet.CarCount(slot), kMaxCars); }
-const TrainCarRecord& Car(const CTrainFleet& fleet, int32_t slot, int car) {
+int TrainCarCount(const CTrainFleet& fleet, int32_t slot) { return std::min(fleet.CarCount(slot), kMaxCars); }
+const TrainCarRecord& TrainCar(const CTrainFleet& fleet, int32_t slot, int car) {
     return fleet.cars[std::size_t(slot)][std::size_t(car)];
 }
 
-int CellOf(int32_t units) {
+int UnitsToCell(int32_t units) {
     return units >= 0 ? units / kUnitsPerCell : -((-units + kUnitsPerCell - 1) / kUnitsPerCell);
 }
 
 // The ground level of a world cell; 0 off the map or without the land.
-int GroundLevel(int x, int y) {
+int GroundLevelAt(int x, int y) {
     const CLand* land = SingletonTable.land;
     return land ? land->GetGroundLevelRotated(0, x, y) : 0;
 }
 
-bool IsRampSubtype(int subtype) { return subtype == kSubtypeRampA || subtype == kSubtypeRampB; }
+bool IsTrainRampSubtype(int subtype) { return subtype == kSubtypeRampA || subtype == kSubtypeRampB; }
 
 // The rectangle between two map-pixel points, never empty.
-SoundRect RectBetween(SoundScreenPoint a, SoundScreenPoint b) {
+SoundRect SoundRectBetween(SoundScreenPoint a, SoundScreenPoint b) {
     SoundRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
     if (r.right == r.left) ++r.right;
     if (r.bottom == r.top) ++r.bottom;
     return r;
 }
 
-int32_t RunClassOf(int state) {
+int32_t TrainRunClassOf(int state) {
     switch (state) {
     case kRunAccelerating: return kRunClassDeparting;
     case kRunRunning:
@@ -110,12 +110,12 @@ int32_t RunClassOf(int state) {
 
 // The shown class and changed flag of a move from one run class to another
 // (both 0..3), with the direction flipped or not.
-struct Transition {
+struct TrainSoundTransition {
     int32_t shown;
     int32_t changed;
 };
-Transition TransitionOf(int32_t from, int32_t to, bool flipped) {
-    constexpr Transition kTable[kTrainRunClasses][kTrainRunClasses] = {
+TrainSoundTransition TrainSoundTransitionOf(int32_t from, int32_t to, bool flipped) {
+    constexpr TrainSoundTransition kTable[kTrainRunClasses][kTrainRunClasses] = {
         {{1, 0}, {1, 0}, {1, 0}, {3, 1}},
         {{1, 0}, {1, 0}, {2, 1}, {3, 1}},
         {{0, 1}, {1, 1}, {2, 0}, {3, 1}},
@@ -139,68 +139,68 @@ int32_t GetSpeedTier() {
 
 int IsTrainRunning(int32_t slot) {
     const CTrainFleet* fleet = SingletonTable.trainFleet;
-    if (!fleet || !IsSlot(slot)) return 0;
+    if (!fleet || !IsTrainSlot(slot)) return 0;
     const std::size_t s = std::size_t(slot);
     return fleet->typeByte[s] != CTrainFleet::kFreeSlot && fleet->onTrack[s] == 1 && fleet->exitFlag[s] == 0 ? 1 : 0;
 }
 
 int IsLinkTrainRunning(int32_t record, int32_t end) {
     const CMapEdgeLinks* links = SingletonTable.mapEdgeLinks;
-    if (!links || !IsLinkEnd(record, end)) return 0;
-    return links->records[std::size_t(record)].active[LinkEntry(end, 0)] == 1 ? 1 : 0;
+    if (!links || !IsLinkEndIndex(record, end)) return 0;
+    return links->records[std::size_t(record)].active[LinkEndEntry(end, 0)] == 1 ? 1 : 0;
 }
 
 int IsSourceRunning(int32_t source) {
-    if (!IsSource(source)) return 0;
+    if (!IsTrainSource(source)) return 0;
     if (source < kFirstLinkSource) return IsTrainRunning(source);
-    const LinkEnd e = LinkEndOf(source);
+    const LinkEnd e = SourceLinkEnd(source);
     return IsLinkTrainRunning(e.record, e.end);
 }
 
 int32_t GetTrainRunClass(int32_t slot) {
     const CTrainFleet* fleet = SingletonTable.trainFleet;
-    if (!fleet || !IsSlot(slot)) return kRunClassNone;
-    return RunClassOf(fleet->runState[std::size_t(slot)]);
+    if (!fleet || !IsTrainSlot(slot)) return kRunClassNone;
+    return TrainRunClassOf(fleet->runState[std::size_t(slot)]);
 }
 
 int32_t GetSourceRunClass(int32_t source) {
-    if (!IsSource(source)) return kRunClassNone;
+    if (!IsTrainSource(source)) return kRunClassNone;
     if (source < kFirstLinkSource) return GetTrainRunClass(source);
     return IsSourceRunning(source) ? kRunClassRunning : kRunClassNone;
 }
 
 int IsSourceReversed(int32_t source) {
-    if (!IsSource(source)) return 0;
-    if (source >= kFirstLinkSource) return LinkEndOf(source).end == 1 ? 1 : 0;
+    if (!IsTrainSource(source)) return 0;
+    if (source >= kFirstLinkSource) return SourceLinkEnd(source).end == 1 ? 1 : 0;
     const CTrainFleet* fleet = SingletonTable.trainFleet;
     if (!fleet) return 0;
-    return Car(*fleet, source, 0).orientation <= 0 ? 1 : 0;
+    return TrainCar(*fleet, source, 0).orientation <= 0 ? 1 : 0;
 }
 
 const VehicleRecord* GetTrainVehicle(int32_t slot) {
     const CTrainFleet* fleet = SingletonTable.trainFleet;
     const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
-    if (!fleet || !catalog || !IsSlot(slot) || !fleet->IsSlotUsed(slot)) return nullptr;
+    if (!fleet || !catalog || !IsTrainSlot(slot) || !fleet->IsSlotUsed(slot)) return nullptr;
     return catalog->FindRecord(fleet->GetVehicleId(slot));
 }
 
 const VehicleRecord* GetLinkTrainVehicle(int32_t record, int32_t end) {
     const CMapEdgeLinks* links = SingletonTable.mapEdgeLinks;
     const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
-    if (!links || !catalog || !IsLinkEnd(record, end)) return nullptr;
-    const int32_t trainSlot = links->records[std::size_t(record)].train[LinkEntry(end, 0)];
+    if (!links || !catalog || !IsLinkEndIndex(record, end)) return nullptr;
+    const int32_t trainSlot = links->records[std::size_t(record)].train[LinkEndEntry(end, 0)];
     const int32_t i = trainSlot - kFirstLinkTrainSlot;
     if (i < 0 || i >= kLinkTrainSlots) return nullptr;
     return catalog->FindRecord(LinkTrainTable[std::size_t(i)].vehicleId);
 }
 
 int32_t GetSourceVehicleSoundKind(int32_t source) {
-    if (!IsSource(source)) return -1;
+    if (!IsTrainSource(source)) return -1;
     const VehicleRecord* vehicle = nullptr;
     if (source < kFirstLinkSource) {
         vehicle = GetTrainVehicle(source);
     } else {
-        const LinkEnd e = LinkEndOf(source);
+        const LinkEnd e = SourceLinkEnd(source);
         vehicle = GetLinkTrainVehicle(e.record, e.end);
     }
     if (!vehicle) return -1;
@@ -212,12 +212,12 @@ int32_t GetSourceVehicleSoundKind(int32_t source) {
 int GetTrainScreenRect(int32_t slot, SoundRect& out) {
     out = {};
     const CTileRenderer* renderer = SingletonTable.tileRenderer;
-    const CTrainFleet* fleet = FleetWithCars(slot);
+    const CTrainFleet* fleet = FleetWithTrainCars(slot);
     if (!renderer || !fleet) return 0;
     const int d = renderer->viewDirection;
-    const TrainCarRecord& first = Car(*fleet, slot, 0);
-    const TrainCarRecord& last = Car(*fleet, slot, CarCount(*fleet, slot) - 1);
-    out = RectBetween(SoundCellScreenPoint(d, first.cellX, first.cellY, first.level),
+    const TrainCarRecord& first = TrainCar(*fleet, slot, 0);
+    const TrainCarRecord& last = TrainCar(*fleet, slot, TrainCarCount(*fleet, slot) - 1);
+    out = SoundRectBetween(SoundCellScreenPoint(d, first.cellX, first.cellY, first.level),
         SoundCellScreenPoint(d, last.cellX, last.cellY, last.level));
     return 1;
 }
@@ -226,9 +226,9 @@ int GetLinkTrainScreenRect(int32_t record, int32_t end, SoundRect& out) {
     out = {};
     const CTileRenderer* renderer = SingletonTable.tileRenderer;
     const CMapEdgeLinks* links = SingletonTable.mapEdgeLinks;
-    if (!renderer || !links || !IsLinkEnd(record, end)) return 0;
+    if (!renderer || !links || !IsLinkEndIndex(record, end)) return 0;
     const MapEdgeLinkRecord& r = links->records[std::size_t(record)];
-    const int32_t length = r.cars[LinkEntry(end, 0)] + r.cars[LinkEntry(end, 1)];
+    const int32_t length = r.cars[LinkEndEntry(end, 0)] + r.cars[LinkEndEntry(end, 1)];
     if (length < 1) return 0;
     int x = 0, y = 0, level = 0;
     links->GetLinkEndPosition(record, end, 0, x, y, level);
@@ -246,26 +246,26 @@ int GetLinkTrainScreenRect(int32_t record, int32_t end, SoundRect& out) {
     x1 = std::clamp(x1 + 1, 0, kLastLinkCell);
     y1 = std::clamp(y1 + 1, 0, kLastLinkCell);
     const int d = renderer->viewDirection;
-    out = RectBetween(SoundCellScreenPoint(d, x0, y0, level), SoundCellScreenPoint(d, x1, y1, level));
+    out = SoundRectBetween(SoundCellScreenPoint(d, x0, y0, level), SoundCellScreenPoint(d, x1, y1, level));
     return 1;
 }
 
 int GetSourceScreenRect(int32_t source, SoundRect& out) {
     out = {};
-    if (!IsSource(source)) return 0;
+    if (!IsTrainSource(source)) return 0;
     if (source < kFirstLinkSource) return GetTrainScreenRect(source, out);
-    const LinkEnd e = LinkEndOf(source);
+    const LinkEnd e = SourceLinkEnd(source);
     return GetLinkTrainScreenRect(e.record, e.end, out);
 }
 
 int32_t GetTrainTrackClass(int32_t slot) {
-    const CTrainFleet* fleet = FleetWithCars(slot);
+    const CTrainFleet* fleet = FleetWithTrainCars(slot);
     if (!fleet) return 0;
     int32_t found = 0;
-    for (int c = 0; c < CarCount(*fleet, slot); ++c) {
-        for (int end : {kFrontEnd, kRearEnd}) {
+    for (int c = 0; c < TrainCarCount(*fleet, slot); ++c) {
+        for (int end : {kCarFrontEnd, kCarRearEnd}) {
             const int subtype = fleet->GetCarTrackPiece(slot, c, end);
-            if (IsRampSubtype(subtype)) return 1;
+            if (IsTrainRampSubtype(subtype)) return 1;
             if (subtype == kSubtypeBridge) found = 2;
         }
     }
@@ -275,21 +275,21 @@ int32_t GetTrainTrackClass(int32_t slot) {
 int32_t GetTrainCutClass(int32_t slot) {
     const CMapView* view = SingletonTable.mapView;
     if (!view) return -1;
-    const CTrainFleet* fleet = FleetWithCars(slot);
+    const CTrainFleet* fleet = FleetWithTrainCars(slot);
     if (!fleet) return 2;
     const int cut = view->levelCutOn ? view->level : INT_MAX;
     int n = 0;
-    for (int c = 0; c < CarCount(*fleet, slot); ++c) {
-        const TrainCarRecord& car = Car(*fleet, slot, c);
+    for (int c = 0; c < TrainCarCount(*fleet, slot); ++c) {
+        const TrainCarRecord& car = TrainCar(*fleet, slot, c);
         bool onBridge = false;
-        for (int end : {kFrontEnd, kRearEnd}) {
+        for (int end : {kCarFrontEnd, kCarRearEnd}) {
             if (fleet->GetCarTrackPiece(slot, c, end) != kSubtypeBridge) continue;
             onBridge = true;
-            const int32_t ex = end == kFrontEnd ? car.frontX : car.rearX;
-            const int32_t ey = end == kFrontEnd ? car.frontY : car.rearY;
-            const int32_t ez = end == kFrontEnd ? car.frontZ : car.rearZ;
+            const int32_t ex = end == kCarFrontEnd ? car.frontX : car.rearX;
+            const int32_t ey = end == kCarFrontEnd ? car.frontY : car.rearY;
+            const int32_t ez = end == kCarFrontEnd ? car.frontZ : car.rearZ;
             const int z = ez / kUnitsPerCell;
-            const int g = GroundLevel(CellOf(ex), CellOf(ey));
+            const int g = GroundLevelAt(UnitsToCell(ex), UnitsToCell(ey));
             if (z > cut)
                 ++n;
             else if (z + 1 >= std::min(cut, g))
@@ -299,7 +299,7 @@ int32_t GetTrainCutClass(int32_t slot) {
         }
         if (onBridge) continue;
         const int h = car.level;
-        const int g = GroundLevel(car.cellX, car.cellY);
+        const int g = GroundLevelAt(car.cellX, car.cellY);
         if (cut >= h && h >= std::min(cut, g)) return 0;
         n += h > cut ? 1 : -1;
     }
@@ -311,39 +311,39 @@ int32_t GetLinkCutClass(int32_t record, int32_t end) {
     if (!view) return -1;
     if (!view->levelCutOn) return 0;
     const CMapEdgeLinks* links = SingletonTable.mapEdgeLinks;
-    if (!links || !IsLinkEnd(record, end)) return 0;
+    if (!links || !IsLinkEndIndex(record, end)) return 0;
     int x = 0, y = 0, level = 0;
     links->GetLinkEndPosition(record, end, 0, x, y, level);
     return level > view->level ? 1 : 0;
 }
 
 int32_t GetSourceCutClass(int32_t source) {
-    if (!IsSource(source)) return -1;
+    if (!IsTrainSource(source)) return -1;
     if (source < kFirstLinkSource) return GetTrainCutClass(source);
-    const LinkEnd e = LinkEndOf(source);
+    const LinkEnd e = SourceLinkEnd(source);
     return GetLinkCutClass(e.record, e.end);
 }
 
 int32_t GetTrainLeadDepth(int32_t slot) {
     const CMapView* view = SingletonTable.mapView;
-    const CTrainFleet* fleet = FleetWithCars(slot);
+    const CTrainFleet* fleet = FleetWithTrainCars(slot);
     if (!SingletonTable.tileRenderer || !view || !fleet) return -1;
-    const bool forward = Car(*fleet, slot, 0).orientation >= 1;
-    const int carIndex = forward ? 0 : CarCount(*fleet, slot) - 1;
-    if (IsRampSubtype(fleet->GetCarTrackPiece(slot, carIndex, forward ? kFrontEnd : kRearEnd))) return 1;
-    const TrainCarRecord& car = Car(*fleet, slot, carIndex);
+    const bool forward = TrainCar(*fleet, slot, 0).orientation >= 1;
+    const int carIndex = forward ? 0 : TrainCarCount(*fleet, slot) - 1;
+    if (IsTrainRampSubtype(fleet->GetCarTrackPiece(slot, carIndex, forward ? kCarFrontEnd : kCarRearEnd))) return 1;
+    const TrainCarRecord& car = TrainCar(*fleet, slot, carIndex);
     if (view->levelCutOn && car.level > view->level) return -1;
-    return car.level < GroundLevel(car.cellX, car.cellY) ? 2 : 0;
+    return car.level < GroundLevelAt(car.cellX, car.cellY) ? 2 : 0;
 }
 
 int32_t GetTrainGradeClass(int32_t slot) {
-    const CTrainFleet* fleet = FleetWithCars(slot);
-    if (!SingletonTable.mapView || !fleet || CarCount(*fleet, slot) < 2) return -1;
-    const int count = CarCount(*fleet, slot);
-    const bool forward = Car(*fleet, slot, 0).orientation >= 1;
+    const CTrainFleet* fleet = FleetWithTrainCars(slot);
+    if (!SingletonTable.mapView || !fleet || TrainCarCount(*fleet, slot) < 2) return -1;
+    const int count = TrainCarCount(*fleet, slot);
+    const bool forward = TrainCar(*fleet, slot, 0).orientation >= 1;
     for (int i = 0; i < count - 1; ++i) {
-        const TrainCarRecord& car = Car(*fleet, slot, forward ? i : count - 1 - i);
-        const int ground = GroundLevel(car.cellX, car.cellY);
+        const TrainCarRecord& car = TrainCar(*fleet, slot, forward ? i : count - 1 - i);
+        const int ground = GroundLevelAt(car.cellX, car.cellY);
         if (car.level < ground) return 2;
         if (car.level > ground) return 1;
     }
@@ -402,7 +402,7 @@ void UpdateTrainSoundState(TrainSoundState& state, int32_t source) {
         state = {};
         return;
     }
-    const Transition t = TransitionOf(state.runClass, now.runClass, now.reversed != state.reversed);
+    const TrainSoundTransition t = TrainSoundTransitionOf(state.runClass, now.runClass, now.reversed != state.reversed);
     state.runClass = now.runClass;
     state.reversed = now.reversed;
     state.speedTier = now.speedTier;
