@@ -44,11 +44,13 @@ for f in sound.wav frame.png; do
         status=1
     fi
 done
-# The sound covers the game's frames and the few before it, no more.
+# The sound (22,050 Hz, 16-bit mono) covers the game's frames and the few
+# before it, no more.
 bytes=$(stat -c %s "$work/a/sound.wav")
+shortest=$((44 + frames * 20 * 44100 / 1000))
 longest=$((44 + (frames + 10) * 20 * 44100 / 1000))
-if ((bytes > longest)); then
-    echo "the sound runs $bytes bytes, more than the $((frames + 10)) frames of 20 ms it may cover"
+if ((bytes < shortest || bytes > longest)); then
+    echo "the sound runs $bytes bytes, not the $frames to $((frames + 10)) frames of 20 ms it should cover"
     status=1
 fi
 exit $status
