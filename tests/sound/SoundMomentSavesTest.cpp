@@ -11,7 +11,11 @@
 #include "core/OptionTable.h"
 #include "save/SaveLoad.h"
 #include "sim/Calendar.h"
+#include "sim/Fireworks.h"
 #include "sim/GameClock.h"
+#include "sim/Weather.h"
+#include "mapview/MapView.h"
+#include "world/Land.h"
 #include "support/ThreadedSuites.h"
 #include "tools/kvdata/ShippedInstall.h"
 
@@ -33,7 +37,25 @@ struct Moment {
     int month, day, hour, minute;
     // Options the run plays with, away from their defaults.
     std::vector<std::pair<OptionId, int32_t>> options;
+    // What else the moment needs, set on the opened game.
+    void (*prepare)() = nullptr;
 };
+
+// A fine evening, and a launch site at the view's centre, the view
+// centred on it (the shipped maps have no large park).
+void FireworksInView() {
+    WeatherState.history.fill(kWeatherFine);
+    WeatherState.values.shownPrecipitation = kWeatherFine;
+    CMapView& view = *SingletonTable.mapView;
+    view.UpdateCentreCell();
+    const int x = view.mainRange.centreCellX, y = view.mainRange.centreCellY;
+    const int level = SingletonTable.land->GetGroundLevelRotated(0, x, y);
+    CFireworks& fireworks = *SingletonTable.fireworks;
+    fireworks.AddLaunchSite(x, y, level);
+    fireworks.MoveSelectionOn();
+    ASSERT_NE(fireworks.SelectedSite(), nullptr);
+    view.CentreOnWorldCell(x, y, level);
+}
 
 // 23:59 on the last day of February 2005: the next minute starts March and
 // its tune.
@@ -41,6 +63,9 @@ const std::vector<Moment> kMoments = {
     {"month_tune", 2, 28, 23, 59, {}},
     {"month_tune_play_list", 2, 28, 23, 59, {{OptionId::PlayList, 1}}},
     {"month_tune_no_effects", 2, 28, 23, 59, {{OptionId::SoundEffects, 0}}},
+    // 17:59 on Saturday 6 August 2005: the display starts at 18:00.
+    {"fireworks", 8, 6, 17, 59, {}, FireworksInView},
+    {"fireworks_no_effects", 8, 6, 17, 59, {{OptionId::SoundEffects, 0}}, FireworksInView},
 };
 
 class SoundMomentSaves : public kvtest::GameAppFixture {
@@ -76,9 +101,11 @@ TEST_F(SoundMomentSaves, WriteEachMomentAndOpenItAgain) {
         GameCalendar.hour = m.hour;
         GameCalendar.minute = m.minute;
         SetGameTimeFromCalendar();
+        if (m.prepare) m.prepare();
         // A game in play, not a new game: opening it keeps its clock.
         GameInfo.newGameFlag = 0;
         const std::string game = (folder / (std::string(m.name) + ".kvd")).string();
+        fs::remove(game); // the writer makes a new file
         ASSERT_EQ(SingletonTable.saveLoad->saveLoad->WriteFile(game), 1);
 
         ResetOptionTable();

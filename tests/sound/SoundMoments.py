@@ -3,7 +3,7 @@ windows finds when a sound starts and ends, and the period of the start
 (autocorrelation) tells which sound it is, by the pitch kvdata's generator
 gave that wave (data/sound/generators.txt).
 
-Usage: SoundMoments.py <folder of the runs' WAV files> <generators.txt>
+Usage: SoundMoments.py <folder of the runs' WAV files> <generators.txt> <frames a run>
 Each WAV is 16-bit mono at 22,050 Hz: 441 samples a 20 ms frame. A run of
 N frames writes the game's N frames after a few frames of its opening."""
 import math
@@ -13,16 +13,18 @@ import sys
 RATE = 22050
 FRAME = 441  # samples in a 20 ms frame
 WINDOW = 220  # samples in a 10 ms window
-FRAMES = 150  # the frames each run plays (SoundMoments.sh)
-# Game ms a 20 ms frame moves the clock at the starting speed (1,800 game
-# ms a real ms).
-GAME_MS_A_FRAME = 1800 * 20
-# Each moment's save stands this many game ms before its moment (23:59:00).
-MS_BEFORE_MOMENT = 60000
+# Each save stands a game minute before its moment, and the first frame of
+# an opened game moves the clock past it (the real time of that frame is
+# clamped to 100 ms, 180 game seconds at the starting speed): the moment
+# falls in the game's first frame. A point sound starts in that frame; a
+# tune is streamed and starts within the two frames after it.
+TUNE_LATENCY_FRAMES = 2
 SILENT = 30  # RMS at or below this is silence
-# The tune of March's first day, and the whip the opening plays.
+# The tune of March's first day, the whip the opening plays, and the
+# fireworks' sound (point-sound kind 10).
 MARCH_TUNE = 162
 OPENING_WHIP = 158
+FIREWORKS = 155
 # Tunes: notes of a major scale over the generator's pitch, 250 ms each.
 SCALE = [0, 2, 4, 5, 7, 9, 11, 12]
 NOTE_SAMPLES = 250 * RATE // 1000
@@ -106,24 +108,25 @@ def loud_windows(samples, start):
 
 
 def main():
-    folder, generators = sys.argv[1], read_generators(sys.argv[2])
+    folder, generators, frames = sys.argv[1], read_generators(sys.argv[2]), int(sys.argv[3])
     _, tune_pitch, _ = generator(generators, MARCH_TUNE)
     first_note = tune_first_note(tune_pitch, MARCH_TUNE)
     _, whip_pitch, whip_length = generator(generators, OPENING_WHIP)
 
-    runs = {n: read_wav("%s/%s.wav" % (folder, n)) for n in ("month_tune", "month_tune_play_list", "month_tune_no_effects")}
-    lead = len(runs["month_tune"]) // FRAME - FRAMES
-    # The frame whose clock crosses 0:00; its tune is heard from the next.
-    crossing = lead + -(-MS_BEFORE_MOMENT // GAME_MS_A_FRAME) - 1
+    names = ("month_tune", "month_tune_play_list", "month_tune_no_effects", "fireworks", "fireworks_no_effects")
+    runs = {n: read_wav("%s/%s.wav" % (folder, n)) for n in names}
+    # The frames of the opening, before the game's first frame.
+    crossing = len(runs["month_tune"]) // FRAME - frames
 
-    # Effects off: the tune alone, from the frame after the crossing.
+    # Effects off: the tune alone, from the moment's frame or the two after.
     alone = runs["month_tune_no_effects"]
     start = onset(alone)
     if start is None:
         fail("effects off: no tune at all")
     else:
-        if not (crossing + 1) * FRAME <= start < (crossing + 2) * FRAME:
-            fail("effects off: the tune starts at frame %.2f, not in frame %d after 0:00" % (start / FRAME, crossing + 1))
+        if not crossing * FRAME <= start < (crossing + 1 + TUNE_LATENCY_FRAMES) * FRAME:
+            fail("effects off: the tune starts at frame %.2f, not by frame %d after 0:00 in frame %d"
+                 % (start / FRAME, crossing + TUNE_LATENCY_FRAMES, crossing))
         # Past the fade-in, still in the first note.
         heard = pitch_at(alone, start + NOTE_SAMPLES // 2)
         if not near(heard, first_note):
@@ -149,6 +152,28 @@ def main():
         loud = loud_windows(listed, max((crossing + 1) * FRAME, listed_whip + whip_length))
         if loud:
             fail("play list: a sound at %.2f s, where the month's tune is not to play" % (loud[0] / RATE))
+
+    # The fireworks: the play-list run has the same opening and no other
+    # sound, so what this run has more is the fireworks'.
+    _, fireworks_pitch, _ = generator(generators, FIREWORKS)
+    more = [a - b for a, b in zip(runs["fireworks"], listed)]
+    start = onset(more)
+    if start is None:
+        fail("fireworks: not heard")
+    else:
+        if not crossing * FRAME <= start < (crossing + 1) * FRAME:
+            fail("fireworks: start at frame %.2f, not in frame %d of 18:00" % (start / FRAME, crossing))
+        heard = pitch_at(more, start)
+        # The generator rounds a period to an even count of samples.
+        period = round(RATE / fireworks_pitch)
+        period += period % 2
+        if not near(heard, RATE / period):
+            fail("fireworks: heard at %.1f Hz, not the fireworks' %.1f Hz" % (heard, RATE / period))
+
+    # Effects off: neither the whip nor the fireworks, nothing at all.
+    loud = loud_windows(runs["fireworks_no_effects"], 0)
+    if loud:
+        fail("fireworks with effects off: a sound at %.2f s" % (loud[0] / RATE))
 
     for f in failures:
         print(f)

@@ -7,7 +7,7 @@
 set -euo pipefail
 game_dir=$1
 tests=$2
-frames=${3:-150}
+frames=${3:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -47,9 +47,16 @@ run() {
     fi
 }
 
+# Side by side: each run is fixed-frame, so its sound does not depend on the
+# others sharing the machine.
+pids=()
+for name in month_tune month_tune_play_list month_tune_no_effects fireworks fireworks_no_effects; do
+    run "$name" &
+    pids+=($!)
+done
 status=0
-for name in month_tune month_tune_play_list month_tune_no_effects; do
-    run "$name" || status=1
+for pid in "${pids[@]}"; do
+    wait "$pid" || status=1
 done
 ((status == 0)) || exit 1
-python3 "$here/SoundMoments.py" "$work" "$here/../../data/sound/generators.txt"
+python3 "$here/SoundMoments.py" "$work" "$here/../../data/sound/generators.txt" "$frames"
