@@ -961,3 +961,35 @@ put(s7, "bad_business_y_negative", b"\x01" + property_patch(1836532, -1))
 put(s7, "bad_no_structure_type", b"\x01" + property_cell(3, 4, 43, 0, 0))
 put(s7, "bad_direction", b"\x01" + property_cell(3, 4, 40, 14, 4))
 put(s7, "bad_yard_size", b"\x01" + property_cell(3, 4, 40, 12, 0))
+
+# --- play list ------------------------------------------------------------------
+pl = "fuzz_playlist"
+PL_TITLE = "Kelvoria Play List Data File."
+
+
+def pl_header(count, playing=1, repeat=0, size=212, version=1):
+    title = PL_TITLE.encode("utf-16-le").ljust(64, b"\x00")
+    head = struct.pack("<I", size) + title + struct.pack("<IIII", version, count, playing, repeat)
+    return head.ljust(212, b"\x00")
+
+
+def pl_record(name, on=1, current=0, size=56, version=1, area=None):
+    raw = name.encode("utf-16-le") + b"\x00\x00"
+    length = (len(raw) + 3) & ~3 if area is None else area
+    body = raw.ljust(length, b"\x00")[:length]
+    return (struct.pack("<IIIIII", size, version, 1, on, current, length).ljust(56, b"\x00") + body)
+
+
+put(pl, "valid_empty", pl_header(0))
+put(pl, "valid_unknown_tracks", pl_header(2, repeat=1) + pl_record("no such tune", on=0) + pl_record("x", current=1))
+put(pl, "valid_builtin", pl_header(1) + pl_record("\uff2b\uff36 \u30d7\u30ed\u30ed\u30fc\u30b0", on=0, current=1))
+put(pl, "bad_header_size", pl_header(0, size=208))
+put(pl, "bad_header_cut", pl_header(0)[:100])
+put(pl, "bad_version", pl_header(0, version=2))
+put(pl, "bad_title", pl_header(0).replace(b"K\x00e\x00", b"X\x00e\x00", 1))
+put(pl, "bad_record_size", pl_header(1) + pl_record("a", size=60))
+put(pl, "bad_record_version", pl_header(1) + pl_record("a", version=2))
+put(pl, "bad_record_cut", pl_header(1) + pl_record("a")[:40])
+put(pl, "bad_count_past_end", pl_header(3) + pl_record("a"))
+put(pl, "bad_name_past_end", pl_header(1) + pl_record("abc")[:60])
+put(pl, "bad_name_unended", pl_header(1) + pl_record("abcd", area=8))

@@ -46,6 +46,20 @@ CGameApp* g_app = nullptr;
 // before it looks again.
 constexpr int kIdleWaitMs = 100;
 
+// A run of fixed frames on the sound's manual clock repeats exactly: its
+// loading frame waits for the loading thread, so the number of frames
+// before the title does not depend on how fast the world is built. The
+// wait gives up after this long (the frames then go on as they would).
+constexpr auto kFixedLoadingWait = std::chrono::minutes(10);
+constexpr auto kFixedLoadingPoll = std::chrono::milliseconds(1);
+
+void WaitForLoadingThread() {
+    const auto giveUp = std::chrono::steady_clock::now() + kFixedLoadingWait;
+    while (GetLoadingFlag() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(kFixedLoadingPoll);
+    if (GetLoadingFlag()) KV_LOG_WARN("app", "the world was not built in time for a run of fixed frames");
+}
+
 // Message boxes over the running view: the frame in progress is ended and
 // the last picture presented, and the clock holds while the box is up.
 class AppSceneSuspender : public ISceneSuspender {
@@ -406,9 +420,12 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
             }
         }
         if (frameMs > 0) fixedTimer.Advance(frameMs);
+        const bool fixedRun = frameMs > 0 && audio::AudioClockIsManual();
+        if (fixedRun && (gameState->state == kStateLoading || gameState->state == kStateReloading))
+            WaitForLoadingThread();
         const int stateBefore = gameState->state;
         RunFrame(gameState);
-        if (frameMs > 0 && audio::AudioClockIsManual()) {
+        if (fixedRun) {
             audio::AdvanceClock(uint32_t(frameMs));
             if (!audio::WaitForIdleSoundThreads()) KV_LOG_WARN("app", "the sound threads did not settle in a frame");
         }

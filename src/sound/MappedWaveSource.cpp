@@ -2,7 +2,7 @@
 
 #include <new>
 
-audio::Result CloneMappedWave(const CMappedFile& file, std::unique_ptr<CWaveSource>& out) {
+audio::Result CloneMappedWave(const os::FileHandle& file, std::unique_ptr<CWaveSource>& out) {
     auto reader = std::unique_ptr<CMappedWaveSource>(new (std::nothrow) CMappedWaveSource);
     if (!reader) return audio::kErrOutOfMemory;
     const audio::Result opened = reader->OpenDuplicate(file);
@@ -15,7 +15,7 @@ audio::Result CloneMappedWave(const CMappedFile& file, std::unique_ptr<CWaveSour
 
 audio::Result CMappedWaveFile::Open(std::string_view path) {
     (void)Close();
-    if (!file_.OpenRead(path, false)) {
+    if (!os::OpenFileForReading(path, file_)) {
         (void)Close();
         return audio::kErrInvalidArg;
     }
@@ -23,12 +23,12 @@ audio::Result CMappedWaveFile::Open(std::string_view path) {
 }
 
 audio::Result CMappedWaveFile::Close() {
-    const bool wasOpen = file_.IsOpen();
+    const bool wasOpen = file_.IsValid();
     (void)file_.Close();
     return wasOpen ? audio::kOk : audio::kFalse;
 }
 
-audio::Result CMappedWaveFile::IsOpen() { return file_.IsOpen() ? audio::kOk : audio::kErrNotInitialized; }
+audio::Result CMappedWaveFile::IsOpen() { return file_.IsValid() ? audio::kOk : audio::kErrNotInitialized; }
 
 audio::Result CMappedWaveFile::CheckOpen() { return IsOpen(); }
 
@@ -51,43 +51,38 @@ audio::Result CMappedWaveFile::GetFormat(WaveFormatCopy&) { return Unreadable();
 
 // --- CMappedWaveSource ---
 
-audio::Result CMappedWaveSource::TakeMapped(CMappedFile& file) {
-    auto inner = std::unique_ptr<CBankWaveSource>(new (std::nothrow) CBankWaveSource);
+audio::Result CMappedWaveSource::TakeDescriptor(os::FileHandle& file) {
+    auto inner = std::unique_ptr<CRiffWaveSource>(new (std::nothrow) CRiffWaveSource);
     if (!inner) return audio::kErrOutOfMemory;
-    // The image is the whole view; a file of 4 GiB or more is read as far as
-    // a 32-bit length reaches.
-    const auto length = static_cast<std::uint32_t>(file.GetBytes().size());
-    const audio::Result opened = inner->Open(file.GetView(), length);
-    if (audio::Failed(opened)) return opened;
-    file_.MoveFrom(file);
+    const audio::Result opened = inner->OpenDescriptor(file, true);
+    // Whatever is wrong with the file, it is not a usable WAVE file.
+    if (audio::Failed(opened)) return opened == audio::kErrOutOfMemory ? opened : audio::kErrInvalidArg;
     inner_ = std::move(inner);
     return audio::kOk;
 }
 
 audio::Result CMappedWaveSource::Open(std::string_view path) {
     (void)Close();
-    CMappedFile file;
-    if (!file.OpenRead(path, true) || !file.HasView()) return audio::kErrInvalidArg;
-    return TakeMapped(file);
+    os::FileHandle file;
+    if (!os::OpenFileForReading(path, file)) return audio::kErrInvalidArg;
+    return TakeDescriptor(file);
 }
 
-audio::Result CMappedWaveSource::OpenDuplicate(const CMappedFile& other) {
+audio::Result CMappedWaveSource::OpenDuplicate(const os::FileHandle& other) {
     (void)Close();
-    CMappedFile file;
-    if (!file.Duplicate(other, true) || !file.HasView()) return audio::kErrFail;
-    return TakeMapped(file);
+    os::FileHandle file;
+    if (!other.IsValid() || !other.Duplicate(file)) return audio::kErrFail;
+    return TakeDescriptor(file);
 }
 
 audio::Result CMappedWaveSource::Close() {
-    const bool wasOpen = file_.IsOpen() || inner_;
-    // The inner source points into the view: it goes first.
+    const bool wasOpen = inner_ != nullptr;
     inner_.reset();
-    (void)file_.Close();
     return wasOpen ? audio::kOk : audio::kFalse;
 }
 
 audio::Result CMappedWaveSource::IsOpen() {
-    if (!file_.IsOpen() || !inner_) return audio::kErrNotInitialized;
+    if (!inner_) return audio::kErrNotInitialized;
     return inner_->IsOpen();
 }
 
@@ -95,7 +90,7 @@ audio::Result CMappedWaveSource::CheckOpen() { return IsOpen(); }
 
 audio::Result CMappedWaveSource::Clone(std::unique_ptr<CWaveSource>& out) {
     if (const audio::Result open = IsOpen(); audio::Failed(open)) return open;
-    return CloneMappedWave(file_, out);
+    return CloneMappedWave(inner_->Descriptor(), out);
 }
 
 // The rest forwards to the inner source once the source is known to be open.

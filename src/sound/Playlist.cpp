@@ -16,27 +16,31 @@ namespace {
 constexpr int32_t kNotListedTunes[] = {161, 172, 173, 175, 177};
 constexpr float kUserTrackVolume = 0.8f;
 constexpr std::size_t kTitleBytes = 64;
-// Header fields.
+// The header: its size, the title, the version, the record count, the
+// playing and repeat flags, zeros up to its size. A record: its header size,
+// the version, the playable, on and current flags, the name area's length,
+// zeros up to its header size, then the name area.
 constexpr std::size_t kTitleOffset = 4;
-constexpr std::size_t kVersionOffset = 68;
-constexpr std::size_t kCountOffset = 72;
-constexpr std::size_t kPlayingOffset = 76;
-constexpr std::size_t kRepeatOffset = 80;
-// Record fields.
-constexpr std::size_t kRecordVersionOffset = 4;
-constexpr std::size_t kRecordPlayableOffset = 8;
-constexpr std::size_t kRecordOnOffset = 12;
-constexpr std::size_t kRecordCurrentOffset = 16;
-constexpr std::size_t kRecordNameLengthOffset = 20;
 
-uint32_t ReadU32(std::span<const uint8_t> bytes, std::size_t offset) {
-    uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i) v |= uint32_t(bytes[offset + i]) << (8 * i);
-    return v;
+// The UTF-16 characters of an area up to its first zero; `ended` tells
+// whether a zero came.
+std::u16string ReadTitle(std::span<const uint8_t> area, bool& ended) {
+    os::ByteReader reader(area);
+    std::u16string title;
+    ended = false;
+    while (reader.remaining() >= 2) {
+        const auto c = char16_t(reader.u16());
+        if (c == 0) {
+            ended = true;
+            break;
+        }
+        title.push_back(c);
+    }
+    return title;
 }
 
-void WriteU32(std::vector<uint8_t>& bytes, std::size_t offset, uint32_t v) {
-    for (std::size_t i = 0; i < 4; ++i) bytes[offset + i] = uint8_t(v >> (8 * i));
+void WriteTitle(os::ByteWriter& writer, std::u16string_view title) {
+    for (char16_t c : title) writer.u16(uint16_t(c));
 }
 
 // The name area of a title: its characters and a 16-bit zero, up to a
@@ -123,46 +127,39 @@ bool CPlaylist::PlaylistPath(std::string& out) const {
 int CPlaylist::Deserialize(std::span<const uint8_t> bytes) {
     loadProblem_ = "";
     if (!attached_) return loadProblem_ = "the play list is not attached", 0;
-    if (bytes.size() < kPlaylistHeaderSize || ReadU32(bytes, 0) != kPlaylistHeaderSize)
+    os::ByteReader header(bytes);
+    if (bytes.size() < kPlaylistHeaderSize || header.u32() != kPlaylistHeaderSize)
         return loadProblem_ = "the header is cut or of another size", 0;
-    if (ReadU32(bytes, kVersionOffset) > kPlaylistVersion) return loadProblem_ = "the version is newer", 0;
-    std::u16string title;
-    for (std::size_t i = 0; i + 1 < kTitleBytes; i += 2) {
-        const auto c = char16_t(bytes[kTitleOffset + i] | (bytes[kTitleOffset + i + 1] << 8));
-        if (c == 0) break;
-        title.push_back(c);
-    }
+    bool titleEnded = false;
+    const std::u16string title = ReadTitle(header.view(kTitleBytes), titleEnded);
+    if (header.u32() > kPlaylistVersion) return loadProblem_ = "the version is newer", 0;
     if (title != kPlaylistFileTitle) return loadProblem_ = "not a play list file", 0;
+    const uint32_t count = header.u32();
+    const uint32_t playing = header.u32();
+    const uint32_t repeatFlag = header.u32();
 
     // Every record is checked before anything of the list changes.
-    const uint32_t count = ReadU32(bytes, kCountOffset);
     std::vector<ReadRecord> read;
     int32_t currentWave = -1;
     std::size_t offset = kPlaylistHeaderSize;
     for (uint32_t n = 0; n < count; ++n) {
         if (bytes.size() - offset < kPlaylistRecordHeaderSize) return loadProblem_ = "a record is cut", 0;
         const std::span<const uint8_t> record = bytes.subspan(offset);
-        if (ReadU32(record, 0) != kPlaylistRecordHeaderSize) return loadProblem_ = "a record has another size", 0;
-        if (ReadU32(record, kRecordVersionOffset) > kPlaylistVersion)
-            return loadProblem_ = "a record's version is newer", 0;
-        const uint32_t nameLength = ReadU32(record, kRecordNameLengthOffset);
+        os::ByteReader fields(record.first(kPlaylistRecordHeaderSize));
+        if (fields.u32() != kPlaylistRecordHeaderSize) return loadProblem_ = "a record has another size", 0;
+        if (fields.u32() > kPlaylistVersion) return loadProblem_ = "a record's version is newer", 0;
+        const uint32_t playable = fields.u32();
+        const uint32_t onFlag = fields.u32();
+        const uint32_t isCurrent = fields.u32();
+        const uint32_t nameLength = fields.u32();
         if (nameLength > record.size() - kPlaylistRecordHeaderSize)
             return loadProblem_ = "a record's name runs past the file", 0;
-        const std::span<const uint8_t> name = record.subspan(kPlaylistRecordHeaderSize, nameLength);
-        std::u16string recordTitle;
         bool ended = false;
-        for (std::size_t i = 0; i + 1 < name.size(); i += 2) {
-            const auto c = char16_t(name[i] | (name[i + 1] << 8));
-            if (c == 0) {
-                ended = true;
-                break;
-            }
-            recordTitle.push_back(c);
-        }
+        const std::u16string recordTitle = ReadTitle(record.subspan(kPlaylistRecordHeaderSize, nameLength), ended);
         if (!ended) return loadProblem_ = "a record's name has no end", 0;
         const int32_t wave = FindTrackByTitle(recordTitle);
-        const int32_t on = ReadU32(record, kRecordOnOffset) && ReadU32(record, kRecordPlayableOffset) ? 1 : 0;
-        if (ReadU32(record, kRecordCurrentOffset)) currentWave = wave;
+        const int32_t on = onFlag && playable ? 1 : 0;
+        if (isCurrent) currentWave = wave;
         if (wave != -1) read.push_back(ReadRecord{wave, int32_t(n), on});
         offset += kPlaylistRecordHeaderSize + nameLength;
     }
@@ -177,8 +174,8 @@ int CPlaylist::Deserialize(std::span<const uint8_t> bytes) {
     }
     Compact();
     RecomputeAnyOn();
-    playing_ = ReadU32(bytes, kPlayingOffset) ? 1 : 0;
-    repeat = ReadU32(bytes, kRepeatOffset) ? 1 : 0;
+    playing_ = playing ? 1 : 0;
+    repeat = repeatFlag ? 1 : 0;
     current_ = std::find_if(entries_.begin(), entries_.end(),
         [&](const PlaylistEntry& e) { return currentWave != -1 && e.waveId == currentWave; });
     if (current_ != entries_.end()) PlaylistWindow.currentRow = current_->position;
@@ -205,40 +202,42 @@ void CPlaylist::Compact() {
 }
 
 std::vector<uint8_t> CPlaylist::Serialize() const {
-    std::vector<uint8_t> out;
-    if (!attached_) return out;
-    out.assign(kPlaylistHeaderSize, 0);
-    WriteU32(out, 0, kPlaylistHeaderSize);
-    const std::u16string_view title = kPlaylistFileTitle;
-    for (std::size_t i = 0; i < title.size(); ++i) {
-        out[kTitleOffset + 2 * i] = uint8_t(title[i]);
-        out[kTitleOffset + 2 * i + 1] = uint8_t(title[i] >> 8);
-    }
-    WriteU32(out, kVersionOffset, kPlaylistVersion);
-    WriteU32(out, kPlayingOffset, uint32_t(playing_));
-    WriteU32(out, kRepeatOffset, uint32_t(repeat));
-    uint32_t count = 0;
+    if (!attached_) return {};
+    struct Record {
+        const PlaylistEntry* entry;
+        std::u16string_view title;
+        bool current;
+    };
+    std::vector<Record> records;
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         if (IsPlaylistEntryEmpty(*it)) continue;
         const char16_t* t = owner_->GetSoundTitle(it->waveId);
-        const std::u16string_view recordTitle = t ? std::u16string_view(t) : std::u16string_view();
-        const uint32_t nameLength = NameAreaLength(recordTitle);
-        const std::size_t at = out.size();
-        out.resize(at + kPlaylistRecordHeaderSize + nameLength, 0);
-        WriteU32(out, at, kPlaylistRecordHeaderSize);
-        WriteU32(out, at + kRecordVersionOffset, kPlaylistVersion);
-        WriteU32(out, at + kRecordPlayableOffset, uint32_t(it->playable));
-        WriteU32(out, at + kRecordOnOffset, uint32_t(it->on));
-        WriteU32(out, at + kRecordCurrentOffset, it == Entries::const_iterator(current_) ? 1 : 0);
-        WriteU32(out, at + kRecordNameLengthOffset, nameLength);
-        for (std::size_t i = 0; i < recordTitle.size(); ++i) {
-            out[at + kPlaylistRecordHeaderSize + 2 * i] = uint8_t(recordTitle[i]);
-            out[at + kPlaylistRecordHeaderSize + 2 * i + 1] = uint8_t(recordTitle[i] >> 8);
-        }
-        ++count;
+        records.push_back(
+            Record{&*it, t ? std::u16string_view(t) : std::u16string_view(), it == Entries::const_iterator(current_)});
     }
-    WriteU32(out, kCountOffset, count);
-    return out;
+    os::ByteWriter out;
+    out.u32(kPlaylistHeaderSize);
+    WriteTitle(out, kPlaylistFileTitle);
+    out.zeros(kTitleOffset + kTitleBytes - out.pos());
+    out.u32(kPlaylistVersion);
+    out.u32(uint32_t(records.size()));
+    out.u32(uint32_t(playing_));
+    out.u32(uint32_t(repeat));
+    out.zeros(kPlaylistHeaderSize - out.pos());
+    for (const Record& r : records) {
+        const uint32_t nameLength = NameAreaLength(r.title);
+        const std::size_t at = out.pos();
+        out.u32(kPlaylistRecordHeaderSize);
+        out.u32(kPlaylistVersion);
+        out.u32(uint32_t(r.entry->playable));
+        out.u32(uint32_t(r.entry->on));
+        out.u32(r.current ? 1 : 0);
+        out.u32(nameLength);
+        out.zeros(at + kPlaylistRecordHeaderSize - out.pos());
+        WriteTitle(out, r.title);
+        out.zeros(at + kPlaylistRecordHeaderSize + nameLength - out.pos());
+    }
+    return out.take();
 }
 
 int CPlaylist::Save() {

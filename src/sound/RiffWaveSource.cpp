@@ -60,8 +60,14 @@ bool FindChunk(const os::FileHandle& file, std::uint64_t begin, std::uint64_t en
 audio::Result CRiffWaveSource::Open(std::string_view path) {
     (void)CloseFile();
     os::FileHandle file;
+    if (!os::OpenFileForReading(path, file)) return audio::kErrInvalidArg;
+    return OpenDescriptor(file, false);
+}
+
+audio::Result CRiffWaveSource::OpenDescriptor(os::FileHandle& file, bool formatFirst) {
+    (void)CloseFile();
     std::uint64_t fileSize = 0;
-    if (!os::OpenFileForReading(path, file) || !os::GetFileSize(file, fileSize)) return audio::kErrInvalidArg;
+    if (!file.IsValid() || !os::GetFileSize(file, fileSize)) return audio::kErrInvalidArg;
 
     std::uint8_t header[kRiffHeaderSize];
     if (fileSize < kRiffHeaderSize || !ReadAt(file, 0, header, sizeof header)) return audio::kErrFail;
@@ -93,6 +99,7 @@ audio::Result CRiffWaveSource::Open(std::string_view path) {
 
     Chunk data;
     if (!FindChunk(file, formStart, formEnd, "data", data)) return audio::kErrFail;
+    if (formatFirst && data.bodyStart < fmt.bodyStart) return audio::kErrFail;
     file_ = std::move(file);
     format_ = std::move(format);
     start_ = data.bodyStart;

@@ -23,6 +23,12 @@ public:
     // kErrFail when it is not a WAVE file with a "fmt " and a "data" chunk.
     // After a failure the source is closed.
     [[nodiscard]] virtual audio::Result Open(std::string_view path);
+    // As Open, over a descriptor open for reading, which it takes on
+    // success. With formatFirst a "data" chunk before the "fmt " chunk is
+    // refused, as in a WAVE image.
+    [[nodiscard]] audio::Result OpenDescriptor(os::FileHandle& file, bool formatFirst);
+    // The descriptor the source reads through (invalid while closed).
+    const os::FileHandle& Descriptor() const { return file_; }
     audio::Result Close() override;
 
     [[nodiscard]] audio::Result Read(void* destination, std::uint32_t count, std::uint32_t* bytesRead) override;

@@ -199,6 +199,7 @@ int CSoundStreamThread::Body() {
                 // for ever.
                 if (audio::Succeeded(buffer_->Stop())) playing_ = 0;
                 (void)CancelTimer();
+                playHeardToEnd_.store(playsRun_, std::memory_order_release);
             } else if (audio::Failed(ArmTimer())) {
                 // Without the rate there is no next due time; a Play or a
                 // frequency change arms the timer again.
@@ -232,6 +233,7 @@ int CSoundStreamThread::Body() {
 audio::Result CSoundStreamThread::RunCommand(const StreamCommand& command) {
     switch (static_cast<StreamCommandCode>(command.code)) {
     case StreamCommandCode::Play: {
+        ++playsRun_;
         if (const audio::Result r = buffer_->Stop(); audio::Failed(r)) return r;
         playing_ = 0;
         if (const audio::Result r = PrimeBuffer(); audio::Failed(r)) return r;

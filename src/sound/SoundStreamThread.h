@@ -99,6 +99,9 @@ public:
     // present frequency, in 100-ns units (kShortestDueTime at the least).
     [[nodiscard]] audio::Result PlayTimeOf(std::uint32_t bytes, std::int64_t& dueTime);
     std::uint32_t SegmentBytes() const { return segmentBytes_; }
+    // The number of the last Play whose data was heard to its end (Plays are
+    // counted from 1 in the order posted; 0 before any end).
+    std::uint32_t LastPlayHeardToEnd() const { return playHeardToEnd_.load(std::memory_order_acquire); }
 
     int OnStart() override;
     int Body() override;
@@ -140,6 +143,8 @@ private:
     std::uint32_t looping_ = 0;
     std::atomic<std::uint32_t> readPosition_{0};
     std::atomic<bool> ended_{false};
+    std::uint32_t playsRun_ = 0;
+    std::atomic<std::uint32_t> playHeardToEnd_{0};
     // Held by the thread while it runs, so that tests can wait for it to
     // settle; `announced_` says the creator has said it would run.
     std::optional<audio::SoundThreadScope> watched_;

@@ -109,16 +109,22 @@ audio::Result CStaticSoundVoice::RestoreAndRefill() {
     return FillBuffer(buffer_, *source_);
 }
 
-audio::Result CStaticSoundVoice::PlayFromCursor() {
+audio::Result CStaticSoundVoice::PlayBuffer() {
     const std::uint32_t flags = kVoicePlayFlags | (looping_ ? audio::kPlayLooping : std::uint32_t{0});
-    audio::Result r = buffer_->Play(priority_, flags);
-    if (r == audio::kErrBufferLost) {
-        // The restored buffer holds the wave again but does not play yet:
-        // without a second Play the voice would wait out its start limit in
-        // silence.
-        r = RestoreAndRefill();
-        if (audio::Succeeded(r)) r = buffer_->Play(priority_, flags);
-    }
+    return buffer_->Play(priority_, flags);
+}
+
+audio::Result CStaticSoundVoice::RestoreAndPlay() {
+    // The restored buffer holds the wave again but does not play yet:
+    // without a second Play the voice would wait out its start limit in
+    // silence.
+    const audio::Result r = RestoreAndRefill();
+    return audio::Succeeded(r) ? PlayBuffer() : r;
+}
+
+audio::Result CStaticSoundVoice::PlayFromCursor() {
+    audio::Result r = PlayBuffer();
+    if (r == audio::kErrBufferLost) r = RestoreAndPlay();
     SetState(audio::Succeeded(r) ? VoiceState::Starting : VoiceState::Idle);
     return r;
 }
@@ -188,7 +194,7 @@ audio::Result CStaticSoundVoice::StepState(std::uint32_t elapsedMs) {
         }
         result = ReadStatus(playing);
         if (result == audio::kErrBufferLost) {
-            result = RestoreAndRefill();
+            result = RestoreAndPlay();
         } else if (audio::Succeeded(result) && playing) {
             SetState(VoiceState::Playing);
         }

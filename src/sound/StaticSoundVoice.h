@@ -60,6 +60,10 @@ private:
     audio::Result StepState(std::uint32_t elapsedMs) override;
     // Restores a lost buffer and writes the wave into it again.
     audio::Result RestoreAndRefill();
+    // Plays the buffer with the voice's priority and looping flag.
+    audio::Result PlayBuffer();
+    // Restores and refills a lost buffer and plays it again.
+    audio::Result RestoreAndPlay();
 
     std::unique_ptr<CSoundBuffer> holder_;
     std::unique_ptr<CWaveSource> source_;

@@ -54,6 +54,7 @@ audio::Result CStreamSoundVoice::Attach(
     voice->thread_ = std::move(thread);
     voice->buffer_ = std::move(buffer);
     voice->ClearVoiceFields();
+    voice->playsPosted_ = 0;
     voice->samplesPerSec_ = format.samplesPerSec;
     voice->blockAlign_ = format.blockAlign;
     return audio::kOk;
@@ -83,6 +84,7 @@ audio::Result CStreamSoundVoice::ReplaceSource(std::unique_ptr<CWaveSource>& sou
     (void)thread->PostCommand(StreamCommandCode::SetLooping, looping_, 0);
     if (!thread->StartStreaming()) return audio::kErrFail;
     thread_ = std::move(thread);
+    playsPosted_ = 0;
     return audio::kOk;
 }
 
@@ -114,6 +116,7 @@ audio::Result CStreamSoundVoice::Post(StreamCommandCode code, std::uint32_t valu
 
 audio::Result CStreamSoundVoice::PlayFromCursor() {
     const audio::Result r = Post(StreamCommandCode::Play, priority_, kVoicePlayFlags);
+    if (audio::Succeeded(r)) ++playsPosted_;
     SetState(audio::Succeeded(r) ? VoiceState::Starting : VoiceState::Idle);
     return r;
 }
@@ -179,6 +182,14 @@ audio::Result CStreamSoundVoice::StepState(std::uint32_t elapsedMs) {
         if (ThreadEnded()) {
             (void)StopNow();
             return kErrStreamThreadEnded;
+        }
+        // Data shorter than the first tick may have been heard and stopped
+        // before the voice saw the buffer play: it has ended, not waiting
+        // to start.
+        if (thread_->LastPlayHeardToEnd() == playsPosted_) {
+            result = StopNow();
+            SetState(VoiceState::Idle);
+            return result;
         }
         result = ReadStatus(playing);
         if (result == audio::kErrBufferLost) return audio::kOk;

@@ -75,4 +75,7 @@ private:
 
     std::unique_ptr<CSoundBuffer> holder_;
     std::unique_ptr<CSoundStreamThread> thread_;
+    // The Plays posted to the present thread; the last one is the one the
+    // voice waits on while Starting.
+    std::uint32_t playsPosted_ = 0;
 };

@@ -92,8 +92,8 @@ void ReadWaveFormat(std::span<const std::uint8_t> body, WaveFormatCopy& out);
 // Whether later arithmetic can divide by the format's fields.
 [[nodiscard]] bool HasUsableWaveFormat(const audio::WaveFormat& format);
 
-// A source over a WAVE image owned by someone else (the mapped wave bank, or
-// the view of a CMappedWaveSource), which must outlive it and its clones.
+// A source over a WAVE image owned by someone else (the mapped wave bank),
+// which must outlive it and its clones.
 class CBankWaveSource final : public CWaveSource {
 public:
     CBankWaveSource() = default;

@@ -4,7 +4,13 @@
 
 #include "sound/GameSoundFixture.h"
 
+#include "mapview/MapView.h"
 #include "mapview/TileRenderer.h"
+#include "world/StructureTable.h"
+#include "world/WorldGrid.h"
+
+#include <algorithm>
+#include <memory>
 
 #include <gtest/gtest.h>
 #include "support/ThreadedSuites.h"
@@ -144,6 +150,53 @@ TEST_F(QueriesTest, TheGameIsHeldWhenItStands) {
     PlayState.pauseFlag = 0;
     PlayState.captureHold = 1;
     EXPECT_EQ(IsGameHeld(), 1);
+}
+
+TEST(SoundViewTallyTest, AViewAtTheMapCornerTalliesOnlyTheCellsOnTheMap) {
+    // An empty world seen from its top corner: the range around the view is
+    // cut at 0 on both axes. A structure whose type the table does not hold
+    // counts one cell.
+    auto grid = std::make_unique<CWorldGrid>();
+    CStructureTable structures;
+    CMapView view;
+    view.zoom = 1.0f;
+    view.direction = 0;
+    view.activeView = &view.mainView;
+    // The map's top corner, cell (0, 0), in the middle of the view's top edge.
+    view.mainView.scrollX = ComputeTileScreenX(0, 0, 0) - 160;
+    view.mainView.scrollY = ComputeTileScreenY(0, 0, 0);
+    view.mainView.viewport.width = 320;
+    view.mainView.viewport.height = 200;
+    int minX = 0, minY = 0, maxX = 0, maxY = 0;
+    view.GetVisibleCells(view.mainView.scrollY, view.mainView.scrollY + 200, view.mainView.scrollX,
+        view.mainView.scrollX + 320, minX, minY, maxX, maxY);
+    const int lastX = std::min(maxX + 12, 255), lastY = std::min(maxY + 12, 255);
+    ASSERT_LT(lastX, 255);
+    ASSERT_LT(lastY, 255);
+    grid->CellAt(0, 0, 0)->category = 43;         // the corner cell itself
+    grid->CellAt(0, 1, 1)->category = 5;          // a structure of an unknown type
+    grid->CellAt(0, lastX, lastY)->category = 44; // the last cell of the widened range
+    grid->CellAt(0, lastX + 1, 0)->category = 44; // just beyond it
+    grid->CellAt(0, 0, lastY + 1)->category = 44; // just beyond it
+    grid->CellAt(0, 2, 2)->category = 200;        // no category the tally keeps
+    SingletonTable.worldGrid = grid.get();
+    SingletonTable.structureTable = &structures;
+    SingletonTable.mapView = &view;
+    ViewTally tally;
+    const int32_t visited = TallyViewCells(tally);
+    SingletonTable.worldGrid = nullptr;
+    SingletonTable.structureTable = nullptr;
+    SingletonTable.mapView = nullptr;
+
+    EXPECT_EQ(minX, 0);
+    EXPECT_EQ(minY, 0);
+    EXPECT_EQ(visited, (lastX + 1) * (lastY + 1));
+    ASSERT_EQ(tally.size(), std::size_t(kViewTallyCount));
+    EXPECT_EQ(tally[43], 1);
+    EXPECT_EQ(tally[5], 1);
+    EXPECT_EQ(tally[44], 1);
+    EXPECT_EQ(tally[0], visited - 4);
+    EXPECT_EQ(TallyViewCells(tally), 0) << "without the world";
 }
 
 TEST(SoundCellPointTest, APointOffTheMapOrAboveTheLevelsReadsNoTable) {

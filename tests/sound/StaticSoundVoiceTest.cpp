@@ -398,6 +398,21 @@ TEST_F(StaticVoiceTest, ABufferLostAtPlayIsRefilledAndPlaysOnTheNextTick) {
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), lock.Part(0)));
 }
 
+TEST_F(StaticVoiceTest, ABufferLostBeforeTheFirstTickIsRefilledAndPlayed) {
+    EXPECT_EQ(voice_.Play(), audio::kOk);
+    buffer_->MarkLost();
+    EXPECT_FALSE(BufferPlays());
+    EXPECT_EQ(Tick(), VoiceState::Starting);
+    EXPECT_TRUE(BufferPlays()) << "played again at once, not left silent until the start limit";
+    EXPECT_EQ(Tick(), VoiceState::Playing);
+
+    CSoundBufferLock lock(buffer_);
+    ASSERT_EQ(lock.LockAll(), audio::kOk);
+    ASSERT_EQ(lock.Length(0), 4'000u);
+    const auto expected = kvtest::CountingBytes(4'000);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), lock.Part(0)));
+}
+
 TEST_F(StaticVoiceTest, ABufferLostWhilePlayingStopsTheVoice) {
     ToPlaying();
     buffer_->MarkLost();

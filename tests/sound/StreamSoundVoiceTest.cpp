@@ -242,6 +242,26 @@ TEST_F(StreamVoiceTest, AStreamEndsOnceItsDataHasBeenHeard) {
     }
 }
 
+TEST_F(StreamVoiceTest, AStreamHeardToItsEndBeforeTheFirstTickIsIdleAtThatTick) {
+    // 5 ms of data; the engine's first tick comes only after the thread has
+    // heard it out and stopped the buffer.
+    AttachVoice(220);
+    ASSERT_EQ(voice_.Play(), audio::kOk);
+    Settle();
+    std::uint32_t ms = 0;
+    for (; ms < 2'000 && Plays(); ms += kStepMs) {
+        audio::AdvanceClock(kStepMs);
+        Settle();
+    }
+    ASSERT_FALSE(Plays()) << "the thread never stopped the buffer";
+    EXPECT_EQ(Step(), VoiceState::Idle) << "not left waiting to start until the start limit";
+    EXPECT_TRUE(audio::Succeeded(last_));
+    // It plays again from its start.
+    ASSERT_EQ(voice_.Play(), audio::kOk);
+    Settle();
+    EXPECT_EQ(Step(), VoiceState::Playing);
+}
+
 TEST_F(StreamVoiceTest, ALoopingStreamGoesAroundItsDataWithoutAGap) {
     const std::uint32_t length = 3 * kSegment / 2;
     AttachVoice(length);

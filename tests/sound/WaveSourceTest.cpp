@@ -9,6 +9,7 @@
 #include "WaveImage.h"
 
 #include <functional>
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
@@ -97,9 +98,13 @@ TEST(WaveChunkWalk, ImagesAndFilesOpenOrAreRefused) {
         ASSERT_TRUE(kvtest::WriteFile(path, c.image));
         CRiffWaveSource file;
         EXPECT_EQ(file.Open(path), c.file);
+        // A music file read from disk opens as its image would.
+        CMappedWaveSource music;
+        EXPECT_EQ(music.Open(path), c.bank);
 
-        for (CWaveSource* source : {static_cast<CWaveSource*>(&bank), static_cast<CWaveSource*>(&file)}) {
-            const bool opened = source == &bank ? audio::Succeeded(c.bank) : audio::Succeeded(c.file);
+        for (CWaveSource* source :
+            {static_cast<CWaveSource*>(&bank), static_cast<CWaveSource*>(&file), static_cast<CWaveSource*>(&music)}) {
+            const bool opened = source == &file ? audio::Succeeded(c.file) : audio::Succeeded(c.bank);
             if (!opened) {
                 EXPECT_EQ(source->IsOpen(), audio::kErrNotInitialized);
                 continue;
@@ -302,6 +307,19 @@ INSTANTIATE_TEST_SUITE_P(Sources, WaveReadTest, ::testing::Values("bank", "mappe
 
 // --- readers of mapped files ---
 
+// The bank's holder of a music file (which only makes readers), or a
+// reader of its own; null when the file does not open.
+std::unique_ptr<CWaveSource> OpenMusicFile(bool viewless, const std::string& path) {
+    if (viewless) {
+        auto file = std::make_unique<CMappedWaveFile>();
+        if (audio::Failed(file->Open(path))) return nullptr;
+        return file;
+    }
+    auto reader = std::make_unique<CMappedWaveSource>();
+    if (audio::Failed(reader->Open(path))) return nullptr;
+    return reader;
+}
+
 TEST(MappedWaveReaders, AReaderOutlivesTheSourceThatMadeIt) {
     kvtest::TempFolder folder("wavemap");
     const std::string path = folder.File("m.wav");
@@ -310,16 +328,8 @@ TEST(MappedWaveReaders, AReaderOutlivesTheSourceThatMadeIt) {
         SCOPED_TRACE(viewless ? "CMappedWaveFile" : "CMappedWaveSource");
         std::unique_ptr<CWaveSource> reader;
         {
-            std::unique_ptr<CWaveSource> source;
-            if (viewless) {
-                auto file = std::make_unique<CMappedWaveFile>();
-                ASSERT_EQ(file->Open(path), audio::kOk);
-                source = std::move(file);
-            } else {
-                auto mapped = std::make_unique<CMappedWaveSource>();
-                ASSERT_EQ(mapped->Open(path), audio::kOk);
-                source = std::move(mapped);
-            }
+            const std::unique_ptr<CWaveSource> source = OpenMusicFile(viewless, path);
+            ASSERT_NE(source, nullptr);
             ASSERT_EQ(source->Clone(reader), audio::kOk);
         }
         std::uint8_t bytes[12] = {};
@@ -327,6 +337,35 @@ TEST(MappedWaveReaders, AReaderOutlivesTheSourceThatMadeIt) {
         EXPECT_EQ(reader->Read(bytes, 12, &read), audio::kFalse);
         EXPECT_EQ(read, 12u);
         EXPECT_EQ(bytes[11], 11);
+    }
+}
+
+TEST(MappedWaveReaders, AFileCutWhileReadEndsTheDataThere) {
+    // Another program shortens a music file while a track streams from it:
+    // the read comes back short and the data ends, without a fault.
+    kvtest::TempFolder folder("wavemap");
+    const std::string path = folder.File("cut.wav");
+    const auto image = kvtest::SimpleWave(CountingBytes(4'000));
+    const std::size_t header = image.size() - 4'000;
+    for (bool viewless : {true, false}) {
+        SCOPED_TRACE(viewless ? "CMappedWaveFile" : "CMappedWaveSource");
+        ASSERT_TRUE(kvtest::WriteFile(path, image));
+        const std::unique_ptr<CWaveSource> source = OpenMusicFile(viewless, path);
+        ASSERT_NE(source, nullptr);
+        std::unique_ptr<CWaveSource> reader;
+        ASSERT_EQ(source->Clone(reader), audio::kOk);
+        std::vector<std::uint8_t> out(4'000);
+        std::uint32_t read = 0;
+        ASSERT_EQ(reader->Read(out.data(), 1'000, &read), audio::kOk);
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(header + 1'500)), 0);
+        EXPECT_EQ(reader->Read(out.data(), 3'000, &read), audio::kFalse);
+        EXPECT_EQ(read, 500u);
+        EXPECT_EQ(out[0], 1'000 % 251);
+        EXPECT_EQ(reader->Read(out.data(), 3'000, &read), audio::kFalse);
+        EXPECT_EQ(read, 0u);
+        std::uint32_t position = 0;
+        EXPECT_EQ(reader->GetPosition(position), audio::kOk);
+        EXPECT_EQ(position, 4'000u) << "the end of the data";
     }
 }
 

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The game heard at its moments: saved games that stand a minute before a
+# moment (written by the test SoundMomentSaves through the game's own load
+# and save), each run headless for a few fixed 20 ms frames with its own
+# option file, and the sound the run wrote measured by SoundMoments.py.
+# Usage: SoundMoments.sh <folder of the program> <test program>
+set -euo pipefail
+game_dir=$1
+tests=$2
+frames=${3:-60}
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export KELVORIA_PRODUCTS=$work/no-products.ini
+
+mkdir "$work/moments"
+if ! KV_SOUND_MOMENTS_DIR=$work/moments "$tests" --gtest_brief=1 \
+    --gtest_filter='SoundMomentSaves.*' >"$work/write.log" 2>&1; then
+    cat "$work/write.log"
+    echo "the saved games were not written"
+    exit 1
+fi
+
+# One run of a moment: a game folder of its own (the program beside links to
+# the install data, the option file its own, the user's folder copied).
+run() {
+    local name=$1 dir=$work/$1
+    mkdir -p "$dir/game/Data" "$dir/config"
+    mkdir -m 700 "$dir/run"
+    cp "$game_dir/kelvoria" "$dir/game/"
+    local d e
+    for d in Font Graphics Train Model Works_Loco Works_Schedule; do
+        [[ -e $game_dir/$d ]] && ln -s "$game_dir/$d" "$dir/game/$d"
+    done
+    for e in "$game_dir"/Data/*; do
+        ln -s "$e" "$dir/game/Data/$(basename "$e")"
+    done
+    rm -f "$dir/game/Data/option.dat"
+    cp "$work/moments/$name.option.dat" "$dir/game/Data/option.dat"
+    cp -r "$game_dir/User" "$dir/game/"
+    if ! XDG_RUNTIME_DIR=$dir/run XDG_CONFIG_HOME=$dir/config HOME=$dir \
+        "$dir/game/kelvoria" --headless --frame-ms 20 --frames "$frames" \
+        --open "$work/moments/$name.kvd" --audio-wav "$work/$name.wav" >"$dir/out.log" 2>&1; then
+        cat "$dir/out.log"
+        echo "run $name failed"
+        return 1
+    fi
+}
+
+# Side by side: each run is fixed-frame, so its sound does not depend on the
+# others sharing the machine.
+pids=()
+for name in month_tune month_tune_play_list month_tune_no_effects fireworks fireworks_no_effects; do
+    run "$name" &
+    pids+=($!)
+done
+status=0
+for pid in "${pids[@]}"; do
+    wait "$pid" || status=1
+done
+((status == 0)) || exit 1
+python3 "$here/SoundMoments.py" "$work" "$here/../../data/sound/generators.txt" "$frames"
