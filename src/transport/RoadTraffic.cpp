@@ -181,7 +181,7 @@ CRoadTraffic::CRoadTraffic() : neighbours(&g_gameNeighbours) {
     trucks.reserve(kTruckPoolSize);
     for (int i = 0; i < kCarPoolSize; ++i) cars.push_back(std::make_unique<CRoadVehicleB>(*this));
     for (int i = 0; i < kTruckPoolSize; ++i) trucks.push_back(std::make_unique<CRoadVehicleA>(*this));
-    grid = std::make_unique<RoadTrafficCell[]>(std::size_t(kLevels) * kSide * kSide);
+    grid = core::MakeZeroedArray<RoadTrafficCell>(std::size_t(kLevels) * kSide * kSide);
     filledMark.assign(std::size_t(kLevels) * kSide * kSide, false);
     distance.assign(std::size_t(kSide) * kSide, 0);
     LoadTextures();

@@ -11,6 +11,7 @@
 // the order they joined, and is stepped on the traffic's own period of the
 // frame advance. Saved-game section 18 holds the junction phase and the
 // vehicles.
+#include "core/ZeroedArray.h"
 #include "platform/gpu/Gpu.h"
 #include "transport/RoadVehicle.h"
 #include "world/CellRules.h"
@@ -191,7 +192,9 @@ private:
     void RemoveAll();
     void LoadTextures();
 
-    std::unique_ptr<RoadTrafficCell[]> grid;
+    // 16 x 256 x 256 cells (32 MB), zeroed (the cells' default): only the
+    // pages of road cells become resident.
+    core::ZeroedArray<RoadTrafficCell> grid;
     // The mirror cells the grid's reports have filled since the last
     // rebuild (each once), so that a rebuild clears those instead of all
     // 16 x 256 x 256 cells.

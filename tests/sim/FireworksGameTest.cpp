@@ -15,6 +15,7 @@
 #include "sim/Calendar.h"
 #include "sim/Fireworks.h"
 #include "sim/GameClock.h"
+#include "sim/StationDevelopment.h"
 #include "sim/Weather.h"
 #include "world/CellRules.h"
 #include "world/StructureTable.h"
@@ -70,6 +71,20 @@ protected:
 // view opens.
 constexpr int kParkX = 130, kParkY = 130;
 
+// The park of the demo, bought by the company as a player buys one: an
+// owned structure, which the town's development leaves standing wherever it
+// is (unowned attractions outside every station area decay within a game
+// day).
+void PlaceCompanyPark(int level) {
+    CWorldGrid& grid = *SingletonTable.worldGrid;
+    ASSERT_NE(grid.PutObject(CategoryAttractions, kLargeAmusementPark, 0, kParkX, kParkY, level, 0, 0), 0);
+    grid.cellFlags.SetOwned(kParkX, kParkY);
+}
+
+bool ParkStands(int level) {
+    return SingletonTable.worldGrid->GetCellCategory(level, kParkX, kParkY) == CategoryAttractions;
+}
+
 // The frame last presented (still in the back buffer), colour only.
 std::vector<uint32_t> Frame() {
     const gpu::SurfacePtr& frame = SingletonTable.d3dDevice->GetBackBuffer();
@@ -105,9 +120,7 @@ TEST_F(FireworksGame, ASavedAugustSaturdayEveningShowsShellsOverThePark) {
     CFireworks& fireworks = *SingletonTable.fireworks;
 
     const int level = SingletonTable.land->GetCellHeight(kParkX, kParkY);
-    ASSERT_NE(
-        SingletonTable.worldGrid->PutObject(CategoryAttractions, kLargeAmusementPark, 0, kParkX, kParkY, level, 0, 0),
-        0);
+    PlaceCompanyPark(level);
     ASSERT_EQ(fireworks.sites.size(), 1u);
     SetAugustSaturdayEvening();
     SetFineWeather();
@@ -166,9 +179,7 @@ TEST_F(FireworksGame, TheParkStaysOnTheMapThroughTheEvening) {
     SetFineWeather();
     const std::string bareGame = tmp_.File("User/Data/bare.kvd");
     ASSERT_EQ(SaveGameFile(bareGame, message), 1) << message;
-    ASSERT_NE(
-        SingletonTable.worldGrid->PutObject(CategoryAttractions, kLargeAmusementPark, 0, kParkX, kParkY, level, 0, 0),
-        0);
+    PlaceCompanyPark(level);
     const std::string parkGame = tmp_.File("User/Data/park.kvd");
     ASSERT_EQ(SaveGameFile(parkGame, message), 1) << message;
 
@@ -176,6 +187,7 @@ TEST_F(FireworksGame, TheParkStaysOnTheMapThroughTheEvening) {
         int hour, minute;
     };
     const Time times[] = {{18, 59}, {19, 30}, {20, 1}};
+    std::vector<bool> standing;
     const auto playEvening = [&](const std::string& game, std::vector<std::vector<uint32_t>>& views) {
         ASSERT_EQ(OpenGameFile(game, message), 1) << message;
         SingletonTable.mapView->CentreOnWorldCell(kParkX - 2, kParkY - 2, level + 3);
@@ -189,12 +201,16 @@ TEST_F(FireworksGame, TheParkStaysOnTheMapThroughTheEvening) {
             }
             ASSERT_EQ(GameCalendar.hour * 60 + GameCalendar.minute, t.hour * 60 + t.minute);
             views.push_back(Frame());
+            standing.push_back(ParkStands(level));
         }
     };
     std::vector<std::vector<uint32_t>> bare, park;
     playEvening(bareGame, bare);
+    standing.clear();
     playEvening(parkGame, park);
     ASSERT_EQ(park.size(), std::size(times));
+    for (std::size_t i = 0; i < std::size(times); ++i)
+        EXPECT_TRUE(standing[i]) << "the park stands at " << times[i].hour << ":" << times[i].minute;
 
     std::vector<std::size_t> mask;
     for (std::size_t p = 0; p < park[0].size(); ++p)
@@ -205,6 +221,29 @@ TEST_F(FireworksGame, TheParkStaysOnTheMapThroughTheEvening) {
         std::size_t shown = 0;
         for (const std::size_t p : mask) shown += park[i][p] != bare[i][p] ? 1 : 0;
         EXPECT_GT(shown, mask.size() * 9 / 10) << times[i].hour << ":" << times[i].minute;
+    }
+}
+
+// The park of the demo is still there after a whole game day of the town's
+// development in the saved game: its map-wide visit, a cell a game second,
+// passes every cell of the map in about 18 game hours and removes the
+// unowned structures outside station areas whose timer is 0.
+TEST_F(FireworksGame, TheDemoParkOutlastsADayOfTheTownsDevelopment) {
+    std::string message;
+    ASSERT_EQ(OpenGameFile(newGame_, message), 1) << message;
+    const int level = SingletonTable.land->GetCellHeight(kParkX, kParkY);
+    PlaceCompanyPark(level);
+    SetAugustSaturdayEvening();
+    const std::string saved = tmp_.File("User/Data/park.kvd");
+    ASSERT_EQ(SaveGameFile(saved, message), 1) << message;
+    ASSERT_EQ(OpenGameFile(saved, message), 1) << message;
+    ASSERT_TRUE(ParkStands(level));
+
+    constexpr int64_t kHourMs = 3'600'000;
+    CStationDevelopment& development = *SingletonTable.stationDevelopment;
+    for (int hour = 1; hour <= 24; ++hour) {
+        development.Advance(kHourMs);
+        ASSERT_TRUE(ParkStands(level)) << "after " << hour << " game hours";
     }
 }
 
