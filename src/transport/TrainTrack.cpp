@@ -399,6 +399,14 @@ int CTrainFleet::StepAlongTrack(
         }
         if (cell->category != CategoryTrack) return blocked();
         candidates = {cell->subtype, cell->extraPiece1, cell->extraPiece2};
+        // Points entered at their common entry decide the way, so they are
+        // tried before the pieces they share the cell with: laid over a
+        // line, they lie beside its straight, which would otherwise take
+        // every train straight on whatever the schedule says.
+        (void)std::stable_partition(candidates.begin(), candidates.end(), [exitHeading](int candidate) {
+            return HasClass(candidate, PieceClasses::kPoints) &&
+                Classes().pointsEntry[std::size_t(candidate)] == exitHeading;
+        });
     }
 
     for (const int candidate : candidates) {

@@ -137,6 +137,12 @@ protected:
         const int straight = dx != 0 ? 32 : 37;
         LayPiece(fromX, fromY, 0, straight);
         LayPiece(20, 20, 0, kPiece);
+        if (overLine_) {
+            // Laid over a line: the line's straight stays in the cell's first
+            // byte, the points piece beside it.
+            LayPiece(20, 20, 0, straight);
+            grid_->CellAt(0, 20, 20)->extraPiece1 = std::uint8_t(kPiece);
+        }
         const int path = SelectTrackPath(straight, heading, heading, 0);
         const TrackShapeRecord& rec = TrackShapeTable[path];
         int direction = (rec.firstPair[1] & 63) == (heading & 63) ? 1 : -1;
@@ -149,6 +155,7 @@ protected:
         return fleet_->StepAlongTrack(slot, subtype, x, y, z, record_, direction, index, 0);
     }
     int record_ = -1;
+    bool overLine_ = false;
 };
 
 TEST_F(TrainPoints, TheScheduleChoosesTheLegAtTheMinute) {
@@ -169,6 +176,29 @@ TEST_F(TrainPoints, TheScheduleChoosesTheLegAtTheMinute) {
     EXPECT_EQ(Enter(3), kStepPoints | kStepBranch);
     EXPECT_EQ(record_, branchLeg);
     EXPECT_EQ(Enter(4), kStepPoints) << "another train's minutes do not count";
+}
+
+// Points laid over a line share the cell with its straight; a train that
+// meets them at their common entry still takes the way the schedule sets.
+TEST_F(TrainPoints, PointsLaidOverALineDecideAtTheirEntry) {
+    PlayState.gameTime = (7 * 60 + 30) * 60'000LL; // 07:30
+    overLine_ = true;
+    ASSERT_EQ(points_->AddRecord(20, 20, 0, kPiece), 1);
+    struct Case {
+        bool minuteSet;
+        int result;
+        int branch;
+    };
+    const Case cases[] = {{false, kStepPoints, 0}, {true, kStepPoints | kStepBranch, 1}};
+    for (const Case& c : cases) {
+        PointsScheduleRecord& r = *points_->GetRecord(0, 20, 20, 0);
+        if (c.minuteSet)
+            CPointsSchedule::SetMinuteBits(3, 7, 30, r, 1);
+        else
+            CPointsSchedule::ClearMinuteBits(3, 7, 30, r, 1);
+        EXPECT_EQ(Enter(3), c.result) << "minute set: " << c.minuteSet;
+        EXPECT_EQ(record_, SelectTrackPath(kPiece, 0, 0, c.branch)) << "minute set: " << c.minuteSet;
+    }
 }
 
 TEST_F(TrainPoints, OverlaidPiecesEachObeyTheirOwnRecord) {

@@ -216,7 +216,9 @@ TEST_F(ShippedScenarioTest, TheJunctionCoursesTrainsLeaveByTheirTimetables) {
         ASSERT_EQ(app_->gameState->state, kStateGame);
         for (int slot = 0; slot < 2; ++slot) {
             const std::size_t s = std::size_t(slot);
-            ASSERT_NE(fleet.runState[s], kRunDerailed) << "train " << slot << ", frame " << frame;
+            ASSERT_NE(fleet.runState[s], kRunDerailed)
+                << "train " << slot << ", frame " << frame << ", at (" << fleet.cars[s][0].cellX << ", "
+                << fleet.cars[s][0].cellY << ") on piece " << fleet.cars[s][0].subtype;
             const bool at = fleet.runState[s] == kRunAtPlatform;
             if (at) {
                 const TrainCarRecord& lead = fleet.cars[s][0];
