@@ -27,6 +27,10 @@ StationRecord* ShownStationRecord = nullptr;
 ScreenRectRecord ClientScreenRect;
 gpu::Viewport LayerViewport;
 PlaylistWindowRecord PlaylistWindow;
+int32_t NewGameSelection = -1;
+std::string SavedGameToLoad;
+int32_t BannerDismissRequest = 0;
+int32_t DialogModeValue = 0;
 
 void ResetWindowLayerState() {
     TextEntryOwner = LastTextEntryWindow = SuppressMapClick = 0;
@@ -41,4 +45,7 @@ void ResetWindowLayerState() {
     ClientScreenRect = ScreenRectRecord{};
     LayerViewport = gpu::Viewport{};
     PlaylistWindow = PlaylistWindowRecord{};
+    NewGameSelection = -1;
+    SavedGameToLoad.clear();
+    BannerDismissRequest = DialogModeValue = 0;
 }

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 struct StationRecord;
 
@@ -85,6 +86,15 @@ struct PlaylistWindowRecord {
     std::array<uint8_t, kPlaylistMaxRows> selected{};
 };
 extern PlaylistWindowRecord PlaylistWindow;
+
+// What the title window (148) starts: the new-game list's selected entry
+// (−1 none), the saved game to load (emptied once loaded), and a click on a
+// banner or the title window that asks it to end.
+extern int32_t NewGameSelection;
+extern std::string SavedGameToLoad;
+extern int32_t BannerDismissRequest;
+// Written when the capture and file windows open; a failed load clears it.
+extern int32_t DialogModeValue;
 
 // Everything above back to its start values (tests, a new layer).
 void ResetWindowLayerState();
