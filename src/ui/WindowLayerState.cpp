@@ -27,7 +27,7 @@ StationRecord* ShownStationRecord = nullptr;
 ScreenRectRecord ClientScreenRect;
 gpu::Viewport LayerViewport;
 PlaylistWindowRecord PlaylistWindow;
-int32_t NewGameSelection = -1;
+int32_t ChosenNewGameEntry = -1;
 std::string SavedGameToLoad;
 int32_t BannerDismissRequest = 0;
 int32_t DialogModeValue = 0;
@@ -45,7 +45,7 @@ void ResetWindowLayerState() {
     ClientScreenRect = ScreenRectRecord{};
     LayerViewport = gpu::Viewport{};
     PlaylistWindow = PlaylistWindowRecord{};
-    NewGameSelection = -1;
+    ChosenNewGameEntry = -1;
     SavedGameToLoad.clear();
     BannerDismissRequest = DialogModeValue = 0;
 }

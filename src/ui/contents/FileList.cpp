@@ -96,7 +96,7 @@ void DrawFileList(int x, int y, int alpha) {
                 } else {
                     SetClipRect(areaX, areaY, area.width, area.height);
                     DrawControlPressed(
-                        kFirstCard + k, alpha, 0, -(s % kFileListRowHeight), e == NewGameSelection ? 1 : 0);
+                        kFirstCard + k, alpha, 0, -(s % kFileListRowHeight), e == ChosenNewGameEntry ? 1 : 0);
                     ClearClipRect();
                     DrawNewGameThumbnail(e, x + kListX, t, alpha);
                     DrawFillRectScreen(

@@ -162,7 +162,7 @@ bool LoadChosenGame(CWindowLayer* layer) {
         q.cloudRestart = 0;
         if (layer) layer->cloudBankRequest = 0;
         PlayState.openingHold = 1;
-        const std::string path = GetRecord40(NewGameSelection).GetPath();
+        const std::string path = GetRecord40(ChosenNewGameEntry).GetPath();
         if (!GetTitleWorld().LoadNewGame(path)) return false;
         CloseWindows(layer, kLastClosedForNewGame);
         if (GetOptionValue(kMinimapOptionEntry) != 0) OpenWindow(layer, WindowMinimap, 1);
