@@ -39,8 +39,12 @@ UiIconCache::UiIconCache(int slots, int size, bool listFromScroll)
 int UiIconCache::FirstListed() const { return listFromScroll_ ? UiControlTable[kCatalogueListControl].scrollPos : 0; }
 
 // The listed ids: the vehicle list's entries from the first listed row on,
-// as many as the cache has slots, read as stored.
+// as many as the cache has slots, read as stored. An empty slot counts as
+// not listed even where the list holds −1 past its count: else every miss
+// would take slot 0 and a panel of icons would load them all every frame.
 bool UiIconCache::IsListed(int32_t key) const {
+    // An empty slot is free whatever the list holds past its last vehicle.
+    if (key == -1) return false;
     const int first = FirstListed();
     for (int k = 0; k < SlotCount(); ++k) {
         const int entry = first + k;
