@@ -7,17 +7,23 @@
 #include "core/GameInfo.h"
 #include "platform/os/LocalTime.h"
 #include "sim/Calendar.h"
+#include "text/GuidePlacements.h"
+#include "save/SaveLoadMessages.h"
+#include "text/TextTables.h"
 #include "ui/ControlLayout.h"
 #include "ui/GuideData.h"
 #include "ui/WindowLayerState.h"
 #include "ui/contents/GameMenu.h"
 #include "ui/contents/GuideOverlay.h"
 #include "ui/contents/MainBar.h"
+#include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
 #include "ui/contents/WindowContents.h"
 #include "support/ThreadedSuites.h"
 
+#include <memory>
 #include <set>
+#include <string>
 
 KV_THREADED_SUITE(WindowContentsTest);
 KV_THREADED_SUITE(GuideOverlayTest);
@@ -348,6 +354,67 @@ TEST_F(GuideOverlayTest, AnchorsAreCornersOrDrawnControls) {
         EXPECT_EQ(x, c.x) << c.anchor;
         EXPECT_EQ(y, c.y) << c.anchor;
     }
+}
+
+TEST_F(GuideOverlayTest, EveryControlAnchorNamesAControlOfItsWindow) {
+    for (const GuidePlacement& p : GetGuidePlacements()) {
+        EXPECT_GE(p.record, 0);
+        EXPECT_LT(p.record, kGuideMarkerCount);
+        EXPECT_EQ(GetGuideText(p.window, p.record).anchor, p.anchor);
+        if (p.anchor < 4) continue;
+        ASSERT_LT(p.anchor, kControlCount) << p.window << "." << p.record;
+        EXPECT_EQ(UiControlTable[size_t(p.anchor)].owner, p.window) << p.window << "." << p.record;
+    }
+}
+
+TEST_F(GuideOverlayTest, BalloonsTakeTheirSideAndOneRowPerLine) {
+    // Guide texts of window 83 from a language file of the test's own.
+    LanguageTextSource source;
+    std::string error;
+    ASSERT_EQ(ParseLanguageTextSource("C.83.0 = hidden\nC.83.1 = a\\nb\\nc\nC.83.2 = left\n", source, &error), 1)
+        << error;
+    auto tables = std::make_unique<TextTableData>();
+    SaveLoadMessageTable messages = GetBuiltInSaveLoadMessages();
+    ASSERT_EQ(PackLanguageTextSource(source, *tables, messages, &error), 1) << error;
+    TempFolder tmp("guide-lang");
+    ASSERT_EQ(WriteLanguageTextFile(tmp.File("gt.dat"), *tables, messages), 1);
+    ASSERT_EQ(ReadLanguageTextFile(tmp.File("gt.dat"), &error), 1) << error;
+
+    WindowRecord& w = WindowTable[WindowGameMenu];
+    w.x = 100;
+    w.y = 50;
+    w.width = 223;
+    w.height = 224;
+    UiControlTable[730].drawn = 0; // record 0's anchor was not drawn
+    UiControlTable[731].x = 11;
+    UiControlTable[731].y = 56;
+    UiControlTable[731].drawn = 1;
+    Marker(WindowGameMenu, 0, {40, 5, 100, 20, 0});
+    Marker(WindowGameMenu, 1, {40, 5, 100, 20, 0});
+    Marker(WindowGameMenu, 2, {100, 5, 40, 20, 1}); // anchor 732: not drawn
+    GuideWindow = WindowGameMenu;
+    DrawGuideOverlay(WindowGameMenu);
+    EXPECT_EQ(UiControlTable[kControlFirstGuideMarker].drawn, 0);
+    EXPECT_EQ(UiControlTable[kControlFirstGuideMarker + 2].drawn, 0);
+    const UiControlRecord& m = UiControlTable[kControlFirstGuideMarker + 1];
+    int width = 0, lines = 0;
+    MeasureTextBlock(GetGuideText(WindowGameMenu, 1).text, width, lines);
+    EXPECT_EQ(lines, 3);
+    EXPECT_EQ(m.left, 111 + 100);
+    EXPECT_EQ(m.right, 111 + 100 + width + 16);
+    EXPECT_EQ(m.top, 106 + 20);
+    EXPECT_EQ(m.bottom, 106 + 20 + 48);
+
+    // The same marker with its line pointing left puts the balloon left.
+    UiControlTable[732].x = 11;
+    UiControlTable[732].y = 76;
+    UiControlTable[732].drawn = 1;
+    DrawGuideOverlay(WindowGameMenu);
+    const UiControlRecord& left = UiControlTable[kControlFirstGuideMarker + 2];
+    MeasureTextBlock(GetGuideText(WindowGameMenu, 2).text, width, lines);
+    EXPECT_EQ(left.right, 111 + 40);
+    EXPECT_EQ(left.left, 111 + 40 - width - 16);
+    EXPECT_EQ(left.bottom - left.top, 16);
 }
 
 } // namespace
