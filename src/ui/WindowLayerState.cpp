@@ -31,6 +31,7 @@ int32_t ChosenNewGameEntry = -1;
 std::string SavedGameToLoad;
 int32_t BannerDismissRequest = 0;
 int32_t DialogModeValue = 0;
+int32_t SelectedPropertyMarker = -1;
 
 void ResetWindowLayerState() {
     TextEntryOwner = LastTextEntryWindow = SuppressMapClick = 0;
@@ -48,4 +49,5 @@ void ResetWindowLayerState() {
     ChosenNewGameEntry = -1;
     SavedGameToLoad.clear();
     BannerDismissRequest = DialogModeValue = 0;
+    SelectedPropertyMarker = -1;
 }

@@ -93,6 +93,9 @@ extern PlaylistWindowRecord PlaylistWindow;
 extern int32_t ChosenNewGameEntry;
 extern std::string SavedGameToLoad;
 extern int32_t BannerDismissRequest;
+// The stocks window's selected property marker (−1 none); the minimap and
+// the map window follow its structure.
+extern int32_t SelectedPropertyMarker;
 // Written when the capture and file windows open; a failed load clears it.
 extern int32_t DialogModeValue;
 
