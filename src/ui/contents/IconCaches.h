@@ -6,8 +6,8 @@
 // picture is loaded only on a miss. The window layer's start resets the
 // caches (on the loading thread), the engine's teardown releases their
 // textures.
-#include "gfx/ScreenVertex.h"
 #include "platform/gpu/Gpu.h"
+#include "ui/contents/UiPictures.h"
 
 #include <array>
 #include <cstdint>
