@@ -63,12 +63,13 @@ std::uint32_t WithAlpha(std::uint32_t rgb, int alpha) {
     return (std::uint32_t(std::clamp(alpha, 0, 255)) << 24) | (rgb & 0xFFFFFF);
 }
 
-// PLACEHOLDER(K3) PLACEHOLDER(K4) PLACEHOLDER(K5) until the windows of
-// trains and tools (K3), money, map panels and advisers (K4) and palettes
-// and settings (K5) are painted: their branches draw the window as a flat
+// The branches whose windows later issues paint draw the window as a flat
 // panel at its animated place, alpha and scale, and every control the
 // window's page shows through DrawControl, which records it, so hit tests
-// and scripts find the controls.
+// and scripts find the controls:
+// PLACEHOLDER(K3) until trains and the map tool windows are painted (80-82, 89, 95, 122, 124-129, 138, 139).
+// PLACEHOLDER(K4) until money, map panels and advisers are painted (62-68, 88, 92, 102, 141, 142, 144, 145, 147).
+// PLACEHOLDER(K5) until palettes and settings windows are painted (79, 90, 91, 93, 94, 96-98, 100, 103).
 void DrawFlatPanel(int id, int x, int y, int alpha, float scale) {
     const WindowRecord& w = WindowTable[std::size_t(id)];
     if (PainterClearsDrawnMarks(id)) ClearWindowControlsDrawn(id);
