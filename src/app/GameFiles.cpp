@@ -8,6 +8,7 @@
 #include "save/NewGameList.h"
 #include "save/SaveLoad.h"
 #include "sim/PlayState.h"
+#include "ui/ApplyOptions.h"
 #include "ui/WindowLayer.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
@@ -57,6 +58,19 @@ int FindFirstNewGame(std::string& path) {
     return 1;
 }
 
+int LoadAndStartGame(std::string_view path, bool savedGame) {
+    CSaveLoad* controller = HeldController();
+    if (!controller) return 0;
+    if (savedGame) {
+        if (!controller->LoadFile(path, 1)) return 0;
+        ApplyOptions(SingletonTable.windowLayer);
+    } else if (!LoadGameFile(path)) {
+        return 0;
+    }
+    StartGameSession();
+    return 1;
+}
+
 int OpenGameFile(std::string_view path, std::string& message) {
     CSaveLoad* controller = HeldController();
     if (!controller) {
@@ -64,11 +78,10 @@ int OpenGameFile(std::string_view path, std::string& message) {
         return 0;
     }
     const std::string native = CommandLinePath(path);
-    if (!LoadGameFile(native)) {
+    if (!LoadAndStartGame(native, false)) {
         message = HeldMessage(*controller, "the game could not be opened: " + native);
         return 0;
     }
-    StartGameSession();
     // The game runs at once, as at the end of the title window's opening.
     GameInfo.gameRunning = 1;
     PlayState.openingHold = 0;

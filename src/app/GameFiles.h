@@ -16,6 +16,14 @@ std::string CommandLinePath(std::string_view path);
 // file is taken instead.
 [[nodiscard]] int FindFirstNewGame(std::string& path);
 
+// The one road from a game file to a started session, shared by OpenGameFile
+// and the title window: loads the file into the built world and starts the
+// game session. A saved game of the player (savedGame) reports a failure in
+// a message box and has the options applied before the session starts; a
+// new-game file loads without a box. 1 on success; 0 when the load was
+// refused, which leaves the game as it was.
+[[nodiscard]] int LoadAndStartGame(std::string_view path, bool savedGame);
+
 // Loads a saved game or new-game file into the world (which must be built)
 // and starts the game session; the frame loop then goes from the title to
 // the game. On failure the game is left at the title, nothing of the file

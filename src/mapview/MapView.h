@@ -314,6 +314,9 @@ public:
     float savedInvZoom = 0.0f;
 
     // What the map window follows.
+    // Set by the title window on the first frame of its opening, cleared on
+    // the next, and set again when the opening ends.
+    int32_t openingRequest = 0;
     int followCellX = 128, followCellY = 128;
     int followPointX = 0, followPointY = 0;
     int followMode = 0; // 0 none, 1 point, 2 train

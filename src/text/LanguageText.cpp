@@ -1,5 +1,7 @@
 #include "text/LanguageText.h"
 
+#include "text/GuidePlacements.h"
+
 #include "core/DataFolders.h"
 #include "app/GameApp.h"
 #include "core/GamePaths.h"
@@ -91,12 +93,24 @@ std::unique_ptr<TextTableData> MakeBuiltIn() {
     return data;
 }
 
+// The placements of the guide texts: the program's, not the file's.
+void SetGuideConstants(std::array<GuideTextRecord, kGuideTextCount>& guides) {
+    for (const GuidePlacement& p : GetGuidePlacements()) {
+        const std::size_t at = std::size_t(p.window) * kGuideRecordsPerWindow + std::size_t(p.record);
+        if (p.record < 0 || p.record >= kGuideRecordsPerWindow || at >= guides.size()) continue;
+        guides[at].showFlags = p.showFlags;
+        guides[at].page = p.page;
+        guides[at].anchor = p.anchor;
+    }
+}
+
 LiveTables& Live() {
     static const std::unique_ptr<LiveTables> live = [] {
         auto tables = std::make_unique<LiveTables>();
         tables->data = GetBuiltInLanguageText();
         ParseHolidayTable(tables->data.holidays, tables->holidays);
         SetNoticeConstants(tables->notices);
+        SetGuideConstants(tables->guides);
         RebuildPointers(*tables);
         return tables;
     }();

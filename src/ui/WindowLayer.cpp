@@ -81,7 +81,7 @@ CWindowLayer::CWindowLayer() { TraceLifecycle("+CWindowLayer"); }
 
 CWindowLayer::~CWindowLayer() { TraceLifecycle("-CWindowLayer"); }
 
-void CWindowLayer::ReleaseAllUiTextures() { ReleaseAllPictures(); }
+void CWindowLayer::ReleaseAllUiTextures() { ::ReleaseAllUiTextures(); }
 
 int InitWindowLayer(CWindowLayer*) {
     ResetUiCaches();

@@ -23,12 +23,16 @@ int32_t ViewRotationCopy = 0;
 int32_t SelectionKeepAlive = 0;
 int32_t PropertyMarkerTimerMs = 0;
 uint32_t OptionRowTextColour = kOptionRowTextColour;
-int32_t SelectedPropertyMarker = 0;
 std::array<char16_t, kStationNameEditLength> StationNameEdit{};
 StationRecord* ShownStationRecord = nullptr;
 ScreenRectRecord ClientScreenRect;
 gpu::Viewport LayerViewport;
 PlaylistWindowRecord PlaylistWindow;
+int32_t ChosenNewGameEntry = -1;
+std::string SavedGameToLoad;
+int32_t BannerDismissRequest = 0;
+int32_t DialogModeValue = 0;
+int32_t SelectedPropertyMarker = -1;
 
 void ResetWindowLayerState() {
     TextEntryOwner = LastTextEntryWindow = SuppressMapClick = 0;
@@ -39,10 +43,13 @@ void ResetWindowLayerState() {
     CatalogueListMode = 0;
     ViewRotationCopy = SelectionKeepAlive = PropertyMarkerTimerMs = 0;
     OptionRowTextColour = kOptionRowTextColour;
-    SelectedPropertyMarker = 0;
     StationNameEdit.fill(0);
     ShownStationRecord = nullptr;
     ClientScreenRect = ScreenRectRecord{};
     LayerViewport = gpu::Viewport{};
     PlaylistWindow = PlaylistWindowRecord{};
+    ChosenNewGameEntry = -1;
+    SavedGameToLoad.clear();
+    BannerDismissRequest = DialogModeValue = 0;
+    SelectedPropertyMarker = -1;
 }

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 struct StationRecord;
 
@@ -62,9 +63,6 @@ inline constexpr int32_t kPropertyMarkerRefreshMs = 200;
 inline constexpr uint32_t kOptionRowTextColour = 0x00101820;
 extern uint32_t OptionRowTextColour;
 
-// The property marker picked on the map or in the finance window's list.
-extern int32_t SelectedPropertyMarker;
-
 // The station name being edited in window 82 and the record it belongs to.
 inline constexpr int kStationNameEditLength = 128;
 extern std::array<char16_t, kStationNameEditLength> StationNameEdit;
@@ -93,6 +91,18 @@ struct PlaylistWindowRecord {
     std::array<uint8_t, kPlaylistMaxRows> selected{};
 };
 extern PlaylistWindowRecord PlaylistWindow;
+
+// What the title window (148) starts: the new-game list's selected entry
+// (−1 none), the saved game to load (emptied once loaded), and a click on a
+// banner or the title window that asks it to end.
+extern int32_t ChosenNewGameEntry;
+extern std::string SavedGameToLoad;
+extern int32_t BannerDismissRequest;
+// The property marker picked on the map or in the stocks window's list (−1
+// none); the minimap and the map window follow its structure.
+extern int32_t SelectedPropertyMarker;
+// Written when the capture and file windows open; a failed load clears it.
+extern int32_t DialogModeValue;
 
 // Everything above back to its start values (tests, a new layer).
 void ResetWindowLayerState();

@@ -183,7 +183,7 @@ TEST_F(ZoomStepsTest, ThePropertyListScrollsToTheSelectedMarker) {
         ScrollPropertyListToMarker();
         EXPECT_EQ(scroll, c.after) << c.scroll << ", " << c.marker;
     }
-    SelectedPropertyMarker = 0;
+    SelectedPropertyMarker = -1;
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
+#include "platform/os/WorkPool.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -228,6 +230,78 @@ void ReleaseAllPictures() {
         FaceSlots()[size_t(i)].texture = nullptr;
         FaceSlots()[size_t(i)].tried = false;
     }
+}
+
+void ForgetPictureSizes() {
+    for (int i = 0; i < kUiPictureCount; ++i) {
+        UiPictureTable[size_t(i)].width = UiPictureTable[size_t(i)].height = 0;
+        UiSlots()[size_t(i)].tried = false;
+    }
+    for (int i = 0; i < kFacePictureCount; ++i) FaceSlots()[size_t(i)].tried = false;
+}
+
+namespace {
+
+// One batch of pictures: each wanted slot's request, the loads on the pool,
+// then every result in request order as LoadPicture takes it.
+struct PictureLoad {
+    const std::string* path;
+    PictureSlot* slot;
+    std::int32_t* width;
+    std::int32_t* height;
+};
+
+void LoadBatch(const std::vector<PictureLoad>& loads, gpu::Format format, os::WorkPool* pool) {
+    const CD3DDevice* d3d = SingletonTable.d3dDevice;
+    if (!d3d || !pool) {
+        for (const PictureLoad& l : loads) LoadPicture(*l.path, format, *l.slot, *l.width, *l.height);
+        return;
+    }
+    std::vector<TextureLoadRequest> requests;
+    requests.reserve(loads.size());
+    for (const PictureLoad& l : loads) requests.push_back({*l.path, format});
+    std::vector<TextureLoadResult> results = d3d->LoadTextures(requests, *pool);
+    for (std::size_t i = 0; i < loads.size() && i < results.size(); ++i) {
+        const PictureLoad& l = loads[i];
+        TextureLoadResult& r = results[i];
+        if (gpu::Failed(r.result) || !r.texture) {
+            ReportTextureNotLoaded("window contents", "window picture", *l.path, r.result);
+            l.slot->tried = true;
+            l.slot->texture = nullptr;
+            *l.width = *l.height = 0;
+        } else {
+            l.slot->texture = std::move(r.texture);
+            *l.width = std::int32_t(r.info.width);
+            *l.height = std::int32_t(r.info.height);
+        }
+        l.slot->quad = QuadTemplate;
+    }
+}
+
+} // namespace
+
+void LoadUiPictures(int first, int last, os::WorkPool* pool) {
+    std::vector<PictureLoad> loads;
+    for (int i = std::max(first, 0); i <= last && i < kUiPictureCount; ++i) {
+        UiPictureEntry& e = UiPictureTable[size_t(i)];
+        PictureSlot& slot = UiSlots()[size_t(i)];
+        const std::string& path = UiPaths()[size_t(i)];
+        slot.quad = QuadTemplate;
+        if (e.width <= 0 && !slot.tried && !path.empty()) loads.push_back({&path, &slot, &e.width, &e.height});
+    }
+    LoadBatch(loads, PictureFormat(true), pool);
+}
+
+void LoadFacePictures(os::WorkPool* pool) {
+    std::vector<PictureLoad> loads;
+    for (int i = 0; i < kFacePictureCount; ++i) {
+        FacePictureEntry& e = FacePictureTable[size_t(i)];
+        if (e.inUse == 0) continue;
+        PictureSlot& slot = FaceSlots()[size_t(i)];
+        slot.quad = QuadTemplate;
+        if (e.width <= 0 && !slot.tried) loads.push_back({&FacePaths()[size_t(i)], &slot, &e.width, &e.height});
+    }
+    LoadBatch(loads, PictureFormat(false), pool);
 }
 
 const gpu::TexturePtr& UiPictureTexture(int index) {

@@ -15,6 +15,10 @@
 #include <cstdint>
 #include <string>
 
+namespace os {
+class WorkPool;
+}
+
 inline constexpr int kUiPictureCount = 230;
 inline constexpr int kFacePictureCount = 32;
 inline constexpr int kFaceExpressionCount = 4;
@@ -63,6 +67,16 @@ void LoadFacePicture(int index);
 // Releases every texture of both tables and zeroes their sizes; the next
 // load tries every file again.
 void ReleaseAllPictures();
+// Every picture's size back to 0 and its failed load forgotten, so that the
+// next load tries each file again; the textures stay until replaced.
+void ForgetPictureSizes();
+// Loads the UI pictures first to last that are not loaded yet, and the face
+// pictures in use, with the files decoded on the pool's workers: the same
+// textures, sizes and reports, in the same order, as loading them one by
+// one with LoadUiPicture and LoadFacePicture. Without a pool they are
+// loaded one by one on the calling thread.
+void LoadUiPictures(int first, int last, os::WorkPool* pool);
+void LoadFacePictures(os::WorkPool* pool);
 
 // The texture and quad beside an entry (null and a scratch quad outside the
 // table).

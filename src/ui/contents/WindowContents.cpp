@@ -1,15 +1,56 @@
 #include "ui/contents/WindowContents.h"
 
+#include "core/OptionTable.h"
 #include "gfx/ScreenPrimitives.h"
+#include "text/LanguageText.h"
 #include "ui/ControlTable.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/ControlDraw.h"
-#include "ui/contents/UiPictures.h"
+#include "ui/contents/FileList.h"
+#include "ui/contents/GameMenu.h"
+#include "ui/contents/GuideOverlay.h"
+#include "ui/contents/MainBar.h"
+#include "ui/contents/TitleWindow.h"
+#include "ui/contents/ValueFormats.h"
 
 #include <algorithm>
 #include <cstdint>
 
 namespace {
+
+constexpr std::array<std::uint8_t, 149> BuildBranchTable() {
+    std::array<std::uint8_t, 149> t{};
+    for (auto& b : t) b = kNoBranch;
+    t[0] = 0;
+    t[1] = 1;
+    for (int id = 2; id <= 61; ++id) t[std::size_t(id)] = 2;
+    for (int id = 62; id <= 68; ++id) t[std::size_t(id)] = std::uint8_t(id - 59);
+    for (int id = 79; id <= 83; ++id) t[std::size_t(id)] = std::uint8_t(id - 69);
+    for (int id = 88; id <= 100; ++id) t[std::size_t(id)] = std::uint8_t(id - 73);
+    t[102] = 28;
+    t[103] = 29;
+    t[122] = 30;
+    for (int id = 124; id <= 129; ++id) t[std::size_t(id)] = std::uint8_t(id - 93);
+    t[138] = 37;
+    t[139] = 38;
+    t[141] = 39;
+    t[142] = 40;
+    t[144] = 41;
+    t[145] = 42;
+    t[147] = 43;
+    t[148] = 44;
+    return t;
+}
+
+// The branches built here; every other branch is a later window's.
+enum Branch : int {
+    BranchScreen = 0,
+    BranchMainBar = 1,
+    BranchTrainWindow = 2,
+    BranchGameMenu = 14,
+    BranchFileList = 26,
+    BranchTitle = 44,
+};
 
 constexpr std::uint32_t kPanelColour = 0x283040;
 constexpr std::uint32_t kFrameColour = 0xD0D8E8;
@@ -22,10 +63,24 @@ std::uint32_t WithAlpha(std::uint32_t rgb, int alpha) {
     return (std::uint32_t(std::clamp(alpha, 0, 255)) << 24) | (rgb & 0xFFFFFF);
 }
 
-// Each window's controls drawn at their table positions: only those the
-// window owns and that its current page shows.
-void DrawControls(int id, int alpha) {
+// The branches whose windows later issues paint draw the window as a flat
+// panel at its animated place, alpha and scale, and every control the
+// window's page shows through DrawControl, which records it, so hit tests
+// and scripts find the controls:
+// PLACEHOLDER(K3) until trains and the map tool windows are painted (80-82, 89, 95, 122, 124-129, 138, 139).
+// PLACEHOLDER(K4) until money, map panels and advisers are painted (62-68, 88, 92, 102, 141, 142, 144, 145, 147).
+// PLACEHOLDER(K5) until palettes and settings windows are painted (79, 90, 91, 93, 94, 96-98, 100, 103).
+void DrawFlatPanel(int id, int x, int y, int alpha, float scale) {
     const WindowRecord& w = WindowTable[std::size_t(id)];
+    if (PainterClearsDrawnMarks(id)) ClearWindowControlsDrawn(id);
+    const float width = float(w.width) * scale;
+    const float height = float(w.height) * scale;
+    if (width > 0.0f && height > 0.0f) {
+        const std::uint32_t rgb = w.frameStyle == kNoticeFrameStyle ? kNoticeColour : kPanelColour;
+        DrawScreenQuadFilled(
+            float(x), float(y), kPanelDepth, width, height, WithAlpha(rgb, alpha * kPanelOpacity / 255));
+        DrawScreenRectOutline(float(x), float(y), width - 1.0f, height - 1.0f, WithAlpha(kFrameColour, alpha));
+    }
     const int first = std::max(w.firstControl, 0);
     const int last = std::min(w.lastControl, kControlCount - 1);
     for (int c = first; c <= last; ++c) {
@@ -38,32 +93,40 @@ void DrawControls(int id, int alpha) {
 
 } // namespace
 
+const std::array<std::uint8_t, 149> WindowBranchTable = BuildBranchTable();
+
 bool PainterClearsDrawnMarks(int id) {
     return id == WindowScreen || id == WindowStationTool || (id >= WindowCompany && id <= WindowShortcutEditor) ||
         id == WindowMessageBox || id == WindowPlaylist || id == WindowLanguage || (id >= 124 && id <= 129);
 }
 
+bool EndsWithGuideOverlay(int id) {
+    return (id >= WindowFirstTrain && id <= WindowViewDirection) || (id >= WindowPerformance && id <= WindowGameMenu) ||
+        (id >= WindowCompany && id <= WindowShortcutEditor) || id == WindowPlaylist || id == WindowLanguage;
+}
+
 int DrawWindowContents(int id, int x, int y, int alpha, float scale) {
-    if (!IsWindowId(id)) return 0;
-    WindowRecord& w = WindowTable[std::size_t(id)];
-    if (id == WindowMainBar) {
-        w.width = ClientArea.width;
-        w.height = kMainBarHeight;
+    CurrentLanguage = OptionLevel(OptionId::Language);
+    DigitGroupSize = OptionLevel(OptionId::DigitGrouping);
+    if (!IsWindowOpen(WindowMainBar)) ResetMainBarLayout();
+    if (!IsWindowId(id)) return 1;
+    const int branch = WindowBranchTable[std::size_t(id)];
+    switch (branch) {
+    case kNoBranch: return 1;
+    case BranchScreen: DrawScreenWindow(x, y, alpha); return 1;
+    case BranchMainBar: DrawMainBar(x, y, alpha); return 1;
+    case BranchTrainWindow: DrawTrainWindow(id, x, y, alpha); break;
+    case BranchGameMenu: DrawGameMenu(x, y, alpha); return 1;
+    case BranchFileList: DrawFileList(x, y, alpha); return 1;
+    case BranchTitle: return DrawTitleWindow(x, y, alpha);
+    default: DrawFlatPanel(id, x, y, alpha, scale); break;
     }
-    if (PainterClearsDrawnMarks(id)) ClearWindowControlsDrawn(id);
-    const float width = float(w.width) * scale;
-    const float height = float(w.height) * scale;
-    if (width > 0.0f && height > 0.0f) {
-        const std::uint32_t rgb = w.frameStyle == kNoticeFrameStyle ? kNoticeColour : kPanelColour;
-        DrawScreenQuadFilled(
-            float(x), float(y), kPanelDepth, width, height, WithAlpha(rgb, alpha * kPanelOpacity / 255));
-        DrawScreenRectOutline(float(x), float(y), width - 1.0f, height - 1.0f, WithAlpha(kFrameColour, alpha));
-    }
-    DrawControls(id, alpha);
+    if (EndsWithGuideOverlay(id)) DrawGuideOverlay(id);
     return 1;
 }
 
-void DrawGuideOverlay(int) {}
-void DrawTrainWindow(int, int, int, int) {}
-void ResetUiCaches() { ReleaseAllPictures(); }
-void UpdateFileListRowCount() {}
+// PLACEHOLDER(K3) until the train windows are painted: a flat panel with
+// its controls.
+void DrawTrainWindow(int id, int x, int y, int alpha) {
+    if (id >= WindowFirstTrain && id <= WindowLastTrain) DrawFlatPanel(id, x, y, alpha, 1.0f);
+}

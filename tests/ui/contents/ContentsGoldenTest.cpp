@@ -10,9 +10,21 @@
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/Panels.h"
 #include "ui/contents/ValueFormats.h"
+#include "core/GameInfo.h"
+#include "platform/os/LocalTime.h"
+#include "save/SaveLoadMessages.h"
+#include "text/TextTables.h"
+#include "ui/WindowLayerState.h"
+#include "ui/contents/MainBar.h"
+#include "ui/contents/WindowContents.h"
 #include "support/ThreadedSuites.h"
 
+#include <fstream>
+#include <set>
+#include <sstream>
+
 KV_THREADED_SUITE(ContentsGoldenTest);
+KV_THREADED_SUITE(MainRoadGoldenTest);
 
 namespace kvtest {
 namespace {
@@ -102,6 +114,89 @@ TEST_F(ContentsGoldenTest, ValueFormatsInEnglish) {
     BeginFrame(0xFF203040u);
     DrawFormats();
     ExpectPresentedFrameMatchesGolden(engine_.device(), "contents_formats_en.bmp", kTargetWidth, kTargetHeight);
+}
+
+// The main bar and the game menu at the title (a fixed local time), with
+// plain pictures, in the built-in Japanese texts and in US English read from
+// the language source.
+class MainRoadGoldenTest : public ContentsGoldenTest {
+protected:
+    void SetUp() override {
+        ContentsGoldenTest::SetUp();
+        std::set<int> images;
+        for (int id : {2, 3, 164, 165, 170, 171, 172, 173, 174, 175, 176, 178, 179, 180, 181, 724, 725, 726, 727})
+            images.insert(UiControlTable[size_t(id)].image);
+        for (int id = 728; id <= 738; ++id) images.insert(UiControlTable[size_t(id)].image);
+        std::uint32_t colour = 0xFF305070u;
+        for (int image : images) {
+            if (image <= 1) continue;
+            WritePicture(image, 32, 32, colour);
+            colour += 0x00070B05u;
+        }
+        os::SetLocalTimeOverride(&kNow);
+        GameInfo.gameRunning = 0;
+        ResetMainBarLayout();
+        MainBarLayout.easedX = {};
+    }
+    void TearDown() override {
+        os::SetLocalTimeOverride(nullptr);
+        ContentsGoldenTest::TearDown();
+    }
+    void DrawBarAndMenu() {
+        WindowTable[WindowMainBar].open = 1;
+        WindowRecord& menu = WindowTable[WindowGameMenu];
+        menu.open = 1;
+        menu.x = 40;
+        menu.y = 50;
+        menu.frameStyle = 1;
+        GameMenuSelection = 4; // "Open..."
+        // The buttons ease into place over frames drawn outside the scene.
+        for (int frame = 0; frame < 400; ++frame) (void)DrawWindowContents(WindowMainBar, 0, 0, 255, 1.0f);
+        BeginFrame(0xFF203040u);
+        (void)DrawWindowContents(WindowMainBar, 0, 0, 255, 1.0f);
+        (void)DrawWindowContents(WindowGameMenu, 40, 50, 255, 1.0f);
+        GameMenuSelection = 0;
+    }
+    static bool ReadUsEnglish(std::string& error) {
+        std::ifstream in(std::string(KV_GOLDEN_DIR) + "/../../data/lang/gtusa.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string s = text.str();
+        const std::size_t begin = s.find('\n'), end = s.rfind(")KVLANG");
+        if (begin == std::string::npos || end == std::string::npos || end < begin) {
+            error = "cannot read the US English source";
+            return false;
+        }
+        LanguageTextSource source;
+        auto tables = std::make_unique<TextTableData>();
+        SaveLoadMessageTable messages = GetBuiltInSaveLoadMessages();
+        if (!ParseLanguageTextSource(s.substr(begin + 1, end - begin - 1), source, &error) ||
+            !PackLanguageTextSource(source, *tables, messages, &error))
+            return false;
+        TempFolder tmp("golden-lang");
+        return WriteLanguageTextFile(tmp.File("gtusa.dat"), *tables, messages) == 1 &&
+            ReadLanguageTextFile(tmp.File("gtusa.dat"), &error) == 1;
+    }
+
+    static constexpr os::LocalDateTime kNow{2026, 12, 14, 9, 41, 0, 1};
+};
+
+TEST_F(MainRoadGoldenTest, MainBarAndGameMenuInJapanese) {
+    if (!font::AnyFontInstalled()) GTEST_SKIP() << "no font installed";
+    FontSetScope fonts;
+    Option(OptionId::Language).level = 0;
+    DrawBarAndMenu();
+    ExpectPresentedFrameMatchesGolden(engine_.device(), "contents_mainbar_menu_ja.bmp", kTargetWidth, kTargetHeight);
+}
+
+TEST_F(MainRoadGoldenTest, MainBarAndGameMenuInEnglish) {
+    if (!font::AnyFontInstalled()) GTEST_SKIP() << "no font installed";
+    FontSetScope fonts;
+    std::string error;
+    ASSERT_TRUE(ReadUsEnglish(error)) << error;
+    Option(OptionId::Language).level = 1;
+    DrawBarAndMenu();
+    ExpectPresentedFrameMatchesGolden(engine_.device(), "contents_mainbar_menu_en.bmp", kTargetWidth, kTargetHeight);
 }
 
 } // namespace

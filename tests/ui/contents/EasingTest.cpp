@@ -3,6 +3,11 @@
 // square mirrors and the map view's centre at the map's edges.
 #include "ContentsTestSupport.h"
 
+#include "sim/PropertyMarkers.h"
+#include "ui/WindowLayerState.h"
+#include "world/CellRules.h"
+#include "world/WorldGrid.h"
+
 #include "mapview/MapView.h"
 #include "ui/contents/Easing.h"
 #include "support/ThreadedSuites.h"
@@ -108,6 +113,32 @@ TEST_F(MapViewCentreTest, TheCentreIsClampedAtTheMapsEdges) {
     GetMapViewCentre(x, y);
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
+}
+
+// The selected marker's structure: a 3 × 3 material yard anchored at its
+// cell, marker 5 selected; nothing without a selection or a marker in use.
+TEST_F(EasingTest, TheSelectedStructuresCentreCell) {
+    auto grid = std::make_unique<CWorldGrid>();
+    SingletonTable.worldGrid = grid.get();
+    CellRecord& cell = *grid->CellAt(2, 40, 60);
+    cell.category = CategoryMaterialYard;
+    cell.subtype = kFirstMaterialBlock + 1;
+    PropertyMarkerList.entries[5] = PropertyMarker{1, 40, 60, 2};
+    int x = -1, y = -1;
+    SelectedPropertyMarker = -1;
+    EXPECT_FALSE(GetSelectedObjectScreenRect(x, y));
+    EXPECT_EQ(x, 0);
+    SelectedPropertyMarker = 4; // not in use
+    EXPECT_FALSE(GetSelectedObjectScreenRect(x, y));
+    SelectedPropertyMarker = 5;
+    EXPECT_TRUE(GetSelectedObjectScreenRect(x, y));
+    EXPECT_EQ(x, 39);
+    EXPECT_EQ(y, 59);
+    // No map view: no map pixel.
+    EXPECT_FALSE(GetSelectedStructureMapPixel(x, y));
+    SelectedPropertyMarker = -1;
+    PropertyMarkerList.entries[5] = PropertyMarker{};
+    SingletonTable.worldGrid = nullptr;
 }
 
 } // namespace

@@ -1,0 +1,119 @@
+#include "ui/contents/FileList.h"
+
+#include "platform/os/TextCodec.h"
+#include "save/NewGameList.h"
+#include "ui/ControlTable.h"
+#include "ui/WindowLayerState.h"
+#include "ui/WindowTable.h"
+#include "ui/contents/ControlDraw.h"
+#include "ui/contents/Draw2D.h"
+#include "ui/contents/GuideOverlay.h"
+#include "ui/contents/Panels.h"
+#include "ui/contents/TextDraw.h"
+#include "ui/contents/UiTextures.h"
+#include "ui/contents/ValueFormats.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr int kFirstFrameControl = 1304;
+constexpr int kLastFrameControl = 1307;
+constexpr int kTitleControl = 1307;
+constexpr int kScrollTrack = 1308;
+constexpr int kFirstScrollPart = 1309;
+constexpr int kListArea = 1312;
+constexpr int kFirstCard = 1313;
+constexpr int kStartButton = 1323;
+constexpr float kScrollTrackHeight = 351.0f;
+constexpr int kListX = 11;
+constexpr int kListY = 36;
+constexpr int kThumbnailRight = 139;
+constexpr int kGridWidth = 320;
+constexpr int kTextX = 143;
+constexpr int kCommentLimit = 52;
+
+constexpr std::uint32_t kCardFrame = 0x4B799E;
+constexpr std::uint32_t kEmptyCard = 0xADC0CE;
+constexpr std::uint32_t kTitleStrip = 0x3A5D76;
+constexpr std::uint32_t kTitleText = 0x606068;
+constexpr std::uint32_t kLineText = 0x808090;
+
+// One buffer per line, reused every frame.
+std::u16string& LineBuffer(int line) {
+    static std::u16string lines[3];
+    return lines[line];
+}
+
+const char16_t* AsText(int line, const std::string& utf8) {
+    std::u16string& buffer = LineBuffer(line);
+    buffer = os::Utf8ToUtf16(utf8);
+    return buffer.c_str();
+}
+
+} // namespace
+
+FileListView FileListViewAt(int pixelScroll) {
+    const int s = std::max(pixelScroll, 0);
+    return FileListView{s / kFileListRowHeight, -(s % kFileListRowHeight)};
+}
+
+int ClampFileListScroll(int pixelScroll) {
+    return std::clamp(pixelScroll, 0, std::max(FileListScrollHeight - kFileListVisibleHeight, 0));
+}
+
+void DrawFileList(int x, int y, int alpha) {
+    UiControlTable[kTitleControl].label = 0;
+    UiControlTable[kStartButton].label = 1;
+    ClearWindowControlsDrawn(WindowFileList);
+    DrawWindowFrame(WindowFileList, alpha);
+    for (int id = kFirstFrameControl; id <= kLastFrameControl; ++id) DrawControl(id, alpha);
+
+    UiControlRecord& scroll = UiControlTable[kFileListScrollControl];
+    scroll.scrollPos = ClampFileListScroll(scroll.scrollPos);
+    const int s = scroll.scrollPos;
+    const int trackHeight = std::max(UiControlTable[kScrollTrack].height, 1);
+    DrawControlScaled(kScrollTrack, alpha, 1.0f, kScrollTrackHeight / float(trackHeight));
+    for (int id = kFirstScrollPart; id <= kFileListScrollControl; ++id) DrawControl(id, alpha);
+
+    const UiControlRecord& area = UiControlTable[kListArea];
+    DrawGrid16(s, alpha, kFileListVisibleHeight, x + kThumbnailRight, y + kListY, kGridWidth);
+    DrawControl(kListArea, alpha);
+
+    const int listWidth = area.width;
+    {
+        const SavedViewport kept;
+        const int areaX = x + area.x + MainBarSlide(), areaY = y + area.y;
+        if (SetViewportClipped(areaX, areaY, area.width, area.height)) {
+            const FileListView view = FileListViewAt(s);
+            for (int k = 0; k < kFileListCards; ++k) {
+                const int t = y + kListY + view.firstCardTop + kFileListRowHeight * k;
+                const int e = view.firstEntry + k;
+                const FileListEntry& entry = GetRecord40(e);
+                if (entry.id < 0) {
+                    DrawFillRectScreen(kEmptyCard, alpha, x + kListX, t, x + kThumbnailRight, t + kFileListRowHeight);
+                } else {
+                    SetClipRect(areaX, areaY, area.width, area.height);
+                    DrawControlPressed(
+                        kFirstCard + k, alpha, 0, -(s % kFileListRowHeight), e == ChosenNewGameEntry ? 1 : 0);
+                    ClearClipRect();
+                    DrawNewGameThumbnail(e, x + kListX, t, alpha);
+                    DrawFillRectScreen(
+                        kTitleStrip, alpha / 10, x + kThumbnailRight + 1, t + 1, x + listWidth + 10, t + 15);
+                    DrawTextAt(
+                        FontKindPlain, AsText(0, *entry.gameName), x + kTextX, t + 3, AlignLeft, alpha, kTitleText);
+                    DrawTextAt(
+                        FontKindPlain, AsText(1, *entry.cityName), x + kTextX, t + 19, AlignLeft, alpha, kLineText);
+                    DrawTextBox(x + kTextX, AsText(2, *entry.comment), 0, FontKindPlain, alpha, kLineText, t + 35,
+                        kCommentLimit);
+                    DrawFrameRect(kCardFrame, alpha, x + kListX, t, x + kListX + listWidth, t + kFileListRowHeight);
+                }
+                DrawFrameRect(kCardFrame, alpha, x + kListX, t, x + kThumbnailRight, t + kFileListRowHeight);
+            }
+        }
+    }
+    DrawFrameRect(kCardFrame, alpha, x + kListX, y + kListY, x + kListX + listWidth, y + kListY + area.height);
+    DrawControl(kStartButton, alpha);
+    DrawGuideOverlay(WindowFileList);
+}

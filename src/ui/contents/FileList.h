@@ -1,0 +1,20 @@
+#pragma once
+// Window 99, the file list: the shipped new-game files as a column of
+// 128-pixel cards (thumbnail, title, second line, comment) that scrolls by
+// pixels inside the list area; the selected card stays pressed.
+inline constexpr int kFileListScrollControl = 1311;
+inline constexpr int kFileListVisibleHeight = 384;
+inline constexpr int kFileListCards = 4;
+
+// The first shown entry and the top of its card (relative to the list's
+// top) for a pixel scroll.
+struct FileListView {
+    int firstEntry = 0;
+    int firstCardTop = 0;
+};
+FileListView FileListViewAt(int pixelScroll);
+// The pixel scroll kept between 0 and the list's height less the visible
+// 384 pixels.
+int ClampFileListScroll(int pixelScroll);
+
+void DrawFileList(int x, int y, int alpha);

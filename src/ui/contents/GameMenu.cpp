@@ -1,0 +1,93 @@
+#include "ui/contents/GameMenu.h"
+
+#include "app/GameState.h"
+#include "core/GameInfo.h"
+#include "core/OptionTable.h"
+#include "core/SingletonTable.h"
+#include "ui/ControlTable.h"
+#include "ui/WindowLayerState.h"
+#include "ui/WindowTable.h"
+#include "ui/contents/ControlDraw.h"
+#include "ui/contents/GuideOverlay.h"
+#include "ui/contents/Panels.h"
+
+const std::array<int32_t, kGameMenuEntries> GameMenuEntryShown = {0, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1};
+
+namespace {
+
+constexpr int kMenuBody = 724;
+constexpr std::array<int, 3> kMenuFrameControls = {725, 726, 727};
+constexpr int kFirstEntry = kFirstGameMenuEntry;
+constexpr int kOpenEntry = 730;
+constexpr int kOpenEntryCaption = 14;
+constexpr int kNewGameCaption = 1;
+constexpr int kEndGameCaption = 2;
+constexpr int kSpecialState = 6;
+constexpr int kEntryHeight = 20;
+constexpr int kMenuExtraHeight = 64;
+constexpr int kEntryX = 11;
+constexpr int kFirstEntryY = 36;
+constexpr int kGapBeforeEntry = 735;
+constexpr int kGap = 10;
+constexpr int kGuidePageOfMenu = 1;
+constexpr std::uint8_t kMenuHittable = kControlImageAlways | kControlHittable;
+
+bool Among(int control, std::initializer_list<int> ids) {
+    for (int id : ids)
+        if (id == control) return true;
+    return false;
+}
+
+} // namespace
+
+bool GameMenuEntryEnabled(int control, bool running, int gameState, bool option87) {
+    if (!running) return !(control >= 732 && control <= 737);
+    const bool special = gameState == kSpecialState;
+    if (option87) return !(special && Among(control, {729, 730, 731, 733, 734}));
+    if (special) return !Among(control, {728, 729, 730, 731, 733, 734});
+    return control != 728;
+}
+
+void DrawGameMenu(int, int, int alpha) {
+    const int a = DimAlphaBehindFront90(alpha, WindowGameMenu);
+    UiControlTable[kOpenEntry].label = kOpenEntryCaption;
+    GuidePage = kGuidePageOfMenu;
+    WindowRecord& w = WindowTable[WindowGameMenu];
+    w.page = 0;
+    int shown = 0;
+    for (int32_t s : GameMenuEntryShown) shown += s != 0 ? 1 : 0;
+    w.height = shown * kEntryHeight + kMenuExtraHeight;
+    UiControlTable[kMenuBody].height = w.height;
+
+    DrawWindowFrame(WindowGameMenu, a);
+    DrawControl(kMenuBody, a);
+    for (int id : kMenuFrameControls) DrawControl(id, a);
+
+    const bool running = GameInfo.gameRunning != 0;
+    const CGameState* gs = SingletonTable.gameState;
+    const int state = gs ? gs->state : 0;
+    const bool option87 = OptionValue(OptionId::GameMenuEntries) != 0;
+    UiControlTable[kFirstEntry].label =
+        std::int8_t(running && state == kSpecialState ? kEndGameCaption : kNewGameCaption);
+
+    int entryY = kFirstEntryY;
+    for (int i = 0; i < kGameMenuEntries; ++i) {
+        const int id = kFirstEntry + i;
+        UiControlRecord& c = UiControlTable[std::size_t(id)];
+        c.flags = kMenuHittable;
+        const bool enabled = GameMenuEntryEnabled(id, running, state, option87);
+        if (!enabled) c.flags = 0;
+        if (GameMenuEntryShown[std::size_t(i)] == 0) {
+            c.flags = 0;
+            c.drawn = 0;
+            continue;
+        }
+        if (id == kGapBeforeEntry) entryY += kGap;
+        c.x = kEntryX;
+        c.y = entryY;
+        entryY += kEntryHeight;
+        DrawControlPressed(id, enabled ? a : a / 3, 0, 0, GameMenuSelection == i + 1 ? 1 : 0);
+    }
+    DrawVeilBehindFront(WindowGameMenu, alpha);
+    DrawGuideOverlay(WindowGameMenu);
+}

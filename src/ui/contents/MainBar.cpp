@@ -1,0 +1,324 @@
+#include "ui/contents/MainBar.h"
+
+#include "app/GameState.h"
+#include "core/GameInfo.h"
+#include "core/OptionTable.h"
+#include "core/SingletonTable.h"
+#include "platform/os/LocalTime.h"
+#include "sim/Calendar.h"
+#include "sim/CompanyAccounts.h"
+#include "sim/GameClock.h"
+#include "text/LanguageText.h"
+#include "ui/ControlLayout.h"
+#include "ui/ControlTable.h"
+#include "ui/GameSpeed.h"
+#include "ui/WindowTable.h"
+#include "ui/contents/ControlDraw.h"
+#include "ui/contents/Draw2D.h"
+#include "ui/contents/Easing.h"
+#include "ui/contents/TextDraw.h"
+#include "ui/contents/ValueFormats.h"
+#include "ui/contents/WindowContents.h"
+
+#include <algorithm>
+
+const std::array<int32_t, kStripRows> StripRowShown = {1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1};
+MainBarLayoutRecord MainBarLayout;
+
+namespace {
+
+constexpr int kControlScreenFrame = 0;
+constexpr int kControlBarStrip = 2;
+constexpr int kControlGuideButton = 164;
+constexpr int kControlCashField = 177;
+constexpr int kControlClockPanel = 178;
+constexpr int kControlMorning = 180;
+constexpr int kControlAfternoon = 181;
+constexpr int kLastToggle = 187;
+constexpr int kToggleCount = 6;
+constexpr std::array<OptionId, kToggleCount> kToggleOptions = {OptionId::ZoomPanel, OptionId::MapOverlays,
+    OptionId::CutAwayView, OptionId::HeightDisplay, OptionId::MapWindow, OptionId::MinimapPanel};
+constexpr std::array<int, 4> kCashFieldKeys = {190, 191, 192, 193};
+
+constexpr uint8_t kBarHittable = kControlImageAlways | kControlHittable;
+constexpr uint8_t kBarHover = 1;
+
+// Strip layout.
+constexpr float kStripEaseRate = 1.014f;
+constexpr float kStripEaseStep = 0.02f;
+constexpr float kResetWidth = 256.0f;
+constexpr int kMinButtonWidth = 16;
+constexpr int kNarrowClient = 760;
+constexpr int kNarrowShare = 90;
+constexpr int kMaxShare = 75;
+constexpr int kWindowDropY = 46;
+constexpr int kLabelInsetX = 8;
+constexpr int kLabelInsetY = 7;
+constexpr int kGuideGap = 31;
+// Rows 5 to 10: the buttons of windows 88 to 93, dimmed at the title.
+constexpr int kFirstTitleDimmedRow = 5;
+constexpr int kLastTitleDimmedRow = 10;
+constexpr int kLastFlaggedRow = 10;
+constexpr int kCashRow = 12;
+constexpr int kMaxToggleStep = 37;
+constexpr int kToggleY = 16;
+
+constexpr std::uint32_t kGapColour = 0x444444;
+constexpr std::uint32_t kBarLightText = 0xE8F0FF;
+constexpr std::uint32_t kBarDarkText = 0x101820;
+constexpr std::uint32_t kCashHeadColour = 0xC0C4B3;
+constexpr std::uint32_t kCashBodyColour = 0xF2F6EB;
+constexpr std::uint32_t kCashOutline = 0x232522;
+constexpr std::uint32_t kWorkingDayColour = 0xCFDFB6;
+constexpr std::uint32_t kSaturdayColour = 0x257DF4;
+constexpr std::uint32_t kDayOffColour = 0xF42A00;
+constexpr std::uint32_t kModeColour = 0xF5D675;
+constexpr std::uint32_t kBarBlack = 0x000000;
+constexpr int kSaturday = 6;
+constexpr int kSunday = 0;
+constexpr int kNoon = 12;
+constexpr int kEarliestClockYear = 2000;
+
+constexpr int64_t kPulsePeriodMs = 1'200;
+constexpr int kPulseHalf = 600;
+constexpr int kPulseFloor = 30;
+constexpr int kLabelAlphaLift = 80;
+
+UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
+
+// Control 1 of window 0 and control 3 of window 1: the full client area
+// below the bar while it rests, from the top while it slides.
+void PlaceSurface(int id, int slide) {
+    UiControlRecord& c = Control(id);
+    c.x = -slide;
+    c.y = slide == 0 ? Control(kControlGuideButton).height : 0;
+}
+
+void DrawModeFrame() {
+    const bool height = OptionValue(OptionId::HeightDisplay) != 0;
+    const bool cutAway = OptionValue(OptionId::CutAwayView) != 0;
+    if (!height && !cutAway) return;
+    const int a = ModeFramePulseAlpha(PlayState.totalRealMs);
+    const int L = ClientArea.left, W = ClientArea.width, H = ClientArea.height, B = ClientArea.mainBarHeight;
+    DrawFillRect(kModeColour, float(W - 178), float(B + 6), float(W - 6), float(B + 23), a);
+    DrawFrameRectNoSlide(kBarBlack, a, W - 178, B + 6, W - 6, B + 23);
+    const int label = height && cutAway ? 3 : (height ? 1 : 2);
+    DrawTextAt(FontKindAuto, GetWindowText(WindowScreen, label), W - 92, B + 9, AlignCentre,
+        std::min(a + kLabelAlphaLift, 255), kBarDarkText);
+    DrawFrameRectNoSlide(kModeColour, a, L + 4, B + 4, W - 4, H - 5);
+    DrawFrameRectNoSlide(kModeColour, a, L + 5, B + 5, W - 5, H - 6);
+    DrawFrameRectNoSlide(kBarBlack, a, L + 6, B + 6, W - 6, H - 7);
+}
+
+// Step 5 of the bar: the buttons, their windows and their labels.
+void DrawStripButtons(int x, int y, int alpha, int W) {
+    MainBarLayoutRecord& m = MainBarLayout;
+    const bool running = GameInfo.gameRunning != 0;
+    const UiControlRecord& guide = Control(kControlGuideButton);
+    int position = guide.x + guide.width;
+    float eased = float(position);
+    const int frontButton = TopDialogBelow95 != 0 ? TopDialogBelow95 + kStripWindowOffset : 0;
+    for (int i = 0; i < kStripEasedRows; ++i) {
+        const int id = kFirstStripButton + i;
+        UiControlRecord& c = Control(id);
+        if (i <= kLastFlaggedRow) {
+            c.flags = 0;
+            if (StripRowShown[std::size_t(i)] == 0) continue;
+            c.flags = kBarHittable;
+        }
+        m.targetX[std::size_t(i)] = position;
+        m.highlight[std::size_t(i)] = 0;
+        float& ex = m.easedX[std::size_t(i)];
+        ex = EaseToward(ex, eased, kStripEaseRate, kStripEaseStep);
+        if (c.state == kBarHover) m.highlight[std::size_t(i)] = 1;
+        const bool wide = frontButton != 0 ? id == frontButton : c.state == kBarHover;
+        if (id == frontButton) m.highlight[std::size_t(i)] = 1;
+        position += wide ? m.wideTarget : m.normalTarget;
+        eased += wide ? m.wideWidth : m.normalWidth;
+        // The menu windows drop from their buttons: at the title they follow
+        // the eased buttons, in a game only when asked to.
+        if (i < kStripRows) {
+            WindowRecord& w = WindowTable[std::size_t(id - kStripWindowOffset)];
+            if (!running) {
+                w.x = int(ex) - 6;
+                w.y = kWindowDropY;
+            } else if (MainBarLayoutRequest != 0) {
+                int wx = m.targetX[std::size_t(i)] - 6;
+                const int room = id - kStripWindowOffset == WindowTrainList
+                    ? WindowTable[WindowVehicleCatalogue].width + w.width - 17
+                    : w.width - 5;
+                if (wx + room > W) wx = W - room;
+                w.x = std::max(wx, 0);
+                w.y = kWindowDropY;
+            }
+        }
+        c.x = int(ex);
+        c.state = uint8_t(m.highlight[std::size_t(i)]);
+        DrawControl(id, alpha);
+        const bool dimmed = !running && i >= kFirstTitleDimmedRow && i <= kLastTitleDimmedRow;
+        DrawTextAt(FontKindAuto, GetWindowText(WindowMainBar, i), int(ex) + x + kLabelInsetX, y + kLabelInsetY,
+            AlignLeft, dimmed ? alpha / 3 : alpha, kBarLightText);
+        c.right = x + int(eased) - 1;
+        if (i <= kLastFlaggedRow) {
+            if (dimmed) {
+                c.flags = 0;
+                c.drawn = 0;
+            } else {
+                c.flags = kBarHittable;
+                c.drawn = 1;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void ResetMainBarLayout() {
+    MainBarLayout.normalWidth = kResetWidth;
+    MainBarLayout.wideWidth = kResetWidth;
+    for (std::size_t i = 0; i < MainBarLayout.easedX.size(); ++i) MainBarLayout.easedX[i] = kResetWidth * float(i + 1);
+}
+
+StripWidthTargets ComputeStripWidthTargets(int W, int count) {
+    const int free = W - Control(kControlClockPanel).width - Control(kControlGuideButton).width;
+    int share = std::min(W / 40 + 38, kMaxShare);
+    if (W < kNarrowClient) share = kNarrowShare;
+    const int unclamped = count > 0 ? free * share / 100 / count : 0;
+    StripWidthTargets t;
+    t.normal = std::clamp(unclamped, kMinButtonWidth, std::max(Control(kFirstStripButton).width, kMinButtonWidth));
+    t.wide = unclamped * (142 - W / 160) / 100;
+    return t;
+}
+
+int ModeFramePulseAlpha(int64_t totalRealMs) {
+    const int32_t t = int32_t(uint32_t(uint64_t(totalRealMs)));
+    const int phase = int(t % int32_t(kPulsePeriodMs));
+    return std::clamp(std::abs(phase - kPulseHalf) / 2 + kPulseFloor, 0, 255);
+}
+
+void SetCalendarFromLocalTime() {
+    const os::LocalDateTime now = os::GetLocalDateTime();
+    GameCalendarRecord& c = GameCalendar;
+    c.year = std::max(now.year, kEarliestClockYear);
+    c.month = now.month;
+    c.day = now.day;
+    c.hour = now.hour;
+    c.minute = now.minute;
+    c.second = 0;
+    c.weekday = now.weekday;
+    CalendarWindowState.shownYear = c.year;
+    CalendarWindowState.shownMonth = c.month;
+    CalendarWindowState.selectedDay = c.day;
+    c.holiday =
+        (c.weekday == kSunday || c.weekday == kSaturday || IsHoliday(c.year, c.month, c.day, c.weekday) != 0) ? 1 : 0;
+    SetGameTimeFromCalendar();
+}
+
+void DrawScreenWindow(int, int, int alpha) {
+    ClearWindowControlsDrawn(WindowScreen);
+    const int slide = MainBarSlide();
+    PlaceSurface(kControlScreenSurface, slide);
+    DrawControlOffset(kControlScreenFrame, -slide, 0, alpha);
+    DrawControl(kControlScreenSurface, alpha);
+    if (GameInfo.gameRunning == 0) {
+        if (PlayState.suspended == 0)
+            if (CGameState* gs = SingletonTable.gameState) gs->DrawLoadingScreen(0);
+        return;
+    }
+    DrawModeFrame();
+}
+
+void DrawMainBar(int x, int y, int alpha) {
+    MainBarLayoutRecord& m = MainBarLayout;
+    WindowRecord& bar = WindowTable[WindowMainBar];
+    const int W = ClientArea.width;
+    const bool running = GameInfo.gameRunning != 0;
+    if (bar.height == 0) ResetMainBarLayout();
+    const int slide = MainBarSlide();
+    PlaceSurface(kControlMapSurface, slide);
+    DrawControl(kControlMapSurface, alpha);
+    bar.width = W;
+    bar.height = kMainBarHeight;
+
+    int count = 0;
+    for (int32_t shown : StripRowShown) count += shown != 0 ? 1 : 0;
+    m.shownCount = count;
+    DrawControl(kControlGuideButton, alpha);
+    const UiControlRecord& guide = Control(kControlGuideButton);
+    if (Control(kFirstStripButton).x + slide + x > guide.x + guide.width)
+        DrawFillRect(kGapColour, float(x + guide.x + guide.width), float(y + guide.y),
+            float(x + guide.x + guide.width + kGuideGap - 1), float(y + guide.y + guide.height - 1), alpha);
+
+    const StripWidthTargets targets = ComputeStripWidthTargets(W, count);
+    m.normalTarget = targets.normal;
+    m.wideTarget = targets.wide;
+    const float widest = float(std::max(Control(kFirstStripButton).width, kMinButtonWidth));
+    m.normalWidth =
+        std::clamp(EaseToward(m.normalWidth, float(targets.normal), kStripEaseRate, kStripEaseStep), 16.0f, widest);
+    m.wideWidth =
+        std::clamp(EaseToward(m.wideWidth, float(targets.wide), kStripEaseRate, kStripEaseStep), 16.0f, widest);
+
+    DrawStripButtons(x, y, alpha, W);
+    MainBarLayoutRequest = 0;
+
+    // The cash field from the strip's end to the clock panel.
+    const int E = int(m.easedX[kCashRow]);
+    const int clockWidth = Control(kControlClockPanel).width;
+    const int fieldRight = W - clockWidth + x - 2;
+    DrawFillRect(kCashHeadColour, float(E + x), float(y + 1), float(fieldRight), float(y + 18), alpha);
+    DrawFillRect(kCashBodyColour, float(E + x), float(y + 19), float(fieldRight), float(y + 46), alpha);
+    DrawFrameRectNoSlide(kCashOutline, alpha, E + x - 1, y, W - clockWidth + x - 1, y + 47);
+    UiControlRecord& cash = Control(kControlCashField);
+    cash.x = E - 1;
+    cash.width = W - E - clockWidth + x + 1;
+    cash.flags = kControlHittable;
+    DrawControl(kControlCashField, alpha);
+    for (int id : kCashFieldKeys) DrawControl(id, alpha);
+    const bool wideClient = W >= kNarrowClient;
+    if (wideClient)
+        DrawMoneyText(
+            W - clockWidth - slide + x - 10, y + 4, CompanyAccounts[0][kCash], DigitGroupSize, alpha, kBarDarkText);
+
+    // The six option toggles between the cash and the clock.
+    const int step = std::min((W - clockWidth - E - 12) / kToggleCount, kMaxToggleStep);
+    for (int k = 0; k < kToggleCount; ++k) {
+        const int id = kLastToggle - k;
+        UiControlRecord& t = Control(id);
+        t.x = W - clockWidth - (k + 1) * step - 10;
+        t.y = kToggleY;
+        if (wideClient) {
+            DrawControlPressed(id, alpha, 0, 0, OptionValue(kToggleOptions[std::size_t(k)]) != 0 ? 1 : 0);
+            t.top += 3;
+            t.right = W - clockWidth - k * step + x - 11;
+            t.flags = kBarHittable;
+        } else {
+            t.flags = 0;
+        }
+        if (!running) t.flags = 0;
+    }
+
+    if (!running) SetCalendarFromLocalTime();
+
+    // The date, clock and speed panel.
+    UiControlRecord& clock = Control(kControlClockPanel);
+    clock.x = W - clockWidth;
+    DrawControl(kControlClockPanel, alpha);
+    const int P = W - clockWidth - slide + x;
+    const GameCalendarRecord& cal = GameCalendar;
+    const std::uint32_t dayColour =
+        cal.holiday == 0 ? kWorkingDayColour : (cal.weekday == kSaturday ? kSaturdayColour : kDayOffColour);
+    DrawFillRectScreen(dayColour, alpha, P + 5, y + 1, P + 8, y + 26);
+    DrawDateText(cal.year, cal.month, cal.day, P + 18, y + 4, AlignLeft, alpha, kBarLightText);
+    if (cal.hour < kNoon)
+        DrawControlOffset(kControlMorning, W - 32, 0, alpha);
+    else
+        DrawControlOffset(kControlAfternoon, W - 32, 16, alpha);
+    // The hands about the panel's dial; the drawer adds the slide.
+    DrawClockHands(cal.hour, cal.minute, P + 138, y + 23);
+
+    if (!running) ResetGameSpeed();
+    ApplyGameSpeed();
+    DrawControlOffset(kControlSpeedSlider, W - clockWidth + 5, 32, alpha);
+    const int stripWidth = std::max(Control(kControlBarStrip).width, 1);
+    DrawControlScaled(kControlBarStrip, alpha, float(W) / float(stripWidth), 1.0f);
+}

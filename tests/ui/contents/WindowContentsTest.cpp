@@ -1,0 +1,421 @@
+// The contents' main road: the dispatch table and its common start, the
+// main bar's widths, title state, local-time clock and speed, the mode
+// frame's pulse, the game menu's availability and layout, and the guide
+// overlay's mode, anchors and balloons.
+#include "ContentsTestSupport.h"
+
+#include "core/GameInfo.h"
+#include "platform/os/LocalTime.h"
+#include "sim/Calendar.h"
+#include "text/GuidePlacements.h"
+#include "save/SaveLoadMessages.h"
+#include "text/TextTables.h"
+#include "ui/ControlLayout.h"
+#include "ui/GuideData.h"
+#include "ui/WindowLayerState.h"
+#include "ui/contents/GameMenu.h"
+#include "ui/contents/GuideOverlay.h"
+#include "ui/contents/MainBar.h"
+#include "ui/contents/TextDraw.h"
+#include "ui/contents/ValueFormats.h"
+#include "ui/contents/WindowContents.h"
+#include "support/ThreadedSuites.h"
+
+#include <memory>
+#include <set>
+#include <string>
+
+KV_THREADED_SUITE(WindowContentsTest);
+KV_THREADED_SUITE(GuideOverlayTest);
+
+namespace kvtest {
+namespace {
+
+class WindowContentsTest : public ContentsTest {
+protected:
+    void SetUp() override {
+        ContentsTest::SetUp();
+        GameInfo.gameRunning = 0;
+        GameCalendar = GameCalendarRecord{};
+        CalendarWindowState = CalendarWindowStateRecord{};
+        PlayState = PlayStateRecord{};
+        PlayState.realFrameMs = 16;
+        TopDialogBelow95 = 0;
+        GuideWindow = 0;
+        GuidePage = 0;
+        ResetMainBarLayout();
+        os::SetLocalTimeOverride(&kMonday);
+    }
+    void TearDown() override {
+        os::SetLocalTimeOverride(nullptr);
+        GameInfo.gameRunning = 0;
+        GuideWindow = 0;
+        ResetGuideData();
+        ContentsTest::TearDown();
+    }
+    void DrawBar(int frames = 1) {
+        WindowTable[WindowMainBar].open = 1;
+        for (int i = 0; i < frames; ++i) (void)DrawWindowContents(WindowMainBar, 0, 0, 255, 1.0f);
+    }
+
+    static constexpr os::LocalDateTime kMonday{2026, 12, 14, 9, 41, 33, 1};
+};
+
+// The selection table as the windows' ranges list it: first id, last id,
+// branch.
+TEST_F(WindowContentsTest, EveryIdTakesItsBranch) {
+    struct Range {
+        int first, last, branch;
+    };
+    const Range ranges[] = {{0, 0, 0}, {1, 1, 1}, {2, 61, 2}, {62, 62, 3}, {63, 63, 4}, {64, 64, 5}, {65, 65, 6},
+        {66, 66, 7}, {67, 67, 8}, {68, 68, 9}, {69, 78, 45}, {79, 79, 10}, {80, 80, 11}, {81, 81, 12}, {82, 82, 13},
+        {83, 83, 14}, {84, 87, 45}, {88, 88, 15}, {89, 89, 16}, {90, 90, 17}, {91, 91, 18}, {92, 92, 19}, {93, 93, 20},
+        {94, 94, 21}, {95, 95, 22}, {96, 96, 23}, {97, 97, 24}, {98, 98, 25}, {99, 99, 26}, {100, 100, 27},
+        {101, 101, 45}, {102, 102, 28}, {103, 103, 29}, {104, 121, 45}, {122, 122, 30}, {123, 123, 45}, {124, 124, 31},
+        {125, 125, 32}, {126, 126, 33}, {127, 127, 34}, {128, 128, 35}, {129, 129, 36}, {130, 137, 45}, {138, 138, 37},
+        {139, 139, 38}, {140, 140, 45}, {141, 141, 39}, {142, 142, 40}, {143, 143, 45}, {144, 144, 41}, {145, 145, 42},
+        {146, 146, 45}, {147, 147, 43}, {148, 148, 44}};
+    int covered = 0;
+    for (const Range& r : ranges)
+        for (int id = r.first; id <= r.last; ++id, ++covered) EXPECT_EQ(WindowBranchTable[size_t(id)], r.branch) << id;
+    EXPECT_EQ(covered, kWindowCount);
+}
+
+TEST_F(WindowContentsTest, EmptyAndUnknownIdsDrawNothing) {
+    for (int id : {69, 78, 84, 87, 101, 104, 121, 123, 130, 137, 140, 143, 146, 149, 500, -1}) {
+        WindowTable[size_t(std::clamp(id, 0, 148))].width = 100;
+        WindowTable[size_t(std::clamp(id, 0, 148))].height = 100;
+        log_.calls.clear();
+        EXPECT_EQ(DrawWindowContents(id, 10, 10, 255, 1.0f), 1) << id;
+        EXPECT_TRUE(log_.calls.empty()) << id;
+    }
+}
+
+TEST_F(WindowContentsTest, TheLanguageAndDigitGroupingAreCopiedFirst) {
+    Option(OptionId::Language).level = 1;
+    Option(OptionId::DigitGrouping).level = 3;
+    CurrentLanguage = 0;
+    DigitGroupSize = 4;
+    EXPECT_EQ(DrawWindowContents(149, 0, 0, 255, 1.0f), 1);
+    EXPECT_EQ(CurrentLanguage, 1);
+    EXPECT_EQ(DigitGroupSize, 3);
+}
+
+TEST_F(WindowContentsTest, AClosedMainBarComesBackFromTheRight) {
+    MainBarLayout.normalWidth = 40.0f;
+    MainBarLayout.easedX[0] = 12.0f;
+    MainBarLayout.easedX[7] = 99.0f;
+    WindowTable[WindowMainBar].open = 1;
+    (void)DrawWindowContents(149, 0, 0, 255, 1.0f);
+    EXPECT_EQ(MainBarLayout.easedX[0], 12.0f); // open: left alone
+    WindowTable[WindowMainBar].open = 0;
+    (void)DrawWindowContents(149, 0, 0, 255, 1.0f);
+    EXPECT_EQ(MainBarLayout.normalWidth, 256.0f);
+    EXPECT_EQ(MainBarLayout.wideWidth, 256.0f);
+    EXPECT_EQ(MainBarLayout.easedX[0], 256.0f);
+    EXPECT_EQ(MainBarLayout.easedX[7], 2'048.0f);
+}
+
+TEST_F(WindowContentsTest, StripWidthsFollowTheClientWidth) {
+    // Clock panel 177 and guide button 150 wide; eight buttons.
+    struct Case {
+        int width, normal, wide;
+    };
+    const Case cases[] = {
+        {700, 41, 56},                        // narrow: 90 % of the free width
+        {1'024, 54, 73},                      // share 63, wide factor 136 %
+        {2'000, 156, 202}, {4'000, 246, 402}, // the normal width stops at the button's own
+    };
+    for (const Case& c : cases) {
+        const StripWidthTargets t = ComputeStripWidthTargets(c.width, 8);
+        EXPECT_EQ(t.normal, c.normal) << c.width;
+        EXPECT_EQ(t.wide, c.wide) << c.width;
+    }
+}
+
+TEST_F(WindowContentsTest, AtTheTitleTheGameWindowsButtonsAreFadedAndUnhittable) {
+    ClientArea.width = 1'024;
+    DrawBar();
+    for (int id = 170; id <= 175; ++id) {
+        EXPECT_EQ(UiControlTable[size_t(id)].flags, 0) << id;
+        EXPECT_EQ(UiControlTable[size_t(id)].drawn, 0) << id;
+    }
+    for (int id : {165, 176}) EXPECT_NE(UiControlTable[size_t(id)].flags & kControlHittable, 0) << id;
+    for (int id = 166; id <= 169; ++id) EXPECT_EQ(UiControlTable[size_t(id)].flags, 0) << id;
+    for (int id = 182; id <= 187; ++id) EXPECT_EQ(UiControlTable[size_t(id)].flags, 0) << id;
+    EXPECT_EQ(WindowTable[WindowMainBar].width, 1'024);
+    EXPECT_EQ(WindowTable[WindowMainBar].height, 48);
+
+    GameInfo.gameRunning = 1;
+    DrawBar();
+    for (int id = 170; id <= 175; ++id) EXPECT_NE(UiControlTable[size_t(id)].flags & kControlHittable, 0) << id;
+    for (int id = 182; id <= 187; ++id) EXPECT_NE(UiControlTable[size_t(id)].flags & kControlHittable, 0) << id;
+    ClientArea.width = 700;
+    DrawBar();
+    for (int id = 182; id <= 187; ++id) EXPECT_EQ(UiControlTable[size_t(id)].flags, 0) << id;
+}
+
+TEST_F(WindowContentsTest, AtTheTitleTheClockShowsLocalTimeAndTheSpeedItsDefault) {
+    struct Case {
+        os::LocalDateTime now;
+        int year, weekday, holiday;
+    };
+    const Case cases[] = {
+        {kMonday, 2026, 1, 0},
+        {{1999, 6, 1, 23, 5, 0, 2}, 2000, 4, 0},   // never before 2000; the weekday follows the date
+        {{2026, 12, 19, 12, 0, 0, 6}, 2026, 6, 1}, // Saturday
+        {{2026, 12, 20, 0, 0, 0, 0}, 2026, 0, 1},  // Sunday
+    };
+    for (const Case& c : cases) {
+        os::SetLocalTimeOverride(&c.now);
+        UiControlTable[kControlSpeedSlider].x = 45;
+        DrawBar();
+        EXPECT_EQ(GameCalendar.year, c.year);
+        EXPECT_EQ(GameCalendar.month, c.now.month);
+        EXPECT_EQ(GameCalendar.day, c.now.day);
+        EXPECT_EQ(GameCalendar.hour, c.now.hour);
+        EXPECT_EQ(GameCalendar.minute, c.now.minute);
+        EXPECT_EQ(GameCalendar.second, 0);
+        EXPECT_EQ(GameCalendar.weekday, c.weekday);
+        EXPECT_EQ(GameCalendar.holiday, c.holiday) << c.now.day;
+        EXPECT_EQ(CalendarWindowState.shownYear, c.year);
+        EXPECT_EQ(CalendarWindowState.shownMonth, c.now.month);
+        EXPECT_EQ(CalendarWindowState.selectedDay, c.now.day);
+        EXPECT_EQ(UiControlTable[kControlSpeedSlider].x, kStartSpeedSetting);
+        EXPECT_EQ(PlayState.speedFactor, 1'800);
+    }
+    // In a game the calendar is the game's and the speed the slider's.
+    GameInfo.gameRunning = 1;
+    GameCalendar = GameCalendarRecord{};
+    UiControlTable[kControlSpeedSlider].x = 70;
+    DrawBar();
+    EXPECT_EQ(GameCalendar.year, GameCalendarRecord{}.year);
+    EXPECT_EQ(PlayState.speedFactor, (2 * 70 - 60) * 180);
+}
+
+TEST_F(WindowContentsTest, TheHoveredOrFrontDialogsButtonEasesWide) {
+    GameInfo.gameRunning = 1;
+    ClientArea.width = 1'024;
+    const auto width = [](int row) {
+        return MainBarLayout.easedX[size_t(row + 1)] - MainBarLayout.easedX[size_t(row)];
+    };
+    UiControlTable[171].state = 1; // the pointer over the train list's button
+    DrawBar(3'000);
+    EXPECT_NEAR(width(6), float(MainBarLayout.wideTarget), 1.0f);
+    EXPECT_NEAR(width(7), float(MainBarLayout.normalTarget), 1.0f);
+    EXPECT_GT(MainBarLayout.wideTarget, MainBarLayout.normalTarget);
+
+    // A dialog of the bar in front keeps its button wide whatever the pointer.
+    TopDialogBelow95 = WindowFinance; // button 174, row 9
+    UiControlTable[171].state = 1;
+    DrawBar(3'000);
+    EXPECT_NEAR(width(9), float(MainBarLayout.wideTarget), 1.0f);
+    EXPECT_NEAR(width(6), float(MainBarLayout.normalTarget), 1.0f);
+    EXPECT_EQ(MainBarLayout.highlight[9], 1);
+}
+
+TEST_F(WindowContentsTest, TheModeFramePulsesBetween30And255) {
+    EXPECT_EQ(ModeFramePulseAlpha(600), 30);
+    EXPECT_EQ(ModeFramePulseAlpha(300), 180);
+    EXPECT_EQ(ModeFramePulseAlpha(0), 255);
+    EXPECT_EQ(ModeFramePulseAlpha(1'800), 30);
+    int lowest = 255;
+    for (int64_t t = 0; t < 2'400; t += 7) lowest = std::min(lowest, ModeFramePulseAlpha(t));
+    EXPECT_EQ(lowest, 30);
+    // Past 2^31 ms the time is taken as a negative 32-bit value.
+    for (int64_t t : {int64_t(1) << 31, (int64_t(1) << 32) + 600, int64_t(-5)}) {
+        EXPECT_GE(ModeFramePulseAlpha(t), 30) << t;
+        EXPECT_LE(ModeFramePulseAlpha(t), 255) << t;
+    }
+}
+
+TEST_F(WindowContentsTest, GameMenuEntriesFollowTheGameStateAndOption87) {
+    struct Case {
+        bool running;
+        int state;
+        bool option87;
+        std::set<int> disabled;
+    };
+    const Case cases[] = {
+        {false, 0, false, {732, 733, 734, 735, 736, 737}},
+        {false, 6, true, {732, 733, 734, 735, 736, 737}},
+        {true, 5, false, {728}},
+        {true, 6, false, {728, 729, 730, 731, 733, 734}},
+        {true, 5, true, {}},
+        {true, 6, true, {729, 730, 731, 733, 734}},
+    };
+    for (const Case& c : cases)
+        for (int id = 728; id <= 738; ++id)
+            EXPECT_EQ(GameMenuEntryEnabled(id, c.running, c.state, c.option87), c.disabled.count(id) == 0)
+                << id << " running " << c.running << " state " << c.state << " option " << c.option87;
+}
+
+TEST_F(WindowContentsTest, TheTitleMenuShowsEightEntriesFiveOfThemDimmed) {
+    WindowRecord& w = WindowTable[WindowGameMenu];
+    w.open = 1;
+    w.x = 20;
+    w.y = 40;
+    GameMenuSelection = 3; // control 730
+    EXPECT_EQ(DrawWindowContents(WindowGameMenu, 20, 40, 255, 1.0f), 1);
+    EXPECT_EQ(w.height, 224);
+    EXPECT_EQ(UiControlTable[724].height, 224);
+    EXPECT_EQ(UiControlTable[730].label, 14);
+    EXPECT_EQ(GuidePage, 1);
+    for (int id : {728, 729, 734}) {
+        EXPECT_EQ(UiControlTable[size_t(id)].flags, 0) << id;
+        EXPECT_EQ(UiControlTable[size_t(id)].drawn, 0) << id;
+    }
+    for (int id : {732, 733, 735, 736, 737}) EXPECT_EQ(UiControlTable[size_t(id)].flags, 0) << id;
+    for (int id : {730, 731, 738}) EXPECT_NE(UiControlTable[size_t(id)].flags & kControlHittable, 0) << id;
+    // Placed in a column, 10 more before the capture entries.
+    const int ys[] = {36, 56, 76, 96, 126, 146, 166, 186};
+    const int ids[] = {730, 731, 732, 733, 735, 736, 737, 738};
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(UiControlTable[size_t(ids[k])].x, 11);
+        EXPECT_EQ(UiControlTable[size_t(ids[k])].y, ys[k]) << ids[k];
+        // Only the usable entries are recorded for the hit test.
+        if (UiControlTable[size_t(ids[k])].flags != 0) {
+            EXPECT_EQ(UiControlTable[size_t(ids[k])].top, 40 + ys[k]) << ids[k];
+        }
+    }
+    EXPECT_EQ(UiControlTable[730].state, 0); // pressed only while drawn
+    GameInfo.gameRunning = 1;
+    (void)DrawWindowContents(WindowGameMenu, 20, 40, 255, 1.0f);
+    EXPECT_EQ(UiControlTable[728].label, 1);
+}
+
+// Guide text records come from the language file; a test gives them their
+// texts through a file of its own.
+class GuideOverlayTest : public WindowContentsTest {
+protected:
+    void SetUp() override {
+        WindowContentsTest::SetUp();
+        ResetGuideData();
+    }
+    void TearDown() override {
+        ResetLanguageText();
+        WindowContentsTest::TearDown();
+    }
+    static void Marker(int window, int record, GuideRecord r) { GuideDataTable[size_t(window)][size_t(record)] = r; }
+};
+
+TEST_F(GuideOverlayTest, ModeOffClearsEveryMarker) {
+    for (int k = 0; k < kGuideMarkerCount; ++k) UiControlTable[size_t(kControlFirstGuideMarker + k)].drawn = 1;
+    GuideWindow = 0;
+    DrawGuideOverlay(WindowGameMenu);
+    for (int k = 0; k < kGuideMarkerCount; ++k)
+        EXPECT_EQ(UiControlTable[size_t(kControlFirstGuideMarker + k)].drawn, 0) << k;
+}
+
+TEST_F(GuideOverlayTest, TheFirstTrainWindowTakesWindowTwosGuide) {
+    WindowTable[5].open = 1;
+    WindowTable[5].x = 300;
+    WindowTable[5].y = 200;
+    WindowTable[9].open = 1;
+    WindowTable[2].x = 7;
+    WindowTable[2].y = 8;
+    Option(OptionId::WindowGroups).value = 0;
+    GuideWindow = 1;
+    DrawGuideOverlay(5);
+    EXPECT_EQ(GuideWindow, 1); // put back
+    EXPECT_EQ(WindowTable[2].x, 300);
+    EXPECT_EQ(WindowTable[2].y, 200);
+    WindowTable[2].x = 7;
+    DrawGuideOverlay(9);
+    EXPECT_EQ(WindowTable[2].x, 7);
+    Option(OptionId::WindowGroups).value = 1;
+    DrawGuideOverlay(5);
+    EXPECT_EQ(WindowTable[2].x, 7);
+}
+
+TEST_F(GuideOverlayTest, AnchorsAreCornersOrDrawnControls) {
+    WindowRecord& w = WindowTable[WindowGameMenu];
+    w.x = 100;
+    w.y = 50;
+    w.width = 223;
+    w.height = 224;
+    WindowTable[WindowMainBar].slideX = 4;
+    WindowTable[WindowMainBar].slideY = -3;
+    struct Case {
+        int anchor;
+        bool found;
+        int x, y;
+    };
+    UiControlTable[731].x = 11;
+    UiControlTable[731].y = 56;
+    UiControlTable[731].drawn = 1;
+    UiControlTable[732].drawn = 0;
+    const Case cases[] = {{0, true, 104, 47}, {1, true, 327, 47}, {2, true, 104, 271}, {3, true, 327, 271},
+        {731, true, 115, 103}, {732, false, 0, 0}, {kControlCount, false, 0, 0}, {-1, false, 0, 0}};
+    for (const Case& c : cases) {
+        int x = 0, y = 0;
+        EXPECT_EQ(GuideAnchorPoint(WindowGameMenu, c.anchor, x, y), c.found) << c.anchor;
+        if (!c.found) continue;
+        EXPECT_EQ(x, c.x) << c.anchor;
+        EXPECT_EQ(y, c.y) << c.anchor;
+    }
+}
+
+TEST_F(GuideOverlayTest, EveryControlAnchorNamesAControlOfItsWindow) {
+    for (const GuidePlacement& p : GetGuidePlacements()) {
+        EXPECT_GE(p.record, 0);
+        EXPECT_LT(p.record, kGuideMarkerCount);
+        EXPECT_EQ(GetGuideText(p.window, p.record).anchor, p.anchor);
+        if (p.anchor < 4) continue;
+        ASSERT_LT(p.anchor, kControlCount) << p.window << "." << p.record;
+        EXPECT_EQ(UiControlTable[size_t(p.anchor)].owner, p.window) << p.window << "." << p.record;
+    }
+}
+
+TEST_F(GuideOverlayTest, BalloonsTakeTheirSideAndOneRowPerLine) {
+    // Guide texts of window 83 from a language file of the test's own.
+    LanguageTextSource source;
+    std::string error;
+    ASSERT_EQ(ParseLanguageTextSource("C.83.0 = hidden\nC.83.1 = a\\nb\\nc\nC.83.2 = left\n", source, &error), 1)
+        << error;
+    auto tables = std::make_unique<TextTableData>();
+    SaveLoadMessageTable messages = GetBuiltInSaveLoadMessages();
+    ASSERT_EQ(PackLanguageTextSource(source, *tables, messages, &error), 1) << error;
+    TempFolder tmp("guide-lang");
+    ASSERT_EQ(WriteLanguageTextFile(tmp.File("gt.dat"), *tables, messages), 1);
+    ASSERT_EQ(ReadLanguageTextFile(tmp.File("gt.dat"), &error), 1) << error;
+
+    WindowRecord& w = WindowTable[WindowGameMenu];
+    w.x = 100;
+    w.y = 50;
+    w.width = 223;
+    w.height = 224;
+    UiControlTable[730].drawn = 0; // record 0's anchor was not drawn
+    UiControlTable[731].x = 11;
+    UiControlTable[731].y = 56;
+    UiControlTable[731].drawn = 1;
+    Marker(WindowGameMenu, 0, {40, 5, 100, 20, 0});
+    Marker(WindowGameMenu, 1, {40, 5, 100, 20, 0});
+    Marker(WindowGameMenu, 2, {100, 5, 40, 20, 1}); // anchor 732: not drawn
+    GuideWindow = WindowGameMenu;
+    DrawGuideOverlay(WindowGameMenu);
+    EXPECT_EQ(UiControlTable[kControlFirstGuideMarker].drawn, 0);
+    EXPECT_EQ(UiControlTable[kControlFirstGuideMarker + 2].drawn, 0);
+    const UiControlRecord& m = UiControlTable[kControlFirstGuideMarker + 1];
+    int width = 0, lines = 0;
+    MeasureTextBlock(GetGuideText(WindowGameMenu, 1).text, width, lines);
+    EXPECT_EQ(lines, 3);
+    EXPECT_EQ(m.left, 111 + 100);
+    EXPECT_EQ(m.right, 111 + 100 + width + 16);
+    EXPECT_EQ(m.top, 106 + 20);
+    EXPECT_EQ(m.bottom, 106 + 20 + 48);
+
+    // The same marker with its line pointing left puts the balloon left.
+    UiControlTable[732].x = 11;
+    UiControlTable[732].y = 76;
+    UiControlTable[732].drawn = 1;
+    DrawGuideOverlay(WindowGameMenu);
+    const UiControlRecord& left = UiControlTable[kControlFirstGuideMarker + 2];
+    MeasureTextBlock(GetGuideText(WindowGameMenu, 2).text, width, lines);
+    EXPECT_EQ(left.right, 111 + 40);
+    EXPECT_EQ(left.left, 111 + 40 - width - 16);
+    EXPECT_EQ(left.bottom - left.top, 16);
+}
+
+} // namespace
+} // namespace kvtest
