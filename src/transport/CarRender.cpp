@@ -105,6 +105,14 @@ void SlotVehicle(const CTrainFleet& fleet, int slot, int& vehicle, int& cars) {
 
 ScreenPolygon* GroupRecords(int group) { return &TrainRenderState[std::size_t(group) * kRecordsPerCar]; }
 
+// A record filled anew has no picture until the map view asks for one.
+void ClearPicture(ScreenPolygon& r) {
+    r.texture = nullptr;
+    r.lightTexture = nullptr;
+    r.uOffset = 0;
+    r.vOffset = 0;
+}
+
 void FillRecord(ScreenPolygon& r, const ScreenPoint& at, float screenX, float depthKey, int slot, int car) {
     r.SetCentre(screenX, depthKey);
     r.cellX = at.cellX;
@@ -112,10 +120,7 @@ void FillRecord(ScreenPolygon& r, const ScreenPoint& at, float screenX, float de
     r.level = at.level;
     r.slot = slot;
     r.car = car;
-    r.texture = nullptr;
-    r.lightTexture = nullptr;
-    r.uOffset = 0;
-    r.vOffset = 0;
+    ClearPicture(r);
 }
 
 void ListRecord(ScreenPolygon& r) {
@@ -184,9 +189,12 @@ void BuildCarRenderRecords(CTrainFleet& fleet, int slot, int car, const CarPoint
     auto& built = fleet.carRecordSource[std::size_t(slot)][std::size_t(car)];
     if (built == source) {
         // Everything the records are made of is as it was: they stand as
-        // built, and only go back into their lists.
-        if (insert)
-            for (int i = 0; i < kFilledRecordsPerCar; ++i) ListRecord(records[i]);
+        // built, give up their picture as a new filling does, and go back
+        // into their lists.
+        for (int i = 0; i < kFilledRecordsPerCar; ++i) {
+            ClearPicture(records[i]);
+            if (insert) ListRecord(records[i]);
+        }
         return;
     }
     built = source;
