@@ -338,6 +338,8 @@ public:
     int tickFlag = 0;
     // The walks of the look-aheads of this tick, per train slot.
     std::array<LookAheadPath, kTrainSlots> lookPaths{};
+    // The head of a walk that is not kept (its steps are not written).
+    LookAheadPath unkeptPath{};
     // Counts the points schedules the track walk consults (a walk that
     // consulted one depends on the minute).
     mutable std::uint32_t scheduleReads = 0;

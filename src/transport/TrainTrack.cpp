@@ -3,7 +3,6 @@
 // train on the track, looking ahead, and the geometric tests of the tick.
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "core/SingletonTable.h"
 #include "sim/Calendar.h"
@@ -635,9 +634,7 @@ int CTrainFleet::LookAhead(int carIndex, int slot, int pieces, LookAheadReport& 
     // is kept and replayed.
     const bool kept =
         tickFlag == 1 && slot >= 0 && slot < kTrainSlots && 3 * std::abs(pieces) <= LookAheadPath::kMaxSteps;
-    std::optional<LookAheadPath> scratch; // a walk not kept: its steps are not written
-    if (!kept) scratch.emplace();
-    LookAheadPath& path = kept ? lookPaths[Idx(slot)] : *scratch;
+    LookAheadPath& path = kept ? lookPaths[Idx(slot)] : unkeptPath;
     EndPoint first = p;
     JumpToPieceEnd(first);
     const std::int64_t minute = StepMoment(*this, slot) / kMinuteMs;
