@@ -60,6 +60,20 @@ void WaitForLoadingThread() {
     if (GetLoadingFlag()) KV_LOG_WARN("app", "the world was not built in time for a run of fixed frames");
 }
 
+// The refresh rate the frame loop keeps after a frame: the window's own when
+// presenting does not wait for its display. A window with no window system
+// behind it (headless) shows nothing and runs as fast as it can, except
+// while the loading thread builds the world: then the loading screen is
+// drawn no faster than a window's display would show it, so that the
+// loading thread keeps its core.
+int FrameLoopRefreshHz(const shell::Window* window, int state) {
+    if (!window || window->IsDestroyed()) return 0;
+    const int hz = window->SelfPacedRefreshHz();
+    const bool loading = state == kStateLoading || state == kStateReloading;
+    if (hz == 0 && loading && !window->ReceivesSystemActivation()) return shell::kAssumedRefreshHz;
+    return hz;
+}
+
 // Message boxes over the running view: the frame in progress is ended and
 // the last picture presented, and the clock holds while the box is up.
 class AppSceneSuspender : public ISceneSuspender {
@@ -430,7 +444,7 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
             if (!audio::WaitForIdleSoundThreads()) KV_LOG_WARN("app", "the sound threads did not settle in a frame");
         }
         if (!gameState) continue; // a failed rebuild ended the program
-        pacer.EndFrame(window && !window->IsDestroyed() ? window->SelfPacedRefreshHz() : 0);
+        pacer.EndFrame(FrameLoopRefreshHz(window, gameState->state));
         if (mainFrame && mainFrame->closeWhenLoaded && gameState->state >= kStateTitle) {
             // A close asked for by a signal while loading comes now.
             mainFrame->closeWhenLoaded = 0;

@@ -143,15 +143,22 @@ void GameStep(CGameState* gs) {
     const int64_t advance = PlayState.frameAdvance;
     if (SingletonTable.paletteState) SingletonTable.paletteState->Step(advance);
     if (SingletonTable.paletteSet) SingletonTable.paletteSet->Update(advance);
-    if (SingletonTable.trainFleet) SingletonTable.trainFleet->Tick();
+    // The cars' render records are built only for a frame that is drawn.
+    const bool drawsMap =
+        SingletonTable.mapView && PlayState.openingHold == 0 && GameInfo.gameRunning && gs->mapViewOff == 0;
+    if (SingletonTable.trainFleet) SingletonTable.trainFleet->Tick(drawsMap);
     if (SingletonTable.roadTraffic) SingletonTable.roadTraffic->Tick(advance);
     if (SingletonTable.shipManager) SingletonTable.shipManager->AccumulateTime(advance);
     if (SingletonTable.ambientObjects) SingletonTable.ambientObjects->Update(advance);
     if (SingletonTable.fireworks) SingletonTable.fireworks->Update(advance);
     if (SingletonTable.stationDevelopment) SingletonTable.stationDevelopment->Tick();
     if (SingletonTable.land) SingletonTable.land->UpdateClouds();
-    if (SingletonTable.mapView && PlayState.openingHold == 0 && GameInfo.gameRunning && gs->mapViewOff == 0)
+    if (SingletonTable.mapView && PlayState.openingHold == 0 && GameInfo.gameRunning && gs->mapViewOff == 0) {
+        // A frame that came to be drawn after the tick (a step between
+        // released the hold) builds the records the tick left wanted.
+        if (!drawsMap && SingletonTable.trainFleet) SingletonTable.trainFleet->BuildWantedRecords();
         SingletonTable.mapView->Draw();
+    }
     gpu::Device* device = Device();
     if (device && device->TestCooperativeLevel() == gpu::kOk && gs->windowLayerInGame == 1) RunWindowLayer();
 }

@@ -9,6 +9,7 @@
 #include "world/Brushes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 using namespace devrules;
@@ -79,9 +80,51 @@ void ProbeCell(int x, int y, int w, int d, int side, int& px, int& py) {
     }
 }
 
-bool IsThroughRoad(int x, int y) {
-    const CWorldGrid* grid = Grid();
-    return grid && IsRoadCellAt(*grid, x, y) && RoadEndDirection(x, y) == -1;
+// The road cells one access test reads, each read once: the probes of a
+// footprint's four sides and their neighbours overlap.
+class RoadCells {
+public:
+    explicit RoadCells(const CWorldGrid& grid) : grid_(grid) {}
+    bool At(int x, int y) {
+        for (int i = 0; i < count_; ++i)
+            if (x_[std::size_t(i)] == x && y_[std::size_t(i)] == y) return road_[std::size_t(i)];
+        const bool road = IsRoadCellAt(grid_, x, y);
+        if (count_ < kCells) {
+            x_[std::size_t(count_)] = x;
+            y_[std::size_t(count_)] = y;
+            road_[std::size_t(count_++)] = road;
+        }
+        return road;
+    }
+
+private:
+    static constexpr int kCells = 24; // four probes and the neighbours of each
+    const CWorldGrid& grid_;
+    int count_ = 0;
+    std::array<int, kCells> x_{}, y_{};
+    std::array<bool, kCells> road_{};
+};
+
+int RoadEndDirection(RoadCells& cells, int x, int y) {
+    if (x < 1 || y < 1 || x >= kSide - 1 || y >= kSide - 1) return -1;
+    if (!cells.At(x, y)) return -1;
+    static constexpr int kDx[4] = {0, -1, 0, 1};
+    static constexpr int kDy[4] = {-1, 0, 1, 0};
+    int found = -2;
+    for (int k = 0; k < 4; ++k) {
+        if (!cells.At(x + kDx[k], y + kDy[k])) continue;
+        if (found != -2) return -1;
+        found = k;
+    }
+    return found;
+}
+
+bool IsThroughRoad(RoadCells& cells, int x, int y) { return cells.At(x, y) && RoadEndDirection(cells, x, y) == -1; }
+
+int HasRoadOnSide(RoadCells& cells, int x, int y, int w, int d, int side) {
+    int px = 0, py = 0;
+    ProbeCell(x, y, w, d, side & 3, px, py);
+    return IsThroughRoad(cells, px, py) ? 1 : 0;
 }
 
 // The footprint tests of one direction; the ground level or -1.
@@ -164,28 +207,24 @@ int FindBestCellInBrush(int radius, int x, int y, int category, int subtype, int
 
 int RoadEndDirection(int x, int y) {
     const CWorldGrid* grid = Grid();
-    if (!grid || x < 1 || y < 1 || x >= kSide - 1 || y >= kSide - 1) return -1;
-    if (!IsRoadCellAt(*grid, x, y)) return -1;
-    static constexpr int kDx[4] = {0, -1, 0, 1};
-    static constexpr int kDy[4] = {-1, 0, 1, 0};
-    int found = -2;
-    for (int k = 0; k < 4; ++k) {
-        if (!IsRoadCellAt(*grid, x + kDx[k], y + kDy[k])) continue;
-        if (found != -2) return -1;
-        found = k;
-    }
-    return found;
+    if (!grid) return -1;
+    RoadCells cells(*grid);
+    return RoadEndDirection(cells, x, y);
 }
 
 int HasRoadOnSide(int x, int y, int w, int d, int side) {
-    int px = 0, py = 0;
-    ProbeCell(x, y, w, d, side & 3, px, py);
-    return IsThroughRoad(px, py) ? 1 : 0;
+    const CWorldGrid* grid = Grid();
+    if (!grid) return 0;
+    RoadCells cells(*grid);
+    return HasRoadOnSide(cells, x, y, w, d, side);
 }
 
 int HasRoadAccess(int x, int y, int w, int d) {
+    const CWorldGrid* grid = Grid();
+    if (!grid) return 0;
+    RoadCells cells(*grid);
     for (int side = 0; side < 4; ++side)
-        if (HasRoadOnSide(x, y, w, d, side)) return 1;
+        if (HasRoadOnSide(cells, x, y, w, d, side)) return 1;
     return 0;
 }
 

@@ -105,6 +105,14 @@ void SlotVehicle(const CTrainFleet& fleet, int slot, int& vehicle, int& cars) {
 
 ScreenPolygon* GroupRecords(int group) { return &TrainRenderState[std::size_t(group) * kRecordsPerCar]; }
 
+// A record filled anew has no picture until the map view asks for one.
+void ClearPicture(ScreenPolygon& r) {
+    r.texture = nullptr;
+    r.lightTexture = nullptr;
+    r.uOffset = 0;
+    r.vOffset = 0;
+}
+
 void FillRecord(ScreenPolygon& r, const ScreenPoint& at, float screenX, float depthKey, int slot, int car) {
     r.SetCentre(screenX, depthKey);
     r.cellX = at.cellX;
@@ -112,10 +120,7 @@ void FillRecord(ScreenPolygon& r, const ScreenPoint& at, float screenX, float de
     r.level = at.level;
     r.slot = slot;
     r.car = car;
-    r.texture = nullptr;
-    r.lightTexture = nullptr;
-    r.uOffset = 0;
-    r.vOffset = 0;
+    ClearPicture(r);
 }
 
 void ListRecord(ScreenPolygon& r) {
@@ -159,13 +164,40 @@ void RemoveCarRenderRecords(int slot, int car) {
     }
 }
 
+void RemoveCarRenderRecords(CTrainFleet& fleet, int slot, int car) {
+    if (slot >= 0 && slot < CTrainFleet::kTrainSlots && car >= 0 && car < kMaxCars)
+        fleet.pendingRecords[std::size_t(slot)][std::size_t(car)].set = false;
+    RemoveCarRenderRecords(slot, car);
+}
+
 void BuildCarRenderRecords(CTrainFleet& fleet, int slot, int car, const CarPoint& front, const CarPoint& rear,
     const CarPoint& centre, int heading, int insert) {
     const int group = CarRecordGroup(slot, car);
     if (group < 0) return;
-    // A record still listed comes out first, so none stands twice.
-    RemoveCarRenderRecords(slot, car);
+    // A record still listed comes out first, so none stands twice; what
+    // earlier frames wanted is superseded.
+    RemoveCarRenderRecords(fleet, slot, car);
+    ScreenPolygon* records = GroupRecords(group);
     const int v = ViewDirection();
+    int vehicle = -1, cars = 0;
+    SlotVehicle(fleet, slot, vehicle, cars);
+    const CPaletteState* palette = SingletonTable.paletteState;
+    const std::int32_t lights = fleet.lightMode != 0 ? 1 : 0;
+    const std::int32_t shade = palette ? palette->lightColour.shade : 0;
+    const std::array<std::int32_t, CTrainFleet::kRecordSourceValues> source = {front.x, front.y, front.z, rear.x,
+        rear.y, rear.z, centre.x, centre.y, centre.z, heading, v, vehicle, cars, lights, shade, 1};
+    auto& built = fleet.carRecordSource[std::size_t(slot)][std::size_t(car)];
+    if (built == source) {
+        // Everything the records are made of is as it was: they stand as
+        // built, give up their picture as a new filling does, and go back
+        // into their lists.
+        for (int i = 0; i < kFilledRecordsPerCar; ++i) {
+            ClearPicture(records[i]);
+            if (insert) ListRecord(records[i]);
+        }
+        return;
+    }
+    built = source;
     const ScreenPoint f = Project(front, v);
     const ScreenPoint b = Project(rear, v);
     const ScreenPoint c = Project(centre, v);
@@ -175,11 +207,8 @@ void BuildCarRenderRecords(CTrainFleet& fleet, int slot, int car, const CarPoint
     const int viewHeading = (heading + kHeadingsPerView * v) % kHeadings;
     const int distance = std::abs(viewHeading - kHeadingOffset) % kHeadings;
 
-    int vehicle = -1, cars = 0;
-    SlotVehicle(fleet, slot, vehicle, cars);
-    const CPaletteState* palette = SingletonTable.paletteState;
-    const std::array<std::int32_t, 10> params = {slot, vehicle, cars, car, viewHeading, f.tableY, f.tableX,
-        fleet.lightMode != 0 ? 1 : 0, std::int32_t(palette ? palette->lightColour.shade : 0), 1};
+    const std::array<std::int32_t, 10> params = {
+        slot, vehicle, cars, car, viewHeading, f.tableY, f.tableX, lights, shade, 1};
     auto& stored = fleet.carRenderParams[std::size_t(slot)][std::size_t(car)];
     if (stored != params) {
         stored = params;
@@ -190,7 +219,6 @@ void BuildCarRenderRecords(CTrainFleet& fleet, int slot, int car, const CarPoint
     place.depthKey = depthKey;
     place.angle = float(CarScreenAngle(f.X(), f.Y(), b.X(), b.Y()));
 
-    ScreenPolygon* records = GroupRecords(group);
     FillRecord(records[0], c, screenX, depthKey, slot, car);
     BuildSpriteQuad64(records[0], 0, 0);
 
@@ -219,11 +247,36 @@ void BuildCarRenderRecords(CTrainFleet& fleet, int slot, int car, int heading, i
 
 void RedrawCar(CTrainFleet& fleet, int slot, int car) {
     if (slot < 0 || slot >= CTrainFleet::kTrainSlots || car < 0 || car >= kMaxCars) return;
-    RemoveCarRenderRecords(slot, car);
     BuildCarRenderRecords(fleet, slot, car, fleet.cars[std::size_t(slot)][std::size_t(car)].heading, 1);
 }
 
-void RefreshTrainRecords(CTrainFleet& fleet, int slot) {
+namespace {
+
+// A car's records wanted as it stands now: built for a drawn frame, else
+// noted for the next one.
+void WantCarRecords(CTrainFleet& fleet, int slot, int car, int insert, bool drawn) {
+    CTrainFleet::PendingCarRecords& pending = fleet.pendingRecords[std::size_t(slot)][std::size_t(car)];
+    const TrainCarRecord& now = fleet.cars[std::size_t(slot)][std::size_t(car)];
+    if (!drawn) {
+        pending = {now, std::uint8_t(insert), true};
+        return;
+    }
+    BuildCarRenderRecords(fleet, slot, car, now.heading, insert);
+}
+
+// The records a car that is not refreshed now was last wanted with, built
+// once a frame is drawn.
+void BuildPendingRecords(CTrainFleet& fleet, int slot, int car) {
+    CTrainFleet::PendingCarRecords& pending = fleet.pendingRecords[std::size_t(slot)][std::size_t(car)];
+    if (!pending.set) return;
+    const TrainCarRecord r = pending.car;
+    BuildCarRenderRecords(fleet, slot, car, {r.frontX, r.frontY, r.frontZ}, {r.rearX, r.rearY, r.rearZ},
+        {r.centreX, r.centreY, r.centreZ}, r.heading, pending.insert);
+}
+
+} // namespace
+
+void RefreshTrainRecords(CTrainFleet& fleet, int slot, bool drawn) {
     if (slot < 0 || slot >= CTrainFleet::kTrainSlots || !fleet.onTrack[std::size_t(slot)]) return;
     const int n = fleet.CarCount(slot);
     const int lead = fleet.leadCar[std::size_t(slot)];
@@ -231,17 +284,19 @@ void RefreshTrainRecords(CTrainFleet& fleet, int slot) {
     for (int c = 0; c < n; ++c) {
         const bool flagged = fleet.carAtPathEnd[std::size_t(slot)][std::size_t(c)] != 0;
         allFlagged = allFlagged && flagged;
-        if (flagged && c != lead) continue;
-        RemoveCarRenderRecords(slot, c);
-        BuildCarRenderRecords(fleet, slot, c, fleet.cars[std::size_t(slot)][std::size_t(c)].heading, flagged ? 0 : 1);
+        if (flagged && c != lead) {
+            if (drawn) BuildPendingRecords(fleet, slot, c);
+            continue;
+        }
+        WantCarRecords(fleet, slot, c, flagged ? 0 : 1, drawn);
     }
-    if (allFlagged) RedrawExitingCars(fleet, slot);
+    if (allFlagged) RedrawExitingCars(fleet, slot, drawn);
 }
 
-void RedrawExitingCars(CTrainFleet& fleet, int slot) {
+void RedrawExitingCars(CTrainFleet& fleet, int slot, bool drawn) {
     const int n = fleet.CarCount(slot);
     for (int c = 0; c < n; ++c)
-        if (fleet.IsCarOnMapDuringReturn(slot, c)) RedrawCar(fleet, slot, c);
+        if (fleet.IsCarOnMapDuringReturn(slot, c)) WantCarRecords(fleet, slot, c, 1, drawn);
 }
 
 void ClearRenderRecordLinks() {
@@ -337,6 +392,11 @@ int CTrainFleet::SelectCarModels(int slot, int car) {
     return 1;
 }
 
+void CTrainFleet::BuildWantedRecords() {
+    for (int slot = 0; slot < kTrainSlots; ++slot)
+        for (int c = 0; c < kMaxCars; ++c) BuildPendingRecords(*this, slot, c);
+}
+
 void CTrainFleet::PlaceCar(int slot, int car, int x, int y, int z, int endMode) {
     if (CarRecordGroup(slot, car) < 0) return;
     const bool alongX = endMode != 0 && endMode != 2;
@@ -354,7 +414,7 @@ void CTrainFleet::PlaceAllTrains() {
             if (IsCarOnMapDuringReturn(slot, c))
                 RedrawCar(*this, slot, c);
             else
-                RemoveCarRenderRecords(slot, c);
+                RemoveCarRenderRecords(*this, slot, c);
         }
     }
 }

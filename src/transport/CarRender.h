@@ -46,21 +46,28 @@ struct CarPoint {
 
 // Takes a car's nine records out of the lists they stand in.
 void RemoveCarRenderRecords(int slot, int car);
+// The same for a car of the fleet, which also forgets the records its
+// ticks of frames not drawn wanted.
+void RemoveCarRenderRecords(CTrainFleet& fleet, int slot, int car);
 // Fills a car's three records from its front, rear and centre points and
 // its heading; with insert 1 they are listed (a record still listed is taken
 // out first), with 0 only filled. Its sprite parameters are compared with
 // the last ones and the car marked for a new rendering when they differ.
+// Records built from the same points, heading, view, vehicle and lights as
+// the last time are kept as they are (only listed again).
 void BuildCarRenderRecords(CTrainFleet& fleet, int slot, int car, const CarPoint& front, const CarPoint& rear,
     const CarPoint& centre, int heading, int insert);
 // The same from the fleet's car record.
 void BuildCarRenderRecords(CTrainFleet& fleet, int slot, int car, int heading, int insert);
 // Remove, then build with insert 1.
 void RedrawCar(CTrainFleet& fleet, int slot, int car);
-// The tick's render refresh of one train on the track.
-void RefreshTrainRecords(CTrainFleet& fleet, int slot);
+// The tick's render refresh of one train on the track. For a frame that is
+// not drawn the records are only noted as wanted, and built at the next
+// drawn frame.
+void RefreshTrainRecords(CTrainFleet& fleet, int slot, bool drawn = true);
 // The cars of a train coming back from beyond the map edge that are on the
-// map again, redrawn.
-void RedrawExitingCars(CTrainFleet& fleet, int slot);
+// map again, redrawn (noted as wanted for a frame that is not drawn).
+void RedrawExitingCars(CTrainFleet& fleet, int slot, bool drawn = true);
 // Links, texture and first texture offset of every record cleared.
 void ClearRenderRecordLinks();
 

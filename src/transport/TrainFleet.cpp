@@ -137,6 +137,8 @@ void CTrainFleet::ClearTrainRecords(int slot) {
     if (slot < 0 || slot >= kAllSlots) return;
     for (auto& params : carRenderParams[Idx(slot)]) params.fill(0);
     carRenderChanged[Idx(slot)].fill(0);
+    for (auto& source : carRecordSource[Idx(slot)]) source.fill(0);
+    if (slot < kTrainSlots) pendingRecords[Idx(slot)].fill(PendingCarRecords{});
     carModelSlot[Idx(slot)].fill(0);
 }
 
@@ -220,7 +222,7 @@ void CTrainFleet::SetCellMark(const TrainCarRecord& car, int slot, int carIndex,
 void CTrainFleet::TakeOffTrack(int slot) {
     if (slot < 0 || slot >= kTrainSlots) return;
     if (onTrack[Idx(slot)]) ClearCellMarks(slot);
-    for (int c = 0; c < kMaxCars; ++c) RemoveCarRenderRecords(slot, c);
+    for (int c = 0; c < kMaxCars; ++c) RemoveCarRenderRecords(*this, slot, c);
     onTrack[Idx(slot)] = 0;
     leadCar[Idx(slot)] = 0;
     runState[Idx(slot)] = kRunStopped;
@@ -237,7 +239,7 @@ void CTrainFleet::ClearTrain(int slot) {
     typeByte[Idx(slot)] = kFreeSlot;
     ClearTrainRecords(slot);
     if (slot >= kTrainSlots) return;
-    for (int c = 0; c < kMaxCars; ++c) RemoveCarRenderRecords(slot, c);
+    for (int c = 0; c < kMaxCars; ++c) RemoveCarRenderRecords(*this, slot, c);
     if (CTrainModelSet* models = SingletonTable.trainModelSet) (void)models->ReleaseType(slot);
     if (onTrack[Idx(slot)]) ClearCellMarks(slot);
     for (TrainCarRecord& car : cars[Idx(slot)]) car.record = -1;

@@ -85,6 +85,40 @@ inline constexpr int kLookDeadEnd = 2;
 inline constexpr int kLookTrain = 3;
 inline constexpr int kLookMapEdge = 4;
 
+// A look-ahead's walk as the tick keeps it per train slot. The walk always
+// starts at the end of the piece the car stands on, and the track does not
+// change during a tick, so every look-ahead from the same piece end (at the
+// same minute, which the points follow) walks the same pieces: only the
+// trains' marks in the cells entered, which decide where it stops, are read
+// again.
+struct LookAheadStep {
+    std::int32_t x = 0, y = 0, z = 0;                // the walk's point in the piece entered
+    std::int32_t distance = 0;                       // the report's distance once it is entered
+    std::int16_t cellX = -1, cellY = -1, level = -1; // the cell entered; -1 off the grid
+    std::uint8_t result = 1;                         // what the walk returns when it ends after this piece
+    std::uint8_t slope = 0;                          // a slope piece: its cells are checked for other trains
+    std::uint8_t crossing = 0;                       // a level crossing that closes for the train
+};
+struct LookAheadPath {
+    static constexpr int kMaxSteps = 12; // 4 pieces, extended by at most two per bonus piece
+    // How the walk ended after its steps: not known (it stopped at a train,
+    // so it goes on from the state after its last step), by the limit, or
+    // at the map edge or a dead end.
+    static constexpr int kEndUnknown = 0;
+    static constexpr int kEndLimit = 1;
+    bool valid = false;
+    std::array<std::int32_t, 7> start{}; // the piece end walked from
+    std::int32_t pieces = 0;
+    std::int64_t minute = 0;
+    bool pointsRead = false;
+    std::int32_t steps = 0;
+    std::int32_t end = kEndUnknown;
+    std::array<std::int32_t, 7> at{}; // the walk's point after its last step
+    std::int32_t limit = 0, bonus = 0;
+    bool extended = false;
+    std::array<LookAheadStep, kMaxSteps> step;
+};
+
 // Errors of putting a train on the track.
 inline constexpr int kPlaceNoTrack = -1;
 inline constexpr int kPlaceNearEdge = -2;
@@ -158,7 +192,10 @@ public:
     void SetSpeedGrade(int slot, int grade);
 
     // --- the tick and what it runs
-    void Tick();
+    // drawn: the frame is drawn, so the cars' render records are wanted.
+    void Tick(bool drawn = true);
+    // The records that ticks of frames not drawn left wanted, built.
+    void BuildWantedRecords();
     int StepTimeNow(int slot);
     void StepRunState(int slot, int stepTime, std::int64_t subStepStart);
     void ReverseTrain(int slot, int keepLead);
@@ -262,6 +299,21 @@ public:
     std::array<std::uint8_t, kTrainSlots> exitFlag{};
     std::array<std::array<std::array<std::int32_t, 10>, kLinkCars>, kAllSlots> carRenderParams{};
     std::array<std::array<std::uint8_t, kLinkCars>, kAllSlots> carRenderChanged{};
+    // What each car's render records were last built from (its points, its
+    // heading, the view, the vehicle and car count, the lights and the light
+    // shade; the last value is 1 once built): records asked for again from
+    // the same are listed again without being built.
+    static constexpr std::size_t kRecordSourceValues = 16;
+    std::array<std::array<std::array<std::int32_t, kRecordSourceValues>, kLinkCars>, kAllSlots> carRecordSource{};
+    // A train car's records as the ticks of frames that were not drawn asked
+    // for them last (built at the next drawn frame when the car is not
+    // refreshed then): the car as it stood, and whether they were listed.
+    struct PendingCarRecords {
+        TrainCarRecord car{};
+        std::uint8_t insert = 0;
+        bool set = false;
+    };
+    std::array<std::array<PendingCarRecords, kMaxCars>, kTrainSlots> pendingRecords{};
     std::array<std::array<std::int32_t, kLinkCars>, kAllSlots> carModelSlot{};
     std::array<std::uint8_t, kTrainSlots> trackAheadBlocked{};
     std::array<std::int64_t, kTrainSlots> reserved{};
@@ -284,6 +336,13 @@ public:
     std::array<std::array<TrailEntry, kTrailEntries>, kTrainSlots> trails{};
     // 1 while Tick runs (the clock does not advance then).
     int tickFlag = 0;
+    // The walks of the look-aheads of this tick, per train slot.
+    std::array<LookAheadPath, kTrainSlots> lookPaths{};
+    // The head of a walk that is not kept (its steps are not written).
+    LookAheadPath unkeptPath{};
+    // Counts the points schedules the track walk consults (a walk that
+    // consulted one depends on the minute).
+    mutable std::uint32_t scheduleReads = 0;
     // The trains placed on a platform by the last PutOnTrack.
     bool placedOnPlatform = false;
 
@@ -295,6 +354,7 @@ private:
     void SetCellMark(const TrainCarRecord& car, int slot, int car_index, std::uint8_t value);
     void RunTrainSubStep(int slot, std::array<std::uint8_t, kTrainSlots>& notMoved);
     void StopCheck(int slot);
+    void ForgetLookAheadPaths();
     void CollectCrossings(int slot);
     void SyncCrossingSounds();
     void FlipCar(TrainCarRecord& car) const;

@@ -21,10 +21,12 @@ bool Halted(std::uint8_t state) { return state == kRunStopped || state == kRunAt
 
 } // namespace
 
-void CTrainFleet::Tick() {
+void CTrainFleet::Tick(bool drawn) {
     const std::int64_t advance = PlayState.frameAdvance;
     std::int64_t frameStart = PlayState.gameTime - advance;
     tickFlag = 1;
+    // The track may have changed since the last tick.
+    ForgetLookAheadPaths();
     headlightLevel = GetTrainWorld().UpdateHeadlights();
     tickCellSet.clear();
     std::array<std::uint8_t, kTrainSlots> notMoved{};
@@ -74,11 +76,16 @@ void CTrainFleet::Tick() {
         frameStart += length;
     }
 
-    for (int slot = 0; slot < kTrainSlots; ++slot) RefreshTrainRecords(*this, slot);
+    for (int slot = 0; slot < kTrainSlots; ++slot) RefreshTrainRecords(*this, slot, drawn);
     GetTrainWorld().AdvanceLinkTimers();
     for (int slot = 0; slot < kTrainSlots; ++slot) CollectCrossings(slot);
     SyncCrossingSounds();
+    ForgetLookAheadPaths();
     tickFlag = 0;
+}
+
+void CTrainFleet::ForgetLookAheadPaths() {
+    for (LookAheadPath& path : lookPaths) path.valid = false;
 }
 
 void CTrainFleet::StopCheck(int slot) {
@@ -147,7 +154,7 @@ void CTrainFleet::RunTrainSubStep(int slot, std::array<std::uint8_t, kTrainSlots
             if (r & kStepPathEnd) {
                 carAtPathEnd[s][std::size_t(lead)] = 1;
                 pathEndTime[s] = PlayState.gameTime - timeBudget[s];
-                RemoveCarRenderRecords(slot, lead);
+                RemoveCarRenderRecords(*this, slot, lead);
             }
         }
         const int n = CarCount(slot);

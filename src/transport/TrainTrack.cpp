@@ -27,6 +27,7 @@ constexpr int kLevelCrossing = 52;
 constexpr int kTakeBranch = -2;
 constexpr int kIgnoreSchedule = -3;
 constexpr int kMaxCarGap = 36;
+constexpr std::int64_t kMinuteMs = 60'000;
 
 bool IsEdgeStraight(int piece) { return IsRoadCrossableTrack(piece) != 0; }
 bool OnGrid(int x, int y) { return x >= 0 && x < CWorldGrid::kSide && y >= 0 && y < CWorldGrid::kSide; }
@@ -420,11 +421,12 @@ int CTrainFleet::StepAlongTrack(
         int bits = 0;
         const bool pointsEntry =
             HasClass(candidate, PieceClasses::kPoints) && Classes().pointsEntry[std::size_t(candidate)] == exitHeading;
+        if (pointsEntry) ++scheduleReads;
         const PointsScheduleRecord* schedule = pointsEntry ? PointsRecordFor(nx, ny, nl, candidate) : nullptr;
         if (schedule) {
             bits |= kStepPoints;
             const std::int64_t moment = StepMoment(*this, slot);
-            const int minute = int((moment / 60'000) % 60);
+            const int minute = int((moment / kMinuteMs) % 60);
             const int hour = int((moment / 3'600'000) % 24);
             const bool scheduled =
                 slot >= 0 && slot < kTrainSlots && CPointsSchedule::TestMinuteBit(slot, hour, minute, *schedule) == 1;
@@ -581,11 +583,53 @@ int CTrainFleet::LeadingEnd(int slot, int& x, int& y, int& z) const {
     return reversed ? 1 : 0;
 }
 
+namespace {
+
+std::array<std::int32_t, 7> Packed(const EndPoint& p) {
+    return {p.x, p.y, p.z, p.record, p.direction, p.index, p.subtype};
+}
+EndPoint Unpacked(const std::array<std::int32_t, 7>& a) { return {a[0], a[1], a[2], a[3], a[4], a[5], a[6]}; }
+
+// Moves the walk's point to the end of its piece in the direction of travel.
+void JumpToPieceEnd(EndPoint& p) {
+    const TrackShapeRecord& rec = TrackShapeTable[p.record];
+    const int end = p.direction > 0 ? rec.pointCount - 1 : 0;
+    const int at = std::clamp(p.index, 0, rec.pointCount - 1);
+    const TrackShapePoint& from = rec.points[std::size_t(at)];
+    const TrackShapePoint& to = rec.points[std::size_t(std::max(end, 0))];
+    if (IsSlopePath(rec) && p.subtype == kRampLower) {
+        // The slope's points advance one unit along its axis each.
+        ((rec.points[0].heading & (kHeadings - 1)) == 16 ? p.x : p.y) += end - at;
+    } else {
+        p.x += to.x - from.x;
+        p.y += to.y - from.y;
+    }
+    p.z += to.z - from.z;
+    p.index = end;
+}
+
+// The checks of a piece entered, in the walk's order: another train on the
+// slope, the crossing that closes (among the first four pieces), another
+// train's mark in the cell. The train's slot + 1 when one is in the way.
+int CheckEnteredPiece(CWorldGrid* grid, const LookAheadStep& step, int walked, int slot, std::set<TrainCell>* cellSet) {
+    if (step.slope)
+        if (const int other = OtherTrainOnSlope(*grid, step.x, step.y, step.z, slot)) return other;
+    if (step.cellX < 0) return 0;
+    CellRecord* cell = grid->CellAt(step.level, step.cellX, step.cellY);
+    if (step.crossing && walked <= 4) {
+        cell->offsetX = 1; // the crossing closes for the train
+        if (cellSet) cellSet->insert({step.cellX, step.cellY, step.level});
+    }
+    if (cell->marks != 0 && cell->marks != slot + 1) return cell->marks;
+    return 0;
+}
+
+} // namespace
+
 int CTrainFleet::LookAhead(int carIndex, int slot, int pieces, LookAheadReport& report, std::set<TrainCell>* cellSet) {
     report = LookAheadReport{};
     const TrainCarRecord& car = cars[Idx(slot)][std::size_t(carIndex)];
     const bool backward = pieces < 0;
-    int limit = std::abs(pieces);
     const bool leadsWithFront = car.orientation > 0;
     EndPoint p = (leadsWithFront != backward) ? FrontOf(car) : RearOf(car);
     if (backward) p.direction = -p.direction;
@@ -594,63 +638,98 @@ int CTrainFleet::LookAhead(int carIndex, int slot, int pieces, LookAheadReport& 
         return -1;
     }
     CWorldGrid* grid = SingletonTable.worldGrid;
-    int result = 1;
-    int bonus = 0;
-    bool extended = false;
-    for (int walked = 0; walked < limit;) {
+    // The walk goes from the piece's end; within a tick the walk from there
+    // is kept and replayed.
+    const bool kept =
+        tickFlag == 1 && slot >= 0 && slot < kTrainSlots && 3 * std::abs(pieces) <= LookAheadPath::kMaxSteps;
+    LookAheadPath& path = kept ? lookPaths[Idx(slot)] : unkeptPath;
+    EndPoint first = p;
+    JumpToPieceEnd(first);
+    const std::int64_t minute = StepMoment(*this, slot) / kMinuteMs;
+    if (!path.valid || path.start != Packed(first) || path.pieces != pieces ||
+        (path.pointsRead && path.minute != minute)) {
+        // A new walk (its steps are written as it goes).
+        path.valid = kept;
+        path.start = Packed(first);
+        path.pieces = pieces;
+        path.minute = minute;
+        path.pointsRead = false;
+        path.steps = 0;
+        path.end = LookAheadPath::kEndUnknown;
+        path.at = Packed(p);
+        path.limit = std::abs(pieces);
+        path.bonus = 0;
+        path.extended = false;
+    }
+
+    // The pieces walked before.
+    int walked = 0;
+    for (; walked < path.steps; ++walked) {
+        const LookAheadStep& step = path.step[std::size_t(walked)];
+        report.pieces = walked + 1;
+        report.distance = step.distance;
+        if (const int other = grid ? CheckEnteredPiece(grid, step, walked + 1, slot, cellSet) : 0) {
+            report.kind = kLookTrain;
+            report.train = other;
+            return 0;
+        }
+    }
+    if (path.end == kLookMapEdge || path.end == kLookDeadEnd) {
+        report.pieces = walked + 1;
+        report.kind = path.end;
+        return -1;
+    }
+    int result = walked > 0 ? path.step[std::size_t(walked - 1)].result : 1;
+    if (path.end == LookAheadPath::kEndLimit) return result;
+
+    // The pieces not walked before: walked now, and kept.
+    p = Unpacked(path.at);
+    while (walked < path.limit) {
         // Jump to the end of the piece in the direction of travel, then
         // step into the next one.
-        const TrackShapeRecord& rec = TrackShapeTable[p.record];
-        const int end = p.direction > 0 ? rec.pointCount - 1 : 0;
-        const int at = std::clamp(p.index, 0, rec.pointCount - 1);
-        const TrackShapePoint& from = rec.points[std::size_t(at)];
-        const TrackShapePoint& to = rec.points[std::size_t(std::max(end, 0))];
-        if (IsSlopePath(rec) && p.subtype == kRampLower) {
-            // The slope's points advance one unit along its axis each.
-            ((rec.points[0].heading & (kHeadings - 1)) == 16 ? p.x : p.y) += end - at;
-        } else {
-            p.x += to.x - from.x;
-            p.y += to.y - from.y;
-        }
-        p.z += to.z - from.z;
-        p.index = end;
+        JumpToPieceEnd(p);
+        const std::uint32_t readsBefore = scheduleReads;
         const int r = StepAlongTrack(slot, p.subtype, p.x, p.y, p.z, p.record, p.direction, p.index, 0);
+        if (scheduleReads != readsBefore) path.pointsRead = true;
         ++walked;
         report.pieces = walked;
         if (r & kStepPathEnd) {
-            report.kind = kLookMapEdge;
+            path.end = report.kind = kLookMapEdge;
             return -1;
         }
         if (r == kStepBlocked) {
-            report.kind = kLookDeadEnd;
+            path.end = report.kind = kLookDeadEnd;
             return -1;
         }
         if (r & kStepPoints) result = 4;
         report.distance += TrackShapeTable[p.record].pointCount;
         const int cx = FloorDiv(p.x), cy = FloorDiv(p.y), cl = FloorDiv(p.z);
-        if (const int other = grid && p.subtype == kRampLower ? OtherTrainOnSlope(*grid, p.x, p.y, p.z, slot) : 0) {
+        LookAheadStep step;
+        step.x = p.x, step.y = p.y, step.z = p.z;
+        step.distance = report.distance;
+        step.result = std::uint8_t(result);
+        step.slope = p.subtype == kRampLower ? 1 : 0;
+        if (grid && OnGrid(cx, cy, cl)) {
+            step.cellX = std::int16_t(cx), step.cellY = std::int16_t(cy), step.level = std::int16_t(cl);
+            const CellRecord* cell = grid->CellAt(cl, cx, cy);
+            step.crossing = cell->category == CategoryTrack && cell->subtype == kLevelCrossing ? 1 : 0;
+        }
+        if (HasClass(p.subtype, PieceClasses::kSetE)) ++path.bonus;
+        if (walked == path.limit && !path.extended) {
+            path.limit += 2 * path.bonus;
+            path.extended = true;
+        }
+        if (kept) {
+            path.step[std::size_t(path.steps++)] = step;
+            path.at = Packed(p);
+        }
+        if (const int other = grid ? CheckEnteredPiece(grid, step, walked, slot, cellSet) : 0) {
             report.kind = kLookTrain;
             report.train = other;
             return 0;
         }
-        if (grid && OnGrid(cx, cy, cl)) {
-            CellRecord* cell = grid->CellAt(cl, cx, cy);
-            if (walked <= 4 && cell->category == CategoryTrack && cell->subtype == kLevelCrossing) {
-                cell->offsetX = 1; // the crossing closes for the train
-                if (cellSet) cellSet->insert({cx, cy, cl});
-            }
-            if (cell->marks != 0 && cell->marks != slot + 1) {
-                report.kind = kLookTrain;
-                report.train = cell->marks;
-                return 0;
-            }
-        }
-        if (HasClass(p.subtype, PieceClasses::kSetE)) ++bonus;
-        if (walked == limit && !extended) {
-            limit += 2 * bonus;
-            extended = true;
-        }
     }
+    path.end = LookAheadPath::kEndLimit;
     return result;
 }
 

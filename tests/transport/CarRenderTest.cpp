@@ -13,10 +13,13 @@
 #include "transport/TrainModelSet.h"
 #include "support/ThreadedSuites.h"
 
+#include <array>
 #include <memory>
 #include <set>
+#include <vector>
 
 KV_THREADED_SUITE(CarRecords);
+KV_THREADED_SUITE(CarRecordsFrames);
 
 namespace {
 
@@ -206,6 +209,71 @@ TEST_F(CarRecords, TheLeadingCarIsTheFollowPoint) {
     EXPECT_EQ(x, int(lead.centreX));
     EXPECT_EQ(y, int(lead.centreY));
     EXPECT_EQ(GetTrainFollowPoint(*fleet_, 1, x, y), 0);
+}
+
+// Everything the map view reads of the cars' records: per record its cell,
+// screen place and polygon, and the order of every cell list they stand in.
+struct RecordsSeen {
+    std::vector<float> values;
+    std::vector<std::vector<std::pair<int, int>>> lists;
+    bool operator==(const RecordsSeen&) const = default;
+};
+
+class CarRecordsFrames : public CarRecords {
+protected:
+    // Two trains run toward the map edge and leave it car by car; each
+    // frame is drawn or not by the pattern (every drawnEvery-th frame, the
+    // last one drawn).
+    RecordsSeen Run(int frames, int drawnEvery) {
+        fleet_ = std::make_unique<CTrainFleet>();
+        SingletonTable.trainFleet = fleet_.get();
+        renderer_->ClearTileObjectLists();
+        ClearRenderRecordLinks();
+        PlayState.gameTime = 0;
+        LayAlongX(40, 200, 255);
+        LayAlongX(41, 200, 255);
+        EXPECT_EQ(Place(0, kFast, 4, 236, 40), 0);
+        EXPECT_EQ(Place(1, kFast, 3, 230, 41), 0);
+        for (int slot = 0; slot < 2; ++slot) fleet_->runState[std::size_t(slot)] = kRunRunning;
+        for (int frame = 1; frame <= frames; ++frame) {
+            PlayState.frameAdvance = 20'000;
+            PlayState.gameTime += 20'000;
+            fleet_->Tick((frames - frame) % drawnEvery == 0);
+        }
+        RecordsSeen seen;
+        std::set<std::array<int, 3>> cells;
+        for (int slot = 0; slot < 2; ++slot)
+            for (int car = 0; car < fleet_->CarCount(slot); ++car) {
+                const int group = CarRecordGroup(slot, car);
+                const CarScreenPlace& place = CarScreenPlaces[std::size_t(group)];
+                seen.values.insert(seen.values.end(), {place.screenX, place.depthKey, place.angle});
+                for (int i = 0; i < kFilledRecordsPerCar; ++i) {
+                    const ScreenPolygon& r = Record(slot, car, i);
+                    seen.values.insert(seen.values.end(),
+                        {float(r.cellX), float(r.cellY), float(r.level), r.centreX, r.centreY, float(r.pointCount)});
+                    for (const ScreenVertex& v : r.points) seen.values.insert(seen.values.end(), {v.x, v.y, v.u, v.v});
+                    cells.insert({r.cellX, r.cellY, r.level});
+                }
+            }
+        for (const auto& [x, y, level] : cells) seen.lists.push_back(Listed(x, y, level));
+        return seen;
+    }
+};
+
+TEST_F(CarRecordsFrames, RecordsBuiltAtADrawnFrameAreThoseOfEveryFrameDrawn) {
+    // Frames up to the first car beyond the edge, then on until a train is
+    // wholly beyond it (its cars' records stay as they were last drawn).
+    for (const int frames : {40, 50, 55, 60, 65, 70, 160}) {
+        const RecordsSeen everyFrame = Run(frames, 1);
+        const bool carsBeyond = fleet_->carAtPathEnd[0][0] != 0;
+        for (const int drawnEvery : {2, 5, frames}) {
+            SCOPED_TRACE(testing::Message() << frames << " frames, drawn every " << drawnEvery);
+            const RecordsSeen some = Run(frames, drawnEvery);
+            EXPECT_EQ(fleet_->carAtPathEnd[0][0] != 0, carsBeyond);
+            EXPECT_EQ(some.values, everyFrame.values);
+            EXPECT_EQ(some.lists, everyFrame.lists);
+        }
+    }
 }
 
 class ManualTimer final : public ClockTimer {

@@ -10,6 +10,7 @@
 #include "sim/PeriodicProcessing.h"
 
 #include <map>
+#include <set>
 #include <tuple>
 
 namespace {
@@ -92,6 +93,50 @@ TEST_F(TrainTick, CrossingsSoundWhileATrainIsOnThem) {
     EXPECT_EQ(trains_.crossings[0], "+30,50,0");
     EXPECT_EQ(trains_.crossings[1], "-30,50,0");
     EXPECT_TRUE(fleet_->trainCellSet.empty());
+}
+
+// Within a tick a look-ahead from the piece end an earlier one walked from
+// replays the kept walk; whatever other trains' marks came into or left the
+// cells ahead since, it answers as a fresh walk does.
+TEST_F(TrainTick, AKeptLookAheadAnswersAsAFreshWalk) {
+    LayAlongX(50, 10, 240);
+    LayPiece(23, 50, 0, 52); // a level crossing in the third piece ahead
+    ASSERT_EQ(Place(0, kFast, 1, 20, 50), 0);
+    // The cell ahead marked by another train (slot 2): none, each piece the
+    // look-ahead walks, and cells past it.
+    const int marked[] = {0, 21, 22, 23, 24, 25, 30};
+    const auto mark = [&](int x) {
+        for (int cx = 21; cx <= 30; ++cx) grid_->CellAt(0, cx, 50)->marks = cx == x ? 3 : 0;
+    };
+    for (const int primed : marked) {
+        for (const int now : marked) {
+            SCOPED_TRACE(testing::Message() << "walked with a mark at " << primed << ", asked with one at " << now);
+            fleet_->lookPaths[0].valid = false;
+            fleet_->tickFlag = 1;
+            mark(primed);
+            LookAheadReport first;
+            (void)fleet_->LookAhead(0, 0, 4, first, nullptr);
+            mark(now);
+            LookAheadReport kept;
+            std::set<TrainCell> keptCells;
+            const int keptResult = fleet_->LookAhead(0, 0, 4, kept, &keptCells);
+            fleet_->tickFlag = 0;
+            LookAheadReport fresh;
+            std::set<TrainCell> freshCells;
+            const int freshResult = fleet_->LookAhead(0, 0, 4, fresh, &freshCells);
+            EXPECT_EQ(keptResult, freshResult);
+            EXPECT_EQ(std::tie(kept.kind, kept.pieces, kept.distance, kept.train),
+                std::tie(fresh.kind, fresh.pieces, fresh.distance, fresh.train));
+            EXPECT_EQ(keptCells, freshCells);
+        }
+    }
+    // The walk itself: the mark in the second piece stops it there.
+    mark(22);
+    LookAheadReport report;
+    (void)fleet_->LookAhead(0, 0, 4, report, nullptr);
+    EXPECT_EQ(report.kind, kLookTrain);
+    EXPECT_EQ(report.pieces, 2);
+    EXPECT_EQ(report.train, 3);
 }
 
 TEST_F(TrainTick, ADerailedTrainIsSkipped) {

@@ -35,8 +35,6 @@ namespace {
 using namespace shell;
 using namespace shell::detail;
 
-// The refresh rate assumed when the display does not report one.
-constexpr int kDefaultRefreshHz = 60;
 // How many presents with vsync on are timed before deciding that vsync
 // really waits.
 constexpr int kVsyncSamplePresents = 30;
@@ -318,7 +316,7 @@ private:
     int RefreshHz() const {
         SDL_DisplayMode mode{};
         if (window_ && SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
-        return kDefaultRefreshHz;
+        return shell::kAssumedRefreshHz;
     }
 
     // A renderer may accept vsync and still present at once (an X server

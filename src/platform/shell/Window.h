@@ -48,6 +48,8 @@ enum WindowStyle : uint32_t {
 inline constexpr int32_t kFrameSide = 8;
 inline constexpr int32_t kFrameTop = 31;
 inline constexpr int32_t kMenuBarHeight = 20;
+// The refresh rate (Hz) assumed for a display that does not report one.
+inline constexpr int kAssumedRefreshHz = 60;
 Rect FrameBorders(uint32_t style, bool withMenu);
 
 // Sizing edges of an interactive resize.
