@@ -90,10 +90,11 @@ int ClockCheck(const SaveSectionRow& row, const StagedSections& staged) {
 // block names (an ANSI file's block is shorter).
 int WindowBlockCheck(const SaveSectionRow& row, const StagedSections& staged) {
     constexpr int kClockSection = 2;
-    // Without a clock block (a section checked on its own) the current layout.
+    // Without a clock block (a section checked on its own) the layout the
+    // clock's block last read gives, as its reader will read it.
     const std::span<const std::uint8_t> clock = staged.Bytes(kClockSection);
-    const auto version = clock.size() == kClockBlockSize ? std::int32_t(U32At(clock, kClockBlockVersionOffset))
-                                                         : kCurrentSaveFormatVersion;
+    const auto version =
+        clock.size() == kClockBlockSize ? std::int32_t(U32At(clock, kClockBlockVersionOffset)) : SaveFormatVersion;
     return CheckWindowBlock(OwnBytes(row, staged), staged.WideFlag(), version);
 }
 
