@@ -139,6 +139,9 @@ int InitWindowLayer(CWindowLayer*) {
     if (CGameState* gs = SingletonTable.gameState) {
         gs->zoom = ZoomFactor;
         (void)gs->ClampZoom();
+        // The rotation a session start gives the view: this world's until a
+        // loaded game brings its own.
+        ViewRotationCopy = gs->viewRotation;
     }
     UiControlTable[kControlMapWindowZoom].y = kStartMapWindowZoom;
     return 1;
