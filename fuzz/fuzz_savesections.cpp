@@ -6,8 +6,10 @@
 // its size, and the chosen section, must then save as before. The bytes
 // after the first are then repeated to the chosen section's exact size,
 // which every reader takes but the clock's and the payments' (which refuse
-// impossible dates) and the property block's (which refuses cells that name
-// no structure). Whatever was read is saved again.
+// impossible dates and values), the window block's (which refuses a z-order
+// the window tables cannot hold) and the property block's (which refuses
+// cells that name no structure). A reader takes exactly what its check
+// takes. Whatever was read is saved again.
 //
 // One section per input: writing and reading all eight (the property block
 // alone is nearly two megabytes, the stocks' thousands of fields) cost ten
@@ -22,6 +24,9 @@
 #include "sim/Notices.h"
 #include "sim/Payments.h"
 #include "sim/Weather.h"
+#include "ui/ListRows.h"
+#include "ui/WindowLayerState.h"
+#include "ui/WindowTable.h"
 
 #include <array>
 #include <cstdint>
@@ -41,6 +46,11 @@ void ResetGame(bool keepPropertyGrids) {
     SetDefaultCalendar();
     ResetClock();
     ClockCarry = ClockBlockCarry{};
+    ResetWindowTablesToInitial();
+    FindAllWindowControlRanges();
+    ResetWindowLayerState();
+    ClearNoticeMarks();
+    ListSelectionArrays = ListSelectionRecord{};
 }
 
 // Writes section s into `out`, sized to the section and reused.
@@ -90,14 +100,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // codes and drop sizes are checked as well, and the property block's,
     // which refuses registered cells that name no structure and a business
     // step off the map (repeated bytes mostly give those).
-    const bool checked = CheckGameStateSection(chosen, section, wide) != 0;
-    if (!checked && chosen != 4 && chosen != 7) std::abort();
     // The clock's block, read above, sets the version the window block is
     // read by.
     if (chosen == 3) SaveFormatVersion = (mode & 2) ? 1 : kCurrentSaveFormatVersion;
+    const bool checked = CheckGameStateSection(chosen, section, wide) != 0;
+    if (!checked && chosen != 2 && chosen != 3 && chosen != 4 && chosen != 7) std::abort();
     read[std::size_t(chosen)] = ReadGameStateSection(chosen, section) != 0;
     if (read[std::size_t(chosen)] && !checked) std::abort();
-    if (!read[std::size_t(chosen)] && checked && chosen != 2 && chosen != 6) std::abort();
+    if (!read[std::size_t(chosen)] && checked && chosen != 6) std::abort();
 
     SaveTextWideFlag = 1;
     for (int s = 0; s < kGameStateSectionCount; ++s)

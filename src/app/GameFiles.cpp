@@ -87,8 +87,9 @@ int OpenGameFile(std::string_view path, std::string& message) {
     PlayState.openingHold = 0;
     PlayState.pauseFlag = 0;
     PlayState.suspended = 0;
-    // The opening ends by showing the main bar, where the player starts.
-    (void)OpenWindow(SingletonTable.windowLayer, WindowMainBar, 1);
+    // A new game's opening ends by showing the main bar, where the player
+    // starts; a saved game comes back with its windows as they were left.
+    if (GameInfo.newGameFlag == 1) (void)OpenWindow(SingletonTable.windowLayer, WindowMainBar, 1);
     // The load's time is not the first game frame's.
     ResetFrameTimer();
     message.clear();

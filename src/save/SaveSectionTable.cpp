@@ -81,9 +81,21 @@ int CheckExactSize(const SaveSectionRow& row, const StagedSections& staged) {
     return OwnBytes(row, staged).size() == row.maxSize ? 1 : 0;
 }
 
-// The window layer's block from a file with ANSI texts is shorter.
-int CheckWindowBlockSize(const SaveSectionRow& row, const StagedSections& staged) {
-    return OwnBytes(row, staged).size() == (staged.WideFlag() ? kWindowBlockSize : kWindowBlockSizeAnsi) ? 1 : 0;
+// The clock's block with what it refuses.
+int ClockCheck(const SaveSectionRow& row, const StagedSections& staged) {
+    return CheckClockBlock(OwnBytes(row, staged));
+}
+
+// The window layer's block, read by the window layout the staged clock
+// block names (an ANSI file's block is shorter).
+int WindowBlockCheck(const SaveSectionRow& row, const StagedSections& staged) {
+    constexpr int kClockSection = 2;
+    // Without a clock block (a section checked on its own) the layout the
+    // clock's block last read gives, as its reader will read it.
+    const std::span<const std::uint8_t> clock = staged.Bytes(kClockSection);
+    const auto version =
+        clock.size() == kClockBlockSize ? std::int32_t(U32At(clock, kClockBlockVersionOffset)) : SaveFormatVersion;
+    return CheckWindowBlock(OwnBytes(row, staged), staged.WideFlag(), version);
 }
 
 // The weather's codes and drops before the weather takes them.
@@ -523,8 +535,8 @@ std::array<SaveSectionRow, kSaveSectionCount> MakeRows() {
             .check = TakenAsItIs,
             .read = NothingToRead},
         GameStateRow<GetGameInfoBlockSize, SaveGameInfoBlock, LoadGameInfoBlock>(1, "game information"),
-        GameStateRow<GetClockBlockSize, SaveClockBlock, LoadClockBlock>(2, "clock"),
-        GameStateRow<GetWindowBlockSize, SaveWindowBlock, LoadWindowBlock>(3, "window layer", CheckWindowBlockSize),
+        GameStateRow<GetClockBlockSize, SaveClockBlock, LoadClockBlock>(2, "clock", ClockCheck),
+        GameStateRow<GetWindowBlockSize, SaveWindowBlock, LoadWindowBlock>(3, "window layer", WindowBlockCheck),
         GameStateRow<GetWeatherBlockSize, SaveWeatherBlock, LoadWeatherBlock>(4, "weather", WeatherCheck),
         GameStateRow<GetStocksBlockSize, SaveStocksBlock, LoadStocksBlock>(5, "stocks"),
         GameStateRow<GetPaymentsBlockSize, SavePaymentsBlock, LoadPaymentsBlock>(6, "payments"),

@@ -16,7 +16,6 @@
 #include "sim/Weather.h"
 #include "ui/WindowTable.h"
 
-WindowLayerSaveRecord WindowLayerSave;
 SaveReserveRecord SaveReserve;
 
 namespace {
@@ -80,110 +79,6 @@ std::string ToUtf8(const std::u16string& text) { return os::Utf16ToUtf8(text); }
 // of file it is.
 constexpr char16_t kNewGameHeaderText[] = u"Kelvoria new game data";
 constexpr char16_t kSavedGameHeaderText[] = u"Kelvoria saved game data";
-
-// ------------------------------------------------------------ section 3
-
-constexpr std::size_t kOldRecordsEnd = 444 + kOldWindowCount * kWindowRecordSize; // 10,212
-constexpr std::size_t kFrontIdsOffset = 13'732;
-static_assert(kOldRecordsEnd <= kFrontIdsOffset);
-
-// The earlier numbering in ranges of consecutive ids: [first, last] → first new.
-struct OldIdRange {
-    std::int32_t first, last, mapped;
-};
-constexpr OldIdRange kOldIdRanges[] = {
-    {0, 68, 0},
-    {69, 78, 74},
-    {79, 93, 88},
-    {94, 99, 124},
-    {100, 110, 138},
-    {111, 111, 84},
-};
-
-// The window layer's state as a whole, with what the block also carries of
-// its neighbours, so that a block is read completely before any of it is
-// taken.
-struct WindowBlockState {
-    WindowLayerSaveRecord layer;
-    std::int32_t interestRate = 0;
-    std::array<std::uint32_t, 5> wordsA{};
-    std::array<SaveReserveArea, 3> areasA{};
-    std::array<std::uint32_t, 8> wordsB{};
-    std::array<std::uint32_t, 7> wordsC{};
-    SaveReserveArea areaB{};
-};
-
-// Everything from the front-window ids on; the same in both window layouts.
-void WriteWindowTail(os::ByteWriter& w, const WindowBlockState& s) {
-    const WindowLayerSaveRecord& l = s.layer;
-    PutInts(w, l.frontWindowIds);      // 13,732
-    w.i32(l.selectedTrain);            // 13,740
-    PutBytes(w, l.trainListSelection); // 13,744
-    PutInts(w, l.followValues);        // 13,804
-    PutWords(w, s.wordsA);             // 13,816
-    PutInts(w, l.toolActions);         // 13,836
-    PutInts(w, l.toolAndPalette);      // 13,844
-    PutInts(w, l.paletteValues);       // 13,876
-    PutInts(w, l.financeValues);       // 13,896
-    w.i32(l.financePaymentSelection);  // 13,912
-    w.i32(s.interestRate);             // 13,916
-    PutInts(w, l.economyValues);
-    PutInts(w, l.propertyPageValues);         // 13,928
-    for (const SaveReserveArea& a : s.areasA) // 13,936
-        PutBytes(w, a);
-    PutInts(w, l.inspectPick);               // 14,032
-    PutWords(w, s.wordsB);                   // 14,076
-    PutInts(w, l.pointsSelection);           // 14,108
-    PutBytes(w, l.pointsToolList);           // 14,136
-    PutInts(w, l.pointsPopup);               // 14,376
-    PutWords(w, s.wordsC);                   // 14,384
-    PutInts(w, l.timetableOptionAndStation); // 14,412
-    w.i32(l.timetableRowDivisor);            // 14,440
-    PutBytes(w, l.timetableTables);          // 14,444
-    const std::u16string name(os::Utf16FieldText(l.stationNameEdit));
-    PutText16(w, name, l.stationNameEdit.size()); // 18,344
-    PutInts(w, l.timetableSelection);             // 18,600
-    PutBytes(w, s.areaB);                         // 18,616
-    for (const auto& group : l.noticeMarks)       // 18,648
-        PutInts(w, group);
-    w.zeros(1'024); // 19,928
-}
-
-void ReadWindowTail(os::ByteReader& r, WindowBlockState& s, bool wide) {
-    WindowLayerSaveRecord& l = s.layer;
-    GetInts(r, l.frontWindowIds);
-    l.selectedTrain = r.i32();
-    GetBytes(r, l.trainListSelection);
-    GetInts(r, l.followValues);
-    GetWords(r, s.wordsA);
-    GetInts(r, l.toolActions);
-    GetInts(r, l.toolAndPalette);
-    GetInts(r, l.paletteValues);
-    GetInts(r, l.financeValues);
-    l.financePaymentSelection = r.i32();
-    s.interestRate = r.i32();
-    GetInts(r, l.economyValues);
-    GetInts(r, l.propertyPageValues);
-    for (SaveReserveArea& a : s.areasA) GetBytes(r, a);
-    GetInts(r, l.inspectPick);
-    GetWords(r, s.wordsB);
-    GetInts(r, l.pointsSelection);
-    GetBytes(r, l.pointsToolList);
-    GetInts(r, l.pointsPopup);
-    GetWords(r, s.wordsC);
-    GetInts(r, l.timetableOptionAndStation);
-    l.timetableRowDivisor = r.i32();
-    GetBytes(r, l.timetableTables);
-    const std::u16string name = wide ? GetText16(r, l.stationNameEdit.size()) : GetAnsiText(r, 128);
-    l.stationNameEdit.fill(0);
-    std::copy_n(name.begin(), std::min(name.size(), l.stationNameEdit.size() - 1), l.stationNameEdit.begin());
-    GetInts(r, l.timetableSelection);
-    GetBytes(r, s.areaB);
-    for (auto& group : l.noticeMarks) GetInts(r, group);
-    r.skip(1'024); // zero; nothing is kept there
-}
-
-void PutRecord(os::ByteWriter& w, const WindowRecordBytes& record) { w.bytes(record.data(), record.size()); }
 
 // ------------------------------------------------ kept blocks of owners not built
 
@@ -271,102 +166,6 @@ int LoadGameInfoBlock(std::span<const std::uint8_t> in) {
     return 1;
 }
 
-// ------------------------------------------------------------ section 3
-
-std::int32_t MapOldWindowId(std::int32_t oldId) {
-    for (const OldIdRange& range : kOldIdRanges)
-        if (oldId >= range.first && oldId <= range.last) return range.mapped + (oldId - range.first);
-    return -1;
-}
-
-std::size_t GetWindowBlockSize() { return kWindowBlockSize; }
-
-int SaveWindowBlock(std::span<std::uint8_t> out) {
-    if (out.size() != kWindowBlockSize) return 0;
-    auto state = std::make_unique<WindowBlockState>();
-    WindowBlockState& s = *state;
-    s.layer = WindowLayerSave;
-    s.interestRate = EconomyState.rate;
-    s.wordsA = SaveReserve.windowWordsA;
-    s.areasA = SaveReserve.windowAreasA;
-    s.wordsB = SaveReserve.windowWordsB;
-    s.wordsC = SaveReserve.windowWordsC;
-    s.areaB = SaveReserve.windowAreaB;
-
-    os::ByteWriter w(out);
-    for (int p = 0; p < kOldWindowCount; ++p) w.i32(s.layer.zOrder[std::size_t(p)]);
-    for (const WindowRecordBytes& record : s.layer.records) PutRecord(w, record);
-    for (int p = kOldWindowCount; p < kWindowCount; ++p) w.i32(s.layer.zOrder[std::size_t(p)]);
-    w.zeros(kFrontIdsOffset - w.pos()); // 13,708: 24 bytes never used
-    WriteWindowTail(w, s);
-    return w.ok() && w.pos() == kWindowBlockSize ? 1 : 0;
-}
-
-int LoadWindowBlock(std::span<const std::uint8_t> in) {
-    const bool wide = SaveTextWideFlag != 0;
-    if (in.size() != (wide ? kWindowBlockSize : kWindowBlockSizeAnsi)) return 0;
-    // About 20 kB: kept on the heap.
-    auto s = std::make_unique<WindowBlockState>();
-    WindowLayerSaveRecord& l = s->layer;
-    os::ByteReader r(in);
-    if (SaveFormatVersion == kCurrentSaveFormatVersion) {
-        for (int p = 0; p < kOldWindowCount; ++p) l.zOrder[std::size_t(p)] = r.i32();
-        for (WindowRecordBytes& record : l.records) r.bytes(record.data(), record.size());
-        for (int p = kOldWindowCount; p < kWindowCount; ++p) l.zOrder[std::size_t(p)] = r.i32();
-        r.seek(kFrontIdsOffset);
-        ReadWindowTail(r, *s, wide);
-    } else {
-        // The earlier layout of 111 windows: its z-order and records are
-        // renumbered into the defaults. Positions 0 and 1 and 102 to 110
-        // and the records of windows 0, 1 and 102 to 110 are not taken.
-        std::array<std::int32_t, kOldWindowCount> oldZOrder{};
-        for (std::int32_t& v : oldZOrder) v = r.i32();
-        const std::span<const std::uint8_t> oldRecords = r.view(kOldWindowCount * kWindowRecordSize);
-        r.seek(kFrontIdsOffset);
-        ReadWindowTail(r, *s, wide);
-        if (!r.ok() || oldRecords.empty()) return 0;
-
-        // A window's default record in the block's layout: its 22 fields
-        // in order, the scale as a 32-bit float.
-        const auto defaultRecord = [](int id) {
-            const WindowRecord& d = WindowDefaults[std::size_t(id)];
-            WindowRecordBytes bytes{};
-            os::ByteWriter out(bytes);
-            out.u32(d.flags);
-            for (std::int32_t v : {d.open, d.page, d.frameStyle, d.x, d.y, d.slideX, d.slideY, d.alpha}) out.i32(v);
-            out.f32(d.scale);
-            for (std::int32_t v : {d.width, d.height, d.minWidth, d.minHeight, d.maxWidth, d.maxHeight, d.spare,
-                     d.openDelayMs, d.autoCloseMs, d.closing, d.firstControl, d.lastControl})
-                out.i32(v);
-            return bytes;
-        };
-        std::copy(InitialZOrder.begin(), InitialZOrder.end(), l.zOrder.begin());
-        for (int id = 0; id < kWindowCount; ++id) l.records[std::size_t(id)] = defaultRecord(id);
-        for (int p = 2; p <= 101; ++p) {
-            const std::int32_t old = oldZOrder[std::size_t(p)];
-            l.zOrder[std::size_t(p < 78 ? p : p + 5)] = old == -1 ? -1 : MapOldWindowId(old);
-        }
-        for (int i = 2; i <= 101; ++i) {
-            const std::int32_t to = MapOldWindowId(i);
-            std::copy_n(oldRecords.begin() + static_cast<std::ptrdiff_t>(std::size_t(i) * kWindowRecordSize),
-                kWindowRecordSize, l.records[std::size_t(to)].begin());
-        }
-        l.records[101] = defaultRecord(101);
-        l.records[102] = defaultRecord(102);
-        for (std::int32_t& id : l.frontWindowIds) id = id == -1 ? -1 : MapOldWindowId(id);
-    }
-    if (!r.ok() || !r.atEnd()) return 0;
-
-    WindowLayerSave = l;
-    EconomyState.rate = s->interestRate;
-    SaveReserve.windowWordsA = s->wordsA;
-    SaveReserve.windowAreasA = s->areasA;
-    SaveReserve.windowWordsB = s->wordsB;
-    SaveReserve.windowWordsC = s->wordsC;
-    SaveReserve.windowAreaB = s->areaB;
-    return 1;
-}
-
 // ------------------------------------------------------------ section 4
 
 std::size_t GetWeatherBlockSize() { return kWeatherBlockSize; }
@@ -428,7 +227,7 @@ int LoadFinanceBlock(std::span<const std::uint8_t> in) {
 // ------------------------------------------------------------ all
 
 void ResetSaveSectionStores(bool keepPropertyGrids) {
-    WindowLayerSave = WindowLayerSaveRecord{};
+    WindowBlockCarry = WindowBlockCarryRecord{};
     if (!keepPropertyGrids) {
         ResetPropertyGrid();
         ResetLandPrices();

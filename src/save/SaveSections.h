@@ -66,47 +66,37 @@ std::u16string GameInfoText16(const std::string& text, std::size_t maxUnits);
 // its reader restores the file's version, by which section 3 is read.
 
 // ------------------------------------------------------------ section 3
-// The window layer's block. The window layer keeps its state here until it
-// is built: the z-order, the 149 window records and the values of the tool,
-// palette, finance and editor windows are stored and restored unchanged.
+// The window layer's block (save/WindowBlock.cpp): the z-order and the 149
+// window records, the front-dialog values, the train list's selection, the
+// follow camera, the tool windows' values, the shown cells of windows 80 to
+// 82, the station name being edited and the notice marks, written from and
+// read into their live tables. The values of the palette, finance and
+// editor windows whose owners are not built yet travel in WindowBlockCarry.
 inline constexpr std::size_t kWindowBlockSize = 20'952;
 // The same block from a file whose texts are in the ANSI code page: the
 // station name takes 128 bytes instead of 256.
 inline constexpr std::size_t kWindowBlockSizeAnsi = 20'824;
 inline constexpr int kOldWindowCount = 111; // the earlier window numbering
+inline constexpr std::int32_t kOldWindowIdLast = 111;
 inline constexpr std::size_t kWindowRecordSize = sizeof(WindowRecord);
-inline constexpr int kNoticeGroups = 8;
-inline constexpr int kNoticesPerGroup = 40;
 
-using WindowRecordBytes = std::array<std::uint8_t, kWindowRecordSize>;
-
-struct WindowLayerSaveRecord {
-    std::array<std::int32_t, kWindowCount> zOrder{};
-    std::array<WindowRecordBytes, kWindowCount> records{};
-    std::array<std::int32_t, 2> frontWindowIds{}; // the top dialog below 95, the front dialog
-    std::int32_t selectedTrain = 0;
-    std::array<std::uint8_t, CTrainFleet::kTrainSlots> trainListSelection{};
-    std::array<std::int32_t, 3> followValues{};
-    std::array<std::int32_t, 2> toolActions{};    // track and station pages
-    std::array<std::int32_t, 8> toolAndPalette{}; // the structure tool, then the palette's values
-    std::array<std::int32_t, 5> paletteValues{};
-    std::array<std::int32_t, 4> financeValues{};
-    std::int32_t financePaymentSelection = 0;
-    std::array<std::int32_t, 2> economyValues{}; // beside the current interest rate
-    std::array<std::int32_t, 2> propertyPageValues{};
-    std::array<std::int32_t, 11> inspectPick{};
-    std::array<std::int32_t, 7> pointsSelection{};
+// The block's values of windows whose owners are not built yet, as read.
+struct WindowBlockCarryRecord {
+    std::array<std::int32_t, 7> structurePalette{};     // the selected group, then one value per group
+    std::array<std::int32_t, 3> structurePaletteMore{}; // three further selection values
+    std::array<std::int32_t, 2> financeSelection{};
+    std::array<std::int64_t, 2> financeAmounts{};
+    std::int32_t financePayment = 0;   // the selected payment record
+    std::int64_t moneyPopupAmount = 0; // entered through pop-up 139
+    std::array<std::int32_t, 2> propertyPage{};
     std::array<std::uint8_t, 240> pointsToolList{};
-    std::array<std::int32_t, 2> pointsPopup{};
-    std::array<std::int32_t, 7> timetableOptionAndStation{};
+    std::array<std::int32_t, 2> pointsPopup{}; // placement flag and row
     std::int32_t timetableRowDivisor = 0;
-    std::array<std::uint8_t, 3'900> timetableTables{};
-    std::array<char16_t, 128> stationNameEdit{}; // zero-terminated
-    std::array<std::int32_t, 4> timetableSelection{};
-    std::array<std::array<std::int32_t, kNoticesPerGroup>, kNoticeGroups> noticeMarks{};
+    std::array<std::uint8_t, 3'900> timetableTables{}; // the seven tables
+    std::array<std::int32_t, 4> timetableSelection{};  // cursor train row and line, column group, last pop-up
+    friend bool operator==(const WindowBlockCarryRecord&, const WindowBlockCarryRecord&) = default;
 };
-extern WindowLayerSaveRecord WindowLayerSave;
-
+extern WindowBlockCarryRecord WindowBlockCarry;
 
 // The current number of a window of the earlier numbering; −1 for a number
 // outside it.
@@ -114,7 +104,19 @@ std::int32_t MapOldWindowId(std::int32_t oldId);
 
 std::size_t GetWindowBlockSize();
 [[nodiscard]] int SaveWindowBlock(std::span<std::uint8_t> out);
+// Reads a block of the file's text layout (SaveTextWideFlag) and window
+// layout (SaveFormatVersion, from section 2) into the live tables: 1, or 0
+// when CheckWindowBlock refuses it (nothing is then changed).
 [[nodiscard]] int LoadWindowBlock(std::span<const std::uint8_t> in);
+// 1 when the block would be taken; changes nothing. It is parsed (an older
+// layout converted) and refused when its size is not that of its text
+// layout; a layout-1 window id lies outside −1 to 111; a z-order position
+// holds anything but −1 or an id of its group, a group's used positions are
+// not contiguous from its first, an id appears twice, or positions 0, 1 and
+// 140 to 148 do not hold their own ids; the front dialog is not 0 or 83 to
+// 139, the top dialog below 95 not 0 or 83 to 94; a record's frame style
+// lies outside 0 to 11 or its scale is not a finite positive number.
+[[nodiscard]] int CheckWindowBlock(std::span<const std::uint8_t> in, int wideFlag, std::int32_t layoutVersion);
 
 // ------------------------------------------------------------ section 4
 // The weather (sim/Weather.h) with 32 reserved bytes.
@@ -167,7 +169,7 @@ struct SaveReserveRecord {
 };
 extern SaveReserveRecord SaveReserve;
 
-// Back to start-up: the window layer's kept state and defaults, the property
+// Back to start-up: the window block's carried values, the property
 // and land-price grids and every reserve buffer zero. With keepPropertyGrids
 // the two grids (nearly two megabytes) are left as they are.
 void ResetSaveSectionStores(bool keepPropertyGrids = false);

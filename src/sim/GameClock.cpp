@@ -8,8 +8,13 @@
 #include "sim/Notices.h"
 #include "sim/PeriodicProcessing.h"
 #include "transport/TrainFleet.h"
+#include "ui/CalendarMarks.h"
+#include "ui/ControlLayout.h"
+#include "ui/ControlTable.h"
+#include "ui/WindowLayerState.h"
 
 #include <chrono>
+#include <memory>
 
 PlayStateRecord PlayState;
 CalendarWindowStateRecord CalendarWindowState;
@@ -222,14 +227,14 @@ int SaveClockBlock(std::span<uint8_t> out) {
     w.i32(CalendarWindowState.shownYear);
     w.i32(CalendarWindowState.shownMonth);
     w.i32(CalendarWindowState.selectedDay);
-    PutBytes(w, k.calendarMarks); // 84
-    w.i32(k.viewScroll[0]);       // 324
-    w.i32(k.viewScroll[1]);
-    w.i32(k.viewRotation);          // 332
+    PutBytes(w, CalendarMarkList); // 84
+    w.i32(SavedViewCentre.x);      // 324
+    w.i32(SavedViewCentre.y);
+    w.i32(ViewRotationCopy);        // 332
     for (int32_t v : k.layoutFlags) // 336
         w.i32(v);
-    w.i32(k.speedSetting);    // 348
-    w.i32(SaveFormatVersion); // 352
+    w.i32(UiControlTable[kControlSpeedSlider].x); // 348
+    w.i32(SaveFormatVersion);                     // 352
     w.i32(k.reserved356);
     w.i32(PlayState.reservedHold); // 360
     w.i32(PlayState.noticeHold);
@@ -272,11 +277,11 @@ int SaveClockBlock(std::span<uint8_t> out) {
     return w.ok() && w.pos() == kClockBlockSize ? 1 : 0;
 }
 
-int LoadClockBlock(std::span<const uint8_t> in) {
-    if (in.size() != kClockBlockSize) return 0;
-    // Everything is read into copies first; the clock changes only when the
-    // whole block is sound.
-    os::ByteReader r(in);
+namespace {
+
+// The block read into copies of its owners' values, so that the clock
+// changes only when the whole block is sound.
+struct ClockBlockValues {
     PlayStateRecord play = PlayState;
     GameCalendarRecord c = GameCalendar;
     CalendarWindowStateRecord window = CalendarWindowState;
@@ -284,6 +289,34 @@ int LoadClockBlock(std::span<const uint8_t> in) {
     BusinessCycleRecord b = BusinessCycle;
     MoneyGoalRecord goals = MoneyGoals;
     NoticeQueueRecord notices = NoticeQueue;
+    std::array<uint8_t, kCalendarMarkListBytes> marks{};
+    SavedViewCentreRecord viewCentre;
+    int32_t viewRotation = 0;
+    int32_t speedSetting = 0;
+    int32_t version = 0;
+};
+
+// A queued notice indexes the notice table with its group and index.
+bool NoticeSlotsSound(const NoticeQueueRecord& notices) {
+    for (const NoticeSlot& s : notices.slots)
+        if (s.used != 0 &&
+            (!InRange(s.group, 0, kNoticeGroupCount - 1) || !InRange(s.index, 0, kNoticeEntriesPerGroup - 1)))
+            return false;
+    return true;
+}
+
+// Reads the block into `v`; false when its size is wrong or a value lies
+// outside the range the game relies on.
+bool ReadClockValues(std::span<const uint8_t> in, ClockBlockValues& v) {
+    if (in.size() != kClockBlockSize) return false;
+    os::ByteReader r(in);
+    PlayStateRecord& play = v.play;
+    GameCalendarRecord& c = v.c;
+    CalendarWindowStateRecord& window = v.window;
+    ClockBlockCarry& k = v.k;
+    BusinessCycleRecord& b = v.b;
+    MoneyGoalRecord& goals = v.goals;
+    NoticeQueueRecord& notices = v.notices;
 
     r.skip(8); // the total real time belongs to this run
     play.gameTime = r.i64();
@@ -295,13 +328,13 @@ int LoadClockBlock(std::span<const uint8_t> in) {
     window.shownYear = r.i32();
     window.shownMonth = r.i32();
     window.selectedDay = r.i32();
-    GetBytes(r, k.calendarMarks);
-    k.viewScroll[0] = r.i32();
-    k.viewScroll[1] = r.i32();
-    k.viewRotation = r.i32();
+    GetBytes(r, v.marks);
+    v.viewCentre.x = r.i32();
+    v.viewCentre.y = r.i32();
+    v.viewRotation = r.i32();
     r.skip(12); // the layout flags are the running window layer's
-    k.speedSetting = r.i32();
-    const int32_t version = r.i32();
+    v.speedSetting = r.i32();
+    v.version = r.i32();
     k.reserved356 = r.i32();
     play.reservedHold = r.i32();
     play.noticeHold = r.i32();
@@ -338,16 +371,35 @@ int LoadClockBlock(std::span<const uint8_t> in) {
     k.windowContentsValues[0] = r.i32();
     k.windowContentsValues[1] = r.i32();
     GetBytes(r, k.reserved1240);
-    if (!r.ok() || !r.atEnd()) return 0;
+    if (!r.ok() || !r.atEnd()) return false;
 
     // The calendar cascade, the weekday arithmetic and the tick loop rely on
-    // these ranges; a block outside them is refused.
-    const bool sound = play.gameTime >= 0 && play.gameTime <= kMaxGameTime && play.previousGameTime >= 0 &&
+    // these ranges; the speed factor is made from the setting as unsigned
+    // (a negative one would run the clock backwards); the rotation picks a
+    // view transform; a queued notice is looked up in the notice table. A
+    // block outside them is refused.
+    return play.gameTime >= 0 && play.gameTime <= kMaxGameTime && play.previousGameTime >= 0 &&
         play.previousGameTime <= kMaxGameTime && play.frameAdvance >= 0 && IsCalendarDate(c.year, c.month, c.day) &&
         InRange(c.hour, 0, 23) && InRange(c.minute, 0, 59) && InRange(c.second, 0, 59) && InRange(c.weekday, 0, 6) &&
         InRange(c.baseYear, kEarliestCalendarYear, kLatestCalendarYear) && InRange(c.baseMonth, 1, 12) &&
-        InRange(c.baseDay, 1, 31) && play.fixedStep >= 0;
-    if (!sound) return 0;
+        InRange(c.baseDay, 1, 31) && play.fixedStep >= 0 && InRange(v.speedSetting, 0, kSpeedSettingMax) &&
+        InRange(v.viewRotation, 0, 3) && NoticeSlotsSound(notices);
+}
+
+} // namespace
+
+int CheckClockBlock(std::span<const uint8_t> in) {
+    // About 1.5 kB of copies: on the heap, as the check may run on a small
+    // stack.
+    auto values = std::make_unique<ClockBlockValues>();
+    return ReadClockValues(in, *values) ? 1 : 0;
+}
+
+int LoadClockBlock(std::span<const uint8_t> in) {
+    auto values = std::make_unique<ClockBlockValues>();
+    if (!ReadClockValues(in, *values)) return 0;
+    const ClockBlockValues& v = *values;
+    const PlayStateRecord& play = v.play;
 
     // Restored: the game time and calendar, the holds that were saved, the
     // window and economy values. The total real time and the layout flags
@@ -363,12 +415,16 @@ int LoadClockBlock(std::span<const uint8_t> in) {
     PlayState.averageFrameMs = play.averageFrameMs;
     PlayState.pauseFlag = play.pauseFlag;
     PlayState.fixedStep = play.fixedStep;
-    GameCalendar = c;
-    CalendarWindowState = window;
-    ClockCarry = k;
-    BusinessCycle = b;
-    MoneyGoals = goals;
-    NoticeQueue = notices;
-    SaveFormatVersion = version;
+    GameCalendar = v.c;
+    CalendarWindowState = v.window;
+    ClockCarry = v.k;
+    BusinessCycle = v.b;
+    MoneyGoals = v.goals;
+    NoticeQueue = v.notices;
+    CalendarMarkList = v.marks;
+    SavedViewCentre = v.viewCentre;
+    ViewRotationCopy = v.viewRotation;
+    UiControlTable[kControlSpeedSlider].x = v.speedSetting;
+    SaveFormatVersion = v.version;
     return 1;
 }

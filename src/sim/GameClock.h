@@ -73,15 +73,14 @@ extern CalendarWindowStateRecord CalendarWindowState;
 inline constexpr int32_t kCurrentSaveFormatVersion = 2;
 extern int32_t SaveFormatVersion;
 
-// Values of the clock's saved block whose owners (window layer, window
-// contents, map view) are not built yet. They are read into this record and
-// written back from it unchanged; the owners take them from here.
+// Values of the clock's saved block whose owners (window contents, map
+// edge links) are not built yet, and its reserved values. They are read into
+// this record and written back from it unchanged; the owners take them from
+// here. The window layer's values go to their owners: the calendar marks
+// (ui/CalendarMarks.h), the saved view centre and the view rotation copy
+// (ui/WindowLayerState.h), the speed control's setting (control 179's x).
 struct ClockBlockCarry {
-    std::array<uint8_t, 240> calendarMarks{};
-    std::array<int32_t, 2> viewScroll{};
-    int32_t viewRotation = 0;
     std::array<int32_t, 3> layoutFlags{}; // written, not restored
-    int32_t speedSetting = 10;
     int32_t reserved356 = 0;
     int32_t reserved408 = 0;
     int32_t reserved412 = 0;
@@ -136,3 +135,12 @@ int SaveClockBlock(std::span<uint8_t> out);
 // Reads the block; 1, or 0 when the size is wrong or a value is out of its
 // range (the clock is then unchanged).
 int LoadClockBlock(std::span<const uint8_t> in);
+// 1 when LoadClockBlock would take the block; changes nothing. Refused: the
+// calendar and game times out of their ranges, a speed setting outside 0 to
+// 90, a view rotation outside 0 to 3, a used notice slot whose group or
+// index lies outside the notice table.
+[[nodiscard]] int CheckClockBlock(std::span<const uint8_t> in);
+// The speed control's range.
+inline constexpr int32_t kSpeedSettingMax = 90;
+// Where the block holds the window layout's version.
+inline constexpr std::size_t kClockBlockVersionOffset = 352;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+std::array<uint8_t, kCalendarMarkListBytes> CalendarMarkList{};
+
 namespace {
 
 constexpr std::size_t kYearOffset = 4;
@@ -17,7 +19,7 @@ constexpr std::size_t kKindOffset = 10;
 
 std::span<uint8_t, kCalendarMarkBytes> Entry(int index) {
     return std::span<uint8_t, kCalendarMarkBytes>(
-        ClockCarry.calendarMarks.data() + index * kCalendarMarkBytes, kCalendarMarkBytes);
+        CalendarMarkList.data() + index * kCalendarMarkBytes, kCalendarMarkBytes);
 }
 
 void Store(int index, const CalendarMark& m) {
@@ -30,7 +32,6 @@ void Store(int index, const CalendarMark& m) {
     e[kKindOffset] = m.kind;
 }
 
-static_assert(sizeof(ClockCarry.calendarMarks) == kCalendarMarkCount * kCalendarMarkBytes);
 
 } // namespace
 
@@ -83,19 +84,19 @@ void SetCalendarMark(int index, int used, int year, int month, int day, int kind
     Store(index, CalendarMark{uint8_t(used), uint32_t(year), uint8_t(month), uint8_t(day), uint8_t(kind)});
 }
 
-void ClearCalendarMarks() { ClockCarry.calendarMarks.fill(0); }
+void ClearCalendarMarks() { CalendarMarkList.fill(0); }
 
 int ReadCalendarMarks(std::span<const uint8_t> file) {
     os::ByteReader in(file);
-    if (in.u32() != kCalendarMarkFileVersion || !in.need(ClockCarry.calendarMarks.size())) return 0;
-    std::copy_n(file.begin() + 4, ClockCarry.calendarMarks.size(), ClockCarry.calendarMarks.begin());
+    if (in.u32() != kCalendarMarkFileVersion || !in.need(CalendarMarkList.size())) return 0;
+    std::copy_n(file.begin() + 4, CalendarMarkList.size(), CalendarMarkList.begin());
     return 1;
 }
 
 std::vector<uint8_t> WriteCalendarMarks() {
     os::ByteWriter out;
     out.u32(kCalendarMarkFileVersion);
-    out.bytes(ClockCarry.calendarMarks.data(), ClockCarry.calendarMarks.size());
+    out.bytes(CalendarMarkList.data(), CalendarMarkList.size());
     return out.take();
 }
 

@@ -4,10 +4,10 @@
 // painter looks marks up, and the daily step removes the mark of the day
 // that has come and raises a notice.
 //
-// The list is kept in its stored form (20 entries of 12 bytes) in the
-// clock's saved block (ClockCarry.calendarMarks, sim/GameClock.h), so a
-// saved game carries it as it is. An entry: used (byte 0, 1 = a mark),
+// The list is kept in its stored form (20 entries of 12 bytes), which the
+// clock's saved block (sim/GameClock.h) carries as it is. An entry: used (byte 0, 1 = a mark),
 // year (bytes 4-7, little-endian), month (8), day (9), kind (10).
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -15,6 +15,8 @@
 
 inline constexpr int kCalendarMarkCount = 20;
 inline constexpr int kCalendarMarkBytes = 12;
+inline constexpr std::size_t kCalendarMarkListBytes = std::size_t(kCalendarMarkCount) * kCalendarMarkBytes; // 240
+extern std::array<uint8_t, kCalendarMarkListBytes> CalendarMarkList;
 // The optional file form: a version word, then the list.
 inline constexpr uint32_t kCalendarMarkFileVersion = 1;
 inline constexpr std::size_t kCalendarMarkFileSize = 4 + kCalendarMarkCount * kCalendarMarkBytes;

@@ -16,7 +16,9 @@ constexpr int32_t kMsPerSettingStep = 180;
 
 int32_t GameSpeedFactor(int32_t setting) {
     int32_t s = setting;
-    if (s >= kFastSettingsFrom) s = OptionValue(OptionId::SpeedScale) != 0 ? 6 * s - 300 : 2 * s - 60;
+    // Taken as unsigned: a negative setting is stretched too.
+    if (uint32_t(s) >= uint32_t(kFastSettingsFrom))
+        s = OptionValue(OptionId::SpeedScale) != 0 ? 6 * s - 300 : 2 * s - 60;
     if (OptionValue(OptionId::HalfSpeed) != 0) s /= 2;
     return s * kMsPerSettingStep;
 }

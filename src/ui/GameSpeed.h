@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // The speed factor of a speed setting s: s below 60 stays, 60 and above
-// becomes 2s − 60 (6s − 300 with the wider scale of option 15); halved
+// (taken as unsigned) becomes 2s − 60 (6s − 300 with the wider scale of option 15); halved
 // (rounding down) with option 19; times 180.
 int32_t GameSpeedFactor(int32_t setting);
 // Sets PlayState's speed factor from the speed control.

@@ -1,4 +1,5 @@
 #include "ui/WindowLayer.h"
+#include "ui/GameSpeed.h"
 
 #include "app/GameState.h"
 #include "core/GameInfo.h"
@@ -19,11 +20,13 @@
 #include "sim/PropertyMarkers.h"
 #include "sim/StationDevelopment.h"
 #include "sim/Weather.h"
+#include "sound/GameSound.h"
 #include "text/LanguageText.h"
 #include "transport/StationList.h"
 #include "transport/StationTimetable.h"
 #include "transport/TrainFleet.h"
 #include "transport/TrainRecords.h"
+#include "transport/VehicleCatalog.h"
 #include "ui/GuideData.h"
 #include "ui/ItemData.h"
 #include "ui/ShortcutKeys.h"
@@ -38,9 +41,11 @@
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/ZoomSteps.h"
+#include "ui/contents/ControlDraw.h"
 #include "ui/contents/Easing.h"
 #include "ui/contents/UiPictures.h"
 #include "ui/contents/WindowContents.h"
+#include "world/BuildTool.h"
 #include "world/Land.h"
 #include "world/WorldGrid.h"
 
@@ -49,23 +54,43 @@
 
 namespace {
 
-// The zoom factor of zoom step 28, the step every session starts at.
-constexpr float kSessionStartZoom = 1.0f;
-// The game speed at the start: the speed slider's 10, halved by option 19.
-constexpr int32_t kStartSpeedFactor = 1'800;
-constexpr int32_t kHalfSpeedFactor = 900;
+// The windows every session start closes whatever their state: the two
+// windows of the main bar's menus beside the game menu and two panels.
+constexpr std::array<int, 4> kSessionClosedWindows = {84, 85, 69, 70};
+// SavedTimetableOption's values: option 25 was off, on.
+constexpr int32_t kSavedTimetableOff = 1;
+constexpr int32_t kSavedTimetableOn = 2;
 
-// The camera at the start zoom and the view's rotation; the zoom controls
-// will also set their step here.
-void ResetSessionCamera() {
-    CGameState* gs = SingletonTable.gameState;
-    if (!gs) return;
-    gs->zoom = kSessionStartZoom;
-    const float zoom = gs->ClampZoom();
-    if (CMapView* view = SingletonTable.mapView) {
-        view->SetZoom(zoom);
-        view->SetDirection(gs->viewRotation);
-    }
+// Categories whose owned cells stay owned only at their own owner cell.
+bool KeepsOwnershipAtOwnerOnly(int category) {
+    return (category >= 13 && category <= 36) || category == 38 || category == 41 || category == 42;
+}
+// The lowest level the ownership sweep looks at.
+constexpr int kOwnershipLowestLevel = 2;
+// A category one level below that the sweep tests in place of the cell's own.
+constexpr int kCategoryTestedBelow = 32;
+// The category whose cells never keep ownership.
+constexpr int kCategoryNeverOwned = 40;
+
+// Closes a window past the modal rule.
+void CloseForSession(int id) {
+    ModalFront = 0;
+    OpenWindow(SingletonTable.windowLayer, id, 0);
+}
+
+
+bool IsOnGrid(int x, int y, int level) {
+    return x >= 0 && y >= 0 && level >= 0 && x < CWorldGrid::kSide && y < CWorldGrid::kSide &&
+        level < CWorldGrid::kLevels;
+}
+
+// One step toward the owner of a shown cell; false when the cell or the one
+// it leads to lies off the grid (a saved game's cell can be anywhere), or
+// when it is empty.
+bool ResolveShownCell(const CWorldGrid& grid, int& x, int& y, int& level) {
+    if (!IsOnGrid(x, y, level)) return false;
+    (void)grid.ResolveCell(x, y, level);
+    return IsOnGrid(x, y, level);
 }
 
 // Loads one of the window layer's data files by its game path; a missing or
@@ -98,7 +123,8 @@ int InitWindowLayer(CWindowLayer*) {
     // Without them the game runs on with the texts it already has.
     (void)LoadLanguageText();
     UiControlTable[kControlSpeedSlider].x = kStartSpeedSetting;
-    PlayState.speedFactor = OptionValue(OptionId::HalfSpeed) != 0 ? kHalfSpeedFactor : kStartSpeedFactor;
+    // The speed slider's start setting, halved by option 19.
+    PlayState.speedFactor = GameSpeedFactor(kStartSpeedSetting);
     ResetClock();
     SetDefaultCalendar();
     ZoomStep() = kStartZoomStep;
@@ -106,6 +132,9 @@ int InitWindowLayer(CWindowLayer*) {
     if (CGameState* gs = SingletonTable.gameState) {
         gs->zoom = ZoomFactor;
         (void)gs->ClampZoom();
+        // The rotation a session start gives the view: this world's until a
+        // loaded game brings its own.
+        ViewRotationCopy = gs->viewRotation;
     }
     UiControlTable[kControlMapWindowZoom].y = kStartMapWindowZoom;
     return 1;
@@ -497,13 +526,36 @@ void StartGameSession() {
 
 void PrepareGameForSave() {
     GameInfo.newGameFlag = 0;
-    // The view centre, the company window's year and option 25 join the
-    // saved blocks here once their owners exist.
+    int x = 0, y = 0;
+    GetMapViewCentre(x, y);
+    SavedViewCentre = SavedViewCentreRecord{x, y};
+    CompanyWindowYear = GameCalendar.year;
+    SavedTimetableOption = OptionValue(OptionId::TimetablePerPlatformLine) + 1;
 }
 
-void CloseGameMenu() {}
-void CloseModalDialogs() {}
-void RestoreTimetableOption() {}
+void BeginSessionTransition() {
+    PlayState.suspended = 1;
+    SessionTransitionRequest = 1;
+    SessionTransitionNewGame = 0;
+    SessionTransitionActive = 1;
+    if (CGameSound* sound = SingletonTable.gameSound) sound->StopAllPlayers();
+}
+
+void CloseGameMenu() {
+    if (IsWindowOpen(WindowGameMenu)) CloseForSession(WindowGameMenu);
+}
+// The modal dialogs and pop-ups of the game before (flags exactly 0x02);
+// dialogs with other flags and the banners stay.
+void CloseModalDialogs() {
+    for (int id = 1; id < kWindowCount; ++id)
+        if (IsWindowOpen(id) && WindowTable[std::size_t(id)].flags == kWindowModal) CloseForSession(id);
+    for (const int id : kSessionClosedWindows) CloseForSession(id);
+}
+void RestoreTimetableOption() {
+    ModalFront = 0;
+    if (SavedTimetableOption == kSavedTimetableOff) Option(OptionId::TimetablePerPlatformLine).value = 0;
+    if (SavedTimetableOption == kSavedTimetableOn) Option(OptionId::TimetablePerPlatformLine).value = 1;
+}
 // A built-in scenario is found by its name (no match is the last test
 // course); its row gives the clock's epoch and the start hour.
 void IdentifyScenario() {
@@ -551,16 +603,48 @@ void RebuildStationDevelopment() {
     development->InitFromMap();
     if (GameInfo.newGameFlag) development->ResetTimers();
 }
-void RestoreSavedViewCentre() {}
+// The camera at zoom step 28, the game state's zoom clamped as the options
+// allow, and the view's rotation as saved.
+void ResetSessionCamera() {
+    ZoomStep() = kZoomStepDefault;
+    ZoomFactor = ZoomForStep(kZoomStepDefault);
+    CGameState* gs = SingletonTable.gameState;
+    if (!gs) return;
+    gs->zoom = ZoomFactor;
+    const float zoom = gs->ClampZoom();
+    if (CMapView* view = SingletonTable.mapView) {
+        view->SetZoom(zoom);
+        view->SetDirection(ViewRotationCopy);
+    }
+    gs->viewRotation = ViewRotationCopy;
+}
+void RestoreSavedViewCentre() { SetMapViewCentre(SavedViewCentre.x, SavedViewCentre.y); }
 // The tallies of the map just loaded at once: a sweep step alone would leave
 // the results of the game before (or none) in place for up to 256 steps,
 // and the daily closing would book those as this company's assets.
 void RecountMapAssets() { RecountAll(); }
 void ClearScreenDrops() { ResetScreenPrecipitation(); }
-void RebuildVehicleList() {}
-void PlaceToolCursorOnSelection() {}
-void SetCompanyWindowYear() {}
-void ApplySpeedControl() {}
+void RebuildVehicleList() {
+    CatalogueListMode = 0;
+    if (const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog) catalog->BuildVehicleList(0);
+}
+// The cursor on the cell the open tool windows show: 81, 82, then 80, a
+// later one over an earlier. Shown cells come from saved games: one off the
+// grid counts as none.
+void PlaceToolCursorOnSelection() {
+    GridState = GridStateRecord{};
+    const CWorldGrid* grid = SingletonTable.worldGrid;
+    if (!grid) return;
+    const auto place = [&](int window, int x, int y, int level) {
+        if (!IsWindowOpen(window) || !ResolveShownCell(*grid, x, y, level)) return;
+        GridState = GridStateRecord{x, y, level, 0};
+    };
+    place(WindowPointsTool, PointsSelection.x, PointsSelection.y, PointsSelection.level);
+    place(WindowStationTool, StationSelection.x, StationSelection.y, StationSelection.level);
+    place(WindowInspectTool, InspectPick.x, InspectPick.y, InspectPick.level);
+}
+void SetCompanyWindowYear() { CompanyWindowYear = GameCalendar.year; }
+void ApplySpeedControl() { ApplyGameSpeed(); }
 void SettleTrainsOnTrack() {
     if (CTrainFleet* fleet = SingletonTable.trainFleet) {
         fleet->CheckAllTracksAhead();
@@ -573,5 +657,40 @@ void MarkTrainCells() {
         fleet->RegisterStoppedTrains();
     }
 }
-void SetPanelHighlightColours() {}
-void ClearStrayOwnership() {}
+void SetPanelHighlightColours() {
+    HoverColour = kSessionHoverColour;
+    PressedColour = kSessionPressedColour;
+}
+// Owned marks left on cells that are no structure's own: a track, a
+// continuation of a building, empty ground.
+void ClearStrayOwnership() {
+    CWorldGrid* grid = SingletonTable.worldGrid;
+    const CLand* land = SingletonTable.land;
+    if (!grid || !land) return;
+    const int side = std::min(land->CellsPerSide(), CWorldGrid::kSide);
+    if (land->cells.size() < std::size_t(side) * std::size_t(side)) return;
+    CellFlagGrid& flags = grid->cellFlags;
+    const CWorldGrid& cells = *grid;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            if (!flags.IsOwned(x, y)) continue;
+            int level = std::clamp<int>(land->Cell(x, y).groundLevel, kOwnershipLowestLevel, CWorldGrid::kLevels - 1);
+            const int here = cells.GetCellCategory(level, x, y);
+            int tested = here;
+            if (cells.GetCellCategory(level - 1, x, y) == kCategoryTestedBelow) {
+                tested = kCategoryTestedBelow;
+                --level;
+            } else if (here <= 0 || here == kCategoryNeverOwned) {
+                flags.ClearOwned(x, y);
+                continue;
+            }
+            bool keep = false;
+            if (KeepsOwnershipAtOwnerOnly(tested)) {
+                int rx = x, ry = y, rl = level;
+                (void)cells.ResolveCell(rx, ry, rl);
+                keep = rx == x && ry == y;
+            }
+            if (!keep) flags.ClearOwned(x, y);
+        }
+    }
+}

@@ -10,6 +10,8 @@
 // notices, messages and banners, the window groups, the timers, every
 // window in z-order with its fades, the command of the frame and the
 // follow camera.
+#include "ui/WindowLayerState.h"
+
 #include <cstdint>
 
 class CWindowLayer {
@@ -22,9 +24,10 @@ public:
     void ReleaseAllUiTextures();
 
     // Kept by the window layer and its contents; read by the cloud layer.
-    // The view position the cloud banks are placed from.
-    int32_t viewPositionX = 8'200;
-    int32_t viewPositionY = 5'880;
+    // The view position the cloud banks are placed from: the view centre
+    // saved with the game.
+    int32_t& viewPositionX = SavedViewCentre.x;
+    int32_t& viewPositionY = SavedViewCentre.y;
     // Not 0 while the opening sequence of a new game runs: no random clouds.
     int32_t openingFlag = 0;
     // Cloud banks wanted, one bit each (15 = all four); cleared when placed.
@@ -55,27 +58,37 @@ void StepFollowCentre(int32_t& centreX, int32_t& centreY, int32_t targetX, int32
 // reloaded, and on the main thread after a game file was opened.
 void StartGameSession();
 // Readies the running game for a save or a quit: a game once saved is no
-// longer a new game.
+// longer a new game; the map view's centre, the company window's year and
+// option 25 go where the saved blocks take them from.
 void PrepareGameForSave();
+// After the game menu opened a game: the periodic work stops, the sound
+// players stop, and the next frame of the layer opens the title window,
+// whose painter completes the transition.
+void BeginSessionTransition();
+// The two highlight colours of the panels after a session start.
+inline constexpr uint32_t kSessionHoverColour = 0x00FFF5CD;
+inline constexpr uint32_t kSessionPressedColour = 0x00FFE478;
 // The session's step of the map tallies: a full recount of the map.
 void RecountMapAssets();
 
-// The steps of StartGameSession whose owners are not built yet, in the
-// session's order. Each is empty until its owner fills it. The window
+// The steps of StartGameSession, in the session's order; each changes only
+// what its line names, and does nothing without its owner. The window
 // table's steps (FindAllWindowControlRanges, ResetWindowLayout) are in
 // ui/WindowTable.h; the land prices (UpdateAllLandPrices) and the property
 // markers (RefreshPropertyMarkers) in sim/LandPrices.h and
-// sim/PropertyMarkers.h.
+// sim/PropertyMarkers.h. Every window closed here is closed past the modal
+// rule.
 void CloseGameMenu();              // window system: the game menu (window 83)
-void CloseModalDialogs();          // window system: modal dialogs and pop-ups, the four standing windows
+void CloseModalDialogs();          // window system: modal dialogs and pop-ups (flags 0x02), windows 84, 85, 69, 70
 void RestoreTimetableOption();     // window-layer save block: the modal front and option 25 as saved
 void IdentifyScenario();           // scenario table: the scenario row and the calendar's start date
 void RecomputeMinimap();           // land: the whole minimap with all layers
 void LoadSeasonPalette();          // palette set: the season's palette images
 void RebuildStationDevelopment();  // station-area development: reset, rescan and, for a new game, timers
+void ResetSessionCamera();         // camera: zoom step 28 and the saved view rotation
 void RestoreSavedViewCentre();     // map view: the centre saved with the clock
 void ClearScreenDrops();           // weather: the screen-space rain and snow drops
-void RebuildVehicleList();         // vehicle catalogue: selection, list mode and the vehicle list
+void RebuildVehicleList();         // vehicle catalogue: list mode 0 and the vehicle list
 void PlaceToolCursorOnSelection(); // construction tools: the cursor on the selection a window shows
 void SetCompanyWindowYear();       // company window: the current year
 void ApplySpeedControl();          // speed control: the game speed from its slider

@@ -49,7 +49,8 @@ inline constexpr int32_t kPaletteStartWorkingLevel = 2;
 extern int32_t StructureToolMode;
 // The vehicle catalogue's list order (VehicleListOrder).
 extern int32_t CatalogueListMode;
-// The game state's view rotation, copied each frame.
+// The game state's view rotation, copied each frame; saved with the clock
+// and given back to the game state when a session starts.
 extern int32_t ViewRotationCopy;
 // Cleared before the drawing pass; the painters of windows that use the
 // map's area selection set it.
@@ -62,6 +63,43 @@ inline constexpr int32_t kPropertyMarkerRefreshMs = 200;
 // painter reads; applying the options sets it.
 inline constexpr uint32_t kOptionRowTextColour = 0x00101820;
 extern uint32_t OptionRowTextColour;
+// The map view's centre saved with the clock (map pixels at zoom 1): the
+// view is put back there when a session starts, and the cloud banks are
+// placed from it. 8,200 and 5,880 until a game sets it.
+struct SavedViewCentreRecord {
+    int32_t x = 8'200;
+    int32_t y = 5'880;
+};
+extern SavedViewCentreRecord SavedViewCentre;
+// Option 25's value + 1 when the game was saved (0: none); session start
+// sets the option back from it.
+extern int32_t SavedTimetableOption;
+
+// The cells the map tool windows show: 80 the inspected cell, 81 the points
+// piece, 82 the station. Each starts with the cell's x, y and level; the
+// values after them belong to the windows' contents and travel with the
+// saved window block as they are.
+template<int N>
+struct ShownCellRecord {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t level = 0;
+    std::array<int32_t, N - 3> values{};
+    static constexpr int kValueCount = N;
+    friend bool operator==(const ShownCellRecord&, const ShownCellRecord&) = default;
+};
+// The inspected cell: x, y, level, category, subtype, turned direction, the
+// repeat count, then the previous click's x, y, level and repeat count.
+using InspectPickRecord = ShownCellRecord<11>;
+// The points piece: x, y, level, the repeat count it was picked at, the
+// piece's two cursor offsets, its turned direction.
+using PointsSelectionRecord = ShownCellRecord<7>;
+// The station: x, y, level, category (5), the station's key, its turned
+// direction.
+using StationSelectionRecord = ShownCellRecord<6>;
+extern InspectPickRecord InspectPick;
+extern PointsSelectionRecord PointsSelection;
+extern StationSelectionRecord StationSelection;
 
 // The station name being edited in window 82 and the record it belongs to.
 inline constexpr int kStationNameEditLength = 128;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/ChangeStamp.h"
@@ -222,7 +223,13 @@ public:
     // cell); a secondary part moves to its main part. Callers that need the
     // owner of a continuation cell call it again on the new coordinates.
     CellRecord* ResolveCell(int& x, int& y, int& level) {
-        CellRecord* cell = CellAt(level, x, y);
+        CellRecord* cell = CellAt(level, x, y); // a writable access: the stamp moves
+        (void)std::as_const(*this).ResolveCell(x, y, level);
+        return cell;
+    }
+    // The same step on a grid that is only read.
+    const CellRecord* ResolveCell(int& x, int& y, int& level) const {
+        const CellRecord* cell = CellAt(level, x, y);
         if (cell->category == CategoryEmpty) {
             x = y = level = -1;
         } else if (cell->category == CategoryContinuation) {

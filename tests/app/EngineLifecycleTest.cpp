@@ -9,6 +9,12 @@
 #include "save/SaveLoad.h"
 #include "gfx/D3DDevice.h"
 #include "world/Land.h"
+#include "ui/ControlLayout.h"
+#include "ui/ControlTable.h"
+#include "ui/WindowLayer.h"
+#include "ui/WindowOpen.h"
+#include "ui/WindowTable.h"
+#include "ui/ZoomSteps.h"
 #include "support/ThreadedSuites.h"
 
 #include <algorithm>
@@ -267,6 +273,41 @@ TEST_F(DeviceResetTest, ResetInAGameCarriesTheGameAcrossInTheWorkFile) {
     EXPECT_EQ(GameInfo.scenarioNumber, kNotAScenario);
     const std::vector<std::string> trace = Trace();
     EXPECT_NE(std::find(trace.begin(), trace.end(), "StartGameSession"), trace.end());
+}
+
+TEST_F(DeviceResetTest, ResetInAGameClosesTheModalDialogAndKeepsTheRestOfTheWindows) {
+    GameInfo.gameRunning = 1;
+    GameInfo.scenarioNumber = kScenarioCount;
+    RunFrame(app_->gameState);
+    ASSERT_EQ(app_->gameState->state, kStateGame);
+    CWindowLayer* layer = SingletonTable.windowLayer;
+    ASSERT_NE(layer, nullptr);
+    OpenWindow(layer, WindowMainBar, 0);
+    OpenWindow(layer, WindowCompany, 1);
+    SetWindowPosition(WindowCompany, 123, 45);
+    OpenWindow(layer, WindowMessageBox, 1);
+    ASSERT_EQ(WindowTable[WindowMessageBox].flags, kWindowModal);
+    ASSERT_EQ(IsWindowOpen(WindowMessageBox), 1);
+    UiControlTable[kControlSpeedSlider].x = 30;
+    SavedViewCentre = SavedViewCentreRecord{};
+
+    Device()->SetCondition(gpu::DeviceCondition::NeedsReset);
+    RunFrame(app_->gameState);
+    ASSERT_EQ(app_->gameState->gameSavedForReset, 1);
+    ASSERT_TRUE(RunUntilState(app_->gameState, kStateGame));
+
+    EXPECT_EQ(IsWindowOpen(WindowMessageBox), 0);
+    EXPECT_EQ(IsWindowOpen(WindowCompany), 1);
+    int x = 0, y = 0;
+    GetWindowPosition(WindowCompany, x, y);
+    EXPECT_EQ(x, 123);
+    EXPECT_EQ(y, 45);
+    EXPECT_EQ(IsWindowOpen(WindowMainBar), 0);
+    EXPECT_EQ(FrontDialog, WindowCompany);
+    EXPECT_EQ(ModalFront, 0);
+    EXPECT_EQ(UiControlTable[kControlSpeedSlider].x, 30);
+    EXPECT_EQ(PlayState.speedFactor, 30 * 180);
+    EXPECT_EQ(ZoomStep(), kZoomStepDefault);
 }
 
 TEST_F(DeviceResetTest, ResetRequestWaitsWhileTheLoadingThreadRuns) {

@@ -5,6 +5,14 @@
 #include "app/GameFixture.h"
 
 #include "app/GameFiles.h"
+#include "sim/GameClock.h"
+#include "core/SingletonTable.h"
+#include "ui/WindowTable.h"
+#include "ui/WindowOpen.h"
+#include "ui/WindowLayer.h"
+#include "ui/GameSpeed.h"
+#include "ui/ControlTable.h"
+#include "ui/ControlLayout.h"
 #include "app/MainFrame.h"
 #include "save/SaveLoad.h"
 #include "world/Land.h"
@@ -223,6 +231,25 @@ TEST_F(GameFilesTest, ASaveIntoAMissingFolderSaysSoAndTheGameRunsOn) {
     EXPECT_NE(message.find("Nowhere"), std::string::npos) << message;
     EXPECT_EQ(GameInfo.gameRunning, 1);
     EXPECT_FALSE(std::filesystem::exists(tmp_.File("User/Nowhere")));
+}
+
+TEST_F(GameFilesTest, ANewGameOpensWithTheMainBarAndASavedGameAsItWasLeft) {
+    StartApp();
+    const std::string newGame = tmp_.File("Data/NEWGAME/NEWGAME01.kvd");
+    WriteNewGame(newGame);
+    std::string message;
+    ASSERT_EQ(OpenGameFile(newGame, message), 1) << message;
+    EXPECT_EQ(IsWindowOpen(WindowMainBar), 1);
+    (void)OpenWindow(SingletonTable.windowLayer, WindowMainBar, 0);
+    UiControlTable[kControlSpeedSlider].x = 50;
+    const std::string path = tmp_.File("User/Data/left.kvd");
+    ASSERT_EQ(SaveGameFile(path, message), 1) << message;
+    (void)OpenWindow(SingletonTable.windowLayer, WindowMainBar, 1);
+    UiControlTable[kControlSpeedSlider].x = 10;
+    ASSERT_EQ(OpenGameFile(path, message), 1) << message;
+    EXPECT_EQ(IsWindowOpen(WindowMainBar), 0);
+    EXPECT_EQ(UiControlTable[kControlSpeedSlider].x, 50);
+    EXPECT_EQ(PlayState.speedFactor, GameSpeedFactor(50));
 }
 
 TEST_F(GameFilesTest, ARunClosedBeforeItsGameOpensNeitherOpensNorSaves) {

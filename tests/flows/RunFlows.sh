@@ -5,7 +5,9 @@
 # 0, their logs (with the folder's name put aside) and every picture they
 # wrote are byte for byte the same, and its checker (NAME.check.py, when
 # there is one) accepts the pictures. A script's "# run:" line gives the
-# program's switches.
+# program's switches; its "# uses: FLOW FILE..." line copies files that an
+# earlier flow's first run left in its game folder into its own (flows with
+# such a line run after the others).
 set -euo pipefail
 game_dir=$(cd "$1" && pwd)
 flows_dir=$(cd "$(dirname "$0")" && pwd)
@@ -13,7 +15,10 @@ only=${2:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
-for flow in "$flows_dir"/*.txt; do
+ordered=()
+for flow in "$flows_dir"/*.txt; do grep -q '^# uses:' "$flow" || ordered+=("$flow"); done
+for flow in "$flows_dir"/*.txt; do grep -q '^# uses:' "$flow" && ordered+=("$flow"); done
+for flow in "${ordered[@]}"; do
     name=$(basename "$flow" .txt)
     [[ -n "$only" && "$name" != "$only" ]] && continue
     read -r -a switches <<<"$(sed -n 's/^# run: *//p' "$flow" | head -n 1)"
@@ -26,6 +31,16 @@ for flow in "$flows_dir"/*.txt; do
             [[ -e "$game_dir/$d" ]] && ln -s "$game_dir/$d" "$dir/game/$d"
         done
         cp -r "$game_dir/User" "$dir/game/"
+        read -r -a uses <<<"$(sed -n 's/^# uses: *//p' "$flow" | head -n 1)"
+        if [[ ${#uses[@]} -gt 0 ]]; then
+            for file in "${uses[@]:1}"; do
+                if ! cp "$work/${uses[0]}/run1/game/$file" "$dir/game/"; then
+                    echo "$name: $file of ${uses[0]} is missing"
+                    failed=1
+                    continue 3
+                fi
+            done
+        fi
         set +e
         (cd "$dir/game" && HOME=$dir/home XDG_RUNTIME_DIR=$dir/home XDG_CONFIG_HOME=$dir/home/cfg \
             KELVORIA_PRODUCTS=$dir/home/no-products.ini \

@@ -17,6 +17,7 @@
 #include "platform/shell/FileDialog.h"
 #include "platform/shell/MessageBox.h"
 #include "platform/shell/Window.h"
+#include "ui/WindowTable.h"
 #include "transport/PointsSchedule.h"
 #include "transport/StationList.h"
 #include "transport/StationTimetable.h"
@@ -91,6 +92,9 @@ protected:
         shell::ClearFileDialogAnswers();
         SetSaveWriteFaults({});
         GameInfo = GameInfoRecord{};
+        // The windows' control ranges as a running layer has them: a loaded
+        // window block gets them again, whatever the file holds.
+        FindAllWindowControlRanges();
     }
     void TearDown() override {
         SetSaveWriteFaults({});

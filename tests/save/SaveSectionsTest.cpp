@@ -10,6 +10,7 @@
 #include "sim/Notices.h"
 #include "sim/Payments.h"
 #include "sim/Weather.h"
+#include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 
 #include "TestSupport.h"
@@ -33,6 +34,9 @@ void ResetGameState() {
     ResetSaveSectionStores();
     ResetWeather();
     ResetWindowTablesToInitial();
+    FindAllWindowControlRanges();
+    ResetWindowLayerState();
+    ClearNoticeMarks();
     ResetPayments();
     ResetCompanyAccounts();
     ClearNotices();
@@ -65,10 +69,11 @@ protected:
         GameCalendar.year = 2011;
         GameCalendar.month = 6;
         GameCalendar.day = 14;
-        WindowLayerSave.zOrder[5] = 88;
-        WindowLayerSave.records[88].fill(0x5A);
-        WindowLayerSave.stationNameEdit[0] = u'駅';
-        WindowLayerSave.noticeMarks[7][39] = 4;
+        WindowZOrder[83] = 88;
+        WindowTable[88].open = 1;
+        WindowTable[88].x = 0x5A5A;
+        StationNameEdit[0] = u'駅';
+        NoticeMarks[7 * 40 + 39] = 4;
         EconomyState.rate = 640;
         WeatherState.history[5] = kWeatherSnow;
         LandPriceGrid[1'000] = 3;
@@ -172,10 +177,10 @@ TEST_F(SaveSectionsTest, LoadingTheSavedSectionsRestoresTheGame) {
     EXPECT_EQ(GameInfo.comment, "Two stations and a loan.");
     EXPECT_EQ(GameInfo.scenarioNumber, 12);
     EXPECT_EQ(GameCalendar.year, 2011);
-    EXPECT_EQ(WindowLayerSave.zOrder[5], 88);
-    EXPECT_EQ(WindowLayerSave.records[88][87], 0x5A);
-    EXPECT_EQ(WindowLayerSave.stationNameEdit[0], u'駅');
-    EXPECT_EQ(WindowLayerSave.noticeMarks[7][39], 4);
+    EXPECT_EQ(WindowZOrder[83], 88);
+    EXPECT_EQ(WindowTable[88].x, 0x5A5A);
+    EXPECT_EQ(StationNameEdit[0], u'駅');
+    EXPECT_EQ(NoticeMarks[7 * 40 + 39], 4);
     EXPECT_EQ(EconomyState.rate, 640);
     EXPECT_EQ(WeatherState.history[5], kWeatherSnow);
     EXPECT_EQ(LandPriceGrid[1'000], 3);
@@ -197,12 +202,14 @@ TEST_F(SaveSectionsTest, ReservedBytesOfALoadedFileAreWrittenBackUnchanged) {
 }
 
 TEST_F(SaveSectionsTest, BlocksOfOwnersNotBuiltComeBackByteForByte) {
-    // The window layer's block is kept whole except the two areas that are
-    // never read. (The weather's block: sim/WeatherTest.cpp; the property
-    // block: sim/PropertySectionTest.cpp.)
+    // The window layer's values from the train selection on are kept whole
+    // except the two areas that are never read (the z-order, the records and
+    // the front dialogs are checked before they are taken: WindowBlockTest).
+    // (The weather's block: sim/WeatherTest.cpp; the property block:
+    // sim/PropertySectionTest.cpp.)
     for (int section : {3}) {
         Bytes block = Write(section);
-        for (std::size_t i = 0; i < block.size(); ++i) block[i] = std::uint8_t(i * 7 + i / 251 + 1);
+        for (std::size_t i = 13'740; i < block.size(); ++i) block[i] = std::uint8_t(i * 7 + i / 251 + 1);
         for (const Area& a : kUnusedAreas)
             if (a.section == section) std::fill_n(block.begin() + std::ptrdiff_t(a.offset), a.size, 0);
         if (section == 3) {
@@ -230,7 +237,10 @@ TEST_F(SaveSectionsTest, AReaderGivenAnotherSizeRefusesAndChangesNothing) {
             EXPECT_EQ(ReadGameStateSection(s, source), 0) << "section " << s << " size " << wrong;
             EXPECT_EQ(CheckGameStateSection(s, source, 1), 0) << "section " << s << " size " << wrong;
         }
-        Bytes right(size, 0);
+        // A clock block of zeros has no calendar date, a window block of
+        // zeros no screen layer and no main bar in its z-order: the saved
+        // ones stand for blocks of the right size.
+        const Bytes right = s == 2 || s == 3 ? before[std::size_t(s - 1)] : Bytes(size, 0);
         EXPECT_EQ(CheckGameStateSection(s, right, 1), 1) << s;
     }
     for (int s = 1; s <= 8; ++s) EXPECT_EQ(Write(s), before[std::size_t(s - 1)]) << "section " << s;
@@ -320,171 +330,6 @@ TEST_F(SaveSectionsTest, TheClockBlockCarriesTheLayoutVersion) {
     EXPECT_EQ(SaveFormatVersion, 1);
 }
 
-// ------------------------------------------------------------ section 3
-
-TEST_F(SaveSectionsTest, OldWindowNumbersMapToTheCurrentOnes) {
-    const struct {
-        std::int32_t oldId, id;
-    } cases[] = {{0, 0}, {68, 68}, {69, 74}, {78, 83}, {79, 88}, {93, 102}, {94, 124}, {99, 129}, {100, 138},
-        {101, 139}, {110, 148}, {111, 84}, {112, -1}, {-1, -1}, {-2, -1}, {1'000'000, -1}};
-    for (const auto& c : cases) EXPECT_EQ(MapOldWindowId(c.oldId), c.id) << c.oldId;
-}
-
-TEST_F(SaveSectionsTest, LayoutVersionTwoIsReadAsItIs) {
-    Bytes block = Write(3);
-    for (int p = 0; p < 111; ++p) PutI32(block, 4 * std::size_t(p), 200 + p);
-    for (int p = 111; p < 149; ++p) PutI32(block, 13'556 + 4 * std::size_t(p - 111), 200 + p);
-    for (int w = 0; w < 149; ++w) block[444 + 88 * std::size_t(w)] = std::uint8_t(w);
-    PutI32(block, 13'732, 95);
-    PutI32(block, 13'736, 96);
-    ASSERT_EQ(ReadGameStateSection(3, block), 1);
-    for (int p = 0; p < 149; ++p) ASSERT_EQ(WindowLayerSave.zOrder[std::size_t(p)], 200 + p) << p;
-    for (int w = 0; w < 149; ++w) ASSERT_EQ(WindowLayerSave.records[std::size_t(w)][0], w);
-    EXPECT_EQ(WindowLayerSave.frontWindowIds[0], 95);
-    EXPECT_EQ(WindowLayerSave.frontWindowIds[1], 96);
-}
-
-TEST_F(SaveSectionsTest, AnotherLayoutVersionConvertsTheOlderWindowLayout) {
-    // Default records that can be told apart from what the file holds.
-    for (WindowRecord& r : WindowDefaults) r.flags = 0xD0;
-    Bytes block(20'952, 0);
-    // Old z-order: position p holds window p, except a few special values.
-    for (int p = 0; p < 111; ++p) PutI32(block, 4 * std::size_t(p), p);
-    PutI32(block, 0, 50); // positions 0 and 1 are not taken
-    PutI32(block, 4, 51);
-    PutI32(block, 4 * 10, -1);
-    PutI32(block, 4 * 11, 500);
-    PutI32(block, 4 * 12, -9);
-    // Old records: window i's record starts with i.
-    for (int i = 0; i < 111; ++i) block[444 + 88 * std::size_t(i)] = std::uint8_t(i);
-    PutI32(block, 13'732, 94);
-    PutI32(block, 13'736, 100);
-    PutI32(block, 13'916, 777); // in the common part: the interest rate
-    SaveFormatVersion = 1;
-    ASSERT_EQ(ReadGameStateSection(3, block), 1);
-
-    const auto& z = WindowLayerSave.zOrder;
-    // Positions 2 to 77 stay, 78 to 101 move up by 5; the ids are renumbered.
-    const struct {
-        int position;
-        std::int32_t id;
-    } positions[] = {
-        {2, 2},
-        {9, 9},
-        {10, -1},
-        {11, -1},
-        {12, -1},
-        {68, 68},
-        {69, 74},
-        {77, 82},
-        {83, 83},
-        {84, 88},
-        {98, 102},
-        {99, 124},
-        {104, 129},
-        {105, 138},
-        {106, 139},
-        // Not taken: the initial z-order stays.
-        {0, 0},
-        {1, 1},
-        {78, -1},
-        {82, -1},
-        {107, -1},
-        {139, -1},
-        {140, 140},
-        {148, 148},
-    };
-    for (const auto& c : positions) EXPECT_EQ(z[std::size_t(c.position)], c.id) << "position " << c.position;
-    // Records: old 69 is window 74, old 79 is 88, old 94 is 124, old 100 is 138.
-    const struct {
-        int window;
-        std::uint8_t first;
-    } records[] = {{2, 2}, {68, 68}, {74, 69}, {83, 78}, {88, 79}, {124, 94}, {129, 99}, {138, 100}, {139, 101},
-        {0, 0xD0}, {1, 0xD0}, {69, 0xD0}, {140, 0xD0},
-        // Windows 101 and 102 (old 92 and 93) are set back to their defaults.
-        {101, 0xD0}, {102, 0xD0}};
-    for (const auto& c : records)
-        EXPECT_EQ(WindowLayerSave.records[std::size_t(c.window)][0], c.first) << "window " << c.window;
-    EXPECT_EQ(WindowLayerSave.records[74][1], 0); // the rest of the old record came too
-    EXPECT_EQ(WindowLayerSave.frontWindowIds[0], 124);
-    EXPECT_EQ(WindowLayerSave.frontWindowIds[1], 138);
-    EXPECT_EQ(EconomyState.rate, 777);
-}
-
-TEST_F(SaveSectionsTest, AnOlderLayoutStartsFromTheWindowDefaultsAndTheInitialZOrder) {
-    Bytes block(20'952, 0);
-    for (int p = 0; p < 111; ++p) PutI32(block, 4 * std::size_t(p), -1);
-    PutI32(block, 4 * 78, 78);    // the game menu at its old position
-    PutI32(block, 4 * 3, 5);      // a train window
-    block[444 + 88 * 92 + 4] = 1; // old window 92 (now 101) was open
-    SaveFormatVersion = 1;
-    ASSERT_EQ(ReadGameStateSection(3, block), 1);
-
-    const auto& z = WindowLayerSave.zOrder;
-    EXPECT_EQ(z[83], 83);
-    EXPECT_EQ(z[3], 5);
-    for (int p : {0, 1}) EXPECT_EQ(z[std::size_t(p)], p);
-    for (int p = 140; p < 149; ++p) EXPECT_EQ(z[std::size_t(p)], p);
-    EXPECT_EQ(z[2], -1);
-    EXPECT_EQ(z[107], -1);
-
-    // A record as the block holds it: the fields in order, little-endian.
-    const auto field = [](const WindowRecordBytes& r, int index) {
-        std::uint32_t v = 0;
-        std::memcpy(&v, r.data() + 4 * index, 4);
-        return v;
-    };
-    const struct {
-        int window;
-        std::uint32_t flags, open, frameStyle, alpha, scaleBits, width, height;
-    } defaults[] = {
-        {0, 0, 1, 0, 0, 0x3F80'0000, 0, 0},            // the screen layer: open, fading in
-        {101, 0x02, 0, 1, 255, 0x3F80'0000, 490, 481}, // reserved: was open in the file, closed now
-        {102, 0x02, 0, 10, 255, 0x3F80'0000, 452, 175}, {142, 0, 0, 11, 255, 0x3F80'0000, 452, 175},
-        {146, 0x08, 0, 0, 10, 0x3DCC'CCCD, 1107, 284}, // grows from a tenth
-    };
-    for (const auto& d : defaults) {
-        SCOPED_TRACE(d.window);
-        const WindowRecordBytes& r = WindowLayerSave.records[std::size_t(d.window)];
-        EXPECT_EQ(field(r, 0), d.flags);
-        EXPECT_EQ(field(r, 1), d.open);
-        EXPECT_EQ(field(r, 3), d.frameStyle);
-        EXPECT_EQ(field(r, 8), d.alpha);
-        EXPECT_EQ(field(r, 9), d.scaleBits);
-        EXPECT_EQ(field(r, 10), d.width);
-        EXPECT_EQ(field(r, 11), d.height);
-    }
-    EXPECT_EQ(field(WindowLayerSave.records[142], 18), 7'000u); // the notice's display time
-    EXPECT_EQ(field(WindowLayerSave.records[141], 4), 1'920u);  // x of the message window: off the screen
-    // Window 83 came from the file (all zero there).
-    EXPECT_EQ(field(WindowLayerSave.records[83], 0), 0u);
-    EXPECT_EQ(field(WindowLayerSave.records[83], 10), 0u);
-}
-
-TEST_F(SaveSectionsTest, AnsiFilesHoldAShorterWindowBlock) {
-    Bytes block(20'824, 0);
-    const Bytes name = {0x93, 0x8C, 0x8B, 0x9E, 0x89, 0x77}; // "東京駅"
-    std::copy(name.begin(), name.end(), block.begin() + 18'344);
-    PutI32(block, 18'472, 41);                    // the first timetable selection value
-    block[18'488] = 0x99;                         // the reserved area
-    PutI32(block, 18'520 + 4 * (40 * 7 + 39), 5); // the last notice mark
-    SaveTextWideFlag = 0;
-    EXPECT_EQ(CheckGameStateSection(3, block, 0), 1);
-    EXPECT_EQ(ReadGameStateSection(3, Bytes(20'952, 0)), 0);
-    ASSERT_EQ(ReadGameStateSection(3, block), 1);
-    EXPECT_EQ(std::u16string(os::Utf16FieldText(WindowLayerSave.stationNameEdit)), u"東京駅");
-    EXPECT_EQ(WindowLayerSave.timetableSelection[0], 41);
-    EXPECT_EQ(WindowLayerSave.noticeMarks[7][39], 5);
-    EXPECT_EQ(SaveReserve.windowAreaB[0], 0x99);
-
-    // Written back in the UTF-16 layout.
-    SaveTextWideFlag = 1;
-    EXPECT_EQ(CheckGameStateSection(3, block, 1), 0);
-    const Bytes saved = Write(3);
-    EXPECT_EQ(Unit(saved, 18'344), u'東');
-    EXPECT_EQ(U32(saved, 18'600), 41u);
-    EXPECT_EQ(saved[18'616], 0x99);
-    EXPECT_EQ(U32(saved, 18'648 + 4 * (40 * 7 + 39)), 5u);
-}
+// Section 3 on its own: WindowBlockTest.cpp.
 
 } // namespace

@@ -8,6 +8,10 @@
 #include "sim/BusinessCycle.h"
 #include "sim/CompanyAccounts.h"
 #include "transport/TrainFleet.h"
+#include "ui/CalendarMarks.h"
+#include "ui/ControlLayout.h"
+#include "ui/ControlTable.h"
+#include "ui/WindowLayerState.h"
 
 #include <cstring>
 #include <vector>
@@ -354,6 +358,10 @@ protected:
         MoneyGoals = savedGoals;
         ClockCarry = ClockBlockCarry{};
         SaveFormatVersion = kCurrentSaveFormatVersion;
+        CalendarMarkList.fill(0);
+        SavedViewCentre = SavedViewCentreRecord{};
+        ViewRotationCopy = 0;
+        UiControlTable[kControlSpeedSlider].x = kStartSpeedSetting;
         ClockFixture::TearDown();
     }
 
@@ -372,11 +380,11 @@ protected:
         PlayState.fixedStep = 40;
         GameCalendar = GameCalendarRecord{2007, 8, 9, 14, 5, 0, 4, 0, 60'000, 2006, 4, 1, 9};
         CalendarWindowState = CalendarWindowStateRecord{2007, 9, 12, 0};
-        for (std::size_t i = 0; i < ClockCarry.calendarMarks.size(); ++i) ClockCarry.calendarMarks[i] = uint8_t(i + 1);
-        ClockCarry.viewScroll = {8200, 5880};
-        ClockCarry.viewRotation = 3;
+        for (std::size_t i = 0; i < CalendarMarkList.size(); ++i) CalendarMarkList[i] = uint8_t(i + 1);
+        SavedViewCentre = SavedViewCentreRecord{8200, 5880};
+        ViewRotationCopy = 3;
         ClockCarry.layoutFlags = {1, 1, 1};
-        ClockCarry.speedSetting = 30;
+        UiControlTable[kControlSpeedSlider].x = 30;
         for (std::size_t i = 0; i < ClockCarry.linkGoalRecords.size(); ++i)
             ClockCarry.linkGoalRecords[i] = uint8_t(255 - i % 200);
         ClockCarry.windowContentsValues = {11, 12};
@@ -516,8 +524,9 @@ TEST_F(ClockBlockTest, RoundTripKeepsReservedBytesAndSkipsTheRunsOwnValues) {
     EXPECT_EQ(MoneyGoals.linkGoalDone[0], 1);
     EXPECT_EQ(NoticeQueue.slots[9].value, 7000);
     EXPECT_EQ(NoticeQueue.display[3], 4);
-    EXPECT_EQ(ClockCarry.viewRotation, 3);
-    EXPECT_EQ(ClockCarry.calendarMarks[239], 240);
+    EXPECT_EQ(ViewRotationCopy, 3);
+    EXPECT_EQ(CalendarMarkList[239], 240);
+    EXPECT_EQ(UiControlTable[kControlSpeedSlider].x, 30);
 
     std::vector<uint8_t> again(kClockBlockSize);
     ASSERT_EQ(SaveClockBlock(again), 1);
@@ -559,6 +568,14 @@ TEST_F(ClockBlockTest, RefusedBlocksChangeNothing) {
         {"weekday 7", 56, 7, false, 0, 0},
         {"base month 0", 396, 0, false, 0, 0},
         {"negative fixed step", 380, -5, false, 0, 0},
+        {"speed setting -5", 348, -5, false, 0, 0},
+        {"speed setting 91", 348, 91, false, 0, 0},
+        {"view rotation 4", 332, 4, false, 0, 0},
+        {"view rotation -1", 332, -1, false, 0, 0},
+        {"used notice slot of group 8", 1044, 8, false, 0, 0},
+        {"used notice slot of group -1", 1044, -1, false, 0, 0},
+        {"used notice slot with index 40", 1048, 40, false, 0, 0},
+        {"used notice slot with index -1", 1048, -1, false, 0, 0},
     };
     ClearNotices();
     GameCalendar = GameCalendarRecord{};
@@ -569,8 +586,10 @@ TEST_F(ClockBlockTest, RefusedBlocksChangeNothing) {
         else
             PutI32(bad, c.offset, int32_t(c.value));
         if (c.offset2) PutI32(bad, c.offset2, c.value2);
+        EXPECT_EQ(CheckClockBlock(bad), 0) << c.what;
         EXPECT_EQ(LoadClockBlock(bad), 0) << c.what;
         EXPECT_EQ(GameCalendar.year, 2005) << c.what;
+        EXPECT_EQ(UiControlTable[kControlSpeedSlider].x, 30) << c.what;
         EXPECT_EQ(NoticeQueue.slots[0].used, 0) << c.what;
     }
     for (std::size_t size : {std::size_t(0), kClockBlockSize - 1, kClockBlockSize + 1}) {
@@ -579,6 +598,43 @@ TEST_F(ClockBlockTest, RefusedBlocksChangeNothing) {
         EXPECT_EQ(SaveClockBlock(wrong), 0) << size;
     }
     EXPECT_EQ(GameCalendar.year, 2005);
+}
+
+TEST_F(ClockBlockTest, TheWindowValuesGoToTheirOwnersAtTheEdgesOfTheirRanges) {
+    FillState();
+    std::vector<uint8_t> block(kClockBlockSize);
+    ASSERT_EQ(SaveClockBlock(block), 1);
+    EXPECT_EQ(I32At(block, 324), 8200);
+    EXPECT_EQ(I32At(block, 328), 5880);
+    EXPECT_EQ(I32At(block, 332), 3);
+    EXPECT_EQ(I32At(block, 348), 30);
+    EXPECT_EQ(block[84], 1);
+    struct Case {
+        int32_t speed, rotation, slotGroup, slotIndex, slotUsed;
+    };
+    // A slot that is not used may hold anything.
+    const Case cases[] = {{0, 0, 7, 39, 1}, {90, 3, 0, 0, 1}, {45, 1, 99, -7, 0}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> b = block;
+        PutI32(b, 348, c.speed);
+        PutI32(b, 332, c.rotation);
+        PutI32(b, 1040, c.slotUsed);
+        PutI32(b, 1044, c.slotGroup);
+        PutI32(b, 1048, c.slotIndex);
+        PutI32(b, 324, -12);
+        PutI32(b, 328, 99'999);
+        SavedViewCentre = SavedViewCentreRecord{};
+        ViewRotationCopy = 0;
+        CalendarMarkList.fill(0);
+        EXPECT_EQ(CheckClockBlock(b), 1) << c.speed;
+        ASSERT_EQ(LoadClockBlock(b), 1) << c.speed;
+        EXPECT_EQ(UiControlTable[kControlSpeedSlider].x, c.speed);
+        EXPECT_EQ(ViewRotationCopy, c.rotation);
+        EXPECT_EQ(SavedViewCentre.x, -12);
+        EXPECT_EQ(SavedViewCentre.y, 99'999);
+        EXPECT_EQ(CalendarMarkList[0], 1);
+        EXPECT_EQ(NoticeQueue.slots[0].group, c.slotGroup);
+    }
 }
 
 } // namespace

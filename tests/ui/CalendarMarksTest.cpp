@@ -25,9 +25,9 @@ protected:
 
 TEST_F(CalendarMarksTest, TwentyMarksFillTheListAndTheNextIsRefused) {
     for (int day = 1; day <= kCalendarMarkCount; ++day) ASSERT_EQ(AddCalendarMark(2010, 3, day, 0), 1) << day;
-    const auto before = ClockCarry.calendarMarks;
+    const auto before = CalendarMarkList;
     EXPECT_EQ(AddCalendarMark(2010, 3, 21, 0), 0);
-    EXPECT_EQ(ClockCarry.calendarMarks, before);
+    EXPECT_EQ(CalendarMarkList, before);
     EXPECT_TRUE(NoticeQueued(notice::kCalendarMarkRefused));
     EXPECT_EQ(NoticeQueue.slots[0].value, 7000);
 
@@ -55,7 +55,7 @@ TEST_F(CalendarMarksTest, YearMonthDayAndKindMakeAMark) {
 TEST_F(CalendarMarksTest, TheListKeepsItsStoredForm) {
     SetCalendarMark(2, 1, 0x01020304, 12, 31, 0);
     const std::uint8_t expected[12] = {1, 0, 0, 0, 4, 3, 2, 1, 12, 31, 0, 0};
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(ClockCarry.calendarMarks[std::size_t(24 + i)], expected[i]) << i;
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(CalendarMarkList[std::size_t(24 + i)], expected[i]) << i;
     EXPECT_EQ(GetCalendarMark(2), (CalendarMark{1, 0x01020304, 12, 31, 0}));
 
     const std::vector<uint8_t> file = WriteCalendarMarks();

@@ -9,6 +9,7 @@
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"
 #include "sim/Notices.h"
+#include "ui/CalendarMarks.h"
 #include "ui/ControlLayout.h"
 #include "ui/HitTest.h"
 #include "ui/ListRows.h"
@@ -102,7 +103,7 @@ protected:
         BannerNumber = 0;
         DragState = DragStateRecord{};
         ListSelectionArrays = ListSelectionRecord{};
-        ClockCarry.calendarMarks.fill(0);
+        CalendarMarkList.fill(0);
     }
     static void SetOption(OptionId id, int value) { Option(id).value = value; }
     int Open(int id) { return OpenWindow(&layer, id, 1); }

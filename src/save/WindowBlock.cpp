@@ -1,0 +1,417 @@
+// Section 3 of a saved game: the window layer's block.
+//
+// A block comes from a file that players exchange, and its window ids and
+// positions index the window tables: it is parsed into a scratch copy of
+// everything it fills, an older layout converted there, and the copy is
+// checked as a whole before any of it reaches the live tables.
+#include "save/SaveSections.h"
+
+#include "platform/os/ByteIO.h"
+#include "platform/os/TextCodec.h"
+#include "save/SaveInfo.h"
+#include "sim/GameClock.h"
+#include "sim/Notices.h"
+#include "sim/Payments.h"
+#include "ui/ListRows.h"
+#include "ui/WindowLayerState.h"
+#include "ui/WindowTable.h"
+
+#include <algorithm>
+#include <bitset>
+#include <cmath>
+#include <memory>
+
+WindowBlockCarryRecord WindowBlockCarry;
+
+namespace {
+
+// Where the parts of the block start (the UTF-16 layout; in an ANSI block
+// everything after the station name starts kAnsiNameShrink bytes earlier).
+constexpr std::size_t kRecordsOffset = 444;
+constexpr std::size_t kLateZOrderOffset = 13'556;
+constexpr std::size_t kFrontIdsOffset = 13'732;
+constexpr std::size_t kStationNameBytesWide = 256;
+constexpr std::size_t kStationNameBytesAnsi = 128;
+constexpr std::size_t kTrailingZeroBytes = 1'024;
+static_assert(kRecordsOffset + kOldWindowCount * kWindowRecordSize <= kFrontIdsOffset);
+static_assert(kRecordsOffset + kWindowCount * kWindowRecordSize == kLateZOrderOffset);
+
+// The frame styles that index the frame colours.
+constexpr std::int32_t kLastFrameStyle = 11;
+// Old positions and records taken from a layout-1 block.
+constexpr int kOldFirstTaken = 2;
+constexpr int kOldLastTaken = 101;
+// Old positions from here on move up by the windows inserted before them.
+constexpr int kOldShiftedFrom = 78;
+constexpr int kOldPositionShift = 5;
+// Records that a layout-1 block leaves at their defaults.
+constexpr std::array<int, 2> kOldRecordsDefaulted = {101, 102};
+
+// The earlier numbering in ranges of consecutive ids: [first, last] → first new.
+struct OldIdRange {
+    std::int32_t first, last, mapped;
+};
+constexpr OldIdRange kOldIdRanges[] = {
+    {0, 68, 0},
+    {69, 78, 74},
+    {79, 93, 88},
+    {94, 99, 124},
+    {100, 110, 138},
+    {111, 111, 84},
+};
+
+// Everything the block fills, parsed before any of it is taken.
+struct WindowBlockState {
+    WindowOrder zOrder{};
+    WindowRecordTable records{};
+    std::int32_t topDialogBelow95 = 0;
+    std::int32_t frontDialog = 0;
+    std::int32_t selectedTrain = 0;
+    std::array<std::uint8_t, CTrainFleet::kTrainSlots> trainRows{};
+    std::int32_t followTrain = 0;
+    std::int32_t followX = 0;
+    std::int32_t followY = 0;
+    std::int32_t trackToolAction = 0;
+    std::int32_t stationToolAction = 0;
+    std::int32_t structureToolMode = 0;
+    std::int32_t interestRate = 0;
+    InspectPickRecord inspectPick;
+    PointsSelectionRecord pointsSelection;
+    std::int32_t savedTimetableOption = 0;
+    StationSelectionRecord stationSelection;
+    std::array<char16_t, kStationNameEditLength> stationName{};
+    std::array<std::int32_t, kNoticeGroupCount * kNoticeEntriesPerGroup> noticeMarks{};
+    WindowBlockCarryRecord carry;
+    std::array<std::uint32_t, 5> wordsA{};
+    std::array<SaveReserveArea, 3> areasA{};
+    std::array<std::uint32_t, 8> wordsB{};
+    std::array<std::uint32_t, 7> wordsC{};
+    SaveReserveArea areaB{};
+};
+
+static_assert(std::tuple_size_v<decltype(ListSelectionRecord{}.trainRows)> == CTrainFleet::kTrainSlots);
+
+template<typename T, std::size_t N>
+void PutAll(os::ByteWriter& w, const std::array<T, N>& a) {
+    for (const T v : a) {
+        if constexpr (sizeof(T) == 1)
+            w.u8(std::uint8_t(v));
+        else if constexpr (sizeof(T) == 8)
+            w.i64(std::int64_t(v));
+        else
+            w.u32(std::uint32_t(v));
+    }
+}
+template<typename T, std::size_t N>
+void GetAll(os::ByteReader& r, std::array<T, N>& a) {
+    for (T& v : a) {
+        if constexpr (sizeof(T) == 1)
+            v = T(r.u8());
+        else if constexpr (sizeof(T) == 8)
+            v = T(r.i64());
+        else
+            v = T(r.u32());
+    }
+}
+template<int N>
+void PutCell(os::ByteWriter& w, const ShownCellRecord<N>& cell) {
+    w.i32(cell.x);
+    w.i32(cell.y);
+    w.i32(cell.level);
+    PutAll(w, cell.values);
+}
+template<int N>
+void GetCell(os::ByteReader& r, ShownCellRecord<N>& cell) {
+    cell.x = r.i32();
+    cell.y = r.i32();
+    cell.level = r.i32();
+    GetAll(r, cell.values);
+}
+
+// A window record's 22 fields in order, the scale as a 32-bit float.
+void PutRecord(os::ByteWriter& w, const WindowRecord& d) {
+    w.u32(d.flags);
+    for (std::int32_t v : {d.open, d.page, d.frameStyle, d.x, d.y, d.slideX, d.slideY, d.alpha}) w.i32(v);
+    w.f32(d.scale);
+    for (std::int32_t v : {d.width, d.height, d.minWidth, d.minHeight, d.maxWidth, d.maxHeight, d.spare, d.openDelayMs,
+             d.autoCloseMs, d.closing, d.firstControl, d.lastControl})
+        w.i32(v);
+}
+void GetRecord(os::ByteReader& r, WindowRecord& d) {
+    d.flags = r.u32();
+    for (std::int32_t* v : {&d.open, &d.page, &d.frameStyle, &d.x, &d.y, &d.slideX, &d.slideY, &d.alpha}) *v = r.i32();
+    d.scale = r.f32();
+    for (std::int32_t* v : {&d.width, &d.height, &d.minWidth, &d.minHeight, &d.maxWidth, &d.maxHeight, &d.spare,
+             &d.openDelayMs, &d.autoCloseMs, &d.closing, &d.firstControl, &d.lastControl})
+        *v = r.i32();
+}
+
+// Everything from the front-window ids on; the same in both window layouts.
+void WriteTail(os::ByteWriter& w, const WindowBlockState& s) {
+    const WindowBlockCarryRecord& c = s.carry;
+    w.i32(s.topDialogBelow95); // 13,732
+    w.i32(s.frontDialog);
+    w.i32(s.selectedTrain); // 13,740
+    PutAll(w, s.trainRows); // 13,744
+    w.i32(s.followTrain);   // 13,804
+    w.i32(s.followX);
+    w.i32(s.followY);
+    PutAll(w, s.wordsA);      // 13,816
+    w.i32(s.trackToolAction); // 13,836
+    w.i32(s.stationToolAction);
+    w.i32(s.structureToolMode);                             // 13,844
+    PutAll(w, c.structurePalette);                          // 13,848
+    PutAll(w, c.structurePaletteMore);                      // 13,876
+    PutAll(w, c.financeSelection);                          // 13,888
+    PutAll(w, c.financeAmounts);                            // 13,896
+    w.i32(c.financePayment);                                // 13,912
+    w.i32(s.interestRate);                                  // 13,916
+    w.i64(c.moneyPopupAmount);                              // 13,920
+    PutAll(w, c.propertyPage);                              // 13,928
+    for (const SaveReserveArea& a : s.areasA) PutAll(w, a); // 13,936
+    PutCell(w, s.inspectPick);                              // 14,032
+    PutAll(w, s.wordsB);                                    // 14,076
+    PutCell(w, s.pointsSelection);                          // 14,108
+    PutAll(w, c.pointsToolList);                            // 14,136
+    PutAll(w, c.pointsPopup);                               // 14,376
+    PutAll(w, s.wordsC);                                    // 14,384
+    w.i32(s.savedTimetableOption);                          // 14,412
+    PutCell(w, s.stationSelection);                         // 14,416
+    w.i32(c.timetableRowDivisor);                           // 14,440
+    PutAll(w, c.timetableTables);                           // 14,444
+    // 18,344: the name up to its zero, zero-filled; the last unit is always 0.
+    const std::u16string_view name = os::Utf16FieldText(s.stationName);
+    const std::size_t n = std::min(name.size(), s.stationName.size() - 1);
+    for (std::size_t i = 0; i < n; ++i) w.u16(name[i]);
+    w.zeros(2 * (s.stationName.size() - n));
+    PutAll(w, c.timetableSelection); // 18,600
+    PutAll(w, s.areaB);              // 18,616
+    PutAll(w, s.noticeMarks);        // 18,648
+    w.zeros(kTrailingZeroBytes);     // 19,928
+}
+
+void ReadTail(os::ByteReader& r, WindowBlockState& s, bool wide) {
+    WindowBlockCarryRecord& c = s.carry;
+    s.topDialogBelow95 = r.i32();
+    s.frontDialog = r.i32();
+    s.selectedTrain = r.i32();
+    GetAll(r, s.trainRows);
+    s.followTrain = r.i32();
+    s.followX = r.i32();
+    s.followY = r.i32();
+    GetAll(r, s.wordsA);
+    s.trackToolAction = r.i32();
+    s.stationToolAction = r.i32();
+    s.structureToolMode = r.i32();
+    GetAll(r, c.structurePalette);
+    GetAll(r, c.structurePaletteMore);
+    GetAll(r, c.financeSelection);
+    GetAll(r, c.financeAmounts);
+    c.financePayment = r.i32();
+    s.interestRate = r.i32();
+    c.moneyPopupAmount = r.i64();
+    GetAll(r, c.propertyPage);
+    for (SaveReserveArea& a : s.areasA) GetAll(r, a);
+    GetCell(r, s.inspectPick);
+    GetAll(r, s.wordsB);
+    GetCell(r, s.pointsSelection);
+    GetAll(r, c.pointsToolList);
+    GetAll(r, c.pointsPopup);
+    GetAll(r, s.wordsC);
+    s.savedTimetableOption = r.i32();
+    GetCell(r, s.stationSelection);
+    c.timetableRowDivisor = r.i32();
+    GetAll(r, c.timetableTables);
+    // The name ends within its field whatever the file holds: the last unit
+    // counts as zero. An ANSI name that converts to nothing is empty.
+    const std::span<const std::uint8_t> field = r.view(wide ? kStationNameBytesWide : kStationNameBytesAnsi);
+    std::u16string name;
+    if (!field.empty())
+        name =
+            wide ? os::Utf16FromBytes(field.first(field.size() - 2)) : os::AnsiToUtf16(field.first(field.size() - 1));
+    s.stationName.fill(0);
+    std::copy_n(name.begin(), std::min(name.size(), s.stationName.size() - 1), s.stationName.begin());
+    GetAll(r, c.timetableSelection);
+    GetAll(r, s.areaB);
+    GetAll(r, s.noticeMarks);
+    r.skip(kTrailingZeroBytes); // zero; nothing is kept there
+}
+
+bool IsOldWindowId(std::int32_t id) { return id >= -1 && id <= kOldWindowIdLast; }
+
+// A block of the earlier layout of 111 windows: its z-order and records
+// renumbered into the defaults. Positions 0 and 1 and 102 to 110 and the
+// records of windows 0, 1 and 102 to 110 are not taken. False when an old
+// window id lies outside the old numbering.
+bool ReadOldLayout(os::ByteReader& r, WindowBlockState& s, bool wide) {
+    std::array<std::int32_t, kOldWindowCount> oldZOrder{};
+    for (std::int32_t& v : oldZOrder) v = r.i32();
+    std::array<WindowRecord, kOldWindowCount> oldRecords{};
+    for (WindowRecord& record : oldRecords) GetRecord(r, record);
+    r.seek(kFrontIdsOffset);
+    ReadTail(r, s, wide);
+    if (!r.ok()) return false;
+    for (int p = kOldFirstTaken; p <= kOldLastTaken; ++p)
+        if (!IsOldWindowId(oldZOrder[std::size_t(p)])) return false;
+    if (!IsOldWindowId(s.topDialogBelow95) || !IsOldWindowId(s.frontDialog)) return false;
+
+    s.zOrder = InitialZOrder;
+    s.records = WindowDefaults;
+    for (int p = kOldFirstTaken; p <= kOldLastTaken; ++p) {
+        const std::int32_t old = oldZOrder[std::size_t(p)];
+        s.zOrder[std::size_t(p < kOldShiftedFrom ? p : p + kOldPositionShift)] =
+            old == kFreePosition ? kFreePosition : MapOldWindowId(old);
+    }
+    for (int i = kOldFirstTaken; i <= kOldLastTaken; ++i)
+        s.records[std::size_t(MapOldWindowId(i))] = oldRecords[std::size_t(i)];
+    for (const int id : kOldRecordsDefaulted) s.records[std::size_t(id)] = WindowDefaults[std::size_t(id)];
+    s.topDialogBelow95 = s.topDialogBelow95 == kFreePosition ? kFreePosition : MapOldWindowId(s.topDialogBelow95);
+    s.frontDialog = s.frontDialog == kFreePosition ? kFreePosition : MapOldWindowId(s.frontDialog);
+    return true;
+}
+
+// The z-order as the window tables rely on it: the fixed positions hold
+// their own ids, each group's ids stay in the group, used positions are
+// contiguous from the group's first, and no id appears twice.
+bool IsZOrderSound(const WindowOrder& z) {
+    std::bitset<kWindowCount> seen;
+    for (int p = 0; p < kWindowCount; ++p) {
+        const std::int32_t id = z[std::size_t(p)];
+        const bool panel = p >= kPanelGroupFirst && p <= kPanelGroupLast;
+        const bool dialog = p >= kDialogGroupFirst && p <= kDialogGroupLast;
+        if (!panel && !dialog) {
+            if (id != p) return false;
+        } else if (id != kFreePosition) {
+            const int first = panel ? kPanelGroupFirst : kDialogGroupFirst;
+            const int last = panel ? kPanelGroupLast : kDialogGroupLast;
+            if (id < first || id > last) return false;
+            if (p > first && z[std::size_t(p - 1)] == kFreePosition) return false;
+        }
+        if (id == kFreePosition) continue;
+        if (seen.test(std::size_t(id))) return false;
+        seen.set(std::size_t(id));
+    }
+    return true;
+}
+
+bool IsStateSound(const WindowBlockState& s) {
+    if (!IsZOrderSound(s.zOrder)) return false;
+    const bool front = s.frontDialog == 0 || (s.frontDialog >= kDialogGroupFirst && s.frontDialog <= kDialogGroupLast);
+    const bool below95 = s.topDialogBelow95 == 0 ||
+        (s.topDialogBelow95 >= kDialogGroupFirst && s.topDialogBelow95 < kFirstDialogAfterMainBarMenus);
+    if (!front || !below95) return false;
+    // The frame style indexes the frame colours; the scale divides and sizes.
+    return std::all_of(s.records.begin(), s.records.end(), [](const WindowRecord& w) {
+        return w.frameStyle >= 0 && w.frameStyle <= kLastFrameStyle && std::isfinite(w.scale) && w.scale > 0.0f;
+    });
+}
+
+// Parses a block into `s`: false when its size, an old id or the parsed
+// state is refused.
+bool ParseWindowBlock(std::span<const std::uint8_t> in, bool wide, std::int32_t version, WindowBlockState& s) {
+    if (in.size() != (wide ? kWindowBlockSize : kWindowBlockSizeAnsi)) return false;
+    os::ByteReader r(in);
+    if (version == kCurrentSaveFormatVersion) {
+        for (int p = 0; p < kOldWindowCount; ++p) s.zOrder[std::size_t(p)] = r.i32();
+        for (WindowRecord& record : s.records) GetRecord(r, record);
+        for (int p = kOldWindowCount; p < kWindowCount; ++p) s.zOrder[std::size_t(p)] = r.i32();
+        r.seek(kFrontIdsOffset);
+        ReadTail(r, s, wide);
+    } else if (!ReadOldLayout(r, s, wide)) {
+        return false;
+    }
+    return r.ok() && r.atEnd() && IsStateSound(s);
+}
+
+} // namespace
+
+std::int32_t MapOldWindowId(std::int32_t oldId) {
+    for (const OldIdRange& range : kOldIdRanges)
+        if (oldId >= range.first && oldId <= range.last) return range.mapped + (oldId - range.first);
+    return -1;
+}
+
+std::size_t GetWindowBlockSize() { return kWindowBlockSize; }
+
+int SaveWindowBlock(std::span<std::uint8_t> out) {
+    if (out.size() != kWindowBlockSize) return 0;
+    // About 50 kB: kept on the heap.
+    auto state = std::make_unique<WindowBlockState>();
+    WindowBlockState& s = *state;
+    s.zOrder = WindowZOrder;
+    s.records = WindowTable;
+    s.topDialogBelow95 = TopDialogBelow95;
+    s.frontDialog = FrontDialog;
+    s.selectedTrain = SelectedTrain;
+    s.trainRows = ListSelectionArrays.trainRows;
+    s.followTrain = FollowTrain;
+    s.followX = FollowCentreX;
+    s.followY = FollowCentreY;
+    s.trackToolAction = TrackToolAction;
+    s.stationToolAction = StationToolAction;
+    s.structureToolMode = StructureToolMode;
+    s.interestRate = EconomyState.rate;
+    s.inspectPick = InspectPick;
+    s.pointsSelection = PointsSelection;
+    s.savedTimetableOption = SavedTimetableOption;
+    s.stationSelection = StationSelection;
+    s.stationName = StationNameEdit;
+    s.noticeMarks = NoticeMarks;
+    s.carry = WindowBlockCarry;
+    s.wordsA = SaveReserve.windowWordsA;
+    s.areasA = SaveReserve.windowAreasA;
+    s.wordsB = SaveReserve.windowWordsB;
+    s.wordsC = SaveReserve.windowWordsC;
+    s.areaB = SaveReserve.windowAreaB;
+
+    os::ByteWriter w(out);
+    for (int p = 0; p < kOldWindowCount; ++p) w.i32(s.zOrder[std::size_t(p)]);
+    for (const WindowRecord& record : s.records) PutRecord(w, record);
+    for (int p = kOldWindowCount; p < kWindowCount; ++p) w.i32(s.zOrder[std::size_t(p)]);
+    w.zeros(kFrontIdsOffset - w.pos()); // 13,708: 24 bytes never used
+    WriteTail(w, s);
+    return w.ok() && w.pos() == kWindowBlockSize ? 1 : 0;
+}
+
+int CheckWindowBlock(std::span<const std::uint8_t> in, int wideFlag, std::int32_t layoutVersion) {
+    auto state = std::make_unique<WindowBlockState>();
+    return ParseWindowBlock(in, wideFlag != 0, layoutVersion, *state) ? 1 : 0;
+}
+
+int LoadWindowBlock(std::span<const std::uint8_t> in) {
+    auto state = std::make_unique<WindowBlockState>();
+    WindowBlockState& s = *state;
+    if (!ParseWindowBlock(in, SaveTextWideFlag != 0, SaveFormatVersion, s)) return 0;
+
+    WindowZOrder = s.zOrder;
+    WindowTable = s.records;
+    TopDialogBelow95 = s.topDialogBelow95;
+    FrontDialog = s.frontDialog;
+    // Not stored: derived from the front dialog, as the next z-order change
+    // would.
+    ModalFront = FrontDialog != 0 && (WindowTable[std::size_t(FrontDialog)].flags & kWindowModal) != 0 ? 1 : 0;
+    // The control ranges are this program's, whatever the file says.
+    FindAllWindowControlRanges();
+    SelectedTrain = s.selectedTrain;
+    ListSelectionArrays.trainRows = s.trainRows;
+    FollowTrain = s.followTrain;
+    FollowCentreX = s.followX;
+    FollowCentreY = s.followY;
+    TrackToolAction = s.trackToolAction;
+    StationToolAction = s.stationToolAction;
+    StructureToolMode = s.structureToolMode;
+    EconomyState.rate = s.interestRate;
+    InspectPick = s.inspectPick;
+    PointsSelection = s.pointsSelection;
+    SavedTimetableOption = s.savedTimetableOption;
+    StationSelection = s.stationSelection;
+    StationNameEdit = s.stationName;
+    NoticeMarks = s.noticeMarks;
+    WindowBlockCarry = s.carry;
+    SaveReserve.windowWordsA = s.wordsA;
+    SaveReserve.windowAreasA = s.areasA;
+    SaveReserve.windowWordsB = s.wordsB;
+    SaveReserve.windowWordsC = s.wordsC;
+    SaveReserve.windowAreaB = s.areaB;
+    return 1;
+}

@@ -1,0 +1,507 @@
+// Section 3: the window layer's block written from and read into the live
+// window tables, the older window layout, ANSI files, and the blocks that
+// are refused.
+#include "save/SaveSections.h"
+
+#include "platform/os/TextCodec.h"
+#include "save/SaveInfo.h"
+#include "save/SaveSectionTable.h"
+#include "sim/GameClock.h"
+#include "sim/Notices.h"
+#include "sim/Payments.h"
+#include "ui/ListRows.h"
+#include "ui/WindowLayerState.h"
+#include "ui/WindowTable.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+
+namespace kvtest::window_block {
+namespace {
+
+void ResetWindowState() {
+    ResetSaveSectionStores();
+    ResetWindowTablesToInitial();
+    FindAllWindowControlRanges();
+    ResetWindowLayerState();
+    ClearNoticeMarks();
+    ListSelectionArrays = ListSelectionRecord{};
+    EconomyState.rate = 0;
+    SaveFormatVersion = kCurrentSaveFormatVersion;
+    SaveTextWideFlag = 1;
+}
+
+std::int32_t I32(const Bytes& b, std::size_t at) {
+    std::int32_t v = 0;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+std::int64_t I64(const Bytes& b, std::size_t at) {
+    std::int64_t v = 0;
+    std::memcpy(&v, b.data() + at, 8);
+    return v;
+}
+void PutI32(Bytes& b, std::size_t at, std::int32_t v) { std::memcpy(b.data() + at, &v, 4); }
+void PutF32(Bytes& b, std::size_t at, float v) { std::memcpy(b.data() + at, &v, 4); }
+
+constexpr std::size_t kRecords = 444;
+constexpr std::size_t kRecordSize = 88;
+constexpr std::size_t kName = 18'344;
+constexpr std::size_t kAnsiShift = 128;
+// Field offsets inside a record.
+constexpr std::size_t kOpenField = 4;
+constexpr std::size_t kFrameStyleField = 12;
+constexpr std::size_t kScaleField = 36;
+
+class WindowBlockTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetWindowState(); }
+    void TearDown() override { ResetWindowState(); }
+
+    static Bytes Write() {
+        Bytes out(kWindowBlockSize, 0xEE);
+        EXPECT_EQ(SaveWindowBlock(out), 1);
+        return out;
+    }
+    // The same block as an ANSI file holds it: the station name in 128
+    // bytes, everything after it 128 bytes earlier.
+    static Bytes ToAnsi(const Bytes& wide, const Bytes& name) {
+        Bytes out(wide.begin(), wide.begin() + std::ptrdiff_t(kName));
+        Bytes field(128, 0);
+        std::copy(name.begin(), name.end(), field.begin());
+        out.insert(out.end(), field.begin(), field.end());
+        out.insert(out.end(), wide.begin() + std::ptrdiff_t(kName + 256), wide.end());
+        return out;
+    }
+    // A layout-1 block: old z-order and old records as given, each old
+    // record a sound one (scale 1) whose flags name its old id.
+    static Bytes OldBlock(const std::array<std::int32_t, kOldWindowCount>& oldZOrder) {
+        Bytes block = Write();
+        for (int p = 0; p < kOldWindowCount; ++p) PutI32(block, 4 * std::size_t(p), oldZOrder[std::size_t(p)]);
+        std::fill(block.begin() + std::ptrdiff_t(kRecords), block.begin() + 13'732, 0);
+        for (int i = 0; i < kOldWindowCount; ++i) {
+            const std::size_t at = kRecords + kRecordSize * std::size_t(i);
+            PutI32(block, at, i);
+            PutF32(block, at + kScaleField, 1.0f);
+        }
+        PutI32(block, 13'732, 0);
+        PutI32(block, 13'736, 0);
+        return block;
+    }
+    static std::array<std::int32_t, kOldWindowCount> OldFreeZOrder() {
+        std::array<std::int32_t, kOldWindowCount> z{};
+        z.fill(-1);
+        return z;
+    }
+    // A game with windows open in both groups, mid-fade, and a value in every
+    // field of the block.
+    static void MakeSomeWindows() {
+        WindowZOrder[2] = 64;
+        WindowZOrder[3] = 5;
+        WindowZOrder[83] = 88;
+        WindowZOrder[84] = 95;
+        for (int id : {64, 5, 88, 95}) WindowTable[std::size_t(id)].open = 1;
+        WindowTable[88].x = 1'234;
+        WindowTable[95].alpha = 77; // fading in
+        WindowTable[95].scale = 0.625f;
+        WindowTable[95].openDelayMs = 180;
+        WindowTable[5].autoCloseMs = 2'500;
+        WindowTable[5].closing = 1;
+        WindowTable[95].flags = kWindowModal;
+        TopDialogBelow95 = 88;
+        FrontDialog = 95;
+        SelectedTrain = 7;
+        ListSelectionArrays.trainRows[0] = 1;
+        ListSelectionArrays.trainRows[59] = 1;
+        FollowTrain = 1;
+        FollowCentreX = 4'321;
+        FollowCentreY = 8'765;
+        TrackToolAction = 11;
+        StationToolAction = 12;
+        StructureToolMode = 13;
+        WindowBlockCarry.structurePalette[0] = 14;
+        WindowBlockCarry.structurePalette[6] = 15;
+        WindowBlockCarry.structurePaletteMore[0] = 16;
+        WindowBlockCarry.financeSelection[0] = 17;
+        WindowBlockCarry.financeAmounts = {50'000'000'000, -3};
+        WindowBlockCarry.financePayment = 18;
+        EconomyState.rate = 19;
+        WindowBlockCarry.moneyPopupAmount = 7'000'000'000;
+        WindowBlockCarry.propertyPage = {20, 21};
+        InspectPick.x = 22;
+        InspectPick.values[7] = 23;
+        PointsSelection.x = 24;
+        PointsSelection.values[3] = 25;
+        WindowBlockCarry.pointsToolList[0] = 26;
+        WindowBlockCarry.pointsToolList[239] = 27;
+        WindowBlockCarry.pointsPopup[0] = 28;
+        SavedTimetableOption = 2;
+        StationSelection.x = 29;
+        StationSelection.values[2] = 30;
+        WindowBlockCarry.timetableRowDivisor = 31;
+        std::uint8_t v = 32;
+        for (std::size_t at : {0, 300, 1'500, 2'700, 3'000, 3'300, 3'600, 3'899})
+            WindowBlockCarry.timetableTables[at] = v++;
+        StationNameEdit[0] = u'駅';
+        WindowBlockCarry.timetableSelection[0] = 40;
+        WindowBlockCarry.timetableSelection[3] = 41;
+        NoticeMarks[0] = 42;
+        NoticeMarks[319] = 43;
+    }
+};
+
+TEST_F(WindowBlockTest, EveryFieldLiesAtItsOffset) {
+    MakeSomeWindows();
+    const Bytes b = Write();
+    const struct {
+        std::size_t offset;
+        std::int64_t value;
+        int bytes;
+    } fields[] = {
+        {4 * 2, 64, 4},
+        {4 * 3, 5, 4},
+        {4 * 83, 88, 4},
+        {kRecords + kRecordSize * 88 + 16, 1'234, 4},
+        {kRecords + kRecordSize * 95 + 32, 77, 4},
+        {kRecords + kRecordSize * 95 + 68, 180, 4},
+        {kRecords + kRecordSize * 5 + 72, 2'500, 4},
+        {kRecords + kRecordSize * 5 + 76, 1, 4},
+        {13'556, -1, 4}, // position 111
+        {13'556 + 4 * 29, 140, 4},
+        {13'556 + 4 * 37, 148, 4},
+        {13'732, 88, 4},
+        {13'736, 95, 4},
+        {13'740, 7, 4},
+        {13'744, 1, 1},
+        {13'803, 1, 1},
+        {13'804, 1, 4},
+        {13'808, 4'321, 4},
+        {13'812, 8'765, 4},
+        {13'836, 11, 4},
+        {13'840, 12, 4},
+        {13'844, 13, 4},
+        {13'848, 14, 4},
+        {13'872, 15, 4},
+        {13'876, 16, 4},
+        {13'888, 17, 4},
+        {13'896, 50'000'000'000, 8},
+        {13'904, -3, 8},
+        {13'912, 18, 4},
+        {13'916, 19, 4},
+        {13'920, 7'000'000'000, 8},
+        {13'928, 20, 4},
+        {13'932, 21, 4},
+        {14'032, 22, 4},
+        {14'072, 23, 4},
+        {14'108, 24, 4},
+        {14'132, 25, 4},
+        {14'136, 26, 1},
+        {14'375, 27, 1},
+        {14'376, 28, 4},
+        {14'412, 2, 4},
+        {14'416, 29, 4},
+        {14'436, 30, 4},
+        {14'440, 31, 4},
+        {14'444, 32, 1},
+        {14'744, 33, 1},
+        {15'944, 34, 1},
+        {17'144, 35, 1},
+        {17'444, 36, 1},
+        {17'744, 37, 1},
+        {18'044, 38, 1},
+        {18'343, 39, 1},
+        {18'600, 40, 4},
+        {18'612, 41, 4},
+        {18'648, 42, 4},
+        {19'924, 43, 4},
+    };
+    for (const auto& f : fields) {
+        const std::int64_t got = f.bytes == 1 ? b[f.offset] : f.bytes == 8 ? I64(b, f.offset) : I32(b, f.offset);
+        EXPECT_EQ(got, f.value) << "offset " << f.offset;
+    }
+    EXPECT_EQ(char16_t(b[kName] | b[kName + 1] << 8), u'駅');
+    float scale = 0;
+    std::memcpy(&scale, b.data() + kRecords + kRecordSize * 95 + kScaleField, 4);
+    EXPECT_EQ(scale, 0.625f);
+}
+
+TEST_F(WindowBlockTest, ABlockReadBackGivesTheSameWindowsAndTheSameBytes) {
+    MakeSomeWindows();
+    const WindowRecordTable records = WindowTable;
+    const WindowOrder order = WindowZOrder;
+    const Bytes saved = Write();
+    ResetWindowState();
+    ModalFront = 0;
+    ASSERT_EQ(LoadWindowBlock(saved), 1);
+    EXPECT_EQ(WindowTable, records);
+    EXPECT_EQ(WindowZOrder, order);
+    EXPECT_EQ(FrontDialog, 95);
+    EXPECT_EQ(TopDialogBelow95, 88);
+    EXPECT_EQ(ModalFront, 1) << "derived from the front dialog's flags";
+    EXPECT_EQ(SelectedTrain, 7);
+    EXPECT_EQ(FollowCentreY, 8'765);
+    EXPECT_EQ(StructureToolMode, 13);
+    EXPECT_EQ(EconomyState.rate, 19);
+    EXPECT_EQ(InspectPick.values[7], 23);
+    EXPECT_EQ(StationSelection.x, 29);
+    EXPECT_EQ(SavedTimetableOption, 2);
+    EXPECT_EQ(StationNameEdit[0], u'駅');
+    EXPECT_EQ(NoticeMarks[319], 43);
+    EXPECT_EQ(WindowBlockCarry.moneyPopupAmount, 7'000'000'000);
+    EXPECT_EQ(Write(), saved);
+}
+
+TEST_F(WindowBlockTest, ControlRangesAreThisProgramsWhateverTheFileSays) {
+    Bytes block = Write();
+    const WindowRecord before = WindowTable[88];
+    PutI32(block, kRecords + kRecordSize * 88 + 80, 1'700);
+    PutI32(block, kRecords + kRecordSize * 88 + 84, 9'999);
+    ASSERT_EQ(LoadWindowBlock(block), 1);
+    EXPECT_EQ(WindowTable[88].firstControl, before.firstControl);
+    EXPECT_EQ(WindowTable[88].lastControl, before.lastControl);
+}
+
+TEST_F(WindowBlockTest, TheStationNameEndsWithinItsField) {
+    Bytes block = Write();
+    for (std::size_t i = 0; i < 256; i += 2) {
+        block[kName + i] = 'A';
+        block[kName + i + 1] = 0;
+    }
+    ASSERT_EQ(LoadWindowBlock(block), 1);
+    EXPECT_EQ(os::Utf16FieldText(StationNameEdit).size(), 127u);
+    EXPECT_EQ(StationNameEdit[127], 0);
+}
+
+// ------------------------------------------------------------ the older layout
+
+TEST_F(WindowBlockTest, OldWindowNumbersMapToTheCurrentOnes) {
+    const struct {
+        std::int32_t oldId, id;
+    } cases[] = {{0, 0}, {68, 68}, {69, 74}, {78, 83}, {79, 88}, {93, 102}, {94, 124}, {99, 129}, {100, 138},
+        {101, 139}, {110, 148}, {111, 84}, {112, -1}, {-1, -1}, {-2, -1}, {1'000'000, -1}};
+    for (const auto& c : cases) EXPECT_EQ(MapOldWindowId(c.oldId), c.id) << c.oldId;
+}
+
+TEST_F(WindowBlockTest, TheLayoutOneCases) {
+    SaveFormatVersion = 1;
+    // The game menu (old 78) at old position 78 comes to position 83; a train
+    // window (old 5) at old position 3 stays at 3; old record 92 (now 101)
+    // was open and comes back closed at its defaults.
+    auto z = OldFreeZOrder();
+    z[2] = 64;
+    z[3] = 5;
+    z[78] = 78;
+    Bytes block = OldBlock(z);
+    PutI32(block, kRecords + kRecordSize * 92 + kOpenField, 1);
+    PutI32(block, 13'732, 78);
+    PutI32(block, 13'736, 78);
+    ASSERT_EQ(LoadWindowBlock(block), 1);
+    EXPECT_EQ(WindowZOrder[83], 83);
+    EXPECT_EQ(WindowZOrder[3], 5);
+    EXPECT_EQ(WindowZOrder[2], 64);
+    EXPECT_EQ(WindowTable[101], WindowDefaults[101]);
+    EXPECT_EQ(WindowTable[101].open, 0);
+    EXPECT_EQ(TopDialogBelow95, 83);
+    EXPECT_EQ(FrontDialog, 83);
+}
+
+TEST_F(WindowBlockTest, AnOlderLayoutIsRenumberedIntoTheDefaults) {
+    for (WindowRecord& r : WindowDefaults) r.flags = 0xD0;
+    // Old position p holds window p; the panel group's last three are free.
+    std::array<std::int32_t, kOldWindowCount> z{};
+    for (int p = 0; p < kOldWindowCount; ++p) z[std::size_t(p)] = p;
+    z[0] = 50; // positions 0 and 1 are not taken
+    z[1] = 51;
+    for (int p : {75, 76, 77}) z[std::size_t(p)] = -1;
+    Bytes block = OldBlock(z);
+    PutI32(block, 13'732, 79);
+    PutI32(block, 13'736, 100);
+    PutI32(block, 13'916, 777); // in the common part: the interest rate
+    SaveFormatVersion = 1;
+    ASSERT_EQ(LoadWindowBlock(block), 1);
+
+    const struct {
+        int position;
+        std::int32_t id;
+    } positions[] = {{2, 2}, {68, 68}, {69, 74}, {74, 79}, {75, -1}, {77, -1}, {83, 83}, {84, 88}, {98, 102}, {99, 124},
+        {104, 129}, {105, 138}, {106, 139}, {0, 0}, {1, 1}, {78, -1}, {82, -1}, {107, -1}, {139, -1}, {140, 140},
+        {148, 148}};
+    for (const auto& c : positions) EXPECT_EQ(WindowZOrder[std::size_t(c.position)], c.id) << "position " << c.position;
+    // Records: old 69 is window 74, old 79 is 88, old 94 is 124, old 100 is 138.
+    const struct {
+        int window;
+        std::uint32_t flags;
+    } records[] = {{2, 2}, {68, 68}, {74, 69}, {83, 78}, {88, 79}, {124, 94}, {129, 99}, {138, 100}, {139, 101},
+        {0, 0xD0}, {1, 0xD0}, {69, 0xD0}, {140, 0xD0}, {101, 0xD0}, {102, 0xD0}};
+    for (const auto& c : records) EXPECT_EQ(WindowTable[std::size_t(c.window)].flags, c.flags) << "window " << c.window;
+    EXPECT_EQ(TopDialogBelow95, 88);
+    EXPECT_EQ(FrontDialog, 138);
+    EXPECT_EQ(EconomyState.rate, 777);
+}
+
+TEST_F(WindowBlockTest, AnOlderLayoutStartsFromTheDefaultRecords) {
+    auto z = OldFreeZOrder();
+    z[78] = 78;
+    Bytes block = OldBlock(z);
+    SaveFormatVersion = 1;
+    ASSERT_EQ(LoadWindowBlock(block), 1);
+    const struct {
+        int window;
+        std::uint32_t flags;
+        std::int32_t open, frameStyle, alpha;
+        float scale;
+        std::int32_t width, height;
+    } defaults[] = {
+        {0, 0, 1, 0, 0, 1.0f, 0, 0},             // the screen layer: open, fading in
+        {101, 0x02, 0, 1, 255, 1.0f, 490, 481},  // reserved: closed at its defaults
+        {102, 0x02, 0, 10, 255, 1.0f, 452, 175}, // the message box
+        {142, 0, 0, 11, 255, 1.0f, 452, 175},    // the notice
+        {146, 0x08, 0, 0, 10, 0.1f, 1'107, 284}, // grows from a tenth
+    };
+    for (const auto& d : defaults) {
+        SCOPED_TRACE(d.window);
+        const WindowRecord& r = WindowTable[std::size_t(d.window)];
+        EXPECT_EQ(r.flags, d.flags);
+        EXPECT_EQ(r.open, d.open);
+        EXPECT_EQ(r.frameStyle, d.frameStyle);
+        EXPECT_EQ(r.alpha, d.alpha);
+        EXPECT_EQ(r.scale, d.scale);
+        EXPECT_EQ(r.width, d.width);
+        EXPECT_EQ(r.height, d.height);
+    }
+    EXPECT_EQ(WindowTable[142].autoCloseMs, 7'000);
+    EXPECT_EQ(WindowTable[141].x, 1'920);
+    // Window 83 came from the file: old record 78.
+    EXPECT_EQ(WindowTable[83].flags, 78u);
+    EXPECT_EQ(WindowTable[83].width, 0);
+}
+
+// ------------------------------------------------------------ ANSI files
+
+TEST_F(WindowBlockTest, AnAnsiBlockHoldsItsLaterFields128BytesEarlier) {
+    MakeSomeWindows();
+    const Bytes wide = Write();
+    const Bytes ansi = ToAnsi(wide, {0x93, 0x8C, 0x8B, 0x9E, 0x89, 0x77}); // "東京駅"
+    ASSERT_EQ(ansi.size(), kWindowBlockSizeAnsi);
+    EXPECT_EQ(I32(ansi, 18'648 - kAnsiShift), 42) << "the first notice mark";
+    ResetWindowState();
+    SaveTextWideFlag = 0;
+    EXPECT_EQ(LoadWindowBlock(wide), 0) << "a UTF-16 block in an ANSI file";
+    ASSERT_EQ(LoadWindowBlock(ansi), 1);
+    EXPECT_EQ(std::u16string(os::Utf16FieldText(StationNameEdit)), u"東京駅");
+    EXPECT_EQ(WindowBlockCarry.timetableSelection[3], 41);
+    EXPECT_EQ(NoticeMarks[0], 42);
+    EXPECT_EQ(NoticeMarks[319], 43);
+    // Written back in the UTF-16 layout.
+    SaveTextWideFlag = 1;
+    const Bytes again = Write();
+    EXPECT_EQ(I32(again, 18'648), 42);
+    EXPECT_EQ(char16_t(again[kName] | again[kName + 1] << 8), u'東');
+}
+
+TEST_F(WindowBlockTest, AnAnsiNameThatConvertsToNothingIsEmpty) {
+    StationNameEdit[0] = u'X';
+    const Bytes ansi = ToAnsi(Write(), {});
+    SaveTextWideFlag = 0;
+    ASSERT_EQ(LoadWindowBlock(ansi), 1);
+    EXPECT_EQ(StationNameEdit[0], 0);
+}
+
+// ------------------------------------------------------------ refusals
+
+TEST_F(WindowBlockTest, ADamagedBlockIsRefusedAndChangesNothing) {
+    MakeSomeWindows();
+    const Bytes good = Write();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+    } cases[] = {
+        {"a panel id in the dialog group", [](Bytes& b) { PutI32(b, 4 * 85, 64); }},
+        {"a dialog id in the panel group", [](Bytes& b) { PutI32(b, 4 * 4, 90); }},
+        {"a top-layer id in a group", [](Bytes& b) { PutI32(b, 4 * 4, 142); }},
+        {"an id past the table", [](Bytes& b) { PutI32(b, 4 * 4, 149); }},
+        {"a negative id other than −1", [](Bytes& b) { PutI32(b, 4 * 4, -2); }},
+        {"a gap in the panel group", [](Bytes& b) { PutI32(b, 4 * 5, 62); }},
+        {"a gap in the dialog group", [](Bytes& b) { PutI32(b, 4 * 86, 89); }},
+        {"an id twice", [](Bytes& b) { PutI32(b, 4 * 4, 64); }},
+        {"position 1 without the main bar", [](Bytes& b) { PutI32(b, 4 * 1, -1); }},
+        {"position 0 with another id", [](Bytes& b) { PutI32(b, 0, 1); }},
+        {"position 140 with another id", [](Bytes& b) { PutI32(b, 13'556 + 4 * 29, 141); }},
+        {"position 148 free", [](Bytes& b) { PutI32(b, 13'556 + 4 * 37, -1); }},
+        {"front dialog 82", [](Bytes& b) { PutI32(b, 13'736, 82); }},
+        {"front dialog 140", [](Bytes& b) { PutI32(b, 13'736, 140); }},
+        {"front dialog −1", [](Bytes& b) { PutI32(b, 13'736, -1); }},
+        {"top dialog below 95 is 95", [](Bytes& b) { PutI32(b, 13'732, 95); }},
+        {"top dialog below 95 is 50", [](Bytes& b) { PutI32(b, 13'732, 50); }},
+        {"frame style 12", [](Bytes& b) { PutI32(b, kRecords + kRecordSize * 88 + kFrameStyleField, 12); }},
+        {"frame style −1", [](Bytes& b) { PutI32(b, kRecords + kRecordSize * 148 + kFrameStyleField, -1); }},
+        {"scale 0", [](Bytes& b) { PutF32(b, kRecords + kRecordSize * 3 + kScaleField, 0.0f); }},
+        {"scale −1", [](Bytes& b) { PutF32(b, kRecords + kRecordSize * 3 + kScaleField, -1.0f); }},
+        {"scale NaN", [nan](Bytes& b) { PutF32(b, kRecords + kRecordSize * 3 + kScaleField, nan); }},
+        {"scale infinite", [inf](Bytes& b) { PutF32(b, kRecords + kRecordSize * 3 + kScaleField, inf); }},
+        {"one byte short", [](Bytes& b) { b.pop_back(); }},
+        {"one byte long", [](Bytes& b) { b.push_back(0); }},
+    };
+    for (const auto& c : cases) {
+        Bytes bad = good;
+        c.damage(bad);
+        EXPECT_EQ(CheckWindowBlock(bad, 1, kCurrentSaveFormatVersion), 0) << c.what;
+        EXPECT_EQ(LoadWindowBlock(bad), 0) << c.what;
+        EXPECT_EQ(Write(), good) << c.what;
+    }
+    // The layout-1 ids lie in −1 to 111.
+    SaveFormatVersion = 1;
+    const struct {
+        const char* what;
+        std::size_t offset;
+        std::int32_t value;
+    } oldCases[] = {{"old z-order value 112", 4 * 20, 112}, {"old z-order value −2", 4 * 20, -2},
+        {"old front dialog 500", 13'736, 500}, {"old top dialog −9", 13'732, -9}};
+    for (const auto& c : oldCases) {
+        Bytes bad = OldBlock(OldFreeZOrder());
+        PutI32(bad, c.offset, c.value);
+        EXPECT_EQ(CheckWindowBlock(bad, 1, 1), 0) << c.what;
+        EXPECT_EQ(LoadWindowBlock(bad), 0) << c.what;
+        EXPECT_EQ(Write(), good) << c.what;
+    }
+    // After the conversion: an old train window at an old dialog position.
+    auto z = OldFreeZOrder();
+    z[78] = 5;
+    EXPECT_EQ(LoadWindowBlock(OldBlock(z)), 0);
+    EXPECT_EQ(Write(), good);
+}
+
+TEST_F(WindowBlockTest, TheSectionTableChecksByTheStagedClockBlock) {
+    const Bytes block = Write();
+    StagedSections staged(1);
+    Bytes clock(kClockBlockSize, 0);
+    ASSERT_EQ(SaveClockBlock(clock), 1);
+    staged.At(2).bytes = clock;
+    staged.At(3).bytes = block;
+    const SaveSectionRow* row = FindSaveSectionRow(3);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->check(*row, staged), 1);
+    Bytes bad = block;
+    PutI32(bad, 4 * 1, 7);
+    staged.At(3).bytes = bad;
+    EXPECT_EQ(row->check(*row, staged), 0);
+    // Layout 1 named by the clock: a block whose z-order holds a new-layout
+    // id past the old numbering is refused.
+    Bytes newIds = block;
+    PutI32(newIds, 4 * 83, 120);
+    PutI32(clock, kClockBlockVersionOffset, 1);
+    staged.At(2).bytes = clock;
+    staged.At(3).bytes = newIds;
+    EXPECT_EQ(row->check(*row, staged), 0);
+}
+
+} // namespace
+} // namespace kvtest::window_block
