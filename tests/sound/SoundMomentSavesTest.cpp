@@ -69,15 +69,8 @@ const std::vector<Moment> kMoments = {
     {"fireworks_no_effects", 8, 6, 17, 59, {{OptionId::SoundEffects, 0}}, FireworksInView},
 };
 
-class SoundMomentSaves : public kvtest::GameAppFixture {
+class SoundMomentSaves : public kvtest::ShippedTitleFixture {
 protected:
-    void SetUp() override {
-        GameAppFixture::SetUp();
-        kvtest::LinkShippedInstall(root_);
-        ASSERT_EQ(app_->InitInstance(), 1);
-        ASSERT_TRUE(RunUntilState(app_->gameState, kStateTitle));
-    }
-
     static std::string Folder(const std::string& fallback) {
         const char* set = std::getenv("KV_SOUND_MOMENTS_DIR");
         return set && *set ? std::string(set) : fallback;

@@ -37,15 +37,8 @@ constexpr int kLeastNoonSpan = 100;
 fs::path ScenarioInstallTree() { return kvtest::ShippedInstallTree(); }
 
 // The title fixture on the install tree's pictures, data and vehicles.
-class ScenarioViewTest : public kvtest::GameAppFixture {
+class ScenarioViewTest : public kvtest::ShippedTitleFixture {
 protected:
-    void SetUp() override {
-        GameAppFixture::SetUp();
-        kvtest::LinkShippedInstall(root_);
-        ASSERT_EQ(app_->InitInstance(), 1);
-        ASSERT_TRUE(RunUntilState(app_->gameState, kStateTitle));
-    }
-
     // Opens the row's shipped file at the hour on a fine day, zoomed, and
     // gives the frame it shows.
     std::vector<std::uint32_t> OpenAndDraw(int row, int hour, float zoom) {

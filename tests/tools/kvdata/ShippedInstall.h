@@ -3,6 +3,8 @@
 // root made to read it: its pictures, its data and its vehicle catalogue
 // (the shipped courses' trains run the catalogue's vehicles, and a saved
 // train whose vehicle differs from the installed one is not loaded).
+#include "app/GameFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,5 +36,17 @@ inline void LinkShippedInstall(const std::filesystem::path& root) {
         }
     }
 }
+
+// The headless game started over the install tree (its pictures, data and
+// vehicles) and run to the title.
+class ShippedTitleFixture : public GameAppFixture {
+protected:
+    void SetUp() override {
+        GameAppFixture::SetUp();
+        LinkShippedInstall(root_);
+        ASSERT_EQ(app_->InitInstance(), 1);
+        ASSERT_TRUE(RunUntilState(app_->gameState, kStateTitle));
+    }
+};
 
 } // namespace kvtest

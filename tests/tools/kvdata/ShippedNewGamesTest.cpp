@@ -123,14 +123,8 @@ TEST(ScenarioLookUp, TheGameNamePicksTheRowAndItsCalendarStart) {
 
 // Each shipped file opened in the game, as the new-game window opens it,
 // in a game that runs the install tree's data and vehicles.
-class ShippedScenarioTest : public kvtest::GameAppFixture {
+class ShippedScenarioTest : public kvtest::ShippedTitleFixture {
 protected:
-    void SetUp() override {
-        GameAppFixture::SetUp();
-        kvtest::LinkShippedInstall(root_);
-        ASSERT_EQ(app_->InitInstance(), 1);
-        ASSERT_TRUE(RunUntilState(app_->gameState, kStateTitle));
-    }
     static std::string Shipped(int row) { return (ShippedFolder() / ShippedName(row)).string(); }
 };
 
