@@ -12,12 +12,17 @@ constexpr std::int32_t kExpected = -1; // depends on the processor: not checked
 constexpr std::int32_t kExpected = 0; // the probes are x86 instructions
 #endif
 
+// The process-wide instance as it reads before any test runs: a test that
+// starts the game detects the features, and the tests of one program run
+// in any order.
+const CCpuFeatures kBeforeAnyTest = GetCpuFeatures();
+
 TEST(CpuFeatures, ProcessWideInstanceReadsZeroUntilDetected) {
     CCpuFeatures& features = GetCpuFeatures();
     EXPECT_EQ(&features, &GetCpuFeatures());
-    EXPECT_EQ(features.mmx, 0);
-    EXPECT_EQ(features.sse, 0);
-    EXPECT_EQ(features.sse2, 0);
+    EXPECT_EQ(kBeforeAnyTest.mmx, 0);
+    EXPECT_EQ(kBeforeAnyTest.sse, 0);
+    EXPECT_EQ(kBeforeAnyTest.sse2, 0);
 
     DetectCpuFeatures();
     if (kExpected >= 0) {
