@@ -7,8 +7,11 @@
 #include "save/SaveLoadMessages.h"
 #include "gfx/D3DDevice.h"
 #include "platform/os/TextCodec.h"
+#include "world/Land.h"
 #include "world/WorldGrid.h"
 #include "support/ThreadedSuites.h"
+
+#include <algorithm>
 
 KV_THREADED_SUITE(WorkFileTest);
 
@@ -16,6 +19,9 @@ namespace kvtest {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The sweep of stray ownership looks at level 2 and up.
+constexpr int kCompanyBuildingLevel = 2;
 
 class WorkFileTest : public TitleFixture {
 protected:
@@ -38,7 +44,12 @@ protected:
 };
 
 TEST_F(WorkFileTest, TheGameAndItsMapComeBackAfterAReset) {
-    SingletonTable.worldGrid->cellFlags.SetOwned(12, 34);
+    // An owned company building: the session start after the reset keeps
+    // the owner of a cell that holds one (it clears stray ownership).
+    CWorldGrid& grid = *SingletonTable.worldGrid;
+    const int level = std::max<int>(SingletonTable.land->Cell(12, 34).groundLevel, kCompanyBuildingLevel);
+    grid.CellAt(level, 12, 34)->category = CategoryCompanyBuildings;
+    grid.cellFlags.SetOwned(12, 34);
     TearDownForTheReset();
     EXPECT_EQ(app_->gameState->gameSavedForReset, 1);
     ASSERT_TRUE(fs::exists(WorkFile()));
@@ -49,6 +60,7 @@ TEST_F(WorkFileTest, TheGameAndItsMapComeBackAfterAReset) {
     EXPECT_EQ(GameInfo.gameRunning, 1);
     ASSERT_NE(SingletonTable.worldGrid, nullptr);
     EXPECT_TRUE(SingletonTable.worldGrid->cellFlags.IsOwned(12, 34));
+    EXPECT_EQ(SingletonTable.worldGrid->CellAt(level, 12, 34)->category, CategoryCompanyBuildings);
 }
 
 TEST_F(WorkFileTest, AWorkFileThatCannotBeReadIsKeptAndThePlayerTold) {

@@ -111,7 +111,7 @@ def main():
     folder, generators, frames = sys.argv[1], read_generators(sys.argv[2]), int(sys.argv[3])
     _, tune_pitch, _ = generator(generators, MARCH_TUNE)
     first_note = tune_first_note(tune_pitch, MARCH_TUNE)
-    _, whip_pitch, whip_length = generator(generators, OPENING_WHIP)
+    _, _, whip_length = generator(generators, OPENING_WHIP)
 
     names = ("month_tune", "month_tune_play_list", "month_tune_no_effects", "fireworks", "fireworks_no_effects")
     runs = {n: read_wav("%s/%s.wav" % (folder, n)) for n in names}
@@ -132,26 +132,25 @@ def main():
         if not near(heard, first_note):
             fail("effects off: the tune's first note is %.1f Hz, not %.1f Hz" % (heard, first_note))
 
-    # Effects on: the opening's whip, then the same tune from the same
-    # sample.
+    # Effects on: the same tune from the same sample. A saved game comes
+    # back with its windows as they were left: the main bar does not slide
+    # in, so no opening whip comes before it (one heard is allowed).
     both = runs["month_tune"]
-    whip = onset(both)
-    if whip is None or not whip_pitch * (1 - PITCH_TOLERANCE) <= pitch_at(both, whip, 200) <= 3 * whip_pitch:
-        fail("effects on: the sound does not open with the whip")
     if start is not None:
         later = start + NOTE_SAMPLES - 1000
         if both[later : later + 500] != alone[later : later + 500]:
             fail("effects on: the tune is not the one heard with effects off")
 
-    # The play list on: the whip, and nothing once it is over.
+    # The play list on: nothing from the moment on (a whip heard before it
+    # is let end).
     listed = runs["month_tune_play_list"]
+    begin = (crossing + 1) * FRAME
     listed_whip = onset(listed)
-    if listed_whip is None:
-        fail("play list: the opening's whip is not heard")
-    else:
-        loud = loud_windows(listed, max((crossing + 1) * FRAME, listed_whip + whip_length))
-        if loud:
-            fail("play list: a sound at %.2f s, where the month's tune is not to play" % (loud[0] / RATE))
+    if listed_whip is not None and listed_whip < crossing * FRAME:
+        begin = max(begin, listed_whip + whip_length)
+    loud = loud_windows(listed, begin)
+    if loud:
+        fail("play list: a sound at %.2f s, where the month's tune is not to play" % (loud[0] / RATE))
 
     # The fireworks: the play-list run has the same opening and no other
     # sound, so what this run has more is the fireworks'.
@@ -170,7 +169,7 @@ def main():
         if not near(heard, RATE / period):
             fail("fireworks: heard at %.1f Hz, not the fireworks' %.1f Hz" % (heard, RATE / period))
 
-    # Effects off: neither the whip nor the fireworks, nothing at all.
+    # Effects off: no sound at all.
     loud = loud_windows(runs["fireworks_no_effects"], 0)
     if loud:
         fail("fireworks with effects off: a sound at %.2f s" % (loud[0] / RATE))
