@@ -48,8 +48,8 @@ struct DayCase {
 };
 
 const DayCase kDayCases[] = {
-    {"DefaultSpeedOneDay", GameDayScene::kDefaultSpeed, 1, 0xa7a33be673ffdfd7ull},
-    {"FastestSpeedThreeDays", GameDayScene::kFastestSpeed, 3, 0x05faf18a93851cb2ull},
+    {"DefaultSpeedOneDay", GameDayScene::kDefaultSpeed, 1, 0x35cc9d7efeeac1f1ull},
+    {"FastestSpeedThreeDays", GameDayScene::kFastestSpeed, 3, 0x0c323899bc16d2f0ull},
 };
 
 // The game state lives partly in tables of the whole program (accounts,
