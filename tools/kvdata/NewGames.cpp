@@ -15,6 +15,7 @@
 #include "core/ScenarioTable.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
+#include "mapview/ViewMath.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/shell/Window.h"
 #include "save/SaveLoad.h"
@@ -28,6 +29,7 @@
 #include "transport/StationTimetable.h"
 #include "transport/TrainFleet.h"
 #include "transport/VehicleCatalog.h"
+#include "ui/WindowLayerState.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
 #include "world/WorldGrid.h"
@@ -164,6 +166,9 @@ bool WriteNewGame(const Context& ctx, int row) {
     land.RebuildCells();
     map.build(world.grid());
     world.ambient().SetEventDay(map.eventDay);
+    // The view opens on the middle of the map, where each town and course
+    // lies: the session start puts the view back on the saved centre.
+    SavedViewCentre = {int(kMapPixelWidth / 2.0f), int(kMapPixelHeight / 2.0f)};
 
     const std::filesystem::path path = ctx.root / "Data" / "NEWGAME" / NewGameFileName(row);
     const std::filesystem::path staging = StagingPath(path);
