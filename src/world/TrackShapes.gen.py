@@ -21,6 +21,7 @@ integers 0..31):
 * A crossover (S shape) starts and ends like two curves of opposite turn;
   the two cells between are a cubic joining the curves' cell-boundary points
   with their tangents.
+* Diagonal halves are unit walks between their end points (see unit_walk).
 * Curves are sampled at steps of one unit of arc length and rounded; every
   step moves at most one unit on each axis.  Where a curve crosses from one
   cell into the next, both cells' paths take the heading of the crossing
@@ -331,7 +332,35 @@ def build_crossovers(paths):
     return out
 
 
+def unit_walk(a, b):
+    """Lattice points from a to b along the straight line between them, about
+    one unit of length apart: every step moves at most one unit on each axis
+    and at least one, and never repeats a point.  On a 45-degree line the
+    steps mix diagonal and axis steps, so a train's cars keep their length
+    (32 steps each) on diagonal track as on straight track.  The x axis is
+    rounded and the y axis floored, so their unit steps fall on different
+    samples (each sample advances both by about 0.7)."""
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    n = math.ceil(math.hypot(dx, dy))
+    sx = 1 if dx >= 0 else -1
+    sy = 1 if dy >= 0 else -1
+    pts = []
+    for k in range(n + 1):
+        x = a[0] + sx * math.floor(k * abs(dx) / n + 0.5)
+        y = a[1] + sy * math.floor(k * abs(dy) / n)
+        pts.append((x, y))
+    assert pts[-1] == b, (a, b, pts)
+    return pts
+
+
 def line_points(corner, half):
+    """Points of one half of a corner cut, in order of increasing x: the
+    lattice points at its two ends joined by a unit walk."""
+    pts = lattice_points(corner, half)
+    return unit_walk(pts[0], pts[-1])
+
+
+def lattice_points(corner, half):
     """Lattice points of one half of a corner cut, in order of increasing x."""
     if corner == 1:
         pts = [(x, 16 - x) for x in range(0, 17)]
