@@ -30,7 +30,6 @@ namespace {
 constexpr std::size_t kGridCells = std::size_t(kAmbientLevels) * kAmbientSide * kAmbientSide;
 }
 
-void CAmbientObjectManager::CellsFree::operator()(AmbientCell* cells) const { std::free(cells); }
 
 namespace {
 
@@ -111,11 +110,9 @@ CAmbientObjectManager::~CAmbientObjectManager() {
 }
 
 void CAmbientObjectManager::Reset() {
-    // An all-zero cell is an empty one (flags 0, no nodes, coordinates set
-    // by RebuildGrid).
+    // An all-zero cell is an empty one (flags 0, no nodes).
     static_assert(std::is_aggregate_v<AmbientCell>);
-    grid_.reset(static_cast<AmbientCell*>(std::calloc(kGridCells, sizeof(AmbientCell))));
-    if (!grid_) throw std::bad_alloc();
+    grid_ = core::MakeZeroedArray<AmbientCell>(kGridCells);
     MarkGridChanged();
     linkedCells_.clear();
     distance_.assign(std::size_t(kAmbientSide) * kAmbientSide, 0);
@@ -380,11 +377,9 @@ KV_WHOLE_MAP_SCAN void CAmbientObjectManager::RebuildGrid() {
         linkedCells_.clear();
         return;
     }
-    AmbientCell* cell = grid_.get();
-    for (int level = 0; level < kAmbientLevels; ++level)
-        for (int y = 0; y < kAmbientSide; ++y)
-            for (int x = 0; x < kAmbientSide; ++x, ++cell)
-                *cell = AmbientCell{0, 0, nullptr, nullptr, int16_t(x), int16_t(y), int16_t(level)};
+    // A fresh zeroed grid rather than every cell cleared in place: the
+    // empty cells' pages are never touched.
+    grid_ = core::MakeZeroedArray<AmbientCell>(kGridCells);
     if (const CWorldGrid* world = SingletonTable.worldGrid; world && world->HasCells())
         for (int level = 0; level < kAmbientLevels; ++level)
             for (int y = 0; y < kAmbientSide; ++y)

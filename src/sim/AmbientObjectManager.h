@@ -22,6 +22,8 @@
 // (an empty one included) is the empty state.
 #include "sim/AmbientObject.h"
 
+#include "core/ZeroedArray.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -50,7 +52,6 @@ struct AmbientCell {
     uint8_t nodeCount = 0;
     AmbientLinkNode* first = nullptr;
     AmbientLinkNode* last = nullptr;
-    int16_t x = 0, y = 0, level = 0;
 };
 
 // Section 20: its layout mark and its header, the whole of an empty block.
@@ -288,11 +289,6 @@ public:
     void ReplaceObject(int kind, std::unique_ptr<CAmbientObject> object);
 
 private:
-    // The grid's cells come zeroed from the allocator, so pages no one
-    // touches stay unmapped.
-    struct CellsFree {
-        void operator()(AmbientCell* cells) const;
-    };
     struct LandColumn {
         bool known = false; // no land: nothing to say
         bool water = false;
@@ -332,7 +328,10 @@ private:
     void Tour(AmbientRoutePoint entry, AmbientRoutePoint exit, const std::vector<AmbientCellPos>& stations, int level);
     [[nodiscard]] static int32_t JetAirportId(const CAmbientObject& jet);
 
-    std::unique_ptr<AmbientCell[], CellsFree> grid_;
+    // The grid's cells come zeroed from the allocator, and a cell's place
+    // is its index: only the pages of cells that hold something (the ground,
+    // structures, objects' links) become resident, not the empty air.
+    core::ZeroedArray<AmbientCell> grid_;
     // Whether the grid is what a build from builtFrom_ makes, but for the
     // links in the cells listed in linkedCells_ (each cell whose list an
     // object's link started since; at most kMostLinkedCells, past that the
