@@ -4,7 +4,11 @@
 #include "../world/GridRulesSupport.h"
 #include "mapview/MapViewTilePassTestSupport.h"
 
+#include "WindowLayerFixture.h"
 #include "gfx/InputDevices.h"
+#include "sim/CellLists.h"
+#include "sim/CompanyAccounts.h"
+#include "sim/ConstructionPricing.h"
 #include "support/ThreadedSuites.h"
 #include "ui/HitTest.h"
 #include "ui/MapInput.h"
@@ -60,6 +64,44 @@ TEST_F(MapInputSeams, EveryToolFramePicksUnderThePointerAndOtherFramesDoNot) {
     FrontDialog = WindowStructurePalette;
     EXPECT_EQ(FrameAt(666), 333);
     EXPECT_EQ(FrameAt(777), 777);
+}
+
+TEST_F(MapInputSeams, ATrackRunDraggedOnTheMapIsBuiltAndTheCashFallsByWhatWasBooked) {
+    kvtest::FakeLayerNeighbours sounds;
+    SetWindowLayerNeighbours(&sounds);
+    ResetCompanyAccounts();
+    ResetPricingQuote();
+    ClearPendingCellList();
+    ClearChangedCellList();
+    const int expense = ExpenseAccountOfCategory(CategoryTrack);
+    const int64_t cash = CompanyAccounts[0][kCash];
+    const int64_t booked = CompanyAccounts[0][std::size_t(expense)];
+    FrontDialog = WindowBuildPalette;
+    HandleViewInput(nullptr); // the mode change
+    PointAt(20, 100);
+    PointerState.left = kButtonReleased; // starts the run
+    HandleViewInput(nullptr);
+    PointerState.left = kButtonUp;
+    PointAt(29, 100);
+    HandleViewInput(nullptr);
+    ASSERT_EQ(grid_->tool.runPhase, 1);
+    EXPECT_EQ(CompanyAccounts[0][kCash], cash);
+    EXPECT_TRUE(sounds.sounds.empty());
+    PointerState.left = kButtonReleased; // builds it
+    HandleViewInput(nullptr);
+    PointerState.left = kButtonUp;
+    HandleViewInput(nullptr);
+    EXPECT_EQ(grid_->tool.runPhase, 0);
+    int track = 0;
+    for (int x = 20; x <= 29; ++x) track += At(x, 100, 2).category == CategoryTrack;
+    EXPECT_EQ(track, 10);
+    const int64_t spent = cash - CompanyAccounts[0][kCash];
+    EXPECT_GT(spent, 0);
+    EXPECT_EQ(spent, CompanyAccounts[0][std::size_t(expense)] - booked);
+    ASSERT_EQ(sounds.sounds.size(), 1u);
+    EXPECT_EQ(sounds.sounds[0].first, kBuildSound);
+    SetWindowLayerNeighbours(nullptr);
+    ResetCompanyAccounts();
 }
 
 TEST(MapInputOverlay, TheMapWindowDrawsWithoutTheToolOverlay) {
