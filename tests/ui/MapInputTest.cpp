@@ -320,6 +320,63 @@ INSTANTIATE_TEST_SUITE_P(Table, MapInputRefusals,
             mapnotice::kTrackNotRemovable}),
     [](const ::testing::TestParamInfo<MapRefusalCase>& info) { return std::string(info.param.name); });
 
+// --- every placement and removal books once
+
+struct MapBookingCase {
+    const char* name;
+    std::function<void(kvtest::RecordingMapWorld&)> arrange;
+    std::vector<std::string> bookings;
+    int sound;
+};
+
+class MapInputBookings : public MapInputTestBase, public ::testing::WithParamInterface<MapBookingCase> {};
+
+TEST_P(MapInputBookings, AClickBooksEachAmountOnceAndLaterFramesNothing) {
+    GetParam().arrange(world_);
+    Settle();
+    Click();
+    for (int i = 0; i < 3; ++i) Frame();
+    std::vector<std::string> names;
+    for (const MapCall& b : world_.bookings) names.push_back(b.name);
+    EXPECT_EQ(names, GetParam().bookings);
+    EXPECT_EQ(world_.sounds, (std::vector<int>{GetParam().sound}));
+    EXPECT_TRUE(world_.notices.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MapInputBookings,
+    ::testing::Values(MapBookingCase{"Station", [](kvtest::RecordingMapWorld& w) { ArrangeStation(w); },
+                          {"GetBuildCost", "PostExpense"}, kBuildSound},
+        MapBookingCase{"MovedStation",
+            [](kvtest::RecordingMapWorld& w) {
+                ArrangeStation(w);
+                w.stationCheck = 0x8000;
+            },
+            {"GetBuildCost", "PostExpense"}, kBuildSound},
+        MapBookingCase{"StationRemoved",
+            [](kvtest::RecordingMapWorld& w) {
+                ArrangeStation(w);
+                StationToolAction = 1;
+                w.SetCell(20, 30, 2, CategoryStation, 1);
+            },
+            {"ChargeTwentyPercentOfCost", "PostExpense"}, kRemoveSound},
+        MapBookingCase{"FacilityRemoved",
+            [](kvtest::RecordingMapWorld& w) {
+                ArrangeStation(w);
+                StationPaletteList.list = 1;
+                StationToolAction = 1;
+                w.SetCell(20, 30, 2, CategoryStationConcourse, 3);
+            },
+            {"ChargeTwentyPercent", "PostExpense"}, kRemoveSound},
+        MapBookingCase{"TrackStructure",
+            [](kvtest::RecordingMapWorld&) {
+                FrontDialog = WindowBuildPalette;
+                TrackPaletteGroup.selectedEntry[0] = 4;
+                TrackPaletteLists[0][4] = PaletteEntry{CategoryTrack, 63};
+                ToolSelection.category = CategoryTrack;
+            },
+            {"GetHeightScaledCost", "PostExpense"}, kBuildSound}),
+    [](const ::testing::TestParamInfo<MapBookingCase>& info) { return std::string(info.param.name); });
+
 TEST_F(MapInputTestBase, ASecondAirportAtLevelTwoIsAccepted) {
     ArrangeBuilding(world_, CategoryAirport);
     world_.airports = 1;
