@@ -294,14 +294,6 @@ int MapInputWorld::PropertyCellLevel(int x, int y) {
     return cell.registered ? cell.level : -1;
 }
 void MapInputWorld::RefreshPropertyMarkers() { ::RefreshPropertyMarkers(); }
-int MapInputWorld::QueryCellStructureInView(int level, int x, int y, int& category, int& subtype, int& direction) {
-    PropertyKind kind;
-    if (!::QueryCellStructureInView(level, x, y, kind)) return 0;
-    category = kind.category;
-    subtype = kind.subtype;
-    direction = kind.direction;
-    return 1;
-}
 void MapInputWorld::ClassifyTileType(int category, int subtype, int x, int y) {
     if (CStationDevelopment* development = SingletonTable.stationDevelopment)
         development->InitTileTimer(category, subtype, x, y);

@@ -125,8 +125,6 @@ public:
     // The level the property cell at (x, y) holds, −1 when none.
     virtual int PropertyCellLevel(int x, int y);
     virtual void RefreshPropertyMarkers();
-    // The structure of a cell given in view coordinates; 0 when none.
-    virtual int QueryCellStructureInView(int level, int x, int y, int& category, int& subtype, int& direction);
     virtual void ClassifyTileType(int category, int subtype, int x, int y);
     virtual int HasMaterialSupply(int category, int subtype, int x, int y, int level);
     virtual void DrawMaterialSupply(int category, int subtype, int x, int y, int level);

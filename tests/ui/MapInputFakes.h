@@ -222,7 +222,6 @@ public:
     void ClearPropertyCell(int x, int y) override { Change("ClearPropertyCell", {x, y}); }
     int PropertyCellLevel(int, int) override { return -1; }
     void RefreshPropertyMarkers() override {}
-    int QueryCellStructureInView(int, int, int, int&, int&, int&) override { return 0; }
     void ClassifyTileType(int category, int subtype, int x, int y) override {
         Change("ClassifyTileType", {category, subtype, x, y});
     }
