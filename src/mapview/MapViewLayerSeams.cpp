@@ -3,6 +3,11 @@
 #include "mapview/MapViewLayerSeams.h"
 
 #include "mapview/TileRenderer.h"
+#include "world/BuildTool.h"
 
-// Stands for clearing the construction tools' two overlay values.
-void SeamSwitchToolOverlayOff() {}
+// The map window shows no tool overlay: neither the cursor box nor the
+// area box of a placement is drawn into it.
+void SeamSwitchToolOverlayOff() {
+    ToolState.cursorBoxVisible = 0;
+    ToolState.areaPreview = 0;
+}

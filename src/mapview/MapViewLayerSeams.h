@@ -1,7 +1,6 @@
 #pragma once
-// Where the map view's frame meets a layer that is not built yet: the
-// construction tools' window overlay. The function here answers what the
-// missing layer's "nothing there" would.
+// Where the map view's frame meets the construction tools: the map window
+// switches their overlay off while it draws.
 #include "mapview/MapView.h"
 
 // The two construction-tool values that switch the tools' overlay off while

@@ -49,9 +49,9 @@ constexpr std::uint32_t kRightSideTopOuter = 0xFF080802;
 
 int ClampCell(int v) { return std::clamp(v, 0, kLastCellIndex); }
 
-// PLACEHOLDER(U22): seam to the map view's drawing that is not built yet: its exact pick of
-// the cell under the pointer.
-void FollowPointerOnMap(CMapView&) {}
+// The map view picks the cell under the pointer; every tool frame starts
+// with it.
+void FollowPointerOnMap(CMapView& view) { view.TrackCursor(); }
 // The sprite quad of one track piece at a screen position, in its own
 // colours.
 void EmitTrackPieceQuad(int subtype, int viewDirection, float x, float y, void* /*target*/, float scale) {

@@ -7,6 +7,7 @@
 #include "gfx/InputDevices.h"
 #include "mapview/MapView.h"
 #include "mapview/TileRenderer.h"
+#include "sim/CellLists.h"
 #include "transport/PointsSchedule.h"
 #include "transport/StationList.h"
 #include "transport/TrainFleet.h"
@@ -715,6 +716,9 @@ int CheckRun(CWorldGrid& grid, BuildToolState& tool) {
             piece.state = kRunPieceBlocked;
         if (PointsParts(piece.subtype) > 0 && pointsNeeded > freeRecords) piece.state = kRunPieceBlocked;
         if (piece.state != kRunPieceBuildable) result = kRunPieceBlocked;
+        // The piece itself, which the pricing takes by its track code.
+        if (piece.state == kRunPieceBuildable && OnMap(piece.x, piece.y))
+            AddPendingCell(1, CategoryTrack, piece.subtype, 0, piece.x, piece.y, piece.level, 0);
         // The cells building would clear.
         PieceCell cells[8];
         const int n = PieceCells(grid, piece.subtype, piece.x, piece.y, piece.level, cells);
