@@ -41,7 +41,6 @@ constexpr int kNewerYear = 758;
 constexpr std::uint32_t kHeaderValue = 0xE8F0FF;
 constexpr std::uint32_t kBodyValue = 0x101820;
 constexpr int kRowStep = kPanelRowHeight;
-constexpr int kValueRowOffset = 4;
 constexpr int kPoints = 30;
 constexpr std::int64_t kPageZeroScale = 10'000;
 constexpr std::int64_t kProfileScale = 100;
@@ -67,17 +66,6 @@ std::int64_t SaturatingDifference(std::int64_t a, std::int64_t b) {
     std::int64_t d = 0;
     if (!__builtin_sub_overflow(a, b, &d)) return d;
     return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-}
-
-void PlaceControl(int id, int x, int y) {
-    UiControlRecord& c = UiControlTable[std::size_t(id)];
-    c.x = x;
-    c.y = y;
-}
-
-void DrawControlAtPlace(int id, int x, int y, int alpha) {
-    PlaceControl(id, x, y);
-    DrawControl(id, alpha);
 }
 
 void SetHittable(int id, bool hittable) {
@@ -108,18 +96,18 @@ void DrawFinancesPage(int x, int y, int a) {
     DrawMoneyText(x + 289, y + 40, now[kCash], DigitGroupSize, a, kHeaderValue);
     DrawChartPanel(AccountHistory[kSeriesCash].data(), WindowChartRange(kWindow, CompanyChartCash), kWindow, 11, 54,
         286, 109, kPoints, -1, kPageZeroScale, 0, 22, a, 0);
-    DrawControlAtPlace(kFirstChartCheck, 11, 168, a);
+    DrawControlPlaced(kFirstChartCheck, 11, 168, a);
     DrawTextAt(FontKindAuto, GetWindowText(kWindow, 92), x + 40, y + 171, AlignLeft, a, kBodyValue);
-    if (OptionValue(OptionId::FirstChartPanel) != 0) DrawControlAtPlace(kCheckTick, 11, 168, a);
+    if (OptionValue(OptionId::FirstChartPanel) != 0) DrawControlPlaced(kCheckTick, 11, 168, a);
 
     const AccountSeriesRow& railway = AccountHistory[kSeriesRailwayProfit];
     DrawRowPanelSimple(kWindow, 11, 194, 286, 1, 4, a, kCornersTop);
     DrawMoneyText(x + 289, y + 198, railway[0], DigitGroupSize, a, kHeaderValue);
     DrawChartPanel(railway.data(), WindowChartRange(kWindow, CompanyChartRailwayProfit), kWindow, 11, 212, 286, 109,
         kPoints, -1, kPageZeroScale, 0, 23, a, 0);
-    DrawControlAtPlace(kSecondChartCheck, 11, 326, a);
+    DrawControlPlaced(kSecondChartCheck, 11, 326, a);
     DrawTextAt(FontKindAuto, GetWindowText(kWindow, 93), x + 40, y + 329, AlignLeft, a, kBodyValue);
-    if (OptionValue(OptionId::SecondChartPanel) != 0) DrawControlAtPlace(kCheckTick, 11, 326, a);
+    if (OptionValue(OptionId::SecondChartPanel) != 0) DrawControlPlaced(kCheckTick, 11, 326, a);
 
     DrawRowPanelSimple(kWindow, 312, 36, 261, kBusinessTallyCount, 5, a, kCornersLeft);
     DrawMoneyColumn(x + 565, y + 40, PropertyBusiness.tallies.data(), kBusinessTallyCount, a);
@@ -133,7 +121,7 @@ void DrawFinancesPage(int x, int y, int a) {
 void DrawProfilePage(int x, int y, int a) {
     const MapTallyResultsRecord& t = MapTallyResults;
     DrawRowPanelSimple(kWindow, 11, 36, 267, 4, 25, a, kCornersTop);
-    DrawControlAtPlace(kCityNameField, 114, 36, a);
+    DrawControlPlaced(kCityNameField, 114, 36, a);
     DrawGameText(GameInfo.cityName, x + 268, y + 40, a, kHeaderValue);
     DrawTextAt(FontKindAuto, GetCitySizeName(t.sizeClass), x + 268, y + 58, AlignRight, a, kHeaderValue);
     DrawTextAt(FontKindAuto, GetCityCharacterName(t.dominantClass), x + 268, y + 76, AlignRight, a, kHeaderValue);
@@ -146,7 +134,7 @@ void DrawProfilePage(int x, int y, int a) {
     for (std::size_t k = 0; k < city.size(); ++k) DrawCountAt(x + 268, y + 256 + kRowStep * int(k), city[k], a);
 
     DrawRowPanelSimple(kWindow, 293, 36, 267, 9, 36, a, kCornersAll);
-    DrawControlAtPlace(kCompanyNameField, 396, 36, a);
+    DrawControlPlaced(kCompanyNameField, 396, 36, a);
     DrawGameText(GameInfo.companyName, x + 550, y + 40, a, kHeaderValue);
     const std::array<std::int64_t, 8> company = {t.trackCells, t.levelCrossings, t.tunnels, t.bridges, t.stations,
         t.platforms, t.stationsInUse, t.trainsInService};
@@ -158,7 +146,7 @@ void DrawProfilePage(int x, int y, int a) {
     for (std::size_t k = 0; k < works.size(); ++k) DrawCountAt(x + 550, y + 238 + kRowStep * int(k), works[k], a);
 
     DrawLegendPanel(kWindow, 573, 36, 216, 307, a, kCornersAll);
-    DrawControlAtPlace(kRatingPicture, 591, 66, a);
+    DrawControlPlaced(kRatingPicture, 591, 66, a);
     DrawTextAt(FontKindAuto, GetWindowText(kWindow, 46), x + 581, y + 41, AlignLeft, a, kBodyValue);
     for (int k = 0; k < kRatingCount; ++k) {
         DrawTextAt(FontKindAuto, GetWindowText(kWindow, 48 + k), x + 603, y + 238 + 17 * k, AlignLeft, a, kBodyValue);

@@ -112,13 +112,6 @@ void DrawSeparators(int x, int y, int w, int a) {
     DrawLineScreen(0x000000, 2 * a / 5, x + w - 46, y + 2, x + w - 46, y + 16);
 }
 
-void DrawControlAtOffset(int id, int x, int y, int alpha) {
-    UiControlRecord& c = UiControlTable[std::size_t(id)];
-    c.x = x;
-    c.y = y;
-    DrawControl(id, alpha);
-}
-
 // One edge of the outline: the line and its two shadows shifted a pixel.
 void DrawOutlineEdge(const MinimapEdge& e, int originX, int originY) {
     const MinimapLine l = MinimapEdgeLine(e.cx, e.cy, e.slope);
@@ -250,7 +243,7 @@ void DrawMinimapWindow(int x, int y, int alpha) {
         if (weather >= 0 && weather < kWeatherCodes) {
             DrawControlOffset(kWeatherIcons + weather, 157 - UiControlTable[std::size_t(kWeatherIcons + weather)].x,
                 2 - UiControlTable[std::size_t(kWeatherIcons + weather)].y, 255);
-            DrawControlAtOffset(kWeatherArrow, 176, 2, 255);
+            DrawControlPlaced(kWeatherArrow, 176, 2, 255);
             DrawControlOffset(kWeatherIcons + weather, 189 - UiControlTable[std::size_t(kWeatherIcons + weather)].x,
                 2 - UiControlTable[std::size_t(kWeatherIcons + weather)].y, 255);
         }

@@ -60,13 +60,6 @@ bool OptionRowOn(int row) {
     return option >= 0 && option < kOptionCount && OptionValue(OptionId(option)) == 1;
 }
 
-void DrawControlAtPlace(int id, int px, int py, int alpha) {
-    UiControlRecord& c = UiControlTable[std::size_t(id)];
-    c.x = px;
-    c.y = py;
-    DrawControl(id, alpha);
-}
-
 void DrawScrollControls(int track, float trackHeight, int alpha) {
     const UiControlRecord& t = UiControlTable[std::size_t(track)];
     DrawControlScaled(track, alpha, 1.0f, t.height > 0 ? trackHeight / float(t.height) : 1.0f);
@@ -139,18 +132,18 @@ void DrawStocksPage(int x, int y, int a) {
     const StockTradeFigures trade = ComputeStockTrade(stock, mode, quantity);
     DrawRowPanelSimple(kWindow, 11, 202, 314, 4, sell ? 16 : 10, a, kCornersBottom);
     if (sell)
-        DrawControlAtPlace(1064, 11, 279, noShares ? a / 2 : a);
+        DrawControlPlaced(1064, 11, 279, noShares ? a / 2 : a);
     else
-        DrawControlAtPlace(1063, 11, 279, a);
-    DrawControlAtPlace(1062, 163, 220, a);
+        DrawControlPlaced(1063, 11, 279, a);
+    DrawControlPlaced(1062, 163, 220, a);
     DrawMoneyText(x + kValueX, y + 206, stock.sharesHeld, DigitGroupSize, a, kPanelValue);
     DrawMoneyText(x + kValueX, y + 224, quantity, DigitGroupSize, a, kListText);
     DrawMoneyOrDash(x + kValueX, y + 242, trade.shown, trade.amount, a, kPanelValue);
     DrawMoneyOrDash(x + kValueX, y + 260, trade.shown, trade.commission, a, kPanelValue);
 
-    DrawControlAtPlace(1080, 339, 279, sell ? a / 2 : a);
+    DrawControlPlaced(1080, 339, 279, sell ? a / 2 : a);
     DrawTextAt(FontKindAuto, GetWindowText(kWindow, 23), x + 368, y + 282, AlignLeft, a, kListText);
-    if (OptionRowOn(kOptionRowTradeHelp)) DrawControlAtPlace(1081, 339, 279, a);
+    if (OptionRowOn(kOptionRowTradeHelp)) DrawControlPlaced(1081, 339, 279, a);
 
     const ListBox l = ListOf(x, y);
     const int u = l.w / 20;
@@ -201,8 +194,8 @@ void DrawBondsPage(int x, int y, int a) {
     DrawMoneyText(x + kValueX, y + 242, ApplyEconomyRate(s.bondAmount, term + 1), DigitGroupSize, a, kPanelValue);
     DrawDateText(GameCalendar.year + term + 1, GameCalendar.month, GameCalendar.day, x + kValueX, y + 260, AlignRight,
         a, kPanelValue);
-    DrawControlAtPlace(1088, 163, 220, a);
-    DrawControlAtPlace(1089, 11, 279, a);
+    DrawControlPlaced(1088, 163, 220, a);
+    DrawControlPlaced(1089, 11, 279, a);
 
     const ListBox l = ListOf(x, y);
     const int u = l.w / 20;
@@ -255,13 +248,13 @@ void DrawPropertiesPage(int x, int y, int a) {
             DrawTextAt(FontKindAuto, kNoValue, x + kValueX, y + 152 + 18 * row, AlignRight, a, kPanelValue);
     }
     const bool canSell = used && s.propertyTab != 0;
-    DrawControlAtPlace(1105, 11, 279, canSell ? a : a / 3);
+    DrawControlPlaced(1105, 11, 279, canSell ? a : a / 3);
     if (!canSell) UiControlTable[1105].drawn = 0;
-    DrawControlAtPlace(1108, 339, 279, a);
-    if (OptionRowOn(kOptionRowPropertyHelp)) DrawControlAtPlace(1109, 339, 279, a);
+    DrawControlPlaced(1108, 339, 279, a);
+    if (OptionRowOn(kOptionRowPropertyHelp)) DrawControlPlaced(1109, 339, 279, a);
     DrawTextAt(FontKindAuto, GetWindowText(kWindow, 66), x + 368, y + 282, AlignLeft, a, kListText);
-    DrawControlAtPlace(1106, 692, 279, a);
-    DrawControlAtPlace(1107, 701, 279, a);
+    DrawControlPlaced(1106, 692, 279, a);
+    DrawControlPlaced(1107, 701, 279, a);
 
     const ListBox l = ListOf(x, y);
     const int u = l.w / 40;

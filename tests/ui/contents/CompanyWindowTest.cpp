@@ -10,6 +10,8 @@
 #include "ui/contents/CompanyWindow.h"
 #include "ui/contents/WindowContents.h"
 
+#include <cmath>
+
 KV_THREADED_SUITE(CompanyWindowTest);
 
 namespace kvtest {
