@@ -5,7 +5,10 @@
 // (2) a full rain: 900 map drops and 256 screen drops drawn as textured,
 // turned picture quads at their controls' sizes. Reported per frame:
 // milliseconds, the same as a multiple of the map frame, and for (1) the
-// heap allocations of a warm frame.
+// heap allocations of a warm frame; (3) the money windows on a filled
+// economy: the company window's finances page (three charts, the 17-row
+// tally panel), the minimap window with the view's outline and the cross,
+// and the finance window's stocks page.
 #include "BenchDevice.h"
 #include "core/SingletonTable.h"
 #include "gfx/FontSet.h"
@@ -17,6 +20,14 @@
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/UiPictures.h"
+#include "core/OptionTable.h"
+#include "sim/CompanyAccounts.h"
+#include "sim/Payments.h"
+#include "sim/PropertyGrid.h"
+#include "ui/contents/BarCharts.h"
+#include "ui/contents/StocksWindow.h"
+#include "ui/contents/WindowContents.h"
+#include "world/LandMinimap.h"
 
 #include <benchmark/benchmark.h>
 
@@ -205,7 +216,72 @@ void BM_FullRain(benchmark::State& state) {
     ReleaseAllPictures();
 }
 
+// The money windows: one window drawn per frame through the contents
+// dispatch, with the install tree's pictures and fonts and a filled economy.
+void FillMoneyEconomy() {
+    for (int back = 0; back < kAccountBlockCount; ++back)
+        for (int k = 0; k < kAccountsPerBlock; ++k)
+            CompanyAccounts[size_t(back)][size_t(k)] = std::int64_t(1'000'000) * ((k * 37 + back * 11) % 23 - 6);
+    for (auto& row : AccountHistory)
+        for (int i = 0; i < kAccountSeriesLength - 2; ++i) row[size_t(i)] = std::int64_t(100'000) * ((i * 7) % 17 - 5);
+    for (int k = 0; k < kBusinessTallyCount; ++k) PropertyBusiness.tallies[size_t(k)] = 250'000 * (k - 4);
+    for (int k = 0; k < kStockCount; ++k) {
+        StockRecord& st = StockTable[size_t(k)];
+        st.price = 300 + 17 * k;
+        st.change = k % 5 - 2;
+        st.sharesHeld = 1'000 * k;
+        for (int i = 0; i < 30; ++i) st.priceHistory[size_t(i)] = st.price + (i * 7 + k) % 40 - 20;
+    }
+}
+
+void MoneyWindowBench(benchmark::State& state, int window, bool withMap) {
+    Setup setup(state);
+    if (!setup.ok) return;
+    gpu::Device& d = setup.device.device();
+    const double mapMs = MapFrameMs(d, setup.backBuffer);
+    SetGameCurrentFolder(kvtest::BusyMapScene::InstallFolder().string());
+    CFontSet fonts(kvtest::BusyMapScene::InstallFolder().string());
+    fonts.Create();
+    SingletonTable.fontSet = &fonts;
+    ReleaseAllPictures();
+    UiControlTable = InitialControlTable();
+    ResetWindowTablesToInitial();
+    FillMoneyEconomy();
+    std::unique_ptr<kvtest::BusyMapScene> scene;
+    if (withMap) {
+        scene = std::make_unique<kvtest::BusyMapScene>(d, kWidth, kHeight, 1.0f);
+        scene->land->UpdateMinimapRect(0, 0, kMinimapSide, kMinimapSide, kMinimapAllLayers);
+        SingletonTable.mapView = &scene->view;
+        Option(OptionId::MapWindow).level = 1;
+    }
+    WindowRecord& w = WindowTable[size_t(window)];
+    w.open = 1;
+    w.x = w.y = 40;
+    w.page = 0;
+    FrontDialog = window;
+    const auto draw = [&] { (void)DrawWindowContents(window, w.x, w.y, 255, 1.0f); };
+    (void)FrameSeconds(d, setup.backBuffer, draw);
+    std::vector<double> frames;
+    for (auto _ : state) frames.push_back(FrameSeconds(d, setup.backBuffer, draw));
+    Report(state, frames, mapMs);
+    SingletonTable.mapView = nullptr;
+    SingletonTable.fontSet = nullptr;
+    FrontDialog = 0;
+    ResetOptionTable();
+    ResetCompanyAccounts();
+    ResetPayments();
+    ResetWindowChartRanges(-1);
+    ReleaseAllPictures();
+}
+
+void BM_CompanyFinancesPage(benchmark::State& state) { MoneyWindowBench(state, WindowCompany, false); }
+void BM_MinimapWithOutline(benchmark::State& state) { MoneyWindowBench(state, WindowMinimap, true); }
+void BM_StocksPage(benchmark::State& state) { MoneyWindowBench(state, WindowFinance, false); }
+
 } // namespace
 
 BENCHMARK(BM_WindowControlsAndTexts)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullRain)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompanyFinancesPage)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MinimapWithOutline)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StocksPage)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -29,6 +29,13 @@ set(KV_UNITY_ALONE
   src/transport/TrainFleet.cpp
   src/transport/TrainStations.cpp
   src/transport/TrainTrack.cpp
+  src/ui/contents/Banners.cpp
+  src/ui/contents/BarCharts.cpp
+  src/ui/contents/CalendarPanel.cpp
+  src/ui/contents/CompanyWindow.cpp
+  src/ui/contents/NoticeWindows.cpp
+  src/ui/contents/SidePanels.cpp
+  src/ui/contents/StocksWindow.cpp
   src/world/BuildTool.cpp
   src/world/CellRules.cpp
   src/world/ConstructionMap.cpp

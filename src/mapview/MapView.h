@@ -143,6 +143,12 @@ public:
     // The view cells at the viewport's corners (top-left, top-right,
     // bottom-left, bottom-right), not clamped.
     void GetScreenCornerCells(std::array<int, 4>& xs, std::array<int, 4>& ys) const;
+    // The active record's centre cell in view cells (the minimap's pixel of
+    // the view's centre, unturned).
+    void GetViewPair(int& x, int& y) const {
+        x = activeRange->centreCellX;
+        y = activeRange->centreCellY;
+    }
 
     // The map window's zoom, clamped to 0.25 to 2.0.
     void SetScale(float scale);

@@ -376,14 +376,16 @@ bool ReadClockValues(std::span<const uint8_t> in, ClockBlockValues& v) {
     // The calendar cascade, the weekday arithmetic and the tick loop rely on
     // these ranges; the speed factor is made from the setting as unsigned
     // (a negative one would run the clock backwards); the rotation picks a
-    // view transform; a queued notice is looked up in the notice table. A
-    // block outside them is refused.
+    // view transform; a queued notice is looked up in the notice table; the
+    // calendar window indexes its month tables with the shown month and day.
+    // A block outside them is refused.
     return play.gameTime >= 0 && play.gameTime <= kMaxGameTime && play.previousGameTime >= 0 &&
         play.previousGameTime <= kMaxGameTime && play.frameAdvance >= 0 && IsCalendarDate(c.year, c.month, c.day) &&
         InRange(c.hour, 0, 23) && InRange(c.minute, 0, 59) && InRange(c.second, 0, 59) && InRange(c.weekday, 0, 6) &&
         InRange(c.baseYear, kEarliestCalendarYear, kLatestCalendarYear) && InRange(c.baseMonth, 1, 12) &&
         InRange(c.baseDay, 1, 31) && play.fixedStep >= 0 && InRange(v.speedSetting, 0, kSpeedSettingMax) &&
-        InRange(v.viewRotation, 0, 3) && NoticeSlotsSound(notices);
+        InRange(v.viewRotation, 0, 3) && InRange(window.shownMonth, 1, 12) && InRange(window.selectedDay, 1, 31) &&
+        NoticeSlotsSound(notices);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "ui/ListRows.h"
 #include "ui/WindowLayerNeighbours.h"
 #include "ui/WindowTable.h"
+#include "ui/contents/BarCharts.h"
 #include "ui/contents/WindowContents.h"
 #include "world/Land.h"
 #include "world/LandMinimap.h"
@@ -90,7 +91,12 @@ void OnOpen(CWindowLayer* layer, int id) {
         for (int other : {WindowInspectTool, WindowPointsTool})
             if (IsWindowOpen(other)) OpenWindow(layer, other, 0);
         break;
-    case WindowCompany: CompanyWindowYear = GameCalendar.year; break;
+    case WindowChartA:
+    case WindowChartB: ResetWindowChartRanges(id); break;
+    case WindowCompany:
+        CompanyWindowYear = GameCalendar.year;
+        ResetWindowChartRanges(id);
+        break;
     case WindowTrainList: FollowGroundOnce = 1; break;
     case WindowBuildPalette:
         TrackToolAction = 0;

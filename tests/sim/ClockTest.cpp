@@ -576,6 +576,10 @@ TEST_F(ClockBlockTest, RefusedBlocksChangeNothing) {
         {"used notice slot of group -1", 1044, -1, false, 0, 0},
         {"used notice slot with index 40", 1048, 40, false, 0, 0},
         {"used notice slot with index -1", 1048, -1, false, 0, 0},
+        {"calendar window month 0", 76, 0, false, 0, 0},
+        {"calendar window month 13", 76, 13, false, 0, 0},
+        {"calendar window day 0", 80, 0, false, 0, 0},
+        {"calendar window day 32", 80, 32, false, 0, 0},
     };
     ClearNotices();
     GameCalendar = GameCalendarRecord{};

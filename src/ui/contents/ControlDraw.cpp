@@ -231,6 +231,14 @@ void DrawControlAt(int id, int baseX, int baseY, int offsetX, int offsetY, int a
     }
 }
 
+void DrawControlPlaced(int id, int x, int y, int alpha) {
+    if (!IsControl(id)) return;
+    UiControlRecord& c = UiControlTable[size_t(id)];
+    c.x = x;
+    c.y = y;
+    DrawControl(id, alpha);
+}
+
 void DrawControlOffset(int id, int extraX, int extraY, int alpha) {
     if (IsControl(id)) DrawControlInWindow(UiControlTable[size_t(id)].owner, id, extraX, extraY, alpha);
 }

@@ -29,6 +29,8 @@ extern std::uint32_t PressedColour;
 void DrawControlAt(int id, int baseX, int baseY, int offsetX, int offsetY, int alpha);
 void DrawControl(int id, int alpha);
 void DrawControlOffset(int id, int extraX, int extraY, int alpha);
+// Moves the control to (x, y) inside its window and draws it there.
+void DrawControlPlaced(int id, int x, int y, int alpha);
 void DrawControlInWindow(int window, int id, int extraX, int extraY, int alpha);
 // Drawn with the pressed look when pressed is 1; the state is put back.
 void DrawControlPressed(int id, int alpha, int extraX, int extraY, int pressed);

@@ -35,7 +35,7 @@ constexpr int kTitleMiddle = 1785;
 constexpr int kTitleRight = 1797;
 constexpr int kLeftEdge = 1809;
 constexpr int kRightEdge = 1810;
-constexpr int kLowerLeft = 1811;
+constexpr int kLowerLeftPiece = 1811;
 constexpr int kBottomEdge = 1812;
 constexpr int kLowerRight = 1813;
 constexpr int kLowerRightResizable = 1814;
@@ -44,7 +44,7 @@ constexpr int kBorderColour = 8;
 constexpr int kBodyColour = 9;
 constexpr int kVeilPercentTenths = 4;
 constexpr int kFrameDimPercent = 50;
-constexpr int kPulsePeriodMs = 1'200;
+constexpr int kLabelPulsePeriodMs = 1'200;
 constexpr std::array<std::uint32_t, 6> kLegendColours = {0x63C30F, 0x7F32B6, 0xCED900, 0x234FC6, 0xEA8F00, 0xDB0E1D};
 constexpr int kLegendFirstSquareY = 201;
 constexpr int kLegendSquareStep = 17;
@@ -129,13 +129,14 @@ void DrawWindowFrame(int window, int alpha) {
     PanelOrigin(window, x, y);
     DrawFillRect(kWindowBody, float(x + ControlWidth(kLeftEdge)), float(y + ControlHeight(kTitleMiddle)),
         float(x + W - ControlWidth(kRightEdge) - 1), float(y + H - ControlHeight(kBottomEdge) - 1), a);
-    const float edgeScale = Ratio(H - ControlHeight(kLowerLeft) - ControlHeight(kTitleLeft), ControlHeight(kLeftEdge));
+    const float edgeScale =
+        Ratio(H - ControlHeight(kLowerLeftPiece) - ControlHeight(kTitleLeft), ControlHeight(kLeftEdge));
     DrawControlScaledIn(kLeftEdge, window, 0, ControlHeight(kTitleLeft), a, 1.0f, edgeScale);
     DrawControlScaledIn(
         kRightEdge, window, W - ControlWidth(kRightEdge), ControlHeight(kTitleRight), a, 1.0f, edgeScale);
-    DrawControlInWindow(window, kLowerLeft, 0, H - ControlHeight(kLowerLeft), a);
-    DrawControlScaledIn(kBottomEdge, window, ControlWidth(kLowerLeft), H - ControlHeight(kLowerLeft), a,
-        Ratio(W - ControlWidth(kLowerRight) - ControlWidth(kLowerLeft), ControlWidth(kBottomEdge)), 1.0f);
+    DrawControlInWindow(window, kLowerLeftPiece, 0, H - ControlHeight(kLowerLeftPiece), a);
+    DrawControlScaledIn(kBottomEdge, window, ControlWidth(kLowerLeftPiece), H - ControlHeight(kLowerLeftPiece), a,
+        Ratio(W - ControlWidth(kLowerRight) - ControlWidth(kLowerLeftPiece), ControlWidth(kBottomEdge)), 1.0f);
     DrawControlInWindow(window, w.maxWidth != 0 ? kLowerRightResizable : kLowerRight, W - ControlWidth(kLowerRight),
         H - ControlHeight(kLowerRight), a);
 }
@@ -305,7 +306,7 @@ void DrawTickRow(int count, int y, int x, int width, int alpha) {
 }
 
 void PulsingLabelAlphas(std::int64_t timeMs, int& outlineAlpha, int& fillAlpha) {
-    const std::int64_t p = timeMs % kPulsePeriodMs - kPulsePeriodMs / 2;
+    const std::int64_t p = timeMs % kLabelPulsePeriodMs - kLabelPulsePeriodMs / 2;
     outlineAlpha = int(std::clamp<std::int64_t>(std::llabs(p) / 2 + 30, 0, 255));
     fillAlpha = std::min(outlineAlpha + 100, 255);
 }

@@ -5,11 +5,18 @@
 #include "text/LanguageText.h"
 #include "ui/ControlTable.h"
 #include "ui/WindowTable.h"
+#include "ui/contents/Banners.h"
+#include "ui/contents/BarCharts.h"
+#include "ui/contents/CalendarPanel.h"
+#include "ui/contents/CompanyWindow.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/FileList.h"
 #include "ui/contents/GameMenu.h"
 #include "ui/contents/GuideOverlay.h"
 #include "ui/contents/MainBar.h"
+#include "ui/contents/NoticeWindows.h"
+#include "ui/contents/SidePanels.h"
+#include "ui/contents/StocksWindow.h"
 #include "ui/contents/TitleWindow.h"
 #include "ui/contents/ValueFormats.h"
 
@@ -47,8 +54,23 @@ enum Branch : int {
     BranchScreen = 0,
     BranchMainBar = 1,
     BranchTrainWindow = 2,
+    BranchChartA = 3,
+    BranchChartB = 4,
+    BranchMinimap = 5,
+    BranchMapWindow = 6,
+    BranchControlPad = 7,
+    BranchCalendar = 8,
+    BranchCompass = 9,
     BranchGameMenu = 14,
+    BranchCompany = 15,
+    BranchStocks = 19,
     BranchFileList = 26,
+    BranchMessageBox = 28,
+    BranchMessage = 39,
+    BranchNotice = 40,
+    BranchCashBanner = 41,
+    BranchLogo = 42,
+    BranchFinalBanner = 43,
     BranchTitle = 44,
 };
 
@@ -68,7 +90,6 @@ std::uint32_t WithAlpha(std::uint32_t rgb, int alpha) {
 // window's page shows through DrawControl, which records it, so hit tests
 // and scripts find the controls:
 // PLACEHOLDER(K3) until trains and the map tool windows are painted (80-82, 89, 95, 122, 124-129, 138, 139).
-// PLACEHOLDER(K4) until money, map panels and advisers are painted (62-68, 88, 92, 102, 141, 142, 144, 145, 147).
 // PLACEHOLDER(K5) until palettes and settings windows are painted (79, 90, 91, 93, 94, 96-98, 100, 103).
 void DrawFlatPanel(int id, int x, int y, int alpha, float scale) {
     const WindowRecord& w = WindowTable[std::size_t(id)];
@@ -117,7 +138,22 @@ int DrawWindowContents(int id, int x, int y, int alpha, float scale) {
     case BranchMainBar: DrawMainBar(x, y, alpha); return 1;
     case BranchTrainWindow: DrawTrainWindow(id, x, y, alpha); break;
     case BranchGameMenu: DrawGameMenu(x, y, alpha); return 1;
+    case BranchChartA:
+    case BranchChartB: DrawMiniChartWindow(id, x, y, alpha); break;
+    case BranchCompany: DrawCompanyWindow(x, y, alpha); break;
+    case BranchStocks: DrawStocksWindow(x, y, alpha); break;
+    case BranchMinimap: DrawMinimapWindow(x, y, alpha); break;
+    case BranchMapWindow: DrawMapWindow(x, y, alpha); break;
+    case BranchControlPad: DrawControlPad(x, y, alpha); break;
+    case BranchCalendar: DrawCalendarPanel(x, y, alpha); break;
+    case BranchCompass: DrawCompassWindow(x, y, alpha); break;
     case BranchFileList: DrawFileList(x, y, alpha); return 1;
+    case BranchMessageBox: DrawMessageBox(x, y, alpha); break;
+    case BranchMessage: DrawMessageWindow(x, y, alpha); break;
+    case BranchNotice: DrawEventNoticeWindow(x, y, alpha); break;
+    case BranchCashBanner: DrawAchievementBanner(x, y, alpha); return 1;
+    case BranchLogo: DrawLogoWindow(x, y, alpha, scale); return 1;
+    case BranchFinalBanner: DrawEndingBanner(x, y, alpha); return 1;
     case BranchTitle: return DrawTitleWindow(x, y, alpha);
     default: DrawFlatPanel(id, x, y, alpha, scale); break;
     }

@@ -1,0 +1,152 @@
+#include "ui/contents/CalendarPanel.h"
+
+#include "core/GameInfo.h"
+#include "sim/Calendar.h"
+#include "sim/GameClock.h"
+#include "text/LanguageText.h"
+#include "ui/CalendarMarks.h"
+#include "ui/ControlTable.h"
+#include "ui/WindowTable.h"
+#include "ui/contents/ControlDraw.h"
+#include "ui/contents/Draw2D.h"
+#include "ui/contents/TextDraw.h"
+#include "ui/contents/ValueFormats.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kWidth = 227;
+constexpr int kHeight = 166;
+constexpr int kBackground = 301;
+constexpr int kTitleBand = 302;
+constexpr int kTitleButtonA = 303;
+constexpr int kTitleButtonB = 304;
+constexpr int kMonthCaption = 305;
+constexpr int kMonthOrnament = 306;
+constexpr int kMonthBack = 307;
+constexpr int kMonthForward = 308;
+constexpr int kWeekdayRow = 309;
+constexpr int kFirstCell = 310;
+constexpr int kCellWidth = 33;
+constexpr int kMonthCaptionWidth = 161;
+constexpr int kWeekdayRowWidth = 225;
+constexpr float kTitleBandStretch = 14.0625f;
+constexpr int kWeeks = 6;
+constexpr int kWeekdays = 7;
+constexpr int kHalfMonth = 15;
+constexpr std::uint32_t kText = 0x101820;
+constexpr std::uint32_t kSunday = 0xFF0000;
+constexpr std::uint32_t kSaturday = 0x0000FF;
+constexpr std::uint32_t kToday = 0x4B799E;
+constexpr std::uint32_t kMarked = 0xB6E2D9;
+constexpr int kMarkKind = 0;
+
+void DrawAt(int id, int offsetX, int offsetY, int alpha) { DrawControlPressed(id, alpha, offsetX, offsetY, 0); }
+
+} // namespace
+
+CalendarCellDate CalendarCellDateOf(int cell, int day, int shownYear, int shownMonth) {
+    CalendarCellDate d{shownYear, shownMonth, day, false};
+    const int row = cell / kWeekdays;
+    if (row == 0 && day > kHalfMonth) {
+        d.neighbour = true;
+        if (--d.month < 1) {
+            d.month = 12;
+            --d.year;
+        }
+    } else if (row >= 4 && day <= kHalfMonth) {
+        d.neighbour = true;
+        if (++d.month > 12) {
+            d.month = 1;
+            ++d.year;
+        }
+    }
+    return d;
+}
+
+void DrawCalendarPanel(int x, int y, int alpha) {
+    const int a = alpha;
+    WindowRecord& w = WindowTable[WindowCalendar];
+    w.width = kWidth;
+    w.height = kHeight;
+    UiControlTable[kBackground].width = kWidth;
+    UiControlTable[kBackground].height = kHeight;
+    UiControlTable[kTitleButtonA].x = 181;
+    UiControlTable[kTitleButtonB].x = 204;
+    UiControlTable[kMonthCaption].width = kMonthCaptionWidth;
+    UiControlTable[kMonthBack].width = kCellWidth;
+    UiControlTable[kMonthForward].width = kCellWidth;
+    UiControlTable[kWeekdayRow].width = kWeekdayRowWidth;
+    for (int c = 0; c < kWeeks * kWeekdays; ++c) UiControlTable[std::size_t(kFirstCell + c)].width = kCellWidth;
+
+    DrawFillRectScreen(0xFFFFFF, 255, x, y, x + kWidth - 1, y + 19);
+    DrawFrameRect(0x000000, 255, x, y, x + kWidth - 1, y + 19);
+    DrawControlScaled(kTitleBand, a / 2, kTitleBandStretch, 1.0f);
+    DrawTextAt(FontKindAuto, GetWindowText(WindowCalendar, 0), x + 10, y + 5, AlignLeft, a / 3, kText);
+    DrawTextAt(FontKindAuto, GetWindowText(WindowCalendar, 0), x + 9, y + 5, AlignLeft, a, kText);
+    DrawControl(kTitleButtonA, a);
+    DrawControl(kTitleButtonB, a);
+    DrawLineScreen(0x000000, a / 5, x + 181, y + 2, x + 181, y + 18);
+    DrawLineScreen(0x000000, 2 * a / 5, x + 181, y + 3, x + 181, y + 17);
+    DrawFrameRect(0x000000, a, x, y, x + kWidth - 1, y + kHeight - 1);
+    DrawControl(kBackground, a);
+
+    DrawAt(kMonthBack, 1 - UiControlTable[kMonthBack].x, 20 - UiControlTable[kMonthBack].y, a);
+    DrawAt(kMonthCaption, 33 - UiControlTable[kMonthCaption].x, 20 - UiControlTable[kMonthCaption].y, a);
+    DrawAt(kMonthForward, 193 - UiControlTable[kMonthForward].x, 20 - UiControlTable[kMonthForward].y, a);
+
+    // A shown date before the calendar's first year (a saved game's value)
+    // goes back to its first day. Only the shown date: the game's own date
+    // is the clock's, which never runs before it.
+    CalendarWindowStateRecord& shown = CalendarWindowState;
+    if (shown.shownYear < kCalendarFirstYear) {
+        shown.shownYear = kCalendarFirstYear;
+        shown.shownMonth = 1;
+        shown.selectedDay = 1;
+    }
+    // The loaded block's shown month and day are checked; a value set in
+    // this run stays inside the tables too.
+    shown.shownMonth = std::clamp(shown.shownMonth, 1, 12);
+    const int year = shown.shownYear, month = shown.shownMonth;
+    const GameCalendarRecord& today = GameCalendar;
+    if (year == today.year && month == today.month)
+        DrawDateText(today.year, today.month, today.day, x + 113, y + 24, AlignCentre, a, kText);
+    else
+        DrawDateText(year, month, std::clamp(shown.selectedDay, 1, GetDaysInMonth(month, year)), x + 113, y + 24,
+            AlignCentre, a, kText);
+    DrawAt(kWeekdayRow, 1 - UiControlTable[kWeekdayRow].x, 39 - UiControlTable[kWeekdayRow].y, a);
+
+    CalendarMonthGrid grid{};
+    BuildCalendarMonthGrid(month, year, grid);
+    const bool running = GameInfo.gameRunning != 0;
+    for (int r = 0; r < kWeeks; ++r)
+        for (int c = 0; c < kWeekdays; ++c) {
+            const int cell = kWeekdays * r + c;
+            const int id = kFirstCell + cell;
+            const int d = grid[std::size_t(cell)];
+            const CalendarCellDate date = CalendarCellDateOf(cell, d, year, month);
+            std::uint32_t colour = c == 0 ? kSunday : c == kWeekdays - 1 ? kSaturday : kText;
+            UiControlRecord& control = UiControlTable[std::size_t(id)];
+            control.flags = date.neighbour ? 0 : kControlHittable;
+            const int cellAlpha = date.neighbour ? a / 3 : a;
+            DrawAt(id, 32 * c + 1 - control.x, 55 + 18 * r - control.y, cellAlpha);
+            if (!date.neighbour) {
+                if (date.year == today.year && date.month == today.month && d == today.day)
+                    DrawFrameRectNoSlide(
+                        kToday, a, control.left + 2, control.top + 2, control.right - 2, control.bottom - 1);
+                if (running && FindCalendarMark(date.year, date.month, d, kMarkKind) >= 0)
+                    DrawFillRect(kMarked, float(control.left + 4), float(control.top + 6), float(control.right - 4),
+                        float(control.bottom - 5), a);
+            }
+            if (IsHoliday(date.year, date.month, d, c) != 0) colour = kSunday;
+            const int textX = x + 32 * c + 17 - (d >= 10 && d <= 19 ? 1 : 0);
+            DrawInt64Text(textX, y + 59 + 18 * r, d, 0, AlignCentre, cellAlpha, colour);
+            if (r == 0) DrawTextAt(FontKindAuto, GetWeekdayName(c), x + 32 * c + 19, y + 42, AlignCentre, a / 2, kText);
+        }
+    DrawFrameRect(0x000000, a, x, y + 38, x + kWidth - 1, y + kHeight - 1);
+    DrawFrameRect(kToday, a, x + 1, y + 1, x + kWidth - 2, y + kHeight - 2);
+    const UiControlRecord& ornament = UiControlTable[kMonthOrnament];
+    DrawControlScaledIn(kMonthOrnament, WindowCalendar, 205 - ornament.x, 26 - ornament.y, a, 1.0f, 1.0f);
+    DrawControlScaledIn(kMonthOrnament, WindowCalendar, 13 - ornament.x, 26 - ornament.y, a, -1.0f, 1.0f);
+}

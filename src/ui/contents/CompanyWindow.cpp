@@ -1,0 +1,253 @@
+#include "ui/contents/CompanyWindow.h"
+
+#include "core/GameInfo.h"
+#include "core/OptionTable.h"
+#include "platform/os/TextCodec.h"
+#include "sim/Calendar.h"
+#include "sim/CompanyAccounts.h"
+#include "sim/MapTallies.h"
+#include "sim/PropertyGrid.h"
+#include "text/LanguageText.h"
+#include "ui/ControlTable.h"
+#include "ui/WindowLayerState.h"
+#include "ui/WindowTable.h"
+#include "ui/contents/BarCharts.h"
+#include "ui/contents/ControlDraw.h"
+#include "ui/contents/Draw2D.h"
+#include "ui/contents/GuideOverlay.h"
+#include "ui/contents/Panels.h"
+#include "ui/contents/TextDraw.h"
+#include "ui/contents/ValueFormats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr int kWindow = WindowCompany;
+constexpr int kFirstFrameControl = 745;
+constexpr int kLastFrameControl = 750;
+constexpr int kCityNameField = 751;
+constexpr int kCompanyNameField = 752;
+constexpr int kRatingPicture = 753;
+constexpr int kFirstChartCheck = 754;
+constexpr int kSecondChartCheck = 755;
+constexpr int kCheckTick = 756;
+constexpr int kOlderYear = 757;
+constexpr int kNewerYear = 758;
+
+constexpr std::uint32_t kHeaderValue = 0xE8F0FF;
+constexpr std::uint32_t kBodyValue = 0x101820;
+constexpr int kRowStep = kPanelRowHeight;
+constexpr int kPoints = 30;
+constexpr std::int64_t kPageZeroScale = 10'000;
+constexpr std::int64_t kProfileScale = 100;
+constexpr std::int64_t kYearScale = 100'000;
+constexpr int kCornersTop = kCornerUpperLeft | kCornerUpperRight;
+constexpr int kCornersLeft = kCornerUpperLeft | kCornerLowerLeft;
+constexpr int kCornersBottom = kCornerLowerLeft | kCornerLowerRight;
+constexpr int kCornersAll = kCornersTop | kCornersBottom;
+
+constexpr double kRatingRadiusPerPoint = 0.0087;
+constexpr double kRatingAxisStep = 1.0471976; // 60 degrees
+constexpr int kRatingCount = 6;
+constexpr int kRatingCentreX = 681;
+constexpr int kRatingCentreY = 144;
+constexpr std::int64_t kRatingFull = 10'000;
+
+// The profile's 20-value history: no part of the game keeps one yet, so the
+// chart shows an empty series.
+constexpr int kProfileHistory = 20;
+const std::array<std::int64_t, kProfileHistory> kNoProfileHistory{};
+
+std::int64_t SaturatingDifference(std::int64_t a, std::int64_t b) {
+    std::int64_t d = 0;
+    if (!__builtin_sub_overflow(a, b, &d)) return d;
+    return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+
+void SetHittable(int id, bool hittable) {
+    UiControlRecord& c = UiControlTable[std::size_t(id)];
+    c.flags = std::uint8_t(hittable ? (c.flags | kControlHittable) : (c.flags & ~kControlHittable));
+}
+
+// Money values of a row panel right-aligned at column x, rows from y: the
+// first row lies on the panel's dark header, the others on its light body.
+void DrawMoneyColumn(int x, int y, const std::int64_t* values, int count, int alpha, bool firstOnHeader = true) {
+    for (int k = 0; k < count; ++k)
+        DrawMoneyText(
+            x, y + kRowStep * k, values[k], DigitGroupSize, alpha, k == 0 && firstOnHeader ? kHeaderValue : kBodyValue);
+}
+
+void DrawCountAt(int x, int y, std::int64_t value, int alpha, std::uint32_t colour = kBodyValue) {
+    DrawInt64Text(x, y, value, 0, AlignRight, alpha, colour);
+}
+
+void DrawGameText(const std::string& utf8, int x, int y, int alpha, std::uint32_t colour) {
+    const std::u16string text = os::Utf8ToUtf16(utf8);
+    DrawTextAt(FontKindAuto, text.c_str(), x, y, AlignRight, alpha, colour);
+}
+
+void DrawFinancesPage(int x, int y, int a) {
+    const AccountBlock& now = CompanyAccounts[0];
+    DrawRowPanelSimple(kWindow, 11, 36, 286, 1, 3, a, kCornersTop);
+    DrawMoneyText(x + 289, y + 40, now[kCash], DigitGroupSize, a, kHeaderValue);
+    DrawChartPanel(AccountHistory[kSeriesCash].data(), WindowChartRange(kWindow, CompanyChartCash), kWindow, 11, 54,
+        286, 109, kPoints, -1, kPageZeroScale, 0, 22, a, 0);
+    DrawControlPlaced(kFirstChartCheck, 11, 168, a);
+    DrawTextAt(FontKindAuto, GetWindowText(kWindow, 92), x + 40, y + 171, AlignLeft, a, kBodyValue);
+    if (OptionValue(OptionId::FirstChartPanel) != 0) DrawControlPlaced(kCheckTick, 11, 168, a);
+
+    const AccountSeriesRow& railway = AccountHistory[kSeriesRailwayProfit];
+    DrawRowPanelSimple(kWindow, 11, 194, 286, 1, 4, a, kCornersTop);
+    DrawMoneyText(x + 289, y + 198, railway[0], DigitGroupSize, a, kHeaderValue);
+    DrawChartPanel(railway.data(), WindowChartRange(kWindow, CompanyChartRailwayProfit), kWindow, 11, 212, 286, 109,
+        kPoints, -1, kPageZeroScale, 0, 23, a, 0);
+    DrawControlPlaced(kSecondChartCheck, 11, 326, a);
+    DrawTextAt(FontKindAuto, GetWindowText(kWindow, 93), x + 40, y + 329, AlignLeft, a, kBodyValue);
+    if (OptionValue(OptionId::SecondChartPanel) != 0) DrawControlPlaced(kCheckTick, 11, 326, a);
+
+    DrawRowPanelSimple(kWindow, 312, 36, 261, kBusinessTallyCount, 5, a, kCornersLeft);
+    DrawMoneyColumn(x + 565, y + 40, PropertyBusiness.tallies.data(), kBusinessTallyCount, a);
+
+    const AccountSeriesRow& business = AccountHistory[kSeriesBusinessProfit];
+    DrawChartPanel(business.data(), WindowChartRange(kWindow, CompanyChartBusinessProfit), kWindow, 573, 36, 216, 307,
+        kPoints, -1, kPageZeroScale, 0, 24, a, 0);
+    DrawMoneyText(x + 783, y + 40, business[0], DigitGroupSize, a, kBodyValue);
+}
+
+void DrawProfilePage(int x, int y, int a) {
+    const MapTallyResultsRecord& t = MapTallyResults;
+    DrawRowPanelSimple(kWindow, 11, 36, 267, 4, 25, a, kCornersTop);
+    DrawControlPlaced(kCityNameField, 114, 36, a);
+    DrawGameText(GameInfo.cityName, x + 268, y + 40, a, kHeaderValue);
+    DrawTextAt(FontKindAuto, GetCitySizeName(t.sizeClass), x + 268, y + 58, AlignRight, a, kHeaderValue);
+    DrawTextAt(FontKindAuto, GetCityCharacterName(t.dominantClass), x + 268, y + 76, AlignRight, a, kHeaderValue);
+    DrawCountAt(x + 268, y + 94, t.class6Total, a);
+    DrawChartPanel(kNoProfileHistory.data(), WindowChartRange(kWindow, CompanyChartProfile), kWindow, 11, 109, 267, 125,
+        kProfileHistory, -1, kProfileScale, 0, 35, a, 0);
+
+    DrawRowPanelSimple(kWindow, 11, 234, 267, 6, 29, a, kCornersBottom);
+    const std::array<std::int64_t, 5> city = {t.roads, t.ports, t.airports, t.parksAndSchools, t.totals[0]};
+    for (std::size_t k = 0; k < city.size(); ++k) DrawCountAt(x + 268, y + 256 + kRowStep * int(k), city[k], a);
+
+    DrawRowPanelSimple(kWindow, 293, 36, 267, 9, 36, a, kCornersAll);
+    DrawControlPlaced(kCompanyNameField, 396, 36, a);
+    DrawGameText(GameInfo.companyName, x + 550, y + 40, a, kHeaderValue);
+    const std::array<std::int64_t, 8> company = {t.trackCells, t.levelCrossings, t.tunnels, t.bridges, t.stations,
+        t.platforms, t.stationsInUse, t.trainsInService};
+    for (std::size_t k = 0; k < company.size(); ++k) DrawCountAt(x + 550, y + 58 + kRowStep * int(k), company[k], a);
+
+    DrawRowPanelSimple(kWindow, 293, 216, 267, 7, 47, a, kCornersAll);
+    const std::array<std::int64_t, 6> works = {t.companyBuildings[0], t.companyBuildings[1], t.companyBuildings[2],
+        t.pointsRecordsInUse, t.linesCompleted[0], t.linesCompleted[1]};
+    for (std::size_t k = 0; k < works.size(); ++k) DrawCountAt(x + 550, y + 238 + kRowStep * int(k), works[k], a);
+
+    DrawLegendPanel(kWindow, 573, 36, 216, 307, a, kCornersAll);
+    DrawControlPlaced(kRatingPicture, 591, 66, a);
+    DrawTextAt(FontKindAuto, GetWindowText(kWindow, 46), x + 581, y + 41, AlignLeft, a, kBodyValue);
+    for (int k = 0; k < kRatingCount; ++k) {
+        DrawTextAt(FontKindAuto, GetWindowText(kWindow, 48 + k), x + 603, y + 238 + 17 * k, AlignLeft, a, kBodyValue);
+        DrawPercentText(x + 781, y + 238 + 17 * k, t.classShares[std::size_t(k)], kRatingFull, a, kBodyValue);
+    }
+    std::array<RatingPoint, kRatingCount> points{};
+    for (int k = 0; k < kRatingCount; ++k) {
+        const RatingPoint p = RatingChartPoint(k, t.classShares[std::size_t(k)]);
+        points[std::size_t(k)] = {float(x + kRatingCentreX) + p.x, float(y + kRatingCentreY) + p.y};
+        const int px = int(points[std::size_t(k)].x), py = int(points[std::size_t(k)].y);
+        DrawFrameRect(0x000000, a, px - 1, py - 1, px + 1, py + 1);
+    }
+    for (int k = 0; k < kRatingCount; ++k) {
+        const RatingPoint& p = points[std::size_t(k)];
+        const RatingPoint& q = points[std::size_t((k + 1) % kRatingCount)];
+        DrawLineScreen(0x000000, a / 3, int(p.x), int(p.y), int(q.x), int(q.y));
+    }
+}
+
+void DrawYearPage(int x, int y, int a) {
+    CompanyWindowYear = ClampCompanyWindowYear(CompanyWindowYear, GameCalendar.year);
+    const int shown = CompanyWindowYear;
+    const int back = GameCalendar.year - shown;
+    const AccountBlock& block = CompanyAccounts[std::size_t(back)];
+
+    DrawRowPanelSimple(kWindow, 11, 36, 287, 7, 55 + kRevenueTotal, a, kCornersTop);
+    DrawMoneyColumn(x + 289, y + 40, &block[kRevenueTotal], 7, a);
+    DrawRowPanelSimple(kWindow, 11, 162, 287, 9, 55 + kExpenseTotal, a, kCornersBottom);
+    DrawMoneyColumn(x + 289, y + 166, &block[kExpenseTotal], 9, a);
+    DrawRowPanelSimple(kWindow, 502, 36, 287, 5, 55 + kPayablesTotal, a, kCornersTop);
+    DrawMoneyColumn(x + 780, y + 40, &block[kPayablesTotal], 5, a);
+    DrawRowPanelSimple(kWindow, 502, 126, 287, 8, 55 + kAssetsTotal, a, 0);
+    DrawMoneyColumn(x + 780, y + 130, &block[kAssetsTotal], 8, a);
+    DrawRowPanelSimple(kWindow, 502, 270, 287, 3, 55 + kEquityTotal, a, kCornersBottom);
+    DrawMoneyColumn(x + 780, y + 274, &block[kEquityTotal], 3, a);
+
+    const CompanyYearSeries work = CompanyWorkSeries();
+    for (int chart = 0; chart < 3; ++chart)
+        DrawChartPanelB(work.values[std::size_t(chart)].data(), kWindow, 309, 36 + 98 * chart, 182, 93, kCompanyYears,
+            back, kYearScale, 0, 87 + chart, a, 0, work.minimum, work.maximum);
+
+    const bool older = OlderYearEnabled(back);
+    const bool newer = NewerYearEnabled(back);
+    SetHittable(kOlderYear, older);
+    SetHittable(kNewerYear, newer);
+    DrawControl(kOlderYear, older ? a : a / 2);
+    DrawControl(kNewerYear, newer ? a : a / 2);
+
+    DrawDateText(shown, 1, 1, x + 685, y + 332, AlignRight, a, kBodyValue);
+    DrawTextAt(FontKindAuto, u"-", x + 695, y + 332, AlignCentre, a, kBodyValue);
+    if (back == 0)
+        DrawDateText(shown, GameCalendar.month, GameCalendar.day, x + 705, y + 332, AlignLeft, a, kBodyValue);
+    else
+        DrawDateText(shown, 12, 31, x + 705, y + 332, AlignLeft, a, kBodyValue);
+}
+
+} // namespace
+
+int ClampCompanyWindowYear(int shownYear, int currentYear) {
+    return std::clamp(shownYear, currentYear - (kCompanyYears - 1), currentYear);
+}
+
+bool OlderYearEnabled(int back) {
+    if (back < 0 || back >= kCompanyYears - 1) return false;
+    return CompanyAccounts[std::size_t(back + 1)][kCapital] != 0;
+}
+
+bool NewerYearEnabled(int back) { return back > 0; }
+
+CompanyYearSeries CompanyWorkSeries() {
+    CompanyYearSeries s;
+    for (int k = 0; k < kCompanyYears; ++k) {
+        const AccountBlock& b = CompanyAccounts[std::size_t(k)];
+        s.values[0][std::size_t(k)] = b[kRevenueTotal];
+        s.values[1][std::size_t(k)] = b[kExpenseTotal];
+        s.values[2][std::size_t(k)] = SaturatingDifference(b[kRevenueTotal], b[kExpenseTotal]);
+    }
+    for (const auto& series : s.values) {
+        RaiseSeriesMax(series.data(), kCompanyYears, s.maximum);
+        LowerSeriesMin(series.data(), kCompanyYears, s.minimum);
+    }
+    return s;
+}
+
+RatingPoint RatingChartPoint(int axis, std::int64_t rating) {
+    const double angle = double(1 - axis) * kRatingAxisStep;
+    const double radius = double(rating) * kRatingRadiusPerPoint;
+    return {float(radius * std::cos(angle)), float(-radius * std::sin(angle))};
+}
+
+void DrawCompanyWindow(int x, int y, int alpha) {
+    ClearWindowControlsDrawn(kWindow);
+    const int a = DimAlphaBehindFront90(alpha, kWindow);
+    DrawWindowFrame(kWindow, a);
+    for (int id = kFirstFrameControl; id <= kLastFrameControl; ++id) DrawControl(id, a);
+    const int page = std::clamp(WindowTable[kWindow].page, 0, 2);
+    GuidePage = page + 1;
+    switch (page) {
+    case 0: DrawFinancesPage(x, y, a); break;
+    case 1: DrawProfilePage(x, y, a); break;
+    default: DrawYearPage(x, y, a); break;
+    }
+    DrawVeilBehindFront(kWindow, alpha);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The finance window (92) in its three pages: trading stocks, issuing and
+// listing bonds, and the company's properties with one offered for sale.
+// Each page has a detail column on the left (a name row, a chart and a row
+// panel of values), action buttons below it and a 13-row list at the right.
+// The painter only reads: the books, the market, the payments and the
+// properties are left as they are.
+//
+// Main thread only, inside the frame's scene.
+#include <cstdint>
+
+// What the window's commands choose and enter; the window contents read it.
+struct StocksWindowStateRecord {
+    std::int32_t tradeMode = 0; // 0 buy, 1 sell
+    std::int32_t selectedStock = 0;
+    std::int64_t buyQuantity = 0;
+    std::int64_t sellQuantity = 0;
+    std::int32_t bondTerm = 0; // 0 or 1: one or two years
+    std::int64_t bondAmount = 0;
+    std::int32_t propertyTab = 0; // 0 list only; others offer the selected property
+};
+extern StocksWindowStateRecord StocksWindowState;
+
+inline constexpr int kStockTradeBuy = 0;
+inline constexpr int kStockTradeSell = 1;
+
+// price × quantity when it fits in 64 bits (false otherwise: the window
+// shows "-").
+[[nodiscard]] bool StockTradeAmount(std::int32_t price, std::int64_t quantity, std::int64_t& amount);
+// The cost or proceeds and the commission the trade panel shows for a
+// stock; shown is false (the rows show "-") in sell mode without shares, in
+// a mode other than buy and sell, and when the amount does not fit.
+struct StockRecord;
+struct StockTradeFigures {
+    bool shown = false;
+    std::int64_t amount = 0;
+    std::int64_t commission = 0;
+};
+StockTradeFigures ComputeStockTrade(const StockRecord& stock, int mode, std::int64_t quantity);
+// The map sector of a cell: "A1" for (0, 0), a letter per 32 columns of x
+// and a digit per 32 rows of y.
+void MapSectorText(int x, int y, char16_t (&out)[3]);
+
+void DrawStocksWindow(int x, int y, int alpha);

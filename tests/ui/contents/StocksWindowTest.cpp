@@ -1,0 +1,120 @@
+// The finance window: the trade panel's figures in buy and sell mode, with
+// no shares and with a restored quantity whose cost does not fit, the map
+// sectors of the property list, and that painting every page reads the
+// market, the payments and the books without writing them.
+#include "ContentsTestSupport.h"
+
+#include "sim/CompanyAccounts.h"
+#include "sim/Payments.h"
+#include "sim/PropertyMarkers.h"
+#include "support/ThreadedSuites.h"
+#include "ui/WindowLayerState.h"
+#include "ui/contents/StocksWindow.h"
+#include "ui/contents/WindowContents.h"
+
+#include <cstring>
+#include <limits>
+
+KV_THREADED_SUITE(StocksWindowTest);
+
+namespace kvtest {
+namespace {
+
+class StocksWindowTest : public ContentsTest {
+protected:
+    void TearDown() override {
+        ResetPayments();
+        ResetCompanyAccounts();
+        StocksWindowState = StocksWindowStateRecord{};
+        SelectedPropertyMarker = -1;
+        ContentsTest::TearDown();
+    }
+};
+
+TEST_F(StocksWindowTest, TradeFiguresAndTheirDashes) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    struct Case {
+        const char* what;
+        std::int32_t price;
+        std::int64_t held;
+        int mode;
+        std::int64_t quantity;
+        bool shown;
+        std::int64_t amount, commission;
+    };
+    const Case cases[] = {
+        {"buy", 1'500, 0, 0, 200, true, 300'000, 30'000},
+        {"sell with shares", 1'500, 10, 1, 4, true, 6'000, 600},
+        {"sell without shares", 1'500, 0, 1, 4, false, 0, 0},
+        {"a mode that is neither", 1'500, 10, 2, 4, false, 0, 0},
+        {"restored quantity too large to cost", 1'500, 10, 0, kMax / 1'000, false, 0, 0},
+        {"restored quantity too large to sell", 2, 10, 1, kMax, false, 0, 0},
+        {"the largest cost that fits", 1, 0, 0, kMax, true, kMax, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StockRecord s;
+        s.price = c.price;
+        s.sharesHeld = c.held;
+        const StockTradeFigures f = ComputeStockTrade(s, c.mode, c.quantity);
+        EXPECT_EQ(f.shown, c.shown);
+        if (!c.shown) continue;
+        EXPECT_EQ(f.amount, c.amount);
+        if (c.commission >= 0) {
+            EXPECT_EQ(f.commission, c.commission);
+        }
+    }
+}
+
+TEST_F(StocksWindowTest, MapSectorsRunFromA1) {
+    struct Case {
+        int x, y;
+        const char16_t* want;
+    };
+    for (const Case& c : {Case{0, 0, u"A1"}, Case{31, 31, u"A1"}, Case{32, 64, u"B3"}, Case{255, 255, u"H8"}}) {
+        char16_t text[3];
+        MapSectorText(c.x, c.y, text);
+        EXPECT_EQ(std::u16string(text), std::u16string(c.want)) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(StocksWindowTest, PaintingEveryPageWritesNothingOfTheEconomy) {
+    ResetPayments();
+    InitStockMarket();
+    for (int k = 0; k < kStockCount; ++k) {
+        StockTable[std::size_t(k)].sharesHeld = k % 3 == 0 ? 0 : std::numeric_limits<std::int64_t>::max() / (k + 1);
+        StockTable[std::size_t(k)].change = k % 2 == 0 ? -k : k;
+    }
+    ASSERT_EQ(AddPaymentRecord(std::numeric_limits<std::int64_t>::max(), 5, 2010, 2, 3), 1);
+    ASSERT_EQ(AddPaymentRecord(100, std::numeric_limits<std::int64_t>::max(), 2011, 2, 3), 1);
+    CompanyAccounts[0][kCash] = 123'456'789;
+    const auto stocks = StockTable;
+    const auto payments = PaymentTable;
+    const auto rates = InterestRateHistory;
+    const auto accounts = CompanyAccounts;
+    for (int language : {0, 1, 7}) {
+        CurrentLanguage = language;
+        for (int mode = 0; mode <= 2; ++mode)
+            for (std::int64_t quantity : {std::int64_t(0), std::int64_t(7), std::numeric_limits<std::int64_t>::max()})
+                for (int page = 0; page < 3; ++page) {
+                    StocksWindowState =
+                        StocksWindowStateRecord{mode, 3 * mode, quantity, quantity, mode % 2, quantity, mode};
+                    SelectedPropertyMarker = mode - 1;
+                    WindowTable[WindowFinance].page = page;
+                    (void)DrawWindowContents(WindowFinance, 5, 5, 255, 1.0f);
+                }
+    }
+    for (int k = 0; k < kStockCount; ++k) {
+        const StockRecord& a = stocks[std::size_t(k)];
+        const StockRecord& b = StockTable[std::size_t(k)];
+        EXPECT_TRUE(a.sharesHeld == b.sharesHeld && a.price == b.price && a.change == b.change &&
+            a.priceHistory == b.priceHistory)
+            << k;
+    }
+    EXPECT_EQ(payments, PaymentTable);
+    EXPECT_EQ(rates, InterestRateHistory);
+    EXPECT_EQ(std::memcmp(&accounts, &CompanyAccounts, sizeof accounts), 0);
+}
+
+} // namespace
+} // namespace kvtest
