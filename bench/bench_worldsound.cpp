@@ -5,7 +5,7 @@
 // map scan of the hour sounds; and the mixing of that scene (the 15 area
 // channels with their chains, the keyed sounds, three loops, the
 // environment's sounds) per 10 ms of output, as a share of real time.
-#include "app/GameState.h"
+#include "BenchSoundGame.h"
 #include "core/GameInfo.h"
 #include "core/InstalledGame.h"
 #include "core/OptionTable.h"
@@ -40,7 +40,6 @@ constexpr int kStations = 100;
 constexpr int kFirstVehicle = 30;
 constexpr int kGround = 2;
 constexpr uint32_t kMixMs = 10;
-constexpr int kSchoolCategory = 39;
 
 // The world of the scene: trains of the five sound kinds spread over the
 // cells around (128, 128), half of them starting, the rest running; every
@@ -48,35 +47,11 @@ constexpr int kSchoolCategory = 39;
 // every 16 cells.
 class WorldScene {
 public:
-    explicit WorldScene(benchmark::State& state) {
-        std::string exe;
-        if (!os::GetExecutablePath(exe)) return;
-        const std::string folder = os::JoinPath(os::FolderPart(exe), "game");
-        if (!os::FileExists(os::JoinPath(folder, "Data/Sound.Dat"))) {
-            state.SkipWithError("no install tree beside the benchmark (build install-data)");
-            return;
-        }
-        std::error_code error;
-        std::filesystem::create_directories(root_.File("User/Bgm"), error);
-        std::filesystem::create_symlink(os::JoinPath(folder, "Data"), root_.File("Data"), error);
-        if (error) {
-            state.SkipWithError("cannot lay out the installed game");
-            return;
-        }
-        game_ = std::make_unique<kvtest::InstalledGame>(root_.path());
-        audio::UseManualClock();
-        ResetOptionTable();
-        Option(OptionId::Sound).value = 1;
-        Option(OptionId::SoundEffects).value = 1;
-        GameInfo.gameRunning = 1;
-        PlayState.speedFactor = 1800;
-        PlayState.realFrameMs = 16;
+    explicit WorldScene(benchmark::State& state) : game_(state, "bench-worldsound") {
+        if (!game_.laidOut) return;
         PlayState.pauseFlag = 0;
         GameCalendar.hour = 22;
         WeatherState.values.shownPrecipitation = 2;
-        gameState_.state = kStateGame;
-        gameState_.zoom = 1.0f;
-        SingletonTable.gameState = &gameState_;
         BuildWorld();
         sound_ = std::make_unique<CGameSound>();
         if (!sound_->Start(nullptr)) {
@@ -107,9 +82,6 @@ public:
         SingletonTable.mapView = nullptr;
         SingletonTable.tileRenderer = nullptr;
         SingletonTable.stationList = nullptr;
-        SingletonTable.gameState = nullptr;
-        audio::UseSteadyClock();
-        game_.reset();
     }
     WorldScene(const WorldScene&) = delete;
     WorldScene& operator=(const WorldScene&) = delete;
@@ -178,9 +150,7 @@ private:
         SingletonTable.stationList = &stations_;
     }
 
-    kvtest::TempFolder root_{"bench-worldsound"};
-    std::unique_ptr<kvtest::InstalledGame> game_;
-    CGameState gameState_;
+    BenchSoundGame game_;
     std::unique_ptr<CTrainFleet> fleet_ = std::make_unique<CTrainFleet>();
     std::unique_ptr<CVehicleCatalog> catalog_ = std::make_unique<CVehicleCatalog>();
     std::unique_ptr<CWorldGrid> grid_ = std::make_unique<CWorldGrid>();
