@@ -4,7 +4,7 @@
 // player a tune; and the mixing of that scene with a second tune cross-fading
 // in, per 10 ms of output (a share of real time: the time per iteration over
 // 10 ms). The audio clock is manual, so only the measured work mixes.
-#include "app/GameState.h"
+#include "BenchSoundGame.h"
 #include "core/GameInfo.h"
 #include "core/GamePaths.h"
 #include "core/InstalledGame.h"
@@ -37,35 +37,8 @@ constexpr uint32_t kMixMs = 10;
 // the benchmark when the install tree is not beside it.
 class BusyScene {
 public:
-    explicit BusyScene(benchmark::State& state) {
-        std::string exe;
-        if (!os::GetExecutablePath(exe)) return;
-        const std::string folder = os::JoinPath(os::FolderPart(exe), "game");
-        if (!os::FileExists(os::JoinPath(folder, "Data/Sound.Dat"))) {
-            state.SkipWithError("no install tree beside the benchmark (build install-data)");
-            return;
-        }
-        // An installed game in a folder of its own whose data is the install
-        // tree's (the play list is written there at the end).
-        std::error_code error;
-        std::filesystem::create_directories(root_.File("User/Bgm"), error);
-        std::filesystem::create_symlink(os::JoinPath(folder, "Data"), root_.File("Data"), error);
-        if (error) {
-            state.SkipWithError("cannot lay out the installed game");
-            return;
-        }
-        game_ = std::make_unique<kvtest::InstalledGame>(root_.path());
-        audio::UseManualClock();
-        ResetOptionTable();
-        Option(OptionId::Sound).value = 1;
-        Option(OptionId::Music).value = 1;
-        Option(OptionId::SoundEffects).value = 1;
-        GameInfo.gameRunning = 1;
-        PlayState.speedFactor = 1800;
-        PlayState.realFrameMs = 16;
-        gameState_.state = kStateGame;
-        gameState_.zoom = 1.0f;
-        SingletonTable.gameState = &gameState_;
+    explicit BusyScene(benchmark::State& state) : game_(state, "bench-sound") {
+        if (!game_.laidOut) return;
         (void)renderer_.Init();
         SingletonTable.tileRenderer = &renderer_;
         SingletonTable.stationList = &stations_;
@@ -90,9 +63,6 @@ public:
         sound_.reset();
         SingletonTable.tileRenderer = nullptr;
         SingletonTable.stationList = nullptr;
-        SingletonTable.gameState = nullptr;
-        audio::UseSteadyClock();
-        game_.reset();
     }
     BusyScene(const BusyScene&) = delete;
     BusyScene& operator=(const BusyScene&) = delete;
@@ -126,9 +96,7 @@ public:
     bool ready = false;
 
 private:
-    kvtest::TempFolder root_{"bench-sound"};
-    std::unique_ptr<kvtest::InstalledGame> game_;
-    CGameState gameState_;
+    BenchSoundGame game_;
     CTileRenderer renderer_;
     CStationList stations_;
     std::unique_ptr<CGameSound> sound_;

@@ -10,6 +10,7 @@
 // visible of its points.
 #include "sound/SoundHandle.h"
 #include "sound/SoundPlayer.h"
+#include "sound/SoundRecordLists.h"
 
 #include <array>
 #include <cstdint>
@@ -37,24 +38,19 @@ struct SoundPoint {
 // One sound heard at a set of points: the points by sound id, the sound once
 // started, and the level and rate last applied. The record is bound to an
 // owner, a key (the kind) and the wave it plays.
-class PointSoundRecord {
+class PointSoundRecord : public RecordSound {
 public:
     PointSoundRecord() = default;
-    PointSoundRecord(const PointSoundRecord&) = delete;
-    PointSoundRecord& operator=(const PointSoundRecord&) = delete;
     ~PointSoundRecord();
 
     // Binds the record (a bound one is stopped and emptied first); 0 for a
     // null owner.
     [[nodiscard]] int Bind(CGameSound* owner, int32_t kind, SoundId wave);
     void Unbind();
-    [[nodiscard]] bool IsBound() const { return owner_ != nullptr; }
     [[nodiscard]] int32_t Kind() const { return owner_ ? kind_ : -1; }
     [[nodiscard]] SoundId Wave() const { return wave_; }
     [[nodiscard]] bool HasEntries() const { return !entries_.empty(); }
     [[nodiscard]] bool Holds(int32_t id) const { return id != kNullSoundId && entries_.count(id) != 0; }
-    [[nodiscard]] float Volume() const { return volume_; }
-    [[nodiscard]] const CSoundHandleRef& Sound() const { return sound_; }
     const std::map<int32_t, SoundPoint>& Entries() const { return entries_; }
 
     // A new id mapped to the point; the null id when unbound.
@@ -72,25 +68,17 @@ public:
     // clears the entries of an ended sound. 0 when unbound or a start failed.
     [[nodiscard]] int Update(float factor, float rate, bool play);
     [[nodiscard]] int Start();
-    // Stops the sound with its fade-out; the entries stay.
-    void Stop();
-    void Pause();
-    void Resume();
 
 private:
-    CGameSound* owner_ = nullptr;
     int32_t kind_ = -1;
     SoundId wave_ = kNoSound;
-    CSoundHandleRef sound_;
-    float volume_ = 1.0f;
-    float rate_ = 1.0f;
     std::map<int32_t, SoundPoint> entries_;
 };
 
 // The next point-sound id of the run (never the null id).
 [[nodiscard]] int32_t NextPointSoundId();
 
-class CPointSoundPlayer : public CSoundPlayer {
+class CPointSoundPlayer : public CRecordSoundPlayer<PointSoundRecord, kPointSoundKinds, kPointSoundsPerKind> {
 public:
     ~CPointSoundPlayer() override;
 
@@ -107,25 +95,12 @@ public:
     // id when there is none.
     [[nodiscard]] int32_t FindSoundAt(int32_t kind, SoundPoint point) const;
 
-    [[nodiscard]] int Init(CGameSound* owner) override;
-    void StopAll() override;
-    void Pause() override;
-    void Resume() override;
-    void SetVolume(float volume) override;
     void Update() override;
 
-    // The promoted records of a kind, oldest first (tests).
-    [[nodiscard]] std::size_t RecordCount(int32_t kind) const;
-    [[nodiscard]] const PointSoundRecord* Record(int32_t kind, std::size_t index) const;
-
 private:
-    using RecordPtr = std::unique_ptr<PointSoundRecord>;
     // The gate closing: loops stop and keep their ids, one-shots are dropped.
     void Suspend();
     const PointSoundRecord* FindRecord(int32_t id, int32_t& kind) const;
-
-    std::array<std::vector<RecordPtr>, kPointSoundKinds> records_;
-    std::array<RecordPtr, kPointSoundKinds> pending_;
 };
 
 // Starts a point sound through a player (none: the null id).

@@ -11,6 +11,8 @@
 #include "sim/GameClock.h"
 #include "sim/PassengerPool.h"
 #include "sim/StationDevelopment.h"
+#include "sound/KeyedSoundPlayer.h"
+#include "sound/TrainLoopPlayer.h"
 #include "transport/CarRender.h"
 #include "transport/StationList.h"
 #include "transport/TrainModelSet.h"
@@ -92,10 +94,23 @@ void TrainWorld::RestartJob(TrainMaterialJob& job) {
 }
 // The sound engine is not built yet: the platform and crossing sounds are
 // silent.
-void TrainWorld::StartPlatformSound(int, int, int) {}
-void TrainWorld::StopPlatformSound(int, int) {}
-void TrainWorld::CrossingOccupied(const TrainCell&) {}
-void TrainWorld::CrossingFreed(const TrainCell&) {}
+// The platform sounds: a material train taking its load on is heard as the
+// flagged departure, one putting it down as the other; a train that stops
+// and boards is heard by the station's arrival.
+void TrainWorld::StartPlatformSound(int station, int line, int variant) {
+    if (CKeyedSoundPlayer* player = GameKeyedSoundPlayer())
+        (void)player->PlayDeparture(station, line, variant == kPlatformLoadTakenOn ? 1 : 0);
+}
+void TrainWorld::StopPlatformSound(int station, int line) {
+    if (CKeyedSoundPlayer* player = GameKeyedSoundPlayer()) (void)player->PlayArrival(station, line);
+}
+// The level crossings under trains are the train loops' points.
+void TrainWorld::CrossingOccupied(const TrainCell& cell) {
+    if (CTrainLoopPlayer* player = GameTrainLoopPlayer()) (void)player->AddPoint(cell.x, cell.y, cell.level);
+}
+void TrainWorld::CrossingFreed(const TrainCell& cell) {
+    if (CTrainLoopPlayer* player = GameTrainLoopPlayer()) (void)player->RemovePoint(cell.x, cell.y, cell.level);
+}
 int TrainWorld::UpdateHeadlights() {
     CTrainFleet* fleet = SingletonTable.trainFleet;
     return fleet ? ::UpdateHeadlights(*fleet, GameCalendar.hour * 60 + GameCalendar.minute) : 0;

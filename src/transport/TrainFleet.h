@@ -27,6 +27,10 @@ inline constexpr int kPassengerCategories = 7;
 
 // What the fleet asks and tells outside itself. The defaults reach the
 // game's own owners; an owner that is not built yet answers "none".
+// The variants of StartPlatformSound.
+inline constexpr int kPlatformLoadTakenOn = 3;
+inline constexpr int kPlatformLoadPutDown = 4;
+
 class TrainWorld {
 public:
     virtual ~TrainWorld() = default;
@@ -52,8 +56,9 @@ public:
     // holds what this call moved), and a restart.
     virtual void AdvanceJob(TrainMaterialJob& job);
     virtual void RestartJob(TrainMaterialJob& job);
-    // Sounds: the material loop of a platform, and the level crossings
-    // occupied by trains.
+    // Sounds: a material train moving its load at a platform (variant
+    // kPlatformLoadTakenOn or kPlatformLoadPutDown), a train boarding at a
+    // platform, and the level crossings occupied by trains.
     virtual void StartPlatformSound(int station, int line, int variant);
     virtual void StopPlatformSound(int station, int line);
     virtual void CrossingOccupied(const TrainCell& cell);

@@ -20,9 +20,8 @@ TEST(PlayerMaskTest, IndexesNameTheirPlayers) {
     for (const auto& c : cases) EXPECT_EQ(PlayerMask(c.index), c.mask) << c.index;
 }
 
-TEST_F(GameSoundFrameTest, StartBindsTheBuiltPlayersAndLeavesTheOthersUnready) {
-    const int ready[kSoundPlayerCount] = {1, 0, 0, 0, 0, 1, 1};
-    for (int i = 0; i < kSoundPlayerCount; ++i) EXPECT_EQ(sound_->Player(i)->IsReady(), ready[i]) << i;
+TEST_F(GameSoundFrameTest, StartBindsEveryPlayer) {
+    for (int i = 0; i < kSoundPlayerCount; ++i) EXPECT_EQ(sound_->Player(i)->IsReady(), 1) << i;
     EXPECT_EQ(sound_->Player(7), nullptr);
     ASSERT_NE(sound_->Playlist(), nullptr);
     EXPECT_EQ(sound_->Playlist()->IsAttached(), 1);
@@ -83,7 +82,8 @@ TEST_F(GameSoundFrameTest, FadesClampRunAndCancel) {
     ASSERT_NE(sound_->Fade(kPlayerMusic), nullptr);
     EXPECT_FLOAT_EQ(sound_->Fade(kPlayerMusic)->to, 1.0f) << "1.5 fades to 1.0";
     EXPECT_EQ(sound_->Fade(kPlayerSystem), nullptr) << "not in the mask";
-    EXPECT_EQ(sound_->Fade(kPlayerArea), nullptr) << "not ready";
+    ASSERT_NE(sound_->Fade(kPlayerArea), nullptr) << "every world player fades in";
+    EXPECT_FLOAT_EQ(sound_->Fade(kPlayerArea)->to, 1.0f);
     EXPECT_FLOAT_EQ(GetPlayerTargetVolume(kPlayerMusic), 1.0f);
     Frame(3);
     const float partway = sound_->musicPlayer.GetVolume();

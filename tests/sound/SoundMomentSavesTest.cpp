@@ -14,6 +14,8 @@
 #include "sim/Fireworks.h"
 #include "sim/GameClock.h"
 #include "sim/Weather.h"
+#include "sound/SoundQueries.h"
+#include "ui/WindowLayerState.h"
 #include "mapview/MapView.h"
 #include "world/Land.h"
 #include "support/ThreadedSuites.h"
@@ -42,11 +44,25 @@ struct Moment {
     void (*prepare)() = nullptr;
 };
 
-// A fine evening, and a launch site at the view's centre, the view
-// centred on it (the shipped maps have no large park).
-void FireworksInView() {
+// The world quiet around the moment: fine weather, and the view on a corner
+// of the map away from the towns, trains and stations, whose sounds would
+// otherwise be heard beside the one measured.
+void QuietWorld() {
     WeatherState.history.fill(kWeatherFine);
     WeatherState.values.shownPrecipitation = kWeatherFine;
+    constexpr int kQuietCell = 6;
+    const int level = SingletonTable.land->GetGroundLevelRotated(0, kQuietCell, kQuietCell);
+    SingletonTable.mapView->CentreOnWorldCell(kQuietCell, kQuietCell, level);
+    // The centre a saved game opens on.
+    const SoundScreenPoint centre = SoundCellScreenPoint(0, kQuietCell, kQuietCell, level);
+    SavedViewCentre.x = centre.x;
+    SavedViewCentre.y = centre.y;
+}
+
+// A fine evening in the quiet corner, and a launch site at the view's
+// centre, the view centred on it (the shipped maps have no large park).
+void FireworksInView() {
+    QuietWorld();
     CMapView& view = *SingletonTable.mapView;
     view.UpdateCentreCell();
     const int x = view.mainRange.centreCellX, y = view.mainRange.centreCellY;
@@ -61,9 +77,9 @@ void FireworksInView() {
 // 23:59 on the last day of February 2005: the next minute starts March and
 // its tune.
 const std::vector<Moment> kMoments = {
-    {"month_tune", 2, 28, 23, 59, {}},
-    {"month_tune_play_list", 2, 28, 23, 59, {{OptionId::PlayList, 1}}},
-    {"month_tune_no_effects", 2, 28, 23, 59, {{OptionId::SoundEffects, 0}}},
+    {"month_tune", 2, 28, 23, 59, {}, QuietWorld},
+    {"month_tune_play_list", 2, 28, 23, 59, {{OptionId::PlayList, 1}}, QuietWorld},
+    {"month_tune_no_effects", 2, 28, 23, 59, {{OptionId::SoundEffects, 0}}, QuietWorld},
     // 17:59 on Saturday 6 August 2005: the display starts at 18:00.
     {"fireworks", 8, 6, 17, 59, {}, FireworksInView},
     {"fireworks_no_effects", 8, 6, 17, 59, {{OptionId::SoundEffects, 0}}, FireworksInView},

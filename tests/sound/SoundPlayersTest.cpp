@@ -22,7 +22,7 @@ constexpr SoundId kClick = 0;
 constexpr SoundId kTitleTune = 159;
 constexpr SoundId kMonthTune = 160;
 constexpr SoundId kBigFanfare = 161;
-constexpr SoundId kOtherTune = 162;
+constexpr SoundId kFourthTune = 162;
 
 TEST_F(SystemPlayerTest, PlaysAndForgetsEndedSoundsOnTheNextFrame) {
     CSoundHandleRef h = sound_->systemPlayer.Play(kClick, 2.0f);
@@ -91,9 +91,9 @@ TEST_F(MusicPlayerTest, ALowerTuneWithRespectIsRefusedAHigherOneReplaces) {
     Frame(30);
     EXPECT_EQ(m.GetCurrentTrack(), kBigFanfare);
     EXPECT_EQ(m.GetCurrentPriority(), 240);
-    EXPECT_EQ(m.Play(kOtherTune, 1.0f, -1, kPlaylistPriority, 1, 0, 1, 0), 1) << "without respect anything replaces";
+    EXPECT_EQ(m.Play(kFourthTune, 1.0f, -1, kPlaylistPriority, 1, 0, 1, 0), 1) << "without respect anything replaces";
     Frame(30);
-    EXPECT_EQ(m.GetCurrentTrack(), kOtherTune);
+    EXPECT_EQ(m.GetCurrentTrack(), kFourthTune);
 }
 
 TEST_F(MusicPlayerTest, ATrackStartedWhileHeldWaitsPaused) {
