@@ -1,6 +1,7 @@
 // Typing a name in a running game: entry window 0 over the city name field
 // (control 751 of window 88), a script that types, composes, commits and
 // presses Tab, and the screenshot taken while the entry is shown.
+#include "app/EngineLifecycle.h"
 #include "app/GameFixture.h"
 #include "app/GameState.h"
 #include "app/MainFrame.h"
@@ -21,6 +22,7 @@
 #include <string>
 
 KV_THREADED_SUITE(TextEntryGameTest);
+KV_THREADED_SUITE(TextEntryStartTest);
 
 namespace {
 
@@ -105,6 +107,40 @@ TEST_F(TextEntryGameTest, AnotherControlsCommandAcceptsTheEntry) {
     EXPECT_EQ(g_report.code, kEntryAccept);
     EXPECT_EQ(g_report.text, u"Minato");
     EXPECT_FALSE(shell::HeadlessTextInputActive());
+}
+
+} // namespace
+
+namespace {
+
+class TextEntryStartTest : public kvtest::GameFixture {
+protected:
+    void TearDown() override {
+        JoinLoadingThread();
+        DestroyEngine(gs_.get());
+        GameFixture::TearDown();
+    }
+    std::unique_ptr<CGameState> gs_ = std::make_unique<CGameState>();
+};
+
+TEST_F(TextEntryStartTest, AnEntryWindowThatCannotBeMadeFailsTheStart) {
+    viewHost_.SetChildLimit(2); // window 2 cannot be made
+    EXPECT_EQ(CreateEngine(gs_.get(), nullptr, 64, 40), 0);
+    EXPECT_NE(StartFailureReason().find("text-entry windows"), std::string::npos) << StartFailureReason();
+    ASSERT_NE(SingletonTable.textEntrySet, nullptr);
+    EXPECT_EQ(SingletonTable.textEntrySet->GetWindow(0), nullptr);
+}
+
+TEST_F(TextEntryStartTest, TheEngineMakesThreeEntriesInTheDeviceWindowsHost) {
+    ASSERT_EQ(CreateEngine(gs_.get(), nullptr, 64, 40), 1);
+    for (int i = 0; i < kTextEntryCount; ++i) {
+        const CTextEntryWnd* w = SingletonTable.textEntrySet->GetWindow(i);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->Host(), &viewHost_);
+        EXPECT_FALSE(w->IsVisible());
+        EXPECT_EQ(w->GetAlignment(), i);
+    }
+    EXPECT_EQ(SingletonTable.textEntrySet->currentIndex, -1);
 }
 
 } // namespace
