@@ -28,6 +28,7 @@
 #include "mapview/MapView.h"
 #include "mapview/TileRenderer.h"
 #include "platform/shell/MessageBox.h"
+#include "platform/shell/ViewHost.h"
 #include "sim/AmbientObjectManager.h"
 #include "sim/Fireworks.h"
 #include "sim/PlayState.h"
@@ -177,9 +178,9 @@ int CreateEngine(CGameState* gs, shell::Window* deviceWindow, int width, int hei
     SingletonTable.gameSound = new CGameSound();
     SingletonTable.gameSound->Start(deviceWindow);
 
-    SingletonTable.textEntrySet = new CTextEntrySet();
-    if (SingletonTable.textEntrySet->EntryCount() == 0)
-        return EngineFailed("the text entry set is empty: the language files could not be read");
+    // The entry windows are children of the view-hosting dialog's window.
+    SingletonTable.textEntrySet = new CTextEntrySet(shell::ViewHostOf(deviceWindow), nullptr, kEntryBlack, kEntryWhite);
+    if (!SingletonTable.textEntrySet->GetWindow(0)) return EngineFailed("the text-entry windows could not be made");
 
     SingletonTable.textureCache = new CTextureCache();
     SingletonTable.meshCache = new CMeshCache();
@@ -250,7 +251,8 @@ int CreateWorld(CGameState* gs) {
     KV_WORLD_STEP(trainModelSet, new CTrainModelSet(), object->Load());
     KV_WORLD_STEP(craneModel, new CCraneModel());
     KV_WORLD_STEP(fireworks, new CFireworks());
-    KV_WORLD_STEP(backBufferCopy, new CBackBufferCopy(), object->Create(0.125f));
+    // An uncreated copy stays in place and does nothing.
+    KV_WORLD_STEP(backBufferCopy, new CBackBufferCopy(), (void)object->Create(0.125f));
     KV_WORLD_STEP(constructionMap, new CConstructionMap(), object->Reset(); object->Init());
     KV_WORLD_STEP(mapEdgeLinks, new CMapEdgeLinks(), object->Create());
     KV_WORLD_STEP(screenPrinter, new CScreenPrinter(), object->Init(mainWindow));

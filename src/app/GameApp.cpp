@@ -91,6 +91,15 @@ public:
             (void)device->EndScene();
             (void)device->Present(nullptr, nullptr);
         }
+        // The view-hosting dialog shows the last frame while the box is up.
+        CGameApp* app = GetGameApp();
+        gpu::SurfacePtr back;
+        if (app && app->mainDialog && !gpu::Failed(device->GetBackBuffer(back)) && back &&
+            gpu::BytesPerPixel(back->GetDesc().format) == 4) {
+            const shell::SurfaceDC source{reinterpret_cast<const uint32_t*>(back->Data()), int32_t(back->Pitch() / 4),
+                back->Width(), back->Height()};
+            (void)app->mainDialog->TakeSnapshot(&source);
+        }
         savedCaptureHold_ = PlayState.captureHold;
         savedFixedStep_ = PlayState.fixedStep;
         PlayState.captureHold = 1;
@@ -105,6 +114,7 @@ public:
         // Reopens the scene closed in Suspend, so it cannot be open already.
         if (wasInScene_ && device) (void)device->BeginScene();
         wasInScene_ = false;
+        if (CGameApp* app = GetGameApp(); app && app->mainDialog) app->mainDialog->ReleaseSnapshot();
     }
 
 private:

@@ -370,6 +370,36 @@ void CMainFrame::SetTopmost(bool on) {
     topmost = on ? 1 : 0;
 }
 
+CDXForm::CDXForm(shell::Window* parent) : host_(parent) {
+    host_.onSetFocus = [this] { OnSetFocus(); };
+    host_.onButtonUp = [this](int button) {
+        if (button == 0)
+            OnLButtonUp();
+        else if (button == 1)
+            OnRButtonUp();
+        else
+            OnMButtonUp();
+    };
+}
+
+CDXForm::~CDXForm() { host_.ReleaseSnapshot(); }
+
+int CDXForm::TakeSnapshot(const shell::SurfaceDC* source) {
+    host_.ReleaseSnapshot();
+    if (!source) return 0;
+    return host_.TakeSnapshot(*source) ? 1 : 0;
+}
+
+void CDXForm::OnSetFocus() {
+    // The keyboard goes to the main window: no entry keeps it.
+    CGameApp* app = GetGameApp();
+    if (app && app->mainFrame && app->mainFrame->GetWindow()) host_.SetFocus(nullptr);
+}
+
+void CDXForm::StopRecordingOnClick() {
+    if (IsRecordingMovie()) SingletonTable.movieCapture->ConfirmStop();
+}
+
 void InitFontSpec(FontSpec& spec, int32_t height, int32_t weight, const char* face) {
     spec = FontSpec{};
     spec.height = height;

@@ -5,6 +5,7 @@
 // settings file, forwards activation and focus to the device, the input and
 // the sound, runs one frame when painted, and decides what closing means in
 // each top-level state.
+#include "platform/shell/ViewHost.h"
 #include "platform/shell/Window.h"
 
 #include <memory>
@@ -75,15 +76,40 @@ private:
     bool savedMaximized_ = false;
 };
 
-// The view-hosting dialog: the client area the device draws into.
+// The view-hosting dialog: the client area the device draws into and the
+// parent of the text-entry windows. It never ends itself on Enter or Esc,
+// passes the keyboard focus on to the main window, asks whether to stop a
+// running movie recording when a mouse button is released over it, and
+// while a modal window of the system is open over the game it paints a
+// still copy of the last frame instead of the device's picture.
 class CDXForm {
 public:
-    explicit CDXForm(shell::Window* window) : window_(window) {}
-    shell::Window* GetWindow() const { return window_; }
+    explicit CDXForm(shell::Window* parent);
+    ~CDXForm();
+    CDXForm(const CDXForm&) = delete;
+    CDXForm& operator=(const CDXForm&) = delete;
+
+    shell::Window* GetWindow() const { return host_.GetWindow(); }
+    shell::ViewHost* GetViewHost() { return &host_; }
+
+    // Copies the source's whole reported resolution (24 bits, bottom-up
+    // rows) and redraws; 1, or 0 with no snapshot held (any earlier one is
+    // released first).
+    [[nodiscard]] int TakeSnapshot(const shell::SurfaceDC* source);
+    void ReleaseSnapshot() { host_.ReleaseSnapshot(); }
+    int HasSnapshot() const { return host_.HasSnapshot() ? 1 : 0; }
+
+    void OnSetFocus();
+    void OnLButtonUp() { StopRecordingOnClick(); }
+    void OnMButtonUp() { StopRecordingOnClick(); }
+    void OnRButtonUp() { StopRecordingOnClick(); }
+    // A release during a recording asks whether to end it.
+    void StopRecordingOnClick();
+
     int width = 0, height = 0;
 
 private:
-    shell::Window* window_;
+    shell::ViewHost host_;
 };
 
 // Font descriptions shared by the printing and the text code.

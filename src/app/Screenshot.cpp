@@ -5,6 +5,7 @@
 #include "platform/gpux/ImageFile.h"
 #include "platform/gpux/PngFile.h"
 #include "platform/os/AsciiText.h"
+#include "platform/shell/ViewHost.h"
 
 #include <cstring>
 #include <fstream>
@@ -71,5 +72,8 @@ bool WriteLastFrame(const std::string& path, std::string& message) {
     std::vector<uint32_t> pixels(size_t(width) * size_t(height));
     for (int32_t y = 0; y < height; ++y)
         std::memcpy(&pixels[size_t(y) * size_t(width)], back->Data() + size_t(y) * back->Pitch(), size_t(width) * 4);
+    // What the window shows: the view host's snapshot and edit controls over
+    // the frame.
+    if (shell::ViewHost* host = shell::CurrentViewHost()) host->Compose(pixels.data(), width, width, height);
     return WriteScreenshotFile(path, pixels.data(), width, height, size_t(width), message);
 }

@@ -4,6 +4,7 @@
 #include "platform/os/FileBytes.h"
 #include "platform/os/Log.h"
 #include "platform/shell/MessageBox.h"
+#include "platform/shell/ViewHost.h"
 #include "app/Screenshot.h"
 #include "ui/ControlTable.h"
 #include "ui/HitTest.h"
@@ -112,13 +113,13 @@ bool ParseLine(std::string_view text, ScriptLine& out, std::string& why) {
     while (end < rest.size() && !IsSpace(rest[end])) ++end;
     const std::string_view name = rest.substr(0, end);
     rest.remove_prefix(end);
-    if (name == "type") {
+    if (name == "type" || name == "compose") {
         // The text is the rest of the line after one space, '#' included.
         if (rest.size() < 2) {
-            why = "type needs a text";
+            why = std::string(name) + " needs a text";
             return false;
         }
-        out.op = ScriptOp::Type;
+        out.op = name == "type" ? ScriptOp::Type : ScriptOp::Compose;
         out.text = std::string(rest.substr(1));
         return true;
     }
@@ -230,12 +231,26 @@ bool ParseLine(std::string_view text, ScriptLine& out, std::string& why) {
         }
         return true;
     }
+    if (name == "commit") {
+        out.op = ScriptOp::Commit;
+        return count(0, "nothing");
+    }
     if (name == "quit") {
         out.op = ScriptOp::Quit;
         return count(0, "nothing");
     }
     why = "unknown command \"" + std::string(name) + "\"";
     return false;
+}
+
+// The modifier bit a key holds down (Shift and either Ctrl).
+uint32_t ModifierOfKey(int key) {
+    switch (shell::VirtualKeyOfGameKey(key)) {
+    case shell::kVkShift: return shell::kModShift;
+    case shell::kVkLControl: return shell::kModLControl;
+    case shell::kVkRControl: return shell::kModRControl;
+    default: return 0;
+    }
 }
 
 const char* OpName(ScriptOp op) {
@@ -338,8 +353,22 @@ bool CScriptRunner::Run(const ScriptLine& line) {
     case ScriptOp::Release: input::ScriptMouseButton(int(line.a), line.op == ScriptOp::Press); return true;
     case ScriptOp::Wheel: input::ScriptMouseMove(0, 0, int32_t(line.a) * kWheelNotch); return true;
     case ScriptOp::KeyDown:
-    case ScriptOp::KeyUp: input::ScriptKey(int(line.a), line.op == ScriptOp::KeyDown); return true;
-    case ScriptOp::Type: input::ScriptText(line.text); return true;
+    case ScriptOp::KeyUp: {
+        const bool down = line.op == ScriptOp::KeyDown;
+        const int key = int(line.a);
+        input::ScriptKey(key, down);
+        // The modifiers held, and the key-down as the window gets it.
+        const uint32_t bit = ModifierOfKey(key);
+        modifiers_ = down ? modifiers_ | bit : modifiers_ & ~bit;
+        if (down) shell::PostHeadlessKey(key, false, modifiers_);
+        return true;
+    }
+    case ScriptOp::Type:
+        input::ScriptText(line.text);
+        shell::PostHeadlessText(line.text);
+        return true;
+    case ScriptOp::Compose: shell::PostHeadlessComposition(line.text); return true;
+    case ScriptOp::Commit: shell::PostHeadlessCommit(); return true;
     case ScriptOp::Command: InjectCommand(int32_t(line.a)); return true;
     case ScriptOp::Answer: shell::PushMessageBoxAnswer(int(line.a)); return true;
     case ScriptOp::ExpectOpen:

@@ -7,6 +7,8 @@
 //   move X Y         the pointer, in screen pixels
 //   press|release left|right|middle       wheel +1|-1
 //   key down|up NAME (ui/KeyNames.h)      type TEXT      typed UTF-8 text
+//   compose TEXT     the input method's composition (shown, not typed yet)
+//   commit           the composition becomes typed text
 //   command ID       the next frame's hit test returns ID (-ID: right press)
 //   answer yes|no|ok|cancel               the next message box's answer
 //   expect window ID open|closed          screenshot FILE.bmp|FILE.png
@@ -40,6 +42,8 @@ enum class ScriptOp : uint8_t {
     KeyDown,
     KeyUp,
     Type,
+    Compose,
+    Commit,
     Command,
     Answer,
     ExpectOpen,
@@ -93,4 +97,5 @@ private:
     bool finished_ = false;
     int32_t pointerX_ = 0;
     int32_t pointerY_ = 0;
+    uint32_t modifiers_ = 0;
 };

@@ -11,6 +11,7 @@
 #include "ui/KeyCodes.h"
 #include "ui/KeyNames.h"
 #include "ui/ShortcutKeys.h"
+#include "ui/TextEntrySet.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
@@ -137,8 +138,15 @@ int DispatchCommand(CWindowLayer* layer) {
     int id = HitTestControls(layer);
     if (id == 0) return 0;
     KV_LOG_INFO("ui", "command %d", id);
-    // PLACEHOLDER(U21) a text entry still open for another control is accepted
-    // and closed here; the entry windows keep no current entry yet.
+    // A text entry still open for another control is accepted and closed.
+    if (CTextEntrySet* entries = SingletonTable.textEntrySet; entries && entries->currentIndex != -1) {
+        const intptr_t bound = entries->GetCurrentContext();
+        const intptr_t owner = bound >= kControlCount ? -1 : bound;
+        if (id != owner) {
+            if (CTextEntryWnd* shown = entries->CurrentWindow()) (void)shown->SetImeOpen(0);
+            entries->Accept(1);
+        }
+    }
     ModalFront = IsWindowId(FrontDialog) && (WindowTable[std::size_t(FrontDialog)].flags & kWindowModal) ? 1 : 0;
     TextEntryOwner = 0;
     CopyStationNameEdit();

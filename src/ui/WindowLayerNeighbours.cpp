@@ -33,12 +33,12 @@ int WindowLayerNeighbours::PlaylistEntryCount() { return -1; }
 int WindowLayerNeighbours::PlaylistCurrentEntry() { return -1; }
 
 void WindowLayerNeighbours::RefreshBackBufferCopy() {
-    if (CBackBufferCopy* copy = SingletonTable.backBufferCopy) copy->Refresh();
+    if (CBackBufferCopy* copy = SingletonTable.backBufferCopy) (void)copy->Refresh();
 }
 
 int WindowLayerNeighbours::TextEntryCurrentIndex() {
     const CTextEntrySet* entries = SingletonTable.textEntrySet;
-    return entries ? entries->CurrentIndex() : -1;
+    return entries ? entries->currentIndex : -1;
 }
 
 void WindowLayerNeighbours::GetClientSize(int& width, int& height) {

@@ -22,6 +22,7 @@
 #include "platform/gpu/Gpu.h"
 #include "platform/input/Input.h"
 #include "platform/shell/MessageBox.h"
+#include "platform/shell/ViewHost.h"
 #include "platform/shell/Window.h"
 #include "sim/Calendar.h"
 #include "sim/Payments.h"
@@ -80,6 +81,10 @@ inline LoadingEnd& TheLoadingEnd() {
 
 class GameFixture : public ::testing::Test {
 protected:
+    // The view host of the engine's device window when there is none (the
+    // text-entry windows are its children).
+    shell::ViewHost viewHost_{nullptr};
+
     void SetUp() override {
         namespace fs = std::filesystem;
         for (const char* d : {"Data", "User", "User/Data", "Graphics/nowload"}) fs::create_directories(tmp_.File(d));

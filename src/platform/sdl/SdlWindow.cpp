@@ -19,7 +19,11 @@
 #include "platform/os/Log.h"
 #include "platform/sdl/KeyMap.h"
 #include "platform/sdl/SdlBackends.h"
+#include "platform/os/TextCodec.h"
+#include "platform/shell/ViewHost.h"
 #include "platform/shell/WindowInternal.h"
+
+#include <vector>
 
 #include <SDL.h>
 
@@ -237,7 +241,11 @@ public:
     void HandleWindowEvent(const SDL_WindowEvent& event) {
         if (destroyed_) return;
         switch (event.event) {
-        case SDL_WINDOWEVENT_EXPOSED: DeliverPaint(); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            // A held snapshot repaints the window while no frame comes.
+            if (ViewHost* host = CurrentViewHost(); host && host->HasSnapshot()) RepaintSnapshot(*host);
+            DeliverPaint();
+            break;
         case SDL_WINDOWEVENT_MOVED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             if (!fullScreen_ && State() == ShowState::Normal) restored_ = GetWindowRect();
@@ -264,6 +272,17 @@ public:
     void PresentFrame(const uint32_t* pixels, int32_t pitchPixels, int32_t width, int32_t height,
         const gpu::Rect& source, const gpu::Rect& dest) override {
         if (!renderer_ || !pixels || width <= 0 || height <= 0 || pitchPixels < width) return;
+        // The view host's snapshot and edit controls go over a copy of the
+        // frame.
+        if (ViewHost* host = CurrentViewHost(); host && host->HasOverlay()) {
+            composed_.resize(size_t(width) * size_t(height));
+            for (int32_t y = 0; y < height; ++y)
+                std::memcpy(composed_.data() + size_t(y) * size_t(width), pixels + size_t(y) * size_t(pitchPixels),
+                    size_t(width) * 4);
+            host->Compose(composed_.data(), width, width, height);
+            pixels = composed_.data();
+            pitchPixels = width;
+        }
         int outW = 0, outH = 0;
         if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return;
         if (!EnsureTexture(outW, outH)) return;
@@ -399,6 +418,18 @@ private:
         ReportChanges();
     }
 
+    void RepaintSnapshot(const ViewHost& host) {
+        int outW = 0, outH = 0;
+        if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || !EnsureTexture(outW, outH)) return;
+        void* bits = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture_, nullptr, &bits, &pitch) != 0) return;
+        (void)host.PaintSnapshot(static_cast<uint32_t*>(bits), pitch / 4, outW, outH);
+        SDL_UnlockTexture(texture_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+
     bool EnsureTexture(int width, int height) {
         if (texture_ && textureWidth_ == width && textureHeight_ == height) return true;
         if (texture_) SDL_DestroyTexture(texture_);
@@ -432,6 +463,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    std::vector<uint32_t> composed_;
     int textureWidth_ = 0, textureHeight_ = 0;
     std::string title_;
     uint32_t style_;
@@ -481,7 +513,24 @@ void Dispatch(const SDL_Event& event) {
     case SDL_KEYDOWN:
         if (window && !window->IsDestroyed()) {
             const int key = GameKeyFromScancode(event.key.keysym.scancode);
-            if (key != 0) window->DeliverKey(key, event.key.repeat != 0);
+            const Uint16 mod = event.key.keysym.mod;
+            const uint32_t modifiers = ((mod & KMOD_SHIFT) ? kModShift : 0u) |
+                ((mod & KMOD_LCTRL) ? kModLControl : 0u) | ((mod & KMOD_RCTRL) ? kModRControl : 0u);
+            if (key != 0) window->DeliverKey(key, event.key.repeat != 0, modifiers);
+        }
+        break;
+    case SDL_TEXTINPUT:
+        if (ViewHost* host = CurrentViewHost()) (void)host->DeliverText(os::Utf8ToUtf16(event.text.text));
+        break;
+    case SDL_TEXTEDITING:
+        if (ViewHost* host = CurrentViewHost()) (void)host->DeliverComposition(os::Utf8ToUtf16(event.edit.text));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (ViewHost* host = CurrentViewHost()) {
+            const int button = event.button.button == SDL_BUTTON_LEFT ? 0
+                : event.button.button == SDL_BUTTON_RIGHT             ? 1
+                                                                      : 2;
+            host->DeliverButtonUp(button);
         }
         break;
     case SDL_MOUSEMOTION: input::detail::AddMouseMotion(event.motion.xrel, event.motion.yrel, 0); break;
@@ -553,6 +602,24 @@ void QueueDesktopChange() {
     g_lastBits = bits;
     PostDisplayChange(w, h, bits);
 }
+
+// SDL2's text input and clipboard for the view host.
+class SdlTextInput final : public shell::TextInputBackend {
+public:
+    void Start() override { SDL_StartTextInput(); }
+    void Stop() override { SDL_StopTextInput(); }
+    void SetRect(const Rect& rect) override {
+        SDL_Rect r{rect.left, rect.top, rect.Width(), rect.Height()};
+        SDL_SetTextInputRect(&r);
+    }
+    void SetClipboard(const std::string& utf8) override { (void)SDL_SetClipboardText(utf8.c_str()); }
+    std::string GetClipboard() override {
+        char* text = SDL_GetClipboardText();
+        std::string result = text ? text : "";
+        SDL_free(text);
+        return result;
+    }
+};
 
 // The pieces above behind the window-system interface.
 class SdlWindowSystem final : public shell::WindowSystem {
@@ -639,6 +706,10 @@ bool Start() {
     }
     g_started = true;
     ReadDesktopMode(g_lastWidth, g_lastHeight, g_lastBits);
+    // Text input runs only while an edit control has the focus.
+    SDL_StopTextInput();
+    static SdlTextInput textInput;
+    shell::SetTextInputBackend(&textInput);
     return true;
 }
 
@@ -646,6 +717,7 @@ void Stop() {
     if (!g_started) return;
     g_started = false;
     g_wakePending = false;
+    shell::SetTextInputBackend(nullptr);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }

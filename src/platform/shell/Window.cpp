@@ -8,6 +8,7 @@
 #include "platform/shell/Window.h"
 
 #include "platform/input/InputBackend.h"
+#include "platform/shell/ViewHost.h"
 #include "platform/shell/WindowInternal.h"
 #include "platform/shell/WindowSystem.h"
 
@@ -77,7 +78,7 @@ void Dispatch(Item& item) {
     case ItemKind::Close: window->DeliverClose(); break;
     case ItemKind::Activate: window->DeliverActivate(item.a != 0); break;
     case ItemKind::DisplayChange: window->DeliverDisplayChange(item.a, item.b, item.c); break;
-    case ItemKind::Key: window->DeliverKey(item.a, item.b != 0); break;
+    case ItemKind::Key: window->DeliverKey(item.a, item.b != 0, uint32_t(item.c)); break;
     case ItemKind::SystemCommand: window->DeliverSystemCommand(static_cast<SystemCommand>(item.a)); break;
     case ItemKind::Task: break;
     }
@@ -183,7 +184,12 @@ void MainWindowBase::DeliverPaint() {
     if (handler_) handler_->OnPaint();
 }
 
-void MainWindowBase::DeliverKey(int gameKeyCode, bool repeat) {
+void MainWindowBase::DeliverKey(int gameKeyCode, bool repeat, uint32_t modifiers) {
+    // A shown edit control with the focus takes the keys.
+    if (ViewHost* host = CurrentViewHost(); host && host->Focused() && host->Focused()->IsVisible()) {
+        (void)host->DeliverKey(VirtualKeyOfGameKey(gameKeyCode), repeat, modifiers);
+        return;
+    }
     if (handler_) handler_->OnKeyDown(gameKeyCode, repeat);
 }
 
@@ -192,7 +198,9 @@ void PostActivate(bool active) { Post(Item{ItemKind::Activate, {}, active ? 1 : 
 void PostDisplayChange(int32_t width, int32_t height, int32_t bitsPerPixel) {
     Post(Item{ItemKind::DisplayChange, {}, width, height, bitsPerPixel});
 }
-void PostKey(int gameKeyCode, bool repeat) { Post(Item{ItemKind::Key, {}, gameKeyCode, repeat ? 1 : 0, 0}); }
+void PostKey(int gameKeyCode, bool repeat, uint32_t modifiers) {
+    Post(Item{ItemKind::Key, {}, gameKeyCode, repeat ? 1 : 0, int32_t(modifiers)});
+}
 void PostSystemCommandFor(SystemCommand command) {
     Post(Item{ItemKind::SystemCommand, {}, static_cast<int32_t>(command), 0, 0});
 }
@@ -308,7 +316,9 @@ void PostHeadlessDisplayChange(int32_t width, int32_t height, int32_t bitsPerPix
     detail::PostDisplayChange(width, height, bitsPerPixel);
 }
 void PostHeadlessPaint() { detail::RequestPaint(); }
-void PostHeadlessKey(int gameKeyCode, bool repeat) { detail::PostKey(gameKeyCode, repeat); }
+void PostHeadlessKey(int gameKeyCode, bool repeat, uint32_t modifiers) {
+    detail::PostKey(gameKeyCode, repeat, modifiers);
+}
 
 void ResetHeadlessShell() {
     std::deque<Item> dropped; // tasks are destroyed outside the lock

@@ -183,8 +183,9 @@ void PostHeadlessClose();
 void PostHeadlessActivate(bool active);
 void PostHeadlessDisplayChange(int32_t width, int32_t height, int32_t bitsPerPixel);
 void PostHeadlessPaint();
-// A key pressed in the window (game key code, as OnKeyDown gets it).
-void PostHeadlessKey(int gameKeyCode, bool repeat);
+// A key pressed in the window (game key code, as OnKeyDown gets it), with
+// the modifier keys held (KeyModifier bits, EditControl.h).
+void PostHeadlessKey(int gameKeyCode, bool repeat, uint32_t modifiers = 0);
 // Drops every queued event, task, quit message and due paint and puts the
 // headless desktop back to its defaults (tests call this between cases).
 void ResetHeadlessShell();

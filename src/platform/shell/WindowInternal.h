@@ -27,7 +27,9 @@ public:
     virtual void DeliverActivate(bool active) = 0;
     void DeliverDisplayChange(int32_t width, int32_t height, int32_t bitsPerPixel);
     void DeliverPaint();
-    void DeliverKey(int gameKeyCode, bool repeat);
+    // A focused, shown edit control of the view host takes the key instead
+    // of the handler. modifiers: KeyModifier bits (EditControl.h).
+    void DeliverKey(int gameKeyCode, bool repeat, uint32_t modifiers = 0);
 
 protected:
     // Tells the handler about a moved client area (OnMove, not while
@@ -57,7 +59,7 @@ MainWindowBase* CurrentMainWindow();
 void PostClose();
 void PostActivate(bool active);
 void PostDisplayChange(int32_t width, int32_t height, int32_t bitsPerPixel);
-void PostKey(int gameKeyCode, bool repeat);
+void PostKey(int gameKeyCode, bool repeat, uint32_t modifiers = 0);
 void PostSystemCommandFor(SystemCommand command);
 // Marks a paint as due; paints are coalesced and come after everything else.
 void RequestPaint();
