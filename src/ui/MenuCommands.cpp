@@ -167,8 +167,9 @@ void LanguageCommand(CWindowLayer* layer, int id) {
     // Only nine languages exist: the tenth row has nothing to choose.
     if (id < kLanguageFirstRow || id >= kLanguageFirstRow + kLanguageCount) return;
     const int language = id - kLanguageFirstRow;
-    SetOptionLevel(kLanguageOptionRow, language);
-    SetOptionDefaultLevel(kLanguageOptionRow, language);
+    OptionRecord& option = Option(OptionId::Language);
+    option.level = language;
+    option.defaultLevel = language;
     CurrentLanguage = language;
     ApplyAndSaveOptions(layer);
 }

@@ -32,8 +32,6 @@ inline constexpr int kSystemMenuAbout = 1230;
 inline constexpr int kLanguageClose = 1234;
 inline constexpr int kLanguageFirstRow = 1236;
 inline constexpr int kLanguageLastRow = 1245;
-// The options-window row that holds the language in its level.
-inline constexpr int kLanguageOptionRow = 99;
 
 // The file list's close button, cards and start button.
 inline constexpr int kFileListClose = 1306;
