@@ -46,7 +46,6 @@ constexpr int kCatalogRowsAbove = 5;
 constexpr int kCatalogShown = 11;
 // The map window's zoom: control 278's y tenths.
 constexpr float kZoomControlScale = 0.1f;
-constexpr int kFollowTrainMode = 2;
 
 constexpr std::array<ListScrollBar, kListCount> kBars = {{
     {WindowPointsTool, 552, 37, 1},

@@ -227,14 +227,15 @@ void MainBarWheelCommands(CWindowLayer* layer, int& id) {
 }
 
 void LevelPopupCommands(CWindowLayer* layer, int& id) {
-    if (FrontDialog == kHeightPopup && id > 0 && UiControlTable[std::size_t(id)].owner == kHeightPopup) {
+    if (id <= 0 || id >= kControlCount) return;
+    if (FrontDialog == kHeightPopup && UiControlTable[std::size_t(id)].owner == kHeightPopup) {
         // The thirteenth row (1534) only closes the pop-up.
         if (id >= kHeightPopupFirstRow && id <= kHeightPopupLastLevelRow) {
             HeightDisplay().level = kHeightPopupLastLevelRow - id;
             ApplyAndSaveOptions(layer);
         }
         (void)OpenWindow(layer, kHeightPopup, 0);
-    } else if (FrontDialog == kCutAwayPopup && id > 0 && UiControlTable[std::size_t(id)].owner == kCutAwayPopup) {
+    } else if (FrontDialog == kCutAwayPopup && UiControlTable[std::size_t(id)].owner == kCutAwayPopup) {
         if (id >= kCutAwayPopupFirstRow && id <= kCutAwayPopupLastRow) {
             CutAway().level = id - (kCutAwayPopupFirstRow - 1);
             ApplyAndSaveOptions(layer);

@@ -142,6 +142,16 @@ TEST_F(MenuCommandsTest, TheManualResolvesUnderTheGameFolder) {
     EXPECT_EQ(fs::path(LastExternalOpenRequest()).lexically_normal(), manual.lexically_normal());
 }
 
+// The install tree beside the test program holds the manual kvdata wrote.
+TEST_F(MenuCommandsTest, TheInstalledManualIsFound) {
+    const fs::path game = fs::read_symlink("/proc/self/exe").parent_path() / "game";
+    if (!fs::exists(game / "Document")) GTEST_SKIP() << "no install tree at " << game;
+    SetGameCurrentFolder(game.string() + "/");
+    Open(WindowSystemMenu);
+    Command(kSystemMenuManual);
+    EXPECT_EQ(fs::path(LastExternalOpenRequest()), game / "Document" / "Manual" / "Manual.html");
+}
+
 TEST_F(MenuCommandsTest, TheLanguageRowsSetTheLanguageButTheTenthDoesNothing) {
     Open(WindowLanguage);
     Command(kLanguageFirstRow + 3);
