@@ -40,6 +40,7 @@
 #include "platform/shell/Backend.h"
 #include "platform/shell/CloseSignal.h"
 #include "platform/shell/MessageBox.h"
+#include "ui/ExternalPages.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -120,6 +121,8 @@ int main(int argc, char** argv) {
     if (frameMsGiven && options.headless) audio::UseManualClock();
     // No one sees a headless run's questions: they count as not shown.
     if (options.headless) shell::SetHeadlessMessageBoxesUnattended(true);
+    // Nor are the pages it would open: the requests are only recorded.
+    if (options.headless) SetExternalOpenRecordOnly(true);
     if (options.headless && options.frames < 0 && options.scriptPath.empty()) options.frames = kHeadlessFrames;
     // With a display the script stands in for the keyboard and the mouse.
     if (!options.scriptPath.empty()) input::UseInputSource(input::ScriptedInputSource());

@@ -300,6 +300,11 @@ bool IsStateSound(const WindowBlockState& s) {
     const bool below95 = s.topDialogBelow95 == 0 ||
         (s.topDialogBelow95 >= kDialogGroupFirst && s.topDialogBelow95 < kFirstDialogAfterMainBarMenus);
     if (!front || !below95) return false;
+    // The focused train: a slot, or 60 and above for none; the selection
+    // and the tools' actions are switches.
+    const auto isSwitch = [](std::int32_t v) { return v == 0 || v == 1; };
+    if (s.selectedTrain < 0 || !std::all_of(s.trainRows.begin(), s.trainRows.end(), isSwitch)) return false;
+    if (!isSwitch(s.trackToolAction) || !isSwitch(s.stationToolAction) || !isSwitch(s.structureToolMode)) return false;
     // The frame style indexes the frame colours; the scale divides and sizes.
     return std::all_of(s.records.begin(), s.records.end(), [](const WindowRecord& w) {
         return w.frameStyle >= 0 && w.frameStyle <= kLastFrameStyle && std::isfinite(w.scale) && w.scale > 0.0f;

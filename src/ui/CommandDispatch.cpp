@@ -126,7 +126,9 @@ const std::array<ShortcutRowEntry, kShortcutRowCount> ShortcutRowMap = BuildRowM
 int32_t ShortcutEditorRow = 1;
 
 void AddCommandHandler(CommandStage stage, CommandHandler handler) {
-    if (handler) Handlers()[std::size_t(stage)].push_back(handler);
+    if (!handler) return;
+    std::vector<CommandHandler>& handlers = Handlers()[std::size_t(stage)];
+    if (std::find(handlers.begin(), handlers.end(), handler) == handlers.end()) handlers.push_back(handler);
 }
 
 void ClearCommandHandlers() {

@@ -24,8 +24,8 @@ inline constexpr int kCommandStageCount = 6;
 
 // A stage's handler: may change the id (0 ends the dispatch quietly).
 using CommandHandler = void (*)(CWindowLayer* layer, int& id);
-// Sets the handler of a stage (null: none). Later handlers of one stage
-// run in the order they were set.
+// Adds a handler to a stage (null or one already there: nothing). The
+// handlers of one stage run in the order they were added.
 void AddCommandHandler(CommandStage stage, CommandHandler handler);
 void ClearCommandHandlers();
 

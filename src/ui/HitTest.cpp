@@ -325,9 +325,9 @@ void DragThumb(int k) {
         thumb.y = int(float(value) * rule.step) + kFactorThumbTop;
         return;
     }
-    // PLACEHOLDER(U22) the other lists' thumb functions take the thumb's
-    // position as their first visible row and place the thumb; until they
-    // exist the thumb only follows the pointer.
+    // The other lists take the thumb's position as their index; their
+    // thumb update clamps it and places the thumb.
+    if (const int list = ListOfThumb(k); list >= 0) TakeThumbPosition(ListId(list));
 }
 
 void DragSpeedSlider(int k) {

@@ -34,6 +34,7 @@
 #include "ui/ControlTable.h"
 #include "ui/HitTest.h"
 #include "ui/ListRows.h"
+#include "ui/MainBarCommands.h"
 #include "ui/ViewAccessors.h"
 #include "ui/WindowFades.h"
 #include "ui/WindowLayerNeighbours.h"
@@ -137,6 +138,7 @@ int InitWindowLayer(CWindowLayer*) {
         ViewRotationCopy = gs->viewRotation;
     }
     UiControlTable[kControlMapWindowZoom].y = kStartMapWindowZoom;
+    RegisterWindowCommands();
     return 1;
 }
 

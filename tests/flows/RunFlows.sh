@@ -27,7 +27,7 @@ for flow in "${ordered[@]}"; do
         mkdir -p "$dir/home" "$dir/game"
         chmod 700 "$dir/home"
         cp "$game_dir/kelvoria" "$dir/game/"
-        for d in Data Font Graphics Train Model; do
+        for d in Data Font Graphics Train Model Document; do
             [[ -e "$game_dir/$d" ]] && ln -s "$game_dir/$d" "$dir/game/$d"
         done
         cp -r "$game_dir/User" "$dir/game/"

@@ -218,6 +218,14 @@ TEST_F(SaveSectionsTest, BlocksOfOwnersNotBuiltComeBackByteForByte) {
             std::fill_n(block.begin() + 18'344 + 20, 256 - 20, 0);
             block[18'344 + 18] = 0;
             block[18'344 + 19] = 0;
+            // The focused train is a slot or none, never negative (37 here);
+            // the train selection and the tools' actions are switches.
+            std::fill_n(block.begin() + 13'740, 4, 0);
+            block[13'740] = 37;
+            for (std::size_t i = 13'744; i < 13'804; ++i) block[i] &= 1;
+            for (std::size_t at : {13'836u, 13'840u, 13'844u}) std::fill_n(block.begin() + std::ptrdiff_t(at), 4, 0);
+            block[13'836] = 1;
+            block[13'844] = 1;
         }
         ASSERT_EQ(ReadGameStateSection(section, block), 1) << section;
         EXPECT_EQ(Write(section), block) << "section " << section;

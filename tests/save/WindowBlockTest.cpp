@@ -122,9 +122,10 @@ protected:
         FollowTrain = 1;
         FollowCentreX = 4'321;
         FollowCentreY = 8'765;
-        TrackToolAction = 11;
-        StationToolAction = 12;
-        StructureToolMode = 13;
+        // The tools' actions are switches: 0 and 1 tell the fields apart.
+        TrackToolAction = 1;
+        StationToolAction = 0;
+        StructureToolMode = 1;
         WindowBlockCarry.structurePalette[0] = 14;
         WindowBlockCarry.structurePalette[6] = 15;
         WindowBlockCarry.structurePaletteMore[0] = 16;
@@ -183,9 +184,9 @@ TEST_F(WindowBlockTest, EveryFieldLiesAtItsOffset) {
         {13'804, 1, 4},
         {13'808, 4'321, 4},
         {13'812, 8'765, 4},
-        {13'836, 11, 4},
-        {13'840, 12, 4},
-        {13'844, 13, 4},
+        {13'836, 1, 4},
+        {13'840, 0, 4},
+        {13'844, 1, 4},
         {13'848, 14, 4},
         {13'872, 15, 4},
         {13'876, 16, 4},
@@ -246,7 +247,7 @@ TEST_F(WindowBlockTest, ABlockReadBackGivesTheSameWindowsAndTheSameBytes) {
     EXPECT_EQ(ModalFront, 1) << "derived from the front dialog's flags";
     EXPECT_EQ(SelectedTrain, 7);
     EXPECT_EQ(FollowCentreY, 8'765);
-    EXPECT_EQ(StructureToolMode, 13);
+    EXPECT_EQ(StructureToolMode, 1);
     EXPECT_EQ(EconomyState.rate, 19);
     EXPECT_EQ(InspectPick.values[7], 23);
     EXPECT_EQ(StationSelection.x, 29);
@@ -415,6 +416,17 @@ TEST_F(WindowBlockTest, AnAnsiNameThatConvertsToNothingIsEmpty) {
 
 // ------------------------------------------------------------ refusals
 
+// The focused train is a slot or, from 60 on, none; both load.
+TEST_F(WindowBlockTest, TheFocusedTrainMayBeNone) {
+    MakeSomeWindows();
+    for (const std::int32_t train : {0, 59, 60, 1'000}) {
+        Bytes b = Write();
+        PutI32(b, 13'740, train);
+        ASSERT_EQ(LoadWindowBlock(b), 1) << train;
+        EXPECT_EQ(SelectedTrain, train);
+    }
+}
+
 TEST_F(WindowBlockTest, ADamagedBlockIsRefusedAndChangesNothing) {
     MakeSomeWindows();
     const Bytes good = Write();
@@ -447,6 +459,11 @@ TEST_F(WindowBlockTest, ADamagedBlockIsRefusedAndChangesNothing) {
         {"scale −1", [](Bytes& b) { PutF32(b, kRecords + kRecordSize * 3 + kScaleField, -1.0f); }},
         {"scale NaN", [nan](Bytes& b) { PutF32(b, kRecords + kRecordSize * 3 + kScaleField, nan); }},
         {"scale infinite", [inf](Bytes& b) { PutF32(b, kRecords + kRecordSize * 3 + kScaleField, inf); }},
+        {"selected train −1", [](Bytes& b) { PutI32(b, 13'740, -1); }},
+        {"train 12 selected with 2", [](Bytes& b) { b[13'744 + 12] = 2; }},
+        {"track tool action 2", [](Bytes& b) { PutI32(b, 13'836, 2); }},
+        {"station tool action −1", [](Bytes& b) { PutI32(b, 13'840, -1); }},
+        {"structure tool mode 2", [](Bytes& b) { PutI32(b, 13'844, 2); }},
         {"one byte short", [](Bytes& b) { b.pop_back(); }},
         {"one byte long", [](Bytes& b) { b.push_back(0); }},
     };

@@ -107,7 +107,15 @@ bool WriteWindowLayerData(const Context& ctx) {
     }
     os::ByteWriter items;
     (void)WriteItemData(items); // a growing writer cannot fail
-    return WriteFile(ctx, "Data/itemdata.dat", items.take());
+    if (!WriteFile(ctx, "Data/itemdata.dat", items.take())) return false;
+
+    // The manual the system menu opens, as it is written.
+    const fs::path manualSource = ctx.source / "doc" / "Manual.html";
+    if (!ReadText(manualSource, text)) {
+        std::fprintf(stderr, "kvdata: %s: cannot read\n", manualSource.c_str());
+        return false;
+    }
+    return WriteFile(ctx, "Document/Manual/Manual.html", text);
 }
 
 } // namespace kvdata

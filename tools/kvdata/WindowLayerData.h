@@ -1,6 +1,7 @@
 #pragma once
 // The window layer's install data: Data/guidedata.dat and Data/itemdata.dat
-// from their text sources in data/ui.
+// from their text sources in data/ui, and the manual the system menu opens
+// (Document/Manual/Manual.html from data/doc).
 #include "tools/kvdata/KvData.h"
 
 #include <string>
