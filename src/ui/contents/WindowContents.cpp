@@ -11,6 +11,7 @@
 #include "ui/contents/GuideOverlay.h"
 #include "ui/contents/MainBar.h"
 #include "ui/contents/TitleWindow.h"
+#include "ui/contents/TrainList.h"
 #include "ui/contents/ValueFormats.h"
 
 #include <algorithm>
@@ -48,6 +49,7 @@ enum Branch : int {
     BranchMainBar = 1,
     BranchTrainWindow = 2,
     BranchGameMenu = 14,
+    BranchTrainList = 16,
     BranchFileList = 26,
     BranchTitle = 44,
 };
@@ -67,7 +69,7 @@ std::uint32_t WithAlpha(std::uint32_t rgb, int alpha) {
 // panel at its animated place, alpha and scale, and every control the
 // window's page shows through DrawControl, which records it, so hit tests
 // and scripts find the controls:
-// PLACEHOLDER(K3) until trains and the map tool windows are painted (80-82, 89, 95, 122, 124-129, 138, 139).
+// PLACEHOLDER(K3) until trains and the map tool windows are painted (80-82, 95, 122, 124-129, 138, 139).
 // PLACEHOLDER(K4) until money, map panels and advisers are painted (62-68, 88, 92, 102, 141, 142, 144, 145, 147).
 // PLACEHOLDER(K5) until palettes and settings windows are painted (79, 90, 91, 93, 94, 96-98, 100, 103).
 void DrawFlatPanel(int id, int x, int y, int alpha, float scale) {
@@ -118,15 +120,10 @@ int DrawWindowContents(int id, int x, int y, int alpha, float scale) {
     case BranchTrainWindow: DrawTrainWindow(id, x, y, alpha); break;
     case BranchGameMenu: DrawGameMenu(x, y, alpha); return 1;
     case BranchFileList: DrawFileList(x, y, alpha); return 1;
+    case BranchTrainList: DrawTrainList(x, y, alpha); break;
     case BranchTitle: return DrawTitleWindow(x, y, alpha);
     default: DrawFlatPanel(id, x, y, alpha, scale); break;
     }
     if (EndsWithGuideOverlay(id)) DrawGuideOverlay(id);
     return 1;
-}
-
-// PLACEHOLDER(K3) until the train windows are painted: a flat panel with
-// its controls.
-void DrawTrainWindow(int id, int x, int y, int alpha) {
-    if (id >= WindowFirstTrain && id <= WindowLastTrain) DrawFlatPanel(id, x, y, alpha, 1.0f);
 }
