@@ -12,6 +12,7 @@
 #include "ui/contents/MainBar.h"
 #include "ui/contents/TitleWindow.h"
 #include "ui/contents/TrainList.h"
+#include "ui/contents/VehicleCatalogue.h"
 #include "ui/contents/ValueFormats.h"
 
 #include <algorithm>
@@ -50,6 +51,7 @@ enum Branch : int {
     BranchTrainWindow = 2,
     BranchGameMenu = 14,
     BranchTrainList = 16,
+    BranchVehicleCatalogue = 22,
     BranchFileList = 26,
     BranchTitle = 44,
 };
@@ -69,7 +71,7 @@ std::uint32_t WithAlpha(std::uint32_t rgb, int alpha) {
 // panel at its animated place, alpha and scale, and every control the
 // window's page shows through DrawControl, which records it, so hit tests
 // and scripts find the controls:
-// PLACEHOLDER(K3) until trains and the map tool windows are painted (80-82, 95, 122, 124-129, 138, 139).
+// PLACEHOLDER(K3) until trains and the map tool windows are painted (80-82, 122, 124-129, 138, 139).
 // PLACEHOLDER(K4) until money, map panels and advisers are painted (62-68, 88, 92, 102, 141, 142, 144, 145, 147).
 // PLACEHOLDER(K5) until palettes and settings windows are painted (79, 90, 91, 93, 94, 96-98, 100, 103).
 void DrawFlatPanel(int id, int x, int y, int alpha, float scale) {
@@ -121,6 +123,7 @@ int DrawWindowContents(int id, int x, int y, int alpha, float scale) {
     case BranchGameMenu: DrawGameMenu(x, y, alpha); return 1;
     case BranchFileList: DrawFileList(x, y, alpha); return 1;
     case BranchTrainList: DrawTrainList(x, y, alpha); break;
+    case BranchVehicleCatalogue: DrawVehicleCatalogue(x, y, alpha); break;
     case BranchTitle: return DrawTitleWindow(x, y, alpha);
     default: DrawFlatPanel(id, x, y, alpha, scale); break;
     }
