@@ -9,7 +9,9 @@
 #include "ui/contents/FileList.h"
 #include "ui/contents/GameMenu.h"
 #include "ui/contents/GuideOverlay.h"
+#include "ui/contents/LanguageMenu.h"
 #include "ui/contents/MainBar.h"
+#include "ui/contents/PickLists.h"
 #include "ui/contents/TitleWindow.h"
 #include "ui/contents/TrainList.h"
 #include "ui/contents/VehicleCatalogue.h"
@@ -52,6 +54,13 @@ enum Branch : int {
     BranchGameMenu = 14,
     BranchTrainList = 16,
     BranchVehicleCatalogue = 22,
+    BranchLanguageMenu = 30,
+    BranchHeightLevels = 31,
+    BranchCutAwayModes = 32,
+    BranchTimetableDropDown = 33,
+    BranchPointsDirections = 34,
+    BranchTrainFormations = 35,
+    BranchTypeFormations = 36,
     BranchFileList = 26,
     BranchTitle = 44,
 };
@@ -71,7 +80,7 @@ std::uint32_t WithAlpha(std::uint32_t rgb, int alpha) {
 // panel at its animated place, alpha and scale, and every control the
 // window's page shows through DrawControl, which records it, so hit tests
 // and scripts find the controls:
-// PLACEHOLDER(K3) until trains and the map tool windows are painted (80-82, 122, 124-129, 138, 139).
+// PLACEHOLDER(K3) until trains and the map tool windows are painted (80-82, 138, 139).
 // PLACEHOLDER(K4) until money, map panels and advisers are painted (62-68, 88, 92, 102, 141, 142, 144, 145, 147).
 // PLACEHOLDER(K5) until palettes and settings windows are painted (79, 90, 91, 93, 94, 96-98, 100, 103).
 void DrawFlatPanel(int id, int x, int y, int alpha, float scale) {
@@ -124,6 +133,13 @@ int DrawWindowContents(int id, int x, int y, int alpha, float scale) {
     case BranchFileList: DrawFileList(x, y, alpha); return 1;
     case BranchTrainList: DrawTrainList(x, y, alpha); break;
     case BranchVehicleCatalogue: DrawVehicleCatalogue(x, y, alpha); break;
+    case BranchLanguageMenu: DrawLanguageMenu(x, y, alpha); break;
+    case BranchHeightLevels:
+    case BranchCutAwayModes: DrawLevelList(id, x, y, alpha); break;
+    case BranchTimetableDropDown: DrawTimetableDropDown(x, y, alpha); break;
+    case BranchPointsDirections: DrawPointsDirectionList(x, y, alpha); break;
+    case BranchTrainFormations:
+    case BranchTypeFormations: DrawFormationList(id, x, y, alpha); break;
     case BranchTitle: return DrawTitleWindow(x, y, alpha);
     default: DrawFlatPanel(id, x, y, alpha, scale); break;
     }
