@@ -22,6 +22,7 @@ Texts ReadTexts(const std::string& file) {
     std::string error;
     EXPECT_EQ(ReadLanguageTextFile(path, &error), 1) << path << ": " << error;
     for (int column : {0, 2, 7, 17, 21, 23}) texts["89." + std::to_string(column)] = GetWindowText(89, column);
+    for (int column : {0, 1, 4, 5}) texts["80." + std::to_string(column)] = GetWindowText(80, column);
     for (int column : {0, 2, 19, 24, 25, 35}) texts["95." + std::to_string(column)] = GetWindowText(95, column);
     texts["122.0"] = GetWindowText(122, 0);
     for (int i = 0; i < 4; ++i) texts["cargo " + std::to_string(i)] = GetCargoWorkText(i);
@@ -43,7 +44,7 @@ TEST(ShippedLanguageTrainWindows, EveryLanguageNamesTheTrainWindowsTexts) {
             // Short words such as "Stop" or "mar" may read the same.
             if (english) {
                 EXPECT_EQ(text, us.at(key)) << key;
-            } else if (key.rfind("89.", 0) == 0 || key.rfind("122", 0) == 0) {
+            } else if (key.rfind("89.", 0) == 0 || key.rfind("80.", 0) == 0 || key.rfind("122", 0) == 0) {
                 EXPECT_NE(text, us.at(key)) << key << " is the US text";
             }
         }
