@@ -13,6 +13,7 @@
 #include "ui/contents/LanguageMenu.h"
 #include "ui/contents/MainBar.h"
 #include "ui/contents/PickLists.h"
+#include "ui/contents/PointsWindow.h"
 #include "ui/contents/TitleWindow.h"
 #include "ui/contents/TrainList.h"
 #include "ui/contents/VehicleCatalogue.h"
@@ -53,6 +54,7 @@ enum Branch : int {
     BranchMainBar = 1,
     BranchTrainWindow = 2,
     BranchCellInfo = 11,
+    BranchPointsWindow = 12,
     BranchGameMenu = 14,
     BranchTrainList = 16,
     BranchVehicleCatalogue = 22,
@@ -82,7 +84,7 @@ std::uint32_t WithAlpha(std::uint32_t rgb, int alpha) {
 // panel at its animated place, alpha and scale, and every control the
 // window's page shows through DrawControl, which records it, so hit tests
 // and scripts find the controls:
-// PLACEHOLDER(K3) until trains and the map tool windows are painted (81, 82, 138, 139).
+// PLACEHOLDER(K3) until trains and the map tool windows are painted (82, 138, 139).
 // PLACEHOLDER(K4) until money, map panels and advisers are painted (62-68, 88, 92, 102, 141, 142, 144, 145, 147).
 // PLACEHOLDER(K5) until palettes and settings windows are painted (79, 90, 91, 93, 94, 96-98, 100, 103).
 void DrawFlatPanel(int id, int x, int y, int alpha, float scale) {
@@ -132,6 +134,7 @@ int DrawWindowContents(int id, int x, int y, int alpha, float scale) {
     case BranchMainBar: DrawMainBar(x, y, alpha); return 1;
     case BranchTrainWindow: DrawTrainWindow(id, x, y, alpha); break;
     case BranchCellInfo: DrawCellInfo(x, y, alpha); break;
+    case BranchPointsWindow: DrawPointsWindow(x, y, alpha); break;
     case BranchGameMenu: DrawGameMenu(x, y, alpha); return 1;
     case BranchFileList: DrawFileList(x, y, alpha); return 1;
     case BranchTrainList: DrawTrainList(x, y, alpha); break;
