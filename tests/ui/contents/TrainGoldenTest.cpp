@@ -3,6 +3,7 @@
 // a running train and the status strip) in Japanese and US English, with
 // plain pictures. Rewrite them on purpose with KV_UPDATE_GOLDEN=1.
 #include "GoldenImage.h"
+#include "UsEnglishTexts.h"
 #include "TrainContentsSupport.h"
 
 #include "platform/font/Font.h"
@@ -48,26 +49,6 @@ protected:
         ResetLanguageText();
         FrontDialog = 0;
         TrainContentsTest::TearDown();
-    }
-    static bool ReadUsEnglish(std::string& error) {
-        std::ifstream in(std::string(KV_GOLDEN_DIR) + "/../../data/lang/gtusa.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string s = text.str();
-        const std::size_t begin = s.find('\n'), end = s.rfind(")KVLANG");
-        if (begin == std::string::npos || end == std::string::npos || end < begin) {
-            error = "cannot read the US English source";
-            return false;
-        }
-        LanguageTextSource source;
-        auto tables = std::make_unique<TextTableData>();
-        SaveLoadMessageTable messages = GetBuiltInSaveLoadMessages();
-        if (!ParseLanguageTextSource(s.substr(begin + 1, end - begin - 1), source, &error) ||
-            !PackLanguageTextSource(source, *tables, messages, &error))
-            return false;
-        TempFolder tmp("golden-train-lang");
-        return WriteLanguageTextFile(tmp.File("gtusa.dat"), *tables, messages) == 1 &&
-            ReadLanguageTextFile(tmp.File("gtusa.dat"), &error) == 1;
     }
     void DrawTrainList() {
         WindowRecord& w = WindowTable[WindowTrainList];
@@ -115,7 +96,7 @@ TEST_F(TrainGoldenTest, TrainListInEnglish) {
     if (!font::AnyFontInstalled()) GTEST_SKIP() << "no font installed";
     FontSetScope fonts;
     std::string error;
-    ASSERT_TRUE(ReadUsEnglish(error)) << error;
+    ASSERT_TRUE(ReadUsEnglishTexts(error)) << error;
     Option(OptionId::Language).level = 1;
     DrawTrainList();
     ExpectPresentedFrameMatchesGolden(engine_.device(), "contents_train_list_en.bmp", kTargetWidth, kTargetHeight);
