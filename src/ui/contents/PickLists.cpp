@@ -22,7 +22,6 @@ namespace kv_pick_lists {
 
 constexpr std::uint32_t kListText = 0x101820;
 constexpr std::uint32_t kOutline = 0x000000;
-constexpr std::uint8_t kHittable = kControlHittable;
 constexpr std::uint8_t kRowFlags = kControlHittable;
 constexpr int kLabelDrop = 6;
 constexpr int kRowStep18 = 18;
@@ -81,7 +80,6 @@ constexpr int kPointsLabelX = 32;
 constexpr int kFormationListA = 1564;
 constexpr int kFormationListB = 1571;
 constexpr int kFormationEntries = 7;
-constexpr int kFormationRowExtra = 23;
 
 UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
 DropDownLayout LayOutDropDownImpl(int kind, int language);
