@@ -1,4 +1,5 @@
 #include "app/GameApp.h"
+#include "text/LanguageText.h"
 
 #include "app/CpuFeatures.h"
 #include "app/EngineLifecycle.h"
@@ -292,6 +293,9 @@ int CGameApp::CreateMainDialog() {
 }
 
 int CGameApp::InitInstance() {
+    // One build serves every language: the user's locale stands in for the
+    // installed edition's language until the option file says otherwise.
+    SetLanguageOptionFromLocale();
     // The language module of the built-in language option; a missing module
     // is reported once the product records are read.
     char modulePath[64];

@@ -10,6 +10,7 @@
 #include "platform/os/Log.h"
 #include "sim/Calendar.h"
 #include "core/OptionTable.h"
+#include "platform/os/Locale.h"
 
 #include <cstdio>
 #include <memory>
@@ -174,10 +175,45 @@ int ReadLanguageTextFile(const std::string& nativePath, std::string* error) {
     return ReadImage(file.Contents(), error);
 }
 
+namespace {
+
+// The language the tables were last loaded for (the built-in texts are
+// Japanese); a load that failed counts too, so it is not tried every frame.
+int TablesLanguage = 0;
+
+int OptionLanguage() {
+    const int language = OptionLevel(OptionId::Language);
+    return language < 0 || language >= kLanguageCount ? 0 : language;
+}
+
+} // namespace
+
+int LoadedTextLanguage() { return TablesLanguage; }
+
+int RefreshLanguageText() {
+    if (OptionLanguage() == TablesLanguage) return 0;
+    (void)LoadLanguageText();
+    return 1;
+}
+
+bool IsLanguageInstalled(int language) {
+    if (language == 0) return true;
+    if (language < 0 || language >= kLanguageCount) return false;
+    std::string native;
+    return ResolveGameFile(GetLanguageTextPath(language), native) != 0 && FileExists(native);
+}
+
+void SetLanguageOptionFromLocale() {
+    const int language = os::LanguageIndexOfLocale(os::UserMessageLocale());
+    OptionRecord& option = Option(OptionId::Language);
+    option.level = language;
+    option.defaultLevel = language;
+}
+
 int LoadLanguageText() {
-    int language = OptionLevel(OptionId::Language);
-    if (language < 0 || language > 8) language = 0;
+    const int language = OptionLanguage();
     CurrentLanguage = language;
+    TablesLanguage = language;
     if (SingletonTable.fontSet) SingletonTable.fontSet->SetLanguage();
     if (CGameApp* app = GetGameApp()) {
         char modulePath[64];
@@ -204,7 +240,10 @@ int WriteLanguageTextFile(
     return file.Close();
 }
 
-void ResetLanguageText() { Install(GetBuiltInLanguageText(), &GetBuiltInSaveLoadMessages()); }
+void ResetLanguageText() {
+    Install(GetBuiltInLanguageText(), &GetBuiltInSaveLoadMessages());
+    TablesLanguage = 0;
+}
 
 const TextTableData& GetLanguageTextData() { return Live().data; }
 

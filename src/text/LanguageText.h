@@ -31,6 +31,19 @@ const char* GetLanguageTextPath(int languageIndex);
 // reads the language text file. 1 when the file was read; 0 when it is
 // missing or damaged (every table keeps its texts).
 [[nodiscard]] int LoadLanguageText();
+// The language the tables were last loaded for (0, the built-in Japanese,
+// until a load).
+int LoadedTextLanguage();
+// Loads the language's texts when the language option's level differs from
+// the language the tables were loaded for, so a language chosen in a running
+// game shows from the next frame's first window. 1 when it loaded.
+int RefreshLanguageText();
+// Whether the language can be chosen: Japanese always (the built-in texts),
+// the others when their language text file is installed.
+bool IsLanguageInstalled(int language);
+// The language option's level and default level from the user's message
+// locale (a first start takes it; a read option file's level wins later).
+void SetLanguageOptionFromLocale();
 // Reads an opened language text file into scratch tables and puts them in
 // place only when all of it is sound. 1 also for a null file; 0 for a bad
 // file (nothing changed).

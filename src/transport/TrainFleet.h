@@ -183,6 +183,13 @@ public:
     int HasFlaggedCar(int slot) const;
     int AreAllCarsFlagged(int slot) const;
     int GetStatusValue(int slot) const;
+    // 1 when the train has settings of its own at the points of schedule
+    // record `record` (its bit in the record's mask); 0 outside the slots
+    // and records.
+    int TestPointsTrainBit(int slot, int record) const {
+        if (slot < 0 || slot >= kTrainSlots || record < 0 || record >= int(pointsTrainMasks.size())) return 0;
+        return (pointsTrainMasks[std::size_t(record)] >> slot) & 1 ? 1 : 0;
+    }
     int IsSpecialVehicle(int slot) const;
     int GetCarTrackPiece(int slot, int car, int end) const;
     int CarCount(int slot) const { return formation[Idx(slot)] & 0x0F; }

@@ -440,6 +440,8 @@ void StepFollowCentre(int32_t& centreX, int32_t& centreY, int32_t targetX, int32
 
 void UpdateWindowLayer(CWindowLayer* layer) {
     WindowLayerNeighbours& n = GetWindowLayerNeighbours();
+    // A language chosen in the last frame shows from this frame's first window.
+    (void)RefreshLanguageText();
     LayOutFrame();
     HandleMainBarKey(layer);
     if (RunTitleMenu(layer)) return;

@@ -9,15 +9,21 @@
 #include "ui/contents/BarCharts.h"
 #include "ui/contents/CalendarPanel.h"
 #include "ui/contents/CompanyWindow.h"
+#include "ui/contents/CellInfo.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/FileList.h"
 #include "ui/contents/GameMenu.h"
 #include "ui/contents/GuideOverlay.h"
+#include "ui/contents/LanguageMenu.h"
 #include "ui/contents/MainBar.h"
 #include "ui/contents/NoticeWindows.h"
 #include "ui/contents/SidePanels.h"
 #include "ui/contents/StocksWindow.h"
+#include "ui/contents/PickLists.h"
+#include "ui/contents/PointsWindow.h"
 #include "ui/contents/TitleWindow.h"
+#include "ui/contents/TrainList.h"
+#include "ui/contents/VehicleCatalogue.h"
 #include "ui/contents/ValueFormats.h"
 
 #include <algorithm>
@@ -61,11 +67,22 @@ enum Branch : int {
     BranchControlPad = 7,
     BranchCalendar = 8,
     BranchCompass = 9,
+    BranchCellInfo = 11,
+    BranchPointsWindow = 12,
     BranchGameMenu = 14,
     BranchCompany = 15,
+    BranchTrainList = 16,
     BranchStocks = 19,
+    BranchVehicleCatalogue = 22,
     BranchFileList = 26,
     BranchMessageBox = 28,
+    BranchLanguageMenu = 30,
+    BranchHeightLevels = 31,
+    BranchCutAwayModes = 32,
+    BranchTimetableDropDown = 33,
+    BranchPointsDirections = 34,
+    BranchTrainFormations = 35,
+    BranchTypeFormations = 36,
     BranchMessage = 39,
     BranchNotice = 40,
     BranchCashBanner = 41,
@@ -89,7 +106,7 @@ std::uint32_t WithAlpha(std::uint32_t rgb, int alpha) {
 // panel at its animated place, alpha and scale, and every control the
 // window's page shows through DrawControl, which records it, so hit tests
 // and scripts find the controls:
-// PLACEHOLDER(K3) until trains and the map tool windows are painted (80-82, 89, 95, 122, 124-129, 138, 139).
+// PLACEHOLDER(K3) until trains and the map tool windows are painted (82, 138, 139).
 // PLACEHOLDER(K5) until palettes and settings windows are painted (79, 90, 91, 93, 94, 96-98, 100, 103).
 void DrawFlatPanel(int id, int x, int y, int alpha, float scale) {
     const WindowRecord& w = WindowTable[std::size_t(id)];
@@ -137,6 +154,8 @@ int DrawWindowContents(int id, int x, int y, int alpha, float scale) {
     case BranchScreen: DrawScreenWindow(x, y, alpha); return 1;
     case BranchMainBar: DrawMainBar(x, y, alpha); return 1;
     case BranchTrainWindow: DrawTrainWindow(id, x, y, alpha); break;
+    case BranchCellInfo: DrawCellInfo(x, y, alpha); break;
+    case BranchPointsWindow: DrawPointsWindow(x, y, alpha); break;
     case BranchGameMenu: DrawGameMenu(x, y, alpha); return 1;
     case BranchChartA:
     case BranchChartB: DrawMiniChartWindow(id, x, y, alpha); break;
@@ -154,15 +173,18 @@ int DrawWindowContents(int id, int x, int y, int alpha, float scale) {
     case BranchCashBanner: DrawAchievementBanner(x, y, alpha); return 1;
     case BranchLogo: DrawLogoWindow(x, y, alpha, scale); return 1;
     case BranchFinalBanner: DrawEndingBanner(x, y, alpha); return 1;
+    case BranchTrainList: DrawTrainList(x, y, alpha); break;
+    case BranchVehicleCatalogue: DrawVehicleCatalogue(x, y, alpha); break;
+    case BranchLanguageMenu: DrawLanguageMenu(x, y, alpha); break;
+    case BranchHeightLevels:
+    case BranchCutAwayModes: DrawLevelList(id, x, y, alpha); break;
+    case BranchTimetableDropDown: DrawTimetableDropDown(x, y, alpha); break;
+    case BranchPointsDirections: DrawPointsDirectionList(x, y, alpha); break;
+    case BranchTrainFormations:
+    case BranchTypeFormations: DrawFormationList(id, x, y, alpha); break;
     case BranchTitle: return DrawTitleWindow(x, y, alpha);
     default: DrawFlatPanel(id, x, y, alpha, scale); break;
     }
     if (EndsWithGuideOverlay(id)) DrawGuideOverlay(id);
     return 1;
-}
-
-// PLACEHOLDER(K3) until the train windows are painted: a flat panel with
-// its controls.
-void DrawTrainWindow(int id, int x, int y, int alpha) {
-    if (id >= WindowFirstTrain && id <= WindowLastTrain) DrawFlatPanel(id, x, y, alpha, 1.0f);
 }

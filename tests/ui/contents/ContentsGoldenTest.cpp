@@ -158,7 +158,6 @@ protected:
         (void)DrawWindowContents(WindowGameMenu, 40, 50, 255, 1.0f);
         GameMenuSelection = 0;
     }
-    static bool ReadUsEnglish(std::string& error) { return ReadUsEnglishLanguage(error); }
 
     static constexpr os::LocalDateTime kNow{2026, 12, 14, 9, 41, 0, 1};
 };
@@ -175,7 +174,7 @@ TEST_F(MainRoadGoldenTest, MainBarAndGameMenuInEnglish) {
     if (!font::AnyFontInstalled()) GTEST_SKIP() << "no font installed";
     FontSetScope fonts;
     std::string error;
-    ASSERT_TRUE(ReadUsEnglish(error)) << error;
+    ASSERT_TRUE(ReadUsEnglishLanguage(error)) << error;
     Option(OptionId::Language).level = 1;
     DrawBarAndMenu();
     ExpectPresentedFrameMatchesGolden(engine_.device(), "contents_mainbar_menu_en.bmp", kTargetWidth, kTargetHeight);

@@ -1,0 +1,174 @@
+// The language menu and the pick lists: each sizes its window from its
+// entries every frame; a language without its text file is not offered;
+// the timetable drop-down's layouts in both language groups, with hours of
+// 24 or more not hittable; the formation lists from the vehicle's lengths.
+#include "TrainContentsSupport.h"
+
+#include "text/LanguageText.h"
+#include "text/TextTables.h"
+#include "ui/contents/LanguageMenu.h"
+#include "ui/contents/PickLists.h"
+#include "ui/contents/WindowContents.h"
+#include "support/ThreadedSuites.h"
+
+#include <fstream>
+
+KV_THREADED_SUITE(PickListsTest);
+
+namespace kvtest {
+namespace {
+
+constexpr int kFirstLanguageEntry = 1236;
+constexpr int kFirstDropDownEntry = 1538;
+constexpr const char* kLanguageFiles[9] = {
+    "gtjpn", "gtusa", "gteng", "gtfra", "gtger", "gtspa", "gtita", "gtch1", "gtch2"};
+
+class PickListsTest : public TrainContentsTest {
+protected:
+    void TearDown() override {
+        TimetableDropDown = TimetableDropDownRecord{};
+        TrainContentsTest::TearDown();
+    }
+    void Draw(int window) {
+        WindowTable[std::size_t(window)].open = 1;
+        FindWindowControlRange(window);
+        ClearDrawn();
+        (void)DrawWindowContents(window, 0, 0, 255, 1.0f);
+    }
+    void InstallLanguage(int language) {
+        std::ofstream(folder_.Path(std::string("Data/") + kLanguageFiles[language] + ".dat")) << "x";
+    }
+    static int Height(int window) { return WindowTable[std::size_t(window)].height; }
+};
+
+TEST_F(PickListsTest, TheLanguageMenuOffersTheInstalledLanguages) {
+    Draw(WindowLanguage);
+    EXPECT_EQ(Height(WindowLanguage), 76) << "Japanese only";
+    EXPECT_EQ(WindowTable[WindowLanguage].width, 223);
+    EXPECT_TRUE(Drawn(kFirstLanguageEntry));
+    for (int language = 1; language < 9; ++language) {
+        EXPECT_FALSE(Drawn(kFirstLanguageEntry + language)) << language;
+        EXPECT_EQ(UiControlTable[std::size_t(kFirstLanguageEntry + language)].flags, 0) << language;
+    }
+    InstallLanguage(3);
+    Draw(WindowLanguage);
+    EXPECT_EQ(Height(WindowLanguage), 96);
+    EXPECT_TRUE(Drawn(kFirstLanguageEntry + 3));
+    for (int language = 1; language < 9; ++language) InstallLanguage(language);
+    Draw(WindowLanguage);
+    EXPECT_EQ(Height(WindowLanguage), 56 + 20 * 9);
+    EXPECT_EQ(UiControlTable[1232].height, 56 + 20 * 9);
+    for (int language = 0; language < 9; ++language) EXPECT_TRUE(Drawn(kFirstLanguageEntry + language)) << language;
+    EXPECT_FALSE(Drawn(kFirstLanguageEntry + 9));
+}
+
+TEST_F(PickListsTest, TheLevelListsSizeThemselves) {
+    WindowTable[kHeightLevelList].height = 10;
+    WindowTable[kCutAwayList].height = 10;
+    Draw(kHeightLevelList);
+    EXPECT_EQ(Height(kHeightLevelList), 219);
+    for (int i = 0; i < 13; ++i) EXPECT_EQ(Drawn(1522 + i), i < 12) << i;
+    Draw(kCutAwayList);
+    EXPECT_EQ(Height(kCutAwayList), 57);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Drawn(1535 + i)) << i;
+    Draw(kPointsDirectionList);
+    EXPECT_EQ(Height(kPointsDirectionList), 39);
+    EXPECT_EQ(WindowTable[kPointsDirectionList].width, 60);
+    EXPECT_EQ(UiControlTable[1562].width, 60);
+}
+
+TEST_F(PickListsTest, TheFormationListsShowTheVehiclesLengths) {
+    // The test vehicles run from 1 to 3 cars.
+    Train(2, 4, 2, false);
+    SelectedTrain = 2;
+    VehicleListSelection.vehicleId = -1;
+    Draw(kTrainFormationList);
+    EXPECT_EQ(Height(kTrainFormationList), 63);
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(Drawn(1564 + k), k < 3) << k;
+    EXPECT_EQ(VehicleListSelection.vehicleId, 4) << "the train's vehicle becomes the selected type";
+
+    VehicleListSelection.vehicleId = 6;
+    Draw(kTypeFormationList);
+    EXPECT_EQ(Height(kTypeFormationList), 63);
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(Drawn(1571 + k), k < 3) << k;
+
+    // An unknown vehicle, or no train, shows the empty list.
+    for (int32_t vehicle : {-1, kUnknownVehicle}) {
+        VehicleListSelection.vehicleId = vehicle;
+        Draw(kTypeFormationList);
+        EXPECT_EQ(Height(kTypeFormationList), 3) << vehicle;
+        for (int k = 0; k < 7; ++k) EXPECT_FALSE(Drawn(1571 + k)) << vehicle;
+    }
+    SelectedTrain = 7;
+    Draw(kTrainFormationList);
+    EXPECT_EQ(Height(kTrainFormationList), 3);
+}
+
+TEST_F(PickListsTest, TheDropDownsLayoutFollowsItsKindAndLanguageGroup) {
+    struct Case {
+        int kind, count, narrowWidth, wideWidth, narrowHeight, wideHeight;
+    };
+    const Case cases[] = {{1, 7, 77, 97, 129, 129}, {2, 24, 113, 113, 111, 111}, {3, 6, 25, 25, 111, 111},
+        {4, 24, 113, 113, 111, 111}, {5, 3, 45, 81, 57, 57}, {6, 13, 89, 89, 129, 129}, {7, 2, 45, 65, 39, 39},
+        {8, 4, 71, 99, 75, 75}};
+    for (const Case& c : cases) {
+        const DropDownLayout narrow = LayOutDropDown(c.kind, 0);
+        const DropDownLayout wide = LayOutDropDown(c.kind, 1);
+        EXPECT_EQ(narrow.count, c.count) << c.kind;
+        EXPECT_EQ(narrow.width, c.narrowWidth) << c.kind;
+        EXPECT_EQ(wide.width, c.wideWidth) << c.kind;
+        EXPECT_EQ(narrow.height, c.narrowHeight) << c.kind;
+        EXPECT_EQ(wide.height, c.wideHeight) << c.kind;
+        for (int language : {7, 8}) EXPECT_EQ(LayOutDropDown(c.kind, language).width, c.narrowWidth) << c.kind;
+        for (int language : {2, 6}) EXPECT_EQ(LayOutDropDown(c.kind, language).width, c.wideWidth) << c.kind;
+    }
+    // Thirteen: a title row across both columns, then six rows a column.
+    const DropDownLayout months = LayOutDropDown(6, 0);
+    EXPECT_EQ(months.entryWidth[0], 89);
+    EXPECT_EQ(months.entryX[1], 1);
+    EXPECT_EQ(months.entryY[1], 19);
+    EXPECT_EQ(months.entryX[7], 45);
+    EXPECT_EQ(months.entryY[12], 1 + 18 * 6);
+    // Twenty-four: four columns of six.
+    const DropDownLayout hours = LayOutDropDown(2, 0);
+    EXPECT_EQ(hours.entryX[6], 29);
+    EXPECT_EQ(hours.entryY[6], 1);
+    EXPECT_EQ(hours.entryX[23], 1 + 28 * 3);
+    EXPECT_EQ(hours.entryY[23], 1 + 18 * 5);
+    for (int kind : {0, 9, -1}) EXPECT_EQ(LayOutDropDown(kind, 0).count, 0) << kind;
+}
+
+TEST_F(PickListsTest, HoursOfTwentyFourOrMoreCannotBeHit) {
+    TimetableDropDown.kind = 2;
+    TimetableDropDown.hourBase = 20;
+    Draw(kTimetableDropDownWindow);
+    EXPECT_EQ(WindowTable[kTimetableDropDownWindow].width, 113);
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(UiControlTable[std::size_t(kFirstDropDownEntry + i)].flags, i < 4 ? kControlHittable : 0) << i;
+    // Without a kept hour the editor's value chooses it: 23:30 leaves one.
+    TimetableDropDown.hourBase = -1;
+    TimetableDropDown.currentMinutes = 23 * 60 + 30;
+    Draw(kTimetableDropDownWindow);
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(UiControlTable[std::size_t(kFirstDropDownEntry + i)].flags, i < 1 ? kControlHittable : 0) << i;
+    // Kind 4's first entry is "none" and always hittable.
+    TimetableDropDown.kind = 4;
+    TimetableDropDown.secondHourBase = 23;
+    Draw(kTimetableDropDownWindow);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(UiControlTable[std::size_t(kFirstDropDownEntry + i)].flags, i < 2 ? kControlHittable : 0) << i;
+}
+
+TEST_F(PickListsTest, ADropDownOfAnUnknownKindShowsNothing) {
+    for (int kind : {0, 9, -3}) {
+        TimetableDropDown.kind = kind;
+        log_.calls.clear();
+        Draw(kTimetableDropDownWindow);
+        EXPECT_TRUE(log_.calls.empty()) << kind;
+        EXPECT_EQ(Height(kTimetableDropDownWindow), 0) << kind;
+        for (int i = 0; i < 24; ++i) EXPECT_FALSE(Drawn(kFirstDropDownEntry + i)) << kind;
+    }
+}
+
+} // namespace
+} // namespace kvtest

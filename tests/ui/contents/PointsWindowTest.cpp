@@ -1,0 +1,131 @@
+// The points schedule window: it closes itself on the frame after its
+// points record goes, numbers its rows from the scroll, marks a train with
+// settings of its own at these points in blue, and shows nothing for a
+// setting outside the texts.
+#include "ContentsTestSupport.h"
+
+#include "core/SingletonTable.h"
+#include "save/SaveSections.h"
+#include "transport/PointsSchedule.h"
+#include "transport/TrainFleet.h"
+#include "ui/ListRows.h"
+#include "ui/WindowLayerState.h"
+#include "ui/contents/PointsWindow.h"
+#include "ui/contents/WindowContents.h"
+#include "support/ThreadedSuites.h"
+
+#include <memory>
+#include <set>
+
+KV_THREADED_SUITE(PointsWindowTest);
+
+namespace kvtest {
+namespace {
+
+constexpr std::uint32_t kBlue = 0x0055BB;
+
+class PointsWindowTest : public ContentsTest {
+protected:
+    void SetUp() override {
+        ContentsTest::SetUp();
+        ASSERT_EQ(schedule_->ConstructArray(), 1);
+        schedule_->Init();
+        ASSERT_NE(schedule_->AddRecord(40, 50, 2, 0), 0);
+        SingletonTable.pointsSchedule = schedule_.get();
+        SingletonTable.trainFleet = fleet_.get();
+        PointsSelection = PointsSelectionRecord{};
+        PointsSelection.x = 40;
+        PointsSelection.y = 50;
+        PointsSelection.level = 2;
+        WindowTable[WindowPointsTool].open = 1;
+        (void)BringWindowToFront(WindowPointsTool);
+        FindWindowControlRange(WindowPointsTool);
+        ListSelectionArrays = ListSelectionRecord{};
+        WindowBlockCarry = WindowBlockCarryRecord{};
+        UiControlTable[552].scrollPos = 0;
+    }
+    void TearDown() override {
+        SingletonTable.pointsSchedule = nullptr;
+        SingletonTable.trainFleet = nullptr;
+        PointsSelection = PointsSelectionRecord{};
+        ListSelectionArrays = ListSelectionRecord{};
+        WindowBlockCarry = WindowBlockCarryRecord{};
+        ContentsTest::TearDown();
+    }
+    std::set<std::uint32_t> Draw() {
+        for (UiControlRecord& c : UiControlTable) c.drawn = 0;
+        log_.calls.clear();
+        (void)DrawWindowContents(WindowPointsTool, 0, 0, 255, 1.0f);
+        std::set<std::uint32_t> colours;
+        for (const auto& call : log_.calls)
+            if (call.texture && !call.vertices.empty()) colours.insert(call.vertices[0].colour & 0xFFFFFFu);
+        return colours;
+    }
+    void SetSetting(int slot, std::int32_t value) {
+        for (int b = 0; b < 4; ++b)
+            WindowBlockCarry.pointsToolList[std::size_t(slot * 4 + b)] = std::uint8_t(std::uint32_t(value) >> (8 * b));
+    }
+
+    std::unique_ptr<CPointsSchedule> schedule_ = std::make_unique<CPointsSchedule>();
+    std::unique_ptr<CTrainFleet> fleet_ = std::make_unique<CTrainFleet>();
+    FontSetScope fonts_;
+};
+
+TEST_F(PointsWindowTest, ItClosesTheFrameAfterItsRecordGoes) {
+    Draw();
+    EXPECT_EQ(WindowTable[WindowPointsTool].open, 1);
+    EXPECT_EQ(WindowTable[WindowPointsTool].height, 12 * 17 + 23);
+    schedule_->Init();
+    log_.calls.clear();
+    (void)DrawWindowContents(WindowPointsTool, 0, 0, 255, 1.0f);
+    EXPECT_EQ(WindowTable[WindowPointsTool].open, 0);
+    EXPECT_TRUE(log_.calls.empty());
+}
+
+TEST_F(PointsWindowTest, RowsAreNumberedFromTheScroll) {
+    UiControlTable[552].scrollPos = 5;
+    ListSelectionArrays.trainRows[5] = 1;
+    Draw();
+    EXPECT_TRUE(UiControlTable[554].drawn);
+    EXPECT_TRUE(UiControlTable[566].drawn);
+    EXPECT_EQ(UiControlTable[554].width, 71);
+    EXPECT_EQ(UiControlTable[566].width, 61);
+    EXPECT_EQ(UiControlTable[554].state, 0) << "pressed only while drawn";
+    // The last page: the scroll stays within the sixty trains.
+    UiControlTable[552].scrollPos = 70;
+    Draw();
+    EXPECT_EQ(UiControlTable[552].scrollPos, 60 - 12);
+}
+
+TEST_F(PointsWindowTest, ATrainWithItsOwnSettingsShowsTheDetailedEntryInBlue) {
+    SetSetting(0, 1);
+    EXPECT_FALSE(Draw().count(kBlue));
+    const int record = schedule_->FindRecord(0, 40, 50, 2);
+    ASSERT_GE(record, 0);
+    fleet_->pointsTrainMasks[std::size_t(record)] = 1;
+    EXPECT_TRUE(Draw().count(kBlue));
+    EXPECT_EQ(fleet_->TestPointsTrainBit(0, record), 1);
+    EXPECT_EQ(fleet_->TestPointsTrainBit(1, record), 0);
+    EXPECT_EQ(fleet_->TestPointsTrainBit(0, 500), 0);
+    EXPECT_EQ(fleet_->TestPointsTrainBit(60, record), 0);
+}
+
+TEST_F(PointsWindowTest, SettingsAreReadPerTrainAndOutOfRangeOnesAreEmpty) {
+    SetSetting(3, 2);
+    SetSetting(4, -7);
+    EXPECT_EQ(PointsSettingOfTrain(3), 2);
+    EXPECT_EQ(PointsSettingOfTrain(4), -7);
+    EXPECT_EQ(PointsSettingOfTrain(60), -1);
+    EXPECT_EQ(PointsSettingOfTrain(-1), -1);
+    // Draws without touching anything outside the texts.
+    SetSetting(0, 1 << 30);
+    Draw();
+    ListVisibleRows = 99;
+    EXPECT_EQ(PointsWindowRows(), 12);
+    ListVisibleRows = 0;
+    EXPECT_EQ(PointsWindowRows(), 1);
+    ListVisibleRows = kStartListVisibleRows;
+}
+
+} // namespace
+} // namespace kvtest

@@ -1,0 +1,106 @@
+// Golden pictures of the train windows (running, standing and a free slot)
+// and of the train list's lower part (its last icon rows, the particulars of
+// a running train and the status strip) in Japanese and US English, with
+// plain pictures. Rewrite them on purpose with KV_UPDATE_GOLDEN=1.
+#include "GoldenImage.h"
+#include "UsEnglishText.h"
+#include "TrainContentsSupport.h"
+
+#include "platform/font/Font.h"
+#include "save/SaveLoadMessages.h"
+#include "text/LanguageText.h"
+#include "text/TextTables.h"
+#include "ui/contents/ControlDraw.h"
+#include "ui/contents/WindowContents.h"
+#include "support/ThreadedSuites.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+KV_THREADED_SUITE(TrainGoldenTest);
+
+namespace kvtest {
+namespace {
+
+class TrainGoldenTest : public TrainContentsTest {
+protected:
+    void SetUp() override {
+        TrainContentsTest::SetUp();
+        ResetLanguageText();
+        std::set<int> images;
+        for (int id = 1773; id <= 1824; ++id) images.insert(UiControlTable[std::size_t(id)].image);
+        for (int id = 759; id <= 840; ++id) images.insert(UiControlTable[std::size_t(id)].image);
+        std::uint32_t colour = 0xFF2A4C6Eu;
+        for (int image : images) {
+            if (image <= 1) continue;
+            WritePicture(image, 16, 16, colour);
+            colour += 0x00090D07u;
+        }
+        Train(0, 1, 3, true, kRunRunning);
+        fleet_->runs[0].passengers = 120;
+        fleet_->runs[0].revenue = 123'456;
+        fleet_->runs[0].cost = 7'890;
+        Train(1, 2, 2, false);
+        Train(27, 3, 1, true, kRunStopped);
+        Option(OptionId::DigitGrouping).level = 3;
+    }
+    void TearDown() override {
+        ResetLanguageText();
+        FrontDialog = 0;
+        TrainContentsTest::TearDown();
+    }
+    void DrawTrainList() {
+        WindowRecord& w = WindowTable[WindowTrainList];
+        w.open = 1;
+        w.x = 20;
+        w.y = -164;
+        w.width = 277;
+        w.height = 404;
+        w.frameStyle = 3;
+        FindWindowControlRange(WindowTrainList);
+        FrontDialog = WindowTrainList;
+        SelectedTrain = 0;
+        UiControlTable[766].scrollPos = 2;
+        BeginFrame(0xFF203040u);
+        (void)DrawWindowContents(WindowTrainList, w.x, w.y, 255, 1.0f);
+    }
+};
+
+TEST_F(TrainGoldenTest, TrainWindowsRunningStandingAndFree) {
+    if (!font::AnyFontInstalled()) GTEST_SKIP() << "no font installed";
+    FontSetScope fonts;
+    BeginFrame(0xFF203040u);
+    const int slots[] = {0, 1, 27, 44};
+    for (int k = 0; k < 4; ++k) {
+        const int id = WindowFirstTrain + slots[k];
+        WindowRecord& w = WindowTable[std::size_t(id)];
+        w.open = 1;
+        w.x = 8;
+        w.y = 8 + 40 * k;
+        w.height = 34;
+        (void)DrawWindowContents(id, w.x, w.y, 255, 1.0f);
+    }
+    ExpectPresentedFrameMatchesGolden(engine_.device(), "contents_train_windows.bmp", kTargetWidth, kTargetHeight);
+}
+
+TEST_F(TrainGoldenTest, TrainListInJapanese) {
+    if (!font::AnyFontInstalled()) GTEST_SKIP() << "no font installed";
+    FontSetScope fonts;
+    Option(OptionId::Language).level = 0;
+    DrawTrainList();
+    ExpectPresentedFrameMatchesGolden(engine_.device(), "contents_train_list_ja.bmp", kTargetWidth, kTargetHeight);
+}
+
+TEST_F(TrainGoldenTest, TrainListInEnglish) {
+    if (!font::AnyFontInstalled()) GTEST_SKIP() << "no font installed";
+    FontSetScope fonts;
+    std::string error;
+    ASSERT_TRUE(ReadUsEnglishLanguage(error)) << error;
+    Option(OptionId::Language).level = 1;
+    DrawTrainList();
+    ExpectPresentedFrameMatchesGolden(engine_.device(), "contents_train_list_en.bmp", kTargetWidth, kTargetHeight);
+}
+
+} // namespace
+} // namespace kvtest

@@ -1,0 +1,159 @@
+// The vehicle catalogue: its layout follows the window's width, an existing
+// train's vehicle is shown with the list veiled and nothing of it
+// clickable, kind-5 vehicles not yet in service have their icons halved,
+// the rows past the list's count stay empty and unclickable, and a vehicle
+// the catalogue does not hold shows no picture.
+#include "TrainContentsSupport.h"
+
+#include "ui/contents/VehicleCatalogue.h"
+#include "ui/contents/WindowContents.h"
+#include "support/ThreadedSuites.h"
+
+KV_THREADED_SUITE(VehicleCatalogueTest);
+
+namespace kvtest {
+namespace {
+
+constexpr int kFirstRow = 1254;
+constexpr int kBuyButton = 1272;
+constexpr int kButtonPicture = 89; // the 154-wide button's
+
+class VehicleCatalogueTest : public TrainContentsTest {
+protected:
+    void SetUp() override {
+        TrainContentsTest::SetUp();
+        WindowRecord& w = WindowTable[WindowVehicleCatalogue];
+        w.x = 0;
+        w.y = 0;
+        w.open = 1;
+        FindWindowControlRange(WindowVehicleCatalogue);
+        FrontDialog = WindowVehicleCatalogue;
+        VehicleIdList.fill(-1);
+        for (int i = 0; i < kVehicleKindCount; ++i) VehicleIdList[std::size_t(i)] = i;
+        VehicleListCount = kVehicleKindCount;
+        VehicleListSelection = {1, 1};
+        UiControlTable[1270].scrollPos = 0;
+        CatalogueListMode = 0;
+        PeriodVehicleAvailability = PeriodVehicleAvailabilityRecord{};
+        WritePicture(kButtonPicture, 154, 17, 0xFF808080u);
+    }
+    void TearDown() override {
+        FrontDialog = 0;
+        VehicleIdList.fill(0);
+        VehicleListCount = 0;
+        VehicleListSelection = VehicleListSelectionRecord{};
+        PeriodVehicleAvailability = PeriodVehicleAvailabilityRecord{};
+        TrainContentsTest::TearDown();
+    }
+    void Draw() {
+        ClearDrawn();
+        log_.calls.clear();
+        (void)DrawWindowContents(WindowVehicleCatalogue, 0, 0, 240, 1.0f);
+    }
+    int ButtonAlpha(int id) const {
+        const UiControlRecord& c = UiControlTable[std::size_t(id)];
+        for (const FoundDraw& f : WithTexture(UiPictureTexture(kButtonPicture)))
+            if (int(f.left) == c.left && int(f.top) == c.top) return f.alpha;
+        return -1;
+    }
+};
+
+TEST_F(VehicleCatalogueTest, TheListAndTitleButtonsFollowTheWidth) {
+    for (int width : {WindowTable[WindowVehicleCatalogue].minWidth, 560, 650}) {
+        WindowTable[WindowVehicleCatalogue].width = width;
+        Draw();
+        EXPECT_EQ(UiControlTable[1246].width, width);
+        EXPECT_EQ(UiControlTable[1247].x, width - 25);
+        EXPECT_EQ(UiControlTable[1248].x, width - 57);
+        EXPECT_EQ(UiControlTable[1249].x, width - 35);
+        for (int id = 1253; id <= 1264; ++id) EXPECT_EQ(UiControlTable[std::size_t(id)].width, width - 295) << id;
+        for (int id = 1267; id <= 1269; ++id) EXPECT_EQ(UiControlTable[std::size_t(id)].x, width - 25) << id;
+        EXPECT_EQ(UiControlTable[1270].x, width - 24);
+        // The reverse box reaches to the grip.
+        EXPECT_EQ(UiControlTable[1273].right, UiControlTable[1247].left);
+    }
+}
+
+TEST_F(VehicleCatalogueTest, ForAnExistingTrainTheListIsVeiledAndNothingOfItClicks) {
+    Train(4, 6, 3, true);
+    SelectedTrain = 4;
+    Draw();
+    for (int id = kFirstRow; id <= kBuyButton; ++id) EXPECT_FALSE(Drawn(id)) << id;
+    EXPECT_EQ(ButtonAlpha(kBuyButton), 240 / 4);
+    // The train's vehicle is the one pictured, not the selected type.
+    EXPECT_FALSE(WithTexture(icons_.Texture(6, int(VehicleIconSize::Large))).empty());
+    EXPECT_TRUE(icons_.Texture(1, int(VehicleIconSize::Large)) == nullptr);
+    // Two white veils at half alpha: the scroll column and the list.
+    int veils = 0;
+    for (const FoundDraw& f : Fills(0xFFFFFF))
+        if (f.alpha == 120) ++veils;
+    EXPECT_EQ(veils, 2);
+}
+
+TEST_F(VehicleCatalogueTest, InPurchaseModeTheRowsAndBuyButtonClick) {
+    SelectedTrain = 4;
+    Draw();
+    for (int i = 0; i < kVehicleKindCount; ++i) EXPECT_TRUE(Drawn(kFirstRow + i)) << i;
+    EXPECT_TRUE(Drawn(kBuyButton));
+    EXPECT_EQ(ButtonAlpha(kBuyButton), 240);
+    EXPECT_TRUE(Drawn(1271)) << "the length field";
+}
+
+TEST_F(VehicleCatalogueTest, KindFiveVehiclesNotInServiceHaveTheirIconsHalved) {
+    const auto iconAlpha = [&](int vehicle) {
+        Draw();
+        const auto found = WithTexture(icons_.Texture(vehicle, int(VehicleIconSize::Small)));
+        return found.empty() ? -1 : found[0].alpha;
+    };
+    EXPECT_EQ(iconAlpha(5), 240);
+    PeriodVehicleAvailability.otherKindFive = 0;
+    EXPECT_EQ(iconAlpha(5), 120);
+    EXPECT_EQ(iconAlpha(4), 240) << "another kind";
+    EXPECT_TRUE(Drawn(kFirstRow + 5)) << "its row still clicks";
+    // Vehicle 99 has a flag of its own.
+    EXPECT_TRUE(IsCatalogueVehicleVeiled(5));
+    PeriodVehicleAvailability.vehicle99 = 0;
+    PeriodVehicleAvailability.otherKindFive = 1;
+    EXPECT_FALSE(IsCatalogueVehicleVeiled(5));
+}
+
+TEST_F(VehicleCatalogueTest, RowsPastTheCountAreEmptyAndUnclickable) {
+    VehicleListCount = 3;
+    VehicleIdList[3] = 7; // a stale id past the count
+    Draw();
+    for (int i = 0; i < kCatalogueRows; ++i) EXPECT_EQ(Drawn(kFirstRow + i), i < 3) << i;
+    EXPECT_EQ(icons_.loads.count(7), 0u);
+}
+
+TEST_F(VehicleCatalogueTest, TheScrollStaysInsideTheList) {
+    struct Case {
+        int scroll, count, clamped;
+    };
+    for (const Case c : {Case{0, 5, 0}, Case{3, 5, 0}, Case{15, 20, 9}, Case{9, 20, 9}, Case{-1, 20, 0}, Case{4, 0, 0}})
+        EXPECT_EQ(ClampCatalogueScroll(c.scroll, c.count), c.clamped) << c.scroll << " of " << c.count;
+    VehicleListCount = 10;
+    UiControlTable[1270].scrollPos = 4;
+    Draw();
+    EXPECT_EQ(UiControlTable[1270].scrollPos, 0);
+}
+
+TEST_F(VehicleCatalogueTest, AnUnknownOrNoVehicleShowsNoPicture) {
+    for (int32_t vehicle : {-1, kUnknownVehicle}) {
+        VehicleListSelection = {-1, vehicle};
+        icons_.loads.clear();
+        Draw();
+        EXPECT_EQ(icons_.loads.count(vehicle), 0u) << vehicle;
+        EXPECT_TRUE(Drawn(kBuyButton)) << vehicle;
+    }
+}
+
+TEST_F(VehicleCatalogueTest, EverySortModeDrawsItsRows) {
+    for (int mode : {0, 1, 2, 3, 7, -1}) {
+        CatalogueListMode = mode;
+        Draw();
+        for (int i = 0; i < kVehicleKindCount; ++i) EXPECT_TRUE(Drawn(kFirstRow + i)) << mode;
+    }
+}
+
+} // namespace
+} // namespace kvtest
