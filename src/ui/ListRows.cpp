@@ -1,4 +1,5 @@
 #include "ui/ListRows.h"
+#include "ui/MapInput.h"
 
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
@@ -144,7 +145,7 @@ ListRange ListRangeOf(ListId list) {
     }
     case ListId::TrainList: return {kTrainListLastIndex, 23.5f};
     case ListId::BuildPalette: {
-        const int list0or1 = std::clamp(StationPaletteList, 0, 1);
+        const int list0or1 = std::clamp(StationPaletteList.list, 0, 1);
         return Spread(BuildPaletteListHeight[std::size_t(list0or1)] - 320, 279.0f);
     }
     case ListId::StructurePalette: return Spread(StructurePaletteListHeight - 400, 343.0f);

@@ -8,6 +8,7 @@
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
 #include "ui/HitTest.h"
+#include "ui/MapInput.h"
 #include "ui/MenuCommands.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
@@ -73,8 +74,8 @@ bool PaletteContext() {
     if (FrontDialog != WindowBuildPalette) return false;
     const int page = WindowTable[WindowBuildPalette].page;
     if (page == 0) return true;
-    if (page != 1 || StationPaletteList != 0) return false;
-    return StationToolAction == 1 || (StationToolAction == 0 && StationPaletteEntry[0] == 1);
+    if (page != 1 || StationPaletteList.list != 0) return false;
+    return StationToolAction == 1 || (StationToolAction == 0 && StationPaletteList.selectedEntry[0] == 1);
 }
 
 void StepHeightLevel(CWindowLayer* layer, int e) {

@@ -16,8 +16,6 @@ int32_t CompanyWindowYear = 0;
 int32_t FollowGroundOnce = 0;
 int32_t TrackToolAction = 0;
 int32_t StationToolAction = 0;
-int32_t StationPaletteList = 0;
-std::array<int32_t, 2> StationPaletteEntry{};
 int32_t WorkingLevel = 0;
 int32_t StructureToolMode = 0;
 int32_t CatalogueListMode = 0;
@@ -47,8 +45,6 @@ void ResetWindowLayerState() {
     FollowTrain = SelectedTrain = FollowCentreX = FollowCentreY = 0;
     GameMenuSelection = SystemMenuSelection = CompanyWindowYear = FollowGroundOnce = 0;
     TrackToolAction = StationToolAction = WorkingLevel = StructureToolMode = 0;
-    StationPaletteList = 0;
-    StationPaletteEntry = {};
     CatalogueListMode = 0;
     ViewRotationCopy = SelectionKeepAlive = PropertyMarkerTimerMs = 0;
     OptionRowTextColour = kOptionRowTextColour;

@@ -43,10 +43,6 @@ extern int32_t FollowGroundOnce;
 // The construction palette's tool state, reset when it opens.
 extern int32_t TrackToolAction;
 extern int32_t StationToolAction;
-// The station page's list (0 stations, 1 station facilities) and the
-// selected entry of each list.
-extern int32_t StationPaletteList;
-extern std::array<int32_t, 2> StationPaletteEntry;
 extern int32_t WorkingLevel;
 inline constexpr int32_t kPaletteStartWorkingLevel = 2;
 // The structure palette's tool: 0 place, 1 demolish.
