@@ -44,7 +44,7 @@ constexpr int kBorderColour = 8;
 constexpr int kBodyColour = 9;
 constexpr int kVeilPercentTenths = 4;
 constexpr int kFrameDimPercent = 50;
-constexpr int kPulsePeriodMs = 1'200;
+constexpr int kLabelPulsePeriodMs = 1'200;
 constexpr std::array<std::uint32_t, 6> kLegendColours = {0x63C30F, 0x7F32B6, 0xCED900, 0x234FC6, 0xEA8F00, 0xDB0E1D};
 constexpr int kLegendFirstSquareY = 201;
 constexpr int kLegendSquareStep = 17;
@@ -305,7 +305,7 @@ void DrawTickRow(int count, int y, int x, int width, int alpha) {
 }
 
 void PulsingLabelAlphas(std::int64_t timeMs, int& outlineAlpha, int& fillAlpha) {
-    const std::int64_t p = timeMs % kPulsePeriodMs - kPulsePeriodMs / 2;
+    const std::int64_t p = timeMs % kLabelPulsePeriodMs - kLabelPulsePeriodMs / 2;
     outlineAlpha = int(std::clamp<std::int64_t>(std::llabs(p) / 2 + 30, 0, 255));
     fillAlpha = std::min(outlineAlpha + 100, 255);
 }

@@ -5,11 +5,15 @@
 #include "text/LanguageText.h"
 #include "ui/ControlTable.h"
 #include "ui/WindowTable.h"
+#include "ui/contents/ConstructionPalette.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/FileList.h"
 #include "ui/contents/GameMenu.h"
 #include "ui/contents/GuideOverlay.h"
 #include "ui/contents/MainBar.h"
+#include "ui/contents/OptionsWindow.h"
+#include "ui/contents/StructurePalette.h"
+#include "ui/contents/SystemMenu.h"
 #include "ui/contents/TitleWindow.h"
 #include "ui/contents/ValueFormats.h"
 
@@ -48,7 +52,12 @@ enum Branch : int {
     BranchMainBar = 1,
     BranchTrainWindow = 2,
     BranchGameMenu = 14,
+    BranchConstructionPalette = 17,
+    BranchStructurePalette = 18,
+    BranchOptions = 20,
+    BranchSystemMenu = 21,
     BranchFileList = 26,
+    BranchShortcutEditor = 27,
     BranchTitle = 44,
 };
 
@@ -69,7 +78,7 @@ std::uint32_t WithAlpha(std::uint32_t rgb, int alpha) {
 // and scripts find the controls:
 // PLACEHOLDER(K3) until trains and the map tool windows are painted (80-82, 89, 95, 122, 124-129, 138, 139).
 // PLACEHOLDER(K4) until money, map panels and advisers are painted (62-68, 88, 92, 102, 141, 142, 144, 145, 147).
-// PLACEHOLDER(K5) until palettes and settings windows are painted (79, 90, 91, 93, 94, 96-98, 100, 103).
+// PLACEHOLDER(K5) until palettes and settings windows are painted (79, 96-98, 103).
 void DrawFlatPanel(int id, int x, int y, int alpha, float scale) {
     const WindowRecord& w = WindowTable[std::size_t(id)];
     if (PainterClearsDrawnMarks(id)) ClearWindowControlsDrawn(id);
@@ -118,6 +127,11 @@ int DrawWindowContents(int id, int x, int y, int alpha, float scale) {
     case BranchTrainWindow: DrawTrainWindow(id, x, y, alpha); break;
     case BranchGameMenu: DrawGameMenu(x, y, alpha); return 1;
     case BranchFileList: DrawFileList(x, y, alpha); return 1;
+    case BranchConstructionPalette: DrawConstructionPalette(x, y, alpha); break;
+    case BranchStructurePalette: DrawStructurePalette(x, y, alpha); break;
+    case BranchOptions: DrawOptionsWindow(x, y, alpha); break;
+    case BranchSystemMenu: DrawSystemMenu(x, y, alpha); break;
+    case BranchShortcutEditor: DrawShortcutEditor(x, y, alpha); break;
     case BranchTitle: return DrawTitleWindow(x, y, alpha);
     default: DrawFlatPanel(id, x, y, alpha, scale); break;
     }
