@@ -5,6 +5,7 @@
 #include "text/LanguageText.h"
 #include "ui/ControlTable.h"
 #include "ui/WindowTable.h"
+#include "ui/contents/CaptureWindows.h"
 #include "ui/contents/ConstructionPalette.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/FileList.h"
@@ -12,6 +13,8 @@
 #include "ui/contents/GuideOverlay.h"
 #include "ui/contents/MainBar.h"
 #include "ui/contents/OptionsWindow.h"
+#include "ui/contents/PerformancePanel.h"
+#include "ui/contents/PlayListWindow.h"
 #include "ui/contents/StructurePalette.h"
 #include "ui/contents/SystemMenu.h"
 #include "ui/contents/TitleWindow.h"
@@ -51,13 +54,18 @@ enum Branch : int {
     BranchScreen = 0,
     BranchMainBar = 1,
     BranchTrainWindow = 2,
+    BranchPerformance = 10,
     BranchGameMenu = 14,
     BranchConstructionPalette = 17,
     BranchStructurePalette = 18,
     BranchOptions = 20,
     BranchSystemMenu = 21,
+    BranchStillCapture = 23,
+    BranchMovieCapture = 24,
+    BranchPrint = 25,
     BranchFileList = 26,
     BranchShortcutEditor = 27,
+    BranchPlayList = 29,
     BranchTitle = 44,
 };
 
@@ -78,7 +86,6 @@ std::uint32_t WithAlpha(std::uint32_t rgb, int alpha) {
 // and scripts find the controls:
 // PLACEHOLDER(K3) until trains and the map tool windows are painted (80-82, 89, 95, 122, 124-129, 138, 139).
 // PLACEHOLDER(K4) until money, map panels and advisers are painted (62-68, 88, 92, 102, 141, 142, 144, 145, 147).
-// PLACEHOLDER(K5) until palettes and settings windows are painted (79, 96-98, 103).
 void DrawFlatPanel(int id, int x, int y, int alpha, float scale) {
     const WindowRecord& w = WindowTable[std::size_t(id)];
     if (PainterClearsDrawnMarks(id)) ClearWindowControlsDrawn(id);
@@ -132,6 +139,11 @@ int DrawWindowContents(int id, int x, int y, int alpha, float scale) {
     case BranchOptions: DrawOptionsWindow(x, y, alpha); break;
     case BranchSystemMenu: DrawSystemMenu(x, y, alpha); break;
     case BranchShortcutEditor: DrawShortcutEditor(x, y, alpha); break;
+    case BranchPlayList: DrawPlayListWindow(x, y, alpha); break;
+    case BranchPerformance: DrawPerformancePanel(x, y, alpha); break;
+    case BranchStillCapture:
+    case BranchMovieCapture:
+    case BranchPrint: DrawCaptureWindow(id, x, y, alpha); break;
     case BranchTitle: return DrawTitleWindow(x, y, alpha);
     default: DrawFlatPanel(id, x, y, alpha, scale); break;
     }
