@@ -15,13 +15,18 @@
 #include "ui/WindowTable.h"
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/UiPictures.h"
+#include "save/SaveLoadMessages.h"
+#include "text/TextTables.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
 #include <cstdint>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace kvtest {
@@ -59,6 +64,29 @@ private:
     TempFolder settings_;
     CFontSet fonts_;
 };
+
+// Reads the US English language source of the checkout into the language
+// tables in use (through a written language file, as the game reads it).
+inline bool ReadUsEnglish(std::string& error) {
+    std::ifstream in(std::string(KV_GOLDEN_DIR) + "/../../data/lang/gtusa.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    const std::size_t begin = s.find('\n'), end = s.rfind(")KVLANG");
+    if (begin == std::string::npos || end == std::string::npos || end < begin) {
+        error = "cannot read the US English source";
+        return false;
+    }
+    LanguageTextSource source;
+    auto tables = std::make_unique<TextTableData>();
+    SaveLoadMessageTable messages = GetBuiltInSaveLoadMessages();
+    if (!ParseLanguageTextSource(s.substr(begin + 1, end - begin - 1), source, &error) ||
+        !PackLanguageTextSource(source, *tables, messages, &error))
+        return false;
+    TempFolder tmp("golden-lang");
+    return WriteLanguageTextFile(tmp.File("gtusa.dat"), *tables, messages) == 1 &&
+        ReadLanguageTextFile(tmp.File("gtusa.dat"), &error) == 1;
+}
 
 class ContentsTest : public ::testing::Test {
 protected:
