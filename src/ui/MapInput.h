@@ -42,6 +42,10 @@ struct ToolSelectionRecord {
     int32_t category = 0;
     int32_t subtype = 0;
     int32_t direction = 0;
+    // The chosen item's per-subtype size and variant values (the palettes
+    // write them with the item).
+    int32_t size = 0;
+    int32_t variant = 0;
     // The cell under the pointer as the tool sees it.
     int32_t x = 0;
     int32_t y = 0;
@@ -51,6 +55,9 @@ struct ToolSelectionRecord {
     int32_t previewSubtype = 0;
     int32_t previewDirection = 0;
     std::array<int32_t, 3> previewExtras{};
+    // Set by a palette that asks the map view for an area selection.
+    int32_t selectionRequest = 0;
+    friend bool operator==(const ToolSelectionRecord&, const ToolSelectionRecord&) = default;
 };
 extern ToolSelectionRecord ToolSelection;
 // The level of the tool cell as picked this frame.

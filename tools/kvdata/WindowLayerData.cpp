@@ -3,6 +3,7 @@
 #include "platform/os/ByteIO.h"
 #include "ui/GuideData.h"
 #include "ui/ItemData.h"
+#include "ui/contents/PaletteItems.h"
 
 #include <charconv>
 #include <cstdio>
@@ -68,6 +69,10 @@ bool ParseGuideSource(const std::string& text, std::string& error) {
     return true;
 }
 
+// The fields of an item line: x, y, the two extents, the picture size,
+// the preview position and the preview area.
+constexpr size_t kItemFieldWords = 10;
+
 bool ParseItemSource(const std::string& text, std::string& error) {
     ResetItemData();
     std::istringstream in(text);
@@ -76,10 +81,31 @@ bool ParseItemSource(const std::string& text, std::string& error) {
         const std::vector<std::string> w = Words(line);
         if (w.empty()) continue;
         int32_t group = 0, item = 0;
-        if (w.size() != 3 || !ToInt(w[0], 0, kItemGroupCount - 1, group) || !ToInt(w[1], 0, kItemsPerGroup - 1, item) ||
-            w[2].size() != 2 * kItemRecordSize)
-            return error = LineError(number, "expected group item and 128 hexadecimal digits"), false;
+        const bool fields = w.size() == 2 + kItemFieldWords;
+        if ((w.size() != 3 && !fields) || !ToInt(w[0], 0, kItemGroupCount - 1, group) ||
+            !ToInt(w[1], 0, kItemsPerGroup - 1, item) || (!fields && w[2].size() != 2 * kItemRecordSize))
+            return error = LineError(number, "expected group item and 10 fields or 128 hexadecimal digits"), false;
         ItemRecord& record = ItemDataTable[size_t(group)][size_t(item)];
+        if (fields) {
+            int32_t v[kItemFieldWords];
+            for (size_t i = 0; i < kItemFieldWords; ++i)
+                if (!ToInt(w[2 + i], INT32_MIN, INT32_MAX, v[i]))
+                    return error = LineError(number, "a field is not a number"), false;
+            PaletteItemFields f;
+            f.used = kItemUsed;
+            f.x = v[0];
+            f.y = v[1];
+            f.extentX = v[2];
+            f.extentY = v[3];
+            f.pictureWidth = v[4];
+            f.pictureHeight = v[5];
+            f.previewX = v[6];
+            f.previewY = v[7];
+            f.areaWidth = v[8];
+            f.areaHeight = v[9];
+            WriteItemFields(record, f);
+            continue;
+        }
         for (size_t i = 0; i < kItemRecordSize; ++i) {
             const int high = HexDigit(w[2][2 * i]), low = HexDigit(w[2][2 * i + 1]);
             if (high < 0 || low < 0) return error = LineError(number, "not a hexadecimal digit"), false;

@@ -10,6 +10,8 @@
 #include "ui/contents/CalendarPanel.h"
 #include "ui/contents/CompanyWindow.h"
 #include "ui/contents/CellInfo.h"
+#include "ui/contents/CaptureWindows.h"
+#include "ui/contents/ConstructionPalette.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/FileList.h"
 #include "ui/contents/GameMenu.h"
@@ -21,6 +23,11 @@
 #include "ui/contents/StocksWindow.h"
 #include "ui/contents/PickLists.h"
 #include "ui/contents/PointsWindow.h"
+#include "ui/contents/OptionsWindow.h"
+#include "ui/contents/PerformancePanel.h"
+#include "ui/contents/PlayListWindow.h"
+#include "ui/contents/StructurePalette.h"
+#include "ui/contents/SystemMenu.h"
 #include "ui/contents/TitleWindow.h"
 #include "ui/contents/TrainList.h"
 #include "ui/contents/VehicleCatalogue.h"
@@ -67,15 +74,25 @@ enum Branch : int {
     BranchControlPad = 7,
     BranchCalendar = 8,
     BranchCompass = 9,
+    BranchPerformance = 10,
     BranchCellInfo = 11,
     BranchPointsWindow = 12,
     BranchGameMenu = 14,
     BranchCompany = 15,
     BranchTrainList = 16,
+    BranchConstructionPalette = 17,
+    BranchStructurePalette = 18,
     BranchStocks = 19,
+    BranchOptions = 20,
+    BranchSystemMenu = 21,
     BranchVehicleCatalogue = 22,
+    BranchStillCapture = 23,
+    BranchMovieCapture = 24,
+    BranchPrint = 25,
     BranchFileList = 26,
+    BranchShortcutEditor = 27,
     BranchMessageBox = 28,
+    BranchPlayList = 29,
     BranchLanguageMenu = 30,
     BranchHeightLevels = 31,
     BranchCutAwayModes = 32,
@@ -107,7 +124,6 @@ std::uint32_t WithAlpha(std::uint32_t rgb, int alpha) {
 // window's page shows through DrawControl, which records it, so hit tests
 // and scripts find the controls:
 // PLACEHOLDER(K3) until trains and the map tool windows are painted (82, 138, 139).
-// PLACEHOLDER(K5) until palettes and settings windows are painted (79, 90, 91, 93, 94, 96-98, 100, 103).
 void DrawFlatPanel(int id, int x, int y, int alpha, float scale) {
     const WindowRecord& w = WindowTable[std::size_t(id)];
     if (PainterClearsDrawnMarks(id)) ClearWindowControlsDrawn(id);
@@ -182,6 +198,16 @@ int DrawWindowContents(int id, int x, int y, int alpha, float scale) {
     case BranchPointsDirections: DrawPointsDirectionList(x, y, alpha); break;
     case BranchTrainFormations:
     case BranchTypeFormations: DrawFormationList(id, x, y, alpha); break;
+    case BranchConstructionPalette: DrawConstructionPalette(x, y, alpha); break;
+    case BranchStructurePalette: DrawStructurePalette(x, y, alpha); break;
+    case BranchOptions: DrawOptionsWindow(x, y, alpha); break;
+    case BranchSystemMenu: DrawSystemMenu(x, y, alpha); break;
+    case BranchShortcutEditor: DrawShortcutEditor(x, y, alpha); break;
+    case BranchPlayList: DrawPlayListWindow(x, y, alpha); break;
+    case BranchPerformance: DrawPerformancePanel(x, y, alpha); break;
+    case BranchStillCapture:
+    case BranchMovieCapture:
+    case BranchPrint: DrawCaptureWindow(id, x, y, alpha); break;
     case BranchTitle: return DrawTitleWindow(x, y, alpha);
     default: DrawFlatPanel(id, x, y, alpha, scale); break;
     }

@@ -1,0 +1,378 @@
+#include "ui/contents/ConstructionPalette.h"
+
+#include "core/OptionTable.h"
+#include "core/SingletonTable.h"
+#include "mapview/MapView.h"
+#include "sim/ConstructionPricing.h"
+#include "sim/CostTable.h"
+#include "text/LanguageText.h"
+#include "ui/ControlTable.h"
+#include "ui/ItemData.h"
+#include "ui/WindowLayerState.h"
+#include "ui/WindowTable.h"
+#include "ui/ZoomSteps.h"
+#include "ui/contents/ControlDraw.h"
+#include "ui/contents/Draw2D.h"
+#include "ui/contents/GuideOverlay.h"
+#include "ui/contents/PaletteItems.h"
+#include "ui/contents/PaletteState.h"
+#include "ui/contents/Panels.h"
+#include "ui/contents/TextDraw.h"
+#include "ui/contents/ValueFormats.h"
+#include "world/BuildTool.h"
+
+#include <algorithm>
+#include <span>
+
+namespace build_palette {
+
+constexpr int kWindow = WindowBuildPalette;
+constexpr int kFirstFrameControl = 841, kLastFrameControl = 845;
+// Page 0.
+constexpr int kTrackTab = 846, kTrackPreview = 847, kLayButton = 848, kRemoveButton = 849, kItemArea = 850;
+constexpr int kSpecialItem = 61; // group 56's first item, on control 924
+constexpr int kTrackPanel = kFirstItemControl;
+constexpr int kTrackPanelHeight = 240;
+constexpr int kPictureControl = 940;
+constexpr int kLayEnd = 945, kAreaRemoval = 946, kAreaRemovalLabel = 947;
+constexpr char16_t kTrackHeading[] = u"Straight,Curve,Point,Cross";
+// Page 1.
+constexpr int kStationTabA = 851, kStationTabB = 852, kPlaceButton = 853, kStationRemoveButton = 854;
+constexpr int kStationList = 855, kStationPreview = 856;
+constexpr int kFirstSizeControl = 857, kLastSizeControl = 862;
+constexpr int kScrollBar = 948, kLastScrollControl = 951;
+constexpr int kListHeight = 303;
+constexpr int kListGridWidth = 176, kListGridHeight = 336, kListGridX = 259;
+constexpr int kListRowStep = 16;
+// The level gauge.
+constexpr int kLevels = 12;
+constexpr int kFirstLevelControl = 952;
+constexpr int kLevelBoxStep = 16, kLevelBoxWidth = 24;
+constexpr std::uint32_t kLevelHigh = 0xFFFFFF, kLevelLow = 0x2222CC, kLevelAboveCut = 0x222222;
+constexpr std::uint32_t kLevelOutline = 0x3377BB, kLevelGround = 0x22CC22, kGaugeOutline = 0x225599;
+constexpr int kLowLevels = 2; // levels 0 and 1 are under the ground
+// Colours and places of the cost box.
+constexpr int kCostBoxX = 11, kCostBoxY = 300, kCostRows = 4, kCostCorners = kCornerLowerLeft | kCornerLowerRight;
+constexpr int kCostBoxWidth0 = 201, kCostBoxWidth1 = 233;
+constexpr int kLayLabels = 6, kTrackRemoveLabels = 10, kPlaceLabels0 = 17, kPlaceLabels1 = 44;
+constexpr int kStationRemoveLabels0 = 21, kStationRemoveLabels1 = 48, kSelectionHint = 53;
+constexpr std::uint32_t kAmountColour = 0xE8F0FF, kHeadingFill = 0x3A5D76, kHeadingOutline = 0x4B799E;
+constexpr std::uint32_t kHeadingText = 0x606068, kWhite = 0xFFFFFF;
+constexpr int kTrackGroups[] = {45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56};
+constexpr int kStationGroups[2][2] = {{57, 5}, {38, 40}};
+constexpr int kStationCategory = 5;
+// The default places of repaired items.
+constexpr int kTrackItemsX = 229, kTrackItemsY = 54, kListItemsX = 261, kListItemsY = 38;
+// Guide pages.
+constexpr int kGuideLay = 1, kGuideTrackRemove = 2, kGuidePlace[2] = {3, 5}, kGuideStationRemove[2] = {4, 6};
+
+UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
+
+void DrawAmounts(int x, int y, int right, std::int64_t first, std::int64_t second, std::int64_t third, int a) {
+    DrawMoneyText(x + right, y + 322, first, DigitGroupSize, a, kAmountColour);
+    DrawMoneyText(x + right, y + 340, second, DigitGroupSize, a, kAmountColour);
+    DrawMoneyText(x + right, y + 358, third, DigitGroupSize, a, kAmountColour);
+}
+
+void DrawName(int x, int y, int right, int category, int subtype, int a) {
+    if (const char16_t* name = PaletteItemName(category, subtype))
+        DrawTextAt(FontKindAuto, name, x + right, y + 304, AlignRight, a, kAmountColour);
+}
+
+// The item selected in a tab, from the tab's item table.
+PaletteItemSlot SelectedItem(int page, int tab) {
+    const int selected = BuildPaletteState.tabs[std::size_t(page)][std::size_t(tab)].selected;
+    return FindPaletteItem(page, tab, kFirstItemControl + selected);
+}
+
+// The white panels of the remove modes: over the preview and the cost box.
+void DrawRemoveVeils(int x, int y, int previewControl, int costWidth, int a, int count) {
+    int l = 0, t = 0, r = 0, b = 0;
+    PaletteControlBox(previewControl, x, y, l, t, r, b);
+    const int alpha = DimAlphaBehindFront(2 * a / 5, kWindow, 50);
+    DrawFillRectScreen(kWhite, alpha, l, t, r, b);
+    DrawFillRectScreen(kWhite, alpha, x + kCostBoxX, y + kCostBoxY, x + kCostBoxX + costWidth - 1,
+        y + kCostBoxY + (kCostRows + 1) * kPanelRowHeight);
+    if (count > 2) {
+        PaletteControlBox(kStationList, x, y, l, t, r, b);
+        DrawFillRectScreen(kWhite, alpha, l, t, r, b);
+    }
+}
+
+// The selection request and hint of the area operations.
+void AreaSelection(int x, int y, int previewControl, bool request, int textIndex) {
+    if (request) ToolSelection.selectionRequest = 1;
+    CMapView* view = SingletonTable.mapView;
+    if (!view) return;
+    if (view->selectionEnabled != 0) {
+        int l = 0, t = 0, r = 0, b = 0;
+        PaletteControlBox(previewControl, x, y, l, t, r, b);
+        DrawPulsingLabel(l, t, r, b, GetWindowText(kWindow, textIndex));
+    } else {
+        view->EnableSelection(1);
+        view->CancelSelectionStep();
+    }
+}
+
+int CursorGroundLevel() {
+    CWorldGrid* grid = SingletonTable.worldGrid;
+    if (!grid) return 0;
+    int cx = 0, cy = 0, level = 0;
+    (void)CBuildTool::GetCursorCell(*grid, cx, level, cy);
+    return GetCursorCellLevel(cx, cy);
+}
+
+void DrawLevelGauge(int x, int y, int page, int a, int controlAlpha) {
+    const int left = x + 180 + 32 * page;
+    const int top0 = y + 92 + 10 * page;
+    const bool cut = OptionValue(OptionId::HeightDisplay) != 0;
+    const int cutLevel = OptionLevel(OptionId::HeightDisplay);
+    const int ground = CursorGroundLevel();
+    for (int v = kLevels - 1; v >= 0; --v) {
+        const int top = top0 + kLevelBoxStep * (kLevels - 1 - v);
+        const std::uint32_t fill = cut && v > cutLevel ? kLevelAboveCut : v >= kLowLevels ? kLevelHigh : kLevelLow;
+        DrawFillRectScreen(fill, a / 2, left, top, left + kLevelBoxWidth, top + kLevelBoxStep);
+        if (v == WorkingLevel)
+            DrawFillRectScreen(PressedColour, 2 * a / 3, left, top, left + kLevelBoxWidth, top + kLevelBoxStep);
+        DrawFrameRect(kLevelOutline, a, left, top, left + kLevelBoxWidth, top + kLevelBoxStep);
+        UiControlRecord& c = Control(kFirstLevelControl + v);
+        c.x = 180 + 32 * page;
+        c.y = 92 + 10 * page + kLevelBoxStep * (kLevels - 1 - v);
+        c.width = kLevelBoxWidth + 1;
+        c.height = kLevelBoxStep + 1;
+        c.page = 0;
+        DrawControl(kFirstLevelControl + v, controlAlpha);
+        if (v >= kLowLevels && v <= ground)
+            DrawFillRectScreen(kLevelGround, a / 2, left + 16, top, left + kLevelBoxWidth, top + 15);
+    }
+    DrawFrameRect(kGaugeOutline, a, left, top0, left + kLevelBoxWidth, top0 + kLevelBoxStep * kLevels);
+}
+
+void ClearItemControls(int page, int tab) {
+    for (int id = kFirstItemControl; id <= kPictureControl; ++id) Control(id).flags = 0;
+    ClearPaletteItemRow(page, tab, kFirstItemControl);
+}
+
+void DrawTrackPage(int x, int y, int alpha, int a) {
+    const int mode = TrackToolAction != 0 ? 1 : 0;
+    const int tab = std::clamp(BuildPaletteState.tab[0], 0, kBuildPaletteTabs - 1);
+    PaletteTabState& state = BuildPaletteState.tabs[0][std::size_t(tab)];
+    GuidePage = kGuideLay;
+    DrawControlPressed(kLayButton, a, 0, 0, mode == 0 ? 1 : 0);
+    DrawControlPressed(kRemoveButton, a, 0, 0, mode == 1 ? 1 : 0);
+    DrawControlPressed(kTrackTab, mode == 1 ? a / 2 : a, 0, 0, tab == 0 ? 1 : 0);
+    DrawControl(kTrackPreview, a);
+
+    DrawGrid16Plain(DimAlphaBehindFront(a, kWindow, 90), 224, x + 227, y + 36, 336);
+    DrawControl(kItemArea, a);
+
+    ClearItemControls(0, tab);
+    if (tab == 0) {
+        int first = kFirstItemControl;
+        for (int group : kTrackGroups) first += LayoutPaletteItems(0, tab, first, kTrackItemsY, group, kTrackItemsX);
+    }
+    const int half = DimAlphaBehindFront(a, kWindow, 50);
+    const int specialControl = kFirstItemControl + kSpecialItem;
+    if (Control(specialControl).flags != 0) {
+        DrawControlPressed(specialControl, a, 0, 0, state.selected == kSpecialItem ? 1 : 0);
+        const PaletteItemSlot s = FindPaletteItem(0, tab, specialControl);
+        if (s.group >= 0)
+            DrawPaletteItemButton(specialControl, s.group, s.item, half, PaletteItemState(s.group, s.item));
+    }
+
+    // The track panel over the first item control.
+    UiControlRecord& panel = Control(kTrackPanel);
+    const UiControlRecord& area = Control(kItemArea);
+    panel.x = area.x;
+    panel.y = area.y;
+    panel.width = area.width;
+    panel.height = kTrackPanelHeight;
+    panel.flags = kControlHittable;
+    DrawControlPressed(kTrackPanel, a, 0, 0, state.selected != kSpecialItem ? 1 : 0);
+    const int left = x + panel.x, top = y + panel.y, right = left + panel.width - 1;
+    DrawFillRectScreen(kHeadingFill, a / 10, left + 1, top + 1, right - 1, top + 15);
+    DrawFrameRect(kHeadingOutline, a, left + 1, top + 1, right - 1, top + 15);
+    DrawTextAt(FontKindAuto, kTrackHeading, left + 6, top + 3, 0, a, kHeadingText);
+    for (int group = kFirstTrackGroup; group <= kLastTrackGroup; ++group)
+        for (int item = 0; item < PaletteItemCount(group); ++item) {
+            const PaletteItemFields f = ReadItemFields(ItemDataTable[std::size_t(group)][std::size_t(item)]);
+            if (f.used != kItemUsed) continue;
+            const PaletteItemRect r = ItemButtonRect(f);
+            DrawPaletteItemButtonAt(x + r.x, y + r.y, r.width, r.height, group, item, half, f.state);
+        }
+
+    const int view = ViewRotationCopy & 3;
+    if (mode == 0) {
+        DrawRowPanelSimple(kWindow, kCostBoxX, kCostBoxY, kCostBoxWidth0, kCostRows, kLayLabels, a, kCostCorners);
+        const PaletteItemSlot s = SelectedItem(0, tab);
+        const int category = std::max<int>(s.group, 0), subtype = std::max<int>(s.item, 0);
+        const int rotation = PaletteItemState(category, subtype);
+        DrawPaletteItemPreview(kTrackPreview, category, subtype, kPictureControl, rotation, view, a);
+        ToolSelection.category = category;
+        ToolSelection.subtype = subtype;
+        ToolSelection.direction = rotation;
+        if (category >= 1) {
+            DrawName(x, y, 206, category, subtype, a);
+            std::int64_t first = PricingQuote.current.structureSum;
+            if (category == kTrackIconGroup && subtype == 0) {
+                int cx = 0, cy = 0, level = 0;
+                if (CWorldGrid* grid = SingletonTable.worldGrid) (void)CBuildTool::GetCursorCell(*grid, cx, level, cy);
+                first = GetHeightScaledCost(level, 0, category, subtype, cx, cy);
+            }
+            std::int64_t second = PricingQuote.current.landSum;
+            if (FrontDialog != kWindow) first = second = 0;
+            DrawAmounts(x, y, 204, first, second, first + second, a);
+        }
+        DrawControl(kLayEnd, a);
+    } else {
+        GuidePage = kGuideTrackRemove;
+        DrawRemoveVeils(x, y, kTrackPreview, kCostBoxWidth0, a, 2);
+        DrawRowPanelSimple(
+            kWindow, kCostBoxX, kCostBoxY, kCostBoxWidth0, kCostRows, kTrackRemoveLabels, a, kCostCorners);
+        if (FrontDialog == kWindow) {
+            const int category = ToolSelection.previewCategory, subtype = ToolSelection.previewSubtype;
+            DrawPaletteItemPreview(kTrackPreview, std::max(category, 0), std::max(subtype, 0), kPictureControl,
+                ToolSelection.previewDirection, view, a);
+            if (category >= 1) {
+                DrawName(x, y, 206, category, subtype, a);
+                const std::int64_t first = ChargeTwentyPercentOfHeightCost(
+                    ToolSelection.level, 0, category, subtype, ToolSelection.x, ToolSelection.y);
+                DrawAmounts(x, y, 204, first, 0, first, a);
+            }
+        } else {
+            DrawPaletteItemPreview(kTrackPreview, 0, 0, kPictureControl, 0, view, a);
+        }
+        if (OptionValue(OptionId::AreaOperations) != 0) {
+            const bool removal = OptionValue(OptionId::AreaRemoval) != 0;
+            if (FrontDialog == kWindow && removal) AreaSelection(x, y, kTrackPreview, true, kSelectionHint);
+            DrawControlPressed(kAreaRemoval, a, 0, 0, removal ? 1 : 0);
+            DrawControl(kAreaRemovalLabel, a);
+        }
+    }
+    DrawLevelGauge(x, y, 0, a, a);
+    (void)alpha;
+}
+
+void DrawStationPage(int x, int y, int a) {
+    const int mode = StationToolAction != 0 ? 1 : 0;
+    const int tab = std::clamp(BuildPaletteState.tab[1], 0, kBuildPaletteTabs - 1);
+    PaletteTabState& state = BuildPaletteState.tabs[1][std::size_t(tab)];
+    DrawControlPressed(kPlaceButton, a, 0, 0, mode == 0 ? 1 : 0);
+    DrawControlPressed(kStationRemoveButton, a, 0, 0, mode == 1 ? 1 : 0);
+    const int tabAlpha = mode == 1 ? a / 2 : a;
+    DrawControlPressed(kStationTabA, tabAlpha, 0, 0, tab == 0 ? 1 : 0);
+    DrawControlPressed(kStationTabB, tabAlpha, 0, 0, tab == 1 ? 1 : 0);
+
+    // The list: its scroll clamped to its rows, the bar stretched to the list.
+    const UiControlRecord& bar = Control(kScrollBar);
+    DrawControlScaled(kScrollBar, a, 1.0f, float(kListHeight) / float(std::max(bar.height, 1)));
+    for (int id = kScrollBar + 1; id <= kLastScrollControl; ++id) DrawControl(id, a);
+    DrawControl(kStationPreview, a);
+    state.scroll = std::max(state.scroll, 0);
+    DrawGrid(kListRowStep, kListGridWidth, x + kListGridX, y + 36, kListGridHeight, 4, a, state.scroll * kListRowStep);
+    DrawControl(kStationList, a);
+
+    ClearItemControls(1, tab);
+    int next = kFirstItemControl;
+    for (int group : kStationGroups[tab]) next += LayoutPaletteItems(1, tab, next, kListItemsY, group, kListItemsX);
+
+    const int half = DimAlphaBehindFront(a, kWindow, 50);
+    const int scrollY = -state.scroll * kListRowStep;
+    int l = 0, t = 0, r = 0, b = 0;
+    PaletteControlBox(kStationList, x, y, l, t, r, b);
+    const ControlClip kept = PanelClipRect;
+    PanelClipRect = {l + MainBarSlide(), t, r - l + 1, b - t + 1};
+    for (int id = kFirstItemControl; id < kPictureControl; ++id) {
+        if (Control(id).flags == 0) continue;
+        const PaletteItemSlot s = FindPaletteItem(1, tab, id);
+        DrawControlPressed(id, a, 0, scrollY, state.selected == id - kFirstItemControl ? 1 : 0);
+        if (s.group >= 0 && Control(id).drawn != 0) {
+            const UiControlRecord& c = Control(id);
+            const SavedViewport viewport;
+            if (SetViewportClipped(l + MainBarSlide(), t, r - l + 1, b - t + 1))
+                DrawPaletteItemButtonAt(x + c.x, y + c.y + scrollY, c.width, c.height, s.group, s.item, half,
+                    PaletteItemState(s.group, s.item));
+        }
+    }
+    PanelClipRect = kept;
+
+    const int view = ViewRotationCopy & 3;
+    const bool front = FrontDialog == kWindow;
+    bool sizeControlsOn = false;
+    if (mode == 0) {
+        GuidePage = kGuidePlace[tab];
+        for (int id : {kStationTabA, kStationTabB}) Control(id).flags = kControlHittable;
+        for (int id = kScrollBar; id <= kLastScrollControl; ++id) Control(id).flags = kControlHittable;
+        DrawRowPanelSimple(kWindow, kCostBoxX, kCostBoxY, kCostBoxWidth1, kCostRows,
+            tab == 0 ? kPlaceLabels0 : kPlaceLabels1, a, kCostCorners);
+        const PaletteItemSlot s = SelectedItem(1, tab);
+        const int category = std::max<int>(s.group, 0), subtype = std::max<int>(s.item, 0);
+        const int rotation = PaletteItemState(category, subtype);
+        DrawPaletteItemPreview(kStationPreview, category, subtype, kPictureControl, rotation, view, a);
+        const std::size_t sub = std::size_t(std::clamp(subtype, 0, kToolSubtypes - 1));
+        ToolSelection.category = category;
+        ToolSelection.subtype = subtype;
+        ToolSelection.size = ToolLevels.size[sub];
+        ToolSelection.variant = ToolLevels.variant[sub];
+        ToolSelection.direction = rotation;
+        if (category >= 1 && category != kStationCategory) {
+            DrawName(x, y, 238, category, subtype, a);
+            const std::int64_t first = tab == 0 ? GetBuildCost(category, subtype, WorkingLevel - ToolLevels.baseLevel,
+                                                      0, ToolLevels.variant[sub], ToolLevels.size[sub])
+                                                : GetCostRecord(category, subtype).cost;
+            const std::int64_t second = front ? PricingQuote.current.landSum : 0;
+            DrawAmounts(x, y, 236, first, second, front ? first + second : 0, a);
+        }
+        sizeControlsOn = tab == 0;
+    } else {
+        GuidePage = kGuideStationRemove[tab];
+        DrawRemoveVeils(x, y, kStationPreview, kCostBoxWidth1, a, 3);
+        DrawRowPanelSimple(kWindow, kCostBoxX, kCostBoxY, kCostBoxWidth1, kCostRows,
+            tab == 0 ? kStationRemoveLabels0 : kStationRemoveLabels1, a, kCostCorners);
+        const int category = ToolSelection.previewCategory, subtype = ToolSelection.previewSubtype;
+        if (front) {
+            DrawPaletteItemPreview(kStationPreview, std::max(category, 0), std::max(subtype, 0), kPictureControl,
+                ToolSelection.previewDirection, view, a);
+            if (category >= 1) {
+                DrawName(x, y, 238, category, subtype, a);
+                const std::size_t sub = std::size_t(std::clamp(subtype, 0, kToolSubtypes - 1));
+                const std::int64_t first = tab == 0
+                    ? ChargeTwentyPercentOfCost(category, subtype, WorkingLevel - ToolLevels.baseLevel,
+                          ToolLevels.variant[sub], ToolLevels.size[sub], 0)
+                    : ChargeTwentyPercent(category, 0, subtype);
+                const std::int64_t second = CostOfFootprint(ToolSelection.previewDirection, category, subtype, 0,
+                    ToolSelection.x, ToolSelection.y, ToolSelection.level);
+                DrawAmounts(x, y, 236, first, second, first + second, a);
+            }
+        } else {
+            DrawPaletteItemPreview(kStationPreview, 0, 0, kPictureControl, 0, view, a);
+        }
+    }
+    const int sizeAlpha = sizeControlsOn ? a : a / 3;
+    for (int id = kFirstSizeControl; id <= kLastSizeControl; ++id) {
+        const bool hittable = sizeControlsOn && (id - kFirstSizeControl) % 2 == 0;
+        Control(id).flags = hittable ? kControlHittable : 0;
+        DrawControl(id, sizeAlpha);
+    }
+    // The elevated station (the tab's item 1) is placed at a level.
+    const bool gauge = (mode == 0 && tab == 0 && state.selected == 1) || (mode == 1 && tab == 0) ||
+        OptionValue(OptionId::HeightDisplay) != 0;
+    if (gauge) DrawLevelGauge(x, y, 1, a, sizeAlpha);
+}
+
+void Draw(int x, int y, int alpha) {
+    const int a = DimAlphaBehindFront90(alpha, kWindow);
+    ClearWindowControlsDrawn(kWindow);
+    DrawWindowFrame(kWindow, a);
+    for (int id = kFirstFrameControl; id <= kLastFrameControl; ++id) DrawControl(id, a);
+    if (WindowTable[std::size_t(kWindow)].page == 0)
+        DrawTrackPage(x, y, alpha, a);
+    else
+        DrawStationPage(x, y, a);
+    DrawVeilBehindFront(kWindow, alpha);
+}
+
+} // namespace build_palette
+
+
+void DrawConstructionPalette(int x, int y, int alpha) { build_palette::Draw(x, y, alpha); }

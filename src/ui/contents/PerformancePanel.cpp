@@ -1,0 +1,85 @@
+#include "ui/contents/PerformancePanel.h"
+
+#include "core/SingletonTable.h"
+#include "sim/GameClock.h"
+#include "text/LanguageText.h"
+#include "ui/ControlTable.h"
+#include "ui/WindowTable.h"
+#include "ui/contents/ControlDraw.h"
+#include "ui/contents/Draw2D.h"
+#include "ui/contents/TextDraw.h"
+#include "ui/contents/ValueFormats.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+std::array<std::string, kPerformanceRows> PerformanceValueTexts(std::int32_t frameMs, const MemoryStatus& s) {
+    std::array<std::string, kPerformanceRows> out;
+    char text[96];
+    auto sized = [&](std::uint64_t bytes) {
+        std::snprintf(text, sizeof text, "%9" PRIu64 " KB (%" PRIu64 " MB)", bytes >> 10, bytes >> 20);
+        return std::string(text);
+    };
+    auto pair = [&](std::uint64_t available, std::uint64_t total) {
+        std::snprintf(text, sizeof text, "%" PRIu64 " MB / %" PRIu64 " MB", available >> 20, total >> 20);
+        return std::string(text);
+    };
+    if (frameMs > 0) {
+        std::snprintf(text, sizeof text, "%.2f fps", double(1000.0f / float(frameMs)));
+        out[0] = text;
+    } else {
+        out[0] = "-";
+    }
+    out[1] = sized(s[MemoryStatus::kPageFileInUse]);
+    out[2] = sized(s[MemoryStatus::kWorkingSet]);
+    out[3] = pair(s[MemoryStatus::kAvailPhysical], s[MemoryStatus::kTotalPhysical]);
+    out[4] = pair(s[MemoryStatus::kAvailPageFile], s[MemoryStatus::kTotalPageFile]);
+    out[5] = sized(s[MemoryStatus::kAvailTextureMemory]);
+    return out;
+}
+
+namespace performance_panel {
+
+constexpr int kWindow = WindowPerformance;
+constexpr int kWidth = 258, kHeight = 105;
+constexpr int kBody = 539, kBand = 540, kClose = 541, kCloseX = 235;
+constexpr float kBandStretch = 16.0f;
+constexpr int kTitleWindow = 77, kTitleText = 84;
+constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kTitleColour = 0x101820, kTextColour = 0xE8F0FF;
+constexpr std::array<int, kPerformanceRows> kLabelTops = {22, 37, 50, 63, 76, 89};
+constexpr std::array<int, kPerformanceRows> kValueRights = {251, 255, 255, 250, 250, 255};
+
+void Draw(int x, int y, int alpha) {
+    WindowRecord& w = WindowTable[std::size_t(kWindow)];
+    w.width = kWidth;
+    w.height = kHeight;
+    UiControlTable[kBody].width = kWidth;
+    UiControlTable[kBody].height = kHeight;
+    UiControlTable[kClose].x = kCloseX;
+
+    DrawFillRectScreen(kBlack, alpha / 2, x, y, x + kWidth - 1, y + kHeight - 1);
+    DrawFrameRect(kBlack, alpha, x, y, x + kWidth - 1, y + kHeight - 1);
+    DrawFillRectScreen(kWhite, alpha, x + 1, y + 1, x + kWidth - 2, y + 17);
+    DrawControlScaled(kBand, alpha / 2, kBandStretch, 1.0f);
+    const char16_t* title = GetWindowText(kTitleWindow, kTitleText);
+    DrawTextAt(FontKindAuto, title, x + 9, y + 4, AlignLeft, alpha / 3, kTitleColour);
+    DrawTextAt(FontKindAuto, title, x + 8, y + 4, AlignLeft, alpha, kTitleColour);
+    DrawControl(kClose, alpha);
+    DrawLineScreen(kBlack, alpha * 2 / 10, x + 234, y + 1, x + 234, y + 17);
+    DrawLineScreen(kBlack, alpha * 4 / 10, x + 234, y + 2, x + 234, y + 16);
+
+    MemoryStatus status;
+    if (const CSystemInfo* info = SingletonTable.systemInfo) (void)info->GetMemoryStatus(&status);
+    const std::array<std::string, kPerformanceRows> values = PerformanceValueTexts(PlayState.realFrameMs, status);
+    for (int row = 0; row < kPerformanceRows; ++row) {
+        const int top = y + kLabelTops[std::size_t(row)];
+        DrawTextAt(FontKindAuto, GetPerformanceLabel(row), x + 4, top, AlignLeft, alpha, kTextColour);
+        std::u16string value;
+        for (char c : values[std::size_t(row)]) value.push_back(char16_t(static_cast<unsigned char>(c)));
+        DrawTextAt(FontKindAuto, value, x + kValueRights[std::size_t(row)], top + 1, AlignRight, alpha, kTextColour);
+    }
+}
+
+} // namespace performance_panel
+
+void DrawPerformancePanel(int x, int y, int alpha) { performance_panel::Draw(x, y, alpha); }

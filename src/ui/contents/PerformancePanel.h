@@ -1,0 +1,19 @@
+#pragma once
+// The performance panel (window 79): the frame rate and the memory figures
+// of the machine and of the game on a dark plate, six labelled rows in the
+// language's labels.
+//
+// Main thread only, inside the frame's scene.
+#include "app/SystemInfo.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+inline constexpr int kPerformanceRows = 6;
+// The six values as the panel prints them: the frame rate from the real
+// frame time ("-" for a time of 0), then the memory figures of the status
+// record, 64 bits wide.
+std::array<std::string, kPerformanceRows> PerformanceValueTexts(std::int32_t frameMs, const MemoryStatus& status);
+
+void DrawPerformancePanel(int x, int y, int alpha);

@@ -1,0 +1,402 @@
+#include "ui/contents/StructurePalette.h"
+
+#include "core/OptionTable.h"
+#include "core/SingletonTable.h"
+#include "mapview/MapView.h"
+#include "sim/ConstructionPricing.h"
+#include "sim/CostTable.h"
+#include "text/LanguageText.h"
+#include "ui/ControlTable.h"
+#include "ui/ItemData.h"
+#include "ui/WindowLayerState.h"
+#include "ui/WindowTable.h"
+#include "ui/contents/ControlDraw.h"
+#include "ui/contents/Draw2D.h"
+#include "ui/contents/GuideOverlay.h"
+#include "ui/contents/PaletteItems.h"
+#include "ui/contents/PaletteState.h"
+#include "ui/contents/Panels.h"
+#include "ui/contents/TextDraw.h"
+#include "ui/contents/ValueFormats.h"
+#include "world/Land.h"
+#include "world/MapEdgeLinks.h"
+#include "world/WorldGrid.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <span>
+
+const std::array<StructureTabGroups, kStructurePaletteTabs> StructureTabGroupTable = {{
+    {7, {36, 37, 39, 4, 1, 2, 3}},
+    {9, {21, 22, 23, 15, 16, 14, 11, 12, 13}},
+    {3, {17, 18, 42}},
+    {1, {20}},
+    {7, {31, 32, 33, 35, 24, 25, 26}},
+    {8, {30, 29, 41, 34, 28, 44, 9, 10}},
+}};
+
+namespace structure_palette {
+
+constexpr int kWindow = WindowStructurePalette;
+constexpr int kFirstFrameControl = 968, kLastFrameControl = 972, kCloseControl = 972;
+// Page 0.
+constexpr int kBuildButton = 973, kRemoveButton = 974, kFirstTab = 975;
+constexpr int kPreview = 981, kScrollBar = 982, kLastScrollControl = 985, kListArea = 986;
+constexpr int kPictureControl = 1044;
+constexpr int kAreaButton = 1045, kAreaLabel = 1046, kRandomButton = 1047, kRandomOff = 1048, kRandomOn = 1049;
+constexpr int kListHeight = 401;
+constexpr int kListRowStep = 16;
+constexpr int kCostBoxX = 11, kCostBoxY = 364, kCostBoxWidth = 201, kCostRows = 4;
+constexpr int kCostCorners = kCornerLowerLeft | kCornerLowerRight;
+constexpr int kBuildLabels = 11, kRemoveLabels = 15, kSelectionHint = 53;
+constexpr int kAreaButtonX = 398, kRandomButtonX = 435, kAreaButtonY = 441;
+// Page 1.
+constexpr int kLinkTabA = 987, kLinkTabB = 988, kLinkButtonA = 989, kLinkButtonB = 990, kLinkPreview = 991;
+constexpr int kMinimapHit = 992, kLinkArea = 993;
+constexpr int kMinimapX = 227, kMinimapY = 37;
+constexpr std::uint32_t kMinimapOutline = 0x4B799E, kEndBox = 0x444444, kWhite = 0xFFFFFF, kRed = 0xFF0000;
+constexpr std::array<std::uint32_t, kEdgeLinks> kLinkColours = {0xFFFF00, 0x00FFFF};
+constexpr int kUsedLineAlpha = 85, kCandidateAlpha = 200;
+constexpr int kFirstValidPosition = 16, kLastValidPosition = 238;
+constexpr int kLinkGroup = 7;
+constexpr int kLinkRowsX = 11, kLinkRowsY = 328, kLinkRows = 6, kLinkLabels = 23, kLinkNames = 21;
+constexpr std::uint32_t kInfoText = 0x101820, kAmountColour = 0xE8F0FF;
+// Texts of the link info block.
+constexpr int kTextUnused = 32, kTextCount = 33, kTextDate = 34, kTextRow = 40, kTextColumn = 41;
+constexpr int kTextLabelA = 43, kTextLabelB = 44, kTextLabelC = 45, kTextBuildable = 47, kTextCountUnit = 48;
+constexpr int kTextDateUnit = 49, kTextBlocked = 51, kTextOutside = 52, kTextHeading = 42;
+constexpr int kGuideBuild = 1, kGuideRemove = 2, kGuideLinkFirst = 3;
+
+UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
+
+const char16_t* Text(int index) { return GetWindowText(kWindow, index); }
+
+void DrawAmounts(int x, int y, std::int64_t first, std::int64_t second, int a) {
+    DrawMoneyText(x + 204, y + 386, first, DigitGroupSize, a, kAmountColour);
+    DrawMoneyText(x + 204, y + 404, second, DigitGroupSize, a, kAmountColour);
+    DrawMoneyText(x + 204, y + 422, first + second, DigitGroupSize, a, kAmountColour);
+}
+
+void DrawName(int x, int y, int category, int subtype, int a) {
+    if (const char16_t* name = PaletteItemName(category, subtype))
+        DrawTextAt(FontKindAuto, name, x + 206, y + 368, AlignRight, a, kAmountColour);
+}
+
+void AreaSelection(int x, int y) {
+    ToolSelection.selectionRequest = 1;
+    CMapView* view = SingletonTable.mapView;
+    if (!view) return;
+    if (view->selectionEnabled != 0) {
+        int l = 0, t = 0, r = 0, b = 0;
+        PaletteControlBox(kPreview, x, y, l, t, r, b);
+        DrawPulsingLabel(l, t, r, b, Text(kSelectionHint));
+    } else {
+        view->EnableSelection(1);
+        view->CancelSelectionStep();
+    }
+}
+
+void DrawStructurePage(int x, int y, int a) {
+    const int mode = StructureToolMode != 0 ? 1 : 0;
+    const int tab = std::clamp(StructurePaletteState.tab, 0, kStructurePaletteTabs - 1);
+    PaletteTabState& state = StructurePaletteState.tabs[std::size_t(tab)];
+    DrawControlPressed(kBuildButton, a, 0, 0, mode == 0 ? 1 : 0);
+    DrawControlPressed(kRemoveButton, a, 0, 0, mode == 1 ? 1 : 0);
+    for (int t = 0; t < kStructurePaletteTabs; ++t)
+        DrawControlPressed(kFirstTab + t, mode == 1 ? a / 2 : a, 0, 0, t == tab ? 1 : 0);
+
+    const UiControlRecord& bar = Control(kScrollBar);
+    DrawControlScaled(kScrollBar, a, 1.0f, float(kListHeight) / float(std::max(bar.height, 1)));
+    for (int id = kScrollBar + 1; id <= kLastScrollControl; ++id) DrawControl(id, a);
+    DrawControl(kPreview, a);
+    state.scroll = std::max(state.scroll, 0);
+    DrawGrid16(state.scroll * kListRowStep, DimAlphaBehindFront(a, kWindow, 90), 240, x + 226, y + 36, 400);
+    DrawControl(kListArea, a);
+
+    for (int id = kSecondItemControl; id <= kPictureControl; ++id) Control(id).flags = 0;
+    ClearPaletteItemRow(0, tab, kSecondItemControl);
+    const StructureTabGroups& groups = StructureTabGroupTable[std::size_t(tab)];
+    int next = kSecondItemControl;
+    for (int g = 0; g < groups.count; ++g)
+        next += LayoutPaletteItems(0, tab, next, 38, groups.groups[std::size_t(g)], 228);
+
+    const int half = DimAlphaBehindFront(a, kWindow, 50);
+    const int scrollY = -state.scroll * kListRowStep;
+    int l = 0, t = 0, r = 0, b = 0;
+    PaletteControlBox(kListArea, x, y, l, t, r, b);
+    const ControlClip kept = PanelClipRect;
+    PanelClipRect = {l + MainBarSlide(), t, r - l + 1, b - t + 1};
+    for (int id = kSecondItemControl; id <= kSecondItemControlLast; ++id) {
+        if (Control(id).flags == 0) continue;
+        const PaletteItemSlot s = FindPaletteItem(0, tab, id);
+        DrawControlPressed(id, a, 0, scrollY, state.selected == id - kSecondItemControl ? 1 : 0);
+        if (s.group < 0 || Control(id).drawn == 0) continue;
+        const UiControlRecord& c = Control(id);
+        const SavedViewport viewport;
+        if (SetViewportClipped(l + MainBarSlide(), t, r - l + 1, b - t + 1))
+            DrawPaletteItemButtonAt(x + c.x, y + c.y + scrollY, c.width, c.height, s.group, s.item, half,
+                PaletteItemState(s.group, s.item));
+    }
+    PanelClipRect = kept;
+
+    const int view = ViewRotationCopy & 3;
+    const bool front = FrontDialog == kWindow;
+    if (mode == 0) {
+        GuidePage = kGuideBuild;
+        for (int id = kFirstTab; id < kFirstTab + kStructurePaletteTabs; ++id) Control(id).flags = kControlHittable;
+        for (int id = kScrollBar; id <= kLastScrollControl; ++id) Control(id).flags = kControlHittable;
+        Control(kPreview).flags = kControlHittable;
+        DrawRowPanelSimple(kWindow, kCostBoxX, kCostBoxY, kCostBoxWidth, kCostRows, kBuildLabels, a, kCostCorners);
+        const PaletteItemSlot s = FindPaletteItem(0, tab, kSecondItemControl + state.selected);
+        const int category = std::max<int>(s.group, 0), subtype = std::max<int>(s.item, 0);
+        const int rotation = PaletteItemState(category, subtype);
+        DrawPaletteItemPreview(kPreview, category, subtype, kPictureControl, rotation, view, a);
+        ToolSelection.category = category;
+        ToolSelection.subtype = subtype;
+        ToolSelection.direction = rotation;
+        if (category >= 1) {
+            DrawName(x, y, category, subtype, a);
+            const std::int64_t first = GetCostRecord(category, subtype).cost;
+            DrawAmounts(x, y, first, front ? PricingQuote.current.landSum : 0, a);
+            if (!front) DrawMoneyText(x + 204, y + 422, 0, DigitGroupSize, 0, kAmountColour);
+        }
+        if (OptionValue(OptionId::AreaPlacement) != 0) {
+            const bool enabled = front && AreaToolsEnabled(category, subtype);
+            const bool selection = OptionValue(OptionId::AreaSelection) != 0;
+            const bool random = OptionValue(OptionId::AreaRandomDirections) != 0;
+            const int toolAlpha = enabled ? a : a / 3;
+            if (enabled && selection) AreaSelection(x, y);
+            Control(kAreaButton).flags = enabled ? kControlHittable : 0;
+            DrawControlPressed(kAreaButton, toolAlpha, kAreaButtonX - Control(kAreaButton).x,
+                kAreaButtonY - Control(kAreaButton).y, selection ? 1 : 0);
+            DrawControlOffset(kAreaLabel, kAreaButtonX - Control(kAreaButton).x, 0, toolAlpha);
+            const bool randomEnabled = enabled && selection;
+            Control(kRandomButton).flags = randomEnabled ? kControlHittable : 0;
+            DrawControlPressed(kRandomButton, randomEnabled ? a : a / 3, kRandomButtonX - Control(kRandomButton).x,
+                kAreaButtonY - Control(kRandomButton).y, random ? 1 : 0);
+            DrawControl(random ? kRandomOn : kRandomOff, randomEnabled ? a : a / 3);
+        }
+    } else {
+        GuidePage = kGuideRemove;
+        const int veil = DimAlphaBehindFront(2 * a / 5, kWindow, 50);
+        PaletteControlBox(kPreview, x, y, l, t, r, b);
+        DrawFillRectScreen(kWhite, veil, l, t, r, b);
+        PaletteControlBox(kListArea, x, y, l, t, r, b);
+        DrawFillRectScreen(kWhite, veil, l, t, r, b);
+        DrawFillRectScreen(kWhite, veil, x + kCostBoxX, y + kCostBoxY, x + kCostBoxX + kCostBoxWidth - 1,
+            y + kCostBoxY + (kCostRows + 1) * kPanelRowHeight);
+        DrawRowPanelSimple(kWindow, kCostBoxX, kCostBoxY, kCostBoxWidth, kCostRows, kRemoveLabels, a, kCostCorners);
+        const int category = ToolSelection.previewCategory, subtype = ToolSelection.previewSubtype;
+        if (front) {
+            DrawPaletteItemPreview(kPreview, std::max(category, 0), std::max(subtype, 0), kPictureControl,
+                ToolSelection.previewDirection, view, a);
+            if (category >= 1) {
+                DrawName(x, y, category, subtype, a);
+                const std::int64_t first = ChargeTwentyPercent(category, 0, subtype);
+                const std::int64_t second = CostOfFootprint(ToolSelection.previewDirection, category, subtype, 0,
+                    ToolSelection.x, ToolSelection.y, ToolSelection.level);
+                DrawAmounts(x, y, first, second, a);
+            }
+        } else {
+            DrawPaletteItemPreview(kPreview, 0, 0, kPictureControl, 0, view, a);
+        }
+        if (OptionValue(OptionId::AreaOperations) != 0) {
+            const bool further = OptionValue(OptionId::AreaFurtherOperation) != 0;
+            if (further && front) AreaSelection(x, y);
+            Control(kAreaButton).flags = kControlHittable;
+            DrawControlPressed(kAreaButton, a, kRandomButtonX - Control(kAreaButton).x,
+                kAreaButtonY - Control(kAreaButton).y, further ? 1 : 0);
+            DrawControlOffset(kAreaLabel, kRandomButtonX - Control(kAreaButton).x, 0, a);
+        }
+    }
+}
+
+// The end cells of a link: the two ends of its row or column.
+void LinkEnds(const EdgeLinkEditRecord& link, int& x0, int& y0, int& x1, int& y1) {
+    const int p = link.Position();
+    if (link.orientation == 0) {
+        x0 = x1 = p;
+        y0 = 0;
+        y1 = kMinimapSide - 1;
+    } else {
+        y0 = y1 = p;
+        x0 = 0;
+        x1 = kMinimapSide - 1;
+    }
+}
+
+// The minimap rectangle (inclusive, minimap pixels) of the cells from
+// (x0, y0) to (x1, y1).
+void MinimapRect(int direction, int x0, int y0, int x1, int y1, int& left, int& top, int& right, int& bottom) {
+    int ax = 0, ay = 0, bx = 0, by = 0;
+    CellToMinimapPixel(direction, x0, y0, ax, ay);
+    CellToMinimapPixel(direction, x1, y1, bx, by);
+    left = std::min(ax, bx);
+    right = std::max(ax, bx);
+    top = std::min(ay, by);
+    bottom = std::max(ay, by);
+}
+
+void DrawCandidateLine(int x, int y, int link) {
+    EdgeLinkEditRecord& rec = EdgeLinkQuote.links[std::size_t(link)];
+    const EdgeLinkEditRecord& other = EdgeLinkQuote.links[std::size_t(1 - link)];
+    const int p = rec.Position();
+    const int direction = ViewRotationCopy & 3;
+    const int ox = x + MainBarSlide() + kMinimapX, oy = y + kMinimapY;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    LinkEnds(rec, x0, y0, x1, y1);
+    const bool valid = p >= kFirstValidPosition && p <= kLastValidPosition;
+    // The line covers its row or column and the next one.
+    const int wx = rec.orientation == 0 ? 1 : 0, wy = rec.orientation == 0 ? 0 : 1;
+    int l = 0, t = 0, r = 0, b = 0;
+    MinimapRect(direction, x0, y0, x1 + wx, y1 + wy, l, t, r, b);
+    if (rec.used != 0) {
+        if (valid)
+            DrawFrameRectNoSlide(kLinkColours[std::size_t(link)], kUsedLineAlpha, ox + l, oy + t, ox + r, oy + b);
+    } else if (valid) {
+        rec.canBuild = SingletonTable.worldGrid ? CanLinkExtend(link, p, rec.orientation) : 0;
+        if (other.orientation == rec.orientation && std::abs(other.Position() - p) < 2) rec.canBuild = 0;
+        DrawFrameRectNoSlide(rec.canBuild != 0 ? kLinkColours[std::size_t(link)] : kRed, kCandidateAlpha, ox + l,
+            oy + t, ox + r, oy + b);
+    } else {
+        rec.canBuild = 0;
+    }
+    if (!valid) return;
+    for (const auto& [cx, cy] : {std::pair{x0, y0}, std::pair{x1, y1}}) {
+        int ex = 0, ey = 0;
+        CellToMinimapPixel(direction, cx, cy, ex, ey);
+        DrawFrameRectNoSlide(kEndBox, kCandidateAlpha, ox + ex - 2, oy + ey - 2, ox + ex + 2, oy + ey + 2);
+        DrawFrameRectNoSlide(kWhite, kCandidateAlpha, ox + ex - 3, oy + ey - 3, ox + ex + 3, oy + ey + 3);
+    }
+}
+
+void DrawLinkInfo(int x, int y, int link, int a) {
+    const EdgeLinkEditRecord& rec = EdgeLinkQuote.links[std::size_t(link)];
+    DrawTextAt(FontKindAuto, Text(kTextHeading), x + 128, y + 275, AlignCentre, a, kInfoText);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    LinkEnds(rec, x0, y0, x1, y1);
+    char16_t refA[3], refB[3];
+    CellGridReference(x0, y0, refA);
+    CellGridReference(x1, y1, refB);
+    const int labelX = x + 18, valueX = x + 239;
+    int row = y + 307;
+    auto line = [&](const char16_t* label, const char16_t* value) {
+        DrawTextAt(FontKindAuto, label, labelX, row, AlignLeft, a, kInfoText);
+        DrawTextAt(FontKindAuto, value, valueX, row, AlignRight, a, kInfoText);
+        row += 16;
+    };
+    line(Text(kTextLabelA), refA);
+    line(Text(kTextLabelB), refB);
+    char16_t number[4] = {char16_t(u'0' + link + 3), 0, 0, 0};
+    line(Text(kTextLabelC), number);
+    line(Text(rec.orientation != 0 ? kTextRow : kTextColumn), u"");
+    if (rec.used != 0) {
+        if (rec.mode == kEdgeLinkDated) {
+            DrawTextAt(FontKindAuto, Text(kTextDate), labelX, row, AlignLeft, a, kInfoText);
+            DrawDateText(rec.year, rec.month, rec.day, valueX, row, AlignRight, a, kInfoText);
+            DrawTextAt(FontKindAuto, Text(kTextDateUnit), valueX, row + 16, AlignRight, a, kInfoText);
+        } else {
+            DrawTextAt(FontKindAuto, Text(kTextCount), labelX, row, AlignLeft, a, kInfoText);
+            DrawInt64Text(valueX, row, rec.count, 0, AlignRight, a, kInfoText);
+            DrawTextAt(FontKindAuto, Text(kTextCountUnit), valueX, row + 16, AlignRight, a, kInfoText);
+        }
+    } else {
+        const int p = rec.Position();
+        const bool valid = p >= kFirstValidPosition && p <= kLastValidPosition;
+        DrawTextAt(FontKindAuto, Text(kTextUnused), labelX, row, AlignLeft, a, kInfoText);
+        DrawTextAt(FontKindAuto,
+            Text(rec.canBuild != 0 ? kTextBuildable
+                    : valid        ? kTextBlocked
+                                   : kTextOutside),
+            valueX, row, AlignRight, a, kInfoText);
+    }
+}
+
+void DrawLinkPage(int x, int y, int a) {
+    const int link = std::clamp(EdgeLinkQuote.selected, 0, kEdgeLinks - 1);
+    EdgeLinkEditRecord& rec = EdgeLinkQuote.links[std::size_t(link)];
+    GuidePage = kGuideLinkFirst + link;
+    const bool used = rec.used != 0;
+    for (int id : {kLinkButtonA, kLinkButtonB}) {
+        Control(id).flags = used ? 0 : kControlHittable;
+        DrawControl(id, used ? a / 2 : a);
+    }
+    Control(kMinimapHit).flags = used ? 0 : kControlHittable;
+    DrawControl(kLinkPreview, a);
+    DrawControlPressed(kLinkTabA, a, 0, 0, link == 0 ? 1 : 0);
+    DrawControlPressed(kLinkTabB, a, 0, 0, link == 1 ? 1 : 0);
+
+    DrawGrid(16, 256, x + 226, y + 36, 400, 0, a, 0);
+    DrawControl(kLinkArea, a);
+    if (SingletonTable.land)
+        SingletonTable.land->DrawMinimap(a, x + MainBarSlide() + kMinimapX, y + kMinimapY, 256, 256, 1);
+    DrawControl(kMinimapHit, a);
+    DrawFrameRect(kMinimapOutline, a, x + 226, y + 36, x + 482, y + 292);
+    DrawSquareGrid256(x + kMinimapX, y + kMinimapY, a);
+    {
+        const SavedViewport kept;
+        if (SetViewportClipped(x + MainBarSlide() + kMinimapX, y + kMinimapY, kMinimapSide - 1, kMinimapSide - 1))
+            DrawCandidateLine(x, y, link);
+    }
+    int next = kSecondItemControl;
+    for (int id = kSecondItemControl; id <= kSecondItemControlLast; ++id) Control(id).flags = 0;
+    ClearPaletteItemRow(1, link, kSecondItemControl);
+    next += LayoutPaletteItems(1, link, next, 38, kLinkGroup + link, 228);
+    DrawLinkInfo(x, y, link, a);
+
+    int l = 0, t = 0, r = 0, b = 0;
+    PaletteControlBox(kLinkPreview, x, y, l, t, r, b);
+    DrawIsoGrid(0, r - l + 1, l, t, b - t + 1, 0, a);
+    DrawPaletteItemPreview(
+        kLinkPreview, kLinkGroup + link, 0, kPictureControl, rec.orientation != 0 ? 1 : 0, ViewRotationCopy & 3, a);
+    DrawRowPanelSimple(kWindow, kLinkRowsX, kLinkRowsY, kCostBoxWidth, kLinkRows, kLinkLabels, a, kCostCorners);
+    DrawTextAt(FontKindAuto, Text(kLinkNames + link), x + 19, y + 332, AlignLeft, a, kAmountColour);
+    for (int i = 0; i < kEdgeLinkAmounts; ++i) {
+        const int rowY = y + 350 + 18 * i;
+        if (rec.canBuild != 0)
+            DrawMoneyText(x + 206, rowY, rec.amounts[std::size_t(i)], DigitGroupSize, a, kAmountColour);
+        else
+            DrawTextAt(FontKindAuto, u"-", x + 206, rowY, AlignRight, a, kAmountColour);
+    }
+    GuidePage = kGuideLinkFirst + (link != 0 ? 1 : 0);
+}
+
+void Draw(int x, int y, int alpha) {
+    const int a = DimAlphaBehindFront90(alpha, kWindow);
+    ClearWindowControlsDrawn(kWindow);
+    DrawWindowFrame(kWindow, a);
+    Control(kCloseControl).flags = kControlHittable;
+    for (int id = kFirstFrameControl; id <= kLastFrameControl; ++id) DrawControl(id, a);
+    if (WindowTable[std::size_t(kWindow)].page == 0)
+        DrawStructurePage(x, y, a);
+    else
+        DrawLinkPage(x, y, a);
+    DrawVeilBehindFront(kWindow, alpha);
+}
+
+} // namespace structure_palette
+
+void CellGridReference(int x, int y, char16_t (&out)[3]) {
+    constexpr int kCellsPerLetter = 32;
+    out[0] = char16_t(u'A' + std::clamp(x, 0, kMinimapSide - 1) / kCellsPerLetter);
+    out[1] = char16_t(u'1' + std::clamp(y, 0, kMinimapSide - 1) / kCellsPerLetter);
+    out[2] = 0;
+}
+
+bool AreaToolsEnabled(int category, int subtype) {
+    return category == 1 || category == 2 || category == 3 || (category == 4 && subtype < 5) || category == 11 ||
+        (category == 17 && subtype == 6);
+}
+
+void CellToMinimapPixel(int direction, int x, int y, int& outX, int& outY) {
+    constexpr int last = kMinimapSide - 1;
+    switch (direction & 3) {
+    case 1: outX = last - y, outY = x; break;
+    case 2: outX = last - x, outY = last - y; break;
+    case 3: outX = y, outY = last - x; break;
+    default: outX = x, outY = y; break;
+    }
+}
+
+
+void DrawStructurePalette(int x, int y, int alpha) { structure_palette::Draw(x, y, alpha); }

@@ -1,0 +1,107 @@
+// The capture settings windows (96-98): the preview and the rows placed
+// from the width, the movie window's even sizes, a check mark per option
+// on; and the performance panel's six values from a fixed status record.
+#include "ContentsTestSupport.h"
+
+#include "core/OptionTable.h"
+#include "ui/contents/CaptureWindows.h"
+#include "ui/contents/PerformancePanel.h"
+#include "ui/contents/WindowContents.h"
+#include "support/ThreadedSuites.h"
+
+KV_THREADED_SUITE(CaptureWindowsTest);
+
+namespace kvtest {
+namespace {
+
+class CaptureWindowsTest : public ContentsTest {
+protected:
+    void SetUp() override {
+        ContentsTest::SetUp();
+        FindAllWindowControlRanges();
+        for (int id : {96, 97, 98}) {
+            WindowTable[size_t(id)].open = 1;
+            WindowTable[size_t(id)].page = 0;
+        }
+        ClientArea.width = 1023;
+        ClientArea.height = 767;
+    }
+    void Paint(int id, int width) {
+        WindowTable[size_t(id)].width = width;
+        log_.calls.clear();
+        (void)DrawWindowContents(id, 0, 0, 255, 1.0f);
+    }
+    FontSetScope fonts_;
+};
+
+TEST_F(CaptureWindowsTest, PreviewAndRowsFollowTheWidth) {
+    EXPECT_EQ(CapturePreviewHeight(300), 208);
+    EXPECT_EQ(CapturePreviewHeight(278), 192);
+    Paint(97, 300);
+    const UiControlRecord& first = UiControlTable[1288];
+    EXPECT_EQ(first.y, 270);
+    EXPECT_EQ(UiControlTable[1292].y, 270 + 4 * 20);
+    EXPECT_EQ(UiControlTable[1284].x, 300 - 25); // the grip
+    EXPECT_EQ(UiControlTable[1286].x, 300 - 35);
+    // The start button under the last row.
+    EXPECT_EQ(UiControlTable[1294].top, 208 + 162);
+}
+
+TEST_F(CaptureWindowsTest, TheMovieWindowShowsEvenSizes) {
+    struct Case {
+        int window, width, height;
+    };
+    for (Case c : {Case{96, 1023, 767}, {97, 1022, 766}, {98, 1023, 767}}) {
+        int w = 0, h = 0;
+        CaptureShownSize(c.window, w, h);
+        EXPECT_EQ(w, c.width) << c.window;
+        EXPECT_EQ(h, c.height) << c.window;
+    }
+}
+
+TEST_F(CaptureWindowsTest, OneCheckMarkPerOptionThatIsOn) {
+    for (int entry : {36, 38, 39, 40, 41}) SetOptionValue(entry, 0);
+    Paint(97, 300);
+    EXPECT_EQ(UiControlTable[1293].drawn, 0);
+    SetOptionValue(39, 1);
+    Paint(97, 300);
+    EXPECT_EQ(UiControlTable[1293].drawn, 1);
+    EXPECT_EQ(UiControlTable[1293].y, 270 + 2 * 20);
+    SetOptionValue(41, 1);
+    Paint(97, 300);
+    EXPECT_EQ(UiControlTable[1293].y, 270 + 4 * 20); // drawn again on the last row that is on
+}
+
+TEST(PerformancePanel, SixValuesFromAFixedStatusRecord) {
+    MemoryStatus s;
+    s.values[MemoryStatus::kPageFileInUse] = 6ull << 30; // above 4 GiB
+    s.values[MemoryStatus::kWorkingSet] = 52'428'800;
+    s.values[MemoryStatus::kAvailPhysical] = 1'500ull << 20;
+    s.values[MemoryStatus::kTotalPhysical] = 2'048ull << 20;
+    s.values[MemoryStatus::kAvailPageFile] = 5ull << 30;
+    s.values[MemoryStatus::kTotalPageFile] = 8ull << 30;
+    s.values[MemoryStatus::kAvailTextureMemory] = 256ull << 20;
+    const auto v = PerformanceValueTexts(16, s);
+    EXPECT_EQ(v[0], "62.50 fps");
+    EXPECT_EQ(v[1], "  6291456 KB (6144 MB)");
+    EXPECT_EQ(v[2], "    51200 KB (50 MB)");
+    EXPECT_EQ(v[3], "1500 MB / 2048 MB");
+    EXPECT_EQ(v[4], "5120 MB / 8192 MB");
+    EXPECT_EQ(v[5], "   262144 KB (256 MB)");
+    EXPECT_EQ(PerformanceValueTexts(0, s)[0], "-");
+}
+
+TEST_F(CaptureWindowsTest, ThePerformancePanelSizesItselfAndDrawsEnglishLabels) {
+    WindowTable[WindowPerformance].open = 1;
+    PlayState.realFrameMs = 0;
+    log_.calls.clear();
+    (void)DrawWindowContents(WindowPerformance, 0, 0, 255, 1.0f);
+    EXPECT_EQ(WindowTable[WindowPerformance].width, 258);
+    EXPECT_EQ(WindowTable[WindowPerformance].height, 105);
+    EXPECT_EQ(UiControlTable[541].x, 235);
+    // The labels come from the language: the built-in ones are Japanese.
+    EXPECT_NE(std::u16string(GetPerformanceLabel(0)), u"");
+}
+
+} // namespace
+} // namespace kvtest

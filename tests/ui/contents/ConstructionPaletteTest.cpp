@@ -1,0 +1,223 @@
+// The construction palette (window 90): both pages in both modes, with the
+// palette in front and behind another dialog; what it writes into
+// ToolSelection; the cost box; the level gauge; and that painting it never
+// books anything.
+#include "ContentsTestSupport.h"
+
+#include "sim/CompanyAccounts.h"
+#include "sim/ConstructionPricing.h"
+#include "ui/ItemData.h"
+#include "ui/WindowLayerState.h"
+#include "ui/contents/ConstructionPalette.h"
+#include "ui/contents/PaletteItems.h"
+#include "ui/contents/PaletteState.h"
+#include "ui/contents/WindowContents.h"
+#include "world/StructureTable.h"
+#include "support/ThreadedSuites.h"
+
+#include <cstring>
+
+KV_THREADED_SUITE(ConstructionPaletteTest);
+
+namespace kvtest {
+namespace {
+
+constexpr std::uint32_t kAmountColour = 0xE8F0FF;
+constexpr int kWinX = 0, kWinY = -140;
+
+class ConstructionPaletteTest : public ContentsTest {
+protected:
+    void SetUp() override {
+        ContentsTest::SetUp();
+        FindAllWindowControlRanges();
+        ResetItemData();
+        ResetPaletteState();
+        ResetCompanyAccounts();
+        PricingQuote = {};
+        types_.SetTextureLoader([](const std::string&, gpux::ImageInfo&) { return gpu::TexturePtr(); });
+        (void)types_.Load();
+        SingletonTable.structureTable = &types_;
+        TrackToolAction = StationToolAction = 0;
+        Option(OptionId::Language).level = 1; // amounts in ASCII, drawn by the bitmap font
+        WorkingLevel = kPaletteStartWorkingLevel;
+        // Every item of the track and station groups in a sound record.
+        for (int group = 45; group <= 57; ++group)
+            for (int item = 0; item < PaletteItemCount(group); ++item) PutItem(group, item, 240 + 4 * item, 60);
+        for (int item = 0; item < 32; ++item) PutItem(5, item, 260, 60 + 42 * item);
+        WindowRecord& w = WindowTable[WindowBuildPalette];
+        w.open = 1;
+        // Placed so that the cost box lies on the 320 × 240 target.
+        w.x = kWinX;
+        w.y = kWinY;
+        FrontDialog = WindowBuildPalette;
+    }
+    void TearDown() override {
+        ResetItemData();
+        ResetPaletteState();
+        ResetCompanyAccounts();
+        PricingQuote = {};
+        FrontDialog = 0;
+        SingletonTable.structureTable = nullptr;
+        ContentsTest::TearDown();
+    }
+    static void PutItem(int group, int item, int x, int y) {
+        PaletteItemFields f;
+        f.used = kItemUsed;
+        f.x = x;
+        f.y = y;
+        f.pictureWidth = 60;
+        f.pictureHeight = 40;
+        f.previewX = 60;
+        f.previewY = 80;
+        f.areaWidth = f.areaHeight = 64;
+        f.state = std::int8_t(item % 4);
+        WriteItemFields(ItemDataTable[size_t(group)][size_t(item)], f);
+    }
+    void Paint(int page) {
+        WindowTable[WindowBuildPalette].page = page;
+        log_.calls.clear();
+        (void)DrawWindowContents(WindowBuildPalette, kWinX, kWinY, 255, 1.0f);
+    }
+    // True when anything was drawn in the amounts' colour (the name and
+    // the three amounts, right of the cost box's labels).
+    bool AmountsDrawn() const {
+        for (const ScreenDrawCall& call : log_.calls)
+            for (const ScreenVertex& v : call.vertices)
+                if ((v.colour & 0xFFFFFF) == kAmountColour && v.x >= kWinX + 150 && v.y >= kWinY + 300) return true;
+        return false;
+    }
+
+    CStructureTable types_;
+    FontSetScope fonts_;
+};
+
+TEST_F(ConstructionPaletteTest, TrackPageWritesTheSelectedItemIntoTheToolSelection) {
+    struct Case {
+        int selected, category, subtype;
+    };
+    // Item 0 is the first straight piece; item 61 the first special piece;
+    // item 13 the second curve (group 45 has 12 items).
+    for (Case c : {Case{0, 45, 0}, {61, 56, 0}, {13, 46, 1}}) {
+        BuildPaletteState.tabs[0][0].selected = c.selected;
+        Paint(0);
+        EXPECT_EQ(ToolSelection.category, c.category) << "item " << c.selected;
+        EXPECT_EQ(ToolSelection.subtype, c.subtype) << "item " << c.selected;
+        EXPECT_EQ(ToolSelection.direction, c.subtype % 4) << "item " << c.selected;
+    }
+    // The track panel takes the item area's place and is hittable; item
+    // 61's control is drawn; the lookup finds the special piece.
+    const UiControlRecord& panel = UiControlTable[kFirstItemControl];
+    EXPECT_EQ(panel.x, UiControlTable[850].x);
+    EXPECT_EQ(panel.height, 240);
+    EXPECT_EQ(panel.drawn, 1);
+    EXPECT_EQ(UiControlTable[924].drawn, 1);
+    EXPECT_EQ(FindPaletteItem(0, 0, 924), (PaletteItemSlot{56, 0}));
+    EXPECT_EQ(FindPaletteItem(0, 0, 940), PaletteItemSlot{});
+}
+
+TEST_F(ConstructionPaletteTest, StationPageWritesItemSizeAndVariantPerTab) {
+    ToolLevels.size[2] = 3;
+    ToolLevels.variant[2] = 7;
+    struct Case {
+        int tab, selected, category, subtype;
+    };
+    // Tab 0 lists group 57 (4 items) and then group 5; tab 1 groups 38 and 40.
+    for (Case c : {Case{0, 2, 57, 2}, {0, 6, 5, 2}, {1, 0, 38, 0}}) {
+        BuildPaletteState.tab[1] = c.tab;
+        BuildPaletteState.tabs[1][size_t(c.tab)].selected = c.selected;
+        Paint(1);
+        EXPECT_EQ(ToolSelection.category, c.category) << "tab " << c.tab << " item " << c.selected;
+        EXPECT_EQ(ToolSelection.subtype, c.subtype) << "tab " << c.tab << " item " << c.selected;
+        EXPECT_EQ(ToolSelection.size, ToolLevels.size[size_t(c.subtype)]);
+        EXPECT_EQ(ToolSelection.variant, ToolLevels.variant[size_t(c.subtype)]);
+    }
+    // The remove mode writes nothing.
+    const ToolSelectionRecord before = ToolSelection;
+    StationToolAction = 1;
+    Paint(1);
+    EXPECT_EQ(ToolSelection, before);
+}
+
+TEST_F(ConstructionPaletteTest, CategoryFiveShowsAPreviewButNoNameOrAmounts) {
+    BuildPaletteState.tab[1] = 0;
+    BuildPaletteState.tabs[1][0].selected = 4; // group 5, item 0
+    Paint(1);
+    EXPECT_EQ(ToolSelection.category, 5);
+    EXPECT_FALSE(AmountsDrawn());
+    EXPECT_EQ(UiControlTable[940].width, 64);  // the picture control took the preview area
+    BuildPaletteState.tabs[1][0].selected = 0; // group 57
+    Paint(1);
+    EXPECT_TRUE(AmountsDrawn());
+}
+
+TEST_F(ConstructionPaletteTest, BehindAnotherDialogTheAmountsAreZeroOrGone) {
+    PricingQuote.current.structureSum = 123'456;
+    PricingQuote.current.landSum = 789;
+    BuildPaletteState.tabs[0][0].selected = 13;
+    FrontDialog = WindowStructurePalette;
+    Paint(0);
+    EXPECT_TRUE(AmountsDrawn()); // lay mode: zeros are drawn
+    TrackToolAction = 1;
+    ToolSelection.previewCategory = 45;
+    Paint(0);
+    EXPECT_FALSE(AmountsDrawn()); // remove mode behind: nothing
+    FrontDialog = WindowBuildPalette;
+    Paint(0);
+    EXPECT_TRUE(AmountsDrawn());
+}
+
+TEST_F(ConstructionPaletteTest, LevelGaugePlacesItsBoxesAndFollowsTheLevelOption) {
+    Paint(0);
+    // Level 11 on top, level 0 at the bottom, 16 pixels apart.
+    EXPECT_EQ(UiControlTable[952 + 11].y, 92);
+    EXPECT_EQ(UiControlTable[952 + 0].y, 92 + 16 * 11);
+    EXPECT_EQ(UiControlTable[952].x, 180);
+    EXPECT_EQ(UiControlTable[952].page, 0);
+    // With option 44 on, the boxes above its level are dark.
+    auto darkBoxes = [this] {
+        int n = 0;
+        for (const ScreenDrawCall& call : log_.calls)
+            if (!call.vertices.empty() && (call.vertices[0].colour & 0xFFFFFF) == 0x222222) ++n;
+        return n;
+    };
+    EXPECT_EQ(darkBoxes(), 0);
+    Option(OptionId::HeightDisplay).value = 1;
+    Option(OptionId::HeightDisplay).level = 7;
+    Paint(0);
+    EXPECT_EQ(darkBoxes(), 4); // levels 8 to 11
+    // On page 1 the gauge shows in tab 1 only while option 44 is on.
+    BuildPaletteState.tab[1] = 1;
+    Paint(1);
+    EXPECT_EQ(darkBoxes(), 4);
+    EXPECT_EQ(UiControlTable[952 + 11].x, 212);
+    Option(OptionId::HeightDisplay).value = 0;
+    Paint(1);
+    EXPECT_EQ(darkBoxes(), 0);
+    EXPECT_EQ(UiControlTable[952].drawn, 0);
+}
+
+TEST_F(ConstructionPaletteTest, PaintingEveryModeNeverBooks) {
+    ResetCompanyAccounts();
+    (void)AddToCash(5'000'000);
+    const auto accounts = CompanyAccounts;
+    const auto history = AccountHistory;
+    const std::int64_t taxBase = RevenueTaxBase;
+    ToolSelection.previewCategory = 5;
+    ToolSelection.previewSubtype = 1;
+    for (int front : {int(WindowBuildPalette), 0})
+        for (int page = 0; page < 2; ++page)
+            for (int mode = 0; mode < 2; ++mode)
+                for (int tab = 0; tab < 2; ++tab) {
+                    FrontDialog = front;
+                    TrackToolAction = StationToolAction = mode;
+                    BuildPaletteState.tab[size_t(page)] = tab;
+                    BuildPaletteState.tabs[size_t(page)][size_t(tab)].selected = 1;
+                    Paint(page);
+                }
+    EXPECT_EQ(std::memcmp(&accounts, &CompanyAccounts, sizeof accounts), 0);
+    EXPECT_EQ(std::memcmp(&history, &AccountHistory, sizeof history), 0);
+    EXPECT_EQ(taxBase, RevenueTaxBase);
+}
+
+} // namespace
+} // namespace kvtest
