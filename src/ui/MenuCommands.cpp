@@ -75,8 +75,10 @@ void ToggleCaptureWindow(CWindowLayer* layer, int row) {
     window.height =
         (window.width - kCaptureFrameWidth) * 3 / 4 + kCaptureExtraHeight[std::size_t(row - kGameMenuStill)];
     (void)OpenWindow(layer, w, 1);
+    // A failed refresh leaves no copy, and the window's preview box then
+    // stays empty: nothing to report here.
     if (OptionValue(OptionId::CaptureMainBar) == 1)
-        if (CBackBufferCopy* copy = SingletonTable.backBufferCopy) copy->Refresh();
+        if (CBackBufferCopy* copy = SingletonTable.backBufferCopy) (void)copy->Refresh();
 }
 
 // Posts the main window's close request: the main frame asks the player.

@@ -7,6 +7,7 @@
 #include "core/SingletonTable.h"
 #include "gfx/InputDevices.h"
 #include "mapview/MapView.h"
+#include "sim/PropertyMarkers.h"
 #include "transport/TrainFleet.h"
 #include "ui/ViewAccessors.h"
 #include "ui/WindowLayerState.h"
@@ -174,6 +175,10 @@ TEST_F(ZoomStepsTest, MapViewSwitchSettersRecolourOnlyWhereNeeded) {
 // twelve visible rows, and then shows it six rows down.
 TEST_F(ZoomStepsTest, ThePropertyListScrollsToTheSelectedMarker) {
     int32_t& scroll = UiControlTable[1094].scrollPos;
+    // Forty markers listed: the list scrolls from row 0 to row 27, so the
+    // thumb's update keeps every scroll position below.
+    const PropertyMarkerListRecord saved = PropertyMarkerList;
+    PropertyMarkerList.shownCount = 40;
     const struct {
         int scroll, marker, after;
     } cases[] = {{0, 0, 0}, {0, 11, 0}, {0, 12, 6}, {20, 19, 13}, {20, 31, 20}, {20, 32, 26}, {3, 2, 0}};
@@ -184,6 +189,7 @@ TEST_F(ZoomStepsTest, ThePropertyListScrollsToTheSelectedMarker) {
         EXPECT_EQ(scroll, c.after) << c.scroll << ", " << c.marker;
     }
     SelectedPropertyMarker = -1;
+    PropertyMarkerList = saved;
 }
 
 } // namespace
