@@ -14,10 +14,12 @@
 #include "sim/Fireworks.h"
 #include "sim/GameClock.h"
 #include "sim/Weather.h"
+#include "sound/SchoolEveningSounds.h"
 #include "sound/SoundQueries.h"
 #include "ui/WindowLayerState.h"
 #include "mapview/MapView.h"
 #include "world/Land.h"
+#include "world/WorldGrid.h"
 #include "support/ThreadedSuites.h"
 #include "tools/kvdata/ShippedInstall.h"
 
@@ -74,6 +76,30 @@ void FireworksInView() {
     view.CentreOnWorldCell(x, y, level);
 }
 
+// The quiet corner under rain: every hour of the history rainy, so the map
+// shows rain from the first frame on and for the whole run, while the
+// shown code saved is still fine (the first frame turns it).
+void RainInQuietWorld() {
+    QuietWorld();
+    WeatherState.history.fill(kWeatherRain);
+}
+
+// The shipped maps have neither schools nor stadiums: one is built in the
+// quiet corner and the view centred on it, in fine weather.
+void ViewOnNewBuilding(int32_t category, int32_t subtype) {
+    QuietWorld();
+    constexpr int kBuildingCell = 8;
+    const int level = SingletonTable.land->GetGroundLevelRotated(0, kBuildingCell, kBuildingCell);
+    ASSERT_NE(SingletonTable.worldGrid->PutObject(category, subtype, 0, kBuildingCell, kBuildingCell, level, 0, 0), 0);
+    SingletonTable.mapView->CentreOnWorldCell(kBuildingCell, kBuildingCell, level);
+    const SoundScreenPoint centre = SoundCellScreenPoint(0, kBuildingCell, kBuildingCell, level);
+    SavedViewCentre.x = centre.x;
+    SavedViewCentre.y = centre.y;
+}
+
+void ViewOnSchool() { ViewOnNewBuilding(kSchoolCategory, 0); }
+void ViewOnStadium() { ViewOnNewBuilding(kEveningCategory, kEveningSubtype); }
+
 // 23:59 on the last day of February 2005: the next minute starts March and
 // its tune.
 const std::vector<Moment> kMoments = {
@@ -83,6 +109,15 @@ const std::vector<Moment> kMoments = {
     // 17:59 on Saturday 6 August 2005: the display starts at 18:00.
     {"fireworks", 8, 6, 17, 59, {}, FireworksInView},
     {"fireworks_no_effects", 8, 6, 17, 59, {{OptionId::SoundEffects, 0}}, FireworksInView},
+    // 10:59 on Tuesday 8 March 2005, outside the rainy season: rain from the
+    // first frame on.
+    {"rain", 3, 8, 10, 59, {}, RainInQuietWorld},
+    // 11:59 on Tuesday 8 March 2005 and on Saturday 12 March: the school noon
+    // rings on the working day only.
+    {"school_noon", 3, 8, 11, 59, {}, ViewOnSchool},
+    {"school_saturday", 3, 12, 11, 59, {}, ViewOnSchool},
+    // 19:59 on Tuesday 8 March 2005: the evening sound from 20:00 to 23:00.
+    {"evening", 3, 8, 19, 59, {}, ViewOnStadium},
 };
 
 class SoundMomentSaves : public kvtest::ShippedTitleFixture {

@@ -4,6 +4,7 @@ windows finds when a sound starts and ends, and the period of the start
 gave that wave (data/sound/generators.txt).
 
 Usage: SoundMoments.py <folder of the runs' WAV files> <generators.txt> <frames a run>
+                      <frames of the rain's run>
 Each WAV is 16-bit mono at 22,050 Hz: 441 samples a 20 ms frame. A run of
 N frames writes the game's N frames after a few frames of its opening."""
 import math
@@ -25,6 +26,18 @@ SILENT = 30  # RMS at or below this is silence
 MARCH_TUNE = 162
 OPENING_WHIP = 158
 FIREWORKS = 155
+# The rain's loop, heard WEATHER_DELAY_MS after the map shows rain and
+# swelling to its full level over WEATHER_SWELL_MS; the school noon's two
+# sounds; the evening's.
+RAIN = 142
+WEATHER_DELAY_MS = 4000
+WEATHER_SWELL_MS = 3000
+SCHOOL_NOON = (22, 23)
+EVENING = 151
+# The opened game's first frames make a little city noise around the new
+# building of the hour sounds' runs (the city loop, far quieter than the
+# sounds measured): heard is louder than this.
+HEARD = 400
 # Tunes: notes of a major scale over the generator's pitch, 250 ms each.
 SCALE = [0, 2, 4, 5, 7, 9, 11, 12]
 NOTE_SAMPLES = 250 * RATE // 1000
@@ -107,8 +120,96 @@ def loud_windows(samples, start):
     return [i for i in range(start, len(samples) - WINDOW, WINDOW) if rms(samples, i) > SILENT]
 
 
+def even_period_pitch(pitch):
+    """The pitch a looped or noise wave is heard at: the generator rounds a
+    period to an even count of samples."""
+    period = int(RATE / pitch + 0.5)
+    period += period % 2
+    return RATE / period
+
+
+def frame_rms(samples, frame):
+    return rms(samples, frame * FRAME, FRAME)
+
+
+def first_heard_frame(samples, start, level=HEARD):
+    for f in range(start, len(samples) // FRAME):
+        if frame_rms(samples, f) > level:
+            return f
+    return None
+
+
+def check_weather_and_hours(folder, generators, frames, rain_frames):
+    """The rain from the first frame on, the school noon on a working day
+    and not on a Saturday, the evening at 20:00."""
+    runs = {n: read_wav("%s/%s.wav" % (folder, n)) for n in ("rain", "school_noon", "school_saturday", "evening")}
+    crossing = len(runs["rain"]) // FRAME - rain_frames
+
+    # Rain: nothing until the delay has run out, then the loop, rising over
+    # the swell and heard at its own pitch.
+    rain = runs["rain"]
+    due = crossing + WEATHER_DELAY_MS // 20
+    loud = loud_windows(rain[: (due - 1) * FRAME], 0)
+    if loud:
+        fail("rain: a sound at %.2f s, before the rain is due at %.2f s" % (loud[0] / RATE, due * FRAME / RATE))
+    start = onset(rain)
+    if start is None:
+        fail("rain: not heard")
+    else:
+        if not (due - 1) * FRAME <= start < (due + 25) * FRAME:
+            fail("rain: heard from frame %.2f, not 4 s after the map showed it in frame %d" % (start / FRAME, crossing))
+        swell = WEATHER_SWELL_MS // 20
+        levels = [frame_rms(rain, due + swell * k // 4) for k in (1, 2, 3)]
+        settled = frame_rms(rain, due + swell + 10)
+        if not levels[0] < levels[1] < levels[2] < settled * 1.05:
+            fail("rain: does not swell over 3 s (%s, then %d)" % (levels, settled))
+        wanted = even_period_pitch(generator(generators, RAIN)[1])
+        # A periodic noise repeats at every multiple of its period too: the
+        # search starts above the octave below.
+        heard = pitch_at(rain, (due + swell + 10) * FRAME, lowest=int(wanted * 0.75))
+        if not near(heard, wanted):
+            fail("rain: heard at %.1f Hz, not the rain's %.1f Hz" % (heard, wanted))
+
+    # The hours' runs are as long as the others.
+    crossing = len(runs["school_noon"]) // FRAME - frames
+
+    # The school noon: one of its two sounds in the frame that reaches 12:00
+    # on a Tuesday; nothing above the city's noise on a Saturday.
+    noon = runs["school_noon"]
+    first = first_heard_frame(noon, 0)
+    if first is None:
+        fail("school noon: not heard on a working day")
+    else:
+        if first != crossing:
+            fail("school noon: heard from frame %d, not in frame %d of 12:00" % (first, crossing))
+        heard = pitch_at(noon, first * FRAME)
+        wanted = [even_period_pitch(generator(generators, w)[1]) for w in SCHOOL_NOON]
+        if not any(near(heard, w) for w in wanted):
+            fail("school noon: heard at %.1f Hz, not at %s" % (heard, ["%.1f" % w for w in wanted]))
+        again = first_heard_frame(noon, first + generator(generators, SCHOOL_NOON[1])[2] // FRAME + 2)
+        if again is not None:
+            fail("school noon: heard again at frame %d" % again)
+    saturday = first_heard_frame(runs["school_saturday"], 0)
+    if saturday is not None:
+        fail("school noon: heard on a Saturday, at frame %d" % saturday)
+
+    # The evening: its sound in the frame that reaches 20:00.
+    evening = runs["evening"]
+    first = first_heard_frame(evening, 0)
+    if first is None:
+        fail("evening: not heard")
+    else:
+        if first != crossing:
+            fail("evening: heard from frame %d, not in frame %d of 20:00" % (first, crossing))
+        heard = pitch_at(evening, first * FRAME)
+        wanted = even_period_pitch(generator(generators, EVENING)[1])
+        if not near(heard, wanted):
+            fail("evening: heard at %.1f Hz, not the evening's %.1f Hz" % (heard, wanted))
+
+
 def main():
     folder, generators, frames = sys.argv[1], read_generators(sys.argv[2]), int(sys.argv[3])
+    rain_frames = int(sys.argv[4])
     _, tune_pitch, _ = generator(generators, MARCH_TUNE)
     first_note = tune_first_note(tune_pitch, MARCH_TUNE)
     _, _, whip_length = generator(generators, OPENING_WHIP)
@@ -163,16 +264,16 @@ def main():
         if not crossing * FRAME <= start < (crossing + 1) * FRAME:
             fail("fireworks: start at frame %.2f, not in frame %d of 18:00" % (start / FRAME, crossing))
         heard = pitch_at(more, start)
-        # The generator rounds a period to an even count of samples.
-        period = round(RATE / fireworks_pitch)
-        period += period % 2
-        if not near(heard, RATE / period):
-            fail("fireworks: heard at %.1f Hz, not the fireworks' %.1f Hz" % (heard, RATE / period))
+        wanted = even_period_pitch(fireworks_pitch)
+        if not near(heard, wanted):
+            fail("fireworks: heard at %.1f Hz, not the fireworks' %.1f Hz" % (heard, wanted))
 
     # Effects off: no sound at all.
     loud = loud_windows(runs["fireworks_no_effects"], 0)
     if loud:
         fail("fireworks with effects off: a sound at %.2f s" % (loud[0] / RATE))
+
+    check_weather_and_hours(folder, generators, frames, rain_frames)
 
     for f in failures:
         print(f)

@@ -8,6 +8,9 @@ set -euo pipefail
 game_dir=$1
 tests=$2
 frames=${3:-60}
+# The rain's moment plays for longer: the rain is heard 4 s after it is seen
+# and swells for 3 s more.
+rain_frames=${4:-400}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -24,7 +27,7 @@ fi
 # One run of a moment: a game folder of its own (the program beside links to
 # the install data, the option file its own, the user's folder copied).
 run() {
-    local name=$1 dir=$work/$1
+    local name=$1 count=$2 dir=$work/$1
     mkdir -p "$dir/game/Data" "$dir/config"
     mkdir -m 700 "$dir/run"
     cp "$game_dir/kelvoria" "$dir/game/"
@@ -39,7 +42,7 @@ run() {
     cp "$work/moments/$name.option.dat" "$dir/game/Data/option.dat"
     cp -r "$game_dir/User" "$dir/game/"
     if ! XDG_RUNTIME_DIR=$dir/run XDG_CONFIG_HOME=$dir/config HOME=$dir \
-        "$dir/game/kelvoria" --headless --frame-ms 20 --frames "$frames" \
+        "$dir/game/kelvoria" --headless --frame-ms 20 --frames "$count" \
         --open "$work/moments/$name.kvd" --audio-wav "$work/$name.wav" >"$dir/out.log" 2>&1; then
         cat "$dir/out.log"
         echo "run $name failed"
@@ -50,13 +53,16 @@ run() {
 # Side by side: each run is fixed-frame, so its sound does not depend on the
 # others sharing the machine.
 pids=()
-for name in month_tune month_tune_play_list month_tune_no_effects fireworks fireworks_no_effects; do
-    run "$name" &
+for name in month_tune month_tune_play_list month_tune_no_effects fireworks fireworks_no_effects \
+    school_noon school_saturday evening; do
+    run "$name" "$frames" &
     pids+=($!)
 done
+run rain "$rain_frames" &
+pids+=($!)
 status=0
 for pid in "${pids[@]}"; do
     wait "$pid" || status=1
 done
 ((status == 0)) || exit 1
-python3 "$here/SoundMoments.py" "$work" "$here/../../data/sound/generators.txt" "$frames"
+python3 "$here/SoundMoments.py" "$work" "$here/../../data/sound/generators.txt" "$frames" "$rain_frames"
