@@ -245,8 +245,9 @@ void Show(CWindowLayer* layer, const Pick& p, int turned, MapInputWorld& world, 
         OpenInspection(layer, WindowStationTool);
         if (!IsWindowOpen(WindowStationTool)) return;
         s.LoadStationSummary(c.x, c.y, c.level);
-        if (IsSlot(SelectedTrain) && SelectedLine >= 0 && SelectedLine < kMostStationLines)
-            s.LoadTimetableEntry(c.x, c.y, c.level, SelectedTrain, SelectedLine);
+        // The entry's load takes the station (and its name) even with no
+        // train chosen; it keeps its train part then.
+        s.LoadTimetableEntry(c.x, c.y, c.level, SelectedTrain, SelectedLine);
         return;
     }
     case kPickOther: {

@@ -220,12 +220,13 @@ TEST_F(MapSelectionTest, TheStationPickFillsTheSelectionAndLoadsTheEditor) {
     EXPECT_EQ(selection_.Named("SetCursorCell")[0].args, (std::vector<int64_t>{10, 10, 2}));
 }
 
-TEST_F(MapSelectionTest, WithNoTrainChosenTheEditorsTrainPartStays) {
+TEST_F(MapSelectionTest, WithNoTrainChosenOnlyThePointsMinutesAreNotLoaded) {
     SelectedTrain = 60;
     Click(kStationX, kStationY);
     EXPECT_EQ(OpenInspection(), kOnly82);
     EXPECT_EQ(selection_.Named("LoadStationSummary").size(), 1u);
-    EXPECT_TRUE(selection_.Named("LoadTimetableEntry").empty());
+    ASSERT_EQ(selection_.Named("LoadTimetableEntry").size(), 1u); // the station part
+    EXPECT_EQ(selection_.Named("LoadTimetableEntry")[0].args, (std::vector<int64_t>{10, 10, 2, 60, 1}));
     Click(kStationX, kStationY);
     EXPECT_EQ(OpenInspection(), kOnly81);
     EXPECT_EQ(selection_.Named("LoadPointsRouteChoices").size(), 1u);
