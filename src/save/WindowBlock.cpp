@@ -13,6 +13,7 @@
 #include "sim/Notices.h"
 #include "sim/Payments.h"
 #include "ui/ListRows.h"
+#include "ui/MapSelection.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 
@@ -305,6 +306,7 @@ bool IsStateSound(const WindowBlockState& s) {
     const auto isSwitch = [](std::int32_t v) { return v == 0 || v == 1; };
     if (s.selectedTrain < 0 || !std::all_of(s.trainRows.begin(), s.trainRows.end(), isSwitch)) return false;
     if (!isSwitch(s.trackToolAction) || !isSwitch(s.stationToolAction) || !isSwitch(s.structureToolMode)) return false;
+    if (!IsInspectPickInRange(s.inspectPick)) return false;
     // The frame style indexes the frame colours; the scale divides and sizes.
     return std::all_of(s.records.begin(), s.records.end(), [](const WindowRecord& w) {
         return w.frameStyle >= 0 && w.frameStyle <= kLastFrameStyle && std::isfinite(w.scale) && w.scale > 0.0f;

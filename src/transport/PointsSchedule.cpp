@@ -89,8 +89,13 @@ int LevelHeight(int level) { return GetTileHeight(level); }
 // The arrow before it is turned: its tip points down the screen.
 constexpr std::array<float, 3> kArrowX = {-6.0f, 0.0f, 6.0f};
 constexpr std::array<float, 3> kArrowY = {-12.0f, 12.0f, -12.0f};
+constexpr int kQuarterTurnDegrees = 90;
 constexpr std::uint32_t kArrowShadow = 0xff000000;
 constexpr float kArrowShadowOffset = 2.0f;
+
+// The arrow's triangle turned by the degrees (x' = x cos - y sin,
+// y' = y cos + x sin) and moved to (placeX, placeY).
+PointsArrowShape RotateArrow(int degrees, float placeX, float placeY);
 
 void DrawTriangle(const PointsArrowShape& shape, float dx, float dy, std::uint32_t colour) {
     gpu::Device* device = gfx_detail::ScreenDevice();
@@ -277,7 +282,6 @@ bool GetPointsArrowShape(const PointsScheduleRecord& record, int train, int hour
     double ax = 0, ay = 0, bx = 0, by = 0;
     ProjectCellOffsetFor(view.viewDirection, startY, startX, ax, ay);
     ProjectCellOffsetFor(view.viewDirection, endY, endX, bx, by);
-    const int angle = CarScreenAngle(ax, ay, bx, by);
 
     int cellX = 0, cellY = 0;
     CellScreenPosition(view.viewDirection, record.CellX, record.CellY, cellX, cellY);
@@ -286,12 +290,24 @@ bool GetPointsArrowShape(const PointsScheduleRecord& record, int train, int hour
     const int half = int(32.0f * zoom);
     const float placeX = float(int(float(cellX) * zoom) - view.originX + half);
     const float placeY = float(int(float(cellY - height) * zoom) - view.originY + half - int(12.0f * zoom));
-    out = TurnArrowShape(angle, placeX, placeY);
+    out = ArrowAlongPath(ax, ay, bx, by, placeX, placeY);
     return true;
 }
 
 PointsArrowShape TurnArrowShape(int angle, float placeX, float placeY) {
-    const double theta = (180 - angle) * kRadiansPerDegree;
+    return RotateArrow(180 - angle, placeX, placeY);
+}
+
+PointsArrowShape ArrowAlongPath(double ax, double ay, double bx, double by, float placeX, float placeY) {
+    // The screen angle a has the heading (-cos a, -sin a) on the screen; the
+    // untouched tip (0, 12) turned by a + 90 degrees lands on it.
+    return RotateArrow(CarScreenAngle(ax, ay, bx, by) + kQuarterTurnDegrees, placeX, placeY);
+}
+
+namespace {
+
+PointsArrowShape RotateArrow(int degrees, float placeX, float placeY) {
+    const double theta = degrees * kRadiansPerDegree;
     const double c = std::cos(theta), s = std::sin(theta);
     PointsArrowShape out;
     for (std::size_t i = 0; i < kArrowX.size(); ++i) {
@@ -301,6 +317,8 @@ PointsArrowShape TurnArrowShape(int angle, float placeX, float placeY) {
     }
     return out;
 }
+
+} // namespace
 
 void DrawMarkerTriangle(const PointsArrowShape& shape, std::uint32_t colour) {
     DrawTriangle(shape, 0.0f, 0.0f, kArrowShadow);

@@ -134,7 +134,8 @@ struct PointsArrowView {
 };
 
 // The three corners of a points record's arrow for train t (before the
-// black shadow's offset), drawn as the map input does.
+// black shadow's offset), drawn as the map input does: its tip points along
+// the path the train takes at that minute.
 struct PointsArrowShape {
     float x[3]{};
     float y[3]{};
@@ -146,6 +147,9 @@ struct PointsArrowShape {
 // gives it) and moved to (placeX, placeY) on the screen. The train's
 // selection marker is the same triangle.
 [[nodiscard]] PointsArrowShape TurnArrowShape(int angle, float placeX, float placeY);
+// The arrow's triangle with its tip along the screen path from a to b (in
+// the whole degrees CarScreenAngle gives), moved to (placeX, placeY).
+[[nodiscard]] PointsArrowShape ArrowAlongPath(double ax, double ay, double bx, double by, float placeX, float placeY);
 // Draws a marker triangle first in black, then 2 pixels left and up in the
 // colour.
 void DrawMarkerTriangle(const PointsArrowShape& shape, std::uint32_t colour);

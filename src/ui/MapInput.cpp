@@ -11,6 +11,7 @@
 #include "ui/HitTest.h"
 #include "ui/ItemData.h"
 #include "ui/MapInputWorld.h"
+#include "ui/MapSelection.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "world/LandMinimap.h"
@@ -777,14 +778,13 @@ void Demolish(Frame& f) {
 } // namespace
 } // namespace mapinput
 
-void HandleViewInput(CWindowLayer*) {
+void HandleViewInput(CWindowLayer* layer) {
     using namespace mapinput;
     if (IsWindowOpen(WindowTitle)) return;
     MapInputWorld& w = GetMapInputWorld();
     if (!w.Ready()) return;
     MapInputMode = kMapModeInspect;
-    // PLACEHOLDER(U23): the train tags and the route highlight are drawn here
-    // while the main bar is open.
+    if (IsWindowOpen(WindowMainBar)) DrawMapSelection(w);
     const int mode = ChooseMode(w);
     if (mode != PreviousMapInputMode) {
         // The previous mode stays in force until the button is released.
@@ -796,7 +796,7 @@ void HandleViewInput(CWindowLayer*) {
         return;
     }
     MapInputMode = mode;
-    // PLACEHOLDER(U23): mode 15 inspects the cell under the pointer.
+    if (mode == kMapModeInspect) InspectMapCell(layer, w);
     if (mode == kMapModeNone || mode == kMapModeInspect) return;
 
     int x = 0, level = 0, y = 0;

@@ -226,6 +226,11 @@ TEST_F(SaveSectionsTest, BlocksOfOwnersNotBuiltComeBackByteForByte) {
             for (std::size_t at : {13'836u, 13'840u, 13'844u}) std::fill_n(block.begin() + std::ptrdiff_t(at), 4, 0);
             block[13'836] = 1;
             block[13'844] = 1;
+            // The inspected cell and the previous pick lie on the map.
+            for (std::size_t at : {14'032u, 14'036u, 14'040u, 14'060u, 14'064u, 14'068u})
+                std::fill_n(block.begin() + std::ptrdiff_t(at) + 1, 3, 0);
+            block[14'040] &= 0x0F;
+            block[14'068] &= 0x0F;
         }
         ASSERT_EQ(ReadGameStateSection(section, block), 1) << section;
         EXPECT_EQ(Write(section), block) << "section " << section;

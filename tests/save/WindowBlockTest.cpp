@@ -464,6 +464,9 @@ TEST_F(WindowBlockTest, ADamagedBlockIsRefusedAndChangesNothing) {
         {"track tool action 2", [](Bytes& b) { PutI32(b, 13'836, 2); }},
         {"station tool action −1", [](Bytes& b) { PutI32(b, 13'840, -1); }},
         {"structure tool mode 2", [](Bytes& b) { PutI32(b, 13'844, 2); }},
+        {"inspected cell x 256", [](Bytes& b) { PutI32(b, 14'032, 256); }},
+        {"inspected level 17", [](Bytes& b) { PutI32(b, 14'040, 17); }},
+        {"previous pick y −2", [](Bytes& b) { PutI32(b, 14'064, -2); }},
         {"one byte short", [](Bytes& b) { b.pop_back(); }},
         {"one byte long", [](Bytes& b) { b.push_back(0); }},
     };

@@ -13,6 +13,7 @@
 #include "world/TypeClassification.h"
 #include "support/ThreadedSuites.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -271,13 +272,38 @@ struct ArrowCase {
 // Cell (10, 20) on level 3, renderer origin (100, 50): the corners from the
 // projection of each view direction and the path's screen angle.
 const ArrowCase kArrowCases[] = {
-    {0, 1.0f, 0, {6175.2061f, 6191.4479f, 6185.8982f}, {553.0319f, 571.6921f, 547.5840f}},
-    {1, 1.0f, 0, {946.2426f, 933.5147f, 954.7279f}, {6362.2721f, 6383.4853f, 6370.7574f}},
-    {2, 1.0f, 0, {9752.6532f, 9736.7395f, 9741.8677f}, {10408.1553f, 10389.2145f, 10413.4158f}},
-    {3, 1.0f, 0, {14982.9801f, 14995.3359f, 14974.3481f}, {4597.8000f, 4576.3679f, 4589.4641f}},
-    {0, 1.0f, 1, {6178.7785f, 6187.2543f, 6190.7128f}, {549.6929f, 572.9343f, 548.4386f}},
-    {2, 0.5f, 0, {4831.6532f, 4815.7395f, 4820.8677f}, {5183.1553f, 5164.2145f, 5188.4158f}},
+    {0, 1.0f, 0, {6172.5840f, 6196.6921f, 6178.0319f}, {560.8982f, 566.4479f, 550.2061f}},
+    {1, 1.0f, 0, {937.7573f, 950.4852f, 929.2721f}, {6387.7280f, 6366.5147f, 6379.2427f}},
+    {2, 1.0f, 0, {9755.4157f, 9731.2144f, 9750.1553f}, {10399.8677f, 10394.7396f, 10410.6532f}},
+    {3, 1.0f, 0, {14991.4641f, 14978.3679f, 14999.8000f}, {4572.3480f, 4593.3359f, 4580.9801f}},
+    {0, 1.0f, 1, {6173.4385f, 6197.9342f, 6174.6929f}, {565.7128f, 562.2544f, 553.7786f}},
+    {2, 0.5f, 0, {4834.4157f, 4810.2144f, 4829.1553f}, {5174.8677f, 5169.7396f, 5185.6532f}},
 };
+
+// The arrow's tip (the middle corner) lies 12 pixels from its place along
+// the path, in every quadrant; the screen angle is whole degrees, so the
+// direction may be off by under one degree.
+TEST(PointsArrow, TheTipPointsAlongThePath) {
+    struct Case {
+        double dx, dy; // the path on the screen, y down
+    };
+    const Case paths[] = {{2, 0}, {-2, 0}, {0, 2}, {0, -2}, {2, 1}, {-2, 1}, {2, -1}, {-2, -1}, {1, 2}, {-1, -2},
+        {1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    for (const Case& c : paths) {
+        SCOPED_TRACE(::testing::Message() << "path (" << c.dx << ", " << c.dy << ")");
+        const PointsArrowShape shape = ArrowAlongPath(10, 20, 10 + c.dx, 20 + c.dy, 300.0f, 200.0f);
+        const double tipX = shape.x[1] - 300.0, tipY = shape.y[1] - 200.0;
+        EXPECT_NEAR(std::hypot(tipX, tipY), 12.0, 1e-3);
+        const double cross = tipX * c.dy - tipY * c.dx, dot = tipX * c.dx + tipY * c.dy;
+        EXPECT_GT(dot, 0.0);
+        EXPECT_LT(std::fabs(std::atan2(cross, dot)) * 180.0 / 3.14159265358979, 1.0);
+        // The base corners lie 12 pixels behind the place, 6 to each side.
+        const double baseX = (shape.x[0] + shape.x[2]) / 2 - 300.0, baseY = (shape.y[0] + shape.y[2]) / 2 - 200.0;
+        EXPECT_NEAR(baseX, -tipX, 1e-3);
+        EXPECT_NEAR(baseY, -tipY, 1e-3);
+        EXPECT_NEAR(std::hypot(shape.x[0] - shape.x[2], shape.y[0] - shape.y[2]), 12.0, 1e-3);
+    }
+}
 
 TEST_F(PointsTest, ArrowShapePerViewDirection) {
     ASSERT_EQ(points_.AddRecord(10, 20, 3, kPiece), 1);

@@ -58,11 +58,11 @@ TEST_F(MapInputSeams, EveryToolFramePicksUnderThePointerAndOtherFramesDoNot) {
     EXPECT_EQ(FrameAt(111), 0);       // the mode change's frame runs no tool
     EXPECT_EQ(FrameAt(222), 222);
     EXPECT_EQ(FrameAt(333), 333);
-    FrontDialog = 0; // inspection (no tool yet)
-    EXPECT_EQ(FrameAt(444), 333);
-    EXPECT_EQ(FrameAt(555), 333);
+    FrontDialog = 0;              // inspection
+    EXPECT_EQ(FrameAt(444), 333); // the mode change's frame
+    EXPECT_EQ(FrameAt(555), 555); // the pick cell follows the pointer
     FrontDialog = WindowStructurePalette;
-    EXPECT_EQ(FrameAt(666), 333);
+    EXPECT_EQ(FrameAt(666), 555);
     EXPECT_EQ(FrameAt(777), 777);
 }
 
