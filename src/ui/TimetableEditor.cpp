@@ -299,6 +299,29 @@ int AnalyseEditorMinutes() {
     return 0;
 }
 
+// The departures of the selected entries for the mode, each entry then
+// reloaded; the stop mode command restamps its trains itself (only for the
+// modes that depart by time).
+void WriteDepartures(int mode, bool restamp) {
+    StationTimetableRecord* record = CommandRecord();
+    if (!record) return;
+    StationTimetableRecord& r = *record;
+    const int interval = CursorRow().interval;
+    ForEachSelectedEntry([&](int t, int p) {
+        const int first = Summary(t, p).firstMinute;
+        CStationTimetable::ClearDepartures(0, 0, p + 1, r, t, kMinutesPerDay);
+        if (mode == kStopDepartures && first >= 0 && first < kMinutesPerDay) {
+            CStationTimetable::SetDepartures(0, first, p + 1, r, t, 1);
+            if (interval >= 1)
+                for (int k = first + interval; k < kMinutesPerDay; k += interval)
+                    CStationTimetable::SetDepartures(0, k, p + 1, r, t, 1);
+        }
+        LoadEntry(r, t, p);
+        if (restamp) Restamp(t);
+    });
+    Reload();
+}
+
 void SetEntryMonths(int month) {
     if (month < 0 || month > kMonthsPerYear) month = kAllMonths;
     StationTimetableRecord* record = CommandRecord();
@@ -358,28 +381,10 @@ void SetEntryMode(int mode) {
         flags = std::uint16_t(flags & ~kEntryDetailed);
         if (mode == kStopHourStop || mode == kStopDepartures) Restamp(t);
     });
-    ApplyEntryDepartures(mode);
+    WriteDepartures(mode, false);
 }
 
-void ApplyEntryDepartures(int mode) {
-    StationTimetableRecord* record = CommandRecord();
-    if (!record) return;
-    StationTimetableRecord& r = *record;
-    const int interval = CursorRow().interval;
-    ForEachSelectedEntry([&](int t, int p) {
-        const int first = Summary(t, p).firstMinute;
-        CStationTimetable::ClearDepartures(0, 0, p + 1, r, t, kMinutesPerDay);
-        if (mode == kStopDepartures && first >= 0 && first < kMinutesPerDay) {
-            CStationTimetable::SetDepartures(0, first, p + 1, r, t, 1);
-            if (interval >= 1)
-                for (int k = first + interval; k < kMinutesPerDay; k += interval)
-                    CStationTimetable::SetDepartures(0, k, p + 1, r, t, 1);
-        }
-        LoadEntry(r, t, p);
-        Restamp(t);
-    });
-    Reload();
-}
+void ApplyEntryDepartures(int mode) { WriteDepartures(mode, true); }
 
 void SetEntryInterval(int minutes) {
     if (minutes < 0 || minutes >= kMinutesPerDay) minutes = 0;
