@@ -5,6 +5,7 @@
 #include "EditorFixture.h"
 
 #include "transport/PointsSchedule.h"
+#include "ui/ApplyOptions.h"
 
 #include <cstring>
 #include <functional>
@@ -174,6 +175,19 @@ TEST_F(TimetableEditorTest, TheSummaryReadsEveryEntry) {
     EXPECT_EQ(c.secondValue, kWorkBoth);
     EXPECT_EQ(c.days, kDaysByFlags);
     EXPECT_EQ(c.months, kAllMonths);
+}
+
+TEST_F(TimetableEditorTest, TheOptionsReloadTheOpenStationWindowForATimetablePerLine) {
+    Open(WindowStationTool);
+    ASSERT_TRUE(IsWindowOpen(WindowStationTool));
+    timetables->Record(kStation)->EntryFlags[7][2] = kEntryPass;
+    ApplyOptions(&layer);
+    EXPECT_EQ(ShownStationIndex, -1) << "one timetable for every line: nothing to rebuild";
+    Option(OptionId::TimetablePerPlatformLine).value = 1;
+    ApplyOptions(&layer);
+    EXPECT_EQ(TimetableOptions, 0);
+    EXPECT_EQ(ShownStationIndex, kStation);
+    EXPECT_EQ(StationSummary[std::size_t(SummaryIndex(7, 2))].departureMode, kStopPass);
 }
 
 // ------------------------------------------------------------ commands
