@@ -69,8 +69,9 @@ std::u16string GameInfoText16(const std::string& text, std::size_t maxUnits);
 // The window layer's block (save/WindowBlock.cpp): the z-order and the 149
 // window records, the front-dialog values, the train list's selection, the
 // follow camera, the tool windows' values, the shown cells of windows 80 to
-// 82, the station name being edited and the notice marks, written from and
-// read into their live tables. The values of the palette, finance and
+// 82, the points and station windows' editor state (ui/TimetableEditor.h,
+// ui/StationWindowCommands.h), the station name being edited and the notice
+// marks, written from and read into their live tables. The values of the palette, finance and
 // editor windows whose owners are not built yet travel in WindowBlockCarry.
 inline constexpr std::size_t kWindowBlockSize = 20'952;
 // The same block from a file whose texts are in the ANSI code page: the
@@ -89,11 +90,6 @@ struct WindowBlockCarryRecord {
     std::int32_t financePayment = 0;   // the selected payment record
     std::int64_t moneyPopupAmount = 0; // entered through pop-up 139
     std::array<std::int32_t, 2> propertyPage{};
-    std::array<std::uint8_t, 240> pointsToolList{};
-    std::array<std::int32_t, 2> pointsPopup{}; // placement flag and row
-    std::int32_t timetableRowDivisor = 0;
-    std::array<std::uint8_t, 3'900> timetableTables{}; // the seven tables
-    std::array<std::int32_t, 4> timetableSelection{};  // cursor train row and line, column group, last pop-up
     friend bool operator==(const WindowBlockCarryRecord&, const WindowBlockCarryRecord&) = default;
 };
 extern WindowBlockCarryRecord WindowBlockCarry;
@@ -115,7 +111,10 @@ std::size_t GetWindowBlockSize();
 // not contiguous from its first, an id appears twice, or positions 0, 1 and
 // 140 to 148 do not hold their own ids; the front dialog is not 0 or 83 to
 // 139, the top dialog below 95 not 0 or 83 to 94; a record's frame style
-// lies outside 0 to 11 or its scale is not a finite positive number.
+// lies outside 0 to 11 or its scale is not a finite positive number; the
+// points or station window's cell is neither on the map nor (-1, -1, -1);
+// the timetable cursor is not a train slot 0 to 59 and a line 0 to 4; a
+// summary's stop mode lies outside 0 to 6 or the column group outside 0 to 8.
 [[nodiscard]] int CheckWindowBlock(std::span<const std::uint8_t> in, int wideFlag, std::int32_t layoutVersion);
 
 // ------------------------------------------------------------ section 4

@@ -14,8 +14,11 @@
 #include "sim/Payments.h"
 #include "ui/ListRows.h"
 #include "ui/MapSelection.h"
+#include "ui/StationWindowCommands.h"
+#include "ui/TimetableEditor.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
+#include "world/WorldGrid.h"
 
 #include <algorithm>
 #include <bitset>
@@ -81,6 +84,12 @@ struct WindowBlockState {
     std::int32_t savedTimetableOption = 0;
     StationSelectionRecord stationSelection;
     std::array<char16_t, kStationNameEditLength> stationName{};
+    std::array<std::int32_t, kEditorTrains> routeChoice{};
+    ToolPopupRecord popups;
+    std::int32_t stationLines = 0;
+    StationSummaryTable summary{};
+    TimetableCursorRecord cursor;
+    std::int32_t columnGroup = 0;
     std::array<std::int32_t, kNoticeGroupCount * kNoticeEntriesPerGroup> noticeMarks{};
     WindowBlockCarryRecord carry;
     std::array<std::uint32_t, 5> wordsA{};
@@ -147,6 +156,29 @@ void GetRecord(os::ByteReader& r, WindowRecord& d) {
         *v = r.i32();
 }
 
+// The station summary as seven tables of 300 entries (5 x train + line):
+// stop modes (bytes), first departures and intervals (ints), then the
+// turn-back flags, the material work, the day and the month summaries
+// (bytes). The analysis flags are not stored: the next load recomputes them.
+void PutSummary(os::ByteWriter& w, const StationSummaryTable& t) {
+    for (const TimetableEditorEntry& e : t) w.u8(std::uint8_t(e.departureMode));
+    for (const TimetableEditorEntry& e : t) w.i32(e.firstMinute);
+    for (const TimetableEditorEntry& e : t) w.i32(e.interval);
+    for (const TimetableEditorEntry& e : t) w.u8(std::uint8_t(e.firstFlag));
+    for (const TimetableEditorEntry& e : t) w.u8(std::uint8_t(e.secondValue));
+    for (const TimetableEditorEntry& e : t) w.u8(std::uint8_t(e.days));
+    for (const TimetableEditorEntry& e : t) w.u8(std::uint8_t(e.months));
+}
+void GetSummary(os::ByteReader& r, StationSummaryTable& t) {
+    for (TimetableEditorEntry& e : t) e.departureMode = r.u8();
+    for (TimetableEditorEntry& e : t) e.firstMinute = r.i32();
+    for (TimetableEditorEntry& e : t) e.interval = r.i32();
+    for (TimetableEditorEntry& e : t) e.firstFlag = r.u8();
+    for (TimetableEditorEntry& e : t) e.secondValue = r.u8();
+    for (TimetableEditorEntry& e : t) e.days = r.u8();
+    for (TimetableEditorEntry& e : t) e.months = r.u8();
+}
+
 // Everything from the front-window ids on; the same in both window layouts.
 void WriteTail(os::ByteWriter& w, const WindowBlockState& s) {
     const WindowBlockCarryRecord& c = s.carry;
@@ -173,22 +205,26 @@ void WriteTail(os::ByteWriter& w, const WindowBlockState& s) {
     PutCell(w, s.inspectPick);                              // 14,032
     PutAll(w, s.wordsB);                                    // 14,076
     PutCell(w, s.pointsSelection);                          // 14,108
-    PutAll(w, c.pointsToolList);                            // 14,136
-    PutAll(w, c.pointsPopup);                               // 14,376
-    PutAll(w, s.wordsC);                                    // 14,384
-    w.i32(s.savedTimetableOption);                          // 14,412
-    PutCell(w, s.stationSelection);                         // 14,416
-    w.i32(c.timetableRowDivisor);                           // 14,440
-    PutAll(w, c.timetableTables);                           // 14,444
+    PutAll(w, s.routeChoice);                               // 14,136
+    w.i32(s.popups.routePlaced);                            // 14,376
+    w.i32(s.popups.routeOpener);
+    PutAll(w, s.wordsC);            // 14,384
+    w.i32(s.savedTimetableOption);  // 14,412
+    PutCell(w, s.stationSelection); // 14,416
+    w.i32(s.stationLines);          // 14,440
+    PutSummary(w, s.summary);       // 14,444
     // 18,344: the name up to its zero, zero-filled; the last unit is always 0.
     const std::u16string_view name = os::Utf16FieldText(s.stationName);
     const std::size_t n = std::min(name.size(), s.stationName.size() - 1);
     for (std::size_t i = 0; i < n; ++i) w.u16(name[i]);
     w.zeros(2 * (s.stationName.size() - n));
-    PutAll(w, c.timetableSelection); // 18,600
-    PutAll(w, s.areaB);              // 18,616
-    PutAll(w, s.noticeMarks);        // 18,648
-    w.zeros(kTrailingZeroBytes);     // 19,928
+    w.i32(s.cursor.train); // 18,600
+    w.i32(s.cursor.line);
+    w.i32(s.columnGroup);
+    w.i32(s.popups.valueOpener);
+    PutAll(w, s.areaB);          // 18,616
+    PutAll(w, s.noticeMarks);    // 18,648
+    w.zeros(kTrailingZeroBytes); // 19,928
 }
 
 void ReadTail(os::ByteReader& r, WindowBlockState& s, bool wide) {
@@ -216,13 +252,14 @@ void ReadTail(os::ByteReader& r, WindowBlockState& s, bool wide) {
     GetCell(r, s.inspectPick);
     GetAll(r, s.wordsB);
     GetCell(r, s.pointsSelection);
-    GetAll(r, c.pointsToolList);
-    GetAll(r, c.pointsPopup);
+    GetAll(r, s.routeChoice);
+    s.popups.routePlaced = r.i32();
+    s.popups.routeOpener = r.i32();
     GetAll(r, s.wordsC);
     s.savedTimetableOption = r.i32();
     GetCell(r, s.stationSelection);
-    c.timetableRowDivisor = r.i32();
-    GetAll(r, c.timetableTables);
+    s.stationLines = r.i32();
+    GetSummary(r, s.summary);
     // The name ends within its field whatever the file holds: the last unit
     // counts as zero. An ANSI name that converts to nothing is empty.
     const std::span<const std::uint8_t> field = r.view(wide ? kStationNameBytesWide : kStationNameBytesAnsi);
@@ -232,7 +269,10 @@ void ReadTail(os::ByteReader& r, WindowBlockState& s, bool wide) {
             wide ? os::Utf16FromBytes(field.first(field.size() - 2)) : os::AnsiToUtf16(field.first(field.size() - 1));
     s.stationName.fill(0);
     std::copy_n(name.begin(), std::min(name.size(), s.stationName.size() - 1), s.stationName.begin());
-    GetAll(r, c.timetableSelection);
+    s.cursor.train = r.i32();
+    s.cursor.line = r.i32();
+    s.columnGroup = r.i32();
+    s.popups.valueOpener = r.i32();
     GetAll(r, s.areaB);
     GetAll(r, s.noticeMarks);
     r.skip(kTrailingZeroBytes); // zero; nothing is kept there
@@ -295,6 +335,14 @@ bool IsZOrderSound(const WindowOrder& z) {
     return true;
 }
 
+// A shown cell lies on the map or is none (-1, -1, -1).
+template<int N>
+bool IsShownCellSound(const ShownCellRecord<N>& c) {
+    if (c.x == -1 && c.y == -1 && c.level == -1) return true;
+    return c.x >= 0 && c.x < CWorldGrid::kSide && c.y >= 0 && c.y < CWorldGrid::kSide && c.level >= 0 &&
+        c.level < CWorldGrid::kLevels;
+}
+
 bool IsStateSound(const WindowBlockState& s) {
     if (!IsZOrderSound(s.zOrder)) return false;
     const bool front = s.frontDialog == 0 || (s.frontDialog >= kDialogGroupFirst && s.frontDialog <= kDialogGroupLast);
@@ -307,6 +355,13 @@ bool IsStateSound(const WindowBlockState& s) {
     if (s.selectedTrain < 0 || !std::all_of(s.trainRows.begin(), s.trainRows.end(), isSwitch)) return false;
     if (!isSwitch(s.trackToolAction) || !isSwitch(s.stationToolAction) || !isSwitch(s.structureToolMode)) return false;
     if (!IsInspectPickInRange(s.inspectPick)) return false;
+    // The editor's values index its tables and the map.
+    if (!IsShownCellSound(s.pointsSelection) || !IsShownCellSound(s.stationSelection)) return false;
+    if (s.cursor.train < 0 || s.cursor.train >= kEditorTrains || s.cursor.line < 0 || s.cursor.line >= kEditorLines)
+        return false;
+    if (s.columnGroup < kGroupNone || s.columnGroup > kColumnGroupCount) return false;
+    const auto stopModeSound = [](const TimetableEditorEntry& e) { return e.departureMode < kStopModeCount; };
+    if (!std::all_of(s.summary.begin(), s.summary.end(), stopModeSound)) return false;
     // The frame style indexes the frame colours; the scale divides and sizes.
     return std::all_of(s.records.begin(), s.records.end(), [](const WindowRecord& w) {
         return w.frameStyle >= 0 && w.frameStyle <= kLastFrameStyle && std::isfinite(w.scale) && w.scale > 0.0f;
@@ -363,6 +418,12 @@ int SaveWindowBlock(std::span<std::uint8_t> out) {
     s.savedTimetableOption = SavedTimetableOption;
     s.stationSelection = StationSelection;
     s.stationName = StationNameEdit;
+    s.routeChoice = PointsRouteChoice;
+    s.popups = ToolPopups;
+    s.stationLines = StationLineCount;
+    s.summary = StationSummary;
+    s.cursor = TimetableCursor;
+    s.columnGroup = TimetableColumnGroup;
     s.noticeMarks = NoticeMarks;
     s.carry = WindowBlockCarry;
     s.wordsA = SaveReserve.windowWordsA;
@@ -413,6 +474,12 @@ int LoadWindowBlock(std::span<const std::uint8_t> in) {
     SavedTimetableOption = s.savedTimetableOption;
     StationSelection = s.stationSelection;
     StationNameEdit = s.stationName;
+    PointsRouteChoice = s.routeChoice;
+    ToolPopups = s.popups;
+    StationLineCount = s.stationLines;
+    StationSummary = s.summary;
+    TimetableCursor = s.cursor;
+    TimetableColumnGroup = s.columnGroup;
     NoticeMarks = s.noticeMarks;
     WindowBlockCarry = s.carry;
     SaveReserve.windowWordsA = s.wordsA;

@@ -6,6 +6,7 @@
 #include "gfx/ScreenVertex.h"
 #include "mapview/TileRenderer.h"
 #include "sim/Calendar.h"
+#include "transport/TrainFleet.h"
 #include "world/TypeClassification.h"
 #include "world/WorldGrid.h"
 
@@ -20,6 +21,8 @@ constexpr int kMinutesPerHour = 60;
 constexpr int kMapSide = CWorldGrid::kSide;
 constexpr int kMapLevels = CWorldGrid::kLevels;
 constexpr int kCellUnits = 32; // positions in 1/32 cell
+// Bits 0 to 59 of a record's mask in the fleet: one per train slot.
+constexpr std::uint64_t kAllTrainBits = (std::uint64_t(1) << kPointsTrains) - 1;
 
 PointsScheduleFleet g_gameFleet;
 PointsScheduleFleet* g_fleet = &g_gameFleet;
@@ -113,8 +116,10 @@ void DrawTriangle(const PointsArrowShape& shape, float dx, float dy, std::uint32
 
 } // namespace
 
-void PointsScheduleFleet::ClearPointsTrainBits(int) {
-    // PLACEHOLDER(U23): the train fleet keeps no points masks yet.
+void PointsScheduleFleet::ClearPointsTrainBits(int recordIndex) {
+    CTrainFleet* fleet = SingletonTable.trainFleet;
+    if (!fleet || recordIndex < 0 || recordIndex >= int(fleet->pointsTrainMasks.size())) return;
+    fleet->pointsTrainMasks[std::size_t(recordIndex)] &= ~kAllTrainBits;
 }
 
 void SetPointsScheduleFleet(PointsScheduleFleet* fleet) { g_fleet = fleet ? fleet : &g_gameFleet; }

@@ -149,13 +149,21 @@ private:
     ChangeCounter changes_;
 };
 
-// What the timetable editor shows of one entry (per train slot and line).
+// What the timetable editor shows of one entry (per train slot and line):
+// the stop mode, the departures' first minute and interval with the two
+// flags of the analysis below, and the summaries of the flag word, the
+// weekdays and the months.
 struct TimetableEditorEntry {
-    std::int32_t departureMode = 0; // kDepartureFromBitmap: departures from the bitmap
+    std::int32_t departureMode = 0; // the stop mode; kDepartureFromBitmap: departures from the bitmap
     std::int32_t firstMinute = 0;
     std::int32_t interval = 0;
     std::int32_t noPattern = 0;
     std::int32_t irregular = 0;
+    std::int32_t firstFlag = 0;   // flag bit 1: the train turns back
+    std::int32_t secondValue = 0; // 2 x flag bit 2 + flag bit 3: the material work
+    std::int32_t days = 0;        // 0 every day, 1 working days, 2 days off, 3 some days
+    std::int32_t months = 0;      // 0 every month, 1 to 12 that month alone, 13 some months
+    friend bool operator==(const TimetableEditorEntry&, const TimetableEditorEntry&) = default;
 };
 inline constexpr std::int32_t kDepartureFromBitmap = 5;
 

@@ -19,6 +19,7 @@
 #include "transport/StationTimetable.h"
 #include "world/Land.h"
 #include "ui/ListRows.h"
+#include "ui/TimetableEditor.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
@@ -124,11 +125,11 @@ void ApplyOptions(CWindowLayer* layer) {
     OptionRowTextColour = kOptionRowTextColour;
     ApplyMainFrame();
     CopyTrainSelectionToLines();
-    // PLACEHOLDER(U23) with a timetable per platform line, the open points and
-    // station windows rebuild their lists for the selected train here; their
-    // editor tables are not built yet.
-    // One timetable for every platform line unless each line has its own.
+    // One timetable for every platform line unless each line has its own;
+    // with one timetable per line the open points and station windows
+    // rebuild their lists for the selected train.
     TimetableOptions = OptionValue(OptionId::TimetablePerPlatformLine) != 0 ? 0 : 1;
+    if (TimetableOptions == 0) ReloadEditorWindows();
     (void)OpenWindow(layer, WindowChartA, OptionValue(OptionId::FirstChartPanel));
     (void)OpenWindow(layer, WindowChartB, OptionValue(OptionId::SecondChartPanel));
     if (OptionValue(OptionId::StockDescriptions) == 0 && IsWindowOpen(WindowMessage))

@@ -1,5 +1,6 @@
 #include "ui/ListRows.h"
 #include "ui/MapInput.h"
+#include "ui/TimetableEditor.h"
 
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
@@ -22,7 +23,7 @@
 
 ListSelectionRecord ListSelectionArrays;
 int32_t ListVisibleRows = kStartListVisibleRows;
-int32_t TimetableLineCount = 1;
+int32_t StationLineCount = 1;
 int32_t LineSelectionAnchor = 0;
 int32_t SelectedLine = 0;
 std::array<int32_t, 2> BuildPaletteListHeight = {496, 448};
@@ -74,7 +75,7 @@ int32_t& IndexOf(ListId list) { return UiControlTable[std::size_t(ListScrollBarO
 
 bool PerLine() { return OptionValue(OptionId::TimetablePerPlatformLine) != 0; }
 
-int LineCount() { return std::clamp(TimetableLineCount, 1, kPlatformLinesPerRow); }
+int LineCount() { return StationLines(); }
 
 bool KeyHeld(int a, int b) {
     const CInputDevices* input = SingletonTable.inputDevices;
@@ -129,6 +130,8 @@ void EndTrainSelection() {
 }
 
 } // namespace
+
+int StationLines() { return std::clamp(StationLineCount, 1, kPlatformLinesPerRow); }
 
 const ListScrollBar& ListScrollBarOf(ListId list) { return kBars[std::size_t(list)]; }
 
@@ -248,9 +251,7 @@ void ScrollTrainListToSelectedTrain() {
 void ScrollPointsListToSelectedTrain() { BringRowIntoView(ListId::PointsTrains, SelectedTrain, ListVisibleRows); }
 
 void ScrollTimetableToSelection() {
-    // PLACEHOLDER(U23) the timetable editor's cursor is not kept yet: its
-    // line is the focused cell's line.
-    const int row = PerLine() ? SelectedLine + LineCount() * SelectedTrain : SelectedTrain;
+    const int row = PerLine() ? TimetableCursor.line + LineCount() * SelectedTrain : SelectedTrain;
     BringRowIntoView(ListId::Timetable, row, ListVisibleRows);
 }
 

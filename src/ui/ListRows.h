@@ -25,8 +25,11 @@ extern ListSelectionRecord ListSelectionArrays;
 // window's property list).
 inline constexpr int32_t kStartListVisibleRows = 12;
 extern int32_t ListVisibleRows;
-// The platform lines of the station the timetable edits (1 to 5).
-extern int32_t TimetableLineCount;
+// The platform lines of the station the timetable edits: its subtype + 1
+// as the pick on the map found it, or as a saved game holds it. It indexes
+// five-line tables: read it through StationLines(), which keeps it to 1 to 5.
+extern int32_t StationLineCount;
+int StationLines();
 // The anchor of Shift ranges in the per-line selection (slot × lines +
 // line), and the platform line of the focused cell.
 extern int32_t LineSelectionAnchor;

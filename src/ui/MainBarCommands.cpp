@@ -10,6 +10,7 @@
 #include "ui/HitTest.h"
 #include "ui/MapInput.h"
 #include "ui/MenuCommands.h"
+#include "ui/StationWindowCommands.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
@@ -262,4 +263,5 @@ void RegisterWindowCommands() {
     AddCommandHandler(CommandStage::FrontDialogWheel, &LevelPopupWheelCommands);
     AddCommandHandler(CommandStage::FrontDialog, &MenuCommands);
     AddCommandHandler(CommandStage::FrontDialogWheel, &MenuWheelCommands);
+    RegisterStationWindowCommands();
 }

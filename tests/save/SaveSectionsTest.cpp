@@ -231,6 +231,22 @@ TEST_F(SaveSectionsTest, BlocksOfOwnersNotBuiltComeBackByteForByte) {
                 std::fill_n(block.begin() + std::ptrdiff_t(at) + 1, 3, 0);
             block[14'040] &= 0x0F;
             block[14'068] &= 0x0F;
+            // The points and station windows' cells lie on the map, the
+            // timetable cursor on a train and a line, the column group in
+            // 0 to 8 and every stop mode of the summary in 0 to 6.
+            const auto putInt = [&block](std::size_t at, std::uint8_t v) {
+                std::fill_n(block.begin() + std::ptrdiff_t(at), 4, 0);
+                block[at] = v;
+            };
+            for (std::size_t cell : {14'108u, 14'416u}) {
+                putInt(cell, std::uint8_t(block[cell] & 0xFF));
+                putInt(cell + 4, std::uint8_t(block[cell + 4] & 0xFF));
+                putInt(cell + 8, std::uint8_t(block[cell + 8] & 0x0F));
+            }
+            putInt(18'600, 37);
+            putInt(18'604, 4);
+            putInt(18'608, 8);
+            for (std::size_t i = 14'444; i < 14'744; ++i) block[i] = std::uint8_t(block[i] % 7);
         }
         ASSERT_EQ(ReadGameStateSection(section, block), 1) << section;
         EXPECT_EQ(Write(section), block) << "section " << section;

@@ -10,6 +10,8 @@
 #include "sim/Notices.h"
 #include "sim/Payments.h"
 #include "ui/ListRows.h"
+#include "ui/StationWindowCommands.h"
+#include "ui/TimetableEditor.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 
@@ -30,6 +32,8 @@ void ResetWindowState() {
     ResetWindowTablesToInitial();
     FindAllWindowControlRanges();
     ResetWindowLayerState();
+    ResetTimetableEditorState();
+    ResetStationWindowCommands();
     ClearNoticeMarks();
     ListSelectionArrays = ListSelectionRecord{};
     EconomyState.rate = 0;
@@ -139,19 +143,25 @@ protected:
         InspectPick.values[7] = 23;
         PointsSelection.x = 24;
         PointsSelection.values[3] = 25;
-        WindowBlockCarry.pointsToolList[0] = 26;
-        WindowBlockCarry.pointsToolList[239] = 27;
-        WindowBlockCarry.pointsPopup[0] = 28;
+        PointsRouteChoice[0] = 26;
+        PointsRouteChoice[59] = 27 << 24;
+        ToolPopups.routePlaced = 28;
         SavedTimetableOption = 2;
         StationSelection.x = 29;
         StationSelection.values[2] = 30;
-        WindowBlockCarry.timetableRowDivisor = 31;
-        std::uint8_t v = 32;
-        for (std::size_t at : {0, 300, 1'500, 2'700, 3'000, 3'300, 3'600, 3'899})
-            WindowBlockCarry.timetableTables[at] = v++;
+        StationLineCount = 31;
+        // The seven tables of the station summary, and a stop mode in range.
+        StationSummary[0].departureMode = 6;
+        StationSummary[0].firstMinute = 33;
+        StationSummary[0].interval = 34;
+        StationSummary[0].firstFlag = 35;
+        StationSummary[0].secondValue = 36;
+        StationSummary[0].days = 37;
+        StationSummary[0].months = 38;
+        StationSummary[299].months = 39;
         StationNameEdit[0] = u'駅';
-        WindowBlockCarry.timetableSelection[0] = 40;
-        WindowBlockCarry.timetableSelection[3] = 41;
+        TimetableCursor.train = 40;
+        ToolPopups.valueOpener = 41;
         NoticeMarks[0] = 42;
         NoticeMarks[319] = 43;
     }
@@ -209,7 +219,7 @@ TEST_F(WindowBlockTest, EveryFieldLiesAtItsOffset) {
         {14'416, 29, 4},
         {14'436, 30, 4},
         {14'440, 31, 4},
-        {14'444, 32, 1},
+        {14'444, 6, 1},
         {14'744, 33, 1},
         {15'944, 34, 1},
         {17'144, 35, 1},
@@ -255,6 +265,11 @@ TEST_F(WindowBlockTest, ABlockReadBackGivesTheSameWindowsAndTheSameBytes) {
     EXPECT_EQ(StationNameEdit[0], u'駅');
     EXPECT_EQ(NoticeMarks[319], 43);
     EXPECT_EQ(WindowBlockCarry.moneyPopupAmount, 7'000'000'000);
+    EXPECT_EQ(PointsRouteChoice[59], 27 << 24);
+    EXPECT_EQ(ToolPopups.routePlaced, 28);
+    EXPECT_EQ(StationSummary[0].interval, 34);
+    EXPECT_EQ(StationSummary[299].months, 39);
+    EXPECT_EQ(TimetableCursor.train, 40);
     EXPECT_EQ(Write(), saved);
 }
 
@@ -396,7 +411,7 @@ TEST_F(WindowBlockTest, AnAnsiBlockHoldsItsLaterFields128BytesEarlier) {
     EXPECT_EQ(LoadWindowBlock(wide), 0) << "a UTF-16 block in an ANSI file";
     ASSERT_EQ(LoadWindowBlock(ansi), 1);
     EXPECT_EQ(std::u16string(os::Utf16FieldText(StationNameEdit)), u"東京駅");
-    EXPECT_EQ(WindowBlockCarry.timetableSelection[3], 41);
+    EXPECT_EQ(ToolPopups.valueOpener, 41);
     EXPECT_EQ(NoticeMarks[0], 42);
     EXPECT_EQ(NoticeMarks[319], 43);
     // Written back in the UTF-16 layout.
@@ -425,6 +440,37 @@ TEST_F(WindowBlockTest, TheFocusedTrainMayBeNone) {
         ASSERT_EQ(LoadWindowBlock(b), 1) << train;
         EXPECT_EQ(SelectedTrain, train);
     }
+}
+
+// The editor's values at the ends of their ranges load, and so do shown
+// cells that are none; a platform line count from the file is kept as read
+// and read through its clamp.
+TEST_F(WindowBlockTest, TheEditorsValuesAtTheEndsOfTheirRangesLoad) {
+    MakeSomeWindows();
+    const struct {
+        const char* what;
+        std::size_t offset;
+        std::int32_t value;
+    } cases[] = {{"points cell none", 14'108, -1}, {"station cell none", 14'416, -1}, {"cursor train 59", 18'600, 59},
+        {"cursor line 4", 18'604, 4}, {"column group 8", 18'608, 8}, {"column group 0", 18'608, 0},
+        {"line count 0", 14'440, 0}, {"line count 31", 14'440, 31}};
+    for (const auto& c : cases) {
+        Bytes b = Write();
+        PutI32(b, c.offset, c.value);
+        if (c.offset == 14'108 || c.offset == 14'416) {
+            PutI32(b, c.offset + 4, -1);
+            PutI32(b, c.offset + 8, -1);
+        }
+        ASSERT_EQ(LoadWindowBlock(b), 1) << c.what;
+        EXPECT_EQ(I32(Write(), c.offset), c.value) << c.what;
+    }
+    EXPECT_EQ(StationLineCount, 31);
+    EXPECT_EQ(StationLines(), 5);
+    Bytes b = Write();
+    b[14'444 + 299] = 6;
+    ASSERT_EQ(LoadWindowBlock(b), 1);
+    EXPECT_EQ(StationSummary[299].departureMode, 6);
+    EXPECT_EQ(StationSummary[299].months, 39);
 }
 
 TEST_F(WindowBlockTest, ADamagedBlockIsRefusedAndChangesNothing) {
@@ -467,6 +513,18 @@ TEST_F(WindowBlockTest, ADamagedBlockIsRefusedAndChangesNothing) {
         {"inspected cell x 256", [](Bytes& b) { PutI32(b, 14'032, 256); }},
         {"inspected level 17", [](Bytes& b) { PutI32(b, 14'040, 17); }},
         {"previous pick y −2", [](Bytes& b) { PutI32(b, 14'064, -2); }},
+        {"points cell x 256", [](Bytes& b) { PutI32(b, 14'108, 256); }},
+        {"points cell x −1 alone", [](Bytes& b) { PutI32(b, 14'108, -1); }},
+        {"points cell y −2", [](Bytes& b) { PutI32(b, 14'112, -2); }},
+        {"station cell level 16", [](Bytes& b) { PutI32(b, 14'424, 16); }},
+        {"station cell y 256", [](Bytes& b) { PutI32(b, 14'420, 256); }},
+        {"timetable cursor train 60", [](Bytes& b) { PutI32(b, 18'600, 60); }},
+        {"timetable cursor train −1", [](Bytes& b) { PutI32(b, 18'600, -1); }},
+        {"timetable cursor line 5", [](Bytes& b) { PutI32(b, 18'604, 5); }},
+        {"column group 9", [](Bytes& b) { PutI32(b, 18'608, 9); }},
+        {"column group −1", [](Bytes& b) { PutI32(b, 18'608, -1); }},
+        {"stop mode 7 in the last entry", [](Bytes& b) { b[14'444 + 299] = 7; }},
+        {"stop mode 255", [](Bytes& b) { b[14'444 + 10] = 255; }},
         {"one byte short", [](Bytes& b) { b.pop_back(); }},
         {"one byte long", [](Bytes& b) { b.push_back(0); }},
     };

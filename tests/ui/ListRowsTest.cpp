@@ -34,7 +34,7 @@ protected:
     static void Reset() {
         ListSelectionArrays = ListSelectionRecord{};
         ListVisibleRows = kStartListVisibleRows;
-        TimetableLineCount = 1;
+        StationLineCount = 1;
         LineSelectionAnchor = SelectedLine = 0;
         SelectedTrain = 0;
         PlaylistWindow = PlaylistWindowRecord{};
@@ -121,7 +121,7 @@ TEST_F(ListRowsTest, AListThatFitsKeepsIndexZero) {
 
 TEST_F(ListRowsTest, TheTimetableRangeGrowsWithPlatformLines) {
     Option(OptionId::TimetablePerPlatformLine).value = 1;
-    TimetableLineCount = 3;
+    StationLineCount = 3;
     Index(ListId::Timetable) = 1'000;
     UpdateScrollThumbTimetable();
     EXPECT_EQ(Index(ListId::Timetable), 180 - 12);
@@ -249,7 +249,7 @@ TEST_F(ListRowsTest, ShiftFromATrainWindowTakesOnlyTrainsWithOpenWindows) {
 TEST_F(ListRowsTest, PerLineCellSelections) {
     Option(OptionId::TimetablePerPlatformLine).value = 1;
     // L = 3: cell 7 is train 2, line 1.
-    TimetableLineCount = 3;
+    StationLineCount = 3;
     SelectTrainLineCells(7);
     EXPECT_EQ(SelectedTrain, 2);
     EXPECT_EQ(SelectedLine, 1);
@@ -258,7 +258,7 @@ TEST_F(ListRowsTest, PerLineCellSelections) {
 
     // L = 5: Ctrl on the only selected cell keeps it.
     Reset();
-    TimetableLineCount = 5;
+    StationLineCount = 5;
     SelectTrainLineCells(250);
     Hold({key::kLeftCtrl});
     SelectTrainLineCells(250);

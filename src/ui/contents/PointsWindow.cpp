@@ -1,12 +1,12 @@
 #include "ui/contents/PointsWindow.h"
 
 #include "core/SingletonTable.h"
-#include "save/SaveSections.h"
 #include "text/LanguageText.h"
 #include "transport/PointsSchedule.h"
 #include "transport/TrainFleet.h"
 #include "ui/ControlTable.h"
 #include "ui/ListRows.h"
+#include "ui/TimetableEditor.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
@@ -62,10 +62,7 @@ int Rows() { return std::clamp(int(ListVisibleRows), 1, kPointsListRows); }
 
 int SettingOf(int slot) {
     if (slot < 0 || slot >= CTrainFleet::kTrainSlots) return -1;
-    const auto& bytes = WindowBlockCarry.pointsToolList;
-    const std::size_t at = std::size_t(slot) * 4;
-    return std::int32_t(std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 |
-        std::uint32_t(bytes[at + 2]) << 16 | std::uint32_t(bytes[at + 3]) << 24);
+    return PointsRouteChoice[std::size_t(slot)];
 }
 
 void Draw(int x, int y, int alpha) {

@@ -9,6 +9,7 @@
 #include "transport/PointsSchedule.h"
 #include "transport/TrainFleet.h"
 #include "ui/ListRows.h"
+#include "ui/TimetableEditor.h"
 #include "ui/WindowLayerState.h"
 #include "ui/contents/PointsWindow.h"
 #include "ui/contents/WindowContents.h"
@@ -41,7 +42,7 @@ protected:
         (void)BringWindowToFront(WindowPointsTool);
         FindWindowControlRange(WindowPointsTool);
         ListSelectionArrays = ListSelectionRecord{};
-        WindowBlockCarry = WindowBlockCarryRecord{};
+        PointsRouteChoice.fill(0);
         UiControlTable[552].scrollPos = 0;
     }
     void TearDown() override {
@@ -49,7 +50,7 @@ protected:
         SingletonTable.trainFleet = nullptr;
         PointsSelection = PointsSelectionRecord{};
         ListSelectionArrays = ListSelectionRecord{};
-        WindowBlockCarry = WindowBlockCarryRecord{};
+        PointsRouteChoice.fill(0);
         ContentsTest::TearDown();
     }
     std::set<std::uint32_t> Draw() {
@@ -61,10 +62,7 @@ protected:
             if (call.texture && !call.vertices.empty()) colours.insert(call.vertices[0].colour & 0xFFFFFFu);
         return colours;
     }
-    void SetSetting(int slot, std::int32_t value) {
-        for (int b = 0; b < 4; ++b)
-            WindowBlockCarry.pointsToolList[std::size_t(slot * 4 + b)] = std::uint8_t(std::uint32_t(value) >> (8 * b));
-    }
+    void SetSetting(int slot, std::int32_t value) { PointsRouteChoice[std::size_t(slot)] = value; }
 
     std::unique_ptr<CPointsSchedule> schedule_ = std::make_unique<CPointsSchedule>();
     std::unique_ptr<CTrainFleet> fleet_ = std::make_unique<CTrainFleet>();
