@@ -4,6 +4,8 @@
 // behind a modal dialog, and only the capture dialogs let one close.
 #include "ui/MapSelection.h"
 
+#include "ui/TimetableEditor.h"
+
 #include "core/GameInfo.h"
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
@@ -20,6 +22,7 @@
 #include "ui/ListRows.h"
 #include "ui/MapInput.h"
 #include "ui/MapInputWorld.h"
+#include "ui/TimetableEditor.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/ZoomSteps.h"
@@ -228,7 +231,7 @@ void Show(CWindowLayer* layer, const Pick& p, int turned, MapInputWorld& world, 
     }
     case kPickStation: {
         // The line count indexes five-line tables: a grid byte is kept to them.
-        TimetableLineCount = std::clamp(c.subtype + 1, 1, kMostStationLines);
+        StationLineCount = std::clamp(c.subtype + 1, 1, kMostStationLines);
         StationSelectionRecord& station = StationSelection;
         station.x = c.x;
         station.y = c.y;
@@ -401,22 +404,17 @@ int MapSelectionWorld::FindPropertyMarkerAt(int category, int x, int y) {
     return ::FindPropertyMarkerAt(category, x, y);
 }
 void MapSelectionWorld::ScrollPropertyListToMarker() { ::ScrollPropertyListToMarker(); }
-void MapSelectionWorld::LoadPointsRouteChoices(int, int, int, int) {
-    // PLACEHOLDER(U23C): the points editor fills each train's way at the
-    // picked piece.
+void MapSelectionWorld::LoadPointsRouteChoices(int x, int y, int level, int repeat) {
+    ::LoadPointsRouteChoices(x, y, level, repeat);
 }
-void MapSelectionWorld::LoadPointsMinutes(int, int, int, int, int) {
-    // PLACEHOLDER(U23C): the points editor loads the train's minutes there.
+void MapSelectionWorld::LoadPointsMinutes(int x, int y, int level, int repeat, int train) {
+    ::LoadPointsMinutes(x, y, level, repeat, train);
 }
-void MapSelectionWorld::LoadStationSummary(int, int, int) {
-    // PLACEHOLDER(U23C): the timetable editor summarises the station.
+void MapSelectionWorld::LoadStationSummary(int x, int y, int level) { ::LoadStationSummary(x, y, level); }
+void MapSelectionWorld::LoadTimetableEntry(int x, int y, int level, int train, int line) {
+    (void)::LoadTimetableEntry(x, y, level, train, line);
 }
-void MapSelectionWorld::LoadTimetableEntry(int, int, int, int, int) {
-    // PLACEHOLDER(U23C): the timetable editor loads the train's entry.
-}
-void MapSelectionWorld::SetPointsRouteForSelected(int) {
-    // PLACEHOLDER(U23C): the points editor sets the selected trains' way.
-}
+void MapSelectionWorld::SetPointsRouteForSelected(int setting) { ::SetPointsRouteForSelected(setting); }
 
 void SetMapSelectionWorld(MapSelectionWorld* world) {
     mapselection::CurrentWorld = world ? world : &mapselection::DefaultWorld;

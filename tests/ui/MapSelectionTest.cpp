@@ -209,7 +209,7 @@ TEST_F(MapSelectionTest, TheStationPickFillsTheSelectionAndLoadsTheEditor) {
     EXPECT_EQ(StationSelection.values[kStationPickCategory], CategoryStation);
     EXPECT_EQ(StationSelection.values[kStationPickKey], kStationKey);
     EXPECT_EQ(StationSelection.values[kStationPickDirection], 3);
-    EXPECT_EQ(TimetableLineCount, 3); // subtype 2 + 1
+    EXPECT_EQ(StationLineCount, 3); // subtype 2 + 1
     EXPECT_EQ(InspectPick.values[kPickCategory], CategoryStation);
     EXPECT_EQ(InspectPick.values[kPickSubtype], 2);
     EXPECT_EQ(InspectPick.values[kPickDirection], 3);
@@ -239,7 +239,7 @@ TEST_F(MapSelectionTest, AStationSubtypeBeyondFiveLinesCountsFive) {
         OpenWindow(nullptr, WindowStationTool, 0);
         InspectPick = InspectPickRecord{};
         Click(kStationX, kStationY);
-        EXPECT_EQ(TimetableLineCount, lines) << subtype;
+        EXPECT_EQ(StationLineCount, lines) << subtype;
     }
 }
 
