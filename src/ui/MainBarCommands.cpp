@@ -10,6 +10,8 @@
 #include "ui/HitTest.h"
 #include "ui/MapInput.h"
 #include "ui/MenuCommands.h"
+#include "ui/NameFields.h"
+#include "ui/PaletteCommands.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
@@ -117,10 +119,7 @@ void CloseIfOpen(CWindowLayer* layer, int window) {
 
 void ToolLevelCommand() {
     if (FrontDialog != WindowBuildPalette || WindowTable[WindowBuildPalette].page != 0) return;
-    CWorldGrid* grid = SingletonTable.worldGrid;
-    if (!grid) return;
-    CBuildTool::Begin(*grid);
-    WorkingLevel = CBuildTool::SetLevel(*grid, WorkingLevel);
+    RestartTrackTool();
 }
 
 } // namespace
@@ -262,4 +261,6 @@ void RegisterWindowCommands() {
     AddCommandHandler(CommandStage::FrontDialogWheel, &LevelPopupWheelCommands);
     AddCommandHandler(CommandStage::FrontDialog, &MenuCommands);
     AddCommandHandler(CommandStage::FrontDialogWheel, &MenuWheelCommands);
+    RegisterPaletteCommands();
+    RegisterNameFieldCommands();
 }
