@@ -83,8 +83,7 @@ inline constexpr std::size_t kWindowRecordSize = sizeof(WindowRecord);
 
 // The block's values of windows whose owners are not built yet, as read.
 struct WindowBlockCarryRecord {
-    std::array<std::int32_t, 7> structurePalette{};     // the selected group, then one value per group
-    std::array<std::int32_t, 3> structurePaletteMore{}; // three further selection values
+    std::array<std::int32_t, 2> structurePaletteMore{}; // two selection values after the connection kind
     std::array<std::int32_t, 2> financeSelection{};
     std::array<std::int64_t, 2> financeAmounts{};
     std::int32_t financePayment = 0;   // the selected payment record

@@ -19,6 +19,7 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "world/WorldGrid.h"
+#include "ui/contents/PaletteState.h"
 
 #include <algorithm>
 #include <bitset>
@@ -78,6 +79,8 @@ struct WindowBlockState {
     std::int32_t trackToolAction = 0;
     std::int32_t stationToolAction = 0;
     std::int32_t structureToolMode = 0;
+    StructurePaletteListRecord structurePalette;
+    std::int32_t edgeLinkKind = 0;
     std::int32_t interestRate = 0;
     InspectPickRecord inspectPick;
     PointsSelectionRecord pointsSelection;
@@ -193,8 +196,10 @@ void WriteTail(os::ByteWriter& w, const WindowBlockState& s) {
     w.i32(s.trackToolAction); // 13,836
     w.i32(s.stationToolAction);
     w.i32(s.structureToolMode);                             // 13,844
-    PutAll(w, c.structurePalette);                          // 13,848
-    PutAll(w, c.structurePaletteMore);                      // 13,876
+    w.i32(s.structurePalette.list);                         // 13,848
+    PutAll(w, s.structurePalette.selectedEntry);            // 13,852
+    w.i32(s.edgeLinkKind);                                  // 13,876
+    PutAll(w, c.structurePaletteMore);                      // 13,880
     PutAll(w, c.financeSelection);                          // 13,888
     PutAll(w, c.financeAmounts);                            // 13,896
     w.i32(c.financePayment);                                // 13,912
@@ -240,7 +245,9 @@ void ReadTail(os::ByteReader& r, WindowBlockState& s, bool wide) {
     s.trackToolAction = r.i32();
     s.stationToolAction = r.i32();
     s.structureToolMode = r.i32();
-    GetAll(r, c.structurePalette);
+    s.structurePalette.list = r.i32();
+    GetAll(r, s.structurePalette.selectedEntry);
+    s.edgeLinkKind = r.i32();
     GetAll(r, c.structurePaletteMore);
     GetAll(r, c.financeSelection);
     GetAll(r, c.financeAmounts);
@@ -362,6 +369,12 @@ bool IsStateSound(const WindowBlockState& s) {
     if (s.columnGroup < kGroupNone || s.columnGroup > kColumnGroupCount) return false;
     const auto stopModeSound = [](const TimetableEditorEntry& e) { return e.departureMode < kStopModeCount; };
     if (!std::all_of(s.summary.begin(), s.summary.end(), stopModeSound)) return false;
+    // The structure palette's list and entries, and the connection kind.
+    const StructurePaletteListRecord& palette = s.structurePalette;
+    if (palette.list < 0 || palette.list >= kStructurePaletteTabs || !isSwitch(s.edgeLinkKind)) return false;
+    if (!std::all_of(palette.selectedEntry.begin(), palette.selectedEntry.end(),
+            [](std::int32_t e) { return e >= 0 && e < kStructurePaletteEntries; }))
+        return false;
     // The frame style indexes the frame colours; the scale divides and sizes.
     return std::all_of(s.records.begin(), s.records.end(), [](const WindowRecord& w) {
         return w.frameStyle >= 0 && w.frameStyle <= kLastFrameStyle && std::isfinite(w.scale) && w.scale > 0.0f;
@@ -412,6 +425,8 @@ int SaveWindowBlock(std::span<std::uint8_t> out) {
     s.trackToolAction = TrackToolAction;
     s.stationToolAction = StationToolAction;
     s.structureToolMode = StructureToolMode;
+    s.structurePalette = StructurePaletteList;
+    s.edgeLinkKind = EdgeLinkPage.kind;
     s.interestRate = EconomyState.rate;
     s.inspectPick = InspectPick;
     s.pointsSelection = PointsSelection;
@@ -468,6 +483,8 @@ int LoadWindowBlock(std::span<const std::uint8_t> in) {
     TrackToolAction = s.trackToolAction;
     StationToolAction = s.stationToolAction;
     StructureToolMode = s.structureToolMode;
+    StructurePaletteList = s.structurePalette;
+    EdgeLinkPage.kind = s.edgeLinkKind;
     EconomyState.rate = s.interestRate;
     InspectPick = s.inspectPick;
     PointsSelection = s.pointsSelection;

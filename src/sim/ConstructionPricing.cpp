@@ -31,7 +31,6 @@ constexpr int kSingleCellMode = 2;
 constexpr int kRemovalMode = 3;
 
 // The map-edge link's parts by kind.
-constexpr int kEdgeLinkBase = 1, kEdgeLinkWorks = 2, kEdgeLinkStrip = 4, kEdgeLinkExtra = 8;
 constexpr std::array<int64_t, 2> kEdgeLinkBaseCost = {59'136'000'000, 991'488'000'000};
 constexpr std::array<int64_t, 2> kEdgeLinkWorksCost = {2'656'000'000, 3'872'000'000};
 constexpr std::array<int64_t, 2> kEdgeLinkExtraCost = {1'215'400'000, 2'365'700'000};

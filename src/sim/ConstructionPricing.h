@@ -63,6 +63,8 @@ int64_t CostOfArea(int direction, int category, int subtype, int post, int x, in
 int64_t RefundSixtyPercentOfLand(int direction, int category, int subtype, int post, int x, int y);
 // A map-edge link: kind 0 or 1, the parts selected by bits (1 base, 2 works,
 // 4 the strip of cells across the map, 8 a further part). Railway expenses.
+inline constexpr int kEdgeLinkBase = 1, kEdgeLinkWorks = 2, kEdgeLinkStrip = 4, kEdgeLinkExtra = 8;
+inline constexpr int kEdgeLinkAllParts = kEdgeLinkBase | kEdgeLinkWorks | kEdgeLinkStrip | kEdgeLinkExtra;
 int64_t GetEdgeLinkCost(int post, int kind, int parts, int vertical, int x, int y);
 
 // The pricings of collected cells (never booked): a range of columns at

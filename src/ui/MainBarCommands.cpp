@@ -11,6 +11,8 @@
 #include "ui/MapInput.h"
 #include "ui/MenuCommands.h"
 #include "ui/StationWindowCommands.h"
+#include "ui/NameFields.h"
+#include "ui/PaletteCommands.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
@@ -118,10 +120,7 @@ void CloseIfOpen(CWindowLayer* layer, int window) {
 
 void ToolLevelCommand() {
     if (FrontDialog != WindowBuildPalette || WindowTable[WindowBuildPalette].page != 0) return;
-    CWorldGrid* grid = SingletonTable.worldGrid;
-    if (!grid) return;
-    CBuildTool::Begin(*grid);
-    WorkingLevel = CBuildTool::SetLevel(*grid, WorkingLevel);
+    RestartTrackTool();
 }
 
 } // namespace
@@ -264,4 +263,6 @@ void RegisterWindowCommands() {
     AddCommandHandler(CommandStage::FrontDialog, &MenuCommands);
     AddCommandHandler(CommandStage::FrontDialogWheel, &MenuWheelCommands);
     RegisterStationWindowCommands();
+    RegisterPaletteCommands();
+    RegisterNameFieldCommands();
 }

@@ -14,6 +14,7 @@
 #include "ui/MapSelection.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
+#include "ui/contents/PaletteItems.h"
 #include "world/LandMinimap.h"
 #include "world/SpecialTrackPrices.h"
 #include "world/TypeClassification.h"
@@ -28,9 +29,7 @@ int32_t PreviousMapInputMode = kMapModeNone;
 ToolSelectionRecord ToolSelection;
 int32_t CursorGroundLevel = 0;
 TrackPaletteGroupRecord TrackPaletteGroup;
-std::array<std::array<PaletteEntry, kTrackPaletteEntries>, kTrackPaletteGroups> TrackPaletteLists{};
 StationPaletteListRecord StationPaletteList;
-std::array<std::array<PaletteEntry, kStationPaletteEntries>, kStationPaletteLists> StationPaletteLists{};
 std::array<int32_t, kStationTypes> StationTypeLineCounts{1, 1, 1, 1};
 std::array<int32_t, kStationTypes> StationTypeLengths{5, 5, 5, 5};
 
@@ -299,7 +298,7 @@ void PlaceTrackStructure(Frame& f) {
     }
     const int group = std::clamp(TrackPaletteGroup.group, 0, kTrackPaletteGroups - 1);
     const int entry = std::clamp(TrackPaletteGroup.selectedEntry[std::size_t(group)], 0, kTrackPaletteEntries - 1);
-    const PaletteEntry& e = TrackPaletteLists[std::size_t(group)][std::size_t(entry)];
+    const PaletteEntry e = TrackPaletteLists(group, entry);
     ToolSelection.category = e.category;
     ToolSelection.subtype = e.subtype;
     ToolSelection.direction = ItemDirection(e.category, e.subtype);
@@ -447,7 +446,7 @@ bool StationLevelAllowed(Frame& f, int kind) {
 void PlaceStation(Frame& f) {
     MapInputWorld& w = f.w;
     const int kind = std::clamp(StationPaletteList.selectedEntry[0], 0, kStationPaletteEntries - 1);
-    const PaletteEntry& e = StationPaletteLists[0][std::size_t(kind)];
+    const PaletteEntry e = StationPaletteLists(0, kind);
     if (e.category < 1) return;
     ToolSelection.category = e.category;
     ToolSelection.subtype = e.subtype;
@@ -843,9 +842,8 @@ void ResetMapInputState() {
     ToolSelection = ToolSelectionRecord{};
     CursorGroundLevel = 0;
     TrackPaletteGroup = TrackPaletteGroupRecord{};
-    for (auto& list : TrackPaletteLists) list.fill(PaletteEntry{});
     StationPaletteList = StationPaletteListRecord{};
-    for (auto& list : StationPaletteLists) list.fill(PaletteEntry{});
+    PaletteItemLookup = {};
     StationTypeLineCounts.fill(1);
     StationTypeLengths.fill(5);
 }

@@ -82,13 +82,16 @@ struct TrackPaletteGroupRecord {
     std::array<int32_t, kTrackPaletteGroups> selectedEntry{};
 };
 extern TrackPaletteGroupRecord TrackPaletteGroup;
-extern std::array<std::array<PaletteEntry, kTrackPaletteEntries>, kTrackPaletteGroups> TrackPaletteLists;
 struct StationPaletteListRecord {
     int32_t list = 0; // 0 stations, 1 facilities
     std::array<int32_t, kStationPaletteLists> selectedEntry{};
 };
 extern StationPaletteListRecord StationPaletteList;
-extern std::array<std::array<PaletteEntry, kStationPaletteEntries>, kStationPaletteLists> StationPaletteLists;
+// The structure type on an entry of a track group or a station list: the
+// lists are the palettes' item lookup, which their painters lay out
+// (ui/contents/PaletteItems.h); {0, 0} for an entry without an item.
+[[nodiscard]] PaletteEntry TrackPaletteLists(int group, int entry);
+[[nodiscard]] PaletteEntry StationPaletteLists(int list, int entry);
 // The two station-type tables by station kind: platform lines (1..5) and
 // platform length (5 or 7).
 extern std::array<int32_t, kStationTypes> StationTypeLineCounts;

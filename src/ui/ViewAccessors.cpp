@@ -45,6 +45,13 @@ int IsMouseButtonReleased(const CInputDevices& devices, int button) {
     return !down && wasDown ? 1 : 0;
 }
 
+int IsMouseButtonJustPressed(const CInputDevices& devices, int button) {
+    if (button < 0 || button >= kMouseButtons) return 0;
+    const bool down = devices.mouse.buttons[std::size_t(button)] != 0;
+    const bool wasDown = devices.previousMouse.buttons[std::size_t(button)] != 0;
+    return down && !wasDown ? 1 : 0;
+}
+
 void SetViewSectionX(CMapView& view, int value) {
     view.cutXOn = value;
     AfterSectionChange(view, SingletonTable.inputDevices);

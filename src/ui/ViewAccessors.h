@@ -13,6 +13,9 @@ void GetTrainEndCarPosition(int slot, const CTrainFleet& fleet, int& x, int& y);
 // 1 when the mouse button (0 left, 1 right, … 7) is up at this poll and was
 // down at the previous one.
 [[nodiscard]] int IsMouseButtonReleased(const CInputDevices& devices, int button);
+// 1 when the mouse button (0 left, 1 right, … 7) is down at this poll and
+// was up at the previous one.
+[[nodiscard]] int IsMouseButtonJustPressed(const CInputDevices& devices, int button);
 // The view's first or second section switch, then its draw flags and tile
 // buffer; on the main map the cell under the pointer is picked again.
 void SetViewSectionX(CMapView& view, int value);

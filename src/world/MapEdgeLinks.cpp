@@ -60,9 +60,9 @@ constexpr int32_t kNextTrainTimer = 18'000'000;
 constexpr int kTimerSpread = 4;
 constexpr int kSlowestGrade = 20;
 constexpr int32_t kMsPerMinute = 60'000;
-// Each line's countdown ends in the completion of its project.
-constexpr std::size_t kGoalStateOffset = 4, kGoalYearOffset = 8, kGoalMonthOffset = 12, kGoalDayOffset = 16,
-                      kGoalCountdownOffset = 20, kGoalValueOffset = 24;
+// The quote record's int fields from byte 4 on and its amounts, aligned at
+// byte 40.
+constexpr std::size_t kQuoteIntsOffset = 4, kQuoteAmountsOffset = 40;
 
 constexpr int Entry(int track, int slot) { return track * 2 + slot; }
 
@@ -128,35 +128,63 @@ MapEdgeNeighbours& GetMapEdgeNeighbours() { return *g_neighbours; }
 
 // --- project records ---
 
-LinkGoalFields GetLinkGoal(int link) {
-    LinkGoalFields f;
-    if (link < 0 || link >= kLinkLines) return f;
+EdgeLinkQuoteRecord ReadEdgeLinkQuote(int link) {
+    EdgeLinkQuoteRecord q;
+    if (link < 0 || link >= kLinkLines) return q;
     os::ByteReader in(GoalBytes(link));
-    f.taken = in.u8();
-    (void)in.seek(kGoalStateOffset);
-    f.state = in.i32();
-    f.year = in.i32();
-    f.month = in.i32();
-    f.day = in.i32();
-    f.countdown = in.i32();
-    f.value = in.i64();
+    q.bought = in.u8();
+    (void)in.seek(kQuoteIntsOffset);
+    q.positionA = in.i32();
+    q.positionB = in.i32();
+    q.side = in.i32();
+    q.year = in.i32();
+    q.month = in.i32();
+    q.day = in.i32();
+    q.state = in.i32();
+    q.countdown = in.i32();
+    (void)in.seek(kQuoteAmountsOffset);
+    q.baseCost = in.i64();
+    q.equipmentCost = in.i64();
+    q.landPrice = in.i64();
+    q.fee = in.i64();
+    q.total = in.i64();
+    return q;
+}
+
+void WriteEdgeLinkQuote(int link, const EdgeLinkQuoteRecord& q) {
+    if (link < 0 || link >= kLinkLines) return;
+    const std::span<uint8_t> bytes = GoalBytes(link);
+    bytes[0] = q.bought;
+    os::ByteWriter ints(bytes.subspan(kQuoteIntsOffset, kQuoteAmountsOffset - kQuoteIntsOffset));
+    for (const int32_t v : {q.positionA, q.positionB, q.side, q.year, q.month, q.day, q.state, q.countdown})
+        ints.i32(v);
+    os::ByteWriter amounts(bytes.subspan(kQuoteAmountsOffset, 5 * sizeof(int64_t)));
+    for (const int64_t v : {q.baseCost, q.equipmentCost, q.landPrice, q.fee, q.total}) amounts.i64(v);
+}
+
+LinkGoalFields GetLinkGoal(int link) {
+    const EdgeLinkQuoteRecord q = ReadEdgeLinkQuote(link);
+    LinkGoalFields f;
+    f.taken = q.bought;
+    f.state = q.state;
+    f.year = q.year;
+    f.month = q.month;
+    f.day = q.day;
+    f.countdown = q.countdown;
+    f.value = q.total;
     return f;
 }
 
 void SetLinkGoal(int link, const LinkGoalFields& f) {
-    if (link < 0 || link >= kLinkLines) return;
-    const std::span<uint8_t> bytes = GoalBytes(link);
-    bytes[0] = uint8_t(f.taken);
-    os::ByteWriter out(bytes.subspan(kGoalStateOffset, kGoalValueOffset + 8 - kGoalStateOffset));
-    out.i32(f.state);
-    out.i32(f.year);
-    out.i32(f.month);
-    out.i32(f.day);
-    out.i32(f.countdown);
-    out.i64(f.value);
-    static_assert(kGoalYearOffset == kGoalStateOffset + 4 && kGoalMonthOffset == kGoalYearOffset + 4 &&
-        kGoalDayOffset == kGoalMonthOffset + 4 && kGoalCountdownOffset == kGoalDayOffset + 4 &&
-        kGoalValueOffset == kGoalCountdownOffset + 4);
+    EdgeLinkQuoteRecord q = ReadEdgeLinkQuote(link);
+    q.bought = uint8_t(f.taken);
+    q.state = f.state;
+    q.year = f.year;
+    q.month = f.month;
+    q.day = f.day;
+    q.countdown = f.countdown;
+    q.total = f.value;
+    WriteEdgeLinkQuote(link, q);
 }
 
 void ClearLinkGoal(int link) {

@@ -158,12 +158,40 @@ private:
 // 1 when every cell pair of a line on that row passes CanLinkUseCell.
 [[nodiscard]] int CanLinkExtend(int record, int row, int orientation);
 
-// The project record of each line, kept in the clock's block of a saved
-// game (208 bytes each): the player's taken flag at 0, the state word at 4
-// (2 = completed), the completion date (year, month, day) at 8, 12 and 16,
-// the countdown of growth steps at 20 and the line's value (int64) at 24.
+// The quote record of each line, the window layer's purchase of it, kept
+// in the clock's block of a saved game (208 bytes each). Its fields in
+// order: bought (byte 0), positions A and B (4, 8), the side (12; 0 uses A,
+// 1 uses B), the quote date year, month and day (16, 20, 24), the state word
+// (28; 2 = completed), the countdown of growth steps (32; 128 when quoted),
+// then five int64 amounts from 40: base cost, equipment cost, land price,
+// fee and total. The rest of the record is kept as read.
 inline constexpr std::size_t kLinkGoalRecordSize = 208;
 inline constexpr int32_t kLinkGoalCompleted = 2;
+inline constexpr int32_t kEdgeLinkQuoteCountdown = 128;
+struct EdgeLinkQuoteRecord {
+    uint8_t bought = 0;
+    int32_t positionA = 0;
+    int32_t positionB = 0;
+    int32_t side = 0;
+    int32_t year = 0, month = 0, day = 0;
+    int32_t state = 0;
+    int32_t countdown = 0;
+    int64_t baseCost = 0;
+    int64_t equipmentCost = 0;
+    int64_t landPrice = 0;
+    int64_t fee = 0;
+    int64_t total = 0;
+    // The position of the chosen side.
+    int32_t Position() const { return side == 0 ? positionA : positionB; }
+    friend bool operator==(const EdgeLinkQuoteRecord&, const EdgeLinkQuoteRecord&) = default;
+};
+// The record of a line (0 or 1); an empty record for any other number.
+[[nodiscard]] EdgeLinkQuoteRecord ReadEdgeLinkQuote(int link);
+void WriteEdgeLinkQuote(int link, const EdgeLinkQuoteRecord& quote);
+
+// What the economy, the tallies and the growth read of the record: the
+// bought flag (the player took the goal), the state word, the completion
+// date, the countdown and the line's value (the quote's total).
 struct LinkGoalFields {
     int32_t taken = 0; // byte 0 only
     int32_t state = 0;

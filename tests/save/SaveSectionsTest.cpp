@@ -247,6 +247,14 @@ TEST_F(SaveSectionsTest, BlocksOfOwnersNotBuiltComeBackByteForByte) {
             putInt(18'604, 4);
             putInt(18'608, 8);
             for (std::size_t i = 14'444; i < 14'744; ++i) block[i] = std::uint8_t(block[i] % 7);
+            // The structure palette's list (0 to 5), its six entries (0 to
+            // 49) and the connection kind (0 or 1).
+            for (std::size_t at = 13'848; at < 13'880; at += 4) {
+                std::fill_n(block.begin() + std::ptrdiff_t(at), 4, 0);
+                block[at] = std::uint8_t(at % 50);
+            }
+            block[13'848] = 3;
+            block[13'876] = 1;
         }
         ASSERT_EQ(ReadGameStateSection(section, block), 1) << section;
         EXPECT_EQ(Write(section), block) << "section " << section;

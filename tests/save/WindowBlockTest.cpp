@@ -14,6 +14,7 @@
 #include "ui/TimetableEditor.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
+#include "ui/contents/PaletteState.h"
 
 #include "TestSupport.h"
 
@@ -36,6 +37,7 @@ void ResetWindowState() {
     ResetStationWindowCommands();
     ClearNoticeMarks();
     ListSelectionArrays = ListSelectionRecord{};
+    ResetPaletteState();
     EconomyState.rate = 0;
     SaveFormatVersion = kCurrentSaveFormatVersion;
     SaveTextWideFlag = 1;
@@ -130,8 +132,9 @@ protected:
         TrackToolAction = 1;
         StationToolAction = 0;
         StructureToolMode = 1;
-        WindowBlockCarry.structurePalette[0] = 14;
-        WindowBlockCarry.structurePalette[6] = 15;
+        StructurePaletteList.list = 4;
+        StructurePaletteList.selectedEntry[5] = 15;
+        EdgeLinkPage.kind = 1;
         WindowBlockCarry.structurePaletteMore[0] = 16;
         WindowBlockCarry.financeSelection[0] = 17;
         WindowBlockCarry.financeAmounts = {50'000'000'000, -3};
@@ -197,9 +200,10 @@ TEST_F(WindowBlockTest, EveryFieldLiesAtItsOffset) {
         {13'836, 1, 4},
         {13'840, 0, 4},
         {13'844, 1, 4},
-        {13'848, 14, 4},
+        {13'848, 4, 4},
         {13'872, 15, 4},
-        {13'876, 16, 4},
+        {13'876, 1, 4},
+        {13'880, 16, 4},
         {13'888, 17, 4},
         {13'896, 50'000'000'000, 8},
         {13'904, -3, 8},
@@ -258,6 +262,9 @@ TEST_F(WindowBlockTest, ABlockReadBackGivesTheSameWindowsAndTheSameBytes) {
     EXPECT_EQ(SelectedTrain, 7);
     EXPECT_EQ(FollowCentreY, 8'765);
     EXPECT_EQ(StructureToolMode, 1);
+    EXPECT_EQ(StructurePaletteList.list, 4);
+    EXPECT_EQ(StructurePaletteList.selectedEntry[5], 15);
+    EXPECT_EQ(EdgeLinkPage.kind, 1);
     EXPECT_EQ(EconomyState.rate, 19);
     EXPECT_EQ(InspectPick.values[7], 23);
     EXPECT_EQ(StationSelection.x, 29);
@@ -525,6 +532,11 @@ TEST_F(WindowBlockTest, ADamagedBlockIsRefusedAndChangesNothing) {
         {"column group −1", [](Bytes& b) { PutI32(b, 18'608, -1); }},
         {"stop mode 7 in the last entry", [](Bytes& b) { b[14'444 + 299] = 7; }},
         {"stop mode 255", [](Bytes& b) { b[14'444 + 10] = 255; }},
+        {"structure list 6", [](Bytes& b) { PutI32(b, 13'848, 6); }},
+        {"structure list −1", [](Bytes& b) { PutI32(b, 13'848, -1); }},
+        {"structure entry 50", [](Bytes& b) { PutI32(b, 13'852, 50); }},
+        {"structure entry −1", [](Bytes& b) { PutI32(b, 13'852 + 4 * 5, -1); }},
+        {"connection kind 2", [](Bytes& b) { PutI32(b, 13'876, 2); }},
         {"one byte short", [](Bytes& b) { b.pop_back(); }},
         {"one byte long", [](Bytes& b) { b.push_back(0); }},
     };

@@ -5,6 +5,7 @@
 #include "core/OptionTable.h"
 #include "ui/HitTest.h"
 #include "ui/MapInput.h"
+#include "ui/contents/PaletteItems.h"
 #include "ui/MapInputWorld.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
@@ -239,6 +240,13 @@ public:
 
 // The window layer's and the map input's state at their start, the world
 // above in place; the pointer rests over the map.
+// Lays an entry of a construction palette list out as its painter would
+// (page 0 the track groups, 1 the station lists).
+inline void LayPaletteEntry(int page, int list, int entry, int category, int subtype) {
+    PaletteItemLookup.first[std::size_t(page)][std::size_t(list)][std::size_t(entry)] =
+        PaletteItemSlot{std::int16_t(category), std::int16_t(subtype)};
+}
+
 class MapInputTestBase : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -214,7 +214,7 @@ void ArrangeBuilding(kvtest::RecordingMapWorld&, int category) {
 void ArrangeStation(kvtest::RecordingMapWorld&) {
     FrontDialog = WindowBuildPalette;
     WindowTable[WindowBuildPalette].page = 1;
-    StationPaletteLists[0][0] = PaletteEntry{CategoryStation, 0};
+    kvtest::LayPaletteEntry(1, 0, 0, CategoryStation, 0);
 }
 
 TEST_P(MapInputRefusals, ANoticeChangesNeitherTheWorldNorTheLedger) {
@@ -371,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MapInputBookings,
             [](kvtest::RecordingMapWorld&) {
                 FrontDialog = WindowBuildPalette;
                 TrackPaletteGroup.selectedEntry[0] = 4;
-                TrackPaletteLists[0][4] = PaletteEntry{CategoryTrack, 63};
+                kvtest::LayPaletteEntry(0, 0, 4, CategoryTrack, 63);
                 ToolSelection.category = CategoryTrack;
             },
             {"GetHeightScaledCost", "PostExpense"}, kBuildSound}),
@@ -400,7 +400,7 @@ TEST_P(MapInputStationLevels, TheStationKindDecidesWhereItMayStand) {
     const MapStationLevelCase& c = GetParam();
     ArrangeStation(world_);
     StationPaletteList.selectedEntry[0] = c.kind;
-    StationPaletteLists[0][std::size_t(c.kind)] = PaletteEntry{CategoryStation, c.kind};
+    kvtest::LayPaletteEntry(1, 0, c.kind, CategoryStation, c.kind);
     world_.ground = world_.cursorLevel = 3;
     world_.levelDisplay = 1;
     world_.displayedLevel = c.displayed;

@@ -81,7 +81,8 @@ void DrawName(int x, int y, int right, int category, int subtype, int a) {
 
 // The item selected in a tab, from the tab's item table.
 PaletteItemSlot SelectedItem(int page, int tab) {
-    const int selected = BuildPaletteState.tabs[std::size_t(page)][std::size_t(tab)].selected;
+    const int selected =
+        page == 0 ? TrackPaletteGroup.selectedEntry[0] : StationPaletteList.selectedEntry[std::size_t(tab)];
     return FindPaletteItem(page, tab, kFirstItemControl + selected);
 }
 
@@ -155,8 +156,8 @@ void ClearItemControls(int page, int tab) {
 
 void DrawTrackPage(int x, int y, int alpha, int a) {
     const int mode = TrackToolAction != 0 ? 1 : 0;
-    const int tab = std::clamp(BuildPaletteState.tab[0], 0, kBuildPaletteTabs - 1);
-    PaletteTabState& state = BuildPaletteState.tabs[0][std::size_t(tab)];
+    const int tab = std::clamp(TrackPaletteGroup.group, 0, kTrackPaletteGroups - 1);
+    const int selected = TrackPaletteGroup.selectedEntry[std::size_t(tab)];
     GuidePage = kGuideLay;
     DrawControlPressed(kLayButton, a, 0, 0, mode == 0 ? 1 : 0);
     DrawControlPressed(kRemoveButton, a, 0, 0, mode == 1 ? 1 : 0);
@@ -174,7 +175,7 @@ void DrawTrackPage(int x, int y, int alpha, int a) {
     const int half = DimAlphaBehindFront(a, kWindow, 50);
     const int specialControl = kFirstItemControl + kSpecialItem;
     if (Control(specialControl).flags != 0) {
-        DrawControlPressed(specialControl, a, 0, 0, state.selected == kSpecialItem ? 1 : 0);
+        DrawControlPressed(specialControl, a, 0, 0, selected == kSpecialItem ? 1 : 0);
         const PaletteItemSlot s = FindPaletteItem(0, tab, specialControl);
         if (s.group >= 0)
             DrawPaletteItemButton(specialControl, s.group, s.item, half, PaletteItemState(s.group, s.item));
@@ -188,7 +189,7 @@ void DrawTrackPage(int x, int y, int alpha, int a) {
     panel.width = area.width;
     panel.height = kTrackPanelHeight;
     panel.flags = kControlHittable;
-    DrawControlPressed(kTrackPanel, a, 0, 0, state.selected != kSpecialItem ? 1 : 0);
+    DrawControlPressed(kTrackPanel, a, 0, 0, selected != kSpecialItem ? 1 : 0);
     const int left = x + panel.x, top = y + panel.y, right = left + panel.width - 1;
     DrawFillRectScreen(kHeadingFill, a / 10, left + 1, top + 1, right - 1, top + 15);
     DrawFrameRect(kHeadingOutline, a, left + 1, top + 1, right - 1, top + 15);
@@ -255,8 +256,10 @@ void DrawTrackPage(int x, int y, int alpha, int a) {
 
 void DrawStationPage(int x, int y, int a) {
     const int mode = StationToolAction != 0 ? 1 : 0;
-    const int tab = std::clamp(BuildPaletteState.tab[1], 0, kBuildPaletteTabs - 1);
-    PaletteTabState& state = BuildPaletteState.tabs[1][std::size_t(tab)];
+    const int tab = std::clamp(StationPaletteList.list, 0, kBuildPaletteTabs - 1);
+    const int selected = StationPaletteList.selectedEntry[std::size_t(tab)];
+    // The list's scroll in pixels, as its scroll commands keep it.
+    const int scroll = std::max(Control(kLastScrollControl).scrollPos, 0);
     DrawControlPressed(kPlaceButton, a, 0, 0, mode == 0 ? 1 : 0);
     DrawControlPressed(kStationRemoveButton, a, 0, 0, mode == 1 ? 1 : 0);
     const int tabAlpha = mode == 1 ? a / 2 : a;
@@ -268,8 +271,7 @@ void DrawStationPage(int x, int y, int a) {
     DrawControlScaled(kScrollBar, a, 1.0f, float(kListHeight) / float(std::max(bar.height, 1)));
     for (int id = kScrollBar + 1; id <= kLastScrollControl; ++id) DrawControl(id, a);
     DrawControl(kStationPreview, a);
-    state.scroll = std::max(state.scroll, 0);
-    DrawGrid(kListRowStep, kListGridWidth, x + kListGridX, y + 36, kListGridHeight, 4, a, state.scroll * kListRowStep);
+    DrawGrid(kListRowStep, kListGridWidth, x + kListGridX, y + 36, kListGridHeight, 4, a, scroll);
     DrawControl(kStationList, a);
 
     ClearItemControls(1, tab);
@@ -277,7 +279,7 @@ void DrawStationPage(int x, int y, int a) {
     for (int group : kStationGroups[tab]) next += LayoutPaletteItems(1, tab, next, kListItemsY, group, kListItemsX);
 
     const int half = DimAlphaBehindFront(a, kWindow, 50);
-    const int scrollY = -state.scroll * kListRowStep;
+    const int scrollY = -scroll;
     int l = 0, t = 0, r = 0, b = 0;
     PaletteControlBox(kStationList, x, y, l, t, r, b);
     const ControlClip kept = PanelClipRect;
@@ -285,7 +287,7 @@ void DrawStationPage(int x, int y, int a) {
     for (int id = kFirstItemControl; id < kPictureControl; ++id) {
         if (Control(id).flags == 0) continue;
         const PaletteItemSlot s = FindPaletteItem(1, tab, id);
-        DrawControlPressed(id, a, 0, scrollY, state.selected == id - kFirstItemControl ? 1 : 0);
+        DrawControlPressed(id, a, 0, scrollY, selected == id - kFirstItemControl ? 1 : 0);
         if (s.group >= 0 && Control(id).drawn != 0) {
             const UiControlRecord& c = Control(id);
             const SavedViewport viewport;
@@ -355,7 +357,7 @@ void DrawStationPage(int x, int y, int a) {
         DrawControl(id, sizeAlpha);
     }
     // The elevated station (the tab's item 1) is placed at a level.
-    const bool gauge = (mode == 0 && tab == 0 && state.selected == 1) || (mode == 1 && tab == 0) ||
+    const bool gauge = (mode == 0 && tab == 0 && selected == 1) || (mode == 1 && tab == 0) ||
         OptionValue(OptionId::HeightDisplay) != 0;
     if (gauge) DrawLevelGauge(x, y, 1, a, sizeAlpha);
 }

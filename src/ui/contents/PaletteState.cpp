@@ -2,16 +2,41 @@
 
 #include "ui/contents/PaletteItems.h"
 
-BuildPaletteStateRecord BuildPaletteState{};
-StructurePaletteStateRecord StructurePaletteState{};
+StructurePaletteListRecord StructurePaletteList{};
 ToolLevelsRecord ToolLevels{};
-EdgeLinkQuoteRecord EdgeLinkQuote{};
+EdgeLinkPageRecord EdgeLinkPage{};
 
 void ResetPaletteState() {
-    BuildPaletteState = {};
-    StructurePaletteState = {};
+    TrackPaletteGroup = {};
+    StationPaletteList = {};
+    StructurePaletteList = {};
     ToolLevels = {};
     ToolSelection = {};
-    EdgeLinkQuote = {};
+    EdgeLinkPage = {};
     PaletteItemLookup = {};
+}
+
+namespace {
+
+PaletteEntry EntryOf(int mode, int row, int control) {
+    const PaletteItemSlot slot = FindPaletteItem(mode, row, control);
+    if (slot.group < 0) return {};
+    return PaletteEntry{slot.group, slot.item};
+}
+
+} // namespace
+
+PaletteEntry TrackPaletteLists(int group, int entry) {
+    if (entry < 0 || entry >= kTrackPaletteEntries) return {};
+    return EntryOf(0, group, kFirstItemControl + entry);
+}
+
+PaletteEntry StationPaletteLists(int list, int entry) {
+    if (entry < 0 || entry >= kStationPaletteEntries) return {};
+    return EntryOf(1, list, kFirstItemControl + entry);
+}
+
+PaletteEntry StructurePaletteLists(int list, int entry) {
+    if (entry < 0 || entry >= kStructurePaletteEntries) return {};
+    return EntryOf(0, list, kSecondItemControl + entry);
 }

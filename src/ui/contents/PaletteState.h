@@ -1,11 +1,12 @@
 #pragma once
 // What the construction palettes (windows 90 and 91) keep between frames
 // beside the tool actions of the window layer (TrackToolAction,
-// StationToolAction, StructureToolMode, WorkingLevel): the tab of each
-// page, the selected item and list scroll of each tab, the tool's levels
-// and per-subtype size and variant values, and ToolSelection, the item the
-// palettes offer to the input on the map. The item tables of each tab are
-// PaletteItemLookup (the layout fills them by page and tab).
+// StationToolAction, StructureToolMode, WorkingLevel): the structure list
+// and its selected entries, the tool's levels and per-subtype size and
+// variant values, and the edge-link page. ToolSelection, the item the
+// palettes offer to the input on the map, and the track and station
+// selections are the map input's. The lists' entries are PaletteItemLookup
+// (the layout fills them by page and list).
 //
 // Main thread only.
 #include "ui/MapInput.h"
@@ -13,27 +14,25 @@
 #include <array>
 #include <cstdint>
 
-// The construction palette's pages: 0 track, 1 structures along it.
+// The construction palette's pages: 0 track, 1 stations and facilities.
 inline constexpr int kBuildPalettePages = 2;
-inline constexpr int kBuildPaletteTabs = 2;
+inline constexpr int kBuildPaletteTabs = kStationPaletteLists;
+
+// The structure palette's page 0: the list shown (0 to 5) with the selected
+// entry of each list. The lists' entries are the palettes' item lookup,
+// laid out by the painter (StructurePaletteLists). The track group and the
+// station list with their selected entries are the map input's
+// (TrackPaletteGroup, StationPaletteList); the lists' scroll is their
+// thumb's (ui/ListRows.h).
 inline constexpr int kStructurePaletteTabs = 6;
-
-struct PaletteTabState {
-    std::int32_t selected = 0; // the item (the index of its control in the range)
-    std::int32_t scroll = 0;   // the list's first visible row
+inline constexpr int kStructurePaletteEntries = 50;
+struct StructurePaletteListRecord {
+    std::int32_t list = 0;
+    std::array<std::int32_t, kStructurePaletteTabs> selectedEntry{};
+    friend bool operator==(const StructurePaletteListRecord&, const StructurePaletteListRecord&) = default;
 };
-
-struct BuildPaletteStateRecord {
-    std::array<std::int32_t, kBuildPalettePages> tab{};
-    std::array<std::array<PaletteTabState, kBuildPaletteTabs>, kBuildPalettePages> tabs{};
-};
-extern BuildPaletteStateRecord BuildPaletteState;
-
-struct StructurePaletteStateRecord {
-    std::int32_t tab = 0;
-    std::array<PaletteTabState, kStructurePaletteTabs> tabs{};
-};
-extern StructurePaletteStateRecord StructurePaletteState;
+extern StructurePaletteListRecord StructurePaletteList;
+[[nodiscard]] PaletteEntry StructurePaletteLists(int list, int entry);
 
 // The tool's levels: the base level and, beside WorkingLevel (the current
 // level), per subtype a size value and a variant value.
@@ -55,33 +54,27 @@ extern ToolLevelsRecord ToolLevels;
 // ToolSelection, the item to build and the object picked under the
 // cursor, is the map input's (ui/MapInput.h).
 
-// The edge-link editor of the structure palette's page 1: the selected
-// link and the two link records (a column at x when the orientation is 0,
-// a row at y otherwise, two cells wide). The painter writes the can-build
-// flag; the amounts are the link's quote.
+// The edge-link page of the structure palette: the kind shown
+// (EdgeLinkKind) and, per kind, the position chosen on the page (a column
+// at x while the side is 0, a row at y otherwise, two cells wide) with the
+// painter's two flags: purchase possible and quote valid. The quote of each
+// kind is the world's record (world/MapEdgeLinks.h: ReadEdgeLinkQuote).
 inline constexpr int kEdgeLinks = 2;
 inline constexpr int kEdgeLinkAmounts = 5;
-inline constexpr std::int32_t kEdgeLinkDated = 2;
-struct EdgeLinkEditRecord {
-    std::uint8_t used = 0;
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::int32_t orientation = 0;
-    std::int32_t year = 0;
-    std::int32_t month = 0;
-    std::int32_t day = 0;
-    std::int32_t mode = 0;
-    std::int32_t count = 0;
-    std::array<std::int64_t, kEdgeLinkAmounts> amounts{};
-    std::int32_t canBuild = 0;
+struct EdgeLinkPageLink {
+    std::int32_t x = 0;           // position A
+    std::int32_t y = 0;           // position B
+    std::int32_t orientation = 0; // the side: 0 uses x, 1 uses y
+    std::int32_t canBuild = 0;    // purchase possible
+    std::int32_t quoteValid = 0;
     // The row or column the link runs along.
     std::int32_t Position() const { return orientation == 0 ? x : y; }
 };
-struct EdgeLinkQuoteRecord {
-    std::int32_t selected = 0;
-    std::array<EdgeLinkEditRecord, kEdgeLinks> links{};
+struct EdgeLinkPageRecord {
+    std::int32_t kind = 0; // EdgeLinkKind
+    std::array<EdgeLinkPageLink, kEdgeLinks> links{};
 };
-extern EdgeLinkQuoteRecord EdgeLinkQuote;
+extern EdgeLinkPageRecord EdgeLinkPage;
 
 // Everything above back to its start values.
 void ResetPaletteState();

@@ -45,7 +45,6 @@ constexpr int kPreview = 981, kScrollBar = 982, kLastScrollControl = 985, kListA
 constexpr int kPictureControl = 1044;
 constexpr int kAreaButton = 1045, kAreaLabel = 1046, kRandomButton = 1047, kRandomOff = 1048, kRandomOn = 1049;
 constexpr int kListHeight = 401;
-constexpr int kListRowStep = 16;
 constexpr int kCostBoxX = 11, kCostBoxY = 364, kCostBoxWidth = 201, kCostRows = 4;
 constexpr int kCostCorners = kCornerLowerLeft | kCornerLowerRight;
 constexpr int kBuildLabels = 11, kRemoveLabels = 15, kSelectionHint = 53;
@@ -98,8 +97,10 @@ void AreaSelection(int x, int y) {
 
 void DrawStructurePage(int x, int y, int a) {
     const int mode = StructureToolMode != 0 ? 1 : 0;
-    const int tab = std::clamp(StructurePaletteState.tab, 0, kStructurePaletteTabs - 1);
-    PaletteTabState& state = StructurePaletteState.tabs[std::size_t(tab)];
+    const int tab = std::clamp(StructurePaletteList.list, 0, kStructurePaletteTabs - 1);
+    const int selected = StructurePaletteList.selectedEntry[std::size_t(tab)];
+    // The list's scroll in pixels, as its scroll commands keep it.
+    const int scroll = std::max(Control(kLastScrollControl).scrollPos, 0);
     DrawControlPressed(kBuildButton, a, 0, 0, mode == 0 ? 1 : 0);
     DrawControlPressed(kRemoveButton, a, 0, 0, mode == 1 ? 1 : 0);
     for (int t = 0; t < kStructurePaletteTabs; ++t)
@@ -109,8 +110,7 @@ void DrawStructurePage(int x, int y, int a) {
     DrawControlScaled(kScrollBar, a, 1.0f, float(kListHeight) / float(std::max(bar.height, 1)));
     for (int id = kScrollBar + 1; id <= kLastScrollControl; ++id) DrawControl(id, a);
     DrawControl(kPreview, a);
-    state.scroll = std::max(state.scroll, 0);
-    DrawGrid16(state.scroll * kListRowStep, DimAlphaBehindFront(a, kWindow, 90), 240, x + 226, y + 36, 400);
+    DrawGrid16(scroll, DimAlphaBehindFront(a, kWindow, 90), 240, x + 226, y + 36, 400);
     DrawControl(kListArea, a);
 
     for (int id = kSecondItemControl; id <= kPictureControl; ++id) Control(id).flags = 0;
@@ -121,7 +121,7 @@ void DrawStructurePage(int x, int y, int a) {
         next += LayoutPaletteItems(0, tab, next, 38, groups.groups[std::size_t(g)], 228);
 
     const int half = DimAlphaBehindFront(a, kWindow, 50);
-    const int scrollY = -state.scroll * kListRowStep;
+    const int scrollY = -scroll;
     int l = 0, t = 0, r = 0, b = 0;
     PaletteControlBox(kListArea, x, y, l, t, r, b);
     const ControlClip kept = PanelClipRect;
@@ -129,7 +129,7 @@ void DrawStructurePage(int x, int y, int a) {
     for (int id = kSecondItemControl; id <= kSecondItemControlLast; ++id) {
         if (Control(id).flags == 0) continue;
         const PaletteItemSlot s = FindPaletteItem(0, tab, id);
-        DrawControlPressed(id, a, 0, scrollY, state.selected == id - kSecondItemControl ? 1 : 0);
+        DrawControlPressed(id, a, 0, scrollY, selected == id - kSecondItemControl ? 1 : 0);
         if (s.group < 0 || Control(id).drawn == 0) continue;
         const UiControlRecord& c = Control(id);
         const SavedViewport viewport;
@@ -147,7 +147,7 @@ void DrawStructurePage(int x, int y, int a) {
         for (int id = kScrollBar; id <= kLastScrollControl; ++id) Control(id).flags = kControlHittable;
         Control(kPreview).flags = kControlHittable;
         DrawRowPanelSimple(kWindow, kCostBoxX, kCostBoxY, kCostBoxWidth, kCostRows, kBuildLabels, a, kCostCorners);
-        const PaletteItemSlot s = FindPaletteItem(0, tab, kSecondItemControl + state.selected);
+        const PaletteItemSlot s = FindPaletteItem(0, tab, kSecondItemControl + selected);
         const int category = std::max<int>(s.group, 0), subtype = std::max<int>(s.item, 0);
         const int rotation = PaletteItemState(category, subtype);
         DrawPaletteItemPreview(kPreview, category, subtype, kPictureControl, rotation, view, a);
@@ -211,8 +211,21 @@ void DrawStructurePage(int x, int y, int a) {
     }
 }
 
+// The line a kind shows: the bought line where its quote says, else the
+// page's choice.
+EdgeLinkPageLink ShownLink(int link) {
+    EdgeLinkPageLink shown = EdgeLinkPage.links[std::size_t(link)];
+    const EdgeLinkQuoteRecord quote = ReadEdgeLinkQuote(link);
+    if (quote.bought != 0) {
+        shown.x = quote.positionA;
+        shown.y = quote.positionB;
+        shown.orientation = quote.side;
+    }
+    return shown;
+}
+
 // The end cells of a link: the two ends of its row or column.
-void LinkEnds(const EdgeLinkEditRecord& link, int& x0, int& y0, int& x1, int& y1) {
+void LinkEnds(const EdgeLinkPageLink& link, int& x0, int& y0, int& x1, int& y1) {
     const int p = link.Position();
     if (link.orientation == 0) {
         x0 = x1 = p;
@@ -238,8 +251,10 @@ void MinimapRect(int direction, int x0, int y0, int x1, int y1, int& left, int& 
 }
 
 void DrawCandidateLine(int x, int y, int link) {
-    EdgeLinkEditRecord& rec = EdgeLinkQuote.links[std::size_t(link)];
-    const EdgeLinkEditRecord& other = EdgeLinkQuote.links[std::size_t(1 - link)];
+    EdgeLinkPageLink& page = EdgeLinkPage.links[std::size_t(link)];
+    const bool bought = ReadEdgeLinkQuote(link).bought != 0;
+    const EdgeLinkPageLink rec = ShownLink(link);
+    const EdgeLinkPageLink other = ShownLink(1 - link);
     const int p = rec.Position();
     const int direction = ViewRotationCopy & 3;
     const int ox = x + MainBarSlide() + kMinimapX, oy = y + kMinimapY;
@@ -250,16 +265,17 @@ void DrawCandidateLine(int x, int y, int link) {
     const int wx = rec.orientation == 0 ? 1 : 0, wy = rec.orientation == 0 ? 0 : 1;
     int l = 0, t = 0, r = 0, b = 0;
     MinimapRect(direction, x0, y0, x1 + wx, y1 + wy, l, t, r, b);
-    if (rec.used != 0) {
+    if (bought) {
         if (valid)
             DrawFrameRectNoSlide(kLinkColours[std::size_t(link)], kUsedLineAlpha, ox + l, oy + t, ox + r, oy + b);
     } else if (valid) {
-        rec.canBuild = SingletonTable.worldGrid ? CanLinkExtend(link, p, rec.orientation) : 0;
-        if (other.orientation == rec.orientation && std::abs(other.Position() - p) < 2) rec.canBuild = 0;
-        DrawFrameRectNoSlide(rec.canBuild != 0 ? kLinkColours[std::size_t(link)] : kRed, kCandidateAlpha, ox + l,
+        page.canBuild = SingletonTable.worldGrid ? CanLinkExtend(link, p, rec.orientation) : 0;
+        if (other.orientation == rec.orientation && std::abs(other.Position() - p) < 2) page.canBuild = 0;
+        page.quoteValid = page.canBuild;
+        DrawFrameRectNoSlide(page.canBuild != 0 ? kLinkColours[std::size_t(link)] : kRed, kCandidateAlpha, ox + l,
             oy + t, ox + r, oy + b);
     } else {
-        rec.canBuild = 0;
+        page.canBuild = page.quoteValid = 0;
     }
     if (!valid) return;
     for (const auto& [cx, cy] : {std::pair{x0, y0}, std::pair{x1, y1}}) {
@@ -271,7 +287,8 @@ void DrawCandidateLine(int x, int y, int link) {
 }
 
 void DrawLinkInfo(int x, int y, int link, int a) {
-    const EdgeLinkEditRecord& rec = EdgeLinkQuote.links[std::size_t(link)];
+    const EdgeLinkPageLink rec = ShownLink(link);
+    const EdgeLinkQuoteRecord quote = ReadEdgeLinkQuote(link);
     DrawTextAt(FontKindAuto, Text(kTextHeading), x + 128, y + 275, AlignCentre, a, kInfoText);
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     LinkEnds(rec, x0, y0, x1, y1);
@@ -290,14 +307,14 @@ void DrawLinkInfo(int x, int y, int link, int a) {
     char16_t number[4] = {char16_t(u'0' + link + 3), 0, 0, 0};
     line(Text(kTextLabelC), number);
     line(Text(rec.orientation != 0 ? kTextRow : kTextColumn), u"");
-    if (rec.used != 0) {
-        if (rec.mode == kEdgeLinkDated) {
+    if (quote.bought != 0) {
+        if (quote.state == kLinkGoalCompleted) {
             DrawTextAt(FontKindAuto, Text(kTextDate), labelX, row, AlignLeft, a, kInfoText);
-            DrawDateText(rec.year, rec.month, rec.day, valueX, row, AlignRight, a, kInfoText);
+            DrawDateText(quote.year, quote.month, quote.day, valueX, row, AlignRight, a, kInfoText);
             DrawTextAt(FontKindAuto, Text(kTextDateUnit), valueX, row + 16, AlignRight, a, kInfoText);
         } else {
             DrawTextAt(FontKindAuto, Text(kTextCount), labelX, row, AlignLeft, a, kInfoText);
-            DrawInt64Text(valueX, row, rec.count, 0, AlignRight, a, kInfoText);
+            DrawInt64Text(valueX, row, quote.countdown, 0, AlignRight, a, kInfoText);
             DrawTextAt(FontKindAuto, Text(kTextCountUnit), valueX, row + 16, AlignRight, a, kInfoText);
         }
     } else {
@@ -313,10 +330,13 @@ void DrawLinkInfo(int x, int y, int link, int a) {
 }
 
 void DrawLinkPage(int x, int y, int a) {
-    const int link = std::clamp(EdgeLinkQuote.selected, 0, kEdgeLinks - 1);
-    EdgeLinkEditRecord& rec = EdgeLinkQuote.links[std::size_t(link)];
+    const int link = std::clamp(EdgeLinkPage.kind, 0, kEdgeLinks - 1);
+    const EdgeLinkPageLink& rec = EdgeLinkPage.links[std::size_t(link)];
+    const EdgeLinkQuoteRecord quote = ReadEdgeLinkQuote(link);
+    const std::array<std::int64_t, kEdgeLinkAmounts> amounts = {
+        quote.baseCost, quote.equipmentCost, quote.landPrice, quote.fee, quote.total};
     GuidePage = kGuideLinkFirst + link;
-    const bool used = rec.used != 0;
+    const bool used = quote.bought != 0;
     for (int id : {kLinkButtonA, kLinkButtonB}) {
         Control(id).flags = used ? 0 : kControlHittable;
         DrawControl(id, used ? a / 2 : a);
@@ -354,7 +374,7 @@ void DrawLinkPage(int x, int y, int a) {
     for (int i = 0; i < kEdgeLinkAmounts; ++i) {
         const int rowY = y + 350 + 18 * i;
         if (rec.canBuild != 0)
-            DrawMoneyText(x + 206, rowY, rec.amounts[std::size_t(i)], DigitGroupSize, a, kAmountColour);
+            DrawMoneyText(x + 206, rowY, amounts[std::size_t(i)], DigitGroupSize, a, kAmountColour);
         else
             DrawTextAt(FontKindAuto, u"-", x + 206, rowY, AlignRight, a, kAmountColour);
     }

@@ -98,7 +98,7 @@ TEST_F(ConstructionPaletteTest, TrackPageWritesTheSelectedItemIntoTheToolSelecti
     // Item 0 is the first straight piece; item 61 the first special piece;
     // item 13 the second curve (group 45 has 12 items).
     for (Case c : {Case{0, 45, 0}, {61, 56, 0}, {13, 46, 1}}) {
-        BuildPaletteState.tabs[0][0].selected = c.selected;
+        TrackPaletteGroup.selectedEntry[0] = c.selected;
         Paint(0);
         EXPECT_EQ(ToolSelection.category, c.category) << "item " << c.selected;
         EXPECT_EQ(ToolSelection.subtype, c.subtype) << "item " << c.selected;
@@ -123,8 +123,8 @@ TEST_F(ConstructionPaletteTest, StationPageWritesItemSizeAndVariantPerTab) {
     };
     // Tab 0 lists group 57 (4 items) and then group 5; tab 1 groups 38 and 40.
     for (Case c : {Case{0, 2, 57, 2}, {0, 6, 5, 2}, {1, 0, 38, 0}}) {
-        BuildPaletteState.tab[1] = c.tab;
-        BuildPaletteState.tabs[1][size_t(c.tab)].selected = c.selected;
+        StationPaletteList.list = c.tab;
+        StationPaletteList.selectedEntry[size_t(c.tab)] = c.selected;
         Paint(1);
         EXPECT_EQ(ToolSelection.category, c.category) << "tab " << c.tab << " item " << c.selected;
         EXPECT_EQ(ToolSelection.subtype, c.subtype) << "tab " << c.tab << " item " << c.selected;
@@ -139,13 +139,13 @@ TEST_F(ConstructionPaletteTest, StationPageWritesItemSizeAndVariantPerTab) {
 }
 
 TEST_F(ConstructionPaletteTest, CategoryFiveShowsAPreviewButNoNameOrAmounts) {
-    BuildPaletteState.tab[1] = 0;
-    BuildPaletteState.tabs[1][0].selected = 4; // group 5, item 0
+    StationPaletteList.list = 0;
+    StationPaletteList.selectedEntry[0] = 4; // group 5, item 0
     Paint(1);
     EXPECT_EQ(ToolSelection.category, 5);
     EXPECT_FALSE(AmountsDrawn());
-    EXPECT_EQ(UiControlTable[940].width, 64);  // the picture control took the preview area
-    BuildPaletteState.tabs[1][0].selected = 0; // group 57
+    EXPECT_EQ(UiControlTable[940].width, 64); // the picture control took the preview area
+    StationPaletteList.selectedEntry[0] = 0;  // group 57
     Paint(1);
     EXPECT_TRUE(AmountsDrawn());
 }
@@ -153,7 +153,7 @@ TEST_F(ConstructionPaletteTest, CategoryFiveShowsAPreviewButNoNameOrAmounts) {
 TEST_F(ConstructionPaletteTest, BehindAnotherDialogTheAmountsAreZeroOrGone) {
     PricingQuote.current.structureSum = 123'456;
     PricingQuote.current.landSum = 789;
-    BuildPaletteState.tabs[0][0].selected = 13;
+    TrackPaletteGroup.selectedEntry[0] = 13;
     FrontDialog = WindowStructurePalette;
     Paint(0);
     EXPECT_TRUE(AmountsDrawn()); // lay mode: zeros are drawn
@@ -186,7 +186,7 @@ TEST_F(ConstructionPaletteTest, LevelGaugePlacesItsBoxesAndFollowsTheLevelOption
     Paint(0);
     EXPECT_EQ(darkBoxes(), 4); // levels 8 to 11
     // On page 1 the gauge shows in tab 1 only while option 44 is on.
-    BuildPaletteState.tab[1] = 1;
+    StationPaletteList.list = 1;
     Paint(1);
     EXPECT_EQ(darkBoxes(), 4);
     EXPECT_EQ(UiControlTable[952 + 11].x, 212);
@@ -210,8 +210,13 @@ TEST_F(ConstructionPaletteTest, PaintingEveryModeNeverBooks) {
                 for (int tab = 0; tab < 2; ++tab) {
                     FrontDialog = front;
                     TrackToolAction = StationToolAction = mode;
-                    BuildPaletteState.tab[size_t(page)] = tab;
-                    BuildPaletteState.tabs[size_t(page)][size_t(tab)].selected = 1;
+                    if (page == 0) {
+                        TrackPaletteGroup.group = tab;
+                        TrackPaletteGroup.selectedEntry[0] = 1;
+                    } else {
+                        StationPaletteList.list = tab;
+                        StationPaletteList.selectedEntry[size_t(tab)] = 1;
+                    }
                     Paint(page);
                 }
     EXPECT_EQ(std::memcmp(&accounts, &CompanyAccounts, sizeof accounts), 0);

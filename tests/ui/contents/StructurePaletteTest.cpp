@@ -7,6 +7,7 @@
 #include "ui/WindowLayerState.h"
 #include "ui/contents/PaletteItems.h"
 #include "ui/contents/PaletteState.h"
+#include "world/MapEdgeLinks.h"
 #include "ui/contents/StructurePalette.h"
 #include "ui/contents/WindowContents.h"
 #include "world/StructureTable.h"
@@ -26,6 +27,8 @@ protected:
         FindAllWindowControlRanges();
         ResetItemData();
         ResetPaletteState();
+        ClearLinkGoal(0);
+        ClearLinkGoal(1);
         types_.SetTextureLoader([](const std::string&, gpux::ImageInfo&) { return gpu::TexturePtr(); });
         (void)types_.Load();
         SingletonTable.structureTable = &types_;
@@ -40,6 +43,8 @@ protected:
     void TearDown() override {
         ResetItemData();
         ResetPaletteState();
+        ClearLinkGoal(0);
+        ClearLinkGoal(1);
         FrontDialog = 0;
         ViewRotationCopy = 0;
         SingletonTable.structureTable = nullptr;
@@ -81,7 +86,7 @@ TEST_F(StructurePaletteTest, EachTabListsItsGroupsInOrder) {
         ASSERT_EQ(g.count, int(expected[size_t(tab)].size())) << "tab " << tab;
         for (int i = 0; i < g.count; ++i) EXPECT_EQ(g.groups[size_t(i)], expected[size_t(tab)][size_t(i)]);
         // Painted, the tab's controls hold the groups' items in that order.
-        StructurePaletteState.tab = tab;
+        StructurePaletteList.list = tab;
         Paint(0);
         int control = kSecondItemControl;
         for (int group : expected[size_t(tab)])
@@ -102,8 +107,8 @@ TEST_F(StructurePaletteTest, AreaToolsWorkWithTheirItemsOnly) {
 }
 
 TEST_F(StructurePaletteTest, BuildModeWritesTheSelectedItem) {
-    StructurePaletteState.tab = 3; // group 20 only
-    StructurePaletteState.tabs[3].selected = 2;
+    StructurePaletteList.list = 3; // group 20 only
+    StructurePaletteList.selectedEntry[3] = 2;
     Paint(0);
     EXPECT_EQ(ToolSelection.category, 20);
     EXPECT_EQ(ToolSelection.subtype, 2);
@@ -138,11 +143,14 @@ TEST_F(StructurePaletteTest, MinimapPixelsTurnWithTheView) {
 }
 
 TEST_F(StructurePaletteTest, TheLinkLineLandsOnItsColumnInEveryViewDirection) {
-    EdgeLinkQuote.selected = 0;
-    EdgeLinkEditRecord& link = EdgeLinkQuote.links[0];
-    link.used = 1; // a used link outlines its line in yellow
-    link.orientation = 0;
-    link.x = 100;
+    EdgeLinkPage.kind = 0;
+    // A bought link outlines its line in yellow, where its quote says.
+    EdgeLinkQuoteRecord bought;
+    bought.bought = 1;
+    bought.side = 0;
+    bought.positionA = 100;
+    WriteEdgeLinkQuote(0, bought);
+    EdgeLinkPage.links[0].x = 30; // the page's choice is not shown
     struct Case {
         int direction;
         bool vertical;
@@ -166,7 +174,7 @@ TEST_F(StructurePaletteTest, TheLinkLineLandsOnItsColumnInEveryViewDirection) {
 }
 
 TEST_F(StructurePaletteTest, PositionsOutsideTheMapsInnerPartDrawNoLine) {
-    EdgeLinkEditRecord& link = EdgeLinkQuote.links[0];
+    EdgeLinkPageLink& link = EdgeLinkPage.links[0];
     link.orientation = 1;
     for (int position : {15, 239}) {
         link.y = position;
@@ -184,13 +192,13 @@ TEST_F(StructurePaletteTest, TheOtherLinkCloseByBlocksTheCandidate) {
     // Without a world nothing can be built: the candidate is red. The other
     // link's nearness is the check that holds with a world too, tested
     // through the flag the painter writes.
-    EdgeLinkEditRecord& link = EdgeLinkQuote.links[1];
-    EdgeLinkQuote.selected = 1;
+    EdgeLinkPageLink& link = EdgeLinkPage.links[1];
+    EdgeLinkPage.kind = 1;
     link.orientation = 0;
     link.x = 120;
-    EdgeLinkQuote.links[0].orientation = 0;
+    EdgeLinkPage.links[0].orientation = 0;
     for (int other : {119, 120, 121, 118}) {
-        EdgeLinkQuote.links[0].x = other;
+        EdgeLinkPage.links[0].x = other;
         Paint(1);
         EXPECT_EQ(link.canBuild, 0) << other;
         EXPECT_GT(Outline(0xFF0000).calls, 0) << other;
