@@ -186,8 +186,8 @@ void StationCommands(CWindowLayer* layer, int& id, bool wheel) {
     if (id == kStationClose) {
         CloseToolWindow(layer, WindowStationTool);
     } else if (id == kStationNameField) {
-        // PLACEHOLDER(U23A): the name field's text entry starts here; once it
-        // started, TextEntryOwner and the last-entry window become 82.
+        // The name field: the name fields' handler of the same stage starts
+        // its text entry (the command goes on to it).
     } else if (id >= kStationFirstRow && id <= kStationLastRow) {
         (void)PickTimetableRow(ScrollIndex(ListId::Timetable) + id - kStationFirstRow, false);
     } else if (id >= kGridFirst && id <= kGridLast) {
