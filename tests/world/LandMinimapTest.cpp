@@ -1,6 +1,7 @@
 // The minimap: its three layers from land cells, structures, track and
 // stations; the texture following them; station footprints; the quad turned
 // with the view and the markers of the moving objects.
+#include "GoldenImage.h"
 #include "TestSupport.h"
 #include "gfx/GfxTestSupport.h"
 #include "support/GameFolder.h"
@@ -611,6 +612,42 @@ TEST_F(LandMinimapDrawTest, ClickOutlineTextureAndMarkersAgreeInEveryDirection) 
         EXPECT_EQ(wy, kWorldY);
     }
     SingletonTable.mapView = nullptr;
+}
+
+// A golden picture of an L-shaped island with a line of track, a station and
+// a train, drawn at 128 × 128 in the four view directions (0 top left, 1 top
+// right, 2 bottom left, 3 bottom right): the picture turns with the view.
+TEST_F(LandMinimapDrawTest, FourDirectionsGolden) {
+    for (int y = 60; y < 220; ++y)
+        for (int x = 40; x < 200; ++x)
+            if (y < 120 || x < 90) Ground(x, y, x < 60 ? 6 : 3);
+    for (int x = 50; x < 180; ++x) Put(3, x, 90, CategoryTrack);
+    for (int y = 90; y < 200; ++y) Put(3, 60, y, CategoryTrack);
+    Station(0, kStationAtGround, 2, 7, 0, 150, 95, 3);
+    UpdateAll();
+    auto fleetObject = std::make_unique<CTrainFleet>();
+    CTrainFleet& fleet = *fleetObject;
+    SingletonTable.trainFleet = &fleet;
+    fleet.typeByte[0] = 1;
+    fleet.onTrack[0] = 1;
+    fleet.cars[0][0].cellX = 60;
+    fleet.cars[0][0].cellY = 180;
+    gpu::Device& device = device_.device();
+    ASSERT_EQ(device.BeginScene(), gpu::kOk);
+    ASSERT_EQ(device.Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0), gpu::kOk);
+    for (int direction = 0; direction < 4; ++direction) {
+        game_.viewRotation = direction;
+        land_.DrawMinimapWithMarkers(255, 128 * (direction % 2), 128 * (direction / 2), 128, 128);
+    }
+    ASSERT_EQ(device.EndScene(), gpu::kOk);
+    gpu::SurfacePtr target;
+    ASSERT_EQ(device.GetRenderTarget(0, target), gpu::kOk);
+    std::vector<uint32_t> frame(std::size_t(256) * 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            frame[std::size_t(y) * 256 + std::size_t(x)] =
+                reinterpret_cast<const uint32_t*>(target->Data() + std::size_t(y) * target->Pitch())[x];
+    kvtest::ExpectMatchesGolden("minimap_four_directions.bmp", frame, 256, 256);
 }
 
 } // namespace
