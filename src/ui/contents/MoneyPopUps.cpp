@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-namespace {
+namespace money_pop_ups {
 
 constexpr std::uint32_t kListText = 0x101820;
 constexpr std::uint32_t kOutline = 0x000000;
@@ -33,9 +33,7 @@ void DrawRows(int window, int firstControl, int count, int x, int y, int alpha, 
 std::int64_t QuantityOfRow(int k) { return kShareQuantityStep * (k + 1); }
 std::int64_t LoanOfRow(int k) { return kLoanAmounts[std::size_t(k)]; }
 
-} // namespace
-
-int ShareQuantityRowCount() {
+int ShareQuantityRowCountImpl() {
     const StocksWindowStateRecord& s = StocksWindowState;
     if (s.tradeMode == kStockTradeBuy) return kShareQuantityRows;
     if (s.tradeMode != kStockTradeSell || s.selectedStock < 0 || s.selectedStock >= kStockCount) return 0;
@@ -45,12 +43,18 @@ int ShareQuantityRowCount() {
     return count;
 }
 
-void DrawShareQuantityList(int x, int y, int alpha) {
-    const int count = ShareQuantityRowCount();
+void DrawShareQuantityListImpl(int x, int y, int alpha) {
+    const int count = ShareQuantityRowCountImpl();
     WindowTable[std::size_t(kShareQuantityList)].height = kRowStep * count + kListPadding;
     DrawRows(kShareQuantityList, kFirstQuantityRow, count, x, y, alpha, QuantityOfRow);
 }
 
-void DrawLoanAmountList(int x, int y, int alpha) {
+void DrawLoanAmountListImpl(int x, int y, int alpha) {
     DrawRows(kLoanAmountList, kFirstLoanRow, int(kLoanAmounts.size()), x, y, alpha, LoanOfRow);
 }
+
+} // namespace money_pop_ups
+
+int ShareQuantityRowCount() { return money_pop_ups::ShareQuantityRowCountImpl(); }
+void DrawShareQuantityList(int x, int y, int alpha) { money_pop_ups::DrawShareQuantityListImpl(x, y, alpha); }
+void DrawLoanAmountList(int x, int y, int alpha) { money_pop_ups::DrawLoanAmountListImpl(x, y, alpha); }
