@@ -8,7 +8,8 @@
 // heap allocations of a warm frame; (3) the money windows on a filled
 // economy: the company window's finances page (three charts, the 17-row
 // tally panel), the minimap window with the view's outline and the cross,
-// and the finance window's stocks page.
+// and the finance window's stocks page; (4) the options window's first
+// page of rows.
 #include "BenchDevice.h"
 #include "core/SingletonTable.h"
 #include "gfx/FontSet.h"
@@ -234,7 +235,7 @@ void FillMoneyEconomy() {
     }
 }
 
-void MoneyWindowBench(benchmark::State& state, int window, bool withMap) {
+void WindowBench(benchmark::State& state, int window, bool withMap) {
     Setup setup(state);
     if (!setup.ok) return;
     gpu::Device& d = setup.device.device();
@@ -274,9 +275,10 @@ void MoneyWindowBench(benchmark::State& state, int window, bool withMap) {
     ReleaseAllPictures();
 }
 
-void BM_CompanyFinancesPage(benchmark::State& state) { MoneyWindowBench(state, WindowCompany, false); }
-void BM_MinimapWithOutline(benchmark::State& state) { MoneyWindowBench(state, WindowMinimap, true); }
-void BM_StocksPage(benchmark::State& state) { MoneyWindowBench(state, WindowFinance, false); }
+void BM_CompanyFinancesPage(benchmark::State& state) { WindowBench(state, WindowCompany, false); }
+void BM_MinimapWithOutline(benchmark::State& state) { WindowBench(state, WindowMinimap, true); }
+void BM_StocksPage(benchmark::State& state) { WindowBench(state, WindowFinance, false); }
+void BM_OptionsWindow(benchmark::State& state) { WindowBench(state, WindowOptions, false); }
 
 } // namespace
 
@@ -285,3 +287,4 @@ BENCHMARK(BM_FullRain)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMil
 BENCHMARK(BM_CompanyFinancesPage)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MinimapWithOutline)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StocksPage)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OptionsWindow)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -57,7 +57,9 @@ CTileRenderer::CTileRenderer() { TraceLifecycle("+CTileRenderer"); }
 
 CTileRenderer::~CTileRenderer() { TraceLifecycle("-CTileRenderer"); }
 
-int CTileRenderer::Init() {
+namespace {
+
+void FillScreenTables() {
     for (int d = 0; d < 4; ++d)
         for (int y = 0; y < kLandCells; ++y)
             for (int x = 0; x < kLandCells; ++x) {
@@ -65,6 +67,18 @@ int CTileRenderer::Init() {
                 TileScreenYTable[d][y][x] = ComputeTileScreenY(d, x, y);
             }
     for (int level = 0; level < kLevelCount; ++level) LevelHeightTable[level] = level * kLevelPixels;
+}
+
+// The tables depend on nothing but the cell, so they are filled when the
+// program starts: a lookup made before the first renderer exists (the
+// palettes draw track pieces without one) finds the values Init writes,
+// not zeros.
+[[maybe_unused]] const bool kScreenTablesFilled = (FillScreenTables(), true);
+
+} // namespace
+
+int CTileRenderer::Init() {
+    FillScreenTables();
     trainFollow = 0;
 
     heads.reset(new (std::nothrow) ScreenPolygon*[kHeadCount]());

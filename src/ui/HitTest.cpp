@@ -19,6 +19,7 @@
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/ZoomSteps.h"
+#include "world/WorldGrid.h"
 
 #include <algorithm>
 #include <array>
@@ -389,16 +390,10 @@ void DragMap() {
 
 } // namespace
 
-// The world cell a pixel of the turned minimap shows: the inverse of the
-// texture corners the minimap is drawn with in each view direction.
+// The world cell a pixel of the turned minimap shows: the minimap shows view
+// cell (px, py) there, turned into the world by the view direction.
 void MinimapPixelToWorldCell(int direction, int px, int py, int& wx, int& wy) {
-    const int last = kMinimapPixels - 1;
-    switch (direction & 3) {
-    case 0: wx = px, wy = py; break;
-    case 1: wx = py, wy = last - px; break;
-    case 2: wx = last - px, wy = last - py; break;
-    default: wx = last - py, wy = px; break;
-    }
+    ViewTransformTable[std::size_t(direction & 3)](px, py, wx, wy);
 }
 
 namespace {

@@ -166,6 +166,19 @@ void DrawMarker(gpu::Device& device, float px, float py, uint32_t fill, uint32_t
 
 } // namespace
 
+std::array<std::array<float, 2>, 4> MinimapCornerCoordinates(int direction) {
+    constexpr float a = 0.5f / kMinimapSide, b = 1.0f - 0.5f / kMinimapSide;
+    constexpr int last = kMinimapSide - 1;
+    constexpr std::array<std::array<int, 2>, 4> kViewCorners = {{{0, 0}, {last, 0}, {0, last}, {last, last}}};
+    std::array<std::array<float, 2>, 4> uv{};
+    for (std::size_t k = 0; k < kViewCorners.size(); ++k) {
+        int wx = 0, wy = 0;
+        ViewTransformTable[std::size_t(direction & 3)](kViewCorners[k][0], kViewCorners[k][1], wx, wy);
+        uv[k] = {wx == 0 ? a : b, wy == 0 ? a : b};
+    }
+    return uv;
+}
+
 uint32_t PaleStationColour(uint32_t station) {
     uint32_t out = 0xFF000000;
     for (int shift : {16, 8, 0}) {
@@ -339,19 +352,13 @@ void CLand::DrawMinimap(gpu::Device& device, int alpha, int x, int y, int width,
     area.height = uint32_t(std::max(height, 0));
     (void)device.SetViewport(area);
 
-    // The texture turns with the view: texture coordinates of the top left,
-    // top right, bottom left and bottom right corners by view direction,
-    // half a texel inside the edges.
-    constexpr float a = 0.5f / kMinimapSide, b = 1.0f - 0.5f / kMinimapSide;
-    static constexpr std::array<std::array<std::array<float, 2>, 4>, 4> kCorners = {{
-        {{{a, a}, {b, a}, {a, b}, {b, b}}},
-        {{{a, b}, {a, a}, {b, b}, {b, a}}},
-        {{{b, b}, {a, b}, {b, a}, {a, a}}},
-        {{{b, a}, {b, b}, {a, a}, {a, b}}},
-    }};
+    // The minimap turns with the view: its pixel (u, v) shows view cell
+    // (u, v), as the view's outline, the cross and the click read it. Each
+    // corner of the quad takes the texture coordinates of the world cell its
+    // view cell turns into, half a texel inside the edges.
     const CGameState* game = SingletonTable.gameState;
     const int direction = game ? game->viewRotation & 3 : 0;
-    const auto& uv = kCorners[size_t(direction)];
+    const auto uv = MinimapCornerCoordinates(direction);
     const uint32_t tint = uint32_t(alpha & 0xFF) << 24 | 0x00FFFFFF;
     const float left = float(x), top = float(y), right = float(x + width), bottom = float(y + height);
     const ScreenVertex quad[4] = {
@@ -368,9 +375,9 @@ void CLand::DrawMinimap(gpu::Device& device, int alpha, int x, int y, int width,
     if (markers) {
         (void)device.SetFVF(kColourVertexFvf);
         for (const MinimapMarker& m : CollectMarkers()) {
-            // The object's cell as the turned minimap shows it.
+            // The object's cell as the turned minimap shows it: its view cell.
             int tx = 0, ty = 0;
-            ViewTransformTable[size_t(direction)](m.x, m.y, tx, ty);
+            InverseViewTransformTable[size_t(direction)](m.x, m.y, tx, ty);
             const float px = float(tx * width / kMinimapSide + x), py = float(ty * height / kMinimapSide + y);
             DrawMarker(device, px, py, m.fill, m.outline);
         }

@@ -5,6 +5,7 @@
 // of the land (CLand::UpdateMinimapRect): the track-and-station colour where
 // it is not the key colour, else the structure colour where that is not the
 // key colour, else the terrain colour.
+#include <array>
 #include <cstdint>
 
 struct StationRecord;
@@ -50,6 +51,13 @@ inline constexpr uint32_t kGroup[5] = {kKey, 0xFF5C9658, 0xFF444040, 0xFF2F712F,
 
 // A marker's square reaches this many pixels to each side of its position.
 inline constexpr int kMinimapMarkerReach = 3;
+
+// The texture coordinates (u, v) the drawn minimap's top-left, top-right,
+// bottom-left and bottom-right corners take in a view direction: minimap
+// pixel (u, v) shows view cell (u, v), so each corner shows the world cell
+// its view cell turns into (ViewTransformTable), half a texel inside the
+// texture's edges.
+std::array<std::array<float, 2>, 4> MinimapCornerCoordinates(int direction);
 
 // The pale form of a station colour: each channel 40 % of the way from white
 // to the colour, truncated; alpha opaque.

@@ -350,17 +350,17 @@ TEST_F(HitTestTest, DroppedTrainRowsOpenTheirWindowsInACascade) {
     ListSelectionArrays = ListSelectionRecord{};
 }
 
-// The minimap turns with the view; each corner of the picture shows the
-// world corner the minimap's texture puts there.
+// The minimap turns with the view: its pixel (px, py) shows view cell
+// (px, py), so the drag centres on the world cell that view cell turns into.
 TEST_F(HitTestTest, MinimapPixelsTurnBackIntoWorldCells) {
     struct Case {
         int direction, px, py, wx, wy;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 0}, {0, 255, 10, 255, 10}, {1, 0, 0, 0, 255},     // top left shows texture (0, 1)
-        {1, 255, 0, 0, 0},                                             // top right shows (0, 0)
-        {2, 0, 0, 255, 255}, {2, 10, 20, 245, 235}, {3, 0, 0, 255, 0}, // top left shows (1, 0)
-        {3, 0, 255, 0, 0},                                             // bottom left shows (0, 0)
+        {0, 0, 0, 0, 0}, {0, 255, 10, 255, 10}, {1, 0, 0, 255, 0},     // top left shows world (255, 0)
+        {1, 255, 0, 255, 255},                                         // top right shows (255, 255)
+        {2, 0, 0, 255, 255}, {2, 10, 20, 245, 235}, {3, 0, 0, 0, 255}, // top left shows (0, 255)
+        {3, 0, 255, 255, 255},                                         // bottom left shows (255, 255)
     };
     for (const Case& c : cases) {
         int wx = -1, wy = -1;

@@ -1,6 +1,7 @@
 // The minimap: its three layers from land cells, structures, track and
 // stations; the texture following them; station footprints; the quad turned
 // with the view and the markers of the moving objects.
+#include "GoldenImage.h"
 #include "TestSupport.h"
 #include "gfx/GfxTestSupport.h"
 #include "support/GameFolder.h"
@@ -14,6 +15,8 @@
 #include "transport/ShipManager.h"
 #include "transport/StationList.h"
 #include "transport/TrainFleet.h"
+#include "ui/HitTest.h"
+#include "ui/contents/SidePanels.h"
 #include "world/Land.h"
 #include "world/LandMinimap.h"
 #include "world/MapEdgeLinks.h"
@@ -22,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -346,6 +350,29 @@ protected:
         return texel;
     }
 
+    // Draws the minimap with its markers over the whole target, then the
+    // quad alone again over the markers, to read the texel under the first
+    // marker: its centre (px, py) and the target's colour there.
+    void DrawAndReadFirstMarker(int& px, int& py, uint32_t& colour) {
+        gpu::Device& device = device_.device();
+        gfxtest::DrawLog log;
+        ASSERT_EQ(device.BeginScene(), gpu::kOk);
+        ASSERT_EQ(device.Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0), gpu::kOk);
+        land_.DrawMinimapWithMarkers(255, 0, 0, 256, 256);
+        land_.DrawMinimap(255, 0, 0, 256, 256, 0);
+        ASSERT_EQ(device.EndScene(), gpu::kOk);
+        ASSERT_EQ(log.calls.size(), 4u);
+        px = int(log.calls[1].vertices[0].x) + kMinimapMarkerReach;
+        py = int(log.calls[1].vertices[0].y) + kMinimapMarkerReach;
+        gpu::SurfacePtr target;
+        ASSERT_EQ(device.GetRenderTarget(0, target), gpu::kOk);
+        gpu::LockedRect locked;
+        ASSERT_EQ(target->LockRect(locked, nullptr, gpu::kLockReadOnly), gpu::kOk);
+        const auto* row = static_cast<const uint8_t*>(locked.bits) + std::size_t(py) * std::size_t(locked.pitch);
+        colour = reinterpret_cast<const uint32_t*>(row)[px] & 0xFFFFFF;
+        ASSERT_EQ(target->UnlockRect(), gpu::kOk);
+    }
+
     gfxtest::EngineDevice device_{256, 256};
     CGameState game_;
 };
@@ -386,9 +413,11 @@ TEST_F(LandMinimapDrawTest, TextureCoordinatesTurnWithTheView) {
         float uv[4][2];
     } cases[] = {
         {0, {{a, a}, {b, a}, {a, b}, {b, b}}},
-        {1, {{a, b}, {a, a}, {b, b}, {b, a}}},
+        // Each corner shows the world cell its view cell turns into:
+        // direction 1 puts world (255, 0) top left, 3 puts (0, 255) there.
+        {1, {{b, a}, {b, b}, {a, a}, {a, b}}},
         {2, {{b, b}, {a, b}, {b, a}, {a, a}}},
-        {3, {{b, a}, {b, b}, {a, a}, {a, b}}},
+        {3, {{a, b}, {a, a}, {b, b}, {b, a}}},
     };
     for (const auto& c : cases) {
         game_.viewRotation = c.direction;
@@ -482,9 +511,9 @@ TEST_F(LandMinimapDrawTest, MarkersOfTheMovingObjects) {
     EXPECT_EQ(log.calls[0].alphaBlend, 0u); // opaque: no blending
     for (std::size_t i = 0; i < std::size(want); ++i) {
         SCOPED_TRACE(i);
-        // Turned as the texture turns for direction 1, then scaled to the
+        // The view cell of direction 1, (y, 255 - x), then scaled to the
         // drawn size and truncated.
-        const float px = float((255 - want[i].y) * 128 / 256 + 8), py = float(want[i].x * 128 / 256 + 16);
+        const float px = float(want[i].y * 128 / 256 + 8), py = float((255 - want[i].x) * 128 / 256 + 16);
         const ScreenDrawCall& square = log.calls[1 + 2 * i];
         const ScreenDrawCall& outline = log.calls[2 + 2 * i];
         EXPECT_EQ(square.primitive, gpu::PrimitiveType::TriangleStrip);
@@ -519,27 +548,106 @@ TEST_F(LandMinimapDrawTest, MarkersSitOnTheirCellsInTheDrawnMinimap) {
     fleet.onTrack[0] = 1;
     fleet.cars[0][0].cellX = 40;
     fleet.cars[0][0].cellY = 200;
-    gpu::Device& device = device_.device();
     for (int direction = 0; direction < 4; ++direction) {
         SCOPED_TRACE(direction);
         game_.viewRotation = direction;
-        gfxtest::DrawLog log;
-        ASSERT_EQ(device.BeginScene(), gpu::kOk);
-        ASSERT_EQ(device.Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0), gpu::kOk);
-        land_.DrawMinimapWithMarkers(255, 0, 0, 256, 256);
-        // The quad alone again over the markers, to read its texel.
-        land_.DrawMinimap(255, 0, 0, 256, 256, 0);
-        ASSERT_EQ(device.EndScene(), gpu::kOk);
-        ASSERT_EQ(log.calls.size(), 4u);
-        const int px = int(log.calls[1].vertices[0].x) + 3, py = int(log.calls[1].vertices[0].y) + 3;
-        gpu::SurfacePtr target;
-        ASSERT_EQ(device.GetRenderTarget(0, target), gpu::kOk);
-        gpu::LockedRect locked;
-        ASSERT_EQ(target->LockRect(locked, nullptr, gpu::kLockReadOnly), gpu::kOk);
-        const auto* row = static_cast<const uint8_t*>(locked.bits) + std::size_t(py) * std::size_t(locked.pitch);
-        EXPECT_EQ(reinterpret_cast<const uint32_t*>(row)[px] & 0xFFFFFF, 0xFFFFFFu) << px << "," << py;
-        ASSERT_EQ(target->UnlockRect(), gpu::kOk);
+        int px = -1, py = -1;
+        uint32_t colour = 0;
+        DrawAndReadFirstMarker(px, py, colour);
+        EXPECT_EQ(colour, 0xFFFFFFu) << px << "," << py;
     }
+}
+
+// In every view direction the drawn minimap's pixel (u, v) is view cell
+// (u, v): the texel of a world cell, the marker of a train on it, the view's
+// outline after a click on that pixel, and the drag from it all meet there.
+TEST_F(LandMinimapDrawTest, ClickOutlineTextureAndMarkersAgreeInEveryDirection) {
+    constexpr int kWorldX = 60, kWorldY = 170;
+    for (int y = kWorldY - 1; y <= kWorldY + 1; ++y)
+        for (int x = kWorldX - 1; x <= kWorldX + 1; ++x) Put(0, x, y, CategoryTrack);
+    UpdateAll();
+    auto fleetObject = std::make_unique<CTrainFleet>();
+    CTrainFleet& fleet = *fleetObject;
+    SingletonTable.trainFleet = &fleet;
+    fleet.typeByte[0] = 1;
+    fleet.onTrack[0] = 1;
+    fleet.cars[0][0].cellX = kWorldX;
+    fleet.cars[0][0].cellY = kWorldY;
+    CMapView view;
+    view.Init(&land_);
+    view.mainView.viewport = MapViewport{0, 0, 256, 256};
+    view.SetZoom(1.0f);
+    SingletonTable.mapView = &view;
+    for (int direction = 0; direction < 4; ++direction) {
+        SCOPED_TRACE(direction);
+        game_.viewRotation = direction;
+        view.direction = direction;
+        int u = 0, v = 0;
+        InverseViewTransformTable[std::size_t(direction)](kWorldX, kWorldY, u, v);
+
+        // The marker and the texel under it.
+        int px = -1, py = -1;
+        uint32_t colour = 0;
+        DrawAndReadFirstMarker(px, py, colour);
+        EXPECT_EQ(px, u);
+        EXPECT_EQ(py, v);
+        EXPECT_EQ(colour, 0xFFFFFFu) << u << ", " << v;
+
+        // A click there centres the view on it: the outline surrounds it.
+        ASSERT_EQ(land_.MinimapToCell(u, v, 256), 1);
+        std::array<int, 4> xs{}, ys{};
+        view.GetScreenCornerCells(xs, ys);
+        const MinimapOutline outline = ComputeMinimapOutline(xs, ys);
+        EXPECT_LE(outline.left, u);
+        EXPECT_GT(outline.right, u);
+        EXPECT_LE(outline.top, v);
+        EXPECT_GT(outline.bottom, v);
+        EXPECT_NEAR((outline.left + outline.right) / 2, u, 3);
+        EXPECT_NEAR((outline.top + outline.bottom) / 2, v, 3);
+
+        // Dragging the outline to that pixel centres on the same world cell.
+        int wx = -1, wy = -1;
+        MinimapPixelToWorldCell(direction, u, v, wx, wy);
+        EXPECT_EQ(wx, kWorldX);
+        EXPECT_EQ(wy, kWorldY);
+    }
+    SingletonTable.mapView = nullptr;
+}
+
+// A golden picture of an L-shaped island with a line of track, a station and
+// a train, drawn at 128 × 128 in the four view directions (0 top left, 1 top
+// right, 2 bottom left, 3 bottom right): the picture turns with the view.
+TEST_F(LandMinimapDrawTest, FourDirectionsGolden) {
+    for (int y = 60; y < 220; ++y)
+        for (int x = 40; x < 200; ++x)
+            if (y < 120 || x < 90) Ground(x, y, x < 60 ? 6 : 3);
+    for (int x = 50; x < 180; ++x) Put(3, x, 90, CategoryTrack);
+    for (int y = 90; y < 200; ++y) Put(3, 60, y, CategoryTrack);
+    Station(0, kStationAtGround, 2, 7, 0, 150, 95, 3);
+    UpdateAll();
+    auto fleetObject = std::make_unique<CTrainFleet>();
+    CTrainFleet& fleet = *fleetObject;
+    SingletonTable.trainFleet = &fleet;
+    fleet.typeByte[0] = 1;
+    fleet.onTrack[0] = 1;
+    fleet.cars[0][0].cellX = 60;
+    fleet.cars[0][0].cellY = 180;
+    gpu::Device& device = device_.device();
+    ASSERT_EQ(device.BeginScene(), gpu::kOk);
+    ASSERT_EQ(device.Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0), gpu::kOk);
+    for (int direction = 0; direction < 4; ++direction) {
+        game_.viewRotation = direction;
+        land_.DrawMinimapWithMarkers(255, 128 * (direction % 2), 128 * (direction / 2), 128, 128);
+    }
+    ASSERT_EQ(device.EndScene(), gpu::kOk);
+    gpu::SurfacePtr target;
+    ASSERT_EQ(device.GetRenderTarget(0, target), gpu::kOk);
+    std::vector<uint32_t> frame(std::size_t(256) * 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            frame[std::size_t(y) * 256 + std::size_t(x)] =
+                reinterpret_cast<const uint32_t*>(target->Data() + std::size_t(y) * target->Pitch())[x];
+    kvtest::ExpectMatchesGolden("minimap_four_directions.bmp", frame, 256, 256);
 }
 
 } // namespace

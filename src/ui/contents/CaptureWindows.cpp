@@ -1,7 +1,10 @@
 #include "ui/contents/CaptureWindows.h"
 
 #include "core/OptionTable.h"
+#include "core/SingletonTable.h"
+#include "gfx/ScreenBatch.h"
 #include "text/LanguageText.h"
+#include "ui/BackBufferCopy.h"
 #include "ui/ControlTable.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/ControlDraw.h"
@@ -47,9 +50,16 @@ constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kBoxFrame = 0xADC0
 
 UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
 
-// PLACEHOLDER(U21) until the screen copy draws itself into a rectangle
-// (CBackBufferCopy::Draw): the preview stays black.
-void DrawScreenCopy(int, int, int, int) {}
+// The screen copy fitted and centred in the box. The black box under it is
+// a held 2D draw: it goes out first, so the copy lands on top. Before the
+// first copy, without one, or when the copy cannot be drawn, the box stays
+// black.
+void DrawScreenCopy(int x, int y, int width, int height) {
+    CBackBufferCopy* copy = SingletonTable.backBufferCopy;
+    if (!copy) return;
+    gfx_detail::FlushScreenBatch();
+    (void)copy->Draw(CopySize{width, height}, x, y);
+}
 
 void DrawPreview(int x, int y, int width, int p, int alpha) {
     DrawFillRectScreen(kBlack, alpha, x + kPreviewX, y + kPreviewY, x + width - 12, y + kPreviewY + p);

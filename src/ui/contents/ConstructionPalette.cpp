@@ -279,24 +279,7 @@ void DrawStationPage(int x, int y, int a) {
     for (int group : kStationGroups[tab]) next += LayoutPaletteItems(1, tab, next, kListItemsY, group, kListItemsX);
 
     const int half = DimAlphaBehindFront(a, kWindow, 50);
-    const int scrollY = -scroll;
-    int l = 0, t = 0, r = 0, b = 0;
-    PaletteControlBox(kStationList, x, y, l, t, r, b);
-    const ControlClip kept = PanelClipRect;
-    PanelClipRect = {l + MainBarSlide(), t, r - l + 1, b - t + 1};
-    for (int id = kFirstItemControl; id < kPictureControl; ++id) {
-        if (Control(id).flags == 0) continue;
-        const PaletteItemSlot s = FindPaletteItem(1, tab, id);
-        DrawControlPressed(id, a, 0, scrollY, selected == id - kFirstItemControl ? 1 : 0);
-        if (s.group >= 0 && Control(id).drawn != 0) {
-            const UiControlRecord& c = Control(id);
-            const SavedViewport viewport;
-            if (SetViewportClipped(l + MainBarSlide(), t, r - l + 1, b - t + 1))
-                DrawPaletteItemButtonAt(x + c.x, y + c.y + scrollY, c.width, c.height, s.group, s.item, half,
-                    PaletteItemState(s.group, s.item));
-        }
-    }
-    PanelClipRect = kept;
+    DrawPaletteItemList(1, tab, kFirstItemControl, kPictureControl - 1, kStationList, x, y, -scroll, selected, a, half);
 
     const int view = ViewRotationCopy & 3;
     const bool front = FrontDialog == kWindow;

@@ -6,6 +6,7 @@
 #include "text/LanguageText.h"
 #include "ui/ControlTable.h"
 #include "ui/WindowTable.h"
+#include "ui/contents/ControlDraw.h"
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/Panels.h"
 #include "ui/contents/TextDraw.h"
@@ -450,4 +451,24 @@ void PaletteControlBox(int id, int x, int y, int& left, int& top, int& right, in
     top = y + c.y;
     right = left + c.width - 1;
     bottom = top + c.height - 1;
+}
+
+void DrawPaletteItemList(int palette, int tab, int first, int last, int listControl, int x, int y, int scrollY,
+    int selected, int alpha, int pictureAlpha) {
+    int l = 0, t = 0, r = 0, b = 0;
+    PaletteControlBox(listControl, x, y, l, t, r, b);
+    const ControlClip kept = PanelClipRect;
+    PanelClipRect = {l + MainBarSlide(), t, r - l + 1, b - t + 1};
+    for (int id = first; id <= last; ++id) {
+        const UiControlRecord& c = UiControlTable[std::size_t(id)];
+        if (c.flags == 0) continue;
+        const PaletteItemSlot s = FindPaletteItem(palette, tab, id);
+        DrawControlPressed(id, alpha, 0, scrollY, selected == id - first ? 1 : 0);
+        if (s.group < 0 || c.drawn == 0) continue;
+        const SavedViewport viewport;
+        if (SetViewportClipped(l + MainBarSlide(), t, r - l + 1, b - t + 1))
+            DrawPaletteItemButtonAt(x + c.x, y + c.y + scrollY, c.width, c.height, s.group, s.item, pictureAlpha,
+                PaletteItemState(s.group, s.item));
+    }
+    PanelClipRect = kept;
 }

@@ -116,6 +116,12 @@ const char16_t* PaletteItemName(int group, int item);
 int PaletteItemState(int group, int item);
 // A control's inclusive rectangle inside a window drawn at (x, y).
 void PaletteControlBox(int id, int x, int y, int& left, int& top, int& right, int& bottom);
+// A palette tab's item list: every laid-out control from first to last
+// (those with flags) drawn moved by scrollY, pressed when its index from
+// first is `selected`, with its item's button picture at pictureAlpha; the
+// pictures are clipped to the list control's box.
+void DrawPaletteItemList(int palette, int tab, int first, int last, int listControl, int x, int y, int scrollY,
+    int selected, int alpha, int pictureAlpha);
 
 // The one or two track piece sprites of icon kind 0-15.
 inline constexpr int kTrackIconKinds = 16;

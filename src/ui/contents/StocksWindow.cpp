@@ -115,6 +115,7 @@ void DrawStocksPage(int x, int y, int a) {
     GuidePage = mode == kStockTradeSell ? GuideSell : GuideBuy;
     DrawControlPressed(1060, a, 0, 0, mode == 0 ? 1 : 0);
     DrawControlPressed(1061, a, 0, 0, mode == 1 ? 1 : 0);
+    UpdateScrollThumbStockListC();
     DrawScrollControls(1056, 206.0f, a);
 
     const int selected = std::clamp(s.selectedStock, 0, kStockCount - 1);
@@ -178,6 +179,7 @@ void DrawBondsPage(int x, int y, int a) {
     GuidePage = GuideBonds;
     DrawControlPressed(1086, a, 0, 0, s.bondTerm == 0 ? 1 : 0);
     DrawControlPressed(1087, a, 0, 0, s.bondTerm == 1 ? 1 : 0);
+    UpdateScrollThumbStockListB();
     DrawScrollControls(1082, 223.0f, a);
 
     DrawRowPanelSimple(kWindow, 11, 58, 314, 1, 27, a, kCornersTop);

@@ -121,23 +121,8 @@ void DrawStructurePage(int x, int y, int a) {
         next += LayoutPaletteItems(0, tab, next, 38, groups.groups[std::size_t(g)], 228);
 
     const int half = DimAlphaBehindFront(a, kWindow, 50);
-    const int scrollY = -scroll;
-    int l = 0, t = 0, r = 0, b = 0;
-    PaletteControlBox(kListArea, x, y, l, t, r, b);
-    const ControlClip kept = PanelClipRect;
-    PanelClipRect = {l + MainBarSlide(), t, r - l + 1, b - t + 1};
-    for (int id = kSecondItemControl; id <= kSecondItemControlLast; ++id) {
-        if (Control(id).flags == 0) continue;
-        const PaletteItemSlot s = FindPaletteItem(0, tab, id);
-        DrawControlPressed(id, a, 0, scrollY, selected == id - kSecondItemControl ? 1 : 0);
-        if (s.group < 0 || Control(id).drawn == 0) continue;
-        const UiControlRecord& c = Control(id);
-        const SavedViewport viewport;
-        if (SetViewportClipped(l + MainBarSlide(), t, r - l + 1, b - t + 1))
-            DrawPaletteItemButtonAt(x + c.x, y + c.y + scrollY, c.width, c.height, s.group, s.item, half,
-                PaletteItemState(s.group, s.item));
-    }
-    PanelClipRect = kept;
+    DrawPaletteItemList(
+        0, tab, kSecondItemControl, kSecondItemControlLast, kListArea, x, y, -scroll, selected, a, half);
 
     const int view = ViewRotationCopy & 3;
     const bool front = FrontDialog == kWindow;
@@ -179,6 +164,7 @@ void DrawStructurePage(int x, int y, int a) {
     } else {
         GuidePage = kGuideRemove;
         const int veil = DimAlphaBehindFront(2 * a / 5, kWindow, 50);
+        int l = 0, t = 0, r = 0, b = 0;
         PaletteControlBox(kPreview, x, y, l, t, r, b);
         DrawFillRectScreen(kWhite, veil, l, t, r, b);
         PaletteControlBox(kListArea, x, y, l, t, r, b);
@@ -409,14 +395,7 @@ bool AreaToolsEnabled(int category, int subtype) {
 }
 
 void CellToMinimapPixel(int direction, int x, int y, int& outX, int& outY) {
-    constexpr int last = kMinimapSide - 1;
-    switch (direction & 3) {
-    case 1: outX = last - y, outY = x; break;
-    case 2: outX = last - x, outY = last - y; break;
-    case 3: outX = y, outY = last - x; break;
-    default: outX = x, outY = y; break;
-    }
+    InverseViewTransformTable[std::size_t(direction & 3)](x, y, outX, outY);
 }
-
 
 void DrawStructurePalette(int x, int y, int alpha) { structure_palette::Draw(x, y, alpha); }

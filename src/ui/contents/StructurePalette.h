@@ -21,7 +21,7 @@ extern const std::array<StructureTabGroups, kStructurePaletteTabs> StructureTabG
 // True for the items the area tools work with.
 bool AreaToolsEnabled(int category, int subtype);
 // The minimap pixel (0-255 each) of a map cell in a view direction: the
-// turn the minimap's picture makes.
+// minimap shows the cell at its view cell.
 void CellToMinimapPixel(int direction, int x, int y, int& outX, int& outY);
 
 // The grid reference of a cell: a column letter 'A' + x / 32 and a row

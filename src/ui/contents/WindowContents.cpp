@@ -18,6 +18,7 @@
 #include "ui/contents/GuideOverlay.h"
 #include "ui/contents/LanguageMenu.h"
 #include "ui/contents/MainBar.h"
+#include "ui/contents/MoneyPopUps.h"
 #include "ui/contents/NoticeWindows.h"
 #include "ui/contents/SidePanels.h"
 #include "ui/contents/StocksWindow.h"
@@ -100,6 +101,8 @@ enum Branch : int {
     BranchPointsDirections = 34,
     BranchTrainFormations = 35,
     BranchTypeFormations = 36,
+    BranchShareQuantities = 37,
+    BranchLoanAmounts = 38,
     BranchMessage = 39,
     BranchNotice = 40,
     BranchCashBanner = 41,
@@ -123,7 +126,7 @@ std::uint32_t WithAlpha(std::uint32_t rgb, int alpha) {
 // panel at its animated place, alpha and scale, and every control the
 // window's page shows through DrawControl, which records it, so hit tests
 // and scripts find the controls:
-// PLACEHOLDER(K3) until trains and the map tool windows are painted (82, 138, 139).
+// PLACEHOLDER(K3) until the station tool window is painted (82).
 void DrawFlatPanel(int id, int x, int y, int alpha, float scale) {
     const WindowRecord& w = WindowTable[std::size_t(id)];
     if (PainterClearsDrawnMarks(id)) ClearWindowControlsDrawn(id);
@@ -198,6 +201,8 @@ int DrawWindowContents(int id, int x, int y, int alpha, float scale) {
     case BranchPointsDirections: DrawPointsDirectionList(x, y, alpha); break;
     case BranchTrainFormations:
     case BranchTypeFormations: DrawFormationList(id, x, y, alpha); break;
+    case BranchShareQuantities: DrawShareQuantityList(x, y, alpha); break;
+    case BranchLoanAmounts: DrawLoanAmountList(x, y, alpha); break;
     case BranchConstructionPalette: DrawConstructionPalette(x, y, alpha); break;
     case BranchStructurePalette: DrawStructurePalette(x, y, alpha); break;
     case BranchOptions: DrawOptionsWindow(x, y, alpha); break;

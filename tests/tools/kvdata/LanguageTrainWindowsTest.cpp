@@ -1,7 +1,8 @@
 // Every shipped language file names the train windows' texts (the train
 // list, the vehicle catalogue, the language menu) and the fixed blocks the
 // timetable pick lists draw, in its own words: the English files the US
-// texts, the others their own.
+// texts, the others their own. The same for the money windows, the
+// palettes, the options and the shortcut editor's command labels.
 #include "ShippedInstall.h"
 
 #include "text/LanguageText.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 #include <string>
 
 namespace {
@@ -49,6 +51,39 @@ TEST(ShippedLanguageTrainWindows, EveryLanguageNamesTheTrainWindowsTexts) {
             }
         }
     }
+    ResetLanguageText();
+}
+
+Texts ReadMoneyAndToolTexts(const std::string& file) {
+    Texts texts;
+    const std::string path = (kvtest::ShippedInstallTree() / "Data" / file).string();
+    std::string error;
+    EXPECT_EQ(ReadLanguageTextFile(path, &error), 1) << path << ": " << error;
+    for (const auto& [window, column] : {std::pair{88, 0}, {88, 37}, {92, 0}, {92, 10}, {90, 3}, {91, 1}, {93, 2},
+             {93, 61}, {94, 3}, {97, 0}, {103, 1}})
+        texts[std::to_string(window) + "." + std::to_string(column)] = GetWindowText(window, column);
+    // The shortcut editor's labels of commands 1 (game menu), 14 (close) and
+    // 28 (scroll up).
+    for (int record : {1, 14, 28}) texts["100." + std::to_string(2 + record)] = GetWindowText(100, 2 + record);
+    texts["memory"] = GetPerformanceLabel(1);
+    texts["large city"] = GetCitySizeName(5);
+    return texts;
+}
+
+TEST(ShippedLanguageTrainWindows, EveryLanguageNamesTheMoneyAndToolWindowsTexts) {
+    const Texts us = ReadMoneyAndToolTexts("gtusa.dat");
+    EXPECT_EQ(us.at("100.3"), u"Game menu");
+    for (int record = 1; record <= 90; ++record)
+        EXPECT_NE(std::u16string(GetWindowText(100, 2 + record)), u"") << "command " << record;
+    for (const char* file :
+        {"gtjpn.dat", "gtger.dat", "gtfra.dat", "gtita.dat", "gtspa.dat", "gtch1.dat", "gtch2.dat"}) {
+        SCOPED_TRACE(file);
+        for (const auto& [key, text] : ReadMoneyAndToolTexts(file)) {
+            EXPECT_FALSE(text.empty()) << key;
+            EXPECT_NE(text, us.at(key)) << key << " is the US text";
+        }
+    }
+    EXPECT_EQ(ReadMoneyAndToolTexts("gteng.dat"), us);
     ResetLanguageText();
 }
 

@@ -1,9 +1,11 @@
 // The capture settings windows (96-98): the preview and the rows placed
-// from the width, the movie window's even sizes, a check mark per option
-// on; and the performance panel's six values from a fixed status record.
+// from the width, the screen copy in the preview, the movie window's even
+// sizes, a check mark per option on; and the performance panel's six values from a fixed status record.
 #include "ContentsTestSupport.h"
 
 #include "core/OptionTable.h"
+#include "core/SingletonTable.h"
+#include "ui/BackBufferCopy.h"
 #include "ui/contents/CaptureWindows.h"
 #include "ui/contents/PerformancePanel.h"
 #include "ui/contents/WindowContents.h"
@@ -45,6 +47,35 @@ TEST_F(CaptureWindowsTest, PreviewAndRowsFollowTheWidth) {
     EXPECT_EQ(UiControlTable[1286].x, 300 - 35);
     // The start button under the last row.
     EXPECT_EQ(UiControlTable[1294].top, 208 + 162);
+}
+
+TEST_F(CaptureWindowsTest, ThePreviewShowsTheScreenCopyOnceTaken) {
+    constexpr std::uint32_t kScreen = 0x3060A0, kCleared = 0x102030;
+    CBackBufferCopy copy;
+    ASSERT_EQ(copy.Create(0.125f), 1);
+    SingletonTable.backBufferCopy = &copy;
+    const auto paintAt = [&](int width) {
+        WindowTable[96].width = width;
+        (void)DrawWindowContents(96, 0, 0, 255, 1.0f);
+    };
+    // No copy yet: the box is black.
+    BeginFrame(0xFF000000u | kCleared);
+    paintAt(300);
+    std::vector<std::uint32_t> frame = Present();
+    EXPECT_EQ(Pixel(frame, 150, 120), 0x000000u);
+    EXPECT_EQ(Pixel(frame, 5, 120), kCleared) << "left of the window";
+
+    // A copy of a screen of one colour fills the box (178 × 134 at a width
+    // of 200), fitted at 4:3.
+    BeginFrame(0xFF000000u | kScreen);
+    ASSERT_EQ(copy.Refresh(), 1);
+    ASSERT_EQ(engine_.device().Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u | kCleared, 1.0f, 0), gpu::kOk);
+    paintAt(200);
+    frame = Present();
+    for (int x : {12, 100, 187}) EXPECT_EQ(Pixel(frame, x, 100), kScreen) << x;
+    EXPECT_EQ(Pixel(frame, 100, 37), kScreen);
+    EXPECT_EQ(Pixel(frame, 5, 100), kCleared) << "left of the window";
+    SingletonTable.backBufferCopy = nullptr;
 }
 
 TEST_F(CaptureWindowsTest, TheMovieWindowShowsEvenSizes) {

@@ -1,8 +1,9 @@
-// Golden pictures of the options window, the movie capture window and the play list in US English (the
-// Japanese pictures came out differently by the tests run before them in the process, so they are not kept). The windows are drawn on a 512 × 480 target and kept at half
-// size (each pixel the mean of a 2 × 2 block), which keeps the pictures
-// small while a changed pixel still changes its block. Rewrite them on
-// purpose with KV_UPDATE_GOLDEN=1.
+// Golden pictures of both construction palettes (each page, placing and
+// removing), the options window, the movie capture window and the play
+// list, in Japanese and in US English. The windows are drawn on a 512 × 480
+// target and kept at half size (each pixel the mean of a 2 × 2 block), which
+// keeps the pictures small while a changed pixel still changes its block.
+// Rewrite them on purpose with KV_UPDATE_GOLDEN=1.
 #include "ContentsTestSupport.h"
 #include "GoldenImage.h"
 #include "UsEnglishText.h"
@@ -41,6 +42,9 @@ protected:
         ResetItemData();
         PricingQuote = {};
         GuideWindow = 0;
+        CurrentLanguage = 0;
+        TrackToolAction = StationToolAction = 0;
+        StructureToolMode = 0;
         PlayState.realFrameMs = 16;
         PlayState.totalRealMs = 0;
         ClientArea = ClientAreaRecord{1023, 767, 48, 0};
@@ -62,6 +66,7 @@ protected:
         ResetWindowTablesToInitial();
         UiControlTable = InitialControlTable();
         FrontDialog = 0;
+        CurrentLanguage = 0;
     }
     // Items on a grid of 30 × 24 buttons inside the palettes' item areas.
     static void PutItem(int group, int item) {
@@ -76,8 +81,13 @@ protected:
         f.areaWidth = f.areaHeight = 64;
         WriteItemFields(ItemDataTable[size_t(group)][size_t(item)], f);
     }
+    // The language's texts, and its fonts: the font set takes its face from
+    // the current language when it is made, so the language is set first
+    // (a font set made while another test's language is current would draw
+    // in that language's face).
     bool UseLanguage() {
         Option(OptionId::Language).level = GetParam();
+        CurrentLanguage = GetParam();
         if (GetParam() == 0) return true;
         std::string error;
         const bool read = ReadUsEnglishLanguage(error);
@@ -124,8 +134,8 @@ protected:
 
 TEST_P(PaletteGoldenTest, OptionsMovieAndPlayList) {
     if (!font::AnyFontInstalled()) GTEST_SKIP() << "no font installed";
-    FontSetScope fonts;
     ASSERT_TRUE(UseLanguage());
+    FontSetScope fonts;
     Shoot(WindowOptions, 0, "window_options");
     WindowTable[WindowMovieCapture].width = 300;
     Shoot(WindowMovieCapture, 0, "window_movie_capture");
@@ -133,7 +143,25 @@ TEST_P(PaletteGoldenTest, OptionsMovieAndPlayList) {
     Shoot(WindowPlaylist, 0, "window_play_list");
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, PaletteGoldenTest, ::testing::Values(1),
+TEST_P(PaletteGoldenTest, ConstructionPalettes) {
+    if (!font::AnyFontInstalled()) GTEST_SKIP() << "no font installed";
+    ASSERT_TRUE(UseLanguage());
+    FontSetScope fonts;
+    BuildPaletteState.tabs[0][0].selected = 3;
+    Shoot(WindowBuildPalette, 0, "window_track_palette");
+    BuildPaletteState.tabs[1][0].selected = 1;
+    Shoot(WindowBuildPalette, 1, "window_station_palette");
+    StationToolAction = 1;
+    Shoot(WindowBuildPalette, 1, "window_station_palette_remove");
+    StationToolAction = 0;
+    StructurePaletteState.tabs[0].selected = 2;
+    Shoot(WindowStructurePalette, 0, "window_structure_palette");
+    StructureToolMode = 1;
+    Shoot(WindowStructurePalette, 0, "window_structure_palette_remove");
+    StructureToolMode = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PaletteGoldenTest, ::testing::Values(0, 1),
     [](const ::testing::TestParamInfo<int>& info) { return info.param == 0 ? "Japanese" : "English"; });
 
 } // namespace

@@ -6,8 +6,11 @@
 
 #include "text/LanguageText.h"
 #include "text/TextTables.h"
+#include "sim/Payments.h"
 #include "ui/contents/LanguageMenu.h"
+#include "ui/contents/MoneyPopUps.h"
 #include "ui/contents/PickLists.h"
+#include "ui/contents/StocksWindow.h"
 #include "ui/contents/WindowContents.h"
 #include "support/ThreadedSuites.h"
 
@@ -27,6 +30,8 @@ class PickListsTest : public TrainContentsTest {
 protected:
     void TearDown() override {
         TimetableDropDown = TimetableDropDownRecord{};
+        StocksWindowState = StocksWindowStateRecord{};
+        ResetPayments();
         TrainContentsTest::TearDown();
     }
     void Draw(int window) {
@@ -168,6 +173,61 @@ TEST_F(PickListsTest, ADropDownOfAnUnknownKindShowsNothing) {
         EXPECT_EQ(Height(kTimetableDropDownWindow), 0) << kind;
         for (int i = 0; i < 24; ++i) EXPECT_FALSE(Drawn(kFirstDropDownEntry + i)) << kind;
     }
+}
+
+TEST_F(PickListsTest, TheShareListStopsAtTheSharesHeldWhenSelling) {
+    constexpr int kFirstRow = 1618;
+    struct Case {
+        int mode, stock;
+        std::int64_t held;
+        int rows;
+    };
+    const Case cases[] = {
+        {kStockTradeBuy, 5, 0, 10},
+        {kStockTradeSell, 5, 0, 0},
+        {kStockTradeSell, 5, 999'999, 0},
+        {kStockTradeSell, 5, 1'000'000, 1},
+        {kStockTradeSell, 5, 3'500'000, 3},
+        {kStockTradeSell, 5, 10'000'000, 10},
+        {kStockTradeSell, 5, 80'000'000, 10},
+        // A restored state outside the market or the two modes offers nothing.
+        {kStockTradeSell, -1, 80'000'000, 0},
+        {kStockTradeSell, 63, 80'000'000, 0},
+        {2, 5, 80'000'000, 0},
+    };
+    for (const Case& c : cases) {
+        ResetPayments();
+        StocksWindowState.tradeMode = c.mode;
+        StocksWindowState.selectedStock = c.stock;
+        if (c.stock >= 0 && c.stock < kStockCount) StockTable[std::size_t(c.stock)].sharesHeld = c.held;
+        Draw(kShareQuantityList);
+        EXPECT_EQ(Height(kShareQuantityList), 20 * c.rows + 3) << c.mode << " " << c.stock << " " << c.held;
+        for (int k = 0; k < 10; ++k) EXPECT_EQ(Drawn(kFirstRow + k), k < c.rows) << c.held << " row " << k;
+    }
+}
+
+TEST_F(PickListsTest, TheMoneyListsKeepEarlierDrawnMarks) {
+    // Unlike the other lists these two never clear their controls' marks.
+    StocksWindowState.tradeMode = kStockTradeSell;
+    StocksWindowState.selectedStock = 0;
+    StockTable[0].sharesHeld = 2'000'000;
+    UiControlTable[1627].drawn = 1;
+    WindowTable[kShareQuantityList].open = 1;
+    FindWindowControlRange(kShareQuantityList);
+    (void)DrawWindowContents(kShareQuantityList, 0, 0, 255, 1.0f);
+    EXPECT_TRUE(Drawn(1618));
+    EXPECT_TRUE(Drawn(1619));
+    EXPECT_FALSE(Drawn(1620));
+    EXPECT_TRUE(Drawn(1627));
+}
+
+TEST_F(PickListsTest, TheLoanListShowsTenRowsAtItsStoredHeight) {
+    WindowTable[kLoanAmountList].height = 150;
+    Draw(kLoanAmountList);
+    EXPECT_EQ(Height(kLoanAmountList), 150);
+    for (int k = 0; k < 10; ++k) EXPECT_TRUE(Drawn(1628 + k)) << k;
+    EXPECT_EQ(kLoanAmounts.front(), 100'000'000);
+    EXPECT_EQ(kLoanAmounts.back(), 100'000'000'000);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "sim/Payments.h"
 #include "sim/PropertyMarkers.h"
 #include "support/ThreadedSuites.h"
+#include "ui/ListRows.h"
 #include "ui/WindowLayerState.h"
 #include "ui/contents/StocksWindow.h"
 #include "ui/contents/WindowContents.h"
@@ -114,6 +115,29 @@ TEST_F(StocksWindowTest, PaintingEveryPageWritesNothingOfTheEconomy) {
     EXPECT_EQ(payments, PaymentTable);
     EXPECT_EQ(rates, InterestRateHistory);
     EXPECT_EQ(std::memcmp(&accounts, &CompanyAccounts, sizeof accounts), 0);
+}
+
+// Each page keeps its list's scroll inside the list before drawing it, and
+// places the thumb for it: 63 stocks and 50 payment records, 13 rows shown.
+TEST_F(StocksWindowTest, EachPageClampsItsScrollAndPlacesItsThumb) {
+    struct Case {
+        int page, thumb, scroll, kept, thumbY;
+    };
+    const int base = ListScrollBarOf(ListId::StockList).thumbBase;
+    const Case cases[] = {
+        {0, 1059, 80, 50, base + int(3.64f * 50)},
+        {0, 1059, -4, 0, base},
+        {0, 1059, 20, 20, base + int(3.64f * 20)},
+        {1, 1085, 80, 36, base + int(5.5277777f * 36)},
+        {1, 1085, 10, 10, base + int(5.5277777f * 10)},
+    };
+    for (const Case& c : cases) {
+        UiControlTable[std::size_t(c.thumb)].scrollPos = c.scroll;
+        WindowTable[WindowFinance].page = c.page;
+        (void)DrawWindowContents(WindowFinance, 5, 5, 255, 1.0f);
+        EXPECT_EQ(UiControlTable[std::size_t(c.thumb)].scrollPos, c.kept) << c.page << " " << c.scroll;
+        EXPECT_EQ(UiControlTable[std::size_t(c.thumb)].y, c.thumbY) << c.page << " " << c.scroll;
+    }
 }
 
 } // namespace

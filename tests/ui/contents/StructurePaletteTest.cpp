@@ -130,11 +130,10 @@ TEST_F(StructurePaletteTest, MinimapPixelsTurnWithTheView) {
     struct Case {
         int direction, x, y, outX, outY;
     };
-    // The minimap's picture turns as its texture corners do: direction 1
-    // shows cell (x, y) at (255 - y, x), 2 at (255 - x, 255 - y), 3 at
-    // (y, 255 - x).
-    for (Case c : {Case{0, 10, 200, 10, 200}, {1, 10, 200, 55, 10}, {2, 10, 200, 245, 55}, {3, 10, 200, 200, 245},
-             {1, 0, 0, 255, 0}, {3, 0, 0, 0, 255}}) {
+    // The minimap shows a cell at its view cell: direction 1 shows cell
+    // (x, y) at (y, 255 - x), 2 at (255 - x, 255 - y), 3 at (255 - y, x).
+    for (Case c : {Case{0, 10, 200, 10, 200}, {1, 10, 200, 200, 245}, {2, 10, 200, 245, 55}, {3, 10, 200, 55, 10},
+             {1, 0, 0, 0, 255}, {3, 0, 0, 255, 0}}) {
         int x = -1, y = -1;
         CellToMinimapPixel(c.direction, c.x, c.y, x, y);
         EXPECT_EQ(x, c.outX) << "direction " << c.direction;
@@ -156,7 +155,7 @@ TEST_F(StructurePaletteTest, TheLinkLineLandsOnItsColumnInEveryViewDirection) {
         bool vertical;
         float at; // the line's x (vertical) or y
     };
-    for (Case c : {Case{0, true, 100}, {1, false, 100}, {2, true, 154}, {3, false, 154}}) {
+    for (Case c : {Case{0, true, 100}, {1, false, 154}, {2, true, 154}, {3, false, 100}}) {
         ViewRotationCopy = c.direction;
         Paint(1);
         const Bounds b = Outline(0xFFFF00);

@@ -1,7 +1,8 @@
 // Golden pictures of the train windows (running, standing and a free slot)
 // and of the train list's lower part (its last icon rows, the particulars of
 // a running train and the status strip) in Japanese and US English, with
-// plain pictures. Rewrite them on purpose with KV_UPDATE_GOLDEN=1.
+// plain pictures; the vehicle catalogue whole, in both languages. Rewrite
+// them on purpose with KV_UPDATE_GOLDEN=1.
 #include "GoldenImage.h"
 #include "UsEnglishText.h"
 #include "TrainContentsSupport.h"
@@ -11,9 +12,11 @@
 #include "text/LanguageText.h"
 #include "text/TextTables.h"
 #include "ui/contents/ControlDraw.h"
+#include "ui/contents/VehicleCatalogue.h"
 #include "ui/contents/WindowContents.h"
 #include "support/ThreadedSuites.h"
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -48,6 +51,9 @@ protected:
     void TearDown() override {
         ResetLanguageText();
         FrontDialog = 0;
+        VehicleIdList.fill(0);
+        VehicleListCount = 0;
+        VehicleListSelection = VehicleListSelectionRecord{};
         TrainContentsTest::TearDown();
     }
     void DrawTrainList() {
@@ -64,6 +70,44 @@ protected:
         UiControlTable[766].scrollPos = 2;
         BeginFrame(0xFF203040u);
         (void)DrawWindowContents(WindowTrainList, w.x, w.y, 255, 1.0f);
+    }
+    // The catalogue (560 x 404) is larger than the target: it is drawn once
+    // per quarter of the target's size at a shifted origin and the quarters
+    // are put together.
+    void ExpectCatalogue(const std::string& name) {
+        // Plain pictures for the catalogue's own controls that have none yet.
+        std::uint32_t colour = 0xFF6A3C2Eu;
+        for (int id = 1246; id <= 1275; ++id) {
+            const int image = UiControlTable[std::size_t(id)].image;
+            if (image <= 1 || std::filesystem::exists(folder_.Path(GamePath(UiPicturePath(image))))) continue;
+            WritePicture(image, 16, 16, colour);
+            colour += 0x00070B05u;
+        }
+        WindowRecord& w = WindowTable[WindowVehicleCatalogue];
+        w.open = 1;
+        w.frameStyle = 3;
+        FindWindowControlRange(WindowVehicleCatalogue);
+        FrontDialog = WindowVehicleCatalogue;
+        SelectedTrain = -1;
+        VehicleIdList.fill(-1);
+        for (int i = 0; i < kVehicleKindCount; ++i) VehicleIdList[std::size_t(i)] = i;
+        VehicleListCount = kVehicleKindCount;
+        VehicleListSelection = {2, 2};
+        const int width = w.width, height = w.height;
+        std::vector<std::uint32_t> whole(std::size_t(width) * std::size_t(height));
+        for (int top = 0; top < height; top += kTargetHeight)
+            for (int left = 0; left < width; left += kTargetWidth) {
+                BeginFrame(0xFF203040u);
+                w.x = -left;
+                w.y = -top;
+                (void)DrawWindowContents(WindowVehicleCatalogue, w.x, w.y, 255, 1.0f);
+                const std::vector<std::uint32_t> frame = Present();
+                for (int y = 0; y < kTargetHeight && top + y < height; ++y)
+                    for (int x = 0; x < kTargetWidth && left + x < width; ++x)
+                        whole[std::size_t(top + y) * std::size_t(width) + std::size_t(left + x)] =
+                            frame[std::size_t(y) * kTargetWidth + std::size_t(x)];
+            }
+        ExpectMatchesGolden(name, whole, width, height);
     }
 };
 
@@ -100,6 +144,22 @@ TEST_F(TrainGoldenTest, TrainListInEnglish) {
     Option(OptionId::Language).level = 1;
     DrawTrainList();
     ExpectPresentedFrameMatchesGolden(engine_.device(), "contents_train_list_en.bmp", kTargetWidth, kTargetHeight);
+}
+
+TEST_F(TrainGoldenTest, VehicleCatalogueInJapanese) {
+    if (!font::AnyFontInstalled()) GTEST_SKIP() << "no font installed";
+    FontSetScope fonts;
+    Option(OptionId::Language).level = 0;
+    ExpectCatalogue("contents_catalogue_ja.bmp");
+}
+
+TEST_F(TrainGoldenTest, VehicleCatalogueInEnglish) {
+    if (!font::AnyFontInstalled()) GTEST_SKIP() << "no font installed";
+    FontSetScope fonts;
+    std::string error;
+    ASSERT_TRUE(ReadUsEnglishLanguage(error)) << error;
+    Option(OptionId::Language).level = 1;
+    ExpectCatalogue("contents_catalogue_en.bmp");
 }
 
 } // namespace

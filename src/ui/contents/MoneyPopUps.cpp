@@ -1,0 +1,60 @@
+#include "ui/contents/MoneyPopUps.h"
+
+#include "sim/Payments.h"
+#include "ui/WindowTable.h"
+#include "ui/contents/ControlDraw.h"
+#include "ui/contents/Draw2D.h"
+#include "ui/contents/StocksWindow.h"
+#include "ui/contents/ValueFormats.h"
+
+#include <cstddef>
+
+namespace money_pop_ups {
+
+constexpr std::uint32_t kListText = 0x101820;
+constexpr std::uint32_t kOutline = 0x000000;
+constexpr int kFirstQuantityRow = 1618;
+constexpr int kFirstLoanRow = 1628;
+constexpr int kRowStep = 20;
+constexpr int kLabelDrop = 6;
+constexpr int kListPadding = 3;
+constexpr int kRightInset = 5;
+
+void DrawRows(int window, int firstControl, int count, int x, int y, int alpha, std::int64_t (*amount)(int)) {
+    const WindowRecord& w = WindowTable[std::size_t(window)];
+    for (int k = 0; k < count; ++k) {
+        DrawControl(firstControl + k, alpha);
+        DrawMoneyText(
+            x + w.width - kRightInset, y + kLabelDrop + kRowStep * k, amount(k), DigitGroupSize, alpha, kListText);
+    }
+    DrawFrameRect(kOutline, alpha, x, y, x + w.width - 1, y + w.height - 1);
+}
+
+std::int64_t QuantityOfRow(int k) { return kShareQuantityStep * (k + 1); }
+std::int64_t LoanOfRow(int k) { return kLoanAmounts[std::size_t(k)]; }
+
+int ShareQuantityRowCountImpl() {
+    const StocksWindowStateRecord& s = StocksWindowState;
+    if (s.tradeMode == kStockTradeBuy) return kShareQuantityRows;
+    if (s.tradeMode != kStockTradeSell || s.selectedStock < 0 || s.selectedStock >= kStockCount) return 0;
+    const std::int64_t held = StockTable[std::size_t(s.selectedStock)].sharesHeld;
+    int count = 0;
+    while (count < kShareQuantityRows && QuantityOfRow(count) <= held) ++count;
+    return count;
+}
+
+void DrawShareQuantityListImpl(int x, int y, int alpha) {
+    const int count = ShareQuantityRowCountImpl();
+    WindowTable[std::size_t(kShareQuantityList)].height = kRowStep * count + kListPadding;
+    DrawRows(kShareQuantityList, kFirstQuantityRow, count, x, y, alpha, QuantityOfRow);
+}
+
+void DrawLoanAmountListImpl(int x, int y, int alpha) {
+    DrawRows(kLoanAmountList, kFirstLoanRow, int(kLoanAmounts.size()), x, y, alpha, LoanOfRow);
+}
+
+} // namespace money_pop_ups
+
+int ShareQuantityRowCount() { return money_pop_ups::ShareQuantityRowCountImpl(); }
+void DrawShareQuantityList(int x, int y, int alpha) { money_pop_ups::DrawShareQuantityListImpl(x, y, alpha); }
+void DrawLoanAmountList(int x, int y, int alpha) { money_pop_ups::DrawLoanAmountListImpl(x, y, alpha); }
