@@ -44,6 +44,7 @@
 #include "ui/ZoomSteps.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/Easing.h"
+#include "ui/contents/TitleWindow.h"
 #include "ui/contents/UiPictures.h"
 #include "ui/contents/WindowContents.h"
 #include "world/BuildTool.h"
@@ -111,6 +112,10 @@ void CWindowLayer::ReleaseAllUiTextures() { ::ReleaseAllUiTextures(); }
 
 int InitWindowLayer(CWindowLayer*) {
     ResetUiCaches();
+    // No opening is under way in a new layer: one cut short by a device
+    // reset dropped the game it was loading (a reset carries only a running
+    // game), and the next game picked starts from the fade and its load.
+    TitleSequence = TitleSequenceRecord{};
     // The windows' animation and state fields from their defaults, and
     // every window's control range.
     ResetWindowAnimationState();
