@@ -30,6 +30,7 @@
 #include "sim/PropertyGrid.h"
 #include "ui/contents/BarCharts.h"
 #include "ui/contents/StocksWindow.h"
+#include "support/QuietTitleWorld.h"
 #include "ui/contents/TitleWindow.h"
 #include "core/GameInfo.h"
 #include "sim/PlayState.h"
@@ -286,18 +287,6 @@ void BM_CompanyFinancesPage(benchmark::State& state) { MoneyWindowBench(state, W
 void BM_MinimapWithOutline(benchmark::State& state) { MoneyWindowBench(state, WindowMinimap, true); }
 void BM_StocksPage(benchmark::State& state) { MoneyWindowBench(state, WindowFinance, false); }
 
-// The opening's title world without loads, music or a ship: the bench
-// measures the drawing.
-class QuietTitleWorld : public TitleWorld {
-public:
-    int LoadNewGame(const std::string&) override { return 1; }
-    int LoadSavedGame(const std::string&) override { return 1; }
-    void PlayTitleMusic() override {}
-    int ShipInView() override { return 0; }
-    void SetMapViewRequest(int32_t) override {}
-    int32_t WeatherCode() override { return 0; }
-};
-
 // The opening's busiest moment: the backdrop's two layers, the logo's four
 // pieces fading in and the last credit.
 constexpr int64_t kBusiestOpeningMs = 12'800;
@@ -312,7 +301,7 @@ void BM_TitleOpeningFrame(benchmark::State& state) {
     UiControlTable = InitialControlTable();
     ResetWindowTablesToInitial();
     ClientArea = ClientAreaRecord{kWidth, kHeight, 0, 0};
-    QuietTitleWorld world;
+    kvtest::QuietTitleWorld world;
     SetTitleWorld(&world);
     PlayState.realFrameMs = 0;
     WindowTable[WindowTitle].open = 1;

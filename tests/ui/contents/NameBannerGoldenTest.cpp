@@ -12,6 +12,7 @@
 #include "sim/PlayState.h"
 #include "support/ThreadedSuites.h"
 #include "ui/WindowLayerState.h"
+#include "support/QuietTitleWorld.h"
 #include "ui/contents/TitleWindow.h"
 #include "ui/contents/WindowContents.h"
 
@@ -24,16 +25,6 @@ namespace {
 
 // The opening at the banner's full strength, after every once-only step.
 constexpr int64_t kBannerShownMs = 30'000;
-
-class QuietTitleWorld : public TitleWorld {
-public:
-    int LoadNewGame(const std::string&) override { return 1; }
-    int LoadSavedGame(const std::string&) override { return 1; }
-    void PlayTitleMusic() override {}
-    int ShipInView() override { return 0; }
-    void SetMapViewRequest(int32_t) override {}
-    int32_t WeatherCode() override { return 0; }
-};
 
 class NameBannerGoldenTest : public ::testing::Test {
 protected:
