@@ -9,7 +9,10 @@
 // economy: the company window's finances page (three charts, the 17-row
 // tally panel), the minimap window with the view's outline and the cross,
 // and the finance window's stocks page; (4) the options window's first
-// page of rows.
+// page of rows; (5) the title window's opening at its busiest point (both
+// backdrop layers over the whole client, the four logo pieces and the last
+// credit); (6) a game frame's window layer: the main bar and the four side
+// panels (minimap with the view's outline, zoom, calendar, view direction).
 #include "BenchDevice.h"
 #include "core/SingletonTable.h"
 #include "gfx/FontSet.h"
@@ -27,6 +30,11 @@
 #include "sim/PropertyGrid.h"
 #include "ui/contents/BarCharts.h"
 #include "ui/contents/StocksWindow.h"
+#include "support/QuietTitleWorld.h"
+#include "ui/contents/TitleWindow.h"
+#include "core/GameInfo.h"
+#include "sim/PlayState.h"
+#include "ui/WindowLayerState.h"
 #include "ui/contents/WindowContents.h"
 #include "world/LandMinimap.h"
 
@@ -280,6 +288,82 @@ void BM_MinimapWithOutline(benchmark::State& state) { WindowBench(state, WindowM
 void BM_StocksPage(benchmark::State& state) { WindowBench(state, WindowFinance, false); }
 void BM_OptionsWindow(benchmark::State& state) { WindowBench(state, WindowOptions, false); }
 
+// The opening's busiest moment: the backdrop's two layers, the logo's four
+// pieces fading in and the last credit.
+constexpr int64_t kBusiestOpeningMs = 12'800;
+
+void BM_TitleOpeningFrame(benchmark::State& state) {
+    Setup setup(state);
+    if (!setup.ok) return;
+    gpu::Device& d = setup.device.device();
+    const double mapMs = MapFrameMs(d, setup.backBuffer);
+    SetGameCurrentFolder(kvtest::BusyMapScene::InstallFolder().string());
+    ReleaseAllPictures();
+    UiControlTable = InitialControlTable();
+    ResetWindowTablesToInitial();
+    ClientArea = ClientAreaRecord{kWidth, kHeight, 0, 0};
+    kvtest::QuietTitleWorld world;
+    SetTitleWorld(&world);
+    PlayState.realFrameMs = 0;
+    WindowTable[WindowTitle].open = 1;
+    SessionTransitionNewGame = 1;
+    // Every once-only step already taken: each frame draws the same moment.
+    const auto draw = [&] {
+        TitleSequence = TitleSequenceRecord{TitleOpening, kBusiestOpeningMs, 2, 1, 1, 1, 1, 1, 1};
+        (void)DrawWindowContents(WindowTitle, 0, 0, 255, 1.0f);
+    };
+    (void)FrameSeconds(d, setup.backBuffer, draw);
+    std::vector<double> frames;
+    for (auto _ : state) frames.push_back(FrameSeconds(d, setup.backBuffer, draw));
+    Report(state, frames, mapMs);
+    SetTitleWorld(nullptr);
+    TitleSequence = TitleSequenceRecord{};
+    SessionTransitionNewGame = 0;
+    ResetWindowTablesToInitial();
+    ReleaseAllPictures();
+}
+
+void BM_GameWindowLayer(benchmark::State& state) {
+    Setup setup(state);
+    if (!setup.ok) return;
+    gpu::Device& d = setup.device.device();
+    const double mapMs = MapFrameMs(d, setup.backBuffer);
+    SetGameCurrentFolder(kvtest::BusyMapScene::InstallFolder().string());
+    CFontSet fonts(kvtest::BusyMapScene::InstallFolder().string());
+    fonts.Create();
+    SingletonTable.fontSet = &fonts;
+    ReleaseAllPictures();
+    UiControlTable = InitialControlTable();
+    ResetWindowTablesToInitial();
+    ClientArea = ClientAreaRecord{kWidth, kHeight, 0, 0};
+    FillMoneyEconomy();
+    GameInfo.gameRunning = 1;
+    kvtest::BusyMapScene scene(d, kWidth, kHeight, 1.0f);
+    scene.land->UpdateMinimapRect(0, 0, kMinimapSide, kMinimapSide, kMinimapAllLayers);
+    SingletonTable.mapView = &scene.view;
+    Option(OptionId::MapWindow).level = 1;
+    constexpr int kWindows[] = {WindowMainBar, WindowMinimap, WindowZoom, WindowCalendar, WindowViewDirection};
+    for (const int id : kWindows) WindowTable[size_t(id)].open = 1;
+    const auto draw = [&] {
+        for (const int id : kWindows) {
+            const WindowRecord& w = WindowTable[size_t(id)];
+            (void)DrawWindowContents(id, w.x, w.y, 255, 1.0f);
+        }
+    };
+    (void)FrameSeconds(d, setup.backBuffer, draw);
+    std::vector<double> frames;
+    for (auto _ : state) frames.push_back(FrameSeconds(d, setup.backBuffer, draw));
+    Report(state, frames, mapMs);
+    SingletonTable.mapView = nullptr;
+    SingletonTable.fontSet = nullptr;
+    GameInfo = GameInfoRecord{};
+    ResetOptionTable();
+    ResetCompanyAccounts();
+    ResetPayments();
+    ResetWindowTablesToInitial();
+    ReleaseAllPictures();
+}
+
 } // namespace
 
 BENCHMARK(BM_WindowControlsAndTexts)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -288,3 +372,5 @@ BENCHMARK(BM_CompanyFinancesPage)->ArgName("threads")->Arg(1)->Unit(benchmark::k
 BENCHMARK(BM_MinimapWithOutline)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StocksPage)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OptionsWindow)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TitleOpeningFrame)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GameWindowLayer)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

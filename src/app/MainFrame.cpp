@@ -10,6 +10,8 @@
 #include "gfx/InputDevices.h"
 #include "gfx/MovieCapture.h"
 #include "mapview/MapView.h"
+#include "platform/media/ErrorText.h"
+#include "platform/os/TextCodec.h"
 #include "platform/shell/CloseSignal.h"
 #include "sim/PlayState.h"
 #include "sound/GameSound.h"
@@ -421,3 +423,15 @@ void InitFontSpec(FontSpec& spec, int32_t height, int32_t weight, const char* fa
 void InitDefaultFontSpec(FontSpec& spec) { InitFontSpec(spec, 0, 400, nullptr); }
 
 void CopyFontSpec(FontSpec& to, const FontSpec& from) { to = from; }
+
+int GetDirectShowErrorText(int32_t result, MediaErrorTextRecord* record) {
+    if (!record) return 0;
+    record->text[0] = 0;
+    const char* text = media::ErrorText(result);
+    if (!text) return 0;
+    const std::u16string wide = os::Utf8ToUtf16(text);
+    const std::size_t n = std::min(wide.size(), kMediaErrorTextLength - 1);
+    std::copy_n(wide.begin(), n, record->text.begin());
+    record->text[n] = 0;
+    return 1;
+}

@@ -8,6 +8,9 @@
 #include "platform/shell/ViewHost.h"
 #include "platform/shell/Window.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -111,6 +114,17 @@ public:
 private:
     shell::ViewHost host_;
 };
+
+// A media graph result's text (platform/media/ErrorText.h) for a report:
+// the record's word is left as it is, the text gets at most 511 characters
+// and a terminating zero. 1 with the text; 0 with an empty text when the
+// result has none (or there is no record). Nothing in the game calls it.
+inline constexpr std::size_t kMediaErrorTextLength = 512;
+struct MediaErrorTextRecord {
+    int32_t word = 0;
+    std::array<char16_t, kMediaErrorTextLength> text{};
+};
+[[nodiscard]] int GetDirectShowErrorText(int32_t result, MediaErrorTextRecord* record);
 
 // Font descriptions shared by the printing and the text code.
 struct FontSpec {

@@ -163,18 +163,27 @@ int32_t GetTrainRunClass(int32_t slot) {
     return TrainRunClassOf(fleet->runState[std::size_t(slot)]);
 }
 
+int32_t GetLinkRunClass(int32_t record, int32_t end) {
+    return IsLinkTrainRunning(record, end) ? kRunClassRunning : kRunClassNone;
+}
+
 int32_t GetSourceRunClass(int32_t source) {
     if (!IsTrainSource(source)) return kRunClassNone;
     if (source < kFirstLinkSource) return GetTrainRunClass(source);
-    return IsSourceRunning(source) ? kRunClassRunning : kRunClassNone;
+    const LinkEnd e = SourceLinkEnd(source);
+    return GetLinkRunClass(e.record, e.end);
+}
+
+int IsTrainReversed(int32_t slot) {
+    const CTrainFleet* fleet = SingletonTable.trainFleet;
+    if (!fleet || !IsTrainSlot(slot)) return 0;
+    return TrainCar(*fleet, slot, 0).orientation <= 0 ? 1 : 0;
 }
 
 int IsSourceReversed(int32_t source) {
     if (!IsTrainSource(source)) return 0;
     if (source >= kFirstLinkSource) return SourceLinkEnd(source).end == 1 ? 1 : 0;
-    const CTrainFleet* fleet = SingletonTable.trainFleet;
-    if (!fleet) return 0;
-    return TrainCar(*fleet, source, 0).orientation <= 0 ? 1 : 0;
+    return IsTrainReversed(source);
 }
 
 const VehicleRecord* GetTrainVehicle(int32_t slot) {
@@ -350,6 +359,20 @@ int32_t GetTrainGradeClass(int32_t slot) {
     return 0;
 }
 
+int32_t GetSourceTrackClass(int32_t source) {
+    return IsTrainSource(source) && source < kFirstLinkSource ? GetTrainTrackClass(source) : 0;
+}
+
+int32_t GetSourceLeadDepth(int32_t source) {
+    if (!IsTrainSource(source)) return -1;
+    return source < kFirstLinkSource ? GetTrainLeadDepth(source) : 0;
+}
+
+int32_t GetSourceGradeClass(int32_t source) {
+    if (!IsTrainSource(source)) return -1;
+    return source < kFirstLinkSource ? GetTrainGradeClass(source) : 1;
+}
+
 int32_t GetTrainSoundWave(int32_t kind, int32_t variant, int32_t runClass) {
     if (kind < 0 || kind >= kVehicleSoundKinds || variant < 0 || variant >= kTrainSoundVariants || runClass < 0 ||
         runClass >= kRunClassStopped)
@@ -368,6 +391,8 @@ int32_t GetBaseWave(int32_t wave) {
     if (wave >= kFirstTrainWave && wave <= kLastTrainWave) return wave;
     return -1;
 }
+
+int IsVariantWave(int32_t wave) { return wave >= kFirstVariantWave && wave <= kLastVariantWave ? 1 : 0; }
 
 bool IsTrainSoundStateComplete(const TrainSoundState& state) {
     return state.runClass != -1 && state.reversed != -1 && state.speedTier != -1 && state.shownClass != -1;
@@ -389,6 +414,21 @@ void ReadTrainSoundState(TrainSoundState& state, int32_t source) {
     }
     state.runClass = shown;
     state.shownClass = shown;
+}
+
+void InitTrainSoundState(TrainSoundState& state, int32_t source) {
+    ResetTrainSoundState(state);
+    ReadTrainSoundState(state, source);
+}
+
+void ResetTrainSoundState(TrainSoundState& state) { state = {}; }
+
+void CopyTrainSoundState(TrainSoundState& to, const TrainSoundState& from) {
+    to.runClass = from.runClass;
+    to.reversed = from.reversed;
+    to.speedTier = from.speedTier;
+    to.shownClass = from.shownClass;
+    to.changed = 1;
 }
 
 void UpdateTrainSoundState(TrainSoundState& state, int32_t source) {

@@ -45,9 +45,13 @@ inline constexpr int kTrainSoundVariants = 3;
 [[nodiscard]] int IsLinkTrainRunning(int32_t record, int32_t end);
 [[nodiscard]] int IsSourceRunning(int32_t source);
 [[nodiscard]] int32_t GetTrainRunClass(int32_t slot);
-// Link ends: running while their train runs, else none.
+// Running while the link end's train runs, else none.
+[[nodiscard]] int32_t GetLinkRunClass(int32_t record, int32_t end);
+// Link ends: GetLinkRunClass.
 [[nodiscard]] int32_t GetSourceRunClass(int32_t source);
-// Trains: the first car's direction value is 0 or less; link ends: end 1.
+// The train's first car's direction value is 0 or less.
+[[nodiscard]] int IsTrainReversed(int32_t slot);
+// Trains: IsTrainReversed; link ends: end 1.
 [[nodiscard]] int IsSourceReversed(int32_t source);
 
 // --- vehicles ---
@@ -79,6 +83,12 @@ inline constexpr int kTrainSoundVariants = 3;
 // The first car from the lead (the rearmost left out) off its ground level:
 // 2 below, 1 above, 0 none; -1 without a map view or for one car.
 [[nodiscard]] int32_t GetTrainGradeClass(int32_t slot);
+// The source forms of the three above: the train's for a train; for a link
+// end 0 (track class), 0 (lead depth) and 1 (grade class); outside 0..64 0,
+// -1 and -1.
+[[nodiscard]] int32_t GetSourceTrackClass(int32_t source);
+[[nodiscard]] int32_t GetSourceLeadDepth(int32_t source);
+[[nodiscard]] int32_t GetSourceGradeClass(int32_t source);
 
 // --- waves ---
 // The departing, running and braking wave of a kind and variant; -1 for the
@@ -88,6 +98,8 @@ inline constexpr int kTrainSoundVariants = 3;
 [[nodiscard]] int32_t GetVariantWave(int32_t wave);
 // 83..138 give their base wave (−58); 25..80 stay; else -1.
 [[nodiscard]] int32_t GetBaseWave(int32_t wave);
+// 1 for a variant wave (83..138).
+[[nodiscard]] int IsVariantWave(int32_t wave);
 
 // What a train is heard doing. Empty: -1, -1, -1, -1, 0.
 struct TrainSoundState {
@@ -101,6 +113,12 @@ struct TrainSoundState {
 [[nodiscard]] bool IsTrainSoundStateComplete(const TrainSoundState& state);
 // The source's state now (empty when it does not run).
 void ReadTrainSoundState(TrainSoundState& state, int32_t source);
+// The record emptied, then read from the source.
+void InitTrainSoundState(TrainSoundState& state, int32_t source);
+void ResetTrainSoundState(TrainSoundState& state);
+// The run class, reversed flag, speed tier and shown class copied; the copy
+// counts as changed.
+void CopyTrainSoundState(TrainSoundState& to, const TrainSoundState& from);
 // Moves the record to the source's state now, choosing the sound that is due
 // from the old and the new run class.
 void UpdateTrainSoundState(TrainSoundState& state, int32_t source);

@@ -44,6 +44,7 @@
 #include "ui/ZoomSteps.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/Easing.h"
+#include "ui/contents/TitleWindow.h"
 #include "ui/contents/UiPictures.h"
 #include "ui/contents/WindowContents.h"
 #include "world/BuildTool.h"
@@ -111,6 +112,10 @@ void CWindowLayer::ReleaseAllUiTextures() { ::ReleaseAllUiTextures(); }
 
 int InitWindowLayer(CWindowLayer*) {
     ResetUiCaches();
+    // No opening is under way in a new layer: one cut short by a device
+    // reset dropped the game it was loading (a reset carries only a running
+    // game), and the next game picked starts from the fade and its load.
+    TitleSequence = TitleSequenceRecord{};
     // The windows' animation and state fields from their defaults, and
     // every window's control range.
     ResetWindowAnimationState();
@@ -491,41 +496,48 @@ void LayoutMainView() {
     SessionTransitionRequest = 0;
 }
 
+namespace {
+
+// The session start's steps in their fixed order, each reported to the
+// lifecycle trace by name before it runs (the order is tested on the trace).
+struct SessionStep {
+    const char* name;
+    void (*run)();
+};
+constexpr SessionStep kSessionSteps[] = {
+    {"CloseGameMenu", &CloseGameMenu},
+    {"CloseModalDialogs", &CloseModalDialogs},
+    {"RestoreTimetableOption", &RestoreTimetableOption},
+    {"IdentifyScenario", &IdentifyScenario},
+    {"RefreshMapView", &RefreshMapView},
+    {"RecomputeMinimap", &RecomputeMinimap},
+    {"LoadSeasonPalette", &LoadSeasonPalette},
+    {"RebuildStationDevelopment", &RebuildStationDevelopment},
+    {"ResetSessionCamera", &ResetSessionCamera},
+    {"RestoreSavedViewCentre", &RestoreSavedViewCentre},
+    {"RecountMapAssets", &RecountMapAssets},
+    {"UpdateAllLandPrices", &UpdateAllLandPrices},
+    {"RefreshPropertyMarkers", &RefreshPropertyMarkers},
+    {"ClearScreenDrops", &ClearScreenDrops},
+    {"FindAllWindowControlRanges", &FindAllWindowControlRanges},
+    {"RebuildVehicleList", &RebuildVehicleList},
+    {"PlaceToolCursorOnSelection", &PlaceToolCursorOnSelection},
+    {"SetCompanyWindowYear", &SetCompanyWindowYear},
+    {"ApplySpeedControl", &ApplySpeedControl},
+    {"PlaceTrainsAndMarks", &PlaceTrainsAndMarks},
+    {"ResetWindowLayout", &ResetWindowLayout},
+    {"SetPanelHighlightColours", &SetPanelHighlightColours},
+    {"ClearStrayOwnership", &ClearStrayOwnership},
+};
+
+} // namespace
+
 void StartGameSession() {
     TraceLifecycle("StartGameSession");
-    CMapView* view = SingletonTable.mapView;
-    CWorldGrid* grid = SingletonTable.worldGrid;
-    CTrainFleet* fleet = SingletonTable.trainFleet;
-
-    CloseGameMenu();
-    CloseModalDialogs();
-    RestoreTimetableOption();
-    IdentifyScenario();
-    if (view) view->RefreshView();
-    RecomputeMinimap();
-    LoadSeasonPalette();
-    RebuildStationDevelopment();
-    ResetSessionCamera();
-    RestoreSavedViewCentre();
-    RecountMapAssets();
-    UpdateAllLandPrices();
-    RefreshPropertyMarkers();
-    ClearScreenDrops();
-    FindAllWindowControlRanges();
-    RebuildVehicleList();
-    PlaceToolCursorOnSelection();
-    SetCompanyWindowYear();
-    ApplySpeedControl();
-    if (grid) grid->ClearMarks(fleet ? fleet->FirstTrainCells() : std::vector<TrainCarCell>{});
-    // Entries that run only on days off or only on working days depart on
-    // every day of their kind: their weekday masks open before the trains run.
-    if (CStationTimetable* timetables = SingletonTable.stationTimetable) timetables->ResetWeekdayMasks();
-    SettleTrainsOnTrack();
-    if (fleet) fleet->PlaceAllTrains();
-    MarkTrainCells();
-    ResetWindowLayout();
-    SetPanelHighlightColours();
-    ClearStrayOwnership();
+    for (const SessionStep& step : kSessionSteps) {
+        TraceLifecycle(step.name);
+        step.run();
+    }
 }
 
 void PrepareGameForSave() {
@@ -649,6 +661,20 @@ void PlaceToolCursorOnSelection() {
 }
 void SetCompanyWindowYear() { CompanyWindowYear = GameCalendar.year; }
 void ApplySpeedControl() { ApplyGameSpeed(); }
+void RefreshMapView() {
+    if (CMapView* view = SingletonTable.mapView) view->RefreshView();
+}
+void PlaceTrainsAndMarks() {
+    CWorldGrid* grid = SingletonTable.worldGrid;
+    CTrainFleet* fleet = SingletonTable.trainFleet;
+    if (grid) grid->ClearMarks(fleet ? fleet->FirstTrainCells() : std::vector<TrainCarCell>{});
+    // Entries that run only on days off or only on working days depart on
+    // every day of their kind: their weekday masks open before the trains run.
+    if (CStationTimetable* timetables = SingletonTable.stationTimetable) timetables->ResetWeekdayMasks();
+    SettleTrainsOnTrack();
+    if (fleet) fleet->PlaceAllTrains();
+    MarkTrainCells();
+}
 void SettleTrainsOnTrack() {
     if (CTrainFleet* fleet = SingletonTable.trainFleet) {
         fleet->CheckAllTracksAhead();

@@ -82,6 +82,7 @@ void CloseGameMenu();              // window system: the game menu (window 83)
 void CloseModalDialogs();          // window system: modal dialogs and pop-ups (flags 0x02), windows 84, 85, 69, 70
 void RestoreTimetableOption();     // window-layer save block: the modal front and option 25 as saved
 void IdentifyScenario();           // scenario table: the scenario row and the calendar's start date
+void RefreshMapView();             // map view: refreshed for the loaded world
 void RecomputeMinimap();           // land: the whole minimap with all layers
 void LoadSeasonPalette();          // palette set: the season's palette images
 void RebuildStationDevelopment();  // station-area development: reset, rescan and, for a new game, timers
@@ -94,5 +95,7 @@ void SetCompanyWindowYear();       // company window: the current year
 void ApplySpeedControl();          // speed control: the game speed from its slider
 void SettleTrainsOnTrack();        // train fleet: tracks ahead checked, trains settled
 void MarkTrainCells();             // train fleet: occupied cells marked, stopped trains registered
+void PlaceTrainsAndMarks();        // world grid and train fleet: marks cleared, weekday masks opened,
+                                   // trains settled, placed and marked
 void SetPanelHighlightColours();   // panel layer: its two highlight colours
 void ClearStrayOwnership();        // world grid: owned bits of cells that are not their own owners

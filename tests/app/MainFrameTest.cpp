@@ -3,10 +3,13 @@
 
 #include "app/MainFrame.h"
 #include "app/SettingsFile.h"
+#include "platform/media/Media.h"
 #include "platform/shell/Window.h"
 #include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 KV_THREADED_SUITE(MainFrameTest);
 
@@ -133,6 +136,35 @@ TEST(FontSpecTest, DescriptionsFollowTheSharedDefaults) {
     InitDefaultFontSpec(spec);
     EXPECT_EQ(spec.weight, 400);
     EXPECT_EQ(spec.faceName, "System");
+}
+
+// The media graph's results as texts: every result the graph returns has
+// one; any other result, or no record, leaves an empty text and answers 0.
+// The record's word is never written.
+TEST(MediaErrorTextTest, ResultsTheGraphReturnsHaveTextsOthersGetAnEmptyOne) {
+    const struct {
+        int32_t result;
+        int answer;
+        const char16_t* text;
+    } cases[] = {
+        {media::kErrFileNotFound, 1, u"The movie file cannot be found."},
+        {media::kErrInvalidFileFormat, 1, u"The file is not a movie that can be read."},
+        {media::kErrNotSeekable, 1, u"The stream cannot be positioned."},
+        {media::kOk, 1, u"The operation completed successfully."},
+        {int32_t(0x8004020Au), 0, u""}, // next to the graph's own codes
+        {int32_t(0x80070005u), 0, u""},
+        {-1, 0, u""},
+        {2, 0, u""},
+    };
+    for (const auto& c : cases) {
+        MediaErrorTextRecord record;
+        record.word = 0x5A5A;
+        record.text.fill(u'x');
+        EXPECT_EQ(GetDirectShowErrorText(c.result, &record), c.answer) << c.result;
+        EXPECT_EQ(std::u16string(record.text.data()), c.text) << c.result;
+        EXPECT_EQ(record.word, 0x5A5A);
+    }
+    EXPECT_EQ(GetDirectShowErrorText(media::kErrFail, nullptr), 0);
 }
 
 } // namespace

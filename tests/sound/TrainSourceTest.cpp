@@ -247,6 +247,60 @@ TEST_F(TrainSourceTest, ATrainsRectangleSpansItsFirstAndLastCar) {
     EXPECT_EQ(GetSourceScreenRect(3, four), 0);
 }
 
+TEST_F(TrainSourceTest, TheSourceFormsGiveLinkEndsTheirFixedValues) {
+    LinkTrain(1, 0, 60, 10, 10, 5);
+    Train(4, 31, 3, 3, 3, kGround);
+    EXPECT_EQ(GetLinkRunClass(1, 0), kRunClassRunning);
+    EXPECT_EQ(GetLinkRunClass(0, 0), kRunClassNone) << "an end without a train";
+    EXPECT_EQ(GetLinkRunClass(2, 0), kRunClassNone);
+    EXPECT_EQ(GetLinkRunClass(0, -1), kRunClassNone);
+    const struct {
+        int32_t source;
+        int32_t track, depth, grade;
+    } cases[] = {
+        {60, 0, 0, 1},
+        {61, 0, 0, 1},
+        {62, 0, 0, 1}, // an end without a train as well
+        {64, 0, 0, 1},
+        {-1, 0, -1, -1},
+        {65, 0, -1, -1},
+        {4, GetTrainTrackClass(4), GetTrainLeadDepth(4), GetTrainGradeClass(4)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetSourceTrackClass(c.source), c.track) << c.source;
+        EXPECT_EQ(GetSourceLeadDepth(c.source), c.depth) << c.source;
+        EXPECT_EQ(GetSourceGradeClass(c.source), c.grade) << c.source;
+    }
+    // The train on level ground at the surface: no ramp, no grade, no depth.
+    EXPECT_EQ(GetSourceLeadDepth(4), 0);
+    EXPECT_EQ(GetSourceGradeClass(4), 0);
+    EXPECT_EQ(IsTrainReversed(4), 0);
+    fleet_->cars[4][0].orientation = 0;
+    EXPECT_EQ(IsTrainReversed(4), 1);
+    EXPECT_EQ(IsTrainReversed(60), 0) << "not a train slot";
+}
+
+TEST_F(TrainSourceTest, RecordsAreReadEmptiedAndCopiedAsChanged) {
+    Train(4, 31, 2, 3, 3, kGround);
+    fleet_->runState[4] = kRunBraking;
+    TrainSoundState read;
+    ReadTrainSoundState(read, 4);
+    TrainSoundState state{kRunClassStopped, 1, 0, kRunClassStopped, 0};
+    InitTrainSoundState(state, 4);
+    EXPECT_EQ(state, read);
+    fleet_->onTrack[4] = 0;
+    InitTrainSoundState(state, 4);
+    EXPECT_EQ(state, TrainSoundState{}) << "a train off the track reads empty";
+
+    const TrainSoundState from{kRunClassBraking, 1, 2, kRunClassRunning, 0};
+    TrainSoundState to;
+    CopyTrainSoundState(to, from);
+    EXPECT_EQ(to, (TrainSoundState{kRunClassBraking, 1, 2, kRunClassRunning, 1}));
+    ResetTrainSoundState(to);
+    EXPECT_EQ(to, TrainSoundState{});
+    EXPECT_FALSE(IsTrainSoundStateComplete(to));
+}
+
 TEST_F(TrainSourceTest, TheSoundStateMovesBetweenRunClasses) {
     // Kind 1, variant 2: departing 36, running 39, braking 42.
     const struct {
@@ -334,6 +388,14 @@ TEST(TrainSoundWaveTest, VariantAndBaseWavesMapThe58Apart) {
     EXPECT_EQ(GetTrainSoundWave(4, 2, 2), 69);
     EXPECT_EQ(GetTrainSoundWave(4, 2, 3), -1) << "the stopped class has no wave";
     EXPECT_EQ(GetTrainSoundWave(5, 0, 0), -1);
+}
+
+TEST(TrainSoundWaveTest, OnlyTheVariantWavesAreVariants) {
+    const struct {
+        int32_t wave;
+        int variant;
+    } cases[] = {{25, 0}, {80, 0}, {82, 0}, {83, 1}, {138, 1}, {139, 0}, {-1, 0}};
+    for (const auto& c : cases) EXPECT_EQ(IsVariantWave(c.wave), c.variant) << c.wave;
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "platform/os/TextCodec.h"
 #include "transport/CatalogueFiles.h"
 #include "transport/VehicleCatalog.h"
+#include "core/SingletonTable.h"
+#include "ui/contents/IconCaches.h"
 #include "support/ThreadedSuites.h"
 
 #include <climits>
@@ -389,6 +391,32 @@ TEST_F(CatalogueTest, IconsComeFromTheVehiclesFolder) {
     EXPECT_EQ(catalog_.LoadIcon(1'000, 3), nullptr);
     EXPECT_EQ(catalog_.LoadIcon(1'000, -1), nullptr);
     EXPECT_EQ(catalog_.LoadIcon(5, int(VehicleIconSize::Small)), nullptr); // unknown vehicle
+}
+
+// The catalogue rows' icon cache with the game's own source: a user vehicle
+// whose id lies below the user range finds its medium icon in its own user
+// folder.
+TEST_F(CatalogueTest, TheIconCacheFindsAUserVehiclesIconsBelowTheUserRange) {
+    gfxtest::EngineDevice device;
+    ASSERT_EQ(device.created(), 1);
+    WriteCatalogue("TrainData.dat", 1);
+    const std::vector<uint32_t> pixels(8 * 4, 0xFF336699u);
+    kvtest::WriteUserVehicle(root_, "Five", TestUserRecord(500, "Five"));
+    ASSERT_TRUE(kvtest::WriteFile(root_ + "/Train/User/Five/triconm.tga", gpux::EncodeTga32(pixels.data(), 8, 4)));
+    ASSERT_EQ(catalog_.Load(), 1);
+    SingletonTable.vehicleCatalog = &catalog_;
+    SetIconSource(nullptr);
+    const auto saved = VehicleIdList;
+    VehicleIdList.fill(-1);
+    VehicleIdList[0] = 500;
+    UiIconCache& cache = IconCacheB(); // the catalogue's medium rows
+    const int slot = cache.FindOrLoad(500);
+    EXPECT_EQ(cache.GetSlot(slot).key, 500);
+    EXPECT_NE(cache.GetSlot(slot).texture, nullptr);
+    cache.ReleaseTextures();
+    for (int k = 0; k < cache.SlotCount(); ++k) cache.GetSlot(k).key = -1;
+    VehicleIdList = saved;
+    SingletonTable.vehicleCatalog = nullptr;
 }
 
 // --------------------------------------------------------------- names

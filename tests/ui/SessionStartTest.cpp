@@ -2,6 +2,7 @@
 // whole start in a running game is in WindowLayerGameTest.cpp.
 #include "WindowLayerFixture.h"
 
+#include "core/LifecycleTrace.h"
 #include "core/ScenarioTable.h"
 #include "core/SingletonTable.h"
 #include "sim/Calendar.h"
@@ -12,6 +13,9 @@
 #include "world/WorldGrid.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace kvtest {
 namespace {
@@ -294,6 +298,42 @@ TEST_F(SessionStartTest, SmallStepsSetWhatTheyName) {
     CatalogueListMode = 2;
     RebuildVehicleList();
     EXPECT_EQ(CatalogueListMode, 0);
+}
+
+// The session's 23 steps, once each, in their fixed order (the numbers are
+// the steps'), as the lifecycle trace records them.
+TEST_F(SessionStartTest, TheStepsRunOnceEachInTheirFixedOrder) {
+    std::vector<std::string> trace;
+    SetLifecycleRecorder([&trace](std::string_view event) { trace.emplace_back(event); });
+    StartGameSession();
+    SetLifecycleRecorder(nullptr);
+    const std::vector<std::string> steps = {
+        "StartGameSession",
+        "CloseGameMenu",              // 1
+        "CloseModalDialogs",          // 2
+        "RestoreTimetableOption",     // 3
+        "IdentifyScenario",           // 4
+        "RefreshMapView",             // 5
+        "RecomputeMinimap",           // 6
+        "LoadSeasonPalette",          // 7
+        "RebuildStationDevelopment",  // 8
+        "ResetSessionCamera",         // 9
+        "RestoreSavedViewCentre",     // 10
+        "RecountMapAssets",           // 11
+        "UpdateAllLandPrices",        // 12
+        "RefreshPropertyMarkers",     // 13
+        "ClearScreenDrops",           // 14
+        "FindAllWindowControlRanges", // 15
+        "RebuildVehicleList",         // 16
+        "PlaceToolCursorOnSelection", // 17
+        "SetCompanyWindowYear",       // 18
+        "ApplySpeedControl",          // 19
+        "PlaceTrainsAndMarks",        // 20
+        "ResetWindowLayout",          // 21
+        "SetPanelHighlightColours",   // 22
+        "ClearStrayOwnership",        // 23
+    };
+    EXPECT_EQ(trace, steps);
 }
 
 TEST_F(SessionStartTest, PreparingASaveStoresTheViewTheYearAndOption25) {

@@ -1,10 +1,15 @@
 // The windows' texture lifetime and the new-game file list: pictures back
 // after a teardown, the list's rows and scroll height, entries outside the
-// list, the pixel scroll's first card, empty cards and the selected card.
+// list, the pixel scroll's first card, empty cards and the selected card;
+// golden pictures of the file list in Japanese and US English (rewrite them
+// on purpose with KV_UPDATE_GOLDEN=1).
 #include "ContentsTestSupport.h"
+#include "GoldenImage.h"
+#include "UsEnglishText.h"
 
 #include "../../save/NewGameInfoFile.h"
 #include "core/InstalledGame.h"
+#include "platform/font/Font.h"
 #include "save/NewGameList.h"
 #include "ui/WindowLayerState.h"
 #include "ui/contents/FileList.h"
@@ -16,6 +21,7 @@
 #include <optional>
 
 KV_THREADED_SUITE(UiTexturesTest);
+KV_THREADED_SUITE(FileListGoldenTest);
 
 namespace kvtest {
 namespace {
@@ -116,6 +122,44 @@ TEST_F(UiTexturesTest, TheSelectedCardStaysPressedAndEmptyCardsAreGrey) {
     EXPECT_EQ(UiControlTable[1315].drawn, 0);
     EXPECT_EQ(Pixel(frame, 60, -200 + 36 + 2 * 128 + 40), 0xADC0CEu);
     EXPECT_EQ(UiControlTable[1314].state, 0); // pressed only while drawn
+}
+
+// The file list with two new games, the second chosen, at the top left of
+// the frame.
+class FileListGoldenTest : public UiTexturesTest {
+protected:
+    void TearDown() override {
+        ResetLanguageText();
+        UiTexturesTest::TearDown();
+    }
+    void ExpectFileList(const std::string& name) {
+        PutGames(2);
+        UpdateFileListRowCount();
+        WindowRecord& w = WindowTable[WindowFileList];
+        w.open = 1;
+        w.x = w.y = 0;
+        w.frameStyle = 1;
+        ChosenNewGameEntry = 1;
+        BeginFrame(0xFF203040u);
+        (void)DrawWindowContents(WindowFileList, 0, 0, 255, 1.0f);
+        ExpectPresentedFrameMatchesGolden(engine_.device(), name, kTargetWidth, kTargetHeight);
+    }
+};
+
+TEST_F(FileListGoldenTest, InJapanese) {
+    if (!font::AnyFontInstalled()) GTEST_SKIP() << "no font installed";
+    FontSetScope fonts;
+    Option(OptionId::Language).level = 0;
+    ExpectFileList("file_list_ja.bmp");
+}
+
+TEST_F(FileListGoldenTest, InEnglish) {
+    if (!font::AnyFontInstalled()) GTEST_SKIP() << "no font installed";
+    FontSetScope fonts;
+    std::string error;
+    ASSERT_TRUE(ReadUsEnglishLanguage(error)) << error;
+    Option(OptionId::Language).level = 1;
+    ExpectFileList("file_list_en.bmp");
 }
 
 } // namespace
