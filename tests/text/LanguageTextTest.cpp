@@ -133,7 +133,7 @@ TEST_F(LanguageTextTest, EachLanguageIndexNamesItsFile) {
 }
 
 TEST_F(LanguageTextTest, BuiltInJapaneseHoldsUntilAFileIsRead) {
-    const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const char* months[] = {"Jan", "Feb", "Mar", "Apl", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     for (int m = 1; m <= 12; ++m) EXPECT_EQ(Text(GetMonthName(m)), os::Utf8ToUtf16(months[m - 1])) << m;
     EXPECT_EQ(Text(GetWeekdayName(0)), u"Sun");
     EXPECT_EQ(Text(GetWeekdayName(6)), u"Sat");

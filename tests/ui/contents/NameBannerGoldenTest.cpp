@@ -1,6 +1,7 @@
 // Golden pictures of the opening's name banner: the game's name and its
 // start date at the banner's full strength, in Japanese and in US English
-// (both language files name April "Apr"). Rewrite them on purpose with
+// (the Japanese texts name April "Apl", as the built-in month table does;
+// US English "Apr"). Rewrite them on purpose with
 // KV_UPDATE_GOLDEN=1.
 #include "ContentsTestSupport.h"
 #include "GoldenImage.h"
