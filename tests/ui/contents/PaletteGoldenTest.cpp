@@ -12,6 +12,7 @@
 #include "platform/font/Font.h"
 #include "sim/ConstructionPricing.h"
 #include "ui/ItemData.h"
+#include "ui/MapInput.h"
 #include "ui/contents/GuideOverlay.h"
 #include "ui/WindowLayerState.h"
 #include "ui/contents/PaletteItems.h"
@@ -147,14 +148,14 @@ TEST_P(PaletteGoldenTest, ConstructionPalettes) {
     if (!font::AnyFontInstalled()) GTEST_SKIP() << "no font installed";
     ASSERT_TRUE(UseLanguage());
     FontSetScope fonts;
-    BuildPaletteState.tabs[0][0].selected = 3;
+    TrackPaletteGroup.selectedEntry[0] = 3;
     Shoot(WindowBuildPalette, 0, "window_track_palette");
-    BuildPaletteState.tabs[1][0].selected = 1;
+    StationPaletteList.selectedEntry[0] = 1;
     Shoot(WindowBuildPalette, 1, "window_station_palette");
     StationToolAction = 1;
     Shoot(WindowBuildPalette, 1, "window_station_palette_remove");
     StationToolAction = 0;
-    StructurePaletteState.tabs[0].selected = 2;
+    StructurePaletteList.selectedEntry[0] = 2;
     Shoot(WindowStructurePalette, 0, "window_structure_palette");
     StructureToolMode = 1;
     Shoot(WindowStructurePalette, 0, "window_structure_palette_remove");
