@@ -50,18 +50,6 @@ int OpenXdgRuntimeFolder(std::string& path) {
     return fd.release();
 }
 
-// The runtime folder, opened, and its path with a trailing '/'.
-int OpenRuntimeFolder(std::string& path) {
-    int fd = OpenXdgRuntimeFolder(path);
-    if (fd < 0) {
-        path = "/tmp/kelvoria-" + std::to_string(::geteuid());
-        fd = OpenPrivateFolder(path);
-        if (fd < 0) return -1;
-    }
-    if (path.back() != '/') path += '/';
-    return fd;
-}
-
 // 1: the lock was taken; 0: someone else holds it; -1: flock failed.
 int TryLock(int fd) {
     for (;;) {
@@ -86,6 +74,17 @@ int OpenPrivateFolder(const std::string& path) {
     if (::fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return -1;
     if ((st.st_mode & 07777) != 0700 && ::fchmod(fd.get(), 0700) != 0) return -1;
     return fd.release();
+}
+
+int OpenRuntimeFolder(std::string& path) {
+    int fd = OpenXdgRuntimeFolder(path);
+    if (fd < 0) {
+        path = "/tmp/kelvoria-" + std::to_string(::geteuid());
+        fd = OpenPrivateFolder(path);
+        if (fd < 0) return -1;
+    }
+    if (path.back() != '/') path += '/';
+    return fd;
 }
 
 bool GetRuntimeFolder(std::string& out) {
