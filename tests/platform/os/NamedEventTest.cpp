@@ -180,6 +180,25 @@ TEST_F(NamedEventTest, WaitAnyGivesTheFirstSetOneAndTakesOnlyIt) {
     EXPECT_EQ(os::NamedEvent::WaitAny(withNull, 0), os::kWaitFailed);
 }
 
+TEST_F(NamedEventTest, WaitForChangeSeesSetsAfterTheLookAndTakesNothing) {
+    bool existed = false;
+    auto a = os::NamedEvent::Create("wa", false, true, existed);
+    auto b = os::NamedEvent::Create("wb", false, false, existed);
+    ASSERT_TRUE(a && b);
+    const std::array<os::NamedEvent*, 2> both{a.get(), b.get()};
+    std::array<uint32_t, 2> seen{a->WakeCount(), b->WakeCount()};
+    // A state set before the look is no change.
+    EXPECT_EQ(os::NamedEvent::WaitForChange(both, seen, 0), os::kWaitTimeout);
+    b->Set();
+    EXPECT_EQ(os::NamedEvent::WaitForChange(both, seen, 0), 1);
+    EXPECT_TRUE(b->IsSet()) << "nothing taken";
+    EXPECT_TRUE(a->IsSet());
+    seen = {a->WakeCount(), b->WakeCount()};
+    EXPECT_EQ(os::NamedEvent::WaitForChange(both, seen, 0), os::kWaitTimeout);
+    const std::array<uint32_t, 1> tooFew{0};
+    EXPECT_EQ(os::NamedEvent::WaitForChange(both, tooFew, 0), os::kWaitFailed);
+}
+
 TEST_F(NamedEventTest, WaitRunsOutAfterItsTimeOut) {
     bool existed = false;
     auto event = os::NamedEvent::Create("late", false, false, existed);
