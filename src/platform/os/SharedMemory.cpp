@@ -1,6 +1,7 @@
 #include "platform/os/SharedMemory.h"
 
 #include "platform/os/NamedMutex.h"
+#include "platform/os/UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -18,28 +19,6 @@ constexpr char kBlockPrefix[] = "shm-";
 // tries.
 constexpr int kOpenTries = 16;
 
-class BlockFd {
-public:
-    explicit BlockFd(int fd = -1) : fd_(fd) {}
-    ~BlockFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    BlockFd(const BlockFd&) = delete;
-    BlockFd& operator=(const BlockFd&) = delete;
-    int get() const { return fd_; }
-    void reset(int fd) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
 
 int Flock(int fd, int operation) {
     for (;;) {
@@ -82,11 +61,11 @@ std::unique_ptr<SharedMemory> SharedMemory::CreateKind(
     std::string fileName;
     if (size == 0 || size > size_t(PTRDIFF_MAX) || !BlockFileName(prefix, name, fileName)) return nullptr;
     std::string folderPath;
-    BlockFd folder(OpenRuntimeFolder(folderPath));
+    UniqueFd folder(OpenRuntimeFolder(folderPath));
     if (folder.get() < 0) return nullptr;
 
     for (int tries = 0; tries < kOpenTries; ++tries) {
-        BlockFd fd(
+        UniqueFd fd(
             ::openat(folder.get(), fileName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
         if (fd.get() < 0) return nullptr;
         struct stat st {};
@@ -136,9 +115,9 @@ std::unique_ptr<SharedMemory> SharedMemory::OpenKind(std::string_view prefix, st
     std::string fileName;
     if (!BlockFileName(prefix, name, fileName)) return nullptr;
     std::string folderPath;
-    BlockFd folder(OpenRuntimeFolder(folderPath));
+    UniqueFd folder(OpenRuntimeFolder(folderPath));
     if (folder.get() < 0) return nullptr;
-    BlockFd fd(::openat(folder.get(), fileName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd fd(::openat(folder.get(), fileName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) return nullptr;
     struct stat st {};
     if (!IsOurLinkedFile(fd.get(), st)) return nullptr;
