@@ -31,7 +31,8 @@ media::Result CTextureVideoRenderer::FormatForSubtype(media::Subtype subtype, gp
     case media::Subtype::RGB32: out = gpu::Format::X8R8G8B8; return media::kOk;
     case media::Subtype::ARGB32: out = gpu::Format::A8R8G8B8; return media::kOk;
     case media::Subtype::Unknown:
-    case media::Subtype::MJPG: break;
+    case media::Subtype::MJPG:
+    case media::Subtype::RGB8: break;
     }
     return media::kErrInvalidArg;
 }

@@ -7,32 +7,6 @@
 
 namespace media {
 
-// --- pins and filters ---
-
-Result OutputPin::Deliver(const MediaSample& sample) {
-    auto* input = static_cast<InputPin*>(ConnectedTo()); // an output pin connects only to input pins
-    if (!input) return kErrNotConnected;
-    return input->Receive(sample);
-}
-
-void OutputPin::DeliverEndOfStream() {
-    if (auto* input = static_cast<InputPin*>(ConnectedTo())) input->EndOfStream();
-}
-
-Pin* Filter::FindPin(std::string_view name) {
-    for (Pin* p : Pins())
-        if (p->Name() == name) return p;
-    return nullptr;
-}
-
-FilterState Filter::State() const { return state_.load(); }
-
-void Filter::SetState(FilterState state) { state_.store(state); }
-
-void Filter::NotifyEvent(EventCode code, int64_t param) {
-    if (graph_) graph_->PostEvent(code, param);
-}
-
 // --- the graph ---
 
 FilterGraph::FilterGraph() : clock_(std::make_shared<SystemClock>()), eventSignal_(os::Event::Create(true, false)) {}
@@ -44,7 +18,10 @@ FilterGraph::~FilterGraph() {
             if (p->Direction() == PinDirection::Input && p->peer_) static_cast<InputPin*>(p)->BreakConnect();
             p->peer_ = nullptr;
         }
-    for (const auto& f : filters_) f->graph_ = nullptr;
+    for (const auto& f : filters_) {
+        f->graph_ = nullptr;
+        f->site_ = nullptr;
+    }
 }
 
 Result FilterGraph::AddFilter(std::shared_ptr<Filter> filter, std::string_view name) {
@@ -53,6 +30,7 @@ Result FilterGraph::AddFilter(std::shared_ptr<Filter> filter, std::string_view n
     if (FindFilterByName(name)) return kErrDuplicateName;
     filter->name_ = std::string(name);
     filter->graph_ = this;
+    filter->site_ = this;
     filters_.push_back(std::move(filter));
     return kOk;
 }
@@ -97,6 +75,29 @@ Result FilterGraph::Connect(Pin* output, Pin* input) {
     if (output->Owner().graph_ != this || input->Owner().graph_ != this) return kErrNotFound;
     if (state_ != FilterState::Stopped) return kErrWrongState;
     if (output->peer_ || input->peer_) return kErrAlreadyConnected;
+    return ConnectWith(output, input);
+}
+
+Result FilterGraph::Disconnect(Pin* pin) {
+    if (!pin) return kErrInvalidArg;
+    if (pin->Owner().graph_ != this) return kErrNotFound;
+    if (state_ != FilterState::Stopped) return kErrWrongState;
+    Pin* peer = pin->peer_;
+    if (!peer) return kFalse;
+    for (Pin* end : {pin, peer}) {
+        if (end->Direction() == PinDirection::Input) static_cast<InputPin*>(end)->BreakConnect();
+        end->peer_ = nullptr;
+        end->type_ = MediaType{};
+    }
+    return kOk;
+}
+
+Result FilterGraph::Reconnect(Pin* output) {
+    if (!output || output->Direction() != PinDirection::Output) return kErrInvalidArg;
+    Pin* input = output->peer_;
+    if (!input) return kErrNotConnected;
+    const Result r = Disconnect(output);
+    if (Failed(r)) return r;
     return ConnectWith(output, input);
 }
 

@@ -26,8 +26,25 @@ namespace media {
 
 class FilterGraph;
 class Filter;
+class Pin;
 
 enum class PinDirection { Input, Output };
+
+// What a filter may ask of the graph it belongs to. It is an interface of its
+// own so that filters built into other libraries (plug-ins) reach the graph
+// through its table of functions alone.
+class GraphSite {
+public:
+    virtual ~GraphSite() = default;
+    // Queues an event for the graph's owner (from any thread).
+    virtual void PostEvent(EventCode code, int64_t param) = 0;
+    // Breaks the pin's connection at both ends (only while stopped): kOk, or
+    // kFalse when it was not connected.
+    [[nodiscard]] virtual Result Disconnect(Pin* pin) = 0;
+    // Breaks the connection of a connected output pin and makes it again
+    // with the first type that both ends take now (only while stopped).
+    [[nodiscard]] virtual Result Reconnect(Pin* output) = 0;
+};
 enum class FilterState { Stopped, Paused, Running };
 
 class Pin {
@@ -97,6 +114,7 @@ public:
     // The name it was added under and its graph (empty and null before).
     const std::string& Name() const { return name_; }
     FilterGraph* Graph() const { return graph_; }
+    GraphSite* Site() const { return site_; }
     FilterState State() const;
 
     // The graph's calls. Running: a sample of stream time t is due at clock
@@ -115,6 +133,7 @@ private:
     friend class FilterGraph;
     std::string name_;
     FilterGraph* graph_ = nullptr;
+    GraphSite* site_ = nullptr;
     std::atomic<FilterState> state_{FilterState::Stopped};
 };
 
@@ -190,7 +209,8 @@ class FilterGraph final : public GraphBuilder,
                           public MediaControl,
                           public MediaSeeking,
                           public MediaEvent,
-                          public BasicAudio {
+                          public BasicAudio,
+                          public GraphSite {
 public:
     FilterGraph();
     // Stops the filters and breaks the connections.
@@ -226,7 +246,9 @@ public:
     std::shared_ptr<ReferenceClock> Clock() const { return clock_; }
 
     // From the filters, on any thread.
-    void PostEvent(EventCode code, int64_t param);
+    void PostEvent(EventCode code, int64_t param) override;
+    Result Disconnect(Pin* pin) override;
+    Result Reconnect(Pin* output) override;
 
 private:
     Result ConnectWith(Pin* output, Pin* input);

@@ -4,6 +4,7 @@ namespace media {
 
 int BytesPerPixel(Subtype subtype) {
     switch (subtype) {
+    case Subtype::RGB8: return 1;
     case Subtype::RGB565:
     case Subtype::RGB555: return 2;
     case Subtype::RGB24: return 3;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace media {
 
@@ -39,8 +40,11 @@ inline constexpr RefTime kUnitsPerMillisecond = 10'000;
 
 enum class MajorType : uint32_t { Unknown = 0, Video, Audio };
 // The layout of the format block that goes with a type.
-enum class FormatType : uint32_t { None = 0, VideoInfo };
-enum class Subtype : uint32_t { Unknown = 0, RGB565, RGB555, RGB24, RGB32, ARGB32, MJPG };
+// VideoInfo: the `video` fields; BitmapInfo: `formatBlock` holds a video
+// info block with its bitmap header (rows bottom-up for a positive height,
+// each padded to 4 bytes), as the capture plug-in offers it.
+enum class FormatType : uint32_t { None = 0, VideoInfo, BitmapInfo };
+enum class Subtype : uint32_t { Unknown = 0, RGB565, RGB555, RGB24, RGB32, ARGB32, MJPG, RGB8 };
 
 // Bytes of one pixel of an RGB subtype; 0 for the others.
 int BytesPerPixel(Subtype subtype);
@@ -57,7 +61,11 @@ struct MediaType {
     MajorType major = MajorType::Unknown;
     Subtype subtype = Subtype::Unknown;
     FormatType formatType = FormatType::None;
-    VideoInfo video; // meaningful with FormatType::VideoInfo
+    VideoInfo video;                  // meaningful with FormatType::VideoInfo
+    std::vector<uint8_t> formatBlock; // meaningful with FormatType::BitmapInfo
+    bool fixedSizeSamples = false;
+    bool temporalCompression = false;
+    uint32_t sampleSize = 0; // bytes of a fixed-size sample
     bool operator==(const MediaType&) const = default;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/os/NamedMutex.h"
 
+#include "platform/os/UniqueFd.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -13,24 +15,6 @@ namespace {
 constexpr std::size_t kMaxFileName = 255;
 constexpr char kLockPrefix[] = "mutex-";
 
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
 
 int OpenFolderNoFollow(const char* path) { return ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }
 
@@ -39,7 +23,7 @@ int OpenFolderNoFollow(const char* path) { return ::open(path, O_RDONLY | O_DIRE
 int OpenXdgRuntimeFolder(std::string& path) {
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
     if (!xdg || xdg[0] != '/') return -1;
-    Fd fd(OpenFolderNoFollow(xdg));
+    UniqueFd fd(OpenFolderNoFollow(xdg));
     if (fd.get() < 0) return -1;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
@@ -48,18 +32,6 @@ int OpenXdgRuntimeFolder(std::string& path) {
     }
     path = xdg;
     return fd.release();
-}
-
-// The runtime folder, opened, and its path with a trailing '/'.
-int OpenRuntimeFolder(std::string& path) {
-    int fd = OpenXdgRuntimeFolder(path);
-    if (fd < 0) {
-        path = "/tmp/kelvoria-" + std::to_string(::geteuid());
-        fd = OpenPrivateFolder(path);
-        if (fd < 0) return -1;
-    }
-    if (path.back() != '/') path += '/';
-    return fd;
 }
 
 // 1: the lock was taken; 0: someone else holds it; -1: flock failed.
@@ -80,7 +52,7 @@ int OpenPrivateFolder(const std::string& path) {
         if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return -1;
         raw = OpenFolderNoFollow(path.c_str());
     }
-    Fd fd(raw);
+    UniqueFd fd(raw);
     if (fd.get() < 0) return -1; // a link (ELOOP), not a folder (ENOTDIR) ...
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return -1;
@@ -88,9 +60,20 @@ int OpenPrivateFolder(const std::string& path) {
     return fd.release();
 }
 
+int OpenRuntimeFolder(std::string& path) {
+    int fd = OpenXdgRuntimeFolder(path);
+    if (fd < 0) {
+        path = "/tmp/kelvoria-" + std::to_string(::geteuid());
+        fd = OpenPrivateFolder(path);
+        if (fd < 0) return -1;
+    }
+    if (path.back() != '/') path += '/';
+    return fd;
+}
+
 bool GetRuntimeFolder(std::string& out) {
     std::string path;
-    Fd fd(OpenRuntimeFolder(path));
+    UniqueFd fd(OpenRuntimeFolder(path));
     if (fd.get() < 0) return false;
     out = path;
     return true;
@@ -128,12 +111,12 @@ std::unique_ptr<NamedMutex> NamedMutex::Create(std::string_view name, bool initi
     std::string fileName;
     if (!LockFileName(name, fileName)) return nullptr;
     std::string folderPath;
-    Fd folder(OpenRuntimeFolder(folderPath));
+    UniqueFd folder(OpenRuntimeFolder(folderPath));
     if (folder.get() < 0) return nullptr;
 
     // O_NONBLOCK: a fifo planted at the path must not block the open; the
     // type check below refuses it.
-    Fd fd(::openat(folder.get(), fileName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    UniqueFd fd(::openat(folder.get(), fileName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     if (fd.get() < 0) return nullptr;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return nullptr;

@@ -26,6 +26,9 @@ namespace os {
 // The runtime folder for named objects, with a trailing '/'; false when
 // neither choice is usable.
 [[nodiscard]] bool GetRuntimeFolder(std::string& out);
+// The runtime folder opened (close-on-exec), its path with a trailing '/' in
+// `path`; -1 when neither choice is usable.
+[[nodiscard]] int OpenRuntimeFolder(std::string& path);
 
 // A name of a named object as a file name part: letters, digits, '-', '_'
 // and '.' stand for themselves and every other byte becomes %XX, so distinct

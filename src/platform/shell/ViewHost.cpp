@@ -203,15 +203,7 @@ bool ViewHost::TakeSnapshot(const SurfaceDC& source) {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    for (int32_t y = 0; y < h; ++y) {
-        uint8_t* to = made.bits.data() + size_t(h - 1 - y) * size_t(made.stride);
-        const uint32_t* from = source.pixels + size_t(y) * size_t(source.pitchPixels);
-        for (int32_t x = 0; x < w; ++x) {
-            to[x * 3] = uint8_t(from[x]);
-            to[x * 3 + 1] = uint8_t(from[x] >> 8);
-            to[x * 3 + 2] = uint8_t(from[x] >> 16);
-        }
-    }
+    if (!CopySurfaceToDib(source, SurfaceRect{0, 0, w, h}, w, h, DibFormat::RGB24, made.bits)) return false;
     snapshot_ = std::move(made);
     // Redrawn at once: the window shows the still picture from now on.
     if (window_) window_->Invalidate();

@@ -7,6 +7,7 @@
 // edit control; and it reports the focus it gets and button releases to its
 // owner. Enter and Esc that reach the host itself do nothing.
 #include "platform/shell/EditControl.h"
+#include "platform/shell/SurfaceTable.h"
 #include "platform/shell/Window.h"
 
 #include <cstdint>
@@ -16,17 +17,6 @@
 #include <vector>
 
 namespace shell {
-
-// A read-only device context of a surface: X8R8G8B8 pixels, top row first.
-struct SurfaceDC {
-    const uint32_t* pixels = nullptr;
-    int32_t pitchPixels = 0;
-    int32_t width = 0, height = 0;
-    // The horizontal and vertical resolution it reports.
-    int32_t HorzRes() const { return pixels ? width : 0; }
-    int32_t VertRes() const { return pixels ? height : 0; }
-    uint32_t Pixel(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(pitchPixels) + size_t(x)]; }
-};
 
 // A still picture: 24-bit rows, bottom row first, each padded to 4 bytes.
 struct Snapshot {
