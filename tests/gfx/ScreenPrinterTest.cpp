@@ -74,6 +74,15 @@ bool SameRect(const shell::Rect& a, const shell::Rect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// A square grey picture of the given side, 24-bit rows padded to 4 bytes.
+shell::Snapshot GreyPicture(int32_t side) {
+    shell::Snapshot picture;
+    picture.width = picture.height = side;
+    picture.stride = (side * 3 + 3) / 4 * 4;
+    picture.bits.assign(size_t(picture.stride) * size_t(side), 0x40);
+    return picture;
+}
+
 std::string RectText(const shell::Rect& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
         std::to_string(r.bottom);
@@ -201,10 +210,7 @@ TEST_F(ScreenPrinterTest, WithOption32OffNoTextIsPrintedAndThePictureTakesTheWho
     printer_.FillInformationLines();
     for (int i = 0; i < CScreenPrinter::kLineCount; ++i) EXPECT_EQ(*printer_.GetLineText(i), "") << i;
     FakePrinter fake(Metrics(1000, 1000, 20, 30, 960, 940));
-    shell::Snapshot picture;
-    picture.width = picture.height = 10;
-    picture.stride = 32;
-    picture.bits.assign(320, 0x40);
+    const shell::Snapshot picture = GreyPicture(10);
     ASSERT_EQ(printer_.PrintDocument(fake, picture), 1);
     EXPECT_EQ(fake.pictureRect.Height(), 940);
     EXPECT_EQ(fake.pictureRect.top, 0);
@@ -248,10 +254,7 @@ TEST_F(ScreenPrinterTest, LineFontsAreMadeForThePrintersResolution) {
     ASSERT_EQ(printer_.SetLineText(1, "bold", &spec), 1);
     ASSERT_EQ(printer_.SetLineText(5, "plain", nullptr), 1);
     FakePrinter fake(Metrics(1000, 1000, 20, 30, 960, 940));
-    shell::Snapshot picture;
-    picture.width = picture.height = 4;
-    picture.stride = 12;
-    picture.bits.assign(48, 0);
+    const shell::Snapshot picture = GreyPicture(4);
     ASSERT_EQ(printer_.PrintDocument(fake, picture), 1);
     ASSERT_EQ(fake.texts.size(), 2u);
     EXPECT_EQ(fake.texts[0].font.face, "Serif");
@@ -266,10 +269,7 @@ TEST_F(ScreenPrinterTest, LineFontsAreMadeForThePrintersResolution) {
 TEST_F(ScreenPrinterTest, ADocumentThatCannotBeCompletedIsAFailure) {
     FakePrinter fake(Metrics(1000, 1000, 20, 30, 960, 940));
     fake.endDocResult = false;
-    shell::Snapshot picture;
-    picture.width = picture.height = 4;
-    picture.stride = 12;
-    picture.bits.assign(48, 0);
+    const shell::Snapshot picture = GreyPicture(4);
     EXPECT_EQ(printer_.PrintDocument(fake, picture), 0);
 }
 
