@@ -123,7 +123,7 @@ class CairoPdfContext final : public PrintContext {
 public:
     CairoPdfContext(const PrinterMetrics& metrics, std::string target, std::string tempFolder, DeliverPdf deliver)
         : metrics_(metrics), target_(std::move(target)), tempFolder_(std::move(tempFolder)), deliver_(deliver) {
-        const CairoFontLeaksIgnored leaksIgnored;
+        [[maybe_unused]] const CairoFontLeaksIgnored leaksIgnored;
         measureSurface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
         measure_ = cairo_create(measureSurface_);
         font_.face = "sans-serif";
@@ -131,7 +131,7 @@ public:
         ApplyFont(measure_, font_);
     }
     ~CairoPdfContext() override {
-        const CairoFontLeaksIgnored leaksIgnored;
+        [[maybe_unused]] const CairoFontLeaksIgnored leaksIgnored;
         Abandon();
         cairo_destroy(measure_);
         cairo_surface_destroy(measureSurface_);
@@ -144,7 +144,7 @@ public:
     PrinterMetrics Metrics() const override { return metrics_; }
 
     bool SelectFont(const PrintFont& font) override {
-        const CairoFontLeaksIgnored leaksIgnored;
+        [[maybe_unused]] const CairoFontLeaksIgnored leaksIgnored;
         if (font.face.empty()) return false;
         font_ = font;
         ApplyFont(measure_, font_);
@@ -154,7 +154,7 @@ public:
     const PrintFont& CurrentFont() const override { return font_; }
 
     PrintTextSize MeasureText(std::string_view text) override {
-        const CairoFontLeaksIgnored leaksIgnored;
+        [[maybe_unused]] const CairoFontLeaksIgnored leaksIgnored;
         const std::string line(text);
         cairo_text_extents_t te{};
         cairo_font_extents_t fe{};
@@ -164,7 +164,7 @@ public:
     }
 
     bool StartDoc(const std::string& title) override {
-        const CairoFontLeaksIgnored leaksIgnored;
+        [[maybe_unused]] const CairoFontLeaksIgnored leaksIgnored;
         if (cr_) return false;
         title_ = title;
         fd_ = os::CreateTempFileIn(tempFolder_, tempPath_);
@@ -192,7 +192,7 @@ public:
         return cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
     }
     bool EndDoc() override {
-        const CairoFontLeaksIgnored leaksIgnored;
+        [[maybe_unused]] const CairoFontLeaksIgnored leaksIgnored;
         if (!cr_) return false;
         cairo_destroy(cr_);
         cr_ = nullptr;
@@ -238,7 +238,7 @@ public:
     }
 
     bool DrawText(std::string_view text, const Rect& rect, unsigned format) override {
-        const CairoFontLeaksIgnored leaksIgnored;
+        [[maybe_unused]] const CairoFontLeaksIgnored leaksIgnored;
         if (!cr_) return false;
         const std::string line(text);
         cairo_text_extents_t te{};
