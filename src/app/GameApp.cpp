@@ -17,6 +17,7 @@
 #include "text/StringResources.h"
 #include "app/VersionInfo.h"
 #include "gfx/D3DDevice.h"
+#include "gfx/SceneSuspend.h"
 #include "platform/audio/AudioClock.h"
 #include "platform/os/NamedMutex.h"
 #include "sim/GameClock.h"
@@ -74,57 +75,6 @@ int FrameLoopRefreshHz(const shell::Window* window, int state) {
     if (hz == 0 && loading && !window->ReceivesSystemActivation()) return shell::kAssumedRefreshHz;
     return hz;
 }
-
-// Message boxes over the running view: the frame in progress is ended and
-// the last picture presented, and the clock holds while the box is up.
-class AppSceneSuspender : public ISceneSuspender {
-public:
-    bool Suspend() override {
-        CD3DDevice* d3d = SingletonTable.d3dDevice;
-        gpu::Device* device = d3d ? d3d->GetDevice() : nullptr;
-        // The window layer's slot is read only once the loading thread has
-        // finished.
-        if (GetLoadingFlag() || !SingletonTable.gameState || !SingletonTable.windowLayer || !device) return false;
-        wasInScene_ = device->InScene();
-        if (wasInScene_) {
-            // The scene is open (checked above) and closes; a frame the lost
-            // device cannot show is drawn again after the reset.
-            (void)device->EndScene();
-            (void)device->Present(nullptr, nullptr);
-        }
-        // The view-hosting dialog shows the last frame while the box is up.
-        CGameApp* app = GetGameApp();
-        gpu::SurfacePtr back;
-        if (app && app->mainDialog && !gpu::Failed(device->GetBackBuffer(back)) && back &&
-            gpu::BytesPerPixel(back->GetDesc().format) == 4) {
-            const shell::SurfaceDC source{reinterpret_cast<const uint32_t*>(back->Data()), int32_t(back->Pitch() / 4),
-                back->Width(), back->Height()};
-            (void)app->mainDialog->TakeSnapshot(&source);
-        }
-        savedCaptureHold_ = PlayState.captureHold;
-        savedFixedStep_ = PlayState.fixedStep;
-        PlayState.captureHold = 1;
-        PlayState.fixedStep = 0;
-        return true;
-    }
-    void Resume() override {
-        PlayState.captureHold = savedCaptureHold_;
-        PlayState.fixedStep = savedFixedStep_;
-        CD3DDevice* d3d = SingletonTable.d3dDevice;
-        gpu::Device* device = d3d ? d3d->GetDevice() : nullptr;
-        // Reopens the scene closed in Suspend, so it cannot be open already.
-        if (wasInScene_ && device) (void)device->BeginScene();
-        wasInScene_ = false;
-        if (CGameApp* app = GetGameApp(); app && app->mainDialog) app->mainDialog->ReleaseSnapshot();
-    }
-
-private:
-    bool wasInScene_ = false;
-    int savedCaptureHold_ = 0;
-    int savedFixedStep_ = 0;
-};
-
-AppSceneSuspender g_sceneSuspender;
 
 // The clock's timer of a run with a fixed frame time: it moves on by the
 // frame time once a frame, before the frame runs.
@@ -337,7 +287,7 @@ int CGameApp::InitInstance() {
     }
     versionInfo = new CVersionInfo(nullptr);
     DetectCpuFeatures();
-    SetMessageSceneSuspender(&g_sceneSuspender);
+    SetMessageSceneSuspender(&MessageBoxSceneSuspender());
 
     mainFrame = new CMainFrame();
     mainFrame->settingsFolder = settingsFolder;

@@ -13,6 +13,7 @@
 #include "gfx/MovieCapture.h"
 #include "gfx/PaletteSet.h"
 #include "gfx/PaletteState.h"
+#include "gfx/SceneSuspend.h"
 #include "mapview/MapView.h"
 #include "mapview/TileRenderer.h"
 #include "platform/gpu/Gpu.h"
@@ -44,12 +45,6 @@ constexpr int kPanelLineStep = 14;
 gpu::Device* Device() {
     CD3DDevice* d3d = SingletonTable.d3dDevice;
     return d3d ? d3d->GetDevice() : nullptr;
-}
-
-// The movie capture is a world object: while the loading thread builds the
-// world its slot is not looked at (no movie is recorded then).
-bool IsRecordingMovie() {
-    return !GetLoadingFlag() && SingletonTable.movieCapture && SingletonTable.movieCapture->IsRecording();
 }
 
 shell::Rect MainClientRect() {
@@ -269,6 +264,9 @@ void CGameState::DrawGeneralSystemInfo(int x, int y) {
 
 void RunFrame(CGameState* gs) {
     if (!gs) return;
+    // While a system window stands over the view the device's picture is
+    // held: the view shows its still picture and nothing is presented.
+    if (IsSceneSuspensionActive()) return;
     gpu::Device* device = Device();
     if (!device) return;
     const gpu::Result level = device->TestCooperativeLevel();

@@ -36,12 +36,6 @@ CSettingsFile OpenSettings(const std::string& folder) {
     return folder.empty() ? CSettingsFile() : CSettingsFile(folder);
 }
 
-// The movie capture is a world object: while the loading thread builds the
-// world its slot is not looked at (no movie is recorded then).
-bool IsRecordingMovie() {
-    return !GetLoadingFlag() && SingletonTable.movieCapture && SingletonTable.movieCapture->IsRecording();
-}
-
 // Widens or narrows [lo, hi) symmetrically to the given size; an odd
 // difference moves the high edge by the last pixel.
 template<typename Edge>

@@ -1,6 +1,7 @@
 #include "gfx/MovieCapture.h"
 
 #include "core/LifecycleTrace.h"
+#include "core/SingletonTable.h"
 
 CMovieCapture::CMovieCapture() { TraceLifecycle("+CMovieCapture"); }
 CMovieCapture::~CMovieCapture() { TraceLifecycle("-CMovieCapture"); }
@@ -18,3 +19,7 @@ int CMovieCapture::Continue() { return 1; }
 int CMovieCapture::End() { return 1; }
 
 int CMovieCapture::ConfirmStop() { return 0; }
+
+bool IsRecordingMovie() {
+    return !GetLoadingFlag() && SingletonTable.movieCapture && SingletonTable.movieCapture->IsRecording();
+}

@@ -25,3 +25,8 @@ public:
     // Asks whether to stop (Esc while recording).
     int ConfirmStop();
 };
+
+// True while a movie is recorded: the movie capture exists and its recorder
+// runs. The capture is a world object, so while the loading thread builds the
+// world its slot is not looked at (no movie is recorded then).
+bool IsRecordingMovie();

@@ -76,32 +76,51 @@ const char* DescribeFileRead(FileReadResult result) {
 }
 
 bool ReplaceFileBytes(std::string_view nativePath, std::span<const uint8_t> bytes) {
+    int error = 0;
+    return ReplaceFileBytes(nativePath, bytes, error);
+}
+
+bool ReplaceFileBytes(std::string_view nativePath, std::span<const uint8_t> bytes, int& error) {
+    error = 0;
     std::string target;
-    if (!ResolvePath(nativePath, target)) return false;
+    if (!ResolvePath(nativePath, target)) return error = EINVAL, false;
     mode_t mode = 0644;
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return false;
+        if (!S_ISREG(st.st_mode)) return error = EISDIR, false;
         mode = (st.st_mode & 07777) | S_IWUSR;
     }
     std::string folder(FolderPart(target));
     if (folder.empty()) folder = "./";
     std::string temp;
+    errno = 0;
     const int fd = CreateTempFileIn(folder, temp);
-    if (fd < 0) return false;
+    if (fd < 0) return error = errno != 0 ? errno : EIO, false;
     bool ok = true;
     size_t done = 0;
     while (ok && done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
             ok = false;
-        else
+        } else {
             done += size_t(n);
+        }
     }
-    ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok) ok = ReplaceFile(temp, target);
+    if (ok && (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)) {
+        error = errno;
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+        error = errno;
+        ok = false;
+    }
+    if (ok) errno = 0;
+    if (ok && !ReplaceFile(temp, target)) {
+        error = errno != 0 ? errno : EIO;
+        ok = false;
+    }
     if (!ok) ::unlink(temp.c_str());
     return ok;
 }

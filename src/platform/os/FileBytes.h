@@ -43,5 +43,8 @@ const char* DescribeFileRead(FileReadResult result);
 // read-only one is replaced too, and the new file keeps its permissions with
 // the owner's write bit added (0644 for a new target).
 [[nodiscard]] bool ReplaceFileBytes(std::string_view nativePath, std::span<const uint8_t> bytes);
+// The same; on failure error is the errno of the step that failed (EISDIR
+// for a target that is not a regular file, EINVAL for a refused path).
+[[nodiscard]] bool ReplaceFileBytes(std::string_view nativePath, std::span<const uint8_t> bytes, int& error);
 
 } // namespace os

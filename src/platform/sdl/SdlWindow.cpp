@@ -99,8 +99,11 @@ public:
         style_ = style & ~uint32_t(kStyleVisible);
         if (window_) {
             const bool framed = (style_ & kStyleFramed) != 0;
+            // A framed window without its maximise box (what a movie
+            // recording sets) keeps its size; the box gives resizing back.
+            const bool sizable = framed && (style_ & kStyleMaximizeBox) != 0;
             SDL_SetWindowBordered(window_, framed ? SDL_TRUE : SDL_FALSE);
-            SDL_SetWindowResizable(window_, framed ? SDL_TRUE : SDL_FALSE);
+            SDL_SetWindowResizable(window_, sizable ? SDL_TRUE : SDL_FALSE);
         }
         ReportChanges();
     }
