@@ -41,6 +41,10 @@ fs::path ShippedFolder() {
     return fs::read_symlink("/proc/self/exe", error).parent_path() / "game" / "Data" / "NEWGAME";
 }
 
+// The cash below which the opening cash milestone (100,000,000) falls a
+// level at the first daily check.
+constexpr std::int64_t kOpeningMilestoneFallLevel = 50'500'000;
+
 std::string ShippedName(int row) { return "NEWGAME0" + std::to_string(row + 1) + ".kvd"; }
 
 std::vector<char> Bytes(const fs::path& path) {
@@ -141,6 +145,11 @@ TEST_F(ShippedScenarioTest, OpenedEachStartsAtItsRowsCalendarAndSavesAsItLoads) 
         EXPECT_EQ(GameCalendar.year, start.startYear) << row;
         EXPECT_EQ(GameCalendar.month, start.startMonth) << row;
         EXPECT_EQ(GameCalendar.hour, start.startHour) << row;
+        // The company starts with money: its capital, as cash, above the
+        // level at which the opening cash milestone would fall at once.
+        EXPECT_GE(CompanyAccounts[0][kCash], kOpeningMilestoneFallLevel) << row;
+        EXPECT_EQ(CompanyAccounts[0][kCash], CompanyAccounts[0][kCapital]) << row;
+        EXPECT_EQ(CompanyAccounts[0][kAssetsTotal], CompanyAccounts[0][kEquityTotal]) << row;
 
         // Saved, loaded and saved again: the same bytes.
         const std::string first = tmp_.File("User/Data/first.kvd");
