@@ -19,6 +19,7 @@
 #include "platform/gpu/Gpu.h"
 #include "platform/shell/Window.h"
 #include "save/SaveLoad.h"
+#include "sim/CompanyAccounts.h"
 #include "sim/AmbientObjectManager.h"
 #include "sim/Calendar.h"
 #include "sim/GameClock.h"
@@ -102,6 +103,7 @@ public:
         GameInfo = GameInfoRecord{};
         SetDefaultCalendar();
         PlayState = PlayStateRecord{};
+        ResetCompanyAccounts();
     }
     WorldForWriting(const WorldForWriting&) = delete;
     WorldForWriting& operator=(const WorldForWriting&) = delete;
@@ -156,6 +158,13 @@ bool WriteNewGame(const Context& ctx, int row) {
     GameInfo.companyName = map.companyName;
     GameInfo.comment = map.comment;
     SetScenarioCalendar(ScenarioTable[std::size_t(row)]);
+    // The company starts with its capital as cash: the game takes its books
+    // from the file, so a file without them starts at 0.
+    ResetCompanyAccounts();
+    CompanyAccounts[0][kCash] = kStartingCash;
+    CompanyAccounts[0][kCapital] = kStartingCash;
+    RecomputeAccountTotals();
+    AccountsWindowYear = GameCalendar.year;
 
     CLand& land = world.land();
     for (int y = 0; y <= kMapSide; ++y)

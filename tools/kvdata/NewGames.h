@@ -4,9 +4,15 @@
 // game's own saved-game writer.
 #include "tools/kvdata/KvData.h"
 
+#include <cstdint>
 #include <string>
 
 namespace kvdata {
+
+// The cash (and the capital) every shipped new game's company starts with:
+// well above the level at which the cash milestone falls, far below its
+// first banner.
+inline constexpr std::int64_t kStartingCash = 1'000'000'000;
 
 // The file of a scenario row: "NEWGAME01.kvd" for row 0 on, so the
 // folder lists them in row order.

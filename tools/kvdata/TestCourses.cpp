@@ -8,6 +8,7 @@
 #include "tools/kvdata/TestCourses.h"
 
 #include "core/SingletonTable.h"
+#include "transport/PointsSchedule.h"
 #include "mapview/MapView.h"
 #include "transport/StationList.h"
 #include "transport/StationTimetable.h"
@@ -192,23 +193,43 @@ void LayLoopCourse(CWorldGrid& grid) {
 
 void LayJunctionCourse(CWorldGrid& grid) {
     // The loop, and north of it a second line through a third station that
-    // leaves the loop at points east of the north station and joins it
-    // again at points west of it.
-    constexpr CourseCell kBranchEast{133, kNorthEast.y - 2};
-    constexpr CourseCell kBranchWest{kBranchEast.x - kLength + 1, kBranchEast.y};
-    constexpr int kPointsEast = 142, kPointsWest = 121;
-    constexpr int kDivergeWest = 117; // toward -x -y from a train running west
+    // leaves the loop at points west of the north station and joins it
+    // again at points east of it. Each points piece's diverging leg turns
+    // north with a curve of 45 degrees and runs north along its own column;
+    // from each end of the third station's platform the line curves down
+    // into that column, and the two runs meet end to end.
+    constexpr int kPointsWest = 121, kPointsEast = 139;
     constexpr int kDivergeEast = 64;  // toward +x -y from a train running east
+    constexpr int kDivergeWest = 117; // toward -x -y from a train running west
+    constexpr int kRiseWest = kPointsWest + 2, kRiseEast = kPointsEast - 2;
+    constexpr CourseCell kBranchEast{133, kNorthEast.y - 12};
+    constexpr CourseCell kBranchWest{kBranchEast.x - kLength + 1, kBranchEast.y};
+    // The runs from the points end in this row; those from the platform
+    // end in the row north of it.
+    constexpr int kMeetRow = kNorthEast.y - 6;
     CourseTools tools(grid);
     if (!LayLoop(tools) || !tools.Station(kBranchEast, kLength)) return;
-    if (!tools.Lay({kPointsEast, kNorthEast.y}, {kBranchEast.x + 1, kBranchEast.y}, kDivergeWest)) return;
-    if (!tools.Lay({kPointsWest, kNorthEast.y}, {kBranchWest.x - 1, kBranchWest.y}, kDivergeEast)) return;
-    // Two trains, half an hour apart at every station.
+    if (!tools.Lay({kPointsWest, kNorthEast.y}, {kRiseWest, kMeetRow}, kDivergeEast) ||
+        !tools.Lay(kBranchWest, {kRiseWest, kMeetRow - 1}))
+        return;
+    if (!tools.Lay({kPointsEast, kNorthEast.y}, {kRiseEast, kMeetRow}, kDivergeWest) ||
+        !tools.Lay(kBranchEast, {kRiseEast, kMeetRow - 1}))
+        return;
+    // Two trains, half an hour apart at every station; train 1 takes the
+    // second line at the west points all day.
     if (!tools.Train(0, {kNorthEast.x + 3, kNorthEast.y}) || !tools.Train(1, {kWestSide, kMiddle})) return;
     for (int station = 0; station < 3; ++station) {
         CourseTools::Timetable(station, 0, 0);
         CourseTools::Timetable(station, 1, 30);
     }
+    CPointsSchedule* schedule = SingletonTable.pointsSchedule;
+    PointsScheduleRecord* west = schedule
+        ? schedule->GetRecord(0, kPointsWest, kNorthEast.y, GroundLevelAt(kPointsWest, kNorthEast.y))
+        : nullptr;
+    if (west)
+        CPointsSchedule::SetMinuteBits(1, 0, 0, *west, kMinutesPerDay);
+    else
+        std::fprintf(stderr, "kvdata: the course's west points have no schedule\n");
 }
 
 } // namespace kvdata

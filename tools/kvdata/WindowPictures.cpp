@@ -30,9 +30,16 @@ constexpr int kFaceSide = 128;
 constexpr std::uint32_t kClear = 0x00000000u;
 
 // Families by picture index.
-enum class Family { Button, Clock, Digit, Icon, Check, Corner, FramePiece, Drop, Opening };
+enum class Family { Button, Clock, Digit, Icon, Check, Corner, FramePiece, Drop, Opening, MenuButton };
+
+// The main bar's menu buttons: their faces, then their hover and pressed
+// faces in the same order.
+constexpr int kFirstMenuButton = 2;
+constexpr int kFirstMenuButtonHover = 13;
+constexpr int kLastMenuButtonHover = 23;
 
 Family FamilyOf(int i) {
+    if (i >= kFirstMenuButton && i <= kLastMenuButtonHover) return Family::MenuButton;
     if (i >= 53 && i <= 62) return Family::Digit;
     if (i >= 28 && i <= 45) return Family::Clock;
     if (i >= 86 && i <= 88) return Family::Check;
@@ -105,8 +112,8 @@ std::uint32_t Opaque(std::uint32_t rgb) { return 0xFF000000u | rgb; }
 
 // The family's tile colour, varied a little by index so neighbours differ.
 std::uint32_t TileColour(Family f, int i) {
-    static const std::array<std::uint32_t, 9> base = {
-        0x3776AB, 0xE8E0C8, 0x203040, 0x4F7CA1, 0xFFFFFF, 0x004177, 0x5089B9, 0xFFFFFF, 0x306090};
+    static const std::array<std::uint32_t, 10> base = {
+        0x3776AB, 0xE8E0C8, 0x203040, 0x4F7CA1, 0xFFFFFF, 0x004177, 0x5089B9, 0xFFFFFF, 0x306090, 0x2C5F8F};
     const std::uint32_t b = base[size_t(f)];
     const int shift = (i * 37) % 48 - 24;
     auto channel = [&](int s) { return std::uint32_t(std::clamp(int((b >> s) & 0xFF) + shift, 0, 255)) << s; };
@@ -140,6 +147,34 @@ void Mark(Canvas& c, int i, std::uint32_t ink) {
     }
 }
 
+
+// A menu button of the main bar: a bar lit from above, darker toward its
+// foot, with a light rim on top, a groove at its left edge that parts it
+// from its neighbour and a dark line at its foot. The painter writes the
+// button's caption over its upper half in a light colour, so the face stays
+// dark there. The hover and pressed face is the same bar, brighter and
+// warmer, with an amber line along its foot.
+std::vector<std::uint32_t> MenuButtonFace(int index, int width, int height) {
+    const bool lit = index >= kFirstMenuButtonHover;
+    const std::uint32_t body = lit ? 0x4A8CC8 : 0x3A6E9E;
+    const std::uint32_t rim = lit ? 0x8CC0EC : 0x6E9CC6;
+    const std::uint32_t rimBelow = lit ? 0x5E9ACF : 0x4A7DAE;
+    Canvas c(width, height, kClear);
+    for (int y = 0; y < height; ++y) {
+        // From the body colour at the top to half its brightness at the foot.
+        const double shade = 1.0 - 0.5 * double(y) / std::max(1, height - 1);
+        const auto channel = [&](int s) { return std::uint32_t(double((body >> s) & 0xFF) * shade) << s; };
+        c.Rect(0, y, width - 1, y, Opaque(channel(16) | channel(8) | channel(0)));
+    }
+    c.Rect(0, 0, width - 1, 0, Opaque(rim));
+    c.Rect(0, 1, width - 1, 1, Opaque(rimBelow));
+    c.Rect(0, 0, 0, height - 1, Opaque(0x0E2238));
+    c.Rect(1, 1, 1, height - 2, Opaque(0x7FA8D0));
+    c.Rect(0, height - 1, width - 1, height - 1, Opaque(0x0E2238));
+    if (lit) c.Rect(1, height - 3, width - 1, height - 2, Opaque(0xF0B848));
+    return c.px;
+}
+
 } // namespace
 
 void WindowPictureSize(int index, int& width, int& height) {
@@ -161,6 +196,7 @@ std::vector<std::uint32_t> WindowPicturePixels(int index, int width, int height)
     const std::uint32_t dark = Opaque(0x101820);
     const std::uint32_t light = Opaque(0xF0F4FF);
     switch (f) {
+    case Family::MenuButton: return MenuButtonFace(index, width, height);
     case Family::Drop: {
         Canvas c(width, height, kClear);
         if (index >= kFirstDropPicture + 3) {

@@ -41,6 +41,10 @@ fs::path ShippedFolder() {
     return fs::read_symlink("/proc/self/exe", error).parent_path() / "game" / "Data" / "NEWGAME";
 }
 
+// The cash below which the opening cash milestone (100,000,000) falls a
+// level at the first daily check.
+constexpr std::int64_t kOpeningMilestoneFallLevel = 50'500'000;
+
 std::string ShippedName(int row) { return "NEWGAME0" + std::to_string(row + 1) + ".kvd"; }
 
 std::vector<char> Bytes(const fs::path& path) {
@@ -141,6 +145,11 @@ TEST_F(ShippedScenarioTest, OpenedEachStartsAtItsRowsCalendarAndSavesAsItLoads) 
         EXPECT_EQ(GameCalendar.year, start.startYear) << row;
         EXPECT_EQ(GameCalendar.month, start.startMonth) << row;
         EXPECT_EQ(GameCalendar.hour, start.startHour) << row;
+        // The company starts with money: its capital, as cash, above the
+        // level at which the opening cash milestone would fall at once.
+        EXPECT_GE(CompanyAccounts[0][kCash], kOpeningMilestoneFallLevel) << row;
+        EXPECT_EQ(CompanyAccounts[0][kCash], CompanyAccounts[0][kCapital]) << row;
+        EXPECT_EQ(CompanyAccounts[0][kAssetsTotal], CompanyAccounts[0][kEquityTotal]) << row;
 
         // Saved, loaded and saved again: the same bytes.
         const std::string first = tmp_.File("User/Data/first.kvd");
@@ -185,16 +194,19 @@ TEST_F(ShippedScenarioTest, TheLoopCoursesTrainServesBothStationsForADay) {
     EXPECT_GT(CompanyAccounts[0][kRailwayRevenue], revenue) << "fares booked";
 }
 
-// The junction course: its two trains run round the loop by their
-// timetables, train 0 leaving its stations on the hour and train 1 on the
-// half hour, one behind the other; neither derails and both serve the
-// loop's two stations.
+// The junction course: its two trains run by their timetables, train 0
+// leaving its stations on the hour and train 1 on the half hour, for three
+// game days. The west points send train 1 onto the second line every time,
+// so it calls at the third station and the south one, while train 0 keeps
+// to the loop's two stations; neither derails.
 TEST_F(ShippedScenarioTest, TheJunctionCoursesTrainsLeaveByTheirTimetables) {
     constexpr int kJunctionCourse = 7;
-    constexpr int kFrames = 144;                  // half a game day
+    constexpr int kFrames = 3 * 288;              // three game days
     constexpr std::int64_t kFrameMs = 5 * 60'000; // of game time
     constexpr int kFrameMinutes = 5;
     constexpr int kDepartureMinute[2] = {0, 30};
+    // The stations in the order the course builds them.
+    constexpr int kNorthStation = 0, kSouthStation = 1, kBranchStation = 2;
     std::string message;
     ASSERT_EQ(OpenGameFile(Shipped(kJunctionCourse), message), 1) << message;
     CTrainFleet& fleet = *SingletonTable.trainFleet;
@@ -230,8 +242,8 @@ TEST_F(ShippedScenarioTest, TheJunctionCoursesTrainsLeaveByTheirTimetables) {
     }
     EXPECT_GE(departures[0], 3);
     EXPECT_GE(departures[1], 3);
-    EXPECT_EQ(served[0].size(), 2u) << "train 0 stood at both stations of the loop";
-    EXPECT_EQ(served[1].size(), 2u) << "train 1 stood at both stations of the loop";
+    EXPECT_EQ(served[0], (std::set<int>{kNorthStation, kSouthStation})) << "train 0 keeps to the loop";
+    EXPECT_EQ(served[1], (std::set<int>{kSouthStation, kBranchStation})) << "train 1 takes the second line";
 }
 
 } // namespace
