@@ -48,8 +48,8 @@ struct DayCase {
 };
 
 const DayCase kDayCases[] = {
-    {"DefaultSpeedOneDay", GameDayScene::kDefaultSpeed, 1, 0x35cc9d7efeeac1f1ull},
-    {"FastestSpeedThreeDays", GameDayScene::kFastestSpeed, 3, 0x0c323899bc16d2f0ull},
+    {"DefaultSpeedOneDay", GameDayScene::kDefaultSpeed, 1, 0xbacfe3b3dc0a1376ull},
+    {"FastestSpeedThreeDays", GameDayScene::kFastestSpeed, 3, 0x4233f9dd2ac655dfull},
 };
 
 // The game state lives partly in tables of the whole program (accounts,

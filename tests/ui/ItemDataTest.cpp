@@ -13,6 +13,9 @@ namespace {
 
 class ItemDataTest : public ::testing::Test {
 protected:
+    // A game started by another test of the process leaves the shipped
+    // items loaded: each test starts from the empty table.
+    void SetUp() override { ResetItemData(); }
     void TearDown() override { ResetItemData(); }
     static std::vector<uint8_t> ItemFile(uint32_t version, size_t bytes, uint8_t fill) {
         std::vector<uint8_t> file(4 + bytes, fill);
