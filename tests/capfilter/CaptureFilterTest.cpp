@@ -541,8 +541,13 @@ TEST_F(CaptureStreamTest, RefusedDeliveryEndsQuietly) {
     Start();
     EXPECT_LE(Frame(token_), 1u);
     EXPECT_EQ(Frame(token_), 1u) << "the stream closed its side";
-    EXPECT_EQ(sink_->samples.size(), 1u);
-    EXPECT_EQ(sink_->endsOfStream, 0);
+    {
+        // The stream thread wrote them under the sink's lock; it has passed
+        // the channel's turn back, which the race checker cannot see.
+        std::lock_guard lock(sink_->mutex);
+        EXPECT_EQ(sink_->samples.size(), 1u);
+        EXPECT_EQ(sink_->endsOfStream, 0);
+    }
     media::MediaEventRecord event;
     EXPECT_FALSE(graph_.GetEvent(event));
 }
