@@ -1,6 +1,7 @@
 // The hit test: which drawn control a press, release, right press or wheel
 // turn operates, the auto-repeat of a held button, and the drags the layer
 // runs by itself.
+#include "platform/input/Input.h"
 #include "ui/ListRows.h"
 #include "ui/PointerFixture.h"
 #include "ui/ZoomSteps.h"
@@ -97,6 +98,45 @@ TEST_F(HitTestTest, AControlThatFiresOnReleaseGivesItsIdOnTheRelease) {
     UiControlTable[std::size_t(c)].fireOnRelease = 0;
     EXPECT_EQ(Frame(120, 120, true), c);
     EXPECT_EQ(Frame(120, 120), 0);
+}
+
+// A click whose press and release both fall between two frames, read
+// through the devices as the frame reads them: the press frame gives a
+// control that fires on the press, and the frame after it, the release,
+// gives a control that fires on the release.
+TEST_F(HitTestTest, AClickShorterThanAFrameIsAPressThenARelease) {
+    const int c = WindowTable[WindowCompany].firstControl + 1;
+    Open(WindowCompany);
+    Place(c, 100, 100, 150, 150);
+    input::ResetScript();
+    ASSERT_EQ(devices.Create(nullptr, nullptr), 1);
+    input::ScriptCursor({120, 120});
+    const auto frame = [&] {
+        devices.Poll();
+        return HitTestControls(nullptr);
+    };
+    const auto quickClick = [&] {
+        input::ScriptMouseButton(CInputDevices::kButtonLeft, true);
+        input::ScriptMouseButton(CInputDevices::kButtonLeft, false);
+        return frame();
+    };
+    struct Case {
+        int fireOnRelease;
+        int pressFrame, releaseFrame;
+    };
+    const Case cases[] = {{0, c, 0}, {1, 0, c}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.fireOnRelease);
+        UiControlTable[std::size_t(c)].fireOnRelease = k.fireOnRelease;
+        EXPECT_EQ(frame(), 0);
+        EXPECT_EQ(quickClick(), k.pressFrame);
+        EXPECT_EQ(PointerState.left, kButtonPressed);
+        EXPECT_EQ(frame(), k.releaseFrame);
+        EXPECT_EQ(PointerState.left, kButtonReleased);
+        EXPECT_EQ(frame(), 0);
+    }
+    devices.Release();
+    input::ResetScript();
 }
 
 // A list arrow held down: the press frame, after 500 ms, then every 50 ms.

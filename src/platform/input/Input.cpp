@@ -31,6 +31,9 @@ struct State {
     std::mutex lock;
     std::array<uint8_t, 256> keys{};
     std::array<uint8_t, 8> buttons{};
+    // Buttons that went down since the last mouse read: a press and its
+    // release that both fall between two reads still read as down once.
+    std::array<uint8_t, 8> pressedSinceRead{};
     shell::Point cursor;
     int32_t dx = 0, dy = 0, dz = 0;
     std::string typed;
@@ -114,6 +117,8 @@ public:
         state.dz = s.dz;
         s.dx = s.dy = s.dz = 0;
         Source().ReadMouseButtons(state.buttons);
+        for (size_t b = 0; b < state.buttons.size(); ++b) state.buttons[b] |= s.pressedSinceRead[b];
+        s.pressedSinceRead = {};
         std::memcpy(out, &state, size);
         return kOk;
     }
@@ -166,6 +171,7 @@ void ScriptMouseButton(int button, bool down) {
     State& s = Shared();
     std::lock_guard<std::mutex> guard(s.lock);
     s.buttons[static_cast<size_t>(button)] = down ? 0x80 : 0;
+    if (down) s.pressedSinceRead[static_cast<size_t>(button)] = 0x80;
 }
 
 void ScriptCursor(shell::Point screen) {
@@ -203,6 +209,7 @@ void ResetScript() {
     std::lock_guard<std::mutex> guard(s.lock);
     s.keys = {};
     s.buttons = {};
+    s.pressedSinceRead = {};
     s.cursor = {};
     s.dx = s.dy = s.dz = 0;
     s.typed.clear();
@@ -216,8 +223,17 @@ void NotifyFocusLost() {
     State& s = Shared();
     std::lock_guard<std::mutex> guard(s.lock);
     for (Device* device : s.devices) device->TakeAway();
-    // Movement made while the window had no focus is not the game's.
+    // Movement and presses made while the window had no focus are not the
+    // game's.
     s.dx = s.dy = s.dz = 0;
+    s.pressedSinceRead = {};
+}
+
+void NoteMouseButtonDown(int button) {
+    if (button < 0 || button > 7) return;
+    State& s = Shared();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.pressedSinceRead[static_cast<size_t>(button)] = 0x80;
 }
 
 void AddMouseMotion(int32_t dx, int32_t dy, int32_t dz) {

@@ -3,7 +3,10 @@
 // (256 entries; bit 0x80 = down): Esc 0x01, Shift 0x2A/0x36, Ctrl 0x1D/0x9D,
 // arrows and the other extended keys at 0x80 and above. The mouse gives
 // relative X, Y and wheel movement since the last read and 8 buttons
-// (0 left, 1 right, 2 middle; 0x80 = down).
+// (0 left, 1 right, 2 middle; 0x80 = down). A button that went down since
+// the last read reads as down, even when it was released before the read:
+// a click that falls between two frames is seen as a press in one frame and
+// a release in the next. Keys are sampled as they are at the read.
 //
 // Backends, chosen once at start-up: SDL2 (state taken from the window's
 // event pump) and scripted (headless runs and tests), with injectable read

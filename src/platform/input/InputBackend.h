@@ -37,5 +37,10 @@ void NotifyFocusLost();
 // Relative mouse movement seen by the window (wheel in units of 120 a notch);
 // kept until the next mouse read.
 void AddMouseMotion(int32_t dx, int32_t dy, int32_t dz);
+// A mouse button (0 left, 1 right, 2 middle, 3 and 4 the side buttons) went
+// down. The next mouse read reports it down even when it is up again by
+// then, so a click shorter than a frame is read as down in one frame and
+// up in the next; the read after that takes the button's state as it is.
+void NoteMouseButtonDown(int button);
 
 } // namespace input::detail

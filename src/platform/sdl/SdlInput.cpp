@@ -1,5 +1,6 @@
-// The SDL2 backend's keyboard, mouse-button and pointer reads. Movement and
-// the wheel come from the window's events (SdlWindow.cpp).
+// The SDL2 backend's keyboard, mouse-button and pointer reads. Movement, the
+// wheel and the presses shorter than a frame come from the window's events
+// (SdlWindow.cpp).
 #include "platform/sdl/KeyMap.h"
 #include "platform/sdl/SdlBackends.h"
 
@@ -7,6 +8,9 @@
 
 namespace sdl {
 namespace {
+
+// Left, right, middle, then the two side buttons: the game's buttons 0-4.
+constexpr int kSdlButtons[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE, SDL_BUTTON_X1, SDL_BUTTON_X2};
 
 class SdlInputSource final : public input::InputSource {
 public:
@@ -25,9 +29,6 @@ public:
     void ReadMouseButtons(std::array<uint8_t, 8>& buttons) override {
         buttons.fill(0);
         const Uint32 mask = SDL_GetMouseState(nullptr, nullptr);
-        // Left, right, middle, then the two side buttons.
-        constexpr int kSdlButtons[] = {
-            SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE, SDL_BUTTON_X1, SDL_BUTTON_X2};
         for (size_t i = 0; i < std::size(kSdlButtons); ++i)
             if (mask & SDL_BUTTON(kSdlButtons[i])) buttons[i] = 0x80;
     }
@@ -51,6 +52,12 @@ public:
 };
 
 } // namespace
+
+int GameButtonFromSdl(int sdlButton) {
+    for (size_t i = 0; i < std::size(kSdlButtons); ++i)
+        if (kSdlButtons[i] == sdlButton) return int(i);
+    return -1;
+}
 
 input::InputSource& GetInputSource() {
     static SdlInputSource source;

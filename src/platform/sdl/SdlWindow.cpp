@@ -528,6 +528,11 @@ void Dispatch(const SDL_Event& event) {
     case SDL_TEXTEDITING:
         if (ViewHost* host = CurrentViewHost()) (void)host->DeliverComposition(os::Utf8ToUtf16(event.edit.text));
         break;
+    case SDL_MOUSEBUTTONDOWN:
+        // SDL's button state is already up again when a quick click's release
+        // came in the same batch of events; the press is kept for the next read.
+        input::detail::NoteMouseButtonDown(GameButtonFromSdl(event.button.button));
+        break;
     case SDL_MOUSEBUTTONUP:
         if (ViewHost* host = CurrentViewHost()) {
             const int button = event.button.button == SDL_BUTTON_LEFT ? 0

@@ -1,5 +1,7 @@
 #include "platform/input/Input.h"
 
+#include "platform/input/InputBackend.h"
+
 #include "platform/shell/ShellTestSupport.h"
 
 #include <array>
@@ -115,6 +117,34 @@ TEST_F(InputTest, MouseMovementAddsUpUntilTheNextRead) {
     EXPECT_EQ(raw[16], 0xEE); // nothing written past the 16 bytes
 }
 
+// A click shorter than a frame: both its press and its release come before
+// one read. The read after them reports the button down, the next one up;
+// a button pressed again while the read still reports it comes once.
+TEST_F(InputTest, AButtonPressedAndReleasedBetweenReadsReadsDownOnce) {
+    auto mouse = Acquired(DeviceKind::Mouse);
+    MouseState state;
+    input::ScriptMouseButton(0, true);
+    input::ScriptMouseButton(0, false);
+    input::ScriptMouseButton(1, true);
+    input::ScriptMouseButton(1, false);
+    ASSERT_EQ(ReadMouse(*mouse, state), input::kOk);
+    EXPECT_EQ(state.buttons, (std::array<uint8_t, 8>{0x80, 0x80, 0, 0, 0, 0, 0, 0}));
+    ASSERT_EQ(ReadMouse(*mouse, state), input::kOk);
+    EXPECT_EQ(state.buttons, (std::array<uint8_t, 8>{}));
+
+    // A window system that reports only the press (its state read already up).
+    input::detail::NoteMouseButtonDown(2);
+    ASSERT_EQ(ReadMouse(*mouse, state), input::kOk);
+    EXPECT_EQ(state.buttons[2], 0x80);
+    ASSERT_EQ(ReadMouse(*mouse, state), input::kOk);
+    EXPECT_EQ(state.buttons[2], 0);
+    // Buttons outside 0-7 are not the mouse's.
+    input::detail::NoteMouseButtonDown(-1);
+    input::detail::NoteMouseButtonDown(8);
+    ASSERT_EQ(ReadMouse(*mouse, state), input::kOk);
+    EXPECT_EQ(state.buttons, (std::array<uint8_t, 8>{}));
+}
+
 TEST_F(InputTest, MovementSaturatesInsteadOfWrapping) {
     auto mouse = Acquired(DeviceKind::Mouse);
     input::ScriptMouseMove(INT32_MAX, INT32_MIN);
@@ -170,6 +200,8 @@ TEST_F(InputTest, LosingTheFocusTakesTheDevicesAway) {
     auto keyboard = Acquired(DeviceKind::Keyboard);
     auto mouse = input::CreateInputDevice(DeviceKind::Mouse, window.get()); // never acquired
     input::ScriptMouseMove(50, 50);
+    input::ScriptMouseButton(0, true);
+    input::ScriptMouseButton(0, false);
 
     shell::PostHeadlessActivate(false);
     Drain();
@@ -183,10 +215,11 @@ TEST_F(InputTest, LosingTheFocusTakesTheDevicesAway) {
     Drain();
     EXPECT_EQ(keyboard->Acquire(), input::kOk);
     EXPECT_EQ(ReadKeys(*keyboard, keys), input::kOk);
-    // Movement from before the focus went is not handed over.
+    // Movement and presses from before the focus went are not handed over.
     EXPECT_EQ(mouse->Acquire(), input::kOk);
     ASSERT_EQ(ReadMouse(*mouse, state), input::kOk);
     EXPECT_EQ(state.dx, 0);
+    EXPECT_EQ(state.buttons[0], 0);
 }
 
 TEST_F(InputTest, ScriptedCursor) {

@@ -1,0 +1,111 @@
+// The map the title window shows: a new game picked from the new-game list is
+// loaded by the title window at once and stands, with the periodic work
+// suspended and the clock held, behind the opening's backdrop and logo; once
+// the backdrop has gone it runs: the game state takes over and the clock
+// moves.
+#include "app/GameFixture.h"
+
+#include "core/GameInfo.h"
+#include "save/NewGameList.h"
+#include "sim/Calendar.h"
+#include "sim/GameClock.h"
+#include "sim/PlayState.h"
+#include "support/ThreadedSuites.h"
+#include "ui/WindowLayer.h"
+#include "ui/WindowLayerState.h"
+#include "ui/WindowOpen.h"
+#include "ui/WindowTable.h"
+#include "ui/contents/TitleWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+
+KV_THREADED_SUITE(TitleMapGameTest);
+
+namespace {
+
+// Every frame lasts 50 ms of real time, however long it takes.
+class SteadyFrames final : public ClockTimer {
+public:
+    uint32_t Milliseconds() override { return now_ += 50; }
+
+private:
+    uint32_t now_ = 1;
+};
+
+class TitleMapGameTest : public kvtest::ShippedNewGameFixture {
+protected:
+    void SetUp() override {
+        ShippedNewGameFixture::SetUp();
+        SetClockTimer(&timer_);
+    }
+    void TearDown() override {
+        SetClockTimer(nullptr);
+        TitleSequence = TitleSequenceRecord{};
+        SessionTransitionNewGame = 0;
+        SessionTransitionActive = 0;
+        ShippedNewGameFixture::TearDown();
+    }
+    // One frame, with the loading thread's end awaited; false on a hang.
+    bool Frame() {
+        RunFrame(app_->gameState);
+        return kvtest::TheLoadingEnd().WaitUntilFlagCleared();
+    }
+    // Frames until the opening has run for at least ms; false when it does
+    // not get there.
+    bool RunOpeningTo(int64_t ms) {
+        for (int frame = 0; frame < 2'000; ++frame) {
+            if (TitleSequence.state == TitleOpening && TitleSequence.timerMs >= ms) return true;
+            if (!Frame()) return false;
+        }
+        return false;
+    }
+    SteadyFrames timer_;
+};
+
+TEST_F(TitleMapGameTest, ThePickedMapIsLoadedAtOnceStandsSuspendedThenRuns) {
+    CGameState* gs = app_->gameState;
+    std::fill(SingletonTable.land->heights.begin(), SingletonTable.land->heights.end(), std::uint8_t(0));
+    UpdateFileListRowCount();
+    ASSERT_GE(GetNewGameList().GetEntryCount(), 1);
+    ChosenNewGameEntry = 0;
+    SessionTransitionNewGame = 1;
+    SessionTransitionActive = 1;
+    OpenWindow(SingletonTable.windowLayer, WindowTitle, 1);
+
+    // Loaded behind the backdrop: the map and its name are there, nothing
+    // runs yet.
+    ASSERT_TRUE(RunOpeningTo(1'000));
+    EXPECT_EQ(SingletonTable.land->heights.front(), kFlatHeight);
+    EXPECT_EQ(GameInfo.gameName, "Flat Test Land");
+    EXPECT_EQ(PlayState.suspended, 1);
+    EXPECT_EQ(PlayState.openingHold, 1);
+    EXPECT_EQ(GameInfo.gameRunning, 0);
+    EXPECT_EQ(gs->state, kStateTitle);
+
+    // Two seconds of the opening later (an hour of game time at the reset
+    // speed) the clock has not moved.
+    const int64_t timeBefore = PlayState.gameTime;
+    const GameCalendarRecord calendarBefore = GameCalendar;
+    ASSERT_TRUE(RunOpeningTo(3'000));
+    EXPECT_EQ(PlayState.gameTime, timeBefore);
+    EXPECT_EQ(GameCalendar.hour, calendarBefore.hour);
+    EXPECT_EQ(GameCalendar.minute, calendarBefore.minute);
+    EXPECT_EQ(PlayState.suspended, 1);
+
+    // Past the backdrop the map runs, while the opening goes on over it.
+    ASSERT_TRUE(RunOpeningTo(kOpeningBackdropEndMs + 100));
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(PlayState.suspended, 0);
+    EXPECT_EQ(PlayState.openingHold, 0);
+    EXPECT_EQ(GameInfo.gameRunning, 1);
+    EXPECT_EQ(gs->state, kStateGame);
+    EXPECT_EQ(IsWindowOpen(WindowTitle), 1);
+    const int64_t timeRunning = PlayState.gameTime;
+    for (int frame = 0; frame < 10; ++frame) ASSERT_TRUE(Frame());
+    EXPECT_GT(PlayState.gameTime, timeRunning);
+}
+
+} // namespace
