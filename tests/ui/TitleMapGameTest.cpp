@@ -16,6 +16,7 @@
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/TitleWindow.h"
+#include "ui/contents/UiTextures.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ KV_THREADED_SUITE(TitleMapGameTest);
 namespace {
 
 // Every frame lasts 50 ms of real time, however long it takes.
-class SteadyFrames final : public ClockTimer {
+class FiftyMsFrames final : public ClockTimer {
 public:
     uint32_t Milliseconds() override { return now_ += 50; }
 
@@ -62,7 +63,7 @@ protected:
         }
         return false;
     }
-    SteadyFrames timer_;
+    FiftyMsFrames timer_;
 };
 
 TEST_F(TitleMapGameTest, ThePickedMapIsLoadedAtOnceStandsSuspendedThenRuns) {

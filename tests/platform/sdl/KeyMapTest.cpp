@@ -1,6 +1,7 @@
-// The SDL2 scancodes' game key codes.
+// The SDL2 scancodes' game key codes and SDL's mouse buttons' game buttons.
 #include "platform/sdl/KeyMap.h"
 
+#include <SDL_mouse.h>
 #include <SDL_scancode.h>
 #include <gtest/gtest.h>
 
@@ -67,6 +68,17 @@ TEST(GameKeyFromScancode, LettersAndDigitsAreDistinct) {
         EXPECT_TRUE(seen.insert(key).second) << sc;
     }
     EXPECT_EQ(seen.size(), 36u);
+}
+
+// SDL numbers the middle button before the right one; the game reads the
+// right button as 1 and the middle one as 2.
+TEST(GameButtonFromSdl, ButtonsInTheGamesOrder) {
+    struct Case {
+        int sdl, game;
+    };
+    const Case cases[] = {{SDL_BUTTON_LEFT, 0}, {SDL_BUTTON_RIGHT, 1}, {SDL_BUTTON_MIDDLE, 2}, {SDL_BUTTON_X1, 3},
+        {SDL_BUTTON_X2, 4}, {0, -1}, {SDL_BUTTON_X2 + 1, -1}};
+    for (const Case& c : cases) EXPECT_EQ(sdl::GameButtonFromSdl(c.sdl), c.game) << c.sdl;
 }
 
 } // namespace
