@@ -4,21 +4,12 @@
 // game does not run yet, so the reset returns to the title, and the next
 // pick fades, loads and opens the game afresh, with the window pictures
 // loaded again for the new device.
-#include "app/GameFixture.h"
-
 #include "gfx/D3DDevice.h"
 #include "gfx/GfxTestSupport.h"
-#include "save/NewGameList.h"
-#include "sim/GameClock.h"
 #include "support/ThreadedSuites.h"
 #include "ui/ControlLayout.h"
-#include "ui/WindowLayer.h"
-#include "ui/WindowLayerState.h"
-#include "ui/WindowOpen.h"
-#include "ui/WindowTable.h"
-#include "ui/contents/TitleWindow.h"
+#include "ui/OpeningFixture.h"
 #include "ui/contents/UiPictures.h"
-#include "ui/contents/UiTextures.h"
 
 #include <gtest/gtest.h>
 
@@ -31,53 +22,12 @@ KV_THREADED_SUITE(OpeningResetGameTest);
 
 namespace {
 
-// Every frame lasts 50 ms of real time, however long it takes.
-class SteadyFrames final : public ClockTimer {
-public:
-    uint32_t Milliseconds() override { return now_ += 50; }
-
-private:
-    uint32_t now_ = 1;
-};
-
 gpu::Device* Device() { return SingletonTable.d3dDevice ? SingletonTable.d3dDevice->GetDevice() : nullptr; }
 
-class OpeningResetGameTest : public kvtest::ShippedNewGameFixture {
-protected:
-    void SetUp() override {
-        ShippedNewGameFixture::SetUp();
-        SetClockTimer(&timer_);
-    }
-    void TearDown() override {
-        SetClockTimer(nullptr);
-        TitleSequence = TitleSequenceRecord{};
-        SessionTransitionNewGame = 0;
-        SessionTransitionActive = 0;
-        ShippedNewGameFixture::TearDown();
-    }
-    // Frames until the opening has run for at least ms; false when it does
-    // not get there.
-    bool RunOpeningTo(int64_t ms) {
-        for (int frame = 0; frame < 2'000; ++frame) {
-            if (TitleSequence.state == TitleOpening && TitleSequence.timerMs >= ms) return true;
-            RunFrame(app_->gameState);
-            if (!kvtest::TheLoadingEnd().WaitUntilFlagCleared()) return false;
-        }
-        return false;
-    }
-    SteadyFrames timer_;
-};
+using OpeningResetGameTest = kvtest::OpeningFixture;
 
 TEST_F(OpeningResetGameTest, AResetDuringTheOpeningReturnsToTheTitleAndTheNextPickLoadsAfresh) {
     CGameState* gs = app_->gameState;
-    const auto pick = [&] {
-        UpdateFileListRowCount();
-        ASSERT_GE(GetNewGameList().GetEntryCount(), 1);
-        ChosenNewGameEntry = 0;
-        SessionTransitionNewGame = 1;
-        SessionTransitionActive = 1;
-        OpenWindow(SingletonTable.windowLayer, WindowTitle, 1);
-    };
     // The title frame's picture is put in place only now: the start found
     // none and does not look again until the caches are reset.
     const int frame = UiControlTable[kControlTitleFrame].image;
@@ -85,7 +35,7 @@ TEST_F(OpeningResetGameTest, AResetDuringTheOpeningReturnsToTheTitleAndTheNextPi
     std::replace(picture.begin(), picture.end(), '\\', '/');
     std::filesystem::create_directories(std::filesystem::path(root_ + "/" + picture).parent_path());
     ASSERT_TRUE(gfxtest::WriteSolidTga(root_ + "/" + picture, 16, 16, 0xFF405868u));
-    ASSERT_NO_FATAL_FAILURE(pick());
+    ASSERT_NO_FATAL_FAILURE(PickFirstNewGame());
     // The logo on the backdrop inside the title frame.
     ASSERT_TRUE(RunOpeningTo(3'000));
     EXPECT_EQ(UiPictureTexture(frame), nullptr);
@@ -101,7 +51,7 @@ TEST_F(OpeningResetGameTest, AResetDuringTheOpeningReturnsToTheTitleAndTheNextPi
     // Picked again, the game is faded to, loaded and opened, with the
     // pictures loaded afresh for the new device.
     std::fill(SingletonTable.land->heights.begin(), SingletonTable.land->heights.end(), std::uint8_t(0));
-    ASSERT_NO_FATAL_FAILURE(pick());
+    ASSERT_NO_FATAL_FAILURE(PickFirstNewGame());
     ASSERT_TRUE(RunOpeningTo(3'000));
     EXPECT_NE(UiPictureTexture(frame), nullptr);
     EXPECT_EQ(SingletonTable.land->heights.front(), kFlatHeight) << "the new game was loaded";

@@ -3,20 +3,11 @@
 // suspended and the clock held, behind the opening's backdrop and logo; once
 // the backdrop has gone it runs: the game state takes over and the clock
 // moves.
-#include "app/GameFixture.h"
-
 #include "core/GameInfo.h"
-#include "save/NewGameList.h"
 #include "sim/Calendar.h"
-#include "sim/GameClock.h"
 #include "sim/PlayState.h"
 #include "support/ThreadedSuites.h"
-#include "ui/WindowLayer.h"
-#include "ui/WindowLayerState.h"
-#include "ui/WindowOpen.h"
-#include "ui/WindowTable.h"
-#include "ui/contents/TitleWindow.h"
-#include "ui/contents/UiTextures.h"
+#include "ui/OpeningFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,54 +18,12 @@ KV_THREADED_SUITE(TitleMapGameTest);
 
 namespace {
 
-// Every frame lasts 50 ms of real time, however long it takes.
-class FiftyMsFrames final : public ClockTimer {
-public:
-    uint32_t Milliseconds() override { return now_ += 50; }
-
-private:
-    uint32_t now_ = 1;
-};
-
-class TitleMapGameTest : public kvtest::ShippedNewGameFixture {
-protected:
-    void SetUp() override {
-        ShippedNewGameFixture::SetUp();
-        SetClockTimer(&timer_);
-    }
-    void TearDown() override {
-        SetClockTimer(nullptr);
-        TitleSequence = TitleSequenceRecord{};
-        SessionTransitionNewGame = 0;
-        SessionTransitionActive = 0;
-        ShippedNewGameFixture::TearDown();
-    }
-    // One frame, with the loading thread's end awaited; false on a hang.
-    bool Frame() {
-        RunFrame(app_->gameState);
-        return kvtest::TheLoadingEnd().WaitUntilFlagCleared();
-    }
-    // Frames until the opening has run for at least ms; false when it does
-    // not get there.
-    bool RunOpeningTo(int64_t ms) {
-        for (int frame = 0; frame < 2'000; ++frame) {
-            if (TitleSequence.state == TitleOpening && TitleSequence.timerMs >= ms) return true;
-            if (!Frame()) return false;
-        }
-        return false;
-    }
-    FiftyMsFrames timer_;
-};
+using TitleMapGameTest = kvtest::OpeningFixture;
 
 TEST_F(TitleMapGameTest, ThePickedMapIsLoadedAtOnceStandsSuspendedThenRuns) {
     CGameState* gs = app_->gameState;
     std::fill(SingletonTable.land->heights.begin(), SingletonTable.land->heights.end(), std::uint8_t(0));
-    UpdateFileListRowCount();
-    ASSERT_GE(GetNewGameList().GetEntryCount(), 1);
-    ChosenNewGameEntry = 0;
-    SessionTransitionNewGame = 1;
-    SessionTransitionActive = 1;
-    OpenWindow(SingletonTable.windowLayer, WindowTitle, 1);
+    ASSERT_NO_FATAL_FAILURE(PickFirstNewGame());
 
     // Loaded behind the backdrop: the map and its name are there, nothing
     // runs yet.
