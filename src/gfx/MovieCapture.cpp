@@ -25,7 +25,6 @@ namespace {
 
 constexpr const char* kMovieExtension = "avi";
 constexpr const char* kMovieFilter = "AVI Files (*.avi)|*.avi|All Files (*.*)|*.*||";
-constexpr int kProductNameArg = 0;
 constexpr char kProductName[] = "Kelvoria";
 constexpr uint32_t kUnitsPerMs = 1000;
 // The main window's style bits a recording takes away: resizing.

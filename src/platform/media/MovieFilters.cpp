@@ -21,10 +21,7 @@ constexpr uint32_t RiffTag(const char (&s)[5]) {
 }
 
 constexpr size_t kChunkHeader = 8;
-constexpr uint32_t kMainHeaderBytes = 56;
-constexpr uint32_t kStreamHeaderBytes = 56;
 constexpr uint32_t kOdmlHeaderBytes = 248;
-constexpr uint32_t kSuperIndexHeader = 24;
 constexpr uint32_t kSuperIndexEntryBytes = 16;
 constexpr uint32_t kStdIndexHeader = 24;
 constexpr uint32_t kStdIndexEntryBytes = 8;
