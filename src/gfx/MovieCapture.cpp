@@ -54,8 +54,8 @@ int32_t& SoundSwitch() { return Option(OptionId::Sound).value; }
 } // namespace
 
 bool QueryFreeSpace(const std::string& path, uint64_t& bytes) {
-    std::string folder(path.substr(0, path.find_last_of('/') + 1));
-    if (folder.empty()) folder = ".";
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
     struct statvfs st {};
     if (::statvfs(folder.c_str(), &st) != 0) return false;
     bytes = uint64_t(st.f_bavail) * uint64_t(st.f_frsize);
