@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -179,6 +180,10 @@ void Mix64(benchmark::State& state, bool whileRecording) {
             while (!stop.load() && recorder.DeliverFrame() == media::kOk) recorded.fetch_add(1);
             recorder.Stop();
         });
+        // The mixing is measured once frames are being encoded.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (recorded.load() == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const audio::WaveFormat format = audioDevice->PrimaryFormat();
     std::vector<int16_t> out(format.samplesPerSec * kOutputMs / 1000 * format.channels);

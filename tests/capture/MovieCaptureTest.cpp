@@ -2,7 +2,7 @@
 // from the chooser to the file with the game switched into recording mode and
 // back, the free-space messages on a fake free-space source, the frame step
 // and the recorded size, cancelling, the filter ending the stream, and the
-// stop question asked once per Esc or button release.
+// stop question asked once per button release over the view.
 #include "gfx/GfxTestSupport.h"
 #include "CaptureTestSupport.h"
 #include "support/RuntimeFolder.h"
@@ -236,7 +236,7 @@ TEST_F(MovieCaptureTest, AStreamTheFilterEndsEndsTheRecordingWithTheContinueMess
     ExpectRestored();
 }
 
-TEST_F(MovieCaptureTest, EachButtonReleaseOrFreshEscAsksOnceAndNoGoesOn) {
+TEST_F(MovieCaptureTest, EachButtonReleaseAsksOnceAndNoGoesOn) {
     CDXForm form(window_.get());
     ASSERT_EQ(StartInto(movies_.File("ask.avi")), 1);
     ASSERT_EQ(capture_.Continue(), 1);
