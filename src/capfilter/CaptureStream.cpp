@@ -68,13 +68,6 @@ void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
     b[at] = uint8_t(v);
     b[at + 1] = uint8_t(v >> 8);
 }
-uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= uint32_t(b[at + size_t(i)]) << (8 * i);
-    return v;
-}
-uint16_t Get16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
-
 int64_t ImageBytes(int32_t width, int32_t height, int bitCount) {
     const int64_t h = height < 0 ? -int64_t(height) : int64_t(height);
     return shell::DibStride(width, bitCount) * h;
@@ -127,20 +120,6 @@ bool Utf8Of(const char16_t* text, std::string& out) {
 }
 
 } // namespace
-
-BitmapHeader ReadBitmapHeader(const std::vector<uint8_t>& block) {
-    BitmapHeader h;
-    if (block.size() < kColoursOffset) return h;
-    const size_t at = kBitmapHeaderOffset;
-    h.width = int32_t(Get32(block, at + 4));
-    h.height = int32_t(Get32(block, at + 8));
-    h.planes = Get16(block, at + 12);
-    h.bitCount = Get16(block, at + 14);
-    h.compression = Get32(block, at + 16);
-    h.sizeImage = Get32(block, at + 20);
-    h.coloursUsed = Get32(block, at + 32);
-    return h;
-}
 
 media::RefTime CaptureFrameDuration(int32_t rate) {
     if (rate > 0) return kUnitsPerSecond / rate;
@@ -238,7 +217,8 @@ media::Result CCaptureStream::CheckMediaType(const media::MediaType& type) {
         return media::kErrInvalidArg;
     if (layout.compression == kCompressionBitfields)
         for (size_t i = 0; i < 3; ++i)
-            if (Get32(type.formatBlock, kColoursOffset + 4 * i) != layout.masks[i]) return media::kErrInvalidArg;
+            if (media::ReadLe32(type.formatBlock, kColoursOffset + 4 * i) != layout.masks[i])
+                return media::kErrInvalidArg;
     const int64_t image = ImageBytes(bh.width, bh.height, bh.bitCount);
     if (bh.sizeImage != 0 && int64_t(bh.sizeImage) != image) return media::kErrInvalidArg;
     return media::kOk;

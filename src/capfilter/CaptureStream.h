@@ -12,23 +12,16 @@
 class CCaptureSourceFilter;
 struct SharedChannel;
 
-// The video info block of the offered types: rectangles and times, then the
-// bitmap header, then the bit masks or the colour table.
-inline constexpr size_t kVideoInfoBytes = 1'128;
-inline constexpr size_t kBitmapHeaderOffset = 48;
-inline constexpr size_t kBitmapHeaderBytes = 40;
-inline constexpr size_t kColoursOffset = kBitmapHeaderOffset + kBitmapHeaderBytes;
-inline constexpr uint32_t kCompressionRgb = 0;
-inline constexpr uint32_t kCompressionBitfields = 3;
+// The video info block of the offered types and its bitmap header.
+using media::BitmapHeader;
+using media::kBitmapHeaderOffset;
+using media::kColoursOffset;
+using media::kCompressionBitfields;
+using media::kCompressionRgb;
+using media::kVideoInfoBytes;
+using media::ReadBitmapHeader;
 inline constexpr int32_t kPaletteColours = 256;
 
-// The bitmap header fields the stream reads and writes.
-struct BitmapHeader {
-    int32_t width = 0, height = 0;
-    uint16_t planes = 0, bitCount = 0;
-    uint32_t compression = 0, sizeImage = 0, coloursUsed = 0;
-};
-BitmapHeader ReadBitmapHeader(const std::vector<uint8_t>& block);
 // Frame duration in 100-ns units: 10,000,000 / rate for a positive rate,
 // −rate × 10,000,000 for a negative one.
 media::RefTime CaptureFrameDuration(int32_t rate);

@@ -38,7 +38,8 @@ using RefTime = int64_t;
 inline constexpr RefTime kUnitsPerSecond = 10'000'000;
 inline constexpr RefTime kUnitsPerMillisecond = 10'000;
 
-enum class MajorType : uint32_t { Unknown = 0, Video, Audio };
+// Stream: bytes of a file, each sample's start is its offset in the file.
+enum class MajorType : uint32_t { Unknown = 0, Video, Audio, Stream };
 // The layout of the format block that goes with a type.
 // VideoInfo: the `video` fields; BitmapInfo: `formatBlock` holds a video
 // info block with its bitmap header (rows bottom-up for a positive height,
@@ -68,6 +69,29 @@ struct MediaType {
     uint32_t sampleSize = 0; // bytes of a fixed-size sample
     bool operator==(const MediaType&) const = default;
 };
+
+// The format block of FormatType::BitmapInfo: the video info block
+// (rectangles, rates and the frame time) with the bitmap header at offset 48,
+// then the bit masks or the colour table.
+inline constexpr size_t kVideoInfoBytes = 1'128;
+inline constexpr size_t kBitmapHeaderOffset = 48;
+inline constexpr size_t kBitmapHeaderBytes = 40;
+inline constexpr size_t kColoursOffset = kBitmapHeaderOffset + kBitmapHeaderBytes;
+inline constexpr uint32_t kCompressionRgb = 0;
+inline constexpr uint32_t kCompressionBitfields = 3;
+inline constexpr uint32_t kCompressionMjpg = 0x47504A4D; // "MJPG"
+
+// The bitmap header fields of a format block.
+struct BitmapHeader {
+    int32_t width = 0, height = 0;
+    uint16_t planes = 0, bitCount = 0;
+    uint32_t compression = 0, sizeImage = 0, coloursUsed = 0;
+};
+// The header of a block; all zero for a block shorter than the masks' offset.
+BitmapHeader ReadBitmapHeader(std::span<const uint8_t> block);
+// A block of `bytes` (at least kColoursOffset) holding the header.
+std::vector<uint8_t> MakeBitmapInfoBlock(const BitmapHeader& header, size_t bytes);
+uint32_t ReadLe32(std::span<const uint8_t> bytes, size_t at);
 
 // An uncompressed video type of the given subtype and frame size.
 MediaType MakeVideoType(Subtype subtype, int32_t width, int32_t height, RefTime frameDuration);
