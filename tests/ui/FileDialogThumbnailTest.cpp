@@ -265,37 +265,42 @@ TEST_F(FileDialogThumbnailTest, AFileThatIsNotOneAsTheGameWritesItShowsNothing) 
 
 TEST_F(FileDialogThumbnailTest, TheLastPixelByteMayBeTheFilesLast) {
     Bytes good = SavedGame("Edge", "City", "Co");
-    // Pixels moved to the very end of the file.
-    const std::uint32_t offset = std::uint32_t(good.size() - 64 - 65'536);
-    std::memcpy(good.data() + 74, &offset, 4);
-    std::copy(good.begin() + kPixelsInFile, good.begin() + kPixelsInFile + 65'536, good.end() - 65'536);
-    std::vector<std::uint32_t> pixels;
+    // The pixels once more at the very end of the file, and the bitmap's
+    // pixel offset pointing there.
+    const Bytes pixels(good.begin() + kPixelsInFile, good.begin() + kPixelsInFile + 65'536);
+    const std::uint32_t offset = std::uint32_t(good.size() - 64);
+    good.insert(good.end(), pixels.begin(), pixels.end());
+    PutU32(good, 74, offset);
+    std::vector<std::uint32_t> picture;
     std::array<std::uint32_t, 6> date{};
-    ASSERT_TRUE(ReadPreviewBytes(good, pixels, date));
-    EXPECT_EQ(pixels, PatternPicture());
+    ASSERT_TRUE(ReadPreviewBytes(good, picture, date));
+    EXPECT_EQ(picture, PatternPicture());
     EXPECT_EQ(date, (std::array<std::uint32_t, 6>{2005, 1, 1, 0, 0, 0}));
+    good.pop_back();
+    EXPECT_FALSE(ReadPreviewBytes(good, picture, date));
 }
 
 // ------------------------------------------------------------ reading again
 
 TEST_F(FileDialogThumbnailTest, AShownPreviewIsNotReadAgainAFailedOneIs) {
     Write("a.kvd", SavedGame("A", "C", "R"));
+    Write("c.kvd", Bytes(65'740, 0));
+    const Bytes madeGood = SavedGame("Good now", "C", "R");
     OpenDialog();
     SelectFile("a.kvd");
     ASSERT_EQ(thumbnail_->PreviewReads(), 1);
     EXPECT_EQ(thumbnail_->UpdatePreview(), 1);
     EXPECT_EQ(thumbnail_->PreviewReads(), 1);
 
-    // The same bad file, selected twice, is tried twice: it opens but shows
-    // nothing; made good in between, it shows.
-    Bytes badAsSave = SavedGame("Bad", "C", "R");
-    Write("c.kvd", Bytes(65'740, 0));
+    // A file that shows nothing is tried again each time: made good in
+    // between, it shows.
     SelectFile("c.kvd");
     EXPECT_TRUE(ShowsBlank());
     EXPECT_EQ(thumbnail_->UpdatePreview(), 0);
-    Write("c.kvd", badAsSave);
+    Write("c.kvd", madeGood);
     EXPECT_EQ(thumbnail_->UpdatePreview(), 1);
-    EXPECT_EQ(view_->ControlText(kGameName), u"Bad");
+    EXPECT_EQ(view_->ControlText(kGameName), u"Good now");
+    EXPECT_EQ(thumbnail_->PreviewReads(), 2);
 }
 
 TEST_F(FileDialogThumbnailTest, AFolderOrAPipeIsNoPreview) {

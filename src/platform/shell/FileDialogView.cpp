@@ -17,7 +17,7 @@
 namespace shell {
 namespace {
 
-constexpr font::PixelLayout kCanvasLayout{32, 0, 0xFF0000, 0x00FF00, 0x0000FF};
+constexpr font::PixelLayout kDialogCanvasLayout{32, 0, 0xFF0000, 0x00FF00, 0x0000FF};
 constexpr int kFontHeight = 15;
 
 // The panel, in pixels.
@@ -29,7 +29,7 @@ constexpr int32_t kRowHeight = 22;
 constexpr int32_t kListTop = 58;
 constexpr int32_t kListRowHeight = 18;
 constexpr int32_t kScrollBarWidth = 12;
-constexpr int32_t kLabelWidth = 82;
+constexpr int32_t kLabelWidth = 100;
 constexpr int32_t kButtonWidth = 80;
 constexpr int32_t kUpButtonWidth = 46;
 constexpr int32_t kNameRowTop = kListTop + kFileDialogListRows * kListRowHeight + 4 + kPad;
@@ -384,8 +384,10 @@ std::string FileDialogView::TypedPath() const {
 }
 
 std::string FileDialogView::GetPathName() const {
-    if (selection_ >= 0 && !entries_[std::size_t(selection_)].folder)
-        return folder_ + entries_[std::size_t(selection_)].name;
+    if (selection_ >= 0) {
+        const FileDialogEntry& e = entries_[std::size_t(selection_)];
+        return folder_ + e.name + (e.folder ? "/" : "");
+    }
     const std::string typed = TypedPath();
     return typed.empty() ? folder_ : typed;
 }
@@ -620,7 +622,7 @@ void FileDialogView::Button(const Rect& r, std::u16string_view label) {
 
 void FileDialogView::Paint() {
     if (!canvas_ || canvas_->Width() != panel_.Width() || canvas_->Height() != panel_.Height())
-        canvas_ = font::DibSection::Create(panel_.Width(), panel_.Height(), kCanvasLayout);
+        canvas_ = font::DibSection::Create(panel_.Width(), panel_.Height(), kDialogCanvasLayout);
     if (!canvas_) return;
     const int32_t cell = font_ ? font_->CellHeight() : kFontHeight;
     const auto middle = [&](const Rect& r) { return r.top + (r.Height() - cell) / 2; };

@@ -87,8 +87,8 @@ public:
     int FilterIndex() const { return filterIndex_; }
     void NextFilter();
 
-    // The path the dialog stands for now: the selected file, else the typed
-    // name in the shown folder, else the folder.
+    // The path the dialog stands for now: the selected entry (a folder's
+    // with '/'), else the typed name in the shown folder, else the folder.
     std::string GetPathName() const;
     void SetNameText(std::u16string_view text);
     std::u16string NameText() const;
