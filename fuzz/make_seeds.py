@@ -993,3 +993,19 @@ put(pl, "bad_record_cut", pl_header(1) + pl_record("a")[:40])
 put(pl, "bad_count_past_end", pl_header(3) + pl_record("a"))
 put(pl, "bad_name_past_end", pl_header(1) + pl_record("abc")[:60])
 put(pl, "bad_name_unended", pl_header(1) + pl_record("abcd", area=8))
+
+# --- file dialog preview ---------------------------------------------------------
+# Form byte 1: the bytes from offset 64 of a written save are replaced; with
+# bit 1 set the file ends with them. Form 0: the whole file.
+fp = "fuzz_filepreview"
+def bmp_header(magic=b"BM", offset=72, info=40, w=128, h=128, planes=1, bits=32, comp=0):
+    return (magic + struct.pack("<IHHI", 65608, 0, 0, offset) +
+            struct.pack("<IiiHHIIiiII", info, w, h, planes, bits, comp, 65536, 0, 0, 0, 0))
+put(fp, "written", b"\x01" + bmp_header())
+put(fp, "pixels_at_the_end", b"\x03" + bmp_header(offset=65608) + bytes(131144 - 54))
+put(fp, "pixel_offset_past_end", b"\x01" + bmp_header(offset=0xFFFF0000))
+put(fp, "cut_after_header", b"\x03" + bmp_header())
+put(fp, "bad_bits_24", b"\x01" + bmp_header(bits=24))
+put(fp, "bad_top_down", b"\x01" + bmp_header(h=-128))
+put(fp, "bad_magic", b"\x01" + bmp_header(magic=b"BN"))
+put(fp, "raw_short", b"\x00" + b"KVAI" + bytes(60) + bmp_header())

@@ -3,6 +3,7 @@
 #include "platform/input/Input.h"
 #include "platform/os/FileBytes.h"
 #include "platform/os/Log.h"
+#include "platform/shell/FileDialog.h"
 #include "platform/shell/MessageBox.h"
 #include "platform/shell/ViewHost.h"
 #include "app/Screenshot.h"
@@ -121,6 +122,18 @@ bool ParseLine(std::string_view text, ScriptLine& out, std::string& why) {
         }
         out.op = name == "type" ? ScriptOp::Type : ScriptOp::Compose;
         out.text = std::string(rest.substr(1));
+        return true;
+    }
+    if (name == "file") {
+        // The path is the rest of the line ('#' and spaces included); the
+        // word cancel alone cancels.
+        const std::string_view path = Trim(rest);
+        if (path.empty()) {
+            why = "file takes a path or cancel";
+            return false;
+        }
+        out.op = path == "cancel" ? ScriptOp::FileCancel : ScriptOp::File;
+        if (out.op == ScriptOp::File) out.text = std::string(path);
         return true;
     }
     const std::size_t hash = rest.find('#');
@@ -371,6 +384,8 @@ bool CScriptRunner::Run(const ScriptLine& line) {
     case ScriptOp::Commit: shell::PostHeadlessCommit(); return true;
     case ScriptOp::Command: InjectCommand(int32_t(line.a)); return true;
     case ScriptOp::Answer: shell::PushMessageBoxAnswer(int(line.a)); return true;
+    case ScriptOp::File: shell::PushFileDialogAnswer(line.text); return true;
+    case ScriptOp::FileCancel: shell::PushFileDialogCancel(); return true;
     case ScriptOp::ExpectOpen:
     case ScriptOp::ExpectClosed: {
         const bool open = WindowTable[std::size_t(line.a)].open != 0;

@@ -11,6 +11,7 @@
 //   commit           the composition becomes typed text
 //   command ID       the next frame's hit test returns ID (-ID: right press)
 //   answer yes|no|ok|cancel               the next message box's answer
+//   file PATH|cancel the next file dialog's answer (PATH: the rest of the line)
 //   expect window ID open|closed          screenshot FILE.bmp|FILE.png
 //   save FILE        the game, as --save  quit
 //
@@ -46,6 +47,8 @@ enum class ScriptOp : uint8_t {
     Commit,
     Command,
     Answer,
+    File,
+    FileCancel,
     ExpectOpen,
     ExpectClosed,
     Screenshot,

@@ -378,6 +378,10 @@ int CSaveInfoFile::CopyNew(std::unique_ptr<CSaveInfoFile>& out, const CSaveInfoF
 
 std::span<const std::uint8_t> CSaveInfoFile::GetSaveInfoBlock() const { return BlockOf(file_.get()); }
 
+std::span<const std::uint8_t> CSaveInfoFile::GetFileBytes() const {
+    return file_ ? file_->GetBytes() : std::span<const std::uint8_t>();
+}
+
 std::span<const std::uint8_t> CSaveInfoFile::GetThumbnailBitmap() const {
     const std::span<const std::uint8_t> block = GetSaveInfoBlock();
     if (block.size() < kSaveInfoBmpOffset + kSaveInfoBmpFileSize) return {};

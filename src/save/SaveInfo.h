@@ -126,6 +126,8 @@ public:
     // bytes) and the TGA image (file offset 118, 65,580 bytes); empty when
     // nothing is open or the block is too short to hold them.
     std::span<const std::uint8_t> GetSaveInfoBlock() const;
+    // The whole mapped file from offset 0; empty when nothing is open.
+    std::span<const std::uint8_t> GetFileBytes() const;
     std::span<const std::uint8_t> GetThumbnailBitmap() const;
     std::span<const std::uint8_t> GetThumbnailTga() const;
 

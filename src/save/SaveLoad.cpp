@@ -23,6 +23,7 @@
 #include "platform/shell/MessageBox.h"
 #include "sim/GameClock.h"
 #include "sound/GameSound.h"
+#include "ui/FileDialogThumbnail.h"
 
 #include <zlib.h>
 
@@ -804,29 +805,24 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
 // --- the file choice ---
 
 int CSaveLoad::ChooseFile(bool open, const char* title) {
-    shell::FileDialogRequest request;
-    request.open = open;
-    request.title = title ? title : "";
     fileChoice.workText = fileChoice.extension.value_or(kDefaultSaveExtension);
-    request.defaultExtension = fileChoice.workText;
-    request.filter = fileChoice.filter.value_or(kSaveFileFilter);
+    const unsigned flags = open ? shell::kFileDialogEnableSizing | shell::kFileDialogFileMustExist |
+            shell::kFileDialogPathMustExist | shell::kFileDialogNoChangeDir | shell::kFileDialogHideReadOnly
+                                : shell::kFileDialogEnableSizing | shell::kFileDialogNoReadOnlyReturn |
+            shell::kFileDialogPathMustExist | shell::kFileDialogNoChangeDir | shell::kFileDialogOverwritePrompt;
+    const std::string fileName =
+        open ? fileChoice.fileName.value_or("") : fileChoice.fileName.value_or(kDefaultSaveFileName);
+    CFileDialogThumbnail dialog(open ? 1 : 0, fileChoice.workText, fileName, flags,
+        fileChoice.filter.value_or(kSaveFileFilter), fileChoice.parent, 0);
+    shell::FileDialogRequest& request = dialog.Request();
+    request.title = title ? title : "";
     std::string folder;
     if (fileChoice.folder && DirectoryExists(*fileChoice.folder))
         request.initialFolder = *fileChoice.folder;
     else if (GetUserDataFolder(folder))
         request.initialFolder = folder;
-    if (open) {
-        request.fileName = fileChoice.fileName.value_or("");
-        request.flags = shell::kFileDialogEnableSizing | shell::kFileDialogFileMustExist |
-            shell::kFileDialogPathMustExist | shell::kFileDialogNoChangeDir | shell::kFileDialogHideReadOnly;
-    } else {
-        request.fileName = fileChoice.fileName.value_or(kDefaultSaveFileName);
-        request.flags = shell::kFileDialogEnableSizing | shell::kFileDialogNoReadOnlyReturn |
-            shell::kFileDialogPathMustExist | shell::kFileDialogNoChangeDir | shell::kFileDialogOverwritePrompt;
-    }
-    request.owner = fileChoice.parent;
     std::string path;
-    const int result = shell::ShowFileDialog(request, path);
+    const int result = dialog.DoModal(path);
     if (result == shell::kFileDialogChosen) {
         fileChoice.chosenPath = path;
         fileChoice.folder = std::string(os::FolderPart(path));

@@ -8,28 +8,19 @@ namespace {
 
 std::atomic<ISceneSuspender*> g_sceneSuspender{nullptr};
 
-// Suspends the scene for the life of the guard; resumes it at the end.
-class SceneSuspendGuard {
-public:
-    SceneSuspendGuard() : m_suspender(g_sceneSuspender.load()) {
-        if (m_suspender && !m_suspender->Suspend()) m_suspender = nullptr;
-    }
-    ~SceneSuspendGuard() {
-        if (m_suspender) m_suspender->Resume();
-    }
-    SceneSuspendGuard(const SceneSuspendGuard&) = delete;
-    SceneSuspendGuard& operator=(const SceneSuspendGuard&) = delete;
-    bool Suspended() const { return m_suspender != nullptr; }
-
-private:
-    ISceneSuspender* m_suspender;
-};
-
 } // namespace
 
 ISceneSuspender* SetMessageSceneSuspender(ISceneSuspender* suspender) { return g_sceneSuspender.exchange(suspender); }
 
 ISceneSuspender* GetMessageSceneSuspender() { return g_sceneSuspender.load(); }
+
+SceneSuspendGuard::SceneSuspendGuard() : m_suspender(g_sceneSuspender.load()) {
+    if (m_suspender && !m_suspender->Suspend()) m_suspender = nullptr;
+}
+
+SceneSuspendGuard::~SceneSuspendGuard() {
+    if (m_suspender) m_suspender->Resume();
+}
 
 MessageBuffers::MessageBuffers() = default;
 MessageBuffers::MessageBuffers(const MessageBuffers& other) = default;

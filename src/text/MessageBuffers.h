@@ -30,6 +30,20 @@ public:
 ISceneSuspender* SetMessageSceneSuspender(ISceneSuspender* suspender);
 ISceneSuspender* GetMessageSceneSuspender();
 
+// Suspends the scene through the installed suspender for the life of the
+// guard (message boxes, the file dialog); resumes it at the end.
+class SceneSuspendGuard {
+public:
+    SceneSuspendGuard();
+    ~SceneSuspendGuard();
+    SceneSuspendGuard(const SceneSuspendGuard&) = delete;
+    SceneSuspendGuard& operator=(const SceneSuspendGuard&) = delete;
+    bool Suspended() const { return m_suspender != nullptr; }
+
+private:
+    ISceneSuspender* m_suspender;
+};
+
 class MessageBuffers {
 public:
     MessageBuffers();

@@ -100,7 +100,9 @@ void GameMenuCommand(CWindowLayer* layer, int id) {
     case kGameMenuNewGame: ToggleWindowAtRow(layer, WindowFileList, kGameMenuNewGame); break;
     case kGameMenuOpen: {
         CSaveLoad* saveLoad = SaveLoad();
-        const int opened = saveLoad ? saveLoad->OnOpen(1, nullptr) : 0;
+        // The dialog checks the chosen file; the title window's flow loads
+        // it from SavedGameToLoad and starts the session.
+        const int opened = saveLoad ? saveLoad->OnOpen(0, &SavedGameToLoad) : 0;
         if (opened != 0) BeginSessionTransition();
         transitionCloses = opened != 0;
         GameMenuSelection = 0;

@@ -4,6 +4,7 @@
 #include "app/Script.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputBackend.h"
+#include "platform/shell/FileDialog.h"
 #include "platform/shell/MessageBox.h"
 #include "ui/HitTest.h"
 #include "ui/KeyCodes.h"
@@ -52,6 +53,9 @@ TEST(ScriptTest, EveryCommandIsRead) {
         {"command -300", ScriptOp::Command, -300, 0, ""},
         {"answer yes", ScriptOp::Answer, shell::kMessageBoxIdYes, 0, ""},
         {"answer cancel", ScriptOp::Answer, shell::kMessageBoxIdCancel, 0, ""},
+        {"file /saves/my game #2.kvd ", ScriptOp::File, 0, 0, "/saves/my game #2.kvd"},
+        {"file cancel", ScriptOp::FileCancel, 0, 0, ""},
+        {"file ./cancel", ScriptOp::File, 0, 0, "./cancel"},
         {"expect window 1 closed", ScriptOp::ExpectClosed, 1, 0, ""},
         {"expect window 148 open", ScriptOp::ExpectOpen, 148, 0, ""},
         {"screenshot after.png", ScriptOp::Screenshot, 0, 0, "after.png"},
@@ -95,6 +99,8 @@ TEST(ScriptTest, ABadLineRefusesTheScriptNamingItsNumber) {
         {"command 1875", "command needs a control id"},
         {"command -1875", "command needs a control id"},
         {"answer maybe", "answer takes yes, no, ok or cancel"},
+        {"file", "file takes a path or cancel"},
+        {"file   ", "file takes a path or cancel"},
         {"expect window 149 open", "expect needs a window id"},
         {"expect window 1 shut", "expect takes open or closed"},
         {"expect train 1 open", "expect takes window"},
@@ -143,12 +149,14 @@ protected:
         input::ResetScript();
         ResetPointerState();
         shell::ClearMessageBoxAnswers();
+        shell::ClearFileDialogAnswers();
         ResetWindowTablesToInitial();
     }
     void TearDown() override {
         input::ResetScript();
         ResetPointerState();
         shell::ClearMessageBoxAnswers();
+        shell::ClearFileDialogAnswers();
         ResetWindowTablesToInitial();
     }
 };
@@ -193,6 +201,18 @@ TEST_F(ScriptRunnerTest, ExpectsAnswersCommandsAndTextReachTheGame) {
     EXPECT_EQ(shots, std::vector<std::string>{"a.png"});
     EXPECT_FALSE(runner.BeforeFrame());
     EXPECT_EQ(runner.exitCode, kExitExpectFailed);
+}
+
+// The file lines answer the next dialogs in order.
+TEST_F(ScriptRunnerTest, FileLinesAnswerTheNextDialogs) {
+    CScriptRunner runner(Parse("file /saves/a b.kvd\nfile cancel\nwait 1\n"), {});
+    ASSERT_TRUE(runner.BeforeFrame());
+    ASSERT_EQ(shell::PendingFileDialogAnswers(), 2);
+    std::string path;
+    EXPECT_EQ(shell::ShowFileDialog(shell::FileDialogRequest{}, path), shell::kFileDialogChosen);
+    EXPECT_EQ(path, "/saves/a b.kvd");
+    EXPECT_EQ(shell::ShowFileDialog(shell::FileDialogRequest{}, path), shell::kFileDialogCancelled);
+    EXPECT_EQ(shell::LastFileDialog().result, shell::kFileDialogCancelled);
 }
 
 TEST_F(ScriptRunnerTest, QuitEndsAtOnceAndAFailedPictureFails) {

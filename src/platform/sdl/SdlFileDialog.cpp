@@ -1,19 +1,20 @@
-// The file dialog under SDL2: SDL has none, and the window layer's own
-// dialog with its preview does not exist yet, so a dialog cannot be created.
+// The file dialog under SDL2: SDL has none, so the shell's own modal dialog
+// runs over the view host's still picture (shell/FileDialogView.h).
 #include "platform/sdl/SdlBackends.h"
+#include "platform/shell/FileDialogView.h"
 
 namespace sdl {
 namespace {
 
-class NoFileDialog final : public shell::FileDialogBackend {
+class ShellFileDialog final : public shell::FileDialogBackend {
 public:
-    int Show(const shell::FileDialogRequest& /*request*/, std::string& /*path*/) override {
-        return shell::kFileDialogFailed;
+    int Show(const shell::FileDialogRequest& request, std::string& path) override {
+        return shell::RunFileDialogModal(request, path);
     }
 };
 
 } // namespace
 
-std::unique_ptr<shell::FileDialogBackend> CreateFileDialogBackend() { return std::make_unique<NoFileDialog>(); }
+std::unique_ptr<shell::FileDialogBackend> CreateFileDialogBackend() { return std::make_unique<ShellFileDialog>(); }
 
 } // namespace sdl

@@ -421,13 +421,14 @@ private:
         ReportChanges();
     }
 
-    void RepaintSnapshot(const ViewHost& host) {
+    void RepaintSnapshot(ViewHost& host) {
         int outW = 0, outH = 0;
         if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || !EnsureTexture(outW, outH)) return;
         void* bits = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(texture_, nullptr, &bits, &pitch) != 0) return;
-        (void)host.PaintSnapshot(static_cast<uint32_t*>(bits), pitch / 4, outW, outH);
+        // The still picture with what stands over it (a modal dialog).
+        host.Compose(static_cast<uint32_t*>(bits), pitch / 4, outW, outH);
         SDL_UnlockTexture(texture_);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
@@ -541,10 +542,20 @@ void Dispatch(const SDL_Event& event) {
             host->DeliverButtonUp(button);
         }
         break;
+    case SDL_MOUSEBUTTONDOWN:
+        // A modal overlay of the view host (the file dialog) takes presses.
+        if (ViewHost* host = CurrentViewHost()) {
+            const int button = event.button.button == SDL_BUTTON_LEFT ? 0
+                : event.button.button == SDL_BUTTON_RIGHT             ? 1
+                                                                      : 2;
+            (void)host->DeliverButtonDown(button, Point{event.button.x, event.button.y}, event.button.clicks);
+        }
+        break;
     case SDL_MOUSEMOTION: input::detail::AddMouseMotion(event.motion.xrel, event.motion.yrel, 0); break;
     case SDL_MOUSEWHEEL: {
         int32_t notches = event.wheel.y;
         if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+        if (ViewHost* host = CurrentViewHost(); host && host->DeliverWheel(notches)) break;
         input::detail::AddMouseMotion(0, 0, notches * 120);
         break;
     }

@@ -3,15 +3,47 @@
 //
 // Two backends, chosen at start-up (Backend.h): headless (the default),
 // which answers from a queue of scripted answers (a path, or cancel); and
-// under SDL none at all until the window layer's own dialog with its
-// preview exists, so that there a dialog cannot be created (result 0).
-// Every dialog is logged.
+// under SDL the shell's own modal dialog (FileDialogView.h), drawn over the
+// view host's still picture. Every dialog is logged.
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace shell {
 
 class Window;
+class FileDialogView;
+
+// The area a caller adds below the dialog's file list: static controls laid
+// out in dialog units, which the dialog turns into pixels with the base
+// units below (x: du × 6 / 4, y: du × 13 / 8).
+inline constexpr int kDialogBaseUnitX = 6;
+inline constexpr int kDialogBaseUnitY = 13;
+struct FileDialogControl {
+    int id = 0;
+    int x = 0, y = 0, cx = 0, cy = 0; // dialog units
+    bool picture = false;             // shows an image at its own size
+    std::u16string text;              // the template text of a static text
+};
+struct FileDialogExtension {
+    int cx = 0, cy = 0; // dialog units
+    std::vector<FileDialogControl> controls;
+};
+
+// What the caller hears from a shown dialog; every call comes on the
+// dialog's thread while it is up.
+class FileDialogHooks {
+public:
+    virtual ~FileDialogHooks() = default;
+    // The dialog and its extension area exist; the first selection has not
+    // been made.
+    virtual void OnInitDialog(FileDialogView& /*dialog*/) {}
+    // The selection in the file list changed.
+    virtual void OnFileNameChange(FileDialogView& /*dialog*/) {}
+    // After the dialog's own painting, with the paint tools of the dialog
+    // (FileDialogView::PaintLine) usable.
+    virtual void OnPaint(FileDialogView& /*dialog*/) {}
+};
 
 // Dialog flags (or-ed).
 enum FileDialogFlag : unsigned {
@@ -39,6 +71,10 @@ struct FileDialogRequest {
     std::string fileName;         // the initial text of the name field
     unsigned flags = 0;
     Window* owner = nullptr;
+    // The caller's extension area and hooks (not owned; both may be null).
+    // Only a shown dialog uses them; the headless answers do not.
+    const FileDialogExtension* extension = nullptr;
+    FileDialogHooks* hooks = nullptr;
 };
 
 class FileDialogBackend {

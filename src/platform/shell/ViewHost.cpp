@@ -174,6 +174,18 @@ void ViewHost::DeliverButtonUp(int button) {
     if (onButtonUp) onButtonUp(button);
 }
 
+bool ViewHost::DeliverButtonDown(int button, Point at, int clicks) {
+    if (!overlay_) return false;
+    overlay_->OnButtonDown(button, at, clicks);
+    return true;
+}
+
+bool ViewHost::DeliverWheel(int notches) {
+    if (!overlay_) return false;
+    overlay_->OnWheel(notches);
+    return true;
+}
+
 void ViewHost::DeliverSetFocus() {
     if (onSetFocus) onSetFocus();
 }
@@ -213,7 +225,7 @@ bool ViewHost::TakeSnapshot(const SurfaceDC& source) {
 void ViewHost::ReleaseSnapshot() { snapshot_ = Snapshot{}; }
 
 bool ViewHost::HasOverlay() const {
-    if (HasSnapshot()) return true;
+    if (HasSnapshot() || overlay_) return true;
     return std::any_of(children_.begin(), children_.end(), [](const EditControl* c) { return c->IsVisible(); });
 }
 
@@ -232,6 +244,7 @@ bool ViewHost::PaintSnapshot(uint32_t* pixels, int32_t pitchPixels, int32_t widt
 void ViewHost::Compose(uint32_t* pixels, int32_t pitchPixels, int32_t width, int32_t height) {
     if (!pixels || width <= 0 || height <= 0) return;
     (void)PaintSnapshot(pixels, pitchPixels, width, height);
+    if (overlay_) overlay_->Draw(pixels, pitchPixels, width, height);
     for (EditControl* child : children_) child->Draw(pixels, pitchPixels, width, height);
 }
 

@@ -47,6 +47,20 @@ void SetTextInputBackend(TextInputBackend* backend);
 bool HeadlessTextInputActive();
 Rect HeadlessTextInputRect();
 
+// Something a modal window of the shell (the file dialog) puts over the
+// picture: drawn after the snapshot and before the edit controls, and given
+// the mouse's presses and wheel while it is there.
+class HostOverlay {
+public:
+    virtual ~HostOverlay() = default;
+    virtual void Draw(uint32_t* pixels, int32_t pitchPixels, int32_t width, int32_t height) = 0;
+    // A button (0 left, 1 right, 2 middle) pressed at a client point; clicks
+    // is 2 for the second press of a double click.
+    virtual void OnButtonDown(int button, Point at, int clicks) = 0;
+    // Wheel notches, positive away from the user.
+    virtual void OnWheel(int notches) = 0;
+};
+
 class ViewHost {
 public:
     explicit ViewHost(Window* window);
@@ -78,6 +92,13 @@ public:
     bool CommitComposition();
     // A mouse button (0 left, 1 right, 2 middle) released over the host.
     void DeliverButtonUp(int button);
+    // A press and the wheel: taken by the overlay when there is one (true).
+    bool DeliverButtonDown(int button, Point at, int clicks);
+    bool DeliverWheel(int notches);
+
+    // The overlay (null: none); the host does not own it.
+    void SetOverlay(HostOverlay* overlay) { overlay_ = overlay; }
+    HostOverlay* Overlay() const { return overlay_; }
     // The focus arriving at the host.
     void DeliverSetFocus();
 
@@ -97,11 +118,12 @@ public:
     bool HasSnapshot() const { return !snapshot_.bits.empty(); }
     const Snapshot& GetSnapshot() const { return snapshot_; }
 
-    // True when Compose changes a frame (a snapshot or a shown child).
+    // True when Compose changes a frame (a snapshot, an overlay or a shown
+    // child).
     bool HasOverlay() const;
     // What the host shows over a presented frame of the client area: the
     // snapshot instead of the frame (top-left, unscaled; the rest is left
-    // as it is), then the shown children.
+    // as it is), then the overlay, then the shown children.
     void Compose(uint32_t* pixels, int32_t pitchPixels, int32_t width, int32_t height);
     // Paints the snapshot alone over pixels (a repaint while no frame comes);
     // false without one.
@@ -114,6 +136,7 @@ private:
     int childLimit_ = -1;
     bool imeOpen_ = false;
     Snapshot snapshot_;
+    HostOverlay* overlay_ = nullptr;
 };
 
 // The newest live view host; null when none exists.

@@ -1,0 +1,766 @@
+#include "platform/shell/FileDialogView.h"
+
+#include "platform/os/Log.h"
+#include "platform/os/Path.h"
+#include "platform/os/TextCodec.h"
+#include "platform/shell/MessageBox.h"
+#include "platform/shell/Window.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace shell {
+namespace {
+
+constexpr font::PixelLayout kDialogCanvasLayout{32, 0, 0xFF0000, 0x00FF00, 0x0000FF};
+constexpr int kFontHeight = 15;
+
+// The panel, in pixels.
+constexpr int32_t kPad = 8;
+constexpr int32_t kMinPanelWidth = 560;
+constexpr int32_t kTitleHeight = 22;
+constexpr int32_t kFolderRowTop = 30;
+constexpr int32_t kRowHeight = 22;
+constexpr int32_t kListTop = 58;
+constexpr int32_t kListRowHeight = 18;
+constexpr int32_t kScrollBarWidth = 12;
+constexpr int32_t kLabelWidth = 100;
+constexpr int32_t kButtonWidth = 80;
+constexpr int32_t kUpButtonWidth = 46;
+constexpr int32_t kNameRowTop = kListTop + kFileDialogListRows * kListRowHeight + 4 + kPad;
+constexpr int32_t kTypeRowTop = kNameRowTop + kRowHeight + 6;
+constexpr int32_t kExtensionTop = kTypeRowTop + kRowHeight + kPad;
+constexpr int kWheelRows = 3;
+
+// Colours (0xRRGGBB).
+constexpr uint32_t kPanelColour = 0xF0F0F0;
+constexpr uint32_t kBorderColour = 0x707070;
+constexpr uint32_t kTitleColour = 0x3A5F8F;
+constexpr uint32_t kTitleTextColour = 0xFFFFFF;
+constexpr uint32_t kTextColour = 0x000000;
+constexpr uint32_t kListColour = 0xFFFFFF;
+constexpr uint32_t kSelectedColour = 0x3399FF;
+constexpr uint32_t kSelectedTextColour = 0xFFFFFF;
+constexpr uint32_t kFolderIconColour = 0xE8C060;
+constexpr uint32_t kButtonColour = 0xE1E1E1;
+constexpr uint32_t kButtonBorderColour = 0xADADAD;
+constexpr uint32_t kScrollThumbColour = 0xC2C2C2;
+
+// How long the modal loop waits for an event between two presented frames.
+constexpr int kModalFrameMs = 16;
+
+FileDialogView* g_current = nullptr;
+
+int32_t DialogX(int du) { return (du * kDialogBaseUnitX * 2 + 4) / 8; }
+int32_t DialogY(int du) { return (du * kDialogBaseUnitY * 2 + 8) / 16; }
+
+bool Contains(const Rect& r, Point p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+bool NameBefore(const FileDialogEntry& a, const FileDialogEntry& b) {
+    if (a.folder != b.folder) return a.folder;
+    const auto n = std::min(a.name.size(), b.name.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const char x = FoldAscii(a.name[i]), y = FoldAscii(b.name[i]);
+        if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    }
+    if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
+    return a.name < b.name;
+}
+
+// "a/./b/../c" → "/a/c/..." on the text alone; the result is absolute and
+// keeps a trailing '/' when the input had one.
+std::string NormalizeLexically(std::string_view path) {
+    std::vector<std::string_view> parts;
+    std::size_t at = 0;
+    while (at <= path.size()) {
+        std::size_t end = path.find('/', at);
+        if (end == std::string_view::npos) end = path.size();
+        const std::string_view part = path.substr(at, end - at);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = end + 1;
+    }
+    std::string out;
+    for (const std::string_view part : parts) {
+        out += '/';
+        out += part;
+    }
+    if (out.empty() || (!path.empty() && path.back() == '/')) out += '/';
+    return out;
+}
+
+// "Name|pattern|Name|pattern||" → the pairs.
+template<typename Filter>
+std::vector<Filter> ParseFilter(std::string_view text) {
+    std::vector<std::string_view> fields;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('|', at);
+        if (end == std::string_view::npos) end = text.size();
+        fields.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    std::vector<Filter> filters;
+    for (std::size_t i = 0; i + 1 < fields.size(); i += 2) {
+        if (fields[i].empty() && fields[i + 1].empty()) break;
+        filters.push_back(Filter{std::string(fields[i]), std::string(fields[i + 1])});
+    }
+    return filters;
+}
+
+bool MatchesPatterns(std::string_view patterns, std::string_view name) {
+    std::size_t at = 0;
+    while (at <= patterns.size()) {
+        std::size_t end = patterns.find(';', at);
+        if (end == std::string_view::npos) end = patterns.size();
+        std::string_view pattern = patterns.substr(at, end - at);
+        while (!pattern.empty() && pattern.front() == ' ') pattern.remove_prefix(1);
+        while (!pattern.empty() && pattern.back() == ' ') pattern.remove_suffix(1);
+        // "*.*" stands for every file, dot or not.
+        if (pattern == "*.*" || pattern == "*") return true;
+        if (!pattern.empty() && os::MatchWildcard(pattern, name)) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+std::string WithSlash(std::string path) {
+    if (path.empty() || path.back() != '/') path += '/';
+    return path;
+}
+
+} // namespace
+
+// The name field: Enter, Esc and the list's keys go to the dialog.
+class FileDialogView::NameEdit final : public EditControl {
+public:
+    explicit NameEdit(FileDialogView& dialog) : dialog_(dialog) {}
+    bool OnMessage(const EditMessage& message) override {
+        if (message.kind == EditMessageKind::KeyDown) {
+            switch (message.key) {
+            case kVkTab: return true;
+            case kVkReturn:
+            case kVkEscape:
+            case kVkUp:
+            case kVkDown:
+                if (!message.repeat || message.key == kVkUp || message.key == kVkDown) (void)dialog_.OnKey(message.key);
+                return true;
+            default: return false;
+            }
+        }
+        // Enter and Esc make no character of their own in the field.
+        if (message.kind == EditMessageKind::Char &&
+            (message.ch == kCharReturn || message.ch == kCharEscape || message.ch == kCharTab))
+            return true;
+        return false;
+    }
+
+private:
+    FileDialogView& dialog_;
+};
+
+FileDialogView::FileDialogView(const FileDialogRequest& request) : request_(request) {
+    if (request.extension) extension_ = *request.extension;
+    request_.extension = nullptr;
+    filters_ = ParseFilter<Filter>(request.filter);
+    for (const FileDialogControl& c : extension_.controls) statics_.push_back(StaticControl{c, {}, {}});
+}
+
+FileDialogView::~FileDialogView() { Close(); }
+
+bool FileDialogView::Open(ViewHost& host, int32_t clientWidth, int32_t clientHeight) {
+    if (host_ || host.Overlay() || g_current) return false;
+    name_ = std::make_unique<NameEdit>(*this);
+    if (!name_->CreateIn(host)) {
+        name_.reset();
+        return false;
+    }
+    host_ = &host;
+    host.SetOverlay(this);
+    g_current = this;
+    running_ = true;
+    result_ = kFileDialogCancelled;
+    chosen_.clear();
+    font::FontDesc desc;
+    desc.height = kFontHeight;
+    font_ = font::Font::Create(desc);
+    clientWidth_ = clientWidth;
+    clientHeight_ = clientHeight;
+    Layout();
+
+    std::string start = request_.initialFolder;
+    std::string current;
+    if (start.empty() || !os::DirectoryExists(start)) start = os::GetCurrentFolder(current) ? current : "/";
+    if (!os::IsAbsolutePath(start) && os::GetCurrentFolder(current)) start = current + start;
+    if (!ShowFolder(start)) (void)ShowFolder("/");
+    name_->SetText(os::Utf8ToUtf16(request_.fileName));
+    name_->SetSel(0, -1);
+    name_->Show();
+    name_->Focus();
+    if (request_.hooks) request_.hooks->OnInitDialog(*this);
+    Changed();
+    return true;
+}
+
+void FileDialogView::Close() {
+    if (!host_) return;
+    if (name_) {
+        name_->Hide();
+        name_->DestroyControl();
+    }
+    if (host_->Overlay() == this) host_->SetOverlay(nullptr);
+    host_ = nullptr;
+    if (g_current == this) g_current = nullptr;
+    if (running_) End(kFileDialogCancelled, {});
+}
+
+void FileDialogView::Relayout(int32_t clientWidth, int32_t clientHeight) {
+    if (clientWidth == clientWidth_ && clientHeight == clientHeight_) return;
+    clientWidth_ = clientWidth;
+    clientHeight_ = clientHeight;
+    Layout();
+}
+
+void FileDialogView::Layout() {
+    const int32_t extW = DialogX(extension_.cx), extH = DialogY(extension_.cy);
+    const int32_t w = std::max(kMinPanelWidth, extW + 2 * kPad);
+    const int32_t h = kExtensionTop + (extH > 0 ? extH + kPad : 0);
+    const int32_t x = std::max(0, (clientWidth_ - w) / 2), y = std::max(0, (clientHeight_ - h) / 2);
+    panel_ = Rect{x, y, x + w, y + h};
+    for (StaticControl& s : statics_) {
+        const FileDialogControl& c = s.layout;
+        const int32_t left = x + kPad + DialogX(c.x), top = y + kExtensionTop + DialogY(c.y);
+        // A picture shows its image at the image's own size.
+        const int32_t cw = c.picture ? kFileDialogPictureSide : DialogX(c.cx);
+        const int32_t ch = c.picture ? kFileDialogPictureSide : DialogY(c.cy);
+        s.rect = Rect{left, top, left + cw, top + ch};
+    }
+    if (name_) {
+        const Rect r = NameRect();
+        name_->SetRect(r.left, r.top, r.right, r.bottom);
+    }
+    canvas_.reset();
+    Changed();
+}
+
+Rect FileDialogView::ListRow(int visibleRow) const {
+    const int32_t top = panel_.top + kListTop + 2 + visibleRow * kListRowHeight;
+    return Rect{panel_.left + kPad + 2, top, panel_.right - kPad - 2 - kScrollBarWidth, top + kListRowHeight};
+}
+
+Rect FileDialogView::UpButton() const {
+    const int32_t top = panel_.top + kFolderRowTop;
+    return Rect{panel_.right - kPad - kUpButtonWidth, top, panel_.right - kPad, top + kRowHeight};
+}
+
+Rect FileDialogView::NameRect() const {
+    const int32_t top = panel_.top + kNameRowTop;
+    return Rect{panel_.left + kPad + kLabelWidth, top, panel_.right - 2 * kPad - kButtonWidth, top + kRowHeight};
+}
+
+Rect FileDialogView::OkButton() const {
+    const int32_t top = panel_.top + kNameRowTop;
+    return Rect{panel_.right - kPad - kButtonWidth, top, panel_.right - kPad, top + kRowHeight};
+}
+
+Rect FileDialogView::TypeButton() const {
+    const int32_t top = panel_.top + kTypeRowTop;
+    return Rect{panel_.left + kPad + kLabelWidth, top, panel_.right - 2 * kPad - kButtonWidth, top + kRowHeight};
+}
+
+Rect FileDialogView::CancelButton() const {
+    const int32_t top = panel_.top + kTypeRowTop;
+    return Rect{panel_.right - kPad - kButtonWidth, top, panel_.right - kPad, top + kRowHeight};
+}
+
+bool FileDialogView::Matches(std::string_view name) const {
+    if (filters_.empty()) return true;
+    return MatchesPatterns(filters_[std::size_t(std::clamp(filterIndex_, 0, FilterCount() - 1))].patterns, name);
+}
+
+bool FileDialogView::ListFolder(const std::string& folder, std::vector<FileDialogEntry>& out) const {
+    out.clear();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name.empty() || name.front() == '.') continue;
+        // What a link leads to counts; a dangling link is left out.
+        struct stat st {};
+        if (::fstatat(fd, e->d_name, &st, 0) != 0) continue;
+        if (S_ISDIR(st.st_mode))
+            out.push_back(FileDialogEntry{std::string(name), true});
+        else if (S_ISREG(st.st_mode) && Matches(name))
+            out.push_back(FileDialogEntry{std::string(name), false});
+        if (out.size() >= kFileDialogMaxEntries) break;
+    }
+    ::closedir(dir);
+    std::sort(out.begin(), out.end(), NameBefore);
+    return true;
+}
+
+bool FileDialogView::ShowFolder(std::string_view folder) {
+    const std::string path = WithSlash(NormalizeLexically(folder));
+    std::vector<FileDialogEntry> listed;
+    if (!ListFolder(path, listed)) return false;
+    folder_ = path;
+    entries_ = std::move(listed);
+    top_ = 0;
+    const bool hadSelection = selection_ >= 0;
+    selection_ = -1;
+    Changed();
+    if (hadSelection && request_.hooks && running_) request_.hooks->OnFileNameChange(*this);
+    return true;
+}
+
+bool FileDialogView::LeaveFolder() {
+    if (folder_ == "/") return false;
+    return ShowFolder(folder_ + "..");
+}
+
+bool FileDialogView::EnterEntry(int index) {
+    if (index < 0 || index >= int(entries_.size()) || !entries_[std::size_t(index)].folder) return false;
+    return ShowFolder(folder_ + entries_[std::size_t(index)].name);
+}
+
+void FileDialogView::NextFilter() {
+    if (filters_.size() < 2) return;
+    filterIndex_ = (filterIndex_ + 1) % FilterCount();
+    (void)ShowFolder(folder_);
+}
+
+void FileDialogView::Select(int index) {
+    if (index < -1 || index >= int(entries_.size())) return;
+    if (index == selection_) return;
+    selection_ = index;
+    if (index >= 0 && !entries_[std::size_t(index)].folder && name_) {
+        name_->SetText(os::Utf8ToUtf16(entries_[std::size_t(index)].name));
+        name_->SetSel(0, -1);
+    }
+    ScrollToSelection();
+    Changed();
+    if (request_.hooks) request_.hooks->OnFileNameChange(*this);
+}
+
+void FileDialogView::ScrollToSelection() {
+    if (selection_ < 0) return;
+    if (selection_ < top_) top_ = selection_;
+    if (selection_ >= top_ + kFileDialogListRows) top_ = selection_ - kFileDialogListRows + 1;
+}
+
+void FileDialogView::SetNameText(std::u16string_view text) {
+    if (!name_) return;
+    name_->SetText(text);
+    name_->SetSel(0, -1);
+}
+
+std::u16string FileDialogView::NameText() const { return name_ ? name_->GetText() : std::u16string(); }
+
+EditControl& FileDialogView::NameField() { return *name_; }
+
+std::string FileDialogView::TypedPath() const {
+    const std::string typed = os::Utf16ToUtf8(NameText());
+    std::string_view t = typed;
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    if (t.empty()) return {};
+    const std::string joined = t.front() == '/' ? std::string(t) : folder_ + std::string(t);
+    return NormalizeLexically(joined);
+}
+
+std::string FileDialogView::GetPathName() const {
+    if (selection_ >= 0) {
+        const FileDialogEntry& e = entries_[std::size_t(selection_)];
+        return folder_ + e.name + (e.folder ? "/" : "");
+    }
+    const std::string typed = TypedPath();
+    return typed.empty() ? folder_ : typed;
+}
+
+const char* FileDialogView::Title() const {
+    if (!request_.title.empty()) return request_.title.c_str();
+    return request_.open ? "Open" : "Save As";
+}
+
+bool FileDialogView::Accept() {
+    if (!running_) return false;
+    std::string path = TypedPath();
+    if (path.empty()) {
+        // No name: a selected folder is entered.
+        if (selection_ >= 0 && entries_[std::size_t(selection_)].folder) (void)EnterEntry(selection_);
+        return false;
+    }
+    if (path.find('\0') != std::string::npos) return false;
+    if (path.back() == '/' || os::DirectoryExists(path)) {
+        // A folder's name shows that folder.
+        if (ShowFolder(path)) SetNameText(u"");
+        return false;
+    }
+    // A name without an extension takes the default one.
+    const std::string_view base = os::FileNamePart(path);
+    if (!request_.defaultExtension.empty() && base.find('.') == std::string_view::npos)
+        path += "." + request_.defaultExtension;
+    const std::string folder(os::FolderPart(path));
+    const auto refuse = [&](const char* why) {
+        (void)ShowMessageBox(path + "\n" + why, Title(), kMessageBoxOk | kMessageBoxIconExclamation);
+        return false;
+    };
+    if ((request_.flags & kFileDialogPathMustExist) && !os::DirectoryExists(folder))
+        return refuse("The folder does not exist. Check the path and try again.");
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) return refuse("This is not a file. Choose another name.");
+    if ((request_.flags & kFileDialogFileMustExist) && !exists)
+        return refuse("The file was not found. Check the file name and try again.");
+    if (exists && !request_.open) {
+        if ((request_.flags & kFileDialogNoReadOnlyReturn) && ::access(path.c_str(), W_OK) != 0)
+            return refuse("The file is read-only. Use another name.");
+        if (request_.flags & kFileDialogOverwritePrompt) {
+            const int answer = ShowMessageBox(path + " already exists.\nDo you want to replace it?", Title(),
+                kMessageBoxYesNo | kMessageBoxIconExclamation);
+            if (answer != kMessageBoxIdYes) return false;
+        }
+    }
+    End(kFileDialogChosen, path);
+    return true;
+}
+
+void FileDialogView::Cancel() {
+    if (running_) End(kFileDialogCancelled, {});
+}
+
+void FileDialogView::End(int result, std::string path) {
+    running_ = false;
+    result_ = result;
+    chosen_ = std::move(path);
+}
+
+bool FileDialogView::OnKey(int virtualKey) {
+    if (!running_) return false;
+    switch (virtualKey) {
+    case kVkReturn: (void)Accept(); return true;
+    case kVkEscape: Cancel(); return true;
+    case kVkUp:
+        if (!entries_.empty()) Select(std::max(0, selection_ - 1));
+        return true;
+    case kVkDown:
+        if (!entries_.empty()) Select(std::min(int(entries_.size()) - 1, selection_ + 1));
+        return true;
+    case kVkHome:
+        if (!entries_.empty()) Select(0);
+        return true;
+    case kVkEnd:
+        if (!entries_.empty()) Select(int(entries_.size()) - 1);
+        return true;
+    default: return false;
+    }
+}
+
+void FileDialogView::OnButtonDown(int button, Point at, int clicks) {
+    if (!running_ || button != 0) return;
+    if (Contains(OkButton(), at)) {
+        (void)Accept();
+    } else if (Contains(CancelButton(), at)) {
+        Cancel();
+    } else if (Contains(UpButton(), at)) {
+        (void)LeaveFolder();
+    } else if (Contains(TypeButton(), at)) {
+        NextFilter();
+    } else if (Contains(NameRect(), at)) {
+        if (name_) name_->Focus();
+    } else {
+        for (int row = 0; row < kFileDialogListRows; ++row) {
+            if (!Contains(ListRow(row), at)) continue;
+            const int index = top_ + row;
+            if (index >= int(entries_.size())) return;
+            Select(index);
+            if (clicks >= 2) {
+                if (entries_[std::size_t(index)].folder)
+                    (void)EnterEntry(index);
+                else
+                    (void)Accept();
+            }
+            return;
+        }
+        // The scroll bar's track: a page up or down.
+        const Rect first = ListRow(0), last = ListRow(kFileDialogListRows - 1);
+        if (at.x >= first.right && at.x < first.right + kScrollBarWidth && at.y >= first.top && at.y < last.bottom)
+            OnWheel(at.y < (first.top + last.bottom) / 2 ? kFileDialogListRows / kWheelRows
+                                                         : -kFileDialogListRows / kWheelRows);
+    }
+}
+
+void FileDialogView::OnWheel(int notches) {
+    const int most = std::max(0, int(entries_.size()) - kFileDialogListRows);
+    const int top = std::clamp(top_ - notches * kWheelRows, 0, most);
+    if (top != top_) {
+        top_ = top;
+        Changed();
+    }
+}
+
+// --- the extension area ---
+
+bool FileDialogView::SetControlText(int id, std::u16string_view text) {
+    for (StaticControl& s : statics_) {
+        if (s.layout.id != id || s.layout.picture) continue;
+        if (s.layout.text != text) {
+            s.layout.text.assign(text);
+            Changed();
+        }
+        return true;
+    }
+    return false;
+}
+
+std::u16string FileDialogView::ControlText(int id) const {
+    for (const StaticControl& s : statics_)
+        if (s.layout.id == id) return s.layout.text;
+    return {};
+}
+
+bool FileDialogView::SetControlPicture(int id, std::span<const uint32_t> pixels) {
+    constexpr std::size_t kSize = std::size_t(kFileDialogPictureSide) * kFileDialogPictureSide;
+    if (!pixels.empty() && pixels.size() != kSize) return false;
+    for (StaticControl& s : statics_) {
+        if (s.layout.id != id || !s.layout.picture) continue;
+        s.image.assign(pixels.begin(), pixels.end());
+        Changed();
+        return true;
+    }
+    return false;
+}
+
+std::span<const uint32_t> FileDialogView::ControlPicture(int id) const {
+    for (const StaticControl& s : statics_)
+        if (s.layout.id == id) return s.image;
+    return {};
+}
+
+Rect FileDialogView::ControlRect(int id) const {
+    for (const StaticControl& s : statics_)
+        if (s.layout.id == id) return s.rect;
+    return {};
+}
+
+// --- painting ---
+
+void FileDialogView::FillRect(const Rect& r, uint32_t colour) {
+    if (!canvas_) return;
+    const int32_t x0 = std::clamp(r.left - panel_.left, 0, canvas_->Width());
+    const int32_t x1 = std::clamp(r.right - panel_.left, 0, canvas_->Width());
+    const int32_t y0 = std::clamp(r.top - panel_.top, 0, canvas_->Height());
+    const int32_t y1 = std::clamp(r.bottom - panel_.top, 0, canvas_->Height());
+    for (int32_t y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(canvas_->Row(y));
+        std::fill(row + x0, row + x1, colour);
+    }
+}
+
+void FileDialogView::FrameRect(const Rect& r, uint32_t colour) {
+    FillRect(Rect{r.left, r.top, r.right, r.top + 1}, colour);
+    FillRect(Rect{r.left, r.bottom - 1, r.right, r.bottom}, colour);
+    FillRect(Rect{r.left, r.top, r.left + 1, r.bottom}, colour);
+    FillRect(Rect{r.right - 1, r.top, r.right, r.bottom}, colour);
+}
+
+void FileDialogView::PaintLine(Point from, Point to, uint32_t colour) {
+    if (!painting_ || !canvas_) return;
+    // Bresenham over client points, clipped to the panel.
+    int32_t x = from.x, y = from.y;
+    const int32_t dx = std::abs(to.x - from.x), dy = -std::abs(to.y - from.y);
+    const int32_t sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
+    int32_t err = dx + dy;
+    for (int32_t steps = 0; steps <= dx - dy; ++steps) {
+        const int32_t cx = x - panel_.left, cy = y - panel_.top;
+        if (cx >= 0 && cy >= 0 && cx < canvas_->Width() && cy < canvas_->Height())
+            reinterpret_cast<uint32_t*>(canvas_->Row(cy))[cx] = colour;
+        if (x == to.x && y == to.y) break;
+        const int32_t e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+void FileDialogView::Text(int32_t x, int32_t y, std::u16string_view text, uint32_t colour, int32_t clipRight) {
+    if (!font_ || !canvas_ || text.empty()) return;
+    // Cut to what fits before the clip edge.
+    std::size_t n = text.size();
+    while (n > 0 && x + font_->Extent(text.substr(0, n)).width > clipRight) n = n * 7 / 8 == n ? n - 1 : n * 7 / 8;
+    font_->Draw(*canvas_, x - panel_.left, y - panel_.top, text.substr(0, n), colour);
+}
+
+void FileDialogView::Button(const Rect& r, std::u16string_view label) {
+    FillRect(r, kButtonColour);
+    FrameRect(r, kButtonBorderColour);
+    if (!font_) return;
+    const font::TextSize size = font_->Extent(label);
+    Text(r.left + std::max(0, (r.Width() - size.width) / 2), r.top + (r.Height() - font_->CellHeight()) / 2, label,
+        kTextColour, r.right);
+}
+
+void FileDialogView::Paint() {
+    if (!canvas_ || canvas_->Width() != panel_.Width() || canvas_->Height() != panel_.Height())
+        canvas_ = font::DibSection::Create(panel_.Width(), panel_.Height(), kDialogCanvasLayout);
+    if (!canvas_) return;
+    const int32_t cell = font_ ? font_->CellHeight() : kFontHeight;
+    const auto middle = [&](const Rect& r) { return r.top + (r.Height() - cell) / 2; };
+    FillRect(panel_, kPanelColour);
+    FrameRect(panel_, kBorderColour);
+    const Rect title{panel_.left, panel_.top, panel_.right, panel_.top + kTitleHeight};
+    FillRect(title, kTitleColour);
+    Text(title.left + kPad, middle(title), os::Utf8ToUtf16(Title()), kTitleTextColour, title.right - kPad);
+
+    // The folder row.
+    const Rect up = UpButton();
+    Text(panel_.left + kPad, middle(up), u"Look in:", kTextColour, panel_.left + kPad + kLabelWidth);
+    Text(panel_.left + kPad + kLabelWidth, middle(up), os::Utf8ToUtf16(folder_), kTextColour, up.left - kPad);
+    Button(up, u"Up");
+
+    // The list with its scroll bar.
+    const Rect first = ListRow(0), last = ListRow(kFileDialogListRows - 1);
+    const Rect list{first.left - 2, first.top - 2, last.right + kScrollBarWidth + 2, last.bottom + 2};
+    FillRect(list, kListColour);
+    FrameRect(list, kBorderColour);
+    for (int row = 0; row < kFileDialogListRows; ++row) {
+        const int index = top_ + row;
+        if (index >= int(entries_.size())) break;
+        const FileDialogEntry& e = entries_[std::size_t(index)];
+        const Rect r = ListRow(row);
+        const bool selected = index == selection_;
+        if (selected) FillRect(r, kSelectedColour);
+        int32_t x = r.left + 4;
+        if (e.folder) {
+            FillRect(Rect{x, r.top + 5, x + 12, r.bottom - 4}, kFolderIconColour);
+            FrameRect(Rect{x, r.top + 5, x + 12, r.bottom - 4}, kBorderColour);
+        }
+        x += 18;
+        Text(x, middle(r), os::Utf8ToUtf16(e.name), selected ? kSelectedTextColour : kTextColour, r.right - 2);
+    }
+    const Rect track{first.right, first.top, first.right + kScrollBarWidth, last.bottom};
+    FillRect(track, kPanelColour);
+    const int count = int(entries_.size());
+    if (count > kFileDialogListRows) {
+        const int32_t h = track.Height();
+        const int32_t thumbH = std::max<int32_t>(12, int32_t(int64_t(h) * kFileDialogListRows / count));
+        const int32_t thumbTop =
+            track.top + int32_t(int64_t(h - thumbH) * top_ / std::max(1, count - kFileDialogListRows));
+        FillRect(Rect{track.left + 1, thumbTop, track.right - 1, thumbTop + thumbH}, kScrollThumbColour);
+    }
+
+    // The name and type rows (the name field draws itself over its place).
+    const Rect name = NameRect();
+    Text(panel_.left + kPad, middle(name), u"File name:", kTextColour, name.left - 2);
+    FillRect(name, kListColour);
+    Button(OkButton(), os::Utf8ToUtf16(MessageBoxButtonName(kMessageBoxIdOk)));
+    const Rect type = TypeButton();
+    Text(panel_.left + kPad, middle(type), u"Files of type:", kTextColour, type.left - 2);
+    Button(type, filters_.empty() ? std::u16string() : os::Utf8ToUtf16(filters_[std::size_t(filterIndex_)].label));
+    Button(CancelButton(), os::Utf8ToUtf16(MessageBoxButtonName(kMessageBoxIdCancel)));
+
+    // The extension area.
+    for (const StaticControl& s : statics_) {
+        if (s.layout.picture) {
+            if (s.image.empty()) continue;
+            const int32_t x0 = s.rect.left - panel_.left, y0 = s.rect.top - panel_.top;
+            for (int32_t y = 0; y < kFileDialogPictureSide; ++y) {
+                if (y0 + y < 0 || y0 + y >= canvas_->Height()) continue;
+                auto* row = reinterpret_cast<uint32_t*>(canvas_->Row(y0 + y));
+                for (int32_t x = 0; x < kFileDialogPictureSide; ++x)
+                    if (x0 + x >= 0 && x0 + x < canvas_->Width())
+                        row[x0 + x] = s.image[std::size_t(y) * kFileDialogPictureSide + std::size_t(x)];
+            }
+            continue;
+        }
+        Text(s.rect.left, s.rect.top, s.layout.text, kTextColour, s.rect.right);
+    }
+    if (request_.hooks) {
+        painting_ = true;
+        request_.hooks->OnPaint(*this);
+        painting_ = false;
+    }
+}
+
+void FileDialogView::Draw(uint32_t* pixels, int32_t pitchPixels, int32_t width, int32_t height) {
+    if (!pixels || panel_.IsEmpty()) return;
+    if (dirty_ || !canvas_) {
+        Paint();
+        dirty_ = false;
+    }
+    if (!canvas_) return;
+    const int32_t x0 = std::max(0, panel_.left), x1 = std::min(width, panel_.right);
+    if (x1 <= x0) return;
+    for (int32_t y = std::max(0, panel_.top); y < std::min(height, panel_.bottom); ++y) {
+        const auto* from = reinterpret_cast<const uint32_t*>(canvas_->Row(y - panel_.top)) + (x0 - panel_.left);
+        std::memcpy(pixels + std::size_t(y) * std::size_t(pitchPixels) + x0, from, std::size_t(x1 - x0) * 4);
+    }
+}
+
+FileDialogView* CurrentFileDialog() { return g_current; }
+
+int RunFileDialogModal(const FileDialogRequest& request, std::string& path) {
+    ViewHost* host = request.owner ? ViewHostOf(request.owner) : nullptr;
+    if (!host) host = CurrentViewHost();
+    if (!host || !host->HasSnapshot()) {
+        KV_LOG_WARN("filedialog", "no still picture of the view to show the dialog over");
+        return kFileDialogFailed;
+    }
+    Window* window = host->GetWindow();
+    gpu::PresentSink* sink = window ? window->GetPresentSink() : nullptr;
+    int32_t width = 0, height = 0;
+    if (sink) sink->GetClientSize(width, height);
+    if (!sink || width <= 0 || height <= 0) return kFileDialogFailed;
+    FileDialogView dialog(request);
+    if (!dialog.Open(*host, width, height)) return kFileDialogFailed;
+    std::vector<uint32_t> frame;
+    while (dialog.IsRunning()) {
+        while (dialog.IsRunning() && PeekMessage()) {
+            int exitCode = 0;
+            if (!PumpMessage(&exitCode)) {
+                // Quit: the dialog ends as cancelled and the pump hears it again.
+                PostQuitMessage(exitCode);
+                dialog.Cancel();
+            }
+        }
+        if (!dialog.IsRunning()) break;
+        if (window->IsDestroyed()) {
+            dialog.Cancel();
+            break;
+        }
+        sink->GetClientSize(width, height);
+        if (width > 0 && height > 0) {
+            dialog.Relayout(width, height);
+            // The host puts its still picture, the dialog and the name field
+            // over the frame.
+            frame.assign(std::size_t(width) * std::size_t(height), 0);
+            sink->PresentFrame(frame.data(), width, width, height, gpu::Rect{}, gpu::Rect{});
+        }
+        WaitMessage(kModalFrameMs);
+    }
+    dialog.Close();
+    if (dialog.Result() == kFileDialogChosen) path = dialog.ChosenPath();
+    return dialog.Result();
+}
+
+} // namespace shell
