@@ -403,6 +403,7 @@ void BM_StationToolLineRows(benchmark::State& state) {
     timetables->InitAll();
     SingletonTable.stationList = stations.get();
     SingletonTable.stationTimetable = timetables.get();
+    SingletonTable.worldGrid = nullptr; // the picked cell is the station's own
     StationSelection = StationSelectionRecord{};
     StationSelection.x = 20;
     StationSelection.y = 30;
@@ -427,6 +428,8 @@ void BM_StationToolLineRows(benchmark::State& state) {
     std::vector<double> frames;
     for (auto _ : state) frames.push_back(FrameSeconds(d, setup.backBuffer, draw));
     Report(state, frames, mapMs);
+    // A window that closed itself would have measured empty frames.
+    if (w.open == 0) state.SkipWithError("the station window closed");
     SingletonTable.stationList = nullptr;
     SingletonTable.stationTimetable = nullptr;
     SingletonTable.fontSet = nullptr;
