@@ -12,7 +12,9 @@
 // page of rows; (5) the title window's opening at its busiest point (both
 // backdrop layers over the whole client, the four logo pieces and the last
 // credit); (6) a game frame's window layer: the main bar and the four side
-// panels (minimap with the view's outline, zoom, calendar, view direction).
+// panels (minimap with the view's outline, zoom, calendar, view direction);
+// (7) the station tool window with a timetable per platform line: fifteen
+// rows of a five-line station, every field filled.
 #include "BenchDevice.h"
 #include "core/SingletonTable.h"
 #include "gfx/FontSet.h"
@@ -37,6 +39,10 @@
 #include "ui/WindowLayerState.h"
 #include "ui/contents/WindowContents.h"
 #include "world/LandMinimap.h"
+#include "transport/StationList.h"
+#include "transport/StationTimetable.h"
+#include "ui/ListRows.h"
+#include "ui/TimetableEditor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -364,6 +370,79 @@ void BM_GameWindowLayer(benchmark::State& state) {
     ReleaseAllPictures();
 }
 
+// The station tool window with per-line rows: a five-line station whose
+// rows show departures every two hours, irregular entries, passes and stops
+// in turn, with direction and cargo work, a third of them selected.
+void BM_StationToolLineRows(benchmark::State& state) {
+    Setup setup(state);
+    if (!setup.ok) return;
+    gpu::Device& d = setup.device.device();
+    const double mapMs = MapFrameMs(d, setup.backBuffer);
+    SetGameCurrentFolder(kvtest::BusyMapScene::InstallFolder().string());
+    CFontSet fonts(kvtest::BusyMapScene::InstallFolder().string());
+    fonts.Create();
+    SingletonTable.fontSet = &fonts;
+    ReleaseAllPictures();
+    UiControlTable = InitialControlTable();
+    ResetWindowTablesToInitial();
+    auto stations = std::make_unique<CStationList>();
+    auto timetables = std::make_unique<CStationTimetable>();
+    stations->Init();
+    StationRecord& station = stations->Records[0];
+    station.Flags = kStationInUse;
+    station.AnchorX = 20;
+    station.AnchorY = 30;
+    station.AnchorLevel = 2;
+    station.LineCount = 5;
+    const char16_t name[] = u"Sakura";
+    std::copy(std::begin(name), std::end(name), station.Name);
+    if (timetables->ConstructArray() != 1) {
+        state.SkipWithError("no timetables");
+        return;
+    }
+    timetables->InitAll();
+    SingletonTable.stationList = stations.get();
+    SingletonTable.stationTimetable = timetables.get();
+    SingletonTable.worldGrid = nullptr; // the picked cell is the station's own
+    StationSelection = StationSelectionRecord{};
+    StationSelection.x = 20;
+    StationSelection.y = 30;
+    StationSelection.level = 2;
+    StationLineCount = 5;
+    Option(OptionId::TimetablePerPlatformLine).value = 1;
+    for (int t = 0; t < kEditorTrains; ++t)
+        for (int l = 0; l < kEditorLines; ++l) {
+            const int k = t * kEditorLines + l;
+            TimetableEditorEntry& e = StationSummary[size_t(k)];
+            const int modes[] = {kStopDepartures, kStopPass, kStopStay, kStopDepartures};
+            e = TimetableEditorEntry{
+                modes[k % 4], 6 * 60 + 10 * (k % 6), 120, k % 7 == 0, k % 7 == 0, k % 2, k % 4, k % 4, 0};
+            if (k % 3 == 0) ListSelectionArrays.trainLines[size_t(t)][size_t(l)] = 1;
+        }
+    WindowRecord& w = WindowTable[WindowStationTool];
+    w.open = 1;
+    w.x = w.y = 40;
+    FrontDialog = WindowStationTool;
+    const auto draw = [&] { (void)DrawWindowContents(WindowStationTool, w.x, w.y, 255, 1.0f); };
+    (void)FrameSeconds(d, setup.backBuffer, draw);
+    std::vector<double> frames;
+    for (auto _ : state) frames.push_back(FrameSeconds(d, setup.backBuffer, draw));
+    Report(state, frames, mapMs);
+    // A window that closed itself would have measured empty frames.
+    if (w.open == 0) state.SkipWithError("the station window closed");
+    SingletonTable.stationList = nullptr;
+    SingletonTable.stationTimetable = nullptr;
+    SingletonTable.fontSet = nullptr;
+    FrontDialog = 0;
+    ResetTimetableEditorState();
+    ListSelectionArrays = ListSelectionRecord{};
+    StationSelection = StationSelectionRecord{};
+    StationLineCount = 1;
+    ResetOptionTable();
+    ResetWindowTablesToInitial();
+    ReleaseAllPictures();
+}
+
 } // namespace
 
 BENCHMARK(BM_WindowControlsAndTexts)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -374,3 +453,4 @@ BENCHMARK(BM_StocksPage)->ArgName("threads")->Arg(1)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_OptionsWindow)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TitleOpeningFrame)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GameWindowLayer)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StationToolLineRows)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

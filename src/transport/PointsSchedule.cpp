@@ -300,7 +300,10 @@ bool GetPointsArrowShape(const PointsScheduleRecord& record, int train, int hour
 }
 
 PointsArrowShape TurnArrowShape(int angle, float placeX, float placeY) {
-    return RotateArrow(180 - angle, placeX, placeY);
+    // The angle of a car (from its front to its rear point) has the heading
+    // (-cos a, -sin a), so the car runs along (cos a, sin a); the untouched
+    // tip (0, 12) turned by a - 90 degrees lands on that.
+    return RotateArrow(angle - kQuarterTurnDegrees, placeX, placeY);
 }
 
 PointsArrowShape ArrowAlongPath(double ax, double ay, double bx, double by, float placeX, float placeY) {

@@ -143,9 +143,10 @@ struct PointsArrowShape {
 [[nodiscard]] bool GetPointsArrowShape(const PointsScheduleRecord& record, int train, int hour, int minute,
     const PointsArrowView& view, PointsArrowShape& out);
 
-// The arrow's triangle turned for a screen angle (degrees, as CarScreenAngle
-// gives it) and moved to (placeX, placeY) on the screen. The train's
-// selection marker is the same triangle.
+// The arrow's triangle turned for a car's screen angle (degrees, as
+// CarScreenAngle gives it from the car's front point to its rear point) and
+// moved to (placeX, placeY) on the screen: its tip points the way the car's
+// front faces. The train's selection marker is this triangle.
 [[nodiscard]] PointsArrowShape TurnArrowShape(int angle, float placeX, float placeY);
 // The arrow's triangle with its tip along the screen path from a to b (in
 // the whole degrees CarScreenAngle gives), moved to (placeX, placeY).

@@ -136,14 +136,18 @@ int GetActiveEntryControl() {
     return control >= kControlCount || control < 0 ? -1 : int(control);
 }
 
+// A started entry marks its window as the text entry's owner: the shortcut
+// keys stay off while the player types (a letter typed into a name must not
+// open a window), and window 82's name is stored when the entry ends.
 void NameFieldCommands(CWindowLayer*, int& id) {
     if (FrontDialog == WindowCompany && IsWindowOpen(WindowCompany) &&
-        (id == kCityNameControl || id == kCompanyNameControl))
-        (void)BeginNameEdit(id);
+        (id == kCityNameControl || id == kCompanyNameControl) && BeginNameEdit(id) != 0)
+        TextEntryOwner = WindowCompany;
 }
 
 void StationNameFieldCommands(CWindowLayer*, int& id) {
-    if (id == kStationNameControl && IsWindowOpen(WindowStationTool)) (void)BeginNameEdit(id);
+    if (id == kStationNameControl && IsWindowOpen(WindowStationTool) && BeginNameEdit(id) != 0)
+        TextEntryOwner = LastTextEntryWindow = WindowStationTool;
 }
 
 void RegisterNameFieldCommands() {

@@ -188,7 +188,12 @@ void LoadEntry(StationTimetableRecord& r, int t, int p) {
             e.minuteFlags[std::size_t(m)] = std::uint8_t(
                 CStationTimetable::IsDeparture(p + 1, m % kEditorMinutesPerHour, m / kEditorMinutesPerHour, r, t));
     } else {
+        // No departures: the analysis of the empty minutes, not the one of
+        // the entry loaded before.
         e.minuteFlags.fill(0);
+        e.firstMinute = 0;
+        e.interval = 0;
+        e.runLength = 0;
         CStationTimetable::ClearDepartures(0, 0, p + 1, r, t, kMinutesPerDay);
     }
     if (IsEntryIrregular())
@@ -608,6 +613,7 @@ int LoadTimetableEntry(int x, int y, int level, int train, int line) {
     return kv_timetable_editor::LoadTimetableEntry(x, y, level, train, line);
 }
 void LoadStationSummary(int x, int y, int level) { kv_timetable_editor::LoadStationSummary(x, y, level); }
+StationRecord* ShowStationAtCell(int x, int y, int level) { return kv_timetable_editor::FindShownStation(x, y, level); }
 int IsEntryIrregular() { return kv_timetable_editor::IsEntryIrregular(); }
 int AnalyseEditorMinutes() { return kv_timetable_editor::AnalyseEditorMinutes(); }
 void SetEntryMonths(int month) { kv_timetable_editor::SetEntryMonths(month); }

@@ -124,6 +124,11 @@ struct TimetableTemplateRecord {
 };
 extern TimetableTemplateRecord TimetableTemplate;
 
+// The station at the cell (resolved to its owner cell) becomes the shown
+// one: ShownStationRecord, its index and its timetable record. Null, and
+// nothing changes, when no station stands there.
+StationRecord* ShowStationAtCell(int x, int y, int level);
+
 // Loads the editor copy from entry (line, train) of the station at the
 // cell (the line is 0 while option 25 is off) and re-marks the entry's
 // irregular bit. The station becomes the shown one and its name the edited

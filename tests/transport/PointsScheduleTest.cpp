@@ -305,6 +305,31 @@ TEST(PointsArrow, TheTipPointsAlongThePath) {
     }
 }
 
+// The train's selection marker is the same triangle turned by the leading
+// car's screen angle (front point to rear point): its tip points the way
+// the car's front faces, and half a turn more (a reversed train) points it
+// the other way. It used to be mirrored about a diagonal (tip at 90 - a).
+TEST(PointsArrow, TheSelectionMarkerPointsTheWayTheCarFaces) {
+    struct Case {
+        double dx, dy; // from the car's rear point to its front point, y down
+    };
+    const Case cars[] = {{2, 0}, {-2, 0}, {0, 2}, {0, -2}, {2, 1}, {-2, 1}, {2, -1}, {-2, -1}, {1, 2}, {-1, -2}, {1, 1},
+        {-1, 1}, {1, -1}, {-1, -1}};
+    for (const Case& c : cars) {
+        for (const int extra : {0, 180}) {
+            SCOPED_TRACE(::testing::Message() << "car (" << c.dx << ", " << c.dy << ") turned " << extra);
+            const int angle = CarScreenAngle(10 + c.dx, 20 + c.dy, 10, 20) + extra;
+            const PointsArrowShape shape = TurnArrowShape(angle, 300.0f, 200.0f);
+            const double sign = extra == 0 ? 1.0 : -1.0;
+            const double tipX = shape.x[1] - 300.0, tipY = shape.y[1] - 200.0;
+            EXPECT_NEAR(std::hypot(tipX, tipY), 12.0, 1e-3);
+            const double cross = tipX * c.dy - tipY * c.dx, dot = sign * (tipX * c.dx + tipY * c.dy);
+            EXPECT_GT(dot, 0.0);
+            EXPECT_LT(std::fabs(std::atan2(cross, dot)) * 180.0 / 3.14159265358979, 1.0);
+        }
+    }
+}
+
 TEST_F(PointsTest, ArrowShapePerViewDirection) {
     ASSERT_EQ(points_.AddRecord(10, 20, 3, kPiece), 1);
     PointsScheduleRecord& r = *points_.Record(0);

@@ -212,10 +212,16 @@ TEST_F(NameFieldsTest, AClickOpensAFieldOnlyWhileItsWindowShowsIt) {
         FrontDialog = c.front;
         WindowTable[WindowCompany].open = c.front == WindowCompany ? 1 : 0;
         WindowTable[WindowStationTool].open = c.stationOpen;
+        TextEntryOwner = LastTextEntryWindow = 0;
         int id = c.id;
         NameFieldCommands(nullptr, id);
         StationNameFieldCommands(nullptr, id);
         EXPECT_EQ(GetActiveEntryControl(), c.shown) << c.id << " front " << c.front;
+        // The field's window owns the entry, so the shortcut keys are off
+        // while the player types; the station window's entry is the last.
+        const int owner = c.shown == -1 ? 0 : c.shown == kStationNameControl ? WindowStationTool : WindowCompany;
+        EXPECT_EQ(TextEntryOwner, owner) << c.id << " front " << c.front;
+        EXPECT_EQ(LastTextEntryWindow, owner == WindowStationTool ? WindowStationTool : 0) << c.id;
     }
     ResetWindowTablesToInitial();
 }

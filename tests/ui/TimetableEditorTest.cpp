@@ -139,6 +139,25 @@ TEST_F(TimetableEditorTest, LoadingAnEntryThatDoesNotDepartByTheMinutesClearsIts
     EXPECT_EQ(CStationTimetable::HasNoDepartures(1, r, 4), 1);
 }
 
+// The copy's first departure and interval are those of the loaded entry:
+// after one departing at 6:10 every two hours, a passing train's copy has
+// none.
+TEST_F(TimetableEditorTest, AnEntryWithoutDeparturesKeepsNoAnalysisOfTheOneBefore) {
+    StationTimetableRecord& r = *timetables->Record(kStation);
+    r.EntryFlags[4][0] = 0;
+    CStationTimetable::ClearDepartures(0, 0, 1, r, 4, kMinutesPerDay);
+    for (int m = 370; m < kMinutesPerDay; m += 120) CStationTimetable::SetDepartures(0, m, 1, r, 4, 1);
+    r.EntryFlags[5][0] = kEntryPass;
+    ASSERT_EQ(LoadTimetableEntry(kX, kY, kLevel, 4, 0), 1);
+    ASSERT_EQ(TimetableEditor.firstMinute, 370);
+    ASSERT_EQ(TimetableEditor.interval, 120);
+    ASSERT_EQ(LoadTimetableEntry(kX, kY, kLevel, 5, 0), 1);
+    EXPECT_EQ(TimetableEditor.stopMode, kStopPass);
+    EXPECT_EQ(TimetableEditor.firstMinute, 0);
+    EXPECT_EQ(TimetableEditor.interval, 0);
+    EXPECT_EQ(TimetableEditor.runLength, 0);
+}
+
 // ------------------------------------------------------------ the summary
 
 TEST_F(TimetableEditorTest, TheSummaryReadsEveryEntry) {

@@ -18,6 +18,7 @@
 #include "transport/VehicleCatalogFiles.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -185,20 +186,42 @@ std::string NameFile(const LanguageNames& l) {
 }
 
 // A side view of a car: body, window band, wheels; transparent around it.
-std::vector<uint8_t> Icon(uint32_t colour, int width, int height) {
+// The windows stretch each icon to a quad of another shape (the large one
+// to a square, the medium one to eight times as wide as high, the small one
+// to a square), so the picture is laid out at the shown size and sampled
+// into the stored one: the car keeps its proportions on the screen. Cars of
+// kCarLength by 1 fill the shown width side by side, centred on its height.
+constexpr int kCarLength = 4;
+
+struct IconSize {
+    int width, height;           // stored
+    int shownWidth, shownHeight; // the quad the windows stretch it to
+};
+constexpr IconSize kSmallIcon{32, 16, 32, 32};
+constexpr IconSize kMediumIcon{64, 32, 256, 32};
+constexpr IconSize kLargeIcon{128, 64, 256, 256};
+
+std::vector<uint8_t> Icon(uint32_t colour, const IconSize& size) {
+    const int width = size.width, height = size.height;
+    const double W = size.shownWidth, H = size.shownHeight;
+    const double carHeight = std::min(H, W / kCarLength);
+    const int cars = std::max(1, int(W / (carHeight * kCarLength)));
+    const double carLength = W / cars;
+    const double carTop = (H - carHeight) / 2;
     std::vector<uint32_t> pixels(std::size_t(width) * std::size_t(height), 0);
-    const int top = height / 5, bottom = height - height / 5;
-    const int wheelRow = bottom + (height - bottom) / 2;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
+            // The pixel's centre in the shown picture, then in its car (0..1).
+            const double sx = (x + 0.5) * W / width, sy = (y + 0.5) * H / height;
+            const double u = (sx - std::floor(sx / carLength) * carLength) / carLength;
+            const double v = (sy - carTop) / carHeight;
+            if (v < 0 || v >= 1) continue;
             uint32_t& p = pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
-            const bool inBody = y >= top && y < bottom && x >= width / 16 && x < width - width / 16;
+            const bool inBody = v >= 0.2 && v < 0.8 && u >= 1.0 / 16 && u < 15.0 / 16;
             if (inBody) {
-                const bool windows = y >= top + (bottom - top) / 5 && y < top + 2 * (bottom - top) / 5 &&
-                    (x / std::max(1, width / 10)) % 2 == 1;
+                const bool windows = v >= 0.32 && v < 0.44 && int(u * 10) % 2 == 1;
                 p = windows ? 0xFF203040 : colour;
-            } else if (y >= bottom && y <= wheelRow &&
-                ((x >= width / 6 && x < width / 4) || (x >= 3 * width / 4 && x < 5 * width / 6))) {
+            } else if (v >= 0.8 && v < 0.9 && ((u >= 1.0 / 6 && u < 0.25) || (u >= 0.75 && u < 5.0 / 6))) {
                 p = 0xFF202020;
             }
         }
@@ -206,9 +229,9 @@ std::vector<uint8_t> Icon(uint32_t colour, int width, int height) {
 }
 
 bool WriteIcons(const Context& ctx, const std::string& folder, uint32_t colour) {
-    bool ok = WriteFile(ctx, folder + "/tricons.tga", Icon(colour, 32, 16));
-    ok = WriteFile(ctx, folder + "/triconm.tga", Icon(colour, 64, 32)) && ok;
-    return WriteFile(ctx, folder + "/triconl.tga", Icon(colour, 128, 64)) && ok;
+    bool ok = WriteFile(ctx, folder + "/tricons.tga", Icon(colour, kSmallIcon));
+    ok = WriteFile(ctx, folder + "/triconm.tga", Icon(colour, kMediumIcon)) && ok;
+    return WriteFile(ctx, folder + "/triconl.tga", Icon(colour, kLargeIcon)) && ok;
 }
 
 } // namespace

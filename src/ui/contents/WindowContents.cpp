@@ -1,7 +1,6 @@
 #include "ui/contents/WindowContents.h"
 
 #include "core/OptionTable.h"
-#include "gfx/ScreenPrimitives.h"
 #include "text/LanguageText.h"
 #include "ui/ControlTable.h"
 #include "ui/WindowTable.h"
@@ -21,6 +20,7 @@
 #include "ui/contents/MoneyPopUps.h"
 #include "ui/contents/NoticeWindows.h"
 #include "ui/contents/SidePanels.h"
+#include "ui/contents/StationTool.h"
 #include "ui/contents/StocksWindow.h"
 #include "ui/contents/PickLists.h"
 #include "ui/contents/PointsWindow.h"
@@ -78,6 +78,7 @@ enum Branch : int {
     BranchPerformance = 10,
     BranchCellInfo = 11,
     BranchPointsWindow = 12,
+    BranchStationTool = 13,
     BranchGameMenu = 14,
     BranchCompany = 15,
     BranchTrainList = 16,
@@ -111,43 +112,6 @@ enum Branch : int {
     BranchTitle = 44,
 };
 
-constexpr std::uint32_t kPanelColour = 0x283040;
-constexpr std::uint32_t kFrameColour = 0xD0D8E8;
-constexpr std::uint32_t kNoticeColour = 0x604828;
-constexpr int kPanelOpacity = 220; // of 255, at full window alpha
-constexpr int kNoticeFrameStyle = 11;
-constexpr float kPanelDepth = 0.0f;
-
-std::uint32_t WithAlpha(std::uint32_t rgb, int alpha) {
-    return (std::uint32_t(std::clamp(alpha, 0, 255)) << 24) | (rgb & 0xFFFFFF);
-}
-
-// The branches whose windows later issues paint draw the window as a flat
-// panel at its animated place, alpha and scale, and every control the
-// window's page shows through DrawControl, which records it, so hit tests
-// and scripts find the controls:
-// PLACEHOLDER(K3) until the station tool window is painted (82).
-void DrawFlatPanel(int id, int x, int y, int alpha, float scale) {
-    const WindowRecord& w = WindowTable[std::size_t(id)];
-    if (PainterClearsDrawnMarks(id)) ClearWindowControlsDrawn(id);
-    const float width = float(w.width) * scale;
-    const float height = float(w.height) * scale;
-    if (width > 0.0f && height > 0.0f) {
-        const std::uint32_t rgb = w.frameStyle == kNoticeFrameStyle ? kNoticeColour : kPanelColour;
-        DrawScreenQuadFilled(
-            float(x), float(y), kPanelDepth, width, height, WithAlpha(rgb, alpha * kPanelOpacity / 255));
-        DrawScreenRectOutline(float(x), float(y), width - 1.0f, height - 1.0f, WithAlpha(kFrameColour, alpha));
-    }
-    const int first = std::max(w.firstControl, 0);
-    const int last = std::min(w.lastControl, kControlCount - 1);
-    for (int c = first; c <= last; ++c) {
-        const UiControlRecord& control = UiControlTable[std::size_t(c)];
-        if (control.owner != id) continue;
-        if (control.page != 0 && control.page != w.page + 1) continue;
-        DrawControl(c, alpha);
-    }
-}
-
 } // namespace
 
 const std::array<std::uint8_t, 149> WindowBranchTable = BuildBranchTable();
@@ -175,6 +139,7 @@ int DrawWindowContents(int id, int x, int y, int alpha, float scale) {
     case BranchTrainWindow: DrawTrainWindow(id, x, y, alpha); break;
     case BranchCellInfo: DrawCellInfo(x, y, alpha); break;
     case BranchPointsWindow: DrawPointsWindow(x, y, alpha); break;
+    case BranchStationTool: DrawStationTool(x, y, alpha); break;
     case BranchGameMenu: DrawGameMenu(x, y, alpha); return 1;
     case BranchChartA:
     case BranchChartB: DrawMiniChartWindow(id, x, y, alpha); break;
@@ -214,7 +179,7 @@ int DrawWindowContents(int id, int x, int y, int alpha, float scale) {
     case BranchMovieCapture:
     case BranchPrint: DrawCaptureWindow(id, x, y, alpha); break;
     case BranchTitle: return DrawTitleWindow(x, y, alpha);
-    default: DrawFlatPanel(id, x, y, alpha, scale); break;
+    default: break;
     }
     if (EndsWithGuideOverlay(id)) DrawGuideOverlay(id);
     return 1;

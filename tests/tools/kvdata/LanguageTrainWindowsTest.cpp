@@ -1,5 +1,5 @@
 // Every shipped language file names the train windows' texts (the train
-// list, the vehicle catalogue, the language menu) and the fixed blocks the
+// list, the vehicle catalogue, the language menu, the station tool window) and the fixed blocks the
 // timetable pick lists draw, in its own words: the English files the US
 // texts, the others their own. The same for the money windows, the
 // palettes, the options and the shortcut editor's command labels.
@@ -27,6 +27,7 @@ Texts ReadTexts(const std::string& file) {
     for (int column : {0, 1, 4, 5}) texts["80." + std::to_string(column)] = GetWindowText(80, column);
     for (int column : {0, 2, 19, 24, 25, 35}) texts["95." + std::to_string(column)] = GetWindowText(95, column);
     texts["122.0"] = GetWindowText(122, 0);
+    for (int column : {0, 1, 3, 4, 5, 6}) texts["82." + std::to_string(column)] = GetWindowText(82, column);
     for (int i = 0; i < 4; ++i) texts["cargo " + std::to_string(i)] = GetCargoWorkText(i);
     for (int i = 0; i < 8; ++i) texts["stop " + std::to_string(i)] = GetStopModeText(i);
     for (int i = 0; i < 13; ++i) texts["month " + std::to_string(i)] = GetMonthChoiceText(i);
