@@ -119,9 +119,9 @@ void DrawTrainTag(int slot, int sx, int sy) {
     c.y = top - (bar.y + bar.slideY);
     c.width = kTrainTagWidth;
     c.height = kTrainTagHeight;
+    // A click on the tag selects its train: the tag's control is a command
+    // of the stage after the global one (ui/TrainCommands.h).
     DrawControl(kControlFirstTrainTag + slot, kOpaque);
-    // PLACEHOLDER(U24): a click on a tag is its control's command (the train
-    // list's row of the train), which the train list commands carry out.
 }
 
 void DrawTrainTags(MapInputWorld& world, MapSelectionWorld& s) {
