@@ -70,16 +70,6 @@ bool InRange(int id, int first, int last) { return id >= first && id <= last; }
 int ScrollIndex(ListId list) { return UiControlTable[std::size_t(ListScrollBarOf(list).thumb)].scrollPos; }
 StocksWindowStateRecord& State() { return StocksWindowState; }
 
-void CloseIfOpen(CWindowLayer* layer, int window) {
-    if (IsWindowOpen(window)) (void)OpenWindow(layer, window, 0);
-}
-
-void OpenPopupAt(CWindowLayer* layer, int popup, int button) {
-    const UiControlRecord& c = UiControlTable[std::size_t(button)];
-    SetWindowPosition(popup, c.right, c.top);
-    (void)OpenWindow(layer, popup, 1);
-}
-
 // --- the company window
 
 void CompanyCommands(CWindowLayer* layer, int id) {
@@ -157,7 +147,7 @@ void StockPageCommands(CWindowLayer* layer, int id) {
     case kBuyModeButton: s.tradeMode = kStockTradeBuy; break;
     case kSellModeButton:
         s.tradeMode = kStockTradeSell;
-        CloseIfOpen(layer, WindowMessage);
+        CloseWindowIfOpen(layer, WindowMessage);
         break;
     case kStockDescriptionsBox:
         if (s.tradeMode == kStockTradeBuy) ToggleOptionRow(layer, kRowStockDescriptions);
@@ -173,20 +163,20 @@ void StockPageCommands(CWindowLayer* layer, int id) {
         if (s.tradeMode == kStockTradeSell &&
             (!ValidStock(s.selectedStock) || StockTable[std::size_t(s.selectedStock)].sharesHeld <= 0))
             break;
-        OpenPopupAt(layer, kShareQuantityList, kQuantityButton);
+        OpenPopupAtControl(layer, kShareQuantityList, kQuantityButton);
         break;
     default: break;
     }
 }
 
 void LoanPageCommands(CWindowLayer* layer, int id) {
-    CloseIfOpen(layer, WindowMessage);
+    CloseWindowIfOpen(layer, WindowMessage);
     if (ScrollListCommand(ListId::LoanList, id)) return;
     switch (id) {
     case kShortTermButton:
     case kLongTermButton: State().bondTerm = id - kShortTermButton; break;
     case kLoanAmountButton:
-    case -kLoanAmountButton: OpenPopupAt(layer, kLoanAmountList, kLoanAmountButton); break;
+    case -kLoanAmountButton: OpenPopupAtControl(layer, kLoanAmountList, kLoanAmountButton); break;
     case kBorrowButton: (void)BorrowLoan(); break;
     default: break;
     }
@@ -213,7 +203,7 @@ void SellProperty() {
 }
 
 void PropertyPageCommands(CWindowLayer* layer, int id) {
-    CloseIfOpen(layer, WindowMessage);
+    CloseWindowIfOpen(layer, WindowMessage);
     if (ScrollListCommand(ListId::PropertyList, id)) return;
     if (InRange(id, kFirstGroupButton, kLastGroupButton)) {
         State().propertyTab = id - kFirstGroupButton;
@@ -246,7 +236,7 @@ void PropertyPageCommands(CWindowLayer* layer, int id) {
 void FinanceCommands(CWindowLayer* layer, int id) {
     if (PageTabCommand(id)) return;
     if (id == kFinanceClose) {
-        CloseIfOpen(layer, WindowMessage);
+        CloseWindowIfOpen(layer, WindowMessage);
         (void)OpenWindow(layer, WindowFinance, 0);
         return;
     }

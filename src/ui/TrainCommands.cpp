@@ -68,17 +68,6 @@ bool InRange(int id, int first, int last) { return id >= first && id <= last; }
 bool Selected(int slot) { return ListSelectionArrays.trainRows[std::size_t(slot)] == 1; }
 int ScrollIndex(ListId list) { return UiControlTable[std::size_t(ListScrollBarOf(list).thumb)].scrollPos; }
 
-void CloseIfOpen(CWindowLayer* layer, int window) {
-    if (IsWindowOpen(window)) (void)OpenWindow(layer, window, 0);
-}
-
-// A pop-up opened at its button's right and top.
-void OpenPopupAt(CWindowLayer* layer, int popup, int button) {
-    const UiControlRecord& c = UiControlTable[std::size_t(button)];
-    SetWindowPosition(popup, c.right, c.top);
-    (void)OpenWindow(layer, popup, 1);
-}
-
 // The selected slots that hold a train on the track (placed) or off it.
 template<typename Action>
 void ForSelectedTrains(bool placed, Action action) {
@@ -90,15 +79,21 @@ void ForSelectedTrains(bool placed, Action action) {
 
 void UpdateTrainsValue() { SetBalanceEntryA(GetAllTrainsValue()); }
 
+// A formation the vehicle has: its shortest to its longest.
+bool HasFormation(const CVehicleCatalog& catalog, int32_t vehicle, int n) {
+    return catalog.FindRecord(vehicle) && n >= catalog.GetMinFormation(vehicle) &&
+        n <= catalog.GetMaxFormation(vehicle);
+}
+
 // --- the train windows and tags
 
 void CloseTrainWindows(CWindowLayer* layer, int slot) {
     if (!Selected(slot)) {
-        CloseIfOpen(layer, WindowFirstTrain + slot);
+        CloseWindowIfOpen(layer, WindowFirstTrain + slot);
         return;
     }
     for (int s = 0; s < CTrainFleet::kTrainSlots; ++s)
-        if (Selected(s)) CloseIfOpen(layer, WindowFirstTrain + s);
+        if (Selected(s)) CloseWindowIfOpen(layer, WindowFirstTrain + s);
 }
 
 // --- the train list
@@ -173,9 +168,8 @@ void ChangeCarCounts(int row) {
         const int32_t vehicle = fleet.GetVehicleId(slot);
         const int n = catalog->GetMinFormation(vehicle) + row;
         const int o = fleet.CarCount(slot);
-        if (n == o) return;
+        if (n == o || !HasFormation(*catalog, vehicle, n)) return;
         const int64_t newPrice = catalog->GetFormationPrice(vehicle, n);
-        if (newPrice < 0) return; // n outside the vehicle's formations
         const int64_t oldPrice = catalog->GetFormationPrice(vehicle, o);
         int64_t amount = 0;
         if (n > o) {
@@ -202,13 +196,13 @@ void TrainListCommands(CWindowLayer* layer, int id) {
     }
     switch (id) {
     case kCarCountButton:
-    case -kCarCountButton: OpenPopupAt(layer, kTrainFormationList, kCarCountButton); break;
+    case -kCarCountButton: OpenPopupAtControl(layer, kTrainFormationList, kCarCountButton); break;
     case kNewTrainButton: OpenOrCloseCatalogue(layer); break;
     case kSellButton: SellTrains(); break;
     case kOffTrackButton: TakeTrainsOffTrack(); break;
     case kStartButton: StartTrains(); break;
     case kTrainListClose:
-        CloseIfOpen(layer, WindowVehicleCatalogue);
+        CloseWindowIfOpen(layer, WindowVehicleCatalogue);
         (void)OpenWindow(layer, WindowTrainList, 0);
         break;
     default: break;
@@ -245,7 +239,7 @@ void CatalogueCommands(CWindowLayer* layer, int id) {
     case kSortButton: StepSortOrder(1); break;
     case -kSortButton: StepSortOrder(-1); break;
     case kCatalogueCarCountButton:
-    case -kCatalogueCarCountButton: OpenPopupAt(layer, kTypeFormationList, kCatalogueCarCountButton); break;
+    case -kCatalogueCarCountButton: OpenPopupAtControl(layer, kTypeFormationList, kCatalogueCarCountButton); break;
     case kCatalogueClose: (void)OpenWindow(layer, WindowVehicleCatalogue, 0); break;
     default: break;
     }
@@ -281,7 +275,7 @@ void BuyTrainsForSelection() {
     }
     const int n = catalog->GetSelectedFormation(vehicle);
     const int64_t price = catalog->GetFormationPrice(vehicle, n);
-    if (price < 0) return;
+    if (!HasFormation(*catalog, vehicle, n) || price < 0) return;
     for (int slot = 0; slot < CTrainFleet::kTrainSlots; ++slot) {
         if (!Selected(slot) || fleet->IsSlotUsed(slot)) continue;
         fleet->AssignVehicleType(slot, vehicle, n);
