@@ -70,9 +70,11 @@ std::u16string GameInfoText16(const std::string& text, std::size_t maxUnits);
 // window records, the front-dialog values, the train list's selection, the
 // follow camera, the tool windows' values, the shown cells of windows 80 to
 // 82, the points and station windows' editor state (ui/TimetableEditor.h,
-// ui/StationWindowCommands.h), the station name being edited and the notice
-// marks, written from and read into their live tables. The values of the palette, finance and
-// editor windows whose owners are not built yet travel in WindowBlockCarry.
+// ui/StationWindowCommands.h), the finance window's values
+// (ui/contents/StocksWindow.h) and its selected property marker, the
+// station name being edited and the notice marks, written from and read into
+// their live tables. The palette values whose owner is not built yet travel
+// in WindowBlockCarry.
 inline constexpr std::size_t kWindowBlockSize = 20'952;
 // The same block from a file whose texts are in the ANSI code page: the
 // station name takes 128 bytes instead of 256.
@@ -84,11 +86,6 @@ inline constexpr std::size_t kWindowRecordSize = sizeof(WindowRecord);
 // The block's values of windows whose owners are not built yet, as read.
 struct WindowBlockCarryRecord {
     std::array<std::int32_t, 2> structurePaletteMore{}; // two selection values after the connection kind
-    std::array<std::int32_t, 2> financeSelection{};
-    std::array<std::int64_t, 2> financeAmounts{};
-    std::int32_t financePayment = 0;   // the selected payment record
-    std::int64_t moneyPopupAmount = 0; // entered through pop-up 139
-    std::array<std::int32_t, 2> propertyPage{};
     friend bool operator==(const WindowBlockCarryRecord&, const WindowBlockCarryRecord&) = default;
 };
 extern WindowBlockCarryRecord WindowBlockCarry;
@@ -113,7 +110,10 @@ std::size_t GetWindowBlockSize();
 // lies outside 0 to 11 or its scale is not a finite positive number; the
 // points or station window's cell is neither on the map nor (-1, -1, -1);
 // the timetable cursor is not a train slot 0 to 59 and a line 0 to 4; a
-// summary's stop mode lies outside 0 to 6 or the column group outside 0 to 8.
+// summary's stop mode lies outside 0 to 6 or the column group outside 0 to 8;
+// the finance window's trade mode or loan term is not 0 or 1, its stock
+// lies outside 0 to 62, its property group outside 0 to 9, or its property
+// marker is neither -1 (none) nor an entry of the marker list.
 [[nodiscard]] int CheckWindowBlock(std::span<const std::uint8_t> in, int wideFlag, std::int32_t layoutVersion);
 
 // ------------------------------------------------------------ section 4

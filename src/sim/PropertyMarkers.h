@@ -9,6 +9,8 @@
 
 inline constexpr int kPropertyMarkerCapacity = 200;
 inline constexpr int kPropertyMarkersShownAtLeast = 13;
+// The business groups the finance window chooses the markers by.
+inline constexpr int kPropertyGroupCount = 10;
 
 struct PropertyMarker {
     int8_t used = 0;

@@ -11,6 +11,8 @@
 #include "ui/MapInput.h"
 #include "ui/MenuCommands.h"
 #include "ui/StationWindowCommands.h"
+#include "ui/TrainCommands.h"
+#include "ui/FinanceCommands.h"
 #include "ui/NameFields.h"
 #include "ui/PaletteCommands.h"
 #include "ui/WindowLayerState.h"
@@ -265,4 +267,6 @@ void RegisterWindowCommands() {
     RegisterStationWindowCommands();
     RegisterPaletteCommands();
     RegisterNameFieldCommands();
+    RegisterTrainCommands();
+    RegisterFinanceCommands();
 }

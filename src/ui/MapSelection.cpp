@@ -32,6 +32,7 @@
 #include "ui/contents/ValueFormats.h"
 #include "world/BuildTool.h"
 #include "world/TypeClassification.h"
+#include "world/CellRules.h"
 #include "world/WorldGrid.h"
 
 #include <algorithm>
@@ -44,9 +45,9 @@ namespace {
 
 constexpr int kTrainSlots = CTrainFleet::kTrainSlots;
 constexpr int kMapSide = CWorldGrid::kSide;
-// The highest level the walk reaches with the level display off; one above
-// the top level is where a walk that found nothing stops.
-constexpr int kTopLevel = CWorldGrid::kLevels - 1;
+// The highest level the walk reaches with the level display off is the
+// map's top level (kTopLevel); one above it is where a walk that found
+// nothing stops.
 // A station has one to five platform lines (its subtype + 1).
 constexpr int kMostStationLines = 5;
 // A repeated click takes the next object at the level; every second step
@@ -119,9 +120,9 @@ void DrawTrainTag(int slot, int sx, int sy) {
     c.y = top - (bar.y + bar.slideY);
     c.width = kTrainTagWidth;
     c.height = kTrainTagHeight;
+    // A click on the tag selects its train: the tag's control is a command
+    // of the stage after the global one (ui/TrainCommands.h).
     DrawControl(kControlFirstTrainTag + slot, kOpaque);
-    // PLACEHOLDER(U24): a click on a tag is its control's command (the train
-    // list's row of the train), which the train list commands carry out.
 }
 
 void DrawTrainTags(MapInputWorld& world, MapSelectionWorld& s) {

@@ -208,6 +208,16 @@ void ToggleOptionRow(CWindowLayer* layer, int row) {
     ApplyAndSaveOptions(layer);
 }
 
+void CloseWindowIfOpen(CWindowLayer* layer, int w) {
+    if (IsWindowOpen(w)) (void)OpenWindow(layer, w, 0);
+}
+
+void OpenPopupAtControl(CWindowLayer* layer, int popup, int control) {
+    const UiControlRecord& c = UiControlTable[std::size_t(control)];
+    SetWindowPosition(popup, c.right, c.top);
+    (void)OpenWindow(layer, popup, 1);
+}
+
 void ToggleWindowAtRow(CWindowLayer* layer, int w, int row) {
     if (IsWindowOpen(w)) {
         (void)OpenWindow(layer, w, 0);

@@ -46,6 +46,11 @@ void ToggleDialog(CWindowLayer* layer, int w);
 // The options-window row switched and the options applied (and saved);
 // nothing for a row that is no option.
 void ToggleOptionRow(CWindowLayer* layer, int row);
+// Closes the window when it is open.
+void CloseWindowIfOpen(CWindowLayer* layer, int w);
+// A pop-up placed at its opener control's right and top, then opened (the
+// amount and car-count pop-ups).
+void OpenPopupAtControl(CWindowLayer* layer, int popup, int control);
 // A window opened from a menu row: placed at the row while it was never
 // placed (x 0), then toggled open or closed by its open flag.
 void ToggleWindowAtRow(CWindowLayer* layer, int w, int row);

@@ -48,8 +48,8 @@ struct DayCase {
 };
 
 const DayCase kDayCases[] = {
-    {"DefaultSpeedOneDay", GameDayScene::kDefaultSpeed, 1, 0xbacfe3b3dc0a1376ull},
-    {"FastestSpeedThreeDays", GameDayScene::kFastestSpeed, 3, 0x4233f9dd2ac655dfull},
+    {"DefaultSpeedOneDay", GameDayScene::kDefaultSpeed, 1, 0xd949074b50fcbe82ull},
+    {"FastestSpeedThreeDays", GameDayScene::kFastestSpeed, 3, 0xa16cda478447643bull},
 };
 
 // The game state lives partly in tables of the whole program (accounts,

@@ -255,6 +255,13 @@ TEST_F(SaveSectionsTest, BlocksOfOwnersNotBuiltComeBackByteForByte) {
             }
             block[13'848] = 3;
             block[13'876] = 1;
+            // The finance window's trade mode (0 or 1), stock (0 to 62), loan
+            // term (0 or 1), property group (0 to 9) and marker (-1 to 199).
+            putInt(13'888, 1);
+            putInt(13'892, 62);
+            putInt(13'912, 1);
+            putInt(13'928, 9);
+            putInt(13'932, 199);
         }
         ASSERT_EQ(ReadGameStateSection(section, block), 1) << section;
         EXPECT_EQ(Write(section), block) << "section " << section;

@@ -15,6 +15,7 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/PaletteState.h"
+#include "ui/contents/StocksWindow.h"
 
 #include "TestSupport.h"
 
@@ -38,6 +39,7 @@ void ResetWindowState() {
     ClearNoticeMarks();
     ListSelectionArrays = ListSelectionRecord{};
     ResetPaletteState();
+    StocksWindowState = StocksWindowStateRecord{};
     EconomyState.rate = 0;
     SaveFormatVersion = kCurrentSaveFormatVersion;
     SaveTextWideFlag = 1;
@@ -136,12 +138,16 @@ protected:
         StructurePaletteList.selectedEntry[5] = 15;
         EdgeLinkPage.kind = 1;
         WindowBlockCarry.structurePaletteMore[0] = 16;
-        WindowBlockCarry.financeSelection[0] = 17;
-        WindowBlockCarry.financeAmounts = {50'000'000'000, -3};
-        WindowBlockCarry.financePayment = 18;
+        // The finance window's switches at 1 tell them from their neighbours.
+        StocksWindowState.tradeMode = 1;
+        StocksWindowState.selectedStock = 17;
+        StocksWindowState.buyQuantity = 50'000'000'000;
+        StocksWindowState.sellQuantity = -3;
+        StocksWindowState.bondTerm = 1;
         EconomyState.rate = 19;
-        WindowBlockCarry.moneyPopupAmount = 7'000'000'000;
-        WindowBlockCarry.propertyPage = {20, 21};
+        StocksWindowState.bondAmount = 7'000'000'000;
+        StocksWindowState.propertyTab = 9;
+        SelectedPropertyMarker = 21;
         InspectPick.x = 22;
         InspectPick.values[7] = 23;
         PointsSelection.x = 24;
@@ -204,13 +210,14 @@ TEST_F(WindowBlockTest, EveryFieldLiesAtItsOffset) {
         {13'872, 15, 4},
         {13'876, 1, 4},
         {13'880, 16, 4},
-        {13'888, 17, 4},
+        {13'888, 1, 4},
+        {13'892, 17, 4},
         {13'896, 50'000'000'000, 8},
         {13'904, -3, 8},
-        {13'912, 18, 4},
+        {13'912, 1, 4},
         {13'916, 19, 4},
         {13'920, 7'000'000'000, 8},
-        {13'928, 20, 4},
+        {13'928, 9, 4},
         {13'932, 21, 4},
         {14'032, 22, 4},
         {14'072, 23, 4},
@@ -271,7 +278,13 @@ TEST_F(WindowBlockTest, ABlockReadBackGivesTheSameWindowsAndTheSameBytes) {
     EXPECT_EQ(SavedTimetableOption, 2);
     EXPECT_EQ(StationNameEdit[0], u'駅');
     EXPECT_EQ(NoticeMarks[319], 43);
-    EXPECT_EQ(WindowBlockCarry.moneyPopupAmount, 7'000'000'000);
+    EXPECT_EQ(StocksWindowState.tradeMode, 1);
+    EXPECT_EQ(StocksWindowState.selectedStock, 17);
+    EXPECT_EQ(StocksWindowState.sellQuantity, -3);
+    EXPECT_EQ(StocksWindowState.bondTerm, 1);
+    EXPECT_EQ(StocksWindowState.bondAmount, 7'000'000'000);
+    EXPECT_EQ(StocksWindowState.propertyTab, 9);
+    EXPECT_EQ(SelectedPropertyMarker, 21);
     EXPECT_EQ(PointsRouteChoice[59], 27 << 24);
     EXPECT_EQ(ToolPopups.routePlaced, 28);
     EXPECT_EQ(StationSummary[0].interval, 34);
@@ -460,7 +473,9 @@ TEST_F(WindowBlockTest, TheEditorsValuesAtTheEndsOfTheirRangesLoad) {
         std::int32_t value;
     } cases[] = {{"points cell none", 14'108, -1}, {"station cell none", 14'416, -1}, {"cursor train 59", 18'600, 59},
         {"cursor line 4", 18'604, 4}, {"column group 8", 18'608, 8}, {"column group 0", 18'608, 0},
-        {"line count 0", 14'440, 0}, {"line count 31", 14'440, 31}};
+        {"line count 0", 14'440, 0}, {"line count 31", 14'440, 31}, {"trade mode 0", 13'888, 0}, {"stock 0", 13'892, 0},
+        {"stock 62", 13'892, 62}, {"loan term 0", 13'912, 0}, {"property group 0", 13'928, 0},
+        {"no property marker", 13'932, -1}, {"property marker 199", 13'932, 199}};
     for (const auto& c : cases) {
         Bytes b = Write();
         PutI32(b, c.offset, c.value);
@@ -537,6 +552,15 @@ TEST_F(WindowBlockTest, ADamagedBlockIsRefusedAndChangesNothing) {
         {"structure entry 50", [](Bytes& b) { PutI32(b, 13'852, 50); }},
         {"structure entry −1", [](Bytes& b) { PutI32(b, 13'852 + 4 * 5, -1); }},
         {"connection kind 2", [](Bytes& b) { PutI32(b, 13'876, 2); }},
+        {"trade mode 2", [](Bytes& b) { PutI32(b, 13'888, 2); }},
+        {"trade mode −1", [](Bytes& b) { PutI32(b, 13'888, -1); }},
+        {"stock 63", [](Bytes& b) { PutI32(b, 13'892, 63); }},
+        {"stock −1", [](Bytes& b) { PutI32(b, 13'892, -1); }},
+        {"loan term 2", [](Bytes& b) { PutI32(b, 13'912, 2); }},
+        {"property group 10", [](Bytes& b) { PutI32(b, 13'928, 10); }},
+        {"property group −1", [](Bytes& b) { PutI32(b, 13'928, -1); }},
+        {"property marker 200", [](Bytes& b) { PutI32(b, 13'932, 200); }},
+        {"property marker −2", [](Bytes& b) { PutI32(b, 13'932, -2); }},
         {"one byte short", [](Bytes& b) { b.pop_back(); }},
         {"one byte long", [](Bytes& b) { b.push_back(0); }},
     };

@@ -1,0 +1,227 @@
+// The company and finance windows' commands through the dispatcher: the
+// loan limit and the payment slots, the amount pop-ups, the trade modes,
+// the history page's years and the message window closed by the loan and
+// property pages.
+#include "sim/Calendar.h"
+#include "sim/CompanyAccounts.h"
+#include "sim/Notices.h"
+#include "sim/Payments.h"
+#include "ui/CommandDispatch.h"
+#include "ui/FinanceCommands.h"
+#include "ui/MainBarCommands.h"
+#include "ui/PointerFixture.h"
+#include "ui/WindowLayerState.h"
+#include "ui/WindowTable.h"
+#include "ui/contents/StocksWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Controls named in the tests.
+constexpr int kStockTab = 1053, kLoanTab = 1054, kPropertyTab = 1055;
+constexpr int kBuyMode = 1060, kSellMode = 1061, kQuantityButton = 1062;
+constexpr int kLongTerm = 1087, kBorrow = 1089;
+constexpr int kFirstPropertyGroup = 1095;
+constexpr int kFirstQuantityRow = 1618, kFirstLoanRow = 1628;
+constexpr int kCompanyHistoryTab = 750, kEarlierYear = 757, kLaterYear = 758;
+constexpr int kShareQuantityPopup = 138, kLoanAmountPopup = 139;
+
+class FinanceCommandsTest : public kvtest::PointerFixture {
+protected:
+    void SetUp() override {
+        PointerFixture::SetUp();
+        ClearCommandHandlers();
+        RegisterWindowCommands();
+        ResetCompanyAccounts();
+        ResetPayments();
+        ClearNotices();
+        ClearNoticeMarks();
+        StocksWindowState = StocksWindowStateRecord{};
+        saved_ = GameCalendar;
+        GameCalendar.year = 2005;
+        GameCalendar.month = 4;
+        GameCalendar.day = 1;
+    }
+    void TearDown() override {
+        GameCalendar = saved_;
+        StocksWindowState = StocksWindowStateRecord{};
+        ClearCommandHandlers();
+        ResetCompanyAccounts();
+        ResetPayments();
+        ClearNotices();
+        PointerFixture::TearDown();
+    }
+    void Front(int window, int page = 0) {
+        Open(window);
+        FrontDialog = window;
+        WindowTable[std::size_t(window)].page = page;
+    }
+    int Command(int id) {
+        InjectCommand(id);
+        SetMouse(0, 0, false, id < 0, 0);
+        return DispatchCommand(nullptr);
+    }
+    static std::vector<std::pair<int, int>> Notices() {
+        std::vector<std::pair<int, int>> out;
+        for (const NoticeSlot& s : NoticeQueue.slots)
+            if (s.used) out.emplace_back(s.group, s.index);
+        return out;
+    }
+    static int UsedPayments() {
+        int n = 0;
+        for (const PaymentRecord& p : PaymentTable) n += p.used;
+        return n;
+    }
+
+    GameCalendarRecord saved_;
+};
+
+// Assets of 10,000,000,000 with 2,000,000,000 owed allow loans up to
+// (10 − 2) × 6 / 10 = 4,800,000,000 owed in all.
+TEST_F(FinanceCommandsTest, ALoanIsGrantedUpToSixTenthsOfTheAssetsLessWhatIsOwed) {
+    const struct {
+        int row;
+        int64_t amount;
+        bool granted;
+    } cases[] = {
+        {4, 2'000'000'000, true},
+        {5, 5'000'000'000, false},
+        {3, 1'000'000'000, true},
+    };
+    for (const auto& c : cases) {
+        ResetCompanyAccounts();
+        ResetPayments();
+        ClearNotices();
+        CompanyAccounts[0][kAssetsTotal] = 10'000'000'000;
+        ASSERT_EQ(AddPaymentRecord(2'000'000'000, 0, 2006, 1, 1), 1);
+        Front(kLoanAmountPopup);
+        (void)Command(kFirstLoanRow + c.row);
+        EXPECT_EQ(StocksWindowState.bondAmount, c.amount);
+        EXPECT_EQ(WindowTable[kLoanAmountPopup].open, 0);
+        Front(WindowFinance, 1);
+        (void)Command(kBorrow);
+        EXPECT_EQ(CompanyAccounts[0][kCash], c.granted ? c.amount : 0) << c.amount;
+        EXPECT_EQ(UsedPayments(), c.granted ? 2 : 1) << c.amount;
+        EXPECT_EQ(CompanyAccounts[0][kLoanBalance], c.granted ? 2'000'000'000 + c.amount : 0) << c.amount;
+        using Raised = std::vector<std::pair<int, int>>;
+        EXPECT_EQ(Notices(), (c.granted ? Raised() : Raised{{6, 4}})) << c.amount;
+    }
+}
+
+TEST_F(FinanceCommandsTest, TheLimitItselfIsGrantedAndTheTermSetsTheDueYear) {
+    CompanyAccounts[0][kAssetsTotal] = 10'000'000'000;
+    ASSERT_EQ(AddPaymentRecord(2'000'000'000, 0, 2006, 1, 1), 1);
+    StocksWindowState.bondAmount = 2'800'000'000;
+    Front(WindowFinance, 1);
+    (void)Command(kLongTerm);
+    (void)Command(kBorrow);
+    EXPECT_EQ(CompanyAccounts[0][kCash], 2'800'000'000);
+    const PaymentRecord& p = PaymentTable[1];
+    EXPECT_EQ(p.principal, 2'800'000'000);
+    EXPECT_EQ(p.interest, ApplyEconomyRate(2'800'000'000, 2));
+    EXPECT_EQ(p.dueYear, 2007);
+    EXPECT_EQ(p.dueMonth, 4);
+    EXPECT_EQ(p.dueDay, 1);
+}
+
+TEST_F(FinanceCommandsTest, WithEveryPaymentRecordInUseNothingIsBooked) {
+    CompanyAccounts[0][kAssetsTotal] = 1'000'000'000'000;
+    for (int k = 0; k < kPaymentRecordCount; ++k) ASSERT_EQ(AddPaymentRecord(1'000, 0, 2006, 1, 1), 1);
+    StocksWindowState.bondAmount = 100'000'000;
+    Front(WindowFinance, 1);
+    (void)Command(kBorrow);
+    EXPECT_EQ(CompanyAccounts[0][kCash], 0);
+    EXPECT_EQ(GetPaymentRecordsTotal(), kPaymentRecordCount * 1'000);
+    EXPECT_EQ(Notices(), (std::vector<std::pair<int, int>>{{6, 5}}));
+}
+
+TEST_F(FinanceCommandsTest, NoAmountChosenBorrowsNothing) {
+    CompanyAccounts[0][kAssetsTotal] = 10'000'000'000;
+    Front(WindowFinance, 1);
+    (void)Command(kBorrow);
+    EXPECT_EQ(UsedPayments(), 0);
+    EXPECT_EQ(CompanyAccounts[0][kCash], 0);
+}
+
+// --- the stock page
+
+TEST_F(FinanceCommandsTest, TheQuantityRowSetsTheQuantityOfTheTradeMode) {
+    StocksWindowState.buyQuantity = 3'000'000;
+    StocksWindowState.tradeMode = kStockTradeSell;
+    Front(kShareQuantityPopup);
+    (void)Command(kFirstQuantityRow + 4); // row 1622
+    EXPECT_EQ(StocksWindowState.sellQuantity, 5'000'000);
+    EXPECT_EQ(StocksWindowState.buyQuantity, 3'000'000);
+    EXPECT_EQ(WindowTable[kShareQuantityPopup].open, 0);
+    StocksWindowState.tradeMode = kStockTradeBuy;
+    Front(kShareQuantityPopup);
+    (void)Command(kFirstQuantityRow + 9);
+    EXPECT_EQ(StocksWindowState.buyQuantity, 10'000'000);
+    EXPECT_EQ(StocksWindowState.sellQuantity, 5'000'000);
+}
+
+TEST_F(FinanceCommandsTest, TheQuantityPopUpOpensInSellModeOnlyForSharesHeld) {
+    Front(WindowFinance, 0);
+    StocksWindowState.selectedStock = 7;
+    (void)Command(kSellMode);
+    EXPECT_EQ(StocksWindowState.tradeMode, kStockTradeSell);
+    (void)Command(kQuantityButton);
+    EXPECT_EQ(WindowTable[kShareQuantityPopup].open, 0);
+    StockTable[7].sharesHeld = 1;
+    (void)Command(kQuantityButton);
+    EXPECT_EQ(WindowTable[kShareQuantityPopup].open, 1);
+    Front(WindowFinance, 0);
+    (void)Command(kBuyMode);
+    StockTable[7].sharesHeld = 0;
+    (void)Command(-kQuantityButton);
+    EXPECT_EQ(WindowTable[kShareQuantityPopup].open, 1) << "buy mode: always";
+}
+
+// --- pages and the message window
+
+TEST_F(FinanceCommandsTest, TheTabsChooseThePageAndTheLoanAndPropertyPagesCloseTheMessage) {
+    Front(WindowFinance, 0);
+    const struct {
+        int tab, page;
+        std::pair<int, int> notice;
+    } tabs[] = {{kLoanTab, 1, {6, 10}}, {kPropertyTab, 2, {4, 10}}, {kStockTab, 0, {5, 10}}};
+    for (const auto& t : tabs) {
+        ClearNotices();
+        (void)Command(t.tab);
+        EXPECT_EQ(WindowTable[WindowFinance].page, t.page);
+        EXPECT_EQ(Notices(), (std::vector<std::pair<int, int>>{t.notice}));
+    }
+    const struct {
+        int page, id;
+        int messageOpenAfter;
+    } cases[] = {{0, kBuyMode, 1}, {0, kSellMode, 0}, {1, kLongTerm, 0}, {2, kFirstPropertyGroup + 3, 0}};
+    for (const auto& c : cases) {
+        Open(WindowMessage);
+        Front(WindowFinance, c.page);
+        (void)Command(c.id);
+        EXPECT_EQ(WindowTable[WindowMessage].open, c.messageOpenAfter) << c.id;
+    }
+    EXPECT_EQ(StocksWindowState.bondTerm, 1);
+    EXPECT_EQ(StocksWindowState.propertyTab, 3);
+}
+
+TEST_F(FinanceCommandsTest, TheHistoryYearStaysWithinFourteenYearsBack) {
+    Front(WindowCompany);
+    (void)Command(kCompanyHistoryTab);
+    EXPECT_EQ(WindowTable[WindowCompany].page, 2);
+    CompanyWindowYear = 1992;
+    (void)Command(kEarlierYear);
+    EXPECT_EQ(CompanyWindowYear, 1991);
+    (void)Command(kEarlierYear);
+    EXPECT_EQ(CompanyWindowYear, 1991);
+    CompanyWindowYear = 2004;
+    (void)Command(kLaterYear);
+    (void)Command(kLaterYear);
+    EXPECT_EQ(CompanyWindowYear, 2005);
+}
+
+} // namespace
