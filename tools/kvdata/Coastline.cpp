@@ -56,7 +56,18 @@ std::pair<Steps, int> Canonical(const Steps& r) {
     return {best, bestTurn};
 }
 
-// Every key the land's cells can take with a corner below the sea surface.
+// The open sea and its steep shores: every corner either on the sea floor
+// (step 0) or at or above the surface. Such a cell has no coast texture, so
+// the water pass draws it plain and the ships sail on it; they take water
+// with a coast texture for shallows and keep off it, and a port's quay
+// needs deep water beside it.
+bool IsOpenSea(uint32_t key) {
+    const Steps steps = StepsOfKey(key);
+    return std::all_of(steps.begin(), steps.end(), [](uint8_t step) { return step == 0 || step >= kSeaSurface; });
+}
+
+// Every key the land's cells can take with a corner below the sea surface,
+// but the open sea's.
 std::set<uint32_t> ReachableKeys() {
     std::set<uint32_t> keys;
     const CCoastlineTable none;
@@ -69,7 +80,8 @@ std::set<uint32_t> ReachableKeys() {
                     if (*std::min_element(c.begin(), c.end()) >= kSeaSurface) continue;
                     LandCell cell;
                     ComputeLandCell(c, none, cell);
-                    keys.insert(CoastlineKey(c[0], c[1], c[2], c[3], cell.diagonal));
+                    const uint32_t key = CoastlineKey(c[0], c[1], c[2], c[3], cell.diagonal);
+                    if (!IsOpenSea(key)) keys.insert(key);
                 }
     return keys;
 }

@@ -26,6 +26,7 @@
 #include "sim/PlayState.h"
 #include "tools/kvdata/ScenarioMaps.h"
 #include "transport/PointsSchedule.h"
+#include "transport/ShipManager.h"
 #include "transport/StationList.h"
 #include "transport/StationTimetable.h"
 #include "transport/TrainFleet.h"
@@ -79,6 +80,9 @@ public:
         SingletonTable.stationTimetable = timetables_.get();
         SingletonTable.trainFleet = fleet_.get();
         SingletonTable.ambientObjects = ambient_.get();
+        // The ships follow the grid: a port written into it is registered
+        // with them, so a saved port is one the container ship calls at.
+        SingletonTable.shipManager = ships_.get();
         // The courses' trains run the install tree's vehicles: the saved
         // fleet names them by the catalogue's record, which a game checks
         // on loading.
@@ -89,6 +93,7 @@ public:
     ~WorldForWriting() {
         SingletonTable.saveLoad = nullptr;
         SingletonTable.vehicleCatalog = nullptr;
+        SingletonTable.shipManager = nullptr;
         SingletonTable.ambientObjects = nullptr;
         SingletonTable.trainFleet = nullptr;
         SingletonTable.stationTimetable = nullptr;
@@ -112,6 +117,7 @@ public:
     CWorldGrid& grid() { return *grid_; }
     CSaveLoad& saveLoad() { return saveLoad_; }
     CAmbientObjectManager& ambient() { return *ambient_; }
+    CShipManager& ships() { return *ships_; }
 
 private:
     // The game state only says that no device reset is under way, so that
@@ -126,6 +132,7 @@ private:
     std::unique_ptr<CStationTimetable> timetables_ = std::make_unique<CStationTimetable>();
     std::unique_ptr<CTrainFleet> fleet_ = std::make_unique<CTrainFleet>();
     std::unique_ptr<CAmbientObjectManager> ambient_ = std::make_unique<CAmbientObjectManager>();
+    std::unique_ptr<CShipManager> ships_ = std::make_unique<CShipManager>();
     std::unique_ptr<CVehicleCatalog> catalogue_ = std::make_unique<CVehicleCatalog>();
     CSaveLoad saveLoad_;
     SaveLoadHolder holder_;
@@ -173,6 +180,8 @@ bool WriteNewGame(const Context& ctx, int row) {
                 uint8_t(std::clamp(map.height(x, y), 0, kLandMaxHeight));
     land.RepairSlopes(0, 0, kMapSide, kMapSide);
     land.RebuildCells();
+    // The sea map from the shaped land, before anything stands on it.
+    world.ships().BuildSeaMap();
     map.build(world.grid());
     world.ambient().SetEventDay(map.eventDay);
     // The view opens on the middle of the map, where each town and course

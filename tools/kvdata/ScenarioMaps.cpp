@@ -1,7 +1,7 @@
 // The land and the towns of the built-in scenarios.
 //
 // Heights are in quarter levels: 12 is dry land three levels up, 8 the
-// beach at the sea level, 4 water. The view of a new game opens on the
+// beach at the sea level, 4 shallow water, 0 the open sea. The view of a new game opens on the
 // map's middle, so every map keeps its town there.
 //
 // A town is laid out by a seeded generator: its streets first (a main
@@ -29,6 +29,7 @@ namespace {
 
 // ------------------------------------------------------------ land shapes
 
+constexpr int kOpenSea = 0; // deep enough for ships: no coast texture
 constexpr int kWater = 4;
 constexpr int kBeach = 8;
 constexpr int kDry = 12;
@@ -57,6 +58,7 @@ double Distance(double x, double y, double cx, double cy) { return std::hypot(x 
 // toward the west.
 int SeasideHeight(int x, int y) {
     const double coast = 139 + 4 * std::sin(y / 19.0) + 2 * std::sin(y / 7.0);
+    if (x > coast + 6) return kOpenSea;
     if (x > coast + 3) return kWater;
     if (x > coast - 3) return kBeach;
     const double inland = std::max(0.0, (coast - 40 - x) / 6.0);
@@ -89,7 +91,9 @@ int FarmHeight(int x, int y) {
 // Row 5: a large bay opening to the east edge.
 int BayHeight(int x, int y) {
     const double bay = Distance(x, y, 184, 128) - (52 + 6 * std::sin(y / 11.0));
-    if (bay < -2 || (x > 200 && std::abs(y - 128) < 70)) return kWater;
+    // The shore drops steeply into the open sea, so that ships come in to
+    // the quay.
+    if (bay < -2 || (x > 200 && std::abs(y - 128) < 70)) return kOpenSea;
     if (bay < 2) return kBeach;
     return kDry;
 }
@@ -97,9 +101,12 @@ int BayHeight(int x, int y) {
 // Rows 6 and 7: flat land for the courses.
 int CourseHeight(int, int) { return kDry; }
 
-// Row 8: a ridge across the middle for the hill line.
+// Row 8: flat land for the course with a pond under its north line, east
+// of the north station, and a ridge of hills west of the loop.
+constexpr int kPondWest = 137, kPondEast = 147, kPondNorth = 111, kPondSouth = 121;
 int HillCourseHeight(int x, int y) {
-    const double ridge = std::max(0.0, 20 - std::abs(x - 150.0)) * 1.2;
+    if (x >= kPondWest && x <= kPondEast && y >= kPondNorth && y <= kPondSouth) return kWater;
+    const double ridge = std::max(0.0, 14 - std::abs(x - 92.0)) * 1.6;
     return kDry + int(std::min(20.0, ridge) * (0.7 + 0.3 * Noise(x, y, 30, 8)));
 }
 
@@ -327,7 +334,12 @@ void BuildBay(CWorldGrid& grid) {
     BuildTown(grid, {112, 128, 24, 10, 5, 106}, 20);
 }
 
-void BuildCourseVillage(CWorldGrid& grid) { BuildTown(grid, {118, 118, 8, 0, 5, 107}, 8); }
+// The hill course: the railway first, then the village inside the loop.
+void BuildHillCourse(CWorldGrid& grid) {
+    LayHillCourse(grid);
+    BuildTown(grid, {131, 128, 8, 0, 5, 109}, 8);
+    PlantWoods(grid, 4, 208);
+}
 
 // The loop course: the railway first, then the village inside the loop,
 // whose streets and houses keep clear of the track.
@@ -355,8 +367,8 @@ const std::array<ScenarioMap, kScenarioCount> kMaps = {{
         BuildLoopCourse, 5},
     {"テスト町", "テスト鉄道", "環状線からポイントで分かれる線と三つ目の駅、ダイヤで走る二本の列車があります。",
         CourseHeight, BuildJunctionCourse, 5},
-    {"テスト町", "テスト鉄道", "勾配、トンネル、橋を試すための丘のコースです。", HillCourseHeight, BuildCourseVillage,
-        5},
+    {"テスト町", "テスト鉄道", "池に架かる長い橋を渡る環状線と、西に丘のあるコースです。", HillCourseHeight,
+        BuildHillCourse, 5},
 }};
 
 } // namespace

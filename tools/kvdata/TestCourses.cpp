@@ -174,12 +174,20 @@ constexpr CourseCell kSouthWest{kSouthEast.x - kLength + 1, kSouthEast.y};
 constexpr int kEastSide = kNorthEast.x + 11, kWestSide = kNorthWest.x - 11;
 constexpr int kMiddle = (kNorthEast.y + kSouthEast.y) / 2;
 
-bool LayLoop(CourseTools& tools) {
+// The loop with its east side in column eastSide. Past the loop's own east
+// side, the north line runs straight east out of its station and the south
+// line straight west into its own; a run of track has at most 30 pieces, so
+// each straight is a run of its own.
+bool LayLoop(CourseTools& tools, int eastSide = kEastSide) {
     if (!tools.Station(kNorthEast, kLength) || !tools.Station(kSouthEast, kLength)) return false;
+    const int extra = eastSide - kEastSide;
+    const CourseCell northBend{kNorthEast.x + extra, kNorthEast.y};
+    const CourseCell southBend{kSouthEast.x + 1 + extra, kSouthEast.y};
     // East from the north station, down the east side, west into the south
     // station, out of it and up the west side.
-    return tools.Lay(kNorthEast, {kEastSide, kMiddle}) &&
-        tools.Lay({kEastSide, kMiddle}, {kSouthEast.x + 1, kSouthEast.y}) &&
+    return (extra == 0 || tools.Lay(kNorthEast, northBend)) && tools.Lay(northBend, {eastSide, kMiddle}) &&
+        tools.Lay({eastSide, kMiddle}, southBend) &&
+        (extra == 0 || tools.Lay(southBend, {kSouthEast.x + 1, kSouthEast.y})) &&
         tools.Lay(kSouthWest, {kWestSide, kMiddle}) &&
         tools.Lay({kWestSide, kMiddle}, {kNorthWest.x - 1, kNorthWest.y});
 }
@@ -189,6 +197,12 @@ bool LayLoop(CourseTools& tools) {
 void LayLoopCourse(CWorldGrid& grid) {
     CourseTools tools(grid);
     if (LayLoop(tools)) (void)tools.Train(0, {kNorthEast.x + 3, kNorthEast.y});
+}
+
+void LayHillCourse(CWorldGrid& grid) {
+    CourseTools tools(grid);
+    // The train starts on the west side, off the bridge.
+    if (LayLoop(tools, kHillCourseEastSide)) (void)tools.Train(0, {kWestSide, kMiddle});
 }
 
 void LayJunctionCourse(CWorldGrid& grid) {

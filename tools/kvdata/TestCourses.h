@@ -19,5 +19,9 @@ void LayLoopCourse(CWorldGrid& grid);
 // The loop with a second line through a third station that leaves and
 // joins it at points, and two trains running by timetable.
 void LayJunctionCourse(CWorldGrid& grid);
+// The loop of the hill course: its north line runs east out of the north
+// station over the pond (a bridge) before it curves down its east side.
+inline constexpr int kHillCourseEastSide = 160;
+void LayHillCourse(CWorldGrid& grid);
 
 } // namespace kvdata

@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 
@@ -297,7 +298,13 @@ bool WriteWindowPictures(const Context& ctx) {
         std::replace(path.begin(), path.end(), '\\', '/');
         return path;
     };
+    // Two entries may name one file ("corner00" is both the first
+    // numbered corner and an entry of its own): the file is the last
+    // entry's, written once, so that a second run finds it unchanged.
+    std::map<std::string, int> lastEntry;
+    for (int i = 0; i < kUiPictureCount; ++i) lastEntry[UiPicturePath(i)] = i;
     for (int i = 0; i < kUiPictureCount; ++i) {
+        if (lastEntry[UiPicturePath(i)] != i) continue;
         int w = 0, h = 0;
         WindowPictureSize(i, w, h);
         const std::vector<std::uint32_t> px = WindowPicturePixels(i, w, h);

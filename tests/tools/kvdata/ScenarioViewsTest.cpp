@@ -10,6 +10,7 @@
 #include "app/GameFiles.h"
 #include "core/ScenarioTable.h"
 #include "gfx/D3DDevice.h"
+#include "gfx/PaletteState.h"
 #include "mapview/MapView.h"
 #include "sim/Calendar.h"
 #include "sim/GameClock.h"
@@ -31,6 +32,7 @@ namespace fs = std::filesystem;
 
 constexpr int kViewWidth = 160, kViewHeight = 100;
 constexpr int kNoon = 12;
+constexpr int kNight = 22;
 // The least span of luminance levels a fine noon's view shows.
 constexpr int kLeastNoonSpan = 100;
 
@@ -50,6 +52,13 @@ protected:
         SetGameTimeFromCalendar();
         WeatherState.history.fill(kWeatherFine);
         WeatherState.values.shownPrecipitation = kWeatherFine;
+        // The light follows the clock only while it runs: take the light of
+        // the hour set, as a running game has it.
+        if (CPaletteState* light = SingletonTable.paletteState) {
+            light->weatherCode = kWeatherFine;
+            light->mode = CPaletteState::kLive;
+            light->Step(1);
+        }
         app_->gameState->zoom = zoom;
         if (CMapView* view = SingletonTable.mapView) view->SetZoom(zoom);
         for (int frame = 0; frame < 2; ++frame) {
@@ -70,15 +79,24 @@ protected:
         return pixels;
     }
 
+    static int Luminance(std::uint32_t p) {
+        const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+        return (299 * r + 587 * g + 114 * b) / 1000;
+    }
+
     static int LuminanceSpan(const std::vector<std::uint32_t>& pixels) {
         int low = 255, high = 0;
         for (std::uint32_t p : pixels) {
-            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
-            const int y = (299 * r + 587 * g + 114 * b) / 1000;
-            low = std::min(low, y);
-            high = std::max(high, y);
+            low = std::min(low, Luminance(p));
+            high = std::max(high, Luminance(p));
         }
         return high - low;
+    }
+
+    static int MeanLuminance(const std::vector<std::uint32_t>& pixels) {
+        long sum = 0;
+        for (std::uint32_t p : pixels) sum += Luminance(p);
+        return pixels.empty() ? 0 : int(sum / long(pixels.size()));
     }
 };
 
@@ -89,6 +107,28 @@ TEST_F(ScenarioViewTest, EachScenarioOpensOnASunlitMap) {
         kvtest::ExpectMatchesGolden(
             "scenario_" + std::to_string(row) + "_noon_z100.bmp", frame, kViewWidth, kViewHeight);
     }
+}
+
+// The seaside city, the first scenario, seen whole at a quarter of the
+// scale and at night: the far view still shows town and fields, and the
+// night is darker than the noon but not black.
+TEST_F(ScenarioViewTest, TheSeasideCityFromAfarAndAtNight) {
+    constexpr int kSeaside = 0;
+    // A night at most three quarters as bright as the noon, on the mean,
+    // reads as night; its luminance still spans this many levels, so that
+    // it can be read.
+    constexpr int kNightQuarters = 3;
+    constexpr int kLeastNightSpan = 40;
+    const std::vector<std::uint32_t> far = OpenAndDraw(kSeaside, kNoon, 0.25f);
+    EXPECT_GE(LuminanceSpan(far), kLeastNoonSpan);
+    kvtest::ExpectMatchesGolden("scenario_0_noon_z025.bmp", far, kViewWidth, kViewHeight);
+
+    const int noonMean = MeanLuminance(OpenAndDraw(kSeaside, kNoon, 1.0f));
+    const std::vector<std::uint32_t> night = OpenAndDraw(kSeaside, kNight, 1.0f);
+    EXPECT_LE(MeanLuminance(night) * 4, noonMean * kNightQuarters);
+    EXPECT_GE(LuminanceSpan(night), kLeastNightSpan) << "the night is readable";
+    // No golden of the night: which windows are lit follows the game's
+    // random draws, which differ from run to run.
 }
 
 } // namespace

@@ -12,21 +12,28 @@
 #include "save/NewGameList.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/PlayState.h"
+#include "transport/Ship.h"
+#include "transport/ShipManager.h"
 #include "transport/StationList.h"
 #include "transport/TrainFleet.h"
 #include "save/SaveInfo.h"
 #include "sim/Calendar.h"
 #include "ui/WindowLayer.h"
+#include "world/TrackLaying.h"
+#include "world/WorldGrid.h"
 #include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 KV_THREADED_SUITE(ShippedScenarioTest);
@@ -161,37 +168,52 @@ TEST_F(ShippedScenarioTest, OpenedEachStartsAtItsRowsCalendarAndSavesAsItLoads) 
     }
 }
 
-// The loop course as a player finds it: its train runs round the loop for
-// a game day, stops at both stations, never derails, and the passengers'
-// fares are booked as railway revenue.
+// The loop courses as a player finds them: the flat loop (row 6) and the
+// hill course (row 8), whose north line crosses a pond on a bridge. Each
+// train runs round its loop for a game day, stops at both stations, never
+// derails, and the passengers' fares are booked as railway revenue.
 TEST_F(ShippedScenarioTest, TheLoopCoursesTrainServesBothStationsForADay) {
-    constexpr int kLoopCourse = 6;
     constexpr int kDayFrames = 288;               // five game minutes a frame
     constexpr std::int64_t kFrameMs = 5 * 60'000; // of game time
-    std::string message;
-    ASSERT_EQ(OpenGameFile(Shipped(kLoopCourse), message), 1) << message;
-    CTrainFleet& fleet = *SingletonTable.trainFleet;
-    CStationList& stations = *SingletonTable.stationList;
-    ASSERT_EQ(fleet.IsSlotUsed(0), 1);
-    ASSERT_EQ(fleet.onTrack[0], 1);
-    EXPECT_EQ(fleet.runState[0], kRunRunning);
-    const std::int64_t revenue = CompanyAccounts[0][kRailwayRevenue];
+    const struct {
+        int row;
+        bool bridge;
+    } courses[] = {{6, false}, {8, true}};
+    for (const auto& course : courses) {
+        std::string message;
+        ASSERT_EQ(OpenGameFile(Shipped(course.row), message), 1) << message;
+        CTrainFleet& fleet = *SingletonTable.trainFleet;
+        CStationList& stations = *SingletonTable.stationList;
+        const CWorldGrid& grid = *SingletonTable.worldGrid;
+        ASSERT_EQ(fleet.IsSlotUsed(0), 1) << course.row;
+        ASSERT_EQ(fleet.onTrack[0], 1) << course.row;
+        EXPECT_EQ(fleet.runState[0], kRunRunning) << course.row;
+        const std::int64_t revenue = CompanyAccounts[0][kRailwayRevenue];
 
-    std::set<int> served;
-    for (int frame = 0; frame < kDayFrames; ++frame) {
-        PlayState.fixedStep = kFrameMs;
-        RunFrame(app_->gameState);
-        ASSERT_EQ(app_->gameState->state, kStateGame);
-        ASSERT_NE(fleet.runState[0], kRunDerailed) << "frame " << frame;
-        ASSERT_EQ(fleet.onTrack[0], 1) << "frame " << frame;
-        if (fleet.runState[0] == kRunAtPlatform) {
+        std::set<int> served;
+        bool onBridge = false;
+        for (int frame = 0; frame < kDayFrames; ++frame) {
+            PlayState.fixedStep = kFrameMs;
+            RunFrame(app_->gameState);
+            ASSERT_EQ(app_->gameState->state, kStateGame);
+            ASSERT_NE(fleet.runState[0], kRunDerailed) << course.row << ", frame " << frame;
+            ASSERT_EQ(fleet.onTrack[0], 1) << course.row << ", frame " << frame;
             const TrainCarRecord& lead = fleet.cars[0][0];
-            const int at = stations.StationIndexAtCell(lead.cellX, lead.cellY, lead.level);
-            if (at >= 0) served.insert(at);
+            ASSERT_TRUE(lead.level >= 0 && lead.level < CWorldGrid::kLevels && lead.cellX >= 0 &&
+                lead.cellX < CWorldGrid::kSide && lead.cellY >= 0 && lead.cellY < CWorldGrid::kSide);
+            const CellRecord& under = *grid.CellAt(lead.level, lead.cellX, lead.cellY);
+            onBridge = onBridge ||
+                (under.category == CategoryTrack &&
+                    (under.subtype == track::kBridgeEnd || under.subtype == track::kBridgeMiddle));
+            if (fleet.runState[0] == kRunAtPlatform) {
+                const int at = stations.StationIndexAtCell(lead.cellX, lead.cellY, lead.level);
+                if (at >= 0) served.insert(at);
+            }
         }
+        EXPECT_EQ(served.size(), 2u) << course.row << ": the train stood at both stations";
+        EXPECT_EQ(onBridge, course.bridge) << course.row << ": the train crossed the bridge";
+        EXPECT_GT(CompanyAccounts[0][kRailwayRevenue], revenue) << course.row << ": fares booked";
     }
-    EXPECT_EQ(served.size(), 2u) << "the train stood at both stations";
-    EXPECT_GT(CompanyAccounts[0][kRailwayRevenue], revenue) << "fares booked";
 }
 
 // The junction course: its two trains run by their timetables, train 0
@@ -244,6 +266,44 @@ TEST_F(ShippedScenarioTest, TheJunctionCoursesTrainsLeaveByTheirTimetables) {
     EXPECT_GE(departures[1], 3);
     EXPECT_EQ(served[0], (std::set<int>{kNorthStation, kSouthStation})) << "train 0 keeps to the loop";
     EXPECT_EQ(served[1], (std::set<int>{kSouthStation, kBranchStation})) << "train 1 takes the second line";
+}
+
+// The bay: its port is registered with the ships, so the container ship
+// sets out for it on the first hour after the opening (13:00 on 1 July) and
+// comes in from the map's edge toward the port over the open sea.
+TEST_F(ShippedScenarioTest, TheBaysContainerShipSailsInTowardItsPort) {
+    constexpr int kBay = 5;
+    constexpr int kFrames = 12 * 12;              // 12 game hours
+    constexpr std::int64_t kFrameMs = 5 * 60'000; // five game minutes a frame
+    constexpr int kDepartureHour = 13;
+    constexpr int kLeastApproach = 10; // cells the ship comes nearer the port
+    std::string message;
+    ASSERT_EQ(OpenGameFile(Shipped(kBay), message), 1) << message;
+    CShipManager& ships = *SingletonTable.shipManager;
+    ASSERT_EQ(ships.Ports().size(), 1u) << "the bay's port is one the ships call at";
+    const PortEntry port = ships.Ports().front();
+    CShip* container = ships.FleetShip(0);
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->state, kShipIdle) << "the ship waits for the first hour";
+
+    const auto toPort = [&] {
+        return std::hypot(double(container->cell.x - port.x), double(container->cell.y - port.y));
+    };
+    int leftAtHour = -1;
+    double farthest = 0.0, nearest = 1e9;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        PlayState.fixedStep = kFrameMs;
+        RunFrame(app_->gameState);
+        ASSERT_EQ(app_->gameState->state, kStateGame);
+        if (container->state == kShipIdle) continue;
+        if (leftAtHour < 0) leftAtHour = GameCalendar.hour; // planning its way in from the edge
+        if (container->state == kShipPlanning) continue;
+        farthest = std::max(farthest, toPort());
+        nearest = std::min(nearest, toPort());
+    }
+    EXPECT_EQ(leftAtHour, kDepartureHour);
+    EXPECT_GE(farthest - nearest, kLeastApproach)
+        << "the ship came in toward the port at (" << port.x << ", " << port.y << ")";
 }
 
 } // namespace
