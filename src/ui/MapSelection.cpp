@@ -43,7 +43,6 @@ namespace mapselection {
 namespace {
 
 constexpr int kTrainSlots = CTrainFleet::kTrainSlots;
-constexpr int kMapSide = CWorldGrid::kSide;
 // The highest level the walk reaches with the level display off; one above
 // the top level is where a walk that found nothing stops.
 constexpr int kTopLevel = CWorldGrid::kLevels - 1;
