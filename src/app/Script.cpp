@@ -11,6 +11,7 @@
 #include "ui/HitTest.h"
 #include "ui/KeyNames.h"
 #include "ui/WindowTable.h"
+#include "platform/os/AsciiText.h"
 
 #include <charconv>
 #include <cstdio>
@@ -21,12 +22,6 @@ namespace {
 constexpr int32_t kWheelNotch = 120;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 // Well-formed UTF-8 without control characters (a tab counts as text).
 bool IsPlainText(std::string_view s) {
@@ -68,7 +63,7 @@ bool IsPlainText(std::string_view s) {
 std::vector<std::string_view> Words(std::string_view s) {
     std::vector<std::string_view> words;
     while (true) {
-        s = Trim(s);
+        s = os::TrimBlanks(s, os::kSpaceTab);
         if (s.empty()) break;
         std::size_t end = 0;
         while (end < s.size() && !IsSpace(s[end])) ++end;
@@ -295,7 +290,7 @@ bool ParseScript(std::string_view text, std::vector<ScriptLine>& lines, std::str
             why = "longer than " + std::to_string(kMaxScriptLineBytes) + " bytes";
         else if (!IsPlainText(line))
             why = "not plain UTF-8 text";
-        const std::string_view body = Trim(line);
+        const std::string_view body = os::TrimBlanks(line, os::kSpaceTab);
         if (why.empty() && (body.empty() || body.front() == '#')) continue;
         ScriptLine out;
         out.line = number;

@@ -6,6 +6,7 @@
 #include "platform/gpu/Gpu.h"
 #include "platform/os/CpuProbe.h"
 #include "platform/os/TextCodec.h"
+#include "platform/os/Saturating.h"
 
 #include <algorithm>
 #include <chrono>
@@ -31,7 +32,6 @@ void SetField(std::array<char, N>& field, std::string_view text) {
     std::fill(field.begin() + std::ptrdiff_t(n), field.end(), '\0');
 }
 
-uint64_t SaturatingAdd(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
 uint64_t MonotonicNanoseconds() {
     return uint64_t(
@@ -276,8 +276,8 @@ int CSystemInfo::GetMemoryStatus(MemoryStatus* out) const {
     v[MemoryStatus::kTotalPhysical] = m.totalPhysical;
     v[MemoryStatus::kAvailPageFile] = m.freeSwap;
     v[MemoryStatus::kTotalPageFile] = m.totalSwap;
-    v[MemoryStatus::kAvailTotal] = SaturatingAdd(m.availablePhysical, m.freeSwap);
-    v[MemoryStatus::kTotalTotal] = SaturatingAdd(m.totalPhysical, m.totalSwap);
+    v[MemoryStatus::kAvailTotal] = os::SaturatingAdd(m.availablePhysical, m.freeSwap);
+    v[MemoryStatus::kTotalTotal] = os::SaturatingAdd(m.totalPhysical, m.totalSwap);
     // The software device keeps no count of what its textures use; its
     // whole texture memory is what it offers.
     v[MemoryStatus::kAvailTextureMemory] = AdapterCaps(direct3D_).textureMemoryBytes;

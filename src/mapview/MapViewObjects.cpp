@@ -38,7 +38,6 @@
 
 namespace {
 
-constexpr int kSide = CWorldGrid::kSide;
 constexpr int kFullAlpha = 255;
 // Levels at and above it show everything: the level cut is off.
 constexpr int kNoCutLevel = 16;
@@ -79,7 +78,6 @@ constexpr int kModePlain = kTintLight;
 constexpr int kModeLit = kTintGrey;
 constexpr int kModeWater = kTintDimmed;
 
-bool OnMap(int x, int y) { return x >= 0 && x < kSide && y >= 0 && y < kSide; }
 
 CStructureTable* Types() { return SingletonTable.structureTable; }
 
@@ -303,7 +301,7 @@ SpriteRect DrawStationCell(const CellPlace& at, int subtype, int anchorX, int an
     const int k = (r & 1) ? at.u : at.v;
     if (k < 0 || k > n) return {};
     const int buildingRow = r < 2 ? 0 : n;
-    const int column = anchorY * kSide + anchorX;
+    const int column = anchorY * kMapSide + anchorX;
     if (k == buildingRow) return front ? SpriteRect{} : DrawStationPart(layout[3 * n], at, column, 0);
     // The entries of this line row: the two back parts and the front part.
     const int base = r < 2 ? 3 * (n - k) : 3 * k;
@@ -431,7 +429,7 @@ SpriteRect DrawConstructionSite(const CellPlace& at, int category, int subtype, 
     const bool finished = stage > height;
     const int sizeClass = SiteSizeClass(subtype);
     const int base = kSiteFloorBases[std::size_t(sizeClass)];
-    const int column = anchorY * kSide + anchorX;
+    const int column = anchorY * kMapSide + anchorX;
     const TimedStructureRecord* timed = types->GetTimedRecord(column);
     const bool lit = LightsOption() && timed && timed->state != 0 && sites &&
         IsConstructionStageReached(anchorX, anchorY, level, *sites) == 1;
@@ -503,7 +501,7 @@ SpriteRect DrawTwinHalfStructure(const CellPlace& at, int anchorX, int anchorY) 
     }
     const SpriteRect rect = DrawTypeSprite(
         CategoryAirport, part, at.rotation, half.u, half.v, at.x, at.y, at.zoom, kModePlain, kFullAlpha, 0, 0, 0);
-    AddLitForm(CategoryAirport, part, half, anchorY * kSide + anchorX, 0, 0);
+    AddLitForm(CategoryAirport, part, half, anchorY * kMapSide + anchorX, 0, 0);
     return rect;
 }
 
@@ -694,7 +692,7 @@ int DrawTileStructure(CTileRenderer& renderer, int x, int y, int level, int grou
         renderer.viewOriginY);
 
     // Timed lighting of the anchor column.
-    const int column = ay * kSide + ax;
+    const int column = ay * kMapSide + ax;
     if (hasType && TypeIsLit(C, S))
         if (TimedStructureRecord* timed = types->GetTimedRecord(column)) AdvanceTimedStructure(*timed, MinuteOfDay());
 

@@ -29,7 +29,6 @@ namespace {
 
 using mapview_detail::BlendNormal;
 
-constexpr int kSide = CWorldGrid::kSide;
 constexpr float kMarkerQuadSize = 64.0f;
 constexpr int kPieceSpriteHeight = 64;
 // The cell every composed panel picture is composed around.
@@ -55,7 +54,6 @@ constexpr std::array<int, 7> kRunwayRows = {kAirportRunwayEdge, kAirportRunwayEd
     kAirportRunwayShoulder, kAirportRunway, kAirportRunway, kAirportRunway};
 constexpr std::array<int, 4> kSiteFloorBases = {12, 17, 22, 27};
 
-bool OnMap(int x, int y) { return x >= 0 && x < kSide && y >= 0 && y < kSide; }
 CStructureTable* Types() { return SingletonTable.structureTable; }
 bool HasType(int category, int subtype) {
     const CStructureTable* types = Types();

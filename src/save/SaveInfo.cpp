@@ -21,12 +21,6 @@ namespace {
 constexpr std::array<std::uint8_t, 4> kSaveInfoMagic = {'K', 'V', 'A', 'I'};
 constexpr char kTgaSignature[] = "TRUEVISION-XFILE";
 
-std::uint32_t U32At(std::span<const std::uint8_t> b, std::size_t offset) {
-    if (offset > b.size() || b.size() - offset < 4) return 0;
-    return std::uint32_t(b[offset]) | std::uint32_t(b[offset + 1]) << 8 | std::uint32_t(b[offset + 2]) << 16 |
-        std::uint32_t(b[offset + 3]) << 24;
-}
-
 void PutU32(std::span<std::uint8_t> b, std::size_t offset, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[offset + std::size_t(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
@@ -323,14 +317,14 @@ int FillSaveInfoBlock(std::span<std::uint8_t> block, bool renderThumbnail) {
 int IsSaveInfoHeaderValid(std::span<const std::uint8_t> header) {
     if (header.size() < kSaveInfoHeaderSize) return 0;
     return std::equal(kSaveInfoMagic.begin(), kSaveInfoMagic.end(), header.begin()) &&
-            U32At(header, 4) == kSaveInfoHeaderSize && U32At(header, 12) == 1 && U32At(header, 16) < 2
+            os::U32At(header, 4) == kSaveInfoHeaderSize && os::U32At(header, 12) == 1 && os::U32At(header, 16) < 2
         ? 1
         : 0;
 }
 
 std::uint32_t GetSaveInfoWideFlag(std::span<const std::uint8_t> header) {
     if (header.size() < kSaveInfoHeaderSize) return 0;
-    return U32At(header, 20);
+    return os::U32At(header, 20);
 }
 
 // ------------------------------------------------------------ CSaveInfoFile
@@ -394,7 +388,7 @@ std::span<const std::uint8_t> CSaveInfoFile::GetThumbnailTga() const {
     return block.subspan(kSaveInfoTgaOffset, kSaveInfoTgaSize);
 }
 
-std::uint32_t CSaveInfoFile::BlockU32(std::size_t offset) const { return U32At(GetSaveInfoBlock(), offset); }
+std::uint32_t CSaveInfoFile::BlockU32(std::size_t offset) const { return os::U32At(GetSaveInfoBlock(), offset); }
 
 std::uint32_t CSaveInfoFile::RecordU32(std::size_t offset) const {
     return BlockU32(std::size_t(kSaveInfoRecordOffset) + offset);
@@ -405,12 +399,12 @@ std::u16string CSaveInfoFile::RecordText(std::size_t positionField) const {
     if (block.size() < std::size_t(kSaveInfoRecordOffset) + kSaveInfoRecordHeadSize) return {};
     const std::span<const std::uint8_t> record = block.subspan(kSaveInfoRecordOffset);
     // The record's own size must lie inside the block; the texts inside it.
-    const std::uint32_t recordSize = U32At(record, 0);
+    const std::uint32_t recordSize = os::U32At(record, 0);
     if (recordSize < kSaveInfoRecordHeadSize || recordSize > record.size()) return {};
     const std::span<const std::uint8_t> area =
         record.subspan(kSaveInfoRecordHeadSize, recordSize - kSaveInfoRecordHeadSize);
-    const std::uint64_t position = U32At(record, positionField);
-    if (U32At(block, 20) != 0) {
+    const std::uint64_t position = os::U32At(record, positionField);
+    if (os::U32At(block, 20) != 0) {
         if (position >= area.size() / 2) return {};
         return os::Utf16FromBytes(area.subspan(std::size_t(2 * position)));
     }

@@ -34,12 +34,6 @@ constexpr std::uint64_t kHeaderTextLimit = 64 * 1024;
 // of sites, then 40 bytes a site follow, at most one site per map column.
 constexpr std::uint64_t kMostSites = CConstructionMap::kColumns;
 
-std::uint32_t U32At(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    os::ByteReader in(bytes);
-    if (!in.seek(offset)) return 0;
-    return in.u32();
-}
-
 std::span<const std::uint8_t> OwnBytes(const SaveSectionRow& row, const StagedSections& staged) {
     return staged.Bytes(row.index);
 }
@@ -94,7 +88,7 @@ int WindowBlockCheck(const SaveSectionRow& row, const StagedSections& staged) {
     // clock's block last read gives, as its reader will read it.
     const std::span<const std::uint8_t> clock = staged.Bytes(kClockSection);
     const auto version =
-        clock.size() == kClockBlockSize ? std::int32_t(U32At(clock, kClockBlockVersionOffset)) : SaveFormatVersion;
+        clock.size() == kClockBlockSize ? std::int32_t(os::U32At(clock, kClockBlockVersionOffset)) : SaveFormatVersion;
     return CheckWindowBlock(OwnBytes(row, staged), staged.WideFlag(), version);
 }
 
@@ -227,7 +221,7 @@ int PaletteColumnCheck(const SaveSectionRow& row, const StagedSections& staged) 
     const std::span<const std::uint8_t> bytes = OwnBytes(row, staged);
     if (bytes.empty()) return 1;
     if (bytes.size() != kPaletteColumnSectionSize) return 0;
-    const std::uint32_t column = U32At(bytes, 0);
+    const std::uint32_t column = os::U32At(bytes, 0);
     return column < std::uint32_t(kPaletteColumnCount) || column == kNoPaletteColumn ? 1 : 0;
 }
 // A file without the section leaves the column to be determined from the
@@ -235,7 +229,7 @@ int PaletteColumnCheck(const SaveSectionRow& row, const StagedSections& staged) 
 int PaletteColumnRead(const SaveSectionRow&, StagedSection& section) {
     CPaletteSet* palettes = SingletonTable.paletteSet;
     if (!palettes) return 1;
-    const std::uint32_t column = section.bytes.empty() ? kNoPaletteColumn : U32At(section.bytes, 0);
+    const std::uint32_t column = section.bytes.empty() ? kNoPaletteColumn : os::U32At(section.bytes, 0);
     palettes->wantedColumn =
         column < std::uint32_t(kPaletteColumnCount) ? std::int32_t(column) : CPaletteSet::kNoColumn;
     return 1;

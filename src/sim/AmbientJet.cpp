@@ -3,6 +3,7 @@
 #include "platform/gpux/Math2D.h"
 #include "platform/os/ByteIO.h"
 #include "sim/Calendar.h"
+#include "core/Numeric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,7 +64,6 @@ AmbientCellPos Offset(const AmbientAirportRecord& a, const JetOffsets& table) {
     return {int16_t(a.x + o.dx), int16_t(a.y + o.dy), a.level};
 }
 
-bool Finite(float v) { return std::isfinite(v); }
 
 } // namespace
 
@@ -372,5 +372,5 @@ bool CJet::KindFieldsRunnable(AmbientConstKindFields area) {
     // which a start requires on the map.
     return in.ok() && a.direction <= 3 && OnRunwayGrid(Offset(a, JetApproachPoint)) &&
         OnRunwayGrid(Offset(a, JetLiftOff)) && phase >= kJetToTouchdown && phase <= kJetGoingAroundOut &&
-        Finite(scale) && Finite(pitch);
+        IsFiniteValue(scale) && IsFiniteValue(pitch);
 }

@@ -11,13 +11,13 @@
 #include "sim/AmbientObjectManager.h"
 #include "sim/AmbientWhale.h"
 #include "sim/Calendar.h"
+#include "core/Numeric.h"
 
 #include <algorithm>
 #include <numbers>
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 // The render pass's ambient colour while a lit model is drawn.
 constexpr uint32_t kModelAmbient = 0x00202020u;
 // The clear colour of the kinds that clear to white: white with alpha 0.

@@ -12,6 +12,7 @@
 #include "sim/AmbientObjectManager.h"
 #include "sound/PointSoundPlayer.h"
 #include "world/WorldGrid.h"
+#include "core/Numeric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kTwoPi = 2.0f * kPi;
 // Corner rounding of Start's paths.
 constexpr float kStartCornerFactor = 0.1f;
@@ -44,7 +44,6 @@ constexpr float kCameraPitch = -52.0f;
 // Without a palette state the objects are lit plain white.
 constexpr uint32_t kPlainLight = 0xFFFFFFFFu;
 
-float Lerp(float a, float b, float t) { return (1.0f - t) * a + t * b; }
 float Curve(float a, float b, float c, float t) {
     return (1.0f - t) * (1.0f - t) * a + 2.0f * t * (1.0f - t) * b + t * t * c;
 }
@@ -85,10 +84,10 @@ gpu::Light DefaultLight() {
     light.ambient = gpu::ColorValue{0.5f, 0.5f, 0.5f, 1.0f};
     return light;
 }
-bool Finite(float v) { return std::isfinite(v); }
-bool FiniteAll(std::span<const float> values) { return std::all_of(values.begin(), values.end(), Finite); }
+bool FiniteAll(std::span<const float> values) { return std::all_of(values.begin(), values.end(), IsFiniteValue); }
 bool FiniteView(std::span<const ViewPoint> points) {
-    return std::all_of(points.begin(), points.end(), [](ViewPoint p) { return Finite(p.x) && Finite(p.y); });
+    return std::all_of(
+        points.begin(), points.end(), [](ViewPoint p) { return IsFiniteValue(p.x) && IsFiniteValue(p.y); });
 }
 bool OnGrid(AmbientCellPos c) { return OnAmbientGrid(c.x, c.y, c.level); }
 // A world position inside the grid's box: its cell is on the grid.

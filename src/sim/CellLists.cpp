@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kCheckRefused = 2; // the placement check's refusal
 
-bool OnMap(int x, int y) { return x >= 0 && x < CWorldGrid::kSide && y >= 0 && y < CWorldGrid::kSide; }
 bool OnGrid(int x, int y, int level) { return OnMap(x, y) && level >= 0 && level < CWorldGrid::kLevels; }
 
 int FindChanged(int x, int y, int level) {

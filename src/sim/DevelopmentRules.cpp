@@ -106,7 +106,7 @@ private:
 };
 
 int RoadEndDirection(RoadCells& cells, int x, int y) {
-    if (x < 1 || y < 1 || x >= kSide - 1 || y >= kSide - 1) return -1;
+    if (x < 1 || y < 1 || x >= kMapSide - 1 || y >= kMapSide - 1) return -1;
     if (!cells.At(x, y)) return -1;
     static constexpr int kDx[4] = {0, -1, 0, 1};
     static constexpr int kDy[4] = {-1, 0, 1, 0};

@@ -11,11 +11,8 @@
 
 namespace devrules {
 
-inline constexpr int kSide = CWorldGrid::kSide;
-
-inline bool OnMap(int x, int y) { return x >= 0 && x < kSide && y >= 0 && y < kSide; }
 inline bool OnLevels(int level) { return level >= 0 && level < CWorldGrid::kLevels; }
-inline std::size_t Column(int x, int y) { return std::size_t(y) * kSide + std::size_t(x); }
+inline std::size_t Column(int x, int y) { return std::size_t(y) * kMapSide + std::size_t(x); }
 
 inline CWorldGrid* Grid() { return SingletonTable.worldGrid; }
 

@@ -208,7 +208,6 @@ constexpr std::array<std::array<YardWalk, 4>, 3> kYards = {{
 constexpr uint8_t kFirstGrowingYard = 3;
 constexpr uint8_t kLastGrowingYard = 10;
 
-bool OnMap(int x, int y) { return x >= 0 && x < CWorldGrid::kSide && y >= 0 && y < CWorldGrid::kSide; }
 
 // A factory cell stands on dry, flat land.
 bool FactoryGround(PeriodicOwners& o, int x, int y, int& level) {

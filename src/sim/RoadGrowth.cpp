@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kSide = CWorldGrid::kSide;
 
 // What GetTrackCellKind answers for a cell that is no road, and for a level
 // crossing.
@@ -66,7 +65,6 @@ constexpr int kCornerTurn[4][4] = {
     {3, 0, 2, 3}, // walking 3: r 1 leads to 0, r 2 to 2
 };
 
-bool OnMap(int x, int y) { return x >= 0 && x < kSide && y >= 0 && y < kSide; }
 
 bool IsGrowthLevel(int level) { return level >= kLowestRoadGrowthLevel && level <= kHighestRoadGrowthLevel; }
 
@@ -298,7 +296,7 @@ void CRoadGrowth::GrowRoadsFromExits() {
         const int level = growthLevelAt(e);
         if (!IsGrowthLevel(level) || GetTrackCellKind(*grid_.CellAt(level, e.x, e.y)) != kNoRoadKind) continue;
         const int density = neighbours.DensityAt(e.x, e.y);
-        if (ChaoticHash(std::uint32_t(e.y * kSide + e.x), kExitHashRange) + density < needed) continue;
+        if (ChaoticHash(std::uint32_t(e.y * kMapSide + e.x), kExitHashRange) + density < needed) continue;
         if (!IsReplaceableByRoad(GroundCategory(grid_, e.x, e.y))) continue;
         // Few roads around an exit where the density is low.
         const int allowed = std::clamp(density / kDensityPerExitRoad, 0, kMaxExitRoads);

@@ -1,11 +1,11 @@
 #include "sound/EasedValue.h"
+#include "core/Numeric.h"
 
 #include <cmath>
 
 namespace {
 
 // The single-precision constants of the sine ease.
-constexpr float kPi = 3.1415927f;
 constexpr float kHalfPi = 1.5707964f;
 
 } // namespace

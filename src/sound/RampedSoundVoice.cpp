@@ -2,6 +2,7 @@
 
 #include "sound/SoundBuffer.h"
 #include "sound/SoundDeviceCaps.h"
+#include "platform/os/Saturating.h"
 
 #include <algorithm>
 #include <limits>
@@ -12,14 +13,13 @@ namespace {
 constexpr std::uint32_t kMsPerSecond = 1000;
 constexpr std::uint32_t kU32Max = std::numeric_limits<std::uint32_t>::max();
 
-std::uint32_t SaturatingAdd(std::uint32_t a, std::uint32_t b) { return a > kU32Max - b ? kU32Max : a + b; }
 
 std::uint32_t Saturate(std::uint64_t v) { return v > kU32Max ? kU32Max : static_cast<std::uint32_t>(v); }
 
 // Moves a ramp on by the elapsed time; true when it has ended.
 template<typename Ramp>
 bool Advance(Ramp& ramp, std::uint32_t elapsedMs) {
-    ramp.position = SaturatingAdd(ramp.position, elapsedMs);
+    ramp.position = os::SaturatingAdd(ramp.position, elapsedMs);
     ramp.cached = 0;
     return ramp.position >= ramp.steps;
 }
@@ -516,7 +516,7 @@ audio::Result CRampedSoundVoice::Update(std::uint32_t elapsedMs, VoiceState* sta
     Lock lock(lock_);
     audio::Result result = audio::kErrNotInitialized;
     if (Attached()) {
-        timeInState_ = SaturatingAdd(timeInState_, elapsedMs);
+        timeInState_ = os::SaturatingAdd(timeInState_, elapsedMs);
         result = StepState(elapsedMs);
     }
     if (state) *state = state_;

@@ -1,5 +1,6 @@
 #include "text/TextTables.h"
 
+#include "platform/os/AsciiText.h"
 #include "platform/os/ByteIO.h"
 #include "platform/os/TextCodec.h"
 
@@ -262,14 +263,8 @@ std::vector<std::uint8_t> WriteLanguageTextImage(const TextTableData& data, cons
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
-
 bool ParseNumber(std::string_view s, long long& out) {
-    s = Trim(s);
+    s = os::TrimBlanks(s, os::kLineBlanks);
     if (s.empty()) return false;
     const char* end = s.data() + s.size();
     auto [ptr, ec] = std::from_chars(s.data(), end, out);
@@ -408,17 +403,17 @@ int ParseLanguageTextSource(std::string_view text, LanguageTextSource& out, std:
         std::string_view line = text.substr(0, nl);
         text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
         ++lineNumber;
-        const std::string_view trimmed = Trim(line);
+        const std::string_view trimmed = os::TrimBlanks(line, os::kLineBlanks);
         // The first and last lines frame the file as a string the program
         // compiles in.
         if (trimmed.empty() || trimmed[0] == '#' || trimmed == kFrameOpen || trimmed == kFrameClose) continue;
         const std::size_t eq = line.find('=');
         LanguageTextKey key;
-        if (eq == std::string_view::npos || !ParseKey(Trim(line.substr(0, eq)), key)) {
+        if (eq == std::string_view::npos || !ParseKey(os::TrimBlanks(line.substr(0, eq), os::kLineBlanks), key)) {
             SetError(error, "line " + std::to_string(lineNumber) + ": expected \"key = text\" with a valid key");
             return 0;
         }
-        const std::string_view raw = Trim(line.substr(eq + 1));
+        const std::string_view raw = os::TrimBlanks(line.substr(eq + 1), os::kLineBlanks);
         if (!IsUtf8(raw) || !Unescape(raw, value)) {
             SetError(error, "line " + std::to_string(lineNumber) + ": bad UTF-8 or escape");
             return 0;
@@ -502,7 +497,7 @@ int PackLanguageTextSource(
                 ok = ok && ParseNumber(std::string_view(s).substr(at, end - at), n);
                 at = end;
             }
-            ok = ok && Trim(std::string_view(s).substr(std::min(at, s.size()))).empty();
+            ok = ok && os::TrimBlanks(std::string_view(s).substr(std::min(at, s.size())), os::kLineBlanks).empty();
             if (!ok || v[0] < 1 || v[0] > 12 || v[1] < 1 || v[1] > 31 || v[2] < 0 || v[2] > 127) {
                 SetError(error, where + "expected \"month day class\"");
                 return 0;

@@ -12,7 +12,8 @@
 #include <cstdint>
 #include <span>
 
-inline constexpr int kMinutesPerDay = 1'440;
+#include "core/Minutes.h"
+
 inline constexpr std::size_t kMinuteBitmapBytes = kMinutesPerDay / 8; // 180
 
 using MinuteBitmap = std::span<std::uint8_t, kMinuteBitmapBytes>;

@@ -9,6 +9,7 @@
 #include "transport/TrainFleet.h"
 #include "world/TypeClassification.h"
 #include "world/WorldGrid.h"
+#include "core/Minutes.h"
 
 #include <array>
 #include <cmath>
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr int kMinutesPerHour = 60;
-constexpr int kMapSide = CWorldGrid::kSide;
 constexpr int kMapLevels = CWorldGrid::kLevels;
 constexpr int kCellUnits = 32; // positions in 1/32 cell
 // Bits 0 to 59 of a record's mask in the fleet: one per train slot.

@@ -12,6 +12,7 @@
 #include "platform/gpux/Math2D.h"
 #include "platform/os/ByteIO.h"
 #include "world/WorldGrid.h"
+#include "core/Numeric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 constexpr int kShipLevel = 2;
 // A blocked ship looks again after this many steps.
 constexpr int kBlockedRecheck = 120;
@@ -50,15 +50,13 @@ constexpr uint32_t kPlainLight = 0xFFFFFFFFu;
 // pixel up and left itself).
 constexpr uint32_t kSpriteColour = 0xFFFFFFFFu;
 
-float Lerp(float a, float b, float t) { return (1.0f - t) * a + t * b; }
 float Curve(float a, float b, float c, float t) {
     return (1.0f - t) * (1.0f - t) * a + 2.0f * t * (1.0f - t) * b + t * t * c;
 }
 float Yaw(ViewPoint from, ViewPoint to) { return std::atan2(to.x - from.x, -(to.y - from.y)); }
 
-bool Finite(float v) { return std::isfinite(v); }
 bool OnMapPosition(float X, float Z) {
-    return Finite(X) && Finite(Z) && X >= 0.0f && -Z >= 0.0f && X < kSeaSide * kSeaUnitsPerCell &&
+    return IsFiniteValue(X) && IsFiniteValue(Z) && X >= 0.0f && -Z >= 0.0f && X < kSeaSide * kSeaUnitsPerCell &&
         -Z < kSeaSide * kSeaUnitsPerCell;
 }
 bool OnMapCell(SeaPoint p) { return CShipManager::OnSea(p.x, p.y); }
@@ -92,11 +90,12 @@ void WriteViews(os::ByteWriter& out, const std::array<ViewPoint, kViewCount>& vi
     }
 }
 bool FiniteViews(const std::array<ViewPoint, kViewCount>& views) {
-    return std::all_of(views.begin(), views.end(), [](const ViewPoint& v) { return Finite(v.x) && Finite(v.y); });
+    return std::all_of(
+        views.begin(), views.end(), [](const ViewPoint& v) { return IsFiniteValue(v.x) && IsFiniteValue(v.y); });
 }
 template<std::size_t N>
 bool FiniteAll(const std::array<float, N>& values) {
-    return std::all_of(values.begin(), values.end(), Finite);
+    return std::all_of(values.begin(), values.end(), IsFiniteValue);
 }
 
 } // namespace
@@ -216,7 +215,7 @@ bool ShipRecord::IsRunnable() const {
         return false;
     if (!OnMapPosition(position[0], position[2]) || !OnMapPosition(lookAhead[0], lookAhead[2])) return false;
     for (const RoutePoint& p : route)
-        if (!OnMapCell({p.cellX, p.cellY}) || !Finite(p.Y) || !OnMapPosition(p.X, p.Z) || !FiniteViews(p.view))
+        if (!OnMapCell({p.cellX, p.cellY}) || !IsFiniteValue(p.Y) || !OnMapPosition(p.X, p.Z) || !FiniteViews(p.view))
             return false;
     return true;
 }

@@ -41,8 +41,7 @@ constexpr int kRebuildRowCells = 5;
 StationWorld g_gameWorld;
 StationWorld* g_world = &g_gameWorld;
 
-bool OnMap(int x, int y) { return x >= 0 && x < CWorldGrid::kSide && y >= 0 && y < CWorldGrid::kSide; }
-bool OnMap(int x, int y, int level) { return OnMap(x, y) && level >= 0 && level < CWorldGrid::kLevels; }
+bool OnMap(int x, int y, int level) { return ::OnMap(x, y) && level >= 0 && level < CWorldGrid::kLevels; }
 
 // --- the layout tables ---
 

@@ -1,6 +1,7 @@
 #include "transport/StationTimetable.h"
 
 #include "core/LifecycleTrace.h"
+#include "core/Minutes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +11,6 @@ std::int32_t TimetableOptions = 1;
 
 namespace {
 
-constexpr int kMinutesPerHour = 60;
 constexpr int kHighestEntryBit = 10;
 constexpr int kDetailedBit = 15;
 

@@ -14,13 +14,13 @@
 #include "transport/VehicleCatalog.h"
 #include "world/TrackShapes.h"
 #include "world/WorldGrid.h"
+#include "core/Minutes.h"
 
 namespace {
 
 constexpr int kBrakingSteps = CTrainFleet::kStationStopSteps;
 constexpr int kSingleCarMargin = 40;
 constexpr std::int64_t kMinuteMs = 60'000;
-constexpr int kMinutesPerHour = 60;
 constexpr int kHoursPerDay = 24;
 constexpr int kLoadPutDown = kPlatformLoadPutDown;
 constexpr int kLoadTakenOn = kPlatformLoadTakenOn;

@@ -14,6 +14,7 @@
 #include "platform/os/TextCodec.h"
 #include "sim/MoneyMath.h"
 #include "transport/VehicleCatalogFiles.h"
+#include "platform/os/AsciiText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -107,12 +108,6 @@ struct NameFileEntries {
     std::map<std::string, std::string> type;
 };
 
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 std::string UpperAscii(std::string_view s) {
     std::string out(s);
     for (char& c : out)
@@ -125,12 +120,12 @@ NameFileEntries ReadNameFileEntries(const os::IniDocument& doc) {
     std::map<std::string, std::string>* current = nullptr;
     bool seenCompany = false, seenType = false;
     for (std::size_t i = 0; i < doc.LineCount(); ++i) {
-        const std::string_view line = TrimBlanks(doc.LineText(i));
+        const std::string_view line = os::TrimBlanks(doc.LineText(i), os::kSpaceTab);
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
             const std::size_t close = line.find(']');
             if (close == std::string_view::npos) continue;
-            const std::string_view name = TrimBlanks(line.substr(1, close - 1));
+            const std::string_view name = os::TrimBlanks(line.substr(1, close - 1), os::kSpaceTab);
             current = nullptr;
             if (os::IniDocument::NamesEqual(name, kCompanySection) && !seenCompany) {
                 seenCompany = true;
@@ -143,9 +138,10 @@ NameFileEntries ReadNameFileEntries(const os::IniDocument& doc) {
         }
         const std::size_t eq = line.find('=');
         if (!current || eq == std::string_view::npos) continue;
-        const std::string_view key = TrimBlanks(line.substr(0, eq));
+        const std::string_view key = os::TrimBlanks(line.substr(0, eq), os::kSpaceTab);
         if (key.empty()) continue;
-        current->emplace(UpperAscii(key), std::string(os::UnquoteProfileValue(TrimBlanks(line.substr(eq + 1)))));
+        current->emplace(
+            UpperAscii(key), std::string(os::UnquoteProfileValue(os::TrimBlanks(line.substr(eq + 1), os::kSpaceTab))));
     }
     return out;
 }

@@ -38,7 +38,6 @@ std::array<int32_t, kStationTypes> StationTypeLengths{5, 5, 5, 5};
 namespace mapinput {
 namespace {
 
-constexpr int kSide = CWorldGrid::kSide;
 // With the level display off the tools do nothing above this level.
 constexpr int kHighestToolLevel = 11;
 // Area placement only on land at these ground levels.
@@ -94,7 +93,6 @@ int ItemDirection(int category, int subtype) {
     return ItemDataTable[std::size_t(category)][std::size_t(subtype)][kItemStateByte] & 3;
 }
 
-bool OnMap(int x, int y) { return x >= 0 && x < kSide && y >= 0 && y < kSide; }
 
 // What a placement stores about its footprint in the property grid.
 int FootprintClass(int category) {

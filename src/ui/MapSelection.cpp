@@ -44,7 +44,6 @@ namespace mapselection {
 namespace {
 
 constexpr int kTrainSlots = CTrainFleet::kTrainSlots;
-constexpr int kMapSide = CWorldGrid::kSide;
 // The highest level the walk reaches with the level display off is the
 // map's top level (kTopLevel); one above it is where a walk that found
 // nothing stops.
@@ -449,7 +448,7 @@ void InspectMapCell(CWindowLayer* layer, MapInputWorld& world) {
 int IsInspectPickInRange(const InspectPickRecord& pick) {
     using namespace mapselection;
     const auto onMap = [](int v) { return v >= -1 && v < kMapSide; };
-    const auto isLevel = [](int v) { return v >= -1 && v <= mapselection::kTopLevel + 1; };
+    const auto isLevel = [](int v) { return v >= -1 && v <= kTopLevel + 1; };
     return onMap(pick.x) && onMap(pick.y) && isLevel(pick.level) && onMap(pick.values[kPickPreviousX]) &&
             onMap(pick.values[kPickPreviousY]) && isLevel(pick.values[kPickPreviousLevel])
         ? 1

@@ -17,7 +17,6 @@ int32_t SiteStepRunning = 0;
 
 namespace {
 
-constexpr int kSide = CWorldGrid::kSide;
 constexpr int kUnlimited = 1'000;
 // The search visits the job's level, then the one above and the one below.
 constexpr std::array<int, 3> kLevelOrder = {0, 1, -1};
@@ -27,7 +26,6 @@ constexpr std::array<std::array<int, 2>, 4> kRoadDirections = {{{0, 1}, {1, 0}, 
 
 enum class YardKind { None, MaterialYard, Port, Factory };
 
-bool OnMap(int x, int y) { return x >= 0 && x < kSide && y >= 0 && y < kSide; }
 bool OnLevels(int level) { return level >= 0 && level < CWorldGrid::kLevels; }
 
 YardKind KindOf(int category, int subtype) {
@@ -78,11 +76,6 @@ bool WalkRing(int cx, int cy, int r, Visit&& visit) {
     return true;
 }
 
-int GroundLevel(int x, int y) {
-    const CLand* land = SingletonTable.land;
-    return land && land->cells.size() == kLandCellCount ? land->GetCellHeight(x, y) : 0;
-}
-
 bool IsTruckRoad(const CellRecord& c) {
     return c.category == CategoryRoad ||
         (c.category == CategoryTrack && c.subtype >= kLevelCrossingRaised && c.subtype <= kLevelCrossingLowered);
@@ -96,7 +89,7 @@ bool NearestRoad(const CWorldGrid& grid, int x, int y, int& roadX, int& roadY, i
         for (int k = 1; k <= kRoadReach; ++k) {
             const int cx = x + d[0] * k, cy = y + d[1] * k;
             if (!OnMap(cx, cy)) break;
-            const int level = GroundLevel(cx, cy);
+            const int level = GroundLevelAt(cx, cy);
             if (!OnLevels(level) || !IsTruckRoad(*grid.CellAt(level, cx, cy))) continue;
             const int distance = (cx - x) * (cx - x) + (cy - y) * (cy - y);
             if (best < 0 || distance < best) best = distance, roadX = cx, roadY = cy, roadLevel = level;

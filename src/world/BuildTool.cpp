@@ -20,8 +20,7 @@ GridStateRecord GridState;
 
 namespace {
 
-constexpr int kSide = CWorldGrid::kSide;
-constexpr int kLastCellIndex = kSide - 1;
+constexpr int kLastCellIndex = kMapSide - 1;
 // The cursor reports at least this level.
 constexpr int kLowestCursorLevel = kSeaLevel;
 // The cell a multi-cell track sprite's parts are measured from.
@@ -65,11 +64,11 @@ void EmitTrackPieceQuad(int subtype, int viewDirection, float x, float y, void* 
 // Resolves a cell to its owner (continuation, then secondary part); false
 // for an empty cell.
 bool ResolveOwner(CWorldGrid& grid, int& x, int& y, int& level) {
-    if (x < 0 || x >= kSide || y < 0 || y >= kSide || level < 0 || level >= CWorldGrid::kLevels) return false;
+    if (x < 0 || x >= kMapSide || y < 0 || y >= kMapSide || level < 0 || level >= CWorldGrid::kLevels) return false;
     const CellRecord* c = grid.ResolveCell(x, y, level);
     if (x < 0) return false;
     if (c->category == CategoryContinuation) {
-        if (x >= kSide || y >= kSide) return false;
+        if (x >= kMapSide || y >= kMapSide) return false;
         (void)grid.ResolveCell(x, y, level); // the cell itself is not needed
         if (x < 0) return false;
     }

@@ -9,9 +9,7 @@
 
 namespace {
 
-constexpr int kSide = CWorldGrid::kSide;
 
-bool OnMap(int x, int y) { return x >= 0 && x < kSide && y >= 0 && y < kSide; }
 bool OnLevels(int level) { return level >= 0 && level < CWorldGrid::kLevels; }
 
 const CLand* Land() {

@@ -24,12 +24,7 @@ constexpr std::array<uint8_t, 3> kYardBlockMarks = {0x02, 0x04, 0x08};
 // A yard cell with no stock.
 constexpr int kEmptyYard = 0;
 
-bool OnMap(int x, int y) { return x >= 0 && x < CConstructionMap::kSide && y >= 0 && y < CConstructionMap::kSide; }
-
-int GroundLevel(int x, int y) {
-    const CLand* land = SingletonTable.land;
-    return land && land->cells.size() == kLandCellCount ? land->GetCellHeight(x, y) : 0;
-}
+static_assert(CConstructionMap::kSide == kMapSide, "the construction map covers the world");
 
 // The type standing at a cell of the grid: its category and subtype, or
 // (0, 0) without a grid or off the levels.
@@ -116,7 +111,7 @@ void CConstructionMap::StartSite(int x, int y, int level, int period) {
 }
 
 void CConstructionMap::ClearSite(int level, int x, int y) {
-    if (!OnMap(x, y) || level != GroundLevel(x, y) || !IsHighRiseAt(x, y, level)) return;
+    if (!OnMap(x, y) || level != GroundLevelAt(x, y) || !IsHighRiseAt(x, y, level)) return;
     stageGrid[Column(x, y)] = 0;
     jobGrid[Column(x, y)].reset();
     RemoveSite(x, y);
@@ -128,7 +123,7 @@ void CConstructionMap::Step() {
     std::size_t i = 0;
     while (i < siteList.size()) {
         const int x = siteList[i].first, y = siteList[i].second;
-        const int height = HeightLevelsAt(x, y, GroundLevel(x, y));
+        const int height = HeightLevelsAt(x, y, GroundLevelAt(x, y));
         uint8_t& stage = stageGrid[Column(x, y)];
         std::unique_ptr<CBuildJob>& job = jobGrid[Column(x, y)];
         if ((stage & kStageMask) < height + 1 && job) {

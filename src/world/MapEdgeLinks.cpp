@@ -15,6 +15,7 @@
 #include "world/Land.h"
 #include "world/StructureTable.h"
 #include "world/WorldGrid.h"
+#include "world/CellRules.h"
 
 #include <algorithm>
 
@@ -37,10 +38,9 @@ const std::array<LinkTrainEntry, kLinkTrainSlots> LinkTrainTable = {{
 
 namespace {
 
-constexpr int kSide = CWorldGrid::kSide;
 // Positions are in 1/32 cell.
 constexpr int32_t kStepsPerCell = 32;
-constexpr int32_t kMapSpan = kSide * kStepsPerCell; // 8,192
+constexpr int32_t kMapSpan = kMapSide * kStepsPerCell; // 8,192
 // Cars within this band of positions are placed on the map.
 constexpr int32_t kPlacedLow = 16;
 constexpr int32_t kPlacedHigh = kMapSpan - 17;
@@ -66,12 +66,6 @@ constexpr std::size_t kQuoteIntsOffset = 4, kQuoteAmountsOffset = 40;
 
 constexpr int Entry(int track, int slot) { return track * 2 + slot; }
 
-bool OnMap(int x, int y) { return x >= 0 && x < kSide && y >= 0 && y < kSide; }
-
-int GroundLevel(int x, int y) {
-    const CLand* land = SingletonTable.land;
-    return land && land->cells.size() == kLandCellCount ? land->GetCellHeight(x, y) : 0;
-}
 
 bool IsRail(int category) {
     return category == CategoryStation || category == CategoryTrack || category == CategoryHighSpeedTrack ||
@@ -288,7 +282,7 @@ int CanLinkUseCell(int record, int x, int y) {
     const CWorldGrid* grid = SingletonTable.worldGrid;
     if (record < 0 || record >= kLinkLines || !OnMap(x, y)) return 0;
     const int level = kLineLevel[std::size_t(record)];
-    if (GroundLevel(x, y) > level - 2) return 0;
+    if (GroundLevelAt(x, y) > level - 2) return 0;
     if (grid) {
         const int category = grid->GetCellCategory(level, x, y);
         if (category == CategoryStation || category == CategoryTrack) return 0;
@@ -297,7 +291,7 @@ int CanLinkUseCell(int record, int x, int y) {
 }
 
 int CanLinkExtend(int record, int row, int orientation) {
-    for (int i = 0; i < kSide; ++i)
+    for (int i = 0; i < kMapSide; ++i)
         for (int side = 0; side < 2; ++side) {
             const int x = orientation & 1 ? i : row + side;
             const int y = orientation & 1 ? row + side : i;
@@ -314,7 +308,7 @@ void CMapEdgeLinks::Grow() {
         if (p == 0 || p == kLinkComplete) continue;
         const bool alongX = r.orientation == 1;
         // The first cell of the pair at the near and the far front.
-        const int nearAlong = p - 1, farAlong = kSide - p;
+        const int nearAlong = p - 1, farAlong = kMapSide - p;
         const auto cellX = [&](int along, int side) { return alongX ? along : r.row + side; };
         const auto cellY = [&](int along, int side) { return alongX ? r.row + side : along; };
         bool clear = true;
@@ -360,7 +354,7 @@ void CMapEdgeLinks::LayLinkTrackPair(int record, int x, int y, int orientation) 
     if (record == 0)
         for (const auto& c : columns) {
             if (grid->CellAt(level, c[0], c[1])->category != CategoryMaglevTrack) continue;
-            for (int l = GroundLevel(c[0], c[1]); l <= level; ++l)
+            for (int l = GroundLevelAt(c[0], c[1]); l <= level; ++l)
                 if (grid->CellAt(l, c[0], c[1])->category != CategoryEmpty) (void)grid->ClearObject(c[0], c[1], l, 1);
         }
     (void)grid->PutObject(category, kTrackA, orientation, columns[0][0], columns[0][1], level, 0, 0);
@@ -371,7 +365,7 @@ void CMapEdgeLinks::LayLinkTrackPair(int record, int x, int y, int orientation) 
         // Between piers: what stands on the ground and reaches the line goes.
         const CStructureTable* types = SingletonTable.structureTable;
         for (const auto& c : columns) {
-            const int ground = GroundLevel(c[0], c[1]);
+            const int ground = GroundLevelAt(c[0], c[1]);
             if (ground < 0 || ground >= CWorldGrid::kLevels) continue;
             const int owner = grid->GetCellCategory(ground, c[0], c[1]);
             if (owner == CategoryEmpty || owner == CategoryStation || owner == CategoryTrack) continue;
@@ -382,11 +376,11 @@ void CMapEdgeLinks::LayLinkTrackPair(int record, int x, int y, int orientation) 
     }
     // A pier cell: no piers over rail below the line.
     for (const auto& c : columns)
-        for (int l = std::max(GroundLevel(c[0], c[1]), 0); l <= level - 1; ++l)
+        for (int l = std::max(GroundLevelAt(c[0], c[1]), 0); l <= level - 1; ++l)
             if (IsRail(grid->CellAt(l, c[0], c[1])->category)) return;
     for (int k = 0; k < 2; ++k) {
         const auto& c = columns[std::size_t(k)];
-        for (int l = std::max(GroundLevel(c[0], c[1]), 0); l <= level - 2; ++l)
+        for (int l = std::max(GroundLevelAt(c[0], c[1]), 0); l <= level - 2; ++l)
             (void)grid->PutObject(category, k == 0 ? kPierA : kPierB, orientation, c[0], c[1], l, 0, 0);
         (void)grid->PutObject(category, k == 0 ? kPierTopA : kPierTopB, orientation, c[0], c[1], level - 1, 0, 0);
     }
@@ -459,7 +453,7 @@ void CMapEdgeLinks::AdvanceTrains() {
             for (int64_t left = advance; left > 0 && !gone; left -= perStep) {
                 r.x[e] += dx;
                 r.y[e] += dy;
-                gone = track == 0 ? (r.x[e] >= (cars + kSide) * kStepsPerCell || r.y[e] <= -cars * kStepsPerCell)
+                gone = track == 0 ? (r.x[e] >= (cars + kMapSide) * kStepsPerCell || r.y[e] <= -cars * kStepsPerCell)
                                   : (r.x[e] <= -kStepsPerCell || r.y[e] > kMapSpan - 1);
             }
             if (gone) {

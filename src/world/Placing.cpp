@@ -15,12 +15,12 @@
 #include "world/StructureTable.h"
 #include "world/TrackLaying.h"
 #include "world/TypeClassification.h"
+#include "core/Minutes.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr int kSide = CWorldGrid::kSide;
 // A high-rise's construction site takes one unit of material per three game
 // hours.
 constexpr int kSitePeriodMs = 3 * 60 * 60 * 1000;
@@ -32,12 +32,10 @@ constexpr int kBlockLightsOff = 300;
 constexpr int kBlockLightsOffSpread = 120;
 constexpr int kBlockFade = 60;
 constexpr int kBlockFadeSpread = 30;
-constexpr int kMinutesPerDay = 1440;
 // The length argument the placement tool checks ordinary structures with.
 constexpr int kPlacementLength = 5;
 constexpr int kSlopePieceCells = track::kSlopePieceCells;
 
-bool OnMap(int x, int y) { return x >= 0 && x < kSide && y >= 0 && y < kSide; }
 bool OnLevels(int level) { return level >= 0 && level < CWorldGrid::kLevels; }
 
 bool IsLevelCrossing(int category, int subtype) {
@@ -65,7 +63,7 @@ bool IsLargeAmusementPark(int category, int subtype) {
     return category == CategoryAttractions && subtype == kLargeAmusementPark;
 }
 
-int Column(int x, int y) { return y * kSide + x; }
+int Column(int x, int y) { return y * kMapSide + x; }
 
 // The slope piece's four markers on the level above, by direction: the
 // cell offsets from the anchor and the marker subtypes.

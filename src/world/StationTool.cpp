@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr int kSide = CWorldGrid::kSide;
-
-bool OnMap(int x, int y) { return x >= 0 && x < kSide && y >= 0 && y < kSide; }
 
 // The station's sprites as the map view previews them (a refused station in
 // the highlight tint), with the access columns of a raised one.

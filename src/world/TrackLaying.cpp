@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int kSide = CWorldGrid::kSide;
 constexpr int kLevels = CWorldGrid::kLevels;
 // A piece whose cells reach beyond this coordinate is not laid.
 constexpr int kLastLayingCell = 254;
@@ -158,7 +157,6 @@ TrackPieceOffset HeadingStep(int heading) {
 }
 bool IsAxisHeading(int heading) { return (heading & 15) == 0; }
 
-bool OnMap(int x, int y) { return x >= 0 && x < kSide && y >= 0 && y < kSide; }
 bool OnLevels(int level) { return level >= 0 && level < kLevels; }
 
 bool IsStraightAlongX(int subtype) { return subtype == 32 || subtype == 42; }

@@ -380,6 +380,11 @@ private:
     void FindLitColumns(const CStructureTable& types);
 };
 
+// The map's side in cells, and whether a column lies on it: the one bounds
+// test every world, simulation and view file uses.
+inline constexpr int kMapSide = CWorldGrid::kSide;
+[[nodiscard]] constexpr bool OnMap(int x, int y) { return x >= 0 && x < kMapSide && y >= 0 && y < kMapSide; }
+
 // Section 11: the flag grid as it is. The writer and reader refuse (0) a span
 // of any other size; a refused read leaves the flags unchanged.
 inline constexpr std::size_t GetSection11Size() { return CWorldGrid::kSection11Size; }

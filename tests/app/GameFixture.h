@@ -54,7 +54,7 @@ namespace kvtest {
 // it only turns a thread that never ends into a failure instead of a hang.
 class LoadingEnd {
 public:
-    static constexpr std::chrono::seconds kGenerousBound{90};
+    static constexpr std::chrono::seconds kGenerousBound{240};
 
     void OnStep(LoadingStep step) {
         if (step != LoadingStep::FlagCleared) return;

@@ -3,6 +3,7 @@
 #include "platform/os/ByteIO.h"
 
 #include "TestSupport.h"
+#include "support/Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +31,7 @@ std::uint64_t GetU64(const Bytes& b, std::size_t pos) {
     in.seek(pos);
     return in.u64();
 }
-void PutU32(Bytes& b, std::size_t pos, std::uint32_t v) {
-    os::ByteWriter out(std::span<std::uint8_t>(b).subspan(pos, 4));
-    out.u32(v);
-}
+using kvtest::PutU32;
 void PutU64(Bytes& b, std::size_t pos, std::uint64_t v) {
     os::ByteWriter out(std::span<std::uint8_t>(b).subspan(pos, 8));
     out.u64(v);

@@ -10,6 +10,7 @@
 #include "gfx/TextureCache.h"
 #include "platform/gpux/XFixtures.h"
 #include "support/ThreadedSuites.h"
+#include "support/Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes BytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+using kvtest::BytesOf;
 
 class CacheTest : public ::testing::Test {
 protected:

@@ -14,6 +14,7 @@
 #include "platform/gpux/ImageFile.h"
 #include "platform/gpux/Math2D.h"
 #include "support/ThreadedSuites.h"
+#include "support/Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ constexpr int32_t kSide = 64;
 constexpr uint32_t kBoxColour = 0xFFC08040u;
 constexpr uint32_t kBackground = 0xFF203040u;
 
-Bytes BytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+using kvtest::BytesOf;
 
 std::string BoxModel() {
     kvdata::XMesh box = kvdata::BoxMesh(1.0f, 1.0f, 1.0f);

@@ -9,6 +9,7 @@
 #include "gfx/TextureCache.h"
 #include "platform/gpux/XFixtures.h"
 #include "support/ThreadedSuites.h"
+#include "support/Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes BytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+using kvtest::BytesOf;
 
 const SkinMeshContainer& BodyOf(const CSkinMesh& skin) {
     return *static_cast<const SkinMeshContainer*>(skin.rootFrame->meshContainer);

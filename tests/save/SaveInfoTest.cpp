@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 #include "support/ThreadedSuites.h"
+#include "support/Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
     return v;
 }
 std::uint16_t U16(std::span<const std::uint8_t> b, std::size_t at) { return std::uint16_t(b[at] | (b[at + 1] << 8)); }
-void PutU32(Bytes& b, std::size_t at, std::uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+using kvtest::PutU32;
 
 class SaveInfoTest : public ::testing::Test {
 protected:

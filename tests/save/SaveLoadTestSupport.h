@@ -24,6 +24,7 @@
 #include "world/Land.h"
 #include "world/StructureTable.h"
 #include "world/WorldGrid.h"
+#include "support/Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -178,9 +179,7 @@ inline std::uint32_t U32(const Bytes& b, std::size_t at) {
         std::uint32_t(b.at(at + 3)) << 24;
 }
 inline std::uint16_t U16(const Bytes& b, std::size_t at) { return std::uint16_t(b.at(at) | b.at(at + 1) << 8); }
-inline void PutU32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.at(at + std::size_t(i)) = std::uint8_t(v >> (8 * i));
-}
+using kvtest::PutU32;
 inline void PutU64(Bytes& b, std::size_t at, std::uint64_t v) {
     for (int i = 0; i < 8; ++i) b.at(at + std::size_t(i)) = std::uint8_t(v >> (8 * i));
 }

@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "text/Deflate.h"
 #include "support/ThreadedSuites.h"
+#include "support/Bytes.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -37,9 +38,7 @@ std::size_t BlockOffset(int block) {
     return at;
 }
 
-void PutU32(Bytes& image, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) image[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
-}
+using kvtest::PutU32;
 
 // Everything a load can change, copied whole.
 struct Snapshot {

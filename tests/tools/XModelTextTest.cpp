@@ -7,6 +7,7 @@
 #include "platform/gpu/GpuTestSupport.h"
 #include "platform/gpux/XFile.h"
 #include "support/ThreadedSuites.h"
+#include "support/Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,7 @@ KV_THREADED_SUITE(XModelTextTest);
 
 namespace {
 
-std::span<const uint8_t> BytesOf(const std::string& s) {
-    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
+using kvtest::BytesOf;
 
 class XModelTextTest : public gputest::DeviceTest {
 protected:

@@ -4,6 +4,7 @@
 
 #include "platform/os/ByteIO.h"
 #include "save/SaveSectionTable.h"
+#include "support/Bytes.h"
 
 #include <cmath>
 #include <cstring>
@@ -204,9 +205,7 @@ constexpr std::size_t kFirstPoint = kShip + kShipRecordBaseSize;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-void PutU32(std::vector<uint8_t>& b, std::size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = uint8_t(v >> (8 * i));
-}
+using kvtest::PutU32;
 void PutF32(std::vector<uint8_t>& b, std::size_t at, float f) {
     uint32_t v = 0;
     std::memcpy(&v, &f, 4);

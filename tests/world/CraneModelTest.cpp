@@ -10,6 +10,7 @@
 #include "sim/PeriodicProcessing.h"
 #include "world/CraneModel.h"
 #include "support/ThreadedSuites.h"
+#include "support/Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,7 @@ TEST_F(CraneArmsTest, DrawingTurnsTheYawWithTheViewDirection) {
 
 // --- rendering ---
 
-std::vector<uint8_t> BytesOf(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+using kvtest::BytesOf;
 
 class CraneRenderTest : public ::testing::Test {
 protected:

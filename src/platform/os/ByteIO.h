@@ -192,4 +192,11 @@ private:
     bool failed_ = false;
 };
 
+// The little-endian 32-bit value at an offset, or 0 when it does not fit:
+// for peeking at a header field before a record is parsed.
+inline std::uint32_t U32At(std::span<const std::uint8_t> bytes, std::size_t offset) {
+    ByteReader in(bytes);
+    return in.seek(offset) ? in.u32() : 0;
+}
+
 } // namespace os

@@ -10,14 +10,6 @@
 namespace os {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -55,12 +47,13 @@ bool ParseQuotedString(std::string_view raw, std::string& out) {
 // is allowed (exported files end continued lines with one).
 bool ParseHexList(std::string_view list, std::string& out) {
     out.clear();
-    list = Trim(list);
+    list = os::TrimBlanks(list, os::kLineBlanks);
     if (list.empty()) return true;
     std::size_t start = 0;
     while (start <= list.size()) {
         std::size_t comma = list.find(',', start);
-        std::string_view item = Trim(list.substr(start, comma == std::string_view::npos ? list.npos : comma - start));
+        std::string_view item = os::TrimBlanks(
+            list.substr(start, comma == std::string_view::npos ? list.npos : comma - start), os::kLineBlanks);
         bool last = comma == std::string_view::npos;
         if (item.empty()) {
             if (!last) return false;
@@ -84,14 +77,14 @@ bool ParseHexList(std::string_view list, std::string& out) {
 // The type and data of one raw value, typed the way exported registry files
 // type them.
 bool ParseRecordValue(std::string_view raw, RecordValueType& type, std::string& data) {
-    raw = Trim(raw);
+    raw = os::TrimBlanks(raw, os::kLineBlanks);
     if (!raw.empty() && raw.front() == '"') {
         if (!ParseQuotedString(raw, data)) return false;
         type = RecordValueType::String;
         return true;
     }
     if (StartsWithNoCase(raw, "dword:")) {
-        std::string_view digits = Trim(raw.substr(6));
+        std::string_view digits = os::TrimBlanks(raw.substr(6), os::kLineBlanks);
         if (digits.empty() || digits.size() > 8) return false;
         std::uint32_t v = 0;
         for (char c : digits) {
@@ -160,14 +153,14 @@ bool ReadProductValue(std::string_view keyPath, std::string_view valueName, Reco
     if (LoadIniFile(path, doc) != IniLoadResult::Ok) return false;
 
     for (const IniDocument::Entry& e : doc.Entries(keyPath)) {
-        if (!IniDocument::NamesEqual(ValueName(e.key), Trim(valueName))) continue;
+        if (!IniDocument::NamesEqual(ValueName(e.key), os::TrimBlanks(valueName, os::kLineBlanks))) continue;
         // Long hex lists go on across lines that end with a backslash.
         std::string raw(e.value);
         if (StartsWithNoCase(raw, "hex")) {
             std::size_t next = e.line + 1;
             while (!raw.empty() && raw.back() == '\\' && next < doc.LineCount()) {
                 raw.pop_back();
-                raw += Trim(doc.LineText(next++));
+                raw += os::TrimBlanks(doc.LineText(next++), os::kLineBlanks);
             }
         }
         RecordValueType t = RecordValueType::None;

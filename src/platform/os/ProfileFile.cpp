@@ -22,12 +22,6 @@ constexpr std::size_t npos = std::string_view::npos;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 
 enum class LineKind { Other, Section, Entry };
 
@@ -42,22 +36,22 @@ struct ParsedLine {
 // non-empty key. Anything else (blank lines, stray text) is kept untouched.
 ParsedLine ClassifyLine(std::string_view text) {
     ParsedLine out;
-    std::string_view t = Trim(text);
+    std::string_view t = os::TrimBlanks(text, os::kIniBlanks);
     if (t.empty() || t.front() == ';' || t.front() == '#') return out;
     if (t.front() == '[') {
         std::size_t close = t.find(']');
         if (close == npos) return out;
         out.kind = LineKind::Section;
-        out.name = Trim(t.substr(1, close - 1));
+        out.name = os::TrimBlanks(t.substr(1, close - 1), os::kIniBlanks);
         return out;
     }
     std::size_t eq = t.find('=');
     if (eq == npos) return out;
-    std::string_view key = Trim(t.substr(0, eq));
+    std::string_view key = os::TrimBlanks(t.substr(0, eq), os::kIniBlanks);
     if (key.empty()) return out;
     out.kind = LineKind::Entry;
     out.name = key;
-    out.value = Trim(t.substr(eq + 1));
+    out.value = os::TrimBlanks(t.substr(eq + 1), os::kIniBlanks);
     return out;
 }
 
@@ -204,7 +198,7 @@ std::string_view IniDocument::LineText(std::size_t index) const {
 }
 
 std::size_t IniDocument::FirstSection(std::string_view section) const {
-    section = Trim(section);
+    section = os::TrimBlanks(section, os::kIniBlanks);
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         ParsedLine p = ClassifyLine(lines_[i].text);
         if (p.kind == LineKind::Section && NamesEqual(p.name, section)) return i;
@@ -223,7 +217,7 @@ bool IniDocument::HasSection(std::string_view section) const { return FirstSecti
 std::optional<std::string_view> IniDocument::FindValue(std::string_view section, std::string_view key) const {
     std::size_t header = FirstSection(section);
     if (header == npos) return std::nullopt;
-    key = Trim(key);
+    key = os::TrimBlanks(key, os::kIniBlanks);
     std::size_t end = SectionEnd(header);
     for (std::size_t i = header + 1; i < end; ++i) {
         ParsedLine p = ClassifyLine(lines_[i].text);
@@ -254,8 +248,8 @@ std::vector<std::string> IniDocument::SectionNames() const {
 }
 
 bool IniDocument::SetValue(std::string_view section, std::string_view key, std::string_view value) {
-    section = Trim(section);
-    key = Trim(key);
+    section = os::TrimBlanks(section, os::kIniBlanks);
+    key = os::TrimBlanks(key, os::kIniBlanks);
     if (!ValidSectionName(section) || !ValidKeyName(key) || HasLineBreakOrNul(value)) return false;
     const std::string stored = StoredValue(value);
 
@@ -265,7 +259,8 @@ bool IniDocument::SetValue(std::string_view section, std::string_view key, std::
         // does not already end with one.
         if (!lines_.empty()) {
             if (lines_.back().eol.empty()) lines_.back().eol = eol_;
-            if (!Trim(lines_.back().text).empty()) lines_.push_back(Line{std::string(), eol_});
+            if (!os::TrimBlanks(lines_.back().text, os::kIniBlanks).empty())
+                lines_.push_back(Line{std::string(), eol_});
         }
         lines_.push_back(Line{"[" + std::string(section) + "]", eol_});
         lines_.push_back(Line{std::string(key) + "=" + stored, eol_});
@@ -293,7 +288,7 @@ bool IniDocument::SetValue(std::string_view section, std::string_view key, std::
 bool IniDocument::RemoveKey(std::string_view section, std::string_view key) {
     std::size_t header = FirstSection(section);
     if (header == npos) return false;
-    key = Trim(key);
+    key = os::TrimBlanks(key, os::kIniBlanks);
     bool removed = false;
     for (std::size_t i = SectionEnd(header); i-- > header + 1;) {
         ParsedLine p = ClassifyLine(lines_[i].text);
@@ -319,14 +314,14 @@ bool IniDocument::RemoveSection(std::string_view section) {
 // --- values ---
 
 std::string_view UnquoteProfileValue(std::string_view raw) {
-    raw = Trim(raw);
+    raw = os::TrimBlanks(raw, os::kIniBlanks);
     if (raw.size() >= 2 && raw.front() == raw.back() && (raw.front() == '"' || raw.front() == '\''))
         return raw.substr(1, raw.size() - 2);
     return raw;
 }
 
 int ParseProfileInt(std::string_view value, int defaultValue) {
-    std::string_view s = Trim(UnquoteProfileValue(value));
+    std::string_view s = os::TrimBlanks(UnquoteProfileValue(value), os::kIniBlanks);
     if (s.empty()) return defaultValue;
     bool negative = false;
     if (s.front() == '+' || s.front() == '-') {
@@ -374,7 +369,7 @@ std::string EncodeProfileStruct(std::span<const std::uint8_t> data) {
 }
 
 bool DecodeProfileStruct(std::string_view text, std::vector<std::uint8_t>& out) {
-    text = Trim(text);
+    text = os::TrimBlanks(text, os::kIniBlanks);
     if (text.size() < 2 || text.size() % 2 != 0) return false;
     std::vector<std::uint8_t> bytes;
     bytes.reserve(text.size() / 2);

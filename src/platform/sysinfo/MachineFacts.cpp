@@ -1,4 +1,6 @@
 #include "platform/sysinfo/MachineFacts.h"
+#include "platform/os/AsciiText.h"
+#include "platform/os/Saturating.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,16 +21,10 @@ constexpr uint64_t kMaxU64 = std::numeric_limits<uint64_t>::max();
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 // The leading unsigned number of a text after blanks; false when there is
 // none. A number too large for 64 bits saturates.
 bool LeadingNumber(std::string_view s, uint64_t& out) {
-    s = Trim(s);
+    s = os::TrimBlanks(s, os::kAllBlanks);
     if (s.empty() || s.front() < '0' || s.front() > '9') return false;
     uint64_t value = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
@@ -46,7 +42,6 @@ uint64_t SaturatingMul(uint64_t a, uint64_t b) {
     return a * b;
 }
 
-uint64_t SaturatingAdd(uint64_t a, uint64_t b) { return a > kMaxU64 - b ? kMaxU64 : a + b; }
 
 bool IsRealRoot(const std::string& root) { return root.empty() || root == "/"; }
 
@@ -99,7 +94,7 @@ std::string ReadValueFile(const std::string& path) {
     const std::string text = ReadBoundedFile(path, kSmallFileCap, &cut);
     std::string_view line = text;
     line = line.substr(0, line.find('\n'));
-    line = Trim(line);
+    line = os::TrimBlanks(line, os::kAllBlanks);
     std::string out;
     out.reserve(line.size());
     for (const char c : line)
@@ -126,12 +121,12 @@ MemoryFacts ParseMemInfo(std::string_view text, bool cut) {
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
         const std::string_view key = line.substr(0, colon);
-        std::string_view rest = Trim(line.substr(colon + 1));
+        std::string_view rest = os::TrimBlanks(line.substr(colon + 1), os::kAllBlanks);
         uint64_t value = 0;
         if (!LeadingNumber(rest, value)) continue;
         const std::size_t digitsEnd = rest.find_first_not_of("0123456789");
-        const std::string_view unit =
-            Trim(digitsEnd == std::string_view::npos ? std::string_view() : rest.substr(digitsEnd));
+        const std::string_view unit = os::TrimBlanks(
+            digitsEnd == std::string_view::npos ? std::string_view() : rest.substr(digitsEnd), os::kAllBlanks);
         if (unit == "kB")
             value = SaturatingMul(value, 1024);
         else if (!unit.empty())
@@ -157,7 +152,8 @@ MemoryFacts ParseMemInfo(std::string_view text, bool cut) {
     }
     // Kernels before 3.14 have no MemAvailable; the free, buffer and cache
     // figures are what they offered instead.
-    if (!haveAvailable && haveFree) facts.availablePhysical = SaturatingAdd(SaturatingAdd(freeBytes, buffers), cached);
+    if (!haveAvailable && haveFree)
+        facts.availablePhysical = os::SaturatingAdd(os::SaturatingAdd(freeBytes, buffers), cached);
     // Figures that contradict each other are kept within their totals.
     facts.availablePhysical = std::min(facts.availablePhysical, facts.totalPhysical);
     facts.freeSwap = std::min(facts.freeSwap, facts.totalSwap);
@@ -182,8 +178,8 @@ ProcessorFacts ParseCpuInfo(std::string_view text, bool cut) {
     for (const std::string_view line : CompleteLines(text, cut)) {
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
-        const std::string_view key = Trim(line.substr(0, colon));
-        const std::string_view value = Trim(line.substr(colon + 1));
+        const std::string_view key = os::TrimBlanks(line.substr(0, colon), os::kAllBlanks);
+        const std::string_view value = os::TrimBlanks(line.substr(colon + 1), os::kAllBlanks);
         if (key == "processor") {
             uint64_t index = 0;
             if (LeadingNumber(value, index)) ++facts.count;
@@ -201,7 +197,7 @@ ProcessorFacts ParseCpuInfo(std::string_view text, bool cut) {
 }
 
 int CountCpuList(std::string_view list) {
-    list = Trim(list);
+    list = os::TrimBlanks(list, os::kAllBlanks);
     if (list.empty()) return 0;
     uint64_t total = 0;
     while (!list.empty()) {
@@ -238,7 +234,7 @@ ProcessorFacts ReadProcessorFacts(const std::string& root) {
 
 std::string OsReleaseValue(std::string_view text, std::string_view key, bool cut) {
     for (const std::string_view raw : CompleteLines(text, cut)) {
-        const std::string_view line = Trim(raw);
+        const std::string_view line = os::TrimBlanks(raw, os::kAllBlanks);
         if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != '=') continue;
         std::string_view value = line.substr(key.size() + 1);
         std::string out;
@@ -300,7 +296,7 @@ MachineFacts ReadMachineFacts(const std::string& root) {
 // --- this process --------------------------------------------------------
 
 bool ParseStatm(std::string_view text, uint64_t pageSize, uint64_t& residentBytes) {
-    text = Trim(text.substr(0, text.find('\n')));
+    text = os::TrimBlanks(text.substr(0, text.find('\n')), os::kAllBlanks);
     const std::size_t blank = text.find(' ');
     if (blank == std::string_view::npos) return false;
     uint64_t size = 0, pages = 0;
@@ -329,7 +325,7 @@ bool ParseProcessStat(std::string_view text, uint64_t& cpuTicks) {
         if (field == 14 && !LeadingNumber(item, utime)) return false;
         if (field == 15) {
             if (!LeadingNumber(item, stime)) return false;
-            cpuTicks = SaturatingAdd(utime, stime);
+            cpuTicks = os::SaturatingAdd(utime, stime);
             return true;
         }
     }

@@ -12,6 +12,7 @@
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
+#include "core/Minutes.h"
 
 #include <algorithm>
 #include <array>
@@ -68,7 +69,6 @@ constexpr int kFirstTrainRowDimmed = 2;
 constexpr int kLastTrainRowDimmed = 4;
 constexpr int kEditorTrainRows = 1;
 constexpr int kMinutesStep = 10;
-constexpr int kMinutesPerHour = 60;
 
 constexpr int kPointsListFirst = 1562;
 constexpr int kPointsListEntries = 2;

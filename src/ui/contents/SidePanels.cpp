@@ -19,6 +19,7 @@
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
 #include "world/Land.h"
+#include "core/Numeric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,6 @@
 namespace {
 
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
-constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kNeedleRate = 1.004f;
 
 constexpr int kMinimapSize = 256;

@@ -8,6 +8,7 @@
 #include "platform/gpux/XFile.h"
 #include "platform/gpux/XFixtures.h"
 #include "support/ThreadedSuites.h"
+#include "support/Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,7 @@ KV_THREADED_SUITE(MeshTest);
 
 namespace {
 
-std::span<const uint8_t> BytesOf(const std::string& s) {
-    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
+using kvtest::BytesOf;
 
 class MeshTest : public gputest::DeviceTest {
 protected:

@@ -7,6 +7,7 @@
 #include "platform/gpu/GpuTestSupport.h"
 #include "platform/gpux/XFixtures.h"
 #include "support/ThreadedSuites.h"
+#include "support/Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,7 @@ KV_THREADED_SUITE(XFileTest);
 
 namespace {
 
-std::span<const uint8_t> BytesOf(const std::string& s) {
-    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
+using kvtest::BytesOf;
 
 void ExpectVec(gpux::Vec3 got, gpux::Vec3 want) {
     EXPECT_FLOAT_EQ(got.x, want.x);
