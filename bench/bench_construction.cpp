@@ -13,6 +13,7 @@
 #include "world/MapEdgeLinks.h"
 #include "world/StructureTable.h"
 #include "world/WorldGrid.h"
+#include "core/Minutes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr int kSites = 64;
-constexpr int kMinutesPerDay = 1'440;
 constexpr int kFramesPerDay = 2'880;
 constexpr int64_t kFrameAdvance = 30'000; // game ms of one frame at the default speed
 

@@ -7,6 +7,7 @@
 // perspective texturing and the depth test.
 #include "platform/gpu/Gpu.h"
 #include "platform/gpux/Math2D.h"
+#include "core/Numeric.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +21,6 @@ namespace {
 
 constexpr uint32_t kSide = 128;
 constexpr int kStacks = 20, kSlices = 25; // 2 × 20 × 25 = 1,000 triangles
-constexpr float kPi = std::numbers::pi_v<float>;
 
 struct MeshVertex {
     float x, y, z, nx, ny, nz, u, v;

@@ -19,6 +19,7 @@
 #include "world/Land.h"
 #include "world/WorldGrid.h"
 #include "support/ThreadedSuites.h"
+#include "core/Minutes.h"
 
 #include <memory>
 
@@ -28,7 +29,6 @@ namespace {
 
 using kvtest::GameFixture;
 
-constexpr int kMinutesPerDay = 24 * 60;
 
 class TalliesInTheGameTest : public GameFixture {
 protected:

@@ -1,6 +1,7 @@
 // The ships: legs and corners, turning, meeting another ship, and the
 // voyages of both classes.
 #include "transport/ShipTestSupport.h"
+#include "core/Numeric.h"
 
 #include <cmath>
 #include <numbers>
@@ -60,7 +61,6 @@ TEST_F(ShipMotion, ACornerIsLineCurveLine) {
 }
 
 TEST_F(ShipMotion, ATurnEndsWithinAThousandthBeforeTheBlendIsFull) {
-    constexpr float kPi = std::numbers::pi_v<float>;
     struct Case {
         float from, to;
         float afterFirstStep; // the short way round, not through zero

@@ -3,6 +3,7 @@
 #include "tools/kvdata/XModelText.h"
 
 #include "platform/gpux/ImageFile.h"
+#include "core/Numeric.h"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +16,6 @@ namespace kvdata {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 using Colour = std::array<float, 4>;
 
 constexpr Colour kJetWhite = {0.93f, 0.94f, 0.96f, 1.0f};

@@ -5,6 +5,7 @@
 // the shaped land through the world grid's own writers, from a fixed seed,
 // so a map is the same on every build.
 #include "core/ScenarioTable.h"
+#include "world/WorldGrid.h"
 
 #include <array>
 #include <cstdint>
@@ -13,7 +14,6 @@ class CWorldGrid;
 
 namespace kvdata {
 
-inline constexpr int kMapSide = 256;
 
 struct ScenarioMap {
     const char* cityName;

@@ -17,6 +17,7 @@
 #include "transport/VehicleCatalog.h"
 #include "world/BuildTool.h"
 #include "world/CellRules.h"
+#include "core/Minutes.h"
 
 #include <cstdio>
 
@@ -34,7 +35,6 @@ constexpr int kCourseLine = 1;
 constexpr int kHourStopFlagBit = 9;
 static_assert(kEntryHourStop == 1u << kHourStopFlagBit);
 constexpr int kHoursPerDay = 24;
-constexpr int kMinutesPerDay = 24 * 60;
 
 // The construction tools with a map view whose cursor the course points.
 // The view is the tools' only while the course is laid; the written game

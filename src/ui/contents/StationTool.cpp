@@ -16,6 +16,7 @@
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
 #include "world/BuildTool.h"
+#include "core/Minutes.h"
 
 #include <algorithm>
 
@@ -69,7 +70,6 @@ constexpr int kLineLabelExtra = 24;
 constexpr float kTitleIconWidth = 16.0f;
 constexpr int kTimeFieldWidth = 25;
 constexpr int kDigitPairs = 2;
-constexpr int kMinutesPerHour = 60;
 constexpr std::uint32_t kBlack = 0x000000;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kText = 0x101820;
