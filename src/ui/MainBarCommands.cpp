@@ -4,6 +4,7 @@
 #include "core/SingletonTable.h"
 #include "sim/GameClock.h"
 #include "ui/ApplyOptions.h"
+#include "ui/CaptureListCommands.h"
 #include "ui/CommandDispatch.h"
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
@@ -12,6 +13,8 @@
 #include "ui/MenuCommands.h"
 #include "ui/StationWindowCommands.h"
 #include "ui/NameFields.h"
+#include "ui/OptionsCommands.h"
+#include "ui/PanelCommands.h"
 #include "ui/PaletteCommands.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
@@ -265,4 +268,7 @@ void RegisterWindowCommands() {
     RegisterStationWindowCommands();
     RegisterPaletteCommands();
     RegisterNameFieldCommands();
+    RegisterPanelCommands();
+    RegisterOptionsCommands();
+    RegisterCaptureListCommands();
 }

@@ -198,6 +198,8 @@ void FileListCommand(CWindowLayer* layer, int id) {
 
 } // namespace
 
+void CloseWindowIfOpen(CWindowLayer* layer, int w) { CloseWindow(layer, w); }
+
 void ToggleDialog(CWindowLayer* layer, int w) { (void)OpenWindow(layer, w, TopDialogBelow95 == w ? 0 : 1); }
 
 void ToggleOptionRow(CWindowLayer* layer, int row) {

@@ -40,6 +40,8 @@ inline constexpr int kFileListLastCard = 1321;
 inline constexpr int kFileListStart = 1323;
 inline constexpr int kFileListFirstControl = 1304;
 
+// Window w closed when it is open.
+void CloseWindowIfOpen(CWindowLayer* layer, int w);
 // Window w closed when it is the top dialog below 95, else opened or
 // brought to the front.
 void ToggleDialog(CWindowLayer* layer, int w);
