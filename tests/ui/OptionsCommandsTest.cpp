@@ -10,6 +10,7 @@
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
 #include "ui/HitTest.h"
+#include "ui/MinimapRecorder.h"
 #include "ui/MainBarCommands.h"
 #include "ui/OptionsCommands.h"
 #include "ui/PointerFixture.h"
@@ -21,6 +22,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -115,6 +117,21 @@ TEST_F(OptionsCommandsTest, ThePauseRulesSwitchOnlyWhileThePauseOptionIsOnAndPau
     Command(RowControl(17));
     EXPECT_EQ(OptionValue(OptionId::PauseForFlaggedWindows), 1);
     EXPECT_EQ(PlayState.pauseFlag, 1);
+}
+
+// Switching the live minimap on redraws the whole minimap; switching it off
+// does not.
+TEST_F(OptionsCommandsTest, TheLiveMinimapRowRefreshesTheMinimapWhenSwitchedOn) {
+    kvtest::MinimapRecorder world;
+    SetMapInputWorld(&world);
+    Open(WindowOptions);
+    Option(OptionId::MinimapLiveUpdate).value = 0;
+    Command(RowControl(53));
+    EXPECT_EQ(OptionValue(OptionId::MinimapLiveUpdate), 1);
+    Command(RowControl(53));
+    EXPECT_EQ(OptionValue(OptionId::MinimapLiveUpdate), 0);
+    SetMapInputWorld(nullptr);
+    EXPECT_EQ(world.refreshes, std::vector<int>{7});
 }
 
 TEST_F(OptionsCommandsTest, TheTimetableRowGoesBackToZeroOnTheSecondClick) {

@@ -14,6 +14,7 @@
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
 #include "ui/HitTest.h"
+#include "ui/MinimapRecorder.h"
 #include "ui/MainBarCommands.h"
 #include "ui/PanelCommands.h"
 #include "ui/PointerFixture.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -130,6 +132,21 @@ TEST_F(PanelCommandsTest, ALeftClickOnAPanelsBodyKeepsItOpen) {
         EXPECT_EQ(Option(OptionId::MapWindow).value, 1);
         EXPECT_EQ(WindowTable[WindowZoom].open, 1);
     }
+}
+
+// A click on the minimap panel redraws the whole minimap, unless the
+// minimap already follows every construction as it happens.
+TEST_F(PanelCommandsTest, AClickOnTheMinimapRefreshesItUnlessItIsLive) {
+    kvtest::MinimapRecorder world;
+    SetMapInputWorld(&world);
+    ShowPanel(OptionId::MinimapPanel, WindowMinimap);
+    Option(OptionId::MinimapLiveUpdate).value = 0;
+    Command(261);
+    Option(OptionId::MinimapLiveUpdate).value = 1;
+    Command(261);
+    SetMapInputWorld(nullptr);
+    EXPECT_EQ(world.refreshes, std::vector<int>{7});
+    EXPECT_EQ(WindowTable[WindowMinimap].open, 1);
 }
 
 TEST_F(PanelCommandsTest, TheInspectionWindowsCloseForgetsThePickedCell) {
