@@ -29,6 +29,7 @@ set(KV_UNITY_ALONE
   src/transport/TrainFleet.cpp
   src/transport/TrainStations.cpp
   src/transport/TrainTrack.cpp
+  src/ui/MapSelection.cpp
   src/ui/contents/Banners.cpp
   src/ui/contents/BarCharts.cpp
   src/ui/contents/CalendarPanel.cpp

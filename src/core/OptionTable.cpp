@@ -322,9 +322,11 @@ const char* ParseOptionFile(std::span<const uint8_t> file, std::array<OptionReco
         record.committedLevel = f[6];
     }
     if (!reader.ok()) return "is cut short";
-    // The language level indexes the per-language tables.
-    const int32_t language = loaded[size_t(OptionId::Language)].level;
-    if (language < 0 || language >= kLanguageCount) return "names no language";
+    // The language level indexes the per-language tables; the committed one
+    // becomes the level in force when the options are reverted.
+    const OptionRecord& language = loaded[size_t(OptionId::Language)];
+    for (int32_t level : {language.level, language.committedLevel})
+        if (level < 0 || level >= kLanguageCount) return "names no language";
     return nullptr;
 }
 

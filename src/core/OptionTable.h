@@ -203,7 +203,7 @@ void ResetOptionsExceptDisplay();
 // committed level) of every record from the bytes of an option file; the
 // defaults and dependencies stay the program's. 1 when taken; 0, the table
 // unchanged, unless the file is exactly kOptionFileSize bytes of version 42
-// whose language level is a language index.
+// whose language levels (in force and committed) are language indexes.
 [[nodiscard]] int ReadOptionTable(std::span<const uint8_t> file);
 // Appends the option file (version and all seven fields of every record) to
 // the writer. 1.

@@ -104,9 +104,7 @@ bool CaptureShortcutKey() {
         else
             first = KeyCombination{pressed, modifier.left, modifier.right};
     }
-    std::string native;
-    if (!ResolveGameFile(kShortcutFilePath, native) || !SaveShortcutKeys(native))
-        KV_LOG_WARN("ui", "the shortcut keys could not be saved");
+    SaveShortcutFile();
     return true;
 }
 
@@ -124,6 +122,12 @@ bool IsGuideButton(int id) { return std::find(kGuideButtons.begin(), kGuideButto
 
 const std::array<ShortcutRowEntry, kShortcutRowCount> ShortcutRowMap = BuildRowMap();
 int32_t ShortcutEditorRow = 1;
+
+void SaveShortcutFile() {
+    std::string native;
+    if (!ResolveGameFile(kShortcutFilePath, native) || !SaveShortcutKeys(native))
+        KV_LOG_WARN("ui", "the shortcut keys could not be saved");
+}
 
 void AddCommandHandler(CommandStage stage, CommandHandler handler) {
     if (!handler) return;

@@ -40,6 +40,10 @@ extern const std::array<ShortcutRowEntry, kShortcutRowCount> ShortcutRowMap;
 // The editor's selected row (1 to 90).
 extern int32_t ShortcutEditorRow;
 
+// Writes the key table to "data\shortcut.dat" (a failure is logged; the
+// table keeps its bindings).
+void SaveShortcutFile();
+
 // The pop-up windows and their openers.
 struct PopupOpener {
     int window;

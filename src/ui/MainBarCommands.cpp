@@ -4,6 +4,7 @@
 #include "core/SingletonTable.h"
 #include "sim/GameClock.h"
 #include "ui/ApplyOptions.h"
+#include "ui/CaptureListCommands.h"
 #include "ui/CommandDispatch.h"
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
@@ -14,6 +15,8 @@
 #include "ui/TrainCommands.h"
 #include "ui/FinanceCommands.h"
 #include "ui/NameFields.h"
+#include "ui/OptionsCommands.h"
+#include "ui/PanelCommands.h"
 #include "ui/PaletteCommands.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
@@ -269,4 +272,7 @@ void RegisterWindowCommands() {
     RegisterNameFieldCommands();
     RegisterTrainCommands();
     RegisterFinanceCommands();
+    RegisterPanelCommands();
+    RegisterOptionsCommands();
+    RegisterCaptureListCommands();
 }

@@ -57,10 +57,6 @@ void PlaceAtRow(int w, int row) {
     SetWindowPosition(w, c.left + kRowPlacementX, c.bottom + kRowPlacementY);
 }
 
-void CloseWindow(CWindowLayer* layer, int w) {
-    if (IsWindowOpen(w)) (void)OpenWindow(layer, w, 0);
-}
-
 // A capture window (96 to 98): closed when open; else placed at its row,
 // given the height its width asks for and opened, with a fresh copy of the
 // back buffer while captures show the main bar.
@@ -94,7 +90,7 @@ void GameMenuCommand(CWindowLayer* layer, int id) {
     bool transitionCloses = true;
     switch (id) {
     case kGameMenuClose:
-        CloseWindow(layer, WindowGameMenu);
+        CloseWindowIfOpen(layer, WindowGameMenu);
         transitionCloses = false;
         break;
     case kGameMenuNewGame: ToggleWindowAtRow(layer, WindowFileList, kGameMenuNewGame); break;
@@ -119,7 +115,7 @@ void GameMenuCommand(CWindowLayer* layer, int id) {
     }
     case kGameMenuSave: {
         PrepareGameForSave();
-        CloseWindow(layer, WindowGameMenu);
+        CloseWindowIfOpen(layer, WindowGameMenu);
         CSaveLoad* saveLoad = SaveLoad();
         transitionCloses = saveLoad && saveLoad->OnSave(1, nullptr) != 0;
         (void)OpenWindow(layer, WindowGameMenu, 1);
@@ -136,7 +132,7 @@ void GameMenuCommand(CWindowLayer* layer, int id) {
         break;
     default: break;
     }
-    if (transitionCloses && SessionTransitionRequest == 1) CloseWindow(layer, WindowGameMenu);
+    if (transitionCloses && SessionTransitionRequest == 1) CloseWindowIfOpen(layer, WindowGameMenu);
 }
 
 void SystemMenuCommand(CWindowLayer* layer, int id) {
@@ -151,13 +147,13 @@ void SystemMenuCommand(CWindowLayer* layer, int id) {
         return;
     }
     switch (id) {
-    case kSystemMenuClose: CloseWindow(layer, WindowSystemMenu); break;
+    case kSystemMenuClose: CloseWindowIfOpen(layer, WindowSystemMenu); break;
     case kSystemMenuManual: (void)OpenManual(); break;
     case kSystemMenuHomePage: (void)OpenExternalTarget(kMakerHomePage); break;
     case kSystemMenuUserPage: (void)OpenExternalTarget(kMakerUserPage); break;
     case kSystemMenuAbout:
         (void)OpenWindow(layer, WindowFinalBanner, 1);
-        CloseWindow(layer, WindowSystemMenu);
+        CloseWindowIfOpen(layer, WindowSystemMenu);
         break;
     default: break;
     }
@@ -165,7 +161,7 @@ void SystemMenuCommand(CWindowLayer* layer, int id) {
 
 void LanguageCommand(CWindowLayer* layer, int id) {
     if (id == kLanguageClose) {
-        CloseWindow(layer, WindowLanguage);
+        CloseWindowIfOpen(layer, WindowLanguage);
         return;
     }
     // Only nine languages exist: the tenth row has nothing to choose.
@@ -185,11 +181,11 @@ void FileListCommand(CWindowLayer* layer, int id) {
         return;
     }
     switch (id) {
-    case kFileListClose: CloseWindow(layer, WindowFileList); break;
+    case kFileListClose: CloseWindowIfOpen(layer, WindowFileList); break;
     case kFileListStart:
         if (GetNewGameList().Select(ChosenNewGameEntry) == 0) break;
-        CloseWindow(layer, WindowFileList);
-        CloseWindow(layer, WindowGameMenu);
+        CloseWindowIfOpen(layer, WindowFileList);
+        CloseWindowIfOpen(layer, WindowGameMenu);
         SessionTransitionRequest = 1;
         SessionTransitionNewGame = 1;
         if (CGameSound* sound = SingletonTable.gameSound) sound->StopAllPlayers();

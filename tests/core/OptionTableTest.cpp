@@ -319,24 +319,35 @@ TEST_F(OptionTableTest, FileDefaultsAndDependenciesAreIgnored) {
     EXPECT_EQ(Option(OptionId::Weather).committedLevel, 1);
 }
 
-// The language level indexes the tables of the nine languages.
+// The language level indexes the tables of the nine languages; so does the
+// committed one, which becomes the level in force when the options window is
+// cancelled.
 TEST_F(OptionTableTest, FilesNamingNoLanguageAreRefused) {
     const std::string path = tmp_.File("option.dat");
+    constexpr size_t kLevel = 16, kCommittedLevel = 24;
     struct Case {
+        size_t field;
         int32_t level;
         int result;
     };
-    const Case cases[] = {{0, 1}, {8, 1}, {9, 0}, {-1, 0}, {INT32_MIN, 0}, {INT32_MAX, 0}};
+    const Case cases[] = {{kLevel, 0, 1}, {kLevel, 8, 1}, {kLevel, 9, 0}, {kLevel, -1, 0}, {kLevel, INT32_MIN, 0},
+        {kLevel, INT32_MAX, 0}, {kCommittedLevel, 8, 1}, {kCommittedLevel, 9, 0}, {kCommittedLevel, -1, 0}};
     for (const Case& c : cases) {
         ResetOptionTable();
         std::vector<uint8_t> file = File(42, 100);
-        os::ByteWriter patch(std::span<uint8_t>(file).subspan(4 + 99 * sizeof(OptionRecord) + 16, 4));
+        os::ByteWriter patch(std::span<uint8_t>(file).subspan(4 + 99 * sizeof(OptionRecord) + c.field, 4));
         patch.i32(c.level);
         kvtest::WriteFile(path, file);
-        EXPECT_EQ(LoadOptionFile(path), c.result) << c.level;
-        EXPECT_EQ(OptionLevel(OptionId::Language), c.result ? c.level : 0) << c.level;
-        EXPECT_EQ(OptionValue(OptionId::LowVideoMemory), c.result ? 0 : 1) << c.level;
+        EXPECT_EQ(LoadOptionFile(path), c.result) << c.field << " " << c.level;
+        EXPECT_EQ(ReadOptionTable(file), c.result) << c.field << " " << c.level;
+        const int32_t& read =
+            c.field == kLevel ? Option(OptionId::Language).level : Option(OptionId::Language).committedLevel;
+        EXPECT_EQ(read, c.result ? c.level : 0) << c.field << " " << c.level;
+        EXPECT_EQ(OptionValue(OptionId::LowVideoMemory), c.result ? 0 : 1) << c.field << " " << c.level;
     }
+    // A refused file leaves the committed language in place for a revert.
+    RevertOptions();
+    EXPECT_EQ(OptionLevel(OptionId::Language), 0);
 }
 
 TEST_F(OptionTableTest, AReadOnlyFileIsReplaced) {

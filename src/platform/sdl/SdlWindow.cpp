@@ -529,11 +529,6 @@ void Dispatch(const SDL_Event& event) {
     case SDL_TEXTEDITING:
         if (ViewHost* host = CurrentViewHost()) (void)host->DeliverComposition(os::Utf8ToUtf16(event.edit.text));
         break;
-    case SDL_MOUSEBUTTONDOWN:
-        // SDL's button state is already up again when a quick click's release
-        // came in the same batch of events; the press is kept for the next read.
-        input::detail::NoteMouseButtonDown(GameButtonFromSdl(event.button.button));
-        break;
     case SDL_MOUSEBUTTONUP:
         if (ViewHost* host = CurrentViewHost()) {
             const int button = event.button.button == SDL_BUTTON_LEFT ? 0
@@ -548,8 +543,11 @@ void Dispatch(const SDL_Event& event) {
             const int button = event.button.button == SDL_BUTTON_LEFT ? 0
                 : event.button.button == SDL_BUTTON_RIGHT             ? 1
                                                                       : 2;
-            (void)host->DeliverButtonDown(button, Point{event.button.x, event.button.y}, event.button.clicks);
+            if (host->DeliverButtonDown(button, Point{event.button.x, event.button.y}, event.button.clicks)) break;
         }
+        // SDL's button state is already up again when a quick click's release
+        // came in the same batch of events; the press is kept for the next read.
+        input::detail::NoteMouseButtonDown(GameButtonFromSdl(event.button.button));
         break;
     case SDL_MOUSEMOTION: input::detail::AddMouseMotion(event.motion.xrel, event.motion.yrel, 0); break;
     case SDL_MOUSEWHEEL: {

@@ -1,0 +1,244 @@
+// The capture windows' option switches, the file list's cards and start
+// button, and the play list's flags, rows and skip command, through the
+// dispatcher.
+#include "TestSupport.h"
+#include "core/GamePaths.h"
+#include "core/OptionTable.h"
+#include "save/NewGameList.h"
+#include "sound/GameSoundFixture.h"
+#include "support/ThreadedSuites.h"
+#include "ui/CaptureListCommands.h"
+#include "ui/CommandDispatch.h"
+#include "ui/ControlLayout.h"
+#include "ui/ControlTable.h"
+#include "ui/HitTest.h"
+#include "ui/ListRows.h"
+#include "ui/MainBarCommands.h"
+#include "ui/MenuCommands.h"
+#include "ui/PointerFixture.h"
+#include "ui/WindowLayerState.h"
+#include "ui/WindowOpen.h"
+#include "ui/WindowTable.h"
+#include "ui/contents/FileList.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+KV_THREADED_SUITE(PlaylistCommandsTest);
+
+namespace {
+
+int Dispatch(int id) {
+    InjectCommand(id);
+    return DispatchCommand(nullptr);
+}
+
+class CaptureCommandsTest : public kvtest::PointerFixture {
+protected:
+    void SetUp() override {
+        PointerFixture::SetUp();
+        ClearCommandHandlers();
+        RegisterWindowCommands();
+        std::filesystem::create_directory(tmp_.File("data"));
+        SetGameCurrentFolder(tmp_.path() + "/");
+        SessionTransitionRequest = SessionTransitionNewGame = 0;
+    }
+    void TearDown() override {
+        SetGameCurrentFolder("");
+        ClearCommandHandlers();
+        SessionTransitionRequest = SessionTransitionNewGame = 0;
+        PointerFixture::TearDown();
+    }
+    int Command(int id) {
+        SetMouse(0, 0, false, false, 0);
+        return Dispatch(id);
+    }
+
+    kvtest::TempFolder tmp_{"capture-windows"};
+};
+
+TEST_F(CaptureCommandsTest, TheCaptureWindowsSwitchTheirOptions) {
+    struct Case {
+        int window;
+        int id;
+        OptionId option;
+    };
+    const Case cases[] = {
+        {WindowStillCapture, kStillCaptureMainBar, OptionId::CaptureMainBar},
+        {WindowMovieCapture, kMovieCaptureFirstOption, OptionId::CaptureMainBar},
+        {WindowMovieCapture, kMovieCaptureFirstOption + 1, OptionId::MovieLowFrameRate},
+        {WindowMovieCapture, kMovieCaptureFirstOption + 2, OptionId::MovieRgb555},
+        {WindowMovieCapture, kMovieCaptureFirstOption + 3, OptionId::MovieCompressed},
+        {WindowMovieCapture, kMovieCaptureFirstOption + 4, OptionId::MovieSpaceCheck},
+        {WindowPrint, kPrintFirstOption, OptionId::CaptureMainBar},
+        {WindowPrint, kPrintFirstOption + 1, OptionId::PrintInformationLines},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Open(c.window);
+        const int32_t before = OptionValue(c.option);
+        Command(c.id);
+        EXPECT_EQ(OptionValue(c.option), before ^ 1);
+        // A separator's value stays.
+        Option(c.option).value = -1;
+        Command(c.id);
+        EXPECT_EQ(OptionValue(c.option), -1);
+        Option(c.option).value = before;
+    }
+}
+
+TEST_F(CaptureCommandsTest, TheCaptureWindowsCloseByTheirButtons) {
+    const std::pair<int, int> cases[] = {
+        {WindowStillCapture, kStillCaptureClose}, {WindowMovieCapture, kMovieCaptureClose}, {WindowPrint, kPrintClose}};
+    for (const auto& [window, close] : cases) {
+        Open(window);
+        Command(close);
+        EXPECT_EQ(WindowTable[std::size_t(window)].open, 0) << window;
+    }
+}
+
+TEST_F(CaptureCommandsTest, AFileListCardCountsFromTheListsPixelScroll) {
+    Open(WindowFileList);
+    UiControlTable[kFileListScrollControl].scrollPos = 200;
+    Command(kFileListFirstCard + 2);
+    EXPECT_EQ(ChosenNewGameEntry, 3);
+}
+
+TEST_F(CaptureCommandsTest, AFailedNewGameSelectionKeepsTheListAndTheGameMenuOpen) {
+    Open(WindowGameMenu);
+    Open(WindowFileList);
+    ChosenNewGameEntry = 99;
+    Command(kFileListStart);
+    EXPECT_EQ(WindowTable[WindowFileList].open, 1);
+    EXPECT_EQ(WindowTable[WindowGameMenu].open, 1);
+    EXPECT_EQ(SessionTransitionRequest, 0);
+    EXPECT_EQ(SessionTransitionNewGame, 0);
+}
+
+// The play list over a started game sound: 12 tracks, all on.
+class PlaylistCommandsTest : public kvtest::GameSoundFixture {
+protected:
+    void SetUp() override {
+        UiControlTable = InitialControlTable();
+        ResetWindowTablesToInitial();
+        FindAllWindowControlRanges();
+        ResetWindowLayerState();
+        ResetPointerState();
+        GameSoundFixture::SetUp();
+        Option(OptionId::PlayList).value = 1;
+        ClearCommandHandlers();
+        RegisterWindowCommands();
+        std::filesystem::create_directory(tmp_.File("data"));
+        SetGameCurrentFolder(tmp_.path() + "/");
+        WindowTable[WindowPlaylist].open = 1;
+        BringWindowToFront(WindowPlaylist);
+        PlaylistWindow.rowCount = list().RowCount();
+    }
+    void TearDown() override {
+        SetGameCurrentFolder("");
+        ClearCommandHandlers();
+        GameSoundFixture::TearDown();
+        UiControlTable = InitialControlTable();
+        ResetWindowTablesToInitial();
+        ResetWindowLayerState();
+        ResetPointerState();
+    }
+    CPlaylist& list() { return *sound_->Playlist(); }
+    std::vector<int> OnFlags() {
+        std::vector<int> flags;
+        for (int32_t row = 0; row < list().RowCount(); ++row) flags.push_back(list().IsRowOn(row));
+        return flags;
+    }
+    std::vector<int> Selected() {
+        std::vector<int> rows;
+        for (int row = 0; row < kPlaylistMaxRows; ++row)
+            if (PlaylistWindow.selected[std::size_t(row)] != 0) rows.push_back(row);
+        return rows;
+    }
+    void Select(std::initializer_list<int> rows) {
+        PlaylistWindow.selected.fill(0);
+        for (int row : rows) PlaylistWindow.selected[std::size_t(row)] = 1;
+    }
+
+    kvtest::TempFolder tmp_{"play-list-window"};
+};
+
+TEST_F(PlaylistCommandsTest, AnUnselectedTracksFlagFlipsAlone) {
+    ASSERT_EQ(list().RowCount(), 12);
+    Select({2, 3, 5});
+    Dispatch(kPlaylistFirstFlag + 4);
+    std::vector<int> want(12, 1);
+    want[4] = 0;
+    EXPECT_EQ(OnFlags(), want);
+    EXPECT_EQ(Selected(), (std::vector<int>{2, 3, 5}));
+    Dispatch(kPlaylistFirstFlag + 4);
+    EXPECT_EQ(OnFlags(), std::vector<int>(12, 1));
+}
+
+TEST_F(PlaylistCommandsTest, ASelectedTracksFlagCarriesTheSelectionAndLeavesItSelectedAlone) {
+    Select({2, 3, 5});
+    Dispatch(kPlaylistFirstFlag + 3);
+    std::vector<int> want(12, 1);
+    want[2] = want[3] = want[5] = 0;
+    EXPECT_EQ(OnFlags(), want);
+    EXPECT_EQ(Selected(), (std::vector<int>{3}));
+}
+
+TEST_F(PlaylistCommandsTest, TheFlagsCountFromTheListsScroll) {
+    UiControlTable[std::size_t(ListScrollBarOf(ListId::Playlist).thumb)].scrollPos = 5;
+    Select({});
+    Dispatch(kPlaylistFirstFlag + 2);
+    EXPECT_EQ(list().IsRowOn(7), 0);
+    // A row past the list's end changes nothing.
+    Dispatch(kPlaylistFirstFlag + 20);
+    std::vector<int> want(12, 1);
+    want[7] = 0;
+    EXPECT_EQ(OnFlags(), want);
+}
+
+TEST_F(PlaylistCommandsTest, TheSkipPlaysTheAnchorTrackWhenAnotherOnePlays) {
+    list().Start();
+    Frame();
+    ASSERT_EQ(list().MayTakeOver(), 1);
+    ASSERT_EQ(list().GetCurrentRow(), 0);
+    PlaylistWindow.currentRow = 4;
+    ASSERT_EQ(list().SetRowOn(4, 0), 1);
+    Dispatch(kPlaylistSkip);
+    EXPECT_EQ(list().GetCurrentRow(), 4);
+    EXPECT_EQ(list().IsRowOn(4), 1);
+    EXPECT_EQ(Selected(), (std::vector<int>{4}));
+    // The anchor plays now: the skip goes on to the next track, and back.
+    Dispatch(kPlaylistSkip);
+    EXPECT_EQ(list().GetCurrentRow(), 5);
+    EXPECT_EQ(PlaylistWindow.currentRow, 5);
+    EXPECT_EQ(Selected(), (std::vector<int>{5}));
+    Dispatch(-kPlaylistSkip);
+    EXPECT_EQ(list().GetCurrentRow(), 4);
+    EXPECT_EQ(PlaylistWindow.currentRow, 4);
+}
+
+TEST_F(PlaylistCommandsTest, TheSkipStartsAListThatWasNotPlaying) {
+    ASSERT_EQ(list().MayTakeOver(), 0);
+    PlaylistWindow.currentRow = 2;
+    Dispatch(kPlaylistSkip);
+    EXPECT_EQ(list().IsPlaying(), 1);
+    EXPECT_EQ(list().GetCurrentRow(), 2);
+}
+
+TEST_F(PlaylistCommandsTest, TheStopAndTheOptionBoxes) {
+    list().Start();
+    Dispatch(kPlaylistStop);
+    EXPECT_EQ(list().IsPlaying(), 0);
+    Option(OptionId::PlayListRepeat).value = 0;
+    Dispatch(kPlaylistRepeat);
+    EXPECT_EQ(OptionValue(OptionId::PlayListRepeat), 1);
+    EXPECT_EQ(list().repeat, 1);
+    Dispatch(kPlaylistOn);
+    EXPECT_EQ(OptionValue(OptionId::PlayList), 0);
+    Dispatch(kPlaylistClose);
+    EXPECT_EQ(WindowTable[WindowPlaylist].open, 0);
+}
+
+} // namespace

@@ -1,0 +1,229 @@
+// The options window's rows and the shortcut editor's buttons through the
+// dispatcher: which rows switch their option, which only save, the rows with
+// a follow-up of their own, the five rows switched from any window, and the
+// built-in key sets written to the shortcut file.
+#include "TestSupport.h"
+#include "core/GamePaths.h"
+#include "core/OptionTable.h"
+#include "sim/GameClock.h"
+#include "ui/CommandDispatch.h"
+#include "ui/ControlLayout.h"
+#include "ui/ControlTable.h"
+#include "ui/HitTest.h"
+#include "ui/MinimapRecorder.h"
+#include "ui/MainBarCommands.h"
+#include "ui/OptionsCommands.h"
+#include "ui/PointerFixture.h"
+#include "ui/ShortcutKeys.h"
+#include "ui/WindowOpen.h"
+#include "ui/WindowTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int RowControl(int row) { return kControlFirstOptionRow + row; }
+
+class OptionsCommandsTest : public kvtest::PointerFixture {
+protected:
+    void SetUp() override {
+        PointerFixture::SetUp();
+        ClearCommandHandlers();
+        RegisterWindowCommands();
+        fs::create_directory(tmp_.File("data"));
+        SetGameCurrentFolder(tmp_.path() + "/");
+        PlayState = PlayStateRecord{};
+        ResetShortcutKeys();
+        ShortcutEditorRow = 1;
+    }
+    void TearDown() override {
+        SetGameCurrentFolder("");
+        ClearCommandHandlers();
+        PlayState = PlayStateRecord{};
+        ResetShortcutKeys();
+        ShortcutEditorRow = 1;
+        PointerFixture::TearDown();
+    }
+    int Command(int id) {
+        InjectCommand(id);
+        SetMouse(0, 0, false, false, 0);
+        return DispatchCommand(nullptr);
+    }
+    std::string OptionFile() { return tmp_.File("data/option.dat"); }
+
+    kvtest::TempFolder tmp_{"options-window"};
+};
+
+// The options window's row r switches the option of row r once, or leaves
+// it; the five rows the global stage switches are not switched twice.
+TEST_F(OptionsCommandsTest, EachRowSwitchesItsOptionOnceOrNotAtAll) {
+    struct Case {
+        int row;
+        bool switches;
+    };
+    const Case cases[] = {
+        {0, true}, {12, true}, {29, true}, {36, true}, {98, true}, // ordinary rows
+        {27, true}, {51, true}, {67, true}, {96, true},            // switched in the global stage
+        {43, false}, {47, false}, {91, false},                     // only applied and saved
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        Open(WindowOptions);
+        const int32_t before = GetOptionValue(c.row);
+        ASSERT_NE(before, -1);
+        Command(RowControl(c.row));
+        EXPECT_EQ(GetOptionValue(c.row), c.switches ? before ^ 1 : before);
+    }
+}
+
+TEST_F(OptionsCommandsTest, TheSeparatorRowOnlySavesTheOptions) {
+    Open(WindowOptions);
+    ASSERT_EQ(OptionValue(OptionId::AutoSaveOptions), 1);
+    const auto before = OptionTable;
+    Command(RowControl(6));
+    EXPECT_EQ(GetOptionValue(6), -1);
+    EXPECT_EQ(std::memcmp(&before, &OptionTable, sizeof(OptionTable)), 0);
+    EXPECT_TRUE(fs::exists(OptionFile()));
+    // Without the auto-save option nothing is written.
+    fs::remove(OptionFile());
+    Option(OptionId::AutoSaveOptions).value = 0;
+    Command(RowControl(6));
+    EXPECT_FALSE(fs::exists(OptionFile()));
+}
+
+TEST_F(OptionsCommandsTest, ThePauseRulesSwitchOnlyWhileThePauseOptionIsOnAndPauseAtOnce) {
+    Open(WindowOptions);
+    Option(OptionId::PauseWhileWindowsOpen).value = 0;
+    Option(OptionId::PauseForFlaggedWindows).value = 0;
+    Option(OptionId::PauseForTrackAndStationTools).value = 1;
+    Command(RowControl(17));
+    EXPECT_EQ(OptionValue(OptionId::PauseForFlaggedWindows), 0);
+    // The track tool is open: switching the pause option on pauses the game.
+    WindowTable[WindowPointsTool].open = 1;
+    BringWindowToFront(WindowOptions);
+    Command(RowControl(16));
+    EXPECT_EQ(OptionValue(OptionId::PauseWhileWindowsOpen), 1);
+    EXPECT_EQ(PlayState.pauseFlag, 1);
+    Command(RowControl(18));
+    EXPECT_EQ(OptionValue(OptionId::PauseForTrackAndStationTools), 0);
+    EXPECT_EQ(PlayState.pauseFlag, 0);
+    // The options window itself is a window that pauses.
+    Command(RowControl(17));
+    EXPECT_EQ(OptionValue(OptionId::PauseForFlaggedWindows), 1);
+    EXPECT_EQ(PlayState.pauseFlag, 1);
+}
+
+// Switching the live minimap on redraws the whole minimap; switching it off
+// does not.
+TEST_F(OptionsCommandsTest, TheLiveMinimapRowRefreshesTheMinimapWhenSwitchedOn) {
+    kvtest::MinimapRecorder world;
+    SetMapInputWorld(&world);
+    Open(WindowOptions);
+    Option(OptionId::MinimapLiveUpdate).value = 0;
+    Command(RowControl(53));
+    EXPECT_EQ(OptionValue(OptionId::MinimapLiveUpdate), 1);
+    Command(RowControl(53));
+    EXPECT_EQ(OptionValue(OptionId::MinimapLiveUpdate), 0);
+    SetMapInputWorld(nullptr);
+    EXPECT_EQ(world.refreshes, std::vector<int>{7});
+}
+
+TEST_F(OptionsCommandsTest, TheTimetableRowGoesBackToZeroOnTheSecondClick) {
+    Open(WindowOptions);
+    Option(OptionId::TimetablePerPlatformLine).value = 0;
+    Command(RowControl(25));
+    EXPECT_EQ(OptionValue(OptionId::TimetablePerPlatformLine), 1);
+    Command(RowControl(25));
+    EXPECT_EQ(OptionValue(OptionId::TimetablePerPlatformLine), 0);
+    // Any value other than 0 becomes 0.
+    Option(OptionId::TimetablePerPlatformLine).value = 2;
+    Command(RowControl(25));
+    EXPECT_EQ(OptionValue(OptionId::TimetablePerPlatformLine), 0);
+}
+
+TEST_F(OptionsCommandsTest, TheDefaultsButtonPutsEveryOptionBack) {
+    Open(WindowOptions);
+    Option(OptionId::Weather).value = 0;
+    Option(OptionId::DigitGrouping).level = 3;
+    Command(kOptionsDefaults);
+    EXPECT_EQ(OptionValue(OptionId::Weather), Option(OptionId::Weather).defaultValue);
+    EXPECT_EQ(OptionLevel(OptionId::DigitGrouping), Option(OptionId::DigitGrouping).defaultLevel);
+}
+
+// The rows whose commands carry shortcut keys switch from any window.
+TEST_F(OptionsCommandsTest, FiveRowsSwitchWhileTheOptionsWindowIsClosed) {
+    ASSERT_EQ(WindowTable[WindowOptions].open, 0);
+    const int32_t sound = OptionValue(OptionId::Sound);
+    Command(RowControl(67));
+    EXPECT_EQ(OptionValue(OptionId::Sound), sound ^ 1);
+    EXPECT_TRUE(fs::exists(OptionFile()));
+    // Digit grouping: groups of 4 while on, 3 while off.
+    Option(OptionId::DigitGrouping).value = 0;
+    Command(RowControl(93));
+    EXPECT_EQ(OptionValue(OptionId::DigitGrouping), 1);
+    EXPECT_EQ(OptionLevel(OptionId::DigitGrouping), 4);
+    Command(RowControl(93));
+    EXPECT_EQ(OptionValue(OptionId::DigitGrouping), 0);
+    EXPECT_EQ(OptionLevel(OptionId::DigitGrouping), 3);
+    // An ordinary row does nothing without the options window.
+    const int32_t weather = OptionValue(OptionId::Weather);
+    Command(RowControl(2));
+    EXPECT_EQ(OptionValue(OptionId::Weather), weather);
+}
+
+TEST_F(OptionsCommandsTest, TheCloseButtonClosesTheWindow) {
+    Open(WindowOptions);
+    Command(kOptionsClose);
+    EXPECT_EQ(WindowTable[WindowOptions].open, 0);
+}
+
+TEST_F(OptionsCommandsTest, AnEditorRowIsChosenByItsControl) {
+    Open(WindowShortcutEditor);
+    Command(kShortcutEditorFirstRow);
+    EXPECT_EQ(ShortcutEditorRow, 1);
+    Command(kShortcutEditorLastRow);
+    EXPECT_EQ(ShortcutEditorRow, 90);
+    Command(kShortcutEditorClose);
+    EXPECT_EQ(WindowTable[WindowShortcutEditor].open, 0);
+}
+
+TEST_F(OptionsCommandsTest, TheKeySetButtonsPutABuiltInSetInPlaceAndWriteTheFile) {
+    const std::string file = tmp_.File("data/shortcut.dat");
+    struct Case {
+        int button;
+        KeyCombination ShortcutDefaultRecord::*set;
+    };
+    const Case cases[] = {{kShortcutEditorLetterSet, &ShortcutDefaultRecord::letter},
+        {kShortcutEditorKeypadSet, &ShortcutDefaultRecord::keypad}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        ResetShortcutKeys();
+        fs::remove(file);
+        Open(WindowShortcutEditor);
+        Command(c.button);
+        auto matchesSet = [&] {
+            for (int command = 1; command <= 90; ++command) {
+                const KeyCombination& want = ShortcutDefaultSets[std::size_t(command - 1)].*c.set;
+                const KeyCombination& got = ShortcutKeyTable[std::size_t(command)].first;
+                if (got.key != want.key || got.modifierA != want.modifierA || got.modifierB != want.modifierB)
+                    return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(matchesSet());
+        // The file holds the set: read back into an empty table.
+        ResetShortcutKeys();
+        ASSERT_EQ(LoadShortcutKeys(file), 1);
+        // Command 90 is never stored; the others come back.
+        ShortcutKeyTable[90].first = ShortcutDefaultSets[89].*c.set;
+        EXPECT_TRUE(matchesSet());
+    }
+}
+
+} // namespace
