@@ -29,10 +29,12 @@
 #include "platform/shell/Window.h"
 #include "sim/GameClock.h"
 #include "sim/PlayState.h"
+#include "sound/SoundEngine.h"
 #include "core/OptionTable.h"
 
 #include "platform/os/AsciiText.h"
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -93,6 +95,21 @@ std::string BaseName(const std::string& path) {
     const size_t dot = name.find_last_of('.');
     if (dot != std::string::npos && dot > 0) name.resize(dot);
     return name;
+}
+
+// Moves the manual sound clock on by a fixed frame. The engine thread ticks
+// 8 ms of sound time after its last tick, and each tick moves the fades and
+// the chained starts on by 8 ms: the clock moves a tick at most at a time,
+// and the threads settle after each step, so the sound of a frame gets the
+// ticks it gets in real time (a whole frame at once would give it one, and
+// every fade would last frame / 8 ms times as long).
+void AdvanceSoundClock(uint32_t frameMs) {
+    for (uint32_t left = frameMs; left > 0;) {
+        const uint32_t step = std::min(left, kSoundTickMs);
+        audio::AdvanceClock(step);
+        if (!audio::WaitForIdleSoundThreads()) KV_LOG_WARN("app", "the sound threads did not settle in a frame");
+        left -= step;
+    }
 }
 
 // The window that carries the guard's mark. Set, cleared and used on the
@@ -403,10 +420,7 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
             WaitForLoadingThread();
         const int stateBefore = gameState->state;
         RunFrame(gameState);
-        if (fixedRun) {
-            audio::AdvanceClock(uint32_t(frameMs));
-            if (!audio::WaitForIdleSoundThreads()) KV_LOG_WARN("app", "the sound threads did not settle in a frame");
-        }
+        if (fixedRun) AdvanceSoundClock(uint32_t(frameMs));
         if (!gameState) continue; // a failed rebuild ended the program
         pacer.EndFrame(FrameLoopRefreshHz(window, gameState->state));
         if (mainFrame && mainFrame->closeWhenLoaded && gameState->state >= kStateTitle) {

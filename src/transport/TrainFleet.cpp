@@ -92,8 +92,6 @@ void TrainWorld::AdvanceJob(TrainMaterialJob& job) {
 void TrainWorld::RestartJob(TrainMaterialJob& job) {
     RunAsBuildJob(job, [](CBuildJob& build) { (void)build.Restart(); });
 }
-// The sound engine is not built yet: the platform and crossing sounds are
-// silent.
 // The platform sounds: a material train taking its load on is heard as the
 // flagged departure, one putting it down as the other; a train that stops
 // and boards is heard by the station's arrival.

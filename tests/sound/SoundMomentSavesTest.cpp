@@ -5,6 +5,8 @@
 // file beside each. The script runs this test with KV_SOUND_MOMENTS_DIR set
 // and the program on the files; without it the files go to the test's own
 // folder. Either way each file must open again at the minute it was given.
+// The moments of trains are played on here as the run will play them, and
+// the frames of their events written beside them for the measure.
 #include "app/GameFixture.h"
 
 #include "app/GameFiles.h"
@@ -16,9 +18,14 @@
 #include "sim/Weather.h"
 #include "sound/SchoolEveningSounds.h"
 #include "sound/SoundQueries.h"
+#include "transport/StationList.h"
+#include "transport/StationTimetable.h"
+#include "transport/TrainFleet.h"
 #include "ui/WindowLayerState.h"
 #include "mapview/MapView.h"
+#include "world/CellRules.h"
 #include "world/Land.h"
+#include "world/TrackLaying.h"
 #include "world/WorldGrid.h"
 #include "support/ThreadedSuites.h"
 #include "tools/kvdata/ShippedInstall.h"
@@ -27,6 +34,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +52,11 @@ struct Moment {
     std::vector<std::pair<OptionId, int32_t>> options;
     // What else the moment needs, set on the opened game.
     void (*prepare)() = nullptr;
+    // For a moment whose sound follows the world (a train): called after
+    // each frame of the saved game replayed as the headless run plays
+    // it; appends the frame of each event it waits for and answers true
+    // once it has them all. The frames go beside the saved game.
+    bool (*watch)(int frame, std::vector<int>& events) = nullptr;
 };
 
 // The world quiet around the moment: fine weather, and the view on a corner
@@ -100,6 +113,82 @@ void ViewOnNewBuilding(int32_t category, int32_t subtype) {
 void ViewOnSchool() { ViewOnNewBuilding(kSchoolCategory, 0); }
 void ViewOnStadium() { ViewOnNewBuilding(kEveningCategory, kEveningSubtype); }
 
+// A straight line along x on the flat empty ground of the quiet corner,
+// built by the track tool's own piece writer, the view centred on cell
+// (centreX, row). Answers the line's level.
+constexpr int kRailRow = 37;
+int LayQuietLine(int x0, int x1, int centreX) {
+    QuietWorld();
+    CWorldGrid& grid = *SingletonTable.worldGrid;
+    const int level = SingletonTable.land->GetGroundLevelRotated(0, x0, kRailRow);
+    for (int x = x0; x <= x1; ++x) {
+        EXPECT_EQ(SingletonTable.land->GetGroundLevelRotated(0, x, kRailRow), level) << "cell " << x;
+        EXPECT_EQ(grid.GetRawCategory(level, x, kRailRow), CategoryEmpty) << "cell " << x;
+        BuildTrackPiece(grid, track::kStraightX, 0, x, kRailRow, level);
+    }
+    SingletonTable.mapView->CentreOnWorldCell(centreX, kRailRow, level);
+    const SoundScreenPoint centre = SoundCellScreenPoint(0, centreX, kRailRow, level);
+    SavedViewCentre.x = centre.x;
+    SavedViewCentre.y = centre.y;
+    return level;
+}
+
+// The installed catalogue's first vehicle (sound kind 0), one car, put on
+// the line heading +x.
+void PutTrain(int x, int level) {
+    CTrainFleet& fleet = *SingletonTable.trainFleet;
+    fleet.AssignVehicleType(0, 0, 1);
+    ASSERT_EQ(fleet.PutOnTrack(0, x, kRailRow, level), 0);
+}
+// The same, already running at its full speed.
+void PutRunningTrain(int x, int level) {
+    PutTrain(x, level);
+    SingletonTable.trainFleet->runState[0] = kRunRunning;
+}
+
+// A road across the line makes a level crossing; a train starts a few cells
+// before it and runs over it. The same line and train without the road is
+// the run that tells the crossing's sound from the train's own.
+constexpr int kCrossingX = 30;
+constexpr int kTrainStartX = 24;
+void TrainBeforeCrossing() {
+    const int level = LayQuietLine(2, 70, kCrossingX);
+    CWorldGrid& grid = *SingletonTable.worldGrid;
+    (void)grid.PutObject(CategoryRoad, kRoadStraight, 0, kCrossingX, kRailRow, level, 0, 0);
+    ASSERT_EQ(grid.CellAt(level, kCrossingX, kRailRow)->category, CategoryTrack);
+    ASSERT_EQ(grid.CellAt(level, kCrossingX, kRailRow)->subtype, track::kLevelCrossing);
+    PutRunningTrain(kTrainStartX, level);
+}
+void TrainOnPlainLine() { PutRunningTrain(kTrainStartX, LayQuietLine(2, 70, kCrossingX)); }
+
+// The crossing occupied, then released.
+bool CrossingEvents(int frame, std::vector<int>& events) {
+    const bool occupied = !SingletonTable.trainFleet->trainCellSet.empty();
+    if (occupied == (events.size() % 2 == 0)) events.push_back(frame);
+    return events.size() == 2;
+}
+
+// A seven-cell ground station on the line with the train standing at its
+// platform, told to leave at once: it boards and sets out in the first
+// frame.
+constexpr int kStationX = 30;
+void TrainAtPlatform() {
+    const int level = LayQuietLine(2, 70, kStationX);
+    CStationList& stations = *SingletonTable.stationList;
+    ASSERT_EQ(stations.AddStation(0, kStationAtGround, 1, 7, 0, kStationX, kRailRow + 1, level), 1);
+    const int station = stations.StationIndexAtCell(kStationX, kRailRow + 1, level);
+    ASSERT_GE(station, 0);
+    PutTrain(kStationX - 3, level);
+    ASSERT_EQ(SingletonTable.trainFleet->runState[0], kRunAtPlatform);
+    SingletonTable.stationTimetable->Record(station)->EntryFlags[0][0] = kEntryPass;
+}
+
+// The train leaves the platform.
+bool BoardingEvent(int frame, std::vector<int>& events) {
+    if (events.empty() && SingletonTable.trainFleet->runState[0] != kRunAtPlatform) events.push_back(frame);
+    return !events.empty();
+}
+
 // 23:59 on the last day of February 2005: the next minute starts March and
 // its tune.
 const std::vector<Moment> kMoments = {
@@ -118,7 +207,25 @@ const std::vector<Moment> kMoments = {
     {"school_saturday", 3, 12, 11, 59, {}, ViewOnSchool},
     // 19:59 on Tuesday 8 March 2005: the evening sound from 20:00 to 23:00.
     {"evening", 3, 8, 19, 59, {}, ViewOnStadium},
+    // A train running over a level crossing, and one leaving a platform.
+    {"crossing", 3, 8, 10, 59, {}, TrainBeforeCrossing, CrossingEvents},
+    {"no_crossing", 3, 8, 10, 59, {}, TrainOnPlainLine},
+    {"platform", 3, 8, 10, 59, {}, TrainAtPlatform, BoardingEvent},
 };
+
+// The clock of a replay: each frame the frame time on, as the headless
+// run's fixed frames move it.
+class FixedFrames final : public ClockTimer {
+public:
+    uint32_t Milliseconds() override { return now_; }
+    void Advance() { now_ += kFrameMs; }
+    static constexpr uint32_t kFrameMs = 20;
+
+private:
+    uint32_t now_ = 1;
+};
+// A replay gives up after this many frames.
+constexpr int kMostReplayFrames = 400;
 
 class SoundMomentSaves : public kvtest::ShippedTitleFixture {
 protected:
@@ -130,6 +237,29 @@ protected:
     void Open(const std::string& path) {
         std::string message;
         ASSERT_EQ(OpenGameFile(path, message), 1) << path << ": " << message;
+    }
+
+    // Plays the opened game on fixed 20 ms frames, as the headless run does,
+    // and writes the frames of the moment's events (counted from the first
+    // frame after the opening, the one before the clock's first minute)
+    // beside its saved game.
+    void Replay(const Moment& m, const fs::path& folder) {
+        FixedFrames timer;
+        SetClockTimer(&timer);
+        // As the opening of the game ends: its first frame is one frame long.
+        ResetFrameTimer();
+        std::vector<int> events;
+        bool done = false;
+        for (int frame = 0; frame < kMostReplayFrames && !done; ++frame) {
+            timer.Advance();
+            RunFrame(app_->gameState);
+            done = m.watch(frame, events);
+        }
+        SetClockTimer(nullptr);
+        ASSERT_TRUE(done) << "events seen: " << events.size();
+        std::ofstream out(folder / (std::string(m.name) + ".frames"));
+        for (int frame : events) out << frame << "\n";
+        ASSERT_TRUE(out.good());
     }
 };
 
@@ -165,6 +295,7 @@ TEST_F(SoundMomentSaves, WriteEachMomentAndOpenItAgain) {
         EXPECT_EQ(GameCalendar.day, m.day);
         EXPECT_EQ(GameCalendar.hour, m.hour);
         EXPECT_EQ(GameCalendar.minute, m.minute);
+        if (m.watch) Replay(m, folder);
     }
 }
 

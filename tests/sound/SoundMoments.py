@@ -4,9 +4,13 @@ windows finds when a sound starts and ends, and the period of the start
 gave that wave (data/sound/generators.txt).
 
 Usage: SoundMoments.py <folder of the runs' WAV files> <generators.txt> <frames a run>
-                      <frames of the rain's run>
+                      <frames of the rain's run> <frames of the level crossing's runs>
+                      <frames of the platform's run> <folder of the saved games>
 Each WAV is 16-bit mono at 22,050 Hz: 441 samples a 20 ms frame. A run of
-N frames writes the game's N frames after a few frames of its opening."""
+N frames writes the game's N frames after a few frames of its opening. The
+train moments come with the frames of their events (counted from the frame
+the game is opened, one before its first clock step), found by the saved
+games' writer as it played each game on the same fixed frames."""
 import math
 import struct
 import sys
@@ -34,6 +38,23 @@ WEATHER_DELAY_MS = 4000
 WEATHER_SWELL_MS = 3000
 SCHOOL_NOON = (22, 23)
 EVENING = 151
+# The train loop of the first point (a level crossing under a train); the
+# arrival at a ground station; the start and running waves of the first
+# column of vehicle sound kind 0. The loop falls to level 0 over a 50 ms
+# ramp once its point is gone.
+TRAIN_LOOP = 75
+GROUND_ARRIVAL = 79
+START_WAVE = 25
+RUNNING_WAVE = 28
+RAMP_MS = 50
+TICK_MS = 8
+# The sounds at boarding are told apart by the frequencies of a 0.8 s
+# stretch (wide enough to part 70 Hz from 79 Hz), each within this of its
+# pitch. Both sounds of boarding last 0.9 s, so the running wave is alone
+# from 1.2 s on.
+TONE_SAMPLES = 17640
+TONE_TOLERANCE = 0.5
+RUNNING_ALONE_FRAMES = 60
 # The opened game's first frames make a little city noise around the new
 # building of the hour sounds' runs (the city loop, far quieter than the
 # sounds measured): heard is louder than this.
@@ -207,6 +228,110 @@ def check_weather_and_hours(folder, generators, frames, rain_frames):
             fail("evening: heard at %.1f Hz, not the evening's %.1f Hz" % (heard, wanted))
 
 
+def read_events(folder, name):
+    with open("%s/%s.frames" % (folder, name)) as f:
+        return [int(line) for line in f if line.strip()]
+
+
+def first_sample(samples, start=0):
+    """The first sample at or after start that is not silence itself."""
+    for i in range(start, len(samples)):
+        if samples[i] != 0:
+            return i
+    return None
+
+
+def tone(samples, start, length, frequency):
+    """The amplitude of one frequency over a stretch of samples (Goertzel
+    under a Hann window)."""
+    w = 2 * math.pi * frequency / RATE
+    c = 2 * math.cos(w)
+    s1 = s2 = 0.0
+    for i in range(length):
+        s0 = samples[start + i] * (0.5 - 0.5 * math.cos(2 * math.pi * i / (length - 1))) + c * s1 - s2
+        s2, s1 = s1, s0
+    return math.sqrt(max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) * 4 / length
+
+
+def strongest_tone(samples, start, low, high, length=TONE_SAMPLES):
+    """The frequency between low and high (Hz, in quarter steps) that the
+    stretch holds most of: sounds that play at once are told apart."""
+    steps = int((high - low) * 4)
+    return max((low + k / 4 for k in range(steps + 1)), key=lambda f: tone(samples, start, length, f))
+
+
+def check_world(folder, moments, generators, crossing_frames, platform_frames):
+    """The level crossing and the platform, each at the frames of its event."""
+    runs = {n: read_wav("%s/%s.wav" % (folder, n)) for n in ("crossing", "no_crossing", "platform")}
+
+    # The level crossing: what the run has more than the same train on a line
+    # without the crossing is the train loop, from the frame the crossing is
+    # occupied until its release, then at level 0 within the ramp.
+    occupied, released = read_events(moments, "crossing")
+    first = len(runs["crossing"]) // FRAME - crossing_frames - 1
+    more = [a - b for a, b in zip(runs["crossing"], runs["no_crossing"])]
+    start = first_sample(more)
+    begin, end = (first + occupied) * FRAME, (first + released) * FRAME
+    if start is None:
+        fail("level crossing: the train loop not heard")
+    else:
+        if not begin <= start < begin + FRAME:
+            fail("level crossing: heard from frame %.2f, not in frame %d where the crossing is occupied"
+                 % (start / FRAME, first + occupied))
+        wanted = even_period_pitch(generator(generators, TRAIN_LOOP)[1])
+        heard = pitch_at(more, start + FRAME)
+        if not near(heard, wanted):
+            fail("level crossing: heard at %.1f Hz, not the train loop's %.1f Hz" % (heard, wanted))
+        # The loop is added to the train's own sound, not taken from it.
+        if rms(runs["crossing"], begin + FRAME, end - begin - FRAME) <= rms(
+                runs["no_crossing"], begin + FRAME, end - begin - FRAME):
+            fail("level crossing: the run with the crossing is not the louder one while it is occupied")
+        gaps = [i for i in range(begin + FRAME, end - WINDOW, WINDOW) if rms(more, i) <= HEARD]
+        if gaps:
+            fail("level crossing: the loop falls silent at %.2f s, before the release at %.2f s"
+                 % (gaps[0] / RATE, end / RATE))
+        # The release's 50 ms ramp starts with the engine's first tick in the
+        # frame, 8 ms in, and moves a tick at a time: its level 0 is set by
+        # the first tick after its 50 ms.
+        loud = loud_windows(more, end + (TICK_MS + RAMP_MS + TICK_MS) * RATE // 1000)
+        if loud:
+            fail("level crossing: still heard at %.2f s, after the release at %.2f s" % (loud[0] / RATE, end / RATE))
+
+    # The platform: silence while the train stands; in the frame it boards
+    # and leaves, the ground station's arrival sound, with the start wave
+    # under it; the running wave chained on without a gap, alone once both
+    # have ended.
+    (boarding,) = read_events(moments, "platform")
+    platform = runs["platform"]
+    first = len(platform) // FRAME - platform_frames - 1
+    begin = (first + boarding) * FRAME
+    start = first_sample(platform)
+    if start is None:
+        fail("platform: nothing heard")
+        return
+    if not begin <= start < begin + FRAME:
+        fail("platform: heard from frame %.2f, not in frame %d where the train boards" % (start / FRAME,
+                                                                                        first + boarding))
+    arrival = even_period_pitch(generator(generators, GROUND_ARRIVAL)[1])
+    starting = even_period_pitch(generator(generators, START_WAVE)[1])
+    running = even_period_pitch(generator(generators, RUNNING_WAVE)[1])
+    after = begin + FRAME
+    heard = strongest_tone(platform, after, arrival - 10, arrival + 10)
+    if abs(heard - arrival) > TONE_TOLERANCE:
+        fail("platform: the sound at boarding is at %.2f Hz, not the ground station's arrival at %.2f Hz"
+             % (heard, arrival))
+    heard = strongest_tone(platform, after, starting - 15, running + 15)
+    if abs(heard - starting) > TONE_TOLERANCE:
+        fail("platform: the train sets out at %.2f Hz, not with its start wave at %.2f Hz" % (heard, starting))
+    alone = begin + RUNNING_ALONE_FRAMES * FRAME
+    heard = strongest_tone(platform, alone, starting - 15, running + 15)
+    if abs(heard - running) > TONE_TOLERANCE:
+        fail("platform: the train runs on at %.2f Hz, not with its running wave at %.2f Hz" % (heard, running))
+    gaps = [i for i in range(after, alone, WINDOW) if rms(platform, i) <= SILENT]
+    if gaps:
+        fail("platform: a gap at %.2f s between the start and the running wave" % (gaps[0] / RATE))
+
+
 def main():
     folder, generators, frames = sys.argv[1], read_generators(sys.argv[2]), int(sys.argv[3])
     rain_frames = int(sys.argv[4])
@@ -274,6 +399,7 @@ def main():
         fail("fireworks with effects off: a sound at %.2f s" % (loud[0] / RATE))
 
     check_weather_and_hours(folder, generators, frames, rain_frames)
+    check_world(folder, sys.argv[7], generators, int(sys.argv[5]), int(sys.argv[6]))
 
     for f in failures:
         print(f)

@@ -11,6 +11,11 @@ frames=${3:-60}
 # The rain's moment plays for longer: the rain is heard 4 s after it is seen
 # and swells for 3 s more.
 rain_frames=${4:-400}
+# The train moments play until their events (the frames the saved games'
+# writer found) are over: the level crossing is released in frame 140, the
+# running wave is alone 60 frames after the train leaves its platform.
+crossing_frames=${5:-150}
+platform_frames=${6:-100}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -60,9 +65,16 @@ for name in month_tune month_tune_play_list month_tune_no_effects fireworks fire
 done
 run rain "$rain_frames" &
 pids+=($!)
+for name in crossing no_crossing; do
+    run "$name" "$crossing_frames" &
+    pids+=($!)
+done
+run platform "$platform_frames" &
+pids+=($!)
 status=0
 for pid in "${pids[@]}"; do
     wait "$pid" || status=1
 done
 ((status == 0)) || exit 1
-python3 "$here/SoundMoments.py" "$work" "$here/../../data/sound/generators.txt" "$frames" "$rain_frames"
+python3 "$here/SoundMoments.py" "$work" "$here/../../data/sound/generators.txt" "$frames" "$rain_frames" \
+    "$crossing_frames" "$platform_frames" "$work/moments"
