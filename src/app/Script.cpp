@@ -122,7 +122,7 @@ bool ParseLine(std::string_view text, ScriptLine& out, std::string& why) {
     if (name == "file") {
         // The path is the rest of the line ('#' and spaces included); the
         // word cancel alone cancels.
-        const std::string_view path = Trim(rest);
+        const std::string_view path = os::TrimBlanks(rest, os::kSpaceTab);
         if (path.empty()) {
             why = "file takes a path or cancel";
             return false;
