@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Plays every script of tests/flows/ with the built program against the
 # install tree, twice, each run in a game folder of its own (the program
-# beside links to the install data). A flow passes when both runs end with
-# 0, their logs (with the folder's name put aside) and every picture they
-# wrote are byte for byte the same, and its checker (NAME.check.py, when
+# beside links to the install data; the two runs play side by side). A flow
+# passes when both runs end with 0, their logs (with the folder's name put
+# aside) and every picture they wrote are byte for byte the same, and its checker (NAME.check.py, when
 # there is one) accepts the pictures. A script's "# run:" line gives the
 # program's switches; its "# uses: FLOW FILE..." line copies files that an
 # earlier flow's first run left in its game folder into its own (flows with
@@ -22,8 +22,9 @@ for flow in "${ordered[@]}"; do
     name=$(basename "$flow" .txt)
     [[ -n "$only" && "$name" != "$only" ]] && continue
     read -r -a switches <<<"$(sed -n 's/^# run: *//p' "$flow" | head -n 1)"
-    for run in 1 2; do
-        dir=$work/$name/run$run
+    # The two runs are independent: they play side by side.
+    play() {
+        local run=$1 dir=$work/$name/run$1
         mkdir -p "$dir/home" "$dir/game"
         chmod 700 "$dir/home"
         cp "$game_dir/kelvoria" "$dir/game/"
@@ -36,25 +37,35 @@ for flow in "${ordered[@]}"; do
             for file in "${uses[@]:1}"; do
                 if ! cp "$work/${uses[0]}/run1/game/$file" "$dir/game/"; then
                     echo "$name: $file of ${uses[0]} is missing"
-                    failed=1
-                    continue 3
+                    return 1
                 fi
             done
         fi
-        set +e
+        local code=0
         (cd "$dir/game" && HOME=$dir/home XDG_RUNTIME_DIR=$dir/home XDG_CONFIG_HOME=$dir/home/cfg \
             KELVORIA_PRODUCTS=$dir/home/no-products.ini \
-            ./kelvoria "${switches[@]}" --script "$flow" >"$dir/log.txt" 2>&1)
-        code=$?
-        set -e
+            ./kelvoria "${switches[@]}" --script "$flow" >"$dir/log.txt" 2>&1) || code=$?
         sed -i "s|$dir|RUN|g" "$dir/log.txt"
         if [[ $code -ne 0 ]]; then
             cat "$dir/log.txt"
             echo "$name: run $run ended with $code"
-            failed=1
-            continue 2
+            return 1
         fi
-    done
+    }
+    set +e
+    play 1 &
+    first=$!
+    play 2 &
+    second=$!
+    wait "$first"
+    code1=$?
+    wait "$second"
+    code2=$?
+    set -e
+    if [[ $code1 -ne 0 || $code2 -ne 0 ]]; then
+        failed=1
+        continue
+    fi
     a=$work/$name/run1
     b=$work/$name/run2
     if ! cmp -s "$a/log.txt" "$b/log.txt"; then
