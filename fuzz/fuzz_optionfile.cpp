@@ -6,10 +6,10 @@
 //   odd mode:  the bytes repeated over the records of a file of the right
 //              size and version, so that small inputs reach the values.
 // A file is taken exactly when it has the right size and version and its
-// language level (option 99's) is a language index 0-8; a taken
-// file sets the four values in force and committed of every option from its
-// fields and leaves the defaults and dependencies the program's; a refused
-// one leaves the table as it was.
+// language levels (option 99's level in force and committed) are language
+// indexes 0-8; a taken file sets the four values in force and committed of
+// every option from its fields and leaves the defaults and dependencies the
+// program's; a refused one leaves the table as it was.
 #include "FuzzScratchFile.h"
 #include "FuzzStretch.h"
 #include "core/OptionTable.h"
@@ -46,8 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::array<OptionRecord, kOptionCount> before = OptionTable;
     const int loaded = LoadOptionFile(scratch.path());
     const std::size_t languageLevelAt = 4 + std::size_t(OptionId::Language) * sizeof(OptionRecord) + 16;
+    const std::size_t committedLevelAt = languageLevelAt + 8;
+    const auto isLanguage = [&](std::size_t at) {
+        return FieldAt(file, at) >= 0 && FieldAt(file, at) < kLanguageCount;
+    };
     const bool valid = file.size() == kFileSize && FieldAt(file, 0) == std::int32_t(kVersion) &&
-        FieldAt(file, languageLevelAt) >= 0 && FieldAt(file, languageLevelAt) < kLanguageCount;
+        isLanguage(languageLevelAt) && isLanguage(committedLevelAt);
     if (loaded != (valid ? 1 : 0)) std::abort();
     if (!loaded) {
         if (std::memcmp(&before, &OptionTable, sizeof before) != 0) std::abort();

@@ -3,8 +3,8 @@
 # install tree, twice, each run in a game folder of its own (the program
 # beside links to the install data; the two runs play side by side). A flow
 # passes when both runs end with 0, their logs (with the folder's name put
-# aside) and every picture they wrote are byte for byte the same, and its checker (NAME.check.py, when
-# there is one) accepts the pictures. A script's "# run:" line gives the
+# aside) and every picture they wrote are byte for byte the same, and its
+# checker (NAME.check.py, when there is one) accepts the pictures. A script's "# run:" line gives the
 # program's switches; its "# uses: FLOW FILE..." line copies files that an
 # earlier flow's first run left in its game folder into its own (flows with
 # such a line run after the others).
