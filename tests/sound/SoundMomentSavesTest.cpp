@@ -20,6 +20,8 @@
 #include "sound/SoundQueries.h"
 #include "transport/StationList.h"
 #include "transport/StationTimetable.h"
+#include "transport/Ship.h"
+#include "transport/ShipManager.h"
 #include "transport/TrainFleet.h"
 #include "ui/WindowLayerState.h"
 #include "mapview/MapView.h"
@@ -57,7 +59,12 @@ struct Moment {
     // it; appends the frame of each event it waits for and answers true
     // once it has them all. The frames go beside the saved game.
     bool (*watch)(int frame, std::vector<int>& events) = nullptr;
+    // The row of the shipped new game the moment is written on.
+    int row = 0;
 };
+
+// The shipped new game with the bay, its port and the container ship.
+constexpr int kBay = 5;
 
 // The world quiet around the moment: fine weather, and the view on a corner
 // of the map away from the towns, trains and stations, whose sounds would
@@ -189,6 +196,59 @@ bool BoardingEvent(int frame, std::vector<int>& events) {
     return !events.empty();
 }
 
+// The bay's container ship (the shipped game of row 5) about to leave its
+// port's berth, the moment its departure horn sounds: sent out as the game's
+// first hour sends it, it is stepped on through its voyage in, its berthing
+// and its cargo work until it turns out of the berth, and the step that
+// would make it sail is taken back through the ships' own section. The view
+// is centred on the ship. Answers the ship.
+CShip* ContainerShipAboutToSail() {
+    QuietWorld();
+    CShipManager& ships = *SingletonTable.shipManager;
+    EXPECT_EQ(ships.Ports().size(), 1u) << "the bay's port is one the ships call at";
+    CShip* ship = ships.FleetShip(0);
+    EXPECT_NE(ship, nullptr);
+    if (!ship) return nullptr;
+    constexpr int kDepartureHour = 13;
+    if (ship->state == kShipIdle) ships.OnHour(GameCalendar.month, kDepartureHour);
+    EXPECT_EQ(ship->state, kShipPlanning) << "the ship did not set out for its port";
+    constexpr int kMostSteps = 200'000;
+    std::vector<uint8_t> before;
+    bool berthed = false;
+    int steps = 0;
+    for (; steps < kMostSteps; ++steps) {
+        uint64_t size = 0;
+        ships.GetSaveSize(size);
+        before.assign(std::size_t(size), 0);
+        EXPECT_EQ(ships.Save(before, size), 1);
+        const int32_t state = ship->state;
+        berthed = berthed || state == kShipBerthing;
+        ships.AccumulateTime(kShipPeriod);
+        if (berthed && state == kShipUnberthing && ship->state == kShipSailing) break;
+    }
+    EXPECT_LT(steps, kMostSteps) << "the ship never left its berth";
+    EXPECT_EQ(ships.Load(before), 1);
+    EXPECT_EQ(ship->state, kShipUnberthing);
+    SingletonTable.mapView->CentreOnWorldCell(ship->cell.x, ship->cell.y, kSeaLevel);
+    const SoundScreenPoint centre = SoundCellScreenPoint(0, ship->cell.x, ship->cell.y, kSeaLevel);
+    SavedViewCentre.x = centre.x;
+    SavedViewCentre.y = centre.y;
+    return ship;
+}
+void ShipAboutToSail() { (void)ContainerShipAboutToSail(); }
+// The same game and view without the ship: what the ship's run has more is
+// the ship's.
+void BayWithoutShip() {
+    if (CShip* ship = ContainerShipAboutToSail()) (void)ship->Remove();
+}
+
+// The container ship leaves its berth.
+bool SettingOutEvent(int frame, std::vector<int>& events) {
+    const CShip* ship = SingletonTable.shipManager->FleetShip(0);
+    if (events.empty() && ship && ship->state == kShipSailing) events.push_back(frame);
+    return !events.empty();
+}
+
 // 23:59 on the last day of February 2005: the next minute starts March and
 // its tune.
 const std::vector<Moment> kMoments = {
@@ -211,6 +271,10 @@ const std::vector<Moment> kMoments = {
     {"crossing", 3, 8, 10, 59, {}, TrainBeforeCrossing, CrossingEvents},
     {"no_crossing", 3, 8, 10, 59, {}, TrainOnPlainLine},
     {"platform", 3, 8, 10, 59, {}, TrainAtPlatform, BoardingEvent},
+    // 12:59 on 1 July 2005 in the bay: the container ship leaves its berth,
+    // and the same bay without it.
+    {"ship", 7, 1, 12, 59, {}, ShipAboutToSail, SettingOutEvent, kBay},
+    {"no_ship", 7, 1, 12, 59, {}, BayWithoutShip, nullptr, kBay},
 };
 
 // The clock of a replay: each frame the frame time on, as the headless
@@ -266,11 +330,9 @@ protected:
 TEST_F(SoundMomentSaves, WriteEachMomentAndOpenItAgain) {
     const fs::path folder = Folder(tmp_.File("moments"));
     fs::create_directories(folder);
-    const std::string shipped =
-        (kvtest::ShippedInstallTree() / "Data" / "NEWGAME" / kvtest::ShippedNewGameName(0)).string();
     for (const Moment& m : kMoments) {
         SCOPED_TRACE(m.name);
-        Open(shipped);
+        Open((kvtest::ShippedInstallTree() / "Data" / "NEWGAME" / kvtest::ShippedNewGameName(m.row)).string());
         GameCalendar.month = m.month;
         GameCalendar.day = m.day;
         GameCalendar.hour = m.hour;

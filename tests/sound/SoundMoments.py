@@ -6,6 +6,7 @@ gave that wave (data/sound/generators.txt).
 Usage: SoundMoments.py <folder of the runs' WAV files> <generators.txt> <frames a run>
                       <frames of the rain's run> <frames of the level crossing's runs>
                       <frames of the platform's run> <folder of the saved games>
+                      <frames of the ship's runs>
 Each WAV is 16-bit mono at 22,050 Hz: 441 samples a 20 ms frame. A run of
 N frames writes the game's N frames after a few frames of its opening. The
 train moments come with the frames of their events (counted from the frame
@@ -48,6 +49,8 @@ START_WAVE = 25
 RUNNING_WAVE = 28
 RAMP_MS = 50
 TICK_MS = 8
+# The container ship's departure horn (point-sound kind 0), one-shot.
+SHIP_DEPARTURE = 143
 # The sounds at boarding are told apart by the frequencies of a 0.8 s
 # stretch (wide enough to part 70 Hz from 79 Hz), each within this of its
 # pitch. Both sounds of boarding last 0.9 s, so the running wave is alone
@@ -332,6 +335,38 @@ def check_world(folder, moments, generators, crossing_frames, platform_frames):
         fail("platform: a gap at %.2f s between the start and the running wave" % (gaps[0] / RATE))
 
 
+def check_ship(folder, moments, generators, ship_frames):
+    """The container ship's departure horn from the frame it leaves its berth
+    and not before: what its run has more than the same bay without the
+    ship."""
+    ship, bay = (read_wav("%s/%s.wav" % (folder, n)) for n in ("ship", "no_ship"))
+    # The saved game stands one ship step before the ship sails, so the first
+    # frame that moves the clock sets it out: the replay's first frame (one
+    # 20 ms frame long) as much as the run's first game frame (its clamped
+    # 100 ms), the frame the hour moments fall in.
+    (sails,) = read_events(moments, "ship")
+    if sails != 0:
+        fail("ship: the replay set the ship out in frame %d, not in the first frame" % sails)
+        return
+    first = len(ship) // FRAME - ship_frames
+    begin = first * FRAME
+    more = [a - b for a, b in zip(ship, bay)]
+    start = first_sample(more)
+    if start is None:
+        fail("ship: the departure horn not heard")
+        return
+    if not begin <= start < begin + FRAME:
+        fail("ship: heard from frame %.2f, not in frame %d where the ship leaves its berth" % (start / FRAME, first))
+    _, pitch, length = generator(generators, SHIP_DEPARTURE)
+    wanted = even_period_pitch(pitch)
+    heard = pitch_at(more, start + FRAME, lowest=int(wanted * 0.75))
+    if not near(heard, wanted):
+        fail("ship: heard at %.1f Hz, not the departure horn's %.1f Hz" % (heard, wanted))
+    # The horn is added to the bay's own sound, not taken from it.
+    if rms(ship, begin + FRAME, length - FRAME) <= rms(bay, begin + FRAME, length - FRAME):
+        fail("ship: the run with the ship is not the louder one while its horn sounds")
+
+
 def main():
     folder, generators, frames = sys.argv[1], read_generators(sys.argv[2]), int(sys.argv[3])
     rain_frames = int(sys.argv[4])
@@ -400,6 +435,7 @@ def main():
 
     check_weather_and_hours(folder, generators, frames, rain_frames)
     check_world(folder, sys.argv[7], generators, int(sys.argv[5]), int(sys.argv[6]))
+    check_ship(folder, sys.argv[7], generators, int(sys.argv[8]))
 
     for f in failures:
         print(f)

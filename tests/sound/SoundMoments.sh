@@ -3,7 +3,8 @@
 # moment (written by the test SoundMomentSaves through the game's own load
 # and save), each run headless for a few fixed 20 ms frames with its own
 # option file, and the sound the run wrote measured by SoundMoments.py.
-# Usage: SoundMoments.sh <folder of the program> <test program>
+# Usage: SoundMoments.sh <folder of the program> <test program> [frames of the
+# runs: the others, rain, level crossing, platform, ship]
 set -euo pipefail
 game_dir=$1
 tests=$2
@@ -16,6 +17,8 @@ rain_frames=${4:-400}
 # running wave is alone 60 frames after the train leaves its platform.
 crossing_frames=${5:-150}
 platform_frames=${6:-100}
+# The ship moment plays until the departure horn (1.2 s) is over.
+ship_frames=${7:-90}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -71,10 +74,14 @@ for name in crossing no_crossing; do
 done
 run platform "$platform_frames" &
 pids+=($!)
+for name in ship no_ship; do
+    run "$name" "$ship_frames" &
+    pids+=($!)
+done
 status=0
 for pid in "${pids[@]}"; do
     wait "$pid" || status=1
 done
 ((status == 0)) || exit 1
 python3 "$here/SoundMoments.py" "$work" "$here/../../data/sound/generators.txt" "$frames" "$rain_frames" \
-    "$crossing_frames" "$platform_frames" "$work/moments"
+    "$crossing_frames" "$platform_frames" "$work/moments" "$ship_frames"
