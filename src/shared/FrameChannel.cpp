@@ -6,7 +6,32 @@
 #include <chrono>
 #include <thread>
 
+// Each side maps the channel's header at an address of its own, so a thread
+// checker cannot link the header's lock across the two mappings. The turn's
+// hand-over is told to it on one address that both sides share in this
+// library; in other builds the notes are nothing.
+#if defined(__SANITIZE_THREAD__)
+#define KV_THREAD_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KV_THREAD_CHECKER 1
+#endif
+#endif
+#ifdef KV_THREAD_CHECKER
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+#endif
+
 namespace {
+
+#ifdef KV_THREAD_CHECKER
+char turnHandOver;
+void NoteTurnPassed() { __tsan_release(&turnHandOver); }
+void NoteTurnTaken() { __tsan_acquire(&turnHandOver); }
+#else
+void NoteTurnPassed() {}
+void NoteTurnTaken() {}
+#endif
 
 thread_local ChannelError lastChannelError = ChannelError::None;
 
@@ -179,6 +204,7 @@ int SharedChannelCheckTurn(SharedChannel* channel) {
     else if (h->turn.load(std::memory_order_relaxed) == channel->own)
         result = 0;
     SharedChannelUnlock(h);
+    if (result == 0) NoteTurnTaken();
     return result;
 }
 
@@ -194,6 +220,7 @@ int SharedChannelPassTurn(SharedChannel* channel) {
     ++turn;
     if (turn >= h->participantCount.load(std::memory_order_relaxed)) turn = 0;
     h->turn.store(turn, std::memory_order_relaxed);
+    NoteTurnPassed();
     channel->turnEvent->Set();
     std::this_thread::yield();
     SharedChannelUnlock(h);
@@ -219,6 +246,7 @@ uint32_t SharedChannelWaitTurn(SharedChannel* channel, uint32_t timeoutMs) {
         }
         if (h->turn.load(std::memory_order_relaxed) == channel->own) {
             SharedChannelUnlock(h);
+            NoteTurnTaken();
             return 0;
         }
         SharedChannelUnlock(h);
