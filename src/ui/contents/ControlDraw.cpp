@@ -2,6 +2,7 @@
 
 #include "gfx/TextRenderer.h"
 #include "ui/ControlTable.h"
+#include "ui/WindowLayer.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/TextDraw.h"
@@ -28,8 +29,8 @@ const std::array<std::array<std::uint32_t, kFrameStyleColourCount>, kFrameStyleC
 
 namespace {
 
-constexpr std::uint32_t kDefaultHover = 0xFFF5CD;
-constexpr std::uint32_t kDefaultPressed = 0xFFE478;
+constexpr std::uint32_t kDefaultHover = kSessionHoverColour;
+constexpr std::uint32_t kDefaultPressed = kSessionPressedColour;
 constexpr std::uint32_t kBlueHover = 0xE9F3FF;
 constexpr std::uint32_t kBluePressed = 0xB2D4FF;
 // The window whose being open turns the highlights of some windows blue.

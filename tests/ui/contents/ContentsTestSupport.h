@@ -12,6 +12,7 @@
 #include "text/LanguageText.h"
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
+#include "ui/WindowLayer.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/UiPictures.h"
@@ -74,6 +75,7 @@ protected:
         ResetOptionTable();
         ClearClipRect();
         ReleaseAllPictures();
+        SetPanelHighlightColours();
         CurrentLanguage = 0;
         PlayState.realFrameMs = 16;
         ClientArea = ClientAreaRecord{kTargetWidth, kTargetHeight, 48, 0};

@@ -39,6 +39,7 @@ protected:
         ClearClipRect();
         ReleaseAllPictures();
         ResetWindowLayerState();
+        SetPanelHighlightColours();
         ResetPaletteState();
         ResetItemData();
         PricingQuote = {};
