@@ -106,6 +106,9 @@ TEST_F(PaletteGameTest, TheLandFollowsTheSeasonIntoWinter) {
 }
 
 TEST_F(PaletteGameTest, TheLightFollowsTheClock) {
+    // Fine weather held: the weather left by an earlier game would fade the
+    // light toward its own colours.
+    palettetest::ScopedWeather fine;
     StartAt(7, 10, 16);
     const CPaletteState& state = *SingletonTable.paletteState;
     for (int step = 0; step < 8; ++step) {
