@@ -115,11 +115,17 @@ double MapFrameMs(gpu::Device& d, const gpu::SurfacePtr& backBuffer) {
     return Median(times) * 1e3;
 }
 
+// One benchmark's device and window tables: the busy map frame measured
+// first, then the install tree's pictures (and, when asked, its fonts) and
+// the initial control and window tables; all put back at the end.
 struct Setup {
     BenchDevice device{kWidth, kHeight};
     gpu::SurfacePtr backBuffer;
+    std::unique_ptr<CFontSet> fonts;
+    double mapMs = 0;
     bool ok = false;
-    explicit Setup(benchmark::State& state) {
+    enum class Fonts { kNone, kInstalled };
+    Setup(benchmark::State& state, Fonts withFonts) {
         if (!device.created()) {
             state.SkipWithError("no device");
             return;
@@ -130,8 +136,28 @@ struct Setup {
         }
         device.device().SetRasterThreads(int(state.range(0)));
         (void)device.device().GetBackBuffer(backBuffer);
+        mapMs = MapFrameMs(device.device(), backBuffer);
+        SetGameCurrentFolder(kvtest::BusyMapScene::InstallFolder().string());
+        if (withFonts == Fonts::kInstalled) {
+            fonts = std::make_unique<CFontSet>(kvtest::BusyMapScene::InstallFolder().string());
+            fonts->Create();
+            SingletonTable.fontSet = fonts.get();
+        }
+        ReleaseAllPictures();
+        UiControlTable = InitialControlTable();
+        ResetWindowTablesToInitial();
         ok = true;
     }
+    ~Setup() {
+        if (!ok) return;
+        SingletonTable.fontSet = nullptr;
+        FrontDialog = 0;
+        ResetWindowTablesToInitial();
+        ReleaseAllPictures();
+    }
+    Setup(const Setup&) = delete;
+    Setup& operator=(const Setup&) = delete;
+    gpu::Device& Device() { return device.device(); }
 };
 
 void Report(benchmark::State& state, const std::vector<double>& frames, double mapMs) {
@@ -141,17 +167,20 @@ void Report(benchmark::State& state, const std::vector<double>& frames, double m
     state.counters["x_map_frame"] = mapMs > 0 ? ms / mapMs : 0;
 }
 
+// A warm frame first (pictures loaded, text images made), then one frame
+// per iteration, reported beside the map frame.
+template<typename Draw>
+void MeasureFrames(benchmark::State& state, Setup& setup, Draw&& draw) {
+    (void)FrameSeconds(setup.Device(), setup.backBuffer, draw);
+    std::vector<double> frames;
+    for (auto _ : state) frames.push_back(FrameSeconds(setup.Device(), setup.backBuffer, draw));
+    Report(state, frames, setup.mapMs);
+}
+
 void BM_WindowControlsAndTexts(benchmark::State& state) {
-    Setup setup(state);
+    Setup setup(state, Setup::Fonts::kInstalled);
     if (!setup.ok) return;
-    gpu::Device& d = setup.device.device();
-    const double mapMs = MapFrameMs(d, setup.backBuffer);
-    SetGameCurrentFolder(kvtest::BusyMapScene::InstallFolder().string());
-    CFontSet fonts(kvtest::BusyMapScene::InstallFolder().string());
-    fonts.Create();
-    SingletonTable.fontSet = &fonts;
-    ReleaseAllPictures();
-    UiControlTable = InitialControlTable();
+    gpu::Device& d = setup.Device();
     WindowTable[WindowOptions].x = WindowTable[WindowOptions].y = 0;
     // 300 controls of the options window in a grid, every style in turn,
     // each with a picture and a caption; some under the mouse or pressed.
@@ -188,20 +217,13 @@ void BM_WindowControlsAndTexts(benchmark::State& state) {
         allocations += g_allocations.load() - before;
         frames.push_back(seconds);
     }
-    Report(state, frames, mapMs);
+    Report(state, frames, setup.mapMs);
     state.counters["allocs_per_frame"] = double(allocations) / double(std::max<size_t>(frames.size(), 1));
-    SingletonTable.fontSet = nullptr;
-    ReleaseAllPictures();
 }
 
 void BM_FullRain(benchmark::State& state) {
-    Setup setup(state);
+    Setup setup(state, Setup::Fonts::kNone);
     if (!setup.ok) return;
-    gpu::Device& d = setup.device.device();
-    const double mapMs = MapFrameMs(d, setup.backBuffer);
-    SetGameCurrentFolder(kvtest::BusyMapScene::InstallFolder().string());
-    ReleaseAllPictures();
-    UiControlTable = InitialControlTable();
     // Drops spread over the screen as the weather places them, rain
     // leaning with the wind, each at its sprite's size.
     std::vector<WeatherSpriteDraw> drops;
@@ -221,14 +243,9 @@ void BM_FullRain(benchmark::State& state) {
         s.angle = 0.2f;
         drops.push_back(s);
     }
-    const auto draw = [&] {
+    MeasureFrames(state, setup, [&] {
         for (const WeatherSpriteDraw& s : drops) GetWeatherWorld().DrawSprite(s);
-    };
-    (void)FrameSeconds(d, setup.backBuffer, draw);
-    std::vector<double> frames;
-    for (auto _ : state) frames.push_back(FrameSeconds(d, setup.backBuffer, draw));
-    Report(state, frames, mapMs);
-    ReleaseAllPictures();
+    });
 }
 
 // The money windows: one window drawn per frame through the contents
@@ -250,21 +267,12 @@ void FillMoneyEconomy() {
 }
 
 void WindowBench(benchmark::State& state, int window, bool withMap) {
-    Setup setup(state);
+    Setup setup(state, Setup::Fonts::kInstalled);
     if (!setup.ok) return;
-    gpu::Device& d = setup.device.device();
-    const double mapMs = MapFrameMs(d, setup.backBuffer);
-    SetGameCurrentFolder(kvtest::BusyMapScene::InstallFolder().string());
-    CFontSet fonts(kvtest::BusyMapScene::InstallFolder().string());
-    fonts.Create();
-    SingletonTable.fontSet = &fonts;
-    ReleaseAllPictures();
-    UiControlTable = InitialControlTable();
-    ResetWindowTablesToInitial();
     FillMoneyEconomy();
     std::unique_ptr<kvtest::BusyMapScene> scene;
     if (withMap) {
-        scene = std::make_unique<kvtest::BusyMapScene>(d, kWidth, kHeight, 1.0f);
+        scene = std::make_unique<kvtest::BusyMapScene>(setup.Device(), kWidth, kHeight, 1.0f);
         scene->land->UpdateMinimapRect(0, 0, kMinimapSide, kMinimapSide, kMinimapAllLayers);
         SingletonTable.mapView = &scene->view;
         Option(OptionId::MapWindow).level = 1;
@@ -274,19 +282,12 @@ void WindowBench(benchmark::State& state, int window, bool withMap) {
     w.x = w.y = 40;
     w.page = 0;
     FrontDialog = window;
-    const auto draw = [&] { (void)DrawWindowContents(window, w.x, w.y, 255, 1.0f); };
-    (void)FrameSeconds(d, setup.backBuffer, draw);
-    std::vector<double> frames;
-    for (auto _ : state) frames.push_back(FrameSeconds(d, setup.backBuffer, draw));
-    Report(state, frames, mapMs);
+    MeasureFrames(state, setup, [&] { (void)DrawWindowContents(window, w.x, w.y, 255, 1.0f); });
     SingletonTable.mapView = nullptr;
-    SingletonTable.fontSet = nullptr;
-    FrontDialog = 0;
     ResetOptionTable();
     ResetCompanyAccounts();
     ResetPayments();
     ResetWindowChartRanges(-1);
-    ReleaseAllPictures();
 }
 
 void BM_CompanyFinancesPage(benchmark::State& state) { WindowBench(state, WindowCompany, false); }
@@ -299,14 +300,8 @@ void BM_OptionsWindow(benchmark::State& state) { WindowBench(state, WindowOption
 constexpr int64_t kBusiestOpeningMs = 12'800;
 
 void BM_TitleOpeningFrame(benchmark::State& state) {
-    Setup setup(state);
+    Setup setup(state, Setup::Fonts::kNone);
     if (!setup.ok) return;
-    gpu::Device& d = setup.device.device();
-    const double mapMs = MapFrameMs(d, setup.backBuffer);
-    SetGameCurrentFolder(kvtest::BusyMapScene::InstallFolder().string());
-    ReleaseAllPictures();
-    UiControlTable = InitialControlTable();
-    ResetWindowTablesToInitial();
     ClientArea = ClientAreaRecord{kWidth, kHeight, 0, 0};
     kvtest::QuietTitleWorld world;
     SetTitleWorld(&world);
@@ -314,77 +309,46 @@ void BM_TitleOpeningFrame(benchmark::State& state) {
     WindowTable[WindowTitle].open = 1;
     SessionTransitionNewGame = 1;
     // Every once-only step already taken: each frame draws the same moment.
-    const auto draw = [&] {
+    MeasureFrames(state, setup, [&] {
         TitleSequence = TitleSequenceRecord{TitleOpening, kBusiestOpeningMs, 2, 1, 1, 1, 1, 1, 1};
         (void)DrawWindowContents(WindowTitle, 0, 0, 255, 1.0f);
-    };
-    (void)FrameSeconds(d, setup.backBuffer, draw);
-    std::vector<double> frames;
-    for (auto _ : state) frames.push_back(FrameSeconds(d, setup.backBuffer, draw));
-    Report(state, frames, mapMs);
+    });
     SetTitleWorld(nullptr);
     TitleSequence = TitleSequenceRecord{};
     SessionTransitionNewGame = 0;
-    ResetWindowTablesToInitial();
-    ReleaseAllPictures();
 }
 
 void BM_GameWindowLayer(benchmark::State& state) {
-    Setup setup(state);
+    Setup setup(state, Setup::Fonts::kInstalled);
     if (!setup.ok) return;
-    gpu::Device& d = setup.device.device();
-    const double mapMs = MapFrameMs(d, setup.backBuffer);
-    SetGameCurrentFolder(kvtest::BusyMapScene::InstallFolder().string());
-    CFontSet fonts(kvtest::BusyMapScene::InstallFolder().string());
-    fonts.Create();
-    SingletonTable.fontSet = &fonts;
-    ReleaseAllPictures();
-    UiControlTable = InitialControlTable();
-    ResetWindowTablesToInitial();
     ClientArea = ClientAreaRecord{kWidth, kHeight, 0, 0};
     FillMoneyEconomy();
     GameInfo.gameRunning = 1;
-    kvtest::BusyMapScene scene(d, kWidth, kHeight, 1.0f);
+    kvtest::BusyMapScene scene(setup.Device(), kWidth, kHeight, 1.0f);
     scene.land->UpdateMinimapRect(0, 0, kMinimapSide, kMinimapSide, kMinimapAllLayers);
     SingletonTable.mapView = &scene.view;
     Option(OptionId::MapWindow).level = 1;
     constexpr int kWindows[] = {WindowMainBar, WindowMinimap, WindowZoom, WindowCalendar, WindowViewDirection};
     for (const int id : kWindows) WindowTable[size_t(id)].open = 1;
-    const auto draw = [&] {
+    MeasureFrames(state, setup, [&] {
         for (const int id : kWindows) {
             const WindowRecord& w = WindowTable[size_t(id)];
             (void)DrawWindowContents(id, w.x, w.y, 255, 1.0f);
         }
-    };
-    (void)FrameSeconds(d, setup.backBuffer, draw);
-    std::vector<double> frames;
-    for (auto _ : state) frames.push_back(FrameSeconds(d, setup.backBuffer, draw));
-    Report(state, frames, mapMs);
+    });
     SingletonTable.mapView = nullptr;
-    SingletonTable.fontSet = nullptr;
     GameInfo = GameInfoRecord{};
     ResetOptionTable();
     ResetCompanyAccounts();
     ResetPayments();
-    ResetWindowTablesToInitial();
-    ReleaseAllPictures();
 }
 
 // The station tool window with per-line rows: a five-line station whose
 // rows show departures every two hours, irregular entries, passes and stops
 // in turn, with direction and cargo work, a third of them selected.
 void BM_StationToolLineRows(benchmark::State& state) {
-    Setup setup(state);
+    Setup setup(state, Setup::Fonts::kInstalled);
     if (!setup.ok) return;
-    gpu::Device& d = setup.device.device();
-    const double mapMs = MapFrameMs(d, setup.backBuffer);
-    SetGameCurrentFolder(kvtest::BusyMapScene::InstallFolder().string());
-    CFontSet fonts(kvtest::BusyMapScene::InstallFolder().string());
-    fonts.Create();
-    SingletonTable.fontSet = &fonts;
-    ReleaseAllPictures();
-    UiControlTable = InitialControlTable();
-    ResetWindowTablesToInitial();
     auto stations = std::make_unique<CStationList>();
     auto timetables = std::make_unique<CStationTimetable>();
     stations->Init();
@@ -423,24 +387,16 @@ void BM_StationToolLineRows(benchmark::State& state) {
     w.open = 1;
     w.x = w.y = 40;
     FrontDialog = WindowStationTool;
-    const auto draw = [&] { (void)DrawWindowContents(WindowStationTool, w.x, w.y, 255, 1.0f); };
-    (void)FrameSeconds(d, setup.backBuffer, draw);
-    std::vector<double> frames;
-    for (auto _ : state) frames.push_back(FrameSeconds(d, setup.backBuffer, draw));
-    Report(state, frames, mapMs);
+    MeasureFrames(state, setup, [&] { (void)DrawWindowContents(WindowStationTool, w.x, w.y, 255, 1.0f); });
     // A window that closed itself would have measured empty frames.
     if (w.open == 0) state.SkipWithError("the station window closed");
     SingletonTable.stationList = nullptr;
     SingletonTable.stationTimetable = nullptr;
-    SingletonTable.fontSet = nullptr;
-    FrontDialog = 0;
     ResetTimetableEditorState();
     ListSelectionArrays = ListSelectionRecord{};
     StationSelection = StationSelectionRecord{};
     StationLineCount = 1;
     ResetOptionTable();
-    ResetWindowTablesToInitial();
-    ReleaseAllPictures();
 }
 
 } // namespace
