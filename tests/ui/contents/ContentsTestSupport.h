@@ -16,6 +16,7 @@
 #include "ui/WindowTable.h"
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/UiPictures.h"
+#include "ui/contents/WindowContents.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,27 @@ protected:
         gpu::Device& d = engine_.device();
         ASSERT_TRUE(gpu::Succeeded(d.BeginScene()));
         ASSERT_EQ(d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, clear, 1.0f, 0), gpu::kOk);
+    }
+    // A window larger than the target, drawn once per part of the target's
+    // size at a shifted origin, the parts put together (width × height of
+    // the window as it stands).
+    std::vector<std::uint32_t> DrawWindowInParts(int window, std::uint32_t clear) {
+        WindowRecord& w = WindowTable[std::size_t(window)];
+        const int width = w.width, height = w.height;
+        std::vector<std::uint32_t> whole(std::size_t(width) * std::size_t(height));
+        for (int top = 0; top < height; top += kTargetHeight)
+            for (int left = 0; left < width; left += kTargetWidth) {
+                BeginFrame(clear);
+                w.x = -left;
+                w.y = -top;
+                (void)DrawWindowContents(window, w.x, w.y, 255, 1.0f);
+                const std::vector<std::uint32_t> frame = Present();
+                for (int y = 0; y < kTargetHeight && top + y < height; ++y)
+                    for (int x = 0; x < kTargetWidth && left + x < width; ++x)
+                        whole[std::size_t(top + y) * std::size_t(width) + std::size_t(left + x)] =
+                            frame[std::size_t(y) * kTargetWidth + std::size_t(x)];
+            }
+        return whole;
     }
     static std::uint32_t Pixel(const std::vector<std::uint32_t>& frame, int x, int y) {
         return frame[std::size_t(y) * kTargetWidth + std::size_t(x)] & 0xFFFFFFu;

@@ -96,8 +96,7 @@ protected:
     }
     static void PerLine(bool on) { Option(OptionId::TimetablePerPlatformLine).value = on ? 1 : 0; }
 
-    // A window larger than the target is drawn once per part of the target's
-    // size at a shifted origin and the parts are put together.
+    // The window, sized by a first draw, against its golden picture.
     void ExpectWindowMatchesGolden(const std::string& name) {
         // Plain pictures for the window's controls.
         std::uint32_t colour = 0xFF5A6C7Eu;
@@ -110,20 +109,7 @@ protected:
         WindowRecord& w = WindowTable[WindowStationTool];
         Draw(); // sizes the window
         const int width = w.width, height = w.height;
-        std::vector<std::uint32_t> whole(std::size_t(width) * std::size_t(height));
-        for (int top = 0; top < height; top += kTargetHeight)
-            for (int left = 0; left < width; left += kTargetWidth) {
-                BeginFrame(0xFF203040u);
-                w.x = -left;
-                w.y = -top;
-                (void)DrawWindowContents(WindowStationTool, w.x, w.y, 255, 1.0f);
-                const std::vector<std::uint32_t> frame = Present();
-                for (int y = 0; y < kTargetHeight && top + y < height; ++y)
-                    for (int x = 0; x < kTargetWidth && left + x < width; ++x)
-                        whole[std::size_t(top + y) * std::size_t(width) + std::size_t(left + x)] =
-                            frame[std::size_t(y) * kTargetWidth + std::size_t(x)];
-            }
-        ExpectMatchesGolden(name, whole, width, height);
+        ExpectMatchesGolden(name, DrawWindowInParts(WindowStationTool, 0xFF203040u), width, height);
     }
     // Train 1 departs at 6:05 every two hours and is selected, train 2
     // passes, train 3 departs irregularly (blue), train 4 stops and turns

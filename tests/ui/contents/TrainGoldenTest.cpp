@@ -94,20 +94,7 @@ protected:
         VehicleListCount = kVehicleKindCount;
         VehicleListSelection = {2, 2};
         const int width = w.width, height = w.height;
-        std::vector<std::uint32_t> whole(std::size_t(width) * std::size_t(height));
-        for (int top = 0; top < height; top += kTargetHeight)
-            for (int left = 0; left < width; left += kTargetWidth) {
-                BeginFrame(0xFF203040u);
-                w.x = -left;
-                w.y = -top;
-                (void)DrawWindowContents(WindowVehicleCatalogue, w.x, w.y, 255, 1.0f);
-                const std::vector<std::uint32_t> frame = Present();
-                for (int y = 0; y < kTargetHeight && top + y < height; ++y)
-                    for (int x = 0; x < kTargetWidth && left + x < width; ++x)
-                        whole[std::size_t(top + y) * std::size_t(width) + std::size_t(left + x)] =
-                            frame[std::size_t(y) * kTargetWidth + std::size_t(x)];
-            }
-        ExpectMatchesGolden(name, whole, width, height);
+        ExpectMatchesGolden(name, DrawWindowInParts(WindowVehicleCatalogue, 0xFF203040u), width, height);
     }
 };
 
