@@ -275,7 +275,16 @@ std::int32_t GetBuiltInNameValue(int index) {
 const char16_t* GetCitySizeName(int sizeClass) { return FieldText(16, sizeClass); }
 const char16_t* GetCityCharacterName(int character) { return FieldText(17, character); }
 const char16_t* GetVehicleTypeName(int type) { return FieldText(18, type); }
-const char16_t* GetWindowContentsText(int index) { return FieldText(20, index); }
+namespace {
+// Field `field` (0 name, 1 description) of the stock's record in block 20.
+const char16_t* StockText(int stock, int field) {
+    constexpr int kBlock = 20, kFieldsPerStock = 2;
+    if (stock < 0 || stock >= GetTextBlockLayout(kBlock).count / kFieldsPerStock) return kEmptyText;
+    return FieldText(kBlock, kFieldsPerStock * stock + field);
+}
+} // namespace
+const char16_t* GetStockName(int stock) { return StockText(stock, 0); }
+const char16_t* GetStockDescription(int stock) { return StockText(stock, 1); }
 const SpeakerRecord& GetNoticeSpeaker(int group) {
     static const SpeakerRecord kNone{};
     if (group < 0 || group >= int(Live().data.speakers.size())) return kNone;

@@ -86,8 +86,11 @@ std::int32_t GetBuiltInNameValue(int index);         // block 15, 0-24
 const char16_t* GetCitySizeName(int sizeClass);      // 0-5
 const char16_t* GetCityCharacterName(int character); // 0-9
 const char16_t* GetVehicleTypeName(int type);        // 0-9
-const char16_t* GetWindowContentsText(int index);    // block 20
-const char16_t* GetNoticeSpeakerTitle(int group);    // 0-7
+// Block 20 holds one record of two fields per stock (0-62): its company's
+// name, then the description the message window shows.
+const char16_t* GetStockName(int stock);
+const char16_t* GetStockDescription(int stock);
+const char16_t* GetNoticeSpeakerTitle(int group); // 0-7
 const SpeakerRecord& GetNoticeSpeaker(int group);
 const char16_t* GetLoadErrorCaption();
 const char16_t* GetLoadErrorText();            // vehicles that are not installed

@@ -36,7 +36,7 @@ constexpr std::array<TextBlockLayout, kLanguageTextBlockCount + 1> kLayouts = {{
     T(10, 18),                                           // 17 city characters
     T(10, 16),                                           // 18 vehicle types
     {14'848, K::OldPointers, 3'712, 0, 0},               // 19
-    T(199, 126),                                         // 20 window contents texts
+    T(126, 199),                                         // 20 the 63 stocks: name, description
     {448, K::Speakers, 8, 0, 0},                         // 21 advisers
     {14'848, K::Offsets, 3'712, 0, kTableA}, {20'000, K::Pool, 10'000, 0, kTableA},
     {60'792, K::Offsets, 15'198, 0, kTableB}, {48'000, K::Pool, 24'000, 0, kTableB},

@@ -8,6 +8,7 @@
 #include "sim/Payments.h"
 #include "sim/PropertyGrid.h"
 #include "sim/PropertyMarkers.h"
+#include "text/LanguageText.h"
 #include "ui/CommandDispatch.h"
 #include "ui/ControlTable.h"
 #include "ui/ListRows.h"
@@ -127,11 +128,7 @@ bool PageTabCommand(int id) {
 bool ValidStock(int32_t k) { return k >= 0 && k < kStockCount; }
 
 // The stock's description for the message window.
-const char16_t* StockDescription(int32_t) {
-    // PLACEHOLDER(unfiled): until the language texts hold the 63 stock
-    // descriptions, the message window shows an empty text.
-    return u"";
-}
+const char16_t* StockDescription(int32_t stock) { return GetStockDescription(stock); }
 
 void StockPageCommands(CWindowLayer* layer, int id) {
     StocksWindowStateRecord& s = State();

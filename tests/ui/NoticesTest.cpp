@@ -4,7 +4,13 @@
 // the notice that holds the game until clicked, and the message queue.
 #include "WindowLayerFixture.h"
 
+#include <string>
+
+#include "text/LanguageText.h"
+#include "ui/CommandDispatch.h"
+#include "ui/MainBarCommands.h"
 #include "ui/WindowOpen.h"
+#include "ui/contents/StocksWindow.h"
 
 namespace {
 
@@ -182,6 +188,38 @@ TEST_F(NoticesTest, TheMessageWindowStaysOnlyOverTheFinanceWindowOrTheCatalogue)
     Close(WindowFinance);
     Frame();
     EXPECT_EQ(IsWindowOpen(WindowMessage), 0);
+}
+
+// A click on a stock's row of the finance window, in buy mode with the
+// descriptions option on, shows that stock's description from the language
+// texts in the message window on the next frame; in sell mode it does not.
+TEST_F(NoticesTest, AStockRowShowsThatStocksDescriptionInTheMessageWindow) {
+    constexpr int kFirstStockRow = 1065, kSellMode = 1061;
+    ClearCommandHandlers();
+    RegisterWindowCommands();
+    StocksWindowState = StocksWindowStateRecord{};
+    SetOption(OptionId::StockDescriptions, 1);
+    Open(WindowFinance);
+    FrontDialog = WindowFinance;
+    const int stock = 4;
+    InjectCommand(kFirstStockRow + stock);
+    (void)DispatchCommand(&layer);
+    Frame();
+    EXPECT_EQ(StocksWindowState.selectedStock, stock);
+    EXPECT_EQ(IsWindowOpen(WindowMessage), 1);
+    ASSERT_NE(ShownMessage.text, nullptr);
+    EXPECT_NE(std::u16string(ShownMessage.text), u"");
+    EXPECT_EQ(std::u16string(ShownMessage.text), std::u16string(GetStockDescription(stock)));
+    EXPECT_NE(std::u16string(ShownMessage.text), std::u16string(GetStockDescription(stock + 1)));
+
+    InjectCommand(kSellMode);
+    (void)DispatchCommand(&layer);
+    ClearMessageQueue();
+    InjectCommand(kFirstStockRow + stock + 1);
+    (void)DispatchCommand(&layer);
+    EXPECT_EQ(MessageQueue.slots[0].used, 0);
+    ClearCommandHandlers();
+    StocksWindowState = StocksWindowStateRecord{};
 }
 
 } // namespace

@@ -56,7 +56,7 @@ constexpr std::uint32_t kButtonName = 0x606068;
 constexpr std::uint32_t kButtonAmount = 0x808090;
 constexpr int kAmountRightInset = 9;
 constexpr int kAmountAboveBottom = 16;
-constexpr int kNameInsetX = 4;
+constexpr int kNameInsetX = kItemNameInsetX;
 constexpr int kNameInsetY = 2;
 // The storeyed groups and the half-size group.
 constexpr int kTowerGroup = 7, kTallTowerGroup = 8, kSmallPictureGroup = 34;

@@ -46,6 +46,8 @@ inline constexpr int kLastTrackGroup = 55;
 inline constexpr int kTrackIconGroup = 56;
 inline constexpr int kStationKindGroup = 57;
 inline constexpr int kLastStructureGroup = 44;
+// An item button's name starts this many pixels right of its left edge.
+inline constexpr int kItemNameInsetX = 4;
 
 // The items a group offers: the structure table's count for 0-44 (0 without
 // a table), the fixed counts for 45-57, 0 for any other group.

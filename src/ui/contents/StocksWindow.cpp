@@ -79,8 +79,14 @@ const char16_t* StructureName(int category, int subtype) {
     return GetMsgText(entry);
 }
 
-// The stock's name. No language block holds the 63 names yet: the number.
+// The stock's company name from the language texts; its number (two digits)
+// when the language gives none.
 void DrawStockName(int stock, int x, int y, int alignment, int alpha, std::uint32_t colour) {
+    const char16_t* name = GetStockName(stock);
+    if (*name != 0) {
+        DrawTextAt(FontKindAuto, name, x, y, alignment, alpha, colour);
+        return;
+    }
     char text[16];
     std::snprintf(text, sizeof text, "%02d", stock + 1);
     char16_t wide[16]{};

@@ -57,7 +57,7 @@ constexpr std::uint32_t kMinimapOutline = 0x4B799E, kEndBox = 0x444444, kWhite =
 constexpr std::array<std::uint32_t, kEdgeLinks> kLinkColours = {0xFFFF00, 0x00FFFF};
 constexpr int kUsedLineAlpha = 85, kCandidateAlpha = 200;
 constexpr int kFirstValidPosition = 16, kLastValidPosition = 238;
-constexpr int kLinkGroup = 7;
+constexpr int kLinkGroup = kFirstLinkGroup;
 constexpr int kLinkRowsX = 11, kLinkRowsY = 328, kLinkRows = 6, kLinkLabels = 23, kLinkNames = 21;
 constexpr std::uint32_t kInfoText = 0x101820, kAmountColour = 0xE8F0FF;
 // Texts of the link info block.

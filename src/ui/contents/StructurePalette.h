@@ -17,6 +17,8 @@ struct StructureTabGroups {
     std::array<std::int8_t, 9> groups{};
 };
 extern const std::array<StructureTabGroups, kStructurePaletteTabs> StructureTabGroupTable;
+// Page 1 lists the group of each edge link: this group and the next.
+inline constexpr int kFirstLinkGroup = 7;
 
 // True for the items the area tools work with.
 bool AreaToolsEnabled(int category, int subtype);

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int kRectHeight = 10;
-constexpr int kWideCharWidthPixels = 6;
+constexpr int kWideCharWidthPixels = kWideTextUnitPixels;
 constexpr char16_t kIdeographicFullStop = u'\u3002';
 constexpr char16_t kIdeographicComma = u'\u3001';
 constexpr char16_t kLineFeed = u'\n';

@@ -25,6 +25,8 @@ inline constexpr int kTextBoxLimit = 500;
 inline constexpr int kTextBoxMaxLines = 10;
 inline constexpr int kTextBoxMaxRows = 10;
 inline constexpr int kTextRowHeight = 16;
+// The measured width of a display unit of a text that is not all ASCII.
+inline constexpr int kWideTextUnitPixels = 6;
 
 // Draws the text at (x + slide, y): the rectangle fonts in the zero-width
 // rectangle (x, y, x, y + 10) with the alignment flags (1 centres on x,
