@@ -370,6 +370,20 @@ std::unique_ptr<PrintContext> CreatePrinterContext(const PrinterInfo& printer, c
     return MakeContext(CupsMetrics(printer.name), printer.name, TempFolder(), DeliverToCups);
 }
 
+namespace {
+
+int LoggedChoice(int result, const PrintDialogChoice& choice) {
+    if (result == kPrintDialogOk)
+        os::Log(os::LogLevel::Info, "printdialog", "print dialog: %s%s%s", choice.printer.name.c_str(),
+            choice.printer.toFile ? " " : "", choice.printer.toFile ? choice.outputPath.c_str() : "");
+    else
+        os::Log(os::LogLevel::Info, "printdialog", "print dialog: %s",
+            result == kPrintDialogCancelled ? "cancelled" : "not shown");
+    return result;
+}
+
+} // namespace
+
 int ShowPrintDialog(Window* owner, PrintDialogChoice& choice) {
     DialogState& d = Dialogs();
     std::unique_lock lock(d.mutex);
@@ -377,7 +391,7 @@ int ShowPrintDialog(Window* owner, PrintDialogChoice& choice) {
     if (d.backend) {
         PrintDialogBackend* backend = d.backend.get();
         lock.unlock();
-        return backend->Show(owner, ListPrinters(), choice);
+        return LoggedChoice(backend->Show(owner, ListPrinters(), choice), choice);
     }
     ScriptedAnswer answer;
     if (!d.answers.empty()) {
@@ -385,17 +399,17 @@ int ShowPrintDialog(Window* owner, PrintDialogChoice& choice) {
         d.answers.pop_front();
     }
     lock.unlock();
-    if (answer.result != kPrintDialogOk) return answer.result;
+    if (answer.result != kPrintDialogOk) return LoggedChoice(answer.result, choice);
     if (!answer.path.empty()) {
         choice = PrintDialogChoice{{kPrintToFileName, true}, answer.path};
-        return kPrintDialogOk;
+        return LoggedChoice(kPrintDialogOk, choice);
     }
     for (const PrinterInfo& printer : ListPrinters())
         if (printer.name == answer.printer) {
             choice = PrintDialogChoice{printer, {}};
-            return kPrintDialogOk;
+            return LoggedChoice(kPrintDialogOk, choice);
         }
-    return kPrintDialogFailed;
+    return LoggedChoice(kPrintDialogFailed, choice);
 }
 
 void SetPrintDialogBackend(std::unique_ptr<PrintDialogBackend> backend) {
