@@ -37,10 +37,10 @@ if ! KV_SOUND_MOMENTS_DIR=$work/moments "$tests" --gtest_brief=1 \
     exit 1
 fi
 
-# One run of a moment: a game folder of its own (the program beside links to
-# the install data, the option file its own, the user's folder copied).
-run() {
-    local name=$1 count=$2 dir=$work/$1
+# A run's game folder: the program beside links to the install data, the
+# user's folder copied.
+game_folder() {
+    local dir=$1
     mkdir -p "$dir/game/Data" "$dir/config"
     mkdir -m 700 "$dir/run"
     cp "$game_dir/kelvoria" "$dir/game/"
@@ -51,9 +51,15 @@ run() {
     for e in "$game_dir"/Data/*; do
         ln -s "$e" "$dir/game/Data/$(basename "$e")"
     done
+    cp -r "$game_dir/User" "$dir/game/"
+}
+
+# One run of a moment: a game folder of its own with its own option file.
+run() {
+    local name=$1 count=$2 dir=$work/$1
+    game_folder "$dir"
     rm -f "$dir/game/Data/option.dat"
     cp "$work/moments/$name.option.dat" "$dir/game/Data/option.dat"
-    cp -r "$game_dir/User" "$dir/game/"
     if ! XDG_RUNTIME_DIR=$dir/run XDG_CONFIG_HOME=$dir/config HOME=$dir \
         "$dir/game/kelvoria" --headless --frame-ms 20 --frames "$count" \
         --open "$work/moments/$name.kvd" --audio-wav "$work/$name.wav" >"$dir/out.log" 2>&1; then
@@ -70,19 +76,10 @@ run() {
 # is copied, not linked).
 run_movie() {
     local dir=$work/movie
-    mkdir -p "$dir/game/Data" "$dir/config"
-    mkdir -m 700 "$dir/run"
-    cp "$game_dir/kelvoria" "$game_dir/frametap.ax" "$game_dir/libkvcapture.so" "$dir/game/"
-    local d e
-    for d in Font Graphics Train Model Works_Loco Works_Schedule; do
-        [[ -e $game_dir/$d ]] && ln -s "$game_dir/$d" "$dir/game/$d"
-    done
-    for e in "$game_dir"/Data/*; do
-        ln -s "$e" "$dir/game/Data/$(basename "$e")"
-    done
+    game_folder "$dir"
+    cp "$game_dir/frametap.ax" "$game_dir/libkvcapture.so" "$dir/game/"
     rm -f "$dir/game/Data/frametap.rgf"
     cp "$game_dir/Data/frametap.rgf" "$dir/game/Data/"
-    cp -r "$game_dir/User" "$dir/game/"
     cat >"$dir/script.txt" <<EOF
 wait 20
 command 165
