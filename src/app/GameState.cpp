@@ -324,10 +324,13 @@ void RunFrame(CGameState* gs) {
     // Closes the scene opened above.
     (void)device->EndScene();
     if (IsRecordingMovie()) {
-        if (gs->state == kStateGame)
-            SingletonTable.movieCapture->Continue();
-        else
+        const CGameApp* app = GetGameApp();
+        if (gs->state != kStateGame)
             SingletonTable.movieCapture->End();
+        else if (!app || !app->mainFrame || !app->mainFrame->inPaint)
+            // A frame drawn for a paint holds the clock: recording it would
+            // put a frame in the movie that no game time stands behind.
+            SingletonTable.movieCapture->Continue();
     }
     const gpu::Rect rect{client.left, client.top, client.right, client.bottom};
     const bool hasRect = rect.Width() > 0 && rect.Height() > 0;

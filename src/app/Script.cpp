@@ -5,6 +5,7 @@
 #include "platform/os/Log.h"
 #include "platform/shell/FileDialog.h"
 #include "platform/shell/MessageBox.h"
+#include "platform/shell/Printing.h"
 #include "platform/shell/ViewHost.h"
 #include "app/Screenshot.h"
 #include "ui/ControlTable.h"
@@ -119,16 +120,20 @@ bool ParseLine(std::string_view text, ScriptLine& out, std::string& why) {
         out.text = std::string(rest.substr(1));
         return true;
     }
-    if (name == "file") {
+    if (name == "file" || name == "print") {
         // The path is the rest of the line ('#' and spaces included); the
         // word cancel alone cancels.
         const std::string_view path = os::TrimBlanks(rest, os::kSpaceTab);
         if (path.empty()) {
-            why = "file takes a path or cancel";
+            why = std::string(name) + " takes a path or cancel";
             return false;
         }
-        out.op = path == "cancel" ? ScriptOp::FileCancel : ScriptOp::File;
-        if (out.op == ScriptOp::File) out.text = std::string(path);
+        const bool cancel = path == "cancel";
+        if (name == "file")
+            out.op = cancel ? ScriptOp::FileCancel : ScriptOp::File;
+        else
+            out.op = cancel ? ScriptOp::PrintCancel : ScriptOp::Print;
+        if (!cancel) out.text = std::string(path);
         return true;
     }
     const std::size_t hash = rest.find('#');
@@ -381,6 +386,8 @@ bool CScriptRunner::Run(const ScriptLine& line) {
     case ScriptOp::Answer: shell::PushMessageBoxAnswer(int(line.a)); return true;
     case ScriptOp::File: shell::PushFileDialogAnswer(line.text); return true;
     case ScriptOp::FileCancel: shell::PushFileDialogCancel(); return true;
+    case ScriptOp::Print: shell::PushPrintDialogToFile(line.text); return true;
+    case ScriptOp::PrintCancel: shell::PushPrintDialogCancel(); return true;
     case ScriptOp::ExpectOpen:
     case ScriptOp::ExpectClosed: {
         const bool open = WindowTable[std::size_t(line.a)].open != 0;

@@ -12,6 +12,7 @@
 //   command ID       the next frame's hit test returns ID (-ID: right press)
 //   answer yes|no|ok|cancel               the next message box's answer
 //   file PATH|cancel the next file dialog's answer (PATH: the rest of the line)
+//   print PATH|cancel the next print dialog's answer: print to the PDF file PATH
 //   expect window ID open|closed          screenshot FILE.bmp|FILE.png
 //   save FILE        the game, as --save  quit
 //
@@ -49,6 +50,8 @@ enum class ScriptOp : uint8_t {
     Answer,
     File,
     FileCancel,
+    Print,
+    PrintCancel,
     ExpectOpen,
     ExpectClosed,
     Screenshot,

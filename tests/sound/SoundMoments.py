@@ -6,7 +6,7 @@ gave that wave (data/sound/generators.txt).
 Usage: SoundMoments.py <folder of the runs' WAV files> <generators.txt> <frames a run>
                       <frames of the rain's run> <frames of the level crossing's runs>
                       <frames of the platform's run> <folder of the saved games>
-                      <frames of the ship's runs>
+                      <frames of the ship's runs> <frames recorded> <frames after the recording>
 Each WAV is 16-bit mono at 22,050 Hz: 441 samples a 20 ms frame. A run of
 N frames writes the game's N frames after a few frames of its opening. The
 train moments come with the frames of their events (counted from the frame
@@ -51,6 +51,13 @@ RAMP_MS = 50
 TICK_MS = 8
 # The container ship's departure horn (point-sound kind 0), one-shot.
 SHIP_DEPARTURE = 143
+# A recording switches the sound off: every world player stops its sounds
+# with their definitions' fade-out, 100 ms at the longest, and a stop is
+# heard from the sound engine's next tick, within the frame. So the world
+# falls silent within a frame and the fade-out of the recording's first
+# frame, and a sound started when the recording ends is heard from the
+# frame after.
+LONGEST_WORLD_FADE_MS = 100
 # The sounds at boarding are told apart by the frequencies of a 0.8 s
 # stretch (wide enough to part 70 Hz from 79 Hz), each within this of its
 # pitch. Both sounds of boarding last 0.9 s, so the running wave is alone
@@ -367,6 +374,39 @@ def check_ship(folder, moments, generators, ship_frames):
         fail("ship: the run with the ship is not the louder one while its horn sounds")
 
 
+def check_movie(folder, recorded, after):
+    """A recording: the world heard before it, silent from within a frame and
+    the longest fade-out of its first frame until it ends, heard again from
+    the frame after its end; the movie holds one frame a recorded frame."""
+    samples = read_wav("%s/movie.wav" % folder)
+    # The script waits `recorded` frames from the start's frame on, and
+    # `after` frames from the frame that types Esc. The program reads the
+    # key before its next frame, so that frame is the first after the end.
+    first = len(samples) // FRAME - recorded - after  # the recording's first frame
+    end = first + recorded + 1  # the first frame after the recording
+    before = [frame_rms(samples, f) for f in range(first - 5, first)]
+    if min(before) <= SILENT:
+        fail("movie: the world is not heard before the recording (frame RMS %s)" % [int(r) for r in before])
+    silent_from = first * FRAME + (FRAME + LONGEST_WORLD_FADE_MS * RATE // 1000)
+    loud = [i for i in range(silent_from, end * FRAME - WINDOW, WINDOW // 2) if rms(samples, i) > SILENT]
+    if loud:
+        fail("movie: heard %.0f ms after the recording's first frame (silent from %.0f ms at the latest)"
+             % ((loud[-1] - first * FRAME) * 1000 / RATE, (silent_from - first * FRAME) * 1000 / RATE))
+    heard = [i for i in range(first * FRAME, end * FRAME) if abs(samples[i]) > SILENT]
+    if heard:
+        print("movie: silent %.0f ms after the recording's first frame" % ((heard[-1] - first * FRAME) * 1000 / RATE))
+    back = [frame_rms(samples, f) for f in range(end, len(samples) // FRAME)]
+    if min(back) <= SILENT:
+        fail("movie: the world not heard again after the recording (frame RMS %s)" % [int(r) for r in back])
+    with open("%s/movie.avi" % folder, "rb") as f:
+        avi = f.read()
+    # The main header's total frames (the movie is far below one RIFF form).
+    at = avi.find(b"avih")
+    total = struct.unpack("<I", avi[at + 24 : at + 28])[0] if at >= 0 else -1
+    if total != end - first:
+        fail("movie: %d frames in the movie for %d recorded game frames" % (total, end - first))
+
+
 def main():
     folder, generators, frames = sys.argv[1], read_generators(sys.argv[2]), int(sys.argv[3])
     rain_frames = int(sys.argv[4])
@@ -436,6 +476,7 @@ def main():
     check_weather_and_hours(folder, generators, frames, rain_frames)
     check_world(folder, sys.argv[7], generators, int(sys.argv[5]), int(sys.argv[6]))
     check_ship(folder, sys.argv[7], generators, int(sys.argv[8]))
+    check_movie(folder, int(sys.argv[9]), int(sys.argv[10]))
 
     for f in failures:
         print(f)

@@ -10,6 +10,7 @@
 #include "platform/sdl/SdlBackends.h"
 #include "platform/shell/FileDialog.h"
 #include "platform/shell/MessageBox.h"
+#include "platform/shell/PrintDialogView.h"
 #include "platform/shell/WindowSystem.h"
 
 #include <atomic>
@@ -29,6 +30,7 @@ bool SelectBackend(Backend backend) {
         UseWindowSystem(sdl::GetWindowSystem());
         SetMessageBoxBackend(sdl::CreateMessageBoxBackend());
         UseSystemFileDialog(sdl::CreateFileDialogBackend());
+        SetPrintDialogBackend(CreateShellPrintDialog());
         input::UseInputSource(sdl::GetInputSource());
         audio::UseOutputBackend(&sdl::GetAudioOutputBackend());
         return true;
@@ -37,6 +39,7 @@ bool SelectBackend(Backend backend) {
     UseWindowSystem(HeadlessWindowSystem());
     UseHeadlessMessageBoxes();
     UseSystemFileDialog(nullptr);
+    SetPrintDialogBackend(nullptr);
     input::UseInputSource(input::ScriptedInputSource());
     audio::UseOutputBackend(nullptr);
     sdl::Stop();

@@ -17,13 +17,9 @@
 namespace shell {
 namespace {
 
-constexpr font::PixelLayout kDialogCanvasLayout{32, 0, 0xFF0000, 0x00FF00, 0x0000FF};
-constexpr int kFontHeight = 15;
-
 // The panel, in pixels.
 constexpr int32_t kPad = 8;
 constexpr int32_t kMinPanelWidth = 560;
-constexpr int32_t kTitleHeight = 22;
 constexpr int32_t kFolderRowTop = 30;
 constexpr int32_t kRowHeight = 22;
 constexpr int32_t kListTop = 58;
@@ -38,28 +34,13 @@ constexpr int32_t kExtensionTop = kTypeRowTop + kRowHeight + kPad;
 constexpr int kWheelRows = 3;
 
 // Colours (0xRRGGBB).
-constexpr uint32_t kPanelColour = 0xF0F0F0;
-constexpr uint32_t kBorderColour = 0x707070;
-constexpr uint32_t kTitleColour = 0x3A5F8F;
-constexpr uint32_t kTitleTextColour = 0xFFFFFF;
-constexpr uint32_t kTextColour = 0x000000;
-constexpr uint32_t kListColour = 0xFFFFFF;
-constexpr uint32_t kSelectedColour = 0x3399FF;
-constexpr uint32_t kSelectedTextColour = 0xFFFFFF;
 constexpr uint32_t kFolderIconColour = 0xE8C060;
-constexpr uint32_t kButtonColour = 0xE1E1E1;
-constexpr uint32_t kButtonBorderColour = 0xADADAD;
 constexpr uint32_t kScrollThumbColour = 0xC2C2C2;
-
-// How long the modal loop waits for an event between two presented frames.
-constexpr int kModalFrameMs = 16;
 
 FileDialogView* g_current = nullptr;
 
 int32_t DialogX(int du) { return (du * kDialogBaseUnitX * 2 + 4) / 8; }
 int32_t DialogY(int du) { return (du * kDialogBaseUnitY * 2 + 8) / 16; }
-
-bool Contains(const Rect& r, Point p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
@@ -72,31 +53,6 @@ bool NameBefore(const FileDialogEntry& a, const FileDialogEntry& b) {
     }
     if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
     return a.name < b.name;
-}
-
-// "a/./b/../c" → "/a/c/..." on the text alone; the result is absolute and
-// keeps a trailing '/' when the input had one.
-std::string NormalizeLexically(std::string_view path) {
-    std::vector<std::string_view> parts;
-    std::size_t at = 0;
-    while (at <= path.size()) {
-        std::size_t end = path.find('/', at);
-        if (end == std::string_view::npos) end = path.size();
-        const std::string_view part = path.substr(at, end - at);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        at = end + 1;
-    }
-    std::string out;
-    for (const std::string_view part : parts) {
-        out += '/';
-        out += part;
-    }
-    if (out.empty() || (!path.empty() && path.back() == '/')) out += '/';
-    return out;
 }
 
 // "Name|pattern|Name|pattern||" → the pairs.
@@ -141,34 +97,6 @@ std::string WithSlash(std::string path) {
 
 } // namespace
 
-// The name field: Enter, Esc and the list's keys go to the dialog.
-class FileDialogView::NameEdit final : public EditControl {
-public:
-    explicit NameEdit(FileDialogView& dialog) : dialog_(dialog) {}
-    bool OnMessage(const EditMessage& message) override {
-        if (message.kind == EditMessageKind::KeyDown) {
-            switch (message.key) {
-            case kVkTab: return true;
-            case kVkReturn:
-            case kVkEscape:
-            case kVkUp:
-            case kVkDown:
-                if (!message.repeat || message.key == kVkUp || message.key == kVkDown) (void)dialog_.OnKey(message.key);
-                return true;
-            default: return false;
-            }
-        }
-        // Enter and Esc make no character of their own in the field.
-        if (message.kind == EditMessageKind::Char &&
-            (message.ch == kCharReturn || message.ch == kCharEscape || message.ch == kCharTab))
-            return true;
-        return false;
-    }
-
-private:
-    FileDialogView& dialog_;
-};
-
 FileDialogView::FileDialogView(const FileDialogRequest& request) : request_(request) {
     if (request.extension) extension_ = *request.extension;
     request_.extension = nullptr;
@@ -180,7 +108,7 @@ FileDialogView::~FileDialogView() { Close(); }
 
 bool FileDialogView::Open(ViewHost& host, int32_t clientWidth, int32_t clientHeight) {
     if (host_ || host.Overlay() || g_current) return false;
-    name_ = std::make_unique<NameEdit>(*this);
+    name_ = std::make_unique<DialogField>([this](int key) { return OnKey(key); });
     if (!name_->CreateIn(host)) {
         name_.reset();
         return false;
@@ -191,9 +119,6 @@ bool FileDialogView::Open(ViewHost& host, int32_t clientWidth, int32_t clientHei
     running_ = true;
     result_ = kFileDialogCancelled;
     chosen_.clear();
-    font::FontDesc desc;
-    desc.height = kFontHeight;
-    font_ = font::Font::Create(desc);
     clientWidth_ = clientWidth;
     clientHeight_ = clientHeight;
     Layout();
@@ -249,7 +174,7 @@ void FileDialogView::Layout() {
         const Rect r = NameRect();
         name_->SetRect(r.left, r.top, r.right, r.bottom);
     }
-    canvas_.reset();
+    canvas_.Reset();
     Changed();
 }
 
@@ -315,7 +240,7 @@ bool FileDialogView::ListFolder(const std::string& folder, std::vector<FileDialo
 }
 
 bool FileDialogView::ShowFolder(std::string_view folder) {
-    const std::string path = WithSlash(NormalizeLexically(folder));
+    const std::string path = WithSlash(NormalizePathText(folder));
     std::vector<FileDialogEntry> listed;
     if (!ListFolder(path, listed)) return false;
     folder_ = path;
@@ -380,7 +305,7 @@ std::string FileDialogView::TypedPath() const {
     while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
     if (t.empty()) return {};
     const std::string joined = t.front() == '/' ? std::string(t) : folder_ + std::string(t);
-    return NormalizeLexically(joined);
+    return NormalizePathText(joined);
 }
 
 std::string FileDialogView::GetPathName() const {
@@ -473,19 +398,19 @@ bool FileDialogView::OnKey(int virtualKey) {
 
 void FileDialogView::OnButtonDown(int button, Point at, int clicks) {
     if (!running_ || button != 0) return;
-    if (Contains(OkButton(), at)) {
+    if (RectContains(OkButton(), at)) {
         (void)Accept();
-    } else if (Contains(CancelButton(), at)) {
+    } else if (RectContains(CancelButton(), at)) {
         Cancel();
-    } else if (Contains(UpButton(), at)) {
+    } else if (RectContains(UpButton(), at)) {
         (void)LeaveFolder();
-    } else if (Contains(TypeButton(), at)) {
+    } else if (RectContains(TypeButton(), at)) {
         NextFilter();
-    } else if (Contains(NameRect(), at)) {
+    } else if (RectContains(NameRect(), at)) {
         if (name_) name_->Focus();
     } else {
         for (int row = 0; row < kFileDialogListRows; ++row) {
-            if (!Contains(ListRow(row), at)) continue;
+            if (!RectContains(ListRow(row), at)) continue;
             const int index = top_ + row;
             if (index >= int(entries_.size())) return;
             Select(index);
@@ -560,27 +485,9 @@ Rect FileDialogView::ControlRect(int id) const {
 
 // --- painting ---
 
-void FileDialogView::FillRect(const Rect& r, uint32_t colour) {
-    if (!canvas_) return;
-    const int32_t x0 = std::clamp(r.left - panel_.left, 0, canvas_->Width());
-    const int32_t x1 = std::clamp(r.right - panel_.left, 0, canvas_->Width());
-    const int32_t y0 = std::clamp(r.top - panel_.top, 0, canvas_->Height());
-    const int32_t y1 = std::clamp(r.bottom - panel_.top, 0, canvas_->Height());
-    for (int32_t y = y0; y < y1; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(canvas_->Row(y));
-        std::fill(row + x0, row + x1, colour);
-    }
-}
-
-void FileDialogView::FrameRect(const Rect& r, uint32_t colour) {
-    FillRect(Rect{r.left, r.top, r.right, r.top + 1}, colour);
-    FillRect(Rect{r.left, r.bottom - 1, r.right, r.bottom}, colour);
-    FillRect(Rect{r.left, r.top, r.left + 1, r.bottom}, colour);
-    FillRect(Rect{r.right - 1, r.top, r.right, r.bottom}, colour);
-}
-
 void FileDialogView::PaintLine(Point from, Point to, uint32_t colour) {
-    if (!painting_ || !canvas_) return;
+    font::DibSection* bitmap = canvas_.Bitmap();
+    if (!painting_ || !bitmap) return;
     // Bresenham over client points, clipped to the panel.
     int32_t x = from.x, y = from.y;
     const int32_t dx = std::abs(to.x - from.x), dy = -std::abs(to.y - from.y);
@@ -588,8 +495,8 @@ void FileDialogView::PaintLine(Point from, Point to, uint32_t colour) {
     int32_t err = dx + dy;
     for (int32_t steps = 0; steps <= dx - dy; ++steps) {
         const int32_t cx = x - panel_.left, cy = y - panel_.top;
-        if (cx >= 0 && cy >= 0 && cx < canvas_->Width() && cy < canvas_->Height())
-            reinterpret_cast<uint32_t*>(canvas_->Row(cy))[cx] = colour;
+        if (cx >= 0 && cy >= 0 && cx < bitmap->Width() && cy < bitmap->Height())
+            reinterpret_cast<uint32_t*>(bitmap->Row(cy))[cx] = colour;
         if (x == to.x && y == to.y) break;
         const int32_t e2 = 2 * err;
         if (e2 >= dy) {
@@ -603,97 +510,75 @@ void FileDialogView::PaintLine(Point from, Point to, uint32_t colour) {
     }
 }
 
-void FileDialogView::Text(int32_t x, int32_t y, std::u16string_view text, uint32_t colour, int32_t clipRight) {
-    if (!font_ || !canvas_ || text.empty()) return;
-    // Cut to what fits before the clip edge.
-    std::size_t n = text.size();
-    while (n > 0 && x + font_->Extent(text.substr(0, n)).width > clipRight) n = n * 7 / 8 == n ? n - 1 : n * 7 / 8;
-    font_->Draw(*canvas_, x - panel_.left, y - panel_.top, text.substr(0, n), colour);
-}
-
-void FileDialogView::Button(const Rect& r, std::u16string_view label) {
-    FillRect(r, kButtonColour);
-    FrameRect(r, kButtonBorderColour);
-    if (!font_) return;
-    const font::TextSize size = font_->Extent(label);
-    Text(r.left + std::max(0, (r.Width() - size.width) / 2), r.top + (r.Height() - font_->CellHeight()) / 2, label,
-        kTextColour, r.right);
-}
-
 void FileDialogView::Paint() {
-    if (!canvas_ || canvas_->Width() != panel_.Width() || canvas_->Height() != panel_.Height())
-        canvas_ = font::DibSection::Create(panel_.Width(), panel_.Height(), kDialogCanvasLayout);
-    if (!canvas_) return;
-    const int32_t cell = font_ ? font_->CellHeight() : kFontHeight;
-    const auto middle = [&](const Rect& r) { return r.top + (r.Height() - cell) / 2; };
-    FillRect(panel_, kPanelColour);
-    FrameRect(panel_, kBorderColour);
-    const Rect title{panel_.left, panel_.top, panel_.right, panel_.top + kTitleHeight};
-    FillRect(title, kTitleColour);
-    Text(title.left + kPad, middle(title), os::Utf8ToUtf16(Title()), kTitleTextColour, title.right - kPad);
+    DialogCanvas& c = canvas_;
+    if (!c.Begin(panel_)) return;
+    c.Frame(os::Utf8ToUtf16(Title()), kPad);
 
     // The folder row.
     const Rect up = UpButton();
-    Text(panel_.left + kPad, middle(up), u"Look in:", kTextColour, panel_.left + kPad + kLabelWidth);
-    Text(panel_.left + kPad + kLabelWidth, middle(up), os::Utf8ToUtf16(folder_), kTextColour, up.left - kPad);
-    Button(up, u"Up");
+    c.Text(panel_.left + kPad, c.Middle(up), u"Look in:", kDialogTextColour, panel_.left + kPad + kLabelWidth);
+    c.Text(panel_.left + kPad + kLabelWidth, c.Middle(up), os::Utf8ToUtf16(folder_), kDialogTextColour, up.left - kPad);
+    c.Button(up, u"Up");
 
     // The list with its scroll bar.
     const Rect first = ListRow(0), last = ListRow(kFileDialogListRows - 1);
     const Rect list{first.left - 2, first.top - 2, last.right + kScrollBarWidth + 2, last.bottom + 2};
-    FillRect(list, kListColour);
-    FrameRect(list, kBorderColour);
+    c.FillRect(list, kDialogListColour);
+    c.FrameRect(list, kDialogBorderColour);
     for (int row = 0; row < kFileDialogListRows; ++row) {
         const int index = top_ + row;
         if (index >= int(entries_.size())) break;
         const FileDialogEntry& e = entries_[std::size_t(index)];
         const Rect r = ListRow(row);
         const bool selected = index == selection_;
-        if (selected) FillRect(r, kSelectedColour);
+        if (selected) c.FillRect(r, kDialogSelectedColour);
         int32_t x = r.left + 4;
         if (e.folder) {
-            FillRect(Rect{x, r.top + 5, x + 12, r.bottom - 4}, kFolderIconColour);
-            FrameRect(Rect{x, r.top + 5, x + 12, r.bottom - 4}, kBorderColour);
+            c.FillRect(Rect{x, r.top + 5, x + 12, r.bottom - 4}, kFolderIconColour);
+            c.FrameRect(Rect{x, r.top + 5, x + 12, r.bottom - 4}, kDialogBorderColour);
         }
         x += 18;
-        Text(x, middle(r), os::Utf8ToUtf16(e.name), selected ? kSelectedTextColour : kTextColour, r.right - 2);
+        c.Text(x, c.Middle(r), os::Utf8ToUtf16(e.name), selected ? kDialogSelectedTextColour : kDialogTextColour,
+            r.right - 2);
     }
     const Rect track{first.right, first.top, first.right + kScrollBarWidth, last.bottom};
-    FillRect(track, kPanelColour);
+    c.FillRect(track, kDialogPanelColour);
     const int count = int(entries_.size());
     if (count > kFileDialogListRows) {
         const int32_t h = track.Height();
         const int32_t thumbH = std::max<int32_t>(12, int32_t(int64_t(h) * kFileDialogListRows / count));
         const int32_t thumbTop =
             track.top + int32_t(int64_t(h - thumbH) * top_ / std::max(1, count - kFileDialogListRows));
-        FillRect(Rect{track.left + 1, thumbTop, track.right - 1, thumbTop + thumbH}, kScrollThumbColour);
+        c.FillRect(Rect{track.left + 1, thumbTop, track.right - 1, thumbTop + thumbH}, kScrollThumbColour);
     }
 
     // The name and type rows (the name field draws itself over its place).
     const Rect name = NameRect();
-    Text(panel_.left + kPad, middle(name), u"File name:", kTextColour, name.left - 2);
-    FillRect(name, kListColour);
-    Button(OkButton(), os::Utf8ToUtf16(MessageBoxButtonName(kMessageBoxIdOk)));
+    c.Text(panel_.left + kPad, c.Middle(name), u"File name:", kDialogTextColour, name.left - 2);
+    c.FillRect(name, kDialogListColour);
+    c.Button(OkButton(), os::Utf8ToUtf16(MessageBoxButtonName(kMessageBoxIdOk)));
     const Rect type = TypeButton();
-    Text(panel_.left + kPad, middle(type), u"Files of type:", kTextColour, type.left - 2);
-    Button(type, filters_.empty() ? std::u16string() : os::Utf8ToUtf16(filters_[std::size_t(filterIndex_)].label));
-    Button(CancelButton(), os::Utf8ToUtf16(MessageBoxButtonName(kMessageBoxIdCancel)));
+    c.Text(panel_.left + kPad, c.Middle(type), u"Files of type:", kDialogTextColour, type.left - 2);
+    c.Button(type, filters_.empty() ? std::u16string() : os::Utf8ToUtf16(filters_[std::size_t(filterIndex_)].label));
+    c.Button(CancelButton(), os::Utf8ToUtf16(MessageBoxButtonName(kMessageBoxIdCancel)));
 
     // The extension area.
+    font::DibSection& bitmap = *c.Bitmap();
     for (const StaticControl& s : statics_) {
         if (s.layout.picture) {
             if (s.image.empty()) continue;
             const int32_t x0 = s.rect.left - panel_.left, y0 = s.rect.top - panel_.top;
             for (int32_t y = 0; y < kFileDialogPictureSide; ++y) {
-                if (y0 + y < 0 || y0 + y >= canvas_->Height()) continue;
-                auto* row = reinterpret_cast<uint32_t*>(canvas_->Row(y0 + y));
+                if (y0 + y < 0 || y0 + y >= bitmap.Height()) continue;
+                auto* row = reinterpret_cast<uint32_t*>(bitmap.Row(y0 + y));
                 for (int32_t x = 0; x < kFileDialogPictureSide; ++x)
-                    if (x0 + x >= 0 && x0 + x < canvas_->Width())
+                    if (x0 + x >= 0 && x0 + x < bitmap.Width())
                         row[x0 + x] = s.image[std::size_t(y) * kFileDialogPictureSide + std::size_t(x)];
             }
             continue;
         }
-        Text(s.rect.left, s.rect.top, s.layout.text, kTextColour, s.rect.right);
+        c.Text(s.rect.left, s.rect.top, s.layout.text, kDialogTextColour, s.rect.right);
     }
     if (request_.hooks) {
         painting_ = true;
@@ -704,61 +589,18 @@ void FileDialogView::Paint() {
 
 void FileDialogView::Draw(uint32_t* pixels, int32_t pitchPixels, int32_t width, int32_t height) {
     if (!pixels || panel_.IsEmpty()) return;
-    if (dirty_ || !canvas_) {
+    if (dirty_ || !canvas_.HasPicture()) {
         Paint();
         dirty_ = false;
     }
-    if (!canvas_) return;
-    const int32_t x0 = std::max(0, panel_.left), x1 = std::min(width, panel_.right);
-    if (x1 <= x0) return;
-    for (int32_t y = std::max(0, panel_.top); y < std::min(height, panel_.bottom); ++y) {
-        const auto* from = reinterpret_cast<const uint32_t*>(canvas_->Row(y - panel_.top)) + (x0 - panel_.left);
-        std::memcpy(pixels + std::size_t(y) * std::size_t(pitchPixels) + x0, from, std::size_t(x1 - x0) * 4);
-    }
+    canvas_.CopyTo(pixels, pitchPixels, width, height);
 }
 
 FileDialogView* CurrentFileDialog() { return g_current; }
 
 int RunFileDialogModal(const FileDialogRequest& request, std::string& path) {
-    ViewHost* host = request.owner ? ViewHostOf(request.owner) : nullptr;
-    if (!host) host = CurrentViewHost();
-    if (!host || !host->HasSnapshot()) {
-        KV_LOG_WARN("filedialog", "no still picture of the view to show the dialog over");
-        return kFileDialogFailed;
-    }
-    Window* window = host->GetWindow();
-    gpu::PresentSink* sink = window ? window->GetPresentSink() : nullptr;
-    int32_t width = 0, height = 0;
-    if (sink) sink->GetClientSize(width, height);
-    if (!sink || width <= 0 || height <= 0) return kFileDialogFailed;
     FileDialogView dialog(request);
-    if (!dialog.Open(*host, width, height)) return kFileDialogFailed;
-    std::vector<uint32_t> frame;
-    while (dialog.IsRunning()) {
-        while (dialog.IsRunning() && PeekMessage()) {
-            int exitCode = 0;
-            if (!PumpMessage(&exitCode)) {
-                // Quit: the dialog ends as cancelled and the pump hears it again.
-                PostQuitMessage(exitCode);
-                dialog.Cancel();
-            }
-        }
-        if (!dialog.IsRunning()) break;
-        if (window->IsDestroyed()) {
-            dialog.Cancel();
-            break;
-        }
-        sink->GetClientSize(width, height);
-        if (width > 0 && height > 0) {
-            dialog.Relayout(width, height);
-            // The host puts its still picture, the dialog and the name field
-            // over the frame.
-            frame.assign(std::size_t(width) * std::size_t(height), 0);
-            sink->PresentFrame(frame.data(), width, width, height, gpu::Rect{}, gpu::Rect{});
-        }
-        WaitMessage(kModalFrameMs);
-    }
-    dialog.Close();
+    if (!RunOverlayModal(request.owner, dialog, "filedialog")) return kFileDialogFailed;
     if (dialog.Result() == kFileDialogChosen) path = dialog.ChosenPath();
     return dialog.Result();
 }

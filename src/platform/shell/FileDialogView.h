@@ -19,7 +19,7 @@
 // relative to the shown folder, with "." and ".." resolved on the text. The
 // dialog never changes the process's current folder, and it cannot be
 // resized.
-#include "platform/font/Font.h"
+#include "platform/shell/DialogPanel.h"
 #include "platform/shell/EditControl.h"
 #include "platform/shell/FileDialog.h"
 #include "platform/shell/ViewHost.h"
@@ -46,7 +46,7 @@ inline constexpr int kFileDialogListRows = 10;
 // The side of an extension picture's image.
 inline constexpr int kFileDialogPictureSide = 128;
 
-class FileDialogView final : public HostOverlay {
+class FileDialogView final : public ModalOverlay {
 public:
     explicit FileDialogView(const FileDialogRequest& request);
     ~FileDialogView() override;
@@ -57,13 +57,13 @@ public:
     // lists the initial folder (the current folder when none is given or it
     // is missing), shows the name field with the focus, then the start hook.
     // False when the host has an overlay already or the field cannot be made.
-    [[nodiscard]] bool Open(ViewHost& host, int32_t clientWidth, int32_t clientHeight);
+    [[nodiscard]] bool Open(ViewHost& host, int32_t clientWidth, int32_t clientHeight) override;
     // Takes the dialog away from the host (the destructor does it too).
-    void Close();
+    void Close() override;
     // A new client size: the panel is centred again.
-    void Relayout(int32_t clientWidth, int32_t clientHeight);
+    void Relayout(int32_t clientWidth, int32_t clientHeight) override;
 
-    bool IsRunning() const { return running_; }
+    bool IsRunning() const override { return running_; }
     // kFileDialogChosen with ChosenPath(), or kFileDialogCancelled.
     int Result() const { return result_; }
     const std::string& ChosenPath() const { return chosen_; }
@@ -98,7 +98,7 @@ public:
     // wrong) and ends the dialog when it passes; a folder's name enters it.
     // True when the dialog ended.
     bool Accept();
-    void Cancel();
+    void Cancel() override;
 
     // The extension area's controls, by id.
     bool SetControlText(int id, std::u16string_view text);
@@ -133,7 +133,6 @@ public:
     bool OnKey(int virtualKey);
 
 private:
-    class NameEdit;
     struct Filter {
         std::string label, patterns;
     };
@@ -153,10 +152,6 @@ private:
     std::string TypedPath() const;
     void End(int result, std::string path);
     const char* Title() const;
-    void FillRect(const Rect& r, uint32_t colour);
-    void FrameRect(const Rect& r, uint32_t colour);
-    void Text(int32_t x, int32_t y, std::u16string_view text, uint32_t colour, int32_t clipRight);
-    void Button(const Rect& r, std::u16string_view label);
 
     FileDialogRequest request_;
     FileDialogExtension extension_;
@@ -167,7 +162,7 @@ private:
     int selection_ = -1;
     int top_ = 0;
     std::vector<StaticControl> statics_;
-    std::unique_ptr<NameEdit> name_;
+    std::unique_ptr<DialogField> name_;
     ViewHost* host_ = nullptr;
     int32_t clientWidth_ = 0, clientHeight_ = 0;
     Rect panel_;
@@ -176,8 +171,7 @@ private:
     std::string chosen_;
     bool dirty_ = true;
     bool painting_ = false;
-    std::unique_ptr<font::Font> font_;
-    std::unique_ptr<font::DibSection> canvas_;
+    DialogCanvas canvas_;
 };
 
 // The dialog shown modally over the view host of the request's owner (or

@@ -6,6 +6,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <cups/cups.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cerrno>
 #include <cmath>
@@ -79,8 +80,46 @@ cairo_status_t WriteToFd(void* closure, const unsigned char* data, unsigned int 
     return CAIRO_STATUS_SUCCESS;
 }
 
-void ApplyFont(cairo_t* cr, const PrintFont& font) {
-    cairo_select_font_face(cr, font.face.c_str(), font.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+// The family fontconfig picks for the face when every character of the text
+// must be in it: a face that is missing, or lacks the text's script, gives
+// way to one that has the characters, instead of drawing empty boxes. A face
+// that has them stays.
+std::string CoveringFamily(const std::string& face, std::string_view utf8) {
+    std::string family = face;
+    FcCharSet* chars = FcCharSetCreate();
+    FcPattern* pattern = FcPatternCreate();
+    if (chars && pattern) {
+        const auto* at = reinterpret_cast<const FcChar8*>(utf8.data());
+        int left = int(utf8.size());
+        while (left > 0) {
+            FcChar32 c = 0;
+            const int n = FcUtf8ToUcs4(at, &c, left);
+            if (n <= 0) break;
+            (void)FcCharSetAddChar(chars, c);
+            at += n;
+            left -= n;
+        }
+        (void)FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
+        (void)FcPatternAddCharSet(pattern, FC_CHARSET, chars);
+        (void)FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+            FcChar8* name = nullptr;
+            if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name)
+                family = reinterpret_cast<const char*>(name);
+            FcPatternDestroy(match);
+        }
+    }
+    if (pattern) FcPatternDestroy(pattern);
+    if (chars) FcCharSetDestroy(chars);
+    return family;
+}
+
+// Sets the font, with the face that covers the text when one is given.
+void ApplyFont(cairo_t* cr, const PrintFont& font, std::string_view text = {}) {
+    const std::string face = text.empty() ? font.face : CoveringFamily(font.face, text);
+    cairo_select_font_face(cr, face.c_str(), font.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
         font.weight >= kBoldWeight ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     // A negative height is the characters' height, a positive one the cell's,
     // which holds the characters with a fifth to spare.
@@ -156,6 +195,7 @@ public:
     PrintTextSize MeasureText(std::string_view text) override {
         [[maybe_unused]] const CairoFontLeaksIgnored leaksIgnored;
         const std::string line(text);
+        ApplyFont(measure_, font_, line);
         cairo_text_extents_t te{};
         cairo_font_extents_t fe{};
         cairo_text_extents(measure_, line.c_str(), &te);
@@ -241,6 +281,7 @@ public:
         [[maybe_unused]] const CairoFontLeaksIgnored leaksIgnored;
         if (!cr_) return false;
         const std::string line(text);
+        ApplyFont(cr_, font_, line);
         cairo_text_extents_t te{};
         cairo_font_extents_t fe{};
         cairo_text_extents(cr_, line.c_str(), &te);
@@ -370,6 +411,20 @@ std::unique_ptr<PrintContext> CreatePrinterContext(const PrinterInfo& printer, c
     return MakeContext(CupsMetrics(printer.name), printer.name, TempFolder(), DeliverToCups);
 }
 
+namespace {
+
+int LoggedChoice(int result, const PrintDialogChoice& choice) {
+    if (result == kPrintDialogOk)
+        os::Log(os::LogLevel::Info, "printdialog", "print dialog: %s%s%s", choice.printer.name.c_str(),
+            choice.printer.toFile ? " " : "", choice.printer.toFile ? choice.outputPath.c_str() : "");
+    else
+        os::Log(os::LogLevel::Info, "printdialog", "print dialog: %s",
+            result == kPrintDialogCancelled ? "cancelled" : "not shown");
+    return result;
+}
+
+} // namespace
+
 int ShowPrintDialog(Window* owner, PrintDialogChoice& choice) {
     DialogState& d = Dialogs();
     std::unique_lock lock(d.mutex);
@@ -377,7 +432,7 @@ int ShowPrintDialog(Window* owner, PrintDialogChoice& choice) {
     if (d.backend) {
         PrintDialogBackend* backend = d.backend.get();
         lock.unlock();
-        return backend->Show(owner, ListPrinters(), choice);
+        return LoggedChoice(backend->Show(owner, ListPrinters(), choice), choice);
     }
     ScriptedAnswer answer;
     if (!d.answers.empty()) {
@@ -385,17 +440,17 @@ int ShowPrintDialog(Window* owner, PrintDialogChoice& choice) {
         d.answers.pop_front();
     }
     lock.unlock();
-    if (answer.result != kPrintDialogOk) return answer.result;
+    if (answer.result != kPrintDialogOk) return LoggedChoice(answer.result, choice);
     if (!answer.path.empty()) {
         choice = PrintDialogChoice{{kPrintToFileName, true}, answer.path};
-        return kPrintDialogOk;
+        return LoggedChoice(kPrintDialogOk, choice);
     }
     for (const PrinterInfo& printer : ListPrinters())
         if (printer.name == answer.printer) {
             choice = PrintDialogChoice{printer, {}};
-            return kPrintDialogOk;
+            return LoggedChoice(kPrintDialogOk, choice);
         }
-    return kPrintDialogFailed;
+    return LoggedChoice(kPrintDialogFailed, choice);
 }
 
 void SetPrintDialogBackend(std::unique_ptr<PrintDialogBackend> backend) {
