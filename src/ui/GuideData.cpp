@@ -8,7 +8,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -56,21 +55,30 @@ const GuideRecord kNoGuideRecord{};
 
 using GuideTable = std::array<GuideBlock, kWindowCount>;
 
-// Why a file was refused, for the log; null when it was taken.
-const char* ParseGuideFile(std::span<const uint8_t> file, GuideTable& loaded) {
+// Why a file is refused, for the log; null when it is taken. Only the
+// version decides: every block a taken file lacks reads as zeros.
+const char* RefusalOfGuideFile(std::span<const uint8_t> file) {
     os::ByteReader reader(file);
     const uint32_t version = reader.u32();
     if (!reader.ok()) return "is cut short";
     if (version != kGuideFileVersion) return "has another version";
-    // The blocks as the file holds them, zero where it ends early.
-    std::vector<uint8_t> blocks(kGuideFileSize - 4, 0);
-    (void)reader.bytes(blocks.data(), std::min(reader.remaining(), blocks.size())); // fits by its size
-    // A block lies in the file as it does in memory: each record's four ints
-    // and flag are its first 17 bytes, the rest padding that no field reads.
-    for (int w = 0; w < kWindowCount; ++w)
-        std::memcpy(
-            &loaded[size_t(w)], blocks.data() + GuideWindowOrder[size_t(w)] * kGuideBlockBytes, kGuideBlockBytes);
     return nullptr;
+}
+
+// A taken file's blocks into the table, zero where the file ends early. A
+// block lies in the file as it does in memory: each record's four ints and
+// flag are its first 17 bytes, the rest padding that no field reads. Nothing
+// can fail once the version is checked, so the blocks go straight into the
+// table, without a staged copy of the whole file or table.
+void TakeGuideFile(std::span<const uint8_t> file, GuideTable& table) {
+    const std::span<const uint8_t> blocks = file.subspan(sizeof(uint32_t));
+    for (int w = 0; w < kWindowCount; ++w) {
+        const size_t at = GuideWindowOrder[size_t(w)] * kGuideBlockBytes;
+        const size_t held = at < blocks.size() ? std::min(blocks.size() - at, kGuideBlockBytes) : 0;
+        auto* to = reinterpret_cast<uint8_t*>(&table[size_t(w)]);
+        if (held > 0) std::memcpy(to, blocks.data() + at, held);
+        std::memset(to + held, 0, kGuideBlockBytes - held);
+    }
 }
 
 } // namespace
@@ -89,9 +97,8 @@ void ResetGuideData() { GuideDataTable = {}; }
 int ReadGuideData(std::span<const uint8_t> file) {
     // Every record comes from the file (or is zero), so nothing of the
     // current table is kept.
-    auto loaded = std::make_unique<GuideTable>();
-    if (ParseGuideFile(file, *loaded)) return 0;
-    GuideDataTable = *loaded;
+    if (RefusalOfGuideFile(file)) return 0;
+    TakeGuideFile(file, GuideDataTable);
     return 1;
 }
 
@@ -119,15 +126,14 @@ int LoadGuideData(const std::string& path) {
         KV_LOG_WARN("guide", "%s %s; the guide markers stay as they are", path.c_str(), os::DescribeFileRead(read));
         return 0;
     }
-    auto loaded = std::make_unique<GuideTable>();
-    if (const char* why = ParseGuideFile(bytes, *loaded)) {
+    if (const char* why = RefusalOfGuideFile(bytes)) {
         KV_LOG_WARN("guide", "%s %s; the guide markers stay as they are", path.c_str(), why);
         return 0;
     }
     if (bytes.size() < kGuideFileSize)
         KV_LOG_WARN("guide", "%s is cut short (%zu of %zu bytes); the markers past its end read as none", path.c_str(),
             bytes.size(), kGuideFileSize);
-    GuideDataTable = *loaded;
+    TakeGuideFile(bytes, GuideDataTable);
     return 1;
 }
 
