@@ -67,17 +67,7 @@ protected:
         ResetLanguageText();
         ResetTables();
     }
-    static void ResetTables() {
-        ResetWindowTablesToInitial();
-        UiControlTable = InitialControlTable();
-        ResetOptionTable();
-        ClearClipRect();
-        ReleaseAllPictures();
-        SetPanelHighlightColours();
-        CurrentLanguage = 0;
-        PlayState.realFrameMs = 16;
-        ClientArea = ClientAreaRecord{kWidth, kHeight, 48, 0};
-    }
+    static void ResetTables() { ResetContentsTables(kWidth, kHeight); }
 
     // Draws window 64 at (5, 5) with the needle already at rest and compares
     // the window's rectangle.
