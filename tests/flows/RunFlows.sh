@@ -7,7 +7,10 @@
 # checker (NAME.check.py, when there is one) accepts the pictures. A script's "# run:" line gives the
 # program's switches; its "# uses: FLOW FILE..." line copies files that an
 # earlier flow's first run left in its game folder into its own (flows with
-# such a line run after the others).
+# such a line run after the others). A flow with a "# private data" line
+# gets a Data folder of its own that links each entry of the install's, so
+# the files it writes there (the option file) replace only its own links and
+# never the install's files.
 set -euo pipefail
 game_dir=$(cd "$1" && pwd)
 flows_dir=$(cd "$(dirname "$0")" && pwd)
@@ -31,6 +34,14 @@ for flow in "${ordered[@]}"; do
         for d in Data Font Graphics Train Model Document; do
             [[ -e "$game_dir/$d" ]] && ln -s "$game_dir/$d" "$dir/game/$d"
         done
+        if grep -q '^# private data' "$flow"; then
+            rm "$dir/game/Data"
+            mkdir "$dir/game/Data"
+            local entry
+            for entry in "$game_dir"/Data/*; do
+                ln -s "$entry" "$dir/game/Data/$(basename "$entry")"
+            done
+        fi
         cp -r "$game_dir/User" "$dir/game/"
         read -r -a uses <<<"$(sed -n 's/^# uses: *//p' "$flow" | head -n 1)"
         if [[ ${#uses[@]} -gt 0 ]]; then

@@ -62,6 +62,20 @@ private:
     CFontSet fonts_;
 };
 
+// The window, control and option tables at their program-start values, the
+// clip cleared, no pictures loaded, and a client area of the given size.
+inline void ResetContentsTables(int width, int height) {
+    ResetWindowTablesToInitial();
+    UiControlTable = InitialControlTable();
+    ResetOptionTable();
+    ClearClipRect();
+    ReleaseAllPictures();
+    SetPanelHighlightColours();
+    CurrentLanguage = 0;
+    PlayState.realFrameMs = 16;
+    ClientArea = ClientAreaRecord{width, height, 48, 0};
+}
+
 class ContentsTest : public ::testing::Test {
 protected:
     static constexpr int kTargetWidth = 320;
@@ -70,17 +84,7 @@ protected:
     void SetUp() override { ResetTables(); }
     void TearDown() override { ResetTables(); }
 
-    static void ResetTables() {
-        ResetWindowTablesToInitial();
-        UiControlTable = InitialControlTable();
-        ResetOptionTable();
-        ClearClipRect();
-        ReleaseAllPictures();
-        SetPanelHighlightColours();
-        CurrentLanguage = 0;
-        PlayState.realFrameMs = 16;
-        ClientArea = ClientAreaRecord{kTargetWidth, kTargetHeight, 48, 0};
-    }
+    static void ResetTables() { ResetContentsTables(kTargetWidth, kTargetHeight); }
 
     // The presented frame after the draws (0xAARRGGBB per pixel).
     std::vector<std::uint32_t> Present() {
