@@ -7,6 +7,7 @@
 #include "platform/shell/MessageBox.h"
 #include "platform/shell/Printing.h"
 #include "platform/shell/ViewHost.h"
+#include "app/GameFiles.h"
 #include "app/Screenshot.h"
 #include "ui/ControlTable.h"
 #include "ui/HitTest.h"
@@ -384,7 +385,11 @@ bool CScriptRunner::Run(const ScriptLine& line) {
     case ScriptOp::Commit: shell::PostHeadlessCommit(); return true;
     case ScriptOp::Command: InjectCommand(int32_t(line.a)); return true;
     case ScriptOp::Answer: shell::PushMessageBoxAnswer(int(line.a)); return true;
-    case ScriptOp::File: shell::PushFileDialogAnswer(line.text); return true;
+    case ScriptOp::File:
+        // A dialog answers with a whole path (the save writes beside it); a
+        // relative one is the current folder's, as the script's other paths.
+        shell::PushFileDialogAnswer(CommandLinePath(line.text));
+        return true;
     case ScriptOp::FileCancel: shell::PushFileDialogCancel(); return true;
     case ScriptOp::Print: shell::PushPrintDialogToFile(line.text); return true;
     case ScriptOp::PrintCancel: shell::PushPrintDialogCancel(); return true;

@@ -138,6 +138,11 @@ public:
     [[nodiscard]] int DrawCellObjectAlt(int x, int y, int level, int direction) const;
     // Map pixels at zoom 1 → screen pixels of the active record.
     void ViewToScreen(float x, float y, float& screenX, float& screenY) const;
+    // Draws the marker over world cell (x, y) at a level (−1: the ground
+    // level of the land there) at once, over whatever the frame holds: the
+    // selection marker's triangle, its tip on the cell's reference point on
+    // the screen of the active record. A cell off the map draws nothing.
+    void DrawCellMarker(int x, int y, int level) const;
     // The view-cell rectangle a zoomed map-pixel rectangle shows, clamped.
     void GetVisibleCells(int top, int bottom, int left, int right, int& minX, int& minY, int& maxX, int& maxY) const;
     // The view cells at the viewport's corners (top-left, top-right,

@@ -7,6 +7,7 @@
 #include "mapview/MapView.h"
 #include "mapview/MapViewLayerSeams.h"
 #include "transport/CarRender.h"
+#include "transport/PointsSchedule.h"
 #include "world/CloudLayer.h"
 #include "mapview/TileRenderer.h"
 #include "sim/AmbientObjectManager.h"
@@ -155,6 +156,17 @@ void CMapView::Draw() {
         }
     }
     if (restoreViewport) (void)device->SetViewport(savedViewport);
+}
+
+void CMapView::DrawCellMarker(int x, int y, int level) const {
+    if (!OnMap(x, y)) return;
+    int viewX = 0, viewY = 0;
+    InverseViewTransformTable[size_t(Mod4(direction))](x, y, viewX, viewY);
+    int mapX = 0, mapY = 0;
+    CellToMapPixel(viewX, viewY, level, *this, direction, mapX, mapY);
+    float screenX = 0.0f, screenY = 0.0f;
+    ViewToScreen(float(mapX), float(mapY), screenX, screenY);
+    DrawMarkerTriangle(DownArrowShape(screenX, screenY), kSelectionMarkerColour);
 }
 
 void CMapView::FillViewportBlack() {

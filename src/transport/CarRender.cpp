@@ -36,10 +36,9 @@ constexpr int kHeadingAlongX = 16;
 constexpr int kHeadingAlongY = 32;
 
 constexpr double kDegreesPerRadian = 57.29579;
-// The selection marker: hidden for 200 ms, shown for 400 ms; its colour, and
-// the turn of a train that runs reversed.
+// The selection marker: hidden for 200 ms, shown for 400 ms; and the turn
+// of a train that runs reversed.
 constexpr std::uint32_t kBlinkStepMs = 200;
-constexpr std::uint32_t kMarkerColour = 0xFFE0E0FFu;
 constexpr int kHalfTurnDegrees = 180;
 // The camera's pitch, by which the screen foreshortens a model's yaw.
 constexpr double kCameraPitchDegrees = 52.0;
@@ -433,5 +432,5 @@ void CTrainFleet::DrawSelectionMarker(int slot) {
     const int angle = int(lead.angle) + (modelReversed[std::size_t(slot)] ? kHalfTurnDegrees : 0);
     DrawMarkerTriangle(TurnArrowShape(angle, lead.screenX * renderer->zoom - float(renderer->viewOriginX),
                            lead.depthKey * renderer->zoom - float(renderer->viewOriginY)),
-        kMarkerColour);
+        kSelectionMarkerColour);
 }

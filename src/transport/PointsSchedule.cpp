@@ -311,6 +311,11 @@ PointsArrowShape ArrowAlongPath(double ax, double ay, double bx, double by, floa
     return RotateArrow(CarScreenAngle(ax, ay, bx, by) + kQuarterTurnDegrees, placeX, placeY);
 }
 
+PointsArrowShape DownArrowShape(float tipX, float tipY) {
+    // The untouched triangle's tip is its middle corner, below the centre.
+    return RotateArrow(0, tipX, tipY - kArrowY[1]);
+}
+
 namespace {
 
 PointsArrowShape RotateArrow(int degrees, float placeX, float placeY) {

@@ -151,6 +151,11 @@ struct PointsArrowShape {
 // The arrow's triangle with its tip along the screen path from a to b (in
 // the whole degrees CarScreenAngle gives), moved to (placeX, placeY).
 [[nodiscard]] PointsArrowShape ArrowAlongPath(double ax, double ay, double bx, double by, float placeX, float placeY);
+// The arrow's triangle untouched, its tip pointing straight down at
+// (tipX, tipY) on the screen: the marker over a located cell.
+[[nodiscard]] PointsArrowShape DownArrowShape(float tipX, float tipY);
+// The light colour of the selection markers (a train's, a located cell's).
+inline constexpr std::uint32_t kSelectionMarkerColour = 0xFFE0E0FFu;
 // Draws a marker triangle first in black, then 2 pixels left and up in the
 // colour.
 void DrawMarkerTriangle(const PointsArrowShape& shape, std::uint32_t colour);

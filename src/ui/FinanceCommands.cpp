@@ -2,6 +2,7 @@
 
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
+#include "mapview/MapView.h"
 #include "sim/Calendar.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/MoneyMath.h"
@@ -57,6 +58,8 @@ constexpr int kLoanAmountButton = 1088, kBorrowButton = 1089;
 // Page 2.
 constexpr int kFirstGroupButton = 1095, kLastGroupButton = kFirstGroupButton + kPropertyGroupCount - 1;
 constexpr int kSellPropertyButton = 1105, kLocateButton = 1106;
+// The level that asks the map view for the ground's.
+constexpr int kGroundLevel = -1;
 constexpr int kMarkersOnMapBox = 1108;
 constexpr int kRowMarkersOnMap = 82; // option 68
 // The properties the finance window sells: those of one-cell footprints.
@@ -199,6 +202,15 @@ void SellProperty() {
     RefreshPropertyMarkers();
 }
 
+// The selected marker's property shown on the map: a marker over its
+// structure's centre cell on the ground, drawn in this frame only (the
+// commands run after the frame's windows are drawn, so it shows over them).
+void LocateProperty() {
+    const CMapView* view = SingletonTable.mapView;
+    int x = 0, y = 0;
+    if (view && GetSelectedObjectScreenRect(x, y)) view->DrawCellMarker(x, y, kGroundLevel);
+}
+
 void PropertyPageCommands(CWindowLayer* layer, int id) {
     CloseWindowIfOpen(layer, WindowMessage);
     if (ScrollListCommand(ListId::PropertyList, id)) return;
@@ -218,14 +230,7 @@ void PropertyPageCommands(CWindowLayer* layer, int id) {
         RefreshPropertyMarkers();
         break;
     case kSellPropertyButton: SellProperty(); break;
-    case kLocateButton:
-        if (GetMarkedPropertyKind(SelectedPropertyMarker) != 0) {
-            int x = 0, y = 0;
-            // PLACEHOLDER(unfiled): until the map view draws a cell marker
-            // at a screen position, the located property is only looked up.
-            (void)GetSelectedObjectScreenRect(x, y);
-        }
-        break;
+    case kLocateButton: LocateProperty(); break;
     default: break;
     }
 }

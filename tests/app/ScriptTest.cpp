@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -216,6 +217,16 @@ TEST_F(ScriptRunnerTest, FileLinesAnswerTheNextDialogs) {
     EXPECT_EQ(path, "/saves/a b.kvd");
     EXPECT_EQ(shell::ShowFileDialog(shell::FileDialogRequest{}, path), shell::kFileDialogCancelled);
     EXPECT_EQ(shell::LastFileDialog().result, shell::kFileDialogCancelled);
+}
+
+// A dialog answers with a whole path, and the save writes its temporary file
+// beside it: a relative answer is taken in the current folder.
+TEST_F(ScriptRunnerTest, ARelativeFileLineAnswersWithThePathInTheCurrentFolder) {
+    CScriptRunner runner(Parse("file my line.kvd\nwait 1\n"), {});
+    ASSERT_TRUE(runner.BeforeFrame());
+    std::string path;
+    ASSERT_EQ(shell::ShowFileDialog(shell::FileDialogRequest{}, path), shell::kFileDialogChosen);
+    EXPECT_EQ(path, (std::filesystem::current_path() / "my line.kvd").string());
 }
 
 TEST_F(ScriptRunnerTest, QuitEndsAtOnceAndAFailedPictureFails) {

@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
 # Plays every script of tests/flows/ with the built program against the
 # install tree, twice, each run in a game folder of its own (the program
-# beside links to the install data; the two runs play side by side). A flow
-# passes when both runs end with 0, their logs (with the folder's name put
-# aside) and every picture they wrote are byte for byte the same, and its
-# checker (NAME.check.py, when there is one) accepts the pictures. A script's "# run:" line gives the
-# program's switches; its "# uses: FLOW FILE..." line copies files that an
-# earlier flow's first run left in its game folder into its own (flows with
-# such a line run after the others). A flow with a "# private data" line
-# gets a Data folder of its own that links each entry of the install's, so
-# the files it writes there (the option file) replace only its own links and
-# never the install's files.
+# beside links to the install data and a copy of its Data folder; the two
+# runs play side by side). A flow passes when both runs end with 0, their
+# logs (with the folder's name put aside) and every picture they wrote are
+# byte for byte the same, and its checker (NAME.check.py, when there is one;
+# the checkers share their saved-game readers in savedgame.py) accepts what
+# the first run left. A script's "# run:" line gives the program's switches;
+# its "# uses: FLOW FILE..." line copies files that an earlier flow's first
+# run left in its game folder into its own (flows with such a line run after
+# the others).
 set -euo pipefail
 game_dir=$(cd "$1" && pwd)
 flows_dir=$(cd "$(dirname "$0")" && pwd)
@@ -31,17 +30,12 @@ for flow in "${ordered[@]}"; do
         mkdir -p "$dir/home" "$dir/game"
         chmod 700 "$dir/home"
         cp "$game_dir/kelvoria" "$dir/game/"
-        for d in Data Font Graphics Train Model Document; do
+        for d in Font Graphics Train Model Document; do
             [[ -e "$game_dir/$d" ]] && ln -s "$game_dir/$d" "$dir/game/$d"
         done
-        if grep -q '^# private data' "$flow"; then
-            rm "$dir/game/Data"
-            mkdir "$dir/game/Data"
-            local entry
-            for entry in "$game_dir"/Data/*; do
-                ln -s "$entry" "$dir/game/Data/$(basename "$entry")"
-            done
-        fi
+        # Data is copied: a run writes its options and play list there, and
+        # the two runs play side by side.
+        cp -r "$game_dir/Data" "$dir/game/"
         cp -r "$game_dir/User" "$dir/game/"
         read -r -a uses <<<"$(sed -n 's/^# uses: *//p' "$flow" | head -n 1)"
         if [[ ${#uses[@]} -gt 0 ]]; then
@@ -93,7 +87,7 @@ for flow in "${ordered[@]}"; do
         fi
     done
     if [[ -f "$flows_dir/$name.check.py" ]]; then
-        python3 "$flows_dir/$name.check.py" "$a/game" || { echo "$name: the check failed"; failed=1; continue; }
+        PYTHONDONTWRITEBYTECODE=1 python3 "$flows_dir/$name.check.py" "$a/game" || { echo "$name: the check failed"; failed=1; continue; }
     fi
     echo "$name: passed"
 done

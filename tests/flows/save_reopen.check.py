@@ -1,34 +1,15 @@
 """The speed knob's drag reached the knob: the saved game out.kvd holds the
 setting the drag left (section 2's speed setting, control 179's x), 40
-pixels right of the new game's 10. The file is the program's own block data
-file: a 32-byte header, the user header, a directory of 32-byte entries and
-the data area; a section is a zlib stream when its stored size is not 0."""
+pixels right of the new game's 10."""
 import struct
 import sys
-import zlib
 
-CLOCK_SECTION = 2
+from savedgame import CLOCK_SECTION, read_section
+
 CLOCK_SECTION_SIZE = 1432
 SPEED_SETTING_OFFSET = 348
 START_SETTING = 10
 DRAG_PIXELS = 40
-
-
-def read_section(path, index):
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:4] != b"TKBD":
-        raise ValueError(path + " is not a block data file")
-    directory, data_offset = struct.unpack_from("<II", data, 16)
-    _, count, flags = struct.unpack_from("<III", data, directory)
-    if index >= count:
-        raise ValueError(path + ": no section %d" % index)
-    size, stored, offset, _ = struct.unpack_from("<QQQQ", data, directory + 24 + 32 * index)
-    start = data_offset + offset
-    if flags & 2 and stored:
-        return zlib.decompress(data[start:start + stored])
-    return data[start:start + size]
-
 
 folder = sys.argv[1]
 clock = read_section(folder + "/out.kvd", CLOCK_SECTION)

@@ -8,9 +8,14 @@
 #include "gfx/PaletteState.h"
 #include "mapview/MapView.h"
 #include "mapview/MapViewTestSupport.h"
+#include "gfx/GfxTestSupport.h"
+#include "support/ThreadedSuites.h"
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
+
+KV_THREADED_SUITE(MapViewCellMarker);
 
 namespace {
 
@@ -664,3 +669,81 @@ TEST_F(MapViewTest, UpdatePaletteTakesTheTintOfThePaletteStatesLightColour) {
     ASSERT_TRUE(view_.lastTint.has_value());
     EXPECT_EQ(*view_.lastTint, 0x80FF0000u);
 }
+
+namespace {
+
+// The cell marker on a device, its draws logged: the view at zoom 1 scrolled
+// to (6000, 0) with its viewport at (10, 20); the flat land's ground level is
+// 2, world cell (254, 3) stands on level 3.
+class MapViewCellMarker : public MapViewTest {
+protected:
+    void SetUp() override {
+        MapViewTest::SetUp();
+        kvtest::SetCellCorners(*land_, 254, 3, 12, 12, 12, 12);
+        view_.SetZoom(1.0f);
+        view_.mainView.viewport.x = 10;
+        view_.mainView.viewport.y = 20;
+        Scroll(6000, 0);
+    }
+    void Scroll(int x, int y) {
+        view_.mainView.scrollX = x;
+        view_.mainView.scrollY = y;
+    }
+
+    gfxtest::EngineDevice engine_{64, 64};
+};
+
+// Each case draws the selection marker's triangle pointing down at the
+// cell's reference point: first in black, then 2 pixels up and left in the
+// light colour.
+TEST_F(MapViewCellMarker, TheTrianglesTipIsOnTheCellsPointOnTheScreen) {
+    struct Case {
+        const char* what;
+        int direction;
+        float zoom;
+        int scrollX, scrollY;
+        int x, y, level;
+        float tipX, tipY;
+    };
+    const Case cases[] = {
+        // Map pixel (6530, 465) at level 0.
+        {"a given level", 0, 1.0f, 6000, 0, 10, 10, 3, 540.0f, 386.0f},
+        {"the ground's level", 0, 1.0f, 6000, 0, 10, 10, -1, 540.0f, 419.0f},
+        // Direction 1 shows world (254, 3) as view cell (3, 1): (6489, 107).
+        {"a turned view", 1, 1.0f, 6000, 0, 254, 3, -1, 499.0f, 28.0f},
+        // Unturned it is view cell (254, 3): (15977, 4926).
+        {"the same cell unturned", 0, 1.0f, 15500, 4500, 254, 3, -1, 487.0f, 347.0f},
+        {"zoomed in", 0, 2.0f, 12800, 400, 10, 10, 3, 270.0f, 352.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view_.direction = c.direction;
+        view_.zoom = c.zoom;
+        Scroll(c.scrollX, c.scrollY);
+        gfxtest::DrawLog log;
+        view_.DrawCellMarker(c.x, c.y, c.level);
+        ASSERT_EQ(log.calls.size(), 2u);
+        for (std::size_t n = 0; n < 2; ++n) {
+            const ScreenDrawCall& call = log.calls[n];
+            EXPECT_EQ(call.primitive, gpu::PrimitiveType::TriangleStrip);
+            EXPECT_EQ(call.texture, nullptr);
+            ASSERT_EQ(call.vertices.size(), 3u);
+            const float shift = n == 0 ? 0.0f : -2.0f;
+            const float xs[3] = {-6.0f, 0.0f, 6.0f}, ys[3] = {-24.0f, 0.0f, -24.0f};
+            for (std::size_t i = 0; i < 3; ++i) {
+                EXPECT_EQ(call.vertices[i].colour, n == 0 ? 0xFF000000u : 0xFFE0E0FFu);
+                EXPECT_FLOAT_EQ(call.vertices[i].x, c.tipX + xs[i] + shift);
+                EXPECT_FLOAT_EQ(call.vertices[i].y, c.tipY + ys[i] + shift);
+            }
+        }
+    }
+}
+
+TEST_F(MapViewCellMarker, ACellOffTheMapDrawsNothing) {
+    const std::pair<int, int> cells[] = {{-1, 5}, {5, -1}, {256, 0}, {0, 256}};
+    gfxtest::DrawLog log;
+    for (const auto& [x, y] : cells) view_.DrawCellMarker(x, y, -1);
+    EXPECT_TRUE(log.calls.empty());
+}
+
+} // namespace

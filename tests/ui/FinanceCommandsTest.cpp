@@ -1,11 +1,15 @@
 // The company and finance windows' commands through the dispatcher: the
 // loan limit and the payment slots, the amount pop-ups, the trade modes,
-// the history page's years and the message window closed by the loan and
-// property pages.
+// the history page's years, the message window closed by the loan and
+// property pages, and the located property's marker.
+#include "gfx/GfxTestSupport.h"
+#include "mapview/MapView.h"
+#include "mapview/MapViewTestSupport.h"
 #include "sim/Calendar.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/Notices.h"
 #include "sim/Payments.h"
+#include "sim/PropertyMarkers.h"
 #include "ui/CommandDispatch.h"
 #include "ui/FinanceCommands.h"
 #include "ui/MainBarCommands.h"
@@ -13,11 +17,18 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/StocksWindow.h"
+#include "world/CellRules.h"
+#include "world/WorldGrid.h"
+
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
+
+KV_THREADED_SUITE(FinanceLocateTest);
 
 namespace {
 
@@ -25,7 +36,7 @@ namespace {
 constexpr int kStockTab = 1053, kLoanTab = 1054, kPropertyTab = 1055;
 constexpr int kBuyMode = 1060, kSellMode = 1061, kQuantityButton = 1062;
 constexpr int kLongTerm = 1087, kBorrow = 1089;
-constexpr int kFirstPropertyGroup = 1095;
+constexpr int kFirstPropertyGroup = 1095, kLocate = 1106;
 constexpr int kFirstQuantityRow = 1618, kFirstLoanRow = 1628;
 constexpr int kCompanyHistoryTab = 750, kEarlierYear = 757, kLaterYear = 758;
 constexpr int kShareQuantityPopup = 138, kLoanAmountPopup = 139;
@@ -222,6 +233,82 @@ TEST_F(FinanceCommandsTest, TheHistoryYearStaysWithinFourteenYearsBack) {
     (void)Command(kLaterYear);
     (void)Command(kLaterYear);
     EXPECT_EQ(CompanyWindowYear, 2005);
+}
+
+
+// --- locate
+
+// Marker 5 marks a 3 × 3 material yard anchored at world cell (40, 60) on
+// level 2, so its centre cell is (39, 59); the map view, on flat land of
+// ground level 2 at zoom 1, shows that cell's point (6407, 2175) at screen
+// (407, 275). A device logs the draws.
+class FinanceLocateTest : public FinanceCommandsTest {
+protected:
+    void SetUp() override {
+        FinanceCommandsTest::SetUp();
+        CellRecord& cell = *grid_->CellAt(2, 40, 60);
+        cell.category = CategoryMaterialYard;
+        cell.subtype = kFirstMaterialBlock + 1;
+        PropertyMarkerList.entries[5] = PropertyMarker{1, 40, 60, 2};
+        SingletonTable.worldGrid = grid_.get();
+        land_ = kvtest::MakeFlatLand(8);
+        view_.Init(land_.get());
+        view_.mainView.viewport = MapViewport{0, 0, 800, 600};
+        view_.SetZoom(1.0f);
+        view_.mainView.scrollX = 6000;
+        view_.mainView.scrollY = 1900;
+        SingletonTable.mapView = &view_;
+        Front(WindowFinance, 2);
+    }
+    void TearDown() override {
+        SingletonTable.mapView = nullptr;
+        SingletonTable.worldGrid = nullptr;
+        PropertyMarkerList.entries[5] = PropertyMarker{};
+        SelectedPropertyMarker = -1;
+        FinanceCommandsTest::TearDown();
+    }
+
+    gfxtest::EngineDevice engine_{64, 64};
+    std::unique_ptr<CWorldGrid> grid_ = std::make_unique<CWorldGrid>();
+    std::unique_ptr<CLand> land_;
+    CMapView view_;
+};
+
+TEST_F(FinanceLocateTest, TheSelectedPropertysCentreCellGetsAMarkerDrawn) {
+    SelectedPropertyMarker = 5;
+    gfxtest::DrawLog log;
+    EXPECT_EQ(Command(kLocate), kLocate);
+    // The selection marker's triangle, its tip on the cell's point: in
+    // black, then 2 pixels up and left in the light colour.
+    ASSERT_EQ(log.calls.size(), 2u);
+    ASSERT_EQ(log.calls[0].vertices.size(), 3u);
+    EXPECT_FLOAT_EQ(log.calls[0].vertices[1].x, 407.0f);
+    EXPECT_FLOAT_EQ(log.calls[0].vertices[1].y, 275.0f);
+    EXPECT_EQ(log.calls[0].vertices[1].colour, 0xFF000000u);
+    ASSERT_EQ(log.calls[1].vertices.size(), 3u);
+    EXPECT_FLOAT_EQ(log.calls[1].vertices[1].x, 405.0f);
+    EXPECT_FLOAT_EQ(log.calls[1].vertices[1].y, 273.0f);
+    EXPECT_EQ(log.calls[1].vertices[1].colour, 0xFFE0E0FFu);
+}
+
+TEST_F(FinanceLocateTest, NothingIsDrawnWithoutASelectedMarkerInUse) {
+    const struct {
+        const char* what;
+        int marker;
+    } cases[] = {{"no selection", -1}, {"a marker not in use", 4}, {"past the list", kPropertyMarkerCapacity}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SelectedPropertyMarker = c.marker;
+        gfxtest::DrawLog log;
+        EXPECT_EQ(Command(kLocate), kLocate);
+        EXPECT_TRUE(log.calls.empty());
+    }
+    // Without a map view neither.
+    SelectedPropertyMarker = 5;
+    SingletonTable.mapView = nullptr;
+    gfxtest::DrawLog log;
+    (void)Command(kLocate);
+    EXPECT_TRUE(log.calls.empty());
 }
 
 } // namespace

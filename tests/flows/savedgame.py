@@ -1,0 +1,89 @@
+"""Reads a saved game for the flows' checkers. The file is the program's own
+block data file: a 32-byte header, the user header, a directory of 32-byte
+entries and the data area; a section is a zlib stream when its stored size
+is not 0."""
+import struct
+import zlib
+
+CLOCK_SECTION = 2
+PAYMENT_SECTION = 6
+FLEET_SECTION = 12
+# Section 2: the calendar's marked days, 20 entries of 12 bytes (used, year,
+# month, day, kind).
+CALENDAR_MARKS_OFFSET = 84
+CALENDAR_MARKS = 20
+CALENDAR_MARK_SIZE = 12
+# Section 6: 50 payment records of 40 bytes (used, a word, the principal).
+PAYMENT_RECORDS = 50
+PAYMENT_RECORD_SIZE = 40
+# Section 12: the slots' type codes (0xFF free) and on-track bytes.
+TYPE_CODE_OFFSET = 0
+ON_TRACK_OFFSET = 60
+FREE_SLOT = 0xFF
+
+
+def read_section(path, index):
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:4] != b"TKBD":
+        raise ValueError(path + " is not a block data file")
+    directory, data_offset = struct.unpack_from("<II", data, 16)
+    _, count, flags = struct.unpack_from("<III", data, directory)
+    if index >= count:
+        raise ValueError(path + ": no section %d" % index)
+    size, stored, offset, _ = struct.unpack_from("<QQQQ", data, directory + 24 + 32 * index)
+    start = data_offset + offset
+    if flags & 2 and stored:
+        return zlib.decompress(data[start:start + stored])
+    return data[start:start + size]
+
+
+def train_slot(path, slot):
+    """(type code, on-track byte) of a train slot."""
+    fleet = read_section(path, FLEET_SECTION)
+    return fleet[TYPE_CODE_OFFSET + slot], fleet[ON_TRACK_OFFSET + slot]
+
+
+def loans(path):
+    """The principals of the payment records in use, in slot order."""
+    payments = read_section(path, PAYMENT_SECTION)
+    out = []
+    for k in range(PAYMENT_RECORDS):
+        used, _, principal = struct.unpack_from("<iiq", payments, k * PAYMENT_RECORD_SIZE)
+        if used:
+            out.append(principal)
+    return out
+
+
+def calendar_marks(path):
+    """The marked days in use as (year, month, day, kind)."""
+    clock = read_section(path, CLOCK_SECTION)
+    out = []
+    for k in range(CALENDAR_MARKS):
+        at = CALENDAR_MARKS_OFFSET + k * CALENDAR_MARK_SIZE
+        used, year, month, day, kind = struct.unpack_from("<B3xIBBB", clock, at)
+        if used:
+            out.append((year, month, day, kind))
+    return out
+
+
+# The save information block's record: its size, then at 48 to 60 the
+# positions (in 16-bit units) of the game, city and company names and the
+# comment in the text area that follows its 64-byte head.
+INFO_RECORD_OFFSET = 32 + 65668
+INFO_RECORD_HEAD = 64
+COMPANY_NAME_POSITION = 56
+
+
+def company_name(path):
+    """The company's name as the file dialog's preview shows it."""
+    with open(path, "rb") as f:
+        data = f.read()
+    size = struct.unpack_from("<I", data, INFO_RECORD_OFFSET)[0]
+    area = data[INFO_RECORD_OFFSET + INFO_RECORD_HEAD:INFO_RECORD_OFFSET + size]
+    position = struct.unpack_from("<I", data, INFO_RECORD_OFFSET + COMPANY_NAME_POSITION)[0]
+    text = area[2 * position:]
+    end = 0
+    while end + 1 < len(text) and text[end:end + 2] != b"\0\0":
+        end += 2
+    return text[:end].decode("utf-16-le")
