@@ -9,6 +9,7 @@
 #include "world/CellRules.h"
 #include "world/WorldGrid.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <memory>
