@@ -12,8 +12,10 @@
 // more than one thread a pass records its triangles while workers rasterize
 // what is recorded, so a pass's time is mostly its recording); beside them
 // the time a plain copy takes to write as many pixels (the bandwidth floor)
-// and the frame's time as a multiple of it.
+// and the frame's time as a multiple of it. Beside it, the same figures for
+// the opening view of the first shipped new game.
 #include "BenchDevice.h"
+#include "ShippedMapScene.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/ScreenPrimitives.h"
@@ -160,24 +162,13 @@ double CopySeconds(double pixels, const std::vector<uint32_t>& from, std::vector
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_MapFrame(benchmark::State& state) {
-    const float zoom = float(state.range(0)) / 100.0f;
-    const int threads = int(state.range(1));
-    BenchDevice device(kWidth, kHeight);
-    if (!device.created()) {
-        state.SkipWithError("no device");
-        return;
-    }
-    if (!std::filesystem::exists(kvtest::BusyMapScene::InstallFolder() / "Graphics")) {
-        state.SkipWithError("no install data beside the program (built by kvdata)");
-        return;
-    }
-    kvtest::BusyMapScene scene(device.device(), kWidth, kHeight, zoom);
-    gpu::Device& d = device.device();
+// Draws the view's frame over and over on the device with the given
+// rasterization threads and reports the figures above.
+void MeasureFrames(benchmark::State& state, gpu::Device& d, CMapView& view, int threads) {
     d.SetRasterThreads(threads);
     gpu::SurfacePtr backBuffer;
     (void)d.GetBackBuffer(backBuffer);
-    std::array<PassFigures, kPasses> figures = RecordFrame(scene.view);
+    std::array<PassFigures, kPasses> figures = RecordFrame(view);
 
     std::array<std::chrono::steady_clock::time_point, kPasses> began{};
     SetMapFramePassObserver([&](MapFramePass pass, bool begin) {
@@ -199,7 +190,7 @@ void BM_MapFrame(benchmark::State& state) {
         // on more than one thread) and the map.
         const auto start = std::chrono::steady_clock::now();
         (void)d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f, 0);
-        scene.view.Draw();
+        view.Draw();
         recordSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         // Reading the back buffer waits for every pixel of the frame.
         benchmark::DoNotOptimize(std::as_const(*backBuffer).Words());
@@ -238,7 +229,50 @@ void BM_MapFrame(benchmark::State& state) {
     state.counters["tris"] = triangles;
     state.counters["px"] = pixels;
 }
+void BM_MapFrame(benchmark::State& state) {
+    const float zoom = float(state.range(0)) / 100.0f;
+    BenchDevice device(kWidth, kHeight);
+    if (!device.created()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    if (!std::filesystem::exists(kvtest::BusyMapScene::InstallFolder() / "Graphics")) {
+        state.SkipWithError("no install data beside the program (built by kvdata)");
+        return;
+    }
+    kvtest::BusyMapScene scene(device.device(), kWidth, kHeight, zoom);
+    MeasureFrames(state, device.device(), scene.view, int(state.range(1)));
+}
 BENCHMARK(BM_MapFrame)
+    ->ArgNames({"zoom", "threads"})
+    ->ArgsProduct({{100, 25}, {1, 2, 4, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
+// The opening view of the first shipped new game, the seaside city (its
+// town, fields, port and sea), as a player first sees it, read from the
+// file kvdata writes by the game's own loader: beside the busy scene in the
+// same run.
+void BM_ShippedMapFrame(benchmark::State& state) {
+    constexpr int kSeasideRow = 0;
+    const float zoom = float(state.range(0)) / 100.0f;
+    BenchDevice device(kWidth, kHeight);
+    if (!device.created()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    if (!std::filesystem::exists(kvbench::ShippedMapScene::ShippedFile(kSeasideRow))) {
+        state.SkipWithError("no shipped new game beside the program (built by kvdata)");
+        return;
+    }
+    kvbench::ShippedMapScene scene(kSeasideRow, kWidth, kHeight, zoom);
+    if (!scene.loaded()) {
+        state.SkipWithError("the game's loader refused the shipped file");
+        return;
+    }
+    MeasureFrames(state, device.device(), scene.view, int(state.range(1)));
+}
+BENCHMARK(BM_ShippedMapFrame)
     ->ArgNames({"zoom", "threads"})
     ->ArgsProduct({{100, 25}, {1, 2, 4, 8}})
     ->Unit(benchmark::kMillisecond)

@@ -2,16 +2,21 @@
 // and one coast texture per coast shape.
 //
 // Atlas (8 × 4 tiles of 64 × 64): row 0 flat grass in eight variants; row 1
-// grass on slopes; row 2 a speckled detail layer (columns 0 to 3) and the four
-// one-corner shapes, grass darkening toward the corner that is off the level
-// (columns 4 to 7); row 3 rock (columns 0 to 3) and sand (columns 4 to 7).
-// Each tile has a thin darker rim so the cells read on the map.
+// grass on slopes, as bright as the flat grass (the map view lights each
+// slope by its facing, so a darker picture would darken it twice); row 2 a
+// speckled detail layer (columns 0 to 3) and the four one-corner shapes,
+// grass shading gently toward the corner that is off the level (columns 4
+// to 7); row 3 the sea floor, rock (columns 0 to 3), and the water surface
+// with ripples (columns 4 to 7), which the water pass lays over every cell
+// below the sea surface. Each ground tile has a thin darker rim so the cells
+// read on the map; the water has none, so the sea reads as one surface.
 //
 // Coast textures: water over the cell's corner depths, deep blue where the
 // rounded corners lie low, a pale band of surf at the sea surface, sand just
 // above it and clear over dry land.
 #include "tools/kvdata/LandTextures.h"
 
+#include "core/Numeric.h"
 #include "platform/gpux/ImageFile.h"
 #include "tools/kvdata/Coastline.h"
 #include "tools/kvdata/PaletteImages.h"
@@ -44,26 +49,38 @@ int Noise(int x, int y, int salt) {
     return int((h ^ (h >> 16)) & 255);
 }
 
-// The palette: four ramps of 64 shades (grass, dark grass, rock, sand).
-enum Ramp { kGrass = 0, kDarkGrass = 1, kRock = 2, kSand = 3 };
+// The palette: five ramps (grass, grass in shade and rock of 64 shades;
+// sand and water of 32).
+enum Ramp { kGrass = 0, kDarkGrass = 1, kRock = 2, kSand = 3, kWater = 4, kRampCount = 5 };
+struct RampSpan {
+    int first, shades;
+    std::array<int, 6> ends; // dark red, green, blue, then light
+};
+constexpr std::array<RampSpan, kRampCount> kRamps = {{
+    {0, 64, {40, 80, 25, 120, 175, 70}},      // grass: dark to light
+    {64, 64, {35, 60, 20, 95, 130, 55}},      // grass in shade
+    {128, 64, {70, 65, 60, 165, 160, 150}},   // rock
+    {192, 32, {150, 130, 85, 240, 225, 170}}, // sand
+    {224, 32, {20, 55, 105, 165, 210, 240}},  // water: deep to sunlit crest
+}};
+
+// The palette entry of a shade of a ramp, the shade held inside the ramp.
+uint8_t RampEntry(Ramp ramp, int shade) {
+    const RampSpan& span = kRamps[size_t(ramp)];
+    return uint8_t(span.first + std::clamp(shade, 0, span.shades - 1));
+}
 
 } // namespace
 
 // Entry 0 is transparent (no atlas texel uses it): the group's other
 // pictures, the nature pictures, are cut-outs in the same colours.
 std::array<uint32_t, 256> LandAtlasPalette() {
-    const std::array<std::array<int, 6>, 4> ends = {{
-        {40, 80, 25, 120, 175, 70},    // grass: dark to light
-        {35, 60, 20, 95, 130, 55},     // grass in shade
-        {70, 65, 60, 165, 160, 150},   // rock
-        {150, 130, 85, 240, 225, 170}, // sand
-    }};
     std::array<uint32_t, 256> palette{};
-    for (int ramp = 0; ramp < 4; ++ramp)
-        for (int i = 0; i < 64; ++i) {
-            const auto& e = ends[size_t(ramp)];
-            const auto mix = [i](int a, int b) { return a + (b - a) * i / 63; };
-            palette[size_t(ramp * 64 + i)] = Argb(255, mix(e[0], e[3]), mix(e[1], e[4]), mix(e[2], e[5]));
+    for (const RampSpan& span : kRamps)
+        for (int i = 0; i < span.shades; ++i) {
+            const auto& e = span.ends;
+            const auto mix = [i, &span](int a, int b) { return a + (b - a) * i / (span.shades - 1); };
+            palette[size_t(span.first + i)] = Argb(255, mix(e[0], e[3]), mix(e[1], e[4]), mix(e[2], e[5]));
         }
     palette[0] = 0;
     return palette;
@@ -71,33 +88,47 @@ std::array<uint32_t, 256> LandAtlasPalette() {
 
 namespace {
 
+// The water surface's ripples: three wavy crests across a tile, repeating
+// from tile to tile and broken into short glints; each variant shifts the
+// waves.
+uint8_t WaterTexel(int variant, int u, int v) {
+    constexpr double kTurn = 2.0 * kPi;
+    const double sway = 3.0 * std::sin(kTurn * (u + 16 * variant) / kTile);
+    const double wave = std::sin(kTurn * 3.0 * (v + 5 * variant + sway) / kTile);
+    const bool glint = Noise(u / 5, v / 3, 160 + variant) > 90;
+    int shade = 11 + (Noise(u, v, 150 + variant) - 128) / 64;
+    if (wave > 0.93 && glint)
+        shade = 22; // a crest catching the light
+    else if (wave > 0.8)
+        shade = 14;
+    return RampEntry(kWater, shade);
+}
+
 // Palette index of one texel of atlas tile (col, row) at (u, v) inside it.
 uint8_t AtlasTexel(int col, int row, int u, int v) {
+    if (row == 3 && col >= 4) return WaterTexel(col - 4, u, v);
     Ramp ramp = kGrass;
     int shade = 34 + (Noise(u, v, col + 8 * row) - 128) / 8; // grass with a little grain
-    if (row == 1) {
-        ramp = kDarkGrass;
-        shade = 36 + (Noise(u, v, 40 + col) - 128) / 7;
-    } else if (row == 2 && col < 4) {
+    if (row == 2 && col < 4) {
         // The detail layer: mostly mid grass with scattered light and dark flecks.
         const int n = Noise(u, v, 90 + col);
         shade = n < 24 ? 12 : n > 232 ? 58 : 36;
     } else if (row == 2) {
         // One corner (col − 4: top-left, top-right, bottom-right, bottom-left)
-        // off the level: the grass darkens toward it.
+        // off the level: the grass shades gently toward it.
         const int k = col - 4;
         const int cx = (k == 1 || k == 2) ? kTile - 1 : 0;
         const int cy = (k >= 2) ? kTile - 1 : 0;
         const double d = std::hypot(u - cx, v - cy) / (kTile * 1.4142);
-        shade = int(12 + 36 * d) + (Noise(u, v, 70 + col) - 128) / 10;
+        shade = int(26 + 14 * d) + (Noise(u, v, 70 + col) - 128) / 10;
     } else if (row == 3) {
-        ramp = col < 4 ? kRock : kSand;
+        ramp = kRock;
         shade = 32 + (Noise(u / 2, v / 2, 120 + col) - 128) / 5;
-        if (col < 4 && Noise(u / 4, v / 4, 130 + col) > 220) shade -= 14; // cracks in the rock
+        if (Noise(u / 4, v / 4, 130 + col) > 220) shade -= 14; // cracks in the rock
     }
     if (u == 0 || v == 0 || u == kTile - 1 || v == kTile - 1) shade -= 6;
     // The darkest grass is left out: its entry is the transparent one.
-    return uint8_t(int(ramp) * 64 + std::clamp(shade, ramp == kGrass ? 1 : 0, 63));
+    return RampEntry(ramp, ramp == kGrass ? std::max(shade, 1) : shade);
 }
 
 std::vector<uint8_t> BaseAtlas() {

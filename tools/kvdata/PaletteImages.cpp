@@ -2,7 +2,7 @@
 // colours as the season shows them. Vegetation (colours where green leads)
 // is fresh in spring, deeper in summer, golden in autumn, brown in late
 // autumn and dull in winter; the two snowy winter variants lay white over
-// every colour, the land more than the buildings. An image is a 16 × 16
+// every colour but the water's, the land more than the buildings. An image is a 16 × 16
 // picture of its own 256 colours.
 #include "tools/kvdata/PaletteImages.h"
 
@@ -71,7 +71,9 @@ uint32_t Seasoned(uint32_t argb, const SeasonLook& look, bool land) {
     r = Mix(r, int(look.r * light), plant);
     g = Mix(g, int(look.g * light), plant);
     b = Mix(b, int(look.b * light), plant);
-    const double snow = land ? look.landSnow : look.buildingSnow;
+    // Open water holds no snow: the sea stays blue in a snowy winter.
+    const bool water = land && b > r && b > g;
+    const double snow = water ? 0.0 : land ? look.landSnow : look.buildingSnow;
     r = Mix(r, kSnowR, snow);
     g = Mix(g, kSnowG, snow);
     b = Mix(b, kSnowB, snow);

@@ -10,13 +10,18 @@
 // further out, then fields, trees and woods around it. Everything is put
 // through CWorldGrid::PutObject (whose road shaping gives each road piece
 // its final shape) or the composites' placing (the port), after the same
-// footprint checks the game's tools make: dry, level, empty ground.
+// footprint checks the game's tools make: dry, level, empty ground. Then
+// the game's own station-area development grows each map's main towns for
+// some game days (TownGrowth.h). The test courses are left as laid: their
+// railways are what they are for.
 #include "tools/kvdata/ScenarioMaps.h"
 
 #include "tools/kvdata/TestCourses.h"
+#include "tools/kvdata/TownGrowth.h"
 
 #include "world/BuildTool.h"
 #include "world/CellRules.h"
+#include "transport/StationList.h"
 #include "world/WorldGrid.h"
 
 #include <algorithm>
@@ -193,6 +198,10 @@ constexpr Piece kFieldPieces[] = {
 constexpr Piece kResortPieces[] = {{CategoryHotSpringInns, 0}, {CategoryHotSpringInns, 1}, {CategoryGuesthouses, 0},
     {CategoryGuesthouses, 1}, {CategoryHouses, 0}, {CategoryHouses, 3}};
 
+// The rows on each side of a growth station's platform whose cells are
+// built on once it is gone.
+constexpr int kLotRowsEachSide = 2;
+
 struct Town {
     int cx, cy;
     int radius;      // the houses' reach
@@ -264,9 +273,12 @@ void SurroundWithFarmland(CWorldGrid& grid, const Town& town, int reach, Random&
         }
 }
 
-void BuildTown(CWorldGrid& grid, const Town& town, int farmland) {
+// A town laid out; with `growth`, a station for the development to grow it
+// from is put by its centre once its streets are laid.
+void BuildTown(CWorldGrid& grid, const Town& town, int farmland, TownGrowth* growth = nullptr) {
     Random random(town.seed);
     LayStreets(grid, town, random);
+    if (growth) growth->AddTown({town.cx, town.cy});
     RaiseBuildings(grid, town, random);
     if (farmland > 0) SurroundWithFarmland(grid, town, farmland, random);
 }
@@ -300,38 +312,70 @@ void BuildPort(CWorldGrid& grid, int x, int y) {
 
 // ------------------------------------------------------------ the maps
 
+// The game days the development grows the towns of a scenario map after
+// their layout.
+constexpr int kGrowthDays = 14;
+
+// The towns grown; the lots their growth stations stood on then get
+// buildings of a town's inner ring, so that no empty strip is left by the
+// centre.
+void Grow(CWorldGrid& grid, TownGrowth& growth, std::uint32_t seed) {
+    Random random(seed);
+    for (const CourseCell& lot : growth.Grow(kGrowthDays, seed))
+        for (int y = lot.y - kLotRowsEachSide; y <= lot.y + kLotRowsEachSide; ++y)
+            for (int x = lot.x - kShortPlatform; x <= lot.x + 1; ++x)
+                (void)Put(grid, Pick(random, kInnerPieces), random.Below(4), x, y);
+}
+
 void BuildSeaside(CWorldGrid& grid) {
     BuildPort(grid, 140, 134);
-    BuildTown(grid, {118, 128, 22, 7, 5, 100}, 26);
+    const Town city{118, 128, 22, 7, 5, 100};
+    TownGrowth growth(grid);
+    BuildTown(grid, city, 26, &growth);
+    Grow(grid, growth, city.seed);
 }
 
 void BuildHotSpring(CWorldGrid& grid) {
     Town village{124, 132, 12, 0, 5, 101, true};
-    BuildTown(grid, village, 10);
+    TownGrowth growth(grid);
+    BuildTown(grid, village, 10, &growth);
     PlantWoods(grid, 4, 201);
+    Grow(grid, growth, village.seed);
 }
 
 void BuildCanal(CWorldGrid& grid) {
     // A town on each bank; the banks by the middle stay free for a bridge.
-    BuildTown(grid, {128, 112, 14, 5, 5, 102}, 16);
-    BuildTown(grid, {128, 145, 14, 5, 5, 103}, 16);
+    const Town north{128, 112, 14, 5, 5, 102}, south{128, 145, 14, 5, 5, 103};
+    TownGrowth growth(grid);
+    BuildTown(grid, north, 16, &growth);
+    BuildTown(grid, south, 16, &growth);
+    Grow(grid, growth, north.seed);
 }
 
 void BuildPlain(CWorldGrid& grid) {
-    BuildTown(grid, {128, 128, 9, 0, 5, 104}, 14);
+    const Town town{128, 128, 9, 0, 5, 104};
+    TownGrowth growth(grid);
+    BuildTown(grid, town, 14, &growth);
     constexpr struct { int x, y; } kVillages[] = {{60, 70}, {196, 60}, {70, 196}, {190, 186}, {128, 40}, {40, 130}};
     std::uint32_t seed = 110;
     for (const auto& v : kVillages) BuildTown(grid, {v.x, v.y, 6, 0, 6, seed++}, 10);
+    Grow(grid, growth, town.seed);
 }
 
 void BuildFarmVillage(CWorldGrid& grid) {
-    BuildTown(grid, {128, 128, 10, 3, 6, 105}, 40);
+    const Town village{128, 128, 10, 3, 6, 105};
+    TownGrowth growth(grid);
+    BuildTown(grid, village, 40, &growth);
     PlantWoods(grid, 5, 205);
+    Grow(grid, growth, village.seed);
 }
 
 void BuildBay(CWorldGrid& grid) {
     BuildPort(grid, 132, 140);
-    BuildTown(grid, {112, 128, 24, 10, 5, 106}, 20);
+    const Town city{112, 128, 24, 10, 5, 106};
+    TownGrowth growth(grid);
+    BuildTown(grid, city, 20, &growth);
+    Grow(grid, growth, city.seed);
 }
 
 // The hill course: the railway first, then the village inside the loop.

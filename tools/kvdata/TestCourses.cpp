@@ -93,11 +93,15 @@ public:
     // A ground station of one line along x whose platform track ends at
     // `east` and runs `length` cells west of it.
     bool Station(CourseCell east, int length) {
-        PointAt({east.x, east.y + 1}); // the anchor is the corner south of the track
-        const int level = GroundLevelAt(east.x, east.y);
-        const bool built = CBuildTool::PlaceStation(level, grid_, kStationAtGround, 1, length, 0, 1) == 1;
+        const bool built = TryStation(east, length);
         if (!built) std::fprintf(stderr, "kvdata: the course's station at (%d, %d) cannot be built\n", east.x, east.y);
         return built;
+    }
+    // The same without a message: false when the tool refuses it there.
+    bool TryStation(CourseCell east, int length) {
+        PointAt({east.x, east.y + 1}); // the anchor is the corner south of the track
+        const int level = GroundLevelAt(east.x, east.y);
+        return CBuildTool::PlaceStation(level, grid_, kStationAtGround, 1, length, 0, 1) == 1;
     }
 
     // The train of the slot, made of the course vehicle's cars, put on the
@@ -193,6 +197,11 @@ bool LayLoop(CourseTools& tools, int eastSide = kEastSide) {
 }
 
 } // namespace
+
+bool PlaceGroundStation(CWorldGrid& grid, CourseCell east, int length) {
+    CourseTools tools(grid);
+    return tools.TryStation(east, length);
+}
 
 void LayLoopCourse(CWorldGrid& grid) {
     CourseTools tools(grid);

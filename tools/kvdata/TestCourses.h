@@ -13,6 +13,11 @@ struct CourseCell {
     int x, y;
 };
 
+// A ground station of one line along x whose platform track ends at `east`
+// and runs `length` cells west of it, placed with the station tool; false
+// when the tool refuses it there.
+bool PlaceGroundStation(CWorldGrid& grid, CourseCell east, int length);
+
 // A loop with a station on its north and its south side and a train
 // running on it.
 void LayLoopCourse(CWorldGrid& grid);

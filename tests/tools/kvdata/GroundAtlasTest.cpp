@@ -1,7 +1,8 @@
 // The installed ground atlas against the cells the map view reads for each
 // ground kind: the file's form, every cell a tile can sample opaque, the
 // facing kinds darker toward their own corner, the detail layer apart from
-// the plain ground.
+// the plain ground, the water surface blue, the slopes as bright as the flat
+// ground.
 #include "TestSupport.h"
 
 #include "mapview/GroundTile.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 
@@ -43,6 +45,19 @@ protected:
                 sum += double((c >> 16) & 255) + double((c >> 8) & 255) + double(c & 255);
             }
         return sum / 256.0;
+    }
+    // The mean red, green and blue of a whole cell.
+    std::array<double, 3> MeanColour(int column, int row) const {
+        std::array<double, 3> sum{};
+        for (int v = 0; v < kAtlasCellTexels; ++v)
+            for (int u = 0; u < kAtlasCellTexels; ++u) {
+                const uint32_t c = Texel(column, row, u, v);
+                sum[0] += double((c >> 16) & 255);
+                sum[1] += double((c >> 8) & 255);
+                sum[2] += double(c & 255);
+            }
+        for (double& s : sum) s /= double(kAtlasCellTexels * kAtlasCellTexels);
+        return sum;
     }
     kvtest::Bytes bytes_;
     gpux::Image image_;
@@ -91,6 +106,31 @@ TEST_F(InstalledGroundAtlas, DetailLayerDiffersFromThePlainGround) {
         for (int u = 0; u < kAtlasCellTexels; ++u)
             differing += Texel(ground.column, ground.row, u, v) != Texel(detail.column, detail.row, u, v);
     EXPECT_GT(differing, kAtlasCellTexels * kAtlasCellTexels / 10);
+}
+
+// The water pass lays kind 7 over every cell below the sea surface: it is
+// the sea the player sees, so it is blue, not sand.
+TEST_F(InstalledGroundAtlas, TheWaterSurfaceIsBlue) {
+    constexpr int kWaterSurfaceKind = 7;
+    const AtlasCell cell = GroundAtlasTable[0][kWaterSurfaceKind];
+    for (int n = 0; n < GroundVariantCounts[kWaterSurfaceKind]; ++n) {
+        const std::array<double, 3> mean = MeanColour(cell.column + n, cell.row);
+        EXPECT_GT(mean[2], mean[1] + 20.0) << "variant " << n;
+        EXPECT_GT(mean[2], mean[0] + 40.0) << "variant " << n;
+    }
+}
+
+// The map view lights each slope by its facing: a slope picture darker than
+// the flat ground would be darkened twice and read as a dark patch.
+TEST_F(InstalledGroundAtlas, SlopesAreAsBrightAsTheFlatGround) {
+    constexpr int kSlopeKind = 1;
+    const AtlasCell flat = GroundAtlasTable[0][0];
+    const AtlasCell slope = GroundAtlasTable[0][kSlopeKind];
+    for (int n = 0; n < GroundVariantCounts[kSlopeKind]; ++n) {
+        const std::array<double, 3> a = MeanColour(flat.column + n, flat.row);
+        const std::array<double, 3> b = MeanColour(slope.column + n, slope.row);
+        EXPECT_NEAR(b[0] + b[1] + b[2], a[0] + a[1] + a[2], 15.0) << "variant " << n;
+    }
 }
 
 } // namespace

@@ -306,4 +306,25 @@ TEST_F(ShippedScenarioTest, TheBaysContainerShipSailsInTowardItsPort) {
         << "the ship came in toward the port at (" << port.x << ", " << port.y << ")";
 }
 
+// The town maps (rows 0 to 5) are grown from stations that kvdata removes
+// again: a new game starts with no station, in the station list or on the
+// map, and nothing of one left standing.
+TEST_F(ShippedScenarioTest, TheGrownTownMapsHoldNoStation) {
+    constexpr int kTownRows = 6;
+    for (int row = 0; row < kTownRows; ++row) {
+        std::string message;
+        ASSERT_EQ(OpenGameFile(Shipped(row), message), 1) << row << ": " << message;
+        const CStationList& stations = *SingletonTable.stationList;
+        int inUse = 0;
+        for (const StationRecord& record : stations.Records) inUse += record.InUse() ? 1 : 0;
+        EXPECT_EQ(inUse, 0) << row;
+        const CWorldGrid& grid = *SingletonTable.worldGrid;
+        int stationCells = 0;
+        for (int level = 0; level < CWorldGrid::kLevels; ++level)
+            for (int y = 0; y < kMapSide; ++y)
+                for (int x = 0; x < kMapSide; ++x) stationCells += grid.GetRawCategory(level, x, y) == CategoryStation;
+        EXPECT_EQ(stationCells, 0) << row;
+    }
+}
+
 } // namespace
