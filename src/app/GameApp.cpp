@@ -10,7 +10,8 @@
 #include "app/GameState.h"
 #include "core/InstalledProducts.h"
 #include "app/MainFrame.h"
-#include "app/SettingsFile.h"
+#include "core/ProgramHost.h"
+#include "core/SettingsFile.h"
 #include "text/MessageBuffers.h"
 #include "core/Random.h"
 #include "core/SingletonTable.h"
@@ -45,6 +46,21 @@
 namespace {
 
 CGameApp* g_app = nullptr;
+
+// The program as the drawing and text code see it: the application while it
+// lives.
+class GameProgramHost final : public ProgramHost {
+public:
+    std::string_view SettingsFolder() const override { return g_app ? g_app->settingsFolder : std::string_view(); }
+    shell::Window* MainWindow() const override {
+        return g_app && g_app->mainFrame ? g_app->mainFrame->GetWindow() : nullptr;
+    }
+    bool InSizeMove() const override { return g_app && g_app->mainFrame && g_app->mainFrame->inSizeMove; }
+    int LoadLanguageModule(const std::string& modulePath) override {
+        return g_app ? g_app->LoadLanguageDll(modulePath) : 0;
+    }
+};
+GameProgramHost g_programHost;
 
 // How long an idle loop (window minimised or inactive) waits for an event
 // before it looks again.
@@ -168,13 +184,6 @@ void CSingleInstance::Release() {
 
 // --- the application object ---
 
-const char* GetLanguageFileName(int languageIndex) {
-    static constexpr const char* kNames[] = {
-        "gtjpn", "gtusa", "gteng", "gtfra", "gtger", "gtspa", "gtita", "gtch1", "gtch2"};
-    if (languageIndex < 0 || languageIndex > 8) return kNames[0];
-    return kNames[languageIndex];
-}
-
 CGameApp* GetGameApp() { return g_app; }
 
 void StoreAppScreenSize(int width, int height) {
@@ -184,11 +193,17 @@ void StoreAppScreenSize(int width, int height) {
     }
 }
 
-CGameApp::CGameApp() { g_app = this; }
+CGameApp::CGameApp() {
+    g_app = this;
+    SetProgramHost(&g_programHost);
+}
 
 CGameApp::~CGameApp() {
     ExitInstance();
-    if (g_app == this) g_app = nullptr;
+    if (g_app == this) {
+        g_app = nullptr;
+        SetProgramHost(nullptr);
+    }
 }
 
 CGameApp::LanguageModuleStatus CGameApp::ReadLanguageModule(const std::string& modulePath) {

@@ -56,9 +56,6 @@ inline constexpr int kExitGameFileFailed = 1;
 inline constexpr const char* kSingleInstanceName = "670DCC5A-8FF7-40de-A8B0-DD92024F5EE1";
 inline constexpr const char* kSuiteMutexName = "E0E66075-C5BE-49bd-849D-C336EBA8FCAF";
 
-// Base name of the language files of a language index ("gtjpn" ...).
-const char* GetLanguageFileName(int languageIndex);
-
 class CGameApp {
 public:
     CGameApp();

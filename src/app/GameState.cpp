@@ -339,13 +339,6 @@ void RunFrame(CGameState* gs) {
     std::this_thread::yield();
 }
 
-int SeasonOfMonth(int month) {
-    if (month >= 3 && month <= 5) return 0;
-    if (month >= 6 && month <= 8) return 1;
-    if (month >= 9 && month <= 11) return 2;
-    return 3;
-}
-
 namespace {
 
 // Moves one axis of the active view by delta, clamps it to [0, map − extent

@@ -86,10 +86,6 @@ void RunFrame(CGameState* gameState);
 // and the window layer.
 void GameStep(CGameState* gameState);
 
-// The season of a month: 0 spring (3-5), 1 summer (6-8), 2 autumn (9-11),
-// 3 winter (12, 1, 2).
-int SeasonOfMonth(int month);
-
 // Scroll commands of the window layer: move the map view's active view by
 // n screen pixels (x and y as the names say), clamped to the map.
 void ScrollMapViewXDecYInc(int n);

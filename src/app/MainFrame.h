@@ -5,6 +5,7 @@
 // settings file, forwards activation and focus to the device, the input and
 // the sound, runs one frame when painted, and decides what closing means in
 // each top-level state.
+#include "gfx/FontSpec.h"
 #include "platform/shell/ViewHost.h"
 #include "platform/shell/Window.h"
 
@@ -125,16 +126,3 @@ struct MediaErrorTextRecord {
     std::array<char16_t, kMediaErrorTextLength> text{};
 };
 [[nodiscard]] int GetDirectShowErrorText(int32_t result, MediaErrorTextRecord* record);
-
-// Font descriptions shared by the printing and the text code.
-struct FontSpec {
-    int32_t height = 0, width = 0, escapement = 0, orientation = 0, weight = 0;
-    uint8_t italic = 0, underline = 0, strikeOut = 0, charSet = 0, outPrecision = 0, clipPrecision = 0, quality = 0,
-            pitchAndFamily = 0;
-    std::string faceName;
-};
-// Height, weight and face (none: "System"; cut to 31 characters); Shift-JIS
-// character set 128, proof quality 2, variable pitch 2.
-void InitFontSpec(FontSpec& spec, int32_t height, int32_t weight, const char* face);
-void InitDefaultFontSpec(FontSpec& spec);
-void CopyFontSpec(FontSpec& to, const FontSpec& from);

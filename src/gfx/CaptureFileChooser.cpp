@@ -1,6 +1,6 @@
 #include "gfx/CaptureFileChooser.h"
 
-#include "app/GameApp.h"
+#include "core/ProgramHost.h"
 #include "core/DataFolders.h"
 #include "platform/shell/FileDialog.h"
 
@@ -104,7 +104,7 @@ void CCaptureFileChooser::Release() {
 
 CSettingsFile OpenCaptureSettings(const std::string& folder) {
     if (!folder.empty()) return CSettingsFile(folder);
-    if (const CGameApp* app = GetGameApp(); app && !app->settingsFolder.empty())
-        return CSettingsFile(app->settingsFolder);
+    if (const ProgramHost* host = GetProgramHost(); host && !host->SettingsFolder().empty())
+        return CSettingsFile(host->SettingsFolder());
     return CSettingsFile();
 }

@@ -2,7 +2,7 @@
 // The file chooser of the captures: a save dialog that remembers the folder
 // and file name of the last choice (kept in the settings by its owner) and
 // starts in the remembered folder, else the default one, else the program's.
-#include "app/SettingsFile.h"
+#include "core/SettingsFile.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 #include "gfx/FontSet.h"
 
-#include "app/GameApp.h"
+#include "core/ProgramHost.h"
 #include "text/LanguageText.h"
 #include "core/LifecycleTrace.h"
-#include "app/SettingsFile.h"
+#include "core/SettingsFile.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "platform/font/Font.h"
@@ -44,12 +44,12 @@ int LanguageCharSet(int language) {
 
 CFontSet::CFontSet() {
     TraceLifecycle("+CFontSet");
-    CGameApp* app = GetGameApp();
-    if (!app) {
+    const ProgramHost* host = GetProgramHost();
+    if (!host) {
         DecideFullColour(nullptr);
         return;
     }
-    CSettingsFile settings = app->settingsFolder.empty() ? CSettingsFile() : CSettingsFile(app->settingsFolder);
+    CSettingsFile settings = host->SettingsFolder().empty() ? CSettingsFile() : CSettingsFile(host->SettingsFolder());
     DecideFullColour(&settings);
 }
 

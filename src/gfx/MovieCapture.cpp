@@ -1,7 +1,6 @@
 #include "gfx/MovieCapture.h"
 
-#include "app/GameApp.h"
-#include "app/MainFrame.h"
+#include "core/ProgramHost.h"
 #include "core/DataFolders.h"
 #include "core/LifecycleTrace.h"
 #include "core/OptionTable.h"
@@ -40,8 +39,8 @@ std::string MessageText(int n) {
 
 shell::Window* MainWindowOf(shell::Window* stored) {
     if (stored) return stored;
-    const CGameApp* app = GetGameApp();
-    return app && app->mainFrame ? app->mainFrame->GetWindow() : nullptr;
+    const ProgramHost* host = GetProgramHost();
+    return host ? host->MainWindow() : nullptr;
 }
 
 gpu::Device* CaptureDevice() {
@@ -316,7 +315,7 @@ int CMovieCapture::FailContinue() {
 int CMovieCapture::Continue() {
     if (!IsRecording()) return 0;
     if (!MainWindowOf(mainWindow_)) return FailContinue();
-    if (const CGameApp* app = GetGameApp(); app && app->mainFrame && app->mainFrame->inSizeMove) return 1;
+    if (const ProgramHost* host = GetProgramHost(); host && host->InSizeMove()) return 1;
     std::string path;
     if (chooser_.GetPathName(path) != 1 || !CheckSpace(path)) return FailContinue();
     const media::Result r = recorder_->DeliverFrame();

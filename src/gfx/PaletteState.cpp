@@ -1,6 +1,5 @@
 #include "gfx/PaletteState.h"
 
-#include "app/GameState.h"
 #include "core/LifecycleTrace.h"
 #include "sim/Calendar.h"
 #include "sim/Weather.h"
@@ -72,6 +71,13 @@ LightColour LightOfNow(int weather) {
 }
 
 } // namespace
+
+int SeasonOfMonth(int month) {
+    if (month >= 3 && month <= 5) return 0;
+    if (month >= 6 && month <= 8) return 1;
+    if (month >= 9 && month <= 11) return 2;
+    return 3;
+}
 
 LightColour ComputeLightColour(int hour, int minute, int season, int weather) {
     if (season < 0 || season >= kSeasonCount) season = 0;

@@ -23,6 +23,10 @@ inline constexpr int kWeatherCodeCount = 4; // 0 fine, 1 cloudy, 2 rain, 3 snow
 inline constexpr int kSeasonCount = 4;      // as SeasonOfMonth numbers them
 inline constexpr int kLightColoursPerRow = 4;
 
+// The season of a month: 0 spring (3-5), 1 summer (6-8), 2 autumn (9-11),
+// 3 winter (12, 1, 2).
+int SeasonOfMonth(int month);
+
 // The tint colours by weather, season and time of day (day, evening, night,
 // dawn), ARGB.
 extern const std::array<std::array<std::array<uint32_t, kLightColoursPerRow>, kSeasonCount>, kWeatherCodeCount>

@@ -1,6 +1,6 @@
 #include "gfx/ScreenPrinter.h"
 
-#include "app/SettingsFile.h"
+#include "core/SettingsFile.h"
 #include "core/GameInfo.h"
 #include "core/LifecycleTrace.h"
 #include "core/OptionTable.h"

@@ -12,7 +12,7 @@
 #include "save/SaveLoadMessages.h"
 #include "save/SaveSectionTable.h"
 #include "save/SectionDeflate.h"
-#include "app/SettingsFile.h"
+#include "core/SettingsFile.h"
 #include "core/SingletonTable.h"
 #include "platform/os/ByteIO.h"
 #include "platform/os/Log.h"

@@ -210,14 +210,14 @@ constexpr uint8_t kLastGrowingYard = 10;
 
 
 // A factory cell stands on dry, flat land.
-bool FactoryGround(PeriodicOwners& o, int x, int y, int& level) {
+bool FactoryGround(HourOwners& o, int x, int y, int& level) {
     const FactoryLandCell land = o.LandCell(x, y);
     if (land.sloped != 0 || (land.byte0 & 3) != 0) return false;
     level = land.groundLevel;
     return true;
 }
 
-void GrowYard(PeriodicOwners& o, int subtype, int direction, int x, int y, int level) {
+void GrowYard(HourOwners& o, int subtype, int direction, int x, int y, int level) {
     const YardWalk& walk = kYards[subtype][direction & 3];
     for (int row = 0; row < walk.h; ++row) {
         for (int col = 0; col < walk.w; ++col) {
@@ -236,7 +236,7 @@ void GrowYard(PeriodicOwners& o, int subtype, int direction, int x, int y, int l
     }
 }
 
-void ChargeTrainRunningCosts(PeriodicOwners& o, bool midnight) {
+void ChargeTrainRunningCosts(MinuteOwners& o, bool midnight) {
     bool stopped = false;
     for (int slot = 0; slot < CTrainFleet::kTrainSlots; ++slot) {
         const TrainSlotView train = o.TrainSlot(slot);
@@ -271,26 +271,6 @@ void ShiftDayCounters(int32_t* today, int32_t* history) {
 
 } // namespace
 
-void PeriodicOwners::SetAmbientEventDay(int16_t) {}
-int PeriodicOwners::FindCalendarMark(int32_t, int32_t, int32_t, int32_t) { return -1; }
-int PeriodicOwners::RemoveCalendarMark(int32_t, int32_t, int32_t, int32_t) { return 0; }
-bool PeriodicOwners::Station(int, StationHourView&) { return false; }
-int64_t PeriodicOwners::ChargeStationHourlyCost(int32_t, int32_t, int32_t, int32_t) { return 0; }
-FactoryLandCell PeriodicOwners::LandCell(int, int) { return {}; }
-FactoryGridCell PeriodicOwners::GridCell(int, int, int) { return {}; }
-void PeriodicOwners::SetGridSubtype(int, int, int, uint8_t) {}
-int64_t PeriodicOwners::ChargeFactoryCostA(int, int, int, int) { return 0; }
-int64_t PeriodicOwners::ChargeFactoryCostB(int, int, int, int) { return 0; }
-void PeriodicOwners::UpdatePaletteHour(int32_t, int32_t, int32_t) {}
-void PeriodicOwners::AmbientOnHour(int32_t, int32_t, int32_t) {}
-void PeriodicOwners::ShipsOnHour(int32_t, int32_t) {}
-void PeriodicOwners::FireworksOnHour(int32_t, int32_t, int32_t) {}
-void PeriodicOwners::PlayMonthMusic(int32_t) {}
-TrainSlotView PeriodicOwners::TrainSlot(int) { return {}; }
-int64_t PeriodicOwners::PostTrainRunningCost(int, int32_t) { return 0; }
-void PeriodicOwners::StepBusinessCycle(int64_t) {}
-void PeriodicOwners::StepWeather(int64_t) {}
-
 void SetPeriodicOwners(PeriodicOwners* owners) { g_owners = owners ? owners : &g_gameOwners; }
 
 PeriodicOwners& GetPeriodicOwners() { return *g_owners; }
@@ -302,7 +282,7 @@ int32_t MonthMusicTrack(int32_t month) {
 
 void ShiftYearlyHistory() {
     if (Suspended()) return;
-    PeriodicOwners& o = *g_owners;
+    YearOwners& o = *g_owners;
     const std::span<int64_t> tallies = o.YearlyTallySeries();
     if (tallies.size() >= std::size_t(kYearlyTallyLength)) {
         for (int i = kYearlyTallyLength - 1; i > 0; --i) tallies[i] = tallies[i - 1];
@@ -314,7 +294,7 @@ void ShiftYearlyHistory() {
 
 void RunMonthStep() {
     if (Suspended()) return;
-    PeriodicOwners& o = *g_owners;
+    MonthOwners& o = *g_owners;
     if (GameCalendar.month == 6) o.PayStockDividends();
     o.SetAmbientEventDay(CAmbientObjectManager::DrawEventDay());
 }
@@ -323,7 +303,7 @@ void OnNewMonthEvent() { RunMonthStep(); }
 
 int32_t OnNewDay() {
     if (Suspended()) return 0;
-    PeriodicOwners& o = *g_owners;
+    DayOwners& o = *g_owners;
     const GameCalendarRecord& c = GameCalendar;
     int32_t result = 0;
     o.CloseDailyAccounts();
@@ -345,7 +325,7 @@ int32_t OnNewDay() {
 
 void OnHourTick() {
     if (Suspended()) return;
-    PeriodicOwners& o = *g_owners;
+    HourOwners& o = *g_owners;
     const GameCalendarRecord& c = GameCalendar;
     const bool midnight = c.hour == 0 && c.minute == 0;
     const bool workingDay = c.holiday == 0;
@@ -384,7 +364,7 @@ void OnHourTick() {
 
 void OnMinuteTick() {
     if (Suspended()) return;
-    PeriodicOwners& o = *g_owners;
+    MinuteOwners& o = *g_owners;
     const GameCalendarRecord& c = GameCalendar;
     const int32_t m = c.minute;
     o.UpdateAccountHistory();
@@ -405,7 +385,7 @@ void OnMinuteTick() {
 }
 
 void UpdateType36Cells() {
-    PeriodicOwners& o = *g_owners;
+    HourOwners& o = *g_owners;
     // Factories grow only while the game moves.
     if (PlayState.frameAdvance == 0 || !o.HasMap()) return;
     for (int y = 0; y < CWorldGrid::kSide; ++y) {

@@ -13,7 +13,7 @@
 // handle's lock is taken before its voice's lock. Short sounds play from
 // duplicates of their prototype, sharing its samples; every play of a
 // streamed sound gets a streaming voice and thread of its own.
-#include "app/WorkerThread.h"
+#include "platform/os/WorkerThread.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/os/CriticalSection.h"
 #include "sound/MusicList.h"

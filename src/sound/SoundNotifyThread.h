@@ -5,7 +5,7 @@
 // thread arms the buffer's position notifications, waits for them, queues
 // every offset the play cursor passes and sets the client's event; the client
 // takes the reached offsets from the queue, oldest first.
-#include "app/WorkerThread.h"
+#include "platform/os/WorkerThread.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioResult.h"
 #include "platform/os/CriticalSection.h"

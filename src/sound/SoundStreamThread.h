@@ -19,7 +19,7 @@
 //
 // The thread lives from Start to Close, or to the first step that fails; a
 // thread that has ended lets go of its buffer and refuses every command.
-#include "app/WorkerThread.h"
+#include "platform/os/WorkerThread.h"
 #include "platform/audio/AudioClock.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioResult.h"

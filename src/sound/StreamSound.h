@@ -13,7 +13,7 @@
 //
 // The lock guards the buffer and the source between the worker thread and
 // the owner's calls; Detach stops the thread before it touches them.
-#include "app/WorkerThread.h"
+#include "platform/os/WorkerThread.h"
 #include "platform/audio/AudioClock.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioResult.h"

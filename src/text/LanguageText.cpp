@@ -3,7 +3,7 @@
 #include "text/GuidePlacements.h"
 
 #include "core/DataFolders.h"
-#include "app/GameApp.h"
+#include "core/ProgramHost.h"
 #include "core/GamePaths.h"
 #include "text/ZFile.h"
 #include "gfx/FontSet.h"
@@ -147,6 +147,13 @@ int ReadImage(std::span<const std::uint8_t> image, std::string* error) {
 
 } // namespace
 
+const char* GetLanguageFileName(int languageIndex) {
+    static constexpr const char* kNames[] = {
+        "gtjpn", "gtusa", "gteng", "gtfra", "gtger", "gtspa", "gtita", "gtch1", "gtch2"};
+    if (languageIndex < 0 || languageIndex > 8) return kNames[0];
+    return kNames[languageIndex];
+}
+
 const char* GetLanguageTextPath(int languageIndex) {
     static constexpr const char* kPaths[] = {"data\\gtjpn.dat", "data\\gtusa.dat", "data\\gteng.dat", "data\\gtfra.dat",
         "data\\gtger.dat", "data\\gtspa.dat", "data\\gtita.dat", "data\\gtch1.dat", "data\\gtch2.dat"};
@@ -215,10 +222,10 @@ int LoadLanguageText() {
     CurrentLanguage = language;
     TablesLanguage = language;
     if (SingletonTable.fontSet) SingletonTable.fontSet->SetLanguage();
-    if (CGameApp* app = GetGameApp()) {
+    if (ProgramHost* host = GetProgramHost()) {
         char modulePath[64];
         std::snprintf(modulePath, sizeof modulePath, "data\\%s.dll", GetLanguageFileName(language));
-        app->LoadLanguageDll(modulePath);
+        host->LoadLanguageModule(modulePath);
     }
     std::string native;
     if (!ResolveGameFile(GetLanguageTextPath(language), native)) return 0;

@@ -22,6 +22,10 @@ struct HolidayEntry;
 // 4 German, 5 Spanish, 6 Italian, 7 Simplified and 8 Traditional Chinese).
 inline int& CurrentLanguage = SingletonTable.currentLanguage;
 
+// Base name of the language files of a language index ("gtjpn" ...); any
+// index outside 0-8 names the Japanese ones.
+const char* GetLanguageFileName(int languageIndex);
+
 // The language text file of a language index ("data\gtfra.dat"); any index
 // outside 0-8 names the Japanese file.
 const char* GetLanguageTextPath(int languageIndex);

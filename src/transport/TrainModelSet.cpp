@@ -1,7 +1,7 @@
 #include "transport/TrainModelSet.h"
 
 #include "app/GameApp.h"
-#include "app/SettingsFile.h"
+#include "core/SettingsFile.h"
 #include "core/LifecycleTrace.h"
 #include "core/OptionTable.h"
 #include "core/Random.h"

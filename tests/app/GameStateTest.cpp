@@ -4,6 +4,7 @@
 #include "app/MainFrame.h"
 #include "app/GameState.h"
 #include "core/SingletonTable.h"
+#include "gfx/PaletteState.h"
 #include "mapview/MapView.h"
 #include "mapview/TileRenderer.h"
 #include "core/OptionTable.h"

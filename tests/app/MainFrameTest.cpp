@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 
 #include "app/MainFrame.h"
-#include "app/SettingsFile.h"
+#include "core/SettingsFile.h"
 #include "platform/media/Media.h"
 #include "platform/shell/Window.h"
 #include "support/ThreadedSuites.h"

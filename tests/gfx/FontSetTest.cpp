@@ -2,7 +2,7 @@
 // the settings file; the bitmap fonts' widths, glyph cells and image reader.
 #include "GfxTestSupport.h"
 
-#include "app/SettingsFile.h"
+#include "core/SettingsFile.h"
 #include "gfx/BitmapFont.h"
 #include "gfx/FontSet.h"
 #include "platform/font/Font.h"

@@ -8,7 +8,7 @@
 #include "ui/WindowLayerFixture.h"
 
 #include "app/GameState.h"
-#include "app/SettingsFile.h"
+#include "core/SettingsFile.h"
 #include "core/GameInfo.h"
 #include "gfx/ScreenPrinter.h"
 #include "platform/os/FileBytes.h"

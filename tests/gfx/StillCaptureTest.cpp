@@ -7,7 +7,7 @@
 #include "ui/WindowLayerFixture.h"
 
 #include "app/GameState.h"
-#include "app/SettingsFile.h"
+#include "core/SettingsFile.h"
 #include "gfx/SceneSuspend.h"
 #include "gfx/StillCapture.h"
 #include "platform/os/FileBytes.h"

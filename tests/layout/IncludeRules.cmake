@@ -1,12 +1,26 @@
 # The include rules of the source tree, run as a test (cmake -P):
-#   platform includes only platform;
+#   platform includes only platform, and only platform/sdl includes
+#   platform/sdl (the SDL2 backends register themselves);
 #   core includes only core and platform;
+#   gfx and text include neither app nor sim (they ask the program through
+#   core/ProgramHost.h);
 #   SDL2 headers appear only in platform/sdl.
 # Every include that breaks a rule is printed with its file and line, and the
 # test fails.
+cmake_minimum_required(VERSION 3.25)
 if(NOT DEFINED SOURCE_DIR)
   message(FATAL_ERROR "run with -DSOURCE_DIR=<the project root>")
 endif()
+
+# The includes of gfx and text that still reach up, one "file|include" a
+# line in UpwardIncludesLeft.txt beside this script (or the file given as
+# LEFT_LIST). An entry that no longer matches an include fails the test, so
+# the list only shrinks.
+if(NOT DEFINED LEFT_LIST)
+  set(LEFT_LIST ${CMAKE_CURRENT_LIST_DIR}/UpwardIncludesLeft.txt)
+endif()
+file(STRINGS ${LEFT_LIST} KV_UPWARD_INCLUDES_LEFT REGEX "^[^#].*[|]")
+set(left_seen "")
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/src
   ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/*.inc)
@@ -24,10 +38,18 @@ foreach(rel ${sources})
       endif()
     elseif(line MATCHES "\"")
       string(REGEX MATCH "^[^/]+" to "${target}")
-      if(floor STREQUAL "platform" AND NOT to STREQUAL "platform")
+      if(target MATCHES "^platform/sdl/" AND NOT rel MATCHES "^platform/sdl/" AND floor STREQUAL "platform")
+        set(why "platform includes its SDL backend")
+      elseif(floor STREQUAL "platform" AND NOT to STREQUAL "platform")
         set(why "platform includes the game")
       elseif(floor STREQUAL "core" AND NOT to STREQUAL "platform" AND NOT to STREQUAL "core")
         set(why "core includes the game")
+      elseif((floor STREQUAL "gfx" OR floor STREQUAL "text") AND (to STREQUAL "app" OR to STREQUAL "sim"))
+        if("${rel}|${target}" IN_LIST KV_UPWARD_INCLUDES_LEFT)
+          list(APPEND left_seen "${rel}|${target}")
+        else()
+          set(why "${floor} includes ${to}")
+        endif()
       endif()
     endif()
     if(why)
@@ -35,6 +57,13 @@ foreach(rel ${sources})
       math(EXPR broken "${broken} + 1")
     endif()
   endforeach()
+endforeach()
+
+foreach(entry ${KV_UPWARD_INCLUDES_LEFT})
+  if(NOT entry IN_LIST left_seen)
+    message("${entry}: no longer included; take it off the list of upward includes left")
+    math(EXPR broken "${broken} + 1")
+  endif()
 endforeach()
 
 if(broken GREATER 0)

@@ -2,7 +2,7 @@
 // and dialogs, and the remembered folder and file name.
 #include "SaveLoadTestSupport.h"
 
-#include "app/SettingsFile.h"
+#include "core/SettingsFile.h"
 #include "support/ThreadedSuites.h"
 
 KV_THREADED_SUITE(CloseCommandTest);

@@ -3,7 +3,7 @@
 // save layer's own names.
 #include "SaveLoadTestSupport.h"
 
-#include "app/SettingsFile.h"
+#include "core/SettingsFile.h"
 #include "core/InstalledGame.h"
 #include "platform/os/Path.h"
 

@@ -1,6 +1,7 @@
 // String resources: the program's own table, the language module's table
 // and the "%s" inserts.
 #include "app/GameApp.h"
+#include "text/LanguageText.h"
 #include "text/StringResources.h"
 #include "platform/os/StringTable.h"
 

@@ -8,7 +8,7 @@
 #include "CatalogueFiles.h"
 #include "TrainModelSetModels.h"
 #include "app/GameState.h"
-#include "app/SettingsFile.h"
+#include "core/SettingsFile.h"
 #include "core/OptionTable.h"
 #include "core/Random.h"
 #include "core/SingletonTable.h"

@@ -15,7 +15,7 @@
 #include "ui/ListRows.h"
 #include "ui/MainBarCommands.h"
 #include "ui/MenuCommands.h"
-#include "ui/PointerFixture.h"
+#include "support/WindowCommandsFixture.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
@@ -35,28 +35,17 @@ int Dispatch(int id) {
     return DispatchCommand(nullptr);
 }
 
-class CaptureCommandsTest : public kvtest::PointerFixture {
+class CaptureCommandsTest : public kvtest::WindowCommandsFixture {
 protected:
+    CaptureCommandsTest() : WindowCommandsFixture("capture-windows") {}
     void SetUp() override {
-        PointerFixture::SetUp();
-        ClearCommandHandlers();
-        RegisterWindowCommands();
-        std::filesystem::create_directory(tmp_.File("data"));
-        SetGameCurrentFolder(tmp_.path() + "/");
+        WindowCommandsFixture::SetUp();
         SessionTransitionRequest = SessionTransitionNewGame = 0;
     }
     void TearDown() override {
-        SetGameCurrentFolder("");
-        ClearCommandHandlers();
         SessionTransitionRequest = SessionTransitionNewGame = 0;
-        PointerFixture::TearDown();
+        WindowCommandsFixture::TearDown();
     }
-    int Command(int id) {
-        SetMouse(0, 0, false, false, 0);
-        return Dispatch(id);
-    }
-
-    kvtest::TempFolder tmp_{"capture-windows"};
 };
 
 TEST_F(CaptureCommandsTest, TheCaptureWindowsSwitchTheirOptions) {

@@ -2,6 +2,7 @@
 // rule, the level step and its two pop-ups, the train list button, the
 // speed knob under a client area that does not start at the screen's corner.
 #include "TestSupport.h"
+#include "support/WindowCommandsFixture.h"
 #include "core/GamePaths.h"
 #include "core/OptionTable.h"
 #include "sim/GameClock.h"
@@ -11,7 +12,6 @@
 #include "ui/GameSpeed.h"
 #include "ui/HitTest.h"
 #include "ui/MainBarCommands.h"
-#include "ui/PointerFixture.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
@@ -25,29 +25,18 @@ namespace {
 constexpr int kHeightPopup = 124;
 constexpr int kCutAwayPopup = 125;
 
-class MainBarCommandsTest : public kvtest::PointerFixture {
+class MainBarCommandsTest : public kvtest::WindowCommandsFixture {
 protected:
+    MainBarCommandsTest() : WindowCommandsFixture("mainbar") {}
     void SetUp() override {
-        PointerFixture::SetUp();
-        ClearCommandHandlers();
-        RegisterWindowCommands();
-        std::filesystem::create_directory(tmp_.File("data"));
-        SetGameCurrentFolder(tmp_.path() + "/");
+        WindowCommandsFixture::SetUp();
         PlayState = PlayStateRecord{};
         WorkingLevel = 0;
     }
     void TearDown() override {
-        SetGameCurrentFolder("");
-        ClearCommandHandlers();
         PlayState = PlayStateRecord{};
         ClientScreenRect = ScreenRectRecord{};
-        PointerFixture::TearDown();
-    }
-    // A command as a click (or, negative, a right press) of the next frame.
-    int Command(int id) {
-        InjectCommand(id);
-        SetMouse(0, 0, false, false, 0);
-        return DispatchCommand(nullptr);
+        WindowCommandsFixture::TearDown();
     }
     // A wheel notch over a control placed at (500, 500): +1 up, -1 down.
     int Wheel(int id, int notch) {
@@ -59,8 +48,6 @@ protected:
     }
     static OptionRecord& Height() { return Option(OptionId::HeightDisplay); }
     static OptionRecord& CutAway() { return Option(OptionId::CutAwayView); }
-
-    kvtest::TempFolder tmp_{"mainbar"};
 };
 
 TEST_F(MainBarCommandsTest, TheSpeedFactorFollowsTheSettingAndTheTwoOptions) {

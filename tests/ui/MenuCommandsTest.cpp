@@ -10,7 +10,7 @@
 #include "ui/HitTest.h"
 #include "ui/MainBarCommands.h"
 #include "ui/MenuCommands.h"
-#include "ui/PointerFixture.h"
+#include "support/WindowCommandsFixture.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
@@ -26,35 +26,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MenuCommandsTest : public kvtest::PointerFixture {
+class MenuCommandsTest : public kvtest::WindowCommandsFixture {
 protected:
+    MenuCommandsTest() : WindowCommandsFixture("menus") {}
     void SetUp() override {
-        PointerFixture::SetUp();
-        ClearCommandHandlers();
-        RegisterWindowCommands();
-        fs::create_directory(tmp_.File("data"));
-        SetGameCurrentFolder(tmp_.path() + "/");
+        WindowCommandsFixture::SetUp();
         SetExternalOpenRecordOnly(true);
         ClearExternalOpenRequest();
         GameMenuSelection = SystemMenuSelection = 0;
         SessionTransitionRequest = SessionTransitionNewGame = 0;
     }
     void TearDown() override {
-        SetGameCurrentFolder("");
-        ClearCommandHandlers();
         SetExternalOpenRecordOnly(false);
         ClearExternalOpenRequest();
         CurrentLanguage = 0;
         SessionTransitionRequest = SessionTransitionNewGame = 0;
-        PointerFixture::TearDown();
+        WindowCommandsFixture::TearDown();
     }
-    int Command(int id) {
-        InjectCommand(id);
-        SetMouse(0, 0, false, false, 0);
-        return DispatchCommand(nullptr);
-    }
-
-    kvtest::TempFolder tmp_{"menus"};
 };
 
 TEST_F(MenuCommandsTest, TheFileListOpensAtItsMenuRowOnlyWhileNeverPlaced) {

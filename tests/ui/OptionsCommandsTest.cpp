@@ -13,7 +13,7 @@
 #include "ui/MinimapRecorder.h"
 #include "ui/MainBarCommands.h"
 #include "ui/OptionsCommands.h"
-#include "ui/PointerFixture.h"
+#include "support/WindowCommandsFixture.h"
 #include "ui/ShortcutKeys.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
@@ -30,34 +30,22 @@ namespace fs = std::filesystem;
 
 int RowControl(int row) { return kControlFirstOptionRow + row; }
 
-class OptionsCommandsTest : public kvtest::PointerFixture {
+class OptionsCommandsTest : public kvtest::WindowCommandsFixture {
 protected:
+    OptionsCommandsTest() : WindowCommandsFixture("options-window") {}
     void SetUp() override {
-        PointerFixture::SetUp();
-        ClearCommandHandlers();
-        RegisterWindowCommands();
-        fs::create_directory(tmp_.File("data"));
-        SetGameCurrentFolder(tmp_.path() + "/");
+        WindowCommandsFixture::SetUp();
         PlayState = PlayStateRecord{};
         ResetShortcutKeys();
         ShortcutEditorRow = 1;
     }
     void TearDown() override {
-        SetGameCurrentFolder("");
-        ClearCommandHandlers();
         PlayState = PlayStateRecord{};
         ResetShortcutKeys();
         ShortcutEditorRow = 1;
-        PointerFixture::TearDown();
-    }
-    int Command(int id) {
-        InjectCommand(id);
-        SetMouse(0, 0, false, false, 0);
-        return DispatchCommand(nullptr);
+        WindowCommandsFixture::TearDown();
     }
     std::string OptionFile() { return tmp_.File("data/option.dat"); }
-
-    kvtest::TempFolder tmp_{"options-window"};
 };
 
 // The options window's row r switches the option of row r once, or leaves

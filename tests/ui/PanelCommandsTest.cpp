@@ -17,7 +17,7 @@
 #include "ui/MinimapRecorder.h"
 #include "ui/MainBarCommands.h"
 #include "ui/PanelCommands.h"
-#include "ui/PointerFixture.h"
+#include "support/WindowCommandsFixture.h"
 #include "ui/ShortcutKeys.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
@@ -37,34 +37,23 @@ constexpr int kCalendarPrevious = 307;
 constexpr int kCalendarNext = 308;
 constexpr int kCalendarFirstCell = 310;
 
-class PanelCommandsTest : public kvtest::PointerFixture {
+class PanelCommandsTest : public kvtest::WindowCommandsFixture {
 protected:
+    PanelCommandsTest() : WindowCommandsFixture("panels") {}
     void SetUp() override {
-        PointerFixture::SetUp();
-        ClearCommandHandlers();
-        RegisterWindowCommands();
-        std::filesystem::create_directory(tmp_.File("data"));
-        SetGameCurrentFolder(tmp_.path() + "/");
+        WindowCommandsFixture::SetUp();
         savedCalendar_ = GameCalendar;
         CalendarWindowState = CalendarWindowStateRecord{};
         ClearCalendarMarks();
         ResetShortcutKeys();
     }
     void TearDown() override {
-        SetGameCurrentFolder("");
-        ClearCommandHandlers();
         GameCalendar = savedCalendar_;
         CalendarWindowState = CalendarWindowStateRecord{};
         ClearCalendarMarks();
         ResetShortcutKeys();
         ResetCursorCell();
-        PointerFixture::TearDown();
-    }
-    // A click command (negative: a right press) of the next frame.
-    int Command(int id) {
-        InjectCommand(id);
-        SetMouse(0, 0, false, false, 0);
-        return DispatchCommand(nullptr);
+        WindowCommandsFixture::TearDown();
     }
     // A wheel notch over a control placed at (500, 500): +1 up, -1 down.
     void Wheel(int id, int notch) {
@@ -83,7 +72,6 @@ protected:
         CalendarWindowState.shownMonth = month;
     }
 
-    kvtest::TempFolder tmp_{"panels"};
     GameCalendarRecord savedCalendar_;
 };
 

@@ -1,15 +1,15 @@
 // The media drivers as SDL2 names them; this library is the one that sees
 // SDL2, headless or not.
-#include "platform/sysinfo/MediaDrivers.h"
+#include "platform/sdl/SdlBackends.h"
 
 #include <SDL.h>
 
 #include <cstdio>
 
-namespace sysinfo {
+namespace sdl {
 
-MediaDrivers ReadMediaDrivers() {
-    MediaDrivers out;
+sysinfo::MediaDrivers ReadMediaDrivers() {
+    sysinfo::MediaDrivers out;
     // Each of these answers null while its part of the library is not
     // initialised, which is the headless case.
     if (const char* video = SDL_GetCurrentVideoDriver()) out.videoDriver = video;
@@ -38,4 +38,4 @@ MediaDrivers ReadMediaDrivers() {
     return out;
 }
 
-} // namespace sysinfo
+} // namespace sdl

@@ -6,6 +6,7 @@
 #include "platform/shell/FileDialog.h"
 #include "platform/shell/MessageBox.h"
 #include "platform/shell/WindowSystem.h"
+#include "platform/sysinfo/MediaDrivers.h"
 
 #include <memory>
 
@@ -28,5 +29,8 @@ shell::WindowSystem& GetWindowSystem();
 input::InputSource& GetInputSource();
 std::unique_ptr<shell::MessageBoxBackend> CreateMessageBoxBackend();
 std::unique_ptr<shell::FileDialogBackend> CreateFileDialogBackend();
+// The media library's drivers and version (sysinfo::ReadMediaDrivers asks
+// for them through the registered backend).
+sysinfo::MediaDrivers ReadMediaDrivers();
 
 } // namespace sdl

@@ -1,13 +1,12 @@
 // The start-up choice of the backends. This is the one place that knows
-// which backend runs: it installs each service's implementation, and the
-// service's own code then talks to the interface alone. A new service adds
-// its install line to both branches, as the sound output did.
+// which backend runs: it installs each service's headless implementation or
+// asks the registered windowed backend to install its own, and the service's
+// own code then talks to the interface alone. A new service adds its install
+// line here and in the windowed backend's install, as the sound output did.
 #include "platform/shell/Backend.h"
 
 #include "platform/input/InputBackend.h"
 #include "platform/audio/AudioDevice.h"
-#include "platform/sdl/SdlAudio.h"
-#include "platform/sdl/SdlBackends.h"
 #include "platform/shell/FileDialog.h"
 #include "platform/shell/MessageBox.h"
 #include "platform/shell/PrintDialogView.h"
@@ -19,20 +18,19 @@ namespace shell {
 namespace {
 
 std::atomic<Backend> g_backend{Backend::Headless};
+// Set while static objects are made, before main runs; read afterwards.
+WindowedBackend* g_windowed = nullptr;
 
 } // namespace
 
 bool SelectBackend(Backend backend) {
     if (backend == g_backend.load()) return true;
     if (backend == Backend::Sdl) {
-        if (!sdl::DisplayAvailable() || !sdl::Start()) return false;
+        if (!g_windowed || !g_windowed->DisplayAvailable() || !g_windowed->Start()) return false;
         g_backend = Backend::Sdl;
-        UseWindowSystem(sdl::GetWindowSystem());
-        SetMessageBoxBackend(sdl::CreateMessageBoxBackend());
-        UseSystemFileDialog(sdl::CreateFileDialogBackend());
+        g_windowed->Install();
+        // The print dialog is the shell's own, drawn over the view host.
         SetPrintDialogBackend(CreateShellPrintDialog());
-        input::UseInputSource(sdl::GetInputSource());
-        audio::UseOutputBackend(&sdl::GetAudioOutputBackend());
         return true;
     }
     g_backend = Backend::Headless;
@@ -42,10 +40,18 @@ bool SelectBackend(Backend backend) {
     SetPrintDialogBackend(nullptr);
     input::UseInputSource(input::ScriptedInputSource());
     audio::UseOutputBackend(nullptr);
-    sdl::Stop();
+    if (g_windowed) g_windowed->Stop();
     return true;
 }
 
-bool DisplayAvailable() { return sdl::DisplayAvailable(); }
+bool DisplayAvailable() { return g_windowed && g_windowed->DisplayAvailable(); }
+
+WindowedBackend* GetWindowedBackend() { return g_windowed; }
+
+WindowedBackend* RegisterWindowedBackend(WindowedBackend* backend) {
+    WindowedBackend* previous = g_windowed;
+    g_windowed = backend;
+    return previous;
+}
 
 } // namespace shell

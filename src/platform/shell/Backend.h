@@ -3,6 +3,8 @@
 // services (main window and pump, message boxes, file dialog, keyboard and
 // mouse, sound output). It is made once at start-up; everything else talks to the
 // services' interfaces and never asks which backend runs.
+#include "platform/sysinfo/MediaDrivers.h"
+
 namespace shell {
 
 enum class Backend { Headless, Sdl };
@@ -12,7 +14,31 @@ enum class Backend { Headless, Sdl };
 // display.
 [[nodiscard]] bool SelectBackend(Backend backend);
 
-// True when an SDL video driver can open a display here.
+// True when an SDL video driver can open a display here (false when no SDL
+// backend is registered).
 bool DisplayAvailable();
+
+// The windowed backend, as its own library registers it when the program
+// starts (platform/sdl/SdlRegister.cpp): this layer names no backend, and a
+// program linked without one runs headless only.
+class WindowedBackend {
+public:
+    virtual ~WindowedBackend() = default;
+    // Whether a display can be opened here.
+    virtual bool DisplayAvailable() = 0;
+    // Starts the backend; false when it cannot.
+    [[nodiscard]] virtual bool Start() = 0;
+    // Puts every service on the backend.
+    virtual void Install() = 0;
+    // Stops it; harmless when it is not started.
+    virtual void Stop() = 0;
+    // The drivers and version of the media library it runs on.
+    virtual sysinfo::MediaDrivers ReadMediaDrivers() = 0;
+};
+// Registers the windowed backend (one per program; null removes it) and
+// returns the one registered before.
+WindowedBackend* RegisterWindowedBackend(WindowedBackend* backend);
+// The registered windowed backend, or null.
+WindowedBackend* GetWindowedBackend();
 
 } // namespace shell

@@ -3,7 +3,8 @@
 // run on, the display's and the sound output's names and the media
 // library's version. Empty where nothing is open: a headless run has no
 // video driver and names no audio driver either. Read from the media
-// library (implemented in platform/sdl).
+// library through the registered windowed backend (platform/sdl); all empty
+// in a program linked without one.
 #include <string>
 
 namespace sysinfo {

@@ -177,4 +177,49 @@ TEST(ShellBackend, HeadlessIsTheDefaultAndSdlNeedsADisplay) {
     shell::ResetHeadlessShell();
 }
 
+// A windowed backend that only counts what the start-up choice asks of it.
+struct CountingBackend final : shell::WindowedBackend {
+    bool DisplayAvailable() override { return display; }
+    bool Start() override {
+        ++started;
+        return starts;
+    }
+    void Install() override { ++installed; }
+    void Stop() override { ++stopped; }
+    sysinfo::MediaDrivers ReadMediaDrivers() override { return {}; }
+
+    bool display = false, starts = false;
+    int started = 0, installed = 0, stopped = 0;
+};
+
+TEST(ShellBackend, TheWindowedBackendComesFromItsOwnRegistration) {
+    // The program's own SDL backend registered itself before main.
+    CountingBackend counting;
+    shell::WindowedBackend* sdlBackend = shell::RegisterWindowedBackend(&counting);
+    EXPECT_NE(sdlBackend, nullptr);
+    struct Case {
+        bool display, starts, selected;
+        int started, installed;
+    };
+    for (const Case c :
+        {Case{false, true, false, 0, 0}, Case{true, false, false, 1, 0}, Case{true, true, true, 1, 1}}) {
+        counting.display = c.display;
+        counting.starts = c.starts;
+        counting.started = counting.installed = counting.stopped = 0;
+        EXPECT_EQ(shell::DisplayAvailable(), c.display);
+        EXPECT_EQ(shell::SelectBackend(shell::Backend::Sdl), c.selected);
+        EXPECT_EQ(counting.started, c.started);
+        EXPECT_EQ(counting.installed, c.installed);
+        // Back to headless stops the windowed backend it had selected.
+        EXPECT_TRUE(shell::SelectBackend(shell::Backend::Headless));
+        EXPECT_EQ(counting.stopped, c.selected ? 1 : 0);
+    }
+    // Without a registered backend the program is headless only.
+    EXPECT_EQ(shell::RegisterWindowedBackend(nullptr), &counting);
+    EXPECT_FALSE(shell::DisplayAvailable());
+    EXPECT_FALSE(shell::SelectBackend(shell::Backend::Sdl));
+    (void)shell::RegisterWindowedBackend(sdlBackend);
+    shell::ResetHeadlessShell();
+}
+
 } // namespace

@@ -1,4 +1,4 @@
-#include "app/WorkerThread.h"
+#include "platform/os/WorkerThread.h"
 
 #include "platform/os/Event.h"
 #include "platform/os/MessageQueue.h"

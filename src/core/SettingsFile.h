@@ -2,7 +2,7 @@
 // The program's settings file: "Kelvoria.ini" beside the program, holding the
 // window placement, capture settings, last save folder, font choice and
 // render-texture settings in eight sections addressed by index.
-#include "app/Profile.h"
+#include "core/Profile.h"
 
 #include <array>
 #include <cstdint>

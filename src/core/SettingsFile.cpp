@@ -1,4 +1,4 @@
-#include "app/SettingsFile.h"
+#include "core/SettingsFile.h"
 
 #include "platform/os/FileBytes.h"
 #include "platform/os/Log.h"

@@ -1,4 +1,4 @@
-#include "app/Profile.h"
+#include "core/Profile.h"
 
 #include "platform/os/Path.h"
 #include "platform/os/ProfileFile.h"

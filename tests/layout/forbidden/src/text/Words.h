@@ -1,0 +1,3 @@
+#pragma once
+// text reaching into the simulation: forbidden.
+#include "sim/Weather.h"

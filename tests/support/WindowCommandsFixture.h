@@ -1,0 +1,44 @@
+#pragma once
+// The windows' commands on a game's window layer (PointerFixture): every
+// window's command handler registered, the game's current folder a temporary
+// one with its "data" folder, and a command dispatched as the next frame's
+// click. The handlers and the folder are put back afterwards.
+#include "core/GamePaths.h"
+#include "support/TempFolder.h"
+#include "ui/CommandDispatch.h"
+#include "ui/HitTest.h"
+#include "ui/MainBarCommands.h"
+#include "ui/PointerFixture.h"
+
+#include <filesystem>
+#include <string_view>
+
+namespace kvtest {
+
+class WindowCommandsFixture : public PointerFixture {
+protected:
+    explicit WindowCommandsFixture(std::string_view folderTag) : tmp_(folderTag) {}
+
+    void SetUp() override {
+        PointerFixture::SetUp();
+        ClearCommandHandlers();
+        RegisterWindowCommands();
+        std::filesystem::create_directory(tmp_.File("data"));
+        SetGameCurrentFolder(tmp_.path() + "/");
+    }
+    void TearDown() override {
+        SetGameCurrentFolder("");
+        ClearCommandHandlers();
+        PointerFixture::TearDown();
+    }
+    // A command as a click (or, negative, a right press) of the next frame.
+    int Command(int id) {
+        InjectCommand(id);
+        SetMouse(0, 0, false, false, 0);
+        return DispatchCommand(nullptr);
+    }
+
+    TempFolder tmp_;
+};
+
+} // namespace kvtest
