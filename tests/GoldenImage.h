@@ -55,4 +55,23 @@ inline void ExpectPresentedFrameMatchesGolden(gpu::Device& device, const std::st
     ExpectMatchesGolden(name, frame, width, height);
 }
 
+// The same for the part of the presented frame at (left, top), width x
+// height; the frame is frameWidth wide.
+inline void ExpectPresentedPartMatchesGolden(
+    gpu::Device& device, const std::string& name, int frameWidth, int left, int top, int width, int height) {
+    EXPECT_EQ(device.EndScene(), gpu::kOk);
+    ASSERT_TRUE(gpu::Succeeded(device.Present(nullptr, nullptr)));
+    std::vector<std::uint32_t> frame;
+    std::int32_t w = 0, h = 0;
+    device.GetLastPresentedFrame(frame, w, h);
+    ASSERT_EQ(w, frameWidth);
+    ASSERT_LE(left + width, w);
+    ASSERT_LE(top + height, h);
+    std::vector<std::uint32_t> part;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x)
+            part.push_back(frame[std::size_t(y) * std::size_t(w) + std::size_t(x)]);
+    ExpectMatchesGolden(name, part, width, height);
+}
+
 } // namespace kvtest

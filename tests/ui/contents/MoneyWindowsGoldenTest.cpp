@@ -105,16 +105,7 @@ protected:
         ASSERT_TRUE(gpu::Succeeded(d.BeginScene()));
         ASSERT_EQ(d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF203040u, 1.0f, 0), gpu::kOk);
         (void)DrawWindowContents(window, 5, 5, 255, 1.0f);
-        EXPECT_EQ(d.EndScene(), gpu::kOk);
-        ASSERT_TRUE(gpu::Succeeded(d.Present(nullptr, nullptr)));
-        std::vector<std::uint32_t> frame;
-        std::int32_t fw = 0, fh = 0;
-        d.GetLastPresentedFrame(frame, fw, fh);
-        ASSERT_EQ(fw, kWidth);
-        std::vector<std::uint32_t> part;
-        for (int y = top; y < top + height; ++y)
-            for (int x = left; x < left + width; ++x) part.push_back(frame[std::size_t(y) * kWidth + std::size_t(x)]);
-        ExpectMatchesGolden(name, part, width, height);
+        ExpectPresentedPartMatchesGolden(d, name, kWidth, left, top, width, height);
     }
     void ExpectAll(const std::string& language) {
         CompanyWindowYear = 2008;
