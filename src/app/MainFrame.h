@@ -5,7 +5,7 @@
 // settings file, forwards activation and focus to the device, the input and
 // the sound, runs one frame when painted, and decides what closing means in
 // each top-level state.
-#include "gfx/FontSpec.h"
+#include "gfx/FontDescription.h"
 #include "platform/shell/ViewHost.h"
 #include "platform/shell/Window.h"
 

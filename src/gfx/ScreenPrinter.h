@@ -6,7 +6,7 @@
 // the city and game date above on the left, the real date below on the
 // right). The print dialog, the font descriptions and the line texts last
 // from print to print; the printer's fonts are made for each print.
-#include "gfx/FontSpec.h"
+#include "gfx/FontDescription.h"
 #include "platform/shell/Printing.h"
 #include "platform/shell/ViewHost.h"
 

@@ -1,4 +1,4 @@
-#include "gfx/FontSpec.h"
+#include "gfx/FontDescription.h"
 
 #include <algorithm>
 #include <cstddef>
