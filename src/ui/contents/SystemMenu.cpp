@@ -58,12 +58,15 @@ bool SystemMenuExtraItemShown() { return MoneyGoals.cashMilestone == kTopCashMil
 
 namespace system_menu {
 
-constexpr int kMenuWidth = 223, kMenuHeight = 278;
-constexpr int kBackground = 1220, kLastFrame = 1223, kFirstItem = 1225, kLastItem = 1230, kExtraItem = 1230;
-constexpr int kLogo = 1231, kLogoX = 11, kLogoY = 170;
+// The language row (1224) is the menu's first row: it is the only way to the
+// language menu, so the rows below it, the logo and the product line sit one
+// row lower than in a menu without it, and the menu is one row taller.
 constexpr int kItemX = 11, kFirstItemY = 36, kItemStep = 20;
+constexpr int kMenuWidth = 223, kMenuHeight = 278 + kItemStep;
+constexpr int kBackground = 1220, kLastFrame = 1223, kFirstItem = 1224, kLastItem = 1230, kExtraItem = 1230;
+constexpr int kLogo = 1231, kLogoX = 11, kLogoY = 170 + kItemStep;
 constexpr int kGuidePageOfMenu = 1;
-constexpr int kProductX = 114, kProductY = 237;
+constexpr int kProductX = 114, kProductY = 237 + kItemStep;
 constexpr std::uint32_t kTextColour = 0x101820;
 constexpr std::uint8_t kHittable = kControlImageAlways | kControlHittable;
 
@@ -98,7 +101,10 @@ void DrawMenu(int x, int y, int alpha) {
         itemY += kItemStep;
         const bool enabled = running || !NeedsGame(id);
         c.flags = enabled ? kHittable : 0;
-        DrawControlPressed(id, enabled ? a : a / 3, 0, 0, id - kFirstItem == SystemMenuSelection - 1 ? 1 : 0);
+        // The chosen row is kept as id - 1224, 0 meaning none: the language
+        // row itself is never drawn pressed.
+        const bool chosen = SystemMenuSelection != 0 && id - kFirstItem == SystemMenuSelection;
+        DrawControlPressed(id, enabled ? a : a / 3, 0, 0, chosen ? 1 : 0);
     }
     const UiControlRecord& logo = Control(kLogo);
     DrawControlOffset(kLogo, kLogoX - logo.x, kLogoY - logo.y, a);

@@ -1,5 +1,5 @@
 #pragma once
-// The system menu (window 94: manual, shortcut keys, play list, the
+// The system menu (window 94: language, manual, shortcut keys, play list, the
 // maker's pages and an item shown only at the top cash milestone, with the
 // product name and version) and the shortcut key list (window 100: 14 rows
 // of commands with the keys bound to each).

@@ -52,20 +52,23 @@ TEST_F(SystemMenuTest, TheExtraItemShowsOnlyAtTheTopMilestone) {
         EXPECT_EQ(C(1230).drawn, shown ? 1 : 0) << milestone;
         EXPECT_EQ((C(1230).flags & kControlHittable) != 0, shown) << milestone;
         if (shown) {
-            EXPECT_EQ(C(1230).y, 36 + 5 * 20);
+            EXPECT_EQ(C(1230).y, 36 + 6 * 20);
         }
     }
-    EXPECT_EQ(WindowTable[WindowSystemMenu].height, 278);
+    // One row taller than a menu without the language row.
+    EXPECT_EQ(WindowTable[WindowSystemMenu].height, 298);
 }
 
 TEST_F(SystemMenuTest, WithoutAGameTheGameItemsAreFadedAndNotHittable) {
     MoneyGoals.cashMilestone = kTopCashMilestone;
     GameInfo.gameRunning = 0;
     Paint(WindowSystemMenu);
-    for (int id = 1225; id <= 1230; ++id) {
+    // The language row comes first and, like the manual, works at the title.
+    for (int id = 1224; id <= 1230; ++id) {
         const bool needsGame = id == 1226 || id == 1227 || id == 1230;
         EXPECT_EQ((C(id).flags & kControlHittable) != 0, !needsGame) << id;
-        EXPECT_EQ(C(id).y, 36 + 20 * (id - 1225)) << id;
+        EXPECT_EQ(C(id).drawn, 1) << id;
+        EXPECT_EQ(C(id).y, 36 + 20 * (id - 1224)) << id;
     }
 }
 
