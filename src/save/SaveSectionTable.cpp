@@ -80,10 +80,20 @@ int ClockCheck(const SaveSectionRow& row, const StagedSections& staged) {
     return CheckClockBlock(OwnBytes(row, staged));
 }
 
+constexpr int kClockSection = 2;
+
+// The game time of the staged clock block; without one (a section checked on
+// its own) the clock's present game time.
+std::int64_t StagedGameTime(const StagedSections& staged) {
+    const std::span<const std::uint8_t> clock = staged.Bytes(kClockSection);
+    if (clock.size() != kClockBlockSize) return PlayState.gameTime;
+    os::ByteReader in(clock.subspan(kClockBlockGameTimeOffset));
+    return in.i64();
+}
+
 // The window layer's block, read by the window layout the staged clock
 // block names (an ANSI file's block is shorter).
 int WindowBlockCheck(const SaveSectionRow& row, const StagedSections& staged) {
-    constexpr int kClockSection = 2;
     // Without a clock block (a section checked on its own) the layout the
     // clock's block last read gives, as its reader will read it.
     const std::span<const std::uint8_t> clock = staged.Bytes(kClockSection);
@@ -399,12 +409,12 @@ int FleetSection13Write(const SaveSectionRow&, std::span<std::uint8_t> destinati
     return SaveFleetSection13(destination);
 }
 int FleetSection12Check(const SaveSectionRow& row, const StagedSections& staged) {
-    return CheckFleetSection1(OwnBytes(row, staged));
+    return CheckFleetSection1(OwnBytes(row, staged), StagedGameTime(staged));
 }
 // Section 13 names the vehicles of section 12's slots: it is
 // checked with section 12 staged beside it.
 int FleetSection13Check(const SaveSectionRow& row, const StagedSections& staged) {
-    return CheckFleetSections(staged.Bytes(row.index - 1), OwnBytes(row, staged));
+    return CheckFleetSections(staged.Bytes(row.index - 1), OwnBytes(row, staged), StagedGameTime(staged));
 }
 int FleetSection12Read(const SaveSectionRow&, StagedSection& section) { return LoadFleetSection12(section.bytes); }
 int FleetSection13Read(const SaveSectionRow&, StagedSection& section) { return LoadFleetSection13(section.bytes); }

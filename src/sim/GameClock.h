@@ -144,3 +144,5 @@ int LoadClockBlock(std::span<const uint8_t> in);
 inline constexpr int32_t kSpeedSettingMax = 90;
 // Where the block holds the window layout's version.
 inline constexpr std::size_t kClockBlockVersionOffset = 352;
+// Where the block holds the game time (a little-endian int64).
+inline constexpr std::size_t kClockBlockGameTimeOffset = 8;

@@ -13,6 +13,7 @@
 #include "platform/os/Log.h"
 #include "platform/os/TextCodec.h"
 #include "platform/shell/MessageBox.h"
+#include "sim/GameClock.h"
 #include "text/LanguageText.h"
 #include "text/MessageBuffers.h"
 #include "transport/CarRender.h"
@@ -379,7 +380,7 @@ bool ReadFleetSection13(std::span<const std::uint8_t> source, FleetSection13& pa
 
 // --- the checks
 
-int CheckFleetSection12(const FleetSection12& part) {
+int CheckFleetSection12(const FleetSection12& part, std::int64_t gameTime) {
     for (int slot = 0; slot < CTrainFleet::kTrainSlots; ++slot) {
         const std::size_t s = std::size_t(slot);
         const int cars = CarCountOf(part.formation[s]);
@@ -392,6 +393,10 @@ int CheckFleetSection12(const FleetSection12& part) {
                                                                              : CTrainFleet::kStartStopSteps;
         if (part.stepCounter[s] >= steps) return 0;
         if (!IsUsed(part.typeCode[s]) || !part.onTrack[s]) continue;
+        // The fleet never gives more: a budget is game time elapsed since a
+        // moment of the game. A larger one would hold the first frame in
+        // steps; a negative one only keeps the train waiting.
+        if (part.timeBudget[s] > gameTime) return 0;
         for (int c = 0; c < cars; ++c)
             if (!IsCarRunnable(part.cars[s][std::size_t(c)])) return 0;
     }
@@ -402,8 +407,11 @@ int CheckFleetSection13(const FleetSection12& first, const FleetSection13& secon
     for (int slot = 0; slot < CTrainFleet::kTrainSlots; ++slot) {
         const std::size_t s = std::size_t(slot);
         if (second.exitCount[s] >= kExitCountLimit) return 0;
-        if (IsUsed(first.typeCode[s]) && second.exitState[s] > CarCountOf(first.formation[s]) + kExitStatesBeyondCars)
-            return 0;
+        if (!IsUsed(first.typeCode[s])) continue;
+        if (second.exitState[s] > CarCountOf(first.formation[s]) + kExitStatesBeyondCars) return 0;
+        // A stop or a departure from the map before the game began would give
+        // the train the time since then as its budget, more than the game time.
+        if (second.runs[s].stopTime < 0 || second.pathEndTime[s] < 0) return 0;
     }
     return CMapEdgeLinks::CheckBytes(second.mapEdgeLinks);
 }
@@ -463,17 +471,26 @@ CheckedFleetSections& CheckScratch() {
 
 } // namespace
 
-int CheckFleetSection1(std::span<const std::uint8_t> section12) {
+int CheckFleetSection1(std::span<const std::uint8_t> section12, std::int64_t gameTime) {
     FleetSection12& first = CheckScratch().first;
-    return ReadFleetSection12(section12, first) ? CheckFleetSection12(first) : 0;
+    return ReadFleetSection12(section12, first) ? CheckFleetSection12(first, gameTime) : 0;
+}
+
+int CheckFleetSection1(std::span<const std::uint8_t> section12) {
+    return CheckFleetSection1(section12, PlayState.gameTime);
 }
 
 int CheckFleetSections(std::span<const std::uint8_t> section12, std::span<const std::uint8_t> section13) {
+    return CheckFleetSections(section12, section13, PlayState.gameTime);
+}
+
+int CheckFleetSections(
+    std::span<const std::uint8_t> section12, std::span<const std::uint8_t> section13, std::int64_t gameTime) {
     CheckedFleetSections& scratch = CheckScratch();
     FleetSection12& first = scratch.first;
     FleetSection13& second = scratch.second;
     if (!ReadFleetSection12(section12, first) || !ReadFleetSection13(section13, second)) return 0;
-    if (!CheckFleetSection12(first) || !CheckFleetSection13(first, second)) return 0;
+    if (!CheckFleetSection12(first, gameTime) || !CheckFleetSection13(first, second)) return 0;
     const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
     ResolveSavedVehicles(first, second, catalog);
     if (FindUninstalledVehicle(first.typeCode, second.vehicleId, second.recordChecksum, catalog) >= 0)
@@ -507,7 +524,8 @@ int CTrainFleet::SaveBlock13(std::span<std::uint8_t> destination) const {
 
 int CTrainFleet::LoadBlock12(std::span<const std::uint8_t> source) {
     const auto part = std::make_unique<FleetSection12>();
-    if (!ReadFleetSection12(source, *part) || !CheckFleetSection12(*part)) return 0;
+    // The clock's section, read before this one, holds the saved game time.
+    if (!ReadFleetSection12(source, *part) || !CheckFleetSection12(*part, PlayState.gameTime)) return 0;
     TrainWorld& world = GetTrainWorld();
     // Nothing of the running trains stays listed or set up.
     if (CTileRenderer* renderer = SingletonTable.tileRenderer) renderer->ClearTileObjectLists();

@@ -119,11 +119,15 @@ void TakeFleetSection13(const CTrainFleet& fleet, FleetSection13& part);
 // known run state, a step counter inside its ramp; and for each car of a
 // used train on the track shape records and point indexes of the
 // track-shape table (or -1 for no record), directions and orientation of +1
-// or -1, and its cell on the map.
-[[nodiscard]] int CheckFleetSection12(const FleetSection12& part);
+// or -1, and its cell on the map. A used train on the track carries no more
+// time budget than the game time of the saved game: every budget the fleet
+// gives is game time elapsed since a moment of that game, and the tick runs
+// a moving train's carried budget off in steps within one frame.
+[[nodiscard]] int CheckFleetSection12(const FleetSection12& part, std::int64_t gameTime);
 // 1 when the exit steps fit the trains of section 12, the return
-// counters are below their bound and the map-edge lines' records are the
-// lines' own (the bytes behind the reserved words are not read). The vehicles are
+// counters are below their bound, no used train stopped or left the map
+// before the game began, and the map-edge lines' records are the lines' own
+// (the bytes behind the reserved words are not read). The vehicles are
 // checked apart (FindUninstalledVehicle).
 [[nodiscard]] int CheckFleetSection13(const FleetSection12& first, const FleetSection13& second);
 
@@ -146,7 +150,12 @@ int ReportUninstalledVehicles();
 
 // Both sections staged: 1 when they are of their sizes, pass their checks
 // and name only installed vehicles; the message is shown for the last.
+// gameTime is the saved game's; without it the clock's present game time
+// counts (a load reads the clock's section before the fleet's).
+[[nodiscard]] int CheckFleetSections(
+    std::span<const std::uint8_t> section12, std::span<const std::uint8_t> section13, std::int64_t gameTime);
 [[nodiscard]] int CheckFleetSections(std::span<const std::uint8_t> section12, std::span<const std::uint8_t> section13);
+[[nodiscard]] int CheckFleetSection1(std::span<const std::uint8_t> section12, std::int64_t gameTime);
 [[nodiscard]] int CheckFleetSection1(std::span<const std::uint8_t> section12);
 
 // The saved game's rows: the fleet in the singleton table writes and reads

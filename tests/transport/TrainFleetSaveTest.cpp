@@ -7,6 +7,8 @@
 #include "TrainFixture.h"
 #include "platform/os/TextCodec.h"
 #include "platform/shell/MessageBox.h"
+#include "save/SaveSectionTable.h"
+#include "sim/GameClock.h"
 #include "text/LanguageText.h"
 #include "text/MessageBuffers.h"
 #include "transport/TrainFleetSave.h"
@@ -15,6 +17,7 @@
 #include "world/TrackShapes.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -341,6 +344,11 @@ struct Refusal {
 // at 1,320.
 constexpr std::size_t kCar0 = 1'320;
 constexpr std::size_t kCar2 = 1'320 + 2 * 120;
+// Slot 0's time budget, and the high words of its stop time and of the
+// moment it left the map: int64 each.
+constexpr std::size_t kBudget0 = fleet_section12::kTimeBudget;
+constexpr std::size_t kStopTime0High = fleet_section13::kRuns + offsetof(TrainRunRecord, stopTime) + 4;
+constexpr std::size_t kPathEndTime0High = fleet_section13::kPathEndTime + 4;
 const Refusal kRefusals[] = {
     {"OnTrack2", 12, 60, 2, 1},
     {"EightCars", 12, 120, 8, 1},
@@ -361,6 +369,14 @@ const Refusal kRefusals[] = {
     {"ExitStatePastTheCars", 13, 8'564, 7, 1},
     {"ExitCount32", 13, 8'624, 32, 1},
     {"MapEdgeLineRow255", 13, 7'440, 255, 4},
+    // A moving train's time budget beyond the game time: the first frame
+    // would run about 1e18 ms, or 27 years, of steps.
+    {"TimeBudgetOfAbout1e18Ms", 12, kBudget0 + 6, 0x1010'1010, 4},
+    {"TimeBudgetOf27Years", 12, kBudget0 + 1, 0xC816'0000, 4},
+    // Moments before the game began: the time since then would become a
+    // budget beyond the game time at the departure or the return.
+    {"StopTimeBeforeTheStart", 13, kStopTime0High, 0xFFFF'FFFF, 4},
+    {"PathEndTimeBeforeTheStart", 13, kPathEndTime0High, 0x8000'0000, 4},
 };
 
 class TrainFleetRefusal : public TrainFleetSave, public ::testing::WithParamInterface<Refusal> {};
@@ -415,6 +431,52 @@ TEST_F(TrainFleetSave, AStepCounterUpTo95IsTakenWhileBrakingForAStop) {
     EXPECT_EQ(CheckFleetSections(a, b), 1);
     a[300] = 96;
     EXPECT_EQ(CheckFleetSections(a, b), 0);
+}
+
+// A budget the game can give, the whole game time since a moment of the
+// game, is taken, and the train runs it off in the next frame; one
+// millisecond more is refused. The saved game's clock counts, staged beside
+// the fleet, not the running game's.
+TEST_F(TrainFleetSave, ATimeBudgetUpToTheSavedGameTimeIsTaken) {
+    RunningTrain(0, kSlow);
+    Frame(30'000);
+    const std::int64_t savedTime = PlayState.gameTime + 3 * 3'600'000; // 3 hours on
+    auto [a, b] = Sections();
+    auto budget = [&a](std::int64_t v) { std::memcpy(a.data() + kBudget0, &v, sizeof v); };
+
+    Bytes clock(kClockBlockSize);
+    const std::int64_t running = PlayState.gameTime;
+    PlayState.gameTime = savedTime;
+    ASSERT_EQ(SaveClockBlock(clock), 1);
+    PlayState.gameTime = running;
+    const SaveSectionRow& row12 = SaveSectionRows()[12];
+    const SaveSectionRow& row13 = SaveSectionRows()[13];
+    StagedSections staged(1);
+    staged.At(2).bytes = clock;
+    staged.At(12).bytes = a;
+    staged.At(13).bytes = b;
+    struct Case {
+        std::int64_t budget;
+        int taken;
+    };
+    for (const Case c : {Case{savedTime, 1}, Case{savedTime + 1, 0}, Case{-5'000, 1}}) {
+        SCOPED_TRACE(::testing::Message() << "budget " << c.budget);
+        budget(c.budget);
+        EXPECT_EQ(CheckStagedSection(row12, staged), c.taken);
+        EXPECT_EQ(CheckStagedSection(row13, staged), c.taken);
+        EXPECT_EQ(CheckFleetSections(a, b, savedTime), c.taken);
+        EXPECT_EQ(CheckFleetSections(a, b), c.budget <= running ? 1 : 0) << "without a clock, the running game's";
+    }
+
+    // Loaded after the saved clock, the whole budget is run off in one frame.
+    budget(savedTime);
+    PlayState.gameTime = savedTime;
+    ASSERT_EQ(fleet_->LoadBlock12(a), 1);
+    ASSERT_EQ(fleet_->LoadBlock13(b), 1);
+    const std::int32_t stepsBefore = fleet_->runs[0].steps;
+    Frame(1'000);
+    EXPECT_GT(fleet_->runs[0].steps, stepsBefore);
+    EXPECT_LT(fleet_->timeBudget[0], 2 * fleet_->startStopRamp[0][0]) << "the budget is spent";
 }
 
 // --- a game goes on after a save and a load as it would have without them
