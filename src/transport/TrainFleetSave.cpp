@@ -403,6 +403,8 @@ int CheckFleetSection12(const FleetSection12& part, std::int64_t gameTime) {
     return 1;
 }
 
+int CheckFleetSection12(const FleetSection12& part) { return CheckFleetSection12(part, PlayState.gameTime); }
+
 int CheckFleetSection13(const FleetSection12& first, const FleetSection13& second) {
     for (int slot = 0; slot < CTrainFleet::kTrainSlots; ++slot) {
         const std::size_t s = std::size_t(slot);

@@ -124,6 +124,8 @@ void TakeFleetSection13(const CTrainFleet& fleet, FleetSection13& part);
 // gives is game time elapsed since a moment of that game, and the tick runs
 // a moving train's carried budget off in steps within one frame.
 [[nodiscard]] int CheckFleetSection12(const FleetSection12& part, std::int64_t gameTime);
+// The same against the clock's present game time.
+[[nodiscard]] int CheckFleetSection12(const FleetSection12& part);
 // 1 when the exit steps fit the trains of section 12, the return
 // counters are below their bound, no used train stopped or left the map
 // before the game began, and the map-edge lines' records are the lines' own
