@@ -393,10 +393,11 @@ int CheckFleetSection12(const FleetSection12& part, std::int64_t gameTime) {
                                                                              : CTrainFleet::kStartStopSteps;
         if (part.stepCounter[s] >= steps) return 0;
         if (!IsUsed(part.typeCode[s]) || !part.onTrack[s]) continue;
-        // The fleet never gives more: a budget is game time elapsed since a
-        // moment of the game. A larger one would hold the first frame in
-        // steps; a negative one only keeps the train waiting.
-        if (part.timeBudget[s] > gameTime) return 0;
+        // The fleet gives a budget of game time elapsed since a moment of
+        // the game, never more and never below 0. A larger one would hold the
+        // first frame in steps; a negative one, carried into the sub-step
+        // time every frame, would run it out of its range.
+        if (part.timeBudget[s] < 0 || part.timeBudget[s] > gameTime) return 0;
         for (int c = 0; c < cars; ++c)
             if (!IsCarRunnable(part.cars[s][std::size_t(c)])) return 0;
     }

@@ -119,8 +119,8 @@ void TakeFleetSection13(const CTrainFleet& fleet, FleetSection13& part);
 // known run state, a step counter inside its ramp; and for each car of a
 // used train on the track shape records and point indexes of the
 // track-shape table (or -1 for no record), directions and orientation of +1
-// or -1, and its cell on the map. A used train on the track carries no more
-// time budget than the game time of the saved game: every budget the fleet
+// or -1, and its cell on the map. A used train on the track carries a time
+// budget from 0 to the game time of the saved game: every budget the fleet
 // gives is game time elapsed since a moment of that game, and the tick runs
 // a moving train's carried budget off in steps within one frame.
 [[nodiscard]] int CheckFleetSection12(const FleetSection12& part, std::int64_t gameTime);

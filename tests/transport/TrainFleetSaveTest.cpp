@@ -373,6 +373,9 @@ const Refusal kRefusals[] = {
     // would run about 1e18 ms, or 27 years, of steps.
     {"TimeBudgetOfAbout1e18Ms", 12, kBudget0 + 6, 0x1010'1010, 4},
     {"TimeBudgetOf27Years", 12, kBudget0 + 1, 0xC816'0000, 4},
+    // A negative budget carried into the sub-step time every frame ran it
+    // out of its range.
+    {"NegativeTimeBudget", 12, kBudget0 + 4, 0xCE00'5BDD, 4},
     // Moments before the game began: the time since then would become a
     // budget beyond the game time at the departure or the return.
     {"StopTimeBeforeTheStart", 13, kStopTime0High, 0xFFFF'FFFF, 4},
@@ -433,9 +436,9 @@ TEST_F(TrainFleetSave, AStepCounterUpTo95IsTakenWhileBrakingForAStop) {
     EXPECT_EQ(CheckFleetSections(a, b), 0);
 }
 
-// A budget the game can give, the whole game time since a moment of the
-// game, is taken, and the train runs it off in the next frame; one
-// millisecond more is refused. The saved game's clock counts, staged beside
+// A budget the game can give, from 0 to the whole game time since a moment
+// of the game, is taken, and the train runs it off in the next frame; one
+// millisecond more or a negative budget is refused. The saved game's clock counts, staged beside
 // the fleet, not the running game's.
 TEST_F(TrainFleetSave, ATimeBudgetUpToTheSavedGameTimeIsTaken) {
     RunningTrain(0, kSlow);
@@ -459,13 +462,14 @@ TEST_F(TrainFleetSave, ATimeBudgetUpToTheSavedGameTimeIsTaken) {
         std::int64_t budget;
         int taken;
     };
-    for (const Case c : {Case{savedTime, 1}, Case{savedTime + 1, 0}, Case{-5'000, 1}}) {
+    for (const Case c : {Case{savedTime, 1}, Case{savedTime + 1, 0}, Case{0, 1}, Case{-1, 0}}) {
         SCOPED_TRACE(::testing::Message() << "budget " << c.budget);
         budget(c.budget);
         EXPECT_EQ(CheckStagedSection(row12, staged), c.taken);
         EXPECT_EQ(CheckStagedSection(row13, staged), c.taken);
         EXPECT_EQ(CheckFleetSections(a, b, savedTime), c.taken);
-        EXPECT_EQ(CheckFleetSections(a, b), c.budget <= running ? 1 : 0) << "without a clock, the running game's";
+        EXPECT_EQ(CheckFleetSections(a, b), c.taken && c.budget <= running ? 1 : 0)
+            << "without a clock, the running game's";
     }
 
     // Loaded after the saved clock, the whole budget is run off in one frame.
