@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -24,14 +23,6 @@ namespace {
 
 // A request is its length (8 bytes, little-endian), then its bytes.
 constexpr size_t kLengthBytes = 8;
-
-// What the child says, each a tag byte and its payload: a worker's process
-// id (4 bytes, little-endian) when the worker starts, a worker's answer (1
-// byte), or that the worker died on the request before it answered.
-constexpr uint8_t kWorkerTag = 'P';
-constexpr uint8_t kAnswerTag = 'A';
-constexpr uint8_t kDiedTag = 'F';
-constexpr size_t kPidBytes = 4;
 
 // The time left until `deadline`, in whole milliseconds for poll.
 int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
@@ -98,7 +89,7 @@ void AllowCpuSeconds(uint64_t cpuSeconds) {
 
 } // namespace
 
-bool ChildProbe::Start() {
+bool ChildProbe::Start(const std::function<void(int pid)>& started) {
     // One socket for the child's input and answers: a child that ends early
     // makes a send fail instead of raising SIGPIPE here.
     int sv[2];
@@ -136,6 +127,7 @@ bool ChildProbe::Start() {
         End();
         return false;
     }
+    if (started) started(pid_);
     return true;
 }
 
@@ -154,59 +146,27 @@ void ChildProbe::End() {
 
 std::optional<uint8_t> ChildProbe::Ask(std::span<const uint8_t> input, const std::function<void(int pid)>& started) {
     const auto deadline = std::chrono::steady_clock::now() + limits_.wall;
-    if (pid_ < 0 && !Start()) return std::nullopt;
+    if (pid_ < 0 && !Start(started)) return std::nullopt;
     uint8_t length[kLengthBytes];
     for (size_t i = 0; i < kLengthBytes; ++i) length[i] = uint8_t(uint64_t(input.size()) >> (8 * i));
-    if (!SendAll(socket_, length, deadline) || !SendAll(socket_, input, deadline)) {
-        End();
-        return std::nullopt;
-    }
-    for (;;) {
-        const std::optional<uint8_t> tag = ReceiveByte(socket_, deadline);
-        if (tag == kWorkerTag) {
-            uint32_t pid = 0;
-            bool whole = true;
-            for (size_t i = 0; i < kPidBytes && whole; ++i) {
-                const std::optional<uint8_t> byte = ReceiveByte(socket_, deadline);
-                whole = byte.has_value();
-                pid |= uint32_t(byte.value_or(0)) << (8 * i);
-            }
-            if (!whole) break;
-            if (started) started(int(pid));
-            continue;
-        }
-        // The child replaces a worker that died by itself.
-        if (tag == kDiedTag) return std::nullopt;
-        if (tag != kAnswerTag) break;
-        const std::optional<uint8_t> answer = ReceiveByte(socket_, deadline);
-        if (!answer) break;
-        return answer;
-    }
-    End();
-    return std::nullopt;
+    std::optional<uint8_t> answer;
+    if (SendAll(socket_, length, deadline) && SendAll(socket_, input, deadline))
+        answer = ReceiveByte(socket_, deadline);
+    if (!answer) End();
+    return answer;
 }
 
-namespace {
-
-// Writes all of `bytes` to the blocking descriptor 1; false when the parent
-// is gone.
-bool WriteToParent(std::span<const uint8_t> bytes) {
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(1, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-// The worker's life: says who it is, then answers requests until its input
-// ends or a request is longer than `mostBytes`.
-[[noreturn]] void ServeAsWorker(uint64_t cpuSeconds, uint64_t mostBytes, ChildAnswer answer) {
-    const uint32_t pid = uint32_t(::getpid());
-    uint8_t hello[1 + kPidBytes] = {kWorkerTag};
-    for (size_t i = 0; i < kPidBytes; ++i) hello[1 + i] = uint8_t(pid >> (8 * i));
-    if (!WriteToParent(hello)) ::_exit(0);
+int ServeChildRequests(const char* variable, uint64_t mostBytes, ChildAnswer answer) {
+    const char* asked = std::getenv(variable);
+    if (!asked) return 0;
+    char* end = nullptr;
+    const unsigned long long cpuSeconds = std::strtoull(asked, &end, 10);
+    if (end == asked || *end != '\0') return 0;
+    // A crash or a spent CPU limit ends the child quietly: no handler, no
+    // core file.
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU}) std::signal(sig, SIG_DFL);
+    const rlimit noCore{0, 0};
+    (void)::setrlimit(RLIMIT_CORE, &noCore); // a refusal only leaves core files possible
     std::vector<uint8_t> input;
     for (;;) {
         uint8_t length[kLengthBytes];
@@ -217,47 +177,15 @@ bool WriteToParent(std::span<const uint8_t> bytes) {
         input.resize(size_t(size));
         if (!ReadAll(0, input)) break;
         AllowCpuSeconds(cpuSeconds);
-        const uint8_t reply[2] = {kAnswerTag, answer(input)};
-        if (!WriteToParent(reply)) break;
+        const uint8_t result = answer(input);
+        for (;;) {
+            const ssize_t n = ::write(1, &result, 1);
+            if (n < 0 && errno == EINTR) continue;
+            if (n != 1) ::_exit(0); // the parent is gone
+            break;
+        }
     }
     ::_exit(0);
-}
-
-} // namespace
-
-int ServeChildRequests(const char* variable, uint64_t mostBytes, ChildAnswer answer) {
-    const char* asked = std::getenv(variable);
-    if (!asked) return 0;
-    char* end = nullptr;
-    const unsigned long long cpuSeconds = std::strtoull(asked, &end, 10);
-    if (end == asked || *end != '\0') return 0;
-    // A crash or a spent CPU limit ends a worker quietly: no handler, no
-    // core file.
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU}) std::signal(sig, SIG_DFL);
-    const rlimit noCore{0, 0};
-    (void)::setrlimit(RLIMIT_CORE, &noCore); // a refusal only leaves core files possible
-    // The requests are answered by a worker forked from this process, and a
-    // worker that dies on one is replaced by another fork, which costs far
-    // less than starting the program again. This runs before main, with no
-    // other thread, so the fork is whole.
-    const pid_t self = ::getpid();
-    for (;;) {
-        const pid_t worker = ::fork();
-        if (worker < 0) ::_exit(0);
-        if (worker == 0) {
-            // The worker ends with this process, whoever ends it.
-            if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != self) ::_exit(0);
-            ServeAsWorker(cpuSeconds, mostBytes, answer);
-        }
-        int status = 0;
-        while (::waitpid(worker, &status, 0) < 0)
-            if (errno != EINTR) ::_exit(0);
-        // A worker that ended by itself saw the end of the input or a
-        // request it refuses: so does this process.
-        if (!WIFSIGNALED(status)) ::_exit(0);
-        const uint8_t died[] = {kDiedTag};
-        if (!WriteToParent(died)) ::_exit(0);
-    }
 }
 
 } // namespace gpux

@@ -3,15 +3,13 @@
 // started afresh (not a bare fork: a fork of a process whose other threads
 // hold a lock, the allocator's or a loader's, gives a child that waits on
 // that lock for ever). The child is told by an environment variable what it
-// is; before main, while it has no other thread, it forks a worker, which
-// reads requests on the standard input and answers each on the standard
-// output until the input ends. A worker that dies on a request is reported
-// and replaced by another fork, which costs far less than a program start.
+// is; before main it reads requests on its standard input, answers each with
+// one byte on its standard output, and ends at the end of its input.
 //
-// A request is bounded by the worker's CPU time: a worker that works past
-// the limit is ended by the system. A stopped, swapped-out or starved
-// worker is waited for; a wall-clock limit, minutes long, is kept only
-// against a child that never ends.
+// A request is bounded by the child's CPU time: a child that works past the
+// limit is ended by the system. A stopped, swapped-out or starved child is
+// waited for; a wall-clock limit, minutes long, is kept only against a child
+// that never ends.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -26,8 +24,7 @@ struct ChildLimits {
 };
 
 // One child, started by the first request and serving the later ones until
-// it fails or this is destroyed; its worker is replaced after each request
-// it died on.
+// it fails or this is destroyed.
 class ChildProbe {
 public:
     // `variable` names the environment variable the child's program looks
@@ -37,17 +34,15 @@ public:
     ChildProbe(const ChildProbe&) = delete;
     ChildProbe& operator=(const ChildProbe&) = delete;
 
-    // The worker's answer to `input`; none when the child could not be
-    // started, the worker died or ran past its CPU limit (the child starts
-    // another worker), or the child failed or ran past the wall-clock limit
-    // (it is ended then, and the next request starts another). `started` is
-    // told the id of the worker that serves this request when it started
-    // for it.
+    // The child's answer to `input`; none when the child could not be
+    // started, died, or ran past a limit (it is ended then, and the next
+    // request starts another). `started` is told the id of a child this
+    // request started.
     [[nodiscard]] std::optional<uint8_t> Ask(
         std::span<const uint8_t> input, const std::function<void(int pid)>& started = nullptr);
 
 private:
-    [[nodiscard]] bool Start();
+    [[nodiscard]] bool Start(const std::function<void(int pid)>& started);
     void End();
 
     const char* variable_;
@@ -57,8 +52,8 @@ private:
 };
 
 // The child's side, run before main (from a static initialiser): when this
-// process was started for `variable`, its workers answer every request with
-// `answer` (input bytes), and the process ends at the end of its input;
+// process was started for `variable`, answers every request with
+// `answer` (input bytes) and ends the process at the end of its input;
 // otherwise returns at once. Requests longer than `mostBytes` end the child
 // unanswered.
 using ChildAnswer = uint8_t (*)(std::span<const uint8_t> input);

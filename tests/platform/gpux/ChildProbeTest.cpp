@@ -99,9 +99,9 @@ bool Ended(int pid) {
     return close == std::string::npos || line.compare(close + 2, 1, "Z") == 0;
 }
 
-TEST(ChildProbeTest, AWorkerPastTheWallClockLimitEndsWithItsChild) {
+TEST(ChildProbeTest, AChildPastTheWallClockLimitIsEnded) {
     // A request that works 25 seconds of CPU against a wall-clock limit of
-    // 3: the request fails, and the worker does not go on working on its
+    // 3: the request fails, and the child does not go on working on its
     // own.
     gpux::ChildProbe probe(kBusyChild, gpux::ChildLimits{60s, 3s});
     int worker = -1;
