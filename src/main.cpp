@@ -50,6 +50,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 // The names a headless run gives its picture and its saved game.
@@ -57,9 +61,24 @@ constexpr const char* kHeadlessScreenshotName = "headless.bmp";
 constexpr const char* kHeadlessSaveName = "headless.kvd";
 constexpr long long kHeadlessFrames = 300;
 
+// Blocks from this size up come straight from the system and go back to it
+// when freed. The C library would otherwise raise its own threshold after
+// each large block freed (up to 32 MiB), and later large blocks would come
+// from the heap instead: a zeroed grid then has every page written, though
+// most of its cells stay empty, and freed staging memory stays resident.
+constexpr int kSystemBlockBytes = 4 << 20;
+
+void KeepLargeBlocksWithTheSystem() {
+#if defined(__GLIBC__)
+    // A fixed threshold; a refusal leaves the library's own, which works.
+    (void)mallopt(M_MMAP_THRESHOLD, kSystemBlockBytes);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepLargeBlocksWithTheSystem();
     CommandLineOptions options;
     {
         const std::vector<std::string_view> args(argv + 1, argv + argc);
