@@ -359,6 +359,121 @@ TEST_F(TrackLayingTest, ATunnelIsNeverTheFirstPiece) {
     EXPECT_EQ(Piece(0).state, kRunPieceBlocked);
 }
 
+TEST_F(TrackLayingTest, ARunGoesOnFromEitherEndOfASlopePiece) {
+    // A slope piece anchored at (60, 60) on the ground (level 2) climbs to
+    // level 3: for directions 0 and 1 its top is the far end (three cells
+    // back from the anchor), for 2 and 3 the anchor's end. A click on it
+    // offers the cell beyond its nearer end, on that end's level, heading
+    // out of the piece; the run from there is laid on that level.
+    struct Case {
+        const char* name;
+        int direction;
+        int clickX, clickY, clickLevel; // clickLevel -1: the ground
+        int startX, startY, startLevel, heading;
+    };
+    const Case cases[] = {
+        {"down the bottom end along x", 1, 60, 60, -1, 61, 60, 2, 16},
+        {"up the top end along x", 1, 57, 60, -1, 56, 60, 3, 48},
+        {"up the top at the anchor's end", 3, 59, 60, -1, 61, 60, 3, 16},
+        {"down the far end below the top", 3, 58, 60, -1, 56, 60, 2, 48},
+        {"up the top end along y", 0, 60, 57, -1, 60, 56, 3, 32},
+        {"up the top along y at the anchor's end", 2, 60, 60, -1, 60, 61, 3, 0},
+        {"a marker on the level above", 1, 58, 60, 3, 56, 60, 3, 48},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid_->EraseAll();
+        CBuildTool::Begin(*grid_);
+        PointAt(60, 60);
+        ASSERT_EQ(CBuildTool::PlaceStructure(*grid_, c.direction, CategoryTrack, kTrackSlopePiece, 0, 1), 1);
+        ASSERT_EQ(At(60, 60, kGround).subtype, kTrackSlopePiece);
+        std::array<TrackCandidate, kTrackCandidates> list{};
+        const int level = c.clickLevel < 0 ? kGround : c.clickLevel;
+        ASSERT_EQ(CBuildTool::FindTrackContinuations(list, c.clickX, c.clickY, level), 1);
+        EXPECT_EQ(list[0].x, c.startX);
+        EXPECT_EQ(list[0].y, c.startY);
+        EXPECT_EQ(list[0].level, c.startLevel);
+        EXPECT_EQ(list[0].heading, c.heading);
+        EXPECT_EQ(list[0].subtype, -1);
+
+        // Four cells on from the end, built.
+        if (c.clickLevel >= 0) (void)CBuildTool::SetLevel(*grid_, c.clickLevel);
+        const int sx = c.heading == 16 ? 1 : c.heading == 48 ? -1 : 0;
+        const int sy = c.heading == 0 ? 1 : c.heading == 32 ? -1 : 0;
+        const int endX = c.startX + 4 * sx, endY = c.startY + 4 * sy;
+        ASSERT_EQ(Drag(c.clickX, c.clickY, endX, endY), 5);
+        ASSERT_EQ(grid_->tool.runPieceCount, 5);
+        EXPECT_EQ(Piece(0).x, c.startX);
+        EXPECT_EQ(Piece(0).y, c.startY);
+        EXPECT_EQ(Piece(0).level, c.startLevel);
+        ASSERT_EQ(CBuildTool::LayTrack(*grid_, 1), 5);
+        for (int k = 0; k <= 4; ++k)
+            EXPECT_EQ(At(c.startX + k * sx, c.startY + k * sy, c.startLevel).subtype, sx != 0 ? 32 : 37) << k;
+        // The top end's track stands above the ground on a pillar.
+        if (c.startLevel > kGround) {
+            EXPECT_EQ(At(c.startX, c.startY, kGround).subtype, track::kPillarFoot);
+        }
+        EXPECT_EQ(At(60, 60, kGround).subtype, kTrackSlopePiece);
+    }
+}
+
+TEST_F(TrackLayingTest, ARunEntersAHillAsATunnelAndLeavesIt) {
+    // A run along x at the ground (level 2) from (50, 60) toward (68, 60).
+    // The hill's corners are set per column over the rows 59 to 62.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> columns; // corner column, height
+        int fromX;
+        int result;
+        std::vector<int> tunnels;    // run piece indices that become tunnels
+        std::vector<int> directions; // of those tunnels
+        int blocked;                 // the first blocked piece, -1 none
+    };
+    const Case cases[] = {
+        {"in, through and out",
+            {{56, 12}, {57, 12}, {58, 12}, {59, 12}, {60, 12}, {61, 12}, {62, 12}, {63, 12}, {64, 12}}, 50, 5,
+            {5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 3}, -1},
+        {"under a higher top", {{56, 12}, {57, 16}, {58, 20}, {59, 16}, {60, 12}}, 50, 5, {5, 6, 7, 8, 9, 10},
+            {1, 1, 1, 1, 1, 3}, -1},
+        // The hillside under the start is refused; the hill behind it would
+        // still be tunnelled.
+        {"never the first piece", {{51, 12}, {52, 12}}, 50, 1, {1, 2}, {1, 3}, 0},
+        {"a hillside two levels steep", {{56, 16}, {57, 16}, {58, 16}}, 50, 1, {6, 7}, {1, 1}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid_->EraseAll();
+        SetCorners(0, 0, 255, 255, kFlatHeight);
+        for (const auto& [x, h] : c.columns)
+            for (int y = 59; y <= 62; ++y) land_->Height(x, y) = std::uint8_t(h);
+        land_->RebuildCells();
+        CBuildTool::Begin(*grid_);
+        EXPECT_EQ(Drag(c.fromX, 60, 68, 60), c.result);
+        ASSERT_EQ(grid_->tool.runPieceCount, 68 - c.fromX + 1);
+        std::vector<int> tunnels, directions;
+        int blocked = -1;
+        for (int i = 0; i < grid_->tool.runPieceCount; ++i) {
+            if (Piece(i).subtype == track::kTunnel) {
+                tunnels.push_back(i);
+                directions.push_back(Piece(i).heading);
+            }
+            if (blocked < 0 && Piece(i).state == kRunPieceBlocked) blocked = i;
+        }
+        EXPECT_EQ(tunnels, c.tunnels);
+        EXPECT_EQ(directions, c.directions);
+        EXPECT_EQ(blocked, c.blocked);
+        if (c.result != 5) continue;
+        ASSERT_EQ(CBuildTool::LayTrack(*grid_, 1), 5);
+        EXPECT_EQ(NoticeQueue.slots[0].used, 0);
+        for (std::size_t k = 0; k < c.tunnels.size(); ++k) {
+            const CellRecord& cell = At(c.fromX + c.tunnels[k], 60, kGround);
+            EXPECT_EQ(cell.subtype, track::kTunnel) << k;
+            EXPECT_EQ(cell.direction, c.directions[k]) << k;
+        }
+        EXPECT_EQ(At(68, 60, kGround).subtype, 32);
+    }
+}
+
 TEST_F(TrackLayingTest, CommittedPiecesKeepTheDirectionsTheirPicturesNeed) {
     struct Case {
         int subtype, direction, stored;

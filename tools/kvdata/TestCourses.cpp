@@ -90,6 +90,17 @@ public:
         return built;
     }
 
+    // A slope piece with its anchor at the cell, laid with the placing tool
+    // on the ground there; the direction gives its axis and which end is
+    // its top (Placing.cpp). False (with a message) when the tool refuses.
+    bool Slope(CourseCell anchor, int direction) {
+        PointAt(anchor);
+        const bool built = CBuildTool::PlaceStructure(grid_, direction, CategoryTrack, kTrackSlopePiece, 0, 1) == 1;
+        if (!built)
+            std::fprintf(stderr, "kvdata: the course's slope at (%d, %d) cannot be built\n", anchor.x, anchor.y);
+        return built;
+    }
+
     // A ground station of one line along x whose platform track ends at
     // `east` and runs `length` cells west of it.
     bool Station(CourseCell east, int length) {
@@ -182,7 +193,7 @@ constexpr int kMiddle = (kNorthEast.y + kSouthEast.y) / 2;
 // side, the north line runs straight east out of its station and the south
 // line straight west into its own; a run of track has at most 30 pieces, so
 // each straight is a run of its own.
-bool LayLoop(CourseTools& tools, int eastSide = kEastSide) {
+bool LayLoop(CourseTools& tools, int eastSide = kEastSide, bool westSide = true) {
     if (!tools.Station(kNorthEast, kLength) || !tools.Station(kSouthEast, kLength)) return false;
     const int extra = eastSide - kEastSide;
     const CourseCell northBend{kNorthEast.x + extra, kNorthEast.y};
@@ -192,8 +203,28 @@ bool LayLoop(CourseTools& tools, int eastSide = kEastSide) {
     return (extra == 0 || tools.Lay(kNorthEast, northBend)) && tools.Lay(northBend, {eastSide, kMiddle}) &&
         tools.Lay({eastSide, kMiddle}, southBend) &&
         (extra == 0 || tools.Lay(southBend, {kSouthEast.x + 1, kSouthEast.y})) &&
-        tools.Lay(kSouthWest, {kWestSide, kMiddle}) &&
-        tools.Lay({kWestSide, kMiddle}, {kNorthWest.x - 1, kNorthWest.y});
+        (!westSide ||
+            (tools.Lay(kSouthWest, {kWestSide, kMiddle}) &&
+                tools.Lay({kWestSide, kMiddle}, {kNorthWest.x - 1, kNorthWest.y})));
+}
+
+// The hill course's south line west of its south station: up a slope piece
+// onto the hill's terrace a level higher, through the hill in a tunnel,
+// down a second slope piece to the ground, then round the loop's west side
+// and east along the north line into the north station.
+bool LayHillLine(CourseTools& tools) {
+    constexpr int kRow = kSouthWest.y;
+    constexpr int kWest = kHillCourseWestSide;
+    // The west side curves onto the north line as the flat loop's does.
+    constexpr int kNorthBend = kWest + (kNorthWest.x - 1 - kWestSide);
+    // The slopes' tops face each other: the rising one's is its far end, the
+    // falling one's its anchor's (Placing.cpp).
+    constexpr int kRising = 1, kFalling = 3;
+    return tools.Lay(kSouthWest, {kHillRiseAnchor + 1, kRow}) && tools.Slope({kHillRiseAnchor, kRow}, kRising) &&
+        tools.Lay({kHillRiseAnchor - 3, kRow}, {kHillFallAnchor + 1, kRow}) &&
+        tools.Slope({kHillFallAnchor, kRow}, kFalling) && tools.Lay({kHillFallAnchor - 3, kRow}, {kWest, kMiddle}) &&
+        tools.Lay({kWest, kMiddle}, {kNorthBend, kNorthWest.y}) &&
+        tools.Lay({kNorthBend, kNorthWest.y}, {kNorthWest.x - 1, kNorthWest.y});
 }
 
 } // namespace
@@ -210,8 +241,9 @@ void LayLoopCourse(CWorldGrid& grid) {
 
 void LayHillCourse(CWorldGrid& grid) {
     CourseTools tools(grid);
-    // The train starts on the west side, off the bridge.
-    if (LayLoop(tools, kHillCourseEastSide)) (void)tools.Train(0, {kWestSide, kMiddle});
+    // The train starts on the west side, off the bridge and the hill.
+    if (LayLoop(tools, kHillCourseEastSide, false) && LayHillLine(tools))
+        (void)tools.Train(0, {kHillCourseWestSide, kMiddle});
 }
 
 void LayJunctionCourse(CWorldGrid& grid) {
