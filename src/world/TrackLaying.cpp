@@ -280,22 +280,6 @@ int DiagonalCrossingFor(const CWorldGrid& grid, int subtype, int x, int y, int l
     return -1;
 }
 
-// The slope piece a cell belongs to: one of its cells on its own level, or
-// one of its markers on the level above. The position moves to the piece's
-// anchor on its own level; false when the cell is no part of a slope piece.
-bool FindSlopePiece(const CWorldGrid& grid, int& x, int& y, int& level) {
-    if (!OnMap(x, y) || !OnLevels(level)) return false;
-    const CellRecord* cell = grid.CellAt(level, x, y);
-    if (cell->category == CategoryTrack && cell->subtype >= kTrackSlopeTop && cell->subtype <= kTrackSlopeBeforeLast) {
-        if (level == 0) return false;
-        --level;
-    }
-    cell = grid.ResolveCell(x, y, level);
-    if (x < 0 || !OnMap(x, y)) return false;
-    if (cell->category == CategoryContinuation) cell = grid.CellAt(level, x, y);
-    return cell->category == CategoryTrack && cell->subtype == kTrackSlopePiece;
-}
-
 // The fleet's cars: whether one of the slot's cars has an end in the cell.
 bool FleetCarInCell(const CTrainFleet& fleet, int slot, int x, int y, int level) {
     return fleet.HasCarEndInCell(slot, x, y, level) != 0;
@@ -779,8 +763,6 @@ int StartRun(BuildToolState& tool) {
         const TrackCandidate& first = tool.candidates[0];
         tool.cursorX = tool.runStartX = first.x;
         tool.cursorY = tool.runStartY = first.y;
-        // The top end of a slope piece lies a level above the one clicked.
-        tool.runStartLevel = first.level;
         tool.startHeading = first.heading;
         for (int i = 0; i < found; ++i)
             if (tool.candidates[std::size_t(i)].subtype >= 0) {
@@ -862,25 +844,6 @@ int CBuildTool::FindTrackContinuations(std::span<TrackCandidate, kTrackCandidate
             heading = north ? 0 : 32;
         }
         return propose(cx, cy, heading) ? 1 : -1;
-    }
-
-    // A slope piece, found from any of its cells or its markers above: the
-    // cell beyond its nearer end, on the level of that end.
-    if (int ax = x, ay = y, al = level; FindSlopePiece(*grid, ax, ay, al)) {
-        const int direction = grid->CellAt(al, ax, ay)->direction & 3;
-        const bool alongX = (direction & 1) != 0;
-        // The cells lie back from the anchor; the top is the far end for
-        // directions 0 and 1 and the anchor's end for 2 and 3.
-        const int back = alongX ? ax - x : ay - y;
-        const bool anchorEnd = back < kSlopeCells / 2;
-        const bool topEnd = anchorEnd == (direction >= 2);
-        const int step = anchorEnd ? 1 : -kSlopeCells;
-        const int cx = alongX ? ax + step : ax, cy = alongX ? ay : ay + step;
-        const int endLevel = topEnd ? al + 1 : al;
-        if (!OnMap(cx, cy) || !OnLevels(endLevel)) return 0;
-        const int heading = alongX ? (anchorEnd ? 16 : 48) : (anchorEnd ? 0 : 32);
-        list[0] = {cx, cy, endLevel, 0, 0, heading, heading, -1};
-        return 1;
     }
 
     const CellRecord& cell = *grid->CellAt(level, x, y);

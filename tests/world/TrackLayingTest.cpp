@@ -359,26 +359,25 @@ TEST_F(TrackLayingTest, ATunnelIsNeverTheFirstPiece) {
     EXPECT_EQ(Piece(0).state, kRunPieceBlocked);
 }
 
-TEST_F(TrackLayingTest, ARunGoesOnFromEitherEndOfASlopePiece) {
+TEST_F(TrackLayingTest, ASlopePieceOffersNoContinuationAndARunBesideItsEndsJoinsIt) {
     // A slope piece anchored at (60, 60) on the ground (level 2) climbs to
-    // level 3: for directions 0 and 1 its top is the far end (three cells
-    // back from the anchor), for 2 and 3 the anchor's end. A click on it
-    // offers the cell beyond its nearer end, on that end's level, heading
-    // out of the piece; the run from there is laid on that level.
+    // level 3; its cells lie back from the anchor along its axis (x for the
+    // odd directions, y for the even ones). For directions 0 and 1 its top
+    // is the far end, for 2 and 3 the anchor's end.
+    constexpr int kTop = kGround + 1;
     struct Case {
         const char* name;
         int direction;
-        int clickX, clickY, clickLevel; // clickLevel -1: the ground
-        int startX, startY, startLevel, heading;
+        int startX, startY, startLevel; // open land beside one of its ends
+        int endX, endY;
     };
     const Case cases[] = {
-        {"down the bottom end along x", 1, 60, 60, -1, 61, 60, 2, 16},
-        {"up the top end along x", 1, 57, 60, -1, 56, 60, 3, 48},
-        {"up the top at the anchor's end", 3, 59, 60, -1, 61, 60, 3, 16},
-        {"down the far end below the top", 3, 58, 60, -1, 56, 60, 2, 48},
-        {"up the top end along y", 0, 60, 57, -1, 60, 56, 3, 32},
-        {"up the top along y at the anchor's end", 2, 60, 60, -1, 60, 61, 3, 0},
-        {"a marker on the level above", 1, 58, 60, 3, 56, 60, 3, 48},
+        {"beside the top along x", 1, 56, 60, kTop, 52, 60},
+        {"beside the foot along x", 1, 61, 60, kGround, 65, 60},
+        {"beside the top at the anchor's end", 3, 61, 60, kTop, 65, 60},
+        {"beside the foot at the far end", 3, 56, 60, kGround, 52, 60},
+        {"beside the top along y", 0, 60, 56, kTop, 60, 52},
+        {"beside the top along y at the anchor's end", 2, 60, 61, kTop, 60, 65},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -387,29 +386,46 @@ TEST_F(TrackLayingTest, ARunGoesOnFromEitherEndOfASlopePiece) {
         PointAt(60, 60);
         ASSERT_EQ(CBuildTool::PlaceStructure(*grid_, c.direction, CategoryTrack, kTrackSlopePiece, 0, 1), 1);
         ASSERT_EQ(At(60, 60, kGround).subtype, kTrackSlopePiece);
-        std::array<TrackCandidate, kTrackCandidates> list{};
-        const int level = c.clickLevel < 0 ? kGround : c.clickLevel;
-        ASSERT_EQ(CBuildTool::FindTrackContinuations(list, c.clickX, c.clickY, level), 1);
-        EXPECT_EQ(list[0].x, c.startX);
-        EXPECT_EQ(list[0].y, c.startY);
-        EXPECT_EQ(list[0].level, c.startLevel);
-        EXPECT_EQ(list[0].heading, c.heading);
-        EXPECT_EQ(list[0].subtype, -1);
 
-        // Four cells on from the end, built.
-        if (c.clickLevel >= 0) (void)CBuildTool::SetLevel(*grid_, c.clickLevel);
-        const int sx = c.heading == 16 ? 1 : c.heading == 48 ? -1 : 0;
-        const int sy = c.heading == 0 ? 1 : c.heading == 32 ? -1 : 0;
-        const int endX = c.startX + 4 * sx, endY = c.startY + 4 * sy;
-        ASSERT_EQ(Drag(c.clickX, c.clickY, endX, endY), 5);
+        // Neither the piece's cells nor its markers on the level above
+        // offer a place to go on from.
+        const bool alongX = (c.direction & 1) != 0;
+        int markers = 0;
+        for (int k = 0; k < track::kSlopePieceCells; ++k) {
+            const int x = alongX ? 60 - k : 60, y = alongX ? 60 : 60 - k;
+            const int above = At(x, y, kTop).subtype;
+            if (At(x, y, kTop).category == CategoryTrack && above >= kTrackSlopeTop && above <= kTrackSlopeBeforeLast)
+                ++markers;
+            for (const int level : {kGround, kTop}) {
+                std::array<TrackCandidate, kTrackCandidates> list{};
+                EXPECT_EQ(CBuildTool::FindTrackContinuations(list, x, y, level), 0) << k << " " << level;
+            }
+        }
+        EXPECT_GT(markers, 0);
+
+        // A click on the piece starts the run where it was clicked, on the
+        // working level, with nothing proposed.
+        PointAt(alongX ? 58 : 60, alongX ? 60 : 58);
+        (void)CBuildTool::LayTrack(*grid_, 1);
+        EXPECT_EQ(grid_->tool.runStartX, alongX ? 58 : 60);
+        EXPECT_EQ(grid_->tool.runStartY, alongX ? 60 : 58);
+        EXPECT_EQ(grid_->tool.runStartLevel, kGround);
+        EXPECT_EQ(grid_->tool.selectedCandidate, -1);
+        CBuildTool::Begin(*grid_);
+
+        // A run started on open land beside an end, at that end's level,
+        // is laid and built there, up to the piece.
+        (void)CBuildTool::SetLevel(*grid_, c.startLevel);
+        ASSERT_EQ(Drag(c.startX, c.startY, c.endX, c.endY), 5);
         ASSERT_EQ(grid_->tool.runPieceCount, 5);
         EXPECT_EQ(Piece(0).x, c.startX);
         EXPECT_EQ(Piece(0).y, c.startY);
         EXPECT_EQ(Piece(0).level, c.startLevel);
         ASSERT_EQ(CBuildTool::LayTrack(*grid_, 1), 5);
+        const int sx = (c.endX > c.startX) - (c.endX < c.startX), sy = (c.endY > c.startY) - (c.endY < c.startY);
         for (int k = 0; k <= 4; ++k)
-            EXPECT_EQ(At(c.startX + k * sx, c.startY + k * sy, c.startLevel).subtype, sx != 0 ? 32 : 37) << k;
-        // The top end's track stands above the ground on a pillar.
+            EXPECT_EQ(At(c.startX + k * sx, c.startY + k * sy, c.startLevel).subtype, alongX ? 32 : 37) << k;
+        // The track beside the top stands above the ground on a pillar.
         if (c.startLevel > kGround) {
             EXPECT_EQ(At(c.startX, c.startY, kGround).subtype, track::kPillarFoot);
         }

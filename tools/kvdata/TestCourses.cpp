@@ -17,6 +17,7 @@
 #include "transport/VehicleCatalog.h"
 #include "world/BuildTool.h"
 #include "world/CellRules.h"
+#include "world/TrackLaying.h"
 #include "core/Minutes.h"
 
 #include <cstdio>
@@ -87,6 +88,16 @@ public:
                 stderr, "kvdata: the course's run (%d, %d) to (%d, %d) cannot be built\n", from.x, from.y, to.x, to.y);
             CBuildTool::Begin(grid_);
         }
+        return built;
+    }
+
+    // A run started on open land at the cell with the tool's working level
+    // set to the level, dragged to `to` and built; the working level then
+    // follows the ground again.
+    bool LayAtLevel(int level, CourseCell from, CourseCell to) {
+        (void)CBuildTool::SetLevel(grid_, level);
+        const bool built = Lay(from, to);
+        CBuildTool::Begin(grid_);
         return built;
     }
 
@@ -211,7 +222,11 @@ bool LayLoop(CourseTools& tools, int eastSide = kEastSide, bool westSide = true)
 // The hill course's south line west of its south station: up a slope piece
 // onto the hill's terrace a level higher, through the hill in a tunnel,
 // down a second slope piece to the ground, then round the loop's west side
-// and east along the north line into the north station.
+// and east along the north line into the north station. As a player lays
+// it: the track up to the rising slope's foot, the slope piece placed
+// there, the terrace's run started on open land beside the slope's top at
+// the working level a level up, the falling slope placed at the run's end,
+// and the ground run started again on open land beside its foot.
 bool LayHillLine(CourseTools& tools) {
     constexpr int kRow = kSouthWest.y;
     constexpr int kWest = kHillCourseWestSide;
@@ -220,9 +235,17 @@ bool LayHillLine(CourseTools& tools) {
     // The slopes' tops face each other: the rising one's is its far end, the
     // falling one's its anchor's (Placing.cpp).
     constexpr int kRising = 1, kFalling = 3;
-    return tools.Lay(kSouthWest, {kHillRiseAnchor + 1, kRow}) && tools.Slope({kHillRiseAnchor, kRow}, kRising) &&
-        tools.Lay({kHillRiseAnchor - 3, kRow}, {kHillFallAnchor + 1, kRow}) &&
-        tools.Slope({kHillFallAnchor, kRow}, kFalling) && tools.Lay({kHillFallAnchor - 3, kRow}, {kWest, kMiddle}) &&
+    constexpr int kRisingTop = kHillRiseAnchor - (track::kSlopePieceCells - 1);
+    constexpr int kFallingFoot = kHillFallAnchor - (track::kSlopePieceCells - 1);
+    const int terrace = GroundLevelAt(kSouthWest.x, kRow) + 1;
+    if (!tools.Lay(kSouthWest, {kHillRiseAnchor + 1, kRow}) || !tools.Slope({kHillRiseAnchor, kRow}, kRising))
+        return false;
+    const bool upper = tools.LayAtLevel(terrace, {kRisingTop - 1, kRow}, {kHillFallAnchor + 1, kRow});
+    // A run started on open land takes its heading from the drag: the first
+    // short run sets out west, the next goes on from its end.
+    return upper && tools.Slope({kHillFallAnchor, kRow}, kFalling) &&
+        tools.Lay({kFallingFoot - 1, kRow}, {kFallingFoot - 2, kRow}) &&
+        tools.Lay({kFallingFoot - 2, kRow}, {kWest, kMiddle}) &&
         tools.Lay({kWest, kMiddle}, {kNorthBend, kNorthWest.y}) &&
         tools.Lay({kNorthBend, kNorthWest.y}, {kNorthWest.x - 1, kNorthWest.y});
 }
