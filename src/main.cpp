@@ -159,7 +159,8 @@ int main(int argc, char** argv) {
         if (app.singleInstance && app.singleInstance->RaisedOther())
             std::fprintf(stderr, "%sKelvoria is already running: its window was raised, and this copy ends\n",
                 os::kMessagePrefix);
-        app.ExitInstance();
+        // The start failed: the exit code says so whatever the shutdown returns.
+        (void)app.ExitInstance();
         return 1;
     }
     // A headless run plays the first shipped new game and keeps it in the

@@ -16,7 +16,6 @@
 #include <chrono>
 #include <memory>
 
-PlayStateRecord PlayState;
 CalendarWindowStateRecord CalendarWindowState;
 int32_t SaveFormatVersion = kCurrentSaveFormatVersion;
 ClockBlockCarry ClockCarry;

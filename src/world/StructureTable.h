@@ -160,7 +160,7 @@ public:
 
     // Builds the index, loads every texture, builds the sprite records and
     // clears the timed block. 1 (a texture that fails leaves its slot null).
-    int Load();
+    [[nodiscard]] int Load();
     // Frees the timed block, the textures and the sprite records.
     void Release();
 
