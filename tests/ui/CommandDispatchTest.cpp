@@ -186,7 +186,7 @@ TEST_F(CommandDispatchTest, StagesRunInOrderAndAHandlerCanEndTheDispatch) {
     AddCommandHandler(CommandStage::AfterGlobal, &Record<CommandStage::AfterGlobal>);
     AddCommandHandler(CommandStage::Panels, &Record<CommandStage::Panels>);
     AddCommandHandler(CommandStage::Wheel, &Record<CommandStage::Wheel>);
-    AddCommandHandler(CommandStage::FrontDialog, &Record<CommandStage::FrontDialog>);
+    AddCommandHandler(CommandStage::FrontDialogClicks, &Record<CommandStage::FrontDialogClicks>);
     AddCommandHandler(CommandStage::FrontDialogWheel, &Record<CommandStage::FrontDialogWheel>);
     InjectCommand(170);
     EXPECT_EQ(Frame({}), 170);
