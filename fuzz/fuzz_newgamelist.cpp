@@ -72,7 +72,7 @@ int FindFiles(std::vector<std::string>& out) {
 
 class FolderList : public CNewGameList {
 public:
-    [[nodiscard]] int ScanHere(int pageSize) { return ScanFolder(pageSize, FolderOf, FindFiles); }
+    [[nodiscard]] int ScanHere(int perPage) { return ScanFolder(perPage, FolderOf, FindFiles); }
 };
 
 std::vector<std::uint8_t> WrappedFile(std::span<const std::uint8_t> input) {

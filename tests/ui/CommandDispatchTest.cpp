@@ -197,7 +197,8 @@ TEST_F(CommandDispatchTest, StagesRunInOrderAndAHandlerCanEndTheDispatch) {
     Open(WindowCompany);
     InjectCommand(-170);
     EXPECT_EQ(Frame({}), 170);
-    EXPECT_EQ(g_calls, (std::vector<std::pair<S, int>>{{S::Global, -170}, {S::Panels, -170}, {S::FrontDialogClicks, -170}}));
+    EXPECT_EQ(
+        g_calls, (std::vector<std::pair<S, int>>{{S::Global, -170}, {S::Panels, -170}, {S::FrontDialogClicks, -170}}));
     // A wheel turn over a dialog's list: its wheel handler, then 0.
     g_calls.clear();
     const int row = WindowTable[WindowCompany].firstControl + 1;
