@@ -74,7 +74,7 @@ int FindFiles(std::vector<std::string>& out) {
 
 class FolderList : public CNewGameList {
 public:
-    [[nodiscard]] int ScanHere(int pageSize) { return ScanFolder(pageSize, FolderOf, FindFiles); }
+    [[nodiscard]] int ScanHere(int perPage) { return ScanFolder(perPage, FolderOf, FindFiles); }
 };
 
 // The input as the header and record of a save info block inside a

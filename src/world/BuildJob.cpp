@@ -26,7 +26,6 @@ constexpr std::array<std::array<int, 2>, 4> kRoadDirections = {{{0, 1}, {1, 0}, 
 
 enum class YardKind { None, MaterialYard, Port, Factory };
 
-bool OnLevels(int level) { return level >= 0 && level < CWorldGrid::kLevels; }
 
 YardKind KindOf(int category, int subtype) {
     if (category == CategoryMaterialYard) return YardKind::MaterialYard;

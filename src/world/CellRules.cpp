@@ -10,8 +10,6 @@
 namespace {
 
 
-bool OnLevels(int level) { return level >= 0 && level < CWorldGrid::kLevels; }
-
 const CLand* Land() {
     const CLand* land = SingletonTable.land;
     return land && land->cells.size() == kLandCellCount ? land : nullptr;

@@ -157,7 +157,6 @@ TrackPieceOffset HeadingStep(int heading) {
 }
 bool IsAxisHeading(int heading) { return (heading & 15) == 0; }
 
-bool OnLevels(int level) { return level >= 0 && level < kLevels; }
 
 bool IsStraightAlongX(int subtype) { return subtype == 32 || subtype == 42; }
 bool IsStraightAlongY(int subtype) { return subtype == 37 || subtype == 47; }
