@@ -79,7 +79,10 @@ void BM_LandLoadBlock(benchmark::State& state) {
     CLand land;
     MakeHills(land);
     std::vector<uint8_t> block(kLandBlockSize);
-    land.SaveBlock(block);
+    if (!land.SaveBlock(block)) {
+        state.SkipWithError("the land block could not be written");
+        return;
+    }
     for (auto _ : state) {
         benchmark::DoNotOptimize(land.LoadBlock(block));
     }

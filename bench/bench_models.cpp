@@ -52,7 +52,7 @@ struct Fixture {
             Write(folder, "Model/grid/plain.x", text) && d3d.Create(nullptr, nullptr, 320, 240, 1);
         SingletonTable.d3dDevice = &d3d;
         SingletonTable.textureCache = &textures;
-        meshes.Init();
+        if (!meshes.Init()) ready = false;
     }
     ~Fixture() {
         meshes.Destroy();

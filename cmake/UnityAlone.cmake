@@ -1,58 +1,24 @@
-# Files compiled on their own in the unity builds: each declares a file-local
-# name (in an anonymous namespace or static) that another file of its folder
-# also declares, so the two cannot share a translation unit. A file leaves
-# this list once its local names are distinct from its neighbours'.
+# Files compiled on their own in the unity builds, each with the reason it
+# cannot share a translation unit with its neighbours. A file-local name (in
+# an anonymous namespace or static) that another file of the folder also
+# declares is no reason for long: give one of them a distinct name, or give
+# the helper one home in a header, and the file leaves this list.
 set(KV_UNITY_ALONE
-  src/app/MainFrame.cpp
-  src/gfx/FontSet.cpp
-  src/gfx/VideoTexture.cpp
-  src/mapview/MapViewFrame.cpp
-  src/mapview/TileRenderer.cpp
-  src/platform/gpux/ImageFile.cpp
-  src/platform/gpux/Mesh.cpp
-  src/platform/os/ProfileFile.cpp
-  src/platform/shell/FileDialog.cpp
-  src/platform/shell/MessageBox.cpp
-  src/save/SaveSectionTable.cpp
-  src/sim/AmbientKinds.cpp
-  src/sim/AmbientObject.cpp
-  src/sim/AmbientWhale.cpp
-  src/sim/CompanyAccounts.cpp
-  src/sim/DevelopmentBuilders.cpp
-  src/sim/DevelopmentRuleTables.cpp
-  src/sim/RoadGrowth.cpp
-  src/sim/StationDevelopment.cpp
-  src/text/TextTables.cpp
-  src/transport/PointsSchedule.cpp
-  src/transport/ShipManager.cpp
-  src/transport/ShipVoyages.cpp
-  src/transport/TrainFleet.cpp
-  src/transport/TrainStations.cpp
-  src/transport/TrainTrack.cpp
-  src/ui/MapSelection.cpp
-  src/ui/contents/Banners.cpp
-  src/ui/contents/BarCharts.cpp
-  src/ui/contents/CalendarPanel.cpp
-  src/ui/contents/CompanyWindow.cpp
-  src/ui/contents/NoticeWindows.cpp
-  src/ui/contents/SidePanels.cpp
-  src/ui/contents/StocksWindow.cpp
-  src/world/BuildTool.cpp
-  src/world/CellRules.cpp
-  src/world/ConstructionMap.cpp
-  src/world/Placing.cpp
-  src/world/StationTool.cpp
-  src/world/TrackLaying.cpp
-  tests/app/SystemInfoGoldenTest.cpp
+  # File-local names that another file of the folder also declares:
+  tests/app/SystemInfoGoldenTest.cpp # kWidth
+  tests/gfx/MoviePlayerTest.cpp # kSide
+  tests/gfx/VideoTextureTest.cpp # kWidth, kHeight
+  tests/mapview/MapViewObjectsGoldenTest.cpp # kWidth, kHeight
+  tests/platform/gpu/RasterSetupTest.cpp # kTargetW, kTargetH, kFullClip, kOddClip
+  tests/platform/gpu/RasterSimdTest.cpp # kTargetW, kTargetH, kFullClip, kOddClip, Corner, Shape
+  tests/platform/gpux/TextureLoaderTest.cpp # the colours A, B, C, D
+  tools/kvdata/LoadingImages.cpp # kTile
+  tools/kvdata/VehicleSheets.cpp # kHalfLength, kHalfWidth
+  tools/kvdata/main.cpp # kLanguages
+  # Not yet compiled in their groups (their neighbours above kept the group
+  # from building, or the group was not reached):
   tests/gfx/ModelSpriteTest.cpp
-  tests/gfx/MoviePlayerTest.cpp
-  tests/gfx/VideoTextureTest.cpp
-  tests/mapview/MapViewObjectsGoldenTest.cpp
   tests/platform/gpu/RasterBandsTest.cpp
-  tests/platform/gpu/RasterSetupTest.cpp
-  tests/platform/gpu/RasterSimdTest.cpp
-  tests/platform/gpux/TextureLoaderTest.cpp
-  tests/platform/gpux/XFileTest.cpp
   tests/save/SaveLoadTest.cpp
   tests/save/SaveLoadWorkFileTest.cpp
   tests/save/SaveSectionTableTest.cpp
@@ -63,7 +29,4 @@ set(KV_UNITY_ALONE
   tests/tools/kvdata/WindowLayerDataTest.cpp
   tests/transport/StationListTest.cpp
   tests/world/StationToolTest.cpp
-  tools/kvdata/LoadingImages.cpp
-  tools/kvdata/VehicleSheets.cpp
-  tools/kvdata/main.cpp
 )

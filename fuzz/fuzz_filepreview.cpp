@@ -55,19 +55,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::uint8_t form = data[0];
     const std::span<const std::uint8_t> rest(data + 1, size - 1);
-    std::vector<std::uint8_t> file;
+    // Kept between inputs, and filled by memcpy: a saved game's preview is
+    // some 64 KB, and fresh copies of it for every input cost more than the
+    // reads.
+    static std::vector<std::uint8_t> file;
+    const std::vector<std::uint8_t>& written = WrittenSave();
     if (form & 1) {
-        file = WrittenSave();
         const std::size_t end = kReplacedFrom + rest.size();
-        if ((form & 2) || end > file.size()) file.resize(end);
-        std::copy(rest.begin(), rest.end(), file.begin() + kReplacedFrom);
+        file.resize((form & 2) ? end : std::max(end, written.size()));
+        std::memcpy(file.data(), written.data(), std::min(file.size(), kReplacedFrom));
+        if (!rest.empty()) std::memcpy(file.data() + kReplacedFrom, rest.data(), rest.size());
+        if (file.size() > end) std::memcpy(file.data() + end, written.data() + end, file.size() - end);
     } else {
-        file.assign(rest.begin(), rest.end());
+        file.resize(rest.size());
+        if (!rest.empty()) std::memcpy(file.data(), rest.data(), rest.size());
     }
 
     // The bytes alone, on a buffer of exactly their size.
     auto exact = std::make_unique<std::uint8_t[]>(std::max<std::size_t>(file.size(), 1));
-    std::copy(file.begin(), file.end(), exact.get());
+    if (!file.empty()) std::memcpy(exact.get(), file.data(), file.size());
     const std::span<const std::uint8_t> bytes(exact.get(), file.size());
     std::vector<std::uint32_t> pixels;
     std::array<std::uint32_t, 6> date{};

@@ -1,5 +1,6 @@
 // Fuzzes the ini reader behind the settings file and the installed-product
-// records: parsing, looking up, re-writing and the typed record values.
+// records: parsing, looking up, re-writing and the typed record values, and
+// the records' store read from its file.
 #include "FuzzScratchFile.h"
 #include "platform/os/ProductRecords.h"
 #include "platform/os/ProfileFile.h"
@@ -27,17 +28,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> bytes;
     (void)os::DecodeProfileStruct(text.substr(0, 256), bytes);
 
+    // The store is read through its file once; the values are then looked
+    // up in a document of the same text.
     static ScratchFile scratch;
     if (!scratch.Write(data, size)) return 0;
-    const std::string& path = scratch.path();
-    ::setenv("KELVORIA_PRODUCTS", path.c_str(), 1);
+    ::setenv("KELVORIA_PRODUCTS", scratch.path().c_str(), 1);
+    os::RecordValueType type;
+    std::string out;
+    (void)os::ReadProductValue("SOFTWARE\\TORNIKA\\Kelvoria\\Application", "Directory", type, out);
+    os::IniDocument store;
+    store.Parse(text);
     for (const char* product : {"Kelvoria", "KV-LocoKit", "KV-LandKit", "KV-ScheduleKit"}) {
         const std::string key = std::string("SOFTWARE\\TORNIKA\\") + product + "\\Application";
-        for (const char* value : {"Directory", "PathName", "Version"}) {
-            os::RecordValueType type;
-            std::string out;
-            (void)os::ReadProductValue(key, value, type, out);
-        }
+        for (const char* value : {"Directory", "PathName", "Version"})
+            (void)os::ReadProductValueIn(store, key, value, type, out);
     }
     return 0;
 }

@@ -22,13 +22,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -72,32 +74,76 @@ int FindFiles(std::vector<std::string>& out) {
 
 class FolderList : public CNewGameList {
 public:
-    [[nodiscard]] int ScanHere(int pageSize) { return ScanFolder(pageSize, FolderOf, FindFiles); }
+    [[nodiscard]] int ScanHere(int perPage) { return ScanFolder(perPage, FolderOf, FindFiles); }
 };
 
-std::vector<std::uint8_t> WrappedFile(std::span<const std::uint8_t> input) {
+// The input as the header and record of a save info block inside a
+// well-formed container, built in a buffer kept between inputs: a block is
+// some 64 KB, and fresh copies of it for every file cost more than the scan.
+const std::vector<std::uint8_t>& WrappedFile(std::span<const std::uint8_t> input) {
     static const std::vector<std::uint8_t> blank = [] {
         GameInfo = GameInfoRecord{};
         std::vector<std::uint8_t> b(GetSaveInfoBlockSize(), 0);
         if (!FillSaveInfoBlock(b, false)) std::abort();
         return b;
     }();
-    std::vector<std::uint8_t> block(blank.begin(), blank.begin() + kSaveInfoRecordOffset);
-    std::copy_n(input.begin(), std::min<std::size_t>(input.size(), kSaveInfoHeaderSize), block.begin());
-    if (input.size() > kSaveInfoHeaderSize) block.insert(block.end(), input.begin() + kSaveInfoHeaderSize, input.end());
-    BlockFileImage image;
-    if (!CreateBlockFileImage(image, 1, static_cast<std::uint32_t>(block.size()))) return {};
-    std::copy(block.begin(), block.end(), GetBlockFileUserHeader(image).begin());
-    return std::vector<std::uint8_t>(image.begin(), image.end());
+    static BlockFileImage image;
+    const std::size_t record = input.size() > kSaveInfoHeaderSize ? input.size() - kSaveInfoHeaderSize : 0;
+    if (!CreateBlockFileImage(image, 1, static_cast<std::uint32_t>(kSaveInfoRecordOffset + record))) {
+        image.clear();
+        return image;
+    }
+    std::uint8_t* block = GetBlockFileUserHeader(image).data();
+    std::memcpy(block, blank.data(), kSaveInfoRecordOffset);
+    std::memcpy(block, input.data(), std::min<std::size_t>(input.size(), kSaveInfoHeaderSize));
+    if (record) std::memcpy(block + kSaveInfoRecordOffset, input.data() + kSaveInfoHeaderSize, record);
+    return image;
 }
+
+// The files of an input, each written over the one of the same name that
+// the input before left, and cut to its length; names an input does not
+// write are removed. Creating and removing every file for every input cost
+// most of an input's time.
+class FolderFiles {
+public:
+    void Write(const std::string& name, std::span<const std::uint8_t> bytes) {
+        Kept& file = kept_[name];
+        file.written = true;
+        if (file.fd < 0) file.fd = ::open((Folder().path + name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (file.fd < 0) std::abort();
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::pwrite(file.fd, bytes.data() + done, bytes.size() - done, off_t(done));
+            if (n <= 0) std::abort();
+            done += std::size_t(n);
+        }
+        if (::ftruncate(file.fd, off_t(bytes.size())) != 0) std::abort();
+    }
+    // Removes the files the input did not write, and starts the next.
+    void RemoveUnwritten() {
+        for (auto& [name, file] : kept_) {
+            if (!file.written && file.fd >= 0) {
+                ::close(file.fd);
+                file.fd = -1;
+                if (::unlink((Folder().path + name).c_str()) != 0) std::abort();
+            }
+            file.written = false;
+        }
+    }
+
+private:
+    struct Kept {
+        int fd = -1;
+        bool written = false;
+    };
+    std::map<std::string, Kept> kept_;
+};
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string& folder = Folder().path;
-    std::error_code ignored;
-    for (const auto& e : std::filesystem::directory_iterator(folder, ignored))
-        std::filesystem::remove(e.path(), ignored);
+    static FolderFiles files;
 
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     std::vector<std::string> listed; // the .kvd names written, in name order
@@ -109,14 +155,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start = end + kSeparator.size();
         if (piece.empty()) continue;
         const std::uint8_t form = piece[0];
-        const std::vector<std::uint8_t> bytes =
-            (form & 1) ? WrappedFile(piece.subspan(1)) : std::vector<std::uint8_t>(piece.begin() + 1, piece.end());
         const std::string name = "g" + std::to_string(n) + ((form & 2) ? ".txt" : ".kvd");
-        std::ofstream out(folder + name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!out) std::abort();
+        if (form & 1)
+            files.Write(name, WrappedFile(piece.subspan(1)));
+        else
+            files.Write(name, piece.subspan(1));
         if (!(form & 2)) listed.push_back(name);
     }
+    files.RemoveUnwritten();
 
     FolderList list;
     const int pageSize = int(size % 4);

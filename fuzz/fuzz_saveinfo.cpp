@@ -66,12 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)FillSaveInfoBlock(b, false);
         return b;
     }();
-    std::vector<std::uint8_t> block(blank.begin(), blank.begin() + kSaveInfoRecordOffset);
-    std::copy_n(input.begin(), kSaveInfoHeaderSize, block.begin());
-    block.insert(block.end(), input.begin() + kSaveInfoHeaderSize, input.end());
-    BlockFileImage image;
-    if (!CreateBlockFileImage(image, 1, static_cast<std::uint32_t>(block.size()))) return 0;
-    std::copy(block.begin(), block.end(), GetBlockFileUserHeader(image).begin());
+    // The block is built in place in a container image kept between inputs:
+    // it is some 64 KB, and fresh copies of it for every input cost more
+    // than the reads.
+    static BlockFileImage image;
+    const std::size_t blockSize = kSaveInfoRecordOffset + (size - kSaveInfoHeaderSize);
+    if (!CreateBlockFileImage(image, 1, static_cast<std::uint32_t>(blockSize))) return 0;
+    const std::span<std::uint8_t> block = GetBlockFileUserHeader(image).first(blockSize);
+    std::memcpy(block.data(), blank.data(), kSaveInfoRecordOffset);
+    std::memcpy(block.data(), data, kSaveInfoHeaderSize);
+    if (size > kSaveInfoHeaderSize)
+        std::memcpy(block.data() + kSaveInfoRecordOffset, data + kSaveInfoHeaderSize, size - kSaveInfoHeaderSize);
     if (!scratch.Write(image.data(), image.size())) return 0;
     const int opened = reader.Open(scratch.path());
     // Exactly the blocks with a valid header are taken.

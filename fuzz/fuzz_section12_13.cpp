@@ -14,8 +14,11 @@
 // the fleet's reader too and change nothing. A section read is saved again
 // as it was read, but for the vehicle ids and checksums of the vehicles
 // below id 254, which are taken from the installed catalogue.
-// One read input in kStepAndRecheckEvery then runs the fleet for a few
-// frames, and the sections it writes then must pass the check.
+// One read input in kStepAndRecheckEvery, when the fleet then holds its
+// sections as a load could leave them (section 12 read alone may name
+// vehicles that are not installed beside the valid section 13), runs the
+// fleet for a few frames, and the sections it writes then must pass the
+// check.
 // The valid sections are loaded again only after an input that was read
 // (section 13 alone when only it was); the patches go into kept copies of
 // them and are taken out afterwards.
@@ -82,11 +85,28 @@ void Restore(World& w) {
     w.changed12 = w.changed13 = false;
 }
 
-// Runs the fleet for a few frames after a read, one read in
-// kStepAndRecheckEvery; what it writes then must pass the check.
+// Whether the fleet holds what a load can leave: its two sections as it
+// writes them pass the checks a load makes of them side by side. A section
+// 12 read alone beside the valid section 13 may name vehicles that are not
+// installed, or exit steps past its trains' cars; a load refuses such a pair
+// whole and leaves the fleet as it was, so the game never runs it. Checked
+// without the load-error message, which a refusal here is not.
+bool HoldsALoadablePair(World& w) {
+    static const auto first = std::make_unique<FleetSection12>();
+    static const auto second = std::make_unique<FleetSection13>();
+    if (!ReadFleetSection12(Saved12(w), *first) || !ReadFleetSection13(Saved13(w), *second)) std::abort();
+    if (!CheckFleetSection12(*first) || !CheckFleetSection13(*first, *second)) return false;
+    const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
+    ResolveSavedVehicles(*first, *second, catalog);
+    return FindUninstalledVehicle(first->typeCode, second->vehicleId, second->recordChecksum, catalog) < 0;
+}
+
+// Runs the fleet for a few frames after one read in kStepAndRecheckEvery,
+// when it left what a load can leave; what the fleet writes then must pass
+// the check.
 void StepAndRecheck(World& w) {
     static unsigned taken = 0;
-    if (!Sampled(taken, kStepAndRecheckEvery)) return;
+    if (!Sampled(taken, kStepAndRecheckEvery) || !HoldsALoadablePair(w)) return;
     constexpr std::int64_t kFrameMs = 2'000;
     constexpr int kFrames = 8;
     PlayState.frameAdvance = kFrameMs;

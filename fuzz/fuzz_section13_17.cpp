@@ -68,33 +68,39 @@ World& TheWorld() {
     return *world;
 }
 
-std::vector<std::uint8_t> SavedSites(const CConstructionMap& map) {
+// What the map saves, into `out`, whose room is kept from input to input: a
+// section is 64 KB and more, and a fresh zeroed one for each of the four
+// saves of an input cost more than the reads.
+void SaveSitesInto(const CConstructionMap& map, std::vector<std::uint8_t>& out) {
     std::size_t size = 0;
     if (!map.GetSaveSize(size)) std::abort();
-    std::vector<std::uint8_t> out(size);
+    out.resize(size);
     if (!map.SaveTo(out)) std::abort();
-    return out;
 }
 
 void ReadSites(std::span<const std::uint8_t> bytes) {
     World& w = TheWorld();
-    const std::vector<std::uint8_t> before = SavedSites(w.sites);
+    static std::vector<std::uint8_t> before, after, again;
+    SaveSitesInto(w.sites, before);
     const int fits = CConstructionMap::CheckSection(bytes);
     const int read = w.sites.LoadFrom(bytes);
     if (fits != read) std::abort();
-    const std::vector<std::uint8_t> after = SavedSites(w.sites);
+    SaveSitesInto(w.sites, after);
     if (!read) {
         if (after != before) std::abort();
         return;
     }
     for (const auto& [x, y] : w.sites.Sites())
         if (!w.sites.Job(x, y) || w.sites.Job(x, y)->x != x || w.sites.Job(x, y)->y != y) std::abort();
-    if (!w.sites.LoadFrom(after) || SavedSites(w.sites) != after) std::abort();
+    if (!w.sites.LoadFrom(after)) std::abort();
+    SaveSitesInto(w.sites, again);
+    if (again != after) std::abort();
     static unsigned taken = 0;
     if (!Sampled(taken, kStepAndRecheckEvery)) return;
     PlayState.frameAdvance = kFrameMs;
     for (int frame = 0; frame < kSteppedFrames; ++frame) w.sites.Step();
-    if (!CConstructionMap::CheckSection(SavedSites(w.sites))) std::abort();
+    SaveSitesInto(w.sites, after);
+    if (!CConstructionMap::CheckSection(after)) std::abort();
 }
 
 void ReadLinks(std::span<const std::uint8_t> bytes) {

@@ -12,6 +12,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static ScratchFile scratch;
+    // The bank is read into memory kept for the run: mapping and unmapping
+    // it for each of thousands of inputs a second costs more than the read.
+    static std::vector<std::uint8_t> bankBytes;
+    static std::vector<std::uint8_t> samples;
     static CMusicList list;
     static const int built = list.Build();
     if (!built) std::abort();
@@ -19,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (int verify : {0, 1}) {
         CWaveBank bank;
-        if (!bank.Load(list, scratch.path(), verify)) continue;
-        std::vector<std::uint8_t> samples;
+        if (!bank.Load(list, scratch.path(), verify, &bankBytes)) continue;
         for (std::int32_t i = 0; i < list.Count(); ++i) {
             std::unique_ptr<CWaveSource> reader;
             bank.CreateReader(reader, list.WaveIdAt(i));

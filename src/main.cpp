@@ -50,6 +50,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 // The names a headless run gives its picture and its saved game.
@@ -57,9 +61,24 @@ constexpr const char* kHeadlessScreenshotName = "headless.bmp";
 constexpr const char* kHeadlessSaveName = "headless.kvd";
 constexpr long long kHeadlessFrames = 300;
 
+// Blocks from this size up come straight from the system and go back to it
+// when freed. The C library would otherwise raise its own threshold after
+// each large block freed (up to 32 MiB), and later large blocks would come
+// from the heap instead: a zeroed grid then has every page written, though
+// most of its cells stay empty, and freed staging memory stays resident.
+constexpr int kSystemBlockBytes = 4 << 20;
+
+void KeepLargeBlocksWithTheSystem() {
+#if defined(__GLIBC__)
+    // A fixed threshold; a refusal leaves the library's own, which works.
+    (void)mallopt(M_MMAP_THRESHOLD, kSystemBlockBytes);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepLargeBlocksWithTheSystem();
     CommandLineOptions options;
     {
         const std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -140,7 +159,8 @@ int main(int argc, char** argv) {
         if (app.singleInstance && app.singleInstance->RaisedOther())
             std::fprintf(stderr, "%sKelvoria is already running: its window was raised, and this copy ends\n",
                 os::kMessagePrefix);
-        app.ExitInstance();
+        // The start failed: the exit code says so whatever the shutdown returns.
+        (void)app.ExitInstance();
         return 1;
     }
     // A headless run plays the first shipped new game and keeps it in the

@@ -152,7 +152,8 @@ int CreateEngine(CGameState* gs, shell::Window* deviceWindow, int width, int hei
     ViewConstants.aspect = 4.0f / 3.0f;
 
     std::string optionPath;
-    if (ResolveGameFile("data\\option.dat", optionPath)) LoadOptionFile(optionPath);
+    if (ResolveGameFile("data\\option.dat", optionPath) && !LoadOptionFile(optionPath))
+        KV_LOG_WARN("start", "the option file could not be read: the default options hold");
 
     SingletonTable.d3dDevice = new CD3DDevice();
     if (!SingletonTable.d3dDevice->Create(deviceWindow, nullptr, width, height, 1))
@@ -166,17 +167,20 @@ int CreateEngine(CGameState* gs, shell::Window* deviceWindow, int width, int hei
     SingletonTable.systemInfo = new CSystemInfo();
     if (SingletonTable.systemInfo->CreateDxDiagReader()) {
         gs->systemInfo.Clear();
-        SingletonTable.systemInfo->CopyDxDiagStrings(gs->systemInfo);
+        // The reader was just made, so the copy cannot be refused.
+        (void)SingletonTable.systemInfo->CopyDxDiagStrings(gs->systemInfo);
     }
     SingletonTable.d3dDevice->ChooseTextureFormats();
 
     SingletonTable.renderStateBlock = new CRenderStateBlock();
 
     SingletonTable.fontSet = new CFontSet();
-    SingletonTable.fontSet->Create();
+    // Always 1: a font that cannot be made draws nothing.
+    (void)SingletonTable.fontSet->Create();
 
     SingletonTable.gameSound = new CGameSound();
-    SingletonTable.gameSound->Start(deviceWindow);
+    if (!SingletonTable.gameSound->Start(deviceWindow))
+        KV_LOG_WARN("sound", "the sound engine could not be started: the game runs silent");
 
     // The entry windows are children of the view-hosting dialog's window.
     SingletonTable.textEntrySet = new CTextEntrySet(shell::ViewHostOf(deviceWindow), nullptr, kEntryBlack, kEntryWhite);
@@ -184,10 +188,12 @@ int CreateEngine(CGameState* gs, shell::Window* deviceWindow, int width, int hei
 
     SingletonTable.textureCache = new CTextureCache();
     SingletonTable.meshCache = new CMeshCache();
-    SingletonTable.meshCache->Init();
+    // The texture cache it takes was just made.
+    (void)SingletonTable.meshCache->Init();
 
     gs->loadingScreen = new CLoadingScreen(SingletonTable.d3dDevice);
-    gs->loadingScreen->Load();
+    if (!gs->loadingScreen->Load())
+        KV_LOG_WARN("start", "the loading screen's images could not be loaded: it draws without them");
 
     CGameApp* app = GetGameApp();
     CVersionInfo* version = app ? app->versionInfo : nullptr;
@@ -231,9 +237,13 @@ int CreateWorld(CGameState* gs) {
         if (!DeviceUsable()) return 0;
     }
     KV_WORLD_STEP(windowLayer, new CWindowLayer(), (void)InitWindowLayer(object));
-    KV_WORLD_STEP(structureTable, new CStructureTable(), object->Load());
+    // Always 1: a texture that cannot be loaded leaves its slot empty.
+    KV_WORLD_STEP(structureTable, new CStructureTable(), (void)object->Load());
     KV_WORLD_STEP(worldGrid, new CWorldGrid());
-    KV_WORLD_STEP(tileRenderer, new CTileRenderer(), object->Init());
+    KV_WORLD_STEP(
+        tileRenderer, new CTileRenderer(), if (!object->Init()) {
+            KV_LOG_WARN("start", "the tile renderer's lists could not be made: it lists nothing");
+        });
     KV_WORLD_STEP(trackShapeIndex, new CTrackShapeIndex(), object->Build());
     KV_WORLD_STEP(pointsSchedule, new CPointsSchedule(), object->Init());
     KV_WORLD_STEP(stationList, new CStationList(), object->Init());
@@ -255,9 +265,16 @@ int CreateWorld(CGameState* gs) {
     KV_WORLD_STEP(backBufferCopy, new CBackBufferCopy(), (void)object->Create(0.125f));
     KV_WORLD_STEP(constructionMap, new CConstructionMap(), object->Reset(); object->Init());
     KV_WORLD_STEP(mapEdgeLinks, new CMapEdgeLinks(), object->Create());
-    KV_WORLD_STEP(screenPrinter, new CScreenPrinter(), object->Init(mainWindow));
-    KV_WORLD_STEP(stillCapture, new CStillCapture(), object->Init(); object->PrepareFileChooser(mainWindow));
-    KV_WORLD_STEP(movieCapture, new CMovieCapture(), object->Init(); object->PrepareFileChooser(mainWindow));
+    // A printer not ready now is made again by the print command.
+    KV_WORLD_STEP(screenPrinter, new CScreenPrinter(), (void)object->Init(mainWindow));
+    KV_WORLD_STEP(
+        stillCapture, new CStillCapture(), object->Init(); if (!object->PrepareFileChooser(mainWindow)) {
+            KV_LOG_WARN("start", "the picture file chooser could not be made");
+        });
+    KV_WORLD_STEP(
+        movieCapture, new CMovieCapture(), object->Init(); if (!object->PrepareFileChooser(mainWindow)) {
+            KV_LOG_WARN("start", "the movie file chooser could not be made");
+        });
     // Init fails only without a main window, which is checked here.
     KV_WORLD_STEP(
         saveLoad, new SaveLoadHolder(), object->saveLoad = new CSaveLoad();
@@ -434,7 +451,8 @@ int RebuildEngineAfterReset(CGameState* gs) {
     if (!app->CreateMainDialog() ||
         !CreateEngine(
             gs, app->mainDialog ? app->mainDialog->GetWindow() : nullptr, app->screenWidth, app->screenHeight)) {
-        app->ExitInstance();
+        // The rebuild failed: the caller ends the run with its own code.
+        (void)app->ExitInstance();
         return 0;
     }
     gs->previousState = gs->state;

@@ -15,10 +15,10 @@ class Window;
 
 // Makes the engine objects; 0 at the first that fails (what was made stays
 // in the table). A null window stands for the main frame's window.
-int CreateEngine(CGameState* gameState, shell::Window* deviceWindow, int width, int height);
+[[nodiscard]] int CreateEngine(CGameState* gameState, shell::Window* deviceWindow, int width, int height);
 // Makes the world objects on the loading thread; 0 when the device is lost
 // or needs a reset, or an object cannot be made.
-int CreateWorld(CGameState* gameState);
+[[nodiscard]] int CreateWorld(CGameState* gameState);
 // Deletes every world object and then every engine object.
 void DestroyEngine(CGameState* gameState);
 
@@ -34,7 +34,7 @@ using LoadingStepHook = std::function<void(LoadingStep)>;
 void SetLoadingStepHook(LoadingStepHook hook);
 
 // 1 when the loading thread was started, 0 when loading is under way.
-int StartLoadingThread();
+[[nodiscard]] int StartLoadingThread();
 // The result of the last CreateWorld of the loading thread.
 int LastCreateWorldResult();
 // Waits for a loading thread that has ended or is ending (shutdown, tests).
@@ -57,4 +57,4 @@ void ClearStartFailure();
 
 // The two halves of the device-reset rebuild.
 void TearDownForReset(CGameState* gameState);
-int RebuildEngineAfterReset(CGameState* gameState);
+[[nodiscard]] int RebuildEngineAfterReset(CGameState* gameState);

@@ -199,7 +199,9 @@ CGameApp::CGameApp() {
 }
 
 CGameApp::~CGameApp() {
-    ExitInstance();
+    // Runs once; a run that ended has shut down already, and a destructor
+    // has no exit code to give.
+    (void)ExitInstance();
     if (g_app == this) {
         g_app = nullptr;
         SetProgramHost(nullptr);
@@ -327,7 +329,8 @@ int CGameApp::InitInstance() {
         NoteStartFailure("the main window could not be made");
         return 0;
     }
-    singleInstance->SetWindowProperty(mainFrame->GetWindow());
+    if (!singleInstance->SetWindowProperty(mainFrame->GetWindow()))
+        KV_LOG_WARN("start", "another copy started now cannot raise this window");
     StoreScreenSize();
     if (!CreateMainDialog()) return 0;
     gameState = new CGameState();
@@ -393,7 +396,8 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
             int code = 0;
             if (!shell::PumpMessage(&code)) {
                 if (!endedByRun) lastFrame();
-                ExitInstance();
+                // The quit message's code is the run's exit code.
+                (void)ExitInstance();
                 return result(code);
             }
             continue;

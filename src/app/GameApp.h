@@ -33,9 +33,9 @@ public:
 
     // 1 when this copy holds the guard; 0 when another copy's window was
     // raised instead (or the mutex could not be made).
-    int Acquire(const std::string& name);
+    [[nodiscard]] int Acquire(const std::string& name);
     // Marks the window: other copies can now find and raise it.
-    int SetWindowProperty(shell::Window* window);
+    [[nodiscard]] int SetWindowProperty(shell::Window* window);
     void Release();
     int IsAcquired() const { return acquired_; }
     // 1 when Acquire found a running copy and raised its window.
@@ -64,7 +64,7 @@ public:
     CGameApp& operator=(const CGameApp&) = delete;
 
     // 1: go on; 0: stop (ExitInstance must still run).
-    int InitInstance();
+    [[nodiscard]] int InitInstance();
     // The main loop; returns ExitInstance's result, kExitStartFailed when
     // the world could not be built, or kExitGameFileFailed when the game
     // file could not be opened or the game not saved.
@@ -76,20 +76,20 @@ public:
     // A run closed before its last frame (a close signal, the close box)
     // calls onLastFrame as it ends, before the engine goes; a run the loop
     // ends itself (a refused game file) does not.
-    int Run(long long maxFrames = -1, std::function<void()> onLastFrame = {});
+    [[nodiscard]] int Run(long long maxFrames = -1, std::function<void()> onLastFrame = {});
     // The shutdown; safe on any partly built state, and runs once.
-    int ExitInstance();
+    [[nodiscard]] int ExitInstance();
 
     // How reading a language module went. A missing or damaged module is
     // logged once (file and cause) and leaves the current module in place.
     enum class LanguageModuleStatus { Loaded, Missing, Damaged };
     [[nodiscard]] LanguageModuleStatus ReadLanguageModule(const std::string& modulePath);
     // 1 when the module is loaded (or was already), else 0.
-    int LoadLanguageDll(const std::string& modulePath);
+    [[nodiscard]] int LoadLanguageDll(const std::string& modulePath);
     void FreeLanguageDll();
     std::string GetTitle() const;
     void StoreScreenSize();
-    int CreateMainDialog();
+    [[nodiscard]] int CreateMainDialog();
 
     // Fields.
     std::string languageModuleName;

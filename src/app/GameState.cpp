@@ -17,6 +17,7 @@
 #include "mapview/MapView.h"
 #include "mapview/TileRenderer.h"
 #include "platform/gpu/Gpu.h"
+#include "platform/shell/Window.h"
 #include "sim/AmbientObjectManager.h"
 #include "sim/Fireworks.h"
 #include "sim/PlayState.h"
@@ -124,6 +125,15 @@ void DrawPanelLine(CTextRenderer* renderer, const char* label, const std::string
     renderer->DrawTextAt(kPanelTextColour, value, float(valueX), float(y), 1.0f);
 }
 
+// The drawing code reaches the game state of the singleton table through
+// the seam (set before the program starts).
+struct GameStateLookup {
+    GameStateLookup() {
+        SetGameStateLookup([]() -> GameStateView* { return SingletonTable.gameState; });
+    }
+};
+const GameStateLookup g_gameStateLookup;
+
 CTextRenderer* ReadyRenderer() {
     CFontSet* fonts = SingletonTable.fontSet;
     CTextRenderer* renderer = fonts ? fonts->GetDefaultRenderer() : nullptr;
@@ -186,6 +196,17 @@ void CGameState::SetZoom(float value) {
     ApplyZoom();
 }
 
+void CGameState::RestoreZoom(float value, bool apply) {
+    zoom = value;
+    if (apply) ApplyZoom();
+}
+
+GameStateView::Screen CGameState::ShownScreen() const {
+    if (state == kStateTitle) return Screen::Title;
+    if (state == kStateGame) return Screen::Game;
+    return Screen::Other;
+}
+
 void CGameState::ZoomOutStep() {
     zoom -= kZoomStep;
     ClampZoom();
@@ -240,9 +261,10 @@ void CGameState::DrawGeneralSystemInfo(int x, int y) {
     CTextRenderer* renderer = ReadyRenderer();
     if (!renderer) return;
     std::string timeText;
-    FormatLocalTime(&timeText);
+    // Both refuse only a null output.
+    (void)FormatLocalTime(&timeText);
     std::string pageFile;
-    FormatMemoryLine(&pageFile);
+    (void)FormatMemoryLine(&pageFile);
     const std::array<std::pair<const char*, std::string>, 10> lines = {{
         {"Current Time", timeText},
         {"Machine name", systemInfo.machineName},
@@ -274,7 +296,11 @@ void RunFrame(CGameState* gs) {
     if (level == gpu::kErrDeviceNotReset) {
         if (GetLoadingFlag()) return;
         TearDownForReset(gs);
-        RebuildEngineAfterReset(gs);
+        if (!RebuildEngineAfterReset(gs)) {
+            // Nothing can be drawn any more: the run ends as a failed start
+            // does (the reason is noted where the rebuild failed).
+            shell::PostQuitMessage(kExitStartFailed);
+        }
         return;
     }
 
@@ -294,11 +320,13 @@ void RunFrame(CGameState* gs) {
 
     switch (gs->state) {
     case kStateStartLoading:
-        StartLoadingThread();
+        // 0 only while a load runs already, which the loading state waits
+        // for just the same.
+        (void)StartLoadingThread();
         CopyState(gs, kStateLoading);
         break;
     case kStateStartReloading:
-        StartLoadingThread();
+        (void)StartLoadingThread(); // as above
         CopyState(gs, kStateReloading);
         break;
     case kStateLoading:
@@ -330,7 +358,8 @@ void RunFrame(CGameState* gs) {
         else if (!app || !app->mainFrame || !app->mainFrame->inPaint)
             // A frame drawn for a paint holds the clock: recording it would
             // put a frame in the movie that no game time stands behind.
-            SingletonTable.movieCapture->Continue();
+            // 0 when the recording ended: it has put back what it held.
+            (void)SingletonTable.movieCapture->Continue();
     }
     const gpu::Rect rect{client.left, client.top, client.right, client.bottom};
     const bool hasRect = rect.Width() > 0 && rect.Height() > 0;

@@ -5,6 +5,9 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "core/GameStateView.h"
 
 class CLoadingScreen;
 
@@ -40,7 +43,7 @@ enum GameStateId : int {
     kStateGame = 5,
 };
 
-class CGameState {
+class CGameState : public GameStateView {
 public:
     CGameState();
     virtual ~CGameState();
@@ -66,12 +69,19 @@ public:
     // Clamps the zoom into the range the options allow and returns it.
     float ClampZoom();
     void ApplyZoom();
-    void SetZoom(float value);
+    void SetZoom(float value) override;
     void RotateViewLeft();
     void RotateViewRight();
     // The two system-information panels of the loading screen.
-    void DrawSystemInfo(int x, int y);
-    void DrawGeneralSystemInfo(int x, int y);
+    void DrawSystemInfo(int x, int y) override;
+    void DrawGeneralSystemInfo(int x, int y) override;
+
+    // What the drawing code reads of the state.
+    Screen ShownScreen() const override;
+    bool MapViewShown() const override { return mapViewOff == 0; }
+    float Zoom() const override { return zoom; }
+    void RestoreZoom(float value, bool apply) override;
+    std::string_view DisplayMemoryText() const override { return systemInfo.displayMemory; }
 
     // Routines the window layer will use.
     void ZoomOutStep();

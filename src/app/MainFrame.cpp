@@ -399,7 +399,7 @@ void CDXForm::StopRecordingOnClick() {
 int GetDirectShowErrorText(int32_t result, MediaErrorTextRecord* record) {
     if (!record) return 0;
     record->text[0] = 0;
-    const char* text = media::ErrorText(result);
+    const char* text = media::ErrorText(media::Result(result));
     if (!text) return 0;
     const std::u16string wide = os::Utf8ToUtf16(text);
     const std::size_t n = std::min(wide.size(), kMediaErrorTextLength - 1);

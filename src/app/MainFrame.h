@@ -23,7 +23,7 @@ public:
     CMainFrame& operator=(const CMainFrame&) = delete;
 
     // Creates the window with the product title at the stored placement.
-    int Create(const std::string& title);
+    [[nodiscard]] int Create(const std::string& title);
     shell::Window* GetWindow() const { return window_.get(); }
 
     // Placement (section "WINDOW" of the settings file).

@@ -88,12 +88,12 @@ public:
     // Runs the lines due before the next frame: up to the next wait, or to
     // the end. False once the run is to end (quit, the last line, a failed
     // expect or output); exitCode then says how.
-    bool BeforeFrame();
+    [[nodiscard]] bool BeforeFrame();
     bool Finished() const { return finished_; }
     int exitCode = 0;
 
 private:
-    bool Run(const ScriptLine& line);
+    [[nodiscard]] bool Run(const ScriptLine& line);
 
     std::vector<ScriptLine> lines_;
     ScriptHost host_;

@@ -168,7 +168,7 @@ CSystemInfo::CSystemInfo(SystemInfoSources sources) : sources_(std::move(sources
     SampleCpuLoad();
     ReadAdapters();
     stopwatches_.fill(StopwatchSlot{});
-    ReadCapabilities();
+    (void)ReadCapabilities(); // always 1
 }
 
 CSystemInfo::~CSystemInfo() {
@@ -224,7 +224,7 @@ int CSystemInfo::CopyDxDiagStrings(SystemInfoText& text) const {
     if (!reader_) return 0;
     // The block is 5,200 bytes; it lives on the heap for the moment it takes.
     auto block = std::make_unique<SystemInfoBlock>();
-    CopyDxDiagStrings(*block);
+    (void)CopyDxDiagStrings(*block); // the reader is there
     text.Clear();
     SystemInfoTextFromBlock(*block, text);
     return 1;

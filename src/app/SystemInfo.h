@@ -103,12 +103,12 @@ extern const std::array<const char*, 7> kWeekdayNames;
 // hour, minute, second. A weekday outside 0-6 shows as "Sun".
 std::string FormatTimeText(int year, int month, int day, int weekday, int hour, int minute, int second);
 // The local date and time now in that format; 0 for a null output.
-int FormatLocalTime(std::string* out);
+[[nodiscard]] int FormatLocalTime(std::string* out);
 // "%ldMB used, %ldMB available" with both figures shifted right by 20 bits.
 std::string FormatPageFileText(uint64_t usedBytes, uint64_t availableBytes);
 // The page-file line of the machine now (swap in use and available); 0 for a
 // null output.
-int FormatMemoryLine(std::string* out);
+[[nodiscard]] int FormatMemoryLine(std::string* out);
 
 // The system information text: 2,600 UTF-16 units (5,200 bytes) holding
 // zero-terminated texts at fixed positions.
@@ -176,23 +176,23 @@ public:
     // 0 when a reader exists already; otherwise makes one, initialises it
     // (tests allowed) and collects; 1 when both succeed. A reader that
     // fails is dropped.
-    int CreateDxDiagReader();
+    [[nodiscard]] int CreateDxDiagReader();
     // 0 without a reader; otherwise clears the whole block and copies the
     // texts of the system record, the first display device and the first
     // sound device into their slots; 1.
-    int CopyDxDiagStrings(SystemInfoBlock& block) const;
+    [[nodiscard]] int CopyDxDiagStrings(SystemInfoBlock& block) const;
     // The same, into the game state's fields (they are cleared first).
-    int CopyDxDiagStrings(SystemInfoText& text) const;
+    [[nodiscard]] int CopyDxDiagStrings(SystemInfoText& text) const;
 
     // Fills CapabilityFlags; 1.
-    int ReadCapabilities();
+    [[nodiscard]] int ReadCapabilities();
     // 1 when the device (else the adapter) reports at least that shader
     // version token.
     int SupportsVertexShader(uint32_t versionToken) const;
     int SupportsPixelShader(uint32_t versionToken) const;
 
     // 0 for a null output; else 1.
-    int GetMemoryStatus(MemoryStatus* out) const;
+    [[nodiscard]] int GetMemoryStatus(MemoryStatus* out) const;
 
     // Takes the first processor-time sample, the base of later readings.
     void SampleCpuLoad();
@@ -205,7 +205,7 @@ public:
     int ReadAdapters();
     int AdapterCount() const { return adapterCount_; }
     // 1 and a copy of record index when it exists, else 0.
-    int GetAdapterRecord(int index, NetworkAdapterRecord* out) const;
+    [[nodiscard]] int GetAdapterRecord(int index, NetworkAdapterRecord* out) const;
 
     // Processor time-stamp stopwatches; an index outside 0-6 is ignored.
     void StartStopwatch(int index);
@@ -220,7 +220,7 @@ private:
         uint64_t ticks = 0;
         uint64_t nanoseconds = 0;
     };
-    bool TakeCpuSample(CpuSample& out) const;
+    [[nodiscard]] bool TakeCpuSample(CpuSample& out) const;
     double CpuLoadSinceLastSample();
 
     SystemInfoSources sources_;

@@ -28,7 +28,8 @@ constexpr const char* kDefaultProductName = "Kelvoria";
 
 } // namespace
 
-CVersionInfo::CVersionInfo(const char* path) { Load(path); }
+// A file without the block leaves the record empty, which its readers check.
+CVersionInfo::CVersionInfo(const char* path) { (void)Load(path); }
 
 CVersionInfo::CVersionInfo(const CVersionInfo& other) = default;
 

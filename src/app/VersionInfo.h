@@ -37,9 +37,9 @@ public:
 
     // 1 when the file has a block holding the fixed information and the
     // translation list; otherwise 0 and the object is left empty.
-    int Load(const char* path);
+    [[nodiscard]] int Load(const char* path);
     // The same from the bytes of a block (the path is only remembered).
-    int LoadFromBlock(std::span<const std::uint8_t> block, std::string_view path = {});
+    [[nodiscard]] int LoadFromBlock(std::span<const std::uint8_t> block, std::string_view path = {});
     void Clear();
 
     // The string of a key index (0-11) for a translation entry, pointing into

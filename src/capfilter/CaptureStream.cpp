@@ -355,7 +355,7 @@ media::Result CCaptureStream::DoBufferProcessingLoop() {
                 } else {
                     ReleaseSample(sample);
                     DeliverEndOfStream();
-                    NotifyEvent(media::EventCode::ErrorAbort, filled);
+                    NotifyEvent(media::EventCode::ErrorAbort, media::Code(filled));
                     CloseChannelOnExit();
                     return filled;
                 }
@@ -368,7 +368,7 @@ media::Result CCaptureStream::DoBufferProcessingLoop() {
                 }
                 if (woke != kChannelWaitTimeout) {
                     DeliverEndOfStream();
-                    NotifyEvent(media::EventCode::ErrorAbort, media::kErrFail);
+                    NotifyEvent(media::EventCode::ErrorAbort, media::Code(media::kErrFail));
                     CloseChannelOnExit();
                     return media::kErrFail;
                 }

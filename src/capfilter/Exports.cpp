@@ -1,12 +1,12 @@
 // The library's entry points, with C linkage: registration in the class
 // registry, the class factory of the capture source filter, and whether the
 // library may be unloaded.
+#include "capfilter/Exports.h"
+
 #include "capfilter/CaptureSourceFilter.h"
 #include "platform/media/ClassRegistry.h"
 
 #include <dlfcn.h>
-
-#define KV_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 

@@ -490,4 +490,17 @@ int OpenMappedBlockFile(std::string_view path, CBlockFileReader& reader) {
     return 1;
 }
 
+int ReadBlockFileInto(
+    std::string_view path, CBlockFileReader& reader, std::vector<std::uint8_t>& buffer, std::uint64_t limit) {
+    CBlockFileReader opened;
+    if (!opened.ReadInto(path, buffer, limit)) return OpenMappedBlockFile(path, reader);
+    if (opened.GetSize() != opened.GetFileBytes().size() || !IsBlockFileLayoutValid(opened.GetFileBytes())) {
+        (void)opened.Close();
+        (void)reader.Close();
+        return 0;
+    }
+    reader.MoveFrom(opened);
+    return 1;
+}
+
 int CloseMappedBlockFile(CBlockFileReader& reader) { return reader.Close(); }

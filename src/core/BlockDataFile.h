@@ -203,5 +203,11 @@ public:
 // when its layout is well formed (IsBlockFileLayoutValid) for the file's
 // size. On refusal the reader holds nothing open and 0 is returned.
 [[nodiscard]] int OpenMappedBlockFile(std::string_view path, CBlockFileReader& reader);
+// The same, but a file of at most `limit` bytes is read into `buffer`
+// instead of being mapped (see CMappedFile::ReadInto: the buffer must
+// outlive the reader's use of it, and its room is reused from file to
+// file); any other file is mapped as above.
+[[nodiscard]] int ReadBlockFileInto(
+    std::string_view path, CBlockFileReader& reader, std::vector<std::uint8_t>& buffer, std::uint64_t limit);
 // Unmaps the view and closes the mapping and the file.
 [[nodiscard]] int CloseMappedBlockFile(CBlockFileReader& reader);

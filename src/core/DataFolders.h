@@ -25,21 +25,21 @@
 #include <vector>
 
 // Root folder of a product (0 the game, 1-3 the kits; -1 counts as 0).
-int GetProductRootFolder(int index, std::string& out);
+[[nodiscard]] int GetProductRootFolder(int index, std::string& out);
 // The "Data" folder of a product's root.
-int GetInstallDataFolder(int index, std::string& out);
+[[nodiscard]] int GetInstallDataFolder(int index, std::string& out);
 
-int GetUserFolder(std::string& out);
-int GetUserBgmFolder(std::string& out);
-int GetMovieFolder(std::string& out);
-int GetPhotoFolder(std::string& out);
-int GetUserDataFolder(std::string& out); // saved games, the play list, the work file
-int GetUserMapFolder(std::string& out);
-int GetNewMapFolder(std::string& out);
-int GetNewGameFolder(std::string& out);
+[[nodiscard]] int GetUserFolder(std::string& out);
+[[nodiscard]] int GetUserBgmFolder(std::string& out);
+[[nodiscard]] int GetMovieFolder(std::string& out);
+[[nodiscard]] int GetPhotoFolder(std::string& out);
+[[nodiscard]] int GetUserDataFolder(std::string& out); // saved games, the play list, the work file
+[[nodiscard]] int GetUserMapFolder(std::string& out);
+[[nodiscard]] int GetNewMapFolder(std::string& out);
+[[nodiscard]] int GetNewGameFolder(std::string& out);
 
 // The folder of the program's own file, with a trailing '/'.
-int GetExeFolder(std::string& out);
+[[nodiscard]] int GetExeFolder(std::string& out);
 
 // 1 when the path names an existing entry that is not a folder.
 int FileExists(std::string_view path);
@@ -48,25 +48,25 @@ int DirectoryExists(std::string_view path);
 // Unifies the separators to '/', matches the components on disk, adds the
 // trailing '/', and answers 1 only when the result is an existing folder (the
 // path is then replaced by it; on 0 it is left as it was).
-int NormalizeFolderPath(std::string& path);
+[[nodiscard]] int NormalizeFolderPath(std::string& path);
 // Takes the file name out of a path typed by the user: blanks around it are
 // trimmed, the part after the last separator ('\' or '/') is taken, and it is
 // refused when it is empty, contains any of \/:*?"<>| or a control
 // character, or consists of dots alone ("." and ".." name folders).
-int ExtractFileName(std::string_view path, std::string& name);
+[[nodiscard]] int ExtractFileName(std::string_view path, std::string& name);
 // Sets or clears the read-only attribute (the owner's write permission here;
 // the hidden attribute has no counterpart and is ignored). 0 when the path is
 // empty or its status cannot be read.
-int SetFileAttributeFlags(std::string_view path, int readOnly, int hidden);
+[[nodiscard]] int SetFileAttributeFlags(std::string_view path, int readOnly, int hidden);
 
 // Names (without folder) of the "*.wav" files of the music folder, the "*.map"
 // files of the new-maps folder and the "*.kvd" files of the new-games folder,
 // sorted by name. Folders whose names match are not listed. 1 when the
 // pattern matched anything (a matching folder counts), else 0 (also when the
 // folder is missing).
-int FindUserMusicFiles(std::vector<std::string>& out);
-int FindNewMapFiles(std::vector<std::string>& out);
-int FindNewGameFiles(std::vector<std::string>& out);
+[[nodiscard]] int FindUserMusicFiles(std::vector<std::string>& out);
+[[nodiscard]] int FindNewMapFiles(std::vector<std::string>& out);
+[[nodiscard]] int FindNewGameFiles(std::vector<std::string>& out);
 
 // --- how the root and the user folder are chosen ---
 
@@ -85,8 +85,8 @@ using FolderCheck = std::function<int(std::string& folder)>;
 // The root: the record's directory when the record was found and the folder
 // exists, else the program's folder, else the current folder; 0 when none
 // exists.
-int PickRootFolder(const RootCandidates& candidates, const FolderCheck& check, std::string& out);
+[[nodiscard]] int PickRootFolder(const RootCandidates& candidates, const FolderCheck& check, std::string& out);
 // The user folder: the first existing "User" folder below the record's
 // directory (only when the record was found), the program's folder and the
 // current folder, in that order.
-int PickUserFolder(const RootCandidates& candidates, const FolderCheck& check, std::string& out);
+[[nodiscard]] int PickUserFolder(const RootCandidates& candidates, const FolderCheck& check, std::string& out);

@@ -18,4 +18,4 @@ void SetGameCurrentFolder(std::string_view folder);
 // existing file's native path, or to the native path where it would be.
 // Absolute paths are taken as they are. Returns 0 for paths that would leave
 // the folder ("..").
-int ResolveGameFile(std::string_view path, std::string& native);
+[[nodiscard]] int ResolveGameFile(std::string_view path, std::string& native);

@@ -207,11 +207,11 @@ void ResetOptionsExceptDisplay();
 [[nodiscard]] int ReadOptionTable(std::span<const uint8_t> file);
 // Appends the option file (version and all seven fields of every record) to
 // the writer. 1.
-int WriteOptionTable(os::ByteWriter& out);
+[[nodiscard]] int WriteOptionTable(os::ByteWriter& out);
 // Reads the option file at a native path ("data\option.dat" resolved by the
 // caller) with ReadOptionTable: 1 when read, 0 when it cannot be opened or is
 // refused (the table is then unchanged; the reason is logged).
-int LoadOptionFile(const std::string& path);
+[[nodiscard]] int LoadOptionFile(const std::string& path);
 // Writes the option file at a native path, replacing an existing file (a
 // read-only one too) only once the whole new file is on disk. 1 on success;
 // 0 when it could not be written (the old file stays; the table is

@@ -134,7 +134,9 @@ CBitmapFont::CBitmapFont(int fontNumber) : CTextRenderer(nullptr, false) {
     fontNumber_ = fontNumber;
     if (fontNumber < kFirstBitmapFont || fontNumber > kLastBitmapFont) return;
     for (const char* path : BitmapFontFiles[size_t(fontNumber - kFirstBitmapFont)])
-        if (path && *path) LoadImage(path);
+        // An image that cannot be loaded leaves the font without an atlas: it
+        // draws nothing.
+        if (path && *path) (void)LoadImage(path);
 }
 
 CBitmapFont::~CBitmapFont() {

@@ -35,7 +35,7 @@ struct FontImage {
 // outside the map is transparent black; the rows run bottom-up unless the
 // descriptor says top-down. Refuses short files, other image types and
 // depths, and sides of 0 or above 4096. false with a message on refusal.
-bool ReadFontImage(std::span<const uint8_t> bytes, FontImage& out, std::string* error = nullptr);
+[[nodiscard]] bool ReadFontImage(std::span<const uint8_t> bytes, FontImage& out, std::string* error = nullptr);
 
 class CBitmapFont : public CTextRenderer {
 public:
@@ -55,9 +55,9 @@ public:
 
     // Loads an image file as the glyph atlas: ".tga" files only. 1 or 0 (the
     // font then has no atlas and draws nothing).
-    int LoadImage(const std::string& path);
+    [[nodiscard]] int LoadImage(const std::string& path);
     // Takes a decoded image as the glyph atlas. 1 or 0.
-    int SetImage(const FontImage& image);
+    [[nodiscard]] int SetImage(const FontImage& image);
 
     int GetFontNumber() const { return fontNumber_; }
     int LineHeight() const;

@@ -1,7 +1,7 @@
 #include "gfx/D3DDevice.h"
 
 #include "core/GamePaths.h"
-#include "app/GameState.h"
+#include "core/GameStateView.h"
 #include "core/LifecycleTrace.h"
 #include "core/SingletonTable.h"
 #include "text/StringResources.h"
@@ -412,8 +412,8 @@ std::string DdsSiblingPath(std::string_view path) {
 }
 
 int VideoMemory() {
-    const CGameState* state = SingletonTable.gameState;
-    return state ? LeadingWholeNumber(state->systemInfo.displayMemory) : 0;
+    const GameStateView* state = CurrentGameState();
+    return state ? LeadingWholeNumber(state->DisplayMemoryText()) : 0;
 }
 
 int LeadingWholeNumber(std::string_view text) {

@@ -61,11 +61,11 @@ public:
 
     // Creates the device on the window (null: headless). Refuses a display
     // below 16 bits per pixel with a message box. 1 on success, 0 on failure.
-    int Create(shell::Window* window, void* instance, int width, int height, int hardware);
+    [[nodiscard]] int Create(shell::Window* window, void* instance, int width, int height, int hardware);
     // The adapter, the present parameters and the device (HAL with the best
     // vertex processing, HAL with software vertex processing, reference), then
     // the back buffer and depth surface. 1 or 0.
-    int CreateDevice();
+    [[nodiscard]] int CreateDevice();
     // The first depth format of D16, D32, D24X4S4, D24S8, D24X8, D15S1 that
     // the adapter accepts with that display format; D16 when none does.
     gpu::Format ChooseDepthFormat(gpu::Format adapterFormat) const;

@@ -18,7 +18,7 @@ const std::array<LogicalFont, 3> FontSetGdiFonts = {{
 
 namespace {
 
-constexpr int kLanguageCount = 9;
+constexpr int kFontLanguageCount = 9;
 constexpr int kJapanese = 0;
 constexpr int kChineseSimplified = 7;
 constexpr int kChineseTraditional = 8;
@@ -33,7 +33,7 @@ int CurrentFontLanguage() { return CurrentLanguage; }
 void SetCurrentFontLanguage(int language) { CurrentLanguage = language; }
 
 const char* LanguageFace(int language) {
-    return language <= kJapanese || language >= kLanguageCount ? kFallbackFace : "Arial";
+    return language <= kJapanese || language >= kFontLanguageCount ? kFallbackFace : "Arial";
 }
 
 int LanguageCharSet(int language) {

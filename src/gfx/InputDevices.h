@@ -24,7 +24,7 @@ public:
     CInputDevices& operator=(const CInputDevices&) = delete;
 
     // Sets up keyboard and mouse on the window. 1 only when both exist.
-    int Create(void* instance, shell::Window* window);
+    [[nodiscard]] int Create(void* instance, shell::Window* window);
     // Reads this frame's keys, mouse and cursor. A lost device is acquired
     // again and read once more; when that read fails too, the device's state
     // of this frame is all zero (the previous state keeps last frame's).

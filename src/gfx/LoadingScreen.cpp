@@ -1,6 +1,6 @@
 #include "gfx/LoadingScreen.h"
 
-#include "app/GameState.h"
+#include "core/GameStateView.h"
 #include "core/LifecycleTrace.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
@@ -47,7 +47,7 @@ void DrawPanel(LoadingPanel panel, int x, int y) {
         hook(panel, x, y);
         return;
     }
-    CGameState* state = SingletonTable.gameState;
+    GameStateView* state = CurrentGameState();
     if (!state) return;
     if (panel == LoadingPanel::Memory)
         state->DrawGeneralSystemInfo(x, y);

@@ -30,7 +30,7 @@ public:
     // Loads the eight images in the engine's texture format. At the first
     // failure releases those already loaded and returns 0; the screen then
     // draws its quads without textures.
-    virtual int Load();
+    [[nodiscard]] virtual int Load();
     virtual void ReleaseImages();
     // One frame of the screen inside the frame's scene; the flag adds the
     // indicator and the caption.

@@ -39,9 +39,10 @@ public:
     // from the texture folder, positions scaled when the scale is not 1, the
     // mesh in position + normal + one texture set, sorted by attribute.
     // 1 on success, 0 on failure (the item holds nothing then).
-    virtual int Load(std::string_view path, std::string_view textureFolder, uint8_t specularFlag, float scale);
+    [[nodiscard]] virtual int Load(
+        std::string_view path, std::string_view textureFolder, uint8_t specularFlag, float scale);
     // Load with the path's folder as texture folder and specular flag 0.
-    virtual int LoadFromPath(std::string_view path, float scale);
+    [[nodiscard]] virtual int LoadFromPath(std::string_view path, float scale);
     // Every subset with its own material and the given texture.
     virtual int DrawWithTexture(const gpu::Matrix& world, const gpu::TexturePtr& texture);
     // The given material (when not null) once, every subset with its own texture.
@@ -78,7 +79,7 @@ public:
     CMeshCache& operator=(const CMeshCache&) = delete;
 
     // Takes the texture cache from the singleton table. 1 on success.
-    int Init();
+    [[nodiscard]] int Init();
     // The base name with ".tkx", then with ".x": the first that loads.
     CMeshItem* GetByBaseName(std::string_view baseName, float scale);
     // The base names in turn, each with ".tkx", then with ".x": the first

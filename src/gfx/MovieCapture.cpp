@@ -10,7 +10,7 @@
 #include "platform/os/TextCodec.h"
 #include "platform/shell/MessageBox.h"
 #include "platform/shell/Window.h"
-#include "sim/GameClock.h"
+#include "core/ClockRecords.h"
 #include "text/LanguageText.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"

@@ -78,17 +78,17 @@ public:
     int Init();
     // Reads the settings, then makes the chooser from the movie folder and
     // the "DIR" and "FILE" settings with the main window as parent; 1 or 0.
-    int PrepareFileChooser(shell::Window* mainWindow = nullptr);
+    [[nodiscard]] int PrepareFileChooser(shell::Window* mainWindow = nullptr);
     // Saves the settings and releases everything (before deletion).
     void Close();
     // True while the recorder exists and runs.
     virtual bool IsRecording() const;
     // The start command: 1 when a recording runs afterwards (or already
     // ran), 0 otherwise.
-    int Start();
+    [[nodiscard]] int Start();
     // Hands this frame to the recorder (game state): 1 handled, 0 when the
     // recording ended or none runs.
-    int Continue();
+    [[nodiscard]] int Continue();
     // Stops the recording and restores what Start changed (any other state).
     int End();
     // Asks whether to stop (Esc or a button release while recording): 1 when
@@ -100,14 +100,14 @@ public:
     void LoadSettings(std::string& folder, std::string& fileName);
     // Writes "DIR" and "FILE" when given, and the four options; 1 when every
     // write succeeded.
-    int SaveSettings(const std::string* folder, const std::string* fileName);
+    [[nodiscard]] int SaveSettings(const std::string* folder, const std::string* fileName);
     // The recorder set up for the path from the options: 1 or 0 (with the
     // message to show held, when the step has one).
-    int BuildGraph(const std::string& path);
+    [[nodiscard]] int BuildGraph(const std::string& path);
     // The back buffer's size within the limits, each side even and at least 2.
     int GetBackBufferSize(int32_t& width, int32_t& height) const;
-    int CheckStartSpace(const std::string& path);
-    int CheckSpace(const std::string& path);
+    [[nodiscard]] int CheckStartSpace(const std::string& path);
+    [[nodiscard]] int CheckSpace(const std::string& path);
 
     CCaptureFileChooser& Chooser() { return chooser_; }
     MessageBuffers& Messages() { return messages_; }

@@ -23,8 +23,8 @@ class ICaptureSourceParams;
 
 // Results of the recorder besides the media layer's.
 inline constexpr media::Result kErrRecorderAccessDenied = media::kErrAccessDenied;
-inline constexpr media::Result kErrCannotConnect = int32_t(0x80040217u); // the chain cannot be connected
-inline constexpr media::Result kErrNotInGraph = int32_t(0x8004025Fu);    // a filter of the chain is missing
+inline constexpr media::Result kErrCannotConnect = media::Result{int32_t(0x80040217u)}; // the chain cannot be connected
+inline constexpr media::Result kErrNotInGraph = media::Result{int32_t(0x8004025Fu)}; // a filter of the chain is missing
 
 // Pixel formats of SetPixelFormat.
 enum MoviePixelFormat : int {

@@ -309,9 +309,12 @@ gpu::TexturePtr CPaletteSet::LoadTexture(std::string_view path, int kind, gpux::
     bytes = {};
 
     const gpu::Format format = TextureFormatOfMode(formatMode);
+    // One level: the device samples a texture's top level only, and a
+    // palette refill writes only that level, so smaller levels would hold
+    // nothing but a third again of the texture's memory in zeros.
     gpu::TexturePtr texture;
     if (gpu::Failed(gpuDevice->CreateTexture(
-            image.width, image.height, 0, gpu::kUsageNone, format, gpu::Pool::Managed, texture)) ||
+            image.width, image.height, 1, gpu::kUsageNone, format, gpu::Pool::Managed, texture)) ||
         !texture)
         return nullptr;
 

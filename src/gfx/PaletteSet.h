@@ -125,7 +125,7 @@ public:
     void UpdateSeasonIndex(int32_t month, int32_t hour, int32_t day);
     // Fills the textures of groups 2 to 4 with the palettes of a column at
     // once; a group whose image cannot be read keeps its colours. 1.
-    int LoadAll(int column);
+    [[nodiscard]] int LoadAll(int column);
     // Once per game frame, with the frame's advance of game milliseconds:
     // follows weather changes, starts a blend toward the wanted column and
     // moves a running blend one step every six game hours.
@@ -151,9 +151,10 @@ public:
 private:
     // Builds the tables of every group from one column to another; false at
     // the first image that cannot be read.
-    bool BuildBlendTables(int fromColumn, int toColumn);
+    [[nodiscard]] bool BuildBlendTables(int fromColumn, int toColumn);
     void FillGroup(int group, std::span<const uint32_t> palette);
-    bool FillTexture(gpu::Texture& texture, const PaletteTexture& record, std::span<const uint32_t> palette) const;
+    [[nodiscard]] bool FillTexture(
+        gpu::Texture& texture, const PaletteTexture& record, std::span<const uint32_t> palette) const;
 
     // Each group's table: kPaletteBlendSteps palettes of kPaletteEntryCount.
     std::array<std::unique_ptr<uint32_t[]>, kPaletteGroupCount> blendTables;

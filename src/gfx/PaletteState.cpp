@@ -1,8 +1,7 @@
 #include "gfx/PaletteState.h"
 
 #include "core/LifecycleTrace.h"
-#include "sim/Calendar.h"
-#include "sim/Weather.h"
+#include "core/ClockRecords.h"
 
 const std::array<std::array<std::array<uint32_t, kLightColoursPerRow>, kSeasonCount>, kWeatherCodeCount>
     LightColourTable = {{
@@ -63,8 +62,11 @@ uint32_t MixColour(uint32_t from, uint32_t to, float t) {
     return out;
 }
 
-const PaletteWeather g_gameWeather;
-const PaletteWeather* g_weather = &g_gameWeather;
+// Constant-initialised, so the order among the static objects that put the
+// game's weather in does not matter.
+const PaletteWeather g_steadyWeather;
+const PaletteWeather* g_gameWeather = &g_steadyWeather;
+const PaletteWeather* g_weather = nullptr; // null: the game's own
 
 LightColour LightOfNow(int weather) {
     return ComputeLightColour(GameCalendar.hour, GameCalendar.minute, SeasonOfMonth(GameCalendar.month), weather);
@@ -140,12 +142,11 @@ uint32_t ShadeOfTint(uint32_t tint) {
     return shade;
 }
 
-int32_t PaletteWeather::WeatherCode() const { return GetShownPrecipitation(); }
-int32_t PaletteWeather::Temperature() const { return GetWeatherTemperature(); }
+void SetPaletteWeather(const PaletteWeather* weather) { g_weather = weather; }
 
-void SetPaletteWeather(const PaletteWeather* weather) { g_weather = weather ? weather : &g_gameWeather; }
+void SetGamePaletteWeather(const PaletteWeather* weather) { g_gameWeather = weather ? weather : &g_steadyWeather; }
 
-const PaletteWeather& GetPaletteWeather() { return *g_weather; }
+const PaletteWeather& GetPaletteWeather() { return g_weather ? *g_weather : *g_gameWeather; }
 
 CPaletteState::CPaletteState() { TraceLifecycle("+CPaletteState"); }
 CPaletteState::~CPaletteState() { TraceLifecycle("-CPaletteState"); }

@@ -41,13 +41,14 @@ uint32_t ShadeOfTint(uint32_t tint);
 LightColour ComputeLightColour(int hour, int minute, int season, int weather);
 
 // What the palettes read of the weather state: its shown weather code (0 to
-// 3) and its temperature. The game's own reads the weather (sim/Weather.h);
-// tests put in their own.
+// 3) and its temperature. The game's own weather (sim/Weather.cpp) puts itself
+// in before the program starts; a program without it sees a steady fine
+// weather. Tests put in their own.
 class PaletteWeather {
 public:
     virtual ~PaletteWeather() = default;
-    virtual int32_t WeatherCode() const;
-    virtual int32_t Temperature() const;
+    virtual int32_t WeatherCode() const { return 0; }
+    virtual int32_t Temperature() const { return kSteadyTemperature; }
 
     // Warmer than the cold-November rule (8 or lower), cooler than the
     // mild-January rule (12 or more).
@@ -55,6 +56,8 @@ public:
 };
 // Puts in the weather the palettes read; null puts the game's own back.
 void SetPaletteWeather(const PaletteWeather* weather);
+// Puts in the game's own weather (null: the steady one).
+void SetGamePaletteWeather(const PaletteWeather* weather);
 const PaletteWeather& GetPaletteWeather();
 
 class CPaletteState {

@@ -1,11 +1,11 @@
 #include "gfx/SceneSuspend.h"
 
-#include "app/GameState.h"
+#include "core/GameStateView.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/InputDevices.h"
 #include "mapview/MapView.h"
-#include "sim/PlayState.h"
+#include "core/ClockRecords.h"
 #include "text/MessageBuffers.h"
 #include "ui/WindowLayer.h"
 #include "ui/WindowOpen.h"
@@ -133,7 +133,7 @@ void CSceneSuspend::ResetFields() {
 
 int CSceneSuspend::Suspend(int mode, float zoom) {
     if (IsSuspended()) return 1;
-    CGameState* gs = SingletonTable.gameState;
+    GameStateView* gs = CurrentGameState();
     gpu::Device* device = SuspendDevice();
     shell::ViewHost* host = ViewDialog();
     // The window layer's slot is read only once the loading thread has
@@ -167,8 +167,8 @@ int CSceneSuspend::Suspend(int mode, float zoom) {
     if (mode == kShowMainBar && savedMainBar_ == 0) (void)OpenWindow(layer, WindowMainBar, 1);
     if (mode == kHideMainBar && savedMainBar_ != 0) (void)OpenWindow(layer, WindowMainBar, 0);
 
-    savedZoom_ = gs->zoom;
-    if (zoom > 0.0f && zoom != gs->zoom) gs->SetZoom(zoom);
+    savedZoom_ = gs->Zoom();
+    if (zoom > 0.0f && zoom != gs->Zoom()) gs->SetZoom(zoom);
 
     g_redrawing = true;
     RedrawLastFrame(*device);
@@ -189,7 +189,7 @@ int CSceneSuspend::Suspend(int mode, float zoom) {
     }
     RestoreHeldState();
     if (IsWindowOpen(WindowMainBar) != savedMainBar_) (void)OpenWindow(layer, WindowMainBar, savedMainBar_);
-    if (gs->zoom != savedZoom_) gs->zoom = savedZoom_;
+    if (gs->Zoom() != savedZoom_) gs->RestoreZoom(savedZoom_, false);
     surface_.reset();
     ResetFields();
     return 0;
@@ -210,10 +210,7 @@ void CSceneSuspend::Resume() {
     if (CWindowLayer* layer = SingletonTable.windowLayer; layer && IsWindowOpen(WindowMainBar) != savedMainBar_)
         (void)OpenWindow(layer, WindowMainBar, savedMainBar_);
     RestoreHeldState();
-    if (CGameState* gs = SingletonTable.gameState; gs && gs->zoom != savedZoom_) {
-        gs->zoom = savedZoom_;
-        gs->ApplyZoom();
-    }
+    if (GameStateView* gs = CurrentGameState(); gs && gs->Zoom() != savedZoom_) gs->RestoreZoom(savedZoom_, true);
     surface_.reset();
     ResetFields();
     --g_held;
@@ -227,14 +224,14 @@ void CSceneSuspend::UpdateWindow() {
 void CSceneSuspend::RedrawLastFrame(gpu::Device& device) {
     // A clear of the whole target with fixed flags cannot be refused.
     (void)device.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0, 1.0f, 0);
-    CGameState* gs = SingletonTable.gameState;
+    GameStateView* gs = CurrentGameState();
     if (!gs) return;
-    if (gs->state == kStateTitle) {
+    if (gs->ShownScreen() == GameStateView::Screen::Title) {
         SamplerFilters filters(device);
         DrawWindowLayer(filters);
-    } else if (gs->state == kStateGame) {
+    } else if (gs->ShownScreen() == GameStateView::Screen::Game) {
         SamplerFilters filters(device);
-        if (CMapView* view = SingletonTable.mapView; view && gs->mapViewOff == 0) {
+        if (CMapView* view = SingletonTable.mapView; view && gs->MapViewShown()) {
             filters.Set(gpu::kTexfLinear);
             view->Draw();
         }

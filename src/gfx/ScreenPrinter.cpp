@@ -10,7 +10,7 @@
 #include "gfx/SceneSuspend.h"
 #include "platform/os/TextCodec.h"
 #include "platform/shell/Window.h"
-#include "sim/Calendar.h"
+#include "core/ClockRecords.h"
 #include "text/LanguageText.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"

@@ -43,10 +43,10 @@ public:
 
     // When not ready: reads options 31 and 32 from the settings and makes
     // the printer objects. 1 when ready.
-    int Init(shell::Window* mainWindow);
+    [[nodiscard]] int Init(shell::Window* mainWindow);
     // The print command: 1 when printed or cancelled by the player, 0 on a
     // failure (nothing is printed then).
-    int CaptureWindow();
+    [[nodiscard]] int CaptureWindow();
     // Keeps options 31 and 32 in the settings and drops the printer objects.
     void Release();
 
@@ -54,14 +54,14 @@ public:
     bool IsReady() const { return dialogMade_ && defaultFont_.has_value(); }
     const std::string& GetTitle() const { return title_; }
     // Null restores the product's short title; an empty text is refused (0).
-    int SetTitle(const char* title);
+    [[nodiscard]] int SetTitle(const char* title);
     const FontSpec* GetDefaultFontSpec() const { return defaultFont_ ? &*defaultFont_ : nullptr; }
     const FontSpec* GetLineFontSpec(int line) const;
     const std::string* GetLineText(int line) const;
     // Sets a line (0-5): no text empties it and drops its font; an empty
     // text or no description drops its description, else the line keeps a
     // copy. 0 for another index or while not ready.
-    int SetLineText(int line, const char* text, const FontSpec* font);
+    [[nodiscard]] int SetLineText(int line, const char* text, const FontSpec* font);
     // Fills or clears the information lines from the running game, by
     // option 32.
     void FillInformationLines();
@@ -69,22 +69,23 @@ public:
     // Prints the source's rectangle at the origin of the size, showing the
     // print dialog when asked (without it the first printer is used). 1 when
     // printed or the dialog was cancelled, 0 on a failure.
-    int PrintCapture(int32_t originX, int32_t originY, const shell::SurfaceDC* source, int32_t width, int32_t height,
-        bool showDialog);
+    [[nodiscard]] int PrintCapture(int32_t originX, int32_t originY, const shell::SurfaceDC* source, int32_t width,
+        int32_t height, bool showDialog);
     // The same for the source's whole resolution.
-    int PrintDeviceContext(const shell::SurfaceDC* source, bool showDialog);
+    [[nodiscard]] int PrintDeviceContext(const shell::SurfaceDC* source, bool showDialog);
     // Prints the picture on one page of the printer's context. 1 when the
     // document was completed.
-    int PrintDocument(shell::PrintContext& printer, const shell::Snapshot& picture);
+    [[nodiscard]] int PrintDocument(shell::PrintContext& printer, const shell::Snapshot& picture);
     // Places the picture of W × H and the lines on the printer's page. 1 when
     // the picture's rectangle is not empty.
-    int LayoutPage(shell::PrintContext& printer, int32_t pictureWidth, int32_t pictureHeight, PrintPageLayout& out);
+    [[nodiscard]] int LayoutPage(
+        shell::PrintContext& printer, int32_t pictureWidth, int32_t pictureHeight, PrintPageLayout& out);
 
     // The folder of the settings file; empty: the program's.
     std::string settingsFolder;
 
 private:
-    int CreatePrinterObjects(shell::Window* parent);
+    [[nodiscard]] int CreatePrinterObjects(shell::Window* parent);
     void ReleasePrinterObjects();
     void ReadOptions();
     // The printer's fonts from the descriptions, for its resolution.

@@ -122,4 +122,4 @@ private:
 };
 
 // A bone of the skin names no frame of the hierarchy.
-inline constexpr gpu::Result kErrBoneWithoutFrame = -2147467259; // 0x80004005
+inline constexpr gpu::Result kErrBoneWithoutFrame = gpu::Result{-2147467259}; // 0x80004005

@@ -49,10 +49,10 @@ public:
     int Init();
     // Makes the chooser from the photo folder and the "DIR" and "FILE"
     // settings, with the main window as parent; 1 or 0.
-    int PrepareFileChooser(shell::Window* mainWindow = nullptr);
+    [[nodiscard]] int PrepareFileChooser(shell::Window* mainWindow = nullptr);
     // The capture command: 1 when a picture was written; 0 otherwise, also
     // when the player cancelled.
-    int Capture();
+    [[nodiscard]] int Capture();
     // Keeps the chosen folder and file name in the settings (when a file was
     // chosen), then drops the chooser and the messages (before deletion).
     void Close();
@@ -70,7 +70,7 @@ public:
     std::string settingsFolder;
 
 private:
-    int Write(const shell::SurfaceDC* source);
+    [[nodiscard]] int Write(const shell::SurfaceDC* source);
 
     CCaptureFileChooser chooser_;
     MessageBuffers messages_;

@@ -32,7 +32,7 @@ public:
     // stride is the row's bytes rounded up to a multiple of 4. 1 or 0 (an
     // unknown format or an impossible size); a bitmap made before is
     // replaced only on success.
-    int CreateDib(int width, int height, gpu::Format format);
+    [[nodiscard]] int CreateDib(int width, int height, gpu::Format format);
     // Drops the bitmap: format Unknown, sizes 0.
     void DeleteDib();
     // Zeroes the whole image.

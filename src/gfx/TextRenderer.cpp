@@ -50,7 +50,8 @@ CTextRenderer::CTextRenderer(const LogicalFont* logicalFont, bool atlas, bool fu
     Reset();
     atlasFlag = atlas;
     if (SingletonTable.d3dDevice) device = SingletonTable.d3dDevice->device;
-    if (logicalFont) CreateFont(*logicalFont);
+    // A renderer whose font cannot be made is not ready, which its users check.
+    if (logicalFont) (void)CreateFont(*logicalFont);
     if (atlasFlag) BuildAtlas();
 }
 
@@ -160,7 +161,9 @@ void CTextRenderer::BuildAtlas() {
             font_->Draw(*dib, 2 * column * cellWidth, 0, std::u16string_view(&unit, 1), kTextWhite);
         }
         Invert(kBitmapWidth, kBitmapHeight);
-        Copy(atlas, 0, row * cellHeight, atlasWidth, cellHeight);
+        // A row that cannot be copied leaves no atlas rather than one with
+        // blank characters (as a texture that cannot be made does).
+        if (!Copy(atlas, 0, row * cellHeight, atlasWidth, cellHeight)) return;
     }
     atlasTexture = std::move(atlas);
 }

@@ -118,8 +118,8 @@ public:
     TextImage* FindTextImage(std::u16string_view text);
     // Makes and caches the image; its index, or -1 for an empty text or when
     // it cannot be made.
-    int AddTextImage(std::string_view text);
-    int AddTextImage(std::u16string_view text);
+    [[nodiscard]] int AddTextImage(std::string_view text);
+    [[nodiscard]] int AddTextImage(std::u16string_view text);
     size_t TextImageCount() const { return images_.size(); }
     const TextImage* GetTextImage(int index) const;
 
@@ -134,8 +134,8 @@ public:
 protected:
     // Makes the font (once more with the fallback face when the first try
     // fails), chooses the text formats and makes the bitmap. 1 or 0.
-    int CreateFont(const LogicalFont& font);
-    int ChooseTextFormats();
+    [[nodiscard]] int CreateFont(const LogicalFont& font);
+    [[nodiscard]] int ChooseTextFormats();
     void BuildAtlas();
     // The region's pixels become opaque black (32-bit with alpha and 4-bit
     // alpha bitmaps only).
@@ -144,7 +144,7 @@ protected:
     void Invert(int width, int height);
     // Copies the bitmap's top-left width × height pixels into the texture at
     // (x, y), converting the format. 1 when copied.
-    int Copy(const gpu::TexturePtr& texture, int x, int y, int width, int height);
+    [[nodiscard]] int Copy(const gpu::TexturePtr& texture, int x, int y, int width, int height);
     // Draws a textured quad on the text states; the quads of one text are
     // held and sent as one draw.
     void DrawQuad(const gpu::TexturePtr& texture, float x, float y, float width, float height, float u0, float v0,

@@ -25,7 +25,7 @@ public:
     // Loads the texture file. The specular flag is kept when it is exactly 1
     // and the path does not begin with '-'. 1 on success, 0 (the item left
     // empty) on failure.
-    virtual int Load(std::string_view path, uint8_t specularFlag);
+    [[nodiscard]] virtual int Load(std::string_view path, uint8_t specularFlag);
     // Texture null, count 0, flags 0, name empty.
     virtual void Clear();
 

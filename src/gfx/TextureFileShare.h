@@ -41,7 +41,7 @@ private:
         gpux::ImageInfo info;
         FileStamp stamp;
     };
-    static bool Stamp(const std::string& path, FileStamp& out);
+    [[nodiscard]] static bool Stamp(const std::string& path, FileStamp& out);
     static std::vector<uint32_t> Revisions(const gpu::Texture& texture);
 
     mutable std::mutex mutex_;

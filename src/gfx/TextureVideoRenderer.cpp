@@ -57,14 +57,17 @@ media::Result CTextureVideoRenderer::SetMediaType(const media::MediaType& type) 
     if (!device_) return media::kErrWrongState;
     auto holder = std::make_unique<CVideoTexture>(doubleBuffered_);
     const gpu::Result r = holder->CreateTexture(*device_, type, format);
-    if (gpu::Failed(r)) return r;
+    if (gpu::Failed(r)) return media::Result(gpu::Code(r));
     holder_ = std::move(holder);
     return media::kOk;
 }
 
 void CTextureVideoRenderer::BreakConnect() { holder_.reset(); }
 
-media::Result CTextureVideoRenderer::DoRenderSample(const media::MediaSample& sample) { return CopySample(sample); }
+// The device's result goes on to the graph with its code.
+media::Result CTextureVideoRenderer::DoRenderSample(const media::MediaSample& sample) {
+    return media::Result(gpu::Code(CopySample(sample)));
+}
 
 gpu::Result CTextureVideoRenderer::CopySample(const media::MediaSample& sample) {
     CVideoTexture* holder = holder_.get();

@@ -4,7 +4,7 @@
 
 namespace {
 constexpr uint32_t kSmallestPowerOfTwoSide = 2;
-constexpr uint32_t kOneLevel = 1;
+constexpr uint32_t kVideoTextureLevels = 1;
 
 uint32_t RoundUpToPowerOfTwo(uint32_t side) {
     uint32_t p = kSmallestPowerOfTwoSide;
@@ -31,7 +31,8 @@ gpu::Result CVideoTexture::CreateTexture(gpu::Device& device, const media::Media
     const gpu::Pool pool = dynamic ? gpu::Pool::Default : gpu::Pool::Managed;
     std::array<gpu::TexturePtr, kPair> made;
     for (int i = 0; i < (doubleBuffered_ ? kPair : 1); ++i) {
-        const gpu::Result r = device.CreateTexture(width, height, kOneLevel, usage, format, pool, made[size_t(i)]);
+        const gpu::Result r =
+            device.CreateTexture(width, height, kVideoTextureLevels, usage, format, pool, made[size_t(i)]);
         if (gpu::Failed(r)) return r;
     }
     textures_ = std::move(made);

@@ -5,6 +5,7 @@
 #include "gfx/D3DDevice.h"
 #include "gfx/InputDevices.h"
 #include "gfx/PaletteState.h"
+#include "platform/gpu/Argb.h"
 #include "platform/gpu/Gpu.h"
 #include "world/Land.h"
 #include "world/WorldGrid.h"
@@ -56,10 +57,6 @@ constexpr std::array<int, 7> kCornerRing = {kCornerOffsets[0], kCornerOffsets[1]
     kCornerOffsets[0], kCornerOffsets[1], kCornerOffsets[2]};
 // Shape codes count corner heights (0 to 16 above the lowest corner) in base 17.
 constexpr int kShapeBase = 17;
-
-uint32_t Argb(int a, int r, int g, int b) {
-    return (uint32_t(a) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
-}
 
 int ClampCell(int value) { return std::clamp(value, 0, kLastCell); }
 
@@ -122,9 +119,10 @@ int CMapView::Init(CLand* landIn) {
     for (int h = 0; h < kQuarterLevelColours; ++h) {
         const int below = kLevelColourStep * (kHighestLevel - std::min(h / 4, kHighestLevel));
         levelColours[size_t(h)] =
-            Argb(255, kLevelColourTop[0] - below, kLevelColourTop[1] - below, kLevelColourTop[2] - below);
+            gpu::Argb(255, kLevelColourTop[0] - below, kLevelColourTop[1] - below, kLevelColourTop[2] - below);
         const int rise = std::min(h, kLandMaxHeight) * kCutFaceRange / kLandMaxHeight;
-        cutFaceColours[size_t(h)] = Argb(255, kCutFaceBase[0] + rise, kCutFaceBase[1] + rise, kCutFaceBase[2] + rise);
+        cutFaceColours[size_t(h)] =
+            gpu::Argb(255, kCutFaceBase[0] + rise, kCutFaceBase[1] + rise, kCutFaceBase[2] + rise);
     }
     seaLevel = kSeaLevel;
     seaCorners = CornersAtLevel(seaLevel);

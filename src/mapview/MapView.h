@@ -142,7 +142,7 @@ public:
     // level of the land there) at once, over whatever the frame holds: the
     // selection marker's triangle, its tip on the cell's reference point on
     // the screen of the active record. A cell off the map draws nothing.
-    void DrawCellMarker(int x, int y, int level) const;
+    void DrawCellMarker(int x, int y, int cellLevel) const;
     // The view-cell rectangle a zoomed map-pixel rectangle shows, clamped.
     void GetVisibleCells(int top, int bottom, int left, int right, int& minX, int& minY, int& maxX, int& maxY) const;
     // The view cells at the viewport's corners (top-left, top-right,

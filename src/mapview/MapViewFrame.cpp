@@ -40,7 +40,7 @@ constexpr int kCloudProjectX = 26;
 constexpr float kCloudU[4] = {0.0f, 1.0f, 0.0f, 1.0f};
 constexpr float kCloudV[4] = {0.0f, 0.0f, 1.0f, 1.0f};
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
-constexpr uint32_t kWhite = 0x00FFFFFFu;
+constexpr uint32_t kQuadWhite = 0x00FFFFFFu;
 
 MapFramePassObserver& PassObserver() {
     static MapFramePassObserver observer;
@@ -158,12 +158,12 @@ void CMapView::Draw() {
     if (restoreViewport) (void)device->SetViewport(savedViewport);
 }
 
-void CMapView::DrawCellMarker(int x, int y, int level) const {
+void CMapView::DrawCellMarker(int x, int y, int cellLevel) const {
     if (!OnMap(x, y)) return;
     int viewX = 0, viewY = 0;
     InverseViewTransformTable[size_t(Mod4(direction))](x, y, viewX, viewY);
     int mapX = 0, mapY = 0;
-    CellToMapPixel(viewX, viewY, level, *this, direction, mapX, mapY);
+    CellToMapPixel(viewX, viewY, cellLevel, *this, direction, mapX, mapY);
     float screenX = 0.0f, screenY = 0.0f;
     ViewToScreen(float(mapX), float(mapY), screenX, screenY);
     DrawMarkerTriangle(DownArrowShape(screenX, screenY), kSelectionMarkerColour);
@@ -291,7 +291,7 @@ void DrawCloudQuads(
     const uint32_t tint = view.lastTint.value_or(0);
     for (const MapViewCloud& cloud : clouds) {
         const CloudQuad quad = ComputeCloudQuad(view, cloud);
-        const uint32_t colour = TintColour((uint32_t(quad.alpha & 0xFF) << 24) | kWhite, tint, false);
+        const uint32_t colour = TintColour((uint32_t(quad.alpha & 0xFF) << 24) | kQuadWhite, tint, false);
         std::array<ScreenVertex, 4> vertices{};
         for (size_t i = 0; i < vertices.size(); ++i)
             vertices[i] = ScreenVertex{quad.x[i], quad.y[i], 0.0f, 1.0f, colour, kCloudU[i], kCloudV[i]};

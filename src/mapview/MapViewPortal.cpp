@@ -1,7 +1,9 @@
-// The tunnel portal tests of the map view. A portal fits where the land of
-// the cell is sloped and rises, by one level from the track's level, away
-// from the side the run comes from: the run then enters the hillside rather
-// than a flat top or a falling slope.
+// The tunnel portal tests of the map view. A tunnel cell is one the land
+// closes over the track: the hillside that rises by one level from the
+// track's level along the run (the mouth the run enters by), land that lies
+// wholly above the track (inside the hill), or the hillside that falls by
+// one level back to the track's level along the run (the mouth it leaves
+// by). A flat top one level up or a slope across the run is no tunnel.
 #include "mapview/MapView.h"
 
 #include "core/SingletonTable.h"
@@ -10,15 +12,15 @@
 
 namespace {
 
-// Quarter levels of the land's corner heights per grid level.
-constexpr int kHeightsPerLevel = 4;
-
 int PortalFits(const CLand* land, int x, int y, int level, int direction) {
     if (!land || land->cells.size() != kLandCellCount) return 0;
     if (x < 0 || x >= CWorldGrid::kSide || y < 0 || y >= CWorldGrid::kSide) return 0;
+    const int base = kHeightsPerLevel * level;
     // Travel +y, +x, -y, -x rises toward the slope directions 2, 3, 0, 1.
     const int rising = (direction + 2) & 3;
-    return SlopeTileFacing(*land, x, y, rising, kHeightsPerLevel * level) == 1 ? 1 : 0;
+    if (SlopeTileFacing(*land, x, y, rising, base) == 1 || SlopeTileFacing(*land, x, y, direction & 3, base) == 1)
+        return 1;
+    return land->Cell(x, y).groundLevel > level ? 1 : 0;
 }
 
 const CLand* ViewLand(const CMapView& view) { return view.land ? view.land : SingletonTable.land; }

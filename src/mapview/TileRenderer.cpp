@@ -3,6 +3,7 @@
 #include "core/LifecycleTrace.h"
 #include "gfx/ScreenPolygon.h"
 #include "mapview/ViewMath.h"
+#include "world/WorldGrid.h"
 
 #include <algorithm>
 #include <new>
@@ -34,7 +35,6 @@ constexpr ProjectionRow kRowsY[4] = {
 };
 
 bool ValidDirection(int direction) { return direction >= 0 && direction < 4; }
-bool OnMap(int x, int y) { return x >= 0 && x <= kLastCell && y >= 0 && y <= kLastCell; }
 bool ValidLevel(int level) { return level >= 0 && level < kLevelCount; }
 
 int Apply(const ProjectionRow& row, int x, int y) { return row.ax * x + row.ay * y + row.c; }

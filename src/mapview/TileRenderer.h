@@ -39,7 +39,7 @@ public:
     // Makes the empty lists, fills the projection tables and clears the
     // train-follow flag. 0 when the list heads could not be allocated: the
     // renderer then lists nothing, and the projections still work.
-    int Init();
+    [[nodiscard]] int Init();
     // Empties every cell's list; the nodes themselves are not touched.
     void ClearTileObjectLists();
 

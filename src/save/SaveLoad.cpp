@@ -987,7 +987,8 @@ int SaveWorkFile() {
     CSaveLoad* saveLoad = HeldSaveLoad();
     std::string path;
     if (!saveLoad || !GetWorkFilePath(path)) return 0;
-    if (FileExists(path)) SetFileAttributeFlags(path, 0, 1);
+    // A flag that cannot be cleared makes the save below fail, which is checked.
+    if (FileExists(path)) (void)SetFileAttributeFlags(path, 0, 1);
     if (!saveLoad->SaveToPath(path, 0)) return 0;
     // Only a marker against accidental use; the save stands without it.
     if (!SetFileAttributeFlags(path, 1, 1)) KV_LOG_WARN("saveload", "could not mark the work file read-only");
@@ -1001,7 +1002,8 @@ namespace {
 int KeepWorkFile(const std::string& workPath, std::string& keptPath) {
     std::string candidate;
     if (!FreeRecoveredGamePath(os::FolderPart(workPath), candidate)) return 0;
-    SetFileAttributeFlags(workPath, 0, 0);
+    // A flag that cannot be cleared makes the move below fail, which is checked.
+    (void)SetFileAttributeFlags(workPath, 0, 0);
     if (!os::ReplaceFile(workPath, candidate) && os::PathEntryExists(workPath)) return 0;
     keptPath = candidate;
     return 1;
@@ -1060,7 +1062,9 @@ int LoadWorkFile() {
 void DeleteWorkFile() {
     std::string path;
     if (!GetWorkFilePath(path) || !FileExists(path)) return;
-    SetFileAttributeFlags(path, 0, 1);
+    // A flag that cannot be cleared leaves the removal below to fail; the
+    // file is then kept, as when it cannot be removed.
+    (void)SetFileAttributeFlags(path, 0, 1);
     // A file already gone needs no removing.
     (void)os::RemoveFile(path);
 }

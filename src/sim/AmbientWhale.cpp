@@ -22,7 +22,7 @@ constexpr float kSeaCornerFactor = 0.1f;
 // Its chance sounds while wandering: 5 in 1,001, else 3 more.
 constexpr int kWanderSoundChances = 5, kWanderSecondChances = 3;
 // A blocked whale looks again after this many steps.
-constexpr int kWaitRecheck = 120;
+constexpr int kWhaleWaitRecheck = 120;
 // The wander: t grows by 0.0025 a step on the time-driven curve, whose t
 // per step is its speed times 0.005.
 constexpr float kWanderStep = 0.0025f;
@@ -223,7 +223,7 @@ int CWhale::WanderStep(int n, bool last) {
 
 int CWhale::Wait(int n, bool last) {
     counter += n;
-    if (counter > kWaitRecheck) {
+    if (counter > kWhaleWaitRecheck) {
         counter = 0;
         if (!IsWhaleMonth(GameCalendar.month))
             state = kWhaleLeaving;

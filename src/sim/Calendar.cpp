@@ -2,8 +2,6 @@
 
 #include "core/SingletonTable.h"
 
-GameCalendarRecord GameCalendar;
-const HolidayTableData* HolidayTable = nullptr;
 
 namespace {
 
@@ -22,15 +20,6 @@ constexpr int32_t kTuesday = 2;
 constexpr int32_t kSunday = 0;
 
 } // namespace
-
-int ParseHolidayTable(std::span<const uint8_t> bytes, HolidayTableData& out) {
-    if (bytes.size() != kHolidayTableBytes) return 0;
-    for (int i = 0; i < kHolidayEntryCount; ++i) {
-        const uint8_t* p = bytes.data() + i * 4;
-        out[i] = HolidayEntry{p[0], int8_t(p[1]), int8_t(p[2]), int8_t(p[3])};
-    }
-    return 1;
-}
 
 int32_t GetDaysInMonth(int32_t month, int32_t year) {
     if (month < 1 || month > 12) return 0;

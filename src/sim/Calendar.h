@@ -10,26 +10,9 @@
 #include <cstdint>
 #include <span>
 
-struct GameCalendarRecord {
-    int32_t year = 2005;
-    int32_t month = 1;   // 1..12
-    int32_t day = 1;     // 1..days of the month
-    int32_t hour = 7;    // 0..23
-    int32_t minute = 0;  // 0..59
-    int32_t second = 0;  // every clock tick clears it
-    int32_t weekday = 6; // 0 Sunday .. 6 Saturday
-    int32_t holiday = 1; // 1 when today is a day off
-    int64_t tickPeriod = 60'000;
-    // The origin of game time (00:00 on the base day of the base month); set
-    // from the chosen map when a game starts.
-    int32_t baseYear = 2000;
-    int32_t baseMonth = 1;
-    int32_t baseDay = 1;
-    // The hour at which the game's map starts (set with the base date).
-    int32_t startHour = 7;
-};
+#include "core/ClockRecords.h"
+#include "text/HolidayTable.h"
 
-extern GameCalendarRecord GameCalendar;
 
 inline constexpr int64_t kMsPerHour = 3'600'000;
 inline constexpr int64_t kMsPerDay = 86'400'000;
@@ -53,25 +36,6 @@ enum DayClass : int32_t {
     kSubstituteHoliday = 4,
     kNationalHoliday = 5,
 };
-
-// One entry of a language's holiday table.
-struct HolidayEntry {
-    uint8_t used = 0; // the first entry with 0 ends the table
-    int8_t month = 0;
-    int8_t day = 0;
-    int8_t dayClass = 0;
-};
-inline constexpr int kHolidayEntryCount = 24;
-inline constexpr std::size_t kHolidayTableBytes = 96;
-using HolidayTableData = std::array<HolidayEntry, kHolidayEntryCount>;
-
-// The holiday table of the loaded language text. Null until the language
-// text tables are loaded; while it is null, or while the language is the
-// first one (index 0), the built-in rules decide.
-extern const HolidayTableData* HolidayTable;
-// Parses the 96 bytes of a language text file's holiday table (1 when the
-// span holds exactly 96 bytes, else 0 and out is untouched).
-int ParseHolidayTable(std::span<const uint8_t> bytes, HolidayTableData& out);
 
 // The years a stored date may name. A game starts in the 2000s and its game
 // time is capped at 2^53 ms (about 285,000 years), so no date the game can

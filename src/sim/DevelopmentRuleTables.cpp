@@ -31,7 +31,7 @@ struct Row {
 };
 
 // clang-format off
-constexpr Row kRows[] = {
+constexpr Row kRuleRows[] = {
     {0, 0, 0, {0}, 0, 0, -1, kAll, 0, kNone},
     {1, 0, 6, {0}, 0, 1, 0, kAll, 0, kNone},
     {2, 0, 8, {0}, 0, 1, 0, kAll, 0, kNone},
@@ -112,7 +112,7 @@ constexpr Row kRows[] = {
 
 constexpr DevelopmentRuleTableData BuildRuleTable() {
     DevelopmentRuleTableData table{};
-    for (const Row& row : kRows) {
+    for (const Row& row : kRuleRows) {
         for (int s = row.first; s <= row.last; ++s) {
             DevelopmentRuleEntry& e = table[std::size_t(row.category)][std::size_t(s)];
             const std::size_t i = std::size_t(s - row.first);
@@ -130,7 +130,7 @@ constexpr DevelopmentRuleTableData BuildRuleTable() {
 
 // Every ranged row lists one cost per subtype or one for all.
 constexpr bool RowsAreWellFormed() {
-    for (const Row& row : kRows) {
+    for (const Row& row : kRuleRows) {
         const int n = row.last - row.first + 1;
         if (row.costs.size() != 1 && int(row.costs.size()) != n) return false;
         if (row.category >= kDevelopmentRuleCategories || row.last >= kDevelopmentRuleSubtypes) return false;

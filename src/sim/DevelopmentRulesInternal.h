@@ -11,7 +11,6 @@
 
 namespace devrules {
 
-inline bool OnLevels(int level) { return level >= 0 && level < CWorldGrid::kLevels; }
 inline std::size_t Column(int x, int y) { return std::size_t(y) * kMapSide + std::size_t(x); }
 
 inline CWorldGrid* Grid() { return SingletonTable.worldGrid; }

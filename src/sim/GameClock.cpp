@@ -16,7 +16,6 @@
 #include <chrono>
 #include <memory>
 
-PlayStateRecord PlayState;
 CalendarWindowStateRecord CalendarWindowState;
 int32_t SaveFormatVersion = kCurrentSaveFormatVersion;
 ClockBlockCarry ClockCarry;
@@ -322,7 +321,8 @@ bool ReadClockValues(std::span<const uint8_t> in, ClockBlockValues& v) {
     play.gameTime = r.i64();
     play.previousGameTime = r.i64();
     play.frameAdvance = r.i64();
-    for (int32_t* v : {&c.year, &c.month, &c.day, &c.hour, &c.minute, &c.second, &c.weekday, &c.holiday}) *v = r.i32();
+    for (int32_t* field : {&c.year, &c.month, &c.day, &c.hour, &c.minute, &c.second, &c.weekday, &c.holiday})
+        *field = r.i32();
     play.previousHour = r.i32();
     play.previousMinute = r.i32();
     window.shownYear = r.i32();
@@ -351,7 +351,7 @@ bool ReadClockValues(std::span<const uint8_t> in, ClockBlockValues& v) {
     k.reserved412 = r.i32();
     k.reserved416[0] = r.i32();
     k.reserved416[1] = r.i32();
-    for (int32_t* v : {&b.phase, &b.periodA, &b.periodB, &b.periodC, &b.economyIndex}) *v = r.i32();
+    for (int32_t* field : {&b.phase, &b.periodA, &b.periodB, &b.periodC, &b.economyIndex}) *field = r.i32();
     GetBytes(r, k.linkGoalRecords);
     GetBytes(r, k.reserved860);
     goals.cashMilestone = r.i64();
@@ -359,8 +359,8 @@ bool ReadClockValues(std::span<const uint8_t> in, ClockBlockValues& v) {
     goals.yearlyTallyMilestone = r.i32();
     goals.linkGoalDone[0] = r.i32();
     goals.linkGoalDone[1] = r.i32();
-    for (int32_t& v : k.reserved1012) v = r.i32();
-    for (int32_t& v : notices.display) v = r.i32();
+    for (int32_t& field : k.reserved1012) field = r.i32();
+    for (int32_t& field : notices.display) field = r.i32();
     for (NoticeSlot& s : notices.slots) {
         s.used = r.i32();
         s.group = r.i32();

@@ -17,44 +17,9 @@
 #include <cstdint>
 #include <span>
 
+#include "core/ClockRecords.h"
 #include "sim/Calendar.h"
 
-struct PlayStateRecord {
-    // Values the frame loop reads and writes.
-    int32_t realFrameMs = 0;    // the clamped real ms of the last frame (AdvanceGameClock's result)
-    int64_t frameAdvance = 0;   // game ms the last frame added (never negative)
-    int32_t openingHold = 0;    // set by the window layer while a new game is being opened
-    int32_t captureHold = 0;    // paint frames and capture: the real time is not turned into game time
-    int32_t fixedStep = 0;      // game ms per frame while positive (movie capture); cleared every frame
-    int32_t speedFactor = 1800; // game ms per real ms
-    int32_t pauseFlag = 0;
-    int32_t titleLayoutFlag = 0;
-
-    // The rest of the clock's values.
-    int64_t gameTime = 0;
-    int32_t rawFrameMs = 0;      // the unclamped real ms of the last frame
-    float averageFrameMs = 0.0f; // mean real frame time over the last 20 frames
-    int32_t suspended = 0;       // the title screen: the clock stands, every periodic step returns at once
-    int32_t noticeHold = 0;      // a notice waits for the player
-    int32_t reservedHold = 0;    // stored in saved games; nonzero holds the clock
-    int64_t totalRealMs = 0;     // sum of the clamped real frame times of the run
-    int64_t previousGameTime = 0;
-    uint32_t lastTimestamp = 0; // 0 = no previous frame
-    uint32_t thisTimestamp = 0;
-    uint32_t averageSum = 0;
-    int32_t averageCount = 0;
-    // Flags of the last tick: what the minute crossed.
-    int32_t minuteFlag = 0;
-    int32_t hourFlag = 0;
-    int32_t dayFlag = 0;
-    int32_t monthFlag = 0;
-    int32_t yearFlag = 0;
-    // Calendar hour and minute at the start of the last AdvanceGameClock.
-    int32_t previousHour = 0;
-    int32_t previousMinute = 0;
-};
-
-extern PlayStateRecord PlayState;
 
 // The month the calendar window shows. It belongs to the window contents;
 // the clock keeps it in step: when the window showed the current month as

@@ -4,6 +4,7 @@
 #include "sim/Weather.h"
 
 #include "core/Random.h"
+#include "gfx/PaletteState.h"
 #include "platform/os/ByteIO.h"
 #include "sim/BusinessCycle.h"
 #include "sim/GameClock.h"
@@ -115,6 +116,23 @@ void UpdateWeatherHourly(int64_t gameTime) {
 int32_t GetWeatherTemperature() { return WeatherState.values.temperature; }
 int32_t GetShownCloudiness() { return WeatherState.values.shownCloudiness; }
 int32_t GetShownPrecipitation() { return WeatherState.values.shownPrecipitation; }
+
+namespace {
+
+// The weather the palettes read: this weather state's, put in before the
+// program starts.
+class GamePaletteWeather final : public PaletteWeather {
+public:
+    GamePaletteWeather() { SetGamePaletteWeather(this); }
+    ~GamePaletteWeather() override { SetGamePaletteWeather(nullptr); }
+    GamePaletteWeather(const GamePaletteWeather&) = delete;
+    GamePaletteWeather& operator=(const GamePaletteWeather&) = delete;
+    int32_t WeatherCode() const override { return GetShownPrecipitation(); }
+    int32_t Temperature() const override { return GetWeatherTemperature(); }
+};
+const GamePaletteWeather g_gamePaletteWeather;
+
+} // namespace
 int32_t GetWeatherValue() { return WeatherState.oscillator.value; }
 float GetWindAngle() { return WeatherState.values.windAngle; }
 

@@ -11,6 +11,7 @@
 #include "gfx/PaletteState.h"
 #include "mapview/MapView.h"
 #include "mapview/ViewMath.h"
+#include "platform/gpu/Argb.h"
 #include "sim/GameClock.h"
 #include "sim/MoneyMath.h"
 #include "sound/GameSound.h"
@@ -112,12 +113,6 @@ int FadedOpacity(float opacity, float y, float height, float depthTerm) {
         o -= TruncToInt((y + height) * float(o) / (3.0f * height + float(kBandBottom) - height));
     }
     return int(std::clamp<int64_t>(o, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-uint32_t Argb(int alpha, int grey) {
-    const uint32_t a = uint32_t(std::clamp(alpha, 0, 255));
-    const uint32_t g = uint32_t(std::clamp(grey, 0, 255));
-    return a << 24 | g << 16 | g << 8 | g;
 }
 
 // A drop at (x, y) leans toward the screen's middle from its drift; where
@@ -414,7 +409,7 @@ void DrawWeatherParticles() {
             draw.width = snow ? kSnowSmallSize : kRainSmallWidth;
             draw.height = snow ? kSnowSmallSize : T;
         }
-        draw.colour = Argb(o, grey);
+        draw.colour = gpu::ArgbClamped(o, grey, grey, grey);
         draw.scale = scale;
         draw.angle = slant.angle;
         DrawIfVisible(world, draw, width);
@@ -486,7 +481,7 @@ void UpdateScreenPrecipitation() {
         draw.y = y;
         draw.width = float(UiControlTable[size_t(sprite)].width);
         draw.height = float(UiControlTable[size_t(sprite)].height);
-        draw.colour = Argb(o, kFullOpacity);
+        draw.colour = gpu::ArgbClamped(o, kFullOpacity, kFullOpacity, kFullOpacity);
         draw.scale = s.kind[d] == kScreenRainKind ? 1.0f + k * 0.01875f : 1.0f;
         draw.angle = slant.angle;
         DrawIfVisible(world, draw, width);

@@ -124,7 +124,9 @@ void AreaSoundChannel::SetRate(float rate) {
         const int32_t swapped = rate > kAreaVariantRate ? GetVariantWave(playing) : GetBaseWave(playing);
         if (swapped != -1) {
             Trim(1);
-            StartWave(swapped);
+            // A variant that cannot start leaves the area quiet until the
+            // next change of rate.
+            (void)StartWave(swapped);
             return;
         }
     }

@@ -23,7 +23,7 @@ struct CEasedValue {
 
     // Stores a ramp; 0 steps changes nothing and returns `valid`, otherwise
     // the result is 1.
-    int Set(float newFrom, float newTo, std::uint32_t newSteps, std::uint32_t newPosition);
+    [[nodiscard]] int Set(float newFrom, float newTo, std::uint32_t newSteps, std::uint32_t newPosition);
     float GetValue();
 };
 

@@ -42,7 +42,7 @@ public:
     // sound from its own file when there is none), binds the players and
     // loads the play list; logs one line of what it found. 1 when the engine
     // runs and the play list is attached.
-    int Start(shell::Window* window);
+    [[nodiscard]] int Start(shell::Window* window);
     // Once per frame, after the window layer.
     void UpdateView();
     // Stops every sound of the ready players of a mask (PlayerMask bits).

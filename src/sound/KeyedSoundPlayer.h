@@ -81,12 +81,12 @@ public:
 
     // A train leaves a platform: a departure of kind 3 (flag nonzero) or 4,
     // replacing the key's earlier departures. 1 when requested.
-    int PlayDeparture(int32_t station, int32_t line, int32_t flag);
+    [[nodiscard]] int PlayDeparture(int32_t station, int32_t line, int32_t flag);
     // A train stops at a platform: the station's arrival kind. 1 when
     // requested.
-    int PlayArrival(int32_t station, int32_t line);
+    [[nodiscard]] int PlayArrival(int32_t station, int32_t line);
     // Adds the key to the kind's request of this frame; 0 when no record.
-    int Request(int32_t kind, PlatformKey key);
+    [[nodiscard]] int Request(int32_t kind, PlatformKey key);
     // Takes the key from every record of the kind.
     void Remove(int32_t kind, PlatformKey key);
     [[nodiscard]] bool HasRequest(int32_t kind, PlatformKey key) const;

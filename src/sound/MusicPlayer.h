@@ -38,7 +38,7 @@ public:
         int32_t respectPriority, int32_t restart, int32_t followSpeed);
     // Stops the current track (a negative fade: its own); 1, 0 when not
     // ready or refused.
-    int Stop(int32_t fadeOutMs);
+    [[nodiscard]] int Stop(int32_t fadeOutMs);
     // -1 not ready, 0 no track, 1 playing or waiting to start, 2 paused.
     [[nodiscard]] int GetState() const;
     // The current track's wave id while it plays or is paused, else -1.

@@ -56,7 +56,7 @@ public:
     // A new id mapped to the point; the null id when unbound.
     [[nodiscard]] int32_t AddEntry(SoundPoint point);
     // 1 when the record held the id.
-    int MoveEntry(int32_t id, SoundPoint point);
+    [[nodiscard]] int MoveEntry(int32_t id, SoundPoint point);
     void RemoveEntry(int32_t id);
     // The id of an entry at exactly that point, the null id when none.
     [[nodiscard]] int32_t FindEntryAt(SoundPoint point) const;
@@ -86,11 +86,11 @@ public:
     // was taken.
     [[nodiscard]] int32_t AddSound(int32_t kind, SoundPoint point);
     // Moves a sound; 1 when a record holds the id.
-    int32_t MoveSound(int32_t id, SoundPoint point);
+    [[nodiscard]] int32_t MoveSound(int32_t id, SoundPoint point);
     // The kind of a live sound; -1 when the id is null or its sound is over.
     [[nodiscard]] int32_t GetSoundKind(int32_t id) const;
     // Removes a sound; always 1.
-    int32_t RemoveSound(int32_t id);
+    [[nodiscard]] int32_t RemoveSound(int32_t id);
     // The id of a sound of the kind already at exactly that point; the null
     // id when there is none.
     [[nodiscard]] int32_t FindSoundAt(int32_t kind, SoundPoint point) const;

@@ -34,7 +34,7 @@ public:
     // Mode 1 rebuilds the set from the whole map, mode 0 keeps the cells
     // that still hold the building; 1 when the set is not empty afterwards,
     // 0 (and the set unchanged) without the world grid or the map view.
-    int ScanCells(int mode);
+    [[nodiscard]] int ScanCells(int mode);
     // The largest view factor of the cells (0.0 for none, or without the
     // tile renderer).
     [[nodiscard]] float Level() const;
@@ -62,7 +62,7 @@ public:
     void Resume();
     // Stops the sound (definition fade-out) and empties the handle.
     void StopAll();
-    int ScanCells(int mode) { return cells_.ScanCells(mode); }
+    [[nodiscard]] int ScanCells(int mode) { return cells_.ScanCells(mode); }
     [[nodiscard]] float Level() const { return cells_.Level(); }
     // 1 while the sound plays; otherwise StopAll and 0.
     int IsPlaying();
@@ -70,10 +70,10 @@ public:
 
 protected:
     // Binds and resets the shared part; 0 for a null owner.
-    int Bind(CGameSound* owner);
+    [[nodiscard]] int Bind(CGameSound* owner);
     // Plays the wave at the last level and rate unless a sound plays
     // already; 1 when a sound plays afterwards.
-    int StartWave(SoundId wave);
+    [[nodiscard]] int StartWave(SoundId wave);
     // A playing sound follows the level (200 ms) and the rate; both are
     // kept as the last ones.
     void FollowPlaying(float level, float rate);
@@ -90,7 +90,7 @@ public:
     CSchoolNoonSound() : HourSound(kSchoolCategory, -1) {}
     [[nodiscard]] int Init(CGameSound* owner);
     // 1 when a sound plays afterwards.
-    int Start(int32_t command);
+    [[nodiscard]] int Start(int32_t command);
     void Update(bool play);
 
     [[nodiscard]] int32_t Variant() const { return variant_; }
@@ -105,7 +105,7 @@ class CEveningSound : public HourSound {
 public:
     CEveningSound() : HourSound(kEveningCategory, kEveningSubtype) {}
     [[nodiscard]] int Init(CGameSound* owner);
-    int Start();
+    [[nodiscard]] int Start();
     void Update(bool play);
 
     [[nodiscard]] int32_t State() const { return state_; }

@@ -226,7 +226,8 @@ void CSoundEngine::CreateSound(CSoundHandleRef& out, SoundId waveId) {
 void CSoundEngine::SwitchStreamSound(CSoundHandleRef& out, CSoundHandleRef handle, SoundId waveId) {
     out.Release();
     if (!handle || !initialized_.load() || !FindListEntry(waveId)) return;
-    handle->voice()->Stop();
+    // The stop only halts the old sound; the switch goes on either way.
+    (void)handle->voice()->Stop();
     if (handle->waveId() == waveId) {
         out = handle;
         return;
@@ -253,7 +254,8 @@ void CSoundEngine::SwitchStreamSound(CSoundHandleRef& out, CSoundHandleRef handl
 
 int CSoundEngine::StartVoice(std::int32_t fadeInMs, CSoundHandle& handle, float level, std::uint32_t frequency) {
     CSoundVoice& voice = *handle.voice();
-    voice.Stop();
+    // A halt that fails shows in the play below, which is checked.
+    (void)voice.Stop();
     if (fadeInMs < 0) {
         const MusicListEntry* e = FindListEntry(handle.waveId());
         fadeInMs = e ? e->fadeIn : 0;
@@ -267,7 +269,7 @@ int CSoundEngine::StartVoice(std::int32_t fadeInMs, CSoundHandle& handle, float 
         return 0;
     }
     if (audio::Failed(frequency != 0 ? voice.SetFrequency(frequency) : voice.ResetFrequency())) return 0;
-    voice.SetLooping(static_cast<std::uint32_t>(IsSoundLoopedById(handle.waveId())));
+    if (audio::Failed(voice.SetLooping(static_cast<std::uint32_t>(IsSoundLoopedById(handle.waveId()))))) return 0;
     return audio::Succeeded(voice.Play()) ? 1 : 0;
 }
 
@@ -315,8 +317,9 @@ int CSoundEngine::PauseSound(CSoundHandleRef handle, std::uint32_t fadeMs) {
         // back to the level that was asked for.
         CEasedValue ramp;
         if (voice.GetVolumeRamp(&ramp) == audio::kOk) {
-            voice.CancelVolumeRamp();
-            voice.SetVolume(ramp.to);
+            // A voice that refuses keeps the level it has; the resume goes on.
+            (void)voice.CancelVolumeRamp();
+            (void)voice.SetVolume(ramp.to);
         }
     }
     return audio::Succeeded(voice.Pause(fadeMs)) ? 1 : 0;

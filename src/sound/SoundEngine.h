@@ -71,13 +71,14 @@ public:
     std::uint8_t GetSoundFlag(SoundId waveId) const;
 
     // The handle operations. A missing handle gives the value noted.
-    int PlaySound(CSoundHandleRef handle, float level, std::uint32_t frequency, std::int32_t fadeInMs); // 0
-    int StopSound(CSoundHandleRef handle, std::int32_t fadeOutMs);                                      // 0
-    int PauseSound(CSoundHandleRef handle, std::uint32_t fadeMs);                                       // 0
-    int ResumeSound(CSoundHandleRef handle, std::uint32_t fadeMs);                                      // 0
-    int SetSoundVolume(std::int32_t fadeMs, CSoundHandleRef handle, float level);                       // 0
+    [[nodiscard]] int PlaySound(
+        CSoundHandleRef handle, float level, std::uint32_t frequency, std::int32_t fadeInMs);           // 0
+    [[nodiscard]] int StopSound(CSoundHandleRef handle, std::int32_t fadeOutMs);                        // 0
+    [[nodiscard]] int PauseSound(CSoundHandleRef handle, std::uint32_t fadeMs);                         // 0
+    [[nodiscard]] int ResumeSound(CSoundHandleRef handle, std::uint32_t fadeMs);                        // 0
+    [[nodiscard]] int SetSoundVolume(std::int32_t fadeMs, CSoundHandleRef handle, float level);         // 0
     float GetSoundVolume(CSoundHandleRef handle);                                                       // -1.0
-    int SetSoundFrequency(std::int32_t rampMs, CSoundHandleRef handle, std::uint32_t hz);               // 0
+    [[nodiscard]] int SetSoundFrequency(std::int32_t rampMs, CSoundHandleRef handle, std::uint32_t hz); // 0
     std::uint32_t GetSoundFrequency(CSoundHandleRef handle);                                            // 0
     std::uint32_t GetSoundBaseFrequency(CSoundHandleRef handle);                                        // 0
     VoiceState GetSoundState(CSoundHandleRef handle);                                                   // Idle
@@ -88,7 +89,7 @@ public:
     int IsSoundLooped(CSoundHandleRef handle);                                                          // 0
     // Hands the record to the handle, which starts on a later tick; a start
     // relative to the source's position is turned into one from its start.
-    int ScheduleStart(std::unique_ptr<CSoundStartParams>& record, CSoundHandleRef handle); // 0
+    [[nodiscard]] int ScheduleStart(std::unique_ptr<CSoundStartParams>& record, CSoundHandleRef handle); // 0
     void CancelStart(CSoundHandleRef handle);
 
     // Writes "Sound.Dat" from the listed sounds' own files.
@@ -125,9 +126,9 @@ private:
     };
     using HandleSet = std::set<CSoundHandleRef, ByAddress>;
 
-    int CreateDevice(shell::Window* window);
-    int LoadSounds(std::string_view bankPath);
-    int BuildVoiceTable();
+    [[nodiscard]] int CreateDevice(shell::Window* window);
+    [[nodiscard]] int LoadSounds(std::string_view bankPath);
+    [[nodiscard]] int BuildVoiceTable();
     std::unique_ptr<CStaticSoundVoice> CreatePrototypeVoice(SoundId waveId);
     std::unique_ptr<CSoundVoice> CreateStreamVoice(SoundId waveId);
     std::unique_ptr<CSoundVoice> CreateVoiceFor(SoundId waveId);
@@ -142,7 +143,7 @@ private:
     void CheckRelativeStart(CSoundHandle& handle);
     void RunStart(CSoundHandle& handle);
     void CancelStartLocked(CSoundHandle& handle);
-    int StartVoice(std::int32_t fadeInMs, CSoundHandle& handle, float level, std::uint32_t frequency);
+    [[nodiscard]] int StartVoice(std::int32_t fadeInMs, CSoundHandle& handle, float level, std::uint32_t frequency);
     float DefinitionVolume(SoundId waveId) const;
     template<typename Test>
     std::size_t CountListed(Test test) const;

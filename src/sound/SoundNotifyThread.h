@@ -61,7 +61,7 @@ private:
     audio::Result Reset(bool reportErrors);
     // One round of the body: 1 to go on, 0 to leave with success, -1 to leave
     // with failure.
-    int RunOnce(std::vector<audio::NotifyPosition>& armed, std::vector<os::WaitableObject*>& waitList);
+    [[nodiscard]] int RunOnce(std::vector<audio::NotifyPosition>& armed, std::vector<os::WaitableObject*>& waitList);
 
     mutable os::CriticalSection lock_;
     std::shared_ptr<audio::Buffer> buffer_;

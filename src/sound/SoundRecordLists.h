@@ -126,7 +126,7 @@ public:
 protected:
     // Binds to an owner with level and rate 1.0 and no sound; 0 for a null
     // owner.
-    int BindSound(CGameSound* owner);
+    [[nodiscard]] int BindSound(CGameSound* owner);
     // Stores this frame's level and rate; true for each that changed.
     struct Changes {
         bool level = false;
@@ -135,7 +135,7 @@ protected:
     Changes Store(float level, float rate);
     // Creates the wave and plays it at the stored level and its own sample
     // rate × factor (definition fade-in); 1 when it plays and is kept.
-    int PlayWave(SoundId wave, float factor);
+    [[nodiscard]] int PlayWave(SoundId wave, float factor);
     // 1 when the held sound has ended or fades out to a stop.
     [[nodiscard]] int SoundEnding() const;
     // Sends a changed level (50 ms) and a changed frequency (own rate ×

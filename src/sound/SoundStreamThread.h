@@ -80,7 +80,7 @@ public:
     [[nodiscard]] audio::Result Attach(std::shared_ptr<audio::Buffer> buffer, std::unique_ptr<CWaveSource>& source);
     // Starts the thread and waits until it runs. The thread counts as a
     // sound thread for the tests' idle waits. 0 when it cannot be started.
-    int StartStreaming();
+    [[nodiscard]] int StartStreaming();
     // Appends a command; kErrNotInitialized once the thread has ended or
     // before it got a buffer.
     [[nodiscard]] audio::Result PostCommand(StreamCommandCode code, std::uint32_t value, std::uint32_t flags);

@@ -27,7 +27,7 @@
 #include <optional>
 
 // A second Attach while a buffer is attached.
-inline constexpr audio::Result kErrAlreadyInitialized = static_cast<audio::Result>(0x800401F1u);
+inline constexpr audio::Result kErrAlreadyInitialized = audio::Result{static_cast<std::int32_t>(0x800401F1u)};
 
 // What the worker thread handled last.
 enum class StreamEvent : std::int32_t {
@@ -64,7 +64,7 @@ public:
     void SetLooping(std::int32_t loop);
     // Starts the worker thread and waits until it has armed the buffer's
     // notifications (or has ended); 1 when it runs, 0 otherwise.
-    int StartStreaming();
+    [[nodiscard]] int StartStreaming();
     // Asks the thread to fill a half that is not playing.
     [[nodiscard]] audio::Result RequestRefill();
     // kOk with a buffer attached.

@@ -23,7 +23,7 @@
 #include <memory>
 
 // The stream thread of a voice has ended.
-inline constexpr audio::Result kErrStreamThreadEnded = static_cast<audio::Result>(0x80010125u);
+inline constexpr audio::Result kErrStreamThreadEnded = audio::Result{static_cast<std::int32_t>(0x80010125u)};
 
 class CStreamSoundVoice final : public CRampedSoundVoice {
 public:

@@ -28,7 +28,7 @@ public:
 
     // Binds to an owner and a kind 0..2 (a bound record is stopped first);
     // 0 for a null owner.
-    int Bind(CGameSound* owner, int32_t kind);
+    [[nodiscard]] int Bind(CGameSound* owner, int32_t kind);
     void Unbind();
     [[nodiscard]] bool IsBound() const { return owner_ != nullptr; }
     [[nodiscard]] int32_t Kind() const { return kind_; }
@@ -46,7 +46,7 @@ public:
 private:
     // 1 when the held sound is the wanted one and goes on; 0 when nothing
     // plays or a sound was started; -1 on failure.
-    int Start(bool startFlag);
+    [[nodiscard]] int Start(bool startFlag);
 
     CGameSound* owner_ = nullptr;
     int32_t kind_ = -1;
@@ -66,9 +66,9 @@ public:
     ~CTrainLoopPlayer() override;
 
     // 1 when added, 0 when the set held it already.
-    int AddPoint(int32_t x, int32_t y, int32_t z);
+    [[nodiscard]] int AddPoint(int32_t x, int32_t y, int32_t z);
     // 1 when removed, 0 when the set did not hold it.
-    int RemovePoint(int32_t x, int32_t y, int32_t z);
+    [[nodiscard]] int RemovePoint(int32_t x, int32_t y, int32_t z);
     [[nodiscard]] int HasPoint(int32_t x, int32_t y, int32_t z) const;
     [[nodiscard]] int HasPoint(const SoundPoint& point) const { return HasPoint(point.x, point.y, point.z); }
     [[nodiscard]] std::size_t PointCount() const { return points_.size(); }

@@ -50,13 +50,21 @@ void CWaveBank::Release() {
     file_.reset();
 }
 
-int CWaveBank::Load(const CMusicList& list, std::string_view path, int verify) {
+namespace {
+
+// The largest bank read into a caller's buffer; a larger one is mapped.
+constexpr std::uint64_t kMostReadBankBytes = 64ull << 20;
+
+} // namespace
+
+int CWaveBank::Load(const CMusicList& list, std::string_view path, int verify, std::vector<std::uint8_t>* readBuffer) {
     if (!list.IsBuilt() || path.empty()) return 0;
     Release();
     auto file = std::unique_ptr<CBlockFileReader>(new (std::nothrow) CBlockFileReader);
     const std::string name(path);
     if (!file) return 0;
-    if (!OpenMappedBlockFile(path, *file)) {
+    if (!(readBuffer ? ReadBlockFileInto(path, *file, *readBuffer, kMostReadBankBytes)
+                     : OpenMappedBlockFile(path, *file))) {
         KV_LOG_WARN("sound", "sound bank %s cannot be read: it is not a block data file or is cut short", name.c_str());
         return 0;
     }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 struct CWaveBankHeader {
     static constexpr std::size_t kSize = 44;
@@ -52,8 +53,13 @@ public:
     // the list is not built, there is no path, the file is not a block data
     // file, the sums do not verify (only with `verify`), or its header does
     // not match the list's bank count. A sound whose entry is empty, stored
-    // compressed or not a WAVE image simply gets no source.
-    [[nodiscard]] int Load(const CMusicList& list, std::string_view path, int verify);
+    // compressed or not a WAVE image simply gets no source. With
+    // `readBuffer`, a bank of ordinary size is read into it instead of being
+    // mapped (the buffer must outlive the bank and its readers; its room is
+    // reused by the next load), which spares mapping and unmapping each of
+    // many banks read one after another.
+    [[nodiscard]] int Load(
+        const CMusicList& list, std::string_view path, int verify, std::vector<std::uint8_t>* readBuffer = nullptr);
     // Without a bank: every listed sound from its own file.
     [[nodiscard]] int LoadFromSources(const CMusicList& list);
     // Writes the bank of the list's sounds to `path` from their own files (a

@@ -1,6 +1,7 @@
 #include "text/LanguageText.h"
 
 #include "text/GuidePlacements.h"
+#include "text/HolidayTable.h"
 
 #include "core/DataFolders.h"
 #include "core/ProgramHost.h"
@@ -8,7 +9,6 @@
 #include "text/ZFile.h"
 #include "gfx/FontSet.h"
 #include "platform/os/Log.h"
-#include "sim/Calendar.h"
 #include "core/OptionTable.h"
 #include "platform/os/Locale.h"
 
@@ -109,7 +109,8 @@ LiveTables& Live() {
     static const std::unique_ptr<LiveTables> live = [] {
         auto tables = std::make_unique<LiveTables>();
         tables->data = GetBuiltInLanguageText();
-        ParseHolidayTable(tables->data.holidays, tables->holidays);
+        // The table's bytes are a fixed 96, so the parse cannot refuse them.
+        (void)ParseHolidayTable(tables->data.holidays, tables->holidays);
         SetNoticeConstants(tables->notices);
         SetGuideConstants(tables->guides);
         RebuildPointers(*tables);
@@ -127,7 +128,8 @@ const char16_t* FieldText(int block, int index) {
 void Install(const TextTableData& data, const SaveLoadMessageTable* messages) {
     LiveTables& live = Live();
     live.data = data;
-    ParseHolidayTable(live.data.holidays, live.holidays);
+    // The table's bytes are a fixed 96, so the parse cannot refuse them.
+    (void)ParseHolidayTable(live.data.holidays, live.holidays);
     RebuildPointers(live);
     if (messages) GetSaveLoadMessageTable() = *messages;
 }
@@ -239,7 +241,8 @@ int LoadLanguageText() {
 
 int WriteLanguageTextFile(
     const std::string& nativePath, const TextTableData& data, const SaveLoadMessageTable& messages) {
-    if (FileExists(nativePath)) SetFileAttributeFlags(nativePath, 0, 0);
+    // A flag that cannot be cleared makes the open below fail, which is checked.
+    if (FileExists(nativePath)) (void)SetFileAttributeFlags(nativePath, 0, 0);
     CZFile file;
     if (!file.Open(nativePath, 1)) return 0;
     std::vector<std::uint8_t> image = WriteLanguageTextImage(data, messages);

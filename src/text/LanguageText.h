@@ -41,7 +41,7 @@ int LoadedTextLanguage();
 // Loads the language's texts when the language option's level differs from
 // the language the tables were loaded for, so a language chosen in a running
 // game shows from the next frame's first window. 1 when it loaded.
-int RefreshLanguageText();
+[[nodiscard]] int RefreshLanguageText();
 // Whether the language can be chosen: Japanese always (the built-in texts),
 // the others when their language text file is installed.
 bool IsLanguageInstalled(int language);

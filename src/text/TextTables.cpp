@@ -84,7 +84,7 @@ constexpr auto kStarts = MakeStarts();
 static_assert(kStarts[kLanguageTextBlockCount + 1] == kFixedTextUnits);
 static_assert(sizeof(SpeakerRecord) == 56);
 
-constexpr char16_t kEmptyText[1] = {0};
+constexpr char16_t kNoTableText[1] = {0};
 
 void SetError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
@@ -137,7 +137,7 @@ std::span<const char16_t> TextTableData::Field(int block, int index) const {
 const char16_t* TextTableData::PoolText(int table, std::size_t index) const {
     const auto offsets = Offsets(table);
     const auto pool = Pool(table);
-    if (index >= offsets.size() || offsets[index] >= pool.size()) return kEmptyText;
+    if (index >= offsets.size() || offsets[index] >= pool.size()) return kNoTableText;
     return pool.data() + offsets[index];
 }
 

@@ -52,7 +52,7 @@ constexpr float kOffsetScaleYSingle = 1.0146022f;
 constexpr double kOffsetLift = 26.509418;
 constexpr double kAxisA = 0.816497;
 constexpr double kAxisB = 0.57735;
-constexpr double kDegreesPerRadian = 57.29579;
+constexpr double kPointsDegreesPerRadian = 57.29579;
 constexpr double kRadiansPerDegree = 0.01745328888888889;
 
 // The within-cell offsets turned for the view direction, before scaling.
@@ -274,7 +274,7 @@ void ProjectCellOffset(int y, int x, float& sx, float& sy) {
 }
 
 int CarScreenAngle(double ax, double ay, double bx, double by) {
-    const int f = int(std::atan2(by - ay, ax - bx) * kDegreesPerRadian);
+    const int f = int(std::atan2(by - ay, ax - bx) * kPointsDegreesPerRadian);
     return (f <= 0 ? -f : 360 - f) % 360;
 }
 

@@ -50,7 +50,7 @@ const CMapView* ShipNeighbours::View() { return SingletonTable.mapView; }
 
 namespace {
 
-ShipNeighbours g_gameNeighbours;
+ShipNeighbours g_gameShipNeighbours;
 
 constexpr int kPortCategory = CategoryPort;
 constexpr int kStructureLevel = 2;
@@ -75,7 +75,7 @@ int StepDirection(SeaPoint from, SeaPoint to) {
 
 // ------------------------------------------------------------ lifecycle
 
-CShipManager::CShipManager() : neighbours_(&g_gameNeighbours) {
+CShipManager::CShipManager() : neighbours_(&g_gameShipNeighbours) {
     TraceLifecycle("+CShipManager");
     Reset();
 }
@@ -88,7 +88,7 @@ CShipManager::~CShipManager() {
 }
 
 void CShipManager::SetNeighbours(ShipNeighbours* neighbours) {
-    neighbours_ = neighbours ? neighbours : &g_gameNeighbours;
+    neighbours_ = neighbours ? neighbours : &g_gameShipNeighbours;
 }
 
 namespace {

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kShipLevel = 2;
-constexpr int kAreaSide = 64;
+constexpr int kVoyageLevel = 2;
+constexpr int kVoyageAreaSide = 64;
 constexpr int kAreasPerRow = 4;
 constexpr int kAreaCount = 16;
 // The areas on the map's rim, where the fleet-1 ship appears.
@@ -121,8 +121,8 @@ KV_WHOLE_MAP_SCAN int FreeCellsOfArea(
     if (!sea) return 0;
     const uint8_t blocking = strict ? uint8_t(0xFF) : kSeaLenientMask;
     int seen = 0;
-    for (int y = y0; y < y0 + kAreaSide; ++y)
-        for (int x = x0; x < x0 + kAreaSide; ++x) {
+    for (int y = y0; y < y0 + kVoyageAreaSide; ++y)
+        for (int x = x0; x < x0 + kVoyageAreaSide; ++x) {
             const SeaCell& c = sea[std::size_t(y) * kSeaSide + std::size_t(x)];
             if ((c.flags & blocking) != 0 || c.shipCount != 0) continue;
             ++seen;
@@ -136,9 +136,9 @@ KV_WHOLE_MAP_SCAN int FreeCellsOfArea(
 
 bool CShipType2::PickDestination(int a, int tries, bool rimOnly, SeaPoint& out) {
     if (a < 0 || a >= kAreaCount) return false;
-    const int x0 = kAreaSide * (a % kAreasPerRow), y0 = kAreaSide * (a / kAreasPerRow);
+    const int x0 = kVoyageAreaSide * (a % kAreasPerRow), y0 = kVoyageAreaSide * (a / kAreasPerRow);
     std::vector<SeaPoint> cells;
-    cells.reserve(std::size_t(kAreaSide) * kAreaSide);
+    cells.reserve(std::size_t(kVoyageAreaSide) * kVoyageAreaSide);
     const int seen = FreeCellsOfArea(manager, Strict(), x0, y0, rimOnly, cells);
     if (seen <= kLeastFreeCells || cells.empty()) return false;
     for (int i = 0; i < tries; ++i) {
@@ -331,7 +331,7 @@ void CContainerShip::FindBerth() {
     int dx = 0, dy = 0;
     if (const CWorldGrid* grid = SingletonTable.worldGrid;
         grid && grid->HasCells() && CShipManager::OnSea(port.x, port.y))
-        (void)GetCellEntranceOffset(*grid, port.x, port.y, kShipLevel, dx, dy);
+        (void)GetCellEntranceOffset(*grid, port.x, port.y, kVoyageLevel, dx, dy);
     quay = {int16_t(port.x + dx), int16_t(port.y + dy)};
     const int d = port.direction & 3;
     approach = {int16_t(quay.x + kApproachDx[d]), int16_t(quay.y + kApproachDy[d])};
@@ -475,7 +475,7 @@ int CContainerShip::MoveCargo(bool unload) {
         return 1;
     }
     if (--cargoTimer >= 0) return 1;
-    if (manager.Neighbours().MoveContainer(port.x, port.y, kShipLevel, unload ? 1 : 0) < 1) {
+    if (manager.Neighbours().MoveContainer(port.x, port.y, kVoyageLevel, unload ? 1 : 0) < 1) {
         manager.SetPortCargoFlag(port.id, unload ? 0 : 1);
         state = kShipUnberthing;
         subPhase = 2;
@@ -516,7 +516,7 @@ int CContainerShip::Unberth() {
             blend = 0.0f;
             outbound = 0;
             state = kShipSailing;
-            hornHandle = manager.Neighbours().PlayHorn(cell.x, cell.y, kShipLevel, 0);
+            hornHandle = manager.Neighbours().PlayHorn(cell.x, cell.y, kVoyageLevel, 0);
         }
         break;
     }

@@ -115,12 +115,12 @@ int TrainWorld::UpdateHeadlights() {
 }
 
 namespace {
-TrainWorld g_gameWorld;
-TrainWorld* g_world = &g_gameWorld;
+TrainWorld g_gameTrainWorld;
+TrainWorld* g_trainWorld = &g_gameTrainWorld;
 } // namespace
 
-void SetTrainWorld(TrainWorld* world) { g_world = world ? world : &g_gameWorld; }
-TrainWorld& GetTrainWorld() { return *g_world; }
+void SetTrainWorld(TrainWorld* world) { g_trainWorld = world ? world : &g_gameTrainWorld; }
+TrainWorld& GetTrainWorld() { return *g_trainWorld; }
 
 // --- construction and release
 

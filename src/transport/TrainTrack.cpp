@@ -23,7 +23,7 @@ constexpr int kRampLower = kTrackSlopePiece; // the slope piece, spanning its ce
 constexpr int kRampUpper = kTrackSlopeTop;   // its top marker on the level above
 constexpr int kPlatformAlongX = 32;
 constexpr int kPlatformAlongY = 37;
-constexpr int kLevelCrossing = 52;
+constexpr int kTrackLevelCrossing = 52;
 constexpr int kTakeBranch = -2;
 constexpr int kIgnoreSchedule = -3;
 constexpr int kMaxCarGap = 36;
@@ -134,7 +134,7 @@ bool IsSlopePath(const TrackShapeRecord& r) { return r.pointCount == track::kSlo
 // The slot + 1 of another train standing anywhere on the slope piece a point
 // has entered (its cells and the markers above them), else 0: the slope is
 // one piece, but the cars on it mark the cells they stand in.
-int OtherTrainOnSlope(const CWorldGrid& grid, int x, int y, int z, int slot) {
+[[gnu::noinline]] int OtherTrainOnSlope(const CWorldGrid& grid, int x, int y, int z, int slot) {
     SlopePiece slope;
     const int cx = FloorDiv(x), cy = FloorDiv(y), cl = FloorDiv(z);
     if (!FindSlopePiece(grid, cx, cy, cl, slope) && !FindSlopePiece(grid, cx, cy, cl - 1, slope)) return 0;
@@ -611,15 +611,22 @@ void JumpToPieceEnd(EndPoint& p) {
 // The checks of a piece entered, in the walk's order: another train on the
 // slope, the crossing that closes (among the first four pieces), another
 // train's mark in the cell. The train's slot + 1 when one is in the way.
-int CheckEnteredPiece(CWorldGrid* grid, const LookAheadStep& step, int walked, int slot, std::set<TrainCell>* cellSet) {
-    if (step.slope)
+// The crossing among the first four pieces closes for the train.
+[[gnu::noinline]] void CloseCrossing(CellRecord& cell, const LookAheadStep& step, std::set<TrainCell>* cellSet) {
+    cell.offsetX = 1;
+    if (cellSet) cellSet->insert({step.cellX, step.cellY, step.level});
+}
+
+// Replayed for every kept piece of every look-ahead: the common case (no
+// slope, no crossing) stays small enough to be inlined into the walk.
+inline int CheckEnteredPiece(
+    CWorldGrid* grid, const LookAheadStep& step, int walked, int slot, std::set<TrainCell>* cellSet) {
+    if (step.slope) [[unlikely]]
         if (const int other = OtherTrainOnSlope(*grid, step.x, step.y, step.z, slot)) return other;
     if (step.cellX < 0) return 0;
     CellRecord* cell = grid->CellAt(step.level, step.cellX, step.cellY);
-    if (step.crossing && walked <= 4) {
-        cell->offsetX = 1; // the crossing closes for the train
-        if (cellSet) cellSet->insert({step.cellX, step.cellY, step.level});
-    }
+    if (step.crossing && walked <= 4) [[unlikely]]
+        CloseCrossing(*cell, step, cellSet);
     if (cell->marks != 0 && cell->marks != slot + 1) return cell->marks;
     return 0;
 }
@@ -712,7 +719,7 @@ int CTrainFleet::LookAhead(int carIndex, int slot, int pieces, LookAheadReport& 
         if (grid && OnGrid(cx, cy, cl)) {
             step.cellX = std::int16_t(cx), step.cellY = std::int16_t(cy), step.level = std::int16_t(cl);
             const CellRecord* cell = grid->CellAt(cl, cx, cy);
-            step.crossing = cell->category == CategoryTrack && cell->subtype == kLevelCrossing ? 1 : 0;
+            step.crossing = cell->category == CategoryTrack && cell->subtype == kTrackLevelCrossing ? 1 : 0;
         }
         if (HasClass(p.subtype, PieceClasses::kSetE)) ++path.bonus;
         if (walked == path.limit && !path.extended) {
@@ -924,13 +931,11 @@ int CTrainFleet::TrainGap(int slotA, int slotB) const {
     return Distance(ax, ay, bx, by);
 }
 
-int CTrainFleet::IsCarOnRampTop(int slot, int carIndex) const {
-    CWorldGrid* grid = SingletonTable.worldGrid;
-    if (!grid) return 0;
-    const TrainCarRecord& car = cars[Idx(slot)][std::size_t(carIndex)];
-    // Only a ramp's pieces can put an end of the car on a ramp.
-    auto rampPiece = [](int piece) { return piece == kRampLower || piece == kRampUpper; };
-    if (!rampPiece(car.frontSubtype) && !rampPiece(car.rearSubtype)) return 0;
+namespace {
+
+// IsCarOnRampTop for a car with an end on a ramp's piece: kept out of line,
+// so that the check every car makes on every step stays cheap.
+[[gnu::noinline]] int RampTopOffset(CWorldGrid* grid, const TrainCarRecord& car) {
     // A ramp end: the top marker, or a cell of the slope piece (the anchor
     // or a continuation) with the top marker above it.
     auto onRampEnd = [grid](int x, int y, int z) {
@@ -952,6 +957,18 @@ int CTrainFleet::IsCarOnRampTop(int slot, int carIndex) const {
     const int rampZ = front ? car.frontZ : car.rearZ;
     const int otherZ = front ? car.rearZ : car.frontZ;
     return otherZ > rampZ && otherZ > car.level * kUnitsPerCell ? 1 : 0;
+}
+
+} // namespace
+
+int CTrainFleet::IsCarOnRampTop(int slot, int carIndex) const {
+    CWorldGrid* grid = SingletonTable.worldGrid;
+    if (!grid) return 0;
+    const TrainCarRecord& car = cars[Idx(slot)][std::size_t(carIndex)];
+    // Only a ramp's pieces can put an end of the car on a ramp.
+    auto rampPiece = [](int piece) { return piece == kRampLower || piece == kRampUpper; };
+    if (!rampPiece(car.frontSubtype) && !rampPiece(car.rearSubtype)) return 0;
+    return RampTopOffset(grid, car);
 }
 
 int CTrainFleet::GetCarTrackPiece(int slot, int carIndex, int end) const {

@@ -168,11 +168,18 @@ int ReadNames(const std::map<std::string, std::string>& entries, int first, int 
         count = kMaxNameEntries;
     }
     out.clear();
+    out.reserve(std::size_t(std::max(count, 0)));
+    static const std::u16string kMissing = os::Utf8ToUtf16(kMissingName);
     int missing = 0;
     for (int i = 0; i < count; ++i) {
-        const std::string* value = FindEntry(entries, EntryKey(first + i).c_str());
-        if (!value) ++missing;
-        std::u16string name = os::Utf8ToUtf16(value ? *value : std::string(kMissingName));
+        // The keys hold no letter: they are looked up as they are.
+        const auto it = entries.find(EntryKey(first + i));
+        if (it == entries.end()) {
+            ++missing;
+            out.push_back(kMissing);
+            continue;
+        }
+        std::u16string name = os::Utf8ToUtf16(it->second);
         if (name.size() >= os::kProfileBufferChars) name.resize(os::kProfileBufferChars - 1);
         out.push_back(std::move(name));
     }

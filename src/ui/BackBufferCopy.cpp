@@ -52,9 +52,9 @@ int CBackBufferCopy::FitAspectSize(CopySize area, CopySize content, CopySize& re
 }
 
 int CBackBufferCopy::GetBackBufferSize(CopySize& size) const {
-    const gpu::DevicePtr device = GameDevice();
+    const gpu::DevicePtr gameDevice = GameDevice();
     gpu::SurfacePtr back;
-    if (!device || gpu::Failed(device->GetBackBuffer(back)) || !back) return 0;
+    if (!gameDevice || gpu::Failed(gameDevice->GetBackBuffer(back)) || !back) return 0;
     size = {back->Width(), back->Height()};
     return 1;
 }
@@ -74,9 +74,9 @@ int CBackBufferCopy::GetMainClientSize(CopySize& size) const {
 }
 
 gpu::TextureFilter CBackBufferCopy::ChooseCopyFilter() const {
-    const gpu::DevicePtr device = GameDevice();
+    const gpu::DevicePtr gameDevice = GameDevice();
     gpu::SurfacePtr back;
-    if (!device || gpu::Failed(device->GetBackBuffer(back)) || !back) return gpu::kTexfPoint;
+    if (!gameDevice || gpu::Failed(gameDevice->GetBackBuffer(back)) || !back) return gpu::kTexfPoint;
     const gpu::Adapter& adapter = gpu::Adapter::Get();
     const gpu::Result result = adapter.CheckDeviceFormat(gpu::DeviceType::Hal, adapter.GetDisplayMode().format,
         kUsageQueryFilter, gpu::ResourceType::Texture, back->GetDesc().format);

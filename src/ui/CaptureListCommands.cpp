@@ -166,6 +166,6 @@ void CaptureListWheelCommands(CWindowLayer*, int& id) {
 
 void RegisterCaptureListCommands() {
     AddCommandHandler(CommandStage::Global, &PlaylistGlobalCommands);
-    AddCommandHandler(CommandStage::FrontDialog, &CaptureListCommands);
+    AddCommandHandler(CommandStage::FrontDialogClicks, &CaptureListCommands);
     AddCommandHandler(CommandStage::FrontDialogWheel, &CaptureListWheelCommands);
 }

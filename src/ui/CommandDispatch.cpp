@@ -180,7 +180,7 @@ int DispatchCommand(CWindowLayer* layer) {
             RunStage(CommandStage::FrontDialogWheel, layer, id);
             return 0;
         }
-        RunStage(CommandStage::FrontDialog, layer, id);
+        RunStage(CommandStage::FrontDialogClicks, layer, id);
     }
     if (id != 0) {
         for (const PopupOpener& popup : kPopupOpeners)

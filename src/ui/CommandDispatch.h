@@ -13,12 +13,12 @@ class CWindowLayer;
 
 // The stages, in the order they run.
 enum class CommandStage : int {
-    Global,           // whatever window is in front, click commands
-    AfterGlobal,      // train window frames and tags, panel close buttons; clicks
-    Panels,           // panels 66-68 (clicks) and tools 81, 82
-    Wheel,            // wheel commands of the catalogue, main bar, map window, zoom panel, palette levels
-    FrontDialog,      // the commands of the front dialog (83 to 139)
-    FrontDialogWheel, // a front dialog's wheel commands (the dispatch ends after them)
+    Global,            // whatever window is in front, click commands
+    AfterGlobal,       // train window frames and tags, panel close buttons; clicks
+    Panels,            // panels 66-68 (clicks) and tools 81, 82
+    Wheel,             // wheel commands of the catalogue, main bar, map window, zoom panel, palette levels
+    FrontDialogClicks, // the commands of the front dialog (83 to 139)
+    FrontDialogWheel,  // a front dialog's wheel commands (the dispatch ends after them)
 };
 inline constexpr int kCommandStageCount = 6;
 

@@ -315,6 +315,6 @@ void FinanceDialogWheelCommands(CWindowLayer*, int& id) {
 }
 
 void RegisterFinanceCommands() {
-    AddCommandHandler(CommandStage::FrontDialog, &FinanceDialogCommands);
+    AddCommandHandler(CommandStage::FrontDialogClicks, &FinanceDialogCommands);
     AddCommandHandler(CommandStage::FrontDialogWheel, &FinanceDialogWheelCommands);
 }

@@ -263,9 +263,9 @@ void LevelPopupWheelCommands(CWindowLayer* layer, int& id) {
 void RegisterWindowCommands() {
     AddCommandHandler(CommandStage::Global, &MainBarGlobalCommands);
     AddCommandHandler(CommandStage::Wheel, &MainBarWheelCommands);
-    AddCommandHandler(CommandStage::FrontDialog, &LevelPopupCommands);
+    AddCommandHandler(CommandStage::FrontDialogClicks, &LevelPopupCommands);
     AddCommandHandler(CommandStage::FrontDialogWheel, &LevelPopupWheelCommands);
-    AddCommandHandler(CommandStage::FrontDialog, &MenuCommands);
+    AddCommandHandler(CommandStage::FrontDialogClicks, &MenuCommands);
     AddCommandHandler(CommandStage::FrontDialogWheel, &MenuWheelCommands);
     RegisterStationWindowCommands();
     RegisterPaletteCommands();

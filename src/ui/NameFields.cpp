@@ -152,5 +152,5 @@ void StationNameFieldCommands(CWindowLayer*, int& id) {
 
 void RegisterNameFieldCommands() {
     AddCommandHandler(CommandStage::Panels, &StationNameFieldCommands);
-    AddCommandHandler(CommandStage::FrontDialog, &NameFieldCommands);
+    AddCommandHandler(CommandStage::FrontDialogClicks, &NameFieldCommands);
 }

@@ -166,6 +166,6 @@ void OptionsWheelCommands(CWindowLayer*, int& id) {
 
 void RegisterOptionsCommands() {
     AddCommandHandler(CommandStage::Global, &OptionsGlobalCommands);
-    AddCommandHandler(CommandStage::FrontDialog, &OptionsDialogCommands);
+    AddCommandHandler(CommandStage::FrontDialogClicks, &OptionsDialogCommands);
     AddCommandHandler(CommandStage::FrontDialogWheel, &OptionsWheelCommands);
 }

@@ -358,6 +358,6 @@ void PaletteWheelFrontCommands(CWindowLayer*, int& id) {
 void RegisterPaletteCommands() {
     AddCommandHandler(CommandStage::Global, &PaletteGlobalCommands);
     AddCommandHandler(CommandStage::Wheel, &PaletteWheelCommands);
-    AddCommandHandler(CommandStage::FrontDialog, &PaletteCommands);
+    AddCommandHandler(CommandStage::FrontDialogClicks, &PaletteCommands);
     AddCommandHandler(CommandStage::FrontDialogWheel, &PaletteWheelFrontCommands);
 }

@@ -214,13 +214,13 @@ void ValuePopupRow(int v) {
 
 } // namespace
 
-void ToolWindows(CWindowLayer* layer, int& id) {
+static void ToolWindows(CWindowLayer* layer, int& id) {
     const bool wheel = PointerState.wheelKey != 0 && id > 0;
     if (IsWindowOpen(WindowPointsTool)) PointsCommands(layer, id, wheel);
     if (id != 0 && IsWindowOpen(WindowStationTool)) StationCommands(layer, id, wheel);
 }
 
-void ToolPopups(CWindowLayer* layer, int& id) {
+static void ToolPopups(CWindowLayer* layer, int& id) {
     if (FrontDialog == kTimetableDropDownWindow) {
         if (id >= kValueFirstRow && id <= kValueLastRow) ValuePopupRow(id - kValueFirstRow);
         (void)OpenWindow(layer, kTimetableDropDownWindow, 0);
@@ -237,7 +237,7 @@ void ToolPopupCommands(CWindowLayer* layer, int& id) { kv_station_window::ToolPo
 
 void RegisterStationWindowCommands() {
     AddCommandHandler(CommandStage::Panels, &ToolWindowCommands);
-    AddCommandHandler(CommandStage::FrontDialog, &ToolPopupCommands);
+    AddCommandHandler(CommandStage::FrontDialogClicks, &ToolPopupCommands);
 }
 
 void ResetStationWindowCommands() {

@@ -45,10 +45,7 @@ constexpr std::uint16_t kMonthWordTop = 0xF000;
 
 bool IsTrain(int t) { return t >= 0 && t < kEditorTrains; }
 bool IsLine(int p) { return p >= 0 && p < kEditorLines; }
-bool OnMap(int x, int y, int level) {
-    return x >= 0 && x < CWorldGrid::kSide && y >= 0 && y < CWorldGrid::kSide && level >= 0 &&
-        level < CWorldGrid::kLevels;
-}
+bool OnGrid(int x, int y, int level) { return OnMap(x, y) && level >= 0 && level < CWorldGrid::kLevels; }
 
 int PerLineOption() { return OptionValue(OptionId::TimetablePerPlatformLine); }
 
@@ -73,10 +70,10 @@ int StopModeOf(std::uint16_t flags) {
 // The station record at the cell (resolved to its owner), or null.
 StationRecord* StationAt(int x, int y, int level) {
     CStationList* stations = SingletonTable.stationList;
-    if (!stations || !OnMap(x, y, level)) return nullptr;
+    if (!stations || !OnGrid(x, y, level)) return nullptr;
     if (const CWorldGrid* grid = SingletonTable.worldGrid) {
         (void)grid->ResolveCell(x, y, level);
-        if (!OnMap(x, y, level)) return nullptr;
+        if (!OnGrid(x, y, level)) return nullptr;
     }
     return stations->FindByCell(x, y, level);
 }
@@ -231,7 +228,7 @@ PointsScheduleRecord* PointsRecordAt(int x, int y, int level, int count, int& in
 
 } // namespace
 
-int LoadTimetableEntry(int x, int y, int level, int train, int line) {
+static int LoadTimetableEntry(int x, int y, int level, int train, int line) {
     if (PerLineOption() == 0) line = 0;
     StationRecord* station = FindShownStation(x, y, level);
     if (!station) return 0;
@@ -241,7 +238,7 @@ int LoadTimetableEntry(int x, int y, int level, int train, int line) {
     return 1;
 }
 
-void LoadStationSummary(int x, int y, int level) {
+static void LoadStationSummary(int x, int y, int level) {
     if (!FindShownStation(x, y, level) || !ShownTimetableRecord) return;
     StationTimetableRecord& r = *ShownTimetableRecord;
     for (int t = 0; t < kEditorTrains; ++t) {
@@ -270,7 +267,7 @@ void LoadStationSummary(int x, int y, int level) {
     }
 }
 
-int IsEntryIrregular() {
+static int IsEntryIrregular() {
     const TimetableEditorRecord& e = TimetableEditor;
     int r = e.stopMode == kStopDepartures ? AnalyseEditorMinutes() : 0;
     if (e.dayType == kDaysByFlags && std::count(e.dayFlags.begin(), e.dayFlags.end(), 0) != 0) r = 1;
@@ -278,7 +275,7 @@ int IsEntryIrregular() {
     return months != 1 && months != kMonthsPerYear ? 1 : r;
 }
 
-int AnalyseEditorMinutes() {
+static int AnalyseEditorMinutes() {
     TimetableEditorRecord& e = TimetableEditor;
     const MinuteScan s = ScanMinutes(e.minuteFlags);
     e.firstMinute = s.first;
@@ -307,7 +304,7 @@ int AnalyseEditorMinutes() {
 // The departures of the selected entries for the mode, each entry then
 // reloaded; the stop mode command restamps its trains itself (only for the
 // modes that depart by time).
-void WriteDepartures(int mode, bool restamp) {
+static void WriteDepartures(int mode, bool restamp) {
     StationTimetableRecord* record = CommandRecord();
     if (!record) return;
     StationTimetableRecord& r = *record;
@@ -327,7 +324,7 @@ void WriteDepartures(int mode, bool restamp) {
     Reload();
 }
 
-void SetEntryMonths(int month) {
+static void SetEntryMonths(int month) {
     if (month < 0 || month > kMonthsPerYear) month = kAllMonths;
     StationTimetableRecord* record = CommandRecord();
     if (!record) return;
@@ -342,7 +339,7 @@ void SetEntryMonths(int month) {
     Reload();
 }
 
-void SetEntryDays(int dayType) {
+static void SetEntryDays(int dayType) {
     if (dayType < 0 || dayType > kDaysOff) dayType = kDaysByFlags;
     StationTimetableRecord* record = CommandRecord();
     if (!record) return;
@@ -359,7 +356,7 @@ void SetEntryDays(int dayType) {
     Reload();
 }
 
-void SetEntryMode(int mode) {
+static void SetEntryMode(int mode) {
     if (mode < 0 || mode >= kStopModeCount) mode = kStopHourStop;
     StationTimetableRecord* record = CommandRecord();
     if (!record) return;
@@ -389,29 +386,29 @@ void SetEntryMode(int mode) {
     WriteDepartures(mode, false);
 }
 
-void ApplyEntryDepartures(int mode) { WriteDepartures(mode, true); }
+static void ApplyEntryDepartures(int mode) { WriteDepartures(mode, true); }
 
-void SetEntryInterval(int minutes) {
+static void SetEntryInterval(int minutes) {
     if (minutes < 0 || minutes >= kMinutesPerDay) minutes = 0;
     ForEachSelectedEntry([&](int t, int p) { Summary(t, p).interval = minutes; });
     ApplyEntryDepartures(kStopDepartures);
 }
 
-void SetEntryFirstMinute(int minute) {
+static void SetEntryFirstMinute(int minute) {
     if (minute < 0 || minute >= kEditorMinutesPerHour) minute = 0;
     const int hourPart = CursorRow().firstMinute / kEditorMinutesPerHour * kEditorMinutesPerHour;
     ForEachSelectedEntry([&](int t, int p) { Summary(t, p).firstMinute = hourPart + minute; });
     ApplyEntryDepartures(kStopDepartures);
 }
 
-void SetEntryFirstHour(int hour) {
+static void SetEntryFirstHour(int hour) {
     if (hour < 0 || hour >= kEditorHoursPerDay) hour = 0;
     const int minutePart = CursorRow().firstMinute % kEditorMinutesPerHour;
     ForEachSelectedEntry([&](int t, int p) { Summary(t, p).firstMinute = minutePart + kEditorMinutesPerHour * hour; });
     ApplyEntryDepartures(kStopDepartures);
 }
 
-void SetEntryCargoMode(int mode) {
+static void SetEntryCargoMode(int mode) {
     if (mode < 0 || mode > kWorkBoth) mode = 0;
     StationTimetableRecord* record = CommandRecord();
     if (!record) return;
@@ -425,7 +422,7 @@ void SetEntryCargoMode(int mode) {
     });
 }
 
-void SetEntryFirstFlag(int value) {
+static void SetEntryFirstFlag(int value) {
     const std::uint8_t v = std::uint8_t(value);
     StationTimetableRecord* record = CommandRecord();
     if (!record) return;
@@ -437,7 +434,7 @@ void SetEntryFirstFlag(int value) {
     });
 }
 
-int IsEntryModified(int train, int x, int y, int level, int line) {
+static int IsEntryModified(int train, int x, int y, int level, int line) {
     if (PerLineOption() == 0) line = 0;
     if (!IsTrain(train) || !IsLine(line) || !FindShownStation(x, y, level) || !ShownTimetableRecord) return 0;
     StationTimetableRecord& r = *ShownTimetableRecord;
@@ -465,7 +462,7 @@ int IsEntryModified(int train, int x, int y, int level, int line) {
     return 0;
 }
 
-int IsEditorModified(int x, int y, int level) {
+static int IsEditorModified(int x, int y, int level) {
     const int option = PerLineOption();
     if (option != 0 && option != 1) return 0;
     for (int t = 0; t < kEditorTrains; ++t) {
@@ -479,7 +476,7 @@ int IsEditorModified(int x, int y, int level) {
     return 0;
 }
 
-int LoadEntryFromTemplate(int x, int y, int level) {
+static int LoadEntryFromTemplate(int x, int y, int level) {
     if (!FindShownStation(x, y, level)) return 0;
     TimetableEditorRecord& e = TimetableEditor;
     const TimetableTemplateRecord& tp = TimetableTemplate;
@@ -512,7 +509,7 @@ int LoadEntryFromTemplate(int x, int y, int level) {
     return 1;
 }
 
-void LoadPointsRouteChoices(int x, int y, int level, int count) {
+static void LoadPointsRouteChoices(int x, int y, int level, int count) {
     int index = -1;
     PointsScheduleRecord* record = PointsRecordAt(x, y, level, count, index);
     PointsEditor.record = record;
@@ -523,7 +520,7 @@ void LoadPointsRouteChoices(int x, int y, int level, int count) {
             CPointsSchedule::TestMinuteBit(t, GameCalendar.hour, GameCalendar.minute, *record);
 }
 
-void LoadPointsMinutes(int x, int y, int level, int count, int train) {
+static void LoadPointsMinutes(int x, int y, int level, int count, int train) {
     int index = -1;
     PointsScheduleRecord* record = PointsRecordAt(x, y, level, count, index);
     if (!record || !IsTrain(train)) return;
@@ -537,7 +534,7 @@ void LoadPointsMinutes(int x, int y, int level, int count, int train) {
     }
 }
 
-int AnalysePointsMinutes() {
+static int AnalysePointsMinutes() {
     const MinuteScan s = ScanMinutes(PointsEditor.minuteFlags);
     PointsEditor.firstMinute = s.first;
     PointsEditor.interval = s.interval;
@@ -545,10 +542,10 @@ int AnalysePointsMinutes() {
     return s.setCount != 0 && s.setCount != kMinutesPerDay ? 1 : 0;
 }
 
-void SetPointsRouteForSelected(int setting) {
+static void SetPointsRouteForSelected(int setting) {
     const PointsSelectionRecord& ps = PointsSelection;
     const int count = ps.values[kPointsPickCount];
-    if (!OnMap(ps.x, ps.y, ps.level)) return;
+    if (!OnGrid(ps.x, ps.y, ps.level)) return;
     if (FindTrainAtCell(ps.x, ps.y, ps.level) > 0) {
         RaiseNotice7000(notice::kTrainOnPoints);
         return;
@@ -571,7 +568,7 @@ void SetPointsRouteForSelected(int setting) {
     LoadPointsMinutes(ps.x, ps.y, ps.level, count, SelectedTrain);
 }
 
-int IsPointsEditorModified(int x, int y, int level) {
+static int IsPointsEditorModified(int x, int y, int level) {
     int index = -1;
     const PointsScheduleRecord* record = PointsRecordAt(x, y, level, 0, index);
     if (!record) return 0;
@@ -585,7 +582,7 @@ int IsPointsEditorModified(int x, int y, int level) {
     return 0;
 }
 
-void ReloadEditorWindows() {
+static void ReloadEditorWindows() {
     if (IsWindowOpen(WindowPointsTool)) {
         const PointsSelectionRecord& p = PointsSelection;
         LoadPointsRouteChoices(p.x, p.y, p.level, p.values[kPointsPickCount]);
@@ -594,7 +591,7 @@ void ReloadEditorWindows() {
     if (IsWindowOpen(WindowStationTool)) Reload();
 }
 
-void ResetTimetableEditorState() {
+static void ResetTimetableEditorState() {
     TimetableEditor = TimetableEditorRecord{};
     StationSummary = StationSummaryTable{};
     TimetableCursor = TimetableCursorRecord{};

@@ -343,6 +343,6 @@ void RegisterTrainCommands() {
     AddCommandHandler(CommandStage::Global, &TrainGlobalCommands);
     AddCommandHandler(CommandStage::AfterGlobal, &TrainTagCommands);
     AddCommandHandler(CommandStage::Wheel, &TrainCatalogueWheelCommands);
-    AddCommandHandler(CommandStage::FrontDialog, &TrainDialogCommands);
+    AddCommandHandler(CommandStage::FrontDialogClicks, &TrainDialogCommands);
     AddCommandHandler(CommandStage::FrontDialogWheel, &TrainDialogWheelCommands);
 }

@@ -76,17 +76,21 @@ int ApplyBrush(int k, std::span<std::int32_t> grid, int w, int h, int x, int y, 
     if (k < 0 || k >= kBrushCount || w < 0 || h < 0) return 0;
     if (std::uint64_t(w) * std::uint64_t(h) > grid.size()) return 0;
     const BrushRecord& b = BrushTable[std::size_t(k)];
-    for (int row = 0; row < b.side; ++row) {
-        const std::int64_t gy = std::int64_t(y) + row - b.centre;
-        if (gy < 0 || gy >= h) continue;
-        for (int col = 0; col < b.side; ++col) {
-            const std::int64_t gx = std::int64_t(x) + col - b.centre;
-            if (gx < 0 || gx >= w) continue;
-            const int weight = b.weights[row * b.side + col];
-            std::int32_t& cell = grid[std::size_t(gy * w + gx)];
-            // Wrap like the machine does rather than overflow into undefined
-            // behaviour on a grid driven to its limits.
-            cell = std::int32_t(std::uint32_t(cell) + std::uint32_t(sign * weight));
+    // The rows and columns of the brush that fall on the grid.
+    const std::int64_t left = std::int64_t(x) - b.centre, top = std::int64_t(y) - b.centre;
+    const int firstCol = int(std::clamp<std::int64_t>(-left, 0, b.side));
+    const int endCol = int(std::clamp<std::int64_t>(std::int64_t(w) - left, firstCol, b.side));
+    const int firstRow = int(std::clamp<std::int64_t>(-top, 0, b.side));
+    const int endRow = int(std::clamp<std::int64_t>(std::int64_t(h) - top, firstRow, b.side));
+    const std::uint32_t factor = std::uint32_t(sign);
+    for (int row = firstRow; row < endRow; ++row) {
+        const std::uint8_t* weights = b.weights + row * b.side;
+        const std::int64_t rowStart = (top + row) * w + left;
+        // Wrap like the machine does rather than overflow into undefined
+        // behaviour on a grid driven to its limits.
+        for (int col = firstCol; col < endCol; ++col) {
+            std::int32_t& cell = grid[std::size_t(rowStart + col)];
+            cell = std::int32_t(std::uint32_t(cell) + factor * std::uint32_t(weights[col]));
         }
     }
     return b.side;

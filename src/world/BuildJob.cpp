@@ -26,7 +26,6 @@ constexpr std::array<std::array<int, 2>, 4> kRoadDirections = {{{0, 1}, {1, 0}, 
 
 enum class YardKind { None, MaterialYard, Port, Factory };
 
-bool OnLevels(int level) { return level >= 0 && level < CWorldGrid::kLevels; }
 
 YardKind KindOf(int category, int subtype) {
     if (category == CategoryMaterialYard) return YardKind::MaterialYard;
@@ -234,12 +233,14 @@ int SumGridValueAround(int mode, int limit, int x, int y, int level, int radiusC
     const CWorldGrid* grid = SingletonTable.worldGrid;
     if (!grid || radiusCount < 1) return 0;
     int sum = 0;
+    // The square clipped to the map once, not cell by cell.
+    const int firstX = std::max(x - radiusCount + 1, 0), lastX = std::min(x + radiusCount - 1, kMapSide - 1);
+    const int firstY = std::max(y - radiusCount + 1, 0), lastY = std::min(y + radiusCount - 1, kMapSide - 1);
     for (const int dl : kLevelOrder) {
         const int cl = level + dl;
         if (!OnLevels(cl)) continue;
-        for (int cy = y - radiusCount + 1; cy <= y + radiusCount - 1; ++cy)
-            for (int cx = x - radiusCount + 1; cx <= x + radiusCount - 1; ++cx) {
-                if (!OnMap(cx, cy)) continue;
+        for (int cy = firstY; cy <= lastY; ++cy)
+            for (int cx = firstX; cx <= lastX; ++cx) {
                 const CellRecord& cell = *grid->CellAt(cl, cx, cy);
                 const YardKind kind = KindOf(cell.category, cell.subtype);
                 if (!TakenFrom(kind, mode)) continue;

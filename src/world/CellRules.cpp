@@ -10,8 +10,6 @@
 namespace {
 
 
-bool OnLevels(int level) { return level >= 0 && level < CWorldGrid::kLevels; }
-
 const CLand* Land() {
     const CLand* land = SingletonTable.land;
     return land && land->cells.size() == kLandCellCount ? land : nullptr;
@@ -454,7 +452,7 @@ bool ForestFacesSlope(int subtype, int direction, int x, int y) {
     const CLand* land = Land();
     if (!land) return false;
     const int facing = subtype == kBackFacingForest ? (direction + 2) & 3 : direction & 3;
-    return SlopeTileFacing(*land, x, y, facing, 4 * GroundLevelAt(x, y)) == 1;
+    return SlopeTileFacing(*land, x, y, facing, kHeightsPerLevel * GroundLevelAt(x, y)) == 1;
 }
 
 // The land test of one column; false refuses.

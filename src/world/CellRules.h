@@ -34,6 +34,9 @@ inline constexpr std::uint8_t kRoadCorner = 1;
 inline constexpr std::uint8_t kRoadJunction = 2;
 inline constexpr std::uint8_t kRoadCrossroads = 3;
 
+// Corner heights are quarter levels: this many make one grid level.
+inline constexpr int kHeightsPerLevel = 4;
+
 // Track subtypes the rules know by name.
 inline constexpr std::uint8_t kTrackSlopePiece = 1;
 inline constexpr std::uint8_t kTrackSlopeTop = 215;

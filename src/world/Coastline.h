@@ -73,7 +73,7 @@ public:
     // was read already (returns 1). 0 when the file is missing, not a regular
     // file, or damaged (one log line names the file and the cause); the table
     // then stays empty and the next call tries again.
-    int Load(std::string_view path = kCoastlineFile);
+    [[nodiscard]] int Load(std::string_view path = kCoastlineFile);
     // Forgets the file and the index.
     void Clear();
 

@@ -200,7 +200,7 @@ public:
     std::size_t BlockSize() const { return BlockSizeFor(cellsPerSide_); }
     // Writes the block; 0 when the destination is not the block's size or
     // the land has no arrays.
-    int SaveBlock(std::span<uint8_t> block) const;
+    [[nodiscard]] int SaveBlock(std::span<uint8_t> block) const;
     // Takes a stored block: repairs the slopes, rebuilds every cell (only the
     // edit locks and the stale coast values survive from the stored cells).
     // Refuses (0, nothing changed) a block of the wrong size or one with a

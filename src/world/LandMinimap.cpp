@@ -255,14 +255,23 @@ void CLand::UpdateCell(int x, int y, int layerFlags) {
 void CLand::PaintStationFootprints(int x0, int y0, int x1, int y1) {
     const CStationList* stations = SingletonTable.stationList;
     if (!stations) return;
-    std::vector<const StationRecord*> inUse;
-    for (const StationRecord& record : stations->Records)
-        if (record.InUse()) inUse.push_back(&record);
+    // Only the stations whose footprint meets the rectangle paint in it; the
+    // rectangle is often one cell, so they are picked before the sort.
+    struct Painted {
+        const StationRecord* station;
+        StationFootprint footprint;
+    };
+    std::vector<Painted> inUse;
+    for (const StationRecord& record : stations->Records) {
+        if (!record.InUse()) continue;
+        const StationFootprint f = GetStationFootprint(record);
+        if (f.x > x1 || f.y > y1 || f.x + f.width - 1 < x0 || f.y + f.depth - 1 < y0) continue;
+        inUse.push_back({&record, f});
+    }
     // Lower stations first, so that a station above another shows.
     std::stable_sort(inUse.begin(), inUse.end(),
-        [](const StationRecord* a, const StationRecord* b) { return a->AnchorLevel < b->AnchorLevel; });
-    for (const StationRecord* station : inUse) {
-        const StationFootprint f = GetStationFootprint(*station);
+        [](const Painted& a, const Painted& b) { return a.station->AnchorLevel < b.station->AnchorLevel; });
+    for (const auto& [station, f] : inUse) {
         const bool knownKind = station->Kind >= 0 && station->Kind < int(paleStationColours.size());
         const uint32_t edgeColour = knownKind ? colour::kStation[station->Kind] : colour::kWhite;
         const uint32_t innerColour = knownKind ? paleStationColours[size_t(station->Kind)] : colour::kWhite;

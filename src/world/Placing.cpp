@@ -36,7 +36,6 @@ constexpr int kBlockFadeSpread = 30;
 constexpr int kPlacementLength = 5;
 constexpr int kSlopePieceCells = track::kSlopePieceCells;
 
-bool OnLevels(int level) { return level >= 0 && level < CWorldGrid::kLevels; }
 
 bool IsLevelCrossing(int category, int subtype) {
     return category == CategoryTrack && subtype >= kLevelCrossingRaised && subtype <= kLevelCrossingLowered;

@@ -5,6 +5,7 @@
 #include "core/SingletonTable.h"
 #include "gfx/PaletteState.h"
 #include "gfx/ScreenPrimitives.h"
+#include "platform/gpu/Argb.h"
 #include "world/BuildTool.h"
 #include "world/WorldGrid.h"
 
@@ -34,9 +35,6 @@ constexpr float kStationRightWidth = 29;
 constexpr int kTintLift = 40;
 constexpr int kTintGreenFull = 216; // a green product at or above it gives 255
 
-std::uint32_t Argb(std::uint32_t a, int r, int g, int b) {
-    return a << 24 | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b);
-}
 int Lifted(int component, int tenths) { return std::min(255, component * tenths / 10 + kTintLift); }
 int LiftedGreen(int green, int tenths) {
     const int product = green * tenths / 10;
@@ -292,9 +290,9 @@ std::uint32_t CStructureSprites::GetTintColour(int value, int kind) {
         const std::uint32_t light = LightColourNow();
         const std::uint32_t a = light >> 24;
         const int r = int(light >> 16 & 0xFF), g = int(light >> 8 & 0xFF), b = int(light & 0xFF);
-        if (GetTintModeC()) return Argb(a, Lifted(r, 18), LiftedGreen(g, 5), b / 2);
-        if (GetTintModeA()) return Argb(a, Lifted(r, 18), LiftedGreen(g, 12), b / 2);
-        if (GetTintModeB()) return Argb(a, r / 2, LiftedGreen(g, 14), Lifted(b, 18));
+        if (GetTintModeC()) return gpu::Argb(a, Lifted(r, 18), LiftedGreen(g, 5), b / 2);
+        if (GetTintModeA()) return gpu::Argb(a, Lifted(r, 18), LiftedGreen(g, 12), b / 2);
+        if (GetTintModeB()) return gpu::Argb(a, r / 2, LiftedGreen(g, 14), Lifted(b, 18));
         return light;
     }
     case kTintHighlight: return GetHighlight() == 1 ? kSpriteColourHighlight : kSpriteColourPlain;
@@ -302,7 +300,7 @@ std::uint32_t CStructureSprites::GetTintColour(int value, int kind) {
     case kTintDimmed: {
         const std::uint32_t light = LightColourNow();
         const int r = int(light >> 16 & 0xFF), g = int(light >> 8 & 0xFF), b = int(light & 0xFF);
-        return Argb(light >> 24, r / 2, g / 2, 2 * b / 3);
+        return gpu::Argb(light >> 24, r / 2, g / 2, 2 * b / 3);
     }
     default: return kSpriteColourPlain;
     }

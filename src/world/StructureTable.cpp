@@ -56,7 +56,7 @@ gpu::TexturePtr LoadWithEngineDevice(const std::string& path, gpux::ImageInfo& i
     if (const CD3DDevice* d3d = SingletonTable.d3dDevice) format = d3d->GetAlphaTextureFormat();
     gpu::TexturePtr texture;
     const gpu::Result result = LoadTexture(path, format, texture, &info, nullptr);
-    if (result < 0) {
+    if (gpu::Failed(result)) {
         ReportUnusableTexture(path, result);
         info = gpux::ImageInfo{};
         return nullptr;
@@ -141,7 +141,7 @@ void CStructureTable::LoadSlots(std::span<const PendingTexture> pending) {
     for (size_t k = 0; k < plain.size(); ++k) {
         const PendingTexture& p = pending[plain[k]];
         auto slot = std::make_unique<StructureTextureSlot>();
-        if (loaded[k].result >= 0 && loaded[k].texture) {
+        if (gpu::Succeeded(loaded[k].result) && loaded[k].texture) {
             slot->texture = std::move(loaded[k].texture);
             slot->info = loaded[k].info;
         } else {

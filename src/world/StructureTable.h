@@ -159,7 +159,8 @@ public:
     CStructureTable& operator=(const CStructureTable&) = delete;
 
     // Builds the index, loads every texture, builds the sprite records and
-    // clears the timed block. 1 (a texture that fails leaves its slot null).
+    // clears the timed block. Always 1 (a texture that fails leaves its slot
+    // null), so callers need not read it.
     int Load();
     // Frees the timed block, the textures and the sprite records.
     void Release();

@@ -157,7 +157,6 @@ TrackPieceOffset HeadingStep(int heading) {
 }
 bool IsAxisHeading(int heading) { return (heading & 15) == 0; }
 
-bool OnLevels(int level) { return level >= 0 && level < kLevels; }
 
 bool IsStraightAlongX(int subtype) { return subtype == 32 || subtype == 42; }
 bool IsStraightAlongY(int subtype) { return subtype == 37 || subtype == 47; }
@@ -467,6 +466,16 @@ int StepDirection(int dx, int dy) {
 }
 
 
+// The direction of a tunnel piece the run enters travelling in a
+// direction: the side the land is entered from, which at the mouth the run
+// leaves by (the hillside falling back to the track along the run) is the
+// open side ahead, so that its portal faces out of the hill there too.
+int TunnelDirection(int x, int y, int level, int travel) {
+    const CLand* land = SingletonTable.land;
+    const bool leaving = land && SlopeTileFacing(*land, x, y, travel & 3, kHeightsPerLevel * level) == 1;
+    return leaving ? (travel + 2) & 3 : travel;
+}
+
 // Converts a piece by what its cell holds; false blocks it.
 bool ConvertPiece(CWorldGrid& grid, TrackRunPiece& piece, int index, const TrackRunPiece* previous) {
     const int x = piece.x, y = piece.y, level = piece.level;
@@ -511,7 +520,7 @@ bool ConvertPiece(CWorldGrid& grid, TrackRunPiece& piece, int index, const Track
         const CMapView* view = SingletonTable.mapView;
         if (!view || !view->DrawCellObject(x, y, level, direction)) return false;
         piece.subtype = track::kTunnel;
-        piece.heading = std::uint8_t(direction);
+        piece.heading = std::uint8_t(TunnelDirection(x, y, level, direction));
         return true;
     }
     return true;

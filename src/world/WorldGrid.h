@@ -384,6 +384,8 @@ private:
 // test every world, simulation and view file uses.
 inline constexpr int kMapSide = CWorldGrid::kSide;
 [[nodiscard]] constexpr bool OnMap(int x, int y) { return x >= 0 && x < kMapSide && y >= 0 && y < kMapSide; }
+// Whether a level lies within the grid's levels.
+[[nodiscard]] constexpr bool OnLevels(int level) { return level >= 0 && level < CWorldGrid::kLevels; }
 
 // Section 11: the flag grid as it is. The writer and reader refuse (0) a span
 // of any other size; a refused read leaves the flags unchanged.

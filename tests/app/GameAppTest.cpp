@@ -157,7 +157,7 @@ TEST_F(GameAppTest, RunningSuiteProductStopsStartUpWithItsMessage) {
     EXPECT_EQ(box.request.caption, "多重起動エラー");
     EXPECT_EQ(box.request.text, "Kelvoria とワークスシリーズは同時に起動することは出来ません。");
     EXPECT_EQ(box.request.type, unsigned(shell::kMessageBoxOk | shell::kMessageBoxIconExclamation));
-    app_->ExitInstance();
+    (void)app_->ExitInstance(); // the shutdown; its exit code is not what is tested here
 }
 
 TEST_F(GameAppTest, MissingLanguageModuleStopsStartUpWithTheProgramsOwnMessage) {
@@ -170,7 +170,7 @@ TEST_F(GameAppTest, MissingLanguageModuleStopsStartUpWithTheProgramsOwnMessage) 
     EXPECT_EQ(box.request.text, "Kelvoriaの起動に失敗しました。必要なDLL(data\\gtjpn.dll)が見つかりませんでした。");
     EXPECT_EQ(
         box.request.type, unsigned(shell::kMessageBoxOk | shell::kMessageBoxIconStop | shell::kMessageBoxSystemModal));
-    app_->ExitInstance();
+    (void)app_->ExitInstance(); // the shutdown; its exit code is not what is tested here
     // The suite mutex was given back by the shutdown.
     bool existed = true;
     auto again = os::NamedMutex::Create(app_->suiteMutexName, true, existed);
@@ -289,7 +289,7 @@ TEST_F(CloseSignalTest, ASignalClosesAsTheCloseBoxDoes) {
         // The quit question was asked, as for the close box.
         EXPECT_EQ(shell::MessageBoxCount(), boxes + 1);
         EXPECT_EQ(shell::LastMessageBox().request.type, shell::kMessageBoxYesNo);
-        app_->ExitInstance();
+        (void)app_->ExitInstance(); // the shutdown; its exit code is not what is tested here
     }
 }
 
@@ -365,7 +365,7 @@ TEST_F(CloseSignalTest, AQuitQuestionThatCannotBeShownNeverStopsTheClose) {
         EXPECT_TRUE(app_->mainFrame->GetWindow()->IsDestroyed());
         EXPECT_EQ(shell::LastMessageBox().answer, 0);
         EXPECT_EQ(std::filesystem::exists(RecoveredGame()), c.keepsGame);
-        app_->ExitInstance();
+        (void)app_->ExitInstance(); // the shutdown; its exit code is not what is tested here
     }
 }
 

@@ -112,6 +112,43 @@ TEST(GameStateTest, ConstructionRegistersTheGameState) {
     EXPECT_EQ(SingletonTable.gameState, nullptr);
 }
 
+// The drawing code reaches the table's game state through the core seam and
+// reads it as it stands.
+TEST(GameStateTest, TheDrawingCodeSeesTheTablesGameState) {
+    EXPECT_EQ(CurrentGameState(), nullptr);
+    {
+        CGameState gs;
+        ASSERT_EQ(CurrentGameState(), &gs);
+        struct ScreenCase {
+            int state;
+            GameStateView::Screen screen;
+        };
+        for (const ScreenCase& c : {ScreenCase{kStateLoading, GameStateView::Screen::Other},
+                 ScreenCase{kStateTitle, GameStateView::Screen::Title},
+                 ScreenCase{kStateGame, GameStateView::Screen::Game}}) {
+            gs.state = c.state;
+            EXPECT_EQ(CurrentGameState()->ShownScreen(), c.screen) << c.state;
+        }
+        gs.mapViewOff = 1;
+        EXPECT_FALSE(CurrentGameState()->MapViewShown());
+        gs.systemInfo.displayMemory = "128 MB";
+        EXPECT_EQ(CurrentGameState()->DisplayMemoryText(), "128 MB");
+    }
+    EXPECT_EQ(CurrentGameState(), nullptr);
+}
+
+// A zoom put back is the one taken, outside the options' range too; only an
+// applied one is clamped.
+TEST(GameStateTest, RestoredZoomIsClampedOnlyWhenApplied) {
+    Option(OptionId::ZoomInBeyondOne).value = 0;
+    CGameState gs;
+    gs.RestoreZoom(1.5f, false);
+    EXPECT_FLOAT_EQ(gs.Zoom(), 1.5f);
+    gs.RestoreZoom(1.5f, true);
+    EXPECT_FLOAT_EQ(gs.Zoom(), 1.0f);
+    ResetOptionTable();
+}
+
 class ScrollTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -84,7 +84,7 @@ TEST_F(InstallDataTest, ADamagedStartUpModuleStopsWithTheDamagedTextNotTheMissin
         EXPECT_EQ(shell::LastMessageBox().request.caption, "Kelvoria起動エラー");
         EXPECT_EQ(shell::LastMessageBox().request.text, c.box);
         EXPECT_EQ(app_->languageModule, nullptr);
-        app_->ExitInstance();
+        (void)app_->ExitInstance(); // the shutdown; its exit code is not what is tested here
         app_.reset();
     }
 }

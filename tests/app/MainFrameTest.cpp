@@ -147,10 +147,10 @@ TEST(MediaErrorTextTest, ResultsTheGraphReturnsHaveTextsOthersGetAnEmptyOne) {
         int answer;
         const char16_t* text;
     } cases[] = {
-        {media::kErrFileNotFound, 1, u"The movie file cannot be found."},
-        {media::kErrInvalidFileFormat, 1, u"The file is not a movie that can be read."},
-        {media::kErrNotSeekable, 1, u"The stream cannot be positioned."},
-        {media::kOk, 1, u"The operation completed successfully."},
+        {media::Code(media::kErrFileNotFound), 1, u"The movie file cannot be found."},
+        {media::Code(media::kErrInvalidFileFormat), 1, u"The file is not a movie that can be read."},
+        {media::Code(media::kErrNotSeekable), 1, u"The stream cannot be positioned."},
+        {media::Code(media::kOk), 1, u"The operation completed successfully."},
         {int32_t(0x8004020Au), 0, u""}, // next to the graph's own codes
         {int32_t(0x80070005u), 0, u""},
         {-1, 0, u""},
@@ -164,7 +164,7 @@ TEST(MediaErrorTextTest, ResultsTheGraphReturnsHaveTextsOthersGetAnEmptyOne) {
         EXPECT_EQ(std::u16string(record.text.data()), c.text) << c.result;
         EXPECT_EQ(record.word, 0x5A5A);
     }
-    EXPECT_EQ(GetDirectShowErrorText(media::kErrFail, nullptr), 0);
+    EXPECT_EQ(GetDirectShowErrorText(media::Code(media::kErrFail), nullptr), 0);
 }
 
 } // namespace

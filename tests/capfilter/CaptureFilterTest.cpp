@@ -264,7 +264,7 @@ TEST_F(CaptureFilterTest, OffersSubtypesInThePreferredOrder) {
                 media::Subtype::RGB8}},
     };
     for (const auto& row : rows) {
-        ASSERT_GE(P().SetSubtype(row.preferred, 0), 0);
+        ASSERT_TRUE(media::Succeeded(P().SetSubtype(row.preferred, 0)));
         for (int32_t pos = 0; pos < 5; ++pos) {
             media::MediaType type;
             ASSERT_EQ(made_.pin->GetMediaType(pos, type), media::kOk);
@@ -276,7 +276,7 @@ TEST_F(CaptureFilterTest, OffersSubtypesInThePreferredOrder) {
     }
     const media::Guid odd{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
     for (const media::Guid* g : {&MEDIASUBTYPE_RGB565, &MEDIASUBTYPE_RGB8, &odd}) {
-        ASSERT_GE(P().SetSubtype(g, 0), 0);
+        ASSERT_TRUE(media::Succeeded(P().SetSubtype(g, 0)));
         media::MediaType type;
         EXPECT_EQ(made_.pin->GetMediaType(0, type), media::kErrUnexpected);
         EXPECT_EQ(made_.pin->GetMediaType(4, type), media::kErrUnexpected);
@@ -291,8 +291,8 @@ constexpr size_t kColours = 88;
 
 TEST_F(CaptureFilterTest, MediaTypesCarryTheImageSizeAndLayout) {
     const int32_t size[2] = {640, 480};
-    ASSERT_GE(P().SetOutputSize(size, 0), 0);
-    ASSERT_GE(P().SetSubtype(&MEDIASUBTYPE_RGB32, 0), 0);
+    ASSERT_TRUE(media::Succeeded(P().SetOutputSize(size, 0)));
+    ASSERT_TRUE(media::Succeeded(P().SetSubtype(&MEDIASUBTYPE_RGB32, 0)));
     const struct {
         media::Subtype subtype;
         uint32_t image, bits, compression, clrUsed, firstMask;
@@ -332,7 +332,7 @@ TEST_F(CaptureFilterTest, MediaTypesCarryTheImageSizeAndLayout) {
     }
     // A width of 3 at 8 bits has rows of 4 bytes.
     const int32_t narrow[2] = {3, 5};
-    ASSERT_GE(P().SetOutputSize(narrow, 0), 0);
+    ASSERT_TRUE(media::Succeeded(P().SetOutputSize(narrow, 0)));
     media::MediaType t;
     ASSERT_EQ(made_.pin->GetMediaType(4, t), media::kOk);
     EXPECT_EQ(t.sampleSize, 20u);
@@ -340,8 +340,8 @@ TEST_F(CaptureFilterTest, MediaTypesCarryTheImageSizeAndLayout) {
 
 TEST_F(CaptureFilterTest, CheckMediaTypeRefusesTypesThatWouldNotFitTheSamples) {
     const int32_t size[2] = {64, 48};
-    ASSERT_GE(P().SetOutputSize(size, 0), 0);
-    ASSERT_GE(P().SetSubtype(&MEDIASUBTYPE_RGB24, 0), 0);
+    ASSERT_TRUE(media::Succeeded(P().SetOutputSize(size, 0)));
+    ASSERT_TRUE(media::Succeeded(P().SetSubtype(&MEDIASUBTYPE_RGB24, 0)));
     media::MediaType good;
     ASSERT_EQ(made_.pin->GetMediaType(0, good), media::kOk);
     auto put32 = [](media::MediaType& t, size_t at, uint32_t v) {
@@ -375,7 +375,7 @@ TEST_F(CaptureFilterTest, CheckMediaTypeRefusesTypesThatWouldNotFitTheSamples) {
     }
     // A 565 type offered under another preference is accepted, masks and all;
     // with the 555 masks it is not.
-    ASSERT_GE(P().SetSubtype(&MEDIASUBTYPE_RGB32, 0), 0);
+    ASSERT_TRUE(media::Succeeded(P().SetSubtype(&MEDIASUBTYPE_RGB32, 0)));
     media::MediaType rgb565;
     ASSERT_EQ(made_.pin->GetMediaType(3, rgb565), media::kOk);
     EXPECT_EQ(made_.pin->CheckMediaType(rgb565), media::kOk);
@@ -403,10 +403,10 @@ protected:
     void SetUp() override {
         CaptureFilterTest::SetUp();
         const int32_t size[2] = {kW, kH};
-        ASSERT_GE(P().SetSourceSize(size, 0), 0);
-        ASSERT_GE(P().SetOutputSize(size, 0), 0);
-        ASSERT_GE(P().SetSubtype(&MEDIASUBTYPE_RGB24, 0), 0);
-        ASSERT_GE(P().SetChannelName(kSuffix16, 0), 0);
+        ASSERT_TRUE(media::Succeeded(P().SetSourceSize(size, 0)));
+        ASSERT_TRUE(media::Succeeded(P().SetOutputSize(size, 0)));
+        ASSERT_TRUE(media::Succeeded(P().SetSubtype(&MEDIASUBTYPE_RGB24, 0)));
+        ASSERT_TRUE(media::Succeeded(P().SetChannelName(kSuffix16, 0)));
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
                 pixels_[size_t(y * kW + x)] = uint32_t(x * 30) << 16 | uint32_t(y * 40) << 8 | 7;
@@ -458,8 +458,8 @@ TEST_F(CaptureStreamTest, MaxFramesDeliversExactlyThatManyTimedFramesThenEnds) {
         int32_t rate;
         media::RefTime duration;
     } rates[] = {{30, 333'333}, {15, 666'666}, {-2, 20'000'000}};
-    ASSERT_GE(P().SetMaxFrames(3, 0), 0);
-    ASSERT_GE(P().SetFrameRate(rates[0].rate, 0), 0);
+    ASSERT_TRUE(media::Succeeded(P().SetMaxFrames(3, 0)));
+    ASSERT_TRUE(media::Succeeded(P().SetFrameRate(rates[0].rate, 0)));
     Start();
     // The last turn may come back already closed.
     for (int i = 0; i < 3; ++i) EXPECT_LE(Frame(token_), i < 2 ? 0u : 1u) << i;
@@ -475,9 +475,9 @@ TEST_F(CaptureStreamTest, MaxFramesDeliversExactlyThatManyTimedFramesThenEnds) {
     // Each rate's frame length, through a new loop (its times from 0 again).
     for (size_t i = 1; i < std::size(rates); ++i) {
         ASSERT_EQ(graph_.Stop(), media::kOk);
-        ASSERT_GE(P().SetMaxFrames(2, 0), 0);
+        ASSERT_TRUE(media::Succeeded(P().SetMaxFrames(2, 0)));
         // The rate's setter disconnects a connected pin: the test connects again.
-        ASSERT_GE(P().SetFrameRate(rates[i].rate, 0), 0);
+        ASSERT_TRUE(media::Succeeded(P().SetFrameRate(rates[i].rate, 0)));
         holder_.Close();
         sink_->samples.clear();
         sink_->endsOfStream = 0;
@@ -514,7 +514,7 @@ TEST_F(CaptureStreamTest, SamplesHoldTheSurfaceAsBottomUpRows) {
 
 TEST_F(CaptureStreamTest, SourceWiderThanTheSurfaceCopiesTheWholeSurface) {
     const int32_t wide[2] = {kW * 4, kH};
-    ASSERT_GE(P().SetSourceSize(wide, 0), 0);
+    ASSERT_TRUE(media::Succeeded(P().SetSourceSize(wide, 0)));
     Start();
     ASSERT_EQ(Frame(token_), 0u);
     holder_.Close();
@@ -533,7 +533,7 @@ TEST_F(CaptureStreamTest, UnknownTokenFailsTheFrameAndEndsTheStreamWithAnError) 
     media::MediaEventRecord event;
     ASSERT_TRUE(graph_.GetEvent(event));
     EXPECT_EQ(event.code, media::EventCode::ErrorAbort);
-    EXPECT_EQ(event.param, media::kErrFail);
+    EXPECT_EQ(event.param, media::Code(media::kErrFail));
 }
 
 TEST_F(CaptureStreamTest, RefusedDeliveryEndsQuietly) {

@@ -223,7 +223,7 @@ TEST_F(MovieCaptureTest, AStreamTheFilterEndsEndsTheRecordingWithTheContinueMess
     ASSERT_EQ(StartInto(movies_.File("first.avi")), 1);
     capture_.End();
     // The filter's own limit: after two frames it closes the channel.
-    ASSERT_GE(capture_.Recorder()->SetMaxFrames(2), 0);
+    ASSERT_TRUE(media::Succeeded(capture_.Recorder()->SetMaxFrames(2)));
     ASSERT_EQ(StartInto(movies_.File("short.avi")), 1);
     const int boxes = shell::MessageBoxCount();
     int handled = 0;

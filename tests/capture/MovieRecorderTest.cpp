@@ -41,10 +41,10 @@ protected:
     // Sets the recorder up for a recording of the whole back buffer.
     void Configure(CMovieRecorder& r, const std::string& path, int pixelFormat) {
         ASSERT_EQ(r.SetOutputFile(path.c_str()), media::kOk);
-        ASSERT_GE(r.SetSourceSize(kW, kH), 0);
-        ASSERT_GE(r.SetOutputSize(kW, kH), 0);
-        ASSERT_GE(r.SetPixelFormat(pixelFormat), 0);
-        ASSERT_GE(r.SetFrameRate(30), 0);
+        ASSERT_TRUE(media::Succeeded(r.SetSourceSize(kW, kH)));
+        ASSERT_TRUE(media::Succeeded(r.SetOutputSize(kW, kH)));
+        ASSERT_TRUE(media::Succeeded(r.SetPixelFormat(pixelFormat)));
+        ASSERT_TRUE(media::Succeeded(r.SetFrameRate(30)));
     }
 
     kvtest::ScopedRuntimeFolder run_{"recorder"};
@@ -149,7 +149,7 @@ TEST_F(MovieRecorderTest, PausedFramesAreSkippedAndTheFiltersEndMakesTheRecorder
     ASSERT_EQ(r.Open(), media::kOk);
     const std::string path = movies_.File("short.avi");
     Configure(r, path, kMoviePixelRgb24);
-    ASSERT_GE(r.SetMaxFrames(3), 0);
+    ASSERT_TRUE(media::Succeeded(r.SetMaxFrames(3)));
     ASSERT_EQ(r.Start(&engine_.device(), 0), media::kOk);
     DrawFrame(0);
     ASSERT_EQ(r.DeliverFrame(), media::kOk);

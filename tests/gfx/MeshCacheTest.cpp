@@ -29,7 +29,7 @@ class CacheTest : public ::testing::Test {
 protected:
     CacheTest() {
         SingletonTable.textureCache = &textures;
-        meshes.Init();
+        EXPECT_EQ(meshes.Init(), 1);
     }
     ~CacheTest() override {
         meshes.Destroy();

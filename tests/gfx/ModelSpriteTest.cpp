@@ -77,7 +77,7 @@ class ModelSpriteTest : public ::testing::Test {
 protected:
     ModelSpriteTest() {
         SingletonTable.textureCache = &textures;
-        meshes.Init();
+        EXPECT_EQ(meshes.Init(), 1);
         const std::vector<uint32_t> texels(16, kBoxColour);
         Write("Model/box/box.tkx", ScrambleAsset(BytesOf(BoxModel()), 7));
         Write("Model/box/box.tga", gpux::EncodeTga32(texels.data(), 4, 4));

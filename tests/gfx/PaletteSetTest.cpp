@@ -370,7 +370,7 @@ TEST_F(PaletteSetTest, ABlendTakesElevenStepsOfSixGameHours) {
 
 TEST_F(PaletteSetTest, NothingMovesWithTheOptionOffOrNoAdvance) {
     const gpu::TexturePtr house = LoadPicture("bl_h01_p03.tga", 4, 1);
-    set_->LoadAll(3);
+    ASSERT_EQ(set_->LoadAll(3), 1);
     set_->loadedColumn = 3;
     set_->wantedColumn = 2;
     set_->Update(0);
@@ -384,7 +384,7 @@ TEST_F(PaletteSetTest, NothingMovesWithTheOptionOffOrNoAdvance) {
 }
 
 TEST_F(PaletteSetTest, ABlendWhoseImageIsMissingWaitsForIt) {
-    set_->LoadAll(3);
+    ASSERT_EQ(set_->LoadAll(3), 1);
     set_->loadedColumn = 3;
     set_->wantedColumn = 2;
     const std::string image = folder_.Path("Graphics/palette/p05s2w0t00.tga");

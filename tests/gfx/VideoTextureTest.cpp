@@ -123,7 +123,7 @@ TEST_F(VideoTextureTest, TakesVideoTypesWhoseFormatTheDeviceMakes) {
         {"RGB565", MakeVideoType(Subtype::RGB565, 4, 4, kFrame), true, media::kOk},
         {"RGB555", MakeVideoType(Subtype::RGB555, 4, 4, kFrame), true, media::kOk},
         {"RGB24: the device has no R8G8B8 textures", MakeVideoType(Subtype::RGB24, 4, 4, kFrame), false,
-            gpu::kErrInvalidCall},
+            media::Result(gpu::Code(gpu::kErrInvalidCall))},
         {"RGB32", MakeVideoType(Subtype::RGB32, 4, 4, kFrame), true, media::kOk},
         {"ARGB32", MakeVideoType(Subtype::ARGB32, 4, 4, kFrame), true, media::kOk},
         {"MJPG", MakeVideoType(Subtype::MJPG, 4, 4, kFrame), false, media::kErrInvalidArg},

@@ -61,7 +61,7 @@ public:
         GameCalendar = GameCalendarRecord{};
         GameCalendar.hour = 12;
         SetGameCurrentFolder(InstallFolder().string());
-        types.Load();
+        (void)types.Load(); // always 1: a missing texture shows as an empty slot
         SingletonTable.worldGrid = &grid;
         SingletonTable.tileRenderer = &renderer;
         SingletonTable.structureTable = &types;

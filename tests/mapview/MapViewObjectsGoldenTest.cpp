@@ -58,7 +58,7 @@ protected:
         const std::filesystem::path install = InstallFolder();
         ASSERT_TRUE(std::filesystem::exists(install / "Graphics")) << install << " is built by kvdata";
         SetGameCurrentFolder(install.string());
-        types_->Load();
+        ASSERT_EQ(types_->Load(), 1);
         land_->heights.assign(kLandHeightCount, 4 * kGround);
         land_->cells.assign(kLandCellCount, LandCell{});
         land_->RebuildCells();

@@ -42,7 +42,7 @@ protected:
                 return gpu::TexturePtr();
             return texture;
         });
-        types_->Load();
+        ASSERT_EQ(types_->Load(), 1);
         ASSERT_EQ(renderer_->Init(), 1);
         renderer_->zoom = 1.0f;
         SingletonTable.tileRenderer = renderer_.get();

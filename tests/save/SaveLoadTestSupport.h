@@ -74,7 +74,7 @@ class SaveWorld : public ::testing::Test {
 protected:
     void SetUp() override {
         types_->SetTextureLoader([](const std::string&, gpux::ImageInfo&) { return gpu::TexturePtr(); });
-        types_->Load();
+        ASSERT_EQ(types_->Load(), 1);
         land_->Init();
         SingletonTable.structureTable = types_.get();
         SingletonTable.land = land_.get();

@@ -33,7 +33,7 @@ protected:
         SetGameCurrentFolder(install.string());
         SingletonTable.textureCache = &textures_;
         SingletonTable.meshCache = &meshes_;
-        meshes_.Init();
+        EXPECT_EQ(meshes_.Init(), 1);
         // The manager makes its objects, with their models, after the engine.
         AmbientWorldFixture::SetUp();
     }

@@ -28,7 +28,7 @@ protected:
         if (!os::FileExists(os::JoinPath(folder, "Model/jet/jet.x"))) GTEST_SKIP() << "no install tree";
         SetGameCurrentFolder(folder);
         SingletonTable.textureCache = &textures;
-        meshes.Init();
+        EXPECT_EQ(meshes.Init(), 1);
     }
     void TearDown() override {
         meshes.Destroy();

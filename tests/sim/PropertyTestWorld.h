@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         TallyMapTest::SetUp();
         types_->SetTextureLoader([](const std::string&, gpux::ImageInfo&) { return gpu::TexturePtr(); });
-        types_->Load();
+        ASSERT_EQ(types_->Load(), 1);
         SingletonTable.structureTable = types_.get();
         ResetAll();
     }

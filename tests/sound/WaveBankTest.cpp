@@ -108,6 +108,48 @@ TEST_F(WaveBankTest, RefusesWhatItCannotUse) {
     EXPECT_EQ(bank_.Load(list_, install_.BankPath(), 0), 1);
 }
 
+TEST_F(WaveBankTest, ABankReadIntoABufferLoadsAsAMappedOne) {
+    // The same files, read into one kept buffer one after another, are
+    // taken or refused as when mapped, and their sounds read the same.
+    const std::vector<std::uint8_t> whole = kvtest::ReadFileBytes(install_.BankPath());
+    std::vector<std::uint8_t> changedSample = whole;
+    changedSample[5640 + 60] ^= 0xFF;
+    const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2));
+    const std::vector<std::uint8_t> notABank(whole.size(), 0x41);
+    const struct {
+        const char* what;
+        const std::vector<std::uint8_t>* file;
+        int verify;
+        int loads;
+    } cases[] = {
+        {"a whole bank", &whole, 1, 1},
+        {"a changed sample, verified", &changedSample, 1, 0},
+        {"a changed sample, not verified", &changedSample, 0, 1},
+        {"a bank cut to half", &cut, 0, 0},
+        {"not a block data file", &notABank, 0, 0},
+        {"a whole bank again", &whole, 1, 1},
+    };
+    std::vector<std::uint8_t> buffer;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kvtest::WriteFile(install_.BankPath(), std::span<const std::uint8_t>(*c.file));
+        CWaveBank mapped;
+        EXPECT_EQ(mapped.Load(list_, install_.BankPath(), c.verify), c.loads);
+        bank_.Release();
+        EXPECT_EQ(bank_.Load(list_, install_.BankPath(), c.verify, &buffer), c.loads);
+        if (!c.loads) continue;
+        for (SoundId id : {0, 57, 172}) {
+            std::unique_ptr<CWaveSource> fromMap, fromBuffer;
+            mapped.CreateReader(fromMap, id);
+            bank_.CreateReader(fromBuffer, id);
+            ASSERT_TRUE(fromMap && fromBuffer) << id;
+            EXPECT_EQ(ReadAll(*fromBuffer), ReadAll(*fromMap)) << id;
+        }
+    }
+    bank_.Release();
+    EXPECT_EQ(bank_.Load(list_, install_.File("Data/none.dat"), 0, &buffer), 0);
+}
+
 TEST_F(WaveBankTest, EntriesItCannotReadGetNoSource) {
     CBlockFileReader reader;
     ASSERT_EQ(OpenMappedBlockFile(install_.BankPath(), reader), 1);

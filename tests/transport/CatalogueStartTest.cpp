@@ -39,7 +39,7 @@ TEST_F(CatalogueStartTest, WithItsCatalogueTheWorldHoldsIt) {
     ASSERT_NE(SingletonTable.vehicleCatalog, nullptr);
     EXPECT_EQ(SingletonTable.vehicleCatalog->GetRecordList().size(), 3u);
     EXPECT_EQ(SingletonTable.vehicleCatalog->IsOrdinaryKind(1), 0);
-    app_->ExitInstance();
+    (void)app_->ExitInstance(); // the shutdown; its exit code is not what is tested here
 }
 
 } // namespace

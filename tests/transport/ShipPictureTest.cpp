@@ -65,7 +65,7 @@ protected:
     void SetUp() override {
         SingletonTable.textureCache = &textures_;
         SingletonTable.meshCache = &meshes_;
-        meshes_.Init();
+        EXPECT_EQ(meshes_.Init(), 1);
         for (const BoxModel& m : kModels) {
             if (m.file == missing_) continue;
             const std::string text = ModelText(m);

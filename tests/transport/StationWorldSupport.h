@@ -84,7 +84,7 @@ class StationMap : public ::testing::Test {
 protected:
     void SetUp() override {
         types_->SetTextureLoader([](const std::string&, gpux::ImageInfo&) { return gpu::TexturePtr(); });
-        types_->Load();
+        ASSERT_EQ(types_->Load(), 1);
         land_->heights.assign(kLandHeightCount, 0);
         land_->cells.assign(kLandCellCount, LandCell{});
         for (LandCell& c : land_->cells) c.waterClass = kLandDry;

@@ -186,7 +186,7 @@ TEST_F(CommandDispatchTest, StagesRunInOrderAndAHandlerCanEndTheDispatch) {
     AddCommandHandler(CommandStage::AfterGlobal, &Record<CommandStage::AfterGlobal>);
     AddCommandHandler(CommandStage::Panels, &Record<CommandStage::Panels>);
     AddCommandHandler(CommandStage::Wheel, &Record<CommandStage::Wheel>);
-    AddCommandHandler(CommandStage::FrontDialog, &Record<CommandStage::FrontDialog>);
+    AddCommandHandler(CommandStage::FrontDialogClicks, &Record<CommandStage::FrontDialogClicks>);
     AddCommandHandler(CommandStage::FrontDialogWheel, &Record<CommandStage::FrontDialogWheel>);
     InjectCommand(170);
     EXPECT_EQ(Frame({}), 170);
@@ -197,7 +197,8 @@ TEST_F(CommandDispatchTest, StagesRunInOrderAndAHandlerCanEndTheDispatch) {
     Open(WindowCompany);
     InjectCommand(-170);
     EXPECT_EQ(Frame({}), 170);
-    EXPECT_EQ(g_calls, (std::vector<std::pair<S, int>>{{S::Global, -170}, {S::Panels, -170}, {S::FrontDialog, -170}}));
+    EXPECT_EQ(
+        g_calls, (std::vector<std::pair<S, int>>{{S::Global, -170}, {S::Panels, -170}, {S::FrontDialogClicks, -170}}));
     // A wheel turn over a dialog's list: its wheel handler, then 0.
     g_calls.clear();
     const int row = WindowTable[WindowCompany].firstControl + 1;

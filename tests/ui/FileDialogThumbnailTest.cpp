@@ -12,6 +12,7 @@
 #include "text/LanguageText.h"
 
 #include "GoldenImage.h"
+#include "support/Bytes.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ constexpr int kCompany = kGameName + 3;
 constexpr const char* kFilter = "Kelvoria Save Data Files (*.kvd)|*.kvd|All Files (*.*)|*.*||";
 constexpr std::size_t kPixelsInFile = 136; // the pixels of a written file
 
-void PutU32(Bytes& b, std::size_t at, std::uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+using kvtest::PutU32;
 
 // Pixel byte i of the thumbnail as the fixtures write it.
 std::uint8_t PatternByte(std::size_t i) { return std::uint8_t((i * 7 + i / 512) & 0xFF); }

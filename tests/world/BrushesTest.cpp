@@ -67,6 +67,29 @@ TEST(BrushesTest, BrushAtTheCornerAddsOnlyTheCellsOnTheGrid) {
     EXPECT_EQ(grid, expected);
 }
 
+// A brush hanging over an edge or a corner (its centre on or off the grid)
+// lands on the grid cell for cell where the brush lies over it, and nowhere
+// else; one entirely off the grid changes nothing.
+TEST(BrushesTest, BrushOverAnEdgeAddsItsWeightsOnlyWhereItLiesOnTheGrid) {
+    constexpr int kW = 7, kH = 5, kK = 2; // side 9, centre 4
+    const BrushRecord& b = BrushTable[kK];
+    const std::vector<int> weights = BrushWeightsOf(kK);
+    const int at[][2] = {{0, 0}, {kW - 1, kH - 1}, {kW - 1, 0}, {0, kH - 1}, {-3, 2}, {kW + 2, 2}, {3, -4}, {3, kH + 3},
+        {-4, -4}, {kW + 3, kH + 3}, {-5, 2}, {kW + 4, 2}, {3, kH + 4}, {3, 2}};
+    for (const auto& [x, y] : at) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        std::vector<std::int32_t> grid(kW * kH, 7);
+        EXPECT_EQ(AddBrushToGrid(kK, grid, kW, kH, x, y), b.side);
+        for (int gy = 0; gy < kH; ++gy)
+            for (int gx = 0; gx < kW; ++gx) {
+                const int col = gx - x + b.centre, row = gy - y + b.centre;
+                const bool under = col >= 0 && col < b.side && row >= 0 && row < b.side;
+                EXPECT_EQ(grid[std::size_t(gy * kW + gx)], 7 + (under ? weights[std::size_t(row * b.side + col)] : 0))
+                    << gx << "," << gy;
+            }
+    }
+}
+
 TEST(BrushesTest, AddThenSubtractRestoresTheGrid) {
     struct Case {
         int k, w, h, x, y;

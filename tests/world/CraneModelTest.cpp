@@ -118,7 +118,7 @@ protected:
     CraneRenderTest() {
         SingletonTable.textureCache = &textures;
         SingletonTable.meshCache = &meshes;
-        meshes.Init();
+        EXPECT_EQ(meshes.Init(), 1);
     }
     ~CraneRenderTest() override {
         meshes.Destroy();

@@ -95,7 +95,7 @@ protected:
 
     void SetUp() override {
         types_->SetTextureLoader([](const std::string&, gpux::ImageInfo&) { return gpu::TexturePtr(); });
-        types_->Load();
+        ASSERT_EQ(types_->Load(), 1);
         land_->heights.assign(kLandHeightCount, kFlatHeight);
         land_->cells.assign(kLandCellCount, LandCell{});
         land_->RebuildCells();

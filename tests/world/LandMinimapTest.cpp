@@ -233,6 +233,32 @@ TEST_F(LandMinimapTest, OnlyTheFlaggedLayersAreRecomputed) {
     EXPECT_EQ(land_.MinimapTexel(33, 30), 0xFF0F0A0Au);
 }
 
+// The game redraws the minimap a cell at a time as the town changes: every
+// station whose block meets the cell paints it, the highest last, exactly as
+// an update of the whole map does.
+TEST_F(LandMinimapTest, CellByCellUpdatesPaintTheStationsAsTheWholeMapDoes) {
+    for (int y = 80; y < 110; ++y)
+        for (int x = 200; x < 230; ++x) Ground(x, y, 2);
+    Station(0, kStationUnderground, 1, 5, 0, 218, 100, 3);
+    Station(1, kStationAtGround, 1, 5, 0, 220, 100, 1);
+    Station(2, kStationElevated, 3, 7, 1, 214, 96, 5);
+    Station(3, kStationAtGround, 2, 5, 2, 222, 104, 2);
+    for (int y = 85; y < 108; ++y)
+        for (int x = 205; x < 228; ++x) land_.UpdateCell(x, y, kMinimapAllLayers);
+    std::vector<uint32_t> byCell;
+    for (int y = 85; y < 108; ++y)
+        for (int x = 205; x < 228; ++x) byCell.push_back(land_.MinimapTexel(x, y));
+    UpdateAll();
+    std::vector<uint32_t> whole;
+    for (int y = 85; y < 108; ++y)
+        for (int x = 205; x < 228; ++x) whole.push_back(land_.MinimapTexel(x, y));
+    EXPECT_EQ(byCell, whole);
+    // The stations show on the land.
+    EXPECT_NE(land_.MinimapTexel(218, 100), 0xFF98A095u);
+    EXPECT_NE(land_.MinimapTexel(214, 96), 0xFF98A095u);
+    EXPECT_NE(land_.MinimapTexel(222, 104), 0xFF98A095u);
+}
+
 TEST_F(LandMinimapTest, RectanglesAreClippedToTheMap) {
     Put(0, 2, 2, CategoryTrack);
     Put(0, 254, 254, CategoryTrack);

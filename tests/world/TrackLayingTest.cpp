@@ -359,6 +359,137 @@ TEST_F(TrackLayingTest, ATunnelIsNeverTheFirstPiece) {
     EXPECT_EQ(Piece(0).state, kRunPieceBlocked);
 }
 
+TEST_F(TrackLayingTest, ASlopePieceOffersNoContinuationAndARunBesideItsEndsJoinsIt) {
+    // A slope piece anchored at (60, 60) on the ground (level 2) climbs to
+    // level 3; its cells lie back from the anchor along its axis (x for the
+    // odd directions, y for the even ones). For directions 0 and 1 its top
+    // is the far end, for 2 and 3 the anchor's end.
+    constexpr int kTop = kGround + 1;
+    struct Case {
+        const char* name;
+        int direction;
+        int startX, startY, startLevel; // open land beside one of its ends
+        int endX, endY;
+    };
+    const Case cases[] = {
+        {"beside the top along x", 1, 56, 60, kTop, 52, 60},
+        {"beside the foot along x", 1, 61, 60, kGround, 65, 60},
+        {"beside the top at the anchor's end", 3, 61, 60, kTop, 65, 60},
+        {"beside the foot at the far end", 3, 56, 60, kGround, 52, 60},
+        {"beside the top along y", 0, 60, 56, kTop, 60, 52},
+        {"beside the top along y at the anchor's end", 2, 60, 61, kTop, 60, 65},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid_->EraseAll();
+        CBuildTool::Begin(*grid_);
+        PointAt(60, 60);
+        ASSERT_EQ(CBuildTool::PlaceStructure(*grid_, c.direction, CategoryTrack, kTrackSlopePiece, 0, 1), 1);
+        ASSERT_EQ(At(60, 60, kGround).subtype, kTrackSlopePiece);
+
+        // Neither the piece's cells nor its markers on the level above
+        // offer a place to go on from.
+        const bool alongX = (c.direction & 1) != 0;
+        int markers = 0;
+        for (int k = 0; k < track::kSlopePieceCells; ++k) {
+            const int x = alongX ? 60 - k : 60, y = alongX ? 60 : 60 - k;
+            const int above = At(x, y, kTop).subtype;
+            if (At(x, y, kTop).category == CategoryTrack && above >= kTrackSlopeTop && above <= kTrackSlopeBeforeLast)
+                ++markers;
+            for (const int level : {kGround, kTop}) {
+                std::array<TrackCandidate, kTrackCandidates> list{};
+                EXPECT_EQ(CBuildTool::FindTrackContinuations(list, x, y, level), 0) << k << " " << level;
+            }
+        }
+        EXPECT_GT(markers, 0);
+
+        // A click on the piece starts the run where it was clicked, on the
+        // working level, with nothing proposed.
+        PointAt(alongX ? 58 : 60, alongX ? 60 : 58);
+        (void)CBuildTool::LayTrack(*grid_, 1);
+        EXPECT_EQ(grid_->tool.runStartX, alongX ? 58 : 60);
+        EXPECT_EQ(grid_->tool.runStartY, alongX ? 60 : 58);
+        EXPECT_EQ(grid_->tool.runStartLevel, kGround);
+        EXPECT_EQ(grid_->tool.selectedCandidate, -1);
+        CBuildTool::Begin(*grid_);
+
+        // A run started on open land beside an end, at that end's level,
+        // is laid and built there, up to the piece.
+        (void)CBuildTool::SetLevel(*grid_, c.startLevel);
+        ASSERT_EQ(Drag(c.startX, c.startY, c.endX, c.endY), 5);
+        ASSERT_EQ(grid_->tool.runPieceCount, 5);
+        EXPECT_EQ(Piece(0).x, c.startX);
+        EXPECT_EQ(Piece(0).y, c.startY);
+        EXPECT_EQ(Piece(0).level, c.startLevel);
+        ASSERT_EQ(CBuildTool::LayTrack(*grid_, 1), 5);
+        const int sx = (c.endX > c.startX) - (c.endX < c.startX), sy = (c.endY > c.startY) - (c.endY < c.startY);
+        for (int k = 0; k <= 4; ++k)
+            EXPECT_EQ(At(c.startX + k * sx, c.startY + k * sy, c.startLevel).subtype, alongX ? 32 : 37) << k;
+        // The track beside the top stands above the ground on a pillar.
+        if (c.startLevel > kGround) {
+            EXPECT_EQ(At(c.startX, c.startY, kGround).subtype, track::kPillarFoot);
+        }
+        EXPECT_EQ(At(60, 60, kGround).subtype, kTrackSlopePiece);
+    }
+}
+
+TEST_F(TrackLayingTest, ARunEntersAHillAsATunnelAndLeavesIt) {
+    // A run along x at the ground (level 2) from (50, 60) toward (68, 60).
+    // The hill's corners are set per column over the rows 59 to 62.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> columns; // corner column, height
+        int fromX;
+        int result;
+        std::vector<int> tunnels;    // run piece indices that become tunnels
+        std::vector<int> directions; // of those tunnels
+        int blocked;                 // the first blocked piece, -1 none
+    };
+    const Case cases[] = {
+        {"in, through and out",
+            {{56, 12}, {57, 12}, {58, 12}, {59, 12}, {60, 12}, {61, 12}, {62, 12}, {63, 12}, {64, 12}}, 50, 5,
+            {5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 3}, -1},
+        {"under a higher top", {{56, 12}, {57, 16}, {58, 20}, {59, 16}, {60, 12}}, 50, 5, {5, 6, 7, 8, 9, 10},
+            {1, 1, 1, 1, 1, 3}, -1},
+        // The hillside under the start is refused; the hill behind it would
+        // still be tunnelled.
+        {"never the first piece", {{51, 12}, {52, 12}}, 50, 1, {1, 2}, {1, 3}, 0},
+        {"a hillside two levels steep", {{56, 16}, {57, 16}, {58, 16}}, 50, 1, {6, 7}, {1, 1}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid_->EraseAll();
+        SetCorners(0, 0, 255, 255, kFlatHeight);
+        for (const auto& [x, h] : c.columns)
+            for (int y = 59; y <= 62; ++y) land_->Height(x, y) = std::uint8_t(h);
+        land_->RebuildCells();
+        CBuildTool::Begin(*grid_);
+        EXPECT_EQ(Drag(c.fromX, 60, 68, 60), c.result);
+        ASSERT_EQ(grid_->tool.runPieceCount, 68 - c.fromX + 1);
+        std::vector<int> tunnels, directions;
+        int blocked = -1;
+        for (int i = 0; i < grid_->tool.runPieceCount; ++i) {
+            if (Piece(i).subtype == track::kTunnel) {
+                tunnels.push_back(i);
+                directions.push_back(Piece(i).heading);
+            }
+            if (blocked < 0 && Piece(i).state == kRunPieceBlocked) blocked = i;
+        }
+        EXPECT_EQ(tunnels, c.tunnels);
+        EXPECT_EQ(directions, c.directions);
+        EXPECT_EQ(blocked, c.blocked);
+        if (c.result != 5) continue;
+        ASSERT_EQ(CBuildTool::LayTrack(*grid_, 1), 5);
+        EXPECT_EQ(NoticeQueue.slots[0].used, 0);
+        for (std::size_t k = 0; k < c.tunnels.size(); ++k) {
+            const CellRecord& cell = At(c.fromX + c.tunnels[k], 60, kGround);
+            EXPECT_EQ(cell.subtype, track::kTunnel) << k;
+            EXPECT_EQ(cell.direction, c.directions[k]) << k;
+        }
+        EXPECT_EQ(At(68, 60, kGround).subtype, 32);
+    }
+}
+
 TEST_F(TrackLayingTest, CommittedPiecesKeepTheDirectionsTheirPicturesNeed) {
     struct Case {
         int subtype, direction, stored;

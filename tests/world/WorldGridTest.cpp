@@ -52,7 +52,7 @@ protected:
     static void SetUpTestSuite() {
         types_ = new CStructureTable();
         types_->SetTextureLoader([](const std::string&, gpux::ImageInfo&) { return gpu::TexturePtr(); });
-        types_->Load();
+        ASSERT_EQ(types_->Load(), 1);
     }
     static void TearDownTestSuite() {
         types_->Release();

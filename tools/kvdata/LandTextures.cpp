@@ -17,6 +17,7 @@
 #include "tools/kvdata/LandTextures.h"
 
 #include "core/Numeric.h"
+#include "platform/gpu/Argb.h"
 #include "platform/gpux/ImageFile.h"
 #include "tools/kvdata/Coastline.h"
 #include "tools/kvdata/PaletteImages.h"
@@ -36,11 +37,6 @@ namespace {
 constexpr int kTile = 64;
 constexpr int kAtlasWidth = 8 * kTile;
 constexpr int kAtlasHeight = 4 * kTile;
-
-uint32_t Argb(int a, int r, int g, int b) {
-    auto c = [](int v) { return uint32_t(std::clamp(v, 0, 255)); };
-    return (c(a) << 24) | (c(r) << 16) | (c(g) << 8) | c(b);
-}
 
 // A fixed noise value 0 to 255 of a texel.
 int Noise(int x, int y, int salt) {
@@ -80,7 +76,7 @@ std::array<uint32_t, 256> LandAtlasPalette() {
         for (int i = 0; i < span.shades; ++i) {
             const auto& e = span.ends;
             const auto mix = [i, &span](int a, int b) { return a + (b - a) * i / (span.shades - 1); };
-            palette[size_t(span.first + i)] = Argb(255, mix(e[0], e[3]), mix(e[1], e[4]), mix(e[2], e[5]));
+            palette[size_t(span.first + i)] = gpu::ArgbClamped(255, mix(e[0], e[3]), mix(e[1], e[4]), mix(e[2], e[5]));
         }
     palette[0] = 0;
     return palette;
@@ -153,12 +149,12 @@ std::vector<uint8_t> CoastTexture(const std::array<uint8_t, 4>& s, int number) {
             if (h < 6.5) {
                 // Water: deeper is darker and more opaque.
                 const double depth = std::clamp((8 - h) / 8, 0.0, 1.0);
-                colour = Argb(int(110 + 120 * depth), int(70 - 50 * depth) + grain, int(150 - 60 * depth) + grain,
-                    int(200 - 40 * depth) + grain);
+                colour = gpu::ArgbClamped(int(110 + 120 * depth), int(70 - 50 * depth) + grain,
+                    int(150 - 60 * depth) + grain, int(200 - 40 * depth) + grain);
             } else if (h < 8.0) {
-                colour = Argb(200, 225 + grain, 235 + grain, 240 + grain); // surf
+                colour = gpu::ArgbClamped(200, 225 + grain, 235 + grain, 240 + grain); // surf
             } else if (h < 10.0) {
-                colour = Argb(230, 225 + grain, 205 + grain, 150 + grain); // sand
+                colour = gpu::ArgbClamped(230, 225 + grain, 205 + grain, 150 + grain); // sand
             }
             pixels[size_t(y) * kTile + size_t(x)] = colour;
         }

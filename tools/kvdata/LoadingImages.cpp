@@ -3,6 +3,7 @@
 #include "tools/kvdata/KvData.h"
 
 #include "platform/gpux/ImageFile.h"
+#include "platform/gpu/Argb.h"
 
 #include <algorithm>
 #include <array>
@@ -17,27 +18,22 @@ namespace {
 constexpr int kTile = 256;
 constexpr int kStep = 253; // the tiles overlap by three pixels on the screen
 
-uint32_t Argb(int a, int r, int g, int b) {
-    auto c = [](int v) { return uint32_t(std::clamp(v, 0, 255)); };
-    return (c(a) << 24) | (c(r) << 16) | (c(g) << 8) | c(b);
-}
-
 // The banner as one picture, sampled per tile.
 uint32_t BannerPixel(int x, int y) {
     const double fx = x, fy = y;
     // Sky: deep blue at the top to warm orange at the horizon.
     const double t = std::min(1.0, fy / 170.0);
-    uint32_t pixel = Argb(255, int(20 + 220 * t), int(30 + 110 * t), int(90 - 30 * t));
+    uint32_t pixel = gpu::ArgbClamped(255, int(20 + 220 * t), int(30 + 110 * t), int(90 - 30 * t));
     // Far hills and near hills.
     const double far = 150 + 18 * std::sin(fx / 97.0) + 9 * std::sin(fx / 31.0);
     const double near = 185 + 12 * std::sin(fx / 61.0 + 1.3);
-    if (fy > far) pixel = Argb(255, 60, 70, 90);
-    if (fy > near) pixel = Argb(255, 40, 90, 50);
+    if (fy > far) pixel = gpu::ArgbClamped(255, 60, 70, 90);
+    if (fy > near) pixel = gpu::ArgbClamped(255, 40, 90, 50);
     // The embankment and the track: rails and sleepers.
-    if (fy > 214) pixel = Argb(255, 110, 100, 90);
-    if (fy >= 218 && fy < 222 && (x % 12) < 8) pixel = Argb(255, 80, 60, 40);
-    if (fy == 216 || fy == 223) pixel = Argb(255, 200, 200, 210);
-    if (fy > 230) pixel = Argb(255, 30, 60, 35);
+    if (fy > 214) pixel = gpu::ArgbClamped(255, 110, 100, 90);
+    if (fy >= 218 && fy < 222 && (x % 12) < 8) pixel = gpu::ArgbClamped(255, 80, 60, 40);
+    if (fy == 216 || fy == 223) pixel = gpu::ArgbClamped(255, 200, 200, 210);
+    if (fy > 230) pixel = gpu::ArgbClamped(255, 30, 60, 35);
     return pixel;
 }
 
@@ -93,7 +89,7 @@ bool WriteLoadingImages(const Context& ctx) {
             for (int y = 0; y < kSize; ++y)
                 for (int x = 0; x < kSize; ++x)
                     if ((x + 0.5 - cx) * (x + 0.5 - cx) + (y + 0.5 - cy) * (y + 0.5 - cy) <= 36.0)
-                        pixels[size_t(y) * kSize + size_t(x)] = Argb(alpha, 255, 255, 255);
+                        pixels[size_t(y) * kSize + size_t(x)] = gpu::ArgbClamped(alpha, 255, 255, 255);
         }
         ok = WriteTga(ctx, "Graphics/nowload/load02.tga", pixels, kSize, kSize) && ok;
     }
@@ -112,7 +108,8 @@ bool WriteLoadingImages(const Context& ctx) {
                             for (int dy = 0; dy < kScale; ++dy)
                                 for (int dx = 0; dx < kScale; ++dx) {
                                     const int x = penX + col * kScale + dx, y = 22 + row * kScale + dy;
-                                    if (x < kW && y < kH) pixels[size_t(y) * kW + size_t(x)] = Argb(255, 255, 255, 255);
+                                    if (x < kW && y < kH)
+                                        pixels[size_t(y) * kW + size_t(x)] = gpu::ArgbClamped(255, 255, 255, 255);
                                 }
                 penX += (c == '.' ? 3 : 6) * kScale;
             } else {

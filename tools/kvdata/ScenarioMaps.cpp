@@ -107,11 +107,29 @@ int BayHeight(int x, int y) {
 int CourseHeight(int, int) { return kDry; }
 
 // Row 8: flat land for the course with a pond under its north line, east
-// of the north station, and a ridge of hills west of the loop.
+// of the north station, a wooded hill on a terrace across its south line,
+// west of the south station, and a ridge of hills west of the loop.
 constexpr int kPondWest = 137, kPondEast = 147, kPondNorth = 111, kPondSouth = 121;
+// The terrace spans the corners from beyond the falling slope's top to
+// beyond the rising one's, a level above the ground; the cells at its two
+// edges slope down to the ground under the track's first and last cells
+// there. The hill on it rises a level a corner from the third corner in on
+// each side to a crest two levels over the terrace.
+constexpr int kTerraceWest = kHillFallAnchor + 2, kTerraceEast = kHillRiseAnchor - 4;
+constexpr int kTerraceRim = 2, kHillRise = 3;
+// The rows of corners that carry the whole terrace; beyond them it falls
+// a level a row to the ground.
+constexpr int kTerraceNorth = 134, kTerraceSouth = 148;
+constexpr int kRidgeMiddle = 64;
 int HillCourseHeight(int x, int y) {
     if (x >= kPondWest && x <= kPondEast && y >= kPondNorth && y <= kPondSouth) return kWater;
-    const double ridge = std::max(0.0, 14 - std::abs(x - 92.0)) * 1.6;
+    if (x >= kTerraceWest && x <= kTerraceEast) {
+        const int inward = std::min(x - kTerraceWest, kTerraceEast - x);
+        const int terrace = kDry + kHeightsPerLevel * (1 + std::clamp(inward - kTerraceRim, 0, kHillRise));
+        const int outside = std::max({0, kTerraceNorth - y, y - kTerraceSouth});
+        return std::max(kDry, terrace - kHeightsPerLevel * outside);
+    }
+    const double ridge = std::max(0.0, 14 - std::abs(x - double(kRidgeMiddle))) * 1.6;
     return kDry + int(std::min(20.0, ridge) * (0.7 + 0.3 * Noise(x, y, 30, 8)));
 }
 

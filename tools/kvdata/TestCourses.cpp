@@ -17,6 +17,7 @@
 #include "transport/VehicleCatalog.h"
 #include "world/BuildTool.h"
 #include "world/CellRules.h"
+#include "world/TrackLaying.h"
 #include "core/Minutes.h"
 
 #include <cstdio>
@@ -87,6 +88,27 @@ public:
                 stderr, "kvdata: the course's run (%d, %d) to (%d, %d) cannot be built\n", from.x, from.y, to.x, to.y);
             CBuildTool::Begin(grid_);
         }
+        return built;
+    }
+
+    // A run started on open land at the cell with the tool's working level
+    // set to the level, dragged to `to` and built; the working level then
+    // follows the ground again.
+    bool LayAtLevel(int level, CourseCell from, CourseCell to) {
+        (void)CBuildTool::SetLevel(grid_, level);
+        const bool built = Lay(from, to);
+        CBuildTool::Begin(grid_);
+        return built;
+    }
+
+    // A slope piece with its anchor at the cell, laid with the placing tool
+    // on the ground there; the direction gives its axis and which end is
+    // its top (Placing.cpp). False (with a message) when the tool refuses.
+    bool Slope(CourseCell anchor, int direction) {
+        PointAt(anchor);
+        const bool built = CBuildTool::PlaceStructure(grid_, direction, CategoryTrack, kTrackSlopePiece, 0, 1) == 1;
+        if (!built)
+            std::fprintf(stderr, "kvdata: the course's slope at (%d, %d) cannot be built\n", anchor.x, anchor.y);
         return built;
     }
 
@@ -182,7 +204,7 @@ constexpr int kMiddle = (kNorthEast.y + kSouthEast.y) / 2;
 // side, the north line runs straight east out of its station and the south
 // line straight west into its own; a run of track has at most 30 pieces, so
 // each straight is a run of its own.
-bool LayLoop(CourseTools& tools, int eastSide = kEastSide) {
+bool LayLoop(CourseTools& tools, int eastSide = kEastSide, bool westSide = true) {
     if (!tools.Station(kNorthEast, kLength) || !tools.Station(kSouthEast, kLength)) return false;
     const int extra = eastSide - kEastSide;
     const CourseCell northBend{kNorthEast.x + extra, kNorthEast.y};
@@ -192,8 +214,40 @@ bool LayLoop(CourseTools& tools, int eastSide = kEastSide) {
     return (extra == 0 || tools.Lay(kNorthEast, northBend)) && tools.Lay(northBend, {eastSide, kMiddle}) &&
         tools.Lay({eastSide, kMiddle}, southBend) &&
         (extra == 0 || tools.Lay(southBend, {kSouthEast.x + 1, kSouthEast.y})) &&
-        tools.Lay(kSouthWest, {kWestSide, kMiddle}) &&
-        tools.Lay({kWestSide, kMiddle}, {kNorthWest.x - 1, kNorthWest.y});
+        (!westSide ||
+            (tools.Lay(kSouthWest, {kWestSide, kMiddle}) &&
+                tools.Lay({kWestSide, kMiddle}, {kNorthWest.x - 1, kNorthWest.y})));
+}
+
+// The hill course's south line west of its south station: up a slope piece
+// onto the hill's terrace a level higher, through the hill in a tunnel,
+// down a second slope piece to the ground, then round the loop's west side
+// and east along the north line into the north station. As a player lays
+// it: the track up to the rising slope's foot, the slope piece placed
+// there, the terrace's run started on open land beside the slope's top at
+// the working level a level up, the falling slope placed at the run's end,
+// and the ground run started again on open land beside its foot.
+bool LayHillLine(CourseTools& tools) {
+    constexpr int kRow = kSouthWest.y;
+    constexpr int kWest = kHillCourseWestSide;
+    // The west side curves onto the north line as the flat loop's does.
+    constexpr int kNorthBend = kWest + (kNorthWest.x - 1 - kWestSide);
+    // The slopes' tops face each other: the rising one's is its far end, the
+    // falling one's its anchor's (Placing.cpp).
+    constexpr int kRising = 1, kFalling = 3;
+    constexpr int kRisingTop = kHillRiseAnchor - (track::kSlopePieceCells - 1);
+    constexpr int kFallingFoot = kHillFallAnchor - (track::kSlopePieceCells - 1);
+    const int terrace = GroundLevelAt(kSouthWest.x, kRow) + 1;
+    if (!tools.Lay(kSouthWest, {kHillRiseAnchor + 1, kRow}) || !tools.Slope({kHillRiseAnchor, kRow}, kRising))
+        return false;
+    const bool upper = tools.LayAtLevel(terrace, {kRisingTop - 1, kRow}, {kHillFallAnchor + 1, kRow});
+    // A run started on open land takes its heading from the drag: the first
+    // short run sets out west, the next goes on from its end.
+    return upper && tools.Slope({kHillFallAnchor, kRow}, kFalling) &&
+        tools.Lay({kFallingFoot - 1, kRow}, {kFallingFoot - 2, kRow}) &&
+        tools.Lay({kFallingFoot - 2, kRow}, {kWest, kMiddle}) &&
+        tools.Lay({kWest, kMiddle}, {kNorthBend, kNorthWest.y}) &&
+        tools.Lay({kNorthBend, kNorthWest.y}, {kNorthWest.x - 1, kNorthWest.y});
 }
 
 } // namespace
@@ -210,8 +264,9 @@ void LayLoopCourse(CWorldGrid& grid) {
 
 void LayHillCourse(CWorldGrid& grid) {
     CourseTools tools(grid);
-    // The train starts on the west side, off the bridge.
-    if (LayLoop(tools, kHillCourseEastSide)) (void)tools.Train(0, {kWestSide, kMiddle});
+    // The train starts on the west side, off the bridge and the hill.
+    if (LayLoop(tools, kHillCourseEastSide, false) && LayHillLine(tools))
+        (void)tools.Train(0, {kHillCourseWestSide, kMiddle});
 }
 
 void LayJunctionCourse(CWorldGrid& grid) {

@@ -25,8 +25,17 @@ void LayLoopCourse(CWorldGrid& grid);
 // joins it at points, and two trains running by timetable.
 void LayJunctionCourse(CWorldGrid& grid);
 // The loop of the hill course: its north line runs east out of the north
-// station over the pond (a bridge) before it curves down its east side.
+// station over the pond (a bridge) before it curves down its east side; its
+// south line runs west out of the south station up a slope piece onto a
+// terrace a level higher, through the hill on it in a tunnel and down a
+// second slope piece, before it curves up its west side.
 inline constexpr int kHillCourseEastSide = 160;
+inline constexpr int kHillCourseWestSide = 92;
+// The anchors of the two slope pieces on the south line (row 140): the
+// rising one's top is its west end, three cells west of its anchor; the
+// falling one's top is its anchor.
+inline constexpr int kHillRiseAnchor = 123;
+inline constexpr int kHillFallAnchor = 106;
 void LayHillCourse(CWorldGrid& grid);
 
 } // namespace kvdata

@@ -1,11 +1,10 @@
 #include "platform/gpu/BlockDecode.h"
+#include "platform/gpu/Argb.h"
 
 #include <algorithm>
 
 namespace gpu::detail {
 namespace {
-
-uint32_t Pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return (a << 24) | (r << 16) | (g << 8) | b; }
 
 // The four colours of a colour block (alpha left 0) and their 2-bit indices.
 void DecodeColourBlock(const uint8_t* c, uint32_t out[16]) {
@@ -22,7 +21,7 @@ void DecodeColourBlock(const uint8_t* c, uint32_t out[16]) {
     const uint32_t bits = uint32_t(c[4]) | (uint32_t(c[5]) << 8) | (uint32_t(c[6]) << 16) | (uint32_t(c[7]) << 24);
     for (int i = 0; i < 16; ++i) {
         const uint32_t k = (bits >> (2 * i)) & 3;
-        out[i] = Pack(0, r[k], g[k], b[k]);
+        out[i] = Argb(0, r[k], g[k], b[k]);
     }
 }
 
@@ -80,7 +79,7 @@ uint32_t DecodePixel(Format format, const uint8_t* p) {
     case Format::A1R5G5B5: return ExpandA1R5G5B5(v16);
     case Format::A4R4G4B4: return ExpandA4R4G4B4(v16);
     case Format::P8: // no palette: the index as grey
-        return Pack(255, p[0], p[0], p[0]);
+        return Argb(255, p[0], p[0], p[0]);
     default: return 0;
     }
 }

@@ -25,20 +25,23 @@
 
 namespace gpu {
 
-// Results, HRESULT-shaped: 0 success, negative failure.
-using Result = int32_t;
-inline constexpr Result kOk = 0;
-inline constexpr Result kFalse = 1;
-inline constexpr Result kErrInvalidCall = -2005530516;     // 0x8876086C
-inline constexpr Result kErrNotAvailable = -2005530518;    // 0x8876086A
-inline constexpr Result kErrOutOfMemory = -2147024882;     // 0x8007000E
-inline constexpr Result kErrDeviceLost = -2005530520;      // 0x88760868
-inline constexpr Result kErrDeviceNotReset = -2005530519;  // 0x88760869
-inline constexpr Result kErrWasStillDrawing = -2005532132; // 0x8876021C
-inline constexpr Result kErrFileNotFound = -2147024894;    // 0x80070002
-inline constexpr Result kErrInvalidData = -2005529767;     // 0x88760B59
-inline bool Succeeded(Result r) { return r >= 0; }
-inline bool Failed(Result r) { return r < 0; }
+// Results, HRESULT-shaped: 0 success, negative failure. A type of its own, so
+// that a caller reads every result it is given.
+enum class [[nodiscard]] Result : int32_t{};
+inline constexpr Result kOk = Result{0};
+inline constexpr Result kFalse = Result{1};
+inline constexpr Result kErrInvalidCall = Result{-2005530516};     // 0x8876086C
+inline constexpr Result kErrNotAvailable = Result{-2005530518};    // 0x8876086A
+inline constexpr Result kErrOutOfMemory = Result{-2147024882};     // 0x8007000E
+inline constexpr Result kErrDeviceLost = Result{-2005530520};      // 0x88760868
+inline constexpr Result kErrDeviceNotReset = Result{-2005530519};  // 0x88760869
+inline constexpr Result kErrWasStillDrawing = Result{-2005532132}; // 0x8876021C
+inline constexpr Result kErrFileNotFound = Result{-2147024894};    // 0x80070002
+inline constexpr Result kErrInvalidData = Result{-2005529767};     // 0x88760B59
+// The code as a number (for logs).
+constexpr int32_t Code(Result r) { return static_cast<int32_t>(r); }
+constexpr bool Succeeded(Result r) { return Code(r) >= 0; }
+constexpr bool Failed(Result r) { return Code(r) < 0; }
 
 constexpr uint32_t MakeFourCC(char a, char b, char c, char d) {
     return uint32_t(uint8_t(a)) | (uint32_t(uint8_t(b)) << 8) | (uint32_t(uint8_t(c)) << 16) |

@@ -13,6 +13,7 @@
 //   ((7 − i) a0 + i a1 + 3) / 7 and ((5 − i) a0 + i a1 + 2) / 5.
 #include "platform/gpux/ImageFile.h"
 #include "platform/gpu/BlockDecode.h"
+#include "platform/gpu/Argb.h"
 #include "platform/gpux/ImageFileDetail.h"
 
 #include <algorithm>
@@ -26,13 +27,14 @@ uint32_t Widen4(uint32_t v) { return v * 17; }
 uint32_t Widen5(uint32_t v) { return (v << 3) | (v >> 2); }
 uint32_t Widen6(uint32_t v) { return (v << 2) | (v >> 4); }
 
-uint32_t Pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return (a << 24) | (r << 16) | (g << 8) | b; }
 uint32_t ChA(uint32_t c) { return c >> 24; }
 uint32_t ChR(uint32_t c) { return (c >> 16) & 0xFF; }
 uint32_t ChG(uint32_t c) { return (c >> 8) & 0xFF; }
 uint32_t ChB(uint32_t c) { return c & 0xFF; }
 
-uint32_t Rgb565ToArgb(uint32_t v) { return Pack(0xFF, Widen5((v >> 11) & 31), Widen6((v >> 5) & 63), Widen5(v & 31)); }
+uint32_t Rgb565ToArgb(uint32_t v) {
+    return gpu::Argb(0xFF, Widen5((v >> 11) & 31), Widen6((v >> 5) & 63), Widen5(v & 31));
+}
 uint16_t ArgbToRgb565(uint32_t c) {
     return uint16_t((Narrow(ChR(c), 31) << 11) | (Narrow(ChG(c), 63) << 5) | Narrow(ChB(c), 31));
 }
@@ -46,7 +48,8 @@ void WriteU16(uint8_t* p, uint16_t v) {
 std::array<uint32_t, 4> ColourPalette(uint16_t c0, uint16_t c1) {
     const uint32_t a = Rgb565ToArgb(c0), b = Rgb565ToArgb(c1);
     auto mix = [](uint32_t x, uint32_t y) {
-        return Pack(0xFF, (2 * ChR(x) + ChR(y) + 1) / 3, (2 * ChG(x) + ChG(y) + 1) / 3, (2 * ChB(x) + ChB(y) + 1) / 3);
+        return gpu::Argb(
+            0xFF, (2 * ChR(x) + ChR(y) + 1) / 3, (2 * ChG(x) + ChG(y) + 1) / 3, (2 * ChB(x) + ChB(y) + 1) / 3);
     };
     return {a, b, mix(a, b), mix(b, a)};
 }
@@ -74,8 +77,8 @@ void EncodeColourBlock(const uint32_t in[16], uint8_t* out) {
             hi[k] = std::max(hi[k], ch[k]);
         }
     }
-    const uint16_t c0 = ArgbToRgb565(Pack(0, hi[0], hi[1], hi[2]));
-    const uint16_t c1 = ArgbToRgb565(Pack(0, lo[0], lo[1], lo[2]));
+    const uint16_t c0 = ArgbToRgb565(gpu::Argb(0, hi[0], hi[1], hi[2]));
+    const uint16_t c1 = ArgbToRgb565(gpu::Argb(0, lo[0], lo[1], lo[2]));
     WriteU16(out, c0);
     WriteU16(out + 2, c1);
     uint32_t indices = 0;
@@ -221,11 +224,11 @@ uint32_t ConvertToArgb(gpu::Format format, uint32_t p) {
     case gpu::Format::X8R8G8B8:
     case gpu::Format::R8G8B8: return p | 0xFF000000u;
     case gpu::Format::A4R4G4B4:
-        return Pack(Widen4((p >> 12) & 15), Widen4((p >> 8) & 15), Widen4((p >> 4) & 15), Widen4(p & 15));
+        return gpu::Argb(Widen4((p >> 12) & 15), Widen4((p >> 8) & 15), Widen4((p >> 4) & 15), Widen4(p & 15));
     case gpu::Format::A1R5G5B5:
     case gpu::Format::X1R5G5B5: {
         const uint32_t a = format == gpu::Format::X1R5G5B5 || (p & 0x8000u) ? 255 : 0;
-        return Pack(a, Widen5((p >> 10) & 31), Widen5((p >> 5) & 31), Widen5(p & 31));
+        return gpu::Argb(a, Widen5((p >> 10) & 31), Widen5((p >> 5) & 31), Widen5(p & 31));
     }
     case gpu::Format::R5G6B5: return Rgb565ToArgb(p & 0xFFFF);
     default: return 0;

@@ -5,6 +5,8 @@
 // it allocates anything, decodes into a local image and hands it over only
 // when the whole file was good.
 #include "platform/gpux/ImageFile.h"
+#include "platform/gpu/Argb.h"
+#include "platform/gpu/BlockDecode.h"
 #include "platform/gpux/ImageFileDetail.h"
 #include "platform/os/ByteIO.h"
 
@@ -23,8 +25,6 @@ constexpr gpu::Result kBad = gpu::kErrInvalidData;
 bool SideOk(uint64_t v) { return v >= 1 && v <= kMaxImageSide; }
 bool WrittenSideOk(uint64_t v) { return v >= 1 && v <= detail::kMaxWrittenSide; }
 
-uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return (a << 24) | (r << 16) | (g << 8) | b; }
-uint32_t Widen5(uint32_t v) { return (v << 3) | (v >> 2); }
 
 // ---------------------------------------------------------------- TGA ----
 
@@ -57,7 +57,8 @@ uint32_t TgaColour(uint32_t v, uint32_t bits, bool alphaBit) {
     case 15:
     case 16: {
         const uint32_t a = (bits == 16 && alphaBit) ? ((v & 0x8000u) ? 255 : 0) : 255;
-        return Argb(a, Widen5((v >> 10) & 31), Widen5((v >> 5) & 31), Widen5(v & 31));
+        return gpu::Argb(a, gpu::detail::FiveToEight((v >> 10) & 31), gpu::detail::FiveToEight((v >> 5) & 31),
+            gpu::detail::FiveToEight(v & 31));
     }
     case 24: return 0xFF000000u | (v & 0x00FFFFFFu);
     case 32: return v;

@@ -22,7 +22,7 @@ float ReadFloat(const uint8_t* p) {
 void WriteFloat(uint8_t* p, float f) { std::memcpy(p, &f, sizeof f); }
 
 Vec3 Sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 Cross3(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vec3 MeshCross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 float Length3(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 } // namespace
@@ -230,7 +230,7 @@ gpu::Result ComputeNormals(Mesh& mesh) {
     for (uint32_t f = 0; f < mesh.GetNumFaces(); ++f) {
         const uint32_t a = idx[f * 3], b = idx[f * 3 + 1], c = idx[f * 3 + 2];
         // Clockwise faces are the front in a left-handed frame: (b − a) × (c − a).
-        const Vec3 n = Cross3(Sub(mesh.Position(b), mesh.Position(a)), Sub(mesh.Position(c), mesh.Position(a)));
+        const Vec3 n = MeshCross(Sub(mesh.Position(b), mesh.Position(a)), Sub(mesh.Position(c), mesh.Position(a)));
         const float len = Length3(n);
         if (!(len > 0)) continue;
         for (uint32_t v : {a, b, c}) sums[v] = {sums[v].x + n.x / len, sums[v].y + n.y / len, sums[v].z + n.z / len};

@@ -14,12 +14,12 @@
 
 namespace media {
 
-inline constexpr Result kErrNoInterface = int32_t(0x80004002u);
-inline constexpr Result kErrPointer = int32_t(0x80004003u);
-inline constexpr Result kErrUnexpected = int32_t(0x8000FFFFu);
-inline constexpr Result kErrClassNotRegistered = int32_t(0x80040154u);
-inline constexpr Result kErrNoAggregation = int32_t(0x80040110u);
-inline constexpr Result kNoMoreItems = 0x00040103; // a position past the last one
+inline constexpr Result kErrNoInterface = Result{int32_t(0x80004002u)};
+inline constexpr Result kErrPointer = Result{int32_t(0x80004003u)};
+inline constexpr Result kErrUnexpected = Result{int32_t(0x8000FFFFu)};
+inline constexpr Result kErrClassNotRegistered = Result{int32_t(0x80040154u)};
+inline constexpr Result kErrNoAggregation = Result{int32_t(0x80040110u)};
+inline constexpr Result kNoMoreItems = Result{0x00040103}; // a position past the last one
 
 struct Guid {
     uint32_t data1 = 0;

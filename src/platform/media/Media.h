@@ -13,25 +13,28 @@
 
 namespace media {
 
-// Results: 0 success, positive a success with a remark, negative failure.
-using Result = int32_t;
-inline constexpr Result kOk = 0;
-inline constexpr Result kFalse = 1;
-inline constexpr Result kErrFail = int32_t(0x80004005u);
-inline constexpr Result kErrInvalidArg = int32_t(0x80070057u);
-inline constexpr Result kErrOutOfMemory = int32_t(0x8007000Eu);
-inline constexpr Result kErrFileNotFound = int32_t(0x80070002u);
-inline constexpr Result kErrInvalidFileFormat = int32_t(0x80040201u); // not a movie we can read
-inline constexpr Result kErrAlreadyConnected = int32_t(0x80040202u);
-inline constexpr Result kErrNotConnected = int32_t(0x80040203u);
-inline constexpr Result kErrTypeNotAccepted = int32_t(0x80040204u); // no offered type suits the input
-inline constexpr Result kErrCannotRender = int32_t(0x80040205u);    // no filter in the graph takes the pin
-inline constexpr Result kErrWrongState = int32_t(0x80040206u);      // stopped, flushing, or not in a graph
-inline constexpr Result kErrNotFound = int32_t(0x80040207u);
-inline constexpr Result kErrDuplicateName = int32_t(0x80040208u);
-inline constexpr Result kErrNotSeekable = int32_t(0x80040209u);
-inline bool Succeeded(Result r) { return r >= 0; }
-inline bool Failed(Result r) { return r < 0; }
+// Results: 0 success, positive a success with a remark, negative failure. A
+// type of its own, so that a caller reads every result it is given.
+enum class [[nodiscard]] Result : int32_t{};
+inline constexpr Result kOk = Result{0};
+inline constexpr Result kFalse = Result{1};
+inline constexpr Result kErrFail = Result{int32_t(0x80004005u)};
+inline constexpr Result kErrInvalidArg = Result{int32_t(0x80070057u)};
+inline constexpr Result kErrOutOfMemory = Result{int32_t(0x8007000Eu)};
+inline constexpr Result kErrFileNotFound = Result{int32_t(0x80070002u)};
+inline constexpr Result kErrInvalidFileFormat = Result{int32_t(0x80040201u)}; // not a movie we can read
+inline constexpr Result kErrAlreadyConnected = Result{int32_t(0x80040202u)};
+inline constexpr Result kErrNotConnected = Result{int32_t(0x80040203u)};
+inline constexpr Result kErrTypeNotAccepted = Result{int32_t(0x80040204u)}; // no offered type suits the input
+inline constexpr Result kErrCannotRender = Result{int32_t(0x80040205u)};    // no filter in the graph takes the pin
+inline constexpr Result kErrWrongState = Result{int32_t(0x80040206u)};      // stopped, flushing, or not in a graph
+inline constexpr Result kErrNotFound = Result{int32_t(0x80040207u)};
+inline constexpr Result kErrDuplicateName = Result{int32_t(0x80040208u)};
+inline constexpr Result kErrNotSeekable = Result{int32_t(0x80040209u)};
+// The code as a number (for logs).
+constexpr int32_t Code(Result r) { return static_cast<int32_t>(r); }
+constexpr bool Succeeded(Result r) { return Code(r) >= 0; }
+constexpr bool Failed(Result r) { return Code(r) < 0; }
 
 // Stream and media time in units of 100 nanoseconds.
 using RefTime = int64_t;

@@ -31,7 +31,7 @@ constexpr uint32_t kKeyFrame = 0x10; // the old index's flag
 constexpr uint8_t kIndexOfIndexes = 0;
 constexpr uint8_t kIndexOfChunks = 1;
 constexpr RefTime kDefaultFrameDuration = 333'333;
-constexpr Result kErrFileExists = int32_t(0x80070050u);
+constexpr Result kErrFileExists = Result{int32_t(0x80070050u)};
 
 void Put16(std::vector<uint8_t>& b, uint16_t v) {
     b.push_back(uint8_t(v));
@@ -483,7 +483,7 @@ Result AviMux::WriteFrame(const MediaSample& sample) {
 void AviMux::Fail(Result r) {
     failed_ = true;
     open_ = false;
-    NotifyEvent(EventCode::ErrorAbort, r);
+    NotifyEvent(EventCode::ErrorAbort, Code(r));
 }
 
 Result AviMux::Input::Receive(const MediaSample& sample) {
@@ -670,7 +670,7 @@ void FileWriter::Input::EndOfStream() {
     std::lock_guard lock(writer_.mutex_);
     if (writer_.fd_ < 0) return;
     writer_.last_ = writer_.Commit();
-    if (Failed(writer_.last_)) writer_.NotifyEvent(EventCode::ErrorAbort, writer_.last_);
+    if (Failed(writer_.last_)) writer_.NotifyEvent(EventCode::ErrorAbort, Code(writer_.last_));
 }
 
 Result FileWriter::Pause() {

@@ -30,14 +30,14 @@ inline constexpr int kMovieJpegQuality = 85;
 inline constexpr int32_t kMaxMovieFrameSide = 16'384;
 
 // Results of file errors, as the system's codes of the same meaning.
-inline constexpr Result kErrAccessDenied = int32_t(0x80070005u);
-inline constexpr Result kErrPathNotFound = int32_t(0x80070003u);
-inline constexpr Result kErrWriteProtect = int32_t(0x80070013u);
-inline constexpr Result kErrSharingViolation = int32_t(0x80070020u);
-inline constexpr Result kErrLockViolation = int32_t(0x80070021u);
-inline constexpr Result kErrDiskFull = int32_t(0x80070070u);
-inline constexpr Result kErrTooManyOpenFiles = int32_t(0x80070004u);
-inline constexpr Result kErrIoDevice = int32_t(0x8007045Du);
+inline constexpr Result kErrAccessDenied = Result{int32_t(0x80070005u)};
+inline constexpr Result kErrPathNotFound = Result{int32_t(0x80070003u)};
+inline constexpr Result kErrWriteProtect = Result{int32_t(0x80070013u)};
+inline constexpr Result kErrSharingViolation = Result{int32_t(0x80070020u)};
+inline constexpr Result kErrLockViolation = Result{int32_t(0x80070021u)};
+inline constexpr Result kErrDiskFull = Result{int32_t(0x80070070u)};
+inline constexpr Result kErrTooManyOpenFiles = Result{int32_t(0x80070004u)};
+inline constexpr Result kErrIoDevice = Result{int32_t(0x8007045Du)};
 // The result of an errno (kErrFail for one without its own code).
 Result ResultFromErrno(int error);
 

@@ -151,7 +151,13 @@ bool ReadProductValue(std::string_view keyPath, std::string_view valueName, Reco
     if (path.empty()) return false;
     IniDocument doc;
     if (LoadIniFile(path, doc) != IniLoadResult::Ok) return false;
+    return ReadProductValueIn(doc, keyPath, valueName, type, data);
+}
 
+bool ReadProductValueIn(const IniDocument& doc, std::string_view keyPath, std::string_view valueName,
+    RecordValueType& type, std::string& data) {
+    type = RecordValueType::None;
+    data.clear();
     for (const IniDocument::Entry& e : doc.Entries(keyPath)) {
         if (!IniDocument::NamesEqual(ValueName(e.key), os::TrimBlanks(valueName, os::kLineBlanks))) continue;
         // Long hex lists go on across lines that end with a backslash.

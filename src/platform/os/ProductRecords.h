@@ -20,6 +20,8 @@
 
 namespace os {
 
+class IniDocument;
+
 enum class RecordValueType { None, String, ExpandString, MultiString, Dword, Binary };
 
 // The path of the store as the rules above choose it (it need not exist).
@@ -33,5 +35,8 @@ bool ProductKeyExists(std::string_view keyPath);
 // store, the key or the value is missing (type is then None).
 [[nodiscard]] bool ReadProductValue(
     std::string_view keyPath, std::string_view valueName, RecordValueType& type, std::string& data);
+// The same value of a store already read into `doc`.
+[[nodiscard]] bool ReadProductValueIn(const IniDocument& doc, std::string_view keyPath, std::string_view valueName,
+    RecordValueType& type, std::string& data);
 
 } // namespace os

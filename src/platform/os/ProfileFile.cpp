@@ -100,7 +100,7 @@ std::string CutToBuffer(std::string_view s, std::size_t bufferChars) {
     return std::string(s);
 }
 
-int HexDigit(char c) {
+int ProfileHexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -332,7 +332,7 @@ int ParseProfileInt(std::string_view value, int defaultValue) {
         // Hex: a 32-bit word, wrapping into the int range.
         std::uint64_t v = 0;
         for (std::size_t i = 2; i < s.size(); ++i) {
-            int d = HexDigit(s[i]);
+            int d = ProfileHexDigit(s[i]);
             if (d < 0) break;
             v = (v << 4) | static_cast<std::uint64_t>(d);
             if (v > 0xFFFFFFFFu) v = 0xFFFFFFFFu;
@@ -374,8 +374,8 @@ bool DecodeProfileStruct(std::string_view text, std::vector<std::uint8_t>& out) 
     std::vector<std::uint8_t> bytes;
     bytes.reserve(text.size() / 2);
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        int hi = HexDigit(text[i]);
-        int lo = HexDigit(text[i + 1]);
+        int hi = ProfileHexDigit(text[i]);
+        int lo = ProfileHexDigit(text[i + 1]);
         if (hi < 0 || lo < 0) return false;
         bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
     }

@@ -39,16 +39,16 @@ public:
     // meaning here). 0 when the thread cannot be created, or when this
     // object already has one. With wait 1 it returns once the thread has
     // started or has already ended; a suspended thread is not waited for.
-    int Start(std::uint32_t creationFlags = 0, std::size_t stackSize = 0, const void* securityAttributes = nullptr,
-        int wait = 1);
+    [[nodiscard]] int Start(std::uint32_t creationFlags = 0, std::size_t stackSize = 0,
+        const void* securityAttributes = nullptr, int wait = 1);
     // Requests the stop, waits until the thread has ended, closes the events;
     // with deleteThis 1 it then deletes the object. Once stopped, a second
     // Stop only deletes (when asked).
     void Stop(int deleteThis);
     // Sets the stop event; 0 when it does not exist.
-    int RequestStop();
+    [[nodiscard]] int RequestStop();
     // Lets a thread started suspended run; 0 when there is no thread.
-    int ResumeThread();
+    [[nodiscard]] int ResumeThread();
     // A new handle for the thread, or an empty one when there is no thread or
     // duplication fails; the caller closes it.
     os::Handle DuplicateThreadHandle() const;

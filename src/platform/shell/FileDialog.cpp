@@ -22,13 +22,13 @@ struct DialogState {
     int count = 0;
 };
 
-DialogState& State() {
+DialogState& FileDialogState() {
     static DialogState s;
     return s;
 }
 
 int ShowHeadless(std::string& path) {
-    DialogState& s = State();
+    DialogState& s = FileDialogState();
     std::lock_guard lock(s.mutex);
     if (s.answers.empty()) return kFileDialogCancelled;
     ScriptedAnswer answer = std::move(s.answers.front());
@@ -38,7 +38,7 @@ int ShowHeadless(std::string& path) {
 }
 
 void Push(ScriptedAnswer answer) {
-    DialogState& s = State();
+    DialogState& s = FileDialogState();
     std::lock_guard lock(s.mutex);
     s.answers.push_back(std::move(answer));
 }
@@ -57,7 +57,7 @@ int ShowFileDialog(const FileDialogRequest& request, std::string& path) {
     std::string chosen;
     int result = kFileDialogFailed;
     {
-        DialogState& s = State();
+        DialogState& s = FileDialogState();
         std::unique_lock lock(s.mutex);
         FileDialogBackend* backend = s.backend ? s.backend.get() : s.system.get();
         lock.unlock();
@@ -71,7 +71,7 @@ int ShowFileDialog(const FileDialogRequest& request, std::string& path) {
         request.open ? "open" : "save", request.title.c_str(), request.initialFolder.c_str(), request.fileName.c_str(),
         ResultName(result), result == kFileDialogChosen ? " " : "", result == kFileDialogChosen ? chosen.c_str() : "");
     {
-        DialogState& s = State();
+        DialogState& s = FileDialogState();
         std::lock_guard lock(s.mutex);
         s.last = FileDialogRecord{request, result, result == kFileDialogChosen ? chosen : std::string()};
         ++s.count;
@@ -81,13 +81,13 @@ int ShowFileDialog(const FileDialogRequest& request, std::string& path) {
 }
 
 void UseSystemFileDialog(std::unique_ptr<FileDialogBackend> backend) {
-    DialogState& s = State();
+    DialogState& s = FileDialogState();
     std::lock_guard lock(s.mutex);
     s.system = std::move(backend);
 }
 
 void SetFileDialogBackend(std::unique_ptr<FileDialogBackend> backend) {
-    DialogState& s = State();
+    DialogState& s = FileDialogState();
     std::lock_guard lock(s.mutex);
     s.backend = std::move(backend);
 }
@@ -97,25 +97,25 @@ void PushFileDialogCancel() { Push({kFileDialogCancelled, {}}); }
 void PushFileDialogFailure() { Push({kFileDialogFailed, {}}); }
 
 void ClearFileDialogAnswers() {
-    DialogState& s = State();
+    DialogState& s = FileDialogState();
     std::lock_guard lock(s.mutex);
     s.answers.clear();
 }
 
 int PendingFileDialogAnswers() {
-    DialogState& s = State();
+    DialogState& s = FileDialogState();
     std::lock_guard lock(s.mutex);
     return static_cast<int>(s.answers.size());
 }
 
 FileDialogRecord LastFileDialog() {
-    DialogState& s = State();
+    DialogState& s = FileDialogState();
     std::lock_guard lock(s.mutex);
     return s.last;
 }
 
 int FileDialogCount() {
-    DialogState& s = State();
+    DialogState& s = FileDialogState();
     std::lock_guard lock(s.mutex);
     return s.count;
 }

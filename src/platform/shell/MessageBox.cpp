@@ -32,7 +32,7 @@ struct BackendState {
     std::unique_ptr<MessageBoxBackend> backend = std::make_unique<HeadlessMessageBoxBackend>();
 };
 
-BackendState& Backend() {
+BackendState& InstalledBackend() {
     static BackendState s;
     return s;
 }
@@ -146,7 +146,7 @@ int ShowMessageBox(std::string_view text, std::string_view caption, unsigned typ
     MessageBoxRequest request{std::string(caption), std::string(text), type};
     int answer = 0;
     {
-        BackendState& b = Backend();
+        BackendState& b = InstalledBackend();
         std::lock_guard<std::mutex> lock(b.mutex);
         ShowingState& showing = Showing();
         {
@@ -197,7 +197,7 @@ void SetHeadlessMessageBoxesUnattended(bool unattended) {
 
 void SetMessageBoxBackend(std::unique_ptr<MessageBoxBackend> backend) {
     if (!backend) backend = std::make_unique<HeadlessMessageBoxBackend>();
-    BackendState& b = Backend();
+    BackendState& b = InstalledBackend();
     std::lock_guard<std::mutex> lock(b.mutex);
     b.backend = std::move(backend);
 }

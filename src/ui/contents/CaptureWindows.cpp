@@ -48,25 +48,25 @@ constexpr int kGuidePageOfCapture = 1;
 constexpr int kPreviewX = 11, kPreviewY = 36, kRowStep = 20;
 constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kBoxFrame = 0xADC0CE, kTextColour = 0x101820;
 
-UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
+static UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
 
 // The screen copy fitted and centred in the box. The black box under it is
 // a held 2D draw: it goes out first, so the copy lands on top. Before the
 // first copy, without one, or when the copy cannot be drawn, the box stays
 // black.
-void DrawScreenCopy(int x, int y, int width, int height) {
+static void DrawScreenCopy(int x, int y, int width, int height) {
     CBackBufferCopy* copy = SingletonTable.backBufferCopy;
     if (!copy) return;
     gfx_detail::FlushScreenBatch();
     (void)copy->Draw(CopySize{width, height}, x, y);
 }
 
-void DrawPreview(int x, int y, int width, int p, int alpha) {
+static void DrawPreview(int x, int y, int width, int p, int alpha) {
     DrawFillRectScreen(kBlack, alpha, x + kPreviewX, y + kPreviewY, x + width - 12, y + kPreviewY + p);
     DrawScreenCopy(x + kPreviewX, y + kPreviewY, width - 22, p + 1);
 }
 
-void DrawFields(const CaptureLayout& l, int x, int y, int width, int p, int alpha) {
+static void DrawFields(const CaptureLayout& l, int x, int y, int width, int p, int alpha) {
     const int top = y + 39 + p, bottom = y + 55 + p;
     const int two = 2 * alpha / 3;
     DrawFillRectScreen(kWhite, alpha, x + 11, top, x + width - 12, bottom);
@@ -80,7 +80,7 @@ void DrawFields(const CaptureLayout& l, int x, int y, int width, int p, int alph
     DrawInt64Text(x + width - 31, y + p + 42, h, 0, AlignCentre, two, kTextColour);
 }
 
-void Draw(const CaptureLayout& l, int x, int y, int alpha) {
+static void Draw(const CaptureLayout& l, int x, int y, int alpha) {
     WindowRecord& win = WindowTable[std::size_t(l.window)];
     const int width = win.width, height = win.height;
     const int p = CapturePreviewHeight(width);

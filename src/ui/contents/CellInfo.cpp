@@ -55,14 +55,14 @@ struct CellFacts {
     int anchorX = -1, anchorY = -1, level = -1;
 };
 
-bool OnGrid(int x, int y, int level) {
+static bool OnGrid(int x, int y, int level) {
     return x >= 0 && x < CWorldGrid::kSide && y >= 0 && y < CWorldGrid::kSide && level >= 0 &&
         level < CWorldGrid::kLevels;
 }
 
 // The owning structure's category and subtype and its anchor; an empty
 // cell (or one off the grid, from a damaged saved block) has category 0.
-CellFacts LookUp(int x, int y, int level) {
+static CellFacts LookUp(int x, int y, int level) {
     CellFacts f;
     const CWorldGrid* grid = SingletonTable.worldGrid;
     if (!grid || !OnGrid(x, y, level)) return f;
@@ -85,12 +85,12 @@ CellFacts LookUp(int x, int y, int level) {
     return f;
 }
 
-void DrawDashes(int x, int y, int first, int a, std::uint32_t colour) {
+static void DrawDashes(int x, int y, int first, int a, std::uint32_t colour) {
     for (int row = first; row < 4; ++row)
         DrawTextAt(FontKindAuto, u"-", x + kDashX, y + kRows[row], AlignRight, a, colour);
 }
 
-std::u16string Reference(int cx, int cy) {
+static std::u16string Reference(int cx, int cy) {
     char text[32];
     std::snprintf(text, sizeof text, "%c%c (%03d,%03d)", char('A' + cx / kCellsPerGridSquare),
         char('1' + cy / kCellsPerGridSquare), cx, cy);
@@ -99,7 +99,7 @@ std::u16string Reference(int cx, int cy) {
     return out;
 }
 
-void Draw(int x, int y, int alpha) {
+static void Draw(int x, int y, int alpha) {
     constexpr int w = WindowInspectTool;
     const int a = alpha;
     WindowTable[w].width = kCellInfoWidth;

@@ -66,28 +66,28 @@ constexpr int kTrackItemsX = 229, kTrackItemsY = 54, kListItemsX = 261, kListIte
 // Guide pages.
 constexpr int kGuideLay = 1, kGuideTrackRemove = 2, kGuidePlace[2] = {3, 5}, kGuideStationRemove[2] = {4, 6};
 
-UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
+static UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
 
-void DrawAmounts(int x, int y, int right, std::int64_t first, std::int64_t second, std::int64_t third, int a) {
+static void DrawAmounts(int x, int y, int right, std::int64_t first, std::int64_t second, std::int64_t third, int a) {
     DrawMoneyText(x + right, y + 322, first, DigitGroupSize, a, kAmountColour);
     DrawMoneyText(x + right, y + 340, second, DigitGroupSize, a, kAmountColour);
     DrawMoneyText(x + right, y + 358, third, DigitGroupSize, a, kAmountColour);
 }
 
-void DrawName(int x, int y, int right, int category, int subtype, int a) {
+static void DrawName(int x, int y, int right, int category, int subtype, int a) {
     if (const char16_t* name = PaletteItemName(category, subtype))
         DrawTextAt(FontKindAuto, name, x + right, y + 304, AlignRight, a, kAmountColour);
 }
 
 // The item selected in a tab, from the tab's item table.
-PaletteItemSlot SelectedItem(int page, int tab) {
+static PaletteItemSlot SelectedItem(int page, int tab) {
     const int selected =
         page == 0 ? TrackPaletteGroup.selectedEntry[0] : StationPaletteList.selectedEntry[std::size_t(tab)];
     return FindPaletteItem(page, tab, kFirstItemControl + selected);
 }
 
 // The white panels of the remove modes: over the preview and the cost box.
-void DrawRemoveVeils(int x, int y, int previewControl, int costWidth, int a, int count) {
+static void DrawRemoveVeils(int x, int y, int previewControl, int costWidth, int a, int count) {
     int l = 0, t = 0, r = 0, b = 0;
     PaletteControlBox(previewControl, x, y, l, t, r, b);
     const int alpha = DimAlphaBehindFront(2 * a / 5, kWindow, 50);
@@ -101,7 +101,7 @@ void DrawRemoveVeils(int x, int y, int previewControl, int costWidth, int a, int
 }
 
 // The selection request and hint of the area operations.
-void AreaSelection(int x, int y, int previewControl, bool request, int textIndex) {
+static void AreaSelection(int x, int y, int previewControl, bool request, int textIndex) {
     if (request) ToolSelection.selectionRequest = 1;
     CMapView* view = SingletonTable.mapView;
     if (!view) return;
@@ -115,7 +115,7 @@ void AreaSelection(int x, int y, int previewControl, bool request, int textIndex
     }
 }
 
-int CursorGroundLevel() {
+static int CursorGroundLevel() {
     CWorldGrid* grid = SingletonTable.worldGrid;
     if (!grid) return 0;
     int cx = 0, cy = 0, level = 0;
@@ -123,7 +123,7 @@ int CursorGroundLevel() {
     return GetCursorCellLevel(cx, cy);
 }
 
-void DrawLevelGauge(int x, int y, int page, int a, int controlAlpha) {
+static void DrawLevelGauge(int x, int y, int page, int a, int controlAlpha) {
     const int left = x + 180 + 32 * page;
     const int top0 = y + 92 + 10 * page;
     const bool cut = OptionValue(OptionId::HeightDisplay) != 0;
@@ -149,12 +149,12 @@ void DrawLevelGauge(int x, int y, int page, int a, int controlAlpha) {
     DrawFrameRect(kGaugeOutline, a, left, top0, left + kLevelBoxWidth, top0 + kLevelBoxStep * kLevels);
 }
 
-void ClearItemControls(int page, int tab) {
+static void ClearItemControls(int page, int tab) {
     for (int id = kFirstItemControl; id <= kPictureControl; ++id) Control(id).flags = 0;
     ClearPaletteItemRow(page, tab, kFirstItemControl);
 }
 
-void DrawTrackPage(int x, int y, int alpha, int a) {
+static void DrawTrackPage(int x, int y, int alpha, int a) {
     const int mode = TrackToolAction != 0 ? 1 : 0;
     const int tab = std::clamp(TrackPaletteGroup.group, 0, kTrackPaletteGroups - 1);
     const int selected = TrackPaletteGroup.selectedEntry[std::size_t(tab)];
@@ -254,7 +254,7 @@ void DrawTrackPage(int x, int y, int alpha, int a) {
     (void)alpha;
 }
 
-void DrawStationPage(int x, int y, int a) {
+static void DrawStationPage(int x, int y, int a) {
     const int mode = StationToolAction != 0 ? 1 : 0;
     const int tab = std::clamp(StationPaletteList.list, 0, kBuildPaletteTabs - 1);
     const int selected = StationPaletteList.selectedEntry[std::size_t(tab)];
@@ -345,7 +345,7 @@ void DrawStationPage(int x, int y, int a) {
     if (gauge) DrawLevelGauge(x, y, 1, a, sizeAlpha);
 }
 
-void Draw(int x, int y, int alpha) {
+static void Draw(int x, int y, int alpha) {
     const int a = DimAlphaBehindFront90(alpha, kWindow);
     ClearWindowControlsDrawn(kWindow);
     DrawWindowFrame(kWindow, a);

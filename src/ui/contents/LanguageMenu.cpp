@@ -20,14 +20,14 @@ constexpr int kEntryX = 11;
 constexpr int kEntryY = 36;
 constexpr std::uint8_t kEntryFlags = kControlImageAlways | kControlHittable;
 
-UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
+static UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
 
-bool Offered(int language) {
+static bool Offered(int language) {
     if (language < 0 || language >= int(LanguageOffered.size())) return false;
     return LanguageOffered[std::size_t(language)] != 0 && IsLanguageInstalled(language);
 }
 
-void Draw(int /*x*/, int /*y*/, int alpha) {
+static void Draw(int /*x*/, int /*y*/, int alpha) {
     constexpr int w = WindowLanguage;
     bool offered[kEntryCount]{};
     int count = 0;

@@ -20,7 +20,7 @@ constexpr int kLabelDrop = 6;
 constexpr int kListPadding = 3;
 constexpr int kRightInset = 5;
 
-void DrawRows(int window, int firstControl, int count, int x, int y, int alpha, std::int64_t (*amount)(int)) {
+static void DrawRows(int window, int firstControl, int count, int x, int y, int alpha, std::int64_t (*amount)(int)) {
     const WindowRecord& w = WindowTable[std::size_t(window)];
     for (int k = 0; k < count; ++k) {
         DrawControl(firstControl + k, alpha);
@@ -30,10 +30,10 @@ void DrawRows(int window, int firstControl, int count, int x, int y, int alpha, 
     DrawFrameRect(kOutline, alpha, x, y, x + w.width - 1, y + w.height - 1);
 }
 
-std::int64_t QuantityOfRow(int k) { return kShareQuantityStep * (k + 1); }
-std::int64_t LoanOfRow(int k) { return kLoanAmounts[std::size_t(k)]; }
+static std::int64_t QuantityOfRow(int k) { return kShareQuantityStep * (k + 1); }
+static std::int64_t LoanOfRow(int k) { return kLoanAmounts[std::size_t(k)]; }
 
-int ShareQuantityRowCountImpl() {
+static int ShareQuantityRowCountImpl() {
     const StocksWindowStateRecord& s = StocksWindowState;
     if (s.tradeMode == kStockTradeBuy) return kShareQuantityRows;
     if (s.tradeMode != kStockTradeSell || s.selectedStock < 0 || s.selectedStock >= kStockCount) return 0;
@@ -43,13 +43,13 @@ int ShareQuantityRowCountImpl() {
     return count;
 }
 
-void DrawShareQuantityListImpl(int x, int y, int alpha) {
+static void DrawShareQuantityListImpl(int x, int y, int alpha) {
     const int count = ShareQuantityRowCountImpl();
     WindowTable[std::size_t(kShareQuantityList)].height = kRowStep * count + kListPadding;
     DrawRows(kShareQuantityList, kFirstQuantityRow, count, x, y, alpha, QuantityOfRow);
 }
 
-void DrawLoanAmountListImpl(int x, int y, int alpha) {
+static void DrawLoanAmountListImpl(int x, int y, int alpha) {
     DrawRows(kLoanAmountList, kFirstLoanRow, int(kLoanAmounts.size()), x, y, alpha, LoanOfRow);
 }
 

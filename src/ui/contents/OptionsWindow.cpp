@@ -29,7 +29,7 @@ constexpr std::uint32_t kRuleColour = 0xC6C5B4;
 constexpr int kFirstTextColumn = 2;
 constexpr int kSeparator = -1;
 
-UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
+static UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
 
 // The divisor of a row's alpha from its kind and its dependency.
 struct RowLook {
@@ -37,7 +37,7 @@ struct RowLook {
     int connectorDivisor = 1;
 };
 
-RowLook LookOf(int entry) {
+static RowLook LookOf(int entry) {
     RowLook look;
     const int n = GetOptionDependency(entry);
     if (n != 0) {
@@ -53,7 +53,7 @@ RowLook LookOf(int entry) {
     return look;
 }
 
-void DrawEntry(int x, int y, int alpha, int entry, int row, int offset) {
+static void DrawEntry(int x, int y, int alpha, int entry, int row, int offset) {
     const int rowY = y + kFirstRowY + kRowStep * row;
     const int value = GetOptionValue(entry);
     if (value == kSeparator) {
@@ -94,7 +94,7 @@ void DrawEntry(int x, int y, int alpha, int entry, int row, int offset) {
             kCheckMark, c.x - Control(kCheckMark).x, kListY + kRowStep * row - Control(kCheckMark).y, rowAlpha);
 }
 
-void Draw(int x, int y, int alpha) {
+static void Draw(int x, int y, int alpha) {
     const int a = DimAlphaBehindFront90(alpha, kWindow);
     ClearWindowControlsDrawn(kWindow);
     DrawWindowFrame(kWindow, a);

@@ -66,24 +66,26 @@ constexpr int kFloorsGroupA = 19, kFloorsGroupB = 20;
 // The selector of the item names (the button's text of the pair).
 constexpr int kItemNameSelector = 1;
 
-std::int32_t ReadI32(const ItemRecord& r, std::size_t at) {
+static std::int32_t ReadI32(const ItemRecord& r, std::size_t at) {
     std::uint32_t v = 0;
     for (std::size_t i = 0; i < 4; ++i) v |= std::uint32_t(r[at + i]) << (8 * i);
     return std::int32_t(v);
 }
 
-void WriteI32(ItemRecord& r, std::size_t at, std::int32_t value) {
+static void WriteI32(ItemRecord& r, std::size_t at, std::int32_t value) {
     const auto v = std::uint32_t(value);
     for (std::size_t i = 0; i < 4; ++i) r[at + i] = std::uint8_t(v >> (8 * i));
 }
 
-const CStructureTable* Structures() { return SingletonTable.structureTable; }
+static const CStructureTable* Structures() { return SingletonTable.structureTable; }
 
-bool InFirstRange(int control) { return control >= kFirstItemControl && control <= kFirstItemControlLast; }
-bool InSecondRange(int control) { return control >= kSecondItemControl && control <= kSecondItemControlLast; }
-bool ValidModeRow(int mode, int row) { return mode >= 0 && mode < kPaletteModes && row >= 0 && row < kPaletteRows; }
+static bool InFirstRange(int control) { return control >= kFirstItemControl && control <= kFirstItemControlLast; }
+static bool InSecondRange(int control) { return control >= kSecondItemControl && control <= kSecondItemControlLast; }
+static bool ValidModeRow(int mode, int row) {
+    return mode >= 0 && mode < kPaletteModes && row >= 0 && row < kPaletteRows;
+}
 
-PaletteItemSlot* SlotOf(int mode, int row, int control) {
+static PaletteItemSlot* SlotOf(int mode, int row, int control) {
     if (!ValidModeRow(mode, row)) return nullptr;
     if (InFirstRange(control))
         return &PaletteItemLookup.first[std::size_t(mode)][std::size_t(row)][std::size_t(control - kFirstItemControl)];
@@ -93,11 +95,11 @@ PaletteItemSlot* SlotOf(int mode, int row, int control) {
     return nullptr;
 }
 
-bool ValidItem(int group, int item) {
+static bool ValidItem(int group, int item) {
     return group >= 0 && group < kItemGroupCount && item >= 0 && item < kItemsPerGroup;
 }
 
-PaletteItemFields FieldsOf(int group, int item) {
+static PaletteItemFields FieldsOf(int group, int item) {
     return ReadItemFields(ItemDataTable[std::size_t(group)][std::size_t(item)]);
 }
 
@@ -106,7 +108,7 @@ PaletteItemFields FieldsOf(int group, int item) {
 struct PanelRect {
     int left = 0, top = 0, width = 0, height = 0;
 };
-PanelRect ControlPanel(int control) {
+static PanelRect ControlPanel(int control) {
     const UiControlRecord& c = UiControlTable[std::size_t(control)];
     int x = 0, y = 0;
     if (IsWindowId(c.owner)) {
@@ -117,11 +119,11 @@ PanelRect ControlPanel(int control) {
     return {x + c.x, y + c.y, c.width, c.height};
 }
 
-bool IsValidControl(int id) { return id >= 0 && id < kControlCount; }
+static bool IsValidControl(int id) { return id >= 0 && id < kControlCount; }
 
 // One item's picture at a screen point (the point the structure drawers
 // anchor their pictures at), by the item's kind.
-void DrawItemPicture(int group, int item, int rotation, int view, int x, int y, float scale) {
+static void DrawItemPicture(int group, int item, int rotation, int view, int x, int y, float scale) {
     if (group <= kLastStructureGroup) {
         if (group == kTowerGroup || group == kTallTowerGroup) {
             // The storeys stand above the base piece, 33 pixels apart, each

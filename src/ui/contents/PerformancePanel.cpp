@@ -49,7 +49,7 @@ constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kTitleColour = 0x1
 constexpr std::array<int, kPerformanceRows> kLabelTops = {22, 37, 50, 63, 76, 89};
 constexpr std::array<int, kPerformanceRows> kValueRights = {251, 255, 255, 250, 250, 255};
 
-void Draw(int x, int y, int alpha) {
+static void Draw(int x, int y, int alpha) {
     WindowRecord& w = WindowTable[std::size_t(kWindow)];
     w.width = kWidth;
     w.height = kHeight;

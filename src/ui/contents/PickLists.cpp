@@ -81,21 +81,21 @@ constexpr int kFormationListA = 1564;
 constexpr int kFormationListB = 1571;
 constexpr int kFormationEntries = 7;
 
-UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
+static UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
 DropDownLayout LayOutDropDownImpl(int kind, int language);
 FormationRange FormationRangeOfImpl(int32_t vehicleId);
 
-void SetSize(int window, int width, int height) {
+static void SetSize(int window, int width, int height) {
     WindowTable[std::size_t(window)].width = width;
     WindowTable[std::size_t(window)].height = height;
 }
 
-void Outline(int window, int x, int y, int alpha) {
+static void Outline(int window, int x, int y, int alpha) {
     const WindowRecord& w = WindowTable[std::size_t(window)];
     DrawFrameRect(kOutline, alpha, x, y, x + w.width - 1, y + w.height - 1);
 }
 
-void DrawLevelListImpl(int window, int x, int y, int alpha) {
+static void DrawLevelListImpl(int window, int x, int y, int alpha) {
     const bool heights = window == kHeightLevelList;
     const int first = heights ? kHeightListFirst : kCutAwayListFirst;
     const int count = heights ? kHeightListEntries : kCutAwayListEntries;
@@ -114,9 +114,9 @@ void DrawLevelListImpl(int window, int x, int y, int alpha) {
 
 // The hour an hour entry shows: the kept first hour, or the editor's
 // current value's hour when none is kept.
-int HourBase(int kept) { return kept >= 0 ? kept : TimetableDropDown.currentMinutes / kMinutesPerHour; }
+static int HourBase(int kept) { return kept >= 0 ? kept : TimetableDropDown.currentMinutes / kMinutesPerHour; }
 
-void DrawDropDownImpl(int x, int y, int alpha) {
+static void DrawDropDownImpl(int x, int y, int alpha) {
     constexpr int window = kTimetableDropDownWindow;
     const int kind = TimetableDropDown.kind;
     const DropDownLayout layout = LayOutDropDownImpl(kind, CurrentLanguage);
@@ -172,7 +172,7 @@ void DrawDropDownImpl(int x, int y, int alpha) {
     Outline(window, x, y, alpha);
 }
 
-void DrawPointsListImpl(int x, int y, int alpha) {
+static void DrawPointsListImpl(int x, int y, int alpha) {
     constexpr int window = kPointsDirectionList;
     SetSize(window, kPointsListWidth, kPointsListHeight);
     ClearWindowControlsDrawn(window);
@@ -185,7 +185,7 @@ void DrawPointsListImpl(int x, int y, int alpha) {
     Outline(window, x, y, alpha);
 }
 
-void DrawFormationListImpl(int window, int x, int y, int alpha) {
+static void DrawFormationListImpl(int window, int x, int y, int alpha) {
     int32_t vehicle = VehicleListSelection.vehicleId;
     if (window == kTrainFormationList) {
         const CTrainFleet* fleet = SingletonTable.trainFleet;

@@ -38,12 +38,12 @@ constexpr int kPlayMarker = 1497, kListOnBox = 1498, kCheckMark = 1499;
 constexpr int kListTop = 58, kNumberX = 11, kRowButtonX = 33, kNumberTextX = 40, kTitleX = 69;
 constexpr std::uint32_t kTextColour = 0x101820, kNumberFrame = 0xADC0CE, kListFrame = 0x4B799E, kWhite = 0xFFFFFF;
 
-UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
+static UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
 
 // Draws a control at its own position plus (dx, dy).
-void At(int id, int dx, int dy, int alpha) { DrawControlOffset(id, dx, dy, alpha); }
+static void At(int id, int dx, int dy, int alpha) { DrawControlOffset(id, dx, dy, alpha); }
 
-void Draw(int x, int y, int alpha) {
+static void Draw(int x, int y, int alpha) {
     WindowRecord& w = WindowTable[std::size_t(kWindow)];
     const int width = w.width, height = w.height;
     const int rows = PlaylistRowsForHeight(height);

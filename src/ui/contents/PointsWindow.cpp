@@ -56,16 +56,16 @@ constexpr std::uint32_t kText = 0x101820;
 constexpr std::uint32_t kOwnSettings = 0x0055BB;
 constexpr std::uint32_t kListFrame = 0x4B799E;
 
-UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
+static UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
 
-int Rows() { return std::clamp(int(ListVisibleRows), 1, kPointsListRows); }
+static int Rows() { return std::clamp(int(ListVisibleRows), 1, kPointsListRows); }
 
-int SettingOf(int slot) {
+static int SettingOf(int slot) {
     if (slot < 0 || slot >= CTrainFleet::kTrainSlots) return -1;
     return PointsRouteChoice[std::size_t(slot)];
 }
 
-void Draw(int x, int y, int alpha) {
+static void Draw(int x, int y, int alpha) {
     constexpr int w = WindowPointsTool;
     const int a = alpha;
     CPointsSchedule* schedule = SingletonTable.pointsSchedule;

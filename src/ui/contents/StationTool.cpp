@@ -83,17 +83,17 @@ constexpr int kDayTexts = 4;
 constexpr int kDirectionTexts = 2;
 constexpr int kWorkTexts = 4;
 
-UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
-int Cell(int field, int row) { return kFirstCell + kCellStride * field + row; }
+static UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
+static int Cell(int field, int row) { return kFirstCell + kCellStride * field + row; }
 
-bool PerLine() { return OptionValue(OptionId::TimetablePerPlatformLine) != 0; }
+static bool PerLine() { return OptionValue(OptionId::TimetablePerPlatformLine) != 0; }
 
-void SetHittable(int id, bool hittable) {
+static void SetHittable(int id, bool hittable) {
     UiControlRecord& c = Control(id);
     c.flags = std::uint8_t(hittable ? (c.flags | kControlHittable) : (c.flags & ~kControlHittable));
 }
 
-void DrawIndexedText(
+static void DrawIndexedText(
     const char16_t* (*text)(int), int value, int count, int x, int y, int alpha, std::uint32_t colour) {
     if (value >= 0 && value < count) DrawTextAt(FontKindAuto, text(value), x, y, AlignCentre, alpha, colour);
 }
@@ -105,13 +105,13 @@ struct RowLook {
     int timeAlpha = 0;
     int workAlpha = 0;
 };
-RowLook LookOf(int mode, bool irregularRow, int a) {
+static RowLook LookOf(int mode, bool irregularRow, int a) {
     if (mode == kStopPass) return {false, false, a / 3, a / 3};
     if (mode == kStopDepartures && !irregularRow) return {true, true, a, a};
     return {false, true, a / 3, a};
 }
 
-void DrawTitleBar(int x, int y, int a, int width) {
+static void DrawTitleBar(int x, int y, int a, int width) {
     constexpr int w = WindowStationTool;
     DrawFillRectScreen(kWhite, a, x, y, x + width - 1, y + kTitleHeight);
     DrawFrameRect(kBlack, a, x, y, x + width - 1, y + kTitleHeight);
@@ -127,7 +127,7 @@ void DrawTitleBar(int x, int y, int a, int width) {
     DrawControl(kBody, a);
 }
 
-void DrawRow(int x, int y, int a, int i, int n, const StationToolColumns& c, bool perLine, int lines) {
+static void DrawRow(int x, int y, int a, int i, int n, const StationToolColumns& c, bool perLine, int lines) {
     const int T = c.train, M = c.mode, I = c.interval, A = c.days, B = c.direction, C = c.work;
     const int width = c.WindowWidth();
     const StationToolRow row = StationToolRowOf(n, perLine, lines);
@@ -211,7 +211,7 @@ void DrawRow(int x, int y, int a, int i, int n, const StationToolColumns& c, boo
         GetCargoWorkText, e.secondValue, kWorkTexts, x + T + M + I + A + B + C / 2 + 50, textY, look.workAlpha, kText);
 }
 
-void Draw(int x, int y, int alpha) {
+static void Draw(int x, int y, int alpha) {
     constexpr int w = WindowStationTool;
     const int a = alpha;
     ClearWindowControlsDrawn(w);

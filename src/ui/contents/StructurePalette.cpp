@@ -66,22 +66,22 @@ constexpr int kTextLabelA = 43, kTextLabelB = 44, kTextLabelC = 45, kTextBuildab
 constexpr int kTextDateUnit = 49, kTextBlocked = 51, kTextOutside = 52, kTextHeading = 42;
 constexpr int kGuideBuild = 1, kGuideRemove = 2, kGuideLinkFirst = 3;
 
-UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
+static UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
 
-const char16_t* Text(int index) { return GetWindowText(kWindow, index); }
+static const char16_t* Text(int index) { return GetWindowText(kWindow, index); }
 
-void DrawAmounts(int x, int y, std::int64_t first, std::int64_t second, int a) {
+static void DrawAmounts(int x, int y, std::int64_t first, std::int64_t second, int a) {
     DrawMoneyText(x + 204, y + 386, first, DigitGroupSize, a, kAmountColour);
     DrawMoneyText(x + 204, y + 404, second, DigitGroupSize, a, kAmountColour);
     DrawMoneyText(x + 204, y + 422, first + second, DigitGroupSize, a, kAmountColour);
 }
 
-void DrawName(int x, int y, int category, int subtype, int a) {
+static void DrawName(int x, int y, int category, int subtype, int a) {
     if (const char16_t* name = PaletteItemName(category, subtype))
         DrawTextAt(FontKindAuto, name, x + 206, y + 368, AlignRight, a, kAmountColour);
 }
 
-void AreaSelection(int x, int y) {
+static void AreaSelection(int x, int y) {
     ToolSelection.selectionRequest = 1;
     CMapView* view = SingletonTable.mapView;
     if (!view) return;
@@ -95,7 +95,7 @@ void AreaSelection(int x, int y) {
     }
 }
 
-void DrawStructurePage(int x, int y, int a) {
+static void DrawStructurePage(int x, int y, int a) {
     const int mode = StructureToolMode != 0 ? 1 : 0;
     const int tab = std::clamp(StructurePaletteList.list, 0, kStructurePaletteTabs - 1);
     const int selected = StructurePaletteList.selectedEntry[std::size_t(tab)];
@@ -199,7 +199,7 @@ void DrawStructurePage(int x, int y, int a) {
 
 // The line a kind shows: the bought line where its quote says, else the
 // page's choice.
-EdgeLinkPageLink ShownLink(int link) {
+static EdgeLinkPageLink ShownLink(int link) {
     EdgeLinkPageLink shown = EdgeLinkPage.links[std::size_t(link)];
     const EdgeLinkQuoteRecord quote = ReadEdgeLinkQuote(link);
     if (quote.bought != 0) {
@@ -211,7 +211,7 @@ EdgeLinkPageLink ShownLink(int link) {
 }
 
 // The end cells of a link: the two ends of its row or column.
-void LinkEnds(const EdgeLinkPageLink& link, int& x0, int& y0, int& x1, int& y1) {
+static void LinkEnds(const EdgeLinkPageLink& link, int& x0, int& y0, int& x1, int& y1) {
     const int p = link.Position();
     if (link.orientation == 0) {
         x0 = x1 = p;
@@ -226,7 +226,7 @@ void LinkEnds(const EdgeLinkPageLink& link, int& x0, int& y0, int& x1, int& y1) 
 
 // The minimap rectangle (inclusive, minimap pixels) of the cells from
 // (x0, y0) to (x1, y1).
-void MinimapRect(int direction, int x0, int y0, int x1, int y1, int& left, int& top, int& right, int& bottom) {
+static void MinimapRect(int direction, int x0, int y0, int x1, int y1, int& left, int& top, int& right, int& bottom) {
     int ax = 0, ay = 0, bx = 0, by = 0;
     CellToMinimapPixel(direction, x0, y0, ax, ay);
     CellToMinimapPixel(direction, x1, y1, bx, by);
@@ -236,7 +236,7 @@ void MinimapRect(int direction, int x0, int y0, int x1, int y1, int& left, int& 
     bottom = std::max(ay, by);
 }
 
-void DrawCandidateLine(int x, int y, int link) {
+static void DrawCandidateLine(int x, int y, int link) {
     EdgeLinkPageLink& page = EdgeLinkPage.links[std::size_t(link)];
     const bool bought = ReadEdgeLinkQuote(link).bought != 0;
     const EdgeLinkPageLink rec = ShownLink(link);
@@ -272,7 +272,7 @@ void DrawCandidateLine(int x, int y, int link) {
     }
 }
 
-void DrawLinkInfo(int x, int y, int link, int a) {
+static void DrawLinkInfo(int x, int y, int link, int a) {
     const EdgeLinkPageLink rec = ShownLink(link);
     const EdgeLinkQuoteRecord quote = ReadEdgeLinkQuote(link);
     DrawTextAt(FontKindAuto, Text(kTextHeading), x + 128, y + 275, AlignCentre, a, kInfoText);
@@ -315,7 +315,7 @@ void DrawLinkInfo(int x, int y, int link, int a) {
     }
 }
 
-void DrawLinkPage(int x, int y, int a) {
+static void DrawLinkPage(int x, int y, int a) {
     const int link = std::clamp(EdgeLinkPage.kind, 0, kEdgeLinks - 1);
     const EdgeLinkPageLink& rec = EdgeLinkPage.links[std::size_t(link)];
     const EdgeLinkQuoteRecord quote = ReadEdgeLinkQuote(link);
@@ -367,7 +367,7 @@ void DrawLinkPage(int x, int y, int a) {
     GuidePage = kGuideLinkFirst + (link != 0 ? 1 : 0);
 }
 
-void Draw(int x, int y, int alpha) {
+static void Draw(int x, int y, int alpha) {
     const int a = DimAlphaBehindFront90(alpha, kWindow);
     ClearWindowControlsDrawn(kWindow);
     DrawWindowFrame(kWindow, a);

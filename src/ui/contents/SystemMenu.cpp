@@ -70,11 +70,11 @@ constexpr int kProductX = 114, kProductY = 237 + kItemStep;
 constexpr std::uint32_t kTextColour = 0x101820;
 constexpr std::uint8_t kHittable = kControlImageAlways | kControlHittable;
 
-UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
+static UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
 
-bool NeedsGame(int id) { return id == 1226 || id == 1227 || id == kExtraItem; }
+static bool NeedsGame(int id) { return id == 1226 || id == 1227 || id == kExtraItem; }
 
-void DrawMenu(int x, int y, int alpha) {
+static void DrawMenu(int x, int y, int alpha) {
     GuidePage = kGuidePageOfMenu;
     WindowRecord& w = WindowTable[WindowSystemMenu];
     w.width = kMenuWidth;
@@ -126,7 +126,7 @@ constexpr int kLabelX = 19, kKeyX = 363;
 constexpr int kSaveButton = 1422, kDefaultsButton = 1423;
 constexpr std::uint32_t kKeypadColour = 0x006666, kKeyColour = 0x000000, kListFrame = 0x4B799E;
 
-void DrawEditor(int x, int y, int alpha) {
+static void DrawEditor(int x, int y, int alpha) {
     ClearWindowControlsDrawn(WindowShortcutEditor);
     DrawWindowFrame(WindowShortcutEditor, alpha);
     for (int id = kFirstEditorFrame; id <= kLastEditorFrame; ++id) DrawControl(id, alpha);

@@ -67,31 +67,31 @@ constexpr int kStripTextX = 15;
 constexpr int kStripTextY = 373;
 constexpr int kBuyDimDivisor = 3;
 
-int ValueRow(int row) { return kFirstValueRow + kPanelRowHeight * row; }
+static int ValueRow(int row) { return kFirstValueRow + kPanelRowHeight * row; }
 
 // The vehicle's names, zero-terminated for the text drawers.
-const char16_t* Terminated(int line, std::u16string_view text) {
+static const char16_t* Terminated(int line, std::u16string_view text) {
     static std::u16string lines[2];
     lines[line].assign(text);
     return lines[line].c_str();
 }
 
-void DrawValue(int x, int y, int row, std::int64_t value, int alpha, std::uint32_t colour) {
+static void DrawValue(int x, int y, int row, std::int64_t value, int alpha, std::uint32_t colour) {
     DrawInt64Text(x + kValueRight, y + ValueRow(row), value, 0, AlignRight, alpha, colour);
 }
 
-void DrawDash(int x, int y, int row, int alpha) {
+static void DrawDash(int x, int y, int row, int alpha) {
     DrawTextAt(FontKindAuto, u"-", x + kValueRight, y + ValueRow(row), AlignRight, alpha, kTrainFigureColour);
 }
 
-void PlaceStateButton(int id) {
+static void PlaceStateButton(int id) {
     UiControlRecord& c = UiControlTable[std::size_t(id)];
     c.x = kStateButtonX;
     c.y = kStateButtonY;
     c.flags = kHittableFlags;
 }
 
-void DrawParticulars(int x, int y, int a, int slot, TrainListState state) {
+static void DrawParticulars(int x, int y, int a, int slot, TrainListState state) {
     const CTrainFleet* fleet = SingletonTable.trainFleet;
     const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
     const int vehicle = fleet ? fleet->GetVehicleId(slot) : -1;
@@ -128,7 +128,7 @@ void DrawParticulars(int x, int y, int a, int slot, TrainListState state) {
     DrawMoneyText(x + kValueRight, y + ValueRow(5), std::int32_t(run.cost), DigitGroupSize, a, kTrainFigureColour);
 }
 
-void DrawStatusStrip(int x, int y, int a, TrainListState state) {
+static void DrawStatusStrip(int x, int y, int a, TrainListState state) {
     GuidePage = state;
     const int button = kBuyButton + (state - TrainListNoTrain);
     PlaceStateButton(button);
@@ -149,18 +149,18 @@ void DrawStatusStrip(int x, int y, int a, TrainListState state) {
 }
 
 
-int ClampTrainListScrollImpl(int scrollRows) {
+static int ClampTrainListScrollImpl(int scrollRows) {
     constexpr int kLastFirstRow = CTrainFleet::kTrainSlots / kTrainListColumns - kTrainListPageRows;
     return std::clamp(scrollRows, 0, kLastFirstRow);
 }
 
-TrainListState TrainListStateOfImpl(int slot) {
+static TrainListState TrainListStateOfImpl(int slot) {
     const CTrainFleet* fleet = SingletonTable.trainFleet;
     if (!fleet || fleet->IsSlotUsed(slot) == 0) return TrainListNoTrain;
     return fleet->IsActive(slot) != 0 ? TrainListActive : TrainListNotActive;
 }
 
-void DrawTrainListImpl(int x, int y, int alpha) {
+static void DrawTrainListImpl(int x, int y, int alpha) {
     constexpr int w = WindowTrainList;
     const int a = DimAlphaBehindFront90(alpha, w);
     ClearWindowControlsDrawn(w);

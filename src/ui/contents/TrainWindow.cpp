@@ -35,8 +35,8 @@ constexpr int kLampRunning = 2;
 constexpr int kLampStopping = 1;
 constexpr int kLampOff = 0;
 
-void DrawVehicleIcon(UiIconCache& cache, int32_t vehicleId, float x, float y, int clipX, int clipY, int clipWidth,
-    int clipHeight, int alpha, float width, float height) {
+static void DrawVehicleIcon(UiIconCache& cache, int32_t vehicleId, float x, float y, int clipX, int clipY,
+    int clipWidth, int clipHeight, int alpha, float width, float height) {
     if (!GetIconSource().IsLoadable(vehicleId)) return;
     const SavedViewport kept;
     if (!SetViewportClipped(clipX, clipY, clipWidth, clipHeight)) return;
@@ -46,39 +46,39 @@ void DrawVehicleIcon(UiIconCache& cache, int32_t vehicleId, float x, float y, in
     DrawPictureQuad(slot.quad, slot.texture);
 }
 
-const CTrainFleet* Fleet() { return SingletonTable.trainFleet; }
+static const CTrainFleet* Fleet() { return SingletonTable.trainFleet; }
 
-bool SlotUsed(int slot) {
+static bool SlotUsed(int slot) {
     const CTrainFleet* fleet = Fleet();
     return fleet && fleet->IsSlotUsed(slot) != 0;
 }
 
 
-void DrawVehicleIconAImpl(
+static void DrawVehicleIconAImpl(
     int32_t vehicleId, float x, float y, int clipX, int clipY, int clipWidth, int clipHeight, int alpha, float scale) {
     DrawVehicleIcon(IconCacheA(), vehicleId, x, y, clipX, clipY, clipWidth, clipHeight, alpha, kLargeIconWidth * scale,
         kLargeIconHeight * scale);
 }
 
-void DrawVehicleIconBImpl(
+static void DrawVehicleIconBImpl(
     int32_t vehicleId, float x, float y, int clipX, int clipY, int clipWidth, int clipHeight, int alpha, float scale) {
     DrawVehicleIcon(IconCacheB(), vehicleId, x, y, clipX, clipY, clipWidth, clipHeight, alpha, kMediumIconWidth * scale,
         kMediumIconHeight * scale);
 }
 
-void DrawVehicleIconCImpl(
+static void DrawVehicleIconCImpl(
     int32_t vehicleId, float x, float y, int clipX, int clipY, int clipWidth, int clipHeight, int alpha, float scale) {
     DrawVehicleIcon(IconCacheC(), vehicleId, x, y, clipX, clipY, clipWidth, clipHeight, alpha, kSmallIconSize * scale,
         kSmallIconSize * scale);
 }
 
-void DrawVehicleIconDImpl(
+static void DrawVehicleIconDImpl(
     int32_t vehicleId, float x, float y, int clipX, int clipY, int clipWidth, int clipHeight, int alpha, float scale) {
     DrawVehicleIcon(IconCacheD(), vehicleId, x, y, clipX, clipY, clipWidth, clipHeight, alpha, kSmallIconSize * scale,
         kSmallIconSize * scale);
 }
 
-int TrainLampOfRunStateImpl(int runState) {
+static int TrainLampOfRunStateImpl(int runState) {
     switch (runState) {
     case kRunStopped:
     case kRunBraking:
@@ -90,12 +90,12 @@ int TrainLampOfRunStateImpl(int runState) {
     }
 }
 
-int TrainLoadPercentImpl(int passengers, int capacity) {
+static int TrainLoadPercentImpl(int passengers, int capacity) {
     if (capacity <= 0) return 0;
     return int(std::int64_t(passengers) * 100 / capacity);
 }
 
-void DrawIconPanelImpl(int slot, int window, int x, int y, int vehicleFlag, int alpha) {
+static void DrawIconPanelImpl(int slot, int window, int x, int y, int vehicleFlag, int alpha) {
     int X = 0, Y = 0;
     GetWindowPosition(window, X, Y);
     if (IsWindowId(window)) {
@@ -137,7 +137,7 @@ void DrawIconPanelImpl(int slot, int window, int x, int y, int vehicleFlag, int 
     }
 }
 
-void DrawTrainWindowImpl(int id, int x, int y, int alpha) {
+static void DrawTrainWindowImpl(int id, int x, int y, int alpha) {
     if (id < WindowFirstTrain || id > WindowLastTrain) return;
     const int slot = id - WindowFirstTrain;
     WindowRecord& w = WindowTable[std::size_t(id)];

@@ -122,16 +122,16 @@ constexpr int32_t kFirstVeiledId = 99;
 enum SortMode : int { SortCompany = 0, SortSpeed = 1, SortType = 2, SortId = 3 };
 constexpr int kSortModes = 4;
 
-UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
+static UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
 
 // The texts of the frame, each in a buffer reused every frame.
-const char16_t* Held(int slot, std::u16string_view text) {
+static const char16_t* Held(int slot, std::u16string_view text) {
     static std::u16string held[4];
     held[slot].assign(text);
     return held[slot].c_str();
 }
 
-std::u16string ThreeDigits(int32_t value) {
+static std::u16string ThreeDigits(int32_t value) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%03d", int(value));
     std::u16string out;
@@ -139,7 +139,7 @@ std::u16string ThreeDigits(int32_t value) {
     return out;
 }
 
-const char16_t* SecondLine(const CVehicleCatalog& catalog, int32_t vehicle, int mode) {
+static const char16_t* SecondLine(const CVehicleCatalog& catalog, int32_t vehicle, int mode) {
     std::u16string line;
     switch (mode) {
     case SortCompany: line.assign(catalog.GetCompanyNameOf(vehicle, kListNameSetting)); break;
@@ -158,7 +158,7 @@ const char16_t* SecondLine(const CVehicleCatalog& catalog, int32_t vehicle, int 
     return Held(3, line);
 }
 
-bool IsVeiled(int32_t vehicleId) {
+static bool IsVeiled(int32_t vehicleId) {
     const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
     if (!catalog || vehicleId < 0 || vehicleId >= kVeiledIdLimit) return false;
     if (catalog->GetKind(vehicleId) != kVeiledKind) return false;
@@ -167,9 +167,9 @@ bool IsVeiled(int32_t vehicleId) {
     return flag == 0;
 }
 
-int ClampScroll(int scroll, int count) { return std::clamp(scroll, 0, std::max(count - kCatalogueRows, 0)); }
+static int ClampScroll(int scroll, int count) { return std::clamp(scroll, 0, std::max(count - kCatalogueRows, 0)); }
 
-void Layout(int W) {
+static void Layout(int W) {
     Control(kBody).width = W;
     Control(kGrip).x = W - kGripInset;
     Control(kHelp).x = W - kHelpInset;
@@ -179,15 +179,15 @@ void Layout(int W) {
     Control(kScrollThumb).x = W - kThumbInset;
 }
 
-void DrawValueRow(int x, int y, int row, int64_t value, int a, std::uint32_t colour) {
+static void DrawValueRow(int x, int y, int row, int64_t value, int a, std::uint32_t colour) {
     DrawInt64Text(x + kValueX, y + kFirstDataY + kDataRowStep * row, value, 0, AlignRight, a, colour);
 }
 
-void DrawDashRow(int x, int y, int row, int a) {
+static void DrawDashRow(int x, int y, int row, int a) {
     DrawTextAt(FontKindAuto, u"-", x + kValueX, y + kFirstDataY + kDataRowStep * row, AlignRight, a, kValueColour);
 }
 
-void DrawLabel(int x, int y, int row, int text, int a) {
+static void DrawLabel(int x, int y, int row, int text, int a) {
     DrawTextAt(FontKindAuto, GetWindowText(WindowVehicleCatalogue, text), x + kLabelX,
         y + kFirstDataY + kDataRowStep * row, AlignLeft, a, kValueColour);
 }
@@ -195,7 +195,7 @@ void DrawLabel(int x, int y, int row, int text, int a) {
 // The data block of the shown vehicle: names, speed, length, capacity,
 // capacity factor and price. A vehicle the catalogue does not hold shows
 // dashes, as does a length without a formation and a kind without a factor.
-void DrawData(int x, int y, int a, int32_t vehicle, int length, bool purchase) {
+static void DrawData(int x, int y, int a, int32_t vehicle, int length, bool purchase) {
     const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
     const VehicleRecord* record = catalog ? catalog->FindRecord(vehicle) : nullptr;
     const bool ordinary = catalog && catalog->IsOrdinaryKind(vehicle) != 0;
@@ -234,7 +234,7 @@ void DrawData(int x, int y, int a, int32_t vehicle, int length, bool purchase) {
 
 // The eleven rows from the scroll on. A row past the list's count is left
 // empty and not drawn, so its button cannot be hit and no stale id shows.
-void DrawRows(int x, int y, int a, int d, int scroll, int32_t selected, int mode) {
+static void DrawRows(int x, int y, int a, int d, int scroll, int32_t selected, int mode) {
     const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
     const UiControlRecord& area = Control(kListArea);
     const int areaWidth = area.right - area.left + 1, areaHeight = area.bottom - area.top + 1;
@@ -261,7 +261,7 @@ void DrawRows(int x, int y, int a, int d, int scroll, int32_t selected, int mode
     }
 }
 
-void Draw(int x, int y, int alpha) {
+static void Draw(int x, int y, int alpha) {
     constexpr int w = WindowVehicleCatalogue;
     const int W = WindowTable[w].width;
     Layout(W);

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <ctime>
+#include <fstream>
 #include <optional>
 #include <span>
 #include <string>
@@ -87,6 +88,29 @@ TEST(ChildProbeTest, TheCpuTimeOfARequestIsBoundedNotItsWallTime) {
         const uint8_t request[] = {c.tenths};
         EXPECT_EQ(probe.Ask(request), c.answer);
     }
+}
+
+// True once the process is gone or a zombie: it runs no more.
+bool Ended(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const std::size_t close = line.rfind(')');
+    return close == std::string::npos || line.compare(close + 2, 1, "Z") == 0;
+}
+
+TEST(ChildProbeTest, AChildPastTheWallClockLimitIsEnded) {
+    // A request that works 25 seconds of CPU against a wall-clock limit of
+    // 3: the request fails, and the child does not go on working on its
+    // own.
+    gpux::ChildProbe probe(kBusyChild, gpux::ChildLimits{60s, 3s});
+    int worker = -1;
+    const uint8_t request[] = {250};
+    EXPECT_EQ(probe.Ask(request, [&](int pid) { worker = pid; }), std::nullopt);
+    ASSERT_GT(worker, 0);
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (!Ended(worker) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(Ended(worker));
 }
 
 TEST(ChildProbeTest, AStoppedImportChildStillAcceptsAGoodModel) {

@@ -339,14 +339,14 @@ TEST(MovieFiltersTest, TheEncoderRefusesTypesThatDoNotMatchTheirRows) {
             for (size_t i = 0; i < 4; ++i)
                 t.formatBlock[media::kBitmapHeaderOffset + w.at + i] = uint8_t(w.value >> (8 * i));
         }
-        EXPECT_LT(in->CheckMediaType(t), 0) << w.what;
+        EXPECT_TRUE(media::Failed(in->CheckMediaType(t))) << w.what;
     }
     media::MediaType shortBlock = base;
     shortBlock.formatBlock.resize(media::kColoursOffset - 1);
-    EXPECT_LT(in->CheckMediaType(shortBlock), 0);
+    EXPECT_TRUE(media::Failed(in->CheckMediaType(shortBlock)));
     media::MediaType mjpg = base;
     mjpg.subtype = media::Subtype::MJPG;
-    EXPECT_LT(in->CheckMediaType(mjpg), 0);
+    EXPECT_TRUE(media::Failed(in->CheckMediaType(mjpg)));
 }
 
 TEST(MovieFiltersTest, AWriterThatCannotFinishKeepsTheOldFileAndLeavesNoTempFile) {
@@ -370,7 +370,7 @@ TEST(MovieFiltersTest, AWriterThatCannotFinishKeepsTheOldFileAndLeavesNoTempFile
         const Result pushed = chain.source->Push(1, 333'333);
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &previous), 0);
         std::signal(SIGXFSZ, previousHandler);
-        EXPECT_LT(pushed, 0);
+        EXPECT_TRUE(Failed(pushed));
         chain.source->out.DeliverEndOfStream();
         ASSERT_EQ(chain.graph.Stop(), media::kOk);
         EXPECT_EQ(ReadAll(path), old);

@@ -151,7 +151,7 @@ TEST_F(WorkerThreadTest, ExitCodeIsZeroOnlyWhenOnStartAndBodySucceed) {
         RecordingWorker& worker = *holder;
         os::Handle thread;
         ASSERT_TRUE(FinishesInTime([&] {
-            worker.Start(0, 0, nullptr, 1);
+            ASSERT_EQ(worker.Start(0, 0, nullptr, 1), 1);
             thread = worker.DuplicateThreadHandle();
             // A stop before OnStart would end the thread without the hooks.
             ASSERT_EQ(os::WaitOne(worker.started, kGenerousMs), 0);

@@ -19,6 +19,7 @@
 #include "save/SaveInfo.h"
 #include "sim/Calendar.h"
 #include "ui/WindowLayer.h"
+#include "world/CellRules.h"
 #include "world/TrackLaying.h"
 #include "world/WorldGrid.h"
 #include "support/ThreadedSuites.h"
@@ -169,16 +170,18 @@ TEST_F(ShippedScenarioTest, OpenedEachStartsAtItsRowsCalendarAndSavesAsItLoads) 
 }
 
 // The loop courses as a player finds them: the flat loop (row 6) and the
-// hill course (row 8), whose north line crosses a pond on a bridge. Each
-// train runs round its loop for a game day, stops at both stations, never
-// derails, and the passengers' fares are booked as railway revenue.
+// hill course (row 8), whose north line crosses a pond on a bridge and whose
+// south line climbs a slope piece onto a terrace, runs through a tunnel and
+// comes down a second slope piece. Each train runs round its loop for a game
+// day, stops at both stations, never derails, and the passengers' fares are
+// booked as railway revenue.
 TEST_F(ShippedScenarioTest, TheLoopCoursesTrainServesBothStationsForADay) {
     constexpr int kDayFrames = 288;               // five game minutes a frame
     constexpr std::int64_t kFrameMs = 5 * 60'000; // of game time
     const struct {
         int row;
-        bool bridge;
-    } courses[] = {{6, false}, {8, true}};
+        bool bridge, slope, tunnel;
+    } courses[] = {{6, false, false, false}, {8, true, true, true}};
     for (const auto& course : courses) {
         std::string message;
         ASSERT_EQ(OpenGameFile(Shipped(course.row), message), 1) << message;
@@ -191,7 +194,8 @@ TEST_F(ShippedScenarioTest, TheLoopCoursesTrainServesBothStationsForADay) {
         const std::int64_t revenue = CompanyAccounts[0][kRailwayRevenue];
 
         std::set<int> served;
-        bool onBridge = false;
+        bool onBridge = false, onSlope = false, inTunnel = false;
+        std::set<int> levels;
         for (int frame = 0; frame < kDayFrames; ++frame) {
             PlayState.fixedStep = kFrameMs;
             RunFrame(app_->gameState);
@@ -205,6 +209,14 @@ TEST_F(ShippedScenarioTest, TheLoopCoursesTrainServesBothStationsForADay) {
             onBridge = onBridge ||
                 (under.category == CategoryTrack &&
                     (under.subtype == track::kBridgeEnd || under.subtype == track::kBridgeMiddle));
+            // A slope piece is found from its cells or its markers above.
+            const bool slopeMarker = under.category == CategoryTrack && under.subtype >= kTrackSlopeTop &&
+                under.subtype <= kTrackSlopeBeforeLast;
+            onSlope = onSlope || slopeMarker ||
+                (grid.GetCellCategory(lead.level, lead.cellX, lead.cellY) == CategoryTrack &&
+                    grid.GetCellSubtype(lead.level, lead.cellX, lead.cellY) == kTrackSlopePiece);
+            inTunnel = inTunnel || (under.category == CategoryTrack && under.subtype == track::kTunnel);
+            levels.insert(lead.level);
             if (fleet.runState[0] == kRunAtPlatform) {
                 const int at = stations.StationIndexAtCell(lead.cellX, lead.cellY, lead.level);
                 if (at >= 0) served.insert(at);
@@ -212,6 +224,10 @@ TEST_F(ShippedScenarioTest, TheLoopCoursesTrainServesBothStationsForADay) {
         }
         EXPECT_EQ(served.size(), 2u) << course.row << ": the train stood at both stations";
         EXPECT_EQ(onBridge, course.bridge) << course.row << ": the train crossed the bridge";
+        EXPECT_EQ(onSlope, course.slope) << course.row << ": the train ran on a slope piece";
+        EXPECT_EQ(inTunnel, course.tunnel) << course.row << ": the train ran through the tunnel";
+        // Up the slope, the train runs a level higher than at its stations.
+        EXPECT_EQ(levels.size(), course.slope ? 2u : 1u) << course.row;
         EXPECT_GT(CompanyAccounts[0][kRailwayRevenue], revenue) << course.row << ": fares booked";
     }
 }

@@ -1,0 +1,4 @@
+#include "core/ClockRecords.h"
+
+GameCalendarRecord GameCalendar;
+PlayStateRecord PlayState;
