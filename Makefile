@@ -18,10 +18,10 @@ setup:
 test: setup
 	cmake --preset dev
 	cmake --build --preset dev -j $(JOBS)
-	ctest --preset dev -j $(JOBS)
+	ctest --preset dev -j $(JOBS) || { scripts/test-failures build/dev; exit 1; }
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS)
-	ctest --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS) || { scripts/test-failures build/tsan; exit 1; }
 
 # Without a display the program says so and plays the first shipped new game
 # headless; ARGS passes switches, e.g. ARGS="--headless --open FILE --frames 30 --save out.kvd".
