@@ -149,6 +149,9 @@ TEST_F(PlaylistTest, NextWalksTheTracksThatAreOn) {
     EXPECT_EQ(list().Next(1), -1) << "not allowed without the play list option";
 }
 
+// Enough frames for the sound threads to settle however they are scheduled.
+constexpr int kSettleFrames = 2'000;
+
 TEST_F(PlaylistTest, PlayingHandsTracksToTheMusicPlayerAndWaitsForHigherTunes) {
     list().Start();
     EXPECT_EQ(list().IsPlaying(), 1);
@@ -160,12 +163,15 @@ TEST_F(PlaylistTest, PlayingHandsTracksToTheMusicPlayerAndWaitsForHigherTunes) {
     Frame(30);
     EXPECT_EQ(sound_->musicPlayer.GetCurrentTrack(), 161) << "the list waits";
     EXPECT_EQ(list().GetCurrentRow(), 0);
+    // The engine's threads notice an ended voice in a number of frames that
+    // depends on how they were scheduled (about 20 on an idle machine, up to
+    // a hundred under load): the list is given frames until it acts.
     Ticks(10); // the 20 ms fanfare ends
-    Frame(40);
+    for (int frame = 0; frame < kSettleFrames && sound_->musicPlayer.GetCurrentTrack() != 159; ++frame) Frame();
     EXPECT_EQ(list().GetCurrentRow(), 0) << "it takes up its current track again";
     EXPECT_EQ(sound_->musicPlayer.GetCurrentTrack(), 159);
     Ticks(10);
-    Frame(40);
+    for (int frame = 0; frame < kSettleFrames && list().GetCurrentRow() <= 0; ++frame) Frame();
     EXPECT_GT(list().GetCurrentRow(), 0) << "an ended track is followed by the next";
     list().Stop();
     EXPECT_EQ(list().IsPlaying(), 0);

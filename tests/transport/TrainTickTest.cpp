@@ -217,12 +217,16 @@ protected:
     void SetUp() override {
         TrainMap::SetUp();
         ResetCompanyAccounts();
+        // A notice raised by an earlier test keeps its once-a-run or cooldown
+        // mark, which would hold this fixture's notices back.
         ClearNotices();
+        ClearNoticeMarks();
         LayAlongX(50, 10, 100);
         ASSERT_EQ(Place(0, kKindBase, 2, 40, 50), 0);
     }
     void TearDown() override {
         ClearNotices();
+        ClearNoticeMarks();
         ResetCompanyAccounts();
         GameCalendar = GameCalendarRecord{};
         TrainMap::TearDown();
