@@ -293,10 +293,25 @@ bool IsCarOnTheMap(const TrainCarRecord& car) {
         car.level >= 0 && car.level < CWorldGrid::kLevels;
 }
 
+// A point of a car within the cells of the map: a step lays every point
+// from a cell on the map, and the centre it takes as the middle of the ends
+// then stands on the map too. A point far outside would be drawn at a
+// screen place out of range, and its car, stepped, moved off the map.
+bool IsPointOnTheMap(std::int32_t x, std::int32_t y, std::int32_t z) {
+    constexpr std::int32_t kSideUnits = CWorldGrid::kSide * kUnitsPerCell;
+    constexpr std::int32_t kHeightUnits = CWorldGrid::kLevels * kUnitsPerCell;
+    return x >= 0 && x < kSideUnits && y >= 0 && y < kSideUnits && z >= 0 && z < kHeightUnits;
+}
+
+bool ArePointsOnTheMap(const TrainCarRecord& car) {
+    return IsPointOnTheMap(car.refX, car.refY, car.refZ) && IsPointOnTheMap(car.centreX, car.centreY, car.centreZ) &&
+        IsPointOnTheMap(car.frontX, car.frontY, car.frontZ) && IsPointOnTheMap(car.rearX, car.rearY, car.rearZ);
+}
+
 bool IsCarRunnable(const TrainCarRecord& car) {
     return IsShapePoint(car.record, car.pointIndex) && IsShapePoint(car.frontRecord, car.frontIndex) &&
         IsShapePoint(car.rearRecord, car.rearIndex) && IsUnit(car.direction) && IsUnit(car.frontDirection) &&
-        IsUnit(car.rearDirection) && IsUnit(car.orientation) && IsCarOnTheMap(car);
+        IsUnit(car.rearDirection) && IsUnit(car.orientation) && IsCarOnTheMap(car) && ArePointsOnTheMap(car);
 }
 
 int CarCountOf(std::uint8_t formation) { return formation & 0x0F; }

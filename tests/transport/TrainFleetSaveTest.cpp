@@ -366,6 +366,15 @@ const Refusal kRefusals[] = {
     {"CellXOffTheMap", 12, kCar0 + 12, 256, 4},
     {"CellYNegative", 12, kCar2 + 16, std::uint32_t(-1), 4},
     {"Level16", 12, kCar0 + 20, 16, 4},
+    // Points of a car off the map: stepped, a front 64 levels up took its
+    // car's centre to level 32; drawn, a point millions of cells away ran
+    // the screen place out of its range.
+    {"FrontZ64LevelsUp", 12, kCar0 + 72, 64 * 32, 4},
+    {"FrontXFarOffTheMap", 12, kCar2 + 64, 0x7FB8'6CF7, 4},
+    {"CentreXOneUnitPastTheMap", 12, kCar0 + 52, 256 * 32, 4},
+    {"CentreZFarAbove", 12, kCar2 + 60, 0x0AFF'7E80, 4},
+    {"RearYNegative", 12, kCar2 + 80, std::uint32_t(-1), 4},
+    {"RefZLevel16", 12, kCar0 + 8, 16 * 32, 4},
     {"ExitStatePastTheCars", 13, 8'564, 7, 1},
     {"ExitCount32", 13, 8'624, 32, 1},
     {"MapEdgeLineRow255", 13, 7'440, 255, 4},
@@ -424,6 +433,22 @@ TEST_F(TrainFleetSave, OtherSizesAreRefused) {
     EXPECT_EQ(CheckFleetSections(a, Bytes()), 0);
     EXPECT_EQ(CheckFleetSections(Bytes(), b), 0);
     EXPECT_EQ(fleet_->LoadBlock13(Bytes(b.begin(), b.end() - 1)), 0);
+}
+
+// Every point of a car may stand anywhere within the map's cells, up to the
+// last unit of the last cell and level.
+TEST_F(TrainFleetSave, CarPointsUpToTheMapsLastCellAndLevelAreTaken) {
+    RunningTrain(0, kSlow);
+    auto [a, b] = Sections();
+    constexpr std::int32_t kLastX = 256 * 32 - 1, kLastZ = 16 * 32 - 1;
+    for (const std::size_t field : {0, 52, 64, 76}) { // ref, centre, front, rear
+        const std::int32_t point[3] = {kLastX, kLastX, kLastZ};
+        std::memcpy(a.data() + kCar2 + field, point, sizeof point);
+    }
+    EXPECT_EQ(CheckFleetSections(a, b), 1);
+    const std::int32_t origin[3] = {0, 0, 0};
+    std::memcpy(a.data() + kCar0 + 64, origin, sizeof origin);
+    EXPECT_EQ(CheckFleetSections(a, b), 1);
 }
 
 TEST_F(TrainFleetSave, AStepCounterUpTo95IsTakenWhileBrakingForAStop) {
