@@ -15,18 +15,4 @@ set(KV_UNITY_ALONE
   tools/kvdata/LoadingImages.cpp # kTile
   tools/kvdata/VehicleSheets.cpp # kHalfLength, kHalfWidth
   tools/kvdata/main.cpp # kLanguages
-  # Not yet compiled in their groups (their neighbours above kept the group
-  # from building, or the group was not reached):
-  tests/gfx/ModelSpriteTest.cpp
-  tests/platform/gpu/RasterBandsTest.cpp
-  tests/save/SaveLoadTest.cpp
-  tests/save/SaveLoadWorkFileTest.cpp
-  tests/save/SaveSectionTableTest.cpp
-  tests/sim/AmbientObjectManagerTest.cpp
-  tests/sim/StationDevelopmentTest.cpp
-  tests/sound/StreamSoundVoiceTest.cpp
-  tests/sound/WaveSourceTest.cpp
-  tests/tools/kvdata/WindowLayerDataTest.cpp
-  tests/transport/StationListTest.cpp
-  tests/world/StationToolTest.cpp
 )

@@ -29,27 +29,27 @@ namespace {
 
 using Mix = std::array<float, kDevelopmentClasses>;
 
-constexpr int kStation = 3;
-constexpr int kCentreX = 100, kCentreY = 100, kGround = 2;
+constexpr int kAreaStation = 3;
+constexpr int kAreaCentreX = 100, kAreaCentreY = 100, kAreaGround = 2;
 
 // A flat dry map at level 2, one station in use (index 3, a ground station
 // anchored at the centre) and the development, all in the singleton table.
 class DevelopmentWorld : public ::testing::Test {
 protected:
     DevelopmentWorld() {
-        world_.UseStation(kStation, kCentreX, kCentreY, kGround);
+        world_.UseStation(kAreaStation, kAreaCentreX, kAreaCentreY, kAreaGround);
         for (StationDevelopmentRecord& record : development->records) development->ResetStation(record);
-        Record().centre = {kCentreX, kCentreY, kGround};
+        Record().centre = {kAreaCentreX, kAreaCentreY, kAreaGround};
         SeedRandom(7);
     }
 
-    StationDevelopmentRecord& Record() { return development->records[kStation]; }
-    void Put(int category, int subtype, int x, int y, int level = kGround) {
+    StationDevelopmentRecord& Record() { return development->records[kAreaStation]; }
+    void Put(int category, int subtype, int x, int y, int level = kAreaGround) {
         CellRecord& c = *grid->CellAt(level, x, y);
         c.category = std::uint8_t(category);
         c.subtype = std::uint8_t(subtype);
     }
-    void PutContinuation(int x, int y, int dx, int dy, int level = kGround) {
+    void PutContinuation(int x, int y, int dx, int dy, int level = kAreaGround) {
         CellRecord& c = *grid->CellAt(level, x, y);
         c.category = CategoryContinuation;
         c.offsetX = std::uint8_t(dx);
@@ -57,11 +57,11 @@ protected:
     }
     // One seconds step of the station alone.
     void StepStation() {
-        development->secondsStation = kStation;
+        development->secondsStation = kAreaStation;
         development->StepOneSecond();
     }
 
-    kvtest::DevelopmentTestWorld world_{kGround};
+    kvtest::DevelopmentTestWorld world_{kAreaGround};
     std::unique_ptr<CWorldGrid>& grid = world_.grid;
     std::unique_ptr<CStationList>& stations = world_.stations;
     std::unique_ptr<CStationDevelopment>& development = world_.development;
@@ -93,8 +93,8 @@ using StationDevelopmentSampleTest = DevelopmentWorld;
 TEST_F(StationDevelopmentSampleTest, SamplesAreAveragedByTheirAmounts) {
     const Mix homes = {0, 0, 0, 0, 0, 0, 1};
     const Mix offices = {0, 0, 0, 1, 0, 0, 0};
-    development->AddStationSample(kStation, homes, 30);
-    development->AddStationSample(kStation, offices, 10);
+    development->AddStationSample(kAreaStation, homes, 30);
+    development->AddStationSample(kAreaStation, offices, 10);
     EXPECT_FLOAT_EQ(Record().means[6], 0.75f);
     EXPECT_FLOAT_EQ(Record().means[3], 0.25f);
     EXPECT_FLOAT_EQ(Record().means[0], 0.0f);
@@ -111,8 +111,8 @@ struct IgnoredSampleCase {
     std::int32_t amount;
 };
 const IgnoredSampleCase kIgnoredSamples[] = {
-    {"AmountZero", kStation, 0},
-    {"StationNotInUse", kStation + 1, 50},
+    {"AmountZero", kAreaStation, 0},
+    {"StationNotInUse", kAreaStation + 1, 50},
     {"IndexBelowTheList", -1, 50},
     {"IndexPastTheList", kDevelopmentStations, 50},
 };
@@ -131,16 +131,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, StationDevelopmentIgnoredSampleTest, ::testing::
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StationDevelopmentSampleTest, StockIsClampedAtZero) {
-    development->AddStationSample(kStation, Mix{1, 0, 0, 0, 0, 0, 0}, 20);
-    development->AddStationSample(kStation, Mix{1, 0, 0, 0, 0, 0, 0}, -50);
+    development->AddStationSample(kAreaStation, Mix{1, 0, 0, 0, 0, 0, 0}, 20);
+    development->AddStationSample(kAreaStation, Mix{1, 0, 0, 0, 0, 0, 0}, -50);
     EXPECT_EQ(Record().passengerStock, 0);
 }
 
 TEST_F(StationDevelopmentSampleTest, BoardingMixIsEvenOrATemplate) {
     Mix mix{};
-    development->GetBoardingMix(kStation + 1, mix);
+    development->GetBoardingMix(kAreaStation + 1, mix);
     for (float share : mix) EXPECT_FLOAT_EQ(share, 1.0f / 7);
-    development->GetBoardingMix(kStation, mix);
+    development->GetBoardingMix(kAreaStation, mix);
     const bool isTemplate = std::any_of(StationTemplateTable.begin(), StationTemplateTable.end(), [&](const auto& t) {
         for (std::size_t k = 0; k < t.size(); ++k)
             if (mix[k] != float(t[k]) * 0.01f) return false;
@@ -164,12 +164,12 @@ const DistrictCase kDistrictCases[] = {
 class StationDevelopmentDistrictTest : public DevelopmentWorld, public ::testing::WithParamInterface<DistrictCase> {};
 TEST_P(StationDevelopmentDistrictTest, AttemptChoosesTheDistrictType) {
     const DistrictCase& c = GetParam();
-    stations->Records[kStation].Kind = c.kind;
+    stations->Records[kAreaStation].Kind = c.kind;
     Record().passengerStock = 100;
     Record().means[0] = c.mean0;
     Record().means[1] = c.mean1;
     Record().mode = c.modeBefore;
-    development->currentStation = &stations->Records[kStation];
+    development->currentStation = &stations->Records[kAreaStation];
     development->currentRecord = &Record();
     development->TryAreaTile();
     EXPECT_EQ(Record().mode, c.expected);
@@ -192,8 +192,8 @@ TEST_F(StationDevelopmentAreaTest, VisitOrderCoversTheAreaOnce) {
 
 TEST_F(StationDevelopmentAreaTest, PassEndsOnItsLastStepWithTheCountedClasses) {
     // A house at the area's first raster cell and one at its last.
-    Put(CategoryHouses, 0, kCentreX - kAreaHalf, kCentreY - kAreaHalf);
-    Put(CategoryHouses, 0, kCentreX + kAreaHalf, kCentreY + kAreaHalf);
+    Put(CategoryHouses, 0, kAreaCentreX - kAreaHalf, kAreaCentreY - kAreaHalf);
+    Put(CategoryHouses, 0, kAreaCentreX + kAreaHalf, kAreaCentreY + kAreaHalf);
     const int page = Record().rowPage;
     for (int step = 0; step < kAreaCells - 1; ++step) StepStation();
     EXPECT_EQ(Record().rowPage, page);
@@ -243,9 +243,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, StationDevelopmentPassTest, ::testing::ValuesIn(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StationDevelopmentAreaTest, AWeekWithoutArrivalsLeavesTheFinishedShares) {
-    for (int i = 0; i < 3; ++i) Put(CategoryHouses, 0, kCentreX - 3 - i, kCentreY);
+    for (int i = 0; i < 3; ++i) Put(CategoryHouses, 0, kAreaCentreX - 3 - i, kAreaCentreY);
     development->RecountArea(Record(), 1);
-    development->AddStationSample(kStation, Mix{1, 0, 0, 0, 0, 0, 0}, 500);
+    development->AddStationSample(kAreaStation, Mix{1, 0, 0, 0, 0, 0, 0}, 500);
     const Mix shares = Record().shares;
     development->StepDays(7 * 86'400'000LL);
     EXPECT_EQ(Record().passengerStock, 0);
@@ -254,7 +254,7 @@ TEST_F(StationDevelopmentAreaTest, AWeekWithoutArrivalsLeavesTheFinishedShares) 
 }
 
 TEST_F(StationDevelopmentAreaTest, SixDaysKeepTheArrivals) {
-    development->AddStationSample(kStation, Mix{1, 0, 0, 0, 0, 0, 0}, 500);
+    development->AddStationSample(kAreaStation, Mix{1, 0, 0, 0, 0, 0, 0}, 500);
     development->StepDays(6 * 86'400'000LL);
     EXPECT_EQ(Record().passengerStock, 500);
     EXPECT_EQ(Record().means[0], 1.0f);
@@ -288,13 +288,13 @@ TEST_P(StationDevelopmentTimerTest, AreaStepAdjustsTheTimer) {
     // the area's middle.
     const auto middle = std::find(AreaVisitOrder.begin(), AreaVisitOrder.end(), kAreaHalf * kAreaSide + kAreaHalf);
     Record().areaStep = int(middle - AreaVisitOrder.begin());
-    Put(c.category, c.subtype, kCentreX, kCentreY);
-    if (c.owned) grid->cellFlags.SetOwned(kCentreX, kCentreY);
-    development->SetTimer(kCentreX, kCentreY, c.timer);
-    development->currentStation = &stations->Records[kStation];
+    Put(c.category, c.subtype, kAreaCentreX, kAreaCentreY);
+    if (c.owned) grid->cellFlags.SetOwned(kAreaCentreX, kAreaCentreY);
+    development->SetTimer(kAreaCentreX, kAreaCentreY, c.timer);
+    development->currentStation = &stations->Records[kAreaStation];
     development->currentRecord = &Record();
     development->AdjustAreaTileTimer();
-    EXPECT_EQ(development->Timer(kCentreX, kCentreY), c.expected);
+    EXPECT_EQ(development->Timer(kAreaCentreX, kAreaCentreY), c.expected);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, StationDevelopmentTimerTest, ::testing::ValuesIn(kTimerCases),
     [](const auto& info) { return std::string(info.param.name); });
@@ -353,7 +353,7 @@ std::vector<std::int32_t> ReadPage(const CStationDevelopment& d) {
 }
 
 TEST_F(StationDevelopmentDensityTest, OnlyTheTopCellOfAColumnCounts) {
-    Put(CategoryLowRiseBuildings, 0, 50, 60, kGround);
+    Put(CategoryLowRiseBuildings, 0, 50, 60, kAreaGround);
     Put(CategoryFactory, 0, 50, 60, 6); // subtracting, on top
     development->InitFromMap();
     EXPECT_EQ(ReadPage(*development), BrushAt(GetDevelopmentRule(CategoryFactory, 0).densityBrush, 50, 60, -1));
@@ -422,23 +422,23 @@ TEST_F(StationDevelopmentDensityTest, PageFlipsAfterAFullScan) {
 using StationDevelopmentStationTest = DevelopmentWorld;
 
 TEST_F(StationDevelopmentStationTest, StationJoinsAndLeavesWithItsWholeCatchment) {
-    Put(CategoryStation, 1, kCentreX, kCentreY);
-    development->OnTilePlaced(CategoryStation, 1, kCentreX, kCentreY, kGround, 0);
-    EXPECT_GT(development->catchment[CStationDevelopment::Cell(kCentreX, kCentreY)], 0);
+    Put(CategoryStation, 1, kAreaCentreX, kAreaCentreY);
+    development->OnTilePlaced(CategoryStation, 1, kAreaCentreX, kAreaCentreY, kAreaGround, 0);
+    EXPECT_GT(development->catchment[CStationDevelopment::Cell(kAreaCentreX, kAreaCentreY)], 0);
     EXPECT_EQ(Record().neighbourCount, 1);
-    EXPECT_EQ(Record().centre, (std::array<std::int32_t, 3>{kCentreX, kCentreY, kGround}));
+    EXPECT_EQ(Record().centre, (std::array<std::int32_t, 3>{kAreaCentreX, kAreaCentreY, kAreaGround}));
     // The block leaves the grid before the list tells of the removal.
-    Put(CategoryEmpty, 0, kCentreX, kCentreY);
-    development->OnTileRemoved(kCentreX, kCentreY, kGround);
+    Put(CategoryEmpty, 0, kAreaCentreX, kAreaCentreY);
+    development->OnTileRemoved(kAreaCentreX, kAreaCentreY, kAreaGround);
     EXPECT_TRUE(
         std::all_of(development->catchment.begin(), development->catchment.end(), [](auto v) { return v == 0; }));
 }
 
 TEST_F(StationDevelopmentStationTest, RoadsAddAndTakeTheirInfluence) {
     Put(CategoryRoad, 0, 20, 20);
-    development->OnTilePlaced(CategoryRoad, 0, 20, 20, kGround, 0);
+    development->OnTilePlaced(CategoryRoad, 0, 20, 20, kAreaGround, 0);
     EXPECT_GT(development->roadInfluence[CStationDevelopment::Cell(20, 20)], 0);
-    development->OnTileRemoved(20, 20, kGround);
+    development->OnTileRemoved(20, 20, kAreaGround);
     EXPECT_TRUE(std::all_of(
         development->roadInfluence.begin(), development->roadInfluence.end(), [](auto v) { return v == 0; }));
 }
@@ -447,8 +447,8 @@ TEST_F(StationDevelopmentStationTest, NotificationsRestoreTheSharedScratch) {
     StationDevelopmentRecord* before = &development->records[0];
     development->currentRecord = before;
     development->scratch.x = 77;
-    Put(CategoryStation, 1, kCentreX, kCentreY);
-    development->OnTilePlaced(CategoryStation, 1, kCentreX, kCentreY, kGround, 0);
+    Put(CategoryStation, 1, kAreaCentreX, kAreaCentreY);
+    development->OnTilePlaced(CategoryStation, 1, kAreaCentreX, kAreaCentreY, kAreaGround, 0);
     EXPECT_EQ(development->currentRecord, before);
     EXPECT_EQ(development->scratch.x, 77);
 }

@@ -25,17 +25,17 @@ KV_THREADED_SUITE(StreamVoiceTest);
 
 namespace {
 
-constexpr std::uint32_t kStepMs = 8;
+constexpr std::uint32_t kVoiceStepMs = 8;
 constexpr std::uint32_t kRate = 22'050;
 // 22,050 Hz 16-bit mono: 44,100 bytes a second; the stream buffer is three
 // quarters of that in three segments of 250 ms.
 constexpr std::uint32_t kBytesPerSecond = 44'100;
-constexpr std::uint32_t kBufferBytes = 33'072;
-constexpr std::uint32_t kSegment = kBufferBytes / 3;
+constexpr std::uint32_t kVoiceBufferBytes = 33'072;
+constexpr std::uint32_t kSegment = kVoiceBufferBytes / 3;
 constexpr std::uint32_t kSegmentMs = 250;
 // The timer wakes the thread every quarter segment: a stream's end is seen
 // within that (and a step) of the cursor entering its end segment.
-constexpr std::uint32_t kSeenWithinMs = kSegmentMs / 4 + 3 * kStepMs;
+constexpr std::uint32_t kSeenWithinMs = kSegmentMs / 4 + 3 * kVoiceStepMs;
 constexpr std::uint32_t kEngineFlags =
     audio::kBufferLocDefer | audio::kBufferCtrlVolume | audio::kBufferCtrlFrequency | audio::kBufferGetCurrentPosition2;
 
@@ -100,7 +100,8 @@ protected:
     std::unique_ptr<CSoundBuffer> Holder() {
         const audio::WaveFormat format = audio::MakePcmFormat(1, kRate, 16);
         auto holder = std::make_unique<CSoundBuffer>();
-        EXPECT_EQ(CSoundBuffer::Create(&format, kBufferBytes, holder.get(), device_, kEngineFlags, audio::kNullGuid),
+        EXPECT_EQ(
+            CSoundBuffer::Create(&format, kVoiceBufferBytes, holder.get(), device_, kEngineFlags, audio::kNullGuid),
             audio::kOk);
         EXPECT_EQ(holder->GetBuffer(&buffer_), audio::kOk);
         return holder;
@@ -115,10 +116,10 @@ protected:
 
     void Settle() { ASSERT_TRUE(audio::WaitForIdleSoundThreads()); }
     VoiceState Step() {
-        audio::AdvanceClock(kStepMs);
+        audio::AdvanceClock(kVoiceStepMs);
         EXPECT_TRUE(audio::WaitForIdleSoundThreads());
         VoiceState state = VoiceState::Idle;
-        last_ = voice_.Update(kStepMs, &state);
+        last_ = voice_.Update(kVoiceStepMs, &state);
         return state;
     }
     bool Plays() {
@@ -128,7 +129,7 @@ protected:
     }
     // Steps until the buffer no longer plays; the ms played, or -1.
     int PlayedUntilStopped(std::uint32_t limitMs) {
-        for (std::uint32_t ms = kStepMs; ms <= limitMs; ms += kStepMs) {
+        for (std::uint32_t ms = kVoiceStepMs; ms <= limitMs; ms += kVoiceStepMs) {
             Step();
             if (!Plays()) return static_cast<int>(ms);
         }
@@ -229,7 +230,7 @@ TEST_F(StreamVoiceTest, AStreamEndsOnceItsDataHasBeenHeard) {
         EXPECT_EQ(Step(), VoiceState::Playing);
         const int stoppedAt = PlayedUntilStopped(3'000);
         ASSERT_GE(stoppedAt, 0) << "the stream never ended";
-        const std::uint32_t played = static_cast<std::uint32_t>(stoppedAt) + kStepMs; // and the first step
+        const std::uint32_t played = static_cast<std::uint32_t>(stoppedAt) + kVoiceStepMs; // and the first step
         EXPECT_GE(played, c.endsAtMs);
         EXPECT_LE(played, c.endsAtMs + kSeenWithinMs);
         // The tick that finds the buffer stopped stops the voice, the next
@@ -249,8 +250,8 @@ TEST_F(StreamVoiceTest, AStreamHeardToItsEndBeforeTheFirstTickIsIdleAtThatTick) 
     ASSERT_EQ(voice_.Play(), audio::kOk);
     Settle();
     std::uint32_t ms = 0;
-    for (; ms < 2'000 && Plays(); ms += kStepMs) {
-        audio::AdvanceClock(kStepMs);
+    for (; ms < 2'000 && Plays(); ms += kVoiceStepMs) {
+        audio::AdvanceClock(kVoiceStepMs);
         Settle();
     }
     ASSERT_FALSE(Plays()) << "the thread never stopped the buffer";
@@ -268,13 +269,13 @@ TEST_F(StreamVoiceTest, ALoopingStreamGoesAroundItsDataWithoutAGap) {
     ASSERT_EQ(voice_.SetLooping(1), audio::kOk);
     ASSERT_EQ(voice_.Play(), audio::kOk);
     Settle();
-    EXPECT_EQ(Bytes(0, kBufferBytes), Expected(length, 0, kBufferBytes));
+    EXPECT_EQ(Bytes(0, kVoiceBufferBytes), Expected(length, 0, kVoiceBufferBytes));
     // 880 ms: the cursor is in segment 0 on its second lap; segment 0 was
     // refilled with the bytes after the first buffer while the cursor was in
     // segment 2, and segment 1 since.
     for (int i = 0; i < 110; ++i) Step();
-    EXPECT_EQ(Bytes(0, kSegment), Expected(length, kBufferBytes, kSegment));
-    EXPECT_EQ(Bytes(kSegment, kSegment), Expected(length, kBufferBytes + kSegment, kSegment));
+    EXPECT_EQ(Bytes(0, kSegment), Expected(length, kVoiceBufferBytes, kSegment));
+    EXPECT_EQ(Bytes(kSegment, kSegment), Expected(length, kVoiceBufferBytes + kSegment, kSegment));
     EXPECT_TRUE(Plays());
     EXPECT_EQ(PlayedUntilStopped(3'000), -1);
 }
@@ -309,8 +310,8 @@ TEST_F(StreamVoiceTest, CommandsRunInTheOrderPosted) {
             << (c.positionFirst ? "position first" : "play first") << (c.beforeStart ? ", before the start" : ""));
         const audio::WaveFormat format = audio::MakePcmFormat(1, kRate, 16);
         CSoundBuffer holder;
-        ASSERT_EQ(
-            CSoundBuffer::Create(&format, kBufferBytes, &holder, device_, kEngineFlags, audio::kNullGuid), audio::kOk);
+        ASSERT_EQ(CSoundBuffer::Create(&format, kVoiceBufferBytes, &holder, device_, kEngineFlags, audio::kNullGuid),
+            audio::kOk);
         ASSERT_EQ(holder.GetBuffer(&buffer_), audio::kOk);
         CSoundStreamThread thread;
         std::unique_ptr<CWaveSource> source = Source(length);
@@ -337,7 +338,7 @@ TEST_F(StreamVoiceTest, CommandsRunInTheOrderPosted) {
 }
 
 TEST_F(StreamVoiceTest, APositionAtOrPastTheEndWrapsOrEndsTheStream) {
-    const std::uint32_t length = 2 * kBufferBytes;
+    const std::uint32_t length = 2 * kVoiceBufferBytes;
     const struct {
         std::uint32_t looping;
         std::uint32_t request;
@@ -391,10 +392,10 @@ TEST_F(StreamVoiceTest, AResumedStreamGoesOnAfterWhatItHadRead) {
     EXPECT_FALSE(Plays());
     std::uint32_t read = 0;
     ASSERT_EQ(voice_.GetPositionBytes(read), audio::kOk);
-    EXPECT_EQ(read, kBufferBytes + kSegment);
+    EXPECT_EQ(read, kVoiceBufferBytes + kSegment);
     std::uint32_t ms = 0;
     ASSERT_EQ(voice_.GetPosition(ms), audio::kOk);
-    EXPECT_EQ(ms, (kBufferBytes + kSegment) * 1000 / kBytesPerSecond);
+    EXPECT_EQ(ms, (kVoiceBufferBytes + kSegment) * 1000 / kBytesPerSecond);
     ASSERT_EQ(voice_.Resume(0), audio::kOk);
     Settle();
     EXPECT_EQ(Bytes(0, kSegment), Expected(length, read, kSegment));
@@ -405,7 +406,7 @@ TEST_F(StreamVoiceTest, AResumedStreamGoesOnAfterWhatItHadRead) {
 }
 
 TEST_F(StreamVoiceTest, FrequencyChangesReachThePlayingBuffer) {
-    AttachVoice(2 * kBufferBytes);
+    AttachVoice(2 * kVoiceBufferBytes);
     ASSERT_EQ(voice_.Play(), audio::kOk);
     Settle();
     EXPECT_EQ(Step(), VoiceState::Playing);
@@ -438,7 +439,7 @@ TEST_F(StreamVoiceTest, FrequencyChangesReachThePlayingBuffer) {
 
 TEST_F(StreamVoiceTest, AnEndedStreamThreadIsReportedByPlayAndUpdate) {
     auto fail = std::make_shared<std::atomic<bool>>(false);
-    AttachVoice(std::make_unique<FailingSource>(Source(4 * kBufferBytes), fail));
+    AttachVoice(std::make_unique<FailingSource>(Source(4 * kVoiceBufferBytes), fail));
     ASSERT_EQ(voice_.Play(), audio::kOk);
     Settle();
     EXPECT_EQ(Step(), VoiceState::Playing);
@@ -448,13 +449,13 @@ TEST_F(StreamVoiceTest, AnEndedStreamThreadIsReportedByPlayAndUpdate) {
     for (int i = 0; i < 100 && audio::Succeeded(last_); ++i) Step();
     EXPECT_EQ(last_, kErrStreamThreadEnded);
     VoiceState state = VoiceState::Idle;
-    EXPECT_EQ(voice_.Update(kStepMs, &state), kErrStreamThreadEnded);
+    EXPECT_EQ(voice_.Update(kVoiceStepMs, &state), kErrStreamThreadEnded);
     EXPECT_EQ(voice_.Play(), kErrStreamThreadEnded);
     EXPECT_FALSE(Plays());
 
     // Another source gives the voice a new thread.
     fail->store(false);
-    std::unique_ptr<CWaveSource> next = Source(kBufferBytes);
+    std::unique_ptr<CWaveSource> next = Source(kVoiceBufferBytes);
     ASSERT_EQ(voice_.ReplaceSource(next), audio::kOk);
     EXPECT_EQ(Step(), VoiceState::Idle);
     ASSERT_EQ(voice_.Play(), audio::kOk);
@@ -462,7 +463,7 @@ TEST_F(StreamVoiceTest, AnEndedStreamThreadIsReportedByPlayAndUpdate) {
     EXPECT_EQ(Step(), VoiceState::Playing);
     std::uint32_t bytes = 0;
     ASSERT_EQ(voice_.GetLengthBytes(bytes), audio::kOk);
-    EXPECT_EQ(bytes, kBufferBytes);
+    EXPECT_EQ(bytes, kVoiceBufferBytes);
 }
 
 TEST_F(StreamVoiceTest, RefusesWhatItCannotStream) {

@@ -1,6 +1,7 @@
 #pragma once
 // Builds RIFF WAVE images chunk by chunk for the sound tests and benchmarks.
 // Free of GoogleTest.
+#include "TestSupport.h"
 #include "platform/os/ByteIO.h"
 
 #include <cstdint>
@@ -73,10 +74,5 @@ inline std::vector<std::uint8_t> SimpleWave(const std::vector<std::uint8_t>& sam
     return WaveImage().Format(f).Data(samples).Bytes();
 }
 
-inline bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return bool(out);
-}
 
 } // namespace kvtest

@@ -391,9 +391,9 @@ TEST(MappedWaveReaders, TheViewlessFileOnlyMakesReaders) {
 TEST(MappedWaveReaders, FilesThatAreNotWavesAreRefused) {
     kvtest::TempFolder folder("wavemap");
     const std::string notWave = folder.File("n.wav");
-    ASSERT_TRUE(kvtest::WriteFile(notWave, {'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v', 'e', '!', '!', '!'}));
+    ASSERT_TRUE(kvtest::WriteFile(notWave, "not a wave!!!"));
     const std::string empty = folder.File("e.wav");
-    ASSERT_TRUE(kvtest::WriteFile(empty, {}));
+    ASSERT_TRUE(kvtest::WriteFile(empty, std::string_view()));
     const std::string missing = folder.File("missing.wav");
 
     CMappedWaveSource source;

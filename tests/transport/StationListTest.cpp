@@ -214,7 +214,7 @@ TEST_F(StationListTest, ScoreOrderAndDominantWeight) {
 
 // A 5-cell, 2-line station of kind 0 in direction 0 anchored at (100, 100)
 // on level 1 spans x 96..100, y 98..100; its building row is y 100.
-constexpr int kX = 100, kY = 100, kLevel = 1;
+constexpr int kX = 100, kY = 100, kListLevel = 1;
 
 TEST_F(StationListTest, CheckConstructionFlags) {
     struct Case {
@@ -229,7 +229,7 @@ TEST_F(StationListTest, CheckConstructionFlags) {
         // not looked at.
         {"OffTheMap",
             [](CWorldGrid& g, CLand&, FakeStationWorld&) {
-                *g.CellAt(kLevel, 0, 99) = CellRecord{CategoryTrack, 64, 0};
+                *g.CellAt(kListLevel, 0, 99) = CellRecord{CategoryTrack, 64, 0};
             },
             2, kY, kStationBlocked},
         {"SlopeReachesTheLevel",
@@ -247,28 +247,28 @@ TEST_F(StationListTest, CheckConstructionFlags) {
             kX, kY, kStationBlocked},
         {"TrackAcrossTheAxis",
             [](CWorldGrid& g, CLand&, FakeStationWorld&) {
-                *g.CellAt(kLevel, 98, 99) = CellRecord{CategoryTrack, 37, 0};
+                *g.CellAt(kListLevel, 98, 99) = CellRecord{CategoryTrack, 37, 0};
             },
             kX, kY, kStationTrackAcross},
         {"StraightTrackAlongTheAxis",
             [](CWorldGrid& g, CLand&, FakeStationWorld&) {
-                *g.CellAt(kLevel, 97, 99) = CellRecord{CategoryTrack, 32, 0};
-                *g.CellAt(kLevel, 98, 98) = CellRecord{CategoryTrack, 42, 0};
+                *g.CellAt(kListLevel, 97, 99) = CellRecord{CategoryTrack, 32, 0};
+                *g.CellAt(kListLevel, 98, 98) = CellRecord{CategoryTrack, 42, 0};
             },
             kX, kY, 0},
         {"TrainOnTheTrack",
             [](CWorldGrid& g, CLand&, FakeStationWorld& w) {
-                *g.CellAt(kLevel, 97, 99) = CellRecord{CategoryTrack, 32, 0};
+                *g.CellAt(kListLevel, 97, 99) = CellRecord{CategoryTrack, 32, 0};
                 w.trainOnTrack = 1;
             },
             kX, kY, kStationTrainInside},
         {"TrackInTheBuildingRow",
             [](CWorldGrid& g, CLand&, FakeStationWorld&) {
-                *g.CellAt(kLevel, 99, 100) = CellRecord{CategoryTrack, 32, 0};
+                *g.CellAt(kListLevel, 99, 100) = CellRecord{CategoryTrack, 32, 0};
             },
             kX, kY, kStationBuildingTrack},
         {"StationCellWithoutARecord",
-            [](CWorldGrid& g, CLand&, FakeStationWorld&) { PutStationCells(g, 2, 5, 0, kX, kY, kLevel); }, kX, kY,
+            [](CWorldGrid& g, CLand&, FakeStationWorld&) { PutStationCells(g, 2, 5, 0, kX, kY, kListLevel); }, kX, kY,
             kStationInTheWay},
     };
     for (const Case& c : cases) {
@@ -279,60 +279,60 @@ TEST_F(StationListTest, CheckConstructionFlags) {
         land_->heights.assign(kLandHeightCount, 0);
         for (LandCell& cell : land_->cells) cell = LandCell{kLandDry};
         c.prepare(*grid_, *land_, world);
-        EXPECT_EQ(stations_->CheckConstruction(5, -1, kStationAtGround, 2, 0, c.x, c.y, kLevel), c.result);
+        EXPECT_EQ(stations_->CheckConstruction(5, -1, kStationAtGround, 2, 0, c.x, c.y, kListLevel), c.result);
         SetStationWorld(&world_);
     }
 }
 
 TEST_F(StationListTest, TrackIsOnlyAskedAboutWithCarsOnTheStraightPieces) {
-    *grid_->CellAt(kLevel, 97, 99) = CellRecord{CategoryTrack, 32, 0};
-    *grid_->CellAt(kLevel, 96, 98) = CellRecord{CategoryTrack, 37, 0};
-    EXPECT_EQ(stations_->CheckConstruction(5, 0, 0, 2, 0, kX, kY, kLevel), kStationTrackAcross);
+    *grid_->CellAt(kListLevel, 97, 99) = CellRecord{CategoryTrack, 32, 0};
+    *grid_->CellAt(kListLevel, 96, 98) = CellRecord{CategoryTrack, 37, 0};
+    EXPECT_EQ(stations_->CheckConstruction(5, 0, 0, 2, 0, kX, kY, kListLevel), kStationTrackAcross);
     EXPECT_EQ(world_.calls, (std::vector<std::string>{"IsTrackOccupied 97,99,1,1"}));
 }
 
 TEST_F(StationListTest, CornersNameTheOtherEndsOfTheBlock) {
     // The anchor (100, 100) of a 7 x 3 block in direction 0 from each corner.
-    *grid_->CellAt(kLevel, 100, 98) = CellRecord{CategoryTrack, 37, 0};
+    *grid_->CellAt(kListLevel, 100, 98) = CellRecord{CategoryTrack, 37, 0};
     struct Case {
         int corner, x, y;
     };
     for (const Case& c : {Case{-1, 100, 100}, Case{0, 100, 100}, Case{1, 94, 100}, Case{2, 94, 98}, Case{3, 100, 98}})
-        EXPECT_EQ(stations_->CheckConstruction(7, c.corner, 0, 2, 0, c.x, c.y, kLevel), kStationTrackAcross)
+        EXPECT_EQ(stations_->CheckConstruction(7, c.corner, 0, 2, 0, c.x, c.y, kListLevel), kStationTrackAcross)
             << c.corner;
     // Direction 1 swaps the extents: 3 along x, 7 along y.
-    *grid_->CellAt(kLevel, 100, 98) = CellRecord{};
-    *grid_->CellAt(kLevel, 98, 94) = CellRecord{CategoryTrack, 32, 0};
-    EXPECT_EQ(stations_->CheckConstruction(7, 2, 0, 2, 1, 98, 94, kLevel), kStationTrackAcross);
-    EXPECT_EQ(stations_->CheckConstruction(7, -1, 0, 2, 1, 100, 100, kLevel), kStationTrackAcross);
+    *grid_->CellAt(kListLevel, 100, 98) = CellRecord{};
+    *grid_->CellAt(kListLevel, 98, 94) = CellRecord{CategoryTrack, 32, 0};
+    EXPECT_EQ(stations_->CheckConstruction(7, 2, 0, 2, 1, 98, 94, kListLevel), kStationTrackAcross);
+    EXPECT_EQ(stations_->CheckConstruction(7, -1, 0, 2, 1, 100, 100, kListLevel), kStationTrackAcross);
 }
 
 TEST_F(StationListTest, ReCoveringAStationRebuildsIt) {
-    ASSERT_EQ(Build(kStationAtGround, 2, 5, 0, kX, kY, kLevel), 0);
-    ASSERT_EQ(Build(kStationAtGround, 1, 5, 0, 150, 150, kLevel), 1);
+    ASSERT_EQ(Build(kStationAtGround, 2, 5, 0, kX, kY, kListLevel), 0);
+    ASSERT_EQ(Build(kStationAtGround, 1, 5, 0, 150, 150, kListLevel), 1);
     world_.calls.clear();
 
     // Exactly over it, nobody inside.
-    EXPECT_EQ(stations_->CheckConstruction(5, -1, kStationAtGround, 2, 0, kX, kY, kLevel), kStationRebuild);
+    EXPECT_EQ(stations_->CheckConstruction(5, -1, kStationAtGround, 2, 0, kX, kY, kListLevel), kStationRebuild);
     EXPECT_EQ(StationRebuildTarget.index, 0);
     EXPECT_EQ(StationRebuildTarget.x, kX);
     EXPECT_EQ(StationRebuildTarget.y, kY);
-    EXPECT_EQ(StationRebuildTarget.level, kLevel);
+    EXPECT_EQ(StationRebuildTarget.level, kListLevel);
     EXPECT_EQ(world_.calls.back(), "IsStationEmptyOfTrains 100,100,1");
 
     // A car inside.
     world_.trainInStation = true;
-    EXPECT_EQ(stations_->CheckConstruction(5, -1, kStationAtGround, 2, 0, kX, kY, kLevel), kStationTrainInside);
+    EXPECT_EQ(stations_->CheckConstruction(5, -1, kStationAtGround, 2, 0, kX, kY, kListLevel), kStationTrainInside);
     world_.trainInStation = false;
 
     // Longer and with one more line, over the same building row: a rebuild.
-    EXPECT_EQ(stations_->CheckConstruction(7, -1, kStationAtGround, 3, 0, kX + 2, kY, kLevel), kStationRebuild);
+    EXPECT_EQ(stations_->CheckConstruction(7, -1, kStationAtGround, 3, 0, kX + 2, kY, kListLevel), kStationRebuild);
     // Another kind, another direction, a partial overlap, two stations.
-    EXPECT_EQ(stations_->CheckConstruction(5, -1, kStationElevated, 2, 0, kX, kY, kLevel), kStationInTheWay);
-    EXPECT_EQ(stations_->CheckConstruction(5, -1, kStationAtGround, 2, 2, kX, kY, kLevel), kStationInTheWay);
-    EXPECT_EQ(stations_->CheckConstruction(5, -1, kStationAtGround, 2, 0, kX + 3, kY, kLevel), kStationInTheWay);
-    EXPECT_EQ(stations_->CheckConstruction(5, -1, kStationAtGround, 2, 0, kX, kY - 1, kLevel), kStationInTheWay);
-    EXPECT_EQ(stations_->CheckConstruction(7, -1, kStationAtGround, 5, 1, 150, 150, kLevel) & kStationInTheWay,
+    EXPECT_EQ(stations_->CheckConstruction(5, -1, kStationElevated, 2, 0, kX, kY, kListLevel), kStationInTheWay);
+    EXPECT_EQ(stations_->CheckConstruction(5, -1, kStationAtGround, 2, 2, kX, kY, kListLevel), kStationInTheWay);
+    EXPECT_EQ(stations_->CheckConstruction(5, -1, kStationAtGround, 2, 0, kX + 3, kY, kListLevel), kStationInTheWay);
+    EXPECT_EQ(stations_->CheckConstruction(5, -1, kStationAtGround, 2, 0, kX, kY - 1, kListLevel), kStationInTheWay);
+    EXPECT_EQ(stations_->CheckConstruction(7, -1, kStationAtGround, 5, 1, 150, 150, kListLevel) & kStationInTheWay,
         kStationInTheWay);
     // A refused check leaves the last target.
     EXPECT_EQ(StationRebuildTarget.index, 0);
@@ -341,9 +341,9 @@ TEST_F(StationListTest, ReCoveringAStationRebuildsIt) {
     // and index and takes the new footprint.
     stations_->TrainStation[3] = 0;
     stations_->TrainLine[3] = 2;
-    ASSERT_EQ(stations_->CheckConstruction(7, -1, kStationAtGround, 3, 0, kX + 2, kY, kLevel), kStationRebuild);
+    ASSERT_EQ(stations_->CheckConstruction(7, -1, kStationAtGround, 3, 0, kX + 2, kY, kListLevel), kStationRebuild);
     world_.calls.clear();
-    ASSERT_EQ(stations_->AddStation(1, kStationAtGround, 3, 7, 0, kX + 2, kY, kLevel), 1);
+    ASSERT_EQ(stations_->AddStation(1, kStationAtGround, 3, 7, 0, kX + 2, kY, kListLevel), 1);
     EXPECT_EQ(world_.calls,
         (std::vector<std::string>{"ClearStationBlock 100,100,1", "OnTileRemoved 100,100,1",
             "PutStationBlock 2,7,4,0,102,100,1", "OnTilePlaced 5,2,102,100,1"}));
@@ -358,22 +358,22 @@ TEST_F(StationListTest, ReCoveringAStationRebuildsIt) {
 }
 
 TEST_F(StationListTest, ARebuildNeedsATarget) {
-    EXPECT_EQ(stations_->AddStation(1, 0, 2, 5, 0, kX, kY, kLevel), 0);
+    EXPECT_EQ(stations_->AddStation(1, 0, 2, 5, 0, kX, kY, kListLevel), 0);
     StationRebuildTarget.index = 7; // a free record
-    EXPECT_EQ(stations_->AddStation(1, 0, 2, 5, 0, kX, kY, kLevel), 0);
+    EXPECT_EQ(stations_->AddStation(1, 0, 2, 5, 0, kX, kY, kListLevel), 0);
     EXPECT_TRUE(world_.calls.empty());
-    for (int lines : {0, 6, -1}) EXPECT_EQ(stations_->AddStation(0, 0, lines, 5, 0, kX, kY, kLevel), 0) << lines;
+    for (int lines : {0, 6, -1}) EXPECT_EQ(stations_->AddStation(0, 0, lines, 5, 0, kX, kY, kListLevel), 0) << lines;
     EXPECT_EQ(stations_->CountFree(), kStationRecords);
 }
 
 TEST_F(StationListTest, RemovingAStation) {
-    ASSERT_EQ(Build(kStationAtGround, 2, 5, 0, kX, kY, kLevel), 0);
+    ASSERT_EQ(Build(kStationAtGround, 2, 5, 0, kX, kY, kListLevel), 0);
     stations_->Records[0].Data.BoardedToday = 40;
     stations_->TrainStation[5] = 0;
     stations_->TrainTimes[2][5] = 99;
     world_.calls.clear();
-    EXPECT_EQ(stations_->RemoveStation(kX - 1, kY, kLevel), 0);
-    EXPECT_EQ(stations_->RemoveStation(kX, kY, kLevel), 1);
+    EXPECT_EQ(stations_->RemoveStation(kX - 1, kY, kListLevel), 0);
+    EXPECT_EQ(stations_->RemoveStation(kX, kY, kListLevel), 1);
     EXPECT_EQ(world_.calls, (std::vector<std::string>{"OnTileRemoved 100,100,1"}));
     const StationRecord& r = stations_->Records[0];
     EXPECT_FALSE(r.InUse());
@@ -485,7 +485,7 @@ TEST_F(StationListTest, OldFormatSectionIsConverted) {
 }
 
 TEST_F(StationListTest, SectionRefusals) {
-    ASSERT_EQ(Build(kStationAtGround, 2, 5, 0, kX, kY, kLevel), 0);
+    ASSERT_EQ(Build(kStationAtGround, 2, 5, 0, kX, kY, kListLevel), 0);
     const std::vector<std::uint8_t> good = Section(*stations_);
     struct Case {
         const char* name;

@@ -10,7 +10,7 @@ namespace {
 
 using kvtest::GridRulesMap;
 
-constexpr int kGround = 2;
+constexpr int kToolGround = 2;
 
 class StationToolTest : public GridRulesMap {
 protected:
@@ -61,7 +61,7 @@ TEST_F(StationToolTest, EachStyleHasItsLevels) {
         {3, 3, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(StationLevelFitsStyle(c.style, c.level, kGround), c.fits) << c.style << " at " << c.level;
+        EXPECT_EQ(StationLevelFitsStyle(c.style, c.level, kToolGround), c.fits) << c.style << " at " << c.level;
     // The tool shows a refused style as refused and builds nothing.
     PointAt(60, 60);
     EXPECT_EQ(CBuildTool::PlaceStation(3, *grid_, 0, 1, 5, 0, 1), 0);
@@ -75,10 +75,10 @@ TEST_F(StationToolTest, AThreeTrackStationOfLengthSevenCoversSevenByFour) {
         grid_->EraseAll();
         stations_.Init();
         PointAt(60, 60);
-        ASSERT_EQ(CBuildTool::PlaceStation(kGround, *grid_, 0, 3, 7, direction, 1), 1);
+        ASSERT_EQ(CBuildTool::PlaceStation(kToolGround, *grid_, 0, 3, 7, direction, 1), 1);
         EXPECT_EQ(ToolState.stationRefused, 0);
         int width = 0, depth = 0, cells = 0;
-        StationBox(kGround, width, depth, cells);
+        StationBox(kToolGround, width, depth, cells);
         EXPECT_EQ(cells, 28);
         EXPECT_EQ(width, direction ? 4 : 7);
         EXPECT_EQ(depth, direction ? 7 : 4);
@@ -88,12 +88,12 @@ TEST_F(StationToolTest, AThreeTrackStationOfLengthSevenCoversSevenByFour) {
 
 TEST_F(StationToolTest, APreviewBuildsNothingAndTheSameFootprintRebuilds) {
     PointAt(60, 60);
-    EXPECT_EQ(CBuildTool::PlaceStation(kGround, *grid_, 0, 2, 5, 0, 0), 0);
+    EXPECT_EQ(CBuildTool::PlaceStation(kToolGround, *grid_, 0, 2, 5, 0, 0), 0);
     EXPECT_EQ(stations_.CountFree(), kStationRecords);
-    ASSERT_EQ(CBuildTool::PlaceStation(kGround, *grid_, 0, 2, 5, 0, 1), 1);
+    ASSERT_EQ(CBuildTool::PlaceStation(kToolGround, *grid_, 0, 2, 5, 0, 1), 1);
     // The same place again: the station list rebuilds the one there.
-    EXPECT_EQ(stations_.CheckConstruction(5, 0, 0, 2, 0, 60, 60, kGround), kStationRebuild);
-    ASSERT_EQ(CBuildTool::PlaceStation(kGround, *grid_, 0, 2, 5, 0, 1), 1);
+    EXPECT_EQ(stations_.CheckConstruction(5, 0, 0, 2, 0, 60, 60, kToolGround), kStationRebuild);
+    ASSERT_EQ(CBuildTool::PlaceStation(kToolGround, *grid_, 0, 2, 5, 0, 1), 1);
     EXPECT_EQ(stations_.CountFree(), kStationRecords - 1);
 }
 
@@ -101,7 +101,7 @@ TEST_F(StationToolTest, RemovingTheSupportsTakesExactlyThoseUnderTheStation) {
     // An elevated one-track station of length 5 along x at level 6 anchored
     // at (60, 60): x 56..60, y 59..60.
     ASSERT_EQ(stations_.AddStation(0, kStationElevated, 1, 5, 0, 60, 60, 6), 1);
-    for (int l = kGround; l < 6; ++l) {
+    for (int l = kToolGround; l < 6; ++l) {
         Put(CategoryStation, kStationPillar, 56, 59, l);
         Put(CategoryStation, kStationPillar, 60, 60, l);
         Put(CategoryStation, kStationGroundSupport, 58, 60, l);
@@ -109,7 +109,7 @@ TEST_F(StationToolTest, RemovingTheSupportsTakesExactlyThoseUnderTheStation) {
     Put(CategoryStation, kStationPillar, 61, 60, 3); // beside the station
     Put(CategoryTrack, 32, 57, 60, 3);               // under it, not a support
     RemoveStationSupports(58, 59, 6, *grid_);
-    for (int l = kGround; l < 6; ++l) {
+    for (int l = kToolGround; l < 6; ++l) {
         EXPECT_EQ(At(56, 59, l).category, CategoryEmpty) << l;
         EXPECT_EQ(At(60, 60, l).category, CategoryEmpty) << l;
         EXPECT_EQ(At(58, 60, l).category, CategoryEmpty) << l;
