@@ -170,10 +170,17 @@ TrailEntry ToEntry(const EndPoint& p, int result) {
         std::int16_t(p.direction), std::int16_t(p.index), result};
 }
 
-int Distance(int x1, int y1, int x2, int y2) {
+double SquaredDistance(int x1, int y1, int x2, int y2) {
     const double dx = double(x2) - x1 + 1;
     const double dy = double(y2) - y1 + 1;
-    return int(std::sqrt(dx * dx + dy * dy));
+    return dx * dx + dy * dy;
+}
+int Distance(int x1, int y1, int x2, int y2) { return int(std::sqrt(SquaredDistance(x1, y1, x2, y2))); }
+// Distance(...) > limit without the root (taken for every pair of cars on
+// every step): below (limit + 1)^2 the squares are whole numbers, so the
+// root of one stays below limit + 1.
+bool FartherThan(int x1, int y1, int x2, int y2, int limit) {
+    return SquaredDistance(x1, y1, x2, y2) >= double(limit + 1) * double(limit + 1);
 }
 
 int PointHeading(int record, int index) {
@@ -951,7 +958,7 @@ int CTrainFleet::CarsTooFarApart(int slot) const {
         const TrainCarRecord& a = cars[Idx(slot)][std::size_t(c)];
         const TrainCarRecord& b = cars[Idx(slot)][std::size_t(c + 1)];
         if (carAtPathEnd[Idx(slot)][std::size_t(c)] || carAtPathEnd[Idx(slot)][std::size_t(c + 1)]) continue;
-        if (Distance(a.centreX, a.centreY, b.centreX, b.centreY) > kMaxCarGap) return 1;
+        if (FartherThan(a.centreX, a.centreY, b.centreX, b.centreY, kMaxCarGap)) return 1;
     }
     return 0;
 }
