@@ -221,6 +221,11 @@ public:
     void PushTrailEntry(int slot, int result);
     void ShiftTrail(int slot);
     int LookAhead(int car, int slot, int pieces, LookAheadReport& report, std::set<TrainCell>* cellSet);
+    // What a look-ahead would find on its first piece, answered from the
+    // tick's kept walk: the slot + 1 of a train there, 0 for none, -1 when
+    // only running the look-ahead can tell (the walk is not kept whole, or
+    // replaying it closes a crossing).
+    int TrainOnFirstPiece(int car, int slot, int pieces) const;
     [[nodiscard]] int CanPlaceTrain(int slot, int x, int y, int level) const;
     void PlaceCarOnPiece(int slot, int car, int x, int y, int z, int heading);
     void RebuildTrail(int slot);
@@ -345,7 +350,7 @@ public:
     std::int64_t subStepStart = 0;
     std::array<std::int64_t, kTrainSlots> subStepTime{};
     std::array<std::int64_t, kTrainSlots> connectionTime{};
-    std::array<std::array<TrailEntry, kTrailEntries>, kTrainSlots> trails{};
+    std::array<TrainTrail, kTrainSlots> trails{};
     // 1 while Tick runs (the clock does not advance then).
     int tickFlag = 0;
     // The walks of the look-aheads of this tick, per train slot.
@@ -366,6 +371,8 @@ private:
     void SetCellMark(const TrainCarRecord& car, int slot, int car_index, std::uint8_t value);
     void RunTrainSubStep(int slot, std::array<std::uint8_t, kTrainSlots>& notMoved);
     void StopCheck(int slot);
+    // Whether the look-aheads of the slot keep their walk in this tick.
+    bool IsWalkKept(int slot, int pieces) const;
     void ForgetLookAheadPaths();
     void CollectCrossings(int slot);
     void SyncCrossingSounds();

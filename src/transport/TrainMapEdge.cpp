@@ -120,7 +120,7 @@ int CTrainFleet::StepCoupledTrain(int slot, std::int64_t& sub) {
         const TrailEntry edge{std::int16_t(lead.frontX), std::int16_t(lead.frontY), std::int16_t(lead.frontZ),
             std::int16_t(lead.frontSubtype), std::int16_t(lead.frontRecord), std::int16_t(lead.frontDirection),
             std::int16_t(lead.frontIndex), 0};
-        trails[s].fill(edge);
+        trails[s].Fill(edge);
         ReverseTrain(slot, 0);
         runState[s] = kRunRunning;
         stepCounter[s] = 0;

@@ -7,8 +7,10 @@
 // height level); headings run 0..63 (0 toward +y, 16 toward +x, 32 toward -y,
 // 48 toward -x); times are 64-bit game milliseconds; a step moves a train by
 // one unit.
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 inline constexpr int kUnitsPerCell = 32;
 inline constexpr int kHeadings = 64;
@@ -120,6 +122,40 @@ struct TrailEntry {
     std::int16_t direction = 1;
     std::int16_t index = 0;
     std::int32_t result = 0;
+};
+
+// A train's trail, newest entry first. Every step of the train adds an entry
+// and drops the oldest; the entries live in a ring, so that a step moves the
+// start instead of every entry.
+class TrainTrail {
+public:
+    static constexpr std::size_t kSize = std::size_t(kTrailEntries);
+    TrailEntry& operator[](std::size_t i) { return entries[Physical(i)]; }
+    const TrailEntry& operator[](std::size_t i) const { return entries[Physical(i)]; }
+    // Adds a new first entry; the last one drops off.
+    void Push(const TrailEntry& entry) {
+        head = head == 0 ? kSize - 1 : head - 1;
+        entries[head] = entry;
+    }
+    // The trail one step on with the first entry kept where it was (it is
+    // both the first and the second entry).
+    void Shift() { Push(entries[head]); }
+    void Fill(const TrailEntry& entry) {
+        entries.fill(entry);
+        head = 0;
+    }
+    // Turns the first count entries end for end.
+    void ReverseFirst(std::size_t count) {
+        for (std::size_t a = 0, b = count; a + 1 < b; ++a, --b) std::swap((*this)[a], (*this)[b - 1]);
+    }
+
+private:
+    std::size_t Physical(std::size_t i) const {
+        const std::size_t at = head + i;
+        return at >= kSize ? at - kSize : at;
+    }
+    std::array<TrailEntry, kSize> entries{};
+    std::size_t head = 0;
 };
 
 // The material job of a train (the 32-byte build job record of the

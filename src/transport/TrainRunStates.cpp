@@ -162,7 +162,7 @@ void CTrainFleet::ReverseTrain(int slot, int keepLead) {
     const int n = CarCount(slot);
     auto& trail = trails[s];
     const int entries = std::min(n * kStepsPerCar, kTrailEntries);
-    std::reverse(trail.begin(), trail.begin() + entries);
+    trail.ReverseFirst(std::size_t(entries));
     for (int i = 0; i < entries; ++i) trail[std::size_t(i)].direction = std::int16_t(-trail[std::size_t(i)].direction);
     auto& c = cars[s];
     if (n == 1) {

@@ -92,9 +92,16 @@ void CTrainFleet::StopCheck(int slot) {
     const std::size_t s = Idx(slot);
     if (!IsSlotUsed(slot) || !onTrack[s] || runState[s] == kRunDerailed || runState[s] == kRunAtPlatform) return;
     if (AreAllCarsFlagged(slot)) return;
-    LookAheadReport report;
-    (void)LookAhead(leadCar[s], slot, kLookPieces, report, &tickCellSet);
-    if (report.kind == kLookTrain && runState[s] != kRunStopped && report.pieces <= 1)
+    // Only a train on the next piece halts this one: a walk kept whole (no
+    // more pieces to walk, no crossing to close) answers that from its first
+    // piece; otherwise the look-ahead runs.
+    int other = TrainOnFirstPiece(leadCar[s], slot, kLookPieces);
+    if (other < 0) {
+        LookAheadReport report;
+        (void)LookAhead(leadCar[s], slot, kLookPieces, report, &tickCellSet);
+        other = report.kind == kLookTrain && report.pieces <= 1 ? report.train : 0;
+    }
+    if (other != 0 && runState[s] != kRunStopped)
         runState[s] = kRunEmergencyHalt; // the counter keeps its value: the halt starts at the present speed
 }
 

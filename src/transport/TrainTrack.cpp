@@ -2,6 +2,7 @@
 // from cell to cell, leaving a trail that the other cars follow; putting a
 // train on the track, looking ahead, and the geometric tests of the tick.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "core/SingletonTable.h"
@@ -32,7 +33,12 @@ constexpr std::int64_t kMinuteMs = 60'000;
 bool IsEdgeStraight(int piece) { return IsRoadCrossableTrack(piece) != 0; }
 bool OnGrid(int x, int y) { return x >= 0 && x < CWorldGrid::kSide && y >= 0 && y < CWorldGrid::kSide; }
 bool OnGrid(int x, int y, int level) { return OnGrid(x, y) && level >= 0 && level < CWorldGrid::kLevels; }
-int FloorDiv(int v) { return v >= 0 ? v / kUnitsPerCell : -((-v + kUnitsPerCell - 1) / kUnitsPerCell); }
+// The cell of a co-ordinate in units, rounded toward minus infinity: the
+// units of a cell are a power of two, so an arithmetic shift (taken for every
+// car on every step).
+static_assert(std::has_single_bit(unsigned(kUnitsPerCell)));
+constexpr int kCellShift = std::countr_zero(unsigned(kUnitsPerCell));
+int FloorDiv(int v) { return v >> kCellShift; }
 
 // The points record of a candidate piece in a cell: the record in use whose
 // piece is the candidate (two overlaid pieces each obey their own), else the
@@ -164,10 +170,17 @@ TrailEntry ToEntry(const EndPoint& p, int result) {
         std::int16_t(p.direction), std::int16_t(p.index), result};
 }
 
-int Distance(int x1, int y1, int x2, int y2) {
+double SquaredDistance(int x1, int y1, int x2, int y2) {
     const double dx = double(x2) - x1 + 1;
     const double dy = double(y2) - y1 + 1;
-    return int(std::sqrt(dx * dx + dy * dy));
+    return dx * dx + dy * dy;
+}
+int Distance(int x1, int y1, int x2, int y2) { return int(std::sqrt(SquaredDistance(x1, y1, x2, y2))); }
+// Distance(...) > limit without the root (taken for every pair of cars on
+// every step): below (limit + 1)^2 the squares are whole numbers, so the
+// root of one stays below limit + 1.
+bool FartherThan(int x1, int y1, int x2, int y2, int limit) {
+    return SquaredDistance(x1, y1, x2, y2) >= double(limit + 1) * double(limit + 1);
 }
 
 int PointHeading(int record, int index) {
@@ -487,18 +500,13 @@ void CTrainFleet::RefreshCentre(TrainCarRecord& car) const {
 }
 
 void CTrainFleet::PushTrailEntry(int slot, int result) {
-    auto& trail = trails[Idx(slot)];
-    std::copy_backward(trail.begin(), trail.end() - 1, trail.end());
     const TrainCarRecord& lead = cars[Idx(slot)][leadCar[Idx(slot)]];
     EndPoint p = lead.orientation < 1 ? RearOf(lead) : FrontOf(lead);
     if (result == kStepBlocked) p.direction = -p.direction;
-    trail[0] = ToEntry(p, result);
+    trails[Idx(slot)].Push(ToEntry(p, result));
 }
 
-void CTrainFleet::ShiftTrail(int slot) {
-    auto& trail = trails[Idx(slot)];
-    std::copy_backward(trail.begin(), trail.end() - 1, trail.end());
-}
+void CTrainFleet::ShiftTrail(int slot) { trails[Idx(slot)].Shift(); }
 
 int CTrainFleet::AdvanceLeadCar(int slot, int carIndex) {
     TrainCarRecord& car = cars[Idx(slot)][std::size_t(carIndex)];
@@ -631,30 +639,61 @@ inline int CheckEnteredPiece(
     return 0;
 }
 
+// The point a look-ahead walks from: the end of the car that leads the way
+// looked (backward for negative pieces); false for a car not placed.
+bool LookStart(const TrainCarRecord& car, int pieces, EndPoint& p) {
+    const bool backward = pieces < 0;
+    p = ((car.orientation > 0) != backward) ? FrontOf(car) : RearOf(car);
+    if (backward) p.direction = -p.direction;
+    return p.record >= 0;
+}
+
+// Whether a kept walk is the one a look-ahead from the piece end would walk.
+bool IsSameWalk(const LookAheadPath& path, const EndPoint& first, int pieces, std::int64_t minute) {
+    return path.valid && path.start == Packed(first) && path.pieces == pieces &&
+        !(path.pointsRead && path.minute != minute);
+}
+
 } // namespace
+
+bool CTrainFleet::IsWalkKept(int slot, int pieces) const {
+    return tickFlag == 1 && slot >= 0 && slot < kTrainSlots && 3 * std::abs(pieces) <= LookAheadPath::kMaxSteps;
+}
+
+int CTrainFleet::TrainOnFirstPiece(int carIndex, int slot, int pieces) const {
+    CWorldGrid* grid = SingletonTable.worldGrid;
+    if (!grid || !IsWalkKept(slot, pieces)) return -1;
+    // The cheap tests first: a walk kept whole, and no crossing that a
+    // replay closes among its first four pieces.
+    const LookAheadPath& path = lookPaths[Idx(slot)];
+    if (!path.valid || path.end == LookAheadPath::kEndUnknown || path.pieces != pieces) return -1;
+    for (int k = 0; k < std::min(path.steps, 4); ++k)
+        if (path.step[std::size_t(k)].crossing) return -1;
+    EndPoint first;
+    if (!LookStart(cars[Idx(slot)][std::size_t(carIndex)], pieces, first)) return -1;
+    JumpToPieceEnd(first);
+    // The minute matters only to a walk that read points.
+    const std::int64_t minute = path.pointsRead ? StepMoment(*this, slot) / kMinuteMs : path.minute;
+    if (!IsSameWalk(path, first, pieces, minute)) return -1;
+    return path.steps == 0 ? 0 : CheckEnteredPiece(grid, path.step[0], 1, slot, nullptr);
+}
 
 int CTrainFleet::LookAhead(int carIndex, int slot, int pieces, LookAheadReport& report, std::set<TrainCell>* cellSet) {
     report = LookAheadReport{};
-    const TrainCarRecord& car = cars[Idx(slot)][std::size_t(carIndex)];
-    const bool backward = pieces < 0;
-    const bool leadsWithFront = car.orientation > 0;
-    EndPoint p = (leadsWithFront != backward) ? FrontOf(car) : RearOf(car);
-    if (backward) p.direction = -p.direction;
-    if (p.record < 0) {
+    EndPoint p;
+    if (!LookStart(cars[Idx(slot)][std::size_t(carIndex)], pieces, p)) {
         report.kind = kLookDeadEnd;
         return -1;
     }
     CWorldGrid* grid = SingletonTable.worldGrid;
     // The walk goes from the piece's end; within a tick the walk from there
     // is kept and replayed.
-    const bool kept =
-        tickFlag == 1 && slot >= 0 && slot < kTrainSlots && 3 * std::abs(pieces) <= LookAheadPath::kMaxSteps;
+    const bool kept = IsWalkKept(slot, pieces);
     LookAheadPath& path = kept ? lookPaths[Idx(slot)] : unkeptPath;
     EndPoint first = p;
     JumpToPieceEnd(first);
     const std::int64_t minute = StepMoment(*this, slot) / kMinuteMs;
-    if (!path.valid || path.start != Packed(first) || path.pieces != pieces ||
-        (path.pointsRead && path.minute != minute)) {
+    if (!IsSameWalk(path, first, pieces, minute)) {
         // A new walk (its steps are written as it goes).
         path.valid = kept;
         path.start = Packed(first);
@@ -919,7 +958,7 @@ int CTrainFleet::CarsTooFarApart(int slot) const {
         const TrainCarRecord& a = cars[Idx(slot)][std::size_t(c)];
         const TrainCarRecord& b = cars[Idx(slot)][std::size_t(c + 1)];
         if (carAtPathEnd[Idx(slot)][std::size_t(c)] || carAtPathEnd[Idx(slot)][std::size_t(c + 1)]) continue;
-        if (Distance(a.centreX, a.centreY, b.centreX, b.centreY) > kMaxCarGap) return 1;
+        if (FartherThan(a.centreX, a.centreY, b.centreX, b.centreY, kMaxCarGap)) return 1;
     }
     return 0;
 }

@@ -139,6 +139,47 @@ TEST_F(TrainTick, AKeptLookAheadAnswersAsAFreshWalk) {
     EXPECT_EQ(report.train, 3);
 }
 
+// The stop check asks a kept walk only whether a train is on the first
+// piece: where the walk was kept whole the answer is a fresh walk's; a walk
+// that stopped at a train (more pieces to walk) or that holds a crossing to
+// close gives no answer.
+TEST_F(TrainTick, AKeptWalkTellsATrainOnTheFirstPieceAsAFreshWalk) {
+    LayAlongX(50, 10, 240);
+    ASSERT_EQ(Place(0, kFast, 1, 20, 50), 0);
+    const auto mark = [&](int x) {
+        for (int cx = 21; cx <= 30; ++cx) grid_->CellAt(0, cx, 50)->marks = cx == x ? 3 : 0;
+    };
+    struct Case {
+        int primed;    // the mark when the walk was kept
+        bool crossing; // a level crossing in the third piece ahead
+        bool answers;
+    };
+    const Case cases[] = {
+        {0, false, true}, {30, false, true}, {21, false, false}, {22, false, false}, {0, true, false}};
+    for (const Case& c : cases) {
+        LayPiece(23, 50, 0, c.crossing ? 52 : 32);
+        for (const int now : {0, 21, 22, 25}) {
+            SCOPED_TRACE(testing::Message() << "walked with a mark at " << c.primed
+                                            << (c.crossing ? " and a crossing" : "") << ", asked with one at " << now);
+            fleet_->lookPaths[0].valid = false;
+            fleet_->tickFlag = 1;
+            mark(c.primed);
+            LookAheadReport first;
+            (void)fleet_->LookAhead(0, 0, 4, first, nullptr);
+            mark(now);
+            const int answer = fleet_->TrainOnFirstPiece(0, 0, 4);
+            fleet_->tickFlag = 0;
+            LookAheadReport fresh;
+            (void)fleet_->LookAhead(0, 0, 4, fresh, nullptr);
+            if (!c.answers) {
+                EXPECT_EQ(answer, -1);
+                continue;
+            }
+            EXPECT_EQ(answer, fresh.kind == kLookTrain && fresh.pieces <= 1 ? fresh.train : 0);
+        }
+    }
+}
+
 TEST_F(TrainTick, ADerailedTrainIsSkipped) {
     RunningTrain(0, 50);
     fleet_->runState[0] = kRunDerailed;

@@ -6,6 +6,8 @@
 #include "world/TrackShapes.h"
 #include "world/TypeClassification.h"
 
+#include <array>
+
 namespace {
 
 using kvtest::TrainMap;
@@ -122,6 +124,33 @@ TEST(TrainConnections, WhichPiecesMayFollow) {
 
 // Points piece 64: its straight leg and its diverging leg from the common
 // entry.
+// The trail keeps the newest entries first across many steps (its ring
+// wraps round many times): a step adds one and drops the oldest, a step of
+// a train whose leading car stands past the map edge repeats the first, and
+// a train that turns reverses the entries of its length only.
+TEST(TrainTrailRing, KeepsTheNewestEntriesFirstAcrossItsEnds) {
+    constexpr int kPushed = 3 * kTrailEntries + 17;
+    const auto entry = [](int i) { return TrailEntry{std::int16_t(i), std::int16_t(-i), 0, -1, -1, 1, 0, i}; };
+    TrainTrail trail;
+    for (int i = 0; i < kPushed; ++i) trail.Push(entry(i));
+    for (int k = 0; k < kTrailEntries; ++k) ASSERT_EQ(trail[std::size_t(k)].result, kPushed - 1 - k) << k;
+
+    trail.Shift();
+    EXPECT_EQ(trail[0].result, kPushed - 1);
+    EXPECT_EQ(trail[1].result, kPushed - 1);
+    EXPECT_EQ(trail[2].result, kPushed - 2);
+    EXPECT_EQ(trail[kTrailEntries - 1].result, kPushed - kTrailEntries + 1);
+
+    // An odd length, so that the middle entry stays in place.
+    constexpr int kLength = 2 * kStepsPerCar + 1;
+    std::array<int, kLength + 1> before{};
+    for (int k = 0; k <= kLength; ++k) before[std::size_t(k)] = trail[std::size_t(k)].result;
+    trail.ReverseFirst(kLength);
+    for (int k = 0; k < kLength; ++k)
+        EXPECT_EQ(trail[std::size_t(k)].result, before[std::size_t(kLength - 1 - k)]) << k;
+    EXPECT_EQ(trail[kLength].result, before[kLength]);
+}
+
 class TrainPoints : public TrainMap {
 protected:
     static constexpr int kPiece = 64;
