@@ -28,7 +28,7 @@ namespace {
 
 using gfxtest::EngineDevice;
 
-constexpr int kWidth = 512;
+constexpr int kInfoWidth = 512;
 constexpr int kPanelX = 4;
 constexpr int kPanelY = 4;
 constexpr int kLineStep = 14;
@@ -54,7 +54,7 @@ FontImage StripeGlyphs() {
 // compares the frame with the golden BMP outside the skipped text rows.
 void CheckGolden(const char* name, void (CGameState::*panel)(int, int), int lines, const std::set<int>& skippedLines) {
     const int height = 2 * kPanelY + lines * kLineStep;
-    EngineDevice engine(kWidth, height);
+    EngineDevice engine(kInfoWidth, height);
     ASSERT_EQ(engine.created(), 1);
     kvtest::TempFolder settings("sysinfo-golden");
     CFontSet fonts(settings.path());
@@ -83,13 +83,13 @@ void CheckGolden(const char* name, void (CGameState::*panel)(int, int), int line
     std::vector<uint32_t> frame;
     int32_t w = 0, h = 0;
     d.GetLastPresentedFrame(frame, w, h);
-    ASSERT_EQ(w, kWidth);
+    ASSERT_EQ(w, kInfoWidth);
     ASSERT_EQ(h, height);
     for (int line : skippedLines)
         for (int y = kPanelY + line * kLineStep; y < kPanelY + (line + 1) * kLineStep; ++y)
-            std::fill_n(frame.begin() + std::ptrdiff_t(y) * kWidth, kWidth, 0u);
+            std::fill_n(frame.begin() + std::ptrdiff_t(y) * kInfoWidth, kInfoWidth, 0u);
 
-    kvtest::ExpectMatchesGolden(name, frame, kWidth, height);
+    kvtest::ExpectMatchesGolden(name, frame, kInfoWidth, height);
 }
 
 TEST(SystemInfoGolden, DisplayAndSoundPanel) {

@@ -24,7 +24,7 @@ namespace {
 using media::RefTime;
 
 constexpr RefTime kFrame = 400'000;
-constexpr int32_t kSide = 16;
+constexpr int32_t kFrameSide = 16;
 const uint32_t kColours[] = {0xFFC00000u, 0xFF00C000u, 0xFF0000C0u};
 constexpr size_t kFrames = std::size(kColours);
 
@@ -32,14 +32,14 @@ enum class Coding { Rgb24, Rgb32, Mjpeg };
 
 std::vector<uint8_t> Movie(Coding coding) {
     mediatest::AviRecipe s;
-    s.width = s.height = kSide;
+    s.width = s.height = kFrameSide;
     s.bitCount = coding == Coding::Rgb32 ? 32 : 24;
     s.compression = coding == Coding::Mjpeg ? mediatest::kMjpg : mediatest::kRgb;
     for (uint32_t c : kColours) {
-        const std::vector<uint32_t> picture = mediatest::Solid(c, kSide, kSide);
+        const std::vector<uint32_t> picture = mediatest::Solid(c, kFrameSide, kFrameSide);
         s.frames.push_back(coding == Coding::Mjpeg
-                ? mediatest::JpegFrame(picture, kSide, kSide)
-                : mediatest::UncompressedFrame(picture, kSide, kSide, s.bitCount, true));
+                ? mediatest::JpegFrame(picture, kFrameSide, kFrameSide)
+                : mediatest::UncompressedFrame(picture, kFrameSide, kFrameSide, s.bitCount, true));
     }
     return mediatest::BuildAvi(s);
 }
@@ -77,7 +77,7 @@ protected:
     uint32_t Shown() const {
         const CVideoTexture::Reader reader = player.GetRenderer()->GetVideoTexture()->Read();
         const std::vector<uint32_t> pixels = reader.Texture()->GetSurfaceLevel(0)->DecodePixels();
-        return pixels[size_t(kSide / 2) * size_t(reader.Texture()->Width()) + size_t(kSide / 2)];
+        return pixels[size_t(kFrameSide / 2) * size_t(reader.Texture()->Width()) + size_t(kFrameSide / 2)];
     }
     void WaitForComplete() const {
         const os::Handle signal = player.GetMediaEvent()->GetEventHandle();
@@ -117,7 +117,7 @@ TEST_F(MoviePlayerTest, MoviesPlayIntoTheTextureFrameByFrame) {
         ASSERT_NE(holder, nullptr);
         EXPECT_EQ(holder->GetFormat(), gpu::Format::X8R8G8B8);
         EXPECT_EQ(holder->IsDoubleBuffered(), c.doubleBuffered);
-        EXPECT_EQ(holder->GetVideoWidth(), kSide);
+        EXPECT_EQ(holder->GetVideoWidth(), kFrameSide);
 
         ASSERT_EQ(player.GetMediaControl()->Run(), media::kOk);
         for (size_t i = 0; i < kFrames; ++i) {

@@ -303,16 +303,16 @@ private:
 };
 
 // A 3 × 4 RGB32 video in a 4 × 4 texture, copied row by row.
-constexpr int32_t kWidth = 3, kHeight = 4;
-constexpr size_t kRowBytes = kWidth * 4, kPitch = 16, kFrameBytes = kRowBytes * kHeight;
+constexpr int32_t kVideoWidth = 3, kVideoHeight = 4;
+constexpr size_t kRowBytes = kVideoWidth * 4, kPitch = 16, kFrameBytes = kRowBytes * kVideoHeight;
 
 TEST_F(VideoTextureTest, TheSingleTextureWaitsForTheCopyInProgress) {
     CTextureVideoRenderer renderer(MakeDevice(Pow2Caps()), false);
-    ASSERT_EQ(renderer.SetMediaType(MakeVideoType(Subtype::RGB32, kWidth, kHeight, kFrame)), media::kOk);
+    ASSERT_EQ(renderer.SetMediaType(MakeVideoType(Subtype::RGB32, kVideoWidth, kVideoHeight, kFrame)), media::kOk);
     const std::vector<uint8_t> first = Frame(kFrameBytes, 1), second = Frame(kFrameBytes, 101);
     ASSERT_EQ(renderer.CopySample(Sample(first)), gpu::kOk);
 
-    CopyGate gate(kHeight / 2);
+    CopyGate gate(kVideoHeight / 2);
     gpu::Result copied = gpu::kErrInvalidCall;
     std::thread streaming([&] { copied = renderer.CopySample(Sample(second)); });
     gate.WaitUntilHeld();
@@ -330,7 +330,7 @@ TEST_F(VideoTextureTest, TheSingleTextureWaitsForTheCopyInProgress) {
 
 TEST_F(VideoTextureTest, TheSingleTextureRefusesACopyWhileTheFrameLoopHoldsIt) {
     CTextureVideoRenderer renderer(MakeDevice(Pow2Caps()), false);
-    ASSERT_EQ(renderer.SetMediaType(MakeVideoType(Subtype::RGB32, kWidth, kHeight, kFrame)), media::kOk);
+    ASSERT_EQ(renderer.SetMediaType(MakeVideoType(Subtype::RGB32, kVideoWidth, kVideoHeight, kFrame)), media::kOk);
     const std::vector<uint8_t> first = Frame(kFrameBytes, 1), second = Frame(kFrameBytes, 101);
     ASSERT_EQ(renderer.CopySample(Sample(first)), gpu::kOk);
     {
@@ -347,13 +347,13 @@ TEST_F(VideoTextureTest, TheSingleTextureRefusesACopyWhileTheFrameLoopHoldsIt) {
 
 TEST_F(VideoTextureTest, ThePairShowsTheLastWholeFrameWhileTheNextIsCopied) {
     CTextureVideoRenderer renderer(MakeDevice(Pow2Caps()), true);
-    ASSERT_EQ(renderer.SetMediaType(MakeVideoType(Subtype::RGB32, kWidth, kHeight, kFrame)), media::kOk);
+    ASSERT_EQ(renderer.SetMediaType(MakeVideoType(Subtype::RGB32, kVideoWidth, kVideoHeight, kFrame)), media::kOk);
     CVideoTexture& holder = *renderer.GetVideoTexture();
     const std::vector<uint8_t> first = Frame(kFrameBytes, 1), second = Frame(kFrameBytes, 101);
     ASSERT_EQ(renderer.CopySample(Sample(first)), gpu::kOk);
     EXPECT_TRUE(HoldsFrame(TextureBytes(*holder.Read().Texture()), kPitch, first, kRowBytes));
 
-    CopyGate gate(kHeight / 2);
+    CopyGate gate(kVideoHeight / 2);
     std::thread streaming([&] { (void)renderer.CopySample(Sample(second)); }); // checked through the texture
     gate.WaitUntilHeld();
     // The frame loop does not wait for the copy and sees the first frame whole.

@@ -40,7 +40,7 @@ std::filesystem::path InstallFolder() {
     return program.parent_path() / "game";
 }
 
-constexpr int kWidth = 320, kHeight = 240;
+constexpr int kSceneWidth = 320, kSceneHeight = 240;
 constexpr int kGround = 2;
 // The scene's cells.
 constexpr int kMinX = 96, kMaxX = 108, kMinY = 96, kMaxY = 106;
@@ -123,8 +123,8 @@ protected:
         renderer_->zoom = 0.5f;
         // Centre the scene.
         const int cx = (kMinX + kMaxX) / 2, cy = (kMinY + kMaxY) / 2;
-        renderer_->viewOriginX = ProjectTileScreenX(*renderer_, direction, cx, cy) - kWidth / 2;
-        renderer_->viewOriginY = ProjectTileScreenY(*renderer_, direction, cx, cy) - kHeight / 2 - 30;
+        renderer_->viewOriginX = ProjectTileScreenX(*renderer_, direction, cx, cy) - kSceneWidth / 2;
+        renderer_->viewOriginY = ProjectTileScreenY(*renderer_, direction, cx, cy) - kSceneHeight / 2 - 30;
         // The view cells that show the scene, back to front.
         int vx0 = 255, vy0 = 255, vx1 = 0, vy1 = 0;
         for (int wy : {kMinY, kMaxY})
@@ -143,11 +143,11 @@ protected:
         ASSERT_TRUE(gpu::Succeeded(d.Present(nullptr, nullptr)));
         int32_t w = 0, h = 0;
         d.GetLastPresentedFrame(frame, w, h);
-        ASSERT_EQ(w, kWidth);
-        ASSERT_EQ(h, kHeight);
+        ASSERT_EQ(w, kSceneWidth);
+        ASSERT_EQ(h, kSceneHeight);
     }
 
-    gfxtest::EngineDevice engine_{kWidth, kHeight};
+    gfxtest::EngineDevice engine_{kSceneWidth, kSceneHeight};
     std::unique_ptr<CStructureTable> types_ = std::make_unique<CStructureTable>();
     std::unique_ptr<CLand> land_ = std::make_unique<CLand>();
     std::unique_ptr<CWorldGrid> grid_ = std::make_unique<CWorldGrid>();
@@ -159,7 +159,8 @@ protected:
 TEST_P(ObjectLayerGolden, TheSceneInOneViewDirection) {
     std::vector<uint32_t> frame;
     Draw(GetParam(), frame);
-    kvtest::ExpectMatchesGolden("mapview_objects_dir" + std::to_string(GetParam()) + ".bmp", frame, kWidth, kHeight);
+    kvtest::ExpectMatchesGolden(
+        "mapview_objects_dir" + std::to_string(GetParam()) + ".bmp", frame, kSceneWidth, kSceneHeight);
 }
 
 INSTANTIATE_TEST_SUITE_P(ViewDirections, ObjectLayerGolden, ::testing::Values(0, 1, 2, 3));

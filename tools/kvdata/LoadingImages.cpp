@@ -15,7 +15,7 @@ namespace kvdata {
 
 namespace {
 
-constexpr int kTile = 256;
+constexpr int kLoadingTile = 256;
 constexpr int kStep = 253; // the tiles overlap by three pixels on the screen
 
 // The banner as one picture, sampled per tile.
@@ -72,10 +72,13 @@ bool WriteLoadingImages(const Context& ctx) {
     bool ok = true;
     const char kLetters[] = "abcdef";
     for (int k = 0; k < 6; ++k) {
-        std::vector<uint32_t> pixels(size_t(kTile) * kTile);
-        for (int y = 0; y < kTile; ++y)
-            for (int x = 0; x < kTile; ++x) pixels[size_t(y) * kTile + size_t(x)] = BannerPixel(k * kStep + x, y);
-        ok = WriteTga(ctx, std::string("Graphics/nowload/load01") + kLetters[k] + ".tga", pixels, kTile, kTile) && ok;
+        std::vector<uint32_t> pixels(size_t(kLoadingTile) * kLoadingTile);
+        for (int y = 0; y < kLoadingTile; ++y)
+            for (int x = 0; x < kLoadingTile; ++x)
+                pixels[size_t(y) * kLoadingTile + size_t(x)] = BannerPixel(k * kStep + x, y);
+        ok = WriteTga(ctx, std::string("Graphics/nowload/load01") + kLetters[k] + ".tga", pixels, kLoadingTile,
+                 kLoadingTile) &&
+            ok;
     }
 
     // The indicator: eight dots on a ring, fading round the circle.

@@ -15,8 +15,8 @@ namespace kvdata {
 
 namespace {
 
-constexpr float kHalfLength = 0.11f;
-constexpr float kHalfWidth = 0.06f;
+constexpr float kSheetHalfLength = 0.11f;
+constexpr float kSheetHalfWidth = 0.06f;
 constexpr int kBodyHeight = 6; // rows between the ground and the roof
 
 // The cell point under a frame pixel: the inverse of the isometric
@@ -38,7 +38,7 @@ bool InFootprint(const RoadSpritePose& pose, float column, float row) {
     float u = 0, v = 0, along = 0, across = 0;
     CellPointAt(column, row, u, v);
     VehicleAxes(pose, u, v, along, across);
-    return std::fabs(along) <= kHalfLength && std::fabs(across) <= kHalfWidth;
+    return std::fabs(along) <= kSheetHalfLength && std::fabs(across) <= kSheetHalfWidth;
 }
 
 uint32_t Darker(uint32_t argb) {
@@ -60,9 +60,9 @@ void DrawFrame(std::vector<uint32_t>& pixels, int frame, uint32_t body, uint32_t
                 float u = 0, v = 0, along = 0, across = 0;
                 CellPointAt(cx, cy + float(kBodyHeight) / 2, u, v);
                 VehicleAxes(pose, u, v, along, across);
-                if (std::fabs(std::fabs(across) - kHalfWidth * 0.6f) < 0.02f) {
-                    if (std::fabs(along - kHalfLength) < 0.02f) colour = 0xFFFFF4C0u;
-                    if (std::fabs(along + kHalfLength) < 0.02f) colour = 0xFFFF3020u;
+                if (std::fabs(std::fabs(across) - kSheetHalfWidth * 0.6f) < 0.02f) {
+                    if (std::fabs(along - kSheetHalfLength) < 0.02f) colour = 0xFFFFF4C0u;
+                    if (std::fabs(along + kSheetHalfLength) < 0.02f) colour = 0xFFFF3020u;
                 }
             } else if (InFootprint(pose, cx, cy + float(kBodyHeight))) {
                 colour = roof;

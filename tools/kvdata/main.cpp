@@ -67,7 +67,8 @@ bool MakeFolder(const fs::path& path) {
 }
 
 // The base names of the nine languages' files.
-constexpr const char* kLanguages[] = {"gtjpn", "gtusa", "gteng", "gtfra", "gtger", "gtspa", "gtita", "gtch1", "gtch2"};
+constexpr const char* kLanguageFolders[] = {
+    "gtjpn", "gtusa", "gteng", "gtfra", "gtger", "gtspa", "gtita", "gtch1", "gtch2"};
 
 } // namespace
 
@@ -138,7 +139,7 @@ bool WriteFile(const Context& ctx, const std::string& relative, const std::strin
 // them. A language without its own source is not written.
 bool WriteLanguageModules(const Context& ctx) {
     bool ok = true;
-    for (const char* name : kLanguages) {
+    for (const char* name : kLanguageFolders) {
         const fs::path source = ctx.source / "lang" / (std::string(name) + ".strings");
         if (!fs::exists(source)) continue;
         std::string error;

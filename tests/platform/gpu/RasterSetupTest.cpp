@@ -23,9 +23,9 @@ using rastertest::NextRandom;
 using rastertest::RandomTexture;
 using rastertest::States;
 
-constexpr int kTargetW = 64, kTargetH = 48;
-const Rect kFullClip{0, 0, kTargetW, kTargetH};
-const Rect kOddClip{5, 3, 51, 37};
+constexpr int kSetupTargetW = 64, kSetupTargetH = 48;
+const Rect kSetupFullClip{0, 0, kSetupTargetW, kSetupTargetH};
+const Rect kSetupOddClip{5, 3, 51, 37};
 
 uint64_t Digest(const void* data, size_t bytes, uint64_t h = 0xCBF29CE484222325ull) {
     const auto* p = static_cast<const uint8_t*>(data);
@@ -59,8 +59,8 @@ struct Prims {
 Prims RandomTriangles(uint32_t seed, int count, int64_t size, int64_t texels, bool sameColour) {
     Prims out;
     for (int i = 0; i < count; ++i) {
-        const int64_t cx = Between(seed, -4 * kSub, (kTargetW + 4) * kSub);
-        const int64_t cy = Between(seed, -4 * kSub, (kTargetH + 4) * kSub);
+        const int64_t cx = Between(seed, -4 * kSub, (kSetupTargetW + 4) * kSub);
+        const int64_t cy = Between(seed, -4 * kSub, (kSetupTargetH + 4) * kSub);
         const uint32_t flat = NextRandom(seed);
         for (int k = 0; k < 3; ++k)
             out.triangles.push_back(At(cx + Between(seed, -size * kSub, size * kSub),
@@ -76,8 +76,8 @@ Prims RandomTriangles(uint32_t seed, int count, int64_t size, int64_t texels, bo
 Prims Diamonds(bool vertical) {
     Prims out;
     uint32_t seed = 7;
-    for (int row = -1; row < 2 * kTargetH / 8 + 1; ++row)
-        for (int col = -1; col < kTargetW / 16 + 1; ++col) {
+    for (int row = -1; row < 2 * kSetupTargetH / 8 + 1; ++row)
+        for (int col = -1; col < kSetupTargetW / 16 + 1; ++col) {
             const int64_t cx = (col * 16 + (row & 1) * 8) * kSub + 37, cy = row * 4 * kSub + 11;
             const int64_t u0 = Between(seed, 0, 15) * 64 * kTexel, v0 = Between(seed, 0, 3) * 32 * kTexel;
             const RVertex top = At(cx, cy - 4 * kSub, u0 + 32 * kTexel, v0, NextRandom(seed));
@@ -112,7 +112,7 @@ Prims SteepSlopes() {
     Prims out;
     uint32_t seed = 21;
     for (int i = 0; i < 40; ++i) {
-        const int64_t x = Between(seed, 0, kTargetW * kSub), y = Between(seed, 0, kTargetH * kSub);
+        const int64_t x = Between(seed, 0, kSetupTargetW * kSub), y = Between(seed, 0, kSetupTargetH * kSub);
         const int64_t w = Between(seed, 1, 3 * kSub), h = Between(seed, 1, 3 * kSub);
         out.triangles.push_back(At(x, y, -kMost, kMost, 0xFF000000u));
         out.triangles.push_back(At(x + w, y + Between(seed, -kSub, kSub), kMost, -kMost, 0x00FFFFFFu));
@@ -128,7 +128,8 @@ Prims SliversAndFlatEdges() {
     Prims out;
     uint32_t seed = 5;
     for (int i = 0; i < 30; ++i) {
-        const int64_t x = Between(seed, -2 * kSub, kTargetW * kSub), y = Between(seed, -2 * kSub, kTargetH * kSub);
+        const int64_t x = Between(seed, -2 * kSub, kSetupTargetW * kSub),
+                      y = Between(seed, -2 * kSub, kSetupTargetH * kSub);
         const int64_t len = Between(seed, 4 * kSub, 40 * kSub), thick = Between(seed, 1, kSub);
         const uint32_t c = NextRandom(seed);
         out.triangles.push_back(At(x, y, 0, 0, c));
@@ -151,8 +152,8 @@ Prims RandomLines() {
     uint32_t seed = 77;
     for (int i = 0; i < 60; ++i)
         for (int k = 0; k < 2; ++k)
-            out.lines.push_back(At(Between(seed, -8 * kSub, (kTargetW + 8) * kSub),
-                Between(seed, -8 * kSub, (kTargetH + 8) * kSub), Between(seed, -20 * kTexel, 20 * kTexel),
+            out.lines.push_back(At(Between(seed, -8 * kSub, (kSetupTargetW + 8) * kSub),
+                Between(seed, -8 * kSub, (kSetupTargetH + 8) * kSub), Between(seed, -20 * kTexel, 20 * kTexel),
                 Between(seed, -20 * kTexel, 20 * kTexel), NextRandom(seed)));
     return out;
 }
@@ -213,16 +214,16 @@ uint64_t DrawCase(const Case& c, const Rect& clip) {
     Pipeline p;
     BuildPipeline(in, p);
 
-    std::vector<uint32_t> px(size_t(kTargetW) * kTargetH);
+    std::vector<uint32_t> px(size_t(kSetupTargetW) * kSetupTargetH);
     uint32_t seed = 3;
     for (uint32_t& v : px) v = NextRandom(seed);
     std::vector<float> depth(px.size());
     for (float& z : depth) z = float(NextRandom(seed) % 1024) / 1024.0f;
     RasterTarget t;
     t.pixels = px.data();
-    t.pitch = kTargetW;
+    t.pitch = kSetupTargetW;
     t.clip = clip;
-    if (c.depthAndSpecular) t.depth = depth.data(), t.depthPitch = kTargetW;
+    if (c.depthAndSpecular) t.depth = depth.data(), t.depthPitch = kSetupTargetW;
 
     const Prims prims = c.prims();
     for (size_t i = 0; i + 2 < prims.triangles.size(); i += 3) {
@@ -261,8 +262,8 @@ TEST(RasterSetupTest, PrimitivesGiveTheHeldPixels) {
         {"lines", RandomLines, Linear, true, false, 0xC1D017A129F9579CULL, 0x9DC800FE1050A741ULL},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DrawCase(c, kFullClip), c.full) << c.name << ", full clip";
-        EXPECT_EQ(DrawCase(c, kOddClip), c.odd) << c.name << ", odd clip";
+        EXPECT_EQ(DrawCase(c, kSetupFullClip), c.full) << c.name << ", full clip";
+        EXPECT_EQ(DrawCase(c, kSetupOddClip), c.odd) << c.name << ", odd clip";
     }
 }
 

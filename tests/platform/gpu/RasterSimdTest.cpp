@@ -24,15 +24,15 @@ using rastertest::NextRandom;
 using rastertest::RandomTexture;
 using rastertest::States;
 
-constexpr int kTargetW = 40, kTargetH = 24;
+constexpr int kSimdTargetW = 40, kSimdTargetH = 24;
 
 // A corner in pixels and texels.
-struct Corner {
+struct SimdCorner {
     double x, y, u, v;
     uint32_t colour;
 };
 
-RVertex ToRaster(const Corner& c) {
+RVertex ToRaster(const SimdCorner& c) {
     RVertex r;
     r.x = std::llround(c.x * double(kSub));
     r.y = std::llround(c.y * double(kSub));
@@ -43,20 +43,20 @@ RVertex ToRaster(const Corner& c) {
 }
 
 // Triangles (three corners each) of a shape.
-struct Shape {
+struct SimdShape {
     const char* name;
-    std::vector<Corner> corners;
+    std::vector<SimdCorner> corners;
 };
 
 // An upright quad from pixel rectangle to texel rectangle, as two triangles.
-Shape Quad(const char* name, double x0, double y0, double x1, double y1, double u0, double v0, double u1, double v1,
+SimdShape Quad(const char* name, double x0, double y0, double x1, double y1, double u0, double v0, double u1, double v1,
     const uint32_t colours[4]) {
-    const Corner tl{x0, y0, u0, v0, colours[0]}, tr{x1, y0, u1, v0, colours[1]}, bl{x0, y1, u0, v1, colours[2]},
+    const SimdCorner tl{x0, y0, u0, v0, colours[0]}, tr{x1, y0, u1, v0, colours[1]}, bl{x0, y1, u0, v1, colours[2]},
         br{x1, y1, u1, v1, colours[3]};
-    return Shape{name, {tl, tr, bl, bl, tr, br}};
+    return SimdShape{name, {tl, tr, bl, bl, tr, br}};
 }
 
-std::vector<Shape> Shapes(const uint32_t colours[4]) {
+std::vector<SimdShape> Shapes(const uint32_t colours[4]) {
     return {
         Quad("a texel per pixel, pixel centres on texel corners", 0, 0, 32, 16, 0, 0, 32, 16, colours),
         Quad("a texel per pixel, pixel centres on texel centres", -0.5, -0.5, 31.5, 15.5, 0, 0, 32, 16, colours),
@@ -65,29 +65,29 @@ std::vector<Shape> Shapes(const uint32_t colours[4]) {
         Quad("a texel per pixel across the texture's edges", 1, 1, 37, 21, -7, -3, 29, 17, colours),
         Quad("magnified, partial pixels at the edges", 2.4, 1.1, 38.9, 22.6, 0.2, 0.1, 9.7, 6.3, colours),
         Quad("mirrored along u", 39.5, 0.5, 3.5, 20.5, 0, 0, 36, 20, colours),
-        Shape{"turned",
+        SimdShape{"turned",
             {{2.2, 1.5, 0, 0, colours[0]}, {37.6, 6.3, 20.5, 3.2, colours[1]}, {9.1, 22.8, -4.1, 14.7, colours[2]}}},
         // Every footprint inside the smallest texture the tables use (12 × 8),
         // so whole spans take the loops that skip the address modes.
-        Shape{"turned, inside the texture",
+        SimdShape{"turned, inside the texture",
             {{1.3, 0.6, 1.2, 1.1, colours[0]}, {38.7, 9.2, 10.6, 4.3, colours[1]}, {4.2, 23.4, 2.9, 6.8, colours[2]}}},
-        Shape{"minified a little, inside the texture",
+        SimdShape{"minified a little, inside the texture",
             {{2.4, 2.1, 1.1, 1.2, colours[0]}, {12.6, 3.3, 10.9, 2.1, colours[1]}, {3.2, 12.8, 2.2, 6.9, colours[2]}}},
-        Shape{"turned the other way, inside the texture",
+        SimdShape{"turned the other way, inside the texture",
             {{38.1, 22.7, 10.7, 6.6, colours[0]}, {0.4, 15.3, 1.1, 4.9, colours[1]},
                 {30.6, 0.2, 9.3, 1.2, colours[2]}}},
     };
 }
 
 std::vector<uint32_t> Draw(
-    const States& st, const Surface& tex, const Shape& shape, const Rect& clip, SimdLevel level) {
+    const States& st, const Surface& tex, const SimdShape& shape, const Rect& clip, SimdLevel level) {
     const Pipeline p = st.Build(&tex, level);
-    std::vector<uint32_t> px(size_t(kTargetW) * kTargetH);
+    std::vector<uint32_t> px(size_t(kSimdTargetW) * kSimdTargetH);
     uint32_t seed = 99;
     for (uint32_t& v : px) v = NextRandom(seed); // something to blend with
     RasterTarget t;
     t.pixels = px.data();
-    t.pitch = kTargetW;
+    t.pitch = kSimdTargetW;
     t.clip = clip;
     for (size_t i = 0; i + 2 < shape.corners.size(); i += 3)
         DrawTriangle(t, p, ToRaster(shape.corners[i]), ToRaster(shape.corners[i + 1]), ToRaster(shape.corners[i + 2]),
@@ -104,20 +104,21 @@ std::vector<SimdLevel> VectorLevels() {
 }
 
 // Every vector level against the plain loops; true when all agree.
-void ExpectSameAsPlain(const States& st, const Surface& tex, const Shape& shape, const Rect& clip) {
+void ExpectSameAsPlain(const States& st, const Surface& tex, const SimdShape& shape, const Rect& clip) {
     const std::vector<uint32_t> plain = Draw(st, tex, shape, clip, SimdLevel::Plain);
     for (SimdLevel level : VectorLevels()) {
         const std::vector<uint32_t> vec = Draw(st, tex, shape, clip, level);
         size_t differ = 0, first = 0;
         for (size_t i = 0; i < plain.size(); ++i)
             if (plain[i] != vec[i] && differ++ == 0) first = i;
-        EXPECT_EQ(differ, 0u) << "level " << int(level) << ", first at (" << first % kTargetW << ", "
-                              << first / kTargetW << "): " << std::hex << vec[first] << " instead of " << plain[first];
+        EXPECT_EQ(differ, 0u) << "level " << int(level) << ", first at (" << first % kSimdTargetW << ", "
+                              << first / kSimdTargetW << "): " << std::hex << vec[first] << " instead of "
+                              << plain[first];
     }
 }
 
-const Rect kFullClip{0, 0, kTargetW, kTargetH};
-const Rect kOddClip{3, 2, 29, 19};
+const Rect kSimdFullClip{0, 0, kSimdTargetW, kSimdTargetH};
+const Rect kSimdOddClip{3, 2, 29, 19};
 
 TEST(RasterSimdTest, TexelFetchMatchesThePlainLoopsForEveryFormatFilterAndAddressMode) {
     if (VectorLevels().empty()) GTEST_SKIP() << "no vector instruction set on this processor";
@@ -139,11 +140,11 @@ TEST(RasterSimdTest, TexelFetchMatchesThePlainLoopsForEveryFormatFilterAndAddres
                     st.ss[kSampAddressU] = mode;
                     st.ss[kSampAddressV] = mode == kTaddressBorder ? kTaddressWrap : mode;
                     int n = 0;
-                    for (const Shape& shape : Shapes(white)) {
+                    for (const SimdShape& shape : Shapes(white)) {
                         SCOPED_TRACE(::testing::Message()
                             << "format " << uint32_t(format) << " " << size[0] << "x" << size[1] << " filter " << filter
                             << " address " << mode << ": " << shape.name);
-                        ExpectSameAsPlain(st, *tex, shape, (n++ % 2) ? kOddClip : kFullClip);
+                        ExpectSameAsPlain(st, *tex, shape, (n++ % 2) ? kSimdOddClip : kSimdFullClip);
                     }
                 }
         }
@@ -169,7 +170,8 @@ TEST(RasterSimdTest, ASurfaceDrawnOntoItselfMatchesThePlainLoops) {
                 t.pitch = surface->Pitch() / 4;
                 t.clip = Rect{0, 0, kW, kH};
                 const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
-                const Shape shape = Quad("shifted", shift - 0.5, -0.5, kW + shift - 0.5, kH - 0.5, 0, 0, kW, kH, white);
+                const SimdShape shape =
+                    Quad("shifted", shift - 0.5, -0.5, kW + shift - 0.5, kH - 0.5, 0, 0, kW, kH, white);
                 for (size_t i = 0; i + 2 < shape.corners.size(); i += 3)
                     DrawTriangle(t, p, ToRaster(shape.corners[i]), ToRaster(shape.corners[i + 1]),
                         ToRaster(shape.corners[i + 2]), 0xFFFFFFFFu, kCullNone);
@@ -220,10 +222,10 @@ TEST(RasterSimdTest, ShadingAlphaTestAndBlendingMatchThePlainLoops) {
             for (bool alphaTest : {false, true})
                 for (const StageCase& stage : kStageCases)
                     for (const uint32_t* colours : colourSets)
-                        for (const Rect& clip : {kFullClip, kOddClip}) {
+                        for (const Rect& clip : {kSimdFullClip, kSimdOddClip}) {
                             States st = BlendStates(b, alphaTest);
                             stage.apply(st);
-                            for (const Shape& shape : Shapes(colours)) {
+                            for (const SimdShape& shape : Shapes(colours)) {
                                 SCOPED_TRACE(::testing::Message()
                                     << (tex == textures[0] ? "random texels" : "sprite alpha") << ", blend " << b.name
                                     << (alphaTest ? ", alpha test" : "") << ", " << stage.name << ", colours "
@@ -297,11 +299,11 @@ TEST(RasterSimdTest, LinearFilteringOnTexelCentresIsPointSampling) {
     uint32_t seed = 5;
     for (Format format : {Format::A8R8G8B8, Format::R5G6B5, Format::DXT5}) {
         const auto tex = RandomTexture(format, 32, 16, NextRandom(seed));
-        const Shape shape = Shapes(white)[1];
+        const SimdShape shape = Shapes(white)[1];
         States linear, point;
         point.ss[kSampMagFilter] = point.ss[kSampMinFilter] = kTexfPoint;
         for (SimdLevel level : {SimdLevel::Plain, BestSimdLevel()})
-            EXPECT_EQ(Draw(linear, *tex, shape, kFullClip, level), Draw(point, *tex, shape, kFullClip, level))
+            EXPECT_EQ(Draw(linear, *tex, shape, kSimdFullClip, level), Draw(point, *tex, shape, kSimdFullClip, level))
                 << "format " << uint32_t(format) << " level " << int(level);
     }
 }

@@ -22,7 +22,7 @@ using gpux::ImageFileFormat;
 using gpux::ImageInfo;
 using gpux::TextureLoadOptions;
 
-constexpr uint32_t A = 0xFF102030, B = 0x80405060, C = 0x00708090, D = 0xFFA0B0C0;
+constexpr uint32_t kColourA = 0xFF102030, kColourB = 0x80405060, kColourC = 0x00708090, kColourD = 0xFFA0B0C0;
 
 Bytes Tga32(uint16_t w, uint16_t h, Bytes data) {
     Tga t;
@@ -96,13 +96,13 @@ protected:
 
 TEST_F(TextureLoader, PowerOfTwoImageKeepsItsSizeAndGetsAFullChain) {
     ImageInfo info;
-    const gpu::TexturePtr tex = Load(Tga32(2, 2, Bgra({A, B, C, D})), {}, &info);
+    const gpu::TexturePtr tex = Load(Tga32(2, 2, Bgra({kColourA, kColourB, kColourC, kColourD})), {}, &info);
     ASSERT_TRUE(tex);
     EXPECT_EQ(tex->Width(), 2);
     EXPECT_EQ(tex->Height(), 2);
     EXPECT_EQ(tex->GetFormat(), Format::A8R8G8B8);
     ASSERT_EQ(tex->GetLevelCount(), 2);
-    EXPECT_EQ(Level32(*tex, 0), (std::vector<uint32_t>{A, B, C, D}));
+    EXPECT_EQ(Level32(*tex, 0), (std::vector<uint32_t>{kColourA, kColourB, kColourC, kColourD}));
     // Each channel the rounded mean of the four: A0 58 68 78.
     EXPECT_EQ(Level32(*tex, 1), (std::vector<uint32_t>{0xA0586878}));
     EXPECT_EQ(info.width, 2u);
@@ -237,9 +237,9 @@ TEST_F(TextureLoader, ColourKeyTurnsMatchingPixelsTransparentBlack) {
     TextureLoadOptions o;
     o.colorKey = 0xFFFF00FF;
     o.mipLevels = 1;
-    const gpu::TexturePtr tex = Load(Tga32(2, 2, Bgra({0xFFFF00FF, B, 0xFFFF00FF, 0xFEFF00FF})), o);
+    const gpu::TexturePtr tex = Load(Tga32(2, 2, Bgra({0xFFFF00FF, kColourB, 0xFFFF00FF, 0xFEFF00FF})), o);
     ASSERT_TRUE(tex);
-    EXPECT_EQ(Level32(*tex, 0), (std::vector<uint32_t>{0, B, 0, 0xFEFF00FF}));
+    EXPECT_EQ(Level32(*tex, 0), (std::vector<uint32_t>{0, kColourB, 0, 0xFEFF00FF}));
 }
 
 TEST_F(TextureLoader, FailuresCreateNothing) {
@@ -262,12 +262,12 @@ TEST_F(TextureLoader, FailuresCreateNothing) {
             [&](gpu::TexturePtr& t) { return gpux::CreateTextureFromFile(*device_, tmp.path(), {}, t, &info); }},
         {"Malformed", gpu::kErrInvalidData,
             [&](gpu::TexturePtr& t) {
-                const Bytes bad = Tga32(2, 2, Bgra({A}));
+                const Bytes bad = Tga32(2, 2, Bgra({kColourA}));
                 return gpux::CreateTextureFromMemory(*device_, bad, {}, t, &info);
             }},
         {"UnsupportedFormat", gpu::kErrInvalidCall,
             [&](gpu::TexturePtr& t) {
-                return gpux::CreateTextureFromMemory(*device_, Tga32(1, 1, Bgra({A})), p8, t, &info);
+                return gpux::CreateTextureFromMemory(*device_, Tga32(1, 1, Bgra({kColourA})), p8, t, &info);
             }},
     };
     for (const auto& c : cases) {
@@ -282,14 +282,14 @@ TEST_F(TextureLoader, FailuresCreateNothing) {
 TEST_F(TextureLoader, LoadsFromAFile) {
     kvtest::TempFolder tmp("gpux");
     const std::string path = tmp.File("pic.tga");
-    ASSERT_TRUE(kvtest::WriteFile(path, Tga32(2, 2, Bgra({A, B, C, D}))));
+    ASSERT_TRUE(kvtest::WriteFile(path, Tga32(2, 2, Bgra({kColourA, kColourB, kColourC, kColourD}))));
     gpu::TexturePtr tex;
     ImageInfo info;
     TextureLoadOptions o;
     o.mipLevels = 1;
     ASSERT_EQ(gpux::CreateTextureFromFile(*device_, path, o, tex, &info), gpu::kOk);
     ASSERT_TRUE(tex);
-    EXPECT_EQ(Level32(*tex, 0), (std::vector<uint32_t>{A, B, C, D}));
+    EXPECT_EQ(Level32(*tex, 0), (std::vector<uint32_t>{kColourA, kColourB, kColourC, kColourD}));
     EXPECT_EQ(info.fileFormat, ImageFileFormat::Tga);
 }
 
