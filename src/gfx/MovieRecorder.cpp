@@ -279,8 +279,11 @@ Result CMovieRecorder::DeliverFrame() {
     gpu::SurfacePtr back;
     if (gpu::Failed(device_->GetBackBuffer(back)) || !back || gpu::BytesPerPixel(back->GetFormat()) != 4)
         return TearDown(media::kErrFail);
-    uint8_t* payload = channel_.PayloadIfMyTurn();
-    if (!payload) return TearDown(media::kErrFail);
+    // A channel the filter closed (after its last frame) ends the movie: the
+    // frame is skipped.
+    int turn = -1;
+    uint8_t* payload = channel_.PayloadIfMyTurn(&turn);
+    if (!payload) return TearDown(turn == 1 ? media::kFalse : media::kErrFail);
     // The pixels of every draw made so far, read-only while the filter copies.
     const gpu::Surface& view = *back;
     const shell::SurfaceDC dc{view.Words(), int32_t(view.Pitch() / 4), view.Width(), view.Height()};
@@ -291,7 +294,10 @@ Result CMovieRecorder::DeliverFrame() {
     if (channel_.PassTurn() != 1) return TearDown(media::kErrFail);
     uint32_t woke;
     while ((woke = SharedChannelWaitTurn(channel_.Get(), kFrameTurnWaitMs)) == kChannelWaitTimeout) {}
-    if (woke == 0) {
+    // A filter that takes its last frame passes the turn back and then
+    // closes: the frame was recorded however soon the close is seen, and the
+    // next delivery finds the channel closed.
+    if (woke == 0 || (woke == 1 && SharedChannelTurnIsOwn(channel_.Get()))) {
         ReleaseFrame();
         return media::kOk;
     }

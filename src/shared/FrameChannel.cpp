@@ -208,6 +208,15 @@ int SharedChannelCheckTurn(SharedChannel* channel) {
     return result;
 }
 
+bool SharedChannelTurnIsOwn(SharedChannel* channel) {
+    if (!channel || !channel->header) return false;
+    SharedChannelHeader* h = channel->header;
+    SharedChannelLock(h);
+    const bool own = h->turn.load(std::memory_order_relaxed) == channel->own;
+    SharedChannelUnlock(h);
+    return own;
+}
+
 int SharedChannelPassTurn(SharedChannel* channel) {
     if (!channel || !channel->header) return Fail(ChannelError::InvalidParameter);
     SharedChannelHeader* h = channel->header;

@@ -89,6 +89,9 @@ SharedChannel* SharedChannelCreate(std::string_view suffix, uint32_t payloadSize
 SharedChannel* SharedChannelOpenExisting(std::string_view suffix, uint32_t payloadSize);
 // 1 closed, 0 own turn, -1 otherwise (and for a null channel).
 [[nodiscard]] int SharedChannelCheckTurn(SharedChannel* channel);
+// Whether the turn is this side's, closed or not: after a close, whether the
+// other side passed the turn back before it left. False for a null channel.
+[[nodiscard]] bool SharedChannelTurnIsOwn(SharedChannel* channel);
 // 1 passed; 0 not the own turn (NotLocked) or a null channel.
 [[nodiscard]] int SharedChannelPassTurn(SharedChannel* channel);
 // 0 own turn, 1 closed, kChannelWaitTimeout when one wait ran out,

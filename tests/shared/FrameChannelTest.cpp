@@ -106,6 +106,8 @@ TEST_F(FrameChannelTest, ClosingIsSeenByEveryOtherParticipantAndOnlyLowersTheCou
     EXPECT_TRUE(p0->closedEvent->IsSet());
     p0->closedEvent->Reset(); // a second close must not set it again
     EXPECT_EQ(SharedChannelCheckTurn(p0), 1) << "closed wins over the own turn";
+    EXPECT_TRUE(SharedChannelTurnIsOwn(p0)) << "the turn it held stays told apart";
+    EXPECT_FALSE(SharedChannelTurnIsOwn(p2));
     EXPECT_EQ(SharedChannelWaitTurn(p0, 0), 1u);
     EXPECT_EQ(SharedChannelWaitTurn(p2, 0), 1u);
     Closed(p2);
@@ -164,6 +166,7 @@ TEST_F(FrameChannelTest, NullChannelResults) {
     EXPECT_EQ(SharedChannelCheckTurn(nullptr), -1);
     EXPECT_EQ(GetChannelError(), ChannelError::InvalidParameter);
     EXPECT_EQ(SharedChannelPassTurn(nullptr), 0);
+    EXPECT_FALSE(SharedChannelTurnIsOwn(nullptr));
     EXPECT_EQ(SharedChannelWaitTurn(nullptr, 0), kChannelWaitFailed);
     SharedChannelClose(nullptr);
     SharedChannelHolder holder;
