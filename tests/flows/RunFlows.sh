@@ -1,44 +1,55 @@
 #!/usr/bin/env bash
-# Plays every script of tests/flows/ with the built program against the
-# install tree, twice, each run in a game folder of its own (the program
-# beside links to the install data and a copy of its Data folder; the two
-# runs play side by side). A flow passes when both runs end with 0, their
-# logs (with the folder's name put aside) and every picture they wrote are
-# byte for byte the same, and its checker (NAME.check.py, when there is one;
-# the checkers share their saved-game readers in savedgame.py) accepts what
-# the first run left. A script's "# run:" line gives the program's switches;
-# its "# uses: FLOW FILE..." line copies files that an earlier flow's first
-# run left in its game folder into its own (flows with such a line run after
-# the others).
+# Plays one script of tests/flows/ (or, without a name, every one in turn)
+# with the built program against the install tree, twice, each run in a game
+# folder of its own (the program and the read-only install data linked, the
+# Data and User folders copied; the two runs play side by side). A flow
+# passes when both runs end with 0, their logs (with the folder's name put
+# aside) and every picture they wrote are byte for byte the same, and its
+# checker (NAME.check.py, when there is one; the checkers share their
+# saved-game readers in savedgame.py) accepts what the first run left. A
+# script's "# run:" line gives the program's switches; its "# uses: FLOW
+# FILE..." line copies files that an earlier flow's first run left in its
+# game folder into its own: that flow must have been played into the same
+# work folder before (ctest orders them by fixtures; the run of every flow
+# plays the flows without such a line first).
+# Usage: RunFlows.sh <folder of the program> <work folder> [flow]
 set -euo pipefail
 game_dir=$(cd "$1" && pwd)
+mkdir -p "$2"
+work=$(cd "$2" && pwd)
 flows_dir=$(cd "$(dirname "$0")" && pwd)
-only=${2:-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
-ordered=()
-for flow in "$flows_dir"/*.txt; do grep -q '^# uses:' "$flow" || ordered+=("$flow"); done
-for flow in "$flows_dir"/*.txt; do grep -q '^# uses:' "$flow" && ordered+=("$flow"); done
-for flow in "${ordered[@]}"; do
+only=${3:-}
+
+# A run's game folder. Hard links cost no copy and leave the program's own
+# path inside the folder (it finds its data beside itself); a copy where the
+# work folder is on another file system.
+link_or_copy() {
+    cp -al "$1" "$2" 2>/dev/null || cp -r "$1" "$2"
+}
+
+# Plays one flow; its two runs are left in $work/NAME/run1 and run2.
+play_flow() {
+    local flow=$1 name
     name=$(basename "$flow" .txt)
-    [[ -n "$only" && "$name" != "$only" ]] && continue
+    local switches uses
     read -r -a switches <<<"$(sed -n 's/^# run: *//p' "$flow" | head -n 1)"
+    read -r -a uses <<<"$(sed -n 's/^# uses: *//p' "$flow" | head -n 1)"
+    rm -rf "${work:?}/$name"
     # The two runs are independent: they play side by side.
     play() {
         local run=$1 dir=$work/$name/run$1
         mkdir -p "$dir/home" "$dir/game"
         chmod 700 "$dir/home"
-        cp "$game_dir/kelvoria" "$dir/game/"
+        link_or_copy "$game_dir/kelvoria" "$dir/game/kelvoria"
+        local d
         for d in Font Graphics Train Model Document; do
             [[ -e "$game_dir/$d" ]] && ln -s "$game_dir/$d" "$dir/game/$d"
         done
-        # Data is copied: a run writes its options and play list there, and
-        # the two runs play side by side.
-        cp -r "$game_dir/Data" "$dir/game/"
-        cp -r "$game_dir/User" "$dir/game/"
-        read -r -a uses <<<"$(sed -n 's/^# uses: *//p' "$flow" | head -n 1)"
+        # Data and User are copied: a run writes its options, play list and
+        # games there, and the two runs play side by side.
+        cp -r "$game_dir/Data" "$game_dir/User" "$dir/game/"
         if [[ ${#uses[@]} -gt 0 ]]; then
+            local file
             for file in "${uses[@]:1}"; do
                 if ! cp "$work/${uses[0]}/run1/game/$file" "$dir/game/"; then
                     echo "$name: $file of ${uses[0]} is missing"
@@ -57,28 +68,23 @@ for flow in "${ordered[@]}"; do
             return 1
         fi
     }
-    set +e
+    local first second code1=0 code2=0
     play 1 &
     first=$!
     play 2 &
     second=$!
-    wait "$first"
-    code1=$?
-    wait "$second"
-    code2=$?
-    set -e
+    wait "$first" || code1=$?
+    wait "$second" || code2=$?
     if [[ $code1 -ne 0 || $code2 -ne 0 ]]; then
-        failed=1
-        continue
+        return 1
     fi
-    a=$work/$name/run1
-    b=$work/$name/run2
+    local a=$work/$name/run1 b=$work/$name/run2 failed=0
     if ! cmp -s "$a/log.txt" "$b/log.txt"; then
         diff "$a/log.txt" "$b/log.txt" || true
         echo "$name: the two runs' logs differ"
-        failed=1
-        continue
+        return 1
     fi
+    local picture
     for picture in "$a"/game/*.png "$a"/game/*.bmp; do
         [[ -e "$picture" ]] || continue
         if ! cmp -s "$picture" "$b/game/$(basename "$picture")"; then
@@ -86,9 +92,29 @@ for flow in "${ordered[@]}"; do
             failed=1
         fi
     done
+    ((failed == 0)) || return 1
     if [[ -f "$flows_dir/$name.check.py" ]]; then
-        PYTHONDONTWRITEBYTECODE=1 python3 "$flows_dir/$name.check.py" "$a/game" || { echo "$name: the check failed"; failed=1; continue; }
+        PYTHONDONTWRITEBYTECODE=1 python3 "$flows_dir/$name.check.py" "$a/game" || {
+            echo "$name: the check failed"
+            return 1
+        }
     fi
+    # The second run has been compared; the first stays for the flows that
+    # use what it left (and a failed flow's runs stay to be looked at).
+    rm -rf "$b"
     echo "$name: passed"
+}
+
+if [[ -n "$only" ]]; then
+    [[ -f "$flows_dir/$only.txt" ]] || { echo "no flow $only in $flows_dir"; exit 1; }
+    play_flow "$flows_dir/$only.txt"
+    exit
+fi
+failed=0
+for flow in "$flows_dir"/*.txt; do
+    grep -q '^# uses:' "$flow" || play_flow "$flow" || failed=1
+done
+for flow in "$flows_dir"/*.txt; do
+    if grep -q '^# uses:' "$flow"; then play_flow "$flow" || failed=1; fi
 done
 exit $failed

@@ -3,10 +3,13 @@ windows finds when a sound starts and ends, and the period of the start
 (autocorrelation) tells which sound it is, by the pitch kvdata's generator
 gave that wave (data/sound/generators.txt).
 
-Usage: SoundMoments.py <folder of the runs' WAV files> <generators.txt> <frames a run>
-                      <frames of the rain's run> <frames of the level crossing's runs>
-                      <frames of the platform's run> <folder of the saved games>
-                      <frames of the ship's runs> <frames recorded> <frames after the recording>
+Usage: SoundMoments.py <group> <folder of the runs' WAV files> <generators.txt>
+                      <folder of the saved games> <frames of the group's runs...>
+  hours    <frames a run>
+  weather  <frames of the hours' runs> <frames of the rain's run>
+  trains   <frames of the level crossing's runs> <frames of the platform's run>
+  ship     <frames of the ship's runs>
+  movie    <frames recorded> <frames after the recording>
 Each WAV is 16-bit mono at 22,050 Hz: 441 samples a 20 ms frame. A run of
 N frames writes the game's N frames after a few frames of its opening. The
 train moments come with the frames of their events (counted from the frame
@@ -407,9 +410,9 @@ def check_movie(folder, recorded, after):
         fail("movie: %d frames in the movie for %d recorded game frames" % (total, end - first))
 
 
-def main():
-    folder, generators, frames = sys.argv[1], read_generators(sys.argv[2]), int(sys.argv[3])
-    rain_frames = int(sys.argv[4])
+def check_hours(folder, generators, frames):
+    """The month's tune with and without effects and with the play list on;
+    the fireworks with and without effects."""
     _, tune_pitch, _ = generator(generators, MARCH_TUNE)
     first_note = tune_first_note(tune_pitch, MARCH_TUNE)
     _, _, whip_length = generator(generators, OPENING_WHIP)
@@ -473,10 +476,21 @@ def main():
     if loud:
         fail("fireworks with effects off: a sound at %.2f s" % (loud[0] / RATE))
 
-    check_weather_and_hours(folder, generators, frames, rain_frames)
-    check_world(folder, sys.argv[7], generators, int(sys.argv[5]), int(sys.argv[6]))
-    check_ship(folder, sys.argv[7], generators, int(sys.argv[8]))
-    check_movie(folder, int(sys.argv[9]), int(sys.argv[10]))
+
+def main():
+    group, folder, generators, moments = sys.argv[1], sys.argv[2], read_generators(sys.argv[3]), sys.argv[4]
+    counts = [int(a) for a in sys.argv[5:]]
+    groups = {
+        "hours": lambda: check_hours(folder, generators, *counts),
+        "weather": lambda: check_weather_and_hours(folder, generators, *counts),
+        "trains": lambda: check_world(folder, moments, generators, *counts),
+        "ship": lambda: check_ship(folder, moments, generators, *counts),
+        "movie": lambda: check_movie(folder, *counts),
+    }
+    if group not in groups:
+        print("no group %s of sound moments" % group)
+        return 2
+    groups[group]()
 
     for f in failures:
         print(f)
