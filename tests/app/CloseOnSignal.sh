@@ -20,6 +20,20 @@ cp -r "$game_dir/User" "$work/game/"
 
 "$work/game/kelvoria" --headless --frames 100000000 >"$work/out.log" 2>&1 &
 pid=$!
+# The signal is sent once the program has taken it (its handler is set at
+# the start of main; a loaded machine can take seconds to get there), and
+# two seconds later, while the world is being built.
+caught() {
+    local mask
+    mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$pid/status" 2>/dev/null) || return 1
+    [[ -n "$mask" ]] && (((0x$mask >> 14) & 1))
+}
+for _ in $(seq 600); do
+    caught && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+caught || { cat "$work/out.log"; echo "the program never took SIGTERM"; exit 1; }
 sleep 2
 kill -TERM "$pid"
 
