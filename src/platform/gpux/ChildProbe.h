@@ -41,9 +41,11 @@ public:
     [[nodiscard]] std::optional<uint8_t> Ask(
         std::span<const uint8_t> input, const std::function<void(int pid)>& started = nullptr);
 
+    // Ends the child now, if one runs; the next request starts another.
+    void End();
+
 private:
     [[nodiscard]] bool Start(const std::function<void(int pid)>& started);
-    void End();
 
     const char* variable_;
     ChildLimits limits_;

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -249,9 +250,13 @@ uint8_t ImportInProbe(std::span<const uint8_t> data) {
 // is the bytes themselves, so no file can pass for another; past
 // kMostVerdictBytes of keys a file is probed again each time.
 //
-// Each file is probed by a child of its own, unless the probe was kept (see
-// KeepImportProbeChild): then one child serves every file, and only a child
-// that failed is replaced.
+// One child probes file after file while they import whole. A file it
+// imported whole is imported by this process next, so whatever state that
+// import leaves in the child it leaves here as well: the kept child risks
+// nothing a child of its own would spare. A file it refused may have left
+// it in any state, so the next file is probed by a fresh child; one that
+// died or ran past its limit is replaced in any case. Kept for refusals too
+// (KeepImportProbeChild), only a failed child is replaced.
 class ImportVerdicts {
 public:
     bool Survives(std::span<const uint8_t> data) {
@@ -268,27 +273,30 @@ public:
     }
 
     void Keep() {
-        const std::lock_guard lock(keptMutex_);
-        if (!kept_) kept_ = std::make_unique<ChildProbe>(kProbeVariable, kImportProbeLimits);
+        const std::lock_guard lock(childMutex_);
+        keepAfterRefusal_ = true;
     }
 
+    uint64_t ChildrenStarted() const { return childrenStarted_.load(); }
+
 private:
-    // Children of their own probe side by side; the kept one, one file at a
-    // time.
+    // One file at a time through the one child.
     bool Probe(std::span<const uint8_t> data) {
-        {
-            const std::lock_guard lock(keptMutex_);
-            if (kept_) return kept_->Ask(data) == kProbeImported;
-        }
-        return ImportSurvivesInChild(data, kImportProbeLimits);
+        const std::lock_guard lock(childMutex_);
+        if (!child_) child_ = std::make_unique<ChildProbe>(kProbeVariable, kImportProbeLimits);
+        const bool whole = child_->Ask(data, [this](int) { ++childrenStarted_; }) == kProbeImported;
+        if (!whole && !keepAfterRefusal_) child_->End();
+        return whole;
     }
 
     static constexpr std::size_t kMostVerdictBytes = std::size_t{16} << 20;
     std::mutex mutex_;
     std::unordered_map<std::string, bool> verdicts_;
     std::size_t keptBytes_ = 0;
-    std::mutex keptMutex_;
-    std::unique_ptr<ChildProbe> kept_;
+    std::mutex childMutex_;
+    std::unique_ptr<ChildProbe> child_;
+    bool keepAfterRefusal_ = false;
+    std::atomic<uint64_t> childrenStarted_{0};
 };
 
 ImportVerdicts& Verdicts() {
@@ -474,5 +482,7 @@ bool ImportSurvivesInChild(
 }
 
 void KeepImportProbeChild() { Verdicts().Keep(); }
+
+uint64_t ImportProbeChildrenStarted() { return Verdicts().ChildrenStarted(); }
 
 } // namespace gpux

@@ -47,8 +47,14 @@ inline constexpr ChildLimits kImportProbeLimits{std::chrono::seconds(20), std::c
 // From now on one child probes every file, and a new one is started only
 // after a child that failed: a file then costs two imports rather than a
 // start of the program. For the fuzz targets, which import thousands of
-// files a second; the game probes each file in a child of its own.
+// files a second, most of them refused. The game keeps its child only while
+// the files it probes import whole: after a refusal the next file gets a
+// child of its own.
 void KeepImportProbeChild();
+
+// The import probe's children started so far by this process (not those of
+// ImportSurvivesInChild).
+[[nodiscard]] uint64_t ImportProbeChildrenStarted();
 
 // One mesh of every mesh in the file, each placed by its frames'
 // transformations; the materials of all of them in order of first use.

@@ -173,6 +173,33 @@ TEST_F(XFileTest, DamagedOrEmptyModelsAreRefusedAndGiveNothing) {
     }
 }
 
+TEST_F(XFileTest, OneProbeChildServesModelsThatImportWholeAndARefusalGetsTheNextFileAFreshOne) {
+    // Each model differs in its bytes (trailing blank lines), so that no
+    // verdict kept from an earlier load answers for it.
+    int made = 0;
+    const auto distinct = [&made](std::string text) { return text + std::string(std::size_t(++made), '\n'); };
+    const auto load = [&](const std::string& text) {
+        gpux::MeshPtr mesh;
+        return gpux::LoadMeshFromXInMemory(BytesOf(text), 0, *device, nullptr, nullptr, nullptr, nullptr, mesh);
+    };
+    const std::string dies = "xof 0303txt 0032\nMesh M {\n3;\n0.0;0.0;0.0;,\n1.0;0.0;0.0;,\n0.0;1.0;0.0;;\n1;\n"
+                             "3;0,1,2;;\nMeshMaterialList {\n1;\n1;\n0;;\n}\n}\n";
+    ASSERT_EQ(load(distinct(xfixture::PlainSquare())), gpu::kOk);
+    const uint64_t serving = gpux::ImportProbeChildrenStarted();
+    EXPECT_EQ(load(distinct(xfixture::PlainSquare())), gpu::kOk);
+    EXPECT_EQ(load(distinct(xfixture::TwoMaterialQuad())), gpu::kOk);
+    EXPECT_EQ(gpux::ImportProbeChildrenStarted(), serving) << "whole imports keep the child";
+    // Refused by the importer, and fatal to it: either way the next file is
+    // probed by a child started for it, which then stays.
+    for (const std::string& refused : {distinct("not a model at all"), distinct(dies)}) {
+        const uint64_t before = gpux::ImportProbeChildrenStarted();
+        EXPECT_TRUE(gpu::Failed(load(refused)));
+        EXPECT_EQ(load(distinct(xfixture::PlainSquare())), gpu::kOk);
+        EXPECT_EQ(load(distinct(xfixture::PlainSquare())), gpu::kOk);
+        EXPECT_EQ(gpux::ImportProbeChildrenStarted(), before + 1) << refused.substr(0, 20);
+    }
+}
+
 TEST_F(XFileTest, TheHierarchyKeepsFramesMatricesBonesAndGivesAnAnimationController) {
     CountingAllocator allocate;
     gpux::Frame* root = nullptr;
