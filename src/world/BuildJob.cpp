@@ -239,7 +239,17 @@ int SumGridValueAround(int mode, int limit, int x, int y, int level, int radiusC
     for (const int dl : kLevelOrder) {
         const int cl = level + dl;
         if (!OnLevels(cl)) continue;
-        for (int cy = firstY; cy <= lastY; ++cy)
+        for (int cy = firstY; cy <= lastY && firstX <= lastX; ++cy) {
+            // Most rows hold no yard at all: one pass over their categories
+            // without branches tells, before the cells are looked at in turn.
+            const CellRecord* row = grid->CellAt(cl, firstX, cy);
+            bool yardCategory = false;
+            for (int i = 0; i <= lastX - firstX; ++i) {
+                const int category = row[i].category;
+                yardCategory |=
+                    (category == CategoryMaterialYard) | (category == CategoryPort) | (category == CategoryFactory);
+            }
+            if (!yardCategory) continue;
             for (int cx = firstX; cx <= lastX; ++cx) {
                 const CellRecord& cell = *grid->CellAt(cl, cx, cy);
                 const YardKind kind = KindOf(cell.category, cell.subtype);
@@ -247,6 +257,7 @@ int SumGridValueAround(int mode, int limit, int x, int y, int level, int radiusC
                 sum += cell.subtype - StockBase(kind);
                 if (sum >= limit) return limit;
             }
+        }
     }
     return std::min(sum, limit);
 }
