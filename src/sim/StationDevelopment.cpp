@@ -485,9 +485,13 @@ int CStationDevelopment::TileValue(int x, int y) const {
 }
 
 int CStationDevelopment::TimerTarget(int category, int subtype, int x, int y) const {
+    return TimerTargetFor(category, subtype, x, y, TileValue(x, y));
+}
+
+int CStationDevelopment::TimerTargetFor(int category, int subtype, int x, int y, int tileValue) const {
     const int f = DevelopmentTimerFactor(category, subtype);
-    const int value = Density(densityPage, x, y) / 10 +
-        TileValue(x, y) * TimerTargetTable[std::size_t(std::max(f, 0))] / 55 + 2 * Variation(x, y);
+    const int value = Density(densityPage, x, y) / 10 + tileValue * TimerTargetTable[std::size_t(std::max(f, 0))] / 55 +
+        2 * Variation(x, y);
     return std::max(0, value);
 }
 
@@ -519,7 +523,9 @@ void CStationDevelopment::AdjustAreaTileTimer() {
         RaiseTimer(timer, 2);
     else
         LowerTimer(timer, 2);
-    if (timer > TimerTarget(cell->category, cell->subtype, x, y)) LowerTimer(timer, 5);
+    // Nothing above wrote the grid or the road influence: the cell's value
+    // taken at the start still holds.
+    if (timer > TimerTargetFor(cell->category, cell->subtype, x, y, scratch.cellValue)) LowerTimer(timer, 5);
 }
 
 // The ground cell of (x, y) into the record's collecting row: its type's 7

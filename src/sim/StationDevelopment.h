@@ -238,6 +238,8 @@ private:
     static int ColumnDensityBrush(int x, int y);
     static void ApplyDensityBrush(std::span<std::int32_t> grid, int key, int x, int y, int sign);
     void ScanColumn(int x, int y, int page);
+    // TimerTarget with the cell's TileValue already known.
+    [[nodiscard]] int TimerTargetFor(int category, int subtype, int x, int y, int tileValue) const;
     // The noted brushes of the pass added to the page it builds.
     void FinishDensityPass();
     void CountCell(StationDevelopmentRecord& record, int x, int y);
