@@ -101,8 +101,9 @@ private:
     static constexpr int kCells = 24; // four probes and the neighbours of each
     const CWorldGrid& grid_;
     int count_ = 0;
-    std::array<int, kCells> x_{}, y_{};
-    std::array<bool, kCells> road_{};
+    // Only the first count_ entries are read: nothing to clear per test.
+    std::array<int, kCells> x_, y_;
+    std::array<bool, kCells> road_;
 };
 
 int RoadEndDirection(RoadCells& cells, int x, int y) {

@@ -15,6 +15,8 @@
 #include "world/WorldGrid.h"
 
 #include <algorithm>
+#include <bit>
+#include <utility>
 #include <cmath>
 #include <numeric>
 
@@ -223,6 +225,7 @@ void CStationDevelopment::Reset() {
     densityPage = 0;
     cellVisitIndex = densityScanIndex = 0;
     for (auto& page : density) page.fill(0);
+    passBrushes_.fill(kColumnNotScanned);
     catchment.fill(0);
     roadInfluence.fill(0);
     records.fill(StationDevelopmentRecord{});
@@ -482,9 +485,13 @@ int CStationDevelopment::TileValue(int x, int y) const {
 }
 
 int CStationDevelopment::TimerTarget(int category, int subtype, int x, int y) const {
+    return TimerTargetFor(category, subtype, x, y, TileValue(x, y));
+}
+
+int CStationDevelopment::TimerTargetFor(int category, int subtype, int x, int y, int tileValue) const {
     const int f = DevelopmentTimerFactor(category, subtype);
-    const int value = Density(densityPage, x, y) / 10 +
-        TileValue(x, y) * TimerTargetTable[std::size_t(std::max(f, 0))] / 55 + 2 * Variation(x, y);
+    const int value = Density(densityPage, x, y) / 10 + tileValue * TimerTargetTable[std::size_t(std::max(f, 0))] / 55 +
+        2 * Variation(x, y);
     return std::max(0, value);
 }
 
@@ -516,7 +523,9 @@ void CStationDevelopment::AdjustAreaTileTimer() {
         RaiseTimer(timer, 2);
     else
         LowerTimer(timer, 2);
-    if (timer > TimerTarget(cell->category, cell->subtype, x, y)) LowerTimer(timer, 5);
+    // Nothing above wrote the grid or the road influence: the cell's value
+    // taken at the start still holds.
+    if (timer > TimerTargetFor(cell->category, cell->subtype, x, y, scratch.cellValue)) LowerTimer(timer, 5);
 }
 
 // The ground cell of (x, y) into the record's collecting row: its type's 7
@@ -593,33 +602,74 @@ void CStationDevelopment::StepCellVisit() {
     cellVisitIndex = (cellVisitIndex + 1) % int(kDevelopmentMapCells);
 }
 
+// The brush a column adds to the density: its topmost cell that is not
+// empty (a continuation cell stands for its anchor) decides; kNoDensityBrush
+// where that cell adds nothing.
+int CStationDevelopment::ColumnDensityBrush(int x, int y) {
+    CWorldGrid* grid = Grid();
+    if (!grid) return kNoDensityBrush;
+    // The grid's mask of occupied levels spares the reads of the empty ones.
+    const std::uint16_t occupied = grid->OccupiedLevels(x, y);
+    if (occupied == 0) return kNoDensityBrush;
+    const int level = std::bit_width(unsigned(occupied)) - 1;
+    const CellRecord* cell = std::as_const(*grid).CellAt(level, x, y);
+    if (cell->category == CategoryContinuation) {
+        const int ax = x + cell->offsetX, ay = y + cell->offsetY;
+        if (!OnMap(ax, ay)) return kNoDensityBrush;
+        cell = std::as_const(*grid).CellAt(level, ax, ay);
+    }
+    if (cell->category < 1 || cell->category > CategoryCompanyBuildings) return kNoDensityBrush;
+    const int brush = GetDevelopmentRule(cell->category, cell->subtype).densityBrush;
+    if (brush < 0 || brush >= kBrushCount) return kNoDensityBrush;
+    return SubtractsDensity(cell->category, cell->subtype) ? -(brush + 1) : brush + 1;
+}
+
+void CStationDevelopment::ApplyDensityBrush(std::span<std::int32_t> grid, int key, int x, int y, int sign) {
+    if (key == kNoDensityBrush) return;
+    const int brush = std::abs(key) - 1;
+    if ((key > 0) == (sign > 0))
+        (void)AddBrushToGrid(brush, grid, kDevelopmentMapSide, kDevelopmentMapSide, x, y);
+    else
+        (void)SubtractBrushFromGrid(brush, grid, kDevelopmentMapSide, kDevelopmentMapSide, x, y);
+}
+
+// A pass collects the brushes of all columns on the page it builds. Most
+// columns hold the same brush pass after pass, so the first scan of a column
+// in a pass only notes its brush, and the pass's end adds a kept sum of the
+// noted brushes, mended where a column's brush changed. The sums wrap like
+// the brushes themselves, so the order of the additions does not matter.
 void CStationDevelopment::ScanColumn(int x, int y, int page) {
-    const CWorldGrid* grid = Grid();
-    if (!grid) return;
-    for (int level = CWorldGrid::kLevels - 1; level >= 0; --level) {
-        const CellRecord* cell = grid->CellAt(level, x, y);
-        if (cell->category == CategoryEmpty) continue;
-        if (cell->category == CategoryContinuation) {
-            const int ax = x + cell->offsetX, ay = y + cell->offsetY;
-            if (!OnMap(ax, ay)) return;
-            cell = grid->CellAt(level, ax, ay);
-        }
-        if (cell->category < 1 || cell->category > CategoryCompanyBuildings) return;
-        const int brush = GetDevelopmentRule(cell->category, cell->subtype).densityBrush;
-        if (brush == -1) return;
-        std::span<std::int32_t> target = GridSpan(density[std::size_t(page & 1)]);
-        if (SubtractsDensity(cell->category, cell->subtype))
-            (void)SubtractBrushFromGrid(brush, target, kDevelopmentMapSide, kDevelopmentMapSide, x, y);
-        else
-            (void)AddBrushToGrid(brush, target, kDevelopmentMapSide, kDevelopmentMapSide, x, y);
+    const int key = ColumnDensityBrush(x, y);
+    const std::size_t c = Cell(x, y);
+    if (page == (densityPage ^ 1) && passBrushes_[c] == kColumnNotScanned) {
+        passBrushes_[c] = std::int8_t(key);
         return;
     }
+    ApplyDensityBrush(GridSpan(density[std::size_t(page & 1)]), key, x, y, 1);
+}
+
+void CStationDevelopment::FinishDensityPass() {
+    for (int y = 0; y < kDevelopmentMapSide; ++y)
+        for (int x = 0; x < kDevelopmentMapSide; ++x) {
+            const std::size_t c = Cell(x, y);
+            const std::int8_t noted = passBrushes_[c];
+            const std::int8_t wanted = noted == kColumnNotScanned ? std::int8_t(kNoDensityBrush) : noted;
+            passBrushes_[c] = kColumnNotScanned;
+            if (wanted == summedBrushes_[c]) continue;
+            ApplyDensityBrush(densitySum_, summedBrushes_[c], x, y, -1);
+            ApplyDensityBrush(densitySum_, wanted, x, y, 1);
+            summedBrushes_[c] = wanted;
+        }
+    auto& page = density[std::size_t((densityPage ^ 1) & 1)];
+    for (std::size_t c = 0; c < kDevelopmentMapCells; ++c)
+        page[c] = std::int32_t(std::uint32_t(page[c]) + std::uint32_t(densitySum_[c]));
 }
 
 void CStationDevelopment::StepDensityScan() {
     const int c = densityScanIndex;
     ScanColumn(c % kDevelopmentMapSide, c / kDevelopmentMapSide, densityPage ^ 1);
     if (++densityScanIndex >= int(kDevelopmentMapCells)) {
+        FinishDensityPass();
         densityScanIndex = 0;
         densityPage ^= 1;
         density[std::size_t(densityPage ^ 1)].fill(0);
@@ -629,6 +679,7 @@ void CStationDevelopment::StepDensityScan() {
 void CStationDevelopment::InitFromMap() {
     for (int y = 0; y < kDevelopmentMapSide; ++y)
         for (int x = 0; x < kDevelopmentMapSide; ++x) ScanColumn(x, y, densityPage ^ 1);
+    FinishDensityPass();
     densityPage ^= 1;
     densityScanIndex = 0;
     density[std::size_t(densityPage ^ 1)].fill(0);

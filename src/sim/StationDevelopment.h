@@ -15,6 +15,7 @@
 // timer grid is saved (its own section of a saved game); everything else is
 // rebuilt from the world grid and the station list when a game starts.
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -230,12 +231,28 @@ private:
     void ApplyCatchment(Catchment& applied, int sign);
     void AddStationCatchment(int index, const StationRecord& station);
     void ForgetNeighbourStation(const StationDevelopmentRecord& record);
+    // The density brush of a column as a key: 0 none, b + 1 for brush b
+    // added, -(b + 1) for it subtracted.
+    static constexpr int kNoDensityBrush = 0;
+    static constexpr std::int8_t kColumnNotScanned = INT8_MIN;
+    static int ColumnDensityBrush(int x, int y);
+    static void ApplyDensityBrush(std::span<std::int32_t> grid, int key, int x, int y, int sign);
     void ScanColumn(int x, int y, int page);
+    // TimerTarget with the cell's TileValue already known.
+    [[nodiscard]] int TimerTargetFor(int category, int subtype, int x, int y, int tileValue) const;
+    // The noted brushes of the pass added to the page it builds.
+    void FinishDensityPass();
     void CountCell(StationDevelopmentRecord& record, int x, int y);
     void AverageSample(
         StationDevelopmentRecord& record, std::span<const float, kDevelopmentClasses> mix, std::int32_t amount);
     StationRecord* StationAt(int index) const;
     std::array<Catchment, kDevelopmentStations> catchments_{};
+    // The brush each column showed at its first scan in the running pass
+    // (kColumnNotScanned before it), the brushes densitySum_ is the sum of,
+    // and that sum.
+    std::array<std::int8_t, kDevelopmentMapCells> passBrushes_{};
+    std::array<std::int8_t, kDevelopmentMapCells> summedBrushes_{};
+    std::array<std::int32_t, kDevelopmentMapCells> densitySum_{};
     StationDevelopmentRuleHost host_{*this};
 };
 

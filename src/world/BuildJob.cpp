@@ -75,6 +75,11 @@ bool WalkRing(int cx, int cy, int r, Visit&& visit) {
     return true;
 }
 
+// The categories KindOf may find a yard in, as bits of a mask of category
+// numbers modulo 64.
+constexpr std::uint64_t kYardCategoryBits = (std::uint64_t{1} << (CategoryMaterialYard & 63)) |
+    (std::uint64_t{1} << (CategoryPort & 63)) | (std::uint64_t{1} << (CategoryFactory & 63));
+
 bool IsTruckRoad(const CellRecord& c) {
     return c.category == CategoryRoad ||
         (c.category == CategoryTrack && c.subtype >= kLevelCrossingRaised && c.subtype <= kLevelCrossingLowered);
@@ -239,7 +244,14 @@ int SumGridValueAround(int mode, int limit, int x, int y, int level, int radiusC
     for (const int dl : kLevelOrder) {
         const int cl = level + dl;
         if (!OnLevels(cl)) continue;
-        for (int cy = firstY; cy <= lastY; ++cy)
+        for (int cy = firstY; cy <= lastY && firstX <= lastX; ++cy) {
+            // Most rows hold no yard at all: a mask of the row's categories
+            // (taken modulo 64, which may only let a row through in vain),
+            // made without branches, tells before the cells are looked at.
+            const CellRecord* row = grid->CellAt(cl, firstX, cy);
+            std::uint64_t categories = 0;
+            for (int i = 0; i <= lastX - firstX; ++i) categories |= std::uint64_t{1} << (row[i].category & 63u);
+            if ((categories & kYardCategoryBits) == 0) continue;
             for (int cx = firstX; cx <= lastX; ++cx) {
                 const CellRecord& cell = *grid->CellAt(cl, cx, cy);
                 const YardKind kind = KindOf(cell.category, cell.subtype);
@@ -247,6 +259,7 @@ int SumGridValueAround(int mode, int limit, int x, int y, int level, int radiusC
                 sum += cell.subtype - StockBase(kind);
                 if (sum >= limit) return limit;
             }
+        }
     }
     return std::min(sum, limit);
 }

@@ -262,8 +262,15 @@ void CLand::PaintStationFootprints(int x0, int y0, int x1, int y1) {
         StationFootprint footprint;
     };
     std::vector<Painted> inUse;
+    // A footprint ends at its anchor and reaches at most kFootprintReach
+    // cells back from it while the line count is in range: stations anchored
+    // elsewhere are passed over before their footprint is worked out.
+    constexpr int kFootprintReach = std::max(kLongPlatform - 1, kMaxStationLines);
     for (const StationRecord& record : stations->Records) {
-        if (!record.InUse()) continue;
+        if (!record.InUse() || record.AnchorX < x0 || record.AnchorY < y0) continue;
+        if (record.LineCount <= kMaxStationLines &&
+            (record.AnchorX - kFootprintReach > x1 || record.AnchorY - kFootprintReach > y1))
+            continue;
         const StationFootprint f = GetStationFootprint(record);
         if (f.x > x1 || f.y > y1 || f.x + f.width - 1 < x0 || f.y + f.depth - 1 < y0) continue;
         inUse.push_back({&record, f});

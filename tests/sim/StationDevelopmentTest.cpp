@@ -417,6 +417,64 @@ TEST_F(StationDevelopmentDensityTest, PageFlipsAfterAFullScan) {
     EXPECT_TRUE(std::all_of(building.begin(), building.end(), [](std::int32_t v) { return v == 0; }));
 }
 
+// A pass shows each column as it stood when the scan reached it, whatever
+// stood there in the pass before; a column that never changes keeps its
+// brush pass after pass.
+struct ColumnChangeCase {
+    const char* name;
+    int beforeCategory, beforeSubtype;
+    int afterCategory, afterSubtype, afterSign; // afterSign 0: nothing added
+};
+const ColumnChangeCase kColumnChanges[] = {
+    {"Built", CategoryEmpty, 0, CategoryLowRiseBuildings, 0, 1},
+    {"Removed", CategoryLowRiseBuildings, 0, CategoryEmpty, 0, 0},
+    {"TurnedSubtracting", CategoryLowRiseBuildings, 0, CategoryFactory, 3, -1},
+    {"TurnedAdding", CategoryFactory, 3, CategoryLowRiseBuildings, 0, 1},
+    {"OtherType", CategoryLowRiseBuildings, 0, CategorySkyscrapers, 0, 1},
+    {"Kept", CategoryLowRiseBuildings, 0, CategoryLowRiseBuildings, 0, 1},
+};
+class StationDevelopmentColumnChangeTest : public DevelopmentWorld,
+                                           public ::testing::WithParamInterface<ColumnChangeCase> {
+protected:
+    void StepPass() {
+        for (int i = 0; i < int(kDevelopmentMapCells); ++i) development->StepDensityScan();
+    }
+    static constexpr int kX = 120, kY = 130, kStillX = 126, kStillY = 133;
+};
+TEST_P(StationDevelopmentColumnChangeTest, TheNextPassShowsTheColumnAsItStandsThen) {
+    const ColumnChangeCase& c = GetParam();
+    Put(CategoryLowRiseBuildings, 0, kStillX, kStillY); // overlaps the changing column's brush
+    Put(c.beforeCategory, c.beforeSubtype, kX, kY);
+    development->InitFromMap();
+    Put(c.afterCategory, c.afterSubtype, kX, kY);
+    StepPass();
+    std::vector<std::int32_t> expected =
+        BrushAt(GetDevelopmentRule(CategoryLowRiseBuildings, 0).densityBrush, kStillX, kStillY, 1);
+    if (c.afterSign != 0) {
+        const std::vector<std::int32_t> changed =
+            BrushAt(GetDevelopmentRule(c.afterCategory, c.afterSubtype).densityBrush, kX, kY, c.afterSign);
+        for (std::size_t i = 0; i < expected.size(); ++i) expected[i] += changed[i];
+    }
+    EXPECT_EQ(ReadPage(*development), expected);
+    StepPass();
+    EXPECT_EQ(ReadPage(*development), expected) << "an unchanged map gives the same page again";
+}
+INSTANTIATE_TEST_SUITE_P(Cases, StationDevelopmentColumnChangeTest, ::testing::ValuesIn(kColumnChanges),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StationDevelopmentDensityTest, AChangeBehindTheScanWaitsForTheNextPass) {
+    Put(CategoryLowRiseBuildings, 0, 5, 0); // the sixth column of the pass
+    const std::vector<std::int32_t> brush =
+        BrushAt(GetDevelopmentRule(CategoryLowRiseBuildings, 0).densityBrush, 5, 0, 1);
+    for (int i = 0; i < 10; ++i) development->StepDensityScan();
+    Put(CategoryEmpty, 0, 5, 0);
+    for (int i = 10; i < int(kDevelopmentMapCells); ++i) development->StepDensityScan();
+    EXPECT_EQ(ReadPage(*development), brush);
+    for (int i = 0; i < int(kDevelopmentMapCells); ++i) development->StepDensityScan();
+    const std::vector<std::int32_t> page = ReadPage(*development);
+    EXPECT_TRUE(std::all_of(page.begin(), page.end(), [](std::int32_t v) { return v == 0; }));
+}
+
 // --- catchment and neighbours ---
 
 using StationDevelopmentStationTest = DevelopmentWorld;
