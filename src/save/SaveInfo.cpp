@@ -340,18 +340,18 @@ CSaveInfoFile::~CSaveInfoFile() { (void)DeleteMappedFile(file_); }
 
 int CSaveInfoFile::Open(std::string_view path) {
     CBlockFileReader reader;
-    std::vector<std::uint8_t> bytes;
-    if (!ReadBlockFileInto(path, reader, bytes, kSaveInfoWholeReadLimit)) return 0;
+    // Read into the spare buffer: a refused file keeps the open one.
+    if (!ReadBlockFileInto(path, reader, spare_, kSaveInfoWholeReadLimit)) return 0;
     const std::span<const std::uint8_t> header = reader.GetUserHeader();
     if (!reader.HasView() || header.size() < kSaveInfoHeaderSize || !IsSaveInfoHeaderValid(header)) {
         (void)CloseMappedBlockFile(reader);
         return 0;
     }
-    if (!bytes.empty() && reader.GetFileBytes().data() == bytes.data()) {
-        // Read whole: the reader holds nothing but a view of `bytes`.
+    if (!spare_.empty() && reader.GetFileBytes().data() == spare_.data()) {
+        // Read whole: the reader holds nothing but a view of the spare buffer.
         (void)CloseMappedBlockFile(reader);
         (void)DeleteMappedFile(file_);
-        bytes_ = std::move(bytes);
+        bytes_.swap(spare_);
         return 1;
     }
     auto fresh = std::make_unique<CMappedFile>(std::move(static_cast<CMappedFile&>(reader)));
@@ -371,9 +371,9 @@ int CSaveInfoFile::OpenNew(std::unique_ptr<CSaveInfoFile>& out, std::string_view
 int CSaveInfoFile::Copy(const CSaveInfoFile& other) {
     if (!other.IsOpen() || &other == this) return 0;
     if (!other.file_) {
-        std::vector<std::uint8_t> copy = other.bytes_;
+        spare_ = other.bytes_;
         (void)DeleteMappedFile(file_);
-        bytes_ = std::move(copy);
+        bytes_.swap(spare_);
         return 1;
     }
     auto fresh = std::make_unique<CMappedFile>();

@@ -172,4 +172,7 @@ private:
     // Either the mapped file or the bytes of a file read whole; never both.
     std::unique_ptr<CMappedFile> file_;
     std::vector<std::uint8_t> bytes_;
+    // The room the next file is read into, swapped with bytes_ when it is
+    // taken: a reader that opens file after file reuses both.
+    std::vector<std::uint8_t> spare_;
 };

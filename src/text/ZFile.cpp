@@ -93,17 +93,17 @@ int CZFile::Decompress(std::span<const std::uint8_t> diskBytes) {
     stream.avail_in = uInt(diskBytes.size());
 
     // Each chunk is inflated straight onto the end of the output. Once the
-    // stream has given more than a small output, room is made for the whole
-    // output up to the limit (a language file's image has a known size), so
-    // that nothing more is copied as it grows; above a megabyte it grows as
-    // it comes. A stream refused at its start or a short one costs what it
-    // gave, not the whole reservation.
+    // stream has given output (its header was good), room is made for the
+    // whole output up to the limit (a language file's image has a known
+    // size), so that nothing more is copied as it grows; above a megabyte it
+    // grows as it comes. A stream refused at its start costs one chunk, not
+    // the whole reservation.
     std::vector<std::uint8_t> out;
     std::size_t filled = 0;
     bool reserved = false;
     int result = Z_OK;
     while (result != Z_STREAM_END) {
-        if (filled >= kReserveAfterBytes && !reserved) {
+        if (filled > 0 && !reserved) {
             out.reserve(std::min(inflateLimit_, kReservedOutputBytes));
             reserved = true;
         }

@@ -20,11 +20,8 @@ public:
     static constexpr std::size_t kChunkBytes = 1024;
     // The inflate limit of a new file.
     static constexpr std::size_t kDefaultInflateLimit = std::size_t{64} << 20;
-    // The output room a decompression takes at once, up to its limit, once
-    // its output has reached kReserveAfterBytes (a short output grows as it
-    // comes).
+    // The most output room a decompression takes before it has output.
     static constexpr std::size_t kReservedOutputBytes = std::size_t{1} << 20;
-    static constexpr std::size_t kReserveAfterBytes = std::size_t{64} << 10;
     // The most a disk file may hold before it is read at all.
     static constexpr std::size_t kMaxDiskBytes = std::size_t{256} << 20;
 
