@@ -94,8 +94,6 @@ private:
 
 // ------------------------------------------------------------ reading
 
-// The save info block inside a mapped block data file: [32, 32 + U) of the
-// view, cut to the view.
 // The largest file the reader reads whole rather than maps: a save info file
 // is one block of some 66 KB in its container. Reading it costs one read
 // where a mapping costs a fault per page and an unmapping that stops every
@@ -103,6 +101,8 @@ private:
 // only its first pages are read.
 constexpr std::uint64_t kSaveInfoWholeReadLimit = 256 * 1024;
 
+// The save info block inside the bytes of a block data file: [32, 32 + U),
+// cut to the bytes.
 std::span<const std::uint8_t> BlockOf(std::span<const std::uint8_t> bytes) {
     BlockFileHeader header;
     if (!ReadBlockFileHeader(bytes, header) || bytes.size() < BlockFileHeader::kSize) return {};
