@@ -91,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The file as the dialog opens it.
     if (!Scratch().Write(file.data(), file.size())) std::abort();
-    CSaveInfoFile reader;
+    // Kept between inputs: each Open reads into room the reader already has.
+    static CSaveInfoFile reader;
     if (!reader.Open(Scratch().path())) return 0;
     FilePreview preview;
     const bool previewed = ReadFilePreview(reader, preview);

@@ -171,8 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!scanned) return 0;
 
     std::vector<std::string> expected;
+    static CSaveInfoFile file; // kept: each Open reads into room it already has
     for (const std::string& name : listed) {
-        CSaveInfoFile file;
         if (file.Open(folder + name) && file.GetNewGameFlag() != 0) expected.push_back(name);
     }
     std::sort(expected.begin(), expected.end());

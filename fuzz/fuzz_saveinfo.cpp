@@ -55,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)IsSaveInfoHeaderValid(input);
     (void)GetSaveInfoWideFlag(input);
 
-    CSaveInfoFile reader;
+    // The readers are kept between inputs, as the dialog keeps its one: each
+    // Open reads into room the reader already has.
+    static CSaveInfoFile reader;
     if (scratch.Write(data, size) && reader.Open(scratch.path())) ReadEverything(reader);
 
     // The input as header and record of a block.
@@ -83,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (opened != IsSaveInfoHeaderValid(block)) std::abort();
     if (opened) {
         ReadEverything(reader);
-        CSaveInfoFile copy;
+        static CSaveInfoFile copy;
         if (!copy.Copy(reader)) std::abort();
         if (copy.GetGameName() != reader.GetGameName()) std::abort();
     }

@@ -81,7 +81,13 @@ void SaveSitesInto(const CConstructionMap& map, std::vector<std::uint8_t>& out) 
 void ReadSites(std::span<const std::uint8_t> bytes) {
     World& w = TheWorld();
     static std::vector<std::uint8_t> before, after, again;
-    SaveSitesInto(w.sites, before);
+    // The sites as saved before the read. A refused read leaves them as they
+    // were (which is checked), so what was saved before it stays valid until
+    // a read is taken: a save scans the whole map, and most reads are
+    // refused.
+    static bool beforeValid = false;
+    if (!beforeValid) SaveSitesInto(w.sites, before);
+    beforeValid = true;
     const int fits = CConstructionMap::CheckSection(bytes);
     const int read = w.sites.LoadFrom(bytes);
     if (fits != read) std::abort();
@@ -90,6 +96,7 @@ void ReadSites(std::span<const std::uint8_t> bytes) {
         if (after != before) std::abort();
         return;
     }
+    beforeValid = false;
     for (const auto& [x, y] : w.sites.Sites())
         if (!w.sites.Job(x, y) || w.sites.Job(x, y)->x != x || w.sites.Job(x, y)->y != y) std::abort();
     if (!w.sites.LoadFrom(after)) std::abort();

@@ -23,9 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ResetPayments();
     ClearNotices();
     BusinessCycle = BusinessCycleRecord{7, 200, 1'600, 10'000, 0};
-    const auto s5 = Stretch(raw, kSection5Size);
-    const auto s6 = Stretch(raw, kSection6Size);
-    const auto s8 = Stretch(raw, kSection8Size);
+    // The buffers are kept between inputs.
+    static std::vector<std::uint8_t> s5, s6, s8, out5, out6, out8;
+    StretchInto(raw, kSection5Size, s5);
+    StretchInto(raw, kSection6Size, s6);
+    StretchInto(raw, kSection8Size, s8);
     if (!ReadSection5(s5) || !ReadSection8(s8)) __builtin_trap();
     // The payments may be refused for an impossible due date; a refusal
     // leaves the table and the rate history as they were.
@@ -49,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)SellStock(static_cast<int>(size % 63), static_cast<int64_t>(size) / 2);
     (void)ApplyEconomyRate(CompanyAccounts[0][kCash], 3);
 
-    std::vector<std::uint8_t> out5(kSection5Size), out6(kSection6Size), out8(kSection8Size);
+    out5.resize(kSection5Size);
+    out6.resize(kSection6Size);
+    out8.resize(kSection8Size);
     if (!WriteSection5(out5) || !WriteSection6(out6) || !WriteSection8(out8)) __builtin_trap();
     ClearNotices();
     return 0;

@@ -94,11 +94,16 @@ private:
 
 // ------------------------------------------------------------ reading
 
-// The save info block inside a mapped block data file: [32, 32 + U) of the
-// view, cut to the view.
-std::span<const std::uint8_t> BlockOf(const CMappedFile* file) {
-    if (!file) return {};
-    const std::span<const std::uint8_t> bytes = file->GetBytes();
+// The largest file the reader reads whole rather than maps: a save info file
+// is one block of some 66 KB in its container. Reading it costs one read
+// where a mapping costs a fault per page and an unmapping that stops every
+// other thread of the program; a saved game, of megabytes, is mapped so that
+// only its first pages are read.
+constexpr std::uint64_t kSaveInfoWholeReadLimit = 256 * 1024;
+
+// The save info block inside the bytes of a block data file: [32, 32 + U),
+// cut to the bytes.
+std::span<const std::uint8_t> BlockOf(std::span<const std::uint8_t> bytes) {
     BlockFileHeader header;
     if (!ReadBlockFileHeader(bytes, header) || bytes.size() < BlockFileHeader::kSize) return {};
     const std::size_t room = bytes.size() - BlockFileHeader::kSize;
@@ -335,15 +340,24 @@ CSaveInfoFile::~CSaveInfoFile() { (void)DeleteMappedFile(file_); }
 
 int CSaveInfoFile::Open(std::string_view path) {
     CBlockFileReader reader;
-    if (!OpenMappedBlockFile(path, reader)) return 0;
+    // Read into the spare buffer: a refused file keeps the open one.
+    if (!ReadBlockFileInto(path, reader, spare_, kSaveInfoWholeReadLimit)) return 0;
     const std::span<const std::uint8_t> header = reader.GetUserHeader();
     if (!reader.HasView() || header.size() < kSaveInfoHeaderSize || !IsSaveInfoHeaderValid(header)) {
         (void)CloseMappedBlockFile(reader);
         return 0;
     }
+    if (!spare_.empty() && reader.GetFileBytes().data() == spare_.data()) {
+        // Read whole: the reader holds nothing but a view of the spare buffer.
+        (void)CloseMappedBlockFile(reader);
+        (void)DeleteMappedFile(file_);
+        bytes_.swap(spare_);
+        return 1;
+    }
     auto fresh = std::make_unique<CMappedFile>(std::move(static_cast<CMappedFile&>(reader)));
     (void)DeleteMappedFile(file_);
     file_ = std::move(fresh);
+    bytes_.clear();
     return 1;
 }
 
@@ -355,11 +369,18 @@ int CSaveInfoFile::OpenNew(std::unique_ptr<CSaveInfoFile>& out, std::string_view
 }
 
 int CSaveInfoFile::Copy(const CSaveInfoFile& other) {
-    if (!other.file_ || &other == this) return 0;
+    if (!other.IsOpen() || &other == this) return 0;
+    if (!other.file_) {
+        spare_ = other.bytes_;
+        (void)DeleteMappedFile(file_);
+        bytes_.swap(spare_);
+        return 1;
+    }
     auto fresh = std::make_unique<CMappedFile>();
     if (!fresh->Duplicate(*other.file_, true) || !fresh->HasView()) return 0;
     (void)DeleteMappedFile(file_);
     file_ = std::move(fresh);
+    bytes_.clear();
     return 1;
 }
 
@@ -370,10 +391,10 @@ int CSaveInfoFile::CopyNew(std::unique_ptr<CSaveInfoFile>& out, const CSaveInfoF
     return 1;
 }
 
-std::span<const std::uint8_t> CSaveInfoFile::GetSaveInfoBlock() const { return BlockOf(file_.get()); }
+std::span<const std::uint8_t> CSaveInfoFile::GetSaveInfoBlock() const { return BlockOf(GetFileBytes()); }
 
 std::span<const std::uint8_t> CSaveInfoFile::GetFileBytes() const {
-    return file_ ? file_->GetBytes() : std::span<const std::uint8_t>();
+    return file_ ? std::span<const std::uint8_t>(file_->GetBytes()) : std::span<const std::uint8_t>(bytes_);
 }
 
 std::span<const std::uint8_t> CSaveInfoFile::GetThumbnailBitmap() const {

@@ -21,6 +21,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace gpu {
 class Device;
@@ -98,9 +99,11 @@ void SetThumbnailMapDrawer(ThumbnailMapDrawer drawer);
 std::uint32_t GetSaveInfoWideFlag(std::span<const std::uint8_t> header);
 
 // Reads the save info block of a file without its sections (the file dialog's
-// preview, the new-game list). The file stays mapped while it is open; the
-// spans handed out point into that view and live until the next Open, Copy
-// or the destructor. Every value and text is read within the block: a value
+// preview, the new-game list). A file no larger than a save info file with
+// room to spare is read whole into memory the reader owns; a larger one (a
+// saved game, whose sections are not read here) stays mapped while it is
+// open. The spans handed out point into those bytes and live until the next
+// Open, Copy or the destructor. Every value and text is read within the block: a value
 // outside it reads as 0 and a text whose position or record lies outside it
 // is empty.
 class CSaveInfoFile {
@@ -115,18 +118,18 @@ public:
     // 0 keeps the previous file.
     [[nodiscard]] int Open(std::string_view path);
     [[nodiscard]] static int OpenNew(std::unique_ptr<CSaveInfoFile>& out, std::string_view path);
-    // Shares the other reader's file with a view of its own: 1, or 0 (this
-    // reader is then unchanged).
+    // Shares the other reader's file with a view of its own (a copy of its
+    // bytes when it was read whole): 1, or 0 (this reader is then unchanged).
     [[nodiscard]] int Copy(const CSaveInfoFile& other);
     [[nodiscard]] static int CopyNew(std::unique_ptr<CSaveInfoFile>& out, const CSaveInfoFile& other);
 
-    [[nodiscard]] bool IsOpen() const { return file_ != nullptr; }
+    [[nodiscard]] bool IsOpen() const { return file_ != nullptr || !bytes_.empty(); }
 
     // The whole block (file offset 32), the bitmap (file offset 64, 65,608
     // bytes) and the TGA image (file offset 118, 65,580 bytes); empty when
     // nothing is open or the block is too short to hold them.
     std::span<const std::uint8_t> GetSaveInfoBlock() const;
-    // The whole mapped file from offset 0; empty when nothing is open.
+    // The whole file from offset 0; empty when nothing is open.
     std::span<const std::uint8_t> GetFileBytes() const;
     std::span<const std::uint8_t> GetThumbnailBitmap() const;
     std::span<const std::uint8_t> GetThumbnailTga() const;
@@ -166,5 +169,10 @@ private:
     std::uint32_t RecordU32(std::size_t offset) const;
     std::u16string RecordText(std::size_t positionField) const;
 
+    // Either the mapped file or the bytes of a file read whole; never both.
     std::unique_ptr<CMappedFile> file_;
+    std::vector<std::uint8_t> bytes_;
+    // The room the next file is read into, swapped with bytes_ when it is
+    // taken: a reader that opens file after file reuses both.
+    std::vector<std::uint8_t> spare_;
 };

@@ -1,6 +1,7 @@
 #include "ui/WindowTable.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "core/GameInfo.h"
@@ -292,8 +293,24 @@ void FindWindowControlRange(int id) {
         }
 }
 
+// The same ranges as FindWindowControlRange gives each window, in one pass
+// over the controls rather than two per window.
 void FindAllWindowControlRanges() {
-    for (int id = 0; id < kWindowCount; ++id) FindWindowControlRange(id);
+    std::array<bool, kWindowCount> hasFirst{};
+    for (WindowRecord& r : WindowTable) {
+        r.firstControl = 0;
+        r.lastControl = 0;
+    }
+    for (int c = 0; c <= kLastRangedControl; ++c) {
+        const int id = UiControlTable[std::size_t(c)].owner;
+        if (!IsWindowId(id)) continue;
+        WindowRecord& r = WindowTable[std::size_t(id)];
+        if (c < kLastRangedControl && !hasFirst[std::size_t(id)]) {
+            r.firstControl = c;
+            hasFirst[std::size_t(id)] = true;
+        }
+        r.lastControl = c;
+    }
 }
 
 void ClearWindowControlsDrawn(int id) {

@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -288,6 +290,37 @@ TEST_F(SaveInfoTest, AFileThatIsNoSaveIsRefusedAndTheOpenOneKept) {
     PutU32(zero16, 16, 0);
     EXPECT_EQ(reader.Open(WriteFile(zero16, "zero16.kvd")), 1);
     EXPECT_EQ(reader.Open(good), 1);
+}
+
+TEST_F(SaveInfoTest, ASaveInfoFileAndALargeFileReadAlikeInEitherOrder) {
+    // A save info file is read whole; a file of some hundreds of KB (a
+    // saved game) is mapped. One reader goes from each to the other, keeps
+    // either when a file is refused, and its copies hand out the same bytes.
+    GameInfo.gameName = "Small";
+    const std::string small = WriteFile(FilledBlock(), "small.kvd");
+    GameInfo.gameName = "Large";
+    Bytes large = FilledBlock();
+    large.resize(large.size() + 400'000, 0x5A);
+    const std::string big = WriteFile(large, "large.kvd");
+    const std::string refused = WriteFile(Bytes(31, 0), "short.kvd");
+    const struct {
+        const std::string& path;
+        const char16_t* name;
+    } files[] = {{small, u"Small"}, {big, u"Large"}, {big, u"Large"}, {small, u"Small"}, {small, u"Small"}};
+    CSaveInfoFile reader;
+    for (const auto& f : files) {
+        ASSERT_EQ(reader.Open(f.path), 1) << f.path;
+        EXPECT_EQ(reader.GetFileBytes().size(), std::filesystem::file_size(f.path)) << f.path;
+        EXPECT_EQ(reader.GetGameName(), f.name);
+        EXPECT_EQ(reader.Open(refused), 0);
+        EXPECT_EQ(reader.GetGameName(), f.name);
+        CSaveInfoFile copy;
+        ASSERT_EQ(copy.Open(f.path == small ? big : small), 1);
+        ASSERT_EQ(copy.Copy(reader), 1);
+        EXPECT_EQ(copy.GetGameName(), f.name);
+        EXPECT_TRUE(std::ranges::equal(copy.GetFileBytes(), reader.GetFileBytes())) << f.path;
+        EXPECT_EQ(copy.GetThumbnailTga().size(), 65'580u);
+    }
 }
 
 TEST_F(SaveInfoTest, OlderFilesHoldAnsiTextsCountedInBytes) {

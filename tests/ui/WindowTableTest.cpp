@@ -7,6 +7,8 @@
 #include "ui/ControlLayout.h"
 #include "ui/WindowTable.h"
 
+#include <cstdint>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -321,6 +323,30 @@ TEST_F(WindowTableTest, ResetAllWindowsStartsOver) {
     EXPECT_EQ(MainBarLayoutRequest, 1);
     EXPECT_EQ(WindowTable[90].firstControl, 841);
     EXPECT_EQ(WindowTable[90].lastControl, 967);
+}
+
+TEST_F(WindowTableTest, AllRangesAtOnceAreEachWindowsOwnRange) {
+    // The shipped controls, then owners changed at the edges of the scan: a
+    // window with no control left, one that owns only the last ranged
+    // control (its first stays 0), one that owns control 0, and a control
+    // past the ranged ones, which counts for no window.
+    const struct {
+        int control;
+        std::uint8_t owner;
+    } moves[] = {{0, 7}, {kLastRangedControl, 42}, {kLastRangedControl + 1, 90}, {841, 5}};
+    for (int step = 0; step <= int(std::size(moves)); ++step) {
+        if (step > 0) UiControlTable[std::size_t(moves[step - 1].control)].owner = moves[step - 1].owner;
+        for (int id = 0; id < kWindowCount; ++id) FindWindowControlRange(id);
+        const WindowRecordTable each = WindowTable;
+        for (WindowRecord& r : WindowTable) r.firstControl = r.lastControl = -5;
+        FindAllWindowControlRanges();
+        for (int id = 0; id < kWindowCount; ++id) {
+            EXPECT_EQ(WindowTable[std::size_t(id)].firstControl, each[std::size_t(id)].firstControl)
+                << "window " << id << " after " << step << " moves";
+            EXPECT_EQ(WindowTable[std::size_t(id)].lastControl, each[std::size_t(id)].lastControl)
+                << "window " << id << " after " << step << " moves";
+        }
+    }
 }
 
 TEST_F(WindowTableTest, SavingRestoringAndSwappingTheWholeState) {
