@@ -1,6 +1,7 @@
 // Stored states: initial values, round trips (also of states the rasterizer
 // ignores) and their return to the initial values on Reset.
 #include "GpuTestSupport.h"
+#include "TestSupport.h"
 
 #include <bit>
 
@@ -352,16 +353,23 @@ TEST_F(DeviceTest, AlternatingTexturesAndStatesGiveEachDrawItsOwnPixels) {
         return out;
     };
 
+    // The fresh devices rasterize as they draw: starting and ending a crew
+    // of workers for each of them would cost more than all the draws, and
+    // the pixels are those of one thread on any crew (checked below).
     std::vector<std::vector<uint32_t>> expected;
-    for (const Draw& draw : draws) {
-        const DevicePtr fresh = MakeDevice(kSize, kSize, Format::X8R8G8B8, false);
-        ASSERT_TRUE(fresh);
-        ASSERT_EQ(fresh->Clear(0, nullptr, kClearTarget, kBackground, 1.0f, 0), kOk);
-        const TexturePtr t = gputest::MakeTexture(*fresh, 4, 4, texels[size_t(draw.texture)]);
-        ASSERT_EQ(fresh->SetTexture(0, t), kOk);
-        applyStates(*fresh, draw.states);
-        ASSERT_EQ(gputest::DrawList(*fresh, quadOf(draw.cell)), kOk);
-        expected.push_back(cellOf(gputest::RenderTargetPixels(*fresh), draw.cell));
+    {
+        const kvtest::ScopedEnv oneThread("KELVORIA_RASTER_THREADS", "1");
+        for (const Draw& draw : draws) {
+            const DevicePtr fresh = MakeDevice(kSize, kSize, Format::X8R8G8B8, false);
+            ASSERT_TRUE(fresh);
+            ASSERT_EQ(fresh->RasterThreads(), 1);
+            ASSERT_EQ(fresh->Clear(0, nullptr, kClearTarget, kBackground, 1.0f, 0), kOk);
+            const TexturePtr t = gputest::MakeTexture(*fresh, 4, 4, texels[size_t(draw.texture)]);
+            ASSERT_EQ(fresh->SetTexture(0, t), kOk);
+            applyStates(*fresh, draw.states);
+            ASSERT_EQ(gputest::DrawList(*fresh, quadOf(draw.cell)), kOk);
+            expected.push_back(cellOf(gputest::RenderTargetPixels(*fresh), draw.cell));
+        }
     }
 
     for (const int threads : {1, 4}) {
