@@ -249,11 +249,12 @@ bool ParsePaletteIndexImage(std::span<const uint8_t> file, PaletteIndexImage& ou
     const std::size_t count = std::size_t(image.width) * image.height;
     if (!in.seek(start) || !in.need(count)) return false;
     // The file's rows run bottom-up; the record keeps the top row first.
-    image.pixels.resize(count);
+    image.pixels.reserve(count);
     const uint8_t* rows = file.data() + start;
-    for (uint32_t y = 0; y < image.height; ++y)
-        std::memcpy(image.pixels.data() + std::size_t(y) * image.width,
-            rows + std::size_t(image.height - 1 - y) * image.width, image.width);
+    for (uint32_t y = 0; y < image.height; ++y) {
+        const uint8_t* row = rows + std::size_t(image.height - 1 - y) * image.width;
+        image.pixels.insert(image.pixels.end(), row, row + image.width);
+    }
     out = std::move(image);
     return true;
 }

@@ -126,38 +126,83 @@ void FillInfo(ImageInfo* info, uint32_t w, uint32_t h, uint32_t levels, gpu::For
     info->fileFormat = kind;
 }
 
-// Reads count raw pixel values in file order, plain or run-length coded.
-bool ReadTgaValues(
-    std::span<const uint8_t> data, uint32_t bytesPer, bool rle, std::vector<uint32_t>& out, size_t count) {
-    if (!rle) {
+// Reads a TGA file's pixels into img (whose size and palette are set):
+// pixels (and, for colour-mapped files, indices) are appended in their final
+// order where the rows can be read in any order, and in file order then put
+// in place where they are run-length coded. Nothing is stored twice and no
+// buffer is cleared before it is written.
+bool ReadTgaPixels(std::span<const uint8_t> data, const TgaHeader& h, Image& img) {
+    const uint32_t bytesPer = h.PixelBytes();
+    const size_t count = size_t(h.width) * h.height;
+    const bool mapped = h.Mapped(), grey = h.Grey(), alphaBit = HasAlphaBit(h);
+    const bool topDown = (h.descriptor & 0x20) != 0;
+    const bool rightToLeft = (h.descriptor & 0x10) != 0;
+    std::vector<uint32_t>& pixels = img.pixels;
+    // Appends the pixel for one stored value; false for an index no colour
+    // map entry was stored for.
+    const auto put = [&](uint32_t v) {
+        if (mapped) {
+            if (v < h.mapFirst || v >= img.palette.size()) return false;
+            img.indices.push_back(uint8_t(v));
+            pixels.push_back(img.palette[v]);
+        } else if (grey) {
+            pixels.push_back(0xFF000000u | (v * 0x010101u));
+        } else {
+            pixels.push_back(TgaColour(v, h.pixelBits, alphaBit));
+        }
+        return true;
+    };
+
+    if (!h.Rle()) {
         if (uint64_t(count) * bytesPer > data.size()) return false;
-        out.resize(count);
-        for (size_t i = 0; i < count; ++i) out[i] = ReadLE(data.data() + i * bytesPer, bytesPer);
+        pixels.reserve(count);
+        if (mapped) img.indices.reserve(count);
+        const size_t rowBytes = size_t(h.width) * bytesPer;
+        for (uint32_t y = 0; y < h.height; ++y) {
+            const uint8_t* row = data.data() + size_t(topDown ? y : h.height - 1 - y) * rowBytes;
+            for (uint32_t x = 0; x < h.width; ++x)
+                if (!put(ReadLE(row + size_t(rightToLeft ? h.width - 1 - x : x) * bytesPer, bytesPer))) return false;
+        }
         return true;
     }
+
     // The shortest packet (a run: one count byte and one value) yields at
     // most kTgaPacketPixels pixels: refuse a count the data cannot hold
     // before allocating for it.
     if (uint64_t(count) > uint64_t(data.size()) / (1 + bytesPer) * kTgaPacketPixels) return false;
-    out.resize(count);
-    size_t pos = 0, done = 0;
-    while (done < count) {
+    pixels.reserve(count);
+    if (mapped) img.indices.reserve(count);
+    size_t pos = 0;
+    while (pixels.size() < count) {
         if (pos >= data.size()) return false;
         const uint8_t packet = data[pos++];
         const size_t n = size_t(packet & (kTgaPacketPixels - 1)) + 1;
-        if (n > count - done) return false; // a packet running past the image's end
+        if (n > count - pixels.size()) return false; // a packet running past the image's end
         if (packet & 0x80) {
             if (bytesPer > data.size() - pos) return false;
-            const uint32_t v = ReadLE(data.data() + pos, bytesPer);
+            if (!put(ReadLE(data.data() + pos, bytesPer))) return false;
             pos += bytesPer;
-            std::fill_n(out.begin() + ptrdiff_t(done), n, v);
+            pixels.insert(pixels.end(), n - 1, pixels.back());
+            if (mapped) img.indices.insert(img.indices.end(), n - 1, img.indices.back());
         } else {
             if (uint64_t(n) * bytesPer > data.size() - pos) return false;
-            for (size_t i = 0; i < n; ++i) out[done + i] = ReadLE(data.data() + pos + i * bytesPer, bytesPer);
+            for (size_t i = 0; i < n; ++i)
+                if (!put(ReadLE(data.data() + pos + i * bytesPer, bytesPer))) return false;
             pos += n * bytesPer;
         }
-        done += n;
     }
+    // File order to top row first, left to right.
+    const auto arrange = [&](auto& v) {
+        if (v.empty()) return;
+        const auto rowAt = [&](uint32_t y) { return v.begin() + ptrdiff_t(size_t(y) * h.width); };
+        if (!topDown)
+            for (uint32_t y = 0; y < h.height / 2; ++y)
+                std::swap_ranges(rowAt(y), rowAt(y + 1), rowAt(h.height - 1 - y));
+        if (rightToLeft)
+            for (uint32_t y = 0; y < h.height; ++y) std::reverse(rowAt(y), rowAt(y + 1));
+    };
+    arrange(pixels);
+    arrange(img.indices);
     return true;
 }
 
@@ -297,7 +342,6 @@ gpu::Result DecodeTga(std::span<const uint8_t> file, Image& out, ImageInfo* info
     Image img;
     img.width = h.width;
     img.height = h.height;
-    const size_t count = size_t(h.width) * h.height;
 
     // The colour map: entries before the first stored one stay 0, and only
     // the first 256 can be reached by 8-bit indices.
@@ -311,30 +355,7 @@ gpu::Result DecodeTga(std::span<const uint8_t> file, Image& out, ImageInfo* info
                 ReadLE(file.data() + mapStart + uint64_t(i - h.mapFirst) * eb, eb), h.mapEntryBits, HasAlphaBit(h));
     }
 
-    std::vector<uint32_t> values;
-    if (!ReadTgaValues(file.subspan(size_t(h.PixelOffset())), h.PixelBytes(), h.Rle(), values, count)) return kBad;
-
-    img.pixels.resize(count);
-    if (h.Mapped()) img.indices.resize(count);
-    const bool topDown = (h.descriptor & 0x20) != 0;
-    const bool rightToLeft = (h.descriptor & 0x10) != 0;
-    for (uint32_t row = 0; row < h.height; ++row) {
-        const uint32_t y = topDown ? row : h.height - 1 - row;
-        for (uint32_t col = 0; col < h.width; ++col) {
-            const uint32_t x = rightToLeft ? h.width - 1 - col : col;
-            const uint32_t v = values[size_t(row) * h.width + col];
-            const size_t at = size_t(y) * h.width + x;
-            if (h.Mapped()) {
-                if (v < h.mapFirst || v >= img.palette.size()) return kBad;
-                img.indices[at] = uint8_t(v);
-                img.pixels[at] = img.palette[v];
-            } else if (h.Grey()) {
-                img.pixels[at] = 0xFF000000u | (v * 0x010101u);
-            } else {
-                img.pixels[at] = TgaColour(v, h.pixelBits, HasAlphaBit(h));
-            }
-        }
-    }
+    if (!ReadTgaPixels(file.subspan(size_t(h.PixelOffset())), h, img)) return kBad;
     FillInfo(info, h.width, h.height, 1, TgaFileFormat(h), ImageFileFormat::Tga);
     out = std::move(img);
     return gpu::kOk;

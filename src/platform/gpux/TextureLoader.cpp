@@ -74,7 +74,8 @@ uint32_t Channel(uint32_t c, int k) { return (c >> (8 * k)) & 0xFF; }
 Pixels Resample(const Pixels& src, uint32_t w, uint32_t h) {
     if (src.width == w && src.height == h) return src;
     const auto wx = Weights(src.width, w), wy = Weights(src.height, h);
-    Pixels mid{w, src.height, std::vector<uint32_t>(size_t(w) * src.height)};
+    Pixels mid{w, src.height, {}};
+    mid.data.reserve(size_t(w) * src.height); // every pixel is appended in order: nothing to clear first
     for (uint32_t y = 0; y < src.height; ++y) {
         const uint32_t* row = src.data.data() + size_t(y) * src.width;
         for (uint32_t x = 0; x < w; ++x) {
@@ -84,10 +85,11 @@ Pixels Resample(const Pixels& src, uint32_t w, uint32_t h) {
                 for (const Tap& t : wx[x]) s += int64_t(Channel(row[t.index], k)) * t.weight;
                 v |= uint32_t(std::clamp<int64_t>((s + 32768) >> 16, 0, 255)) << (8 * k);
             }
-            mid.data[size_t(y) * w + x] = v;
+            mid.data.push_back(v);
         }
     }
-    Pixels out{w, h, std::vector<uint32_t>(size_t(w) * h)};
+    Pixels out{w, h, {}};
+    out.data.reserve(size_t(w) * h);
     for (uint32_t y = 0; y < h; ++y) {
         for (uint32_t x = 0; x < w; ++x) {
             uint32_t v = 0;
@@ -96,7 +98,7 @@ Pixels Resample(const Pixels& src, uint32_t w, uint32_t h) {
                 for (const Tap& t : wy[y]) s += int64_t(Channel(mid.data[size_t(t.index) * w + x], k)) * t.weight;
                 v |= uint32_t(std::clamp<int64_t>((s + 32768) >> 16, 0, 255)) << (8 * k);
             }
-            out.data[size_t(y) * w + x] = v;
+            out.data.push_back(v);
         }
     }
     return out;
@@ -108,7 +110,8 @@ Pixels Reduce(const Pixels& src, uint32_t w, uint32_t h) {
     const bool halvesY = (src.height == 1 && h == 1) || src.height == 2 * h;
     if (!halvesX || !halvesY) return Resample(src, w, h);
     const uint32_t dx = src.width == 1 ? 0 : 1, dy = src.height == 1 ? 0 : 1;
-    Pixels out{w, h, std::vector<uint32_t>(size_t(w) * h)};
+    Pixels out{w, h, {}};
+    out.data.reserve(size_t(w) * h);
     for (uint32_t y = 0; y < h; ++y) {
         for (uint32_t x = 0; x < w; ++x) {
             const uint32_t sx = x * (1 + dx), sy = y * (1 + dy);
@@ -119,7 +122,7 @@ Pixels Reduce(const Pixels& src, uint32_t w, uint32_t h) {
             uint32_t v = 0;
             for (int k = 0; k < 4; ++k)
                 v |= ((Channel(a, k) + Channel(b, k) + Channel(c, k) + Channel(d, k) + 2) / 4) << (8 * k);
-            out.data[size_t(y) * w + x] = v;
+            out.data.push_back(v);
         }
     }
     return out;

@@ -123,6 +123,25 @@ std::vector<DecodeCase> TgaCases() {
             {0xFF445566, 0xFF445566, 0xFF445566, 0xFF445566}, Format::P8, {1, 1, 1, 1}, {0xFF112233, 0xFF445566}},
         {"RleGrey", True(11, 8, 0x20, {0x01, 0x10, 0x20, 0x81, 0x30}).Build(), 2, 2,
             {0xFF101010, 0xFF202020, 0xFF303030, 0xFF303030}, Format::X8R8G8B8},
+        {"Rle32RightToLeftBottomUp",
+            True(
+                10, 32, 0x18,
+                [] {
+                    Bytes d{0x00};
+                    Append(d, Bgra({A}));
+                    d.push_back(0x81);
+                    Append(d, Bgra({D}));
+                    d.push_back(0x02);
+                    Append(d, Bgra({C, B, A}));
+                    return d;
+                }(),
+                3, 2)
+                .Build(),
+            3, 2, {A, B, C, D, D, A}, Format::A8R8G8B8},
+        {"RleMappedRightToLeftBottomUp",
+            Mapped(9, 24, 0, 3, Bgr({0x112233, 0x445566, 0x778899}), {0x81, 2, 0x01, 1, 0}, 0x10).Build(), 2, 2,
+            {0xFF112233, 0xFF445566, 0xFF778899, 0xFF778899}, Format::P8, {0, 1, 2, 2},
+            {0xFF112233, 0xFF445566, 0xFF778899}},
     };
 }
 
