@@ -2,6 +2,7 @@
 
 #include "core/Random.h"
 #include "platform/os/ByteIO.h"
+#include "platform/os/Saturating.h"
 #include "transport/RoadTraffic.h"
 
 #include <algorithm>
@@ -202,10 +203,13 @@ bool CRoadVehicle::OffScreen() const { return !traffic.Neighbours().IsCellVisibl
 // r = 1,000..2,000 and vanish from 1,997 up, compared as integers.
 bool CRoadVehicle::StuckVanishDraw() { return GameRandom() % 1001 + 1000 >= 1997; }
 
+// The counters come from the saved game as they were written, so a file from
+// outside may hold any value in them: the sums stop at the type's ends.
 void CRoadVehicle::AddLifetimeSample() {
-    sampleSum += traffic.Neighbours().LifetimeSample(cell.x, cell.y);
-    if (++sampleCount >= 4) {
-        lifetime += sampleSum / 4;
+    sampleSum = os::SaturatingAdd(sampleSum, traffic.Neighbours().LifetimeSample(cell.x, cell.y));
+    sampleCount = os::SaturatingAdd(sampleCount, 1);
+    if (sampleCount >= 4) {
+        lifetime = os::SaturatingAdd(lifetime, sampleSum / 4);
         sampleSum = 0;
         sampleCount = 0;
     }
@@ -414,7 +418,8 @@ void CRoadVehicle::FinishEntries(bool hadTail, bool headEntered, int headSlot) {
 }
 
 int CRoadVehicle::Advance() {
-    if (--lifetime < 1) {
+    lifetime = os::SaturatingAdd(lifetime, -1);
+    if (lifetime < 1) {
         lifetime = 0;
         if (OffScreen()) {
             Remove();

@@ -3,6 +3,7 @@
 // route, a lingering entry behind a turn, and a car's lifetime.
 #include "RoadTrafficSupport.h"
 
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -293,6 +294,49 @@ TEST_F(RoadTrafficFixture, EveryFourCellsACarLivesLongerByTheAverageSample) {
         }
     }
     EXPECT_EQ(car.lifetime, start - steps + 100);
+}
+
+TEST_F(RoadTrafficFixture, LifetimeCountersFromAFileStopAtTheirEnds) {
+    // A saved game from outside may hold any value in a vehicle's counters;
+    // the sums a cell's sample adds stop at the type's ends instead of
+    // overflowing. Each sample here is 100; a car loses one of its lifetime
+    // a step.
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        const char* name;
+        std::int32_t lifetime, sampleSum, sampleCount; // before the cell
+        bool topped;                                   // the lifetime ends at the top
+        std::int32_t gained;                           // else the lifetime less the steps, plus this
+        std::int32_t wantSum, wantCount;
+    };
+    const Case cases[] = {
+        {"lifetime near the top", 2'133'852'145, 209'649'564, 3, true, 0, 0, 0},
+        {"sum at the top", 1'000, kMax, 0, false, 0, kMax, 1},
+        {"count at the top", 1'000, 300, kMax, false, 100, 0, 0},
+        {"an ordinary fourth cell", 1'000, 300, 3, false, 100, 0, 0},
+    };
+    RoadAlongX(10, 60, 10);
+    neighbours.cells = {P(35, 10)};
+    neighbours.sample = 100;
+    traffic->SpawnAroundStation(0);
+    ASSERT_EQ(traffic->Active().size(), 1u);
+    CRoadVehicle& car = *traffic->Active()[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        car.lifetime = c.lifetime;
+        car.sampleSum = c.sampleSum;
+        car.sampleCount = c.sampleCount;
+        const RoadPoint from = car.cell;
+        int steps = 0;
+        while (car.cell == from && steps < 100) {
+            ASSERT_EQ(Steps(car, 1), 1);
+            ++steps;
+        }
+        ASSERT_FALSE(car.cell == from);
+        EXPECT_EQ(car.lifetime, c.topped ? kMax : c.lifetime - steps + c.gained);
+        EXPECT_EQ(car.sampleSum, c.wantSum);
+        EXPECT_EQ(car.sampleCount, c.wantCount);
+    }
 }
 
 TEST_F(RoadTrafficFixture, AStuckCarOffScreenVanishesAtRandomOnlyAfter480Waits) {
