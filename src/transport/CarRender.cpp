@@ -276,7 +276,10 @@ void BuildPendingRecords(CTrainFleet& fleet, int slot, int car) {
 } // namespace
 
 void RefreshTrainRecords(CTrainFleet& fleet, int slot, bool drawn) {
-    if (slot < 0 || slot >= CTrainFleet::kTrainSlots || !fleet.onTrack[std::size_t(slot)]) return;
+    // A free slot has no train to draw, whatever a saved game left in its
+    // flags and cars (the fleet's check reads the cars of used slots only).
+    if (slot < 0 || slot >= CTrainFleet::kTrainSlots || !fleet.IsSlotUsed(slot) || !fleet.onTrack[std::size_t(slot)])
+        return;
     const int n = fleet.CarCount(slot);
     const int lead = fleet.leadCar[std::size_t(slot)];
     bool allFlagged = true;

@@ -199,6 +199,23 @@ TEST_F(CarRecords, ACarIsRenderedAgainOnlyWhenItsParametersChange) {
     EXPECT_EQ(fleet_->SelectCarModels(0, 0), 1);
 }
 
+TEST_F(CarRecords, AFreeSlotMarkedOnTrackIsNotDrawn) {
+    // A saved game may leave a free slot's flag and cars as it likes: its
+    // cars, far off the map here, make no records.
+    constexpr int kSlot = 5;
+    ASSERT_FALSE(fleet_->IsSlotUsed(kSlot));
+    fleet_->onTrack[kSlot] = 1;
+    fleet_->formation[kSlot] = 3;
+    for (TrainCarRecord& car : fleet_->cars[kSlot]) {
+        car.frontX = 8'374'736;
+        car.centreY = -909'093'112;
+        car.centreZ = 1'459'617'792;
+    }
+    const auto before = fleet_->carRecordSource[kSlot];
+    RefreshTrainRecords(*fleet_, kSlot, true);
+    EXPECT_EQ(fleet_->carRecordSource[kSlot], before) << "no car's records were built";
+}
+
 TEST_F(CarRecords, TheLeadingCarIsTheFollowPoint) {
     LayAlongX(40, 10, 120);
     ASSERT_EQ(Place(0, kFast, 2, 20, 40), 0);
