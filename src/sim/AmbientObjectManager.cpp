@@ -456,10 +456,19 @@ int CAmbientObjectManager::FindPath(
         return 0;
     const int level = start.level;
     if (CellFlags(start.x, start.y, level) != 0 || CellFlags(goal.x, goal.y, level) != 0) return 0;
-    std::fill(distance_.begin(), distance_.end(), uint16_t(0));
+    // The distance map is all zeros between searches: each search clears
+    // the cells it reached (they are all in its queue) before it returns,
+    // so that a search costs the cells it visits, not the whole map.
     auto at = [](int x, int y) { return std::size_t(y) * kAmbientSide + std::size_t(x); };
-    std::vector<std::array<int16_t, 2>> queue;
-    queue.reserve(1024);
+    std::vector<std::array<int16_t, 2>>& queue = searchQueue_;
+    queue.clear();
+    struct ClearReached {
+        std::vector<uint16_t>& distance;
+        const std::vector<std::array<int16_t, 2>>& reached;
+        ~ClearReached() {
+            for (const auto& [x, y] : reached) distance[std::size_t(y) * kAmbientSide + std::size_t(x)] = 0;
+        }
+    } clearReached{distance_, queue};
     distance_[at(start.x, start.y)] = 1;
     queue.push_back({start.x, start.y});
     bool found = start == goal;

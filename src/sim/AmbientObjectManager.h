@@ -341,6 +341,8 @@ private:
     std::vector<uint32_t> linkedCells_;
     static constexpr std::size_t kMostLinkedCells = std::size_t(kAmbientSide) * kAmbientSide;
     std::vector<uint16_t> distance_;
+    // FindPath's queue, kept so that its room is not made again each search.
+    std::vector<std::array<int16_t, 2>> searchQueue_;
     std::vector<CAmbientObject*> active_;
     std::array<std::vector<std::unique_ptr<CAmbientObject>>, kAmbientKindCount> kinds_;
     uint32_t stepPeriod_ = kAmbientStepPeriod;

@@ -97,8 +97,13 @@ int CZFile::Decompress(std::span<const std::uint8_t> diskBytes) {
     // whole output up to the limit (a language file's image has a known
     // size), so that nothing more is copied as it grows; above a megabyte it
     // grows as it comes. A stream refused at its start costs one chunk, not
-    // the whole reservation.
-    std::vector<std::uint8_t> out;
+    // the whole reservation. The output is made in a buffer this thread
+    // keeps between calls, so that streams refused late (a bad checksum
+    // after the whole image) do not make and free that room each time; a
+    // good stream's buffer is handed to the contents.
+    thread_local std::vector<std::uint8_t> scratch;
+    std::vector<std::uint8_t>& out = scratch;
+    out.clear();
     std::size_t filled = 0;
     bool reserved = false;
     int result = Z_OK;
@@ -136,8 +141,13 @@ int CZFile::Decompress(std::span<const std::uint8_t> diskBytes) {
         result = Z_DATA_ERROR;
     }
     inflateEnd(&stream);
-    if (result != Z_STREAM_END) return zResult_ = result;
-    contents_ = std::move(out);
+    if (result != Z_STREAM_END) {
+        // Room beyond what a decompression takes before its output is not
+        // kept for the next.
+        if (out.capacity() > kReservedOutputBytes) std::vector<std::uint8_t>().swap(out);
+        return zResult_ = result;
+    }
+    contents_.swap(out);
     hasBuffer_ = true;
     return zResult_ = Z_OK;
 }

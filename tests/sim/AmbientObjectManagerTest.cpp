@@ -736,21 +736,26 @@ protected:
     static bool Adjacent(AmbientRoutePoint a, AmbientRoutePoint b) {
         return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1 && a.level == b.level && !(a == b);
     }
+    // The unsmoothed way from (90, 150) to (110, 150) through the gap at
+    // `gap` (50 rows off): 50 rows there and back, the 10 columns on each
+    // side taken diagonally on the way, every step to a free neighbour.
+    void ExpectWayThrough(const std::vector<AmbientRoutePoint>& route, AmbientRoutePoint gap) {
+        ASSERT_FALSE(route.empty());
+        EXPECT_EQ(route.front(), (AmbientRoutePoint{90, 150, 0}));
+        EXPECT_EQ(route.back(), (AmbientRoutePoint{110, 150, 0}));
+        EXPECT_EQ(route.size(), 101u);
+        for (std::size_t i = 1; i < route.size(); ++i) {
+            EXPECT_TRUE(Adjacent(route[i - 1], route[i])) << i;
+            EXPECT_EQ(Flags(route[i].x, route[i].y), 0) << i;
+        }
+        EXPECT_NE(std::find(route.begin(), route.end(), gap), route.end());
+    }
 };
 
 TEST_F(AmbientPaths, FindsAStepByStepWayThroughTheGap) {
     std::vector<AmbientRoutePoint> route;
     ASSERT_EQ(manager_->FindPath({90, 150, 0}, {110, 150, 0}, route, 0, -1), 1);
-    EXPECT_EQ(route.front(), (AmbientRoutePoint{90, 150, 0}));
-    EXPECT_EQ(route.back(), (AmbientRoutePoint{110, 150, 0}));
-    // Through (100, 200): 50 rows down and back, the 10 columns on each
-    // side taken diagonally on the way.
-    EXPECT_EQ(route.size(), 101u);
-    for (std::size_t i = 1; i < route.size(); ++i) {
-        EXPECT_TRUE(Adjacent(route[i - 1], route[i])) << i;
-        EXPECT_EQ(Flags(route[i].x, route[i].y), 0) << i;
-    }
-    EXPECT_NE(std::find(route.begin(), route.end(), AmbientRoutePoint{100, 200, 0}), route.end());
+    ExpectWayThrough(route, {100, 200, 0});
 }
 
 TEST_F(AmbientPaths, GivesUpPastTheLimit) {
@@ -760,6 +765,26 @@ TEST_F(AmbientPaths, GivesUpPastTheLimit) {
     EXPECT_EQ(manager_->FindPath({90, 150, 0}, {110, 150, 0}, route, 0, 101), 1);
     EXPECT_EQ(manager_->FindPath({10, 10, 0}, {20, 10, 0}, route, 0, 11), 1);
     EXPECT_EQ(manager_->FindPath({10, 10, 0}, {20, 10, 0}, route, 0, 10), 0);
+}
+
+// A search leaves nothing behind: after a found way and a given-up one over
+// this sea, the gap moves and the next search takes the new gap exactly as
+// a first search would.
+TEST_F(AmbientPaths, ASearchOverAChangedSeaIgnoresTheLastOne) {
+    std::vector<AmbientRoutePoint> route;
+    ASSERT_EQ(manager_->FindPath({90, 150, 0}, {110, 150, 0}, route, 0, -1), 1);
+    ASSERT_EQ(manager_->FindPath({90, 150, 0}, {110, 150, 0}, route, 0, 100), 0);
+    Dry(100, 200, 100, 200);
+    Land(100, 100).waterClass = kLandUnderWater;
+    SetCorners(100, 100, 0);
+    Rebuild();
+    ASSERT_EQ(manager_->FindPath({90, 150, 0}, {110, 150, 0}, route, 0, -1), 1);
+    ExpectWayThrough(route, {100, 100, 0});
+    // Back the other way over the same sea: the mirror of that way.
+    std::vector<AmbientRoutePoint> back;
+    ASSERT_EQ(manager_->FindPath({110, 150, 0}, {90, 150, 0}, back, 0, -1), 1);
+    EXPECT_EQ(back.size(), 101u);
+    EXPECT_NE(std::find(back.begin(), back.end(), AmbientRoutePoint{100, 100, 0}), back.end());
 }
 
 TEST_F(AmbientPaths, RefusesBlockedEndsAndOtherLevels) {
