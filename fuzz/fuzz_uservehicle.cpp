@@ -89,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const VehicleRecord& r = *list.front();
         if (r.VehicleId != record.VehicleId || r.Formations[0].CarValue != record.Formations[0].CarValue) std::abort();
         const std::string path = catalog.GetVehicleFolder(r.VehicleId);
-        if (path != (r.VehicleId >= kFirstUserFolderId ? "Train\\User\\Fz" : "train\\Fz")) std::abort();
+        // A vehicle read from a user folder keeps that folder, whatever id it took.
+        if (path != "Train\\User\\Fz") std::abort();
         catalog.BuildVehicleList(0);
     }
     return 0;
