@@ -64,6 +64,15 @@ protected:
     }
     // Steps one vehicle n times on its own.
     static int Steps(CRoadVehicle& v, int n) { return v.Step(n); }
+    // The one car spawned on a road along x (cells 10..60 of row 10) around
+    // cell 35, where every cell gives the sample 100; null if none was.
+    CRoadVehicle* CarOnAStraightRoad() {
+        RoadAlongX(10, 60, 10);
+        neighbours.cells = {P(35, 10)};
+        neighbours.sample = 100;
+        traffic->SpawnAroundStation(0);
+        return traffic->Active().size() == 1u ? traffic->Active()[0] : nullptr;
+    }
 
     std::unique_ptr<CRoadTraffic> traffic = std::make_unique<CRoadTraffic>();
     FakeRoadNeighbours neighbours;

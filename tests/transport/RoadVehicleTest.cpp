@@ -275,12 +275,9 @@ TEST_F(RoadTrafficFixture, ACarsLifetimeGrowsWithTheAmountUpToACap) {
 }
 
 TEST_F(RoadTrafficFixture, EveryFourCellsACarLivesLongerByTheAverageSample) {
-    RoadAlongX(10, 60, 10);
-    neighbours.cells = {P(35, 10)};
-    neighbours.sample = 100;
-    traffic->SpawnAroundStation(0);
-    ASSERT_EQ(traffic->Active().size(), 1u);
-    CRoadVehicle& car = *traffic->Active()[0];
+    CRoadVehicle* spawned = CarOnAStraightRoad();
+    ASSERT_NE(spawned, nullptr);
+    CRoadVehicle& car = *spawned;
     const int start = car.lifetime;
     int steps = 0;
     RoadPoint last = car.cell;
@@ -315,12 +312,9 @@ TEST_F(RoadTrafficFixture, LifetimeCountersFromAFileStopAtTheirEnds) {
         {"count at the top", 1'000, 300, kMax, false, 100, 0, 0},
         {"an ordinary fourth cell", 1'000, 300, 3, false, 100, 0, 0},
     };
-    RoadAlongX(10, 60, 10);
-    neighbours.cells = {P(35, 10)};
-    neighbours.sample = 100;
-    traffic->SpawnAroundStation(0);
-    ASSERT_EQ(traffic->Active().size(), 1u);
-    CRoadVehicle& car = *traffic->Active()[0];
+    CRoadVehicle* spawned = CarOnAStraightRoad();
+    ASSERT_NE(spawned, nullptr);
+    CRoadVehicle& car = *spawned;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         car.lifetime = c.lifetime;
