@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 // A write-back that fails here has no one to tell; callers that care close
 // the file themselves first.
@@ -147,7 +148,9 @@ int CZFile::Decompress(std::span<const std::uint8_t> diskBytes) {
         if (out.capacity() > kReservedOutputBytes) std::vector<std::uint8_t>().swap(out);
         return zResult_ = result;
     }
-    contents_.swap(out);
+    // The contents take the buffer and the thread keeps none: what the
+    // contents held before is freed, not kept for the next call.
+    contents_ = std::exchange(out, {});
     hasBuffer_ = true;
     return zResult_ = Z_OK;
 }
