@@ -239,14 +239,84 @@ std::size_t SharedPrefixLength(std::span<const std::uint8_t> a, std::span<const 
 // goes. Whatever the result, the memory and the points then describe this
 // stream, as far as it could be decompressed; on success the section
 // remembers it whole.
-int InflateFromLastPoint(StagedSection& section, std::span<const std::uint8_t> stored, std::span<std::uint8_t> out,
-    InflateMemoryPool& pointMemory) {
-    const std::size_t shared = SharedPrefixLength(stored, section.inflatedFrom);
+// A decoder started at the last of the section's first `kept` points (at
+// the stream's start when there is none), reading `stored` and writing into
+// `out`, with the bytes taken and written so far; Z_MEM_ERROR when it cannot
+// be made.
+int StartInflate(const StagedSection& section, std::size_t kept, InflateMemoryPool& pointMemory, z_stream& stream,
+    std::uint64_t& in, std::uint64_t& done) {
+    UsePointMemory(stream, pointMemory);
+    in = 0;
+    done = 0;
+    if (kept == 0) return inflateInit(&stream) == Z_OK ? Z_OK : Z_MEM_ERROR;
+    const InflatePoint& from = section.points[kept - 1];
+    if (inflateCopy(&stream, static_cast<z_stream*>(from.state.get())) != Z_OK) return Z_MEM_ERROR;
+    in = from.in;
+    done = from.out;
+    return Z_OK;
+}
+
+// How many of the section's points lie within the first `shared` bytes of
+// the stream and within `out`.
+std::size_t PointsWithin(const StagedSection& section, std::size_t shared, std::span<std::uint8_t> out) {
     std::size_t kept = 0;
     if (section.pointsAt == out.data())
         while (
             kept < section.points.size() && section.points[kept].in <= shared && section.points[kept].out <= out.size())
             ++kept;
+    return kept;
+}
+
+// InflateFromLastPoint for memory that holds a whole stream decompressed,
+// another than `stored`: the stream is decompressed from the last point
+// within the bytes the two share into `trial` (as large as `out`), and only
+// a stream that decompresses whole is copied into the memory from there on.
+// Any other leaves the memory, its points and the stream it remembers as
+// they were (and `written` false), so that the next file, whose section is
+// most often the remembered stream again, finds it decompressed: a damaged
+// copy of a file costs one decompression from its damage on, not two.
+int InflateBesideRemembered(StagedSection& section, std::span<const std::uint8_t> stored, std::span<std::uint8_t> out,
+    std::span<std::uint8_t> trial, InflateMemoryPool& pointMemory, bool& written) {
+    written = false;
+    const std::size_t kept = PointsWithin(section, SharedPrefixLength(stored, section.inflatedFrom), out);
+    z_stream stream{};
+    std::uint64_t in = 0, done = 0;
+    if (StartInflate(section, kept, pointMemory, stream, in, done) != Z_OK) return Z_MEM_ERROR;
+    const std::uint64_t from = done;
+    int z = Z_OK;
+    while (z == Z_OK) {
+        const std::uint64_t room = std::min<std::uint64_t>(out.size() - done, std::numeric_limits<uInt>::max());
+        const std::uint64_t left = std::min<std::uint64_t>(stored.size() - in, std::numeric_limits<uInt>::max());
+        stream.next_in = const_cast<Bytef*>(stored.data() + in);
+        stream.avail_in = static_cast<uInt>(left);
+        stream.next_out = trial.data() + done;
+        stream.avail_out = static_cast<uInt>(room);
+        z = inflate(&stream, Z_NO_FLUSH);
+        in += left - stream.avail_in;
+        done += room - stream.avail_out;
+        if (z == Z_OK && room == stream.avail_out && left == stream.avail_in) z = Z_BUF_ERROR;
+    }
+    inflateEnd(&stream);
+    if (z == Z_MEM_ERROR || z == Z_STREAM_ERROR) return z;
+    if (z != Z_STREAM_END || done != out.size() || in != stored.size()) return Z_DATA_ERROR;
+    try {
+        section.inflatedFrom.assign(stored.begin(), stored.end());
+    } catch (const std::bad_alloc&) {
+        return Z_MEM_ERROR;
+    }
+    written = true;
+    std::memcpy(out.data() + from, trial.data() + from, out.size() - from);
+    // The points past the shared bytes were the other stream's.
+    section.points.erase(section.points.begin() + static_cast<std::ptrdiff_t>(kept), section.points.end());
+    section.inflatedAt = out.data();
+    section.inflatedSize = out.size();
+    return Z_OK;
+}
+
+int InflateFromLastPoint(StagedSection& section, std::span<const std::uint8_t> stored, std::span<std::uint8_t> out,
+    InflateMemoryPool& pointMemory) {
+    const std::size_t shared = SharedPrefixLength(stored, section.inflatedFrom);
+    const std::size_t kept = PointsWithin(section, shared, out);
     // From here on the memory is written over: the later points and the
     // stream remembered whole no longer hold.
     section.inflatedAt = nullptr;
@@ -260,17 +330,8 @@ int InflateFromLastPoint(StagedSection& section, std::span<const std::uint8_t> s
     }
 
     z_stream stream{};
-    UsePointMemory(stream, pointMemory);
     std::uint64_t in = 0, done = 0;
-    if (kept > 0) {
-        const InflatePoint& from = section.points[kept - 1];
-        if (inflateCopy(&stream, static_cast<z_stream*>(from.state.get())) != Z_OK) {
-            section.Forget();
-            return Z_MEM_ERROR;
-        }
-        in = from.in;
-        done = from.out;
-    } else if (inflateInit(&stream) != Z_OK) {
+    if (StartInflate(section, kept, pointMemory, stream, in, done) != Z_OK) {
         section.Forget();
         return Z_MEM_ERROR;
     }
@@ -760,16 +821,29 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
             continue;
         }
         if (!view) return fail(kTextNoMemory, {Text(kTextReading)});
-        ++section.memoryWrites;
+        const std::span<std::uint8_t> out(view, entry.size);
         if (entry.storedSize == 0) {
             // The memory is about to hold something else.
+            ++section.memoryWrites;
             section.Forget();
             if (stored.size() != entry.size) return fail(kTextNotASave, {path});
             std::memcpy(view, stored.data(), stored.size());
         } else if (keepStaging_) {
             // The kept decoder states share one memory pool: one section
-            // after the other.
-            const int z = InflateFromLastPoint(section, stored, {view, entry.size}, staged.PointMemory());
+            // after the other. Memory that holds a whole stream keeps it
+            // unless the new one decompresses whole.
+            int z = Z_OK;
+            const std::span<std::uint8_t> trial = section.inflatedAt == view && section.inflatedSize == entry.size
+                ? staged.TrialMemory(entry.size)
+                : std::span<std::uint8_t>();
+            if (!trial.empty()) {
+                bool written = false;
+                z = InflateBesideRemembered(section, stored, out, trial, staged.PointMemory(), written);
+                if (written) ++section.memoryWrites;
+            } else {
+                ++section.memoryWrites;
+                z = InflateFromLastPoint(section, stored, out, staged.PointMemory());
+            }
             if (z == Z_MEM_ERROR) return fail(kTextNoMemory, {Text(kTextReading)});
             if (z == Z_DATA_ERROR) return fail(kTextNotASave, {path});
             if (z != Z_OK) {
@@ -777,11 +851,11 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
                 return 0;
             }
         } else {
+            ++section.memoryWrites;
             section.Forget();
-            const std::span<std::uint8_t> out(view, entry.size);
             pending.push_back(pool.Submit([stored, out] { return InflateExactly(stored, out); }));
         }
-        section.bytes = {view, entry.size};
+        section.bytes = out;
     }
     if (settlePending() != Z_OK) return 0;
     if (!CheckStagedSections(SaveSectionRows(), staged)) {

@@ -806,6 +806,20 @@ void StagedSections::Begin(int wideFlag, bool keepMemory) {
 
 void StagedSections::Release() {
     for (StagedSection& section : sections) section.Release();
+    trial.reset();
+    trialSize = 0;
+}
+
+std::span<std::uint8_t> StagedSections::TrialMemory(std::uint64_t size) {
+    if (size > std::numeric_limits<std::size_t>::max()) return {};
+    if (!trial || trialSize < size) {
+        trial.reset();
+        trialSize = 0;
+        trial.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
+        if (!trial) return {};
+        trialSize = static_cast<std::size_t>(size);
+    }
+    return {trial.get(), trialSize};
 }
 
 std::span<const std::uint8_t> StagedSections::Bytes(int index) const {

@@ -201,12 +201,18 @@ public:
     void Release();
     // The memory of the sections' inflate points.
     InflateMemoryPool& PointMemory() { return pointMemory; }
+    // Kept memory of at least `size` bytes (not zero-filled) for a stream
+    // decompressed beside the one a section's memory holds; empty when
+    // memory runs out.
+    [[nodiscard]] std::span<std::uint8_t> TrialMemory(std::uint64_t size);
 
 private:
     // Before the sections: their points hand their memory back to it when
     // they go.
     InflateMemoryPool pointMemory;
     std::array<StagedSection, kSaveSectionCount> sections;
+    std::unique_ptr<std::uint8_t[]> trial;
+    std::size_t trialSize = 0;
     int wide;
 };
 

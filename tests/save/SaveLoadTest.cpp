@@ -284,6 +284,10 @@ const RefusalCase kRefusals[] = {
         [](Bytes& f) {
             f = Recomposed(f, [](std::vector<RawEntry>& e) { e[15] = Deflated(Bytes(kOldStationSectionSize, 0)); });
         }},
+    // A stream whose check value at its very end is wrong: found only once
+    // the whole section is decompressed.
+    {"TimetablesStreamCheckValueWrong", 22, true,
+        [](Bytes& f) { f = Recomposed(f, [](std::vector<RawEntry>& e) { e[16].stored.back() ^= 1; }); }},
     {"TimetablesOneByteShort", 23, true,
         [](Bytes& f) {
             f = Recomposed(f, [](std::vector<RawEntry>& e) { e[16] = Deflated(Bytes(kTimetableSectionSize - 1, 0)); });
@@ -719,6 +723,40 @@ TEST_F(SaveWorld, EachFileReadsAsItIsWithTheStagingMemoryKept) {
         ASSERT_EQ(saveLoad_->ReadFile(paths[steps[i].file], 1), 1) << i;
         EXPECT_TRUE(SnapshotGame() == games[steps[i].file]) << "step " << i;
     }
+}
+
+// With the staging memory kept, files whose timetables' streams differ only
+// far into the section (another game, or the same one with a damaged end)
+// are each read as they are, or refused without changing the game, in any
+// order.
+TEST_F(SaveWorld, KeptReadsOfStreamsThatDifferLateGiveEachFileItsOwn) {
+    saveLoad_->KeepStagingMemory(true);
+    ShapeGame(1);
+    const std::string first = Save("first.kvd");
+    const GameSnapshot firstGame = SnapshotGame();
+    CStationTimetable::SetDepartures(3, 0, 1, *timetables_->Record(kTimetableRecords - 1), 2, 9);
+    const std::string second = Save("second.kvd");
+    const GameSnapshot secondGame = SnapshotGame();
+    ASSERT_FALSE(firstGame[16] == secondGame[16]);
+    const std::string damaged = tmp_.File("damaged.kvd");
+    ASSERT_TRUE(WriteFile(
+        damaged, Recomposed(ReadFileBytes(second), [](std::vector<RawEntry>& e) { e[16].stored.back() ^= 1; })));
+
+    GameInfo.gameRunning = 1;
+    const std::string order[] = {first, damaged, first, second, damaged, second, first, damaged, second};
+    for (std::size_t i = 0; i < std::size(order); ++i) {
+        SCOPED_TRACE(i);
+        if (order[i] == damaged) {
+            const GameSnapshot before = SnapshotGame();
+            EXPECT_EQ(saveLoad_->ReadFile(damaged, 1), 0);
+            EXPECT_TRUE(SnapshotGame() == before);
+            EXPECT_EQ(GameInfo.gameRunning, 1);
+        } else {
+            ASSERT_EQ(saveLoad_->ReadFile(order[i], 1), 1) << HeldMessage();
+            EXPECT_TRUE(SnapshotGame() == (order[i] == first ? firstGame : secondGame));
+        }
+    }
+    saveLoad_->KeepStagingMemory(false);
 }
 
 // With the staging memory kept, the grid is given the file's cells again
