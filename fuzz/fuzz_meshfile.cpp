@@ -3,6 +3,8 @@
 // the drawing format and sorted by attribute as the mesh cache does. An
 // accepted mesh must be whole: every index names a vertex, every attribute a
 // material (or 0 without materials), the table covers every face once.
+#include "FuzzImportProbe.h"
+
 #include "gfx/ModelContainer.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/gpux/XFile.h"
@@ -39,9 +41,7 @@ void CheckMesh(const gpux::Mesh& mesh, uint32_t materials) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // One probe child for the whole run: the importer's crashes stay in the
-    // child, and an input costs two imports rather than a program start.
-    static const bool kept = (gpux::KeepImportProbeChild(), true);
+    static const bool kept = (KeepFuzzImportProbe(), true);
     (void)kept;
     std::vector<std::uint8_t> file(data, data + size);
     std::span<const std::uint8_t> model;

@@ -3,6 +3,8 @@
 // the skinned mesh's callbacks (normals made, skins split into bone groups
 // for a device of two blend matrices), then animated a few steps and
 // destroyed. A refused file leaves no frame behind.
+#include "FuzzImportProbe.h"
+
 #include "gfx/ModelContainer.h"
 #include "gfx/SkinMesh.h"
 #include "platform/gpu/Gpu.h"
@@ -45,9 +47,7 @@ void CheckFrames(const gpux::Frame* frame) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // One probe child for the whole run: the importer's crashes stay in the
-    // child, and an input costs two imports rather than a program start.
-    static const bool kept = (gpux::KeepImportProbeChild(), true);
+    static const bool kept = (KeepFuzzImportProbe(), true);
     (void)kept;
     std::vector<std::uint8_t> file(data, data + size);
     std::span<const std::uint8_t> model;

@@ -7,11 +7,13 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -23,6 +25,13 @@ namespace {
 
 // A request is its length (8 bytes, little-endian), then its bytes.
 constexpr size_t kLengthBytes = 8;
+// A child that forks its workers says so in its variable's value, after
+// the CPU limit.
+constexpr std::string_view kForkWorkersMark = ",fork";
+// Its answers come behind a byte that tells whether the worker answered
+// (the answer follows) or died on the request.
+constexpr uint8_t kWorkerAnswered = 1;
+constexpr uint8_t kWorkerDied = 0;
 
 // The time left until `deadline`, in whole milliseconds for poll.
 int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
@@ -101,11 +110,18 @@ bool ChildProbe::Start(const std::function<void(int pid)>& started) {
     }
     (void)::posix_spawn_file_actions_adddup2(&actions, sv[1], 0);
     (void)::posix_spawn_file_actions_adddup2(&actions, sv[1], 1);
-    const size_t nameLength = std::strlen(variable_);
-    std::vector<std::string> environment;
-    for (char** e = environ; e && *e; ++e)
-        if (std::strncmp(*e, variable_, nameLength) != 0 || (*e)[nameLength] != '=') environment.emplace_back(*e);
-    environment.push_back(std::string(variable_) + "=" + std::to_string(limits_.cpu.count()));
+    if (setup_.quiet) (void)::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> environment = setup_.environment;
+    environment.push_back(std::string(variable_) + "=" + std::to_string(limits_.cpu.count()) +
+        (setup_.forkWorkers ? std::string(kForkWorkersMark) : std::string()));
+    // An inherited entry stays unless one of the child's own has its name.
+    const std::size_t ownCount = environment.size();
+    const auto named = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+    for (char** e = environ; e && *e; ++e) {
+        const auto own = environment.begin(), ownEnd = own + std::ptrdiff_t(ownCount);
+        if (std::none_of(own, ownEnd, [&](const std::string& o) { return named(o) == named(*e); }))
+            environment.emplace_back(*e);
+    }
     std::vector<char*> envp;
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -152,21 +168,20 @@ std::optional<uint8_t> ChildProbe::Ask(std::span<const uint8_t> input, const std
     std::optional<uint8_t> answer;
     if (SendAll(socket_, length, deadline) && SendAll(socket_, input, deadline))
         answer = ReceiveByte(socket_, deadline);
+    if (answer && setup_.forkWorkers) {
+        // A worker that died has been replaced already: the child serves on.
+        if (*answer == kWorkerDied) return std::nullopt;
+        answer = *answer == kWorkerAnswered ? ReceiveByte(socket_, deadline) : std::nullopt;
+    }
     if (!answer) End();
     return answer;
 }
 
-int ServeChildRequests(const char* variable, uint64_t mostBytes, ChildAnswer answer) {
-    const char* asked = std::getenv(variable);
-    if (!asked) return 0;
-    char* end = nullptr;
-    const unsigned long long cpuSeconds = std::strtoull(asked, &end, 10);
-    if (end == asked || *end != '\0') return 0;
-    // A crash or a spent CPU limit ends the child quietly: no handler, no
-    // core file.
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU}) std::signal(sig, SIG_DFL);
-    const rlimit noCore{0, 0};
-    (void)::setrlimit(RLIMIT_CORE, &noCore); // a refusal only leaves core files possible
+namespace {
+
+// Answers requests on standard input until its end; a child's whole work
+// when it has no workers, a worker's otherwise.
+[[noreturn]] void Serve(uint64_t cpuSeconds, uint64_t mostBytes, ChildAnswer answer, bool worker) {
     std::vector<uint8_t> input;
     for (;;) {
         uint8_t length[kLengthBytes];
@@ -177,15 +192,64 @@ int ServeChildRequests(const char* variable, uint64_t mostBytes, ChildAnswer ans
         input.resize(size_t(size));
         if (!ReadAll(0, input)) break;
         AllowCpuSeconds(cpuSeconds);
-        const uint8_t result = answer(input);
+        const uint8_t reply[] = {kWorkerAnswered, answer(input)};
+        const std::span<const uint8_t> out = worker ? std::span<const uint8_t>(reply) : std::span(reply).last(1);
+        for (size_t sent = 0; sent < out.size();) {
+            const ssize_t n = ::write(1, out.data() + sent, out.size() - sent);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) ::_exit(0); // the parent is gone
+            sent += size_t(n);
+        }
+    }
+    ::_exit(0);
+}
+
+// Forks a worker for the requests, and another whenever one dies (telling
+// the parent that the request it was on died with it), until a worker ends
+// at the end of the input. A death costs a fork, not a start of the program;
+// each worker starts from this process's state, before any request.
+[[noreturn]] void ServeThroughWorkers(uint64_t cpuSeconds, uint64_t mostBytes, ChildAnswer answer) {
+    const pid_t server = ::getpid();
+    for (;;) {
+        const pid_t worker = ::fork();
+        if (worker < 0) ::_exit(1);
+        if (worker == 0) {
+            // A worker does not outlive its server, which is what the parent
+            // ends.
+            (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != server) ::_exit(0);
+            Serve(cpuSeconds, mostBytes, answer, true);
+        }
+        int status = 0;
+        while (::waitpid(worker, &status, 0) < 0)
+            if (errno != EINTR) ::_exit(1);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) ::_exit(0);
         for (;;) {
-            const ssize_t n = ::write(1, &result, 1);
+            const ssize_t n = ::write(1, &kWorkerDied, 1);
             if (n < 0 && errno == EINTR) continue;
             if (n != 1) ::_exit(0); // the parent is gone
             break;
         }
     }
-    ::_exit(0);
+}
+
+} // namespace
+
+int ServeChildRequests(const char* variable, uint64_t mostBytes, ChildAnswer answer) {
+    const char* asked = std::getenv(variable);
+    if (!asked) return 0;
+    char* end = nullptr;
+    const unsigned long long cpuSeconds = std::strtoull(asked, &end, 10);
+    if (end == asked) return 0;
+    const bool workers = std::string_view(end) == kForkWorkersMark;
+    if (*end != '\0' && !workers) return 0;
+    // A crash or a spent CPU limit ends the child quietly: no handler, no
+    // core file.
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU}) std::signal(sig, SIG_DFL);
+    const rlimit noCore{0, 0};
+    (void)::setrlimit(RLIMIT_CORE, &noCore); // a refusal only leaves core files possible
+    if (workers) ServeThroughWorkers(cpuSeconds, mostBytes, answer);
+    Serve(cpuSeconds, mostBytes, answer, false);
 }
 
 } // namespace gpux

@@ -15,6 +15,9 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace gpux {
 
@@ -23,13 +26,26 @@ struct ChildLimits {
     std::chrono::milliseconds wall; // wall-clock time for one request, start included
 };
 
+// How a child starts besides its limits: with its error output sent nowhere
+// (quiet), and with these "NAME=value" entries in the environment it takes
+// from this process (each in place of an entry of the same name). With
+// forkWorkers the child serves through a worker process it forks, and forks
+// the next when one dies or runs past the CPU limit: the request it was on
+// fails, and the next one costs a fork rather than a start of the program.
+struct ChildSetup {
+    bool quiet = false;
+    std::vector<std::string> environment;
+    bool forkWorkers = false;
+};
+
 // One child, started by the first request and serving the later ones until
 // it fails or this is destroyed.
 class ChildProbe {
 public:
     // `variable` names the environment variable the child's program looks
     // for (see ServeChildRequests); it must outlive this.
-    ChildProbe(const char* variable, const ChildLimits& limits) : variable_(variable), limits_(limits) {}
+    ChildProbe(const char* variable, const ChildLimits& limits, ChildSetup setup = {})
+        : variable_(variable), limits_(limits), setup_(std::move(setup)) {}
     ~ChildProbe() { End(); }
     ChildProbe(const ChildProbe&) = delete;
     ChildProbe& operator=(const ChildProbe&) = delete;
@@ -49,6 +65,7 @@ private:
 
     const char* variable_;
     ChildLimits limits_;
+    ChildSetup setup_;
     int pid_ = -1;
     int socket_ = -1;
 };

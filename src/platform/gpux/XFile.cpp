@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -272,9 +273,11 @@ public:
         return survives;
     }
 
-    void Keep() {
+    void Keep(ChildSetup setup) {
         const std::lock_guard lock(childMutex_);
         keepAfterRefusal_ = true;
+        setup_ = std::move(setup);
+        child_.reset(); // the next file's child is started so
     }
 
     uint64_t ChildrenStarted() const { return childrenStarted_.load(); }
@@ -283,7 +286,7 @@ private:
     // One file at a time through the one child.
     bool Probe(std::span<const uint8_t> data) {
         const std::lock_guard lock(childMutex_);
-        if (!child_) child_ = std::make_unique<ChildProbe>(kProbeVariable, kImportProbeLimits);
+        if (!child_) child_ = std::make_unique<ChildProbe>(kProbeVariable, kImportProbeLimits, setup_);
         const bool whole = child_->Ask(data, [this](int) { ++childrenStarted_; }) == kProbeImported;
         if (!whole && !keepAfterRefusal_) child_->End();
         return whole;
@@ -295,6 +298,7 @@ private:
     std::size_t keptBytes_ = 0;
     std::mutex childMutex_;
     std::unique_ptr<ChildProbe> child_;
+    ChildSetup setup_;
     bool keepAfterRefusal_ = false;
     std::atomic<uint64_t> childrenStarted_{0};
 };
@@ -304,11 +308,15 @@ ImportVerdicts& Verdicts() {
     return verdicts;
 }
 
-const aiScene* Import(Assimp::Importer& importer, std::span<const uint8_t> data) {
+// The scene of a file the probe let through, held by `importer` (made here:
+// making one sets up every format the library reads, which a refused file
+// is spared).
+const aiScene* Import(std::unique_ptr<Assimp::Importer>& importer, std::span<const uint8_t> data) {
     if (data.empty() || data.size() > kMaxModelFileBytes) return nullptr;
     if (!Verdicts().Survives(data)) return nullptr;
     [[maybe_unused]] const ImporterLeaksIgnored ignored;
-    const aiScene* scene = importer.ReadFileFromMemory(data.data(), data.size(), 0, kFormatHint);
+    importer = std::make_unique<Assimp::Importer>();
+    const aiScene* scene = importer->ReadFileFromMemory(data.data(), data.size(), 0, kFormatHint);
     return SceneIsWhole(scene) ? scene : nullptr;
 }
 
@@ -424,7 +432,7 @@ gpu::Result LoadMeshFromXInMemory(std::span<const uint8_t> data, uint32_t option
     std::vector<uint32_t>* adjacency, std::vector<ExtendedMaterial>* materials, std::vector<EffectInstance>* effects,
     uint32_t* numMaterials, MeshPtr& out) {
     (void)device;
-    Assimp::Importer importer;
+    std::unique_ptr<Assimp::Importer> importer;
     const aiScene* scene = Import(importer, data);
     if (!scene) return gpu::kErrInvalidData;
     std::vector<MeshPart> parts;
@@ -443,7 +451,7 @@ gpu::Result LoadMeshHierarchyFromXInMemory(std::span<const uint8_t> data, uint32
     AllocateHierarchy& allocate, void* userData, Frame*& root, std::unique_ptr<AnimationController>* animation) {
     (void)device;
     (void)userData;
-    Assimp::Importer importer;
+    std::unique_ptr<Assimp::Importer> importer;
     const aiScene* scene = Import(importer, data);
     if (!scene) return gpu::kErrInvalidData;
     HierarchyBuilder builder(*scene, options, allocate);
@@ -481,7 +489,7 @@ bool ImportSurvivesInChild(
     return probe.Ask(data, started) == kProbeImported;
 }
 
-void KeepImportProbeChild() { Verdicts().Keep(); }
+void KeepImportProbeChild(ChildSetup setup) { Verdicts().Keep(std::move(setup)); }
 
 uint64_t ImportProbeChildrenStarted() { return Verdicts().ChildrenStarted(); }
 

@@ -47,10 +47,10 @@ inline constexpr ChildLimits kImportProbeLimits{std::chrono::seconds(20), std::c
 // From now on one child probes every file, and a new one is started only
 // after a child that failed: a file then costs two imports rather than a
 // start of the program. For the fuzz targets, which import thousands of
-// files a second, most of them refused. The game keeps its child only while
-// the files it probes import whole: after a refusal the next file gets a
-// child of its own.
-void KeepImportProbeChild();
+// files a second, most of them refused; their child is started with `setup`.
+// The game keeps its child only while the files it probes import whole:
+// after a refusal the next file gets a child of its own.
+void KeepImportProbeChild(ChildSetup setup = {});
 
 // The import probe's children started so far by this process (not those of
 // ImportSurvivesInChild).

@@ -8,13 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -49,8 +53,26 @@ uint8_t Busy(std::span<const uint8_t> input) {
     return kBusyDone;
 }
 
+// What a child was started with, as bits of its answer.
+constexpr char kSetupChild[] = "KV_TEST_SETUP_CHILD";
+constexpr char kSetupMark[] = "KV_TEST_SETUP_MARK";
+constexpr uint8_t kSawOwnMark = 1;  // its mark variable is "child"
+constexpr uint8_t kQuietOutput = 2; // its error output is the null device
+
+uint8_t Setup(std::span<const uint8_t>) {
+    uint8_t seen = 0;
+    if (const char* mark = std::getenv(kSetupMark); mark && std::string_view(mark) == "child") seen |= kSawOwnMark;
+    struct stat error {
+    }, null{};
+    if (::fstat(2, &error) == 0 && ::stat("/dev/null", &null) == 0 && error.st_rdev == null.st_rdev &&
+        S_ISCHR(error.st_mode))
+        seen |= kQuietOutput;
+    return seen;
+}
+
 [[maybe_unused]] const int kEchoServed = gpux::ServeChildRequests(kEchoChild, 16, &Echo);
 [[maybe_unused]] const int kBusyServed = gpux::ServeChildRequests(kBusyChild, 16, &Busy);
+[[maybe_unused]] const int kSetupServed = gpux::ServeChildRequests(kSetupChild, 16, &Setup);
 
 std::span<const uint8_t> ModelBytes(const std::string& s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
@@ -71,6 +93,62 @@ TEST(ChildProbeTest, OneChildServesRequestsUntilItDiesAndIsThenReplaced) {
     // A request longer than the child takes ends it unanswered.
     const std::vector<uint8_t> tooLong(17, 1);
     EXPECT_EQ(probe.Ask(tooLong, note), std::nullopt);
+}
+
+// With workers forked, a request that kills one, or runs past the CPU
+// limit, fails, and the same child serves the next; a request longer than
+// the child takes still ends it.
+TEST(ChildProbeTest, AChildWithForkedWorkersOutlivesTheirDeaths) {
+    struct Case {
+        const char* child;
+        std::vector<uint8_t> fatal; // a request the worker dies on
+        std::vector<uint8_t> next;
+        uint8_t answer; // to `next`
+    };
+    const Case cases[] = {
+        {kEchoChild, {kCrashRequest}, {9}, 9},
+        {kBusyChild, {25}, {0}, kBusyDone}, // 2.5 s of work against a limit of 1 s
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.child);
+        gpux::ChildProbe probe(c.child, gpux::ChildLimits{1s, kLongWall},
+            gpux::ChildSetup{.quiet = false, .environment = {}, .forkWorkers = true});
+        std::vector<int> started;
+        const auto note = [&](int pid) { started.push_back(pid); };
+        EXPECT_EQ(probe.Ask(c.next, note), std::optional<uint8_t>(c.answer));
+        EXPECT_EQ(probe.Ask(c.fatal, note), std::nullopt);
+        EXPECT_EQ(probe.Ask(c.next, note), std::optional<uint8_t>(c.answer));
+        EXPECT_EQ(started.size(), 1u);
+        const std::vector<uint8_t> tooLong(17, 1);
+        EXPECT_EQ(probe.Ask(tooLong, note), std::nullopt);
+        EXPECT_EQ(probe.Ask(c.next, note), std::optional<uint8_t>(c.answer));
+        EXPECT_EQ(started.size(), 2u);
+    }
+}
+
+// A child's own environment entries stand in place of inherited ones of the
+// same name, and a quiet child's error output goes nowhere.
+TEST(ChildProbeTest, AChildIsStartedWithItsSetup) {
+    ASSERT_EQ(::setenv(kSetupMark, "parent", 1), 0);
+    const std::string ownMark = std::string(kSetupMark) + "=child";
+    struct Case {
+        const char* name;
+        gpux::ChildSetup setup;
+        uint8_t seen;
+    };
+    const Case cases[] = {
+        {"plain", {}, 0},
+        {"own mark", {.quiet = false, .environment = {ownMark}, .forkWorkers = false}, kSawOwnMark},
+        {"quiet", {.quiet = true, .environment = {}, .forkWorkers = false}, kQuietOutput},
+        {"both, with workers", {.quiet = true, .environment = {ownMark}, .forkWorkers = true},
+            kSawOwnMark | kQuietOutput},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gpux::ChildProbe probe(kSetupChild, gpux::ChildLimits{1s, kLongWall}, c.setup);
+        EXPECT_EQ(probe.Ask({}), std::optional<uint8_t>(c.seen));
+    }
+    ASSERT_EQ(::unsetenv(kSetupMark), 0);
 }
 
 TEST(ChildProbeTest, TheCpuTimeOfARequestIsBoundedNotItsWallTime) {

@@ -1,0 +1,24 @@
+#pragma once
+// The model targets' import probe: one child for the whole run (the
+// importer's crashes stay in the child, and an input costs two imports
+// rather than a program start), which forks a worker for the imports and
+// another after each import that killed one (a fork costs far less than
+// starting the program, which a run would otherwise do every second or so),
+// started quiet, since what the importer's deaths print there is no finding
+// of the targets, and with the address checker's bookkeeping trimmed. The
+// child runs the importer, which is not instrumented, and answers whether it
+// survived: neither a store of freed blocks nor the stack kept with each
+// block changes that answer, and both cost the child more than the import;
+// nor does the name of each function in the report of a worker that died,
+// which nobody reads.
+#include "platform/gpux/XFile.h"
+
+#include <cstdlib>
+#include <string>
+
+inline void KeepFuzzImportProbe() {
+    std::string options = "ASAN_OPTIONS=";
+    if (const char* inherited = std::getenv("ASAN_OPTIONS")) options += std::string(inherited) + ":";
+    options += "quarantine_size_mb=0:malloc_context_size=0:symbolize=0";
+    gpux::KeepImportProbeChild({.quiet = true, .environment = {options}, .forkWorkers = true});
+}
