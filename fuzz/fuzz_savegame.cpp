@@ -21,6 +21,7 @@
 #include "FuzzScratchFile.h"
 
 #include "core/BlockDataFile.h"
+#include "core/ChangeStamp.h"
 #include "core/GameInfo.h"
 #include "save/SaveLoad.h"
 #include "core/SingletonTable.h"
@@ -113,8 +114,10 @@ std::span<const std::uint8_t> BytesOf(const T* first, std::size_t size) {
                  : std::span<const std::uint8_t>();
 }
 
+constexpr std::size_t kInPlaceArrays = 5;
+
 // The arrays compared in place, in a fixed order.
-std::array<std::span<const std::uint8_t>, 5> InPlaceArrays(const World& world) {
+std::array<std::span<const std::uint8_t>, kInPlaceArrays> InPlaceArrays(const World& world) {
     return {BytesOf(world.land.heights.data(), world.land.heights.size()),
         BytesOf(world.land.cells.data(), world.land.cells.size() * sizeof(LandCell)),
         BytesOf(world.grid.Cells().data(), world.grid.Cells().size_bytes()),
@@ -122,12 +125,24 @@ std::array<std::span<const std::uint8_t>, 5> InPlaceArrays(const World& world) {
         BytesOf(world.timetables.Record(0), kTimetableSectionSize)};
 }
 
+// The owners' change stamps of the same arrays, where the owner keeps one
+// (the land's arrays are written directly: none).
+std::array<ChangeStamp, kInPlaceArrays> InPlaceStamps(const World& world) {
+    return {ChangeStamp{}, ChangeStamp{}, world.grid.Stamp(), world.points.Stamp(), world.timetables.Stamp()};
+}
+
 // The game's state: every other section as its owner writes it, and copies
 // of the arrays compared in place. The buffers are reused: the state runs to
 // megabytes, and fresh ones per input cost more than the read.
 struct Snapshot {
     std::array<std::vector<std::uint8_t>, kSaveSectionCount> sections;
-    std::array<std::vector<std::uint8_t>, 5> arrays;
+    std::array<std::vector<std::uint8_t>, kInPlaceArrays> arrays;
+    // The owner's stamp when its array was copied: while it stands, the copy
+    // is not made again. (Were an owner to change its array without moving
+    // its stamp, the copy kept would differ from the array, and the next
+    // refused read's comparison would stop the run: the stamp's fault, since
+    // the reader trusts it too.)
+    std::array<ChangeStamp, kInPlaceArrays> stamps;
 };
 
 void WriteSectionInto(int i, std::vector<std::uint8_t>& section) {
@@ -146,11 +161,14 @@ void Take(const World& world, Snapshot& out) {
     for (int i = 0; i < kSaveSectionCount; ++i)
         if (!ComparedInPlace(i)) WriteSectionInto(i, out.sections[std::size_t(i)]);
     const auto arrays = InPlaceArrays(world);
+    const auto stamps = InPlaceStamps(world);
     // memcpy rather than the vector's assign, which moves bytes with
     // memmove: the address sanitizer's memmove goes a byte at a time.
     for (std::size_t k = 0; k < arrays.size(); ++k) {
+        if (stamps[k].owner != 0 && stamps[k] == out.stamps[k] && out.arrays[k].size() == arrays[k].size()) continue;
         out.arrays[k].resize(arrays[k].size());
         if (!arrays[k].empty()) std::memcpy(out.arrays[k].data(), arrays[k].data(), arrays[k].size());
+        out.stamps[k] = stamps[k];
     }
 }
 

@@ -256,6 +256,30 @@ int StartInflate(const StagedSection& section, std::size_t kept, InflateMemoryPo
     return Z_OK;
 }
 
+// Runs a started decoder over `stored` from byte `in` on, writing into
+// `out` from byte `done` on, at most `step` bytes a call, and tells
+// `between(in, done)` after each call that leaves the stream unfinished.
+// Returns inflate's last result: Z_STREAM_END for a stream that ended,
+// Z_BUF_ERROR for one that wants more room or more input than there is.
+template<typename Between>
+int RunInflate(z_stream& stream, std::span<const std::uint8_t> stored, std::span<std::uint8_t> out, std::uint64_t& in,
+    std::uint64_t& done, std::uint64_t step, Between between) {
+    int z = Z_OK;
+    while (z == Z_OK) {
+        const std::uint64_t room = std::min<std::uint64_t>(out.size() - done, step);
+        const std::uint64_t left = std::min<std::uint64_t>(stored.size() - in, std::numeric_limits<uInt>::max());
+        stream.next_in = const_cast<Bytef*>(stored.data() + in);
+        stream.avail_in = static_cast<uInt>(left);
+        stream.next_out = out.data() + done;
+        stream.avail_out = static_cast<uInt>(room);
+        z = inflate(&stream, Z_NO_FLUSH);
+        in += left - stream.avail_in;
+        done += room - stream.avail_out;
+        if (z == Z_OK) between(in, done);
+    }
+    return z;
+}
+
 // How many of the section's points lie within the first `shared` bytes of
 // the stream and within `out`.
 std::size_t PointsWithin(const StagedSection& section, std::size_t shared, std::span<std::uint8_t> out) {
@@ -283,19 +307,8 @@ int InflateBesideRemembered(StagedSection& section, std::span<const std::uint8_t
     std::uint64_t in = 0, done = 0;
     if (StartInflate(section, kept, pointMemory, stream, in, done) != Z_OK) return Z_MEM_ERROR;
     const std::uint64_t from = done;
-    int z = Z_OK;
-    while (z == Z_OK) {
-        const std::uint64_t room = std::min<std::uint64_t>(out.size() - done, std::numeric_limits<uInt>::max());
-        const std::uint64_t left = std::min<std::uint64_t>(stored.size() - in, std::numeric_limits<uInt>::max());
-        stream.next_in = const_cast<Bytef*>(stored.data() + in);
-        stream.avail_in = static_cast<uInt>(left);
-        stream.next_out = trial.data() + done;
-        stream.avail_out = static_cast<uInt>(room);
-        z = inflate(&stream, Z_NO_FLUSH);
-        in += left - stream.avail_in;
-        done += room - stream.avail_out;
-        if (z == Z_OK && room == stream.avail_out && left == stream.avail_in) z = Z_BUF_ERROR;
-    }
+    const int z = RunInflate(stream, stored, trial.first(out.size()), in, done, std::numeric_limits<uInt>::max(),
+        [](std::uint64_t, std::uint64_t) {});
     inflateEnd(&stream);
     if (z == Z_MEM_ERROR || z == Z_STREAM_ERROR) return z;
     if (z != Z_STREAM_END || done != out.size() || in != stored.size()) return Z_DATA_ERROR;
@@ -335,19 +348,8 @@ int InflateFromLastPoint(StagedSection& section, std::span<const std::uint8_t> s
         section.Forget();
         return Z_MEM_ERROR;
     }
-    int z = Z_OK;
-    while (z == Z_OK) {
-        const std::uint64_t room = std::min<std::uint64_t>(out.size() - done, kInflatePointSpacing);
-        const std::uint64_t left = std::min<std::uint64_t>(stored.size() - in, std::numeric_limits<uInt>::max());
-        stream.next_in = const_cast<Bytef*>(stored.data() + in);
-        stream.avail_in = static_cast<uInt>(left);
-        stream.next_out = out.data() + done;
-        stream.avail_out = static_cast<uInt>(room);
-        z = inflate(&stream, Z_NO_FLUSH);
-        in += left - stream.avail_in;
-        done += room - stream.avail_out;
-        if (z == Z_OK) AddInflatePoint(section, stream, in, done);
-    }
+    const int z = RunInflate(stream, stored, out, in, done, kInflatePointSpacing,
+        [&](std::uint64_t taken, std::uint64_t written) { AddInflatePoint(section, stream, taken, written); });
     inflateEnd(&stream);
     if (z == Z_MEM_ERROR) {
         section.Forget();

@@ -27,6 +27,7 @@
 #include <bitset>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 WindowBlockCarryRecord WindowBlockCarry;
 
@@ -475,15 +476,50 @@ int SaveWindowBlock(std::span<std::uint8_t> out) {
     return w.ok() && w.pos() == kWindowBlockSize ? 1 : 0;
 }
 
+namespace {
+
+// The last block a check on this thread passed, as it was parsed: a file's
+// block is checked with every other section before its load parses it
+// again, and the parse, field by field, costs more than the rest of both.
+// The load takes this state when it is handed the very bytes with the same
+// text flag and layout. The memory (about 60 kB) is kept for the next check.
+struct CheckedWindowBlock {
+    std::vector<std::uint8_t> bytes;
+    bool wide = false;
+    std::int32_t version = 0;
+    bool passed = false;
+    WindowBlockState state;
+};
+thread_local std::unique_ptr<CheckedWindowBlock> LastChecked;
+
+} // namespace
+
 int CheckWindowBlock(std::span<const std::uint8_t> in, int wideFlag, std::int32_t layoutVersion) {
-    auto state = std::make_unique<WindowBlockState>();
-    return ParseWindowBlock(in, wideFlag != 0, layoutVersion, *state) ? 1 : 0;
+    if (!LastChecked) LastChecked = std::make_unique<CheckedWindowBlock>();
+    CheckedWindowBlock& checked = *LastChecked;
+    checked.passed = false;
+    // Fresh, as a new state is, without a second one on the stack.
+    std::destroy_at(&checked.state);
+    std::construct_at(&checked.state);
+    if (!ParseWindowBlock(in, wideFlag != 0, layoutVersion, checked.state)) return 0;
+    checked.bytes.assign(in.begin(), in.end());
+    checked.wide = wideFlag != 0;
+    checked.version = layoutVersion;
+    checked.passed = true;
+    return 1;
 }
 
 int LoadWindowBlock(std::span<const std::uint8_t> in) {
-    auto state = std::make_unique<WindowBlockState>();
-    WindowBlockState& s = *state;
-    if (!ParseWindowBlock(in, SaveTextWideFlag != 0, SaveFormatVersion, s)) return 0;
+    const bool wide = SaveTextWideFlag != 0;
+    const CheckedWindowBlock* checked = LastChecked.get();
+    std::unique_ptr<WindowBlockState> parsed;
+    if (!checked || !checked->passed || checked->wide != wide || checked->version != SaveFormatVersion ||
+        !std::equal(in.begin(), in.end(), checked->bytes.begin(), checked->bytes.end())) {
+        checked = nullptr;
+        parsed = std::make_unique<WindowBlockState>();
+        if (!ParseWindowBlock(in, wide, SaveFormatVersion, *parsed)) return 0;
+    }
+    const WindowBlockState& s = checked ? checked->state : *parsed;
 
     WindowZOrder = s.zOrder;
     WindowTable = s.records;

@@ -296,8 +296,15 @@ int CheckWeatherSection(std::span<const std::uint8_t> in) {
 
 int ReadWeatherSection(std::span<const std::uint8_t> in) {
     if (!CheckWeatherSection(in)) return 0;
-    // What the block does not carry (the screen drops) stays.
-    auto s = std::make_unique<WeatherStateRecord>(WeatherState);
+    // What the block does not carry (the screen drops) stays. The copy is
+    // made in memory kept for the thread's next read: the state is large,
+    // and a fresh block each read costs as much as the copy.
+    thread_local std::unique_ptr<WeatherStateRecord> scratch;
+    if (!scratch)
+        scratch = std::make_unique<WeatherStateRecord>(WeatherState);
+    else
+        *scratch = WeatherState;
+    WeatherStateRecord* s = scratch.get();
     os::ByteReader r(in);
     Reader io{r};
     Fields(io, *s);
