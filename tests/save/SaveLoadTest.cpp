@@ -480,7 +480,7 @@ class SaveRefusalTest : public SaveWorld, public ::testing::WithParamInterface<R
 TEST_P(SaveRefusalTest, RefusesWithItsMessageAndLeavesTheGameAsItWas) {
     const RefusalCase& c = GetParam();
     ShapeGame(1);
-    Bytes file = ReadFileBytes(Save("good.kvd"));
+    Bytes file = ReadFileBytes(SaveKept("good.kvd"));
     c.damage(file);
     const std::string path = tmp_.File("bad.kvd");
     ASSERT_TRUE(WriteFile(path, file));
@@ -501,7 +501,7 @@ TEST_P(SaveRefusalTest, IsRefusedAfterTheGoodFileWithTheStagingMemoryKept) {
     const RefusalCase& c = GetParam();
     saveLoad_->KeepStagingMemory(true);
     ShapeGame(1);
-    const std::string good = Save("good.kvd");
+    const std::string good = SaveKept("good.kvd");
     Bytes file = ReadFileBytes(good);
     c.damage(file);
     const std::string path = tmp_.File("bad.kvd");
@@ -874,7 +874,7 @@ TEST_F(SaveWorld, KeptReadsRebuildTheLandForAChangedCoastline) {
 TEST_F(SaveWorld, KeptReadsCheckEveryNewGrid) {
     saveLoad_->KeepStagingMemory(true);
     ShapeGame(1);
-    const std::string good = Save("good.kvd");
+    const std::string good = SaveKept("good.kvd");
     const GameSnapshot game = SnapshotGame();
     const Bytes badFile =
         Recomposed(ReadFileBytes(good), [](std::vector<RawEntry>& e) { e[10] = Deflated(GridWithABadCell()); });
@@ -913,7 +913,7 @@ TEST_P(KeptStagingDamageTest, DamagedCopiesChangeNothingAndTheFileStillReads) {
     const StreamDamage& c = GetParam();
     saveLoad_->KeepStagingMemory(true);
     ShapeGame(1);
-    const std::string good = Save("good.kvd");
+    const std::string good = SaveKept("good.kvd");
     const GameSnapshot game = SnapshotGame();
     const Bytes file = ReadFileBytes(good);
     const auto damagedCopy = [&](std::size_t at, const std::string& name) {
