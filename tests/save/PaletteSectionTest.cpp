@@ -31,7 +31,7 @@ protected:
     // The running game saved, with section 24 replaced by `bytes` stored as
     // they are (none: the file ends before the section).
     std::string SavedWith(const std::optional<Bytes>& bytes) {
-        const Bytes saved = ReadFileBytes(Save("full.kvd"));
+        const Bytes saved = ReadFileBytes(SaveKept("full.kvd"));
         std::vector<RawEntry> entries = EntriesOf(saved);
         EXPECT_EQ(entries.size(), std::size_t(kSaveSectionCount));
         if (bytes)

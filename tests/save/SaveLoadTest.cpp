@@ -484,7 +484,7 @@ class SaveRefusalTest : public SaveWorld, public ::testing::WithParamInterface<R
 TEST_P(SaveRefusalTest, RefusesWithItsMessageAndLeavesTheGameAsItWas) {
     const RefusalCase& c = GetParam();
     ShapeGame(1);
-    Bytes file = ReadFileBytes(Save("good.kvd"));
+    Bytes file = ReadFileBytes(SaveKept("good.kvd"));
     c.damage(file);
     const std::string path = tmp_.File("bad.kvd");
     ASSERT_TRUE(WriteFile(path, file));
@@ -505,7 +505,7 @@ TEST_P(SaveRefusalTest, IsRefusedAfterTheGoodFileWithTheStagingMemoryKept) {
     const RefusalCase& c = GetParam();
     saveLoad_->KeepStagingMemory(true);
     ShapeGame(1);
-    const std::string good = Save("good.kvd");
+    const std::string good = SaveKept("good.kvd");
     Bytes file = ReadFileBytes(good);
     c.damage(file);
     const std::string path = tmp_.File("bad.kvd");
@@ -912,7 +912,7 @@ TEST_F(SaveWorld, KeptReadsRebuildTheLandForAChangedCoastline) {
 TEST_F(SaveWorld, KeptReadsCheckEveryNewGrid) {
     saveLoad_->KeepStagingMemory(true);
     ShapeGame(1);
-    const std::string good = Save("good.kvd");
+    const std::string good = SaveKept("good.kvd");
     const GameSnapshot game = SnapshotGame();
     const Bytes badFile =
         Recomposed(ReadFileBytes(good), [](std::vector<RawEntry>& e) { e[10] = Deflated(GridWithABadCell()); });
@@ -951,7 +951,7 @@ TEST_P(KeptStagingDamageTest, DamagedCopiesChangeNothingAndTheFileStillReads) {
     const StreamDamage& c = GetParam();
     saveLoad_->KeepStagingMemory(true);
     ShapeGame(1);
-    const std::string good = Save("good.kvd");
+    const std::string good = SaveKept("good.kvd");
     const GameSnapshot game = SnapshotGame();
     const Bytes file = ReadFileBytes(good);
     const auto damagedCopy = [&](std::size_t at, const std::string& name) {

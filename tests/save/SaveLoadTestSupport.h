@@ -12,6 +12,7 @@
 #include "text/MessageBuffers.h"
 #include "save/SaveLoad.h"
 #include "save/SaveLoadMessages.h"
+#include "save/SaveInfo.h"
 #include "core/SingletonTable.h"
 #include "platform/os/TextCodec.h"
 #include "platform/shell/FileDialog.h"
@@ -33,6 +34,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -45,15 +47,74 @@ public:
     void Resume() override {}
 };
 
-// Every section of the running game as its owner writes it.
-using GameSnapshot = std::array<Bytes, kSaveSectionCount>;
+// Every section of the running game as its owner writes it. A snapshot that
+// goes hands its sections' memory to a small pool and the next snapshot takes
+// it again: a game's sections are megabytes, and fresh pages for them each
+// time were most of what a snapshot cost.
+class GameSnapshot {
+public:
+    GameSnapshot() = default;
+    GameSnapshot(const GameSnapshot&) = default;
+    GameSnapshot(GameSnapshot&&) noexcept = default;
+    GameSnapshot& operator=(const GameSnapshot&) = default;
+    GameSnapshot& operator=(GameSnapshot&& other) noexcept {
+        if (this != &other) {
+            Release();
+            sections_ = std::move(other.sections_);
+        }
+        return *this;
+    }
+    ~GameSnapshot() { Release(); }
+
+    Bytes& operator[](std::size_t i) { return sections_[i]; }
+    const Bytes& operator[](std::size_t i) const { return sections_[i]; }
+    friend bool operator==(const GameSnapshot& a, const GameSnapshot& b) { return a.sections_ == b.sections_; }
+
+    // Section i as zeroed bytes of the size, in pooled memory where some is
+    // free.
+    static Bytes Zeroed(std::size_t i, std::uint64_t size) {
+        Bytes out;
+        {
+            const std::lock_guard<std::mutex> lock(PoolMutex());
+            std::vector<Bytes>& free = Pool()[i];
+            if (!free.empty()) {
+                out = std::move(free.back());
+                free.pop_back();
+            }
+        }
+        out.assign(size, 0);
+        return out;
+    }
+
+private:
+    static constexpr std::size_t kPooledPerSection = 4;
+
+    static std::array<std::vector<Bytes>, kSaveSectionCount>& Pool() {
+        static std::array<std::vector<Bytes>, kSaveSectionCount> pool;
+        return pool;
+    }
+    static std::mutex& PoolMutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    void Release() {
+        const std::lock_guard<std::mutex> lock(PoolMutex());
+        for (std::size_t i = 0; i < sections_.size(); ++i) {
+            if (sections_[i].capacity() == 0 || Pool()[i].size() >= kPooledPerSection) continue;
+            Pool()[i].push_back(std::move(sections_[i]));
+            sections_[i] = Bytes();
+        }
+    }
+
+    std::array<Bytes, kSaveSectionCount> sections_;
+};
 
 inline GameSnapshot SnapshotGame() {
     GameSnapshot out;
     for (int i = 0; i < kSaveSectionCount; ++i) {
         std::uint64_t size = 0;
         if (!CSaveLoad::GetSectionSize(i, size)) continue;
-        out[std::size_t(i)].assign(size, 0);
+        out[std::size_t(i)] = GameSnapshot::Zeroed(std::size_t(i), size);
         if (!CSaveLoad::WriteSection(i, out[std::size_t(i)])) out[std::size_t(i)].clear();
     }
     return out;
@@ -151,6 +212,32 @@ protected:
         return path;
     }
 
+    // The running game saved as a file at the path, as Save does. A suite
+    // keeps each game it saves this way with the file's bytes, and a later
+    // save of a game equal to a kept one, in every section and in the
+    // save's info, copies its bytes: where they are first made, a second
+    // save of the same game must give the same bytes, so the copy is what
+    // the save would write.
+    std::string SaveKept(const std::string& name) {
+        KeptSave now{SnapshotGame(), Bytes(GetSaveInfoBlockSize(), 0), {}};
+        EXPECT_EQ(FillSaveInfoBlock(now.info, false), 1);
+        const std::string path = tmp_.File(name);
+        for (const KeptSave& kept : KeptSaves())
+            if (kept.info == now.info && kept.game == now.game) {
+                std::filesystem::remove(path);
+                EXPECT_TRUE(WriteFile(path, kept.file));
+                return path;
+            }
+        now.file = ReadFileBytes(Save(name));
+        const std::string again = Save(name + ".again");
+        EXPECT_TRUE(ReadFileBytes(again) == now.file) << "the same game saved twice gives other bytes";
+        std::filesystem::remove(again);
+        KeptSaves().push_back(std::move(now));
+        return path;
+    }
+
+    static void TearDownTestSuite() { KeptSaves().clear(); }
+
     std::string HeldMessage() const {
         const char* text = saveLoad_->GetMessages().GetText();
         return text ? text : "";
@@ -158,6 +245,16 @@ protected:
 
     std::unique_ptr<shell::Window> MakeWindow() {
         return shell::CreateMainWindow("Kelvoria", 0, shell::Rect{0, 0, 320, 240});
+    }
+
+    struct KeptSave {
+        GameSnapshot game;
+        Bytes info;
+        Bytes file;
+    };
+    static std::vector<KeptSave>& KeptSaves() {
+        static std::vector<KeptSave> saves;
+        return saves;
     }
 
     TempFolder tmp_{"save"};
