@@ -428,8 +428,9 @@ std::size_t GetWindowBlockSize() { return kWindowBlockSize; }
 
 int SaveWindowBlock(std::span<std::uint8_t> out) {
     if (out.size() != kWindowBlockSize) return 0;
-    // About 50 kB: kept on the heap.
-    auto state = std::make_unique<WindowBlockState>();
+    // About 50 kB: kept on the heap, made once per thread; every field of it
+    // is set again below.
+    thread_local const auto state = std::make_unique<WindowBlockState>();
     WindowBlockState& s = *state;
     s.zOrder = WindowZOrder;
     s.records = WindowTable;
