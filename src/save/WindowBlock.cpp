@@ -428,8 +428,9 @@ std::size_t GetWindowBlockSize() { return kWindowBlockSize; }
 
 int SaveWindowBlock(std::span<std::uint8_t> out) {
     if (out.size() != kWindowBlockSize) return 0;
-    // About 50 kB: kept on the heap.
-    auto state = std::make_unique<WindowBlockState>();
+    // About 50 kB: kept on the heap, made once per thread; every field of it
+    // is set again below.
+    thread_local const auto state = std::make_unique<WindowBlockState>();
     WindowBlockState& s = *state;
     s.zOrder = WindowZOrder;
     s.records = WindowTable;
@@ -478,15 +479,17 @@ int SaveWindowBlock(std::span<std::uint8_t> out) {
 
 namespace {
 
-// The last block a check on this thread passed, as it was parsed: a file's
-// block is checked with every other section before its load parses it
-// again, and the parse, field by field, costs more than the rest of both.
-// The load takes this state when it is handed the very bytes with the same
-// text flag and layout. The memory (about 60 kB) is kept for the next check.
+// The last block a check on this thread decided, with its verdict, and as it
+// was parsed when it passed: a file's block is checked with every other
+// section before its load parses it again, and the parse, field by field,
+// costs more than the rest of both. The load takes this state when it is
+// handed the very bytes with the same text flag and layout. The memory
+// (about 60 kB) is kept for the next check.
 struct CheckedWindowBlock {
     std::vector<std::uint8_t> bytes;
     bool wide = false;
     std::int32_t version = 0;
+    bool decided = false;
     bool passed = false;
     WindowBlockState state;
 };
@@ -497,16 +500,25 @@ thread_local std::unique_ptr<CheckedWindowBlock> LastChecked;
 int CheckWindowBlock(std::span<const std::uint8_t> in, int wideFlag, std::int32_t layoutVersion) {
     if (!LastChecked) LastChecked = std::make_unique<CheckedWindowBlock>();
     CheckedWindowBlock& checked = *LastChecked;
+    const bool wide = wideFlag != 0;
+    // The present layout's parse depends on the bytes and the text flag
+    // alone (an earlier layout's also takes the window defaults of the
+    // moment), so the verdict on the very bytes checked last stands, and so
+    // does the state it parsed.
+    if (checked.decided && layoutVersion == kCurrentSaveFormatVersion && checked.version == layoutVersion &&
+        checked.wide == wide && std::equal(in.begin(), in.end(), checked.bytes.begin(), checked.bytes.end()))
+        return checked.passed ? 1 : 0;
+    checked.decided = false;
     checked.passed = false;
     // Fresh, as a new state is, without a second one on the stack.
     std::destroy_at(&checked.state);
     std::construct_at(&checked.state);
-    if (!ParseWindowBlock(in, wideFlag != 0, layoutVersion, checked.state)) return 0;
     checked.bytes.assign(in.begin(), in.end());
-    checked.wide = wideFlag != 0;
+    checked.wide = wide;
     checked.version = layoutVersion;
-    checked.passed = true;
-    return 1;
+    checked.passed = ParseWindowBlock(in, wide, layoutVersion, checked.state);
+    checked.decided = true;
+    return checked.passed ? 1 : 0;
 }
 
 int LoadWindowBlock(std::span<const std::uint8_t> in) {

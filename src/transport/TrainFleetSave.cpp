@@ -634,22 +634,34 @@ void FreeFleetParts(FleetSection12& first, FleetSection13& second) {
     TakeMapEdgeLinks(second.mapEdgeLinks);
 }
 
+struct FreeFleet {
+    FleetSection12 first;
+    FleetSection13 second;
+};
+
+// A fleet of free slots, made once per thread: its parts never change but
+// for the map edge links, which are taken again, whole, for every write.
+FreeFleet& FreeFleetScratch() {
+    thread_local const auto parts = [] {
+        auto made = std::make_unique<FreeFleet>();
+        FreeFleetParts(made->first, made->second);
+        return made;
+    }();
+    return *parts;
+}
+
 } // namespace
 
 int SaveFleetSection12(std::span<std::uint8_t> destination) {
     if (const CTrainFleet* fleet = SingletonTable.trainFleet) return fleet->SaveBlock12(destination);
-    const auto first = std::make_unique<FleetSection12>();
-    const auto second = std::make_unique<FleetSection13>();
-    FreeFleetParts(*first, *second);
-    return WriteFleetSection12(*first, destination) ? 1 : 0;
+    return WriteFleetSection12(FreeFleetScratch().first, destination) ? 1 : 0;
 }
 
 int SaveFleetSection13(std::span<std::uint8_t> destination) {
     if (const CTrainFleet* fleet = SingletonTable.trainFleet) return fleet->SaveBlock13(destination);
-    const auto first = std::make_unique<FleetSection12>();
-    const auto second = std::make_unique<FleetSection13>();
-    FreeFleetParts(*first, *second);
-    return WriteFleetSection13(*second, destination) ? 1 : 0;
+    FleetSection13& second = FreeFleetScratch().second;
+    TakeMapEdgeLinks(second.mapEdgeLinks);
+    return WriteFleetSection13(second, destination) ? 1 : 0;
 }
 
 int LoadFleetSection12(std::span<const std::uint8_t> source) {

@@ -186,15 +186,20 @@ int CConstructionMap::CheckSection(std::span<const std::uint8_t> source) {
     if (!in.seek(kCountOffset)) return 0;
     const uint32_t count = in.u32();
     if (count != (source.size() - kSectionBaseSize) / kSiteRecordSize) return 0;
-    std::vector<bool> listed(kColumns, false);
+    // The columns listed, sorted afterwards to find one listed twice: a
+    // section lists a few sites, and a map-sized table of flags would cost
+    // more to clear than the whole check.
+    std::vector<std::size_t> listed;
+    listed.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         const int32_t x = in.i32(), y = in.i32();
         CBuildJob job;
         job.Read(in);
         if (!in.ok() || !OnMap(x, y) || job.x != x || job.y != y || job.level < 0 || job.level >= kLevels) return 0;
-        if (listed[Column(x, y)]) return 0;
-        listed[Column(x, y)] = true;
+        listed.push_back(std::size_t(Column(x, y)));
     }
+    std::sort(listed.begin(), listed.end());
+    if (std::adjacent_find(listed.begin(), listed.end()) != listed.end()) return 0;
     return in.ok() ? 1 : 0;
 }
 

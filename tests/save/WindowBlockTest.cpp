@@ -593,6 +593,31 @@ TEST_F(WindowBlockTest, ADamagedBlockIsRefusedAndChangesNothing) {
     EXPECT_EQ(Write(), good);
 }
 
+// A block checked again gets the verdict its own bytes, text flag and layout
+// give at that moment, whatever was checked before it.
+TEST_F(WindowBlockTest, ACheckAgainGivesTheVerdictOfItsOwnBytesFlagAndLayout) {
+    const Bytes good = Write();
+    Bytes bad = good;
+    PutI32(bad, 18'608, 9); // column group 9
+    const std::int32_t now = kCurrentSaveFormatVersion;
+    EXPECT_EQ(CheckWindowBlock(good, 1, now), 1);
+    EXPECT_EQ(CheckWindowBlock(good, 1, now), 1);
+    EXPECT_EQ(CheckWindowBlock(good, 0, now), 0); // too long for an ANSI block
+    EXPECT_EQ(CheckWindowBlock(good, 1, now), 1);
+    EXPECT_EQ(CheckWindowBlock(bad, 1, now), 0);
+    EXPECT_EQ(CheckWindowBlock(bad, 1, now), 0);
+    EXPECT_EQ(CheckWindowBlock(good, 1, now), 1);
+    // An earlier layout's block takes the window defaults of the moment: the
+    // same bytes are refused while a default record they take is not sound.
+    const Bytes old = OldBlock(OldFreeZOrder());
+    EXPECT_EQ(CheckWindowBlock(old, 1, 1), 1);
+    const WindowRecord kept = WindowDefaults[0];
+    WindowDefaults[0].scale = 0.0f;
+    EXPECT_EQ(CheckWindowBlock(old, 1, 1), 0);
+    WindowDefaults[0] = kept;
+    EXPECT_EQ(CheckWindowBlock(old, 1, 1), 1);
+}
+
 TEST_F(WindowBlockTest, TheSectionTableChecksByTheStagedClockBlock) {
     const Bytes block = Write();
     StagedSections staged(1);
