@@ -3,6 +3,7 @@
 #include "core/DataFolders.h"
 #include "core/GameInfo.h"
 #include "core/SingletonTable.h"
+#include "platform/os/FreedMemory.h"
 #include "platform/os/Log.h"
 #include "platform/os/Path.h"
 #include "save/NewGameList.h"
@@ -68,6 +69,8 @@ int LoadAndStartGame(std::string_view path, bool savedGame) {
         return 0;
     }
     StartGameSession();
+    // What reading the file staged and freed goes back.
+    os::ReturnFreedMemory();
     return 1;
 }
 

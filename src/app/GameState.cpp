@@ -17,6 +17,7 @@
 #include "mapview/MapView.h"
 #include "mapview/TileRenderer.h"
 #include "platform/gpu/Gpu.h"
+#include "platform/os/FreedMemory.h"
 #include "platform/shell/Window.h"
 #include "sim/AmbientObjectManager.h"
 #include "sim/Fireworks.h"
@@ -334,6 +335,8 @@ void RunFrame(CGameState* gs) {
         gs->DrawLoadingScreen(1);
         if (GetLoadingFlag() == 0 && LoadedWorldUsable()) {
             FinishLoading(gs);
+            // What building the world decoded and freed goes back.
+            os::ReturnFreedMemory();
             if (gs->state == kStateReloading && gs->gameSavedForReset == 1) {
                 if (SingletonTable.land) SingletonTable.land->firstFlagField = 0;
                 CopyState(gs, kStateGame);

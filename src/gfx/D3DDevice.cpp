@@ -15,6 +15,7 @@
 #include <climits>
 #include <future>
 #include <map>
+#include <tuple>
 #include <utility>
 #include <span>
 
@@ -297,28 +298,28 @@ bool ReadImageFilePalette(const std::string& native, std::vector<uint32_t>& pale
     return gpu::Succeeded(ReadImageFileBytes(native, bytes)) && PaletteOfImageBytes(bytes, palette);
 }
 
-gpu::Result CD3DDevice::LoadResolved(const std::string& native, gpu::Format format, gpu::TexturePtr& out,
-    gpux::ImageInfo& info, const std::vector<uint8_t>* bytes) const {
+gpu::Result CD3DDevice::LoadResolved(const std::string& native, gpu::Format format, TextureLevels levels,
+    gpu::TexturePtr& out, gpux::ImageInfo& info, const std::vector<uint8_t>* bytes) const {
     gpux::TextureLoadOptions options;
     options.width = 0;
     options.height = 0;
-    options.mipLevels = 0;
+    options.mipLevels = uint32_t(levels);
     options.usage = 0;
     options.format = format;
     options.pool = gpu::Pool::Managed;
     options.colorKey = 0;
     // A file already loaded in this format is shared, not loaded again. The
     // bytes of a file already read (for its palette) are not read again.
-    out = sharedFiles.Find(native, format, info);
+    out = sharedFiles.Find(native, format, options.mipLevels, info);
     if (out) return gpu::kOk;
     const gpu::Result result = bytes ? gpux::CreateTextureFromMemory(*device, *bytes, options, out, &info)
                                      : gpux::CreateTextureFromFile(*device, native, options, out, &info);
-    if (gpu::Succeeded(result)) sharedFiles.Remember(native, format, out, info);
+    if (gpu::Succeeded(result)) sharedFiles.Remember(native, format, options.mipLevels, out, info);
     return result;
 }
 
 gpu::Result CD3DDevice::LoadTexture(std::string_view path, gpu::Format format, gpu::TexturePtr& out,
-    gpux::ImageInfo* info, std::vector<uint32_t>* palette) const {
+    gpux::ImageInfo* info, std::vector<uint32_t>* palette, TextureLevels levels) const {
     if (!device) return gpu::kErrInvalidCall;
 
     std::string native;
@@ -332,7 +333,8 @@ gpu::Result CD3DDevice::LoadTexture(std::string_view path, gpu::Format format, g
         result = ReadImageFileBytes(native, bytes);
     }
     gpux::ImageInfo loadedInfo;
-    if (gpu::Succeeded(result)) result = LoadResolved(native, format, out, loadedInfo, palette ? &bytes : nullptr);
+    if (gpu::Succeeded(result))
+        result = LoadResolved(native, format, levels, out, loadedInfo, palette ? &bytes : nullptr);
     if (info && gpu::Succeeded(result)) *info = loadedInfo;
 
     // An image without a colour map gives an empty palette.
@@ -355,14 +357,14 @@ std::vector<TextureLoadResult> CD3DDevice::LoadTextures(
     std::vector<std::string> natives(requests.size());
     std::vector<bool> resolved(requests.size(), false);
     std::vector<std::future<TextureLoadResult>> pending(requests.size());
-    std::map<std::pair<std::string, gpu::Format>, size_t> firstOf;
+    std::map<std::tuple<std::string, gpu::Format, TextureLevels>, size_t> firstOf;
     for (size_t i = 0; i < requests.size(); ++i) {
         resolved[i] = ResolveTextureFile(requests[i].path, requests[i].format, natives[i]);
         if (!resolved[i]) continue;
-        if (!firstOf.try_emplace({natives[i], requests[i].format}, i).second) continue;
-        pending[i] = pool.Submit([this, native = natives[i], format = requests[i].format] {
+        if (!firstOf.try_emplace({natives[i], requests[i].format, requests[i].levels}, i).second) continue;
+        pending[i] = pool.Submit([this, native = natives[i], format = requests[i].format, levels = requests[i].levels] {
             TextureLoadResult r;
-            r.result = LoadResolved(native, format, r.texture, r.info);
+            r.result = LoadResolved(native, format, levels, r.texture, r.info);
             if (gpu::Failed(r.result)) r.info = gpux::ImageInfo{};
             return r;
         });
@@ -376,7 +378,7 @@ std::vector<TextureLoadResult> CD3DDevice::LoadTextures(
         } else {
             // The first request of this pair is earlier, so its future was
             // taken already and its load is remembered.
-            r.result = LoadResolved(natives[i], requests[i].format, r.texture, r.info);
+            r.result = LoadResolved(natives[i], requests[i].format, requests[i].levels, r.texture, r.info);
             if (gpu::Failed(r.result)) r.info = gpux::ImageInfo{};
         }
     }
@@ -384,10 +386,10 @@ std::vector<TextureLoadResult> CD3DDevice::LoadTextures(
 }
 
 gpu::Result LoadTexture(std::string_view path, gpu::Format format, gpu::TexturePtr& out, gpux::ImageInfo* info,
-    std::vector<uint32_t>* palette) {
+    std::vector<uint32_t>* palette, TextureLevels levels) {
     const CD3DDevice* d3d = SingletonTable.d3dDevice;
     if (!d3d) return gpu::kErrInvalidCall;
-    return d3d->LoadTexture(path, format, out, info, palette);
+    return d3d->LoadTexture(path, format, out, info, palette, levels);
 }
 
 void ReportTextureNotLoaded(const char* area, const char* what, std::string_view path, gpu::Result result) {

@@ -27,9 +27,16 @@ struct DeviceSprite {
 
 // One texture of a batch load: the file (a game path or a native one) and the
 // format, as LoadTexture takes them.
+// The levels a texture file is loaded with: the full mip chain, or the top
+// level alone for pictures only ever drawn (the device samples a texture's
+// top level only, so smaller levels would hold a third again of the
+// texture's memory that nothing reads).
+enum class TextureLevels : uint32_t { FullChain = 0, TopOnly = 1 };
+
 struct TextureLoadRequest {
     std::string path;
     gpu::Format format = gpu::Format::A8R8G8B8;
+    TextureLevels levels = TextureLevels::FullChain;
 };
 
 // What LoadTexture gives for one request; the information is empty when the
@@ -86,16 +93,16 @@ public:
     // of the system information and the low-video-memory option (12).
     void ChooseTextureFormats();
 
-    // Loads a texture file with the full mip chain into the managed pool in
-    // the requested format. A relative path is a game path. A DXT5 or DXT3
+    // Loads a texture file with the full mip chain (or only its top level,
+    // when asked) into the managed pool in the requested format. A relative path is a game path. A DXT5 or DXT3
     // request loads the ".dds" file of the same name beside it when one
     // exists. The information and palette outputs may be null; the palette is
     // the file's colour table (empty for files without one). Returns the
     // loader's result unchanged. A file loaded before in the same format and
     // unchanged since gives a texture sharing that load's storage until
-    // either is written.
+    // either is written; a load with other levels is a load of its own.
     gpu::Result LoadTexture(std::string_view path, gpu::Format format, gpu::TexturePtr& out, gpux::ImageInfo* info,
-        std::vector<uint32_t>* palette) const;
+        std::vector<uint32_t>* palette, TextureLevels levels = TextureLevels::FullChain) const;
     // LoadTexture for each request (without palettes), the files decoded and
     // converted on the pool's workers. The results come in request order and
     // are those of loading the requests one after the other: the same texels,
@@ -143,13 +150,13 @@ private:
     // given, are the file's contents already read. Safe to call from several
     // threads at once: the device's texture creation keeps no shared state
     // and the file table has its own lock.
-    gpu::Result LoadResolved(const std::string& native, gpu::Format format, gpu::TexturePtr& out, gpux::ImageInfo& info,
-        const std::vector<uint8_t>* bytes = nullptr) const;
+    gpu::Result LoadResolved(const std::string& native, gpu::Format format, TextureLevels levels, gpu::TexturePtr& out,
+        gpux::ImageInfo& info, const std::vector<uint8_t>* bytes = nullptr) const;
 };
 
 // The loader above on the engine's device (kErrInvalidCall when there is none).
 gpu::Result LoadTexture(std::string_view path, gpu::Format format, gpu::TexturePtr& out, gpux::ImageInfo* info,
-    std::vector<uint32_t>* palette);
+    std::vector<uint32_t>* palette, TextureLevels levels = TextureLevels::FullChain);
 
 // Names in the log a texture file that did not load and why (missing or not
 // a regular file, damaged or too large); `what` says what the picture is for

@@ -24,11 +24,12 @@ std::vector<uint32_t> CTextureFileShare::Revisions(const gpu::Texture& texture) 
     return out;
 }
 
-gpu::TexturePtr CTextureFileShare::Find(const std::string& path, gpu::Format format, gpux::ImageInfo& info) const {
+gpu::TexturePtr CTextureFileShare::Find(
+    const std::string& path, gpu::Format format, uint32_t levels, gpux::ImageInfo& info) const {
     FileStamp stamp;
     if (!Stamp(path, stamp)) return nullptr;
     std::lock_guard lock(mutex_);
-    const auto it = entries_.find({path, format});
+    const auto it = entries_.find({path, format, levels});
     if (it == entries_.end() || !(it->second.stamp == stamp)) return nullptr;
     const gpu::TexturePtr first = it->second.texture.lock();
     if (!first || Revisions(*first) != it->second.revisions) return nullptr;
@@ -36,14 +37,14 @@ gpu::TexturePtr CTextureFileShare::Find(const std::string& path, gpu::Format for
     return first->ShareStorage();
 }
 
-void CTextureFileShare::Remember(
-    const std::string& path, gpu::Format format, const gpu::TexturePtr& texture, const gpux::ImageInfo& info) {
+void CTextureFileShare::Remember(const std::string& path, gpu::Format format, uint32_t levels,
+    const gpu::TexturePtr& texture, const gpux::ImageInfo& info) {
     FileStamp stamp;
     if (!texture || !Stamp(path, stamp)) return;
     std::lock_guard lock(mutex_);
     // Entries whose textures are gone are dropped on the way.
     std::erase_if(entries_, [](const auto& entry) { return entry.second.texture.expired(); });
-    entries_[{path, format}] = Entry{texture, Revisions(*texture), info, stamp};
+    entries_[{path, format, levels}] = Entry{texture, Revisions(*texture), info, stamp};
 }
 
 void CTextureFileShare::Clear() {

@@ -1,5 +1,6 @@
 #pragma once
-// Textures loaded from files, remembered by file and format so that loading
+// Textures loaded from files, remembered by file, format and the levels the
+// load asked for (0: the full chain) so that loading
 // a file again gives a texture reading the storage of the first load instead
 // of a second copy. An entry serves only while its texture is alive, no
 // level of it has been written since the load (the level revisions are
@@ -15,18 +16,19 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 class CTextureFileShare {
 public:
     // A texture sharing an earlier load of the file at `path` (a native path)
-    // in `format`, and that load's image information; null when there is
-    // none to share.
-    gpu::TexturePtr Find(const std::string& path, gpu::Format format, gpux::ImageInfo& info) const;
+    // in `format` with `levels`, and that load's image information; null
+    // when there is none to share.
+    gpu::TexturePtr Find(const std::string& path, gpu::Format format, uint32_t levels, gpux::ImageInfo& info) const;
     // Remembers a texture just loaded from the file at `path`.
-    void Remember(
-        const std::string& path, gpu::Format format, const gpu::TexturePtr& texture, const gpux::ImageInfo& info);
+    void Remember(const std::string& path, gpu::Format format, uint32_t levels, const gpu::TexturePtr& texture,
+        const gpux::ImageInfo& info);
     void Clear();
 
 private:
@@ -45,5 +47,5 @@ private:
     static std::vector<uint32_t> Revisions(const gpu::Texture& texture);
 
     mutable std::mutex mutex_;
-    std::map<std::pair<std::string, gpu::Format>, Entry> entries_;
+    std::map<std::tuple<std::string, gpu::Format, uint32_t>, Entry> entries_;
 };

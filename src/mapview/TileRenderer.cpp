@@ -81,13 +81,25 @@ int CTileRenderer::Init() {
     FillScreenTables();
     trainFollow = 0;
 
-    heads.reset(new (std::nothrow) ScreenPolygon*[kHeadCount]());
+    try {
+        heads = core::MakeZeroedArray<ScreenPolygon*>(kHeadCount);
+    } catch (const std::bad_alloc&) {
+        heads.reset();
+    }
     headCount = heads ? kHeadCount : 0;
     return heads ? 1 : 0;
 }
 
 void CTileRenderer::ClearTileObjectLists() {
-    if (heads) std::fill_n(heads.get(), headCount, nullptr);
+    if (!heads) return;
+    // A fresh zeroed array rather than every head cleared in place: the
+    // pages of the cells no object is listed on are never touched. Without
+    // the memory for it, the heads are cleared where they are.
+    try {
+        heads = core::MakeZeroedArray<ScreenPolygon*>(kHeadCount);
+    } catch (const std::bad_alloc&) {
+        std::fill_n(heads.get(), headCount, nullptr);
+    }
 }
 
 ScreenPolygon* CTileRenderer::Head(int level, int x, int y) const {

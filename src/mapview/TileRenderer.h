@@ -14,6 +14,8 @@
 //   3: −25x − 38y + 16,065   25x − 19y + 4,844
 // For directions 1 to 3 that is direction 0's row at the view cell that shows
 // the world cell, plus 1 horizontally and minus 1 vertically.
+#include "core/ZeroedArray.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -50,7 +52,9 @@ public:
     // The view direction turned on by a direction, modulo 4.
     [[nodiscard]] int TurnedDirection(int direction) const { return (viewDirection + direction) & 3; }
 
-    std::unique_ptr<ScreenPolygon*[]> heads;
+    // Taken zeroed from the system: the cells no object is ever listed on
+    // (most of the 16 levels) cost no resident memory.
+    core::ZeroedArray<ScreenPolygon*> heads;
     int headCount = 0;
     float zoom = 1.0f;
     int viewDirection = 0;

@@ -534,7 +534,8 @@ int CSaveLoad::WriteFileImpl(std::string_view path) {
     }
 
     // Every section is written by its owner into zeroed staging memory of
-    // its own and handed to the work pool, whose workers compress its chunks
+    // its own (or, for an owner that holds it byte for byte, read where it
+    // is) and handed to the work pool, whose workers compress its chunks
     // while the owners write the next sections; then the streams are joined
     // in index order and only the used bytes are kept. The file is made once
     // their total is known, at its final size, so nothing larger than the
@@ -544,6 +545,7 @@ int CSaveLoad::WriteFileImpl(std::string_view path) {
         return 0;
     }
     std::array<ZeroedBytes, kSaveSectionCount> staged;
+    std::array<std::span<const std::uint8_t>, kSaveSectionCount> sections;
     std::array<CSectionDeflate, kSaveSectionCount> deflates;
     CDeflateShelf shelf;
     // Declared after what its tasks read and write, so that on an early
@@ -552,17 +554,21 @@ int CSaveLoad::WriteFileImpl(std::string_view path) {
     for (const SaveSectionRow& row : SaveSectionRows()) {
         const std::size_t i = std::size_t(row.index);
         if (sizes[i] == 0) continue;
-        staged[i] = AllocateZeroedBytes(sizes[i]);
-        if (!staged[i]) {
-            SetMessage(kTextNoMemory, {Text(kTextWriting)});
-            return 0;
+        if (row.view) sections[i] = row.view(row);
+        if (sections[i].size() != sizes[i]) {
+            staged[i] = AllocateZeroedBytes(sizes[i]);
+            if (!staged[i]) {
+                SetMessage(kTextNoMemory, {Text(kTextWriting)});
+                return 0;
+            }
+            const std::span<std::uint8_t> section(staged[i].get(), sizes[i]);
+            if (!row.write(row, section)) {
+                SetInternalError(kTextWriting, __LINE__);
+                return 0;
+            }
+            sections[i] = section;
         }
-        const std::span<std::uint8_t> section(staged[i].get(), sizes[i]);
-        if (!row.write(row, section)) {
-            SetInternalError(kTextWriting, __LINE__);
-            return 0;
-        }
-        deflates[i].Start(section, pool, shelf);
+        deflates[i].Start(sections[i], pool, shelf);
     }
     std::vector<std::uint8_t> stream, compressed;
     std::array<BlockFileEntry, kSaveSectionCount> entries{};
@@ -570,7 +576,7 @@ int CSaveLoad::WriteFileImpl(std::string_view path) {
         const std::size_t i = std::size_t(row.index);
         const std::uint64_t size = sizes[i];
         if (size == 0) continue;
-        const std::span<const std::uint8_t> section(staged[i].get(), size);
+        const std::span<const std::uint8_t> section = sections[i];
         std::span<const std::uint8_t> kept;
         std::uint64_t stored = 0;
         const int z = PickStoredBytes(section, deflates[i].Finish(compressed), compressed, kept, stored);

@@ -151,6 +151,9 @@ int GridSize(const SaveSectionRow&, std::uint64_t& size) {
 int GridWrite(const SaveSectionRow&, std::span<std::uint8_t> destination) {
     return SingletonTable.worldGrid ? SingletonTable.worldGrid->WriteSection10(destination) : 0;
 }
+std::span<const std::uint8_t> GridView(const SaveSectionRow&) {
+    return SingletonTable.worldGrid ? SingletonTable.worldGrid->Section10Bytes() : std::span<const std::uint8_t>{};
+}
 // The cells go straight into the array the grid will take (an array kept
 // from an earlier file is reused: every cell is written before it is read).
 std::uint8_t* StageGridCells(StagedSection& section) {
@@ -255,6 +258,10 @@ int PointsSize(const SaveSectionRow&, std::uint64_t& size) {
 int PointsWrite(const SaveSectionRow&, std::span<std::uint8_t> destination) {
     return SingletonTable.pointsSchedule ? SingletonTable.pointsSchedule->WriteSection(destination) : 0;
 }
+std::span<const std::uint8_t> PointsView(const SaveSectionRow&) {
+    return SingletonTable.pointsSchedule ? SingletonTable.pointsSchedule->SectionBytes()
+                                         : std::span<const std::uint8_t>{};
+}
 // Every record in use on the map and of a points piece.
 int PointsCheck(const SaveSectionRow& row, const StagedSections& staged) {
     return CPointsSchedule::CheckSection(OwnBytes(row, staged));
@@ -299,6 +306,10 @@ int TimetablesSize(const SaveSectionRow&, std::uint64_t& size) {
 }
 int TimetablesWrite(const SaveSectionRow&, std::span<std::uint8_t> destination) {
     return SingletonTable.stationTimetable ? SingletonTable.stationTimetable->WriteSection(destination) : 0;
+}
+std::span<const std::uint8_t> TimetablesView(const SaveSectionRow&) {
+    return SingletonTable.stationTimetable ? SingletonTable.stationTimetable->SectionBytes()
+                                           : std::span<const std::uint8_t>{};
 }
 // As the points schedule's: not given again what they hold from the last
 // read of the kept memory.
@@ -562,6 +573,7 @@ std::array<SaveSectionRow, kSaveSectionCount> MakeRows() {
             .required = true,
             .size = GridSize,
             .write = GridWrite,
+            .view = GridView,
             .stage = StageGridCells,
             .check = GridCheck,
             .read = GridTake},
@@ -599,6 +611,7 @@ std::array<SaveSectionRow, kSaveSectionCount> MakeRows() {
             .required = true,
             .size = PointsSize,
             .write = PointsWrite,
+            .view = PointsView,
             .check = PointsCheck,
             .read = PointsRead},
         // The older format's records are smaller; the check takes either by
@@ -619,6 +632,7 @@ std::array<SaveSectionRow, kSaveSectionCount> MakeRows() {
             .required = true,
             .size = TimetablesSize,
             .write = TimetablesWrite,
+            .view = TimetablesView,
             .check = CheckExactSize,
             .read = TimetablesRead},
         {.index = 17,

@@ -235,6 +235,10 @@ struct SaveSectionRow {
     int (*size)(const SaveSectionRow& row, std::uint64_t& size) = nullptr;
     // Fills a zeroed destination of exactly that size; 0 on failure.
     int (*write)(const SaveSectionRow& row, std::span<std::uint8_t> destination) = nullptr;
+    // Optional: the owner's own memory when it holds, byte for byte, what
+    // `write` would give (empty when the owner is not there). A save reads
+    // the section there, untouched while the save runs, instead of a copy.
+    std::span<const std::uint8_t> (*view)(const SaveSectionRow& row) = nullptr;
     // Optional: storage of the owner's own form for a section of exactly
     // maxSize bytes, held in `section`; null when memory runs out. Rows
     // without it are staged as bytes.

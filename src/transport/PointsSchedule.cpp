@@ -222,9 +222,15 @@ int CPointsSchedule::TestMinuteBit(int train, int hour, int minute, const Points
 }
 
 int CPointsSchedule::WriteSection(std::span<std::uint8_t> destination) const {
-    if (!records_ || destination.size() != kPointsSectionSize) return 0;
-    std::memcpy(destination.data(), records_.get(), kPointsSectionSize);
+    const std::span<const std::uint8_t> bytes = SectionBytes();
+    if (bytes.empty() || destination.size() != bytes.size()) return 0;
+    std::memcpy(destination.data(), bytes.data(), bytes.size());
     return 1;
+}
+
+std::span<const std::uint8_t> CPointsSchedule::SectionBytes() const {
+    if (!records_) return {};
+    return {reinterpret_cast<const std::uint8_t*>(records_.get()), kPointsSectionSize};
 }
 
 int CPointsSchedule::CheckSection(std::span<const std::uint8_t> source) {

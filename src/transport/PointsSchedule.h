@@ -93,6 +93,8 @@ public:
     // Saved-game section 14: the records as they lie in memory.
     static constexpr std::size_t GetSectionSize() { return kPointsSectionSize; }
     [[nodiscard]] int WriteSection(std::span<std::uint8_t> destination) const;
+    // The bytes WriteSection writes, where they are (empty without records).
+    [[nodiscard]] std::span<const std::uint8_t> SectionBytes() const;
     // 1 when the bytes are a schedule the game can run: the right size, and
     // every record in use on the map and of a points piece. Changes nothing.
     [[nodiscard]] static int CheckSection(std::span<const std::uint8_t> source);

@@ -170,9 +170,15 @@ void CStationTimetable::ResetWeekdayMasks() {
 }
 
 int CStationTimetable::WriteSection(std::span<std::uint8_t> destination) const {
-    if (!records_ || destination.size() != kTimetableSectionSize) return 0;
-    std::memcpy(destination.data(), records_.get(), kTimetableSectionSize);
+    const std::span<const std::uint8_t> bytes = SectionBytes();
+    if (bytes.empty() || destination.size() != bytes.size()) return 0;
+    std::memcpy(destination.data(), bytes.data(), bytes.size());
     return 1;
+}
+
+std::span<const std::uint8_t> CStationTimetable::SectionBytes() const {
+    if (!records_) return {};
+    return {reinterpret_cast<const std::uint8_t*>(records_.get()), kTimetableSectionSize};
 }
 
 int CStationTimetable::ReadSection(std::span<const std::uint8_t> source) {

@@ -131,6 +131,8 @@ public:
     // Saved-game section 16: the records as they lie in memory.
     static constexpr std::size_t GetSectionSize() { return kTimetableSectionSize; }
     [[nodiscard]] int WriteSection(std::span<std::uint8_t> destination) const;
+    // The bytes WriteSection writes, where they are (empty without records).
+    [[nodiscard]] std::span<const std::uint8_t> SectionBytes() const;
     // Any bytes of the right size are a valid timetable; 0 for another size
     // (nothing changes).
     [[nodiscard]] int ReadSection(std::span<const std::uint8_t> source);

@@ -49,13 +49,14 @@ gpu::TexturePtr LoadWithPaletteSet(const std::string& path, gpux::ImageInfo& inf
 }
 
 // The default loader: the palette set first, then the engine device's
-// loader in its alpha texture format (structure pictures are cut-outs).
+// loader in its alpha texture format (structure pictures are cut-outs),
+// with the top level only: a structure picture is only ever drawn.
 gpu::TexturePtr LoadWithEngineDevice(const std::string& path, gpux::ImageInfo& info) {
     if (gpu::TexturePtr texture = LoadWithPaletteSet(path, info)) return texture;
     gpu::Format format = gpu::Format::A8R8G8B8;
     if (const CD3DDevice* d3d = SingletonTable.d3dDevice) format = d3d->GetAlphaTextureFormat();
     gpu::TexturePtr texture;
-    const gpu::Result result = LoadTexture(path, format, texture, &info, nullptr);
+    const gpu::Result result = LoadTexture(path, format, texture, &info, nullptr, TextureLevels::TopOnly);
     if (gpu::Failed(result)) {
         ReportUnusableTexture(path, result);
         info = gpux::ImageInfo{};
@@ -134,7 +135,7 @@ void CStructureTable::LoadSlots(std::span<const PendingTexture> pending) {
             continue;
         }
         plain.push_back(i);
-        requests.push_back({pending[i].path, d3d->GetAlphaTextureFormat()});
+        requests.push_back({pending[i].path, d3d->GetAlphaTextureFormat(), TextureLevels::TopOnly});
     }
     os::WorkPool pool(os::WorkPool::WorkersForThisMachine());
     std::vector<TextureLoadResult> loaded = d3d->LoadTextures(requests, pool);

@@ -171,6 +171,11 @@ int CWorldGrid::WriteSection10(std::span<std::uint8_t> destination) const {
     return writer.ok() ? 1 : 0;
 }
 
+std::span<const std::uint8_t> CWorldGrid::Section10Bytes() const {
+    if (!cells_) return {};
+    return {reinterpret_cast<const std::uint8_t*>(cells_.get()), kSection10Size};
+}
+
 int CWorldGrid::Load(std::span<const std::uint8_t> source, CStructureTable& types) {
     if (source.size() != kSection10Size) return 0;
     // The file's cells are checked where they are, before anything is

@@ -291,6 +291,8 @@ public:
     // Section 10: the cell array as it is.
     static constexpr std::size_t GetSection10Size() { return kSection10Size; }
     int WriteSection10(std::span<std::uint8_t> destination) const;
+    // The bytes WriteSection10 writes, where they are (empty without cells).
+    [[nodiscard]] std::span<const std::uint8_t> Section10Bytes() const;
     // The reader of section 10. Refuses (0, grid unchanged) a source of the
     // wrong size or any bad cell: a category above 44; a structure cell whose
     // (category, subtype) has no type; a continuation cell whose anchor lies

@@ -49,7 +49,8 @@ protected:
         std::vector<TextureLoadResult> out;
         for (const TextureLoadRequest& r : requests) {
             TextureLoadResult loaded;
-            loaded.result = engine_.d3d().LoadTexture(r.path, r.format, loaded.texture, &loaded.info, nullptr);
+            loaded.result =
+                engine_.d3d().LoadTexture(r.path, r.format, loaded.texture, &loaded.info, nullptr, r.levels);
             out.push_back(loaded);
         }
         return out;
@@ -70,6 +71,7 @@ TEST_F(TextureBatchLoadTest, GivesTheSerialResultsInRequestOrder) {
         {"Graphics\\b.tga", gpu::Format::X8R8G8B8},
         {"..\\outside.tga", gpu::Format::A8R8G8B8},
         {"Graphics\\c.tga", gpu::Format::DXT5},
+        {"Graphics\\b.tga", gpu::Format::A4R4G4B4, TextureLevels::TopOnly},
     };
     for (const unsigned workers : {0u, 1u, 4u}) {
         engine_.d3d().sharedFiles.Clear();
@@ -99,7 +101,7 @@ TEST_F(TextureBatchLoadTest, GivesTheSerialResultsInRequestOrder) {
         EXPECT_EQ(batch[4].result, gpu::kErrInvalidData);
         EXPECT_EQ(batch[7].result, gpu::kErrFileNotFound);
         for (const size_t bad : {2u, 4u, 7u}) EXPECT_EQ(batch[bad].info.width, 0u);
-        for (const size_t good : {0u, 1u, 3u, 5u, 6u, 8u}) EXPECT_EQ(batch[good].result, gpu::kOk);
+        for (const size_t good : {0u, 1u, 3u, 5u, 6u, 8u, 9u}) EXPECT_EQ(batch[good].result, gpu::kOk);
     }
 }
 
@@ -129,6 +131,40 @@ TEST_F(TextureBatchLoadTest, AFileListedTwiceSharesOneStorage) {
         gpu::TexturePtr later;
         ASSERT_TRUE(gpu::Succeeded(
             engine_.d3d().LoadTexture("Graphics\\a.tga", gpu::Format::A4R4G4B4, later, nullptr, nullptr)));
+        EXPECT_TRUE(later->GetSurfaceLevel(0)->SharesStorageWith(*batch[1].texture->GetSurfaceLevel(0)));
+    }
+}
+
+// A load of the top level alone has exactly the full chain's top level and
+// no other; it shares storage with loads of the same file, format and levels
+// only, as a full chain shared with it would lack the smaller levels.
+TEST_F(TextureBatchLoadTest, ATopLevelLoadIsTheChainsTopAndSharesOnlyWithItsLike) {
+    const std::vector<TextureLoadRequest> requests = {
+        {"Graphics\\b.tga", gpu::Format::A8R8G8B8, TextureLevels::TopOnly},
+        {"Graphics\\b.tga", gpu::Format::A8R8G8B8},
+        {"graphics\\B.TGA", gpu::Format::A8R8G8B8, TextureLevels::TopOnly},
+        {"Graphics\\a.tga", gpu::Format::DXT5, TextureLevels::TopOnly},
+        {"Graphics\\a.tga", gpu::Format::DXT5},
+    };
+    for (const unsigned workers : {0u, 3u}) {
+        engine_.d3d().sharedFiles.Clear();
+        os::WorkPool pool(workers);
+        const std::vector<TextureLoadResult> batch = engine_.d3d().LoadTextures(requests, pool);
+        for (const TextureLoadResult& r : batch) ASSERT_TRUE(r.texture) << workers;
+        EXPECT_EQ(batch[0].texture->GetLevelCount(), 1);
+        EXPECT_EQ(batch[1].texture->GetLevelCount(), 6); // 32x16 down to 1x1
+        EXPECT_EQ(batch[3].texture->GetLevelCount(), 1);
+        EXPECT_EQ(StoredLevels(*batch[0].texture)[0], StoredLevels(*batch[1].texture)[0]);
+        EXPECT_EQ(StoredLevels(*batch[3].texture)[0], StoredLevels(*batch[4].texture)[0]);
+        EXPECT_EQ(batch[0].info.width, batch[1].info.width);
+        EXPECT_FALSE(batch[1].texture->GetSurfaceLevel(0)->SharesStorageWith(*batch[0].texture->GetSurfaceLevel(0)));
+        EXPECT_TRUE(batch[2].texture->GetSurfaceLevel(0)->SharesStorageWith(*batch[0].texture->GetSurfaceLevel(0)));
+
+        // A later full-chain load shares the full chain, not the top level.
+        gpu::TexturePtr later;
+        ASSERT_TRUE(gpu::Succeeded(
+            engine_.d3d().LoadTexture("Graphics\\b.tga", gpu::Format::A8R8G8B8, later, nullptr, nullptr)));
+        EXPECT_EQ(later->GetLevelCount(), 6);
         EXPECT_TRUE(later->GetSurfaceLevel(0)->SharesStorageWith(*batch[1].texture->GetSurfaceLevel(0)));
     }
 }

@@ -6,6 +6,10 @@
 
 #include "save/SaveSectionTable.h"
 
+#include <algorithm>
+#include <span>
+#include <vector>
+
 namespace kvtest {
 namespace {
 
@@ -89,7 +93,29 @@ TEST_F(SaveSectionTableTest, RowsOfTheMapNeedTheirOwners) {
         EXPECT_EQ(row.size(row, size), 0) << i;
         Bytes out(row.maxSize, 0);
         EXPECT_EQ(row.write(row, out), 0) << i;
+        if (row.view) {
+            EXPECT_TRUE(row.view(row).empty()) << i;
+        }
     }
+}
+
+// A row that lets a save read its owner's memory offers exactly the bytes it
+// writes, at the size it reports; the others are written into staging.
+TEST_F(SaveSectionTableTest, RowsOfferingTheirOwnersMemoryOfferWhatTheyWrite) {
+    std::vector<int> offering;
+    for (const SaveSectionRow& row : SaveSectionRows()) {
+        if (!row.view) continue;
+        offering.push_back(row.index);
+        SCOPED_TRACE(::testing::Message() << "row " << row.index);
+        std::uint64_t size = 0;
+        ASSERT_EQ(row.size(row, size), 1);
+        Bytes written(std::size_t(size), 0);
+        ASSERT_EQ(row.write(row, written), 1);
+        const std::span<const std::uint8_t> offered = row.view(row);
+        ASSERT_EQ(offered.size(), size);
+        EXPECT_TRUE(std::equal(offered.begin(), offered.end(), written.begin()));
+    }
+    EXPECT_EQ(offering, (std::vector<int>{10, 14, 16})); // the grid, the points schedule, the timetables
 }
 
 // What every placeholder row writes, its own check takes; a file without the

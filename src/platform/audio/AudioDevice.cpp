@@ -102,6 +102,10 @@ Result Buffer::Lock(std::uint32_t offset, std::uint32_t bytes, LockRegions& regi
 
 Result Buffer::Unlock(const LockRegions& regions) {
     State& s = *state_;
+    // The copy handed out goes once its bytes are back in the buffer (freed
+    // after the mixer's lock): a buffer filled once does not keep a second
+    // copy of its sound.
+    std::vector<std::uint8_t> written;
     std::lock_guard<std::mutex> lock(s.mixer->mutex_);
     if (!s.locked) return kErrInvalidCall;
     if (regions.part1 != s.scratch.data() || regions.length1 > s.lockLength1 || regions.length2 > s.lockLength2)
@@ -109,6 +113,7 @@ Result Buffer::Unlock(const LockRegions& regions) {
     std::memcpy(s.samples->data() + s.lockOffset, s.scratch.data(), regions.length1);
     if (regions.length2 > 0) std::memcpy(s.samples->data(), s.scratch.data() + s.lockLength1, regions.length2);
     s.locked = false;
+    written.swap(s.scratch);
     return kOk;
 }
 
