@@ -16,6 +16,17 @@
 #include <sys/mman.h>
 #endif
 
+// Under the address checker the arrays stay with the allocator, which then
+// catches a read or write past an array's end (and serves large blocks from
+// fresh pages of its own).
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_ZEROED_ARRAY_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_ZEROED_ARRAY_CHECKED 1
+#endif
+#endif
+
 namespace core {
 
 // Arrays from this size up are mapped from the system page by page.
@@ -42,7 +53,7 @@ template<class T>
 ZeroedArray<T> MakeZeroedArray(std::size_t count) {
     static_assert(std::is_trivially_destructible_v<T> && std::is_trivially_copyable_v<T>);
     if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
-#if defined(__unix__)
+#if defined(__unix__) && !defined(KV_ZEROED_ARRAY_CHECKED)
     if (const std::size_t bytes = count * sizeof(T); bytes >= kZeroedPagesFromBytes) {
         void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (pages == MAP_FAILED) throw std::bad_alloc();

@@ -1,4 +1,5 @@
-// Zeroed arrays, from the allocator and, large, from the system's pages.
+// Zeroed arrays, from the allocator and, large, from the system's pages
+// (all from the allocator under the address checker, which then sees them).
 #include "core/ZeroedArray.h"
 
 #include <gtest/gtest.h>
