@@ -43,17 +43,11 @@ game_dir=$(cd "$(dirname "${programs[0]}")" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# The private game folder: the data linked, the user folder copied.
+# The private game folder: the data linked, the user folder copied, HOME
+# and the XDG folders inside it.
+source "$tree/tests/app/GameCopy.sh"
 game=$scratch/game
-mkdir -p "$game" "$scratch/run" "$scratch/home"
-chmod 700 "$scratch/run"
-for entry in "$game_dir"/*; do
-    case $(basename "$entry") in
-    kelvoria | User | Kelvoria.ini) ;;
-    *) cp -as "$(realpath "$entry")" "$game/$(basename "$entry")" ;;
-    esac
-done
-cp -r "$game_dir/User" "$game/"
+make_game "$game"
 for i in "${!programs[@]}"; do cp "${programs[$i]}" "$game/kelvoria-$i"; done
 newgame=$(cd "$game" && ls Data/NEWGAME/*.kvd | sort | head -n 1)
 
@@ -67,7 +61,7 @@ run() {
     esac
     local pin=()
     [ -n "$cpus" ] && pin=(taskset -c "$cpus")
-    (cd "$game" && HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/run \
+    (cd "$game" && HOME=$game/config XDG_CONFIG_HOME=$game/config XDG_RUNTIME_DIR=$game/run \
         /usr/bin/time -f "TIME %e %U %S %M" -o "$scratch/time" "${pin[@]}" "./kelvoria-$index" "${args[@]}" \
         >"$scratch/out" 2>&1)
     awk '/^TIME/ {print $2, $3 + $4, $5}' "$scratch/time"
