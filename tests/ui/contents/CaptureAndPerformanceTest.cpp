@@ -83,7 +83,7 @@ TEST_F(CaptureWindowsTest, ThePreviewShowsTheScreenCopyOnceTaken) {
 // they come back; the copy slides with its window.
 TEST_F(CaptureWindowsTest, TheScreenCopySlidesWithItsWindow) {
     constexpr std::uint32_t kScreen = 0x3060A0, kCleared = 0x102030;
-    constexpr int kSlide = 300;
+    constexpr int kSlide = 40;
     CBackBufferCopy copy;
     ASSERT_EQ(copy.Create(0.125f), 1);
     SingletonTable.backBufferCopy = &copy;
@@ -95,7 +95,7 @@ TEST_F(CaptureWindowsTest, TheScreenCopySlidesWithItsWindow) {
     (void)DrawWindowContents(96, 0, 0, 255, 1.0f);
     WindowTable[WindowMainBar].slideX = 0;
     const std::vector<std::uint32_t> frame = Present();
-    EXPECT_EQ(Pixel(frame, 100, 100), kCleared) << "where the window stands unslid";
+    EXPECT_EQ(Pixel(frame, 30, 100), kCleared) << "in the unslid box, left of the slid window";
     EXPECT_EQ(Pixel(frame, kSlide + 100, 100), kScreen) << "the slid window's box";
     SingletonTable.backBufferCopy = nullptr;
 }
