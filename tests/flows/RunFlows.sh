@@ -9,7 +9,8 @@
 # saved-game readers in savedgame.py) accepts what the first run left. A
 # script's "# run:" line gives the program's switches; its "# uses: FLOW
 # FILE..." line copies files that an earlier flow's first run left in its
-# game folder into its own: that flow must have been played into the same
+# game folder into the same place in its own (a FILE is a path in the game
+# folder, such as Data/option.dat): that flow must have been played into the same
 # work folder before (ctest orders them by fixtures; the run of every flow
 # plays the flows without such a line first).
 # Usage: RunFlows.sh <folder of the program> <work folder> [flow]
@@ -40,10 +41,22 @@ play_flow() {
         local run=$1 dir=$work/$name/run$1
         mkdir -p "$dir/home" "$dir/game"
         chmod 700 "$dir/home"
-        link_or_copy "$game_dir/kelvoria" "$dir/game/kelvoria"
-        local d
-        for d in Font Graphics Train Model Document; do
-            [[ -e "$game_dir/$d" ]] && ln -s "$game_dir/$d" "$dir/game/$d"
+        # The install tree's programs and libraries (the program, the capture
+        # library, the movie filter) are linked beside each other, its read-only
+        # folders linked; files a run of the install tree itself may have
+        # written there (settings, pictures) are left out.
+        local entry
+        for entry in "$game_dir"/*; do
+            case $(basename "$entry") in
+            Data | User) ;;
+            *)
+                if [[ -d "$entry" ]]; then
+                    ln -s "$entry" "$dir/game/"
+                elif [[ -f "$entry" && -x "$entry" ]]; then
+                    link_or_copy "$entry" "$dir/game/$(basename "$entry")"
+                fi
+                ;;
+            esac
         done
         # Data and User are copied: a run writes its options, play list and
         # games there, and the two runs play side by side.
@@ -51,7 +64,7 @@ play_flow() {
         if [[ ${#uses[@]} -gt 0 ]]; then
             local file
             for file in "${uses[@]:1}"; do
-                if ! cp "$work/${uses[0]}/run1/game/$file" "$dir/game/"; then
+                if ! cp "$work/${uses[0]}/run1/game/$file" "$dir/game/$file"; then
                     echo "$name: $file of ${uses[0]} is missing"
                     return 1
                 fi

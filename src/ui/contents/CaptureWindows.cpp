@@ -53,12 +53,14 @@ static UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]
 // The screen copy fitted and centred in the box. The black box under it is
 // a held 2D draw: it goes out first, so the copy lands on top. Before the
 // first copy, without one, or when the copy cannot be drawn, the box stays
-// black.
+// black. The copy moves with the main bar's slide as the 2D drawers do, so
+// it stays in its window while the windows slide off the screen for a
+// capture and back.
 static void DrawScreenCopy(int x, int y, int width, int height) {
     CBackBufferCopy* copy = SingletonTable.backBufferCopy;
     if (!copy) return;
     gfx_detail::FlushScreenBatch();
-    (void)copy->Draw(CopySize{width, height}, x, y);
+    (void)copy->Draw(CopySize{width, height}, x + MainBarSlide(), y);
 }
 
 static void DrawPreview(int x, int y, int width, int p, int alpha) {

@@ -1,6 +1,7 @@
 // The capture settings windows (96-98): the preview and the rows placed
-// from the width, the screen copy in the preview, the movie window's even
-// sizes, a check mark per option on; and the performance panel's six values from a fixed status record.
+// from the width, the screen copy in the preview (sliding with its window),
+// the movie window's even sizes, a check mark per option on; and the
+// performance panel's six values from a fixed status record.
 #include "ContentsTestSupport.h"
 
 #include "core/OptionTable.h"
@@ -75,6 +76,27 @@ TEST_F(CaptureWindowsTest, ThePreviewShowsTheScreenCopyOnceTaken) {
     for (int x : {12, 100, 187}) EXPECT_EQ(Pixel(frame, x, 100), kScreen) << x;
     EXPECT_EQ(Pixel(frame, 100, 37), kScreen);
     EXPECT_EQ(Pixel(frame, 5, 100), kCleared) << "left of the window";
+    SingletonTable.backBufferCopy = nullptr;
+}
+
+// The windows slide with the main bar when a capture hides them and when
+// they come back; the copy slides with its window.
+TEST_F(CaptureWindowsTest, TheScreenCopySlidesWithItsWindow) {
+    constexpr std::uint32_t kScreen = 0x3060A0, kCleared = 0x102030;
+    constexpr int kSlide = 40;
+    CBackBufferCopy copy;
+    ASSERT_EQ(copy.Create(0.125f), 1);
+    SingletonTable.backBufferCopy = &copy;
+    WindowTable[96].width = 200;
+    BeginFrame(0xFF000000u | kScreen);
+    ASSERT_EQ(copy.Refresh(), 1);
+    ASSERT_EQ(engine_.device().Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u | kCleared, 1.0f, 0), gpu::kOk);
+    WindowTable[WindowMainBar].slideX = kSlide;
+    (void)DrawWindowContents(96, 0, 0, 255, 1.0f);
+    WindowTable[WindowMainBar].slideX = 0;
+    const std::vector<std::uint32_t> frame = Present();
+    EXPECT_EQ(Pixel(frame, 30, 100), kCleared) << "in the unslid box, left of the slid window";
+    EXPECT_EQ(Pixel(frame, kSlide + 100, 100), kScreen) << "the slid window's box";
     SingletonTable.backBufferCopy = nullptr;
 }
 
