@@ -22,20 +22,43 @@ ON_TRACK_OFFSET = 60
 FREE_SLOT = 0xFF
 
 
-def read_section(path, index):
-    with open(path, "rb") as f:
-        data = f.read()
+def _directory(data, path):
+    """(section count, compressed flag, data area's offset, directory entries'
+    offset) of a block data file's bytes."""
     if data[:4] != b"TKBD":
         raise ValueError(path + " is not a block data file")
     directory, data_offset = struct.unpack_from("<II", data, 16)
     _, count, flags = struct.unpack_from("<III", data, directory)
+    return count, bool(flags & 2), data_offset, directory + 24
+
+
+def section_extent(path, index):
+    """(first byte in the file, bytes stored, size, compressed) of a section."""
+    with open(path, "rb") as f:
+        data = f.read()
+    count, compressed, data_offset, entries = _directory(data, path)
     if index >= count:
         raise ValueError(path + ": no section %d" % index)
-    size, stored, offset, _ = struct.unpack_from("<QQQQ", data, directory + 24 + 32 * index)
-    start = data_offset + offset
-    if flags & 2 and stored:
-        return zlib.decompress(data[start:start + stored])
-    return data[start:start + size]
+    size, stored, offset, _ = struct.unpack_from("<QQQQ", data, entries + 32 * index)
+    packed = compressed and stored != 0
+    return data_offset + offset, stored if packed else size, size, packed
+
+
+def section_count(path):
+    with open(path, "rb") as f:
+        return _directory(f.read(), path)[0]
+
+
+def read_section(path, index):
+    start, stored, size, packed = section_extent(path, index)
+    with open(path, "rb") as f:
+        f.seek(start)
+        data = f.read(stored)
+    if packed:
+        data = zlib.decompress(data)
+    if len(data) != size:
+        raise ValueError(path + ": section %d holds %d bytes, not %d" % (index, len(data), size))
+    return data
 
 
 def train_slot(path, slot):
