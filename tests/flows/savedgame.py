@@ -110,3 +110,51 @@ def company_name(path):
     while end + 1 < len(text) and text[end:end + 2] != b"\0\0":
         end += 2
     return text[:end].decode("utf-16-le")
+
+
+# Section 12: the run states (0x82 derailed) and the cars' records, 7 of
+# 120 bytes a slot, the centre cell (x, y, level) at 12. Section 13: the
+# running records, 64 bytes a slot, the stop cells of the last departure
+# and of the current stop (x, y, level as 16-bit words) at 0 and 6.
+RUN_STATE_OFFSET = 240
+DERAILED = 0x82
+CARS_OFFSET = 1320
+CARS_PER_SLOT = 7
+CAR_RECORD_SIZE = 120
+CAR_CELL_OFFSET = 12
+RUN_SECTION = 13
+RUN_RECORD_SIZE = 64
+POINTS_SECTION = 14
+POINTS_RECORDS = 500
+POINTS_RECORD_SIZE = 10816
+POINTS_TRAIN_SLOTS = 60
+POINTS_BITMAP_BYTES = 180
+POINTS_BITMAP_OFFSET = 16
+
+
+def train_run(path, slot):
+    """(run state, the leading car's cell, the last departure's stop cell,
+    the current stop cell) of a train slot."""
+    fleet = read_section(path, FLEET_SECTION)
+    runs = read_section(path, RUN_SECTION)
+    state = fleet[RUN_STATE_OFFSET + slot]
+    cell = struct.unpack_from("<iii", fleet, CARS_OFFSET + slot * CARS_PER_SLOT * CAR_RECORD_SIZE + CAR_CELL_OFFSET)
+    previous_stop = struct.unpack_from("<3h", runs, slot * RUN_RECORD_SIZE)
+    stop = struct.unpack_from("<3h", runs, slot * RUN_RECORD_SIZE + 6)
+    return state, cell, previous_stop, stop
+
+
+def points_records(path):
+    """The points schedule's records in use: (piece code, (x, y, level), the
+    60 train slots' minute bitmaps, a set bit the piece's second path)."""
+    schedule = read_section(path, POINTS_SECTION)
+    out = []
+    for k in range(POINTS_RECORDS):
+        at = k * POINTS_RECORD_SIZE
+        flags, code, x, y, level = struct.unpack_from("<HHiii", schedule, at)
+        if flags & 1:
+            start = at + POINTS_BITMAP_OFFSET
+            bitmaps = [schedule[start + t * POINTS_BITMAP_BYTES:start + (t + 1) * POINTS_BITMAP_BYTES]
+                       for t in range(POINTS_TRAIN_SLOTS)]
+            out.append((code, (x, y, level), bitmaps))
+    return out
