@@ -12,7 +12,9 @@
 # game folder into the same place in its own (a FILE is a path in the game
 # folder, such as Data/option.dat): that flow must have been played into the same
 # work folder before (ctest orders them by fixtures; the run of every flow
-# plays the flows without such a line first).
+# plays the flows without such a line first). A "# limit: KB" line runs the
+# program with its files limited to that many KiB (ulimit -f, with SIGXFSZ
+# ignored): a write past the limit fails with an error, as on a full disk.
 # Usage: RunFlows.sh <folder of the program> <work folder> [flow]
 set -euo pipefail
 game_dir=$(cd "$1" && pwd)
@@ -32,8 +34,9 @@ link_or_copy() {
 play_flow() {
     local flow=$1 name
     name=$(basename "$flow" .txt)
-    local switches uses
+    local switches uses limit
     read -r -a switches <<<"$(sed -n 's/^# run: *//p' "$flow" | head -n 1)"
+    limit=$(sed -n 's/^# limit: *\([0-9][0-9]*\) *$/\1/p' "$flow" | head -n 1)
     read -r -a uses <<<"$(sed -n 's/^# uses: *//p' "$flow" | head -n 1)"
     rm -rf "${work:?}/$name"
     # The two runs are independent: they play side by side.
@@ -71,7 +74,8 @@ play_flow() {
             done
         fi
         local code=0
-        (cd "$dir/game" && HOME=$dir/home XDG_RUNTIME_DIR=$dir/home XDG_CONFIG_HOME=$dir/home/cfg \
+        (cd "$dir/game" && if [[ -n $limit ]]; then ulimit -f "$limit" && trap '' XFSZ; fi &&
+            HOME=$dir/home XDG_RUNTIME_DIR=$dir/home XDG_CONFIG_HOME=$dir/home/cfg \
             KELVORIA_PRODUCTS=$dir/home/no-products.ini \
             ./kelvoria "${switches[@]}" --script "$flow" >"$dir/log.txt" 2>&1) || code=$?
         sed -i "s|$dir|RUN|g" "$dir/log.txt"

@@ -22,20 +22,43 @@ ON_TRACK_OFFSET = 60
 FREE_SLOT = 0xFF
 
 
-def read_section(path, index):
-    with open(path, "rb") as f:
-        data = f.read()
+def _directory(data, path):
+    """(section count, compressed flag, data area's offset, directory entries'
+    offset) of a block data file's bytes."""
     if data[:4] != b"TKBD":
         raise ValueError(path + " is not a block data file")
     directory, data_offset = struct.unpack_from("<II", data, 16)
     _, count, flags = struct.unpack_from("<III", data, directory)
+    return count, bool(flags & 2), data_offset, directory + 24
+
+
+def section_extent(path, index):
+    """(first byte in the file, bytes stored, size, compressed) of a section."""
+    with open(path, "rb") as f:
+        data = f.read()
+    count, compressed, data_offset, entries = _directory(data, path)
     if index >= count:
         raise ValueError(path + ": no section %d" % index)
-    size, stored, offset, _ = struct.unpack_from("<QQQQ", data, directory + 24 + 32 * index)
-    start = data_offset + offset
-    if flags & 2 and stored:
-        return zlib.decompress(data[start:start + stored])
-    return data[start:start + size]
+    size, stored, offset, _ = struct.unpack_from("<QQQQ", data, entries + 32 * index)
+    packed = compressed and stored != 0
+    return data_offset + offset, stored if packed else size, size, packed
+
+
+def section_count(path):
+    with open(path, "rb") as f:
+        return _directory(f.read(), path)[0]
+
+
+def read_section(path, index):
+    start, stored, size, packed = section_extent(path, index)
+    with open(path, "rb") as f:
+        f.seek(start)
+        data = f.read(stored)
+    if packed:
+        data = zlib.decompress(data)
+    if len(data) != size:
+        raise ValueError(path + ": section %d holds %d bytes, not %d" % (index, len(data), size))
+    return data
 
 
 def train_slot(path, slot):
@@ -87,3 +110,51 @@ def company_name(path):
     while end + 1 < len(text) and text[end:end + 2] != b"\0\0":
         end += 2
     return text[:end].decode("utf-16-le")
+
+
+# Section 12: the run states (0x82 derailed) and the cars' records, 7 of
+# 120 bytes a slot, the centre cell (x, y, level) at 12. Section 13: the
+# running records, 64 bytes a slot, the stop cells of the last departure
+# and of the current stop (x, y, level as 16-bit words) at 0 and 6.
+RUN_STATE_OFFSET = 240
+DERAILED = 0x82
+CARS_OFFSET = 1320
+CARS_PER_SLOT = 7
+CAR_RECORD_SIZE = 120
+CAR_CELL_OFFSET = 12
+RUN_SECTION = 13
+RUN_RECORD_SIZE = 64
+POINTS_SECTION = 14
+POINTS_RECORDS = 500
+POINTS_RECORD_SIZE = 10816
+POINTS_TRAIN_SLOTS = 60
+POINTS_BITMAP_BYTES = 180
+POINTS_BITMAP_OFFSET = 16
+
+
+def train_run(path, slot):
+    """(run state, the leading car's cell, the last departure's stop cell,
+    the current stop cell) of a train slot."""
+    fleet = read_section(path, FLEET_SECTION)
+    runs = read_section(path, RUN_SECTION)
+    state = fleet[RUN_STATE_OFFSET + slot]
+    cell = struct.unpack_from("<iii", fleet, CARS_OFFSET + slot * CARS_PER_SLOT * CAR_RECORD_SIZE + CAR_CELL_OFFSET)
+    previous_stop = struct.unpack_from("<3h", runs, slot * RUN_RECORD_SIZE)
+    stop = struct.unpack_from("<3h", runs, slot * RUN_RECORD_SIZE + 6)
+    return state, cell, previous_stop, stop
+
+
+def points_records(path):
+    """The points schedule's records in use: (piece code, (x, y, level), the
+    60 train slots' minute bitmaps, a set bit the piece's second path)."""
+    schedule = read_section(path, POINTS_SECTION)
+    out = []
+    for k in range(POINTS_RECORDS):
+        at = k * POINTS_RECORD_SIZE
+        flags, code, x, y, level = struct.unpack_from("<HHiii", schedule, at)
+        if flags & 1:
+            start = at + POINTS_BITMAP_OFFSET
+            bitmaps = [schedule[start + t * POINTS_BITMAP_BYTES:start + (t + 1) * POINTS_BITMAP_BYTES]
+                       for t in range(POINTS_TRAIN_SLOTS)]
+            out.append((code, (x, y, level), bitmaps))
+    return out

@@ -1,0 +1,25 @@
+"""A full disk on save: the log holds one message, the save's error with the
+exclamation icon; quit.kvd is byte for byte the file bad_quit_save left, and
+the failed write left nothing else beside it."""
+import os
+import sys
+
+folder = sys.argv[1]
+original = os.path.join(folder, "..", "..", "..", "bad_quit_save", "run1", "game", "quit.kvd")
+with open(folder + "/../log.txt", encoding="utf-8", errors="replace") as f:
+    log = f.read().splitlines()
+ok = True
+boxes = [line for line in log if "[msgbox]" in line]
+print("message boxes: %d" % len(boxes))
+ok = ok and len(boxes) == 1 and "buttons OK, icon exclamation, answer OK" in boxes[0]
+with open(folder + "/quit.kvd", "rb") as f:
+    kept = f.read()
+with open(original, "rb") as f:
+    saved = f.read()
+print("quit.kvd: %d bytes, bad_quit_save's %d; the same: %s" % (len(kept), len(saved), kept == saved))
+ok = ok and kept == saved
+others = sorted(name for name in os.listdir(folder) if name != "quit.kvd" and os.path.isfile(os.path.join(folder, name))
+                and not os.path.islink(os.path.join(folder, name)) and name not in ("kelvoria", "Kelvoria.ini"))
+print("other files beside it: %s" % others)
+ok = ok and not others
+sys.exit(0 if ok else 1)
