@@ -7,6 +7,7 @@ import zlib
 
 CLOCK_SECTION = 2
 PAYMENT_SECTION = 6
+ACCOUNTS_SECTION = 8
 FLEET_SECTION = 12
 # Section 2: the calendar's marked days, 20 entries of 12 bytes (used, year,
 # month, day, kind).
@@ -16,6 +17,12 @@ CALENDAR_MARK_SIZE = 12
 # Section 6: 50 payment records of 40 bytes (used, a word, the principal).
 PAYMENT_RECORDS = 50
 PAYMENT_RECORD_SIZE = 40
+# Section 8: the current year's accounts first, 8 bytes each: the railway
+# revenue, the railway expenses, the cash.
+ACCOUNT_SIZE = 8
+RAILWAY_REVENUE = 1
+RAILWAY_EXPENSES = 8
+CASH = 22
 # Section 12: the slots' type codes (0xFF free) and on-track bytes.
 TYPE_CODE_OFFSET = 0
 ON_TRACK_OFFSET = 60
@@ -95,16 +102,18 @@ def calendar_marks(path):
 # comment in the text area that follows its 64-byte head.
 INFO_RECORD_OFFSET = 32 + 65668
 INFO_RECORD_HEAD = 64
+GAME_NAME_POSITION = 48
 COMPANY_NAME_POSITION = 56
 
 
-def company_name(path):
-    """The company's name as the file dialog's preview shows it."""
+def info_text(path, position_field):
+    """A text of the save information block, found through the position at
+    position_field of its record."""
     with open(path, "rb") as f:
         data = f.read()
     size = struct.unpack_from("<I", data, INFO_RECORD_OFFSET)[0]
     area = data[INFO_RECORD_OFFSET + INFO_RECORD_HEAD:INFO_RECORD_OFFSET + size]
-    position = struct.unpack_from("<I", data, INFO_RECORD_OFFSET + COMPANY_NAME_POSITION)[0]
+    position = struct.unpack_from("<I", data, INFO_RECORD_OFFSET + position_field)[0]
     text = area[2 * position:]
     end = 0
     while end + 1 < len(text) and text[end:end + 2] != b"\0\0":
@@ -158,3 +167,19 @@ def points_records(path):
                        for t in range(POINTS_TRAIN_SLOTS)]
             out.append((code, (x, y, level), bitmaps))
     return out
+
+
+def company_name(path):
+    """The company's name as the file dialog's preview shows it."""
+    return info_text(path, COMPANY_NAME_POSITION)
+
+
+def game_name(path):
+    """The game's (the scenario's) name as the new-game cards show it."""
+    return info_text(path, GAME_NAME_POSITION)
+
+
+def account(path, index):
+    """An account of the current year's block of the company's books."""
+    books = read_section(path, ACCOUNTS_SECTION)
+    return struct.unpack_from("<q", books, ACCOUNT_SIZE * index)[0]
