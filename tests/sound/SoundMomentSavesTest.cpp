@@ -30,6 +30,7 @@
 #include "world/TrackLaying.h"
 #include "world/WorldGrid.h"
 #include "support/ThreadedSuites.h"
+#include "support/UnseenFrames.h"
 #include "tools/kvdata/ShippedInstall.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,10 @@
 #include <vector>
 
 KV_THREADED_SUITE(SoundMomentSaves);
+// The saves are checked by the clock they open at and the replays by their
+// trains' events; the sound runs that play the files use those of the dev
+// build.
+KV_UNSEEN_FRAMES(SoundMomentSaves, *);
 
 namespace {
 

@@ -1,7 +1,10 @@
 // The test program's entry point. The tsan build runs the marked threaded
-// suites alone (unless a filter is given); the other builds fail a test of
-// an unmarked suite that started a thread.
+// suites alone (unless a filter is given), and the tests marked as looking
+// at none of their frames with the pixel filling off; the other builds fail
+// a test of an unmarked suite that started a thread.
+#include "platform/gpu/PixelFill.h"
 #include "support/ThreadedSuites.h"
+#include "support/UnseenFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +32,23 @@ private:
     bool reported_ = false;
 };
 
+// Turns the pixel filling off for the tests marked as looking at none of
+// their frames, and on again after each.
+class UnseenFramesSwitch : public testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const testing::TestInfo& info) override {
+        gpu::SetPixelsFilled(!kvtest::FramesUnseen(info.test_suite_name(), info.name()));
+    }
+    void OnTestEnd(const testing::TestInfo&) override { gpu::SetPixelsFilled(true); }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
 #if defined(KV_TSAN_RUN)
     if (GTEST_FLAG_GET(filter) == "*") GTEST_FLAG_SET(filter, kvtest::ThreadedSuitesFilter());
+    testing::UnitTest::GetInstance()->listeners().Append(new UnseenFramesSwitch);
 #else
     testing::UnitTest::GetInstance()->listeners().Append(new UnmarkedThreadCheck);
 #endif

@@ -7,6 +7,7 @@
 #include "gfx/D3DDevice.h"
 #include "gfx/GfxTestSupport.h"
 #include "support/ThreadedSuites.h"
+#include "support/UnseenFrames.h"
 #include "ui/ControlLayout.h"
 #include "ui/OpeningFixture.h"
 #include "ui/contents/UiPictures.h"
@@ -19,6 +20,8 @@
 #include <string>
 
 KV_THREADED_SUITE(OpeningResetGameTest);
+// It checks the game's states, windows and textures, not what is drawn.
+KV_UNSEEN_FRAMES(OpeningResetGameTest, *);
 
 namespace {
 

@@ -1,11 +1,20 @@
 #include "platform/gpu/DrawQueue.h"
 
+#include "platform/gpu/PixelFill.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
 namespace gpu {
+
+namespace {
+std::atomic<bool> g_pixelsFilled{true};
+} // namespace
+
+void SetPixelsFilled(bool filled) { g_pixelsFilled.store(filled, std::memory_order_relaxed); }
+bool PixelsFilled() { return g_pixelsFilled.load(std::memory_order_relaxed); }
 
 void Surface::FinishQueuedDraws() const {
     std::lock_guard lock(detail::DrawQueue::Lock());
@@ -47,6 +56,8 @@ QueueLock& DrawQueue::Lock() {
     static QueueLock lock;
     return lock;
 }
+
+std::atomic<uint64_t> DrawQueue::taken_{0};
 
 DrawQueue::~DrawQueue() {
     Finish();
@@ -252,6 +263,8 @@ void DrawQueue::Look() {
 void DrawQueue::RunPrim(uint32_t index, int band) const {
     const View& in = view_;
     const Prim& p = in.prims[index];
+    // Taken, and its pixels passed over where nobody looks at them.
+    if (!PixelsFilled()) return;
     const int32_t bandTop = band * bandRows_, bandBottom = bandTop + bandRows_;
     if (p.c == kClear) {
         // A clear lies within the viewport, which lies within the target.
@@ -297,9 +310,11 @@ void DrawQueue::RunBand(int k) {
     const uint32_t* list = band.prims.Data();
     uint32_t done = band.done.load(std::memory_order_relaxed);
     for (;;) {
+        const uint32_t first = done;
         for (uint32_t end = band.published.load(std::memory_order_acquire); done < end;
              end = band.published.load(std::memory_order_acquire))
             for (; done < end; ++done) RunPrim(list[done], k);
+        if (done != first) taken_.fetch_add(done - first, std::memory_order_relaxed);
         band.done.store(done, std::memory_order_release);
         band.busy.store(false, std::memory_order_seq_cst);
         // What was published after the last look and before the band was let

@@ -76,6 +76,9 @@ public:
 
     // The lock every queue and surface mark is guarded by.
     static QueueLock& Lock();
+    // Primitives the band threads of every queue have taken so far (one
+    // filed under several bands counts once in each).
+    static uint64_t Taken() { return taken_.load(std::memory_order_relaxed); }
 
     // Threads the bands are rasterized on (1 .. kMaxRasterThreads): the
     // caller's and the queue's own workers. Finishes first.
@@ -292,6 +295,7 @@ private:
     // are not woken and leave it when they find it there.
     alignas(kCacheLine) std::atomic<int> recordingCore_{-1};
     std::atomic<bool> draining_{false}; // the caller waits: workers leave as soon as they run dry
+    static std::atomic<uint64_t> taken_;
 };
 
 } // namespace gpu::detail

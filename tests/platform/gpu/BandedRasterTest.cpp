@@ -6,6 +6,7 @@
 #include "gfx/GfxTestSupport.h"
 #include "mapview/BusyMapScene.h"
 #include "platform/gpu/DrawQueue.h"
+#include "platform/gpu/PixelFill.h"
 #include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
@@ -341,6 +342,52 @@ TEST_F(BandedRaster, LoadingThreadLocksTexturesWhileFramesAreDrawn) {
     }
     loader.join();
     EXPECT_EQ(gputest::RenderTargetPixels(*d)[63 * 64 + 63], 0xFF204060u);
+}
+
+// With the pixel filling off, a frame's clear, rectangle, triangles and
+// lines are handed to the band threads all the same, as many as when it is
+// on, and the target keeps the pixels it held; on (as by default) the same
+// frame is drawn.
+TEST_F(BandedRaster, UnfilledFramesAreHandedOnAndLeaveTheirPixels) {
+    constexpr int kSize = 64;
+    const gpu::DevicePtr d = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, false);
+    ASSERT_TRUE(d);
+    d->SetRasterThreads(4);
+    EXPECT_TRUE(gpu::PixelsFilled());
+    constexpr uint32_t kHeld = 0xFF123456u, kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u;
+    ASSERT_EQ(d->Clear(0, nullptr, gpu::kClearTarget, kHeld, 1.0f, 0), gpu::kOk);
+    ASSERT_EQ(d->Present(nullptr, nullptr), gpu::kOk);
+    struct Shown {
+        uint64_t taken = 0;
+        std::vector<uint32_t> pixels;
+    };
+    auto frame = [&](bool filled) {
+        gpu::SetPixelsFilled(filled);
+        const uint64_t before = gpu::detail::DrawQueue::Taken();
+        EXPECT_EQ(d->Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0), gpu::kOk);
+        EXPECT_EQ(DrawList(*d, Quad(0, 0, kSize, kSize / 2, kRed)), gpu::kOk);
+        EXPECT_EQ(
+            DrawList(*d, {{0, 32, 0, 1, kGreen, 0, 0}, {64, 40, 0, 1, kGreen, 0, 0}, {8, 64, 0, 1, kGreen, 0, 0}}),
+            gpu::kOk);
+        const std::vector<TLVertex> line = {{1, 1, 0, 1, kGreen, 0, 0}, {62, 60, 0, 1, kGreen, 0, 0}};
+        EXPECT_EQ(d->DrawPrimitiveUP(gpu::PrimitiveType::LineList, 1, line.data(), sizeof(TLVertex)), gpu::kOk);
+        EXPECT_EQ(d->Present(nullptr, nullptr), gpu::kOk);
+        Shown shown;
+        shown.taken = gpu::detail::DrawQueue::Taken() - before;
+        int32_t w = 0, h = 0;
+        d->GetLastPresentedFrame(shown.pixels, w, h);
+        gpu::SetPixelsFilled(true);
+        return shown;
+    };
+    const Shown unfilled = frame(false);
+    EXPECT_GT(unfilled.taken, 0u);
+    EXPECT_EQ(unfilled.pixels, std::vector<uint32_t>(size_t(kSize) * kSize, kHeld));
+    const Shown filled = frame(true);
+    EXPECT_EQ(filled.taken, unfilled.taken);
+    ASSERT_EQ(filled.pixels.size(), size_t(kSize) * kSize);
+    EXPECT_EQ(filled.pixels[size_t(10 * kSize + 40)], kRed);
+    EXPECT_EQ(filled.pixels[size_t(40 * kSize + 20)], kGreen);
+    EXPECT_EQ(filled.pixels[size_t(62 * kSize + 60)], 0xFF000000u);
 }
 
 TEST(QueueLock, LetsOneThreadInAtATime) {

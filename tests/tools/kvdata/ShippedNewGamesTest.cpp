@@ -23,6 +23,7 @@
 #include "world/TrackLaying.h"
 #include "world/WorldGrid.h"
 #include "support/ThreadedSuites.h"
+#include "support/UnseenFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,13 @@
 #include <vector>
 
 KV_THREADED_SUITE(ShippedScenarioTest);
+// The courses run for what the trains and ships do, and the town maps are
+// only opened; the round trip of the saves compares files that hold a drawn
+// thumbnail, so it fills its frames.
+KV_UNSEEN_FRAMES(ShippedScenarioTest, TheLoopCoursesTrainServesBothStationsForADay);
+KV_UNSEEN_FRAMES(ShippedScenarioTest, TheJunctionCoursesTrainsLeaveByTheirTimetables);
+KV_UNSEEN_FRAMES(ShippedScenarioTest, TheBaysContainerShipSailsInTowardItsPort);
+KV_UNSEEN_FRAMES(ShippedScenarioTest, TheGrownTownMapsHoldNoStation);
 
 namespace {
 
