@@ -3,6 +3,7 @@
 #include "gfx/GfxTestSupport.h"
 
 #include "app/DebugText.h"
+#include "gfx/ScreenBatch.h"
 #include "gfx/TextRenderer.h"
 #include "platform/font/Font.h"
 #include "support/ThreadedSuites.h"
@@ -135,7 +136,7 @@ TEST(DebugText, NothingIsDrawnWithoutADeviceOrFontOrOutsideTheArea) {
     EXPECT_EQ(DrawDebugText(0, kDebugTextBottom, "H", 0xFFFFFFFFu), 0);
     engine.d3d().diagnosticFont.reset();
     EXPECT_EQ(DrawDebugText(0, 0, "H", 0xFFFFFFFFu), 0);
-    FlushScreenBatch();
+    gfx_detail::FlushScreenBatch();
     EXPECT_TRUE(log.calls.empty());
 }
 
