@@ -6,6 +6,7 @@
 #include "core/SingletonTable.h"
 #include "text/StringResources.h"
 #include "gfx/RenderStateBlock.h"
+#include "gfx/TextRenderer.h"
 #include "platform/os/FileBytes.h"
 #include "platform/os/Log.h"
 #include "platform/os/Path.h"
@@ -38,6 +39,9 @@ bool LowVideoMemoryOption() { return OptionValue(OptionId::LowVideoMemory) == 1;
 bool IsCompressedRequest(gpu::Format format) { return format == gpu::Format::DXT5 || format == gpu::Format::DXT3; }
 
 } // namespace
+
+DiagnosticFont::DiagnosticFont() = default;
+DiagnosticFont::~DiagnosticFont() = default;
 
 CD3DDevice::CD3DDevice() { TraceLifecycle("+CD3DDevice"); }
 

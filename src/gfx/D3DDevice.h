@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+class CTextRenderer;
+
 // The sprite batcher that comes with the device. Nothing in the program draws
 // with it; it exists because creating it is part of creating the device, and
 // it is dropped while the device is lost (and not made again by the in-place
@@ -48,8 +50,14 @@ struct TextureLoadResult {
 };
 
 // The diagnostic font: 24 pixels high, weight 900, the Japanese gothic face
-// in the Shift-JIS character set. Nothing draws with it either.
+// in the Shift-JIS character set. Only the debug text (DrawDebugText) draws
+// with it; its renderer is made on the first draw and goes with the font.
 struct DiagnosticFont {
+    DiagnosticFont();
+    ~DiagnosticFont();
+    DiagnosticFont(const DiagnosticFont&) = delete;
+    DiagnosticFont& operator=(const DiagnosticFont&) = delete;
+
     int height = 24;
     int width = 0;
     int weight = 900;
@@ -57,6 +65,7 @@ struct DiagnosticFont {
     bool italic = false;
     int charSet = 128;
     std::string face = "ＭＳ ゴシック";
+    std::unique_ptr<CTextRenderer> renderer;
 };
 
 class CD3DDevice {
