@@ -18,8 +18,15 @@ with open(original, "rb") as f:
     saved = f.read()
 print("quit.kvd: %d bytes, bad_quit_save's %d; the same: %s" % (len(kept), len(saved), kept == saved))
 ok = ok and kept == saved
-others = sorted(name for name in os.listdir(folder) if name != "quit.kvd" and os.path.isfile(os.path.join(folder, name))
-                and not os.path.islink(os.path.join(folder, name)) and name not in ("kelvoria", "Kelvoria.ini"))
+# The program's files are the install tree's executables, linked (or
+# copied) into the run's folder; the run writes its settings beside them. A
+# file the failed write left would be one more.
+def written_here(name):
+    path = os.path.join(folder, name)
+    return os.path.isfile(path) and not os.path.islink(path) and not os.access(path, os.X_OK)
+
+
+others = sorted(name for name in os.listdir(folder) if name not in ("quit.kvd", "Kelvoria.ini") and written_here(name))
 print("other files beside it: %s" % others)
 ok = ok and not others
 sys.exit(0 if ok else 1)
