@@ -4,6 +4,7 @@
 // period after the last. A loop that fell behind by more than a period
 // starts again from now rather than running the missed frames back to back.
 #include <chrono>
+#include <functional>
 
 class FramePacer {
 public:
@@ -25,6 +26,11 @@ public:
     // sets the next. A rate of 0 does not wait (and forgets the deadline, so
     // pacing that starts later starts from then).
     void EndFrame(int refreshHz);
+    // EndFrame with a way out: while it waits, `ready` is asked once every
+    // `poll`, and the wait ends as soon as it answers true (the next frame is
+    // then due from now). A slow rate for frames nobody needs, which still
+    // lets the frame that something waits for run at once.
+    void EndFrame(int refreshHz, Clock::duration poll, const std::function<bool()>& ready);
 
 private:
     Clock::time_point due_{};

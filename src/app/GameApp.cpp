@@ -80,18 +80,41 @@ void WaitForLoadingThread() {
     if (GetLoadingFlag()) KV_LOG_WARN("app", "the world was not built in time for a run of fixed frames");
 }
 
+// How often a window with no window system behind it draws the loading
+// screen while the loading thread builds the world. Nobody sees it, and each
+// frame samples the full-screen loading pictures (block-compressed, decoded
+// at every fetch) on the raster workers, which would take the cores the
+// loading thread needs; the frame loop still looks at the loading thread at
+// the display's rate, so the frame that ends the loading runs at once.
+constexpr int kHeadlessLoadingScreenHz = 2;
+
+// Whether the frame loop is drawing a headless loading screen.
+bool HeadlessLoading(const shell::Window* window, int state) {
+    if (!window || window->IsDestroyed()) return false;
+    const bool loading = state == kStateLoading || state == kStateReloading;
+    return loading && window->SelfPacedRefreshHz() == 0 && !window->ReceivesSystemActivation();
+}
+
 // The refresh rate the frame loop keeps after a frame: the window's own when
 // presenting does not wait for its display. A window with no window system
 // behind it (headless) shows nothing and runs as fast as it can, except
 // while the loading thread builds the world: then the loading screen is
-// drawn no faster than a window's display would show it, so that the
-// loading thread keeps its core.
+// drawn at kHeadlessLoadingScreenHz (EndHeadlessLoadingFrame).
 int FrameLoopRefreshHz(const shell::Window* window, int state) {
     if (!window || window->IsDestroyed()) return 0;
-    const int hz = window->SelfPacedRefreshHz();
-    const bool loading = state == kStateLoading || state == kStateReloading;
-    if (hz == 0 && loading && !window->ReceivesSystemActivation()) return shell::kAssumedRefreshHz;
-    return hz;
+    if (HeadlessLoading(window, state)) return kHeadlessLoadingScreenHz;
+    return window->SelfPacedRefreshHz();
+}
+
+// Ends a frame of the frame loop: paced at FrameLoopRefreshHz, and a
+// headless loading screen's wait cut short once the loading thread is done.
+void EndLoopFrame(FramePacer& pacer, const shell::Window* window, int state) {
+    if (HeadlessLoading(window, state)) {
+        pacer.EndFrame(kHeadlessLoadingScreenHz, FramePacer::Period(shell::kAssumedRefreshHz),
+            [] { return GetLoadingFlag() == 0; });
+        return;
+    }
+    pacer.EndFrame(FrameLoopRefreshHz(window, state));
 }
 
 // The clock's timer of a run with a fixed frame time: it moves on by the
@@ -441,7 +464,7 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
         RunFrame(gameState);
         if (fixedRun) AdvanceSoundClock(uint32_t(frameMs));
         if (!gameState) continue; // a failed rebuild ended the program
-        pacer.EndFrame(FrameLoopRefreshHz(window, gameState->state));
+        EndLoopFrame(pacer, window, gameState->state);
         if (mainFrame && mainFrame->closeWhenLoaded && gameState->state >= kStateTitle) {
             // A close asked for by a signal while loading comes now.
             mainFrame->closeWhenLoaded = 0;

@@ -33,4 +33,21 @@ TEST(FramePacer, PeriodIsTheRefreshInterval) {
     EXPECT_EQ(std::chrono::duration_cast<std::chrono::microseconds>(FramePacer::Period(50)), 20ms);
 }
 
+// A wait with a way out ends when its question answers true, long before
+// a slow rate's deadline, and otherwise at the deadline, asking on the way.
+TEST(FramePacer, AWaitEndsWhenReadyOrAtItsDeadline) {
+    FramePacer pacer;
+    int asked = 0;
+    Clock::time_point start = Clock::now();
+    pacer.EndFrame(1, 1ms, [&] { return ++asked == 3; });
+    EXPECT_EQ(asked, 3);
+    EXPECT_LT(Clock::now() - start, FramePacer::Period(1)) << "ready before the one-second deadline";
+
+    asked = 0;
+    start = Clock::now();
+    pacer.EndFrame(50, 1ms, [&] { return ++asked, false; });
+    EXPECT_GE(Clock::now() - start, 1ms);
+    EXPECT_GE(asked, 2) << "asked while it waited";
+}
+
 } // namespace
