@@ -1,10 +1,10 @@
 // The marked threaded suites, and the count of threads the process starts.
 #include "support/ThreadedSuites.h"
 
+#include "support/TestMarks.h"
+
 #include <algorithm>
 #include <atomic>
-#include <mutex>
-#include <set>
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -12,13 +12,8 @@
 namespace kvtest {
 namespace {
 
-std::mutex& SuitesLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-std::set<std::string, std::less<>>& Suites() {
-    static std::set<std::string, std::less<>> suites;
+MarkedNames& Suites() {
+    static MarkedNames suites;
     return suites;
 }
 
@@ -27,22 +22,13 @@ std::atomic<std::uint64_t> g_threadsStarted{0};
 } // namespace
 
 bool RegisterThreadedSuite(const char* suite) {
-    std::lock_guard hold(SuitesLock());
-    Suites().insert(suite);
+    Suites().Add(suite);
     return true;
 }
 
-bool IsThreadedSuite(std::string_view suite) {
-    // "Zooms/BandedBusyFrame" is an instantiation of "BandedBusyFrame".
-    if (const auto slash = suite.rfind('/'); slash != std::string_view::npos) suite.remove_prefix(slash + 1);
-    std::lock_guard hold(SuitesLock());
-    return Suites().find(suite) != Suites().end();
-}
+bool IsThreadedSuite(std::string_view suite) { return Suites().Has(SuiteOfInstantiation(suite)); }
 
-std::vector<std::string> ThreadedSuites() {
-    std::lock_guard hold(SuitesLock());
-    return {Suites().begin(), Suites().end()};
-}
+std::vector<std::string> ThreadedSuites() { return Suites().All(); }
 
 std::string ThreadedSuitesFilter() {
     std::string filter;
@@ -57,8 +43,7 @@ std::uint64_t ThreadsStarted() { return g_threadsStarted.load(std::memory_order_
 
 std::optional<std::string> UnmarkedThreadFailure(std::string_view suite, std::uint64_t started) {
     if (started == 0 || IsThreadedSuite(suite)) return std::nullopt;
-    std::string name(suite);
-    if (const auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+    const std::string name(SuiteOfInstantiation(suite));
     return "suite " + std::string(suite) + " started " + std::to_string(started) +
         " thread(s) but is not marked threaded, so ThreadSanitizer never runs it: add KV_THREADED_SUITE(" + name +
         "); (tests/support/ThreadedSuites.h) to the file that declares its tests";
