@@ -183,3 +183,64 @@ def account(path, index):
     """An account of the current year's block of the company's books."""
     books = read_section(path, ACCOUNTS_SECTION)
     return struct.unpack_from("<q", books, ACCOUNT_SIZE * index)[0]
+
+
+# Section 10: the world grid, 16 levels of 256 x 256 cells of 8 bytes
+# (category, subtype, ...), level outermost, then y, then x.
+GRID_SECTION = 10
+MAP_SIDE = 256
+GRID_LEVELS = 16
+GRID_CELL_SIZE = 8
+
+
+class WorldGrid:
+    """The world grid's cells of a saved game: (category, subtype) of a cell."""
+
+    def __init__(self, path):
+        self.cells = read_section(path, GRID_SECTION)
+        if len(self.cells) != GRID_LEVELS * MAP_SIDE * MAP_SIDE * GRID_CELL_SIZE:
+            raise ValueError(path + ": the world grid holds %d bytes" % len(self.cells))
+
+    def cell(self, level, x, y):
+        at = ((level * MAP_SIDE + y) * MAP_SIDE + x) * GRID_CELL_SIZE
+        return self.cells[at], self.cells[at + 1]
+
+
+# Section 15: 100 station records of 540 bytes: kind, line count, flags (bit
+# 0 in use), the anchor cell (x, y, level); in the data bytes from 284 the
+# passengers alighted since the station was built at 356.
+STATION_SECTION = 15
+STATION_RECORDS = 100
+STATION_RECORD_SIZE = 540
+STATION_IN_USE = 1
+STATION_ALIGHTED_TOTAL = 356
+
+
+def stations(path):
+    """The stations in use: (record index, kind, (x, y, level), passengers
+    alighted since built)."""
+    records = read_section(path, STATION_SECTION)
+    out = []
+    for k in range(STATION_RECORDS):
+        at = k * STATION_RECORD_SIZE
+        kind, _, flags, x, y, level = struct.unpack_from("<iiIiii", records, at)
+        if flags & STATION_IN_USE:
+            alighted = struct.unpack_from("<i", records, at + STATION_ALIGHTED_TOTAL)[0]
+            out.append((k, kind, (x, y, level), alighted))
+    return out
+
+
+# Section 22: the station-area development's timers, a version (1) and the
+# block's size, then one 16-bit timer per map column (index y * 256 + x).
+TIMER_SECTION = 22
+TIMER_VERSION = 1
+TIMER_HEADER = 8
+
+
+def development_timers(path):
+    """The development timer of every map column, row by row."""
+    block = read_section(path, TIMER_SECTION)
+    version, size = struct.unpack_from("<II", block, 0)
+    if version != TIMER_VERSION or size != len(block) or size != TIMER_HEADER + 2 * MAP_SIDE * MAP_SIDE:
+        raise ValueError(path + ": timer block version %d of %d bytes" % (version, size))
+    return struct.unpack_from("<%dH" % (MAP_SIDE * MAP_SIDE), block, TIMER_HEADER)
