@@ -12,6 +12,7 @@
 #include "app/GameState.h"
 #include "core/GameInfo.h"
 #include "core/GamePaths.h"
+#include "core/Random.h"
 #include "core/ScenarioTable.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
@@ -23,6 +24,7 @@
 #include "sim/AmbientObjectManager.h"
 #include "sim/Calendar.h"
 #include "sim/GameClock.h"
+#include "sim/Payments.h"
 #include "sim/PlayState.h"
 #include "tools/kvdata/ScenarioMaps.h"
 #include "transport/PointsSchedule.h"
@@ -109,6 +111,7 @@ public:
         SetDefaultCalendar();
         PlayState = PlayStateRecord{};
         ResetCompanyAccounts();
+        StockTable.fill(StockRecord{});
     }
     WorldForWriting(const WorldForWriting&) = delete;
     WorldForWriting& operator=(const WorldForWriting&) = delete;
@@ -137,6 +140,9 @@ private:
     CSaveLoad saveLoad_;
     SaveLoadHolder holder_;
 };
+
+// The first scenario's seed of the stock market's draws.
+constexpr std::uint32_t kMarketSeed = 6300;
 
 // The calendar starts at the scenario's row: its date and hour, game time 0
 // at the first of its month.
@@ -184,6 +190,11 @@ bool WriteNewGame(const Context& ctx, int row) {
     world.ships().BuildSeaMap();
     map.build(world.grid());
     world.ambient().SetEventDay(map.eventDay);
+    // The stock market comes with the file: each stock its key and a month
+    // of prices. Its own seed for each scenario, drawn after the map, so
+    // that the map does not depend on it.
+    SeedRandom(kMarketSeed + std::uint32_t(row));
+    InitStockMarket();
     // The view opens on the middle of the map, where each town and course
     // lies: the session start puts the view back on the saved centre.
     SavedViewCentre = {int(kMapPixelWidth / 2.0f), int(kMapPixelHeight / 2.0f)};
