@@ -149,6 +149,27 @@ protected:
     static std::string Shipped(int row) { return (ShippedFolder() / ShippedName(row)).string(); }
 };
 
+// The market comes with the file: every stock is listed (a cycle key of 1
+// to 63), none is held, and each has a month of prices between 700 and
+// 1,498 of which the newest is its price and the difference of the newest
+// two its change. A file without a market lists no stock and shows every
+// price as 0 until the first day's step.
+void ExpectAStockMarketOfAMonthsPrices(int row) {
+    constexpr int64_t kLowestPrice = 700, kHighestPrice = 1'498;
+    for (std::size_t k = 0; k < StockTable.size(); ++k) {
+        const StockRecord& s = StockTable[k];
+        EXPECT_GE(s.key, 1) << row << " " << k;
+        EXPECT_LE(s.key, 63) << row << " " << k;
+        EXPECT_EQ(s.sharesHeld, 0) << row << " " << k;
+        for (const int64_t price : s.priceHistory) {
+            EXPECT_GE(price, kLowestPrice) << row << " " << k;
+            EXPECT_LE(price, kHighestPrice) << row << " " << k;
+        }
+        EXPECT_EQ(s.price, s.priceHistory[0]) << row << " " << k;
+        EXPECT_EQ(s.change, s.priceHistory[0] - s.priceHistory[1]) << row << " " << k;
+    }
+}
+
 TEST_F(ShippedScenarioTest, OpenedEachStartsAtItsRowsCalendarAndSavesAsItLoads) {
     for (int row = 0; row < kScenarioCount; ++row) {
         const ScenarioRow& start = ScenarioTable[std::size_t(row)];
@@ -167,6 +188,7 @@ TEST_F(ShippedScenarioTest, OpenedEachStartsAtItsRowsCalendarAndSavesAsItLoads) 
         EXPECT_GE(CompanyAccounts[0][kCash], kOpeningMilestoneFallLevel) << row;
         EXPECT_EQ(CompanyAccounts[0][kCash], CompanyAccounts[0][kCapital]) << row;
         EXPECT_EQ(CompanyAccounts[0][kAssetsTotal], CompanyAccounts[0][kEquityTotal]) << row;
+        ExpectAStockMarketOfAMonthsPrices(row);
 
         // Saved, loaded and saved again: the same bytes.
         const std::string first = tmp_.File("User/Data/first.kvd");
@@ -334,31 +356,6 @@ TEST_F(ShippedScenarioTest, TheBaysContainerShipSailsInTowardItsPort) {
 // The town maps (rows 0 to 5) are grown from stations that kvdata removes
 // again: a new game starts with no station, in the station list or on the
 // map, and nothing of one left standing.
-// The market comes with the file: every stock is listed (a cycle key of 1
-// to 63), none is held, and each has a month of prices between 700 and
-// 1,498 of which the newest is its price and the difference of the newest
-// two its change. A file without a market lists no stock and shows every
-// price as 0 until the first day's step.
-TEST_F(ShippedScenarioTest, EachOpensWithAStockMarketOfAMonthsPrices) {
-    constexpr int64_t kLowestPrice = 700, kHighestPrice = 1'498;
-    for (int row = 0; row < kScenarioCount; ++row) {
-        std::string message;
-        ASSERT_EQ(OpenGameFile(Shipped(row), message), 1) << row << ": " << message;
-        for (std::size_t k = 0; k < StockTable.size(); ++k) {
-            const StockRecord& s = StockTable[k];
-            EXPECT_GE(s.key, 1) << row << " " << k;
-            EXPECT_LE(s.key, 63) << row << " " << k;
-            EXPECT_EQ(s.sharesHeld, 0) << row << " " << k;
-            for (const int64_t price : s.priceHistory) {
-                EXPECT_GE(price, kLowestPrice) << row << " " << k;
-                EXPECT_LE(price, kHighestPrice) << row << " " << k;
-            }
-            EXPECT_EQ(s.price, s.priceHistory[0]) << row << " " << k;
-            EXPECT_EQ(s.change, s.priceHistory[0] - s.priceHistory[1]) << row << " " << k;
-        }
-    }
-}
-
 TEST_F(ShippedScenarioTest, TheGrownTownMapsHoldNoStation) {
     constexpr int kTownRows = 6;
     for (int row = 0; row < kTownRows; ++row) {
