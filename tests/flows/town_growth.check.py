@@ -59,7 +59,8 @@ check(calendar_marks(DAY5) == [] and calendar_marks(END) == [], "the mark gone o
 # The stations: the same two in use in every save, their passengers rising.
 counts = [stations(path) for path in (START, DAY5, END)]
 anchors = [anchor for _, _, anchor, _ in counts[0]]
-check(len(anchors) == 3 and all([a for _, _, a, _ in c] == anchors for c in counts), "stations %s in use" % anchors)
+check(len(anchors) == 3 and all([a for _, _, a, _ in c] == anchors for c in counts),
+      "stations %s in use" % anchors)
 alighted = [[n for _, _, _, n in c] for c in counts]
 check(all(alighted[0][k] < alighted[1][k] < alighted[2][k] for k in range(len(anchors))),
       "passengers alighted at each station: %s" % alighted)
@@ -102,8 +103,10 @@ check(timed and started == timed, "timers started on %d of the %d columns built 
       % (len(started), len(timed)))
 
 # The pictures.
-check(matches_golden(crop("town_1_marked.png", CALENDAR), "town_calendar_marked"), "the calendar with 3 July marked")
-check(matches_golden(crop("town_6_notice.png", CALENDAR), "town_calendar_day"), "the calendar on 3 July, unmarked")
+check(matches_golden(crop("town_1_marked.png", CALENDAR), "town_calendar_marked"),
+      "the calendar with 3 July marked")
+check(matches_golden(crop("town_6_notice.png", CALENDAR), "town_calendar_day"),
+      "the calendar on 3 July, unmarked")
 check(matches_golden(crop("town_6_notice.png", NOTICE), "town_notice"), "the notice of the marked day")
 town_before = crop("town_2_minimap.png", MINIMAP_TOWN)
 town_after = crop("town_7_minimap.png", MINIMAP_TOWN)
@@ -113,9 +116,11 @@ check(matches_golden(town_after, "town_minimap_end"), "the minimap at the end")
 # other colours.
 pixels = [town_before.pixel(x, y) for y in range(town_before.height) for x in range(town_before.width)]
 land = max(set(pixels), key=pixels.count)
-bare = [sum(1 for y in range(p.height) for x in range(p.width) if p.pixel(x, y) == land) for p in (town_before, town_after)]
+bare = [sum(1 for y in range(p.height) for x in range(p.width) if p.pixel(x, y) == land)
+        for p in (town_before, town_after)]
 check(bare[1] < bare[0], "the minimap shows more built land: %d bare pixels before, %d after" % tuple(bare))
-check(matches_golden(crop("town_8_company.png", COMPANY_CHARTS), "town_company"), "the company window's charts")
+check(matches_golden(crop("town_8_company.png", COMPANY_CHARTS), "town_company"),
+      "the company window's charts")
 for name, golden, when in (("town_4_stocks.png", "town_stocks_start", "at the start"),
                            ("town_9_stocks.png", "town_stocks", "at the end")):
     stocks = stack([crop(name, STOCK_CHART), crop(name, STOCK_ROWS)])
