@@ -33,6 +33,11 @@ StationPaletteListRecord StationPaletteList;
 std::array<int32_t, kStationTypes> StationTypeLineCounts{1, 1, 1, 1};
 std::array<int32_t, kStationTypes> StationTypeLengths{5, 5, 5, 5};
 
+StationCostTerms StationBuildCostTerms(int kind) {
+    const int k = std::clamp(kind, 0, kStationTypes - 1);
+    return {WorkingLevel - CursorGroundLevel, k, StationTypeLineCounts[std::size_t(k)]};
+}
+
 // The helpers of the frame step, in a namespace of their own: the folder's
 // files are compiled together.
 namespace mapinput {
@@ -487,8 +492,9 @@ void PlaceStation(Frame& f) {
         return;
     }
     w.PlaySound(kBuildSound);
+    const StationCostTerms terms = StationBuildCostTerms(kind);
     (void)w.GetBuildCost(
-        ToolSelection.category, ToolSelection.subtype, WorkingLevel - CursorGroundLevel, 1, kind, lines);
+        ToolSelection.category, ToolSelection.subtype, terms.levelDifference, 1, terms.variant, terms.size);
     w.PostExpense(ToolSelection.category, price);
     w.RefreshWholeMinimap(kMinimapStructures | kMinimapTrack);
 }

@@ -97,6 +97,17 @@ extern StationPaletteListRecord StationPaletteList;
 extern std::array<int32_t, kStationTypes> StationTypeLineCounts;
 extern std::array<int32_t, kStationTypes> StationTypeLengths;
 
+// The terms of a station's build cost (GetBuildCost's level difference,
+// variant and size) as the station tool books it for the station kind: its
+// height above the ground under the cursor, its kind and its line count.
+// The palette quotes the same.
+struct StationCostTerms {
+    int32_t levelDifference = 0;
+    int32_t variant = 0;
+    int32_t size = 1;
+};
+[[nodiscard]] StationCostTerms StationBuildCostTerms(int kind);
+
 // The notices of the map input (group, index), each raised for 7,000 ms.
 namespace mapnotice {
 inline constexpr NoticeId kAirportInTheWay{NoticeGroup::Connections, 20};

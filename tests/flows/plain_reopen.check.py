@@ -1,8 +1,9 @@
 """The plain's game saved through the file dialog ("plain line.kvd") and
 opened again through it (saved then as reopened.kvd) is the game that
 plain_game left (plain.kvd, opened with --open): the same company books
-(the cash, the track's cost), the same world grid (the track) and the same
-train fleet in all three files."""
+(the cash, the construction's cost, the fares), the same world grid (the
+track and the stations) and the same train fleet (the train at the same
+place) in all three files."""
 import sys
 
 from savedgame import ACCOUNTS_SECTION, CASH, FLEET_SECTION, account, game_name, read_section

@@ -214,15 +214,9 @@ static void DrawTrackPage(int x, int y, int alpha, int a) {
         ToolSelection.direction = rotation;
         if (category >= 1) {
             DrawName(x, y, 206, category, subtype, a);
-            std::int64_t first = PricingQuote.current.structureSum;
-            if (category == kTrackIconGroup && subtype == 0) {
-                int cx = 0, cy = 0, level = 0;
-                if (CWorldGrid* grid = SingletonTable.worldGrid) (void)CBuildTool::GetCursorCell(*grid, cx, level, cy);
-                first = GetHeightScaledCost(level, 0, category, subtype, cx, cy);
-            }
-            std::int64_t second = PricingQuote.current.landSum;
-            if (FrontDialog != kWindow) first = second = 0;
-            DrawAmounts(x, y, 204, first, second, first + second, a);
+            CostBoxAmounts amounts = TrackCostBox(selected == kTrackPaletteTrackEntry, category, subtype);
+            if (FrontDialog != kWindow) amounts = {};
+            DrawAmounts(x, y, 204, amounts.build, amounts.cells, amounts.total, a);
         }
         DrawControl(kLayEnd, a);
     } else {
@@ -302,11 +296,8 @@ static void DrawStationPage(int x, int y, int a) {
         ToolSelection.direction = rotation;
         if (category >= 1 && category != kStationCategory) {
             DrawName(x, y, 238, category, subtype, a);
-            const std::int64_t first = tab == 0 ? GetBuildCost(category, subtype, WorkingLevel - ToolLevels.baseLevel,
-                                                      0, ToolLevels.variant[sub], ToolLevels.size[sub])
-                                                : GetCostRecord(category, subtype).cost;
-            const std::int64_t second = front ? PricingQuote.current.landSum : 0;
-            DrawAmounts(x, y, 236, first, second, front ? first + second : 0, a);
+            const CostBoxAmounts amounts = StationCostBox(tab, selected, category, subtype);
+            DrawAmounts(x, y, 236, amounts.build, front ? amounts.cells : 0, front ? amounts.total : 0, a);
         }
         sizeControlsOn = tab == 0;
     } else {
@@ -361,3 +352,25 @@ static void Draw(int x, int y, int alpha) {
 
 
 void DrawConstructionPalette(int x, int y, int alpha) { build_palette::Draw(x, y, alpha); }
+
+CostBoxAmounts TrackCostBox(bool trackRun, int category, int subtype) {
+    const QuoteValues& q = PricingQuote.current;
+    // The track run books the pieces' cost; a track structure its own cost
+    // at the tool cell's height.
+    const std::int64_t build = trackRun
+        ? q.levelCostSum
+        : GetHeightScaledCost(ToolSelection.level, 0, category, subtype, ToolSelection.x, ToolSelection.y);
+    return {build, q.total, build + q.total};
+}
+
+CostBoxAmounts StationCostBox(int tab, int entry, int category, int subtype) {
+    std::int64_t build = 0;
+    if (tab == 0) {
+        const StationCostTerms t = StationBuildCostTerms(entry);
+        build = GetBuildCost(category, subtype, t.levelDifference, 0, t.variant, t.size);
+    } else {
+        build = GetCostRecord(category, subtype).cost;
+    }
+    const std::int64_t cells = PricingQuote.current.total;
+    return {build, cells, build + cells};
+}

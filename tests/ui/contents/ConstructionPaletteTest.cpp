@@ -6,7 +6,9 @@
 
 #include "sim/CompanyAccounts.h"
 #include "sim/ConstructionPricing.h"
+#include "sim/CostTable.h"
 #include "ui/ItemData.h"
+#include "ui/MapInput.h"
 #include "ui/WindowLayerState.h"
 #include "ui/contents/ConstructionPalette.h"
 #include "ui/contents/PaletteItems.h"
@@ -222,6 +224,41 @@ TEST_F(ConstructionPaletteTest, PaintingEveryModeNeverBooks) {
     EXPECT_EQ(std::memcmp(&accounts, &CompanyAccounts, sizeof accounts), 0);
     EXPECT_EQ(std::memcmp(&history, &AccountHistory, sizeof history), 0);
     EXPECT_EQ(taxBase, RevenueTaxBase);
+}
+
+// The cost box quotes what a click books: the track run books the pieces'
+// cost and the priced cells' total (the land less the 60 % given back); a
+// station its build cost at its height above the ground with its line count,
+// and the priced cells. The figures are a run of 20 pieces and a ground
+// station on the plain, whose ground lies at level 3.
+TEST_F(ConstructionPaletteTest, CostBoxQuotesWhatAClickBooks) {
+    QuoteValues& q = PricingQuote.current;
+    q.levelCostSum = 32'000'000;
+    q.structureSum = 1'183'600;
+    q.landSum = 260'140'000;
+    q.refundSum = -156'084'000;
+    q.total = 105'239'600;
+    EXPECT_EQ(TrackCostBox(true, 45, 0), (CostBoxAmounts{32'000'000, 105'239'600, 137'239'600}));
+
+    q = {};
+    q.total = 43'426'400;
+    WorkingLevel = CursorGroundLevel = 3;
+    struct Case {
+        int lines;
+        std::int64_t build;
+    };
+    // The station table's 60,000,000 for one line, (60,000,000 / 4) x (3 + 3)
+    // for three; one level above the ground (1 + 2) x 2 times the table's.
+    for (Case c : {Case{1, 60'000'000}, {3, 90'000'000}}) {
+        StationTypeLineCounts[0] = c.lines;
+        EXPECT_EQ(
+            StationCostBox(0, 0, kStationCostCategory, 0), (CostBoxAmounts{c.build, 43'426'400, c.build + 43'426'400}))
+            << c.lines << " lines";
+    }
+    StationTypeLineCounts[0] = 1;
+    WorkingLevel = 4;
+    EXPECT_EQ(StationCostBox(0, 0, kStationCostCategory, 0).build, 360'000'000);
+    CursorGroundLevel = 0;
 }
 
 } // namespace
