@@ -129,8 +129,13 @@ CPointsSchedule::~CPointsSchedule() { TraceLifecycle("-CPointsSchedule"); }
 
 int CPointsSchedule::ConstructArray() {
     changes_.Move();
-    // Zeroed, so that the piece codes Init keeps start at 0.
-    records_.reset(new (std::nothrow) PointsScheduleRecord[kPointsRecords]());
+    // Zeroed, so that the piece codes Init keeps start at 0; the zeros come
+    // from fresh pages, so that records nobody uses are never written.
+    try {
+        records_ = core::MakeZeroedArray<PointsScheduleRecord>(kPointsRecords);
+    } catch (const std::bad_alloc&) {
+        records_.reset();
+    }
     return records_ ? 1 : 0;
 }
 
@@ -140,7 +145,11 @@ void CPointsSchedule::DestroyArray() {
 }
 
 void CPointsSchedule::Init() {
-    if (!records_ && !ConstructArray()) return;
+    // A new array is all zeros: every record is already free.
+    if (!records_) {
+        (void)ConstructArray();
+        return;
+    }
     changes_.Move();
     for (int i = 0; i < kPointsRecords; ++i) Free(records_[std::size_t(i)]);
 }

@@ -12,6 +12,7 @@
 //
 // The records are saved as they lie in memory (saved-game section 14).
 #include "core/ChangeStamp.h"
+#include "core/ZeroedArray.h"
 #include "transport/MinuteBitmap.h"
 
 #include <bit>
@@ -114,7 +115,7 @@ public:
     ChangeStamp Stamp() const { return changes_.Stamp(); }
 
 private:
-    std::unique_ptr<PointsScheduleRecord[]> records_;
+    core::ZeroedArray<PointsScheduleRecord> records_;
     ChangeCounter changes_;
 };
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -51,11 +52,9 @@ TileShadingEntry ShadeTriangle(const Vec3& a, const Vec3& b, const Vec3& c, cons
     return entry;
 }
 
-} // namespace
-
-void CLand::ComputeShading(float lightX, float lightY, float lightZ) {
-    const Vec3 light = Normalise({lightX, lightY, lightZ});
-    tileShading.assign(kTileShadingEntries, TileShadingEntry{});
+std::vector<TileShadingEntry> ShadingTable(const Vec3& lightVector) {
+    const Vec3 light = Normalise(lightVector);
+    std::vector<TileShadingEntry> table(kTileShadingEntries);
     std::size_t entry = 0;
     for (const auto& triangles : kTriangles) {
         for (int h0 = 0; h0 < kShapeHeights; ++h0)
@@ -69,8 +68,21 @@ void CLand::ComputeShading(float lightX, float lightY, float lightZ) {
                             v[j] = {corner.x, corner.y - float(kPixelsPerLevel * h[j] / 4), corner.z};
                         }
                         for (const auto& t : triangles)
-                            tileShading[entry++] =
-                                ShadeTriangle(v[size_t(t[0])], v[size_t(t[1])], v[size_t(t[2])], light);
+                            table[entry++] = ShadeTriangle(v[size_t(t[0])], v[size_t(t[1])], v[size_t(t[2])], light);
                     }
     }
+    return table;
+}
+
+} // namespace
+
+void CLand::ComputeShading(float lightX, float lightY, float lightZ) {
+    // Every land the game makes has the same light: its table is computed
+    // once in a process and copied.
+    if (lightX == kLandLightX && lightY == kLandLightY && lightZ == kLandLightZ) {
+        static const std::vector<TileShadingEntry> kGameLight = ShadingTable({kLandLightX, kLandLightY, kLandLightZ});
+        tileShading = kGameLight;
+        return;
+    }
+    tileShading = ShadingTable({lightX, lightY, lightZ});
 }

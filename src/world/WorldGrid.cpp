@@ -51,25 +51,17 @@ int GetTrackCellKind(const CellRecord& cell) {
     return -1;
 }
 
-CWorldGrid::CWorldGrid() {
+// Every array is written once: the cells by their own initialisers (empty
+// cells), the masks and the flag grid as zeros. The cell array is 8 MB, and
+// every test world makes one.
+CWorldGrid::CWorldGrid()
+    : cells_(new CellRecord[kCellCount]), levelMasks_(new std::uint16_t[kLevelCellCount]()),
+      levelsDue_(new std::uint8_t[kLevelCellCount]()) {
     TraceLifecycle("+CWorldGrid");
-    cellFlags.Clear();
-    cells_.reset(new CellRecord[kCellCount]);
-    levelMasks_.reset(new std::uint16_t[kLevelCellCount]);
-    levelsDue_.reset(new std::uint8_t[kLevelCellCount]);
-    ResetCells();
-    cellFlags.Clear();
-    writeInProgress = 0;
+    changes_.Move();
 }
 
 CWorldGrid::~CWorldGrid() { TraceLifecycle("-CWorldGrid"); }
-
-void CWorldGrid::ResetCells() {
-    changes_.Move();
-    std::fill_n(cells_.get(), kCellCount, CellRecord{});
-    std::fill_n(levelMasks_.get(), kLevelCellCount, std::uint16_t{0});
-    std::fill_n(levelsDue_.get(), kLevelCellCount, std::uint8_t{0});
-}
 
 void CWorldGrid::MarkAllLevelsDue() { std::fill_n(levelsDue_.get(), kLevelCellCount, std::uint8_t{1}); }
 

@@ -375,7 +375,6 @@ private:
         }
         return *cell;
     }
-    void ResetCells();
     // ValidateCells on the cells' bytes as they are stored.
     static bool ValidateLevels(std::span<const std::uint8_t> bytes, const CStructureTable& types);
     void ReseedTimedStructures(CStructureTable& types);
