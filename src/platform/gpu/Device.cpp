@@ -497,7 +497,10 @@ const detail::Pipeline& Device::Impl::CurrentPipeline(const detail::PipelineInpu
             set.id = stateId = ++nextStateId;
         }
     }
-    const uint8_t* bits = level0 ? level0->Data() : nullptr;
+    // The storage the rasterizer samples, brought up to date with the
+    // texture's pixels (a cached pipeline reads it where it lies).
+    const uint32_t* texels = level0 ? level0->SampledTexels() : nullptr;
+    const uint8_t* bits = texels ? reinterpret_cast<const uint8_t*>(texels) : level0 ? level0->Data() : nullptr;
     const SurfaceDesc desc = level0 ? level0->GetDesc() : SurfaceDesc{};
     auto matches = [&](const CachedPipeline& c) {
         return c.states == stateId && c.texture == level0 && c.bits == bits && c.width == desc.width &&

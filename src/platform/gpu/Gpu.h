@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -101,9 +102,10 @@ struct SurfaceDesc {
 };
 
 // One image: a level of a texture, a render target, a depth surface, the
-// back buffer or a system-memory copy. Holds its pixels in its own format and
-// nothing else (the rasterizer samples every format where it lies); depth
-// surfaces hold one float per pixel. Two surfaces may share one storage (see
+// back buffer or a system-memory copy. Holds its pixels in its own format
+// (the rasterizer samples 32-bit formats where they lie, the others through a
+// copy decoded once per change: SampledTexels); depth surfaces hold one float
+// per pixel. Two surfaces may share one storage (see
 // Texture::ShareStorage): the first write access, a lock without
 // kLockReadOnly or the writable Data() and Words(), gives the writer its own
 // copy, so sharing is never visible through the pixels.
@@ -159,6 +161,14 @@ public:
     // byte: the device writes it and an unlock sets it). Empty for surfaces
     // that cannot be sampled.
     std::vector<uint32_t> DecodePixels() const;
+    // What the rasterizer samples of a surface whose stored form is not
+    // 32-bit words (block-compressed and 16-bit formats): its pixels as
+    // A8R8G8B8, Width() words a row, decoded when first asked for after a
+    // write, so a texel is decoded once per change and not at every fetch of
+    // every frame. Null for 32-bit formats and for surfaces that cannot be
+    // sampled. The pixels stay where they are until the surface is written
+    // (a write finishes the draws recorded with them first).
+    const uint32_t* SampledTexels() const;
     // Whether this surface and `other` read one storage.
     bool SharesStorageWith(const Surface& other) const { return data_ == other.data_; }
 
@@ -171,6 +181,7 @@ private:
     friend class detail::DrawQueue;
     void MakeStorageOwn(); // copies the shared storage
     uint32_t* OwnWords() {
+        writes_.fetch_add(1, std::memory_order_relaxed);
         if (data_.use_count() > 1) MakeStorageOwn();
         return data_->data();
     }
@@ -184,6 +195,13 @@ private:
     std::atomic<bool> locked_{false};
     bool lockReadOnly_ = false;
     std::atomic<uint32_t> revision_{0};
+    // Bumped by every writable access to the storage (OwnWords): with the
+    // revision, tells SampledTexels that its copy is out of date.
+    std::atomic<uint32_t> writes_{0};
+    mutable std::mutex sampledLock_;
+    mutable std::vector<uint32_t> sampled_;
+    mutable uint64_t sampledStamp_ = 0;
+    mutable bool sampledValid_ = false;
     // The queue holding recorded draws that use this surface (null: none),
     // and whether any of them writes it.
     mutable std::atomic<detail::DrawQueue*> queue_{nullptr};

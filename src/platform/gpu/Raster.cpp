@@ -1163,9 +1163,15 @@ void BuildPipeline(const PipelineInputs& in, Pipeline& p) {
     const Surface* tex = in.texture;
     if (p.needsTexture && tex && tex->IsSampleable()) {
         const uint32_t* ss = in.sampler0;
-        p.sampler.bits = tex->Data();
-        p.sampler.pitch = tex->Pitch();
-        p.sampler.format = tex->GetFormat();
+        if (const uint32_t* texels = tex->SampledTexels()) {
+            p.sampler.bits = reinterpret_cast<const uint8_t*>(texels);
+            p.sampler.pitch = size_t(tex->Width()) * 4;
+            p.sampler.format = Format::A8R8G8B8;
+        } else {
+            p.sampler.bits = tex->Data();
+            p.sampler.pitch = tex->Pitch();
+            p.sampler.format = tex->GetFormat();
+        }
         p.sampler.width = tex->Width();
         p.sampler.height = tex->Height();
         p.sampler.border = ss[kSampBorderColor];

@@ -141,21 +141,43 @@ bool Surface::IsSampleable() const {
     return desc_.width > 0 && desc_.height > 0 && f != Format::Unknown && !IsDepthFormat(f) && !data_->empty();
 }
 
-std::vector<uint32_t> Surface::DecodePixels() const {
-    if (!IsSampleable()) return {};
-    const Format f = desc_.format;
-    const size_t w = size_t(desc_.width), h = size_t(desc_.height);
-    std::vector<uint32_t> out(w * h);
+namespace {
+// The pixels of a sampleable surface's storage as A8R8G8B8, width × height.
+void DecodeStorage(const SurfaceDesc& desc, const uint8_t* data, size_t pitch, uint32_t* out) {
+    const Format f = desc.format;
     if (IsBlockCompressed(f)) {
-        detail::DecodeBlockImage(f, Data(), pitch_, desc_.width, desc_.height, out.data());
-        return out;
+        detail::DecodeBlockImage(f, data, pitch, desc.width, desc.height, out);
+        return;
     }
+    const size_t w = size_t(desc.width), h = size_t(desc.height);
     const size_t bpp = size_t(BytesPerPixel(f));
     for (size_t y = 0; y < h; ++y) {
-        const uint8_t* row = Data() + y * pitch_;
+        const uint8_t* row = data + y * pitch;
         for (size_t x = 0; x < w; ++x) out[y * w + x] = detail::DecodePixel(f, row + x * bpp);
     }
+}
+} // namespace
+
+std::vector<uint32_t> Surface::DecodePixels() const {
+    if (!IsSampleable()) return {};
+    std::vector<uint32_t> out(size_t(desc_.width) * size_t(desc_.height));
+    DecodeStorage(desc_, Data(), pitch_, out.data());
     return out;
+}
+
+const uint32_t* Surface::SampledTexels() const {
+    if (desc_.format == Format::A8R8G8B8 || desc_.format == Format::X8R8G8B8 || !IsSampleable()) return nullptr;
+    // Draws still to be rasterized into it are finished first.
+    const uint8_t* stored = Data();
+    std::lock_guard lock(sampledLock_);
+    const uint64_t stamp = (uint64_t(writes_.load(std::memory_order_relaxed)) << 32) | revision_.load();
+    if (!sampledValid_ || sampledStamp_ != stamp) {
+        sampled_.resize(size_t(desc_.width) * size_t(desc_.height));
+        DecodeStorage(desc_, stored, pitch_, sampled_.data());
+        sampledStamp_ = stamp;
+        sampledValid_ = true;
+    }
+    return sampled_.data();
 }
 
 // --- Texture ---

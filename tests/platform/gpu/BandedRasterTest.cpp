@@ -314,6 +314,61 @@ TEST_F(BandedRaster, RecordedDrawsAreFinishedBeforeTheirSurfacesAreUsed) {
     ASSERT_EQ(d->SetTexture(0, nullptr), gpu::kOk);
 }
 
+// Textures not stored as 32-bit words (16-bit and block formats), rewritten
+// between two draws that sample them, on one thread and in bands: each draw
+// shows the texels the texture held when it was made.
+TEST_F(BandedRaster, RewrittenStoredFormatsShowTheTexelsOfEachDraw) {
+    // A 4 × 4 texture of one colour in each format's own bytes.
+    auto dxt5Solid = [](uint16_t rgb565) {
+        std::vector<uint8_t> block(16, 0);
+        block[0] = block[1] = 0xFF; // both alphas opaque, every index 0
+        block[8] = block[10] = uint8_t(rgb565), block[9] = block[11] = uint8_t(rgb565 >> 8);
+        return block;
+    };
+    auto a4r4g4b4Solid = [](uint16_t texel) {
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < 16; ++i) bytes.insert(bytes.end(), {uint8_t(texel), uint8_t(texel >> 8)});
+        return bytes;
+    };
+    struct Case {
+        gpu::Format format;
+        std::vector<uint8_t> first, second;
+        uint32_t firstColour, secondColour;
+    };
+    const Case cases[] = {
+        {gpu::Format::DXT5, dxt5Solid(0xF800), dxt5Solid(0x07E0), 0xFFFF0000u, 0xFF00FF00u},
+        {gpu::Format::A4R4G4B4, a4r4g4b4Solid(0xF00F), a4r4g4b4Solid(0xFF00), 0xFF0000FFu, 0xFFFF0000u},
+    };
+    const gpu::DevicePtr d = MakeDevice(32, 32, gpu::Format::X8R8G8B8, false);
+    ASSERT_TRUE(d);
+    for (const Case& c : cases)
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE(::testing::Message() << "format " << uint32_t(c.format) << ", " << threads << " threads");
+            d->SetRasterThreads(threads);
+            gpu::TexturePtr t;
+            ASSERT_EQ(d->CreateTexture(4, 4, 1, 0, c.format, gpu::Pool::Managed, t), gpu::kOk);
+            auto fill = [&](const std::vector<uint8_t>& bytes) {
+                gpu::LockedRect lr;
+                ASSERT_EQ(t->LockRect(0, lr, nullptr), gpu::kOk);
+                const size_t rowBytes = bytes.size() / size_t(gpu::PitchRows(c.format, 4));
+                for (int row = 0; row < gpu::PitchRows(c.format, 4); ++row)
+                    std::memcpy(static_cast<uint8_t*>(lr.bits) + size_t(row) * size_t(lr.pitch),
+                        bytes.data() + size_t(row) * rowBytes, rowBytes);
+                ASSERT_EQ(t->UnlockRect(0), gpu::kOk);
+            };
+            fill(c.first);
+            EXPECT_EQ(d->Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0), gpu::kOk);
+            ASSERT_EQ(d->SetTexture(0, t), gpu::kOk);
+            ASSERT_EQ(DrawList(*d, Quad(0, 0, 16, 32, 0xFFFFFFFFu)), gpu::kOk);
+            fill(c.second);
+            ASSERT_EQ(DrawList(*d, Quad(16, 0, 32, 32, 0xFFFFFFFFu)), gpu::kOk);
+            const std::vector<uint32_t> px = gputest::RenderTargetPixels(*d);
+            EXPECT_EQ(px[5 * 32 + 3], c.firstColour);
+            EXPECT_EQ(px[20 * 32 + 28], c.secondColour);
+            ASSERT_EQ(d->SetTexture(0, nullptr), gpu::kOk);
+        }
+}
+
 // A loading thread fills textures, one of them sampled by recorded draws,
 // while the drawing thread records and presents frames.
 TEST_F(BandedRaster, LoadingThreadLocksTexturesWhileFramesAreDrawn) {

@@ -575,8 +575,8 @@ TEST_F(RasterTest, TexturedAlphaBlendedQuad) {
         (std::vector<uint32_t>{0xFF80007Fu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu}));
 }
 
-// Textures stored in 16 bits or in 4 × 4 blocks are sampled where they lie.
-// Each is drawn beside an A8R8G8B8 texture holding its texels widened the
+// Textures stored in 16 bits or in 4 × 4 blocks are sampled as their texels
+// widened to 32 bits. Each is drawn beside an A8R8G8B8 texture holding its texels widened the
 // way the device always widened them (4-bit channels × 17, 5- and 6-bit
 // channels with their top bits repeated, 1-bit alpha as 0 or 255; blocks
 // through the block decoder), with point and linear filters, every address
