@@ -9,8 +9,10 @@ CLOCK_SECTION = 2
 PAYMENT_SECTION = 6
 ACCOUNTS_SECTION = 8
 FLEET_SECTION = 12
-# Section 2: the calendar's marked days, 20 entries of 12 bytes (used, year,
+# Section 2: the calendar (year, month, day, hour, minute as 32-bit words)
+# at 32; the calendar's marked days, 20 entries of 12 bytes (used, year,
 # month, day, kind).
+CALENDAR_OFFSET = 32
 CALENDAR_MARKS_OFFSET = 84
 CALENDAR_MARKS = 20
 CALENDAR_MARK_SIZE = 12
@@ -83,6 +85,11 @@ def loans(path):
         if used:
             out.append(principal)
     return out
+
+
+def game_date(path):
+    """The game's calendar: (year, month, day, hour, minute)."""
+    return struct.unpack_from("<5i", read_section(path, CLOCK_SECTION), CALENDAR_OFFSET)
 
 
 def calendar_marks(path):
