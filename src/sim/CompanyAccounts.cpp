@@ -374,22 +374,28 @@ constexpr MilestoneStep kCashLadder[] = {
     {1'000'000'000'000, 750'000'000'000, kMax64, 0},
 };
 
+// The banner number picks the achievement's picture and text (1-4 funds,
+// 5-8 population, 9-15 length of track laid, 16-17 the map-edge lines), so
+// the track-cell ladder stores 9-15 on its rises at 500 ... 10,000 and the
+// class-6 total, the map's population, stores 5-8 on its rises at
+// 100,000 ... 1,000,000. Numbering them as one list (6-11, 12-15) would
+// celebrate laying 1,000 cells of track with "population 200,000".
 constexpr MilestoneStep kCountLadder[] = {
-    {0, kMin64, 500, 0},
-    {500, 250, 1'000, 6},
-    {1'000, 750, 2'000, 7},
-    {2'000, 1'500, 3'000, 8},
-    {3'000, 2'500, 4'000, 9},
-    {4'000, 3'500, 5'000, 10},
-    {5'000, 4'500, 10'000, 11},
+    {0, kMin64, 500, 9},
+    {500, 250, 1'000, 10},
+    {1'000, 750, 2'000, 11},
+    {2'000, 1'500, 3'000, 12},
+    {3'000, 2'500, 4'000, 13},
+    {4'000, 3'500, 5'000, 14},
+    {5'000, 4'500, 10'000, 15},
     {10'000, 7'500, kMax64, 0},
 };
 
 constexpr MilestoneStep kYearlyTallyLadder[] = {
-    {0, kMin64, 100'000, 12},
-    {100'000, 50'000, 200'000, 13},
-    {200'000, 150'000, 500'000, 14},
-    {500'000, 350'000, 1'000'000, 15},
+    {0, kMin64, 100'000, 5},
+    {100'000, 50'000, 200'000, 6},
+    {200'000, 150'000, 500'000, 7},
+    {500'000, 350'000, 1'000'000, 8},
     {1'000'000, 750'000, kMax64, 0},
 };
 

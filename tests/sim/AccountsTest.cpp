@@ -611,16 +611,18 @@ TEST_F(AccountsTest, NegativeCashWalksDownToTheLowestMilestone) {
 
 TEST_F(AccountsTest, CountAndYearlyTallyMilestonesCarryTheirBanners) {
     Account(kCash) = 100'000'000;
+    // Banner numbers select the achievement texts: 5-8 population
+    // 100,000 ... 1,000,000, 9-15 track laid 500 ... 10,000.
     const struct {
         int64_t count, yearly;
         int32_t countLevel, yearlyLevel, banner;
     } steps[] = {
-        {500, 0, 500, 0, 0},
-        {1'000, 0, 1'000, 0, 6},
-        {2'000, 100'000, 2'000, 100'000, 12},
-        {2'000, 200'000, 2'000, 200'000, 13},
-        {1'499, 200'000, 1'000, 200'000, 13},
-        {12'000, 1'000'000, 2'000, 500'000, 14},
+        {500, 0, 500, 0, 9},
+        {1'000, 0, 1'000, 0, 10},
+        {2'000, 100'000, 2'000, 100'000, 5}, // both rise: the population's is stored last
+        {2'000, 200'000, 2'000, 200'000, 6},
+        {1'499, 200'000, 1'000, 200'000, 6},
+        {12'000, 1'000'000, 2'000, 500'000, 7},
     };
     for (const auto& s : steps) {
         World().countTally = s.count;
@@ -631,6 +633,36 @@ TEST_F(AccountsTest, CountAndYearlyTallyMilestonesCarryTheirBanners) {
         EXPECT_EQ(BannerNumber, s.banner);
     }
     EXPECT_TRUE(Notices().empty()) << "option 60 is off";
+}
+
+TEST_F(AccountsTest, EachTallyRiseShowsTheAchievementOfItsThreshold) {
+    Account(kCash) = 100'000'000;
+    const struct {
+        int64_t count, yearly;
+        int32_t banner;
+    } rises[] = {
+        {500, 0, 9},
+        {1'000, 0, 10},
+        {2'000, 0, 11},
+        {3'000, 0, 12},
+        {4'000, 0, 13},
+        {5'000, 0, 14},
+        {10'000, 0, 15},
+        {10'000, 100'000, 5},
+        {10'000, 200'000, 6},
+        {10'000, 500'000, 7},
+        {10'000, 1'000'000, 8},
+    };
+    for (const auto& r : rises) {
+        BannerNumber = 0;
+        World().countTally = r.count;
+        World().yearlyTally = r.yearly;
+        CheckMoneyGoals();
+        EXPECT_EQ(BannerNumber, r.banner) << "count " << r.count << ", yearly tally " << r.yearly;
+    }
+    BannerNumber = 0;
+    CheckMoneyGoals();
+    EXPECT_EQ(BannerNumber, 0) << "the top levels raise nothing more";
 }
 
 TEST_F(AccountsTest, NoGoalsWhileABannerOrTheTitleIsOpenAndLinkGoalsFireOnce) {
