@@ -92,6 +92,18 @@ def game_date(path):
     return struct.unpack_from("<5i", read_section(path, CLOCK_SECTION), CALENDAR_OFFSET)
 
 
+# Section 2: the money goals at 988: the cash milestone (64 bits), the
+# count milestone, the yearly tally milestone and the two link goals' done
+# flags (32 bits each).
+MONEY_GOALS_OFFSET = 988
+
+
+def money_goals(path):
+    """(cash milestone, count milestone, yearly tally milestone, link goal 0
+    done, link goal 1 done) of the money goals."""
+    return struct.unpack_from("<q4i", read_section(path, CLOCK_SECTION), MONEY_GOALS_OFFSET)
+
+
 def calendar_marks(path):
     """The marked days in use as (year, month, day, kind)."""
     clock = read_section(path, CLOCK_SECTION)
