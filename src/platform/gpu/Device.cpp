@@ -1375,7 +1375,7 @@ Result Device::Present(const Rect* source, const Rect* dest) {
             d.sink->GetClientSize(w, h);
             target = Rect{0, 0, w, h};
         }
-        d.sink->PresentFrame(bb.Words(), int32_t(bb.Pitch() / 4), bb.Width(), bb.Height(), s, target);
+        d.sink->PresentFrame(FramePixels(bb), int32_t(bb.Pitch() / 4), bb.Width(), bb.Height(), s, target);
     } else {
         // Nobody sees a headless frame unless it is asked for: the frame's
         // draws are kept unrun with the back buffer's storage as it is now,

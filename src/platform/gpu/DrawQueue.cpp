@@ -145,7 +145,7 @@ void DrawQueue::Mark(const SurfacePtr& surface, bool writes) {
 }
 
 void DrawQueue::UseTarget(Surface& target) {
-    if (batchTarget_ && batchTarget_ != &target) FinishLocked();
+    if ((batchTarget_ && batchTarget_ != &target) || prims_.Size() >= kMaxHeldPrims) FinishLocked();
     if (batchTarget_) return;
     // Bands a few times as many as the threads, so a thread that gets the
     // busy rows does not hold up the rest. No band thread runs here (the

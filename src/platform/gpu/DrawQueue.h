@@ -147,6 +147,9 @@ private:
     static constexpr int kMinBandRows = 8;
     static constexpr int kBandsPerThread = 4;
     static constexpr size_t kRecentPipelines = 8;
+    // Recorded primitives a queue holds at most: drawing on and on with no
+    // whole clear and no read runs what is held rather than keep it all.
+    static constexpr size_t kMaxHeldPrims = size_t(1) << 18;
 
     static constexpr size_t kCacheLine = 64;
 

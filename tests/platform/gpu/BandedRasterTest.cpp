@@ -155,10 +155,9 @@ TEST_F(BandedRaster, LinesAcrossBandsMatchOneThread) {
     }
 }
 
-// A frame long enough to be handed to the workers in several batches while
-// later draws are still recorded: large blended triangles (each enough for a
-// batch of its own) and draws of many small ones, every pixel depending on
-// the order of the draws that cover it.
+// A long frame, its recorded arrays grown several times over: large blended
+// triangles and draws of many small ones, every pixel depending on the
+// order of the draws that cover it.
 TEST_F(BandedRaster, DrawsHandedOnWhileRecordingKeepTheirOrder) {
     constexpr int kSize = 256;
     const gpu::DevicePtr d = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, false);
@@ -559,6 +558,44 @@ TEST_F(BandedRaster, HeadlessFramesAreRasterizedWhenAskedFor) {
         EXPECT_EQ(back[size_t(16 * kSize + 16)], square(kFrames)); // behind the square's depth
         EXPECT_EQ(back[size_t(16 * kSize + 2)], kBlue);
         ASSERT_EQ(d->SetRenderState(gpu::kRsZFunc, gpu::kCmpLessEqual), gpu::kOk);
+    }
+}
+
+// A window that shows nothing (a headless one) leaves the frames presented
+// to it unmade; one that shows them gets the pixels of each.
+TEST_F(BandedRaster, FramesAWindowDoesNotLookAtAreNotRasterized) {
+    class Sink : public gpu::PresentSink {
+    public:
+        void GetClientSize(int32_t& w, int32_t& h) override { w = h = 16; }
+        void PresentFrame(const gpu::FramePixels& frame, int32_t pitchPixels, int32_t, int32_t, const gpu::Rect&,
+            const gpu::Rect&) override {
+            if (looks) centre = frame.Pixels()[8 * size_t(pitchPixels) + 8];
+        }
+        bool looks = false;
+        uint32_t centre = 0;
+    };
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(::testing::Message() << threads << " threads");
+        Sink sink;
+        gpu::PresentParameters pp;
+        pp.enableAutoDepthStencil = false;
+        gpu::DevicePtr d;
+        ASSERT_EQ(gpu::Adapter::Get().CreateDevice(gpu::DeviceType::Hal, &sink, 0, pp, d), gpu::kOk);
+        ASSERT_EQ(d->SetFVF(gputest::kTLFvf), gpu::kOk);
+        d->SetRasterThreads(threads);
+        auto frames = [&](int count) {
+            return TakenBy([&] {
+                for (int f = 1; f <= count; ++f) {
+                    EXPECT_EQ(d->Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0), gpu::kOk);
+                    EXPECT_EQ(DrawList(*d, Quad(4, 4, 12, 12, 0xFF000000u | uint32_t(f))), gpu::kOk);
+                    EXPECT_EQ(d->Present(nullptr, nullptr), gpu::kOk);
+                }
+            });
+        };
+        EXPECT_EQ(frames(5), 0u);
+        sink.looks = true;
+        EXPECT_GT(frames(3), 0u);
+        EXPECT_EQ(sink.centre, 0xFF000003u);
     }
 }
 
