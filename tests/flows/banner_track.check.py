@@ -8,6 +8,7 @@ on. The notice of the goal reached and the banner's two bars equal their
 goldens."""
 import sys
 
+from claims import check, finish
 from options import options
 from pictures import matches_golden, read_png, stack
 from savedgame import MAP_SIDE, GRID_LEVELS, WorldGrid, game_date, money_goals
@@ -25,13 +26,6 @@ UPPER_BAR = (118, 258, 1024, 128)
 LOWER_BAR = (118, 428, 1024, 64)
 NOTICE = (10, 615, 430, 130)
 
-ok = True
-
-
-def check(claim, text):
-    global ok
-    print(("ok:     " if claim else "FAILED: ") + text)
-    ok = ok and claim
 
 
 def track_cells(path):
@@ -63,4 +57,4 @@ check(matches_golden(notice.crop(*NOTICE), "banner_track_notice"), "the notice o
 shown = read_png(folder + "banner_3_shown.png")
 check(matches_golden(stack([shown.crop(*UPPER_BAR), shown.crop(*LOWER_BAR)]), "banner_track_bars"),
       "the banner's two bars")
-sys.exit(0 if ok else 1)
+finish()

@@ -10,6 +10,7 @@ month of prices) and at the end equal their goldens, and the minimap shows
 more built land at the end."""
 import sys
 
+from claims import check, finish
 from pictures import matches_golden, read_png, stack
 from savedgame import MAP_SIDE, WorldGrid, calendar_marks, development_timers, stations
 
@@ -31,13 +32,6 @@ COMPANY_CHARTS = (11, 38, 286, 285)
 STOCK_CHART = (11, 76, 314, 127)
 STOCK_ROWS = (339, 36, 385, 100)
 
-ok = True
-
-
-def check(claim, text):
-    global ok
-    print(("ok:     " if claim else "FAILED: ") + text)
-    ok = ok and claim
 
 
 def crop(name, box):
@@ -125,4 +119,4 @@ for name, golden, when in (("town_4_stocks.png", "town_stocks_start", "at the st
                            ("town_9_stocks.png", "town_stocks", "at the end")):
     stocks = stack([crop(name, STOCK_CHART), crop(name, STOCK_ROWS)])
     check(matches_golden(stocks, golden), "the stocks window's chart and first rows " + when)
-sys.exit(0 if ok else 1)
+finish()
