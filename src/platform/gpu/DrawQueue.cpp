@@ -73,10 +73,6 @@ void DrawQueue::SetThreads(int threads) {
     threads_ = threads;
     crew_.reset(); // joins the workers before another crew takes over
     if (threads > 1) crew_ = std::make_unique<os::CoreWorkers>(unsigned(threads - 1), [this](unsigned w) { Help(w); });
-    // While this thread records, the workers that run alongside it leave it
-    // a core of its own (where there are fewer cores than threads).
-    const int cores = std::max(int(os::WorkPool::WorkersForThisMachine()), 1);
-    recordingHelpers_ = std::clamp(cores - 1, 1, std::max(threads - 1, 1));
 }
 
 void DrawQueue::Finish() {
@@ -85,24 +81,71 @@ void DrawQueue::Finish() {
 }
 
 uint32_t* DrawQueue::TargetWords(Surface& surface) {
+    // The queue before this one runs before it: its marks pass to this one.
+    // Storage shared with another surface is copied for the writer, so
+    // what the queue before writes into it is finished first.
     DrawQueue* other = surface.queue_.load(std::memory_order_acquire);
-    if (other && other != this) other->FinishLocked();
+    if (other && other != this && other != before_) other->FinishLocked();
+    if (before_ && surface.data_.use_count() > 1) before_->FinishLocked();
     return surface.OwnWords();
 }
+
+uint32_t* DrawQueue::OverwriteWords(Surface& surface) {
+    // With the pixel filling off a clear writes nothing, and the surface
+    // keeps the pixels it held: in its own storage, after what was drawn
+    // into it before.
+    if (!PixelsFilled()) return TargetWords(surface);
+    DrawQueue* other = surface.queue_.load(std::memory_order_acquire);
+    if (other && other != this && other != before_) other->FinishLocked();
+    const bool before = before_ && before_->Uses(surface);
+    if (before || surface.data_.use_count() > 1) {
+        // Whoever still holds the old storage keeps it; the surface starts
+        // on new storage, every word of which the clear writes.
+        if (before) {
+            before_->kept_.push_back(surface.data_);
+            std::erase(before_->written_, &surface);
+        }
+        if (Uses(surface)) kept_.push_back(surface.data_);
+        surface.data_ = std::make_shared<std::vector<uint32_t>>(surface.data_->size());
+        if (other == before_) {
+            surface.queuedWrites_.store(false, std::memory_order_release);
+            surface.queue_.store(nullptr, std::memory_order_release);
+        }
+    }
+    return surface.OwnWords();
+}
+
+void DrawQueue::DropCovered(std::span<Surface* const> covered) {
+    if (prims_.Size() == 0 || !PixelsFilled()) return;
+    for (const Surface* s : written_)
+        if (std::find(covered.begin(), covered.end(), s) == covered.end()) return;
+    Release(false);
+}
+
+void DrawQueue::Retire() {
+    if (written_.empty())
+        Release(false);
+    else
+        FinishLocked();
+}
+
+std::shared_ptr<const std::vector<uint32_t>> DrawQueue::ShareStorage(Surface& surface) { return surface.data_; }
 
 void DrawQueue::Mark(const SurfacePtr& surface, bool writes) {
     if (!surface) return;
     DrawQueue* other = surface->queue_.load(std::memory_order_acquire);
-    if (other && other != this) other->FinishLocked();
-    if (other != this) {
-        marked_.push_back(surface);
-        surface->queue_.store(this, std::memory_order_release);
+    if (other && other != this && other != before_) other->FinishLocked();
+    if (other != this) surface->queue_.store(this, std::memory_order_release);
+    if (markedSet_.insert(surface.get()).second) marked_.push_back(surface);
+    if (writes) {
+        if (std::find(written_.begin(), written_.end(), surface.get()) == written_.end())
+            written_.push_back(surface.get());
+        surface->queuedWrites_.store(true, std::memory_order_release);
     }
-    if (writes) surface->queuedWrites_.store(true, std::memory_order_release);
 }
 
 void DrawQueue::UseTarget(Surface& target) {
-    if (batchTarget_ && batchTarget_ != &target) FinishLocked();
+    if ((batchTarget_ && batchTarget_ != &target) || prims_.Size() >= kMaxHeldPrims) FinishLocked();
     if (batchTarget_) return;
     // Bands a few times as many as the threads, so a thread that gets the
     // busy rows does not hold up the rest. No band thread runs here (the
@@ -138,6 +181,7 @@ void DrawQueue::BeginDraw(const SurfacePtr& targetSurface, const SurfacePtr& dep
     d.cullMode = cullMode;
     d.lastPixel = lastPixel;
     d.threeD = pipeline.Uses3DSpans();
+    d.filled = PixelsFilled();
     d.target = target;
 }
 
@@ -177,14 +221,10 @@ void DrawQueue::FileInClip(uint32_t prim, int64_t top, int64_t bottom) {
 
 void DrawQueue::AddTriangle(const std::array<uint32_t, 3>& at, const std::array<const RVertex*, 3>& corners,
     uint32_t flatColour, uint32_t flatSpecular) {
-    const int64_t ax = corners[0]->x, ay = corners[0]->y, bx = corners[1]->x, by = corners[1]->y;
-    const int64_t cx = corners[2]->x, cy = corners[2]->y;
+    const int64_t ay = corners[0]->y, by = corners[1]->y, cy = corners[2]->y;
     // Rows whose centres may lie inside (positions in 1/256 pixel; >> floors).
     const int64_t top = std::min({ay, by, cy}) >> kSubBits;
     const int64_t bottom = std::max({ay, by, cy}) >> kSubBits;
-    const int64_t width = (std::max({ax, bx, cx}) - std::min({ax, bx, cx})) >> kSubBits;
-    pendingPixels_ += (bottom - top + 1) * (width + 1) / 2;
-    ++pendingPrims_;
     Add(prims_) = Prim{uint32_t(draws_.Size() - 1), at[0], at[1], at[2], flatColour, flatSpecular};
     FileInClip(uint32_t(prims_.Size() - 1), top, bottom);
 }
@@ -195,16 +235,12 @@ void DrawQueue::AddLine(uint32_t a, uint32_t b, uint32_t flatColour) {
     // A line's pixels round to the nearest row: one row of margin each way.
     const int64_t top = (std::min(ay, by) >> kSubBits) - 1;
     const int64_t bottom = (std::max(ay, by) >> kSubBits) + 1;
-    pendingPixels_ += bottom - top + ((std::max(ax, bx) - std::min(ax, bx)) >> kSubBits);
-    ++pendingPrims_;
     Add(prims_) = Prim{uint32_t(draws_.Size() - 1), a, b, kLine, flatColour, 0};
     FileInClip(uint32_t(prims_.Size() - 1), top, bottom);
 }
 
 void DrawQueue::AddRectangle(const RectQuad& quad) {
     Add(rectangles_) = quad;
-    pendingPixels_ += int64_t(quad.pixels.Width()) * quad.pixels.Height();
-    ++pendingPrims_;
     Add(prims_) = Prim{uint32_t(draws_.Size() - 1), uint32_t(rectangles_.Size() - 1), 0, kRectangle, 0, 0};
     FileInClip(uint32_t(prims_.Size() - 1), quad.pixels.top, int64_t(quad.pixels.bottom) - 1);
 }
@@ -217,18 +253,12 @@ void DrawQueue::BeginClear(const SurfacePtr& targetSurface, const SurfacePtr& de
 
 void DrawQueue::AddClear(uint32_t* words, size_t pitch, const Rect& area, uint32_t value) {
     if (area.left >= area.right || area.top >= area.bottom) return;
-    Add(clears_) = ClearArea{words, pitch, area, value};
-    // Filling costs a small part of drawing a pixel.
-    pendingPixels_ += int64_t(area.Width()) * area.Height() / 8;
-    ++pendingPrims_;
+    Add(clears_) = ClearArea{words, pitch, area, value, PixelsFilled()};
     Add(prims_) = Prim{0, uint32_t(clears_.Size() - 1), 0, kClear, 0, 0};
     File(uint32_t(prims_.Size() - 1), area.top, int64_t(area.bottom) - 1);
 }
 
 void DrawQueue::Publish() {
-    // Workers read both all the time: a store takes their cache line away
-    // from them, and a store that must wait for that would hold up the
-    // recording (a missed publication is found by the next look, or Drain).
     if (crew_) {
         const int core = os::CoreWorkers::CurrentCore();
         if (recordingCore_.load(std::memory_order_relaxed) != core)
@@ -240,19 +270,6 @@ void DrawQueue::Publish() {
         band.published.store(uint32_t(band.prims.Size()), std::memory_order_release);
     }
     dirtyBands_.clear();
-    wakePixels_ += pendingPixels_;
-    wakePrims_ += pendingPrims_;
-    pendingPixels_ = 0;
-    pendingPrims_ = 0;
-}
-
-void DrawQueue::EndDraw() {
-    if (!crew_) return;
-    // Publishing takes the bands' cache lines from the workers reading
-    // them: small draws are published a few at a time.
-    if (pendingPixels_ < kPublishPixels && pendingPrims_ < kPublishPrims) return;
-    Publish();
-    if (wakePixels_ >= kWakePixels || wakePrims_ >= kWakePrims) Wake(recordingHelpers_);
 }
 
 void DrawQueue::Look() {
@@ -263,12 +280,12 @@ void DrawQueue::Look() {
 void DrawQueue::RunPrim(uint32_t index, int band) const {
     const View& in = view_;
     const Prim& p = in.prims[index];
-    // Taken, and its pixels passed over where nobody looks at them.
-    if (!PixelsFilled()) return;
     const int32_t bandTop = band * bandRows_, bandBottom = bandTop + bandRows_;
     if (p.c == kClear) {
         // A clear lies within the viewport, which lies within the target.
         const ClearArea& c = in.clears[p.a];
+        // Taken, and its pixels passed over where nobody looks at them.
+        if (!c.filled) return;
         const int32_t top = std::max(c.area.top, bandTop), bottom = std::min(c.area.bottom, bandBottom);
         for (int32_t y = top; y < bottom; ++y) {
             uint32_t* row = c.words + size_t(y) * c.pitch;
@@ -277,6 +294,7 @@ void DrawQueue::RunPrim(uint32_t index, int band) const {
         return;
     }
     const Draw& d = in.draws[p.draw];
+    if (!d.filled) return;
     const Pipeline& pipeline = in.pipelines[d.pipeline];
     RasterTarget t = d.target;
     t.clip.top = std::max(t.clip.top, bandTop);
@@ -397,8 +415,6 @@ void DrawQueue::Wake(int limit) {
     const int wanted = std::min(limit, int(crew_->Count())) - running_.load(std::memory_order_acquire) -
         chained_.load(std::memory_order_acquire);
     if (wanted <= 0) return;
-    wakePixels_ = 0;
-    wakePrims_ = 0;
     chained_.fetch_add(wanted - 1, std::memory_order_acq_rel);
     if (WakeWorkers(1, recordingCore_.load(std::memory_order_relaxed)) == 0)
         // None asleep to start the chain: none to chain to either.
@@ -406,6 +422,7 @@ void DrawQueue::Wake(int limit) {
 }
 
 void DrawQueue::Drain() {
+    Look();
     Publish();
     draining_.store(true, std::memory_order_release);
     Wake(threads_ - 1);
@@ -423,19 +440,24 @@ void DrawQueue::Drain() {
         if (through) break;
     }
     draining_.store(false, std::memory_order_release);
-    wakePixels_ = 0;
-    wakePrims_ = 0;
 }
 
 void DrawQueue::FinishLocked() {
+    if (before_) before_->FinishLocked();
+    if (prims_.Size() > 0) Drain();
+    Release(true);
+}
+
+void DrawQueue::Release(bool ran) {
     if (prims_.Size() > 0) {
-        Drain();
         for (size_t k = 0; k < bandCount_; ++k) {
             Band& band = bands_[k];
             band.prims.Clear();
+            band.dirty = false;
             band.published.store(0, std::memory_order_relaxed);
             band.done.store(0, std::memory_order_relaxed);
         }
+        dirtyBands_.clear();
     }
     pipelines_.Clear();
     copied_.fill(Copied{});
@@ -446,13 +468,21 @@ void DrawQueue::FinishLocked() {
     prims_.Clear();
     rectangles_.Clear();
     clears_.Clear();
-    pendingPixels_ = 0;
-    pendingPrims_ = 0;
+    // A surface the queue before still uses goes back to it (dropped
+    // records leave its draws unrun); the others are free.
     for (const SurfacePtr& s : marked_) {
+        if (s->queue_.load(std::memory_order_acquire) != this) continue;
+        if (!ran && before_ && before_->Uses(*s)) {
+            s->queue_.store(before_, std::memory_order_release);
+            continue;
+        }
         s->queuedWrites_.store(false, std::memory_order_release);
         s->queue_.store(nullptr, std::memory_order_release);
     }
     marked_.clear();
+    markedSet_.clear();
+    written_.clear();
+    kept_.clear();
     batchTarget_ = nullptr;
 }
 

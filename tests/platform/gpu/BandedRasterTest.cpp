@@ -155,10 +155,9 @@ TEST_F(BandedRaster, LinesAcrossBandsMatchOneThread) {
     }
 }
 
-// A frame long enough to be handed to the workers in several batches while
-// later draws are still recorded: large blended triangles (each enough for a
-// batch of its own) and draws of many small ones, every pixel depending on
-// the order of the draws that cover it.
+// A long frame, its recorded arrays grown several times over: large blended
+// triangles and draws of many small ones, every pixel depending on the
+// order of the draws that cover it.
 TEST_F(BandedRaster, DrawsHandedOnWhileRecordingKeepTheirOrder) {
     constexpr int kSize = 256;
     const gpu::DevicePtr d = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, false);
@@ -412,6 +411,13 @@ TEST_F(BandedRaster, UnfilledFramesAreHandedOnAndLeaveTheirPixels) {
     constexpr uint32_t kHeld = 0xFF123456u, kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u;
     ASSERT_EQ(d->Clear(0, nullptr, gpu::kClearTarget, kHeld, 1.0f, 0), gpu::kOk);
     ASSERT_EQ(d->Present(nullptr, nullptr), gpu::kOk);
+    {
+        // Asked for, so that it is not rasterized within the frames below.
+        std::vector<uint32_t> held;
+        int32_t w = 0, h = 0;
+        d->GetLastPresentedFrame(held, w, h);
+        EXPECT_EQ(held, std::vector<uint32_t>(size_t(kSize) * kSize, kHeld));
+    }
     struct Shown {
         uint64_t taken = 0;
         std::vector<uint32_t> pixels;
@@ -428,9 +434,9 @@ TEST_F(BandedRaster, UnfilledFramesAreHandedOnAndLeaveTheirPixels) {
         EXPECT_EQ(d->DrawPrimitiveUP(gpu::PrimitiveType::LineList, 1, line.data(), sizeof(TLVertex)), gpu::kOk);
         EXPECT_EQ(d->Present(nullptr, nullptr), gpu::kOk);
         Shown shown;
-        shown.taken = gpu::detail::DrawQueue::Taken() - before;
         int32_t w = 0, h = 0;
         d->GetLastPresentedFrame(shown.pixels, w, h);
+        shown.taken = gpu::detail::DrawQueue::Taken() - before;
         gpu::SetPixelsFilled(true);
         return shown;
     };
@@ -443,6 +449,193 @@ TEST_F(BandedRaster, UnfilledFramesAreHandedOnAndLeaveTheirPixels) {
     EXPECT_EQ(filled.pixels[size_t(10 * kSize + 40)], kRed);
     EXPECT_EQ(filled.pixels[size_t(40 * kSize + 20)], kGreen);
     EXPECT_EQ(filled.pixels[size_t(62 * kSize + 60)], 0xFF000000u);
+}
+
+// --- work nobody reads ---
+
+// Primitives the band threads take while `work` runs.
+template<class F>
+uint64_t TakenBy(F&& work) {
+    const uint64_t before = gpu::detail::DrawQueue::Taken();
+    work();
+    return gpu::detail::DrawQueue::Taken() - before;
+}
+
+// Draws a clear wholly covers before anything reads them are dropped unrun
+// (the bands take no more than the clear alone); a clear that leaves part
+// of the target, or of the depth the draws wrote, keeps them, and what they
+// left shows.
+TEST_F(BandedRaster, DrawsWhollyClearedBeforeAnyReadAreDropped) {
+    constexpr int kSize = 32;
+    constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kGrey = 0xFF808080u;
+    struct Case {
+        const char* name;
+        bool depthSurface;
+        uint32_t clearFlags;
+        bool partRect; // the clear covers the top-left quarter only
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"the whole target, no depth surface", false, gpu::kClearTarget, false, true},
+        {"the whole target and depth", true, gpu::kClearTarget | gpu::kClearZBuffer, false, true},
+        {"part of the target", false, gpu::kClearTarget, true, false},
+        {"the target, not the depth the draws wrote", true, gpu::kClearTarget, false, false},
+    };
+    for (const Case& c : cases)
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << threads << " threads");
+            const gpu::DevicePtr d = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, c.depthSurface);
+            ASSERT_TRUE(d);
+            d->SetRasterThreads(threads);
+            const gpu::Rect quarter{0, 0, kSize / 2, kSize / 2};
+            auto clear = [&] {
+                EXPECT_EQ(d->Clear(c.partRect ? 1 : 0, c.partRect ? &quarter : nullptr, c.clearFlags, kGrey, 1.0f, 0),
+                    gpu::kOk);
+            };
+            const uint64_t clearAlone = TakenBy([&] {
+                clear();
+                (void)gputest::RenderTargetPixels(*d);
+            });
+            std::vector<uint32_t> px;
+            const uint64_t withDraws = TakenBy([&] {
+                for (int i = 0; i < 3; ++i) EXPECT_EQ(DrawList(*d, Quad(0, 0, kSize, kSize, kRed)), gpu::kOk);
+                clear();
+                px = gputest::RenderTargetPixels(*d);
+            });
+            EXPECT_EQ(withDraws == clearAlone, c.dropped) << withDraws << " taken, the clear alone " << clearAlone;
+            EXPECT_EQ(px[size_t(5 * kSize + 5)], kGrey);
+            EXPECT_EQ(px[size_t(25 * kSize + 25)], c.partRect ? kRed : kGrey);
+            if (c.depthSurface) {
+                // The depth the kept draws wrote turns a second draw away.
+                ASSERT_EQ(d->SetRenderState(gpu::kRsZFunc, gpu::kCmpLess), gpu::kOk);
+                ASSERT_EQ(DrawList(*d, Quad(0, 0, kSize, kSize, kBlue)), gpu::kOk);
+                EXPECT_EQ(gputest::RenderTargetPixels(*d)[size_t(25 * kSize + 25)], c.dropped ? kBlue : kGrey);
+            }
+        }
+}
+
+// Frames presented headless that nobody asks for are not rasterized; the
+// last one, asked for, shows its own pixels, whatever has been drawn into
+// the back buffer since, and the back buffer holds the frame with the later
+// draws over it (the depth the frame wrote included).
+TEST_F(BandedRaster, HeadlessFramesAreRasterizedWhenAskedFor) {
+    constexpr int kSize = 32;
+    constexpr uint32_t kBlue = 0xFF0000FFu;
+    auto background = [](int frame) { return 0xFF000000u | uint32_t(frame * 0x10); };
+    auto square = [](int frame) { return 0xFF000000u | (uint32_t(frame * 0x10) << 16); };
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(::testing::Message() << threads << " threads");
+        const gpu::DevicePtr d = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, true);
+        ASSERT_TRUE(d);
+        d->SetRasterThreads(threads);
+        constexpr int kFrames = 10;
+        const uint64_t unseen = TakenBy([&] {
+            for (int f = 1; f <= kFrames; ++f) {
+                EXPECT_EQ(
+                    d->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, background(f), 1.0f, 0), gpu::kOk);
+                EXPECT_EQ(DrawList(*d, Quad(8, 8, 24, 24, square(f))), gpu::kOk);
+                EXPECT_EQ(d->Present(nullptr, nullptr), gpu::kOk);
+            }
+        });
+        EXPECT_EQ(unseen, 0u);
+        // Over the presented frame, in the back buffer only: a blue band at
+        // the depth of the frame's square, which turns it away there.
+        std::vector<uint32_t> frame;
+        int32_t w = 0, h = 0;
+        EXPECT_GT(TakenBy([&] {
+            ASSERT_EQ(d->SetRenderState(gpu::kRsZFunc, gpu::kCmpLess), gpu::kOk);
+            ASSERT_EQ(DrawList(*d, Quad(0, 12, kSize, 20, kBlue)), gpu::kOk);
+            d->GetLastPresentedFrame(frame, w, h);
+        }),
+            0u);
+        ASSERT_EQ(frame.size(), size_t(kSize) * kSize);
+        EXPECT_EQ(frame[size_t(2 * kSize + 2)], background(kFrames));
+        EXPECT_EQ(frame[size_t(16 * kSize + 16)], square(kFrames));
+        EXPECT_EQ(frame[size_t(16 * kSize + 2)], background(kFrames));
+
+        const std::vector<uint32_t> back = gputest::RenderTargetPixels(*d);
+        EXPECT_EQ(back[size_t(2 * kSize + 2)], background(kFrames));
+        EXPECT_EQ(back[size_t(16 * kSize + 16)], square(kFrames)); // behind the square's depth
+        EXPECT_EQ(back[size_t(16 * kSize + 2)], kBlue);
+        ASSERT_EQ(d->SetRenderState(gpu::kRsZFunc, gpu::kCmpLessEqual), gpu::kOk);
+    }
+}
+
+// A window that shows nothing (a headless one) leaves the frames presented
+// to it unmade; one that shows them gets the pixels of each.
+TEST_F(BandedRaster, FramesAWindowDoesNotLookAtAreNotRasterized) {
+    class Sink : public gpu::PresentSink {
+    public:
+        void GetClientSize(int32_t& w, int32_t& h) override { w = h = 16; }
+        void PresentFrame(const gpu::FramePixels& frame, int32_t pitchPixels, int32_t, int32_t, const gpu::Rect&,
+            const gpu::Rect&) override {
+            if (looks) centre = frame.Pixels()[8 * size_t(pitchPixels) + 8];
+        }
+        bool looks = false;
+        uint32_t centre = 0;
+    };
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(::testing::Message() << threads << " threads");
+        Sink sink;
+        gpu::PresentParameters pp;
+        pp.enableAutoDepthStencil = false;
+        gpu::DevicePtr d;
+        ASSERT_EQ(gpu::Adapter::Get().CreateDevice(gpu::DeviceType::Hal, &sink, 0, pp, d), gpu::kOk);
+        ASSERT_EQ(d->SetFVF(gputest::kTLFvf), gpu::kOk);
+        d->SetRasterThreads(threads);
+        auto frames = [&](int count) {
+            return TakenBy([&] {
+                for (int f = 1; f <= count; ++f) {
+                    EXPECT_EQ(d->Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0), gpu::kOk);
+                    EXPECT_EQ(DrawList(*d, Quad(4, 4, 12, 12, 0xFF000000u | uint32_t(f))), gpu::kOk);
+                    EXPECT_EQ(d->Present(nullptr, nullptr), gpu::kOk);
+                }
+            });
+        };
+        EXPECT_EQ(frames(5), 0u);
+        sink.looks = true;
+        EXPECT_GT(frames(3), 0u);
+        EXPECT_EQ(sink.centre, 0xFF000003u);
+    }
+}
+
+// A texture target drawn, sampled by a frame presented headless, then
+// wholly redrawn: the frame, asked for afterwards, shows what it sampled,
+// and the back buffer what was drawn after.
+TEST_F(BandedRaster, PresentedFramesKeepTheTexturesTheySampled) {
+    constexpr int kSize = 32;
+    constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlack = 0xFF000000u;
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(::testing::Message() << threads << " threads");
+        const gpu::DevicePtr d = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, false);
+        ASSERT_TRUE(d);
+        d->SetRasterThreads(threads);
+        gpu::SurfacePtr back;
+        ASSERT_EQ(d->GetBackBuffer(back), gpu::kOk);
+        gpu::TexturePtr canvas;
+        ASSERT_EQ(d->CreateTexture(
+                      kSize, kSize, 1, gpu::kUsageRenderTarget, gpu::Format::X8R8G8B8, gpu::Pool::Default, canvas),
+            gpu::kOk);
+        auto frame = [&](uint32_t canvasColour, float right) {
+            ASSERT_EQ(d->SetRenderTarget(0, canvas->GetSurfaceLevel(0)), gpu::kOk);
+            ASSERT_EQ(d->Clear(0, nullptr, gpu::kClearTarget, canvasColour, 1.0f, 0), gpu::kOk);
+            ASSERT_EQ(d->SetRenderTarget(0, back), gpu::kOk);
+            ASSERT_EQ(d->Clear(0, nullptr, gpu::kClearTarget, kBlack, 1.0f, 0), gpu::kOk);
+            ASSERT_EQ(d->SetTexture(0, canvas), gpu::kOk);
+            ASSERT_EQ(DrawList(*d, Quad(0, 0, right, kSize, 0xFFFFFFFFu)), gpu::kOk);
+            ASSERT_EQ(d->SetTexture(0, nullptr), gpu::kOk);
+        };
+        frame(kRed, kSize);
+        ASSERT_EQ(d->Present(nullptr, nullptr), gpu::kOk);
+        frame(kGreen, kSize / 2);
+        std::vector<uint32_t> shown;
+        int32_t w = 0, h = 0;
+        d->GetLastPresentedFrame(shown, w, h);
+        EXPECT_EQ(shown, std::vector<uint32_t>(size_t(kSize) * kSize, kRed));
+        const std::vector<uint32_t> now = gputest::Pixels(*back);
+        EXPECT_EQ(now[size_t(5 * kSize + 5)], kGreen);
+        EXPECT_EQ(now[size_t(5 * kSize + 25)], kBlack);
+    }
 }
 
 TEST(QueueLock, LetsOneThreadInAtATime) {
