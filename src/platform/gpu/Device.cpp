@@ -432,7 +432,8 @@ struct Device::Impl {
     // Draws recorded for banded rasterization: `queue` records, `shown`
     // holds the draws of the frame last presented headless, run only if
     // that frame is asked for (GetLastPresentedFrame) or a surface they
-    // write is read first. The two swap at each headless present.
+    // write is read first. The two swap at each headless present. Both hand
+    // their bands on while recording when the sink shows every frame.
     std::array<detail::DrawQueue, 2> queues;
     detail::DrawQueue* queue = &queues[0];
     detail::DrawQueue* shown = &queues[1];
@@ -602,6 +603,11 @@ Result Adapter::CreateDevice(
     d.createFlags = behaviourFlags;
     d.caps = GetDeviceCaps(type);
     d.SetThreads(DefaultRasterThreads());
+    // A window that shows every frame reads it as soon as it is presented:
+    // its bands are rasterized while the frame is still recorded. Frames
+    // nobody may look at are rasterized only when read.
+    const bool shown = sink && sink->ShowsFrames();
+    for (detail::DrawQueue& q : d.queues) q.SetHandOff(shown);
     d.queue->SetBefore(d.shown);
     const Result r = d.CreateSwapChain(params);
     if (Failed(r)) return r;
@@ -1037,6 +1043,7 @@ Result Device::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
         if (target) d.queue->AddClear(targetWords, rt.Pitch() / 4, Intersect(area, WholeOf(rt)), value);
         if (depth) d.queue->AddClear(depthWords, d.depth->Pitch() / 4, Intersect(area, WholeOf(*d.depth)), zWord);
     }
+    d.queue->EndDraw();
     return kOk;
 }
 
@@ -1146,14 +1153,19 @@ Result Device::Impl::Draw(PrimitiveType primitiveType, uint32_t primitives, cons
     }
     if (Empty(target.clip)) return kOk;
 
-    // The triangles are recorded for the queue to rasterize in bands when
-    // the pixels are needed.
+    // The triangles are recorded for the queue to rasterize in bands.
     detail::DrawQueue& q = *queue;
     std::lock_guard queueLock(detail::DrawQueue::Lock());
     target.pixels = q.TargetWords(rt);
     if (pipe.depthTest) target.depth = reinterpret_cast<float*>(q.TargetWords(*depth));
     q.BeginDraw(renderTarget, pipe.depthTest ? depth : kNoSurface, pipe.needsTexture ? level0 : kNoSurface, pipe,
         pipes[lastPipe].version, target, st.rs[kRsCullMode], st.rs[kRsLastPixel] != 0);
+    // However the draw ends, the queue may hand what it holds to its workers
+    // (under the lock, which is released after this).
+    struct EndDraw {
+        detail::DrawQueue& queue;
+        ~EndDraw() { queue.EndDraw(); }
+    } endDraw{q};
     // Vertex i of `verts` goes into the queue when a triangle or line first
     // uses it (rectangles carry their own values); queueIndex holds where
     // it went.

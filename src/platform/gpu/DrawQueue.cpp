@@ -73,6 +73,16 @@ void DrawQueue::SetThreads(int threads) {
     threads_ = threads;
     crew_.reset(); // joins the workers before another crew takes over
     if (threads > 1) crew_ = std::make_unique<os::CoreWorkers>(unsigned(threads - 1), [this](unsigned w) { Help(w); });
+    // While this thread records, the workers that run alongside it leave it
+    // a core of its own (where there are fewer cores than threads).
+    const int cores = std::max(int(os::WorkPool::WorkersForThisMachine()), 1);
+    recordingHelpers_ = std::clamp(cores - 1, 1, std::max(threads - 1, 1));
+}
+
+void DrawQueue::SetHandOff(bool handOff) {
+    std::lock_guard lock(Lock());
+    FinishLocked();
+    handOff_ = handOff;
 }
 
 void DrawQueue::Finish() {
@@ -116,7 +126,8 @@ uint32_t* DrawQueue::OverwriteWords(Surface& surface) {
 }
 
 void DrawQueue::DropCovered(std::span<Surface* const> covered) {
-    if (prims_.Size() == 0 || !PixelsFilled()) return;
+    // Bands handed on may be running: what they hold is drawn.
+    if (prims_.Size() == 0 || !PixelsFilled() || handedOn_) return;
     for (const Surface* s : written_)
         if (std::find(covered.begin(), covered.end(), s) == covered.end()) return;
     Release(false);
@@ -221,10 +232,14 @@ void DrawQueue::FileInClip(uint32_t prim, int64_t top, int64_t bottom) {
 
 void DrawQueue::AddTriangle(const std::array<uint32_t, 3>& at, const std::array<const RVertex*, 3>& corners,
     uint32_t flatColour, uint32_t flatSpecular) {
-    const int64_t ay = corners[0]->y, by = corners[1]->y, cy = corners[2]->y;
+    const int64_t ax = corners[0]->x, ay = corners[0]->y, bx = corners[1]->x, by = corners[1]->y;
+    const int64_t cx = corners[2]->x, cy = corners[2]->y;
     // Rows whose centres may lie inside (positions in 1/256 pixel; >> floors).
     const int64_t top = std::min({ay, by, cy}) >> kSubBits;
     const int64_t bottom = std::max({ay, by, cy}) >> kSubBits;
+    const int64_t width = (std::max({ax, bx, cx}) - std::min({ax, bx, cx})) >> kSubBits;
+    pendingPixels_ += (bottom - top + 1) * (width + 1) / 2;
+    ++pendingPrims_;
     Add(prims_) = Prim{uint32_t(draws_.Size() - 1), at[0], at[1], at[2], flatColour, flatSpecular};
     FileInClip(uint32_t(prims_.Size() - 1), top, bottom);
 }
@@ -235,12 +250,16 @@ void DrawQueue::AddLine(uint32_t a, uint32_t b, uint32_t flatColour) {
     // A line's pixels round to the nearest row: one row of margin each way.
     const int64_t top = (std::min(ay, by) >> kSubBits) - 1;
     const int64_t bottom = (std::max(ay, by) >> kSubBits) + 1;
+    pendingPixels_ += bottom - top + ((std::max(ax, bx) - std::min(ax, bx)) >> kSubBits);
+    ++pendingPrims_;
     Add(prims_) = Prim{uint32_t(draws_.Size() - 1), a, b, kLine, flatColour, 0};
     FileInClip(uint32_t(prims_.Size() - 1), top, bottom);
 }
 
 void DrawQueue::AddRectangle(const RectQuad& quad) {
     Add(rectangles_) = quad;
+    pendingPixels_ += int64_t(quad.pixels.Width()) * quad.pixels.Height();
+    ++pendingPrims_;
     Add(prims_) = Prim{uint32_t(draws_.Size() - 1), uint32_t(rectangles_.Size() - 1), 0, kRectangle, 0, 0};
     FileInClip(uint32_t(prims_.Size() - 1), quad.pixels.top, int64_t(quad.pixels.bottom) - 1);
 }
@@ -254,11 +273,17 @@ void DrawQueue::BeginClear(const SurfacePtr& targetSurface, const SurfacePtr& de
 void DrawQueue::AddClear(uint32_t* words, size_t pitch, const Rect& area, uint32_t value) {
     if (area.left >= area.right || area.top >= area.bottom) return;
     Add(clears_) = ClearArea{words, pitch, area, value, PixelsFilled()};
+    // Filling costs a small part of drawing a pixel.
+    pendingPixels_ += int64_t(area.Width()) * area.Height() / 8;
+    ++pendingPrims_;
     Add(prims_) = Prim{0, uint32_t(clears_.Size() - 1), 0, kClear, 0, 0};
     File(uint32_t(prims_.Size() - 1), area.top, int64_t(area.bottom) - 1);
 }
 
 void DrawQueue::Publish() {
+    // Workers read both all the time: a store takes their cache line away
+    // from them, and a store that must wait for that would hold up the
+    // recording (a missed publication is found by the next look, or Drain).
     if (crew_) {
         const int core = os::CoreWorkers::CurrentCore();
         if (recordingCore_.load(std::memory_order_relaxed) != core)
@@ -269,7 +294,21 @@ void DrawQueue::Publish() {
         band.dirty = false;
         band.published.store(uint32_t(band.prims.Size()), std::memory_order_release);
     }
+    if (!dirtyBands_.empty()) handedOn_ = true;
     dirtyBands_.clear();
+    wakePixels_ += pendingPixels_;
+    wakePrims_ += pendingPrims_;
+    pendingPixels_ = 0;
+    pendingPrims_ = 0;
+}
+
+void DrawQueue::EndDraw() {
+    if (!handOff_ || !crew_) return;
+    // Publishing takes the bands' cache lines from the workers reading
+    // them: small draws are published a few at a time.
+    if (pendingPixels_ < kPublishPixels && pendingPrims_ < kPublishPrims) return;
+    Publish();
+    if (wakePixels_ >= kWakePixels || wakePrims_ >= kWakePrims) Wake(recordingHelpers_);
 }
 
 void DrawQueue::Look() {
@@ -415,6 +454,8 @@ void DrawQueue::Wake(int limit) {
     const int wanted = std::min(limit, int(crew_->Count())) - running_.load(std::memory_order_acquire) -
         chained_.load(std::memory_order_acquire);
     if (wanted <= 0) return;
+    wakePixels_ = 0;
+    wakePrims_ = 0;
     chained_.fetch_add(wanted - 1, std::memory_order_acq_rel);
     if (WakeWorkers(1, recordingCore_.load(std::memory_order_relaxed)) == 0)
         // None asleep to start the chain: none to chain to either.
@@ -422,7 +463,6 @@ void DrawQueue::Wake(int limit) {
 }
 
 void DrawQueue::Drain() {
-    Look();
     Publish();
     draining_.store(true, std::memory_order_release);
     Wake(threads_ - 1);
@@ -440,6 +480,8 @@ void DrawQueue::Drain() {
         if (through) break;
     }
     draining_.store(false, std::memory_order_release);
+    wakePixels_ = 0;
+    wakePrims_ = 0;
 }
 
 void DrawQueue::FinishLocked() {
@@ -468,6 +510,9 @@ void DrawQueue::Release(bool ran) {
     prims_.Clear();
     rectangles_.Clear();
     clears_.Clear();
+    pendingPixels_ = 0;
+    pendingPrims_ = 0;
+    handedOn_ = false;
     // A surface the queue before still uses goes back to it (dropped
     // records leave its draws unrun); the others are free.
     for (const SurfacePtr& s : marked_) {

@@ -1,23 +1,33 @@
 #pragma once
-// Recorded draws rasterized in horizontal bands on several threads, when
-// their pixels are needed.
+// Recorded draws rasterized in horizontal bands on several threads.
 //
 // A device's draw calls (and clears) do not write pixels: their vertices
 // (already processed into the rasterizer's units), triangles, rectangles
 // and lines are recorded here with the pipeline and target they were made
-// with, and each is filed under every band of rows it may cover. Nothing is
-// rasterized until something reads a surface the recorded draws write (or
-// writes one they use): the surfaces' storage accessors (Gpu.h) are the one
-// way to their pixels, and they finish the queue first. Finishing runs the
-// bands on the caller's thread and the queue's workers: each band on one
-// thread at a time through its list in draw order, with the target's clip
-// narrowed to its rows. The rasterizer's results do not depend on the clip
-// beyond which pixels are written, so every pixel comes out as one thread
-// would have made it.
+// with, and each is filed under every band of rows it may cover. Each band
+// runs on one thread at a time through its list in draw order, with the
+// target's clip narrowed to its rows. The rasterizer's results do not
+// depend on the clip beyond which pixels are written, so every pixel comes
+// out as one thread would have made it. The surfaces' storage accessors
+// (Gpu.h) are the one way to their pixels, and they finish the queue first:
+// the caller's thread helps the queue's workers until every band is through.
+//
+// When the bands run depends on whether the pixels will be read
+// (SetHandOff, chosen once by the device from where its frames go). A queue
+// whose frames are shown hands bands to its workers while the caller still
+// records: after a draw the bands added to since the last publication are
+// published (once a few thousand pixels or a few dozen primitives wait), and
+// workers take any band with published work no other thread holds, so the
+// rasterizing of a frame overlaps its recording. A band's order is its
+// list's order, and bands share no pixels, so no band waits for another.
+// Workers are woken when enough has been published since they last ran dry.
+// Any other queue rasterizes nothing until something reads a surface the
+// recorded draws write (or writes one they use), so work nobody reads is
+// never done.
 //
 // Work nobody can read is dropped: a clear that covers the whole of every
 // surface the recorded draws write makes them pointless, and they are let
-// go unrun. A queue may follow another (`before`): the frame last shown
+// go unrun (unless bands were handed on already). A queue may follow another (`before`): the frame last shown
 // when nothing looked at it (see Device::Present), whose draws run only if
 // that frame is asked for. Finishing a queue finishes the one before it
 // first, so the draws run in the order they were made; a surface the one
@@ -25,8 +35,11 @@
 // overwritten, and gets new storage, so the earlier draws never reach what
 // the later ones wrote.
 //
-// The records are kept in arrays that only the recording thread appends to
-// while no band runs; their capacity is kept from frame to frame.
+// The records are kept in arrays that only the recording thread appends to,
+// beyond what it has handed on; an array that must grow while bands were
+// handed on first waits until every band is through what it holds, so a
+// band thread never reads storage being moved. Their capacity is kept from
+// frame to frame.
 //
 // The surfaces the recorded draws write (target, depth) and read (texture)
 // point to the queue; their storage accessors finish it first (Gpu.h), so
@@ -89,6 +102,10 @@ public:
     // caller's and the queue's own workers. Finishes first.
     void SetThreads(int threads);
     int Threads() const { return threads_; }
+    // Whether bands are handed to the workers while recording goes on (for
+    // frames that are read: a window that shows them), rather than all run
+    // when their pixels are needed. Finishes first.
+    void SetHandOff(bool handOff);
 
     // The queue whose draws were made before this one's (null: none).
     // Under Lock(), with both queues finished.
@@ -103,7 +120,8 @@ public:
     // storage. Under Lock().
     uint32_t* OverwriteWords(Surface& surface);
     // Drops what is recorded, unrun, when every surface it writes is in
-    // `covered` (surfaces about to be wholly overwritten). Under Lock().
+    // `covered` (surfaces about to be wholly overwritten) and none of it has
+    // been handed on to the band threads. Under Lock().
     void DropCovered(std::span<Surface* const> covered);
     // Lets go of what is recorded: unrun when every surface it wrote has
     // been given new storage since (OverwriteWords of the queue after it),
@@ -129,6 +147,10 @@ public:
         uint32_t flatColour, uint32_t flatSpecular);
     void AddLine(uint32_t a, uint32_t b, uint32_t flatColour);
     void AddRectangle(const RectQuad& quad);
+    // The current draw or clear is recorded. Handing off: publishes what is
+    // recorded to the bands once it is enough to be worth it, and wakes
+    // workers when enough has been published since they last ran dry.
+    void EndDraw();
     // Records a clear of `targetSurface` (rows of the bands it is drawn in)
     // and of `depthSurface` where given: every word of `area` set to
     // `value`. Both are written in band order with the draws. Under Lock().
@@ -151,10 +173,19 @@ private:
     // whole clear and no read runs what is held rather than keep it all.
     static constexpr size_t kMaxHeldPrims = size_t(1) << 18;
 
+    // Handing off, idle workers are woken once this much has been published
+    // since they last ran dry: estimated pixels, or primitives (their
+    // set-up).
+    static constexpr int64_t kWakePixels = 16 * 1024;
+    static constexpr size_t kWakePrims = 128;
+    // A draw is published once this much is recorded and not published.
+    static constexpr int64_t kPublishPixels = 8 * 1024;
+    static constexpr size_t kPublishPrims = 32;
     static constexpr size_t kCacheLine = 64;
 
-    // An array the recording thread appends to while no band thread runs
-    // (Stream never shrinks).
+    // An array the recording thread appends to while band threads read what
+    // was handed on: its storage only moves when it grows, which Add allows
+    // only once no band thread runs (Stream never shrinks).
     template<class T>
     class Stream {
     public:
@@ -222,10 +253,15 @@ private:
         uint32_t index = 0;
     };
 
-    // Makes room for one more item (no band thread runs while recording).
+    // Makes room for one more item, first waiting for the band threads when
+    // the array must grow while they may be reading it.
     template<class T>
     T& Add(Stream<T>& stream) {
-        return stream.Append();
+        if (!stream.Full()) return stream.Append();
+        if (handedOn_) Drain();
+        T& item = stream.Append();
+        Look();
+        return item;
     }
     // Takes the arrays' storage into view_ (no band thread runs).
     void Look();
@@ -265,6 +301,11 @@ private:
 
     int threads_ = 1;
     std::unique_ptr<os::CoreWorkers> crew_; // threads_ - 1 workers
+    int recordingHelpers_ = 1;              // workers running while recording goes on
+    bool handOff_ = false;
+    // Bands were published since the records were last let go: band threads
+    // may be reading the records (handing off only).
+    bool handedOn_ = false;
     // The target of the bands: bands of bandRows_ rows from row 0.
     Surface* batchTarget_ = nullptr;
     int bandRows_ = 0;
@@ -281,8 +322,9 @@ private:
     Stream<Prim> prims_;
     Stream<RectQuad> rectangles_;
     Stream<ClearArea> clears_;
-    // Where the band threads read the arrays: taken when the bands are run,
-    // and lies apart from the sizes the recording thread writes.
+    // Where the band threads read the arrays: it changes only when an array
+    // grows, with no band thread running, and lies apart from the sizes the
+    // recording thread writes all the time.
     struct alignas(kCacheLine) View {
         const Pipeline* pipelines = nullptr;
         const Draw* draws = nullptr;
@@ -293,6 +335,11 @@ private:
         const ClearArea* clears = nullptr;
     };
     View view_;
+    // Published since the workers were last woken (handing off).
+    int64_t wakePixels_ = 0;
+    size_t wakePrims_ = 0;
+    int64_t pendingPixels_ = 0; // of the primitives recorded since the last publish
+    size_t pendingPrims_ = 0;
     // The surfaces the records use, those they write, and storage the queue
     // after this one moved its surfaces off while these records still write
     // or read it.

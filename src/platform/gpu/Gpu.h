@@ -8,12 +8,14 @@
 // optional depth test; Present hands the back buffer to a sink (an SDL window) or keeps it
 // in memory (headless).
 //
-// Draws and clears are recorded, and rasterized only when their pixels are
-// needed: every way to a surface's pixels (a lock, a read-back, a copy from
-// it, sampling it as a texture, a present to a window, the last presented
-// frame) goes through its storage accessors below, which run the recorded
-// draws first. Recorded draws whose surfaces are wholly cleared before
-// anything reads them are never rasterized.
+// Draws and clears are recorded and rasterized in bands: every way to a
+// surface's pixels (a lock, a read-back, a copy from it, sampling it as a
+// texture, a present to a window, the last presented frame) goes through its
+// storage accessors below, which finish the recorded draws first. A device
+// whose sink shows every frame rasterizes while the frame is recorded; any
+// other rasterizes only when the pixels are needed, and recorded draws whose
+// surfaces are wholly cleared before anything reads them are never
+// rasterized.
 //
 // Numeric values of formats and state identifiers are those the game's data
 // and tables use (A8R8G8B8 = 21, ZENABLE = 7 ...), so stored values read back
@@ -561,6 +563,11 @@ public:
     virtual void GetClientSize(int32_t& width, int32_t& height) = 0;
     virtual void PresentFrame(const FramePixels& frame, int32_t pitchPixels, int32_t width, int32_t height,
         const Rect& source, const Rect& dest) = 0;
+    // Whether every frame handed over is read (a window that shows them).
+    // Asked once, when the device is made: a device whose frames are shown
+    // rasterizes them while they are recorded; one whose frames may go
+    // unseen rasterizes only what is read. Either gives the same pixels.
+    virtual bool ShowsFrames() const = 0;
 };
 
 // Device behaviour flags, kept for the record (a software device has one
@@ -722,9 +729,10 @@ public:
 
     // --- rasterization threads ---
     // The device records its triangles and rasterizes them in horizontal
-    // bands, on the thread that needs the pixels and (with more than one
-    // thread) its own worker threads, when the pixels are needed (present to
-    // a window, lock, read-back, a target switch ...): every pixel is
+    // bands on its own worker threads (with more than one thread) while the
+    // frame is recorded when its sink shows every frame, and on the thread
+    // that needs the pixels with the workers when they are needed (present
+    // to a window, lock, read-back, a target switch ...): every pixel is
     // computed by one thread, in draw order, so the pixels are those of one
     // thread. 0 takes the default: the environment variable
     // "KELVORIA_RASTER_THREADS" when set, else the processor's cores (at

@@ -271,6 +271,7 @@ public:
         width = client.Width();
         height = client.Height();
     }
+    bool ShowsFrames() const override { return true; }
 
     void PresentFrame(const gpu::FramePixels& frame, int32_t pitchPixels, int32_t width, int32_t height,
         const gpu::Rect& source, const gpu::Rect& dest) override {

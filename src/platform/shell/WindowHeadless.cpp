@@ -179,6 +179,7 @@ public:
     }
     void PresentFrame(const gpu::FramePixels&, int32_t, int32_t, int32_t, const gpu::Rect&, const gpu::Rect&) override {
     }
+    bool ShowsFrames() const override { return false; }
 
 private:
     enum class State { Normal, Minimized, Maximized };

@@ -1,7 +1,9 @@
 // Rasterizing in bands on several threads: the same pixels as one thread
 // (the busy map frame at several thread counts, the top-left rule on band
-// edges), recorded draws finished before anything reads or changes the
-// surfaces they use, and the queues' lock letting one thread in at a time.
+// edges), on devices whose frames a window shows (rasterized while they are
+// recorded) and whose frames nobody may see (rasterized when read), recorded
+// draws finished before anything reads or changes the surfaces they use,
+// and the queues' lock letting one thread in at a time.
 #include "GpuTestSupport.h"
 #include "gfx/GfxTestSupport.h"
 #include "mapview/BusyMapScene.h"
@@ -11,11 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <latch>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 KV_THREADED_SUITE(BandedRaster);
@@ -28,9 +32,31 @@ using gputest::DrawList;
 using gputest::Quad;
 using gputest::TLVertex;
 
+// A window that shows every frame presented to it: keeps the last one.
+class ShowingWindow : public gpu::PresentSink {
+public:
+    ShowingWindow(int32_t width, int32_t height) : width_(width), height_(height) {}
+    void GetClientSize(int32_t& w, int32_t& h) override { w = width_, h = height_; }
+    void PresentFrame(const gpu::FramePixels& frame, int32_t pitchPixels, int32_t w, int32_t h, const gpu::Rect&,
+        const gpu::Rect&) override {
+        const uint32_t* pixels = frame.Pixels();
+        last.resize(size_t(w) * size_t(h));
+        for (int32_t y = 0; y < h; ++y)
+            std::copy(pixels + size_t(y) * size_t(pitchPixels), pixels + size_t(y) * size_t(pitchPixels) + size_t(w),
+                last.begin() + ptrdiff_t(size_t(y) * size_t(w)));
+    }
+    bool ShowsFrames() const override { return true; }
+    std::vector<uint32_t> last;
+
+private:
+    int32_t width_, height_;
+};
+
 // --- the busy map frame ---
 
-std::vector<uint32_t> BusyFrame(gpu::Device& d, kvtest::BusyMapScene& scene, int threads) {
+// The frame as presented: what the window shows, else the device's last
+// presented frame.
+std::vector<uint32_t> BusyFrame(gpu::Device& d, kvtest::BusyMapScene& scene, int threads, ShowingWindow* window) {
     d.SetRasterThreads(threads);
     EXPECT_EQ(d.RasterThreads(), threads);
     EXPECT_EQ(d.BeginScene(), gpu::kOk);
@@ -38,25 +64,30 @@ std::vector<uint32_t> BusyFrame(gpu::Device& d, kvtest::BusyMapScene& scene, int
     scene.view.Draw();
     EXPECT_EQ(d.EndScene(), gpu::kOk);
     EXPECT_EQ(d.Present(nullptr, nullptr), gpu::kOk);
+    if (window) return window->last;
     std::vector<uint32_t> frame;
     int32_t w = 0, h = 0;
     d.GetLastPresentedFrame(frame, w, h);
     return frame;
 }
 
-class BandedBusyFrame : public ::testing::TestWithParam<float> {};
+// Zoom; whether a window shows the frames.
+class BandedBusyFrame : public ::testing::TestWithParam<std::tuple<float, bool>> {};
 
 TEST_P(BandedBusyFrame, EveryThreadCountGivesTheOneThreadPixels) {
     ASSERT_TRUE(std::filesystem::exists(kvtest::BusyMapScene::InstallFolder() / "Graphics"))
         << kvtest::BusyMapScene::InstallFolder() << " is built by kvdata";
+    const auto [zoom, shown] = GetParam();
     constexpr int kWidth = 480, kHeight = 300;
-    gfxtest::EngineDevice engine(kWidth, kHeight);
-    kvtest::BusyMapScene scene(engine.device(), kWidth, kHeight, GetParam());
+    ShowingWindow window(kWidth, kHeight);
+    gfxtest::EngineDevice engine(kWidth, kHeight, shown ? &window : nullptr);
+    kvtest::BusyMapScene scene(engine.device(), kWidth, kHeight, zoom);
     gpu::Device& d = engine.device();
-    const std::vector<uint32_t> one = BusyFrame(d, scene, 1);
+    ShowingWindow* showing = shown ? &window : nullptr;
+    const std::vector<uint32_t> one = BusyFrame(d, scene, 1, showing);
     ASSERT_EQ(one.size(), size_t(kWidth) * kHeight);
     for (const int threads : {2, 3, 4, 8}) {
-        const std::vector<uint32_t> banded = BusyFrame(d, scene, threads);
+        const std::vector<uint32_t> banded = BusyFrame(d, scene, threads, showing);
         ASSERT_EQ(banded.size(), one.size());
         size_t differ = 0, first = one.size();
         for (size_t i = 0; i < one.size(); ++i)
@@ -68,7 +99,8 @@ TEST_P(BandedBusyFrame, EveryThreadCountGivesTheOneThreadPixels) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Zooms, BandedBusyFrame, ::testing::Values(1.0f, 0.25f));
+INSTANTIATE_TEST_SUITE_P(
+    ZoomsAndWindows, BandedBusyFrame, ::testing::Combine(::testing::Values(1.0f, 0.25f), ::testing::Bool()));
 
 // --- the device ---
 
@@ -82,6 +114,21 @@ protected:
         EXPECT_EQ(d.SetRenderState(gpu::kRsDestBlend, gpu::kBlendOne), gpu::kOk);
         EXPECT_EQ(d.SetRenderState(gpu::kRsCullMode, gpu::kCullNone), gpu::kOk);
         EXPECT_EQ(d.Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0), gpu::kOk);
+    }
+    // A device of that size whose frames `window` shows.
+    gpu::DevicePtr MakeShownDevice(ShowingWindow& window, uint32_t width, uint32_t height, bool depth) {
+        gpu::PresentParameters pp;
+        pp.backBufferWidth = width;
+        pp.backBufferHeight = height;
+        pp.enableAutoDepthStencil = depth;
+        gpu::DevicePtr device;
+        EXPECT_EQ(gpu::Adapter::Get().CreateDevice(
+                      gpu::DeviceType::Hal, &window, gpu::kCreateSoftwareVertexProcessing, pp, device),
+            gpu::kOk);
+        if (device) {
+            EXPECT_EQ(device->SetFVF(gputest::kTLFvf), gpu::kOk);
+        }
+        return device;
     }
 };
 
@@ -157,11 +204,16 @@ TEST_F(BandedRaster, LinesAcrossBandsMatchOneThread) {
 
 // A long frame, its recorded arrays grown several times over: large blended
 // triangles and draws of many small ones, every pixel depending on the
-// order of the draws that cover it.
+// order of the draws that cover it. Shown in a window (handed on while
+// recorded, the bands drained where an array grows) or not (rasterized when
+// read), it comes out as one thread makes it.
 TEST_F(BandedRaster, DrawsHandedOnWhileRecordingKeepTheirOrder) {
     constexpr int kSize = 256;
-    const gpu::DevicePtr d = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, false);
-    ASSERT_TRUE(d);
+    ShowingWindow window(kSize, kSize);
+    const gpu::DevicePtr unseen = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, false);
+    const gpu::DevicePtr shown = MakeShownDevice(window, kSize, kSize, false);
+    ASSERT_TRUE(unseen && shown);
+    gpu::DevicePtr d;
     auto frame = [&](int threads) {
         d->SetRasterThreads(threads);
         EXPECT_EQ(d->Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0), gpu::kOk);
@@ -190,27 +242,40 @@ TEST_F(BandedRaster, DrawsHandedOnWhileRecordingKeepTheirOrder) {
         }
         return gputest::RenderTargetPixels(*d);
     };
+    d = unseen;
     const std::vector<uint32_t> one = frame(1);
-    for (const int threads : {2, 3, 4, 8}) EXPECT_EQ(frame(threads), one) << threads << " threads";
+    for (const gpu::DevicePtr& device : {unseen, shown}) {
+        d = device;
+        for (const int threads : {2, 3, 4, 8})
+            EXPECT_EQ(frame(threads), one) << threads << " threads" << (d == shown ? ", shown" : "");
+    }
 }
 
 // Clears recorded among the draws: partial and whole, of the target and of
 // a depth surface taller than the target (a clear stops at the viewport),
 // inside a narrowed viewport, between depth-tested draws.
-// Target and depth come out as one thread makes them.
+// Target and depth come out as one thread makes them, shown in a window or
+// not.
 TEST_F(BandedRaster, ClearsKeepTheirPlaceAmongTheDraws) {
     constexpr int kSize = 96, kDepthRows = 140;
-    const gpu::DevicePtr d = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, false);
-    ASSERT_TRUE(d);
+    ShowingWindow window(kSize, kSize);
+    const gpu::DevicePtr unseen = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, false);
+    const gpu::DevicePtr shown = MakeShownDevice(window, kSize, kSize, false);
+    ASSERT_TRUE(unseen && shown);
+    gpu::DevicePtr d;
     gpu::SurfacePtr depth;
-    ASSERT_EQ(d->CreateDepthStencilSurface(kSize, kDepthRows, gpu::Format::D32, depth), gpu::kOk);
-    ASSERT_EQ(d->SetDepthStencilSurface(depth), gpu::kOk);
+    for (const gpu::DevicePtr& device : {unseen, shown}) {
+        gpu::SurfacePtr own;
+        ASSERT_EQ(device->CreateDepthStencilSurface(kSize, kDepthRows, gpu::Format::D32, own), gpu::kOk);
+        ASSERT_EQ(device->SetDepthStencilSurface(own), gpu::kOk);
+    }
     auto at = [](std::vector<TLVertex> quad, float z) {
         for (TLVertex& v : quad) v.z = z;
         return quad;
     };
     auto frame = [&](int threads) {
         d->SetRasterThreads(threads);
+        EXPECT_EQ(d->GetDepthStencilSurface(depth), gpu::kOk);
         EXPECT_EQ(d->SetRenderState(gpu::kRsZEnable, gpu::kZbTrue), gpu::kOk);
         EXPECT_EQ(d->SetRenderState(gpu::kRsZWriteEnable, 1), gpu::kOk);
         EXPECT_EQ(d->SetRenderState(gpu::kRsCullMode, gpu::kCullNone), gpu::kOk);
@@ -234,6 +299,7 @@ TEST_F(BandedRaster, ClearsKeepTheirPlaceAmongTheDraws) {
         out.insert(out.end(), z.begin(), z.end());
         return out;
     };
+    d = unseen;
     const std::vector<uint32_t> one = frame(1);
     // A few pixels made by each step, so that one thread is not wrong too.
     EXPECT_EQ(one[size_t(10 * kSize + 6)], 0xFF00FF00u);  // second clear, left of the blue quad
@@ -246,7 +312,11 @@ TEST_F(BandedRaster, ClearsKeepTheirPlaceAmongTheDraws) {
     EXPECT_EQ(z, 0.75f);
     std::memcpy(&z, &one[size_t(kSize * kSize + 45 * kSize + 20)], 4);
     EXPECT_EQ(z, 0.25f);
-    for (const int threads : {2, 3, 4, 8}) EXPECT_EQ(frame(threads), one) << threads << " threads";
+    for (const gpu::DevicePtr& device : {unseen, shown}) {
+        d = device;
+        for (const int threads : {2, 3, 4, 8})
+            EXPECT_EQ(frame(threads), one) << threads << " threads" << (d == shown ? ", shown" : "");
+    }
 }
 
 // What a recorded draw wrote is there for every way of reaching the
@@ -562,7 +632,8 @@ TEST_F(BandedRaster, HeadlessFramesAreRasterizedWhenAskedFor) {
 }
 
 // A window that shows nothing (a headless one) leaves the frames presented
-// to it unmade; one that shows them gets the pixels of each.
+// to it unmade; one that says so but looks all the same gets the pixels of
+// each.
 TEST_F(BandedRaster, FramesAWindowDoesNotLookAtAreNotRasterized) {
     class Sink : public gpu::PresentSink {
     public:
@@ -571,6 +642,7 @@ TEST_F(BandedRaster, FramesAWindowDoesNotLookAtAreNotRasterized) {
             const gpu::Rect&) override {
             if (looks) centre = frame.Pixels()[8 * size_t(pitchPixels) + 8];
         }
+        bool ShowsFrames() const override { return false; }
         bool looks = false;
         uint32_t centre = 0;
     };
@@ -597,6 +669,71 @@ TEST_F(BandedRaster, FramesAWindowDoesNotLookAtAreNotRasterized) {
         EXPECT_GT(frames(3), 0u);
         EXPECT_EQ(sink.centre, 0xFF000003u);
     }
+}
+
+// A device whose window shows every frame hands the frame's bands to its
+// workers while the frame is still recorded: they are rasterized before
+// anything reads a pixel, and the window is shown the pixels of a device
+// whose frames nobody sees. Draws handed on before a clear that covers the
+// whole target are drawn all the same (their bands may be running), and the
+// clear comes over them.
+TEST_F(BandedRaster, FramesAWindowShowsAreRasterizedWhileRecorded) {
+    constexpr int kSize = 128;
+    constexpr uint32_t kGrey = 0xFF808080u;
+    ShowingWindow window(kSize, kSize);
+    const gpu::DevicePtr shown = MakeShownDevice(window, kSize, kSize, false);
+    const gpu::DevicePtr unseen = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, false);
+    ASSERT_TRUE(shown && unseen);
+    // Blended triangles over the whole target, many more pixels than a
+    // draw waits for before it is handed on.
+    auto draw = [](gpu::Device& d) {
+        d.SetRasterThreads(4);
+        EXPECT_EQ(d.SetRenderState(gpu::kRsCullMode, gpu::kCullNone), gpu::kOk);
+        EXPECT_EQ(d.SetRenderState(gpu::kRsAlphaBlendEnable, 1), gpu::kOk);
+        EXPECT_EQ(d.SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha), gpu::kOk);
+        EXPECT_EQ(d.SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha), gpu::kOk);
+        EXPECT_EQ(d.Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0), gpu::kOk);
+        for (int i = 0; i < 16; ++i) {
+            const uint32_t colour = 0x90000000u | (uint32_t(i + 1) * 0x2B3C4Du & 0xFFFFFFu);
+            const float shift = float(i * 7);
+            EXPECT_EQ(DrawList(d,
+                          {{shift, 0, 0, 1, colour, 0, 0}, {float(kSize), shift, 0, 1, colour ^ 0xFFFFu, 0, 0},
+                              {0, float(kSize) - shift, 0, 1, colour ^ 0xFF00FFu, 0, 0}}),
+                gpu::kOk);
+        }
+    };
+    // Waits until the band threads have taken some of what `d` recorded
+    // (none of its surfaces is read meanwhile); false when they never do.
+    auto takenWhileUnread = [](uint64_t before) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (gpu::detail::DrawQueue::Taken() == before)
+            if (std::chrono::steady_clock::now() > giveUp)
+                return false;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
+    };
+
+    const uint64_t before = gpu::detail::DrawQueue::Taken();
+    draw(*shown);
+    EXPECT_TRUE(takenWhileUnread(before));
+    ASSERT_EQ(shown->Present(nullptr, nullptr), gpu::kOk);
+    draw(*unseen);
+    ASSERT_EQ(unseen->Present(nullptr, nullptr), gpu::kOk);
+    std::vector<uint32_t> unseenFrame;
+    int32_t w = 0, h = 0;
+    unseen->GetLastPresentedFrame(unseenFrame, w, h);
+    ASSERT_EQ(unseenFrame.size(), size_t(kSize) * kSize);
+    EXPECT_NE(unseenFrame[size_t(64 * kSize + 64)], 0xFF000000u);
+    EXPECT_EQ(window.last, unseenFrame);
+
+    // Handed on, then wholly cleared before anything reads them.
+    const uint64_t again = gpu::detail::DrawQueue::Taken();
+    draw(*shown);
+    EXPECT_TRUE(takenWhileUnread(again));
+    ASSERT_EQ(shown->Clear(0, nullptr, gpu::kClearTarget, kGrey, 1.0f, 0), gpu::kOk);
+    ASSERT_EQ(shown->Present(nullptr, nullptr), gpu::kOk);
+    EXPECT_EQ(window.last, std::vector<uint32_t>(size_t(kSize) * kSize, kGrey));
 }
 
 // A texture target drawn, sampled by a frame presented headless, then

@@ -19,6 +19,7 @@ public:
         firstPixel = frame.Pixels()[size_t(source.top) * size_t(pitchPixels) + size_t(source.left)];
         lastWidth = width, lastHeight = height, lastSource = source, lastDest = dest;
     }
+    bool ShowsFrames() const override { return true; }
     int frames = 0;
     uint32_t firstPixel = 0;
     int32_t lastWidth = 0, lastHeight = 0;
