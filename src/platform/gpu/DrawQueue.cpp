@@ -146,8 +146,11 @@ void DrawQueue::Mark(const SurfacePtr& surface, bool writes) {
     if (!surface) return;
     DrawQueue* other = surface->queue_.load(std::memory_order_acquire);
     if (other && other != this && other != before_) other->FinishLocked();
-    if (other != this) surface->queue_.store(this, std::memory_order_release);
-    if (markedSet_.insert(surface.get()).second) marked_.push_back(surface);
+    // A surface that points here is among the marked already.
+    if (other != this) {
+        surface->queue_.store(this, std::memory_order_release);
+        if (markedSet_.insert(surface.get()).second) marked_.push_back(surface);
+    }
     if (writes) {
         if (std::find(written_.begin(), written_.end(), surface.get()) == written_.end())
             written_.push_back(surface.get());
@@ -303,11 +306,17 @@ void DrawQueue::Publish() {
 }
 
 void DrawQueue::EndDraw() {
-    if (!handOff_ || !crew_) return;
+    if (!handOff_) return;
     // Publishing takes the bands' cache lines from the workers reading
     // them: small draws are published a few at a time.
     if (pendingPixels_ < kPublishPixels && pendingPrims_ < kPublishPrims) return;
     Publish();
+    if (!crew_) {
+        // With no workers the recording thread draws what it recorded
+        // itself, while the records are still in its caches.
+        TakeBands(false);
+        return;
+    }
     if (wakePixels_ >= kWakePixels || wakePrims_ >= kWakePrims) Wake(recordingHelpers_);
 }
 
