@@ -20,20 +20,22 @@
 // workers take any band with published work no other thread holds, so the
 // rasterizing of a frame overlaps its recording. A band's order is its
 // list's order, and bands share no pixels, so no band waits for another.
-// Workers are woken when enough has been published since they last ran dry.
+// Workers are woken when enough has been published since they last ran dry;
+// with no workers the caller runs what it publishes itself, while it is
+// still in its caches.
 // Any other queue rasterizes nothing until something reads a surface the
 // recorded draws write (or writes one they use), so work nobody reads is
 // never done.
 //
 // Work nobody can read is dropped: a clear that covers the whole of every
 // surface the recorded draws write makes them pointless, and they are let
-// go unrun (unless bands were handed on already). A queue may follow another (`before`): the frame last shown
-// when nothing looked at it (see Device::Present), whose draws run only if
-// that frame is asked for. Finishing a queue finishes the one before it
-// first, so the draws run in the order they were made; a surface the one
-// before still writes keeps its storage for it when it is wholly
-// overwritten, and gets new storage, so the earlier draws never reach what
-// the later ones wrote.
+// go unrun (unless bands were handed on already). A queue may follow
+// another (`before`): the frame last shown when nothing looked at it (see
+// Device::Present), whose draws run only if that frame is asked for.
+// Finishing a queue finishes the one before it first, so the draws run in
+// the order they were made; a surface the one before still writes keeps
+// its storage for it when it is wholly overwritten, and gets new storage,
+// so the earlier draws never reach what the later ones wrote.
 //
 // The records are kept in arrays that only the recording thread appends to,
 // beyond what it has handed on; an array that must grow while bands were
@@ -304,7 +306,7 @@ private:
     int recordingHelpers_ = 1;              // workers running while recording goes on
     bool handOff_ = false;
     // Bands were published since the records were last let go: band threads
-    // may be reading the records (handing off only).
+    // may be reading the records.
     bool handedOn_ = false;
     // The target of the bands: bands of bandRows_ rows from row 0.
     Surface* batchTarget_ = nullptr;
