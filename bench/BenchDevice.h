@@ -1,6 +1,7 @@
 #pragma once
 // A headless engine device of a benchmark's screen size, in the singleton
-// table while it lives.
+// table while it lives; its frames go to `sink` where one is given (else the
+// device keeps them).
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "platform/gpu/Gpu.h"
@@ -10,10 +11,11 @@
 
 class BenchDevice {
 public:
-    BenchDevice(int width, int height) {
+    BenchDevice(int width, int height, gpu::PresentSink* sink = nullptr) {
         shell::SetHeadlessDesktop(width, height, 32);
         gpu::Adapter::Get().SetHeadlessClientSize(width, height);
         d3d_ = std::make_unique<CD3DDevice>();
+        d3d_->windowlessSink = sink;
         created_ = d3d_->Create(nullptr, nullptr, width, height, 1) != 0;
         SingletonTable.d3dDevice = d3d_.get();
     }

@@ -1,8 +1,10 @@
 // The busy map frame: CMapView::Draw at 1280 × 800 over a developed map
 // (hills, sea, a town of buildings of several heights and roads, a railway
 // line with crossings, flat and sunken track, a station, clouds) with the
-// install data's pictures at zoom 1 and 0.25, on the software device, on 1,
-// 2, 4 and 8 rasterization threads (the second argument). Reported per
+// install data's pictures at zoom 1 and 0.25, on the software device of a
+// window that shows every frame (so the bands are rasterized while the frame
+// is recorded, as in the game's window), on 1, 2, 4 and 8 rasterization
+// threads (the second argument). Reported per
 // frame: milliseconds (clearing the target and depth, drawing and
 // rasterizing all of it; ms_drawn: until the draw calls return, the rest
 // being the rasterizing left when they do), and per pass draw calls, runs
@@ -162,6 +164,18 @@ double CopySeconds(double pixels, const std::vector<uint32_t>& from, std::vector
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Where the device's frames go: a window that shows each (reads its
+// pixels), of the benchmark's size.
+class ShownFrames : public gpu::PresentSink {
+public:
+    void GetClientSize(int32_t& width, int32_t& height) override { width = kWidth, height = kHeight; }
+    void PresentFrame(
+        const gpu::FramePixels& frame, int32_t, int32_t, int32_t, const gpu::Rect&, const gpu::Rect&) override {
+        benchmark::DoNotOptimize(frame.Pixels());
+    }
+    bool ShowsFrames() const override { return true; }
+};
+
 // Draws the view's frame over and over on the device with the given
 // rasterization threads and reports the figures above.
 void MeasureFrames(benchmark::State& state, gpu::Device& d, CMapView& view, int threads) {
@@ -186,8 +200,8 @@ void MeasureFrames(benchmark::State& state, gpu::Device& d, CMapView& view, int 
     std::vector<uint32_t> copyTo(copyFrom.size());
     for (auto _ : state) {
         (void)d.BeginScene();
-        // The frame as the game draws it: the clear (recorded with the draws
-        // on more than one thread) and the map.
+        // The frame as the game draws it: the clear (recorded with the
+        // draws) and the map.
         const auto start = std::chrono::steady_clock::now();
         (void)d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f, 0);
         view.Draw();
@@ -231,7 +245,8 @@ void MeasureFrames(benchmark::State& state, gpu::Device& d, CMapView& view, int 
 }
 void BM_MapFrame(benchmark::State& state) {
     const float zoom = float(state.range(0)) / 100.0f;
-    BenchDevice device(kWidth, kHeight);
+    ShownFrames window;
+    BenchDevice device(kWidth, kHeight, &window);
     if (!device.created()) {
         state.SkipWithError("no device");
         return;
@@ -256,7 +271,8 @@ BENCHMARK(BM_MapFrame)
 void BM_ShippedMapFrame(benchmark::State& state) {
     constexpr int kSeasideRow = 0;
     const float zoom = float(state.range(0)) / 100.0f;
-    BenchDevice device(kWidth, kHeight);
+    ShownFrames window;
+    BenchDevice device(kWidth, kHeight, &window);
     if (!device.created()) {
         state.SkipWithError("no device");
         return;

@@ -115,7 +115,7 @@ int CD3DDevice::CreateDevice() {
     const std::span<const Attempt> attempts =
         hardware ? std::span<const Attempt>(withHardware) : std::span<const Attempt>(referenceOnly);
 
-    gpu::PresentSink* sink = window ? window->GetPresentSink() : nullptr;
+    gpu::PresentSink* sink = window ? window->GetPresentSink() : windowlessSink;
     device.reset();
     for (const Attempt& attempt : attempts) {
         gpu::DevicePtr made;

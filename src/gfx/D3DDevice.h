@@ -135,6 +135,9 @@ public:
     int screenHeight = 0;
     void* instance = nullptr;
     shell::Window* window = nullptr;
+    // Where the device hands its frames when there is no window (null: the
+    // device keeps the last one itself); set before Create.
+    gpu::PresentSink* windowlessSink = nullptr;
     int hardware = 0;
     int colourDepth = 0;
     shell::Rect windowRect{};

@@ -38,12 +38,14 @@ private:
 };
 
 // A headless device of the given client size, created as the engine creates
-// it and stored in the singleton table for the scope.
+// it and stored in the singleton table for the scope; its frames go to
+// `sink` where one is given (else the device keeps them).
 class EngineDevice {
 public:
-    explicit EngineDevice(int width = 320, int height = 240) {
+    explicit EngineDevice(int width = 320, int height = 240, gpu::PresentSink* sink = nullptr) {
         controls_.adapter().SetHeadlessClientSize(width, height);
         d3d_ = std::make_unique<CD3DDevice>();
+        d3d_->windowlessSink = sink;
         created_ = d3d_->Create(nullptr, nullptr, width, height, 1);
         SingletonTable.d3dDevice = d3d_.get();
     }

@@ -429,11 +429,32 @@ struct Device::Impl {
     // StateStamp: each reset starts a range of its own (the high half from
     // a process-wide count) that every state change steps through.
     uint64_t stateStamp = 0;
-    // Draws recorded for banded rasterization (more than one thread).
-    detail::DrawQueue queue;
-    int requestedThreads = 0;
+    // Draws recorded for banded rasterization: `queue` records, `shown`
+    // holds the draws of the frame last presented headless, run only if
+    // that frame is asked for (GetLastPresentedFrame) or a surface they
+    // write is read first. The two swap at each headless present. Both hand
+    // their bands on while recording when the sink shows every frame.
+    std::array<detail::DrawQueue, 2> queues;
+    detail::DrawQueue* queue = &queues[0];
+    detail::DrawQueue* shown = &queues[1];
+    // The storage of the back buffer as presented headless (shared with the
+    // back buffer until either is written), and the rectangle presented;
+    // copied into lastFrame when asked for.
+    std::shared_ptr<const std::vector<uint32_t>> presented;
+    size_t presentedPitch = 0;
+    Rect presentedRect;
 
-    ~Impl() { queue.Finish(); }
+    ~Impl() {
+        {
+            std::lock_guard lock(detail::DrawQueue::Lock());
+            queue->FinishLocked();
+            queue->SetBefore(nullptr);
+        }
+        presented.reset();
+    }
+    void SetThreads(int threads) {
+        for (detail::DrawQueue& q : queues) q.SetThreads(threads);
+    }
     Result CreateSwapChain(PresentParameters& p);
     const detail::Pipeline& CurrentPipeline(const detail::PipelineInputs& in, const Surface* level0);
     void ResetStates();
@@ -548,9 +569,9 @@ int DefaultRasterThreads() {
 }
 } // namespace
 
-void Device::SetRasterThreads(int count) { impl_->queue.SetThreads(count > 0 ? count : DefaultRasterThreads()); }
+void Device::SetRasterThreads(int count) { impl_->SetThreads(count > 0 ? count : DefaultRasterThreads()); }
 
-int Device::RasterThreads() const { return impl_->queue.Threads(); }
+int Device::RasterThreads() const { return impl_->queue->Threads(); }
 
 void Device::Impl::ResetStates() {
     static std::atomic<uint64_t> stampRanges{0};
@@ -581,7 +602,13 @@ Result Adapter::CreateDevice(
     d.sink = sink;
     d.createFlags = behaviourFlags;
     d.caps = GetDeviceCaps(type);
-    d.queue.SetThreads(DefaultRasterThreads());
+    d.SetThreads(DefaultRasterThreads());
+    // A window that shows every frame reads it as soon as it is presented:
+    // its bands are rasterized while the frame is still recorded. Frames
+    // nobody may look at are rasterized only when read.
+    const bool shown = sink && sink->ShowsFrames();
+    for (detail::DrawQueue& q : d.queues) q.SetHandOff(shown);
+    d.queue->SetBefore(d.shown);
     const Result r = d.CreateSwapChain(params);
     if (Failed(r)) return r;
     d.ResetStates();
@@ -604,7 +631,7 @@ void Device::SetCondition(DeviceCondition condition) { impl_->condition.store(in
 
 Result Device::Reset(PresentParameters& params) {
     if (impl_->condition.load() == int(DeviceCondition::Lost)) return kErrDeviceLost;
-    impl_->queue.Finish();
+    impl_->queue->Finish();
     const Result r = impl_->CreateSwapChain(params);
     if (Failed(r)) return r;
     impl_->ResetStates();
@@ -691,7 +718,6 @@ Result Device::SetRenderTarget(uint32_t index, const SurfacePtr& surface) {
     if (index != 0 || !surface || !(surface->GetDesc().usage & kUsageRenderTarget) ||
         !IsTargetFormat(surface->GetFormat()))
         return kErrInvalidCall;
-    impl_->queue.Finish();
     impl_->renderTarget = surface;
     ++impl_->stateStamp;
     // A new target gets a viewport covering all of it.
@@ -706,7 +732,6 @@ Result Device::GetDepthStencilSurface(SurfacePtr& out) const {
 
 Result Device::SetDepthStencilSurface(const SurfacePtr& surface) {
     if (surface && !IsDepthFormat(surface->GetFormat())) return kErrInvalidCall;
-    impl_->queue.Finish();
     if (impl_->depth != surface) ++impl_->stateStamp;
     impl_->depth = surface;
     return kOk;
@@ -988,39 +1013,37 @@ Result Device::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
     Surface& rt = *d.renderTarget;
     const uint32_t value = rt.GetFormat() == Format::X8R8G8B8 ? (color | 0xFF000000u) : color;
     const bool target = (flags & kClearTarget) != 0, depth = (flags & kClearZBuffer) != 0;
-    // On more than one thread the clear is recorded with the draws and each
-    // band fills its own rows just before drawing them.
-    const bool queued = d.queue.Threads() > 1;
-    std::unique_lock<detail::QueueLock> queueLock;
+    // The clear is recorded with the draws and each band fills its own rows
+    // just before drawing them. A surface it covers wholly loses what was
+    // drawn into it before: recorded draws that wrote nothing else are
+    // dropped unrun.
+    const auto covers = [&](const Surface& s) {
+        for (uint32_t i = 0; i < count; ++i) {
+            const Rect area = rects ? Intersect(rects[i], view) : view;
+            const Rect r = Intersect(area, WholeOf(s));
+            if (r.left == 0 && r.top == 0 && r.right == s.Width() && r.bottom == s.Height()) return true;
+        }
+        return false;
+    };
+    const bool wholeTarget = target && covers(rt), wholeDepth = depth && covers(*d.depth);
+    std::array<Surface*, 2> covered{};
+    size_t coveredCount = 0;
+    if (wholeTarget) covered[coveredCount++] = &rt;
+    if (wholeDepth) covered[coveredCount++] = d.depth.get();
+    std::lock_guard queueLock(detail::DrawQueue::Lock());
+    d.queue->DropCovered(std::span(covered.data(), coveredCount));
+    d.queue->BeginClear(d.renderTarget, depth ? d.depth : nullptr);
     uint32_t* targetWords = nullptr;
     uint32_t* depthWords = nullptr;
-    if (queued) {
-        queueLock = std::unique_lock(detail::DrawQueue::Lock());
-        d.queue.BeginClear(d.renderTarget, depth ? d.depth : nullptr);
-        if (target) targetWords = d.queue.TargetWords(rt);
-        if (depth) depthWords = d.queue.TargetWords(*d.depth);
-    } else {
-        if (target) targetWords = rt.Words();
-        if (depth) depthWords = d.depth->Words();
-    }
-    auto fill = [&](uint32_t* words, const Surface& s, const Rect& area, uint32_t word) {
-        const Rect r = Intersect(area, WholeOf(s));
-        if (queued) {
-            d.queue.AddClear(words, s.Pitch() / 4, r, word);
-            return;
-        }
-        for (int32_t y = r.top; y < r.bottom; ++y) {
-            uint32_t* row = words + size_t(y) * (s.Pitch() / 4);
-            std::fill(row + r.left, row + r.right, word);
-        }
-    };
+    if (target) targetWords = wholeTarget ? d.queue->OverwriteWords(rt) : d.queue->TargetWords(rt);
+    if (depth) depthWords = wholeDepth ? d.queue->OverwriteWords(*d.depth) : d.queue->TargetWords(*d.depth);
     for (uint32_t i = 0; i < count; ++i) {
         const Rect area = rects ? Intersect(rects[i], view) : view;
         if (Empty(area)) continue;
-        if (target) fill(targetWords, rt, area, value);
-        if (depth) fill(depthWords, *d.depth, area, zWord);
+        if (target) d.queue->AddClear(targetWords, rt.Pitch() / 4, Intersect(area, WholeOf(rt)), value);
+        if (depth) d.queue->AddClear(depthWords, d.depth->Pitch() / 4, Intersect(area, WholeOf(*d.depth)), zWord);
     }
-    if (queued) d.queue.EndDraw();
+    d.queue->EndDraw();
     return kOk;
 }
 
@@ -1130,42 +1153,32 @@ Result Device::Impl::Draw(PrimitiveType primitiveType, uint32_t primitives, cons
     }
     if (Empty(target.clip)) return kOk;
 
-    // One thread draws each triangle as it comes; more record them for the
-    // queue to rasterize in bands when the pixels are needed.
-    const bool queued = queue.Threads() > 1;
-    std::unique_lock<detail::QueueLock> queueLock;
-    if (queued) {
-        queueLock = std::unique_lock(detail::DrawQueue::Lock());
-        target.pixels = queue.TargetWords(rt);
-        if (pipe.depthTest) target.depth = reinterpret_cast<float*>(queue.TargetWords(*depth));
-        queue.BeginDraw(renderTarget, pipe.depthTest ? depth : kNoSurface, pipe.needsTexture ? level0 : kNoSurface,
-            pipe, pipes[lastPipe].version, target, st.rs[kRsCullMode], st.rs[kRsLastPixel] != 0);
-    } else {
-        target.pixels = rt.Words();
-        if (pipe.depthTest) target.depth = reinterpret_cast<float*>(depth->Words());
-    }
+    // The triangles are recorded for the queue to rasterize in bands.
+    detail::DrawQueue& q = *queue;
+    std::lock_guard queueLock(detail::DrawQueue::Lock());
+    target.pixels = q.TargetWords(rt);
+    if (pipe.depthTest) target.depth = reinterpret_cast<float*>(q.TargetWords(*depth));
+    q.BeginDraw(renderTarget, pipe.depthTest ? depth : kNoSurface, pipe.needsTexture ? level0 : kNoSurface, pipe,
+        pipes[lastPipe].version, target, st.rs[kRsCullMode], st.rs[kRsLastPixel] != 0);
     // However the draw ends, the queue may hand what it holds to its workers
     // (under the lock, which is released after this).
     struct EndDraw {
-        detail::DrawQueue* queue;
-        ~EndDraw() {
-            if (queue) queue->EndDraw();
-        }
-    } endDraw{queued ? &queue : nullptr};
-    // Recorded for the bands, vertex i of `verts` goes into the queue when a
-    // triangle or line first uses it (rectangles carry their own values);
-    // queueIndex holds where it went.
-    if (queued) queueIndex.assign(count, kNotQueued);
+        detail::DrawQueue& queue;
+        ~EndDraw() { queue.EndDraw(); }
+    } endDraw{q};
+    // Vertex i of `verts` goes into the queue when a triangle or line first
+    // uses it (rectangles carry their own values); queueIndex holds where
+    // it went.
+    queueIndex.assign(count, kNotQueued);
     auto queuedAt = [&](uint32_t i) {
         uint32_t& at = queueIndex[i];
-        if (at == kNotQueued) at = queue.AddVertex(verts[i]);
+        if (at == kNotQueued) at = q.AddVertex(verts[i]);
         return at;
     };
 
     const uint8_t* base = static_cast<const uint8_t*>(vertices) + size_t(first) * stride;
     auto index = [&](uint32_t i) -> uint32_t { return (indices ? indices[i] : i) - first; };
     const uint32_t cull = st.rs[kRsCullMode];
-    const bool lastPixel = st.rs[kRsLastPixel] != 0;
     const double texW = pipe.sampler.width, texH = pipe.sampler.height;
     auto toFixed = [](double value, double scale, double limit) -> int64_t {
         if (!std::isfinite(value)) return 0;
@@ -1233,11 +1246,8 @@ Result Device::Impl::Draw(PrimitiveType primitiveType, uint32_t primitives, cons
         const bool pairs = !pipe.Uses3DSpans();
         auto drawTriangle = [&](const Corners& t) {
             const detail::RVertex& f = rv[t.flat];
-            if (queued)
-                queue.AddTriangle({queuedAt(t.a), queuedAt(t.b), queuedAt(t.c)}, {&rv[t.a], &rv[t.b], &rv[t.c]},
-                    f.colour, f.specular);
-            else
-                detail::DrawTriangle(target, pipe, rv[t.a], rv[t.b], rv[t.c], f.colour, cull, f.specular);
+            q.AddTriangle(
+                {queuedAt(t.a), queuedAt(t.b), queuedAt(t.c)}, {&rv[t.a], &rv[t.b], &rv[t.c]}, f.colour, f.specular);
         };
         auto drawPending = [&] {
             if (havePending) drawTriangle(pending);
@@ -1258,10 +1268,7 @@ Result Device::Impl::Draw(PrimitiveType primitiveType, uint32_t primitives, cons
                 if (havePending) {
                     if (detail::MatchRectangle(pipe, ref(pending), ref(t), cull, quad)) {
                         havePending = false;
-                        if (queued)
-                            queue.AddRectangle(quad);
-                        else
-                            detail::DrawRectangle(target, pipe, quad);
+                        q.AddRectangle(quad);
                         return;
                     }
                     drawTriangle(pending);
@@ -1272,10 +1279,7 @@ Result Device::Impl::Draw(PrimitiveType primitiveType, uint32_t primitives, cons
             [&](uint32_t i0, uint32_t i1) {
                 const uint32_t a = index(i0), b = index(i1);
                 if (!vertOk[a] || !vertOk[b]) return;
-                if (queued)
-                    queue.AddLine(queuedAt(a), queuedAt(b), rv[a].colour);
-                else
-                    detail::DrawLine(target, pipe, rv[a], rv[b], rv[a].colour, lastPixel);
+                q.AddLine(queuedAt(a), queuedAt(b), rv[a].colour);
             });
         drawPending();
         return kOk;
@@ -1335,37 +1339,25 @@ Result Device::Impl::Draw(PrimitiveType primitiveType, uint32_t primitives, cons
             const uint32_t flatColour = QuantiseColour(f.diffuse.data(), 4);
             const uint32_t flatSpecular = QuantiseColour(f.specular.data(), 3);
             if (vertOk[a] && vertOk[b] && vertOk[c]) {
-                if (queued)
-                    queue.AddTriangle({queuedAt(a), queuedAt(b), queuedAt(c)}, {&verts[a], &verts[b], &verts[c]},
-                        flatColour, flatSpecular);
-                else
-                    detail::DrawTriangle(target, pipe, verts[a], verts[b], verts[c], flatColour, cull, flatSpecular);
+                q.AddTriangle({queuedAt(a), queuedAt(b), queuedAt(c)}, {&verts[a], &verts[b], &verts[c]}, flatColour,
+                    flatSpecular);
                 return;
             }
             if (!clipVerts[a].finite || !clipVerts[b].finite || !clipVerts[c].finite) return;
             const int corners3 = detail::ClipTriangle(clipVerts[a], clipVerts[b], clipVerts[c], clipped);
             for (int k = 0; k < corners3; ++k) corners[k] = project(clipped[k]);
-            if (queued) {
-                uint32_t at[detail::kMaxClipVertices];
-                for (int k = 0; k < corners3; ++k) at[k] = queue.AddVertex(corners[k]);
-                for (int k = 1; k + 1 < corners3; ++k)
-                    queue.AddTriangle({at[0], at[k], at[k + 1]}, {&corners[0], &corners[k], &corners[k + 1]},
-                        flatColour, flatSpecular);
-                return;
-            }
+            uint32_t at[detail::kMaxClipVertices];
+            for (int k = 0; k < corners3; ++k) at[k] = q.AddVertex(corners[k]);
             for (int k = 1; k + 1 < corners3; ++k)
-                detail::DrawTriangle(
-                    target, pipe, corners[0], corners[k], corners[k + 1], flatColour, cull, flatSpecular);
+                q.AddTriangle(
+                    {at[0], at[k], at[k + 1]}, {&corners[0], &corners[k], &corners[k + 1]}, flatColour, flatSpecular);
         },
         [&](uint32_t i0, uint32_t i1) {
             detail::ClipVertex a = clipVerts[index(i0)], b = clipVerts[index(i1)];
             if (!a.finite || !b.finite || !detail::ClipSegment(a, b)) return;
             const detail::RVertex ra = project(a), rb = project(b);
-            if (queued) {
-                const uint32_t at = queue.AddVertex(ra);
-                queue.AddLine(at, queue.AddVertex(rb), ra.colour);
-            } else
-                detail::DrawLine(target, pipe, ra, rb, ra.colour, lastPixel);
+            const uint32_t at = q.AddVertex(ra);
+            q.AddLine(at, q.AddVertex(rb), ra.colour);
         });
     return kOk;
 }
@@ -1395,23 +1387,48 @@ Result Device::Present(const Rect* source, const Rect* dest) {
             d.sink->GetClientSize(w, h);
             target = Rect{0, 0, w, h};
         }
-        d.sink->PresentFrame(bb.Words(), int32_t(bb.Pitch() / 4), bb.Width(), bb.Height(), s, target);
+        d.sink->PresentFrame(FramePixels(bb), int32_t(bb.Pitch() / 4), bb.Width(), bb.Height(), s, target);
     } else {
+        // Nobody sees a headless frame unless it is asked for: the frame's
+        // draws are kept unrun with the back buffer's storage as it is now,
+        // and the frame shown before is let go (unrun where nothing read
+        // it). The back buffer gets storage of its own when it is next
+        // written (wholly, by a clear: new storage, else a copy once the
+        // frame's draws have run).
+        std::lock_guard lock(detail::DrawQueue::Lock());
+        d.presented.reset();
+        d.shown->Retire();
+        std::swap(d.queue, d.shown);
+        d.shown->SetBefore(nullptr);
+        d.queue->SetBefore(d.shown);
+        d.presented = detail::DrawQueue::ShareStorage(*d.backBuffer);
+        d.presentedPitch = bb.Pitch() / 4;
+        d.presentedRect = s;
         d.lastWidth = s.Width(), d.lastHeight = s.Height();
-        d.lastFrame.resize(size_t(d.lastWidth) * size_t(d.lastHeight));
-        for (int32_t y = 0; y < d.lastHeight; ++y) {
-            const uint32_t* row = bb.Words() + size_t(s.top + y) * (bb.Pitch() / 4) + size_t(s.left);
-            std::copy(row, row + d.lastWidth, d.lastFrame.begin() + ptrdiff_t(size_t(y) * size_t(d.lastWidth)));
-        }
     }
     ++d.presents;
     return kOk;
 }
 
 void Device::GetLastPresentedFrame(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) const {
-    pixels = impl_->lastFrame;
-    width = impl_->lastWidth;
-    height = impl_->lastHeight;
+    Impl& d = *impl_;
+    {
+        std::lock_guard lock(detail::DrawQueue::Lock());
+        if (d.presented) {
+            d.shown->FinishLocked();
+            const Rect& s = d.presentedRect;
+            d.lastFrame.resize(size_t(d.lastWidth) * size_t(d.lastHeight));
+            for (int32_t y = 0; y < d.lastHeight; ++y) {
+                const uint32_t* row = d.presented->data() + size_t(s.top + y) * d.presentedPitch + size_t(s.left);
+                std::copy(row, row + d.lastWidth, d.lastFrame.begin() + ptrdiff_t(size_t(y) * size_t(d.lastWidth)));
+            }
+            // The back buffer need not copy its storage when next written.
+            d.presented.reset();
+        }
+    }
+    pixels = d.lastFrame;
+    width = d.lastWidth;
+    height = d.lastHeight;
 }
 
 uint64_t Device::PresentCount() const { return impl_->presents; }

@@ -79,30 +79,87 @@ void DrawQueue::SetThreads(int threads) {
     recordingHelpers_ = std::clamp(cores - 1, 1, std::max(threads - 1, 1));
 }
 
+void DrawQueue::SetHandOff(bool handOff) {
+    std::lock_guard lock(Lock());
+    FinishLocked();
+    handOff_ = handOff;
+}
+
 void DrawQueue::Finish() {
     std::lock_guard lock(Lock());
     FinishLocked();
 }
 
 uint32_t* DrawQueue::TargetWords(Surface& surface) {
+    // The queue before this one runs before it: its marks pass to this one.
+    // Storage shared with another surface is copied for the writer, so
+    // what the queue before writes into it is finished first.
     DrawQueue* other = surface.queue_.load(std::memory_order_acquire);
-    if (other && other != this) other->FinishLocked();
+    if (other && other != this && other != before_) other->FinishLocked();
+    if (before_ && surface.data_.use_count() > 1) before_->FinishLocked();
     return surface.OwnWords();
 }
+
+uint32_t* DrawQueue::OverwriteWords(Surface& surface) {
+    // With the pixel filling off a clear writes nothing, and the surface
+    // keeps the pixels it held: in its own storage, after what was drawn
+    // into it before.
+    if (!PixelsFilled()) return TargetWords(surface);
+    DrawQueue* other = surface.queue_.load(std::memory_order_acquire);
+    if (other && other != this && other != before_) other->FinishLocked();
+    const bool before = before_ && before_->Uses(surface);
+    if (before || surface.data_.use_count() > 1) {
+        // Whoever still holds the old storage keeps it; the surface starts
+        // on new storage, every word of which the clear writes.
+        if (before) {
+            before_->kept_.push_back(surface.data_);
+            std::erase(before_->written_, &surface);
+        }
+        if (Uses(surface)) kept_.push_back(surface.data_);
+        surface.data_ = std::make_shared<std::vector<uint32_t>>(surface.data_->size());
+        if (other == before_) {
+            surface.queuedWrites_.store(false, std::memory_order_release);
+            surface.queue_.store(nullptr, std::memory_order_release);
+        }
+    }
+    return surface.OwnWords();
+}
+
+void DrawQueue::DropCovered(std::span<Surface* const> covered) {
+    // Bands handed on may be running: what they hold is drawn.
+    if (prims_.Size() == 0 || !PixelsFilled() || handedOn_) return;
+    for (const Surface* s : written_)
+        if (std::find(covered.begin(), covered.end(), s) == covered.end()) return;
+    Release(false);
+}
+
+void DrawQueue::Retire() {
+    if (written_.empty())
+        Release(false);
+    else
+        FinishLocked();
+}
+
+std::shared_ptr<const std::vector<uint32_t>> DrawQueue::ShareStorage(Surface& surface) { return surface.data_; }
 
 void DrawQueue::Mark(const SurfacePtr& surface, bool writes) {
     if (!surface) return;
     DrawQueue* other = surface->queue_.load(std::memory_order_acquire);
-    if (other && other != this) other->FinishLocked();
+    if (other && other != this && other != before_) other->FinishLocked();
+    // A surface that points here is among the marked already.
     if (other != this) {
-        marked_.push_back(surface);
         surface->queue_.store(this, std::memory_order_release);
+        if (markedSet_.insert(surface.get()).second) marked_.push_back(surface);
     }
-    if (writes) surface->queuedWrites_.store(true, std::memory_order_release);
+    if (writes) {
+        if (std::find(written_.begin(), written_.end(), surface.get()) == written_.end())
+            written_.push_back(surface.get());
+        surface->queuedWrites_.store(true, std::memory_order_release);
+    }
 }
 
 void DrawQueue::UseTarget(Surface& target) {
-    if (batchTarget_ && batchTarget_ != &target) FinishLocked();
+    if ((batchTarget_ && batchTarget_ != &target) || prims_.Size() >= kMaxHeldPrims) FinishLocked();
     if (batchTarget_) return;
     // Bands a few times as many as the threads, so a thread that gets the
     // busy rows does not hold up the rest. No band thread runs here (the
@@ -138,6 +195,7 @@ void DrawQueue::BeginDraw(const SurfacePtr& targetSurface, const SurfacePtr& dep
     d.cullMode = cullMode;
     d.lastPixel = lastPixel;
     d.threeD = pipeline.Uses3DSpans();
+    d.filled = PixelsFilled();
     d.target = target;
 }
 
@@ -217,7 +275,7 @@ void DrawQueue::BeginClear(const SurfacePtr& targetSurface, const SurfacePtr& de
 
 void DrawQueue::AddClear(uint32_t* words, size_t pitch, const Rect& area, uint32_t value) {
     if (area.left >= area.right || area.top >= area.bottom) return;
-    Add(clears_) = ClearArea{words, pitch, area, value};
+    Add(clears_) = ClearArea{words, pitch, area, value, PixelsFilled()};
     // Filling costs a small part of drawing a pixel.
     pendingPixels_ += int64_t(area.Width()) * area.Height() / 8;
     ++pendingPrims_;
@@ -239,6 +297,7 @@ void DrawQueue::Publish() {
         band.dirty = false;
         band.published.store(uint32_t(band.prims.Size()), std::memory_order_release);
     }
+    if (!dirtyBands_.empty()) handedOn_ = true;
     dirtyBands_.clear();
     wakePixels_ += pendingPixels_;
     wakePrims_ += pendingPrims_;
@@ -247,11 +306,17 @@ void DrawQueue::Publish() {
 }
 
 void DrawQueue::EndDraw() {
-    if (!crew_) return;
+    if (!handOff_) return;
     // Publishing takes the bands' cache lines from the workers reading
     // them: small draws are published a few at a time.
     if (pendingPixels_ < kPublishPixels && pendingPrims_ < kPublishPrims) return;
     Publish();
+    if (!crew_) {
+        // With no workers the recording thread draws what it recorded
+        // itself, while the records are still in its caches.
+        TakeBands(false);
+        return;
+    }
     if (wakePixels_ >= kWakePixels || wakePrims_ >= kWakePrims) Wake(recordingHelpers_);
 }
 
@@ -263,12 +328,12 @@ void DrawQueue::Look() {
 void DrawQueue::RunPrim(uint32_t index, int band) const {
     const View& in = view_;
     const Prim& p = in.prims[index];
-    // Taken, and its pixels passed over where nobody looks at them.
-    if (!PixelsFilled()) return;
     const int32_t bandTop = band * bandRows_, bandBottom = bandTop + bandRows_;
     if (p.c == kClear) {
         // A clear lies within the viewport, which lies within the target.
         const ClearArea& c = in.clears[p.a];
+        // Taken, and its pixels passed over where nobody looks at them.
+        if (!c.filled) return;
         const int32_t top = std::max(c.area.top, bandTop), bottom = std::min(c.area.bottom, bandBottom);
         for (int32_t y = top; y < bottom; ++y) {
             uint32_t* row = c.words + size_t(y) * c.pitch;
@@ -277,6 +342,7 @@ void DrawQueue::RunPrim(uint32_t index, int band) const {
         return;
     }
     const Draw& d = in.draws[p.draw];
+    if (!d.filled) return;
     const Pipeline& pipeline = in.pipelines[d.pipeline];
     RasterTarget t = d.target;
     t.clip.top = std::max(t.clip.top, bandTop);
@@ -428,14 +494,21 @@ void DrawQueue::Drain() {
 }
 
 void DrawQueue::FinishLocked() {
+    if (before_) before_->FinishLocked();
+    if (prims_.Size() > 0) Drain();
+    Release(true);
+}
+
+void DrawQueue::Release(bool ran) {
     if (prims_.Size() > 0) {
-        Drain();
         for (size_t k = 0; k < bandCount_; ++k) {
             Band& band = bands_[k];
             band.prims.Clear();
+            band.dirty = false;
             band.published.store(0, std::memory_order_relaxed);
             band.done.store(0, std::memory_order_relaxed);
         }
+        dirtyBands_.clear();
     }
     pipelines_.Clear();
     copied_.fill(Copied{});
@@ -448,11 +521,22 @@ void DrawQueue::FinishLocked() {
     clears_.Clear();
     pendingPixels_ = 0;
     pendingPrims_ = 0;
+    handedOn_ = false;
+    // A surface the queue before still uses goes back to it (dropped
+    // records leave its draws unrun); the others are free.
     for (const SurfacePtr& s : marked_) {
+        if (s->queue_.load(std::memory_order_acquire) != this) continue;
+        if (!ran && before_ && before_->Uses(*s)) {
+            s->queue_.store(before_, std::memory_order_release);
+            continue;
+        }
         s->queuedWrites_.store(false, std::memory_order_release);
         s->queue_.store(nullptr, std::memory_order_release);
     }
     marked_.clear();
+    markedSet_.clear();
+    written_.clear();
+    kept_.clear();
     batchTarget_ = nullptr;
 }
 

@@ -1,28 +1,47 @@
 #pragma once
 // Recorded draws rasterized in horizontal bands on several threads.
 //
-// While a device rasterizes on more than one thread its draw calls (and
-// clears) do not write pixels: their vertices (already processed into the
-// rasterizer's units), triangles, rectangles and lines are recorded here
-// with the pipeline and target they were made with, and each is filed under
-// every band of rows it may cover. Each band runs on one thread at a time
-// through its list in draw order, with the target's clip narrowed to its
-// rows. The rasterizer's results do not depend on the clip beyond which
-// pixels are written, so every pixel comes out as one thread would have
-// made it.
+// A device's draw calls (and clears) do not write pixels: their vertices
+// (already processed into the rasterizer's units), triangles, rectangles
+// and lines are recorded here with the pipeline and target they were made
+// with, and each is filed under every band of rows it may cover. Each band
+// runs on one thread at a time through its list in draw order, with the
+// target's clip narrowed to its rows. The rasterizer's results do not
+// depend on the clip beyond which pixels are written, so every pixel comes
+// out as one thread would have made it. The surfaces' storage accessors
+// (Gpu.h) are the one way to their pixels, and they finish the queue first:
+// the caller's thread helps the queue's workers until every band is through.
 //
-// Bands are rasterized while the caller still records: after a draw the
-// bands added to since the last publication are published (once a few
-// thousand pixels or a few dozen primitives wait), and workers take any
-// band with published work no other thread holds. A band's order is its
-// list's order, and bands share no pixels, so no band waits for another. Workers are woken when
-// enough has been published since they last ran dry; when the pixels are
-// needed (Finish) the caller helps until every band is through.
+// When the bands run depends on whether the pixels will be read
+// (SetHandOff, chosen once by the device from where its frames go). A queue
+// whose frames are shown hands bands to its workers while the caller still
+// records: after a draw the bands added to since the last publication are
+// published (once a few thousand pixels or a few dozen primitives wait), and
+// workers take any band with published work no other thread holds, so the
+// rasterizing of a frame overlaps its recording. A band's order is its
+// list's order, and bands share no pixels, so no band waits for another.
+// Workers are woken when enough has been published since they last ran dry;
+// with no workers the caller runs what it publishes itself, while it is
+// still in its caches.
+// Any other queue rasterizes nothing until something reads a surface the
+// recorded draws write (or writes one they use), so work nobody reads is
+// never done.
+//
+// Work nobody can read is dropped: a clear that covers the whole of every
+// surface the recorded draws write makes them pointless, and they are let
+// go unrun (unless bands were handed on already). A queue may follow
+// another (`before`): the frame last shown when nothing looked at it (see
+// Device::Present), whose draws run only if that frame is asked for.
+// Finishing a queue finishes the one before it first, so the draws run in
+// the order they were made; a surface the one before still writes keeps
+// its storage for it when it is wholly overwritten, and gets new storage,
+// so the earlier draws never reach what the later ones wrote.
 //
 // The records are kept in arrays that only the recording thread appends to,
-// beyond what it has published; an array that must grow first waits until
-// every band is through what it holds, so a band thread never reads storage
-// being moved. Their capacity is kept from frame to frame.
+// beyond what it has handed on; an array that must grow while bands were
+// handed on first waits until every band is through what it holds, so a
+// band thread never reads storage being moved. Their capacity is kept from
+// frame to frame.
 //
 // The surfaces the recorded draws write (target, depth) and read (texture)
 // point to the queue; their storage accessors finish it first (Gpu.h), so
@@ -41,6 +60,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 namespace gpu::detail {
@@ -84,10 +104,34 @@ public:
     // caller's and the queue's own workers. Finishes first.
     void SetThreads(int threads);
     int Threads() const { return threads_; }
+    // Whether bands are handed to the workers while recording goes on (for
+    // frames that are read: a window that shows them), rather than all run
+    // when their pixels are needed. Finishes first.
+    void SetHandOff(bool handOff);
+
+    // The queue whose draws were made before this one's (null: none).
+    // Under Lock(), with both queues finished.
+    void SetBefore(DrawQueue* before) { before_ = before; }
 
     // The storage of a surface a draw writes, without finishing this queue
     // (other queues that use the surface are finished). Under Lock().
     uint32_t* TargetWords(Surface& surface);
+    // The storage of a surface about to be wholly overwritten by a clear of
+    // this queue, whose old pixels nobody reads. A storage the queue before
+    // still uses, or that is shared, is left to them: the surface gets new
+    // storage. Under Lock().
+    uint32_t* OverwriteWords(Surface& surface);
+    // Drops what is recorded, unrun, when every surface it writes is in
+    // `covered` (surfaces about to be wholly overwritten) and none of it has
+    // been handed on to the band threads. Under Lock().
+    void DropCovered(std::span<Surface* const> covered);
+    // Lets go of what is recorded: unrun when every surface it wrote has
+    // been given new storage since (OverwriteWords of the queue after it),
+    // else rasterized. Under Lock().
+    void Retire();
+    // The storage of `surface` as it stands, shared (the device keeps a
+    // presented frame so). Under Lock().
+    static std::shared_ptr<const std::vector<uint32_t>> ShareStorage(Surface& surface);
 
     // Starts recording a draw into `target` (pixels from TargetWords). The
     // pipeline is copied unless one of the same `pipelineVersion` (never 0)
@@ -105,19 +149,18 @@ public:
         uint32_t flatColour, uint32_t flatSpecular);
     void AddLine(uint32_t a, uint32_t b, uint32_t flatColour);
     void AddRectangle(const RectQuad& quad);
-    // The current draw is recorded: publishes what is recorded to the bands
-    // once it is enough to be worth it, and wakes workers when enough has
-    // been published since they last ran dry.
+    // The current draw or clear is recorded. Handing off: publishes what is
+    // recorded to the bands once it is enough to be worth it, and wakes
+    // workers when enough has been published since they last ran dry.
     void EndDraw();
-
     // Records a clear of `targetSurface` (rows of the bands it is drawn in)
     // and of `depthSurface` where given: every word of `area` set to
     // `value`. Both are written in band order with the draws. Under Lock().
     void BeginClear(const SurfacePtr& targetSurface, const SurfacePtr& depthSurface);
     void AddClear(uint32_t* words, size_t pitch, const Rect& area, uint32_t value);
 
-    // Rasterizes everything recorded and lets go of the surfaces. Finish
-    // takes Lock(); FinishLocked expects it held.
+    // Rasterizes everything recorded (the queue before first) and lets go
+    // of the surfaces. Finish takes Lock(); FinishLocked expects it held.
     void Finish();
     void FinishLocked();
 
@@ -128,9 +171,13 @@ private:
     static constexpr int kMinBandRows = 8;
     static constexpr int kBandsPerThread = 4;
     static constexpr size_t kRecentPipelines = 8;
+    // Recorded primitives a queue holds at most: drawing on and on with no
+    // whole clear and no read runs what is held rather than keep it all.
+    static constexpr size_t kMaxHeldPrims = size_t(1) << 18;
 
-    // Idle workers are woken once this much has been published since they
-    // last ran dry: estimated pixels, or primitives (their set-up).
+    // Handing off, idle workers are woken once this much has been published
+    // since they last ran dry: estimated pixels, or primitives (their
+    // set-up).
     static constexpr int64_t kWakePixels = 16 * 1024;
     static constexpr size_t kWakePrims = 128;
     // A draw is published once this much is recorded and not published.
@@ -139,7 +186,7 @@ private:
     static constexpr size_t kCacheLine = 64;
 
     // An array the recording thread appends to while band threads read what
-    // it published: its storage only moves when it grows, which Add allows
+    // was handed on: its storage only moves when it grows, which Add allows
     // only once no band thread runs (Stream never shrinks).
     template<class T>
     class Stream {
@@ -167,6 +214,7 @@ private:
         uint32_t cullMode = 0;
         bool lastPixel = false;
         bool threeD = false; // the pipeline takes the 3D spans: whole vertices kept
+        bool filled = true;  // made while the pixel filling was on (PixelFill.h)
         RasterTarget target;
     };
     // What the 2D spans read of a vertex, kept in place of the whole one by
@@ -186,6 +234,7 @@ private:
         size_t pitch = 0; // in words
         Rect area;
         uint32_t value = 0;
+        bool filled = true; // made while the pixel filling was on (PixelFill.h)
     };
     // A band's list of primitives and how far it is published and drawn.
     // `done` is written by the thread holding `busy` only. What the
@@ -207,11 +256,11 @@ private:
     };
 
     // Makes room for one more item, first waiting for the band threads when
-    // the array must grow.
+    // the array must grow while they may be reading it.
     template<class T>
     T& Add(Stream<T>& stream) {
         if (!stream.Full()) return stream.Append();
-        Drain();
+        if (handedOn_) Drain();
         T& item = stream.Append();
         Look();
         return item;
@@ -219,6 +268,11 @@ private:
     // Takes the arrays' storage into view_ (no band thread runs).
     void Look();
     void Mark(const SurfacePtr& surface, bool writes);
+    // Whether the recorded draws use `surface` (read or write it).
+    bool Uses(const Surface& surface) const { return markedSet_.count(&surface) != 0; }
+    // Lets go of the surfaces and the records; `ran`: the records were
+    // rasterized (else dropped unrun).
+    void Release(bool ran);
     // Bands of bandRows_ rows over `target` (finishing another target's).
     void UseTarget(Surface& target);
     // Files a primitive under the bands of rows top..bottom (inclusive),
@@ -231,12 +285,12 @@ private:
     // Runs a band this thread holds through what is published, lets it go,
     // and takes it again if more was published meanwhile.
     void RunBand(int band);
-    // Takes bands with published work until none is left (or, on a worker
-    // while recording goes on, none shows up for a little while, or the
-    // recording thread has come onto the worker's core: `core`).
+    // Takes bands with published work until none is left (or, on a worker,
+    // none shows up for a little while, or the caller has come onto the
+    // worker's core: `core`).
     void TakeBands(bool worker, int core = -1);
-    // A woken worker's turn: wakes the others the recording thread asked
-    // for, then helps.
+    // A woken worker's turn: wakes the others the caller asked for, then
+    // helps.
     void Help(unsigned worker);
     // Wakes up to `count` sleeping workers not kept on `core` (where any
     // worker lies elsewhere); counts them in running_. Returns how many.
@@ -250,6 +304,10 @@ private:
     int threads_ = 1;
     std::unique_ptr<os::CoreWorkers> crew_; // threads_ - 1 workers
     int recordingHelpers_ = 1;              // workers running while recording goes on
+    bool handOff_ = false;
+    // Bands were published since the records were last let go: band threads
+    // may be reading the records.
+    bool handedOn_ = false;
     // The target of the bands: bands of bandRows_ rows from row 0.
     Surface* batchTarget_ = nullptr;
     int bandRows_ = 0;
@@ -279,19 +337,26 @@ private:
         const ClearArea* clears = nullptr;
     };
     View view_;
-    // Published since the workers were last woken.
+    // Published since the workers were last woken (handing off).
     int64_t wakePixels_ = 0;
     size_t wakePrims_ = 0;
     int64_t pendingPixels_ = 0; // of the primitives recorded since the last publish
     size_t pendingPrims_ = 0;
+    // The surfaces the records use, those they write, and storage the queue
+    // after this one moved its surfaces off while these records still write
+    // or read it.
     std::vector<SurfacePtr> marked_;
+    std::unordered_set<const Surface*> markedSet_;
+    std::vector<const Surface*> written_;
+    std::vector<std::shared_ptr<std::vector<uint32_t>>> kept_;
+    DrawQueue* before_ = nullptr;
     // What the workers write, and what they read all the time, lie on cache
     // lines of their own: the counts above are written per primitive, and a
     // line shared with them would be taken from the recording thread each
     // time a worker looks.
     alignas(kCacheLine) std::atomic<int> running_{0}; // workers woken and not yet through
     std::atomic<int> chained_{0};                     // workers the first one woken is to wake
-    // The core the recording thread was last seen on: workers kept there
+    // The core the thread finishing the queue runs on: workers kept there
     // are not woken and leave it when they find it there.
     alignas(kCacheLine) std::atomic<int> recordingCore_{-1};
     std::atomic<bool> draining_{false}; // the caller waits: workers leave as soon as they run dry

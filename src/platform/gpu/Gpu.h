@@ -8,6 +8,15 @@
 // optional depth test; Present hands the back buffer to a sink (an SDL window) or keeps it
 // in memory (headless).
 //
+// Draws and clears are recorded and rasterized in bands: every way to a
+// surface's pixels (a lock, a read-back, a copy from it, sampling it as a
+// texture, a present to a window, the last presented frame) goes through its
+// storage accessors below, which finish the recorded draws first. A device
+// whose sink shows every frame rasterizes while the frame is recorded; any
+// other rasterizes only when the pixels are needed, and recorded draws whose
+// surfaces are wholly cleared before anything reads them are never
+// rasterized.
+//
 // Numeric values of formats and state identifiers are those the game's data
 // and tables use (A8R8G8B8 = 21, ZENABLE = 7 ...), so stored values read back
 // the same everywhere.
@@ -530,16 +539,35 @@ struct Caps {
     bool dynamicTextures = true;       // textures may be created dynamic
 };
 
+// The pixels of a frame handed to a sink (X8R8G8B8 rows): those of a
+// surface, made (its recorded draws rasterized) when Pixels() is first
+// called, or rows in memory. A sink that shows nothing leaves them unmade.
+class FramePixels {
+public:
+    explicit FramePixels(const Surface& surface) : surface_(&surface) {}
+    explicit FramePixels(const uint32_t* pixels) : pixels_(pixels) {}
+    const uint32_t* Pixels() const { return surface_ ? surface_->Words() : pixels_; }
+
+private:
+    const Surface* surface_ = nullptr;
+    const uint32_t* pixels_ = nullptr;
+};
+
 // Where presented frames go: an SDL window, or nowhere (headless keeps the
-// last frame in the device). Called once per Present with the back buffer's
-// pixels (X8R8G8B8 rows), never per pixel.
+// last frame in the device). Called once per Present with the back buffer,
+// never per pixel.
 class PresentSink {
 public:
     virtual ~PresentSink() = default;
     // The client size of the window the device draws into.
     virtual void GetClientSize(int32_t& width, int32_t& height) = 0;
-    virtual void PresentFrame(const uint32_t* pixels, int32_t pitchPixels, int32_t width, int32_t height,
+    virtual void PresentFrame(const FramePixels& frame, int32_t pitchPixels, int32_t width, int32_t height,
         const Rect& source, const Rect& dest) = 0;
+    // Whether every frame handed over is read (a window that shows them).
+    // Asked once, when the device is made: a device whose frames are shown
+    // rasterizes them while they are recorded; one whose frames may go
+    // unseen rasterizes only what is read. Either gives the same pixels.
+    virtual bool ShowsFrames() const = 0;
 };
 
 // Device behaviour flags, kept for the record (a software device has one
@@ -686,7 +714,8 @@ public:
     [[nodiscard]] Result DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minVertexIndex, uint32_t vertexCount,
         uint32_t primitiveCount, const uint16_t* indices, const void* vertices, uint32_t stride);
     // Hands the back buffer to the sink (source and destination rectangles
-    // null: the whole client area). Headless: keeps a copy of the frame.
+    // null: the whole client area). Headless: keeps the frame, whose pixels
+    // are made when GetLastPresentedFrame asks for them.
     [[nodiscard]] Result Present(const Rect* source, const Rect* dest);
     // The last presented frame as X8R8G8B8 rows (width × height), for
     // screenshots and tests; empty before the first Present.
@@ -699,13 +728,15 @@ public:
     [[nodiscard]] Result GetDeviceCaps(Caps& out) const;
 
     // --- rasterization threads ---
-    // With more than one thread the device records its triangles and
-    // rasterizes them in horizontal bands on its own worker threads when the
-    // pixels are needed (present, lock, read-back, a target switch ...):
-    // every pixel is computed by one thread, in draw order, so the pixels
-    // are those of one thread. 0 takes the default: the environment variable
+    // The device records its triangles and rasterizes them in horizontal
+    // bands on its own worker threads (with more than one thread) while the
+    // frame is recorded when its sink shows every frame, and on the thread
+    // that needs the pixels with the workers when they are needed (present
+    // to a window, lock, read-back, a target switch ...): every pixel is
+    // computed by one thread, in draw order, so the pixels are those of one
+    // thread. 0 takes the default: the environment variable
     // "KELVORIA_RASTER_THREADS" when set, else the processor's cores (at
-    // most kMaxRasterThreads). 1 rasterizes each draw as it is made.
+    // most kMaxRasterThreads).
     void SetRasterThreads(int count);
     int RasterThreads() const;
 

@@ -8,7 +8,8 @@
 // before; only the primitive's pixels (its spans, texel fetches, blends,
 // the words of a clear) are passed over, so the surfaces keep what they
 // held. On by default; the program never turns it off. One switch for the
-// process, read by the raster threads as they take each primitive.
+// process, read as each draw and clear is recorded: what was recorded while
+// it was on is filled when it is rasterized.
 namespace gpu {
 
 void SetPixelsFilled(bool filled);

@@ -271,10 +271,13 @@ public:
         width = client.Width();
         height = client.Height();
     }
+    bool ShowsFrames() const override { return true; }
 
-    void PresentFrame(const uint32_t* pixels, int32_t pitchPixels, int32_t width, int32_t height,
+    void PresentFrame(const gpu::FramePixels& frame, int32_t pitchPixels, int32_t width, int32_t height,
         const gpu::Rect& source, const gpu::Rect& dest) override {
-        if (!renderer_ || !pixels || width <= 0 || height <= 0 || pitchPixels < width) return;
+        if (!renderer_ || width <= 0 || height <= 0 || pitchPixels < width) return;
+        const uint32_t* pixels = frame.Pixels();
+        if (!pixels) return;
         // The view host's snapshot and edit controls go over a copy of the
         // frame.
         if (ViewHost* host = CurrentViewHost(); host && host->HasOverlay()) {

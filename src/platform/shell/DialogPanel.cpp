@@ -175,7 +175,7 @@ bool RunOverlayModal(Window* owner, ModalOverlay& dialog, const char* logTag) {
             // The host puts its still picture, the dialog and its edit
             // controls over the frame.
             frame.assign(std::size_t(width) * std::size_t(height), 0);
-            sink->PresentFrame(frame.data(), width, width, height, gpu::Rect{}, gpu::Rect{});
+            sink->PresentFrame(gpu::FramePixels(frame.data()), width, width, height, gpu::Rect{}, gpu::Rect{});
         }
         WaitMessage(kModalFrameMs);
     }

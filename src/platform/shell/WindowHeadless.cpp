@@ -170,13 +170,16 @@ public:
 
     void DeliverActivate(bool active) override { SetFocus(active); }
 
-    // PresentSink: the device keeps the last frame itself when headless.
+    // PresentSink: the device keeps the last frame itself when headless; the
+    // frames handed here are not looked at (nor made).
     void GetClientSize(int32_t& width, int32_t& height) override {
         const Rect client = GetClientRect();
         width = client.Width();
         height = client.Height();
     }
-    void PresentFrame(const uint32_t*, int32_t, int32_t, int32_t, const gpu::Rect&, const gpu::Rect&) override {}
+    void PresentFrame(const gpu::FramePixels&, int32_t, int32_t, int32_t, const gpu::Rect&, const gpu::Rect&) override {
+    }
+    bool ShowsFrames() const override { return false; }
 
 private:
     enum class State { Normal, Minimized, Maximized };

@@ -1,7 +1,9 @@
 // Rasterizing in bands on several threads: the same pixels as one thread
 // (the busy map frame at several thread counts, the top-left rule on band
-// edges), recorded draws finished before anything reads or changes the
-// surfaces they use, and the queues' lock letting one thread in at a time.
+// edges), on devices whose frames a window shows (rasterized while they are
+// recorded) and whose frames nobody may see (rasterized when read), recorded
+// draws finished before anything reads or changes the surfaces they use,
+// and the queues' lock letting one thread in at a time.
 #include "GpuTestSupport.h"
 #include "gfx/GfxTestSupport.h"
 #include "mapview/BusyMapScene.h"
@@ -11,11 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <latch>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 KV_THREADED_SUITE(BandedRaster);
@@ -28,9 +32,31 @@ using gputest::DrawList;
 using gputest::Quad;
 using gputest::TLVertex;
 
+// A window that shows every frame presented to it: keeps the last one.
+class ShowingWindow : public gpu::PresentSink {
+public:
+    ShowingWindow(int32_t width, int32_t height) : width_(width), height_(height) {}
+    void GetClientSize(int32_t& w, int32_t& h) override { w = width_, h = height_; }
+    void PresentFrame(const gpu::FramePixels& frame, int32_t pitchPixels, int32_t w, int32_t h, const gpu::Rect&,
+        const gpu::Rect&) override {
+        const uint32_t* pixels = frame.Pixels();
+        last.resize(size_t(w) * size_t(h));
+        for (int32_t y = 0; y < h; ++y)
+            std::copy(pixels + size_t(y) * size_t(pitchPixels), pixels + size_t(y) * size_t(pitchPixels) + size_t(w),
+                last.begin() + ptrdiff_t(size_t(y) * size_t(w)));
+    }
+    bool ShowsFrames() const override { return true; }
+    std::vector<uint32_t> last;
+
+private:
+    int32_t width_, height_;
+};
+
 // --- the busy map frame ---
 
-std::vector<uint32_t> BusyFrame(gpu::Device& d, kvtest::BusyMapScene& scene, int threads) {
+// The frame as presented: what the window shows, else the device's last
+// presented frame.
+std::vector<uint32_t> BusyFrame(gpu::Device& d, kvtest::BusyMapScene& scene, int threads, ShowingWindow* window) {
     d.SetRasterThreads(threads);
     EXPECT_EQ(d.RasterThreads(), threads);
     EXPECT_EQ(d.BeginScene(), gpu::kOk);
@@ -38,25 +64,30 @@ std::vector<uint32_t> BusyFrame(gpu::Device& d, kvtest::BusyMapScene& scene, int
     scene.view.Draw();
     EXPECT_EQ(d.EndScene(), gpu::kOk);
     EXPECT_EQ(d.Present(nullptr, nullptr), gpu::kOk);
+    if (window) return window->last;
     std::vector<uint32_t> frame;
     int32_t w = 0, h = 0;
     d.GetLastPresentedFrame(frame, w, h);
     return frame;
 }
 
-class BandedBusyFrame : public ::testing::TestWithParam<float> {};
+// Zoom; whether a window shows the frames.
+class BandedBusyFrame : public ::testing::TestWithParam<std::tuple<float, bool>> {};
 
 TEST_P(BandedBusyFrame, EveryThreadCountGivesTheOneThreadPixels) {
     ASSERT_TRUE(std::filesystem::exists(kvtest::BusyMapScene::InstallFolder() / "Graphics"))
         << kvtest::BusyMapScene::InstallFolder() << " is built by kvdata";
+    const auto [zoom, shown] = GetParam();
     constexpr int kWidth = 480, kHeight = 300;
-    gfxtest::EngineDevice engine(kWidth, kHeight);
-    kvtest::BusyMapScene scene(engine.device(), kWidth, kHeight, GetParam());
+    ShowingWindow window(kWidth, kHeight);
+    gfxtest::EngineDevice engine(kWidth, kHeight, shown ? &window : nullptr);
+    kvtest::BusyMapScene scene(engine.device(), kWidth, kHeight, zoom);
     gpu::Device& d = engine.device();
-    const std::vector<uint32_t> one = BusyFrame(d, scene, 1);
+    ShowingWindow* showing = shown ? &window : nullptr;
+    const std::vector<uint32_t> one = BusyFrame(d, scene, 1, showing);
     ASSERT_EQ(one.size(), size_t(kWidth) * kHeight);
     for (const int threads : {2, 3, 4, 8}) {
-        const std::vector<uint32_t> banded = BusyFrame(d, scene, threads);
+        const std::vector<uint32_t> banded = BusyFrame(d, scene, threads, showing);
         ASSERT_EQ(banded.size(), one.size());
         size_t differ = 0, first = one.size();
         for (size_t i = 0; i < one.size(); ++i)
@@ -68,7 +99,8 @@ TEST_P(BandedBusyFrame, EveryThreadCountGivesTheOneThreadPixels) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Zooms, BandedBusyFrame, ::testing::Values(1.0f, 0.25f));
+INSTANTIATE_TEST_SUITE_P(
+    ZoomsAndWindows, BandedBusyFrame, ::testing::Combine(::testing::Values(1.0f, 0.25f), ::testing::Bool()));
 
 // --- the device ---
 
@@ -82,6 +114,21 @@ protected:
         EXPECT_EQ(d.SetRenderState(gpu::kRsDestBlend, gpu::kBlendOne), gpu::kOk);
         EXPECT_EQ(d.SetRenderState(gpu::kRsCullMode, gpu::kCullNone), gpu::kOk);
         EXPECT_EQ(d.Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0), gpu::kOk);
+    }
+    // A device of that size whose frames `window` shows.
+    gpu::DevicePtr MakeShownDevice(ShowingWindow& window, uint32_t width, uint32_t height, bool depth) {
+        gpu::PresentParameters pp;
+        pp.backBufferWidth = width;
+        pp.backBufferHeight = height;
+        pp.enableAutoDepthStencil = depth;
+        gpu::DevicePtr device;
+        EXPECT_EQ(gpu::Adapter::Get().CreateDevice(
+                      gpu::DeviceType::Hal, &window, gpu::kCreateSoftwareVertexProcessing, pp, device),
+            gpu::kOk);
+        if (device) {
+            EXPECT_EQ(device->SetFVF(gputest::kTLFvf), gpu::kOk);
+        }
+        return device;
     }
 };
 
@@ -155,14 +202,18 @@ TEST_F(BandedRaster, LinesAcrossBandsMatchOneThread) {
     }
 }
 
-// A frame long enough to be handed to the workers in several batches while
-// later draws are still recorded: large blended triangles (each enough for a
-// batch of its own) and draws of many small ones, every pixel depending on
-// the order of the draws that cover it.
+// A long frame, its recorded arrays grown several times over: large blended
+// triangles and draws of many small ones, every pixel depending on the
+// order of the draws that cover it. Shown in a window (handed on while
+// recorded, the bands drained where an array grows) or not (rasterized when
+// read), it comes out as one thread makes it.
 TEST_F(BandedRaster, DrawsHandedOnWhileRecordingKeepTheirOrder) {
     constexpr int kSize = 256;
-    const gpu::DevicePtr d = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, false);
-    ASSERT_TRUE(d);
+    ShowingWindow window(kSize, kSize);
+    const gpu::DevicePtr unseen = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, false);
+    const gpu::DevicePtr shown = MakeShownDevice(window, kSize, kSize, false);
+    ASSERT_TRUE(unseen && shown);
+    gpu::DevicePtr d;
     auto frame = [&](int threads) {
         d->SetRasterThreads(threads);
         EXPECT_EQ(d->Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0), gpu::kOk);
@@ -191,27 +242,40 @@ TEST_F(BandedRaster, DrawsHandedOnWhileRecordingKeepTheirOrder) {
         }
         return gputest::RenderTargetPixels(*d);
     };
+    d = unseen;
     const std::vector<uint32_t> one = frame(1);
-    for (const int threads : {2, 3, 4, 8}) EXPECT_EQ(frame(threads), one) << threads << " threads";
+    for (const gpu::DevicePtr& device : {unseen, shown}) {
+        d = device;
+        for (const int threads : {2, 3, 4, 8})
+            EXPECT_EQ(frame(threads), one) << threads << " threads" << (d == shown ? ", shown" : "");
+    }
 }
 
 // Clears recorded among the draws: partial and whole, of the target and of
 // a depth surface taller than the target (a clear stops at the viewport),
 // inside a narrowed viewport, between depth-tested draws.
-// Target and depth come out as one thread makes them.
+// Target and depth come out as one thread makes them, shown in a window or
+// not.
 TEST_F(BandedRaster, ClearsKeepTheirPlaceAmongTheDraws) {
     constexpr int kSize = 96, kDepthRows = 140;
-    const gpu::DevicePtr d = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, false);
-    ASSERT_TRUE(d);
+    ShowingWindow window(kSize, kSize);
+    const gpu::DevicePtr unseen = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, false);
+    const gpu::DevicePtr shown = MakeShownDevice(window, kSize, kSize, false);
+    ASSERT_TRUE(unseen && shown);
+    gpu::DevicePtr d;
     gpu::SurfacePtr depth;
-    ASSERT_EQ(d->CreateDepthStencilSurface(kSize, kDepthRows, gpu::Format::D32, depth), gpu::kOk);
-    ASSERT_EQ(d->SetDepthStencilSurface(depth), gpu::kOk);
+    for (const gpu::DevicePtr& device : {unseen, shown}) {
+        gpu::SurfacePtr own;
+        ASSERT_EQ(device->CreateDepthStencilSurface(kSize, kDepthRows, gpu::Format::D32, own), gpu::kOk);
+        ASSERT_EQ(device->SetDepthStencilSurface(own), gpu::kOk);
+    }
     auto at = [](std::vector<TLVertex> quad, float z) {
         for (TLVertex& v : quad) v.z = z;
         return quad;
     };
     auto frame = [&](int threads) {
         d->SetRasterThreads(threads);
+        EXPECT_EQ(d->GetDepthStencilSurface(depth), gpu::kOk);
         EXPECT_EQ(d->SetRenderState(gpu::kRsZEnable, gpu::kZbTrue), gpu::kOk);
         EXPECT_EQ(d->SetRenderState(gpu::kRsZWriteEnable, 1), gpu::kOk);
         EXPECT_EQ(d->SetRenderState(gpu::kRsCullMode, gpu::kCullNone), gpu::kOk);
@@ -235,6 +299,7 @@ TEST_F(BandedRaster, ClearsKeepTheirPlaceAmongTheDraws) {
         out.insert(out.end(), z.begin(), z.end());
         return out;
     };
+    d = unseen;
     const std::vector<uint32_t> one = frame(1);
     // A few pixels made by each step, so that one thread is not wrong too.
     EXPECT_EQ(one[size_t(10 * kSize + 6)], 0xFF00FF00u);  // second clear, left of the blue quad
@@ -247,7 +312,11 @@ TEST_F(BandedRaster, ClearsKeepTheirPlaceAmongTheDraws) {
     EXPECT_EQ(z, 0.75f);
     std::memcpy(&z, &one[size_t(kSize * kSize + 45 * kSize + 20)], 4);
     EXPECT_EQ(z, 0.25f);
-    for (const int threads : {2, 3, 4, 8}) EXPECT_EQ(frame(threads), one) << threads << " threads";
+    for (const gpu::DevicePtr& device : {unseen, shown}) {
+        d = device;
+        for (const int threads : {2, 3, 4, 8})
+            EXPECT_EQ(frame(threads), one) << threads << " threads" << (d == shown ? ", shown" : "");
+    }
 }
 
 // What a recorded draw wrote is there for every way of reaching the
@@ -412,6 +481,13 @@ TEST_F(BandedRaster, UnfilledFramesAreHandedOnAndLeaveTheirPixels) {
     constexpr uint32_t kHeld = 0xFF123456u, kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u;
     ASSERT_EQ(d->Clear(0, nullptr, gpu::kClearTarget, kHeld, 1.0f, 0), gpu::kOk);
     ASSERT_EQ(d->Present(nullptr, nullptr), gpu::kOk);
+    {
+        // Asked for, so that it is not rasterized within the frames below.
+        std::vector<uint32_t> held;
+        int32_t w = 0, h = 0;
+        d->GetLastPresentedFrame(held, w, h);
+        EXPECT_EQ(held, std::vector<uint32_t>(size_t(kSize) * kSize, kHeld));
+    }
     struct Shown {
         uint64_t taken = 0;
         std::vector<uint32_t> pixels;
@@ -428,9 +504,9 @@ TEST_F(BandedRaster, UnfilledFramesAreHandedOnAndLeaveTheirPixels) {
         EXPECT_EQ(d->DrawPrimitiveUP(gpu::PrimitiveType::LineList, 1, line.data(), sizeof(TLVertex)), gpu::kOk);
         EXPECT_EQ(d->Present(nullptr, nullptr), gpu::kOk);
         Shown shown;
-        shown.taken = gpu::detail::DrawQueue::Taken() - before;
         int32_t w = 0, h = 0;
         d->GetLastPresentedFrame(shown.pixels, w, h);
+        shown.taken = gpu::detail::DrawQueue::Taken() - before;
         gpu::SetPixelsFilled(true);
         return shown;
     };
@@ -443,6 +519,260 @@ TEST_F(BandedRaster, UnfilledFramesAreHandedOnAndLeaveTheirPixels) {
     EXPECT_EQ(filled.pixels[size_t(10 * kSize + 40)], kRed);
     EXPECT_EQ(filled.pixels[size_t(40 * kSize + 20)], kGreen);
     EXPECT_EQ(filled.pixels[size_t(62 * kSize + 60)], 0xFF000000u);
+}
+
+// --- work nobody reads ---
+
+// Primitives the band threads take while `work` runs.
+template<class F>
+uint64_t TakenBy(F&& work) {
+    const uint64_t before = gpu::detail::DrawQueue::Taken();
+    work();
+    return gpu::detail::DrawQueue::Taken() - before;
+}
+
+// Draws a clear wholly covers before anything reads them are dropped unrun
+// (the bands take no more than the clear alone); a clear that leaves part
+// of the target, or of the depth the draws wrote, keeps them, and what they
+// left shows.
+TEST_F(BandedRaster, DrawsWhollyClearedBeforeAnyReadAreDropped) {
+    constexpr int kSize = 32;
+    constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kGrey = 0xFF808080u;
+    struct Case {
+        const char* name;
+        bool depthSurface;
+        uint32_t clearFlags;
+        bool partRect; // the clear covers the top-left quarter only
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"the whole target, no depth surface", false, gpu::kClearTarget, false, true},
+        {"the whole target and depth", true, gpu::kClearTarget | gpu::kClearZBuffer, false, true},
+        {"part of the target", false, gpu::kClearTarget, true, false},
+        {"the target, not the depth the draws wrote", true, gpu::kClearTarget, false, false},
+    };
+    for (const Case& c : cases)
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << threads << " threads");
+            const gpu::DevicePtr d = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, c.depthSurface);
+            ASSERT_TRUE(d);
+            d->SetRasterThreads(threads);
+            const gpu::Rect quarter{0, 0, kSize / 2, kSize / 2};
+            auto clear = [&] {
+                EXPECT_EQ(d->Clear(c.partRect ? 1 : 0, c.partRect ? &quarter : nullptr, c.clearFlags, kGrey, 1.0f, 0),
+                    gpu::kOk);
+            };
+            const uint64_t clearAlone = TakenBy([&] {
+                clear();
+                (void)gputest::RenderTargetPixels(*d);
+            });
+            std::vector<uint32_t> px;
+            const uint64_t withDraws = TakenBy([&] {
+                for (int i = 0; i < 3; ++i) EXPECT_EQ(DrawList(*d, Quad(0, 0, kSize, kSize, kRed)), gpu::kOk);
+                clear();
+                px = gputest::RenderTargetPixels(*d);
+            });
+            EXPECT_EQ(withDraws == clearAlone, c.dropped) << withDraws << " taken, the clear alone " << clearAlone;
+            EXPECT_EQ(px[size_t(5 * kSize + 5)], kGrey);
+            EXPECT_EQ(px[size_t(25 * kSize + 25)], c.partRect ? kRed : kGrey);
+            if (c.depthSurface) {
+                // The depth the kept draws wrote turns a second draw away.
+                ASSERT_EQ(d->SetRenderState(gpu::kRsZFunc, gpu::kCmpLess), gpu::kOk);
+                ASSERT_EQ(DrawList(*d, Quad(0, 0, kSize, kSize, kBlue)), gpu::kOk);
+                EXPECT_EQ(gputest::RenderTargetPixels(*d)[size_t(25 * kSize + 25)], c.dropped ? kBlue : kGrey);
+            }
+        }
+}
+
+// Frames presented headless that nobody asks for are not rasterized; the
+// last one, asked for, shows its own pixels, whatever has been drawn into
+// the back buffer since, and the back buffer holds the frame with the later
+// draws over it (the depth the frame wrote included).
+TEST_F(BandedRaster, HeadlessFramesAreRasterizedWhenAskedFor) {
+    constexpr int kSize = 32;
+    constexpr uint32_t kBlue = 0xFF0000FFu;
+    auto background = [](int frame) { return 0xFF000000u | uint32_t(frame * 0x10); };
+    auto square = [](int frame) { return 0xFF000000u | (uint32_t(frame * 0x10) << 16); };
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(::testing::Message() << threads << " threads");
+        const gpu::DevicePtr d = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, true);
+        ASSERT_TRUE(d);
+        d->SetRasterThreads(threads);
+        constexpr int kFrames = 10;
+        const uint64_t unseen = TakenBy([&] {
+            for (int f = 1; f <= kFrames; ++f) {
+                EXPECT_EQ(
+                    d->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, background(f), 1.0f, 0), gpu::kOk);
+                EXPECT_EQ(DrawList(*d, Quad(8, 8, 24, 24, square(f))), gpu::kOk);
+                EXPECT_EQ(d->Present(nullptr, nullptr), gpu::kOk);
+            }
+        });
+        EXPECT_EQ(unseen, 0u);
+        // Over the presented frame, in the back buffer only: a blue band at
+        // the depth of the frame's square, which turns it away there.
+        std::vector<uint32_t> frame;
+        int32_t w = 0, h = 0;
+        EXPECT_GT(TakenBy([&] {
+            ASSERT_EQ(d->SetRenderState(gpu::kRsZFunc, gpu::kCmpLess), gpu::kOk);
+            ASSERT_EQ(DrawList(*d, Quad(0, 12, kSize, 20, kBlue)), gpu::kOk);
+            d->GetLastPresentedFrame(frame, w, h);
+        }),
+            0u);
+        ASSERT_EQ(frame.size(), size_t(kSize) * kSize);
+        EXPECT_EQ(frame[size_t(2 * kSize + 2)], background(kFrames));
+        EXPECT_EQ(frame[size_t(16 * kSize + 16)], square(kFrames));
+        EXPECT_EQ(frame[size_t(16 * kSize + 2)], background(kFrames));
+
+        const std::vector<uint32_t> back = gputest::RenderTargetPixels(*d);
+        EXPECT_EQ(back[size_t(2 * kSize + 2)], background(kFrames));
+        EXPECT_EQ(back[size_t(16 * kSize + 16)], square(kFrames)); // behind the square's depth
+        EXPECT_EQ(back[size_t(16 * kSize + 2)], kBlue);
+        ASSERT_EQ(d->SetRenderState(gpu::kRsZFunc, gpu::kCmpLessEqual), gpu::kOk);
+    }
+}
+
+// A window that shows nothing (a headless one) leaves the frames presented
+// to it unmade; one that says so but looks all the same gets the pixels of
+// each.
+TEST_F(BandedRaster, FramesAWindowDoesNotLookAtAreNotRasterized) {
+    class Sink : public gpu::PresentSink {
+    public:
+        void GetClientSize(int32_t& w, int32_t& h) override { w = h = 16; }
+        void PresentFrame(const gpu::FramePixels& frame, int32_t pitchPixels, int32_t, int32_t, const gpu::Rect&,
+            const gpu::Rect&) override {
+            if (looks) centre = frame.Pixels()[8 * size_t(pitchPixels) + 8];
+        }
+        bool ShowsFrames() const override { return false; }
+        bool looks = false;
+        uint32_t centre = 0;
+    };
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(::testing::Message() << threads << " threads");
+        Sink sink;
+        gpu::PresentParameters pp;
+        pp.enableAutoDepthStencil = false;
+        gpu::DevicePtr d;
+        ASSERT_EQ(gpu::Adapter::Get().CreateDevice(gpu::DeviceType::Hal, &sink, 0, pp, d), gpu::kOk);
+        ASSERT_EQ(d->SetFVF(gputest::kTLFvf), gpu::kOk);
+        d->SetRasterThreads(threads);
+        auto frames = [&](int count) {
+            return TakenBy([&] {
+                for (int f = 1; f <= count; ++f) {
+                    EXPECT_EQ(d->Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0), gpu::kOk);
+                    EXPECT_EQ(DrawList(*d, Quad(4, 4, 12, 12, 0xFF000000u | uint32_t(f))), gpu::kOk);
+                    EXPECT_EQ(d->Present(nullptr, nullptr), gpu::kOk);
+                }
+            });
+        };
+        EXPECT_EQ(frames(5), 0u);
+        sink.looks = true;
+        EXPECT_GT(frames(3), 0u);
+        EXPECT_EQ(sink.centre, 0xFF000003u);
+    }
+}
+
+// A device whose window shows every frame hands the frame's bands to its
+// workers while the frame is still recorded: they are rasterized before
+// anything reads a pixel, and the window is shown the pixels of a device
+// whose frames nobody sees. Draws handed on before a clear that covers the
+// whole target are drawn all the same (their bands may be running), and the
+// clear comes over them.
+TEST_F(BandedRaster, FramesAWindowShowsAreRasterizedWhileRecorded) {
+    constexpr int kSize = 128;
+    constexpr uint32_t kGrey = 0xFF808080u;
+    ShowingWindow window(kSize, kSize);
+    const gpu::DevicePtr shown = MakeShownDevice(window, kSize, kSize, false);
+    const gpu::DevicePtr unseen = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, false);
+    ASSERT_TRUE(shown && unseen);
+    // Blended triangles over the whole target, many more pixels than a
+    // draw waits for before it is handed on.
+    auto draw = [](gpu::Device& d) {
+        d.SetRasterThreads(4);
+        EXPECT_EQ(d.SetRenderState(gpu::kRsCullMode, gpu::kCullNone), gpu::kOk);
+        EXPECT_EQ(d.SetRenderState(gpu::kRsAlphaBlendEnable, 1), gpu::kOk);
+        EXPECT_EQ(d.SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha), gpu::kOk);
+        EXPECT_EQ(d.SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha), gpu::kOk);
+        EXPECT_EQ(d.Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0), gpu::kOk);
+        for (int i = 0; i < 16; ++i) {
+            const uint32_t colour = 0x90000000u | (uint32_t(i + 1) * 0x2B3C4Du & 0xFFFFFFu);
+            const float shift = float(i * 7);
+            EXPECT_EQ(DrawList(d,
+                          {{shift, 0, 0, 1, colour, 0, 0}, {float(kSize), shift, 0, 1, colour ^ 0xFFFFu, 0, 0},
+                              {0, float(kSize) - shift, 0, 1, colour ^ 0xFF00FFu, 0, 0}}),
+                gpu::kOk);
+        }
+    };
+    // Waits until the band threads have taken some of what `d` recorded
+    // (none of its surfaces is read meanwhile); false when they never do.
+    auto takenWhileUnread = [](uint64_t before) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (gpu::detail::DrawQueue::Taken() == before)
+            if (std::chrono::steady_clock::now() > giveUp)
+                return false;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
+    };
+
+    const uint64_t before = gpu::detail::DrawQueue::Taken();
+    draw(*shown);
+    EXPECT_TRUE(takenWhileUnread(before));
+    ASSERT_EQ(shown->Present(nullptr, nullptr), gpu::kOk);
+    draw(*unseen);
+    ASSERT_EQ(unseen->Present(nullptr, nullptr), gpu::kOk);
+    std::vector<uint32_t> unseenFrame;
+    int32_t w = 0, h = 0;
+    unseen->GetLastPresentedFrame(unseenFrame, w, h);
+    ASSERT_EQ(unseenFrame.size(), size_t(kSize) * kSize);
+    EXPECT_NE(unseenFrame[size_t(64 * kSize + 64)], 0xFF000000u);
+    EXPECT_EQ(window.last, unseenFrame);
+
+    // Handed on, then wholly cleared before anything reads them.
+    const uint64_t again = gpu::detail::DrawQueue::Taken();
+    draw(*shown);
+    EXPECT_TRUE(takenWhileUnread(again));
+    ASSERT_EQ(shown->Clear(0, nullptr, gpu::kClearTarget, kGrey, 1.0f, 0), gpu::kOk);
+    ASSERT_EQ(shown->Present(nullptr, nullptr), gpu::kOk);
+    EXPECT_EQ(window.last, std::vector<uint32_t>(size_t(kSize) * kSize, kGrey));
+}
+
+// A texture target drawn, sampled by a frame presented headless, then
+// wholly redrawn: the frame, asked for afterwards, shows what it sampled,
+// and the back buffer what was drawn after.
+TEST_F(BandedRaster, PresentedFramesKeepTheTexturesTheySampled) {
+    constexpr int kSize = 32;
+    constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlack = 0xFF000000u;
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(::testing::Message() << threads << " threads");
+        const gpu::DevicePtr d = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, false);
+        ASSERT_TRUE(d);
+        d->SetRasterThreads(threads);
+        gpu::SurfacePtr back;
+        ASSERT_EQ(d->GetBackBuffer(back), gpu::kOk);
+        gpu::TexturePtr canvas;
+        ASSERT_EQ(d->CreateTexture(
+                      kSize, kSize, 1, gpu::kUsageRenderTarget, gpu::Format::X8R8G8B8, gpu::Pool::Default, canvas),
+            gpu::kOk);
+        auto frame = [&](uint32_t canvasColour, float right) {
+            ASSERT_EQ(d->SetRenderTarget(0, canvas->GetSurfaceLevel(0)), gpu::kOk);
+            ASSERT_EQ(d->Clear(0, nullptr, gpu::kClearTarget, canvasColour, 1.0f, 0), gpu::kOk);
+            ASSERT_EQ(d->SetRenderTarget(0, back), gpu::kOk);
+            ASSERT_EQ(d->Clear(0, nullptr, gpu::kClearTarget, kBlack, 1.0f, 0), gpu::kOk);
+            ASSERT_EQ(d->SetTexture(0, canvas), gpu::kOk);
+            ASSERT_EQ(DrawList(*d, Quad(0, 0, right, kSize, 0xFFFFFFFFu)), gpu::kOk);
+            ASSERT_EQ(d->SetTexture(0, nullptr), gpu::kOk);
+        };
+        frame(kRed, kSize);
+        ASSERT_EQ(d->Present(nullptr, nullptr), gpu::kOk);
+        frame(kGreen, kSize / 2);
+        std::vector<uint32_t> shown;
+        int32_t w = 0, h = 0;
+        d->GetLastPresentedFrame(shown, w, h);
+        EXPECT_EQ(shown, std::vector<uint32_t>(size_t(kSize) * kSize, kRed));
+        const std::vector<uint32_t> now = gputest::Pixels(*back);
+        EXPECT_EQ(now[size_t(5 * kSize + 5)], kGreen);
+        EXPECT_EQ(now[size_t(5 * kSize + 25)], kBlack);
+    }
 }
 
 TEST(QueueLock, LetsOneThreadInAtATime) {

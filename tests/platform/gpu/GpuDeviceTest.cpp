@@ -13,12 +13,13 @@ using gputest::DeviceTest;
 class RecordingSink : public PresentSink {
 public:
     void GetClientSize(int32_t& w, int32_t& h) override { w = 20, h = 10; }
-    void PresentFrame(const uint32_t* pixels, int32_t pitchPixels, int32_t width, int32_t height, const Rect& source,
+    void PresentFrame(const FramePixels& frame, int32_t pitchPixels, int32_t width, int32_t height, const Rect& source,
         const Rect& dest) override {
         ++frames;
-        firstPixel = pixels[size_t(source.top) * size_t(pitchPixels) + size_t(source.left)];
+        firstPixel = frame.Pixels()[size_t(source.top) * size_t(pitchPixels) + size_t(source.left)];
         lastWidth = width, lastHeight = height, lastSource = source, lastDest = dest;
     }
+    bool ShowsFrames() const override { return true; }
     int frames = 0;
     uint32_t firstPixel = 0;
     int32_t lastWidth = 0, lastHeight = 0;
