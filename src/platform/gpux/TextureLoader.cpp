@@ -12,17 +12,65 @@
 #include "platform/os/FileBytes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 
 namespace gpux {
 namespace {
 
+// Pixels of an image or a mip level: A8R8G8B8, width × height, rows packed,
+// in a load's working memory.
 struct Pixels {
     uint32_t width = 0, height = 0;
-    std::vector<uint32_t> data;
+    uint32_t* data = nullptr;
+    size_t Count() const { return size_t(width) * height; }
+};
+
+// Working memory of the texture loads on one thread, kept from one load to
+// the next. A load needs a few images' worth of pixels for a moment only
+// (the decoded file, a scaled copy, the mip levels), and memory already in
+// use is far cheaper to fill than fresh pages every time; a buffer beyond
+// kKeptWords is let go after the load that needed it. Nothing is cleared:
+// every word a load reads, it has written first.
+class LoadMemory {
+public:
+    static constexpr size_t kBuffers = 3;
+    static constexpr size_t kKeptWords = size_t(512) * 512;
+
+    // Pixels of the given size in buffer i.
+    Pixels Take(size_t i, uint32_t width, uint32_t height) {
+        Buffer& b = buffers_[i];
+        const size_t n = size_t(width) * height;
+        if (n > b.words) {
+            b.data.reset(); // the old buffer goes before the new one is allocated
+            b.data = std::make_unique_for_overwrite<uint32_t[]>(n);
+            b.words = n;
+        }
+        return Pixels{width, height, b.data.get()};
+    }
+    void Trim() {
+        for (Buffer& b : buffers_)
+            if (b.words > kKeptWords) b = Buffer{};
+    }
+
+private:
+    struct Buffer {
+        std::unique_ptr<uint32_t[]> data;
+        size_t words = 0;
+    };
+    std::array<Buffer, kBuffers> buffers_;
+};
+
+thread_local LoadMemory t_loadMemory;
+
+// Gives back what a load took beyond the kept size, however it ends.
+struct TrimOnExit {
+    LoadMemory& memory;
+    ~TrimOnExit() { memory.Trim(); }
 };
 
 uint32_t RoundUpPow2(uint32_t v) {
@@ -71,61 +119,61 @@ std::vector<std::vector<Tap>> Weights(uint32_t n, uint32_t m) {
 
 uint32_t Channel(uint32_t c, int k) { return (c >> (8 * k)) & 0xFF; }
 
-Pixels Resample(const Pixels& src, uint32_t w, uint32_t h) {
-    if (src.width == w && src.height == h) return src;
-    const auto wx = Weights(src.width, w), wy = Weights(src.height, h);
-    Pixels mid{w, src.height, {}};
-    mid.data.reserve(size_t(w) * src.height); // every pixel is appended in order: nothing to clear first
-    for (uint32_t y = 0; y < src.height; ++y) {
-        const uint32_t* row = src.data.data() + size_t(y) * src.width;
-        for (uint32_t x = 0; x < w; ++x) {
-            uint32_t v = 0;
-            for (int k = 0; k < 4; ++k) {
-                int64_t s = 0;
-                for (const Tap& t : wx[x]) s += int64_t(Channel(row[t.index], k)) * t.weight;
-                v |= uint32_t(std::clamp<int64_t>((s + 32768) >> 16, 0, 255)) << (8 * k);
-            }
-            mid.data.push_back(v);
-        }
+// The weighted sum of the texels base[tap.index × stride], each channel
+// rounded from 16.16 and clamped to 0 ... 255.
+uint32_t Blend(const std::vector<Tap>& taps, const uint32_t* base, size_t stride) {
+    int64_t s[4] = {0, 0, 0, 0};
+    for (const Tap& t : taps) {
+        const uint32_t c = base[size_t(t.index) * stride];
+        for (int k = 0; k < 4; ++k) s[k] += int64_t(Channel(c, k)) * t.weight;
     }
-    Pixels out{w, h, {}};
-    out.data.reserve(size_t(w) * h);
-    for (uint32_t y = 0; y < h; ++y) {
-        for (uint32_t x = 0; x < w; ++x) {
-            uint32_t v = 0;
-            for (int k = 0; k < 4; ++k) {
-                int64_t s = 0;
-                for (const Tap& t : wy[y]) s += int64_t(Channel(mid.data[size_t(t.index) * w + x], k)) * t.weight;
-                v |= uint32_t(std::clamp<int64_t>((s + 32768) >> 16, 0, 255)) << (8 * k);
-            }
-            out.data.push_back(v);
-        }
-    }
-    return out;
+    uint32_t v = 0;
+    for (int k = 0; k < 4; ++k) v |= uint32_t(std::clamp<int64_t>((s[k] + 32768) >> 16, 0, 255)) << (8 * k);
+    return v;
 }
 
-// The next mip level: 2 × 2 averages where the level halves exactly.
-Pixels Reduce(const Pixels& src, uint32_t w, uint32_t h) {
+// Scales src to out's size: along x into mid (out.width × src.height words),
+// then along y into out.
+void Resample(const Pixels& src, const Pixels& out, uint32_t* mid) {
+    if (src.width == out.width && src.height == out.height) {
+        std::copy(src.data, src.data + src.Count(), out.data);
+        return;
+    }
+    const uint32_t w = out.width, h = out.height;
+    const auto wx = Weights(src.width, w), wy = Weights(src.height, h);
+    for (uint32_t y = 0; y < src.height; ++y) {
+        const uint32_t* row = src.data + size_t(y) * src.width;
+        uint32_t* to = mid + size_t(y) * w;
+        for (uint32_t x = 0; x < w; ++x) to[x] = Blend(wx[x], row, 1);
+    }
+    for (uint32_t y = 0; y < h; ++y) {
+        uint32_t* to = out.data + size_t(y) * w;
+        for (uint32_t x = 0; x < w; ++x) to[x] = Blend(wy[y], mid + x, w);
+    }
+}
+
+// The next mip level, written to out: 2 × 2 averages where the level halves
+// exactly, else a rescale through mid() (out.width × src.height words).
+template<typename Mid>
+void Reduce(const Pixels& src, const Pixels& out, Mid mid) {
+    const uint32_t w = out.width, h = out.height;
     const bool halvesX = (src.width == 1 && w == 1) || src.width == 2 * w;
     const bool halvesY = (src.height == 1 && h == 1) || src.height == 2 * h;
-    if (!halvesX || !halvesY) return Resample(src, w, h);
+    if (!halvesX || !halvesY) return Resample(src, out, mid());
     const uint32_t dx = src.width == 1 ? 0 : 1, dy = src.height == 1 ? 0 : 1;
-    Pixels out{w, h, {}};
-    out.data.reserve(size_t(w) * h);
     for (uint32_t y = 0; y < h; ++y) {
+        const uint32_t* top = src.data + size_t(y * (1 + dy)) * src.width;
+        const uint32_t* bottom = top + size_t(dy) * src.width;
+        uint32_t* to = out.data + size_t(y) * w;
         for (uint32_t x = 0; x < w; ++x) {
-            const uint32_t sx = x * (1 + dx), sy = y * (1 + dy);
-            const uint32_t a = src.data[size_t(sy) * src.width + sx];
-            const uint32_t b = src.data[size_t(sy) * src.width + sx + dx];
-            const uint32_t c = src.data[size_t(sy + dy) * src.width + sx];
-            const uint32_t d = src.data[size_t(sy + dy) * src.width + sx + dx];
+            const uint32_t sx = x * (1 + dx);
+            const uint32_t a = top[sx], b = top[sx + dx], c = bottom[sx], d = bottom[sx + dx];
             uint32_t v = 0;
             for (int k = 0; k < 4; ++k)
                 v |= ((Channel(a, k) + Channel(b, k) + Channel(c, k) + Channel(d, k) + 2) / 4) << (8 * k);
-            out.data.push_back(v);
+            to[x] = v;
         }
     }
-    return out;
 }
 
 bool IsBlockFormat(gpu::Format f) { return f == gpu::Format::DXT3 || f == gpu::Format::DXT5; }
@@ -167,15 +215,14 @@ gpu::Result WriteRows(gpu::Texture& tex, int32_t level, const uint8_t* data, siz
 }
 
 gpu::Result WritePixels(gpu::Texture& tex, int32_t level, gpu::Format format, const Pixels& p) {
-    if (IsBlockFormat(format)) {
-        const std::vector<uint8_t> blocks = format == gpu::Format::DXT5
-            ? CompressDxt5(p.data.data(), p.width, p.height)
-            : detail::CompressDxt3(p.data.data(), p.width, p.height);
-        return WriteRows(tex, level, blocks.data(), size_t((p.width + 3) / 4) * 16, (p.height + 3) / 4);
-    }
-    // Converted row by row straight into the locked level.
+    // Compressed or converted row by row straight into the locked level.
+    if (IsBlockFormat(format))
+        return FillLockedRows(
+            tex, level, size_t((p.width + 3) / 4) * 16, (p.height + 3) / 4, [&](size_t y, uint8_t* row) {
+                detail::CompressBlockRow(format, p.data, p.width, p.height, uint32_t(y), row);
+            });
     return FillLockedRows(tex, level, size_t(p.width) * TexelBytes(format), p.height,
-        [&](size_t y, uint8_t* row) { ConvertRowFromArgb(format, p.data.data() + y * p.width, p.width, row); });
+        [&](size_t y, uint8_t* row) { ConvertRowFromArgb(format, p.data + y * p.width, p.width, row); });
 }
 
 gpu::Result WriteStored(
@@ -188,8 +235,14 @@ gpu::Result WriteStored(
 
 gpu::Result CreateTextureFromMemory(gpu::Device& device, std::span<const uint8_t> file,
     const TextureLoadOptions& options, gpu::TexturePtr& out, ImageInfo* info) {
+    LoadMemory& memory = t_loadMemory;
+    const TrimOnExit trim{memory};
+    // The buffer holding the pixels of the level being made.
+    size_t held = 0;
+    const auto other = [&held](size_t k) { return (held + k) % LoadMemory::kBuffers; };
+
     ImageInfo fileInfo;
-    Image image;
+    Pixels image;
     detail::DdsLevels dds;
     const bool isDds = file.size() >= 4 && std::memcmp(file.data(), "DDS ", 4) == 0;
     if (isDds) {
@@ -199,12 +252,14 @@ gpu::Result CreateTextureFromMemory(gpu::Device& device, std::span<const uint8_t
         fileInfo.mipLevels = uint32_t(dds.levels.size());
         fileInfo.format = dds.format;
         fileInfo.fileFormat = ImageFileFormat::Dds;
-        image.width = dds.width;
-        image.height = dds.height;
-        image.pixels.resize(size_t(dds.width) * dds.height);
-        detail::DecodeStoredLevel(dds.format, dds.levels[0].data(), dds.width, dds.height, image.pixels.data());
-    } else if (DecodeImage(file, image, &fileInfo) != gpu::kOk) {
-        return gpu::kErrInvalidData;
+        image = memory.Take(held, dds.width, dds.height);
+        detail::DecodeStoredLevel(dds.format, dds.levels[0].data(), dds.width, dds.height, image.data);
+    } else {
+        // The size is checked against the file before memory is taken for it.
+        uint32_t w = 0, h = 0;
+        if (detail::ReadPixelSize(file, w, h) != gpu::kOk) return gpu::kErrInvalidData;
+        image = memory.Take(held, w, h);
+        if (detail::DecodePixels(file, image.data, &fileInfo) != gpu::kOk) return gpu::kErrInvalidData;
     }
 
     const uint32_t width = options.width ? options.width : RoundUpPow2(fileInfo.width);
@@ -218,8 +273,8 @@ gpu::Result CreateTextureFromMemory(gpu::Device& device, std::span<const uint8_t
     const uint32_t levels = options.mipLevels == 0 ? full : std::min(options.mipLevels, full);
 
     if (options.colorKey != 0)
-        for (uint32_t& p : image.pixels)
-            if (p == options.colorKey) p = 0;
+        for (size_t i = 0; i < image.Count(); ++i)
+            if (image.data[i] == options.colorKey) image.data[i] = 0;
 
     gpu::TexturePtr tex;
     gpu::Result r = device.CreateTexture(width, height, levels, options.usage, format, options.pool, tex);
@@ -242,18 +297,28 @@ gpu::Result CreateTextureFromMemory(gpu::Device& device, std::span<const uint8_t
             const bool copy = dds.format == format;
             const bool nextDerived = level + 1 < tex->GetLevelCount() && size_t(level + 1) >= dds.levels.size();
             if (!copy || nextDerived) {
-                current = Pixels{lw, lh, std::vector<uint32_t>(size_t(lw) * lh)};
-                detail::DecodeStoredLevel(dds.format, dds.levels[size_t(level)].data(), lw, lh, current.data.data());
+                held = other(1);
+                current = memory.Take(held, lw, lh);
+                detail::DecodeStoredLevel(dds.format, dds.levels[size_t(level)].data(), lw, lh, current.data);
             }
             r = copy ? WriteStored(*tex, level, format, dds.levels[size_t(level)], lw, lh)
                      : WritePixels(*tex, level, format, current);
         } else {
-            if (level == 0 && image.width == lw && image.height == lh)
-                current = Pixels{lw, lh, std::move(image.pixels)}; // already the level's size: no copy
-            else if (level == 0)
-                current = Resample(Pixels{image.width, image.height, std::move(image.pixels)}, lw, lh);
-            else
-                current = Reduce(current, lw, lh);
+            if (level == 0 && image.width == lw && image.height == lh) {
+                current = image; // already the level's size: no copy
+            } else {
+                // Scaled from the image, or reduced from the level above, into
+                // a buffer of its own.
+                const Pixels& from = level == 0 ? image : current;
+                const Pixels next = memory.Take(other(1), lw, lh);
+                const auto mid = [&] { return memory.Take(other(2), lw, from.height).data; };
+                if (level == 0)
+                    Resample(from, next, mid());
+                else
+                    Reduce(from, next, mid);
+                held = other(1);
+                current = next;
+            }
             r = WritePixels(*tex, level, format, current);
         }
         if (gpu::Failed(r)) return r;
