@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 
@@ -30,31 +31,40 @@ struct Pixels {
     size_t Count() const { return size_t(width) * height; }
 };
 
-// Working memory of the texture loads on one thread, kept from one load to
-// the next. A load needs a few images' worth of pixels for a moment only
-// (the decoded file, a scaled copy, the mip levels), and memory already in
-// use is far cheaper to fill than fresh pages every time; a buffer beyond
-// kKeptWords is let go after the load that needed it. Nothing is cleared:
-// every word a load reads, it has written first.
+// Working memory of one texture load: the file's bytes and three pixel
+// buffers. A load needs the file and a few images' worth of pixels for a
+// moment only (the decoded file, a scaled copy, the mip levels), and memory
+// already in use is far cheaper to fill than fresh pages every time, so the
+// memory is kept for the next load (see MemoryLease). A pixel buffer is made
+// at least kKeptWords long, so that it is made once, not again for each
+// larger image; one beyond that, and a file buffer beyond kKeptFileBytes,
+// is let go when the load that needed it ends. Nothing is cleared: every
+// word a load reads, it has written first.
 class LoadMemory {
 public:
     static constexpr size_t kBuffers = 3;
-    static constexpr size_t kKeptWords = size_t(512) * 512;
+    static constexpr size_t kKeptWords = size_t(1024) * 512;
+    // A 32-bit file of the kept size with room for its header, colour map
+    // and run-length packets.
+    static constexpr size_t kKeptFileBytes = kKeptWords * 4 * 2;
+
+    std::vector<uint8_t> file;
 
     // Pixels of the given size in buffer i.
     Pixels Take(size_t i, uint32_t width, uint32_t height) {
         Buffer& b = buffers_[i];
         const size_t n = size_t(width) * height;
         if (n > b.words) {
-            b.data.reset(); // the old buffer goes before the new one is allocated
-            b.data = std::make_unique_for_overwrite<uint32_t[]>(n);
-            b.words = n;
+            b.data.reset(); // the old buffer goes before the new one is made
+            b.words = std::max(n, kKeptWords);
+            b.data = std::make_unique_for_overwrite<uint32_t[]>(b.words);
         }
         return Pixels{width, height, b.data.get()};
     }
     void Trim() {
         for (Buffer& b : buffers_)
             if (b.words > kKeptWords) b = Buffer{};
+        if (file.capacity() > kKeptFileBytes) file = {};
     }
 
 private:
@@ -65,12 +75,35 @@ private:
     std::array<Buffer, kBuffers> buffers_;
 };
 
-thread_local LoadMemory t_loadMemory;
+// The working memory of a load, taken for the load's length from the sets
+// that earlier loads gave back, on any thread (loads run on short-lived
+// worker pools too), or made when none is free. There are never more sets
+// than loads that ran at one time.
+class MemoryLease {
+public:
+    MemoryLease() {
+        const std::lock_guard lock(lock_);
+        if (free_.empty()) {
+            memory_ = std::make_unique<LoadMemory>();
+        } else {
+            memory_ = std::move(free_.back());
+            free_.pop_back();
+        }
+    }
+    ~MemoryLease() {
+        memory_->Trim();
+        const std::lock_guard lock(lock_);
+        free_.push_back(std::move(memory_));
+    }
+    MemoryLease(const MemoryLease&) = delete;
+    MemoryLease& operator=(const MemoryLease&) = delete;
+    LoadMemory& operator*() const { return *memory_; }
+    LoadMemory* operator->() const { return memory_.get(); }
 
-// Gives back what a load took beyond the kept size, however it ends.
-struct TrimOnExit {
-    LoadMemory& memory;
-    ~TrimOnExit() { memory.Trim(); }
+private:
+    std::unique_ptr<LoadMemory> memory_;
+    static inline std::mutex lock_;
+    static inline std::vector<std::unique_ptr<LoadMemory>> free_;
 };
 
 uint32_t RoundUpPow2(uint32_t v) {
@@ -133,22 +166,29 @@ uint32_t Blend(const std::vector<Tap>& taps, const uint32_t* base, size_t stride
 }
 
 // Scales src to out's size: along x into mid (out.width × src.height words),
-// then along y into out.
+// then along y into out. An axis that keeps its size has one tap of full
+// weight per pixel, which gives the pixel back: it is not passed over.
 void Resample(const Pixels& src, const Pixels& out, uint32_t* mid) {
-    if (src.width == out.width && src.height == out.height) {
-        std::copy(src.data, src.data + src.Count(), out.data);
+    const uint32_t w = out.width, h = out.height;
+    const uint32_t* across = src.data; // the rows at the new width
+    if (src.width != w) {
+        uint32_t* rows = src.height == h ? out.data : mid;
+        const auto wx = Weights(src.width, w);
+        for (uint32_t y = 0; y < src.height; ++y) {
+            const uint32_t* row = src.data + size_t(y) * src.width;
+            uint32_t* to = rows + size_t(y) * w;
+            for (uint32_t x = 0; x < w; ++x) to[x] = Blend(wx[x], row, 1);
+        }
+        across = rows;
+    }
+    if (src.height == h) {
+        if (across != out.data) std::copy(across, across + out.Count(), out.data);
         return;
     }
-    const uint32_t w = out.width, h = out.height;
-    const auto wx = Weights(src.width, w), wy = Weights(src.height, h);
-    for (uint32_t y = 0; y < src.height; ++y) {
-        const uint32_t* row = src.data + size_t(y) * src.width;
-        uint32_t* to = mid + size_t(y) * w;
-        for (uint32_t x = 0; x < w; ++x) to[x] = Blend(wx[x], row, 1);
-    }
+    const auto wy = Weights(src.height, h);
     for (uint32_t y = 0; y < h; ++y) {
         uint32_t* to = out.data + size_t(y) * w;
-        for (uint32_t x = 0; x < w; ++x) to[x] = Blend(wy[y], mid + x, w);
+        for (uint32_t x = 0; x < w; ++x) to[x] = Blend(wy[y], across + x, w);
     }
 }
 
@@ -231,12 +271,10 @@ gpu::Result WriteStored(
     return WriteRows(tex, level, data.data(), size_t(w) * 4, h);
 }
 
-} // namespace
-
-gpu::Result CreateTextureFromMemory(gpu::Device& device, std::span<const uint8_t> file,
-    const TextureLoadOptions& options, gpu::TexturePtr& out, ImageInfo* info) {
-    LoadMemory& memory = t_loadMemory;
-    const TrimOnExit trim{memory};
+// Creates the texture of a file's bytes in the given working memory (whose
+// file buffer they may lie in).
+gpu::Result LoadTexture(gpu::Device& device, std::span<const uint8_t> file, const TextureLoadOptions& options,
+    gpu::TexturePtr& out, ImageInfo* info, LoadMemory& memory) {
     // The buffer holding the pixels of the level being made.
     size_t held = 0;
     const auto other = [&held](size_t k) { return (held + k) % LoadMemory::kBuffers; };
@@ -328,15 +366,23 @@ gpu::Result CreateTextureFromMemory(gpu::Device& device, std::span<const uint8_t
     return gpu::kOk;
 }
 
+} // namespace
+
+gpu::Result CreateTextureFromMemory(gpu::Device& device, std::span<const uint8_t> file,
+    const TextureLoadOptions& options, gpu::TexturePtr& out, ImageInfo* info) {
+    const MemoryLease memory;
+    return LoadTexture(device, file, options, out, info, *memory);
+}
+
 gpu::Result CreateTextureFromFile(gpu::Device& device, const std::string& path, const TextureLoadOptions& options,
     gpu::TexturePtr& out, ImageInfo* info) {
     // Read whole, but only a regular file no larger than the largest image
     // we accept.
-    std::vector<uint8_t> bytes;
-    const os::FileReadResult read = os::ReadRegularFile(path, kMaxImageFileBytes, bytes);
+    const MemoryLease memory;
+    const os::FileReadResult read = os::ReadRegularFileReusing(path, kMaxImageFileBytes, memory->file);
     if (read == os::FileReadResult::NotFound || read == os::FileReadResult::NotRegular) return gpu::kErrFileNotFound;
     if (read != os::FileReadResult::Ok) return gpu::kErrInvalidData;
-    return CreateTextureFromMemory(device, bytes, options, out, info);
+    return LoadTexture(device, memory->file, options, out, info, *memory);
 }
 
 } // namespace gpux

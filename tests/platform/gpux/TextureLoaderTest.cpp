@@ -377,7 +377,7 @@ TEST_F(TextureLoader, ATextureDoesNotDependOnTheLoadsBeforeIt) {
     const Case cases[] = {
         {"ScaledChain", Noise(37, 23, 1), {}},
         {"ScaledChainCompressed", Noise(37, 23, 2), dxt5},
-        {"LargerThanKept", Noise(600, 500, 3), small},
+        {"LargerThanKept", Noise(800, 700, 3), small},
         {"KeyedPowerOfTwo", Noise(16, 16, 4), keyed},
         {"Grey", Grey24({0, 80, 160}, 3, 1), {}},
     };
