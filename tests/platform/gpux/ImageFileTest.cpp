@@ -593,12 +593,8 @@ TEST(DecodeImage, ChoosesTheReaderByContent) {
 TEST(DecodeForTextures, TheTextureLoaderReadsThePixelsDecodeImageGives) {
     // The loader decodes into memory of its own; at the image's own size in
     // A8R8G8B8 its one level holds the decoded pixels as they are.
-    gpu::Adapter::Get().ResetTestControls();
-    gpu::PresentParameters pp;
-    pp.backBufferWidth = 16;
-    pp.backBufferHeight = 16;
-    gpu::DevicePtr device;
-    ASSERT_EQ(gpu::Adapter::Get().CreateDevice(gpu::DeviceType::Hal, nullptr, 0, pp, device), gpu::kOk);
+    const gpu::DevicePtr device = SmallDevice();
+    ASSERT_TRUE(device);
     std::vector<DecodeCase> cases = TgaCases();
     for (DecodeCase& c : BmpCases()) cases.push_back(std::move(c));
     for (const DecodeCase& c : cases) {
