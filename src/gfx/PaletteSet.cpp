@@ -91,11 +91,13 @@ bool HasTgaExtension(std::string_view path) {
     return true;
 }
 
-// The whole of an image file at a game path, within the image cap.
+// The whole of an image file at a game path, within the image cap, read
+// into `bytes` (whose memory is reused; what it holds is unspecified when
+// the file cannot be read).
 bool ReadImageFile(std::string_view path, std::vector<uint8_t>& bytes) {
     std::string native;
     if (!ResolveGameFile(path, native)) return false;
-    return os::ReadRegularFile(native, gpux::kMaxImageFileBytes, bytes) == os::FileReadResult::Ok;
+    return os::ReadRegularFileReusing(native, gpux::kMaxImageFileBytes, bytes) == os::FileReadResult::Ok;
 }
 
 gpu::Format TextureFormatOfMode(int mode) {
@@ -292,6 +294,7 @@ void CPaletteSet::Free() {
     textures.clear();
     for (auto& list : groupTextures) list.clear();
     for (auto& table : blendTables) table.reset();
+    fileBytes = {};
 }
 
 gpu::TexturePtr CPaletteSet::LoadTexture(std::string_view path, int kind, gpux::ImageInfo* info) {
@@ -299,15 +302,13 @@ gpu::TexturePtr CPaletteSet::LoadTexture(std::string_view path, int kind, gpux::
     if (group < kFirstRefilledGroup || group > kLastRefilledGroup || !HasTgaExtension(path)) return nullptr;
     gpu::Device* gpuDevice = device ? device->GetDevice() : nullptr;
     if (!gpuDevice) return nullptr;
-    std::vector<uint8_t> bytes;
-    if (!ReadImageFile(path, bytes)) return nullptr;
+    if (!ReadImageFile(path, fileBytes)) return nullptr;
     PaletteIndexImage image;
-    if (!ParsePaletteIndexImage(bytes, image)) {
+    if (!ParsePaletteIndexImage(fileBytes, image)) {
         KV_LOG_WARN("palette", "%.*s is not a palette image the game takes; loaded as a plain texture",
             int(path.size()), path.data());
         return nullptr;
     }
-    bytes = {};
 
     const gpu::Format format = TextureFormatOfMode(formatMode);
     // One level: the device samples a texture's top level only, and a

@@ -162,6 +162,9 @@ private:
     std::array<std::vector<PaletteTexture*>, kPaletteGroupCount> groupTextures;
     // The palette images already named in the log as unreadable.
     uint64_t reportedImages = 0;
+    // The last picture file LoadTexture read: its memory is reused for the
+    // next one rather than fresh memory taken for each.
+    std::vector<uint8_t> fileBytes;
 
 public:
     int32_t blendState = kBlendIdle;

@@ -105,24 +105,31 @@ void EncodeColourBlock(const uint32_t in[16], uint8_t* out) {
 
 using BlockEncoder = void (*)(const uint32_t[16], uint8_t[16]);
 
-// Cuts an image into 4 × 4 blocks; edge blocks repeat the last row and column.
+// Encodes block row `blockRow` of an image (4 pixel rows) into out, 16 bytes
+// a block; edge blocks repeat the last row and column.
+void CompressRow(
+    const uint32_t* pixels, uint32_t width, uint32_t height, uint32_t blockRow, uint8_t* out, BlockEncoder encode) {
+    const uint32_t bw = (width + 3) / 4;
+    uint32_t tile[16];
+    for (uint32_t bx = 0; bx < bw; ++bx) {
+        for (uint32_t y = 0; y < 4; ++y) {
+            const uint32_t sy = std::min(blockRow * 4 + y, height - 1);
+            for (uint32_t x = 0; x < 4; ++x) {
+                const uint32_t sx = std::min(bx * 4 + x, width - 1);
+                tile[y * 4 + x] = pixels[size_t(sy) * width + sx];
+            }
+        }
+        encode(tile, out + size_t(bx) * 16);
+    }
+}
+
+// Cuts an image into 4 × 4 blocks, block rows one after the other.
 std::vector<uint8_t> CompressImage(const uint32_t* pixels, uint32_t width, uint32_t height, BlockEncoder encode) {
     const uint32_t bw = (width + 3) / 4, bh = (height + 3) / 4;
     std::vector<uint8_t> out(size_t(bw) * bh * 16);
     if (width == 0 || height == 0) return out;
-    uint32_t tile[16];
-    for (uint32_t by = 0; by < bh; ++by) {
-        for (uint32_t bx = 0; bx < bw; ++bx) {
-            for (uint32_t y = 0; y < 4; ++y) {
-                const uint32_t sy = std::min(by * 4 + y, height - 1);
-                for (uint32_t x = 0; x < 4; ++x) {
-                    const uint32_t sx = std::min(bx * 4 + x, width - 1);
-                    tile[y * 4 + x] = pixels[size_t(sy) * width + sx];
-                }
-            }
-            encode(tile, out.data() + (size_t(by) * bw + bx) * 16);
-        }
-    }
+    for (uint32_t by = 0; by < bh; ++by)
+        CompressRow(pixels, width, height, by, out.data() + size_t(by) * bw * 16, encode);
     return out;
 }
 
@@ -245,6 +252,12 @@ void EncodeDxt3Block(const uint32_t in[16], uint8_t block[16]) {
 
 std::vector<uint8_t> CompressDxt3(const uint32_t* pixels, uint32_t width, uint32_t height) {
     return CompressImage(pixels, width, height, EncodeDxt3Block);
+}
+
+void CompressBlockRow(
+    gpu::Format format, const uint32_t* pixels, uint32_t width, uint32_t height, uint32_t blockRow, uint8_t* out) {
+    if (width == 0 || height == 0 || blockRow >= (height + 3) / 4) return;
+    CompressRow(pixels, width, height, blockRow, out, format == gpu::Format::DXT3 ? EncodeDxt3Block : EncodeDxt5Block);
 }
 
 } // namespace detail

@@ -126,83 +126,111 @@ void FillInfo(ImageInfo* info, uint32_t w, uint32_t h, uint32_t levels, gpu::For
     info->fileFormat = kind;
 }
 
-// Reads a TGA file's pixels into img (whose size and palette are set):
-// pixels (and, for colour-mapped files, indices) are appended in their final
-// order where the rows can be read in any order, and in file order then put
-// in place where they are run-length coded. Nothing is stored twice and no
-// buffer is cleared before it is written.
-bool ReadTgaPixels(std::span<const uint8_t> data, const TgaHeader& h, Image& img) {
+// Whether the pixel data can hold width × height pixels, checked before any
+// storage is allocated for them: uncompressed data must hold every value; the
+// shortest run-length packet (a count byte and one value) yields at most
+// kTgaPacketPixels pixels.
+bool TgaDataCanHold(std::span<const uint8_t> data, const TgaHeader& h) {
+    const uint64_t count = uint64_t(h.width) * h.height;
+    if (!h.Rle()) return count * h.PixelBytes() <= data.size();
+    return count <= uint64_t(data.size()) / (1 + h.PixelBytes()) * kTgaPacketPixels;
+}
+
+// The colour map indexed by the stored values: entries before the first
+// stored one stay 0, and only the first 256 can be reached by 8-bit indices.
+// Empty for a file that is not colour-mapped.
+std::vector<uint32_t> TgaPalette(std::span<const uint8_t> file, const TgaHeader& h) {
+    std::vector<uint32_t> palette;
+    if (!h.Mapped()) return palette;
+    const uint64_t mapStart = 18u + h.idLength;
+    const uint32_t entries = std::min<uint32_t>(256, uint32_t(h.mapFirst) + h.mapLength);
+    palette.assign(entries, 0);
+    const uint32_t eb = h.MapEntryBytes();
+    for (uint32_t i = h.mapFirst; i < entries; ++i)
+        palette[i] = TgaColour(
+            ReadLE(file.data() + mapStart + uint64_t(i - h.mapFirst) * eb, eb), h.mapEntryBits, HasAlphaBit(h));
+    return palette;
+}
+
+// Reads a TGA file's pixels (and, for colour-mapped files, indices) straight
+// to their places, top row first, left to right: width × height of each,
+// every one written, none twice. False for a malformed file (a packet running
+// past the image or the data, an index no colour map entry was stored for);
+// what was written by then is garbage to the caller. The data must have
+// passed TgaDataCanHold.
+bool ReadTgaPixels(std::span<const uint8_t> data, const TgaHeader& h, std::span<const uint32_t> palette,
+    uint32_t* pixels, uint8_t* indices) {
     const uint32_t bytesPer = h.PixelBytes();
-    const size_t count = size_t(h.width) * h.height;
+    const size_t width = h.width, height = h.height, count = width * height;
     const bool mapped = h.Mapped(), grey = h.Grey(), alphaBit = HasAlphaBit(h);
     const bool topDown = (h.descriptor & 0x20) != 0;
     const bool rightToLeft = (h.descriptor & 0x10) != 0;
-    std::vector<uint32_t>& pixels = img.pixels;
-    // Appends the pixel for one stored value; false for an index no colour
-    // map entry was stored for.
-    const auto put = [&](uint32_t v) {
+    // The pixel of one stored value; false for an index no colour map entry
+    // was stored for.
+    const auto decode = [&](const uint8_t* p, uint32_t& pixel) {
+        const uint32_t v = ReadLE(p, bytesPer);
         if (mapped) {
-            if (v < h.mapFirst || v >= img.palette.size()) return false;
-            img.indices.push_back(uint8_t(v));
-            pixels.push_back(img.palette[v]);
+            if (v < h.mapFirst || v >= palette.size()) return false;
+            pixel = palette[v];
         } else if (grey) {
-            pixels.push_back(0xFF000000u | (v * 0x010101u));
+            pixel = 0xFF000000u | (v * 0x010101u);
         } else {
-            pixels.push_back(TgaColour(v, h.pixelBits, alphaBit));
+            pixel = TgaColour(v, h.pixelBits, alphaBit);
+        }
+        return true;
+    };
+    // Where the pixel at column `col` of the file's row `row` goes.
+    const auto place = [&](size_t row, size_t col) {
+        const size_t y = topDown ? row : height - 1 - row;
+        return y * width + (rightToLeft ? width - 1 - col : col);
+    };
+    const ptrdiff_t step = rightToLeft ? -1 : 1;
+    // Decodes n values lying `stride` bytes apart (0: one value n times) to
+    // columns col ... col + n - 1 of the file's row `row`.
+    const auto store = [&](size_t row, size_t col, size_t n, const uint8_t* src, size_t stride) {
+        const size_t first = place(row, col);
+        uint32_t* out = pixels + first;
+        uint8_t* index = indices ? indices + first : nullptr;
+        uint32_t pixel = 0;
+        if (stride == 0 && !decode(src, pixel)) return false;
+        for (size_t i = 0; i < n; ++i, src += stride, out += step) {
+            if (stride != 0 && !decode(src, pixel)) return false;
+            *out = pixel;
+            if (index) {
+                *index = *src;
+                index += step;
+            }
         }
         return true;
     };
 
     if (!h.Rle()) {
-        if (uint64_t(count) * bytesPer > data.size()) return false;
-        pixels.reserve(count);
-        if (mapped) img.indices.reserve(count);
-        const size_t rowBytes = size_t(h.width) * bytesPer;
-        for (uint32_t y = 0; y < h.height; ++y) {
-            const uint8_t* row = data.data() + size_t(topDown ? y : h.height - 1 - y) * rowBytes;
-            for (uint32_t x = 0; x < h.width; ++x)
-                if (!put(ReadLE(row + size_t(rightToLeft ? h.width - 1 - x : x) * bytesPer, bytesPer))) return false;
-        }
+        const size_t rowBytes = width * bytesPer;
+        for (size_t row = 0; row < height; ++row)
+            if (!store(row, 0, width, data.data() + row * rowBytes, bytesPer)) return false;
         return true;
     }
 
-    // The shortest packet (a run: one count byte and one value) yields at
-    // most kTgaPacketPixels pixels: refuse a count the data cannot hold
-    // before allocating for it.
-    if (uint64_t(count) > uint64_t(data.size()) / (1 + bytesPer) * kTgaPacketPixels) return false;
-    pixels.reserve(count);
-    if (mapped) img.indices.reserve(count);
-    size_t pos = 0;
-    while (pixels.size() < count) {
+    // Packets run on from one row to the next.
+    size_t pos = 0, done = 0;
+    while (done < count) {
         if (pos >= data.size()) return false;
         const uint8_t packet = data[pos++];
-        const size_t n = size_t(packet & (kTgaPacketPixels - 1)) + 1;
-        if (n > count - pixels.size()) return false; // a packet running past the image's end
-        if (packet & 0x80) {
-            if (bytesPer > data.size() - pos) return false;
-            if (!put(ReadLE(data.data() + pos, bytesPer))) return false;
-            pos += bytesPer;
-            pixels.insert(pixels.end(), n - 1, pixels.back());
-            if (mapped) img.indices.insert(img.indices.end(), n - 1, img.indices.back());
-        } else {
-            if (uint64_t(n) * bytesPer > data.size() - pos) return false;
-            for (size_t i = 0; i < n; ++i)
-                if (!put(ReadLE(data.data() + pos + i * bytesPer, bytesPer))) return false;
-            pos += n * bytesPer;
+        size_t n = size_t(packet & (kTgaPacketPixels - 1)) + 1;
+        if (n > count - done) return false; // a packet running past the image's end
+        const bool run = (packet & 0x80) != 0;
+        if ((run ? uint64_t(bytesPer) : uint64_t(n) * bytesPer) > data.size() - pos) return false;
+        const uint8_t* src = data.data() + pos;
+        pos += run ? bytesPer : n * bytesPer;
+        while (n > 0) {
+            const size_t row = done / width, col = done % width;
+            const size_t k = std::min(n, width - col);
+            if (!store(row, col, k, src, run ? 0 : bytesPer)) return false;
+            if (!run) src += k * bytesPer;
+            done += k;
+            n -= k;
         }
     }
-    // File order to top row first, left to right.
-    const auto arrange = [&](auto& v) {
-        if (v.empty()) return;
-        const auto rowAt = [&](uint32_t y) { return v.begin() + ptrdiff_t(size_t(y) * h.width); };
-        if (!topDown)
-            for (uint32_t y = 0; y < h.height / 2; ++y)
-                std::swap_ranges(rowAt(y), rowAt(y + 1), rowAt(h.height - 1 - y));
-        if (rightToLeft)
-            for (uint32_t y = 0; y < h.height; ++y) std::reverse(rowAt(y), rowAt(y + 1));
-    };
-    arrange(pixels);
-    arrange(img.indices);
     return true;
 }
 
@@ -259,6 +287,50 @@ gpu::Result ParseBmpHeader(std::span<const uint8_t> file, BmpHeader& h) {
     const uint64_t need = h.Pitch() * (h.Height() - 1) + rowBytes;
     if (h.pixelOffset < 14 + 40 || h.pixelOffset > file.size() || need > file.size() - h.pixelOffset) return kBad;
     return gpu::kOk;
+}
+
+// The colour map of an 8-bit file (empty for the others).
+std::vector<uint32_t> BmpPalette(std::span<const uint8_t> file, const BmpHeader& h) {
+    std::vector<uint32_t> palette(h.PaletteCount());
+    const uint8_t* p = file.data() + 14 + h.infoSize;
+    for (size_t i = 0; i < palette.size(); ++i) palette[i] = 0xFF000000u | ReadLE(p + i * 4, 3);
+    return palette;
+}
+
+// Reads a BMP file's pixels (and, for 8-bit files, indices) to their places,
+// top row first: width × height of each, every one written. Returns the
+// file's pixel format, or Unknown for an index beyond the colour map (what
+// was written by then is garbage to the caller).
+gpu::Format ReadBmpPixels(std::span<const uint8_t> file, const BmpHeader& h, std::span<const uint32_t> palette,
+    uint32_t* pixels, uint8_t* indices) {
+    const uint32_t width = uint32_t(h.width), height = h.Height();
+    const size_t bytesPer = h.bits / 8;
+    bool anyAlpha = false;
+    for (uint32_t row = 0; row < height; ++row) {
+        const uint32_t y = h.TopDown() ? row : height - 1 - row;
+        const uint8_t* src = file.data() + h.pixelOffset + size_t(h.Pitch()) * row;
+        uint32_t* dst = pixels + size_t(y) * width;
+        for (uint32_t x = 0; x < width; ++x, src += bytesPer) {
+            if (h.bits == 8) {
+                if (*src >= palette.size()) return gpu::Format::Unknown;
+                if (indices) indices[size_t(y) * width + x] = *src;
+                dst[x] = palette[*src];
+            } else if (h.bits == 24) {
+                dst[x] = 0xFF000000u | ReadLE(src, 3);
+            } else {
+                dst[x] = ReadLE(src, 4);
+                anyAlpha = anyAlpha || (dst[x] >> 24) != 0;
+            }
+        }
+    }
+    // Most 32-bit files leave the fourth byte 0: only a file that uses it
+    // somewhere is taken to carry alpha.
+    if (h.bits == 32 && !anyAlpha)
+        for (size_t i = 0; i < size_t(width) * height; ++i) pixels[i] |= 0xFF000000u;
+    return h.bits == 8 ? gpu::Format::P8
+        : h.bits == 24 ? gpu::Format::R8G8B8
+        : anyAlpha     ? gpu::Format::A8R8G8B8
+                       : gpu::Format::X8R8G8B8;
 }
 
 // ---------------------------------------------------------------- DDS ----
@@ -338,24 +410,16 @@ void PutU16(std::vector<uint8_t>& v, size_t at, uint16_t x) {
 gpu::Result DecodeTga(std::span<const uint8_t> file, Image& out, ImageInfo* info) {
     TgaHeader h;
     if (ParseTgaHeader(file, h) != gpu::kOk) return kBad;
+    const std::span<const uint8_t> data = file.subspan(size_t(h.PixelOffset()));
+    if (!TgaDataCanHold(data, h)) return kBad;
 
     Image img;
     img.width = h.width;
     img.height = h.height;
-
-    // The colour map: entries before the first stored one stay 0, and only
-    // the first 256 can be reached by 8-bit indices.
-    const uint64_t mapStart = 18u + h.idLength;
-    if (h.Mapped()) {
-        const uint32_t entries = std::min<uint32_t>(256, uint32_t(h.mapFirst) + h.mapLength);
-        img.palette.assign(entries, 0);
-        const uint32_t eb = h.MapEntryBytes();
-        for (uint32_t i = h.mapFirst; i < entries; ++i)
-            img.palette[i] = TgaColour(
-                ReadLE(file.data() + mapStart + uint64_t(i - h.mapFirst) * eb, eb), h.mapEntryBits, HasAlphaBit(h));
-    }
-
-    if (!ReadTgaPixels(file.subspan(size_t(h.PixelOffset())), h, img)) return kBad;
+    img.palette = TgaPalette(file, h);
+    img.pixels.resize(size_t(h.width) * h.height);
+    if (h.Mapped()) img.indices.resize(img.pixels.size());
+    if (!ReadTgaPixels(data, h, img.palette, img.pixels.data(), h.Mapped() ? img.indices.data() : nullptr)) return kBad;
     FillInfo(info, h.width, h.height, 1, TgaFileFormat(h), ImageFileFormat::Tga);
     out = std::move(img);
     return gpu::kOk;
@@ -369,41 +433,12 @@ gpu::Result DecodeBmp(std::span<const uint8_t> file, Image& out, ImageInfo* info
     Image img;
     img.width = uint32_t(h.width);
     img.height = h.Height();
-    const size_t count = size_t(img.width) * img.height;
-    img.pixels.resize(count);
-    if (h.bits == 8) {
-        img.palette.resize(h.PaletteCount());
-        const uint8_t* p = file.data() + 14 + h.infoSize;
-        for (size_t i = 0; i < img.palette.size(); ++i) img.palette[i] = 0xFF000000u | ReadLE(p + i * 4, 3);
-        img.indices.resize(count);
-    }
-    const size_t bytesPer = h.bits / 8;
-    bool anyAlpha = false;
-    for (uint32_t row = 0; row < img.height; ++row) {
-        const uint32_t y = h.TopDown() ? row : img.height - 1 - row;
-        const uint8_t* src = file.data() + h.pixelOffset + size_t(h.Pitch()) * row;
-        uint32_t* dst = img.pixels.data() + size_t(y) * img.width;
-        for (uint32_t x = 0; x < img.width; ++x, src += bytesPer) {
-            if (h.bits == 8) {
-                if (*src >= img.palette.size()) return kBad;
-                img.indices[size_t(y) * img.width + x] = *src;
-                dst[x] = img.palette[*src];
-            } else if (h.bits == 24) {
-                dst[x] = 0xFF000000u | ReadLE(src, 3);
-            } else {
-                dst[x] = ReadLE(src, 4);
-                anyAlpha = anyAlpha || (dst[x] >> 24) != 0;
-            }
-        }
-    }
-    // Most 32-bit files leave the fourth byte 0: only a file that uses it
-    // somewhere is taken to carry alpha.
-    if (h.bits == 32 && !anyAlpha)
-        for (uint32_t& p : img.pixels) p |= 0xFF000000u;
-    const gpu::Format fmt = h.bits == 8 ? gpu::Format::P8
-        : h.bits == 24                  ? gpu::Format::R8G8B8
-        : anyAlpha                      ? gpu::Format::A8R8G8B8
-                                        : gpu::Format::X8R8G8B8;
+    img.palette = BmpPalette(file, h);
+    img.pixels.resize(size_t(img.width) * img.height);
+    if (h.bits == 8) img.indices.resize(img.pixels.size());
+    const gpu::Format fmt =
+        ReadBmpPixels(file, h, img.palette, img.pixels.data(), h.bits == 8 ? img.indices.data() : nullptr);
+    if (fmt == gpu::Format::Unknown) return kBad;
     FillInfo(info, img.width, img.height, 1, fmt, ImageFileFormat::Bmp);
     out = std::move(img);
     return gpu::kOk;
@@ -519,6 +554,65 @@ gpu::Result ReadImageInfo(std::span<const uint8_t> file, ImageInfo& info) {
     }
     }
 }
+
+namespace detail {
+
+gpu::Result ReadPixelSize(std::span<const uint8_t> file, uint32_t& width, uint32_t& height) {
+    switch (Sniff(file)) {
+    case Kind::Dds: {
+        DdsHeader h;
+        if (ParseDdsHeader(file, h) != gpu::kOk) return kBad;
+        width = h.width;
+        height = h.height;
+        return gpu::kOk;
+    }
+    case Kind::Bmp: {
+        BmpHeader h;
+        if (ParseBmpHeader(file, h) != gpu::kOk) return kBad;
+        width = uint32_t(h.width);
+        height = h.Height();
+        return gpu::kOk;
+    }
+    default: {
+        TgaHeader h;
+        if (ParseTgaHeader(file, h) != gpu::kOk || !TgaDataCanHold(file.subspan(size_t(h.PixelOffset())), h))
+            return kBad;
+        width = h.width;
+        height = h.height;
+        return gpu::kOk;
+    }
+    }
+}
+
+gpu::Result DecodePixels(std::span<const uint8_t> file, uint32_t* pixels, ImageInfo* info) {
+    switch (Sniff(file)) {
+    case Kind::Dds: {
+        DdsHeader h;
+        if (ParseDdsHeader(file, h) != gpu::kOk) return kBad;
+        DecodeStoredLevel(h.format, file.data() + kDdsHeaderBytes, h.width, h.height, pixels);
+        FillInfo(info, h.width, h.height, h.levels, h.format, ImageFileFormat::Dds);
+        return gpu::kOk;
+    }
+    case Kind::Bmp: {
+        BmpHeader h;
+        if (ParseBmpHeader(file, h) != gpu::kOk) return kBad;
+        const gpu::Format fmt = ReadBmpPixels(file, h, BmpPalette(file, h), pixels, nullptr);
+        if (fmt == gpu::Format::Unknown) return kBad;
+        FillInfo(info, uint32_t(h.width), h.Height(), 1, fmt, ImageFileFormat::Bmp);
+        return gpu::kOk;
+    }
+    default: {
+        TgaHeader h;
+        if (ParseTgaHeader(file, h) != gpu::kOk) return kBad;
+        const std::span<const uint8_t> data = file.subspan(size_t(h.PixelOffset()));
+        if (!TgaDataCanHold(data, h) || !ReadTgaPixels(data, h, TgaPalette(file, h), pixels, nullptr)) return kBad;
+        FillInfo(info, h.width, h.height, 1, TgaFileFormat(h), ImageFileFormat::Tga);
+        return gpu::kOk;
+    }
+    }
+}
+
+} // namespace detail
 
 // ------------------------------------------------------------ writers ----
 

@@ -32,6 +32,17 @@ inline uint32_t FullChain(uint32_t w, uint32_t h) {
     return n;
 }
 
+// DecodeImage in two steps, for a caller that provides the pixel storage
+// (the texture loader keeps its working memory from one load to the next).
+// ReadPixelSize reads the header and refuses, as DecodeImage does, a size
+// above the largest side and a pixel count the file's bytes cannot hold, so
+// nothing is allocated for a file that is refused there. DecodePixels then
+// writes every one of the width × height pixels (top row first, as in
+// Image::pixels) and fills info as DecodeImage does; on failure what it wrote
+// is garbage and info is untouched. Both return kOk or kErrInvalidData.
+[[nodiscard]] gpu::Result ReadPixelSize(std::span<const uint8_t> file, uint32_t& width, uint32_t& height);
+[[nodiscard]] gpu::Result DecodePixels(std::span<const uint8_t> file, uint32_t* pixels, ImageInfo* info);
+
 // Reads a DDS file's layout and copies its levels out.
 [[nodiscard]] gpu::Result ReadDdsLevels(std::span<const uint8_t> file, DdsLevels& out);
 
@@ -44,5 +55,10 @@ void DecodeStoredLevel(gpu::Format format, const uint8_t* data, uint32_t width, 
 // DXT3 block of 4 × 4 pixels: explicit 4-bit alpha, colours as in DXT5.
 void EncodeDxt3Block(const uint32_t in[16], uint8_t block[16]);
 std::vector<uint8_t> CompressDxt3(const uint32_t* pixels, uint32_t width, uint32_t height);
+// Block row `blockRow` (pixel rows 4 × blockRow ...) of what CompressDxt3 or
+// CompressDxt5 (format DXT3, else DXT5) makes of the image: (width + 3) / 4
+// blocks written to out. Nothing for an empty image or a row past its end.
+void CompressBlockRow(
+    gpu::Format format, const uint32_t* pixels, uint32_t width, uint32_t height, uint32_t blockRow, uint8_t* out);
 
 } // namespace gpux::detail

@@ -12,17 +12,98 @@
 #include "platform/os/FileBytes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 
 namespace gpux {
 namespace {
 
+// Pixels of an image or a mip level: A8R8G8B8, width × height, rows packed,
+// in a load's working memory.
 struct Pixels {
     uint32_t width = 0, height = 0;
-    std::vector<uint32_t> data;
+    uint32_t* data = nullptr;
+    size_t Count() const { return size_t(width) * height; }
+};
+
+// Working memory of one texture load: the file's bytes and three pixel
+// buffers. A load needs the file and a few images' worth of pixels for a
+// moment only (the decoded file, a scaled copy, the mip levels), and memory
+// already in use is far cheaper to fill than fresh pages every time, so the
+// memory is kept for the next load (see MemoryLease). A pixel buffer is made
+// at least kKeptWords long, so that it is made once, not again for each
+// larger image; one beyond that, and a file buffer beyond kKeptFileBytes,
+// is let go when the load that needed it ends. Nothing is cleared: every
+// word a load reads, it has written first.
+class LoadMemory {
+public:
+    static constexpr size_t kBuffers = 3;
+    static constexpr size_t kKeptWords = size_t(1024) * 512;
+    // A 32-bit file of the kept size with room for its header, colour map
+    // and run-length packets.
+    static constexpr size_t kKeptFileBytes = kKeptWords * 4 * 2;
+
+    std::vector<uint8_t> file;
+
+    // Pixels of the given size in buffer i.
+    Pixels Take(size_t i, uint32_t width, uint32_t height) {
+        Buffer& b = buffers_[i];
+        const size_t n = size_t(width) * height;
+        if (n > b.words) {
+            b.data.reset(); // the old buffer goes before the new one is made
+            b.words = std::max(n, kKeptWords);
+            b.data = std::make_unique_for_overwrite<uint32_t[]>(b.words);
+        }
+        return Pixels{width, height, b.data.get()};
+    }
+    void Trim() {
+        for (Buffer& b : buffers_)
+            if (b.words > kKeptWords) b = Buffer{};
+        if (file.capacity() > kKeptFileBytes) file = {};
+    }
+
+private:
+    struct Buffer {
+        std::unique_ptr<uint32_t[]> data;
+        size_t words = 0;
+    };
+    std::array<Buffer, kBuffers> buffers_;
+};
+
+// The working memory of a load, taken for the load's length from the sets
+// that earlier loads gave back, on any thread (loads run on short-lived
+// worker pools too), or made when none is free. There are never more sets
+// than loads that ran at one time.
+class MemoryLease {
+public:
+    MemoryLease() {
+        const std::lock_guard lock(lock_);
+        if (free_.empty()) {
+            memory_ = std::make_unique<LoadMemory>();
+        } else {
+            memory_ = std::move(free_.back());
+            free_.pop_back();
+        }
+    }
+    ~MemoryLease() {
+        memory_->Trim();
+        const std::lock_guard lock(lock_);
+        free_.push_back(std::move(memory_));
+    }
+    MemoryLease(const MemoryLease&) = delete;
+    MemoryLease& operator=(const MemoryLease&) = delete;
+    LoadMemory& operator*() const { return *memory_; }
+    LoadMemory* operator->() const { return memory_.get(); }
+
+private:
+    std::unique_ptr<LoadMemory> memory_;
+    static inline std::mutex lock_;
+    static inline std::vector<std::unique_ptr<LoadMemory>> free_;
 };
 
 uint32_t RoundUpPow2(uint32_t v) {
@@ -71,61 +152,68 @@ std::vector<std::vector<Tap>> Weights(uint32_t n, uint32_t m) {
 
 uint32_t Channel(uint32_t c, int k) { return (c >> (8 * k)) & 0xFF; }
 
-Pixels Resample(const Pixels& src, uint32_t w, uint32_t h) {
-    if (src.width == w && src.height == h) return src;
-    const auto wx = Weights(src.width, w), wy = Weights(src.height, h);
-    Pixels mid{w, src.height, {}};
-    mid.data.reserve(size_t(w) * src.height); // every pixel is appended in order: nothing to clear first
-    for (uint32_t y = 0; y < src.height; ++y) {
-        const uint32_t* row = src.data.data() + size_t(y) * src.width;
-        for (uint32_t x = 0; x < w; ++x) {
-            uint32_t v = 0;
-            for (int k = 0; k < 4; ++k) {
-                int64_t s = 0;
-                for (const Tap& t : wx[x]) s += int64_t(Channel(row[t.index], k)) * t.weight;
-                v |= uint32_t(std::clamp<int64_t>((s + 32768) >> 16, 0, 255)) << (8 * k);
-            }
-            mid.data.push_back(v);
-        }
+// The weighted sum of the texels base[tap.index × stride], each channel
+// rounded from 16.16 and clamped to 0 ... 255.
+uint32_t Blend(const std::vector<Tap>& taps, const uint32_t* base, size_t stride) {
+    int64_t s[4] = {0, 0, 0, 0};
+    for (const Tap& t : taps) {
+        const uint32_t c = base[size_t(t.index) * stride];
+        for (int k = 0; k < 4; ++k) s[k] += int64_t(Channel(c, k)) * t.weight;
     }
-    Pixels out{w, h, {}};
-    out.data.reserve(size_t(w) * h);
-    for (uint32_t y = 0; y < h; ++y) {
-        for (uint32_t x = 0; x < w; ++x) {
-            uint32_t v = 0;
-            for (int k = 0; k < 4; ++k) {
-                int64_t s = 0;
-                for (const Tap& t : wy[y]) s += int64_t(Channel(mid.data[size_t(t.index) * w + x], k)) * t.weight;
-                v |= uint32_t(std::clamp<int64_t>((s + 32768) >> 16, 0, 255)) << (8 * k);
-            }
-            out.data.push_back(v);
-        }
-    }
-    return out;
+    uint32_t v = 0;
+    for (int k = 0; k < 4; ++k) v |= uint32_t(std::clamp<int64_t>((s[k] + 32768) >> 16, 0, 255)) << (8 * k);
+    return v;
 }
 
-// The next mip level: 2 × 2 averages where the level halves exactly.
-Pixels Reduce(const Pixels& src, uint32_t w, uint32_t h) {
+// Scales src to out's size: along x into mid (out.width × src.height words),
+// then along y into out. An axis that keeps its size has one tap of full
+// weight per pixel, which gives the pixel back: it is not passed over.
+void Resample(const Pixels& src, const Pixels& out, uint32_t* mid) {
+    const uint32_t w = out.width, h = out.height;
+    const uint32_t* across = src.data; // the rows at the new width
+    if (src.width != w) {
+        uint32_t* rows = src.height == h ? out.data : mid;
+        const auto wx = Weights(src.width, w);
+        for (uint32_t y = 0; y < src.height; ++y) {
+            const uint32_t* row = src.data + size_t(y) * src.width;
+            uint32_t* to = rows + size_t(y) * w;
+            for (uint32_t x = 0; x < w; ++x) to[x] = Blend(wx[x], row, 1);
+        }
+        across = rows;
+    }
+    if (src.height == h) {
+        if (across != out.data) std::copy(across, across + out.Count(), out.data);
+        return;
+    }
+    const auto wy = Weights(src.height, h);
+    for (uint32_t y = 0; y < h; ++y) {
+        uint32_t* to = out.data + size_t(y) * w;
+        for (uint32_t x = 0; x < w; ++x) to[x] = Blend(wy[y], across + x, w);
+    }
+}
+
+// The next mip level, written to out: 2 × 2 averages where the level halves
+// exactly, else a rescale through mid() (out.width × src.height words).
+template<typename Mid>
+void Reduce(const Pixels& src, const Pixels& out, Mid mid) {
+    const uint32_t w = out.width, h = out.height;
     const bool halvesX = (src.width == 1 && w == 1) || src.width == 2 * w;
     const bool halvesY = (src.height == 1 && h == 1) || src.height == 2 * h;
-    if (!halvesX || !halvesY) return Resample(src, w, h);
+    if (!halvesX || !halvesY) return Resample(src, out, mid());
     const uint32_t dx = src.width == 1 ? 0 : 1, dy = src.height == 1 ? 0 : 1;
-    Pixels out{w, h, {}};
-    out.data.reserve(size_t(w) * h);
     for (uint32_t y = 0; y < h; ++y) {
+        const uint32_t* top = src.data + size_t(y * (1 + dy)) * src.width;
+        const uint32_t* bottom = top + size_t(dy) * src.width;
+        uint32_t* to = out.data + size_t(y) * w;
         for (uint32_t x = 0; x < w; ++x) {
-            const uint32_t sx = x * (1 + dx), sy = y * (1 + dy);
-            const uint32_t a = src.data[size_t(sy) * src.width + sx];
-            const uint32_t b = src.data[size_t(sy) * src.width + sx + dx];
-            const uint32_t c = src.data[size_t(sy + dy) * src.width + sx];
-            const uint32_t d = src.data[size_t(sy + dy) * src.width + sx + dx];
+            const uint32_t sx = x * (1 + dx);
+            const uint32_t a = top[sx], b = top[sx + dx], c = bottom[sx], d = bottom[sx + dx];
             uint32_t v = 0;
             for (int k = 0; k < 4; ++k)
                 v |= ((Channel(a, k) + Channel(b, k) + Channel(c, k) + Channel(d, k) + 2) / 4) << (8 * k);
-            out.data.push_back(v);
+            to[x] = v;
         }
     }
-    return out;
 }
 
 bool IsBlockFormat(gpu::Format f) { return f == gpu::Format::DXT3 || f == gpu::Format::DXT5; }
@@ -167,15 +255,14 @@ gpu::Result WriteRows(gpu::Texture& tex, int32_t level, const uint8_t* data, siz
 }
 
 gpu::Result WritePixels(gpu::Texture& tex, int32_t level, gpu::Format format, const Pixels& p) {
-    if (IsBlockFormat(format)) {
-        const std::vector<uint8_t> blocks = format == gpu::Format::DXT5
-            ? CompressDxt5(p.data.data(), p.width, p.height)
-            : detail::CompressDxt3(p.data.data(), p.width, p.height);
-        return WriteRows(tex, level, blocks.data(), size_t((p.width + 3) / 4) * 16, (p.height + 3) / 4);
-    }
-    // Converted row by row straight into the locked level.
+    // Compressed or converted row by row straight into the locked level.
+    if (IsBlockFormat(format))
+        return FillLockedRows(
+            tex, level, size_t((p.width + 3) / 4) * 16, (p.height + 3) / 4, [&](size_t y, uint8_t* row) {
+                detail::CompressBlockRow(format, p.data, p.width, p.height, uint32_t(y), row);
+            });
     return FillLockedRows(tex, level, size_t(p.width) * TexelBytes(format), p.height,
-        [&](size_t y, uint8_t* row) { ConvertRowFromArgb(format, p.data.data() + y * p.width, p.width, row); });
+        [&](size_t y, uint8_t* row) { ConvertRowFromArgb(format, p.data + y * p.width, p.width, row); });
 }
 
 gpu::Result WriteStored(
@@ -184,12 +271,16 @@ gpu::Result WriteStored(
     return WriteRows(tex, level, data.data(), size_t(w) * 4, h);
 }
 
-} // namespace
+// Creates the texture of a file's bytes in the given working memory (whose
+// file buffer they may lie in).
+gpu::Result LoadTexture(gpu::Device& device, std::span<const uint8_t> file, const TextureLoadOptions& options,
+    gpu::TexturePtr& out, ImageInfo* info, LoadMemory& memory) {
+    // The buffer holding the pixels of the level being made.
+    size_t held = 0;
+    const auto other = [&held](size_t k) { return (held + k) % LoadMemory::kBuffers; };
 
-gpu::Result CreateTextureFromMemory(gpu::Device& device, std::span<const uint8_t> file,
-    const TextureLoadOptions& options, gpu::TexturePtr& out, ImageInfo* info) {
     ImageInfo fileInfo;
-    Image image;
+    Pixels image;
     detail::DdsLevels dds;
     const bool isDds = file.size() >= 4 && std::memcmp(file.data(), "DDS ", 4) == 0;
     if (isDds) {
@@ -199,12 +290,14 @@ gpu::Result CreateTextureFromMemory(gpu::Device& device, std::span<const uint8_t
         fileInfo.mipLevels = uint32_t(dds.levels.size());
         fileInfo.format = dds.format;
         fileInfo.fileFormat = ImageFileFormat::Dds;
-        image.width = dds.width;
-        image.height = dds.height;
-        image.pixels.resize(size_t(dds.width) * dds.height);
-        detail::DecodeStoredLevel(dds.format, dds.levels[0].data(), dds.width, dds.height, image.pixels.data());
-    } else if (DecodeImage(file, image, &fileInfo) != gpu::kOk) {
-        return gpu::kErrInvalidData;
+        image = memory.Take(held, dds.width, dds.height);
+        detail::DecodeStoredLevel(dds.format, dds.levels[0].data(), dds.width, dds.height, image.data);
+    } else {
+        // The size is checked against the file before memory is taken for it.
+        uint32_t w = 0, h = 0;
+        if (detail::ReadPixelSize(file, w, h) != gpu::kOk) return gpu::kErrInvalidData;
+        image = memory.Take(held, w, h);
+        if (detail::DecodePixels(file, image.data, &fileInfo) != gpu::kOk) return gpu::kErrInvalidData;
     }
 
     const uint32_t width = options.width ? options.width : RoundUpPow2(fileInfo.width);
@@ -218,8 +311,8 @@ gpu::Result CreateTextureFromMemory(gpu::Device& device, std::span<const uint8_t
     const uint32_t levels = options.mipLevels == 0 ? full : std::min(options.mipLevels, full);
 
     if (options.colorKey != 0)
-        for (uint32_t& p : image.pixels)
-            if (p == options.colorKey) p = 0;
+        for (size_t i = 0; i < image.Count(); ++i)
+            if (image.data[i] == options.colorKey) image.data[i] = 0;
 
     gpu::TexturePtr tex;
     gpu::Result r = device.CreateTexture(width, height, levels, options.usage, format, options.pool, tex);
@@ -242,18 +335,28 @@ gpu::Result CreateTextureFromMemory(gpu::Device& device, std::span<const uint8_t
             const bool copy = dds.format == format;
             const bool nextDerived = level + 1 < tex->GetLevelCount() && size_t(level + 1) >= dds.levels.size();
             if (!copy || nextDerived) {
-                current = Pixels{lw, lh, std::vector<uint32_t>(size_t(lw) * lh)};
-                detail::DecodeStoredLevel(dds.format, dds.levels[size_t(level)].data(), lw, lh, current.data.data());
+                held = other(1);
+                current = memory.Take(held, lw, lh);
+                detail::DecodeStoredLevel(dds.format, dds.levels[size_t(level)].data(), lw, lh, current.data);
             }
             r = copy ? WriteStored(*tex, level, format, dds.levels[size_t(level)], lw, lh)
                      : WritePixels(*tex, level, format, current);
         } else {
-            if (level == 0 && image.width == lw && image.height == lh)
-                current = Pixels{lw, lh, std::move(image.pixels)}; // already the level's size: no copy
-            else if (level == 0)
-                current = Resample(Pixels{image.width, image.height, std::move(image.pixels)}, lw, lh);
-            else
-                current = Reduce(current, lw, lh);
+            if (level == 0 && image.width == lw && image.height == lh) {
+                current = image; // already the level's size: no copy
+            } else {
+                // Scaled from the image, or reduced from the level above, into
+                // a buffer of its own.
+                const Pixels& from = level == 0 ? image : current;
+                const Pixels next = memory.Take(other(1), lw, lh);
+                const auto mid = [&] { return memory.Take(other(2), lw, from.height).data; };
+                if (level == 0)
+                    Resample(from, next, mid());
+                else
+                    Reduce(from, next, mid);
+                held = other(1);
+                current = next;
+            }
             r = WritePixels(*tex, level, format, current);
         }
         if (gpu::Failed(r)) return r;
@@ -263,15 +366,23 @@ gpu::Result CreateTextureFromMemory(gpu::Device& device, std::span<const uint8_t
     return gpu::kOk;
 }
 
+} // namespace
+
+gpu::Result CreateTextureFromMemory(gpu::Device& device, std::span<const uint8_t> file,
+    const TextureLoadOptions& options, gpu::TexturePtr& out, ImageInfo* info) {
+    const MemoryLease memory;
+    return LoadTexture(device, file, options, out, info, *memory);
+}
+
 gpu::Result CreateTextureFromFile(gpu::Device& device, const std::string& path, const TextureLoadOptions& options,
     gpu::TexturePtr& out, ImageInfo* info) {
     // Read whole, but only a regular file no larger than the largest image
     // we accept.
-    std::vector<uint8_t> bytes;
-    const os::FileReadResult read = os::ReadRegularFile(path, kMaxImageFileBytes, bytes);
+    const MemoryLease memory;
+    const os::FileReadResult read = os::ReadRegularFileReusing(path, kMaxImageFileBytes, memory->file);
     if (read == os::FileReadResult::NotFound || read == os::FileReadResult::NotRegular) return gpu::kErrFileNotFound;
     if (read != os::FileReadResult::Ok) return gpu::kErrInvalidData;
-    return CreateTextureFromMemory(device, bytes, options, out, info);
+    return LoadTexture(device, memory->file, options, out, info, *memory);
 }
 
 } // namespace gpux

@@ -38,6 +38,13 @@ FileReadResult OpenRegularFile(std::string_view nativePath, int& fd) {
 }
 
 FileReadResult ReadRegularFile(std::string_view nativePath, uint64_t maxBytes, std::vector<uint8_t>& out) {
+    std::vector<uint8_t> bytes;
+    const FileReadResult read = ReadRegularFileReusing(nativePath, maxBytes, bytes);
+    if (read == FileReadResult::Ok) out = std::move(bytes);
+    return read;
+}
+
+FileReadResult ReadRegularFileReusing(std::string_view nativePath, uint64_t maxBytes, std::vector<uint8_t>& buffer) {
     int fd = -1;
     const FileReadResult opened = OpenRegularFile(nativePath, fd);
     if (opened != FileReadResult::Ok) return opened;
@@ -50,17 +57,17 @@ FileReadResult ReadRegularFile(std::string_view nativePath, uint64_t maxBytes, s
         ::close(fd);
         return FileReadResult::TooLarge;
     }
-    std::vector<uint8_t> bytes(size_t(st.st_size));
+    buffer.clear(); // nothing of the last file is copied if the buffer must grow
+    buffer.resize(size_t(st.st_size));
     size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    while (done < buffer.size()) {
+        const ssize_t n = ::read(fd, buffer.data() + done, buffer.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += size_t(n);
     }
     ::close(fd);
-    if (done != bytes.size()) return FileReadResult::ReadError;
-    out = std::move(bytes);
+    if (done != buffer.size()) return FileReadResult::ReadError;
     return FileReadResult::Ok;
 }
 

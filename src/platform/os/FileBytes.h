@@ -33,6 +33,13 @@ enum class FileReadResult {
 // Ok. A file that shrinks while it is read is a ReadError.
 [[nodiscard]] FileReadResult ReadRegularFile(std::string_view nativePath, uint64_t maxBytes, std::vector<uint8_t>& out);
 
+// The same, reading into `buffer`, whose memory is reused: for a caller that
+// reads many files one after the other and wants no fresh memory for each.
+// On Ok the buffer holds the file's bytes (its size is the file's length); on
+// any other result what it holds is unspecified.
+[[nodiscard]] FileReadResult ReadRegularFileReusing(
+    std::string_view nativePath, uint64_t maxBytes, std::vector<uint8_t>& buffer);
+
 // A few words for a log line ("not found", "is not a regular file", ...).
 const char* DescribeFileRead(FileReadResult result);
 

@@ -109,12 +109,8 @@ TEST(ImageBounds, TheImageBombIsRefusedBeforeItsPixelsAreAllocated) {
     // 16384 × 16384 declared in about 5 kB: a full decode would need 2 GiB.
     // And one at the largest side whose runs cannot cover it.
     const gpuxtest::Bytes bombs[] = {RunLengthTga(16384, 16384, 1000), RunLengthTga(kSide, kSide, 1000)};
-    gpu::Adapter::Get().ResetTestControls();
-    gpu::PresentParameters pp;
-    pp.backBufferWidth = 16;
-    pp.backBufferHeight = 16;
-    gpu::DevicePtr device;
-    ASSERT_EQ(gpu::Adapter::Get().CreateDevice(gpu::DeviceType::Hal, nullptr, 0, pp, device), gpu::kOk);
+    const gpu::DevicePtr device = SmallDevice();
+    ASSERT_TRUE(device);
     if (LargestAllocation::Available()) {
         // The probe sees the pixels of an image that is decoded.
         gpux::Image image;

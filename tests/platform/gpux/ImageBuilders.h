@@ -2,6 +2,8 @@
 // Builders of small TGA, BMP and DDS files for the image tests: each writes
 // the header fields it is given, byte by byte, and appends the data as given,
 // so a test can also build files that lie.
+#include "platform/gpu/Gpu.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -178,6 +180,18 @@ inline Dds ThreeLevelDxt5() {
     Append(d.data, FlatDxt5Block(0xFF, 0x07E0));
     Append(d.data, FlatDxt5Block(0x00, 0x001F));
     return d;
+}
+
+// A 16 × 16 device for tests that load textures, made after the adapter's
+// test controls are reset; null if it cannot be made.
+inline gpu::DevicePtr SmallDevice() {
+    gpu::Adapter::Get().ResetTestControls();
+    gpu::PresentParameters pp;
+    pp.backBufferWidth = 16;
+    pp.backBufferHeight = 16;
+    gpu::DevicePtr device;
+    if (gpu::Adapter::Get().CreateDevice(gpu::DeviceType::Hal, nullptr, 0, pp, device) != gpu::kOk) return nullptr;
+    return device;
 }
 
 } // namespace gpuxtest

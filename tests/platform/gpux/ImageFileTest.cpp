@@ -1,12 +1,16 @@
 #include "platform/gpux/ImageFile.h"
 
 #include "platform/gpux/ImageBuilders.h"
+#include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+KV_THREADED_SUITE(DecodeForTextures);
 
 namespace {
 
@@ -138,6 +142,44 @@ std::vector<DecodeCase> TgaCases() {
                 3, 2)
                 .Build(),
             3, 2, {A, B, C, D, D, A}, Format::A8R8G8B8},
+        // Packets run on from one row to the next whatever order the rows
+        // and columns are stored in.
+        {"Rle32RawAcrossRowsRightToLeftBottomUp",
+            True(
+                10, 32, 0x18,
+                [] {
+                    Bytes d{0x03};
+                    Append(d, Bgra({A, B, C, D}));
+                    d.push_back(0x81);
+                    Append(d, Bgra({A}));
+                    return d;
+                }(),
+                3, 2)
+                .Build(),
+            3, 2, {A, A, D, C, B, A}, Format::A8R8G8B8},
+        {"Rle24RunAcrossRowsRightToLeftTopDown",
+            True(
+                10, 24, 0x30,
+                [] {
+                    Bytes d{0x00};
+                    Append(d, Bgr({B}));
+                    d.push_back(0x83);
+                    Append(d, Bgr({C}));
+                    d.push_back(0x00);
+                    Append(d, Bgr({D}));
+                    return d;
+                }(),
+                3, 2)
+                .Build(),
+            3, 2, {Opaque(C), Opaque(C), Opaque(B), Opaque(D), Opaque(C), Opaque(C)}, Format::R8G8B8},
+        {"RleMappedRunAcrossRowsBottomUp",
+            [] {
+                Tga t = Mapped(9, 24, 0, 2, Bgr({0x112233, 0x445566}), {0x83, 1, 0x01, 0, 1}, 0x00);
+                t.width = 3;
+                return t.Build();
+            }(),
+            3, 2, {0xFF445566, 0xFF112233, 0xFF445566, 0xFF445566, 0xFF445566, 0xFF445566}, Format::P8,
+            {1, 0, 1, 1, 1, 1}, {0xFF112233, 0xFF445566}},
         {"RleMappedRightToLeftBottomUp",
             Mapped(9, 24, 0, 3, Bgr({0x112233, 0x445566, 0x778899}), {0x81, 2, 0x01, 1, 0}, 0x10).Build(), 2, 2,
             {0xFF112233, 0xFF445566, 0xFF778899, 0xFF778899}, Format::P8, {0, 1, 2, 2},
@@ -545,6 +587,36 @@ TEST(DecodeImage, ChoosesTheReaderByContent) {
         info.fileFormat = ImageFileFormat::Png;
         EXPECT_EQ(gpux::DecodeImage(c.file, img, &info), c.result);
         EXPECT_EQ(info.fileFormat, c.kind);
+    }
+}
+
+TEST(DecodeForTextures, TheTextureLoaderReadsThePixelsDecodeImageGives) {
+    // The loader decodes into memory of its own; at the image's own size in
+    // A8R8G8B8 its one level holds the decoded pixels as they are.
+    const gpu::DevicePtr device = SmallDevice();
+    ASSERT_TRUE(device);
+    std::vector<DecodeCase> cases = TgaCases();
+    for (DecodeCase& c : BmpCases()) cases.push_back(std::move(c));
+    for (const DecodeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image img;
+        ImageInfo want, got;
+        ASSERT_EQ(gpux::DecodeImage(c.file, img, &want), gpu::kOk);
+        gpux::TextureLoadOptions o;
+        o.width = c.width;
+        o.height = c.height;
+        o.mipLevels = 1;
+        o.format = Format::A8R8G8B8;
+        gpu::TexturePtr tex;
+        ASSERT_EQ(gpux::CreateTextureFromMemory(*device, c.file, o, tex, &got), gpu::kOk);
+        const gpu::SurfacePtr level = tex->GetSurfaceLevel(0);
+        const uint32_t* words = std::as_const(*level).Words();
+        EXPECT_EQ(std::vector<uint32_t>(words, words + c.pixels.size()), c.pixels);
+        EXPECT_EQ(got.width, want.width);
+        EXPECT_EQ(got.height, want.height);
+        EXPECT_EQ(got.mipLevels, want.mipLevels);
+        EXPECT_EQ(got.format, want.format);
+        EXPECT_EQ(got.fileFormat, want.fileFormat);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/gpux/ImageFile.h"
+#include "platform/gpux/ImageFileDetail.h"
 
 #include "TestSupport.h"
 #include "platform/gpux/ImageBuilders.h"
@@ -10,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 KV_THREADED_SUITE(TextureLoader);
@@ -265,6 +268,28 @@ TEST_F(TextureLoader, FailuresCreateNothing) {
                 const Bytes bad = Tga32(2, 2, Bgra({kColourA}));
                 return gpux::CreateTextureFromMemory(*device_, bad, {}, t, &info);
             }},
+        {"IndexOutsideTheColourMap", gpu::kErrInvalidData,
+            [&](gpu::TexturePtr& t) {
+                Tga mapped;
+                mapped.type = 1;
+                mapped.bits = 8;
+                mapped.mapType = 1;
+                mapped.mapBits = 24;
+                mapped.mapLength = 2;
+                mapped.map = Bgr({0x112233, 0x445566});
+                mapped.data = {0, 1, 2, 0};
+                return gpux::CreateTextureFromMemory(*device_, mapped.Build(), {}, t, &info);
+            }},
+        {"RunPastTheImage", gpu::kErrInvalidData,
+            [&](gpu::TexturePtr& t) {
+                Tga runs;
+                runs.type = 10;
+                runs.data = {0x82};
+                Append(runs.data, Bgra({kColourA}));
+                runs.data.push_back(0x81);
+                Append(runs.data, Bgra({kColourB}));
+                return gpux::CreateTextureFromMemory(*device_, runs.Build(), {}, t, &info);
+            }},
         {"UnsupportedFormat", gpu::kErrInvalidCall,
             [&](gpu::TexturePtr& t) {
                 return gpux::CreateTextureFromMemory(*device_, Tga32(1, 1, Bgra({kColourA})), p8, t, &info);
@@ -276,6 +301,104 @@ TEST_F(TextureLoader, FailuresCreateNothing) {
         EXPECT_EQ(c.load(out), c.want);
         EXPECT_EQ(out, sentinel);
         EXPECT_EQ(info.width, 77u);
+    }
+}
+
+TEST_F(TextureLoader, LevelsThatDoNotHalveAreRescaled) {
+    // Grey 0, 80, 160 stretched to 6 × 1 (samples a quarter and three
+    // quarters between the source pixels); 6 → 3 halves exactly (2 × 2
+    // means); 3 → 1 does not: the box filter's thirds, rounded in 16.16 with
+    // the spare unit on the first tap.
+    TextureLoadOptions o;
+    o.width = 6;
+    o.height = 1;
+    const gpu::TexturePtr tex = Load(Grey24({0, 80, 160}, 3, 1), o);
+    ASSERT_TRUE(tex);
+    ASSERT_EQ(tex->GetLevelCount(), 3);
+    EXPECT_EQ(Level32(*tex, 0),
+        (std::vector<uint32_t>{0xFF000000, 0xFF141414, 0xFF3C3C3C, 0xFF646464, 0xFF8C8C8C, 0xFFA0A0A0}));
+    EXPECT_EQ(Level32(*tex, 1), (std::vector<uint32_t>{0xFF0A0A0A, 0xFF505050, 0xFF969696}));
+    EXPECT_EQ(Level32(*tex, 2), (std::vector<uint32_t>{0xFF505050}));
+}
+
+// A 32-bit image whose every pixel differs from its neighbours.
+Bytes Noise(uint16_t w, uint16_t h, uint32_t seed) {
+    Bytes data;
+    uint32_t x = seed;
+    for (size_t i = 0; i < size_t(w) * h; ++i) {
+        x = x * 1664525u + 1013904223u;
+        Append(data, Bgra({x}));
+    }
+    return Tga32(w, h, std::move(data));
+}
+
+TEST_F(TextureLoader, CompressedLevelsAreThoseOfTheConvertedLevels) {
+    // 10 × 6 scales to 16 × 8; the levels below 4 × 4 are cut blocks.
+    const Bytes file = Noise(10, 6, 7);
+    TextureLoadOptions argb;
+    argb.format = Format::A8R8G8B8;
+    const gpu::TexturePtr plain = Load(file, argb);
+    ASSERT_TRUE(plain);
+    for (const Format format : {Format::DXT3, Format::DXT5}) {
+        SCOPED_TRACE(uint32_t(format));
+        TextureLoadOptions o;
+        o.format = format;
+        const gpu::TexturePtr tex = Load(file, o);
+        ASSERT_TRUE(tex);
+        ASSERT_EQ(tex->GetLevelCount(), plain->GetLevelCount());
+        for (int32_t level = 0; level < tex->GetLevelCount(); ++level) {
+            SCOPED_TRACE(level);
+            const std::vector<uint32_t> pixels = Level32(*plain, level);
+            gpu::SurfaceDesc desc;
+            ASSERT_EQ(tex->GetLevelDesc(level, desc), gpu::kOk);
+            const uint32_t w = uint32_t(desc.width), h = uint32_t(desc.height);
+            const Bytes want = format == Format::DXT5 ? gpux::CompressDxt5(pixels.data(), w, h)
+                                                      : gpux::detail::CompressDxt3(pixels.data(), w, h);
+            EXPECT_EQ(LevelBytes(*tex, level, size_t((w + 3) / 4) * 16, (h + 3) / 4), want);
+        }
+    }
+}
+
+TEST_F(TextureLoader, ATextureDoesNotDependOnTheLoadsBeforeIt) {
+    // The loads of a thread share working memory. Loaded on a thread of its
+    // own first, then after loads of other sizes (one above the memory a
+    // thread keeps), each texture must come out the same.
+    struct Case {
+        const char* name;
+        Bytes file;
+        TextureLoadOptions options;
+    };
+    TextureLoadOptions dxt5, small, keyed;
+    dxt5.format = Format::DXT5;
+    small.format = Format::A4R4G4B4;
+    small.width = 5;
+    small.height = 3;
+    keyed.colorKey = 0xFF000000;
+    const Case cases[] = {
+        {"ScaledChain", Noise(37, 23, 1), {}},
+        {"ScaledChainCompressed", Noise(37, 23, 2), dxt5},
+        {"LargerThanKept", Noise(800, 700, 3), small},
+        {"KeyedPowerOfTwo", Noise(16, 16, 4), keyed},
+        {"Grey", Grey24({0, 80, 160}, 3, 1), {}},
+    };
+    const auto levels = [&](const Case& c) {
+        std::vector<Bytes> out;
+        const gpu::TexturePtr tex = Load(c.file, c.options);
+        if (!tex) return out;
+        for (int32_t level = 0; level < tex->GetLevelCount(); ++level) {
+            const gpu::SurfacePtr s = tex->GetSurfaceLevel(level);
+            const uint8_t* data = std::as_const(*s).Data();
+            out.emplace_back(data, data + s->SizeBytes());
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Bytes> alone;
+        std::thread([&] { alone = levels(c); }).join();
+        ASSERT_FALSE(alone.empty());
+        for (const Case& before : cases) (void)levels(before);
+        EXPECT_EQ(levels(c), alone);
     }
 }
 

@@ -58,6 +58,13 @@ TEST(FileBytes, ReadsOnlyRegularFilesWithinTheCap) {
             EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "0123456789");
         else
             EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3})) << c.name; // untouched
+        // The reusing read: the same results, and a buffer holding no more
+        // and no less than the file whatever it held before.
+        std::vector<uint8_t> reused(20, 'x');
+        EXPECT_EQ(os::ReadRegularFileReusing(folder.File(c.name), c.cap, reused), c.result) << c.name;
+        if (c.result == os::FileReadResult::Ok) {
+            EXPECT_EQ(std::string(reused.begin(), reused.end()), "0123456789");
+        }
     }
 }
 
