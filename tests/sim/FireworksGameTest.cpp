@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -165,11 +166,31 @@ TEST_F(FireworksGame, ASavedAugustSaturdayEveningShowsShellsOverThePark) {
     EXPECT_GT(differing, 100u);
 }
 
+// The real clock of a test: every read moves it on by one frame's time.
+// The game seeds its random draws (the evening's lit windows, the weather)
+// from the real time it has run, so with this clock a run draws the same
+// whatever the machine's speed.
+class SteadyRealClock final : public ClockTimer {
+public:
+    SteadyRealClock() { SetClockTimer(this); }
+    ~SteadyRealClock() override { SetClockTimer(nullptr); }
+    SteadyRealClock(const SteadyRealClock&) = delete;
+    SteadyRealClock& operator=(const SteadyRealClock&) = delete;
+    std::uint32_t Milliseconds() override { return now_.fetch_add(kFrameMs) + kFrameMs; }
+
+private:
+    static constexpr std::uint32_t kFrameMs = 16;
+    std::atomic<std::uint32_t> now_{0};
+};
+
 // The park of the demo stays on the map at every hour: the lights of the
 // evening and the shells only add to it. The evening is played a game minute
 // a frame from 17:50 on, once without the park and once with it; where the
 // park showed at 18:59 it shows at 19:30 and at 20:01 as well.
 TEST_F(FireworksGame, TheParkStaysOnTheMapThroughTheEvening) {
+    // Both evenings light the same windows: on a slow machine the real
+    // clock's seeds once lit enough others to hide a tenth of the park.
+    const SteadyRealClock clock;
     std::string message;
     UseInstalledStructurePictures();
     ASSERT_EQ(OpenGameFile(newGame_, message), 1) << message;
