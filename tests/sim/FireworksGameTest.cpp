@@ -167,7 +167,7 @@ TEST_F(FireworksGame, ASavedAugustSaturdayEveningShowsShellsOverThePark) {
 }
 
 // The real clock of a test: every read moves it on by one frame's time.
-// The game seeds its random draws (the evening's lit windows, the weather)
+// The game seeds its random draws (the weather, the business cycle ...)
 // from the real time it has run, so with this clock a run draws the same
 // whatever the machine's speed.
 class SteadyRealClock final : public ClockTimer {
@@ -188,8 +188,8 @@ private:
 // a frame from 17:50 on, once without the park and once with it; where the
 // park showed at 18:59 it shows at 19:30 and at 20:01 as well.
 TEST_F(FireworksGame, TheParkStaysOnTheMapThroughTheEvening) {
-    // Both evenings light the same windows: on a slow machine the real
-    // clock's seeds once lit enough others to hide a tenth of the park.
+    // Both evenings draw from the same seeds: with the real clock's, a slow
+    // run once left a tenth of the park's pixels as the bare evening had them.
     const SteadyRealClock clock;
     std::string message;
     UseInstalledStructurePictures();
