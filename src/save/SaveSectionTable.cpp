@@ -159,7 +159,7 @@ std::span<const std::uint8_t> GridView(const SaveSectionRow&) {
 std::uint8_t* StageGridCells(StagedSection& section) {
     if (!section.cells) {
         section.Forget();
-        section.cells.reset(new (std::nothrow) CellRecord[CWorldGrid::kCellCount]);
+        section.cells = AllocateCellArray(CellArrayFill::Unwritten);
     }
     return section.cells ? reinterpret_cast<std::uint8_t*>(section.cells.get()) : nullptr;
 }

@@ -124,7 +124,7 @@ struct StagedSection {
     std::span<const std::uint8_t> bytes; // empty when the file lacks the section
     std::unique_ptr<std::uint8_t[]> owned;
     std::size_t ownedSize = 0; // the bytes `owned` holds room for
-    std::unique_ptr<CellRecord[]> cells;
+    CellArray cells;
     // Set while the staging memory is kept between files: the grid's cells
     // are then copied to the grid instead of handed over.
     bool keepMemory = false;

@@ -51,12 +51,28 @@ int GetTrackCellKind(const CellRecord& cell) {
     return -1;
 }
 
-// Every array is written once: the cells by their own initialisers (empty
-// cells), the masks and the flag grid as zeros. The cell array is 8 MB, and
-// every test world makes one.
+void CellArrayDeleter::operator()(CellRecord* cells) const noexcept { ::operator delete(static_cast<void*>(cells)); }
+
+CellArray AllocateCellArray(CellArrayFill fill) {
+    constexpr std::size_t kBytes = CWorldGrid::kCellCount * sizeof(CellRecord);
+    CellArray cells(static_cast<CellRecord*>(::operator new(kBytes, std::nothrow)));
+    if (!cells || fill == CellArrayFill::Unwritten) return cells;
+    // One empty cell, then the part filled so far copied behind itself until
+    // the array is full: 21 block copies instead of a store a field.
+    auto* const bytes = reinterpret_cast<unsigned char*>(cells.get());
+    const CellRecord empty{};
+    std::memcpy(bytes, &empty, sizeof empty);
+    for (std::size_t filled = sizeof empty; filled < kBytes; filled *= 2)
+        std::memcpy(bytes + filled, bytes, std::min(filled, kBytes - filled));
+    return cells;
+}
+
+// Every array is written once: the cells as empty cells, the masks and the
+// flag grid as zeros. The cell array is 8 MB, and every test world makes one.
 CWorldGrid::CWorldGrid()
-    : cells_(new CellRecord[kCellCount]), levelMasks_(new std::uint16_t[kLevelCellCount]()),
+    : cells_(AllocateCellArray(CellArrayFill::Empty)), levelMasks_(new std::uint16_t[kLevelCellCount]()),
       levelsDue_(new std::uint8_t[kLevelCellCount]()) {
+    if (!cells_) throw std::bad_alloc();
     TraceLifecycle("+CWorldGrid");
     changes_.Move();
 }
@@ -173,7 +189,7 @@ int CWorldGrid::Load(std::span<const std::uint8_t> source, CStructureTable& type
     // The file's cells are checked where they are, before anything is
     // copied, so a refused file costs no copy and leaves the grid as it was.
     if (!ValidateLevels(source, types)) return 0;
-    if (!cells_) cells_.reset(new (std::nothrow) CellRecord[kCellCount]);
+    if (!cells_) cells_ = AllocateCellArray(CellArrayFill::Unwritten); // every byte is copied in next
     if (!cells_) return 0;
     changes_.Move();
     MarkAllLevelsDue();
@@ -183,7 +199,7 @@ int CWorldGrid::Load(std::span<const std::uint8_t> source, CStructureTable& type
     return 1;
 }
 
-void CWorldGrid::TakeValidatedCells(std::unique_ptr<CellRecord[]> incoming, CStructureTable& types) {
+void CWorldGrid::TakeValidatedCells(CellArray incoming, CStructureTable& types) {
     if (!incoming) return;
     changes_.Move();
     MarkAllLevelsDue();
@@ -195,7 +211,7 @@ bool CWorldGrid::CopyValidatedCells(
     std::span<const CellRecord> incoming, CStructureTable& types, CellsStamp handedAt, CellsStamp& stampAfter) {
     if (incoming.size() != kCellCount) return false;
     if (Stamp() != handedAt) {
-        if (!cells_) cells_.reset(new (std::nothrow) CellRecord[kCellCount]);
+        if (!cells_) cells_ = AllocateCellArray(CellArrayFill::Unwritten); // every byte is copied in next
         if (!cells_) return false;
         changes_.Move();
         MarkAllLevelsDue();

@@ -95,6 +95,23 @@ struct CellRecord {
 };
 static_assert(sizeof(CellRecord) == 8, "a grid cell is 8 bytes");
 
+// An array of the grid's kCellCount cells, as the grid holds it and as a
+// save's reader stages it. Its storage comes from the allocation function
+// itself, not from a new-expression: CellRecord is an aggregate, so storage
+// an allocation function hands out holds its objects, and making the 8 MB
+// array runs no member initialiser a field at a time (8 M single-byte
+// stores, each one checked in the sanitized builds).
+struct CellArrayDeleter {
+    void operator()(CellRecord* cells) const noexcept;
+};
+using CellArray = std::unique_ptr<CellRecord[], CellArrayDeleter>;
+enum class CellArrayFill : std::uint8_t {
+    Empty,     // every cell CellRecord{}
+    Unwritten, // for a caller that writes every byte before reading any
+};
+// Null without memory.
+[[nodiscard]] CellArray AllocateCellArray(CellArrayFill fill);
+
 // The empty cell every cleared cell becomes (byte 4 included: a clearing
 // operation also drops the train operation's crossing mark).
 inline void EraseCellRecord(CellRecord& cell) { cell = CellRecord{}; }
@@ -313,7 +330,7 @@ public:
     // lights (a null array changes nothing). Cells that did not pass
     // ValidateCells must never reach it: the resolving accessors follow their
     // offsets unchecked.
-    void TakeValidatedCells(std::unique_ptr<CellRecord[]> incoming, CStructureTable& types);
+    void TakeValidatedCells(CellArray incoming, CStructureTable& types);
     // The same for cells that stay with the caller (kCellCount records):
     // they are copied into the grid's own array, and the stamp the grid
     // answers afterwards is returned. Cells the caller knows to be the ones
@@ -335,7 +352,7 @@ public:
 
 private:
     // The cell array (kCellCount records), owned.
-    std::unique_ptr<CellRecord[]> cells_;
+    CellArray cells_;
     ChangeCounter changes_;
     // OccupiedLevels' masks, and per column 1 while its mask is to be made
     // again from the cells.

@@ -77,6 +77,17 @@ TEST_F(WorldGridTest, FreshGridIsEmptyWithNoExtraPieces) {
     EXPECT_EQ(grid_->writeInProgress, 0);
 }
 
+// The array a grid or a reader is handed filled: the empty cell in every
+// record up to the last one.
+TEST_F(WorldGridTest, AnEmptyCellArrayHoldsTheEmptyCellThroughout) {
+    const CellArray cells = AllocateCellArray(CellArrayFill::Empty);
+    ASSERT_TRUE(cells);
+    const std::vector<CellRecord> emptyRow(CWorldGrid::kSide);
+    for (std::size_t row = 0; row < CWorldGrid::kCellCount; row += CWorldGrid::kSide)
+        ASSERT_EQ(std::memcmp(&cells[row], emptyRow.data(), CWorldGrid::kSide * sizeof(CellRecord)), 0)
+            << "row at cell " << row;
+}
+
 TEST_F(WorldGridTest, CellRecordsAreLaidOutLevelThenRowThenColumn) {
     *grid_->CellAt(3, 7, 200) = Cell(CategoryTrees, 2);
     const Bytes bytes = Section10(*grid_);
@@ -471,7 +482,7 @@ TEST_F(WorldGridTest, TakingValidatedCellsMatchesTheCheckingReader) {
     *grid_->CellAt(4, 9, 9) = Cell(CategoryHotels, 0);
     *grid_->CellAt(4, 8, 9) = Continuation(1, 0);
     const Bytes bytes = Section10(*grid_);
-    auto incoming = std::make_unique<CellRecord[]>(CWorldGrid::kCellCount);
+    auto incoming = AllocateCellArray(CellArrayFill::Empty);
     std::memcpy(incoming.get(), bytes.data(), bytes.size());
     ASSERT_TRUE(CWorldGrid::ValidateCells({incoming.get(), CWorldGrid::kCellCount}, *types_));
 
@@ -522,9 +533,7 @@ TEST_F(WorldGridTest, TheStampMovesWithEveryWriteAndOnlyThen) {
         {"PutBlock", [](CWorldGrid& g) { g.PutBlock(CategoryHotels, 0, 2, 2, 1, 0, 40, 40, 2, 0); }},
         {"Load", [&](CWorldGrid& g) { ASSERT_EQ(g.Load(hotel, *types_), 1); }},
         {"TakeValidatedCells",
-            [](CWorldGrid& g) {
-                g.TakeValidatedCells(std::make_unique<CellRecord[]>(CWorldGrid::kCellCount), *types_);
-            }},
+            [](CWorldGrid& g) { g.TakeValidatedCells(AllocateCellArray(CellArrayFill::Empty), *types_); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -591,10 +600,7 @@ TEST_F(WorldGridTest, OccupiedLevelsFollowEveryWrite) {
         {"PutBlock", [](CWorldGrid& g) { g.PutBlock(CategoryHotels, 0, 2, 2, 1, 0, 40, 40, 3, 0); }, 39, 39, 1u << 3},
         {"Load", [&](CWorldGrid& g) { ASSERT_EQ(g.Load(emptyGrid, *types_), 1); }, 255, 255, 0},
         {"TakeValidatedCells",
-            [](CWorldGrid& g) {
-                g.TakeValidatedCells(std::make_unique<CellRecord[]>(CWorldGrid::kCellCount), *types_);
-            },
-            9, 9, 0},
+            [](CWorldGrid& g) { g.TakeValidatedCells(AllocateCellArray(CellArrayFill::Empty), *types_); }, 9, 9, 0},
         {"CopyValidatedCells",
             [](CWorldGrid& g) {
                 const std::vector<CellRecord> none(CWorldGrid::kCellCount);
