@@ -775,6 +775,70 @@ TEST_F(BandedRaster, PresentedFramesKeepTheTexturesTheySampled) {
     }
 }
 
+// A frame that draws into a texture target between its draws into the back
+// buffer (a picture made for the frame) leaves the frame presented before
+// it unrun where it clears the texture wholly first, and has that frame run
+// first where it draws over the texture that frame sampled: the later frame
+// takes as much as the first one did, or more. Either way the frame before,
+// asked for, shows what it sampled, and the back buffer the later frame.
+TEST_F(BandedRaster, AFrameBeforeRunsFirstOnlyWhereALaterFrameMeetsIt) {
+    constexpr int kSize = 32;
+    constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kBlack = 0xFF000000u;
+    struct Case {
+        const char* name;
+        bool clearTexture; // else a quad is drawn over it
+        bool frameBeforeRuns;
+    };
+    const Case cases[] = {
+        {"the texture wholly cleared", true, false},
+        {"the texture drawn over", false, true},
+    };
+    for (const Case& c : cases)
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << threads << " threads");
+            const gpu::DevicePtr d = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, false);
+            ASSERT_TRUE(d);
+            d->SetRasterThreads(threads);
+            gpu::SurfacePtr back;
+            ASSERT_EQ(d->GetBackBuffer(back), gpu::kOk);
+            gpu::TexturePtr canvas;
+            ASSERT_EQ(d->CreateTexture(
+                          kSize, kSize, 1, gpu::kUsageRenderTarget, gpu::Format::X8R8G8B8, gpu::Pool::Default, canvas),
+                gpu::kOk);
+            // Blue over the top half, the texture made anew in between, and
+            // the texture over the bottom half.
+            auto frame = [&](uint32_t canvasColour) {
+                ASSERT_EQ(d->SetRenderTarget(0, back), gpu::kOk);
+                ASSERT_EQ(d->Clear(0, nullptr, gpu::kClearTarget, kBlack, 1.0f, 0), gpu::kOk);
+                ASSERT_EQ(DrawList(*d, Quad(0, 0, kSize, kSize / 2, kBlue)), gpu::kOk);
+                ASSERT_EQ(d->SetRenderTarget(0, canvas->GetSurfaceLevel(0)), gpu::kOk);
+                if (c.clearTexture)
+                    ASSERT_EQ(d->Clear(0, nullptr, gpu::kClearTarget, canvasColour, 1.0f, 0), gpu::kOk);
+                else
+                    ASSERT_EQ(DrawList(*d, Quad(0, 0, kSize, kSize, canvasColour)), gpu::kOk);
+                ASSERT_EQ(d->SetRenderTarget(0, back), gpu::kOk);
+                ASSERT_EQ(d->SetTexture(0, canvas), gpu::kOk);
+                ASSERT_EQ(DrawList(*d, Quad(0, kSize / 2, kSize, kSize, 0xFFFFFFFFu)), gpu::kOk);
+                ASSERT_EQ(d->SetTexture(0, nullptr), gpu::kOk);
+            };
+            const uint64_t first = TakenBy([&] { frame(kRed); });
+            ASSERT_EQ(d->Present(nullptr, nullptr), gpu::kOk);
+            const uint64_t later = TakenBy([&] { frame(kGreen); });
+            EXPECT_EQ(later > first, c.frameBeforeRuns) << later << " taken, the first frame " << first;
+            EXPECT_GE(later, first);
+
+            std::vector<uint32_t> shown;
+            int32_t w = 0, h = 0;
+            d->GetLastPresentedFrame(shown, w, h);
+            ASSERT_EQ(shown.size(), size_t(kSize) * kSize);
+            EXPECT_EQ(shown[size_t(5 * kSize + 5)], kBlue);
+            EXPECT_EQ(shown[size_t(25 * kSize + 5)], kRed);
+            const std::vector<uint32_t> now = gputest::Pixels(*back);
+            EXPECT_EQ(now[size_t(5 * kSize + 5)], kBlue);
+            EXPECT_EQ(now[size_t(25 * kSize + 5)], kGreen);
+        }
+}
+
 TEST(QueueLock, LetsOneThreadInAtATime) {
     // Threads that take it short and long (a draw, a finish that sleeps),
     // each adding to a count the lock alone guards: none is lost, and no
