@@ -130,6 +130,25 @@ protected:
         }
         return device;
     }
+    // A headless device of kCanvasSize square pixels on `threads` threads,
+    // its back buffer, and a texture target of the same size.
+    static constexpr int kCanvasSize = 32;
+    struct Canvas {
+        gpu::DevicePtr device;
+        gpu::SurfacePtr back;
+        gpu::TexturePtr texture;
+    };
+    Canvas MakeCanvas(int threads) {
+        Canvas c;
+        c.device = MakeDevice(kCanvasSize, kCanvasSize, gpu::Format::X8R8G8B8, false);
+        if (!c.device) return c;
+        c.device->SetRasterThreads(threads);
+        EXPECT_EQ(c.device->GetBackBuffer(c.back), gpu::kOk);
+        EXPECT_EQ(c.device->CreateTexture(kCanvasSize, kCanvasSize, 1, gpu::kUsageRenderTarget, gpu::Format::X8R8G8B8,
+                      gpu::Pool::Default, c.texture),
+            gpu::kOk);
+        return c;
+    }
 };
 
 // Two triangles sharing an edge, and quads stacked on a row that is (or is
@@ -740,19 +759,15 @@ TEST_F(BandedRaster, FramesAWindowShowsAreRasterizedWhileRecorded) {
 // wholly redrawn: the frame, asked for afterwards, shows what it sampled,
 // and the back buffer what was drawn after.
 TEST_F(BandedRaster, PresentedFramesKeepTheTexturesTheySampled) {
-    constexpr int kSize = 32;
+    constexpr int kSize = kCanvasSize;
     constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlack = 0xFF000000u;
     for (const int threads : {1, 4}) {
         SCOPED_TRACE(::testing::Message() << threads << " threads");
-        const gpu::DevicePtr d = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, false);
-        ASSERT_TRUE(d);
-        d->SetRasterThreads(threads);
-        gpu::SurfacePtr back;
-        ASSERT_EQ(d->GetBackBuffer(back), gpu::kOk);
-        gpu::TexturePtr canvas;
-        ASSERT_EQ(d->CreateTexture(
-                      kSize, kSize, 1, gpu::kUsageRenderTarget, gpu::Format::X8R8G8B8, gpu::Pool::Default, canvas),
-            gpu::kOk);
+        const Canvas made = MakeCanvas(threads);
+        const gpu::DevicePtr& d = made.device;
+        ASSERT_TRUE(d && made.back && made.texture);
+        const gpu::SurfacePtr& back = made.back;
+        const gpu::TexturePtr& canvas = made.texture;
         auto frame = [&](uint32_t canvasColour, float right) {
             ASSERT_EQ(d->SetRenderTarget(0, canvas->GetSurfaceLevel(0)), gpu::kOk);
             ASSERT_EQ(d->Clear(0, nullptr, gpu::kClearTarget, canvasColour, 1.0f, 0), gpu::kOk);
@@ -782,7 +797,7 @@ TEST_F(BandedRaster, PresentedFramesKeepTheTexturesTheySampled) {
 // takes as much as the first one did, or more. Either way the frame before,
 // asked for, shows what it sampled, and the back buffer the later frame.
 TEST_F(BandedRaster, AFrameBeforeRunsFirstOnlyWhereALaterFrameMeetsIt) {
-    constexpr int kSize = 32;
+    constexpr int kSize = kCanvasSize;
     constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kBlack = 0xFF000000u;
     struct Case {
         const char* name;
@@ -796,15 +811,11 @@ TEST_F(BandedRaster, AFrameBeforeRunsFirstOnlyWhereALaterFrameMeetsIt) {
     for (const Case& c : cases)
         for (const int threads : {1, 4}) {
             SCOPED_TRACE(::testing::Message() << c.name << ", " << threads << " threads");
-            const gpu::DevicePtr d = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, false);
-            ASSERT_TRUE(d);
-            d->SetRasterThreads(threads);
-            gpu::SurfacePtr back;
-            ASSERT_EQ(d->GetBackBuffer(back), gpu::kOk);
-            gpu::TexturePtr canvas;
-            ASSERT_EQ(d->CreateTexture(
-                          kSize, kSize, 1, gpu::kUsageRenderTarget, gpu::Format::X8R8G8B8, gpu::Pool::Default, canvas),
-                gpu::kOk);
+            const Canvas made = MakeCanvas(threads);
+            const gpu::DevicePtr& d = made.device;
+            ASSERT_TRUE(d && made.back && made.texture);
+            const gpu::SurfacePtr& back = made.back;
+            const gpu::TexturePtr& canvas = made.texture;
             // Blue over the top half, the texture made anew in between, and
             // the texture over the bottom half.
             auto frame = [&](uint32_t canvasColour) {
