@@ -250,6 +250,9 @@ public:
     // The main tile pass: per visible tile its ground, what stands on it,
     // the markers of hidden structures and the level-cut layer per column.
     void DrawTilePass();
+    // Renders before the tile pass the car pictures it would render in the
+    // middle of its drawing (the cars listed at the cells it visits).
+    void PrepareTilePassCars();
     void DrawTileContent(int landIndex, int x, int y, int boxX, int boxY);
     // The ground tile of view cell (x, y); landIndex is its world cell.
     void DrawGroundTile(int x, int y, int landIndex);

@@ -112,6 +112,11 @@ void CMapView::Draw() {
         renderer->viewOriginX = activeView->scrollX - activeView->viewport.x;
         renderer->viewOriginY = activeView->scrollY - activeView->viewport.y;
     }
+    // A car rendered into its own target in the middle of the tile pass
+    // would end the recorded batch of the frame drawn so far, which then is
+    // rasterized whether or not anyone reads the frame: those cars are
+    // rendered first.
+    if (tilePass || objectsOnlyPass) PrepareTilePassCars();
     if (structurePass) {
         PassScope scope(MapFramePass::Structures);
         DrawStructurePass();
@@ -129,6 +134,7 @@ void CMapView::Draw() {
         DrawTilePass();
         objectsOnlyRunning = 0;
     }
+    if (CTrainFleet* fleet = SingletonTable.trainFleet) fleet->ForgetPreparedCars();
     if (device) {
         // Fixed states in range: the device cannot refuse them.
         (void)device->SetFVF(kTileVertexFvf);

@@ -12,6 +12,7 @@
 #include "mapview/TileRenderer.h"
 #include "sim/Fireworks.h"
 #include "transport/StationList.h"
+#include "transport/TrainFleet.h"
 #include "world/CellRules.h"
 #include "world/Land.h"
 #include "world/LandMinimap.h"
@@ -246,6 +247,15 @@ void CMapView::SetTilePassCuts() {
     tile.lowerCutLevel = seaLevel;
     tile.lowerCorners = &seaCorners;
     tile.upperCorners = &levelCorners;
+}
+
+void CMapView::PrepareTilePassCars() {
+    CTrainFleet* fleet = SingletonTable.trainFleet;
+    if (!fleet || !LandReady(land)) return;
+    const MapCellRange& g = *activeRange;
+    fleet->PrepareCarModels([&](int, int x, int y) {
+        return x >= g.minX && x <= g.maxX && y >= g.minY && y <= g.maxY && IsTileInViewport(x, y, *this);
+    });
 }
 
 void CMapView::DrawTilePass() {

@@ -368,6 +368,46 @@ int GetTrainFollowPoint(const CTrainFleet& fleet, int slot, int& x, int& y) {
 
 // --- the fleet's own
 
+namespace {
+
+// The pictures rendered before the map view's pass, by slot and car, until
+// the pass takes them.
+std::array<std::array<gpu::TexturePtr, kMaxCars>, CTrainFleet::kTrainSlots> PreparedPictures;
+
+} // namespace
+
+void CTrainFleet::ForgetPreparedCars() {
+    for (auto& pictures : PreparedPictures) pictures.fill(nullptr);
+}
+
+void CTrainFleet::PrepareCarModels(const std::function<bool(int level, int x, int y)>& drawn) {
+    ForgetPreparedCars();
+    const CTrainModelSet* models = SingletonTable.trainModelSet;
+    const CTileRenderer* renderer = SingletonTable.tileRenderer;
+    // Shared targets are rendered and drawn one car after another.
+    if (!models || models->SharedMode || !renderer) return;
+    // Whether a record is in its cell's list.
+    auto listed = [renderer](const ScreenPolygon& r) {
+        for (const ScreenPolygon* node = renderer->Head(r.level, r.cellX, r.cellY); node; node = node->next)
+            if (node == &r) return true;
+        return false;
+    };
+    for (int slot = 0; slot < kTrainSlots; ++slot)
+        for (int car = 0; car < kMaxCars; ++car) {
+            const int group = CarRecordGroup(slot, car);
+            if (group < 0 || carRenderChanged[std::size_t(slot)][std::size_t(car)] != 1) continue;
+            const ScreenPolygon* records = GroupRecords(group);
+            bool shown = false;
+            for (int i = 0; i < kFilledRecordsPerCar && !shown; ++i)
+                shown = records[i].slot == slot && records[i].car == car && listed(records[i]) &&
+                    drawn(records[i].level, records[i].cellX, records[i].cellY);
+            if (!shown) continue;
+            const CarScreenPlace& place = CarScreenPlaces[std::size_t(group)];
+            PreparedPictures[std::size_t(slot)][std::size_t(car)] = RenderCarModel(*this,
+                carRenderParams[std::size_t(slot)][std::size_t(car)][kParamLights], slot, car, 0.0f, place.angle);
+        }
+}
+
 int CTrainFleet::SelectCarModels(int slot, int car) {
     const int group = CarRecordGroup(slot, car);
     if (group < 0) return 0;
@@ -386,8 +426,12 @@ int CTrainFleet::SelectCarModels(int slot, int car) {
         return 0;
     }
     const CarScreenPlace& place = CarScreenPlaces[std::size_t(group)];
-    const gpu::TexturePtr texture =
-        RenderCarModel(*this, carRenderParams[s][k][kParamLights], slot, car, 0.0f, place.angle);
+    gpu::TexturePtr texture;
+    if (!shared && slot < kTrainSlots && PreparedPictures[s][k])
+        // Rendered before the pass, from what it is rendered from now.
+        texture = std::move(PreparedPictures[s][k]);
+    else
+        texture = RenderCarModel(*this, carRenderParams[s][k][kParamLights], slot, car, 0.0f, place.angle);
     give(texture);
     carModelSlot[s][k] = StandingCar(slot, car) + 1;
     carRenderChanged[s][k] = 2;

@@ -13,6 +13,7 @@
 // through TrainWorld, which tests replace.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <span>
 #include <vector>
@@ -255,6 +256,14 @@ public:
     // Called by the map view for each record it draws: 1 when the car's
     // picture was rendered now, 0 when the records keep the last one.
     int SelectCarModels(int slot, int car);
+    // Before the map view's pass: renders now the pictures of the cars with
+    // targets of their own that must be rendered again and have a record
+    // listed at a cell `drawn(level, x, y)` accepts, so that the pass does
+    // not switch targets in the middle of its drawing; SelectCarModels then
+    // gives those pictures. ForgetPreparedCars lets go of what the pass did
+    // not take.
+    void PrepareCarModels(const std::function<bool(int level, int x, int y)>& drawn);
+    void ForgetPreparedCars();
     // Places a car of a link train (slots 60 to 73) at (x, y, z) in 1/32
     // cell and level; its ends lie along x unless endMode is 0 or 2.
     void PlaceCar(int slot, int car, int x, int y, int z, int endMode);

@@ -199,6 +199,51 @@ TEST_F(CarRecords, ACarIsRenderedAgainOnlyWhenItsParametersChange) {
     EXPECT_EQ(fleet_->SelectCarModels(0, 0), 1);
 }
 
+// A car whose picture must be rendered again in its own target is rendered
+// before the map's pass when one of its records is listed at a cell the
+// pass visits, and the pass takes that picture without rendering it again
+// (a rendering takes the fleet's reversed flag into the model set); with
+// shared targets, or at cells the pass does not visit, the pass renders.
+TEST_F(CarRecords, CarsThePassWouldRenderAreRenderedBeforeIt) {
+    LoadModels();
+    LayAlongX(40, 10, 120);
+    ASSERT_EQ(Place(0, kFast, 2, 20, 40), 0);
+    struct Case {
+        const char* name;
+        bool shared;
+        bool visited;
+        bool renderedBefore;
+    };
+    const Case cases[] = {
+        {"own targets, at a visited cell", false, true, true},
+        {"own targets, at no visited cell", false, false, false},
+        {"shared targets", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        models_->SharedMode = c.shared ? 1 : 0;
+        fleet_->PlaceAllTrains();
+        fleet_->carRenderChanged[0][0] = 1;
+        fleet_->modelReversed[0] = 1;
+        models_->Types[0].Turned = 0;
+        const ScreenPolygon& centre = Record(0, 0);
+        std::set<std::array<int, 3>> asked;
+        fleet_->PrepareCarModels([&](int level, int x, int y) {
+            asked.insert({level, x, y});
+            return c.visited;
+        });
+        EXPECT_EQ(models_->Types[0].Turned, c.renderedBefore ? 1 : 0);
+        // Shared targets ask about no cell.
+        EXPECT_EQ(asked.count({centre.level, centre.cellX, centre.cellY}), c.shared ? 0u : 1u);
+        fleet_->modelReversed[0] = 0;
+        EXPECT_EQ(fleet_->SelectCarModels(0, 0), 1);
+        EXPECT_EQ(models_->Types[0].Turned, c.renderedBefore ? 1 : 0);
+        EXPECT_EQ(fleet_->carRenderChanged[0][0], 2);
+        EXPECT_EQ(centre.texture, models_->GetCarTarget(0, 0));
+        fleet_->ForgetPreparedCars();
+    }
+}
+
 TEST_F(CarRecords, AFreeSlotMarkedOnTrackIsNotDrawn) {
     // A saved game may leave a free slot's flag and cars as it likes: its
     // cars, far off the map here, make no records.

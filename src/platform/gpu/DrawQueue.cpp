@@ -16,9 +16,16 @@ std::atomic<bool> g_pixelsFilled{true};
 void SetPixelsFilled(bool filled) { g_pixelsFilled.store(filled, std::memory_order_relaxed); }
 bool PixelsFilled() { return g_pixelsFilled.load(std::memory_order_relaxed); }
 
-void Surface::FinishQueuedDraws() const {
+void Surface::FinishQueuedDraws(bool writing) const {
     std::lock_guard lock(detail::DrawQueue::Lock());
-    if (detail::DrawQueue* queue = queue_.load(std::memory_order_acquire)) queue->FinishLocked();
+    // A queue that lets go of the surface hands it to the queue before it
+    // when that one uses it too: a writer waits for both, a reader for the
+    // one that writes it.
+    for (;;) {
+        detail::DrawQueue* queue = queue_.load(std::memory_order_acquire);
+        if (!queue || (!writing && !queuedWrites_.load(std::memory_order_acquire))) return;
+        queue->FinishLocked();
+    }
 }
 
 namespace detail {
@@ -90,12 +97,17 @@ void DrawQueue::Finish() {
     FinishLocked();
 }
 
+void DrawQueue::FinishOthers(const Surface& surface) {
+    for (DrawQueue* other = surface.queue_.load(std::memory_order_acquire); other && other != this && other != before_;
+         other = surface.queue_.load(std::memory_order_acquire))
+        other->FinishLocked();
+}
+
 uint32_t* DrawQueue::TargetWords(Surface& surface) {
     // The queue before this one runs before it: its marks pass to this one.
     // Storage shared with another surface is copied for the writer, so
     // what the queue before writes into it is finished first.
-    DrawQueue* other = surface.queue_.load(std::memory_order_acquire);
-    if (other && other != this && other != before_) other->FinishLocked();
+    FinishOthers(surface);
     if (before_ && surface.data_.use_count() > 1) before_->FinishLocked();
     return surface.OwnWords();
 }
@@ -105,15 +117,21 @@ uint32_t* DrawQueue::OverwriteWords(Surface& surface) {
     // keeps the pixels it held: in its own storage, after what was drawn
     // into it before.
     if (!PixelsFilled()) return TargetWords(surface);
+    FinishOthers(surface);
     DrawQueue* other = surface.queue_.load(std::memory_order_acquire);
-    if (other && other != this && other != before_) other->FinishLocked();
-    const bool before = before_ && before_->Uses(surface);
+    const bool before = before_ && before_->Reaches(surface);
     if (before || surface.data_.use_count() > 1) {
         // Whoever still holds the old storage keeps it; the surface starts
         // on new storage, every word of which the clear writes.
         if (before) {
             before_->kept_.push_back(surface.data_);
             std::erase(before_->written_, &surface);
+            // From here on the queue before reaches the surface's storage no
+            // more, so this one meets it there no more; it did not before
+            // either where this clear is its first use of the surface.
+            before_->moved_.push_back(&surface);
+            if (std::find(freshInClear_.begin(), freshInClear_.end(), &surface) != freshInClear_.end())
+                std::erase(tiedToBefore_, &surface);
         }
         if (Uses(surface)) kept_.push_back(surface.data_);
         surface.data_ = std::make_shared<std::vector<uint32_t>>(surface.data_->size());
@@ -130,12 +148,12 @@ void DrawQueue::DropCovered(std::span<Surface* const> covered) {
     if (prims_.Size() == 0 || !PixelsFilled() || handedOn_) return;
     for (const Surface* s : written_)
         if (std::find(covered.begin(), covered.end(), s) == covered.end()) return;
-    Release(false);
+    Release();
 }
 
 void DrawQueue::Retire() {
     if (written_.empty())
-        Release(false);
+        Release();
     else
         FinishLocked();
 }
@@ -144,8 +162,13 @@ std::shared_ptr<const std::vector<uint32_t>> DrawQueue::ShareStorage(Surface& su
 
 void DrawQueue::Mark(const SurfacePtr& surface, bool writes) {
     if (!surface) return;
+    FinishOthers(*surface);
     DrawQueue* other = surface->queue_.load(std::memory_order_acquire);
-    if (other && other != this && other != before_) other->FinishLocked();
+    // This queue's draws must wait for those before where they write what
+    // those use, or use what those write, in the storage those use.
+    if (before_ && before_->Reaches(*surface) && (writes || before_->Writes(*surface)) &&
+        std::find(tiedToBefore_.begin(), tiedToBefore_.end(), surface.get()) == tiedToBefore_.end())
+        tiedToBefore_.push_back(surface.get());
     // A surface that points here is among the marked already.
     if (other != this) {
         surface->queue_.store(this, std::memory_order_release);
@@ -269,6 +292,8 @@ void DrawQueue::AddRectangle(const RectQuad& quad) {
 
 void DrawQueue::BeginClear(const SurfacePtr& targetSurface, const SurfacePtr& depthSurface) {
     UseTarget(*targetSurface);
+    freshInClear_ = {Uses(*targetSurface) ? nullptr : targetSurface.get(),
+        !depthSurface || Uses(*depthSurface) ? nullptr : depthSurface.get()};
     Mark(targetSurface, true);
     Mark(depthSurface, true);
 }
@@ -494,12 +519,14 @@ void DrawQueue::Drain() {
 }
 
 void DrawQueue::FinishLocked() {
-    if (before_) before_->FinishLocked();
+    // The draws before run first where these meet them on a surface; where
+    // they meet nowhere, those wait until their own pixels are asked for.
+    if (before_ && !tiedToBefore_.empty()) before_->FinishLocked();
     if (prims_.Size() > 0) Drain();
-    Release(true);
+    Release();
 }
 
-void DrawQueue::Release(bool ran) {
+void DrawQueue::Release() {
     if (prims_.Size() > 0) {
         for (size_t k = 0; k < bandCount_; ++k) {
             Band& band = bands_[k];
@@ -522,11 +549,13 @@ void DrawQueue::Release(bool ran) {
     pendingPixels_ = 0;
     pendingPrims_ = 0;
     handedOn_ = false;
-    // A surface the queue before still uses goes back to it (dropped
-    // records leave its draws unrun); the others are free.
+    // A surface whose storage the queue before still uses goes back to it
+    // (dropped records, or records that met none of its, leave its draws
+    // unrun); the others are free.
     for (const SurfacePtr& s : marked_) {
         if (s->queue_.load(std::memory_order_acquire) != this) continue;
-        if (!ran && before_ && before_->Uses(*s)) {
+        if (before_ && before_->Reaches(*s)) {
+            s->queuedWrites_.store(before_->Writes(*s), std::memory_order_release);
             s->queue_.store(before_, std::memory_order_release);
             continue;
         }
@@ -537,6 +566,9 @@ void DrawQueue::Release(bool ran) {
     markedSet_.clear();
     written_.clear();
     kept_.clear();
+    tiedToBefore_.clear();
+    moved_.clear();
+    freshInClear_ = {};
     batchTarget_ = nullptr;
 }
 

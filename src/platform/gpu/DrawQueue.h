@@ -32,8 +32,10 @@
 // go unrun (unless bands were handed on already). A queue may follow
 // another (`before`): the frame last shown when nothing looked at it (see
 // Device::Present), whose draws run only if that frame is asked for.
-// Finishing a queue finishes the one before it first, so the draws run in
-// the order they were made; a surface the one before still writes keeps
+// Finishing a queue finishes the one before it first where their draws meet
+// on a surface (one writes the storage the other uses), so the draws run in
+// the order they were made; where they meet nowhere the earlier draws wait
+// until something reads what they write; a surface the one before still writes keeps
 // its storage for it when it is wholly overwritten, and gets new storage,
 // so the earlier draws never reach what the later ones wrote.
 //
@@ -270,9 +272,18 @@ private:
     void Mark(const SurfacePtr& surface, bool writes);
     // Whether the recorded draws use `surface` (read or write it).
     bool Uses(const Surface& surface) const { return markedSet_.count(&surface) != 0; }
-    // Lets go of the surfaces and the records; `ran`: the records were
-    // rasterized (else dropped unrun).
-    void Release(bool ran);
+    // Whether they write it; whether they use the storage it has now.
+    bool Writes(const Surface& surface) const {
+        return std::find(written_.begin(), written_.end(), &surface) != written_.end();
+    }
+    bool Reaches(const Surface& surface) const {
+        return Uses(surface) && std::find(moved_.begin(), moved_.end(), &surface) == moved_.end();
+    }
+    // Finishes the queues other than this one and the one before that hold
+    // `surface`.
+    void FinishOthers(const Surface& surface);
+    // Lets go of the surfaces and the records (rasterized or dropped unrun).
+    void Release();
     // Bands of bandRows_ rows over `target` (finishing another target's).
     void UseTarget(Surface& target);
     // Files a primitive under the bands of rows top..bottom (inclusive),
@@ -350,6 +361,14 @@ private:
     std::vector<const Surface*> written_;
     std::vector<std::shared_ptr<std::vector<uint32_t>>> kept_;
     DrawQueue* before_ = nullptr;
+    // Surfaces the queue after moved onto new storage, away from these
+    // records. Surfaces on which these records meet those of the queue
+    // before (one writes the storage the other uses): finishing this queue
+    // finishes that one first. The surfaces the clear being recorded is the
+    // first use of.
+    std::vector<const Surface*> moved_;
+    std::vector<const Surface*> tiedToBefore_;
+    std::array<const Surface*, 2> freshInClear_{};
     // What the workers write, and what they read all the time, lie on cache
     // lines of their own: the counts above are written per primitive, and a
     // line shared with them would be taken from the recording thread each

@@ -152,11 +152,11 @@ public:
     const uint8_t* Data() const { return reinterpret_cast<const uint8_t*>(Words()); }
     // The storage as 32-bit words (pixels of A8R8G8B8 / X8R8G8B8 surfaces).
     uint32_t* Words() {
-        if (queue_.load(std::memory_order_acquire)) FinishQueuedDraws();
+        if (queue_.load(std::memory_order_acquire)) FinishQueuedDraws(true);
         return OwnWords();
     }
     const uint32_t* Words() const {
-        if (queuedWrites_.load(std::memory_order_acquire)) FinishQueuedDraws();
+        if (queuedWrites_.load(std::memory_order_acquire)) FinishQueuedDraws(false);
         return data_->data();
     }
     size_t Pitch() const { return pitch_; }
@@ -194,8 +194,9 @@ private:
         if (data_.use_count() > 1) MakeStorageOwn();
         return data_->data();
     }
-    // Rasterizes the draws of the queue that holds this surface.
-    void FinishQueuedDraws() const;
+    // Rasterizes the draws of the queues that hold this surface: all of them
+    // for a writer, those that write it for a reader.
+    void FinishQueuedDraws(bool writing) const;
     SurfaceDesc desc_;
     size_t pitch_ = 0;
     // Stored as 32-bit words so 32-bit pixels are read through their own

@@ -130,6 +130,25 @@ protected:
         }
         return device;
     }
+    // A headless device of kCanvasSize square pixels on `threads` threads,
+    // its back buffer, and a texture target of the same size.
+    static constexpr int kCanvasSize = 32;
+    struct Canvas {
+        gpu::DevicePtr device;
+        gpu::SurfacePtr back;
+        gpu::TexturePtr texture;
+    };
+    Canvas MakeCanvas(int threads) {
+        Canvas c;
+        c.device = MakeDevice(kCanvasSize, kCanvasSize, gpu::Format::X8R8G8B8, false);
+        if (!c.device) return c;
+        c.device->SetRasterThreads(threads);
+        EXPECT_EQ(c.device->GetBackBuffer(c.back), gpu::kOk);
+        EXPECT_EQ(c.device->CreateTexture(kCanvasSize, kCanvasSize, 1, gpu::kUsageRenderTarget, gpu::Format::X8R8G8B8,
+                      gpu::Pool::Default, c.texture),
+            gpu::kOk);
+        return c;
+    }
 };
 
 // Two triangles sharing an edge, and quads stacked on a row that is (or is
@@ -740,19 +759,15 @@ TEST_F(BandedRaster, FramesAWindowShowsAreRasterizedWhileRecorded) {
 // wholly redrawn: the frame, asked for afterwards, shows what it sampled,
 // and the back buffer what was drawn after.
 TEST_F(BandedRaster, PresentedFramesKeepTheTexturesTheySampled) {
-    constexpr int kSize = 32;
+    constexpr int kSize = kCanvasSize;
     constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlack = 0xFF000000u;
     for (const int threads : {1, 4}) {
         SCOPED_TRACE(::testing::Message() << threads << " threads");
-        const gpu::DevicePtr d = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, false);
-        ASSERT_TRUE(d);
-        d->SetRasterThreads(threads);
-        gpu::SurfacePtr back;
-        ASSERT_EQ(d->GetBackBuffer(back), gpu::kOk);
-        gpu::TexturePtr canvas;
-        ASSERT_EQ(d->CreateTexture(
-                      kSize, kSize, 1, gpu::kUsageRenderTarget, gpu::Format::X8R8G8B8, gpu::Pool::Default, canvas),
-            gpu::kOk);
+        const Canvas made = MakeCanvas(threads);
+        const gpu::DevicePtr& d = made.device;
+        ASSERT_TRUE(d && made.back && made.texture);
+        const gpu::SurfacePtr& back = made.back;
+        const gpu::TexturePtr& canvas = made.texture;
         auto frame = [&](uint32_t canvasColour, float right) {
             ASSERT_EQ(d->SetRenderTarget(0, canvas->GetSurfaceLevel(0)), gpu::kOk);
             ASSERT_EQ(d->Clear(0, nullptr, gpu::kClearTarget, canvasColour, 1.0f, 0), gpu::kOk);
@@ -773,6 +788,66 @@ TEST_F(BandedRaster, PresentedFramesKeepTheTexturesTheySampled) {
         EXPECT_EQ(now[size_t(5 * kSize + 5)], kGreen);
         EXPECT_EQ(now[size_t(5 * kSize + 25)], kBlack);
     }
+}
+
+// A frame that draws into a texture target between its draws into the back
+// buffer (a picture made for the frame) leaves the frame presented before
+// it unrun where it clears the texture wholly first, and has that frame run
+// first where it draws over the texture that frame sampled: the later frame
+// takes as much as the first one did, or more. Either way the frame before,
+// asked for, shows what it sampled, and the back buffer the later frame.
+TEST_F(BandedRaster, AFrameBeforeRunsFirstOnlyWhereALaterFrameMeetsIt) {
+    constexpr int kSize = kCanvasSize;
+    constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kBlack = 0xFF000000u;
+    struct Case {
+        const char* name;
+        bool clearTexture; // else a quad is drawn over it
+        bool frameBeforeRuns;
+    };
+    const Case cases[] = {
+        {"the texture wholly cleared", true, false},
+        {"the texture drawn over", false, true},
+    };
+    for (const Case& c : cases)
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << threads << " threads");
+            const Canvas made = MakeCanvas(threads);
+            const gpu::DevicePtr& d = made.device;
+            ASSERT_TRUE(d && made.back && made.texture);
+            const gpu::SurfacePtr& back = made.back;
+            const gpu::TexturePtr& canvas = made.texture;
+            // Blue over the top half, the texture made anew in between, and
+            // the texture over the bottom half.
+            auto frame = [&](uint32_t canvasColour) {
+                ASSERT_EQ(d->SetRenderTarget(0, back), gpu::kOk);
+                ASSERT_EQ(d->Clear(0, nullptr, gpu::kClearTarget, kBlack, 1.0f, 0), gpu::kOk);
+                ASSERT_EQ(DrawList(*d, Quad(0, 0, kSize, kSize / 2, kBlue)), gpu::kOk);
+                ASSERT_EQ(d->SetRenderTarget(0, canvas->GetSurfaceLevel(0)), gpu::kOk);
+                if (c.clearTexture)
+                    ASSERT_EQ(d->Clear(0, nullptr, gpu::kClearTarget, canvasColour, 1.0f, 0), gpu::kOk);
+                else
+                    ASSERT_EQ(DrawList(*d, Quad(0, 0, kSize, kSize, canvasColour)), gpu::kOk);
+                ASSERT_EQ(d->SetRenderTarget(0, back), gpu::kOk);
+                ASSERT_EQ(d->SetTexture(0, canvas), gpu::kOk);
+                ASSERT_EQ(DrawList(*d, Quad(0, kSize / 2, kSize, kSize, 0xFFFFFFFFu)), gpu::kOk);
+                ASSERT_EQ(d->SetTexture(0, nullptr), gpu::kOk);
+            };
+            const uint64_t first = TakenBy([&] { frame(kRed); });
+            ASSERT_EQ(d->Present(nullptr, nullptr), gpu::kOk);
+            const uint64_t later = TakenBy([&] { frame(kGreen); });
+            EXPECT_EQ(later > first, c.frameBeforeRuns) << later << " taken, the first frame " << first;
+            EXPECT_GE(later, first);
+
+            std::vector<uint32_t> shown;
+            int32_t w = 0, h = 0;
+            d->GetLastPresentedFrame(shown, w, h);
+            ASSERT_EQ(shown.size(), size_t(kSize) * kSize);
+            EXPECT_EQ(shown[size_t(5 * kSize + 5)], kBlue);
+            EXPECT_EQ(shown[size_t(25 * kSize + 5)], kRed);
+            const std::vector<uint32_t> now = gputest::Pixels(*back);
+            EXPECT_EQ(now[size_t(5 * kSize + 5)], kBlue);
+            EXPECT_EQ(now[size_t(25 * kSize + 5)], kGreen);
+        }
 }
 
 TEST(QueueLock, LetsOneThreadInAtATime) {
