@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Plays one script of tests/flows/ (or, without a name, every one in turn)
-# with the built program against the install tree, twice, each run in a game
-# folder of its own (the program and the read-only install data linked, the
+# with the built program against the install tree, twice (see "# once"
+# below), each run in a game folder of its own (the program and the read-only install data linked, the
 # Data and User folders copied; the two runs play side by side). A flow
 # passes when both runs end with 0, their logs (with the folder's name put
 # aside) and every picture they wrote are byte for byte the same, and its
@@ -15,6 +15,9 @@
 # plays the flows without such a line first). A "# limit: KB" line runs the
 # program with its files limited to that many KiB (ulimit -f, with SIGXFSZ
 # ignored): a write past the limit fails with an error, as on a full disk.
+# A "# once" line plays the flow once, compared with nothing but its checker:
+# for a flow whose frames are too many to play twice under the sanitizers
+# (it says which flow compares the same game's runs).
 # Usage: RunFlows.sh <folder of the program> <work folder> [flow]
 set -euo pipefail
 game_dir=$(cd "$1" && pwd)
@@ -30,14 +33,26 @@ link_or_copy() {
     cp -al "$1" "$2" 2>/dev/null || cp -r "$1" "$2"
 }
 
-# Plays one flow; its two runs are left in $work/NAME/run1 and run2.
+# A flow's checker (when it has one) on what its first run left.
+check_flow() {
+    local name=$1 run=$2
+    [[ -f "$flows_dir/$name.check.py" ]] || return 0
+    PYTHONDONTWRITEBYTECODE=1 python3 "$flows_dir/$name.check.py" "$run/game" || {
+        echo "$name: the check failed"
+        return 1
+    }
+}
+
+# Plays one flow; its two runs are left in $work/NAME/run1 and run2 (a flow
+# played once: run1).
 play_flow() {
     local flow=$1 name
     name=$(basename "$flow" .txt)
-    local switches uses limit
+    local switches uses limit once=0
     read -r -a switches <<<"$(sed -n 's/^# run: *//p' "$flow" | head -n 1)"
     limit=$(sed -n 's/^# limit: *\([0-9][0-9]*\) *$/\1/p' "$flow" | head -n 1)
     read -r -a uses <<<"$(sed -n 's/^# uses: *//p' "$flow" | head -n 1)"
+    if grep -qx '# once' "$flow"; then once=1; fi
     rm -rf "${work:?}/$name"
     # The two runs are independent: they play side by side.
     play() {
@@ -88,14 +103,21 @@ play_flow() {
     local first second code1=0 code2=0
     play 1 &
     first=$!
-    play 2 &
-    second=$!
+    if ((once == 0)); then
+        play 2 &
+        second=$!
+    fi
     wait "$first" || code1=$?
-    wait "$second" || code2=$?
+    if ((once == 0)); then wait "$second" || code2=$?; fi
     if [[ $code1 -ne 0 || $code2 -ne 0 ]]; then
         return 1
     fi
     local a=$work/$name/run1 b=$work/$name/run2 failed=0
+    if ((once == 1)); then
+        check_flow "$name" "$a" || return 1
+        echo "$name: passed (played once)"
+        return 0
+    fi
     if ! cmp -s "$a/log.txt" "$b/log.txt"; then
         diff "$a/log.txt" "$b/log.txt" || true
         echo "$name: the two runs' logs differ"
@@ -110,12 +132,7 @@ play_flow() {
         fi
     done
     ((failed == 0)) || return 1
-    if [[ -f "$flows_dir/$name.check.py" ]]; then
-        PYTHONDONTWRITEBYTECODE=1 python3 "$flows_dir/$name.check.py" "$a/game" || {
-            echo "$name: the check failed"
-            return 1
-        }
-    fi
+    check_flow "$name" "$a" || return 1
     # The second run has been compared; the first stays for the flows that
     # use what it left (and a failed flow's runs stay to be looked at).
     rm -rf "$b"

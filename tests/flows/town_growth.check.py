@@ -1,22 +1,26 @@
-"""The town around the junction course's stations over seven game days: the
+"""The town around the junction course's stations over a game year: the
 mark of 3 July set by the click and gone once its day came; the three
-stations in use and busy (their alighted passengers rising); structures
-added around them, only inside the stations' 65 x 65 areas and more on each
-save, among them at least one house; each structure with a development
-timer that the development placed on empty land has its timer started (0
-before); the calendar, the notice of the marked day, the minimap before and
-after, the company window at the end and the stocks window at the start (a
-month of prices) and at the end equal their goldens, and the minimap shows
+stations in use and busy (their alighted passengers rising each quarter);
+structures added around them, only inside the stations' 65 x 65 areas and
+more on each save, among them at least one house; each structure with a
+development timer that the development placed on empty land has its timer
+started (0 before); the year played (1 July 2005 to July 2006); the
+calendar, the notice of the marked day, the minimap before and after, the
+company window at the end and the stocks window at the start (a month of
+prices) and at the end (a year) equal their goldens, and the minimap shows
 more built land at the end."""
 import sys
 
 from claims import check, finish
 from pictures import matches_golden, read_png, stack
-from savedgame import MAP_SIDE, WorldGrid, calendar_marks, development_timers, stations
+from savedgame import MAP_SIDE, WorldGrid, calendar_marks, development_timers, game_date, stations
 
 folder = sys.argv[1] + "/"
 START, MARKED, DAY5, END = (folder + name for name in
                              ("town_start.kvd", "town_marked.kvd", "town_day5.kvd", "town_end.kvd"))
+QUARTERS = [folder + "town_q%d.kvd" % n for n in range(1, 5)]
+# The saves in the order they were made.
+SAVES = [START, DAY5] + QUARTERS + [END]
 MARK = (2005, 7, 3, 0)
 # A station's area reaches 32 cells from its anchor each way.
 AREA_REACH = 32
@@ -49,14 +53,17 @@ def ground_level(grid, x, y):
 check(calendar_marks(START) == [], "no day marked at the start")
 check(calendar_marks(MARKED) == [MARK], "3 July marked by the click: %s" % calendar_marks(MARKED))
 check(calendar_marks(DAY5) == [] and calendar_marks(END) == [], "the mark gone once its day came")
+dates = [game_date(path)[:3] for path in SAVES]
+check(dates[0] == (2005, 7, 1) and dates[-1][:2] == (2006, 7) and dates == sorted(dates),
+      "a year played: %s" % dates)
 
 # The stations: the same two in use in every save, their passengers rising.
-counts = [stations(path) for path in (START, DAY5, END)]
+counts = [stations(path) for path in SAVES]
 anchors = [anchor for _, _, anchor, _ in counts[0]]
 check(len(anchors) == 3 and all([a for _, _, a, _ in c] == anchors for c in counts),
       "stations %s in use" % anchors)
 alighted = [[n for _, _, _, n in c] for c in counts]
-check(all(alighted[0][k] < alighted[1][k] < alighted[2][k] for k in range(len(anchors))),
+check(all(before[k] < after[k] for before, after in zip(alighted, alighted[1:]) for k in range(len(anchors))),
       "passengers alighted at each station: %s" % alighted)
 
 
@@ -64,17 +71,17 @@ def inside_areas(x, y):
     return any(abs(x - ax) <= AREA_REACH and abs(y - ay) <= AREA_REACH for ax, ay, _ in anchors)
 
 
-grids = [WorldGrid(path) for path in (START, DAY5, END)]
+grids = [WorldGrid(path) for path in SAVES]
 built = []
 for grid in grids:
     built.append(sum(1 for y in range(MAP_SIDE) for x in range(MAP_SIDE)
                      if inside_areas(x, y) and ground_level(grid, x, y) is not None))
-check(built[0] < built[1] < built[2], "built columns inside the areas: %s" % built)
+check(all(a < b for a, b in zip(built, built[1:])), "built columns inside the areas: %s" % built)
 
 # Every cell whose category changed lies inside an area; the cells built on
 # empty land and the houses among them.
 outside, added, houses, timed = [], 0, 0, []
-start, end = grids[0], grids[2]
+start, end = grids[0], grids[-1]
 for level in range(16):
     for y in range(MAP_SIDE):
         for x in range(MAP_SIDE):
