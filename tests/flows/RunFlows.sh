@@ -1,23 +1,23 @@
 #!/usr/bin/env bash
-# Plays one script of tests/flows/ (or, without a name, every one in turn)
-# with the built program against the install tree, twice (see "# once"
-# below), each run in a game folder of its own (the program and the read-only install data linked, the
-# Data and User folders copied; the two runs play side by side). A flow
-# passes when both runs end with 0, their logs (with the folder's name put
+# Plays one script of tests/flows/ (or, without a name, every one in turn) with
+# the built program against the install tree, twice (see "# once" below), each
+# run in a game folder of its own (the program and the read-only install data
+# linked, the Data and User folders copied; the two runs play side by side). A
+# flow passes when both runs end with 0, their logs (with the folder's name put
 # aside) and every picture they wrote are byte for byte the same, and its
 # checker (NAME.check.py, when there is one; the checkers share their
 # saved-game readers in savedgame.py) accepts what the first run left. A
 # script's "# run:" line gives the program's switches; its "# uses: FLOW
-# FILE..." line copies files that an earlier flow's first run left in its
-# game folder into the same place in its own (a FILE is a path in the game
-# folder, such as Data/option.dat): that flow must have been played into the same
-# work folder before (ctest orders them by fixtures; the run of every flow
-# plays the flows without such a line first). A "# limit: KB" line runs the
-# program with its files limited to that many KiB (ulimit -f, with SIGXFSZ
-# ignored): a write past the limit fails with an error, as on a full disk.
-# A "# once" line plays the flow once, compared with nothing but its checker:
-# for a flow whose frames are too many to play twice under the sanitizers
-# (it says which flow compares the same game's runs).
+# FILE..." line copies files that an earlier flow's first run left in its game
+# folder into the same place in its own (a FILE is a path in the game folder,
+# such as Data/option.dat): that flow must have been played into the same work
+# folder before (ctest orders them by fixtures; the run of every flow plays the
+# flows without such a line first). A "# limit: KB" line runs the program with
+# its files limited to that many KiB (ulimit -f, with SIGXFSZ ignored): a write
+# past the limit fails with an error, as on a full disk. A "# once" line plays
+# the flow once, compared with nothing but its checker: for a flow whose frames
+# are too many to play twice under the sanitizers (it says which flow compares
+# the same game's runs).
 # Usage: RunFlows.sh <folder of the program> <work folder> [flow]
 set -euo pipefail
 game_dir=$(cd "$1" && pwd)
