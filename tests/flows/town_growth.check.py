@@ -57,7 +57,7 @@ dates = [game_date(path)[:3] for path in SAVES]
 check(dates[0] == (2005, 7, 1) and dates[-1][:2] == (2006, 7) and dates == sorted(dates),
       "a year played: %s" % dates)
 
-# The stations: the same two in use in every save, their passengers rising.
+# The stations: the same three in use in every save, their passengers rising.
 counts = [stations(path) for path in SAVES]
 anchors = [anchor for _, _, anchor, _ in counts[0]]
 check(len(anchors) == 3 and all([a for _, _, a, _ in c] == anchors for c in counts),
