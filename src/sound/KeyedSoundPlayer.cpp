@@ -28,6 +28,10 @@ int32_t GetStationSoundKind(int32_t station) {
     if (!list || station < 0 || station >= kStationRecords) return -1;
     const StationRecord& record = list->Records[station];
     if (!record.InUse()) return -1;
+    // The kind is read by the station list's own numbering (1 elevated, 2
+    // underground), the one the build tool writes and saved games store; the
+    // sounds take it as it is rather than numbering the kinds afresh, so a
+    // long underground station always gets its own arrival sound.
     switch (record.Kind) {
     case kStationDepot: return kKeyedArrivalDepot;
     case kStationAtGround:
