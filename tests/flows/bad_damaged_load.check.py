@@ -1,7 +1,9 @@
 """A damaged saved game chosen at the title: the log holds one error message
 for damaged.kvd and no title sequence for it; the game opened afterwards from
 quit.kvd ran and was saved as loaded.kvd, which holds quit.kvd's two trains
-on the track and a clock no earlier than quit.kvd's."""
+on the track and a clock no earlier than quit.kvd's. refused.kvd, opened
+next and refused by the load itself, gives exactly one error message, naming
+it; quit.kvd then opens again."""
 import struct
 import sys
 
@@ -16,10 +18,14 @@ with open(folder + "/../log.txt", encoding="utf-8", errors="replace") as f:
 ok = True
 boxes = [line for line in log if "[msgbox]" in line]
 print("message boxes: %d" % len(boxes))
-ok = ok and len(boxes) == 1 and "damaged.kvd" in boxes[0] and "icon exclamation" in boxes[0]
+for box in boxes:
+    print(box)
+ok = ok and len(boxes) == 2 and all("icon exclamation" in box for box in boxes)
+ok = ok and '"RUN/game/damaged.kvd"' in boxes[0] and '"RUN/game/refused.kvd"' in boxes[1]
 chosen = [line for line in log if "[filedialog]" in line]
-ok = ok and len(chosen) == 2 and chosen[0].endswith("chosen RUN/game/damaged.kvd")
-ok = ok and chosen[1].endswith("chosen RUN/game/quit.kvd")
+order = ["damaged.kvd", "quit.kvd", "refused.kvd", "quit.kvd"]
+ok = ok and len(chosen) == len(order)
+ok = ok and all(line.endswith("chosen RUN/game/" + name) for line, name in zip(chosen, order))
 
 
 def game_time(path):

@@ -4,14 +4,22 @@ holds every section whole and the two trains of the junction course.
 
 It also leaves damaged.kvd beside it for bad_damaged_load: quit.kvd with
 bytes of the train fleet's compressed section turned over, as a file
-damaged on disk would be."""
+damaged on disk would be; and refused.kvd: quit.kvd with a value of
+section 3 out of the range the load accepts and every sum made right, so
+that the file passes the file dialog's check and only the load refuses it."""
+import struct
 import sys
 
-from savedgame import FLEET_SECTION, FREE_SLOT, read_section, section_count, section_extent, train_slot
+from savedgame import (FLEET_SECTION, FREE_SLOT, read_section, replace_section, section_count, section_extent,
+                       train_slot)
 
 SECTIONS = 25
 TRAINS = 2
 DAMAGED_BYTES = 8
+# Section 3: a 32-bit value at 332 that the load refuses as 500.
+REFUSED_SECTION = 3
+REFUSED_OFFSET = 332
+REFUSED_VALUE = 500
 
 folder = sys.argv[1]
 path = folder + "/quit.kvd"
@@ -42,4 +50,8 @@ for k in range(middle, middle + DAMAGED_BYTES):
     data[k] ^= 0xFF
 with open(folder + "/damaged.kvd", "wb") as f:
     f.write(data)
+
+refused = bytearray(read_section(path, REFUSED_SECTION))
+struct.pack_into("<i", refused, REFUSED_OFFSET, REFUSED_VALUE)
+replace_section(path, REFUSED_SECTION, refused, folder + "/refused.kvd")
 sys.exit(0 if ok else 1)

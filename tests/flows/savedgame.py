@@ -53,6 +53,33 @@ def section_extent(path, index):
     return data_offset + offset, stored if packed else size, size, packed
 
 
+def replace_section(path, index, data, out_path):
+    """Writes a copy of the saved game at out_path with a section's bytes
+    replaced by data and every sum made right, so that only what the
+    section holds can refuse it: the new stream is appended to the data
+    area and the section's entry, the directory's total and the file's size
+    point to it."""
+    with open(path, "rb") as f:
+        file = bytearray(f.read())
+    count, compressed, data_offset, entries = _directory(file, path)
+    if index >= count or not compressed:
+        raise ValueError(path + ": no compressed section %d" % index)
+    stream = zlib.compress(bytes(data))
+    entry = entries + 32 * index
+    size, _, _, old_sum = struct.unpack_from("<QQQQ", file, entry)
+    if size != len(data):
+        raise ValueError(path + ": section %d holds %d bytes, not %d" % (index, size, len(data)))
+    new_sum = sum(stream)
+    struct.pack_into("<QQQQ", file, entry, size, len(stream), len(file) - data_offset, new_sum)
+    directory = struct.unpack_from("<I", file, 16)[0]
+    total = struct.unpack_from("<Q", file, directory + 16)[0]
+    struct.pack_into("<Q", file, directory + 16, total - old_sum + new_sum)
+    file += stream
+    struct.pack_into("<Q", file, 8, len(file))
+    with open(out_path, "wb") as f:
+        f.write(file)
+
+
 def section_count(path):
     with open(path, "rb") as f:
         return _directory(f.read(), path)[0]

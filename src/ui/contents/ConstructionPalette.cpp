@@ -33,6 +33,9 @@ constexpr int kTrackTab = 846, kTrackPreview = 847, kLayButton = 848, kRemoveBut
 constexpr int kSpecialItem = 61; // group 56's first item, on control 924
 constexpr int kTrackPanel = kFirstItemControl;
 constexpr int kTrackPanelHeight = 240;
+// The item area's grid at (x + 227, y + 36): its outline covers control
+// 850's 225 x 337 pixels.
+constexpr int kItemGridX = 227, kItemGridY = 36, kItemGridWidth = 224, kItemGridHeight = 336;
 constexpr int kPictureControl = 940;
 constexpr int kLayEnd = 945, kAreaRemoval = 946, kAreaRemovalLabel = 947;
 constexpr char16_t kTrackHeading[] = u"Straight,Curve,Point,Cross";
@@ -164,7 +167,8 @@ static void DrawTrackPage(int x, int y, int alpha, int a) {
     DrawControlPressed(kTrackTab, mode == 1 ? a / 2 : a, 0, 0, tab == 0 ? 1 : 0);
     DrawControl(kTrackPreview, a);
 
-    DrawGrid16Plain(DimAlphaBehindFront(a, kWindow, 90), 224, x + 227, y + 36, 336);
+    DrawGrid16Plain(
+        DimAlphaBehindFront(a, kWindow, 90), kItemGridHeight, x + kItemGridX, y + kItemGridY, kItemGridWidth);
     DrawControl(kItemArea, a);
 
     ClearItemControls(0, tab);

@@ -45,6 +45,9 @@ constexpr int kPreview = 981, kScrollBar = 982, kLastScrollControl = 985, kListA
 constexpr int kPictureControl = 1044;
 constexpr int kAreaButton = 1045, kAreaLabel = 1046, kRandomButton = 1047, kRandomOff = 1048, kRandomOn = 1049;
 constexpr int kListHeight = 401;
+// The list area's grid at (x + 226, y + 36): its outline covers the list
+// area's 241 x 401 pixels.
+constexpr int kListX = 226, kListY = 36, kListGridWidth = 240, kListGridHeight = kListHeight - 1;
 constexpr int kCostBoxX = 11, kCostBoxY = 364, kCostBoxWidth = 201, kCostRows = 4;
 constexpr int kCostCorners = kCornerLowerLeft | kCornerLowerRight;
 constexpr int kBuildLabels = 11, kRemoveLabels = 15, kSelectionHint = 53;
@@ -110,7 +113,7 @@ static void DrawStructurePage(int x, int y, int a) {
     DrawControlScaled(kScrollBar, a, 1.0f, float(kListHeight) / float(std::max(bar.height, 1)));
     for (int id = kScrollBar + 1; id <= kLastScrollControl; ++id) DrawControl(id, a);
     DrawControl(kPreview, a);
-    DrawGrid16(scroll, DimAlphaBehindFront(a, kWindow, 90), 240, x + 226, y + 36, 400);
+    DrawGrid16(scroll, DimAlphaBehindFront(a, kWindow, 90), kListGridHeight, x + kListX, y + kListY, kListGridWidth);
     DrawControl(kListArea, a);
 
     for (int id = kSecondItemControl; id <= kPictureControl; ++id) Control(id).flags = 0;

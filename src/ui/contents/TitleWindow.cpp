@@ -447,8 +447,15 @@ int DrawTitleWindow(int, int, int) {
         }
         break;
     }
-    case TitleLoad:
-        if (!LoadChosenGame(layer)) {
+    case TitleLoad: {
+        if (q.loadRunning != 0) {
+            FillClient(kTitleBlack, kTitleFullAlpha);
+            return 1;
+        }
+        q.loadRunning = 1;
+        const bool loaded = LoadChosenGame(layer);
+        q.loadRunning = 0;
+        if (!loaded) {
             StopAfterFailedLoad(layer);
             return 0;
         }
@@ -456,6 +463,7 @@ int DrawTitleWindow(int, int, int) {
         q.firstLogoSound = q.secondLogoSound = q.musicPlayed = 0;
         q.timerMs = 0;
         break;
+    }
     case TitleWait:
         FillClient(kTitleBlack, kTitleFullAlpha);
         if (q.timerMs >= kWaitMs) {

@@ -34,6 +34,10 @@ struct TitleSequenceRecord {
     int32_t shipSound = 0;
     int32_t weatherStep = 0;
     int32_t cloudRestart = 0;
+    // 1 while the load runs. A load that fails shows its message box, and
+    // the box's redraw of the last frame paints this window again: that
+    // paint shows the black screen and starts no second load.
+    int32_t loadRunning = 0;
 };
 extern TitleSequenceRecord TitleSequence;
 

@@ -9,6 +9,7 @@
 #include "ui/contents/WindowContents.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace kvtest {
@@ -18,10 +19,12 @@ class FakeTitleWorld : public TitleWorld {
 public:
     int LoadNewGame(const std::string& path) override {
         newGames.push_back(path);
+        if (duringLoad) duringLoad();
         return loads;
     }
     int LoadSavedGame(const std::string& path) override {
         savedGames.push_back(path);
+        if (duringLoad) duringLoad();
         return loads;
     }
     void PlayTitleMusic() override { ++music; }
@@ -35,6 +38,8 @@ public:
     int music = 0;
     int ship = 1;
     int32_t weather = kWeatherFine;
+    // Runs inside a load, as a message box the load shows does.
+    std::function<void()> duringLoad;
 };
 
 class TitleWindowTest : public WindowLayerFixture {
@@ -198,6 +203,46 @@ TEST_F(TitleWindowTest, AFailedLoadStopsTheGameAndClosesEveryWindow) {
         EXPECT_EQ(TitleSequence.state, TitleStart);
         for (int id = WindowMainBar; id <= WindowTitle; ++id)
             EXPECT_TRUE(WindowTable[std::size_t(id)].open == 0 || WindowTable[std::size_t(id)].closing != 0) << id;
+    }
+}
+
+// A load's message box redraws the last frame, which paints this window
+// again inside the load: that paint is black and loads nothing, so one
+// chosen game is loaded (and, failing, refused) once.
+TEST_F(TitleWindowTest, APaintInsideTheLoadStartsNoSecondLoad) {
+    for (bool newGame : {true, false}) {
+        for (int loads : {0, 1}) {
+            SCOPED_TRACE(::testing::Message() << "new game " << newGame << ", loads " << loads);
+            TitleSequence = TitleSequenceRecord{};
+            world.newGames.clear();
+            world.savedGames.clear();
+            world.loads = loads;
+            SavedGameToLoad = "saved.kvd";
+            int nestedResult = -1;
+            int32_t nestedState = -1;
+            // Only the first box redraws the frame: the boxes it leads to
+            // find the frame already held.
+            bool redrawn = false;
+            world.duringLoad = [&] {
+                if (redrawn) return;
+                redrawn = true;
+                nestedResult = DrawWindowContents(WindowTitle, 0, 0, 255, 1.0f);
+                nestedState = TitleSequence.state;
+            };
+            Start(newGame, false);
+            (void)DrawWindowContents(WindowTitle, 0, 0, 255, 1.0f);
+            const int result = DrawWindowContents(WindowTitle, 0, 0, 255, 1.0f);
+            world.duringLoad = nullptr;
+            EXPECT_EQ(world.newGames.size() + world.savedGames.size(), 1u);
+            if (!newGame) {
+                EXPECT_EQ(world.savedGames, std::vector<std::string>{"saved.kvd"});
+            }
+            EXPECT_EQ(nestedResult, 1);
+            EXPECT_EQ(nestedState, TitleLoad);
+            EXPECT_EQ(result, loads);
+            EXPECT_EQ(TitleSequence.state, loads ? TitleWait : TitleStart);
+            EXPECT_EQ(TitleSequence.loadRunning, 0);
+        }
     }
 }
 
