@@ -14,8 +14,8 @@ namespace {
 
 TEST(ShippedLanguageCaptureMessages, NameThisProgramsPartsInEveryLanguage) {
     const char16_t* foreign[] = {u"DirectShow", u"Windows Media", u"Administrator"};
-    for (const char* file :
-        {"gtjpn.dat", "gtusa.dat", "gteng.dat", "gtfra.dat", "gtger.dat", "gtspa.dat", "gtita.dat", "gtch1.dat", "gtch2.dat"}) {
+    for (const char* file : {"gtjpn.dat", "gtusa.dat", "gteng.dat", "gtfra.dat", "gtger.dat", "gtspa.dat", "gtita.dat",
+             "gtch1.dat", "gtch2.dat"}) {
         SCOPED_TRACE(file);
         const std::string path = (kvtest::ShippedInstallTree() / "Data" / file).string();
         std::string error;
