@@ -152,8 +152,9 @@ int CreateEngine(CGameState* gs, shell::Window* deviceWindow, int width, int hei
     ViewConstants.aspect = 4.0f / 3.0f;
 
     std::string optionPath;
-    if (ResolveGameFile("data\\option.dat", optionPath) && !LoadOptionFile(optionPath))
-        KV_LOG_WARN("start", "the option file could not be read: the default options hold");
+    // The reader says itself why a file was not taken (a first start has
+    // none yet: one info line); the default options then hold.
+    if (ResolveGameFile("data\\option.dat", optionPath)) (void)LoadOptionFile(optionPath);
 
     SingletonTable.d3dDevice = new CD3DDevice();
     if (!SingletonTable.d3dDevice->Create(deviceWindow, nullptr, width, height, 1))

@@ -88,6 +88,9 @@ public:
         // The courses' trains run the install tree's vehicles: the saved
         // fleet names them by the catalogue's record, which a game checks
         // on loading.
+        // Its name files are the ones this run has just written into the
+        // tree, not the ones beside the tool.
+        catalogue_->SetNameFileFolder(root.string());
         if (catalogue_->Load()) SingletonTable.vehicleCatalog = catalogue_.get();
         holder_.saveLoad = &saveLoad_;
         SingletonTable.saveLoad = &holder_;

@@ -1,7 +1,12 @@
 // The install tree's guide and item files (written by kvdata beside the
-// program under test): of their formats' sizes and read by the game.
+// program under test): of their formats' sizes and read by the game; and
+// every window with a guide button has its guide in every language.
 #include "ui/GuideData.h"
+#include "ShippedInstall.h"
 #include "core/SingletonTable.h"
+#include "text/LanguageText.h"
+#include "ui/CommandDispatch.h"
+#include "ui/ControlLayout.h"
 #include "ui/ItemData.h"
 #include "ui/contents/PaletteItems.h"
 #include "world/StructureTable.h"
@@ -10,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -53,6 +59,40 @@ TEST(InstalledWindowLayerData, EveryOfferedItemHasASoundRecord) {
     EXPECT_GT(offered, 77 + 4);
     SingletonTable.structureTable = nullptr;
     ResetItemData();
+}
+
+// Each guide-button window shows markers in every shipped language: a text
+// (its own, or the US one standing in) on a record of the guide file. No
+// text lacks its record and no record lacks its text, in any window.
+TEST(InstalledWindowLayerData, EveryGuideButtonWindowHasItsGuideInEveryLanguage) {
+    const fs::path data = InstallTree() / "Data";
+    if (!fs::exists(data / "guidedata.dat")) GTEST_SKIP() << "no install tree at " << InstallTree();
+    ASSERT_EQ(LoadGuideData((data / "guidedata.dat").string()), 1);
+    for (const char* file : {"gtjpn.dat", "gtusa.dat", "gteng.dat", "gtfra.dat", "gtger.dat", "gtspa.dat", "gtita.dat",
+             "gtch1.dat", "gtch2.dat"}) {
+        SCOPED_TRACE(file);
+        std::string error;
+        ASSERT_EQ(ReadLanguageTextFile((data / file).string(), &error), 1) << error;
+        for (int window = 0; window < kWindowCount; ++window)
+            for (int k = 0; k < kGuideRecordsPerWindow; ++k) {
+                const char16_t* text = GetGuideText(window, k).text;
+                const GuideRecord& r = GetGuideRecord(window, k);
+                const bool hasText = text && text[0] != 0;
+                const bool hasRecord = r.left != 0 || r.top != 0 || r.right != 0 || r.bottom != 0;
+                EXPECT_EQ(hasText, hasRecord) << "window " << window << " marker " << k;
+            }
+        for (const int button : kGuideButtons) {
+            const int window = InitialControlTable()[size_t(button)].owner;
+            int shown = 0;
+            for (int k = 0; k < kGuideRecordsPerWindow; ++k) {
+                const char16_t* text = GetGuideText(window, k).text;
+                if (text && text[0] != 0) ++shown;
+            }
+            EXPECT_GE(shown, 3) << "window " << window;
+        }
+    }
+    ResetLanguageText();
+    ResetGuideData();
 }
 
 } // namespace
