@@ -340,6 +340,9 @@ void CTrainFleet::RestampStopAtStation(int slot, int stationIndex) {
 // --- accessors
 
 int CTrainFleet::GetVehicleId(int slot) const { return IsSlotUsed(slot) ? vehicleId[Idx(slot)] : -1; }
+int CTrainFleet::IsSlotUsed(int slot) const {
+    return slot >= 0 && slot < kTrainSlots && typeByte[Idx(slot)] != kFreeSlot ? 1 : 0;
+}
 int CTrainFleet::IsActive(int slot) const { return slot >= 0 && slot < kTrainSlots && onTrack[Idx(slot)] == 1; }
 
 int CTrainFleet::SetRunState(int slot, int state) {

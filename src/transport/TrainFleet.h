@@ -178,9 +178,7 @@ public:
 
     // --- accessors
     int GetVehicleId(int slot) const;
-    int IsSlotUsed(int slot) const {
-        return slot >= 0 && slot < kTrainSlots && typeByte[Idx(slot)] != kFreeSlot ? 1 : 0;
-    }
+    int IsSlotUsed(int slot) const;
     int IsActive(int slot) const;
     int SetRunState(int slot, int state);
     int HasFlaggedCar(int slot) const;
