@@ -68,9 +68,13 @@ void CTrainFleet::StepRunState(int slot, int stepTimeUsed, std::int64_t) {
     switch (runState[s]) {
     case kRunRunning:
     case kRunApproachingStop: {
+        // The distance (a look-up of the station under the train) matters
+        // only to a train approaching a stop or braking for one.
+        const bool approaching = runState[s] == kRunApproachingStop && Phase(slot) == kPhaseOnStation;
+        if (!approaching && Phase(slot) != kPhaseBrakingForStop) break;
         const int r = DistanceToPlatformEnd(slot);
         if (r == -1) {
-            if (runState[s] == kRunApproachingStop && Phase(slot) == kPhaseOnStation) {
+            if (approaching) {
                 SetPhase(slot, kPhaseRunning);
                 runState[s] = kRunRunning;
             }
@@ -84,7 +88,7 @@ void CTrainFleet::StepRunState(int slot, int stepTimeUsed, std::int64_t) {
             stepCounter[s] = 0;
             runState[s] = kRunRunning;
         }
-        if (DistanceToPlatformEnd(slot) != -1 && Phase(slot) == kPhaseBrakingForStop && StopPointReached(slot))
+        if (Phase(slot) == kPhaseBrakingForStop && DistanceToPlatformEnd(slot) != -1 && StopPointReached(slot))
             stopAtPlatform();
         break;
     case kRunBraking: {

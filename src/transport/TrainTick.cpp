@@ -31,6 +31,11 @@ void CTrainFleet::Tick(bool drawn) {
     tickCellSet.clear();
     std::array<std::uint8_t, kTrainSlots> notMoved{};
     notMoved.fill(1);
+    // The trains on the track, in slot order: nothing in the tick puts a
+    // train on the track or fills a slot, so the sub-steps walk only these
+    // (and still ask, as a train may leave the track or derail meanwhile).
+    std::array<std::uint8_t, kTrainSlots> running{};
+    int runningCount = 0;
 
     for (int slot = 0; slot < kTrainSlots; ++slot) {
         const std::size_t s = Idx(slot);
@@ -39,6 +44,7 @@ void CTrainFleet::Tick(bool drawn) {
             timeBudget[s] = 0;
             continue;
         }
+        running[std::size_t(runningCount++)] = std::uint8_t(slot);
         if (Halted(runState[s])) {
             // A standing train keeps no time from one frame to the next.
             timeBudget[s] = 0;
@@ -59,7 +65,8 @@ void CTrainFleet::Tick(bool drawn) {
             last = true;
         }
         subStepStart = frameStart;
-        for (int slot = 0; slot < kTrainSlots; ++slot) {
+        for (int k = 0; k < runningCount; ++k) {
+            const int slot = running[std::size_t(k)];
             const std::size_t s = Idx(slot);
             if (!IsSlotUsed(slot) || !onTrack[s] || runState[s] == kRunDerailed) continue;
             subStepTime[s] += length;
@@ -71,8 +78,9 @@ void CTrainFleet::Tick(bool drawn) {
                 RunTrainSubStep(slot, notMoved);
             }
         }
-        for (int slot = 0; slot < kTrainSlots; ++slot)
-            if (!notMoved[Idx(slot)]) StopCheck(slot);
+        // Only a train that ran a sub-step can have moved.
+        for (int k = 0; k < runningCount; ++k)
+            if (const int slot = running[std::size_t(k)]; !notMoved[Idx(slot)]) StopCheck(slot);
         frameStart += length;
     }
 
