@@ -42,6 +42,8 @@
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 800;
+// Frames drawn before the timed ones.
+constexpr int kWarmUpFrames = 3;
 constexpr size_t kPasses = size_t(MapFramePass::Count);
 constexpr const char* kPassNames[kPasses] = {
     "background", "structures", "water", "tiles", "edges", "ambient", "weather", "clouds"};
@@ -182,6 +184,26 @@ void MeasureFrames(benchmark::State& state, gpu::Device& d, CMapView& view, int 
     d.SetRasterThreads(threads);
     gpu::SurfacePtr backBuffer;
     (void)d.GetBackBuffer(backBuffer);
+    const std::vector<uint32_t> copyFrom(size_t(kWidth) * kHeight, 0xFF336699u);
+    std::vector<uint32_t> copyTo(copyFrom.size());
+    // One frame as the game draws it: the clear (recorded with the draws)
+    // and the map; its recording time and its whole time (reading the back
+    // buffer waits for every pixel of the frame) are added to the totals.
+    const auto drawFrame = [&](double& recorded, double& whole) {
+        (void)d.BeginScene();
+        const auto start = std::chrono::steady_clock::now();
+        (void)d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+        view.Draw();
+        recorded += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(std::as_const(*backBuffer).Words());
+        whole += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        (void)d.EndScene();
+    };
+    // The first frames grow the device's recorded arrays, its pipelines and
+    // the view's caches to their steady size: they run before the timing,
+    // so the figures are those of the frames a player sees after the first.
+    double warmUpRecorded = 0, warmUpWhole = 0;
+    for (int i = 0; i < kWarmUpFrames; ++i) drawFrame(warmUpRecorded, warmUpWhole);
     std::array<PassFigures, kPasses> figures = RecordFrame(view);
 
     std::array<std::chrono::steady_clock::time_point, kPasses> began{};
@@ -196,20 +218,8 @@ void MeasureFrames(benchmark::State& state, gpu::Device& d, CMapView& view, int 
     for (const PassFigures& f : figures) pixels += f.pixels;
     double frameSeconds = 0, recordSeconds = 0, copySeconds = 0;
     int64_t frames = 0;
-    const std::vector<uint32_t> copyFrom(size_t(kWidth) * kHeight, 0xFF336699u);
-    std::vector<uint32_t> copyTo(copyFrom.size());
     for (auto _ : state) {
-        (void)d.BeginScene();
-        // The frame as the game draws it: the clear (recorded with the
-        // draws) and the map.
-        const auto start = std::chrono::steady_clock::now();
-        (void)d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f, 0);
-        view.Draw();
-        recordSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        // Reading the back buffer waits for every pixel of the frame.
-        benchmark::DoNotOptimize(std::as_const(*backBuffer).Words());
-        frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        (void)d.EndScene();
+        drawFrame(recordSeconds, frameSeconds);
         state.PauseTiming();
         copySeconds += CopySeconds(pixels, copyFrom, copyTo);
         state.ResumeTiming();

@@ -82,10 +82,10 @@ void WaitForLoadingThread() {
 
 // How often a window with no window system behind it draws the loading
 // screen while the loading thread builds the world. Nobody sees it, and each
-// frame samples the full-screen loading pictures (block-compressed, decoded
-// at every fetch) on the raster workers, which would take the cores the
-// loading thread needs; the frame loop still looks at the loading thread at
-// the display's rate, so the frame that ends the loading runs at once.
+// frame samples the loading pictures over the whole window on the raster
+// workers, which would take the cores the loading thread needs; the frame
+// loop still looks at the loading thread at the display's rate, so the frame
+// that ends the loading runs at once.
 constexpr int kHeadlessLoadingScreenHz = 2;
 
 // Whether the frame loop is drawing a headless loading screen.
@@ -461,10 +461,19 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
         if (fixedRun && (gameState->state == kStateLoading || gameState->state == kStateReloading))
             WaitForLoadingThread();
         const int stateBefore = gameState->state;
+        // Only a window's title is held back: a script and a run of fixed
+        // frames see every frame drawn and presented.
+        gameState->idleTitle.allowed =
+            window && window->ReceivesSystemActivation() && !window->IsDestroyed() && !script && frameMs <= 0;
         RunFrame(gameState);
         if (fixedRun) AdvanceSoundClock(uint32_t(frameMs));
         if (!gameState) continue; // a failed rebuild ended the program
-        EndLoopFrame(pacer, window, gameState->state);
+        if (gameState->idleTitle.StandsStill())
+            // The title shows what it showed: it is drawn again when the
+            // window system has something to say, or to look once more.
+            shell::WaitMessage(CIdleTitle::kLookMs);
+        else
+            EndLoopFrame(pacer, window, gameState->state);
         if (mainFrame && mainFrame->closeWhenLoaded && gameState->state >= kStateTitle) {
             // A close asked for by a signal while loading comes now.
             mainFrame->closeWhenLoaded = 0;

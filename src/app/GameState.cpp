@@ -35,7 +35,6 @@
 #include <array>
 #include <cstdio>
 #include <ctime>
-#include <thread>
 
 
 namespace {
@@ -109,6 +108,24 @@ bool LoadedWorldUsable() {
     gpu::Device* device = Device();
     if (device && device->TestCooperativeLevel() == gpu::kOk) ReportWorldCreationFailure();
     return false;
+}
+
+// Whether this frame is a title frame that shows what the window shows
+// already (app/IdleTitle.h). A frame drawn for a paint, or while a movie is
+// recorded, is always presented.
+bool RepeatsShownTitle(CGameState* gs, const gpu::Device& device) {
+    CIdleTitle& idle = gs->idleTitle;
+    const CGameApp* app = GetGameApp();
+    const bool inPaint = app && app->mainFrame && app->mainFrame->inPaint;
+    gpu::SurfacePtr backBuffer;
+    if (!idle.allowed || gs->state != kStateTitle || inPaint || IsRecordingMovie() ||
+        gpu::Failed(device.GetBackBuffer(backBuffer)) || !backBuffer) {
+        idle.Forget();
+        return false;
+    }
+    // Reading the pixels finishes the frame's draws, as the present would.
+    const gpu::Surface& frame = *backBuffer;
+    return idle.Repeats(frame.Words(), int32_t(frame.Pitch() / 4), frame.Width(), frame.Height());
 }
 
 void TitleStep(CGameState* gs) {
@@ -366,9 +383,9 @@ void RunFrame(CGameState* gs) {
     }
     const gpu::Rect rect{client.left, client.top, client.right, client.bottom};
     const bool hasRect = rect.Width() > 0 && rect.Height() > 0;
+    if (RepeatsShownTitle(gs, *device)) return;
     // A frame the lost device cannot show is drawn again after its reset.
     (void)device->Present(hasRect ? &rect : nullptr, hasRect ? &rect : nullptr);
-    std::this_thread::yield();
 }
 
 namespace {

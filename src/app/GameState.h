@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/IdleTitle.h"
 #include "core/GameStateView.h"
 
 class CLoadingScreen;
@@ -63,6 +64,8 @@ public:
     SystemInfoText systemInfo;
     CLoadingScreen* loadingScreen = nullptr;
     uint16_t mapViewOff = 0;
+    // The title frames a window need not be shown again.
+    CIdleTitle idleTitle;
 
     // Draws the loading screen when it exists.
     void DrawLoadingScreen(int flag);

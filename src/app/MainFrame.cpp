@@ -281,6 +281,8 @@ void CMainFrame::ResizeMapView(int width, int height) {
 }
 
 void CMainFrame::OnSize(int32_t clientWidth, int32_t clientHeight, bool minimized) {
+    // The window's picture is presented again at its new size.
+    if (CGameState* state = SingletonTable.gameState) state->idleTitle.Forget();
     if (minimized) return;
     ResizeMapView(clientWidth, clientHeight);
 }

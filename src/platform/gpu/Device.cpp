@@ -440,7 +440,7 @@ struct Device::Impl {
     // The storage of the back buffer as presented headless (shared with the
     // back buffer until either is written), and the rectangle presented;
     // copied into lastFrame when asked for.
-    std::shared_ptr<const std::vector<uint32_t>> presented;
+    std::shared_ptr<const PixelStorage> presented;
     size_t presentedPitch = 0;
     Rect presentedRect;
 
@@ -645,8 +645,8 @@ int Device::ResetCount() const { return impl_->resets; }
 
 // --- resources ---
 
-Result Device::CreateTexture(
-    uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool, TexturePtr& out) {
+Result Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
+    TexturePtr& out, NewPixels pixels) {
     out.reset();
     if (width == 0 || height == 0 || width > impl_->caps.maxTextureWidth || height > impl_->caps.maxTextureHeight ||
         width > uint32_t(kMaxSurfaceSize) || height > uint32_t(kMaxSurfaceSize))
@@ -656,7 +656,7 @@ Result Device::CreateTexture(
     uint32_t full = 1;
     for (uint32_t s = std::max(width, height); s > 1; s /= 2) ++full;
     if (levels > full) return kErrInvalidCall;
-    out = std::make_shared<Texture>(int32_t(width), int32_t(height), int32_t(levels), usage, format, pool);
+    out = std::make_shared<Texture>(int32_t(width), int32_t(height), int32_t(levels), usage, format, pool, pixels);
     return kOk;
 }
 

@@ -134,7 +134,8 @@ uint32_t* DrawQueue::OverwriteWords(Surface& surface) {
                 std::erase(tiedToBefore_, &surface);
         }
         if (Uses(surface)) kept_.push_back(surface.data_);
-        surface.data_ = std::make_shared<std::vector<uint32_t>>(surface.data_->size());
+        surface.data_ = std::make_shared<PixelStorage>(surface.data_->size());
+        std::fill(surface.data_->begin(), surface.data_->end(), 0u);
         if (other == before_) {
             surface.queuedWrites_.store(false, std::memory_order_release);
             surface.queue_.store(nullptr, std::memory_order_release);
@@ -158,7 +159,7 @@ void DrawQueue::Retire() {
         FinishLocked();
 }
 
-std::shared_ptr<const std::vector<uint32_t>> DrawQueue::ShareStorage(Surface& surface) { return surface.data_; }
+std::shared_ptr<const PixelStorage> DrawQueue::ShareStorage(Surface& surface) { return surface.data_; }
 
 void DrawQueue::Mark(const SurfacePtr& surface, bool writes) {
     if (!surface) return;

@@ -133,7 +133,7 @@ public:
     void Retire();
     // The storage of `surface` as it stands, shared (the device keeps a
     // presented frame so). Under Lock().
-    static std::shared_ptr<const std::vector<uint32_t>> ShareStorage(Surface& surface);
+    static std::shared_ptr<const PixelStorage> ShareStorage(Surface& surface);
 
     // Starts recording a draw into `target` (pixels from TargetWords). The
     // pipeline is copied unless one of the same `pipelineVersion` (never 0)
@@ -359,7 +359,7 @@ private:
     std::vector<SurfacePtr> marked_;
     std::unordered_set<const Surface*> markedSet_;
     std::vector<const Surface*> written_;
-    std::vector<std::shared_ptr<std::vector<uint32_t>>> kept_;
+    std::vector<std::shared_ptr<PixelStorage>> kept_;
     DrawQueue* before_ = nullptr;
     // Surfaces the queue after moved onto new storage, away from these
     // records. Surfaces on which these records meet those of the queue

@@ -31,9 +31,37 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace gpu {
+
+namespace detail {
+// An allocator whose elements made without a value are left as the memory
+// holds them: storage that its owner writes whole before anything reads it
+// is not written twice.
+template<class T>
+struct UnclearedAllocator : std::allocator<T> {
+    template<class U>
+    struct rebind {
+        using other = UnclearedAllocator<U>;
+    };
+    UnclearedAllocator() = default;
+    template<class U>
+    UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
+    template<class U, class... Args>
+    void construct(U* at, Args&&... args) {
+        if constexpr (sizeof...(Args) == 0)
+            ::new (static_cast<void*>(at)) U;
+        else
+            ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+} // namespace detail
+
+// The words of a surface's pixels. Made with a size alone they are not
+// cleared: every maker either gives them a value or writes them all.
+using PixelStorage = std::vector<uint32_t, detail::UnclearedAllocator<uint32_t>>;
 
 // Results, HRESULT-shaped: 0 success, negative failure. A type of its own, so
 // that a caller reads every result it is given.
@@ -122,9 +150,14 @@ namespace detail {
 class DrawQueue;
 }
 
+// Whether a new surface's pixels start cleared (zero; X8R8G8B8 opaque
+// black) or as the memory holds them, for a maker that writes every byte
+// before anything reads them.
+enum class NewPixels { Cleared, Unwritten };
+
 class Surface {
 public:
-    Surface(const SurfaceDesc& desc);
+    Surface(const SurfaceDesc& desc, NewPixels pixels = NewPixels::Cleared);
     // A surface with the description of `source` sharing its storage.
     struct ShareTag {};
     Surface(const Surface& source, ShareTag);
@@ -201,7 +234,7 @@ private:
     size_t pitch_ = 0;
     // Stored as 32-bit words so 32-bit pixels are read through their own
     // type; shared with the surfaces made from this one until a write.
-    std::shared_ptr<std::vector<uint32_t>> data_;
+    std::shared_ptr<PixelStorage> data_;
     std::atomic<bool> locked_{false};
     bool lockReadOnly_ = false;
     std::atomic<uint32_t> revision_{0};
@@ -209,7 +242,7 @@ private:
     // revision, tells SampledTexels that its copy is out of date.
     std::atomic<uint32_t> writes_{0};
     mutable std::mutex sampledLock_;
-    mutable std::vector<uint32_t> sampled_;
+    mutable PixelStorage sampled_;
     mutable uint64_t sampledStamp_ = 0;
     mutable bool sampledValid_ = false;
     // The queue holding recorded draws that use this surface (null: none),
@@ -223,7 +256,8 @@ using SurfacePtr = std::shared_ptr<Surface>;
 // size of the one before (at least 1).
 class Texture {
 public:
-    Texture(int32_t width, int32_t height, int32_t levels, uint32_t usage, Format format, Pool pool);
+    Texture(int32_t width, int32_t height, int32_t levels, uint32_t usage, Format format, Pool pool,
+        NewPixels pixels = NewPixels::Cleared);
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
@@ -641,8 +675,10 @@ public:
     int ResetCount() const;
 
     // --- resources ---
-    [[nodiscard]] Result CreateTexture(
-        uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool, TexturePtr& out);
+    // NewPixels::Unwritten leaves the levels' storage as the memory holds it,
+    // for a maker that writes every byte of every level before any reader.
+    [[nodiscard]] Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
+        Pool pool, TexturePtr& out, NewPixels pixels = NewPixels::Cleared);
     [[nodiscard]] Result CreateRenderTarget(uint32_t width, uint32_t height, Format format, SurfacePtr& out);
     [[nodiscard]] Result CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format, SurfacePtr& out);
     [[nodiscard]] Result CreateOffscreenPlainSurface(

@@ -80,13 +80,19 @@ uint32_t FvfSize(uint32_t fvf) {
 
 // --- Surface ---
 
-Surface::Surface(const SurfaceDesc& desc) : desc_(desc) {
+Surface::Surface(const SurfaceDesc& desc, NewPixels pixels) : desc_(desc) {
     desc_.width = std::max(desc_.width, 0);
     desc_.height = std::max(desc_.height, 0);
     pitch_ = RowPitch(desc_.format, desc_.width);
     const size_t bytes = pitch_ * size_t(PitchRows(desc_.format, desc_.height));
-    data_ =
-        std::make_shared<std::vector<uint32_t>>((bytes + 3) / 4, desc_.format == Format::X8R8G8B8 ? 0xFF000000u : 0u);
+    data_ = std::make_shared<PixelStorage>((bytes + 3) / 4);
+    if (pixels == NewPixels::Cleared) {
+        std::fill(data_->begin(), data_->end(), desc_.format == Format::X8R8G8B8 ? 0xFF000000u : 0u);
+        return;
+    }
+    // The bytes of the last word past the pixels are never written by the
+    // maker: they are kept zero, as in a cleared surface.
+    if (!data_->empty()) data_->back() = 0;
 }
 
 // Draws still to be rasterized into the source are finished first: they
@@ -96,7 +102,11 @@ Surface::Surface(const Surface& source, ShareTag)
 
 Surface::~Surface() = default;
 
-void Surface::MakeStorageOwn() { data_ = std::make_shared<std::vector<uint32_t>>(*data_); }
+void Surface::MakeStorageOwn() {
+    auto own = std::make_shared<PixelStorage>(data_->size());
+    std::copy(data_->begin(), data_->end(), own->begin());
+    data_ = std::move(own);
+}
 
 Result Surface::LockRect(LockedRect& out, const Rect* rect, uint32_t flags) {
     Rect r{0, 0, desc_.width, desc_.height};
@@ -190,7 +200,8 @@ int32_t FullChainLength(int32_t width, int32_t height) {
 }
 } // namespace
 
-Texture::Texture(int32_t width, int32_t height, int32_t levels, uint32_t usage, Format format, Pool pool)
+Texture::Texture(
+    int32_t width, int32_t height, int32_t levels, uint32_t usage, Format format, Pool pool, NewPixels pixels)
     : format_(format), usage_(usage) {
     width = std::max(width, 1);
     height = std::max(height, 1);
@@ -204,7 +215,7 @@ Texture::Texture(int32_t width, int32_t height, int32_t levels, uint32_t usage, 
         d.pool = pool;
         d.width = std::max(width >> i, 1);
         d.height = std::max(height >> i, 1);
-        levels_.push_back(std::make_shared<Surface>(d));
+        levels_.push_back(std::make_shared<Surface>(d, pixels));
     }
 }
 

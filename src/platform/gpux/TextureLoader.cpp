@@ -314,8 +314,12 @@ gpu::Result LoadTexture(gpu::Device& device, std::span<const uint8_t> file, cons
         for (size_t i = 0; i < image.Count(); ++i)
             if (image.data[i] == options.colorKey) image.data[i] = 0;
 
+    // Every byte of every level is written below before the texture is
+    // handed out (a load that fails lets it go unread): its storage is not
+    // cleared first.
     gpu::TexturePtr tex;
-    gpu::Result r = device.CreateTexture(width, height, levels, options.usage, format, options.pool, tex);
+    gpu::Result r = device.CreateTexture(
+        width, height, levels, options.usage, format, options.pool, tex, gpu::NewPixels::Unwritten);
     if (gpu::Failed(r)) return r;
     if (!tex) return gpu::kErrInvalidCall;
 
