@@ -1,6 +1,9 @@
-// Fuzz target for the static model reader: the input is a model file's
-// bytes (a container is restored first) read into one mesh, then brought to
-// the drawing format and sorted by attribute as the mesh cache does. An
+// Fuzz target for the static model reader, on both sides of the import
+// child: an input that begins as a scene the child hands back ("KVMS") is
+// read as one, without the import; any other is a model file's bytes (a
+// container is restored first), imported by the child and read from what it
+// hands back. Either way it is read into one mesh, then brought to the
+// drawing format and sorted by attribute as the mesh cache does. An
 // accepted mesh must be whole: every index names a vertex, every attribute a
 // material (or 0 without materials), the table covers every face once.
 #include "FuzzImportProbe.h"
@@ -44,14 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool kept = (KeepFuzzImportProbe(), true);
     (void)kept;
     std::vector<std::uint8_t> file(data, data + size);
-    std::span<const std::uint8_t> model;
-    if (!ModelDataOfFile(file, model)) return 0;
     gpux::MeshPtr mesh;
     std::vector<gpux::ExtendedMaterial> materials;
     std::vector<std::uint32_t> adjacency;
     std::uint32_t count = 0;
-    const gpu::Result r = gpux::LoadMeshFromXInMemory(
-        model, gpux::kMeshVbManaged, TheDevice(), &adjacency, &materials, nullptr, &count, mesh);
+    gpu::Result r = gpu::kOk;
+    if (IsImportedScene(file)) {
+        r = gpux::LoadMeshFromImportedScene(file, gpux::kMeshVbManaged, &adjacency, &materials, &count, mesh);
+    } else {
+        std::span<const std::uint8_t> model;
+        if (!ModelDataOfFile(file, model)) return 0;
+        r = gpux::LoadMeshFromXInMemory(
+            model, gpux::kMeshVbManaged, TheDevice(), &adjacency, &materials, nullptr, &count, mesh);
+    }
     if (gpu::Failed(r)) {
         if (mesh) std::abort();
         return 0;

@@ -1,8 +1,11 @@
-// Fuzz target for the skinned model reader: the input is a model file's
-// bytes (a container is restored first) read into a frame hierarchy through
-// the skinned mesh's callbacks (normals made, skins split into bone groups
-// for a device of two blend matrices), then animated a few steps and
-// destroyed. A refused file leaves no frame behind.
+// Fuzz target for the skinned model reader, on both sides of the import
+// child: an input that begins as a scene the child hands back ("KVMS") is
+// read as one, without the import; any other is a model file's bytes (a
+// container is restored first), imported by the child and read from what it
+// hands back. Either way it is read into a frame hierarchy through the
+// skinned mesh's callbacks (normals made, skins split into bone groups for a
+// device of two blend matrices), then animated a few steps and destroyed. A
+// refused file leaves no frame behind.
 #include "FuzzImportProbe.h"
 
 #include "gfx/ModelContainer.h"
@@ -50,16 +53,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool kept = (KeepFuzzImportProbe(), true);
     (void)kept;
     std::vector<std::uint8_t> file(data, data + size);
+    const bool scene = IsImportedScene(file);
     std::span<const std::uint8_t> model;
-    if (!ModelDataOfFile(file, model)) return 0;
+    if (!scene && !ModelDataOfFile(file, model)) return 0;
     CSkinMesh owner(&TheDevice());
     owner.caps.maxVertexBlendMatrices = 2;
     owner.vertexScale = size % 2 ? 3.0f : 1.0f;
     SkinMeshAllocator allocate(owner);
     gpux::Frame* root = nullptr;
     std::unique_ptr<gpux::AnimationController> animation;
-    const gpu::Result r = gpux::LoadMeshHierarchyFromXInMemory(
-        model, gpux::kMeshManaged, TheDevice(), allocate, nullptr, root, &animation);
+    const gpu::Result r = scene
+        ? gpux::LoadMeshHierarchyFromImportedScene(file, gpux::kMeshManaged, allocate, root, &animation)
+        : gpux::LoadMeshHierarchyFromXInMemory(
+              model, gpux::kMeshManaged, TheDevice(), allocate, nullptr, root, &animation);
     if (gpu::Failed(r)) {
         if (root || animation) std::abort();
         return 0;

@@ -472,6 +472,65 @@ for target in ("fuzz_meshfile", "fuzz_meshhierarchy"):
     put(target, "bad_truncated.x", SKINNED.encode()[:400])
     put(target, "bad_container", b".TKX" + struct.pack("<II", 8, 8) + bytes([31]) + bytes(8))
 
+# Scenes as the import child hands them back (read without an import).
+def scene_text(t):
+    b = t.encode()
+    return struct.pack("<I", len(b)) + b
+
+
+def scene_list(items, one):
+    return struct.pack("<I", len(items)) + b"".join(one(i) for i in items)
+
+
+IDENTITY = (1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1)
+
+
+def scene_mesh(material, vertices, faces, normals=(), uvs=(), bones=()):
+    corners = [c for f in faces for c in f]
+    ends, at = [], 0
+    for f in faces:
+        at += len(f)
+        ends.append(at)
+    return (struct.pack("<I", material) + scene_list(vertices, lambda v: struct.pack("<3f", *v)) +
+            scene_list(normals, lambda v: struct.pack("<3f", *v)) + scene_list(uvs, lambda v: struct.pack("<2f", *v)) +
+            scene_list(corners, lambda c: struct.pack("<I", c)) + scene_list(ends, lambda e: struct.pack("<I", e)) +
+            scene_list(bones, lambda b: scene_text(b[0]) + struct.pack("<16f", *IDENTITY) +
+                       scene_list(b[1], lambda w: struct.pack("<If", *w))))
+
+
+def scene_node(name, meshes=(), children=(), matrix=IDENTITY):
+    return (scene_text(name) + struct.pack("<16f", *matrix) + scene_list(meshes, lambda m: struct.pack("<I", m)) +
+            scene_list(children, lambda c: struct.pack("<I", c)))
+
+
+def scene(materials, meshes, nodes, animations=()):
+    material = lambda m: bytes([m[0]]) + struct.pack("<13f", *m[1]) + scene_text(m[2])
+    return (struct.pack("<I", 0x534D564B) + scene_list(materials, material) + scene_list(meshes, lambda m: m) +
+            scene_list(nodes, lambda n: n) + scene_list(animations, lambda a: a))
+
+
+def scene_animation(name, ticks, channels):
+    keys = lambda fmt: (lambda k: struct.pack(fmt, *k))
+    return scene_text(name) + struct.pack("<d", ticks) + scene_list(channels, lambda c: (
+        scene_text(c[0]) + scene_list(c[1], keys("<d3f")) + scene_list(c[2], keys("<d3f")) +
+        scene_list(c[3], keys("<d4f"))))
+
+
+RED = (1, 0, 0, 1, 0.2, 0.2, 0.2, 1, 0, 0, 0, 1, 5)
+SQUARE = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)]
+for target in ("fuzz_meshfile", "fuzz_meshhierarchy"):
+    put(target, "scene_quad", scene([(1, RED, "red.tga"), (0, RED, "")], [
+        scene_mesh(0, SQUARE, [[0, 1, 2, 3]], normals=[(0, 0, 1)] * 4, uvs=[(0, 0), (1, 0), (1, 1), (0, 1)])],
+        [scene_node("Root", children=[1]), scene_node("Quad", meshes=[0])]))
+    put(target, "scene_skinned", scene([(1, RED, "")], [
+        scene_mesh(0, SQUARE, [[0, 1, 2], [0, 2, 3]], bones=[("A", [(0, 1), (1, 1)]), ("B", [(2, 0.5), (3, 1)])])],
+        [scene_node("$dummy_root", children=[1, 2]), scene_node("A", meshes=[0], children=[3]), scene_node("B"),
+         scene_node("C", matrix=IDENTITY[:12] + (1, 2, 3, 1))],
+        [scene_animation("Walk", 4800, [("A", [(0, 1, 1, 1)], [(0, 0, 0, 0), (4800, 2, 4, 6)],
+                                         [(0, 1, 0, 0, 0), (4800, 0.707107, 0, 0, 0.707107)])])]))
+    put(target, "scene_bad_tree", scene([], [scene_mesh(0, SQUARE, [[0, 1, 2]])],
+                                        [scene_node("Root", children=[1]), scene_node("Loop", meshes=[0], children=[1])]))
+
 mc = "fuzz_modelcontainer"
 put(mc, "raw_tail", raw_container(b"xof 0303txt 0032\n"))
 put(mc, "shorter_model", raw_container(b"abcdef", 3))

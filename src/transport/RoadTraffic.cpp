@@ -83,18 +83,56 @@ struct RecordLimits {
     int trucks = 0;
 };
 
+// The ranges of a record's fields: sides 0..3; turn codes, with "no wish"
+// where a field may hold it; a junction choice indexes a piece's moves, and
+// a next exit side and choice are -1 until chosen; the appearance is a
+// sprite sheet of the vehicles (0..3); a parked truck counts at most two
+// steps down.
+bool IsSide(std::int32_t side) { return side >= 0 && side < kRoadSides; }
+bool IsTurn(std::int32_t turn) { return turn >= kTurnStraight && turn <= kTurnRight; }
+bool IsTurnOrNoWish(std::int32_t turn) { return IsTurn(turn) || turn == kNoTurnWish; }
+bool IsChoice(std::int32_t choice) { return choice >= 0 && choice < int(RoadMoves{}.moves.size()); }
+bool IsAppearance(std::int32_t appearance) { return appearance >= 0 && appearance < kRoadAppearances; }
+constexpr std::int32_t kNotChosen = -1;
+constexpr std::int32_t kMostParkSteps = 2;
+
 bool EntryAcceptable(os::ByteReader& in) {
     const std::uint8_t position = in.u8();
     const std::uint8_t length = in.u8();
     const std::uint8_t heading = in.u8();
     const std::uint8_t exitSide = in.u8();
     const std::int32_t turn = in.i32();
-    in.skip(4); // appearance
+    const std::int32_t appearance = in.i32();
     const std::int16_t x = in.i16();
     const std::int16_t y = in.i16();
     const std::int16_t level = in.i16();
-    return in.ok() && heading < 4 && exitSide < 4 && turn >= 0 && turn <= 2 && length >= 6 && length <= 8 &&
-        position <= length && CRoadTraffic::OnMap(x, y, level);
+    return in.ok() && IsSide(heading) && IsSide(exitSide) && IsTurn(turn) && IsAppearance(appearance) && length >= 6 &&
+        length <= 8 && position <= length && CRoadTraffic::OnMap(x, y, level);
+}
+
+// The vehicle's own fields past its kind and state: its turn, heading and
+// exit, its cell, and the choices made for this cell and the next.
+bool VehicleFieldsAcceptable(std::span<const std::uint8_t> record) {
+    os::ByteReader in(record);
+    in.skip(8); // size, kind
+    const std::int32_t appearance = in.i32();
+    in.skip(4); // state
+    const std::int32_t turn = in.i32();
+    const std::int32_t heading = in.i32();
+    const std::int32_t exitSide = in.i32();
+    if (!in.seek(100)) return false;
+    const std::int16_t x = in.i16();
+    const std::int16_t y = in.i16();
+    const std::int16_t level = in.i16();
+    if (!in.seek(112)) return false;
+    const std::int32_t choice = in.i32();
+    if (!in.seek(128)) return false;
+    const std::int32_t wishedTurn = in.i32();
+    const std::int32_t nextExitSide = in.i32();
+    const std::int32_t nextChoice = in.i32();
+    return in.ok() && IsAppearance(appearance) && IsTurnOrNoWish(turn) && IsSide(heading) && IsSide(exitSide) &&
+        CRoadTraffic::OnMap(x, y, level) && IsChoice(choice) && IsTurnOrNoWish(wishedTurn) &&
+        (nextExitSide == kNotChosen || IsSide(nextExitSide)) && (nextChoice == kNotChosen || IsChoice(nextChoice));
 }
 
 // One saved vehicle: 1 when it may be loaded; size is its record size.
@@ -119,13 +157,17 @@ bool RecordAcceptable(std::span<const std::uint8_t> rest, std::size_t& size, Rec
         os::ByteReader entry(record.subspan(28 + 32 * std::size_t((ringStart + i) & 1), 32));
         if (!EntryAcceptable(entry)) return false;
     }
+    if (!VehicleFieldsAcceptable(record)) return false;
     if (kind == kRoadVehicleCar) return ++limits.cars <= CRoadTraffic::kCarPoolSize;
     if (++limits.trucks > CRoadTraffic::kTruckPoolSize) return false;
     if (!in.seek(140)) return false;
     const std::int32_t mode = in.i32();
     const std::int32_t points = in.i32();
     const std::int32_t routeIndex = in.i32();
+    const std::int32_t parkCounter = in.i32();
+    const std::int32_t trips = in.i32();
     if (mode < kTruckRoaming || mode > kTruckParkedAtEnd || points < 0) return false;
+    if (parkCounter < 0 || parkCounter > kMostParkSteps || trips < 0) return false;
     if (declared != kRoadVehicleRecordSize + kRoadRoutePointSize * std::uint64_t(points)) return false;
     if (mode != kTruckRoaming && points < 2) return false;
     if (!(mode == kTruckRoaming && points == 0) && (routeIndex < 0 || routeIndex >= points)) return false;
@@ -625,7 +667,7 @@ std::uint32_t Grey(std::uint8_t level) {
 } // namespace
 
 void CRoadTraffic::DrawVehicleSprite(int frame, int appearance, float x, float y, float zoom) const {
-    if (appearance < 0 || appearance > 3) return;
+    if (appearance < 0 || appearance >= kRoadAppearances) return;
     const SpriteLight light = CurrentLight();
     DrawSheetFrame(spriteTextures[std::size_t(appearance)], frame, kRoadFramesPerRow, x, y, zoom, light.ambient, false);
     if (light.night != 0)

@@ -45,6 +45,10 @@ inline constexpr std::uint8_t kRoadTrafficCategory = CategoryRoad;
 // A level crossing's light while no train is near.
 inline constexpr std::uint8_t kCrossingClear = 52;
 
+// A vehicle's appearance is one of the first sprite sheets: trucks driving
+// back and forward, the two car colours.
+inline constexpr int kRoadAppearances = 4;
+
 inline constexpr int kRoadSides = 4;
 inline constexpr std::array<int, kRoadSides> kRoadSideDx = {0, 1, 0, -1};
 inline constexpr std::array<int, kRoadSides> kRoadSideDy = {-1, 0, 1, 0};

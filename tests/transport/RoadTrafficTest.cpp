@@ -370,6 +370,33 @@ const Refusal kRefusals[] = {
     {"route index past the route", kTruck + 148, 4, 9},
     {"route index below", kTruck + 148, 4, -1},
     {"route point off the map", kTruck + 160 + 6, 2, -3},
+    {"entry appearance 4", kCar + 28 + 8, 4, 4},
+    {"appearance -1", kCar + 8, 4, -1},
+    {"appearance 4", kCar + 8, 4, 4},
+    {"vehicle turn 3", kCar + 16, 4, 3},
+    {"vehicle turn 5", kCar + 16, 4, 5},
+    {"vehicle turn -1", kCar + 16, 4, -1},
+    {"vehicle heading 4", kCar + 20, 4, 4},
+    {"vehicle heading -1", kCar + 20, 4, -1},
+    {"vehicle heading at the top of its type", kCar + 20, 4, 2'147'483'647},
+    {"vehicle exit side 4", kCar + 24, 4, 4},
+    {"vehicle exit side -1", kCar + 24, 4, -1},
+    {"vehicle off the map", kCar + 100, 2, 256},
+    {"vehicle below the levels", kCar + 104, 2, -1},
+    {"truck's cell off the map", kTruck + 102, 2, -1},
+    {"choice 3", kCar + 112, 4, 3},
+    {"choice -1", kCar + 112, 4, -1},
+    {"wished turn 3", kCar + 128, 4, 3},
+    {"wished turn -1", kCar + 128, 4, -1},
+    {"next exit side 4", kCar + 132, 4, 4},
+    {"next exit side -2", kCar + 132, 4, -2},
+    {"next choice 3", kCar + 136, 4, 3},
+    {"next choice -2", kCar + 136, 4, -2},
+    {"truck's heading", kTruck + 20, 4, -2'147'483'648},
+    {"truck's next choice", kTruck + 136, 4, 7},
+    {"park counter 3", kTruck + 152, 4, 3},
+    {"park counter -1", kTruck + 152, 4, -1},
+    {"trips below none", kTruck + 156, 4, -2'147'483'648},
 };
 
 class RoadSectionRefusalTest : public RoadSectionTest, public ::testing::WithParamInterface<Refusal> {};
@@ -388,6 +415,37 @@ TEST_P(RoadSectionRefusalTest, AMalformedSectionIsRefusedAndTheTrafficKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Section18, RoadSectionRefusalTest, ::testing::ValuesIn(kRefusals));
+
+// The ends of each vehicle field's range load: no wish for a turn, nothing
+// chosen yet for the next cell, the last choice of a crossing.
+TEST_F(RoadSectionTest, TheEndsOfTheVehicleFieldsRangesAreTaken) {
+    const struct {
+        const char* what;
+        std::size_t offset;
+        std::int32_t value;
+    } kTaken[] = {
+        {"turn without a wish", kCar + 16, kNoTurnWish},
+        {"heading 3", kCar + 20, 3},
+        {"exit side 0", kCar + 24, 0},
+        {"choice 2", kCar + 112, 2},
+        {"wished turn without a wish", kCar + 128, kNoTurnWish},
+        {"wished turn 2", kCar + 128, kTurnRight},
+        {"next exit side not chosen", kCar + 132, -1},
+        {"next exit side 3", kCar + 132, 3},
+        {"next choice not chosen", kCar + 136, -1},
+        {"next choice 2", kCar + 136, 2},
+        {"appearance 0", kCar + 8, 0},
+        {"park counter 2", kTruck + 152, 2},
+        {"no trips left", kTruck + 156, 0},
+    };
+    const std::vector<std::uint8_t> bytes = Section();
+    for (const auto& t : kTaken) {
+        std::vector<std::uint8_t> edited = bytes;
+        std::memcpy(&edited[t.offset], &t.value, 4);
+        EXPECT_EQ(CRoadTraffic::CheckSection(edited), 1) << t.what;
+        EXPECT_EQ(other->Load(edited), 1) << t.what;
+    }
+}
 
 TEST_F(RoadSectionTest, ShortSectionsAndTrailingBytesAreRefused) {
     std::vector<std::uint8_t> bytes = Section();

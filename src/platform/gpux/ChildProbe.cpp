@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,19 +58,56 @@ bool SendAll(int socket, std::span<const uint8_t> bytes, std::chrono::steady_clo
     return true;
 }
 
-// One byte from a non-blocking socket before `deadline`.
-std::optional<uint8_t> ReceiveByte(int socket, std::chrono::steady_clock::time_point deadline) {
-    for (;;) {
+// Exactly `out.size()` bytes from a non-blocking socket before `deadline`.
+bool Receive(int socket, std::span<uint8_t> out, std::chrono::steady_clock::time_point deadline) {
+    for (size_t got = 0; got < out.size();) {
         pollfd wait{socket, POLLIN, 0};
         const int ready = ::poll(&wait, 1, MillisecondsLeft(deadline));
         if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return std::nullopt;
-        uint8_t byte = 0;
-        const ssize_t n = ::recv(socket, &byte, 1, 0);
+        if (ready <= 0) return false;
+        const ssize_t n = ::recv(socket, out.data() + got, out.size() - got, 0);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n != 1) return std::nullopt;
-        return byte;
+        if (n <= 0) return false;
+        got += size_t(n);
     }
+    return true;
+}
+
+std::optional<uint8_t> ReceiveByte(int socket, std::chrono::steady_clock::time_point deadline) {
+    uint8_t byte = 0;
+    if (!Receive(socket, std::span(&byte, 1), deadline)) return std::nullopt;
+    return byte;
+}
+
+void EncodeLength(uint64_t size, std::span<uint8_t, kLengthBytes> out) {
+    for (size_t i = 0; i < kLengthBytes; ++i) out[i] = uint8_t(size >> (8 * i));
+}
+
+uint64_t DecodeLength(std::span<const uint8_t, kLengthBytes> in) {
+    uint64_t size = 0;
+    for (size_t i = 0; i < kLengthBytes; ++i) size |= uint64_t(in[i]) << (8 * i);
+    return size;
+}
+
+// An answer is taken in by pieces of this size at most, so that a length
+// field the bytes do not follow costs no more memory than what came.
+constexpr size_t kAnswerPiece = size_t{64} << 10;
+
+// An answer (its length, then its bytes) of at most `most` bytes before
+// `deadline`.
+std::optional<std::vector<uint8_t>> ReceiveAnswer(
+    int socket, uint64_t most, std::chrono::steady_clock::time_point deadline) {
+    uint8_t length[kLengthBytes];
+    if (!Receive(socket, length, deadline)) return std::nullopt;
+    const uint64_t size = DecodeLength(length);
+    if (size > most) return std::nullopt;
+    std::vector<uint8_t> answer;
+    while (answer.size() < size) {
+        const size_t at = answer.size();
+        answer.resize(at + size_t(std::min<uint64_t>(size - at, kAnswerPiece)));
+        if (!Receive(socket, std::span(answer).subspan(at), deadline)) return std::nullopt;
+    }
+    return answer;
 }
 
 // Reads exactly `out.size()` bytes from a blocking descriptor; false at the
@@ -161,17 +200,29 @@ void ChildProbe::End() {
 }
 
 std::optional<uint8_t> ChildProbe::Ask(std::span<const uint8_t> input, const std::function<void(int pid)>& started) {
+    const std::optional<std::vector<uint8_t>> answer = AskForBytes(input, 1, started);
+    if (!answer) return std::nullopt;
+    if (answer->size() == 1) return answer->front();
+    End();
+    return std::nullopt;
+}
+
+std::optional<std::vector<uint8_t>> ChildProbe::AskForBytes(
+    std::span<const uint8_t> input, uint64_t mostAnswerBytes, const std::function<void(int pid)>& started) {
     const auto deadline = std::chrono::steady_clock::now() + limits_.wall;
     if (pid_ < 0 && !Start(started)) return std::nullopt;
     uint8_t length[kLengthBytes];
-    for (size_t i = 0; i < kLengthBytes; ++i) length[i] = uint8_t(uint64_t(input.size()) >> (8 * i));
-    std::optional<uint8_t> answer;
-    if (SendAll(socket_, length, deadline) && SendAll(socket_, input, deadline))
-        answer = ReceiveByte(socket_, deadline);
-    if (answer && setup_.forkWorkers) {
-        // A worker that died has been replaced already: the child serves on.
-        if (*answer == kWorkerDied) return std::nullopt;
-        answer = *answer == kWorkerAnswered ? ReceiveByte(socket_, deadline) : std::nullopt;
+    EncodeLength(uint64_t(input.size()), length);
+    std::optional<std::vector<uint8_t>> answer;
+    if (SendAll(socket_, length, deadline) && SendAll(socket_, input, deadline)) {
+        if (setup_.forkWorkers) {
+            // A worker that died has been replaced already: the child serves on.
+            const std::optional<uint8_t> worker = ReceiveByte(socket_, deadline);
+            if (worker == kWorkerDied) return std::nullopt;
+            if (worker == kWorkerAnswered) answer = ReceiveAnswer(socket_, mostAnswerBytes, deadline);
+        } else {
+            answer = ReceiveAnswer(socket_, mostAnswerBytes, deadline);
+        }
     }
     if (!answer) End();
     return answer;
@@ -179,27 +230,47 @@ std::optional<uint8_t> ChildProbe::Ask(std::span<const uint8_t> input, const std
 
 namespace {
 
+using Answerer = std::function<std::vector<uint8_t>(std::span<const uint8_t>)>;
+
+// Writes all of `bytes` to a blocking descriptor; false when it is closed.
+bool WriteAll(int fd, std::span<const uint8_t> bytes) {
+    for (size_t sent = 0; sent < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + sent, bytes.size() - sent);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        sent += size_t(n);
+    }
+    return true;
+}
+
+// One answer (its length, then its bytes) of at most `most` bytes from a
+// blocking descriptor; false at its end, on a cut answer or a longer one.
+bool ReadAnswer(int fd, uint64_t most, std::vector<uint8_t>& answer) {
+    uint8_t length[kLengthBytes];
+    if (!ReadAll(fd, length)) return false;
+    const uint64_t size = DecodeLength(length);
+    if (size > most) return false;
+    answer.resize(size_t(size));
+    return ReadAll(fd, answer);
+}
+
 // Answers requests on standard input until its end; a child's whole work
-// when it has no workers, a worker's otherwise.
-[[noreturn]] void Serve(uint64_t cpuSeconds, uint64_t mostBytes, ChildAnswer answer, bool worker) {
+// when it has no workers, a worker's otherwise. An answer longer than
+// `mostAnswerBytes` ends the process unanswered, as a death.
+[[noreturn]] void Serve(uint64_t cpuSeconds, uint64_t mostBytes, uint64_t mostAnswerBytes, const Answerer& answer) {
     std::vector<uint8_t> input;
     for (;;) {
         uint8_t length[kLengthBytes];
         if (!ReadAll(0, length)) break;
-        uint64_t size = 0;
-        for (size_t i = 0; i < kLengthBytes; ++i) size |= uint64_t(length[i]) << (8 * i);
+        const uint64_t size = DecodeLength(length);
         if (size > mostBytes) break;
         input.resize(size_t(size));
         if (!ReadAll(0, input)) break;
         AllowCpuSeconds(cpuSeconds);
-        const uint8_t reply[] = {kWorkerAnswered, answer(input)};
-        const std::span<const uint8_t> out = worker ? std::span<const uint8_t>(reply) : std::span(reply).last(1);
-        for (size_t sent = 0; sent < out.size();) {
-            const ssize_t n = ::write(1, out.data() + sent, out.size() - sent);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) ::_exit(0); // the parent is gone
-            sent += size_t(n);
-        }
+        const std::vector<uint8_t> reply = answer(input);
+        if (reply.size() > mostAnswerBytes) ::_exit(1);
+        EncodeLength(uint64_t(reply.size()), length);
+        if (!WriteAll(1, length) || !WriteAll(1, reply)) ::_exit(0); // the reader is gone
     }
     ::_exit(0);
 }
@@ -207,10 +278,16 @@ namespace {
 // Forks a worker for the requests, and another whenever one dies (telling
 // the parent that the request it was on died with it), until a worker ends
 // at the end of the input. A death costs a fork, not a start of the program;
-// each worker starts from this process's state, before any request.
-[[noreturn]] void ServeThroughWorkers(uint64_t cpuSeconds, uint64_t mostBytes, ChildAnswer answer) {
+// each worker starts from this process's state, before any request. A
+// worker answers into a pipe of its own, and only its whole answers are
+// passed on: one that dies while answering leaves no part of an answer
+// behind.
+[[noreturn]] void ServeThroughWorkers(
+    uint64_t cpuSeconds, uint64_t mostBytes, uint64_t mostAnswerBytes, const Answerer& answer) {
     const pid_t server = ::getpid();
     for (;;) {
+        int answers[2];
+        if (::pipe2(answers, O_CLOEXEC) != 0) ::_exit(1);
         const pid_t worker = ::fork();
         if (worker < 0) ::_exit(1);
         if (worker == 0) {
@@ -218,24 +295,31 @@ namespace {
             // ends.
             (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (::getppid() != server) ::_exit(0);
-            Serve(cpuSeconds, mostBytes, answer, true);
+            if (::dup2(answers[1], 1) < 0) ::_exit(1);
+            ::close(answers[0]);
+            ::close(answers[1]);
+            Serve(cpuSeconds, mostBytes, mostAnswerBytes, answer);
         }
+        ::close(answers[1]);
+        std::vector<uint8_t> reply;
+        while (ReadAnswer(answers[0], mostAnswerBytes, reply)) {
+            uint8_t head[1 + kLengthBytes] = {kWorkerAnswered};
+            EncodeLength(uint64_t(reply.size()), std::span(head).subspan<1>());
+            if (!WriteAll(1, head) || !WriteAll(1, reply)) ::_exit(0); // the parent is gone
+        }
+        ::close(answers[0]);
+        // The worker has ended, or its answer broke off or ran long: it dies
+        // now (ending one that has ended already changes nothing).
+        ::kill(worker, SIGKILL);
         int status = 0;
         while (::waitpid(worker, &status, 0) < 0)
             if (errno != EINTR) ::_exit(1);
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0) ::_exit(0);
-        for (;;) {
-            const ssize_t n = ::write(1, &kWorkerDied, 1);
-            if (n < 0 && errno == EINTR) continue;
-            if (n != 1) ::_exit(0); // the parent is gone
-            break;
-        }
+        if (!WriteAll(1, std::span(&kWorkerDied, 1))) ::_exit(0); // the parent is gone
     }
 }
 
-} // namespace
-
-int ServeChildRequests(const char* variable, uint64_t mostBytes, ChildAnswer answer) {
+int ServeRequests(const char* variable, uint64_t mostBytes, uint64_t mostAnswerBytes, const Answerer& answer) {
     const char* asked = std::getenv(variable);
     if (!asked) return 0;
     char* end = nullptr;
@@ -248,8 +332,21 @@ int ServeChildRequests(const char* variable, uint64_t mostBytes, ChildAnswer ans
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU}) std::signal(sig, SIG_DFL);
     const rlimit noCore{0, 0};
     (void)::setrlimit(RLIMIT_CORE, &noCore); // a refusal only leaves core files possible
-    if (workers) ServeThroughWorkers(cpuSeconds, mostBytes, answer);
-    Serve(cpuSeconds, mostBytes, answer, false);
+    if (workers) ServeThroughWorkers(cpuSeconds, mostBytes, mostAnswerBytes, answer);
+    Serve(cpuSeconds, mostBytes, mostAnswerBytes, answer);
+}
+
+} // namespace
+
+int ServeChildRequests(const char* variable, uint64_t mostBytes, ChildAnswer answer) {
+    if (!std::getenv(variable)) return 0;
+    return ServeRequests(variable, mostBytes, 1,
+        [answer](std::span<const uint8_t> input) { return std::vector<uint8_t>{answer(input)}; });
+}
+
+int ServeChildRequests(const char* variable, uint64_t mostBytes, uint64_t mostAnswerBytes, ChildBytesAnswer answer) {
+    if (!std::getenv(variable)) return 0;
+    return ServeRequests(variable, mostBytes, mostAnswerBytes, answer);
 }
 
 } // namespace gpux

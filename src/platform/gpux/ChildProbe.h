@@ -3,8 +3,9 @@
 // started afresh (not a bare fork: a fork of a process whose other threads
 // hold a lock, the allocator's or a loader's, gives a child that waits on
 // that lock for ever). The child is told by an environment variable what it
-// is; before main it reads requests on its standard input, answers each with
-// one byte on its standard output, and ends at the end of its input.
+// is; before main it reads requests on its standard input, answers each on
+// its standard output (a byte, or bytes of a bounded length), and ends at the
+// end of its input. What a child answers is outside input to the asker.
 //
 // A request is bounded by the child's CPU time: a child that works past the
 // limit is ended by the system. A stopped, swapped-out or starved child is
@@ -56,6 +57,11 @@ public:
     // request started.
     [[nodiscard]] std::optional<uint8_t> Ask(
         std::span<const uint8_t> input, const std::function<void(int pid)>& started = nullptr);
+    // The same for a child that answers with bytes: none also when the
+    // answer would be longer than `mostAnswerBytes` (the child is ended).
+    // The answer is taken in as it arrives, never sized by its length field.
+    [[nodiscard]] std::optional<std::vector<uint8_t>> AskForBytes(std::span<const uint8_t> input,
+        uint64_t mostAnswerBytes, const std::function<void(int pid)>& started = nullptr);
 
     // Ends the child now, if one runs; the next request starts another.
     void End();
@@ -74,8 +80,11 @@ private:
 // process was started for `variable`, answers every request with
 // `answer` (input bytes) and ends the process at the end of its input;
 // otherwise returns at once. Requests longer than `mostBytes` end the child
-// unanswered.
+// unanswered; a worker's answer longer than `mostAnswerBytes` counts as its
+// death.
 using ChildAnswer = uint8_t (*)(std::span<const uint8_t> input);
+using ChildBytesAnswer = std::vector<uint8_t> (*)(std::span<const uint8_t> input);
 int ServeChildRequests(const char* variable, uint64_t mostBytes, ChildAnswer answer);
+int ServeChildRequests(const char* variable, uint64_t mostBytes, uint64_t mostAnswerBytes, ChildBytesAnswer answer);
 
 } // namespace gpux

@@ -11,10 +11,11 @@
 // faces or with more vertices than 16-bit indices reach, a skinned face
 // moved by more than four bones: kErrInvalidData, and nothing is made.
 //
-// The importer itself dies on some damaged files, so every file is imported
-// first by a child process (ChildProbe), and only a file the child imported
-// whole is imported here. The verdict on each file's bytes is kept for the
-// rest of the run.
+// The importer itself dies on some damaged files and damages its own
+// memory on others, so it never runs in this process: a child process
+// (ChildProbe) imports each file and hands back its scene (ModelScene), which
+// is read here with checks of our own and built into meshes and frames. The
+// scene of each file's bytes is kept for the rest of the run.
 #include "platform/gpu/Gpu.h"
 #include "platform/gpux/Animation.h"
 #include "platform/gpux/ChildProbe.h"
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -39,21 +41,23 @@ inline constexpr double kDefaultAnimTicksPerSecond = 4800.0;
 // a child that never ends.
 inline constexpr ChildLimits kImportProbeLimits{std::chrono::seconds(20), std::chrono::minutes(5)};
 
-// True when a child of its own, bounded by `limits`, imports the bytes
-// whole. `started` is told the child's process id.
-[[nodiscard]] bool ImportSurvivesInChild(
+// What a child of its own, bounded by `limits`, hands back for the bytes:
+// the file's scene, or no bytes when the importer refused the file; nothing
+// when the child died or ran past a limit. `started` is told the child's
+// process id.
+[[nodiscard]] std::optional<std::vector<uint8_t>> ImportSceneInChild(
     std::span<const uint8_t> data, const ChildLimits& limits, const std::function<void(int pid)>& started = nullptr);
 
-// From now on one child probes every file, and a new one is started only
-// after a child that failed: a file then costs two imports rather than a
+// From now on one child imports every file, and a new one is started only
+// after a child that failed: a file then costs an import rather than a
 // start of the program. For the fuzz targets, which import thousands of
 // files a second, most of them refused; their child is started with `setup`.
-// The game keeps its child only while the files it probes import whole:
+// The game keeps its child only while the files it imports are whole:
 // after a refusal the next file gets a child of its own.
 void KeepImportProbeChild(ChildSetup setup = {});
 
-// The import probe's children started so far by this process (not those of
-// ImportSurvivesInChild).
+// The import children started so far by this process (not those of
+// ImportSceneInChild).
 [[nodiscard]] uint64_t ImportProbeChildrenStarted();
 
 // One mesh of every mesh in the file, each placed by its frames'
@@ -72,5 +76,12 @@ void KeepImportProbeChild(ChildSetup setup = {});
 [[nodiscard]] gpu::Result LoadMeshHierarchyFromXInMemory(std::span<const uint8_t> data, uint32_t options,
     gpu::Device& device, AllocateHierarchy& allocate, void* userData, Frame*& root,
     std::unique_ptr<AnimationController>* animation);
+
+// The two loads from a scene as a child hands it back (ImportSceneInChild),
+// without the import: bytes that are not a whole scene are kErrInvalidData.
+[[nodiscard]] gpu::Result LoadMeshFromImportedScene(std::span<const uint8_t> scene, uint32_t options,
+    std::vector<uint32_t>* adjacency, std::vector<ExtendedMaterial>* materials, uint32_t* numMaterials, MeshPtr& out);
+[[nodiscard]] gpu::Result LoadMeshHierarchyFromImportedScene(std::span<const uint8_t> scene, uint32_t options,
+    AllocateHierarchy& allocate, Frame*& root, std::unique_ptr<AnimationController>* animation);
 
 } // namespace gpux

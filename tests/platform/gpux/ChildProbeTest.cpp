@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -70,6 +72,23 @@ uint8_t Setup(std::span<const uint8_t>) {
     return seen;
 }
 
+// Answers input[0] bytes of the value input[1] (none for a shorter input);
+// on kDieWhileAnswering writes the start of an answer and dies.
+constexpr char kBytesChild[] = "KV_TEST_BYTES_CHILD";
+constexpr uint8_t kDieWhileAnswering = 0xFE;
+constexpr uint64_t kMostBytesAnswer = 100;
+
+std::vector<uint8_t> RepeatedBytes(std::span<const uint8_t> input) {
+    if (input.size() < 2) return {};
+    if (input[0] == kDieWhileAnswering) {
+        const uint8_t start[] = {5, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3};
+        if (::write(1, start, sizeof start) < 0) std::abort();
+        std::raise(SIGSEGV);
+    }
+    return std::vector<uint8_t>(input[0], input[1]);
+}
+
+[[maybe_unused]] const int kBytesServed = gpux::ServeChildRequests(kBytesChild, 16, kMostBytesAnswer, &RepeatedBytes);
 [[maybe_unused]] const int kEchoServed = gpux::ServeChildRequests(kEchoChild, 16, &Echo);
 [[maybe_unused]] const int kBusyServed = gpux::ServeChildRequests(kBusyChild, 16, &Busy);
 [[maybe_unused]] const int kSetupServed = gpux::ServeChildRequests(kSetupChild, 16, &Setup);
@@ -191,6 +210,36 @@ TEST(ChildProbeTest, AChildPastTheWallClockLimitIsEnded) {
     EXPECT_TRUE(Ended(worker));
 }
 
+// An answer of bytes comes whole or not at all: one longer than the asker
+// takes or the child gives, or one its worker died writing, is no answer,
+// and nothing of it is taken for the next one.
+TEST(ChildProbeTest, AnAnswerOfBytesComesWholeOrNotAtAll) {
+    using Answer = std::optional<std::vector<uint8_t>>;
+    for (const bool workers : {false, true}) {
+        SCOPED_TRACE(workers ? "forked workers" : "one process");
+        gpux::ChildProbe probe(kBytesChild, gpux::ChildLimits{1s, kLongWall},
+            gpux::ChildSetup{.quiet = false, .environment = {}, .forkWorkers = workers});
+        const uint8_t three[] = {3, 7}, none[] = {0, 7}, dies[] = {kDieWhileAnswering, 1},
+                      tooLong[] = {kMostBytesAnswer + 1, 1};
+        const Answer sevens = std::vector<uint8_t>{7, 7, 7};
+        EXPECT_EQ(probe.AskForBytes(three, 100), sevens);
+        EXPECT_EQ(probe.AskForBytes(none, 100), Answer(std::vector<uint8_t>{}));
+        EXPECT_EQ(probe.AskForBytes(three, 2), std::nullopt) << "longer than the asker takes";
+        EXPECT_EQ(probe.AskForBytes(three, 100), sevens);
+        EXPECT_EQ(probe.AskForBytes(dies, 100), std::nullopt);
+        EXPECT_EQ(probe.AskForBytes(three, 100), sevens);
+        EXPECT_EQ(probe.AskForBytes(tooLong, 1000), std::nullopt) << "longer than the child gives";
+        EXPECT_EQ(probe.AskForBytes(three, 100), sevens);
+    }
+}
+
+// Whether a child of its own imports the model whole.
+bool ImportsWhole(std::span<const uint8_t> model, const std::function<void(int pid)>& started = nullptr) {
+    const std::optional<std::vector<uint8_t>> scene =
+        gpux::ImportSceneInChild(model, gpux::ChildLimits{1s, kLongWall}, started);
+    return scene && !scene->empty();
+}
+
 TEST(ChildProbeTest, AStoppedImportChildStillAcceptsAGoodModel) {
     // Stopped for three times its CPU limit, as a loaded machine may leave
     // it, the child still takes the model.
@@ -200,7 +249,7 @@ TEST(ChildProbeTest, AStoppedImportChildStillAcceptsAGoodModel) {
         std::this_thread::sleep_for(3s);
         ASSERT_EQ(::kill(pid, SIGCONT), 0);
     };
-    EXPECT_TRUE(gpux::ImportSurvivesInChild(ModelBytes(model), gpux::ChildLimits{1s, kLongWall}, stopForThreeSeconds));
+    EXPECT_TRUE(ImportsWhole(ModelBytes(model), stopForThreeSeconds));
 }
 
 TEST(ChildProbeTest, TheImportChildRefusesTheModelTheImporterDiesOn) {
@@ -209,8 +258,8 @@ TEST(ChildProbeTest, TheImportChildRefusesTheModelTheImporterDiesOn) {
     const std::string damaged =
         "xof 0303txt 0032\nMesh M {\n3;\n0.0;0.0;0.0;,\n1.0;0.0;0.0;,\n0.0;1.0;0.0;;\n1;\n3;0,1,2;;\n"
         "MeshMaterialList {\n1;\n1;\n0;;\n}\n}\n";
-    EXPECT_FALSE(gpux::ImportSurvivesInChild(ModelBytes(damaged), gpux::ChildLimits{1s, kLongWall}));
-    EXPECT_TRUE(gpux::ImportSurvivesInChild(ModelBytes(xfixture::PlainSquare()), gpux::ChildLimits{1s, kLongWall}));
+    EXPECT_FALSE(ImportsWhole(ModelBytes(damaged)));
+    EXPECT_TRUE(ImportsWhole(ModelBytes(xfixture::PlainSquare())));
 }
 
 } // namespace
