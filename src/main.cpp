@@ -167,6 +167,8 @@ int main(int argc, char** argv) {
     // user's data folder (both found once the product records are read).
     app.openPath = CommandLinePath(options.openPath);
     app.savePath = CommandLinePath(options.savePath);
+    // In a window the player may not be looking at the terminal.
+    app.showGameFileFailure = options.headless ? 0 : 1;
     if (options.headless && app.openPath.empty() && options.frames != 0) {
         if (!FindFirstNewGame(app.openPath))
             std::printf("kelvoria: no new game in the install data; staying at the title\n");

@@ -486,7 +486,7 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
             // has ended in the title); the frames that count are game frames.
             if (!opened && gameState->state == kStateTitle) {
                 opened = true;
-                gameFileOpened = OpenGameFile(openPath, gameFileMessage);
+                gameFileOpened = OpenGameFile(openPath, gameFileMessage, showGameFileFailure != 0);
                 if (!gameFileOpened) {
                     // The run ends at the title; no frame is counted, so
                     // nothing is saved.

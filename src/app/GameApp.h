@@ -119,6 +119,9 @@ public:
     std::string savePath;
     int gameFileFailed = 0;
     std::string gameFileMessage;
+    // 1 when a failure to open the game file is also shown in a message box
+    // (a run with a window).
+    int showGameFileFailure = 0;
     // 1 once the file at openPath was opened, and once the game was saved to
     // savePath: a run closed early (a signal, the window) does neither.
     int gameFileOpened = 0;

@@ -59,13 +59,13 @@ int FindFirstNewGame(std::string& path) {
     return 1;
 }
 
-int LoadAndStartGame(std::string_view path, bool savedGame) {
+int LoadAndStartGame(std::string_view path, bool savedGame, bool showFailure) {
     CSaveLoad* controller = HeldController();
     if (!controller) return 0;
     if (savedGame) {
         if (!controller->LoadFile(path, 1)) return 0;
         ApplyOptions(SingletonTable.windowLayer);
-    } else if (!LoadGameFile(path)) {
+    } else if (!controller->LoadFile(path, showFailure ? 1 : 0)) {
         return 0;
     }
     StartGameSession();
@@ -74,14 +74,14 @@ int LoadAndStartGame(std::string_view path, bool savedGame) {
     return 1;
 }
 
-int OpenGameFile(std::string_view path, std::string& message) {
+int OpenGameFile(std::string_view path, std::string& message, bool showFailure) {
     CSaveLoad* controller = HeldController();
     if (!controller) {
         message = "the world is not built; no game can be opened";
         return 0;
     }
     const std::string native = CommandLinePath(path);
-    if (!LoadAndStartGame(native, false)) {
+    if (!LoadAndStartGame(native, false, showFailure)) {
         message = HeldMessage(*controller, "the game could not be opened: " + native);
         return 0;
     }
@@ -106,8 +106,8 @@ int SaveGameFile(std::string_view path, std::string& message) {
         return 0;
     }
     const std::string native = CommandLinePath(path);
-    // The save layer reports any file it cannot create as a full disk; a
-    // folder that is not there is said as it is.
+    // A folder that is not there is said as it is, before anything is
+    // prepared for the save.
     const std::string folder(os::FolderPart(native));
     if (!folder.empty() && !os::DirectoryExists(folder)) {
         message = "the folder does not exist: " + folder;

@@ -20,15 +20,18 @@ std::string CommandLinePath(std::string_view path);
 // and the title window: loads the file into the built world and starts the
 // game session. A saved game of the player (savedGame) reports a failure in
 // a message box and has the options applied before the session starts; a
-// new-game file loads without a box. 1 on success; 0 when the load was
-// refused, which leaves the game as it was.
-[[nodiscard]] int LoadAndStartGame(std::string_view path, bool savedGame);
+// new-game file loads without a box unless showFailure asks for one. 1 on
+// success; 0 when the load was refused, which leaves the game as it was.
+[[nodiscard]] int LoadAndStartGame(std::string_view path, bool savedGame, bool showFailure = false);
 
 // Loads a saved game or new-game file into the world (which must be built)
 // and starts the game session; the frame loop then goes from the title to
 // the game. On failure the game is left at the title, nothing of the file
-// is kept, and `message` holds the reason the save layer gives.
-[[nodiscard]] int OpenGameFile(std::string_view path, std::string& message);
+// is kept, and `message` holds the reason the save layer gives; with
+// showFailure the reason is also shown in the failure box of the player's
+// open command (a run with a window, where the player would not see the
+// terminal).
+[[nodiscard]] int OpenGameFile(std::string_view path, std::string& message, bool showFailure = false);
 
 // Saves the running game to the path, replacing a file there only by a
 // complete new one. On failure `message` holds the reason.

@@ -503,9 +503,36 @@ int CSaveLoad::WriteSection(int section, std::span<std::uint8_t> destination) {
 
 // --- writing ---
 
-int CSaveLoad::WriteFile(std::string_view path) { return WriteFileImpl(path); }
+int SaveFileFailureMessage(int error, bool writing) {
+    switch (error) {
+    case 0: return writing ? kTextNoDiskSpace : kTextNotASave;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return kTextNoDiskSpace;
+    case ENOMEM: return kTextNoMemory;
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN: return kTextCannotOpen;
+    // A file or folder that is not there, not allowed, read-only, and the
+    // rest: the operation on the named file failed, without a false cause.
+    default: return kTextFailedOn;
+    }
+}
 
-int CSaveLoad::WriteFileImpl(std::string_view path) {
+void CSaveLoad::SetFileFailure(int error, bool writing, std::string_view path) {
+    const int n = SaveFileFailureMessage(error, writing);
+    const std::string action = Text(writing ? kTextWriting : kTextReading);
+    switch (n) {
+    case kTextNoDiskSpace:
+    case kTextNoMemory: SetMessage(n, {action}); break;
+    case kTextFailedOn: SetMessage(n, {path, action}); break;
+    default: SetMessage(n, {path}); break;
+    }
+}
+
+int CSaveLoad::WriteFile(std::string_view path) { return WriteFileImpl(path, path); }
+
+int CSaveLoad::WriteFileImpl(std::string_view path, std::string_view shownPath) {
     BlockFileImage image;
     if (!CreateBlockFileImage(image, kSaveSectionCount, GetSaveInfoBlockSize())) {
         SetMessage(kTextNoMemory, {Text(kTextWriting)});
@@ -613,8 +640,9 @@ int CSaveLoad::WriteFileImpl(std::string_view path) {
 
     // The name must be free: only a file made here is ever deleted here.
     CBlockFileWriter writer;
+    errno = 0;
     if (!writer.CreateFromImage(image, path, os::CreateMode::NewOnly)) {
-        SetMessage(kTextNoDiskSpace, {Text(kTextWriting)});
+        SetFileFailure(errno, true, shownPath);
         return 0;
     }
     BlockFileImage().swap(image);
@@ -708,7 +736,7 @@ int CSaveLoad::SafeWrite(std::string_view path) {
     (void)RemoveStaleSaveTempFiles(os::FolderPart(path));
     std::string temp;
     if (!MakeSaveTempName(path, temp)) return 0;
-    if (!WriteFileImpl(temp)) return 0;
+    if (!WriteFileImpl(temp, path)) return 0;
     if (g_faults.killBeforeReplace) (void)std::raise(SIGKILL);
     if (g_faults.failReplace || !os::ReplaceFile(temp, path)) {
         // A file already gone needs no removing.
@@ -725,18 +753,22 @@ int CSaveLoad::ReadFile(std::string_view path, int readSections) { return ReadFi
 
 int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
     CBlockFileReader reader;
-    errno = 0;
     // While the staging memory is kept, a file of ordinary size is read into
     // memory kept with it, which spares mapping and unmapping each of many
     // files; anything else (or a file that cannot be read so) is mapped as
     // always, which also gives the usual messages.
     const bool read = keepStaging_ && reader.ReadInto(path, fileBytes_, kKeptFileReadLimit);
+    errno = 0;
     if (!read && !reader.OpenRead(path, true)) {
         // A file that exists but is empty holds no saved game; anything else
-        // is a file the system would not give us.
+        // is a file the system would not give us, for the reason it gave.
+        const int error = errno;
         os::FileStatus status;
         const bool emptyFile = os::GetFileStatus(path, status) && !status.isDirectory && status.size == 0;
-        SetMessage(emptyFile ? kTextNotASave : kTextCannotOpen, {path});
+        if (emptyFile)
+            SetMessage(kTextNotASave, {path});
+        else
+            SetFileFailure(error, false, path);
         return 0;
     }
     const std::span<const std::uint8_t> file = reader.GetFileBytes();

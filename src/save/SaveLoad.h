@@ -153,7 +153,9 @@ public:
 private:
     [[nodiscard]] int EnsureInit();
     int Report(int result);
-    [[nodiscard]] int WriteFileImpl(std::string_view path);
+    // shownPath: the file the player asked for, named in a message (the
+    // safe write writes a temporary file beside it).
+    [[nodiscard]] int WriteFileImpl(std::string_view path, std::string_view shownPath);
     [[nodiscard]] int ReadFileImpl(std::string_view path, int readSections);
     // keepWhenUnasked: when the question cannot be shown, keep the game in
     // the recovery save and leave (quitting); else stay.
@@ -161,6 +163,8 @@ private:
     void ShowFailure(int operationText, int actionText, std::string_view path);
     void SetMessage(int n, std::initializer_list<os::MessageArg> args);
     void SetInternalError(int operationText, int line);
+    // The message for a file the system would not create or open.
+    void SetFileFailure(int error, bool writing, std::string_view path);
 
     MessageBuffers messages;
     std::unique_ptr<StagedSections> staging_;
@@ -205,6 +209,11 @@ void DeleteWorkFile();
 // Faults that a real disk shows only rarely, for tests: the cut, flush and
 // close of the written file fail, or the move over the target fails, or the
 // process is killed (SIGKILL) between the written file and the move.
+// The message number that says why the system would not create (writing) or
+// open a saved game's file; error is the errno of the refused step, 0 when
+// the system named none. Only a full drive is reported as one.
+int SaveFileFailureMessage(int error, bool writing);
+
 struct SaveWriteFaults {
     bool failClose = false;
     bool failReplace = false;

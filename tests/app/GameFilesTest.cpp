@@ -15,6 +15,7 @@
 #include "ui/ControlLayout.h"
 #include "app/MainFrame.h"
 #include "save/SaveLoad.h"
+#include "platform/shell/MessageBox.h"
 #include "world/Land.h"
 #include "support/ThreadedSuites.h"
 
@@ -172,6 +173,22 @@ TEST_F(GameFilesTest, RefusedFilesLeaveTheWorldAtTheTitleWithTheLoadsReason) {
         EXPECT_EQ(app_->gameState->state, kStateTitle);
         EXPECT_EQ(GameInfo.gameRunning, 0);
         EXPECT_EQ(SingletonTable.land->heights, heights);
+    }
+}
+
+TEST_F(GameFilesTest, AWindowedRunShowsWhyTheFileWasRefused) {
+    StartApp();
+    const std::string path = tmp_.File("missing.kvd");
+    for (const bool show : {false, true}) {
+        SCOPED_TRACE(show);
+        const int boxes = shell::MessageBoxCount();
+        std::string message;
+        EXPECT_EQ(OpenGameFile(path, message, show), 0);
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        ASSERT_EQ(shell::MessageBoxCount(), boxes + (show ? 1 : 0));
+        if (show) {
+            EXPECT_EQ(shell::LastMessageBox().request.text, message);
+        }
     }
 }
 

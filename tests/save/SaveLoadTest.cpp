@@ -11,6 +11,7 @@
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 
@@ -529,10 +530,41 @@ TEST_P(SaveRefusalTest, IsRefusedAfterTheGoodFileWithTheStagingMemoryKept) {
 INSTANTIATE_TEST_SUITE_P(Files, SaveRefusalTest, ::testing::ValuesIn(kRefusals),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SaveWorld, AFileThatCannotBeOpenedGivesMessage21) {
+TEST_F(SaveWorld, AMissingFileIsAFailedReadNotAFileHeldOpen) {
     const std::string path = tmp_.File("none.kvd");
     EXPECT_EQ(saveLoad_->ReadFile(path, 1), 0);
-    EXPECT_EQ(HeldMessage(), ExpectedMessage(21, {path}));
+    EXPECT_EQ(HeldMessage(), ExpectedMessage(24, {path, TableText(16)}));
+}
+
+TEST(SaveFileFailure, TheSystemsReasonChoosesTheMessage) {
+    struct Case {
+        int error;
+        int writing; // the message when the file is created
+        int reading; // the message when the file is opened
+    };
+    const Case cases[] = {
+        {0, 19, 22},
+        {ENOSPC, 19, 19},
+        {EDQUOT, 19, 19},
+        {EFBIG, 19, 19},
+        {ENOMEM, 17, 17},
+        {EBUSY, 21, 21},
+        {ETXTBSY, 21, 21},
+        {EAGAIN, 21, 21},
+        {EACCES, 24, 24},
+        {EPERM, 24, 24},
+        {EROFS, 24, 24},
+        {ENOENT, 24, 24},
+        {ENOTDIR, 24, 24},
+        {EISDIR, 24, 24},
+        {ENAMETOOLONG, 24, 24},
+        {EIO, 24, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(SaveFileFailureMessage(c.error, true), c.writing);
+        EXPECT_EQ(SaveFileFailureMessage(c.error, false), c.reading);
+    }
 }
 
 TEST_F(SaveWorld, AFileWithTwentyEntriesHandsTheRestEmpty) {
