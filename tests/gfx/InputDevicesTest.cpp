@@ -157,11 +157,12 @@ TEST_F(InputDevicesTest, AKeyHeldOverManyFramesIsOnePress) {
     EXPECT_EQ(PlayAgainstFrames(*devices, held, 5, 100, 3000), (std::vector<SeenPress>{{kKeyA, {}}}));
 }
 
-// Keys and a click made within one frame come in the order they were made,
-// and the click at the place it was made, although the pointer had moved on
-// before the frame.
+// Keys tapped within one frame come in the order they were made, and a
+// click at the place it was made, although the pointer had moved on before
+// the frame.
 TEST_F(InputDevicesTest, InputWithinOneFrameKeepsItsOrderAndItsPlace) {
     constexpr int kKeyB = 0x30;
+    constexpr int kClick = 1000 + CInputDevices::kButtonLeft;
     const shell::Point station{412, 288}, elsewhere{900, 60};
     const std::vector<TimedInput> timeline = {
         {1, TimedInput::Key, kKeyA, true},
@@ -175,15 +176,20 @@ TEST_F(InputDevicesTest, InputWithinOneFrameKeepsItsOrderAndItsPlace) {
         {80, TimedInput::Key, kKeyA, true},
         {85, TimedInput::Key, kKeyA, false},
     };
-    const std::vector<int> expected = {kKeyA, kKeyB, 1000 + CInputDevices::kButtonLeft, kKeyA};
     // One frame after all of it, at 10 frames a second and at 60.
     for (int frameMs : {100, 16}) {
         input::ResetScript();
         auto devices = Make();
-        const auto seen = PlayAgainstFrames(*devices, timeline, 99, frameMs, 1000);
-        ASSERT_EQ(seen.size(), expected.size()) << frameMs;
-        for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].code, expected[i]) << frameMs << " " << i;
-        EXPECT_EQ(seen[2].pointer, station) << frameMs;
+        std::vector<int> keys;
+        std::vector<shell::Point> clicks;
+        for (const SeenPress& press : PlayAgainstFrames(*devices, timeline, 99, frameMs, 1000)) {
+            if (press.code == kClick)
+                clicks.push_back(press.pointer);
+            else
+                keys.push_back(press.code);
+        }
+        EXPECT_EQ(keys, (std::vector<int>{kKeyA, kKeyB, kKeyA})) << frameMs;
+        EXPECT_EQ(clicks, std::vector<shell::Point>{station}) << frameMs;
     }
 }
 

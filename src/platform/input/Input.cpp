@@ -61,8 +61,8 @@ struct ChangeQueue {
 
     // One read: with nothing pending, the state as the source has it now;
     // else the changes in order up to the first that would undo one taken
-    // by this read, be its second press or have happened elsewhere. Returns
-    // where the changes taken happened, if any.
+    // by this read or have happened elsewhere. Returns where the changes
+    // taken happened, if any.
     std::optional<shell::Point> Read(const std::array<uint8_t, N>& now, std::array<uint8_t, N>& out) {
         std::optional<shell::Point> at;
         if (pending.empty()) {
@@ -70,12 +70,10 @@ struct ChangeQueue {
             latest = now;
         } else {
             std::array<bool, N> taken{};
-            bool pressed = false;
             while (!pending.empty()) {
                 const Change& c = pending.front();
-                if (taken[c.code] || (c.down && pressed) || (at && *at != c.at)) break;
+                if (taken[c.code] || (at && *at != c.at)) break;
                 taken[c.code] = true;
-                pressed = pressed || c.down;
                 seen[c.code] = c.down ? kDown : 0;
                 at = c.at;
                 pending.pop_front();

@@ -8,11 +8,11 @@
 // Every press and release of a key or a button is seen by one read, in the
 // order they were made, however long a frame lasts: a read hands over the
 // changes made since the last one up to the first that would undo one it
-// hands over already, that would be a second press, or (a button's) that
-// happened at another place. So a key tapped between two frames reads down
-// in one frame and up in the next, and two keys tapped in one frame are
-// seen one frame after the other. The pointer of a read that handed over a
-// button change is where that change happened.
+// hands over already or (a button's) that happened at another place. So a
+// key tapped between two frames reads down in one frame and up in the
+// next, and two keys tapped one after the other in one frame are seen one
+// frame after the other. The pointer of a read that handed over a button
+// change is where that change happened.
 //
 // Backends, chosen once at start-up: SDL2 (state taken from the window's
 // event pump) and scripted (headless runs and tests), with injectable read

@@ -127,7 +127,7 @@ TEST_F(InputTest, AButtonPressedAndReleasedBetweenReadsReadsDownOnce) {
     input::ScriptMouseButton(0, false);
     input::ScriptMouseButton(1, true);
     input::ScriptMouseButton(1, false);
-    // One press a read: the right button's click comes after the left's.
+    // The right button's click comes after the left's.
     const std::array<std::array<uint8_t, 8>, 4> reads = {{
         {0x80, 0, 0, 0, 0, 0, 0, 0},
         {0, 0x80, 0, 0, 0, 0, 0, 0},
@@ -151,8 +151,8 @@ TEST_F(InputTest, AButtonPressedAndReleasedBetweenReadsReadsDownOnce) {
 }
 
 // Key changes made between reads, and the keys each read after them finds
-// down: every press and release is read once, in the order made, a press
-// and its release never by the same read and two presses never by one.
+// down: every press and release is read once, in the order made, and a
+// press and its release never by the same read.
 TEST_F(InputTest, EachKeyChangeIsReadOnceInOrder) {
     constexpr int A = 0x1E, B = 0x30, Shift = 0x2A;
     struct Change {
@@ -168,11 +168,11 @@ TEST_F(InputTest, EachKeyChangeIsReadOnceInOrder) {
         {"a tap between two reads: down, then up", {{A, true}, {A, false}}, {{A}, {}, {}}},
         {"two taps: one a read, in order", {{A, true}, {A, false}, {B, true}, {B, false}}, {{A}, {B}, {}}},
         {"the same key tapped twice", {{A, true}, {A, false}, {A, true}, {A, false}}, {{A}, {}, {A}, {}}},
-        {"overlapping presses: the second waits a read", {{A, true}, {B, true}, {A, false}, {B, false}},
-            {{A}, {B}, {}}},
+        {"overlapping presses: down together, then up together", {{A, true}, {B, true}, {A, false}, {B, false}},
+            {{A, B}, {}}},
         {"a held key repeating: one press", {{A, true}, {A, true}, {A, true}}, {{A}, {A}, {A}}},
         {"a release of a key that is up: nothing", {{A, false}}, {{}, {}}},
-        {"Shift held over a tap", {{Shift, true}, {A, true}, {A, false}, {Shift, false}}, {{Shift}, {Shift, A}, {}}},
+        {"Shift held over a tap", {{Shift, true}, {A, true}, {A, false}, {Shift, false}}, {{Shift, A}, {}}},
         {"not keys: ignored", {{-1, true}, {256, true}}, {{}}},
     };
     for (const Case& c : cases) {
