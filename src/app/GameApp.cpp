@@ -29,6 +29,7 @@
 #include "platform/shell/MessageBox.h"
 #include "platform/shell/Window.h"
 #include "sim/GameClock.h"
+#include "save/SaveLoadMessages.h"
 #include "sim/PlayState.h"
 #include "sound/SoundEngine.h"
 #include "core/OptionTable.h"
@@ -310,6 +311,8 @@ int CGameApp::InitInstance() {
     const LanguageModuleStatus moduleStatus = ReadLanguageModule(modulePath);
 
     std::setlocale(LC_ALL, "");
+    // The message boxes' buttons speak the language of the game's texts.
+    shell::SetMessageBoxCaptions(&SaveLoadButtonCaptions());
 
     singleInstance = new CSingleInstance();
     if (!singleInstance->Acquire(singleInstanceName)) return 0;

@@ -57,6 +57,8 @@ void CInputDevices::Poll() {
 }
 
 void CInputDevices::ClearState() {
+    // What was pressed or released until now is not to be seen later.
+    input::DiscardPendingInput();
     keys.fill(0);
     previousKeys.fill(0);
     joystick.fill(0);

@@ -1,8 +1,10 @@
 #pragma once
-// Keyboard and mouse, sampled once per frame. Each keeps the state of this
+// Keyboard and mouse, read once per frame. Each keeps the state of this
 // frame and of the previous frame; consumers derive presses from the two
 // (a key is down when its byte has 0x80, a press is down now and 0 before).
-// There are no events or queues.
+// The devices hand every press and release to one frame, in order (a tap
+// shorter than a frame is down in one frame and up in the next), and the
+// cursor of a frame that got a button change is where it happened.
 #include "platform/input/Input.h"
 #include "platform/shell/Window.h"
 
@@ -29,7 +31,8 @@ public:
     // again and read once more; when that read fails too, the device's state
     // of this frame is all zero (the previous state keeps last frame's).
     void Poll();
-    // Zeroes keys, mouse and joystick of both frames; the cursor stays.
+    // Zeroes keys, mouse and joystick of both frames and drops the presses
+    // and releases not read yet; the cursor stays.
     void ClearState();
     // Stores the active flag, acquires (active) or unacquires the devices,
     // then clears the state.

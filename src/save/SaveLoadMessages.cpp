@@ -1,5 +1,7 @@
 #include "save/SaveLoadMessages.h"
 
+#include "platform/os/TextCodec.h"
+
 #include <string_view>
 
 namespace {
@@ -67,4 +69,30 @@ const char16_t* GetSaveLoadMessage(int n) {
     auto& text = GetSaveLoadMessageTable()[n];
     text[kSaveLoadMessageUnits - 1] = 0; // a loaded table might not end its field
     return text.data();
+}
+
+namespace {
+
+// The texts of the buttons a question's text names.
+constexpr int kYesText = 5;
+constexpr int kNoText = 6;
+constexpr int kCancelText = 7;
+
+class TableButtonCaptions final : public shell::MessageBoxCaptions {
+public:
+    std::string Caption(int buttonId) override {
+        const int n = buttonId == shell::kMessageBoxIdYes ? kYesText
+            : buttonId == shell::kMessageBoxIdNo          ? kNoText
+            : buttonId == shell::kMessageBoxIdCancel      ? kCancelText
+                                                          : -1;
+        const char16_t* text = n >= 0 ? GetSaveLoadMessage(n) : nullptr;
+        return text ? os::Utf16ToUtf8(text) : std::string();
+    }
+};
+
+} // namespace
+
+shell::MessageBoxCaptions& SaveLoadButtonCaptions() {
+    static TableButtonCaptions captions;
+    return captions;
 }

@@ -3,6 +3,8 @@
 // UTF-16 units (251 with the terminator), 14,056 bytes in all. It starts with
 // the built-in Japanese texts; loading a language text file copies that
 // language's table over it.
+#include "platform/shell/MessageBox.h"
+
 #include <array>
 #include <cstddef>
 #include <string>
@@ -19,3 +21,7 @@ SaveLoadMessageTable& GetSaveLoadMessageTable();
 const SaveLoadMessageTable& GetBuiltInSaveLoadMessages();
 // Text n (always terminated), or null outside 0 to 27.
 const char16_t* GetSaveLoadMessage(int n);
+
+// The message boxes' Yes, No and Cancel in the table's language (texts 5 to
+// 7, the words the questions name); OK keeps its name.
+shell::MessageBoxCaptions& SaveLoadButtonCaptions();

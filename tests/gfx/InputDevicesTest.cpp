@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -63,13 +65,149 @@ TEST_F(InputDevicesTest, AHeldKeyIsOnePress) {
     EXPECT_FALSE(devices->KeyPressed(kShift));
 }
 
-TEST_F(InputDevicesTest, AKeyPressedAndReleasedBetweenPollsIsNotSeen) {
+TEST_F(InputDevicesTest, AKeyTappedBetweenPollsIsOnePress) {
     auto devices = Make();
     devices->Poll();
     input::ScriptKey(kKeyA, true);
     input::ScriptKey(kKeyA, false);
     devices->Poll();
+    EXPECT_TRUE(devices->KeyPressed(kKeyA));
+    devices->Poll();
     EXPECT_FALSE(devices->KeyDown(kKeyA));
+    devices->Poll();
+    EXPECT_FALSE(devices->KeyPressed(kKeyA));
+}
+
+// A player against a frame loop of a given pace: presses and releases at
+// their times (ms), a frame polling every frameMs after what happened by
+// then. What each press looks like to the frames: the key or button, and
+// the pointer of the frame that saw it go down.
+struct TimedInput {
+    int ms;
+    enum Kind { Key, Button, Pointer } kind;
+    int code; // key or button; for Pointer unused
+    bool down;
+    shell::Point at{};
+};
+struct SeenPress {
+    int code; // a key, or 1000 + a button
+    shell::Point pointer;
+    bool operator==(const SeenPress&) const = default;
+};
+
+std::vector<SeenPress> PlayAgainstFrames(
+    CInputDevices& devices, const std::vector<TimedInput>& timeline, int firstFrameMs, int frameMs, int lastMs) {
+    std::vector<SeenPress> seen;
+    size_t next = 0;
+    for (int now = firstFrameMs; now <= lastMs; now += frameMs) {
+        for (; next < timeline.size() && timeline[next].ms <= now; ++next) {
+            const TimedInput& e = timeline[next];
+            if (e.kind == TimedInput::Key) input::ScriptKey(e.code, e.down);
+            if (e.kind == TimedInput::Button) input::ScriptMouseButton(e.code, e.down);
+            if (e.kind == TimedInput::Pointer) input::ScriptCursor(e.at);
+        }
+        devices.Poll();
+        for (int k = 0; k < CInputDevices::kKeyCount; ++k)
+            if (devices.KeyPressed(k)) seen.push_back({k, devices.cursorScreen});
+        for (int b = 0; b < 3; ++b)
+            if (devices.ButtonClicked(b)) seen.push_back({1000 + b, devices.cursorScreen});
+    }
+    return seen;
+}
+
+std::vector<TimedInput> Taps(int key, int count, int holdMs, int everyMs) {
+    std::vector<TimedInput> timeline;
+    for (int i = 0; i < count; ++i) {
+        timeline.push_back({i * everyMs, TimedInput::Key, key, true});
+        timeline.push_back({i * everyMs + holdMs, TimedInput::Key, key, false});
+    }
+    return timeline;
+}
+
+// However slow or fast the frames come and however the input falls between
+// them, each press is seen once, in order.
+TEST_F(InputDevicesTest, EveryTapIsOnePressWhateverTheFrameRate) {
+    constexpr int kKey2 = 0x03;
+    struct Case {
+        const char* what;
+        int holdMs, everyMs, frameMs;
+    };
+    const Case cases[] = {
+        {"100 ms taps at 10 frames a second", 100, 250, 100},
+        {"200 ms taps at 10 frames a second", 200, 400, 100},
+        {"tool-sent taps (1 ms) at 60 frames a second", 1, 50, 16},
+        {"5 ms taps, 8 ms apart, at 60 frames a second", 5, 8, 16},
+        {"a tap a frame for 2 s at 10 frames a second", 40, 100, 100},
+    };
+    for (const Case& c : cases) {
+        for (int phase = 0; phase < c.frameMs; phase += 7) {
+            SCOPED_TRACE(std::string(c.what) + ", first frame at " + std::to_string(phase) + " ms");
+            input::ResetScript();
+            auto devices = Make();
+            const auto seen = PlayAgainstFrames(
+                *devices, Taps(kKey2, 10, c.holdMs, c.everyMs), phase, c.frameMs, 10 * c.everyMs + 40 * c.frameMs);
+            EXPECT_EQ(seen, std::vector<SeenPress>(10, SeenPress{kKey2, {}}));
+        }
+    }
+}
+
+TEST_F(InputDevicesTest, AKeyHeldOverManyFramesIsOnePress) {
+    auto devices = Make();
+    const std::vector<TimedInput> held = {{0, TimedInput::Key, kKeyA, true}, {1500, TimedInput::Key, kKeyA, false}};
+    EXPECT_EQ(PlayAgainstFrames(*devices, held, 5, 100, 3000), (std::vector<SeenPress>{{kKeyA, {}}}));
+}
+
+// Keys tapped within one frame come in the order they were made, and a
+// click at the place it was made, although the pointer had moved on before
+// the frame.
+TEST_F(InputDevicesTest, InputWithinOneFrameKeepsItsOrderAndItsPlace) {
+    constexpr int kKeyB = 0x30;
+    constexpr int kClick = 1000 + CInputDevices::kButtonLeft;
+    const shell::Point station{412, 288}, elsewhere{900, 60};
+    const std::vector<TimedInput> timeline = {
+        {1, TimedInput::Key, kKeyA, true},
+        {4, TimedInput::Key, kKeyA, false},
+        {6, TimedInput::Key, kKeyB, true},
+        {9, TimedInput::Key, kKeyB, false},
+        {20, TimedInput::Pointer, 0, false, station},
+        {30, TimedInput::Button, CInputDevices::kButtonLeft, true},
+        {60, TimedInput::Button, CInputDevices::kButtonLeft, false},
+        {70, TimedInput::Pointer, 0, false, elsewhere},
+        {80, TimedInput::Key, kKeyA, true},
+        {85, TimedInput::Key, kKeyA, false},
+    };
+    // One frame after all of it, at 10 frames a second and at 60.
+    for (int frameMs : {100, 16}) {
+        input::ResetScript();
+        auto devices = Make();
+        std::vector<int> keys;
+        std::vector<shell::Point> clicks;
+        for (const SeenPress& press : PlayAgainstFrames(*devices, timeline, 99, frameMs, 1000)) {
+            if (press.code == kClick)
+                clicks.push_back(press.pointer);
+            else
+                keys.push_back(press.code);
+        }
+        EXPECT_EQ(keys, (std::vector<int>{kKeyA, kKeyB, kKeyA})) << frameMs;
+        EXPECT_EQ(clicks, std::vector<shell::Point>{station}) << frameMs;
+    }
+}
+
+// A click held for a few frames is one click, where it was pressed.
+TEST_F(InputDevicesTest, AClickHeldOverFramesIsOneClick) {
+    const shell::Point button{120, 45};
+    for (int holdMs : {200, 300, 400}) {
+        input::ResetScript();
+        auto devices = Make();
+        const std::vector<TimedInput> click = {
+            {0, TimedInput::Pointer, 0, false, button},
+            {10, TimedInput::Button, CInputDevices::kButtonLeft, true},
+            {10 + holdMs, TimedInput::Button, CInputDevices::kButtonLeft, false},
+        };
+        EXPECT_EQ(PlayAgainstFrames(*devices, click, 50, 100, 2000),
+            (std::vector<SeenPress>{{1000 + CInputDevices::kButtonLeft, button}}))
+            << holdMs;
+    }
 }
 
 TEST_F(InputDevicesTest, AHeldButtonIsOneClickAndTheWheelIsThisFramesDelta) {

@@ -12,7 +12,9 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,14 +29,74 @@ struct Failures {
 
 class Device;
 
+// Presses and releases not read yet are kept, at most this many a device;
+// beyond that the oldest is taken into the state unseen (nobody reads, as
+// while the game ignores input).
+constexpr size_t kMaxPendingChanges = 64;
+constexpr uint8_t kDown = 0x80;
+
+// The keys or buttons of one device: the state the last read handed over,
+// the state after every change noted, and the changes between the two.
+template<size_t N>
+struct ChangeQueue {
+    struct Change {
+        uint8_t code = 0;
+        bool down = false;
+        shell::Point at;
+    };
+    std::array<uint8_t, N> seen{};
+    std::array<uint8_t, N> latest{};
+    std::deque<Change> pending;
+
+    void Note(size_t code, bool down, shell::Point at) {
+        const uint8_t value = down ? kDown : 0;
+        if (code >= N || latest[code] == value) return;
+        latest[code] = value;
+        if (pending.size() == kMaxPendingChanges) {
+            seen[pending.front().code] = pending.front().down ? kDown : 0;
+            pending.pop_front();
+        }
+        pending.push_back(Change{uint8_t(code), down, at});
+    }
+
+    // One read: with nothing pending, the state as the source has it now;
+    // else the changes in order up to the first that would undo one taken
+    // by this read or have happened elsewhere. Returns where the changes
+    // taken happened, if any.
+    std::optional<shell::Point> Read(const std::array<uint8_t, N>& now, std::array<uint8_t, N>& out) {
+        std::optional<shell::Point> at;
+        if (pending.empty()) {
+            seen = now;
+            latest = now;
+        } else {
+            std::array<bool, N> taken{};
+            while (!pending.empty()) {
+                const Change& c = pending.front();
+                if (taken[c.code] || (at && *at != c.at)) break;
+                taken[c.code] = true;
+                seen[c.code] = c.down ? kDown : 0;
+                at = c.at;
+                pending.pop_front();
+            }
+        }
+        out = seen;
+        return at;
+    }
+
+    void Discard() {
+        pending.clear();
+        seen = latest;
+    }
+};
+
 struct State {
     std::mutex lock;
-    std::array<uint8_t, 256> keys{};
-    std::array<uint8_t, 8> buttons{};
-    // Buttons that went down since the last mouse read: a press and its
-    // release that both fall between two reads still read as down once.
-    std::array<uint8_t, 8> pressedSinceRead{};
+    ChangeQueue<256> keys;
+    ChangeQueue<8> buttons;
     shell::Point cursor;
+    // Where the button change of the last mouse read happened, while that
+    // read is the last.
+    std::optional<shell::Point> readCursor;
     int32_t dx = 0, dy = 0, dz = 0;
     std::string typed;
     std::array<Failures, 2> failures{};
@@ -54,11 +116,12 @@ InputSource& Source() {
     return source ? *source : ScriptedInputSource();
 }
 
-// Reads the scripted state; the caller holds its lock.
+// Reads the scripted state; the caller holds its lock. The script notes
+// every change, so the state after the last one is the script's.
 class Scripted final : public InputSource {
 public:
-    void ReadKeyboard(std::array<uint8_t, 256>& keys) override { keys = Shared().keys; }
-    void ReadMouseButtons(std::array<uint8_t, 8>& buttons) override { buttons = Shared().buttons; }
+    void ReadKeyboard(std::array<uint8_t, 256>& keys) override { keys = Shared().keys.latest; }
+    void ReadMouseButtons(std::array<uint8_t, 8>& buttons) override { buttons = Shared().buttons.latest; }
     shell::Point CursorPos() override { return Shared().cursor; }
 };
 
@@ -106,8 +169,9 @@ public:
             return failures.result;
         }
         if (kind_ == DeviceKind::Keyboard) {
-            std::array<uint8_t, 256> keys{};
-            Source().ReadKeyboard(keys);
+            std::array<uint8_t, 256> now{}, keys{};
+            Source().ReadKeyboard(now);
+            (void)s.keys.Read(now, keys);
             std::memcpy(out, keys.data(), keys.size());
             return kOk;
         }
@@ -116,9 +180,9 @@ public:
         state.dy = s.dy;
         state.dz = s.dz;
         s.dx = s.dy = s.dz = 0;
-        Source().ReadMouseButtons(state.buttons);
-        for (size_t b = 0; b < state.buttons.size(); ++b) state.buttons[b] |= s.pressedSinceRead[b];
-        s.pressedSinceRead = {};
+        std::array<uint8_t, 8> now{};
+        Source().ReadMouseButtons(now);
+        s.readCursor = s.buttons.Read(now, state.buttons);
         std::memcpy(out, &state, size);
         return kOk;
     }
@@ -153,25 +217,31 @@ InputSource& ScriptedInputSource() {
 }
 
 shell::Point GetCursorPos() {
-    std::lock_guard<std::mutex> guard(Shared().lock);
-    return Source().CursorPos();
-}
-
-void ScriptKey(int gameKeyCode, bool down) {
-    if (gameKeyCode < 0 || gameKeyCode > 255) return;
     State& s = Shared();
     std::lock_guard<std::mutex> guard(s.lock);
-    s.keys[static_cast<size_t>(gameKeyCode)] = down ? 0x80 : 0;
+    return s.readCursor ? *s.readCursor : Source().CursorPos();
 }
+
+void DiscardPendingInput() {
+    State& s = Shared();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.keys.Discard();
+    s.buttons.Discard();
+    s.readCursor.reset();
+}
+
+void ScriptKey(int gameKeyCode, bool down) { detail::NoteKey(gameKeyCode, down); }
 
 void ScriptMouseMove(int32_t dx, int32_t dy, int32_t wheel) { detail::AddMouseMotion(dx, dy, wheel); }
 
 void ScriptMouseButton(int button, bool down) {
-    if (button < 0 || button > 7) return;
     State& s = Shared();
-    std::lock_guard<std::mutex> guard(s.lock);
-    s.buttons[static_cast<size_t>(button)] = down ? 0x80 : 0;
-    if (down) s.pressedSinceRead[static_cast<size_t>(button)] = 0x80;
+    shell::Point at;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        at = s.cursor;
+    }
+    detail::NoteMouseButton(button, down, at);
 }
 
 void ScriptCursor(shell::Point screen) {
@@ -209,8 +279,8 @@ void ResetScript() {
     std::lock_guard<std::mutex> guard(s.lock);
     s.keys = {};
     s.buttons = {};
-    s.pressedSinceRead = {};
     s.cursor = {};
+    s.readCursor.reset();
     s.dx = s.dy = s.dz = 0;
     s.typed.clear();
     s.failures = {};
@@ -223,17 +293,26 @@ void NotifyFocusLost() {
     State& s = Shared();
     std::lock_guard<std::mutex> guard(s.lock);
     for (Device* device : s.devices) device->TakeAway();
-    // Movement and presses made while the window had no focus are not the
-    // game's.
+    // Movement, presses and releases made while the window had no focus
+    // are not the game's: the reads after it take the state as it is.
     s.dx = s.dy = s.dz = 0;
-    s.pressedSinceRead = {};
+    s.keys.pending.clear();
+    s.buttons.pending.clear();
+    s.readCursor.reset();
 }
 
-void NoteMouseButtonDown(int button) {
+void NoteKey(int gameKeyCode, bool down) {
+    if (gameKeyCode < 0 || gameKeyCode > 255) return;
+    State& s = Shared();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.keys.Note(size_t(gameKeyCode), down, shell::Point{});
+}
+
+void NoteMouseButton(int button, bool down, shell::Point screen) {
     if (button < 0 || button > 7) return;
     State& s = Shared();
     std::lock_guard<std::mutex> guard(s.lock);
-    s.pressedSinceRead[static_cast<size_t>(button)] = 0x80;
+    s.buttons.Note(size_t(button), down, screen);
 }
 
 void AddMouseMotion(int32_t dx, int32_t dy, int32_t dz) {

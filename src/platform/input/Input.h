@@ -3,10 +3,16 @@
 // (256 entries; bit 0x80 = down): Esc 0x01, Shift 0x2A/0x36, Ctrl 0x1D/0x9D,
 // arrows and the other extended keys at 0x80 and above. The mouse gives
 // relative X, Y and wheel movement since the last read and 8 buttons
-// (0 left, 1 right, 2 middle; 0x80 = down). A button that went down since
-// the last read reads as down, even when it was released before the read:
-// a click that falls between two frames is seen as a press in one frame and
-// a release in the next. Keys are sampled as they are at the read.
+// (0 left, 1 right, 2 middle; 0x80 = down).
+//
+// Every press and release of a key or a button is seen by one read, in the
+// order they were made, however long a frame lasts: a read hands over the
+// changes made since the last one up to the first that would undo one it
+// hands over already or (a button's) that happened at another place. So a
+// key tapped between two frames reads down in one frame and up in the
+// next, and two keys tapped one after the other in one frame are seen one
+// frame after the other. The pointer of a read that handed over a button
+// change is where that change happened.
 //
 // Backends, chosen once at start-up: SDL2 (state taken from the window's
 // event pump) and scripted (headless runs and tests), with injectable read
@@ -56,12 +62,21 @@ public:
 // backend cannot give one (tests can make creation fail).
 std::unique_ptr<InputDevice> CreateInputDevice(DeviceKind kind, shell::Window* window);
 
-// The pointer in screen coordinates.
+// The pointer in screen coordinates: where the last button change of the
+// last mouse read happened when that read handed one over, else where the
+// pointer is now.
 shell::Point GetCursorPos();
+
+// Drops the presses and releases not read yet: the next reads see the keys
+// and buttons as they are now (input that no one was to see, as while the
+// game ignores it).
+void DiscardPendingInput();
 
 // --- the scripted backend (headless runs and tests) ---
 // In use when the backend is headless. Keys and
-// buttons stay as scripted; mouse movement adds up until the next read.
+// buttons stay as scripted and are read as the window system's are (each
+// change once, in order); a button change happens at the scripted cursor.
+// Mouse movement adds up until the next read.
 // Thread-safe, like the reads.
 void ScriptKey(int gameKeyCode, bool down);
 void ScriptMouseMove(int32_t dx, int32_t dy, int32_t wheel = 0);

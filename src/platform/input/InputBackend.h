@@ -14,7 +14,8 @@ namespace input {
 class InputSource {
 public:
     virtual ~InputSource() = default;
-    // The keyboard in game key codes (0x80 for a key that is down).
+    // The keyboard in game key codes (0x80 for a key that is down), as it is
+    // now: the reads take it when no change waits for them.
     virtual void ReadKeyboard(std::array<uint8_t, 256>& keys) = 0;
     // The mouse buttons (0x80 = down).
     virtual void ReadMouseButtons(std::array<uint8_t, 8>& buttons) = 0;
@@ -37,10 +38,11 @@ void NotifyFocusLost();
 // Relative mouse movement seen by the window (wheel in units of 120 a notch);
 // kept until the next mouse read.
 void AddMouseMotion(int32_t dx, int32_t dy, int32_t dz);
+// A key (game key code) went down or up. Changes are kept in order until
+// the reads hand them over; one that leaves the key as it was is dropped.
+void NoteKey(int gameKeyCode, bool down);
 // A mouse button (0 left, 1 right, 2 middle, 3 and 4 the side buttons) went
-// down. The next mouse read reports it down even when it is up again by
-// then, so a click shorter than a frame is read as down in one frame and
-// up in the next; the read after that takes the button's state as it is.
-void NoteMouseButtonDown(int button);
+// down or up with the pointer at `screen`.
+void NoteMouseButton(int button, bool down, shell::Point screen);
 
 } // namespace input::detail

@@ -1,6 +1,7 @@
-// The SDL2 backend's keyboard, mouse-button and pointer reads. Movement, the
-// wheel and the presses shorter than a frame come from the window's events
-// (SdlWindow.cpp).
+// The SDL2 backend's keyboard, mouse-button and pointer reads: the state as
+// it is now, which the reads take when no press or release waits for them.
+// Movement, the wheel and every press and release come from the window's
+// events (SdlWindow.cpp).
 #include "platform/sdl/KeyMap.h"
 #include "platform/sdl/SdlBackends.h"
 

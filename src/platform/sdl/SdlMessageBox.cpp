@@ -1,16 +1,22 @@
 // The SDL2 backend of the message boxes.
 //
-// SDL shows a box on X11 from a child process of the thread that asks (and
-// through a helper program on Wayland) and waits for it; abandoning the box
-// ends those children, which makes SDL report the box as failed.
+// Over the game's view the box is the shell's own panel (MessageBoxView),
+// drawn with the game's fonts, so its text shows whole in every language.
+// Where there is no view to put it over (before the window stands, or over
+// another of the shell's panels), SDL shows the box: on X11 from a child
+// process of the thread that asks (and through a helper program on Wayland)
+// and waits for it; abandoning the box ends those children, which makes SDL
+// report the box as failed.
 #include "platform/os/Log.h"
 #include "platform/sdl/SdlBackends.h"
+#include "platform/shell/MessageBoxView.h"
 
 #include <SDL.h>
 
 #include <atomic>
 #include <csignal>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <sys/types.h>
 #include <unistd.h>
@@ -23,6 +29,13 @@ using namespace shell;
 class SdlMessageBoxBackend final : public MessageBoxBackend {
 public:
     void Abandon() override {
+        {
+            std::lock_guard<std::mutex> guard(viewLock_);
+            if (view_) {
+                view_->Abandon();
+                return;
+            }
+        }
         const pid_t thread = showingThread_.load();
         if (thread == 0) return;
         // The children the showing thread started: the box's own process.
@@ -34,6 +47,13 @@ public:
     }
 
     int Show(const MessageBoxRequest& request) override {
+        if (MessageBoxFitsOverView()) {
+            MessageBoxView view(request);
+            SetView(&view);
+            const bool shown = RunMessageBoxOverView(view);
+            SetView(nullptr);
+            if (shown) return view.Result();
+        }
         showingThread_ = ::gettid();
         const int answer = ShowBox(request);
         showingThread_ = 0;
@@ -41,7 +61,14 @@ public:
     }
 
 private:
+    void SetView(MessageBoxView* view) {
+        std::lock_guard<std::mutex> guard(viewLock_);
+        view_ = view;
+    }
+
     std::atomic<pid_t> showingThread_{0};
+    std::mutex viewLock_;
+    MessageBoxView* view_ = nullptr;
 
     static int ShowBox(const MessageBoxRequest& request) {
         int ids[3];
@@ -49,9 +76,11 @@ private:
         const bool hasCancel = count == 3;
 
         SDL_MessageBoxButtonData buttons[3] = {};
+        std::string captions[3];
         for (int i = 0; i < count; ++i) {
+            captions[i] = MessageBoxButtonCaption(ids[i]);
             buttons[i].buttonid = ids[i];
-            buttons[i].text = MessageBoxButtonName(ids[i]);
+            buttons[i].text = captions[i].c_str();
             buttons[i].flags = 0;
             if (i == 0) buttons[i].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
             // Escape means Cancel where there is one, and OK on a lone OK.

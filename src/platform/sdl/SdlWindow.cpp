@@ -501,6 +501,11 @@ void ReadDesktopMode(int32_t& width, int32_t& height, int32_t& bits) {
     bits = BitsOf(mode.format);
 }
 
+// An event's pointer position (window pixels) on the screen.
+Point EventPointOnScreen(const SdlWindow* window, int x, int y) {
+    return window ? window->ClientToScreen(Point{x, y}) : Point{x, y};
+}
+
 void Dispatch(const SDL_Event& event) {
     if (g_wakeEvent.load() != 0 && event.type == g_wakeEvent.load()) {
         g_wakePending = false;
@@ -523,8 +528,18 @@ void Dispatch(const SDL_Event& event) {
             const Uint16 mod = event.key.keysym.mod;
             const uint32_t modifiers = ((mod & KMOD_SHIFT) ? kModShift : 0u) |
                 ((mod & KMOD_LCTRL) ? kModLControl : 0u) | ((mod & KMOD_RCTRL) ? kModRControl : 0u);
+            // The keyboard reads see every press, also one released before
+            // the next frame; a repeat is no new press. A panel of the shell
+            // over the view (a dialog, a message box) has the keyboard: what
+            // is typed there is not the game's.
+            const ViewHost* host = CurrentViewHost();
+            if (key != 0 && event.key.repeat == 0 && !(host && host->Overlay())) input::detail::NoteKey(key, true);
             if (key != 0) window->DeliverKey(key, event.key.repeat != 0, modifiers);
         }
+        break;
+    case SDL_KEYUP:
+        if (const int key = GameKeyFromScancode(event.key.keysym.scancode); key != 0)
+            input::detail::NoteKey(key, false);
         break;
     case SDL_TEXTINPUT:
         if (ViewHost* host = CurrentViewHost()) (void)host->DeliverText(os::Utf8ToUtf16(event.text.text));
@@ -539,6 +554,8 @@ void Dispatch(const SDL_Event& event) {
                                                                       : 2;
             host->DeliverButtonUp(button);
         }
+        input::detail::NoteMouseButton(
+            GameButtonFromSdl(event.button.button), false, EventPointOnScreen(window, event.button.x, event.button.y));
         break;
     case SDL_MOUSEBUTTONDOWN:
         // A modal overlay of the view host (the file dialog) takes presses.
@@ -548,9 +565,11 @@ void Dispatch(const SDL_Event& event) {
                                                                       : 2;
             if (host->DeliverButtonDown(button, Point{event.button.x, event.button.y}, event.button.clicks)) break;
         }
-        // SDL's button state is already up again when a quick click's release
-        // came in the same batch of events; the press is kept for the next read.
-        input::detail::NoteMouseButtonDown(GameButtonFromSdl(event.button.button));
+        // Kept for the reads with the place it happened: a quick click is
+        // seen even when it is over before the next frame, and where it was
+        // made even when the pointer has moved on by then.
+        input::detail::NoteMouseButton(
+            GameButtonFromSdl(event.button.button), true, EventPointOnScreen(window, event.button.x, event.button.y));
         break;
     case SDL_MOUSEMOTION: input::detail::AddMouseMotion(event.motion.xrel, event.motion.yrel, 0); break;
     case SDL_MOUSEWHEEL: {

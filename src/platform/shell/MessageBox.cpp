@@ -2,6 +2,7 @@
 
 #include "platform/os/Log.h"
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -140,6 +141,18 @@ const char* MessageBoxButtonName(int id) {
     case kMessageBoxIdNo: return "No";
     default: return "?";
     }
+}
+
+namespace {
+std::atomic<MessageBoxCaptions*> g_captions{nullptr};
+} // namespace
+
+void SetMessageBoxCaptions(MessageBoxCaptions* captions) { g_captions = captions; }
+
+std::string MessageBoxButtonCaption(int id) {
+    MessageBoxCaptions* captions = g_captions.load();
+    std::string caption = captions ? captions->Caption(id) : std::string();
+    return caption.empty() ? std::string(MessageBoxButtonName(id)) : caption;
 }
 
 int ShowMessageBox(std::string_view text, std::string_view caption, unsigned type) {

@@ -57,8 +57,22 @@ int ShowMessageBox(std::string_view text, std::string_view caption, unsigned typ
 // The buttons of a type, in the order they are shown (unknown button sets
 // show an OK button). Returns the number of buttons written to ids (≤ 3).
 int MessageBoxButtons(unsigned type, int (&ids)[3]);
-// "OK", "Yes", "No", "Cancel" ("?" for others).
+// "OK", "Yes", "No", "Cancel" ("?" for others): the buttons' names in the
+// log and where no caption is given.
 const char* MessageBoxButtonName(int id);
+
+// Where the buttons' captions in the player's language come from (the
+// game's texts, above this floor); asked each time a box is shown.
+class MessageBoxCaptions {
+public:
+    virtual ~MessageBoxCaptions() = default;
+    // The caption of a button id (UTF-8); empty: the button's name.
+    virtual std::string Caption(int buttonId) = 0;
+};
+// Installs the captions (null: the names). The object outlives its use.
+void SetMessageBoxCaptions(MessageBoxCaptions* captions);
+// What a box shows on the button: the caption, else the name.
+std::string MessageBoxButtonCaption(int id);
 
 // Installs a backend (null restores the headless one, which is in place
 // until the start-up choice).

@@ -59,6 +59,9 @@ public:
     virtual void OnButtonDown(int button, Point at, int clicks) = 0;
     // Wheel notches, positive away from the user.
     virtual void OnWheel(int notches) = 0;
+    // A key (virtual key) pressed while the overlay is up, before any edit
+    // control sees it; true when the overlay took it.
+    virtual bool OnKey(int /*virtualKey*/, bool /*repeat*/) { return false; }
 };
 
 class ViewHost {

@@ -185,8 +185,11 @@ void MainWindowBase::DeliverPaint() {
 }
 
 void MainWindowBase::DeliverKey(int gameKeyCode, bool repeat, uint32_t modifiers) {
-    // A shown edit control with the focus takes the keys.
-    if (ViewHost* host = CurrentViewHost(); host && host->Focused() && host->Focused()->IsVisible()) {
+    ViewHost* host = CurrentViewHost();
+    // A modal panel of the shell over the view has the first word, then a
+    // shown edit control with the focus takes the keys.
+    if (host && host->Overlay() && host->Overlay()->OnKey(VirtualKeyOfGameKey(gameKeyCode), repeat)) return;
+    if (host && host->Focused() && host->Focused()->IsVisible()) {
         (void)host->DeliverKey(VirtualKeyOfGameKey(gameKeyCode), repeat, modifiers);
         return;
     }

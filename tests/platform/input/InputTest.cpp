@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -118,8 +119,7 @@ TEST_F(InputTest, MouseMovementAddsUpUntilTheNextRead) {
 }
 
 // A click shorter than a frame: both its press and its release come before
-// one read. The read after them reports the button down, the next one up;
-// a button pressed again while the read still reports it comes once.
+// one read. The read after them reports the button down, the next one up.
 TEST_F(InputTest, AButtonPressedAndReleasedBetweenReadsReadsDownOnce) {
     auto mouse = Acquired(DeviceKind::Mouse);
     MouseState state;
@@ -127,22 +127,150 @@ TEST_F(InputTest, AButtonPressedAndReleasedBetweenReadsReadsDownOnce) {
     input::ScriptMouseButton(0, false);
     input::ScriptMouseButton(1, true);
     input::ScriptMouseButton(1, false);
-    ASSERT_EQ(ReadMouse(*mouse, state), input::kOk);
-    EXPECT_EQ(state.buttons, (std::array<uint8_t, 8>{0x80, 0x80, 0, 0, 0, 0, 0, 0}));
-    ASSERT_EQ(ReadMouse(*mouse, state), input::kOk);
-    EXPECT_EQ(state.buttons, (std::array<uint8_t, 8>{}));
+    // The right button's click comes after the left's.
+    const std::array<std::array<uint8_t, 8>, 4> reads = {{
+        {0x80, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0x80, 0, 0, 0, 0, 0, 0},
+        {},
+        {},
+    }};
+    for (const auto& expected : reads) {
+        ASSERT_EQ(ReadMouse(*mouse, state), input::kOk);
+        EXPECT_EQ(state.buttons, expected);
+    }
 
-    // A window system that reports only the press (its state read already up).
-    input::detail::NoteMouseButtonDown(2);
+    // The window system's notes: buttons outside 0-7 are not the mouse's.
+    input::detail::NoteMouseButton(2, true, {});
+    input::detail::NoteMouseButton(2, false, {});
+    input::detail::NoteMouseButton(-1, true, {});
+    input::detail::NoteMouseButton(8, true, {});
     ASSERT_EQ(ReadMouse(*mouse, state), input::kOk);
-    EXPECT_EQ(state.buttons[2], 0x80);
-    ASSERT_EQ(ReadMouse(*mouse, state), input::kOk);
-    EXPECT_EQ(state.buttons[2], 0);
-    // Buttons outside 0-7 are not the mouse's.
-    input::detail::NoteMouseButtonDown(-1);
-    input::detail::NoteMouseButtonDown(8);
+    EXPECT_EQ(state.buttons, (std::array<uint8_t, 8>{0, 0, 0x80, 0, 0, 0, 0, 0}));
     ASSERT_EQ(ReadMouse(*mouse, state), input::kOk);
     EXPECT_EQ(state.buttons, (std::array<uint8_t, 8>{}));
+}
+
+// Key changes made between reads, and the keys each read after them finds
+// down: every press and release is read once, in the order made, and a
+// press and its release never by the same read.
+TEST_F(InputTest, EachKeyChangeIsReadOnceInOrder) {
+    constexpr int A = 0x1E, B = 0x30, Shift = 0x2A;
+    struct Change {
+        int key;
+        bool down;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Change> changes;
+        std::vector<std::vector<int>> reads;
+    };
+    const Case cases[] = {
+        {"a tap between two reads: down, then up", {{A, true}, {A, false}}, {{A}, {}, {}}},
+        {"two taps: one a read, in order", {{A, true}, {A, false}, {B, true}, {B, false}}, {{A}, {B}, {}}},
+        {"the same key tapped twice", {{A, true}, {A, false}, {A, true}, {A, false}}, {{A}, {}, {A}, {}}},
+        {"overlapping presses: down together, then up together", {{A, true}, {B, true}, {A, false}, {B, false}},
+            {{A, B}, {}}},
+        {"a held key repeating: one press", {{A, true}, {A, true}, {A, true}}, {{A}, {A}, {A}}},
+        {"a release of a key that is up: nothing", {{A, false}}, {{}, {}}},
+        {"Shift held over a tap", {{Shift, true}, {A, true}, {A, false}, {Shift, false}}, {{Shift, A}, {}}},
+        {"not keys: ignored", {{-1, true}, {256, true}}, {{}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        input::ResetScript();
+        auto keyboard = Acquired(DeviceKind::Keyboard);
+        for (const Change& change : c.changes) input::ScriptKey(change.key, change.down);
+        for (const std::vector<int>& down : c.reads) {
+            std::array<uint8_t, 256> keys{};
+            ASSERT_EQ(ReadKeys(*keyboard, keys), input::kOk);
+            std::array<uint8_t, 256> expected{};
+            for (int k : down) expected[size_t(k)] = 0x80;
+            EXPECT_EQ(keys, expected);
+        }
+    }
+}
+
+// The pointer of a read that handed over a button change is where the
+// change was made, even when the pointer has moved on by the read; a read
+// without a change has the pointer where it is.
+TEST_F(InputTest, AButtonChangeIsReadWhereItHappened) {
+    auto mouse = Acquired(DeviceKind::Mouse);
+    const shell::Point clicked{200, 150}, movedOn{620, 410}, releasedAt{300, 160};
+    input::ScriptCursor(clicked);
+    input::ScriptMouseButton(0, true);
+    input::ScriptMouseButton(0, false);
+    input::ScriptCursor(movedOn);
+    input::ScriptMouseButton(1, true);
+    input::ScriptCursor(releasedAt);
+    input::ScriptMouseButton(1, false);
+    input::ScriptCursor(movedOn);
+    struct Read {
+        uint8_t left, right;
+        shell::Point pointer;
+    };
+    const Read reads[] = {
+        {0x80, 0, clicked},
+        {0, 0, clicked},
+        {0, 0x80, movedOn},
+        {0, 0, releasedAt},
+        {0, 0, movedOn},
+    };
+    for (const Read& r : reads) {
+        MouseState state;
+        ASSERT_EQ(ReadMouse(*mouse, state), input::kOk);
+        EXPECT_EQ(state.buttons[0], r.left);
+        EXPECT_EQ(state.buttons[1], r.right);
+        EXPECT_EQ(input::GetCursorPos(), r.pointer);
+    }
+}
+
+// Changes nobody reads (a game that ignores input) are dropped: the next
+// reads see the state as it is, and none of the dropped presses.
+TEST_F(InputTest, DiscardedChangesAreNotRead) {
+    auto keyboard = Acquired(DeviceKind::Keyboard);
+    auto mouse = Acquired(DeviceKind::Mouse);
+    input::ScriptKey(0x1E, true);
+    input::ScriptKey(0x30, true);
+    input::ScriptKey(0x30, false);
+    input::ScriptCursor({10, 10});
+    input::ScriptMouseButton(0, true);
+    input::ScriptMouseButton(0, false);
+    input::ScriptCursor({90, 90});
+    input::DiscardPendingInput();
+    std::array<uint8_t, 256> keys{};
+    MouseState state;
+    for (int read = 0; read < 2; ++read) {
+        ASSERT_EQ(ReadKeys(*keyboard, keys), input::kOk);
+        EXPECT_EQ(keys[0x1E], 0x80);
+        EXPECT_EQ(keys[0x30], 0);
+        ASSERT_EQ(ReadMouse(*mouse, state), input::kOk);
+        EXPECT_EQ(state.buttons[0], 0);
+        EXPECT_EQ(input::GetCursorPos(), (shell::Point{90, 90}));
+    }
+}
+
+// Far more changes than are kept between two reads: the oldest go into the
+// state unseen, the newest are read in order, and the reads end in the
+// state as it is.
+TEST_F(InputTest, ALongRunOfUnreadChangesEndsInTheStateAsItIs) {
+    auto keyboard = Acquired(DeviceKind::Keyboard);
+    for (int tap = 0; tap < 500; ++tap) {
+        input::ScriptKey(0x1E, true);
+        input::ScriptKey(0x1E, false);
+    }
+    input::ScriptKey(0x30, true);
+    std::array<uint8_t, 256> keys{};
+    int presses = 0;
+    uint8_t before = 0;
+    for (int read = 0; read < 100; ++read) {
+        ASSERT_EQ(ReadKeys(*keyboard, keys), input::kOk);
+        if (keys[0x1E] && !before) ++presses;
+        before = keys[0x1E];
+    }
+    EXPECT_GT(presses, 0);
+    EXPECT_LT(presses, 500);
+    EXPECT_EQ(keys[0x1E], 0);
+    EXPECT_EQ(keys[0x30], 0x80);
 }
 
 TEST_F(InputTest, MovementSaturatesInsteadOfWrapping) {
