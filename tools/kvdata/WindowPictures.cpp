@@ -3,7 +3,8 @@
 // tick, an arrow, a plus or minus, a question mark), the window corners a
 // quarter disc on clear texels, the frame pieces bands of the frame
 // colours, the drops a thin streak or a small flake amid clear texels, the
-// title and banner pictures striped bands; the faces a round face whose
+// title and banner pictures striped bands, the message windows' text strip a
+// light panel in three pieces; the faces a round face whose
 // mouth changes with the expression.
 #include "tools/kvdata/WindowPictures.h"
 
@@ -29,9 +30,12 @@ constexpr int kOpeningWidth = 256;
 constexpr int kOpeningHeight = 128;
 constexpr int kFaceSide = 128;
 constexpr std::uint32_t kClear = 0x00000000u;
+// The dark edges and marks, and the light body of the window pieces.
+constexpr std::uint32_t kDarkInk = 0x101820;
+constexpr std::uint32_t kBodyLight = 0xF3F6EB;
 
 // Families by picture index.
-enum class Family { Button, Clock, Digit, Icon, Check, Corner, FramePiece, Drop, Opening, MenuButton };
+enum class Family { Button, Clock, Digit, Icon, Check, Corner, FramePiece, Drop, Opening, MenuButton, MessageStrip };
 
 // The main bar's menu buttons: their faces, then their hover and pressed
 // faces in the same order.
@@ -39,8 +43,15 @@ constexpr int kFirstMenuButton = 2;
 constexpr int kFirstMenuButtonHover = 13;
 constexpr int kLastMenuButtonHover = 23;
 
+// The message windows' text strip: its left end, its middle (stretched to
+// the right end's place) and its right end.
+constexpr int kMessageStripLeft = 98;
+constexpr int kMessageStripMiddle = 99;
+constexpr int kMessageStripRight = 100;
+
 Family FamilyOf(int i) {
     if (i >= kFirstMenuButton && i <= kLastMenuButtonHover) return Family::MenuButton;
+    if (i >= kMessageStripLeft && i <= kMessageStripRight) return Family::MessageStrip;
     if (i >= 53 && i <= 62) return Family::Digit;
     if (i >= 28 && i <= 45) return Family::Clock;
     if (i >= 86 && i <= 88) return Family::Check;
@@ -113,8 +124,8 @@ std::uint32_t Opaque(std::uint32_t rgb) { return 0xFF000000u | rgb; }
 
 // The family's tile colour, varied a little by index so neighbours differ.
 std::uint32_t TileColour(Family f, int i) {
-    static const std::array<std::uint32_t, 10> base = {
-        0x3776AB, 0xE8E0C8, 0x203040, 0x4F7CA1, 0xFFFFFF, 0x004177, 0x5089B9, 0xFFFFFF, 0x306090, 0x2C5F8F};
+    static const std::array<std::uint32_t, 11> base = {
+        0x3776AB, 0xE8E0C8, 0x203040, 0x4F7CA1, 0xFFFFFF, 0x004177, 0x5089B9, 0xFFFFFF, 0x306090, 0x2C5F8F, kBodyLight};
     const std::uint32_t b = base[size_t(f)];
     const int shift = (i * 37) % 48 - 24;
     auto channel = [&](int s) { return std::uint32_t(std::clamp(int((b >> s) & 0xFF) + shift, 0, 255)) << s; };
@@ -176,6 +187,21 @@ std::vector<std::uint32_t> MenuButtonFace(int index, int width, int height) {
     return c.px;
 }
 
+// A piece of the message windows' text strip: a light panel for the dark
+// notice text, edged dark along the strip's outline only. The middle is
+// stretched some eighteen times across, so each of its columns is the same
+// and no edge of its own turns into a wide dark band over the text; the ends
+// carry the strip's left and right edges.
+std::vector<std::uint32_t> MessageStripPiece(int index, int width, int height) {
+    const std::uint32_t edge = Opaque(kDarkInk);
+    Canvas c(width, height, Opaque(kBodyLight));
+    c.Rect(0, 0, width - 1, 0, edge);
+    c.Rect(0, height - 1, width - 1, height - 1, edge);
+    if (index == kMessageStripLeft) c.Rect(0, 0, 0, height - 1, edge);
+    if (index == kMessageStripRight) c.Rect(width - 1, 0, width - 1, height - 1, edge);
+    return c.px;
+}
+
 } // namespace
 
 void WindowPictureSize(int index, int& width, int& height) {
@@ -194,10 +220,11 @@ void WindowPictureSize(int index, int& width, int& height) {
 std::vector<std::uint32_t> WindowPicturePixels(int index, int width, int height) {
     const Family f = FamilyOf(index);
     const std::uint32_t tile = Opaque(TileColour(f, index));
-    const std::uint32_t dark = Opaque(0x101820);
+    const std::uint32_t dark = Opaque(kDarkInk);
     const std::uint32_t light = Opaque(0xF0F4FF);
     switch (f) {
     case Family::MenuButton: return MenuButtonFace(index, width, height);
+    case Family::MessageStrip: return MessageStripPiece(index, width, height);
     case Family::Drop: {
         Canvas c(width, height, kClear);
         if (index >= kFirstDropPicture + 3) {
@@ -224,7 +251,7 @@ std::vector<std::uint32_t> WindowPicturePixels(int index, int width, int height)
     }
     case Family::FramePiece: {
         // Bands: the title's dark band over the body's light one.
-        Canvas c(width, height, Opaque(0xF3F6EB));
+        Canvas c(width, height, Opaque(kBodyLight));
         c.Rect(0, 0, width - 1, std::min(height - 1, height * 2 / 3), tile);
         c.Frame(dark);
         return c.px;

@@ -1,9 +1,11 @@
 // The installed window pictures: every interface and face picture the game
 // loads is there and decodes, the drops are a thin streak or a flake amid
-// clear texels, the rounded corners clear outside their quarter disc.
+// clear texels, the rounded corners clear outside their quarter disc, the
+// notice windows' text strip stretches without dark bands over its text.
 #include "TestSupport.h"
 
 #include "platform/gpux/ImageFile.h"
+#include "ui/ControlLayout.h"
 #include "ui/contents/UiPictures.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +56,37 @@ TEST(InstalledWindowPictures, DropsAreThinAmidClearTexels) {
         // Most of the quad is clear, so the rasterizer can skip it.
         EXPECT_GT(clear, 3 * image.pixels.size() / 4);
     }
+}
+
+// The notice window's strip is its left end (control 1743), a middle
+// (1744) stretched some eighteen times across to the right end (1745), and
+// the right end; the text starts 8 pixels into the left end. A column of
+// the middle unlike the others becomes a band 18 pixels wide over the text,
+// so the middle is the same in every column and the ends continue it.
+TEST(InstalledWindowPictures, NoticeStripStretchesWithoutBandsOverItsText) {
+    if (!fs::exists(Installed(UiPicturePath(0)))) GTEST_SKIP() << "no install tree (build the install-data target)";
+    const UiControlArray& table = InitialControlTable();
+    gpux::Image left, middle, right;
+    ASSERT_TRUE(Decode(Installed(UiPicturePath(table[1743].image)), left));
+    ASSERT_TRUE(Decode(Installed(UiPicturePath(table[1744].image)), middle));
+    ASSERT_TRUE(Decode(Installed(UiPicturePath(table[1745].image)), right));
+    ASSERT_GT(middle.width, 0u);
+    ASSERT_EQ(left.height, middle.height);
+    ASSERT_EQ(right.height, middle.height);
+    const auto at = [](const gpux::Image& image, std::uint32_t x, std::uint32_t y) {
+        return image.pixels[size_t(y) * image.width + x];
+    };
+    for (std::uint32_t y = 0; y < middle.height; ++y) {
+        SCOPED_TRACE(y);
+        const std::uint32_t row = at(middle, 0, y);
+        for (std::uint32_t x = 1; x < middle.width; ++x) EXPECT_EQ(at(middle, x, y), row) << "x " << x;
+        EXPECT_EQ(at(left, left.width - 1, y), row);
+        EXPECT_EQ(at(right, 0, y), row);
+    }
+    // The ends close the strip: their outer columns differ from the body.
+    const std::uint32_t body = at(middle, 0, middle.height / 2);
+    EXPECT_NE(at(left, 0, left.height / 2), body);
+    EXPECT_NE(at(right, right.width - 1, right.height / 2), body);
 }
 
 } // namespace
