@@ -21,7 +21,7 @@
 #include "ui/WindowTable.h"
 #include "world/WorldGrid.h"
 #include "ui/contents/PaletteState.h"
-#include "ui/contents/StocksWindow.h"
+#include "ui/windows/FinanceWindow.h"
 
 #include <algorithm>
 #include <bitset>
@@ -85,8 +85,7 @@ struct WindowBlockState {
     StructurePaletteListRecord structurePalette;
     std::int32_t edgeLinkKind = 0;
     std::int32_t interestRate = 0;
-    StocksWindowStateRecord finance;
-    std::int32_t propertyMarker = -1;
+    FinanceStoredState finance;
     InspectPickRecord inspectPick;
     PointsSelectionRecord pointsSelection;
     std::int32_t savedTimetableOption = 0;
@@ -205,15 +204,15 @@ void WriteTail(os::ByteWriter& w, const WindowBlockState& s) {
     PutAll(w, s.structurePalette.selectedEntry);            // 13,852
     w.i32(s.edgeLinkKind);                                  // 13,876
     PutAll(w, c.structurePaletteMore);                      // 13,880
-    w.i32(s.finance.tradeMode);                             // 13,888
-    w.i32(s.finance.selectedStock);                         //
-    w.i64(s.finance.buyQuantity);                           // 13,896
-    w.i64(s.finance.sellQuantity);                          //
-    w.i32(s.finance.bondTerm);                              // 13,912
+    w.i32(s.finance.choices.tradeMode);                     // 13,888
+    w.i32(s.finance.choices.selectedStock);                 //
+    w.i64(s.finance.choices.buyQuantity);                   // 13,896
+    w.i64(s.finance.choices.sellQuantity);                  //
+    w.i32(s.finance.choices.bondTerm);                      // 13,912
     w.i32(s.interestRate);                                  // 13,916
-    w.i64(s.finance.bondAmount);                            // 13,920
-    w.i32(s.finance.propertyTab);                           // 13,928
-    w.i32(s.propertyMarker);                                //
+    w.i64(s.finance.choices.bondAmount);                    // 13,920
+    w.i32(s.finance.choices.propertyTab);                   // 13,928
+    w.i32(s.finance.propertyMarker);                        //
     for (const SaveReserveArea& a : s.areasA) PutAll(w, a); // 13,936
     PutCell(w, s.inspectPick);                              // 14,032
     PutAll(w, s.wordsB);                                    // 14,076
@@ -257,15 +256,15 @@ void ReadTail(os::ByteReader& r, WindowBlockState& s, bool wide) {
     GetAll(r, s.structurePalette.selectedEntry);
     s.edgeLinkKind = r.i32();
     GetAll(r, c.structurePaletteMore);
-    s.finance.tradeMode = r.i32();
-    s.finance.selectedStock = r.i32();
-    s.finance.buyQuantity = r.i64();
-    s.finance.sellQuantity = r.i64();
-    s.finance.bondTerm = r.i32();
+    s.finance.choices.tradeMode = r.i32();
+    s.finance.choices.selectedStock = r.i32();
+    s.finance.choices.buyQuantity = r.i64();
+    s.finance.choices.sellQuantity = r.i64();
+    s.finance.choices.bondTerm = r.i32();
     s.interestRate = r.i32();
-    s.finance.bondAmount = r.i64();
-    s.finance.propertyTab = r.i32();
-    s.propertyMarker = r.i32();
+    s.finance.choices.bondAmount = r.i64();
+    s.finance.choices.propertyTab = r.i32();
+    s.finance.propertyMarker = r.i32();
     for (SaveReserveArea& a : s.areasA) GetAll(r, a);
     GetCell(r, s.inspectPick);
     GetAll(r, s.wordsB);
@@ -388,11 +387,7 @@ bool IsStateSound(const WindowBlockState& s) {
         return false;
     // The finance window's choices index the market, the property groups
     // and the marker list.
-    const StocksWindowStateRecord& f = s.finance;
-    if (!isSwitch(f.tradeMode) || !isSwitch(f.bondTerm)) return false;
-    if (f.selectedStock < 0 || f.selectedStock >= kStockCount) return false;
-    if (f.propertyTab < 0 || f.propertyTab >= kPropertyGroupCount) return false;
-    if (s.propertyMarker < -1 || s.propertyMarker >= kPropertyMarkerCapacity) return false;
+    if (!CFinanceWindow::IsSound(s.finance)) return false;
     // The frame style indexes the frame colours; the scale divides and sizes.
     return std::all_of(s.records.begin(), s.records.end(), [](const WindowRecord& w) {
         return w.frameStyle >= 0 && w.frameStyle <= kLastFrameStyle && std::isfinite(w.scale) && w.scale > 0.0f;
@@ -447,8 +442,7 @@ int SaveWindowBlock(std::span<std::uint8_t> out) {
     s.structurePalette = StructurePaletteList;
     s.edgeLinkKind = EdgeLinkPage.kind;
     s.interestRate = EconomyState.rate;
-    s.finance = StocksWindowState;
-    s.propertyMarker = SelectedPropertyMarker;
+    s.finance = TheFinanceWindow().Store();
     s.inspectPick = InspectPick;
     s.pointsSelection = PointsSelection;
     s.savedTimetableOption = SavedTimetableOption;
@@ -553,8 +547,7 @@ int LoadWindowBlock(std::span<const std::uint8_t> in) {
     StructurePaletteList = s.structurePalette;
     EdgeLinkPage.kind = s.edgeLinkKind;
     EconomyState.rate = s.interestRate;
-    StocksWindowState = s.finance;
-    SelectedPropertyMarker = s.propertyMarker;
+    TheFinanceWindow().Restore(s.finance);
     InspectPick = s.inspectPick;
     PointsSelection = s.pointsSelection;
     SavedTimetableOption = s.savedTimetableOption;

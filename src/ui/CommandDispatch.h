@@ -6,6 +6,8 @@
 // capture, the guide buttons, the close buttons under a capture dialog and
 // the pop-ups that close on any other command. The windows' own commands
 // are handlers of the stages, set by the windows' command files.
+#include "ui/WindowTable.h"
+
 #include <array>
 #include <cstdint>
 
@@ -50,12 +52,12 @@ struct PopupOpener {
     int opener;
 };
 inline constexpr std::array<PopupOpener, 6> kPopupOpeners = {{
-    {124, 184},
-    {125, 185},
-    {128, 827},
-    {129, 1271},
-    {138, 1062},
-    {139, 1088},
+    {WindowHeightLevelList, 184},
+    {WindowCutAwayList, 185},
+    {WindowTrainFormationList, 827},
+    {WindowTypeFormationList, 1271},
+    {WindowShareQuantityList, 1062},
+    {WindowLoanAmountList, 1088},
 }};
 
 // The guide buttons ("?") of the main bar and the windows.

@@ -1,6 +1,8 @@
 #include "ui/ControlLayout.h"
 
 #include "ui/WindowTable.h"
+#include "ui/windows/CompanyWindow.h"
+#include "ui/windows/FinanceWindow.h"
 
 namespace {
 
@@ -282,6 +284,31 @@ constexpr void PopUp(Layout& l, int owner, int first, int count, int rowHeight, 
     }
 }
 
+// A window family's descriptors, one building block each, in order.
+constexpr void Lay(Layout& l, std::span<const ControlDescriptor> list) {
+    for (const ControlDescriptor& d : list) {
+        const std::uint8_t page = std::uint8_t(d.page);
+        switch (d.shape) {
+        case ControlShape::Dialog:
+            Dialog(l, {.owner = d.owner, .first = d.id, .width = d.width, .height = d.height, .tabs = d.count});
+            break;
+        case ControlShape::ScrollBar: ScrollBar(l, d.id, d.owner, d.x, d.y, d.downY, d.page); break;
+        case ControlShape::Button: Button(l, d.id, d.owner, d.x, d.y, d.width, d.label, d.page); break;
+        case ControlShape::IconButton: IconButton(l, d.id, d.owner, d.image, d.x, d.y, d.page); break;
+        case ControlShape::TextField: TextField(l, d.id, d.owner, d.width, d.page); break;
+        case ControlShape::ListRow: Row(l, d.id, d.owner, StyleListRow, d.x, d.y, d.width, d.height).page = page; break;
+        case ControlShape::ListHeader:
+            Row(l, d.id, d.owner, StyleListHeader, d.x, d.y, d.width, d.height).page = page;
+            break;
+        case ControlShape::CheckBox: CheckBox(l, d.id, d.owner, d.page); break;
+        case ControlShape::Tick: Tick(l, d.id, d.owner, d.page); break;
+        case ControlShape::PopUp: PopUp(l, d.owner, d.id, d.count, d.height, d.width); break;
+        case ControlShape::Image: Image(l, d.id, d.owner, d.image, d.x, d.y, d.width, d.height).page = page; break;
+        }
+        if (d.shortcut != 0) l.table[std::size_t(d.id)].shortcut = d.shortcut;
+    }
+}
+
 // ------------------------------------------------------------ window 0
 
 constexpr void ScreenLayer(Layout& l) {
@@ -505,16 +532,7 @@ constexpr void MenuDialogs(Layout& l) {
 }
 
 constexpr void CompanyAndTrainList(Layout& l) {
-    constexpr int co = WindowCompany;
-    Dialog(l, {.owner = co, .first = 745, .width = 800, .height = 365, .tabs = 3});
-    TextField(l, 751, co, 164, 2); // city name
-    TextField(l, 752, co, 164, 2); // company name
-    Image(l, 753, co, 51, 0, 0, 267, 155);
-    CheckBox(l, 754, co, 1);
-    CheckBox(l, 755, co, 1);
-    Tick(l, 756, co);
-    Button(l, 757, co, 11, 328, 201, 90);
-    Button(l, 758, co, 220, 328, 201, 91);
+    Lay(l, kCompanyWindowControls);
 
     constexpr int tl = WindowTrainList;
     int id = Dialog(l, {tl, 759, 277, 404});
@@ -590,34 +608,7 @@ constexpr void Palettes(Layout& l) {
 }
 
 constexpr void FinanceAndOptions(Layout& l) {
-    constexpr int fw = WindowFinance;
-    Dialog(l, {.owner = fw, .first = 1050, .width = 755, .height = 316, .tabs = 3});
-    // Stocks page.
-    ScrollBar(l, 1056, fw, 730, 36, 260, 1);
-    Button(l, 1060, fw, 11, 36, 154, 3, 1);
-    Button(l, 1061, fw, 171, 36, 154, 4, 1);
-    TextField(l, 1062, fw, 162, 1);
-    Button(l, 1063, fw, 0, 0, 154, 14, 1);
-    Button(l, 1064, fw, 0, 0, 154, 20, 1);
-    for (int k = 0; k < 14; ++k) Row(l, 1065 + k, fw, StyleListRow, 339, 54 + 17 * k, 385, 17);
-    Row(l, 1079, fw, StyleListHeader, 339, 36, 385, 19);
-    CheckBox(l, 1080, fw, 1);
-    Tick(l, 1081, fw, 1);
-    // Loans page.
-    ScrollBar(l, 1082, fw, 730, 36, 277, 2);
-    Button(l, 1086, fw, 0, 0, 154, 25, 2);
-    Button(l, 1087, fw, 0, 0, 154, 26, 2);
-    TextField(l, 1088, fw, 162, 2);
-    Button(l, 1089, fw, 0, 0, 154, 33, 2);
-    Button(l, 1090, fw, 0, 0, 154, 37, 2);
-    // Payments page: ten buttons in two columns, then the eleventh below.
-    ScrollBar(l, 1091, fw, 730, 36, 260, 3);
-    for (int k = 0; k < 10; ++k) Button(l, 1095 + k, fw, k % 2 == 0 ? 11 : 171, 36 + 20 * (k / 2), 154, 40 + k, 3);
-    Button(l, 1105, fw, 11, 136, 154, 64, 3);
-    IconButton(l, 1106, fw, 65, 171, 136, 3);
-    l.table[1106].shortcut = 47;
-    CheckBox(l, 1108, fw, 3);
-    Tick(l, 1109, fw, 3);
+    Lay(l, kFinanceWindowControls);
 
     // Options window: a check box per row of the option index table.
     constexpr int ow = WindowOptions;
@@ -736,8 +727,7 @@ constexpr void ReservedAndPopUps(Layout& l) {
     PopUp(l, 128, 1564, 7, 20, 38);
     PopUp(l, 129, 1571, 7, 20, 38);
     PopUp(l, 132, 1578, 40, 20, 40, false);
-    PopUp(l, 138, 1618, 10, 20, 74);
-    PopUp(l, 139, 1628, 10, 20, 106);
+    Lay(l, kFinancePopUpControls);
 }
 
 // ------------------------------------------------ the fixed top layer

@@ -6,7 +6,37 @@
 // built at compile time; the ids are design data and keep their numbers.
 #include "ui/ControlTable.h"
 
+#include <cstdint>
 #include <span>
+
+// One building block of a window family's controls, as its file lists them
+// (constexpr data the layout takes in order). Each shape is the layout's
+// block of that name; the fields a shape does not use stay 0.
+enum class ControlShape : std::uint8_t {
+    Dialog,     // body, help, close, then `count` tabs (0: a title); width × height
+    ScrollBar,  // track, up, down and thumb from id at x; y the up arrow's, downY the down arrow's
+    Button,     // at (x, y), width wide, with label
+    IconButton, // a 32-wide button at (x, y) and the image control `image` over it (id + 1)
+    TextField,  // width wide
+    ListRow,    // a list row at (x, y), width × height
+    ListHeader, // a list's header row at (x, y), width × height
+    CheckBox,
+    Tick,  // the tick drawn over the window's ticked boxes
+    PopUp, // `count` rows of a pop-up menu, height each, width wide
+    Image, // the picture `image` at (x, y), width × height
+};
+struct ControlDescriptor {
+    ControlShape shape{};
+    int id = 0; // the first id
+    int owner = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    int label = 0;
+    int image = 0;
+    int count = 0;
+    int downY = 0;
+    int page = 0;     // 0 every page; p the window's page p − 1
+    int shortcut = 0; // not 0: the first control's shortcut command
+};
 
 // The compiled-in initial table.
 const UiControlArray& InitialControlTable();

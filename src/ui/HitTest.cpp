@@ -15,6 +15,7 @@
 #include "ui/ControlTable.h"
 #include "ui/ListRows.h"
 #include "ui/ShortcutKeys.h"
+#include "ui/WindowClassTable.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
@@ -25,6 +26,7 @@
 #include <array>
 #include <cstdlib>
 #include <initializer_list>
+#include <span>
 #include <utility>
 
 PointerStateRecord PointerState;
@@ -56,26 +58,17 @@ constexpr int kSilentShortcutControl = 1325;
 
 bool In(int v, std::initializer_list<int> list) { return std::find(list.begin(), list.end(), v) != list.end(); }
 bool Between(int v, int lo, int hi) { return v >= lo && v <= hi; }
+bool InSpan(std::span<const int> list, int v) { return std::find(list.begin(), list.end(), v) != list.end(); }
 
 // The frame controls that raise their window.
 bool RaisesOwner(int c) {
-    return In(c,
-               {281, 300, 301, 352, 539, 542, 545, 578, 724, 745, 759, 841, 968, 1050, 1110, 1220, 1232, 1246, 1324,
-                   1433}) ||
-        Between(c, 195, 256) || Between(c, 261, 263) || c == 273;
+    return In(c, {281, 300, 301, 352, 539, 542, 545, 578, 724, 759, 841, 968, 1110, 1220, 1232, 1246, 1324, 1433}) ||
+        Between(c, 195, 256) || Between(c, 261, 263) || c == 273 || InSpan(ControlHitRules(c).raisesOwner, c);
 }
 
-// Scroll thumbs: the list drags of their windows.
-struct ThumbRule {
-    int control;
-    int origin;
-    float factor; // steps a pixel; 0: a rule below
-    float step;   // pixels a step of the thumb
-    int last;     // the value's largest
-};
-constexpr std::array<ThumbRule, 4> kFactorThumbs = {{
-    {1059, 53, 0.27472526f, 3.64f, 50},
-    {1085, 53, 0.18090452f, 5.5277777f, 36},
+// Scroll thumbs: the list drags of their windows (and those of the window
+// classes' hit rules).
+constexpr std::array<ThumbRule, 2> kFactorThumbs = {{
     {1117, 53, 0.16438356f, 6.0833335f, 36},
     {1331, 53, 0.22966509f, 4.3541665f, 48},
 }};
@@ -85,9 +78,9 @@ bool IsThumb(int c) { return std::find(kScrollThumbs.begin(), kScrollThumbs.end(
 
 bool IsGameFrame(int c) {
     return In(c,
-               {724, 745, 759, 841, 844, 845, 968, 971, 972, 1050, 1110, 1220, 1232, 1246, 1275, 1283, 1295, 1304, 1324,
-                   1424, 1433, 1734, 1740}) ||
-        Between(c, 748, 750) || Between(c, 1053, 1055);
+               {724, 759, 841, 844, 845, 968, 971, 972, 1110, 1220, 1232, 1246, 1275, 1283, 1295, 1304, 1324, 1424,
+                   1433, 1734, 1740}) ||
+        InSpan(ControlHitRules(c).moveFrames, c);
 }
 bool IsWindowPart(int c) {
     return In(c, {263, 273, 281, 354, 422, 545}) || Between(c, 358, 414) || Between(c, 426, 516) ||
@@ -318,14 +311,16 @@ void Resize(int k) {
 void DragThumb(int k) {
     UiControlRecord& thumb = Control(k);
     thumb.y = PointerState.y - DragState.grabY;
-    for (const ThumbRule& rule : kFactorThumbs) {
-        if (rule.control != k) continue;
-        int value = int(float(thumb.y - rule.origin) * rule.factor);
-        value = std::clamp(value, 0, rule.last);
-        thumb.scrollPos = value;
-        thumb.y = int(float(value) * rule.step) + kFactorThumbTop;
-        return;
-    }
+    const std::span<const ThumbRule> classThumbs = ControlHitRules(k).thumbs;
+    for (std::span<const ThumbRule> rules : {classThumbs, std::span<const ThumbRule>(kFactorThumbs)})
+        for (const ThumbRule& rule : rules) {
+            if (rule.control != k) continue;
+            int value = int(float(thumb.y - rule.origin) * rule.factor);
+            value = std::clamp(value, 0, rule.last);
+            thumb.scrollPos = value;
+            thumb.y = int(float(value) * rule.step) + kFactorThumbTop;
+            return;
+        }
     // The other lists take the thumb's position as their index; their
     // thumb update clamps it and places the thumb.
     if (const int list = ListOfThumb(k); list >= 0) TakeThumbPosition(ListId(list));

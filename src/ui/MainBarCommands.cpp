@@ -13,7 +13,7 @@
 #include "ui/MenuCommands.h"
 #include "ui/StationWindowCommands.h"
 #include "ui/TrainCommands.h"
-#include "ui/FinanceCommands.h"
+#include "ui/WindowClassTable.h"
 #include "ui/NameFields.h"
 #include "ui/OptionsCommands.h"
 #include "ui/PanelCommands.h"
@@ -51,8 +51,6 @@ constexpr int kHeightPopupFirstRow = 1522; // level 11 at the top
 constexpr int kHeightPopupLastLevelRow = 1533;
 constexpr int kCutAwayPopupFirstRow = 1535;
 constexpr int kCutAwayPopupLastRow = 1537;
-constexpr int kHeightPopup = 124;
-constexpr int kCutAwayPopup = 125;
 
 // The notice windows' close buttons and frames, and the banners' frames.
 constexpr int kMessageFrame = 1734;
@@ -138,7 +136,7 @@ int32_t ClampWorkingLevel(int32_t level) {
 bool StepWorkingLevel(CWindowLayer* layer, int e) {
     const bool palette = PaletteContext();
     if (HeightDisplay().value != 0) {
-        if (IsWindowOpen(kHeightPopup)) return true;
+        if (IsWindowOpen(WindowHeightLevelList)) return true;
         if (TrackRunHoldsLevel()) return false;
         StepHeightLevel(layer, e);
         if (!palette) WorkingLevel = HeightDisplay().level;
@@ -194,11 +192,11 @@ void MainBarGlobalCommands(CWindowLayer* layer, int& id) {
         break;
     case kControlToolLevelButton: ToolLevelCommand(); break;
     case -kControlHeightDisplayButton:
-        OpenLevelPopup(layer, OptionId::HeightDisplay, kHeightPopup, kControlHeightDisplayButton);
+        OpenLevelPopup(layer, OptionId::HeightDisplay, WindowHeightLevelList, kControlHeightDisplayButton);
         id = 0;
         break;
     case -kControlCutAwayButton:
-        OpenLevelPopup(layer, OptionId::CutAwayView, kCutAwayPopup, kControlCutAwayButton);
+        OpenLevelPopup(layer, OptionId::CutAwayView, WindowCutAwayList, kControlCutAwayButton);
         id = 0;
         break;
     case kMessageClose:
@@ -234,27 +232,27 @@ void MainBarWheelCommands(CWindowLayer* layer, int& id) {
 
 void LevelPopupCommands(CWindowLayer* layer, int& id) {
     if (id <= 0 || id >= kControlCount) return;
-    if (FrontDialog == kHeightPopup && UiControlTable[std::size_t(id)].owner == kHeightPopup) {
+    if (FrontDialog == WindowHeightLevelList && UiControlTable[std::size_t(id)].owner == WindowHeightLevelList) {
         // The thirteenth row (1534) only closes the pop-up.
         if (id >= kHeightPopupFirstRow && id <= kHeightPopupLastLevelRow) {
             HeightDisplay().level = kHeightPopupLastLevelRow - id;
             ApplyAndSaveOptions(layer);
         }
-        (void)OpenWindow(layer, kHeightPopup, 0);
-    } else if (FrontDialog == kCutAwayPopup && UiControlTable[std::size_t(id)].owner == kCutAwayPopup) {
+        (void)OpenWindow(layer, WindowHeightLevelList, 0);
+    } else if (FrontDialog == WindowCutAwayList && UiControlTable[std::size_t(id)].owner == WindowCutAwayList) {
         if (id >= kCutAwayPopupFirstRow && id <= kCutAwayPopupLastRow) {
             CutAway().level = id - (kCutAwayPopupFirstRow - 1);
             ApplyAndSaveOptions(layer);
         }
-        (void)OpenWindow(layer, kCutAwayPopup, 0);
+        (void)OpenWindow(layer, WindowCutAwayList, 0);
     }
 }
 
 void LevelPopupWheelCommands(CWindowLayer* layer, int& id) {
-    if (FrontDialog == kHeightPopup) {
+    if (FrontDialog == WindowHeightLevelList) {
         if (!TrackRunHoldsLevel()) StepHeightLevel(layer, -WheelDown());
         id = 0;
-    } else if (FrontDialog == kCutAwayPopup) {
+    } else if (FrontDialog == WindowCutAwayList) {
         StepCutAwayLevel(layer, WheelDown());
         id = 0;
     }
@@ -271,7 +269,7 @@ void RegisterWindowCommands() {
     RegisterPaletteCommands();
     RegisterNameFieldCommands();
     RegisterTrainCommands();
-    RegisterFinanceCommands();
+    RegisterWindowClassCommands();
     RegisterPanelCommands();
     RegisterOptionsCommands();
     RegisterCaptureListCommands();

@@ -54,8 +54,6 @@ constexpr int kMainBarSurfaceControl = 3;
 constexpr int kTrainSlots = 60;
 // A cell holds up to three overlaid track pieces.
 constexpr int kTrackPiecesPerCell = 3;
-// The station window closed when a station moved.
-constexpr int kStationInfoWindow = 69;
 // The pricing modes of the collected cells.
 constexpr int kPricePlacement = 0;
 constexpr int kPriceRemoval = 1;
@@ -485,7 +483,7 @@ void PlaceStation(Frame& f) {
     const int64_t price = w.PriceCollectedCells(kPriceClearing);
     if (!ok || !placed) return;
     if ((check & kStationRebuild) != 0) {
-        w.CloseWindow(kStationInfoWindow);
+        w.CloseWindow(WindowStationInfo);
         w.CloseWindow(WindowStationTool);
         w.ResetCursorCell();
     } else if (check != 0) {

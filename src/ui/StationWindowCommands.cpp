@@ -98,7 +98,7 @@ void CloseToolWindow(CWindowLayer* layer, int window) {
 }
 
 void PointsCommands(CWindowLayer* layer, int& id, bool wheel) {
-    if (wheel && id >= kPointsFirstControl && id <= kPointsLastRoute && !IsWindowOpen(kRoutePopup)) {
+    if (wheel && id >= kPointsFirstControl && id <= kPointsLastRoute && !IsWindowOpen(WindowPointsDirectionList)) {
         ScrollListByWheel(ListId::PointsTrains, id);
         return;
     }
@@ -111,9 +111,9 @@ void PointsCommands(CWindowLayer* layer, int& id, bool wheel) {
     } else if (id >= kPointsFirstRoute && id <= kPointsLastRoute) {
         const int r = index + id - kPointsFirstRoute;
         if (r < kEditorTrains && !Selected(r)) SelectTrainRows(r, WindowPointsTool);
-        PlacePopup(kRoutePopup, id);
+        PlacePopup(WindowPointsDirectionList, id);
         ToolPopups.routePlaced = 1;
-        TogglePopup(layer, kRoutePopup, ToolPopups.routeOpener, id);
+        TogglePopup(layer, WindowPointsDirectionList, ToolPopups.routeOpener, id);
         id = 0;
     } else if (-id >= kPointsFirstRoute && -id <= kPointsLastRoute) {
         // A right click flips the train's route unless it has settings by
@@ -155,8 +155,8 @@ void OpenValuePopup(CWindowLayer* layer, int control) {
     TimetableDropDown.kind = TimetableColumnGroup;
     TimetableDropDown.currentMinutes = row.firstMinute;
     TimetableDropDown.editorMode = PerLine() ? kEditorLineRows : kEditorTrainRows;
-    PlacePopup(kTimetableDropDownWindow, control);
-    TogglePopup(layer, kTimetableDropDownWindow, ToolPopups.valueOpener, control);
+    PlacePopup(WindowTimetableDropDown, control);
+    TogglePopup(layer, WindowTimetableDropDown, ToolPopups.valueOpener, control);
 }
 
 void GridCommand(CWindowLayer* layer, int& id) {
@@ -178,7 +178,7 @@ void GridCommand(CWindowLayer* layer, int& id) {
 }
 
 void StationCommands(CWindowLayer* layer, int& id, bool wheel) {
-    if (wheel && id >= kStationFirstControl && id <= kGridLast && !IsWindowOpen(kTimetableDropDownWindow)) {
+    if (wheel && id >= kStationFirstControl && id <= kGridLast && !IsWindowOpen(WindowTimetableDropDown)) {
         ScrollListByWheel(ListId::Timetable, id);
         return;
     }
@@ -221,12 +221,12 @@ static void ToolWindows(CWindowLayer* layer, int& id) {
 }
 
 static void ToolPopups(CWindowLayer* layer, int& id) {
-    if (FrontDialog == kTimetableDropDownWindow) {
+    if (FrontDialog == WindowTimetableDropDown) {
         if (id >= kValueFirstRow && id <= kValueLastRow) ValuePopupRow(id - kValueFirstRow);
-        (void)OpenWindow(layer, kTimetableDropDownWindow, 0);
-    } else if (FrontDialog == kRoutePopup) {
+        (void)OpenWindow(layer, WindowTimetableDropDown, 0);
+    } else if (FrontDialog == WindowPointsDirectionList) {
         if (id >= kRouteFirstRow && id <= kRouteLastRow) SetPointsRouteForSelected(id - kRouteFirstRow);
-        (void)OpenWindow(layer, kRoutePopup, 0);
+        (void)OpenWindow(layer, WindowPointsDirectionList, 0);
     }
 }
 

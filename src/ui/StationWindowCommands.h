@@ -10,8 +10,6 @@
 
 class CWindowLayer;
 
-inline constexpr int kRoutePopup = 127;
-
 // The column group (0 to 8) of the last clicked timetable cell: 1 the stop
 // mode, 2 to 6 the departures' hour, minute, interval, days and months
 // (only for entries that depart by the minutes), 7 the direction, 8 the

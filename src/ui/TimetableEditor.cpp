@@ -29,7 +29,6 @@ namespace kv_timetable_editor {
 namespace {
 
 constexpr int kFirstDepartureStep = 10; // a regular first departure lies on a 10-minute mark
-constexpr int kTemplateWindow = 87;
 constexpr std::uint8_t kLineStopsAny = 255;
 
 // The flag-word bit of each stop mode (mode 5 has none), in the order a
@@ -439,8 +438,8 @@ static int IsEntryModified(int train, int x, int y, int level, int line) {
     if (!IsTrain(train) || !IsLine(line) || !FindShownStation(x, y, level) || !ShownTimetableRecord) return 0;
     StationTimetableRecord& r = *ShownTimetableRecord;
     const TimetableEditorRecord& e = TimetableEditor;
-    const int storedMode =
-        WindowTable[kTemplateWindow].open != 0 ? TimetableTemplate.stopMode : Summary(train, line).departureMode;
+    const int storedMode = WindowTable[WindowTimetableTemplate].open != 0 ? TimetableTemplate.stopMode
+                                                                          : Summary(train, line).departureMode;
     if (e.stopMode != storedMode) return 1;
     const std::uint16_t flags = FlagWord(r, train, line);
     if (e.dayType == kDaysWorking && !(flags & kEntryWorkingDays)) return 1;

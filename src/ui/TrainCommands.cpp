@@ -196,7 +196,7 @@ void TrainListCommands(CWindowLayer* layer, int id) {
     }
     switch (id) {
     case kCarCountButton:
-    case -kCarCountButton: OpenPopupAtControl(layer, kTrainFormationList, kCarCountButton); break;
+    case -kCarCountButton: OpenPopupAtControl(layer, WindowTrainFormationList, kCarCountButton); break;
     case kNewTrainButton: OpenOrCloseCatalogue(layer); break;
     case kSellButton: SellTrains(); break;
     case kOffTrackButton: TakeTrainsOffTrack(); break;
@@ -239,7 +239,7 @@ void CatalogueCommands(CWindowLayer* layer, int id) {
     case kSortButton: StepSortOrder(1); break;
     case -kSortButton: StepSortOrder(-1); break;
     case kCatalogueCarCountButton:
-    case -kCatalogueCarCountButton: OpenPopupAtControl(layer, kTypeFormationList, kCatalogueCarCountButton); break;
+    case -kCatalogueCarCountButton: OpenPopupAtControl(layer, WindowTypeFormationList, kCatalogueCarCountButton); break;
     case kCatalogueClose: (void)OpenWindow(layer, WindowVehicleCatalogue, 0); break;
     default: break;
     }
@@ -317,14 +317,14 @@ void TrainDialogCommands(CWindowLayer* layer, int& id) {
     switch (FrontDialog) {
     case WindowTrainList: TrainListCommands(layer, id); break;
     case WindowVehicleCatalogue: CatalogueCommands(layer, id); break;
-    case kTrainFormationList:
+    case WindowTrainFormationList:
         if (InRange(id, kTrainCarCountFirstRow, kTrainCarCountLastRow)) ChangeCarCounts(id - kTrainCarCountFirstRow);
-        (void)OpenWindow(layer, kTrainFormationList, 0);
+        (void)OpenWindow(layer, WindowTrainFormationList, 0);
         break;
-    case kTypeFormationList:
+    case WindowTypeFormationList:
         if (InRange(id, kCatalogueCarCountFirstRow, kCatalogueCarCountLastRow))
             ChooseCatalogueCarCount(id - kCatalogueCarCountFirstRow);
-        (void)OpenWindow(layer, kTypeFormationList, 0);
+        (void)OpenWindow(layer, WindowTypeFormationList, 0);
         break;
     default: break;
     }

@@ -39,6 +39,7 @@
 #include "ui/WindowFades.h"
 #include "ui/WindowLayerNeighbours.h"
 #include "ui/WindowLayerState.h"
+#include "ui/windows/CompanyWindow.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/ZoomSteps.h"
@@ -545,7 +546,7 @@ void PrepareGameForSave() {
     int x = 0, y = 0;
     GetMapViewCentre(x, y);
     SavedViewCentre = SavedViewCentreRecord{x, y};
-    CompanyWindowYear = GameCalendar.year;
+    TheCompanyWindow().shownYear = GameCalendar.year;
     SavedTimetableOption = OptionValue(OptionId::TimetablePerPlatformLine) + 1;
 }
 
@@ -659,7 +660,7 @@ void PlaceToolCursorOnSelection() {
     place(WindowStationTool, StationSelection.x, StationSelection.y, StationSelection.level);
     place(WindowInspectTool, InspectPick.x, InspectPick.y, InspectPick.level);
 }
-void SetCompanyWindowYear() { CompanyWindowYear = GameCalendar.year; }
+void SetCompanyWindowYear() { TheCompanyWindow().shownYear = GameCalendar.year; }
 void ApplySpeedControl() { ApplyGameSpeed(); }
 void RefreshMapView() {
     if (CMapView* view = SingletonTable.mapView) view->RefreshView();

@@ -1,5 +1,7 @@
 #include "ui/WindowLayerState.h"
 
+#include "ui/WindowClassTable.h"
+
 int32_t TextEntryOwner = 0;
 int32_t LastTextEntryWindow = 0;
 int32_t SuppressMapClick = 0;
@@ -12,7 +14,6 @@ int32_t FollowCentreX = 0;
 int32_t FollowCentreY = 0;
 int32_t GameMenuSelection = 0;
 int32_t SystemMenuSelection = 0;
-int32_t CompanyWindowYear = 0;
 int32_t FollowGroundOnce = 0;
 int32_t TrackToolAction = 0;
 int32_t StationToolAction = 0;
@@ -37,13 +38,12 @@ int32_t ChosenNewGameEntry = -1;
 std::string SavedGameToLoad;
 int32_t BannerDismissRequest = 0;
 int32_t DialogModeValue = 0;
-int32_t SelectedPropertyMarker = -1;
 
 void ResetWindowLayerState() {
     TextEntryOwner = LastTextEntryWindow = SuppressMapClick = 0;
     SessionTransitionRequest = SessionTransitionNewGame = SessionTransitionActive = 0;
     FollowTrain = SelectedTrain = FollowCentreX = FollowCentreY = 0;
-    GameMenuSelection = SystemMenuSelection = CompanyWindowYear = FollowGroundOnce = 0;
+    GameMenuSelection = SystemMenuSelection = FollowGroundOnce = 0;
     TrackToolAction = StationToolAction = WorkingLevel = StructureToolMode = 0;
     CatalogueListMode = 0;
     ViewRotationCopy = SelectionKeepAlive = PropertyMarkerTimerMs = 0;
@@ -61,5 +61,5 @@ void ResetWindowLayerState() {
     ChosenNewGameEntry = -1;
     SavedGameToLoad.clear();
     BannerDismissRequest = DialogModeValue = 0;
-    SelectedPropertyMarker = -1;
+    ResetWindowClassStates();
 }

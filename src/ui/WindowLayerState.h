@@ -36,8 +36,6 @@ extern int32_t FollowCentreY;
 // The highlighted items of the game and system menus.
 extern int32_t GameMenuSelection;
 extern int32_t SystemMenuSelection;
-// The year the company window shows.
-extern int32_t CompanyWindowYear;
 // Set when the train list opens: the map input follows the ground once.
 extern int32_t FollowGroundOnce;
 // The construction palette's tool state, reset when it opens.
@@ -136,11 +134,9 @@ extern PlaylistWindowRecord PlaylistWindow;
 extern int32_t ChosenNewGameEntry;
 extern std::string SavedGameToLoad;
 extern int32_t BannerDismissRequest;
-// The property marker picked on the map or in the stocks window's list (−1
-// none); the minimap and the map window follow its structure.
-extern int32_t SelectedPropertyMarker;
 // Written when the capture and file windows open; a failed load clears it.
 extern int32_t DialogModeValue;
 
-// Everything above back to its start values (tests, a new layer).
+// Everything above back to its start values, and every window class's
+// state (tests, a new layer).
 void ResetWindowLayerState();

@@ -7,9 +7,9 @@
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"
 #include "sim/Notices.h"
-#include "sim/PropertyMarkers.h"
 #include "transport/VehicleCatalog.h"
 #include "ui/ListRows.h"
+#include "ui/WindowClassTable.h"
 #include "ui/WindowLayerNeighbours.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/BarCharts.h"
@@ -29,8 +29,8 @@ bool PassesModalRule(int id) {
     case WindowZoom:
     case WindowCalendar:
     case WindowMessageBox:
-    case 128:
-    case 129:
+    case WindowTrainFormationList:
+    case WindowTypeFormationList:
     case WindowGuide:
     case WindowMessage:
     case WindowNotice:
@@ -66,7 +66,9 @@ void PreparePlaylistRows() {
     ScrollPlaylistToCurrentTrack();
 }
 
-void OnOpen(CWindowLayer* layer, int id) {
+} // namespace
+
+void DefaultOpenEffects(CWindowLayer* layer, int id) {
     switch (id) {
     case WindowMainBar: GetWindowLayerNeighbours().PlaySystemSound(kMainBarSound, kMainBarSoundVolume); break;
     case WindowMinimap:
@@ -93,10 +95,6 @@ void OnOpen(CWindowLayer* layer, int id) {
         break;
     case WindowChartA:
     case WindowChartB: ResetWindowChartRanges(id); break;
-    case WindowCompany:
-        CompanyWindowYear = GameCalendar.year;
-        ResetWindowChartRanges(id);
-        break;
     case WindowTrainList: FollowGroundOnce = 1; break;
     case WindowBuildPalette:
         TrackToolAction = 0;
@@ -104,7 +102,6 @@ void OnOpen(CWindowLayer* layer, int id) {
         WorkingLevel = kPaletteStartWorkingLevel;
         break;
     case WindowStructurePalette: StructureToolMode = 0; break;
-    case WindowFinance: RefreshPropertyMarkers(); break;
     case WindowVehicleCatalogue:
         if (const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog)
             catalog->BuildVehicleList(CatalogueListMode);
@@ -116,16 +113,22 @@ void OnOpen(CWindowLayer* layer, int id) {
     }
 }
 
-void OnClose(int id) {
-    SuppressMapClick = 1;
-    ResetWindowRecord(id);
-    if (OptionValue(OptionId::PauseWhileWindowsOpen) != 0) PlayState.pauseFlag = IsGamePausedByWindow();
+void DefaultCloseEffects(int id) {
     if (id == WindowNotice) {
         NoticeQueue.display[kShownNoticeGroup] = 0;
         NoticeQueue.display[kShownNoticeIndex] = 0;
         PlayState.noticeHold = 0;
     }
     if (id == WindowShortcutEditor || id == WindowPlaylist) SystemMenuSelection = 0;
+}
+
+namespace {
+
+void CloseWithEffects(CWindowLayer* layer, int id) {
+    SuppressMapClick = 1;
+    ResetWindowRecord(id);
+    if (OptionValue(OptionId::PauseWhileWindowsOpen) != 0) PlayState.pauseFlag = IsGamePausedByWindow();
+    WindowObject(id).OnClose(layer, id);
     GameMenuSelection = 0;
 }
 
@@ -142,9 +145,9 @@ int OpenWindow(CWindowLayer* layer, int id, int open) {
     if ((w.open == 1) == opening) return BringWindowToFront(id);
     if (opening) {
         w.open = 1;
-        OnOpen(layer, id);
+        WindowObject(id).OnOpen(layer, id);
     } else {
-        OnClose(id);
+        CloseWithEffects(layer, id);
     }
     const int result = BringWindowToFront(id);
     if (id != WindowGuide) GuideWindow = 0;

@@ -26,3 +26,10 @@ void CloseAllWindows(CWindowLayer* layer);
 // The main bar's sound when it opens, and its volume.
 inline constexpr int kMainBarSound = 158;
 inline constexpr float kMainBarSoundVolume = 0.7f;
+
+// The effects of opening and closing the windows whose family has no class
+// of its own yet (the layer's default window object calls them; a window
+// class has its OnOpen and OnClose). Closing has already reset the record,
+// kept the map click back and set the pause.
+void DefaultOpenEffects(CWindowLayer* layer, int id);
+void DefaultCloseEffects(int id);

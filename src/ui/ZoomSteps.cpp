@@ -13,6 +13,7 @@
 #include "ui/WindowLayer.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
+#include "ui/windows/FinanceWindow.h"
 #include "world/BuildJob.h"
 #include "world/Land.h"
 #include "world/LandMinimap.h"
@@ -244,7 +245,7 @@ int DrawMaterialSupply(int category, int subtype, int required, int x, int y, in
 
 void ScrollPropertyListToMarker() {
     int32_t& scroll = UiControlTable[kControlPropertyListThumb].scrollPos;
-    const int marker = SelectedPropertyMarker;
+    const int marker = TheFinanceWindow().selectedPropertyMarker;
     if (marker >= scroll && marker < scroll + ListVisibleRows) return;
     // The thumb's update keeps the upper end; the list never starts above
     // its first row.

@@ -11,12 +11,14 @@
 #include "sim/Payments.h"
 #include "sim/PropertyMarkers.h"
 #include "ui/CommandDispatch.h"
-#include "ui/FinanceCommands.h"
+#include "ui/WindowClassTable.h"
 #include "ui/MainBarCommands.h"
 #include "ui/PointerFixture.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/StocksWindow.h"
+#include "ui/windows/CompanyWindow.h"
+#include "ui/windows/FinanceWindow.h"
 #include "world/CellRules.h"
 #include "world/WorldGrid.h"
 
@@ -51,7 +53,7 @@ protected:
         ResetPayments();
         ClearNotices();
         ClearNoticeMarks();
-        StocksWindowState = StocksWindowStateRecord{};
+        TheFinanceWindow().choices = FinanceWindowChoices{};
         saved_ = GameCalendar;
         GameCalendar.year = 2005;
         GameCalendar.month = 4;
@@ -59,7 +61,7 @@ protected:
     }
     void TearDown() override {
         GameCalendar = saved_;
-        StocksWindowState = StocksWindowStateRecord{};
+        TheFinanceWindow().choices = FinanceWindowChoices{};
         ClearCommandHandlers();
         ResetCompanyAccounts();
         ResetPayments();
@@ -111,7 +113,7 @@ TEST_F(FinanceCommandsTest, ALoanIsGrantedUpToSixTenthsOfTheAssetsLessWhatIsOwed
         ASSERT_EQ(AddPaymentRecord(2'000'000'000, 0, 2006, 1, 1), 1);
         Front(kLoanAmountPopup);
         (void)Command(kFirstLoanRow + c.row);
-        EXPECT_EQ(StocksWindowState.bondAmount, c.amount);
+        EXPECT_EQ(TheFinanceWindow().choices.bondAmount, c.amount);
         EXPECT_EQ(WindowTable[kLoanAmountPopup].open, 0);
         Front(WindowFinance, 1);
         (void)Command(kBorrow);
@@ -126,7 +128,7 @@ TEST_F(FinanceCommandsTest, ALoanIsGrantedUpToSixTenthsOfTheAssetsLessWhatIsOwed
 TEST_F(FinanceCommandsTest, TheLimitItselfIsGrantedAndTheTermSetsTheDueYear) {
     CompanyAccounts[0][kAssetsTotal] = 10'000'000'000;
     ASSERT_EQ(AddPaymentRecord(2'000'000'000, 0, 2006, 1, 1), 1);
-    StocksWindowState.bondAmount = 2'800'000'000;
+    TheFinanceWindow().choices.bondAmount = 2'800'000'000;
     Front(WindowFinance, 1);
     (void)Command(kLongTerm);
     (void)Command(kBorrow);
@@ -142,7 +144,7 @@ TEST_F(FinanceCommandsTest, TheLimitItselfIsGrantedAndTheTermSetsTheDueYear) {
 TEST_F(FinanceCommandsTest, WithEveryPaymentRecordInUseNothingIsBooked) {
     CompanyAccounts[0][kAssetsTotal] = 1'000'000'000'000;
     for (int k = 0; k < kPaymentRecordCount; ++k) ASSERT_EQ(AddPaymentRecord(1'000, 0, 2006, 1, 1), 1);
-    StocksWindowState.bondAmount = 100'000'000;
+    TheFinanceWindow().choices.bondAmount = 100'000'000;
     Front(WindowFinance, 1);
     (void)Command(kBorrow);
     EXPECT_EQ(CompanyAccounts[0][kCash], 0);
@@ -161,25 +163,25 @@ TEST_F(FinanceCommandsTest, NoAmountChosenBorrowsNothing) {
 // --- the stock page
 
 TEST_F(FinanceCommandsTest, TheQuantityRowSetsTheQuantityOfTheTradeMode) {
-    StocksWindowState.buyQuantity = 3'000'000;
-    StocksWindowState.tradeMode = kStockTradeSell;
+    TheFinanceWindow().choices.buyQuantity = 3'000'000;
+    TheFinanceWindow().choices.tradeMode = kStockTradeSell;
     Front(kShareQuantityPopup);
     (void)Command(kFirstQuantityRow + 4); // row 1622
-    EXPECT_EQ(StocksWindowState.sellQuantity, 5'000'000);
-    EXPECT_EQ(StocksWindowState.buyQuantity, 3'000'000);
+    EXPECT_EQ(TheFinanceWindow().choices.sellQuantity, 5'000'000);
+    EXPECT_EQ(TheFinanceWindow().choices.buyQuantity, 3'000'000);
     EXPECT_EQ(WindowTable[kShareQuantityPopup].open, 0);
-    StocksWindowState.tradeMode = kStockTradeBuy;
+    TheFinanceWindow().choices.tradeMode = kStockTradeBuy;
     Front(kShareQuantityPopup);
     (void)Command(kFirstQuantityRow + 9);
-    EXPECT_EQ(StocksWindowState.buyQuantity, 10'000'000);
-    EXPECT_EQ(StocksWindowState.sellQuantity, 5'000'000);
+    EXPECT_EQ(TheFinanceWindow().choices.buyQuantity, 10'000'000);
+    EXPECT_EQ(TheFinanceWindow().choices.sellQuantity, 5'000'000);
 }
 
 TEST_F(FinanceCommandsTest, TheQuantityPopUpOpensInSellModeOnlyForSharesHeld) {
     Front(WindowFinance, 0);
-    StocksWindowState.selectedStock = 7;
+    TheFinanceWindow().choices.selectedStock = 7;
     (void)Command(kSellMode);
-    EXPECT_EQ(StocksWindowState.tradeMode, kStockTradeSell);
+    EXPECT_EQ(TheFinanceWindow().choices.tradeMode, kStockTradeSell);
     (void)Command(kQuantityButton);
     EXPECT_EQ(WindowTable[kShareQuantityPopup].open, 0);
     StockTable[7].sharesHeld = 1;
@@ -216,23 +218,23 @@ TEST_F(FinanceCommandsTest, TheTabsChooseThePageAndTheLoanAndPropertyPagesCloseT
         (void)Command(c.id);
         EXPECT_EQ(WindowTable[WindowMessage].open, c.messageOpenAfter) << c.id;
     }
-    EXPECT_EQ(StocksWindowState.bondTerm, 1);
-    EXPECT_EQ(StocksWindowState.propertyTab, 3);
+    EXPECT_EQ(TheFinanceWindow().choices.bondTerm, 1);
+    EXPECT_EQ(TheFinanceWindow().choices.propertyTab, 3);
 }
 
 TEST_F(FinanceCommandsTest, TheHistoryYearStaysWithinFourteenYearsBack) {
     Front(WindowCompany);
     (void)Command(kCompanyHistoryTab);
     EXPECT_EQ(WindowTable[WindowCompany].page, 2);
-    CompanyWindowYear = 1992;
+    TheCompanyWindow().shownYear = 1992;
     (void)Command(kEarlierYear);
-    EXPECT_EQ(CompanyWindowYear, 1991);
+    EXPECT_EQ(TheCompanyWindow().shownYear, 1991);
     (void)Command(kEarlierYear);
-    EXPECT_EQ(CompanyWindowYear, 1991);
-    CompanyWindowYear = 2004;
+    EXPECT_EQ(TheCompanyWindow().shownYear, 1991);
+    TheCompanyWindow().shownYear = 2004;
     (void)Command(kLaterYear);
     (void)Command(kLaterYear);
-    EXPECT_EQ(CompanyWindowYear, 2005);
+    EXPECT_EQ(TheCompanyWindow().shownYear, 2005);
 }
 
 
@@ -264,7 +266,7 @@ protected:
         SingletonTable.mapView = nullptr;
         SingletonTable.worldGrid = nullptr;
         PropertyMarkerList.entries[5] = PropertyMarker{};
-        SelectedPropertyMarker = -1;
+        TheFinanceWindow().selectedPropertyMarker = -1;
         FinanceCommandsTest::TearDown();
     }
 
@@ -275,7 +277,7 @@ protected:
 };
 
 TEST_F(FinanceLocateTest, TheSelectedPropertysCentreCellGetsAMarkerDrawn) {
-    SelectedPropertyMarker = 5;
+    TheFinanceWindow().selectedPropertyMarker = 5;
     gfxtest::DrawLog log;
     EXPECT_EQ(Command(kLocate), kLocate);
     // The selection marker's triangle, its tip on the cell's point: in
@@ -298,13 +300,13 @@ TEST_F(FinanceLocateTest, NothingIsDrawnWithoutASelectedMarkerInUse) {
     } cases[] = {{"no selection", -1}, {"a marker not in use", 4}, {"past the list", kPropertyMarkerCapacity}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SelectedPropertyMarker = c.marker;
+        TheFinanceWindow().selectedPropertyMarker = c.marker;
         gfxtest::DrawLog log;
         EXPECT_EQ(Command(kLocate), kLocate);
         EXPECT_TRUE(log.calls.empty());
     }
     // Without a map view neither.
-    SelectedPropertyMarker = 5;
+    TheFinanceWindow().selectedPropertyMarker = 5;
     SingletonTable.mapView = nullptr;
     gfxtest::DrawLog log;
     (void)Command(kLocate);

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int kHeightPopup = 124;
-constexpr int kCutAwayPopup = 125;
 
 class MainBarCommandsTest : public kvtest::WindowCommandsFixture {
 protected:
@@ -185,7 +183,7 @@ TEST_F(MainBarCommandsTest, TheLevelStepOverTheMap) {
 TEST_F(MainBarCommandsTest, TheLevelStepWaitsWhileItsPopupIsOpen) {
     Height().value = 1;
     Height().level = 4;
-    WindowTable[kHeightPopup].open = 1;
+    WindowTable[WindowHeightLevelList].open = 1;
     EXPECT_TRUE(StepWorkingLevel(nullptr, 1));
     EXPECT_EQ(Height().level, 4);
 }
@@ -193,16 +191,16 @@ TEST_F(MainBarCommandsTest, TheLevelStepWaitsWhileItsPopupIsOpen) {
 TEST_F(MainBarCommandsTest, ARightPressOnTheHeightButtonOpensItsPopupBelowIt) {
     Height().value = 0;
     Place(kControlHeightDisplayButton, 300, 10, 336, 41);
-    WindowTable[kHeightPopup].width = 39;
+    WindowTable[WindowHeightLevelList].width = 39;
     EXPECT_EQ(Command(-kControlHeightDisplayButton), 0);
     EXPECT_EQ(Height().value, 1);
-    EXPECT_EQ(WindowTable[kHeightPopup].open, 1);
-    EXPECT_EQ(WindowTable[kHeightPopup].x, 336 - 13);
-    EXPECT_EQ(WindowTable[kHeightPopup].y, 41);
+    EXPECT_EQ(WindowTable[WindowHeightLevelList].open, 1);
+    EXPECT_EQ(WindowTable[WindowHeightLevelList].x, 336 - 13);
+    EXPECT_EQ(WindowTable[WindowHeightLevelList].y, 41);
     // The opener's left click switches the display off; the pop-up stays.
     EXPECT_EQ(Command(kControlHeightDisplayButton), kControlHeightDisplayButton);
     EXPECT_EQ(Height().value, 0);
-    EXPECT_EQ(WindowTable[kHeightPopup].open, 1);
+    EXPECT_EQ(WindowTable[WindowHeightLevelList].open, 1);
 }
 
 TEST_F(MainBarCommandsTest, TheHeightPopupsRows) {
@@ -214,11 +212,11 @@ TEST_F(MainBarCommandsTest, TheHeightPopupsRows) {
     for (const Case& c : cases) {
         Height().value = 1;
         Height().level = 7;
-        Open(kHeightPopup);
-        ASSERT_EQ(FrontDialog, kHeightPopup);
+        Open(WindowHeightLevelList);
+        ASSERT_EQ(FrontDialog, WindowHeightLevelList);
         Command(c.row);
         EXPECT_EQ(Height().level, c.levelAfter) << c.row;
-        EXPECT_EQ(WindowTable[kHeightPopup].open, 0) << c.row;
+        EXPECT_EQ(WindowTable[WindowHeightLevelList].open, 0) << c.row;
     }
 }
 
@@ -226,19 +224,19 @@ TEST_F(MainBarCommandsTest, ThePopupsWheels) {
     // 124: up +1, clamped; 125: up -1, wrapping 1..3. The dispatch ends.
     Height().value = 1;
     Height().level = 10;
-    Open(kHeightPopup);
+    Open(WindowHeightLevelList);
     EXPECT_EQ(Wheel(1522, 1), 0);
     EXPECT_EQ(Height().level, 11);
     Wheel(1522, 1);
     EXPECT_EQ(Height().level, 11);
     Wheel(1522, -1);
     EXPECT_EQ(Height().level, 10);
-    EXPECT_EQ(WindowTable[kHeightPopup].open, 1);
-    (void)OpenWindow(nullptr, kHeightPopup, 0);
+    EXPECT_EQ(WindowTable[WindowHeightLevelList].open, 1);
+    (void)OpenWindow(nullptr, WindowHeightLevelList, 0);
 
     CutAway().value = 1;
     CutAway().level = 1;
-    Open(kCutAwayPopup);
+    Open(WindowCutAwayList);
     Wheel(1535, 1);
     EXPECT_EQ(CutAway().level, 3);
     Wheel(1535, -1);
@@ -247,7 +245,7 @@ TEST_F(MainBarCommandsTest, ThePopupsWheels) {
     EXPECT_EQ(CutAway().level, 2);
     Command(1537);
     EXPECT_EQ(CutAway().level, 3);
-    EXPECT_EQ(WindowTable[kCutAwayPopup].open, 0);
+    EXPECT_EQ(WindowTable[WindowCutAwayList].open, 0);
 }
 
 TEST_F(MainBarCommandsTest, TheCutAwayButtonsWrap) {

@@ -16,6 +16,7 @@
 #include "ui/MapSelection.h"
 #include "ui/WindowOpen.h"
 #include "ui/contents/Draw2D.h"
+#include "ui/windows/FinanceWindow.h"
 #include "world/TypeClassification.h"
 #include "world/WorldGrid.h"
 
@@ -294,17 +295,17 @@ TEST_F(MapSelectionTest, WhatIsNeitherStationNorPointsOpensTheCellWindow) {
 
 TEST_F(MapSelectionTest, AnOwnedBuildingSelectsItsPropertyMarker) {
     Click(kHouseX, kHouseY);
-    EXPECT_EQ(SelectedPropertyMarker, kHouseMarker);
+    EXPECT_EQ(TheFinanceWindow().selectedPropertyMarker, kHouseMarker);
     EXPECT_EQ(selection_.Named("ScrollPropertyListToMarker").size(), 1u);
 
     OpenWindow(nullptr, WindowInspectTool, 0);
-    SelectedPropertyMarker = -1;
+    TheFinanceWindow().selectedPropertyMarker = -1;
     selection_.calls.clear();
     selection_.marker = -1; // owned, but no marker found
     map_.SetCell(kHouseX, kHouseY + 1, kHouseLevel, CategoryHouses, 1, 0);
     Click(kHouseX, kHouseY + 1);
     EXPECT_EQ(OpenInspection(), kOnly80);
-    EXPECT_EQ(SelectedPropertyMarker, -1);
+    EXPECT_EQ(TheFinanceWindow().selectedPropertyMarker, -1);
     EXPECT_TRUE(selection_.Named("ScrollPropertyListToMarker").empty());
 }
 

@@ -197,7 +197,7 @@ TEST_F(NoticesTest, AStockRowShowsThatStocksDescriptionInTheMessageWindow) {
     constexpr int kFirstStockRow = 1065, kSellMode = 1061;
     ClearCommandHandlers();
     RegisterWindowCommands();
-    StocksWindowState = StocksWindowStateRecord{};
+    TheFinanceWindow().choices = FinanceWindowChoices{};
     SetOption(OptionId::StockDescriptions, 1);
     Open(WindowFinance);
     FrontDialog = WindowFinance;
@@ -205,7 +205,7 @@ TEST_F(NoticesTest, AStockRowShowsThatStocksDescriptionInTheMessageWindow) {
     InjectCommand(kFirstStockRow + stock);
     (void)DispatchCommand(&layer);
     Frame();
-    EXPECT_EQ(StocksWindowState.selectedStock, stock);
+    EXPECT_EQ(TheFinanceWindow().choices.selectedStock, stock);
     EXPECT_EQ(IsWindowOpen(WindowMessage), 1);
     ASSERT_NE(ShownMessage.text, nullptr);
     EXPECT_NE(std::u16string(ShownMessage.text), u"");
@@ -219,7 +219,7 @@ TEST_F(NoticesTest, AStockRowShowsThatStocksDescriptionInTheMessageWindow) {
     (void)DispatchCommand(&layer);
     EXPECT_EQ(MessageQueue.slots[0].used, 0);
     ClearCommandHandlers();
-    StocksWindowState = StocksWindowStateRecord{};
+    TheFinanceWindow().choices = FinanceWindowChoices{};
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "sim/Calendar.h"
 #include "ui/ZoomSteps.h"
 #include "ui/contents/ControlDraw.h"
+#include "ui/windows/CompanyWindow.h"
 #include "world/BuildTool.h"
 #include "world/Land.h"
 #include "world/WorldGrid.h"
@@ -289,7 +290,7 @@ TEST_F(SessionStartTest, TheGameSpeedComesFromTheSpeedControl) {
 TEST_F(SessionStartTest, SmallStepsSetWhatTheyName) {
     GameCalendar.year = 2031;
     SetCompanyWindowYear();
-    EXPECT_EQ(CompanyWindowYear, 2031);
+    EXPECT_EQ(TheCompanyWindow().shownYear, 2031);
     HoverColour = 0;
     PressedColour = 0;
     SetPanelHighlightColours();
@@ -344,7 +345,7 @@ TEST_F(SessionStartTest, PreparingASaveStoresTheViewTheYearAndOption25) {
         SavedViewCentre = SavedViewCentreRecord{1, 2};
         PrepareGameForSave();
         EXPECT_EQ(GameInfo.newGameFlag, 0);
-        EXPECT_EQ(CompanyWindowYear, 2012);
+        EXPECT_EQ(TheCompanyWindow().shownYear, 2012);
         EXPECT_EQ(SavedTimetableOption, option + 1);
         // Without a map view its centre is (0, 0).
         EXPECT_EQ(SavedViewCentre.x, 0);

@@ -115,19 +115,19 @@ TEST_F(StationWindowCommandsTest, ColumnGroupsOpenTheValuePopup) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        (void)OpenWindow(&layer, kTimetableDropDownWindow, 0);
+        (void)OpenWindow(&layer, WindowTimetableDropDown, 0);
         EXPECT_EQ(Command(c.control), 0);
         EXPECT_EQ(TimetableColumnGroup, c.group);
-        EXPECT_EQ(IsWindowOpen(kTimetableDropDownWindow), c.group != kGroupNone);
+        EXPECT_EQ(IsWindowOpen(WindowTimetableDropDown), c.group != kGroupNone);
         if (c.group == kGroupNone) continue;
         EXPECT_EQ(ToolPopups.valueOpener, c.control);
         EXPECT_EQ(TimetableDropDown.kind, c.group);
         const UiControlRecord& cell = UiControlTable[std::size_t(c.control)];
-        EXPECT_EQ(WindowTable[kTimetableDropDownWindow].x, cell.right);
-        EXPECT_EQ(WindowTable[kTimetableDropDownWindow].y, cell.bottom);
+        EXPECT_EQ(WindowTable[WindowTimetableDropDown].x, cell.right);
+        EXPECT_EQ(WindowTable[WindowTimetableDropDown].y, cell.bottom);
         // The same cell again closes it.
         Command(c.control);
-        EXPECT_FALSE(IsWindowOpen(kTimetableDropDownWindow));
+        EXPECT_FALSE(IsWindowOpen(WindowTimetableDropDown));
     }
 }
 
@@ -174,13 +174,13 @@ TEST_F(StationWindowCommandsTest, TheValuePopupsRowsWriteTheSelectedEntries) {
         SCOPED_TRACE(c.what);
         StationLineCount = c.lines;
         TimetableColumnGroup = c.group;
-        Open(kTimetableDropDownWindow);
-        ASSERT_TRUE(IsWindowOpen(kTimetableDropDownWindow));
-        ASSERT_EQ(FrontDialog, kTimetableDropDownWindow);
+        Open(WindowTimetableDropDown);
+        ASSERT_TRUE(IsWindowOpen(WindowTimetableDropDown));
+        ASSERT_EQ(FrontDialog, WindowTimetableDropDown);
         PopupCommand(c.row);
         EXPECT_EQ(r.EntryFlags[2][0], c.flags);
         EXPECT_EQ(r.EntryFlags[6][0], c.flags);
-        EXPECT_FALSE(IsWindowOpen(kTimetableDropDownWindow)) << "any click closes it";
+        EXPECT_FALSE(IsWindowOpen(WindowTimetableDropDown)) << "any click closes it";
     }
     EXPECT_EQ(r.EntryFlags[3][0], kInitialEntryFlags);
 }
@@ -195,13 +195,13 @@ TEST_F(StationWindowCommandsTest, TheWheelScrollsUnlessThePopupIsOpen) {
     EXPECT_EQ(Command(650), 0);
     EXPECT_EQ(UiControlTable[kTimetableThumb].scrollPos, 1);
     // With the pop-up open the turn is a click on the cell.
-    Open(kTimetableDropDownWindow);
-    ASSERT_TRUE(IsWindowOpen(kTimetableDropDownWindow));
+    Open(WindowTimetableDropDown);
+    ASSERT_TRUE(IsWindowOpen(WindowTimetableDropDown));
     ToolPopups.valueOpener = 604 + 2;
     Command(604 + 2);
     EXPECT_EQ(UiControlTable[kTimetableThumb].scrollPos, 1);
     EXPECT_EQ(TimetableCursor, (TimetableCursorRecord{0, 3}));
-    EXPECT_FALSE(IsWindowOpen(kTimetableDropDownWindow)) << "its opener closes it";
+    EXPECT_FALSE(IsWindowOpen(WindowTimetableDropDown)) << "its opener closes it";
 }
 
 TEST_F(StationWindowCommandsTest, TheCloseButtonsForgetThePick) {
@@ -242,16 +242,16 @@ TEST_F(PointsWindowCommandsTest, ARouteCellSelectsItsTrainAndTogglesThePopup) {
     UiControlTable[kPointsThumb].scrollPos = 4;
     EXPECT_EQ(Command(566 + 2), 0);
     EXPECT_EQ(SelectedTrains(), std::vector<int>{6});
-    EXPECT_TRUE(IsWindowOpen(kRoutePopup));
+    EXPECT_TRUE(IsWindowOpen(WindowPointsDirectionList));
     EXPECT_EQ(ToolPopups.routePlaced, 1);
     EXPECT_EQ(ToolPopups.routeOpener, 568);
     Command(568);
-    EXPECT_FALSE(IsWindowOpen(kRoutePopup));
+    EXPECT_FALSE(IsWindowOpen(WindowPointsDirectionList));
     // The pop-up's second row sends the selected trains the second way.
     Command(568);
-    ASSERT_EQ(FrontDialog, kRoutePopup);
+    ASSERT_EQ(FrontDialog, WindowPointsDirectionList);
     PopupCommand(1563);
-    EXPECT_FALSE(IsWindowOpen(kRoutePopup));
+    EXPECT_FALSE(IsWindowOpen(WindowPointsDirectionList));
     EXPECT_EQ(CPointsSchedule::TestMinuteBit(6, 12, 0, *schedule->Record(record)), 1);
     EXPECT_EQ(PointsRouteChoice[6], 1);
 }

@@ -12,6 +12,7 @@
 #include "ui/ViewAccessors.h"
 #include "ui/WindowLayerState.h"
 #include "ui/ZoomSteps.h"
+#include "ui/windows/FinanceWindow.h"
 #include "world/Land.h"
 
 namespace {
@@ -184,11 +185,11 @@ TEST_F(ZoomStepsTest, ThePropertyListScrollsToTheSelectedMarker) {
     } cases[] = {{0, 0, 0}, {0, 11, 0}, {0, 12, 6}, {20, 19, 13}, {20, 31, 20}, {20, 32, 26}, {3, 2, 0}};
     for (const auto& c : cases) {
         scroll = c.scroll;
-        SelectedPropertyMarker = c.marker;
+        TheFinanceWindow().selectedPropertyMarker = c.marker;
         ScrollPropertyListToMarker();
         EXPECT_EQ(scroll, c.after) << c.scroll << ", " << c.marker;
     }
-    SelectedPropertyMarker = -1;
+    TheFinanceWindow().selectedPropertyMarker = -1;
     PropertyMarkerList = saved;
 }
 

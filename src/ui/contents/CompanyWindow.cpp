@@ -18,6 +18,7 @@
 #include "ui/contents/Panels.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
+#include "ui/windows/CompanyWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,16 +28,16 @@
 namespace {
 
 constexpr int kWindow = WindowCompany;
-constexpr int kFirstFrameControl = 745;
-constexpr int kLastFrameControl = 750;
-constexpr int kCityNameField = 751;
-constexpr int kCompanyNameField = 752;
-constexpr int kRatingPicture = 753;
-constexpr int kFirstChartCheck = 754;
-constexpr int kSecondChartCheck = 755;
-constexpr int kCheckTick = 756;
-constexpr int kOlderYear = 757;
-constexpr int kNewerYear = 758;
+constexpr int kFirstFrameControl = CompanyBody;
+constexpr int kLastFrameControl = CompanyLastTab;
+constexpr int kCityNameField = CompanyCityName;
+constexpr int kCompanyNameField = CompanyName;
+constexpr int kRatingPicture = CompanyRatingPicture;
+constexpr int kFirstChartCheck = CompanyFirstChartBox;
+constexpr int kSecondChartCheck = CompanySecondChartBox;
+constexpr int kCheckTick = CompanyChartTick;
+constexpr int kOlderYear = CompanyEarlierYear;
+constexpr int kNewerYear = CompanyLaterYear;
 
 constexpr std::uint32_t kHeaderValue = 0xE8F0FF;
 constexpr std::uint32_t kBodyValue = 0x101820;
@@ -167,8 +168,8 @@ void DrawProfilePage(int x, int y, int a) {
 }
 
 void DrawYearPage(int x, int y, int a) {
-    CompanyWindowYear = ClampCompanyWindowYear(CompanyWindowYear, GameCalendar.year);
-    const int shown = CompanyWindowYear;
+    TheCompanyWindow().shownYear = ClampCompanyWindowYear(TheCompanyWindow().shownYear, GameCalendar.year);
+    const int shown = TheCompanyWindow().shownYear;
     const int back = GameCalendar.year - shown;
     const AccountBlock& block = CompanyAccounts[std::size_t(back)];
 

@@ -6,7 +6,7 @@
 //
 // It reads the books, the series and the tallies in place and writes none
 // of them: the charts' running ranges live in the window contents
-// (BarCharts.h) and the shown year is the window layer's CompanyWindowYear.
+// (BarCharts.h) and the shown year is the company family's (ui/windows/CompanyWindow.h).
 //
 // Main thread only, inside the frame's scene.
 #include <array>

@@ -8,7 +8,9 @@
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/UiPictures.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 // clang-format off
 const std::array<std::array<std::uint32_t, kFrameStyleColourCount>, kFrameStyleCount> FrameStyleColours = {{
@@ -33,8 +35,6 @@ constexpr std::uint32_t kDefaultHover = kSessionHoverColour;
 constexpr std::uint32_t kDefaultPressed = kSessionPressedColour;
 constexpr std::uint32_t kBlueHover = 0xE9F3FF;
 constexpr std::uint32_t kBluePressed = 0xB2D4FF;
-// The window whose being open turns the highlights of some windows blue.
-constexpr int kBlueHighlightWindow = 87;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kButtonFrame = 0xADC0CE;
 constexpr std::uint32_t kFieldFrame = 0x4B799E;
@@ -54,8 +54,10 @@ constexpr int kFieldFrameColour = 10;
 constexpr float kHalfPixel = 0.5f;
 
 bool BlueHighlightOwner(int owner) {
-    return (owner >= WindowFirstTrain && owner <= WindowLastTrain) || owner == 69 || owner == 70 || owner == 72 ||
-        owner == 81 || owner == 82 || owner == 87 || owner == 117 || owner == 118;
+    constexpr int kBlueOwners[] = {WindowStationInfo, WindowReserved70, WindowReserved72, WindowPointsTool,
+        WindowStationTool, WindowTimetableTemplate, WindowReserved117, WindowReserved118};
+    return (owner >= WindowFirstTrain && owner <= WindowLastTrain) ||
+        std::find(std::begin(kBlueOwners), std::end(kBlueOwners), owner) != std::end(kBlueOwners);
 }
 
 bool DrawsPicture(const UiControlRecord& c, int picture) { return (c.flags & kControlImageAlways) != 0 || picture > 1; }
@@ -64,7 +66,7 @@ bool DrawsPicture(const UiControlRecord& c, int picture) { return (c.flags & kCo
 class HighlightScope {
 public:
     explicit HighlightScope(int owner) : hover_(HoverColour), pressed_(PressedColour) {
-        const bool blue = BlueHighlightOwner(owner) && IsWindowOpen(kBlueHighlightWindow) != 0;
+        const bool blue = BlueHighlightOwner(owner) && IsWindowOpen(WindowTimetableTemplate) != 0;
         HoverColour = blue ? kBlueHover : kDefaultHover;
         PressedColour = blue ? kBluePressed : kDefaultPressed;
     }

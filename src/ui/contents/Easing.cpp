@@ -6,6 +6,7 @@
 #include "sim/PropertyGrid.h"
 #include "sim/PropertyMarkers.h"
 #include "ui/WindowLayerState.h"
+#include "ui/windows/FinanceWindow.h"
 #include "world/WorldGrid.h"
 #include "sim/GameClock.h"
 
@@ -136,7 +137,7 @@ struct SelectedStructure {
 };
 
 bool FindSelectedStructure(SelectedStructure& s) {
-    const int index = SelectedPropertyMarker;
+    const int index = TheFinanceWindow().selectedPropertyMarker;
     const CWorldGrid* grid = SingletonTable.worldGrid;
     if (!grid || index < 0 || index >= kPropertyMarkerCapacity) return false;
     const PropertyMarker& m = PropertyMarkerList.entries[std::size_t(index)];

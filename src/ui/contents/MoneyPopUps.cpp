@@ -13,8 +13,6 @@ namespace money_pop_ups {
 
 constexpr std::uint32_t kListText = 0x101820;
 constexpr std::uint32_t kOutline = 0x000000;
-constexpr int kFirstQuantityRow = 1618;
-constexpr int kFirstLoanRow = 1628;
 constexpr int kRowStep = 20;
 constexpr int kLabelDrop = 6;
 constexpr int kListPadding = 3;
@@ -34,7 +32,7 @@ static std::int64_t QuantityOfRow(int k) { return kShareQuantityStep * (k + 1); 
 static std::int64_t LoanOfRow(int k) { return kLoanAmounts[std::size_t(k)]; }
 
 static int ShareQuantityRowCountImpl() {
-    const StocksWindowStateRecord& s = StocksWindowState;
+    const FinanceWindowChoices& s = TheFinanceWindow().choices;
     if (s.tradeMode == kStockTradeBuy) return kShareQuantityRows;
     if (s.tradeMode != kStockTradeSell || s.selectedStock < 0 || s.selectedStock >= kStockCount) return 0;
     const std::int64_t held = StockTable[std::size_t(s.selectedStock)].sharesHeld;
@@ -45,12 +43,12 @@ static int ShareQuantityRowCountImpl() {
 
 static void DrawShareQuantityListImpl(int x, int y, int alpha) {
     const int count = ShareQuantityRowCountImpl();
-    WindowTable[std::size_t(kShareQuantityList)].height = kRowStep * count + kListPadding;
-    DrawRows(kShareQuantityList, kFirstQuantityRow, count, x, y, alpha, QuantityOfRow);
+    WindowTable[std::size_t(WindowShareQuantityList)].height = kRowStep * count + kListPadding;
+    DrawRows(WindowShareQuantityList, FinanceFirstQuantityRow, count, x, y, alpha, QuantityOfRow);
 }
 
 static void DrawLoanAmountListImpl(int x, int y, int alpha) {
-    DrawRows(kLoanAmountList, kFirstLoanRow, int(kLoanAmounts.size()), x, y, alpha, LoanOfRow);
+    DrawRows(WindowLoanAmountList, FinanceFirstLoanRow, int(kLoanAmounts.size()), x, y, alpha, LoanOfRow);
 }
 
 } // namespace money_pop_ups

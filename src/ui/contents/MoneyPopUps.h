@@ -9,9 +9,6 @@
 #include <array>
 #include <cstdint>
 
-inline constexpr int kShareQuantityList = 138;
-inline constexpr int kLoanAmountList = 139;
-
 inline constexpr int kShareQuantityRows = 10;
 inline constexpr std::int64_t kShareQuantityStep = 1'000'000;
 // The loan amounts the pop-up offers, one per row 1628 to 1637.

@@ -54,14 +54,18 @@ constexpr int kIsoPeriodY = 20;
 constexpr int kIsoStep = 25;
 constexpr int kIsoMargin = 96;
 
-bool InDimmedRange(int window) { return (window >= 83 && window <= 95) || (window >= 103 && window <= 107); }
+bool InDimmedRange(int window) {
+    return (window >= WindowGameMenu && window <= WindowVehicleCatalogue) ||
+        (window >= WindowPlaylist && window <= WindowReserved107);
+}
 
 // Pairs of dialogs where the one behind stays as bright as the front one.
 bool ExceptedBehind(int front, int window) {
-    if ((front == 128 || front == 129) && (window == 95 || window == 89)) return true;
-    if (front == 95 && window == 89) return true;
-    if (front == 89 && window == 95) return true;
-    return (front == 138 || front == 139) && window == 92;
+    const bool catalogueOrList = window == WindowVehicleCatalogue || window == WindowTrainList;
+    if ((front == WindowTrainFormationList || front == WindowTypeFormationList) && catalogueOrList) return true;
+    if (front == WindowVehicleCatalogue && window == WindowTrainList) return true;
+    if (front == WindowTrainList && window == WindowVehicleCatalogue) return true;
+    return (front == WindowShareQuantityList || front == WindowLoanAmountList) && window == WindowFinance;
 }
 
 // The window's animated screen corner with the main bar's slide.

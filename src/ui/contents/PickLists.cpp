@@ -96,7 +96,7 @@ static void Outline(int window, int x, int y, int alpha) {
 }
 
 static void DrawLevelListImpl(int window, int x, int y, int alpha) {
-    const bool heights = window == kHeightLevelList;
+    const bool heights = window == WindowHeightLevelList;
     const int first = heights ? kHeightListFirst : kCutAwayListFirst;
     const int count = heights ? kHeightListEntries : kCutAwayListEntries;
     const int level = GetOptionLevel(heights ? kHeightListRow : kCutAwayListRow);
@@ -117,7 +117,7 @@ static void DrawLevelListImpl(int window, int x, int y, int alpha) {
 static int HourBase(int kept) { return kept >= 0 ? kept : TimetableDropDown.currentMinutes / kMinutesPerHour; }
 
 static void DrawDropDownImpl(int x, int y, int alpha) {
-    constexpr int window = kTimetableDropDownWindow;
+    constexpr int window = WindowTimetableDropDown;
     const int kind = TimetableDropDown.kind;
     const DropDownLayout layout = LayOutDropDownImpl(kind, CurrentLanguage);
     SetSize(window, layout.width, layout.height);
@@ -173,7 +173,7 @@ static void DrawDropDownImpl(int x, int y, int alpha) {
 }
 
 static void DrawPointsListImpl(int x, int y, int alpha) {
-    constexpr int window = kPointsDirectionList;
+    constexpr int window = WindowPointsDirectionList;
     SetSize(window, kPointsListWidth, kPointsListHeight);
     ClearWindowControlsDrawn(window);
     for (int i = 0; i < kPointsListEntries; ++i) {
@@ -187,7 +187,7 @@ static void DrawPointsListImpl(int x, int y, int alpha) {
 
 static void DrawFormationListImpl(int window, int x, int y, int alpha) {
     int32_t vehicle = VehicleListSelection.vehicleId;
-    if (window == kTrainFormationList) {
+    if (window == WindowTrainFormationList) {
         const CTrainFleet* fleet = SingletonTable.trainFleet;
         vehicle = fleet ? fleet->GetVehicleId(SelectedTrain) : -1;
         VehicleListSelection.vehicleId = vehicle;
@@ -196,7 +196,7 @@ static void DrawFormationListImpl(int window, int x, int y, int alpha) {
     WindowRecord& w = WindowTable[std::size_t(window)];
     w.height = kRowStep20 * range.count + kListPadding;
     ClearWindowControlsDrawn(window);
-    const int first = window == kTrainFormationList ? kFormationListA : kFormationListB;
+    const int first = window == WindowTrainFormationList ? kFormationListA : kFormationListB;
     for (int k = 0; k < range.count; ++k) {
         DrawControl(first + k, alpha);
         DrawInt64Text(x + w.width - kRightInset, y + kLabelDrop + kRowStep20 * k, range.first + k, 0, AlignRight, alpha,

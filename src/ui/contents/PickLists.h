@@ -9,14 +9,6 @@
 // Main thread only, inside the frame's scene.
 #include <cstdint>
 
-// The lists' window ids.
-inline constexpr int kHeightLevelList = 124;
-inline constexpr int kCutAwayList = 125;
-inline constexpr int kTimetableDropDownWindow = 126;
-inline constexpr int kPointsDirectionList = 127;
-inline constexpr int kTrainFormationList = 128;
-inline constexpr int kTypeFormationList = 129;
-
 // What the timetable editor opened its drop-down for: the kind (1 stop
 // mode, 2 hours, 3 minutes, 4 hours or none, 5 days, 6 months, 7 direction,
 // 8 cargo work; anything else shows nothing), the first hour of kind 2 and

@@ -18,6 +18,7 @@
 #include "ui/contents/Panels.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
+#include "ui/windows/FinanceWindow.h"
 #include "world/Land.h"
 #include "core/Numeric.h"
 
@@ -85,7 +86,7 @@ int ViewDirection() { return CurrentViewRotation() & 3; }
 // in use.
 bool StocksShowMarker() {
     if (FrontDialog != WindowFinance || WindowTable[WindowFinance].page != 2) return false;
-    const int m = SelectedPropertyMarker;
+    const int m = TheFinanceWindow().selectedPropertyMarker;
     return m >= 0 && m < kPropertyMarkerCapacity && PropertyMarkerList.entries[std::size_t(m)].used != 0;
 }
 bool StocksInFrontOnProperties() { return FrontDialog == WindowFinance && WindowTable[WindowFinance].page == 2; }
@@ -313,7 +314,7 @@ void DrawMapWindow(int x, int y, int alpha) {
     DrawControl(kMapWindowBody, alpha);
 
     if (target.followsMarker) {
-        const PropertyMarker& m = PropertyMarkerList.entries[std::size_t(SelectedPropertyMarker)];
+        const PropertyMarker& m = PropertyMarkerList.entries[std::size_t(TheFinanceWindow().selectedPropertyMarker)];
         const PropertyCell& cell = PropertyCellAt(m.x, m.y);
         const int entry = 2 * (int(cell.category) * 32 + int(cell.subtype));
         if (entry >= 0 && std::size_t(entry) < GetStringTableA().size())

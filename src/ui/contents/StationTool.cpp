@@ -58,7 +58,6 @@ constexpr int kTextIrregular = 6;
 constexpr int kTrainRowsMode = 1;
 constexpr int kLineRowsMode = 2;
 // Window 87 (the new-entry template) tints the selected rows' strip.
-constexpr int kTemplateWindow = 87;
 
 constexpr int kTitleHeight = 19;
 constexpr int kListTop = 38;
@@ -159,9 +158,9 @@ static void DrawRow(int x, int y, int a, int i, int n, const StationToolColumns&
         control.width = places[k].width;
         DrawControlPressed(id, a, 0, 0, selected ? 1 : 0);
         if (k == FieldMinute) {
-            const std::uint32_t strip = !selected ? kWhite
-                : IsWindowOpen(kTemplateWindow)   ? kStripTemplate
-                                                  : kStripSelected;
+            const std::uint32_t strip = !selected       ? kWhite
+                : IsWindowOpen(WindowTimetableTemplate) ? kStripTemplate
+                                                        : kStripSelected;
             DrawLineScreen(strip, a, x + T + M + 25, textY - 3, x + T + M + 25, textY + 12);
         }
     }

@@ -23,15 +23,13 @@
 #include <cstdio>
 #include <limits>
 
-StocksWindowStateRecord StocksWindowState;
-
 namespace {
 
 constexpr int kWindow = WindowFinance;
-constexpr int kFirstCommon = 1050;
-constexpr int kLastCommon = 1055;
-constexpr int kFirstRow = 1065;
-constexpr int kListBox = 1079;
+constexpr int kFirstCommon = FinanceBody;
+constexpr int kLastCommon = FinancePropertyTab;
+constexpr int kFirstRow = FinanceFirstListRow;
+constexpr int kListBox = FinanceListHeader;
 constexpr int kListRows = 13;
 constexpr int kRowPitch = 17;
 constexpr int kFirstRowY = 58;
@@ -116,13 +114,13 @@ void DrawListRow(int i, bool pressed, int hover, int alpha) {
 }
 
 void DrawStocksPage(int x, int y, int a) {
-    StocksWindowStateRecord& s = StocksWindowState;
+    FinanceWindowChoices& s = TheFinanceWindow().choices;
     const int mode = s.tradeMode;
     GuidePage = mode == kStockTradeSell ? GuideSell : GuideBuy;
-    DrawControlPressed(1060, a, 0, 0, mode == 0 ? 1 : 0);
-    DrawControlPressed(1061, a, 0, 0, mode == 1 ? 1 : 0);
+    DrawControlPressed(FinanceBuyMode, a, 0, 0, mode == 0 ? 1 : 0);
+    DrawControlPressed(FinanceSellMode, a, 0, 0, mode == 1 ? 1 : 0);
     UpdateScrollThumbStockListC();
-    DrawScrollControls(1056, 206.0f, a);
+    DrawScrollControls(FinanceStockScrollTrack, 206.0f, a);
 
     const int selected = std::clamp(s.selectedStock, 0, kStockCount - 1);
     const StockRecord& stock = StockTable[std::size_t(selected)];
@@ -139,23 +137,23 @@ void DrawStocksPage(int x, int y, int a) {
     const StockTradeFigures trade = ComputeStockTrade(stock, mode, quantity);
     DrawRowPanelSimple(kWindow, 11, 202, 314, 4, sell ? 16 : 10, a, kCornersBottom);
     if (sell)
-        DrawControlPlaced(1064, 11, 279, noShares ? a / 2 : a);
+        DrawControlPlaced(FinanceSell, 11, 279, noShares ? a / 2 : a);
     else
-        DrawControlPlaced(1063, 11, 279, a);
-    DrawControlPlaced(1062, 163, 220, a);
+        DrawControlPlaced(FinanceBuy, 11, 279, a);
+    DrawControlPlaced(FinanceQuantityField, 163, 220, a);
     DrawMoneyText(x + kValueX, y + 206, stock.sharesHeld, DigitGroupSize, a, kPanelValue);
     DrawMoneyText(x + kValueX, y + 224, quantity, DigitGroupSize, a, kListText);
     DrawMoneyOrDash(x + kValueX, y + 242, trade.shown, trade.amount, a, kPanelValue);
     DrawMoneyOrDash(x + kValueX, y + 260, trade.shown, trade.commission, a, kPanelValue);
 
-    DrawControlPlaced(1080, 339, 279, sell ? a / 2 : a);
+    DrawControlPlaced(FinanceDescriptionsBox, 339, 279, sell ? a / 2 : a);
     DrawTextAt(FontKindAuto, GetWindowText(kWindow, 23), x + 368, y + 282, AlignLeft, a, kListText);
-    if (OptionRowOn(kOptionRowTradeHelp)) DrawControlPlaced(1081, 339, 279, a);
+    if (OptionRowOn(kOptionRowTradeHelp)) DrawControlPlaced(FinanceDescriptionsTick, 339, 279, a);
 
     const ListBox l = ListOf(x, y);
     const int u = l.w / 20;
     const int divisor = MoneyUnitDivisor[std::size_t(std::clamp(CurrentLanguage, 0, 8))];
-    const int scroll = UiControlTable[1059].scrollPos;
+    const int scroll = UiControlTable[FinanceStockThumb].scrollPos;
     for (int i = 0; i < kListRows; ++i) {
         const int k = scroll + i;
         DrawListRow(i, k == selected, 1, a);
@@ -181,12 +179,12 @@ void DrawStocksPage(int x, int y, int a) {
 }
 
 void DrawBondsPage(int x, int y, int a) {
-    const StocksWindowStateRecord& s = StocksWindowState;
+    const FinanceWindowChoices& s = TheFinanceWindow().choices;
     GuidePage = GuideBonds;
-    DrawControlPressed(1086, a, 0, 0, s.bondTerm == 0 ? 1 : 0);
-    DrawControlPressed(1087, a, 0, 0, s.bondTerm == 1 ? 1 : 0);
+    DrawControlPressed(FinanceShortTerm, a, 0, 0, s.bondTerm == 0 ? 1 : 0);
+    DrawControlPressed(FinanceLongTerm, a, 0, 0, s.bondTerm == 1 ? 1 : 0);
     UpdateScrollThumbStockListB();
-    DrawScrollControls(1082, 223.0f, a);
+    DrawScrollControls(FinanceLoanScrollTrack, 223.0f, a);
 
     DrawRowPanelSimple(kWindow, 11, 58, 314, 1, 27, a, kCornersTop);
     DrawPercentText(x + kValueX, y + 62, EconomyState.rate, 10'000, a, kPanelValue);
@@ -202,12 +200,12 @@ void DrawBondsPage(int x, int y, int a) {
     DrawMoneyText(x + kValueX, y + 242, ApplyEconomyRate(s.bondAmount, term + 1), DigitGroupSize, a, kPanelValue);
     DrawDateText(GameCalendar.year + term + 1, GameCalendar.month, GameCalendar.day, x + kValueX, y + 260, AlignRight,
         a, kPanelValue);
-    DrawControlPlaced(1088, 163, 220, a);
-    DrawControlPlaced(1089, 11, 279, a);
+    DrawControlPlaced(FinanceLoanAmountField, 163, 220, a);
+    DrawControlPlaced(FinanceBorrow, 11, 279, a);
 
     const ListBox l = ListOf(x, y);
     const int u = l.w / 20;
-    const int scroll = UiControlTable[1085].scrollPos;
+    const int scroll = UiControlTable[FinanceLoanThumb].scrollPos;
     for (int i = 0; i < kListRows; ++i) {
         DrawListRow(i, false, 0, a);
         const int k = scroll + i;
@@ -226,15 +224,15 @@ void DrawBondsPage(int x, int y, int a) {
 }
 
 void DrawPropertiesPage(int x, int y, int a) {
-    const StocksWindowStateRecord& s = StocksWindowState;
+    const FinanceWindowChoices& s = TheFinanceWindow().choices;
     GuidePage = GuideProperties;
-    for (int k = 0; k < 10; ++k) DrawControlPressed(1095 + k, a, 0, 0, s.propertyTab == k ? 1 : 0);
+    for (int k = 0; k < 10; ++k) DrawControlPressed(FinanceFirstGroup + k, a, 0, 0, s.propertyTab == k ? 1 : 0);
     UpdateScrollThumbStockListA();
     const int scrollAlpha = PropertyMarkerList.shownCount <= kListRows ? a * 7 / 10 : a;
-    DrawScrollControls(1091, 206.0f, scrollAlpha);
+    DrawScrollControls(FinancePropertyScrollTrack, 206.0f, scrollAlpha);
 
     DrawRowPanelSimple(kWindow, 11, 148, 314, 7, 56, a, kCornersAll);
-    const int marker = SelectedPropertyMarker;
+    const int marker = TheFinanceWindow().selectedPropertyMarker;
     const bool used =
         marker >= 0 && marker < kPropertyMarkerCapacity && PropertyMarkerList.entries[std::size_t(marker)].used != 0;
     if (used) {
@@ -256,17 +254,17 @@ void DrawPropertiesPage(int x, int y, int a) {
             DrawTextAt(FontKindAuto, kNoValue, x + kValueX, y + 152 + 18 * row, AlignRight, a, kPanelValue);
     }
     const bool canSell = used && s.propertyTab != 0;
-    DrawControlPlaced(1105, 11, 279, canSell ? a : a / 3);
-    if (!canSell) UiControlTable[1105].drawn = 0;
-    DrawControlPlaced(1108, 339, 279, a);
-    if (OptionRowOn(kOptionRowPropertyHelp)) DrawControlPlaced(1109, 339, 279, a);
+    DrawControlPlaced(FinanceSellProperty, 11, 279, canSell ? a : a / 3);
+    if (!canSell) UiControlTable[FinanceSellProperty].drawn = 0;
+    DrawControlPlaced(FinanceMarkersBox, 339, 279, a);
+    if (OptionRowOn(kOptionRowPropertyHelp)) DrawControlPlaced(FinanceMarkersTick, 339, 279, a);
     DrawTextAt(FontKindAuto, GetWindowText(kWindow, 66), x + 368, y + 282, AlignLeft, a, kListText);
-    DrawControlPlaced(1106, 692, 279, a);
-    DrawControlPlaced(1107, 701, 279, a);
+    DrawControlPlaced(FinanceLocate, 692, 279, a);
+    DrawControlPlaced(FinanceLocateIcon, 701, 279, a);
 
     const ListBox l = ListOf(x, y);
     const int u = l.w / 40;
-    const int scroll = UiControlTable[1094].scrollPos;
+    const int scroll = UiControlTable[FinancePropertyThumb].scrollPos;
     for (int i = 0; i < kListRows; ++i) {
         const int k = scroll + i;
         DrawListRow(i, k == marker, 1, a);

@@ -7,22 +7,10 @@
 // properties are left as they are.
 //
 // Main thread only, inside the frame's scene.
+// The choices it shows are the finance family's (ui/windows/FinanceWindow.h).
+#include "ui/windows/FinanceWindow.h"
+
 #include <cstdint>
-
-// What the window's commands choose and enter; the window contents read it.
-struct StocksWindowStateRecord {
-    std::int32_t tradeMode = 0; // 0 buy, 1 sell
-    std::int32_t selectedStock = 0;
-    std::int64_t buyQuantity = 0;
-    std::int64_t sellQuantity = 0;
-    std::int32_t bondTerm = 0; // 0 or 1: one or two years
-    std::int64_t bondAmount = 0;
-    std::int32_t propertyTab = 0; // 0 list only; others offer the selected property
-};
-extern StocksWindowStateRecord StocksWindowState;
-
-inline constexpr int kStockTradeBuy = 0;
-inline constexpr int kStockTradeSell = 1;
 
 // price × quantity when it fits in 64 bits (false otherwise: the window
 // shows "-").

@@ -3,11 +3,11 @@
 #include "core/OptionTable.h"
 #include "text/LanguageText.h"
 #include "ui/ControlTable.h"
+#include "ui/WindowClassTable.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/Banners.h"
 #include "ui/contents/BarCharts.h"
 #include "ui/contents/CalendarPanel.h"
-#include "ui/contents/CompanyWindow.h"
 #include "ui/contents/CellInfo.h"
 #include "ui/contents/CaptureWindows.h"
 #include "ui/contents/ConstructionPalette.h"
@@ -17,11 +17,9 @@
 #include "ui/contents/GuideOverlay.h"
 #include "ui/contents/LanguageMenu.h"
 #include "ui/contents/MainBar.h"
-#include "ui/contents/MoneyPopUps.h"
 #include "ui/contents/NoticeWindows.h"
 #include "ui/contents/SidePanels.h"
 #include "ui/contents/StationTool.h"
-#include "ui/contents/StocksWindow.h"
 #include "ui/contents/PickLists.h"
 #include "ui/contents/PointsWindow.h"
 #include "ui/contents/OptionsWindow.h"
@@ -51,7 +49,8 @@ constexpr std::array<std::uint8_t, 149> BuildBranchTable() {
     t[102] = 28;
     t[103] = 29;
     t[122] = 30;
-    for (int id = 124; id <= 129; ++id) t[std::size_t(id)] = std::uint8_t(id - 93);
+    for (int id = WindowHeightLevelList; id <= WindowTypeFormationList; ++id)
+        t[std::size_t(id)] = std::uint8_t(id - 93);
     t[138] = 37;
     t[139] = 38;
     t[141] = 39;
@@ -118,7 +117,8 @@ const std::array<std::uint8_t, 149> WindowBranchTable = BuildBranchTable();
 
 bool PainterClearsDrawnMarks(int id) {
     return id == WindowScreen || id == WindowStationTool || (id >= WindowCompany && id <= WindowShortcutEditor) ||
-        id == WindowMessageBox || id == WindowPlaylist || id == WindowLanguage || (id >= 124 && id <= 129);
+        id == WindowMessageBox || id == WindowPlaylist || id == WindowLanguage ||
+        (id >= WindowHeightLevelList && id <= WindowTypeFormationList);
 }
 
 bool EndsWithGuideOverlay(int id) {
@@ -130,6 +130,11 @@ int DrawWindowContents(int id, int x, int y, int alpha, float scale) {
     CurrentLanguage = OptionLevel(OptionId::Language);
     DigitGroupSize = OptionLevel(OptionId::DigitGrouping);
     if (!IsWindowOpen(WindowMainBar)) ResetMainBarLayout();
+    if (!IsWindowId(id)) return 1;
+    return WindowObject(id).Paint(id, x, y, alpha, scale);
+}
+
+int DrawBranchContents(int id, int x, int y, int alpha, float scale) {
     if (!IsWindowId(id)) return 1;
     const int branch = WindowBranchTable[std::size_t(id)];
     switch (branch) {
@@ -143,8 +148,6 @@ int DrawWindowContents(int id, int x, int y, int alpha, float scale) {
     case BranchGameMenu: DrawGameMenu(x, y, alpha); return 1;
     case BranchChartA:
     case BranchChartB: DrawMiniChartWindow(id, x, y, alpha); break;
-    case BranchCompany: DrawCompanyWindow(x, y, alpha); break;
-    case BranchStocks: DrawStocksWindow(x, y, alpha); break;
     case BranchMinimap: DrawMinimapWindow(x, y, alpha); break;
     case BranchMapWindow: DrawMapWindow(x, y, alpha); break;
     case BranchControlPad: DrawControlPad(x, y, alpha); break;
@@ -166,8 +169,6 @@ int DrawWindowContents(int id, int x, int y, int alpha, float scale) {
     case BranchPointsDirections: DrawPointsDirectionList(x, y, alpha); break;
     case BranchTrainFormations:
     case BranchTypeFormations: DrawFormationList(id, x, y, alpha); break;
-    case BranchShareQuantities: DrawShareQuantityList(x, y, alpha); break;
-    case BranchLoanAmounts: DrawLoanAmountList(x, y, alpha); break;
     case BranchConstructionPalette: DrawConstructionPalette(x, y, alpha); break;
     case BranchStructurePalette: DrawStructurePalette(x, y, alpha); break;
     case BranchOptions: DrawOptionsWindow(x, y, alpha); break;

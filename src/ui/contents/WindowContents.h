@@ -13,8 +13,12 @@
 #include <cstdint>
 
 // Paints window id at (x, y) (its animated place) with alpha 0-255 and
-// scale. 1, except on the title window's frame whose load failed (0).
+// scale, through the window's object (ui/WindowClassTable.h). 1, except on
+// the title window's frame whose load failed (0).
 int DrawWindowContents(int id, int x, int y, int alpha, float scale);
+// The branch of window id, for the windows whose family has no class of its
+// own yet (the layer's default window object); the same result.
+int DrawBranchContents(int id, int x, int y, int alpha, float scale);
 // The contents of a train window at a place (the drag ghosts too).
 void DrawTrainWindow(int id, int x, int y, int alpha);
 

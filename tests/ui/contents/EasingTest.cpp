@@ -5,6 +5,7 @@
 
 #include "sim/PropertyMarkers.h"
 #include "ui/WindowLayerState.h"
+#include "ui/windows/FinanceWindow.h"
 #include "world/CellRules.h"
 #include "world/WorldGrid.h"
 
@@ -125,18 +126,18 @@ TEST_F(EasingTest, TheSelectedStructuresCentreCell) {
     cell.subtype = kFirstMaterialBlock + 1;
     PropertyMarkerList.entries[5] = PropertyMarker{1, 40, 60, 2};
     int x = -1, y = -1;
-    SelectedPropertyMarker = -1;
+    TheFinanceWindow().selectedPropertyMarker = -1;
     EXPECT_FALSE(GetSelectedObjectScreenRect(x, y));
     EXPECT_EQ(x, 0);
-    SelectedPropertyMarker = 4; // not in use
+    TheFinanceWindow().selectedPropertyMarker = 4; // not in use
     EXPECT_FALSE(GetSelectedObjectScreenRect(x, y));
-    SelectedPropertyMarker = 5;
+    TheFinanceWindow().selectedPropertyMarker = 5;
     EXPECT_TRUE(GetSelectedObjectScreenRect(x, y));
     EXPECT_EQ(x, 39);
     EXPECT_EQ(y, 59);
     // No map view: no map pixel.
     EXPECT_FALSE(GetSelectedStructureMapPixel(x, y));
-    SelectedPropertyMarker = -1;
+    TheFinanceWindow().selectedPropertyMarker = -1;
     PropertyMarkerList.entries[5] = PropertyMarker{};
     SingletonTable.worldGrid = nullptr;
 }

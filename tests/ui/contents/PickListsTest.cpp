@@ -30,7 +30,7 @@ class PickListsTest : public TrainContentsTest {
 protected:
     void TearDown() override {
         TimetableDropDown = TimetableDropDownRecord{};
-        StocksWindowState = StocksWindowStateRecord{};
+        TheFinanceWindow().choices = FinanceWindowChoices{};
         ResetPayments();
         TrainContentsTest::TearDown();
     }
@@ -68,17 +68,17 @@ TEST_F(PickListsTest, TheLanguageMenuOffersTheInstalledLanguages) {
 }
 
 TEST_F(PickListsTest, TheLevelListsSizeThemselves) {
-    WindowTable[kHeightLevelList].height = 10;
-    WindowTable[kCutAwayList].height = 10;
-    Draw(kHeightLevelList);
-    EXPECT_EQ(Height(kHeightLevelList), 219);
+    WindowTable[WindowHeightLevelList].height = 10;
+    WindowTable[WindowCutAwayList].height = 10;
+    Draw(WindowHeightLevelList);
+    EXPECT_EQ(Height(WindowHeightLevelList), 219);
     for (int i = 0; i < 13; ++i) EXPECT_EQ(Drawn(1522 + i), i < 12) << i;
-    Draw(kCutAwayList);
-    EXPECT_EQ(Height(kCutAwayList), 57);
+    Draw(WindowCutAwayList);
+    EXPECT_EQ(Height(WindowCutAwayList), 57);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(Drawn(1535 + i)) << i;
-    Draw(kPointsDirectionList);
-    EXPECT_EQ(Height(kPointsDirectionList), 39);
-    EXPECT_EQ(WindowTable[kPointsDirectionList].width, 60);
+    Draw(WindowPointsDirectionList);
+    EXPECT_EQ(Height(WindowPointsDirectionList), 39);
+    EXPECT_EQ(WindowTable[WindowPointsDirectionList].width, 60);
     EXPECT_EQ(UiControlTable[1562].width, 60);
 }
 
@@ -87,26 +87,26 @@ TEST_F(PickListsTest, TheFormationListsShowTheVehiclesLengths) {
     Train(2, 4, 2, false);
     SelectedTrain = 2;
     VehicleListSelection.vehicleId = -1;
-    Draw(kTrainFormationList);
-    EXPECT_EQ(Height(kTrainFormationList), 63);
+    Draw(WindowTrainFormationList);
+    EXPECT_EQ(Height(WindowTrainFormationList), 63);
     for (int k = 0; k < 7; ++k) EXPECT_EQ(Drawn(1564 + k), k < 3) << k;
     EXPECT_EQ(VehicleListSelection.vehicleId, 4) << "the train's vehicle becomes the selected type";
 
     VehicleListSelection.vehicleId = 6;
-    Draw(kTypeFormationList);
-    EXPECT_EQ(Height(kTypeFormationList), 63);
+    Draw(WindowTypeFormationList);
+    EXPECT_EQ(Height(WindowTypeFormationList), 63);
     for (int k = 0; k < 7; ++k) EXPECT_EQ(Drawn(1571 + k), k < 3) << k;
 
     // An unknown vehicle, or no train, shows the empty list.
     for (int32_t vehicle : {-1, kUnknownVehicle}) {
         VehicleListSelection.vehicleId = vehicle;
-        Draw(kTypeFormationList);
-        EXPECT_EQ(Height(kTypeFormationList), 3) << vehicle;
+        Draw(WindowTypeFormationList);
+        EXPECT_EQ(Height(WindowTypeFormationList), 3) << vehicle;
         for (int k = 0; k < 7; ++k) EXPECT_FALSE(Drawn(1571 + k)) << vehicle;
     }
     SelectedTrain = 7;
-    Draw(kTrainFormationList);
-    EXPECT_EQ(Height(kTrainFormationList), 3);
+    Draw(WindowTrainFormationList);
+    EXPECT_EQ(Height(WindowTrainFormationList), 3);
 }
 
 TEST_F(PickListsTest, TheDropDownsLayoutFollowsItsKindAndLanguageGroup) {
@@ -146,20 +146,20 @@ TEST_F(PickListsTest, TheDropDownsLayoutFollowsItsKindAndLanguageGroup) {
 TEST_F(PickListsTest, HoursOfTwentyFourOrMoreCannotBeHit) {
     TimetableDropDown.kind = 2;
     TimetableDropDown.hourBase = 20;
-    Draw(kTimetableDropDownWindow);
-    EXPECT_EQ(WindowTable[kTimetableDropDownWindow].width, 113);
+    Draw(WindowTimetableDropDown);
+    EXPECT_EQ(WindowTable[WindowTimetableDropDown].width, 113);
     for (int i = 0; i < 24; ++i)
         EXPECT_EQ(UiControlTable[std::size_t(kFirstDropDownEntry + i)].flags, i < 4 ? kControlHittable : 0) << i;
     // Without a kept hour the editor's value chooses it: 23:30 leaves one.
     TimetableDropDown.hourBase = -1;
     TimetableDropDown.currentMinutes = 23 * 60 + 30;
-    Draw(kTimetableDropDownWindow);
+    Draw(WindowTimetableDropDown);
     for (int i = 0; i < 24; ++i)
         EXPECT_EQ(UiControlTable[std::size_t(kFirstDropDownEntry + i)].flags, i < 1 ? kControlHittable : 0) << i;
     // Kind 4's first entry is "none" and always hittable.
     TimetableDropDown.kind = 4;
     TimetableDropDown.secondHourBase = 23;
-    Draw(kTimetableDropDownWindow);
+    Draw(WindowTimetableDropDown);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(UiControlTable[std::size_t(kFirstDropDownEntry + i)].flags, i < 2 ? kControlHittable : 0) << i;
 }
@@ -168,9 +168,9 @@ TEST_F(PickListsTest, ADropDownOfAnUnknownKindShowsNothing) {
     for (int kind : {0, 9, -3}) {
         TimetableDropDown.kind = kind;
         log_.calls.clear();
-        Draw(kTimetableDropDownWindow);
+        Draw(WindowTimetableDropDown);
         EXPECT_TRUE(log_.calls.empty()) << kind;
-        EXPECT_EQ(Height(kTimetableDropDownWindow), 0) << kind;
+        EXPECT_EQ(Height(WindowTimetableDropDown), 0) << kind;
         for (int i = 0; i < 24; ++i) EXPECT_FALSE(Drawn(kFirstDropDownEntry + i)) << kind;
     }
 }
@@ -197,24 +197,24 @@ TEST_F(PickListsTest, TheShareListStopsAtTheSharesHeldWhenSelling) {
     };
     for (const Case& c : cases) {
         ResetPayments();
-        StocksWindowState.tradeMode = c.mode;
-        StocksWindowState.selectedStock = c.stock;
+        TheFinanceWindow().choices.tradeMode = c.mode;
+        TheFinanceWindow().choices.selectedStock = c.stock;
         if (c.stock >= 0 && c.stock < kStockCount) StockTable[std::size_t(c.stock)].sharesHeld = c.held;
-        Draw(kShareQuantityList);
-        EXPECT_EQ(Height(kShareQuantityList), 20 * c.rows + 3) << c.mode << " " << c.stock << " " << c.held;
+        Draw(WindowShareQuantityList);
+        EXPECT_EQ(Height(WindowShareQuantityList), 20 * c.rows + 3) << c.mode << " " << c.stock << " " << c.held;
         for (int k = 0; k < 10; ++k) EXPECT_EQ(Drawn(kFirstRow + k), k < c.rows) << c.held << " row " << k;
     }
 }
 
 TEST_F(PickListsTest, TheMoneyListsKeepEarlierDrawnMarks) {
     // Unlike the other lists these two never clear their controls' marks.
-    StocksWindowState.tradeMode = kStockTradeSell;
-    StocksWindowState.selectedStock = 0;
+    TheFinanceWindow().choices.tradeMode = kStockTradeSell;
+    TheFinanceWindow().choices.selectedStock = 0;
     StockTable[0].sharesHeld = 2'000'000;
     UiControlTable[1627].drawn = 1;
-    WindowTable[kShareQuantityList].open = 1;
-    FindWindowControlRange(kShareQuantityList);
-    (void)DrawWindowContents(kShareQuantityList, 0, 0, 255, 1.0f);
+    WindowTable[WindowShareQuantityList].open = 1;
+    FindWindowControlRange(WindowShareQuantityList);
+    (void)DrawWindowContents(WindowShareQuantityList, 0, 0, 255, 1.0f);
     EXPECT_TRUE(Drawn(1618));
     EXPECT_TRUE(Drawn(1619));
     EXPECT_FALSE(Drawn(1620));
@@ -222,9 +222,9 @@ TEST_F(PickListsTest, TheMoneyListsKeepEarlierDrawnMarks) {
 }
 
 TEST_F(PickListsTest, TheLoanListShowsTenRowsAtItsStoredHeight) {
-    WindowTable[kLoanAmountList].height = 150;
-    Draw(kLoanAmountList);
-    EXPECT_EQ(Height(kLoanAmountList), 150);
+    WindowTable[WindowLoanAmountList].height = 150;
+    Draw(WindowLoanAmountList);
+    EXPECT_EQ(Height(WindowLoanAmountList), 150);
     for (int k = 0; k < 10; ++k) EXPECT_TRUE(Drawn(1628 + k)) << k;
     EXPECT_EQ(kLoanAmounts.front(), 100'000'000);
     EXPECT_EQ(kLoanAmounts.back(), 100'000'000'000);

@@ -9,6 +9,7 @@
 #include "ui/WindowLayerState.h"
 #include "ui/contents/SidePanels.h"
 #include "ui/contents/WindowContents.h"
+#include "ui/windows/FinanceWindow.h"
 
 #include <cmath>
 #include <numbers>
@@ -112,12 +113,12 @@ TEST_F(SidePanelsTest, MapWindowTargetFollowsTheStocksPageOrTheTrain) {
     ResetPropertyMarkers();
     FrontDialog = WindowFinance;
     WindowTable[WindowFinance].page = 2;
-    SelectedPropertyMarker = 0;
+    TheFinanceWindow().selectedPropertyMarker = 0;
     EXPECT_FALSE(CurrentMapWindowTarget().followsMarker); // the marker is not in use
     PropertyMarkerList.entries[0].used = 1;
     EXPECT_TRUE(CurrentMapWindowTarget().followsMarker);
     EXPECT_FALSE(CurrentMapWindowTarget().followsTrain);
-    SelectedPropertyMarker = -1;
+    TheFinanceWindow().selectedPropertyMarker = -1;
     EXPECT_FALSE(CurrentMapWindowTarget().followsMarker);
     ResetPropertyMarkers();
     FrontDialog = 0;

@@ -26,8 +26,8 @@ protected:
     void TearDown() override {
         ResetPayments();
         ResetCompanyAccounts();
-        StocksWindowState = StocksWindowStateRecord{};
-        SelectedPropertyMarker = -1;
+        TheFinanceWindow().choices = FinanceWindowChoices{};
+        TheFinanceWindow().selectedPropertyMarker = -1;
         ContentsTest::TearDown();
     }
 };
@@ -98,9 +98,9 @@ TEST_F(StocksWindowTest, PaintingEveryPageWritesNothingOfTheEconomy) {
         for (int mode = 0; mode <= 2; ++mode)
             for (std::int64_t quantity : {std::int64_t(0), std::int64_t(7), std::numeric_limits<std::int64_t>::max()})
                 for (int page = 0; page < 3; ++page) {
-                    StocksWindowState =
-                        StocksWindowStateRecord{mode, 3 * mode, quantity, quantity, mode % 2, quantity, mode};
-                    SelectedPropertyMarker = mode - 1;
+                    TheFinanceWindow().choices =
+                        FinanceWindowChoices{mode, 3 * mode, quantity, quantity, mode % 2, quantity, mode};
+                    TheFinanceWindow().selectedPropertyMarker = mode - 1;
                     WindowTable[WindowFinance].page = page;
                     (void)DrawWindowContents(WindowFinance, 5, 5, 255, 1.0f);
                 }

@@ -1,0 +1,99 @@
+#include "ui/WindowClassTable.h"
+
+#include "ui/CommandDispatch.h"
+#include "ui/ControlTable.h"
+#include "ui/WindowOpen.h"
+#include "ui/WindowTable.h"
+#include "ui/contents/WindowContents.h"
+#include "ui/windows/CompanyWindow.h"
+#include "ui/windows/FinanceWindow.h"
+
+#include <array>
+#include <cstddef>
+#include <span>
+
+void CWindowClass::OnCommand(CWindowLayer*, int, int&) {}
+void CWindowClass::OnWheel(CWindowLayer*, int, int&) {}
+void CWindowClass::OnOpen(CWindowLayer*, int) {}
+void CWindowClass::OnClose(CWindowLayer*, int) {}
+WindowHitRules CWindowClass::HitRules() const { return {}; }
+void CWindowClass::ResetState() {}
+
+namespace kv_window_class_table {
+namespace {
+
+// The windows whose family has no class yet: the painter's branch and the
+// opener's effects by id; their commands are the dispatcher's other
+// handlers and their hit rules the hit test's lists.
+class CDefaultWindow final : public CWindowClass {
+public:
+    int Paint(int id, int x, int y, int alpha, float scale) override {
+        return DrawBranchContents(id, x, y, alpha, scale);
+    }
+    void OnOpen(CWindowLayer* layer, int id) override { DefaultOpenEffects(layer, id); }
+    void OnClose(CWindowLayer*, int id) override { DefaultCloseEffects(id); }
+};
+
+CDefaultWindow g_defaultWindow;
+
+// A family and the windows it serves.
+struct FamilyEntry {
+    CWindowClass* family;
+    std::array<int, 3> ids; // 0 ends the list (window 0 is the screen's, never a family's)
+};
+
+// One line a family.
+std::span<const FamilyEntry> Families() {
+    static const FamilyEntry families[] = {
+        {&TheCompanyWindow(), {WindowCompany, 0, 0}},
+        {&TheFinanceWindow(), {WindowFinance, WindowShareQuantityList, WindowLoanAmountList}},
+    };
+    return families;
+}
+
+using ObjectArray = std::array<CWindowClass*, kWindowCount>;
+
+ObjectArray BuildObjects() {
+    ObjectArray objects{};
+    objects.fill(&g_defaultWindow);
+    for (const FamilyEntry& f : Families())
+        for (const int id : f.ids)
+            if (id != 0) objects[std::size_t(id)] = f.family;
+    return objects;
+}
+
+ObjectArray& Objects() {
+    static ObjectArray objects = BuildObjects();
+    return objects;
+}
+
+} // namespace
+} // namespace kv_window_class_table
+
+CWindowClass& WindowObject(int id) {
+    return IsWindowId(id) ? *kv_window_class_table::Objects()[std::size_t(id)] : kv_window_class_table::g_defaultWindow;
+}
+
+WindowHitRules ControlHitRules(int control) {
+    if (control < 0 || control >= kControlCount) return {};
+    return WindowObject(UiControlTable[std::size_t(control)].owner).HitRules();
+}
+
+void ResetWindowClassStates() {
+    for (const kv_window_class_table::FamilyEntry& f : kv_window_class_table::Families()) f.family->ResetState();
+}
+
+void WindowClassDialogCommands(CWindowLayer* layer, int& id) {
+    const int front = FrontDialog;
+    WindowObject(front).OnCommand(layer, front, id);
+}
+
+void WindowClassDialogWheel(CWindowLayer* layer, int& id) {
+    const int front = FrontDialog;
+    WindowObject(front).OnWheel(layer, front, id);
+}
+
+void RegisterWindowClassCommands() {
+    AddCommandHandler(CommandStage::FrontDialogClicks, &WindowClassDialogCommands);
+    AddCommandHandler(CommandStage::FrontDialogWheel, &WindowClassDialogWheel);
+}

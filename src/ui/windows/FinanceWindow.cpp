@@ -1,0 +1,294 @@
+#include "ui/windows/FinanceWindow.h"
+
+#include "core/OptionTable.h"
+#include "core/SingletonTable.h"
+#include "mapview/MapView.h"
+#include "sim/Calendar.h"
+#include "sim/CompanyAccounts.h"
+#include "sim/MoneyMath.h"
+#include "sim/Payments.h"
+#include "sim/PropertyGrid.h"
+#include "sim/PropertyMarkers.h"
+#include "text/LanguageText.h"
+#include "ui/ControlTable.h"
+#include "ui/ListRows.h"
+#include "ui/MenuCommands.h"
+#include "ui/WindowOpen.h"
+#include "ui/WindowTable.h"
+#include "ui/contents/Easing.h"
+#include "ui/contents/GuideOverlay.h"
+#include "ui/contents/MoneyPopUps.h"
+#include "ui/contents/StocksWindow.h"
+#include "world/CellRules.h"
+#include "world/WorldGrid.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+// The file's own names sit in a named namespace: the unity builds compile
+// it together with its neighbours.
+namespace kv_finance_window {
+namespace {
+
+enum FinancePage : int { kStockPage = 0, kLoanPage = 1, kPropertyPage = 2 };
+// The controls the wheel scrolls the page's list over.
+constexpr int kFirstWheelControl = FinanceBody, kLastWheelControl = FinanceLocate;
+constexpr int kLastGroup = FinanceFirstGroup + kPropertyGroupCount - 1;
+// The options-window rows of the page's check boxes (options 63 and 68).
+constexpr int kRowStockDescriptions = 77;
+constexpr int kRowMarkersOnMap = 82;
+constexpr int kStockMessageKind = 5, kStockMessageNumber = 2;
+// The level that asks the map view for the ground's.
+constexpr int kGroundLevel = -1;
+// The properties the window sells: those of one-cell footprints.
+constexpr int kSellableShapeClass = 1;
+// The loan limit: 6/10 of the assets less what is owed.
+constexpr int64_t kLimitNumerator = 6, kLimitDenominator = 10;
+
+// The frame controls that raise the window, those that move it, and the
+// list thumbs of the stock and loan pages.
+constexpr int kRaisesOwner[] = {FinanceBody};
+constexpr int kMoveFrames[] = {FinanceBody, FinanceStockTab, FinanceLoanTab, FinancePropertyTab};
+constexpr ThumbRule kThumbs[] = {
+    {FinanceStockThumb, 53, 0.27472526f, 3.64f, 50},
+    {FinanceLoanThumb, 53, 0.18090452f, 5.5277777f, 36},
+};
+
+bool InRange(int id, int first, int last) { return id >= first && id <= last; }
+int ScrollIndex(ListId list) { return UiControlTable[std::size_t(ListScrollBarOf(list).thumb)].scrollPos; }
+bool ValidStock(int32_t k) { return k >= 0 && k < kStockCount; }
+
+// The page tabs answer clicks and wheel turns alike; true when the id was
+// one of them.
+bool PageTabCommand(int id) {
+    struct Tab {
+        int control;
+        FinancePage page;
+        NoticeId notice;
+    };
+    static constexpr Tab kTabs[] = {
+        {FinanceStockTab, kStockPage, notice::kStockPage},
+        {FinanceLoanTab, kLoanPage, notice::kLoanPage},
+        {FinancePropertyTab, kPropertyPage, notice::kPropertyPage},
+    };
+    for (const Tab& tab : kTabs) {
+        if (id != tab.control) continue;
+        WindowTable[WindowFinance].page = tab.page;
+        RaiseNotice7000(tab.notice);
+        return true;
+    }
+    return false;
+}
+
+void StockPageCommands(CWindowLayer* layer, FinanceWindowChoices& s, int id) {
+    if (ScrollListCommand(ListId::StockList, id)) return;
+    if (InRange(id, FinanceFirstListRow, FinanceLastListRow)) {
+        s.selectedStock = ScrollIndex(ListId::StockList) + id - FinanceFirstListRow;
+        if (s.tradeMode == kStockTradeBuy && OptionValue(OptionId::StockDescriptions) == 1 &&
+            ValidStock(s.selectedStock))
+            (void)PushMessage(kStockMessageKind, kStockMessageNumber, GetStockDescription(s.selectedStock));
+        return;
+    }
+    switch (id) {
+    case FinanceBuyMode: s.tradeMode = kStockTradeBuy; break;
+    case FinanceSellMode:
+        s.tradeMode = kStockTradeSell;
+        CloseWindowIfOpen(layer, WindowMessage);
+        break;
+    case FinanceDescriptionsBox:
+        if (s.tradeMode == kStockTradeBuy) ToggleOptionRow(layer, kRowStockDescriptions);
+        break;
+    case FinanceBuy:
+        if (s.tradeMode == kStockTradeBuy) (void)BuyStock(s.selectedStock, s.buyQuantity);
+        break;
+    case FinanceSell:
+        if (s.tradeMode == kStockTradeSell) (void)SellStock(s.selectedStock, s.sellQuantity);
+        break;
+    case FinanceQuantityField:
+    case -FinanceQuantityField:
+        if (s.tradeMode == kStockTradeSell &&
+            (!ValidStock(s.selectedStock) || StockTable[std::size_t(s.selectedStock)].sharesHeld <= 0))
+            break;
+        OpenPopupAtControl(layer, WindowShareQuantityList, FinanceQuantityField);
+        break;
+    default: break;
+    }
+}
+
+void LoanPageCommands(CWindowLayer* layer, FinanceWindowChoices& s, int id) {
+    CloseWindowIfOpen(layer, WindowMessage);
+    if (ScrollListCommand(ListId::LoanList, id)) return;
+    switch (id) {
+    case FinanceShortTerm:
+    case FinanceLongTerm: s.bondTerm = id - FinanceShortTerm; break;
+    case FinanceLoanAmountField:
+    case -FinanceLoanAmountField: OpenPopupAtControl(layer, WindowLoanAmountList, FinanceLoanAmountField); break;
+    case FinanceBorrow: (void)BorrowLoan(); break;
+    default: break;
+    }
+}
+
+// The selected marker's property sold, when its structure has a one-cell
+// footprint: the owner cell loses the company's mark and the sale books.
+void SellProperty(int marker) {
+    const int category = GetMarkedPropertyKind(marker);
+    if (category == 0) return; // no marker in use
+    CWorldGrid* grid = SingletonTable.worldGrid;
+    if (grid && CategoryShapeClass(category) == kSellableShapeClass) {
+        const PropertyMarker& m = PropertyMarkerList.entries[std::size_t(marker)];
+        int x = m.x, y = m.y, level = m.level;
+        (void)std::as_const(*grid).ResolveCell(x, y, level);
+        if (x >= 0 && y >= 0) {
+            grid->cellFlags.ClearOwned(x, y);
+            (void)ChargeEightPercentOfValue(x, y, 1);
+            (void)ChargeEightyPercentOfValue(x, y, 1);
+        }
+    }
+    RefreshPropertyMarkers();
+}
+
+// The selected marker's property shown on the map: a marker over its
+// structure's centre cell on the ground, drawn in this frame only (the
+// commands run after the frame's windows are drawn, so it shows over them).
+void LocateProperty() {
+    const CMapView* view = SingletonTable.mapView;
+    int x = 0, y = 0;
+    if (view && GetSelectedObjectScreenRect(x, y)) view->DrawCellMarker(x, y, kGroundLevel);
+}
+
+void PropertyPageCommands(CWindowLayer* layer, CFinanceWindow& w, int id) {
+    CloseWindowIfOpen(layer, WindowMessage);
+    if (ScrollListCommand(ListId::PropertyList, id)) return;
+    if (InRange(id, FinanceFirstGroup, kLastGroup)) {
+        w.choices.propertyTab = id - FinanceFirstGroup;
+        PropertyMarkerList.group = w.choices.propertyTab;
+        RefreshPropertyMarkers();
+        return;
+    }
+    if (InRange(id, FinanceFirstListRow, FinanceLastListRow)) {
+        w.selectedPropertyMarker = ScrollIndex(ListId::PropertyList) + id - FinanceFirstListRow;
+        return;
+    }
+    switch (id) {
+    case FinanceMarkersBox:
+        ToggleOptionRow(layer, kRowMarkersOnMap);
+        RefreshPropertyMarkers();
+        break;
+    case FinanceSellProperty: SellProperty(w.selectedPropertyMarker); break;
+    case FinanceLocate: LocateProperty(); break;
+    default: break;
+    }
+}
+
+void WindowCommands(CWindowLayer* layer, CFinanceWindow& w, int id) {
+    if (PageTabCommand(id)) return;
+    if (id == FinanceClose) {
+        CloseWindowIfOpen(layer, WindowMessage);
+        (void)OpenWindow(layer, WindowFinance, 0);
+        return;
+    }
+    switch (WindowTable[WindowFinance].page) {
+    case kStockPage: StockPageCommands(layer, w.choices, id); break;
+    case kLoanPage: LoanPageCommands(layer, w.choices, id); break;
+    case kPropertyPage: PropertyPageCommands(layer, w, id); break;
+    default: break;
+    }
+}
+
+} // namespace
+} // namespace kv_finance_window
+
+int CFinanceWindow::Paint(int id, int x, int y, int alpha, float) {
+    if (id == WindowShareQuantityList) {
+        DrawShareQuantityList(x, y, alpha);
+    } else if (id == WindowLoanAmountList) {
+        DrawLoanAmountList(x, y, alpha);
+    } else {
+        DrawStocksWindow(x, y, alpha);
+        DrawGuideOverlay(id);
+    }
+    return 1;
+}
+
+void CFinanceWindow::OnCommand(CWindowLayer* layer, int id, int& command) {
+    using namespace kv_finance_window;
+    if (id == WindowFinance) {
+        WindowCommands(layer, *this, command);
+    } else if (id == WindowShareQuantityList) {
+        if (InRange(command, FinanceFirstQuantityRow, FinanceLastQuantityRow)) {
+            const int64_t quantity = int64_t(command - FinanceFirstQuantityRow + 1) * kShareQuantityStep;
+            (choices.tradeMode == kStockTradeSell ? choices.sellQuantity : choices.buyQuantity) = quantity;
+        }
+        (void)OpenWindow(layer, WindowShareQuantityList, 0);
+    } else if (id == WindowLoanAmountList) {
+        if (InRange(command, FinanceFirstLoanRow, FinanceLastLoanRow))
+            choices.bondAmount = kLoanAmounts[std::size_t(command - FinanceFirstLoanRow)];
+        (void)OpenWindow(layer, WindowLoanAmountList, 0);
+    }
+}
+
+void CFinanceWindow::OnWheel(CWindowLayer*, int id, int& command) {
+    using namespace kv_finance_window;
+    if (id != WindowFinance) return;
+    if (PageTabCommand(command) || !InRange(command, kFirstWheelControl, kLastWheelControl)) return;
+    switch (WindowTable[WindowFinance].page) {
+    case kStockPage: ScrollListByWheel(ListId::StockList, command); break;
+    case kLoanPage: ScrollListByWheel(ListId::LoanList, command); break;
+    case kPropertyPage: ScrollListByWheel(ListId::PropertyList, command); break;
+    default: break;
+    }
+}
+
+void CFinanceWindow::OnOpen(CWindowLayer*, int id) {
+    if (id == WindowFinance) RefreshPropertyMarkers();
+}
+
+WindowHitRules CFinanceWindow::HitRules() const {
+    using namespace kv_finance_window;
+    return {kRaisesOwner, kMoveFrames, kThumbs};
+}
+
+void CFinanceWindow::ResetState() {
+    choices = FinanceWindowChoices{};
+    selectedPropertyMarker = -1;
+}
+
+bool CFinanceWindow::IsSound(const FinanceStoredState& s) {
+    const auto isSwitch = [](std::int32_t v) { return v == 0 || v == 1; };
+    const FinanceWindowChoices& f = s.choices;
+    if (!isSwitch(f.tradeMode) || !isSwitch(f.bondTerm)) return false;
+    if (f.selectedStock < 0 || f.selectedStock >= kStockCount) return false;
+    if (f.propertyTab < 0 || f.propertyTab >= kPropertyGroupCount) return false;
+    return s.propertyMarker >= -1 && s.propertyMarker < kPropertyMarkerCapacity;
+}
+
+CFinanceWindow& TheFinanceWindow() {
+    static CFinanceWindow window;
+    return window;
+}
+
+bool BorrowLoan() {
+    using namespace kv_finance_window;
+    const FinanceWindowChoices& s = TheFinanceWindow().choices;
+    const int64_t amount = s.bondAmount;
+    // A loan of nothing (no amount chosen yet) or less is not taken.
+    if (amount <= 0) return false;
+    const int64_t owed = GetPaymentRecordsTotal();
+    // Saturating: a saved game's accounts may hold any value.
+    const int64_t base = money::SatSub(CompanyAccounts[0][kAssetsTotal], owed);
+    const int64_t limit = money::MulDiv(base, kLimitNumerator, kLimitDenominator);
+    if (money::SatAdd(owed, amount) > limit) {
+        RaiseNotice7000(notice::kLoanAboveLimit);
+        return false;
+    }
+    const int32_t term = s.bondTerm + 1;
+    const int64_t interest = ApplyEconomyRate(amount, term);
+    if (AddPaymentRecord(amount, interest, GameCalendar.year + term, GameCalendar.month, GameCalendar.day) != 1) {
+        RaiseNotice7000(notice::kNoPaymentSlot);
+        return false;
+    }
+    (void)AddToCash(amount);
+    SetBalanceEntryB(GetPaymentRecordsTotal());
+    return true;
+}

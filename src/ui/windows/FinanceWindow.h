@@ -1,0 +1,230 @@
+#pragma once
+// The finance family: the finance window (92) in its three pages (trading
+// stocks, borrowing, the company's properties) and its two amount pop-ups
+// (138 the share quantity list, 139 the loan amount list). The class owns
+// the family's controls, their descriptors, the painter's entry, the
+// commands, the open effect, the hit rules and the choices the commands
+// make, which the window block saves.
+//
+// Trades, loans and property sales book through the payments and the
+// company accounts, which refuse what they cannot do.
+//
+// Main thread only.
+#include "sim/Notices.h"
+#include "ui/ControlLayout.h"
+#include "ui/WindowTable.h"
+#include "ui/windows/WindowClass.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+// The family's controls, at their ids in the control table (shortcut, item,
+// guide and layout data refer to them by these numbers).
+enum FinanceControl : int {
+    FinanceBody = 1050,
+    FinanceHelp = 1051,
+    FinanceClose = 1052,
+    FinanceStockTab = 1053,
+    FinanceLoanTab = 1054,
+    FinancePropertyTab = 1055,
+    // The stock page.
+    FinanceStockScrollTrack = 1056, // track, up, down, thumb
+    FinanceStockThumb = 1059,
+    FinanceBuyMode = 1060,
+    FinanceSellMode = 1061,
+    FinanceQuantityField = 1062,
+    FinanceBuy = 1063,
+    FinanceSell = 1064,
+    FinanceFirstListRow = 1065, // 14 rows; the commands take the first 13
+    FinanceLastListRow = 1077,
+    FinanceListHeader = 1079,
+    FinanceDescriptionsBox = 1080,
+    FinanceDescriptionsTick = 1081,
+    // The loan page.
+    FinanceLoanScrollTrack = 1082,
+    FinanceLoanThumb = 1085,
+    FinanceShortTerm = 1086,
+    FinanceLongTerm = 1087,
+    FinanceLoanAmountField = 1088,
+    FinanceBorrow = 1089,
+    FinanceLoanSpare = 1090,
+    // The property page.
+    FinancePropertyScrollTrack = 1091,
+    FinancePropertyThumb = 1094,
+    FinanceFirstGroup = 1095, // one a property group
+    FinanceSellProperty = 1105,
+    FinanceLocate = 1106, // and its icon, 1107
+    FinanceLocateIcon = 1107,
+    FinanceMarkersBox = 1108,
+    FinanceMarkersTick = 1109,
+    // The pop-ups' rows.
+    FinanceFirstQuantityRow = 1618,
+    FinanceLastQuantityRow = 1627,
+    FinanceFirstLoanRow = 1628,
+    FinanceLastLoanRow = 1637,
+};
+
+namespace notice {
+inline constexpr NoticeId kPropertyPage{NoticeGroup::Properties, 10};
+inline constexpr NoticeId kStockPage{NoticeGroup::Stocks, 10};
+inline constexpr NoticeId kLoanPage{NoticeGroup::Loans, 10};
+inline constexpr NoticeId kLoanAboveLimit{NoticeGroup::Loans, 4};
+inline constexpr NoticeId kNoPaymentSlot{NoticeGroup::Loans, 5};
+} // namespace notice
+
+// What the window's commands choose and enter; the painters read it.
+struct FinanceWindowChoices {
+    std::int32_t tradeMode = 0; // 0 buy, 1 sell
+    std::int32_t selectedStock = 0;
+    std::int64_t buyQuantity = 0;
+    std::int64_t sellQuantity = 0;
+    std::int32_t bondTerm = 0; // 0 or 1: one or two years
+    std::int64_t bondAmount = 0;
+    std::int32_t propertyTab = 0; // 0 list only; others offer the selected property
+};
+
+inline constexpr int kStockTradeBuy = 0;
+inline constexpr int kStockTradeSell = 1;
+
+// The family's state as the window block stores it.
+struct FinanceStoredState {
+    FinanceWindowChoices choices;
+    std::int32_t propertyMarker = -1;
+};
+
+class CFinanceWindow final : public CWindowClass {
+public:
+    int Paint(int id, int x, int y, int alpha, float scale) override;
+    void OnCommand(CWindowLayer* layer, int id, int& command) override;
+    void OnWheel(CWindowLayer* layer, int id, int& command) override;
+    void OnOpen(CWindowLayer* layer, int id) override;
+    [[nodiscard]] WindowHitRules HitRules() const override;
+    void ResetState() override;
+
+    // The state the window block saves and loads: Store copies it out;
+    // IsSound says whether a parsed copy indexes the market, the property
+    // groups and the marker list; Restore takes a checked copy.
+    [[nodiscard]] FinanceStoredState Store() const { return {choices, selectedPropertyMarker}; }
+    [[nodiscard]] static bool IsSound(const FinanceStoredState& s);
+    void Restore(const FinanceStoredState& s) {
+        choices = s.choices;
+        selectedPropertyMarker = s.propertyMarker;
+    }
+
+    FinanceWindowChoices choices;
+    // The property marker the property page and the map selection chose
+    // (-1 none).
+    std::int32_t selectedPropertyMarker = -1;
+};
+
+// The layer's finance object.
+CFinanceWindow& TheFinanceWindow();
+
+// The family's control descriptors, in the control table's order: the
+// window's, then the pop-ups' (laid out among the other pop-ups).
+namespace finance_layout {
+using enum ControlShape;
+inline constexpr int kListRows = 14;
+inline constexpr int kGroupButtons = 10;
+inline constexpr int kButtonWidth = 154;
+inline constexpr int kFieldWidth = 162;
+inline constexpr int kScrollX = 730;
+inline constexpr int kLocateImage = 65;
+inline constexpr int kLocateCommand = 47;
+
+constexpr std::array<ControlDescriptor, 45> BuildWindowControls() {
+    constexpr int fw = WindowFinance;
+    constexpr int W = kButtonWidth;
+    std::array<ControlDescriptor, 45> d{};
+    std::size_t n = 0;
+    d[n++] = {.shape = Dialog, .id = FinanceBody, .owner = fw, .width = 755, .height = 316, .count = 3};
+    // The stock page.
+    d[n++] = {.shape = ScrollBar,
+        .id = FinanceStockScrollTrack,
+        .owner = fw,
+        .x = kScrollX,
+        .y = 36,
+        .downY = 260,
+        .page = 1};
+    d[n++] = {.shape = Button, .id = FinanceBuyMode, .owner = fw, .x = 11, .y = 36, .width = W, .label = 3, .page = 1};
+    d[n++] = {
+        .shape = Button, .id = FinanceSellMode, .owner = fw, .x = 171, .y = 36, .width = W, .label = 4, .page = 1};
+    d[n++] = {.shape = TextField, .id = FinanceQuantityField, .owner = fw, .width = kFieldWidth, .page = 1};
+    d[n++] = {.shape = Button, .id = FinanceBuy, .owner = fw, .width = W, .label = 14, .page = 1};
+    d[n++] = {.shape = Button, .id = FinanceSell, .owner = fw, .width = W, .label = 20, .page = 1};
+    for (int k = 0; k < kListRows; ++k)
+        d[n++] = {.shape = ListRow,
+            .id = FinanceFirstListRow + k,
+            .owner = fw,
+            .x = 339,
+            .y = 54 + 17 * k,
+            .width = 385,
+            .height = 17};
+    d[n++] = {.shape = ListHeader, .id = FinanceListHeader, .owner = fw, .x = 339, .y = 36, .width = 385, .height = 19};
+    d[n++] = {.shape = CheckBox, .id = FinanceDescriptionsBox, .owner = fw, .page = 1};
+    d[n++] = {.shape = Tick, .id = FinanceDescriptionsTick, .owner = fw, .page = 1};
+    // The loan page.
+    d[n++] = {
+        .shape = ScrollBar, .id = FinanceLoanScrollTrack, .owner = fw, .x = kScrollX, .y = 36, .downY = 277, .page = 2};
+    d[n++] = {.shape = Button, .id = FinanceShortTerm, .owner = fw, .width = W, .label = 25, .page = 2};
+    d[n++] = {.shape = Button, .id = FinanceLongTerm, .owner = fw, .width = W, .label = 26, .page = 2};
+    d[n++] = {.shape = TextField, .id = FinanceLoanAmountField, .owner = fw, .width = kFieldWidth, .page = 2};
+    d[n++] = {.shape = Button, .id = FinanceBorrow, .owner = fw, .width = W, .label = 33, .page = 2};
+    d[n++] = {.shape = Button, .id = FinanceLoanSpare, .owner = fw, .width = W, .label = 37, .page = 2};
+    // The property page: ten group buttons in two columns, then the sale
+    // and locate buttons below them.
+    d[n++] = {.shape = ScrollBar,
+        .id = FinancePropertyScrollTrack,
+        .owner = fw,
+        .x = kScrollX,
+        .y = 36,
+        .downY = 260,
+        .page = 3};
+    for (int k = 0; k < kGroupButtons; ++k)
+        d[n++] = {.shape = Button,
+            .id = FinanceFirstGroup + k,
+            .owner = fw,
+            .x = k % 2 == 0 ? 11 : 171,
+            .y = 36 + 20 * (k / 2),
+            .width = W,
+            .label = 40 + k,
+            .page = 3};
+    d[n++] = {
+        .shape = Button, .id = FinanceSellProperty, .owner = fw, .x = 11, .y = 136, .width = W, .label = 64, .page = 3};
+    d[n++] = {.shape = IconButton,
+        .id = FinanceLocate,
+        .owner = fw,
+        .x = 171,
+        .y = 136,
+        .image = kLocateImage,
+        .page = 3,
+        .shortcut = kLocateCommand};
+    d[n++] = {.shape = CheckBox, .id = FinanceMarkersBox, .owner = fw, .page = 3};
+    d[n++] = {.shape = Tick, .id = FinanceMarkersTick, .owner = fw, .page = 3};
+    if (n != d.size()) throw "the finance window's descriptor count is off";
+    return d;
+}
+} // namespace finance_layout
+
+inline constexpr std::array<ControlDescriptor, 45> kFinanceWindowControls = finance_layout::BuildWindowControls();
+inline constexpr std::array<ControlDescriptor, 2> kFinancePopUpControls = {{
+    {.shape = ControlShape::PopUp,
+        .id = FinanceFirstQuantityRow,
+        .owner = WindowShareQuantityList,
+        .width = 74,
+        .height = 20,
+        .count = 10},
+    {.shape = ControlShape::PopUp,
+        .id = FinanceFirstLoanRow,
+        .owner = WindowLoanAmountList,
+        .width = 106,
+        .height = 20,
+        .count = 10},
+}};
+
+// The loan of the finance window's amount and term: refused with a notice
+// when the payments owed and the loan together exceed 60 % of the assets
+// less what is owed, or when every payment record is in use; otherwise the
+// loan is booked and its repayment recorded. True when it was granted.
+bool BorrowLoan();

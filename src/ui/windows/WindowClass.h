@@ -1,0 +1,65 @@
+#pragma once
+// The window class model: one class per window family (a window or a few
+// windows that share controls and state), each in its own file in this
+// folder. A family owns its control ids, its control descriptors, its
+// painter, its commands, its open and close effects, its hit rules and its
+// state. The layer keeps one object per family, made once, and a fixed
+// array of 149 pointers indexed by window id (ui/WindowClassTable.h):
+// opening, painting, dispatching and hit testing call through it, and
+// nothing is allocated per frame.
+//
+// Every hook gets the window id it is called for, so one family can serve
+// several windows (the finance window and its two pop-ups).
+//
+// Main thread only.
+#include <span>
+
+class CWindowLayer;
+
+// A scroll thumb whose drag moves its list by a fixed factor: the list's
+// index is (the thumb's y − origin) × factor, clamped to 0..last, and the
+// thumb is placed again at index × step below the list's top.
+struct ThumbRule {
+    int control;
+    int origin;
+    float factor; // steps a pixel
+    float step;   // pixels a step of the thumb
+    int last;     // the value's largest
+};
+
+// What the hit test asks of a family's controls.
+struct WindowHitRules {
+    // Frame controls that raise their window when pressed behind the front
+    // dialog.
+    std::span<const int> raisesOwner;
+    // Frame controls that move their window when dragged.
+    std::span<const int> moveFrames;
+    // Scroll thumbs dragged by a fixed factor.
+    std::span<const ThumbRule> thumbs;
+};
+
+class CWindowClass {
+public:
+    CWindowClass() = default;
+    CWindowClass(const CWindowClass&) = delete;
+    CWindowClass& operator=(const CWindowClass&) = delete;
+    virtual ~CWindowClass() = default;
+
+    // Paints window id at (x, y) (its animated place) with alpha 0-255 and
+    // scale, after the painter's common start. 1, or 0 for a frame whose
+    // pictures failed to load.
+    virtual int Paint(int id, int x, int y, int alpha, float scale) = 0;
+    // A command of the front dialog id: command is the control id (minus it
+    // for a right press); set it to 0 to end the dispatch.
+    virtual void OnCommand(CWindowLayer* layer, int id, int& command);
+    // A wheel turn over a control of the front dialog id.
+    virtual void OnWheel(CWindowLayer* layer, int id, int& command);
+    // After window id opened (its record already says open).
+    virtual void OnOpen(CWindowLayer* layer, int id);
+    // While window id closes, after the layer reset its record.
+    virtual void OnClose(CWindowLayer* layer, int id);
+    // The family's hit rules (the same for each of its windows).
+    [[nodiscard]] virtual WindowHitRules HitRules() const;
+    // The family's state back to a fresh layer's.
+    virtual void ResetState();
+};

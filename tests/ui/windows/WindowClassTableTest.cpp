@@ -1,0 +1,95 @@
+// The layer's window objects: each window id reaches its family's object
+// (the same object for every window of a family, the default one for the
+// windows not moved), the hit rules follow a control's owner window, and a
+// family's state goes back to a fresh layer's with the layer's own.
+#include <gtest/gtest.h>
+
+#include "ui/ControlLayout.h"
+#include "ui/WindowClassTable.h"
+#include "ui/WindowLayerState.h"
+#include "ui/WindowTable.h"
+#include "ui/windows/CompanyWindow.h"
+#include "ui/windows/FinanceWindow.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+TEST(WindowClassTableTest, EachWindowReachesItsFamilyAndTheRestTheDefault) {
+    struct Family {
+        const CWindowClass* object;
+        std::set<int> ids;
+    };
+    const Family families[] = {
+        {&TheCompanyWindow(), {WindowCompany}},
+        {&TheFinanceWindow(), {WindowFinance, WindowShareQuantityList, WindowLoanAmountList}},
+    };
+    const CWindowClass* fallback = &WindowObject(WindowScreen);
+    for (const Family& f : families) EXPECT_NE(f.object, fallback);
+    for (int id = 0; id < kWindowCount; ++id) {
+        const CWindowClass* want = fallback;
+        for (const Family& f : families)
+            if (f.ids.count(id) != 0) want = f.object;
+        EXPECT_EQ(&WindowObject(id), want) << id;
+    }
+    EXPECT_EQ(&WindowObject(-1), fallback);
+    EXPECT_EQ(&WindowObject(kWindowCount), fallback);
+}
+
+TEST(WindowClassTableTest, HitRulesFollowTheControlsOwner) {
+    struct Case {
+        int control;
+        bool raises, moves, thumb;
+    };
+    const Case cases[] = {
+        {FinanceBody, true, true, false}, {FinanceLoanTab, false, true, false}, {FinanceStockThumb, false, false, true},
+        {FinanceLoanThumb, false, false, true},
+        {FinancePropertyThumb, false, false, false}, // its list takes the thumb's position
+        {CompanyBody, true, true, false}, {CompanyLastTab, false, true, false},
+        {FinanceFirstLoanRow, false, false, false}, // a pop-up row
+        {1110, false, false, false},                // the options window's body: not a family's yet
+    };
+    const auto has = [](auto span, auto pred) { return std::any_of(span.begin(), span.end(), pred); };
+    for (const Case& c : cases) {
+        const WindowHitRules rules = ControlHitRules(c.control);
+        EXPECT_EQ(has(rules.raisesOwner, [&](int id) { return id == c.control; }), c.raises) << c.control;
+        EXPECT_EQ(has(rules.moveFrames, [&](int id) { return id == c.control; }), c.moves) << c.control;
+        EXPECT_EQ(has(rules.thumbs, [&](const ThumbRule& t) { return t.control == c.control; }), c.thumb) << c.control;
+    }
+    EXPECT_TRUE(ControlHitRules(-1).raisesOwner.empty());
+    EXPECT_TRUE(ControlHitRules(kControlCount).moveFrames.empty());
+}
+
+TEST(WindowClassTableTest, TheLayersResetResetsTheFamiliesState) {
+    TheFinanceWindow().choices.selectedStock = 12;
+    TheFinanceWindow().selectedPropertyMarker = 3;
+    TheCompanyWindow().shownYear = 2010;
+    ResetWindowLayerState();
+    EXPECT_EQ(TheFinanceWindow().choices.selectedStock, 0);
+    EXPECT_EQ(TheFinanceWindow().selectedPropertyMarker, -1);
+    EXPECT_EQ(TheCompanyWindow().shownYear, 0);
+}
+
+TEST(WindowClassTableTest, TheFinanceStateIsSoundOnlyInsideItsTables) {
+    struct Case {
+        FinanceStoredState state;
+        bool sound;
+    };
+    const auto with = [](auto change) {
+        FinanceStoredState s;
+        change(s);
+        return s;
+    };
+    const Case cases[] = {
+        {FinanceStoredState{}, true},
+        {with([](FinanceStoredState& s) { s.choices.tradeMode = 2; }), false},
+        {with([](FinanceStoredState& s) { s.choices.bondTerm = -1; }), false},
+        {with([](FinanceStoredState& s) { s.choices.selectedStock = -1; }), false},
+        {with([](FinanceStoredState& s) { s.propertyMarker = -2; }), false},
+        {with([](FinanceStoredState& s) { s.propertyMarker = 0; }), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CFinanceWindow::IsSound(c.state), c.sound);
+}
+
+} // namespace
