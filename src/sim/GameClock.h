@@ -11,7 +11,7 @@
 //
 // The clock's section of a saved game (1,432 bytes) also carries values of
 // the window layer, the company accounts and the business cycle; the values
-// whose owners are not built yet travel in ClockBlockCarry.
+// that have no record elsewhere travel in ClockBlockCarry.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -38,10 +38,10 @@ extern CalendarWindowStateRecord CalendarWindowState;
 inline constexpr int32_t kCurrentSaveFormatVersion = 2;
 extern int32_t SaveFormatVersion;
 
-// Values of the clock's saved block whose owners (window contents, map
-// edge links) are not built yet, and its reserved values. They are read into
-// this record and written back from it unchanged; the owners take them from
-// here. The window layer's values go to their owners: the calendar marks
+// Values of the clock's saved block that have no record elsewhere (the
+// layout flags, the map-edge goal records, which the map-edge links read
+// here, two values of the window contents) and its reserved values. They
+// are read into this record and written back from it unchanged. The window layer's values go to their owners: the calendar marks
 // (ui/CalendarMarks.h), the saved view centre and the view rotation copy
 // (ui/WindowLayerState.h), the speed control's setting (control 179's x).
 struct ClockBlockCarry {

@@ -44,9 +44,8 @@ constexpr int32_t kCalendarMarkKind = 0;
 // passenger pools and the yearly tally series, the stations, and the land
 // and world grid under the factories, the construction sites with their
 // cranes and the map-edge links, the property grid with its markers and the
-// land prices, the fireworks. The trains, road traffic, ambient objects,
-// ships, music and weather join here as they are built; until then the
-// steps find nothing of theirs to drive.
+// land prices, the fireworks, the trains, road traffic, ambient objects,
+// ships, music and weather.
 class GamePeriodicOwners final : public PeriodicOwners {
 public:
     void PayStockDividends() override { ::PayStockDividends(); }

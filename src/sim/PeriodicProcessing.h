@@ -5,10 +5,9 @@
 // play state's suspended flag is set (the title screen).
 //
 // The steps reach their owners through PeriodicOwners (sim/PeriodicOwners.h,
-// one seam a period). The game's own implementation calls every owner that
-// exists (the company accounts, the payments and stocks, the business
-// cycle); an owner that is not built yet is simply not called, and reads as
-// empty (no station, no train, no map).
+// one seam a period). The game's own implementation calls every owner in
+// the singleton table; an owner missing from the table (a test's world) is
+// not called, and reads as empty (no station, no train, no map).
 // Tests put in a recording implementation with SetPeriodicOwners.
 #include "sim/PeriodicOwners.h"
 
