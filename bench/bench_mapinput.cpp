@@ -107,7 +107,8 @@ BENCHMARK(BM_MapInputTrackRunFrame)->Unit(benchmark::kMicrosecond);
 void BM_MapInputTrackToolAlone(benchmark::State& state) {
     MapInputBenchWorld world;
     world.DragRun();
-    for (auto _ : state) benchmark::DoNotOptimize(CBuildTool::LayTrack(*world.grid, 0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CBuildTool::LayTrack(*world.grid, TrackToolInputAt(SingletonTable.mapView, 0)));
     state.counters["pieces"] = world.grid->tool.runPieceCount;
 }
 BENCHMARK(BM_MapInputTrackToolAlone)->Unit(benchmark::kMicrosecond);

@@ -61,7 +61,7 @@ struct TrackWorld {
         view->cursorCellX = kStartX;
         view->cursorCellY = kRow;
         (void)CBuildTool::SetLevel(*grid, 3);
-        (void)CBuildTool::LayTrack(*grid, 1);
+        (void)CBuildTool::LayTrack(*grid, TrackToolInputAt(SingletonTable.mapView, 1));
         view->cursorCellX = kStartX + length - 1;
     }
 
@@ -75,7 +75,8 @@ struct TrackWorld {
 void LayTrackFrames(benchmark::State& state, int length) {
     TrackWorld world;
     world.StartRun(length);
-    for (auto _ : state) benchmark::DoNotOptimize(CBuildTool::LayTrack(*world.grid, 0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CBuildTool::LayTrack(*world.grid, TrackToolInputAt(SingletonTable.mapView, 0)));
     state.counters["pieces"] = world.grid->tool.runPieceCount;
 }
 void BM_LayTrackFrame30Pieces(benchmark::State& state) { LayTrackFrames(state, 60); }

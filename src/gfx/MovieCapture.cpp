@@ -5,6 +5,7 @@
 #include "core/LifecycleTrace.h"
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
+#include "core/WindowEvents.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/SceneSuspend.h"
 #include "platform/os/TextCodec.h"
@@ -12,9 +13,6 @@
 #include "platform/shell/Window.h"
 #include "core/ClockRecords.h"
 #include "text/LanguageText.h"
-#include "ui/WindowLayerState.h"
-#include "ui/WindowOpen.h"
-#include "ui/WindowTable.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -258,13 +256,14 @@ int CMovieCapture::Start() {
     savedHold_ = PlayState.captureHold;
     if (PlayState.captureHold == 0) PlayState.captureHold = 1;
     PlayState.fixedStep = 0;
-    savedCaptureWindow_ = IsWindowOpen(WindowMovieCapture);
-    if (savedCaptureWindow_) (void)OpenWindow(layer, WindowMovieCapture, 0);
-    savedMainBar_ = IsWindowOpen(WindowMainBar);
+    WindowEvents& windows = GetWindowEvents();
+    savedCaptureWindow_ = windows.IsWindowOpen(NamedWindow::MovieCapture);
+    if (savedCaptureWindow_) windows.OpenWindow(NamedWindow::MovieCapture, 0);
+    savedMainBar_ = windows.IsWindowOpen(NamedWindow::MainBar);
     if (OptionValue(OptionId::CaptureMainBar) == 1) {
-        if (!savedMainBar_) (void)OpenWindow(layer, WindowMainBar, 1);
+        if (!savedMainBar_) windows.OpenWindow(NamedWindow::MainBar, 1);
     } else if (savedMainBar_) {
-        (void)OpenWindow(layer, WindowMainBar, 0);
+        windows.OpenWindow(NamedWindow::MainBar, 0);
     }
     savedSound_ = SoundSwitch();
     if (savedSound_ == 1) SoundSwitch() = 0;
@@ -359,10 +358,12 @@ int CMovieCapture::End() {
     if (recorder_) recorder_->Stop();
     if (started_) {
         if (shell::Window* window = MainWindowOf(mainWindow_); window && styleSaved_) window->SetStyle(savedStyle_);
-        if (CWindowLayer* layer = SingletonTable.windowLayer; layer && !GetLoadingFlag()) {
-            if (IsWindowOpen(WindowMainBar) != savedMainBar_) (void)OpenWindow(layer, WindowMainBar, savedMainBar_);
-            if (IsWindowOpen(WindowMovieCapture) != savedCaptureWindow_)
-                (void)OpenWindow(layer, WindowMovieCapture, savedCaptureWindow_);
+        if (SingletonTable.windowLayer && !GetLoadingFlag()) {
+            WindowEvents& windows = GetWindowEvents();
+            if (windows.IsWindowOpen(NamedWindow::MainBar) != savedMainBar_)
+                windows.OpenWindow(NamedWindow::MainBar, savedMainBar_);
+            if (windows.IsWindowOpen(NamedWindow::MovieCapture) != savedCaptureWindow_)
+                windows.OpenWindow(NamedWindow::MovieCapture, savedCaptureWindow_);
         }
         SoundSwitch() = savedSound_;
         PlayState.captureHold = savedHold_;

@@ -2,14 +2,12 @@
 
 #include "core/GameStateView.h"
 #include "core/SingletonTable.h"
+#include "core/WindowEvents.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/InputDevices.h"
 #include "mapview/MapView.h"
 #include "core/ClockRecords.h"
 #include "text/MessageBuffers.h"
-#include "ui/WindowLayer.h"
-#include "ui/WindowOpen.h"
-#include "ui/WindowTable.h"
 
 #include <memory>
 #include <vector>
@@ -96,11 +94,10 @@ private:
 };
 
 void DrawWindowLayer(SamplerFilters& filters) {
-    CWindowLayer* layer = SingletonTable.windowLayer;
-    if (!layer) return;
+    if (!SingletonTable.windowLayer) return;
     filters.Set(gpu::kTexfNone);
     InputSetAside noInput;
-    UpdateWindowLayer(layer);
+    GetWindowEvents().UpdateWindowLayer();
 }
 
 } // namespace
@@ -162,10 +159,10 @@ int CSceneSuspend::Suspend(int mode, float zoom) {
     savedJump_ = PlayState.fixedStep;
     if (PlayState.fixedStep >= 1) PlayState.fixedStep = 0;
 
-    CWindowLayer* layer = SingletonTable.windowLayer;
-    savedMainBar_ = IsWindowOpen(WindowMainBar);
-    if (mode == kShowMainBar && savedMainBar_ == 0) (void)OpenWindow(layer, WindowMainBar, 1);
-    if (mode == kHideMainBar && savedMainBar_ != 0) (void)OpenWindow(layer, WindowMainBar, 0);
+    WindowEvents& windows = GetWindowEvents();
+    savedMainBar_ = windows.IsWindowOpen(NamedWindow::MainBar);
+    if (mode == kShowMainBar && savedMainBar_ == 0) windows.OpenWindow(NamedWindow::MainBar, 1);
+    if (mode == kHideMainBar && savedMainBar_ != 0) windows.OpenWindow(NamedWindow::MainBar, 0);
 
     savedZoom_ = gs->Zoom();
     if (zoom > 0.0f && zoom != gs->Zoom()) gs->SetZoom(zoom);
@@ -188,7 +185,8 @@ int CSceneSuspend::Suspend(int mode, float zoom) {
         return 1;
     }
     RestoreHeldState();
-    if (IsWindowOpen(WindowMainBar) != savedMainBar_) (void)OpenWindow(layer, WindowMainBar, savedMainBar_);
+    if (windows.IsWindowOpen(NamedWindow::MainBar) != savedMainBar_)
+        windows.OpenWindow(NamedWindow::MainBar, savedMainBar_);
     if (gs->Zoom() != savedZoom_) gs->RestoreZoom(savedZoom_, false);
     surface_.reset();
     ResetFields();
@@ -207,8 +205,9 @@ void CSceneSuspend::Resume() {
     // on inside it as before.
     if (device && sceneWasOpen_) (void)device->BeginScene();
     if (host_) host_->ReleaseSnapshot();
-    if (CWindowLayer* layer = SingletonTable.windowLayer; layer && IsWindowOpen(WindowMainBar) != savedMainBar_)
-        (void)OpenWindow(layer, WindowMainBar, savedMainBar_);
+    WindowEvents& windows = GetWindowEvents();
+    if (SingletonTable.windowLayer && windows.IsWindowOpen(NamedWindow::MainBar) != savedMainBar_)
+        windows.OpenWindow(NamedWindow::MainBar, savedMainBar_);
     RestoreHeldState();
     if (GameStateView* gs = CurrentGameState(); gs && gs->Zoom() != savedZoom_) gs->RestoreZoom(savedZoom_, true);
     surface_.reset();

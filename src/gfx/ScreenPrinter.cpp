@@ -5,6 +5,7 @@
 #include "core/LifecycleTrace.h"
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
+#include "core/WindowEvents.h"
 #include "gfx/CaptureFileChooser.h"
 #include "gfx/FontSet.h"
 #include "gfx/SceneSuspend.h"
@@ -12,8 +13,6 @@
 #include "platform/shell/Window.h"
 #include "core/ClockRecords.h"
 #include "text/LanguageText.h"
-#include "ui/WindowOpen.h"
-#include "ui/WindowTable.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -175,15 +174,15 @@ void CScreenPrinter::FillInformationLines() {
 }
 
 int CScreenPrinter::CaptureWindow() {
-    CWindowLayer* layer = SingletonTable.windowLayer;
-    if (GetLoadingFlag() || !layer) return 0;
+    if (GetLoadingFlag() || !SingletonTable.windowLayer) return 0;
     if (!IsReady()) {
         ReadOptions();
         if (!CreatePrinterObjects(parent_)) return 0;
     }
     FillInformationLines();
-    const int wasOpen = IsWindowOpen(WindowPrint);
-    if (wasOpen) (void)OpenWindow(layer, WindowPrint, 0);
+    WindowEvents& windows = GetWindowEvents();
+    const int wasOpen = windows.IsWindowOpen(NamedWindow::Print);
+    if (wasOpen) windows.OpenWindow(NamedWindow::Print, 0);
     int result = 0;
     {
         const int mode =
@@ -200,7 +199,7 @@ int CScreenPrinter::CaptureWindow() {
             result = PrintCapture(0, 0, dc, width, height, true);
         }
     }
-    if (wasOpen) (void)OpenWindow(layer, WindowPrint, 1);
+    if (wasOpen) windows.OpenWindow(NamedWindow::Print, 1);
     return result;
 }
 

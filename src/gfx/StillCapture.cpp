@@ -4,6 +4,7 @@
 #include "core/LifecycleTrace.h"
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
+#include "core/WindowEvents.h"
 #include "gfx/SceneSuspend.h"
 #include "platform/os/ByteIO.h"
 #include "platform/os/FileBytes.h"
@@ -11,8 +12,6 @@
 #include "platform/shell/MessageBox.h"
 #include "platform/shell/Window.h"
 #include "text/LanguageText.h"
-#include "ui/WindowOpen.h"
-#include "ui/WindowTable.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -172,11 +171,11 @@ int CStillCapture::Write(const shell::SurfaceDC* source) {
 }
 
 int CStillCapture::Capture() {
-    CWindowLayer* layer = SingletonTable.windowLayer;
-    if (GetLoadingFlag() || !layer) return 0;
+    if (GetLoadingFlag() || !SingletonTable.windowLayer) return 0;
     if (!chooserPrepared_ && !PrepareFileChooser(mainWindow_)) return 0;
-    const int wasOpen = IsWindowOpen(WindowStillCapture);
-    if (wasOpen) (void)OpenWindow(layer, WindowStillCapture, 0);
+    WindowEvents& windows = GetWindowEvents();
+    const int wasOpen = windows.IsWindowOpen(NamedWindow::StillCapture);
+    if (wasOpen) windows.OpenWindow(NamedWindow::StillCapture, 0);
     int result = 0;
     {
         const int mode =
@@ -187,7 +186,7 @@ int CStillCapture::Capture() {
             result = Write(suspend.GetDC());
         }
     }
-    if (wasOpen) (void)OpenWindow(layer, WindowStillCapture, 1);
+    if (wasOpen) windows.OpenWindow(NamedWindow::StillCapture, 1);
     return result;
 }
 

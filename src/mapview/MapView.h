@@ -130,12 +130,6 @@ public:
     // Zoomed map pixels → view cell (may lie off the map).
     void MapPixelToCell(float x, float y, int& cellX, int& cellY) const;
 
-    // The tunnel portal tests of the track tool (MapViewPortal.cpp): non-zero
-    // when a portal fits at the cell for a run travelling in the direction
-    // (0 +y, 1 +x, 2 -y, 3 -x) at the level; the first while a run is
-    // dragged, the second when it is built.
-    [[nodiscard]] int DrawCellObject(int x, int y, int level, int direction) const;
-    [[nodiscard]] int DrawCellObjectAlt(int x, int y, int level, int direction) const;
     // Map pixels at zoom 1 → screen pixels of the active record.
     void ViewToScreen(float x, float y, float& screenX, float& screenY) const;
     // Draws the marker over world cell (x, y) at a level (−1: the ground

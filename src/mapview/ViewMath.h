@@ -7,7 +7,9 @@
 // (x, y) has its top-left corner at 38x − 25y + 6,374 and 19x + 25y; the
 // cell's reference point, where objects stand, lies 26 right of and 25 below
 // that corner. One level raises a point by 33 pixels; heights come in quarter
-// levels (offsets 0, 8, 16 and 24 within a level).
+// levels (offsets 0, 8, 16 and 24 within a level). The conversion
+// (TruncToInt) is core's (core/Numeric.h).
+#include "core/Numeric.h"
 #include "world/Land.h"
 
 #include <algorithm>
@@ -39,15 +41,6 @@ inline constexpr int kLastCell = kLandCells - 1;
 inline constexpr float kMapPixelWidth = 16128.0f;
 inline constexpr float kMapPixelHeight = 11264.0f;
 
-// Truncates toward zero. A value beyond the int range saturates and NaN gives
-// 0, so a view used before it has a zoom (zoom 0, whose reciprocal is
-// infinite) yields far-off cells rather than undefined conversions.
-[[nodiscard]] constexpr int TruncToInt(float value) {
-    if (!(value == value)) return 0;
-    if (value >= 2147483648.0f) return INT_MAX;
-    if (value <= -2147483648.0f) return INT_MIN;
-    return int(value);
-}
 
 // The non-negative remainder of a division by 4: (0 − 3) mod 4 is 1.
 [[nodiscard]] constexpr int Mod4(int value) { return value & 3; }

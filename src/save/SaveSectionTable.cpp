@@ -345,7 +345,7 @@ int RoadTrafficRead(const SaveSectionRow&, StagedSection& section) {
     return traffic ? traffic->Load(section.bytes) : 1;
 }
 
-// --- the other sections of 12 to 23: owners not built yet ---
+// --- the smallest valid form of a section whose owner is missing ---
 
 int EmptyFormSize(const SaveSectionRow& row, std::uint64_t& size) {
     size = row.emptySize;

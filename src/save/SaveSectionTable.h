@@ -39,11 +39,9 @@
 //   23   fireworks                   variable, list version 1  sim/Fireworks.h
 //   24   palette index               fixed                     gfx/PaletteSet.h
 //
-// A placeholder row stands for an owner that is not built yet: it writes its
-// section's smallest valid form (zeros, or an empty list behind its version
-// and size words) and reads a file's section by checking its size and header
-// only; the contents are not kept. An owner that is built replaces its
-// placeholder row by its own; a new section is a new row. Entries past the
+// A section whose owner is missing from the singleton table (a test's
+// world) writes its smallest valid form (zeros, or an empty list behind its
+// version and size words); a new section is a new row. Entries past the
 // table are accepted up to kVariableSectionLimit bytes, checked as zlib
 // streams and dropped.
 //

@@ -73,8 +73,8 @@ std::u16string GameInfoText16(const std::string& text, std::size_t maxUnits);
 // ui/StationWindowCommands.h), the finance window's values
 // (ui/contents/StocksWindow.h) and its selected property marker, the
 // station name being edited and the notice marks, written from and read into
-// their live tables. The palette values whose owner is not built yet travel
-// in WindowBlockCarry.
+// their live tables. The two palette values no window reads travel in
+// WindowBlockCarry.
 inline constexpr std::size_t kWindowBlockSize = 20'952;
 // The same block from a file whose texts are in the ANSI code page: the
 // station name takes 128 bytes instead of 256.
@@ -83,7 +83,7 @@ inline constexpr int kOldWindowCount = 111; // the earlier window numbering
 inline constexpr std::int32_t kOldWindowIdLast = 111;
 inline constexpr std::size_t kWindowRecordSize = sizeof(WindowRecord);
 
-// The block's values of windows whose owners are not built yet, as read.
+// The block's values that no window reads, kept as read.
 struct WindowBlockCarryRecord {
     std::array<std::int32_t, 2> structurePaletteMore{}; // two selection values after the connection kind
     friend bool operator==(const WindowBlockCarryRecord&, const WindowBlockCarryRecord&) = default;

@@ -51,8 +51,8 @@ public:
 };
 
 // The game's own world of the cycle: the counts of the map tallies
-// (sim/MapTallies.h) and the map-edge lines' project records; the notice
-// window reads 0 until its owner is built.
+// (sim/MapTallies.h), the map-edge lines' project records and the notice
+// window.
 class BusinessCycleLinks : public BusinessCycleWorld {
 public:
     int32_t LinkGoalState(int link) override;

@@ -249,9 +249,8 @@ public:
 };
 
 // The game's own world of the books: the map tallies (sim/MapTallies.h),
-// the map-edge lines with their project records, the train fleet and the
-// property grid (sim/PropertyGrid.h) are real; the window layer reads as
-// empty until its owner is built.
+// the map-edge lines with their project records, the train fleet, the
+// property grid (sim/PropertyGrid.h) and the window table.
 class AccountsLinks : public AccountsWorld {
 public:
     // The train fleet's slot (transport/TrainFleet.cpp).

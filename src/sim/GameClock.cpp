@@ -4,19 +4,19 @@
 #include "core/SingletonTable.h"
 #include "platform/os/ByteIO.h"
 #include "sim/BusinessCycle.h"
+#include "sim/CalendarMarks.h"
 #include "sim/CompanyAccounts.h"
+#include "sim/GameSpeed.h"
 #include "sim/Notices.h"
 #include "sim/PeriodicProcessing.h"
 #include "transport/TrainFleet.h"
-#include "ui/CalendarMarks.h"
-#include "ui/ControlLayout.h"
-#include "ui/ControlTable.h"
-#include "ui/WindowLayerState.h"
 
 #include <chrono>
 #include <memory>
 
 CalendarWindowStateRecord CalendarWindowState;
+int32_t ViewRotationCopy = 0;
+SavedViewCentreRecord SavedViewCentre;
 int32_t SaveFormatVersion = kCurrentSaveFormatVersion;
 ClockBlockCarry ClockCarry;
 
@@ -232,8 +232,8 @@ int SaveClockBlock(std::span<uint8_t> out) {
     w.i32(ViewRotationCopy);        // 332
     for (int32_t v : k.layoutFlags) // 336
         w.i32(v);
-    w.i32(UiControlTable[kControlSpeedSlider].x); // 348
-    w.i32(SaveFormatVersion);                     // 352
+    w.i32(GameSpeedSetting()); // 348
+    w.i32(SaveFormatVersion);  // 352
     w.i32(k.reserved356);
     w.i32(PlayState.reservedHold); // 360
     w.i32(PlayState.noticeHold);
@@ -426,7 +426,7 @@ int LoadClockBlock(std::span<const uint8_t> in) {
     CalendarMarkList = v.marks;
     SavedViewCentre = v.viewCentre;
     ViewRotationCopy = v.viewRotation;
-    UiControlTable[kControlSpeedSlider].x = v.speedSetting;
+    SetGameSpeedSetting(v.speedSetting);
     SaveFormatVersion = v.version;
     return 1;
 }

@@ -11,7 +11,7 @@
 //
 // The clock's section of a saved game (1,432 bytes) also carries values of
 // the window layer, the company accounts and the business cycle; the values
-// whose owners are not built yet travel in ClockBlockCarry.
+// that have no record elsewhere travel in ClockBlockCarry.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -32,18 +32,32 @@ struct CalendarWindowStateRecord {
 };
 extern CalendarWindowStateRecord CalendarWindowState;
 
+// The game state's view rotation, copied each frame by the window layer;
+// saved with the clock and given back to the game state when a session
+// starts.
+extern int32_t ViewRotationCopy;
+// The map view's centre saved with the clock (map pixels at zoom 1): the
+// view is put back there when a session starts, and the cloud banks are
+// placed from it. 8,200 and 5,880 until a game sets it.
+struct SavedViewCentreRecord {
+    int32_t x = 8'200;
+    int32_t y = 5'880;
+};
+extern SavedViewCentreRecord SavedViewCentre;
+
 // The layout version of the clock's saved block (written as 2). After a load
 // it holds the file's version until the next save; the window layer's block
 // is converted by it.
 inline constexpr int32_t kCurrentSaveFormatVersion = 2;
 extern int32_t SaveFormatVersion;
 
-// Values of the clock's saved block whose owners (window contents, map
-// edge links) are not built yet, and its reserved values. They are read into
-// this record and written back from it unchanged; the owners take them from
-// here. The window layer's values go to their owners: the calendar marks
+// Values of the clock's saved block that have no record elsewhere (the
+// layout flags, the map-edge goal records, which the map-edge links read
+// here, two values of the window contents) and its reserved values. They
+// are read into this record and written back from it unchanged. The
+// window layer's values go to their owners: the calendar marks
 // (ui/CalendarMarks.h), the saved view centre and the view rotation copy
-// (ui/WindowLayerState.h), the speed control's setting (control 179's x).
+// (ui/WindowLayerState.h), the speed setting (sim/GameSpeed.h).
 struct ClockBlockCarry {
     std::array<int32_t, 3> layoutFlags{}; // written, not restored
     int32_t reserved356 = 0;
@@ -105,8 +119,6 @@ int LoadClockBlock(std::span<const uint8_t> in);
 // 90, a view rotation outside 0 to 3, a used notice slot whose group or
 // index lies outside the notice table.
 [[nodiscard]] int CheckClockBlock(std::span<const uint8_t> in);
-// The speed control's range.
-inline constexpr int32_t kSpeedSettingMax = 90;
 // Where the block holds the window layout's version.
 inline constexpr std::size_t kClockBlockVersionOffset = 352;
 // Where the block holds the game time (a little-endian int64).

@@ -5,10 +5,10 @@
 // play state's suspended flag is set (the title screen).
 //
 // The steps reach their owners through PeriodicOwners (sim/PeriodicOwners.h,
-// one seam a period). The game's own implementation calls every owner that
-// exists (the company accounts, the payments and stocks, the business
-// cycle); an owner that is not built yet is simply not called, and reads as
-// empty (no station, no train, no map).
+// one seam a period). The game's own implementation (app/PeriodicLinks.cpp)
+// calls every owner in the singleton table; an owner missing from the table
+// (a test's world) is not called, and reads as empty (no station, no train,
+// no map).
 // Tests put in a recording implementation with SetPeriodicOwners.
 #include "sim/PeriodicOwners.h"
 
@@ -17,6 +17,8 @@
 
 // Puts in the owners the steps call; null puts the game's own back.
 void SetPeriodicOwners(PeriodicOwners* owners);
+// The game's own owners (app/PeriodicLinks.cpp).
+PeriodicOwners& GamePeriodicOwners();
 PeriodicOwners& GetPeriodicOwners();
 
 // 1 on a working day from 8 to 18 o'clock; read by the construction sites

@@ -3,10 +3,10 @@
 #include "app/GameState.h"
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
+#include "core/WindowEvents.h"
 #include "mapview/MapView.h"
 #include "sim/GameClock.h"
 #include "sim/PropertyGrid.h"
-#include "ui/WindowTable.h"
 #include "world/WorldGrid.h"
 
 #include <algorithm>
@@ -19,7 +19,6 @@ constexpr int kMapCentre = kPropertySide / 2;
 constexpr int32_t kFullRefreshBudget = 65'536;
 constexpr int32_t kScanBudget = 512;
 constexpr int32_t kLongestLeg = 100;
-constexpr int kPropertyPage = 2; // the finance window's page of the property list
 // A level raises a cell on the screen: the visible area of cells at level L
 // moves by L x 62 / 100 along x and L x 85 / 100 along y.
 constexpr int kLevelShiftX = 62;
@@ -141,7 +140,7 @@ void RefreshPropertyMarkers() {
 }
 
 void TrackPropertyMarkersView() {
-    if (!IsWindowOpen(WindowFinance) || WindowTable[WindowFinance].page != kPropertyPage) return;
+    if (!GetWindowEvents().PropertyListShown()) return;
     if (!MarkersAroundView() || PlayState.titleLayoutFlag != 0) return;
     int32_t x = 0, y = 0;
     GetViewCentreCell(x, y);

@@ -44,8 +44,12 @@ inline constexpr int64_t kTimedEventLengthMs = 3'420'000; // 57 game minutes
 inline constexpr int kSoundWeatherEventStart = 144;
 inline constexpr int kSoundWeatherEventEnd = 145;
 
-// The window-layer sprites of the screen drops' eight variants (the map
-// drops' are WeatherDropSprites, ui/ControlLayout.h).
+// The window-layer sprites of the map drops: snow in size classes 0 to 2,
+// then rain in 0 to 2 (the control layout gives them their pictures and
+// sizes).
+inline constexpr int kControlFirstWeatherDrop = 1825;
+inline constexpr int kWeatherDropSpriteCount = 6;
+// The window-layer sprites of the screen drops' eight variants.
 inline constexpr std::array<int, kScreenDropVariants> kScreenDropSprites = {
     1834, 1836, 1837, 1838, 1839, 1840, 1841, 1842};
 
@@ -180,9 +184,10 @@ void ResetScreenPrecipitation();
 // The timed event's step and its sounds.
 void UpdateTimedEvent();
 
-// What the weather reads of and does to its neighbours. The game's own reads
-// the game state, the map view and the palette state; the sprite drawing and
-// the effect sounds are not there yet, so it draws and plays nothing. Tests
+// What the weather reads of and does to its neighbours. The game's own
+// (app/WeatherLinks.cpp) reads the game state, the map view, the palette
+// state and the window layer's sprite sizes, draws through the window
+// layer's sprite drawing and plays through the system sound player. Tests
 // put in their own with SetWeatherWorld.
 struct WeatherSpriteDraw {
     int sprite = 0; // window-layer sprite id
@@ -204,6 +209,9 @@ public:
     virtual bool OpeningSequenceRunning();
     // The alpha (0..255) of the palette state's light tint.
     virtual int LightTintAlpha();
+    // A window-layer sprite's size in pixels (0 by 0 for an id outside the
+    // table).
+    virtual void SpriteSize(int sprite, int& width, int& height);
     virtual void DrawSprite(const WeatherSpriteDraw& sprite);
     virtual void PlaySound(int soundId);
 };

@@ -2,22 +2,16 @@
 // the map (spawned in a band around the screen, carried along when the view
 // scrolls, fading between kinds when the shown weather changes), the drops
 // over the window layer's screens, and the event a rainy-season rain starts.
+// What the drops read of the view and the sprites, and their drawing, go
+// through WeatherWorld.
 #include "sim/Weather.h"
 
-#include "app/GameState.h"
+#include "core/Numeric.h"
 #include "core/OptionTable.h"
 #include "core/Random.h"
-#include "core/SingletonTable.h"
-#include "gfx/PaletteState.h"
-#include "mapview/MapView.h"
-#include "mapview/ViewMath.h"
 #include "platform/gpu/Argb.h"
 #include "sim/GameClock.h"
 #include "sim/MoneyMath.h"
-#include "sound/GameSound.h"
-#include "ui/contents/ControlDraw.h"
-#include "ui/ControlLayout.h"
-#include "ui/WindowLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +34,7 @@ constexpr int64_t kRainSpawnDivisor = 4;
 constexpr int64_t kSnowSpawnDivisor = 18;
 // Spawning re-seeds the generator at game times that are multiples of this.
 constexpr int64_t kReseedPeriodMs = 1'003;
-constexpr int kRainSpriteOffset = 3; // WeatherDropSprites: snow 0..2, rain 3..5
+constexpr int kRainSpriteOffset = 3; // of the map drops' sprites: snow 0..2, rain 3..5
 constexpr float kSnowSmallSize = 16.0f;
 constexpr float kRainSmallWidth = 8.0f;
 constexpr int kFullOpacity = 255;
@@ -72,14 +66,19 @@ bool KindSwitchedOn(int32_t kind) {
 }
 bool HalfSpeed() { return OptionValue(OptionId::HalfSpeed) != 0; }
 
-const UiControlRecord& MapDropSprite(int32_t kind, int32_t sizeClass) {
+int MapDropSprite(int32_t kind, int32_t sizeClass) {
     const int first = kind == kWeatherSnow ? 0 : kRainSpriteOffset;
-    return WeatherDropSprites()[size_t(first + std::clamp(sizeClass, 0, kDropSizeClassLimit))];
+    return kControlFirstWeatherDrop + first + std::clamp(sizeClass, 0, kDropSizeClassLimit);
+}
+int SpriteHeight(WeatherWorld& world, int sprite) {
+    int width = 0, height = 0;
+    world.SpriteSize(sprite, width, height);
+    return height;
 }
 // t: the height of the map drops' sprite (the small rain drop's).
-int MapDropHeight() { return WeatherDropSprites()[kRainSpriteOffset].height; }
+int MapDropHeight(WeatherWorld& world) { return SpriteHeight(world, kControlFirstWeatherDrop + kRainSpriteOffset); }
 // u: the height of the screen drops' sprite.
-int ScreenDropHeight() { return UiControlTable[size_t(kScreenDropSprites[0])].height; }
+int ScreenDropHeight(WeatherWorld& world) { return SpriteHeight(world, kScreenDropSprites[0]); }
 
 // The band's margin beside the screen.
 int BandMargin(int screenHeight) { return 4 * screenHeight / 10; }
@@ -292,48 +291,6 @@ WeatherWorld* g_world = &g_gameWorld;
 
 } // namespace
 
-int WeatherWorld::ViewDirection() {
-    const CGameState* gs = SingletonTable.gameState;
-    return gs ? gs->viewRotation : 0;
-}
-float WeatherWorld::Zoom() {
-    const CGameState* gs = SingletonTable.gameState;
-    return gs ? gs->zoom : 0.0f;
-}
-void WeatherWorld::ViewPosition(float& x, float& y) {
-    const CMapView* view = SingletonTable.mapView;
-    x = view ? float(view->mainView.scrollX) : 0.0f;
-    y = view ? float(view->mainView.scrollY) : 0.0f;
-}
-int WeatherWorld::ScreenWidth() {
-    const CMapView* view = SingletonTable.mapView;
-    return view ? view->mainView.viewport.width : 0;
-}
-int WeatherWorld::ScreenHeight() {
-    const CMapView* view = SingletonTable.mapView;
-    return view ? view->mainView.viewport.height : 0;
-}
-// The window layer's opening flag stands for the opening sequence's state
-// until the window contents keep it.
-bool WeatherWorld::OpeningSequenceRunning() {
-    const CWindowLayer* layer = SingletonTable.windowLayer;
-    return layer && layer->openingFlag != 0;
-}
-int WeatherWorld::LightTintAlpha() {
-    const CPaletteState* palette = SingletonTable.paletteState;
-    return palette ? int(palette->lightColour.tint >> 24) : 0;
-}
-// The drop's picture through the window layer's sprite drawing: the
-// sprite's control gives the picture, the colour's alpha the opacity.
-void WeatherWorld::DrawSprite(const WeatherSpriteDraw& sprite) {
-    DrawControlPictureRotated(sprite.sprite, int(sprite.colour >> 24), sprite.x, sprite.y, sprite.width, sprite.height,
-        sprite.colour, sprite.scale, sprite.angle);
-}
-// The system player's sound at full volume; the handle is let go at once.
-void WeatherWorld::PlaySound(int soundId) {
-    if (CGameSound* sound = SingletonTable.gameSound) (void)sound->systemPlayer.Play(soundId, 1.0f);
-}
-
 void SetWeatherWorld(WeatherWorld* world) { g_world = world ? world : &g_gameWorld; }
 WeatherWorld& GetWeatherWorld() { return *g_world; }
 
@@ -350,7 +307,7 @@ void UpdatePrecipitation() {
     // drops stand still.
     const bool dropsOn = DropsSwitchedOn();
     const int margin = BandMargin(world.ScreenHeight());
-    const int t = MapDropHeight();
+    const int t = MapDropHeight(world);
     ViewShift shift;
     if (dropsOn) shift = TrackView(world, 2 * margin + kBandWidth, 2 * t + kBandBottom);
 
@@ -376,7 +333,7 @@ void DrawWeatherParticles() {
     const MapDropsRecord& d = WeatherState.drops;
     const int32_t drift = WeatherState.values.drift;
     const int grey = kFullOpacity - world.LightTintAlpha() * 30 / 100;
-    const float T = float(MapDropHeight());
+    const float T = float(MapDropHeight(world));
     const int64_t advance = PlayState.frameAdvance;
     const int64_t swaySpeed = HalfSpeed() ? 2 : 1;
     for (int i = 0; i < kMapDropCount; ++i) {
@@ -398,13 +355,14 @@ void DrawWeatherParticles() {
             if (j < 0) j += 180;
             slant.x += (k * 0.033333335f + 2.0f) * kSwayCosines[size_t(j / 3)] * scale;
         }
-        const UiControlRecord& sprite = MapDropSprite(d.kind[s], d.sizeClass[s]);
         WeatherSpriteDraw draw;
-        draw.sprite = kControlFirstWeatherDrop + int(&sprite - WeatherDropSprites().data());
+        draw.sprite = MapDropSprite(d.kind[s], d.sizeClass[s]);
+        int spriteWidth = 0, spriteHeight = 0;
+        world.SpriteSize(draw.sprite, spriteWidth, spriteHeight);
         draw.x = slant.x;
         draw.y = y;
-        draw.width = float(sprite.width);
-        draw.height = float(sprite.height);
+        draw.width = float(spriteWidth);
+        draw.height = float(spriteHeight);
         if (d.sizeClass[s] == 0) {
             draw.width = snow ? kSnowSmallSize : kRainSmallWidth;
             draw.height = snow ? kSnowSmallSize : T;
@@ -434,7 +392,7 @@ void UpdateScreenPrecipitation() {
     const int width = world.ScreenWidth(), height = world.ScreenHeight();
     const int margin = BandMargin(height);
     const int bandWidth = 2 * margin + kBandWidth;
-    const int u = ScreenDropHeight();
+    const int u = ScreenDropHeight(world);
     if (u >= 1) {
         for (int i = 0; i < kScreenDropCount && count > 0; ++i) {
             const size_t d = size_t(i);
@@ -479,8 +437,10 @@ void UpdateScreenPrecipitation() {
         draw.sprite = sprite;
         draw.x = slant.x;
         draw.y = y;
-        draw.width = float(UiControlTable[size_t(sprite)].width);
-        draw.height = float(UiControlTable[size_t(sprite)].height);
+        int spriteWidth = 0, spriteHeight = 0;
+        world.SpriteSize(sprite, spriteWidth, spriteHeight);
+        draw.width = float(spriteWidth);
+        draw.height = float(spriteHeight);
         draw.colour = gpu::ArgbClamped(o, kFullOpacity, kFullOpacity, kFullOpacity);
         draw.scale = s.kind[d] == kScreenRainKind ? 1.0f + k * 0.01875f : 1.0f;
         draw.angle = slant.angle;

@@ -76,16 +76,3 @@ protected:
     int held_ = 0;
     int enabled_ = 1;
 };
-
-// The base of the placeholder players: never ready, so every mask operation
-// and UpdateView pass them by.
-class CNotReadySoundPlayer : public CSoundPlayer {
-public:
-    [[nodiscard]] int Init(CGameSound*) override { return 0; }
-    [[nodiscard]] int IsReady() const override { return 0; }
-    void StopAll() override {}
-    void Pause() override {}
-    void Resume() override {}
-    void SetVolume(float) override {}
-    void Update() override {}
-};

@@ -6,13 +6,12 @@
 #include "core/GameInfo.h"
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
+#include "core/WindowEvents.h"
 #include "mapview/MapView.h"
 #include "mapview/TileRenderer.h"
 #include "sim/GameClock.h"
+#include "sim/GameSpeed.h"
 #include "sound/GameSound.h"
-#include "ui/ControlLayout.h"
-#include "ui/ControlTable.h"
-#include "ui/WindowTable.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
 #include "world/WorldGrid.h"
@@ -69,12 +68,11 @@ int IsMusicPlayAllowed() {
     // flag reads 0 until it exists.
     constexpr int32_t modalFileHold = 0;
     return OptionOn(OptionId::PlayList) && OptionValue(OptionId::Sound) != 0 && OptionOn(OptionId::Music) &&
-            GameInfo.gameRunning == 1 && PlayState.openingHold != 1 && modalFileHold != 1 && !IsWindowOpen(WindowTitle)
+            GameInfo.gameRunning == 1 && PlayState.openingHold != 1 && modalFileHold != 1 &&
+            !GetWindowEvents().IsWindowOpen(NamedWindow::Title)
         ? 1
         : 0;
 }
-
-int32_t GameSpeedSetting() { return UiControlTable[kControlSpeedSlider].x; }
 
 float LinearRamp(float a, float b, float x) {
     if (a == b) return 1.0f;

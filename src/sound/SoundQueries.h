@@ -42,8 +42,6 @@ using ViewTally = std::vector<int32_t>;
 // The play list may play: option 79, sound and music on, a game running, the
 // map view not blocked, no modal file work and the title window closed.
 [[nodiscard]] int IsMusicPlayAllowed();
-// The game-speed setting (the main bar's speed control).
-[[nodiscard]] int32_t GameSpeedSetting();
 
 // --- numbers ---
 // 0 at a, 1 at b, straight between, clamped outside; 1 when a equals b.

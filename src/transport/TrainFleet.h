@@ -27,7 +27,8 @@ struct StationTimetableRecord;
 inline constexpr int kPassengerCategories = 7;
 
 // What the fleet asks and tells outside itself. The defaults reach the
-// game's own owners; an owner that is not built yet answers "none".
+// game's own owners; an owner missing from the singleton table answers
+// "none".
 // The variants of StartPlatformSound.
 inline constexpr int kPlatformLoadTakenOn = 3;
 inline constexpr int kPlatformLoadPutDown = 4;

@@ -35,8 +35,7 @@ static_assert(sizeof(TrainCarRecord) == fleet_section12::kCarRecordSize);
 // --- the neighbours a load reaches
 //
 // The slots' models come from the train model set, the cars' pictures from
-// their render records. The window layer is not built yet: no window is open
-// to be closed.
+// their render records; the open windows from a given id up are closed.
 
 int TrainWorld::SetupModelType(int slot, int vehicleId, int carCount) {
     CTrainModelSet* models = SingletonTable.trainModelSet;

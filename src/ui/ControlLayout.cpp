@@ -1,5 +1,7 @@
 #include "ui/ControlLayout.h"
 
+#include "sim/GameSpeed.h"
+#include "sim/Weather.h"
 #include "ui/WindowTable.h"
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
@@ -788,8 +790,3 @@ UiControlArray UiControlTable = kInitialControls;
 const UiControlArray& InitialControlTable() { return kInitialControls; }
 
 UiControlArray BuildInitialControlTable() { return Build(); }
-
-std::span<const UiControlRecord, kWeatherDropSpriteCount> WeatherDropSprites() {
-    return std::span<const UiControlRecord, kWeatherDropSpriteCount>(
-        UiControlTable.data() + kControlFirstWeatherDrop, kWeatherDropSpriteCount);
-}

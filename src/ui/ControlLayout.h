@@ -61,14 +61,9 @@ inline constexpr int kGuideMarkerCount = 96;
 inline constexpr int kControlCashBannerFrame = 1746;
 inline constexpr int kControlFinalBannerFrame = 1747;
 inline constexpr int kControlTitleFrame = 1748;
-// The weather's rain and snow drops: their images and sizes.
-inline constexpr int kControlFirstWeatherDrop = 1825;
-inline constexpr int kWeatherDropSpriteCount = 6;
-// The drop sprites' records in the live table (image and size).
-std::span<const UiControlRecord, kWeatherDropSpriteCount> WeatherDropSprites();
 
-// The settings three controls hold in a position field at the start.
-inline constexpr int kStartSpeedSetting = 10;
+// The settings two controls hold in a position field at the start (the
+// speed control shows the clock's setting, kStartSpeedSetting at the start).
 inline constexpr int kStartZoomStep = 28;
 inline constexpr int kStartMapWindowZoom = 15;
 

@@ -8,6 +8,7 @@
 #include "core/SingletonTable.h"
 #include "gfx/InputDevices.h"
 #include "mapview/MapView.h"
+#include "sim/GameSpeed.h"
 #include "sim/Notices.h"
 #include "sim/PlayState.h"
 #include "transport/TrainFleet.h"
@@ -335,6 +336,7 @@ void DragSpeedSlider(int k) {
     } else if (slider.x <= kSpeedSnap - 4 || slider.x >= kSpeedSnap + 4) {
         DragState.snapArmed = 1;
     }
+    SetGameSpeedSetting(slider.x);
 }
 
 void DragZoomSlider(int k) {

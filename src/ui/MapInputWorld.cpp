@@ -4,6 +4,7 @@
 
 #include "core/Random.h"
 #include "core/SingletonTable.h"
+#include "gfx/InputDevices.h"
 #include "mapview/MapView.h"
 #include "sim/CellLists.h"
 #include "sim/CompanyAccounts.h"
@@ -85,7 +86,18 @@ void MapInputWorld::ClearToolValue() {
     if (CWorldGrid* g = ToolGrid()) g->tool.structureDirection = 0;
 }
 void MapInputWorld::SetToolCursorFlag(int on) { ToolState.cursorBoxVisible = on; }
-int MapInputWorld::LayTrack(int commit) { return ToolGrid() ? CBuildTool::LayTrack(*ToolGrid(), commit) : 0; }
+// The track tool is given the cell under the map view's cursor, the click
+// and the input devices' right-button click.
+int MapInputWorld::LayTrack(int commit) {
+    CWorldGrid* grid = ToolGrid();
+    if (!grid) return 0;
+    TrackToolInput input;
+    input.cell = CursorCellOf(SingletonTable.mapView);
+    input.click = commit;
+    const CInputDevices* devices = SingletonTable.inputDevices;
+    input.stepClick = devices && devices->ButtonClicked(CInputDevices::kButtonRight) && devices->clickHeld == 0;
+    return CBuildTool::LayTrack(*grid, input);
+}
 int MapInputWorld::PlaceStructure(int direction, int category, int subtype, int level, int commit) {
     return ToolGrid() ? CBuildTool::PlaceStructure(*ToolGrid(), direction, category, subtype, level, commit) : 0;
 }

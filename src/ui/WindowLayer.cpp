@@ -1,5 +1,5 @@
 #include "ui/WindowLayer.h"
-#include "ui/GameSpeed.h"
+#include "sim/GameSpeed.h"
 
 #include "app/GameState.h"
 #include "core/GameInfo.h"
@@ -129,8 +129,8 @@ int InitWindowLayer(CWindowLayer*) {
     // The option file is read by now: load the chosen language's texts.
     // Without them the game runs on with the texts it already has.
     (void)LoadLanguageText();
-    UiControlTable[kControlSpeedSlider].x = kStartSpeedSetting;
-    // The speed slider's start setting, halved by option 19.
+    // The speed's start setting, halved by option 19.
+    SetGameSpeedSetting(kStartSpeedSetting);
     PlayState.speedFactor = GameSpeedFactor(kStartSpeedSetting);
     ResetClock();
     SetDefaultCalendar();

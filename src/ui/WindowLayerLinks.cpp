@@ -1,7 +1,12 @@
-// What the books and the business cycle read of the window layer.
+// What the books, the business cycle and the floors below the windows read
+// of the window layer.
+#include "core/SingletonTable.h"
+#include "core/WindowEvents.h"
 #include "sim/BusinessCycle.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/Notices.h"
+#include "ui/WindowLayer.h"
+#include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 
 int AccountsLinks::IsWindowOpen(int windowId) { return ::IsWindowOpen(windowId); }
@@ -12,3 +17,41 @@ bool BusinessCycleLinks::ShownNotice(int& group, int& index) {
     index = NoticeQueue.display[kShownNoticeIndex];
     return true;
 }
+
+namespace {
+
+// The finance window's page of the property list.
+constexpr int kFinancePropertyPage = 2;
+
+int WindowIdOf(NamedWindow window) {
+    switch (window) {
+    case NamedWindow::MainBar: return WindowMainBar;
+    case NamedWindow::Title: return WindowTitle;
+    case NamedWindow::MovieCapture: return WindowMovieCapture;
+    case NamedWindow::StillCapture: return WindowStillCapture;
+    case NamedWindow::Print: return WindowPrint;
+    }
+    return WindowMainBar;
+}
+
+class LayerWindowEvents final : public WindowEvents {
+public:
+    LayerWindowEvents() { SetWindowEvents(this); }
+    ~LayerWindowEvents() override { SetWindowEvents(nullptr); }
+    LayerWindowEvents(const LayerWindowEvents&) = delete;
+    LayerWindowEvents& operator=(const LayerWindowEvents&) = delete;
+
+    int IsWindowOpen(NamedWindow window) override { return ::IsWindowOpen(WindowIdOf(window)); }
+    void OpenWindow(NamedWindow window, int open) override {
+        (void)::OpenWindow(SingletonTable.windowLayer, WindowIdOf(window), open);
+    }
+    void UpdateWindowLayer() override {
+        if (CWindowLayer* layer = SingletonTable.windowLayer) ::UpdateWindowLayer(layer);
+    }
+    bool PropertyListShown() override {
+        return ::IsWindowOpen(WindowFinance) && WindowTable[WindowFinance].page == kFinancePropertyPage;
+    }
+};
+LayerWindowEvents g_layerWindowEvents;
+
+} // namespace

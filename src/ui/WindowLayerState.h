@@ -5,11 +5,13 @@
 // play list window's rows, the client rectangle and viewport of the frame.
 // The notice hold is the play state's (sim/GameClock.h) and the milestone
 // event the accounts' banner number (sim/CompanyAccounts.h): the clock and
-// the money goals own them.
+// the money goals own them. The view rotation copy and the saved view centre
+// are saved with the clock and live beside it (sim/GameClock.h).
 //
 // Main thread, and the loading thread while the main thread only draws the
 // loading screen. No locks.
 #include "platform/gpu/Gpu.h"
+#include "sim/GameClock.h"
 
 #include <array>
 #include <cstdint>
@@ -47,9 +49,6 @@ inline constexpr int32_t kPaletteStartWorkingLevel = 2;
 extern int32_t StructureToolMode;
 // The vehicle catalogue's list order (VehicleListOrder).
 extern int32_t CatalogueListMode;
-// The game state's view rotation, copied each frame; saved with the clock
-// and given back to the game state when a session starts.
-extern int32_t ViewRotationCopy;
 // Cleared before the drawing pass; the painters of windows that use the
 // map's area selection set it.
 extern int32_t SelectionKeepAlive;
@@ -61,14 +60,6 @@ inline constexpr int32_t kPropertyMarkerRefreshMs = 200;
 // painter reads; applying the options sets it.
 inline constexpr uint32_t kOptionRowTextColour = 0x00101820;
 extern uint32_t OptionRowTextColour;
-// The map view's centre saved with the clock (map pixels at zoom 1): the
-// view is put back there when a session starts, and the cloud banks are
-// placed from it. 8,200 and 5,880 until a game sets it.
-struct SavedViewCentreRecord {
-    int32_t x = 8'200;
-    int32_t y = 5'880;
-};
-extern SavedViewCentreRecord SavedViewCentre;
 // Option 25's value + 1 when the game was saved (0: none); session start
 // sets the option back from it.
 extern int32_t SavedTimetableOption;

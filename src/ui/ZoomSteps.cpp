@@ -6,6 +6,7 @@
 #include "mapview/MapView.h"
 #include "sim/CostTable.h"
 #include "sim/GameClock.h"
+#include "sim/GameSpeed.h"
 #include "sim/PropertyGrid.h"
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
@@ -32,7 +33,6 @@ constexpr int kLastMapCell = 255;
 constexpr int kMinimapMarginA = 2;
 constexpr int kMinimapMarginB = 3;
 constexpr int kMaterialRadius = 16;
-constexpr int kSpeedSliderMax = 90;
 // A structure's material is taken when fewer units than a yard cell holds
 // remain outstanding.
 constexpr int kMaterialOutstandingBelow = CBuildJob::kMostUnitsInCell;
@@ -253,9 +253,25 @@ void ScrollPropertyListToMarker() {
     UpdateScrollThumbStockListA();
 }
 
+namespace {
+
+// The speed control shows the clock's speed setting.
+class SpeedControlView final : public GameSpeedView {
+public:
+    SpeedControlView() { SetGameSpeedView(this); }
+    ~SpeedControlView() override { SetGameSpeedView(nullptr); }
+    SpeedControlView(const SpeedControlView&) = delete;
+    SpeedControlView& operator=(const SpeedControlView&) = delete;
+    void ShowSpeedSetting(int32_t setting) override { UiControlTable[kControlSpeedSlider].x = setting; }
+};
+SpeedControlView g_speedControlView;
+
+} // namespace
+
 int ApplySpeedSlider() {
     int32_t& speed = UiControlTable[kControlSpeedSlider].x;
-    speed = std::clamp(speed, 0, kSpeedSliderMax);
+    speed = std::clamp(speed, 0, kSpeedSettingMax);
+    SetGameSpeedSetting(speed);
     const int paused = IsGamePausedByWindow();
     if (paused == 0) PlayState.pauseFlag = 0;
     return paused;

@@ -91,8 +91,9 @@ void RefreshMinimapRect(int x, int width, int y, int height);
 // marker is among its visible rows.
 void ScrollPropertyListToMarker();
 
-// Keeps the speed slider within 0 to 90 and clears the window pause when no
-// open window pauses the game; returns whether one does.
+// Keeps the speed slider within 0 to 90, makes its position the clock's
+// speed setting, and clears the window pause when no open window pauses the
+// game; returns whether one does.
 int ApplySpeedSlider();
 // The painter's textures released.
 void ReleaseUiTextures();

@@ -194,19 +194,27 @@ std::uint32_t ToolMarkerColour() {
 
 // --- the cursor ---
 
-void UpdateToolCursor(CWorldGrid& grid) {
+std::optional<ToolCell> CursorCellOf(const CMapView* view) {
+    if (!view || view->cursorCellX < 0 || view->cursorCellY < 0) return std::nullopt;
+    ToolCell cell;
+    ViewTransformTable[std::size_t(view->direction & 3)](
+        ClampCell(view->cursorCellX), ClampCell(view->cursorCellY), cell.x, cell.y);
+    return cell;
+}
+
+void SetToolCursor(CWorldGrid& grid, std::optional<ToolCell> cell) {
     BuildToolState& tool = grid.tool;
-    const CMapView* view = SingletonTable.mapView;
-    if (view && view->cursorCellX >= 0 && view->cursorCellY >= 0) {
-        int x = 0, y = 0;
-        ViewTransformTable[std::size_t(view->direction & 3)](
-            ClampCell(view->cursorCellX), ClampCell(view->cursorCellY), x, y);
-        tool.cursorX = x;
-        tool.cursorY = y;
+    if (cell) {
+        tool.cursorX = cell->x;
+        tool.cursorY = cell->y;
     }
     tool.groundLevel = GroundLevelAt(tool.cursorX, tool.cursorY);
     tool.levelInUse = tool.workingLevel == BuildToolState::kFollowGround ? tool.groundLevel : tool.workingLevel;
 }
+
+void UpdateToolCursor(CWorldGrid& grid) { SetToolCursor(grid, CursorCellOf(SingletonTable.mapView)); }
+
+TrackToolInput TrackToolInputAt(const CMapView* view, int click) { return {CursorCellOf(view), click, false}; }
 
 PlacementTurn StartPlacementFrame(CWorldGrid& grid, int direction) {
     grid.tool.structureDirection = direction;

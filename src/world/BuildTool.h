@@ -5,6 +5,7 @@
 // from the pointer.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "world/WorldGrid.h"
@@ -70,9 +71,31 @@ void ResetToolMarker(int groundFlag);
 // The colour of the cursor box's top face at the present pulse (ARGB).
 [[nodiscard]] std::uint32_t ToolMarkerColour();
 
-// The map-view cursor turned into the tool cursor (map coordinates), its
+// A world cell a tool is pointed at (map coordinates).
+struct ToolCell {
+    int x = 0;
+    int y = 0;
+};
+// The world cell under the map view's cursor cell, clamped onto the map;
+// none while the cursor is off the map or there is no view.
+[[nodiscard]] std::optional<ToolCell> CursorCellOf(const CMapView* view);
+// The tool cursor put at the cell (kept where it was with none), with its
 // ground level and the level in use.
+void SetToolCursor(CWorldGrid& grid, std::optional<ToolCell> cell);
+// The same at the cell under the map view's cursor.
 void UpdateToolCursor(CWorldGrid& grid);
+
+// What the track tool is given each frame: the cell under the pointer (none
+// off the map), the left button's click, and the right button's click (not
+// held), which steps through the proposals on the start cell.
+struct TrackToolInput {
+    std::optional<ToolCell> cell;
+    int click = 0;
+    bool stepClick = false;
+};
+// A frame pointed at the map view's cursor cell, with the click and no step
+// click (the course writer, the benchmarks and the tests drive the tool so).
+[[nodiscard]] TrackToolInput TrackToolInputAt(const CMapView* view, int click);
 
 // The start of a placement tool's frame: the structure direction noted and
 // the cursor refreshed. Answers the view direction and the direction turned
@@ -134,7 +157,7 @@ public:
     // The track tool, once per frame: a click in idle starts a run at the
     // cursor, later frames lay it out toward the pointer, and a click while
     // the commit is armed builds it. 5 when every piece can be built, else 1.
-    [[nodiscard]] static int LayTrack(CWorldGrid& grid, int click);
+    [[nodiscard]] static int LayTrack(CWorldGrid& grid, const TrackToolInput& input);
     // The continuations a track end at the cell offers, written to the list:
     // their number; 0 none; -1 a station without its record or whose end
     // leaves the map, or a half piece (one record naming it); -2 a diagonal

@@ -200,6 +200,17 @@ bool IsShoreCell(int x, int y) {
     return high <= 2;
 }
 
+int TunnelPortalFits(const CLand& land, int x, int y, int level, int direction) {
+    if (land.cells.size() != kLandCellCount) return 0;
+    if (x < 0 || x >= CWorldGrid::kSide || y < 0 || y >= CWorldGrid::kSide) return 0;
+    const int base = kHeightsPerLevel * level;
+    // Travel +y, +x, -y, -x rises toward the slope directions 2, 3, 0, 1.
+    const int rising = (direction + 2) & 3;
+    if (SlopeTileFacing(land, x, y, rising, base) == 1 || SlopeTileFacing(land, x, y, direction & 3, base) == 1)
+        return 1;
+    return land.Cell(x, y).groundLevel > level ? 1 : 0;
+}
+
 int SlopeTileFacing(const CLand& land, int x, int y, int direction, int baseHeight) {
     if (!OnMap(x, y) || land.heights.size() != kLandHeightCount) return 0;
     // Corners 0 (x, y), 1 (x + 1, y), 2 (x + 1, y + 1), 3 (x, y + 1) less the

@@ -147,6 +147,15 @@ struct Footprint {
 // (0 -y, 1 -x, 2 +y, 3 +x) with its low side at the base height (quarter
 // levels).
 [[nodiscard]] int SlopeTileFacing(const CLand& land, int x, int y, int direction, int baseHeight);
+// 1 when a tunnel portal fits at the cell for a run travelling in the
+// direction (0 +y, 1 +x, 2 -y, 3 -x) at the level: the land closes over the
+// track there. That is the hillside that rises by one level from the
+// track's level along the run (the mouth the run enters by), land that lies
+// wholly above the track (inside the hill), or the hillside that falls by
+// one level back to the track's level along the run (the mouth it leaves
+// by); a flat top one level up or a slope across the run is no tunnel. 0 off
+// the map or on a land without its cells.
+[[nodiscard]] int TunnelPortalFits(const CLand& land, int x, int y, int level, int direction);
 // The level a forest stands at on the tile: that of the three level corners
 // of a tile with one corner off (shapes 2 to 5), else the ground level.
 [[nodiscard]] int PlateauLevel(const CLand& land, int x, int y);

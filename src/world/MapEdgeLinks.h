@@ -63,8 +63,8 @@ extern const std::array<LinkTrainEntry, kLinkTrainSlots> LinkTrainTable;
 
 // What the lines ask of their neighbours: the train fleet's slots 60 to 73
 // and their car pictures, the model set, the vehicle catalogue's speed
-// grades and the minimap. The game's own answers through the singleton
-// table where the owner is built; tests put in a recorder with
+// grades and the minimap. The game's own (app/MapEdgeNeighbours.cpp)
+// answers through the singleton table; tests put in a recorder with
 // SetMapEdgeNeighbours.
 class MapEdgeNeighbours {
 public:

@@ -4,8 +4,6 @@
 #include "world/TrackLaying.h"
 
 #include "core/SingletonTable.h"
-#include "gfx/InputDevices.h"
-#include "mapview/MapView.h"
 #include "mapview/TileRenderer.h"
 #include "sim/CellLists.h"
 #include "transport/PointsSchedule.h"
@@ -14,6 +12,7 @@
 #include "world/BuildTool.h"
 #include "world/CellRules.h"
 #include "world/GridNeighbours.h"
+#include "world/Land.h"
 #include "world/StructureTable.h"
 #include "world/TrackShapes.h"
 #include "world/TypeClassification.h"
@@ -517,8 +516,8 @@ bool ConvertPiece(CWorldGrid& grid, TrackRunPiece& piece, int index, const Track
     if (relation == 0 || relation == 1) {
         if (!IsRoadCrossableTrack(subtype) || index == 0 || !previous || owner != CategoryEmpty) return false;
         const int direction = StepDirection(x - previous->x, y - previous->y);
-        const CMapView* view = SingletonTable.mapView;
-        if (!view || !view->DrawCellObject(x, y, level, direction)) return false;
+        const CLand* land = SingletonTable.land;
+        if (!land || !TunnelPortalFits(*land, x, y, level, direction)) return false;
         piece.subtype = track::kTunnel;
         piece.heading = std::uint8_t(TunnelDirection(x, y, level, direction));
         return true;
@@ -905,9 +904,10 @@ int CBuildTool::FindTrackContinuations(std::span<TrackCandidate, kTrackCandidate
 
 // --- the track tool ---
 
-int CBuildTool::LayTrack(CWorldGrid& grid, int click) {
+int CBuildTool::LayTrack(CWorldGrid& grid, const TrackToolInput& input) {
     BuildToolState& tool = grid.tool;
-    UpdateToolCursor(grid);
+    const int click = input.click;
+    SetToolCursor(grid, input.cell);
     if (tool.runPhase == 0) {
         if (!click) {
             DrawPreview(grid, 1, 1, 0);
@@ -923,11 +923,9 @@ int CBuildTool::LayTrack(CWorldGrid& grid, int click) {
         }
     }
 
-    // The input devices' button steps through the proposals on the start
-    // cell (and disarms the commit), and arms the commit elsewhere.
-    const CInputDevices* input = SingletonTable.inputDevices;
-    const bool stepPressed = input && input->ButtonClicked(CInputDevices::kButtonRight) && input->clickHeld == 0;
-    if (tool.runPhase == 1 && tool.selectedCandidate >= 0 && stepPressed) {
+    // The step click steps through the proposals on the start cell (and
+    // disarms the commit), and arms the commit elsewhere.
+    if (tool.runPhase == 1 && tool.selectedCandidate >= 0 && input.stepClick) {
         if (tool.cursorX == tool.runStartX && tool.cursorY == tool.runStartY) {
             const int count = std::max(ToolState.candidateCount, 1);
             int next = tool.selectedCandidate;
@@ -950,12 +948,12 @@ int CBuildTool::LayTrack(CWorldGrid& grid, int click) {
 
 void CommitTrackRun(CWorldGrid& grid) {
     BuildToolState& tool = grid.tool;
-    const CMapView* view = SingletonTable.mapView;
+    const CLand* land = SingletonTable.land;
     for (int i = 0; i < tool.runPieceCount; ++i) {
         const TrackRunPiece& piece = tool.runPieces[std::size_t(i)];
         if (!piece.enabled) continue;
         if (piece.subtype == track::kTunnel &&
-            !(view && view->DrawCellObjectAlt(piece.x, piece.y, piece.level, piece.heading))) {
+            !(land && TunnelPortalFits(*land, piece.x, piece.y, piece.level, piece.heading))) {
             RaiseNotice(kTunnelPortalRefusedNotice, kNoticeShownMs);
             break;
         }

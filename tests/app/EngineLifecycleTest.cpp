@@ -8,6 +8,7 @@
 #include "app/MainFrame.h"
 #include "save/SaveLoad.h"
 #include "gfx/D3DDevice.h"
+#include "sim/GameSpeed.h"
 #include "world/Land.h"
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
@@ -288,7 +289,7 @@ TEST_F(DeviceResetTest, ResetInAGameClosesTheModalDialogAndKeepsTheRestOfTheWind
     OpenWindow(layer, WindowMessageBox, 1);
     ASSERT_EQ(WindowTable[WindowMessageBox].flags, kWindowModal);
     ASSERT_EQ(IsWindowOpen(WindowMessageBox), 1);
-    UiControlTable[kControlSpeedSlider].x = 30;
+    SetGameSpeedSetting(30);
     SavedViewCentre = SavedViewCentreRecord{};
 
     Device()->SetCondition(gpu::DeviceCondition::NeedsReset);

@@ -10,7 +10,7 @@
 #include "ui/WindowTable.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowLayer.h"
-#include "ui/GameSpeed.h"
+#include "sim/GameSpeed.h"
 #include "ui/ControlTable.h"
 #include "ui/ControlLayout.h"
 #include "app/MainFrame.h"
@@ -258,11 +258,11 @@ TEST_F(GameFilesTest, ANewGameOpensWithTheMainBarAndASavedGameAsItWasLeft) {
     ASSERT_EQ(OpenGameFile(newGame, message), 1) << message;
     EXPECT_EQ(IsWindowOpen(WindowMainBar), 1);
     (void)OpenWindow(SingletonTable.windowLayer, WindowMainBar, 0);
-    UiControlTable[kControlSpeedSlider].x = 50;
+    SetGameSpeedSetting(50);
     const std::string path = tmp_.File("User/Data/left.kvd");
     ASSERT_EQ(SaveGameFile(path, message), 1) << message;
     (void)OpenWindow(SingletonTable.windowLayer, WindowMainBar, 1);
-    UiControlTable[kControlSpeedSlider].x = 10;
+    SetGameSpeedSetting(10);
     ASSERT_EQ(OpenGameFile(path, message), 1) << message;
     EXPECT_EQ(IsWindowOpen(WindowMainBar), 0);
     EXPECT_EQ(UiControlTable[kControlSpeedSlider].x, 50);

@@ -2,8 +2,10 @@
 #   platform includes only platform, and only platform/sdl includes
 #   platform/sdl (the SDL2 backends register themselves);
 #   core includes only core and platform;
-#   gfx and text include neither app nor sim (they ask the program through
-#   core/ProgramHost.h);
+#   the ten game folders stand on floors, KV_GAME_FLOORS from the bottom:
+#   a game folder includes only its own floor and the floors below it (and
+#   core and platform); what a lower floor needs from a higher one goes
+#   through a narrow interface declared below and implemented above;
 #   SDL2 headers appear only in platform/sdl.
 # Every include that breaks a rule is printed with its file and line, and the
 # test fails.
@@ -12,8 +14,12 @@ if(NOT DEFINED SOURCE_DIR)
   message(FATAL_ERROR "run with -DSOURCE_DIR=<the project root>")
 endif()
 
-# The includes of gfx and text that still reach up, one "file|include" a
-# line in UpwardIncludesLeft.txt beside this script (or the file given as
+# The game floors, from the bottom. scripts/include-floors.py reads this
+# line to count the include lines that run upward.
+set(KV_GAME_FLOORS text gfx world sim transport mapview sound ui save app)
+
+# The includes between game folders that still reach up, one "file|include"
+# a line in UpwardIncludesLeft.txt beside this script (or the file given as
 # LEFT_LIST). An entry that no longer matches an include fails the test, so
 # the list only shrinks.
 if(NOT DEFINED LEFT_LIST)
@@ -44,11 +50,15 @@ foreach(rel ${sources})
         set(why "platform includes the game")
       elseif(floor STREQUAL "core" AND NOT to STREQUAL "platform" AND NOT to STREQUAL "core")
         set(why "core includes the game")
-      elseif((floor STREQUAL "gfx" OR floor STREQUAL "text") AND (to STREQUAL "app" OR to STREQUAL "sim"))
-        if("${rel}|${target}" IN_LIST KV_UPWARD_INCLUDES_LEFT)
-          list(APPEND left_seen "${rel}|${target}")
-        else()
-          set(why "${floor} includes ${to}")
+      else()
+        list(FIND KV_GAME_FLOORS "${floor}" from_floor)
+        list(FIND KV_GAME_FLOORS "${to}" to_floor)
+        if(from_floor GREATER -1 AND to_floor GREATER from_floor)
+          if("${rel}|${target}" IN_LIST KV_UPWARD_INCLUDES_LEFT)
+            list(APPEND left_seen "${rel}|${target}")
+          else()
+            set(why "${floor} includes ${to}, a higher floor")
+          endif()
         endif()
       endif()
     endif()

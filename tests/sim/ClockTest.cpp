@@ -6,9 +6,10 @@
 
 #include "core/SingletonTable.h"
 #include "sim/BusinessCycle.h"
+#include "sim/CalendarMarks.h"
 #include "sim/CompanyAccounts.h"
+#include "sim/GameSpeed.h"
 #include "transport/TrainFleet.h"
-#include "ui/CalendarMarks.h"
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
 #include "ui/WindowLayerState.h"
@@ -361,7 +362,7 @@ protected:
         CalendarMarkList.fill(0);
         SavedViewCentre = SavedViewCentreRecord{};
         ViewRotationCopy = 0;
-        UiControlTable[kControlSpeedSlider].x = kStartSpeedSetting;
+        SetGameSpeedSetting(kStartSpeedSetting);
         ClockFixture::TearDown();
     }
 
@@ -384,7 +385,7 @@ protected:
         SavedViewCentre = SavedViewCentreRecord{8200, 5880};
         ViewRotationCopy = 3;
         ClockCarry.layoutFlags = {1, 1, 1};
-        UiControlTable[kControlSpeedSlider].x = 30;
+        SetGameSpeedSetting(30);
         for (std::size_t i = 0; i < ClockCarry.linkGoalRecords.size(); ++i)
             ClockCarry.linkGoalRecords[i] = uint8_t(255 - i % 200);
         ClockCarry.windowContentsValues = {11, 12};
@@ -526,7 +527,7 @@ TEST_F(ClockBlockTest, RoundTripKeepsReservedBytesAndSkipsTheRunsOwnValues) {
     EXPECT_EQ(NoticeQueue.display[3], 4);
     EXPECT_EQ(ViewRotationCopy, 3);
     EXPECT_EQ(CalendarMarkList[239], 240);
-    EXPECT_EQ(UiControlTable[kControlSpeedSlider].x, 30);
+    EXPECT_EQ(GameSpeedSetting(), 30);
 
     std::vector<uint8_t> again(kClockBlockSize);
     ASSERT_EQ(SaveClockBlock(again), 1);
@@ -593,7 +594,7 @@ TEST_F(ClockBlockTest, RefusedBlocksChangeNothing) {
         EXPECT_EQ(CheckClockBlock(bad), 0) << c.what;
         EXPECT_EQ(LoadClockBlock(bad), 0) << c.what;
         EXPECT_EQ(GameCalendar.year, 2005) << c.what;
-        EXPECT_EQ(UiControlTable[kControlSpeedSlider].x, 30) << c.what;
+        EXPECT_EQ(GameSpeedSetting(), 30) << c.what;
         EXPECT_EQ(NoticeQueue.slots[0].used, 0) << c.what;
     }
     for (std::size_t size : {std::size_t(0), kClockBlockSize - 1, kClockBlockSize + 1}) {
@@ -632,7 +633,7 @@ TEST_F(ClockBlockTest, TheWindowValuesGoToTheirOwnersAtTheEdgesOfTheirRanges) {
         CalendarMarkList.fill(0);
         EXPECT_EQ(CheckClockBlock(b), 1) << c.speed;
         ASSERT_EQ(LoadClockBlock(b), 1) << c.speed;
-        EXPECT_EQ(UiControlTable[kControlSpeedSlider].x, c.speed);
+        EXPECT_EQ(GameSpeedSetting(), c.speed);
         EXPECT_EQ(ViewRotationCopy, c.rotation);
         EXPECT_EQ(SavedViewCentre.x, -12);
         EXPECT_EQ(SavedViewCentre.y, 99'999);

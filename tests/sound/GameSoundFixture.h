@@ -10,6 +10,7 @@
 #include "core/SingletonTable.h"
 #include "platform/audio/AudioClock.h"
 #include "sim/GameClock.h"
+#include "sim/GameSpeed.h"
 #include "sound/GameSound.h"
 #include "sound/Playlist.h"
 #include "sound/SoundInstall.h"
@@ -29,7 +30,7 @@ protected:
         audio::UseManualClock();
         savedPlayState_ = PlayState;
         savedGameInfo_ = GameInfo;
-        savedSpeed_ = UiControlTable[kControlSpeedSlider].x;
+        savedSpeed_ = GameSpeedSetting();
         ResetOptionTable();
         Option(OptionId::Sound).value = 1;
         Option(OptionId::Music).value = 1;
@@ -42,7 +43,7 @@ protected:
         PlayState.captureHold = 0;
         PlayState.openingHold = 0;
         PlayState.realFrameMs = kFrameMs;
-        UiControlTable[kControlSpeedSlider].x = kStartSpeedSetting;
+        SetGameSpeedSetting(kStartSpeedSetting);
         state_.state = kStateGame;
         state_.zoom = 1.0f;
         SingletonTable.gameState = &state_;
@@ -54,7 +55,7 @@ protected:
         SingletonTable.gameState = nullptr;
         PlayState = savedPlayState_;
         GameInfo = savedGameInfo_;
-        UiControlTable[kControlSpeedSlider].x = savedSpeed_;
+        SetGameSpeedSetting(savedSpeed_);
         ResetOptionTable();
         audio::UseSteadyClock();
     }

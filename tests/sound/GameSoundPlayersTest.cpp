@@ -28,7 +28,7 @@ TEST_F(GameSoundFrameTest, StartBindsEveryPlayer) {
 }
 
 TEST_F(GameSoundFrameTest, OutsideTheGameOnlyTheSystemAndMusicPlayersRun) {
-    UiControlTable[kControlSpeedSlider].x = 90;
+    SetGameSpeedSetting(90);
     Frame();
     EXPECT_FLOAT_EQ(sound_->speedVolumes[1], 0.4f);
     const int32_t id = sound_->pointPlayer.AddSound(kJet, kSomewhere);

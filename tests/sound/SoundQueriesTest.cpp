@@ -50,12 +50,12 @@ TEST_F(QueriesTest, TheSpeedVolumeAndRateFollowTheSpeedSetting) {
         {120, 0.4f, 2.0f, 4.0f},
     };
     for (const auto& c : cases) {
-        UiControlTable[kControlSpeedSlider].x = c.setting;
+        SetGameSpeedSetting(c.setting);
         EXPECT_NEAR(GetSpeedVolume(0, 1), c.volume1, 1e-5f) << "setting " << c.setting;
         EXPECT_NEAR(GetSpeedRateFactor(0, 0, 1), c.rate01, 1e-5f) << "setting " << c.setting;
         EXPECT_NEAR(GetSpeedRateFactor(0, 1, 1), c.rate11, 1e-5f) << "setting " << c.setting;
     }
-    UiControlTable[kControlSpeedSlider].x = 95;
+    SetGameSpeedSetting(95);
     EXPECT_FLOAT_EQ(GetSpeedVolume(0, 0), 0.2f);
     EXPECT_FLOAT_EQ(GetSpeedVolume(0, 2), 0.6f);
     EXPECT_FLOAT_EQ(GetSpeedVolume(0, 3), 1.0f) << "an index outside 0..2";

@@ -4,8 +4,8 @@
 #include "WindowLayerFixture.h"
 
 #include "TestSupport.h"
+#include "sim/CalendarMarks.h"
 #include "sim/PeriodicProcessing.h"
-#include "ui/CalendarMarks.h"
 
 namespace {
 

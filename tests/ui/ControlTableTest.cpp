@@ -4,6 +4,7 @@
 // rectangle a drawn control records.
 #include <gtest/gtest.h>
 
+#include "sim/Weather.h"
 #include "text/LanguageText.h"
 #include "ui/ControlLayout.h"
 #include "ui/WindowTable.h"
@@ -429,14 +430,23 @@ TEST_F(ControlTableTest, WeatherDropSpritesAndLabels) {
     const int images[kWeatherDropSpriteCount] = {180, 181, 182, 183, 184, 185};
     const int widths[kWeatherDropSpriteCount] = {16, 64, 64, 8, 64, 64};
     const int heights[kWeatherDropSpriteCount] = {16, 256, 256, 256, 256, 256};
-    const auto drops = WeatherDropSprites();
+    WeatherWorld weather; // the game's own: the sizes from the live table
     for (int k = 0; k < kWeatherDropSpriteCount; ++k) {
-        EXPECT_EQ(&drops[std::size_t(k)], &UiControlTable[std::size_t(1825 + k)]);
-        EXPECT_EQ(drops[std::size_t(k)].image, images[k]);
-        EXPECT_EQ(drops[std::size_t(k)].width, widths[k]);
-        EXPECT_EQ(drops[std::size_t(k)].height, heights[k]);
-        EXPECT_EQ(drops[std::size_t(k)].owner, WindowTitle);
+        const UiControlRecord& drop = UiControlTable[std::size_t(kControlFirstWeatherDrop + k)];
+        EXPECT_EQ(kControlFirstWeatherDrop + k, 1825 + k);
+        EXPECT_EQ(drop.image, images[k]);
+        EXPECT_EQ(drop.width, widths[k]);
+        EXPECT_EQ(drop.height, heights[k]);
+        EXPECT_EQ(drop.owner, WindowTitle);
+        int width = -1, height = -1;
+        weather.SpriteSize(kControlFirstWeatherDrop + k, width, height);
+        EXPECT_EQ(width, widths[k]);
+        EXPECT_EQ(height, heights[k]);
     }
+    int width = -1, height = -1;
+    weather.SpriteSize(kControlCount, width, height);
+    EXPECT_EQ(width, 0) << "an id outside the table";
+    EXPECT_EQ(height, 0);
     // A label is a column of its owner's row of the window texts.
     EXPECT_EQ(std::u16string(GetControlLabelText(1218)), std::u16string(GetWindowText(WindowOptions, 1)));
     EXPECT_EQ(std::u16string(GetControlLabelText(588)), std::u16string(GetWindowText(WindowStationTool, 1)));

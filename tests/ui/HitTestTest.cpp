@@ -2,6 +2,7 @@
 // turn operates, the auto-repeat of a held button, and the drags the layer
 // runs by itself.
 #include "platform/input/Input.h"
+#include "sim/GameSpeed.h"
 #include "ui/ListRows.h"
 #include "ui/PointerFixture.h"
 #include "ui/ZoomSteps.h"
@@ -221,6 +222,7 @@ TEST_F(HitTestTest, TheSpeedSliderSnapsToItsDetentOnlyOnceArmed) {
     EXPECT_EQ(slider.x, 10);
     Frame(300, 10, true); // the slider's range ends at 90
     EXPECT_EQ(slider.x, 90);
+    EXPECT_EQ(GameSpeedSetting(), 90); // the clock takes the slider's setting
 }
 
 // Resizing by the grip: past the threshold the size follows the pointer,

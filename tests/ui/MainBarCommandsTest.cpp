@@ -9,7 +9,7 @@
 #include "ui/CommandDispatch.h"
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
-#include "ui/GameSpeed.h"
+#include "sim/GameSpeed.h"
 #include "ui/HitTest.h"
 #include "ui/MainBarCommands.h"
 #include "ui/WindowLayerState.h"
@@ -68,7 +68,7 @@ TEST_F(MainBarCommandsTest, TheSpeedFactorFollowsTheSettingAndTheTwoOptions) {
     for (const Case& c : cases) {
         Option(OptionId::SpeedScale).value = c.wideScale;
         Option(OptionId::HalfSpeed).value = c.half;
-        UiControlTable[kControlSpeedSlider].x = c.setting;
+        SetGameSpeedSetting(c.setting);
         ApplyGameSpeed();
         EXPECT_EQ(PlayState.speedFactor, c.factor) << c.setting << " " << c.wideScale << " " << c.half;
     }
@@ -77,7 +77,7 @@ TEST_F(MainBarCommandsTest, TheSpeedFactorFollowsTheSettingAndTheTwoOptions) {
 TEST_F(MainBarCommandsTest, TheResetGivesSettingTenAndUnpauses) {
     for (const auto& [half, factor] : {std::pair{0, 1'800}, std::pair{1, 900}}) {
         Option(OptionId::HalfSpeed).value = half;
-        UiControlTable[kControlSpeedSlider].x = 73;
+        SetGameSpeedSetting(73);
         PlayState.pauseFlag = 1;
         ResetGameSpeed();
         EXPECT_EQ(UiControlTable[kControlSpeedSlider].x, 10);
@@ -129,6 +129,7 @@ TEST_F(MainBarCommandsTest, TheWheelOverTheSpeedControlStepsAndUnpauses) {
     WindowTable[WindowPointsTool].open = 1;
     Wheel(kControlSpeedSlider, -1);
     EXPECT_EQ(speed.x, 3);
+    EXPECT_EQ(GameSpeedSetting(), 3);
     EXPECT_EQ(PlayState.pauseFlag, 1);
 }
 

@@ -6,6 +6,7 @@
 #include "core/ScenarioTable.h"
 #include "core/SingletonTable.h"
 #include "sim/Calendar.h"
+#include "sim/GameSpeed.h"
 #include "ui/ZoomSteps.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/windows/CompanyWindow.h"
@@ -281,7 +282,7 @@ TEST_F(SessionStartTest, TheGameSpeedComesFromTheSpeedControl) {
     for (const auto& c : cases) {
         SetOption(OptionId::SpeedScale, c.scale);
         SetOption(OptionId::HalfSpeed, c.half);
-        UiControlTable[kControlSpeedSlider].x = c.setting;
+        SetGameSpeedSetting(c.setting);
         ApplySpeedControl();
         EXPECT_EQ(PlayState.speedFactor, c.factor) << c.setting << " " << c.scale << c.half;
     }

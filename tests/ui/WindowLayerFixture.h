@@ -6,10 +6,10 @@
 
 #include "core/GameInfo.h"
 #include "core/OptionTable.h"
+#include "sim/CalendarMarks.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"
 #include "sim/Notices.h"
-#include "ui/CalendarMarks.h"
 #include "ui/ControlLayout.h"
 #include "ui/HitTest.h"
 #include "ui/ListRows.h"

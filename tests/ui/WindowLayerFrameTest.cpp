@@ -7,6 +7,7 @@
 #include "app/GameState.h"
 #include "core/SingletonTable.h"
 #include "gfx/InputDevices.h"
+#include "sim/GameSpeed.h"
 #include "text/LanguageText.h"
 #include "ui/KeyCodes.h"
 #include "ui/ShortcutKeys.h"
@@ -49,7 +50,7 @@ TEST_F(WindowLayerFrameTest, TheStartSetsSpeedClockCalendarAndZoom) {
         GameCalendar.year = 2020;
         GameCalendar.hour = 3;
         UiControlTable[kControlZoomSlider].y = 50;
-        UiControlTable[kControlSpeedSlider].x = 40;
+        SetGameSpeedSetting(40);
         UiControlTable[kControlMapWindowZoom].y = 3;
         state_.zoom = 0.7f;
         EXPECT_EQ(InitWindowLayer(&layer), 1);

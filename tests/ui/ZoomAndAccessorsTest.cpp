@@ -7,6 +7,7 @@
 #include "core/SingletonTable.h"
 #include "gfx/InputDevices.h"
 #include "mapview/MapView.h"
+#include "sim/GameSpeed.h"
 #include "sim/PropertyMarkers.h"
 #include "transport/TrainFleet.h"
 #include "ui/ViewAccessors.h"
@@ -75,6 +76,7 @@ TEST_F(ZoomStepsTest, TheSpeedSliderStaysInRangeAndClearsAWindowPause) {
     SetOption(OptionId::PauseWhileWindowsOpen, 0);
     EXPECT_EQ(ApplySpeedSlider(), 0);
     EXPECT_EQ(UiControlTable[kControlSpeedSlider].x, 90);
+    EXPECT_EQ(GameSpeedSetting(), 90);
     EXPECT_EQ(PlayState.pauseFlag, 0);
     UiControlTable[kControlSpeedSlider].x = -4;
     SetOption(OptionId::PauseWhileWindowsOpen, 1);
@@ -83,6 +85,7 @@ TEST_F(ZoomStepsTest, TheSpeedSliderStaysInRangeAndClearsAWindowPause) {
     PlayState.pauseFlag = 1;
     EXPECT_EQ(ApplySpeedSlider(), 1);
     EXPECT_EQ(UiControlTable[kControlSpeedSlider].x, 0);
+    EXPECT_EQ(GameSpeedSetting(), 0);
     EXPECT_EQ(PlayState.pauseFlag, 1);
 }
 

@@ -37,13 +37,16 @@ protected:
         GridRulesMap::TearDown();
     }
 
+    // One frame of the track tool pointed at the view's cursor cell, with or
+    // without a click.
+    int Lay(int click) { return CBuildTool::LayTrack(*grid_, TrackToolInputAt(view_.get(), click)); }
     // Clicks at a cell to start a run, then drags to another; the result of
     // the drag frame.
     int Drag(int fromX, int fromY, int toX, int toY) {
         PointAt(fromX, fromY);
-        (void)CBuildTool::LayTrack(*grid_, 1);
+        (void)Lay(1);
         PointAt(toX, toY);
-        return CBuildTool::LayTrack(*grid_, 0);
+        return Lay(0);
     }
     std::vector<int> RunSubtypes() const {
         std::vector<int> out;
@@ -247,7 +250,7 @@ TEST_F(TrackLayingTest, ACrossingOfTwoStraightsIsBuilt) {
     Track(37, 55, 50);
     ASSERT_EQ(Drag(49, 50, 58, 50), 5);
     EXPECT_EQ(Piece(6).subtype, 58);
-    ASSERT_EQ(CBuildTool::LayTrack(*grid_, 1), 5);
+    ASSERT_EQ(Lay(1), 5);
     EXPECT_EQ(At(55, 50, kGround).subtype, 58);
     EXPECT_EQ(At(56, 50, kGround).subtype, 32);
     EXPECT_EQ(grid_->tool.runPhase, 0);
@@ -269,7 +272,7 @@ TEST_F(TrackLayingTest, StraightsCutARoadOnlyAcrossIt) {
         const int result = c.run == 32 ? Drag(66, 70, 73, 70) : Drag(70, 66, 70, 73);
         EXPECT_EQ(result, c.result);
         if (c.result != 5) continue;
-        ASSERT_EQ(CBuildTool::LayTrack(*grid_, 1), 5);
+        ASSERT_EQ(Lay(1), 5);
         EXPECT_EQ(At(70, 70, kGround).category, CategoryTrack);
         EXPECT_EQ(At(70, 70, kGround).subtype, 52);
         EXPECT_EQ(At(70, 70, kGround).direction, c.crossingDirection);
@@ -291,7 +294,7 @@ TEST_F(TrackLayingTest, FiveStraightsOverWaterFromHighUpBecomeABridge) {
             EXPECT_EQ(tail, (std::vector<int>{4, 6, 6, 6, 4}));
             EXPECT_EQ(Piece(6).heading, 3); // (16 / 16 + 2) mod 4
             EXPECT_EQ(Piece(10).heading, 1);
-            ASSERT_EQ(CBuildTool::LayTrack(*grid_, 1), 5);
+            ASSERT_EQ(Lay(1), 5);
             EXPECT_EQ(At(56, 80, 4).subtype, 4);
             EXPECT_EQ(At(56, 80, 4).direction, 3);
             EXPECT_EQ(At(58, 80, 4).subtype, 6);
@@ -310,7 +313,7 @@ TEST_F(TrackLayingTest, ElevatedStraightsStandOnPillars) {
     for (int i = 0; i < grid_->tool.runPieceCount; ++i)
         if (Piece(i).pillar) pillars.push_back(i);
     EXPECT_EQ(pillars, (std::vector<int>{0, 5, 10}));
-    ASSERT_EQ(CBuildTool::LayTrack(*grid_, 1), 5);
+    ASSERT_EQ(Lay(1), 5);
     EXPECT_EQ(At(55, 90, 2).subtype, 120);
     EXPECT_EQ(At(55, 90, 3).subtype, 63);
     EXPECT_EQ(At(55, 90, 4).subtype, 63);
@@ -324,10 +327,10 @@ TEST_F(TrackLayingTest, PointsWaitForFreeScheduleRecords) {
     Track(32, 51, 50);
     while (schedule_.CountFree() > 0) ASSERT_NE(schedule_.AddRecord(1, 1, 2, 64), 0);
     PointAt(50, 50);
-    (void)CBuildTool::LayTrack(*grid_, 1);
+    (void)Lay(1);
     ASSERT_EQ(grid_->tool.runPieces[0].subtype, 64);
     PointAt(53, 47);
-    EXPECT_EQ(CBuildTool::LayTrack(*grid_, 0), 1);
+    EXPECT_EQ(Lay(0), 1);
     EXPECT_EQ(Piece(0).state, kRunPieceBlocked);
 }
 
@@ -342,7 +345,7 @@ TEST_F(TrackLayingTest, APortalThatNoLongerFitsStopsTheBuildThere) {
     EXPECT_EQ(Piece(5).heading, 1);
     // The hill is levelled before the click.
     SetCorners(40, 50, 80, 70, kFlatHeight);
-    ASSERT_EQ(CBuildTool::LayTrack(*grid_, 1), 5);
+    ASSERT_EQ(Lay(1), 5);
     EXPECT_EQ(At(54, 60, kGround).subtype, 32);
     EXPECT_EQ(At(55, 60, kGround).category, CategoryEmpty);
     EXPECT_EQ(NoticeQueue.slots[0].used, 1);
@@ -406,7 +409,7 @@ TEST_F(TrackLayingTest, ASlopePieceOffersNoContinuationAndARunBesideItsEndsJoins
         // A click on the piece starts the run where it was clicked, on the
         // working level, with nothing proposed.
         PointAt(alongX ? 58 : 60, alongX ? 60 : 58);
-        (void)CBuildTool::LayTrack(*grid_, 1);
+        (void)Lay(1);
         EXPECT_EQ(grid_->tool.runStartX, alongX ? 58 : 60);
         EXPECT_EQ(grid_->tool.runStartY, alongX ? 60 : 58);
         EXPECT_EQ(grid_->tool.runStartLevel, kGround);
@@ -421,7 +424,7 @@ TEST_F(TrackLayingTest, ASlopePieceOffersNoContinuationAndARunBesideItsEndsJoins
         EXPECT_EQ(Piece(0).x, c.startX);
         EXPECT_EQ(Piece(0).y, c.startY);
         EXPECT_EQ(Piece(0).level, c.startLevel);
-        ASSERT_EQ(CBuildTool::LayTrack(*grid_, 1), 5);
+        ASSERT_EQ(Lay(1), 5);
         const int sx = (c.endX > c.startX) - (c.endX < c.startX), sy = (c.endY > c.startY) - (c.endY < c.startY);
         for (int k = 0; k <= 4; ++k)
             EXPECT_EQ(At(c.startX + k * sx, c.startY + k * sy, c.startLevel).subtype, alongX ? 32 : 37) << k;
@@ -479,7 +482,7 @@ TEST_F(TrackLayingTest, ARunEntersAHillAsATunnelAndLeavesIt) {
         EXPECT_EQ(directions, c.directions);
         EXPECT_EQ(blocked, c.blocked);
         if (c.result != 5) continue;
-        ASSERT_EQ(CBuildTool::LayTrack(*grid_, 1), 5);
+        ASSERT_EQ(Lay(1), 5);
         EXPECT_EQ(NoticeQueue.slots[0].used, 0);
         for (std::size_t k = 0; k < c.tunnels.size(); ++k) {
             const CellRecord& cell = At(c.fromX + c.tunnels[k], 60, kGround);
@@ -565,7 +568,7 @@ TEST_F(TrackLayingTest, APointsPieceGoesWithAllItsCellsAndRecords) {
 TEST_F(TrackLayingTest, RemovalAtTheCursorWaitsForTrainsAndTakesThePillars) {
     (void)CBuildTool::SetLevel(*grid_, 5);
     ASSERT_EQ(Drag(50, 90, 52, 90), 5);
-    ASSERT_EQ(CBuildTool::LayTrack(*grid_, 1), 5);
+    ASSERT_EQ(Lay(1), 5);
     ASSERT_EQ(At(50, 90, 2).subtype, 120);
     PointAt(50, 90);
     grid_->CellAt(5, 50, 90)->marks = 3;

@@ -12,7 +12,7 @@
 #include "ui/ApplyOptions.h"
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
-#include "ui/GameSpeed.h"
+#include "sim/GameSpeed.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
@@ -91,7 +91,7 @@ void StartBanner(bool ending) {
     if (Animated()) SetScreenPrecipitation(1);
     OpenWindow(Layer(), WindowMainBar, 0);
     if (ending) LoadStaffRollPictures();
-    q.savedSpeedSetting = UiControlTable[kControlSpeedSlider].x;
+    q.savedSpeedSetting = GameSpeedSetting();
     q.savedSpeedFactor = PlayState.speedFactor;
     ResetGameSpeed();
 }
@@ -109,7 +109,7 @@ void EndBanner(int window, int achievementPicture, bool ending) {
     ReleaseUiPicture(kBannerPicture);
     ReleaseUiPicture(achievementPicture);
     if (ending) ReleaseStaffPictures();
-    UiControlTable[kControlSpeedSlider].x = q.savedSpeedSetting;
+    SetGameSpeedSetting(q.savedSpeedSetting);
     PlayState.speedFactor = q.savedSpeedFactor;
 }
 

@@ -2,9 +2,9 @@
 
 #include "core/GameInfo.h"
 #include "sim/Calendar.h"
+#include "sim/CalendarMarks.h"
 #include "sim/GameClock.h"
 #include "text/LanguageText.h"
-#include "ui/CalendarMarks.h"
 #include "ui/ControlTable.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/ControlDraw.h"

@@ -11,7 +11,7 @@
 #include "text/LanguageText.h"
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
-#include "ui/GameSpeed.h"
+#include "sim/GameSpeed.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/Draw2D.h"

@@ -16,7 +16,7 @@
 #include "ui/ApplyOptions.h"
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
-#include "ui/GameSpeed.h"
+#include "sim/GameSpeed.h"
 #include "ui/WindowLayer.h"
 #include "ui/WindowLayerNeighbours.h"
 #include "ui/WindowLayerState.h"

@@ -7,6 +7,7 @@
 #include "core/GameInfo.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"
+#include "sim/GameSpeed.h"
 #include "support/ThreadedSuites.h"
 #include "ui/ControlLayout.h"
 #include "ui/WindowLayerState.h"
@@ -71,7 +72,7 @@ TEST_F(BannersTest, StaffRollRisesFromTheBottomOverTheWholeRoll) {
 TEST_F(BannersTest, EarlySkipsAreIgnoredAndTheEndPutsTheSpeedBack) {
     WindowTable[WindowCashBanner].open = 1;
     BannerNumber = 6;
-    UiControlTable[kControlSpeedSlider].x = 37;
+    SetGameSpeedSetting(37);
     PlayState.speedFactor = 7'777;
     BannerSequence = BannerSequenceRecord{};
     (void)DrawWindowContents(WindowCashBanner, 0, 0, 255, 1.0f); // the start: speed reset

@@ -6,9 +6,9 @@
 
 #include "core/GameInfo.h"
 #include "sim/Calendar.h"
+#include "sim/CalendarMarks.h"
 #include "sim/GameClock.h"
 #include "support/ThreadedSuites.h"
-#include "ui/CalendarMarks.h"
 #include "ui/contents/CalendarPanel.h"
 #include "ui/contents/WindowContents.h"
 

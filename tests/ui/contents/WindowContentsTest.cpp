@@ -7,6 +7,7 @@
 #include "core/GameInfo.h"
 #include "platform/os/LocalTime.h"
 #include "sim/Calendar.h"
+#include "sim/GameSpeed.h"
 #include "text/GuidePlacements.h"
 #include "save/SaveLoadMessages.h"
 #include "text/TextTables.h"
@@ -168,7 +169,7 @@ TEST_F(WindowContentsTest, AtTheTitleTheClockShowsLocalTimeAndTheSpeedItsDefault
     };
     for (const Case& c : cases) {
         os::SetLocalTimeOverride(&c.now);
-        UiControlTable[kControlSpeedSlider].x = 45;
+        SetGameSpeedSetting(45);
         DrawBar();
         EXPECT_EQ(GameCalendar.year, c.year);
         EXPECT_EQ(GameCalendar.month, c.now.month);
@@ -184,10 +185,10 @@ TEST_F(WindowContentsTest, AtTheTitleTheClockShowsLocalTimeAndTheSpeedItsDefault
         EXPECT_EQ(UiControlTable[kControlSpeedSlider].x, kStartSpeedSetting);
         EXPECT_EQ(PlayState.speedFactor, 1'800);
     }
-    // In a game the calendar is the game's and the speed the slider's.
+    // In a game the calendar is the game's and the speed the clock's setting.
     GameInfo.gameRunning = 1;
     GameCalendar = GameCalendarRecord{};
-    UiControlTable[kControlSpeedSlider].x = 70;
+    SetGameSpeedSetting(70);
     DrawBar();
     EXPECT_EQ(GameCalendar.year, GameCalendarRecord{}.year);
     EXPECT_EQ(PlayState.speedFactor, (2 * 70 - 60) * 180);

@@ -1,4 +1,4 @@
-#include "ui/CalendarMarks.h"
+#include "sim/CalendarMarks.h"
 
 #include "platform/os/ByteIO.h"
 #include "platform/os/FileBytes.h"

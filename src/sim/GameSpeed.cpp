@@ -1,9 +1,7 @@
-#include "ui/GameSpeed.h"
+#include "sim/GameSpeed.h"
 
 #include "core/OptionTable.h"
 #include "sim/GameClock.h"
-#include "ui/ControlLayout.h"
-#include "ui/ControlTable.h"
 
 namespace {
 
@@ -12,7 +10,22 @@ constexpr int32_t kFastSettingsFrom = 60;
 // Game ms per real ms of one setting step.
 constexpr int32_t kMsPerSettingStep = 180;
 
+int32_t g_speedSetting = kStartSpeedSetting;
+GameSpeedView* g_speedView = nullptr;
+
 } // namespace
+
+void SetGameSpeedView(GameSpeedView* view) {
+    g_speedView = view;
+    if (g_speedView) g_speedView->ShowSpeedSetting(g_speedSetting);
+}
+
+int32_t GameSpeedSetting() { return g_speedSetting; }
+
+void SetGameSpeedSetting(int32_t setting) {
+    g_speedSetting = setting;
+    if (g_speedView) g_speedView->ShowSpeedSetting(setting);
+}
 
 int32_t GameSpeedFactor(int32_t setting) {
     int32_t s = setting;
@@ -23,10 +36,10 @@ int32_t GameSpeedFactor(int32_t setting) {
     return s * kMsPerSettingStep;
 }
 
-void ApplyGameSpeed() { PlayState.speedFactor = GameSpeedFactor(UiControlTable[kControlSpeedSlider].x); }
+void ApplyGameSpeed() { PlayState.speedFactor = GameSpeedFactor(g_speedSetting); }
 
 void ResetGameSpeed() {
-    UiControlTable[kControlSpeedSlider].x = kStartSpeedSetting;
+    SetGameSpeedSetting(kStartSpeedSetting);
     PlayState.speedFactor = GameSpeedFactor(kStartSpeedSetting);
     PlayState.pauseFlag = 0;
 }

@@ -1,0 +1,28 @@
+#pragma once
+// What the floors below the windows ask of them, without depending on them:
+// whether one of the windows they care about is open, opening or closing it
+// (a still picture, a film or a print hides its own window and the main
+// bar, and puts them back), one frame of the window layer (a suspended
+// scene's clean frame), and whether the finance window shows its property
+// list (the property markers follow the view only then). The window layer
+// fills it (ui/WindowLayerLinks.cpp); with none put in, no window is open,
+// nothing opens and nothing is drawn.
+
+enum class NamedWindow { MainBar, Title, MovieCapture, StillCapture, Print };
+
+class WindowEvents {
+public:
+    virtual ~WindowEvents() = default;
+    [[nodiscard]] virtual int IsWindowOpen(NamedWindow window);
+    // Opens (open 1) or closes (open 0) the window by the window layer's
+    // rules, as the window layer in the singleton table.
+    virtual void OpenWindow(NamedWindow window, int open);
+    // One frame of the window layer in the singleton table: updated and
+    // drawn.
+    virtual void UpdateWindowLayer();
+    [[nodiscard]] virtual bool PropertyListShown();
+};
+
+// Puts in the windows the lower floors reach; null: none.
+void SetWindowEvents(WindowEvents* events);
+WindowEvents& GetWindowEvents();
