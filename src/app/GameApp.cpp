@@ -532,6 +532,7 @@ int CGameApp::ExitInstance() {
     }
     JoinLoadingThread();
     SetMessageSceneSuspender(nullptr);
+    shell::SetMessageBoxCaptions(nullptr);
     delete mainDialog;
     mainDialog = nullptr;
     delete mainFrame;

@@ -54,6 +54,8 @@ public:
 
 class MessageBoxViewTest : public ::testing::Test {
 protected:
+    // Each test starts without captions, whatever ran before it.
+    MessageBoxViewTest() { shell::SetMessageBoxCaptions(nullptr); }
     ~MessageBoxViewTest() override { shell::SetMessageBoxCaptions(nullptr); }
     shell::ViewHost host_{nullptr};
 };
