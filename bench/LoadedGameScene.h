@@ -19,6 +19,7 @@
 #include "sim/Calendar.h"
 #include "sim/GameClock.h"
 #include "sim/PlayState.h"
+#include "support/GameDayScene.h"
 #include "support/TempFolder.h"
 
 #include <cstdint>
@@ -31,7 +32,6 @@ namespace kvbench {
 class LoadedGameScene {
 public:
     static constexpr std::uint32_t kFrameRealMs = 16;
-    static constexpr std::int64_t kDayMs = 86'400'000;
     static constexpr int kScreenWidth = 640, kScreenHeight = 480;
 
     // The install tree the benchmark programs are built beside.
@@ -106,15 +106,7 @@ public:
     const std::string& error() const { return error_; }
 
     // Frames until the game time has moved a whole day further.
-    void StepDay() {
-        const std::int64_t end = PlayState.gameTime + kDayMs;
-        while (PlayState.gameTime < end) {
-            GameStep(&state_);
-            // A notice stops the clock until the player answers it; nobody
-            // answers here.
-            PlayState.pauseFlag = 0;
-        }
-    }
+    void StepDay() { kvtest::StepGameDay(state_); }
 
 private:
     kvtest::TempFolder root_{"bench-loaded"};

@@ -26,6 +26,19 @@
 
 namespace {
 
+// Steps one untimed day (it fills the queues and the stations), then times
+// whole game days.
+template<class Scene>
+void TimeGameDays(benchmark::State& state, Scene& scene) {
+    scene.StepDay();
+    std::int64_t days = 0;
+    for (auto _ : state) {
+        scene.StepDay();
+        ++days;
+    }
+    state.counters["game_days_per_s"] = benchmark::Counter(double(days), benchmark::Counter::kIsRate);
+}
+
 using kvtest::GameDayScene;
 
 constexpr std::int32_t kDefaultSpeed = GameDayScene::kDefaultSpeed;
@@ -38,14 +51,7 @@ void BM_GameDay(benchmark::State& state) {
         return;
     }
     PlayState.speedFactor = std::int32_t(state.range(0));
-    // The first day fills the queues and the stations.
-    scene.StepDay();
-    std::int64_t days = 0;
-    for (auto _ : state) {
-        scene.StepDay();
-        ++days;
-    }
-    state.counters["game_days_per_s"] = benchmark::Counter(double(days), benchmark::Counter::kIsRate);
+    TimeGameDays(state, scene);
     state.counters["speed"] = double(state.range(0));
 }
 BENCHMARK(BM_GameDay)->Arg(kDefaultSpeed)->Arg(kFastestSpeed)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -66,14 +72,7 @@ void BM_GameDayOpened(benchmark::State& state) {
         return;
     }
     PlayState.speedFactor = kFastestSpeed;
-    // The first day fills the queues and the stations.
-    scene.StepDay();
-    std::int64_t days = 0;
-    for (auto _ : state) {
-        scene.StepDay();
-        ++days;
-    }
-    state.counters["game_days_per_s"] = benchmark::Counter(double(days), benchmark::Counter::kIsRate);
+    TimeGameDays(state, scene);
 }
 BENCHMARK(BM_GameDayOpened)
     ->ArgName("town_year")

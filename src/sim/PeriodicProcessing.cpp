@@ -180,7 +180,7 @@ void OnHourTick() {
     const bool workingDay = c.holiday == 0;
 
     const int stations = o.StationCount();
-    for (int i = 0; i < stations && i < CStationList::kStationRecords; ++i) {
+    for (int i = 0; i < stations; ++i) {
         StationHourView station;
         if (!o.Station(i, station)) continue;
         const int32_t depth = station.anchorLevel - station.groundLevel;

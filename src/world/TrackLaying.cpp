@@ -4,6 +4,7 @@
 #include "world/TrackLaying.h"
 
 #include "core/SingletonTable.h"
+#include "mapview/MapView.h"
 #include "mapview/TileRenderer.h"
 #include "sim/CellLists.h"
 #include "transport/PointsSchedule.h"

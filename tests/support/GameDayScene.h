@@ -24,6 +24,19 @@
 
 namespace kvtest {
 
+inline constexpr std::int64_t kGameDayMs = 86'400'000;
+
+// Frames of the game state until the game time has moved a whole day
+// further. A notice stops the clock until the player answers it; nobody
+// answers here.
+inline void StepGameDay(CGameState& state) {
+    const std::int64_t end = PlayState.gameTime + kGameDayMs;
+    while (PlayState.gameTime < end) {
+        GameStep(&state);
+        PlayState.pauseFlag = 0;
+    }
+}
+
 class GameDayScene {
 public:
     static constexpr int kCars = 7;
@@ -32,7 +45,6 @@ public:
     static constexpr std::int32_t kDefaultSpeed = 1'800;
     // The speed control at its last setting with the stretched upper range.
     static constexpr std::int32_t kFastestSpeed = 43'200;
-    static constexpr std::int64_t kDayMs = 86'400'000;
 
     GameDayScene() {
         (void)shapes_.Build();
@@ -76,15 +88,7 @@ public:
     bool ok() const { return ok_; }
 
     // Frames until the game time has moved a whole day further.
-    void StepDay() {
-        const std::int64_t end = PlayState.gameTime + kDayMs;
-        while (PlayState.gameTime < end) {
-            GameStep(&state_);
-            // A daily notice stops the clock until the player answers it;
-            // nobody answers here.
-            PlayState.pauseFlag = 0;
-        }
-    }
+    void StepDay() { StepGameDay(state_); }
 
 private:
     DevelopedMap map_;
