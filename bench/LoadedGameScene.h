@@ -113,15 +113,7 @@ private:
     std::string savedFolder_;
     BenchDevice device_{kScreenWidth, kScreenHeight};
     CGameState state_;
-    // Every frame takes exactly kFrameRealMs of real time.
-    class FrameTimer final : public ClockTimer {
-    public:
-        std::uint32_t Milliseconds() override { return now_ += kFrameRealMs; }
-
-    private:
-        std::uint32_t now_ = 0;
-    };
-    FrameTimer timer_;
+    kvtest::FixedFrameTimer timer_{kFrameRealMs};
     bool worldMade_ = false;
     std::string error_;
 };

@@ -37,6 +37,17 @@ inline void StepGameDay(CGameState& state) {
     }
 }
 
+// A clock timer on which every frame takes exactly the given real time.
+class FixedFrameTimer final : public ClockTimer {
+public:
+    explicit FixedFrameTimer(std::uint32_t frameMs) : frameMs_(frameMs) {}
+    std::uint32_t Milliseconds() override { return now_ += frameMs_; }
+
+private:
+    std::uint32_t frameMs_;
+    std::uint32_t now_ = 0;
+};
+
 class GameDayScene {
 public:
     static constexpr int kCars = 7;
@@ -99,15 +110,7 @@ private:
     std::unique_ptr<CTrainFleet> fleet_ = std::make_unique<CTrainFleet>();
     InView neighbours_;
     std::unique_ptr<CRoadTraffic> traffic_ = MakeTown(neighbours_, kRoadCars, kRoadTrucks);
-    // Every frame takes exactly kFrameRealMs of real time.
-    class FrameTimer final : public ClockTimer {
-    public:
-        std::uint32_t Milliseconds() override { return now_ += kFrameRealMs; }
-
-    private:
-        std::uint32_t now_ = 0;
-    };
-    FrameTimer timer_;
+    FixedFrameTimer timer_{kFrameRealMs};
     CGameState state_;
     bool ok_ = false;
 };
