@@ -48,6 +48,8 @@ constexpr int kLastMenuButtonHover = 23;
 constexpr int kMessageStripLeft = 98;
 constexpr int kMessageStripMiddle = 99;
 constexpr int kMessageStripRight = 100;
+static_assert(kMessageStripLeft < kMessageStripMiddle && kMessageStripMiddle < kMessageStripRight,
+    "the strip's three pieces are drawn in one row, left to right");
 
 Family FamilyOf(int i) {
     if (i >= kFirstMenuButton && i <= kLastMenuButtonHover) return Family::MenuButton;

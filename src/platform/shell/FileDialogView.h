@@ -131,6 +131,8 @@ public:
     // A key the name field passes on (Enter, Esc, Up, Down, Home, End);
     // true when the dialog used it.
     bool OnKey(int virtualKey);
+    // The overlay's own key hook stays reachable beside this one.
+    using ModalOverlay::OnKey;
 
 private:
     struct Filter {

@@ -67,7 +67,6 @@ private:
     std::vector<std::u16string> captions_;
     std::vector<std::u16string> lines_;
     ViewHost* host_ = nullptr;
-    EditControl* hostFocus_ = nullptr;
     int32_t clientWidth_ = 0, clientHeight_ = 0;
     int32_t buttonWidth_ = 0;
     Rect panel_;

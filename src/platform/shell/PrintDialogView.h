@@ -62,6 +62,8 @@ public:
     bool Accept();
     // A key the file field passes on (Enter, Esc, Up, Down); true when used.
     bool OnKey(int virtualKey);
+    // The overlay's own key hook stays reachable beside this one.
+    using ModalOverlay::OnKey;
 
     // Where things are, in client pixels.
     Rect Panel() const { return panel_; }
