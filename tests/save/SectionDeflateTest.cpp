@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 
 namespace kvtest {
 namespace {
@@ -40,6 +41,30 @@ Bytes ZlibCompressed(const Bytes& bytes, int level) {
     Bytes out(length);
     EXPECT_EQ(compress2(out.data(), &length, bytes.data(), bytes.size(), level), Z_OK);
     out.resize(length);
+    return out;
+}
+
+// A level-9 stream written in pieces, each ended with a full flush (an
+// empty stored block that starts the next piece on a byte boundary), as
+// earlier saves wrote their larger sections.
+constexpr std::size_t kFlushedPiece = 256 * 1024;
+Bytes ZlibCompressedInFlushedPieces(const Bytes& bytes) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit(&stream, 9), Z_OK);
+    Bytes out(compressBound(bytes.size()) + 16 * (bytes.size() / kFlushedPiece + 1));
+    stream.next_out = out.data();
+    stream.avail_out = uInt(out.size());
+    std::size_t at = 0;
+    do {
+        const std::size_t piece = std::min(kFlushedPiece, bytes.size() - at);
+        stream.next_in = const_cast<Bytef*>(bytes.data() + at);
+        stream.avail_in = uInt(piece);
+        at += piece;
+        const bool last = at == bytes.size();
+        EXPECT_EQ(deflate(&stream, last ? Z_FINISH : Z_FULL_FLUSH), last ? Z_STREAM_END : Z_OK);
+    } while (at < bytes.size());
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
     return out;
 }
 
@@ -89,15 +114,17 @@ TEST_P(SectionDeflate, PlainZlibAndTheInflaterReadTheStreamBack) {
     EXPECT_TRUE(out == bytes);
 }
 
-// The streams zlib writes, at its fastest and strongest levels, are what
-// earlier saves hold.
+// The streams zlib writes, at its fastest and strongest levels and in
+// flushed pieces, are what earlier saves hold.
 TEST_P(SectionDeflate, TheInflaterReadsZlibsStreams) {
     const Bytes bytes = Filled(GetParam().fill, GetParam().size);
+    const std::pair<const char*, Bytes> streams[] = {{"level 1", ZlibCompressed(bytes, 1)},
+        {"level 9", ZlibCompressed(bytes, 9)}, {"flushed pieces", ZlibCompressedInFlushedPieces(bytes)}};
     CSectionInflater inflater;
-    for (const int level : {1, 9}) {
+    for (const auto& [name, stream] : streams) {
         Bytes out(bytes.size(), 0xEE);
-        ASSERT_EQ(inflater.Inflate(ZlibCompressed(bytes, level), out), Z_OK) << level;
-        EXPECT_TRUE(out == bytes) << level;
+        ASSERT_EQ(inflater.Inflate(stream, out), Z_OK) << name;
+        EXPECT_TRUE(out == bytes) << name;
     }
 }
 
