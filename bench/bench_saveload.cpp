@@ -2,9 +2,13 @@
 // contents like a game's (a shaped land, mostly empty grids with noise in
 // the cell flags), against plain zlib level-9 compression of the same bytes.
 // The counter "vs_zlib" is the save's (or load's) time divided by the time
-// zlib alone takes to compress (or decompress) those sections ("zlib_ms").
+// zlib alone takes to compress (or decompress) those sections ("zlib_ms");
+// "codec_ms" is the time the save's own compressor (or decompressor) alone
+// takes for them, timed the same way, and "codec_vs_zlib" its share of
+// zlib's.
 #include "core/GameInfo.h"
 #include "save/SaveLoad.h"
+#include "save/SectionDeflate.h"
 #include "support/TempFolder.h"
 #include "core/SingletonTable.h"
 #include "transport/PointsSchedule.h"
@@ -128,15 +132,43 @@ double PlainUncompressSeconds(const Sections& sections, const Sections& streams)
     return SecondsSince(start);
 }
 
+// The same with the save's own compressor, which is reused from section to
+// section as in a save.
+double CodecCompressSeconds(const Sections& sections) {
+    const auto start = Clock::now();
+    CSectionDeflater deflater;
+    for (const auto& s : sections) {
+        std::span<const std::uint8_t> stream;
+        if (deflater.Deflate(s, stream) != Z_OK) return 0;
+        benchmark::DoNotOptimize(stream.data());
+    }
+    return SecondsSince(start);
+}
+
+// The same with the load's own decompressor.
+double CodecUncompressSeconds(const Sections& sections, const Sections& streams) {
+    const auto start = Clock::now();
+    CSectionInflater inflater;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        if (sections[i].empty()) continue;
+        const auto out = std::make_unique_for_overwrite<std::uint8_t[]>(sections[i].size());
+        if (inflater.Inflate(streams[i], {out.get(), sections[i].size()}) != Z_OK) return 0;
+        benchmark::DoNotOptimize(out.get());
+    }
+    return SecondsSince(start);
+}
+
 // Both benchmarks time zlib's part afresh in every iteration, just before the
 // save or load, so that the two see the same state of caches and allocator
 // and the ratio is not one cold run against warm ones; one untimed round of
 // each comes first (first-use allocations of the owners, page cache).
-void Report(benchmark::State& state, double total, double zlibTotal) {
+void Report(benchmark::State& state, double total, double zlibTotal, double codecTotal) {
     const double n = double(state.iterations());
     state.counters["ms"] = total * 1000.0 / n;
     state.counters["zlib_ms"] = zlibTotal * 1000.0 / n;
     state.counters["vs_zlib"] = total / zlibTotal;
+    state.counters["codec_ms"] = codecTotal * 1000.0 / n;
+    state.counters["codec_vs_zlib"] = codecTotal / zlibTotal;
 }
 
 // The player's save over an existing file: the whole file is written beside
@@ -148,16 +180,17 @@ void BM_SaveGame(benchmark::State& state) {
     if (!world.saveLoad().WriteFile(path)) state.SkipWithError("save failed");
     PlainCompressSeconds(sections);
     if (!world.saveLoad().SafeWrite(path)) state.SkipWithError("save failed");
-    double total = 0, zlibTotal = 0;
+    double total = 0, zlibTotal = 0, codecTotal = 0;
     for (auto _ : state) {
         zlibTotal += PlainCompressSeconds(sections);
+        codecTotal += CodecCompressSeconds(sections);
         const auto start = Clock::now();
         if (!world.saveLoad().SafeWrite(path)) state.SkipWithError("save failed");
         const double seconds = SecondsSince(start);
         total += seconds;
         state.SetIterationTime(seconds);
     }
-    Report(state, total, zlibTotal);
+    Report(state, total, zlibTotal, codecTotal);
     state.counters["file_bytes"] = double(std::filesystem::file_size(path));
 }
 BENCHMARK(BM_SaveGame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -171,16 +204,17 @@ void BM_LoadGame(benchmark::State& state) {
     if (!world.saveLoad().WriteFile(path)) state.SkipWithError("save failed");
     PlainUncompressSeconds(sections, streams);
     if (!world.saveLoad().ReadFile(path, 1)) state.SkipWithError("load failed");
-    double total = 0, zlibTotal = 0;
+    double total = 0, zlibTotal = 0, codecTotal = 0;
     for (auto _ : state) {
         zlibTotal += PlainUncompressSeconds(sections, streams);
+        codecTotal += CodecUncompressSeconds(sections, streams);
         const auto start = Clock::now();
         if (!world.saveLoad().ReadFile(path, 1)) state.SkipWithError("load failed");
         const double seconds = SecondsSince(start);
         total += seconds;
         state.SetIterationTime(seconds);
     }
-    Report(state, total, zlibTotal);
+    Report(state, total, zlibTotal, codecTotal);
 }
 BENCHMARK(BM_LoadGame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

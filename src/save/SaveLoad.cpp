@@ -18,7 +18,6 @@
 #include "platform/os/Log.h"
 #include "platform/os/Path.h"
 #include "platform/os/TextCodec.h"
-#include "platform/os/WorkPool.h"
 #include "platform/shell/FileDialog.h"
 #include "platform/shell/MessageBox.h"
 #include "sim/GameClock.h"
@@ -34,7 +33,6 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <future>
 #include <limits>
 #include <new>
 #include <memory>
@@ -118,20 +116,8 @@ ZeroedBytes AllocateZeroedBytes(std::uint64_t size) {
     return ZeroedBytes(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(size), 1)));
 }
 
-// Decompresses a whole zlib stream into exactly `out`: Z_OK only when the
-// stream fills it to the byte and nothing follows the stream; Z_DATA_ERROR
-// for a stream that is damaged, shorter or longer.
-int InflateExactly(std::span<const std::uint8_t> stored, std::span<std::uint8_t> out) {
-    uLongf outLength = out.size();
-    uLong inLength = stored.size();
-    const int z = uncompress2(out.data(), &outLength, stored.data(), &inLength);
-    if (z == Z_MEM_ERROR) return z;
-    if (z == Z_BUF_ERROR || z == Z_DATA_ERROR) return Z_DATA_ERROR;
-    if (z != Z_OK) return z;
-    return outLength == out.size() && inLength == stored.size() ? Z_OK : Z_DATA_ERROR;
-}
-
-// The same for an entry that is read and dropped: the stream is run through
+// CSectionInflater::Inflate for an entry that is read and dropped: the
+// stream is run through
 // a buffer of at most 1 MiB, so nothing of its size is allocated. (A buffer
 // much larger than zlib's 32 KiB window keeps inflate from copying every
 // byte into its window as well.)
@@ -232,8 +218,8 @@ std::size_t SharedPrefixLength(std::span<const std::uint8_t> a, std::span<const 
     return at;
 }
 
-// InflateExactly into staging memory that is kept between files, with the
-// same result. The stream is decompressed from the last of the section's
+// CSectionInflater::Inflate into staging memory that is kept between files,
+// with the same result. The stream is decompressed from the last of the section's
 // points that lies within the bytes it shares with the stream decompressed
 // there before (from its start when there is none), leaving points as it
 // goes. Whatever the result, the memory and the points then describe this
@@ -367,7 +353,7 @@ int InflateFromLastPoint(StagedSection& section, std::span<const std::uint8_t> s
 // What a save keeps of a section: its stream when compression gave one no
 // longer than the bytes, else the bytes as they are (stored size 0). `z` is
 // the compression's result; anything but Z_OK is handed back.
-int PickStoredBytes(std::span<const std::uint8_t> section, int z, const std::vector<std::uint8_t>& compressed,
+int PickStoredBytes(std::span<const std::uint8_t> section, int z, std::span<const std::uint8_t> compressed,
     std::span<const std::uint8_t>& kept, std::uint64_t& storedSize) {
     if (z != Z_OK) return z;
     if (compressed.size() <= section.size()) {
@@ -385,9 +371,10 @@ int PickStoredBytes(std::span<const std::uint8_t> section, int z, const std::vec
 int StoreSectionInRoom(std::span<const std::uint8_t> section, std::span<std::uint8_t> room, std::uint64_t& storedSize,
     std::uint64_t& used) {
     if (room.size() < section.size()) return Z_BUF_ERROR;
-    std::vector<std::uint8_t> compressed;
-    std::span<const std::uint8_t> kept;
-    const int z = PickStoredBytes(section, DeflateSection(section, compressed), compressed, kept, storedSize);
+    CSectionDeflater deflater;
+    std::span<const std::uint8_t> compressed, kept;
+    const int deflated = deflater.Deflate(section, compressed);
+    const int z = PickStoredBytes(section, deflated, compressed, kept, storedSize);
     if (z != Z_OK) return z;
     std::memcpy(room.data(), kept.data(), kept.size());
     used = kept.size();
@@ -560,53 +547,43 @@ int CSaveLoad::WriteFileImpl(std::string_view path, std::string_view shownPath) 
         largest = std::max(largest, size);
     }
 
-    // Every section is written by its owner into zeroed staging memory of
-    // its own (or, for an owner that holds it byte for byte, read where it
-    // is) and handed to the work pool, whose workers compress its chunks
-    // while the owners write the next sections; then the streams are joined
-    // in index order and only the used bytes are kept. The file is made once
-    // their total is known, at its final size, so nothing larger than the
-    // save is ever reserved on the disk.
+    // Every section is written by its owner into zeroed staging memory (or,
+    // for an owner that holds it byte for byte, read where it is),
+    // compressed, and only the used bytes are kept, one section after the
+    // other on this thread. The file is made once their total is known, at
+    // its final size, so nothing larger than the save is ever reserved on
+    // the disk.
     if (largest == 0) {
         SetInternalError(kTextWriting, __LINE__);
         return 0;
     }
-    std::array<ZeroedBytes, kSaveSectionCount> staged;
-    std::array<std::span<const std::uint8_t>, kSaveSectionCount> sections;
-    std::array<CSectionDeflate, kSaveSectionCount> deflates;
-    CDeflateShelf shelf;
-    // Declared after what its tasks read and write, so that on an early
-    // return it finishes every queued chunk before that memory goes.
-    os::WorkPool pool(os::WorkPool::WorkersForThisMachine());
-    for (const SaveSectionRow& row : SaveSectionRows()) {
-        const std::size_t i = std::size_t(row.index);
-        if (sizes[i] == 0) continue;
-        if (row.view) sections[i] = row.view(row);
-        if (sections[i].size() != sizes[i]) {
-            staged[i] = AllocateZeroedBytes(sizes[i]);
-            if (!staged[i]) {
-                SetMessage(kTextNoMemory, {Text(kTextWriting)});
-                return 0;
-            }
-            const std::span<std::uint8_t> section(staged[i].get(), sizes[i]);
-            if (!row.write(row, section)) {
-                SetInternalError(kTextWriting, __LINE__);
-                return 0;
-            }
-            sections[i] = section;
-        }
-        deflates[i].Start(sections[i], pool, shelf);
-    }
-    std::vector<std::uint8_t> stream, compressed;
+    CSectionDeflater deflater;
+    std::vector<std::uint8_t> stream;
     std::array<BlockFileEntry, kSaveSectionCount> entries{};
     for (const SaveSectionRow& row : SaveSectionRows()) {
         const std::size_t i = std::size_t(row.index);
         const std::uint64_t size = sizes[i];
         if (size == 0) continue;
-        const std::span<const std::uint8_t> section = sections[i];
-        std::span<const std::uint8_t> kept;
+        std::span<const std::uint8_t> section;
+        if (row.view) section = row.view(row);
+        ZeroedBytes staged;
+        if (section.size() != size) {
+            staged = AllocateZeroedBytes(size);
+            if (!staged) {
+                SetMessage(kTextNoMemory, {Text(kTextWriting)});
+                return 0;
+            }
+            const std::span<std::uint8_t> written(staged.get(), size);
+            if (!row.write(row, written)) {
+                SetInternalError(kTextWriting, __LINE__);
+                return 0;
+            }
+            section = written;
+        }
+        std::span<const std::uint8_t> compressed, kept;
         std::uint64_t stored = 0;
-        const int z = PickStoredBytes(section, deflates[i].Finish(compressed), compressed, kept, stored);
+        const int deflated = deflater.Deflate(section, compressed);
+        const int z = PickStoredBytes(section, deflated, compressed, kept, stored);
         if (z != Z_OK) {
             if (z == Z_MEM_ERROR)
                 SetMessage(kTextNoMemory, {Text(kTextWriting)});
@@ -624,7 +601,6 @@ int CSaveLoad::WriteFileImpl(std::string_view path, std::string_view shownPath) 
             SetMessage(kTextNoMemory, {Text(kTextWriting)});
             return 0;
         }
-        staged[i].reset();
         entries[i] = BlockFileEntry{size, stored, position, 0};
     }
     for (int i = 0; i < kSaveSectionCount; ++i)
@@ -799,37 +775,20 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
             if (!self.keepStaging_) self.staging_.reset();
         }
     } releaseUnlessKept{*this};
-    // Streams are decompressed side by side on the work pool, each into its
-    // own memory; all of them are through before any check runs, so a
-    // section's check still sees every staged section. A failure is reported
-    // for the first entry in index order that fails, as a read one entry
-    // after the other would.
-    std::vector<std::future<int>> pending;
-    // Declared after the staging memory's holder: on every way out the pool
-    // finishes the queued decompressions before that memory can go.
-    os::WorkPool pool(keepStaging_ ? 0 : os::WorkPool::WorkersForThisMachine());
-    // The first failure among the queued decompressions, with its message
-    // set; Z_OK when all went through.
-    const auto settlePending = [&]() {
-        for (std::future<int>& result : pending) {
-            const int z = result.get();
-            if (z == Z_OK) continue;
-            pending.clear();
-            if (z == Z_MEM_ERROR)
-                SetMessage(kTextNoMemory, {Text(kTextReading)});
-            else if (z == Z_DATA_ERROR)
-                SetMessage(kTextNotASave, {path});
-            else
-                SetInternalError(kTextReading, __LINE__);
-            return z;
-        }
-        pending.clear();
-        return Z_OK;
-    };
-    // A failure found while queueing: one of an earlier entry still comes
-    // first.
+    // Streams are decompressed one entry after the other, each into its own
+    // memory; all of them are through before any check runs, so a section's
+    // check sees every staged section. A failure is reported for the first
+    // entry in index order that fails.
+    CSectionInflater inflater;
     const auto fail = [&](int text, std::initializer_list<os::MessageArg> args) {
-        if (settlePending() == Z_OK) SetMessage(text, args);
+        SetMessage(text, args);
+        return 0;
+    };
+    // A decompression's result as a failure: its message set, 0.
+    const auto failInflate = [&](int z) {
+        if (z == Z_MEM_ERROR) return fail(kTextNoMemory, {Text(kTextReading)});
+        if (z == Z_DATA_ERROR) return fail(kTextNotASave, {path});
+        SetInternalError(kTextReading, __LINE__);
         return 0;
     };
     const std::uint32_t count = reader.GetEntryCount();
@@ -843,8 +802,9 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
         const SaveSectionRow* row = FindSaveSectionRow(i);
         if (!row) {
             // A section this game does not know: checked and dropped.
-            if (entry.storedSize != 0)
-                pending.push_back(pool.Submit([stored, size = entry.size] { return InflateAndDrop(stored, size); }));
+            if (entry.storedSize == 0) continue;
+            const int z = InflateAndDrop(stored, entry.size);
+            if (z != Z_OK) return failInflate(z);
             continue;
         }
         StagedSection& section = staged.At(row->index);
@@ -884,20 +844,15 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
                 ++section.memoryWrites;
                 z = InflateFromLastPoint(section, stored, out, staged.PointMemory());
             }
-            if (z == Z_MEM_ERROR) return fail(kTextNoMemory, {Text(kTextReading)});
-            if (z == Z_DATA_ERROR) return fail(kTextNotASave, {path});
-            if (z != Z_OK) {
-                if (settlePending() == Z_OK) SetInternalError(kTextReading, __LINE__);
-                return 0;
-            }
+            if (z != Z_OK) return failInflate(z);
         } else {
             ++section.memoryWrites;
             section.Forget();
-            pending.push_back(pool.Submit([stored, out] { return InflateExactly(stored, out); }));
+            const int z = inflater.Inflate(stored, out);
+            if (z != Z_OK) return failInflate(z);
         }
         section.bytes = out;
     }
-    if (settlePending() != Z_OK) return 0;
     if (!CheckStagedSections(SaveSectionRows(), staged)) {
         SetMessage(kTextDamaged, {path});
         return 0;

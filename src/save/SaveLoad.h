@@ -3,7 +3,7 @@
 //
 // A saved game is one block data file of 25 entries whose user header is the
 // save info block; entry i holds section i of the running game, compressed
-// with zlib at level 9, or stored as it is when compression does not make it
+// as a zlib stream, or stored as it is when compression does not make it
 // smaller. The controller writes and reads such files, replaces an existing
 // save only by a complete new file, asks the player which file to use (file
 // dialog, remembered folder and name in the settings file), runs the
@@ -50,11 +50,11 @@ inline constexpr const char* kRecoveredGameName = "RecoveredGame";
 std::uint64_t GetSectionStoreBound(std::uint64_t size);
 
 // Stores one section's bytes into `room` (at least the section's size): the
-// zlib level-9 stream a save writes for them (save/SectionDeflate.h) when it
-// is not longer than the section, else the bytes
-// as they are. Returns the stored size for the directory (the stream's
-// length, or 0 for bytes stored as they are) in storedSize and the number of
-// bytes used in `used`; the zlib error code on failure (Z_OK on success).
+// zlib stream a save writes for them (save/SectionDeflate.h) when it is not
+// longer than the section, else the bytes as they are. Returns the stored
+// size for the directory (the stream's length, or 0 for bytes stored as they
+// are) in storedSize and the number of bytes used in `used`; the zlib error
+// code on failure (Z_OK on success).
 [[nodiscard]] int StoreSectionBytes(std::span<const std::uint8_t> section, std::span<std::uint8_t> room,
     std::uint64_t& storedSize, std::uint64_t& used);
 

@@ -3,6 +3,7 @@
 #include "SaveLoadTestSupport.h"
 
 #include "save/SaveInfo.h"
+#include "save/SectionDeflate.h"
 #include "save/SaveSections.h"
 #include "sim/AmbientObjectManagerTestSupport.h"
 #include "support/CoastlineFile.h"
@@ -636,14 +637,15 @@ Bytes NoiseThenZeros(std::size_t n, unsigned seed) {
     return out;
 }
 
+// The length of the stream a save writes for the bytes.
 std::uint64_t CompressedLength(const Bytes& b) {
-    Bytes out(compressBound(b.size()));
-    uLongf length = out.size();
-    compress2(out.data(), &length, b.data(), b.size(), 9);
-    return length;
+    CSectionDeflater deflater;
+    std::span<const std::uint8_t> stream;
+    EXPECT_EQ(deflater.Deflate(b, stream), Z_OK);
+    return stream.size();
 }
 
-// Flag grid contents whose level-9 stream is exactly as long as the grid.
+// Flag grid contents whose saved stream is exactly as long as the grid.
 bool FindEqualLengthGrid(Bytes& out) {
     for (unsigned seed = 1; seed < 20; ++seed) {
         std::size_t lo = 60'000, hi = 65'536; // CompressedLength(lo) < 65,536 <= at hi
