@@ -5,7 +5,6 @@
 #include "core/SingletonTable.h"
 #include "sim/CompanyAccounts.h"
 #include "text/LanguageText.h"
-#include "ui/CommandDispatch.h"
 #include "ui/ControlTable.h"
 #include "ui/KeyNames.h"
 #include "ui/ShortcutKeys.h"
