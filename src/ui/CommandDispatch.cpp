@@ -15,6 +15,7 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
+#include "ui/windows/OptionsWindow.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -85,7 +86,7 @@ bool CaptureShortcutKey() {
         if (pressed != 0 && modifier.left != 0) break;
     }
     if (pressed == 0) return false;
-    const int row = std::clamp(ShortcutEditorRow, 0, kShortcutRowCount - 1);
+    const int row = std::clamp(TheOptionsWindow().shortcutRow, 0, kShortcutRowCount - 1);
     const ShortcutRowEntry entry = ShortcutRowMap[std::size_t(row)];
     const int command = entry.command;
     KeyCombination& first = ShortcutKeyTable[std::size_t(command)].first;
@@ -121,7 +122,6 @@ bool IsGuideButton(int id) { return std::find(kGuideButtons.begin(), kGuideButto
 } // namespace
 
 const std::array<ShortcutRowEntry, kShortcutRowCount> ShortcutRowMap = BuildRowMap();
-int32_t ShortcutEditorRow = 1;
 
 void SaveShortcutFile() {
     std::string native;

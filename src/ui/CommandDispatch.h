@@ -39,8 +39,6 @@ struct ShortcutRowEntry {
 inline constexpr int kShortcutRowCount = 92;
 inline constexpr std::uint8_t kShortcutRowClears = 0xFF;
 extern const std::array<ShortcutRowEntry, kShortcutRowCount> ShortcutRowMap;
-// The editor's selected row (1 to 90).
-extern int32_t ShortcutEditorRow;
 
 // Writes the key table to "data\shortcut.dat" (a failure is logged; the
 // table keeps its bindings).

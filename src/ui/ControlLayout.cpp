@@ -5,6 +5,7 @@
 #include "ui/WindowTable.h"
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
+#include "ui/windows/OptionsWindow.h"
 
 namespace {
 
@@ -306,8 +307,10 @@ constexpr void Lay(Layout& l, std::span<const ControlDescriptor> list) {
         case ControlShape::Tick: Tick(l, d.id, d.owner, d.page); break;
         case ControlShape::PopUp: PopUp(l, d.owner, d.id, d.count, d.height, d.width); break;
         case ControlShape::Image: Image(l, d.id, d.owner, d.image, d.x, d.y, d.width, d.height).page = page; break;
+        case ControlShape::KeyRow: Row(l, d.id, d.owner, StyleKeyRow, d.x, d.y, d.width, d.height).page = page; break;
         }
         if (d.shortcut != 0) l.table[std::size_t(d.id)].shortcut = d.shortcut;
+        if (d.keyFlags != 0) l.table[std::size_t(d.id)].keyFlags = d.keyFlags;
     }
 }
 
@@ -612,19 +615,7 @@ constexpr void Palettes(Layout& l) {
 constexpr void FinanceAndOptions(Layout& l) {
     Lay(l, kFinanceWindowControls);
 
-    // Options window: a check box per row of the option index table.
-    constexpr int ow = WindowOptions;
-    int id = Dialog(l, {ow, 1110, 564, 355});
-    ScrollBar(l, id, ow, 539, 36, 297);
-    for (int row = 0; row < kOptionRowCount; ++row) CheckBox(l, kControlFirstOptionRow + row, ow);
-    constexpr int rowCommands[5][2] = {{27, 62}, {51, 10}, {67, 27}, {96, 26}, {12, 0}};
-    for (const auto& rc : rowCommands) {
-        UiControlRecord& c = l.table[std::size_t(kControlFirstOptionRow + rc[0])];
-        c.keyFlags = kKeyGlobal;
-        c.shortcut = rc[1];
-    }
-    Button(l, 1218, ow, 11, 316, 201, 1);
-    Tick(l, 1219, ow);
+    Lay(l, kOptionsWindowControls);
 }
 
 constexpr void CatalogueAndFileDialogs(Layout& l) {
@@ -667,13 +658,7 @@ constexpr void CatalogueAndFileDialogs(Layout& l) {
     for (int k = 0; k < 10; ++k) Row(l, 1313 + k, fl, StyleHighlight, 11, 36 + 128 * k, 449, 129);
     Button(l, 1323, fl, 11, 425, 201, 1);
 
-    // Shortcut key editor: a row per command, placed by its painter.
-    constexpr int se = WindowShortcutEditor;
-    id = Dialog(l, {se, 1324, 460, 345});
-    ScrollBar(l, id, se, 435, 36, 287);
-    for (int k = 0; k < 90; ++k) Row(l, 1332 + k, se, StyleKeyRow, 0, 0, 280, 19).page = 1;
-    Button(l, 1422, se, 0, 0, 201, 1);
-    Button(l, 1423, se, 0, 0, 201, 2);
+    Lay(l, kShortcutEditorControls);
 }
 
 // The message box, message and notice windows: a frame without help and

@@ -21,9 +21,10 @@ enum class ControlShape : std::uint8_t {
     ListRow,    // a list row at (x, y), width × height
     ListHeader, // a list's header row at (x, y), width × height
     CheckBox,
-    Tick,  // the tick drawn over the window's ticked boxes
-    PopUp, // `count` rows of a pop-up menu, height each, width wide
-    Image, // the picture `image` at (x, y), width × height
+    Tick,   // the tick drawn over the window's ticked boxes
+    PopUp,  // `count` rows of a pop-up menu, height each, width wide
+    Image,  // the picture `image` at (x, y), width × height
+    KeyRow, // a row with the key value box at its right, at (x, y), width × height
 };
 struct ControlDescriptor {
     ControlShape shape{};
@@ -34,8 +35,9 @@ struct ControlDescriptor {
     int image = 0;
     int count = 0;
     int downY = 0;
-    int page = 0;     // 0 every page; p the window's page p − 1
-    int shortcut = 0; // not 0: the first control's shortcut command
+    int page = 0;              // 0 every page; p the window's page p − 1
+    int shortcut = 0;          // not 0: the first control's shortcut command
+    std::uint8_t keyFlags = 0; // not 0: the first control's kKey* bits
 };
 
 // The compiled-in initial table.
@@ -54,8 +56,6 @@ inline constexpr int kTrainWindowControlOffset = 193; // train window id + this
 inline constexpr int kControlMapWindowZoom = 278;     // its y is the map window's zoom
 inline constexpr int kControlZoomSlider = 300;        // its y is the zoom step
 inline constexpr int kControlFirstTrainEntry = 767;   // the train list's entries, + slot
-inline constexpr int kControlFirstOptionRow = 1118;   // the options window's check boxes, + row
-inline constexpr int kOptionRowCount = 100;
 inline constexpr int kControlFirstGuideMarker = 1638; // + marker
 inline constexpr int kGuideMarkerCount = 96;
 inline constexpr int kControlCashBannerFrame = 1746;

@@ -54,8 +54,6 @@ constexpr int kShortcutPassLast = kLastRangedControl;
 // Controls whose shortcut or visible shortcut fires with no game running.
 constexpr std::array<int, 2> kTitleShortcutControls = {165, 176};
 constexpr std::array<int, 4> kTitleVisibleShortcutControls = {164, 725, 1221, 1305};
-// The visible control whose shortcut is taken but gives no command.
-constexpr int kSilentShortcutControl = 1325;
 
 bool In(int v, std::initializer_list<int> list) { return std::find(list.begin(), list.end(), v) != list.end(); }
 bool Between(int v, int lo, int hi) { return v >= lo && v <= hi; }
@@ -63,24 +61,20 @@ bool InSpan(std::span<const int> list, int v) { return std::find(list.begin(), l
 
 // The frame controls that raise their window.
 bool RaisesOwner(int c) {
-    return In(c, {281, 300, 301, 352, 539, 542, 545, 578, 724, 759, 841, 968, 1110, 1220, 1232, 1246, 1324, 1433}) ||
+    return In(c, {281, 300, 301, 352, 539, 542, 545, 578, 724, 759, 841, 968, 1220, 1232, 1246, 1433}) ||
         Between(c, 195, 256) || Between(c, 261, 263) || c == 273 || InSpan(ControlHitRules(c).raisesOwner, c);
 }
 
-// Scroll thumbs: the list drags of their windows (and those of the window
-// classes' hit rules).
-constexpr std::array<ThumbRule, 2> kFactorThumbs = {{
-    {1117, 53, 0.16438356f, 6.0833335f, 36},
-    {1331, 53, 0.22966509f, 4.3541665f, 48},
-}};
+// The top of a thumb dragged by a fixed factor (the window classes' hit
+// rules).
 constexpr int kFactorThumbTop = 54;
 
 bool IsThumb(int c) { return std::find(kScrollThumbs.begin(), kScrollThumbs.end(), c) != kScrollThumbs.end(); }
 
 bool IsGameFrame(int c) {
     return In(c,
-               {724, 759, 841, 844, 845, 968, 971, 972, 1110, 1220, 1232, 1246, 1275, 1283, 1295, 1304, 1324, 1424,
-                   1433, 1734, 1740}) ||
+               {724, 759, 841, 844, 845, 968, 971, 972, 1220, 1232, 1246, 1275, 1283, 1295, 1304, 1424, 1433, 1734,
+                   1740}) ||
         InSpan(ControlHitRules(c).moveFrames, c);
 }
 bool IsWindowPart(int c) {
@@ -195,7 +189,7 @@ int VisibleShortcutPass() {
             if (!(titleControl || GameRunning()) || c.drawn != 1 || c.owner != w || !OnPage(c)) continue;
             if (!(c.kind == kControlFrame || w == FrontDialog || FrontDialog == 0)) continue;
             if (!Hittable(c) || c.shortcut == 0) continue;
-            if (PollShortcutKeys(c.shortcut) == 1) return id == kSilentShortcutControl ? 0 : id;
+            if (PollShortcutKeys(c.shortcut) == 1) return InSpan(ControlHitRules(id).silentShortcuts, id) ? 0 : id;
         }
     }
     return 0;
@@ -312,16 +306,14 @@ void Resize(int k) {
 void DragThumb(int k) {
     UiControlRecord& thumb = Control(k);
     thumb.y = PointerState.y - DragState.grabY;
-    const std::span<const ThumbRule> classThumbs = ControlHitRules(k).thumbs;
-    for (std::span<const ThumbRule> rules : {classThumbs, std::span<const ThumbRule>(kFactorThumbs)})
-        for (const ThumbRule& rule : rules) {
-            if (rule.control != k) continue;
-            int value = int(float(thumb.y - rule.origin) * rule.factor);
-            value = std::clamp(value, 0, rule.last);
-            thumb.scrollPos = value;
-            thumb.y = int(float(value) * rule.step) + kFactorThumbTop;
-            return;
-        }
+    for (const ThumbRule& rule : ControlHitRules(k).thumbs) {
+        if (rule.control != k) continue;
+        int value = int(float(thumb.y - rule.origin) * rule.factor);
+        value = std::clamp(value, 0, rule.last);
+        thumb.scrollPos = value;
+        thumb.y = int(float(value) * rule.step) + kFactorThumbTop;
+        return;
+    }
     // The other lists take the thumb's position as their index; their
     // thumb update clamps it and places the thumb.
     if (const int list = ListOfThumb(k); list >= 0) TakeThumbPosition(ListId(list));

@@ -15,13 +15,13 @@
 #include "ui/TrainCommands.h"
 #include "ui/WindowClassTable.h"
 #include "ui/NameFields.h"
-#include "ui/OptionsCommands.h"
 #include "ui/PanelCommands.h"
 #include "ui/PaletteCommands.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/ZoomSteps.h"
+#include "ui/windows/OptionsWindow.h"
 #include "world/BuildTool.h"
 #include "world/WorldGrid.h"
 
@@ -271,6 +271,6 @@ void RegisterWindowCommands() {
     RegisterTrainCommands();
     RegisterWindowClassCommands();
     RegisterPanelCommands();
-    RegisterOptionsCommands();
+    RegisterOptionsGlobalCommands();
     RegisterCaptureListCommands();
 }

@@ -119,7 +119,7 @@ void DefaultCloseEffects(int id) {
         NoticeQueue.display[kShownNoticeIndex] = 0;
         PlayState.noticeHold = 0;
     }
-    if (id == WindowShortcutEditor || id == WindowPlaylist) SystemMenuSelection = 0;
+    if (id == WindowPlaylist) SystemMenuSelection = 0;
 }
 
 namespace {

@@ -21,6 +21,7 @@
 #include "ui/ShortcutKeys.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
+#include "ui/windows/OptionsWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ protected:
 TEST_F(CommandDispatchTest, TheEditorCapturesAModifierAndAKeyInOneFrame) {
     Open(WindowShortcutEditor);
     ASSERT_EQ(FrontDialog, WindowShortcutEditor);
-    ShortcutEditorRow = 5;
+    TheOptionsWindow().shortcutRow = 5;
     InjectCommand(1); // would come from a hit test, which does not run
     EXPECT_EQ(Frame({key::kLeftCtrl, key::kQ}), 0);
     const KeyCombination& first = ShortcutKeyTable[5].first;
@@ -98,7 +99,7 @@ TEST_F(CommandDispatchTest, TheEditorCapturesAModifierAndAKeyInOneFrame) {
 
 TEST_F(CommandDispatchTest, AKeyWithoutANameEntryIsNotCaptured) {
     Open(WindowShortcutEditor);
-    ShortcutEditorRow = 5;
+    TheOptionsWindow().shortcutRow = 5;
     ShortcutKeyTable[5].first = {key::kA, 0, 0};
     EXPECT_EQ(Frame({key::kEnter}), 0);
     EXPECT_EQ(ShortcutKeyTable[5].first.key, key::kA);
@@ -131,7 +132,7 @@ TEST_F(CommandDispatchTest, AKeyAnotherCommandHoldsIsRefusedWithANotice) {
     Open(WindowShortcutEditor);
     ShortcutKeyTable[20].first = {key::kW, 0, 0};
     ShortcutKeyTable[5].first = {key::kA, 0, 0};
-    ShortcutEditorRow = 5;
+    TheOptionsWindow().shortcutRow = 5;
     ClearNotices();
     EXPECT_EQ(Frame({key::kW}), 0);
     EXPECT_EQ(ShortcutKeyTable[5].first.key, key::kA);
@@ -139,12 +140,12 @@ TEST_F(CommandDispatchTest, AKeyAnotherCommandHoldsIsRefusedWithANotice) {
     EXPECT_FALSE(ShortcutFileWritten());
     // Command 63 and beyond are checked against 1 to 62 only.
     ShortcutKeyTable[70].first = {key::kZ, 0, 0};
-    ShortcutEditorRow = 68;
+    TheOptionsWindow().shortcutRow = 68;
     EXPECT_EQ(Frame({key::kZ}), 0);
     EXPECT_EQ(ShortcutKeyTable[68].first.key, key::kZ);
     // Rows 51 to 67 are cleared by any key.
     ShortcutKeyTable[55].first = {key::kE, 0, 0};
-    ShortcutEditorRow = 55;
+    TheOptionsWindow().shortcutRow = 55;
     EXPECT_EQ(Frame({key::kR}), 0);
     EXPECT_EQ(ShortcutKeyTable[55].first.key, 0);
 }

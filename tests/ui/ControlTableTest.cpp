@@ -8,6 +8,7 @@
 #include "text/LanguageText.h"
 #include "ui/ControlLayout.h"
 #include "ui/WindowTable.h"
+#include "ui/windows/OptionsWindow.h"
 
 #include <map>
 #include <set>
@@ -201,11 +202,11 @@ TEST_F(ControlTableTest, TrainWindowsOptionRowsAndGuideMarkers) {
     }
     EXPECT_EQ(WindowFirstTrain + kTrainWindowControlOffset, 195);
     for (int row = 0; row < kOptionRowCount; ++row) {
-        const UiControlRecord& c = UiControlTable[std::size_t(kControlFirstOptionRow + row)];
+        const UiControlRecord& c = UiControlTable[std::size_t(OptionsFirstRow + row)];
         EXPECT_EQ(c.owner, WindowOptions) << row;
         EXPECT_EQ(c.style, StyleCheckBox) << row;
     }
-    EXPECT_EQ(kControlFirstOptionRow + 99, 1217);
+    EXPECT_EQ(OptionsFirstRow + 99, 1217);
     for (int k = 0; k < kGuideMarkerCount; ++k)
         EXPECT_EQ(UiControlTable[std::size_t(kControlFirstGuideMarker + k)].owner, WindowGuide);
 }

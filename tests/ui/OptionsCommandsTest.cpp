@@ -12,7 +12,7 @@
 #include "ui/HitTest.h"
 #include "ui/MinimapRecorder.h"
 #include "ui/MainBarCommands.h"
-#include "ui/OptionsCommands.h"
+#include "ui/windows/OptionsWindow.h"
 #include "support/WindowCommandsFixture.h"
 #include "ui/ShortcutKeys.h"
 #include "ui/WindowOpen.h"
@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int RowControl(int row) { return kControlFirstOptionRow + row; }
+int RowControl(int row) { return OptionsFirstRow + row; }
 
 class OptionsCommandsTest : public kvtest::WindowCommandsFixture {
 protected:
@@ -37,12 +37,12 @@ protected:
         WindowCommandsFixture::SetUp();
         PlayState = PlayStateRecord{};
         ResetShortcutKeys();
-        ShortcutEditorRow = 1;
+        TheOptionsWindow().shortcutRow = 1;
     }
     void TearDown() override {
         PlayState = PlayStateRecord{};
         ResetShortcutKeys();
-        ShortcutEditorRow = 1;
+        TheOptionsWindow().shortcutRow = 1;
         WindowCommandsFixture::TearDown();
     }
     std::string OptionFile() { return tmp_.File("data/option.dat"); }
@@ -139,7 +139,7 @@ TEST_F(OptionsCommandsTest, TheDefaultsButtonPutsEveryOptionBack) {
     Open(WindowOptions);
     Option(OptionId::Weather).value = 0;
     Option(OptionId::DigitGrouping).level = 3;
-    Command(kOptionsDefaults);
+    Command(OptionsDefaults);
     EXPECT_EQ(OptionValue(OptionId::Weather), Option(OptionId::Weather).defaultValue);
     EXPECT_EQ(OptionLevel(OptionId::DigitGrouping), Option(OptionId::DigitGrouping).defaultLevel);
 }
@@ -167,17 +167,17 @@ TEST_F(OptionsCommandsTest, FiveRowsSwitchWhileTheOptionsWindowIsClosed) {
 
 TEST_F(OptionsCommandsTest, TheCloseButtonClosesTheWindow) {
     Open(WindowOptions);
-    Command(kOptionsClose);
+    Command(OptionsClose);
     EXPECT_EQ(WindowTable[WindowOptions].open, 0);
 }
 
 TEST_F(OptionsCommandsTest, AnEditorRowIsChosenByItsControl) {
     Open(WindowShortcutEditor);
-    Command(kShortcutEditorFirstRow);
-    EXPECT_EQ(ShortcutEditorRow, 1);
-    Command(kShortcutEditorLastRow);
-    EXPECT_EQ(ShortcutEditorRow, 90);
-    Command(kShortcutEditorClose);
+    Command(ShortcutEditorFirstRow);
+    EXPECT_EQ(TheOptionsWindow().shortcutRow, 1);
+    Command(ShortcutEditorLastRow);
+    EXPECT_EQ(TheOptionsWindow().shortcutRow, 90);
+    Command(ShortcutEditorClose);
     EXPECT_EQ(WindowTable[WindowShortcutEditor].open, 0);
 }
 
@@ -187,8 +187,8 @@ TEST_F(OptionsCommandsTest, TheKeySetButtonsPutABuiltInSetInPlaceAndWriteTheFile
         int button;
         KeyCombination ShortcutDefaultRecord::*set;
     };
-    const Case cases[] = {{kShortcutEditorLetterSet, &ShortcutDefaultRecord::letter},
-        {kShortcutEditorKeypadSet, &ShortcutDefaultRecord::keypad}};
+    const Case cases[] = {{ShortcutEditorLetterSet, &ShortcutDefaultRecord::letter},
+        {ShortcutEditorKeypadSet, &ShortcutDefaultRecord::keypad}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         ResetShortcutKeys();

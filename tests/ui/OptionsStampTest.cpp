@@ -13,6 +13,7 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
+#include "ui/windows/OptionsWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ protected:
     static void ClickRow(int row) {
         WindowTable[WindowOptions].open = 1;
         BringWindowToFront(WindowOptions);
-        InjectCommand(kControlFirstOptionRow + row);
+        InjectCommand(OptionsFirstRow + row);
         (void)DispatchCommand(nullptr);
     }
 };

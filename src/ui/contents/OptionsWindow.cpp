@@ -9,6 +9,7 @@
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/Panels.h"
 #include "ui/contents/TextDraw.h"
+#include "ui/windows/OptionsWindow.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,9 +17,9 @@
 namespace options_window {
 
 constexpr int kWindow = WindowOptions;
-constexpr int kFirstFrame = 1110, kLastFrame = 1113;
-constexpr int kScrollTrack = 1114, kScrollThumb = 1117;
-constexpr int kFirstRow = 1118, kResetButton = 1218, kCheckMark = 1219;
+constexpr int kFirstFrame = OptionsBody, kLastFrame = OptionsTitle;
+constexpr int kScrollTrack = OptionsScrollTrack, kScrollThumb = OptionsThumb;
+constexpr int kFirstRow = OptionsFirstRow, kResetButton = OptionsDefaults, kCheckMark = OptionsTick;
 constexpr int kTrackHeight = 243;
 constexpr int kListX = 11, kListY = 36, kListWidth = 524, kListHeight = 280;
 constexpr int kRowStep = 20, kFirstRowY = 44, kColumnOffset = 266;

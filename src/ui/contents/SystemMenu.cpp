@@ -5,7 +5,6 @@
 #include "core/SingletonTable.h"
 #include "sim/CompanyAccounts.h"
 #include "text/LanguageText.h"
-#include "ui/CommandDispatch.h"
 #include "ui/ControlTable.h"
 #include "ui/KeyNames.h"
 #include "ui/ShortcutKeys.h"
@@ -17,6 +16,7 @@
 #include "ui/contents/Panels.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
+#include "ui/windows/OptionsWindow.h"
 
 #include <algorithm>
 
@@ -119,14 +119,14 @@ static void DrawMenu(int x, int y, int alpha) {
     DrawVeilBehindFront(WindowSystemMenu, alpha);
 }
 
-constexpr int kFirstEditorFrame = 1324, kLastEditorFrame = 1327;
-constexpr int kScrollTrack = 1328, kScrollThumb = 1331, kTrackHeight = 233;
-constexpr int kFirstKeyRow = 1332, kRowX = 11, kRowTop = 36, kRowStep = 19, kFirstRowY = 41;
+constexpr int kFirstEditorFrame = ShortcutEditorBody, kLastEditorFrame = ShortcutEditorTitle;
+constexpr int kScrollTrack = ShortcutEditorScrollTrack, kScrollThumb = ShortcutEditorThumb, kTrackHeight = 233;
+constexpr int kFirstKeyRow = ShortcutEditorFirstRow, kRowX = 11, kRowTop = 36, kRowStep = 19, kFirstRowY = 41;
 constexpr int kLabelX = 19, kKeyX = 363;
-constexpr int kSaveButton = 1422, kDefaultsButton = 1423;
+constexpr int kSaveButton = ShortcutEditorKeypadSet, kDefaultsButton = ShortcutEditorLetterSet;
 constexpr std::uint32_t kKeypadColour = 0x006666, kKeyColour = 0x000000, kListFrame = 0x4B799E;
 
-static void DrawEditor(int x, int y, int alpha) {
+static void DrawEditor(int x, int y, int alpha, int chosenRow) {
     ClearWindowControlsDrawn(WindowShortcutEditor);
     DrawWindowFrame(WindowShortcutEditor, alpha);
     for (int id = kFirstEditorFrame; id <= kLastEditorFrame; ++id) DrawControl(id, alpha);
@@ -146,7 +146,7 @@ static void DrawEditor(int x, int y, int alpha) {
         const int id = kFirstKeyRow + e;
         UiControlRecord& c = Control(id);
         c.flags = entry.kind == kShortcutRowEmpty ? 0 : kControlImageAlways | kControlHittable;
-        DrawControlPressed(id, alpha, kRowX - c.x, kRowTop + kRowStep * i - c.y, e + 1 == ShortcutEditorRow ? 1 : 0);
+        DrawControlPressed(id, alpha, kRowX - c.x, kRowTop + kRowStep * i - c.y, e + 1 == chosenRow ? 1 : 0);
         if (entry.kind == kShortcutRowEmpty) continue;
         const int record = entry.record;
         DrawTextAt(FontKindAuto, GetWindowText(WindowShortcutEditor, 2 + record), x + kLabelX, rowY - 1, AlignLeft,
@@ -164,4 +164,4 @@ static void DrawEditor(int x, int y, int alpha) {
 } // namespace system_menu
 
 void DrawSystemMenu(int x, int y, int alpha) { system_menu::DrawMenu(x, y, alpha); }
-void DrawShortcutEditor(int x, int y, int alpha) { system_menu::DrawEditor(x, y, alpha); }
+void DrawShortcutEditor(int x, int y, int alpha, int chosenRow) { system_menu::DrawEditor(x, y, alpha, chosenRow); }

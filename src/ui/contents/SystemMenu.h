@@ -35,4 +35,5 @@ extern const std::array<ShortcutListEntry, kShortcutListEntries> ShortcutListOrd
 std::u16string ShortcutKeyText(const KeyCombination& keys, bool& keypad);
 
 void DrawSystemMenu(int x, int y, int alpha);
-void DrawShortcutEditor(int x, int y, int alpha);
+// The shortcut list with chosenRow (1 to 90) shown pressed.
+void DrawShortcutEditor(int x, int y, int alpha, int chosenRow);

@@ -22,7 +22,6 @@
 #include "ui/contents/StationTool.h"
 #include "ui/contents/PickLists.h"
 #include "ui/contents/PointsWindow.h"
-#include "ui/contents/OptionsWindow.h"
 #include "ui/contents/PerformancePanel.h"
 #include "ui/contents/PlayListWindow.h"
 #include "ui/contents/StructurePalette.h"
@@ -171,9 +170,7 @@ int DrawBranchContents(int id, int x, int y, int alpha, float scale) {
     case BranchTypeFormations: DrawFormationList(id, x, y, alpha); break;
     case BranchConstructionPalette: DrawConstructionPalette(x, y, alpha); break;
     case BranchStructurePalette: DrawStructurePalette(x, y, alpha); break;
-    case BranchOptions: DrawOptionsWindow(x, y, alpha); break;
     case BranchSystemMenu: DrawSystemMenu(x, y, alpha); break;
-    case BranchShortcutEditor: DrawShortcutEditor(x, y, alpha); break;
     case BranchPlayList: DrawPlayListWindow(x, y, alpha); break;
     case BranchPerformance: DrawPerformancePanel(x, y, alpha); break;
     case BranchStillCapture:

@@ -36,6 +36,8 @@ struct WindowHitRules {
     std::span<const int> moveFrames;
     // Scroll thumbs dragged by a fixed factor.
     std::span<const ThumbRule> thumbs;
+    // Shown controls whose shortcut is taken but gives no command.
+    std::span<const int> silentShortcuts{};
 };
 
 class CWindowClass {

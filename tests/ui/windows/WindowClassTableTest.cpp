@@ -10,6 +10,7 @@
 #include "ui/WindowTable.h"
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
+#include "ui/windows/OptionsWindow.h"
 
 #include <algorithm>
 #include <set>
@@ -24,6 +25,7 @@ TEST(WindowClassTableTest, EachWindowReachesItsFamilyAndTheRestTheDefault) {
     const Family families[] = {
         {&TheCompanyWindow(), {WindowCompany}},
         {&TheFinanceWindow(), {WindowFinance, WindowShareQuantityList, WindowLoanAmountList}},
+        {&TheOptionsWindow(), {WindowOptions, WindowShortcutEditor}},
     };
     const CWindowClass* fallback = &WindowObject(WindowScreen);
     for (const Family& f : families) EXPECT_NE(f.object, fallback);
@@ -41,6 +43,7 @@ TEST(WindowClassTableTest, HitRulesFollowTheControlsOwner) {
     struct Case {
         int control;
         bool raises, moves, thumb;
+        bool silent = false;
     };
     const Case cases[] = {
         {FinanceBody, true, true, false}, {FinanceLoanTab, false, true, false}, {FinanceStockThumb, false, false, true},
@@ -48,7 +51,10 @@ TEST(WindowClassTableTest, HitRulesFollowTheControlsOwner) {
         {FinancePropertyThumb, false, false, false}, // its list takes the thumb's position
         {CompanyBody, true, true, false}, {CompanyLastTab, false, true, false},
         {FinanceFirstLoanRow, false, false, false}, // a pop-up row
-        {1110, false, false, false},                // the options window's body: not a family's yet
+        {OptionsBody, true, true, false}, {OptionsThumb, false, false, true}, {ShortcutEditorBody, true, true, false},
+        {ShortcutEditorThumb, false, false, true}, {ShortcutEditorHelp, false, false, false, true},
+        {OptionsHelp, false, false, false, false}, // its shortcut gives its command
+        {1246, false, false, false},               // the vehicle catalogue's body: not a family's yet
     };
     const auto has = [](auto span, auto pred) { return std::any_of(span.begin(), span.end(), pred); };
     for (const Case& c : cases) {
@@ -56,6 +62,7 @@ TEST(WindowClassTableTest, HitRulesFollowTheControlsOwner) {
         EXPECT_EQ(has(rules.raisesOwner, [&](int id) { return id == c.control; }), c.raises) << c.control;
         EXPECT_EQ(has(rules.moveFrames, [&](int id) { return id == c.control; }), c.moves) << c.control;
         EXPECT_EQ(has(rules.thumbs, [&](const ThumbRule& t) { return t.control == c.control; }), c.thumb) << c.control;
+        EXPECT_EQ(has(rules.silentShortcuts, [&](int id) { return id == c.control; }), c.silent) << c.control;
     }
     EXPECT_TRUE(ControlHitRules(-1).raisesOwner.empty());
     EXPECT_TRUE(ControlHitRules(kControlCount).moveFrames.empty());
@@ -65,10 +72,12 @@ TEST(WindowClassTableTest, TheLayersResetResetsTheFamiliesState) {
     TheFinanceWindow().choices.selectedStock = 12;
     TheFinanceWindow().selectedPropertyMarker = 3;
     TheCompanyWindow().shownYear = 2010;
+    TheOptionsWindow().shortcutRow = 40;
     ResetWindowLayerState();
     EXPECT_EQ(TheFinanceWindow().choices.selectedStock, 0);
     EXPECT_EQ(TheFinanceWindow().selectedPropertyMarker, -1);
     EXPECT_EQ(TheCompanyWindow().shownYear, 0);
+    EXPECT_EQ(TheOptionsWindow().shortcutRow, 1);
 }
 
 TEST(WindowClassTableTest, TheFinanceStateIsSoundOnlyInsideItsTables) {

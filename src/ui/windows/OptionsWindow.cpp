@@ -1,4 +1,4 @@
-#include "ui/OptionsCommands.h"
+#include "ui/windows/OptionsWindow.h"
 
 #include "app/GameState.h"
 #include "core/OptionTable.h"
@@ -17,11 +17,17 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
+#include "ui/contents/GuideOverlay.h"
+#include "ui/contents/OptionsWindow.h"
+#include "ui/contents/SystemMenu.h"
 #include "world/LandMinimap.h"
 
 #include <algorithm>
 #include <array>
 
+// The file's own names sit in a named namespace: the unity builds compile
+// it together with its neighbours.
+namespace kv_options_window {
 namespace {
 
 // Rows with a follow-up of their own.
@@ -34,7 +40,7 @@ constexpr int kRowZoomOut = 34;
 constexpr int kRowCatalogueReversed = 44;
 constexpr int kRowMinimapLiveUpdate = 53;
 constexpr int kRowNotices = 73;
-constexpr int kRowDefaults = kOptionsDefaults - kControlFirstOptionRow;
+constexpr int kRowDefaults = OptionsDefaults - OptionsFirstRow;
 
 // Rows whose command is only the apply and save: separators, rows of
 // options no click switches here, and the five rows switched in the global
@@ -42,14 +48,11 @@ constexpr int kRowDefaults = kOptionsDefaults - kControlFirstOptionRow;
 constexpr auto kApplyOnlyRows = std::to_array<int>({6, 11, 14, 20, 24, 26, 27, 28, 32, 35, 42, 43, 45, 46, 47, 48, 49,
     51, 66, 67, 72, 76, 83, 90, 91, 92, 93, 96, 97, 99});
 
-// The rows switched in the global stage, by their controls.
-constexpr int kRowTrainTags = 27;
-constexpr int kRowMinimapTranslucent = 51;
-constexpr int kRowSound = 67;
+// The rows switched in the global stage: those whose controls answer a
+// shortcut from any window, and digit grouping.
 constexpr int kRowDigitGrouping = 93;
-constexpr int kRowPerformancePanel = 96;
-constexpr std::array<int, 5> kGlobalRows = {
-    kRowTrainTags, kRowMinimapTranslucent, kRowSound, kRowDigitGrouping, kRowPerformancePanel};
+constexpr std::array<int, 5> kGlobalRows = {options_layout::kRowTrainTags, options_layout::kRowMinimapTranslucent,
+    options_layout::kRowSound, kRowDigitGrouping, options_layout::kRowPerformancePanel};
 // Digit grouping's group size while it is on and while it is off.
 constexpr int32_t kDigitGroupOn = 4;
 constexpr int32_t kDigitGroupOff = 3;
@@ -70,40 +73,53 @@ void TogglePauseRow(int row) {
     PlayState.pauseFlag = IsGamePausedByWindow();
 }
 
+// The frame controls that raise their window and move it, and the two
+// lists' thumbs.
+constexpr int kRaisesOwner[] = {OptionsBody, ShortcutEditorBody};
+constexpr int kMoveFrames[] = {OptionsBody, ShortcutEditorBody};
+constexpr ThumbRule kThumbs[] = {
+    {OptionsThumb, 53, 0.16438356f, 6.0833335f, 36},
+    {ShortcutEditorThumb, 53, 0.22966509f, 4.3541665f, 48},
+};
+// The editor's help button: its shortcut is taken but gives no command.
+constexpr int kSilentShortcuts[] = {ShortcutEditorHelp};
+
 void OptionsWindowCommand(CWindowLayer* layer, int id) {
-    if (id >= kControlFirstOptionRow && id <= kOptionsDefaults) {
-        OptionRowCommand(layer, id - kControlFirstOptionRow);
+    if (id >= OptionsFirstRow && id <= OptionsDefaults) {
+        OptionRowCommand(layer, id - OptionsFirstRow);
         ApplyAndSaveOptions(layer);
         return;
     }
-    if (id == kOptionsClose)
+    if (id == OptionsClose)
         CloseWindowIfOpen(layer, WindowOptions);
     else
         (void)ScrollListCommand(ListId::OptionList, id);
 }
 
-void ShortcutEditorCommand(CWindowLayer* layer, int id) {
-    if (id >= kShortcutEditorFirstRow && id <= kShortcutEditorLastRow) {
-        ShortcutEditorRow = id - (kShortcutEditorFirstRow - 1);
+void ShortcutEditorCommand(CWindowLayer* layer, std::int32_t& row, int id) {
+    if (id >= ShortcutEditorFirstRow && id <= ShortcutEditorLastRow) {
+        row = id - (ShortcutEditorFirstRow - 1);
         return;
     }
     switch (id) {
-    case kShortcutEditorKeypadSet:
+    case ShortcutEditorKeypadSet:
         SetKeypadShortcutKeys();
         SaveShortcutFile();
         break;
-    case kShortcutEditorLetterSet:
+    case ShortcutEditorLetterSet:
         SetDefaultShortcutKeys();
         SaveShortcutFile();
         break;
-    case kShortcutEditorClose: CloseWindowIfOpen(layer, WindowShortcutEditor); break;
+    case ShortcutEditorClose: CloseWindowIfOpen(layer, WindowShortcutEditor); break;
     default: (void)ScrollListCommand(ListId::ShortcutList, id); break;
     }
 }
 
 } // namespace
+} // namespace kv_options_window
 
 void OptionRowCommand(CWindowLayer*, int row) {
+    using namespace kv_options_window;
     if (IsApplyOnlyRow(row)) return;
     switch (row) {
     case kRowPauseWhileWindowsOpen: TogglePauseRow(row); break;
@@ -142,30 +158,51 @@ void OptionRowCommand(CWindowLayer*, int row) {
 }
 
 void OptionsGlobalCommands(CWindowLayer* layer, int& id) {
-    const int row = id - kControlFirstOptionRow;
+    using namespace kv_options_window;
+    const int row = id - OptionsFirstRow;
     if (std::find(kGlobalRows.begin(), kGlobalRows.end(), row) == kGlobalRows.end()) return;
     if (ToggleRow(row) && row == kRowDigitGrouping)
         SetOptionLevel(row, GetOptionValue(row) == 1 ? kDigitGroupOn : kDigitGroupOff);
     ApplyAndSaveOptions(layer);
 }
 
-void OptionsDialogCommands(CWindowLayer* layer, int& id) {
-    if (id <= 0) return;
-    if (FrontDialog == WindowOptions)
-        OptionsWindowCommand(layer, id);
-    else if (FrontDialog == WindowShortcutEditor)
-        ShortcutEditorCommand(layer, id);
+void RegisterOptionsGlobalCommands() { AddCommandHandler(CommandStage::Global, &OptionsGlobalCommands); }
+
+int COptionsWindow::Paint(int id, int x, int y, int alpha, float) {
+    if (id == WindowShortcutEditor)
+        DrawShortcutEditor(x, y, alpha, shortcutRow);
+    else
+        DrawOptionsWindow(x, y, alpha);
+    DrawGuideOverlay(id);
+    return 1;
 }
 
-void OptionsWheelCommands(CWindowLayer*, int& id) {
-    if (FrontDialog == WindowOptions && id >= kOptionsFirstControl && id <= kOptionsLastControl)
-        ScrollListByWheel(ListId::OptionList, id);
-    else if (FrontDialog == WindowShortcutEditor && id >= kShortcutEditorFirstControl && id <= kShortcutEditorKeypadSet)
-        ScrollListByWheel(ListId::ShortcutList, id);
+void COptionsWindow::OnCommand(CWindowLayer* layer, int id, int& command) {
+    using namespace kv_options_window;
+    if (command <= 0) return;
+    if (id == WindowOptions)
+        OptionsWindowCommand(layer, command);
+    else if (id == WindowShortcutEditor)
+        ShortcutEditorCommand(layer, shortcutRow, command);
 }
 
-void RegisterOptionsCommands() {
-    AddCommandHandler(CommandStage::Global, &OptionsGlobalCommands);
-    AddCommandHandler(CommandStage::FrontDialogClicks, &OptionsDialogCommands);
-    AddCommandHandler(CommandStage::FrontDialogWheel, &OptionsWheelCommands);
+void COptionsWindow::OnWheel(CWindowLayer*, int id, int& command) {
+    if (id == WindowOptions && command >= OptionsBody && command <= OptionsTick)
+        ScrollListByWheel(ListId::OptionList, command);
+    else if (id == WindowShortcutEditor && command >= ShortcutEditorBody && command <= ShortcutEditorKeypadSet)
+        ScrollListByWheel(ListId::ShortcutList, command);
+}
+
+void COptionsWindow::OnClose(CWindowLayer*, int id) {
+    if (id == WindowShortcutEditor) SystemMenuSelection = 0;
+}
+
+WindowHitRules COptionsWindow::HitRules() const {
+    using namespace kv_options_window;
+    return {kRaisesOwner, kMoveFrames, kThumbs, kSilentShortcuts};
+}
+
+COptionsWindow& TheOptionsWindow() {
+    static COptionsWindow window;
+    return window;
 }
