@@ -2,10 +2,12 @@
 // family's colour with a mark that says what it is (a digit, a cross, a
 // tick, an arrow, a plus or minus, a question mark), the window corners a
 // quarter disc on clear texels, the frame pieces bands of the frame
-// colours, the drops a thin streak or a small flake amid clear texels, the
-// title and banner pictures striped bands, the message windows' text strip a
-// light panel in three pieces; the faces a round face whose
-// mouth changes with the expression.
+// colours, the drops a thin streak or a small flake amid clear texels; the
+// opening a sky with clouds, a logo with its mark, title, credit lines and
+// band, the banners a ribbon with their heading or goal written on it (in
+// the system's fonts), the label panel and staff roll striped bands; the
+// message windows' text strip a light panel in three pieces; the faces a
+// round face whose mouth changes with the expression.
 #include "tools/kvdata/WindowPictures.h"
 
 #include "platform/font/Font.h"
