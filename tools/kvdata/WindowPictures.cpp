@@ -2,13 +2,17 @@
 // family's colour with a mark that says what it is (a digit, a cross, a
 // tick, an arrow, a plus or minus, a question mark), the window corners a
 // quarter disc on clear texels, the frame pieces bands of the frame
-// colours, the drops a thin streak or a small flake amid clear texels, the
-// title and banner pictures striped bands, the message windows' text strip a
-// light panel in three pieces; the faces a round face whose
-// mouth changes with the expression.
+// colours, the drops a thin streak or a small flake amid clear texels; the
+// opening a sky with clouds, a logo with its mark, title, credit lines and
+// band, the banners a ribbon with their heading or goal written on it (in
+// the system's fonts), the label panel and staff roll striped bands; the
+// message windows' text strip a light panel in three pieces; the faces a
+// round face whose mouth changes with the expression.
 #include "tools/kvdata/WindowPictures.h"
 
+#include "platform/font/Font.h"
 #include "platform/gpux/ImageFile.h"
+#include "text/LanguageText.h"
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
 #include "ui/contents/UiPictures.h"
@@ -18,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -42,6 +47,18 @@ enum class Family { Button, Clock, Digit, Icon, Check, Corner, FramePiece, Drop,
 constexpr int kFirstMenuButton = 2;
 constexpr int kFirstMenuButtonHover = 13;
 constexpr int kLastMenuButtonHover = 23;
+
+// The window frames' pieces: the title's left, middle and right pieces of
+// the twelve frame styles, then the side edges, the lower corners and the
+// bottom edge of frame style 1.
+constexpr int kFirstTitlePiece = 125;
+constexpr int kFrameStyles = 12;
+constexpr int kLeftEdgePiece = 161;
+constexpr int kRightEdgePiece = 162;
+constexpr int kLowerLeftPiece = 163;
+constexpr int kBottomEdgePiece = 164;
+constexpr int kLowerRightPiece = 165;
+constexpr int kLowerRightGripPiece = 166;
 
 // The message windows' text strip: its left end, its middle (stretched to
 // the right end's place) and its right end.
@@ -204,6 +221,289 @@ std::vector<std::uint32_t> MessageStripPiece(int index, int width, int height) {
     return c.px;
 }
 
+// A piece of a window frame. The title's left, middle and right pieces of
+// each frame style share the style's colour: a band over a light strip,
+// outlined dark along the window's outer edge only. The middle piece is
+// stretched across the title, and the side and bottom edges along their
+// run, so a stretched piece has no edge of its own across its stretch: a
+// one-texel line there would widen into a dark bar over the title. The
+// lower corners close the side edge and the bottom edge.
+std::vector<std::uint32_t> FramePiece(int index, int width, int height) {
+    const std::uint32_t dark = Opaque(kDarkInk);
+    const std::uint32_t light = Opaque(kBodyLight);
+    const auto styleColour = [](int style) { return Opaque(TileColour(Family::FramePiece, kFirstTitlePiece + style)); };
+    Canvas c(width, height, light);
+    if (index >= kFirstTitlePiece && index < kFirstTitlePiece + 3 * kFrameStyles) {
+        const int part = (index - kFirstTitlePiece) / kFrameStyles; // 0 left, 1 middle, 2 right
+        c.Rect(0, 0, width - 1, std::min(height - 1, height * 2 / 3),
+            styleColour((index - kFirstTitlePiece) % kFrameStyles));
+        c.Rect(0, 0, width - 1, 0, dark);
+        if (part == 0) c.Rect(0, 0, 0, height - 1, dark);
+        if (part == 2) c.Rect(width - 1, 0, width - 1, height - 1, dark);
+        return c.px;
+    }
+    // The further pieces belong to frame style 1.
+    const std::uint32_t band = styleColour(1);
+    const int side = std::max(1, width / 3);
+    const int foot = std::max(1, height / 3);
+    switch (index) {
+    case kLeftEdgePiece:
+        c.Rect(0, 0, side - 1, height - 1, band);
+        c.Rect(0, 0, 0, height - 1, dark);
+        break;
+    case kRightEdgePiece:
+        c.Rect(width - side, 0, width - 1, height - 1, band);
+        c.Rect(width - 1, 0, width - 1, height - 1, dark);
+        break;
+    case kBottomEdgePiece:
+        c.Rect(0, height - foot, width - 1, height - 1, band);
+        c.Rect(0, height - 1, width - 1, height - 1, dark);
+        break;
+    case kLowerLeftPiece:
+        c.Rect(0, 0, side - 1, height - 1, band);
+        c.Rect(0, height - foot, width - 1, height - 1, band);
+        c.Rect(0, 0, 0, height - 1, dark);
+        c.Rect(0, height - 1, width - 1, height - 1, dark);
+        break;
+    case kLowerRightPiece:
+    case kLowerRightGripPiece:
+        c.Rect(width - side, 0, width - 1, height - 1, band);
+        c.Rect(0, height - foot, width - 1, height - 1, band);
+        c.Rect(width - 1, 0, width - 1, height - 1, dark);
+        c.Rect(0, height - 1, width - 1, height - 1, dark);
+        if (index == kLowerRightGripPiece)
+            for (int k = 0; k < 3; ++k) c.Line(width - 4 - 4 * k, height - 3, width - 3, height - 4 - 4 * k, dark);
+        break;
+    default:
+        // The other pieces: the band over the light strip, outlined.
+        c.Rect(
+            0, 0, width - 1, std::min(height - 1, height * 2 / 3), TileColour(Family::FramePiece, index) | 0xFF000000u);
+        c.Frame(dark);
+        break;
+    }
+    return c.px;
+}
+
+// ------------------------------------------------------------ the opening
+
+// The opening's and the banners' pictures by index: the label panel, the
+// logo's mark and title, the credit lines, the logo's bands, the two sky
+// layers, the banner's heading and the seventeen goal banners.
+constexpr int kLogoMark = 189;
+constexpr int kLogoTitle = 190;
+constexpr int kFirstCreditPicture = 191;
+constexpr int kCreditPictures = 7;
+constexpr int kLogoBandLeft = 198;
+constexpr int kLogoBandRight = 199;
+constexpr int kSkyFar = 200;
+constexpr int kSkyNear = 201;
+constexpr int kBannerHeading = 202;
+constexpr int kFirstGoalBanner = 203;
+constexpr int kGoalBanners = 17;
+// The goal texts' block of the language texts.
+constexpr int kGoalTextBlock = 2;
+
+constexpr std::uint32_t kSkyTop = 0x2E6DB4;
+constexpr std::uint32_t kSkyHorizon = 0xBFD9EE;
+constexpr std::uint32_t kCloudWhite = 0xFFFFFF;
+constexpr std::uint32_t kLogoBlue = 0x1F4E86;
+constexpr std::uint32_t kLogoGold = 0xE8B84A;
+constexpr std::uint32_t kCreditInk = 0x17324F;
+constexpr std::uint32_t kBannerBand = 0x1C3F6E;
+constexpr std::uint32_t kBannerText = 0xFFFFFC;
+
+std::uint32_t Mix(std::uint32_t a, std::uint32_t b, double t) {
+    const auto channel = [&](int s) {
+        const double v = double((a >> s) & 0xFF) * (1.0 - t) + double((b >> s) & 0xFF) * t;
+        return std::uint32_t(std::clamp(int(v + 0.5), 0, 255)) << s;
+    };
+    return channel(16) | channel(8) | channel(0);
+}
+
+// Lays a colour over a texel with a coverage of 0-255: the colour mixes in
+// and the texel's alpha grows toward opaque.
+void Cover(Canvas& c, int x, int y, std::uint32_t rgb, int coverage) {
+    if (x < 0 || y < 0 || x >= c.w || y >= c.h || coverage <= 0) return;
+    std::uint32_t& t = c.px[size_t(y) * size_t(c.w) + size_t(x)];
+    const double k = std::min(coverage, 255) / 255.0;
+    const double alpha = double(t >> 24) / 255.0;
+    const double out = k + alpha * (1.0 - k);
+    const std::uint32_t under = t & 0xFFFFFFu;
+    const double share = out > 0.0 ? k / out : 1.0;
+    t = (std::uint32_t(std::lround(out * 255.0)) << 24) | Mix(under, rgb & 0xFFFFFFu, share);
+}
+
+// A text's coverage, drawn by the system's fonts; empty when no font is
+// found (the picture then keeps its shapes without the text).
+struct TextInk {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> coverage;
+};
+
+TextInk InkOf(std::u16string_view text, int pixelHeight, int weight, int charSet) {
+    TextInk ink;
+    font::FontDesc desc;
+    desc.height = pixelHeight;
+    desc.weight = weight;
+    desc.charSet = charSet;
+    desc.face = charSet == font::kCharSetShiftJis ? "Noto Sans CJK JP" : "DejaVu Sans";
+    std::unique_ptr<font::Font> face = font::Font::Create(desc);
+    if (!face) return ink;
+    const font::TextSize size = face->Extent(text);
+    if (size.width <= 0 || size.height <= 0) return ink;
+    const font::PixelLayout layout{32, 0xFF000000u, 0xFF0000u, 0xFF00u, 0xFFu};
+    auto dib = font::DibSection::Create(std::min(size.width + 2, font::DibSection::kMaxSide),
+        std::min(size.height + 2, font::DibSection::kMaxSide), layout);
+    if (!dib) return ink;
+    for (int y = 0; y < dib->Height(); ++y)
+        for (int x = 0; x < dib->Width(); ++x) dib->SetPixel(x, y, 0xFF000000u);
+    face->Draw(*dib, 1, 1, text, 0xFFFFFF);
+    ink.width = dib->Width();
+    ink.height = dib->Height();
+    ink.coverage.resize(size_t(ink.width) * size_t(ink.height));
+    for (int y = 0; y < ink.height; ++y)
+        for (int x = 0; x < ink.width; ++x)
+            ink.coverage[size_t(y) * size_t(ink.width) + size_t(x)] = std::uint8_t(255 - (dib->Pixel(x, y) >> 24));
+    return ink;
+}
+
+// Draws a text with its cell's top-left corner at (x, y), or centred on x
+// when `centred`; a shadow one texel right and down when one is given.
+void Write(Canvas& c, const TextInk& ink, int x, int y, std::uint32_t rgb, bool centred, int shadowAlpha = 0) {
+    const int left = centred ? x - ink.width / 2 : x;
+    for (int pass = shadowAlpha > 0 ? 0 : 1; pass < 2; ++pass)
+        for (int v = 0; v < ink.height; ++v)
+            for (int u = 0; u < ink.width; ++u) {
+                const int k = ink.coverage[size_t(v) * size_t(ink.width) + size_t(u)];
+                if (pass == 0)
+                    Cover(c, left + u + 1, y + v + 1, 0x000000, k * shadowAlpha / 255);
+                else
+                    Cover(c, left + u, y + v, rgb, k);
+            }
+}
+
+// Soft clouds: a few rounded puffs whose edges fade out.
+void Clouds(Canvas& c, int seed, int count, double scale) {
+    std::uint32_t state = std::uint32_t(seed) * 2654435761u + 1u;
+    const auto next = [&state](int range) {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 16) % std::uint32_t(std::max(range, 1)));
+    };
+    for (int k = 0; k < count; ++k) {
+        const double cx = next(c.w), cy = c.h * 0.15 + next(c.h * 6 / 10);
+        const double r = (18 + next(30)) * scale;
+        for (int p = 0; p < 6; ++p) {
+            const double px = cx + (p - 2.5) * r * 0.7, py = cy + (p % 2 == 0 ? 0.0 : -r * 0.35);
+            const double pr = r * (p == 2 || p == 3 ? 1.0 : 0.75);
+            for (int y = int(py - pr); y <= int(py + pr); ++y)
+                for (int x = int(px - pr); x <= int(px + pr); ++x) {
+                    const double d = std::sqrt((x - px) * (x - px) + (y - py) * (y - py)) / pr;
+                    if (d < 1.0) Cover(c, x, y, kCloudWhite, int(200 * std::min(1.0, (1.0 - d) * 3.0)));
+                }
+        }
+    }
+}
+
+// The logo's mark: a blue disc in a gold ring with two rails and their
+// sleepers running across it, on clear texels.
+void LogoMark(Canvas& c) {
+    const double cx = 64.0, cy = c.h / 2.0, r = 54.0;
+    c.Disc(cx, cy, r, Opaque(kLogoGold));
+    c.Disc(cx, cy, r - 6.0, Opaque(kLogoBlue));
+    for (int x = int(cx - r + 10); x <= int(cx + r - 10); x += 9)
+        c.Rect(x, int(cy) - 14, x + 3, int(cy) + 14, Opaque(0x8FA9C6));
+    c.Rect(int(cx - r + 8), int(cy) - 9, int(cx + r - 8), int(cy) - 6, Opaque(0xF0F4FF));
+    c.Rect(int(cx - r + 8), int(cy) + 6, int(cx + r - 8), int(cy) + 9, Opaque(0xF0F4FF));
+}
+
+// The credit lines: a heading and a line under it, written in the right
+// part of the picture (the mark stands to their left).
+constexpr std::array<std::array<const char16_t*, 2>, kCreditPictures> kCredits = {{
+    {u"Kelvoria", u"presents"},
+    {u"Design", u"The Kelvoria team"},
+    {u"Program", u"The Kelvoria team"},
+    {u"Pictures", u"drawn by program"},
+    {u"Sound", u"synthesised by program"},
+    {u"Maps", u"grown by the game's own rules"},
+    {u"", u"Railway & City Simulation"},
+}};
+
+// The text of a goal banner in Japanese, the language the goal pictures
+// carry (the other languages write the goal over the banner).
+std::u16string GoalText(int goal) {
+    const auto field = GetBuiltInLanguageText().Field(kGoalTextBlock, goal);
+    std::u16string text(field.begin(), field.end());
+    text.erase(std::find(text.begin(), text.end(), u'\0'), text.end());
+    return text;
+}
+
+std::vector<std::uint32_t> OpeningPicture(int index, int width, int height) {
+    if (index == kSkyFar || index == kSkyNear) {
+        // The far layer is the whole sky, the near one clouds over clear
+        // texels that pass in front of it faster.
+        Canvas c(width, height, kClear);
+        if (index == kSkyFar)
+            for (int y = 0; y < height; ++y)
+                c.Rect(0, y, width - 1, y, Opaque(Mix(kSkyTop, kSkyHorizon, double(y) / std::max(1, height - 1))));
+        Clouds(c, index, index == kSkyFar ? 9 : 5, index == kSkyFar ? 1.0 : 1.6);
+        return c.px;
+    }
+    if (index == kLogoMark) {
+        Canvas c(width, height, kClear);
+        LogoMark(c);
+        return c.px;
+    }
+    if (index == kLogoTitle) {
+        Canvas c(width, height, kClear);
+        Write(c, InkOf(u"KELVORIA", 40, 700, font::kCharSetAnsi), 2, height / 2 - 38, Opaque(kLogoBlue), false);
+        return c.px;
+    }
+    if (index >= kFirstCreditPicture && index < kFirstCreditPicture + kCreditPictures) {
+        Canvas c(width, height, kClear);
+        const auto& lines = kCredits[size_t(index - kFirstCreditPicture)];
+        const bool last = index - kFirstCreditPicture == kCreditPictures - 1;
+        if (lines[0][0] != 0)
+            Write(c, InkOf(lines[0], 22, 700, font::kCharSetAnsi), 28, height / 2 - 30, Opaque(kCreditInk), false);
+        Write(c, InkOf(lines[1], last ? 16 : 15, 400, font::kCharSetAnsi), 28, last ? height / 2 + 20 : height / 2,
+            Opaque(kCreditInk), false);
+        return c.px;
+    }
+    if (index == kLogoBandLeft || index == kLogoBandRight) {
+        // The band under the logo: a blue ribbon with gold rules, its right
+        // piece rounded off.
+        Canvas c(width, height, kClear);
+        const int top = height / 4, bottom = height * 3 / 4;
+        for (int y = top; y <= bottom; ++y)
+            c.Rect(0, y, width - 1, y, Opaque(Mix(kLogoBlue, kSkyTop, double(y - top) / std::max(1, bottom - top))));
+        c.Rect(0, top, width - 1, top + 1, Opaque(kLogoGold));
+        c.Rect(0, bottom - 1, width - 1, bottom, Opaque(kLogoGold));
+        if (index == kLogoBandRight)
+            for (int y = top; y <= bottom; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (x > width - 1 - (bottom - top) / 2 + std::abs(y - (top + bottom) / 2) - (bottom - top) / 2)
+                        c.Set(x, y, kClear);
+        return c.px;
+    }
+    if (index == kBannerHeading || (index >= kFirstGoalBanner && index < kFirstGoalBanner + kGoalBanners)) {
+        // The banner's heading and the goal lines: a ribbon with the text
+        // in light letters.
+        Canvas c(width, height, kClear);
+        const int inset = height / 8;
+        for (int y = inset; y < height - inset; ++y)
+            c.Rect(width / 16, y, width - 1 - width / 16, y,
+                (0xD8u << 24) | Mix(kBannerBand, kSkyTop, double(y - inset) / std::max(1, height - 2 * inset)));
+        c.Rect(width / 16, inset, width - 1 - width / 16, inset + 1, Opaque(kLogoGold));
+        c.Rect(width / 16, height - inset - 2, width - 1 - width / 16, height - inset - 1, Opaque(kLogoGold));
+        const bool heading = index == kBannerHeading;
+        const std::u16string text =
+            heading ? std::u16string(u"Congratulations!") : GoalText(index - kFirstGoalBanner + 1);
+        const TextInk ink = InkOf(text, heading ? 60 : 34, 700, heading ? font::kCharSetAnsi : font::kCharSetShiftJis);
+        Write(c, ink, width / 2, (height - ink.height) / 2, Opaque(kBannerText), true, 160);
+        return c.px;
+    }
+    return {};
+}
+
 } // namespace
 
 void WindowPictureSize(int index, int& width, int& height) {
@@ -251,14 +551,10 @@ std::vector<std::uint32_t> WindowPicturePixels(int index, int width, int height)
         c.Disc(width, height, std::min(width, height), tile);
         return c.px;
     }
-    case Family::FramePiece: {
-        // Bands: the title's dark band over the body's light one.
-        Canvas c(width, height, Opaque(kBodyLight));
-        c.Rect(0, 0, width - 1, std::min(height - 1, height * 2 / 3), tile);
-        c.Frame(dark);
-        return c.px;
-    }
+    case Family::FramePiece: return FramePiece(index, width, height);
     case Family::Opening: {
+        std::vector<std::uint32_t> drawn = OpeningPicture(index, width, height);
+        if (!drawn.empty()) return drawn;
         Canvas c(width, height, tile);
         for (int y = 0; y < height; y += 8) c.Rect(0, y, width - 1, y + 1, Opaque(TileColour(f, index + 7)));
         c.Rect(width / 8, height / 3, width * 7 / 8, height * 2 / 3, light);

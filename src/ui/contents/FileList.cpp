@@ -1,7 +1,9 @@
 #include "ui/contents/FileList.h"
 
+#include "core/ScenarioTable.h"
 #include "platform/os/TextCodec.h"
 #include "save/NewGameList.h"
+#include "text/LanguageText.h"
 #include "ui/ControlTable.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
@@ -50,6 +52,27 @@ const char16_t* AsText(int line, const std::string& utf8) {
     std::u16string& buffer = LineBuffer(line);
     buffer = os::Utf8ToUtf16(utf8);
     return buffer.c_str();
+}
+
+// The shipped scenarios' card texts in the language texts of the file
+// list: the title line, the second line and the comment of each scenario
+// row, three texts a row from this column on.
+constexpr int kFirstScenarioCardText = 10;
+constexpr int kCardLines = 3;
+
+// A card's line: a shipped scenario (its file's game name is a row of the
+// scenario table) shows the chosen language's text for it, since the file
+// carries the Japanese texts the scenario lookup matches by name; a text the
+// language lacks, and every other file, show the file's own.
+const char16_t* CardText(int line, const FileListEntry& entry, const std::string& fileText) {
+    const std::string& name = *entry.gameName;
+    for (int row = 0; row < kScenarioCount; ++row) {
+        if (ScenarioTable[std::size_t(row)].name != name) continue;
+        const char16_t* own = GetWindowText(WindowFileList, kFirstScenarioCardText + kCardLines * row + line);
+        if (own && *own) return own;
+        break;
+    }
+    return AsText(line, fileText);
 }
 
 } // namespace
@@ -101,12 +124,12 @@ void DrawFileList(int x, int y, int alpha) {
                     DrawNewGameThumbnail(e, x + kListX, t, alpha);
                     DrawFillRectScreen(
                         kTitleStrip, alpha / 10, x + kThumbnailRight + 1, t + 1, x + listWidth + 10, t + 15);
-                    DrawTextAt(
-                        FontKindPlain, AsText(0, *entry.gameName), x + kTextX, t + 3, AlignLeft, alpha, kTitleText);
-                    DrawTextAt(
-                        FontKindPlain, AsText(1, *entry.cityName), x + kTextX, t + 19, AlignLeft, alpha, kLineText);
-                    DrawTextBox(x + kTextX, AsText(2, *entry.comment), 0, FontKindPlain, alpha, kLineText, t + 35,
-                        kCommentLimit);
+                    DrawTextAt(FontKindPlain, CardText(0, entry, *entry.gameName), x + kTextX, t + 3, AlignLeft, alpha,
+                        kTitleText);
+                    DrawTextAt(FontKindPlain, CardText(1, entry, *entry.cityName), x + kTextX, t + 19, AlignLeft, alpha,
+                        kLineText);
+                    DrawTextBox(x + kTextX, CardText(2, entry, *entry.comment), 0, FontKindPlain, alpha, kLineText,
+                        t + 35, kCommentLimit);
                     DrawFrameRect(kCardFrame, alpha, x + kListX, t, x + kListX + listWidth, t + kFileListRowHeight);
                 }
                 DrawFrameRect(kCardFrame, alpha, x + kListX, t, x + kThumbnailRight, t + kFileListRowHeight);

@@ -340,18 +340,18 @@ void DrawPaletteItemButtonAt(int left, int top, int width, int height, int group
         DrawFillRectScreen(
             kButtonStrip, alpha / 10, left + 1, top + 1, right - 1, std::min(bottom - 1, top + kButtonStripHeight));
 
-    // The half-size preview, clipped to the button.
-    {
-        const PaletteItemFields f = FieldsOf(group, item);
-        const SavedViewport kept;
-        if (SetViewportClipped(left + MainBarSlide() + 1, top + 1, width - 2, height - 2)) {
-            const float scale = group <= kLastStructureGroup && group != kSmallPictureGroup ? 0.5f
-                : group == kSmallPictureGroup                                               ? 0.25f
-                                                                                            : 0.5f;
-            DrawItemPicture(group, item, rotation, 0, left + MainBarSlide() + int(float(f.previewX) * scale),
-                top + int(float(f.previewY) * scale), scale);
-        }
-    }
+    // The half-size preview, the name and the amounts, clipped to the
+    // button: a name wider than its cell is cut at the cell's edge instead of
+    // running over its neighbours (the chosen item's whole name shows in the
+    // palette's cost panel).
+    const SavedViewport kept;
+    if (!SetViewportClipped(left + MainBarSlide() + 1, top + 1, width - 2, height - 2)) return;
+    const PaletteItemFields f = FieldsOf(group, item);
+    const float scale = group <= kLastStructureGroup && group != kSmallPictureGroup ? 0.5f
+        : group == kSmallPictureGroup                                               ? 0.25f
+                                                                                    : 0.5f;
+    DrawItemPicture(group, item, rotation, 0, left + MainBarSlide() + int(float(f.previewX) * scale),
+        top + int(float(f.previewY) * scale), scale);
 
     const std::span<const char16_t* const> names = GetStringTableA();
     const std::size_t entry = std::size_t((group * kItemsPerGroup + item) * 2 + kItemNameSelector);

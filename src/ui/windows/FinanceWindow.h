@@ -167,8 +167,11 @@ constexpr std::array<ControlDescriptor, 45> BuildWindowControls() {
     // The loan page.
     d[n++] = {
         .shape = ScrollBar, .id = FinanceLoanScrollTrack, .owner = fw, .x = kScrollX, .y = 36, .downY = 277, .page = 2};
-    d[n++] = {.shape = Button, .id = FinanceShortTerm, .owner = fw, .width = W, .label = 25, .page = 2};
-    d[n++] = {.shape = Button, .id = FinanceLongTerm, .owner = fw, .width = W, .label = 26, .page = 2};
+    // The term buttons sit where the stock page's trade-mode buttons do.
+    d[n++] = {
+        .shape = Button, .id = FinanceShortTerm, .owner = fw, .x = 11, .y = 36, .width = W, .label = 25, .page = 2};
+    d[n++] = {
+        .shape = Button, .id = FinanceLongTerm, .owner = fw, .x = 171, .y = 36, .width = W, .label = 26, .page = 2};
     d[n++] = {.shape = TextField, .id = FinanceLoanAmountField, .owner = fw, .width = kFieldWidth, .page = 2};
     d[n++] = {.shape = Button, .id = FinanceBorrow, .owner = fw, .width = W, .label = 33, .page = 2};
     d[n++] = {.shape = Button, .id = FinanceLoanSpare, .owner = fw, .width = W, .label = 37, .page = 2};

@@ -1,7 +1,9 @@
 // The installed window pictures: every interface and face picture the game
 // loads is there and decodes, the drops are a thin streak or a flake amid
 // clear texels, the rounded corners clear outside their quarter disc, the
-// notice windows' text strip stretches without dark bands over its text.
+// notice windows' text strip stretches without dark bands over its text, and
+// the window frames' stretched pieces stretch without bars across the title
+// and along the edges.
 #include "TestSupport.h"
 
 #include "platform/gpux/ImageFile.h"
@@ -87,6 +89,50 @@ TEST(InstalledWindowPictures, NoticeStripStretchesWithoutBandsOverItsText) {
     const std::uint32_t body = at(middle, 0, middle.height / 2);
     EXPECT_NE(at(left, 0, left.height / 2), body);
     EXPECT_NE(at(right, right.width - 1, right.height / 2), body);
+}
+
+// A window's title is its style's left piece, the middle piece stretched
+// across the window (some twenty times for the finance window) and the right
+// piece; the side edges are stretched down the window and the bottom edge
+// along it. A line of a stretched piece across its stretch grows into a bar
+// as wide as the stretch, so each stretched piece is the same along its
+// stretch and the pieces beside it continue it.
+TEST(InstalledWindowPictures, WindowFramesStretchWithoutBars) {
+    if (!fs::exists(Installed(UiPicturePath(0)))) GTEST_SKIP() << "no install tree (build the install-data target)";
+    constexpr int kTitleLeft = 1773, kTitleMiddle = 1785, kTitleRight = 1797, kFrameStyles = 12;
+    constexpr int kLeftEdge = 1809, kRightEdge = 1810, kBottomEdge = 1812;
+    const UiControlArray& table = InitialControlTable();
+    const auto load = [&](int control) {
+        gpux::Image image;
+        EXPECT_TRUE(Decode(Installed(UiPicturePath(table[std::size_t(control)].image)), image)) << control;
+        return image;
+    };
+    const auto at = [](const gpux::Image& image, std::uint32_t x, std::uint32_t y) {
+        return image.pixels[size_t(y) * image.width + x];
+    };
+    for (int style = 0; style < kFrameStyles; ++style) {
+        SCOPED_TRACE(style);
+        const gpux::Image left = load(kTitleLeft + style), middle = load(kTitleMiddle + style),
+                          right = load(kTitleRight + style);
+        ASSERT_GT(middle.width, 0u);
+        ASSERT_EQ(left.height, middle.height);
+        ASSERT_EQ(right.height, middle.height);
+        for (std::uint32_t y = 0; y < middle.height; ++y) {
+            SCOPED_TRACE(y);
+            for (std::uint32_t x = 1; x < middle.width; ++x) EXPECT_EQ(at(middle, x, y), at(middle, 0, y)) << "x " << x;
+            EXPECT_EQ(at(left, left.width - 1, y), at(middle, 0, y));
+            EXPECT_EQ(at(right, 0, y), at(middle, 0, y));
+        }
+    }
+    for (int control : {kLeftEdge, kRightEdge}) {
+        SCOPED_TRACE(control);
+        const gpux::Image edge = load(control);
+        for (std::uint32_t y = 1; y < edge.height; ++y)
+            for (std::uint32_t x = 0; x < edge.width; ++x) EXPECT_EQ(at(edge, x, y), at(edge, x, 0)) << x << "," << y;
+    }
+    const gpux::Image bottom = load(kBottomEdge);
+    for (std::uint32_t y = 0; y < bottom.height; ++y)
+        for (std::uint32_t x = 1; x < bottom.width; ++x) EXPECT_EQ(at(bottom, x, y), at(bottom, 0, y)) << x << "," << y;
 }
 
 } // namespace
