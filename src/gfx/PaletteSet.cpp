@@ -314,9 +314,11 @@ gpu::TexturePtr CPaletteSet::LoadTexture(std::string_view path, int kind, gpux::
     // One level: the device samples a texture's top level only, and a
     // palette refill writes only that level, so smaller levels would hold
     // nothing but a third again of the texture's memory in zeros.
+    // FillTexture below writes every texel before the texture is handed out
+    // (a fill that fails lets it go unread): its storage is not cleared first.
     gpu::TexturePtr texture;
-    if (gpu::Failed(gpuDevice->CreateTexture(
-            image.width, image.height, 1, gpu::kUsageNone, format, gpu::Pool::Managed, texture)) ||
+    if (gpu::Failed(gpuDevice->CreateTexture(image.width, image.height, 1, gpu::kUsageNone, format, gpu::Pool::Managed,
+            texture, gpu::NewPixels::Unwritten)) ||
         !texture)
         return nullptr;
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,29 @@ TEST_F(PaletteSetTest, SixteenBitModesFillTheLowHalves) {
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->GetFormat(), gpu::Format::A1R5G5B5);
     EXPECT_EQ(Texels(*texture), (std::vector<uint32_t>{0xFE08, 0x7E08}));
+}
+
+// The texture's storage is not cleared before the fill: every texel of
+// every row is written, and the two bytes of the last word past an odd
+// number of 16-bit texels stay zero, as in a cleared texture.
+TEST_F(PaletteSetTest, AFillWritesEveryTexelOfStorageItDidNotClear) {
+    set_->formatMode = kPaletteArgb4444;
+    const std::vector<uint8_t> indices = {1, 2, 3, 3, 2, 1, 1, 1, 2};
+    ASSERT_TRUE(palettetest::WritePaletteTexture(
+        folder_.Path("Graphics/test/ab_h01_p02.tga"), 3, 3, indices, {0, 0xFF112233, 0x80445566, 0x10778899}));
+    const gpu::TexturePtr texture = set_->LoadTexture("Graphics\\test\\ab_h01_p02.tga", 1, nullptr);
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->GetFormat(), gpu::Format::A4R4G4B4);
+    const uint32_t colour[4] = {0, 0xF123, 0x8456, 0x1789};
+    std::vector<uint32_t> expected;
+    for (uint8_t i : indices) expected.push_back(colour[i]);
+    EXPECT_EQ(Texels(*texture), expected);
+    const gpu::SurfacePtr level = texture->GetSurfaceLevel(0);
+    ASSERT_TRUE(level);
+    ASSERT_EQ(level->SizeBytes(), 18u);
+    uint16_t past = 0xFFFF;
+    std::memcpy(&past, level->Data() + level->SizeBytes(), sizeof past);
+    EXPECT_EQ(past, 0u);
 }
 
 TEST_F(PaletteSetTest, RefusesPicturesItDoesNotTakeWithoutRegisteringThem) {

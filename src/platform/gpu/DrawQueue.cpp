@@ -32,11 +32,6 @@ namespace detail {
 
 namespace {
 
-// How long a worker that ran out of bands keeps looking before it goes back
-// to sleep while recording goes on: waking it again costs the recording
-// thread a system call.
-constexpr auto kWorkerPatience = std::chrono::microseconds(500);
-
 void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -49,11 +44,11 @@ void QueueLock::Contended() {
     for (int tries = 0;; ++tries) {
         if (!held_.load(std::memory_order_relaxed) && !held_.exchange(true, std::memory_order_acquire)) return;
         // A draw holds it for microseconds; finishing a queue, for as long
-        // as the bands take.
+        // as the bands take: past a short spin the thread sleeps and leaves
+        // its core to the holder (a yield would keep it running wherever
+        // the core has nothing else to do).
         if (tries < 1000)
             Pause();
-        else if (tries < 1100)
-            std::this_thread::yield();
         else
             std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
@@ -419,8 +414,7 @@ void DrawQueue::RunBand(int k) {
 
 void DrawQueue::TakeBands(bool worker, int core) {
     const int bands = int(bandCount_);
-    auto idleSince = std::chrono::steady_clock::time_point{};
-    for (int look = 0;; ++look) {
+    for (;;) {
         bool took = false;
         for (int k = 0; k < bands; ++k) {
             // A worker that shares the recording thread's core would hold
@@ -434,20 +428,11 @@ void DrawQueue::TakeBands(bool worker, int core) {
             RunBand(k);
             took = true;
         }
-        if (took) {
-            idleSince = {};
-            continue;
-        }
-        if (!worker || draining_.load(std::memory_order_acquire)) return;
-        // Recording goes on: more may come soon.
-        if ((look & 31) == 0) {
-            const auto now = std::chrono::steady_clock::now();
-            if (idleSince == std::chrono::steady_clock::time_point{})
-                idleSince = now;
-            else if (now - idleSince > kWorkerPatience)
-                return;
-        }
-        Pause();
+        // A worker that finds nothing goes back to sleep at once rather than
+        // spin on a core that the recording thread or the loading may want:
+        // the recording thread wakes it again once enough is recorded
+        // (kWakePixels, kWakePrims), and Drain takes what is left.
+        if (!took) return;
     }
 }
 

@@ -71,8 +71,8 @@ namespace gpu::detail {
 // for each draw, other threads now and then (a lock or read-back of a
 // surface). Letting it go is a plain store: a mutex's release waited, after
 // each draw, for the draw's stores to reach the cores of the workers
-// reading them. A thread that finds it taken spins a little, then yields,
-// then sleeps a little at a time.
+// reading them. A thread that finds it taken spins a little, then sleeps a
+// little at a time.
 class QueueLock {
 public:
     void lock() {
@@ -297,8 +297,7 @@ private:
     // and takes it again if more was published meanwhile.
     void RunBand(int band);
     // Takes bands with published work until none is left (or, on a worker,
-    // none shows up for a little while, or the caller has come onto the
-    // worker's core: `core`).
+    // the caller has come onto the worker's core: `core`).
     void TakeBands(bool worker, int core = -1);
     // A woken worker's turn: wakes the others the caller asked for, then
     // helps.

@@ -1,6 +1,7 @@
 // Formats, vertex sizes, surfaces and textures.
 #include "platform/gpu/BlockDecode.h"
 #include "platform/gpu/Gpu.h"
+#include "platform/os/MemoryPages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -86,6 +87,8 @@ Surface::Surface(const SurfaceDesc& desc, NewPixels pixels) : desc_(desc) {
     pitch_ = RowPitch(desc_.format, desc_.width);
     const size_t bytes = pitch_ * size_t(PitchRows(desc_.format, desc_.height));
     data_ = std::make_shared<PixelStorage>((bytes + 3) / 4);
+    // Every page is written next, by the fill below or by the maker.
+    os::MakePagesPresent(data_->data(), bytes);
     if (pixels == NewPixels::Cleared) {
         std::fill(data_->begin(), data_->end(), desc_.format == Format::X8R8G8B8 ? 0xFF000000u : 0u);
         return;
@@ -104,6 +107,7 @@ Surface::~Surface() = default;
 
 void Surface::MakeStorageOwn() {
     auto own = std::make_shared<PixelStorage>(data_->size());
+    os::MakePagesPresent(own->data(), own->size() * sizeof(uint32_t));
     std::copy(data_->begin(), data_->end(), own->begin());
     data_ = std::move(own);
 }
@@ -182,7 +186,11 @@ const uint32_t* Surface::SampledTexels() const {
     std::lock_guard lock(sampledLock_);
     const uint64_t stamp = (uint64_t(writes_.load(std::memory_order_relaxed)) << 32) | revision_.load();
     if (!sampledValid_ || sampledStamp_ != stamp) {
-        sampled_.resize(size_t(desc_.width) * size_t(desc_.height));
+        const size_t texels = size_t(desc_.width) * size_t(desc_.height);
+        if (sampled_.size() != texels) {
+            sampled_.resize(texels);
+            os::MakePagesPresent(sampled_.data(), texels * sizeof(uint32_t));
+        }
         DecodeStorage(desc_, stored, pitch_, sampled_.data());
         sampledStamp_ = stamp;
         sampledValid_ = true;

@@ -1,5 +1,6 @@
 #include "platform/os/MessageQueue.h"
 
+#include "GenerousWait.h"
 #include "platform/os/Event.h"
 #include "support/ThreadedSuites.h"
 
@@ -14,7 +15,6 @@ KV_THREADED_SUITE(MessageQueueTest);
 
 namespace {
 
-constexpr std::uint32_t kGenerousMs = 10000;
 
 struct Recorder : os::MessageTarget {
     struct Call {

@@ -1,4 +1,6 @@
 #include "platform/os/CriticalSection.h"
+
+#include "GenerousWait.h"
 #include "platform/os/Event.h"
 #include "platform/os/Sync.h"
 #include "platform/os/Thread.h"
@@ -23,9 +25,6 @@ KV_THREADED_SUITE(SyncEventKinds);
 
 namespace {
 
-// Long enough never to run out on a loaded machine; the tests fail instead of
-// hanging when something that should happen does not.
-constexpr std::uint32_t kGenerousMs = 10000;
 
 // Polls until the condition holds or the generous time has passed.
 template<class Condition>

@@ -1,5 +1,6 @@
 #include "platform/os/WorkerThread.h"
 
+#include "GenerousWait.h"
 #include "platform/os/Event.h"
 #include "platform/os/MessageQueue.h"
 #include "platform/os/Thread.h"
@@ -18,7 +19,6 @@ KV_THREADED_SUITE(WorkerThreadMissingEvents);
 
 namespace {
 
-constexpr std::uint32_t kGenerousMs = 10000;
 // Longer than any wait inside a scenario, so that a scenario whose inner wait
 // ran out still reports its failures in its own test.
 constexpr std::uint32_t kScenarioMs = 3 * kGenerousMs;
