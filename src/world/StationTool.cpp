@@ -72,8 +72,11 @@ bool StationLevelFitsStyle(int style, int level, int ground) {
 int CBuildTool::PlaceStation(
     int level, CWorldGrid& grid, int style, int tracks, int length, int direction, int commit) {
     BuildToolState& tool = grid.tool;
+    // The station lies on the map in the given direction; its pictures are
+    // turned by the view as well (r), as the map view draws it once built.
     const PlacementTurn turn = StartPlacementFrame(grid, direction);
     const int r = turn.rotation;
+    const int d = direction & 3;
 
     const int ground = GroundLevelAt(tool.cursorX, tool.cursorY);
     bool refused = !StationLevelFitsStyle(style, level, ground);
@@ -87,17 +90,17 @@ int CBuildTool::PlaceStation(
     // Length along x and the rows across it along y, swapped at odd
     // directions; the cursor marks the corner nearest the viewer.
     int width = length, depth = StationWidthTable[tracks];
-    if (r & 1) std::swap(width, depth);
+    if (d & 1) std::swap(width, depth);
     int ax = 0, ay = 0;
     CursorFootprintAnchor(grid, turn.viewDirection, width, depth, ax, ay);
 
     int mode = 0;
-    if (CheckPlacement(grid, CategoryStation, tracks - 1, r, ax, ay, level, length) == kPlacementRefused)
+    if (CheckPlacement(grid, CategoryStation, tracks - 1, d, ax, ay, level, length) == kPlacementRefused)
         refused = true;
     CStationList* stations = SingletonTable.stationList;
     if (!refused) {
         const std::uint16_t check =
-            stations ? stations->CheckConstruction(length, 0, style, tracks, r, ax, ay, level) : kStationBlocked;
+            stations ? stations->CheckConstruction(length, 0, style, tracks, d, ax, ay, level) : kStationBlocked;
         if (check == kStationRebuild)
             mode = 1;
         else if (check != 0)
@@ -109,8 +112,8 @@ int CBuildTool::PlaceStation(
     DrawPreview(grid, width, depth, 1);
 
     if (!commit || refused || !stations) return 0;
-    if (!stations->AddStation(mode, style, tracks, length, r, ax, ay, level)) return 0;
-    WriteStationColumns(style, tracks, length, r, ax, ay, level, ground);
+    if (!stations->AddStation(mode, style, tracks, length, d, ax, ay, level)) return 0;
+    WriteStationColumns(style, tracks, length, d, ax, ay, level, ground);
     return 1;
 }
 

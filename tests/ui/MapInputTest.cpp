@@ -117,6 +117,32 @@ TEST_F(MapInputTestBase, ADragReleaseIsNoClick) {
     EXPECT_EQ(world_.layTrackCommits, (std::vector<int>{0}));
 }
 
+// The release after the map was dragged: the hit test has ended the drag
+// already and keeps the map surface's capture until the next frame. No tool
+// takes it as a click (the map moved under the pointer, which now shows the
+// cell of the press); the release of a plain click has no capture left.
+TEST_F(MapInputTestBase, TheReleaseThatEndsAMapDragBuildsNothing) {
+    constexpr int kMapSurface = 1;
+    Front(WindowBuildPalette, 0);
+    Settle();
+    DragState.capturedControl = kMapSurface;
+    Click();
+    EXPECT_EQ(world_.layTrackCommits, (std::vector<int>{0}));
+
+    world_.Clear();
+    Front(WindowStructurePalette, 0);
+    ToolSelection.category = CategoryHotels;
+    ToolSelection.subtype = 2;
+    Settle();
+    DragState.capturedControl = kMapSurface;
+    Click();
+    EXPECT_TRUE(world_.changes.empty());
+    EXPECT_TRUE(world_.bookings.empty());
+    DragState.capturedControl = 0;
+    Click();
+    EXPECT_FALSE(world_.bookings.empty());
+}
+
 // --- bookings
 
 TEST_F(MapInputTestBase, ATrackRunIsBookedOnceWhenTheSecondClickBuildsIt) {

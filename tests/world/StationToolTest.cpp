@@ -86,6 +86,37 @@ TEST_F(StationToolTest, AThreeTrackStationOfLengthSevenCoversSevenByFour) {
     }
 }
 
+// Whatever way the view is turned, a station of a direction covers the
+// same map cells' shape, and the cursor is its corner nearest the viewer.
+TEST_F(StationToolTest, TheViewTurnsNeitherTheFootprintNorMovesItOffTheCursor) {
+    for (int view = 0; view < 4; ++view)
+        for (int direction : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "view " << view << ", direction " << direction);
+            grid_->EraseAll();
+            stations_.Init();
+            view_->direction = view;
+            PointAt(60, 60);
+            int cursorX = 0, cursorY = 0;
+            ViewTransformTable[std::size_t(view)](60, 60, cursorX, cursorY);
+            ASSERT_EQ(CBuildTool::PlaceStation(kToolGround, *grid_, 0, 3, 7, direction, 1), 1);
+            int width = 0, depth = 0, cells = 0;
+            StationBox(kToolGround, width, depth, cells);
+            EXPECT_EQ(width, direction ? 4 : 7);
+            EXPECT_EQ(depth, direction ? 7 : 4);
+            // The corner nearest the viewer: the largest at view 0, turning
+            // with the view.
+            const bool highX = view == 0 || view == 3, highY = view == 0 || view == 1;
+            const int cornerX = cursorX, cornerY = cursorY;
+            EXPECT_EQ(grid_->GetCellCategory(kToolGround, cornerX, cornerY), CategoryStation);
+            const int farX = highX ? cornerX - (width - 1) : cornerX + (width - 1);
+            const int farY = highY ? cornerY - (depth - 1) : cornerY + (depth - 1);
+            EXPECT_EQ(grid_->GetCellCategory(kToolGround, farX, farY), CategoryStation);
+            EXPECT_NE(grid_->GetCellCategory(kToolGround, highX ? cornerX + 1 : cornerX - 1, cornerY), CategoryStation);
+            EXPECT_NE(grid_->GetCellCategory(kToolGround, cornerX, highY ? cornerY + 1 : cornerY - 1), CategoryStation);
+        }
+    view_->direction = 0;
+}
+
 TEST_F(StationToolTest, APreviewBuildsNothingAndTheSameFootprintRebuilds) {
     PointAt(60, 60);
     EXPECT_EQ(CBuildTool::PlaceStation(kToolGround, *grid_, 0, 2, 5, 0, 0), 0);

@@ -16,6 +16,8 @@
 #include "tools/kvdata/LandTextures.h"
 #include "tools/kvdata/PaletteImages.h"
 #include "world/StructureTable.h"
+#include "world/TrackShapes.h"
+#include "world/WorldGrid.h"
 
 #include <algorithm>
 #include <array>
@@ -159,6 +161,130 @@ void WallColour(int category, int& r, int& g, int& b) {
     b = int(110 + 110 * bb);
 }
 
+// The picture geometry of one cell of the map, in pixels at zoom 1: a step
+// along the view's x axis goes this far right and down, one along its y axis
+// this far left and down.
+constexpr double kCellStepXRight = 38, kCellStepXDown = 19;
+constexpr double kCellStepYLeft = 26, kCellStepYDown = 26;
+// Track paths are in 1/32 cell.
+constexpr double kPathUnitsPerCell = 32;
+// Path points further apart than this (units) are not joined: a slope's
+// path wraps from one cell's end to the next cell's start.
+constexpr int kPathJoinLimit = 2;
+// Every this many path points make a rail segment.
+constexpr int kPathPointStep = 8;
+// Pixels a rail reaches past the end of its path.
+constexpr double kRailEndReach = 4;
+
+// The polylines of a track piece code in 1/32 cell of the map (x, y): its own
+// path, the paths a selector names or the parts of a derived path.
+void CollectTrackPaths(int key, int depth, std::vector<std::vector<Point>>& out) {
+    if (key < 0 || depth > 3) return;
+    for (const DerivedPath& derived : kDerivedPaths)
+        if (derived.key == key) {
+            CollectTrackPaths(derived.first.key, depth + 1, out);
+            CollectTrackPaths(derived.second.key, depth + 1, out);
+            return;
+        }
+    const int index = FindTrackShapeByKey(key);
+    if (index < 0) return;
+    const TrackShapeRecord& r = TrackShapeTable[index];
+    if (r.flags & kTrackShapeSelector) {
+        // A piece that takes either straight by the train's heading lies
+        // along one of them by its direction, which the path does not tell.
+        if (r.flags & kTrackShapeByHeading) return;
+        // Crossings and points show all their paths; a plain selector names
+        // one (its second key is a filler).
+        const bool several = (r.flags & (kTrackShapeBySecondHeading | kTrackShapePoints)) != 0;
+        CollectTrackPaths(r.firstPair[0], depth + 1, out);
+        if (several) CollectTrackPaths(r.firstPair[1], depth + 1, out);
+        if (r.flags & kTrackShapePoints)
+            for (const int named : r.secondPair) CollectTrackPaths(named, depth + 1, out);
+        return;
+    }
+    const int count = std::clamp(int(r.pointCount), 0, kTrackShapeMaxPoints);
+    // The points are unit steps: every few of them make a segment, so that
+    // the staircase of a diagonal or a curve reads as a smooth line. A
+    // line's last point takes the place of a kept point close before it.
+    std::vector<Point> line;
+    int kept = 0;
+    const auto finish = [&](int end) {
+        const TrackShapePoint& p = r.points[size_t(end)];
+        if (line.size() > 1 && end - kept < kPathPointStep / 2) line.pop_back();
+        if (line.empty() || line.back().x != p.x || line.back().y != p.y)
+            line.push_back(Point{double(p.x), double(p.y)});
+        if (line.size() > 1) out.push_back(line);
+        line.clear();
+    };
+    for (int i = 0; i < count; ++i) {
+        const TrackShapePoint& p = r.points[size_t(i)];
+        if (!line.empty()) {
+            const TrackShapePoint& before = r.points[size_t(i - 1)];
+            if (std::abs(before.x - p.x) > kPathJoinLimit || std::abs(before.y - p.y) > kPathJoinLimit) {
+                finish(i - 1);
+            } else if (i - kept < kPathPointStep) {
+                continue;
+            }
+        }
+        line.push_back(Point{double(p.x), double(p.y)});
+        kept = i;
+    }
+    if (count > 0) finish(count - 1);
+}
+
+// The lines a piece's rails follow, in picture pixels. A track piece of one
+// cell follows its paths as a train does (a piece with one picture is drawn
+// for a view by the code that piece turns into, so its picture shows the map
+// unturned; a piece with a picture per view turns its paths with the view).
+// Other rails run through the footprint's middle along one of its axes, by
+// the piece and the view.
+template<typename ViewPoint>
+std::vector<std::vector<Point>> RailLines(
+    const StructureTypeRecord& t, int variant, int wp, int dp, const ViewPoint& viewPoint) {
+    std::vector<std::vector<Point>> lines;
+    if (LookOf(t.category, t.subtype) != Look::Track) return lines;
+    if (t.category == CategoryTrack && wp == 1 && dp == 1) {
+        CollectTrackPaths(t.subtype, 0, lines);
+        const int turn = t.variantKind >= 2 ? variant & 3 : 0;
+        for (std::vector<Point>& line : lines)
+            for (Point& p : line) {
+                // The map cell's point (u, w) in the view of direction turn
+                // (the inverse of the grid's view transforms, within a cell).
+                const double u = (p.x + 0.5) / kPathUnitsPerCell, w = (p.y + 0.5) / kPathUnitsPerCell;
+                const double vx[4] = {u, w, 1 - u, 1 - w};
+                const double vy[4] = {w, 1 - u, 1 - w, u};
+                p = viewPoint(vx[turn], vy[turn]);
+            }
+        if (!lines.empty()) return lines;
+    }
+    if ((t.subtype + variant) % 2 == 0)
+        lines.push_back({viewPoint(0, dp / 2.0), viewPoint(wp, dp / 2.0)});
+    else
+        lines.push_back({viewPoint(wp / 2.0, 0), viewPoint(wp / 2.0, dp)});
+    return lines;
+}
+
+// The distance in pixels from (x, y) to the nearest of the lines. A line's
+// first and last segments reach on a little past its ends and stop square,
+// so that rails leaving the cell run out to its edge.
+double DistanceToLines(const std::vector<std::vector<Point>>& lines, double x, double y) {
+    double best = 1e9;
+    for (const std::vector<Point>& line : lines)
+        for (size_t i = 1; i < line.size(); ++i) {
+            const Point a = line[i - 1], b = line[i];
+            const double dx = b.x - a.x, dy = b.y - a.y;
+            const double length2 = dx * dx + dy * dy;
+            const double reach = length2 > 0 ? kRailEndReach / std::sqrt(length2) : 0.0;
+            const double low = i == 1 ? -reach : 0.0, high = i + 1 == line.size() ? 1.0 + reach : 1.0;
+            const double along = length2 > 0 ? ((x - a.x) * dx + (y - a.y) * dy) / length2 : 0.0;
+            // Past a line's end nothing is drawn: its rails stop square.
+            if ((i == 1 && along < low) || (i + 1 == line.size() && along > high)) continue;
+            const double k = std::clamp(along, low, high);
+            best = std::min(best, std::hypot(x - (a.x + k * dx), y - (a.y + k * dy)));
+        }
+    return best;
+}
+
 // One picture of a type: W x H pixels at (px, py) of the canvas, for the
 // footprint w' x d' of the variant. mask: draw the lit windows only; raised /
 // sunken: the track forms of the side textures.
@@ -176,18 +302,27 @@ void DrawPicture(Canvas& canvas, const PictureSpec& s) {
     const int wp = (s.variant % 2 == 0) ? t.footprintWidth : t.footprintDepth;
     const int dp = (s.variant % 2 == 0) ? t.footprintDepth : t.footprintWidth;
     const double W = s.w, H = s.h;
-    // The ground diamond, scaled into the picture when the footprint's
-    // natural size does not fit it.
-    const double natW = 38.0 * (wp - 1) + 64 + 26.0 * (dp - 1);
+    // The ground of the footprint, the same parallelogram as the map's
+    // tiles: a cell along the view's x axis steps 38 right and 19 down, one
+    // along its y axis 26 left and 26 down, so the picture covers its cells
+    // edge to edge. Scaled into the picture when the footprint's natural
+    // size does not fit it.
+    const double natW = kCellStepXRight * wp + kCellStepYLeft * dp;
     const double sx = std::min(1.0, W / natW);
-    const double left = 19.0 * (wp - 1) + 16, right = 26.0 * (dp - 1) + 16;
-    const double diamondH = left + right;
-    const double sy = std::min(1.0, (H - 1) / std::max(1.0, diamondH));
-    const Point bottom{(38.0 * (wp - 1) + 32) * sx, H - 1};
+    const double left = kCellStepXDown * wp, right = kCellStepYDown * dp;
+    const double sy = std::min(1.0, (H - 1) / std::max(1.0, left + right));
+    const Point bottom{kCellStepXRight * wp * sx, H - 1};
     const Point leftP{0, H - 1 - left * sy};
-    const Point rightP{W - 1, H - 1 - right * sy};
+    const Point rightP{natW * sx, H - 1 - right * sy};
     const Point topP{leftP.x + (rightP.x - bottom.x), leftP.y - (bottom.y - rightP.y)};
     const std::array<Point, 4> ground{bottom, rightP, topP, leftP};
+    // A point of the footprint in view cells (x toward the right corner, y
+    // toward the left corner, from the far corner) as picture pixels.
+    const auto viewPoint = [&](double vx, double vy) {
+        return Point{topP.x + (rightP.x - topP.x) * vx / wp + (leftP.x - topP.x) * vy / dp,
+            topP.y + (rightP.y - topP.y) * vx / wp + (leftP.y - topP.y) * vy / dp};
+    };
+    const std::vector<std::vector<Point>> rails = RailLines(t, s.variant, wp, dp, viewPoint);
     const Look look = LookOf(t.category, t.subtype);
     const bool light = t.category == 41 && t.subtype == 5;
 
@@ -268,16 +403,13 @@ void DrawPicture(Canvas& canvas, const PictureSpec& s) {
             case Look::Field: c = (y % 4 < 2) ? Colour(150, 190, 80) : Colour(120, 150, 60); break;
             case Look::Track: {
                 c = s.side < 0 ? Colour(70, 60, 55) : Colour(150, 140, 130);
-                // Rails along one diagonal (or the other, by the piece).
-                const bool along = (t.subtype + s.variant) % 2 == 0;
-                const Point a = along ? leftP : topP, b = along ? rightP : bottom;
-                const double len = std::hypot(b.x - a.x, b.y - a.y);
-                const double d = ((b.x - a.x) * (a.y - fy) - (a.x - fx) * (b.y - a.y)) / std::max(1.0, len);
-                if (std::fabs(std::fabs(d) - 3) < 0.8)
+                // Two rails and their sleepers along the piece's lines.
+                const double d = DistanceToLines(rails, fx, fy);
+                if (std::fabs(d - 3) < 0.8)
                     c = Colour(220, 220, 230);
-                else if (std::fabs(d) < 5 && (int(fx + fy) % 6) < 2)
+                else if (d < 5 && (int(fx + fy) % 6) < 2)
                     c = Colour(110, 80, 50);
-                else if (t.category == 5 && std::fabs(d) >= 7 && std::fabs(d) < 15)
+                else if (t.category == 5 && d >= 7 && d < 15)
                     c = Colour(210, 200, 170);
                 break;
             }

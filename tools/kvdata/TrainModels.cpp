@@ -17,7 +17,9 @@ std::array<float, 4> Colour(uint32_t argb) {
     return {float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f, float(argb & 0xFF) / 255.0f, 1.0f};
 }
 
-constexpr std::array<float, 4> kWindowBlue = {0.12f, 0.18f, 0.25f, 1.0f};
+// Windows with the lights on (by day the game draws them black).
+constexpr std::array<float, 4> kWindowLight = {1.0f, 0.85f, 0.5f, 1.0f};
+constexpr std::array<float, 4> kMarkerRed = {0.9f, 0.15f, 0.1f, 1.0f};
 constexpr std::array<float, 4> kFrameGrey = {0.2f, 0.2f, 0.22f, 1.0f};
 constexpr std::array<float, 4> kLampWhite = {1.0f, 0.95f, 0.75f, 1.0f};
 // The rows a to e of the containers.
@@ -29,7 +31,7 @@ constexpr std::array<std::array<float, 4>, 5> kContainerColours = {{
     {0.85f, 0.85f, 0.85f, 1.0f},
 }};
 
-// The underframe with a bogie under each end.
+// The underframe with a bogie under each end, under every body.
 XMesh Frame() {
     return Joined({ColouredBox({kHalfWidth - 0.5f, 0.3f, kHalfLength - 0.5f}, 0.7f, 0, kFrameGrey, false),
         ColouredBox({kHalfWidth - 1.0f, 0.35f, 2.0f}, 0, kHalfLength - 3.5f, kFrameGrey, false),
@@ -60,26 +62,34 @@ XMesh Container(int row, int column) {
 } // namespace
 
 void NameCarPart(CarPartEntry& part) {
-    SetFieldText(part.ModelA, os::Utf8ToUtf16(kCarBodyModel));
-    SetFieldText(part.ModelB, os::Utf8ToUtf16(kCarFrameModel));
+    SetFieldText(part.ModelA, os::Utf8ToUtf16(kCarWindowModel));
+    SetFieldText(part.ModelB, os::Utf8ToUtf16(kCarBodyModel));
     SetFieldText(part.ModelC, os::Utf8ToUtf16(kCarLampModel));
 }
 
 std::string CarBodyText(uint32_t colour, bool flatWagon) {
     if (flatWagon)
-        return StaticModelText(ColouredBox({kHalfWidth, 0.3f, kHalfLength}, kFrameHeight, 0, Colour(colour), false));
-    return StaticModelText(Joined({ColouredBox({kHalfWidth, 2.0f, kHalfLength}, kFrameHeight, 0, Colour(colour), false),
-        ColouredBox({kHalfWidth + 0.05f, 0.6f, kHalfLength - 1.5f}, kFrameHeight + 2.2f, 0, kWindowBlue, false)}));
+        return StaticModelText(
+            Joined({ColouredBox({kHalfWidth, 0.3f, kHalfLength}, kFrameHeight, 0, Colour(colour), false), Frame()}));
+    return StaticModelText(
+        Joined({ColouredBox({kHalfWidth, 2.0f, kHalfLength}, kFrameHeight, 0, Colour(colour), false), Frame()}));
+}
+
+std::string CarWindowText(bool flatWagon) {
+    if (flatWagon)
+        return StaticModelText(ColouredBox({0.4f, 0.3f, 0.2f}, kFrameHeight, -(kHalfLength + 0.2f), kMarkerRed, true));
+    return StaticModelText(
+        ColouredBox({kHalfWidth + 0.05f, 0.6f, kHalfLength - 1.5f}, kFrameHeight + 2.2f, 0, kWindowLight, true));
 }
 
 bool WriteCarBody(const Context& ctx, const std::string& folder, uint32_t colour, bool flatWagon) {
-    return WriteFile(ctx, folder + "/" + kCarBodyModel + ".x", CarBodyText(colour, flatWagon));
+    const bool body = WriteFile(ctx, folder + "/" + kCarBodyModel + ".x", CarBodyText(colour, flatWagon));
+    return WriteFile(ctx, folder + "/" + kCarWindowModel + ".x", CarWindowText(flatWagon)) && body;
 }
 
 bool WriteSharedTrainModels(const Context& ctx) {
     const std::string share = "Train/share/";
-    bool ok = WriteFile(ctx, share + kCarFrameModel + ".x", StaticModelText(Frame()));
-    ok = WriteFile(ctx, share + kCarLampModel + ".x", StaticModelText(Lamps())) && ok;
+    bool ok = WriteFile(ctx, share + kCarLampModel + ".x", StaticModelText(Lamps()));
     for (int row = 0; row < int(kContainerModels.size()); ++row)
         for (int column = 0; column < 3; ++column) {
             const char* name = kContainerModels[std::size_t(row)][std::size_t(column)];
