@@ -91,8 +91,14 @@ int OpenGameFile(std::string_view path, std::string& message, bool showFailure) 
     PlayState.pauseFlag = 0;
     PlayState.suspended = 0;
     // A new game's opening ends by showing the main bar, where the player
-    // starts; a saved game comes back with its windows as they were left.
-    if (GameInfo.newGameFlag == 1) (void)OpenWindow(SingletonTable.windowLayer, WindowMainBar, 1);
+    // starts, and the bar's first frame places the menu windows under their
+    // buttons, as after a new game started from the title (a new-game file
+    // holds no places of its own); a saved game comes back with its windows
+    // as they were left.
+    if (GameInfo.newGameFlag == 1) {
+        (void)OpenWindow(SingletonTable.windowLayer, WindowMainBar, 1);
+        MainBarLayoutRequest = 1;
+    }
     // The load's time is not the first game frame's.
     ResetFrameTimer();
     message.clear();

@@ -13,6 +13,7 @@
 #include "sim/GameSpeed.h"
 #include "ui/ControlTable.h"
 #include "ui/ControlLayout.h"
+#include "ui/contents/MainBar.h"
 #include "app/MainFrame.h"
 #include "save/SaveLoad.h"
 #include "platform/shell/MessageBox.h"
@@ -267,6 +268,42 @@ TEST_F(GameFilesTest, ANewGameOpensWithTheMainBarAndASavedGameAsItWasLeft) {
     EXPECT_EQ(IsWindowOpen(WindowMainBar), 0);
     EXPECT_EQ(UiControlTable[kControlSpeedSlider].x, 50);
     EXPECT_EQ(PlayState.speedFactor, GameSpeedFactor(50));
+}
+
+TEST_F(GameFilesTest, ANewGamesMenuWindowsDropUnderTheirButtonsAndASavedGameKeepsTheirPlaces) {
+    // A new-game file places every window at (0, 0), over the main bar: the
+    // bar's first frame moves the menu windows under their buttons (y 46,
+    // 6 pixels left of the button), as a new game from the title does. The
+    // desktop is wide enough for the company window beside its button.
+    shell::SetHeadlessDesktop(1280, 800, 32);
+    StartApp();
+    const std::string newGame = tmp_.File("Data/NEWGAME/NEWGAME01.kvd");
+    WriteNewGame(newGame);
+    std::string message;
+    ASSERT_EQ(OpenGameFile(newGame, message), 1) << message;
+    ASSERT_TRUE(RunUntilState(app_->gameState, kStateGame));
+    RunFrame(app_->gameState);
+    for (int id : {WindowGameMenu, WindowCompany, WindowTrainList, WindowSystemMenu}) {
+        SCOPED_TRACE(id);
+        const WindowRecord& w = WindowTable[std::size_t(id)];
+        EXPECT_EQ(w.y, 46);
+        EXPECT_EQ(w.x, MainBarLayout.targetX[std::size_t(id - WindowGameMenu)] - 6);
+        EXPECT_GT(w.x, 0);
+    }
+    EXPECT_EQ(MainBarLayoutRequest, 0);
+
+    // A saved game's windows stay where the player left them.
+    WindowTable[WindowCompany].x = 300;
+    WindowTable[WindowCompany].y = 200;
+    const std::string path = tmp_.File("User/Data/placed.kvd");
+    ASSERT_EQ(SaveGameFile(path, message), 1) << message;
+    WindowTable[WindowCompany].x = WindowTable[WindowCompany].y = 0;
+    ASSERT_EQ(OpenGameFile(path, message), 1) << message;
+    (void)OpenWindow(SingletonTable.windowLayer, WindowMainBar, 1);
+    RunFrame(app_->gameState);
+    RunFrame(app_->gameState);
+    EXPECT_EQ(WindowTable[WindowCompany].x, 300);
+    EXPECT_EQ(WindowTable[WindowCompany].y, 200);
 }
 
 TEST_F(GameFilesTest, ARunClosedBeforeItsGameOpensNeitherOpensNorSaves) {

@@ -41,7 +41,7 @@ MOVIE_SETTINGS = {"RATE": "1", "COLOR": "0", "COMPRESS": "0", "BUFFER": "0"}
 # away from them).
 BAR_CAPTIONS = (232, 4, 320, 22)
 BAR_DATE = (1100, 4, 112, 22)
-MOVIE_OPTION_ROWS = (30, 414, 170, 100)
+MOVIE_OPTION_ROWS = (174, 460, 170, 100)
 
 
 def language_crop(picture):

@@ -36,7 +36,7 @@ NO_STOP = (0, 0, 0)
 # total) for the run and for each station; the catalogue's price row; train
 # 1's entry in the second station's timetable; the company window's
 # revenue rows (the total and the railway's).
-CARD = (33, 405, 450, 66)
+CARD = (177, 451, 450, 66)
 TRACK_COST_BOX = (395, 346, 201, 72)
 STATION_COST_BOX = (395, 346, 233, 72)
 PRICE_ROW = (582, 396, 238, 18)

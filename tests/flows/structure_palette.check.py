@@ -7,9 +7,9 @@ from pictures import read_png
 
 OUTLINE = (0x4B, 0x79, 0x9E)
 WIDTH, HEIGHT = 241, 401
-# The list area's top left corner in the window, at the window's place
-# (0, 0) of the client area.
-LEFT, TOP = 226, 36
+# The list area's top left corner (226, 36 in the window), with the window
+# at its place under its main-bar button, (464, 46) of the client area.
+LEFT, TOP = 226 + 464, 36 + 46
 
 picture = read_png(sys.argv[1] + "/structure_palette.png")
 
