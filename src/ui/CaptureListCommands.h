@@ -1,21 +1,8 @@
 #pragma once
-// The commands of the capture windows (96 still pictures, 97 movies, 98
-// printing) and of the play list (103). The capture windows switch the
-// capture options and start a capture; the play list switches tracks on and
-// off (a selected row carries the whole selection with it), selects rows,
-// stops the music and skips to the next track from any window.
+// The commands of the play list (103): it switches tracks on and off (a
+// selected row carries the whole selection with it), selects rows, stops
+// the music and skips to the next track from any window.
 class CWindowLayer;
-
-// The capture windows' controls.
-inline constexpr int kStillCaptureClose = 1278;
-inline constexpr int kStillCaptureMainBar = 1280;
-inline constexpr int kStillCaptureTake = 1282;
-inline constexpr int kMovieCaptureClose = 1286;
-inline constexpr int kMovieCaptureFirstOption = 1288; // 1288 to 1292
-inline constexpr int kMovieCaptureStart = 1294;
-inline constexpr int kPrintClose = 1298;
-inline constexpr int kPrintFirstOption = 1300; // 1300, 1301
-inline constexpr int kPrintStart = 1303;
 
 // The play list's controls.
 inline constexpr int kPlaylistFirstControl = 1433;

@@ -3,6 +3,7 @@
 #include "sim/GameSpeed.h"
 #include "sim/Weather.h"
 #include "ui/WindowTable.h"
+#include "ui/windows/CaptureWindow.h"
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
 #include "ui/windows/OptionsWindow.h"
@@ -293,7 +294,13 @@ constexpr void Lay(Layout& l, std::span<const ControlDescriptor> list) {
         const std::uint8_t page = std::uint8_t(d.page);
         switch (d.shape) {
         case ControlShape::Dialog:
-            Dialog(l, {.owner = d.owner, .first = d.id, .width = d.width, .height = d.height, .tabs = d.count});
+            Dialog(l,
+                {.owner = d.owner,
+                    .first = d.id,
+                    .width = d.width,
+                    .height = d.height,
+                    .grip = d.grip,
+                    .tabs = d.count});
             break;
         case ControlShape::ScrollBar: ScrollBar(l, d.id, d.owner, d.x, d.y, d.downY, d.page); break;
         case ControlShape::Button: Button(l, d.id, d.owner, d.x, d.y, d.width, d.label, d.page); break;
@@ -637,18 +644,7 @@ constexpr void CatalogueAndFileDialogs(Layout& l) {
     CheckBox(l, 1273, vc, 1);
     Tick(l, 1274, vc, 1);
 
-    // Capture dialogs: a page of check boxes and one button each.
-    struct Capture {
-        int owner, first, height, boxes, label;
-    };
-    constexpr Capture captures[] = {
-        {WindowStillCapture, 1275, 290, 1, 2}, {WindowMovieCapture, 1283, 370, 5, 6}, {WindowPrint, 1295, 310, 2, 3}};
-    for (const Capture& c : captures) {
-        int id = Dialog(l, {.owner = c.owner, .first = c.first, .width = 278, .height = c.height, .grip = true});
-        for (int k = 0; k < c.boxes; ++k) CheckBox(l, id++, c.owner, 1);
-        Tick(l, id++, c.owner);
-        Button(l, id, c.owner, 0, 0, 154, c.label);
-    }
+    Lay(l, kCaptureWindowControls);
 
     // New-game file list.
     constexpr int fl = WindowFileList;

@@ -72,9 +72,7 @@ constexpr int kFactorThumbTop = 54;
 bool IsThumb(int c) { return std::find(kScrollThumbs.begin(), kScrollThumbs.end(), c) != kScrollThumbs.end(); }
 
 bool IsGameFrame(int c) {
-    return In(c,
-               {724, 759, 841, 844, 845, 968, 971, 972, 1220, 1232, 1246, 1275, 1283, 1295, 1304, 1424, 1433, 1734,
-                   1740}) ||
+    return In(c, {724, 759, 841, 844, 845, 968, 971, 972, 1220, 1232, 1246, 1304, 1424, 1433, 1734, 1740}) ||
         InSpan(ControlHitRules(c).moveFrames, c);
 }
 bool IsWindowPart(int c) {
@@ -83,7 +81,13 @@ bool IsWindowPart(int c) {
 }
 bool IsWindowPartAtOnce(int c) { return In(c, {301, 539, 542}); }
 bool IsWindowGroup(int c) { return Between(c, 195, 256); }
-bool IsResizeHandle(int c) { return In(c, {274, 1247, 1276, 1284, 1296, 1434}); }
+// The grip's aspect rule, or none for a grip that sizes its window freely.
+const AspectGrip* AspectGripOf(int c) {
+    for (const AspectGrip& grip : ControlHitRules(c).aspectGrips)
+        if (grip.control == c) return &grip;
+    return nullptr;
+}
+bool IsResizeHandle(int c) { return In(c, {274, 1247, 1434}) || AspectGripOf(c) != nullptr; }
 bool IsTrainListRow(int c) { return Between(c, kTrainListWindowControlFirst, kTrainListWindowControlLast); }
 bool IsMoveDrag(int c) {
     return IsGameFrame(c) || IsWindowPart(c) || IsWindowPartAtOnce(c) || IsWindowGroup(c) || In(c, {263, 273, 281});
@@ -290,11 +294,10 @@ void Resize(int k) {
     int width = DragState.sizeWidth + (PointerState.x - DragState.pressX);
     int height = DragState.sizeHeight + (PointerState.y - DragState.pressY);
     const auto limit = [](int v, int lo, int hi) { return std::min(std::max(v, lo), hi); };
-    if (k == 1276 || k == 1284 || k == 1296) {
+    if (const AspectGrip* grip = AspectGripOf(k)) {
         // Pictures keep their aspect: the height follows the width.
-        const int extra = k == 1284 ? 178 : k == 1296 ? 118 : 98;
         width = limit(width, w.minWidth, w.maxWidth);
-        height = (3 * width - 66) / 4 + 21 + extra;
+        height = (3 * width - 66) / 4 + 21 + grip->extra;
         height = limit(height, w.minHeight + 21, w.maxHeight + 21);
     } else {
         width = limit(width, w.minWidth, w.maxWidth);

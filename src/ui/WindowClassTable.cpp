@@ -5,6 +5,7 @@
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/WindowContents.h"
+#include "ui/windows/CaptureWindow.h"
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
 #include "ui/windows/OptionsWindow.h"
@@ -49,6 +50,7 @@ std::span<const FamilyEntry> Families() {
         {&TheCompanyWindow(), {WindowCompany, 0, 0}},
         {&TheFinanceWindow(), {WindowFinance, WindowShareQuantityList, WindowLoanAmountList}},
         {&TheOptionsWindow(), {WindowOptions, WindowShortcutEditor, 0}},
+        {&TheCaptureWindow(), {WindowStillCapture, WindowMovieCapture, WindowPrint}},
     };
     return families;
 }

@@ -20,6 +20,7 @@
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/FileList.h"
+#include "ui/windows/CaptureWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -55,14 +56,14 @@ TEST_F(CaptureCommandsTest, TheCaptureWindowsSwitchTheirOptions) {
         OptionId option;
     };
     const Case cases[] = {
-        {WindowStillCapture, kStillCaptureMainBar, OptionId::CaptureMainBar},
-        {WindowMovieCapture, kMovieCaptureFirstOption, OptionId::CaptureMainBar},
-        {WindowMovieCapture, kMovieCaptureFirstOption + 1, OptionId::MovieLowFrameRate},
-        {WindowMovieCapture, kMovieCaptureFirstOption + 2, OptionId::MovieRgb555},
-        {WindowMovieCapture, kMovieCaptureFirstOption + 3, OptionId::MovieCompressed},
-        {WindowMovieCapture, kMovieCaptureFirstOption + 4, OptionId::MovieSpaceCheck},
-        {WindowPrint, kPrintFirstOption, OptionId::CaptureMainBar},
-        {WindowPrint, kPrintFirstOption + 1, OptionId::PrintInformationLines},
+        {WindowStillCapture, StillCaptureMainBar, OptionId::CaptureMainBar},
+        {WindowMovieCapture, MovieCaptureFirstOption, OptionId::CaptureMainBar},
+        {WindowMovieCapture, MovieCaptureFirstOption + 1, OptionId::MovieLowFrameRate},
+        {WindowMovieCapture, MovieCaptureFirstOption + 2, OptionId::MovieRgb555},
+        {WindowMovieCapture, MovieCaptureFirstOption + 3, OptionId::MovieCompressed},
+        {WindowMovieCapture, MovieCaptureFirstOption + 4, OptionId::MovieSpaceCheck},
+        {WindowPrint, PrintFirstOption, OptionId::CaptureMainBar},
+        {WindowPrint, PrintFirstOption + 1, OptionId::PrintInformationLines},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -80,7 +81,7 @@ TEST_F(CaptureCommandsTest, TheCaptureWindowsSwitchTheirOptions) {
 
 TEST_F(CaptureCommandsTest, TheCaptureWindowsCloseByTheirButtons) {
     const std::pair<int, int> cases[] = {
-        {WindowStillCapture, kStillCaptureClose}, {WindowMovieCapture, kMovieCaptureClose}, {WindowPrint, kPrintClose}};
+        {WindowStillCapture, StillCaptureClose}, {WindowMovieCapture, MovieCaptureClose}, {WindowPrint, PrintClose}};
     for (const auto& [window, close] : cases) {
         Open(window);
         Command(close);

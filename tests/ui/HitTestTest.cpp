@@ -6,6 +6,7 @@
 #include "ui/ListRows.h"
 #include "ui/PointerFixture.h"
 #include "ui/ZoomSteps.h"
+#include "ui/windows/CaptureWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -270,14 +271,14 @@ TEST_F(HitTestTest, FixedAspectGripsDeriveTheHeightFromTheWidth) {
         int grip, width, height;
     };
     const Case cases[] = {
-        {1276, 300, 327},
-        {1276, 1, 104}, // (3 - 66) / 4 is -15, not -16
-        {1276, 406, 407},
-        {1276, 900, 407},
-        {1284, 300, 407},
-        {1284, 406, 487},
-        {1296, 300, 347},
-        {1296, 406, 427},
+        {StillCaptureGrip, 300, 327},
+        {StillCaptureGrip, 1, 104}, // (3 - 66) / 4 is -15, not -16
+        {StillCaptureGrip, 406, 407},
+        {StillCaptureGrip, 900, 407},
+        {MovieCaptureGrip, 300, 407},
+        {MovieCaptureGrip, 406, 487},
+        {PrintGrip, 300, 347},
+        {PrintGrip, 406, 427},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.grip << ": " << c.width);

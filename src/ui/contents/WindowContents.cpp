@@ -9,7 +9,6 @@
 #include "ui/contents/BarCharts.h"
 #include "ui/contents/CalendarPanel.h"
 #include "ui/contents/CellInfo.h"
-#include "ui/contents/CaptureWindows.h"
 #include "ui/contents/ConstructionPalette.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/FileList.h"
@@ -173,9 +172,6 @@ int DrawBranchContents(int id, int x, int y, int alpha, float scale) {
     case BranchSystemMenu: DrawSystemMenu(x, y, alpha); break;
     case BranchPlayList: DrawPlayListWindow(x, y, alpha); break;
     case BranchPerformance: DrawPerformancePanel(x, y, alpha); break;
-    case BranchStillCapture:
-    case BranchMovieCapture:
-    case BranchPrint: DrawCaptureWindow(id, x, y, alpha); break;
     case BranchTitle: return DrawTitleWindow(x, y, alpha);
     default: break;
     }

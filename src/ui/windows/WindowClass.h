@@ -27,6 +27,14 @@ struct ThumbRule {
     int last;     // the value's largest
 };
 
+// A resize grip whose window keeps its picture's aspect: dragged, the
+// window's height follows its width, the 4:3 picture's height for the
+// width less its frame, plus the picture's frame (21) and extra.
+struct AspectGrip {
+    int control;
+    int extra; // the window's height below the picture
+};
+
 // What the hit test asks of a family's controls.
 struct WindowHitRules {
     // Frame controls that raise their window when pressed behind the front
@@ -38,6 +46,8 @@ struct WindowHitRules {
     std::span<const ThumbRule> thumbs;
     // Shown controls whose shortcut is taken but gives no command.
     std::span<const int> silentShortcuts{};
+    // Resize grips whose window keeps its picture's aspect.
+    std::span<const AspectGrip> aspectGrips{};
 };
 
 class CWindowClass {

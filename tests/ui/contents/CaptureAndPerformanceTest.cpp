@@ -7,7 +7,7 @@
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
 #include "ui/BackBufferCopy.h"
-#include "ui/contents/CaptureWindows.h"
+#include "ui/windows/CaptureWindow.h"
 #include "ui/contents/PerformancePanel.h"
 #include "ui/contents/WindowContents.h"
 #include "support/ThreadedSuites.h"

@@ -8,6 +8,7 @@
 #include "ui/WindowClassTable.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
+#include "ui/windows/CaptureWindow.h"
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
 #include "ui/windows/OptionsWindow.h"
@@ -26,6 +27,7 @@ TEST(WindowClassTableTest, EachWindowReachesItsFamilyAndTheRestTheDefault) {
         {&TheCompanyWindow(), {WindowCompany}},
         {&TheFinanceWindow(), {WindowFinance, WindowShareQuantityList, WindowLoanAmountList}},
         {&TheOptionsWindow(), {WindowOptions, WindowShortcutEditor}},
+        {&TheCaptureWindow(), {WindowStillCapture, WindowMovieCapture, WindowPrint}},
     };
     const CWindowClass* fallback = &WindowObject(WindowScreen);
     for (const Family& f : families) EXPECT_NE(f.object, fallback);
@@ -54,7 +56,9 @@ TEST(WindowClassTableTest, HitRulesFollowTheControlsOwner) {
         {OptionsBody, true, true, false}, {OptionsThumb, false, false, true}, {ShortcutEditorBody, true, true, false},
         {ShortcutEditorThumb, false, false, true}, {ShortcutEditorHelp, false, false, false, true},
         {OptionsHelp, false, false, false, false}, // its shortcut gives its command
-        {1246, false, false, false},               // the vehicle catalogue's body: not a family's yet
+        {StillCaptureBody, false, true, false}, {MovieCaptureBody, false, true, false}, {PrintBody, false, true, false},
+        {MovieCaptureGrip, false, false, false}, {PrintStart, false, false, false},
+        {1246, false, false, false}, // the vehicle catalogue's body: not a family's yet
     };
     const auto has = [](auto span, auto pred) { return std::any_of(span.begin(), span.end(), pred); };
     for (const Case& c : cases) {
