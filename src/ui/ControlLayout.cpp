@@ -5,6 +5,7 @@
 #include "ui/WindowTable.h"
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
+#include "ui/windows/PlaylistWindow.h"
 
 namespace {
 
@@ -292,7 +293,13 @@ constexpr void Lay(Layout& l, std::span<const ControlDescriptor> list) {
         const std::uint8_t page = std::uint8_t(d.page);
         switch (d.shape) {
         case ControlShape::Dialog:
-            Dialog(l, {.owner = d.owner, .first = d.id, .width = d.width, .height = d.height, .tabs = d.count});
+            Dialog(l,
+                {.owner = d.owner,
+                    .first = d.id,
+                    .width = d.width,
+                    .height = d.height,
+                    .grip = d.grip,
+                    .tabs = d.count});
             break;
         case ControlShape::ScrollBar: ScrollBar(l, d.id, d.owner, d.x, d.y, d.downY, d.page); break;
         case ControlShape::Button: Button(l, d.id, d.owner, d.x, d.y, d.width, d.label, d.page); break;
@@ -308,6 +315,7 @@ constexpr void Lay(Layout& l, std::span<const ControlDescriptor> list) {
         case ControlShape::Image: Image(l, d.id, d.owner, d.image, d.x, d.y, d.width, d.height).page = page; break;
         }
         if (d.shortcut != 0) l.table[std::size_t(d.id)].shortcut = d.shortcut;
+        if (d.keyFlags != 0) l.table[std::size_t(d.id)].keyFlags = d.keyFlags;
     }
 }
 
@@ -690,19 +698,7 @@ constexpr void PlaylistAndMessages(Layout& l) {
     int id = MessageFrame(l, WindowMessageBox, 1424);
     for (int k = 0; k < 3; ++k) Button(l, id++, WindowMessageBox, 0, 0, 100, 1 + k);
 
-    constexpr int pl = WindowPlaylist;
-    Dialog(l, {.owner = pl, .first = 1433, .width = 360, .height = 231, .grip = true});
-    ScrollBar(l, 1438, pl, 335, 58, 176);
-    for (int k = 0; k < 25; ++k) Row(l, 1442 + k, pl, StyleListRow, 0, 0, 23, 19).page = 1;
-    for (int k = 0; k < 25; ++k) Row(l, 1467 + k, pl, StyleListRow, 0, 0, 298, 19).page = 1;
-    IconButton(l, 1492, pl, 175, 0, 0, 1);
-    l.table[1492].keyFlags = kKeyGlobal;
-    l.table[1492].shortcut = 48;
-    IconButton(l, 1494, pl, 176, 0, 0, 1);
-    CheckBox(l, 1496, pl, 1);
-    Image(l, 1497, pl, 178, 0, 0, kIconSize, kIconSize).page = 1;
-    CheckBox(l, 1498, pl, 1);
-    Tick(l, 1499, pl, 1);
+    Lay(l, kPlaylistWindowControls);
 
     MessageFrame(l, WindowMessage, 1734);
     MessageFrame(l, WindowNotice, 1740);

@@ -13,7 +13,7 @@
 // (constexpr data the layout takes in order). Each shape is the layout's
 // block of that name; the fields a shape does not use stay 0.
 enum class ControlShape : std::uint8_t {
-    Dialog,     // body, help, close, then `count` tabs (0: a title); width × height
+    Dialog,     // body, grip (when asked), help, close, then `count` tabs (0: a title); width × height
     ScrollBar,  // track, up, down and thumb from id at x; y the up arrow's, downY the down arrow's
     Button,     // at (x, y), width wide, with label
     IconButton, // a 32-wide button at (x, y) and the image control `image` over it (id + 1)
@@ -34,8 +34,10 @@ struct ControlDescriptor {
     int image = 0;
     int count = 0;
     int downY = 0;
-    int page = 0;     // 0 every page; p the window's page p − 1
-    int shortcut = 0; // not 0: the first control's shortcut command
+    int page = 0;              // 0 every page; p the window's page p − 1
+    int shortcut = 0;          // not 0: the first control's shortcut command
+    std::uint8_t keyFlags = 0; // not 0: the first control's key flags
+    bool grip = false;         // a Dialog's resize grip
 };
 
 // The compiled-in initial table.

@@ -7,6 +7,7 @@
 #include "ui/contents/WindowContents.h"
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
+#include "ui/windows/PlaylistWindow.h"
 
 #include <array>
 #include <cstddef>
@@ -47,6 +48,7 @@ std::span<const FamilyEntry> Families() {
     static const FamilyEntry families[] = {
         {&TheCompanyWindow(), {WindowCompany, 0, 0}},
         {&TheFinanceWindow(), {WindowFinance, WindowShareQuantityList, WindowLoanAmountList}},
+        {&ThePlaylistWindow(), {WindowPlaylist, 0, 0}},
     };
     return families;
 }

@@ -24,7 +24,6 @@
 #include "ui/contents/PointsWindow.h"
 #include "ui/contents/OptionsWindow.h"
 #include "ui/contents/PerformancePanel.h"
-#include "ui/contents/PlayListWindow.h"
 #include "ui/contents/StructurePalette.h"
 #include "ui/contents/SystemMenu.h"
 #include "ui/contents/TitleWindow.h"
@@ -174,7 +173,6 @@ int DrawBranchContents(int id, int x, int y, int alpha, float scale) {
     case BranchOptions: DrawOptionsWindow(x, y, alpha); break;
     case BranchSystemMenu: DrawSystemMenu(x, y, alpha); break;
     case BranchShortcutEditor: DrawShortcutEditor(x, y, alpha); break;
-    case BranchPlayList: DrawPlayListWindow(x, y, alpha); break;
     case BranchPerformance: DrawPerformancePanel(x, y, alpha); break;
     case BranchStillCapture:
     case BranchMovieCapture:

@@ -10,6 +10,7 @@
 #include "ui/WindowTable.h"
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
+#include "ui/windows/PlaylistWindow.h"
 
 #include <algorithm>
 #include <set>
@@ -24,6 +25,7 @@ TEST(WindowClassTableTest, EachWindowReachesItsFamilyAndTheRestTheDefault) {
     const Family families[] = {
         {&TheCompanyWindow(), {WindowCompany}},
         {&TheFinanceWindow(), {WindowFinance, WindowShareQuantityList, WindowLoanAmountList}},
+        {&ThePlaylistWindow(), {WindowPlaylist}},
     };
     const CWindowClass* fallback = &WindowObject(WindowScreen);
     for (const Family& f : families) EXPECT_NE(f.object, fallback);
@@ -47,8 +49,10 @@ TEST(WindowClassTableTest, HitRulesFollowTheControlsOwner) {
         {FinanceLoanThumb, false, false, true},
         {FinancePropertyThumb, false, false, false}, // its list takes the thumb's position
         {CompanyBody, true, true, false}, {CompanyLastTab, false, true, false},
-        {FinanceFirstLoanRow, false, false, false}, // a pop-up row
-        {1110, false, false, false},                // the options window's body: not a family's yet
+        {FinanceFirstLoanRow, false, false, false},                             // a pop-up row
+        {PlaylistBody, true, true, false}, {PlaylistGrip, false, false, false}, // the grip resizes
+        {PlaylistThumb, false, false, false},                                   // its list takes the thumb's position
+        {1110, false, false, false}, // the options window's body: not a family's yet
     };
     const auto has = [](auto span, auto pred) { return std::any_of(span.begin(), span.end(), pred); };
     for (const Case& c : cases) {
