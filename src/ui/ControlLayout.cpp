@@ -7,6 +7,7 @@
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
 #include "ui/windows/OptionsWindow.h"
+#include "ui/windows/PlaylistWindow.h"
 
 namespace {
 
@@ -671,19 +672,7 @@ constexpr void PlaylistAndMessages(Layout& l) {
     int id = MessageFrame(l, WindowMessageBox, 1424);
     for (int k = 0; k < 3; ++k) Button(l, id++, WindowMessageBox, 0, 0, 100, 1 + k);
 
-    constexpr int pl = WindowPlaylist;
-    Dialog(l, {.owner = pl, .first = 1433, .width = 360, .height = 231, .grip = true});
-    ScrollBar(l, 1438, pl, 335, 58, 176);
-    for (int k = 0; k < 25; ++k) Row(l, 1442 + k, pl, StyleListRow, 0, 0, 23, 19).page = 1;
-    for (int k = 0; k < 25; ++k) Row(l, 1467 + k, pl, StyleListRow, 0, 0, 298, 19).page = 1;
-    IconButton(l, 1492, pl, 175, 0, 0, 1);
-    l.table[1492].keyFlags = kKeyGlobal;
-    l.table[1492].shortcut = 48;
-    IconButton(l, 1494, pl, 176, 0, 0, 1);
-    CheckBox(l, 1496, pl, 1);
-    Image(l, 1497, pl, 178, 0, 0, kIconSize, kIconSize).page = 1;
-    CheckBox(l, 1498, pl, 1);
-    Tick(l, 1499, pl, 1);
+    Lay(l, kPlaylistWindowControls);
 
     MessageFrame(l, WindowMessage, 1734);
     MessageFrame(l, WindowNotice, 1740);

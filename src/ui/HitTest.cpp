@@ -61,7 +61,7 @@ bool InSpan(std::span<const int> list, int v) { return std::find(list.begin(), l
 
 // The frame controls that raise their window.
 bool RaisesOwner(int c) {
-    return In(c, {281, 300, 301, 352, 539, 542, 545, 578, 724, 759, 841, 968, 1220, 1232, 1246, 1433}) ||
+    return In(c, {281, 300, 301, 352, 539, 542, 545, 578, 724, 759, 841, 968, 1220, 1232, 1246}) ||
         Between(c, 195, 256) || Between(c, 261, 263) || c == 273 || InSpan(ControlHitRules(c).raisesOwner, c);
 }
 
@@ -72,7 +72,7 @@ constexpr int kFactorThumbTop = 54;
 bool IsThumb(int c) { return std::find(kScrollThumbs.begin(), kScrollThumbs.end(), c) != kScrollThumbs.end(); }
 
 bool IsGameFrame(int c) {
-    return In(c, {724, 759, 841, 844, 845, 968, 971, 972, 1220, 1232, 1246, 1304, 1424, 1433, 1734, 1740}) ||
+    return In(c, {724, 759, 841, 844, 845, 968, 971, 972, 1220, 1232, 1246, 1304, 1424, 1734, 1740}) ||
         InSpan(ControlHitRules(c).moveFrames, c);
 }
 bool IsWindowPart(int c) {

@@ -9,6 +9,7 @@
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
 #include "ui/windows/OptionsWindow.h"
+#include "ui/windows/PlaylistWindow.h"
 
 #include <array>
 #include <cstddef>
@@ -51,6 +52,7 @@ std::span<const FamilyEntry> Families() {
         {&TheFinanceWindow(), {WindowFinance, WindowShareQuantityList, WindowLoanAmountList}},
         {&TheOptionsWindow(), {WindowOptions, WindowShortcutEditor, 0}},
         {&TheCaptureWindow(), {WindowStillCapture, WindowMovieCapture, WindowPrint}},
+        {&ThePlaylistWindow(), {WindowPlaylist, 0, 0}},
     };
     return families;
 }

@@ -17,7 +17,6 @@
 #include "world/Land.h"
 #include "world/LandMinimap.h"
 
-#include <algorithm>
 
 namespace {
 
@@ -43,28 +42,7 @@ bool PassesModalRule(int id) {
 
 bool IsCaptureDialog(int id) { return id >= WindowStillCapture && id <= WindowPrint; }
 
-constexpr int kPlaylistBaseHeight = 231;
-constexpr int kPlaylistRowHeight = 19;
-constexpr int kPlaylistBaseRows = 7;
 constexpr int kMapCells = 256;
-
-// The play list window's rows when it opens. The play list's current entry
-// becomes the current row before the row is checked against the list, so a
-// play list longer than the window's rows gives row 0, never a row outside.
-void PreparePlaylistRows() {
-    WindowLayerNeighbours& n = GetWindowLayerNeighbours();
-    PlaylistWindowRecord& p = PlaylistWindow;
-    const int entries = n.PlaylistEntryCount();
-    p.rowCount = entries > 0 ? std::clamp(entries, kPlaylistMinRows, kPlaylistMaxRows) : kPlaylistMinRows;
-    p.visibleRows = (WindowTable[WindowPlaylist].height - kPlaylistBaseHeight) / kPlaylistRowHeight + kPlaylistBaseRows;
-    const int current = n.PlaylistCurrentEntry();
-    if (current >= 0) p.currentRow = current;
-    if (p.currentRow < 0 || p.currentRow >= p.rowCount) p.currentRow = 0;
-    ClearPlaylistSelection();
-    p.selected.fill(0);
-    p.selected[std::size_t(p.currentRow)] = 1;
-    ScrollPlaylistToCurrentTrack();
-}
 
 } // namespace
 
@@ -108,7 +86,6 @@ void DefaultOpenEffects(CWindowLayer* layer, int id) {
         SelectVehicleInCatalogList();
         break;
     case WindowFileList: UpdateFileListRowCount(); break;
-    case WindowPlaylist: PreparePlaylistRows(); break;
     default: break;
     }
 }
@@ -119,7 +96,6 @@ void DefaultCloseEffects(int id) {
         NoticeQueue.display[kShownNoticeIndex] = 0;
         PlayState.noticeHold = 0;
     }
-    if (id == WindowPlaylist) SystemMenuSelection = 0;
 }
 
 namespace {

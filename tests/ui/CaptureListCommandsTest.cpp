@@ -21,6 +21,7 @@
 #include "ui/WindowTable.h"
 #include "ui/contents/FileList.h"
 #include "ui/windows/CaptureWindow.h"
+#include "ui/windows/PlaylistWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -158,18 +159,18 @@ protected:
 TEST_F(PlaylistCommandsTest, AnUnselectedTracksFlagFlipsAlone) {
     ASSERT_EQ(list().RowCount(), 12);
     Select({2, 3, 5});
-    Dispatch(kPlaylistFirstFlag + 4);
+    Dispatch(PlaylistFirstFlag + 4);
     std::vector<int> want(12, 1);
     want[4] = 0;
     EXPECT_EQ(OnFlags(), want);
     EXPECT_EQ(Selected(), (std::vector<int>{2, 3, 5}));
-    Dispatch(kPlaylistFirstFlag + 4);
+    Dispatch(PlaylistFirstFlag + 4);
     EXPECT_EQ(OnFlags(), std::vector<int>(12, 1));
 }
 
 TEST_F(PlaylistCommandsTest, ASelectedTracksFlagCarriesTheSelectionAndLeavesItSelectedAlone) {
     Select({2, 3, 5});
-    Dispatch(kPlaylistFirstFlag + 3);
+    Dispatch(PlaylistFirstFlag + 3);
     std::vector<int> want(12, 1);
     want[2] = want[3] = want[5] = 0;
     EXPECT_EQ(OnFlags(), want);
@@ -179,10 +180,10 @@ TEST_F(PlaylistCommandsTest, ASelectedTracksFlagCarriesTheSelectionAndLeavesItSe
 TEST_F(PlaylistCommandsTest, TheFlagsCountFromTheListsScroll) {
     UiControlTable[std::size_t(ListScrollBarOf(ListId::Playlist).thumb)].scrollPos = 5;
     Select({});
-    Dispatch(kPlaylistFirstFlag + 2);
+    Dispatch(PlaylistFirstFlag + 2);
     EXPECT_EQ(list().IsRowOn(7), 0);
     // A row past the list's end changes nothing.
-    Dispatch(kPlaylistFirstFlag + 20);
+    Dispatch(PlaylistFirstFlag + 20);
     std::vector<int> want(12, 1);
     want[7] = 0;
     EXPECT_EQ(OnFlags(), want);
@@ -195,16 +196,16 @@ TEST_F(PlaylistCommandsTest, TheSkipPlaysTheAnchorTrackWhenAnotherOnePlays) {
     ASSERT_EQ(list().GetCurrentRow(), 0);
     PlaylistWindow.currentRow = 4;
     ASSERT_EQ(list().SetRowOn(4, 0), 1);
-    Dispatch(kPlaylistSkip);
+    Dispatch(PlaylistSkip);
     EXPECT_EQ(list().GetCurrentRow(), 4);
     EXPECT_EQ(list().IsRowOn(4), 1);
     EXPECT_EQ(Selected(), (std::vector<int>{4}));
     // The anchor plays now: the skip goes on to the next track, and back.
-    Dispatch(kPlaylistSkip);
+    Dispatch(PlaylistSkip);
     EXPECT_EQ(list().GetCurrentRow(), 5);
     EXPECT_EQ(PlaylistWindow.currentRow, 5);
     EXPECT_EQ(Selected(), (std::vector<int>{5}));
-    Dispatch(-kPlaylistSkip);
+    Dispatch(-PlaylistSkip);
     EXPECT_EQ(list().GetCurrentRow(), 4);
     EXPECT_EQ(PlaylistWindow.currentRow, 4);
 }
@@ -212,22 +213,22 @@ TEST_F(PlaylistCommandsTest, TheSkipPlaysTheAnchorTrackWhenAnotherOnePlays) {
 TEST_F(PlaylistCommandsTest, TheSkipStartsAListThatWasNotPlaying) {
     ASSERT_EQ(list().MayTakeOver(), 0);
     PlaylistWindow.currentRow = 2;
-    Dispatch(kPlaylistSkip);
+    Dispatch(PlaylistSkip);
     EXPECT_EQ(list().IsPlaying(), 1);
     EXPECT_EQ(list().GetCurrentRow(), 2);
 }
 
 TEST_F(PlaylistCommandsTest, TheStopAndTheOptionBoxes) {
     list().Start();
-    Dispatch(kPlaylistStop);
+    Dispatch(PlaylistStop);
     EXPECT_EQ(list().IsPlaying(), 0);
     Option(OptionId::PlayListRepeat).value = 0;
-    Dispatch(kPlaylistRepeat);
+    Dispatch(PlaylistRepeat);
     EXPECT_EQ(OptionValue(OptionId::PlayListRepeat), 1);
     EXPECT_EQ(list().repeat, 1);
-    Dispatch(kPlaylistOn);
+    Dispatch(PlaylistOn);
     EXPECT_EQ(OptionValue(OptionId::PlayList), 0);
-    Dispatch(kPlaylistClose);
+    Dispatch(PlaylistClose);
     EXPECT_EQ(WindowTable[WindowPlaylist].open, 0);
 }
 

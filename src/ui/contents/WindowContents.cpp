@@ -22,7 +22,6 @@
 #include "ui/contents/PickLists.h"
 #include "ui/contents/PointsWindow.h"
 #include "ui/contents/PerformancePanel.h"
-#include "ui/contents/PlayListWindow.h"
 #include "ui/contents/StructurePalette.h"
 #include "ui/contents/SystemMenu.h"
 #include "ui/contents/TitleWindow.h"
@@ -170,7 +169,6 @@ int DrawBranchContents(int id, int x, int y, int alpha, float scale) {
     case BranchConstructionPalette: DrawConstructionPalette(x, y, alpha); break;
     case BranchStructurePalette: DrawStructurePalette(x, y, alpha); break;
     case BranchSystemMenu: DrawSystemMenu(x, y, alpha); break;
-    case BranchPlayList: DrawPlayListWindow(x, y, alpha); break;
     case BranchPerformance: DrawPerformancePanel(x, y, alpha); break;
     case BranchTitle: return DrawTitleWindow(x, y, alpha);
     default: break;

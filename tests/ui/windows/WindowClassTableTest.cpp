@@ -12,6 +12,7 @@
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
 #include "ui/windows/OptionsWindow.h"
+#include "ui/windows/PlaylistWindow.h"
 
 #include <algorithm>
 #include <set>
@@ -28,6 +29,7 @@ TEST(WindowClassTableTest, EachWindowReachesItsFamilyAndTheRestTheDefault) {
         {&TheFinanceWindow(), {WindowFinance, WindowShareQuantityList, WindowLoanAmountList}},
         {&TheOptionsWindow(), {WindowOptions, WindowShortcutEditor}},
         {&TheCaptureWindow(), {WindowStillCapture, WindowMovieCapture, WindowPrint}},
+        {&ThePlaylistWindow(), {WindowPlaylist}},
     };
     const CWindowClass* fallback = &WindowObject(WindowScreen);
     for (const Family& f : families) EXPECT_NE(f.object, fallback);
@@ -59,6 +61,9 @@ TEST(WindowClassTableTest, HitRulesFollowTheControlsOwner) {
         {StillCaptureBody, false, true, false}, {MovieCaptureBody, false, true, false}, {PrintBody, false, true, false},
         {MovieCaptureGrip, false, false, false}, {PrintStart, false, false, false},
         {1246, false, false, false}, // the vehicle catalogue's body: not a family's yet
+        {FinanceFirstLoanRow, false, false, false},                             // a pop-up row
+        {PlaylistBody, true, true, false}, {PlaylistGrip, false, false, false}, // the grip resizes
+        {PlaylistThumb, false, false, false},                                   // its list takes the thumb's position
     };
     const auto has = [](auto span, auto pred) { return std::any_of(span.begin(), span.end(), pred); };
     for (const Case& c : cases) {

@@ -1,0 +1,96 @@
+#pragma once
+// The play list family: the play list window (103), the music play list as
+// numbered rows with their play marks, the stop and skip buttons and the
+// list's repeat and on switches. The class owns the window's controls, their
+// descriptors, the painter's entry, the commands, the open and close
+// effects and the hit rules. The rows' selection and anchor stay in the
+// layer's play list record (ui/WindowLayerState.h): the play list itself
+// moves the anchor as it plays on.
+//
+// Main thread only.
+#include "ui/ControlLayout.h"
+#include "ui/WindowTable.h"
+#include "ui/windows/WindowClass.h"
+
+#include <array>
+#include <cstddef>
+
+// The window's controls, at their ids in the control table.
+enum PlaylistControl : int {
+    PlaylistBody = 1433,
+    PlaylistGrip = 1434,
+    PlaylistHelp = 1435,
+    PlaylistClose = 1436,
+    PlaylistTitle = 1437,
+    PlaylistScrollTrack = 1438, // track, up, down, thumb
+    PlaylistThumb = 1441,
+    PlaylistFirstFlag = 1442, // + visible row: the row's play mark
+    PlaylistFirstRow = 1467,  // + visible row: the row itself
+    PlaylistSkip = 1492,      // a right click goes back; its icon is 1493
+    PlaylistStop = 1494,      // its icon is 1495
+    PlaylistRepeat = 1496,
+    PlaylistPlayMarker = 1497,
+    PlaylistOn = 1498,
+    PlaylistTick = 1499,
+    PlaylistLastControl = PlaylistTick,
+};
+
+inline constexpr int kPlaylistVisibleRowCount = 25;
+
+class CPlaylistWindow final : public CWindowClass {
+public:
+    int Paint(int id, int x, int y, int alpha, float scale) override;
+    void OnCommand(CWindowLayer* layer, int id, int& command) override;
+    void OnWheel(CWindowLayer* layer, int id, int& command) override;
+    void OnOpen(CWindowLayer* layer, int id) override;
+    void OnClose(CWindowLayer* layer, int id) override;
+    [[nodiscard]] WindowHitRules HitRules() const override;
+};
+
+// The layer's play list object.
+CPlaylistWindow& ThePlaylistWindow();
+
+// The play flag of list row r flipped; when r is selected, every selected
+// row takes r's new flag and r stays selected alone.
+void TogglePlaylistFlag(int row);
+// The skip command: on to the next track (back for `back`) while the anchor
+// row plays and the list may play, else the anchor row played; the list
+// started when it was not playing.
+void SkipPlaylistTrack(bool back);
+
+// The family's control descriptors, in the control table's order.
+namespace playlist_layout {
+using enum ControlShape;
+inline constexpr int kSkipCommand = 48;
+inline constexpr int kDescriptorCount = 8 + 2 * kPlaylistVisibleRowCount;
+
+constexpr std::array<ControlDescriptor, kDescriptorCount> BuildControls() {
+    constexpr int pl = WindowPlaylist;
+    std::array<ControlDescriptor, kDescriptorCount> d{};
+    std::size_t n = 0;
+    d[n++] = {.shape = Dialog, .id = PlaylistBody, .owner = pl, .width = 360, .height = 231, .grip = true};
+    d[n++] = {.shape = ScrollBar, .id = PlaylistScrollTrack, .owner = pl, .x = 335, .y = 58, .downY = 176};
+    for (int k = 0; k < kPlaylistVisibleRowCount; ++k)
+        d[n++] = {.shape = ListRow, .id = PlaylistFirstFlag + k, .owner = pl, .width = 23, .height = 19, .page = 1};
+    for (int k = 0; k < kPlaylistVisibleRowCount; ++k)
+        d[n++] = {.shape = ListRow, .id = PlaylistFirstRow + k, .owner = pl, .width = 298, .height = 19, .page = 1};
+    d[n++] = {.shape = IconButton,
+        .id = PlaylistSkip,
+        .owner = pl,
+        .image = 175,
+        .page = 1,
+        .shortcut = kSkipCommand,
+        .keyFlags = kKeyGlobal};
+    d[n++] = {.shape = IconButton, .id = PlaylistStop, .owner = pl, .image = 176, .page = 1};
+    d[n++] = {.shape = CheckBox, .id = PlaylistRepeat, .owner = pl, .page = 1};
+    d[n++] = {
+        .shape = Image, .id = PlaylistPlayMarker, .owner = pl, .width = 16, .height = 16, .image = 178, .page = 1};
+    d[n++] = {.shape = CheckBox, .id = PlaylistOn, .owner = pl, .page = 1};
+    d[n++] = {.shape = Tick, .id = PlaylistTick, .owner = pl, .page = 1};
+    if (n != d.size()) throw "the play list window's descriptor count is off";
+    return d;
+}
+} // namespace playlist_layout
+
+inline constexpr std::array<ControlDescriptor, playlist_layout::kDescriptorCount> kPlaylistWindowControls =
+    playlist_layout::BuildControls();
