@@ -29,7 +29,7 @@
 #include "platform/shell/MessageBox.h"
 #include "platform/shell/Window.h"
 #include "sim/GameClock.h"
-#include "save/SaveLoadMessages.h"
+#include "text/SaveLoadMessages.h"
 #include "sim/PlayState.h"
 #include "sound/SoundEngine.h"
 #include "core/OptionTable.h"

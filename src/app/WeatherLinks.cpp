@@ -1,7 +1,9 @@
 // The game's own world of the weather's drops: the view they fall over (the
 // game state's rotation and zoom, the map view's position and size), the
 // palette state's light, the window layer's opening flag and its drop
-// sprites, which it also draws, and the system sound player.
+// sprites, which it also draws, and the system sound player; and the clouds'
+// world: the window layer's view position, opening flag and bank request
+// and the weather's shown cloudiness and wind.
 #include "app/GameState.h"
 #include "core/SingletonTable.h"
 #include "gfx/PaletteState.h"
@@ -11,6 +13,7 @@
 #include "ui/ControlTable.h"
 #include "ui/WindowLayer.h"
 #include "ui/contents/ControlDraw.h"
+#include "world/CloudLayer.h"
 
 int WeatherWorld::ViewDirection() {
     const CGameState* gs = SingletonTable.gameState;
@@ -59,4 +62,18 @@ void WeatherWorld::DrawSprite(const WeatherSpriteDraw& sprite) {
 // The system player's sound at full volume; the handle is let go at once.
 void WeatherWorld::PlaySound(int soundId) {
     if (CGameSound* sound = SingletonTable.gameSound) (void)sound->systemPlayer.Play(soundId, 1.0f);
+}
+
+void CloudWorld::ReadNeighbours(CloudUpdateInputs& in) {
+    if (const CWindowLayer* layer = SingletonTable.windowLayer) {
+        in.viewX = layer->viewPositionX;
+        in.viewY = layer->viewPositionY;
+        in.openingFlag = layer->openingFlag;
+        in.bankRequest = layer->cloudBankRequest;
+    }
+    in.cloudiness = GetShownCloudiness();
+    in.windAngle = GetWindAngle();
+}
+void CloudWorld::KeepBankRequest(uint32_t request) {
+    if (CWindowLayer* layer = SingletonTable.windowLayer) layer->cloudBankRequest = request;
 }

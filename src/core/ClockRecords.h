@@ -6,6 +6,10 @@
 // without depending on the simulation.
 #include <cstdint>
 
+inline constexpr int64_t kMsPerMinute = 60'000;
+inline constexpr int64_t kMsPerHour = 3'600'000;
+inline constexpr int64_t kMsPerDay = 86'400'000;
+
 struct GameCalendarRecord {
     int32_t year = 2005;
     int32_t month = 1;   // 1..12

@@ -4,6 +4,9 @@ int WindowEvents::IsWindowOpen(NamedWindow) { return 0; }
 void WindowEvents::OpenWindow(NamedWindow, int) {}
 void WindowEvents::UpdateWindowLayer() {}
 bool WindowEvents::PropertyListShown() { return false; }
+void WindowEvents::CloseWindowsFrom(int) {}
+void WindowEvents::ShowPlaylistRow(int) {}
+void WindowEvents::FollowPlaylistTrack() {}
 
 namespace {
 

@@ -3,8 +3,11 @@
 // whether one of the windows they care about is open, opening or closing it
 // (a still picture, a film or a print hides its own window and the main
 // bar, and puts them back), one frame of the window layer (a suspended
-// scene's clean frame), and whether the finance window shows its property
-// list (the property markers follow the view only then). The window layer
+// scene's clean frame), whether the finance window shows its property
+// list (the property markers follow the view only then), closing the open
+// windows from an id up (a saved game whose trains cannot be run), and the
+// play list window's current row as a loaded list file sets it and its
+// scroll as the list moves on to another track. The window layer
 // fills it (ui/WindowLayerLinks.cpp); with none put in, no window is open,
 // nothing opens and nothing is drawn.
 
@@ -21,6 +24,12 @@ public:
     // drawn.
     virtual void UpdateWindowLayer();
     [[nodiscard]] virtual bool PropertyListShown();
+    // Closes every open window from the id up, each past the modal rule.
+    virtual void CloseWindowsFrom(int firstId);
+    // The play list window's current row follows the list's current track.
+    virtual void ShowPlaylistRow(int row);
+    // The play list window scrolls to the list's current track.
+    virtual void FollowPlaylistTrack();
 };
 
 // Puts in the windows the lower floors reach; null: none.

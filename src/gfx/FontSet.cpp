@@ -25,6 +25,21 @@ constexpr int kChineseTraditional = 8;
 // Shader version 1.1 as the capabilities hold it (major << 8 | minor).
 constexpr uint32_t kShaderModel11 = 0x0101;
 
+// The font set in the singleton table makes its faces for a newly chosen
+// language.
+class FontSetFollowsLanguage final : public LanguageFollower {
+public:
+    FontSetFollowsLanguage() { SetLanguageFollower(this); }
+    ~FontSetFollowsLanguage() override { SetLanguageFollower(nullptr); }
+    FontSetFollowsLanguage(const FontSetFollowsLanguage&) = delete;
+    FontSetFollowsLanguage& operator=(const FontSetFollowsLanguage&) = delete;
+
+    void LanguageChosen() override {
+        if (CFontSet* fonts = SingletonTable.fontSet) fonts->SetLanguage();
+    }
+};
+FontSetFollowsLanguage g_fontSetFollowsLanguage;
+
 } // namespace
 
 // The fonts follow the language of the loaded language text.

@@ -9,7 +9,7 @@
 #include "app/MainFrame.h"
 #include "core/MappedFile.h"
 #include "save/SaveInfo.h"
-#include "save/SaveLoadMessages.h"
+#include "text/SaveLoadMessages.h"
 #include "save/SaveSectionTable.h"
 #include "save/SectionDeflate.h"
 #include "core/SettingsFile.h"

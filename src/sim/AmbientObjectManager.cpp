@@ -3,6 +3,7 @@
 #include "core/LifecycleTrace.h"
 #include "core/Random.h"
 #include "core/SingletonTable.h"
+#include "core/SoundWaves.h"
 #include "core/WholeMapScan.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/ScreenPrimitives.h"
@@ -743,7 +744,7 @@ void CAmbientObjectManager::OnHour(int month, int day, int hour) {
     // Santa on Christmas Eve; the whale once in each of its months.
     if (month == 12 && day == 24 && hour == 19) {
         if (CAmbientObject* santa = startWithRoute(kAmbientSanta, -1)) {
-            neighbours_->PlayMusic(kSantaMusicTrack);
+            neighbours_->PlayMusic(WaveSantaMusic);
             Activate(santa);
         }
     } else if (month >= 1 && month <= 12 && month % 3 == 2 && hour >= 3 && hour <= 5 &&

@@ -98,7 +98,6 @@ inline constexpr uint32_t kAmbientStepPeriod = 30'000;
 inline constexpr uint32_t kAmbientHalfSpeedPeriod = 15'000;
 inline constexpr uint32_t kAmbientMostSteps = 64;
 // The music of Santa's arrival.
-inline constexpr int32_t kSantaMusicTrack = 171;
 // The calendar rules start objects with routes flown as chains of curves.
 inline constexpr int kRouteMode = 2;
 // A month's whale flag once the whale has come.

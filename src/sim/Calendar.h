@@ -13,10 +13,6 @@
 #include "core/ClockRecords.h"
 #include "text/HolidayTable.h"
 
-
-inline constexpr int64_t kMsPerHour = 3'600'000;
-inline constexpr int64_t kMsPerDay = 86'400'000;
-
 // The minute of the day (hour × 60 + minute) counted on through midnight
 // for the night's lights: the minutes up to 12:00 come after 23:59 as 1,440
 // and on, so that an evening and the following morning compare in order.

@@ -10,11 +10,12 @@
 #include "platform/os/ByteIO.h"
 #include "sim/Calendar.h"
 #include "sim/CostTable.h"
-#include "sim/MoneyMath.h"
+#include "core/MoneyMath.h"
 #include "sim/Notices.h"
 #include "sim/Payments.h"
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
+#include "core/WindowIds.h"
 #include "transport/TrainFleet.h"
 #include "transport/VehicleCatalog.h"
 #include "world/StructureTable.h"
@@ -438,7 +439,9 @@ int64_t LevelForValue(const MilestoneStep (&ladder)[N], int64_t value) {
 } // namespace
 
 void CheckMoneyGoals() {
-    if (g_world->IsWindowOpen(144) || g_world->IsWindowOpen(147) || g_world->IsWindowOpen(148)) return;
+    if (g_world->IsWindowOpen(WindowCashBanner) || g_world->IsWindowOpen(WindowFinalBanner) ||
+        g_world->IsWindowOpen(WindowTitle))
+        return;
     MoneyGoals.cashMilestone = MoveMilestone(kCashLadder, MoneyGoals.cashMilestone, Current()[kCash]);
     MoneyGoals.countMilestone =
         ClampToInt32(MoveMilestone(kCountLadder, MoneyGoals.countMilestone, g_world->CountTally()));

@@ -4,7 +4,7 @@
 #include "sim/CompanyAccounts.h"
 #include "sim/CostTable.h"
 #include "sim/LandPrices.h"
-#include "sim/MoneyMath.h"
+#include "core/MoneyMath.h"
 #include "sim/PropertyGrid.h"
 #include "sim/PropertyMarkers.h"
 #include "world/CellRules.h"

@@ -3,7 +3,7 @@
 #include "core/SingletonTable.h"
 #include "sim/BusinessCycle.h"
 #include "sim/CompanyAccounts.h"
-#include "sim/MoneyMath.h"
+#include "core/MoneyMath.h"
 #include "sim/PassengerPool.h"
 #include "sim/StationDevelopment.h"
 

@@ -8,7 +8,7 @@
 #include "sim/BusinessCycle.h"
 #include "sim/CellLists.h"
 #include "sim/CostTable.h"
-#include "sim/MoneyMath.h"
+#include "core/MoneyMath.h"
 #include "sim/PassengerPool.h"
 #include "sim/Weather.h"
 #include "transport/PointsSchedule.h"

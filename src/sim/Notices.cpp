@@ -1,6 +1,7 @@
 #include "sim/Notices.h"
 
 #include "core/OptionTable.h"
+#include "core/WindowIds.h"
 #include "sim/GameClock.h"
 #include "text/LanguageText.h"
 
@@ -15,7 +16,6 @@ int32_t LastShownMessageKind = -1;
 
 namespace {
 
-constexpr int kNoticeWindow = 142;
 constexpr int kNoticeWindowKind = 2;
 
 // Moves the slots after the first down one and clears the last.
@@ -72,7 +72,7 @@ void ClearNoticeMarks() { NoticeMarks.fill(0); }
 
 void ClearNotices() { NoticeQueue = NoticeQueueRecord{}; }
 
-int NoticeWindowOf(int kind) { return kind == kNoticeWindowKind ? kNoticeWindow : -1; }
+int NoticeWindowOf(int kind) { return kind == kNoticeWindowKind ? WindowNotice : -1; }
 
 int PushMessage(int kind, int number, const char16_t* text) {
     if (MessageQueue.slots.back().used != 0) DropOldestMessage();

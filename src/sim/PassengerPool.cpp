@@ -4,7 +4,7 @@
 
 #include "core/SingletonTable.h"
 #include "sim/Calendar.h"
-#include "sim/MoneyMath.h"
+#include "core/MoneyMath.h"
 #include "transport/StationList.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "sim/Calendar.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"
-#include "sim/MoneyMath.h"
+#include "core/MoneyMath.h"
 #include "sim/Notices.h"
 
 #include <limits>

@@ -2,6 +2,7 @@
 
 #include "core/Random.h"
 #include "core/SingletonTable.h"
+#include "core/SoundWaves.h"
 #include "gfx/PaletteSet.h"
 #include "sim/AmbientObjectManager.h"
 #include "sim/BusinessCycle.h"
@@ -39,7 +40,9 @@ PeriodicOwners* g_owners = &GamePeriodicOwners();
 bool Suspended() { return PlayState.suspended != 0; }
 
 // Music of the 1st of January .. November; December has none.
-constexpr std::array<int32_t, 12> kMonthMusic = {169, 179, 162, 165, 164, 170, 168, 180, 163, 167, 166, 0};
+constexpr std::array<int32_t, 12> kMonthMusic = {WaveMusicJanuary, WaveMusicFebruary, WaveMusicMarch, WaveMusicApril,
+    WaveMusicMay, WaveMusicJune, WaveMusicJuly, WaveMusicAugust, WaveMusicSeptember, WaveMusicOctober,
+    WaveMusicNovember, WaveNone};
 
 
 // The yard of a factory building: w cells along a row, h rows, from a start

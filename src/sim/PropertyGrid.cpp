@@ -15,7 +15,7 @@
 #include "sim/ConstructionPricing.h"
 #include "sim/CostTable.h"
 #include "sim/GameClock.h"
-#include "sim/MoneyMath.h"
+#include "core/MoneyMath.h"
 #include "sim/PassengerPool.h"
 #include "world/CellRules.h"
 #include "world/ConstructionMap.h"

@@ -3,7 +3,7 @@
 #include "core/SingletonTable.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/MapTallies.h"
-#include "sim/MoneyMath.h"
+#include "core/MoneyMath.h"
 #include "sim/PropertyGrid.h"
 #include "sim/StationDevelopment.h"
 #include "world/WorldGrid.h"

@@ -41,8 +41,6 @@ inline constexpr int64_t kNewGameWeatherHoldMs = kMsPerDay;
 inline constexpr int64_t kTimedEventLengthMs = 3'420'000; // 57 game minutes
 
 // The timed event's sounds.
-inline constexpr int kSoundWeatherEventStart = 144;
-inline constexpr int kSoundWeatherEventEnd = 145;
 
 // The window-layer sprites of the map drops: snow in size classes 0 to 2,
 // then rain in 0 to 2 (the control layout gives them their pictures and

@@ -4,6 +4,7 @@
 // over the window layer's screens, and the event a rainy-season rain starts.
 // What the drops read of the view and the sprites, and their drawing, go
 // through WeatherWorld.
+#include "core/SoundWaves.h"
 #include "sim/Weather.h"
 
 #include "core/Numeric.h"
@@ -11,7 +12,7 @@
 #include "core/Random.h"
 #include "platform/gpu/Argb.h"
 #include "sim/GameClock.h"
-#include "sim/MoneyMath.h"
+#include "core/MoneyMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -465,7 +466,7 @@ void UpdateTimedEvent() {
         return;
     }
     if (e.sound == kEventStartSoundDue) {
-        g_world->PlaySound(kSoundWeatherEventStart);
+        g_world->PlaySound(WaveWeatherEventStart);
         e.sound = kEventEndSoundDue;
     } else if (now <= e.end) {
         // Wide: the times may come from a file.
@@ -473,7 +474,7 @@ void UpdateTimedEvent() {
         const __int128 length = __int128{e.end} - e.start;
         if (e.state == kEventRunning && into >= length * 4 / 7) e.state = kEventIdle;
     } else if (e.sound == kEventEndSoundDue) {
-        g_world->PlaySound(kSoundWeatherEventEnd);
+        g_world->PlaySound(WaveWeatherEventEnd);
         e.sound = kEventSilent;
     }
 }

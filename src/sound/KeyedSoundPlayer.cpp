@@ -1,6 +1,7 @@
 #include "sound/KeyedSoundPlayer.h"
 
 #include "core/SingletonTable.h"
+#include "core/SoundWaves.h"
 #include "mapview/MapView.h"
 #include "mapview/TileRenderer.h"
 #include "sound/GameSound.h"
@@ -14,7 +15,8 @@
 namespace {
 
 // The base wave of each kind; the variant is the base wave + 58.
-constexpr std::array<SoundId, kKeyedSoundKinds> kKeyedSoundWaves = {78, 79, 80, 82, 81};
+constexpr std::array<SoundId, kKeyedSoundKinds> kKeyedSoundWaves = {
+    WaveKeyedKind0, WaveKeyedKind1, WaveKeyedKind2, WaveKeyedKind3, WaveKeyedKind4};
 constexpr SoundId kKeyedVariantOffset = 58;
 // From this rate factor on the variant wave plays at half the factor.
 constexpr float kVariantRate = 2.0f;

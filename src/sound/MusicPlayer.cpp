@@ -1,18 +1,15 @@
 #include "sound/MusicPlayer.h"
 
 #include "core/SingletonTable.h"
+#include "core/SoundWaves.h"
 #include "sound/GameSound.h"
 
 namespace {
 
-constexpr int32_t kFirstUserTrack = 181;
 constexpr int32_t kLastUserTrack = 230;
-constexpr int32_t kTitleTune = 159;
-constexpr int32_t kBigFanfare = 161;
-constexpr int32_t kFanfare = 172;
-constexpr int32_t kKitOpenings[] = {173, 175, 177};
+constexpr int32_t kKitOpenings[] = {WaveKitOpening1, WaveKitOpening2, WaveKitOpening3};
 
-bool IsUserTrack(int32_t track) { return track >= kFirstUserTrack && track <= kLastUserTrack; }
+bool IsUserTrack(int32_t track) { return track >= kFirstUserMusic && track <= kLastUserTrack; }
 bool IsKitOpening(int32_t track) {
     for (int32_t t : kKitOpenings)
         if (t == track) return true;
@@ -22,16 +19,16 @@ bool IsKitOpening(int32_t track) {
 } // namespace
 
 int32_t GetMusicPriority(int32_t track) {
-    if (track == kBigFanfare) return 240;
-    if (track == kFanfare) return 128;
-    if (track == kTitleTune || IsKitOpening(track)) return 64;
+    if (track == WaveBigFanfare) return 240;
+    if (track == WaveFanfare) return 128;
+    if (track == WaveTitleMusic || IsKitOpening(track)) return 64;
     if (track >= 160 && track <= kLastUserTrack) return 32;
     return 0;
 }
 
 int MayFollowGameSpeed(int32_t track) {
-    if (track == kNoSound || track == kTitleTune || track == kBigFanfare || track == kFanfare || IsKitOpening(track) ||
-        IsUserTrack(track))
+    if (track == kNoSound || track == WaveTitleMusic || track == WaveBigFanfare || track == WaveFanfare ||
+        IsKitOpening(track) || IsUserTrack(track))
         return 0;
     return 1;
 }

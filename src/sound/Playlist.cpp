@@ -1,11 +1,10 @@
 #include "sound/Playlist.h"
 
 #include "core/DataFolders.h"
+#include "core/WindowEvents.h"
 #include "platform/os/ByteIO.h"
 #include "platform/os/FileBytes.h"
 #include "sound/GameSound.h"
-#include "ui/ListRows.h"
-#include "ui/WindowLayerState.h"
 
 #include <algorithm>
 #include <cstring>
@@ -178,7 +177,7 @@ int CPlaylist::Deserialize(std::span<const uint8_t> bytes) {
     repeat = repeatFlag ? 1 : 0;
     current_ = std::find_if(entries_.begin(), entries_.end(),
         [&](const PlaylistEntry& e) { return currentWave != -1 && e.waveId == currentWave; });
-    if (current_ != entries_.end()) PlaylistWindow.currentRow = current_->position;
+    if (current_ != entries_.end()) GetWindowEvents().ShowPlaylistRow(current_->position);
     return 1;
 }
 
@@ -301,7 +300,7 @@ void CPlaylist::Step() {
     if (Next(repeat) == -1)
         playing_ = 0;
     else
-        ScrollPlaylistToCurrentTrack();
+        GetWindowEvents().FollowPlaylistTrack();
 }
 
 int32_t CPlaylist::Walk(int32_t wrap, bool forward) {

@@ -1,6 +1,7 @@
 #include "sound/PointSoundPlayer.h"
 
 #include "core/SingletonTable.h"
+#include "core/SoundWaves.h"
 #include "mapview/TileRenderer.h"
 #include "sound/GameSound.h"
 
@@ -10,8 +11,8 @@ namespace {
 
 // The wave of each kind: container ship, ship's horn, whale (two), jet,
 // airship, helicopter, gull, UFO, Santa, fireworks.
-constexpr std::array<SoundId, kPointSoundKinds> kPointSoundWaves = {
-    143, 157, 146, 147, 148, 149, 150, 152, 153, 154, 155};
+constexpr std::array<SoundId, kPointSoundKinds> kPointSoundWaves = {WaveContainerShip, WaveShipHorn, WaveWhale,
+    WaveWhaleSecond, WaveJet, WaveAirship, WaveHelicopter, WaveGull, WaveUfo, WaveSanta, WaveFireworks};
 
 // One counter for the whole run; ids are not saved with the game.
 int32_t g_nextPointSoundId = 1;

@@ -2,6 +2,7 @@
 
 #include "core/Random.h"
 #include "core/SingletonTable.h"
+#include "core/SoundWaves.h"
 #include "mapview/TileRenderer.h"
 #include "sim/Calendar.h"
 #include "sim/GameClock.h"
@@ -13,9 +14,6 @@
 
 namespace {
 
-constexpr SoundId kSchoolWave = 22;
-constexpr SoundId kSchoolOtherWave = 23; // one time in three
-constexpr SoundId kEveningWave = 151;
 constexpr uint32_t kHourSoundFadeMs = 200;
 constexpr int32_t kEveningStopFadeMs = 200;
 
@@ -127,7 +125,7 @@ int CSchoolNoonSound::Start(int32_t command) {
     }
     if (IsActive(sound_)) return 1;
     const bool other = GameRandom() % 3 == 0;
-    if (!StartWave(other ? kSchoolOtherWave : kSchoolWave)) return 0;
+    if (!StartWave(other ? WaveSchoolOther : WaveSchool)) return 0;
     variant_ = other ? 1 : 0;
     return 1;
 }
@@ -160,7 +158,7 @@ int CEveningSound::Init(CGameSound* owner) {
     return 1;
 }
 
-int CEveningSound::Start() { return StartWave(kEveningWave); }
+int CEveningSound::Start() { return StartWave(WaveEvening); }
 
 void CEveningSound::Update(bool play) {
     if (!owner_) return;

@@ -1,5 +1,6 @@
 #include "sound/TrainEnvironmentSounds.h"
 
+#include "core/SoundWaves.h"
 #include "sim/GameClock.h"
 #include "sound/AreaSoundPlayer.h"
 #include "sound/GameSound.h"
@@ -8,9 +9,6 @@
 
 namespace {
 
-constexpr SoundId kTrackLoopWave = 70;
-constexpr SoundId kTrackLoopFastWave = 128;
-constexpr SoundId kFirstDepthWave = 71;
 constexpr float kTrackFastRate = 2.0f;
 constexpr uint32_t kTrackLoopFadeMs = 200;
 constexpr uint32_t kDepthChangeFadeMs = 50;
@@ -58,8 +56,8 @@ void CTrackLoopSound::StopAll() {
 
 int CTrackLoopSound::Start() {
     if (!owner_) return 0;
-    if (!normal_) owner_->CreateSound(normal_, kTrackLoopWave);
-    if (!fast_) owner_->CreateSound(fast_, kTrackLoopFastWave);
+    if (!normal_) owner_->CreateSound(normal_, WaveTrackLoop);
+    if (!fast_) owner_->CreateSound(fast_, WaveTrackLoopFast);
     if (!IsActive(normal_) && lastRate_ < kTrackFastRate) {
         lastLevel_ = 0.0f;
         return PlayHandle(normal_, 0.0f, lastRate_);
@@ -155,7 +153,7 @@ int32_t CDepthChangeSound::EventKind(int32_t source) {
 
 void CDepthChangeSound::StartSlot(int32_t index) {
     DepthChangeSlot& slot = slots_[std::size_t(index)];
-    if (!slot.sound) owner_->CreateSound(slot.sound, SoundId(kFirstDepthWave + index));
+    if (!slot.sound) owner_->CreateSound(slot.sound, SoundId(WaveFirstTrackDepth + index));
     if (slot.sound) (void)PlayHandle(slot.sound, slot.lastLevel, slot.lastRate);
 }
 

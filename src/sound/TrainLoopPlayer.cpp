@@ -1,6 +1,7 @@
 #include "sound/TrainLoopPlayer.h"
 
 #include "core/SingletonTable.h"
+#include "core/SoundWaves.h"
 #include "mapview/TileRenderer.h"
 #include "sound/GameSound.h"
 
@@ -9,8 +10,6 @@
 
 namespace {
 
-constexpr SoundId kFirstLoopWave = 75;
-constexpr SoundId kFirstFastLoopWave = 133;
 constexpr float kLoopFastRate = 2.0f;
 
 float LoopFactor(float rate) { return rate >= kLoopFastRate ? rate * 0.5f : rate; }
@@ -36,7 +35,7 @@ void TrainLoopRecord::Unbind() {
 
 SoundId TrainLoopRecord::GetWave() const {
     if (kind_ < 0 || kind_ >= kTrainLoops) return kNoSound;
-    return SoundId((rate_ >= kLoopFastRate ? kFirstFastLoopWave : kFirstLoopWave) + kind_);
+    return SoundId((rate_ >= kLoopFastRate ? WaveFirstTrainLoopFast : WaveFirstTrainLoop) + kind_);
 }
 
 void TrainLoopRecord::Stop() {

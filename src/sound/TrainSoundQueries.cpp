@@ -1,6 +1,7 @@
 #include "sound/TrainSoundQueries.h"
 
 #include "core/SingletonTable.h"
+#include "core/SoundWaves.h"
 #include "mapview/MapView.h"
 #include "mapview/TileRenderer.h"
 #include "sim/GameClock.h"
@@ -32,13 +33,11 @@ constexpr int kLastLinkCell = CWorldGrid::kSide - 1;
 
 // The train waves: kind k, variant v starts at 25 + 9k + v; departing,
 // running and braking follow three apart.
-constexpr int32_t kFirstTrainWave = 25;
 constexpr int32_t kWavesPerKind = 9;
 constexpr int32_t kWavesPerClass = 3;
-constexpr int32_t kLastTrainWave = 80;
 constexpr int32_t kVariantWaveOffset = 58;
-constexpr int32_t kFirstVariantWave = kFirstTrainWave + kVariantWaveOffset; // 83
-constexpr int32_t kLastVariantWave = kLastTrainWave + kVariantWaveOffset;   // 138
+constexpr int32_t kFirstVariantWave = WaveFirstTrain + kVariantWaveOffset; // 83
+constexpr int32_t kLastVariantWave = WaveLastTrain + kVariantWaveOffset;   // 138
 
 struct LinkEnd {
     int32_t record;
@@ -377,18 +376,18 @@ int32_t GetTrainSoundWave(int32_t kind, int32_t variant, int32_t runClass) {
     if (kind < 0 || kind >= kVehicleSoundKinds || variant < 0 || variant >= kTrainSoundVariants || runClass < 0 ||
         runClass >= kRunClassStopped)
         return -1;
-    return kFirstTrainWave + kWavesPerKind * kind + variant + kWavesPerClass * runClass;
+    return WaveFirstTrain + kWavesPerKind * kind + variant + kWavesPerClass * runClass;
 }
 
 int32_t GetVariantWave(int32_t wave) {
-    if (wave >= kFirstTrainWave && wave <= kLastTrainWave) return wave + kVariantWaveOffset;
+    if (wave >= WaveFirstTrain && wave <= WaveLastTrain) return wave + kVariantWaveOffset;
     if (wave >= kFirstVariantWave && wave <= kLastVariantWave) return wave;
     return -1;
 }
 
 int32_t GetBaseWave(int32_t wave) {
     if (wave >= kFirstVariantWave && wave <= kLastVariantWave) return wave - kVariantWaveOffset;
-    if (wave >= kFirstTrainWave && wave <= kLastTrainWave) return wave;
+    if (wave >= WaveFirstTrain && wave <= WaveLastTrain) return wave;
     return -1;
 }
 

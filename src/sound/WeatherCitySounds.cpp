@@ -2,6 +2,7 @@
 
 #include "core/Random.h"
 #include "core/SingletonTable.h"
+#include "core/SoundWaves.h"
 #include "sim/Calendar.h"
 #include "sim/GameClock.h"
 #include "sim/Weather.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr SoundId kRainWave = 142;
 constexpr uint32_t kWeatherFadeMs = 100;
 constexpr int32_t kWeatherSwapFadeMs = 1'000;
 // The speed factors between which the weather curve runs one to five times
@@ -22,8 +22,10 @@ constexpr float kTopSpeedFactor = 48'600.0f;
 constexpr float kTopCurveSpeed = 4.0f;
 
 constexpr uint32_t kCityFadeMs = 100;
-constexpr SoundId kCityLoopWaves[kCityLoops] = {11, 12};
-constexpr SoundId kCityOneShotWaves[kCityOneShotKinds] = {13, 14, 15, 16, 17, 18, 19, 20, 21, 24};
+constexpr SoundId kCityLoopWaves[kCityLoops] = {WaveCityTraffic, WaveCityCrowd};
+constexpr SoundId kCityOneShotWaves[kCityOneShotKinds] = {WaveCityOneShot1, WaveCityOneShot2, WaveCityOneShot3,
+    WaveCityOneShot4, WaveCityOneShot5, WaveCityOneShot6, WaveCityOneShot7, WaveCityOneShot8, WaveCityOneShot9,
+    WaveCityOneShot10};
 // The night one-shot, heard from 21:00 to 3:59 twice as often as any other.
 constexpr int32_t kNightOneShot = 9;
 constexpr int32_t kRoadCategory = 9;
@@ -110,7 +112,7 @@ int CWeatherLoopSound::Advance(bool play) {
 
 CSoundHandleRef CWeatherLoopSound::Start() const {
     if (current_ != kRainWeather) return {};
-    return PlayWave(kRainWave, lastLevel_, lastRate_);
+    return PlayWave(WaveRain, lastLevel_, lastRate_);
 }
 
 void CWeatherLoopSound::Update(bool play) {

@@ -7,7 +7,6 @@
 #include "core/ProgramHost.h"
 #include "core/GamePaths.h"
 #include "text/ZFile.h"
-#include "gfx/FontSet.h"
 #include "platform/os/Log.h"
 #include "core/OptionTable.h"
 #include "platform/os/Locale.h"
@@ -16,6 +15,8 @@
 #include <memory>
 
 namespace {
+
+LanguageFollower* g_languageFollower = nullptr;
 
 constexpr char16_t kEmptyText[1] = {0};
 
@@ -219,11 +220,13 @@ void SetLanguageOptionFromLocale() {
     option.defaultLevel = language;
 }
 
+void SetLanguageFollower(LanguageFollower* follower) { g_languageFollower = follower; }
+
 int LoadLanguageText() {
     const int language = OptionLanguage();
     CurrentLanguage = language;
     TablesLanguage = language;
-    if (SingletonTable.fontSet) SingletonTable.fontSet->SetLanguage();
+    if (g_languageFollower) g_languageFollower->LanguageChosen();
     if (ProgramHost* host = GetProgramHost()) {
         char modulePath[64];
         std::snprintf(modulePath, sizeof modulePath, "data\\%s.dll", GetLanguageFileName(language));

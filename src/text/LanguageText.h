@@ -30,9 +30,20 @@ const char* GetLanguageFileName(int languageIndex);
 // outside 0-8 names the Japanese file.
 const char* GetLanguageTextPath(int languageIndex);
 
+// What follows the chosen language outside the texts: the font set makes
+// its faces again (gfx/FontSet.cpp puts itself in). With none put in,
+// nothing follows.
+class LanguageFollower {
+public:
+    virtual ~LanguageFollower() = default;
+    virtual void LanguageChosen() = 0;
+};
+// Null: none.
+void SetLanguageFollower(LanguageFollower* follower);
+
 // Sets CurrentLanguage from the language option (option 99's level; 0 for
-// a level outside 0-8), re-creates the fonts, loads the language module and
-// reads the language text file. 1 when the file was read; 0 when it is
+// a level outside 0-8), tells the language follower (the fonts are made
+// again), loads the language module and reads the language text file. 1 when the file was read; 0 when it is
 // missing or damaged (every table keeps its texts).
 [[nodiscard]] int LoadLanguageText();
 // The language the tables were last loaded for (0, the built-in Japanese,

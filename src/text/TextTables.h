@@ -19,7 +19,7 @@
 // Escapes: \n new line, \t tab, \s space (for leading or trailing spaces,
 // which are trimmed otherwise), \\ backslash. Block 1 takes "month day class"
 // (a holiday), block 15 a number, block 21 the adviser's title.
-#include "save/SaveLoadMessages.h"
+#include "text/SaveLoadMessages.h"
 
 #include <array>
 #include <compare>

@@ -8,6 +8,7 @@
 
 #include "app/GameState.h"
 #include "core/SingletonTable.h"
+#include "core/WindowEvents.h"
 #include "mapview/TileRenderer.h"
 #include "platform/os/ByteIO.h"
 #include "platform/os/Log.h"
@@ -20,8 +21,6 @@
 #include "transport/TrainModelSet.h"
 #include "transport/VehicleCatalog.h"
 #include "transport/VehicleRecord.h"
-#include "ui/WindowOpen.h"
-#include "ui/WindowTable.h"
 #include "world/MapEdgeLinks.h"
 #include "world/TrackShapes.h"
 
@@ -48,13 +47,7 @@ void TrainWorld::ClearRenderRecordLinks() { ::ClearRenderRecordLinks(); }
 void TrainWorld::RedrawCar(int slot, int car) {
     if (CTrainFleet* fleet = SingletonTable.trainFleet) ::RedrawCar(*fleet, slot, car);
 }
-// Every open window from the first id up, each past the modal rule.
-void TrainWorld::CloseWindowsFrom(int firstId) {
-    for (int id = std::max(firstId, 0); id < kWindowCount; ++id) {
-        ModalFront = 0;
-        if (IsWindowOpen(id)) OpenWindow(SingletonTable.windowLayer, id, 0);
-    }
-}
+void TrainWorld::CloseWindowsFrom(int firstId) { GetWindowEvents().CloseWindowsFrom(firstId); }
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/os/Path.h"
 #include "platform/os/ProfileFile.h"
 #include "platform/os/TextCodec.h"
-#include "sim/MoneyMath.h"
+#include "core/MoneyMath.h"
 #include "transport/VehicleCatalogFiles.h"
 #include "platform/os/AsciiText.h"
 

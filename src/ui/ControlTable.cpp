@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sim/MoneyMath.h"
+#include "core/MoneyMath.h"
 #include "text/LanguageText.h"
 #include "ui/WindowTable.h"
 

@@ -6,6 +6,7 @@
 #include "ui/MapInput.h"
 
 #include "core/OptionTable.h"
+#include "core/SoundWaves.h"
 #include "sim/CostTable.h"
 #include "transport/StationList.h"
 #include "ui/HitTest.h"
@@ -285,7 +286,7 @@ void LayTrack(Frame& f) {
     (void)w.PricePendingCells();
     if (!commit || w.LevelLock() != 0 || result != kRunPieceBuildable) return;
     const MapQuote quote = w.Quote();
-    w.PlaySound(kBuildSound);
+    w.PlaySound(WaveBuild);
     w.PostExpenseByType(CategoryTrack, quote.land);
     w.PostExpenseByType(CategoryTrack, quote.levelCost + (quote.total - quote.land));
     w.RefreshWholeMinimap(kMinimapStructures | kMinimapTrack);
@@ -312,7 +313,7 @@ void PlaceTrackStructure(Frame& f) {
         ToolSelection.subtype, WorkingLevel, commit ? 1 : 0);
     const int64_t price = w.PriceCollectedCells(kPriceClearing);
     if (!commit || !placed) return;
-    w.PlaySound(kBuildSound);
+    w.PlaySound(WaveBuild);
     (void)w.GetHeightScaledCost(
         ToolSelection.level, 1, ToolSelection.category, ToolSelection.subtype, ToolSelection.x, ToolSelection.y);
     w.PostExpense(CategoryTrack, price);
@@ -380,7 +381,7 @@ void RemoveTrack(Frame& f) {
         for (int cx = a.x0; cx <= a.x1; ++cx)
             for (int cy = a.y0; cy <= a.y1; ++cy)
                 if (OnMap(cx, cy)) RemoveTrackCell(f, cx, cy, WorkingLevel);
-        w.PlaySound(kRemoveSound);
+        w.PlaySound(WaveRemove);
         w.RefreshWholeMinimap(kMinimapTrack);
         return;
     }
@@ -396,7 +397,7 @@ void RemoveTrack(Frame& f) {
             level, 0, ToolSelection.previewCategory, ToolSelection.previewSubtype, x, y);
     }
     if (!w.RemoveAtCursor(commit ? 1 : 0) || !commit) return;
-    w.PlaySound(kRemoveSound);
+    w.PlaySound(WaveRemove);
     w.PostExpenseByType(ToolSelection.previewCategory, charge);
     w.RefreshMinimapAroundB(f.cell.category, f.cell.subtype, f.cell.direction, x, y);
 }
@@ -493,7 +494,7 @@ void PlaceStation(Frame& f) {
     } else if (check != 0) {
         return;
     }
-    w.PlaySound(kBuildSound);
+    w.PlaySound(WaveBuild);
     const StationCostTerms terms = StationBuildCostTerms(kind);
     (void)w.GetBuildCost(
         ToolSelection.category, ToolSelection.subtype, terms.levelDifference, 1, terms.variant, terms.size);
@@ -532,7 +533,7 @@ void RemoveStation(Frame& f) {
         Raise(f, mapnotice::kStationNotRemovable);
         return;
     }
-    w.PlaySound(kRemoveSound);
+    w.PlaySound(WaveRemove);
     (void)w.ClearObject(x, y, level);
     (void)w.ChargeTwentyPercentOfCost(kStationCostCategory, key, height, 0, lines, 1);
     w.PostExpense(kStationCostCategory, price);
@@ -634,7 +635,7 @@ void PlaceOnce(Frame& f, bool ok) {
     const int64_t price = w.PriceCollectedCells(kPricePlacement);
     if (!ok || !placed) return;
     w.DrawMaterialSupply(category, subtype, x, y, level);
-    w.PlaySound(kBuildSound);
+    w.PlaySound(WaveBuild);
     const int64_t stored = w.PostStoredExpense(category, subtype, 1);
     w.PostExpense(category, price);
     w.ClassifyTileType(category, subtype, x, y);
@@ -707,7 +708,7 @@ void RemoveFacility(Frame& f) {
     ToolSelection.previewSubtype = c.subtype;
     ToolSelection.previewDirection = f.turned;
     if (!f.click) return;
-    w.PlaySound(kRemoveSound);
+    w.PlaySound(WaveRemove);
     const int64_t price = w.CostOfFootprint(c.direction, c.category, c.subtype, kPriceRemoval, c.x, c.y, c.level);
     (void)w.ClearObject(c.x, c.y, c.level);
     (void)w.ChargeTwentyPercent(c.category, 1, c.subtype);
@@ -732,7 +733,7 @@ bool DemolishCell(Frame& f, int x, int y, int level, bool single) {
         return true;
     }
     if (!IsDemolishable(c.category)) return false;
-    if (single) w.PlaySound(kRemoveSound);
+    if (single) w.PlaySound(WaveRemove);
     const int64_t price = w.CostOfFootprint(c.direction, c.category, c.subtype, kPriceRemoval, c.x, c.y, c.level);
     (void)w.ClearObject(c.x, c.y, c.level);
     (void)w.ChargeTwentyPercent(c.category, 1, c.subtype);
@@ -762,7 +763,7 @@ void Demolish(Frame& f) {
         MapCellArea a;
         (void)w.GetSelection(a);
         w.CancelSelectionStep();
-        w.PlaySound(kRemoveSound);
+        w.PlaySound(WaveRemove);
         for (int cx = a.x0; cx <= a.x1; ++cx) {
             for (int cy = a.y0; cy <= a.y1; ++cy) {
                 if (!OnMap(cx, cy)) continue;

@@ -130,8 +130,6 @@ inline constexpr NoticeId kTrackNotRemovable{NoticeGroup::Trains, 13};
 } // namespace mapnotice
 
 // Sounds of the map input, one-shot at this volume.
-inline constexpr int kBuildSound = 8;
-inline constexpr int kRemoveSound = 7;
 inline constexpr float kToolSoundVolume = 0.8f;
 
 // Once per frame from the window layer's frame, in the game state.

@@ -6,7 +6,7 @@
 #include "mapview/MapView.h"
 #include "sim/Calendar.h"
 #include "sim/ConstructionPricing.h"
-#include "sim/MoneyMath.h"
+#include "core/MoneyMath.h"
 #include "transport/StationList.h"
 #include "ui/CommandDispatch.h"
 #include "ui/HitTest.h"

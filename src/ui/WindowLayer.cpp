@@ -1,4 +1,5 @@
 #include "ui/WindowLayer.h"
+#include "core/SoundWaves.h"
 #include "sim/GameSpeed.h"
 
 #include "app/GameState.h"
@@ -163,7 +164,6 @@ constexpr int kOffClientY = -2400;
 constexpr int kOffClientWidth = 1920;
 constexpr int kOffClientHeight = 2400;
 
-constexpr int kNoticeSound = 3;
 constexpr float kNoticeSoundVolume = 0.2f;
 // The notice window's frame: a click on it does not dismiss the notice.
 constexpr int kNoticeFrameControl = 1740;
@@ -269,7 +269,7 @@ void ShowWaitingNotice(CWindowLayer* layer) {
     w.slideY = ClientArea.height;
     w.autoCloseMs = waiting.value;
     if (waiting.value == kNoticeUntilClosed) PlayState.noticeHold = 1;
-    GetWindowLayerNeighbours().PlaySystemSound(kNoticeSound, kNoticeSoundVolume);
+    GetWindowLayerNeighbours().PlaySystemSound(WaveNotice, kNoticeSoundVolume);
     OpenWindow(layer, WindowNotice, 1);
     DropOldestNotice();
 }

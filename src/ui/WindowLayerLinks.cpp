@@ -1,12 +1,16 @@
 // What the books, the business cycle and the floors below the windows read
 // of the window layer.
+#include <algorithm>
+
 #include "core/SingletonTable.h"
 #include "core/WindowEvents.h"
 #include "sim/BusinessCycle.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/Notices.h"
+#include "ui/ListRows.h"
 #include "ui/WindowLayer.h"
 #include "ui/WindowOpen.h"
+#include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 
 int AccountsLinks::IsWindowOpen(int windowId) { return ::IsWindowOpen(windowId); }
@@ -51,6 +55,14 @@ public:
     bool PropertyListShown() override {
         return ::IsWindowOpen(WindowFinance) && WindowTable[WindowFinance].page == kFinancePropertyPage;
     }
+    void CloseWindowsFrom(int firstId) override {
+        for (int id = std::max(firstId, 0); id < kWindowCount; ++id) {
+            ModalFront = 0;
+            if (::IsWindowOpen(id)) (void)::OpenWindow(SingletonTable.windowLayer, id, 0);
+        }
+    }
+    void ShowPlaylistRow(int row) override { PlaylistWindow.currentRow = row; }
+    void FollowPlaylistTrack() override { ScrollPlaylistToCurrentTrack(); }
 };
 LayerWindowEvents g_layerWindowEvents;
 

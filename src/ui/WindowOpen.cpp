@@ -3,6 +3,7 @@
 #include "core/GameInfo.h"
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
+#include "core/SoundWaves.h"
 #include "sim/Calendar.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"
@@ -48,7 +49,7 @@ constexpr int kMapCells = 256;
 
 void DefaultOpenEffects(CWindowLayer* layer, int id) {
     switch (id) {
-    case WindowMainBar: GetWindowLayerNeighbours().PlaySystemSound(kMainBarSound, kMainBarSoundVolume); break;
+    case WindowMainBar: GetWindowLayerNeighbours().PlaySystemSound(WaveMenu, kMainBarSoundVolume); break;
     case WindowMinimap:
         if (OptionValue(OptionId::MinimapLiveUpdate) == 0)
             if (CLand* land = SingletonTable.land)

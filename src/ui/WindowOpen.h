@@ -24,7 +24,6 @@ void CloseAllWindows(CWindowLayer* layer);
 [[nodiscard]] int IsGamePausedByWindow();
 
 // The main bar's sound when it opens, and its volume.
-inline constexpr int kMainBarSound = 158;
 inline constexpr float kMainBarSoundVolume = 0.7f;
 
 // The effects of opening and closing the windows whose family has no class

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/GameInfo.h"
-#include "sim/MoneyMath.h"
+#include "core/MoneyMath.h"
 #include "ui/ControlTable.h"
 
 namespace {

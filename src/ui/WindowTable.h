@@ -10,106 +10,8 @@
 #include <array>
 #include <cstdint>
 
-// Every window id, named once. Ids 2 to 61 are the train windows (train
-// slot = id − 2; the two ends are named, the slots between them are
-// reached by offset); the dialog group is 83 to 139; 140 to 148 are the
-// fixed top layer. A reserved id has a record and sometimes controls, but
-// nothing opens it.
-enum WindowId : int {
-    WindowScreen = 0,
-    WindowMainBar = 1,
-    WindowFirstTrain = 2,
-    WindowLastTrain = 61,
-    WindowChartA = 62,
-    WindowChartB = 63,
-    WindowMinimap = 64,
-    WindowMap = 65,
-    WindowZoom = 66,
-    WindowCalendar = 67,
-    WindowViewDirection = 68,
-    WindowStationInfo = 69,
-    WindowReserved70 = 70,
-    WindowReserved71 = 71,
-    WindowReserved72 = 72,
-    WindowReserved73 = 73,
-    WindowReserved74 = 74,
-    WindowReserved75 = 75,
-    WindowReserved76 = 76,
-    WindowReserved77 = 77,
-    WindowReserved78 = 78,
-    WindowPerformance = 79,
-    WindowInspectTool = 80,
-    WindowPointsTool = 81,
-    WindowStationTool = 82,
-    WindowGameMenu = 83,
-    WindowReserved84 = 84,
-    WindowReserved85 = 85,
-    WindowReserved86 = 86,
-    WindowTimetableTemplate = 87,
-    WindowCompany = 88,
-    WindowTrainList = 89,
-    WindowBuildPalette = 90,
-    WindowStructurePalette = 91,
-    WindowFinance = 92,
-    WindowOptions = 93,
-    WindowSystemMenu = 94,
-    WindowVehicleCatalogue = 95,
-    WindowStillCapture = 96,
-    WindowMovieCapture = 97,
-    WindowPrint = 98,
-    WindowFileList = 99,
-    WindowShortcutEditor = 100,
-    WindowReserved101 = 101,
-    WindowMessageBox = 102,
-    WindowPlaylist = 103,
-    WindowReserved104 = 104,
-    WindowReserved105 = 105,
-    WindowReserved106 = 106,
-    WindowReserved107 = 107,
-    WindowReserved108 = 108,
-    WindowReserved109 = 109,
-    WindowReserved110 = 110,
-    WindowReserved111 = 111,
-    WindowReserved112 = 112,
-    WindowReserved113 = 113,
-    WindowReserved114 = 114,
-    WindowReserved115 = 115,
-    WindowReserved116 = 116,
-    WindowReserved117 = 117,
-    WindowReserved118 = 118,
-    WindowReserved119 = 119,
-    WindowReserved120 = 120,
-    WindowReserved121 = 121,
-    WindowLanguage = 122,
-    WindowReserved123 = 123,
-    WindowHeightLevelList = 124,
-    WindowCutAwayList = 125,
-    WindowTimetableDropDown = 126,
-    WindowPointsDirectionList = 127,
-    WindowTrainFormationList = 128,
-    WindowTypeFormationList = 129,
-    WindowReserved130 = 130,
-    WindowReserved131 = 131,
-    WindowReserved132 = 132,
-    WindowReserved133 = 133,
-    WindowReserved134 = 134,
-    WindowReserved135 = 135,
-    WindowReserved136 = 136,
-    WindowReserved137 = 137,
-    WindowShareQuantityList = 138,
-    WindowLoanAmountList = 139,
-    WindowGuide = 140,
-    WindowMessage = 141,
-    WindowNotice = 142,
-    WindowReserved143 = 143,
-    WindowCashBanner = 144,
-    WindowLabelPanel = 145,
-    WindowReserved146 = 146,
-    WindowFinalBanner = 147,
-    WindowTitle = 148,
-};
+#include "core/WindowIds.h"
 
-inline constexpr int kWindowCount = 149;
 // The z-order's two groups that change; every other position holds its own
 // id (0, 1, 140 to 148).
 inline constexpr int kPanelGroupFirst = 2;
@@ -119,8 +21,6 @@ inline constexpr int kDialogGroupLast = 139;
 // A dialog below this id is one of the main bar's own (game menu to system
 // menu): TopDialogBelow95 follows them.
 inline constexpr int kFirstDialogAfterMainBarMenus = 95;
-
-inline constexpr bool IsWindowId(int id) { return id >= 0 && id < kWindowCount; }
 
 // WindowRecord.flags bits.
 inline constexpr std::uint32_t kWindowPausesGame = 0x01;

@@ -1,8 +1,8 @@
 #include "world/BuildJob.h"
 
+#include "core/ClockRecords.h"
 #include "core/SingletonTable.h"
 #include "sim/CompanyAccounts.h"
-#include "sim/GameClock.h"
 #include "transport/RoadTraffic.h"
 #include "world/CellRules.h"
 #include "world/Land.h"

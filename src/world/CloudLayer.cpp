@@ -1,14 +1,12 @@
 #include "world/CloudLayer.h"
 
+#include "core/ClockRecords.h"
 #include "core/OptionTable.h"
 #include "core/Random.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "platform/os/ByteIO.h"
-#include "sim/GameClock.h"
-#include "sim/MoneyMath.h"
-#include "sim/Weather.h"
-#include "ui/WindowLayer.h"
+#include "core/MoneyMath.h"
 #include "world/Land.h"
 
 #include <algorithm>
@@ -81,6 +79,9 @@ bool RecordFits(const CloudRecord& c) {
         c.fadeDuration >= 0;
 }
 
+CloudWorld g_gameCloudWorld;
+CloudWorld* g_cloudWorld = &g_gameCloudWorld;
+
 } // namespace
 
 float CloudAngleOffset() {
@@ -88,6 +89,9 @@ float CloudAngleOffset() {
     return offset;
 }
 
+
+void SetCloudWorld(CloudWorld* world) { g_cloudWorld = world ? world : &g_gameCloudWorld; }
+CloudWorld& GetCloudWorld() { return *g_cloudWorld; }
 
 CCloudLayer::CCloudLayer() {
     for (std::size_t kind = 0; kind < textures_.size(); ++kind) {
@@ -179,17 +183,10 @@ void CCloudLayer::Update() {
     in.now = PlayState.gameTime;
     in.advance = PlayState.frameAdvance;
     in.halfSpeed = OptionValue(OptionId::HalfSpeed);
-    CWindowLayer* layer = SingletonTable.windowLayer;
-    if (layer) {
-        in.viewX = layer->viewPositionX;
-        in.viewY = layer->viewPositionY;
-        in.openingFlag = layer->openingFlag;
-        in.bankRequest = layer->cloudBankRequest;
-    }
-    in.cloudiness = GetShownCloudiness();
-    in.windAngle = GetWindAngle();
+    CloudWorld& world = GetCloudWorld();
+    world.ReadNeighbours(in);
     Update(in);
-    if (layer) layer->cloudBankRequest = in.bankRequest;
+    world.KeepBankRequest(in.bankRequest);
 }
 
 void CCloudLayer::Update(CloudUpdateInputs& in) {

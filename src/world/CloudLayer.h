@@ -73,6 +73,22 @@ struct CloudUpdateInputs {
     float windAngle = 0.0f;
 };
 
+// What the clouds read of the floors above them: the window layer's view
+// position, opening flag and bank request, and the weather's shown
+// cloudiness and wind. The game's own (app/WeatherLinks.cpp) reads the
+// window layer and the weather; tests put in their own with SetCloudWorld.
+class CloudWorld {
+public:
+    virtual ~CloudWorld() = default;
+    // Fills the view position, opening flag, bank request, cloudiness and
+    // wind of the inputs.
+    virtual void ReadNeighbours(CloudUpdateInputs& in);
+    // The bank request after the update (cleared once the banks are placed).
+    virtual void KeepBankRequest(uint32_t request);
+};
+void SetCloudWorld(CloudWorld* world);
+CloudWorld& GetCloudWorld();
+
 class CCloudLayer {
 public:
     // Loads the three textures (an absent one leaves its slot empty).
@@ -85,7 +101,8 @@ public:
     // 1) when stored; lifetime and fade in game hours (kCloudNoEnd: no end).
     void AddCloud(int kind, int width, int depth, int startX, int startY, int endX, int endY, int64_t lifetimeHours,
         int64_t fadeHours, float scale, float speed, float startAngle, float endAngle, int maxOpacity);
-    // The frame's step in play, reading the game's state.
+    // The frame's step in play, reading the clock, the options and the
+    // cloud world.
     void Update();
     // The same step on given inputs.
     void Update(CloudUpdateInputs& in);

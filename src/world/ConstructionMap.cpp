@@ -1,10 +1,10 @@
 #include "world/ConstructionMap.h"
 
+#include "core/ClockRecords.h"
 #include "core/LifecycleTrace.h"
 #include "core/SingletonTable.h"
 #include "core/WholeMapScan.h"
 #include "sim/CostTable.h"
-#include "sim/GameClock.h"
 #include "world/BuildTool.h"
 #include "world/CellRules.h"
 #include "world/CraneModel.h"

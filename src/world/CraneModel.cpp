@@ -1,13 +1,13 @@
 #include "world/CraneModel.h"
 
 #include "app/GameState.h"
+#include "core/ClockRecords.h"
 #include "core/LifecycleTrace.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/MeshCache.h"
 #include "gfx/RenderView.h"
 #include "platform/gpux/Math2D.h"
-#include "sim/GameClock.h"
 #include "sim/PeriodicProcessing.h"
 
 #include <algorithm>
@@ -30,7 +30,6 @@ namespace {
 
 constexpr float kStartPitch = 45.0f;
 constexpr float kStartYaw = 90.0f;
-constexpr int64_t kMsPerMinute = 60'000;
 // The yaw turns a quarter with each view direction.
 constexpr float kDegreesPerViewDirection = 90.0f;
 

@@ -1,6 +1,6 @@
 #include "world/EaseRamp.h"
 
-#include "sim/MoneyMath.h"
+#include "core/MoneyMath.h"
 
 #include <algorithm>
 #include <limits>

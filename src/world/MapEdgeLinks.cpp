@@ -54,7 +54,6 @@ constexpr int32_t kFirstTrainTimer = 3'600'005;
 constexpr int32_t kNextTrainTimer = 18'000'000;
 constexpr int kTimerSpread = 4;
 constexpr int kSlowestGrade = 20;
-constexpr int32_t kMsPerMinute = 60'000;
 // The quote record's int fields from byte 4 on and its amounts, aligned at
 // byte 40.
 constexpr std::size_t kQuoteIntsOffset = 4, kQuoteAmountsOffset = 40;

@@ -1,6 +1,6 @@
 // The message boxes' buttons take Yes, No and Cancel from the saved-game
 // message table, so they speak the language of the texts that name them.
-#include "save/SaveLoadMessages.h"
+#include "text/SaveLoadMessages.h"
 
 #include <gtest/gtest.h>
 

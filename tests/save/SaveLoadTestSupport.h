@@ -11,7 +11,7 @@
 #include "core/GameInfo.h"
 #include "text/MessageBuffers.h"
 #include "save/SaveLoad.h"
-#include "save/SaveLoadMessages.h"
+#include "text/SaveLoadMessages.h"
 #include "save/SaveInfo.h"
 #include "core/SingletonTable.h"
 #include "platform/os/TextCodec.h"

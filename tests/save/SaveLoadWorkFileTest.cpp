@@ -4,7 +4,7 @@
 
 #include "app/GameApp.h"
 #include "save/SaveLoad.h"
-#include "save/SaveLoadMessages.h"
+#include "text/SaveLoadMessages.h"
 #include "gfx/D3DDevice.h"
 #include "platform/os/TextCodec.h"
 #include "world/Land.h"

@@ -3,6 +3,7 @@
 // trail, the frame's steps, the cell grid built from the land and the
 // structures, the path search, the routes and section 20.
 #include "AmbientObjectManagerTestSupport.h"
+#include "core/SoundWaves.h"
 #include "world/StructureTable.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ const HourCase kHourCases[] = {
     {"NoGullsAnHourLater", 4, 5, 6, {}, {}},
     {"NoGullsTheDayAfter", 4, 6, 5, {}, {}},
     {"NoGullsOnTheFirstOfApril", 4, 1, 5, {}, {}},
-    {"SantaOnChristmasEveWithHisMusic", 12, 24, 19, {kAmbientSanta}, {kSantaMusicTrack}},
+    {"SantaOnChristmasEveWithHisMusic", 12, 24, 19, {kAmbientSanta}, {WaveSantaMusic}},
     {"NoSantaAnHourEarlier", 12, 24, 18, {}, {}},
     {"NoSantaOnChristmasDay", 12, 25, 19, {}, {}},
     {"WhaleInFebruaryAtThree", 2, 10, 3, {kAmbientWhale}, {}},

@@ -1,5 +1,5 @@
 // Narrowing wide amounts into the 32-bit fields of the saved records.
-#include "sim/MoneyMath.h"
+#include "core/MoneyMath.h"
 
 #include <gtest/gtest.h>
 

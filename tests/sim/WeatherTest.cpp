@@ -3,6 +3,7 @@
 // new game starts with, the timed event, and the saved block.
 #include "WeatherTestSupport.h"
 
+#include "core/SoundWaves.h"
 #include "gfx/PaletteState.h"
 #include "sim/MapTallies.h"
 
@@ -193,14 +194,14 @@ TEST_F(WeatherFixture, TheOpeningSequencesEventPlaysItsStartAndEndSounds) {
     UpdateTimedEvent();
     EXPECT_TRUE(world.sounds.empty());
     UpdateTimedEvent();
-    EXPECT_EQ(world.sounds, std::vector<int>{kSoundWeatherEventStart});
+    EXPECT_EQ(world.sounds, std::vector<int>{WaveWeatherEventStart});
     PlayState.gameTime = kTimedEventLengthMs;
     UpdateTimedEvent();
     EXPECT_EQ(world.sounds.size(), 1u);
     PlayState.gameTime = kTimedEventLengthMs + 1;
     UpdateTimedEvent();
     UpdateTimedEvent();
-    EXPECT_EQ(world.sounds, (std::vector<int>{kSoundWeatherEventStart, kSoundWeatherEventEnd}));
+    EXPECT_EQ(world.sounds, (std::vector<int>{WaveWeatherEventStart, WaveWeatherEventEnd}));
 }
 
 // --- what the others read

@@ -2,6 +2,7 @@
 // cell under the pointer afresh, frames without a tool leave the pick alone,
 // and the map window draws without the tools' overlay.
 #include "../world/GridRulesSupport.h"
+#include "core/SoundWaves.h"
 #include "mapview/MapViewTilePassTestSupport.h"
 
 #include "WindowLayerFixture.h"
@@ -99,7 +100,7 @@ TEST_F(MapInputSeams, ATrackRunDraggedOnTheMapIsBuiltAndTheCashFallsByWhatWasBoo
     EXPECT_GT(spent, 0);
     EXPECT_EQ(spent, CompanyAccounts[0][std::size_t(expense)] - booked);
     ASSERT_EQ(sounds.sounds.size(), 1u);
-    EXPECT_EQ(sounds.sounds[0].first, kBuildSound);
+    EXPECT_EQ(sounds.sounds[0].first, WaveBuild);
     SetWindowLayerNeighbours(nullptr);
     ResetCompanyAccounts();
 }

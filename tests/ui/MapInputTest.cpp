@@ -3,6 +3,7 @@
 // refusals, the area placement's thinning and the level rules.
 #include "MapInputFakes.h"
 
+#include "core/SoundWaves.h"
 #include "world/WorldGrid.h"
 
 #include <random>
@@ -162,7 +163,7 @@ TEST_F(MapInputTestBase, ATrackRunIsBookedOnceWhenTheSecondClickBuildsIt) {
     // The land of the cleared cells, then the track and the clearing.
     EXPECT_EQ(world_.bookings[0].args, (std::vector<int64_t>{CategoryTrack, 200}));
     EXPECT_EQ(world_.bookings[1].args, (std::vector<int64_t>{CategoryTrack, 1'000 + 300}));
-    EXPECT_EQ(world_.sounds, (std::vector<int>{kBuildSound}));
+    EXPECT_EQ(world_.sounds, (std::vector<int>{WaveBuild}));
 }
 
 TEST_F(MapInputTestBase, APlacedBuildingIsBookedOnce) {
@@ -176,7 +177,7 @@ TEST_F(MapInputTestBase, APlacedBuildingIsBookedOnce) {
     EXPECT_EQ(world_.bookings[0].name, "PostStoredExpense");
     EXPECT_EQ(world_.bookings[1].name, "PostExpense");
     EXPECT_EQ(world_.bookings[1].args, (std::vector<int64_t>{CategoryHotels, 700}));
-    EXPECT_EQ(world_.sounds, (std::vector<int>{kBuildSound}));
+    EXPECT_EQ(world_.sounds, (std::vector<int>{WaveBuild}));
     // The hotel is owned: its property cell holds the stored cost and the
     // collected price.
     bool recorded = false;
@@ -195,7 +196,7 @@ TEST_F(MapInputTestBase, ADemolitionIsBookedOnce) {
     ASSERT_EQ(world_.bookings.size(), 2u);
     EXPECT_EQ(world_.bookings[0].name, "ChargeTwentyPercent");
     EXPECT_EQ(world_.bookings[1].name, "PostExpense");
-    EXPECT_EQ(world_.sounds, (std::vector<int>{kRemoveSound}));
+    EXPECT_EQ(world_.sounds, (std::vector<int>{WaveRemove}));
 }
 
 TEST_F(MapInputTestBase, ATrackRemovalIsBookedOnceUnderItsPreviewCategory) {
@@ -208,7 +209,7 @@ TEST_F(MapInputTestBase, ATrackRemovalIsBookedOnceUnderItsPreviewCategory) {
     ASSERT_EQ(world_.bookings.size(), 1u);
     EXPECT_EQ(world_.bookings[0].name, "PostExpenseByType");
     EXPECT_EQ(world_.bookings[0].args[1], 20);
-    EXPECT_EQ(world_.sounds, (std::vector<int>{kRemoveSound}));
+    EXPECT_EQ(world_.sounds, (std::vector<int>{WaveRemove}));
 }
 
 TEST_F(MapInputTestBase, APlacedTrainPaysHalfAMillionPerCar) {
@@ -371,20 +372,20 @@ TEST_P(MapInputBookings, AClickBooksEachAmountOnceAndLaterFramesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Table, MapInputBookings,
     ::testing::Values(MapBookingCase{"Station", [](kvtest::RecordingMapWorld& w) { ArrangeStation(w); },
-                          {"GetBuildCost", "PostExpense"}, kBuildSound},
+                          {"GetBuildCost", "PostExpense"}, WaveBuild},
         MapBookingCase{"MovedStation",
             [](kvtest::RecordingMapWorld& w) {
                 ArrangeStation(w);
                 w.stationCheck = 0x8000;
             },
-            {"GetBuildCost", "PostExpense"}, kBuildSound},
+            {"GetBuildCost", "PostExpense"}, WaveBuild},
         MapBookingCase{"StationRemoved",
             [](kvtest::RecordingMapWorld& w) {
                 ArrangeStation(w);
                 StationToolAction = 1;
                 w.SetCell(20, 30, 2, CategoryStation, 1);
             },
-            {"ChargeTwentyPercentOfCost", "PostExpense"}, kRemoveSound},
+            {"ChargeTwentyPercentOfCost", "PostExpense"}, WaveRemove},
         MapBookingCase{"FacilityRemoved",
             [](kvtest::RecordingMapWorld& w) {
                 ArrangeStation(w);
@@ -392,7 +393,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MapInputBookings,
                 StationToolAction = 1;
                 w.SetCell(20, 30, 2, CategoryStationConcourse, 3);
             },
-            {"ChargeTwentyPercent", "PostExpense"}, kRemoveSound},
+            {"ChargeTwentyPercent", "PostExpense"}, WaveRemove},
         MapBookingCase{"TrackStructure",
             [](kvtest::RecordingMapWorld&) {
                 FrontDialog = WindowBuildPalette;
@@ -400,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MapInputBookings,
                 kvtest::LayPaletteEntry(0, 0, 4, CategoryTrack, 63);
                 ToolSelection.category = CategoryTrack;
             },
-            {"GetHeightScaledCost", "PostExpense"}, kBuildSound}),
+            {"GetHeightScaledCost", "PostExpense"}, WaveBuild}),
     [](const ::testing::TestParamInfo<MapBookingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MapInputTestBase, ASecondAirportAtLevelTwoIsAccepted) {

@@ -3,6 +3,7 @@
 #include "core/GameInfo.h"
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
+#include "core/SoundWaves.h"
 #include "gfx/D3DDevice.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"
@@ -34,8 +35,6 @@ constexpr int kLastAchievement = 17;
 constexpr int kAchievementSignature = 1746;
 constexpr int kEndingSignature = 1747;
 constexpr int kEndingAchievementPicture = kBannerPicture + kAchievementFunds4;
-constexpr int kAchievementJingle = 172;
-constexpr int kEndingJingle = 161;
 constexpr float kZoomInPerMs = 0.006f;
 constexpr float kZoomOutPerMs = 0.006857143f;
 constexpr float kWideClient = 1'100.0f;
@@ -199,7 +198,7 @@ void DrawAchievementBanner(int, int, int) {
     if (CurrentLanguage != kLanguageWithPictures) DrawAchievementText(k, look.alpha);
     if (t >= 0 && q.jinglePlayed == 0) {
         q.jinglePlayed = 1;
-        PlayJingle(kAchievementJingle);
+        PlayJingle(WaveFanfare);
     }
     if (t >= kParticlesEndMs) SetScreenPrecipitation(0);
     if (t < kAchievementTiming.b) BannerDismissRequest = 0;
@@ -225,7 +224,7 @@ void DrawEndingBanner(int, int, int) {
     }
     if (t >= 0 && q.jinglePlayed == 0) {
         q.jinglePlayed = 1;
-        PlayJingle(kEndingJingle);
+        PlayJingle(WaveBigFanfare);
     }
     if (t >= kParticlesEndMs) SetScreenPrecipitation(0);
     if (t < kEndingTiming.b) BannerDismissRequest = 0;

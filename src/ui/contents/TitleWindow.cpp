@@ -4,6 +4,7 @@
 #include "core/GameInfo.h"
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
+#include "core/SoundWaves.h"
 #include "mapview/MapView.h"
 #include "platform/os/TextCodec.h"
 #include "sim/Calendar.h"
@@ -55,12 +56,8 @@ constexpr int kLastWindow = 148;
 // The option (by its index table entry) that opens the minimap with a game.
 constexpr int kMinimapOptionEntry = 50;
 
-constexpr int kTitleMusic = 159;
-constexpr int kLogoSound = 158;
 constexpr float kLogoSoundVolume = 0.7f;
-constexpr int kShipSound = 156;
 constexpr float kShipSoundVolume = 0.6f;
-constexpr int kSkippedWeatherSound = 144;
 constexpr float kSkippedWeatherVolume = 1.0f;
 constexpr int kShipFleet = 1;
 constexpr uint32_t kAllCloudBanks = 15;
@@ -220,7 +217,7 @@ void RunSavedOpening(CWindowLayer* layer, int64_t t) {
     }
     if (t >= 1'000 && q.firstLogoSound == 0) {
         q.firstLogoSound = 1;
-        PlaySystemSound(kLogoSound, kLogoSoundVolume);
+        PlaySystemSound(WaveMenu, kLogoSoundVolume);
     }
     DrawTitleFrame(alpha);
     if (t >= kSavedLogoEndMs || BannerDismissRequest != 0) {
@@ -335,11 +332,11 @@ void RunNewGameOpening(CWindowLayer* layer, int64_t t) {
     }
     if (t >= 2'000 && q.firstLogoSound == 0) {
         q.firstLogoSound = 1;
-        PlaySystemSound(kLogoSound, kLogoSoundVolume);
+        PlaySystemSound(WaveMenu, kLogoSoundVolume);
     }
     if (t >= 13'650 && q.secondLogoSound == 0) {
         q.secondLogoSound = 1;
-        PlaySystemSound(kLogoSound, kLogoSoundVolume);
+        PlaySystemSound(WaveMenu, kLogoSoundVolume);
     }
     if (t >= kOpeningCloudRestartMs && q.cloudRestart == 0) {
         q.cloudRestart = 1;
@@ -347,7 +344,7 @@ void RunNewGameOpening(CWindowLayer* layer, int64_t t) {
     }
     if (t >= 19'800 && q.shipSound == 0) {
         q.shipSound = 1;
-        if (world.ShipInView() == 1) PlaySystemSound(kShipSound, kShipSoundVolume);
+        if (world.ShipInView() == 1) PlaySystemSound(WaveTitleShip, kShipSoundVolume);
     }
     if (t >= kOpeningWeatherStepMs && q.weatherStep == 0) {
         q.weatherStep = 1;
@@ -360,7 +357,7 @@ void RunNewGameOpening(CWindowLayer* layer, int64_t t) {
 
     if (t >= kOpeningEndMs || BannerDismissRequest != 0) {
         if (IsRainOrSnow(world.WeatherCode()) && q.weatherStep == 0)
-            PlaySystemSound(kSkippedWeatherSound, kSkippedWeatherVolume);
+            PlaySystemSound(WaveWeatherEventStart, kSkippedWeatherVolume);
         q.musicPlayed = q.firstLogoSound = q.secondLogoSound = q.shipSound = q.weatherStep = q.cloudRestart = 0;
         SessionTransitionActive = 0;
         PlayState.openingHold = 0;
@@ -380,7 +377,7 @@ int TitleWorld::LoadNewGame(const std::string& path) { return LoadAndStartGame(p
 int TitleWorld::LoadSavedGame(const std::string& path) { return LoadAndStartGame(path, true); }
 void TitleWorld::PlayTitleMusic() {
     if (CGameSound* sound = SingletonTable.gameSound)
-        (void)sound->musicPlayer.Play(kTitleMusic, 1.0f, -1, 0, 1, 1, 1, 1);
+        (void)sound->musicPlayer.Play(WaveTitleMusic, 1.0f, -1, 0, 1, 1, 1, 1);
 }
 int TitleWorld::ShipInView() {
     const CShipManager* ships = SingletonTable.shipManager;

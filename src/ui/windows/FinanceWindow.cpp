@@ -5,7 +5,7 @@
 #include "mapview/MapView.h"
 #include "sim/Calendar.h"
 #include "sim/CompanyAccounts.h"
-#include "sim/MoneyMath.h"
+#include "core/MoneyMath.h"
 #include "sim/Payments.h"
 #include "sim/PropertyGrid.h"
 #include "sim/PropertyMarkers.h"

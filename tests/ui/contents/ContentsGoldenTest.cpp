@@ -13,7 +13,7 @@
 #include "ui/contents/ValueFormats.h"
 #include "core/GameInfo.h"
 #include "platform/os/LocalTime.h"
-#include "save/SaveLoadMessages.h"
+#include "text/SaveLoadMessages.h"
 #include "text/TextTables.h"
 #include "ui/WindowLayerState.h"
 #include "ui/contents/MainBar.h"

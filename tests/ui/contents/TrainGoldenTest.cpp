@@ -8,7 +8,7 @@
 #include "TrainContentsSupport.h"
 
 #include "platform/font/Font.h"
-#include "save/SaveLoadMessages.h"
+#include "text/SaveLoadMessages.h"
 #include "text/LanguageText.h"
 #include "text/TextTables.h"
 #include "ui/contents/ControlDraw.h"

@@ -4,7 +4,7 @@
 // English use it).
 #include "GoldenImage.h"
 
-#include "save/SaveLoadMessages.h"
+#include "text/SaveLoadMessages.h"
 #include "support/TempFolder.h"
 #include "text/LanguageText.h"
 #include "text/TextTables.h"

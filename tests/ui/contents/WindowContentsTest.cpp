@@ -9,7 +9,7 @@
 #include "sim/Calendar.h"
 #include "sim/GameSpeed.h"
 #include "text/GuidePlacements.h"
-#include "save/SaveLoadMessages.h"
+#include "text/SaveLoadMessages.h"
 #include "text/TextTables.h"
 #include "ui/ControlLayout.h"
 #include "ui/GuideData.h"

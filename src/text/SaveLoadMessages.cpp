@@ -1,4 +1,4 @@
-#include "save/SaveLoadMessages.h"
+#include "text/SaveLoadMessages.h"
 
 #include "platform/os/TextCodec.h"
 
@@ -43,7 +43,7 @@ constexpr std::u16string_view kBuiltIn[kSaveLoadMessageCount] = {
     u" %3 ボタンで地形作成に戻ります。",
 };
 
-SaveLoadMessageTable MakeBuiltIn() {
+SaveLoadMessageTable MakeBuiltInMessages() {
     SaveLoadMessageTable table{};
     for (int n = 0; n < kSaveLoadMessageCount; ++n) {
         const auto text = kBuiltIn[n];
@@ -55,7 +55,7 @@ SaveLoadMessageTable MakeBuiltIn() {
 } // namespace
 
 const SaveLoadMessageTable& GetBuiltInSaveLoadMessages() {
-    static const SaveLoadMessageTable table = MakeBuiltIn();
+    static const SaveLoadMessageTable table = MakeBuiltInMessages();
     return table;
 }
 
