@@ -60,8 +60,8 @@ TEST(WindowClassTableTest, HitRulesFollowTheControlsOwner) {
         {OptionsHelp, false, false, false, false}, // its shortcut gives its command
         {StillCaptureBody, false, true, false}, {MovieCaptureBody, false, true, false}, {PrintBody, false, true, false},
         {MovieCaptureGrip, false, false, false}, {PrintStart, false, false, false},
-        {1246, false, false, false}, // the vehicle catalogue's body: not a family's yet
-        {FinanceFirstLoanRow, false, false, false},                             // a pop-up row
+        {1246, false, false, false},                // the vehicle catalogue's body: not a family's yet
+        {FinanceFirstLoanRow, false, false, false}, // a pop-up row
         {PlaylistBody, true, true, false}, {PlaylistGrip, false, false, false}, // the grip resizes
         {PlaylistThumb, false, false, false},                                   // its list takes the thumb's position
     };
