@@ -1,7 +1,9 @@
 // The game menu, the system menu, the language window and the file list
 // through the dispatcher.
 #include "TestSupport.h"
+#include "../save/NewGameInfoFile.h"
 #include "core/GamePaths.h"
+#include "core/InstalledGame.h"
 #include "core/OptionTable.h"
 #include "text/LanguageText.h"
 #include "ui/CommandDispatch.h"
@@ -15,6 +17,7 @@
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/FileList.h"
+#include "ui/contents/UiTextures.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +40,7 @@ protected:
         SessionTransitionRequest = SessionTransitionNewGame = 0;
     }
     void TearDown() override {
+        ReleaseAllUiTextures(); // the new-game list a test scanned
         SetExternalOpenRecordOnly(false);
         ClearExternalOpenRequest();
         CurrentLanguage = 0;
@@ -165,6 +169,42 @@ TEST_F(MenuCommandsTest, TheFileListsCardsCountFromItsScroll) {
     EXPECT_EQ(SessionTransitionRequest, 0);
     Command(kFileListClose);
     EXPECT_EQ(WindowTable[WindowFileList].open, 0);
+}
+
+// The menus close only where a row ends them: a new-game list or a chosen
+// language leaves its menu open beneath, and one menu opening leaves the
+// other open.
+TEST_F(MenuCommandsTest, TheGameMenuStaysBeneathTheNewGameListUntilAGameStarts) {
+    fs::create_directories(tmp_.File("Data/NEWGAME"));
+    ASSERT_TRUE(
+        kvtest::WriteFile(tmp_.File("Data/NEWGAME/g1.kvd"), kvtest::MakeInfoFile({1, 1, "Game 1", "City", ""})));
+    const kvtest::InstalledGame installed(tmp_.path());
+    Open(WindowGameMenu);
+    Command(kGameMenuNewGame);
+    EXPECT_EQ(WindowTable[WindowFileList].open, 1);
+    EXPECT_EQ(WindowTable[WindowGameMenu].open, 1);
+    // The list rescans as it opens; its first card starts that game.
+    ChosenNewGameEntry = 0;
+    Command(kFileListStart);
+    EXPECT_EQ(WindowTable[WindowFileList].open, 0);
+    EXPECT_EQ(WindowTable[WindowGameMenu].open, 0);
+    EXPECT_EQ(SessionTransitionRequest, 1);
+    EXPECT_EQ(SessionTransitionNewGame, 1);
+}
+
+TEST_F(MenuCommandsTest, AChosenLanguageLeavesTheLanguageWindowAndTheSystemMenuOpen) {
+    Open(WindowSystemMenu);
+    Command(kSystemMenuLanguage);
+    ASSERT_EQ(WindowTable[WindowLanguage].open, 1);
+    Command(kLanguageFirstRow + 4);
+    EXPECT_EQ(CurrentLanguage, 4);
+    EXPECT_EQ(WindowTable[WindowLanguage].open, 1);
+    EXPECT_EQ(WindowTable[WindowSystemMenu].open, 1);
+    // The game menu opens beside them.
+    Command(kControlGameMenuButton);
+    EXPECT_EQ(WindowTable[WindowGameMenu].open, 1);
+    EXPECT_EQ(WindowTable[WindowLanguage].open, 1);
+    EXPECT_EQ(WindowTable[WindowSystemMenu].open, 1);
 }
 
 } // namespace
