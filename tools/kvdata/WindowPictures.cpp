@@ -510,8 +510,11 @@ void WindowPictureSize(int index, int& width, int& height) {
     const UiControlArray& table = InitialControlTable();
     for (const UiControlRecord& c : table)
         if ((c.image == index || c.hoverImage == index || c.pressImage == index) && c.width > 0 && c.height > 0) {
-            width = c.width;
-            height = c.height;
+            // The picture sits at its offset inside the control and ends
+            // at the control's edge, so that it is drawn inside the
+            // control (and inside a window flush with the screen's edge).
+            width = std::max(1, c.width - std::max(0, c.imageX));
+            height = std::max(1, c.height - std::max(0, c.imageY));
             return;
         }
     const bool opening = FamilyOf(index) == Family::Opening;

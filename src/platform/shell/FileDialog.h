@@ -19,6 +19,9 @@ class FileDialogView;
 // units below (x: du × 6 / 4, y: du × 13 / 8).
 inline constexpr int kDialogBaseUnitX = 6;
 inline constexpr int kDialogBaseUnitY = 13;
+// Dialog units to pixels, to the nearest pixel.
+constexpr int DialogUnitsX(int du) { return (du * kDialogBaseUnitX * 2 + 4) / 8; }
+constexpr int DialogUnitsY(int du) { return (du * kDialogBaseUnitY * 2 + 8) / 16; }
 struct FileDialogControl {
     int id = 0;
     int x = 0, y = 0, cx = 0, cy = 0; // dialog units

@@ -39,9 +39,6 @@ constexpr uint32_t kScrollThumbColour = 0xC2C2C2;
 
 FileDialogView* g_current = nullptr;
 
-int32_t DialogX(int du) { return (du * kDialogBaseUnitX * 2 + 4) / 8; }
-int32_t DialogY(int du) { return (du * kDialogBaseUnitY * 2 + 8) / 16; }
-
 char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 bool NameBefore(const FileDialogEntry& a, const FileDialogEntry& b) {
@@ -157,17 +154,17 @@ void FileDialogView::Relayout(int32_t clientWidth, int32_t clientHeight) {
 }
 
 void FileDialogView::Layout() {
-    const int32_t extW = DialogX(extension_.cx), extH = DialogY(extension_.cy);
+    const int32_t extW = DialogUnitsX(extension_.cx), extH = DialogUnitsY(extension_.cy);
     const int32_t w = std::max(kMinPanelWidth, extW + 2 * kPad);
     const int32_t h = kExtensionTop + (extH > 0 ? extH + kPad : 0);
     const int32_t x = std::max(0, (clientWidth_ - w) / 2), y = std::max(0, (clientHeight_ - h) / 2);
     panel_ = Rect{x, y, x + w, y + h};
     for (StaticControl& s : statics_) {
         const FileDialogControl& c = s.layout;
-        const int32_t left = x + kPad + DialogX(c.x), top = y + kExtensionTop + DialogY(c.y);
+        const int32_t left = x + kPad + DialogUnitsX(c.x), top = y + kExtensionTop + DialogUnitsY(c.y);
         // A picture shows its image at the image's own size.
-        const int32_t cw = c.picture ? kFileDialogPictureSide : DialogX(c.cx);
-        const int32_t ch = c.picture ? kFileDialogPictureSide : DialogY(c.cy);
+        const int32_t cw = c.picture ? kFileDialogPictureSide : DialogUnitsX(c.cx);
+        const int32_t ch = c.picture ? kFileDialogPictureSide : DialogUnitsY(c.cy);
         s.rect = Rect{left, top, left + cw, top + ch};
     }
     if (name_) {

@@ -14,12 +14,9 @@ namespace {
 
 TEST(ShippedLanguageCaptureMessages, NameThisProgramsPartsInEveryLanguage) {
     const char16_t* foreign[] = {u"DirectShow", u"Windows Media", u"Administrator"};
-    for (const char* file : {"gtjpn.dat", "gtusa.dat", "gteng.dat", "gtfra.dat", "gtger.dat", "gtspa.dat", "gtita.dat",
-             "gtch1.dat", "gtch2.dat"}) {
+    for (const char* file : kvtest::kShippedLanguageFiles) {
         SCOPED_TRACE(file);
-        const std::string path = (kvtest::ShippedInstallTree() / "Data" / file).string();
-        std::string error;
-        ASSERT_EQ(ReadLanguageTextFile(path, &error), 1) << path << ": " << error;
+        ASSERT_NO_FATAL_FAILURE(kvtest::ReadShippedLanguage(file));
         for (int n : {kMovieMsgRegistration, kMovieMsgGraph}) {
             const std::u16string text = GetMovieCaptureMessage(n);
             EXPECT_FALSE(text.empty()) << n;

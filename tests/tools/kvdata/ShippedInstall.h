@@ -4,6 +4,7 @@
 // (the shipped courses' trains run the catalogue's vehicles, and a saved
 // train whose vehicle differs from the installed one is not loaded).
 #include "app/GameFixture.h"
+#include "text/LanguageText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,17 @@ namespace kvtest {
 inline std::filesystem::path ShippedInstallTree() {
     std::error_code error;
     return std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "game";
+}
+
+// The language files kvdata writes, one per language.
+inline constexpr const char* kShippedLanguageFiles[] = {"gtjpn.dat", "gtusa.dat", "gteng.dat", "gtfra.dat", "gtger.dat",
+    "gtspa.dat", "gtita.dat", "gtch1.dat", "gtch2.dat"};
+
+// Makes the shipped language file the language texts.
+inline void ReadShippedLanguage(const char* file) {
+    const std::string path = (ShippedInstallTree() / "Data" / file).string();
+    std::string error;
+    ASSERT_EQ(ReadLanguageTextFile(path, &error), 1) << path << ": " << error;
 }
 
 inline std::string ShippedNewGameName(int row) { return "NEWGAME0" + std::to_string(row + 1) + ".kvd"; }

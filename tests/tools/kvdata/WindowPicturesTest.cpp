@@ -136,3 +136,24 @@ TEST(InstalledWindowPictures, WindowFramesStretchWithoutBars) {
 }
 
 } // namespace
+
+// A button's picture sits at its offset inside the control; a picture as
+// large as the control itself would run past the control's right and
+// bottom edges by that offset, and past the screen where a window stands
+// flush with its edge (the close buttons of the cell information and
+// station windows, kept against the client area's right edge).
+TEST(InstalledWindowPictures, TitleButtonPicturesEndInsideTheirControls) {
+    if (!fs::exists(Installed(UiPicturePath(0)))) GTEST_SKIP() << "no install tree (build the install-data target)";
+    const UiControlArray& table = InitialControlTable();
+    // The guide and close buttons of the panels, the inspection window and
+    // the points and station windows (the dialogs' buttons are drawn by
+    // their frames and have no picture of their own).
+    for (int id : {265, 266, 275, 276, 356, 357, 424, 425, 544, 547, 548, 580, 581}) {
+        const UiControlRecord& c = table[size_t(id)];
+        SCOPED_TRACE(id);
+        gpux::Image image;
+        ASSERT_TRUE(Decode(Installed(UiPicturePath(c.image)), image));
+        EXPECT_LE(c.imageX + int(image.width), c.width);
+        EXPECT_LE(c.imageY + int(image.height), c.height);
+    }
+}
