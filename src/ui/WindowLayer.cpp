@@ -151,6 +151,11 @@ int InitWindowLayer(CWindowLayer*) {
 
 namespace {
 
+// Whether a frame of the layer takes the frame's input and gives its
+// command (a real frame), or leaves both to the next one (a frame drawn
+// again under a modal box).
+enum class LayerInput { Taken, Left };
+
 constexpr std::array<int, 10> kTitleMenuWindows = {WindowScreen, WindowMainBar, WindowGameMenu, WindowSystemMenu,
     WindowFileList, WindowShortcutEditor, 101, WindowLanguage, WindowGuide, WindowTitle};
 // The controls that cover the whole client area: the screen's and the
@@ -228,7 +233,7 @@ void HandleMainBarKey(CWindowLayer* layer) {
 
 // Step 3: the title menu draws its windows and dispatches; false when the
 // frame goes on.
-bool RunTitleMenu(CWindowLayer* layer) {
+bool RunTitleMenu(CWindowLayer* layer, LayerInput input) {
     if (GameInfo.gameRunning != 0 || SessionTransitionRequest != 0 || IsWindowOpen(WindowTitle)) return false;
     WindowLayerNeighbours& n = GetWindowLayerNeighbours();
     if (!IsWindowOpen(WindowMainBar)) OpenWindow(layer, WindowMainBar, 1);
@@ -237,7 +242,7 @@ bool RunTitleMenu(CWindowLayer* layer) {
         if (!DrawWindowAnimated(layer, id)) return true;
         if (GuideWindow != 0) n.DrawGuideOverlay(GuideWindow);
     }
-    (void)n.DispatchCommand(layer);
+    if (input == LayerInput::Taken) (void)n.DispatchCommand(layer);
     return true;
 }
 
@@ -444,13 +449,16 @@ void StepFollowCentre(int32_t& centreX, int32_t& centreY, int32_t targetX, int32
     }
 }
 
-void UpdateWindowLayer(CWindowLayer* layer) {
+namespace {
+
+void RunLayerFrame(CWindowLayer* layer, LayerInput input) {
+    const bool taken = input == LayerInput::Taken;
     WindowLayerNeighbours& n = GetWindowLayerNeighbours();
     // A language chosen in the last frame shows from this frame's first window.
     (void)RefreshLanguageText();
     LayOutFrame();
-    HandleMainBarKey(layer);
-    if (RunTitleMenu(layer)) return;
+    if (taken) HandleMainBarKey(layer);
+    if (RunTitleMenu(layer, input)) return;
     StartSessionTransition(layer);
     UpdatePrecipitation();
     UpdateScreenPrecipitation();
@@ -464,7 +472,7 @@ void UpdateWindowLayer(CWindowLayer* layer) {
         PlaceChartPanels();
     }
     EndTextEntry();
-    n.HandleViewInput(layer);
+    if (taken) n.HandleViewInput(layer);
     PropertyMarkerTimerMs += PlayState.realFrameMs;
     if (PropertyMarkerTimerMs > kPropertyMarkerRefreshMs) {
         PropertyMarkerTimerMs = 0;
@@ -481,14 +489,23 @@ void UpdateWindowLayer(CWindowLayer* layer) {
     if (CMapView* view = SingletonTable.mapView; view && SelectionKeepAlive == 0 && view->selectionEnabled)
         view->EnableSelection(0);
     DrawDragGhosts();
-    const int command = n.DispatchCommand(layer);
-    const CInputDevices* input = SingletonTable.inputDevices;
-    if (!input || (!input->ButtonDown(CInputDevices::kButtonLeft) && !input->ButtonDown(CInputDevices::kButtonRight)))
-        SuppressMapClick = 0;
-    if (PlayState.noticeHold == 0 && command != 0 && command != kNoticeFrameControl && IsWindowOpen(WindowNotice))
-        OpenWindow(layer, WindowNotice, 0);
+    if (taken) {
+        const int command = n.DispatchCommand(layer);
+        const CInputDevices* devices = SingletonTable.inputDevices;
+        if (!devices ||
+            (!devices->ButtonDown(CInputDevices::kButtonLeft) && !devices->ButtonDown(CInputDevices::kButtonRight)))
+            SuppressMapClick = 0;
+        if (PlayState.noticeHold == 0 && command != 0 && command != kNoticeFrameControl && IsWindowOpen(WindowNotice))
+            OpenWindow(layer, WindowNotice, 0);
+    }
     RunFollowCamera();
 }
+
+} // namespace
+
+void UpdateWindowLayer(CWindowLayer* layer) { RunLayerFrame(layer, LayerInput::Taken); }
+
+void RedrawWindowLayer(CWindowLayer* layer) { RunLayerFrame(layer, LayerInput::Left); }
 
 void LayoutMainView() {
     LayOutClientArea();
