@@ -351,6 +351,7 @@ int CGameApp::InitInstance() {
 
     mainFrame = new CMainFrame();
     mainFrame->settingsFolder = settingsFolder;
+    mainFrame->keepsPlacement = keepWindowPlace;
     if (!mainFrame->Create(GetTitle())) {
         NoteStartFailure("the main window could not be made");
         return 0;
