@@ -2,8 +2,8 @@
 // folders, and what OK does with the request's flags.
 #include "platform/shell/FileDialogView.h"
 
-#include "platform/shell/DialogTexts.h"
 #include "platform/shell/MessageBox.h"
+#include "platform/shell/ShellTestSupport.h"
 #include "platform/shell/ViewHost.h"
 
 #include "TestSupport.h"
@@ -29,13 +29,6 @@ constexpr unsigned kOpenFlags =
 constexpr unsigned kSaveFlags = shell::kFileDialogOverwritePrompt | shell::kFileDialogPathMustExist |
     shell::kFileDialogNoReadOnlyReturn | shell::kFileDialogNoChangeDir;
 
-using Why = shell::DialogText;
-
-// Dialog texts that name their numbers ("text 3").
-class NumberedTexts final : public shell::DialogTexts {
-public:
-    std::string Text(shell::DialogText which) override { return "text " + std::to_string(int(which)); }
-};
 
 class FileDialogViewTest : public ::testing::Test {
 protected:
@@ -190,29 +183,31 @@ TEST_F(FileDialogViewTest, OkChecksTheNameAgainstTheFlags) {
         bool ended;
         const char* chosen; // relative to the root
         int boxes;
-        Why why = Why::Count; // what the box says below the path
+        shell::DialogText why = shell::DialogText::Count; // what the box says below the path
     };
     const Case cases[] = {
         {"open an existing file", true, kOpenFlags, "b.kvd", 0, true, "b.kvd", 0},
-        {"open a missing file", true, kOpenFlags, "nothing.kvd", 0, false, "", 1, Why::FileMissing},
+        {"open a missing file", true, kOpenFlags, "nothing.kvd", 0, false, "", 1, shell::DialogText::FileMissing},
         {"open without the must-exist flag", true, 0, "nothing.kvd", 0, true, "nothing.kvd", 0},
         {"open through a link", true, kOpenFlags, "link.kvd", 0, true, "link.kvd", 0},
-        {"open a pipe", true, kOpenFlags, "pipe.kvd", 0, false, "", 1, Why::NotAFile},
+        {"open a pipe", true, kOpenFlags, "pipe.kvd", 0, false, "", 1, shell::DialogText::NotAFile},
         {"save a new name, extension added", false, kSaveFlags, "new game", 0, true, "new game.kvd", 0},
         {"save with another extension", false, kSaveFlags, "new.sav", 0, true, "new.sav", 0},
-        {"replace: yes", false, kSaveFlags, "b.kvd", shell::kMessageBoxIdYes, true, "b.kvd", 1, Why::ReplaceFile},
-        {"replace: no", false, kSaveFlags, "b", shell::kMessageBoxIdNo, false, "", 1, Why::ReplaceFile},
+        {"replace: yes", false, kSaveFlags, "b.kvd", shell::kMessageBoxIdYes, true, "b.kvd", 1,
+            shell::DialogText::ReplaceFile},
+        {"replace: no", false, kSaveFlags, "b", shell::kMessageBoxIdNo, false, "", 1, shell::DialogText::ReplaceFile},
         {"replace without the prompt flag", false, shell::kFileDialogPathMustExist, "b.kvd", 0, true, "b.kvd", 0},
-        {"save into a missing folder", false, kSaveFlags, "nowhere/x.kvd", 0, false, "", 1, Why::FolderMissing},
+        {"save into a missing folder", false, kSaveFlags, "nowhere/x.kvd", 0, false, "", 1,
+            shell::DialogText::FolderMissing},
         {"save into a missing folder, no flag", false, 0, "nowhere/x.kvd", 0, true, "nowhere/x.kvd", 0},
         {"save onto a read-only file", false, kSaveFlags, "A.KVD", shell::kMessageBoxIdYes, root, root ? "A.KVD" : "",
-            1, root ? Why::ReplaceFile : Why::ReadOnly},
-        {"save onto a pipe", false, kSaveFlags, "pipe.kvd", 0, false, "", 1, Why::NotAFile},
+            1, root ? shell::DialogText::ReplaceFile : shell::DialogText::ReadOnly},
+        {"save onto a pipe", false, kSaveFlags, "pipe.kvd", 0, false, "", 1, shell::DialogText::NotAFile},
         {"save into a subfolder", false, kSaveFlags, "saves/./mine.kvd", 0, true, "saves/mine.kvd", 0},
         {"an empty name", false, kSaveFlags, "  ", 0, false, "", 0},
     };
     // The boxes speak the game's language: each text names its number.
-    NumberedTexts texts;
+    kvtest::NumberedDialogTexts texts;
     shell::SetDialogTexts(&texts);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -226,7 +221,7 @@ TEST_F(FileDialogViewTest, OkChecksTheNameAgainstTheFlags) {
         EXPECT_EQ(shell::MessageBoxCount() - boxes, c.boxes);
         if (c.boxes > 0) {
             const shell::MessageBoxRequest box = shell::LastMessageBox().request;
-            EXPECT_EQ(box.caption, texts.Text(c.open ? Why::OpenTitle : Why::SaveTitle));
+            EXPECT_EQ(box.caption, texts.Text(c.open ? shell::DialogText::OpenTitle : shell::DialogText::SaveTitle));
             const std::string why = "\n" + texts.Text(c.why);
             EXPECT_TRUE(box.text.size() > why.size() && box.text.ends_with(why)) << box.text;
         }
