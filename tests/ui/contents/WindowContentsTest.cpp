@@ -427,7 +427,8 @@ TEST_F(GuideOverlayTest, BalloonsTakeTheirSideAndOneRowPerLine) {
 // The main bar's guide as shipped: with the marker places of
 // data/ui/guidedata.txt and the guide texts of each language that has its
 // own (Japanese built in, US English from its source), the balloons of the
-// bar's markers lie apart from one another on a client area of 1264 × 761.
+// bar's markers lie apart from one another on a client area of 1264 × 761,
+// and so do the game menu's, below the bar.
 constexpr int kFirstGuideMarker = 1638;
 
 // The shipped markers of one window, read from the guide source.
@@ -469,14 +470,24 @@ protected:
         ResetLanguageText();
         ContentsTest::TearDown();
     }
-    // The bar drawn until its buttons stand still, then its guide.
-    std::vector<GuideBalloon> DrawBarGuide() {
+    // The bar drawn until its buttons stand still, then the guide of the
+    // bar or of the game menu, open under its button.
+    std::vector<GuideBalloon> DrawGuide(int window) {
         WindowTable[WindowMainBar].open = 1;
         for (int frame = 0; frame < 400; ++frame) (void)DrawWindowContents(WindowMainBar, 0, 0, 255, 1.0f);
         BeginFrame();
         (void)DrawWindowContents(WindowMainBar, 0, 0, 255, 1.0f);
-        GuideWindow = WindowMainBar;
-        DrawGuideOverlay(WindowMainBar);
+        GuideWindow = window;
+        if (window == WindowGameMenu) {
+            WindowRecord& menu = WindowTable[WindowGameMenu];
+            menu.open = 1;
+            menu.x = kMenuX;
+            menu.y = kMenuY;
+            menu.frameStyle = 1;
+            (void)DrawWindowContents(WindowGameMenu, menu.x, menu.y, 255, 1.0f);
+        } else {
+            DrawGuideOverlay(WindowMainBar);
+        }
         (void)Present();
         std::vector<GuideBalloon> balloons;
         for (int k = 0; k < kGuideRecordsPerWindow; ++k) {
@@ -498,6 +509,8 @@ protected:
     }
 
     static constexpr os::LocalDateTime kNow{2026, 12, 14, 9, 41, 0, 1};
+    // Where the bar puts the game menu, under its button.
+    static constexpr int kMenuX = 145, kMenuY = 45;
 };
 
 TEST_F(GuideBalloonsTest, TheMainBarsBalloonsLieApartInJapaneseAndEnglish) {
@@ -511,9 +524,30 @@ TEST_F(GuideBalloonsTest, TheMainBarsBalloonsLieApartInJapaneseAndEnglish) {
             ASSERT_TRUE(ReadUsEnglishLanguage(error)) << error;
         }
         Option(OptionId::Language).level = language;
-        const std::vector<GuideBalloon> balloons = DrawBarGuide();
+        const std::vector<GuideBalloon> balloons = DrawGuide(WindowMainBar);
         EXPECT_EQ(balloons.size(), 12u);
         ExpectApart(balloons);
+    }
+}
+
+// The game menu's balloons, under the bar: apart, and each inside the
+// client area below the bar (the close button's ran off the screen's top).
+TEST_F(GuideBalloonsTest, TheGameMenusBalloonsLieApartBelowTheBar) {
+    if (!font::AnyFontInstalled()) GTEST_SKIP() << "no font installed";
+    FontSetScope fonts;
+    std::string error;
+    ASSERT_TRUE(ReadShippedMarkers(WindowGameMenu, error)) << error;
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language == 0 ? "Japanese" : "US English");
+        if (language == 1) {
+            ASSERT_TRUE(ReadUsEnglishLanguage(error)) << error;
+        }
+        Option(OptionId::Language).level = language;
+        const std::vector<GuideBalloon> balloons = DrawGuide(WindowGameMenu);
+        EXPECT_EQ(balloons.size(), 9u);
+        ExpectApart(balloons);
+        for (const GuideBalloon& b : balloons)
+            EXPECT_GE(b.top, kMenuY) << "marker " << b.marker << " (" << b.left << ", " << b.top << ")";
     }
 }
 
