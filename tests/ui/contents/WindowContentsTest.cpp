@@ -513,41 +513,34 @@ protected:
     static constexpr int kMenuX = 145, kMenuY = 45;
 };
 
-TEST_F(GuideBalloonsTest, TheMainBarsBalloonsLieApartInJapaneseAndEnglish) {
+// The balloons of the main bar and of the game menu under it lie apart, and
+// the game menu's below the bar (its close button's lay over the bar's
+// buttons).
+TEST_F(GuideBalloonsTest, TheBarsAndTheGameMenusBalloonsLieApartInJapaneseAndEnglish) {
     if (!font::AnyFontInstalled()) GTEST_SKIP() << "no font installed";
     FontSetScope fonts;
-    std::string error;
-    ASSERT_TRUE(ReadShippedMarkers(WindowMainBar, error)) << error;
-    for (int language : {0, 1}) {
-        SCOPED_TRACE(language == 0 ? "Japanese" : "US English");
-        if (language == 1) {
-            ASSERT_TRUE(ReadUsEnglishLanguage(error)) << error;
+    struct Case {
+        int window;
+        std::size_t balloons;
+        int lowestTop;
+    };
+    for (const Case c : {Case{WindowMainBar, 12, 0}, Case{WindowGameMenu, 9, kMenuY}}) {
+        SCOPED_TRACE(c.window);
+        std::string error;
+        ASSERT_TRUE(ReadShippedMarkers(c.window, error)) << error;
+        for (int language : {0, 1}) {
+            SCOPED_TRACE(language == 0 ? "Japanese" : "US English");
+            if (language == 0)
+                ResetLanguageText();
+            else
+                ASSERT_TRUE(ReadUsEnglishLanguage(error)) << error;
+            Option(OptionId::Language).level = language;
+            const std::vector<GuideBalloon> balloons = DrawGuide(c.window);
+            EXPECT_EQ(balloons.size(), c.balloons);
+            ExpectApart(balloons);
+            for (const GuideBalloon& b : balloons)
+                EXPECT_GE(b.top, c.lowestTop) << "marker " << b.marker << " (" << b.left << ", " << b.top << ")";
         }
-        Option(OptionId::Language).level = language;
-        const std::vector<GuideBalloon> balloons = DrawGuide(WindowMainBar);
-        EXPECT_EQ(balloons.size(), 12u);
-        ExpectApart(balloons);
-    }
-}
-
-// The game menu's balloons, under the bar: apart, and each inside the
-// client area below the bar (the close button's ran off the screen's top).
-TEST_F(GuideBalloonsTest, TheGameMenusBalloonsLieApartBelowTheBar) {
-    if (!font::AnyFontInstalled()) GTEST_SKIP() << "no font installed";
-    FontSetScope fonts;
-    std::string error;
-    ASSERT_TRUE(ReadShippedMarkers(WindowGameMenu, error)) << error;
-    for (int language : {0, 1}) {
-        SCOPED_TRACE(language == 0 ? "Japanese" : "US English");
-        if (language == 1) {
-            ASSERT_TRUE(ReadUsEnglishLanguage(error)) << error;
-        }
-        Option(OptionId::Language).level = language;
-        const std::vector<GuideBalloon> balloons = DrawGuide(WindowGameMenu);
-        EXPECT_EQ(balloons.size(), 9u);
-        ExpectApart(balloons);
-        for (const GuideBalloon& b : balloons)
-            EXPECT_GE(b.top, kMenuY) << "marker " << b.marker << " (" << b.left << ", " << b.top << ")";
     }
 }
 
