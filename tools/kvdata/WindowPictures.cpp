@@ -53,6 +53,8 @@ constexpr int kLastMenuButtonHover = 23;
 // bottom edge of frame style 1.
 constexpr int kFirstTitlePiece = 125;
 constexpr int kFrameStyles = 12;
+// The light rows at the foot of a title piece, between its band and the body.
+constexpr int kTitleRimRows = 2;
 constexpr int kLeftEdgePiece = 161;
 constexpr int kRightEdgePiece = 162;
 constexpr int kLowerLeftPiece = 163;
@@ -222,7 +224,7 @@ std::vector<std::uint32_t> MessageStripPiece(int index, int width, int height) {
 }
 
 // A piece of a window frame. The title's left, middle and right pieces of
-// each frame style share the style's colour: a band over a light strip,
+// each frame style share the style's colour: a band over a light rim,
 // outlined dark along the window's outer edge only. The middle piece is
 // stretched across the title, and the side and bottom edges along their
 // run, so a stretched piece has no edge of its own across its stretch: a
@@ -235,7 +237,9 @@ std::vector<std::uint32_t> FramePiece(int index, int width, int height) {
     Canvas c(width, height, light);
     if (index >= kFirstTitlePiece && index < kFirstTitlePiece + 3 * kFrameStyles) {
         const int part = (index - kFirstTitlePiece) / kFrameStyles; // 0 left, 1 middle, 2 right
-        c.Rect(0, 0, width - 1, std::min(height - 1, height * 2 / 3),
+        // The band holds the title's and the page tabs' captions, which
+        // stand in the piece's lower half: it ends two rows above the foot.
+        c.Rect(0, 0, width - 1, std::max(0, height - kTitleRimRows - 1),
             styleColour((index - kFirstTitlePiece) % kFrameStyles));
         c.Rect(0, 0, width - 1, 0, dark);
         if (part == 0) c.Rect(0, 0, 0, height - 1, dark);
