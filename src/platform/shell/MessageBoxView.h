@@ -71,7 +71,7 @@ private:
     std::vector<std::u16string> captions_;
     std::vector<std::u16string> lines_;
     ViewHost* host_ = nullptr;
-    HostOverlay* under_ = nullptr;   // the dialog the box stands over
+    HostOverlay* under_ = nullptr;      // the dialog the box stands over
     EditControl* underFocus_ = nullptr; // its edit control that had the keyboard
     int32_t clientWidth_ = 0, clientHeight_ = 0;
     int32_t buttonWidth_ = 0;
