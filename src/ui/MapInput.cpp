@@ -88,10 +88,6 @@ bool IsOverMap() {
     return PointerState.hovered == kMapSurfaceControl || PointerState.hovered == kMainBarSurfaceControl;
 }
 bool IsDragging() { return DragState.dragActive != 0; }
-// The release that ends a drag: the hit test has already ended the drag this
-// frame, but the capture it held lasts until the next frame (a plain click's
-// capture ends at its release).
-bool DragEndsNow() { return PointerState.left == kButtonReleased && DragState.capturedControl != 0; }
 
 int PalettePage(int window) { return WindowTable[std::size_t(window)].page; }
 
@@ -784,6 +780,14 @@ void Demolish(Frame& f) {
 } // namespace
 } // namespace mapinput
 
+bool IsMapLeftClick() {
+    // The release that ends a drag: the hit test has already ended the drag
+    // this frame, but the capture it held lasts until the next frame (a plain
+    // click's capture ends at its release).
+    const bool dragEndsNow = DragState.capturedControl != 0;
+    return PointerState.left == kButtonReleased && DragState.dragActive == 0 && !dragEndsNow && SuppressMapClick == 0;
+}
+
 void HandleViewInput(CWindowLayer* layer) {
     using namespace mapinput;
     if (IsWindowOpen(WindowTitle)) return;
@@ -819,7 +823,7 @@ void HandleViewInput(CWindowLayer* layer) {
     if (!w.LevelDisplayOn() && ToolSelection.level > kHighestToolLevel) return;
 
     Frame f{w, false, w.ViewDirection() & 3, {}, 0};
-    f.click = PointerState.left == kButtonReleased && !IsDragging() && !DragEndsNow() && SuppressMapClick == 0;
+    f.click = IsMapLeftClick();
     f.cell = w.OwnerCell(x, y, std::clamp(ToolSelection.level, 0, kTopLevel));
     f.turned = (f.cell.direction + f.view) & 3;
     ToolSelection.previewCategory = 0;
