@@ -771,7 +771,6 @@ void Demolish(Frame& f) {
         w.RefreshWholeMinimap(kMinimapStructures);
         return;
     }
-    w.PulseToolMarker();
     w.DrawPreview(1, 1, 0);
     w.DrawPreview(1, 1, 1);
     if (f.click) (void)DemolishCell(f, ToolSelection.x, ToolSelection.y, ToolSelection.level, true);
@@ -830,6 +829,10 @@ void HandleViewInput(CWindowLayer* layer) {
     ToolSelection.previewSubtype = 0;
     ToolSelection.previewDirection = 0;
     ToolSelection.previewExtras = {};
+    // The cursor box pulses in every tool, one step per 10 ms of the frame,
+    // not only while a track run or a train is placed: a box standing at the
+    // pulse's low end is drawn almost black, and adds nothing to the map.
+    w.PulseToolMarker();
 
     switch (mode) {
     case kMapModePlaceTrain: PlaceTrain(f); break;
