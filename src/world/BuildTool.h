@@ -17,7 +17,7 @@ class CFootprintLayer;
 
 // A colour ramp of the cursor box's pulse: even integers, each value twice,
 // rising from 1 (N entries end at N / 2).
-template <std::size_t N>
+template<std::size_t N>
 constexpr std::array<std::uint8_t, N> EvenColourRamp() {
     std::array<std::uint8_t, N> ramp{};
     for (std::size_t i = 0; i < N; ++i) ramp[i] = std::uint8_t(i / 2 + 1);

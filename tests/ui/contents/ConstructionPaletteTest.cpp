@@ -134,7 +134,8 @@ TEST_F(ConstructionPaletteTest, EveryTrackButtonShowsItsPieceInsideTheButton) {
         for (int item = 0; item < PaletteItemCount(group); ++item) {
             const int n = int(buttons.size());
             PutItem(group, item, kLeft + kStepX * (n % kPerRow), kTop + kStepY * (n / kPerRow));
-            buttons.push_back({group, item, ItemButtonRect(ReadItemFields(ItemDataTable[size_t(group)][size_t(item)]))});
+            buttons.push_back(
+                {group, item, ItemButtonRect(ReadItemFields(ItemDataTable[size_t(group)][size_t(item)]))});
         }
     Paint(0);
     const std::uint32_t pieceColour = PlacementColour(kPlacementStateOpaque);
