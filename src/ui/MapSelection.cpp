@@ -441,7 +441,7 @@ void InspectMapCell(CWindowLayer* layer, MapInputWorld& world) {
     bool rightClick = false;
     if (SuppressMapClick == 0 && PointerState.right == kButtonReleased && !IsPalette(FrontDialog))
         rightClick = !FlipRoute(s, x, y);
-    const bool leftClick = PointerState.left == kButtonReleased && SuppressMapClick == 0;
+    const bool leftClick = IsMapLeftClick();
     if ((!leftClick && !rightClick) || IsPalette(FrontDialog)) return;
     Inspect(layer, world, s, x, y, level);
 }

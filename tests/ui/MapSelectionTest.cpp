@@ -378,11 +378,15 @@ TEST_F(MapSelectionTest, ClicksThatDoNotInspect) {
         int front;
         int suppress;
         int drag;
+        int captured; // the capture the hit test keeps after a drag's release
     };
     const Case cases[] = {
-        {"the structure palette's second page", WindowStructurePalette, 0, 0},
-        {"a window just closed", 0, 1, 0},
-        {"a drag ended", 0, 0, 1},
+        {"the structure palette's second page", WindowStructurePalette, 0, 0, 0},
+        {"a window just closed", 0, 1, 0, 0},
+        {"a drag runs", 0, 0, 1, 0},
+        // The hit test has ended the map's drag at this release; the map
+        // moved under the pointer, which now shows the cell of the press.
+        {"the release that ends a map drag", 0, 0, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,8 +399,10 @@ TEST_F(MapSelectionTest, ClicksThatDoNotInspect) {
         DragState.dragActive = c.drag;
         Frame(kButtonUp); // a mode change, if any, takes its frame
         Point(kStationX, kStationY);
+        DragState.capturedControl = c.captured;
         Frame(kButtonReleased);
-        Frame(kButtonUp, kButtonReleased);
+        DragState.capturedControl = 0; // the next frame's update ends it
+        if (c.captured == 0) Frame(kButtonUp, kButtonReleased);
         EXPECT_EQ(MapInputMode, kMapModeInspect);
         EXPECT_EQ(OpenInspection(), 0);
         FrontDialog = 0;

@@ -15,6 +15,7 @@
 #include "text/LanguageText.h"
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
+#include "ui/contents/Banners.h"
 #include "ui/contents/UiPictures.h"
 
 #include <algorithm>
@@ -441,7 +442,55 @@ std::u16string GoalText(int goal) {
     return text;
 }
 
+// The label panel's pieces: the logo (its mark and title) over a band, and
+// the band's rounded right end.
+constexpr int kLabelLogo = 186;
+constexpr int kLabelBand = 187;
+constexpr int kLabelBandEnd = 188;
+
+// The staff roll, a pair of pictures a row: the left picture holds the
+// roles, right-aligned, the right one the names beside them; each row's
+// credits stand evenly spaced down it. The roll names the same credits as
+// the opening.
+constexpr std::array<std::array<int, 2>, kStaffRollRows> kStaffRollCredits = {{
+    {1, 2}, // Design, Program
+    {3, 3}, // Pictures
+    {4, 4}, // Sound (the short row)
+    {5, 5}, // Maps
+    {6, 6}, // the closing line
+}};
+
+std::vector<std::uint32_t> StaffPicture(int index, int width, int height) {
+    Canvas c(width, height, kClear);
+    const int pair = (index - kFirstStaffPicture) / 2;
+    const bool roles = (index - kFirstStaffPicture) % 2 == 0;
+    const auto [first, last] = kStaffRollCredits[size_t(pair)];
+    const int count = last - first + 1;
+    constexpr int kGap = 12; // between the role and its name, each side
+    for (int k = 0; k < count; ++k) {
+        const auto& lines = kCredits[size_t(first + k)];
+        // The closing line, which has no heading, stands beside the name.
+        const std::u16string_view heading = *lines[0] != 0 ? lines[0] : kCredits[0][0];
+        const std::u16string_view text = roles ? heading : lines[1];
+        const TextInk ink = InkOf(text, roles ? 18 : 16, roles ? 700 : 400, font::kCharSetAnsi);
+        const int y = height * (2 * k + 1) / (2 * count) - ink.height / 2;
+        const int x = roles ? width - kGap - ink.width : kGap;
+        Write(c, ink, x, y, Opaque(kBannerText), false, 160);
+    }
+    return c.px;
+}
+
 std::vector<std::uint32_t> OpeningPicture(int index, int width, int height) {
+    if (index >= kFirstStaffPicture && index <= kLastStaffPicture) return StaffPicture(index, width, height);
+    if (index == kLabelLogo) {
+        // The mark and the title as the opening's logo shows them.
+        Canvas c(width, height, kClear);
+        LogoMark(c);
+        // Light letters with a shadow: the panel stands over the map.
+        Write(
+            c, InkOf(u"KELVORIA", 18, 700, font::kCharSetAnsi), 124, height / 2 - 14, Opaque(kBannerText), false, 160);
+        return c.px;
+    }
     if (index == kSkyFar || index == kSkyNear) {
         // The far layer is the whole sky, the near one clouds over clear
         // texels that pass in front of it faster.
@@ -472,7 +521,7 @@ std::vector<std::uint32_t> OpeningPicture(int index, int width, int height) {
             Opaque(kCreditInk), false);
         return c.px;
     }
-    if (index == kLogoBandLeft || index == kLogoBandRight) {
+    if (index == kLogoBandLeft || index == kLogoBandRight || index == kLabelBand || index == kLabelBandEnd) {
         // The band under the logo: a blue ribbon with gold rules, its right
         // piece rounded off.
         Canvas c(width, height, kClear);
@@ -481,7 +530,7 @@ std::vector<std::uint32_t> OpeningPicture(int index, int width, int height) {
             c.Rect(0, y, width - 1, y, Opaque(Mix(kLogoBlue, kSkyTop, double(y - top) / std::max(1, bottom - top))));
         c.Rect(0, top, width - 1, top + 1, Opaque(kLogoGold));
         c.Rect(0, bottom - 1, width - 1, bottom, Opaque(kLogoGold));
-        if (index == kLogoBandRight)
+        if (index == kLogoBandRight || index == kLabelBandEnd)
             for (int y = top; y <= bottom; ++y)
                 for (int x = 0; x < width; ++x)
                     if (x > width - 1 - (bottom - top) / 2 + std::abs(y - (top + bottom) / 2) - (bottom - top) / 2)
@@ -521,6 +570,14 @@ void WindowPictureSize(int index, int& width, int& height) {
             height = std::max(1, c.height - std::max(0, c.imageY));
             return;
         }
+    if (index >= kFirstStaffPicture && index <= kLastStaffPicture) {
+        // The staff roll draws each pair's pictures over a fixed area (512
+        // wide, the row's height); the picture has half that size.
+        const StaffRollRow& row = StaffRollRows[size_t((index - kFirstStaffPicture) / 2)];
+        width = int(kStaffPictureWidth) / 2;
+        height = int(row.height + 0.5f) / 2;
+        return;
+    }
     const bool opening = FamilyOf(index) == Family::Opening;
     width = opening ? kOpeningWidth : kDefaultSide;
     height = opening ? kOpeningHeight : kDefaultSide;
