@@ -15,13 +15,13 @@
 #include "sim/PropertyMarkers.h"
 #include "ui/ListRows.h"
 #include "ui/MapSelection.h"
-#include "ui/StationWindowCommands.h"
 #include "ui/TimetableEditor.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "world/WorldGrid.h"
 #include "ui/contents/PaletteState.h"
 #include "ui/windows/FinanceWindow.h"
+#include "ui/windows/StationWindow.h"
 
 #include <algorithm>
 #include <bitset>
@@ -92,11 +92,10 @@ struct WindowBlockState {
     StationSelectionRecord stationSelection;
     std::array<char16_t, kStationNameEditLength> stationName{};
     std::array<std::int32_t, kEditorTrains> routeChoice{};
-    ToolPopupRecord popups;
+    StationStoredState station;
     std::int32_t stationLines = 0;
     StationSummaryTable summary{};
     TimetableCursorRecord cursor;
-    std::int32_t columnGroup = 0;
     std::array<std::int32_t, kNoticeGroupCount * kNoticeEntriesPerGroup> noticeMarks{};
     WindowBlockCarryRecord carry;
     std::array<std::uint32_t, 5> wordsA{};
@@ -218,8 +217,8 @@ void WriteTail(os::ByteWriter& w, const WindowBlockState& s) {
     PutAll(w, s.wordsB);                                    // 14,076
     PutCell(w, s.pointsSelection);                          // 14,108
     PutAll(w, s.routeChoice);                               // 14,136
-    w.i32(s.popups.routePlaced);                            // 14,376
-    w.i32(s.popups.routeOpener);
+    w.i32(s.station.popups.routePlaced);                    // 14,376
+    w.i32(s.station.popups.routeOpener);
     PutAll(w, s.wordsC);            // 14,384
     w.i32(s.savedTimetableOption);  // 14,412
     PutCell(w, s.stationSelection); // 14,416
@@ -232,8 +231,8 @@ void WriteTail(os::ByteWriter& w, const WindowBlockState& s) {
     w.zeros(2 * (s.stationName.size() - n));
     w.i32(s.cursor.train); // 18,600
     w.i32(s.cursor.line);
-    w.i32(s.columnGroup);
-    w.i32(s.popups.valueOpener);
+    w.i32(s.station.columnGroup);
+    w.i32(s.station.popups.valueOpener);
     PutAll(w, s.areaB);          // 18,616
     PutAll(w, s.noticeMarks);    // 18,648
     w.zeros(kTrailingZeroBytes); // 19,928
@@ -270,8 +269,8 @@ void ReadTail(os::ByteReader& r, WindowBlockState& s, bool wide) {
     GetAll(r, s.wordsB);
     GetCell(r, s.pointsSelection);
     GetAll(r, s.routeChoice);
-    s.popups.routePlaced = r.i32();
-    s.popups.routeOpener = r.i32();
+    s.station.popups.routePlaced = r.i32();
+    s.station.popups.routeOpener = r.i32();
     GetAll(r, s.wordsC);
     s.savedTimetableOption = r.i32();
     GetCell(r, s.stationSelection);
@@ -288,8 +287,8 @@ void ReadTail(os::ByteReader& r, WindowBlockState& s, bool wide) {
     std::copy_n(name.begin(), std::min(name.size(), s.stationName.size() - 1), s.stationName.begin());
     s.cursor.train = r.i32();
     s.cursor.line = r.i32();
-    s.columnGroup = r.i32();
-    s.popups.valueOpener = r.i32();
+    s.station.columnGroup = r.i32();
+    s.station.popups.valueOpener = r.i32();
     GetAll(r, s.areaB);
     GetAll(r, s.noticeMarks);
     r.skip(kTrailingZeroBytes); // zero; nothing is kept there
@@ -376,7 +375,7 @@ bool IsStateSound(const WindowBlockState& s) {
     if (!IsShownCellSound(s.pointsSelection) || !IsShownCellSound(s.stationSelection)) return false;
     if (s.cursor.train < 0 || s.cursor.train >= kEditorTrains || s.cursor.line < 0 || s.cursor.line >= kEditorLines)
         return false;
-    if (s.columnGroup < kGroupNone || s.columnGroup > kColumnGroupCount) return false;
+    if (!CStationWindow::IsSound(s.station)) return false;
     const auto stopModeSound = [](const TimetableEditorEntry& e) { return e.departureMode < kStopModeCount; };
     if (!std::all_of(s.summary.begin(), s.summary.end(), stopModeSound)) return false;
     // The structure palette's list and entries, and the connection kind.
@@ -449,11 +448,10 @@ int SaveWindowBlock(std::span<std::uint8_t> out) {
     s.stationSelection = StationSelection;
     s.stationName = StationNameEdit;
     s.routeChoice = PointsRouteChoice;
-    s.popups = ToolPopups;
+    s.station = TheStationWindow().Store();
     s.stationLines = StationLineCount;
     s.summary = StationSummary;
     s.cursor = TimetableCursor;
-    s.columnGroup = TimetableColumnGroup;
     s.noticeMarks = NoticeMarks;
     s.carry = WindowBlockCarry;
     s.wordsA = SaveReserve.windowWordsA;
@@ -554,11 +552,10 @@ int LoadWindowBlock(std::span<const std::uint8_t> in) {
     StationSelection = s.stationSelection;
     StationNameEdit = s.stationName;
     PointsRouteChoice = s.routeChoice;
-    ToolPopups = s.popups;
+    TheStationWindow().Restore(s.station);
     StationLineCount = s.stationLines;
     StationSummary = s.summary;
     TimetableCursor = s.cursor;
-    TimetableColumnGroup = s.columnGroup;
     NoticeMarks = s.noticeMarks;
     WindowBlockCarry = s.carry;
     SaveReserve.windowWordsA = s.wordsA;

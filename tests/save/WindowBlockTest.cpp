@@ -10,7 +10,7 @@
 #include "sim/Notices.h"
 #include "sim/Payments.h"
 #include "ui/ListRows.h"
-#include "ui/StationWindowCommands.h"
+#include "ui/windows/StationWindow.h"
 #include "ui/TimetableEditor.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
@@ -35,7 +35,7 @@ void ResetWindowState() {
     FindAllWindowControlRanges();
     ResetWindowLayerState();
     ResetTimetableEditorState();
-    ResetStationWindowCommands();
+    TheStationWindow().ResetState();
     ClearNoticeMarks();
     ListSelectionArrays = ListSelectionRecord{};
     ResetPaletteState();
@@ -154,7 +154,7 @@ protected:
         PointsSelection.values[3] = 25;
         PointsRouteChoice[0] = 26;
         PointsRouteChoice[59] = 27 << 24;
-        ToolPopups.routePlaced = 28;
+        TheStationWindow().popups.routePlaced = 28;
         SavedTimetableOption = 2;
         StationSelection.x = 29;
         StationSelection.values[2] = 30;
@@ -170,7 +170,7 @@ protected:
         StationSummary[299].months = 39;
         StationNameEdit[0] = u'駅';
         TimetableCursor.train = 40;
-        ToolPopups.valueOpener = 41;
+        TheStationWindow().popups.valueOpener = 41;
         NoticeMarks[0] = 42;
         NoticeMarks[319] = 43;
     }
@@ -286,7 +286,7 @@ TEST_F(WindowBlockTest, ABlockReadBackGivesTheSameWindowsAndTheSameBytes) {
     EXPECT_EQ(TheFinanceWindow().choices.propertyTab, 9);
     EXPECT_EQ(TheFinanceWindow().selectedPropertyMarker, 21);
     EXPECT_EQ(PointsRouteChoice[59], 27 << 24);
-    EXPECT_EQ(ToolPopups.routePlaced, 28);
+    EXPECT_EQ(TheStationWindow().popups.routePlaced, 28);
     EXPECT_EQ(StationSummary[0].interval, 34);
     EXPECT_EQ(StationSummary[299].months, 39);
     EXPECT_EQ(TimetableCursor.train, 40);
@@ -431,7 +431,7 @@ TEST_F(WindowBlockTest, AnAnsiBlockHoldsItsLaterFields128BytesEarlier) {
     EXPECT_EQ(LoadWindowBlock(wide), 0) << "a UTF-16 block in an ANSI file";
     ASSERT_EQ(LoadWindowBlock(ansi), 1);
     EXPECT_EQ(std::u16string(os::Utf16FieldText(StationNameEdit)), u"東京駅");
-    EXPECT_EQ(ToolPopups.valueOpener, 41);
+    EXPECT_EQ(TheStationWindow().popups.valueOpener, 41);
     EXPECT_EQ(NoticeMarks[0], 42);
     EXPECT_EQ(NoticeMarks[319], 43);
     // Written back in the UTF-16 layout.

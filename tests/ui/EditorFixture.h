@@ -12,7 +12,7 @@
 #include "transport/StationList.h"
 #include "transport/StationTimetable.h"
 #include "transport/TrainFleet.h"
-#include "ui/StationWindowCommands.h"
+#include "ui/windows/StationWindow.h"
 #include "ui/TimetableEditor.h"
 
 #include <cstring>
@@ -59,7 +59,7 @@ protected:
     }
     static void ResetEditor() {
         ResetTimetableEditorState();
-        ResetStationWindowCommands();
+        TheStationWindow().ResetState();
         StationLineCount = 1;
         SelectedLine = 0;
         TimetableOptions = 1;

@@ -12,6 +12,7 @@
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
+#include "ui/windows/StationWindow.h"
 #include "core/Minutes.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ constexpr int kCutAwayListEntries = 3;
 constexpr int kCutAwayListRow = 59;
 constexpr int kCutAwayListHeight = 57;
 
-constexpr int kDropDownFirst = 1538;
+constexpr int kDropDownFirst = TimetableFirstValueRow;
 constexpr int kDropDownMaxEntries = 24;
 constexpr int kDropDownRow = 18;
 constexpr int kWideDropDownHeight = 111;
@@ -70,7 +71,7 @@ constexpr int kLastTrainRowDimmed = 4;
 constexpr int kEditorTrainRows = 1;
 constexpr int kMinutesStep = 10;
 
-constexpr int kPointsListFirst = 1562;
+constexpr int kPointsListFirst = PointsFirstRouteRow;
 constexpr int kPointsListEntries = 2;
 constexpr int kPointsListWidth = 60;
 constexpr int kPointsListHeight = 39;

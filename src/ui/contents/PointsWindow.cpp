@@ -14,22 +14,23 @@
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
+#include "ui/windows/StationWindow.h"
 #include "world/BuildTool.h"
 
 #include <algorithm>
 
 namespace kv_points_window {
 
-constexpr int kBody = 545;
-constexpr int kTitleIcon = 546;
-constexpr int kHelp = 547;
-constexpr int kClose = 548;
-constexpr int kScrollTrack = 549;
-constexpr int kScrollUp = 550;
-constexpr int kScrollDown = 551;
-constexpr int kScrollThumb = 552;
-constexpr int kFirstNameCell = 554;
-constexpr int kFirstSettingCell = 566;
+constexpr int kBody = PointsBody;
+constexpr int kTitleIcon = PointsTitleIcon;
+constexpr int kHelp = PointsHelp;
+constexpr int kClose = PointsClose;
+constexpr int kScrollTrack = PointsScrollTrack;
+constexpr int kScrollUp = PointsScrollUp;
+constexpr int kScrollDown = PointsScrollDown;
+constexpr int kScrollThumb = PointsThumb;
+constexpr int kFirstNameCell = PointsFirstName;
+constexpr int kFirstSettingCell = PointsFirstRoute;
 constexpr int kNameCellWidth = 71;
 constexpr int kSettingCellWidth = 61;
 constexpr int kSettingCellX = 71;

@@ -15,6 +15,7 @@
 #include "ui/contents/PickLists.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
+#include "ui/windows/StationWindow.h"
 #include "world/BuildTool.h"
 #include "core/Minutes.h"
 
@@ -22,19 +23,19 @@
 
 namespace kv_station_tool {
 
-constexpr int kBody = 578;
-constexpr int kTitleIcon = 579;
-constexpr int kHelp = 580;
-constexpr int kClose = 581;
-constexpr int kScrollTrack = 582;
-constexpr int kScrollUp = 583;
-constexpr int kScrollDown = 584;
-constexpr int kScrollThumb = 585;
-constexpr int kNameField = 587;
-constexpr int kNameHeader = 588;
+constexpr int kBody = StationBody;
+constexpr int kTitleIcon = StationTitleIcon;
+constexpr int kHelp = StationHelp;
+constexpr int kClose = StationClose;
+constexpr int kScrollTrack = StationScrollTrack;
+constexpr int kScrollUp = StationScrollUp;
+constexpr int kScrollDown = StationScrollDown;
+constexpr int kScrollThumb = StationThumb;
+constexpr int kNameField = StationNameField;
+constexpr int kNameHeader = StationNameHeader;
 // Row i's cells: control kFirstCell + kCellStride × k + i for the nine
 // fields k of a row.
-constexpr int kFirstCell = 589;
+constexpr int kFirstCell = StationFirstRow;
 constexpr int kCellStride = 15;
 enum Field : int {
     FieldRow = 0,
