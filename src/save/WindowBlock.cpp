@@ -87,10 +87,7 @@ struct WindowBlockState {
     std::int32_t interestRate = 0;
     FinanceStoredState finance;
     InspectPickRecord inspectPick;
-    PointsSelectionRecord pointsSelection;
     std::int32_t savedTimetableOption = 0;
-    StationSelectionRecord stationSelection;
-    std::array<char16_t, kStationNameEditLength> stationName{};
     std::array<std::int32_t, kEditorTrains> routeChoice{};
     StationStoredState station;
     std::int32_t stationLines = 0;
@@ -215,20 +212,20 @@ void WriteTail(os::ByteWriter& w, const WindowBlockState& s) {
     for (const SaveReserveArea& a : s.areasA) PutAll(w, a); // 13,936
     PutCell(w, s.inspectPick);                              // 14,032
     PutAll(w, s.wordsB);                                    // 14,076
-    PutCell(w, s.pointsSelection);                          // 14,108
+    PutCell(w, s.station.pointsSelection);                  // 14,108
     PutAll(w, s.routeChoice);                               // 14,136
     w.i32(s.station.popups.routePlaced);                    // 14,376
     w.i32(s.station.popups.routeOpener);
-    PutAll(w, s.wordsC);            // 14,384
-    w.i32(s.savedTimetableOption);  // 14,412
-    PutCell(w, s.stationSelection); // 14,416
-    w.i32(s.stationLines);          // 14,440
-    PutSummary(w, s.summary);       // 14,444
+    PutAll(w, s.wordsC);                    // 14,384
+    w.i32(s.savedTimetableOption);          // 14,412
+    PutCell(w, s.station.stationSelection); // 14,416
+    w.i32(s.stationLines);                  // 14,440
+    PutSummary(w, s.summary);               // 14,444
     // 18,344: the name up to its zero, zero-filled; the last unit is always 0.
-    const std::u16string_view name = os::Utf16FieldText(s.stationName);
-    const std::size_t n = std::min(name.size(), s.stationName.size() - 1);
+    const std::u16string_view name = os::Utf16FieldText(s.station.stationName);
+    const std::size_t n = std::min(name.size(), s.station.stationName.size() - 1);
     for (std::size_t i = 0; i < n; ++i) w.u16(name[i]);
-    w.zeros(2 * (s.stationName.size() - n));
+    w.zeros(2 * (s.station.stationName.size() - n));
     w.i32(s.cursor.train); // 18,600
     w.i32(s.cursor.line);
     w.i32(s.station.columnGroup);
@@ -267,13 +264,13 @@ void ReadTail(os::ByteReader& r, WindowBlockState& s, bool wide) {
     for (SaveReserveArea& a : s.areasA) GetAll(r, a);
     GetCell(r, s.inspectPick);
     GetAll(r, s.wordsB);
-    GetCell(r, s.pointsSelection);
+    GetCell(r, s.station.pointsSelection);
     GetAll(r, s.routeChoice);
     s.station.popups.routePlaced = r.i32();
     s.station.popups.routeOpener = r.i32();
     GetAll(r, s.wordsC);
     s.savedTimetableOption = r.i32();
-    GetCell(r, s.stationSelection);
+    GetCell(r, s.station.stationSelection);
     s.stationLines = r.i32();
     GetSummary(r, s.summary);
     // The name ends within its field whatever the file holds: the last unit
@@ -283,8 +280,8 @@ void ReadTail(os::ByteReader& r, WindowBlockState& s, bool wide) {
     if (!field.empty())
         name =
             wide ? os::Utf16FromBytes(field.first(field.size() - 2)) : os::AnsiToUtf16(field.first(field.size() - 1));
-    s.stationName.fill(0);
-    std::copy_n(name.begin(), std::min(name.size(), s.stationName.size() - 1), s.stationName.begin());
+    s.station.stationName.fill(0);
+    std::copy_n(name.begin(), std::min(name.size(), s.station.stationName.size() - 1), s.station.stationName.begin());
     s.cursor.train = r.i32();
     s.cursor.line = r.i32();
     s.station.columnGroup = r.i32();
@@ -351,14 +348,6 @@ bool IsZOrderSound(const WindowOrder& z) {
     return true;
 }
 
-// A shown cell lies on the map or is none (-1, -1, -1).
-template<int N>
-bool IsShownCellSound(const ShownCellRecord<N>& c) {
-    if (c.x == -1 && c.y == -1 && c.level == -1) return true;
-    return c.x >= 0 && c.x < CWorldGrid::kSide && c.y >= 0 && c.y < CWorldGrid::kSide && c.level >= 0 &&
-        c.level < CWorldGrid::kLevels;
-}
-
 bool IsStateSound(const WindowBlockState& s) {
     if (!IsZOrderSound(s.zOrder)) return false;
     const bool front = s.frontDialog == 0 || (s.frontDialog >= kDialogGroupFirst && s.frontDialog <= kDialogGroupLast);
@@ -372,7 +361,6 @@ bool IsStateSound(const WindowBlockState& s) {
     if (!isSwitch(s.trackToolAction) || !isSwitch(s.stationToolAction) || !isSwitch(s.structureToolMode)) return false;
     if (!IsInspectPickInRange(s.inspectPick)) return false;
     // The editor's values index its tables and the map.
-    if (!IsShownCellSound(s.pointsSelection) || !IsShownCellSound(s.stationSelection)) return false;
     if (s.cursor.train < 0 || s.cursor.train >= kEditorTrains || s.cursor.line < 0 || s.cursor.line >= kEditorLines)
         return false;
     if (!CStationWindow::IsSound(s.station)) return false;
@@ -443,10 +431,7 @@ int SaveWindowBlock(std::span<std::uint8_t> out) {
     s.interestRate = EconomyState.rate;
     s.finance = TheFinanceWindow().Store();
     s.inspectPick = InspectPick;
-    s.pointsSelection = PointsSelection;
     s.savedTimetableOption = SavedTimetableOption;
-    s.stationSelection = StationSelection;
-    s.stationName = StationNameEdit;
     s.routeChoice = PointsRouteChoice;
     s.station = TheStationWindow().Store();
     s.stationLines = StationLineCount;
@@ -547,10 +532,7 @@ int LoadWindowBlock(std::span<const std::uint8_t> in) {
     EconomyState.rate = s.interestRate;
     TheFinanceWindow().Restore(s.finance);
     InspectPick = s.inspectPick;
-    PointsSelection = s.pointsSelection;
     SavedTimetableOption = s.savedTimetableOption;
-    StationSelection = s.stationSelection;
-    StationNameEdit = s.stationName;
     PointsRouteChoice = s.routeChoice;
     TheStationWindow().Restore(s.station);
     StationLineCount = s.stationLines;

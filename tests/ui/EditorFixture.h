@@ -44,10 +44,10 @@ protected:
         SingletonTable.trainFleet = fleet.get();
         SingletonTable.worldGrid = nullptr;
         ResetEditor();
-        StationSelection = StationSelectionRecord{};
-        StationSelection.x = kX;
-        StationSelection.y = kY;
-        StationSelection.level = kLevel;
+        TheStationWindow().stationSelection = StationSelectionRecord{};
+        TheStationWindow().stationSelection.x = kX;
+        TheStationWindow().stationSelection.y = kY;
+        TheStationWindow().stationSelection.level = kLevel;
     }
     void TearDown() override {
         SingletonTable.stationList = nullptr;

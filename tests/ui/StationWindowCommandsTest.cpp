@@ -7,6 +7,7 @@
 #include "ui/ControlTable.h"
 #include "ui/contents/PickLists.h"
 #include "world/BuildTool.h"
+#include "ui/windows/StationWindow.h"
 
 #include <vector>
 
@@ -228,10 +229,10 @@ protected:
         StationWindowCommandsTest::SetUp();
         ASSERT_EQ(schedule->AddRecord(40, 50, 2, 77), 1);
         record = schedule->FindRecord(0, 40, 50, 2);
-        PointsSelection = PointsSelectionRecord{};
-        PointsSelection.x = 40;
-        PointsSelection.y = 50;
-        PointsSelection.level = 2;
+        TheStationWindow().pointsSelection = PointsSelectionRecord{};
+        TheStationWindow().pointsSelection.x = 40;
+        TheStationWindow().pointsSelection.y = 50;
+        TheStationWindow().pointsSelection.level = 2;
         Open(WindowPointsTool);
         ASSERT_TRUE(IsWindowOpen(WindowPointsTool));
     }

@@ -50,7 +50,7 @@ constexpr int kSettingX = 102;
 constexpr int kTrainLabel = 2;
 constexpr int kDetailedSetting = 2;
 constexpr int kSettingCount = 3;
-constexpr int kPointsOccurrence = 0; // PointsSelection.values: the repeat count
+constexpr int kPointsOccurrence = 0; // pointsSelection.values: the repeat count
 constexpr std::uint32_t kBlack = 0x000000;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kText = 0x101820;
@@ -70,7 +70,7 @@ static void Draw(int x, int y, int alpha) {
     constexpr int w = WindowPointsTool;
     const int a = alpha;
     CPointsSchedule* schedule = SingletonTable.pointsSchedule;
-    const PointsSelectionRecord& p = PointsSelection;
+    const PointsSelectionRecord& p = TheStationWindow().pointsSelection;
     const int occurrence = p.values[kPointsOccurrence];
     if (!schedule || !schedule->GetRecord(occurrence, p.x, p.y, p.level)) {
         ResetCursorCell();

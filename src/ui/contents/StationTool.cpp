@@ -215,7 +215,7 @@ static void Draw(int x, int y, int alpha) {
     constexpr int w = WindowStationTool;
     const int a = alpha;
     ClearWindowControlsDrawn(w);
-    const StationSelectionRecord& s = StationSelection;
+    const StationSelectionRecord& s = TheStationWindow().stationSelection;
     if (!ShowStationAtCell(s.x, s.y, s.level)) {
         ResetCursorCell();
         (void)OpenWindow(nullptr, w, 0);
@@ -254,8 +254,8 @@ static void Draw(int x, int y, int alpha) {
     Control(kNameField).width = width - c.train - 2;
     DrawControlPlaced(kNameHeader, 1, kTitleHeight + 1, a);
     DrawControlPlaced(kNameField, c.train + 1, kTitleHeight + 1, a);
-    DrawTextClipped(x + c.train + 1, x + width - 8, y + 24, y + 36, x + width - 8, y + 24, StationNameEdit.data(),
-        AlignRight, FontKindAuto, a, kText);
+    DrawTextClipped(x + c.train + 1, x + width - 8, y + 24, y + 36, x + width - 8, y + 24,
+        TheStationWindow().nameEdit.data(), AlignRight, FontKindAuto, a, kText);
 
     UpdateScrollThumbTimetable();
     const int trackHeight = std::max(Control(kScrollTrack).height, 1);

@@ -18,6 +18,7 @@
 #include "ui/contents/StationTool.h"
 #include "ui/contents/GuideOverlay.h"
 #include "world/BuildTool.h"
+#include "world/WorldGrid.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -116,7 +117,7 @@ void PointsCommands(CWindowLayer* layer, int& id, bool wheel) {
         // the minute at these points.
         const int r = index - id - PointsFirstRoute;
         if (r < 0 || r >= kEditorTrains) return;
-        const PointsSelectionRecord& p = PointsSelection;
+        const PointsSelectionRecord& p = TheStationWindow().pointsSelection;
         const CPointsSchedule* schedule = SingletonTable.pointsSchedule;
         const int record = schedule ? schedule->FindRecord(p.values[kPointsPickCount], p.x, p.y, p.level) : -1;
         const CTrainFleet* fleet = SingletonTable.trainFleet;
@@ -277,9 +278,26 @@ WindowHitRules CStationWindow::HitRules() const {
 void CStationWindow::ResetState() {
     popups = ToolPopupRecord{};
     columnGroup = kGroupNone;
+    pointsSelection = PointsSelectionRecord{};
+    stationSelection = StationSelectionRecord{};
+    nameEdit.fill(0);
+    shownStation = nullptr;
 }
 
+namespace {
+
+// A shown cell lies on the map or is none (-1, -1, -1).
+template<int N>
+bool IsShownCellSound(const ShownCellRecord<N>& c) {
+    if (c.x == -1 && c.y == -1 && c.level == -1) return true;
+    return c.x >= 0 && c.x < CWorldGrid::kSide && c.y >= 0 && c.y < CWorldGrid::kSide && c.level >= 0 &&
+        c.level < CWorldGrid::kLevels;
+}
+
+} // namespace
+
 bool CStationWindow::IsSound(const StationStoredState& s) {
+    if (!IsShownCellSound(s.pointsSelection) || !IsShownCellSound(s.stationSelection)) return false;
     return s.columnGroup >= kGroupNone && s.columnGroup <= kColumnGroupCount;
 }
 

@@ -12,10 +12,13 @@
 //
 // The class owns the family's controls, their descriptors, the painter's
 // entry, the commands, the open effects (a map tool window closes the
-// other two), the hit rules and the pop-ups' state.
+// other two), the hit rules and its state: the pop-ups' openers, the
+// column group, the cells windows 81 and 82 show and the station name being
+// edited.
 //
 // Main thread only.
 #include "ui/ControlLayout.h"
+#include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "ui/windows/WindowClass.h"
 
@@ -97,10 +100,24 @@ struct ToolPopupRecord {
     friend bool operator==(const ToolPopupRecord&, const ToolPopupRecord&) = default;
 };
 
+struct StationRecord;
+
+// The points piece the points window shows: x, y, level, the repeat count
+// it was picked at, the piece's two cursor offsets, its turned direction.
+using PointsSelectionRecord = ShownCellRecord<7>;
+// The station the station window shows: x, y, level, category (5), the
+// station's key, its turned direction.
+using StationSelectionRecord = ShownCellRecord<6>;
+// The length of the station name being edited in window 82.
+inline constexpr int kStationNameEditLength = 128;
+
 // The family's state as the window block stores it.
 struct StationStoredState {
     ToolPopupRecord popups;
     std::int32_t columnGroup = 0;
+    PointsSelectionRecord pointsSelection;
+    StationSelectionRecord stationSelection;
+    std::array<char16_t, kStationNameEditLength> stationName{};
 };
 
 class CStationWindow final : public CWindowClass {
@@ -115,17 +132,29 @@ public:
     void ResetState() override;
 
     // The state the window block saves and loads: Store copies it out;
-    // IsSound says whether a parsed copy names a column group; Restore
-    // takes a checked copy.
-    [[nodiscard]] StationStoredState Store() const { return {popups, columnGroup}; }
+    // IsSound says whether a parsed copy names a column group and cells on
+    // the map (or none); Restore takes a checked copy.
+    [[nodiscard]] StationStoredState Store() const {
+        return {popups, columnGroup, pointsSelection, stationSelection, nameEdit};
+    }
     [[nodiscard]] static bool IsSound(const StationStoredState& s);
     void Restore(const StationStoredState& s) {
         popups = s.popups;
         columnGroup = s.columnGroup;
+        pointsSelection = s.pointsSelection;
+        stationSelection = s.stationSelection;
+        nameEdit = s.stationName;
     }
 
     ToolPopupRecord popups;
     std::int32_t columnGroup = kGroupNone; // ColumnGroup
+    // The cells windows 81 and 82 show.
+    PointsSelectionRecord pointsSelection;
+    StationSelectionRecord stationSelection;
+    // The station name being edited in window 82 and the record it belongs
+    // to (not saved: the editor finds it again from the shown cell).
+    std::array<char16_t, kStationNameEditLength> nameEdit{};
+    StationRecord* shownStation = nullptr;
 };
 
 // The layer's station object.
