@@ -6,6 +6,7 @@
 #include "transport/TrainFleet.h"
 #include "transport/VehicleCatalog.h"
 #include "ui/ControlTable.h"
+#include "ui/TimetableEditor.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/ControlDraw.h"
@@ -66,10 +67,10 @@ enum DropDownKind : int {
     KindCargoWork = 8
 };
 // The stop modes dimmed while the editor shows train rows.
-constexpr int kFirstTrainRowDimmed = 2;
-constexpr int kLastTrainRowDimmed = 4;
-constexpr int kEditorTrainRows = 1;
-constexpr int kMinutesStep = 10;
+// The stop modes dimmed while the editor shows train rows: the waits for
+// another train, which need the lines of one platform.
+constexpr int kFirstTrainRowDimmed = kStopWaitOpposite;
+constexpr int kLastTrainRowDimmed = kStopWaitArrival;
 
 constexpr int kPointsListFirst = PointsFirstRouteRow;
 constexpr int kPointsListEntries = 2;
@@ -148,7 +149,7 @@ static void DrawDropDownImpl(int x, int y, int alpha) {
         switch (kind) {
         case KindStop: DrawTextAt(FontKindAuto, GetStopModeText(i), labelX, labelY, AlignCentre, a, kListText); break;
         case KindHours: DrawInt64Text(labelX, labelY, hour, 2, AlignCentre, a, kListText); break;
-        case KindMinutes: DrawInt64Text(labelX, labelY, kMinutesStep * i, 2, AlignCentre, a, kListText); break;
+        case KindMinutes: DrawInt64Text(labelX, labelY, kDropDownMinuteStep * i, 2, AlignCentre, a, kListText); break;
         case KindHoursOrNone:
             if (i == 0)
                 DrawTextAt(FontKindAuto, u"-", labelX, labelY, AlignCentre, a, kListText);

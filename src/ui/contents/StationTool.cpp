@@ -55,9 +55,6 @@ constexpr int kTextTrain = 3;
 constexpr int kTextLine = 4;
 constexpr int kTextHourUnit = 5;
 constexpr int kTextIrregular = 6;
-// The guide's pages and the drop-down's editor modes of the row modes.
-constexpr int kTrainRowsMode = 1;
-constexpr int kLineRowsMode = 2;
 // Window 87 (the new-entry template) tints the selected rows' strip.
 
 constexpr int kTitleHeight = 19;
@@ -225,7 +222,8 @@ static void Draw(int x, int y, int alpha) {
     const bool perLine = PerLine();
     const StationToolColumns c = StationToolColumnsFor(SetLanguageWidthFlag(CurrentLanguage), perLine);
     const int rows = perLine ? kStationToolLineRows : kStationToolTrainRows;
-    const int mode = perLine ? kLineRowsMode : kTrainRowsMode;
+    // The guide's page follows the editor's mode.
+    const int mode = perLine ? kEditorLineRows : kEditorTrainRows;
     GuidePage = mode;
     TimetableDropDown.editorMode = mode;
     ListVisibleRows = rows;

@@ -33,14 +33,9 @@ constexpr int kGridGroupSize = station_layout::kStationCellRows;
 // The column groups open only to entries that depart by the minutes.
 constexpr int kGroupFirstDeparture = kGroupHour;
 constexpr int kGroupLastDeparture = kGroupMonths;
-// The minute rows of pop-up 126 step by ten.
-constexpr int kMinuteRowStep = 10;
 // Stop modes a one-line station cannot take: the waits for another train.
-constexpr int kFirstWaitMode = 2;
-constexpr int kLastWaitMode = 4;
-// The editor's mode for the drop-down: train rows or per-line rows.
-constexpr int kEditorTrainRows = 1;
-constexpr int kEditorLineRows = 2;
+constexpr int kFirstWaitMode = kStopWaitOpposite;
+constexpr int kLastWaitMode = kStopWaitArrival;
 // InspectPick.values: the previous click's x, y, level and repeat count.
 constexpr int kPreviousPickFirst = 4;
 constexpr int kPreviousPickLast = 7;
@@ -199,7 +194,7 @@ void ValuePopupRow(int v) {
         SetEntryMode(v);
         break;
     case kGroupHour: SetEntryFirstHour(v); break;
-    case kGroupMinute: SetEntryFirstMinute(kMinuteRowStep * v); break;
+    case kGroupMinute: SetEntryFirstMinute(kDropDownMinuteStep * v); break;
     case kGroupInterval: SetEntryInterval(kEditorMinutesPerHour * v); break;
     case kGroupDays: SetEntryDays(v); break;
     case kGroupMonths: SetEntryMonths(v); break;
