@@ -11,7 +11,6 @@
 #include "ui/HitTest.h"
 #include "ui/MapInput.h"
 #include "ui/MenuCommands.h"
-#include "ui/StationWindowCommands.h"
 #include "ui/TrainCommands.h"
 #include "ui/WindowClassTable.h"
 #include "ui/NameFields.h"
@@ -22,6 +21,7 @@
 #include "ui/WindowTable.h"
 #include "ui/ZoomSteps.h"
 #include "ui/windows/OptionsWindow.h"
+#include "ui/windows/StationWindow.h"
 #include "world/BuildTool.h"
 #include "world/WorldGrid.h"
 
@@ -265,7 +265,7 @@ void RegisterWindowCommands() {
     AddCommandHandler(CommandStage::FrontDialogWheel, &LevelPopupWheelCommands);
     AddCommandHandler(CommandStage::FrontDialogClicks, &MenuCommands);
     AddCommandHandler(CommandStage::FrontDialogWheel, &MenuWheelCommands);
-    RegisterStationWindowCommands();
+    RegisterStationFamilyCommands();
     RegisterPaletteCommands();
     RegisterNameFieldCommands();
     RegisterTrainCommands();

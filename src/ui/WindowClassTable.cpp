@@ -10,6 +10,7 @@
 #include "ui/windows/FinanceWindow.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PlaylistWindow.h"
+#include "ui/windows/StationWindow.h"
 
 #include <array>
 #include <cstddef>
@@ -42,7 +43,7 @@ CDefaultWindow g_defaultWindow;
 // A family and the windows it serves.
 struct FamilyEntry {
     CWindowClass* family;
-    std::array<int, 3> ids; // 0 ends the list (window 0 is the screen's, never a family's)
+    std::array<int, 6> ids; // 0 ends the list (window 0 is the screen's, never a family's)
 };
 
 // One line a family.
@@ -53,6 +54,9 @@ std::span<const FamilyEntry> Families() {
         {&TheOptionsWindow(), {WindowOptions, WindowShortcutEditor, 0}},
         {&TheCaptureWindow(), {WindowStillCapture, WindowMovieCapture, WindowPrint}},
         {&ThePlaylistWindow(), {WindowPlaylist, 0, 0}},
+        {&TheStationWindow(),
+            {WindowStationInfo, WindowPointsTool, WindowStationTool, WindowTimetableTemplate, WindowTimetableDropDown,
+                WindowPointsDirectionList}},
     };
     return families;
 }

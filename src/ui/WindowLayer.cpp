@@ -52,6 +52,7 @@
 #include "world/BuildTool.h"
 #include "world/Land.h"
 #include "world/WorldGrid.h"
+#include "ui/windows/StationWindow.h"
 
 #include <algorithm>
 #include <array>
@@ -354,11 +355,12 @@ void EndTextEntry() {
         ModalFront = (WindowTable[std::size_t(FrontDialog)].flags & kWindowModal) != 0 ? 1 : 0;
         TextEntryOwner = 0;
     }
-    if (LastTextEntryWindow == WindowStationTool && IsWindowOpen(WindowStationTool) && ShownStationRecord) {
-        char16_t* name = ShownStationRecord->Name;
-        const std::size_t n = std::min<std::size_t>(kStationNameUnits - 1, StationNameEdit.size() - 1);
+    if (LastTextEntryWindow == WindowStationTool && IsWindowOpen(WindowStationTool) &&
+        TheStationWindow().shownStation) {
+        char16_t* name = TheStationWindow().shownStation->Name;
+        const std::size_t n = std::min<std::size_t>(kStationNameUnits - 1, TheStationWindow().nameEdit.size() - 1);
         std::size_t i = 0;
-        for (; i < n && StationNameEdit[i] != 0; ++i) name[i] = StationNameEdit[i];
+        for (; i < n && TheStationWindow().nameEdit[i] != 0; ++i) name[i] = TheStationWindow().nameEdit[i];
         name[i] = 0;
     }
 }
@@ -673,8 +675,10 @@ void PlaceToolCursorOnSelection() {
         if (!IsWindowOpen(window) || !ResolveShownCell(*grid, x, y, level)) return;
         GridState = GridStateRecord{x, y, level, 0};
     };
-    place(WindowPointsTool, PointsSelection.x, PointsSelection.y, PointsSelection.level);
-    place(WindowStationTool, StationSelection.x, StationSelection.y, StationSelection.level);
+    place(WindowPointsTool, TheStationWindow().pointsSelection.x, TheStationWindow().pointsSelection.y,
+        TheStationWindow().pointsSelection.level);
+    place(WindowStationTool, TheStationWindow().stationSelection.x, TheStationWindow().stationSelection.y,
+        TheStationWindow().stationSelection.level);
     place(WindowInspectTool, InspectPick.x, InspectPick.y, InspectPick.level);
 }
 void SetCompanyWindowYear() { TheCompanyWindow().shownYear = GameCalendar.year; }
