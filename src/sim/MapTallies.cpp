@@ -74,9 +74,11 @@ int64_t StationBuildCost(int subtype, int d, int variant, int size) {
     return amount;
 }
 
+// The sweep only reads the grid: through the const grid, so that it neither
+// moves the grid's stamp nor makes the columns' level masks due again.
 struct TallySources {
-    CWorldGrid* grid = nullptr;
-    CLand* land = nullptr;
+    const CWorldGrid* grid = nullptr;
+    const CLand* land = nullptr;
     CStationList* stations = nullptr;
 };
 

@@ -116,13 +116,23 @@ int Variation(int x, int y) {
     const CLand* land = Land();
     return land ? land->GetCellVariation(x, y) : 0;
 }
-// The cell at the ground level of an on-map column; null without a grid.
-CellRecord* GroundCell(int x, int y) {
-    CWorldGrid* grid = Grid();
-    if (!grid) return nullptr;
+// The ground level of an on-map column while a grid holds a cell there, else -1.
+int GroundCellLevel(int x, int y) {
+    if (!Grid()) return -1;
     const int level = GroundLevel(x, y);
-    if (level < 0 || level >= CWorldGrid::kLevels) return nullptr;
-    return grid->CellAt(level, x, y);
+    return level >= 0 && level < CWorldGrid::kLevels ? level : -1;
+}
+// The cell at the ground level of an on-map column; null without a grid.
+// The visits only read it, through the const grid: a writable access would
+// move the grid's stamp and make the column's level mask due again.
+const CellRecord* GroundCell(int x, int y) {
+    const int level = GroundCellLevel(x, y);
+    return level < 0 ? nullptr : std::as_const(*Grid()).CellAt(level, x, y);
+}
+// The same cell writable, for the rules that build on it.
+CellRecord* WritableGroundCell(int x, int y) {
+    const int level = GroundCellLevel(x, y);
+    return level < 0 ? nullptr : Grid()->CellAt(level, x, y);
 }
 
 void RaiseTimer(std::uint16_t& timer, int by) {
@@ -456,7 +466,7 @@ void CStationDevelopment::ProcessAreaTile(int x, int y) {
         scratch.x = x;
         scratch.y = y;
         scratch.level = level;
-        scratch.cell = GroundCell(x, y);
+        scratch.cell = WritableGroundCell(x, y);
         scratch.closeness = ClosenessAt(x - scratch.centreX, y - scratch.centreY);
         scratch.cellValue = TileValue(x, y);
         if (level >= 2 && level <= 11 &&
@@ -576,7 +586,7 @@ bool CStationDevelopment::IsOwnedStructureCell(int x, int y, int level) const {
 void CStationDevelopment::StepCellVisit() {
     const int e = CellVisitOrder[std::size_t(cellVisitIndex)];
     const int x = e % kDevelopmentMapSide, y = e / kDevelopmentMapSide;
-    CellRecord* cell = GroundCell(x, y);
+    const CellRecord* cell = GroundCell(x, y);
     if (catchment[Cell(x, y)] == 0 && cell && cell->category != CategoryEmpty) {
         const int level = GroundLevel(x, y);
         std::uint16_t& timer = timers[Cell(x, y)];
