@@ -584,7 +584,28 @@ bool CStationDevelopment::IsOwnedStructureCell(int x, int y, int level) const {
 }
 
 void CStationDevelopment::StepCellVisit() {
-    PrefetchCellVisit();
+    // The visit order jumps across the map, so every visit would wait for
+    // its cells to come from memory. The cells of the visits some steps ahead
+    // are asked for now: the land, catchment and timer cells first, the
+    // grid's ground cell later, once its land cell (which names the level)
+    // has come in. (Written here and not in a function of its own: a call
+    // that only prefetches counts as free of effects and is dropped.)
+    if (const CLand* land = Land(); land && Grid() && land->cells.size() == kDevelopmentMapCells) {
+        constexpr int kAheadLand = 16, kAheadGrid = 8;
+        const auto visit = [&](int ahead) {
+            return std::size_t(CellVisitOrder[std::size_t((cellVisitIndex + ahead) % int(kDevelopmentMapCells))]);
+        };
+        // A land of the grid's size holds column (x, y) at the same index.
+        const std::size_t far = visit(kAheadLand);
+        __builtin_prefetch(&land->cells[far]);
+        __builtin_prefetch(&catchment[far]);
+        __builtin_prefetch(&timers[far]);
+        const std::size_t near = visit(kAheadGrid);
+        const int level = land->cells[near].groundLevel;
+        if (level < CWorldGrid::kLevels)
+            __builtin_prefetch(
+                std::as_const(*Grid()).CellAt(level, int(near % kDevelopmentMapSide), int(near / kDevelopmentMapSide)));
+    }
     const int e = CellVisitOrder[std::size_t(cellVisitIndex)];
     const int x = e % kDevelopmentMapSide, y = e / kDevelopmentMapSide;
     const CellRecord* cell = GroundCell(x, y);
@@ -611,29 +632,6 @@ void CStationDevelopment::StepCellVisit() {
             CRoadGrowth(*Grid(), RoadScratch()).RoadUpkeep(x, y, *cell);
     }
     cellVisitIndex = (cellVisitIndex + 1) % int(kDevelopmentMapCells);
-}
-
-// The visit order jumps across the map, so every visit would wait for its
-// cells to come from memory. The cells of the visits some steps ahead are
-// asked for now: the land, catchment and timer cells first, the grid's ground
-// cell later, once its land cell (which names the level) has come in.
-void CStationDevelopment::PrefetchCellVisit() const {
-    constexpr int kAheadLand = 8, kAheadGrid = 4;
-    const CLand* land = Land();
-    const CWorldGrid* grid = Grid();
-    // A land of the grid's size holds column (x, y) at the same index.
-    if (!land || !grid || land->cells.size() != kDevelopmentMapCells) return;
-    const auto visit = [&](int ahead) {
-        return std::size_t(CellVisitOrder[std::size_t((cellVisitIndex + ahead) % int(kDevelopmentMapCells))]);
-    };
-    const std::size_t far = visit(kAheadLand);
-    __builtin_prefetch(&land->cells[far]);
-    __builtin_prefetch(&catchment[far]);
-    __builtin_prefetch(&timers[far]);
-    const std::size_t near = visit(kAheadGrid);
-    const int level = land->cells[near].groundLevel;
-    if (level < CWorldGrid::kLevels)
-        __builtin_prefetch(grid->CellAt(level, int(near % kDevelopmentMapSide), int(near / kDevelopmentMapSide)));
 }
 
 // The brush a column adds to the density: its topmost cell that is not

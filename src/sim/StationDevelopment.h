@@ -173,7 +173,6 @@ public:
     void RecountArea(StationDevelopmentRecord& record, int countFlag);
     void WeeklyReblend(StationDevelopmentRecord& record);
     void StepCellVisit();
-    void PrefetchCellVisit() const;
     void StepDensityScan();
     [[nodiscard]] int TileValue(int x, int y) const;
     [[nodiscard]] int TimerTarget(int category, int subtype, int x, int y) const;
