@@ -26,6 +26,8 @@
 #include "world/MapEdgeLinks.h"
 #include "world/WorldGrid.h"
 
+#include <utility>
+
 namespace {
 
 // The owners the game has today: the company accounts, the payments and
@@ -149,7 +151,7 @@ public:
     }
     FactoryGridCell GridCell(int x, int y, int level) override {
         if (level < 0 || level >= CWorldGrid::kLevels) return {};
-        const CellRecord* cell = SingletonTable.worldGrid->CellAt(level, x, y);
+        const CellRecord* cell = std::as_const(*SingletonTable.worldGrid).CellAt(level, x, y);
         return {cell->category, cell->subtype, cell->direction};
     }
     // The fleet's slots: the running record holds the steps run since the

@@ -74,9 +74,11 @@ int64_t StationBuildCost(int subtype, int d, int variant, int size) {
     return amount;
 }
 
+// The sweep only reads the grid: through the const grid, so that it neither
+// moves the grid's stamp nor makes the columns' level masks due again.
 struct TallySources {
-    CWorldGrid* grid = nullptr;
-    CLand* land = nullptr;
+    const CWorldGrid* grid = nullptr;
+    const CLand* land = nullptr;
     CStationList* stations = nullptr;
 };
 
@@ -187,12 +189,24 @@ void TallyGround(AssetTalliesRecord& t, const TallySources& s, int x, int y, int
     t.class6Total = SatAdd(t.class6Total, rec.fields[kCostFieldClassWeight0 + 6]);
 }
 
-void TallyBlock(AssetTalliesRecord& t, const TallySources& s, int bx, int by) {
+// The levels on which any column of the block holds a cell, from the
+// grid's kept masks.
+std::uint16_t BlockLevels(CWorldGrid& grid, int bx, int by) {
+    const int x0 = kTallyBlockSide * bx, y0 = kTallyBlockSide * by;
+    std::uint16_t levels = 0;
+    for (int y = y0; y < y0 + kTallyBlockSide; ++y)
+        for (int x = x0; x < x0 + kTallyBlockSide; ++x) levels |= grid.OccupiedLevels(x, y);
+    return levels;
+}
+
+void TallyBlock(AssetTalliesRecord& t, const TallySources& s, int bx, int by, std::uint16_t levels) {
     const int block = TallyBlockIndex(bx, by);
     const int x0 = kTallyBlockSide * bx, y0 = kTallyBlockSide * by;
     // Level by level, so that each row of the block is read in one piece;
-    // the sums do not depend on the order of the cells.
+    // the sums do not depend on the order of the cells. A level no column
+    // of the block occupies holds no station and no track.
     for (int level = 0; level < CWorldGrid::kLevels; ++level) {
+        if (((levels >> level) & 1u) == 0) continue;
         for (int y = y0; y < y0 + kTallyBlockSide; ++y) {
             const CellRecord* row = s.grid->CellAt(level, x0, y);
             for (int i = 0; i < kTallyBlockSide; ++i) {
@@ -288,7 +302,7 @@ void TallyMapAssets() {
     RefreshLiveFields(s);
     for (int n = 0; n < blocks; ++n) {
         if (t.cursorX == 0 && t.cursorY == 0) ClearWorkingSums(t);
-        TallyBlock(t, s, t.cursorX, t.cursorY);
+        TallyBlock(t, s, t.cursorX, t.cursorY, BlockLevels(*SingletonTable.worldGrid, t.cursorX, t.cursorY));
         if (++t.cursorX < kTallyBlocksPerSide) continue;
         t.cursorX = 0;
         if (++t.cursorY < kTallyBlocksPerSide) continue;

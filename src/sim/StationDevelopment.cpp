@@ -116,13 +116,23 @@ int Variation(int x, int y) {
     const CLand* land = Land();
     return land ? land->GetCellVariation(x, y) : 0;
 }
-// The cell at the ground level of an on-map column; null without a grid.
-CellRecord* GroundCell(int x, int y) {
-    CWorldGrid* grid = Grid();
-    if (!grid) return nullptr;
+// The ground level of an on-map column while a grid holds a cell there, else -1.
+int GroundCellLevel(int x, int y) {
+    if (!Grid()) return -1;
     const int level = GroundLevel(x, y);
-    if (level < 0 || level >= CWorldGrid::kLevels) return nullptr;
-    return grid->CellAt(level, x, y);
+    return level >= 0 && level < CWorldGrid::kLevels ? level : -1;
+}
+// The cell at the ground level of an on-map column; null without a grid.
+// The visits only read it, through the const grid: a writable access would
+// move the grid's stamp and make the column's level mask due again.
+const CellRecord* GroundCell(int x, int y) {
+    const int level = GroundCellLevel(x, y);
+    return level < 0 ? nullptr : std::as_const(*Grid()).CellAt(level, x, y);
+}
+// The same cell writable, for the rules that build on it.
+CellRecord* WritableGroundCell(int x, int y) {
+    const int level = GroundCellLevel(x, y);
+    return level < 0 ? nullptr : Grid()->CellAt(level, x, y);
 }
 
 void RaiseTimer(std::uint16_t& timer, int by) {
@@ -456,7 +466,7 @@ void CStationDevelopment::ProcessAreaTile(int x, int y) {
         scratch.x = x;
         scratch.y = y;
         scratch.level = level;
-        scratch.cell = GroundCell(x, y);
+        scratch.cell = WritableGroundCell(x, y);
         scratch.closeness = ClosenessAt(x - scratch.centreX, y - scratch.centreY);
         scratch.cellValue = TileValue(x, y);
         if (level >= 2 && level <= 11 &&
@@ -574,9 +584,31 @@ bool CStationDevelopment::IsOwnedStructureCell(int x, int y, int level) const {
 }
 
 void CStationDevelopment::StepCellVisit() {
+    // The visit order jumps across the map, so every visit would wait for
+    // its cells to come from memory. The cells of the visits some steps ahead
+    // are asked for now: the land, catchment and timer cells first, the
+    // grid's ground cell later, once its land cell (which names the level)
+    // has come in. (Written here and not in a function of its own: a call
+    // that only prefetches counts as free of effects and is dropped.)
+    if (const CLand* land = Land(); land && Grid() && land->cells.size() == kDevelopmentMapCells) {
+        constexpr int kAheadLand = 16, kAheadGrid = 8;
+        const auto visit = [&](int ahead) {
+            return std::size_t(CellVisitOrder[std::size_t((cellVisitIndex + ahead) % int(kDevelopmentMapCells))]);
+        };
+        // A land of the grid's size holds column (x, y) at the same index.
+        const std::size_t far = visit(kAheadLand);
+        __builtin_prefetch(&land->cells[far]);
+        __builtin_prefetch(&catchment[far]);
+        __builtin_prefetch(&timers[far]);
+        const std::size_t near = visit(kAheadGrid);
+        const int level = land->cells[near].groundLevel;
+        if (level < CWorldGrid::kLevels)
+            __builtin_prefetch(
+                std::as_const(*Grid()).CellAt(level, int(near % kDevelopmentMapSide), int(near / kDevelopmentMapSide)));
+    }
     const int e = CellVisitOrder[std::size_t(cellVisitIndex)];
     const int x = e % kDevelopmentMapSide, y = e / kDevelopmentMapSide;
-    CellRecord* cell = GroundCell(x, y);
+    const CellRecord* cell = GroundCell(x, y);
     if (catchment[Cell(x, y)] == 0 && cell && cell->category != CategoryEmpty) {
         const int level = GroundLevel(x, y);
         std::uint16_t& timer = timers[Cell(x, y)];

@@ -9,6 +9,8 @@
 #include "world/TypeClassification.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace kvtest {
@@ -281,6 +283,61 @@ TEST_F(MapTalliesTest, ResultsArePublishedOnlyAtTheEndOfASweep) {
     Put(201, 200, CategoryRoad, 0);
     TallyMapAssets();
     EXPECT_EQ(MapTallyResults.roads, 1) << "the results lag until the next sweep ends";
+}
+
+// The sweep reads only the levels the grid's kept masks name for a block.
+// Whatever way the cells change between two sweeps (or within one, in a
+// block not reached yet), the results equal a sweep over a grid that never
+// kept a mask.
+TEST_F(MapTalliesTest, TrackWrittenAnyWayIsCountedAsAFreshGridCountsIt) {
+    const int straight = GroupCodes(0, 1).at(0);
+    const CellRecord track{CategoryTrack, uint8_t(straight)};
+    struct Case {
+        const char* name;
+        std::function<void(CWorldGrid&)> write;
+        int trackCells; // after the write
+    };
+    const Case cases[] = {
+        {"a cell on a level the block held nothing on", [&](CWorldGrid& g) { *g.CellAt(9, 40, 201) = track; }, 2},
+        {"the span of all cells", [&](CWorldGrid& g) { g.Cells()[CWorldGrid::CellIndex(13, 250, 250)] = track; }, 2},
+        {"the first track cleared", [](CWorldGrid& g) { EraseCellRecord(*g.CellAt(5, 40, 200)); }, 0},
+        {"the first track moved up a level",
+            [&](CWorldGrid& g) {
+                EraseCellRecord(*g.CellAt(5, 40, 200));
+                *g.CellAt(6, 40, 200) = track;
+            },
+            1},
+    };
+    for (const bool inSteps : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (inSteps ? ", within a sweep" : ", between sweeps"));
+            grid_->EraseAll();
+            ResetMapTallies();
+            Put(40, 200, CategoryTrack, uint8_t(straight), 5);
+            RecountAll(); // every block's masks asked
+            if (inSteps) {
+                // Half the blocks swept; the write lands in a block still ahead.
+                for (int step = 0; step < kTallyBlockCount / 2; ++step) TallyMapAssets();
+                ASSERT_EQ(AssetTallies.cursorY, kTallyBlocksPerSide / 2);
+                c.write(*grid_);
+                for (int step = kTallyBlockCount / 2; step < kTallyBlockCount; ++step) TallyMapAssets();
+            } else {
+                c.write(*grid_);
+                RecountAll();
+            }
+            const MapTallyResultsRecord counted = MapTallyResults;
+            EXPECT_EQ(counted.trackCells, c.trackCells);
+
+            CWorldGrid fresh;
+            std::ranges::copy(std::as_const(*grid_).Cells(), fresh.Cells().begin());
+            SingletonTable.worldGrid = &fresh;
+            ResetMapTallies();
+            RecountAll();
+            SingletonTable.worldGrid = grid_.get();
+            EXPECT_EQ(counted.trackCells, MapTallyResults.trackCells);
+            EXPECT_EQ(counted.trackStationValue, MapTallyResults.trackStationValue);
+        }
+    }
 }
 
 TEST_F(MapTalliesTest, CompletedMapEdgeLinesAddTheirValue) {
