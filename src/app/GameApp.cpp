@@ -58,6 +58,10 @@ public:
         return g_app && g_app->mainFrame ? g_app->mainFrame->GetWindow() : nullptr;
     }
     bool InSizeMove() const override { return g_app && g_app->mainFrame && g_app->mainFrame->inSizeMove; }
+    std::optional<int> CaptureHoldBeforePaint() const override {
+        if (g_app && g_app->mainFrame && g_app->mainFrame->inPaint) return g_app->mainFrame->savedCaptureHold;
+        return std::nullopt;
+    }
     int LoadLanguageModule(const std::string& modulePath) override {
         return g_app ? g_app->LoadLanguageDll(modulePath) : 0;
     }

@@ -219,6 +219,12 @@ void CGameState::RestoreZoom(float value, bool apply) {
     if (apply) ApplyZoom();
 }
 
+bool CGameState::CanDrawMapView() const { return SingletonTable.mapView && MapViewShown(); }
+
+void CGameState::DrawMapView() {
+    if (CMapView* view = SingletonTable.mapView) view->Draw();
+}
+
 GameStateView::Screen CGameState::ShownScreen() const {
     if (state == kStateTitle) return Screen::Title;
     if (state == kStateGame) return Screen::Game;

@@ -82,6 +82,12 @@ public:
     // What the drawing code reads of the state.
     Screen ShownScreen() const override;
     bool MapViewShown() const override { return mapViewOff == 0; }
+    void ShowMapView(bool shown) override { mapViewOff = shown ? 0 : 1; }
+    bool CanDrawMapView() const override;
+    void DrawMapView() override;
+    bool Loading() const override { return state < kStateTitle; }
+    bool ResetUnderWay() const override { return resetUnderWay != 0; }
+    int ViewRotation() const override { return viewRotation; }
     float Zoom() const override { return zoom; }
     void RestoreZoom(float value, bool apply) override;
     std::string_view DisplayMemoryText() const override { return systemInfo.displayMemory; }

@@ -1,9 +1,11 @@
 #pragma once
-// What the drawing code asks of the game state without depending on it: the
-// screen the frame loop shows, the view's zoom, the display memory the system
-// facts report, and the two system-information panels of the loading screen.
-// The game state (app/GameState.h) is one; the drawing code reaches the one in
-// the singleton table through CurrentGameState.
+// What the floors below the program ask of the game state without depending
+// on it: the screen the frame loop shows, whether it is still loading, the
+// view's turn and zoom, a device reset under way, the map view switched off
+// or drawn, the display memory the system facts report, and the two
+// system-information panels of the loading screen. The game state
+// (app/GameState.h) is one; the lower floors reach the one in the singleton
+// table through CurrentGameState.
 #include <string_view>
 
 class GameStateView {
@@ -14,6 +16,20 @@ public:
     [[nodiscard]] virtual Screen ShownScreen() const = 0;
     // False while the map view is switched off in the game screen.
     [[nodiscard]] virtual bool MapViewShown() const = 0;
+    // Switches the map view's draw off (false) and on again (true).
+    virtual void ShowMapView(bool shown) = 0;
+    // True when there is a map view and it is shown; DrawMapView then draws
+    // it as the game screen's frame does.
+    [[nodiscard]] virtual bool CanDrawMapView() const = 0;
+    virtual void DrawMapView() = 0;
+    // True while the program loads or reloads, before the title shows.
+    [[nodiscard]] virtual bool Loading() const = 0;
+    // True while a device reset is under way (the loading thread may end it).
+    [[nodiscard]] virtual bool ResetUnderWay() const = 0;
+
+    // The view's turn in quarter turns as the player left it (the low two
+    // bits are the direction).
+    [[nodiscard]] virtual int ViewRotation() const = 0;
 
     [[nodiscard]] virtual float Zoom() const = 0;
     // Zooms the view to the value (clamped into the range the options allow).

@@ -102,9 +102,4 @@ void CCaptureFileChooser::Release() {
     chosen_ = 0;
 }
 
-CSettingsFile OpenCaptureSettings(const std::string& folder) {
-    if (!folder.empty()) return CSettingsFile(folder);
-    if (const ProgramHost* host = GetProgramHost(); host && !host->SettingsFolder().empty())
-        return CSettingsFile(host->SettingsFolder());
-    return CSettingsFile();
-}
+CSettingsFile OpenCaptureSettings(const std::string& folder) { return OpenSettingsIn(folder); }

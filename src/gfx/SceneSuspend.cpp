@@ -5,7 +5,6 @@
 #include "core/WindowEvents.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/InputDevices.h"
-#include "mapview/MapView.h"
 #include "core/ClockRecords.h"
 #include "text/MessageBuffers.h"
 
@@ -230,9 +229,9 @@ void CSceneSuspend::RedrawLastFrame(gpu::Device& device) {
         DrawWindowLayer(filters);
     } else if (gs->ShownScreen() == GameStateView::Screen::Game) {
         SamplerFilters filters(device);
-        if (CMapView* view = SingletonTable.mapView; view && gs->MapViewShown()) {
+        if (gs->CanDrawMapView()) {
             filters.Set(gpu::kTexfLinear);
-            view->Draw();
+            gs->DrawMapView();
         }
         DrawWindowLayer(filters);
     }

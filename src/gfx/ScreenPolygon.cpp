@@ -1,9 +1,6 @@
 #include "gfx/ScreenPolygon.h"
 
-#include "core/SingletonTable.h"
 #include "gfx/ScreenPrimitives.h"
-#include "mapview/TileRenderer.h"
-#include "transport/TrainFleet.h"
 #include "core/OptionTable.h"
 
 #include <algorithm>
@@ -70,22 +67,18 @@ std::span<const uint16_t> ScreenPolygonIndexOrder(int pointCount) {
     }
 }
 
-void DrawScreenPolygon(const ScreenPolygon& polygon) {
+void DrawScreenPolygon(const ScreenPolygon& polygon, const ScreenPolygonPlacement& at) {
     const int n = polygon.pointCount;
     if (n < 3) return;
     // A count past the eight slots would read beyond the record.
     const std::span<const uint16_t> indices = ScreenPolygonIndexOrder(std::min(n, ScreenPolygon::kMaxPoints));
     const int count = int(indices.size());
 
-    const CTileRenderer* view = SingletonTable.tileRenderer;
-    const float zoom = view ? view->zoom : 1.0f;
-    const float originX = view ? float(view->viewOriginX) : 0.0f;
-    const float originY = view ? float(view->viewOriginY) : 0.0f;
     std::array<ScreenVertex, ScreenPolygon::kMaxPoints> vertices = polygon.points;
     for (int i = 0; i < count; ++i) {
         ScreenVertex& v = vertices[size_t(i)];
-        v.x = v.x * zoom - originX;
-        v.y = v.y * zoom - originY;
+        v.x = v.x * at.zoom - at.originX;
+        v.y = v.y * at.zoom - at.originY;
         v.colour = 0xFFFFFFFFu;
     }
 
@@ -99,9 +92,8 @@ void DrawScreenPolygon(const ScreenPolygon& polygon) {
     gfx_detail::SubmitDraw(*device, gpu::PrimitiveType::TriangleStrip, triangles, vertices.data(), uint32_t(count),
         sizeof(ScreenVertex), indices.data(), uint32_t(count));
 
-    const CTrainFleet* fleet = SingletonTable.trainFleet;
-    if (!fleet || fleet->lightMode == 0 || OptionValue(OptionId::Lights) != 1 || !polygon.lightTexture) return;
-    const uint32_t light = HeadlightColour(fleet->headlightLevel);
+    if (!at.headlightLevel || OptionValue(OptionId::Lights) != 1 || !polygon.lightTexture) return;
+    const uint32_t light = HeadlightColour(*at.headlightLevel);
     for (int i = 0; i < count; ++i) vertices[size_t(i)].colour = light;
     // The device refuses only state, stage and slot numbers out of range; these are fixed ones in range.
     (void)device->SetTexture(0, polygon.lightTexture);

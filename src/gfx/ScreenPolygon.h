@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 struct ScreenPolygon {
@@ -44,7 +45,16 @@ void BuildSpriteQuad64(ScreenPolygon& polygon, float cutX, float cutY);
 // for other counts.
 std::span<const uint16_t> ScreenPolygonIndexOrder(int pointCount);
 
-// Draws the polygon at the tile renderer's zoom and view origin: nothing with
+// Where the map view draws the polygons: its zoom and view origin, and the
+// trains' headlight level while their lights are on (none: no light pass).
+struct ScreenPolygonPlacement {
+    float zoom = 1.0f;
+    float originX = 0.0f;
+    float originY = 0.0f;
+    std::optional<int> headlightLevel;
+};
+
+// Draws the polygon at the placement's zoom and view origin: nothing with
 // fewer than 3 points or without a texture. The blend states are the
 // caller's; the light pass adds the light texture in the headlight grey.
-void DrawScreenPolygon(const ScreenPolygon& polygon);
+void DrawScreenPolygon(const ScreenPolygon& polygon, const ScreenPolygonPlacement& at);

@@ -564,12 +564,26 @@ void RestoreViewport(const gpu::Viewport& saved) {
     if (gpu::Device* device = gfx_detail::ScreenDevice()) (void)device->SetViewport(saved);
 }
 
+// The cars' polygons at the view's zoom and origin, with the headlight pass
+// while the trains' lights are on.
+ScreenPolygonPlacement CarPlacement() {
+    ScreenPolygonPlacement at;
+    if (const CTileRenderer* view = SingletonTable.tileRenderer) {
+        at.zoom = view->zoom;
+        at.originX = float(view->viewOriginX);
+        at.originY = float(view->viewOriginY);
+    }
+    if (const CTrainFleet* fleet = SingletonTable.trainFleet; fleet && fleet->lightMode != 0)
+        at.headlightLevel = fleet->headlightLevel;
+    return at;
+}
+
 void DrawCarList(const CTileRenderer& renderer, int level, int x, int y) {
     if (!OnMap(x, y)) return;
     for (const ScreenPolygon* node = renderer.Head(level, x, y); node; node = node->next) {
         CTrainFleet* fleet = SingletonTable.trainFleet;
         if (fleet && fleet->SelectCarModels(node->slot, node->car) == 1) BlendNormal(true);
-        DrawScreenPolygon(*node);
+        DrawScreenPolygon(*node, CarPlacement());
     }
 }
 

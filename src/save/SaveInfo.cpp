@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "app/GameState.h"
 #include "core/GameInfo.h"
+#include "core/GameStateView.h"
 #include "save/SaveSections.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
@@ -215,8 +215,8 @@ void SetThumbnailMapDrawer(ThumbnailMapDrawer drawer) { MapDrawer = drawer ? dra
 int RenderSaveThumbnail(std::span<std::uint8_t> block) {
     // The picture needs the running game and the device's scene, which a
     // reset takes away: without them the pixels stay zero.
-    const CGameState* gs = SingletonTable.gameState;
-    if (!gs || gs->resetUnderWay != 0) return 0;
+    const GameStateView* gs = CurrentGameState();
+    if (!gs || gs->ResetUnderWay()) return 0;
     CD3DDevice* holder = SingletonTable.d3dDevice;
     gpu::Device* device = holder ? holder->GetDevice() : nullptr;
     return device ? RenderSaveThumbnail(*device, block) : 0;

@@ -2,12 +2,11 @@
 
 #include "core/BlockDataFile.h"
 #include "core/DataFolders.h"
-#include "app/GameApp.h"
 #include "core/GameInfo.h"
-#include "app/GameState.h"
+#include "core/GameStateView.h"
 #include "core/LifecycleTrace.h"
-#include "app/MainFrame.h"
 #include "core/MappedFile.h"
+#include "core/ProgramHost.h"
 #include "save/SaveInfo.h"
 #include "text/SaveLoadMessages.h"
 #include "save/SaveSectionTable.h"
@@ -94,8 +93,8 @@ void FadeInAfterLoad() {
 }
 
 shell::Window* AppMainWindow() {
-    CGameApp* app = GetGameApp();
-    return app && app->mainFrame ? app->mainFrame->GetWindow() : nullptr;
+    const ProgramHost* host = GetProgramHost();
+    return host ? host->MainWindow() : nullptr;
 }
 
 // Heap bytes without the zero-fill of a vector: every byte is written before
@@ -389,13 +388,6 @@ void EndSessionAfterFailedLoad() {
     KV_LOG_WARN("saveload", "a section was refused after others were taken; the game is closed");
 }
 
-CSettingsFile OpenSettingsFile(const std::string& folder) {
-    if (!folder.empty()) return CSettingsFile(folder);
-    CGameApp* app = GetGameApp();
-    if (app && !app->settingsFolder.empty()) return CSettingsFile(app->settingsFolder);
-    return CSettingsFile();
-}
-
 CSaveLoad* HeldSaveLoad() {
     SaveLoadHolder* holder = SingletonTable.saveLoad;
     return holder ? holder->saveLoad : nullptr;
@@ -431,7 +423,7 @@ int CSaveLoad::Init(shell::Window* mainWindow) {
     // work file's and the headless run's folder) goes at every start.
     std::string dataFolder;
     if (GetUserDataFolder(dataFolder)) (void)RemoveStaleSaveTempFiles(dataFolder);
-    const CSettingsFile settings = OpenSettingsFile(settingsFolder);
+    const CSettingsFile settings = OpenSettingsIn(settingsFolder);
     std::string folder = settings.Read(kSettingsSaveLoadDir);
     const std::string file = settings.Read(kSettingsSaveLoadFile);
     fileChoice.folder.reset();
@@ -452,7 +444,7 @@ int CSaveLoad::Init(shell::Window* mainWindow) {
 
 void CSaveLoad::SaveSettings() {
     if (fileChoice.chosenPath) {
-        CSettingsFile settings = OpenSettingsFile(settingsFolder);
+        CSettingsFile settings = OpenSettingsIn(settingsFolder);
         const std::string folder(os::FolderPart(*fileChoice.chosenPath));
         const std::string file(os::FileNamePart(*fileChoice.chosenPath));
         if (!folder.empty()) settings.Write(kSettingsSaveLoadDir, folder.c_str());
@@ -1050,8 +1042,8 @@ int CSaveLoad::SaveToPath(std::string_view path, int reportFailure) {
 }
 
 bool IsGameInProgress() {
-    const CGameState* state = SingletonTable.gameState;
-    return state && state->state == kStateGame && GameInfo.gameRunning;
+    const GameStateView* state = CurrentGameState();
+    return state && state->ShownScreen() == GameStateView::Screen::Game && GameInfo.gameRunning;
 }
 
 int LoadGameFile(std::string_view path) {

@@ -1,6 +1,6 @@
 #include "sim/PropertyMarkers.h"
 
-#include "app/GameState.h"
+#include "core/GameStateView.h"
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
 #include "core/WindowEvents.h"
@@ -98,7 +98,10 @@ void UpdateVisibleArea(PropertyMarkerListRecord& m) {
 
 } // namespace
 
-int CurrentViewRotation() { return SingletonTable.gameState ? SingletonTable.gameState->viewRotation & 3 : 0; }
+int CurrentViewRotation() {
+    const GameStateView* game = CurrentGameState();
+    return game ? game->ViewRotation() & 3 : 0;
+}
 
 void GetViewCornerCells(std::array<int32_t, 4>& xs, std::array<int32_t, 4>& ys) {
     const CMapView* view = SingletonTable.mapView;

@@ -1,7 +1,7 @@
 #include "sound/GameSound.h"
 
-#include "app/GameState.h"
 #include "core/DataFolders.h"
+#include "core/GameStateView.h"
 #include "core/LifecycleTrace.h"
 #include "core/SingletonTable.h"
 #include "platform/os/Log.h"
@@ -85,14 +85,14 @@ void CGameSound::UpdateView() {
     // follows the focus change.
     if (!hasFocus && !focusChanged) return;
     if (!IsInitialized()) return;
-    const CGameState* state = SingletonTable.gameState;
+    const GameStateView* state = CurrentGameState();
     // While the loading thread builds the world it writes the play state
     // the fades and the players read (the clock, the hold, the speed): they
     // wait for the title.
-    if (state && state->state < kStateTitle) return;
+    if (state && state->Loading()) return;
     UpdateFades();
     if (!state) return;
-    if (state->state != kStateGame) {
+    if (state->ShownScreen() != GameStateView::Screen::Game) {
         SetNeutralFactors();
         framesSinceTally = kTallyFrames;
         systemPlayer.Update();

@@ -1,10 +1,9 @@
 #include "sound/SoundQueries.h"
 
-#include "app/GameApp.h"
-#include "app/GameState.h"
-#include "app/MainFrame.h"
 #include "core/GameInfo.h"
+#include "core/GameStateView.h"
 #include "core/OptionTable.h"
+#include "core/ProgramHost.h"
 #include "core/SingletonTable.h"
 #include "core/WindowEvents.h"
 #include "mapview/MapView.h"
@@ -58,8 +57,7 @@ int IsGameHeld() {
     int32_t stop = PlayState.captureHold;
     // A paint frame holds the clock for itself; the hold that stood before
     // it is the one that counts.
-    if (const CGameApp* app = GetGameApp(); app && app->mainFrame && app->mainFrame->inPaint)
-        stop = app->mainFrame->savedCaptureHold;
+    if (const ProgramHost* host = GetProgramHost()) stop = host->CaptureHoldBeforePaint().value_or(stop);
     return PlayState.speedFactor < kHeldSpeedFactor || PlayState.pauseFlag == 1 || stop == 1 ? 1 : 0;
 }
 
@@ -97,8 +95,8 @@ float GetMasterVolume(int stored) {
         return sound ? sound->masterVolume : 1.0f;
     }
     if (OptionValue(OptionId::ZoomOutBelowHalf) != 1) return 1.0f;
-    const CGameState* state = SingletonTable.gameState;
-    const float zoom = state ? state->zoom : 1.0f;
+    const GameStateView* state = CurrentGameState();
+    const float zoom = state ? state->Zoom() : 1.0f;
     return 0.2f + 0.8f * SmoothRamp(0.25f, 0.5f, zoom);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <type_traits>
 
-#include "app/GameState.h"
+#include "core/GameStateView.h"
 #include "core/SingletonTable.h"
 #include "core/WindowEvents.h"
 #include "mapview/TileRenderer.h"
@@ -456,11 +456,11 @@ int ReportUninstalledVehicles() {
     MessageBuffers box;
     box.FormatMessageTitle(title.c_str());
     box.FormatMessageText(text.c_str());
-    CGameState* state = SingletonTable.gameState;
-    if (state) state->mapViewOff = 1;
+    GameStateView* state = CurrentGameState();
+    if (state) state->ShowMapView(false);
     GetTrainWorld().CloseWindowsFrom(kFirstClosedWindowOnLoadError);
     (void)box.ShowMessageBox(shell::kMessageBoxOk, false);
-    if (state) state->mapViewOff = 0;
+    if (state) state->ShowMapView(true);
     box.FreeMessageBuffers();
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "transport/TrainModelSet.h"
 
-#include "app/GameApp.h"
+#include "core/ProgramHost.h"
 #include "core/SettingsFile.h"
 #include "core/LifecycleTrace.h"
 #include "core/OptionTable.h"
@@ -36,13 +36,6 @@ constexpr float kCameraPitch = -52.0f;
 constexpr float kCameraHeight = 32.0f;
 constexpr float kCameraDistance = 50.0f;
 constexpr float kTurnAround = 180.0f;
-
-CSettingsFile OpenSettings(const std::string& folder) {
-    if (!folder.empty()) return CSettingsFile(folder);
-    CGameApp* app = GetGameApp();
-    if (app && !app->settingsFolder.empty()) return CSettingsFile(app->settingsFolder);
-    return CSettingsFile();
-}
 
 CMeshItem* ModelByName(const std::string& baseName) {
     CMeshCache* meshes = SingletonTable.meshCache;
@@ -125,7 +118,7 @@ int CTrainModelSet::Load() {
         }
     }
 
-    CSettingsFile settings = OpenSettings(settingsFolder);
+    CSettingsFile settings = OpenSettingsIn(settingsFolder);
     TrainSetting =
         settings.ReadClampedInt(kSettingsRenderTexTrain, kSettingsRenderTexTrainMin, kSettingsRenderTexTrainMax, true);
     VideoMemory = ::VideoMemory();
@@ -146,7 +139,7 @@ void CTrainModelSet::Release() {
 }
 
 int CTrainModelSet::DecideSharedMode() {
-    CSettingsFile settings = OpenSettings(settingsFolder);
+    CSettingsFile settings = OpenSettingsIn(settingsFolder);
     const int sharing = settings.ReadSwitch(kSettingsRenderTexSharing, true);
     const bool lowMemoryOption = OptionValue(OptionId::LowVideoMemory) == 1;
     return VideoMemory < kLowVideoMemoryMB || (VideoMemory < kSharedVideoMemoryMB && !lowMemoryOption) || sharing ? 1

@@ -1,7 +1,7 @@
 #include "world/CraneModel.h"
 
-#include "app/GameState.h"
 #include "core/ClockRecords.h"
+#include "core/GameStateView.h"
 #include "core/LifecycleTrace.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
@@ -173,8 +173,8 @@ void UpdateCraneArms() {
 void DrawCraneArms() {
     CCraneModel* model = SingletonTable.craneModel;
     if (!model) return;
-    const CGameState* gs = SingletonTable.gameState;
-    const float viewTurn = kDegreesPerViewDirection * float(gs ? gs->viewRotation : 0);
+    const GameStateView* gs = CurrentGameState();
+    const float viewTurn = kDegreesPerViewDirection * float(gs ? gs->ViewRotation() : 0);
     for (CraneArmRecord& r : CraneState)
         if (r.redraw == 1)
             r.texture = model->Render(r.target, r.pitchBase + r.pitchDelta, r.yawBase + r.yawDelta + viewTurn);

@@ -1,6 +1,6 @@
 #include "world/Land.h"
 
-#include "app/GameState.h"
+#include "core/GameStateView.h"
 #include "core/LifecycleTrace.h"
 #include "core/SingletonTable.h"
 #include "core/WholeMapScan.h"
@@ -425,8 +425,8 @@ void CLand::RefreshDirtyRect() {
     UpdateMinimapRect(x0, y0, width, height, kMinimapTerrain);
     // During play the ambient objects' grid and the ships' sea map follow
     // the recomputed cells.
-    const CGameState* game = SingletonTable.gameState;
-    if (!game || game->state != kStateGame) return;
+    const GameStateView* game = CurrentGameState();
+    if (!game || game->ShownScreen() != GameStateView::Screen::Game) return;
     if (CAmbientObjectManager* objects = SingletonTable.ambientObjects) objects->UpdateGridRect(x0, y0, width, height);
     if (CShipManager* ships = SingletonTable.shipManager) ships->RebuildSeaArea(x0, y0, width, height);
 }

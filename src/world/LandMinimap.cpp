@@ -3,7 +3,7 @@
 // and drawn turned with the view, with markers for the moving objects.
 #include "world/LandMinimap.h"
 
-#include "app/GameState.h"
+#include "core/GameStateView.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/ScreenPrimitives.h"
@@ -372,8 +372,8 @@ void CLand::DrawMinimap(gpu::Device& device, int alpha, int x, int y, int width,
     // (u, v), as the view's outline, the cross and the click read it. Each
     // corner of the quad takes the texture coordinates of the world cell its
     // view cell turns into, half a texel inside the edges.
-    const CGameState* game = SingletonTable.gameState;
-    const int direction = game ? game->viewRotation & 3 : 0;
+    const GameStateView* game = CurrentGameState();
+    const int direction = game ? game->ViewRotation() & 3 : 0;
     const auto uv = MinimapCornerCoordinates(direction);
     const uint32_t tint = uint32_t(alpha & 0xFF) << 24 | 0x00FFFFFF;
     const float left = float(x), top = float(y), right = float(x + width), bottom = float(y + height);

@@ -2,8 +2,6 @@
 #include "GfxTestSupport.h"
 
 #include "gfx/ScreenPolygon.h"
-#include "mapview/TileRenderer.h"
-#include "transport/TrainFleet.h"
 #include "core/OptionTable.h"
 #include "support/ThreadedSuites.h"
 
@@ -87,11 +85,7 @@ protected:
         texture_ = SmallTexture(engine_.device());
         light_ = SmallTexture(engine_.device());
     }
-    ~ScreenPolygonTest() override {
-        SingletonTable.tileRenderer = nullptr;
-        SingletonTable.trainFleet = nullptr;
-        ResetOptionTable();
-    }
+    ~ScreenPolygonTest() override { ResetOptionTable(); }
 
     // A polygon of n points at (10 i, 5 i), colours not white.
     ScreenPolygon Polygon(int n) {
@@ -118,7 +112,7 @@ TEST_F(ScreenPolygonTest, DrawsAStripInTheOrderOfItsPointCount) {
     };
     for (int n = 3; n <= 8; ++n) {
         DrawLog log;
-        DrawScreenPolygon(Polygon(n));
+        DrawScreenPolygon(Polygon(n), {});
         ASSERT_EQ(log.calls.size(), 1u) << n;
         const ScreenDrawCall& call = log.calls[0];
         EXPECT_EQ(call.primitive, gpu::PrimitiveType::TriangleStrip) << n;
@@ -132,31 +126,24 @@ TEST_F(ScreenPolygonTest, DrawsAStripInTheOrderOfItsPointCount) {
 
 TEST_F(ScreenPolygonTest, DrawsNothingBelowThreePointsOrWithoutTexture) {
     DrawLog log;
-    for (int n : {0, 1, 2}) DrawScreenPolygon(Polygon(n));
+    for (int n : {0, 1, 2}) DrawScreenPolygon(Polygon(n), {});
     ScreenPolygon bare = Polygon(4);
     bare.texture = nullptr;
     bare.lightTexture = light_;
-    DrawScreenPolygon(bare);
+    DrawScreenPolygon(bare, {.headlightLevel = 128});
     EXPECT_TRUE(log.calls.empty());
 }
 
-TEST_F(ScreenPolygonTest, PlacesPointsAtTheTileRenderersZoomAndOrigin) {
+TEST_F(ScreenPolygonTest, PlacesPointsAtTheViewsZoomAndOrigin) {
     struct Case {
-        bool renderer;
         float zoom;
         int originX, originY;
     };
-    const Case cases[] = {{false, 1, 0, 0}, {true, 1, 0, 0}, {true, 2, 10, 20}, {true, 0.5f, -30, 7}};
+    const Case cases[] = {{1, 0, 0}, {2, 10, 20}, {0.5f, -30, 7}};
     for (const Case& c : cases) {
-        CTileRenderer renderer;
-        renderer.zoom = c.zoom;
-        renderer.viewOriginX = c.originX;
-        renderer.viewOriginY = c.originY;
-        SingletonTable.tileRenderer = c.renderer ? &renderer : nullptr;
         DrawLog log;
         ScreenPolygon polygon = Polygon(4);
-        DrawScreenPolygon(polygon);
-        SingletonTable.tileRenderer = nullptr;
+        DrawScreenPolygon(polygon, {c.zoom, float(c.originX), float(c.originY), std::nullopt});
         ASSERT_EQ(log.calls.size(), 1u);
         for (int i = 0; i < 4; ++i) {
             const ScreenVertex& v = log.calls[0].vertices[size_t(i)];
@@ -173,28 +160,23 @@ TEST_F(ScreenPolygonTest, PlacesPointsAtTheTileRenderersZoomAndOrigin) {
 TEST_F(ScreenPolygonTest, TheLightPassAddsTheLightTextureInTheHeadlightGrey) {
     struct Case {
         const char* what;
-        bool fleet;
-        int lightMode, option1;
+        bool lightsOn;
+        int option1;
         bool lightTexture;
         int level;
         bool lightPass;
         uint32_t colour;
     };
     const Case cases[] = {
-        {"lights on, level 128", true, 1, 1, true, 128, true, 0xFF808080u},
-        {"lights on, level 255", true, 2, 1, true, 255, true, 0xFFFFFFFFu},
-        {"lights on, level 0", true, 1, 1, true, 0, true, 0xFF000000u},
-        {"level out of range is held to white", true, 1, 1, true, 300, true, 0xFFFFFFFFu},
-        {"headlights off", true, 0, 1, true, 128, false, 0},
-        {"option 1 off", true, 1, 0, true, 128, false, 0},
-        {"no light texture", true, 1, 1, false, 128, false, 0},
-        {"no train fleet", false, 1, 1, true, 128, false, 0},
+        {"lights on, level 128", true, 1, true, 128, true, 0xFF808080u},
+        {"lights on, level 255", true, 1, true, 255, true, 0xFFFFFFFFu},
+        {"lights on, level 0", true, 1, true, 0, true, 0xFF000000u},
+        {"level out of range is held to white", true, 1, true, 300, true, 0xFFFFFFFFu},
+        {"headlights off", false, 1, true, 128, false, 0},
+        {"option 1 off", true, 0, true, 128, false, 0},
+        {"no light texture", true, 1, false, 128, false, 0},
     };
     for (const Case& c : cases) {
-        CTrainFleet fleet;
-        fleet.lightMode = c.lightMode;
-        fleet.headlightLevel = c.level;
-        SingletonTable.trainFleet = c.fleet ? &fleet : nullptr;
         Option(OptionId::Lights).value = c.option1;
         ScreenPolygon polygon = Polygon(5);
         if (c.lightTexture) polygon.lightTexture = light_;
@@ -202,8 +184,7 @@ TEST_F(ScreenPolygonTest, TheLightPassAddsTheLightTextureInTheHeadlightGrey) {
         EXPECT_EQ(engine_.device().SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha), gpu::kOk);
 
         DrawLog log;
-        DrawScreenPolygon(polygon);
-        SingletonTable.trainFleet = nullptr;
+        DrawScreenPolygon(polygon, {.headlightLevel = c.lightsOn ? std::optional<int>(c.level) : std::nullopt});
         ASSERT_EQ(log.calls.size(), c.lightPass ? 2u : 1u) << c.what;
         if (!c.lightPass) continue;
         const ScreenDrawCall& pass = log.calls[1];
@@ -336,7 +317,7 @@ TEST(ScreenPrimitivesWithoutDevice, DrawNothing) {
     DrawScreenQuadRotated(0xFFFFFFFFu, 0, 0, 1, 1, 0, 1, nullptr);
     ScreenPolygon polygon;
     polygon.pointCount = 4;
-    DrawScreenPolygon(polygon);
+    DrawScreenPolygon(polygon, {});
     EXPECT_TRUE(log.calls.empty());
 }
 
