@@ -21,10 +21,16 @@ enum class ControlShape : std::uint8_t {
     ListRow,    // a list row at (x, y), width × height
     ListHeader, // a list's header row at (x, y), width × height
     CheckBox,
-    Tick,   // the tick drawn over the window's ticked boxes
-    PopUp,  // `count` rows of a pop-up menu, height each, width wide
-    Image,  // the picture `image` at (x, y), width × height
-    KeyRow, // a row with the key value box at its right, at (x, y), width × height
+    Tick,       // the tick drawn over the window's ticked boxes
+    PopUp,      // `count` rows of a pop-up menu, height each, width wide
+    Image,      // the picture `image` at (x, y), width × height
+    KeyRow,     // a row with the key value box at its right, at (x, y), width × height
+    Body,       // a window's frame body, width × height (a window with no dialog frame)
+    Hit,        // a clickable area with no picture at (x, y), width × height
+    Recorded,   // an area whose screen rectangle the painter records, at (x, y), width × height
+    BoxRow,     // a boxed list row at (x, y), width × height
+    PictureKey, // the picture `image` at (x, y), width × height, that answers a click on release
+    ToggleKey,  // a 32-wide button drawn in a check box's style, at (x, y)
 };
 struct ControlDescriptor {
     ControlShape shape{};

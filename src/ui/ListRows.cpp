@@ -17,6 +17,7 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/UiTextures.h"
+#include "ui/windows/TrainListWindow.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -52,14 +53,14 @@ constexpr float kZoomControlScale = 0.1f;
 constexpr std::array<ListScrollBar, kListCount> kBars = {{
     {WindowPointsTool, 552, 37, 1},
     {WindowStationTool, 585, 56, 1},
-    {WindowTrainList, 766, kBase, 1},
+    {WindowTrainList, TrainListThumb, kBase, 1},
     {WindowBuildPalette, 951, kBase, kPixelStep},
     {WindowStructurePalette, 985, kBase, kPixelStep},
     {WindowFinance, 1059, kBase, 1},
     {WindowFinance, 1085, kBase, 1},
     {WindowFinance, 1094, kBase, 1},
     {WindowOptions, 1117, kBase, 1},
-    {WindowVehicleCatalogue, 1270, kBase, 1},
+    {WindowVehicleCatalogue, CatalogueThumb, kBase, 1},
     {WindowFileList, 1311, kBase, kPixelStep},
     {WindowShortcutEditor, 1331, kBase, 1},
     {WindowPlaylist, 1441, 76, 1},

@@ -12,7 +12,8 @@
 #include "ui/MapInput.h"
 #include "ui/MenuCommands.h"
 #include "ui/StationWindowCommands.h"
-#include "ui/TrainCommands.h"
+#include "ui/windows/TrainListWindow.h"
+#include "ui/windows/TrainWindows.h"
 #include "ui/WindowClassTable.h"
 #include "ui/NameFields.h"
 #include "ui/PanelCommands.h"
@@ -268,7 +269,8 @@ void RegisterWindowCommands() {
     RegisterStationWindowCommands();
     RegisterPaletteCommands();
     RegisterNameFieldCommands();
-    RegisterTrainCommands();
+    RegisterTrainWindowCommands();
+    RegisterTrainListCommands();
     RegisterWindowClassCommands();
     RegisterPanelCommands();
     RegisterOptionsGlobalCommands();

@@ -10,6 +10,8 @@
 #include "ui/windows/FinanceWindow.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PlaylistWindow.h"
+#include "ui/windows/TrainListWindow.h"
+#include "ui/windows/TrainWindows.h"
 
 #include <array>
 #include <cstddef>
@@ -19,6 +21,7 @@ void CWindowClass::OnCommand(CWindowLayer*, int, int&) {}
 void CWindowClass::OnWheel(CWindowLayer*, int, int&) {}
 void CWindowClass::OnOpen(CWindowLayer*, int) {}
 void CWindowClass::OnClose(CWindowLayer*, int) {}
+bool CWindowClass::OpensBehindModal(int) const { return false; }
 WindowHitRules CWindowClass::HitRules() const { return {}; }
 void CWindowClass::ResetState() {}
 
@@ -34,6 +37,7 @@ public:
         return DrawBranchContents(id, x, y, alpha, scale);
     }
     void OnOpen(CWindowLayer* layer, int id) override { DefaultOpenEffects(layer, id); }
+    [[nodiscard]] bool OpensBehindModal(int id) const override { return DefaultOpensBehindModal(id); }
     void OnClose(CWindowLayer*, int id) override { DefaultCloseEffects(id); }
 };
 
@@ -42,7 +46,9 @@ CDefaultWindow g_defaultWindow;
 // A family and the windows it serves.
 struct FamilyEntry {
     CWindowClass* family;
-    std::array<int, 3> ids; // 0 ends the list (window 0 is the screen's, never a family's)
+    std::array<int, 4> ids; // 0 ends the list (window 0 is the screen's, never a family's)
+    int firstOfRun = 0;     // and a run of windows, first to last (none when last < first)
+    int lastOfRun = -1;
 };
 
 // One line a family.
@@ -53,6 +59,9 @@ std::span<const FamilyEntry> Families() {
         {&TheOptionsWindow(), {WindowOptions, WindowShortcutEditor, 0}},
         {&TheCaptureWindow(), {WindowStillCapture, WindowMovieCapture, WindowPrint}},
         {&ThePlaylistWindow(), {WindowPlaylist, 0, 0}},
+        {&TheTrainWindows(), {0, 0, 0}, WindowFirstTrain, WindowLastTrain},
+        {&TheTrainListWindow(),
+            {WindowTrainList, WindowVehicleCatalogue, WindowTrainFormationList, WindowTypeFormationList}},
     };
     return families;
 }
@@ -65,6 +74,8 @@ ObjectArray BuildObjects() {
     for (const FamilyEntry& f : Families())
         for (const int id : f.ids)
             if (id != 0) objects[std::size_t(id)] = f.family;
+    for (const FamilyEntry& f : Families())
+        for (int id = f.firstOfRun; id <= f.lastOfRun; ++id) objects[std::size_t(id)] = f.family;
     return objects;
 }
 

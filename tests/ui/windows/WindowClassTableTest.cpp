@@ -13,9 +13,12 @@
 #include "ui/windows/FinanceWindow.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PlaylistWindow.h"
+#include "ui/windows/TrainListWindow.h"
+#include "ui/windows/TrainWindows.h"
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -30,6 +33,9 @@ TEST(WindowClassTableTest, EachWindowReachesItsFamilyAndTheRestTheDefault) {
         {&TheOptionsWindow(), {WindowOptions, WindowShortcutEditor}},
         {&TheCaptureWindow(), {WindowStillCapture, WindowMovieCapture, WindowPrint}},
         {&ThePlaylistWindow(), {WindowPlaylist}},
+        {&TheTrainWindows(), {WindowFirstTrain, WindowFirstTrain + 1, WindowLastTrain - 1, WindowLastTrain}},
+        {&TheTrainListWindow(),
+            {WindowTrainList, WindowVehicleCatalogue, WindowTrainFormationList, WindowTypeFormationList}},
     };
     const CWindowClass* fallback = &WindowObject(WindowScreen);
     for (const Family& f : families) EXPECT_NE(f.object, fallback);
@@ -37,6 +43,7 @@ TEST(WindowClassTableTest, EachWindowReachesItsFamilyAndTheRestTheDefault) {
         const CWindowClass* want = fallback;
         for (const Family& f : families)
             if (f.ids.count(id) != 0) want = f.object;
+        if (id >= WindowFirstTrain && id <= WindowLastTrain) want = &TheTrainWindows();
         EXPECT_EQ(&WindowObject(id), want) << id;
     }
     EXPECT_EQ(&WindowObject(-1), fallback);
@@ -59,8 +66,12 @@ TEST(WindowClassTableTest, HitRulesFollowTheControlsOwner) {
         {ShortcutEditorThumb, false, false, true}, {ShortcutEditorHelp, false, false, false, true},
         {OptionsHelp, false, false, false, false}, // its shortcut gives its command
         {StillCaptureBody, false, true, false}, {MovieCaptureBody, false, true, false}, {PrintBody, false, true, false},
-        {MovieCaptureGrip, false, false, false}, {PrintStart, false, false, false},
-        {1246, false, false, false},                // the vehicle catalogue's body: not a family's yet
+        {MovieCaptureGrip, false, false, false}, {PrintStart, false, false, false}, {CatalogueBody, true, true, false},
+        {TrainListBody, true, true, false},
+        {CatalogueThumb, false, false, false}, // its list takes the thumb's position
+        {TrainWindowFirstFrame, true, false, false}, {TrainWindowLastFrame, true, false, false},
+        {TrainListFollow, false, false, false}, {TrainCarCountFirstRow, false, false, false},
+        {1304, false, false, false},                // the file list's body: not a family's yet
         {FinanceFirstLoanRow, false, false, false}, // a pop-up row
         {PlaylistBody, true, true, false}, {PlaylistGrip, false, false, false}, // the grip resizes
         {PlaylistThumb, false, false, false},                                   // its list takes the thumb's position
@@ -82,11 +93,30 @@ TEST(WindowClassTableTest, TheLayersResetResetsTheFamiliesState) {
     TheFinanceWindow().selectedPropertyMarker = 3;
     TheCompanyWindow().shownYear = 2010;
     TheOptionsWindow().shortcutRow = 40;
+    TheTrainListWindow().catalogueListMode = 3;
     ResetWindowLayerState();
     EXPECT_EQ(TheFinanceWindow().choices.selectedStock, 0);
     EXPECT_EQ(TheFinanceWindow().selectedPropertyMarker, -1);
     EXPECT_EQ(TheCompanyWindow().shownYear, 0);
     EXPECT_EQ(TheOptionsWindow().shortcutRow, 1);
+    EXPECT_EQ(TheTrainListWindow().catalogueListMode, 0);
+}
+
+// The train list and the catalogue raise each other; the catalogue's grip
+// sizes it freely; the formation pop-ups open over a modal dialog.
+TEST(WindowClassTableTest, TheTrainListFamilysWindowRules) {
+    const WindowHitRules rules = ControlHitRules(CatalogueGrip);
+    EXPECT_EQ(std::vector<int>(rules.resizeGrips.begin(), rules.resizeGrips.end()), std::vector<int>{CatalogueGrip});
+    EXPECT_EQ(std::vector<int>(rules.raisedTogether.begin(), rules.raisedTogether.end()),
+        (std::vector<int>{WindowTrainList, WindowVehicleCatalogue}));
+    EXPECT_TRUE(ControlHitRules(TrainWindowFirstFrame).raisedTogether.empty());
+    for (int id = 0; id < kWindowCount; ++id) {
+        const bool behindModal = id == WindowTrainFormationList || id == WindowTypeFormationList ||
+            id == WindowMinimap || id == WindowMap || id == WindowZoom || id == WindowCalendar ||
+            id == WindowMessageBox || id == WindowGuide || id == WindowMessage || id == WindowNotice ||
+            id == WindowCashBanner || id == WindowFinalBanner || id == WindowTitle;
+        EXPECT_EQ(WindowObject(id).OpensBehindModal(id), behindModal) << id;
+    }
 }
 
 TEST(WindowClassTableTest, TheFinanceStateIsSoundOnlyInsideItsTables) {
