@@ -4,11 +4,13 @@
 # sets up, builds and starts the game. The threaded tests are the suites
 # marked KV_THREADED_SUITE (tests/support/ThreadedSuites.h); the tsan build
 # compiles only the test files that declare them, and the dev build fails an
-# unmarked suite that starts a thread.
+# unmarked suite that starts a thread. The builds compile their files in
+# unity groups; `make files` compiles every file of the program and kvdata on
+# its own, so a file that uses what it does not include fails there.
 JOBS ?= $(shell nproc)
 GAME := build/release/game/kelvoria
 
-.PHONY: all setup test run bench fuzz clean
+.PHONY: all setup test run bench fuzz files clean
 
 all: test
 
@@ -40,6 +42,10 @@ fuzz: setup
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	@echo "fuzz targets are in build/fuzz (run e.g. build/fuzz/fuzz_blockfile fuzz/corpus/fuzz_blockfile)"
+
+files: setup
+	cmake --preset files
+	cmake --build --preset files -j $(JOBS)
 
 clean:
 	rm -rf build

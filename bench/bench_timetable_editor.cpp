@@ -11,6 +11,7 @@
 #include "ui/ListRows.h"
 #include "ui/TimetableEditor.h"
 #include "ui/WindowLayerState.h"
+#include "ui/windows/StationWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,9 +40,9 @@ struct EditorWorld {
         Option(OptionId::TimetablePerPlatformLine).value = 1;
         TimetableOptions = 0;
         StationLineCount = 5;
-        StationSelection.x = kX;
-        StationSelection.y = kY;
-        StationSelection.level = kLevel;
+        TheStationWindow().stationSelection.x = kX;
+        TheStationWindow().stationSelection.y = kY;
+        TheStationWindow().stationSelection.level = kLevel;
         for (int t = 0; t < kEditorTrains; ++t) {
             ListSelectionArrays.trainRows[std::size_t(t)] = 1;
             ListSelectionArrays.trainLines[std::size_t(t)].fill(1);

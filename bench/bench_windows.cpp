@@ -43,6 +43,7 @@
 #include "transport/StationTimetable.h"
 #include "ui/ListRows.h"
 #include "ui/TimetableEditor.h"
+#include "ui/windows/StationWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -368,10 +369,10 @@ void BM_StationToolLineRows(benchmark::State& state) {
     SingletonTable.stationList = stations.get();
     SingletonTable.stationTimetable = timetables.get();
     SingletonTable.worldGrid = nullptr; // the picked cell is the station's own
-    StationSelection = StationSelectionRecord{};
-    StationSelection.x = 20;
-    StationSelection.y = 30;
-    StationSelection.level = 2;
+    TheStationWindow().stationSelection = StationSelectionRecord{};
+    TheStationWindow().stationSelection.x = 20;
+    TheStationWindow().stationSelection.y = 30;
+    TheStationWindow().stationSelection.level = 2;
     StationLineCount = 5;
     Option(OptionId::TimetablePerPlatformLine).value = 1;
     for (int t = 0; t < kEditorTrains; ++t)
@@ -394,7 +395,7 @@ void BM_StationToolLineRows(benchmark::State& state) {
     SingletonTable.stationTimetable = nullptr;
     ResetTimetableEditorState();
     ListSelectionArrays = ListSelectionRecord{};
-    StationSelection = StationSelectionRecord{};
+    TheStationWindow().stationSelection = StationSelectionRecord{};
     StationLineCount = 1;
     ResetOptionTable();
 }

@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
     app.frameMs = options.frameMs;
     app.seedGiven = options.seed >= 0;
     app.randomSeed = uint32_t(options.seed < 0 ? 0 : options.seed);
+    app.keepWindowPlace = !options.headless;
     if (!app.InitInstance()) {
         if (app.singleInstance && app.singleInstance->RaisedOther())
             std::fprintf(stderr, "%sKelvoria is already running: its window was raised, and this copy ends\n",
@@ -194,7 +195,10 @@ int main(int argc, char** argv) {
         ScriptHost host;
         host.screenshot = [](const std::string& path, std::string& message) { return WriteLastFrame(path, message); };
         host.save = [](const std::string& path, std::string& message) {
-            return SaveGameFile(CommandLinePath(path), message) != 0;
+            const std::string native = CommandLinePath(path);
+            if (SaveGameFile(native, message) == 0) return false;
+            message = "saved the game to " + native;
+            return true;
         };
         script = std::make_unique<CScriptRunner>(std::move(scriptLines), std::move(host));
         app.script = script.get();

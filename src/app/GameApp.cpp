@@ -25,6 +25,7 @@
 #include "platform/os/Path.h"
 #include "platform/os/Log.h"
 #include "platform/os/StringTable.h"
+#include "platform/shell/DialogTexts.h"
 #include "platform/shell/InstanceSignal.h"
 #include "platform/shell/MessageBox.h"
 #include "platform/shell/Window.h"
@@ -313,6 +314,7 @@ int CGameApp::InitInstance() {
     std::setlocale(LC_ALL, "");
     // The message boxes' buttons speak the language of the game's texts.
     shell::SetMessageBoxCaptions(&SaveLoadButtonCaptions());
+    shell::SetDialogTexts(&ResourceDialogTexts());
 
     singleInstance = new CSingleInstance();
     if (!singleInstance->Acquire(singleInstanceName)) return 0;
@@ -351,6 +353,7 @@ int CGameApp::InitInstance() {
 
     mainFrame = new CMainFrame();
     mainFrame->settingsFolder = settingsFolder;
+    mainFrame->keepsPlacement = keepWindowPlace;
     if (!mainFrame->Create(GetTitle())) {
         NoteStartFailure("the main window could not be made");
         return 0;
@@ -533,6 +536,7 @@ int CGameApp::ExitInstance() {
     JoinLoadingThread();
     SetMessageSceneSuspender(nullptr);
     shell::SetMessageBoxCaptions(nullptr);
+    shell::SetDialogTexts(nullptr);
     delete mainDialog;
     mainDialog = nullptr;
     delete mainFrame;

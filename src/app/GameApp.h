@@ -140,6 +140,9 @@ public:
     // seeds them again as its first frame begins.
     bool seedGiven = false;
     uint32_t randomSeed = 0;
+    // Whether the main window takes and keeps its place in the settings
+    // file (not in a headless run).
+    bool keepWindowPlace = true;
 };
 
 // The application object (null before it is constructed).

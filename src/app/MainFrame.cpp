@@ -1,7 +1,6 @@
 #include "app/MainFrame.h"
 
 #include "app/GameApp.h"
-#include "core/GameInfo.h"
 #include "app/GameState.h"
 #include "save/SaveLoad.h"
 #include "core/SettingsFile.h"
@@ -82,6 +81,17 @@ void CMainFrame::GetMaxWindowSize(uint32_t style, int& width, int& height) const
     height += borders.top + borders.bottom;
 }
 
+shell::Rect CMainFrame::DefaultPlacement() {
+    // 16:10 at most 1280 wide, centred.
+    const int desktopWidth = shell::GetDesktopWidth();
+    const int desktopHeight = shell::GetDesktopHeight();
+    const int width = std::min(desktopWidth, 1280);
+    const int height = std::min(width * 10 / 16, desktopHeight);
+    const int left = (desktopWidth - width) / 2;
+    const int top = (desktopHeight - height) / 2;
+    return {left, top, left + width, top + height};
+}
+
 shell::Rect CMainFrame::LoadPlacement(uint32_t style, bool hasMenu) const {
     (void)hasMenu;
     CSettingsFile settings = OpenSettings(settingsFolder);
@@ -98,12 +108,7 @@ shell::Rect CMainFrame::LoadPlacement(uint32_t style, bool hasMenu) const {
     // An empty rectangle, or one reaching beyond int, is no stored placement.
     if (rect.Width() == 0 || rect.Height() == 0 || !FitsInt(rect.left) || !FitsInt(rect.top) || !FitsInt(rect.right) ||
         !FitsInt(rect.bottom)) {
-        // No stored placement: 16:10 at most 1280 wide, centred.
-        const int width = std::min(desktopWidth, 1280);
-        const int height = std::min(width * 10 / 16, desktopHeight);
-        const int left = (desktopWidth - width) / 2;
-        const int top = (desktopHeight - height) / 2;
-        return {left, top, left + width, top + height};
+        return DefaultPlacement();
     }
 
     int maxWidth = 0, maxHeight = 0;
@@ -144,7 +149,7 @@ shell::Rect CMainFrame::LoadPlacement(uint32_t style, bool hasMenu) const {
 }
 
 void CMainFrame::SavePlacement() const {
-    if (!window_) return;
+    if (!window_ || !keepsPlacement) return;
     const shell::Rect rect = window_->GetRestoredRect();
     CSettingsFile settings = OpenSettings(settingsFolder);
     settings.Write(kSettingsPosX, rect.left);
@@ -187,7 +192,7 @@ int CMainFrame::Create(const std::string& title) {
     GetMaxViewSize(maxWidth, maxHeight);
     if (shell::GetDesktopWidth() > maxWidth || shell::GetDesktopHeight() > maxHeight)
         style &= ~uint32_t(shell::kStyleMaximizeBox);
-    const shell::Rect rect = LoadPlacement(style, false);
+    const shell::Rect rect = keepsPlacement ? LoadPlacement(style, false) : DefaultPlacement();
     window_ = shell::CreateMainWindow(title, style, rect);
     if (!window_) return 0;
     window_->SetHandler(this);
@@ -241,13 +246,18 @@ void CMainFrame::OnClose() {
         }
         SaveLoadHolder* holder = SingletonTable.saveLoad;
         if (holder && holder->saveLoad) {
-            const bool gameInProgress = state->state == kStateGame && GameInfo.gameRunning;
+            const bool gameInProgress = IsGameInProgress();
             int mayQuit = 0;
             if (signals >= shell::kCloseSignalsWithoutQuestion)
                 mayQuit = holder->saveLoad->QuitWithoutQuestion(gameInProgress);
             else
                 mayQuit = gameInProgress ? holder->saveLoad->OfferSaveOnQuit() : holder->saveLoad->ConfirmQuit();
-            if (!mayQuit) return;
+            if (!mayQuit) {
+                // The player chose to stay: a later signal is a first one
+                // again and is asked about.
+                shell::ResetCloseSignalCount();
+                return;
+            }
         }
     }
     SavePlacement();

@@ -28,7 +28,10 @@ public:
 
     // Placement (section "WINDOW" of the settings file).
     shell::Rect LoadPlacement(uint32_t style, bool hasMenu) const;
+    // Does nothing when the placement is not kept.
     void SavePlacement() const;
+    // The place without a stored one: 16:10 at most 1280 wide, centred.
+    static shell::Rect DefaultPlacement();
     // The desktop capped at 1920 × 1200, and by the main dialog's client
     // size when it exists.
     void GetMaxViewSize(int& width, int& height) const;
@@ -42,6 +45,11 @@ public:
 
     // Settings folder for the placement (empty: the program's settings file).
     std::string settingsFolder;
+    // Whether the window takes its place from the settings file and keeps
+    // it there on closing. Off for a headless run: its window is placed the
+    // same on every run (a script's pointer counts from it), and its place
+    // is no player's choice to keep.
+    bool keepsPlacement = true;
 
     // Fields.
     int inSizeMove = 0;

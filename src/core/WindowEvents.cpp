@@ -2,7 +2,7 @@
 
 int WindowEvents::IsWindowOpen(NamedWindow) { return 0; }
 void WindowEvents::OpenWindow(NamedWindow, int) {}
-void WindowEvents::UpdateWindowLayer() {}
+void WindowEvents::RedrawWindowLayer() {}
 bool WindowEvents::PropertyListShown() { return false; }
 void WindowEvents::CloseWindowsFrom(int) {}
 void WindowEvents::ShowPlaylistRow(int) {}

@@ -2,7 +2,7 @@
 // What the floors below the windows ask of them, without depending on them:
 // whether one of the windows they care about is open, opening or closing it
 // (a still picture, a film or a print hides its own window and the main
-// bar, and puts them back), one frame of the window layer (a suspended
+// bar, and puts them back), the window layer drawn again (a suspended
 // scene's clean frame), whether the finance window shows its property
 // list (the property markers follow the view only then), closing the open
 // windows from an id up (a saved game whose trains cannot be run), and the
@@ -20,9 +20,9 @@ public:
     // Opens (open 1) or closes (open 0) the window by the window layer's
     // rules, as the window layer in the singleton table.
     virtual void OpenWindow(NamedWindow window, int open);
-    // One frame of the window layer in the singleton table: updated and
-    // drawn.
-    virtual void UpdateWindowLayer();
+    // The window layer in the singleton table drawn again as a frame under
+    // a modal box: updated and drawn, taking no input and giving no command.
+    virtual void RedrawWindowLayer();
     [[nodiscard]] virtual bool PropertyListShown();
     // Closes every open window from the id up, each past the modal rule.
     virtual void CloseWindowsFrom(int firstId);

@@ -97,7 +97,7 @@ void DrawWindowLayer(SamplerFilters& filters) {
     if (!SingletonTable.windowLayer) return;
     filters.Set(gpu::kTexfNone);
     InputSetAside noInput;
-    GetWindowEvents().UpdateWindowLayer();
+    GetWindowEvents().RedrawWindowLayer();
 }
 
 } // namespace

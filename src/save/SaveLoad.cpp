@@ -44,6 +44,7 @@ namespace {
 enum : int {
     kTextSave = 0,
     kTextOpen = 1,
+    kTextNew = 2,
     kTextClose = 3,
     kTextQuit = 4,
     kTextYes = 5,
@@ -954,6 +955,16 @@ int CSaveLoad::OnCloseGame() { return AskSaveBeforeLeaving(kTextSaveBeforeClose,
 
 int CSaveLoad::OfferSaveOnQuit() { return AskSaveBeforeLeaving(kTextSaveBeforeQuit, kTextQuit, true); }
 
+// The game in progress is closed for the new one, so the close question
+// serves; a question that cannot be shown keeps the player in the game.
+int CSaveLoad::OfferSaveBeforeNewGame() {
+    return IsGameInProgress() ? AskSaveBeforeLeaving(kTextSaveBeforeClose, kTextNew, false) : Report(1);
+}
+
+int CSaveLoad::OfferSaveBeforeOpen() {
+    return IsGameInProgress() ? AskSaveBeforeLeaving(kTextSaveBeforeClose, kTextOpen, false) : Report(1);
+}
+
 int CSaveLoad::QuitWithoutQuestion(bool gameInProgress) {
     StopSound();
     if (!gameInProgress) {
@@ -1036,6 +1047,11 @@ int CSaveLoad::SaveToPath(std::string_view path, int reportFailure) {
         return Report(0);
     }
     return Report(1);
+}
+
+bool IsGameInProgress() {
+    const CGameState* state = SingletonTable.gameState;
+    return state && state->state == kStateGame && GameInfo.gameRunning;
 }
 
 int LoadGameFile(std::string_view path) {

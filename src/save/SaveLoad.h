@@ -114,6 +114,11 @@ public:
     // The player's commands. Each first sets up the controller when needed
     // and reports its result in the holder as well as returning it.
     [[nodiscard]] int OnCloseGame();
+    // Before a new game or an opened file replaces a game in progress: the
+    // question whether to save it first. 1 to go on (saved, not wanted, or
+    // no game in progress), 0 to stay in the game.
+    [[nodiscard]] int OfferSaveBeforeNewGame();
+    [[nodiscard]] int OfferSaveBeforeOpen();
     [[nodiscard]] int OnOpen(int readSections, std::string* outPath);
     [[nodiscard]] int OnSave(int useCurrentFile, std::string* outPath);
     // The quit questions: 1 when the program may quit. A question that
@@ -189,6 +194,9 @@ bool IsSaveTempName(std::string_view name);
 // controller is set up at every start (the user data folder and the
 // remembered folder) and before every save (the target's folder).
 int RemoveStaleSaveTempFiles(std::string_view folder);
+
+// Whether a game is open and running (not the title, not loading).
+[[nodiscard]] bool IsGameInProgress();
 
 // LoadFile without a failure box (new-game files).
 [[nodiscard]] int LoadGameFile(std::string_view path);

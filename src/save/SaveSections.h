@@ -70,7 +70,7 @@ std::u16string GameInfoText16(const std::string& text, std::size_t maxUnits);
 // window records, the front-dialog values, the train list's selection, the
 // follow camera, the tool windows' values, the shown cells of windows 80 to
 // 82, the points and station windows' editor state (ui/TimetableEditor.h,
-// ui/StationWindowCommands.h), the finance window's values
+// ui/windows/StationWindow.h), the finance window's values
 // (ui/contents/StocksWindow.h) and its selected property marker, the
 // station name being edited and the notice marks, written from and read into
 // their live tables. The two palette values no window reads travel in

@@ -15,13 +15,13 @@
 #include "sim/PropertyMarkers.h"
 #include "ui/ListRows.h"
 #include "ui/MapSelection.h"
-#include "ui/StationWindowCommands.h"
 #include "ui/TimetableEditor.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "world/WorldGrid.h"
 #include "ui/contents/PaletteState.h"
 #include "ui/windows/FinanceWindow.h"
+#include "ui/windows/StationWindow.h"
 
 #include <algorithm>
 #include <bitset>
@@ -87,16 +87,12 @@ struct WindowBlockState {
     std::int32_t interestRate = 0;
     FinanceStoredState finance;
     InspectPickRecord inspectPick;
-    PointsSelectionRecord pointsSelection;
     std::int32_t savedTimetableOption = 0;
-    StationSelectionRecord stationSelection;
-    std::array<char16_t, kStationNameEditLength> stationName{};
     std::array<std::int32_t, kEditorTrains> routeChoice{};
-    ToolPopupRecord popups;
+    StationStoredState station;
     std::int32_t stationLines = 0;
     StationSummaryTable summary{};
     TimetableCursorRecord cursor;
-    std::int32_t columnGroup = 0;
     std::array<std::int32_t, kNoticeGroupCount * kNoticeEntriesPerGroup> noticeMarks{};
     WindowBlockCarryRecord carry;
     std::array<std::uint32_t, 5> wordsA{};
@@ -216,24 +212,24 @@ void WriteTail(os::ByteWriter& w, const WindowBlockState& s) {
     for (const SaveReserveArea& a : s.areasA) PutAll(w, a); // 13,936
     PutCell(w, s.inspectPick);                              // 14,032
     PutAll(w, s.wordsB);                                    // 14,076
-    PutCell(w, s.pointsSelection);                          // 14,108
+    PutCell(w, s.station.pointsSelection);                  // 14,108
     PutAll(w, s.routeChoice);                               // 14,136
-    w.i32(s.popups.routePlaced);                            // 14,376
-    w.i32(s.popups.routeOpener);
-    PutAll(w, s.wordsC);            // 14,384
-    w.i32(s.savedTimetableOption);  // 14,412
-    PutCell(w, s.stationSelection); // 14,416
-    w.i32(s.stationLines);          // 14,440
-    PutSummary(w, s.summary);       // 14,444
+    w.i32(s.station.popups.routePlaced);                    // 14,376
+    w.i32(s.station.popups.routeOpener);
+    PutAll(w, s.wordsC);                    // 14,384
+    w.i32(s.savedTimetableOption);          // 14,412
+    PutCell(w, s.station.stationSelection); // 14,416
+    w.i32(s.stationLines);                  // 14,440
+    PutSummary(w, s.summary);               // 14,444
     // 18,344: the name up to its zero, zero-filled; the last unit is always 0.
-    const std::u16string_view name = os::Utf16FieldText(s.stationName);
-    const std::size_t n = std::min(name.size(), s.stationName.size() - 1);
+    const std::u16string_view name = os::Utf16FieldText(s.station.stationName);
+    const std::size_t n = std::min(name.size(), s.station.stationName.size() - 1);
     for (std::size_t i = 0; i < n; ++i) w.u16(name[i]);
-    w.zeros(2 * (s.stationName.size() - n));
+    w.zeros(2 * (s.station.stationName.size() - n));
     w.i32(s.cursor.train); // 18,600
     w.i32(s.cursor.line);
-    w.i32(s.columnGroup);
-    w.i32(s.popups.valueOpener);
+    w.i32(s.station.columnGroup);
+    w.i32(s.station.popups.valueOpener);
     PutAll(w, s.areaB);          // 18,616
     PutAll(w, s.noticeMarks);    // 18,648
     w.zeros(kTrailingZeroBytes); // 19,928
@@ -268,13 +264,13 @@ void ReadTail(os::ByteReader& r, WindowBlockState& s, bool wide) {
     for (SaveReserveArea& a : s.areasA) GetAll(r, a);
     GetCell(r, s.inspectPick);
     GetAll(r, s.wordsB);
-    GetCell(r, s.pointsSelection);
+    GetCell(r, s.station.pointsSelection);
     GetAll(r, s.routeChoice);
-    s.popups.routePlaced = r.i32();
-    s.popups.routeOpener = r.i32();
+    s.station.popups.routePlaced = r.i32();
+    s.station.popups.routeOpener = r.i32();
     GetAll(r, s.wordsC);
     s.savedTimetableOption = r.i32();
-    GetCell(r, s.stationSelection);
+    GetCell(r, s.station.stationSelection);
     s.stationLines = r.i32();
     GetSummary(r, s.summary);
     // The name ends within its field whatever the file holds: the last unit
@@ -284,12 +280,12 @@ void ReadTail(os::ByteReader& r, WindowBlockState& s, bool wide) {
     if (!field.empty())
         name =
             wide ? os::Utf16FromBytes(field.first(field.size() - 2)) : os::AnsiToUtf16(field.first(field.size() - 1));
-    s.stationName.fill(0);
-    std::copy_n(name.begin(), std::min(name.size(), s.stationName.size() - 1), s.stationName.begin());
+    s.station.stationName.fill(0);
+    std::copy_n(name.begin(), std::min(name.size(), s.station.stationName.size() - 1), s.station.stationName.begin());
     s.cursor.train = r.i32();
     s.cursor.line = r.i32();
-    s.columnGroup = r.i32();
-    s.popups.valueOpener = r.i32();
+    s.station.columnGroup = r.i32();
+    s.station.popups.valueOpener = r.i32();
     GetAll(r, s.areaB);
     GetAll(r, s.noticeMarks);
     r.skip(kTrailingZeroBytes); // zero; nothing is kept there
@@ -352,14 +348,6 @@ bool IsZOrderSound(const WindowOrder& z) {
     return true;
 }
 
-// A shown cell lies on the map or is none (-1, -1, -1).
-template<int N>
-bool IsShownCellSound(const ShownCellRecord<N>& c) {
-    if (c.x == -1 && c.y == -1 && c.level == -1) return true;
-    return c.x >= 0 && c.x < CWorldGrid::kSide && c.y >= 0 && c.y < CWorldGrid::kSide && c.level >= 0 &&
-        c.level < CWorldGrid::kLevels;
-}
-
 bool IsStateSound(const WindowBlockState& s) {
     if (!IsZOrderSound(s.zOrder)) return false;
     const bool front = s.frontDialog == 0 || (s.frontDialog >= kDialogGroupFirst && s.frontDialog <= kDialogGroupLast);
@@ -373,10 +361,9 @@ bool IsStateSound(const WindowBlockState& s) {
     if (!isSwitch(s.trackToolAction) || !isSwitch(s.stationToolAction) || !isSwitch(s.structureToolMode)) return false;
     if (!IsInspectPickInRange(s.inspectPick)) return false;
     // The editor's values index its tables and the map.
-    if (!IsShownCellSound(s.pointsSelection) || !IsShownCellSound(s.stationSelection)) return false;
     if (s.cursor.train < 0 || s.cursor.train >= kEditorTrains || s.cursor.line < 0 || s.cursor.line >= kEditorLines)
         return false;
-    if (s.columnGroup < kGroupNone || s.columnGroup > kColumnGroupCount) return false;
+    if (!CStationWindow::IsSound(s.station)) return false;
     const auto stopModeSound = [](const TimetableEditorEntry& e) { return e.departureMode < kStopModeCount; };
     if (!std::all_of(s.summary.begin(), s.summary.end(), stopModeSound)) return false;
     // The structure palette's list and entries, and the connection kind.
@@ -444,16 +431,12 @@ int SaveWindowBlock(std::span<std::uint8_t> out) {
     s.interestRate = EconomyState.rate;
     s.finance = TheFinanceWindow().Store();
     s.inspectPick = InspectPick;
-    s.pointsSelection = PointsSelection;
     s.savedTimetableOption = SavedTimetableOption;
-    s.stationSelection = StationSelection;
-    s.stationName = StationNameEdit;
     s.routeChoice = PointsRouteChoice;
-    s.popups = ToolPopups;
+    s.station = TheStationWindow().Store();
     s.stationLines = StationLineCount;
     s.summary = StationSummary;
     s.cursor = TimetableCursor;
-    s.columnGroup = TimetableColumnGroup;
     s.noticeMarks = NoticeMarks;
     s.carry = WindowBlockCarry;
     s.wordsA = SaveReserve.windowWordsA;
@@ -549,16 +532,12 @@ int LoadWindowBlock(std::span<const std::uint8_t> in) {
     EconomyState.rate = s.interestRate;
     TheFinanceWindow().Restore(s.finance);
     InspectPick = s.inspectPick;
-    PointsSelection = s.pointsSelection;
     SavedTimetableOption = s.savedTimetableOption;
-    StationSelection = s.stationSelection;
-    StationNameEdit = s.stationName;
     PointsRouteChoice = s.routeChoice;
-    ToolPopups = s.popups;
+    TheStationWindow().Restore(s.station);
     StationLineCount = s.stationLines;
     StationSummary = s.summary;
     TimetableCursor = s.cursor;
-    TimetableColumnGroup = s.columnGroup;
     NoticeMarks = s.noticeMarks;
     WindowBlockCarry = s.carry;
     SaveReserve.windowWordsA = s.wordsA;

@@ -1,6 +1,7 @@
 #include "text/StringResources.h"
 
 #include "platform/os/StringTable.h"
+#include "platform/shell/DialogTexts.h"
 
 #include <array>
 #include <mutex>
@@ -24,7 +25,23 @@ constexpr std::array kOwnStrings = {
     OwnString{151, "%sの起動に失敗しました。必要なDLL(%s)が見つかりませんでした。"},
     OwnString{152, "%sの起動に失敗しました。ゲームのデータを準備できませんでした。"},
     OwnString{kModuleDamagedText, "%sの起動に失敗しました。必要なDLL(%s)が壊れています。"},
+    OwnString{kFirstDialogTextId + 0, "開く"},
+    OwnString{kFirstDialogTextId + 1, "名前を付けて保存"},
+    OwnString{kFirstDialogTextId + 2, "ファイルの場所:"},
+    OwnString{kFirstDialogTextId + 3, "上へ"},
+    OwnString{kFirstDialogTextId + 4, "ファイル名:"},
+    OwnString{kFirstDialogTextId + 5, "ファイルの種類:"},
+    OwnString{kFirstDialogTextId + 6, "フォルダが存在しません。パスを確認してもう一度やり直してください。"},
+    OwnString{kFirstDialogTextId + 7, "ファイルではありません。別の名前を選んでください。"},
+    OwnString{kFirstDialogTextId + 8, "ファイルが見つかりません。ファイル名を確認してもう一度やり直してください。"},
+    OwnString{kFirstDialogTextId + 9, "このファイルは読み取り専用です。別の名前を使ってください。"},
+    OwnString{kFirstDialogTextId + 10, "このファイルは既に存在します。\n上書きしますか?"},
+    OwnString{kFirstDialogTextId + 11, "印刷"},
+    OwnString{kFirstDialogTextId + 12, "プリンタ:"},
+    OwnString{kFirstDialogTextId + 13, "印刷先の PDF ファイルの名前を入力してください。"},
+    OwnString{kFirstDialogTextId + 14, "ファイル名ではありません。"},
 };
+static_assert(shell::kDialogTextCount == 15, "every dialog text has its own string");
 
 std::mutex& TableMutex() {
     static std::mutex mutex;
@@ -73,6 +90,24 @@ std::string FormatResourceText(std::string_view pattern, std::initializer_list<s
         out.push_back(c);
     }
     return out;
+}
+
+namespace {
+
+class ResourceTexts final : public shell::DialogTexts {
+public:
+    std::string Text(shell::DialogText which) override {
+        const int n = int(which);
+        return n >= 0 && n < shell::kDialogTextCount ? LoadResourceString(kFirstDialogTextId + unsigned(n))
+                                                     : std::string();
+    }
+};
+
+} // namespace
+
+shell::DialogTexts& ResourceDialogTexts() {
+    static ResourceTexts texts;
+    return texts;
 }
 
 void SetCurrentResourceTable(std::shared_ptr<const os::StringTable> table) {

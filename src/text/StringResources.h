@@ -14,6 +14,10 @@ inline constexpr unsigned kStartupTextIds[] = {143, 147, 148, 149, 150, 151, 152
 // used ("%s" the title, then the module's path).
 inline constexpr unsigned kModuleDamagedText = 153;
 
+// The texts of the shell's dialogs (shell::DialogText in order) from this
+// id on.
+inline constexpr unsigned kFirstDialogTextId = 160;
+
 // The string of that id from the current resource module; empty when it
 // has none.
 std::string LoadResourceString(unsigned id);
@@ -38,3 +42,10 @@ class StringTable;
 // application object on the main thread; read by any thread.
 void SetCurrentResourceTable(std::shared_ptr<const os::StringTable> table);
 std::shared_ptr<const os::StringTable> GetCurrentResourceTable();
+
+namespace shell {
+class DialogTexts;
+}
+// The shell's dialog texts from the current resource module (kFirstDialogTextId
+// on); where the module has none, the dialogs show their English texts.
+shell::DialogTexts& ResourceDialogTexts();

@@ -16,6 +16,7 @@
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/windows/OptionsWindow.h"
+#include "ui/windows/StationWindow.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -111,10 +112,11 @@ bool CaptureShortcutKey() {
 
 // The station window's edited name goes into the station it shows.
 void CopyStationNameEdit() {
-    if (!IsWindowOpen(WindowStationTool) || !ShownStationRecord) return;
+    if (!IsWindowOpen(WindowStationTool) || !TheStationWindow().shownStation) return;
     static_assert(kStationNameEditLength == kStationNameUnits);
-    std::copy(StationNameEdit.begin(), StationNameEdit.end(), ShownStationRecord->Name);
-    ShownStationRecord->Name[kStationNameUnits - 1] = 0;
+    std::copy(
+        TheStationWindow().nameEdit.begin(), TheStationWindow().nameEdit.end(), TheStationWindow().shownStation->Name);
+    TheStationWindow().shownStation->Name[kStationNameUnits - 1] = 0;
 }
 
 bool IsGuideButton(int id) { return std::find(kGuideButtons.begin(), kGuideButtons.end(), id) != kGuideButtons.end(); }

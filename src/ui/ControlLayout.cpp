@@ -8,6 +8,7 @@
 #include "ui/windows/FinanceWindow.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PlaylistWindow.h"
+#include "ui/windows/StationWindow.h"
 #include "ui/windows/TrainListWindow.h"
 #include "ui/windows/TrainWindows.h"
 
@@ -336,7 +337,13 @@ constexpr void Lay(Layout& l, std::span<const ControlDescriptor> list) {
             Place(c, d.x, d.y, kToggleKeyWidth, kButtonHeight);
             break;
         }
+        case ControlShape::PanelFrame: (void)Panel(l, d.owner, d.id, d.width, d.height, d.count != 0); break;
+        case ControlShape::RowGroup: Rows(l, d.id, d.count, d.owner, d.height, true, d.page); break;
+        case ControlShape::PainterPopUp: PopUp(l, d.owner, d.id, d.count, d.height, d.width, false); break;
         }
+        if (d.label != 0 && d.shape == ControlShape::ListHeader)
+            l.table[std::size_t(d.id)].label = std::int8_t(d.label);
+        if (d.flags != 0) l.table[std::size_t(d.id)].flags = d.flags;
         if (d.shortcut != 0) l.table[std::size_t(d.id)].shortcut = d.shortcut;
         if (d.keyFlags != 0) l.table[std::size_t(d.id)].keyFlags = d.keyFlags;
     }
@@ -515,31 +522,14 @@ constexpr void ReservedEditor(Layout& l, int owner, int first, int width, int he
 
 constexpr void ToolWindows(Layout& l) {
     ReservedEditor(l, 70, 354, 523, 507, 8, 416);
-    ReservedEditor(l, 69, 422, 523, 607, 42, 518);
+    ReservedEditor(l, WindowStationInfo, StationInfoBody, 523, 607, 42, StationInfoCopy);
     for (int k = 0; k < 5; ++k) Panel(l, 74 + k, 524 + 3 * k, 512, 125, false);
     Panel(l, WindowPerformance, 539, 0, 0, false);
     l.table[539].shortcut = 26;
     Panel(l, WindowInspectTool, 542, 0, 0, false);
 
-    // Points tool window: two columns of twelve rows.
-    constexpr int pt = WindowPointsTool;
-    int id = Panel(l, pt, 545, 0, 0, true);
-    ScrollBar(l, id, pt, 0, 19, 17 * 12 + 6);
-    Hit(l, 553, pt, 0, 0, 0, 20);
-    Rows(l, 554, 12, pt, 17, true);
-    Rows(l, 566, 12, pt, 17, true);
-
-    // Station tool window with the timetable editor.
-    constexpr int st = WindowStationTool;
-    id = Panel(l, st, 578, 0, 0, true);
-    ScrollBar(l, id, st, 0, 38, 17 * 12 + 25);
-    Hit(l, 586, st, 0, 0, 0, 20);
-    TextField(l, 587, st, 0); // the station name
-    UiControlRecord& header = Row(l, 588, st, StyleListHeader, 0, 0, 0, 19);
-    header.flags = kControlRecorded;
-    header.label = 1;
-    Rows(l, 589, 15, st, 17, true);
-    for (int group = 0; group < 8; ++group) Rows(l, 604 + 15 * group, 15, st, 17, true);
+    // The points window and the station window with the timetable editor.
+    Lay(l, kStationToolControls);
 }
 
 // ------------------------------------------------------ dialogs 83 to 122
@@ -682,8 +672,8 @@ constexpr void ReservedAndPopUps(Layout& l) {
     PopUp(l, 123, 1519, 3, 18, 64);
     PopUp(l, 124, 1522, 13, 18, 38);
     PopUp(l, 125, 1535, 3, 18, 64);
-    PopUp(l, 126, 1538, 24, 18, 0, false);
-    PopUp(l, 127, 1562, 2, 18, 38);
+    Lay(l, kTimetablePopUpControls);
+    Lay(l, kPointsPopUpControls);
     Lay(l, kTrainListPopUpControls);
     PopUp(l, 132, 1578, 40, 20, 40, false);
     Lay(l, kFinancePopUpControls);

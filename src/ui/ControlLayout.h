@@ -21,16 +21,19 @@ enum class ControlShape : std::uint8_t {
     ListRow,    // a list row at (x, y), width × height
     ListHeader, // a list's header row at (x, y), width × height
     CheckBox,
-    Tick,       // the tick drawn over the window's ticked boxes
-    PopUp,      // `count` rows of a pop-up menu, height each, width wide
-    Image,      // the picture `image` at (x, y), width × height
-    KeyRow,     // a row with the key value box at its right, at (x, y), width × height
-    Body,       // a window's frame body, width × height (a window with no dialog frame)
-    Hit,        // a clickable area with no picture at (x, y), width × height
-    Recorded,   // an area whose screen rectangle the painter records, at (x, y), width × height
-    BoxRow,     // a boxed list row at (x, y), width × height
-    PictureKey, // the picture `image` at (x, y), width × height, that answers a click on release
-    ToggleKey,  // a 32-wide button drawn in a check box's style, at (x, y)
+    Tick,         // the tick drawn over the window's ticked boxes
+    PopUp,        // `count` rows of a pop-up menu, height each, width wide
+    Image,        // the picture `image` at (x, y), width × height
+    KeyRow,       // a row with the key value box at its right, at (x, y), width × height
+    Body,         // a window's frame body, width × height (a window with no dialog frame)
+    Hit,          // a clickable area with no picture at (x, y), width × height
+    Recorded,     // an area whose screen rectangle the painter records, at (x, y), width × height
+    BoxRow,       // a boxed list row at (x, y), width × height
+    PictureKey,   // the picture `image` at (x, y), width × height, that answers a click on release
+    ToggleKey,    // a 32-wide button drawn in a check box's style, at (x, y)
+    PanelFrame,   // body, title icon, help (count 1; 0 none) and close of a panel width × height
+    RowGroup,     // `count` list rows, height each, the last one pixel taller; placed by the painter
+    PainterPopUp, // `count` rows of a pop-up menu, height each, width wide, placed by its painter
 };
 struct ControlDescriptor {
     ControlShape shape{};
@@ -45,6 +48,7 @@ struct ControlDescriptor {
     int shortcut = 0;          // not 0: the first control's shortcut command
     std::uint8_t keyFlags = 0; // not 0: the first control's kKey* bits
     bool grip = false;         // a dialog's resize grip after its body
+    std::uint8_t flags = 0;    // not 0: the first control's kControl* flags in place of its shape's
 };
 
 // The compiled-in initial table.

@@ -61,7 +61,7 @@ bool InSpan(std::span<const int> list, int v) { return std::find(list.begin(), l
 
 // The frame controls that raise their window.
 bool RaisesOwner(int c) {
-    return In(c, {281, 300, 301, 352, 539, 542, 545, 578, 724, 841, 968, 1220, 1232}) || Between(c, 255, 256) ||
+    return In(c, {281, 300, 301, 352, 539, 542, 724, 841, 968, 1220, 1232}) || Between(c, 255, 256) ||
         Between(c, 261, 263) || c == 273 || InSpan(ControlHitRules(c).raisesOwner, c);
 }
 
@@ -76,8 +76,10 @@ bool IsGameFrame(int c) {
         InSpan(ControlHitRules(c).moveFrames, c);
 }
 bool IsWindowPart(int c) {
-    return In(c, {263, 273, 281, 354, 422, 545}) || Between(c, 358, 414) || Between(c, 426, 516) ||
-        Between(c, 554, 578) || Between(c, 588, 723);
+    if (In(c, {263, 273, 281, 354}) || Between(c, 358, 414)) return true;
+    for (const ControlRange& part : ControlHitRules(c).moveParts)
+        if (Between(c, part.first, part.last)) return true;
+    return false;
 }
 bool IsWindowPartAtOnce(int c) { return In(c, {301, 539, 542}); }
 // The train windows' frames and the chart panels' bodies.

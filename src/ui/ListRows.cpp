@@ -17,6 +17,7 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/UiTextures.h"
+#include "ui/windows/StationWindow.h"
 #include "ui/windows/TrainListWindow.h"
 
 #include <algorithm>
@@ -51,8 +52,8 @@ constexpr int kCatalogShown = 11;
 constexpr float kZoomControlScale = 0.1f;
 
 constexpr std::array<ListScrollBar, kListCount> kBars = {{
-    {WindowPointsTool, 552, 37, 1},
-    {WindowStationTool, 585, 56, 1},
+    {WindowPointsTool, PointsThumb, 37, 1},
+    {WindowStationTool, StationThumb, 56, 1},
     {WindowTrainList, TrainListThumb, kBase, 1},
     {WindowBuildPalette, 951, kBase, kPixelStep},
     {WindowStructurePalette, 985, kBase, kPixelStep},

@@ -11,9 +11,6 @@
 #include "ui/HitTest.h"
 #include "ui/MapInput.h"
 #include "ui/MenuCommands.h"
-#include "ui/StationWindowCommands.h"
-#include "ui/windows/TrainListWindow.h"
-#include "ui/windows/TrainWindows.h"
 #include "ui/WindowClassTable.h"
 #include "ui/NameFields.h"
 #include "ui/PanelCommands.h"
@@ -23,6 +20,9 @@
 #include "ui/WindowTable.h"
 #include "ui/ZoomSteps.h"
 #include "ui/windows/OptionsWindow.h"
+#include "ui/windows/StationWindow.h"
+#include "ui/windows/TrainListWindow.h"
+#include "ui/windows/TrainWindows.h"
 #include "world/BuildTool.h"
 #include "world/WorldGrid.h"
 
@@ -266,7 +266,7 @@ void RegisterWindowCommands() {
     AddCommandHandler(CommandStage::FrontDialogWheel, &LevelPopupWheelCommands);
     AddCommandHandler(CommandStage::FrontDialogClicks, &MenuCommands);
     AddCommandHandler(CommandStage::FrontDialogWheel, &MenuWheelCommands);
-    RegisterStationWindowCommands();
+    RegisterStationFamilyCommands();
     RegisterPaletteCommands();
     RegisterNameFieldCommands();
     RegisterTrainWindowCommands();

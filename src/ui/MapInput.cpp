@@ -88,10 +88,6 @@ bool IsOverMap() {
     return PointerState.hovered == kMapSurfaceControl || PointerState.hovered == kMainBarSurfaceControl;
 }
 bool IsDragging() { return DragState.dragActive != 0; }
-// The release that ends a drag: the hit test has already ended the drag this
-// frame, but the capture it held lasts until the next frame (a plain click's
-// capture ends at its release).
-bool DragEndsNow() { return PointerState.left == kButtonReleased && DragState.capturedControl != 0; }
 
 int PalettePage(int window) { return WindowTable[std::size_t(window)].page; }
 
@@ -775,7 +771,6 @@ void Demolish(Frame& f) {
         w.RefreshWholeMinimap(kMinimapStructures);
         return;
     }
-    w.PulseToolMarker();
     w.DrawPreview(1, 1, 0);
     w.DrawPreview(1, 1, 1);
     if (f.click) (void)DemolishCell(f, ToolSelection.x, ToolSelection.y, ToolSelection.level, true);
@@ -783,6 +778,14 @@ void Demolish(Frame& f) {
 
 } // namespace
 } // namespace mapinput
+
+bool IsMapLeftClick() {
+    // The release that ends a drag: the hit test has already ended the drag
+    // this frame, but the capture it held lasts until the next frame (a plain
+    // click's capture ends at its release).
+    const bool dragEndsNow = DragState.capturedControl != 0;
+    return PointerState.left == kButtonReleased && DragState.dragActive == 0 && !dragEndsNow && SuppressMapClick == 0;
+}
 
 void HandleViewInput(CWindowLayer* layer) {
     using namespace mapinput;
@@ -819,13 +822,17 @@ void HandleViewInput(CWindowLayer* layer) {
     if (!w.LevelDisplayOn() && ToolSelection.level > kHighestToolLevel) return;
 
     Frame f{w, false, w.ViewDirection() & 3, {}, 0};
-    f.click = PointerState.left == kButtonReleased && !IsDragging() && !DragEndsNow() && SuppressMapClick == 0;
+    f.click = IsMapLeftClick();
     f.cell = w.OwnerCell(x, y, std::clamp(ToolSelection.level, 0, kTopLevel));
     f.turned = (f.cell.direction + f.view) & 3;
     ToolSelection.previewCategory = 0;
     ToolSelection.previewSubtype = 0;
     ToolSelection.previewDirection = 0;
     ToolSelection.previewExtras = {};
+    // The cursor box pulses in every tool, one step per 10 ms of the frame,
+    // not only while a track run or a train is placed: a box standing at the
+    // pulse's low end is drawn almost black, and adds nothing to the map.
+    w.PulseToolMarker();
 
     switch (mode) {
     case kMapModePlaceTrain: PlaceTrain(f); break;

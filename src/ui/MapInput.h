@@ -132,6 +132,11 @@ inline constexpr NoticeId kTrackNotRemovable{NoticeGroup::Trains, 13};
 // Sounds of the map input, one-shot at this volume.
 inline constexpr float kToolSoundVolume = 0.8f;
 
+// This frame's left release is a click on the map: no drag of the map or a
+// window runs or ends with it, and no window just closed holds the map's
+// clicks back. The tools build and the inspection picks only on such a click.
+[[nodiscard]] bool IsMapLeftClick();
+
 // Once per frame from the window layer's frame, in the game state.
 void HandleViewInput(CWindowLayer* layer);
 

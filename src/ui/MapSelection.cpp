@@ -35,6 +35,7 @@
 #include "world/TypeClassification.h"
 #include "world/CellRules.h"
 #include "world/WorldGrid.h"
+#include "ui/windows/StationWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,7 +95,7 @@ void DrawRouteHighlight(MapSelectionWorld& s) {
     if (OptionValue(OptionId::PointsRouteMarkers) == 1)
         for (int index = 0; index < kPointsRecords; ++index)
             if (s.PointsRecordInUse(index)) s.DrawRouteMarker(index, SelectedTrain, kRouteMarkerAllColour);
-    const PointsSelectionRecord& p = PointsSelection;
+    const PointsSelectionRecord& p = TheStationWindow().pointsSelection;
     const int shown = s.FindPointsRecord(p.values[kPointsPickRepeat], p.x, p.y, p.level);
     if (shown >= 0) s.DrawRouteMarker(shown, SelectedTrain, kRouteMarkerShownColour);
 }
@@ -215,7 +216,7 @@ void Show(CWindowLayer* layer, const Pick& p, int turned, MapInputWorld& world, 
         }
         world.ResetCursorCell();
         s.SetCursorCell(c.x, c.y, c.level);
-        PointsSelectionRecord& points = PointsSelection;
+        PointsSelectionRecord& points = TheStationWindow().pointsSelection;
         points.x = c.x;
         points.y = c.y;
         points.level = c.level;
@@ -233,7 +234,7 @@ void Show(CWindowLayer* layer, const Pick& p, int turned, MapInputWorld& world, 
     case kPickStation: {
         // The line count indexes five-line tables: a grid byte is kept to them.
         StationLineCount = std::clamp(c.subtype + 1, 1, kMostStationLines);
-        StationSelectionRecord& station = StationSelection;
+        StationSelectionRecord& station = TheStationWindow().stationSelection;
         station.x = c.x;
         station.y = c.y;
         station.level = c.level;
@@ -347,7 +348,7 @@ bool FlipRoute(MapSelectionWorld& s, int x, int y) {
     const InspectPickRecord& pick = InspectPick;
     if (x != pick.values[kPickPreviousX] || y != pick.values[kPickPreviousY] || !IsWindowOpen(WindowPointsTool))
         return false;
-    const PointsSelectionRecord& p = PointsSelection;
+    const PointsSelectionRecord& p = TheStationWindow().pointsSelection;
     const int record = s.FindPointsRecord(p.values[kPointsPickRepeat], p.x, p.y, p.level);
     // A train outside the slots has no way to flip; the piece stays shown.
     if (record < 0 || !IsSlot(SelectedTrain)) return true;
@@ -441,7 +442,7 @@ void InspectMapCell(CWindowLayer* layer, MapInputWorld& world) {
     bool rightClick = false;
     if (SuppressMapClick == 0 && PointerState.right == kButtonReleased && !IsPalette(FrontDialog))
         rightClick = !FlipRoute(s, x, y);
-    const bool leftClick = PointerState.left == kButtonReleased && SuppressMapClick == 0;
+    const bool leftClick = IsMapLeftClick();
     if ((!leftClick && !rightClick) || IsPalette(FrontDialog)) return;
     Inspect(layer, world, s, x, y, level);
 }

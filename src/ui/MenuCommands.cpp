@@ -77,6 +77,15 @@ void ToggleCaptureWindow(CWindowLayer* layer, int row) {
         if (CBackBufferCopy* copy = SingletonTable.backBufferCopy) (void)copy->Refresh();
 }
 
+// Whether the game in progress may be left for another: the player is
+// asked whether to save it first (saved with the game's latest state).
+bool MayLeaveGame(int (CSaveLoad::*offerSave)()) {
+    CSaveLoad* saveLoad = SaveLoad();
+    if (!saveLoad || !IsGameInProgress()) return true;
+    PrepareGameForSave();
+    return (saveLoad->*offerSave)() != 0;
+}
+
 // Posts the main window's close request: the main frame asks the player.
 void PostCloseRequest() {
     const CGameApp* app = GetGameApp();
@@ -93,12 +102,20 @@ void GameMenuCommand(CWindowLayer* layer, int id) {
         CloseWindowIfOpen(layer, WindowGameMenu);
         transitionCloses = false;
         break;
-    case kGameMenuNewGame: ToggleWindowAtRow(layer, WindowFileList, kGameMenuNewGame); break;
+    case kGameMenuNewGame:
+        // The list only opens once the game in progress may be left; the
+        // row closes an open list without asking.
+        if (IsWindowOpen(WindowFileList) || MayLeaveGame(&CSaveLoad::OfferSaveBeforeNewGame))
+            ToggleWindowAtRow(layer, WindowFileList, kGameMenuNewGame);
+        else
+            GameMenuSelection = 0;
+        break;
     case kGameMenuOpen: {
         CSaveLoad* saveLoad = SaveLoad();
         // The dialog checks the chosen file; the title window's flow loads
         // it from SavedGameToLoad and starts the session.
-        const int opened = saveLoad ? saveLoad->OnOpen(0, &SavedGameToLoad) : 0;
+        const int opened =
+            saveLoad && MayLeaveGame(&CSaveLoad::OfferSaveBeforeOpen) ? saveLoad->OnOpen(0, &SavedGameToLoad) : 0;
         if (opened != 0) BeginSessionTransition();
         transitionCloses = opened != 0;
         GameMenuSelection = 0;

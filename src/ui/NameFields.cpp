@@ -9,6 +9,7 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
+#include "ui/windows/StationWindow.h"
 
 #include <algorithm>
 #include <array>
@@ -33,9 +34,9 @@ std::u16string EntryText(CTextEntryWnd* window, int limit) {
 }
 
 void StoreStationName(std::u16string_view text) {
-    StationNameEdit.fill(0);
-    const std::size_t n = std::min(text.size(), StationNameEdit.size() - 1);
-    std::copy_n(text.begin(), n, StationNameEdit.begin());
+    TheStationWindow().nameEdit.fill(0);
+    const std::size_t n = std::min(text.size(), TheStationWindow().nameEdit.size() - 1);
+    std::copy_n(text.begin(), n, TheStationWindow().nameEdit.begin());
 }
 
 // Tab or Shift+Tab moves on to the other field of window 88.
@@ -66,7 +67,7 @@ void GetNameEntryRect(int control, EntryPoint& position, EntrySize& size, int& l
 int GetNameEntryText(std::u16string* text, int control) {
     switch (control) {
     case kStationNameControl:
-        if (text) *text = std::u16string(os::Utf16FieldText(StationNameEdit));
+        if (text) *text = std::u16string(os::Utf16FieldText(TheStationWindow().nameEdit));
         return kStationNameLimit;
     case kCityNameControl:
         if (text) *text = os::Utf8ToUtf16(GameInfo.cityName);

@@ -8,13 +8,14 @@
 // Main thread, inside the window layer's frame.
 #include "app/MainFrame.h"
 #include "ui/TextEntrySet.h"
+#include "ui/windows/StationWindow.h"
 
 #include <cstdint>
 #include <string>
 
 class CWindowLayer;
 
-inline constexpr int kStationNameControl = 587;
+inline constexpr int kStationNameControl = StationNameField;
 inline constexpr int kCityNameControl = 751;
 inline constexpr int kCompanyNameControl = 752;
 // The characters a name keeps.

@@ -11,6 +11,7 @@
 #include "ui/WindowTable.h"
 #include "world/TrackLaying.h"
 #include "world/WorldGrid.h"
+#include "ui/windows/StationWindow.h"
 
 #include <algorithm>
 #include <bit>
@@ -82,7 +83,7 @@ StationRecord* StationAt(int x, int y, int level) {
 StationRecord* FindShownStation(int x, int y, int level) {
     StationRecord* station = StationAt(x, y, level);
     if (!station) return nullptr;
-    ShownStationRecord = station;
+    TheStationWindow().shownStation = station;
     ShownStationIndex = SingletonTable.stationList->IndexOf(station);
     CStationTimetable* timetables = SingletonTable.stationTimetable;
     ShownTimetableRecord = timetables ? timetables->Record(ShownStationIndex) : nullptr;
@@ -198,16 +199,16 @@ void LoadEntry(StationTimetableRecord& r, int t, int p) {
         CStationTimetable::ClearSlotFlag15(p + 1, r, t);
 }
 
-// The timetable the commands write: the station of StationSelection's cell,
+// The timetable the commands write: the station of stationSelection's cell,
 // found again (a loaded game holds the cell, not the record).
 StationTimetableRecord* CommandRecord() {
-    const StationSelectionRecord& s = StationSelection;
+    const StationSelectionRecord& s = TheStationWindow().stationSelection;
     return FindShownStation(s.x, s.y, s.level) ? ShownTimetableRecord : nullptr;
 }
 
 // The end of every command: the summary and the copy of the cursor's entry.
 void Reload() {
-    const StationSelectionRecord& s = StationSelection;
+    const StationSelectionRecord& s = TheStationWindow().stationSelection;
     LoadStationSummary(s.x, s.y, s.level);
     (void)LoadTimetableEntry(s.x, s.y, s.level, SelectedTrain, SelectedLine);
 }
@@ -231,8 +232,8 @@ static int LoadTimetableEntry(int x, int y, int level, int train, int line) {
     if (PerLineOption() == 0) line = 0;
     StationRecord* station = FindShownStation(x, y, level);
     if (!station) return 0;
-    std::copy(std::begin(station->Name), std::end(station->Name), StationNameEdit.begin());
-    StationNameEdit.back() = 0;
+    std::copy(std::begin(station->Name), std::end(station->Name), TheStationWindow().nameEdit.begin());
+    TheStationWindow().nameEdit.back() = 0;
     if (ShownTimetableRecord && IsTrain(train) && IsLine(line)) LoadEntry(*ShownTimetableRecord, train, line);
     return 1;
 }
@@ -542,7 +543,7 @@ static int AnalysePointsMinutes() {
 }
 
 static void SetPointsRouteForSelected(int setting) {
-    const PointsSelectionRecord& ps = PointsSelection;
+    const PointsSelectionRecord& ps = TheStationWindow().pointsSelection;
     const int count = ps.values[kPointsPickCount];
     if (!OnGrid(ps.x, ps.y, ps.level)) return;
     if (FindTrainAtCell(ps.x, ps.y, ps.level) > 0) {
@@ -583,7 +584,7 @@ static int IsPointsEditorModified(int x, int y, int level) {
 
 static void ReloadEditorWindows() {
     if (IsWindowOpen(WindowPointsTool)) {
-        const PointsSelectionRecord& p = PointsSelection;
+        const PointsSelectionRecord& p = TheStationWindow().pointsSelection;
         LoadPointsRouteChoices(p.x, p.y, p.level, p.values[kPointsPickCount]);
         LoadPointsMinutes(p.x, p.y, p.level, p.values[kPointsPickCount], SelectedTrain);
     }

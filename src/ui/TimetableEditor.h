@@ -32,7 +32,7 @@ inline constexpr int kDaysPerWeek = 7;
 inline constexpr int kMonthsPerYear = 12;
 inline constexpr int kEditorMinutesPerHour = 60;
 inline constexpr int kEditorHoursPerDay = 24;
-// PointsSelection.values: the repeat count the piece was picked at.
+// pointsSelection.values: the repeat count the piece was picked at.
 inline constexpr int kPointsPickCount = 0;
 
 // Stop modes (the editor's form of the flag word).
@@ -91,7 +91,7 @@ struct TimetableCursorRecord {
 extern TimetableCursorRecord TimetableCursor;
 
 // The shown station's index (0 to 99, -1 none) and its timetable record;
-// ShownStationRecord (ui/WindowLayerState.h) is its station record.
+// The station family's shownStation (ui/windows/StationWindow.h) is its station record.
 extern std::int32_t ShownStationIndex;
 extern StationTimetableRecord* ShownTimetableRecord;
 
@@ -125,7 +125,7 @@ struct TimetableTemplateRecord {
 extern TimetableTemplateRecord TimetableTemplate;
 
 // The station at the cell (resolved to its owner cell) becomes the shown
-// one: ShownStationRecord, its index and its timetable record. Null, and
+// one: shownStation, its index and its timetable record. Null, and
 // nothing changes, when no station stands there.
 StationRecord* ShowStationAtCell(int x, int y, int level);
 
@@ -140,7 +140,7 @@ int LoadTimetableEntry(int x, int y, int level, int train, int line);
 void LoadStationSummary(int x, int y, int level);
 
 // The commands: each writes every selected entry of the shown station, then
-// reloads the summary and the editor copy (StationSelection's cell,
+// reloads the summary and the editor copy (stationSelection's cell,
 // SelectedTrain, the cursor's line). A value out of range becomes 0.
 void SetEntryMonths(int month);
 void SetEntryDays(int dayType);
@@ -174,7 +174,7 @@ void LoadPointsMinutes(int x, int y, int level, int count, int train);
 // 1 when some but not all minutes of the points flags are set.
 [[nodiscard]] int AnalysePointsMinutes();
 // Every selected train takes the first (0) or second (1) path at the points
-// of PointsSelection all day. A train standing on the piece refuses it with
+// of pointsSelection all day. A train standing on the piece refuses it with
 // notice (7, 14).
 void SetPointsRouteForSelected(int setting);
 // 1 when a selected train's minutes differ from the points minute flags.

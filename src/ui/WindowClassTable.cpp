@@ -10,6 +10,7 @@
 #include "ui/windows/FinanceWindow.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PlaylistWindow.h"
+#include "ui/windows/StationWindow.h"
 #include "ui/windows/TrainListWindow.h"
 #include "ui/windows/TrainWindows.h"
 
@@ -46,7 +47,7 @@ CDefaultWindow g_defaultWindow;
 // A family and the windows it serves.
 struct FamilyEntry {
     CWindowClass* family;
-    std::array<int, 4> ids; // 0 ends the list (window 0 is the screen's, never a family's)
+    std::array<int, 6> ids; // 0 ends the list (window 0 is the screen's, never a family's)
     int firstOfRun = 0;     // and a run of windows, first to last (none when last < first)
     int lastOfRun = -1;
 };
@@ -59,6 +60,9 @@ std::span<const FamilyEntry> Families() {
         {&TheOptionsWindow(), {WindowOptions, WindowShortcutEditor, 0}},
         {&TheCaptureWindow(), {WindowStillCapture, WindowMovieCapture, WindowPrint}},
         {&ThePlaylistWindow(), {WindowPlaylist, 0, 0}},
+        {&TheStationWindow(),
+            {WindowStationInfo, WindowPointsTool, WindowStationTool, WindowTimetableTemplate, WindowTimetableDropDown,
+                WindowPointsDirectionList}},
         {&TheTrainWindows(), {0, 0, 0}, WindowFirstTrain, WindowLastTrain},
         {&TheTrainListWindow(),
             {WindowTrainList, WindowVehicleCatalogue, WindowTrainFormationList, WindowTypeFormationList}},

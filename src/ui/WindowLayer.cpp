@@ -53,6 +53,7 @@
 #include "world/BuildTool.h"
 #include "world/Land.h"
 #include "world/WorldGrid.h"
+#include "ui/windows/StationWindow.h"
 
 #include <algorithm>
 #include <array>
@@ -152,6 +153,11 @@ int InitWindowLayer(CWindowLayer*) {
 
 namespace {
 
+// Whether a frame of the layer takes the frame's input and gives its
+// command (a real frame), or leaves both to the next one (a frame drawn
+// again under a modal box).
+enum class LayerInput { Taken, Left };
+
 constexpr std::array<int, 10> kTitleMenuWindows = {WindowScreen, WindowMainBar, WindowGameMenu, WindowSystemMenu,
     WindowFileList, WindowShortcutEditor, 101, WindowLanguage, WindowGuide, WindowTitle};
 // The controls that cover the whole client area: the screen's and the
@@ -229,7 +235,7 @@ void HandleMainBarKey(CWindowLayer* layer) {
 
 // Step 3: the title menu draws its windows and dispatches; false when the
 // frame goes on.
-bool RunTitleMenu(CWindowLayer* layer) {
+bool RunTitleMenu(CWindowLayer* layer, LayerInput input) {
     if (GameInfo.gameRunning != 0 || SessionTransitionRequest != 0 || IsWindowOpen(WindowTitle)) return false;
     WindowLayerNeighbours& n = GetWindowLayerNeighbours();
     if (!IsWindowOpen(WindowMainBar)) OpenWindow(layer, WindowMainBar, 1);
@@ -238,7 +244,7 @@ bool RunTitleMenu(CWindowLayer* layer) {
         if (!DrawWindowAnimated(layer, id)) return true;
         if (GuideWindow != 0) n.DrawGuideOverlay(GuideWindow);
     }
-    (void)n.DispatchCommand(layer);
+    if (input == LayerInput::Taken) (void)n.DispatchCommand(layer);
     return true;
 }
 
@@ -350,11 +356,12 @@ void EndTextEntry() {
         ModalFront = (WindowTable[std::size_t(FrontDialog)].flags & kWindowModal) != 0 ? 1 : 0;
         TextEntryOwner = 0;
     }
-    if (LastTextEntryWindow == WindowStationTool && IsWindowOpen(WindowStationTool) && ShownStationRecord) {
-        char16_t* name = ShownStationRecord->Name;
-        const std::size_t n = std::min<std::size_t>(kStationNameUnits - 1, StationNameEdit.size() - 1);
+    if (LastTextEntryWindow == WindowStationTool && IsWindowOpen(WindowStationTool) &&
+        TheStationWindow().shownStation) {
+        char16_t* name = TheStationWindow().shownStation->Name;
+        const std::size_t n = std::min<std::size_t>(kStationNameUnits - 1, TheStationWindow().nameEdit.size() - 1);
         std::size_t i = 0;
-        for (; i < n && StationNameEdit[i] != 0; ++i) name[i] = StationNameEdit[i];
+        for (; i < n && TheStationWindow().nameEdit[i] != 0; ++i) name[i] = TheStationWindow().nameEdit[i];
         name[i] = 0;
     }
 }
@@ -445,13 +452,16 @@ void StepFollowCentre(int32_t& centreX, int32_t& centreY, int32_t targetX, int32
     }
 }
 
-void UpdateWindowLayer(CWindowLayer* layer) {
+namespace {
+
+void RunLayerFrame(CWindowLayer* layer, LayerInput input) {
+    const bool taken = input == LayerInput::Taken;
     WindowLayerNeighbours& n = GetWindowLayerNeighbours();
     // A language chosen in the last frame shows from this frame's first window.
     (void)RefreshLanguageText();
     LayOutFrame();
-    HandleMainBarKey(layer);
-    if (RunTitleMenu(layer)) return;
+    if (taken) HandleMainBarKey(layer);
+    if (RunTitleMenu(layer, input)) return;
     StartSessionTransition(layer);
     UpdatePrecipitation();
     UpdateScreenPrecipitation();
@@ -465,7 +475,7 @@ void UpdateWindowLayer(CWindowLayer* layer) {
         PlaceChartPanels();
     }
     EndTextEntry();
-    n.HandleViewInput(layer);
+    if (taken) n.HandleViewInput(layer);
     PropertyMarkerTimerMs += PlayState.realFrameMs;
     if (PropertyMarkerTimerMs > kPropertyMarkerRefreshMs) {
         PropertyMarkerTimerMs = 0;
@@ -482,14 +492,23 @@ void UpdateWindowLayer(CWindowLayer* layer) {
     if (CMapView* view = SingletonTable.mapView; view && SelectionKeepAlive == 0 && view->selectionEnabled)
         view->EnableSelection(0);
     DrawDragGhosts();
-    const int command = n.DispatchCommand(layer);
-    const CInputDevices* input = SingletonTable.inputDevices;
-    if (!input || (!input->ButtonDown(CInputDevices::kButtonLeft) && !input->ButtonDown(CInputDevices::kButtonRight)))
-        SuppressMapClick = 0;
-    if (PlayState.noticeHold == 0 && command != 0 && command != kNoticeFrameControl && IsWindowOpen(WindowNotice))
-        OpenWindow(layer, WindowNotice, 0);
+    if (taken) {
+        const int command = n.DispatchCommand(layer);
+        const CInputDevices* devices = SingletonTable.inputDevices;
+        if (!devices ||
+            (!devices->ButtonDown(CInputDevices::kButtonLeft) && !devices->ButtonDown(CInputDevices::kButtonRight)))
+            SuppressMapClick = 0;
+        if (PlayState.noticeHold == 0 && command != 0 && command != kNoticeFrameControl && IsWindowOpen(WindowNotice))
+            OpenWindow(layer, WindowNotice, 0);
+    }
     RunFollowCamera();
 }
+
+} // namespace
+
+void UpdateWindowLayer(CWindowLayer* layer) { RunLayerFrame(layer, LayerInput::Taken); }
+
+void RedrawWindowLayer(CWindowLayer* layer) { RunLayerFrame(layer, LayerInput::Left); }
 
 void LayoutMainView() {
     LayOutClientArea();
@@ -657,8 +676,10 @@ void PlaceToolCursorOnSelection() {
         if (!IsWindowOpen(window) || !ResolveShownCell(*grid, x, y, level)) return;
         GridState = GridStateRecord{x, y, level, 0};
     };
-    place(WindowPointsTool, PointsSelection.x, PointsSelection.y, PointsSelection.level);
-    place(WindowStationTool, StationSelection.x, StationSelection.y, StationSelection.level);
+    place(WindowPointsTool, TheStationWindow().pointsSelection.x, TheStationWindow().pointsSelection.y,
+        TheStationWindow().pointsSelection.level);
+    place(WindowStationTool, TheStationWindow().stationSelection.x, TheStationWindow().stationSelection.y,
+        TheStationWindow().stationSelection.level);
     place(WindowInspectTool, InspectPick.x, InspectPick.y, InspectPick.level);
 }
 void SetCompanyWindowYear() { TheCompanyWindow().shownYear = GameCalendar.year; }

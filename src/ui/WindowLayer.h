@@ -42,6 +42,13 @@ public:
 int InitWindowLayer(CWindowLayer* layer);
 // One frame of the window layer.
 void UpdateWindowLayer(CWindowLayer* layer);
+// The frame drawn again under a modal box (a question, a file dialog): the
+// same steps, but it takes no input (the main-bar key, the map's input, the
+// pointer's clicks and the script's command wait for the next real frame)
+// and gives no command. The frame in progress has taken its input already:
+// taking it again would answer a click twice, and a held button set aside
+// for the box would come back as a second press.
+void RedrawWindowLayer(CWindowLayer* layer);
 // Sets the viewport to the whole client area and clears the title screen's
 // suspension of the periodic work and the session transition request;
 // called when loading ends.

@@ -49,8 +49,8 @@ public:
     void OpenWindow(NamedWindow window, int open) override {
         (void)::OpenWindow(SingletonTable.windowLayer, WindowIdOf(window), open);
     }
-    void UpdateWindowLayer() override {
-        if (CWindowLayer* layer = SingletonTable.windowLayer) ::UpdateWindowLayer(layer);
+    void RedrawWindowLayer() override {
+        if (CWindowLayer* layer = SingletonTable.windowLayer) ::RedrawWindowLayer(layer);
     }
     bool PropertyListShown() override {
         return ::IsWindowOpen(WindowFinance) && WindowTable[WindowFinance].page == kFinancePropertyPage;

@@ -17,8 +17,6 @@
 #include <cstdint>
 #include <string>
 
-struct StationRecord;
-
 // The window whose native text entry is active (0 none), and the window of
 // the last entry.
 extern int32_t TextEntryOwner;
@@ -63,7 +61,7 @@ extern uint32_t OptionRowTextColour;
 extern int32_t SavedTimetableOption;
 
 // The cells the map tool windows show: 80 the inspected cell, 81 the points
-// piece, 82 the station. Each starts with the cell's x, y and level; the
+// piece, 82 the station (the station family's, ui/windows/StationWindow.h). Each starts with the cell's x, y and level; the
 // values after them belong to the windows' contents and travel with the
 // saved window block as they are.
 template<int N>
@@ -78,20 +76,7 @@ struct ShownCellRecord {
 // The inspected cell: x, y, level, category, subtype, turned direction, the
 // repeat count, then the previous click's x, y, level and repeat count.
 using InspectPickRecord = ShownCellRecord<11>;
-// The points piece: x, y, level, the repeat count it was picked at, the
-// piece's two cursor offsets, its turned direction.
-using PointsSelectionRecord = ShownCellRecord<7>;
-// The station: x, y, level, category (5), the station's key, its turned
-// direction.
-using StationSelectionRecord = ShownCellRecord<6>;
 extern InspectPickRecord InspectPick;
-extern PointsSelectionRecord PointsSelection;
-extern StationSelectionRecord StationSelection;
-
-// The station name being edited in window 82 and the record it belongs to.
-inline constexpr int kStationNameEditLength = 128;
-extern std::array<char16_t, kStationNameEditLength> StationNameEdit;
-extern StationRecord* ShownStationRecord;
 
 // The client area in screen coordinates (the hit test adds its left and top).
 struct ScreenRectRecord {

@@ -60,14 +60,6 @@ void DefaultOpenEffects(CWindowLayer* layer, int id) {
         for (int other : {WindowStationTool, WindowPointsTool})
             if (IsWindowOpen(other)) OpenWindow(layer, other, 0);
         break;
-    case WindowPointsTool:
-        for (int other : {WindowInspectTool, WindowStationTool})
-            if (IsWindowOpen(other)) OpenWindow(layer, other, 0);
-        break;
-    case WindowStationTool:
-        for (int other : {WindowInspectTool, WindowPointsTool})
-            if (IsWindowOpen(other)) OpenWindow(layer, other, 0);
-        break;
     case WindowChartA:
     case WindowChartB: ResetWindowChartRanges(id); break;
     case WindowBuildPalette:

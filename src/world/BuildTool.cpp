@@ -174,12 +174,9 @@ void PulseToolMarker(int realMs) {
 }
 
 void ResetToolMarker(int groundFlag) {
-    // Even integer ramps: each value twice, from 1 up.
-    for (std::size_t i = 0; i < ToolState.redRamp.size(); ++i) {
-        ToolState.redRamp[i] = std::uint8_t(i / 2 + 1);
-        ToolState.greenRamp[i] = std::uint8_t(i / 2 + 1);
-    }
-    for (std::size_t i = 0; i < ToolState.blueRamp.size(); ++i) ToolState.blueRamp[i] = std::uint8_t(i / 2 + 1);
+    ToolState.redRamp = EvenColourRamp<ToolStateRecord::kWarmRampSize>();
+    ToolState.greenRamp = EvenColourRamp<ToolStateRecord::kWarmRampSize>();
+    ToolState.blueRamp = EvenColourRamp<ToolStateRecord::kBlueRampSize>();
     ToolState.pulse = 0;
     ToolState.pulseAccumulatorMs = 0;
     ToolState.pulseDirection = 1;

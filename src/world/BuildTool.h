@@ -15,6 +15,15 @@ class CMapView;
 class CTileRenderer;
 class CFootprintLayer;
 
+// A colour ramp of the cursor box's pulse: even integers, each value twice,
+// rising from 1 (N entries end at N / 2).
+template<std::size_t N>
+constexpr std::array<std::uint8_t, N> EvenColourRamp() {
+    std::array<std::uint8_t, N> ramp{};
+    for (std::size_t i = 0; i < N; ++i) ramp[i] = std::uint8_t(i / 2 + 1);
+    return ramp;
+}
+
 // Process-wide values of the tools.
 struct ToolStateRecord {
     static constexpr int kPulseMax = 63;
@@ -29,9 +38,10 @@ struct ToolStateRecord {
     int groundBox = 0;      // draw the cursor box at the ground level
     int areaFollowsGround = 0;
     int stationRefused = 0; // draw the station preview as refused
-    std::array<std::uint8_t, kWarmRampSize> redRamp{};
-    std::array<std::uint8_t, kWarmRampSize> greenRamp{};
-    std::array<std::uint8_t, kBlueRampSize> blueRamp{};
+    // Built from the start: a box drawn before any reset has its colours.
+    std::array<std::uint8_t, kWarmRampSize> redRamp = EvenColourRamp<kWarmRampSize>();
+    std::array<std::uint8_t, kWarmRampSize> greenRamp = EvenColourRamp<kWarmRampSize>();
+    std::array<std::uint8_t, kBlueRampSize> blueRamp = EvenColourRamp<kBlueRampSize>();
     // The map view draws the cursor box while this is 1.
     int cursorBoxVisible = 0;
     // The area tools' drag on the map (view cells) and the 3-D preview flag

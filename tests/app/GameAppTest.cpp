@@ -324,24 +324,46 @@ TEST_F(CloseSignalTest, ASignalWhileLoadingClosesOnceTheWorldStands) {
     EXPECT_EQ(app_->gameState, nullptr);
 }
 
-TEST_F(CloseSignalTest, ASecondSignalClosesWithoutAQuestionAndKeepsTheGame) {
+TEST_F(CloseSignalTest, TwoSignalsCloseWithoutAQuestionAndKeepTheGame) {
     ASSERT_EQ(app_->InitInstance(), 1);
     RunUntilGame();
-    // The player cancels the first signal's question.
-    shell::PushMessageBoxAnswer(shell::kMessageBoxIdCancel);
-    ASSERT_EQ(std::raise(SIGTERM), 0);
-    for (int i = 0; i < 500 && shell::MessageBoxCount() == 0; ++i) {
-        shell::WaitMessage(20);
-        GameAppTest::PumpAll();
-    }
-    ASSERT_FALSE(app_->mainFrame->GetWindow()->IsDestroyed());
     const int boxes = shell::MessageBoxCount();
+    // Both arrive before the first close is taken: the player insists.
+    ASSERT_EQ(std::raise(SIGTERM), 0);
     ASSERT_EQ(std::raise(SIGTERM), 0);
     int exitCode = -1;
     ASSERT_TRUE(PumpUntilQuit(exitCode));
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(shell::MessageBoxCount(), boxes);
     EXPECT_TRUE(std::filesystem::exists(RecoveredGame()));
+}
+
+TEST_F(CloseSignalTest, ASignalAfterACancelledQuestionAsksAgain) {
+    ASSERT_EQ(app_->InitInstance(), 1);
+    RunUntilGame();
+    // The player cancels the first signal's question.
+    const int before = shell::MessageBoxCount();
+    shell::PushMessageBoxAnswer(shell::kMessageBoxIdCancel);
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    for (int i = 0; i < 500 && shell::MessageBoxCount() == before; ++i) {
+        shell::WaitMessage(20);
+        GameAppTest::PumpAll();
+    }
+    ASSERT_FALSE(app_->mainFrame->GetWindow()->IsDestroyed());
+    EXPECT_EQ(shell::CloseSignalCount(), 0);
+    // Later, another signal: asked again, and cancelled again it stays.
+    const int boxes = shell::MessageBoxCount();
+    ASSERT_EQ(boxes, before + 1);
+    shell::PushMessageBoxAnswer(shell::kMessageBoxIdCancel);
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    for (int i = 0; i < 500 && shell::MessageBoxCount() == boxes; ++i) {
+        shell::WaitMessage(20);
+        GameAppTest::PumpAll();
+    }
+    EXPECT_EQ(shell::MessageBoxCount(), boxes + 1);
+    EXPECT_EQ(shell::LastMessageBox().request.type, shell::kMessageBoxYesNoCancel);
+    EXPECT_FALSE(app_->mainFrame->GetWindow()->IsDestroyed());
+    EXPECT_FALSE(std::filesystem::exists(RecoveredGame()));
 }
 
 TEST_F(CloseSignalTest, AQuitQuestionThatCannotBeShownNeverStopsTheClose) {

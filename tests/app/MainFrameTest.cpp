@@ -110,6 +110,27 @@ TEST(MainFrameTest, ASideWiderThanIntShrinksToTheMaximumWindowAtTheRightEdge) {
     shell::SetHeadlessDesktop(1280, 800, 32);
 }
 
+// A headless run's window stands at the same place on every run, whatever
+// a windowed game kept, and keeps nothing of its own.
+TEST(MainFrameTest, AFrameThatKeepsNoPlacementNeitherTakesNorWritesIt) {
+    kvtest::TempFolder tmp("placement");
+    shell::SetHeadlessDesktop(1280, 800, 32);
+    {
+        CSettingsFile settings(tmp.path());
+        settings.Write(kSettingsPosX, 0);
+        settings.Write(kSettingsPosY, 112);
+        settings.Write(kSettingsSizeX, 1280);
+        settings.Write(kSettingsSizeY, 800);
+    }
+    CMainFrame frame;
+    frame.settingsFolder = tmp.path();
+    frame.keepsPlacement = false;
+    ASSERT_EQ(frame.Create("placement"), 1);
+    EXPECT_EQ(frame.GetWindow()->GetRestoredRect(), (shell::Rect{0, 0, 1280, 800}));
+    frame.SavePlacement();
+    EXPECT_EQ(CSettingsFile(tmp.path()).Read(kSettingsPosY), 112);
+}
+
 TEST(MainFrameTest, SizingIsCutAtTheDraggedEdge) {
     shell::SetHeadlessDesktop(1920, 1080, 32);
     CMainFrame frame;

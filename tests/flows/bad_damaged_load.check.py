@@ -1,9 +1,11 @@
-"""A damaged saved game chosen at the title: the log holds one error message
+"""A damaged saved game chosen in a running game: the log holds one error message
 for damaged.kvd and no title sequence for it; the game opened afterwards from
 quit.kvd ran and was saved as loaded.kvd, which holds quit.kvd's two trains
 on the track and a clock no earlier than quit.kvd's. refused.kvd, opened
 next and refused by the load itself, gives exactly one error message, naming
-it; quit.kvd then opens again."""
+it; quit.kvd then opens again from the title. Each of the three opens from a
+running game first asks whether to save it (answered No); the last, from the
+title, asks nothing."""
 import struct
 import sys
 
@@ -20,8 +22,11 @@ boxes = [line for line in log if "[msgbox]" in line]
 print("message boxes: %d" % len(boxes))
 for box in boxes:
     print(box)
-ok = ok and len(boxes) == 2 and all("icon exclamation" in box for box in boxes)
-ok = ok and '"RUN/game/damaged.kvd"' in boxes[0] and '"RUN/game/refused.kvd"' in boxes[1]
+questions = [box for box in boxes if "buttons Yes/No/Cancel" in box]
+errors = [box for box in boxes if box not in questions]
+ok = ok and len(questions) == 3 and all("answer No" in box for box in questions)
+ok = ok and len(errors) == 2 and all("icon exclamation" in box for box in errors)
+ok = ok and '"RUN/game/damaged.kvd"' in errors[0] and '"RUN/game/refused.kvd"' in errors[1]
 chosen = [line for line in log if "[filedialog]" in line]
 order = ["damaged.kvd", "quit.kvd", "refused.kvd", "quit.kvd"]
 ok = ok and len(chosen) == len(order)

@@ -1,5 +1,6 @@
-"""A full disk on save: the log holds one message, the save's error with the
-exclamation icon; quit.kvd is byte for byte the file bad_quit_save left, and
+"""A full disk on save: the log holds two messages, the question whether to
+save the running game before opening quit.kvd (answered No) and the save's
+error with the exclamation icon; quit.kvd is byte for byte the file bad_quit_save left, and
 the failed write left nothing else beside it."""
 import os
 import sys
@@ -11,7 +12,8 @@ with open(folder + "/../log.txt", encoding="utf-8", errors="replace") as f:
 ok = True
 boxes = [line for line in log if "[msgbox]" in line]
 print("message boxes: %d" % len(boxes))
-ok = ok and len(boxes) == 1 and "buttons OK, icon exclamation, answer OK" in boxes[0]
+ok = ok and len(boxes) == 2 and "buttons Yes/No/Cancel, icon none, answer No" in boxes[0]
+ok = ok and "buttons OK, icon exclamation, answer OK" in boxes[1]
 with open(folder + "/quit.kvd", "rb") as f:
     kept = f.read()
 with open(original, "rb") as f:

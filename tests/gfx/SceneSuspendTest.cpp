@@ -220,7 +220,7 @@ public:
     int handled = 0;
 };
 
-TEST_F(SceneSuspendTest, TheCleanFramesWindowLayerSeesNoInputAndItComesBack) {
+TEST_F(SceneSuspendTest, TheCleanFramesWindowLayerTakesNoInputAndItComesBack) {
     InputWatchingNeighbours watching;
     SetWindowLayerNeighbours(&watching);
     CInputDevices input;
@@ -231,10 +231,46 @@ TEST_F(SceneSuspendTest, TheCleanFramesWindowLayerSeesNoInputAndItComesBack) {
         CSceneSuspend guard(1, CSceneSuspend::kLeaveMainBar, CSceneSuspend::kKeepZoom);
         ASSERT_TRUE(guard.IsSuspended());
     }
-    EXPECT_EQ(watching.handled, 1);
+    EXPECT_FALSE(watching.drawn.empty()) << "the windows are drawn";
+    EXPECT_EQ(watching.handled, 0) << "the map's input waits for the next frame";
+    EXPECT_EQ(watching.dispatches, 0) << "no command is given";
     EXPECT_FALSE(watching.sawClick);
     EXPECT_EQ(input.mouse.buttons[0], 0x80);
     EXPECT_EQ(input.keys[30], 0x80);
+    SingletonTable.inputDevices = nullptr;
+    SetWindowLayerNeighbours(&fake);
+}
+
+// Takes the frame's clicks as the game's dispatcher does: through the hit
+// test, which keeps the pointer's state from frame to frame.
+class HitTestingNeighbours : public kvtest::FakeLayerNeighbours {
+public:
+    int DispatchCommand(CWindowLayer* layer) override {
+        (void)FakeLayerNeighbours::DispatchCommand(layer);
+        return HitTestControls(layer);
+    }
+};
+
+// A row that answers the press asks its question while the button is still
+// down; after the box the button, still held, is no second press (which
+// asked the question again and again, one box after the other).
+TEST_F(SceneSuspendTest, AButtonHeldThroughABoxIsNoNewPress) {
+    HitTestingNeighbours hitTesting;
+    SetWindowLayerNeighbours(&hitTesting);
+    CInputDevices input;
+    SingletonTable.inputDevices = &input;
+    input.mouse.buttons[0] = 0x80;
+    ASSERT_EQ(UpdatePointerState(), 1) << "the press that raises the box";
+    {
+        CSceneSuspend guard(1, CSceneSuspend::kLeaveMainBar, CSceneSuspend::kKeepZoom);
+        ASSERT_TRUE(guard.IsSuspended());
+    }
+    EXPECT_EQ(hitTesting.dispatches, 0);
+    EXPECT_EQ(UpdatePointerState(), 0);
+    EXPECT_EQ(PointerState.left, kButtonHeld);
+    input.mouse.buttons[0] = 0;
+    EXPECT_EQ(UpdatePointerState(), 0);
+    EXPECT_EQ(PointerState.left, kButtonReleased);
     SingletonTable.inputDevices = nullptr;
     SetWindowLayerNeighbours(&fake);
 }

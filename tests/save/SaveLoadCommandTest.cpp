@@ -2,11 +2,13 @@
 // and dialogs, and the remembered folder and file name.
 #include "SaveLoadTestSupport.h"
 
+#include "app/GameState.h"
 #include "core/SettingsFile.h"
 #include "support/ThreadedSuites.h"
 
 KV_THREADED_SUITE(CloseCommandTest);
 KV_THREADED_SUITE(SaveCommandTest);
+KV_THREADED_SUITE(LeaveGameTest);
 
 namespace kvtest {
 namespace {
@@ -67,6 +69,65 @@ INSTANTIATE_TEST_SUITE_P(Answers, CloseCommandTest,
         CloseCase{"CloseCancel", false, shell::kMessageBoxIdCancel, true, 0, false},
         CloseCase{"QuitYesSaves", true, shell::kMessageBoxIdYes, true, 1, true},
         CloseCase{"QuitYesDialogCancelled", true, shell::kMessageBoxIdYes, false, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LeaveCase {
+    const char* name;
+    bool newGame;       // OfferSaveBeforeNewGame instead of OfferSaveBeforeOpen
+    bool inGame;        // a game is open and running
+    int answer;         // the box's answer
+    bool dialogChooses; // the save dialog returns a path
+    int result;
+    bool fileWritten;
+};
+
+class LeaveGameTest : public SaveCommandTest, public ::testing::WithParamInterface<LeaveCase> {
+protected:
+    void TearDown() override {
+        SingletonTable.gameState = nullptr;
+        SaveCommandTest::TearDown();
+    }
+    CGameState state_;
+};
+
+// A new game or an opened file replaces the game in progress: the close
+// question comes first, named after the command; without a game nothing
+// is asked.
+TEST_P(LeaveGameTest, TheGameInProgressIsOfferedASaveBeforeItIsReplaced) {
+    const LeaveCase& c = GetParam();
+    state_.state = c.inGame ? kStateGame : kStateTitle;
+    SingletonTable.gameState = &state_;
+    GameInfo.gameRunning = c.inGame ? 1 : 0;
+    const std::string path = tmp_.File("leaving.kvd");
+    shell::PushMessageBoxAnswer(c.answer);
+    if (c.dialogChooses)
+        shell::PushFileDialogAnswer(path);
+    else
+        shell::PushFileDialogCancel();
+    const int boxes = shell::MessageBoxCount();
+    const int result = c.newGame ? saveLoad_->OfferSaveBeforeNewGame() : saveLoad_->OfferSaveBeforeOpen();
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(holder_.lastResult, c.result);
+    EXPECT_EQ(fs::exists(path), c.fileWritten);
+    ASSERT_EQ(shell::MessageBoxCount(), boxes + (c.inGame ? 1 : 0));
+    if (!c.inGame) return;
+    const shell::MessageBoxRecord box = shell::LastMessageBox();
+    EXPECT_EQ(box.request.type, unsigned(shell::kMessageBoxYesNoCancel));
+    EXPECT_EQ(box.request.caption, TableText(c.newGame ? 2 : 1));
+    EXPECT_EQ(box.request.text, ExpectedMessage(9, {TableText(5), TableText(6), TableText(7)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LeaveGameTest,
+    ::testing::Values(LeaveCase{"NewGameYesSaves", true, true, shell::kMessageBoxIdYes, true, 1, true},
+        LeaveCase{"NewGameYesDialogCancelled", true, true, shell::kMessageBoxIdYes, false, 0, false},
+        LeaveCase{"NewGameNo", true, true, shell::kMessageBoxIdNo, true, 1, false},
+        LeaveCase{"NewGameCancel", true, true, shell::kMessageBoxIdCancel, true, 0, false},
+        LeaveCase{"NewGameUnshownStays", true, true, shell::kMessageBoxFails, true, 0, false},
+        LeaveCase{"NewGameAtTheTitleAsksNothing", true, false, shell::kMessageBoxIdCancel, true, 1, false},
+        LeaveCase{"OpenYesSaves", false, true, shell::kMessageBoxIdYes, true, 1, true},
+        LeaveCase{"OpenNo", false, true, shell::kMessageBoxIdNo, true, 1, false},
+        LeaveCase{"OpenCancel", false, true, shell::kMessageBoxIdCancel, true, 0, false},
+        LeaveCase{"OpenAtTheTitleAsksNothing", false, false, shell::kMessageBoxIdCancel, true, 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveCommandTest, AFailedSaveShowsTheHeldMessageUnderTheErrorCaption) {

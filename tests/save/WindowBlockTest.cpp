@@ -10,7 +10,7 @@
 #include "sim/Notices.h"
 #include "sim/Payments.h"
 #include "ui/ListRows.h"
-#include "ui/StationWindowCommands.h"
+#include "ui/windows/StationWindow.h"
 #include "ui/TimetableEditor.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
@@ -35,7 +35,7 @@ void ResetWindowState() {
     FindAllWindowControlRanges();
     ResetWindowLayerState();
     ResetTimetableEditorState();
-    ResetStationWindowCommands();
+    TheStationWindow().ResetState();
     ClearNoticeMarks();
     ListSelectionArrays = ListSelectionRecord{};
     ResetPaletteState();
@@ -150,14 +150,14 @@ protected:
         TheFinanceWindow().selectedPropertyMarker = 21;
         InspectPick.x = 22;
         InspectPick.values[7] = 23;
-        PointsSelection.x = 24;
-        PointsSelection.values[3] = 25;
+        TheStationWindow().pointsSelection.x = 24;
+        TheStationWindow().pointsSelection.values[3] = 25;
         PointsRouteChoice[0] = 26;
         PointsRouteChoice[59] = 27 << 24;
-        ToolPopups.routePlaced = 28;
+        TheStationWindow().popups.routePlaced = 28;
         SavedTimetableOption = 2;
-        StationSelection.x = 29;
-        StationSelection.values[2] = 30;
+        TheStationWindow().stationSelection.x = 29;
+        TheStationWindow().stationSelection.values[2] = 30;
         StationLineCount = 31;
         // The seven tables of the station summary, and a stop mode in range.
         StationSummary[0].departureMode = 6;
@@ -168,9 +168,9 @@ protected:
         StationSummary[0].days = 37;
         StationSummary[0].months = 38;
         StationSummary[299].months = 39;
-        StationNameEdit[0] = u'駅';
+        TheStationWindow().nameEdit[0] = u'駅';
         TimetableCursor.train = 40;
-        ToolPopups.valueOpener = 41;
+        TheStationWindow().popups.valueOpener = 41;
         NoticeMarks[0] = 42;
         NoticeMarks[319] = 43;
     }
@@ -274,9 +274,9 @@ TEST_F(WindowBlockTest, ABlockReadBackGivesTheSameWindowsAndTheSameBytes) {
     EXPECT_EQ(EdgeLinkPage.kind, 1);
     EXPECT_EQ(EconomyState.rate, 19);
     EXPECT_EQ(InspectPick.values[7], 23);
-    EXPECT_EQ(StationSelection.x, 29);
+    EXPECT_EQ(TheStationWindow().stationSelection.x, 29);
     EXPECT_EQ(SavedTimetableOption, 2);
-    EXPECT_EQ(StationNameEdit[0], u'駅');
+    EXPECT_EQ(TheStationWindow().nameEdit[0], u'駅');
     EXPECT_EQ(NoticeMarks[319], 43);
     EXPECT_EQ(TheFinanceWindow().choices.tradeMode, 1);
     EXPECT_EQ(TheFinanceWindow().choices.selectedStock, 17);
@@ -286,7 +286,7 @@ TEST_F(WindowBlockTest, ABlockReadBackGivesTheSameWindowsAndTheSameBytes) {
     EXPECT_EQ(TheFinanceWindow().choices.propertyTab, 9);
     EXPECT_EQ(TheFinanceWindow().selectedPropertyMarker, 21);
     EXPECT_EQ(PointsRouteChoice[59], 27 << 24);
-    EXPECT_EQ(ToolPopups.routePlaced, 28);
+    EXPECT_EQ(TheStationWindow().popups.routePlaced, 28);
     EXPECT_EQ(StationSummary[0].interval, 34);
     EXPECT_EQ(StationSummary[299].months, 39);
     EXPECT_EQ(TimetableCursor.train, 40);
@@ -310,8 +310,8 @@ TEST_F(WindowBlockTest, TheStationNameEndsWithinItsField) {
         block[kName + i + 1] = 0;
     }
     ASSERT_EQ(LoadWindowBlock(block), 1);
-    EXPECT_EQ(os::Utf16FieldText(StationNameEdit).size(), 127u);
-    EXPECT_EQ(StationNameEdit[127], 0);
+    EXPECT_EQ(os::Utf16FieldText(TheStationWindow().nameEdit).size(), 127u);
+    EXPECT_EQ(TheStationWindow().nameEdit[127], 0);
 }
 
 // ------------------------------------------------------------ the older layout
@@ -430,8 +430,8 @@ TEST_F(WindowBlockTest, AnAnsiBlockHoldsItsLaterFields128BytesEarlier) {
     SaveTextWideFlag = 0;
     EXPECT_EQ(LoadWindowBlock(wide), 0) << "a UTF-16 block in an ANSI file";
     ASSERT_EQ(LoadWindowBlock(ansi), 1);
-    EXPECT_EQ(std::u16string(os::Utf16FieldText(StationNameEdit)), u"東京駅");
-    EXPECT_EQ(ToolPopups.valueOpener, 41);
+    EXPECT_EQ(std::u16string(os::Utf16FieldText(TheStationWindow().nameEdit)), u"東京駅");
+    EXPECT_EQ(TheStationWindow().popups.valueOpener, 41);
     EXPECT_EQ(NoticeMarks[0], 42);
     EXPECT_EQ(NoticeMarks[319], 43);
     // Written back in the UTF-16 layout.
@@ -442,11 +442,11 @@ TEST_F(WindowBlockTest, AnAnsiBlockHoldsItsLaterFields128BytesEarlier) {
 }
 
 TEST_F(WindowBlockTest, AnAnsiNameThatConvertsToNothingIsEmpty) {
-    StationNameEdit[0] = u'X';
+    TheStationWindow().nameEdit[0] = u'X';
     const Bytes ansi = ToAnsi(Write(), {});
     SaveTextWideFlag = 0;
     ASSERT_EQ(LoadWindowBlock(ansi), 1);
-    EXPECT_EQ(StationNameEdit[0], 0);
+    EXPECT_EQ(TheStationWindow().nameEdit[0], 0);
 }
 
 // ------------------------------------------------------------ refusals

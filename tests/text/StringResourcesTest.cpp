@@ -4,6 +4,10 @@
 #include "text/LanguageText.h"
 #include "text/StringResources.h"
 #include "platform/os/StringTable.h"
+#include "platform/shell/DialogTexts.h"
+
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +47,41 @@ TEST(StringResourcesTest, InsertsFillOnlyPercentS) {
         {"trailing %", {}, "trailing %"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatResourceText(c.pattern, c.inserts), c.expected) << c.pattern;
+}
+
+// The file and print dialogs read their texts from the current module:
+// the language's where it has one, the English one where it lacks it, the
+// program's own Japanese without a module.
+TEST(StringResourcesTest, TheDialogsTakeTheModulesTextsAndEnglishWhereItHasNone) {
+    shell::SetDialogTexts(&ResourceDialogTexts());
+    auto table = os::StringTable::Parse("KVSTRINGS 1\n161=Speichern unter\n170=Ersetzen?\n");
+    ASSERT_TRUE(table);
+    SetCurrentResourceTable(std::make_shared<const os::StringTable>(*table));
+    EXPECT_EQ(shell::GetDialogText(shell::DialogText::SaveTitle), "Speichern unter");
+    EXPECT_EQ(shell::GetDialogText(shell::DialogText::ReplaceFile), "Ersetzen?");
+    EXPECT_EQ(shell::GetDialogText(shell::DialogText::LookIn), "Look in:");
+    SetCurrentResourceTable(nullptr);
+    EXPECT_EQ(shell::GetDialogText(shell::DialogText::SaveTitle), "名前を付けて保存");
+    shell::SetDialogTexts(nullptr);
+    EXPECT_EQ(shell::GetDialogText(shell::DialogText::SaveTitle), "Save As");
+}
+
+// Every shipped language module has every text of the dialogs, and the
+// program's own table has them too.
+TEST(StringResourcesTest, EveryLanguageModuleHasTheDialogTexts) {
+    for (int language = 0; language < 9; ++language) {
+        const std::string path =
+            std::string(KV_GOLDEN_DIR) + "/../../data/lang/" + GetLanguageFileName(language) + ".strings";
+        std::string error;
+        const std::optional<os::StringTable> table = os::StringTable::Load(path, &error);
+        ASSERT_TRUE(table) << path << ": " << error;
+        EXPECT_FALSE(table->Damaged()) << path;
+        for (int n = 0; n < shell::kDialogTextCount; ++n) {
+            const std::string* text = table->Find(kFirstDialogTextId + unsigned(n));
+            EXPECT_TRUE(text && !text->empty()) << path << " text " << kFirstDialogTextId + unsigned(n);
+            EXPECT_FALSE(LoadOwnResourceString(kFirstDialogTextId + unsigned(n)).empty()) << n;
+        }
+    }
 }
 
 TEST(StringResourcesTest, LanguageFileNamesByIndex) {

@@ -22,6 +22,7 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "ui/windows/OptionsWindow.h"
+#include "ui/windows/StationWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -113,19 +114,19 @@ TEST_F(CommandDispatchTest, AKeyWithoutANameEntryIsNotCaptured) {
 
 TEST_F(CommandDispatchTest, TheStationWindowsEditedNameGoesIntoItsStation) {
     StationRecord station{};
-    ShownStationRecord = &station;
+    TheStationWindow().shownStation = &station;
     const std::u16string typed = u"North Quay";
-    std::copy(typed.begin(), typed.end(), StationNameEdit.begin());
+    std::copy(typed.begin(), typed.end(), TheStationWindow().nameEdit.begin());
     InjectCommand(1);
     EXPECT_NE(Frame({}), 0);
     EXPECT_EQ(station.Name[0], 0); // the window is closed
     Open(WindowStationTool);
-    StationNameEdit.fill(u'x'); // no terminator: the copy ends in one
+    TheStationWindow().nameEdit.fill(u'x'); // no terminator: the copy ends in one
     InjectCommand(1);
     EXPECT_NE(Frame({}), 0);
     EXPECT_EQ(std::u16string(station.Name), std::u16string(kStationNameUnits - 1, u'x'));
-    ShownStationRecord = nullptr;
-    StationNameEdit.fill(0);
+    TheStationWindow().shownStation = nullptr;
+    TheStationWindow().nameEdit.fill(0);
 }
 
 TEST_F(CommandDispatchTest, AKeyAnotherCommandHoldsIsRefusedWithANotice) {

@@ -12,7 +12,7 @@
 #include "transport/StationList.h"
 #include "transport/StationTimetable.h"
 #include "transport/TrainFleet.h"
-#include "ui/StationWindowCommands.h"
+#include "ui/windows/StationWindow.h"
 #include "ui/TimetableEditor.h"
 
 #include <cstring>
@@ -44,10 +44,10 @@ protected:
         SingletonTable.trainFleet = fleet.get();
         SingletonTable.worldGrid = nullptr;
         ResetEditor();
-        StationSelection = StationSelectionRecord{};
-        StationSelection.x = kX;
-        StationSelection.y = kY;
-        StationSelection.level = kLevel;
+        TheStationWindow().stationSelection = StationSelectionRecord{};
+        TheStationWindow().stationSelection.x = kX;
+        TheStationWindow().stationSelection.y = kY;
+        TheStationWindow().stationSelection.level = kLevel;
     }
     void TearDown() override {
         SingletonTable.stationList = nullptr;
@@ -59,7 +59,7 @@ protected:
     }
     static void ResetEditor() {
         ResetTimetableEditorState();
-        ResetStationWindowCommands();
+        TheStationWindow().ResetState();
         StationLineCount = 1;
         SelectedLine = 0;
         TimetableOptions = 1;

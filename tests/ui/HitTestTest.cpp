@@ -7,6 +7,7 @@
 #include "ui/PointerFixture.h"
 #include "ui/ZoomSteps.h"
 #include "ui/windows/CaptureWindow.h"
+#include "ui/windows/StationWindow.h"
 #include "ui/windows/TrainListWindow.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +242,52 @@ TEST_F(HitTestTest, AWindowFrameMovesOnlyPastTheThreshold) {
     Frame(150, 110, true);
     EXPECT_EQ(DragState.capturedControl, kFrame);
     EXPECT_EQ(PointerState.repeatTimer, kRepeatDelayMs);
+}
+
+// The list windows of the station family move by their bodies, rows and
+// cells, with a game running or not; their text field and header strips
+// stay put.
+TEST_F(HitTestTest, TheStationFamilysListWindowsMoveByTheirPartsWithOrWithoutAGame) {
+    struct Case {
+        int control;
+        bool moves;
+    };
+    const Case cases[] = {
+        {StationInfoBody, true},
+        {StationInfoFirstPart, true},
+        {StationInfoLastPart, true},
+        {StationInfoLastPart + 1, false},
+        {PointsBody, true},
+        {PointsHeaderStrip, false},
+        {PointsFirstName, true},
+        {PointsLastRoute, true},
+        {StationBody, true},
+        {StationHeaderStrip, false},
+        {StationNameField, false},
+        {StationNameHeader, true},
+        {StationFirstRow, true},
+        {StationLastGridCell, true},
+    };
+    for (const bool running : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.control << (running ? " running" : " title"));
+            Reset();
+            GameInfo.gameRunning = running ? 1 : 0;
+            Open(WindowMainBar);
+            const int owner = UiControlTable[std::size_t(c.control)].owner;
+            Open(owner);
+            SetWindowPosition(owner, 100, 100);
+            Place(c.control, 100, 100, 300, 120);
+            Frame(150, 110);
+            Frame(150, 110, true);
+            Frame(160, 110, true); // 10 pixels: past the threshold
+            int x = 0, y = 0;
+            GetWindowPosition(owner, x, y);
+            EXPECT_EQ(x, c.moves ? 110 : 100);
+            Frame(160, 110);
+            Frame(160, 110);
+        }
+    }
 }
 
 TEST_F(HitTestTest, TheSpeedSliderSnapsToItsDetentOnlyOnceArmed) {

@@ -2,6 +2,7 @@
 // cell under the pointer afresh, frames without a tool leave the pick alone,
 // and the map window draws without the tools' overlay.
 #include "../world/GridRulesSupport.h"
+#include "core/ClockRecords.h"
 #include "core/SoundWaves.h"
 #include "mapview/MapViewTilePassTestSupport.h"
 
@@ -65,6 +66,42 @@ TEST_F(MapInputSeams, EveryToolFramePicksUnderThePointerAndOtherFramesDoNot) {
     FrontDialog = WindowStructurePalette;
     EXPECT_EQ(FrameAt(666), 555);
     EXPECT_EQ(FrameAt(777), 777);
+}
+
+// The cursor box pulses in every tool, a step per 10 ms of the frame, from
+// the first frame the tool runs (the track tool before its first click, the
+// structure tool, removal): a box that stands still at the pulse's low end
+// is drawn almost black and adds nothing to the map.
+TEST_F(MapInputSeams, EveryToolFramePulsesTheCursorBoxOnce) {
+    struct Case {
+        const char* name;
+        int front;
+        int page;
+    };
+    const Case cases[] = {
+        {"the track tool", WindowBuildPalette, 0},
+        {"the station tool", WindowBuildPalette, 1},
+        {"the structure tool", WindowStructurePalette, 0},
+    };
+    const int saved = PlayState.realFrameMs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolState = ToolStateRecord{};
+        FrontDialog = 0;
+        FrameAt(100);
+        FrontDialog = c.front;
+        WindowTable[std::size_t(c.front)].page = c.page;
+        PlayState.realFrameMs = 2 * ToolStateRecord::kPulseStepMs;
+        FrameAt(100); // the mode change's frame runs no tool
+        EXPECT_EQ(ToolState.pulse, 0);
+        FrameAt(110);
+        EXPECT_EQ(ToolState.pulse, 2);
+        FrameAt(120);
+        EXPECT_EQ(ToolState.pulse, 4);
+        EXPECT_NE(ToolMarkerColour() & 0xFFFFFFu, 0u);
+    }
+    PlayState.realFrameMs = saved;
+    ToolState = ToolStateRecord{};
 }
 
 TEST_F(MapInputSeams, ATrackRunDraggedOnTheMapIsBuiltAndTheCashFallsByWhatWasBooked) {

@@ -19,6 +19,7 @@
 #include "ui/windows/FinanceWindow.h"
 #include "world/TypeClassification.h"
 #include "world/WorldGrid.h"
+#include "ui/windows/StationWindow.h"
 
 #include <algorithm>
 #include <map>
@@ -203,13 +204,13 @@ TEST_F(MapSelectionTest, TheStationPickFillsTheSelectionAndLoadsTheEditor) {
     map_.view = 2;
     Click(kStationX, kStationY);
     ASSERT_EQ(OpenInspection(), kOnly82);
-    EXPECT_EQ(StationSelection.x, kStationX);
-    EXPECT_EQ(StationSelection.y, kStationY);
-    EXPECT_EQ(StationSelection.level, kStationLevel);
+    EXPECT_EQ(TheStationWindow().stationSelection.x, kStationX);
+    EXPECT_EQ(TheStationWindow().stationSelection.y, kStationY);
+    EXPECT_EQ(TheStationWindow().stationSelection.level, kStationLevel);
     // Category 5, the station's key, its direction 1 turned by view 2.
-    EXPECT_EQ(StationSelection.values[kStationPickCategory], CategoryStation);
-    EXPECT_EQ(StationSelection.values[kStationPickKey], kStationKey);
-    EXPECT_EQ(StationSelection.values[kStationPickDirection], 3);
+    EXPECT_EQ(TheStationWindow().stationSelection.values[kStationPickCategory], CategoryStation);
+    EXPECT_EQ(TheStationWindow().stationSelection.values[kStationPickKey], kStationKey);
+    EXPECT_EQ(TheStationWindow().stationSelection.values[kStationPickDirection], 3);
     EXPECT_EQ(StationLineCount, 3); // subtype 2 + 1
     EXPECT_EQ(InspectPick.values[kPickCategory], CategoryStation);
     EXPECT_EQ(InspectPick.values[kPickSubtype], 2);
@@ -249,12 +250,12 @@ TEST_F(MapSelectionTest, ThePointsPickFillsTheSelectionAndLoadsTheEditor) {
     Click(kPointsX, kPointsY);
     ASSERT_EQ(OpenInspection(), kOnly81);
     const TrackTypeInfo info = GetTrackTypeInfo(kPointsCode);
-    EXPECT_EQ(PointsSelection.x, kPointsX);
-    EXPECT_EQ(PointsSelection.level, kPointsLevel);
-    EXPECT_EQ(PointsSelection.values[kPointsPickRepeat], 0);
-    EXPECT_EQ(PointsSelection.values[kPointsPickFamily], info.family);
-    EXPECT_EQ(PointsSelection.values[kPointsPickIndex], info.index);
-    EXPECT_EQ(PointsSelection.values[kPointsPickDirection], 0); // 3 turned by view 1
+    EXPECT_EQ(TheStationWindow().pointsSelection.x, kPointsX);
+    EXPECT_EQ(TheStationWindow().pointsSelection.level, kPointsLevel);
+    EXPECT_EQ(TheStationWindow().pointsSelection.values[kPointsPickRepeat], 0);
+    EXPECT_EQ(TheStationWindow().pointsSelection.values[kPointsPickFamily], info.family);
+    EXPECT_EQ(TheStationWindow().pointsSelection.values[kPointsPickIndex], info.index);
+    EXPECT_EQ(TheStationWindow().pointsSelection.values[kPointsPickDirection], 0); // 3 turned by view 1
     EXPECT_EQ(selection_.Named("LoadPointsRouteChoices")[0].args, (std::vector<int64_t>{20, 20, 2, 0}));
     EXPECT_EQ(selection_.Named("LoadPointsMinutes")[0].args, (std::vector<int64_t>{20, 20, 2, 0, 5}));
 }
@@ -262,10 +263,10 @@ TEST_F(MapSelectionTest, ThePointsPickFillsTheSelectionAndLoadsTheEditor) {
 TEST_F(MapSelectionTest, TwoPointsPiecesOnACellArePickedInTurn) {
     selection_.records[{1, kPointsX, kPointsY, kPointsLevel}] = 31;
     Click(kPointsX, kPointsY);
-    EXPECT_EQ(PointsSelection.values[kPointsPickRepeat], 0);
+    EXPECT_EQ(TheStationWindow().pointsSelection.values[kPointsPickRepeat], 0);
     Click(kPointsX, kPointsY);
     EXPECT_EQ(OpenInspection(), kOnly81);
-    EXPECT_EQ(PointsSelection.values[kPointsPickRepeat], 1);
+    EXPECT_EQ(TheStationWindow().pointsSelection.values[kPointsPickRepeat], 1);
     Click(kPointsX, kPointsY); // on up: nothing more, 81 closes
     EXPECT_EQ(OpenInspection(), 0);
 }
@@ -378,11 +379,15 @@ TEST_F(MapSelectionTest, ClicksThatDoNotInspect) {
         int front;
         int suppress;
         int drag;
+        int captured; // the capture the hit test keeps after a drag's release
     };
     const Case cases[] = {
-        {"the structure palette's second page", WindowStructurePalette, 0, 0},
-        {"a window just closed", 0, 1, 0},
-        {"a drag ended", 0, 0, 1},
+        {"the structure palette's second page", WindowStructurePalette, 0, 0, 0},
+        {"a window just closed", 0, 1, 0, 0},
+        {"a drag runs", 0, 0, 1, 0},
+        // The hit test has ended the map's drag at this release; the map
+        // moved under the pointer, which now shows the cell of the press.
+        {"the release that ends a map drag", 0, 0, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,8 +400,10 @@ TEST_F(MapSelectionTest, ClicksThatDoNotInspect) {
         DragState.dragActive = c.drag;
         Frame(kButtonUp); // a mode change, if any, takes its frame
         Point(kStationX, kStationY);
+        DragState.capturedControl = c.captured;
         Frame(kButtonReleased);
-        Frame(kButtonUp, kButtonReleased);
+        DragState.capturedControl = 0; // the next frame's update ends it
+        if (c.captured == 0) Frame(kButtonUp, kButtonReleased);
         EXPECT_EQ(MapInputMode, kMapModeInspect);
         EXPECT_EQ(OpenInspection(), 0);
         FrontDialog = 0;
@@ -491,9 +498,9 @@ TEST_F(MapSelectionTest, TheSelectionMarkerOnlyOverAPlacedTrainChosenInTheList) 
 
 TEST_F(MapSelectionTest, TheRouteArrowsFollowOptions26And88) {
     selection_.inUse = {kRecordAbove, kRecordOnGround};
-    PointsSelection.x = kPointsX;
-    PointsSelection.y = kPointsY;
-    PointsSelection.level = kPointsLevel;
+    TheStationWindow().pointsSelection.x = kPointsX;
+    TheStationWindow().pointsSelection.y = kPointsY;
+    TheStationWindow().pointsSelection.level = kPointsLevel;
     WindowTable[WindowPointsTool].open = 1;
     struct Case {
         const char* name;

@@ -13,6 +13,7 @@
 #include "ui/TextEntrySet.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
+#include "ui/windows/StationWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ protected:
     }
     CTextEntryWnd& Entry() { return *set_.GetWindow(0); }
     void Key(int key, uint32_t modifiers = 0) { (void)host_.DeliverKey(key, false, modifiers); }
-    static std::u16string StationName() { return std::u16string(os::Utf16FieldText(StationNameEdit)); }
+    static std::u16string StationName() { return std::u16string(os::Utf16FieldText(TheStationWindow().nameEdit)); }
 
     shell::ViewHost host_{nullptr};
     CTextEntrySet set_{&host_, nullptr, kEntryBlack, kEntryWhite};
@@ -61,8 +62,8 @@ TEST_F(NameFieldsTest, EachFieldGetsItsRectangleMarginsLimitAndColours) {
         int limit;
         std::u16string text;
     };
-    StationNameEdit.fill(0);
-    StationNameEdit[0] = u'駅';
+    TheStationWindow().nameEdit.fill(0);
+    TheStationWindow().nameEdit[0] = u'駅';
     const Case cases[] = {
         {kStationNameControl, {101, 204}, {199, 16}, 40, u"駅"},
         {kCityNameControl, {48, 64}, {148, 16}, 24, u"Minato"},
@@ -133,8 +134,8 @@ TEST_F(NameFieldsTest, TheCloseKeyDecidesWhatIsStored) {
     for (Case c : {Case{"Enter", shell::kVkReturn, 0, true}, {"Tab", shell::kVkTab, 0, true},
              {"Esc", shell::kVkEscape, 0, false}}) {
         SCOPED_TRACE(c.name);
-        StationNameEdit.fill(0);
-        StationNameEdit[0] = u'A';
+        TheStationWindow().nameEdit.fill(0);
+        TheStationWindow().nameEdit[0] = u'A';
         ASSERT_EQ(BeginNameEdit(kStationNameControl), 1);
         Entry().SetText(u"Higashi");
         Key(c.key, c.modifiers);
@@ -149,7 +150,7 @@ TEST_F(NameFieldsTest, NamesAreCutAt40And24Characters) {
     Entry().SetText(fifty);
     Key(shell::kVkReturn);
     EXPECT_EQ(StationName(), std::u16string(40, u'x'));
-    EXPECT_EQ(StationNameEdit[40], 0);
+    EXPECT_EQ(TheStationWindow().nameEdit[40], 0);
     for (int control : {kCityNameControl, kCompanyNameControl}) {
         ASSERT_EQ(BeginNameEdit(control), 1);
         Entry().SetText(fifty);

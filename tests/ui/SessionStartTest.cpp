@@ -14,6 +14,7 @@
 #include "world/BuildTool.h"
 #include "world/Land.h"
 #include "world/WorldGrid.h"
+#include "ui/windows/StationWindow.h"
 
 #include <memory>
 #include <string>
@@ -165,12 +166,12 @@ TEST_F(SessionStartTest, TheToolCursorGoesToTheLastOpenToolWindowsCellOneStepTow
     Put(2, 19, 30, CategoryContinuation, 1);
     Put(1, 5, 6, CategoryTrack);
     Put(3, 7, 7, CategoryHouses);
-    PointsSelection.x = 5;
-    PointsSelection.y = 6;
-    PointsSelection.level = 1;
-    StationSelection.x = 19;
-    StationSelection.y = 30;
-    StationSelection.level = 2;
+    TheStationWindow().pointsSelection.x = 5;
+    TheStationWindow().pointsSelection.y = 6;
+    TheStationWindow().pointsSelection.level = 1;
+    TheStationWindow().stationSelection.x = 19;
+    TheStationWindow().stationSelection.y = 30;
+    TheStationWindow().stationSelection.level = 2;
     InspectPick.x = 7;
     InspectPick.y = 7;
     InspectPick.level = 3;
@@ -204,9 +205,9 @@ TEST_F(SessionStartTest, AShownCellOffTheGridOrEmptyCountsAsNone) {
     WindowTable[WindowStationTool].open = 1;
     const int cells[][3] = {{-1, 0, 0}, {256, 0, 2}, {0, 256, 2}, {3, 3, 16}, {3, 3, -5}, {3, 3, 2}};
     for (const auto& cell : cells) {
-        StationSelection.x = cell[0];
-        StationSelection.y = cell[1];
-        StationSelection.level = cell[2];
+        TheStationWindow().stationSelection.x = cell[0];
+        TheStationWindow().stationSelection.y = cell[1];
+        TheStationWindow().stationSelection.level = cell[2];
         GridState = GridStateRecord{1, 2, 3, 4};
         PlaceToolCursorOnSelection();
         EXPECT_EQ(GridState.x, -1) << cell[0] << "," << cell[1] << "," << cell[2];
@@ -214,9 +215,9 @@ TEST_F(SessionStartTest, AShownCellOffTheGridOrEmptyCountsAsNone) {
     }
     // A continuation that leads off the grid.
     Put(2, 250, 0, CategoryContinuation, 200);
-    StationSelection = StationSelectionRecord{};
-    StationSelection.x = 250;
-    StationSelection.level = 2;
+    TheStationWindow().stationSelection = StationSelectionRecord{};
+    TheStationWindow().stationSelection.x = 250;
+    TheStationWindow().stationSelection.level = 2;
     PlaceToolCursorOnSelection();
     EXPECT_EQ(GridState.x, -1);
 }

@@ -7,6 +7,7 @@
 #include "ui/ControlTable.h"
 #include "ui/contents/PickLists.h"
 #include "world/BuildTool.h"
+#include "ui/windows/StationWindow.h"
 
 #include <vector>
 
@@ -117,10 +118,10 @@ TEST_F(StationWindowCommandsTest, ColumnGroupsOpenTheValuePopup) {
         SCOPED_TRACE(c.what);
         (void)OpenWindow(&layer, WindowTimetableDropDown, 0);
         EXPECT_EQ(Command(c.control), 0);
-        EXPECT_EQ(TimetableColumnGroup, c.group);
+        EXPECT_EQ(TheStationWindow().columnGroup, c.group);
         EXPECT_EQ(IsWindowOpen(WindowTimetableDropDown), c.group != kGroupNone);
         if (c.group == kGroupNone) continue;
-        EXPECT_EQ(ToolPopups.valueOpener, c.control);
+        EXPECT_EQ(TheStationWindow().popups.valueOpener, c.control);
         EXPECT_EQ(TimetableDropDown.kind, c.group);
         const UiControlRecord& cell = UiControlTable[std::size_t(c.control)];
         EXPECT_EQ(WindowTable[WindowTimetableDropDown].x, cell.right);
@@ -173,7 +174,7 @@ TEST_F(StationWindowCommandsTest, TheValuePopupsRowsWriteTheSelectedEntries) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         StationLineCount = c.lines;
-        TimetableColumnGroup = c.group;
+        TheStationWindow().columnGroup = c.group;
         Open(WindowTimetableDropDown);
         ASSERT_TRUE(IsWindowOpen(WindowTimetableDropDown));
         ASSERT_EQ(FrontDialog, WindowTimetableDropDown);
@@ -197,7 +198,7 @@ TEST_F(StationWindowCommandsTest, TheWheelScrollsUnlessThePopupIsOpen) {
     // With the pop-up open the turn is a click on the cell.
     Open(WindowTimetableDropDown);
     ASSERT_TRUE(IsWindowOpen(WindowTimetableDropDown));
-    ToolPopups.valueOpener = 604 + 2;
+    TheStationWindow().popups.valueOpener = 604 + 2;
     Command(604 + 2);
     EXPECT_EQ(UiControlTable[kTimetableThumb].scrollPos, 1);
     EXPECT_EQ(TimetableCursor, (TimetableCursorRecord{0, 3}));
@@ -228,10 +229,10 @@ protected:
         StationWindowCommandsTest::SetUp();
         ASSERT_EQ(schedule->AddRecord(40, 50, 2, 77), 1);
         record = schedule->FindRecord(0, 40, 50, 2);
-        PointsSelection = PointsSelectionRecord{};
-        PointsSelection.x = 40;
-        PointsSelection.y = 50;
-        PointsSelection.level = 2;
+        TheStationWindow().pointsSelection = PointsSelectionRecord{};
+        TheStationWindow().pointsSelection.x = 40;
+        TheStationWindow().pointsSelection.y = 50;
+        TheStationWindow().pointsSelection.level = 2;
         Open(WindowPointsTool);
         ASSERT_TRUE(IsWindowOpen(WindowPointsTool));
     }
@@ -243,8 +244,8 @@ TEST_F(PointsWindowCommandsTest, ARouteCellSelectsItsTrainAndTogglesThePopup) {
     EXPECT_EQ(Command(566 + 2), 0);
     EXPECT_EQ(SelectedTrains(), std::vector<int>{6});
     EXPECT_TRUE(IsWindowOpen(WindowPointsDirectionList));
-    EXPECT_EQ(ToolPopups.routePlaced, 1);
-    EXPECT_EQ(ToolPopups.routeOpener, 568);
+    EXPECT_EQ(TheStationWindow().popups.routePlaced, 1);
+    EXPECT_EQ(TheStationWindow().popups.routeOpener, 568);
     Command(568);
     EXPECT_FALSE(IsWindowOpen(WindowPointsDirectionList));
     // The pop-up's second row sends the selected trains the second way.

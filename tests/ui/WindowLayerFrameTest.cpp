@@ -224,6 +224,38 @@ TEST_F(WindowLayerFrameTest, SpaceShowsAndHidesTheMainBarUnderTheModalRule) {
     EXPECT_EQ(IsWindowOpen(WindowMainBar), 1) << "in the title state the key only shows the bar";
 }
 
+// The frame drawn again under a modal box draws what a frame draws, in the
+// title menu and in a game, but takes no input and gives no command.
+TEST_F(WindowLayerFrameTest, ARedrawDrawsTheFramesWindowsAndTakesNoInput) {
+    CInputDevices devices;
+    SingletonTable.inputDevices = &devices;
+    SetKeypadShortcutKeys();
+    const int space = ShortcutKeyTable[kShortcutMainBar].first.key;
+    for (const int running : {0, 1}) {
+        SCOPED_TRACE(running ? "a game" : "the title menu");
+        GameInfo.gameRunning = running;
+        state_.state = running ? kStateGame : kStateTitle;
+        Open(WindowMainBar);
+        Open(WindowSystemMenu);
+        fake = kvtest::FakeLayerNeighbours{};
+        Frame();
+        const std::vector<int> framed = fake.DrawnIds();
+        EXPECT_EQ(fake.dispatches, 1);
+        EXPECT_EQ(fake.viewInputs, running);
+        fake = kvtest::FakeLayerNeighbours{};
+        SuppressMapClick = 1;
+        devices.keys[std::size_t(space)] = 0x80;
+        RedrawWindowLayer(&layer);
+        devices.keys[std::size_t(space)] = 0;
+        EXPECT_EQ(fake.DrawnIds(), framed);
+        EXPECT_EQ(fake.dispatches, 0);
+        EXPECT_EQ(fake.viewInputs, 0);
+        EXPECT_EQ(IsWindowOpen(WindowMainBar), 1) << "the main bar's key waits";
+        EXPECT_EQ(SuppressMapClick, 1) << "the map click stays held back";
+    }
+    SuppressMapClick = 0;
+}
+
 TEST_F(WindowLayerFrameTest, LayingOutTheMainViewEndsTheTitlesSuspension) {
     PlayState.suspended = 1;
     PlayState.pauseFlag = 1;

@@ -67,11 +67,18 @@ TEST_F(BuildToolTest, TheMarkerPulsesUpAndDownOneStepPerTenMilliseconds) {
 }
 
 TEST_F(BuildToolTest, TheMarkerColourRisesWithThePulse) {
-    ResetToolMarker(0);
-    const std::uint32_t dim = ToolMarkerColour();
-    EXPECT_EQ(dim, 0xFF010101u);
-    for (int i = 0; i < ToolStateRecord::kPulseMax; ++i) PulseToolMarker(ToolStateRecord::kPulseStepMs);
-    EXPECT_EQ(ToolMarkerColour(), 0xFF202010u); // 32, 32 and 16 at the top of the pulse
+    // After a reset, and as the program starts (nothing resets the marker
+    // before the first tool draws its box: black ramps would add nothing to
+    // the map).
+    for (const bool reset : {true, false}) {
+        SCOPED_TRACE(reset ? "after a reset" : "as the program starts");
+        ToolState = ToolStateRecord{};
+        if (reset) ResetToolMarker(0);
+        const std::uint32_t dim = ToolMarkerColour();
+        EXPECT_EQ(dim, 0xFF010101u);
+        for (int i = 0; i < ToolStateRecord::kPulseMax; ++i) PulseToolMarker(ToolStateRecord::kPulseStepMs);
+        EXPECT_EQ(ToolMarkerColour(), 0xFF202010u); // 32, 32 and 16 at the top of the pulse
+    }
 }
 
 TEST_F(BuildToolTest, AClickCountsOnlyWhileTheSecondFlagIsClear) {

@@ -15,6 +15,7 @@
 #include "text/LanguageText.h"
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
+#include "ui/contents/Banners.h"
 #include "ui/contents/UiPictures.h"
 
 #include <algorithm>
@@ -53,6 +54,8 @@ constexpr int kLastMenuButtonHover = 23;
 // bottom edge of frame style 1.
 constexpr int kFirstTitlePiece = 125;
 constexpr int kFrameStyles = 12;
+// The light rows at the foot of a title piece, between its band and the body.
+constexpr int kTitleRimRows = 2;
 constexpr int kLeftEdgePiece = 161;
 constexpr int kRightEdgePiece = 162;
 constexpr int kLowerLeftPiece = 163;
@@ -222,7 +225,7 @@ std::vector<std::uint32_t> MessageStripPiece(int index, int width, int height) {
 }
 
 // A piece of a window frame. The title's left, middle and right pieces of
-// each frame style share the style's colour: a band over a light strip,
+// each frame style share the style's colour: a band over a light rim,
 // outlined dark along the window's outer edge only. The middle piece is
 // stretched across the title, and the side and bottom edges along their
 // run, so a stretched piece has no edge of its own across its stretch: a
@@ -235,7 +238,9 @@ std::vector<std::uint32_t> FramePiece(int index, int width, int height) {
     Canvas c(width, height, light);
     if (index >= kFirstTitlePiece && index < kFirstTitlePiece + 3 * kFrameStyles) {
         const int part = (index - kFirstTitlePiece) / kFrameStyles; // 0 left, 1 middle, 2 right
-        c.Rect(0, 0, width - 1, std::min(height - 1, height * 2 / 3),
+        // The band holds the title's and the page tabs' captions, which
+        // stand in the piece's lower half: it ends two rows above the foot.
+        c.Rect(0, 0, width - 1, std::max(0, height - kTitleRimRows - 1),
             styleColour((index - kFirstTitlePiece) % kFrameStyles));
         c.Rect(0, 0, width - 1, 0, dark);
         if (part == 0) c.Rect(0, 0, 0, height - 1, dark);
@@ -437,7 +442,55 @@ std::u16string GoalText(int goal) {
     return text;
 }
 
+// The label panel's pieces: the logo (its mark and title) over a band, and
+// the band's rounded right end.
+constexpr int kLabelLogo = 186;
+constexpr int kLabelBand = 187;
+constexpr int kLabelBandEnd = 188;
+
+// The staff roll, a pair of pictures a row: the left picture holds the
+// roles, right-aligned, the right one the names beside them; each row's
+// credits stand evenly spaced down it. The roll names the same credits as
+// the opening.
+constexpr std::array<std::array<int, 2>, kStaffRollRows> kStaffRollCredits = {{
+    {1, 2}, // Design, Program
+    {3, 3}, // Pictures
+    {4, 4}, // Sound (the short row)
+    {5, 5}, // Maps
+    {6, 6}, // the closing line
+}};
+
+std::vector<std::uint32_t> StaffPicture(int index, int width, int height) {
+    Canvas c(width, height, kClear);
+    const int pair = (index - kFirstStaffPicture) / 2;
+    const bool roles = (index - kFirstStaffPicture) % 2 == 0;
+    const auto [first, last] = kStaffRollCredits[size_t(pair)];
+    const int count = last - first + 1;
+    constexpr int kGap = 12; // between the role and its name, each side
+    for (int k = 0; k < count; ++k) {
+        const auto& lines = kCredits[size_t(first + k)];
+        // The closing line, which has no heading, stands beside the name.
+        const std::u16string_view heading = *lines[0] != 0 ? lines[0] : kCredits[0][0];
+        const std::u16string_view text = roles ? heading : lines[1];
+        const TextInk ink = InkOf(text, roles ? 18 : 16, roles ? 700 : 400, font::kCharSetAnsi);
+        const int y = height * (2 * k + 1) / (2 * count) - ink.height / 2;
+        const int x = roles ? width - kGap - ink.width : kGap;
+        Write(c, ink, x, y, Opaque(kBannerText), false, 160);
+    }
+    return c.px;
+}
+
 std::vector<std::uint32_t> OpeningPicture(int index, int width, int height) {
+    if (index >= kFirstStaffPicture && index <= kLastStaffPicture) return StaffPicture(index, width, height);
+    if (index == kLabelLogo) {
+        // The mark and the title as the opening's logo shows them.
+        Canvas c(width, height, kClear);
+        LogoMark(c);
+        // Light letters with a shadow: the panel stands over the map.
+        Write(
+            c, InkOf(u"KELVORIA", 18, 700, font::kCharSetAnsi), 124, height / 2 - 14, Opaque(kBannerText), false, 160);
+        return c.px;
+    }
     if (index == kSkyFar || index == kSkyNear) {
         // The far layer is the whole sky, the near one clouds over clear
         // texels that pass in front of it faster.
@@ -468,7 +521,7 @@ std::vector<std::uint32_t> OpeningPicture(int index, int width, int height) {
             Opaque(kCreditInk), false);
         return c.px;
     }
-    if (index == kLogoBandLeft || index == kLogoBandRight) {
+    if (index == kLogoBandLeft || index == kLogoBandRight || index == kLabelBand || index == kLabelBandEnd) {
         // The band under the logo: a blue ribbon with gold rules, its right
         // piece rounded off.
         Canvas c(width, height, kClear);
@@ -477,7 +530,7 @@ std::vector<std::uint32_t> OpeningPicture(int index, int width, int height) {
             c.Rect(0, y, width - 1, y, Opaque(Mix(kLogoBlue, kSkyTop, double(y - top) / std::max(1, bottom - top))));
         c.Rect(0, top, width - 1, top + 1, Opaque(kLogoGold));
         c.Rect(0, bottom - 1, width - 1, bottom, Opaque(kLogoGold));
-        if (index == kLogoBandRight)
+        if (index == kLogoBandRight || index == kLabelBandEnd)
             for (int y = top; y <= bottom; ++y)
                 for (int x = 0; x < width; ++x)
                     if (x > width - 1 - (bottom - top) / 2 + std::abs(y - (top + bottom) / 2) - (bottom - top) / 2)
@@ -517,6 +570,14 @@ void WindowPictureSize(int index, int& width, int& height) {
             height = std::max(1, c.height - std::max(0, c.imageY));
             return;
         }
+    if (index >= kFirstStaffPicture && index <= kLastStaffPicture) {
+        // The staff roll draws each pair's pictures over a fixed area (512
+        // wide, the row's height); the picture has half that size.
+        const StaffRollRow& row = StaffRollRows[size_t((index - kFirstStaffPicture) / 2)];
+        width = int(kStaffPictureWidth) / 2;
+        height = int(row.height + 0.5f) / 2;
+        return;
+    }
     const bool opening = FamilyOf(index) == Family::Opening;
     width = opening ? kOpeningWidth : kDefaultSide;
     height = opening ? kOpeningHeight : kDefaultSide;

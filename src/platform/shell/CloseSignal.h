@@ -19,7 +19,8 @@ void RemoveCloseSignals();
 int CloseSignalCount();
 // From this many signals on, the program closes without asking.
 inline constexpr int kCloseSignalsWithoutQuestion = 2;
-// Forgets the signals received (tests call this between cases).
+// Forgets the signals received: when the player answered a close's question
+// by staying (and in tests between cases).
 void ResetCloseSignalCount();
 
 } // namespace shell

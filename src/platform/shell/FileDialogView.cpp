@@ -3,6 +3,7 @@
 #include "platform/os/Log.h"
 #include "platform/os/Path.h"
 #include "platform/os/TextCodec.h"
+#include "platform/shell/DialogTexts.h"
 #include "platform/shell/MessageBox.h"
 #include "platform/shell/Window.h"
 
@@ -314,9 +315,9 @@ std::string FileDialogView::GetPathName() const {
     return typed.empty() ? folder_ : typed;
 }
 
-const char* FileDialogView::Title() const {
-    if (!request_.title.empty()) return request_.title.c_str();
-    return request_.open ? "Open" : "Save As";
+std::string FileDialogView::Title() const {
+    if (!request_.title.empty()) return request_.title;
+    return GetDialogText(request_.open ? DialogText::OpenTitle : DialogText::SaveTitle);
 }
 
 bool FileDialogView::Accept() {
@@ -338,22 +339,21 @@ bool FileDialogView::Accept() {
     if (!request_.defaultExtension.empty() && base.find('.') == std::string_view::npos)
         path += "." + request_.defaultExtension;
     const std::string folder(os::FolderPart(path));
-    const auto refuse = [&](const char* why) {
-        (void)ShowMessageBox(path + "\n" + why, Title(), kMessageBoxOk | kMessageBoxIconExclamation);
+    const auto refuse = [&](DialogText why) {
+        (void)ShowMessageBox(path + "\n" + GetDialogText(why), Title(), kMessageBoxOk | kMessageBoxIconExclamation);
         return false;
     };
     if ((request_.flags & kFileDialogPathMustExist) && !os::DirectoryExists(folder))
-        return refuse("The folder does not exist. Check the path and try again.");
+        return refuse(DialogText::FolderMissing);
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) return refuse("This is not a file. Choose another name.");
-    if ((request_.flags & kFileDialogFileMustExist) && !exists)
-        return refuse("The file was not found. Check the file name and try again.");
+    if (exists && !S_ISREG(st.st_mode)) return refuse(DialogText::NotAFile);
+    if ((request_.flags & kFileDialogFileMustExist) && !exists) return refuse(DialogText::FileMissing);
     if (exists && !request_.open) {
         if ((request_.flags & kFileDialogNoReadOnlyReturn) && ::access(path.c_str(), W_OK) != 0)
-            return refuse("The file is read-only. Use another name.");
+            return refuse(DialogText::ReadOnly);
         if (request_.flags & kFileDialogOverwritePrompt) {
-            const int answer = ShowMessageBox(path + " already exists.\nDo you want to replace it?", Title(),
+            const int answer = ShowMessageBox(path + "\n" + GetDialogText(DialogText::ReplaceFile), Title(),
                 kMessageBoxYesNo | kMessageBoxIconExclamation);
             if (answer != kMessageBoxIdYes) return false;
         }
@@ -514,9 +514,10 @@ void FileDialogView::Paint() {
 
     // The folder row.
     const Rect up = UpButton();
-    c.Text(panel_.left + kPad, c.Middle(up), u"Look in:", kDialogTextColour, panel_.left + kPad + kLabelWidth);
+    c.Text(panel_.left + kPad, c.Middle(up), os::Utf8ToUtf16(GetDialogText(DialogText::LookIn)), kDialogTextColour,
+        panel_.left + kPad + kLabelWidth);
     c.Text(panel_.left + kPad + kLabelWidth, c.Middle(up), os::Utf8ToUtf16(folder_), kDialogTextColour, up.left - kPad);
-    c.Button(up, u"Up");
+    c.Button(up, os::Utf8ToUtf16(GetDialogText(DialogText::Up)));
 
     // The list with its scroll bar.
     const Rect first = ListRow(0), last = ListRow(kFileDialogListRows - 1);
@@ -552,13 +553,15 @@ void FileDialogView::Paint() {
 
     // The name and type rows (the name field draws itself over its place).
     const Rect name = NameRect();
-    c.Text(panel_.left + kPad, c.Middle(name), u"File name:", kDialogTextColour, name.left - 2);
+    c.Text(panel_.left + kPad, c.Middle(name), os::Utf8ToUtf16(GetDialogText(DialogText::FileName)), kDialogTextColour,
+        name.left - 2);
     c.FillRect(name, kDialogListColour);
-    c.Button(OkButton(), os::Utf8ToUtf16(MessageBoxButtonName(kMessageBoxIdOk)));
+    c.Button(OkButton(), os::Utf8ToUtf16(MessageBoxButtonCaption(kMessageBoxIdOk)));
     const Rect type = TypeButton();
-    c.Text(panel_.left + kPad, c.Middle(type), u"Files of type:", kDialogTextColour, type.left - 2);
+    c.Text(panel_.left + kPad, c.Middle(type), os::Utf8ToUtf16(GetDialogText(DialogText::FilesOfType)),
+        kDialogTextColour, type.left - 2);
     c.Button(type, filters_.empty() ? std::u16string() : os::Utf8ToUtf16(filters_[std::size_t(filterIndex_)].label));
-    c.Button(CancelButton(), os::Utf8ToUtf16(MessageBoxButtonName(kMessageBoxIdCancel)));
+    c.Button(CancelButton(), os::Utf8ToUtf16(MessageBoxButtonCaption(kMessageBoxIdCancel)));
 
     // The extension area.
     font::DibSection& bitmap = *c.Bitmap();

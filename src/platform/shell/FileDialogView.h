@@ -153,7 +153,7 @@ private:
     // The typed name as a path (empty for an empty name).
     std::string TypedPath() const;
     void End(int result, std::string path);
-    const char* Title() const;
+    std::string Title() const;
 
     FileDialogRequest request_;
     FileDialogExtension extension_;

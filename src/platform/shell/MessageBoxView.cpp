@@ -68,6 +68,16 @@ std::vector<std::u16string> WrapMessageText(
     return lines;
 }
 
+namespace {
+
+// Whether a box may stand over the host's overlay: over none, or over a
+// dialog of the shell (its question), never over another box.
+bool StandsOver(const HostOverlay* overlay) {
+    return !overlay || (!overlay->Under() && !dynamic_cast<const MessageBoxView*>(overlay));
+}
+
+} // namespace
+
 MessageBoxView::MessageBoxView(const MessageBoxRequest& request)
     : caption_(os::Utf8ToUtf16(request.caption)), text_(os::Utf8ToUtf16(request.text)) {
     count_ = MessageBoxButtons(request.type, ids_);
@@ -77,8 +87,11 @@ MessageBoxView::MessageBoxView(const MessageBoxRequest& request)
 MessageBoxView::~MessageBoxView() { Close(); }
 
 bool MessageBoxView::Open(ViewHost& host, int32_t clientWidth, int32_t clientHeight) {
-    if (host_ || host.Overlay()) return false;
+    if (host_ || !StandsOver(host.Overlay())) return false;
     host_ = &host;
+    under_ = host.Overlay();
+    underFocus_ = under_ ? host.Focused() : nullptr;
+    if (under_) host.SetFocus(nullptr);
     host.SetOverlay(this);
     running_ = true;
     result_ = 0;
@@ -90,7 +103,12 @@ bool MessageBoxView::Open(ViewHost& host, int32_t clientWidth, int32_t clientHei
 
 void MessageBoxView::Close() {
     if (!host_) return;
-    if (host_->Overlay() == this) host_->SetOverlay(nullptr);
+    if (host_->Overlay() == this) {
+        host_->SetOverlay(under_);
+        if (under_) host_->SetFocus(underFocus_);
+    }
+    under_ = nullptr;
+    underFocus_ = nullptr;
     host_ = nullptr;
     if (running_) Cancel();
 }
@@ -191,7 +209,7 @@ void MessageBoxView::Draw(uint32_t* pixels, int32_t pitchPixels, int32_t width, 
 
 bool MessageBoxFitsOverView() {
     const ViewHost* host = CurrentViewHost();
-    return host && host->HasSnapshot() && !host->Overlay();
+    return host && host->HasSnapshot() && StandsOver(host->Overlay());
 }
 
 bool RunMessageBoxOverView(MessageBoxView& box) {

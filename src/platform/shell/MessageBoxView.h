@@ -26,7 +26,10 @@ public:
     MessageBoxView(const MessageBoxView&) = delete;
     MessageBoxView& operator=(const MessageBoxView&) = delete;
 
-    // ModalOverlay. Open is refused when the host has an overlay already.
+    // ModalOverlay. The box opens over the view or over a dialog of the
+    // shell standing there (a question the dialog asks), whose edit
+    // controls give up the keyboard until the box closes; Open is refused
+    // over a box.
     [[nodiscard]] bool Open(ViewHost& host, int32_t clientWidth, int32_t clientHeight) override;
     void Close() override;
     void Relayout(int32_t clientWidth, int32_t clientHeight) override;
@@ -54,6 +57,7 @@ public:
     void OnButtonDown(int button, Point at, int clicks) override;
     void OnWheel(int /*notches*/) override {}
     bool OnKey(int virtualKey, bool repeat) override;
+    HostOverlay* Under() const override { return under_; }
 
 private:
     void Layout();
@@ -67,6 +71,8 @@ private:
     std::vector<std::u16string> captions_;
     std::vector<std::u16string> lines_;
     ViewHost* host_ = nullptr;
+    HostOverlay* under_ = nullptr;      // the dialog the box stands over
+    EditControl* underFocus_ = nullptr; // its edit control that had the keyboard
     int32_t clientWidth_ = 0, clientHeight_ = 0;
     int32_t buttonWidth_ = 0;
     Rect panel_;
@@ -85,7 +91,7 @@ std::vector<std::u16string> WrapMessageText(
     std::u16string_view text, int32_t maxWidth, const std::function<int32_t(std::u16string_view)>& width);
 
 // True when a box can go over the current view host: the host holds a
-// still picture and no other panel.
+// still picture, and at most a dialog of the shell that asks the question.
 bool MessageBoxFitsOverView();
 // Runs the box over the current view host until it is answered, closed or
 // abandoned; false when it could not be shown there (the caller shows it

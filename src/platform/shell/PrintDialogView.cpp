@@ -3,6 +3,7 @@
 #include "platform/os/AsciiText.h"
 #include "platform/os/Path.h"
 #include "platform/os/TextCodec.h"
+#include "platform/shell/DialogTexts.h"
 #include "platform/shell/MessageBox.h"
 
 #include <algorithm>
@@ -25,7 +26,6 @@ constexpr int32_t kButtonWidth = 80;
 constexpr int32_t kFileRowTop = kListTop + kPrintDialogListRows * kListRowHeight + 4 + kPad;
 constexpr int32_t kButtonRowTop = kFileRowTop + kRowHeight + kPad;
 constexpr int32_t kPanelHeight = kButtonRowTop + kRowHeight + kPad;
-constexpr const char* kTitle = "Print";
 constexpr const char* kPdfExtension = ".pdf";
 
 PrintDialogView* g_current = nullptr;
@@ -184,24 +184,24 @@ bool PrintDialogView::Accept() {
         End(kPrintDialogOk, PrintDialogChoice{printer, {}});
         return true;
     }
-    const auto refuse = [&](const std::string& what, const char* why) {
-        (void)ShowMessageBox(
-            what.empty() ? std::string(why) : what + "\n" + why, kTitle, kMessageBoxOk | kMessageBoxIconExclamation);
+    const auto refuse = [&](const std::string& what, DialogText reason) {
+        const std::string why = GetDialogText(reason);
+        (void)ShowMessageBox(what.empty() ? why : what + "\n" + why, GetDialogText(DialogText::PrintTitle),
+            kMessageBoxOk | kMessageBoxIconExclamation);
         return false;
     };
     const std::string typed = os::Utf16ToUtf8(FileText());
     const std::string path = TypedPath();
     if (path.empty() || path.back() == '/' || os::DirectoryExists(path))
-        return refuse(typed, "Type the name of the PDF file to print to.");
-    if (path.find('\0') != std::string::npos) return refuse({}, "This is not a file name.");
-    if (!os::DirectoryExists(std::string(os::FolderPart(path))))
-        return refuse(path, "The folder does not exist. Check the path and try again.");
+        return refuse(typed, DialogText::PdfNameMissing);
+    if (path.find('\0') != std::string::npos) return refuse({}, DialogText::NotAFileName);
+    if (!os::DirectoryExists(std::string(os::FolderPart(path)))) return refuse(path, DialogText::FolderMissing);
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return refuse(path, "This is not a file. Choose another name.");
-        if (::access(path.c_str(), W_OK) != 0) return refuse(path, "The file is read-only. Use another name.");
-        const int answer = ShowMessageBox(path + " already exists.\nDo you want to replace it?", kTitle,
-            kMessageBoxYesNo | kMessageBoxIconExclamation);
+        if (!S_ISREG(st.st_mode)) return refuse(path, DialogText::NotAFile);
+        if (::access(path.c_str(), W_OK) != 0) return refuse(path, DialogText::ReadOnly);
+        const int answer = ShowMessageBox(path + "\n" + GetDialogText(DialogText::ReplaceFile),
+            GetDialogText(DialogText::PrintTitle), kMessageBoxYesNo | kMessageBoxIconExclamation);
         if (answer != kMessageBoxIdYes) return false;
     }
     End(kPrintDialogOk, PrintDialogChoice{printer, path});
@@ -262,10 +262,11 @@ void PrintDialogView::OnWheel(int notches) {
 void PrintDialogView::Paint() {
     DialogCanvas& c = canvas_;
     if (!c.Begin(panel_)) return;
-    c.Frame(os::Utf8ToUtf16(kTitle), kPad);
+    c.Frame(os::Utf8ToUtf16(GetDialogText(DialogText::PrintTitle)), kPad);
     const Rect label{
         panel_.left + kPad, panel_.top + kLabelTop, panel_.right - kPad, panel_.top + kLabelTop + kRowHeight};
-    c.Text(label.left, c.Middle(label), u"Printer:", kDialogTextColour, label.right);
+    c.Text(label.left, c.Middle(label), os::Utf8ToUtf16(GetDialogText(DialogText::Printer)), kDialogTextColour,
+        label.right);
 
     const Rect first = ListRow(0), last = ListRow(kPrintDialogListRows - 1);
     const Rect list{first.left - 2, first.top - 2, last.right + 2, last.bottom + 2};
@@ -283,11 +284,11 @@ void PrintDialogView::Paint() {
 
     // The file row (the field draws itself over its place).
     const Rect file = FileRect();
-    c.Text(panel_.left + kPad, c.Middle(file), u"File name:",
+    c.Text(panel_.left + kPad, c.Middle(file), os::Utf8ToUtf16(GetDialogText(DialogText::FileName)),
         FileFieldEnabled() ? kDialogTextColour : kDialogGreyTextColour, file.left - 2);
     c.FillRect(file, FileFieldEnabled() ? kFieldBackColour : kFieldOffColour);
-    c.Button(OkButton(), os::Utf8ToUtf16(MessageBoxButtonName(kMessageBoxIdOk)));
-    c.Button(CancelButton(), os::Utf8ToUtf16(MessageBoxButtonName(kMessageBoxIdCancel)));
+    c.Button(OkButton(), os::Utf8ToUtf16(MessageBoxButtonCaption(kMessageBoxIdOk)));
+    c.Button(CancelButton(), os::Utf8ToUtf16(MessageBoxButtonCaption(kMessageBoxIdCancel)));
 }
 
 void PrintDialogView::Draw(uint32_t* pixels, int32_t pitchPixels, int32_t width, int32_t height) {

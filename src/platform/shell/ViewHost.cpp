@@ -244,8 +244,10 @@ bool ViewHost::PaintSnapshot(uint32_t* pixels, int32_t pitchPixels, int32_t widt
 void ViewHost::Compose(uint32_t* pixels, int32_t pitchPixels, int32_t width, int32_t height) {
     if (!pixels || width <= 0 || height <= 0) return;
     (void)PaintSnapshot(pixels, pitchPixels, width, height);
-    if (overlay_) overlay_->Draw(pixels, pitchPixels, width, height);
+    HostOverlay* under = overlay_ ? overlay_->Under() : nullptr;
+    if (HostOverlay* first = under ? under : overlay_) first->Draw(pixels, pitchPixels, width, height);
     for (EditControl* child : children_) child->Draw(pixels, pitchPixels, width, height);
+    if (under) overlay_->Draw(pixels, pitchPixels, width, height);
 }
 
 void PostHeadlessText(std::string_view utf8) {

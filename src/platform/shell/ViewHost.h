@@ -62,6 +62,10 @@ public:
     // A key (virtual key) pressed while the overlay is up, before any edit
     // control sees it; true when the overlay took it.
     virtual bool OnKey(int /*virtualKey*/, bool /*repeat*/) { return false; }
+    // The overlay this one stands over (a question asked from a dialog), or
+    // none: it is drawn first, with the edit controls, and this one over
+    // them all.
+    virtual HostOverlay* Under() const { return nullptr; }
 };
 
 class ViewHost {

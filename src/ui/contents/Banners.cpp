@@ -40,7 +40,6 @@ constexpr float kZoomOutPerMs = 0.006857143f;
 constexpr float kWideClient = 1'100.0f;
 constexpr float kStaffRollWide = 1'550.0f;
 constexpr float kStaffRollRisePerMs = 0.000007870917f;
-constexpr float kStaffPictureWidth = 512.0f;
 constexpr int kLanguageWithPictures = 0;
 constexpr std::uint32_t kTextColour = 0xFFFFFC;
 constexpr int kTextCharWidth = 18;

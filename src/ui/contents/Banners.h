@@ -64,6 +64,8 @@ struct StaffRollRow {
     float height;
 };
 inline constexpr int kStaffRollRows = 5;
+// The width each staff picture is drawn over (at the roll's scale 1).
+inline constexpr float kStaffPictureWidth = 512.0f;
 extern const std::array<StaffRollRow, kStaffRollRows> StaffRollRows;
 
 void DrawAchievementBanner(int x, int y, int alpha);

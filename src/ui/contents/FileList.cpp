@@ -60,22 +60,24 @@ const char16_t* AsText(int line, const std::string& utf8) {
 constexpr int kFirstScenarioCardText = 10;
 constexpr int kCardLines = 3;
 
-// A card's line: a shipped scenario (its file's game name is a row of the
-// scenario table) shows the chosen language's text for it, since the file
-// carries the Japanese texts the scenario lookup matches by name; a text the
-// language lacks, and every other file, show the file's own.
+// A card's line: the chosen language's text for a shipped scenario, the
+// file's own for a text the language lacks and for every other file.
 const char16_t* CardText(int line, const FileListEntry& entry, const std::string& fileText) {
-    const std::string& name = *entry.gameName;
-    for (int row = 0; row < kScenarioCount; ++row) {
-        if (ScenarioTable[std::size_t(row)].name != name) continue;
-        const char16_t* own = GetWindowText(WindowFileList, kFirstScenarioCardText + kCardLines * row + line);
-        if (own && *own) return own;
-        break;
-    }
+    if (const char16_t* own = ShippedScenarioText(*entry.gameName, line)) return own;
     return AsText(line, fileText);
 }
 
 } // namespace
+
+const char16_t* ShippedScenarioText(std::string_view gameName, int line) {
+    if (line < 0 || line >= kCardLines) return nullptr;
+    for (int row = 0; row < kScenarioCount; ++row) {
+        if (ScenarioTable[std::size_t(row)].name != gameName) continue;
+        const char16_t* own = GetWindowText(WindowFileList, kFirstScenarioCardText + kCardLines * row + line);
+        return own && *own ? own : nullptr;
+    }
+    return nullptr;
+}
 
 FileListView FileListViewAt(int pixelScroll) {
     const int s = std::max(pixelScroll, 0);

@@ -350,8 +350,14 @@ void DrawPaletteItemButtonAt(int left, int top, int width, int height, int group
     const float scale = group <= kLastStructureGroup && group != kSmallPictureGroup ? 0.5f
         : group == kSmallPictureGroup                                               ? 0.25f
                                                                                     : 0.5f;
-    DrawItemPicture(group, item, rotation, 0, left + MainBarSlide() + int(float(f.previewX) * scale),
-        top + int(float(f.previewY) * scale), scale);
+    // A track piece's sprite has its top left at the point it is drawn at,
+    // and the button is the item's picture at half size: the half-size piece
+    // starts at the button's corner. The preview position is the large
+    // preview's, which would put the piece past a track button's edge.
+    const bool trackPicture = group >= kFirstTrackGroup && group <= kTrackIconGroup;
+    const int pictureX = trackPicture ? 0 : int(float(f.previewX) * scale);
+    const int pictureY = trackPicture ? 0 : int(float(f.previewY) * scale);
+    DrawItemPicture(group, item, rotation, 0, left + MainBarSlide() + pictureX, top + pictureY, scale);
 
     const std::span<const char16_t* const> names = GetStringTableA();
     const std::size_t entry = std::size_t((group * kItemsPerGroup + item) * 2 + kItemNameSelector);

@@ -6,12 +6,14 @@
 #include "transport/TrainFleet.h"
 #include "transport/VehicleCatalog.h"
 #include "ui/ControlTable.h"
+#include "ui/TimetableEditor.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
+#include "ui/windows/StationWindow.h"
 #include "ui/windows/TrainListWindow.h"
 #include "core/Minutes.h"
 
@@ -42,7 +44,7 @@ constexpr int kCutAwayListEntries = 3;
 constexpr int kCutAwayListRow = 59;
 constexpr int kCutAwayListHeight = 57;
 
-constexpr int kDropDownFirst = 1538;
+constexpr int kDropDownFirst = TimetableFirstValueRow;
 constexpr int kDropDownMaxEntries = 24;
 constexpr int kDropDownRow = 18;
 constexpr int kWideDropDownHeight = 111;
@@ -66,12 +68,12 @@ enum DropDownKind : int {
     KindCargoWork = 8
 };
 // The stop modes dimmed while the editor shows train rows.
-constexpr int kFirstTrainRowDimmed = 2;
-constexpr int kLastTrainRowDimmed = 4;
-constexpr int kEditorTrainRows = 1;
-constexpr int kMinutesStep = 10;
+// The stop modes dimmed while the editor shows train rows: the waits for
+// another train, which need the lines of one platform.
+constexpr int kFirstTrainRowDimmed = kStopWaitOpposite;
+constexpr int kLastTrainRowDimmed = kStopWaitArrival;
 
-constexpr int kPointsListFirst = 1562;
+constexpr int kPointsListFirst = PointsFirstRouteRow;
 constexpr int kPointsListEntries = 2;
 constexpr int kPointsListWidth = 60;
 constexpr int kPointsListHeight = 39;
@@ -148,7 +150,7 @@ static void DrawDropDownImpl(int x, int y, int alpha) {
         switch (kind) {
         case KindStop: DrawTextAt(FontKindAuto, GetStopModeText(i), labelX, labelY, AlignCentre, a, kListText); break;
         case KindHours: DrawInt64Text(labelX, labelY, hour, 2, AlignCentre, a, kListText); break;
-        case KindMinutes: DrawInt64Text(labelX, labelY, kMinutesStep * i, 2, AlignCentre, a, kListText); break;
+        case KindMinutes: DrawInt64Text(labelX, labelY, kDropDownMinuteStep * i, 2, AlignCentre, a, kListText); break;
         case KindHoursOrNone:
             if (i == 0)
                 DrawTextAt(FontKindAuto, u"-", labelX, labelY, AlignCentre, a, kListText);

@@ -23,6 +23,11 @@ struct TimetableDropDownRecord {
     int32_t editorMode = 0;
 };
 extern TimetableDropDownRecord TimetableDropDown;
+// The editor's modes: train rows, or a row per train and platform line.
+inline constexpr int32_t kEditorTrainRows = 1;
+inline constexpr int32_t kEditorLineRows = 2;
+// Kind 3's entries step by ten minutes.
+inline constexpr int kDropDownMinuteStep = 10;
 
 inline constexpr int kDropDownKinds = 8;
 inline constexpr int kHoursPerDay = 24;

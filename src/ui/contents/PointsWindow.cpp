@@ -14,22 +14,23 @@
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
+#include "ui/windows/StationWindow.h"
 #include "world/BuildTool.h"
 
 #include <algorithm>
 
 namespace kv_points_window {
 
-constexpr int kBody = 545;
-constexpr int kTitleIcon = 546;
-constexpr int kHelp = 547;
-constexpr int kClose = 548;
-constexpr int kScrollTrack = 549;
-constexpr int kScrollUp = 550;
-constexpr int kScrollDown = 551;
-constexpr int kScrollThumb = 552;
-constexpr int kFirstNameCell = 554;
-constexpr int kFirstSettingCell = 566;
+constexpr int kBody = PointsBody;
+constexpr int kTitleIcon = PointsTitleIcon;
+constexpr int kHelp = PointsHelp;
+constexpr int kClose = PointsClose;
+constexpr int kScrollTrack = PointsScrollTrack;
+constexpr int kScrollUp = PointsScrollUp;
+constexpr int kScrollDown = PointsScrollDown;
+constexpr int kScrollThumb = PointsThumb;
+constexpr int kFirstNameCell = PointsFirstName;
+constexpr int kFirstSettingCell = PointsFirstRoute;
 constexpr int kNameCellWidth = 71;
 constexpr int kSettingCellWidth = 61;
 constexpr int kSettingCellX = 71;
@@ -49,7 +50,7 @@ constexpr int kSettingX = 102;
 constexpr int kTrainLabel = 2;
 constexpr int kDetailedSetting = 2;
 constexpr int kSettingCount = 3;
-constexpr int kPointsOccurrence = 0; // PointsSelection.values: the repeat count
+constexpr int kPointsOccurrence = 0; // pointsSelection.values: the repeat count
 constexpr std::uint32_t kBlack = 0x000000;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kText = 0x101820;
@@ -69,7 +70,7 @@ static void Draw(int x, int y, int alpha) {
     constexpr int w = WindowPointsTool;
     const int a = alpha;
     CPointsSchedule* schedule = SingletonTable.pointsSchedule;
-    const PointsSelectionRecord& p = PointsSelection;
+    const PointsSelectionRecord& p = TheStationWindow().pointsSelection;
     const int occurrence = p.values[kPointsOccurrence];
     if (!schedule || !schedule->GetRecord(occurrence, p.x, p.y, p.level)) {
         ResetCursorCell();

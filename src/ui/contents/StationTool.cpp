@@ -15,6 +15,7 @@
 #include "ui/contents/PickLists.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
+#include "ui/windows/StationWindow.h"
 #include "world/BuildTool.h"
 #include "core/Minutes.h"
 
@@ -22,19 +23,19 @@
 
 namespace kv_station_tool {
 
-constexpr int kBody = 578;
-constexpr int kTitleIcon = 579;
-constexpr int kHelp = 580;
-constexpr int kClose = 581;
-constexpr int kScrollTrack = 582;
-constexpr int kScrollUp = 583;
-constexpr int kScrollDown = 584;
-constexpr int kScrollThumb = 585;
-constexpr int kNameField = 587;
-constexpr int kNameHeader = 588;
+constexpr int kBody = StationBody;
+constexpr int kTitleIcon = StationTitleIcon;
+constexpr int kHelp = StationHelp;
+constexpr int kClose = StationClose;
+constexpr int kScrollTrack = StationScrollTrack;
+constexpr int kScrollUp = StationScrollUp;
+constexpr int kScrollDown = StationScrollDown;
+constexpr int kScrollThumb = StationThumb;
+constexpr int kNameField = StationNameField;
+constexpr int kNameHeader = StationNameHeader;
 // Row i's cells: control kFirstCell + kCellStride × k + i for the nine
 // fields k of a row.
-constexpr int kFirstCell = 589;
+constexpr int kFirstCell = StationFirstRow;
 constexpr int kCellStride = 15;
 enum Field : int {
     FieldRow = 0,
@@ -54,9 +55,6 @@ constexpr int kTextTrain = 3;
 constexpr int kTextLine = 4;
 constexpr int kTextHourUnit = 5;
 constexpr int kTextIrregular = 6;
-// The guide's pages and the drop-down's editor modes of the row modes.
-constexpr int kTrainRowsMode = 1;
-constexpr int kLineRowsMode = 2;
 // Window 87 (the new-entry template) tints the selected rows' strip.
 
 constexpr int kTitleHeight = 19;
@@ -214,7 +212,7 @@ static void Draw(int x, int y, int alpha) {
     constexpr int w = WindowStationTool;
     const int a = alpha;
     ClearWindowControlsDrawn(w);
-    const StationSelectionRecord& s = StationSelection;
+    const StationSelectionRecord& s = TheStationWindow().stationSelection;
     if (!ShowStationAtCell(s.x, s.y, s.level)) {
         ResetCursorCell();
         (void)OpenWindow(nullptr, w, 0);
@@ -224,7 +222,8 @@ static void Draw(int x, int y, int alpha) {
     const bool perLine = PerLine();
     const StationToolColumns c = StationToolColumnsFor(SetLanguageWidthFlag(CurrentLanguage), perLine);
     const int rows = perLine ? kStationToolLineRows : kStationToolTrainRows;
-    const int mode = perLine ? kLineRowsMode : kTrainRowsMode;
+    // The guide's page follows the editor's mode.
+    const int mode = perLine ? kEditorLineRows : kEditorTrainRows;
     GuidePage = mode;
     TimetableDropDown.editorMode = mode;
     ListVisibleRows = rows;
@@ -253,8 +252,8 @@ static void Draw(int x, int y, int alpha) {
     Control(kNameField).width = width - c.train - 2;
     DrawControlPlaced(kNameHeader, 1, kTitleHeight + 1, a);
     DrawControlPlaced(kNameField, c.train + 1, kTitleHeight + 1, a);
-    DrawTextClipped(x + c.train + 1, x + width - 8, y + 24, y + 36, x + width - 8, y + 24, StationNameEdit.data(),
-        AlignRight, FontKindAuto, a, kText);
+    DrawTextClipped(x + c.train + 1, x + width - 8, y + 24, y + 36, x + width - 8, y + 24,
+        TheStationWindow().nameEdit.data(), AlignRight, FontKindAuto, a, kText);
 
     UpdateScrollThumbTimetable();
     const int trackHeight = std::max(Control(kScrollTrack).height, 1);

@@ -195,12 +195,13 @@ void DrawBondsPage(int x, int y, int a) {
     if (__builtin_add_overflow(GetPaymentRecordsTotal(), GetPaymentRecordsTotalB(), &owed))
         owed = std::numeric_limits<std::int64_t>::max();
     DrawMoneyText(x + kValueX, y + 206, owed, DigitGroupSize, a, kPanelValue);
+    // The amount stands in its entry field: the field goes first.
+    DrawControlPlaced(FinanceLoanAmountField, 163, 220, a);
     DrawMoneyText(x + kValueX, y + 224, s.bondAmount, DigitGroupSize, a, kListText);
     const int term = std::clamp(s.bondTerm, 0, 1);
     DrawMoneyText(x + kValueX, y + 242, ApplyEconomyRate(s.bondAmount, term + 1), DigitGroupSize, a, kPanelValue);
     DrawDateText(GameCalendar.year + term + 1, GameCalendar.month, GameCalendar.day, x + kValueX, y + 260, AlignRight,
         a, kPanelValue);
-    DrawControlPlaced(FinanceLoanAmountField, 163, 220, a);
     DrawControlPlaced(FinanceBorrow, 11, 279, a);
 
     const ListBox l = ListOf(x, y);

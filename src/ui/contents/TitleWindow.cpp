@@ -27,6 +27,7 @@
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/Easing.h"
+#include "ui/contents/FileList.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/UiPictures.h"
 #include "ui/contents/UiTextures.h"
@@ -244,7 +245,9 @@ void DrawBannerText(std::u16string_view text, int x, int y, int alpha) {
 void DrawNameBanner(int alpha) {
     if (alpha <= 0) return;
     std::u16string& name = NameBuffer();
-    name = os::Utf8ToUtf16(GameInfo.gameName);
+    // A shipped scenario is named in the chosen language, as on its card.
+    const char16_t* shipped = ShippedScenarioText(GameInfo.gameName, 0);
+    name = shipped ? std::u16string(shipped) : os::Utf8ToUtf16(GameInfo.gameName);
     const int width = StringDisplayWidth(name.c_str());
     const int x0 = ClientArea.width / 2 - (17 * width + 204) / 2 - MainBarSlide();
     const int y0 = ClientArea.height / 2 - 20;

@@ -18,9 +18,7 @@
 #include "ui/contents/MainBar.h"
 #include "ui/contents/NoticeWindows.h"
 #include "ui/contents/SidePanels.h"
-#include "ui/contents/StationTool.h"
 #include "ui/contents/PickLists.h"
-#include "ui/contents/PointsWindow.h"
 #include "ui/contents/PerformancePanel.h"
 #include "ui/contents/StructurePalette.h"
 #include "ui/contents/SystemMenu.h"
@@ -137,8 +135,6 @@ int DrawBranchContents(int id, int x, int y, int alpha, float scale) {
     case BranchScreen: DrawScreenWindow(x, y, alpha); return 1;
     case BranchMainBar: DrawMainBar(x, y, alpha); return 1;
     case BranchCellInfo: DrawCellInfo(x, y, alpha); break;
-    case BranchPointsWindow: DrawPointsWindow(x, y, alpha); break;
-    case BranchStationTool: DrawStationTool(x, y, alpha); break;
     case BranchGameMenu: DrawGameMenu(x, y, alpha); return 1;
     case BranchChartA:
     case BranchChartB: DrawMiniChartWindow(id, x, y, alpha); break;
@@ -157,8 +153,6 @@ int DrawBranchContents(int id, int x, int y, int alpha, float scale) {
     case BranchLanguageMenu: DrawLanguageMenu(x, y, alpha); break;
     case BranchHeightLevels:
     case BranchCutAwayModes: DrawLevelList(id, x, y, alpha); break;
-    case BranchTimetableDropDown: DrawTimetableDropDown(x, y, alpha); break;
-    case BranchPointsDirections: DrawPointsDirectionList(x, y, alpha); break;
     case BranchConstructionPalette: DrawConstructionPalette(x, y, alpha); break;
     case BranchStructurePalette: DrawStructurePalette(x, y, alpha); break;
     case BranchSystemMenu: DrawSystemMenu(x, y, alpha); break;

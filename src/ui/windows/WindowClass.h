@@ -35,6 +35,12 @@ struct AspectGrip {
     int extra; // the window's height below the picture
 };
 
+// A run of control ids, first to last.
+struct ControlRange {
+    int first;
+    int last;
+};
+
 // What the hit test asks of a family's controls.
 struct WindowHitRules {
     // Frame controls that raise their window when pressed behind the front
@@ -48,6 +54,9 @@ struct WindowHitRules {
     std::span<const int> silentShortcuts{};
     // Resize grips whose window keeps its picture's aspect.
     std::span<const AspectGrip> aspectGrips{};
+    // Controls that move their window when dragged, with a game running or
+    // not (the list windows' bodies, rows and cells).
+    std::span<const ControlRange> moveParts{};
     // Resize grips that size their window freely within its limits.
     std::span<const int> resizeGrips{};
     // Windows of the family raised together: raising one raises the others

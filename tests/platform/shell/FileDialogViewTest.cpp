@@ -3,6 +3,7 @@
 #include "platform/shell/FileDialogView.h"
 
 #include "platform/shell/MessageBox.h"
+#include "platform/shell/ShellTestSupport.h"
 #include "platform/shell/ViewHost.h"
 
 #include "TestSupport.h"
@@ -27,6 +28,7 @@ constexpr unsigned kOpenFlags =
     shell::kFileDialogFileMustExist | shell::kFileDialogPathMustExist | shell::kFileDialogNoChangeDir;
 constexpr unsigned kSaveFlags = shell::kFileDialogOverwritePrompt | shell::kFileDialogPathMustExist |
     shell::kFileDialogNoReadOnlyReturn | shell::kFileDialogNoChangeDir;
+
 
 class FileDialogViewTest : public ::testing::Test {
 protected:
@@ -54,6 +56,7 @@ protected:
     void TearDown() override {
         view_.reset();
         shell::ClearMessageBoxAnswers();
+        shell::SetDialogTexts(nullptr);
     }
     void Touch(const std::string& name) { std::ofstream(root_ + name) << "x"; }
 
@@ -180,26 +183,32 @@ TEST_F(FileDialogViewTest, OkChecksTheNameAgainstTheFlags) {
         bool ended;
         const char* chosen; // relative to the root
         int boxes;
+        shell::DialogText why = shell::DialogText::Count; // what the box says below the path
     };
     const Case cases[] = {
         {"open an existing file", true, kOpenFlags, "b.kvd", 0, true, "b.kvd", 0},
-        {"open a missing file", true, kOpenFlags, "nothing.kvd", 0, false, "", 1},
+        {"open a missing file", true, kOpenFlags, "nothing.kvd", 0, false, "", 1, shell::DialogText::FileMissing},
         {"open without the must-exist flag", true, 0, "nothing.kvd", 0, true, "nothing.kvd", 0},
         {"open through a link", true, kOpenFlags, "link.kvd", 0, true, "link.kvd", 0},
-        {"open a pipe", true, kOpenFlags, "pipe.kvd", 0, false, "", 1},
+        {"open a pipe", true, kOpenFlags, "pipe.kvd", 0, false, "", 1, shell::DialogText::NotAFile},
         {"save a new name, extension added", false, kSaveFlags, "new game", 0, true, "new game.kvd", 0},
         {"save with another extension", false, kSaveFlags, "new.sav", 0, true, "new.sav", 0},
-        {"replace: yes", false, kSaveFlags, "b.kvd", shell::kMessageBoxIdYes, true, "b.kvd", 1},
-        {"replace: no", false, kSaveFlags, "b", shell::kMessageBoxIdNo, false, "", 1},
+        {"replace: yes", false, kSaveFlags, "b.kvd", shell::kMessageBoxIdYes, true, "b.kvd", 1,
+            shell::DialogText::ReplaceFile},
+        {"replace: no", false, kSaveFlags, "b", shell::kMessageBoxIdNo, false, "", 1, shell::DialogText::ReplaceFile},
         {"replace without the prompt flag", false, shell::kFileDialogPathMustExist, "b.kvd", 0, true, "b.kvd", 0},
-        {"save into a missing folder", false, kSaveFlags, "nowhere/x.kvd", 0, false, "", 1},
+        {"save into a missing folder", false, kSaveFlags, "nowhere/x.kvd", 0, false, "", 1,
+            shell::DialogText::FolderMissing},
         {"save into a missing folder, no flag", false, 0, "nowhere/x.kvd", 0, true, "nowhere/x.kvd", 0},
         {"save onto a read-only file", false, kSaveFlags, "A.KVD", shell::kMessageBoxIdYes, root, root ? "A.KVD" : "",
-            1},
-        {"save onto a pipe", false, kSaveFlags, "pipe.kvd", 0, false, "", 1},
+            1, root ? shell::DialogText::ReplaceFile : shell::DialogText::ReadOnly},
+        {"save onto a pipe", false, kSaveFlags, "pipe.kvd", 0, false, "", 1, shell::DialogText::NotAFile},
         {"save into a subfolder", false, kSaveFlags, "saves/./mine.kvd", 0, true, "saves/mine.kvd", 0},
         {"an empty name", false, kSaveFlags, "  ", 0, false, "", 0},
     };
+    // The boxes speak the game's language: each text names its number.
+    kvtest::NumberedDialogTexts texts;
+    shell::SetDialogTexts(&texts);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         shell::ClearMessageBoxAnswers();
@@ -210,11 +219,18 @@ TEST_F(FileDialogViewTest, OkChecksTheNameAgainstTheFlags) {
         EXPECT_EQ(dialog.Accept(), c.ended);
         EXPECT_EQ(dialog.IsRunning(), !c.ended);
         EXPECT_EQ(shell::MessageBoxCount() - boxes, c.boxes);
+        if (c.boxes > 0) {
+            const shell::MessageBoxRequest box = shell::LastMessageBox().request;
+            EXPECT_EQ(box.caption, texts.Text(c.open ? shell::DialogText::OpenTitle : shell::DialogText::SaveTitle));
+            const std::string why = "\n" + texts.Text(c.why);
+            EXPECT_TRUE(box.text.size() > why.size() && box.text.ends_with(why)) << box.text;
+        }
         if (c.ended) {
             EXPECT_EQ(dialog.Result(), shell::kFileDialogChosen);
             EXPECT_EQ(dialog.ChosenPath(), root_ + c.chosen);
         }
     }
+    shell::SetDialogTexts(nullptr);
 }
 
 TEST_F(FileDialogViewTest, EnterAcceptsEscCancelsAndTheDialogLeavesTheHostAsItFoundIt) {

@@ -154,4 +154,50 @@ TEST_F(MessageBoxViewTest, OneBoxAtATimeOverTheView) {
     EXPECT_TRUE(second.Open(host_, 800, 600));
 }
 
+// A dialog of the shell standing over the view: counts its draws.
+class StandInDialog final : public shell::HostOverlay {
+public:
+    void Draw(uint32_t*, int32_t, int32_t, int32_t) override { ++draws; }
+    void OnButtonDown(int, shell::Point, int) override { ++presses; }
+    void OnWheel(int) override {}
+    int draws = 0;
+    int presses = 0;
+};
+
+// The question a dialog asks (replace a file?) stands over the dialog: the
+// dialog stays drawn under it, the dialog's edit control gives the keyboard
+// up while the box is there and gets it back with the dialog after it.
+TEST_F(MessageBoxViewTest, AQuestionStandsOverTheDialogThatAsksIt) {
+    StandInDialog dialog;
+    shell::EditControl name;
+    ASSERT_TRUE(name.CreateIn(host_));
+    host_.SetOverlay(&dialog);
+    host_.SetFocus(&name);
+
+    shell::MessageBoxView box({"", "replace?", shell::kMessageBoxYesNo});
+    ASSERT_TRUE(box.Open(host_, 800, 600));
+    EXPECT_EQ(host_.Overlay(), &box);
+    EXPECT_EQ(box.Under(), &dialog);
+    EXPECT_EQ(host_.Focused(), nullptr);
+
+    std::vector<uint32_t> pixels(800 * 600, 0);
+    host_.Compose(pixels.data(), 800, 800, 600);
+    EXPECT_EQ(dialog.draws, 1) << "the dialog is drawn under the box";
+    const shell::Rect panel = box.Panel();
+    EXPECT_NE(pixels[std::size_t(panel.top + 5) * 800 + std::size_t(panel.left + 5)], 0u) << "the box is drawn";
+
+    // A box over the question is refused, as over any box.
+    shell::MessageBoxView third({"", "third", shell::kMessageBoxOk});
+    EXPECT_FALSE(third.Open(host_, 800, 600));
+
+    const shell::Rect yes = box.ButtonRect(0);
+    box.OnButtonDown(0, shell::Point{yes.left + 2, yes.top + 2}, 1);
+    EXPECT_EQ(box.Result(), shell::kMessageBoxIdYes);
+    EXPECT_EQ(dialog.presses, 0) << "the box is modal";
+    box.Close();
+    EXPECT_EQ(host_.Overlay(), &dialog);
+    EXPECT_EQ(host_.Focused(), &name);
+    host_.SetOverlay(nullptr);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/shell/PrintDialogView.h"
 
 #include "platform/shell/MessageBox.h"
+#include "platform/shell/ShellTestSupport.h"
 #include "platform/shell/ViewHost.h"
 
 #include "TestSupport.h"
@@ -21,6 +22,8 @@
 #include <unistd.h>
 
 namespace {
+
+using Why = shell::DialogText;
 
 namespace fs = std::filesystem;
 
@@ -42,6 +45,7 @@ protected:
     void TearDown() override {
         view_.reset();
         shell::ClearMessageBoxAnswers();
+        shell::SetDialogTexts(nullptr);
     }
 
     shell::PrintDialogView& Open(const shell::PrintDialogChoice& initial = {}) {
@@ -74,6 +78,7 @@ TEST_F(PrintDialogViewTest, OkChecksTheChoice) {
         bool ended;
         std::string chosen; // the file; empty for a printer
         int boxes;
+        Why why = Why::Count; // what the box says
     };
     const Case cases[] = {
         {"a system printer", kOffice, root_ + "ignored", 0, true, "", 0},
@@ -86,16 +91,20 @@ TEST_F(PrintDialogViewTest, OkChecksTheChoice) {
         {"a relative name: the current folder", kToFile, "rel.pdf", 0, true, current + "rel.pdf", 0},
         {"shell characters are only a name", kToFile, root_ + "a;b $(touch x) `y`.pdf", 0, true,
             root_ + "a;b $(touch x) `y`.pdf", 0},
-        {"an empty name", kToFile, "   ", 0, false, "", 1},
-        {"a folder", kToFile, root_ + "prints", 0, false, "", 1},
-        {"a folder's name with a slash", kToFile, root_ + "new/", 0, false, "", 1},
-        {"a missing folder", kToFile, root_ + "nowhere/x.pdf", 0, false, "", 1},
-        {"replace: yes", kToFile, root_ + "old.pdf", shell::kMessageBoxIdYes, true, root_ + "old.pdf", 1},
-        {"replace: no", kToFile, root_ + "old", shell::kMessageBoxIdNo, false, "", 1},
+        {"an empty name", kToFile, "   ", 0, false, "", 1, Why::PdfNameMissing},
+        {"a folder", kToFile, root_ + "prints", 0, false, "", 1, Why::PdfNameMissing},
+        {"a folder's name with a slash", kToFile, root_ + "new/", 0, false, "", 1, Why::PdfNameMissing},
+        {"a missing folder", kToFile, root_ + "nowhere/x.pdf", 0, false, "", 1, Why::FolderMissing},
+        {"replace: yes", kToFile, root_ + "old.pdf", shell::kMessageBoxIdYes, true, root_ + "old.pdf", 1,
+            Why::ReplaceFile},
+        {"replace: no", kToFile, root_ + "old", shell::kMessageBoxIdNo, false, "", 1, Why::ReplaceFile},
         {"a read-only file", kToFile, root_ + "locked.pdf", shell::kMessageBoxIdYes, root,
-            root ? root_ + "locked.pdf" : "", 1},
-        {"a pipe", kToFile, root_ + "pipe.pdf", 0, false, "", 1},
+            root ? root_ + "locked.pdf" : "", 1, root ? Why::ReplaceFile : Why::ReadOnly},
+        {"a pipe", kToFile, root_ + "pipe.pdf", 0, false, "", 1, Why::NotAFile},
     };
+    // The boxes speak the game's language: each text names its number.
+    kvtest::NumberedDialogTexts texts;
+    shell::SetDialogTexts(&texts);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         shell::ClearMessageBoxAnswers();
@@ -107,6 +116,11 @@ TEST_F(PrintDialogViewTest, OkChecksTheChoice) {
         EXPECT_EQ(dialog.Accept(), c.ended);
         EXPECT_EQ(dialog.IsRunning(), !c.ended);
         EXPECT_EQ(shell::MessageBoxCount() - boxes, c.boxes);
+        if (c.boxes > 0) {
+            const shell::MessageBoxRequest box = shell::LastMessageBox().request;
+            EXPECT_EQ(box.caption, texts.Text(Why::PrintTitle));
+            EXPECT_TRUE(box.text.ends_with(texts.Text(c.why))) << box.text;
+        }
         if (c.ended) {
             EXPECT_EQ(dialog.Result(), shell::kPrintDialogOk);
             EXPECT_EQ(dialog.Choice().printer.name, kPrinters[std::size_t(c.printer)].name);
@@ -118,6 +132,7 @@ TEST_F(PrintDialogViewTest, OkChecksTheChoice) {
     EXPECT_FALSE(fs::exists(root_ + "x"));
     EXPECT_FALSE(fs::exists(fs::current_path() / "x"));
     EXPECT_EQ(Read(root_ + "old.pdf"), "old");
+    shell::SetDialogTexts(nullptr);
 }
 
 TEST_F(PrintDialogViewTest, TheFirstChoiceIsTheLastOneOrTheDefaultPrinter) {

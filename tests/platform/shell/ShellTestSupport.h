@@ -1,9 +1,10 @@
 #pragma once
-// A window handler that writes down every event as a short line, and a
+// A window handler that writes down every event as a short line, a
 // fixture that puts the headless shell and the input script back to their
-// start between tests.
+// start between tests, and dialog texts that name their numbers.
 #include "platform/input/Input.h"
 #include "platform/shell/Backend.h"
+#include "platform/shell/DialogTexts.h"
 #include "platform/shell/Window.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,12 @@
 #include <vector>
 
 namespace kvtest {
+
+// The dialogs' texts as "text N": a box shows which text it took.
+class NumberedDialogTexts final : public shell::DialogTexts {
+public:
+    std::string Text(shell::DialogText which) override { return "text " + std::to_string(int(which)); }
+};
 
 class RecordingHandler : public shell::WindowHandler {
 public:

@@ -3,11 +3,14 @@
 // clear texels, the rounded corners clear outside their quarter disc, the
 // notice windows' text strip stretches without dark bands over its text, and
 // the window frames' stretched pieces stretch without bars across the title
-// and along the edges.
+// and along the edges, the title band holds the captions of the tabs and
+// titles, and the staff roll's pictures are lettered on clear texels in the
+// shape the roll draws them in.
 #include "TestSupport.h"
 
 #include "platform/gpux/ImageFile.h"
 #include "ui/ControlLayout.h"
+#include "ui/contents/Banners.h"
 #include "ui/contents/UiPictures.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +46,29 @@ TEST(InstalledWindowPictures, EveryPictureTheGameLoadsIsThere) {
         gpux::Image image;
         ASSERT_TRUE(Decode(Installed(FacePicturePath(i)), image));
         EXPECT_GT(image.width, 0u);
+    }
+}
+
+// Each staff picture is drawn 512 wide and as high as its row: a picture of
+// another shape is stretched, and its letters with it. Both pictures of a
+// row carry letters (light texels) on clear ones, so the roll shows its
+// credits over the game, not opaque bands.
+TEST(InstalledWindowPictures, StaffRollPicturesAreLetteredInTheirRowsShape) {
+    if (!fs::exists(Installed(UiPicturePath(0)))) GTEST_SKIP() << "no install tree (build the install-data target)";
+    for (int i = kFirstStaffPicture; i <= kLastStaffPicture; ++i) {
+        SCOPED_TRACE(UiPicturePath(i));
+        gpux::Image image;
+        ASSERT_TRUE(Decode(Installed(UiPicturePath(i)), image));
+        const StaffRollRow& row = StaffRollRows[size_t((i - kFirstStaffPicture) / 2)];
+        EXPECT_NEAR(double(image.width) / double(image.height), double(kStaffPictureWidth / row.height), 0.01);
+        size_t clear = 0, light = 0;
+        for (std::uint32_t p : image.pixels) {
+            if ((p >> 24) == 0) ++clear;
+            if ((p >> 24) == 0xFF && (p & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && ((p >> 16) & 0xFF) > 0xC0)
+                ++light;
+        }
+        EXPECT_GT(light, 20u);
+        EXPECT_GT(clear, image.pixels.size() / 2);
     }
 }
 
@@ -133,6 +159,29 @@ TEST(InstalledWindowPictures, WindowFramesStretchWithoutBars) {
     const gpux::Image bottom = load(kBottomEdge);
     for (std::uint32_t y = 0; y < bottom.height; ++y)
         for (std::uint32_t x = 1; x < bottom.width; ++x) EXPECT_EQ(at(bottom, x, y), at(bottom, 0, y)) << x << "," << y;
+}
+
+// The page tabs and titles stand on the title band with no picture of
+// their own, and their light captions start five rows above the control's
+// middle: the band holds every row a caption's letters take (twelve rows),
+// in every frame style. Else the captions' lower halves stand on the light
+// body (the finance window's tabs read half).
+TEST(InstalledWindowPictures, TheTitleBandHoldsTheCaptionsOfTabsAndTitles) {
+    if (!fs::exists(Installed(UiPicturePath(0)))) GTEST_SKIP() << "no install tree (build the install-data target)";
+    constexpr int kTitleMiddle = 1785, kFrameStyles = 12, kFinanceTab = 1053, kCaptionRows = 12;
+    const UiControlArray& table = InitialControlTable();
+    const UiControlRecord& tab = table[kFinanceTab];
+    const int top = tab.y, bottom = tab.y + tab.height - 1;
+    const int captionTop = top + (bottom - top) / 2 - 5;
+    for (int style = 0; style < kFrameStyles; ++style) {
+        SCOPED_TRACE(style);
+        gpux::Image middle;
+        ASSERT_TRUE(Decode(Installed(UiPicturePath(table[std::size_t(kTitleMiddle + style)].image)), middle));
+        ASSERT_GE(int(middle.height), captionTop + kCaptionRows);
+        const std::uint32_t band = middle.pixels[middle.width]; // row 1: below the outer outline
+        for (int y = captionTop; y < captionTop + kCaptionRows; ++y)
+            EXPECT_EQ(middle.pixels[std::size_t(y) * middle.width], band) << "row " << y;
+    }
 }
 
 } // namespace

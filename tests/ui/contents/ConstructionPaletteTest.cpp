@@ -4,6 +4,7 @@
 // books anything.
 #include "ContentsTestSupport.h"
 
+#include "mapview/MapView.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/ConstructionPricing.h"
 #include "sim/CostTable.h"
@@ -115,6 +116,46 @@ TEST_F(ConstructionPaletteTest, TrackPageWritesTheSelectedItemIntoTheToolSelecti
     EXPECT_EQ(UiControlTable[924].drawn, 1);
     EXPECT_EQ(FindPaletteItem(0, 0, 924), (PaletteItemSlot{56, 0}));
     EXPECT_EQ(FindPaletteItem(0, 0, 940), PaletteItemSlot{});
+}
+
+// Every track item's button shows its piece: the half-size sprite starts
+// inside the button (the large preview's position, half of it, lay past a
+// 30 × 20 button's edge, so the buttons showed only their names).
+TEST_F(ConstructionPaletteTest, EveryTrackButtonShowsItsPieceInsideTheButton) {
+    // The buttons (30 × 20) in rows on the 320 × 240 target: a button off
+    // the target draws nothing.
+    constexpr int kPerRow = 10, kStepX = 32, kStepY = 24, kLeft = 0, kTop = 200;
+    struct Button {
+        int group, item;
+        PaletteItemRect r;
+    };
+    std::vector<Button> buttons;
+    for (int group = kFirstTrackGroup; group <= kLastTrackGroup; ++group)
+        for (int item = 0; item < PaletteItemCount(group); ++item) {
+            const int n = int(buttons.size());
+            PutItem(group, item, kLeft + kStepX * (n % kPerRow), kTop + kStepY * (n / kPerRow));
+            buttons.push_back(
+                {group, item, ItemButtonRect(ReadItemFields(ItemDataTable[size_t(group)][size_t(item)]))});
+        }
+    Paint(0);
+    const std::uint32_t pieceColour = PlacementColour(kPlacementStateOpaque);
+    for (const Button& b : buttons) {
+        SCOPED_TRACE(::testing::Message() << "group " << b.group << " item " << b.item);
+        const int left = kWinX + b.r.x, top = kWinY + b.r.y;
+        bool shown = false;
+        for (const ScreenDrawCall& call : log_.calls) {
+            if (call.vertices.empty() || call.vertices[0].colour != pieceColour) continue;
+            float minX = call.vertices[0].x, minY = call.vertices[0].y;
+            for (const ScreenVertex& v : call.vertices) {
+                minX = std::min(minX, v.x);
+                minY = std::min(minY, v.y);
+            }
+            shown = shown ||
+                (minX >= float(left) && minX < float(left + b.r.width) && minY >= float(top) &&
+                    minY < float(top + b.r.height));
+        }
+        EXPECT_TRUE(shown);
+    }
 }
 
 TEST_F(ConstructionPaletteTest, StationPageWritesItemSizeAndVariantPerTab) {

@@ -1,7 +1,8 @@
 // Golden pictures of the opening's name banner: the game's name and its
 // start date at the banner's full strength, in Japanese and in US English
 // (the Japanese texts name April "Apl", as the built-in month table does;
-// US English "Apr"). Rewrite them on purpose with
+// US English "Apr"). The shipped plain's name is its card's title in the
+// chosen language ("Plain Map" in US English), not the file's Japanese one. Rewrite them on purpose with
 // KV_UPDATE_GOLDEN=1.
 #include "ContentsTestSupport.h"
 #include "GoldenImage.h"

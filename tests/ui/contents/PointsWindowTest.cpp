@@ -14,6 +14,7 @@
 #include "ui/contents/PointsWindow.h"
 #include "ui/contents/WindowContents.h"
 #include "support/ThreadedSuites.h"
+#include "ui/windows/StationWindow.h"
 
 #include <memory>
 #include <set>
@@ -34,10 +35,10 @@ protected:
         ASSERT_NE(schedule_->AddRecord(40, 50, 2, 0), 0);
         SingletonTable.pointsSchedule = schedule_.get();
         SingletonTable.trainFleet = fleet_.get();
-        PointsSelection = PointsSelectionRecord{};
-        PointsSelection.x = 40;
-        PointsSelection.y = 50;
-        PointsSelection.level = 2;
+        TheStationWindow().pointsSelection = PointsSelectionRecord{};
+        TheStationWindow().pointsSelection.x = 40;
+        TheStationWindow().pointsSelection.y = 50;
+        TheStationWindow().pointsSelection.level = 2;
         WindowTable[WindowPointsTool].open = 1;
         (void)BringWindowToFront(WindowPointsTool);
         FindWindowControlRange(WindowPointsTool);
@@ -48,7 +49,7 @@ protected:
     void TearDown() override {
         SingletonTable.pointsSchedule = nullptr;
         SingletonTable.trainFleet = nullptr;
-        PointsSelection = PointsSelectionRecord{};
+        TheStationWindow().pointsSelection = PointsSelectionRecord{};
         ListSelectionArrays = ListSelectionRecord{};
         PointsRouteChoice.fill(0);
         ContentsTest::TearDown();

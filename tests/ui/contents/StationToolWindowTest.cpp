@@ -19,6 +19,7 @@
 #include "ui/contents/StationTool.h"
 #include "ui/contents/WindowContents.h"
 #include "support/ThreadedSuites.h"
+#include "ui/windows/StationWindow.h"
 
 #include <memory>
 #include <string>
@@ -60,13 +61,13 @@ protected:
         SingletonTable.worldGrid = nullptr;
         ResetTimetableEditorState();
         StationSummary.fill(TimetableEditorEntry{});
-        StationSelection = StationSelectionRecord{};
-        StationSelection.x = kX;
-        StationSelection.y = kY;
-        StationSelection.level = kLevel;
+        TheStationWindow().stationSelection = StationSelectionRecord{};
+        TheStationWindow().stationSelection.x = kX;
+        TheStationWindow().stationSelection.y = kY;
+        TheStationWindow().stationSelection.level = kLevel;
         StationLineCount = 1;
         ListSelectionArrays = ListSelectionRecord{};
-        std::copy(std::begin(name), std::end(name), StationNameEdit.begin());
+        std::copy(std::begin(name), std::end(name), TheStationWindow().nameEdit.begin());
         WindowRecord& w = WindowTable[WindowStationTool];
         w.open = 1;
         w.frameStyle = 3;
@@ -78,11 +79,11 @@ protected:
         SingletonTable.stationTimetable = nullptr;
         ResetTimetableEditorState();
         StationSummary.fill(TimetableEditorEntry{});
-        StationSelection = StationSelectionRecord{};
+        TheStationWindow().stationSelection = StationSelectionRecord{};
         ListSelectionArrays = ListSelectionRecord{};
         StationLineCount = 1;
         ListVisibleRows = kStartListVisibleRows;
-        StationNameEdit.fill(0);
+        TheStationWindow().nameEdit.fill(0);
         ResetLanguageText();
         ContentsTest::TearDown();
     }

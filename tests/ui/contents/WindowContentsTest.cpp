@@ -3,8 +3,10 @@
 // frame's pulse, the game menu's availability and layout, and the guide
 // overlay's mode, anchors and balloons.
 #include "ContentsTestSupport.h"
+#include "UsEnglishText.h"
 
 #include "core/GameInfo.h"
+#include "platform/font/Font.h"
 #include "platform/os/LocalTime.h"
 #include "sim/Calendar.h"
 #include "sim/GameSpeed.h"
@@ -22,12 +24,16 @@
 #include "ui/contents/WindowContents.h"
 #include "support/ThreadedSuites.h"
 
+#include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 KV_THREADED_SUITE(WindowContentsTest);
 KV_THREADED_SUITE(GuideOverlayTest);
+KV_THREADED_SUITE(GuideBalloonsTest);
 
 namespace kvtest {
 namespace {
@@ -416,6 +422,126 @@ TEST_F(GuideOverlayTest, BalloonsTakeTheirSideAndOneRowPerLine) {
     EXPECT_EQ(left.right, 111 + 40);
     EXPECT_EQ(left.left, 111 + 40 - width - 16);
     EXPECT_EQ(left.bottom - left.top, 16);
+}
+
+// The main bar's guide as shipped: with the marker places of
+// data/ui/guidedata.txt and the guide texts of each language that has its
+// own (Japanese built in, US English from its source), the balloons of the
+// bar's markers lie apart from one another on a client area of 1264 × 761,
+// and so do the game menu's, below the bar.
+constexpr int kFirstGuideMarker = 1638;
+
+// The shipped markers of one window, read from the guide source.
+bool ReadShippedMarkers(int window, std::string& error) {
+    std::ifstream in(std::string(KV_GOLDEN_DIR) + "/../../data/ui/guidedata.txt");
+    if (!in) {
+        error = "cannot read data/ui/guidedata.txt";
+        return false;
+    }
+    ResetGuideData();
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream row(line.substr(0, line.find('#')));
+        int w = 0, k = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0, colour = 0;
+        if (!(row >> w >> k >> x0 >> y0 >> x1 >> y1 >> colour) || w != window) continue;
+        GuideDataTable[std::size_t(w)][std::size_t(k)] = {x0, y0, x1, y1, std::uint8_t(colour)};
+    }
+    return true;
+}
+
+struct GuideBalloon {
+    int marker, left, top, right, bottom;
+};
+
+class GuideBalloonsTest : public ContentsTest {
+protected:
+    void SetUp() override {
+        ResetContentsTables(1264, 761);
+        ResetLanguageText();
+        os::SetLocalTimeOverride(&kNow);
+        GameInfo.gameRunning = 1;
+        ResetMainBarLayout();
+        MainBarLayout.easedX = {};
+    }
+    void TearDown() override {
+        GuideWindow = 0;
+        os::SetLocalTimeOverride(nullptr);
+        ResetGuideData();
+        ResetLanguageText();
+        ContentsTest::TearDown();
+    }
+    // The bar drawn until its buttons stand still, then the guide of the
+    // bar or of the game menu, open under its button.
+    std::vector<GuideBalloon> DrawGuide(int window) {
+        WindowTable[WindowMainBar].open = 1;
+        for (int frame = 0; frame < 400; ++frame) (void)DrawWindowContents(WindowMainBar, 0, 0, 255, 1.0f);
+        BeginFrame();
+        (void)DrawWindowContents(WindowMainBar, 0, 0, 255, 1.0f);
+        GuideWindow = window;
+        if (window == WindowGameMenu) {
+            WindowRecord& menu = WindowTable[WindowGameMenu];
+            menu.open = 1;
+            menu.x = kMenuX;
+            menu.y = kMenuY;
+            menu.frameStyle = 1;
+            (void)DrawWindowContents(WindowGameMenu, menu.x, menu.y, 255, 1.0f);
+        } else {
+            DrawGuideOverlay(WindowMainBar);
+        }
+        (void)Present();
+        std::vector<GuideBalloon> balloons;
+        for (int k = 0; k < kGuideRecordsPerWindow; ++k) {
+            const UiControlRecord& c = UiControlTable[std::size_t(kFirstGuideMarker + k)];
+            if (c.drawn) balloons.push_back({k, c.left, c.top, c.right, c.bottom});
+        }
+        return balloons;
+    }
+    static void ExpectApart(const std::vector<GuideBalloon>& balloons) {
+        for (std::size_t i = 0; i < balloons.size(); ++i)
+            for (std::size_t j = i + 1; j < balloons.size(); ++j) {
+                const GuideBalloon& a = balloons[i];
+                const GuideBalloon& b = balloons[j];
+                const bool apart = a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top;
+                EXPECT_TRUE(apart) << "markers " << a.marker << " (" << a.left << ", " << a.top << ", " << a.right
+                                   << ", " << a.bottom << ") and " << b.marker << " (" << b.left << ", " << b.top
+                                   << ", " << b.right << ", " << b.bottom << ")";
+            }
+    }
+
+    static constexpr os::LocalDateTime kNow{2026, 12, 14, 9, 41, 0, 1};
+    // Where the bar puts the game menu, under its button.
+    static constexpr int kMenuX = 145, kMenuY = 45;
+};
+
+// The balloons of the main bar and of the game menu under it lie apart, and
+// the game menu's below the bar (its close button's lay over the bar's
+// buttons).
+TEST_F(GuideBalloonsTest, TheBarsAndTheGameMenusBalloonsLieApartInJapaneseAndEnglish) {
+    if (!font::AnyFontInstalled()) GTEST_SKIP() << "no font installed";
+    FontSetScope fonts;
+    struct Case {
+        int window;
+        std::size_t balloons;
+        int lowestTop;
+    };
+    for (const Case c : {Case{WindowMainBar, 12, 0}, Case{WindowGameMenu, 9, kMenuY}}) {
+        SCOPED_TRACE(c.window);
+        std::string error;
+        ASSERT_TRUE(ReadShippedMarkers(c.window, error)) << error;
+        for (int language : {0, 1}) {
+            SCOPED_TRACE(language == 0 ? "Japanese" : "US English");
+            if (language == 0)
+                ResetLanguageText();
+            else
+                ASSERT_TRUE(ReadUsEnglishLanguage(error)) << error;
+            Option(OptionId::Language).level = language;
+            const std::vector<GuideBalloon> balloons = DrawGuide(c.window);
+            EXPECT_EQ(balloons.size(), c.balloons);
+            ExpectApart(balloons);
+            for (const GuideBalloon& b : balloons)
+                EXPECT_GE(b.top, c.lowestTop) << "marker " << b.marker << " (" << b.left << ", " << b.top << ")";
+        }
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "ui/windows/FinanceWindow.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PlaylistWindow.h"
+#include "ui/windows/StationWindow.h"
 #include "ui/windows/TrainListWindow.h"
 #include "ui/windows/TrainWindows.h"
 
@@ -33,6 +34,9 @@ TEST(WindowClassTableTest, EachWindowReachesItsFamilyAndTheRestTheDefault) {
         {&TheOptionsWindow(), {WindowOptions, WindowShortcutEditor}},
         {&TheCaptureWindow(), {WindowStillCapture, WindowMovieCapture, WindowPrint}},
         {&ThePlaylistWindow(), {WindowPlaylist}},
+        {&TheStationWindow(),
+            {WindowStationInfo, WindowPointsTool, WindowStationTool, WindowTimetableTemplate, WindowTimetableDropDown,
+                WindowPointsDirectionList}},
         {&TheTrainWindows(), {WindowFirstTrain, WindowFirstTrain + 1, WindowLastTrain - 1, WindowLastTrain}},
         {&TheTrainListWindow(),
             {WindowTrainList, WindowVehicleCatalogue, WindowTrainFormationList, WindowTypeFormationList}},
@@ -57,24 +61,41 @@ TEST(WindowClassTableTest, HitRulesFollowTheControlsOwner) {
         bool silent = false;
     };
     const Case cases[] = {
-        {FinanceBody, true, true, false}, {FinanceLoanTab, false, true, false}, {FinanceStockThumb, false, false, true},
+        {FinanceBody, true, true, false},
+        {FinanceLoanTab, false, true, false},
+        {FinanceStockThumb, false, false, true},
         {FinanceLoanThumb, false, false, true},
         {FinancePropertyThumb, false, false, false}, // its list takes the thumb's position
-        {CompanyBody, true, true, false}, {CompanyLastTab, false, true, false},
+        {CompanyBody, true, true, false},
+        {CompanyLastTab, false, true, false},
         {FinanceFirstLoanRow, false, false, false}, // a pop-up row
-        {OptionsBody, true, true, false}, {OptionsThumb, false, false, true}, {ShortcutEditorBody, true, true, false},
-        {ShortcutEditorThumb, false, false, true}, {ShortcutEditorHelp, false, false, false, true},
+        {OptionsBody, true, true, false},
+        {OptionsThumb, false, false, true},
+        {ShortcutEditorBody, true, true, false},
+        {ShortcutEditorThumb, false, false, true},
+        {ShortcutEditorHelp, false, false, false, true},
         {OptionsHelp, false, false, false, false}, // its shortcut gives its command
-        {StillCaptureBody, false, true, false}, {MovieCaptureBody, false, true, false}, {PrintBody, false, true, false},
-        {MovieCaptureGrip, false, false, false}, {PrintStart, false, false, false}, {CatalogueBody, true, true, false},
+        {StillCaptureBody, false, true, false},
+        {MovieCaptureBody, false, true, false},
+        {PrintBody, false, true, false},
+        {MovieCaptureGrip, false, false, false},
+        {PrintStart, false, false, false},
+        {CatalogueBody, true, true, false},
         {TrainListBody, true, true, false},
         {CatalogueThumb, false, false, false}, // its list takes the thumb's position
-        {TrainWindowFirstFrame, true, false, false}, {TrainWindowLastFrame, true, false, false},
-        {TrainListFollow, false, false, false}, {TrainCarCountFirstRow, false, false, false},
+        {TrainWindowFirstFrame, true, false, false},
+        {TrainWindowLastFrame, true, false, false},
+        {TrainListFollow, false, false, false},
+        {TrainCarCountFirstRow, false, false, false},
         {1304, false, false, false},                // the file list's body: not a family's yet
         {FinanceFirstLoanRow, false, false, false}, // a pop-up row
-        {PlaylistBody, true, true, false}, {PlaylistGrip, false, false, false}, // the grip resizes
-        {PlaylistThumb, false, false, false},                                   // its list takes the thumb's position
+        {PlaylistBody, true, true, false},
+        {PlaylistGrip, false, false, false},  // the grip resizes
+        {PlaylistThumb, false, false, false}, // its list takes the thumb's position
+        {PointsBody, true, false, false},
+        {StationBody, true, false, false}, // their bodies move as window parts
+        {PointsThumb, false, false, false},
+        {TimetableFirstValueRow, false, false, false},
     };
     const auto has = [](auto span, auto pred) { return std::any_of(span.begin(), span.end(), pred); };
     for (const Case& c : cases) {
@@ -93,12 +114,16 @@ TEST(WindowClassTableTest, TheLayersResetResetsTheFamiliesState) {
     TheFinanceWindow().selectedPropertyMarker = 3;
     TheCompanyWindow().shownYear = 2010;
     TheOptionsWindow().shortcutRow = 40;
+    TheStationWindow().columnGroup = kGroupMinute;
+    TheStationWindow().popups.routeOpener = PointsFirstRoute;
     TheTrainListWindow().catalogueListMode = 3;
     ResetWindowLayerState();
     EXPECT_EQ(TheFinanceWindow().choices.selectedStock, 0);
     EXPECT_EQ(TheFinanceWindow().selectedPropertyMarker, -1);
     EXPECT_EQ(TheCompanyWindow().shownYear, 0);
     EXPECT_EQ(TheOptionsWindow().shortcutRow, 1);
+    EXPECT_EQ(TheStationWindow().columnGroup, kGroupNone);
+    EXPECT_EQ(TheStationWindow().popups, ToolPopupRecord{});
     EXPECT_EQ(TheTrainListWindow().catalogueListMode, 0);
 }
 

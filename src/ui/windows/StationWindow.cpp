@@ -1,4 +1,4 @@
-#include "ui/StationWindowCommands.h"
+#include "ui/windows/StationWindow.h"
 
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
@@ -12,55 +12,47 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
+#include "ui/WindowClassTable.h"
 #include "ui/contents/PickLists.h"
+#include "ui/contents/PointsWindow.h"
+#include "ui/contents/StationTool.h"
+#include "ui/contents/GuideOverlay.h"
 #include "world/BuildTool.h"
+#include "world/WorldGrid.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 
-std::int32_t TimetableColumnGroup = 0;
-ToolPopupRecord ToolPopups;
-
 namespace kv_station_window {
 namespace {
 
-// Window 81: its body and rows, the close button, the name and route cells.
-constexpr int kPointsFirstControl = 545;
-constexpr int kPointsClose = 548;
-constexpr int kPointsFirstName = 554;
-constexpr int kPointsLastName = 565;
-constexpr int kPointsFirstRoute = 566;
-constexpr int kPointsLastRoute = 577;
-// Window 82: its body, the close button, the name field, the row cells and
-// the grid of eight column groups of 15 cells.
-constexpr int kStationFirstControl = 578;
-constexpr int kStationClose = 581;
-constexpr int kStationNameField = 587;
-constexpr int kStationFirstRow = 589;
-constexpr int kStationLastRow = 603;
-constexpr int kGridFirst = 604;
-constexpr int kGridLast = 723;
-constexpr int kGridGroupSize = 15;
+constexpr int kPointsFirstControl = PointsBody;
+constexpr int kStationFirstControl = StationBody;
+constexpr int kGridGroupSize = station_layout::kStationCellRows;
 // The column groups open only to entries that depart by the minutes.
 constexpr int kGroupFirstDeparture = kGroupHour;
 constexpr int kGroupLastDeparture = kGroupMonths;
-// The minute rows of pop-up 126 step by ten.
-constexpr int kMinuteRowStep = 10;
-// Pop-up 126's rows (values 0 to 23) and pop-up 127's two routes.
-constexpr int kValueFirstRow = 1538;
-constexpr int kValueLastRow = 1561;
-constexpr int kRouteFirstRow = 1562;
-constexpr int kRouteLastRow = 1563;
 // Stop modes a one-line station cannot take: the waits for another train.
-constexpr int kFirstWaitMode = 2;
-constexpr int kLastWaitMode = 4;
-// The editor's mode for the drop-down: train rows or per-line rows.
-constexpr int kEditorTrainRows = 1;
-constexpr int kEditorLineRows = 2;
+constexpr int kFirstWaitMode = kStopWaitOpposite;
+constexpr int kLastWaitMode = kStopWaitArrival;
 // InspectPick.values: the previous click's x, y, level and repeat count.
 constexpr int kPreviousPickFirst = 4;
 constexpr int kPreviousPickLast = 7;
+
+ToolPopupRecord& Popups() { return TheStationWindow().popups; }
+
+// The frame controls that raise their window, and the controls that move
+// their window when dragged: window 69's body and list parts, the points
+// and station windows' bodies, cells and rows.
+constexpr int kRaisesOwner[] = {PointsBody, StationBody};
+constexpr ControlRange kMoveParts[] = {
+    {StationInfoBody, StationInfoBody},
+    {StationInfoFirstPart, StationInfoLastPart},
+    {PointsBody, PointsBody},
+    {PointsFirstName, StationBody},
+    {StationNameHeader, StationLastGridCell},
+};
 
 bool PerLine() { return OptionValue(OptionId::TimetablePerPlatformLine) != 0; }
 bool Selected(int slot) { return ListSelectionArrays.trainRows[std::size_t(slot)] == 1; }
@@ -98,29 +90,29 @@ void CloseToolWindow(CWindowLayer* layer, int window) {
 }
 
 void PointsCommands(CWindowLayer* layer, int& id, bool wheel) {
-    if (wheel && id >= kPointsFirstControl && id <= kPointsLastRoute && !IsWindowOpen(WindowPointsDirectionList)) {
+    if (wheel && id >= kPointsFirstControl && id <= PointsLastRoute && !IsWindowOpen(WindowPointsDirectionList)) {
         ScrollListByWheel(ListId::PointsTrains, id);
         return;
     }
     if (id > 0 && ScrollListCommand(ListId::PointsTrains, id)) return;
     const int index = ScrollIndex(ListId::PointsTrains);
-    if (id == kPointsClose) {
+    if (id == PointsClose) {
         CloseToolWindow(layer, WindowPointsTool);
-    } else if (id >= kPointsFirstName && id <= kPointsLastName) {
-        SelectTrainRows(index + id - kPointsFirstName, WindowPointsTool);
-    } else if (id >= kPointsFirstRoute && id <= kPointsLastRoute) {
-        const int r = index + id - kPointsFirstRoute;
+    } else if (id >= PointsFirstName && id <= PointsLastName) {
+        SelectTrainRows(index + id - PointsFirstName, WindowPointsTool);
+    } else if (id >= PointsFirstRoute && id <= PointsLastRoute) {
+        const int r = index + id - PointsFirstRoute;
         if (r < kEditorTrains && !Selected(r)) SelectTrainRows(r, WindowPointsTool);
         PlacePopup(WindowPointsDirectionList, id);
-        ToolPopups.routePlaced = 1;
-        TogglePopup(layer, WindowPointsDirectionList, ToolPopups.routeOpener, id);
+        Popups().routePlaced = 1;
+        TogglePopup(layer, WindowPointsDirectionList, Popups().routeOpener, id);
         id = 0;
-    } else if (-id >= kPointsFirstRoute && -id <= kPointsLastRoute) {
+    } else if (-id >= PointsFirstRoute && -id <= PointsLastRoute) {
         // A right click flips the train's route unless it has settings by
         // the minute at these points.
-        const int r = index - id - kPointsFirstRoute;
+        const int r = index - id - PointsFirstRoute;
         if (r < 0 || r >= kEditorTrains) return;
-        const PointsSelectionRecord& p = PointsSelection;
+        const PointsSelectionRecord& p = TheStationWindow().pointsSelection;
         const CPointsSchedule* schedule = SingletonTable.pointsSchedule;
         const int record = schedule ? schedule->FindRecord(p.values[kPointsPickCount], p.x, p.y, p.level) : -1;
         const CTrainFleet* fleet = SingletonTable.trainFleet;
@@ -152,15 +144,15 @@ void OpenValuePopup(CWindowLayer* layer, int control) {
     const TimetableEditorEntry& row =
         StationSummary[std::size_t(SummaryIndex(TimetableCursor.train, TimetableCursor.line))];
     TimetableDropDown = TimetableDropDownRecord{};
-    TimetableDropDown.kind = TimetableColumnGroup;
+    TimetableDropDown.kind = TheStationWindow().columnGroup;
     TimetableDropDown.currentMinutes = row.firstMinute;
     TimetableDropDown.editorMode = PerLine() ? kEditorLineRows : kEditorTrainRows;
     PlacePopup(WindowTimetableDropDown, control);
-    TogglePopup(layer, WindowTimetableDropDown, ToolPopups.valueOpener, control);
+    TogglePopup(layer, WindowTimetableDropDown, Popups().valueOpener, control);
 }
 
 void GridCommand(CWindowLayer* layer, int& id) {
-    const int cell = id - kGridFirst;
+    const int cell = id - StationFirstGridCell;
     const int n = ScrollIndex(ListId::Timetable) + (cell % kGridGroupSize) % VisibleRows();
     if (!PickTimetableRow(n, true)) {
         id = 0;
@@ -169,40 +161,40 @@ void GridCommand(CWindowLayer* layer, int& id) {
     const int group = cell / kGridGroupSize + 1;
     const int mode =
         StationSummary[std::size_t(SummaryIndex(TimetableCursor.train, TimetableCursor.line))].departureMode;
-    TimetableColumnGroup = group == kGroupStopMode ? kGroupStopMode : kGroupNone;
+    TheStationWindow().columnGroup = group == kGroupStopMode ? kGroupStopMode : kGroupNone;
     if (group >= kGroupFirstDeparture && group <= kGroupLastDeparture && mode == kStopDepartures)
-        TimetableColumnGroup = group;
-    if (group > kGroupLastDeparture) TimetableColumnGroup = group;
-    if (TimetableColumnGroup != kGroupNone) OpenValuePopup(layer, id);
+        TheStationWindow().columnGroup = group;
+    if (group > kGroupLastDeparture) TheStationWindow().columnGroup = group;
+    if (TheStationWindow().columnGroup != kGroupNone) OpenValuePopup(layer, id);
     id = 0;
 }
 
 void StationCommands(CWindowLayer* layer, int& id, bool wheel) {
-    if (wheel && id >= kStationFirstControl && id <= kGridLast && !IsWindowOpen(WindowTimetableDropDown)) {
+    if (wheel && id >= kStationFirstControl && id <= StationLastGridCell && !IsWindowOpen(WindowTimetableDropDown)) {
         ScrollListByWheel(ListId::Timetable, id);
         return;
     }
     if (id > 0 && ScrollListCommand(ListId::Timetable, id)) return;
-    if (id == kStationClose) {
+    if (id == StationClose) {
         CloseToolWindow(layer, WindowStationTool);
-    } else if (id == kStationNameField) {
+    } else if (id == StationNameField) {
         // The name field: the name fields' handler of the same stage starts
         // its text entry (the command goes on to it).
-    } else if (id >= kStationFirstRow && id <= kStationLastRow) {
-        (void)PickTimetableRow(ScrollIndex(ListId::Timetable) + id - kStationFirstRow, false);
-    } else if (id >= kGridFirst && id <= kGridLast) {
+    } else if (id >= StationFirstRow && id <= StationLastRow) {
+        (void)PickTimetableRow(ScrollIndex(ListId::Timetable) + id - StationFirstRow, false);
+    } else if (id >= StationFirstGridCell && id <= StationLastGridCell) {
         GridCommand(layer, id);
     }
 }
 
 void ValuePopupRow(int v) {
-    switch (TimetableColumnGroup) {
+    switch (TheStationWindow().columnGroup) {
     case kGroupStopMode:
         if (StationLines() == 1 && v >= kFirstWaitMode && v <= kLastWaitMode) return;
         SetEntryMode(v);
         break;
     case kGroupHour: SetEntryFirstHour(v); break;
-    case kGroupMinute: SetEntryFirstMinute(kMinuteRowStep * v); break;
+    case kGroupMinute: SetEntryFirstMinute(kDropDownMinuteStep * v); break;
     case kGroupInterval: SetEntryInterval(kEditorMinutesPerHour * v); break;
     case kGroupDays: SetEntryDays(v); break;
     case kGroupMonths: SetEntryMonths(v); break;
@@ -212,35 +204,99 @@ void ValuePopupRow(int v) {
     }
 }
 
-} // namespace
-
-static void ToolWindows(CWindowLayer* layer, int& id) {
+void ToolWindows(CWindowLayer* layer, int& id) {
     const bool wheel = PointerState.wheelKey != 0 && id > 0;
     if (IsWindowOpen(WindowPointsTool)) PointsCommands(layer, id, wheel);
     if (id != 0 && IsWindowOpen(WindowStationTool)) StationCommands(layer, id, wheel);
 }
 
-static void ToolPopups(CWindowLayer* layer, int& id) {
-    if (FrontDialog == WindowTimetableDropDown) {
-        if (id >= kValueFirstRow && id <= kValueLastRow) ValuePopupRow(id - kValueFirstRow);
-        (void)OpenWindow(layer, WindowTimetableDropDown, 0);
-    } else if (FrontDialog == WindowPointsDirectionList) {
-        if (id >= kRouteFirstRow && id <= kRouteLastRow) SetPointsRouteForSelected(id - kRouteFirstRow);
-        (void)OpenWindow(layer, WindowPointsDirectionList, 0);
-    }
-}
-
+} // namespace
 } // namespace kv_station_window
 
 void ToolWindowCommands(CWindowLayer* layer, int& id) { kv_station_window::ToolWindows(layer, id); }
-void ToolPopupCommands(CWindowLayer* layer, int& id) { kv_station_window::ToolPopups(layer, id); }
 
-void RegisterStationWindowCommands() {
+void ToolPopupCommands(CWindowLayer* layer, int& id) {
+    const int front = FrontDialog;
+    if (front == WindowTimetableDropDown || front == WindowPointsDirectionList)
+        TheStationWindow().OnCommand(layer, front, id);
+}
+
+void RegisterStationFamilyCommands() {
     AddCommandHandler(CommandStage::Panels, &ToolWindowCommands);
     AddCommandHandler(CommandStage::FrontDialogClicks, &ToolPopupCommands);
 }
 
-void ResetStationWindowCommands() {
-    TimetableColumnGroup = 0;
-    ToolPopups = ToolPopupRecord{};
+int CStationWindow::Paint(int id, int x, int y, int alpha, float) {
+    // Windows 69 and 87 have no contents of their own; the pop-ups end
+    // without the guide's markers.
+    if (id == WindowPointsTool) {
+        DrawPointsWindow(x, y, alpha);
+        DrawGuideOverlay(id);
+    } else if (id == WindowStationTool) {
+        DrawStationTool(x, y, alpha);
+        DrawGuideOverlay(id);
+    } else if (id == WindowTimetableDropDown) {
+        DrawTimetableDropDown(x, y, alpha);
+    } else if (id == WindowPointsDirectionList) {
+        DrawPointsDirectionList(x, y, alpha);
+    }
+    return 1;
+}
+
+void CStationWindow::OnCommand(CWindowLayer* layer, int id, int& command) {
+    using namespace kv_station_window;
+    if (id == WindowTimetableDropDown) {
+        if (command >= TimetableFirstValueRow && command <= TimetableLastValueRow)
+            ValuePopupRow(command - TimetableFirstValueRow);
+        (void)OpenWindow(layer, WindowTimetableDropDown, 0);
+    } else if (id == WindowPointsDirectionList) {
+        if (command >= PointsFirstRouteRow && command <= PointsLastRouteRow)
+            SetPointsRouteForSelected(command - PointsFirstRouteRow);
+        (void)OpenWindow(layer, WindowPointsDirectionList, 0);
+    }
+}
+
+void CStationWindow::OnOpen(CWindowLayer* layer, int id) {
+    using namespace kv_station_window;
+    // The three map tool windows show one cell at a time: opening one
+    // closes the other two.
+    if (id != WindowPointsTool && id != WindowStationTool) return;
+    for (const int other : {WindowInspectTool, WindowPointsTool, WindowStationTool})
+        if (other != id && IsWindowOpen(other)) OpenWindow(layer, other, 0);
+}
+
+WindowHitRules CStationWindow::HitRules() const {
+    using namespace kv_station_window;
+    return {kRaisesOwner, {}, {}, {}, {}, kMoveParts};
+}
+
+void CStationWindow::ResetState() {
+    popups = ToolPopupRecord{};
+    columnGroup = kGroupNone;
+    pointsSelection = PointsSelectionRecord{};
+    stationSelection = StationSelectionRecord{};
+    nameEdit.fill(0);
+    shownStation = nullptr;
+}
+
+namespace {
+
+// A shown cell lies on the map or is none (-1, -1, -1).
+template<int N>
+bool IsShownCellSound(const ShownCellRecord<N>& c) {
+    if (c.x == -1 && c.y == -1 && c.level == -1) return true;
+    return c.x >= 0 && c.x < CWorldGrid::kSide && c.y >= 0 && c.y < CWorldGrid::kSide && c.level >= 0 &&
+        c.level < CWorldGrid::kLevels;
+}
+
+} // namespace
+
+bool CStationWindow::IsSound(const StationStoredState& s) {
+    if (!IsShownCellSound(s.pointsSelection) || !IsShownCellSound(s.stationSelection)) return false;
+    return s.columnGroup >= kGroupNone && s.columnGroup <= kColumnGroupCount;
+}
+
+CStationWindow& TheStationWindow() {
+    static CStationWindow window;
+    return window;
 }

@@ -1,0 +1,232 @@
+#pragma once
+// The station family: the map's points window (81) and station window (82)
+// with its timetable editor, their two pop-ups (126 the value of a
+// timetable column, 127 the route at the points), the new-entry template
+// (87, which tints the station window's selected rows while open) and the
+// station information editor (69, reserved: never opened). The points and
+// station windows are one family because they share one editor
+// (ui/TimetableEditor.h: the train rows they select, the routes they set),
+// one record of pop-up openers that the window block saves as a whole, and
+// one command handler: both answer in the dispatcher's panel stage while
+// open, whatever dialog is in front, the points window first.
+//
+// The class owns the family's controls, their descriptors, the painter's
+// entry, the commands, the open effects (a map tool window closes the
+// other two), the hit rules and its state: the pop-ups' openers, the
+// column group, the cells windows 81 and 82 show and the station name being
+// edited.
+//
+// Main thread only.
+#include "ui/ControlLayout.h"
+#include "ui/WindowLayerState.h"
+#include "ui/WindowTable.h"
+#include "ui/windows/WindowClass.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+// The family's controls, at their ids in the control table (shortcut, item,
+// guide and layout data refer to them by these numbers).
+enum StationControl : int {
+    // Window 69: laid out as the reserved editor 70 is (ui/ControlLayout.cpp).
+    StationInfoBody = 422,
+    StationInfoFirstPart = 426, // the rows, header, cells and first buttons
+    StationInfoLastPart = 516,
+    StationInfoCopy = 518, // and paste, 519
+    // Window 81: panel frame, scroll bar, header strip, two columns of
+    // twelve cells (train names, routes).
+    PointsBody = 545,
+    PointsTitleIcon = 546,
+    PointsHelp = 547,
+    PointsClose = 548,
+    PointsScrollTrack = 549, // track, up, down, thumb
+    PointsScrollUp = 550,
+    PointsScrollDown = 551,
+    PointsThumb = 552,
+    PointsHeaderStrip = 553,
+    PointsFirstName = 554,
+    PointsLastName = 565,
+    PointsFirstRoute = 566,
+    PointsLastRoute = 577,
+    // Window 82: panel frame, scroll bar, header strip, the name field and
+    // its header, the row cells and the grid of eight column groups of 15
+    // cells.
+    StationBody = 578,
+    StationTitleIcon = 579,
+    StationHelp = 580,
+    StationClose = 581,
+    StationScrollTrack = 582,
+    StationScrollUp = 583,
+    StationScrollDown = 584,
+    StationThumb = 585,
+    StationHeaderStrip = 586,
+    StationNameField = 587,
+    StationNameHeader = 588,
+    StationFirstRow = 589,
+    StationLastRow = 603,
+    StationFirstGridCell = 604,
+    StationLastGridCell = 723,
+    // Pop-up 126's rows (values 0 to 23) and pop-up 127's two routes.
+    TimetableFirstValueRow = 1538,
+    TimetableLastValueRow = 1561,
+    PointsFirstRouteRow = 1562,
+    PointsLastRouteRow = 1563,
+};
+
+// The column group (0 to 8) of the last clicked timetable cell: 1 the stop
+// mode, 2 to 6 the departures' hour, minute, interval, days and months
+// (only for entries that depart by the minutes), 7 the direction, 8 the
+// material work; 0 none.
+enum ColumnGroup : std::int32_t {
+    kGroupNone = 0,
+    kGroupStopMode = 1,
+    kGroupHour = 2,
+    kGroupMinute = 3,
+    kGroupInterval = 4,
+    kGroupDays = 5,
+    kGroupMonths = 6,
+    kGroupDirection = 7,
+    kGroupWork = 8,
+};
+inline constexpr std::int32_t kColumnGroupCount = 8;
+
+// The pop-ups' last openers (control ids) and the points list's pop-up flag
+// (1 once pop-up 127 was placed).
+struct ToolPopupRecord {
+    std::int32_t routePlaced = 0;
+    std::int32_t routeOpener = 0;
+    std::int32_t valueOpener = 0;
+    friend bool operator==(const ToolPopupRecord&, const ToolPopupRecord&) = default;
+};
+
+struct StationRecord;
+
+// The points piece the points window shows: x, y, level, the repeat count
+// it was picked at, the piece's two cursor offsets, its turned direction.
+using PointsSelectionRecord = ShownCellRecord<7>;
+// The station the station window shows: x, y, level, category (5), the
+// station's key, its turned direction.
+using StationSelectionRecord = ShownCellRecord<6>;
+// The length of the station name being edited in window 82.
+inline constexpr int kStationNameEditLength = 128;
+
+// The family's state as the window block stores it.
+struct StationStoredState {
+    ToolPopupRecord popups;
+    std::int32_t columnGroup = 0;
+    PointsSelectionRecord pointsSelection;
+    StationSelectionRecord stationSelection;
+    std::array<char16_t, kStationNameEditLength> stationName{};
+};
+
+class CStationWindow final : public CWindowClass {
+public:
+    int Paint(int id, int x, int y, int alpha, float scale) override;
+    // The pop-ups' commands (126, 127): a row sets its value; any command
+    // closes the pop-up. The points and station windows' commands are the
+    // panel stage's (ToolWindowCommands below).
+    void OnCommand(CWindowLayer* layer, int id, int& command) override;
+    void OnOpen(CWindowLayer* layer, int id) override;
+    [[nodiscard]] WindowHitRules HitRules() const override;
+    void ResetState() override;
+
+    // The state the window block saves and loads: Store copies it out;
+    // IsSound says whether a parsed copy names a column group and cells on
+    // the map (or none); Restore takes a checked copy.
+    [[nodiscard]] StationStoredState Store() const {
+        return {popups, columnGroup, pointsSelection, stationSelection, nameEdit};
+    }
+    [[nodiscard]] static bool IsSound(const StationStoredState& s);
+    void Restore(const StationStoredState& s) {
+        popups = s.popups;
+        columnGroup = s.columnGroup;
+        pointsSelection = s.pointsSelection;
+        stationSelection = s.stationSelection;
+        nameEdit = s.stationName;
+    }
+
+    ToolPopupRecord popups;
+    std::int32_t columnGroup = kGroupNone; // ColumnGroup
+    // The cells windows 81 and 82 show.
+    PointsSelectionRecord pointsSelection;
+    StationSelectionRecord stationSelection;
+    // The station name being edited in window 82 and the record it belongs
+    // to (not saved: the editor finds it again from the shown cell).
+    std::array<char16_t, kStationNameEditLength> nameEdit{};
+    StationRecord* shownStation = nullptr;
+};
+
+// The layer's station object.
+CStationWindow& TheStationWindow();
+
+// Sets the family's handlers into the dispatcher's stages (once): the
+// points and station windows' commands into the panel stage, and the
+// pop-ups' into the front-dialog stage ahead of the palettes' and trains'
+// handlers, so that a click which closes a pop-up goes on to the dialog
+// under it.
+void RegisterStationFamilyCommands();
+// The handlers, each for its stage. In 81 and 82 a wheel turn that does
+// not scroll (its pop-up is open, or the control lies outside the list) is
+// a click on the control.
+void ToolWindowCommands(CWindowLayer* layer, int& id);
+void ToolPopupCommands(CWindowLayer* layer, int& id);
+
+// The family's control descriptors, in the control table's order: the
+// points window's and the station window's (after the panels 74 to 80),
+// then each pop-up's among the other pop-ups.
+namespace station_layout {
+using enum ControlShape;
+inline constexpr int kListRows = 12;
+inline constexpr int kRowHeight = 17;
+inline constexpr int kStationCellRows = 15; // and the grid's column group size
+inline constexpr int kGridGroups = 8;
+inline constexpr int kHeaderStripHeight = 20;
+
+inline constexpr std::size_t kToolControlCount = 11 + kGridGroups;
+
+constexpr std::array<ControlDescriptor, kToolControlCount> BuildToolControls() {
+    constexpr int pt = WindowPointsTool;
+    constexpr int st = WindowStationTool;
+    std::array<ControlDescriptor, kToolControlCount> d{};
+    std::size_t n = 0;
+    d[n++] = {.shape = PanelFrame, .id = PointsBody, .owner = pt, .count = 1};
+    d[n++] = {.shape = ScrollBar, .id = PointsScrollTrack, .owner = pt, .y = 19, .downY = kRowHeight * kListRows + 6};
+    d[n++] = {.shape = Hit, .id = PointsHeaderStrip, .owner = pt, .height = kHeaderStripHeight};
+    d[n++] = {.shape = RowGroup, .id = PointsFirstName, .owner = pt, .height = kRowHeight, .count = kListRows};
+    d[n++] = {.shape = RowGroup, .id = PointsFirstRoute, .owner = pt, .height = kRowHeight, .count = kListRows};
+    d[n++] = {.shape = PanelFrame, .id = StationBody, .owner = st, .count = 1};
+    d[n++] = {.shape = ScrollBar, .id = StationScrollTrack, .owner = st, .y = 38, .downY = kRowHeight * kListRows + 25};
+    d[n++] = {.shape = Hit, .id = StationHeaderStrip, .owner = st, .height = kHeaderStripHeight};
+    d[n++] = {.shape = TextField, .id = StationNameField, .owner = st};
+    d[n++] = {
+        .shape = ListHeader, .id = StationNameHeader, .owner = st, .height = 19, .label = 1, .flags = kControlRecorded};
+    d[n++] = {.shape = RowGroup, .id = StationFirstRow, .owner = st, .height = kRowHeight, .count = kStationCellRows};
+    for (int group = 0; group < kGridGroups; ++group)
+        d[n++] = {.shape = RowGroup,
+            .id = StationFirstGridCell + kStationCellRows * group,
+            .owner = st,
+            .height = kRowHeight,
+            .count = kStationCellRows};
+    if (n != d.size()) throw "the station family's descriptor count is off";
+    return d;
+}
+} // namespace station_layout
+
+inline constexpr std::array<ControlDescriptor, station_layout::kToolControlCount> kStationToolControls =
+    station_layout::BuildToolControls();
+inline constexpr std::array<ControlDescriptor, 1> kTimetablePopUpControls = {{
+    {.shape = ControlShape::PainterPopUp,
+        .id = TimetableFirstValueRow,
+        .owner = WindowTimetableDropDown,
+        .height = 18,
+        .count = TimetableLastValueRow - TimetableFirstValueRow + 1},
+}};
+inline constexpr std::array<ControlDescriptor, 1> kPointsPopUpControls = {{
+    {.shape = ControlShape::PopUp,
+        .id = PointsFirstRouteRow,
+        .owner = WindowPointsDirectionList,
+        .width = 38,
+        .height = 18,
+        .count = PointsLastRouteRow - PointsFirstRouteRow + 1},
+}};
