@@ -7,6 +7,7 @@
 // the pop-ups that close on any other command. The windows' own commands
 // are handlers of the stages, set by the windows' command files.
 #include "ui/WindowTable.h"
+#include "ui/windows/TrainListWindow.h"
 
 #include <array>
 #include <cstdint>
@@ -52,15 +53,15 @@ struct PopupOpener {
 inline constexpr std::array<PopupOpener, 6> kPopupOpeners = {{
     {WindowHeightLevelList, 184},
     {WindowCutAwayList, 185},
-    {WindowTrainFormationList, 827},
-    {WindowTypeFormationList, 1271},
+    {WindowTrainFormationList, TrainListCarCount},
+    {WindowTypeFormationList, CatalogueCarCount},
     {WindowShareQuantityList, 1062},
     {WindowLoanAmountList, 1088},
 }};
 
 // The guide buttons ("?") of the main bar and the windows.
-inline constexpr std::array<int, 23> kGuideButtons = {164, 265, 275, 282, 303, 547, 580, 725, 746, 760, 842, 969, 1051,
-    1111, 1221, 1233, 1248, 1277, 1285, 1297, 1305, 1325, 1435};
+inline constexpr std::array<int, 23> kGuideButtons = {164, 265, 275, 282, 303, 547, 580, 725, 746, TrainListHelp, 842,
+    969, 1051, 1111, 1221, 1233, CatalogueHelp, 1277, 1285, 1297, 1305, 1325, 1435};
 
 // Carries out this frame's command; the absolute command id, 0 when there
 // was none or it was consumed.

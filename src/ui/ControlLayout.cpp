@@ -9,6 +9,8 @@
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PlaylistWindow.h"
 #include "ui/windows/StationWindow.h"
+#include "ui/windows/TrainListWindow.h"
+#include "ui/windows/TrainWindows.h"
 
 namespace {
 
@@ -47,6 +49,7 @@ constexpr int kTitleX = 7;
 constexpr int kTitleY = 4;
 constexpr int kDialogButtonSize = 20; // help, close and resize grip of a dialog
 constexpr int kDialogButtonY = 6;
+constexpr int kToggleKeyWidth = 32;
 
 // A button's background image follows its width.
 constexpr std::uint8_t ButtonImage(int width) {
@@ -317,8 +320,24 @@ constexpr void Lay(Layout& l, std::span<const ControlDescriptor> list) {
         case ControlShape::PopUp: PopUp(l, d.owner, d.id, d.count, d.height, d.width); break;
         case ControlShape::Image: Image(l, d.id, d.owner, d.image, d.x, d.y, d.width, d.height).page = page; break;
         case ControlShape::KeyRow: Row(l, d.id, d.owner, StyleKeyRow, d.x, d.y, d.width, d.height).page = page; break;
-        case ControlShape::PanelFrame: (void)Panel(l, d.owner, d.id, d.width, d.height, d.count != 0); break;
+        case ControlShape::Body: Body(l, d.id, d.owner, d.width, d.height).page = page; break;
         case ControlShape::Hit: Hit(l, d.id, d.owner, d.x, d.y, d.width, d.height).page = page; break;
+        case ControlShape::Recorded: Recorded(l, d.id, d.owner, d.x, d.y, d.width, d.height).page = page; break;
+        case ControlShape::BoxRow: Row(l, d.id, d.owner, StyleBox, d.x, d.y, d.width, d.height).page = page; break;
+        case ControlShape::PictureKey: {
+            UiControlRecord& c = Image(l, d.id, d.owner, d.image, d.x, d.y, d.width, d.height);
+            c.flags = kControlImageAlways | kControlHittable;
+            c.fireOnRelease = 1;
+            c.page = page;
+            break;
+        }
+        case ControlShape::ToggleKey: {
+            UiControlRecord& c = CheckBox(l, d.id, d.owner, d.page);
+            c.image = ButtonImage(kToggleKeyWidth);
+            Place(c, d.x, d.y, kToggleKeyWidth, kButtonHeight);
+            break;
+        }
+        case ControlShape::PanelFrame: (void)Panel(l, d.owner, d.id, d.width, d.height, d.count != 0); break;
         case ControlShape::RowGroup: Rows(l, d.id, d.count, d.owner, d.height, true, d.page); break;
         case ControlShape::PainterPopUp: PopUp(l, d.owner, d.id, d.count, d.height, d.width, false); break;
         }
@@ -413,7 +432,7 @@ constexpr void MainBar(Layout& l) {
 // ------------------------------------------------------ windows 2 to 68
 
 constexpr void TrainWindowsAndPanels(Layout& l) {
-    for (int id = WindowFirstTrain; id <= WindowLastTrain; ++id) Body(l, id + kTrainWindowControlOffset, id, 208, 34);
+    Lay(l, kTrainWindowControls);
 
     // The chart panels interleave their ids: body, icon, close.
     for (int k = 0; k < 2; ++k) {
@@ -538,23 +557,7 @@ constexpr void MenuDialogs(Layout& l) {
 constexpr void CompanyAndTrainList(Layout& l) {
     Lay(l, kCompanyWindowControls);
 
-    constexpr int tl = WindowTrainList;
-    int id = Dialog(l, {tl, 759, 277, 404});
-    ScrollBar(l, id, tl, 252, 36, 219);
-    for (int slot = 0; slot < 60; ++slot) {
-        UiControlRecord& entry = Image(l, kControlFirstTrainEntry + slot, tl, 52, 0, 0, 48, 33);
-        entry.flags = kControlImageAlways | kControlHittable;
-        entry.fireOnRelease = 1;
-    }
-    TextField(l, 827, tl, 80);
-    for (int k = 0; k < 3; ++k) Image(l, 828 + k, tl, 46 + k, 0, 0, 11, 12);
-    for (int k = 0; k < 2; ++k) Image(l, 831 + k, tl, 49 + k, 0, 0, 16, 24);
-    constexpr int labels[4] = {17, 18, 16, 15};
-    for (int k = 0; k < 4; ++k) Button(l, 833 + k, tl, 0, 0, 154, labels[k]);
-    IconButton(l, 837, tl, 66, 197, 348);
-    IconButton(l, 839, tl, 65, 234, 348);
-    l.table[839].keyFlags = kKeyGlobal;
-    l.table[839].shortcut = 49;
+    Lay(l, kTrainListControls);
 }
 
 constexpr void Palettes(Layout& l) {
@@ -618,23 +621,7 @@ constexpr void FinanceAndOptions(Layout& l) {
 }
 
 constexpr void CatalogueAndFileDialogs(Layout& l) {
-    constexpr int vc = WindowVehicleCatalogue;
-    Dialog(l, {.owner = vc, .first = 1246, .width = 560, .height = 404, .grip = true});
-    Hit(l, 1251, vc, 11, 36, 241, 240);
-    Recorded(l, 1252, vc, 12, 37, 239, 239);
-    Recorded(l, 1253, vc, 265, 36, 271, 330);
-    for (int k = 0; k < 11; ++k) Row(l, 1254 + k, vc, StyleBox, 265, 36 + 30 * k, 271, 30);
-    // The sort toggle: a check-box style button under its image.
-    CheckBox(l, 1265, vc);
-    UiControlRecord& sort = l.table[1265];
-    sort.image = ButtonImage(32);
-    Place(sort, 0, 0, 32, kButtonHeight);
-    Image(l, 1266, vc, 67, 0, 0, 32, 16);
-    ScrollBar(l, 1267, vc, 540, 36, 351);
-    TextField(l, 1271, vc, 0);
-    Button(l, 1272, vc, 0, 0, 154, -1);
-    CheckBox(l, 1273, vc, 1);
-    Tick(l, 1274, vc, 1);
+    Lay(l, kVehicleCatalogueControls);
 
     Lay(l, kCaptureWindowControls);
 
@@ -687,8 +674,7 @@ constexpr void ReservedAndPopUps(Layout& l) {
     PopUp(l, 125, 1535, 3, 18, 64);
     Lay(l, kTimetablePopUpControls);
     Lay(l, kPointsPopUpControls);
-    PopUp(l, 128, 1564, 7, 20, 38);
-    PopUp(l, 129, 1571, 7, 20, 38);
+    Lay(l, kTrainListPopUpControls);
     PopUp(l, 132, 1578, 40, 20, 40, false);
     Lay(l, kFinancePopUpControls);
 }

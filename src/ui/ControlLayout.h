@@ -25,8 +25,13 @@ enum class ControlShape : std::uint8_t {
     PopUp,        // `count` rows of a pop-up menu, height each, width wide
     Image,        // the picture `image` at (x, y), width × height
     KeyRow,       // a row with the key value box at its right, at (x, y), width × height
+    Body,         // a window's frame body, width × height (a window with no dialog frame)
+    Hit,          // a clickable area with no picture at (x, y), width × height
+    Recorded,     // an area whose screen rectangle the painter records, at (x, y), width × height
+    BoxRow,       // a boxed list row at (x, y), width × height
+    PictureKey,   // the picture `image` at (x, y), width × height, that answers a click on release
+    ToggleKey,    // a 32-wide button drawn in a check box's style, at (x, y)
     PanelFrame,   // body, title icon, help (count 1; 0 none) and close of a panel width × height
-    Hit,          // a hittable control with no picture at (x, y), width × height
     RowGroup,     // `count` list rows, height each, the last one pixel taller; placed by the painter
     PainterPopUp, // `count` rows of a pop-up menu, height each, width wide, placed by its painter
 };

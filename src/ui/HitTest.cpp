@@ -21,6 +21,8 @@
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/ZoomSteps.h"
+#include "ui/windows/TrainListWindow.h"
+#include "ui/windows/TrainWindows.h"
 #include "world/WorldGrid.h"
 
 #include <algorithm>
@@ -40,9 +42,7 @@ int32_t g_injected = 0;
 constexpr int kMinimapControl = 262;
 constexpr int kMinimapPicture = 261;
 constexpr int kMinimapPixels = 256;
-constexpr int kTrainListWindowControlFirst = 767;
-constexpr int kTrainListWindowControlLast = 826;
-constexpr int kTrainSlotCount = 60;
+constexpr int kTrainSlotCount = CTrainFleet::kTrainSlots;
 // Train windows dropped together stand this far apart.
 constexpr int kDropCascadeX = 10;
 constexpr int kDropCascadeY = 14;
@@ -61,7 +61,7 @@ bool InSpan(std::span<const int> list, int v) { return std::find(list.begin(), l
 
 // The frame controls that raise their window.
 bool RaisesOwner(int c) {
-    return In(c, {281, 300, 301, 352, 539, 542, 724, 759, 841, 968, 1220, 1232, 1246}) || Between(c, 195, 256) ||
+    return In(c, {281, 300, 301, 352, 539, 542, 724, 841, 968, 1220, 1232}) || Between(c, 255, 256) ||
         Between(c, 261, 263) || c == 273 || InSpan(ControlHitRules(c).raisesOwner, c);
 }
 
@@ -72,7 +72,7 @@ constexpr int kFactorThumbTop = 54;
 bool IsThumb(int c) { return std::find(kScrollThumbs.begin(), kScrollThumbs.end(), c) != kScrollThumbs.end(); }
 
 bool IsGameFrame(int c) {
-    return In(c, {724, 759, 841, 844, 845, 968, 971, 972, 1220, 1232, 1246, 1304, 1424, 1734, 1740}) ||
+    return In(c, {724, 841, 844, 845, 968, 971, 972, 1220, 1232, 1304, 1424, 1734, 1740}) ||
         InSpan(ControlHitRules(c).moveFrames, c);
 }
 bool IsWindowPart(int c) {
@@ -82,15 +82,18 @@ bool IsWindowPart(int c) {
     return false;
 }
 bool IsWindowPartAtOnce(int c) { return In(c, {301, 539, 542}); }
-bool IsWindowGroup(int c) { return Between(c, 195, 256); }
+// The train windows' frames and the chart panels' bodies.
+bool IsWindowGroup(int c) { return Between(c, TrainWindowFirstFrame, 256); }
 // The grip's aspect rule, or none for a grip that sizes its window freely.
 const AspectGrip* AspectGripOf(int c) {
     for (const AspectGrip& grip : ControlHitRules(c).aspectGrips)
         if (grip.control == c) return &grip;
     return nullptr;
 }
-bool IsResizeHandle(int c) { return In(c, {274, 1247, 1434}) || AspectGripOf(c) != nullptr; }
-bool IsTrainListRow(int c) { return Between(c, kTrainListWindowControlFirst, kTrainListWindowControlLast); }
+bool IsResizeHandle(int c) {
+    return In(c, {274, 1434}) || InSpan(ControlHitRules(c).resizeGrips, c) || AspectGripOf(c) != nullptr;
+}
+bool IsTrainListRow(int c) { return Between(c, TrainListFirstEntry, TrainListLastEntry); }
 bool IsMoveDrag(int c) {
     return IsGameFrame(c) || IsWindowPart(c) || IsWindowPartAtOnce(c) || IsWindowGroup(c) || In(c, {263, 273, 281});
 }
@@ -116,9 +119,13 @@ bool WindowReachable(int w) { return IsWindowOpen(WindowMainBar) || w == WindowS
 
 int WindowAt(int position) { return WindowZOrder[std::size_t(position)]; }
 
+// Raises window w, and first the other open windows its family raises with
+// it.
 void Raise(CWindowLayer*, int w) {
-    if (w == WindowTrainList && IsWindowOpen(WindowVehicleCatalogue)) BringWindowToFront(WindowVehicleCatalogue);
-    if (w == WindowVehicleCatalogue && IsWindowOpen(WindowTrainList)) BringWindowToFront(WindowTrainList);
+    const std::span<const int> together = WindowObject(w).HitRules().raisedTogether;
+    if (InSpan(together, w))
+        for (const int other : together)
+            if (other != w && IsWindowOpen(other)) BringWindowToFront(other);
     BringWindowToFront(w);
 }
 
@@ -127,8 +134,8 @@ void Raise(CWindowLayer*, int w) {
 void RaiseFrameOwner(CWindowLayer* layer, int c) {
     if (OptionValue(OptionId::WindowGroups) == 1) {
         std::pair<int, int> group{0, -1};
-        if (Between(c, 195, 254))
-            group = {254, 195};
+        if (Between(c, TrainWindowFirstFrame, TrainWindowLastFrame))
+            group = {TrainWindowLastFrame, TrainWindowFirstFrame};
         else if (Between(c, 255, 256))
             group = {256, 255};
         else if (Between(c, 261, 263) || c == 273)
@@ -248,7 +255,8 @@ void Press(int c, int& result) {
         BeginCapture(c, owner.x, owner.y, true);
     } else if (IsWindowGroup(c)) {
         int captured = c;
-        if (OptionValue(OptionId::WindowGroups) != 0) captured = c <= 254 ? 195 : 255;
+        if (OptionValue(OptionId::WindowGroups) != 0)
+            captured = c <= TrainWindowLastFrame ? TrainWindowFirstFrame : 255;
         const WindowRecord& anchor = Window(Control(captured).owner);
         BeginCapture(captured, anchor.x, anchor.y, true);
     } else if (IsResizeHandle(c)) {
@@ -439,7 +447,7 @@ void Hold() {
         Resize(k);
     } else if (IsTrainListRow(k)) {
         if (!DragRuns()) return;
-        const int row = k - kTrainListWindowControlFirst;
+        const int row = k - TrainListFirstEntry;
         if (ListSelectionArrays.trainRows[std::size_t(row)] == 0) SelectTrainRows(row, w);
     } else if (IsMoveDrag(k)) {
         if (!DragRuns()) return;
@@ -528,8 +536,8 @@ int UpdatePointerState() {
 
 int IsLauncherOfFrontDialog(int control) {
     if (PointerState.left != kButtonPressed) return 0;
-    static constexpr std::array<std::pair<int, int>, 7> kLaunchers = {
-        {{95, 833}, {96, 735}, {97, 736}, {98, 737}, {99, 730}, {100, 1226}, {103, 1227}}};
+    static constexpr std::array<std::pair<int, int>, 7> kLaunchers = {{{WindowVehicleCatalogue, TrainListNewTrain},
+        {96, 735}, {97, 736}, {98, 737}, {99, 730}, {100, 1226}, {103, 1227}}};
     return std::find(kLaunchers.begin(), kLaunchers.end(), std::pair<int, int>(FrontDialog, control)) !=
             kLaunchers.end()
         ? 1

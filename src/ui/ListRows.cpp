@@ -18,6 +18,7 @@
 #include "ui/WindowTable.h"
 #include "ui/contents/UiTextures.h"
 #include "ui/windows/StationWindow.h"
+#include "ui/windows/TrainListWindow.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -53,14 +54,14 @@ constexpr float kZoomControlScale = 0.1f;
 constexpr std::array<ListScrollBar, kListCount> kBars = {{
     {WindowPointsTool, PointsThumb, 37, 1},
     {WindowStationTool, StationThumb, 56, 1},
-    {WindowTrainList, 766, kBase, 1},
+    {WindowTrainList, TrainListThumb, kBase, 1},
     {WindowBuildPalette, 951, kBase, kPixelStep},
     {WindowStructurePalette, 985, kBase, kPixelStep},
     {WindowFinance, 1059, kBase, 1},
     {WindowFinance, 1085, kBase, 1},
     {WindowFinance, 1094, kBase, 1},
     {WindowOptions, 1117, kBase, 1},
-    {WindowVehicleCatalogue, 1270, kBase, 1},
+    {WindowVehicleCatalogue, CatalogueThumb, kBase, 1},
     {WindowFileList, 1311, kBase, kPixelStep},
     {WindowShortcutEditor, 1331, kBase, 1},
     {WindowPlaylist, 1441, 76, 1},

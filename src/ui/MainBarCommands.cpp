@@ -11,7 +11,6 @@
 #include "ui/HitTest.h"
 #include "ui/MapInput.h"
 #include "ui/MenuCommands.h"
-#include "ui/TrainCommands.h"
 #include "ui/WindowClassTable.h"
 #include "ui/NameFields.h"
 #include "ui/PanelCommands.h"
@@ -22,6 +21,8 @@
 #include "ui/ZoomSteps.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/StationWindow.h"
+#include "ui/windows/TrainListWindow.h"
+#include "ui/windows/TrainWindows.h"
 #include "world/BuildTool.h"
 #include "world/WorldGrid.h"
 
@@ -268,7 +269,8 @@ void RegisterWindowCommands() {
     RegisterStationFamilyCommands();
     RegisterPaletteCommands();
     RegisterNameFieldCommands();
-    RegisterTrainCommands();
+    RegisterTrainWindowCommands();
+    RegisterTrainListCommands();
     RegisterWindowClassCommands();
     RegisterPanelCommands();
     RegisterOptionsGlobalCommands();

@@ -122,7 +122,7 @@ void DrawTrainTag(int slot, int sx, int sy) {
     c.width = kTrainTagWidth;
     c.height = kTrainTagHeight;
     // A click on the tag selects its train: the tag's control is a command
-    // of the stage after the global one (ui/TrainCommands.h).
+    // of the stage after the global one (ui/windows/TrainWindows.h).
     DrawControl(kControlFirstTrainTag + slot, kOpaque);
 }
 

@@ -11,6 +11,8 @@
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PlaylistWindow.h"
 #include "ui/windows/StationWindow.h"
+#include "ui/windows/TrainListWindow.h"
+#include "ui/windows/TrainWindows.h"
 
 #include <array>
 #include <cstddef>
@@ -20,6 +22,7 @@ void CWindowClass::OnCommand(CWindowLayer*, int, int&) {}
 void CWindowClass::OnWheel(CWindowLayer*, int, int&) {}
 void CWindowClass::OnOpen(CWindowLayer*, int) {}
 void CWindowClass::OnClose(CWindowLayer*, int) {}
+bool CWindowClass::OpensBehindModal(int) const { return false; }
 WindowHitRules CWindowClass::HitRules() const { return {}; }
 void CWindowClass::ResetState() {}
 
@@ -35,6 +38,7 @@ public:
         return DrawBranchContents(id, x, y, alpha, scale);
     }
     void OnOpen(CWindowLayer* layer, int id) override { DefaultOpenEffects(layer, id); }
+    [[nodiscard]] bool OpensBehindModal(int id) const override { return DefaultOpensBehindModal(id); }
     void OnClose(CWindowLayer*, int id) override { DefaultCloseEffects(id); }
 };
 
@@ -44,6 +48,8 @@ CDefaultWindow g_defaultWindow;
 struct FamilyEntry {
     CWindowClass* family;
     std::array<int, 6> ids; // 0 ends the list (window 0 is the screen's, never a family's)
+    int firstOfRun = 0;     // and a run of windows, first to last (none when last < first)
+    int lastOfRun = -1;
 };
 
 // One line a family.
@@ -57,6 +63,9 @@ std::span<const FamilyEntry> Families() {
         {&TheStationWindow(),
             {WindowStationInfo, WindowPointsTool, WindowStationTool, WindowTimetableTemplate, WindowTimetableDropDown,
                 WindowPointsDirectionList}},
+        {&TheTrainWindows(), {0, 0, 0}, WindowFirstTrain, WindowLastTrain},
+        {&TheTrainListWindow(),
+            {WindowTrainList, WindowVehicleCatalogue, WindowTrainFormationList, WindowTypeFormationList}},
     };
     return families;
 }
@@ -69,6 +78,8 @@ ObjectArray BuildObjects() {
     for (const FamilyEntry& f : Families())
         for (const int id : f.ids)
             if (id != 0) objects[std::size_t(id)] = f.family;
+    for (const FamilyEntry& f : Families())
+        for (int id = f.firstOfRun; id <= f.lastOfRun; ++id) objects[std::size_t(id)] = f.family;
     return objects;
 }
 

@@ -41,6 +41,7 @@
 #include "ui/WindowLayerNeighbours.h"
 #include "ui/WindowLayerState.h"
 #include "ui/windows/CompanyWindow.h"
+#include "ui/windows/TrainListWindow.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/ZoomSteps.h"
@@ -661,7 +662,7 @@ void RestoreSavedViewCentre() { SetMapViewCentre(SavedViewCentre.x, SavedViewCen
 void RecountMapAssets() { RecountAll(); }
 void ClearScreenDrops() { ResetScreenPrecipitation(); }
 void RebuildVehicleList() {
-    CatalogueListMode = 0;
+    TheTrainListWindow().catalogueListMode = 0;
     if (const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog) catalog->BuildVehicleList(0);
 }
 // The cursor on the cell the open tool windows show: 81, 82, then 80, a

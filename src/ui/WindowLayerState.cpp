@@ -19,7 +19,6 @@ int32_t TrackToolAction = 0;
 int32_t StationToolAction = 0;
 int32_t WorkingLevel = 0;
 int32_t StructureToolMode = 0;
-int32_t CatalogueListMode = 0;
 int32_t SelectionKeepAlive = 0;
 int32_t PropertyMarkerTimerMs = 0;
 uint32_t OptionRowTextColour = kOptionRowTextColour;
@@ -39,7 +38,6 @@ void ResetWindowLayerState() {
     FollowTrain = SelectedTrain = FollowCentreX = FollowCentreY = 0;
     GameMenuSelection = SystemMenuSelection = FollowGroundOnce = 0;
     TrackToolAction = StationToolAction = WorkingLevel = StructureToolMode = 0;
-    CatalogueListMode = 0;
     ViewRotationCopy = SelectionKeepAlive = PropertyMarkerTimerMs = 0;
     OptionRowTextColour = kOptionRowTextColour;
     SavedViewCentre = SavedViewCentreRecord{};

@@ -45,8 +45,6 @@ extern int32_t WorkingLevel;
 inline constexpr int32_t kPaletteStartWorkingLevel = 2;
 // The structure palette's tool: 0 place, 1 demolish.
 extern int32_t StructureToolMode;
-// The vehicle catalogue's list order (VehicleListOrder).
-extern int32_t CatalogueListMode;
 // Cleared before the drawing pass; the painters of windows that use the
 // map's area selection set it.
 extern int32_t SelectionKeepAlive;

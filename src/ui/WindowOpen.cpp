@@ -8,7 +8,6 @@
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"
 #include "sim/Notices.h"
-#include "transport/VehicleCatalog.h"
 #include "ui/ListRows.h"
 #include "ui/WindowClassTable.h"
 #include "ui/WindowLayerNeighbours.h"
@@ -21,16 +20,19 @@
 
 namespace {
 
-// The windows the modal rule lets open and close behind a modal dialog.
-bool PassesModalRule(int id) {
+bool IsCaptureDialog(int id) { return id >= WindowStillCapture && id <= WindowPrint; }
+
+constexpr int kMapCells = 256;
+
+} // namespace
+
+bool DefaultOpensBehindModal(int id) {
     switch (id) {
     case WindowMinimap:
     case WindowMap:
     case WindowZoom:
     case WindowCalendar:
     case WindowMessageBox:
-    case WindowTrainFormationList:
-    case WindowTypeFormationList:
     case WindowGuide:
     case WindowMessage:
     case WindowNotice:
@@ -40,12 +42,6 @@ bool PassesModalRule(int id) {
     default: return false;
     }
 }
-
-bool IsCaptureDialog(int id) { return id >= WindowStillCapture && id <= WindowPrint; }
-
-constexpr int kMapCells = 256;
-
-} // namespace
 
 void DefaultOpenEffects(CWindowLayer* layer, int id) {
     switch (id) {
@@ -66,18 +62,12 @@ void DefaultOpenEffects(CWindowLayer* layer, int id) {
         break;
     case WindowChartA:
     case WindowChartB: ResetWindowChartRanges(id); break;
-    case WindowTrainList: FollowGroundOnce = 1; break;
     case WindowBuildPalette:
         TrackToolAction = 0;
         StationToolAction = 0;
         WorkingLevel = kPaletteStartWorkingLevel;
         break;
     case WindowStructurePalette: StructureToolMode = 0; break;
-    case WindowVehicleCatalogue:
-        if (const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog)
-            catalog->BuildVehicleList(CatalogueListMode);
-        SelectVehicleInCatalogList();
-        break;
     case WindowFileList: UpdateFileListRowCount(); break;
     default: break;
     }
@@ -107,7 +97,7 @@ int OpenWindow(CWindowLayer* layer, int id, int open) {
     if (!IsWindowId(id)) return FrontDialog;
     FindWindowControlRange(id);
     const bool opening = open == 1;
-    if (ModalFront == 1 && FrontDialog != 0 && id != FrontDialog && !PassesModalRule(id)) {
+    if (ModalFront == 1 && FrontDialog != 0 && id != FrontDialog && !WindowObject(id).OpensBehindModal(id)) {
         if (opening || !IsCaptureDialog(FrontDialog)) return FrontDialog;
     }
     WindowRecord& w = WindowTable[std::size_t(id)];

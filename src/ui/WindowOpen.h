@@ -32,3 +32,6 @@ inline constexpr float kMainBarSoundVolume = 0.7f;
 // kept the map click back and set the pause.
 void DefaultOpenEffects(CWindowLayer* layer, int id);
 void DefaultCloseEffects(int id);
+// The modal rule of the same windows: true for those that open and close
+// behind a modal dialog.
+bool DefaultOpensBehindModal(int id);

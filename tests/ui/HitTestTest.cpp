@@ -8,8 +8,11 @@
 #include "ui/ZoomSteps.h"
 #include "ui/windows/CaptureWindow.h"
 #include "ui/windows/StationWindow.h"
+#include "ui/windows/TrainListWindow.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -182,6 +185,36 @@ TEST_F(HitTestTest, UnderAModalDialogOnlyItsLauncherIsRaised) {
     Frame(0, 0, true); // held: no launcher any more
     FrontDialog = 95;
     EXPECT_EQ(IsLauncherOfFrontDialog(833), 0);
+}
+
+// A press on the frame of the train list or the catalogue behind another
+// window raises the other of the two first, so that they stay together.
+TEST_F(HitTestTest, TheTrainListAndTheCatalogueRiseTogether) {
+    const auto position = [](int w) {
+        return int(std::find(WindowZOrder.begin(), WindowZOrder.end(), w) - WindowZOrder.begin());
+    };
+    struct Case {
+        int pressed, frame, other;
+    };
+    const Case cases[] = {
+        {WindowTrainList, TrainListBody, WindowVehicleCatalogue},
+        {WindowVehicleCatalogue, CatalogueBody, WindowTrainList},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pressed);
+        UiControlTable = InitialControlTable(); // the case before placed its frame
+        Open(c.pressed);
+        Open(c.other);
+        Open(WindowCompany); // in front of both
+        FrontDialog = WindowCompany;
+        Place(c.frame, 100, 100, 300, 300);
+        Frame(150, 150);
+        Frame(150, 150, true);
+        EXPECT_GT(position(c.pressed), position(c.other));
+        EXPECT_GT(position(c.other), position(WindowCompany));
+        Frame(150, 150);
+        Frame(150, 150);
+    }
 }
 
 TEST_F(HitTestTest, AWindowFrameMovesOnlyPastTheThreshold) {

@@ -10,6 +10,7 @@
 #include "ui/ZoomSteps.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/windows/CompanyWindow.h"
+#include "ui/windows/TrainListWindow.h"
 #include "world/BuildTool.h"
 #include "world/Land.h"
 #include "world/WorldGrid.h"
@@ -298,9 +299,9 @@ TEST_F(SessionStartTest, SmallStepsSetWhatTheyName) {
     SetPanelHighlightColours();
     EXPECT_EQ(HoverColour, 0x00FFF5CDu);
     EXPECT_EQ(PressedColour, 0x00FFE478u);
-    CatalogueListMode = 2;
+    TheTrainListWindow().catalogueListMode = 2;
     RebuildVehicleList();
-    EXPECT_EQ(CatalogueListMode, 0);
+    EXPECT_EQ(TheTrainListWindow().catalogueListMode, 0);
 }
 
 // The session's 23 steps, once each, in their fixed order (the numbers are

@@ -14,9 +14,9 @@
 #include "ui/ListRows.h"
 #include "ui/MainBarCommands.h"
 #include "ui/PointerFixture.h"
-#include "ui/TrainCommands.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
+#include "ui/windows/TrainListWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -288,23 +288,23 @@ TEST_F(TrainCommandsTest, TheSortButtonStepsThroughTheFourOrdersAndBack) {
     const auto list = [] {
         return std::vector<int32_t>(VehicleIdList.begin(), VehicleIdList.begin() + VehicleListCount);
     };
-    CatalogueListMode = 0;
+    TheTrainListWindow().catalogueListMode = 0;
     catalog_.BuildVehicleList(0);
     VehicleListSelection = {3, kHighSpeed};
     const std::vector<std::pair<int, std::vector<int32_t>>> steps = {
         {1, bySpeed}, {2, byLoad}, {3, byLoad}, {0, byLoad}};
     for (const auto& [mode, ids] : steps) {
         (void)Command(kSort);
-        EXPECT_EQ(CatalogueListMode, mode);
+        EXPECT_EQ(TheTrainListWindow().catalogueListMode, mode);
         EXPECT_EQ(list(), ids) << mode;
         EXPECT_EQ(VehicleListSelection.vehicleId, kHighSpeed) << "the chosen vehicle stays chosen";
     }
     (void)Command(-kSort);
-    EXPECT_EQ(CatalogueListMode, 3) << "below 0 wraps to 3";
+    EXPECT_EQ(TheTrainListWindow().catalogueListMode, 3) << "below 0 wraps to 3";
     EXPECT_EQ(list(), byLoad);
     (void)Command(-kSort);
     (void)Command(-kSort);
-    EXPECT_EQ(CatalogueListMode, 1);
+    EXPECT_EQ(TheTrainListWindow().catalogueListMode, 1);
     EXPECT_EQ(list(), bySpeed);
 }
 

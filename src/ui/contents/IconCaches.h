@@ -8,6 +8,7 @@
 // textures.
 #include "platform/gpu/Gpu.h"
 #include "ui/contents/UiPictures.h"
+#include "ui/windows/TrainListWindow.h"
 
 #include <array>
 #include <cstdint>
@@ -33,7 +34,7 @@ IconSource& GetIconSource();
 inline constexpr int kIconListSlots = 11;
 inline constexpr int kIconPanelSlots = 60;
 // The catalogue's list control, whose scroll index is the first listed row.
-inline constexpr int kCatalogueListControl = 1270;
+inline constexpr int kCatalogueListControl = CatalogueThumb;
 
 class UiIconCache {
 public:
@@ -44,7 +45,7 @@ public:
     };
 
     // slots: N; size: the picture size; listFromScroll: the listed ids are
-    // the list's entries from control 1270's scroll index on (else from 0).
+    // the list's entries from the catalogue thumb's scroll index on (else from 0).
     UiIconCache(int slots, int size, bool listFromScroll);
 
     void LoadIntoSlot(int slot, int32_t id);

@@ -14,6 +14,7 @@
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
 #include "ui/windows/StationWindow.h"
+#include "ui/windows/TrainListWindow.h"
 #include "core/Minutes.h"
 
 #include <algorithm>
@@ -79,8 +80,8 @@ constexpr int kPointsListHeight = 39;
 constexpr int kPointsLabelDrop = 5;
 constexpr int kPointsLabelX = 32;
 
-constexpr int kFormationListA = 1564;
-constexpr int kFormationListB = 1571;
+constexpr int kFormationListA = TrainCarCountFirstRow;
+constexpr int kFormationListB = CatalogueCarCountFirstRow;
 constexpr int kFormationEntries = 7;
 
 static UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }

@@ -14,21 +14,22 @@
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/TrainWindow.h"
 #include "ui/contents/ValueFormats.h"
+#include "ui/windows/TrainListWindow.h"
 
 #include <algorithm>
 #include <string>
 
 namespace kv_train_list {
 
-constexpr int kFirstFrameControl = 759;
-constexpr int kLastFrameControl = 762;
-constexpr int kScrollTrack = 763;
-constexpr int kScrollThumb = 766;
+constexpr int kFirstFrameControl = TrainListBody;
+constexpr int kLastFrameControl = TrainListTitle;
+constexpr int kScrollTrack = TrainListScrollTrack;
+constexpr int kScrollThumb = TrainListThumb;
 constexpr float kScrollTrackHeight = 165.0f;
-constexpr int kCarCountField = 827;
-constexpr int kBuyButton = 833;
-constexpr int kFollowButton = 839;
-constexpr int kActiveButtons[] = {837, 838, 840};
+constexpr int kCarCountField = TrainListCarCount;
+constexpr int kBuyButton = TrainListNewTrain;
+constexpr int kFollowButton = TrainListFollow;
+constexpr int kActiveButtons[] = {TrainListStart, TrainListStartIcon, TrainListFollowIcon};
 constexpr int kStateButtonX = 11;
 constexpr int kStateButtonY = 348;
 constexpr std::uint8_t kHittableFlags = kControlImageAlways | kControlHittable;

@@ -13,13 +13,14 @@
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
 #include "ui/contents/WindowContents.h"
+#include "ui/windows/TrainListWindow.h"
 
 namespace kv_train_window {
 
 constexpr int kFirstDigitControl = 1815;
-constexpr int kFirstLampControl = 828;
-constexpr int kTrainButtonA = 831;
-constexpr int kTrainButtonB = 832;
+constexpr int kFirstLampControl = TrainListFirstLamp;
+constexpr int kTrainButtonA = TrainListFirstTrainButton;
+constexpr int kTrainButtonB = TrainListFirstTrainButton + 1;
 constexpr std::uint8_t kHoverState = 1;
 constexpr int kPanelRightInList = 47;
 constexpr int kPanelRightElsewhere = 50;

@@ -15,6 +15,7 @@
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/TrainWindow.h"
 #include "ui/contents/ValueFormats.h"
+#include "ui/windows/TrainListWindow.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,24 +25,24 @@ PeriodVehicleAvailabilityRecord PeriodVehicleAvailability;
 
 namespace kv_vehicle_catalogue {
 
-constexpr int kBody = 1246;
-constexpr int kGrip = 1247;
-constexpr int kHelp = 1248;
-constexpr int kClose = 1249;
-constexpr int kTitle = 1250;
-constexpr int kPictureArea = 1251;
-constexpr int kPictureFrame = 1252;
-constexpr int kListArea = 1253;
-constexpr int kFirstRow = 1254;
-constexpr int kLastRow = 1264;
-constexpr int kSortButton = 1265;
-constexpr int kSortImage = 1266;
-constexpr int kScrollTrack = 1267;
-constexpr int kScrollThumb = 1270;
-constexpr int kLengthField = 1271;
-constexpr int kBuyButton = 1272;
-constexpr int kReverseBox = 1273;
-constexpr int kReverseTick = 1274;
+constexpr int kBody = CatalogueBody;
+constexpr int kGrip = CatalogueGrip;
+constexpr int kHelp = CatalogueHelp;
+constexpr int kClose = CatalogueClose;
+constexpr int kTitle = CatalogueTitle;
+constexpr int kPictureArea = CataloguePictureArea;
+constexpr int kPictureFrame = CataloguePictureFrame;
+constexpr int kListArea = CatalogueListArea;
+constexpr int kFirstRow = CatalogueFirstRow;
+constexpr int kLastRow = CatalogueLastRow;
+constexpr int kSortButton = CatalogueSort;
+constexpr int kSortImage = CatalogueSortImage;
+constexpr int kScrollTrack = CatalogueScrollTrack;
+constexpr int kScrollThumb = CatalogueThumb;
+constexpr int kLengthField = CatalogueCarCount;
+constexpr int kBuyButton = CatalogueBuy;
+constexpr int kReverseBox = CatalogueDescriptionsBox;
+constexpr int kReverseTick = CatalogueDescriptionsTick;
 
 constexpr int kGripInset = 25;
 constexpr int kHelpInset = 57;
@@ -305,7 +306,7 @@ static void Draw(int x, int y, int alpha) {
     DrawGrid(kListGridCell, W - kCatalogueListInset - 1, x + kListX, y + kListY, kListGridHeight, kListGridMajor, a, 0);
     DrawControl(kListArea, a);
 
-    const int mode = std::clamp(int(CatalogueListMode), 0, kSortModes - 1);
+    const int mode = std::clamp(int(TheTrainListWindow().catalogueListMode), 0, kSortModes - 1);
     DrawRows(x, y, a, d, thumb.scrollPos, selected, mode);
     DrawFrameRect(kInnerFrame, a, x + kIconColumnLeft, y + kListY, x + kIconColumnRight, y + kListBottom);
     DrawFrameRect(kOuterFrame, a, x + kListX, y + kListY, x + kListX + listWidth - 1, y + kListBottom);

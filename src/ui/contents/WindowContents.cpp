@@ -23,8 +23,6 @@
 #include "ui/contents/StructurePalette.h"
 #include "ui/contents/SystemMenu.h"
 #include "ui/contents/TitleWindow.h"
-#include "ui/contents/TrainList.h"
-#include "ui/contents/VehicleCatalogue.h"
 #include "ui/contents/ValueFormats.h"
 
 #include <algorithm>
@@ -136,7 +134,6 @@ int DrawBranchContents(int id, int x, int y, int alpha, float scale) {
     case kNoBranch: return 1;
     case BranchScreen: DrawScreenWindow(x, y, alpha); return 1;
     case BranchMainBar: DrawMainBar(x, y, alpha); return 1;
-    case BranchTrainWindow: DrawTrainWindow(id, x, y, alpha); break;
     case BranchCellInfo: DrawCellInfo(x, y, alpha); break;
     case BranchGameMenu: DrawGameMenu(x, y, alpha); return 1;
     case BranchChartA:
@@ -153,13 +150,9 @@ int DrawBranchContents(int id, int x, int y, int alpha, float scale) {
     case BranchCashBanner: DrawAchievementBanner(x, y, alpha); return 1;
     case BranchLogo: DrawLogoWindow(x, y, alpha, scale); return 1;
     case BranchFinalBanner: DrawEndingBanner(x, y, alpha); return 1;
-    case BranchTrainList: DrawTrainList(x, y, alpha); break;
-    case BranchVehicleCatalogue: DrawVehicleCatalogue(x, y, alpha); break;
     case BranchLanguageMenu: DrawLanguageMenu(x, y, alpha); break;
     case BranchHeightLevels:
     case BranchCutAwayModes: DrawLevelList(id, x, y, alpha); break;
-    case BranchTrainFormations:
-    case BranchTypeFormations: DrawFormationList(id, x, y, alpha); break;
     case BranchConstructionPalette: DrawConstructionPalette(x, y, alpha); break;
     case BranchStructurePalette: DrawStructurePalette(x, y, alpha); break;
     case BranchSystemMenu: DrawSystemMenu(x, y, alpha); break;

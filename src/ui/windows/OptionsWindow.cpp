@@ -20,6 +20,7 @@
 #include "ui/contents/GuideOverlay.h"
 #include "ui/contents/OptionsWindow.h"
 #include "ui/contents/SystemMenu.h"
+#include "ui/windows/TrainListWindow.h"
 #include "world/LandMinimap.h"
 
 #include <algorithm>
@@ -141,10 +142,7 @@ void OptionRowCommand(CWindowLayer*, int row) {
         break;
     case kRowCatalogueReversed:
         if (!ToggleRow(row)) break;
-        if (const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog)
-            catalog->BuildVehicleList(CatalogueListMode);
-        SelectVehicleInCatalogList();
-        UpdateScrollThumbVehicleCatalog();
+        TheTrainListWindow().RefreshCatalogueList();
         break;
     case kRowMinimapLiveUpdate:
         if (ToggleRow(row) && GetOptionValue(row) == 1) GetMapInputWorld().RefreshWholeMinimap(kMinimapAllLayers);

@@ -57,6 +57,11 @@ struct WindowHitRules {
     // Controls that move their window when dragged, with a game running or
     // not (the list windows' bodies, rows and cells).
     std::span<const ControlRange> moveParts{};
+    // Resize grips that size their window freely within its limits.
+    std::span<const int> resizeGrips{};
+    // Windows of the family raised together: raising one raises the others
+    // that are open behind it first.
+    std::span<const int> raisedTogether{};
 };
 
 class CWindowClass {
@@ -79,6 +84,8 @@ public:
     virtual void OnOpen(CWindowLayer* layer, int id);
     // While window id closes, after the layer reset its record.
     virtual void OnClose(CWindowLayer* layer, int id);
+    // True for window id when it opens and closes behind a modal dialog.
+    [[nodiscard]] virtual bool OpensBehindModal(int id) const;
     // The family's hit rules (the same for each of its windows).
     [[nodiscard]] virtual WindowHitRules HitRules() const;
     // The family's state back to a fresh layer's.

@@ -7,6 +7,7 @@
 
 #include "ui/contents/VehicleCatalogue.h"
 #include "ui/contents/WindowContents.h"
+#include "ui/windows/TrainListWindow.h"
 #include "support/ThreadedSuites.h"
 
 KV_THREADED_SUITE(VehicleCatalogueTest);
@@ -33,7 +34,7 @@ protected:
         VehicleListCount = kVehicleKindCount;
         VehicleListSelection = {1, 1};
         UiControlTable[1270].scrollPos = 0;
-        CatalogueListMode = 0;
+        TheTrainListWindow().catalogueListMode = 0;
         PeriodVehicleAvailability = PeriodVehicleAvailabilityRecord{};
         WritePicture(kButtonPicture, 154, 17, 0xFF808080u);
     }
@@ -149,7 +150,7 @@ TEST_F(VehicleCatalogueTest, AnUnknownOrNoVehicleShowsNoPicture) {
 
 TEST_F(VehicleCatalogueTest, EverySortModeDrawsItsRows) {
     for (int mode : {0, 1, 2, 3, 7, -1}) {
-        CatalogueListMode = mode;
+        TheTrainListWindow().catalogueListMode = mode;
         Draw();
         for (int i = 0; i < kVehicleKindCount; ++i) EXPECT_TRUE(Drawn(kFirstRow + i)) << mode;
     }

@@ -14,9 +14,12 @@
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PlaylistWindow.h"
 #include "ui/windows/StationWindow.h"
+#include "ui/windows/TrainListWindow.h"
+#include "ui/windows/TrainWindows.h"
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -34,6 +37,9 @@ TEST(WindowClassTableTest, EachWindowReachesItsFamilyAndTheRestTheDefault) {
         {&TheStationWindow(),
             {WindowStationInfo, WindowPointsTool, WindowStationTool, WindowTimetableTemplate, WindowTimetableDropDown,
                 WindowPointsDirectionList}},
+        {&TheTrainWindows(), {WindowFirstTrain, WindowFirstTrain + 1, WindowLastTrain - 1, WindowLastTrain}},
+        {&TheTrainListWindow(),
+            {WindowTrainList, WindowVehicleCatalogue, WindowTrainFormationList, WindowTypeFormationList}},
     };
     const CWindowClass* fallback = &WindowObject(WindowScreen);
     for (const Family& f : families) EXPECT_NE(f.object, fallback);
@@ -41,6 +47,7 @@ TEST(WindowClassTableTest, EachWindowReachesItsFamilyAndTheRestTheDefault) {
         const CWindowClass* want = fallback;
         for (const Family& f : families)
             if (f.ids.count(id) != 0) want = f.object;
+        if (id >= WindowFirstTrain && id <= WindowLastTrain) want = &TheTrainWindows();
         EXPECT_EQ(&WindowObject(id), want) << id;
     }
     EXPECT_EQ(&WindowObject(-1), fallback);
@@ -73,7 +80,14 @@ TEST(WindowClassTableTest, HitRulesFollowTheControlsOwner) {
         {PrintBody, false, true, false},
         {MovieCaptureGrip, false, false, false},
         {PrintStart, false, false, false},
-        {1246, false, false, false},                // the vehicle catalogue's body: not a family's yet
+        {CatalogueBody, true, true, false},
+        {TrainListBody, true, true, false},
+        {CatalogueThumb, false, false, false}, // its list takes the thumb's position
+        {TrainWindowFirstFrame, true, false, false},
+        {TrainWindowLastFrame, true, false, false},
+        {TrainListFollow, false, false, false},
+        {TrainCarCountFirstRow, false, false, false},
+        {1304, false, false, false},                // the file list's body: not a family's yet
         {FinanceFirstLoanRow, false, false, false}, // a pop-up row
         {PlaylistBody, true, true, false},
         {PlaylistGrip, false, false, false},  // the grip resizes
@@ -102,6 +116,7 @@ TEST(WindowClassTableTest, TheLayersResetResetsTheFamiliesState) {
     TheOptionsWindow().shortcutRow = 40;
     TheStationWindow().columnGroup = kGroupMinute;
     TheStationWindow().popups.routeOpener = PointsFirstRoute;
+    TheTrainListWindow().catalogueListMode = 3;
     ResetWindowLayerState();
     EXPECT_EQ(TheFinanceWindow().choices.selectedStock, 0);
     EXPECT_EQ(TheFinanceWindow().selectedPropertyMarker, -1);
@@ -109,6 +124,24 @@ TEST(WindowClassTableTest, TheLayersResetResetsTheFamiliesState) {
     EXPECT_EQ(TheOptionsWindow().shortcutRow, 1);
     EXPECT_EQ(TheStationWindow().columnGroup, kGroupNone);
     EXPECT_EQ(TheStationWindow().popups, ToolPopupRecord{});
+    EXPECT_EQ(TheTrainListWindow().catalogueListMode, 0);
+}
+
+// The train list and the catalogue raise each other; the catalogue's grip
+// sizes it freely; the formation pop-ups open over a modal dialog.
+TEST(WindowClassTableTest, TheTrainListFamilysWindowRules) {
+    const WindowHitRules rules = ControlHitRules(CatalogueGrip);
+    EXPECT_EQ(std::vector<int>(rules.resizeGrips.begin(), rules.resizeGrips.end()), std::vector<int>{CatalogueGrip});
+    EXPECT_EQ(std::vector<int>(rules.raisedTogether.begin(), rules.raisedTogether.end()),
+        (std::vector<int>{WindowTrainList, WindowVehicleCatalogue}));
+    EXPECT_TRUE(ControlHitRules(TrainWindowFirstFrame).raisedTogether.empty());
+    for (int id = 0; id < kWindowCount; ++id) {
+        const bool behindModal = id == WindowTrainFormationList || id == WindowTypeFormationList ||
+            id == WindowMinimap || id == WindowMap || id == WindowZoom || id == WindowCalendar ||
+            id == WindowMessageBox || id == WindowGuide || id == WindowMessage || id == WindowNotice ||
+            id == WindowCashBanner || id == WindowFinalBanner || id == WindowTitle;
+        EXPECT_EQ(WindowObject(id).OpensBehindModal(id), behindModal) << id;
+    }
 }
 
 TEST(WindowClassTableTest, TheFinanceStateIsSoundOnlyInsideItsTables) {

@@ -1,4 +1,4 @@
-#include "ui/TrainCommands.h"
+#include "ui/windows/TrainListWindow.h"
 
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
@@ -7,49 +7,30 @@
 #include "transport/TrainFleet.h"
 #include "transport/VehicleCatalog.h"
 #include "ui/CommandDispatch.h"
-#include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
 #include "ui/ListRows.h"
 #include "ui/MenuCommands.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
+#include "ui/contents/GuideOverlay.h"
 #include "ui/contents/PickLists.h"
+#include "ui/contents/TrainList.h"
+#include "ui/contents/VehicleCatalogue.h"
 
 #include <cstddef>
 
 // The file's own names sit in a named namespace: the unity builds compile
 // it together with its neighbours.
-namespace kv_train_commands {
+namespace kv_train_list_window {
 namespace {
 
-// The train tags and the train windows' frames.
-constexpr int kLastTrainTag = kControlFirstTrainTag + CTrainFleet::kTrainSlots - 1;
-constexpr int kLastTrainWindowFrame = kControlFirstTrainWindow + CTrainFleet::kTrainSlots - 1;
-// Window 89.
-constexpr int kTrainListFirstControl = 759, kTrainListLastControl = 840;
-constexpr int kTrainListClose = 761;
-constexpr int kLastTrainEntry = kControlFirstTrainEntry + CTrainFleet::kTrainSlots - 1;
-constexpr int kCarCountButton = 827;
-constexpr int kNewTrainButton = 833, kSellButton = 834, kOffTrackButton = 835, kStartButton = 837;
-constexpr int kFollowButton = 839;
 // The catalogue opens beside the train list, this far inside its right edge.
 constexpr int kCatalogueInset = 12;
-// Window 95.
-constexpr int kCatalogueFirstControl = 1246, kCatalogueLastControl = 1274;
-constexpr int kCatalogueClose = 1249;
-constexpr int kCatalogueFirstRow = 1254, kCatalogueLastRow = 1264;
-constexpr int kSortButton = 1265;
-constexpr int kCatalogueCarCountButton = 1271;
-constexpr int kBuyButton = 1272;
-constexpr int kDescriptionsBox = 1273;
 // The options-window row of the vehicle descriptions (option 64).
 constexpr int kRowVehicleDescriptions = 78;
 // The message that shows a vehicle's description.
 constexpr int kDescriptionMessageKind = 7, kDescriptionMessageNumber = 3;
-// The pop-ups' rows: the smallest formation first.
-constexpr int kTrainCarCountFirstRow = 1564, kTrainCarCountLastRow = 1570;
-constexpr int kCatalogueCarCountFirstRow = 1571, kCatalogueCarCountLastRow = 1577;
 // The windows whose being open makes following a train a notice: the two
 // palettes and the finance window.
 constexpr int kFollowNoticeWindows[] = {WindowBuildPalette, WindowStructurePalette, WindowFinance};
@@ -63,6 +44,12 @@ constexpr int kHighSpeedLine = 0, kMaglevLine = 1;
 constexpr int32_t kSortOrderCount = 4;
 // The run state that sets a train going.
 constexpr int kRunStart = kRunAccelerating;
+
+// The frames that raise their window and move it, the resize grip, and
+// the two windows raised together.
+constexpr int kFrames[] = {TrainListBody, CatalogueBody};
+constexpr int kResizeGrips[] = {CatalogueGrip};
+constexpr int kRaisedTogether[] = {WindowTrainList, WindowVehicleCatalogue};
 
 bool InRange(int id, int first, int last) { return id >= first && id <= last; }
 bool Selected(int slot) { return ListSelectionArrays.trainRows[std::size_t(slot)] == 1; }
@@ -83,17 +70,6 @@ void UpdateTrainsValue() { SetBalanceEntryA(GetAllTrainsValue()); }
 bool HasFormation(const CVehicleCatalog& catalog, int32_t vehicle, int n) {
     return catalog.FindRecord(vehicle) && n >= catalog.GetMinFormation(vehicle) &&
         n <= catalog.GetMaxFormation(vehicle);
-}
-
-// --- the train windows and tags
-
-void CloseTrainWindows(CWindowLayer* layer, int slot) {
-    if (!Selected(slot)) {
-        CloseWindowIfOpen(layer, WindowFirstTrain + slot);
-        return;
-    }
-    for (int s = 0; s < CTrainFleet::kTrainSlots; ++s)
-        if (Selected(s)) CloseWindowIfOpen(layer, WindowFirstTrain + s);
 }
 
 // --- the train list
@@ -138,7 +114,7 @@ void StartTrains() {
     });
 }
 
-void FollowCommand() {
+void FollowSelectedTrain() {
     const CTrainFleet* fleet = SingletonTable.trainFleet;
     const bool slot = SelectedTrain >= 0 && SelectedTrain < CTrainFleet::kTrainSlots;
     ClearTrainSelection();
@@ -190,18 +166,18 @@ void ChangeCarCounts(int row) {
 
 void TrainListCommands(CWindowLayer* layer, int id) {
     if (ScrollListCommand(ListId::TrainList, id)) return;
-    if (InRange(id, kControlFirstTrainEntry, kLastTrainEntry)) {
-        SelectTrainRows(id - kControlFirstTrainEntry, WindowTrainList);
+    if (InRange(id, TrainListFirstEntry, TrainListLastEntry)) {
+        SelectTrainRows(id - TrainListFirstEntry, WindowTrainList);
         return;
     }
     switch (id) {
-    case kCarCountButton:
-    case -kCarCountButton: OpenPopupAtControl(layer, WindowTrainFormationList, kCarCountButton); break;
-    case kNewTrainButton: OpenOrCloseCatalogue(layer); break;
-    case kSellButton: SellTrains(); break;
-    case kOffTrackButton: TakeTrainsOffTrack(); break;
-    case kStartButton: StartTrains(); break;
-    case kTrainListClose:
+    case TrainListCarCount:
+    case -TrainListCarCount: OpenPopupAtControl(layer, WindowTrainFormationList, TrainListCarCount); break;
+    case TrainListNewTrain: OpenOrCloseCatalogue(layer); break;
+    case TrainListSell: SellTrains(); break;
+    case TrainListOffTrack: TakeTrainsOffTrack(); break;
+    case TrainListStart: StartTrains(); break;
+    case TrainListClose:
         CloseWindowIfOpen(layer, WindowVehicleCatalogue);
         (void)OpenWindow(layer, WindowTrainList, 0);
         break;
@@ -220,27 +196,20 @@ void ChooseCatalogueRow(int row) {
             catalog->GetDescription(VehicleListSelection.vehicleId).data());
 }
 
-void StepSortOrder(int step) {
-    CatalogueListMode = (CatalogueListMode + step + kSortOrderCount) % kSortOrderCount;
-    if (const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog) catalog->BuildVehicleList(CatalogueListMode);
-    SelectVehicleInCatalogList();
-    UpdateScrollThumbVehicleCatalog();
-}
-
-void CatalogueCommands(CWindowLayer* layer, int id) {
+void CatalogueCommands(CWindowLayer* layer, CTrainListWindow& w, int id) {
     if (ScrollListCommand(ListId::VehicleCatalog, id)) return;
-    if (InRange(id, kCatalogueFirstRow, kCatalogueLastRow)) {
-        ChooseCatalogueRow(ScrollIndex(ListId::VehicleCatalog) + id - kCatalogueFirstRow);
+    if (InRange(id, CatalogueFirstRow, CatalogueLastRow)) {
+        ChooseCatalogueRow(ScrollIndex(ListId::VehicleCatalog) + id - CatalogueFirstRow);
         return;
     }
     switch (id) {
-    case kDescriptionsBox: ToggleOptionRow(layer, kRowVehicleDescriptions); break;
-    case kBuyButton: BuyTrainsForSelection(); break;
-    case kSortButton: StepSortOrder(1); break;
-    case -kSortButton: StepSortOrder(-1); break;
-    case kCatalogueCarCountButton:
-    case -kCatalogueCarCountButton: OpenPopupAtControl(layer, WindowTypeFormationList, kCatalogueCarCountButton); break;
-    case kCatalogueClose: (void)OpenWindow(layer, WindowVehicleCatalogue, 0); break;
+    case CatalogueDescriptionsBox: ToggleOptionRow(layer, kRowVehicleDescriptions); break;
+    case CatalogueBuy: BuyTrainsForSelection(); break;
+    case CatalogueSort: w.StepSortOrder(1); break;
+    case -CatalogueSort: w.StepSortOrder(-1); break;
+    case CatalogueCarCount:
+    case -CatalogueCarCount: OpenPopupAtControl(layer, WindowTypeFormationList, CatalogueCarCount); break;
+    case CatalogueClose: (void)OpenWindow(layer, WindowVehicleCatalogue, 0); break;
     default: break;
     }
 }
@@ -254,10 +223,92 @@ void ChooseCatalogueCarCount(int row) {
 }
 
 } // namespace
-} // namespace kv_train_commands
+} // namespace kv_train_list_window
+
+int CTrainListWindow::Paint(int id, int x, int y, int alpha, float) {
+    if (id == WindowTrainFormationList || id == WindowTypeFormationList) {
+        DrawFormationList(id, x, y, alpha);
+        return 1;
+    }
+    if (id == WindowTrainList)
+        DrawTrainList(x, y, alpha);
+    else
+        DrawVehicleCatalogue(x, y, alpha);
+    DrawGuideOverlay(id);
+    return 1;
+}
+
+void CTrainListWindow::OnCommand(CWindowLayer* layer, int id, int& command) {
+    using namespace kv_train_list_window;
+    if (id == WindowTrainList) {
+        TrainListCommands(layer, command);
+    } else if (id == WindowVehicleCatalogue) {
+        CatalogueCommands(layer, *this, command);
+    } else if (id == WindowTrainFormationList) {
+        if (InRange(command, TrainCarCountFirstRow, TrainCarCountLastRow))
+            ChangeCarCounts(command - TrainCarCountFirstRow);
+        (void)OpenWindow(layer, WindowTrainFormationList, 0);
+    } else if (id == WindowTypeFormationList) {
+        if (InRange(command, CatalogueCarCountFirstRow, CatalogueCarCountLastRow))
+            ChooseCatalogueCarCount(command - CatalogueCarCountFirstRow);
+        (void)OpenWindow(layer, WindowTypeFormationList, 0);
+    }
+}
+
+void CTrainListWindow::OnWheel(CWindowLayer*, int id, int& command) {
+    using namespace kv_train_list_window;
+    if (command <= 0 || command >= kControlCount) return;
+    if (id == WindowTrainList && InRange(command, TrainListBody, TrainListLastControl))
+        ScrollListByWheel(ListId::TrainList, command);
+    else if (id == WindowVehicleCatalogue && UiControlTable[std::size_t(command)].owner == WindowVehicleCatalogue)
+        ScrollListByWheel(ListId::VehicleCatalog, command);
+}
+
+void CTrainListWindow::OnOpen(CWindowLayer*, int id) {
+    if (id == WindowTrainList) {
+        FollowGroundOnce = 1;
+    } else if (id == WindowVehicleCatalogue) {
+        if (const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog)
+            catalog->BuildVehicleList(catalogueListMode);
+        SelectVehicleInCatalogList();
+    }
+}
+
+// The formation pop-ups open and close over a modal dialog.
+bool CTrainListWindow::OpensBehindModal(int id) const {
+    return id == WindowTrainFormationList || id == WindowTypeFormationList;
+}
+
+WindowHitRules CTrainListWindow::HitRules() const {
+    using namespace kv_train_list_window;
+    return {.raisesOwner = kFrames,
+        .moveFrames = kFrames,
+        .thumbs = {},
+        .resizeGrips = kResizeGrips,
+        .raisedTogether = kRaisedTogether};
+}
+
+void CTrainListWindow::ResetState() { catalogueListMode = 0; }
+
+void CTrainListWindow::RefreshCatalogueList() const {
+    if (const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog) catalog->BuildVehicleList(catalogueListMode);
+    SelectVehicleInCatalogList();
+    UpdateScrollThumbVehicleCatalog();
+}
+
+void CTrainListWindow::StepSortOrder(int step) {
+    using namespace kv_train_list_window;
+    catalogueListMode = (catalogueListMode + step + kSortOrderCount) % kSortOrderCount;
+    RefreshCatalogueList();
+}
+
+CTrainListWindow& TheTrainListWindow() {
+    static CTrainListWindow window;
+    return window;
+}
 
 void BuyTrainsForSelection() {
-    using namespace kv_train_commands;
+    using namespace kv_train_list_window;
     CTrainFleet* fleet = SingletonTable.trainFleet;
     const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
     if (!fleet || !catalog) return;
@@ -285,64 +336,19 @@ void BuyTrainsForSelection() {
     UpdateTrainsValue();
 }
 
-// A right press on a train window's frame is handled here: the stage after
-// this one takes left clicks only, and no global command uses these ids.
-void TrainGlobalCommands(CWindowLayer* layer, int& id) {
-    using namespace kv_train_commands;
-    if (id == kFollowButton)
-        FollowCommand();
-    else if (InRange(-id, kControlFirstTrainWindow, kLastTrainWindowFrame))
-        CloseTrainWindows(layer, -id - kControlFirstTrainWindow);
+// The follow button answers from any window: its key is global.
+void TrainFollowCommand(CWindowLayer*, int& id) {
+    if (id == TrainListFollow) kv_train_list_window::FollowSelectedTrain();
 }
 
-void TrainTagCommands(CWindowLayer*, int& id) {
-    using namespace kv_train_commands;
-    if (InRange(id, kControlFirstTrainTag, kLastTrainTag)) {
-        SelectTrainRows(id - kControlFirstTrainTag, WindowMainBar);
-    } else if (InRange(id, kControlFirstTrainWindow, kLastTrainWindowFrame)) {
-        const int slot = id - kControlFirstTrainWindow;
-        SelectTrainRows(slot, WindowFirstTrain + slot);
-    }
-}
-
-void TrainCatalogueWheelCommands(CWindowLayer*, int& id) {
-    using namespace kv_train_commands;
+void CatalogueWheelBehindList(CWindowLayer*, int& id) {
+    using namespace kv_train_list_window;
     if (FrontDialog == WindowTrainList && IsWindowOpen(WindowVehicleCatalogue) &&
-        InRange(id, kCatalogueFirstControl, kCatalogueLastControl))
+        InRange(id, CatalogueBody, CatalogueDescriptionsTick))
         ScrollListByWheel(ListId::VehicleCatalog, id);
 }
 
-void TrainDialogCommands(CWindowLayer* layer, int& id) {
-    using namespace kv_train_commands;
-    switch (FrontDialog) {
-    case WindowTrainList: TrainListCommands(layer, id); break;
-    case WindowVehicleCatalogue: CatalogueCommands(layer, id); break;
-    case WindowTrainFormationList:
-        if (InRange(id, kTrainCarCountFirstRow, kTrainCarCountLastRow)) ChangeCarCounts(id - kTrainCarCountFirstRow);
-        (void)OpenWindow(layer, WindowTrainFormationList, 0);
-        break;
-    case WindowTypeFormationList:
-        if (InRange(id, kCatalogueCarCountFirstRow, kCatalogueCarCountLastRow))
-            ChooseCatalogueCarCount(id - kCatalogueCarCountFirstRow);
-        (void)OpenWindow(layer, WindowTypeFormationList, 0);
-        break;
-    default: break;
-    }
-}
-
-void TrainDialogWheelCommands(CWindowLayer*, int& id) {
-    using namespace kv_train_commands;
-    if (id <= 0 || id >= kControlCount) return;
-    if (FrontDialog == WindowTrainList && InRange(id, kTrainListFirstControl, kTrainListLastControl))
-        ScrollListByWheel(ListId::TrainList, id);
-    else if (FrontDialog == WindowVehicleCatalogue && UiControlTable[std::size_t(id)].owner == WindowVehicleCatalogue)
-        ScrollListByWheel(ListId::VehicleCatalog, id);
-}
-
-void RegisterTrainCommands() {
-    AddCommandHandler(CommandStage::Global, &TrainGlobalCommands);
-    AddCommandHandler(CommandStage::AfterGlobal, &TrainTagCommands);
-    AddCommandHandler(CommandStage::Wheel, &TrainCatalogueWheelCommands);
-    AddCommandHandler(CommandStage::FrontDialogClicks, &TrainDialogCommands);
-    AddCommandHandler(CommandStage::FrontDialogWheel, &TrainDialogWheelCommands);
+void RegisterTrainListCommands() {
+    AddCommandHandler(CommandStage::Global, &TrainFollowCommand);
+    AddCommandHandler(CommandStage::Wheel, &CatalogueWheelBehindList);
 }
