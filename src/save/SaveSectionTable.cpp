@@ -797,21 +797,17 @@ void StagedSection::CopiedOut(ChangeStamp after) {
     copiedAtWrite = memoryWrites;
 }
 
-void StagedSection::KeepOnlyMemory() {
+void StagedSection::Release() {
     bytes = {};
     Forget();
     ++memoryWrites;
     copiedAt = {};
     cellsValidFor = nullptr;
-    inflatedFrom = {};
-    points = std::vector<InflatePoint>();
-}
-
-void StagedSection::Release() {
-    KeepOnlyMemory();
     owned.reset();
     ownedSize = 0;
     cells.reset();
+    inflatedFrom = {};
+    points = std::vector<InflatePoint>();
 }
 
 void StagedSections::Begin(int wideFlag, bool keepMemory) {
@@ -820,12 +816,6 @@ void StagedSections::Begin(int wideFlag, bool keepMemory) {
         section.bytes = {};
         section.keepMemory = keepMemory;
     }
-}
-
-void StagedSections::KeepOnlyMemory() {
-    for (StagedSection& section : sections) section.KeepOnlyMemory();
-    trial.reset();
-    trialSize = 0;
 }
 
 void StagedSections::Release() {
