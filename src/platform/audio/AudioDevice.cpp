@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace audio {
 
@@ -19,6 +20,9 @@ std::atomic<OutputBackend*> g_backend{nullptr};
 std::atomic<bool> g_failNextDevice{false};
 std::atomic<bool> g_failNextBuffer{false};
 std::atomic<bool> g_saidNoOutput{false};
+
+// Silence is written into a capture this many frames at a time.
+constexpr std::uint32_t kSilenceChunkFrames = 1024;
 
 std::mutex& WavPathMutex() {
     static std::mutex* mutex = new std::mutex;
@@ -125,6 +129,7 @@ Result Buffer::Play(std::uint32_t, std::uint32_t flags) {
     if (!s.playing) {
         s.playing = true;
         s.mixer->playing_.push_back(&s);
+        if (s.mixer->playing_.size() == 1 && s.mixer->playStartListener_) s.mixer->playStartListener_->OnPlayStarted();
     }
     return kOk;
 }
@@ -278,6 +283,19 @@ public:
         mixer_.Render(out);
         std::lock_guard<std::mutex> lock(mutex_);
         if (wav_.IsOpen()) wav_.Append(out);
+    }
+    bool IsPlaying() const override { return mixer_.IsPlaying(); }
+    void SetPlayStartListener(PlayStartListener* listener) override { mixer_.SetPlayStartListener(listener); }
+    // The capture holds the silence the output let pass.
+    void PassSilence(std::uint64_t frames) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!wav_.IsOpen()) return;
+        const std::vector<std::int16_t> silence(std::size_t{kSilenceChunkFrames} * wav_.Format().channels, 0);
+        while (frames > 0) {
+            const std::uint64_t n = std::min<std::uint64_t>(frames, kSilenceChunkFrames);
+            wav_.Append(std::span<const std::int16_t>(silence.data(), std::size_t(n) * wav_.Format().channels));
+            frames -= n;
+        }
     }
     // The capture follows the output's format while it holds no samples; a
     // capture with samples is completed when the format changes.

@@ -191,12 +191,29 @@ private:
 };
 
 // What an output pulls mixed sound from.
+// Told by a mix source when a buffer starts playing while none played.
+class PlayStartListener {
+public:
+    virtual ~PlayStartListener() = default;
+    // Called with the source's lock held: it must not call back into it.
+    virtual void OnPlayStarted() = 0;
+};
+
 class MixSource {
 public:
     virtual ~MixSource() = default;
     // Mixes the next frames into `out` (interleaved signed 16-bit samples of
     // the output's channel count), advancing every playing buffer.
     virtual void Render(std::span<std::int16_t> out) = 0;
+    // Whether a buffer plays. While none does, a Render gives silence only,
+    // and an output may let time pass without one (PassSilence).
+    [[nodiscard]] virtual bool IsPlaying() const { return true; }
+    // The listener told whenever a buffer starts while none played (null:
+    // none).
+    virtual void SetPlayStartListener(PlayStartListener*) {}
+    // `frames` frames of time went by, with nothing playing, without a
+    // Render: the source moves on as a Render of silence would have.
+    virtual void PassSilence(std::uint64_t) {}
 };
 
 // A running output; destroying it stops the pulls.

@@ -1,6 +1,7 @@
 // The headless output: pulls as much sound from the mixer as the audio clock
 // moves. On the manual clock it mixes on the thread that moves the clock; on
-// the steady clock a thread of its own wakes every few milliseconds.
+// the steady clock a thread of its own wakes every few milliseconds while a
+// buffer plays, and sleeps while none does until one starts.
 #include "platform/audio/AudioClock.h"
 #include "platform/audio/AudioDevice.h"
 
@@ -24,10 +25,7 @@ public:
         : source_(source), format_(format), start_(start), chunk_(std::size_t{kChunkFrames} * format.channels) {}
 
     void PullUntil(os::SyncClock::time_point now) {
-        if (now <= start_) return;
-        const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - start_).count();
-        const std::uint64_t due =
-            static_cast<std::uint64_t>(elapsed) / 1000 * format_.samplesPerSec / 1000000; // frames due by now
+        const std::uint64_t due = DueBy(now);
         while (done_ < due) {
             const std::uint64_t frames = std::min<std::uint64_t>(due - done_, kChunkFrames);
             source_.Render(std::span<std::int16_t>(chunk_.data(), frames * format_.channels));
@@ -35,7 +33,21 @@ public:
         }
     }
 
+    // The frames due by `now` went by in silence, not pulled.
+    void PassSilenceUntil(os::SyncClock::time_point now) {
+        const std::uint64_t due = DueBy(now);
+        if (done_ >= due) return;
+        source_.PassSilence(due - done_);
+        done_ = due;
+    }
+
 private:
+    std::uint64_t DueBy(os::SyncClock::time_point now) const {
+        if (now <= start_) return 0;
+        const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - start_).count();
+        return static_cast<std::uint64_t>(elapsed) / 1000 * format_.samplesPerSec / 1000000;
+    }
+
     MixSource& source_;
     const WaveFormat format_;
     const os::SyncClock::time_point start_;
@@ -56,10 +68,13 @@ private:
     FramePuller puller_;
 };
 
-class WallClockSink final : public Output {
+class WallClockSink final : public Output, public PlayStartListener {
 public:
     WallClockSink(MixSource& source, const WaveFormat& format)
-        : puller_(source, format, os::SyncClock::now()), thread_([this] { Run(); }) {}
+        : source_(source), puller_(source, format, os::SyncClock::now()) {
+        source_.SetPlayStartListener(this);
+        thread_ = std::thread([this] { Run(); });
+    }
     ~WallClockSink() override {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -67,23 +82,44 @@ public:
         }
         wake_.notify_all();
         thread_.join();
+        source_.SetPlayStartListener(nullptr);
     }
     const char* Name() const override { return "headless sink"; }
+    void OnPlayStarted() override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            started_ = true;
+        }
+        wake_.notify_all();
+    }
 
 private:
     void Run() {
         std::unique_lock<std::mutex> lock(mutex_);
         while (!wake_.wait_for(lock, kWallPeriod, [this] { return stop_; })) {
+            started_ = false;
             lock.unlock();
             puller_.PullUntil(os::SyncClock::now());
+            const bool playing = source_.IsPlaying();
+            lock.lock();
+            if (playing) continue;
+            // Nothing plays: sleep until a buffer starts (a start since the
+            // look above has set started_ already). The time slept went by
+            // in silence; the new buffer is mixed from the next pull on.
+            wake_.wait(lock, [this] { return stop_ || started_; });
+            lock.unlock();
+            puller_.PassSilenceUntil(os::SyncClock::now());
             lock.lock();
         }
     }
 
+    MixSource& source_;
     FramePuller puller_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stop_ = false;
+    // A buffer started since the sink last looked whether one plays.
+    bool started_ = false;
     std::thread thread_;
 };
 

@@ -138,6 +138,16 @@ std::size_t Mixer::PlayingCount() const {
     return playing_.size();
 }
 
+bool Mixer::IsPlaying() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !playing_.empty();
+}
+
+void Mixer::SetPlayStartListener(PlayStartListener* listener) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    playStartListener_ = listener;
+}
+
 void Mixer::Render(std::span<std::int16_t> out) {
     FiredList fired;
     {

@@ -27,6 +27,8 @@ public:
     WaveFormat OutputFormat() const;
 
     void Render(std::span<std::int16_t> out) override;
+    bool IsPlaying() const override;
+    void SetPlayStartListener(PlayStartListener* listener) override;
 
     // The number of buffers playing now.
     std::size_t PlayingCount() const;
@@ -47,6 +49,8 @@ private:
     WaveFormat format_ = kEnginePrimaryFormat;
     // Playing buffers' states, guarded by mutex_.
     std::vector<Buffer::State*> playing_;
+    // Told when playing_ gains its first buffer; guarded by mutex_.
+    PlayStartListener* playStartListener_ = nullptr;
     // Scratch of Render, guarded by mutex_.
     std::vector<float> accumulator_;
 };

@@ -186,31 +186,47 @@ void DecompressDxt(gpu::Format format, const uint8_t* blocks, uint32_t width, ui
     gpu::detail::DecodeBlockImage(format, blocks, size_t((width + 3) / 4) * 16, int(width), int(height), out);
 }
 
-uint32_t ConvertFromArgb(gpu::Format format, uint32_t argb) {
+namespace {
+// One pixel in a format known when compiled, so that a row's loop has no
+// switch a pixel.
+template<gpu::Format F>
+uint32_t PixelFromArgb(uint32_t argb) {
     const uint32_t a = ChA(argb), r = ChR(argb), g = ChG(argb), b = ChB(argb);
-    switch (format) {
-    case gpu::Format::A8R8G8B8: return argb;
-    case gpu::Format::X8R8G8B8: return argb | 0xFF000000u;
-    case gpu::Format::R8G8B8: return argb & 0x00FFFFFFu;
-    case gpu::Format::A4R4G4B4:
+    if constexpr (F == gpu::Format::A8R8G8B8) return argb;
+    if constexpr (F == gpu::Format::X8R8G8B8) return argb | 0xFF000000u;
+    if constexpr (F == gpu::Format::R8G8B8) return argb & 0x00FFFFFFu;
+    if constexpr (F == gpu::Format::A4R4G4B4)
         return (Narrow(a, 15) << 12) | (Narrow(r, 15) << 8) | (Narrow(g, 15) << 4) | Narrow(b, 15);
-    case gpu::Format::A1R5G5B5:
+    if constexpr (F == gpu::Format::A1R5G5B5)
         return (a >= 128 ? 0x8000u : 0u) | (Narrow(r, 31) << 10) | (Narrow(g, 31) << 5) | Narrow(b, 31);
-    case gpu::Format::X1R5G5B5: return 0x8000u | (Narrow(r, 31) << 10) | (Narrow(g, 31) << 5) | Narrow(b, 31);
-    case gpu::Format::R5G6B5: return ArgbToRgb565(argb);
-    default: return 0;
-    }
+    if constexpr (F == gpu::Format::X1R5G5B5)
+        return 0x8000u | (Narrow(r, 31) << 10) | (Narrow(g, 31) << 5) | Narrow(b, 31);
+    if constexpr (F == gpu::Format::R5G6B5) return ArgbToRgb565(argb);
+    return 0;
 }
 
-namespace {
+// A row of pixels, each stored in `Bytes` bytes, lowest byte first.
 template<gpu::Format F, size_t Bytes>
 void ConvertRow(const uint32_t* argb, size_t n, uint8_t* out) {
     for (size_t i = 0; i < n; ++i) {
-        const uint32_t v = ConvertFromArgb(F, argb[i]);
+        const uint32_t v = PixelFromArgb<F>(argb[i]);
         for (size_t k = 0; k < Bytes; ++k) out[i * Bytes + k] = uint8_t(v >> (8 * k));
     }
 }
 } // namespace
+
+uint32_t ConvertFromArgb(gpu::Format format, uint32_t argb) {
+    switch (format) {
+    case gpu::Format::A8R8G8B8: return PixelFromArgb<gpu::Format::A8R8G8B8>(argb);
+    case gpu::Format::X8R8G8B8: return PixelFromArgb<gpu::Format::X8R8G8B8>(argb);
+    case gpu::Format::R8G8B8: return PixelFromArgb<gpu::Format::R8G8B8>(argb);
+    case gpu::Format::A4R4G4B4: return PixelFromArgb<gpu::Format::A4R4G4B4>(argb);
+    case gpu::Format::A1R5G5B5: return PixelFromArgb<gpu::Format::A1R5G5B5>(argb);
+    case gpu::Format::X1R5G5B5: return PixelFromArgb<gpu::Format::X1R5G5B5>(argb);
+    case gpu::Format::R5G6B5: return PixelFromArgb<gpu::Format::R5G6B5>(argb);
+    default: return 0;
+    }
+}
 
 void ConvertRowFromArgb(gpu::Format format, const uint32_t* argb, size_t n, uint8_t* out) {
     switch (format) {

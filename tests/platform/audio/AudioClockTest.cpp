@@ -12,6 +12,8 @@
 #include "support/ThreadedSuites.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 KV_THREADED_SUITE(AudioClockTest);
 
@@ -113,6 +115,54 @@ TEST_F(AudioClockTest, TheHeadlessSinkWritesWhatItMixedAsAWavFile) {
     std::vector<std::int16_t> expected = {1000, -1000, 2000, -2000, 3000};
     expected.resize(22, 0);
     EXPECT_EQ(mixed, expected);
+}
+
+// On the steady clock the sink sleeps while nothing plays: a buffer played
+// after a silent spell is still mixed to its end (its notification set), and
+// the capture holds the silent time too, as long as the device was open.
+TEST_F(AudioClockTest, TheSteadyClockSinkWakesForABufferAndKeepsTheSilenceInItsCapture) {
+    audio::UseSteadyClock();
+    kvtest::TempFolder folder;
+    const std::string path = folder.File("steady.wav");
+    audio::SetWavCapturePath(path);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration open{};
+    {
+        std::shared_ptr<audio::Device> device;
+        ASSERT_EQ(audio::Device::Create(device), audio::kOk);
+        const Clock::time_point opened = Clock::now();
+        const std::vector<std::int16_t> samples(441, 1234); // 20 ms
+        const std::vector<std::uint8_t> bytes = kvtest::SampleBytes(samples);
+        audio::BufferDesc desc;
+        desc.bytes = static_cast<std::uint32_t>(bytes.size());
+        desc.format = &kvtest::kMono16;
+        desc.flags = audio::kBufferCtrlPositionNotify;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            std::shared_ptr<audio::Buffer> buffer;
+            ASSERT_EQ(device->CreateBuffer(desc, buffer), audio::kOk);
+            kvtest::Fill(*buffer, bytes);
+            os::Handle ended = os::Event::Create(true, false);
+            std::unique_ptr<audio::BufferNotify> notify;
+            ASSERT_EQ(buffer->QueryNotify(notify), audio::kOk);
+            const audio::NotifyPosition at[] = {{audio::kNotifyAtStop, ended.Duplicate()}};
+            ASSERT_EQ(notify->SetNotificationPositions(at), audio::kOk);
+            std::this_thread::sleep_for(std::chrono::milliseconds(60)); // nothing plays
+            ASSERT_EQ(buffer->Play(0, 0), audio::kOk);
+            EXPECT_EQ(os::WaitOne(ended, 5000), 0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        open = Clock::now() - opened;
+    }
+    audio::SetWavCapturePath("");
+    const kvtest::Bytes file = kvtest::ReadFileBytes(path);
+    ASSERT_GE(file.size(), audio::kWavHeaderBytes);
+    const std::size_t frames = (file.size() - audio::kWavHeaderBytes) / 2;
+    EXPECT_GE(frames, std::size_t(std::chrono::duration<double>(open).count() * 22050.0));
+    std::size_t sounding = 0;
+    for (std::size_t i = audio::kWavHeaderBytes; i + 1 < file.size(); i += 2)
+        if (file[i] == (1234 & 0xFF) && file[i + 1] == (1234 >> 8)) ++sounding;
+    EXPECT_EQ(sounding, 2u * 441u);
 }
 
 TEST_F(AudioClockTest, TheWavCaptureFollowsTheOutputFormatUntilItHoldsSamples) {

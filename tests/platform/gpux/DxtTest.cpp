@@ -170,6 +170,30 @@ TEST(PixelConversion, ConvertsBothWaysWithRoundingAndReplication) {
     }
 }
 
+// A row converted at once holds every pixel as ConvertFromArgb gives it,
+// lowest byte first, in the format's bytes a pixel.
+TEST(PixelConversion, ARowHoldsEachPixelAsItsOwnConversion) {
+    const struct {
+        Format format;
+        size_t bytes;
+    } formats[] = {{Format::A8R8G8B8, 4}, {Format::X8R8G8B8, 4}, {Format::R8G8B8, 3}, {Format::A4R4G4B4, 2},
+        {Format::A1R5G5B5, 2}, {Format::X1R5G5B5, 2}, {Format::R5G6B5, 2}};
+    std::vector<uint32_t> row(257);
+    uint32_t x = 0x12345678u;
+    for (uint32_t& p : row) p = x = x * 1664525u + 1013904223u;
+    for (const auto& f : formats) {
+        SCOPED_TRACE(uint32_t(f.format));
+        std::vector<uint8_t> out(row.size() * f.bytes + 1, 0xCD);
+        gpux::ConvertRowFromArgb(f.format, row.data(), row.size(), out.data());
+        for (size_t i = 0; i < row.size(); ++i) {
+            uint32_t stored = 0;
+            for (size_t k = 0; k < f.bytes; ++k) stored |= uint32_t(out[i * f.bytes + k]) << (8 * k);
+            ASSERT_EQ(stored, gpux::ConvertFromArgb(f.format, row[i])) << i;
+        }
+        EXPECT_EQ(out.back(), 0xCD); // nothing past the row
+    }
+}
+
 TEST(PixelConversion, ReadingIgnoresUnusedBits) {
     EXPECT_EQ(gpux::ConvertToArgb(Format::X1R5G5B5, 0x0886), 0xFF102131u);
     EXPECT_EQ(gpux::ConvertToArgb(Format::X8R8G8B8, 0x00ABCDEF), 0xFFABCDEFu);
