@@ -107,8 +107,11 @@ TEST_F(PaletteGameTest, TheLandFollowsTheSeasonIntoWinter) {
 
 TEST_F(PaletteGameTest, TheLightFollowsTheClock) {
     // Fine weather held: the weather left by an earlier game would fade the
-    // light toward its own colours.
+    // light toward its own colours. The state took the weather the program
+    // started with (drawn from the clock's seed), so it starts again under
+    // the held one.
     palettetest::ScopedWeather fine;
+    ASSERT_EQ(SingletonTable.paletteState->Init(), 1);
     StartAt(7, 10, 16);
     const CPaletteState& state = *SingletonTable.paletteState;
     for (int step = 0; step < 8; ++step) {
