@@ -3,6 +3,7 @@
 #include "transport/TrainFleet.h"
 #include "ui/CommandDispatch.h"
 #include "ui/ListRows.h"
+#include "ui/MenuCommands.h"
 #include "ui/WindowOpen.h"
 #include "ui/contents/GuideOverlay.h"
 #include "ui/contents/WindowContents.h"
