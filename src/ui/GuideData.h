@@ -4,7 +4,7 @@
 // (GetGuideText, text/LanguageText.h) while the window's guide is shown.
 // The table starts empty (no markers); the game reads the file and never
 // writes it.
-#include "save/SaveSections.h"
+#include "core/WindowIds.h"
 #include "text/TextTables.h"
 
 #include <array>

@@ -6,7 +6,6 @@
 // Shift+Tab moves between the city and the company field.
 //
 // Main thread, inside the window layer's frame.
-#include "app/MainFrame.h"
 #include "ui/TextEntrySet.h"
 #include "ui/windows/StationWindow.h"
 

@@ -5,7 +5,7 @@
 // mode's normal form, and reports how it was left (Enter, Tab, Shift+Tab,
 // Esc, or an accept from outside) through a callback; the caller then takes
 // the text with GetWindowTextLimited.
-#include "app/MainFrame.h"
+#include "gfx/FontDescription.h"
 #include "platform/shell/EditControl.h"
 
 #include <cstdint>
