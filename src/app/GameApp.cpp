@@ -58,6 +58,15 @@ public:
         return g_app && g_app->mainFrame ? g_app->mainFrame->GetWindow() : nullptr;
     }
     bool InSizeMove() const override { return g_app && g_app->mainFrame && g_app->mainFrame->inSizeMove; }
+    void SetFullScreen(bool on) override {
+        if (CMainFrame* frame = MainFrame()) frame->SetFullScreen(on);
+    }
+    void SetFramed(bool framed) override {
+        if (CMainFrame* frame = MainFrame()) frame->SetFramed(framed);
+    }
+    void SetTopmost(bool on) override {
+        if (CMainFrame* frame = MainFrame()) frame->SetTopmost(on);
+    }
     std::optional<int> CaptureHoldBeforePaint() const override {
         if (g_app && g_app->mainFrame && g_app->mainFrame->inPaint) return g_app->mainFrame->savedCaptureHold;
         return std::nullopt;
@@ -65,6 +74,9 @@ public:
     int LoadLanguageModule(const std::string& modulePath) override {
         return g_app ? g_app->LoadLanguageDll(modulePath) : 0;
     }
+
+private:
+    static CMainFrame* MainFrame() { return g_app ? g_app->mainFrame : nullptr; }
 };
 GameProgramHost g_programHost;
 

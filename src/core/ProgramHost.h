@@ -1,7 +1,8 @@
 #pragma once
 // What the floors below the program ask of it without depending on it: the
 // settings folder, the main window, whether the player is moving or sizing
-// it, the clock hold a paint frame put aside, and the language module. The
+// it, how it is presented, the clock hold a paint frame put aside, and the
+// language module. The
 // program puts its own answer here while it lives (app/GameApp.cpp); without
 // one (tools, most tests) there is no program to ask.
 #include <optional>
@@ -22,6 +23,11 @@ public:
     virtual shell::Window* MainWindow() const = 0;
     // True while the player moves or sizes the main window.
     virtual bool InSizeMove() const = 0;
+    // The main window's presentation: full screen, with or without its
+    // frame, above every other window. Nothing before the window is made.
+    virtual void SetFullScreen(bool on) = 0;
+    virtual void SetFramed(bool framed) = 0;
+    virtual void SetTopmost(bool on) = 0;
     // While a paint frame holds the clock for itself: the capture hold that
     // stood before it; otherwise none.
     virtual std::optional<int> CaptureHoldBeforePaint() const = 0;

@@ -1,9 +1,8 @@
 #include "ui/ApplyOptions.h"
 
-#include "app/GameApp.h"
-#include "app/MainFrame.h"
 #include "core/GamePaths.h"
 #include "core/OptionTable.h"
+#include "core/ProgramHost.h"
 #include "core/SingletonTable.h"
 #include "gfx/PaletteSet.h"
 #include "gfx/PaletteState.h"
@@ -73,16 +72,15 @@ void ApplyMapViewLevels(CMapView& view) {
 }
 
 void ApplyMainFrame() {
-    CGameApp* app = GetGameApp();
-    CMainFrame* frame = app ? app->mainFrame : nullptr;
-    if (!frame) return;
+    ProgramHost* program = GetProgramHost();
+    if (!program) return;
     if (OptionValue(OptionId::FullScreen) != 0) {
-        frame->SetFullScreen(true);
+        program->SetFullScreen(true);
         return;
     }
-    frame->SetFullScreen(false);
-    frame->SetFramed(OptionValue(OptionId::FramedWindow) != 0);
-    frame->SetTopmost(OptionValue(OptionId::AlwaysOnTop) != 0);
+    program->SetFullScreen(false);
+    program->SetFramed(OptionValue(OptionId::FramedWindow) != 0);
+    program->SetTopmost(OptionValue(OptionId::AlwaysOnTop) != 0);
 }
 
 void ApplyPalettes() {

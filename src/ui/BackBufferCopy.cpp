@@ -1,10 +1,10 @@
 #include "ui/BackBufferCopy.h"
 
-#include "app/GameApp.h"
-#include "app/MainFrame.h"
 #include "core/LifecycleTrace.h"
+#include "core/ProgramHost.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
+#include "platform/shell/Window.h"
 
 #include <algorithm>
 #include <new>
@@ -60,8 +60,8 @@ int CBackBufferCopy::GetBackBufferSize(CopySize& size) const {
 }
 
 int CBackBufferCopy::GetMainClientSize(CopySize& size) const {
-    const CGameApp* app = GetGameApp();
-    if (const shell::Window* window = app && app->mainFrame ? app->mainFrame->GetWindow() : nullptr) {
+    const ProgramHost* program = GetProgramHost();
+    if (const shell::Window* window = program ? program->MainWindow() : nullptr) {
         const shell::Rect client = window->GetClientRect();
         size = {client.Width(), client.Height()};
         return 1;

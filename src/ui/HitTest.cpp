@@ -1,10 +1,9 @@
 #include "ui/HitTest.h"
 
-#include "app/GameApp.h"
 #include "app/GameState.h"
-#include "app/MainFrame.h"
 #include "core/GameInfo.h"
 #include "core/OptionTable.h"
+#include "core/ProgramHost.h"
 #include "core/SingletonTable.h"
 #include "gfx/InputDevices.h"
 #include "mapview/MapView.h"
@@ -498,8 +497,8 @@ void Release(CWindowLayer* layer, int c, int& result) {
 int UpdatePointerState() {
     PointerStateRecord& p = PointerState;
     const CInputDevices* input = SingletonTable.inputDevices;
-    const CGameApp* app = GetGameApp();
-    const bool sizing = app && app->mainFrame && app->mainFrame->inSizeMove != 0;
+    const ProgramHost* program = GetProgramHost();
+    const bool sizing = program && program->InSizeMove();
     if (input) {
         p.x = input->cursorScreen.x;
         p.y = input->cursorScreen.y;

@@ -1,8 +1,7 @@
 #include "ui/MenuCommands.h"
 
-#include "app/GameApp.h"
-#include "app/MainFrame.h"
 #include "core/OptionTable.h"
+#include "core/ProgramHost.h"
 #include "core/SingletonTable.h"
 #include "platform/shell/Window.h"
 #include "save/NewGameList.h"
@@ -88,9 +87,9 @@ bool MayLeaveGame(int (CSaveLoad::*offerSave)()) {
 
 // Posts the main window's close request: the main frame asks the player.
 void PostCloseRequest() {
-    const CGameApp* app = GetGameApp();
-    if (!app || !app->mainFrame) return;
-    if (shell::Window* window = app->mainFrame->GetWindow()) window->PostSystemCommand(shell::SystemCommand::Close);
+    const ProgramHost* program = GetProgramHost();
+    if (shell::Window* window = program ? program->MainWindow() : nullptr)
+        window->PostSystemCommand(shell::SystemCommand::Close);
 }
 
 void GameMenuCommand(CWindowLayer* layer, int id) {
