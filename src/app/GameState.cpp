@@ -261,6 +261,11 @@ void CGameState::RotateViewRight() {
     AfterRotation(viewRotation);
 }
 
+int CGameState::ReadMemoryStatus(MemoryStatus* status) const {
+    const CSystemInfo* info = SingletonTable.systemInfo;
+    return info ? info->GetMemoryStatus(status) : 0;
+}
+
 void CGameState::DrawSystemInfo(int x, int y) {
     CTextRenderer* renderer = ReadyRenderer();
     if (!renderer) return;
@@ -422,6 +427,8 @@ void Scroll(int dx, int dy) {
 }
 
 } // namespace
+
+void CGameState::ScrollMapView(int dx, int dy) { Scroll(dx, dy); }
 
 void ScrollMapViewXDecYInc(int n) { Scroll(-n, n); }
 void ScrollMapViewXDecYDec(int n) { Scroll(-n, -n); }

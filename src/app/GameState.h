@@ -68,19 +68,20 @@ public:
     CIdleTitle idleTitle;
 
     // Draws the loading screen when it exists.
-    void DrawLoadingScreen(int flag);
+    void DrawLoadingScreen(int flag) override;
     // Clamps the zoom into the range the options allow and returns it.
-    float ClampZoom();
+    float ClampZoom() override;
     void ApplyZoom();
     void SetZoom(float value) override;
-    void RotateViewLeft();
-    void RotateViewRight();
+    void RotateViewLeft() override;
+    void RotateViewRight() override;
     // The two system-information panels of the loading screen.
     void DrawSystemInfo(int x, int y) override;
     void DrawGeneralSystemInfo(int x, int y) override;
 
     // What the drawing code reads of the state.
     Screen ShownScreen() const override;
+    int FrameState() const override { return state; }
     bool MapViewShown() const override { return mapViewOff == 0; }
     void ShowMapView(bool shown) override { mapViewOff = shown ? 0 : 1; }
     bool CanDrawMapView() const override;
@@ -88,9 +89,14 @@ public:
     bool Loading() const override { return state < kStateTitle; }
     bool ResetUnderWay() const override { return resetUnderWay != 0; }
     int ViewRotation() const override { return viewRotation; }
+    void RestoreViewRotation(int rotation) override { viewRotation = rotation; }
     float Zoom() const override { return zoom; }
     void RestoreZoom(float value, bool apply) override;
+    void ScrollMapView(int dx, int dy) override;
+    std::string_view ProductName() const override { return productName; }
+    std::string_view VersionText() const override { return versionText; }
     std::string_view DisplayMemoryText() const override { return systemInfo.displayMemory; }
+    int ReadMemoryStatus(MemoryStatus* status) const override;
 
     // Routines the window layer will use.
     void ZoomOutStep();

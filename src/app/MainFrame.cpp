@@ -2,6 +2,7 @@
 
 #include "app/GameApp.h"
 #include "app/GameState.h"
+#include "core/GameStateView.h"
 #include "save/SaveLoad.h"
 #include "core/SettingsFile.h"
 #include "core/SingletonTable.h"

@@ -11,6 +11,7 @@
 // or zero.
 #include "app/DxDiagReader.h"
 #include "app/GameState.h"
+#include "core/MemoryStatus.h"
 #include "platform/sysinfo/NetworkInterfaces.h"
 
 #include <array>
@@ -48,26 +49,6 @@ extern std::array<uint8_t, kCapabilityCount> CapabilityFlags;
 // and minor version bytes.
 constexpr uint32_t PixelShaderToken(uint32_t major, uint32_t minor) { return 0xFFFF0000u | (major << 8) | minor; }
 constexpr uint32_t VertexShaderToken(uint32_t major, uint32_t minor) { return 0xFFFE0000u | (major << 8) | minor; }
-
-// --- memory ------------------------------------------------------------------
-
-// Memory figures in bytes. The page file is the swap space. The figures are
-// 64-bit: machines have more than 4 GB, and a 32-bit figure would wrap.
-struct MemoryStatus {
-    enum Index : int {
-        kPageFileInUse = 0, // total - available swap
-        kWorkingSet = 1,    // this process's resident memory (else a copy of 0)
-        kAvailPhysical = 2,
-        kTotalPhysical = 3,
-        kAvailPageFile = 4,
-        kTotalPageFile = 5,
-        kAvailTotal = 6, // available physical + available swap
-        kTotalTotal = 7, // total physical + total swap
-        kAvailTextureMemory = 8,
-    };
-    std::array<uint64_t, 9> values{};
-    uint64_t operator[](int i) const { return values[std::size_t(i)]; }
-};
 
 // --- network adapters ------------------------------------------------------------
 

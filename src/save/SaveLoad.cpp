@@ -1041,11 +1041,6 @@ int CSaveLoad::SaveToPath(std::string_view path, int reportFailure) {
     return Report(1);
 }
 
-bool IsGameInProgress() {
-    const GameStateView* state = CurrentGameState();
-    return state && state->ShownScreen() == GameStateView::Screen::Game && GameInfo.gameRunning;
-}
-
 int LoadGameFile(std::string_view path) {
     CSaveLoad* saveLoad = HeldSaveLoad();
     return saveLoad ? saveLoad->LoadFile(path, 0) : 0;

@@ -195,9 +195,6 @@ bool IsSaveTempName(std::string_view name);
 // remembered folder) and before every save (the target's folder).
 int RemoveStaleSaveTempFiles(std::string_view folder);
 
-// Whether a game is open and running (not the title, not loading).
-[[nodiscard]] bool IsGameInProgress();
-
 // LoadFile without a failure box (new-game files).
 [[nodiscard]] int LoadGameFile(std::string_view path);
 

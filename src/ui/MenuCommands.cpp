@@ -1,5 +1,6 @@
 #include "ui/MenuCommands.h"
 
+#include "core/GameStateView.h"
 #include "core/OptionTable.h"
 #include "core/ProgramHost.h"
 #include "core/SingletonTable.h"
