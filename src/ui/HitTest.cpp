@@ -1,7 +1,7 @@
 #include "ui/HitTest.h"
 
-#include "app/GameState.h"
 #include "core/GameInfo.h"
+#include "core/GameStateView.h"
 #include "core/OptionTable.h"
 #include "core/ProgramHost.h"
 #include "core/SingletonTable.h"
@@ -369,7 +369,7 @@ void DragMap() {
     const bool wasActive = DragState.dragActive != 0;
     if (!DragRuns()) return;
     CMapView* view = SingletonTable.mapView;
-    CGameState* game = SingletonTable.gameState;
+    const GameStateView* game = CurrentGameState();
     if (!wasActive && FollowTrain != 0 && (IsWindowOpen(WindowBuildPalette) == 0) &&
         IsWindowOpen(WindowStructurePalette) == 0 && IsWindowOpen(WindowFinance) == 0 && FollowedTrainOnTrack()) {
         // The camera follows a train: the map cannot be dragged away.
@@ -377,7 +377,7 @@ void DragMap() {
         DragState.capturedControl = 1;
         return;
     }
-    if (!view || (game && game->state == kWorkingStateNoDrag)) return;
+    if (!view || (game && game->FrameState() == kWorkingStateNoDrag)) return;
     MapViewRecord& r = *view->activeView;
     const int maxX = std::max(0, r.mapWidth - r.viewport.width + 1);
     const int maxY = std::max(0, r.mapHeight - r.viewport.height + 1);
@@ -413,9 +413,9 @@ void DragMinimap() {
     if (dx == 0 && dy == 0) return;
     const int px = std::clamp(DragState.startX + dx, 0, kMinimapPixels - 1);
     const int py = std::clamp(DragState.startY + dy, 0, kMinimapPixels - 1);
-    const CGameState* game = SingletonTable.gameState;
+    const GameStateView* game = CurrentGameState();
     int wx = 0, wy = 0;
-    MinimapPixelToWorldCell(game ? game->viewRotation : 0, px, py, wx, wy);
+    MinimapPixelToWorldCell(game ? game->ViewRotation() : 0, px, py, wx, wy);
     if (CMapView* view = SingletonTable.mapView) view->CentreOnWorldCell(wx, wy, -1);
 }
 

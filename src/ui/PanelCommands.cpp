@@ -1,6 +1,6 @@
 #include "ui/PanelCommands.h"
 
-#include "app/GameState.h"
+#include "core/GameStateView.h"
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
 #include "mapview/MapView.h"
@@ -78,10 +78,14 @@ constexpr int kCalendarFirstCell = 310;
 constexpr int kCalendarLastCell = kCalendarFirstCell + kMonthGridCells - 1;
 constexpr int kCalendarMarkKind = 0;
 
-// The zoom panel's scroll buttons 284 to 291, in order.
-using ScrollCommand = void (*)(int);
-constexpr std::array<ScrollCommand, 8> kScrollCommands = {ScrollMapViewYDec, ScrollMapViewYInc, ScrollMapViewXDec,
-    ScrollMapViewXInc, ScrollMapViewXDecYDec, ScrollMapViewXDecYInc, ScrollMapViewXIncYDec, ScrollMapViewXIncYInc};
+// The zoom panel's scroll buttons 284 to 291, in order: the way each moves
+// the view (screen x and y).
+struct ScrollDirection {
+    int x;
+    int y;
+};
+constexpr std::array<ScrollDirection, 8> kScrollDirections = {
+    {{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1}}};
 
 // +1 for a wheel turn up (away from the player), -1 for down.
 int WheelUp() { return PointerState.wheelKey == kWheelForward ? 1 : -1; }
@@ -123,7 +127,7 @@ void StepZoom(int e) {
 }
 
 void RotateView(bool right) {
-    CGameState* game = SingletonTable.gameState;
+    GameStateView* game = CurrentGameState();
     if (!game) return;
     if (right)
         game->RotateViewRight();
@@ -194,7 +198,8 @@ void CalendarNextMonth() {
 void PanelGlobalCommands(CWindowLayer*, int& id) {
     if (id >= kZoomFirstScroll && id <= kZoomLastScroll) {
         const int n = ShortcutLastTest == 1 ? kPanelScrollByKey : kPanelScrollByClick;
-        kScrollCommands[std::size_t(id - kZoomFirstScroll)](n);
+        const ScrollDirection way = kScrollDirections[std::size_t(id - kZoomFirstScroll)];
+        if (GameStateView* game = CurrentGameState()) game->ScrollMapView(way.x * n, way.y * n);
         return;
     }
     switch (id) {

@@ -2,8 +2,8 @@
 #include "core/SoundWaves.h"
 #include "sim/GameSpeed.h"
 
-#include "app/GameState.h"
 #include "core/GameInfo.h"
+#include "core/GameStateView.h"
 #include "core/GamePaths.h"
 #include "core/LifecycleTrace.h"
 #include "core/OptionTable.h"
@@ -139,12 +139,12 @@ int InitWindowLayer(CWindowLayer*) {
     SetDefaultCalendar();
     ZoomStep() = kStartZoomStep;
     ZoomFactor = ZoomForStep(kStartZoomStep);
-    if (CGameState* gs = SingletonTable.gameState) {
-        gs->zoom = ZoomFactor;
+    if (GameStateView* gs = CurrentGameState()) {
+        gs->RestoreZoom(ZoomFactor, false);
         (void)gs->ClampZoom();
         // The rotation a session start gives the view: this world's until a
         // loaded game brings its own.
-        ViewRotationCopy = gs->viewRotation;
+        ViewRotationCopy = gs->ViewRotation();
     }
     UiControlTable[kControlMapWindowZoom].y = kStartMapWindowZoom;
     RegisterWindowCommands();
@@ -217,7 +217,7 @@ void LayOutFrame() {
     for (int id : kClientSurfaceControls) PlaceControl(id, 0, 0, ClientArea.width, ClientArea.height);
     ClientScreenRect = GetWindowLayerNeighbours().ClientScreenRect(ClientArea.width, ClientArea.height);
     PlaceControl(kControlScreenBody, kOffClientX, kOffClientY, kOffClientWidth, kOffClientHeight);
-    if (const CGameState* gs = SingletonTable.gameState) ViewRotationCopy = gs->viewRotation;
+    if (const GameStateView* gs = CurrentGameState()) ViewRotationCopy = gs->ViewRotation();
 }
 
 // Step 2: the main bar's key shows the bar, and in a game hides it.
@@ -225,7 +225,7 @@ void HandleMainBarKey(CWindowLayer* layer) {
     if (TextEntryOwner != 0 || PollShortcutKeys(kShortcutMainBar) == 0 || AnyCaptureDialogOpen()) return;
     if (!IsWindowOpen(WindowMainBar)) {
         OpenWindow(layer, WindowMainBar, 1);
-    } else if (const CGameState* gs = SingletonTable.gameState; gs && gs->state == kStateGame) {
+    } else if (const GameStateView* gs = CurrentGameState(); gs && gs->ShownScreen() == GameStateView::Screen::Game) {
         OpenWindow(layer, WindowMainBar, 0);
     } else {
         return;
@@ -645,15 +645,15 @@ void RebuildStationDevelopment() {
 void ResetSessionCamera() {
     ZoomStep() = kZoomStepDefault;
     ZoomFactor = ZoomForStep(kZoomStepDefault);
-    CGameState* gs = SingletonTable.gameState;
+    GameStateView* gs = CurrentGameState();
     if (!gs) return;
-    gs->zoom = ZoomFactor;
+    gs->RestoreZoom(ZoomFactor, false);
     const float zoom = gs->ClampZoom();
     if (CMapView* view = SingletonTable.mapView) {
         view->SetZoom(zoom);
         view->SetDirection(ViewRotationCopy);
     }
-    gs->viewRotation = ViewRotationCopy;
+    gs->RestoreViewRotation(ViewRotationCopy);
 }
 void RestoreSavedViewCentre() { SetMapViewCentre(SavedViewCentre.x, SavedViewCentre.y); }
 // The tallies of the map just loaded at once: a sweep step alone would leave

@@ -1,6 +1,6 @@
 #include "ui/ZoomSteps.h"
 
-#include "app/GameState.h"
+#include "core/GameStateView.h"
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
 #include "mapview/MapView.h"
@@ -105,9 +105,9 @@ namespace {
 bool TakeZoomStep() {
     ClampZoomSlider();
     ZoomFactor = ZoomForStep(ZoomStep());
-    CGameState* gs = SingletonTable.gameState;
+    GameStateView* gs = CurrentGameState();
     if (!gs) return false;
-    gs->zoom = ZoomFactor;
+    gs->RestoreZoom(ZoomFactor, false);
     (void)gs->ClampZoom();
     return true;
 }
@@ -116,7 +116,7 @@ bool TakeZoomStep() {
 
 void ApplyZoomStep() {
     if (!TakeZoomStep()) return;
-    if (CMapView* view = SingletonTable.mapView) view->SetZoom(SingletonTable.gameState->zoom);
+    if (CMapView* view = SingletonTable.mapView) view->SetZoom(CurrentGameState()->Zoom());
 }
 
 void SetZoomStep(int step) {

@@ -1,9 +1,8 @@
 #include "ui/contents/GameMenu.h"
 
-#include "app/GameState.h"
 #include "core/GameInfo.h"
+#include "core/GameStateView.h"
 #include "core/OptionTable.h"
-#include "core/SingletonTable.h"
 #include "ui/ControlTable.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
@@ -64,8 +63,8 @@ void DrawGameMenu(int, int, int alpha) {
     for (int id : kMenuFrameControls) DrawControl(id, a);
 
     const bool running = GameInfo.gameRunning != 0;
-    const CGameState* gs = SingletonTable.gameState;
-    const int state = gs ? gs->state : 0;
+    const GameStateView* gs = CurrentGameState();
+    const int state = gs ? gs->FrameState() : 0;
     const bool option87 = OptionValue(OptionId::GameMenuEntries) != 0;
     UiControlTable[kFirstEntry].label =
         std::int8_t(running && state == kSpecialState ? kEndGameCaption : kNewGameCaption);

@@ -1,9 +1,8 @@
 #include "ui/contents/MainBar.h"
 
-#include "app/GameState.h"
 #include "core/GameInfo.h"
+#include "core/GameStateView.h"
 #include "core/OptionTable.h"
-#include "core/SingletonTable.h"
 #include "platform/os/LocalTime.h"
 #include "sim/Calendar.h"
 #include "sim/CompanyAccounts.h"
@@ -222,7 +221,7 @@ void DrawScreenWindow(int, int, int alpha) {
     DrawControl(kControlScreenSurface, alpha);
     if (GameInfo.gameRunning == 0) {
         if (PlayState.suspended == 0)
-            if (CGameState* gs = SingletonTable.gameState) gs->DrawLoadingScreen(0);
+            if (GameStateView* gs = CurrentGameState()) gs->DrawLoadingScreen(0);
         return;
     }
     DrawModeFrame();

@@ -1,6 +1,6 @@
 #include "ui/contents/PerformancePanel.h"
 
-#include "core/SingletonTable.h"
+#include "core/GameStateView.h"
 #include "sim/GameClock.h"
 #include "text/LanguageText.h"
 #include "ui/ControlTable.h"
@@ -69,7 +69,7 @@ static void Draw(int x, int y, int alpha) {
     DrawLineScreen(kBlack, alpha * 4 / 10, x + 234, y + 2, x + 234, y + 16);
 
     MemoryStatus status;
-    if (const CSystemInfo* info = SingletonTable.systemInfo) (void)info->GetMemoryStatus(&status);
+    if (const GameStateView* game = CurrentGameState()) (void)game->ReadMemoryStatus(&status);
     const std::array<std::string, kPerformanceRows> values = PerformanceValueTexts(PlayState.realFrameMs, status);
     for (int row = 0; row < kPerformanceRows; ++row) {
         const int top = y + kLabelTops[std::size_t(row)];

@@ -4,7 +4,7 @@
 // language's labels.
 //
 // Main thread only, inside the frame's scene.
-#include "app/SystemInfo.h"
+#include "core/MemoryStatus.h"
 
 #include <array>
 #include <cstdint>

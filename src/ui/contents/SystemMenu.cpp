@@ -1,8 +1,7 @@
 #include "ui/contents/SystemMenu.h"
 
-#include "app/GameState.h"
 #include "core/GameInfo.h"
-#include "core/SingletonTable.h"
+#include "core/GameStateView.h"
 #include "sim/CompanyAccounts.h"
 #include "text/LanguageText.h"
 #include "ui/ControlTable.h"
@@ -110,10 +109,10 @@ static void DrawMenu(int x, int y, int alpha) {
     DrawControlOffset(kLogo, kLogoX - logo.x, kLogoY - logo.y, a);
 
     std::u16string text;
-    if (const CGameState* gs = SingletonTable.gameState) {
-        for (char ch : gs->productName) text.push_back(char16_t(static_cast<unsigned char>(ch)));
+    if (const GameStateView* gs = CurrentGameState()) {
+        for (char ch : gs->ProductName()) text.push_back(char16_t(static_cast<unsigned char>(ch)));
         text.push_back(u' ');
-        for (char ch : gs->versionText) text.push_back(char16_t(static_cast<unsigned char>(ch)));
+        for (char ch : gs->VersionText()) text.push_back(char16_t(static_cast<unsigned char>(ch)));
     }
     DrawTextAt(FontKindAuto, text, x + kProductX, y + kProductY, AlignCentre, a, kTextColour);
     DrawVeilBehindFront(WindowSystemMenu, alpha);

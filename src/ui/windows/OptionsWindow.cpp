@@ -1,6 +1,6 @@
 #include "ui/windows/OptionsWindow.h"
 
-#include "app/GameState.h"
+#include "core/GameStateView.h"
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
 #include "sim/GameClock.h"
@@ -138,7 +138,7 @@ void OptionRowCommand(CWindowLayer*, int row) {
     case kRowZoomIn:
     case kRowZoomOut:
         if (ToggleRow(row))
-            if (CGameState* game = SingletonTable.gameState) game->ApplyZoom();
+            if (GameStateView* game = CurrentGameState()) game->SetZoom(game->Zoom());
         break;
     case kRowCatalogueReversed:
         if (!ToggleRow(row)) break;
