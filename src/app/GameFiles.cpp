@@ -10,6 +10,7 @@
 #include "save/SaveLoad.h"
 #include "sim/PlayState.h"
 #include "ui/ApplyOptions.h"
+#include "ui/GameFileCommands.h"
 #include "ui/WindowLayer.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
@@ -25,6 +26,43 @@ std::string HeldMessage(const CSaveLoad& controller, std::string_view fallback) 
     const char* text = controller.GetMessages().GetText();
     return text && *text ? std::string(text) : std::string(fallback);
 }
+
+// The windows' game-file commands: the held controller's (0 when it has
+// gone), and the load that starts a session.
+class HeldGameFiles final : public GameFileCommands {
+public:
+    int OfferSaveBeforeNewGame() override {
+        CSaveLoad* controller = HeldController();
+        return controller ? controller->OfferSaveBeforeNewGame() : 0;
+    }
+    int OfferSaveBeforeOpen() override {
+        CSaveLoad* controller = HeldController();
+        return controller ? controller->OfferSaveBeforeOpen() : 0;
+    }
+    int ChooseGameToOpen(std::string* path) override {
+        CSaveLoad* controller = HeldController();
+        return controller ? controller->OnOpen(0, path) : 0;
+    }
+    int CloseGame() override {
+        CSaveLoad* controller = HeldController();
+        return controller ? controller->OnCloseGame() : 0;
+    }
+    int SaveGame() override {
+        CSaveLoad* controller = HeldController();
+        return controller ? controller->OnSave(1, nullptr) : 0;
+    }
+    int LoadAndStartGame(std::string_view path, bool savedGame) override { return ::LoadAndStartGame(path, savedGame); }
+};
+HeldGameFiles g_heldGameFiles;
+
+// The windows reach the commands through the seam (put in before the
+// program starts) while a controller is held.
+struct GameFilesLookup {
+    GameFilesLookup() {
+        SetGameFilesLookup([]() -> GameFileCommands* { return HeldController() ? &g_heldGameFiles : nullptr; });
+    }
+};
+const GameFilesLookup g_gameFilesLookup;
 
 } // namespace
 
