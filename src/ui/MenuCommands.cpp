@@ -5,14 +5,13 @@
 #include "core/ProgramHost.h"
 #include "core/SingletonTable.h"
 #include "platform/shell/Window.h"
-#include "save/NewGameList.h"
-#include "save/SaveLoad.h"
 #include "sound/GameSound.h"
 #include "text/LanguageText.h"
 #include "ui/ApplyOptions.h"
 #include "ui/BackBufferCopy.h"
 #include "ui/ControlTable.h"
 #include "ui/ExternalPages.h"
+#include "ui/GameFileCommands.h"
 #include "ui/HitTest.h"
 #include "ui/ListRows.h"
 #include "ui/WindowLayer.h"
@@ -47,11 +46,6 @@ constexpr std::array<RowWindow, 3> kSystemMenuWindows = {{
     {kSystemMenuPlaylist, WindowPlaylist},
 }};
 
-CSaveLoad* SaveLoad() {
-    SaveLoadHolder* holder = SingletonTable.saveLoad;
-    return holder ? holder->saveLoad : nullptr;
-}
-
 void PlaceAtRow(int w, int row) {
     const UiControlRecord& c = UiControlTable[std::size_t(row)];
     SetWindowPosition(w, c.left + kRowPlacementX, c.bottom + kRowPlacementY);
@@ -79,11 +73,11 @@ void ToggleCaptureWindow(CWindowLayer* layer, int row) {
 
 // Whether the game in progress may be left for another: the player is
 // asked whether to save it first (saved with the game's latest state).
-bool MayLeaveGame(int (CSaveLoad::*offerSave)()) {
-    CSaveLoad* saveLoad = SaveLoad();
-    if (!saveLoad || !IsGameInProgress()) return true;
+bool MayLeaveGame(int (GameFileCommands::*offerSave)()) {
+    GameFileCommands* files = CurrentGameFiles();
+    if (!files || !IsGameInProgress()) return true;
     PrepareGameForSave();
-    return (saveLoad->*offerSave)() != 0;
+    return (files->*offerSave)() != 0;
 }
 
 // Posts the main window's close request: the main frame asks the player.
@@ -105,17 +99,18 @@ void GameMenuCommand(CWindowLayer* layer, int id) {
     case kGameMenuNewGame:
         // The list only opens once the game in progress may be left; the
         // row closes an open list without asking.
-        if (IsWindowOpen(WindowFileList) || MayLeaveGame(&CSaveLoad::OfferSaveBeforeNewGame))
+        if (IsWindowOpen(WindowFileList) || MayLeaveGame(&GameFileCommands::OfferSaveBeforeNewGame))
             ToggleWindowAtRow(layer, WindowFileList, kGameMenuNewGame);
         else
             GameMenuSelection = 0;
         break;
     case kGameMenuOpen: {
-        CSaveLoad* saveLoad = SaveLoad();
+        GameFileCommands* files = CurrentGameFiles();
         // The dialog checks the chosen file; the title window's flow loads
         // it from SavedGameToLoad and starts the session.
-        const int opened =
-            saveLoad && MayLeaveGame(&CSaveLoad::OfferSaveBeforeOpen) ? saveLoad->OnOpen(0, &SavedGameToLoad) : 0;
+        const int opened = files && MayLeaveGame(&GameFileCommands::OfferSaveBeforeOpen)
+            ? files->ChooseGameToOpen(&SavedGameToLoad)
+            : 0;
         if (opened != 0) BeginSessionTransition();
         transitionCloses = opened != 0;
         GameMenuSelection = 0;
@@ -123,8 +118,8 @@ void GameMenuCommand(CWindowLayer* layer, int id) {
     }
     case kGameMenuClose732: {
         PrepareGameForSave();
-        CSaveLoad* saveLoad = SaveLoad();
-        if (saveLoad && saveLoad->OnCloseGame() != 0)
+        GameFileCommands* files = CurrentGameFiles();
+        if (files && files->CloseGame() != 0)
             CloseAllWindows(layer);
         else
             GameMenuSelection = 0;
@@ -133,8 +128,8 @@ void GameMenuCommand(CWindowLayer* layer, int id) {
     case kGameMenuSave: {
         PrepareGameForSave();
         CloseWindowIfOpen(layer, WindowGameMenu);
-        CSaveLoad* saveLoad = SaveLoad();
-        transitionCloses = saveLoad && saveLoad->OnSave(1, nullptr) != 0;
+        GameFileCommands* files = CurrentGameFiles();
+        transitionCloses = files && files->SaveGame() != 0;
         (void)OpenWindow(layer, WindowGameMenu, 1);
         GameMenuSelection = 0;
         break;
@@ -200,7 +195,7 @@ void FileListCommand(CWindowLayer* layer, int id) {
     switch (id) {
     case kFileListClose: CloseWindowIfOpen(layer, WindowFileList); break;
     case kFileListStart:
-        if (GetNewGameList().Select(ChosenNewGameEntry) == 0) break;
+        if (SelectNewGameEntry(ChosenNewGameEntry) == 0) break;
         CloseWindowIfOpen(layer, WindowFileList);
         CloseWindowIfOpen(layer, WindowGameMenu);
         SessionTransitionRequest = 1;
