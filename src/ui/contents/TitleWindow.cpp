@@ -1,6 +1,5 @@
 #include "ui/contents/TitleWindow.h"
 
-#include "app/GameFiles.h"
 #include "core/GameInfo.h"
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
@@ -17,6 +16,7 @@
 #include "ui/ApplyOptions.h"
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
+#include "ui/GameFileCommands.h"
 #include "sim/GameSpeed.h"
 #include "ui/WindowLayer.h"
 #include "ui/WindowLayerNeighbours.h"
@@ -376,8 +376,14 @@ void RunNewGameOpening(CWindowLayer* layer, int64_t t) {
 
 } // namespace
 
-int TitleWorld::LoadNewGame(const std::string& path) { return LoadAndStartGame(path, false); }
-int TitleWorld::LoadSavedGame(const std::string& path) { return LoadAndStartGame(path, true); }
+int TitleWorld::LoadNewGame(const std::string& path) {
+    GameFileCommands* files = CurrentGameFiles();
+    return files ? files->LoadAndStartGame(path, false) : 0;
+}
+int TitleWorld::LoadSavedGame(const std::string& path) {
+    GameFileCommands* files = CurrentGameFiles();
+    return files ? files->LoadAndStartGame(path, true) : 0;
+}
 void TitleWorld::PlayTitleMusic() {
     if (CGameSound* sound = SingletonTable.gameSound)
         (void)sound->musicPlayer.Play(WaveTitleMusic, 1.0f, -1, 0, 1, 1, 1, 1);

@@ -42,8 +42,8 @@ struct TitleSequenceRecord {
 extern TitleSequenceRecord TitleSequence;
 
 // What the title window does to the rest of the game; the game's own loads
-// through app/GameFiles.h and plays through the sound object. Tests put in
-// their own with SetTitleWorld.
+// through the game-file commands (ui/GameFileCommands.h) and plays through
+// the sound object. Tests put in their own with SetTitleWorld.
 class TitleWorld {
 public:
     virtual ~TitleWorld() = default;
