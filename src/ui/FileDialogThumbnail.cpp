@@ -2,7 +2,7 @@
 
 #include "platform/os/ByteIO.h"
 #include "platform/shell/FileDialogView.h"
-#include "save/SaveInfo.h"
+#include "core/SaveInfoFile.h"
 #include "text/LanguageText.h"
 #include "text/MessageBuffers.h"
 
