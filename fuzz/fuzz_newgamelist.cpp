@@ -16,7 +16,7 @@
 #include "core/BlockDataFile.h"
 #include "core/GameInfo.h"
 #include "platform/os/Path.h"
-#include "save/NewGameList.h"
+#include "ui/NewGameList.h"
 #include "save/SaveInfo.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 
 #include "core/GamePaths.h"
 #include "core/InstalledGame.h"
-#include "save/NewGameList.h"
+#include "ui/NewGameList.h"
 #include "gfx/GfxTestSupport.h"
 #include "platform/os/Path.h"
 #include "support/ThreadedSuites.h"

@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "core/GamePaths.h"
 #include "core/OptionTable.h"
-#include "save/NewGameList.h"
+#include "ui/NewGameList.h"
 #include "sound/GameSoundFixture.h"
 #include "support/ThreadedSuites.h"
 #include "ui/CaptureListCommands.h"

@@ -5,7 +5,7 @@
 // opening has played for a given time.
 #include "app/GameFixture.h"
 
-#include "save/NewGameList.h"
+#include "ui/NewGameList.h"
 #include "sim/GameClock.h"
 #include "ui/WindowLayer.h"
 #include "ui/WindowLayerState.h"

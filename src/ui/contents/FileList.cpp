@@ -2,7 +2,7 @@
 
 #include "core/ScenarioTable.h"
 #include "platform/os/TextCodec.h"
-#include "save/NewGameList.h"
+#include "ui/NewGameList.h"
 #include "text/LanguageText.h"
 #include "ui/ControlTable.h"
 #include "ui/WindowLayerState.h"

@@ -32,7 +32,7 @@
 #include "ui/contents/UiPictures.h"
 #include "ui/contents/UiTextures.h"
 #include "ui/contents/ValueFormats.h"
-#include "save/NewGameList.h"
+#include "ui/NewGameList.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 
 #include "core/SingletonTable.h"
 #include "platform/os/WorkPool.h"
-#include "save/NewGameList.h"
+#include "ui/NewGameList.h"
 #include "sim/Notices.h"
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/IconCaches.h"

@@ -9,7 +9,7 @@
 #include "app/GameFiles.h"
 #include "core/GameInfo.h"
 #include "core/ScenarioTable.h"
-#include "save/NewGameList.h"
+#include "ui/NewGameList.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/Payments.h"
 #include "sim/PlayState.h"

@@ -10,7 +10,7 @@
 #include "../../save/NewGameInfoFile.h"
 #include "core/InstalledGame.h"
 #include "platform/font/Font.h"
-#include "save/NewGameList.h"
+#include "ui/NewGameList.h"
 #include "ui/WindowLayerState.h"
 #include "ui/contents/FileList.h"
 #include "ui/contents/UiTextures.h"

@@ -1,7 +1,7 @@
-#include "save/NewGameList.h"
+#include "ui/NewGameList.h"
 
 #include "core/DataFolders.h"
-#include "save/SaveInfo.h"
+#include "core/SaveInfoFile.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "platform/gpux/ImageFile.h"
