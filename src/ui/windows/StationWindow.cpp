@@ -1,3 +1,4 @@
+#include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
 
 #include "core/OptionTable.h"
@@ -86,7 +87,7 @@ void TogglePopup(CWindowLayer* layer, int popup, std::int32_t& opener, int contr
 void CloseToolWindow(CWindowLayer* layer, int window) {
     ResetCursorCell();
     (void)OpenWindow(layer, window, 0);
-    for (int i = kPreviousPickFirst; i <= kPreviousPickLast; ++i) InspectPick.values[std::size_t(i)] = 0;
+    for (int i = kPreviousPickFirst; i <= kPreviousPickLast; ++i) InspectPick().values[std::size_t(i)] = 0;
 }
 
 void PointsCommands(CWindowLayer* layer, int& id, bool wheel) {
