@@ -37,7 +37,7 @@ constexpr int kGroupLastDeparture = kGroupMonths;
 // Stop modes a one-line station cannot take: the waits for another train.
 constexpr int kFirstWaitMode = kStopWaitOpposite;
 constexpr int kLastWaitMode = kStopWaitArrival;
-// InspectPick.values: the previous click's x, y, level and repeat count.
+// InspectPick().values: the previous click's x, y, level and repeat count.
 constexpr int kPreviousPickFirst = 4;
 constexpr int kPreviousPickLast = 7;
 
