@@ -21,6 +21,7 @@
 #include "world/WorldGrid.h"
 #include "ui/contents/PaletteState.h"
 #include "ui/windows/FinanceWindow.h"
+#include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
 
 #include <algorithm>
@@ -359,7 +360,7 @@ bool IsStateSound(const WindowBlockState& s) {
     const auto isSwitch = [](std::int32_t v) { return v == 0 || v == 1; };
     if (s.selectedTrain < 0 || !std::all_of(s.trainRows.begin(), s.trainRows.end(), isSwitch)) return false;
     if (!isSwitch(s.trackToolAction) || !isSwitch(s.stationToolAction) || !isSwitch(s.structureToolMode)) return false;
-    if (!IsInspectPickInRange(s.inspectPick)) return false;
+    if (!CSidePanelWindows::IsSound(s.inspectPick)) return false;
     // The editor's values index its tables and the map.
     if (s.cursor.train < 0 || s.cursor.train >= kEditorTrains || s.cursor.line < 0 || s.cursor.line >= kEditorLines)
         return false;
@@ -430,7 +431,7 @@ int SaveWindowBlock(std::span<std::uint8_t> out) {
     s.edgeLinkKind = EdgeLinkPage.kind;
     s.interestRate = EconomyState.rate;
     s.finance = TheFinanceWindow().Store();
-    s.inspectPick = InspectPick;
+    s.inspectPick = TheSidePanels().Store();
     s.savedTimetableOption = SavedTimetableOption;
     s.routeChoice = PointsRouteChoice;
     s.station = TheStationWindow().Store();
@@ -531,7 +532,7 @@ int LoadWindowBlock(std::span<const std::uint8_t> in) {
     EdgeLinkPage.kind = s.edgeLinkKind;
     EconomyState.rate = s.interestRate;
     TheFinanceWindow().Restore(s.finance);
-    InspectPick = s.inspectPick;
+    TheSidePanels().Restore(s.inspectPick);
     SavedTimetableOption = s.savedTimetableOption;
     PointsRouteChoice = s.routeChoice;
     TheStationWindow().Restore(s.station);

@@ -8,6 +8,7 @@
 #include "ui/windows/FinanceWindow.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PlaylistWindow.h"
+#include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
 #include "ui/windows/TrainListWindow.h"
 #include "ui/windows/TrainWindows.h"
@@ -340,12 +341,20 @@ constexpr void Lay(Layout& l, std::span<const ControlDescriptor> list) {
         case ControlShape::PanelFrame: (void)Panel(l, d.owner, d.id, d.width, d.height, d.count != 0); break;
         case ControlShape::RowGroup: Rows(l, d.id, d.count, d.owner, d.height, true, d.page); break;
         case ControlShape::PainterPopUp: PopUp(l, d.owner, d.id, d.count, d.height, d.width, false); break;
+        case ControlShape::PanelIcon: PanelIcon(l, d.id, d.owner, d.y); break;
+        case ControlShape::PanelHelp: PanelHelp(l, d.id, d.owner, d.x); break;
+        case ControlShape::PanelClose: PanelClose(l, d.id, d.owner, d.x, d.height != 0 ? d.height : 20); break;
+        case ControlShape::CellGroup:
+            for (int k = 0; k < d.count; ++k) Row(l, d.id + k, d.owner, StyleListRow, 0, 0, 0, d.height).pressImage = 0;
+            break;
         }
         if (d.label != 0 && d.shape == ControlShape::ListHeader)
             l.table[std::size_t(d.id)].label = std::int8_t(d.label);
         if (d.flags != 0) l.table[std::size_t(d.id)].flags = d.flags;
         if (d.shortcut != 0) l.table[std::size_t(d.id)].shortcut = d.shortcut;
         if (d.keyFlags != 0) l.table[std::size_t(d.id)].keyFlags = d.keyFlags;
+        if (d.frame) l.table[std::size_t(d.id)].kind = kControlFrame;
+        if (d.onRelease) l.table[std::size_t(d.id)].fireOnRelease = 1;
     }
 }
 
@@ -434,74 +443,7 @@ constexpr void MainBar(Layout& l) {
 constexpr void TrainWindowsAndPanels(Layout& l) {
     Lay(l, kTrainWindowControls);
 
-    // The chart panels interleave their ids: body, icon, close.
-    for (int k = 0; k < 2; ++k) {
-        const int owner = WindowChartA + k;
-        Body(l, 255 + k, owner, 208, 67);
-        Image(l, 257 + k, owner, 71 + k, 1, 0, 30, 16);
-        PanelClose(l, 259 + k, owner, 185, 18);
-    }
-
-    // Minimap panel.
-    constexpr int mm = WindowMinimap;
-    Body(l, 261, mm, 258, 275).fireOnRelease = 1;
-    Hit(l, 262, mm, 0, 0, 0, 0).kind = kControlFrame; // the minimap, placed by its painter
-    Hit(l, 263, mm, 0, 0, 258, 20).kind = kControlFrame;
-    PanelIcon(l, 264, mm, 1);
-    PanelHelp(l, 265, mm, 212);
-    PanelClose(l, 266, mm, 235);
-    for (int k = 0; k < 5; ++k) Image(l, 267 + k, mm, 75 + k, 8 + 18 * k, 252, kIconSize, kIconSize);
-    Image(l, 272, mm, 73, 228, 246, 27, 27);
-
-    // Map window.
-    constexpr int mw = WindowMap;
-    Body(l, 273, mw, 258, 277);
-    Hit(l, 274, mw, 233, 250, 25, 27);
-    PanelHelp(l, 275, mw, 212);
-    PanelClose(l, 276, mw, 235);
-    Image(l, 277, mw, 80, 240, 259, 18, 18);
-    GlobalKey(l, kControlMapWindowZoom, mw, 42).y = kStartMapWindowZoom;
-    GlobalKey(l, 279, mw, 43);
-    PanelIcon(l, 280, mw, 2);
-
-    // Zoom panel: drawn from its body's image.
-    constexpr int zp = WindowZoom;
-    UiControlRecord& zoomBody = Body(l, 281, zp, 111, 124);
-    zoomBody.flags = kControlImageAlways | kControlHittable;
-    zoomBody.image = 81;
-    Hit(l, 282, zp, 76, 0, 17, 19, kCommandHelp);
-    Hit(l, 283, zp, 92, 0, 19, 19, kCommandClose);
-    constexpr int arrows[8][3] = {
-        {27, 18, 28}, {27, 70, 29}, {1, 44, 30}, {53, 44, 31}, {1, 18, 32}, {1, 70, 34}, {53, 18, 33}, {53, 70, 35}};
-    for (int k = 0; k < 8; ++k) {
-        UiControlRecord& c = Hit(l, 284 + k, zp, arrows[k][0], arrows[k][1], 26, 26, arrows[k][2]);
-        c.keyFlags = kKeyGlobal | kKeyWhileHeld | kKeyMouseRepeat;
-    }
-    Hit(l, 292, zp, 40, 96, 39, 27, 39).keyFlags = kKeyGlobal;
-    Hit(l, 293, zp, 1, 96, 39, 27, 38).keyFlags = kKeyGlobal;
-    GlobalKey(l, 294, zp, 36, kKeyGlobal | kKeyWhileHeld);
-    GlobalKey(l, 295, zp, 37, kKeyGlobal | kKeyWhileHeld);
-    for (int k = 0; k < 4; ++k) Image(l, 296 + k, zp, 82 + k, 0, 0, kIconSize, kIconSize);
-    UiControlRecord& knob = Image(l, kControlZoomSlider, zp, 25, 0, kStartZoomStep, 20, 12);
-    knob.kind = kControlFrame;
-    knob.flags = kControlImageAlways | kControlHittable;
-
-    // Calendar.
-    constexpr int cal = WindowCalendar;
-    Body(l, 301, cal, 111, 124);
-    PanelIcon(l, 302, cal, 1);
-    PanelHelp(l, 303, cal, 111 - 46);
-    PanelClose(l, 304, cal, 111 - 23);
-    Row(l, 305, cal, StyleListRow, 0, 0, 0, 18); // today
-    Image(l, 306, cal, 97, 0, 0, 10, 8);
-    Row(l, 307, cal, StyleListRow, 0, 0, 0, 18); // month back
-    Row(l, 308, cal, StyleListRow, 0, 0, 0, 18); // month forward
-    Row(l, 309, cal, StyleListRow, 0, 0, 0, 16).flags = kControlRecorded;
-    for (int k = 0; k < 42; ++k) Row(l, 310 + k, cal, StyleListRow, 0, 0, 0, 18).pressImage = 0;
-
-    // View-direction panel.
-    Body(l, 352, WindowViewDirection, 45, 45);
-    Image(l, 353, WindowViewDirection, 74, 3, 3, 39, 39);
+    Lay(l, kSidePanelControls);
 }
 
 // ------------------------------------------------------ windows 69 to 82
@@ -524,9 +466,7 @@ constexpr void ToolWindows(Layout& l) {
     ReservedEditor(l, 70, 354, 523, 507, 8, 416);
     ReservedEditor(l, WindowStationInfo, StationInfoBody, 523, 607, 42, StationInfoCopy);
     for (int k = 0; k < 5; ++k) Panel(l, 74 + k, 524 + 3 * k, 512, 125, false);
-    Panel(l, WindowPerformance, 539, 0, 0, false);
-    l.table[539].shortcut = 26;
-    Panel(l, WindowInspectTool, 542, 0, 0, false);
+    Lay(l, kToolPanelControls);
 
     // The points window and the station window with the timetable editor.
     Lay(l, kStationToolControls);

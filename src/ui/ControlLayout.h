@@ -34,6 +34,10 @@ enum class ControlShape : std::uint8_t {
     PanelFrame,   // body, title icon, help (count 1; 0 none) and close of a panel width × height
     RowGroup,     // `count` list rows, height each, the last one pixel taller; placed by the painter
     PainterPopUp, // `count` rows of a pop-up menu, height each, width wide, placed by its painter
+    PanelIcon,    // a panel's title icon at y
+    PanelHelp,    // a panel's help button at x
+    PanelClose,   // a panel's close button at x, height tall (0: 20)
+    CellGroup,    // `count` list rows, height each, with no pressed image (their painter marks them)
 };
 struct ControlDescriptor {
     ControlShape shape{};
@@ -49,6 +53,8 @@ struct ControlDescriptor {
     std::uint8_t keyFlags = 0; // not 0: the first control's kKey* bits
     bool grip = false;         // a dialog's resize grip after its body
     std::uint8_t flags = 0;    // not 0: the first control's kControl* flags in place of its shape's
+    bool frame = false;        // the first control is a frame control of its window
+    bool onRelease = false;    // the first control answers when the button is released
 };
 
 // The compiled-in initial table.

@@ -20,6 +20,7 @@
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/ZoomSteps.h"
+#include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/TrainListWindow.h"
 #include "ui/windows/TrainWindows.h"
 #include "world/WorldGrid.h"
@@ -38,8 +39,6 @@ namespace {
 
 int32_t g_injected = 0;
 
-constexpr int kMinimapControl = 262;
-constexpr int kMinimapPicture = 261;
 constexpr int kMinimapPixels = 256;
 constexpr int kTrainSlotCount = CTrainFleet::kTrainSlots;
 // Train windows dropped together stand this far apart.
@@ -59,10 +58,7 @@ bool Between(int v, int lo, int hi) { return v >= lo && v <= hi; }
 bool InSpan(std::span<const int> list, int v) { return std::find(list.begin(), list.end(), v) != list.end(); }
 
 // The frame controls that raise their window.
-bool RaisesOwner(int c) {
-    return In(c, {281, 300, 301, 352, 539, 542, 724, 841, 968, 1220, 1232}) || Between(c, 255, 256) ||
-        Between(c, 261, 263) || c == 273 || InSpan(ControlHitRules(c).raisesOwner, c);
-}
+bool RaisesOwner(int c) { return In(c, {724, 841, 968, 1220, 1232}) || InSpan(ControlHitRules(c).raisesOwner, c); }
 
 // The top of a thumb dragged by a fixed factor (the window classes' hit
 // rules).
@@ -75,14 +71,14 @@ bool IsGameFrame(int c) {
         InSpan(ControlHitRules(c).moveFrames, c);
 }
 bool IsWindowPart(int c) {
-    if (In(c, {263, 273, 281, 354}) || Between(c, 358, 414)) return true;
+    if (c == 354 || Between(c, 358, 414)) return true;
     for (const ControlRange& part : ControlHitRules(c).moveParts)
         if (Between(c, part.first, part.last)) return true;
     return false;
 }
-bool IsWindowPartAtOnce(int c) { return In(c, {301, 539, 542}); }
+bool IsWindowPartAtOnce(int c) { return InSpan(ControlHitRules(c).moveAtOnce, c); }
 // The train windows' frames and the chart panels' bodies.
-bool IsWindowGroup(int c) { return Between(c, TrainWindowFirstFrame, 256); }
+bool IsWindowGroup(int c) { return Between(c, TrainWindowFirstFrame, ChartBBody); }
 // The grip's aspect rule, or none for a grip that sizes its window freely.
 const AspectGrip* AspectGripOf(int c) {
     for (const AspectGrip& grip : ControlHitRules(c).aspectGrips)
@@ -90,12 +86,10 @@ const AspectGrip* AspectGripOf(int c) {
     return nullptr;
 }
 bool IsResizeHandle(int c) {
-    return In(c, {274, 1434}) || InSpan(ControlHitRules(c).resizeGrips, c) || AspectGripOf(c) != nullptr;
+    return c == 1434 || InSpan(ControlHitRules(c).resizeGrips, c) || AspectGripOf(c) != nullptr;
 }
 bool IsTrainListRow(int c) { return Between(c, TrainListFirstEntry, TrainListLastEntry); }
-bool IsMoveDrag(int c) {
-    return IsGameFrame(c) || IsWindowPart(c) || IsWindowPartAtOnce(c) || IsWindowGroup(c) || In(c, {263, 273, 281});
-}
+bool IsMoveDrag(int c) { return IsGameFrame(c) || IsWindowPart(c) || IsWindowPartAtOnce(c) || IsWindowGroup(c); }
 
 UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
 WindowRecord& Window(int id) { return WindowTable[std::size_t(id)]; }
@@ -135,10 +129,10 @@ void RaiseFrameOwner(CWindowLayer* layer, int c) {
         std::pair<int, int> group{0, -1};
         if (Between(c, TrainWindowFirstFrame, TrainWindowLastFrame))
             group = {TrainWindowLastFrame, TrainWindowFirstFrame};
-        else if (Between(c, 255, 256))
-            group = {256, 255};
-        else if (Between(c, 261, 263) || c == 273)
-            group = {262, 261};
+        else if (Between(c, ChartABody, ChartBBody))
+            group = {ChartBBody, ChartABody};
+        else if (Between(c, MinimapBody, MinimapTitleStrip) || c == MapWindowBody)
+            group = {MinimapViewBox, MinimapBody};
         for (int k = group.first; k >= group.second && group.second >= 0; --k) {
             const int owner = Control(k).owner;
             if (IsWindowOpen(owner)) Raise(layer, owner);
@@ -235,14 +229,14 @@ void Press(int c, int& result) {
             DragState.startX = view->activeView->scrollX;
             DragState.startY = view->activeView->scrollY;
         }
-    } else if (c == kMinimapControl) {
+    } else if (c == MinimapViewBox) {
         BeginCapture(c, 0, 0, true);
         DragState.boxLeft = rec.left;
         DragState.boxRight = rec.right;
         DragState.boxTop = rec.top;
         DragState.boxBottom = rec.bottom;
         // The view box's centre in minimap pixels.
-        const UiControlRecord& picture = Control(kMinimapPicture);
+        const UiControlRecord& picture = Control(MinimapBody);
         const WindowRecord& minimap = Window(WindowMinimap);
         DragState.startX = (rec.left + rec.right) / 2 - (minimap.x + minimap.slideX + picture.x + 1);
         DragState.startY = (rec.top + rec.bottom) / 2 - (minimap.y + picture.y + 18);
@@ -255,7 +249,7 @@ void Press(int c, int& result) {
     } else if (IsWindowGroup(c)) {
         int captured = c;
         if (OptionValue(OptionId::WindowGroups) != 0)
-            captured = c <= TrainWindowLastFrame ? TrainWindowFirstFrame : 255;
+            captured = c <= TrainWindowLastFrame ? int(TrainWindowFirstFrame) : int(ChartABody);
         const WindowRecord& anchor = Window(Control(captured).owner);
         BeginCapture(captured, anchor.x, anchor.y, true);
     } else if (IsResizeHandle(c)) {
@@ -288,9 +282,9 @@ void PlaceWindowBody(int k, int width, int height) {
     Control(k - 1).height = height;
     Control(k).x = width - 25;
     Control(k).y = height - 27;
-    if (k == 274) {
-        Control(276).x = width - 23;
-        Control(275).x = width - 46;
+    if (k == MapWindowGrip) {
+        Control(MapWindowClose).x = width - 23;
+        Control(MapWindowHelp).x = width - 46;
     } else {
         Control(k + 1).x = width - 57;
         Control(k + 2).x = width - 35;
@@ -400,7 +394,7 @@ void MinimapPixelToWorldCell(int direction, int px, int py, int& wx, int& wy) {
 namespace {
 
 void DragMinimap() {
-    const UiControlRecord& picture = Control(kMinimapPicture);
+    const UiControlRecord& picture = Control(MinimapBody);
     const WindowRecord& minimap = Window(WindowMinimap);
     const int edgeX = minimap.x + minimap.slideX + picture.x + 1;
     const int edgeY = minimap.y + picture.y + 18;
@@ -420,7 +414,7 @@ void DragMinimap() {
 }
 
 bool HoldAllowedUnderModal(int k, int w) {
-    if (k == kMinimapControl || k == 263 || k == 274 || Between(k, 64, 163)) return true;
+    if (k == MinimapViewBox || k == MinimapTitleStrip || k == MapWindowGrip || Between(k, 64, 163)) return true;
     if (Control(k).kind == kControlFrame) return true;
     static constexpr std::array<std::pair<int, int>, 7> kPairs = {
         {{72, 118}, {69, 118}, {72, 117}, {70, 117}, {72, 87}, {69, 87}, {70, 87}}};
@@ -434,7 +428,7 @@ void Hold() {
     if (w != FrontDialog && ModalFront && !HoldAllowedUnderModal(k, w)) return;
     if (k == kControlMapSurface || k == kControlScreenSurface) {
         if (k == kControlMapSurface) DragMap();
-    } else if (k == kMinimapControl) {
+    } else if (k == MinimapViewBox) {
         DragMinimap();
     } else if (IsThumb(k)) {
         DragThumb(k);
@@ -488,7 +482,7 @@ void Release(CWindowLayer* layer, int c, int& result) {
         return;
     }
     if (DragState.dragActive && DragState.listDrag != 0 &&
-        (c == kControlScreenBody || c == kControlMapSurface || Between(c, 195, 256)))
+        (c == kControlScreenBody || c == kControlMapSurface || Between(c, kControlFirstTrainWindow, ChartBBody)))
         DropTrains(layer);
 }
 

@@ -13,13 +13,13 @@
 #include "ui/MenuCommands.h"
 #include "ui/WindowClassTable.h"
 #include "ui/NameFields.h"
-#include "ui/PanelCommands.h"
 #include "ui/PaletteCommands.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/ZoomSteps.h"
 #include "ui/windows/OptionsWindow.h"
+#include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
 #include "ui/windows/TrainListWindow.h"
 #include "ui/windows/TrainWindows.h"
@@ -272,7 +272,7 @@ void RegisterWindowCommands() {
     RegisterTrainWindowCommands();
     RegisterTrainListCommands();
     RegisterWindowClassCommands();
-    RegisterPanelCommands();
+    RegisterSidePanelCommands();
     RegisterOptionsGlobalCommands();
     RegisterCaptureListCommands();
 }

@@ -35,6 +35,7 @@
 #include "world/TypeClassification.h"
 #include "world/CellRules.h"
 #include "world/WorldGrid.h"
+#include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
 
 #include <algorithm>
@@ -202,7 +203,7 @@ void CloseInspection(CWindowLayer* layer, int window, MapInputWorld& world, bool
 void OpenInspection(CWindowLayer* layer, int window) { (void)OpenWindow(layer, window, 1); }
 
 void Show(CWindowLayer* layer, const Pick& p, int turned, MapInputWorld& world, MapSelectionWorld& s) {
-    InspectPickRecord& pick = InspectPick;
+    InspectPickRecord& pick = InspectPick();
     const MapCellInfo& c = p.cell;
     const int prevX = pick.values[kPickPreviousX], prevY = pick.values[kPickPreviousY];
     const int prevLevel = pick.values[kPickPreviousLevel], prevRepeat = pick.values[kPickPreviousRepeat];
@@ -279,7 +280,7 @@ void Show(CWindowLayer* layer, const Pick& p, int turned, MapInputWorld& world, 
 // The level the walk starts from and its repeat count (step 4's level
 // choice).
 void ChoosePickLevel(MapInputWorld& world, int x, int y, int cursorLevel, int& level, int& repeat) {
-    InspectPickRecord& pick = InspectPick;
+    InspectPickRecord& pick = InspectPick();
     const bool display = world.LevelDisplayOn() != 0;
     const int top = display ? world.DisplayedLevel() : kTopLevel;
     const int start = display ? world.DisplayedLevel() : cursorLevel;
@@ -320,7 +321,7 @@ void Inspect(CWindowLayer* layer, MapInputWorld& world, MapSelectionWorld& s, in
     ChoosePickLevel(world, x, y, cursorLevel, level, repeat);
     const Pick p = Walk(world, s, x, y, level, repeat, top);
 
-    InspectPickRecord& pick = InspectPick;
+    InspectPickRecord& pick = InspectPick();
     pick.level = p.level;
     pick.values[kPickRepeat] = p.repeat;
     if (p.kind != kPickNothing) {
@@ -345,7 +346,7 @@ void Inspect(CWindowLayer* layer, MapInputWorld& world, MapSelectionWorld& s, in
 // trains selected in the list, unless the chosen train has minute-by-minute
 // settings there. True when it was taken so.
 bool FlipRoute(MapSelectionWorld& s, int x, int y) {
-    const InspectPickRecord& pick = InspectPick;
+    const InspectPickRecord& pick = InspectPick();
     if (x != pick.values[kPickPreviousX] || y != pick.values[kPickPreviousY] || !IsWindowOpen(WindowPointsTool))
         return false;
     const PointsSelectionRecord& p = TheStationWindow().pointsSelection;
@@ -436,8 +437,8 @@ void InspectMapCell(CWindowLayer* layer, MapInputWorld& world) {
     MapSelectionWorld& s = GetMapSelectionWorld();
     int x = 0, level = 0, y = 0;
     world.GetCursorCell(x, level, y);
-    InspectPick.x = x;
-    InspectPick.y = y;
+    InspectPick().x = x;
+    InspectPick().y = y;
     if (DragState.dragActive != 0) return;
     bool rightClick = false;
     if (SuppressMapClick == 0 && PointerState.right == kButtonReleased && !IsPalette(FrontDialog))

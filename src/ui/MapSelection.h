@@ -36,7 +36,7 @@ inline constexpr std::uint32_t kTrainTagSelectedText = 0x101820;
 inline constexpr std::uint32_t kTrainTagFill = 0x444444;
 inline constexpr std::uint32_t kTrainTagText = 0xe8f0ff;
 
-// The values of the inspection pick after x, y and level (InspectPick).
+// The values of the inspection pick after x, y and level (InspectPick()).
 enum InspectPickValue : int {
     kPickCategory = 0,
     kPickSubtype = 1,

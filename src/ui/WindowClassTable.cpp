@@ -10,6 +10,7 @@
 #include "ui/windows/FinanceWindow.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PlaylistWindow.h"
+#include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
 #include "ui/windows/TrainListWindow.h"
 #include "ui/windows/TrainWindows.h"
@@ -66,6 +67,7 @@ std::span<const FamilyEntry> Families() {
         {&TheTrainWindows(), {0, 0, 0}, WindowFirstTrain, WindowLastTrain},
         {&TheTrainListWindow(),
             {WindowTrainList, WindowVehicleCatalogue, WindowTrainFormationList, WindowTypeFormationList}},
+        {&TheSidePanels(), {WindowPerformance, WindowInspectTool}, WindowChartA, WindowViewDirection},
     };
     return families;
 }

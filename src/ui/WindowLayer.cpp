@@ -53,6 +53,7 @@
 #include "world/BuildTool.h"
 #include "world/Land.h"
 #include "world/WorldGrid.h"
+#include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
 
 #include <algorithm>
@@ -680,7 +681,7 @@ void PlaceToolCursorOnSelection() {
         TheStationWindow().pointsSelection.level);
     place(WindowStationTool, TheStationWindow().stationSelection.x, TheStationWindow().stationSelection.y,
         TheStationWindow().stationSelection.level);
-    place(WindowInspectTool, InspectPick.x, InspectPick.y, InspectPick.level);
+    place(WindowInspectTool, InspectPick().x, InspectPick().y, InspectPick().level);
 }
 void SetCompanyWindowYear() { TheCompanyWindow().shownYear = GameCalendar.year; }
 void ApplySpeedControl() { ApplyGameSpeed(); }

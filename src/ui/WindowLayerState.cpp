@@ -23,7 +23,6 @@ int32_t SelectionKeepAlive = 0;
 int32_t PropertyMarkerTimerMs = 0;
 uint32_t OptionRowTextColour = kOptionRowTextColour;
 int32_t SavedTimetableOption = 0;
-InspectPickRecord InspectPick;
 ScreenRectRecord ClientScreenRect;
 gpu::Viewport LayerViewport;
 PlaylistWindowRecord PlaylistWindow;
@@ -42,7 +41,6 @@ void ResetWindowLayerState() {
     OptionRowTextColour = kOptionRowTextColour;
     SavedViewCentre = SavedViewCentreRecord{};
     SavedTimetableOption = 0;
-    InspectPick = InspectPickRecord{};
     ClientScreenRect = ScreenRectRecord{};
     LayerViewport = gpu::Viewport{};
     PlaylistWindow = PlaylistWindowRecord{};

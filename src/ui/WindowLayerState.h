@@ -60,10 +60,11 @@ extern uint32_t OptionRowTextColour;
 // sets the option back from it.
 extern int32_t SavedTimetableOption;
 
-// The cells the map tool windows show: 80 the inspected cell, 81 the points
-// piece, 82 the station (the station family's, ui/windows/StationWindow.h). Each starts with the cell's x, y and level; the
-// values after them belong to the windows' contents and travel with the
-// saved window block as they are.
+// The cells the map tool windows show: 80 the inspected cell (the side
+// panels' family's, ui/windows/SidePanelWindows.h), 81 the points piece, 82
+// the station (the station family's, ui/windows/StationWindow.h). Each
+// starts with the cell's x, y and level; the values after them belong to
+// the windows' contents and travel with the saved window block as they are.
 template<int N>
 struct ShownCellRecord {
     int32_t x = 0;
@@ -76,7 +77,6 @@ struct ShownCellRecord {
 // The inspected cell: x, y, level, category, subtype, turned direction, the
 // repeat count, then the previous click's x, y, level and repeat count.
 using InspectPickRecord = ShownCellRecord<11>;
-extern InspectPickRecord InspectPick;
 
 // The client area in screen coordinates (the hit test adds its left and top).
 struct ScreenRectRecord {

@@ -2,9 +2,7 @@
 
 #include "core/GameInfo.h"
 #include "core/OptionTable.h"
-#include "core/SingletonTable.h"
 #include "core/SoundWaves.h"
-#include "sim/Calendar.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"
 #include "sim/Notices.h"
@@ -12,26 +10,17 @@
 #include "ui/WindowClassTable.h"
 #include "ui/WindowLayerNeighbours.h"
 #include "ui/WindowTable.h"
-#include "ui/contents/BarCharts.h"
 #include "ui/contents/WindowContents.h"
-#include "world/Land.h"
-#include "world/LandMinimap.h"
 
 
 namespace {
 
 bool IsCaptureDialog(int id) { return id >= WindowStillCapture && id <= WindowPrint; }
 
-constexpr int kMapCells = 256;
-
 } // namespace
 
 bool DefaultOpensBehindModal(int id) {
     switch (id) {
-    case WindowMinimap:
-    case WindowMap:
-    case WindowZoom:
-    case WindowCalendar:
     case WindowMessageBox:
     case WindowGuide:
     case WindowMessage:
@@ -43,25 +32,9 @@ bool DefaultOpensBehindModal(int id) {
     }
 }
 
-void DefaultOpenEffects(CWindowLayer* layer, int id) {
+void DefaultOpenEffects(CWindowLayer*, int id) {
     switch (id) {
     case WindowMainBar: GetWindowLayerNeighbours().PlaySystemSound(WaveMenu, kMainBarSoundVolume); break;
-    case WindowMinimap:
-        if (OptionValue(OptionId::MinimapLiveUpdate) == 0)
-            if (CLand* land = SingletonTable.land)
-                land->UpdateMinimapRect(0, 0, kMapCells, kMapCells, kMinimapAllLayers);
-        break;
-    case WindowCalendar:
-        CalendarWindowState.shownYear = GameCalendar.year;
-        CalendarWindowState.shownMonth = GameCalendar.month;
-        CalendarWindowState.selectedDay = GameCalendar.day;
-        break;
-    case WindowInspectTool:
-        for (int other : {WindowStationTool, WindowPointsTool})
-            if (IsWindowOpen(other)) OpenWindow(layer, other, 0);
-        break;
-    case WindowChartA:
-    case WindowChartB: ResetWindowChartRanges(id); break;
     case WindowBuildPalette:
         TrackToolAction = 0;
         StationToolAction = 0;

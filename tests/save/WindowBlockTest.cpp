@@ -10,6 +10,7 @@
 #include "sim/Notices.h"
 #include "sim/Payments.h"
 #include "ui/ListRows.h"
+#include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
 #include "ui/TimetableEditor.h"
 #include "ui/WindowLayerState.h"
@@ -148,8 +149,8 @@ protected:
         TheFinanceWindow().choices.bondAmount = 7'000'000'000;
         TheFinanceWindow().choices.propertyTab = 9;
         TheFinanceWindow().selectedPropertyMarker = 21;
-        InspectPick.x = 22;
-        InspectPick.values[7] = 23;
+        InspectPick().x = 22;
+        InspectPick().values[7] = 23;
         TheStationWindow().pointsSelection.x = 24;
         TheStationWindow().pointsSelection.values[3] = 25;
         PointsRouteChoice[0] = 26;
@@ -273,7 +274,7 @@ TEST_F(WindowBlockTest, ABlockReadBackGivesTheSameWindowsAndTheSameBytes) {
     EXPECT_EQ(StructurePaletteList.selectedEntry[5], 15);
     EXPECT_EQ(EdgeLinkPage.kind, 1);
     EXPECT_EQ(EconomyState.rate, 19);
-    EXPECT_EQ(InspectPick.values[7], 23);
+    EXPECT_EQ(InspectPick().values[7], 23);
     EXPECT_EQ(TheStationWindow().stationSelection.x, 29);
     EXPECT_EQ(SavedTimetableOption, 2);
     EXPECT_EQ(TheStationWindow().nameEdit[0], u'駅');

@@ -19,6 +19,7 @@
 #include "ui/windows/FinanceWindow.h"
 #include "world/TypeClassification.h"
 #include "world/WorldGrid.h"
+#include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
 
 #include <algorithm>
@@ -193,10 +194,10 @@ TEST_F(MapSelectionTest, RepeatedClicksOnAStationUnderRaisedPointsWalkUpAndRound
         SCOPED_TRACE(::testing::Message() << "click " << i + 1);
         Click(kStationX, kStationY);
         EXPECT_EQ(OpenInspection(), steps[i].open);
-        EXPECT_EQ(InspectPick.level, steps[i].pickLevel);
-        EXPECT_EQ(InspectPick.values[kPickRepeat], steps[i].pickRepeat);
-        EXPECT_EQ(InspectPick.values[kPickPreviousX], kStationX);
-        EXPECT_EQ(InspectPick.values[kPickPreviousLevel], steps[i].pickLevel);
+        EXPECT_EQ(InspectPick().level, steps[i].pickLevel);
+        EXPECT_EQ(InspectPick().values[kPickRepeat], steps[i].pickRepeat);
+        EXPECT_EQ(InspectPick().values[kPickPreviousX], kStationX);
+        EXPECT_EQ(InspectPick().values[kPickPreviousLevel], steps[i].pickLevel);
     }
 }
 
@@ -212,9 +213,9 @@ TEST_F(MapSelectionTest, TheStationPickFillsTheSelectionAndLoadsTheEditor) {
     EXPECT_EQ(TheStationWindow().stationSelection.values[kStationPickKey], kStationKey);
     EXPECT_EQ(TheStationWindow().stationSelection.values[kStationPickDirection], 3);
     EXPECT_EQ(StationLineCount, 3); // subtype 2 + 1
-    EXPECT_EQ(InspectPick.values[kPickCategory], CategoryStation);
-    EXPECT_EQ(InspectPick.values[kPickSubtype], 2);
-    EXPECT_EQ(InspectPick.values[kPickDirection], 3);
+    EXPECT_EQ(InspectPick().values[kPickCategory], CategoryStation);
+    EXPECT_EQ(InspectPick().values[kPickSubtype], 2);
+    EXPECT_EQ(InspectPick().values[kPickDirection], 3);
     ASSERT_EQ(selection_.Named("LoadStationSummary").size(), 1u);
     EXPECT_EQ(selection_.Named("LoadStationSummary")[0].args, (std::vector<int64_t>{10, 10, 2}));
     ASSERT_EQ(selection_.Named("LoadTimetableEntry").size(), 1u);
@@ -239,7 +240,7 @@ TEST_F(MapSelectionTest, AStationSubtypeBeyondFiveLinesCountsFive) {
     for (const auto& [subtype, lines] : {std::pair{0, 1}, {4, 5}, {9, 5}, {-3, 1}}) {
         map_.SetCell(kStationX, kStationY, kStationLevel, CategoryStation, subtype, 0);
         OpenWindow(nullptr, WindowStationTool, 0);
-        InspectPick = InspectPickRecord{};
+        InspectPick() = InspectPickRecord{};
         Click(kStationX, kStationY);
         EXPECT_EQ(StationLineCount, lines) << subtype;
     }
@@ -290,7 +291,7 @@ TEST_F(MapSelectionTest, WhatIsNeitherStationNorPointsOpensTheCellWindow) {
         Click(c.x, c.y);
         EXPECT_EQ(OpenInspection(), c.open);
         EXPECT_EQ(map_.resets > 0, true); // a new pick, or nothing picked
-        EXPECT_EQ(InspectPick.level, c.picked ? kHouseLevel : 16);
+        EXPECT_EQ(InspectPick().level, c.picked ? kHouseLevel : 16);
     }
 }
 
@@ -317,7 +318,7 @@ TEST_F(MapSelectionTest, WithTheLevelDisplayTheWalkStaysAtTheShownLevel) {
     EXPECT_EQ(OpenInspection(), kOnly82);
     Click(kStationX, kStationY); // the points above lie over the top level
     EXPECT_EQ(OpenInspection(), 0);
-    EXPECT_EQ(InspectPick.level, kStationLevel + 1);
+    EXPECT_EQ(InspectPick().level, kStationLevel + 1);
     Click(kStationX, kStationY);
     EXPECT_EQ(OpenInspection(), kOnly82);
 }
@@ -359,7 +360,7 @@ TEST_F(MapSelectionTest, NothingOpensOrClosesUnderAModalDialog) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResetWindowTablesToInitial();
-        InspectPick = InspectPickRecord{};
+        InspectPick() = InspectPickRecord{};
         selection_.calls.clear();
         if (c.before != 0) OpenWindow(nullptr, c.before, 1);
         WindowTable[std::size_t(c.modal)].flags |= kWindowModal;
@@ -415,9 +416,9 @@ TEST_F(MapSelectionTest, ClicksThatDoNotInspect) {
 TEST_F(MapSelectionTest, ThePickCellFollowsThePointerWithoutAClick) {
     Point(77, 88, 4);
     Frame(kButtonUp);
-    EXPECT_EQ(InspectPick.x, 77);
-    EXPECT_EQ(InspectPick.y, 88);
-    EXPECT_EQ(InspectPick.level, 0); // the level is the last pick's
+    EXPECT_EQ(InspectPick().x, 77);
+    EXPECT_EQ(InspectPick().y, 88);
+    EXPECT_EQ(InspectPick().level, 0); // the level is the last pick's
     EXPECT_EQ(OpenInspection(), 0);
 }
 
@@ -438,7 +439,7 @@ TEST_F(MapSelectionTest, ARightReleaseOnTheShownPointsFlipsTheSelectedTrainsWay)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OpenWindow(nullptr, WindowPointsTool, 0);
-        InspectPick = InspectPickRecord{};
+        InspectPick() = InspectPickRecord{};
         Click(kPointsX, kPointsY);
         ASSERT_EQ(OpenInspection(), kOnly81);
         selection_.calls.clear();

@@ -16,7 +16,7 @@
 #include "ui/HitTest.h"
 #include "ui/MinimapRecorder.h"
 #include "ui/MainBarCommands.h"
-#include "ui/PanelCommands.h"
+#include "ui/windows/SidePanelWindows.h"
 #include "support/WindowCommandsFixture.h"
 #include "ui/ShortcutKeys.h"
 #include "ui/WindowOpen.h"

@@ -14,6 +14,7 @@
 #include "world/BuildTool.h"
 #include "world/Land.h"
 #include "world/WorldGrid.h"
+#include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
 
 #include <memory>
@@ -172,9 +173,9 @@ TEST_F(SessionStartTest, TheToolCursorGoesToTheLastOpenToolWindowsCellOneStepTow
     TheStationWindow().stationSelection.x = 19;
     TheStationWindow().stationSelection.y = 30;
     TheStationWindow().stationSelection.level = 2;
-    InspectPick.x = 7;
-    InspectPick.y = 7;
-    InspectPick.level = 3;
+    InspectPick().x = 7;
+    InspectPick().y = 7;
+    InspectPick().level = 3;
     struct Case {
         bool open80, open81, open82;
         GridStateRecord expected;

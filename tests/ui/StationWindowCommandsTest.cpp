@@ -7,6 +7,7 @@
 #include "ui/ControlTable.h"
 #include "ui/contents/PickLists.h"
 #include "world/BuildTool.h"
+#include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
 
 #include <vector>
@@ -211,13 +212,13 @@ TEST_F(StationWindowCommandsTest, TheCloseButtonsForgetThePick) {
         Open(window);
         ASSERT_TRUE(IsWindowOpen(window));
         GridState = GridStateRecord{4, 5, 6, 0};
-        for (int i = 0; i < 8; ++i) InspectPick.values[std::size_t(i)] = 9;
+        for (int i = 0; i < 8; ++i) InspectPick().values[std::size_t(i)] = 9;
         Command(control);
         EXPECT_FALSE(IsWindowOpen(window));
         EXPECT_EQ(GridState.x, -1);
         EXPECT_EQ(GridState.level, -1);
-        EXPECT_EQ(InspectPick.values[3], 9) << "the pick itself stays";
-        for (int i = 4; i < 8; ++i) EXPECT_EQ(InspectPick.values[std::size_t(i)], 0) << i;
+        EXPECT_EQ(InspectPick().values[3], 9) << "the pick itself stays";
+        for (int i = 4; i < 8; ++i) EXPECT_EQ(InspectPick().values[std::size_t(i)], 0) << i;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/Panels.h"
 #include "ui/contents/ValueFormats.h"
+#include "ui/windows/SidePanelWindows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,12 +59,6 @@ std::int64_t RangeOf(std::int64_t minimum, std::int64_t maximum) {
 
 // The small chart windows' layout.
 constexpr int kMiniWidth = 208;
-constexpr int kMiniBodyControlA = 255;
-constexpr int kMiniBodyControlB = 256;
-constexpr int kMiniCloseA = 259;
-constexpr int kMiniCloseB = 260;
-constexpr int kMiniTitleA = 257;
-constexpr int kMiniTitleB = 258;
 constexpr int kMiniCloseX = 185;
 constexpr int kMiniPoints = 30;
 constexpr std::uint32_t kMiniValueColour = 0x101820;
@@ -210,10 +205,10 @@ void DrawMiniChartWindow(int window, int x, int y, int alpha) {
     const bool cash = window == WindowChartA;
     WindowRecord& w = WindowTable[std::size_t(window)];
     w.width = kMiniWidth;
-    UiControlTable[kMiniBodyControlA].width = kMiniWidth;
-    UiControlTable[kMiniBodyControlB].width = kMiniWidth;
-    UiControlTable[kMiniCloseA].x = kMiniCloseX;
-    UiControlTable[kMiniCloseB].x = kMiniCloseX;
+    UiControlTable[ChartABody].width = kMiniWidth;
+    UiControlTable[ChartBBody].width = kMiniWidth;
+    UiControlTable[ChartAClose].x = kMiniCloseX;
+    UiControlTable[ChartBClose].x = kMiniCloseX;
     const int width = w.width, height = w.height;
     DrawFillRectScreen(0x000000, alpha / 2, x, y + 17, x + width - 1, y + height - 1);
     DrawFrameRect(kGridLineColour, alpha / 4, x + 1, y + 1, x + width - 2, y + height - 2);
@@ -226,8 +221,8 @@ void DrawMiniChartWindow(int window, int x, int y, int alpha) {
         range.maximum, 0, 0, values, alpha, ChartStyleMini);
     DrawLineScreen(0x000000, alpha / 5, x + width - 24, y + 1, x + width - 24, y + 17);
     DrawLineScreen(0x000000, alpha * 4 / 10, x + width - 24, y + 2, x + width - 24, y + 16);
-    DrawControl(cash ? kMiniCloseA : kMiniCloseB, alpha);
-    DrawControl(cash ? kMiniTitleA : kMiniTitleB, alpha);
+    DrawControl(cash ? ChartAClose : ChartBClose, alpha);
+    DrawControl(cash ? ChartATitle : ChartBTitle, alpha);
     const std::int64_t shown = cash ? CompanyAccounts[0][kCash] : values[0];
     DrawMoneyText(x + kMiniValueX, y + kMiniValueY, shown, DigitGroupSize, alpha, kMiniValueColour);
 }

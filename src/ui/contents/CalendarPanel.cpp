@@ -11,6 +11,7 @@
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
+#include "ui/windows/SidePanelWindows.h"
 
 #include <algorithm>
 
@@ -18,16 +19,6 @@ namespace {
 
 constexpr int kWidth = 227;
 constexpr int kHeight = 166;
-constexpr int kBackground = 301;
-constexpr int kTitleBand = 302;
-constexpr int kTitleButtonA = 303;
-constexpr int kTitleButtonB = 304;
-constexpr int kMonthCaption = 305;
-constexpr int kMonthOrnament = 306;
-constexpr int kMonthBack = 307;
-constexpr int kMonthForward = 308;
-constexpr int kWeekdayRow = 309;
-constexpr int kFirstCell = 310;
 constexpr int kCellWidth = 33;
 constexpr int kMonthCaptionWidth = 161;
 constexpr int kWeekdayRowWidth = 225;
@@ -70,31 +61,31 @@ void DrawCalendarPanel(int x, int y, int alpha) {
     WindowRecord& w = WindowTable[WindowCalendar];
     w.width = kWidth;
     w.height = kHeight;
-    UiControlTable[kBackground].width = kWidth;
-    UiControlTable[kBackground].height = kHeight;
-    UiControlTable[kTitleButtonA].x = 181;
-    UiControlTable[kTitleButtonB].x = 204;
-    UiControlTable[kMonthCaption].width = kMonthCaptionWidth;
-    UiControlTable[kMonthBack].width = kCellWidth;
-    UiControlTable[kMonthForward].width = kCellWidth;
-    UiControlTable[kWeekdayRow].width = kWeekdayRowWidth;
-    for (int c = 0; c < kWeeks * kWeekdays; ++c) UiControlTable[std::size_t(kFirstCell + c)].width = kCellWidth;
+    UiControlTable[CalendarBody].width = kWidth;
+    UiControlTable[CalendarBody].height = kHeight;
+    UiControlTable[CalendarHelp].x = 181;
+    UiControlTable[CalendarClose].x = 204;
+    UiControlTable[CalendarToday].width = kMonthCaptionWidth;
+    UiControlTable[CalendarPrevious].width = kCellWidth;
+    UiControlTable[CalendarNext].width = kCellWidth;
+    UiControlTable[CalendarWeekdays].width = kWeekdayRowWidth;
+    for (int c = 0; c < kWeeks * kWeekdays; ++c) UiControlTable[std::size_t(CalendarFirstCell + c)].width = kCellWidth;
 
     DrawFillRectScreen(0xFFFFFF, 255, x, y, x + kWidth - 1, y + 19);
     DrawFrameRect(0x000000, 255, x, y, x + kWidth - 1, y + 19);
-    DrawControlScaled(kTitleBand, a / 2, kTitleBandStretch, 1.0f);
+    DrawControlScaled(CalendarTitleIcon, a / 2, kTitleBandStretch, 1.0f);
     DrawTextAt(FontKindAuto, GetWindowText(WindowCalendar, 0), x + 10, y + 5, AlignLeft, a / 3, kText);
     DrawTextAt(FontKindAuto, GetWindowText(WindowCalendar, 0), x + 9, y + 5, AlignLeft, a, kText);
-    DrawControl(kTitleButtonA, a);
-    DrawControl(kTitleButtonB, a);
+    DrawControl(CalendarHelp, a);
+    DrawControl(CalendarClose, a);
     DrawLineScreen(0x000000, a / 5, x + 181, y + 2, x + 181, y + 18);
     DrawLineScreen(0x000000, 2 * a / 5, x + 181, y + 3, x + 181, y + 17);
     DrawFrameRect(0x000000, a, x, y, x + kWidth - 1, y + kHeight - 1);
-    DrawControl(kBackground, a);
+    DrawControl(CalendarBody, a);
 
-    DrawAt(kMonthBack, 1 - UiControlTable[kMonthBack].x, 20 - UiControlTable[kMonthBack].y, a);
-    DrawAt(kMonthCaption, 33 - UiControlTable[kMonthCaption].x, 20 - UiControlTable[kMonthCaption].y, a);
-    DrawAt(kMonthForward, 193 - UiControlTable[kMonthForward].x, 20 - UiControlTable[kMonthForward].y, a);
+    DrawAt(CalendarPrevious, 1 - UiControlTable[CalendarPrevious].x, 20 - UiControlTable[CalendarPrevious].y, a);
+    DrawAt(CalendarToday, 33 - UiControlTable[CalendarToday].x, 20 - UiControlTable[CalendarToday].y, a);
+    DrawAt(CalendarNext, 193 - UiControlTable[CalendarNext].x, 20 - UiControlTable[CalendarNext].y, a);
 
     // A shown date before the calendar's first year (a saved game's value)
     // goes back to its first day. Only the shown date: the game's own date
@@ -115,7 +106,7 @@ void DrawCalendarPanel(int x, int y, int alpha) {
     else
         DrawDateText(year, month, std::clamp(shown.selectedDay, 1, GetDaysInMonth(month, year)), x + 113, y + 24,
             AlignCentre, a, kText);
-    DrawAt(kWeekdayRow, 1 - UiControlTable[kWeekdayRow].x, 39 - UiControlTable[kWeekdayRow].y, a);
+    DrawAt(CalendarWeekdays, 1 - UiControlTable[CalendarWeekdays].x, 39 - UiControlTable[CalendarWeekdays].y, a);
 
     CalendarMonthGrid grid{};
     BuildCalendarMonthGrid(month, year, grid);
@@ -123,7 +114,7 @@ void DrawCalendarPanel(int x, int y, int alpha) {
     for (int r = 0; r < kWeeks; ++r)
         for (int c = 0; c < kWeekdays; ++c) {
             const int cell = kWeekdays * r + c;
-            const int id = kFirstCell + cell;
+            const int id = CalendarFirstCell + cell;
             const int d = grid[std::size_t(cell)];
             const CalendarCellDate date = CalendarCellDateOf(cell, d, year, month);
             std::uint32_t colour = c == 0 ? kSunday : c == kWeekdays - 1 ? kSaturday : kText;
@@ -146,7 +137,7 @@ void DrawCalendarPanel(int x, int y, int alpha) {
         }
     DrawFrameRect(0x000000, a, x, y + 38, x + kWidth - 1, y + kHeight - 1);
     DrawFrameRect(kToday, a, x + 1, y + 1, x + kWidth - 2, y + kHeight - 2);
-    const UiControlRecord& ornament = UiControlTable[kMonthOrnament];
-    DrawControlScaledIn(kMonthOrnament, WindowCalendar, 205 - ornament.x, 26 - ornament.y, a, 1.0f, 1.0f);
-    DrawControlScaledIn(kMonthOrnament, WindowCalendar, 13 - ornament.x, 26 - ornament.y, a, -1.0f, 1.0f);
+    const UiControlRecord& ornament = UiControlTable[CalendarOrnament];
+    DrawControlScaledIn(CalendarOrnament, WindowCalendar, 205 - ornament.x, 26 - ornament.y, a, 1.0f, 1.0f);
+    DrawControlScaledIn(CalendarOrnament, WindowCalendar, 13 - ornament.x, 26 - ornament.y, a, -1.0f, 1.0f);
 }

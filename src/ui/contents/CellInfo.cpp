@@ -11,6 +11,7 @@
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
+#include "ui/windows/SidePanelWindows.h"
 #include "world/CellRules.h"
 #include "world/WorldGrid.h"
 
@@ -18,9 +19,6 @@
 
 namespace kv_cell_info {
 
-constexpr int kBody = 542;
-constexpr int kTitleIcon = 543;
-constexpr int kClose = 544;
 constexpr int kCloseX = 235;
 constexpr float kTitleIconStretch = 16.0f;
 constexpr int kSeparatorX = 234;
@@ -104,24 +102,24 @@ static void Draw(int x, int y, int alpha) {
     const int a = alpha;
     WindowTable[w].width = kCellInfoWidth;
     WindowTable[w].height = kCellInfoHeight;
-    UiControlTable[kBody].width = kCellInfoWidth;
-    UiControlTable[kBody].height = kCellInfoHeight;
-    UiControlTable[kClose].x = kCloseX;
+    UiControlTable[InspectBody].width = kCellInfoWidth;
+    UiControlTable[InspectBody].height = kCellInfoHeight;
+    UiControlTable[InspectClose].x = kCloseX;
 
     DrawFillRectScreen(kBlack, a / 2, x, y, x + kCellInfoWidth - 1, y + kCellInfoHeight - 1);
     DrawFrameRect(kBlack, a, x, y, x + kCellInfoWidth - 1, y + kCellInfoHeight - 1);
     DrawFillRectScreen(kWhite, a, x + 1, y + 1, x + kCellInfoWidth - 2, y + 17);
-    DrawControlScaled(kTitleIcon, a / 2, kTitleIconStretch, 1.0f);
+    DrawControlScaled(InspectTitleIcon, a / 2, kTitleIconStretch, 1.0f);
     DrawTextAt(FontKindAuto, GetWindowText(w, 0), x + 9, y + 4, AlignLeft, a / 3, kTitleText);
     DrawTextAt(FontKindAuto, GetWindowText(w, 0), x + 8, y + 4, AlignLeft, a, kTitleText);
-    DrawControl(kClose, a);
+    DrawControl(InspectClose, a);
     DrawLineScreen(kBlack, a / 5, x + kSeparatorX, y + 1, x + kSeparatorX, y + 17);
     DrawLineScreen(kBlack, 2 * a / 5, x + kSeparatorX, y + 2, x + kSeparatorX, y + 16);
 
-    const int cx = InspectPick.x, cy = InspectPick.y, level = InspectPick.level;
+    const int cx = InspectPick().x, cy = InspectPick().y, level = InspectPick().level;
     const CellFacts f = LookUp(cx, cy, level);
-    InspectPick.values[kCategoryValue] = f.category;
-    InspectPick.values[kSubtypeValue] = f.subtype;
+    InspectPick().values[kCategoryValue] = f.category;
+    InspectPick().values[kSubtypeValue] = f.subtype;
 
     int cls = CellInfoOther;
     std::uint32_t colour = kOtherColour;
@@ -169,7 +167,7 @@ static void Draw(int x, int y, int alpha) {
     DrawTextAt(FontKindAuto, GetWindowText(w, kHeightLabel), x + kHeightLabelX, y + kBottomRow, AlignRight, a,
         kBuildingColour);
     DrawInt64Text(x + kValueX, y + kBottomRow, level - kGroundLevel, 2, AlignRight, a, kBuildingColour);
-    DrawControl(kBody, a);
+    DrawControl(InspectBody, a);
 }
 
 } // namespace kv_cell_info

@@ -9,6 +9,7 @@
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
+#include "ui/windows/SidePanelWindows.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -40,9 +41,8 @@ std::array<std::string, kPerformanceRows> PerformanceValueTexts(std::int32_t fra
 
 namespace performance_panel {
 
-constexpr int kWindow = WindowPerformance;
 constexpr int kWidth = 258, kHeight = 105;
-constexpr int kBody = 539, kBand = 540, kClose = 541, kCloseX = 235;
+constexpr int kCloseX = 235;
 constexpr float kBandStretch = 16.0f;
 constexpr int kTitleWindow = 77, kTitleText = 84;
 constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kTitleColour = 0x101820, kTextColour = 0xE8F0FF;
@@ -50,21 +50,21 @@ constexpr std::array<int, kPerformanceRows> kLabelTops = {22, 37, 50, 63, 76, 89
 constexpr std::array<int, kPerformanceRows> kValueRights = {251, 255, 255, 250, 250, 255};
 
 static void Draw(int x, int y, int alpha) {
-    WindowRecord& w = WindowTable[std::size_t(kWindow)];
+    WindowRecord& w = WindowTable[std::size_t(WindowPerformance)];
     w.width = kWidth;
     w.height = kHeight;
-    UiControlTable[kBody].width = kWidth;
-    UiControlTable[kBody].height = kHeight;
-    UiControlTable[kClose].x = kCloseX;
+    UiControlTable[PerformanceBody].width = kWidth;
+    UiControlTable[PerformanceBody].height = kHeight;
+    UiControlTable[PerformanceClose].x = kCloseX;
 
     DrawFillRectScreen(kBlack, alpha / 2, x, y, x + kWidth - 1, y + kHeight - 1);
     DrawFrameRect(kBlack, alpha, x, y, x + kWidth - 1, y + kHeight - 1);
     DrawFillRectScreen(kWhite, alpha, x + 1, y + 1, x + kWidth - 2, y + 17);
-    DrawControlScaled(kBand, alpha / 2, kBandStretch, 1.0f);
+    DrawControlScaled(PerformanceTitleIcon, alpha / 2, kBandStretch, 1.0f);
     const char16_t* title = GetWindowText(kTitleWindow, kTitleText);
     DrawTextAt(FontKindAuto, title, x + 9, y + 4, AlignLeft, alpha / 3, kTitleColour);
     DrawTextAt(FontKindAuto, title, x + 8, y + 4, AlignLeft, alpha, kTitleColour);
-    DrawControl(kClose, alpha);
+    DrawControl(PerformanceClose, alpha);
     DrawLineScreen(kBlack, alpha * 2 / 10, x + 234, y + 1, x + 234, y + 17);
     DrawLineScreen(kBlack, alpha * 4 / 10, x + 234, y + 2, x + 234, y + 16);
 

@@ -19,6 +19,7 @@
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
 #include "ui/windows/FinanceWindow.h"
+#include "ui/windows/SidePanelWindows.h"
 #include "world/Land.h"
 #include "core/Numeric.h"
 
@@ -36,13 +37,7 @@ constexpr int kMinimapLast = kMinimapSize - 1;
 constexpr int kMinimapLeft = 1;
 constexpr int kTitleHeight = 18;
 constexpr int kTranslucentMinimapAlpha = 180;
-constexpr int kMinimapBody = 261;
-constexpr int kMinimapOutlineControl = 262;
-constexpr int kMinimapTitleControls[] = {263, 265, 266};
-constexpr int kMinimapTitleBand = 264;
-constexpr int kWeatherIcons = 267;
-constexpr int kWeatherArrow = 271;
-constexpr int kMinimapNeedle = 272;
+constexpr int kMinimapTitleControls[] = {MinimapTitleStrip, MinimapHelp, MinimapClose};
 constexpr int kWeatherCodes = 4;
 constexpr int kMinimapNeedleSize = 27;
 constexpr int kMinimapNeedleX = 228;
@@ -56,22 +51,11 @@ constexpr std::uint32_t kCrossColour = 0xFFFFCC;
 constexpr int kCrossAlpha = 153;
 constexpr int kViewPairOffset = 2;
 
-constexpr int kMapWindowBody = 273;
-constexpr int kMapWindowTitle = 274;
-constexpr int kMapWindowButtonA = 275;
-constexpr int kMapWindowButtonB = 276;
-constexpr int kMapWindowGrip = 277;
-constexpr int kMapWindowTitleBand = 280;
 constexpr float kZoomUnit = 0.1f;
 constexpr int kNoTrainSlot = 60;
 
-constexpr int kPadFrame[] = {281, 282, 283};
-constexpr int kFirstPadButton = 284;
-constexpr int kLastPadButton = 293;
-constexpr int kPadExtra = 300;
+constexpr int kPadFrame[] = {ZoomBody, ZoomHelp, ZoomClose};
 
-constexpr int kCompassBody = 352;
-constexpr int kCompassNeedle = 353;
 constexpr int kCompassX = 5;
 constexpr int kCompassY = 52;
 constexpr int kCompassNeedleSize = 39;
@@ -229,11 +213,11 @@ void DrawMinimapWindow(int x, int y, int alpha) {
         land->DrawMinimapWithMarkers(OptionValue(OptionId::MinimapTranslucent) != 0 ? kTranslucentMinimapAlpha : alpha,
             mapX + slide, mapY, kMinimapSize, kMinimapSize);
     DrawFrameRect(0x000000, alpha, x, y, x + w - 1, y + h - 1);
-    DrawControl(kMinimapBody, alpha);
-    DrawControl(kMinimapOutlineControl, alpha);
+    DrawControl(MinimapBody, alpha);
+    DrawControl(MinimapViewBox, alpha);
     DrawSquareGrid256(mapX, mapY, alpha);
 
-    DrawTitleBar(WindowMinimap, kMinimapTitleBand, x, y, w, alpha);
+    DrawTitleBar(WindowMinimap, MinimapTitleIcon, x, y, w, alpha);
     for (int id : kMinimapTitleControls) DrawControl(id, alpha);
     DrawSeparators(x, y, w, alpha);
 
@@ -242,16 +226,18 @@ void DrawMinimapWindow(int x, int y, int alpha) {
         // repeats the current one.
         const int weather = GetShownPrecipitation();
         if (weather >= 0 && weather < kWeatherCodes) {
-            DrawControlOffset(kWeatherIcons + weather, 157 - UiControlTable[std::size_t(kWeatherIcons + weather)].x,
-                2 - UiControlTable[std::size_t(kWeatherIcons + weather)].y, 255);
-            DrawControlPlaced(kWeatherArrow, 176, 2, 255);
-            DrawControlOffset(kWeatherIcons + weather, 189 - UiControlTable[std::size_t(kWeatherIcons + weather)].x,
-                2 - UiControlTable[std::size_t(kWeatherIcons + weather)].y, 255);
+            DrawControlOffset(MinimapFirstWeatherIcon + weather,
+                157 - UiControlTable[std::size_t(MinimapFirstWeatherIcon + weather)].x,
+                2 - UiControlTable[std::size_t(MinimapFirstWeatherIcon + weather)].y, 255);
+            DrawControlPlaced(MinimapWindArrow, 176, 2, 255);
+            DrawControlOffset(MinimapFirstWeatherIcon + weather,
+                189 - UiControlTable[std::size_t(MinimapFirstWeatherIcon + weather)].x,
+                2 - UiControlTable[std::size_t(MinimapFirstWeatherIcon + weather)].y, 255);
         }
     }
 
     g_minimapNeedle = StepNeedleAngle(g_minimapNeedle, MinimapNeedleTargets[std::size_t(ViewDirection())]);
-    DrawControlPictureRotated(kMinimapNeedle, alpha, float(x + slide + kMinimapNeedleX), float(y + kMinimapNeedleY),
+    DrawControlPictureRotated(MinimapNeedle, alpha, float(x + slide + kMinimapNeedleX), float(y + kMinimapNeedleY),
         float(kMinimapNeedleSize), float(kMinimapNeedleSize), 0xFFFFFF, 1.0f, g_minimapNeedle);
 
     const SavedViewport kept;
@@ -259,7 +245,7 @@ void DrawMinimapWindow(int x, int y, int alpha) {
         std::array<int, 4> xs{}, ys{};
         view->GetScreenCornerCells(xs, ys);
         const MinimapOutline o = ComputeMinimapOutline(xs, ys);
-        UiControlRecord& frame = UiControlTable[kMinimapOutlineControl];
+        UiControlRecord& frame = UiControlTable[MinimapViewBox];
         frame.x = o.left + kMinimapLeft;
         frame.y = o.top + kTitleHeight;
         frame.width = o.right - o.left;
@@ -278,14 +264,14 @@ void DrawMinimapWindow(int x, int y, int alpha) {
 void DrawMapWindow(int x, int y, int alpha) {
     const WindowRecord& win = WindowTable[WindowMap];
     const int w = win.width, h = win.height;
-    UiControlTable[kMapWindowButtonA].x = w - 46;
-    UiControlTable[kMapWindowTitle].x = w - 25;
-    UiControlTable[kMapWindowTitle].y = h - 27;
-    UiControlTable[kMapWindowButtonB].x = w - 23;
-    UiControlTable[kMapWindowGrip].x = w - 18;
-    UiControlTable[kMapWindowGrip].y = h - 18;
-    UiControlTable[kMapWindowBody].width = w;
-    UiControlTable[kMapWindowBody].height = h;
+    UiControlTable[MapWindowHelp].x = w - 46;
+    UiControlTable[MapWindowGrip].x = w - 25;
+    UiControlTable[MapWindowGrip].y = h - 27;
+    UiControlTable[MapWindowClose].x = w - 23;
+    UiControlTable[MapWindowGripImage].x = w - 18;
+    UiControlTable[MapWindowGripImage].y = h - 18;
+    UiControlTable[MapWindowBody].width = w;
+    UiControlTable[MapWindowBody].height = h;
 
     CMapView* view = SingletonTable.mapView;
     if (view && !g_mapWindowZoomApplied) {
@@ -304,14 +290,14 @@ void DrawMapWindow(int x, int y, int alpha) {
         view->Update(x + MainBarSlide(), y + kTitleHeight, w, h - kTitleHeight);
     }
 
-    DrawTitleBar(WindowMap, kMapWindowTitleBand, x, y, w, alpha);
-    DrawControl(kMapWindowButtonA, alpha);
-    DrawControl(kMapWindowButtonB, alpha);
+    DrawTitleBar(WindowMap, MapWindowTitleIcon, x, y, w, alpha);
+    DrawControl(MapWindowHelp, alpha);
+    DrawControl(MapWindowClose, alpha);
     DrawSeparators(x, y, w, alpha);
-    DrawControl(kMapWindowTitle, alpha);
-    DrawControl(kMapWindowGrip, alpha);
+    DrawControl(MapWindowGrip, alpha);
+    DrawControl(MapWindowGripImage, alpha);
     DrawFrameRect(0x000000, alpha, x, y, x + w - 1, y + h - 1);
-    DrawControl(kMapWindowBody, alpha);
+    DrawControl(MapWindowBody, alpha);
 
     if (target.followsMarker) {
         const PropertyMarker& m = PropertyMarkerList.entries[std::size_t(TheFinanceWindow().selectedPropertyMarker)];
@@ -327,7 +313,7 @@ void DrawMapWindow(int x, int y, int alpha) {
 
 void DrawControlPad(int, int, int alpha) {
     for (int id : kPadFrame) DrawControl(id, alpha);
-    for (int id = kFirstPadButton; id <= kLastPadButton; ++id) {
+    for (int id = ZoomFirstScroll; id <= ZoomRotateLeft; ++id) {
         const std::uint8_t state = UiControlTable[std::size_t(id)].state;
         DrawControlOffset(id, 0, 0, alpha);
         UiControlTable[std::size_t(id)].state = state;
@@ -336,23 +322,25 @@ void DrawControlPad(int, int, int alpha) {
         int image, x, y;
         float sx, sy;
     };
-    static constexpr Arrow kArrows[] = {{296, 34, 27, 1, 1}, {296, 34, 73, 1, -1}, {298, 3, 51, -1, 1},
-        {298, 61, 51, 1, 1}, {297, 4, 26, -1, 1}, {297, 4, 74, -1, -1}, {297, 60, 26, 1, 1}, {297, 60, 74, 1, -1},
-        {299, 9, 102, -1, 1}, {299, 54, 102, 1, 1}};
+    static constexpr Arrow kArrows[] = {{ZoomUpArrowImage, 34, 27, 1, 1}, {ZoomUpArrowImage, 34, 73, 1, -1},
+        {ZoomSideArrowImage, 3, 51, -1, 1}, {ZoomSideArrowImage, 61, 51, 1, 1}, {ZoomDiagonalArrowImage, 4, 26, -1, 1},
+        {ZoomDiagonalArrowImage, 4, 74, -1, -1}, {ZoomDiagonalArrowImage, 60, 26, 1, 1},
+        {ZoomDiagonalArrowImage, 60, 74, 1, -1}, {ZoomTurnArrowImage, 9, 102, -1, 1},
+        {ZoomTurnArrowImage, 54, 102, 1, 1}};
     for (const Arrow& arrow : kArrows) {
         const UiControlRecord& c = UiControlTable[std::size_t(arrow.image)];
         DrawControlScaledIn(arrow.image, WindowZoom, arrow.x - c.x, arrow.y - c.y, alpha, arrow.sx, arrow.sy);
     }
-    DrawControlOffset(kPadExtra, 87, 22, alpha);
+    DrawControlOffset(ZoomSlider, 87, 22, alpha);
 }
 
 void DrawCompassWindow(int, int, int alpha) {
     WindowRecord& win = WindowTable[WindowViewDirection];
     win.x = kCompassX;
     win.y = kCompassY;
-    DrawControl(kCompassBody, alpha);
+    DrawControl(CompassBody, alpha);
     g_compassNeedle = StepNeedleAngle(g_compassNeedle, CompassNeedleTargets[std::size_t(ViewDirection())]);
-    DrawControlPictureRotated(kCompassNeedle, alpha, float(win.x + win.slideX + MainBarSlide() + 3),
+    DrawControlPictureRotated(CompassNeedle, alpha, float(win.x + win.slideX + MainBarSlide() + 3),
         float(win.y + win.slideY + 3), float(kCompassNeedleSize), float(kCompassNeedleSize), 0xFFFFFF, 1.0f,
         g_compassNeedle);
 }

@@ -6,9 +6,6 @@
 #include "ui/WindowClassTable.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/Banners.h"
-#include "ui/contents/BarCharts.h"
-#include "ui/contents/CalendarPanel.h"
-#include "ui/contents/CellInfo.h"
 #include "ui/contents/ConstructionPalette.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/FileList.h"
@@ -17,9 +14,7 @@
 #include "ui/contents/LanguageMenu.h"
 #include "ui/contents/MainBar.h"
 #include "ui/contents/NoticeWindows.h"
-#include "ui/contents/SidePanels.h"
 #include "ui/contents/PickLists.h"
-#include "ui/contents/PerformancePanel.h"
 #include "ui/contents/StructurePalette.h"
 #include "ui/contents/SystemMenu.h"
 #include "ui/contents/TitleWindow.h"
@@ -134,15 +129,7 @@ int DrawBranchContents(int id, int x, int y, int alpha, float scale) {
     case kNoBranch: return 1;
     case BranchScreen: DrawScreenWindow(x, y, alpha); return 1;
     case BranchMainBar: DrawMainBar(x, y, alpha); return 1;
-    case BranchCellInfo: DrawCellInfo(x, y, alpha); break;
     case BranchGameMenu: DrawGameMenu(x, y, alpha); return 1;
-    case BranchChartA:
-    case BranchChartB: DrawMiniChartWindow(id, x, y, alpha); break;
-    case BranchMinimap: DrawMinimapWindow(x, y, alpha); break;
-    case BranchMapWindow: DrawMapWindow(x, y, alpha); break;
-    case BranchControlPad: DrawControlPad(x, y, alpha); break;
-    case BranchCalendar: DrawCalendarPanel(x, y, alpha); break;
-    case BranchCompass: DrawCompassWindow(x, y, alpha); break;
     case BranchFileList: DrawFileList(x, y, alpha); return 1;
     case BranchMessageBox: DrawMessageBox(x, y, alpha); break;
     case BranchMessage: DrawMessageWindow(x, y, alpha); break;
@@ -156,7 +143,6 @@ int DrawBranchContents(int id, int x, int y, int alpha, float scale) {
     case BranchConstructionPalette: DrawConstructionPalette(x, y, alpha); break;
     case BranchStructurePalette: DrawStructurePalette(x, y, alpha); break;
     case BranchSystemMenu: DrawSystemMenu(x, y, alpha); break;
-    case BranchPerformance: DrawPerformancePanel(x, y, alpha); break;
     case BranchTitle: return DrawTitleWindow(x, y, alpha);
     default: break;
     }

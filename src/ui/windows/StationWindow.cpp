@@ -1,3 +1,4 @@
+#include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
 
 #include "core/OptionTable.h"
@@ -36,7 +37,7 @@ constexpr int kGroupLastDeparture = kGroupMonths;
 // Stop modes a one-line station cannot take: the waits for another train.
 constexpr int kFirstWaitMode = kStopWaitOpposite;
 constexpr int kLastWaitMode = kStopWaitArrival;
-// InspectPick.values: the previous click's x, y, level and repeat count.
+// InspectPick().values: the previous click's x, y, level and repeat count.
 constexpr int kPreviousPickFirst = 4;
 constexpr int kPreviousPickLast = 7;
 
@@ -86,7 +87,7 @@ void TogglePopup(CWindowLayer* layer, int popup, std::int32_t& opener, int contr
 void CloseToolWindow(CWindowLayer* layer, int window) {
     ResetCursorCell();
     (void)OpenWindow(layer, window, 0);
-    for (int i = kPreviousPickFirst; i <= kPreviousPickLast; ++i) InspectPick.values[std::size_t(i)] = 0;
+    for (int i = kPreviousPickFirst; i <= kPreviousPickLast; ++i) InspectPick().values[std::size_t(i)] = 0;
 }
 
 void PointsCommands(CWindowLayer* layer, int& id, bool wheel) {

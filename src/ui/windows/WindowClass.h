@@ -62,6 +62,9 @@ struct WindowHitRules {
     // Windows of the family raised together: raising one raises the others
     // that are open behind it first.
     std::span<const int> raisedTogether{};
+    // Controls that move their window as soon as they are dragged, with no
+    // threshold (the small panels' bodies).
+    std::span<const int> moveAtOnce{};
 };
 
 class CWindowClass {

@@ -9,6 +9,7 @@
 #include "ui/WindowLayerState.h"
 #include "ui/contents/CellInfo.h"
 #include "ui/contents/WindowContents.h"
+#include "ui/windows/SidePanelWindows.h"
 #include "world/WorldGrid.h"
 #include "support/ThreadedSuites.h"
 
@@ -30,18 +31,18 @@ protected:
         ContentsTest::SetUp();
         SingletonTable.worldGrid = grid_.get();
         WindowTable[WindowInspectTool].open = 1;
-        InspectPick = InspectPickRecord{};
+        InspectPick() = InspectPickRecord{};
     }
     void TearDown() override {
         SingletonTable.worldGrid = nullptr;
-        InspectPick = InspectPickRecord{};
+        InspectPick() = InspectPickRecord{};
         ContentsTest::TearDown();
     }
     // The colours the texts of the window were drawn in.
     std::set<std::uint32_t> TextColours(int x, int y, int level) {
-        InspectPick.x = x;
-        InspectPick.y = y;
-        InspectPick.level = level;
+        InspectPick().x = x;
+        InspectPick().y = y;
+        InspectPick().level = level;
         log_.calls.clear();
         (void)DrawWindowContents(WindowInspectTool, 0, 0, 255, 1.0f);
         std::set<std::uint32_t> colours;
@@ -81,7 +82,7 @@ TEST_F(CellInfoTest, EachClassHasItsColour) {
             if (other != c.colour) {
                 EXPECT_FALSE(colours.count(other)) << c.x;
             }
-        EXPECT_EQ(InspectPick.values[0], c.category) << c.x;
+        EXPECT_EQ(InspectPick().values[0], c.category) << c.x;
     }
 }
 
@@ -94,7 +95,7 @@ TEST_F(CellInfoTest, CellsAtTheEdgesAndOffTheGridDrawWithoutHarm) {
     for (const auto& [x, y, level] : {std::tuple{256, 0, 2}, std::tuple{-1, 5, 2}, std::tuple{5, 5, 16},
              std::tuple{5, 5, -1}, std::tuple{1 << 20, 1 << 20, 2}}) {
         EXPECT_TRUE(TextColours(x, y, level).count(kOther)) << x << "," << y << "," << level;
-        EXPECT_EQ(InspectPick.values[0], 0);
+        EXPECT_EQ(InspectPick().values[0], 0);
     }
 }
 

@@ -13,12 +13,14 @@
 #include "ui/windows/FinanceWindow.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PlaylistWindow.h"
+#include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
 #include "ui/windows/TrainListWindow.h"
 #include "ui/windows/TrainWindows.h"
 
 #include <algorithm>
 #include <set>
+#include <span>
 #include <vector>
 
 namespace {
@@ -40,6 +42,9 @@ TEST(WindowClassTableTest, EachWindowReachesItsFamilyAndTheRestTheDefault) {
         {&TheTrainWindows(), {WindowFirstTrain, WindowFirstTrain + 1, WindowLastTrain - 1, WindowLastTrain}},
         {&TheTrainListWindow(),
             {WindowTrainList, WindowVehicleCatalogue, WindowTrainFormationList, WindowTypeFormationList}},
+        {&TheSidePanels(),
+            {WindowChartA, WindowChartB, WindowMinimap, WindowMap, WindowZoom, WindowCalendar, WindowViewDirection,
+                WindowPerformance, WindowInspectTool}},
     };
     const CWindowClass* fallback = &WindowObject(WindowScreen);
     for (const Family& f : families) EXPECT_NE(f.object, fallback);
@@ -117,6 +122,8 @@ TEST(WindowClassTableTest, TheLayersResetResetsTheFamiliesState) {
     TheStationWindow().columnGroup = kGroupMinute;
     TheStationWindow().popups.routeOpener = PointsFirstRoute;
     TheTrainListWindow().catalogueListMode = 3;
+    InspectPick().x = 40;
+    InspectPick().values[7] = 5;
     ResetWindowLayerState();
     EXPECT_EQ(TheFinanceWindow().choices.selectedStock, 0);
     EXPECT_EQ(TheFinanceWindow().selectedPropertyMarker, -1);
@@ -125,6 +132,51 @@ TEST(WindowClassTableTest, TheLayersResetResetsTheFamiliesState) {
     EXPECT_EQ(TheStationWindow().columnGroup, kGroupNone);
     EXPECT_EQ(TheStationWindow().popups, ToolPopupRecord{});
     EXPECT_EQ(TheTrainListWindow().catalogueListMode, 0);
+    EXPECT_EQ(InspectPick(), InspectPickRecord{});
+}
+
+// The side panels' bodies and frame controls raise their window; the
+// minimap's title strip, the map window's body and the zoom pad move theirs
+// past the drag threshold, the calendar's and the tool panels' bodies at
+// once; the map window's grip sizes it freely.
+TEST(WindowClassTableTest, TheSidePanelsHitRules) {
+    struct Case {
+        int control;
+        bool raises, movesPastThreshold, movesAtOnce, grip;
+    };
+    const Case cases[] = {
+        {ChartABody, true, false, false, false},
+        {ChartBBody, true, false, false, false},
+        {ChartAClose, false, false, false, false},
+        {MinimapBody, true, false, false, false},
+        {MinimapViewBox, true, false, false, false},
+        {MinimapTitleStrip, true, true, false, false},
+        {MinimapClose, false, false, false, false},
+        {MapWindowBody, true, true, false, false},
+        {MapWindowGrip, false, false, false, true},
+        {MapWindowScaleUp, false, false, false, false},
+        {ZoomBody, true, true, false, false},
+        {ZoomSlider, true, false, false, false},
+        {ZoomFirstScroll, false, false, false, false},
+        {CalendarBody, true, false, true, false},
+        {CalendarFirstCell, false, false, false, false},
+        {CompassBody, true, false, false, false},
+        {PerformanceBody, true, false, true, false},
+        {InspectBody, true, false, true, false},
+        {InspectClose, false, false, false, false},
+    };
+    const auto inList = [](std::span<const int> list, int c) {
+        return std::find(list.begin(), list.end(), c) != list.end();
+    };
+    for (const Case& c : cases) {
+        const WindowHitRules rules = ControlHitRules(c.control);
+        bool part = false;
+        for (const ControlRange& r : rules.moveParts) part = part || (c.control >= r.first && c.control <= r.last);
+        EXPECT_EQ(inList(rules.raisesOwner, c.control), c.raises) << c.control;
+        EXPECT_EQ(part, c.movesPastThreshold) << c.control;
+        EXPECT_EQ(inList(rules.moveAtOnce, c.control), c.movesAtOnce) << c.control;
+        EXPECT_EQ(inList(rules.resizeGrips, c.control), c.grip) << c.control;
+    }
 }
 
 // The train list and the catalogue raise each other; the catalogue's grip
