@@ -6,10 +6,11 @@
 #include "core/SingletonTable.h"
 #include "mapview/MapView.h"
 #include "mapview/TileRenderer.h"
-#include "transport/StationList.h"
 #include "world/BuildTool.h"
 #include "world/CellRules.h"
+#include "world/StationShape.h"
 #include "world/StructureSprites.h"
+#include "world/TrackNeighbours.h"
 
 #include <algorithm>
 
@@ -94,25 +95,24 @@ int CBuildTool::PlaceStation(
     int ax = 0, ay = 0;
     CursorFootprintAnchor(grid, turn.viewDirection, width, depth, ax, ay);
 
-    int mode = 0;
+    int mode = kNewStation;
     if (CheckPlacement(grid, CategoryStation, tracks - 1, d, ax, ay, level, length) == kPlacementRefused)
         refused = true;
-    CStationList* stations = SingletonTable.stationList;
+    TrackNeighbours& stations = GameTrackNeighbours();
     if (!refused) {
-        const std::uint16_t check =
-            stations ? stations->CheckConstruction(length, 0, style, tracks, d, ax, ay, level) : kStationBlocked;
-        if (check == kStationRebuild)
-            mode = 1;
-        else if (check != 0)
+        const int check = stations.CheckStation(style, tracks, length, d, ax, ay, level);
+        if (check == kStationRefused)
             refused = true;
+        else
+            mode = check;
     }
     ToolState.stationRefused = refused ? 1 : 0;
     DrawPreview(grid, width, depth, 0);
     PreviewStation(style, tracks, length, r, ax, ay, level, ground, refused);
     DrawPreview(grid, width, depth, 1);
 
-    if (!commit || refused || !stations) return 0;
-    if (!stations->AddStation(mode, style, tracks, length, d, ax, ay, level)) return 0;
+    if (!commit || refused) return 0;
+    if (!stations.AddStation(mode, style, tracks, length, d, ax, ay, level)) return 0;
     WriteStationColumns(style, tracks, length, d, ax, ay, level, ground);
     return 1;
 }
@@ -127,12 +127,12 @@ void RemoveStationSupports(int x, int y, int level, CWorldGrid& grid) {
         if (ax < 0) return;
     }
     const CellRecord& anchor = *grid.CellAt(al, ax, ay);
-    CStationList* stations = SingletonTable.stationList;
-    if (anchor.category != CategoryStation || !stations) return;
-    const StationRecord* station = stations->FindByCell(ax, ay, al);
-    if (!station || !station->InUse()) return;
-    const int lines = std::clamp(station->LineCount, kMinStationLines, kMaxStationLines);
-    int width = station->Data.PlatformLength == kLongPlatform ? kLongPlatform : kShortPlatform;
+    int lineCount = 0, platformLength = 0;
+    if (anchor.category != CategoryStation ||
+        !GameTrackNeighbours().StationInUse(ax, ay, al, lineCount, platformLength))
+        return;
+    const int lines = std::clamp(lineCount, kMinStationLines, kMaxStationLines);
+    int width = platformLength == kLongPlatform ? kLongPlatform : kShortPlatform;
     int depth = StationWidthTable[lines];
     if (anchor.direction & 1) std::swap(width, depth);
     // Every column of the footprint, from the level below the station down
