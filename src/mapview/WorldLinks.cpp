@@ -1,6 +1,7 @@
-// What the land's seam reaches in the game (world/LandNeighbours.h): the
-// ambient objects, ships, trains and stations of the singleton table and
-// the map view. A missing owner adds nothing.
+// What the land's seams reach in the game: the ambient objects, ships,
+// trains and stations of the singleton table and the map view
+// (world/LandNeighbours.h), and the map view's cut (world/ToolView.h). A
+// missing owner adds nothing.
 #include "core/SingletonTable.h"
 #include "mapview/MapView.h"
 #include "sim/AmbientObjectManager.h"
@@ -10,6 +11,7 @@
 #include "transport/TrainFleet.h"
 #include "world/LandMinimap.h"
 #include "world/LandNeighbours.h"
+#include "world/ToolView.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -59,7 +61,28 @@ public:
     }
 };
 
+// The map view of the singleton table as the placement rules see it.
+class GameView final : public ToolView {
+public:
+    bool CutAway(ViewCutAway& cut) override {
+        const CMapView* view = SingletonTable.mapView;
+        if (!view) return false;
+        const MapCellRange& range = *view->activeRange;
+        cut.direction = view->direction;
+        cut.cutsX = range.cutX != MapCellRange::kNoCut;
+        cut.cutsY = range.cutY != MapCellRange::kNoCut;
+        cut.lastX = range.cutX;
+        cut.lastY = range.cutY;
+        return cut.cutsX || cut.cutsY;
+    }
+};
+
 } // namespace
+
+ToolView& GameToolView() {
+    static GameView view;
+    return view;
+}
 
 LandNeighbours& GameLandNeighbours() {
     static GameLand land;
