@@ -4,43 +4,16 @@
 #include "world/StationTool.h"
 
 #include "core/SingletonTable.h"
-#include "mapview/MapView.h"
-#include "mapview/TileRenderer.h"
 #include "world/BuildTool.h"
 #include "world/CellRules.h"
 #include "world/StationShape.h"
-#include "world/StructureSprites.h"
+#include "world/ToolView.h"
 #include "world/TrackNeighbours.h"
 
 #include <algorithm>
 
 namespace {
 
-
-// The station's sprites as the map view previews them (a refused station in
-// the highlight tint), with the access columns of a raised one.
-void PreviewStation(int kind, int lines, int length, int rotation, int x, int y, int level, int ground, bool refused) {
-    CTileRenderer* renderer = SingletonTable.tileRenderer;
-    if (!renderer) return;
-    const int highlight = CStructureSprites::GetHighlight();
-    if (refused)
-        CStructureSprites::SetHighlight();
-    else
-        CStructureSprites::ClearHighlight();
-    DrawStationPreview(*renderer, kind, lines, length, level - ground, rotation, x, y, level);
-    if (highlight)
-        CStructureSprites::SetHighlight();
-    else
-        CStructureSprites::ClearHighlight();
-}
-// A new raised station gets the access columns its preview showed, written
-// into the grid.
-void WriteStationColumns(int kind, int lines, int length, int rotation, int x, int y, int level, int ground) {
-    CTileRenderer* renderer = SingletonTable.tileRenderer;
-    if (!renderer || kind != kStationElevated || level <= ground) return;
-    DrawStationAccessColumns(*renderer, StationAccessWay::Write,
-        StationDrawValues{kind, lines, length, rotation, x, y, level}, StationPanelPlace{});
-}
 
 bool IsStationSupport(const CWorldGrid& grid, int x, int y, int level, int first, int last) {
     if (!OnMap(x, y) || level < 0 || level >= CWorldGrid::kLevels) return false;
@@ -108,12 +81,13 @@ int CBuildTool::PlaceStation(
     }
     ToolState.stationRefused = refused ? 1 : 0;
     DrawPreview(grid, width, depth, 0);
-    PreviewStation(style, tracks, length, r, ax, ay, level, ground, refused);
+    GameToolView().DrawStationPlacement(style, tracks, length, r, ax, ay, level, level - ground, refused);
     DrawPreview(grid, width, depth, 1);
 
     if (!commit || refused) return 0;
     if (!stations.AddStation(mode, style, tracks, length, d, ax, ay, level)) return 0;
-    WriteStationColumns(style, tracks, length, d, ax, ay, level, ground);
+    if (style == kStationElevated && level > ground)
+        GameToolView().WriteStationColumns(style, tracks, length, d, ax, ay, level);
     return 1;
 }
 

@@ -4,14 +4,13 @@
 #include "world/TrackLaying.h"
 
 #include "core/SingletonTable.h"
-#include "mapview/MapView.h"
-#include "mapview/TileRenderer.h"
 #include "world/BuildTool.h"
 #include "world/CellRules.h"
 #include "world/GridNeighbours.h"
 #include "world/Land.h"
 #include "world/StationShape.h"
 #include "world/StructureTable.h"
+#include "world/ToolView.h"
 #include "world/TrackNeighbours.h"
 #include "world/TrackShapes.h"
 #include "world/TypeClassification.h"
@@ -275,21 +274,6 @@ int DiagonalCrossingFor(const CWorldGrid& grid, int subtype, int x, int y, int l
             return crossing;
         }
     return -1;
-}
-
-// Draws a run piece at its cell as the view shows it, in the refused tint
-// when it is blocked.
-void DrawRunPieceSprite(int subtype, int direction, int x, int y, int level, int blocked) {
-    const CStructureTable* types = SingletonTable.structureTable;
-    const CTileRenderer* renderer = SingletonTable.tileRenderer;
-    if (!types || !renderer || !types->GetRecord(CategoryTrack, subtype)) return;
-    const int rotation = (direction + renderer->viewDirection) & 3;
-    const int w = types->GetPartSizeX(CategoryTrack, subtype, rotation);
-    const int h = types->GetPartSizeY(CategoryTrack, subtype, rotation);
-    int sx = 0, sy = 0;
-    ProjectCellToScreen(sx, sy, renderer->viewDirection, x, y, level, 1, 1, h, -1.0f);
-    EmitTileQuad(CategoryTrack, subtype, rotation, 0, float(sx), float(sy), float(w), float(h), renderer->zoom,
-        PlacementColour(blocked ? kPlacementStateRefused : kPlacementStatePlain));
 }
 
 int VariantKindOf(int subtype) {
@@ -726,8 +710,8 @@ int CheckRun(CWorldGrid& grid, BuildToolState& tool) {
             const int owner = grid.GetCellCategory(c.level, c.x, c.y);
             if (owner != CategoryEmpty && owner != CategoryTrack) neighbours.AddPendingCell(c.x, c.y, c.level);
         }
-        DrawRunPieceSprite(
-            piece.subtype, direction, piece.x, piece.y, piece.level, piece.state == kRunPieceBlocked ? 1 : 0);
+        GameToolView().DrawRunPiece(
+            piece.subtype, direction, piece.x, piece.y, piece.level, piece.state == kRunPieceBlocked);
     }
     return result;
 }
