@@ -2,3 +2,5 @@
 
 GameCalendarRecord GameCalendar;
 PlayStateRecord PlayState;
+int32_t WorkingHoursFlag = 0;
+ClockBlockCarry ClockCarry;

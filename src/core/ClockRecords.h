@@ -1,9 +1,11 @@
 #pragma once
-// The clock's two records: the calendar the player sees and the play state
-// the frame loop, the clock and the capture code share. Plain values with no
-// rules of their own (sim/Calendar.h and sim/GameClock.h hold the rules), kept
-// here so that the drawing and capture code can read and hold the clock
-// without depending on the simulation.
+// The clock's records: the calendar the player sees, the play state the
+// frame loop, the clock and the capture code share, the working-hours flag
+// and the values the clock's saved block carries for others. Plain values
+// with no rules of their own (sim/Calendar.h and sim/GameClock.h hold the
+// rules), kept here so that the drawing, capture and land code can read and
+// hold the clock without depending on the simulation.
+#include <array>
 #include <cstdint>
 
 inline constexpr int64_t kMsPerMinute = 60'000;
@@ -67,3 +69,29 @@ struct PlayStateRecord {
 };
 
 extern PlayStateRecord PlayState;
+
+// 1 on a working day from 8 to 18 o'clock (the hourly step sets it); read
+// by the construction sites and the cranes.
+extern int32_t WorkingHoursFlag;
+
+// Values of the clock's saved block that have no record elsewhere (the
+// layout flags, the map-edge goal records, which the map-edge links read
+// here, two values of the window contents) and its reserved values. They
+// are read into this record and written back from it unchanged. The
+// window layer's values go to their owners: the calendar marks
+// (ui/CalendarMarks.h), the saved view centre and the view rotation copy
+// (ui/WindowLayerState.h), the speed setting (sim/GameSpeed.h).
+struct ClockBlockCarry {
+    std::array<int32_t, 3> layoutFlags{}; // written, not restored
+    int32_t reserved356 = 0;
+    int32_t reserved408 = 0;
+    int32_t reserved412 = 0;
+    std::array<int32_t, 2> reserved416{};
+    std::array<uint8_t, 416> linkGoalRecords{};
+    std::array<uint8_t, 128> reserved860{};
+    std::array<int32_t, 3> reserved1012{};
+    std::array<uint8_t, 32> reserved1200{};
+    std::array<int32_t, 2> windowContentsValues{};
+    std::array<uint8_t, 192> reserved1240{};
+};
+extern ClockBlockCarry ClockCarry;

@@ -9,7 +9,7 @@
 
 #include "platform/os/ByteIO.h"
 #include "sim/Calendar.h"
-#include "sim/CostTable.h"
+#include "world/CostTable.h"
 #include "core/MoneyMath.h"
 #include "sim/Notices.h"
 #include "sim/Payments.h"

@@ -2,7 +2,7 @@
 
 #include "core/SingletonTable.h"
 #include "sim/CompanyAccounts.h"
-#include "sim/CostTable.h"
+#include "world/CostTable.h"
 #include "sim/LandPrices.h"
 #include "core/MoneyMath.h"
 #include "sim/PropertyGrid.h"

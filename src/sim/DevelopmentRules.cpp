@@ -1,7 +1,7 @@
 #include "sim/DevelopmentRules.h"
 
 #include "core/Random.h"
-#include "sim/CostTable.h"
+#include "world/CostTable.h"
 #include "sim/DevelopmentRulesInternal.h"
 #include "transport/StationList.h"
 #include "world/BuildJob.h"

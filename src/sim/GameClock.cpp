@@ -18,7 +18,6 @@ CalendarWindowStateRecord CalendarWindowState;
 int32_t ViewRotationCopy = 0;
 SavedViewCentreRecord SavedViewCentre;
 int32_t SaveFormatVersion = kCurrentSaveFormatVersion;
-ClockBlockCarry ClockCarry;
 
 namespace {
 

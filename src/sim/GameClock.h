@@ -51,28 +51,6 @@ extern SavedViewCentreRecord SavedViewCentre;
 inline constexpr int32_t kCurrentSaveFormatVersion = 2;
 extern int32_t SaveFormatVersion;
 
-// Values of the clock's saved block that have no record elsewhere (the
-// layout flags, the map-edge goal records, which the map-edge links read
-// here, two values of the window contents) and its reserved values. They
-// are read into this record and written back from it unchanged. The
-// window layer's values go to their owners: the calendar marks
-// (ui/CalendarMarks.h), the saved view centre and the view rotation copy
-// (ui/WindowLayerState.h), the speed setting (sim/GameSpeed.h).
-struct ClockBlockCarry {
-    std::array<int32_t, 3> layoutFlags{}; // written, not restored
-    int32_t reserved356 = 0;
-    int32_t reserved408 = 0;
-    int32_t reserved412 = 0;
-    std::array<int32_t, 2> reserved416{};
-    std::array<uint8_t, 416> linkGoalRecords{};
-    std::array<uint8_t, 128> reserved860{};
-    std::array<int32_t, 3> reserved1012{};
-    std::array<uint8_t, 32> reserved1200{};
-    std::array<int32_t, 2> windowContentsValues{};
-    std::array<uint8_t, 192> reserved1240{};
-};
-extern ClockBlockCarry ClockCarry;
-
 inline constexpr int64_t kTickPeriodMs = 60'000;
 inline constexpr uint32_t kMaxFrameMs = 100;
 

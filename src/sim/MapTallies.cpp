@@ -7,7 +7,7 @@
 #include "core/SingletonTable.h"
 #include "sim/BusinessCycle.h"
 #include "sim/CellLists.h"
-#include "sim/CostTable.h"
+#include "world/CostTable.h"
 #include "core/MoneyMath.h"
 #include "sim/PassengerPool.h"
 #include "sim/Weather.h"

@@ -86,6 +86,9 @@ inline constexpr NoticeId kStockPurchaseRefused{NoticeGroup::Stocks, 8};
 inline constexpr NoticeId kTrainsStopped{NoticeGroup::Trains, 10};
 } // namespace notice
 
+// The notice of a tunnel portal that no longer fits when the run is built.
+inline constexpr NoticeId kTunnelPortalRefusedNotice{NoticeGroup::Construction, 15};
+
 // How long the notice window shows a notice, in milliseconds; 0 keeps it up
 // until the player closes it.
 inline constexpr int32_t kNoticeShownMs = 7000;

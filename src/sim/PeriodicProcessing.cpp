@@ -28,8 +28,6 @@
 
 #include <array>
 
-int32_t WorkingHoursFlag = 0;
-
 namespace {
 
 // The kind every calendar mark carries.

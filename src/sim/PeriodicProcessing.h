@@ -21,10 +21,6 @@ void SetPeriodicOwners(PeriodicOwners* owners);
 PeriodicOwners& GamePeriodicOwners();
 PeriodicOwners& GetPeriodicOwners();
 
-// 1 on a working day from 8 to 18 o'clock; read by the construction sites
-// and the cranes.
-extern int32_t WorkingHoursFlag;
-
 inline constexpr int kYearlyTallyLength = 20;
 
 // The music of the 1st of each month (0: none); index month - 1.

@@ -13,7 +13,7 @@
 #include "sim/CellLists.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/ConstructionPricing.h"
-#include "sim/CostTable.h"
+#include "world/CostTable.h"
 #include "sim/GameClock.h"
 #include "core/MoneyMath.h"
 #include "sim/PassengerPool.h"

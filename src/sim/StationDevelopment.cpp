@@ -3,7 +3,7 @@
 #include "core/LifecycleTrace.h"
 #include "core/Random.h"
 #include "core/SingletonTable.h"
-#include "sim/CostTable.h"
+#include "world/CostTable.h"
 #include "sim/GameClock.h"
 #include "transport/RoadTraffic.h"
 #include "transport/StationList.h"

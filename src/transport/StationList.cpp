@@ -8,6 +8,7 @@
 #include "transport/TrainFleet.h"
 #include "world/CellRules.h"
 #include "world/Land.h"
+#include "world/LandMinimap.h"
 #include "world/StructureTable.h"
 #include "world/TrackLaying.h"
 #include "world/WorldGrid.h"
@@ -496,4 +497,9 @@ int CStationList::LoadNames(std::span<const std::uint8_t> source, int wideFlag) 
     }
     for (int slot = 0; slot < kStationTrainSlots; ++slot) ClearTrainEntries(slot);
     return 1;
+}
+
+StationFootprint GetStationFootprint(const StationRecord& station) {
+    return AnchoredStationFootprint(
+        station.AnchorX, station.AnchorY, station.AnchorLevel, station.LineCount, station.Data.PlatformLength);
 }

@@ -24,22 +24,14 @@
 #include <cstdint>
 #include <span>
 
+#include "world/StationShape.h"
+
 static_assert(std::endian::native == std::endian::little, "the saved records are little-endian memory images");
 
 inline constexpr int kStationRecords = 100;
 inline constexpr int kStationTrainSlots = 60;
 inline constexpr int kStationNameUnits = 128;
-inline constexpr int kMinStationLines = 1;
-inline constexpr int kMaxStationLines = 5;
-inline constexpr int kShortPlatform = 5;
-inline constexpr int kLongPlatform = 7;
 inline constexpr std::uint32_t kStationInUse = 0x0001;
-
-// Station kinds (Kind): where each may be built is the build tool's rule.
-inline constexpr std::int32_t kStationAtGround = 0;
-inline constexpr std::int32_t kStationElevated = 1; // at or above the ground
-inline constexpr std::int32_t kStationUnderground = 2;
-inline constexpr std::int32_t kStationDepot = 3; // at the ground; no passengers, no fare
 
 // Per-station values inside the record's 256 data bytes; the bytes not named
 // carry nothing and are zero in a fresh record.
@@ -88,6 +80,11 @@ static_assert(offsetof(StationRecord, Data) + offsetof(StationData, AlightedHist
 static_assert(offsetof(StationRecord, Data) + offsetof(StationData, AlightedTotal) == 356);
 static_assert(offsetof(StationRecord, Data) + offsetof(StationData, PlatformLength) == 360);
 
+struct StationFootprint;
+// The footprint of a station record (world/LandMinimap.h), its direction
+// read from the world grid cell of its anchor.
+StationFootprint GetStationFootprint(const StationRecord& station);
+
 inline constexpr std::size_t kStationSectionSize = sizeof(StationRecord) * kStationRecords; // 54,000
 // The older format: the same fields with an ANSI name of 128 bytes.
 inline constexpr std::size_t kOldStationRecordSize = 412;
@@ -101,9 +98,6 @@ inline constexpr std::uint16_t kStationTrainInside = 0x0008;   // a train on cov
 inline constexpr std::uint16_t kStationBuildingTrack = 0x0010; // the building row would cover track
 inline constexpr std::uint16_t kStationRefusals = 0x001F;
 inline constexpr std::uint16_t kStationRebuild = 0x8000; // the footprint re-covers a station that may be rebuilt
-
-// Rows of a station block by line count n (index n): n + 1.
-inline constexpr int StationWidthTable[kMaxStationLines + 1] = {0, 2, 3, 4, 5, 6};
 
 // One structure piece of a station's cross-section; a list ends with an
 // entry of category 0.

@@ -7,7 +7,7 @@
 
 #include "core/OptionTable.h"
 #include "core/SoundWaves.h"
-#include "sim/CostTable.h"
+#include "world/CostTable.h"
 #include "transport/StationList.h"
 #include "ui/HitTest.h"
 #include "ui/ItemData.h"

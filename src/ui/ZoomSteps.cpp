@@ -4,7 +4,7 @@
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
 #include "mapview/MapView.h"
-#include "sim/CostTable.h"
+#include "world/CostTable.h"
 #include "sim/GameClock.h"
 #include "sim/GameSpeed.h"
 #include "sim/PropertyGrid.h"

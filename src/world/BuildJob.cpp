@@ -2,8 +2,6 @@
 
 #include "core/ClockRecords.h"
 #include "core/SingletonTable.h"
-#include "sim/CompanyAccounts.h"
-#include "transport/RoadTraffic.h"
 #include "world/CellRules.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
@@ -101,8 +99,10 @@ bool NearestRoad(const CWorldGrid& grid, int x, int y, int& roadX, int& roadY, i
     return best >= 0;
 }
 
-MaterialTruckSink g_gameTrucks;
-MaterialTruckSink* g_trucks = &g_gameTrucks;
+// Null: the game's own.
+MaterialTruckSink* g_trucks = nullptr;
+
+MaterialTruckSink& Trucks() { return g_trucks ? *g_trucks : GameMaterialTrucks(); }
 
 } // namespace
 
@@ -150,7 +150,7 @@ int CBuildJob::Advance() {
             moved = int16_t(moved + t);
             want -= t;
             cell.subtype = uint8_t(cell.subtype - t);
-            (void)PostBuildJobChargesB(filter, t, cx, cy, cl);
+            GameMaterialBooks().UnitsTaken(filter, t, cx, cy, cl);
             if (SiteStepRunning == 1 && t > 0) SendMaterialTrucks(*this, cx, cy, cl, t);
             if (progress >= total) {
                 state = kComplete;
@@ -164,7 +164,7 @@ int CBuildJob::Advance() {
             moved = int16_t(moved + d);
             capacity -= d;
             cell.subtype = uint8_t(cell.subtype + d);
-            (void)PostBuildJobChargesA(filter, d, cx, cy, cl);
+            GameMaterialBooks().UnitsDelivered(filter, d, cx, cy, cl);
             if (progress == 0) {
                 state = kComplete;
                 return false;
@@ -266,17 +266,7 @@ int SumGridValueAround(int mode, int limit, int x, int y, int level, int radiusC
 
 // --- trucks ---
 
-void MaterialTruckSink::AddVehicles(
-    int fromX, int fromY, int fromLevel, int toX, int toY, int toLevel, int count, int kind) {
-    CRoadTraffic* traffic = SingletonTable.roadTraffic;
-    if (!traffic) return;
-    const auto point = [](int x, int y, int level) {
-        return RoadPoint{std::int16_t(x), std::int16_t(y), std::int16_t(level)};
-    };
-    (void)traffic->AddVehicles(point(fromX, fromY, fromLevel), point(toX, toY, toLevel), count, kind);
-}
-
-void SetMaterialTruckSink(MaterialTruckSink* sink) { g_trucks = sink ? sink : &g_gameTrucks; }
+void SetMaterialTruckSink(MaterialTruckSink* sink) { g_trucks = sink; }
 
 void SendMaterialTrucks(const CBuildJob& job, int sourceX, int sourceY, int, int units) {
     const CWorldGrid* grid = SingletonTable.worldGrid;
@@ -293,5 +283,5 @@ void SendMaterialTrucks(const CBuildJob& job, int sourceX, int sourceY, int, int
     if (!OnMap(sourceX, sourceY) || !OnMap(centreX, centreY)) return;
     if (!NearestRoad(*grid, sourceX, sourceY, fromX, fromY, fromLevel)) return;
     if (!NearestRoad(*grid, centreX, centreY, toX, toY, toLevel)) return;
-    g_trucks->AddVehicles(fromX, fromY, fromLevel, toX, toY, toLevel, units, kMaterialTruckKind);
+    Trucks().AddVehicles(fromX, fromY, fromLevel, toX, toY, toLevel, units, kMaterialTruckKind);
 }

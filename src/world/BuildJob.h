@@ -77,14 +77,30 @@ extern int32_t SiteStepRunning;
 [[nodiscard]] int SumGridValueAround(int mode, int limit, int x, int y, int level, int radiusCount);
 
 // What a job asks of the road traffic: trucks carrying units from one road
-// cell to another. The game's own hands them to the road traffic; tests put
-// in a recorder with SetMaterialTruckSink.
+// cell to another. The game's own (GameMaterialTrucks,
+// transport/WorldLinks.cpp) hands them to the road traffic; tests put in a
+// recorder with SetMaterialTruckSink.
 class MaterialTruckSink {
 public:
     virtual ~MaterialTruckSink() = default;
-    virtual void AddVehicles(int fromX, int fromY, int fromLevel, int toX, int toY, int toLevel, int count, int kind);
+    virtual void AddVehicles(
+        int fromX, int fromY, int fromLevel, int toX, int toY, int toLevel, int count, int kind) = 0;
 };
+MaterialTruckSink& GameMaterialTrucks();
+// Null puts the game's own back.
 void SetMaterialTruckSink(MaterialTruckSink* sink);
+
+// What a job asks of the company's books: the units it took from a yard
+// cell or delivered into one, charged by the job's filter and the cell's
+// owner. The game's own (GameMaterialBooks, transport/WorldLinks.cpp) posts
+// them.
+class MaterialBooks {
+public:
+    virtual ~MaterialBooks() = default;
+    virtual void UnitsTaken(int filter, int units, int x, int y, int level) = 0;
+    virtual void UnitsDelivered(int filter, int units, int x, int y, int level) = 0;
+};
+MaterialBooks& GameMaterialBooks();
 
 // The kind of road vehicle that carries material.
 inline constexpr int kMaterialTruckKind = 3;

@@ -1,11 +1,11 @@
 #include "world/CellRules.h"
 
 #include "core/SingletonTable.h"
-#include "mapview/MapView.h"
 #include "world/BuildTool.h"
 #include "world/GridNeighbours.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
+#include "world/ToolView.h"
 
 namespace {
 
@@ -388,11 +388,9 @@ GroundObjectRecord FindGroundObjectAtLevel(const CWorldGrid& grid, int x, int y,
 }
 
 int CrossesViewCut(const CWorldGrid& grid, int x, int y, int level) {
-    const CMapView* view = SingletonTable.mapView;
-    if (!view || !OnMap(x, y) || !OnLevels(level)) return 0;
-    const int cutX = view->activeRange->cutX;
-    const int cutY = view->activeRange->cutY;
-    if (cutX == MapCellRange::kNoCut && cutY == MapCellRange::kNoCut) return 0;
+    if (!OnMap(x, y) || !OnLevels(level)) return 0;
+    ViewCutAway cut;
+    if (!GameToolView().CutAway(cut)) return 0;
     const CellRecord& c = *grid.CellAt(level, x, y);
     if (c.category == CategoryEmpty || c.category == CategoryTrack) return 0;
     int ax = x, ay = y;
@@ -404,13 +402,13 @@ int CrossesViewCut(const CWorldGrid& grid, int x, int y, int level) {
     const CellRecord& anchor = *grid.CellAt(level, ax, ay);
     const Footprint f = TypeFootprint(anchor.category, anchor.subtype, anchor.direction);
     if (f.width * f.depth <= 1) return 0;
-    const ViewTransformFn toView = InverseViewTransformTable[std::size_t(view->direction & 3)];
+    const ViewTransformFn toView = InverseViewTransformTable[std::size_t(cut.direction & 3)];
     for (int i = 0; i < f.depth; ++i)
         for (int j = 0; j < f.width; ++j) {
             int vx = 0, vy = 0;
             toView(ax - j, ay - i, vx, vy);
-            if (cutX != MapCellRange::kNoCut && vx > cutX) return 1;
-            if (cutY != MapCellRange::kNoCut && vy > cutY) return 1;
+            if (cut.cutsX && vx > cut.lastX) return 1;
+            if (cut.cutsY && vy > cut.lastY) return 1;
         }
     return 0;
 }

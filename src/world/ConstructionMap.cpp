@@ -4,7 +4,7 @@
 #include "core/LifecycleTrace.h"
 #include "core/SingletonTable.h"
 #include "core/WholeMapScan.h"
-#include "sim/CostTable.h"
+#include "world/CostTable.h"
 #include "world/BuildTool.h"
 #include "world/CellRules.h"
 #include "world/CraneModel.h"

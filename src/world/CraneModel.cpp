@@ -8,7 +8,6 @@
 #include "gfx/MeshCache.h"
 #include "gfx/RenderView.h"
 #include "platform/gpux/Math2D.h"
-#include "sim/PeriodicProcessing.h"
 
 #include <algorithm>
 

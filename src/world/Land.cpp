@@ -8,9 +8,8 @@
 #include "gfx/PaletteSet.h"
 #include "platform/os/ByteIO.h"
 #include "platform/os/Log.h"
-#include "sim/AmbientObjectManager.h"
-#include "transport/ShipManager.h"
 #include "world/Brushes.h"
+#include "world/LandNeighbours.h"
 #include "world/WorldGrid.h"
 
 #include <algorithm>
@@ -427,8 +426,7 @@ void CLand::RefreshDirtyRect() {
     // the recomputed cells.
     const GameStateView* game = CurrentGameState();
     if (!game || game->ShownScreen() != GameStateView::Screen::Game) return;
-    if (CAmbientObjectManager* objects = SingletonTable.ambientObjects) objects->UpdateGridRect(x0, y0, width, height);
-    if (CShipManager* ships = SingletonTable.shipManager) ships->RebuildSeaArea(x0, y0, width, height);
+    GameLandNeighbours().LandCellsChanged(x0, y0, width, height);
 }
 
 int CLand::GetCellHeight(int x, int y) const {

@@ -8,14 +8,10 @@
 #include "gfx/D3DDevice.h"
 #include "gfx/ScreenPrimitives.h"
 #include "gfx/ScreenVertex.h"
-#include "mapview/MapView.h"
-#include "sim/AmbientObjectManager.h"
-#include "transport/Ship.h"
-#include "transport/ShipManager.h"
-#include "transport/StationList.h"
-#include "transport/TrainFleet.h"
 #include "world/Land.h"
+#include "world/LandNeighbours.h"
 #include "world/MapEdgeLinks.h"
+#include "world/StationShape.h"
 #include "world/WorldGrid.h"
 
 #include <algorithm>
@@ -113,35 +109,11 @@ gpu::Device* EngineDevice() {
     return d3d ? d3d->GetDevice() : nullptr;
 }
 
-// A marker: the cell of a moving object and its two colours.
-struct MinimapMarker {
-    int x = 0, y = 0;
-    uint32_t fill = 0, outline = 0;
-};
-
 // The objects that show on the minimap, in drawing order: ships, trains,
 // ambient objects, the trains at the ends of the map-edge lines.
 std::vector<MinimapMarker> CollectMarkers() {
     std::vector<MinimapMarker> markers;
-    if (const CShipManager* ships = SingletonTable.shipManager)
-        for (std::size_t i = 0; i < ships->ShipsAtSea(); ++i) {
-            const CShip* ship = ships->GetShip(i);
-            if (ship && ship->ShowsOnMinimap())
-                markers.push_back({ship->cell.x, ship->cell.y, colour::kShipMarker, colour::kShipOutline});
-        }
-    if (const CTrainFleet* fleet = SingletonTable.trainFleet)
-        for (int slot = 0; slot < CTrainFleet::kTrainSlots; ++slot) {
-            if (!fleet->IsSlotUsed(slot) || !fleet->IsActive(slot)) continue;
-            const std::size_t s = std::size_t(slot);
-            const TrainCarRecord& lead = fleet->cars[s][std::min<std::size_t>(fleet->leadCar[s], kMaxCars - 1)];
-            const int state = fleet->runState[s];
-            const bool halted = state == kRunStopped || state == kRunDerailed;
-            markers.push_back({lead.cellX, lead.cellY, halted ? colour::kHaltedTrainMarker : colour::kTrainMarker,
-                colour::kTrainOutline});
-        }
-    if (const CAmbientObjectManager* objects = SingletonTable.ambientObjects)
-        for (const auto& cell : objects->MinimapCells())
-            markers.push_back({cell[0], cell[1], colour::kAmbientMarker, colour::kAmbientOutline});
+    GameLandNeighbours().AddMoverMarkers(markers);
     if (const CMapEdgeLinks* links = SingletonTable.mapEdgeLinks)
         for (int record = 0; record < kLinkLines; ++record)
             for (int track = 0; track < 2; ++track) {
@@ -207,14 +179,12 @@ StationFootprint StationFootprintAt(int direction, int lineCount, int platformLe
     return f;
 }
 
-StationFootprint GetStationFootprint(const StationRecord& station) {
+StationFootprint AnchoredStationFootprint(int x, int y, int level, int lineCount, int platformLength) {
     int direction = 0;
     const CWorldGrid* grid = SingletonTable.worldGrid;
-    if (grid && OnMinimap(station.AnchorX, station.AnchorY) && station.AnchorLevel >= 0 &&
-        station.AnchorLevel < CWorldGrid::kLevels)
-        direction = grid->GetCellDirection(station.AnchorLevel, station.AnchorX, station.AnchorY);
-    return StationFootprintAt(
-        direction, station.LineCount, station.Data.PlatformLength, station.AnchorX, station.AnchorY);
+    if (grid && OnMinimap(x, y) && level >= 0 && level < CWorldGrid::kLevels)
+        direction = grid->GetCellDirection(level, x, y);
+    return StationFootprintAt(direction, lineCount, platformLength, x, y);
 }
 
 void CLand::UpdateMinimapRect(int x, int y, int width, int height, int layerFlags) {
@@ -253,12 +223,12 @@ void CLand::UpdateCell(int x, int y, int layerFlags) {
 }
 
 void CLand::PaintStationFootprints(int x0, int y0, int x1, int y1) {
-    const CStationList* stations = SingletonTable.stationList;
-    if (!stations) return;
+    std::vector<MinimapStation> stations;
+    GameLandNeighbours().ListStations(stations);
     // Only the stations whose footprint meets the rectangle paint in it; the
     // rectangle is often one cell, so they are picked before the sort.
     struct Painted {
-        const StationRecord* station;
+        const MinimapStation* station;
         StationFootprint footprint;
     };
     std::vector<Painted> inUse;
@@ -266,22 +236,23 @@ void CLand::PaintStationFootprints(int x0, int y0, int x1, int y1) {
     // cells back from it while the line count is in range: stations anchored
     // elsewhere are passed over before their footprint is worked out.
     constexpr int kFootprintReach = std::max(kLongPlatform - 1, kMaxStationLines);
-    for (const StationRecord& record : stations->Records) {
-        if (!record.InUse() || record.AnchorX < x0 || record.AnchorY < y0) continue;
-        if (record.LineCount <= kMaxStationLines &&
-            (record.AnchorX - kFootprintReach > x1 || record.AnchorY - kFootprintReach > y1))
+    for (const MinimapStation& record : stations) {
+        if (record.anchorX < x0 || record.anchorY < y0) continue;
+        if (record.lineCount <= kMaxStationLines &&
+            (record.anchorX - kFootprintReach > x1 || record.anchorY - kFootprintReach > y1))
             continue;
-        const StationFootprint f = GetStationFootprint(record);
+        const StationFootprint f = AnchoredStationFootprint(
+            record.anchorX, record.anchorY, record.anchorLevel, record.lineCount, record.platformLength);
         if (f.x > x1 || f.y > y1 || f.x + f.width - 1 < x0 || f.y + f.depth - 1 < y0) continue;
         inUse.push_back({&record, f});
     }
     // Lower stations first, so that a station above another shows.
     std::stable_sort(inUse.begin(), inUse.end(),
-        [](const Painted& a, const Painted& b) { return a.station->AnchorLevel < b.station->AnchorLevel; });
+        [](const Painted& a, const Painted& b) { return a.station->anchorLevel < b.station->anchorLevel; });
     for (const auto& [station, f] : inUse) {
-        const bool knownKind = station->Kind >= 0 && station->Kind < int(paleStationColours.size());
-        const uint32_t edgeColour = knownKind ? colour::kStation[station->Kind] : colour::kWhite;
-        const uint32_t innerColour = knownKind ? paleStationColours[size_t(station->Kind)] : colour::kWhite;
+        const bool knownKind = station->kind >= 0 && station->kind < int(paleStationColours.size());
+        const uint32_t edgeColour = knownKind ? colour::kStation[station->kind] : colour::kWhite;
+        const uint32_t innerColour = knownKind ? paleStationColours[size_t(station->kind)] : colour::kWhite;
         const int lastX = f.x + f.width - 1, lastY = f.y + f.depth - 1;
         for (int cy = std::max(f.y, y0); cy <= std::min(lastY, y1); ++cy)
             for (int cx = std::max(f.x, x0); cx <= std::min(lastX, x1); ++cx) {
@@ -406,6 +377,6 @@ int CLand::MinimapToCell(int x, int y, int size) {
     if (size <= 0) return 0;
     const int cx = x * kMinimapSide / size, cy = y * kMinimapSide / size;
     if (!OnMinimap(cx, cy)) return 0;
-    if (CMapView* view = SingletonTable.mapView) view->CentreOnCell(-1, cx, cy);
+    GameLandNeighbours().CentreViewOn(cx, cy);
     return 1;
 }

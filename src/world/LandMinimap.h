@@ -8,8 +8,6 @@
 #include <array>
 #include <cstdint>
 
-struct StationRecord;
-
 // Layer flags of CLand::UpdateMinimapRect and CLand::UpdateCell.
 inline constexpr int kMinimapTerrain = 1;
 inline constexpr int kMinimapStructures = 2;
@@ -75,6 +73,7 @@ struct StationFootprint {
 // The footprint of a station of a line count (1 to 5) and platform length
 // (5, else 7) anchored at (x0, y0) and facing the direction.
 StationFootprint StationFootprintAt(int direction, int lineCount, int platformLength, int x0, int y0);
-// The footprint of a station record, its direction read from the world grid
-// cell of its anchor (0 without a grid or for an anchor off the map).
-StationFootprint GetStationFootprint(const StationRecord& station);
+// The footprint of a station anchored at (x, y, level), its direction read
+// from the world grid cell of its anchor (0 without a grid or for an anchor
+// off the map).
+StationFootprint AnchoredStationFootprint(int x, int y, int level, int lineCount, int platformLength);

@@ -1,12 +1,11 @@
 #include "world/MapEdgeLinks.h"
 
+#include "core/ClockRecords.h"
 #include "core/LifecycleTrace.h"
 #include "core/OptionTable.h"
 #include "core/Random.h"
 #include "core/SingletonTable.h"
 #include "platform/os/ByteIO.h"
-#include "sim/Calendar.h"
-#include "sim/GameClock.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
 #include "world/WorldGrid.h"

@@ -4,8 +4,6 @@
 // marina.
 #include "core/Random.h"
 #include "core/SingletonTable.h"
-#include "mapview/MapView.h"
-#include "mapview/TileRenderer.h"
 #include "world/BuildTool.h"
 #include "world/CellRules.h"
 #include "world/ConstructionMap.h"
@@ -13,6 +11,7 @@
 #include "world/GridNeighbours.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
+#include "world/ToolView.h"
 #include "world/TrackLaying.h"
 #include "world/TypeClassification.h"
 #include "core/Minutes.h"
@@ -92,20 +91,6 @@ int MaterialBlockSide(std::uint8_t marks) {
 // Combines the results of several placement checks: any refusal refuses,
 // else any clearing clears.
 int CombineChecks(int a, int b) { return std::max(a, b); }
-
-// The placement preview of a structure at its anchor, in the refused tint
-// when it may not stand there.
-void DrawPlacementPicture(int category, int subtype, int rotation, int x, int y, int level, int refused) {
-    const CStructureTable* types = SingletonTable.structureTable;
-    const CTileRenderer* renderer = SingletonTable.tileRenderer;
-    if (!types || !renderer || !types->GetRecord(category, subtype)) return;
-    int sx = 0, sy = 0;
-    ProjectCellToScreen(sx, sy, renderer->viewDirection, x, y, level,
-        types->GetFootprintWidth(category, subtype, rotation), types->GetFootprintDepth(category, subtype, rotation),
-        types->GetPartSizeY(category, subtype, rotation & 3), -1.0f);
-    DrawPlacementPreview(
-        refused ? kPlacementStateRefused : kPlacementStatePlain, category, subtype, rotation, sx, sy, renderer->zoom);
-}
 
 // Clears one cell a structure is written over. Track goes piece by piece
 // with all the cells of each piece and its points records, so that no part
@@ -618,16 +603,16 @@ int CheckMarina(CWorldGrid& grid, int subtype, int direction, int x, int y, int 
 int CBuildTool::PlaceStructure(CWorldGrid& grid, int direction, int category, int subtype, int blockLevel, int commit) {
     BuildToolState& tool = grid.tool;
     const PlacementTurn turn = StartPlacementFrame(grid, direction);
-    const CMapView* view = SingletonTable.mapView;
     const int r = turn.rotation;
     const int x = tool.cursorX;
     const int y = tool.cursorY;
 
     // The level the structure stands at.
-    const bool cut = view && view->levelCutOn;
+    int cutLevel = 0;
+    const bool cut = GameToolView().LevelCut(cutLevel);
     int ground = GroundLevelAt(x, y);
     if (cut) {
-        ground = view->level;
+        ground = cutLevel;
     } else if (category == CategoryForest && SingletonTable.land) {
         ground = PlateauLevel(*SingletonTable.land, x, y);
     }
@@ -690,7 +675,7 @@ int CBuildTool::PlaceStructure(CWorldGrid& grid, int direction, int category, in
 
     DrawPreview(grid, f.width, f.depth, 0);
     if (ToolState.areaPreview) DrawAreaPreview(grid, 0);
-    DrawPlacementPicture(category, subtype, r, ax, ay, level, refused ? 1 : 0);
+    GameToolView().DrawPlacement(category, subtype, r, ax, ay, level, refused);
 
     if (!commit || refused) return 0;
     if (factory) return PlaceType36Structure(subtype, SingletonTable.footprintLayer, 0, grid, r, ax, ay, level, 1);

@@ -4,42 +4,16 @@
 #include "world/StationTool.h"
 
 #include "core/SingletonTable.h"
-#include "mapview/MapView.h"
-#include "mapview/TileRenderer.h"
-#include "transport/StationList.h"
 #include "world/BuildTool.h"
 #include "world/CellRules.h"
-#include "world/StructureSprites.h"
+#include "world/StationShape.h"
+#include "world/ToolView.h"
+#include "world/TrackNeighbours.h"
 
 #include <algorithm>
 
 namespace {
 
-
-// The station's sprites as the map view previews them (a refused station in
-// the highlight tint), with the access columns of a raised one.
-void PreviewStation(int kind, int lines, int length, int rotation, int x, int y, int level, int ground, bool refused) {
-    CTileRenderer* renderer = SingletonTable.tileRenderer;
-    if (!renderer) return;
-    const int highlight = CStructureSprites::GetHighlight();
-    if (refused)
-        CStructureSprites::SetHighlight();
-    else
-        CStructureSprites::ClearHighlight();
-    DrawStationPreview(*renderer, kind, lines, length, level - ground, rotation, x, y, level);
-    if (highlight)
-        CStructureSprites::SetHighlight();
-    else
-        CStructureSprites::ClearHighlight();
-}
-// A new raised station gets the access columns its preview showed, written
-// into the grid.
-void WriteStationColumns(int kind, int lines, int length, int rotation, int x, int y, int level, int ground) {
-    CTileRenderer* renderer = SingletonTable.tileRenderer;
-    if (!renderer || kind != kStationElevated || level <= ground) return;
-    DrawStationAccessColumns(*renderer, StationAccessWay::Write,
-        StationDrawValues{kind, lines, length, rotation, x, y, level}, StationPanelPlace{});
-}
 
 bool IsStationSupport(const CWorldGrid& grid, int x, int y, int level, int first, int last) {
     if (!OnMap(x, y) || level < 0 || level >= CWorldGrid::kLevels) return false;
@@ -94,26 +68,26 @@ int CBuildTool::PlaceStation(
     int ax = 0, ay = 0;
     CursorFootprintAnchor(grid, turn.viewDirection, width, depth, ax, ay);
 
-    int mode = 0;
+    int mode = kNewStation;
     if (CheckPlacement(grid, CategoryStation, tracks - 1, d, ax, ay, level, length) == kPlacementRefused)
         refused = true;
-    CStationList* stations = SingletonTable.stationList;
+    TrackNeighbours& stations = GameTrackNeighbours();
     if (!refused) {
-        const std::uint16_t check =
-            stations ? stations->CheckConstruction(length, 0, style, tracks, d, ax, ay, level) : kStationBlocked;
-        if (check == kStationRebuild)
-            mode = 1;
-        else if (check != 0)
+        const int check = stations.CheckStation(style, tracks, length, d, ax, ay, level);
+        if (check == kStationRefused)
             refused = true;
+        else
+            mode = check;
     }
     ToolState.stationRefused = refused ? 1 : 0;
     DrawPreview(grid, width, depth, 0);
-    PreviewStation(style, tracks, length, r, ax, ay, level, ground, refused);
+    GameToolView().DrawStationPlacement(style, tracks, length, r, ax, ay, level, level - ground, refused);
     DrawPreview(grid, width, depth, 1);
 
-    if (!commit || refused || !stations) return 0;
-    if (!stations->AddStation(mode, style, tracks, length, d, ax, ay, level)) return 0;
-    WriteStationColumns(style, tracks, length, d, ax, ay, level, ground);
+    if (!commit || refused) return 0;
+    if (!stations.AddStation(mode, style, tracks, length, d, ax, ay, level)) return 0;
+    if (style == kStationElevated && level > ground)
+        GameToolView().WriteStationColumns(style, tracks, length, d, ax, ay, level);
     return 1;
 }
 
@@ -127,12 +101,12 @@ void RemoveStationSupports(int x, int y, int level, CWorldGrid& grid) {
         if (ax < 0) return;
     }
     const CellRecord& anchor = *grid.CellAt(al, ax, ay);
-    CStationList* stations = SingletonTable.stationList;
-    if (anchor.category != CategoryStation || !stations) return;
-    const StationRecord* station = stations->FindByCell(ax, ay, al);
-    if (!station || !station->InUse()) return;
-    const int lines = std::clamp(station->LineCount, kMinStationLines, kMaxStationLines);
-    int width = station->Data.PlatformLength == kLongPlatform ? kLongPlatform : kShortPlatform;
+    int lineCount = 0, platformLength = 0;
+    if (anchor.category != CategoryStation ||
+        !GameTrackNeighbours().StationInUse(ax, ay, al, lineCount, platformLength))
+        return;
+    const int lines = std::clamp(lineCount, kMinStationLines, kMaxStationLines);
+    int width = platformLength == kLongPlatform ? kLongPlatform : kShortPlatform;
     int depth = StationWidthTable[lines];
     if (anchor.direction & 1) std::swap(width, depth);
     // Every column of the footprint, from the level below the station down

@@ -4,17 +4,14 @@
 #include "world/TrackLaying.h"
 
 #include "core/SingletonTable.h"
-#include "mapview/MapView.h"
-#include "mapview/TileRenderer.h"
-#include "sim/CellLists.h"
-#include "transport/PointsSchedule.h"
-#include "transport/StationList.h"
-#include "transport/TrainFleet.h"
 #include "world/BuildTool.h"
 #include "world/CellRules.h"
 #include "world/GridNeighbours.h"
 #include "world/Land.h"
+#include "world/StationShape.h"
 #include "world/StructureTable.h"
+#include "world/ToolView.h"
+#include "world/TrackNeighbours.h"
 #include "world/TrackShapes.h"
 #include "world/TypeClassification.h"
 
@@ -279,25 +276,6 @@ int DiagonalCrossingFor(const CWorldGrid& grid, int subtype, int x, int y, int l
     return -1;
 }
 
-// The fleet's cars: whether one of the slot's cars has an end in the cell.
-bool FleetCarInCell(const CTrainFleet& fleet, int slot, int x, int y, int level) {
-    return fleet.HasCarEndInCell(slot, x, y, level) != 0;
-}
-// Draws a run piece at its cell as the view shows it, in the refused tint
-// when it is blocked.
-void DrawRunPieceSprite(int subtype, int direction, int x, int y, int level, int blocked) {
-    const CStructureTable* types = SingletonTable.structureTable;
-    const CTileRenderer* renderer = SingletonTable.tileRenderer;
-    if (!types || !renderer || !types->GetRecord(CategoryTrack, subtype)) return;
-    const int rotation = (direction + renderer->viewDirection) & 3;
-    const int w = types->GetPartSizeX(CategoryTrack, subtype, rotation);
-    const int h = types->GetPartSizeY(CategoryTrack, subtype, rotation);
-    int sx = 0, sy = 0;
-    ProjectCellToScreen(sx, sy, renderer->viewDirection, x, y, level, 1, 1, h, -1.0f);
-    EmitTileQuad(CategoryTrack, subtype, rotation, 0, float(sx), float(sy), float(w), float(h), renderer->zoom,
-        PlacementColour(blocked ? kPlacementStateRefused : kPlacementStatePlain));
-}
-
 int VariantKindOf(int subtype) {
     const CStructureTable* types = SingletonTable.structureTable;
     if (types && types->GetRecord(CategoryTrack, subtype)) return types->GetVariantKind(CategoryTrack, subtype);
@@ -337,10 +315,8 @@ void LiftCrossing(CWorldGrid& grid, int part, int x, int y, int level) {
 void PutPiecePart(CWorldGrid& grid, int part, int direction, int x, int y, int level) {
     if (!OnMap(x, y)) return;
     (void)grid.PutObject(CategoryTrack, part, direction, x, y, level, 0, 0); // track is never refused
-    if (IsPointsTrackType(part)) {
-        if (CPointsSchedule* schedule = SingletonTable.pointsSchedule)
-            (void)schedule->AddRecord(x, y, level, part); // the run counted the free records
-    }
+    if (IsPointsTrackType(part))
+        GameTrackNeighbours().PointsPartAdded(x, y, level, part); // the run counted the free records
     if (IsCrossingPiece(part)) LiftCrossing(grid, part, x, y, level);
 }
 
@@ -712,8 +688,7 @@ int CheckRun(CWorldGrid& grid, BuildToolState& tool) {
     }
     MakeBridges(grid, tool);
 
-    const CPointsSchedule* schedule = SingletonTable.pointsSchedule;
-    const int freeRecords = schedule ? schedule->CountFree() : 0;
+    const int freeRecords = GameTrackNeighbours().FreePointsRecords();
     int result = kRunPieceBuildable;
     for (int i = 0; i < tool.runPieceCount; ++i) {
         TrackRunPiece& piece = tool.runPieces[std::size_t(i)];
@@ -725,7 +700,7 @@ int CheckRun(CWorldGrid& grid, BuildToolState& tool) {
         if (piece.state != kRunPieceBuildable) result = kRunPieceBlocked;
         // The piece itself, which the pricing takes by its track code.
         if (piece.state == kRunPieceBuildable && OnMap(piece.x, piece.y))
-            AddPendingCell(1, CategoryTrack, piece.subtype, 0, piece.x, piece.y, piece.level, 0);
+            GameTrackNeighbours().PriceTrackPiece(piece.subtype, piece.x, piece.y, piece.level);
         // The cells building would clear.
         PieceCell cells[8];
         const int n = PieceCells(grid, piece.subtype, piece.x, piece.y, piece.level, cells);
@@ -735,8 +710,8 @@ int CheckRun(CWorldGrid& grid, BuildToolState& tool) {
             const int owner = grid.GetCellCategory(c.level, c.x, c.y);
             if (owner != CategoryEmpty && owner != CategoryTrack) neighbours.AddPendingCell(c.x, c.y, c.level);
         }
-        DrawRunPieceSprite(
-            piece.subtype, direction, piece.x, piece.y, piece.level, piece.state == kRunPieceBlocked ? 1 : 0);
+        GameToolView().DrawRunPiece(
+            piece.subtype, direction, piece.x, piece.y, piece.level, piece.state == kRunPieceBlocked);
     }
     return result;
 }
@@ -823,15 +798,14 @@ int CBuildTool::FindTrackContinuations(std::span<TrackCandidate, kTrackCandidate
     // A station: the cell beyond the nearer platform end.
     if (grid->GetCellCategory(level, x, y) == CategoryStation) {
         int direction = 0;
-        if (GetPlatformPositionAt(x, y, level, &direction) < 0) return 0;
+        if (GameTrackNeighbours().PlatformPositionAt(x, y, level, direction) < 0) return 0;
         int ax = x, ay = y, al = level;
         const CellRecord* c = const_cast<CWorldGrid*>(grid)->ResolveCell(ax, ay, al);
         if (c->category == CategoryContinuation && ax >= 0)
             (void)const_cast<CWorldGrid*>(grid)->ResolveCell(ax, ay, al);
-        CStationList* stations = SingletonTable.stationList;
-        StationRecord* station = stations && ax >= 0 ? stations->FindByCell(ax, ay, al) : nullptr;
-        if (!station) return -1;
-        const int length = station->Data.PlatformLength == kLongPlatform ? kLongPlatform : kShortPlatform;
+        const int platform = ax >= 0 ? GameTrackNeighbours().StationPlatformLength(ax, ay, al) : -1;
+        if (platform < 0) return -1;
+        const int length = platform == kLongPlatform ? kLongPlatform : kShortPlatform;
         int cx = x, cy = y, heading = 0;
         if ((direction & 1) == 0) {
             const bool east = ax - x < x - (ax - length + 1);
@@ -955,7 +929,7 @@ void CommitTrackRun(CWorldGrid& grid) {
         if (!piece.enabled) continue;
         if (piece.subtype == track::kTunnel &&
             !(land && TunnelPortalFits(*land, piece.x, piece.y, piece.level, piece.heading))) {
-            RaiseNotice(kTunnelPortalRefusedNotice, kNoticeShownMs);
+            GameTrackNeighbours().TunnelPortalRefused();
             break;
         }
         BuildTrackPiece(grid, piece.subtype, piece.heading, piece.x, piece.y, piece.level);
@@ -1059,12 +1033,11 @@ int RemoveTrackPiece(int subtype, CWorldGrid& grid, int x, int y, int level) {
     }
     const TrackPieceOffset own = parts->offsets[std::size_t(part)];
     const int ax = x - own.dx, ay = y - own.dy;
-    CPointsSchedule* schedule = SingletonTable.pointsSchedule;
     for (int i = 0; i < parts->count; ++i) {
         const int cx = ax + parts->offsets[std::size_t(i)].dx, cy = ay + parts->offsets[std::size_t(i)].dy;
         const int piece = TrackPiecePartSubtype(parts->mainSubtype, i);
         RemoveTrackPieceFromCell(grid, cx, cy, level, piece);
-        if (schedule && OnMap(cx, cy) && IsPointsTrackType(piece)) schedule->RemoveAtCell(cx, cy, level, piece);
+        if (OnMap(cx, cy) && IsPointsTrackType(piece)) GameTrackNeighbours().PointsPartRemoved(cx, cy, level, piece);
     }
     return 1;
 }
@@ -1126,11 +1099,4 @@ int GetTrainOnTrackCell(CWorldGrid& grid, int x, int y, int level) {
     return FirstTrainOnPieces(grid, x, y, level, 1) - 1;
 }
 
-int FindTrainAtCell(int x, int y, int level) {
-    const CTrainFleet* fleet = SingletonTable.trainFleet;
-    if (!fleet) return 0;
-    for (int slot = 0; slot < CTrainFleet::kTrainSlots; ++slot)
-        if (fleet->typeByte[std::size_t(slot)] != CTrainFleet::kFreeSlot && FleetCarInCell(*fleet, slot, x, y, level))
-            return slot + 1;
-    return 0;
-}
+int FindTrainAtCell(int x, int y, int level) { return GameTrackNeighbours().TrainAtCell(x, y, level); }

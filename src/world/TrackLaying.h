@@ -11,12 +11,8 @@
 #include <array>
 #include <span>
 
-#include "sim/Notices.h"
 #include "world/TrackPieceParts.h"
 #include "world/WorldGrid.h"
-
-// The notice of a tunnel portal that no longer fits when the run is built.
-inline constexpr NoticeId kTunnelPortalRefusedNotice{NoticeGroup::Construction, 15};
 
 // Track subtypes the laying knows by name.
 namespace track {

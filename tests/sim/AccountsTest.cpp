@@ -3,7 +3,7 @@
 // the money goals and section 8.
 #include "EconomyTestWorld.h"
 
-#include "sim/CostTable.h"
+#include "world/CostTable.h"
 
 #include <functional>
 #include <limits>

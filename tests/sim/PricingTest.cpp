@@ -4,7 +4,7 @@
 #include "PropertyTestWorld.h"
 
 #include "sim/CellLists.h"
-#include "sim/CostTable.h"
+#include "world/CostTable.h"
 #include "world/CellRules.h"
 #include "world/SpecialTrackPrices.h"
 #include "world/TypeClassification.h"

@@ -3,7 +3,7 @@
 #include "PropertyTestWorld.h"
 
 #include "core/Random.h"
-#include "sim/CostTable.h"
+#include "world/CostTable.h"
 #include "sim/PassengerPool.h"
 
 #include <gtest/gtest.h>

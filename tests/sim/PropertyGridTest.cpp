@@ -3,7 +3,7 @@
 #include "PropertyTestWorld.h"
 
 #include "sim/CellLists.h"
-#include "sim/CostTable.h"
+#include "world/CostTable.h"
 #include "sim/StationDevelopment.h"
 #include "world/CellRules.h"
 

@@ -7,7 +7,7 @@
 #include "core/Random.h"
 #include "core/SingletonTable.h"
 #include "platform/os/Process.h"
-#include "sim/CostTable.h"
+#include "world/CostTable.h"
 #include "transport/StationList.h"
 #include "world/Brushes.h"
 #include "world/Land.h"

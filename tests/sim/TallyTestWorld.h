@@ -8,7 +8,7 @@
 #include "save/SaveSections.h"
 #include "sim/Calendar.h"
 #include "sim/CellLists.h"
-#include "sim/CostTable.h"
+#include "world/CostTable.h"
 #include "sim/MapTallies.h"
 #include "sim/PassengerPool.h"
 #include "transport/StationList.h"

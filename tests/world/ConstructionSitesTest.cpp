@@ -4,7 +4,7 @@
 
 #include "platform/os/ByteIO.h"
 #include "sim/CompanyAccounts.h"
-#include "sim/CostTable.h"
+#include "world/CostTable.h"
 #include "sim/GameClock.h"
 #include "ui/ZoomSteps.h"
 #include "world/BuildJob.h"

@@ -2,7 +2,7 @@
 
 #include "core/SingletonTable.h"
 #include "mapview/MapView.h"
-#include "sim/CostTable.h"
+#include "world/CostTable.h"
 #include "text/LanguageText.h"
 #include "ui/ControlTable.h"
 #include "ui/WindowTable.h"

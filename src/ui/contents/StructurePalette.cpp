@@ -4,7 +4,7 @@
 #include "core/SingletonTable.h"
 #include "mapview/MapView.h"
 #include "sim/ConstructionPricing.h"
-#include "sim/CostTable.h"
+#include "world/CostTable.h"
 #include "text/LanguageText.h"
 #include "ui/ControlTable.h"
 #include "ui/ItemData.h"

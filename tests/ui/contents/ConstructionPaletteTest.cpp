@@ -7,7 +7,7 @@
 #include "mapview/MapView.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/ConstructionPricing.h"
-#include "sim/CostTable.h"
+#include "world/CostTable.h"
 #include "ui/ItemData.h"
 #include "ui/MapInput.h"
 #include "ui/WindowLayerState.h"

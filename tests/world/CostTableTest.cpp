@@ -1,6 +1,6 @@
 // The per-type economy table: the known costs, the rules the other
 // subsystems rely on, and lookups outside the table.
-#include "sim/CostTable.h"
+#include "world/CostTable.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // subtype of the range, so a range of sizes reads as one line. Everything not
 // named here is an all-zero record (category 0, continuation cells 43, the
 // unused subtypes).
-#include "sim/CostTable.h"
+#include "world/CostTable.h"
 
 #include "world/WorldGrid.h"
 
