@@ -53,7 +53,7 @@ public:
     void ChargeAirportEventCost(int, int, int) override {}
     int32_t PassengersAt(int, int) override { return 0; }
     void EarnAirportIncome(int32_t, int, int) override {}
-    CPointSoundPlayer* PointSounds() override { return nullptr; }
+    PlacedSounds* PointSounds() override { return nullptr; }
     void PlayMusic(int32_t) override {}
 
 private:

@@ -266,6 +266,8 @@ void CMapView::ViewToScreen(float x, float y, float& screenX, float& screenY) co
     screenY = y * zoom + float(r.viewport.y - r.scrollY);
 }
 
+const MapViewPlace* GameMapView() { return SingletonTable.mapView; }
+
 void CMapView::GetScreenCornerCells(std::array<int, 4>& xs, std::array<int, 4>& ys) const {
     const MapViewRecord& r = *activeView;
     const float left = float(r.scrollX), top = float(r.scrollY);
@@ -526,11 +528,19 @@ void CellToMapPixel(int x, int y, int level, const CMapView& view, int direction
     py = ReferenceY(x, y) + LevelPixelOffset(level);
 }
 
+void CMapView::CellMapPixel(int x, int y, int cellLevel, int viewDirection, int& px, int& py) const {
+    CellToMapPixel(x, y, cellLevel, *this, viewDirection, px, py);
+}
+
+bool CMapView::IsCellInView(int x, int y) const { return IsTileInViewport(x, y, *this) != 0; }
+
+bool CMapView::TileBoxInView(int h, int v) const {
+    const MapViewRecord& r = *activeView;
+    return r.clipLeft <= h + kTileBoxWidth && r.clipTop <= v + kTileBoxHeight && r.clipRight >= h && r.clipBottom >= v;
+}
+
 int IsTileInViewport(int x, int y, const CMapView& view) {
-    const MapViewRecord& r = *view.activeView;
     const int h = kProjectXPerX * x - kProjectXPerY * y + kTileBoxOriginX;
     const int v = kProjectYPerX * x + kProjectYPerY * y;
-    return r.clipLeft <= h + kTileBoxWidth && r.clipTop <= v + kTileBoxHeight && r.clipRight >= h && r.clipBottom >= v
-        ? 1
-        : 0;
+    return view.TileBoxInView(h, v) ? 1 : 0;
 }

@@ -16,6 +16,7 @@
 // Ground tiles draw through DrawTile (GroundTile.h); Draw runs the frame's
 // passes (MapViewFrame.cpp) over the cells in painter's order
 // (MapViewTilePass.cpp).
+#include "core/MapViewPlace.h"
 #include "gfx/ScreenBatch.h"
 #include "mapview/GroundTile.h"
 #include "mapview/TileDrawContext.h"
@@ -87,7 +88,7 @@ using LevelColourTable = std::array<uint32_t, kQuarterLevelColours>;
 
 struct MapViewCloud;
 
-class CMapView {
+class CMapView : public MapViewPlace {
 public:
     static constexpr int kHighestLevel = 12;
     static constexpr int kSeaLevel = 2;
@@ -131,7 +132,7 @@ public:
     void MapPixelToCell(float x, float y, int& cellX, int& cellY) const;
 
     // Map pixels at zoom 1 → screen pixels of the active record.
-    void ViewToScreen(float x, float y, float& screenX, float& screenY) const;
+    void ViewToScreen(float x, float y, float& screenX, float& screenY) const override;
     // Draws the marker over world cell (x, y) at a level (−1: the ground
     // level of the land there) at once, over whatever the frame holds: the
     // selection marker's triangle, its tip on the cell's reference point on
@@ -141,7 +142,21 @@ public:
     void GetVisibleCells(int top, int bottom, int left, int right, int& minX, int& minY, int& maxX, int& maxY) const;
     // The view cells at the viewport's corners (top-left, top-right,
     // bottom-left, bottom-right), not clamped.
-    void GetScreenCornerCells(std::array<int, 4>& xs, std::array<int, 4>& ys) const;
+    void GetScreenCornerCells(std::array<int, 4>& xs, std::array<int, 4>& ys) const override;
+    // What the floors below read (core/MapViewPlace.h).
+    [[nodiscard]] int ViewDirection() const override { return direction; }
+    [[nodiscard]] float ViewZoom() const override { return zoom; }
+    [[nodiscard]] bool HasActiveRecord() const override { return activeView != nullptr; }
+    [[nodiscard]] MapViewClip ActiveClip() const override {
+        return {activeView->clipLeft, activeView->clipTop, activeView->clipRight, activeView->clipBottom};
+    }
+    void MainCentreCell(int& x, int& y) const override {
+        x = mainRange.centreCellX;
+        y = mainRange.centreCellY;
+    }
+    void CellMapPixel(int x, int y, int cellLevel, int viewDirection, int& px, int& py) const override;
+    [[nodiscard]] bool IsCellInView(int x, int y) const override;
+    [[nodiscard]] bool TileBoxInView(int h, int v) const override;
     // The active record's centre cell in view cells (the minimap's pixel of
     // the view's centre, unturned).
     void GetViewPair(int& x, int& y) const {

@@ -1,5 +1,7 @@
 #include "sim/AmbientObject.h"
 
+#include "core/MapViewPlace.h"
+#include "core/PlacedSounds.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/PaletteState.h"
@@ -7,10 +9,8 @@
 #include "gfx/RenderView.h"
 #include "gfx/ScreenPrimitives.h"
 #include "gfx/ViewConstants.h"
-#include "mapview/MapView.h"
 #include "platform/os/ByteIO.h"
 #include "sim/AmbientObjectManager.h"
-#include "sound/PointSoundPlayer.h"
 #include "world/WorldGrid.h"
 #include "core/Numeric.h"
 
@@ -84,47 +84,11 @@ gpu::Light DefaultLight() {
     light.ambient = gpu::ColorValue{0.5f, 0.5f, 0.5f, 1.0f};
     return light;
 }
-bool FiniteAll(std::span<const float> values) { return std::all_of(values.begin(), values.end(), IsFiniteValue); }
-bool FiniteView(std::span<const ViewPoint> points) {
-    return std::all_of(
-        points.begin(), points.end(), [](ViewPoint p) { return IsFiniteValue(p.x) && IsFiniteValue(p.y); });
-}
 bool OnGrid(AmbientCellPos c) { return OnAmbientGrid(c.x, c.y, c.level); }
 // A world position inside the grid's box: its cell is on the grid.
 bool PositionOnGrid(const std::array<float, 3>& p) {
     constexpr float kSide = kAmbientSide * kAmbientUnitsPerCell, kHeight = kAmbientLevels * kAmbientUnitsPerCell;
     return p[0] >= 0.0f && p[0] < kSide && -p[2] >= 0.0f && -p[2] < kSide && p[1] >= 0.0f && p[1] < kHeight;
-}
-
-void ReadCell(os::ByteReader& in, AmbientCellPos& c) {
-    c.x = in.i16();
-    c.y = in.i16();
-    c.level = in.i16();
-    (void)in.skip(2);
-}
-void WriteCell(os::ByteWriter& out, AmbientCellPos c) {
-    out.i16(c.x);
-    out.i16(c.y);
-    out.i16(c.level);
-    out.zeros(2);
-}
-void ReadViews(os::ByteReader& in, std::span<ViewPoint> points) {
-    for (ViewPoint& p : points) {
-        p.x = in.f32();
-        p.y = in.f32();
-    }
-}
-void WriteViews(os::ByteWriter& out, std::span<const ViewPoint> points) {
-    for (const ViewPoint& p : points) {
-        out.f32(p.x);
-        out.f32(p.y);
-    }
-}
-void ReadFloats(os::ByteReader& in, std::span<float> values) {
-    for (float& v : values) v = in.f32();
-}
-void WriteFloats(os::ByteWriter& out, std::span<const float> values) {
-    for (const float v : values) out.f32(v);
 }
 
 } // namespace
@@ -141,68 +105,50 @@ bool AmbientKindFieldsValid(int kind, AmbientConstKindFields area) {
     return AmbientKindFieldsExtraCheck(kind, area);
 }
 
+template<typename Io, typename Self>
+void AmbientCellPos::Fields(Io& io, Self& c) {
+    io.i16(c.x);
+    io.i16(c.y);
+    io.i16(c.level);
+    io.pad(2);
+}
+
+template<typename Io, typename Self>
+void PathPoint::Fields(Io& io, Self& p) {
+    io.floats(p.position);
+    io.views(p.view);
+    AmbientCellPos::Fields(io, p.cell);
+    io.i32(p.curve);
+}
+
+template<typename Io, typename Self>
+void AmbientObjectRecord::Fields(Io& io, Self& r) {
+    io.i32(r.kind);
+    io.i32(r.state);
+    io.i32(r.id);
+    io.i32(r.counter);
+    AmbientCellPos::Fields(io, r.home);
+    io.i32(r.exploring);
+    io.bytes(r.kindFields);
+    io.floats(r.position);
+    AmbientCellPos::Fields(io, r.cell);
+    io.views(r.screenPoints);
+    io.views(r.screenOffsets);
+    io.floats(r.headings);
+    io.floats(r.targetHeadings);
+    io.floats(r.lookAhead);
+    io.f32(r.t);
+    io.path(r.pathIndex, r.path);
+}
+
 std::size_t AmbientObjectRecord::Read(std::span<const uint8_t> bytes) {
     os::ByteReader in(bytes);
-    const uint32_t size = in.u32();
-    if (!in.ok() || size < kAmbientRecordBaseSize || size > bytes.size()) return 0;
-    // The point count is bounded by the record's own bytes before anything
-    // is made of it.
-    const std::size_t points = (size - kAmbientRecordBaseSize) / kPathPointSize;
-    if (kAmbientRecordBaseSize + points * kPathPointSize != size) return 0;
-    kind = in.i32();
-    state = in.i32();
-    id = in.i32();
-    counter = in.i32();
-    ReadCell(in, home);
-    exploring = in.i32();
-    (void)in.bytes(kindFields.data(), kindFields.size());
-    ReadFloats(in, position);
-    ReadCell(in, cell);
-    ReadViews(in, screenPoints);
-    ReadViews(in, screenOffsets);
-    ReadFloats(in, headings);
-    ReadFloats(in, targetHeadings);
-    ReadFloats(in, lookAhead);
-    t = in.f32();
-    const uint32_t count = in.u32();
-    pathIndex = in.i32();
-    if (!in.ok() || count != points) return 0;
-    path.assign(points, PathPoint{});
-    for (PathPoint& p : path) {
-        ReadFloats(in, p.position);
-        ReadViews(in, p.view);
-        ReadCell(in, p.cell);
-        p.curve = in.i32();
-    }
-    return in.ok() ? size : 0;
+    return ReadMoverRecord(in, *this) ? in.pos() : 0;
 }
 
 void AmbientObjectRecord::Write(std::span<uint8_t> destination) const {
     os::ByteWriter out(destination);
-    out.u32(uint32_t(Size()));
-    out.i32(kind);
-    out.i32(state);
-    out.i32(id);
-    out.i32(counter);
-    WriteCell(out, home);
-    out.i32(exploring);
-    out.bytes(kindFields.data(), kindFields.size());
-    WriteFloats(out, position);
-    WriteCell(out, cell);
-    WriteViews(out, screenPoints);
-    WriteViews(out, screenOffsets);
-    WriteFloats(out, headings);
-    WriteFloats(out, targetHeadings);
-    WriteFloats(out, lookAhead);
-    out.f32(t);
-    out.u32(uint32_t(path.size()));
-    out.i32(pathIndex);
-    for (const PathPoint& p : path) {
-        WriteFloats(out, p.position);
-        WriteViews(out, p.view);
-        WriteCell(out, p.cell);
-        out.i32(p.curve);
-    }
+    WriteMoverRecord(out, *this);
 }
 
 bool AmbientObjectRecord::IsRunnable() const {
@@ -213,11 +159,12 @@ bool AmbientObjectRecord::IsRunnable() const {
     if (path.empty() ? pathIndex != 0 : pathIndex < 0 || std::size_t(pathIndex) >= path.size()) return false;
     // The movements blend positions between path points by t: with the
     // points and t in range the object never leaves the grid.
-    if (!PositionOnGrid(position) || !FiniteAll(lookAhead) || !FiniteAll(headings) || !FiniteAll(targetHeadings) ||
-        !(t >= 0.0f && t <= 1.0f) || !FiniteView(screenPoints) || !FiniteView(screenOffsets))
+    if (!PositionOnGrid(position) || !FiniteFloats(lookAhead) || !FiniteFloats(headings) ||
+        !FiniteFloats(targetHeadings) || !(t >= 0.0f && t <= 1.0f) || !FiniteViewPoints(screenPoints) ||
+        !FiniteViewPoints(screenOffsets))
         return false;
     for (const PathPoint& p : path)
-        if (!OnGrid(p.cell) || !PositionOnGrid(p.position) || !FiniteView(p.view)) return false;
+        if (!OnGrid(p.cell) || !PositionOnGrid(p.position) || !FiniteViewPoints(p.view)) return false;
     return AmbientKindFieldsValid(kind, kindFields);
 }
 
@@ -286,9 +233,9 @@ int CAmbientObject::Step(int count) {
 }
 
 void CAmbientObject::Draw(int viewDirection, float zoom) {
-    const CMapView* view = manager.View();
+    const MapViewPlace* view = manager.View();
     gpu::TexturePtr texture;
-    if (!view || !view->activeView || !renderTarget || !renderTarget->GetTexture(&texture)) return;
+    if (!view || !view->HasActiveRecord() || !renderTarget || !renderTarget->GetTexture(&texture)) return;
     const ViewPoint& p = screenPoints[std::size_t(viewDirection & 3)];
     if (!IsOnScreen(p)) return;
     float x = 0.0f, y = 0.0f;
@@ -344,12 +291,12 @@ int CAmbientObject::ShowsOnMinimap() const { return 0; }
 void CAmbientObject::SetViewDirection(int viewDirection) { DrawModel(headings[std::size_t(viewDirection & 3)]); }
 
 int CAmbientObject::HitTest(float x, float y) const {
-    const CMapView* view = manager.View();
-    if (!view || !view->activeView) return 0;
+    const MapViewPlace* view = manager.View();
+    if (!view || !view->HasActiveRecord()) return 0;
     const ViewPoint& p = screenPoints[std::size_t(ViewDirection())];
     float sx = 0.0f, sy = 0.0f;
     view->ViewToScreen(p.x, p.y, sx, sy);
-    const float half = kPickSide * view->zoom / 2.0f;
+    const float half = kPickSide * view->ViewZoom() / 2.0f;
     return std::fabs(x - sx) <= half && std::fabs(y - sy) <= half ? 1 : 0;
 }
 
@@ -579,32 +526,33 @@ int CAmbientObject::CellStatusAt(const std::array<float, 3>& at) const {
 }
 
 void CAmbientObject::StartSound(int soundKind) {
-    sound = PlaySoundAt(cell.x, cell.y, cell.level, manager.Neighbours().PointSounds(), soundKind);
+    PlacedSounds* sounds = manager.Neighbours().PointSounds();
+    sound = sounds ? sounds->PlayPointSound(soundKind, cell.x, cell.y, cell.level) : kNullSoundId;
 }
 
 int CAmbientObject::UpdateSoundPosition() {
     if (sound == kNullSoundId) return 0;
-    if (CPointSoundPlayer* player = manager.Neighbours().PointSounds())
-        (void)player->MoveSound(sound, SoundPoint{cell.x, cell.y, cell.level});
+    if (PlacedSounds* sounds = manager.Neighbours().PointSounds())
+        sounds->MovePointSound(sound, cell.x, cell.y, cell.level);
     return 1;
 }
 
 void CAmbientObject::StopSound() {
     if (sound == kNullSoundId) return;
-    if (CPointSoundPlayer* player = manager.Neighbours().PointSounds()) (void)player->RemoveSound(sound);
+    if (PlacedSounds* sounds = manager.Neighbours().PointSounds()) sounds->RemovePointSound(sound);
     sound = kNullSoundId;
 }
 
 bool CAmbientObject::IsSoundPlaying() const {
     if (sound == kNullSoundId) return false;
-    const CPointSoundPlayer* player = manager.Neighbours().PointSounds();
-    return player && player->GetSoundKind(sound) >= 0;
+    const PlacedSounds* sounds = manager.Neighbours().PointSounds();
+    return sounds && sounds->PointSoundKind(sound) >= 0;
 }
 
 bool CAmbientObject::IsOnScreen(const ViewPoint& point) const {
-    const CMapView* view = manager.View();
-    if (!view || !view->activeView) return false;
-    const MapViewRecord& r = *view->activeView;
+    const MapViewPlace* view = manager.View();
+    if (!view || !view->HasActiveRecord()) return false;
+    const MapViewClip r = view->ActiveClip();
     const int margin = kOnScreenMargin[std::size_t(std::clamp(sizeClass, 0, 2))];
     const int x = int(point.x), y = int(point.y);
     return x >= r.clipLeft - margin && x <= r.clipRight + margin && y >= r.clipTop - margin &&
@@ -618,11 +566,11 @@ PathPoint CAmbientObject::CellPoint(AmbientCellPos c) const {
     p.position = {float(c.x) * kAmbientUnitsPerCell + kAmbientUnitsPerCell / 2, float(c.level) * kAmbientUnitsPerCell,
         -(float(c.y) * kAmbientUnitsPerCell + kAmbientUnitsPerCell / 2)};
     p.cell = c;
-    if (const CMapView* view = manager.View())
+    if (const MapViewPlace* view = manager.View())
         for (int v = 0; v < kViewCount; ++v) {
             int vx = 0, vy = 0, px = 0, py = 0;
             InverseViewTransformTable[std::size_t(v)](c.x, c.y, vx, vy);
-            CellToMapPixel(vx, vy, c.level, *view, v, px, py);
+            view->CellMapPixel(vx, vy, c.level, v, px, py);
             p.view[std::size_t(v)] = {float(px), float(py)};
         }
     return p;

@@ -28,7 +28,7 @@
 // 0..15, then asks AmbientKindFieldsExtraCheck, which the kinds' file defines
 // for whatever else its kinds rely on.
 #include "platform/gpu/Gpu.h"
-#include "transport/Ship.h"
+#include "sim/MoverRecord.h"
 
 #include <array>
 #include <cstddef>
@@ -63,7 +63,7 @@ enum AmbientState : int32_t {
 };
 
 // World units per cell.
-inline constexpr float kAmbientUnitsPerCell = 32.0f;
+inline constexpr float kAmbientUnitsPerCell = kMoverUnitsPerCell;
 // The map's side in cells and the levels of the ambient grid.
 inline constexpr int kAmbientSide = 256;
 inline constexpr int kAmbientLevels = 16;
@@ -72,6 +72,9 @@ inline constexpr int kAmbientLevels = 16;
 struct AmbientCellPos {
     int16_t x = 0, y = 0, level = 0;
     friend bool operator==(const AmbientCellPos&, const AmbientCellPos&) = default;
+    // As saved: x, y, level, 2 bytes 0.
+    template<typename Io, typename Self>
+    static void Fields(Io& io, Self& c);
 };
 [[nodiscard]] constexpr bool OnAmbientGrid(int x, int y, int level) {
     return x >= 0 && x < kAmbientSide && y >= 0 && y < kAmbientSide && level >= 0 && level < kAmbientLevels;
@@ -87,6 +90,9 @@ struct PathPoint {
     std::array<ViewPoint, kViewCount> view{};
     AmbientCellPos cell;
     int32_t curve = 0; // 1: this point starts a quadratic curve over the next two
+
+    template<typename Io, typename Self>
+    static void Fields(Io& io, Self& p);
 };
 inline constexpr std::size_t kPathPointSize = 56;
 
@@ -135,6 +141,12 @@ struct AmbientObjectRecord {
     float t = 0.0f;
     int32_t pathIndex = 0;
     std::vector<PathPoint> path;
+
+    static constexpr std::size_t kBaseSize = kAmbientRecordBaseSize;
+    static constexpr std::size_t kPointSize = kPathPointSize;
+    // The record's fields in their saved order (MoverRecord.h).
+    template<typename Io, typename Self>
+    static void Fields(Io& io, Self& r);
 
     [[nodiscard]] std::size_t Size() const { return kAmbientRecordBaseSize + kPathPointSize * path.size(); }
     // Reads one record from the front of the bytes; 0 when its size word is

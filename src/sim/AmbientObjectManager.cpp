@@ -2,19 +2,18 @@
 
 #include "core/LifecycleTrace.h"
 #include "core/Random.h"
+#include "core/MapViewPlace.h"
+#include "core/PlacedSounds.h"
 #include "core/SingletonTable.h"
 #include "core/SoundWaves.h"
 #include "core/WholeMapScan.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/ScreenPrimitives.h"
-#include "mapview/MapView.h"
 #include "platform/os/ByteIO.h"
 #include "sim/Calendar.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/PassengerPool.h"
 #include "sim/StationDevelopment.h"
-#include "sound/MusicPlayer.h"
-#include "sound/PointSoundPlayer.h"
 #include "transport/StationList.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
@@ -43,14 +42,12 @@ constexpr const char* kStarTexture = "Model\\santa\\star.tga";
 
 // Whether any of the four boxes of a tile around a star's point meets the
 // view's rectangle.
-bool StarInView(const ViewPoint& p, const MapViewRecord& r) {
+bool StarInView(const ViewPoint& p, const MapViewPlace& view) {
     constexpr float kReach = 32.0f;
     for (const float sx : {-kReach, kReach})
         for (const float sy : {-kReach, kReach}) {
             const int h = int(p.x + sx), v = int(p.y + sy);
-            if (r.clipLeft <= h + kTileBoxWidth && r.clipTop <= v + kTileBoxHeight && r.clipRight >= h &&
-                r.clipBottom >= v)
-                return true;
+            if (view.TileBoxInView(h, v)) return true;
         }
     return false;
 }
@@ -59,7 +56,7 @@ bool StarInView(const ViewPoint& p, const MapViewRecord& r) {
 
 // ------------------------------------------------------------ neighbours
 
-const CMapView* AmbientNeighbours::View() { return SingletonTable.mapView; }
+const MapViewPlace* AmbientNeighbours::View() { return GameMapView(); }
 
 std::vector<AmbientCellPos> AmbientNeighbours::RankedStations(int count, int c) {
     std::vector<AmbientCellPos> cells;
@@ -89,11 +86,9 @@ int32_t AmbientNeighbours::PassengersAt(int x, int y) { return SumPassengerPool(
 
 void AmbientNeighbours::EarnAirportIncome(int32_t count, int x, int y) { (void)::EarnAirportIncome(count, x, y, 1); }
 
-CPointSoundPlayer* AmbientNeighbours::PointSounds() { return GamePointSoundPlayer(); }
+PlacedSounds* AmbientNeighbours::PointSounds() { return &GamePlacedSounds(); }
 
-void AmbientNeighbours::PlayMusic(int32_t track) {
-    if (CMusicPlayer* music = GameMusicPlayer()) (void)music->Play(track, 1.0f, -1, 0, 1, 1, 1, 1);
-}
+void AmbientNeighbours::PlayMusic(int32_t track) { GamePlacedSounds().PlayTune(track); }
 
 // ------------------------------------------------------------ the manager
 
@@ -158,16 +153,16 @@ void CAmbientObjectManager::ReplaceObject(int kind, std::unique_ptr<CAmbientObje
     if (object) list.push_back(std::move(object));
 }
 
-const CMapView* CAmbientObjectManager::View() const { return neighbours_->View(); }
+const MapViewPlace* CAmbientObjectManager::View() const { return neighbours_->View(); }
 
 int CAmbientObjectManager::ViewDirection() const {
-    const CMapView* view = View();
-    return view ? view->direction & 3 : 0;
+    const MapViewPlace* view = View();
+    return view ? view->ViewDirection() & 3 : 0;
 }
 
 float CAmbientObjectManager::Zoom() const {
-    const CMapView* view = View();
-    return view ? view->zoom : 1.0f;
+    const MapViewPlace* view = View();
+    return view ? view->ViewZoom() : 1.0f;
 }
 
 // ------------------------------------------------------------ the grid
@@ -685,8 +680,8 @@ float AmbientNightAlpha(int day, int hour, int minute) {
 
 void CAmbientObjectManager::Draw() {
     gpu::Device* device = gfx_detail::ScreenDevice();
-    const CMapView* view = View();
-    if (!device || !view || !view->activeView) return;
+    const MapViewPlace* view = View();
+    if (!device || !view || !view->HasActiveRecord()) return;
     // Fixed states in range: the device cannot refuse them.
     (void)device->SetRenderState(gpu::kRsAlphaBlendEnable, 1);
     DrawStars(*device, *view);
@@ -697,11 +692,10 @@ void CAmbientObjectManager::Draw() {
     (void)device->SetRenderState(gpu::kRsAlphaBlendEnable, 0);
 }
 
-void CAmbientObjectManager::DrawStars(gpu::Device& device, const CMapView& view) {
+void CAmbientObjectManager::DrawStars(gpu::Device& device, const MapViewPlace& view) {
     if (stars_.empty() || !starTexture_) return;
     const float alpha = AmbientNightAlpha(GameCalendar.day, GameCalendar.hour, GameCalendar.minute);
     const uint32_t alphaByte = uint32_t(std::clamp(alpha, 0.0f, 1.0f) * 255.0f) << 24;
-    const MapViewRecord& r = *view.activeView;
     const std::size_t direction = std::size_t(ViewDirection());
     uint32_t srcBlend = gpu::kBlendSrcAlpha, destBlend = gpu::kBlendInvSrcAlpha;
     (void)device.GetRenderState(gpu::kRsSrcBlend, srcBlend);
@@ -715,8 +709,8 @@ void CAmbientObjectManager::DrawStars(gpu::Device& device, const CMapView& view)
     (void)device.SetFVF(kScreenVertexFvf);
     for (const AmbientStar& star : stars_) {
         const ViewPoint& p = star.points[direction];
-        if (!StarInView(p, r)) continue;
-        const float s = view.zoom * 2.0f * (1.0f - float(star.life) / float(kAmbientStarLife));
+        if (!StarInView(p, view)) continue;
+        const float s = view.ViewZoom() * 2.0f * (1.0f - float(star.life) / float(kAmbientStarLife));
         const float side = kStarSide * s;
         float x = 0.0f, y = 0.0f;
         view.ViewToScreen(p.x, p.y, x, y);

@@ -32,8 +32,8 @@
 #include <utility>
 #include <vector>
 
-class CMapView;
-class CPointSoundPlayer;
+class MapViewPlace;
+class PlacedSounds;
 struct StationRecord;
 
 // Bits of an ambient cell's flags. A cell is free when they are all 0. The
@@ -129,7 +129,7 @@ public:
     virtual ~AmbientNeighbours() = default;
     // The map view the objects place and draw themselves in; null when
     // there is none.
-    virtual const CMapView* View();
+    virtual const MapViewPlace* View();
     // The cells of up to `count` stations of dominant class c (−1 any) by
     // traffic, largest first.
     virtual std::vector<AmbientCellPos> RankedStations(int count, int c);
@@ -141,8 +141,8 @@ public:
     // A landing's passengers at an airport cell, and the income they bring.
     virtual int32_t PassengersAt(int x, int y);
     virtual void EarnAirportIncome(int32_t count, int x, int y);
-    // The game sound's players (null while there is no game sound).
-    virtual CPointSoundPlayer* PointSounds();
+    // The game sound's point sounds (null: none are heard).
+    virtual PlacedSounds* PointSounds();
     virtual void PlayMusic(int32_t track);
 };
 
@@ -262,7 +262,7 @@ public:
     void UnlinkNode(AmbientLinkNode& node);
 
     // The view the objects draw in and its direction and zoom.
-    [[nodiscard]] const CMapView* View() const;
+    [[nodiscard]] const MapViewPlace* View() const;
     [[nodiscard]] int ViewDirection() const;
     [[nodiscard]] float Zoom() const;
 
@@ -321,7 +321,7 @@ private:
     void SmoothRoute(std::vector<AmbientRoutePoint>& route) const;
     void RunObjects(int steps);
     void AgeStars(uint32_t steps);
-    void DrawStars(gpu::Device& device, const CMapView& view);
+    void DrawStars(gpu::Device& device, const MapViewPlace& view);
     // An entry on a random side of the map and an exit on the opposite one.
     [[nodiscard]] static std::pair<AmbientRoutePoint, AmbientRoutePoint> EdgePair(int level);
     void Tour(AmbientRoutePoint entry, AmbientRoutePoint exit, const std::vector<AmbientCellPos>& stations, int level);

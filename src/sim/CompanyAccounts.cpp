@@ -16,8 +16,7 @@
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
 #include "core/WindowIds.h"
-#include "transport/TrainFleet.h"
-#include "transport/VehicleCatalog.h"
+#include "core/TrainSlots.h"
 #include "world/StructureTable.h"
 #include "world/WorldGrid.h"
 
@@ -74,7 +73,7 @@ AccountsWorld* g_world = &g_gameWorld;
 int SlotVehicle(int slot, int* id, int* cars) {
     *id = -1;
     *cars = 0;
-    if (slot < 0 || slot >= CTrainFleet::kTrainSlots) return 0;
+    if (slot < 0 || slot >= kTrainSlotCount) return 0;
     return g_world->TrainSlotVehicle(slot, *id, *cars) ? 1 : 0;
 }
 
@@ -97,19 +96,6 @@ void AddToPropertyCell(int x, int y, int64_t income, int64_t costs, int64_t net)
 } // namespace
 
 bool AccountsWorld::TrainSlotVehicle(int, int&, int&) { return false; }
-int32_t AccountsWorld::SumCarRunningCosts(int vehicleId, int carCount) {
-    const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
-    return catalog ? catalog->SumCarRunningCosts(vehicleId, carCount) : -1;
-}
-int32_t AccountsWorld::VehicleBaseFare(int vehicleId) {
-    const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
-    const VehicleRecord* record = catalog ? catalog->FindRecord(vehicleId) : nullptr;
-    return record ? record->BaseFare : -1;
-}
-int64_t AccountsWorld::TrainCatalogPrice(int vehicleId, int carCount) {
-    const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
-    return catalog ? CVehicleCatalog::SumCarValues(carCount, catalog->FindRecord(vehicleId)) : -1;
-}
 int AccountsWorld::QueryCellStructure(int, int, int) { return 0; }
 int AccountsWorld::IsCellOwned(int, int, int) { return 0; }
 int AccountsWorld::AnchorCategory(int, int, int) { return 0; }
@@ -508,7 +494,7 @@ int64_t GetTrainSaleValue(int slot, int post) {
 
 int64_t GetAllTrainsValue() {
     int64_t sum = 0;
-    for (int slot = 0; slot < CTrainFleet::kTrainSlots; ++slot) sum = SatAdd(sum, GetTrainSaleValue(slot, 0));
+    for (int slot = 0; slot < kTrainSlotCount; ++slot) sum = SatAdd(sum, GetTrainSaleValue(slot, 0));
     return sum;
 }
 

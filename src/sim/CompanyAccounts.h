@@ -204,7 +204,8 @@ int64_t PostBuildJobChargesB(int mode, int32_t count, int x, int y, int level);
 // The accounts read the train fleet, the vehicle catalogue, the map tallies,
 // the property grid and the window layer through AccountsWorld. The
 // defaults ask the vehicle catalogue in the singleton table about vehicles
-// (none there: an unknown vehicle); the rest answers as an empty world: no
+// (none there: an unknown vehicle; transport/VehicleCatalog.cpp defines
+// them); the rest answers as an empty world: no
 // train, no tally, nothing owned, no window open; what the books would tell
 // it is dropped.
 // Tests put in a fake world with SetAccountsWorld.

@@ -2,12 +2,12 @@
 
 #include "core/LifecycleTrace.h"
 #include "core/Random.h"
+#include "core/MapViewPlace.h"
+#include "core/PlacedSounds.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
-#include "mapview/MapView.h"
 #include "platform/os/ByteIO.h"
 #include "sim/Weather.h"
-#include "sound/PointSoundPlayer.h"
 #include "world/WorldGrid.h"
 
 #include <algorithm>
@@ -145,11 +145,10 @@ void CFireworks::OnHour(int32_t month, int32_t hour, int32_t weekday) {
             if ((*idle)->Launch(*site)) active.push_back(idle->get());
         }
         // One sound a display hour at the site, unless one plays there.
-        CPointSoundPlayer* player = GamePointSoundPlayer();
-        const SoundPoint at{site->x, site->y, site->level};
-        if (player && player->FindSoundAt(kFireworksSoundKind, at) == kNullSoundId)
+        PlacedSounds& sounds = GamePlacedSounds();
+        if (sounds.FindPointSound(kFireworksSoundKind, site->x, site->y, site->level) == kNullSoundId)
             // The sound ends by itself; its id is not kept.
-            (void)PlaySoundAt(at.x, at.y, at.z, player, kFireworksSoundKind);
+            (void)sounds.PlayPointSound(kFireworksSoundKind, site->x, site->y, site->level);
     } else if (hour == kFireworksMoveOnHour) {
         MoveSelectionOn();
     }
@@ -190,7 +189,7 @@ void CFireworks::Draw(int direction, int x, int /*y*/) {
 }
 
 void CFireworks::DrawActiveShells(int direction) {
-    const CMapView* view = SingletonTable.mapView;
+    const MapViewPlace* view = GameMapView();
     const CD3DDevice* d3d = SingletonTable.d3dDevice;
     gpu::Device* screen = d3d ? d3d->GetDevice() : nullptr;
     if (!view || !screen) return;

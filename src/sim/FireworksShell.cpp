@@ -1,11 +1,11 @@
 #include "sim/FireworksShell.h"
 
+#include "core/MapViewPlace.h"
 #include "core/Random.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/ScreenPrimitives.h"
 #include "gfx/SkinMesh.h"
-#include "mapview/MapView.h"
 #include "platform/gpux/Math2D.h"
 #include "sim/Fireworks.h"
 #include "world/WorldGrid.h"
@@ -38,10 +38,6 @@ constexpr int kWaitSpread = 65;
 // The square can be seen when the box of a tile at one of its corners meets
 // the view's visible rectangle.
 constexpr float kSquareHalfReach = float(kShellTargetSide) / 2.0f;
-
-bool TileBoxMeetsClip(const MapViewRecord& r, int h, int v) {
-    return r.clipLeft <= h + kTileBoxWidth && r.clipTop <= v + kTileBoxHeight && r.clipRight >= h && r.clipBottom >= v;
-}
 
 } // namespace
 
@@ -93,11 +89,11 @@ int CFireworksShell::Launch(const FireworksSite& site) {
     burstY = int16_t(site.y - kBurstCellsBesideSite + offset[1]);
     const int level = site.level + kBurstLevelsAboveSite + GameRandom() % kLevelSpread + kFewestLevels;
     burstLevel = int16_t(std::clamp(level, 0, CWorldGrid::kLevels - 1));
-    if (const CMapView* map = SingletonTable.mapView)
+    if (const MapViewPlace* map = GameMapView())
         for (int d = 0; d < 4; ++d) {
             int vx = 0, vy = 0, px = 0, py = 0;
             InverseViewTransformTable[std::size_t(d)](burstX, burstY, vx, vy);
-            CellToMapPixel(vx, vy, burstLevel, *map, d, px, py);
+            map->CellMapPixel(vx, vy, burstLevel, d, px, py);
             burstPoints[std::size_t(d)] = FireworksPoint{float(px), float(py)};
         }
     scale = kSmallestScale + kScaleStep * float(GameRandom() % kScaleSteps);
@@ -151,19 +147,18 @@ void CFireworksShell::Render(float advance) {
     view.EndRender();
 }
 
-void CFireworksShell::Draw(const CMapView& map, int direction) const {
+void CFireworksShell::Draw(const MapViewPlace& map, int direction) const {
     gpu::TexturePtr texture;
-    if (!map.activeView || !target.GetTexture(&texture)) return;
+    if (!map.HasActiveRecord() || !target.GetTexture(&texture)) return;
     const FireworksPoint& p = burstPoints[std::size_t(direction & 3)];
-    const MapViewRecord& r = *map.activeView;
     bool seen = false;
     for (float dx : {-kSquareHalfReach, kSquareHalfReach})
         for (float dy : {-kSquareHalfReach, kSquareHalfReach})
-            seen = seen || TileBoxMeetsClip(r, int(p.x + dx), int(p.y + dy));
+            seen = seen || map.TileBoxInView(int(p.x + dx), int(p.y + dy));
     if (!seen) return;
     float x = 0.0f, y = 0.0f;
     map.ViewToScreen(p.x, p.y, x, y);
-    const float side = targetWidth * map.zoom;
+    const float side = targetWidth * map.ViewZoom();
     const auto& rgb = FireworksColourTable[std::size_t(colourIndex)];
     const uint32_t colour = uint32_t(alpha * 255.0f) << 24 | uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
     // The quad sits at depth 1 and half a pixel up and left, as every

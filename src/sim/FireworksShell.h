@@ -15,7 +15,7 @@
 #include <memory>
 
 class CFireworks;
-class CMapView;
+class MapViewPlace;
 class CSkinMesh;
 struct FireworksSite;
 
@@ -92,7 +92,7 @@ public:
     void Render(float advance);
     // Draws the texture as a square over the map at the burst point of the
     // view direction, when it can be seen.
-    void Draw(const CMapView& view, int direction) const;
+    void Draw(const MapViewPlace& view, int direction) const;
     // Back to idle, with nothing of its last flight left.
     void ResetState();
 

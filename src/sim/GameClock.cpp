@@ -1,7 +1,6 @@
 #include "sim/GameClock.h"
 
 #include "core/GameInfo.h"
-#include "core/SingletonTable.h"
 #include "platform/os/ByteIO.h"
 #include "sim/BusinessCycle.h"
 #include "sim/CalendarMarks.h"
@@ -9,7 +8,6 @@
 #include "sim/GameSpeed.h"
 #include "sim/Notices.h"
 #include "sim/PeriodicProcessing.h"
-#include "transport/TrainFleet.h"
 
 #include <chrono>
 #include <memory>
@@ -33,11 +31,6 @@ SystemClockTimer g_systemTimer;
 ClockTimer* g_timer = &g_systemTimer;
 
 constexpr int kAverageFrames = 20;
-
-bool TrainFleetTickRunning() {
-    const CTrainFleet* fleet = SingletonTable.trainFleet;
-    return fleet != nullptr && fleet->tickFlag != 0;
-}
 
 bool ClockHeld() {
     return PlayState.captureHold != 0 || PlayState.suspended != 0 || PlayState.noticeHold != 0 ||

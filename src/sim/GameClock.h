@@ -83,6 +83,11 @@ public:
 void SetClockTimer(ClockTimer* timer);
 uint32_t ReadClockTimer();
 
+// Whether the train fleet's tick is running (false without a fleet); the
+// clock stands still meanwhile. Defined with the fleet
+// (transport/TrainFleet.cpp).
+[[nodiscard]] bool TrainFleetTickRunning();
+
 // Section 2 of a saved game: the clock and play values.
 inline constexpr std::size_t kClockBlockSize = 1'432;
 std::size_t GetClockBlockSize();

@@ -11,9 +11,6 @@
 #include "core/MoneyMath.h"
 #include "sim/PassengerPool.h"
 #include "sim/Weather.h"
-#include "transport/PointsSchedule.h"
-#include "transport/StationList.h"
-#include "transport/TrainFleet.h"
 #include "world/Land.h"
 #include "world/TypeClassification.h"
 #include "world/WorldGrid.h"
@@ -59,7 +56,7 @@ int64_t HalfValue(int64_t v) { return money::MulDiv(v, 50, 100); }
 // level difference d from the ground: the level-scaled cost (d capped at 1)
 // for subtypes 1 and 2, else the table cost; divided by 4, times size + 3,
 // and half again for the long platform.
-int64_t StationBuildCost(int subtype, int d, int variant, int size) {
+int64_t StationBuildCost(int subtype, int d, bool longPlatform, int size) {
     const int64_t c = GetStoredCost(kStationCostCategory, subtype);
     int64_t base = c;
     if (subtype == 1 || subtype == 2) {
@@ -70,7 +67,7 @@ int64_t StationBuildCost(int subtype, int d, int variant, int size) {
             base = money::SatMul(c, int64_t(8) * -int64_t(d) + 8);
     }
     int64_t amount = money::SatMul(base / 4, int64_t(size) + 3);
-    if (variant == kLongPlatform) amount = SatAdd(amount, amount / 2);
+    if (longPlatform) amount = SatAdd(amount, amount / 2);
     return amount;
 }
 
@@ -79,7 +76,6 @@ int64_t StationBuildCost(int subtype, int d, int variant, int size) {
 struct TallySources {
     const CWorldGrid* grid = nullptr;
     const CLand* land = nullptr;
-    CStationList* stations = nullptr;
 };
 
 int GroundLevel(const TallySources& s, int x, int y) { return s.land ? s.land->GetCellHeight(x, y) : 0; }
@@ -93,28 +89,23 @@ void ClearWorkingSums(AssetTalliesRecord& t) {
 }
 
 // The fields refreshed at every call, from the owners as they are now.
-void RefreshLiveFields(const TallySources& s) {
+void RefreshLiveFields() {
     MapTallyResultsRecord& r = MapTallyResults;
-    r.pointsRecordsInUse = 0;
-    if (const CPointsSchedule* points = SingletonTable.pointsSchedule; points && points->Record(0))
-        r.pointsRecordsInUse = kPointsRecords - points->CountFree();
-    r.stationsInUse = s.stations ? kStationRecords - s.stations->CountFree() : 0;
-    r.trainsInService = 0;
-    if (const CTrainFleet* fleet = SingletonTable.trainFleet)
-        for (int slot = 0; slot < CTrainFleet::kTrainSlots; ++slot)
-            if (fleet->typeByte[std::size_t(slot)] != CTrainFleet::kFreeSlot) ++r.trainsInService;
+    r.pointsRecordsInUse = g_world->PointsRecordsInUse();
+    r.stationsInUse = g_world->StationsInUse();
+    r.trainsInService = g_world->TrainsInService();
     for (int line = 0; line < kMapEdgeLineCount; ++line)
         r.linesCompleted[std::size_t(line)] = g_world->LineCompleted(line) ? 1 : 0;
 }
 
 void TallyStation(AssetTalliesRecord& t, const TallySources& s, const CellRecord& cell, int x, int y, int level) {
-    if (!s.stations) return;
-    const StationRecord* station = s.stations->FindByCell(x, y, level);
-    if (!station) return;
+    int32_t kind = 0;
+    bool longPlatform = false;
+    if (!g_world->StationAt(x, y, level, kind, longPlatform)) return;
     t.stations += 1;
     t.platforms += 1 + cell.subtype;
     const int d = level - GroundLevel(s, x, y);
-    const int64_t cost = StationBuildCost(station->Kind, d, station->Data.PlatformLength, cell.subtype + 1);
+    const int64_t cost = StationBuildCost(kind, d, longPlatform, cell.subtype + 1);
     t.trackStationValue = SatAdd(t.trackStationValue, HalfValue(cost));
 }
 
@@ -292,14 +283,14 @@ void SetMapTallyWorld(MapTallyWorld* world) { g_world = world ? world : &g_gameW
 MapTallyWorld& GetMapTallyWorld() { return *g_world; }
 
 void TallyMapAssets() {
-    const TallySources s{SingletonTable.worldGrid, SingletonTable.land, SingletonTable.stationList};
+    const TallySources s{SingletonTable.worldGrid, SingletonTable.land};
     if (!s.grid) return;
     AssetTalliesRecord& t = AssetTallies;
     // A cursor off the block range (never written so) starts the sweep over.
     if (t.cursorX < 0 || t.cursorX >= kTallyBlocksPerSide || t.cursorY < 0 || t.cursorY >= kTallyBlocksPerSide)
         t.cursorX = t.cursorY = 0;
     const int blocks = std::clamp(t.blocksPerCall, 1, kTallyBlockCount);
-    RefreshLiveFields(s);
+    RefreshLiveFields();
     for (int n = 0; n < blocks; ++n) {
         if (t.cursorX == 0 && t.cursorY == 0) ClearWorkingSums(t);
         TallyBlock(t, s, t.cursorX, t.cursorY, BlockLevels(*SingletonTable.worldGrid, t.cursorX, t.cursorY));

@@ -104,6 +104,16 @@ public:
     virtual int64_t LineValue(int line);
     // The appraised value of the property of a column (sim/PropertyLinks.cpp).
     virtual int64_t AppraisePropertyCell(int x, int y);
+    // The points schedule, the stations and the fleet of the singleton table
+    // (transport/TrainFleet.cpp): the points records in use (0 before
+    // the schedule has its records), the stations in use and the trains in
+    // service (0 without the list or the fleet).
+    virtual int32_t PointsRecordsInUse();
+    virtual int32_t StationsInUse();
+    virtual int32_t TrainsInService();
+    // The kind of the station anchored exactly at a cell and whether its
+    // platform is the long one; false when there is none.
+    virtual bool StationAt(int x, int y, int level, int32_t& kind, bool& longPlatform);
 };
 void SetMapTallyWorld(MapTallyWorld* world);
 MapTallyWorld& GetMapTallyWorld();

@@ -3,6 +3,7 @@
 #include "core/Random.h"
 #include "core/SingletonTable.h"
 #include "core/SoundWaves.h"
+#include "core/TrainSlots.h"
 #include "gfx/PaletteSet.h"
 #include "sim/AmbientObjectManager.h"
 #include "sim/BusinessCycle.h"
@@ -19,7 +20,6 @@
 #include "sim/PropertyMarkers.h"
 #include "sim/Weather.h"
 #include "core/OptionTable.h"
-#include "transport/TrainFleet.h"
 #include "world/ConstructionMap.h"
 #include "world/CraneModel.h"
 #include "world/Land.h"
@@ -88,7 +88,7 @@ void GrowYard(HourOwners& o, int subtype, int direction, int x, int y, int level
 
 void ChargeTrainRunningCosts(MinuteOwners& o, bool midnight) {
     bool stopped = false;
-    for (int slot = 0; slot < CTrainFleet::kTrainSlots; ++slot) {
+    for (int slot = 0; slot < kTrainSlotCount; ++slot) {
         const TrainSlotView train = o.TrainSlot(slot);
         if (const TrainCostFields cost = train.cost) {
             // Whole minutes are charged; the part of a minute stays.

@@ -1,10 +1,10 @@
 #include "sim/PropertyMarkers.h"
 
 #include "core/GameStateView.h"
+#include "core/MapViewPlace.h"
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
 #include "core/WindowEvents.h"
-#include "mapview/MapView.h"
 #include "sim/GameClock.h"
 #include "sim/PropertyGrid.h"
 #include "world/WorldGrid.h"
@@ -104,17 +104,19 @@ int CurrentViewRotation() {
 }
 
 void GetViewCornerCells(std::array<int32_t, 4>& xs, std::array<int32_t, 4>& ys) {
-    const CMapView* view = SingletonTable.mapView;
-    std::array<int, 4> vx = {0, kLastCell, 0, kLastCell};
-    std::array<int, 4> vy = {0, 0, kLastCell, kLastCell};
+    const MapViewPlace* view = GameMapView();
+    // Without a view the corners are the map's.
+    constexpr int kLast = kPropertySide - 1;
+    std::array<int, 4> vx = {0, kLast, 0, kLast};
+    std::array<int, 4> vy = {0, 0, kLast, kLast};
     if (view) view->GetScreenCornerCells(vx, vy);
     for (std::size_t i = 0; i < 4; ++i) ToMapCell(vx[i], vy[i], xs[i], ys[i]);
 }
 
 void GetViewCentreCell(int32_t& x, int32_t& y) {
-    const CMapView* view = SingletonTable.mapView;
-    const int vx = view ? view->mainRange.centreCellX : kMapCentre;
-    const int vy = view ? view->mainRange.centreCellY : kMapCentre;
+    const MapViewPlace* view = GameMapView();
+    int vx = kMapCentre, vy = kMapCentre;
+    if (view) view->MainCentreCell(vx, vy);
     ToMapCell(vx, vy, x, y);
 }
 

@@ -8,6 +8,7 @@
 // the same frame share one sound (a pending record), the next Update starts
 // it, each kind keeps at most two sounds, and a sound is as loud as the most
 // visible of its points.
+#include "core/PlacedSounds.h"
 #include "sound/SoundHandle.h"
 #include "sound/SoundPlayer.h"
 #include "sound/SoundRecordLists.h"
@@ -18,8 +19,6 @@
 #include <memory>
 #include <vector>
 
-// The id that stands for no sound.
-inline constexpr int32_t kNullSoundId = 0;
 inline constexpr int32_t kPointSoundKinds = 11;
 // The sounds a kind keeps alive at most.
 inline constexpr int kPointSoundsPerKind = 2;

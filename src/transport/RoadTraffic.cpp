@@ -1,13 +1,13 @@
 #include "transport/RoadTraffic.h"
 
 #include "core/LifecycleTrace.h"
+#include "core/MapViewPlace.h"
 #include "core/Random.h"
 #include "core/SingletonTable.h"
 #include "core/WholeMapScan.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/PaletteState.h"
 #include "gfx/ScreenPrimitives.h"
-#include "mapview/MapView.h"
 #include "platform/os/ByteIO.h"
 #include "sim/BusinessCycle.h"
 #include "sim/PassengerPool.h"
@@ -196,11 +196,11 @@ int RoadPieceHasExit(int shape, int direction, int side) {
 // ------------------------------------------------------------ neighbours
 
 bool RoadTrafficNeighbours::IsCellVisible(int x, int y) {
-    const CMapView* view = SingletonTable.mapView;
+    const MapViewPlace* view = GameMapView();
     if (!view) return false;
     int vx = 0, vy = 0;
-    InverseViewTransformTable[std::size_t(view->direction & 3)](x, y, vx, vy);
-    return IsTileInViewport(vx, vy, *view) != 0;
+    InverseViewTransformTable[std::size_t(view->ViewDirection() & 3)](x, y, vx, vy);
+    return view->IsCellInView(vx, vy);
 }
 
 // The road cells around the station the development is stepping; none
@@ -676,7 +676,8 @@ void CRoadTraffic::DrawVehicleSprite(int frame, int appearance, float x, float y
 }
 
 void CRoadTraffic::DrawJunctionSignal(const RoadTrafficCell& c, float x, float y, float zoom) const {
-    const int view = SingletonTable.mapView ? SingletonTable.mapView->direction & 3 : 0;
+    const MapViewPlace* place = GameMapView();
+    const int view = place ? place->ViewDirection() & 3 : 0;
     const int post = SignalPostFrame(c, view);
     if (post < 0) return;
     const SpriteLight light = CurrentLight();
@@ -688,7 +689,8 @@ void CRoadTraffic::DrawJunctionSignal(const RoadTrafficCell& c, float x, float y
 void CRoadTraffic::DrawCell(int level, int y, int x, float screenX, float screenY, int crossingValue, float zoom) {
     RoadTrafficCell* c = CellAt(level, x, y);
     if (!c || c->category != kRoadTrafficCategory) return;
-    const int view = SingletonTable.mapView ? SingletonTable.mapView->direction & 3 : 0;
+    const MapViewPlace* place = GameMapView();
+    const int view = place ? place->ViewDirection() & 3 : 0;
     for (const RoadCellEntry* e = c->head; e; e = e->next) {
         const int frame = GetRoadSpriteFrame(*c, *e, view);
         if (frame >= 0) DrawVehicleSprite(frame, e->appearance, screenX, screenY, zoom);

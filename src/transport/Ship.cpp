@@ -1,5 +1,6 @@
 #include "transport/Ship.h"
 
+#include "core/MapViewPlace.h"
 #include "core/Random.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
@@ -8,7 +9,6 @@
 #include "gfx/RenderTarget.h"
 #include "gfx/RenderView.h"
 #include "gfx/ScreenPrimitives.h"
-#include "mapview/MapView.h"
 #include "platform/gpux/Math2D.h"
 #include "platform/os/ByteIO.h"
 #include "world/WorldGrid.h"
@@ -61,113 +61,46 @@ bool OnMapPosition(float X, float Z) {
 }
 bool OnMapCell(SeaPoint p) { return CShipManager::OnSea(p.x, p.y); }
 
-void ReadPoint(os::ByteReader& in, SeaPoint& p) {
-    p.x = in.i16();
-    p.y = in.i16();
-}
-void WritePoint(os::ByteWriter& out, SeaPoint p) {
-    out.i16(p.x);
-    out.i16(p.y);
-}
-template<std::size_t N>
-void ReadFloats(os::ByteReader& in, std::array<float, N>& values) {
-    for (float& v : values) v = in.f32();
-}
-template<std::size_t N>
-void WriteFloats(os::ByteWriter& out, const std::array<float, N>& values) {
-    for (const float v : values) out.f32(v);
-}
-void ReadViews(os::ByteReader& in, std::array<ViewPoint, kViewCount>& views) {
-    for (ViewPoint& v : views) {
-        v.x = in.f32();
-        v.y = in.f32();
-    }
-}
-void WriteViews(os::ByteWriter& out, const std::array<ViewPoint, kViewCount>& views) {
-    for (const ViewPoint& v : views) {
-        out.f32(v.x);
-        out.f32(v.y);
-    }
-}
-bool FiniteViews(const std::array<ViewPoint, kViewCount>& views) {
-    return std::all_of(
-        views.begin(), views.end(), [](const ViewPoint& v) { return IsFiniteValue(v.x) && IsFiniteValue(v.y); });
-}
-template<std::size_t N>
-bool FiniteAll(const std::array<float, N>& values) {
-    return std::all_of(values.begin(), values.end(), IsFiniteValue);
-}
-
 } // namespace
 
 // ------------------------------------------------------------ the record
 
-bool ShipRecord::Read(os::ByteReader& in) {
-    const std::size_t begin = in.pos();
-    const uint32_t size = in.u32();
-    if (!in.ok() || size < kShipRecordBaseSize || size - 4 > in.remaining()) return false;
-    fleet = in.i32();
-    state = in.i32();
-    voyageId = in.i32();
-    counter = in.i32();
-    ReadPoint(in, start);
-    outbound = in.i32();
-    in.bytes(classFields.data(), classFields.size());
-    ReadFloats(in, position);
-    ReadPoint(in, cell);
-    ReadViews(in, viewPos);
-    ReadViews(in, viewOffset);
-    ReadFloats(in, yaw);
-    ReadFloats(in, targetYaw);
-    ReadFloats(in, lookAhead);
-    blend = in.f32();
-    const uint32_t points = in.u32();
-    segment = in.i32();
-    if (!in.ok() || (size - kShipRecordBaseSize) / kRoutePointSize != points ||
-        (size - kShipRecordBaseSize) % kRoutePointSize != 0)
-        return false;
-    route.assign(points, RoutePoint{});
-    for (RoutePoint& p : route) {
-        p.X = in.f32();
-        p.Y = in.f32();
-        p.Z = in.f32();
-        ReadViews(in, p.view);
-        p.cellX = in.i16();
-        p.cellY = in.i16();
-        p.control = in.i32();
-    }
-    return in.ok() && in.pos() - begin == size;
+template<typename Io, typename Self>
+void RoutePoint::Fields(Io& io, Self& p) {
+    io.f32(p.X);
+    io.f32(p.Y);
+    io.f32(p.Z);
+    io.views(p.view);
+    io.i16(p.cellX);
+    io.i16(p.cellY);
+    io.i32(p.control);
 }
 
-void ShipRecord::Write(os::ByteWriter& out) const {
-    out.u32(uint32_t(Size()));
-    out.i32(fleet);
-    out.i32(state);
-    out.i32(voyageId);
-    out.i32(counter);
-    WritePoint(out, start);
-    out.i32(outbound);
-    out.bytes(classFields.data(), classFields.size());
-    WriteFloats(out, position);
-    WritePoint(out, cell);
-    WriteViews(out, viewPos);
-    WriteViews(out, viewOffset);
-    WriteFloats(out, yaw);
-    WriteFloats(out, targetYaw);
-    WriteFloats(out, lookAhead);
-    out.f32(blend);
-    out.u32(uint32_t(route.size()));
-    out.i32(segment);
-    for (const RoutePoint& p : route) {
-        out.f32(p.X);
-        out.f32(p.Y);
-        out.f32(p.Z);
-        WriteViews(out, p.view);
-        out.i16(p.cellX);
-        out.i16(p.cellY);
-        out.i32(p.control);
-    }
+template<typename Io, typename Self>
+void ShipRecord::Fields(Io& io, Self& r) {
+    io.i32(r.fleet);
+    io.i32(r.state);
+    io.i32(r.voyageId);
+    io.i32(r.counter);
+    io.i16(r.start.x);
+    io.i16(r.start.y);
+    io.i32(r.outbound);
+    io.bytes(r.classFields);
+    io.floats(r.position);
+    io.i16(r.cell.x);
+    io.i16(r.cell.y);
+    io.views(r.viewPos);
+    io.views(r.viewOffset);
+    io.floats(r.yaw);
+    io.floats(r.targetYaw);
+    io.floats(r.lookAhead);
+    io.f32(r.blend);
+    io.path(r.segment, r.route);
 }
+
+bool ShipRecord::Read(os::ByteReader& in) { return ReadMoverRecord(in, *this); }
+
+void ShipRecord::Write(os::ByteWriter& out) const { WriteMoverRecord(out, *this); }
 
 // Class fields as the record holds them: the container ship's port copy at
 // 0, its container count at 12, cargo timer 16, abort flag 20, sub-phase 24;
@@ -210,12 +143,13 @@ bool ShipRecord::IsRunnable() const {
     if (!OnMapCell(start) || !OnMapCell(cell)) return false;
     // The blend is a fraction of a leg or a turn: a step moves the ship to
     // the point it names, so one outside 0..1 would put it off the map.
-    if (!FiniteAll(position) || !FiniteAll(lookAhead) || !FiniteAll(yaw) || !FiniteAll(targetYaw) ||
-        !(blend >= 0.0f && blend <= 1.0f) || !FiniteViews(viewPos) || !FiniteViews(viewOffset))
+    if (!FiniteFloats(position) || !FiniteFloats(lookAhead) || !FiniteFloats(yaw) || !FiniteFloats(targetYaw) ||
+        !(blend >= 0.0f && blend <= 1.0f) || !FiniteViewPoints(viewPos) || !FiniteViewPoints(viewOffset))
         return false;
     if (!OnMapPosition(position[0], position[2]) || !OnMapPosition(lookAhead[0], lookAhead[2])) return false;
     for (const RoutePoint& p : route)
-        if (!OnMapCell({p.cellX, p.cellY}) || !IsFiniteValue(p.Y) || !OnMapPosition(p.X, p.Z) || !FiniteViews(p.view))
+        if (!OnMapCell({p.cellX, p.cellY}) || !IsFiniteValue(p.Y) || !OnMapPosition(p.X, p.Z) ||
+            !FiniteViewPoints(p.view))
             return false;
     return true;
 }
@@ -364,9 +298,9 @@ void CShip::DrawPart(const ShipFootprintEntry& entry, float scale) {
     int& drawn = manager.drawnThisFrame[std::size_t(fleet)];
     if (PartInView(entry.part) != 0 && drawn != 0) return;
     drawn = 1;
-    const CMapView* view = manager.Neighbours().View();
+    const MapViewPlace* view = manager.Neighbours().View();
     gpu::TexturePtr texture;
-    if (!view || !view->activeView || !renderTarget || !renderTarget->GetTexture(&texture)) return;
+    if (!view || !view->HasActiveRecord() || !renderTarget || !renderTarget->GetTexture(&texture)) return;
     const ViewPoint& p = viewPos[std::size_t(manager.ViewDirection())];
     float x = 0.0f, y = 0.0f;
     view->ViewToScreen(p.x, p.y, x, y);
@@ -375,27 +309,24 @@ void CShip::DrawPart(const ShipFootprintEntry& entry, float scale) {
 }
 
 bool CShip::IsUnderPoint(float x, float y) const {
-    const CMapView* view = manager.Neighbours().View();
+    const MapViewPlace* view = manager.Neighbours().View();
     if (!view || state == kShipIdle) return false;
     const ViewPoint& p = viewPos[std::size_t(manager.ViewDirection())];
     float sx = 0.0f, sy = 0.0f;
     view->ViewToScreen(p.x, p.y, sx, sy);
-    const float half = kPickSide * view->zoom / 2.0f;
+    const float half = kPickSide * view->ViewZoom() / 2.0f;
     return std::fabs(x - sx) <= half && std::fabs(y - sy) <= half;
 }
 
 bool CShip::IsOnScreen() const {
-    const CMapView* view = manager.Neighbours().View();
-    if (!view || !view->activeView) return false;
-    const MapViewRecord& r = *view->activeView;
+    const MapViewPlace* view = manager.Neighbours().View();
+    if (!view || !view->HasActiveRecord()) return false;
     const ViewPoint& p = viewPos[std::size_t(manager.ViewDirection())];
     const std::size_t k = kind == 1 ? 1 : 0;
     for (const float sx : {-1.0f, 1.0f})
         for (const float sy : {-1.0f, 1.0f}) {
             const int h = int(p.x + sx * kOnScreenX[k]), v = int(p.y + sy * kOnScreenY[k]);
-            if (r.clipLeft <= h + kTileBoxWidth && r.clipTop <= v + kTileBoxHeight && r.clipRight >= h &&
-                r.clipBottom >= v)
-                return true;
+            if (view->TileBoxInView(h, v)) return true;
         }
     return false;
 }
@@ -410,11 +341,11 @@ RoutePoint CShip::CellPoint(int x, int y) const {
     p.Z = -(float(y) * kSeaUnitsPerCell + kSeaUnitsPerCell / 2);
     p.cellX = int16_t(x);
     p.cellY = int16_t(y);
-    if (const CMapView* view = manager.Neighbours().View())
+    if (const MapViewPlace* view = manager.Neighbours().View())
         for (int v = 0; v < kViewCount; ++v) {
             int vx = 0, vy = 0, px = 0, py = 0;
             InverseViewTransformTable[std::size_t(v)](x, y, vx, vy);
-            CellToMapPixel(vx, vy, kShipLevel, *view, v, px, py);
+            view->CellMapPixel(vx, vy, kShipLevel, v, px, py);
             p.view[std::size_t(v)] = {float(px), float(py)};
         }
     return p;

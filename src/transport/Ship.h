@@ -18,6 +18,7 @@
 // outbound, 48 bytes of class fields, position X Y Z, cell, four view
 // positions, four view offsets, yaw and target yaw per view, look-ahead
 // point, blend, number of route points, segment index, the route points.
+#include "sim/MoverRecord.h"
 #include "transport/ShipManager.h"
 
 #include <array>
@@ -35,8 +36,7 @@ class ByteReader;
 class ByteWriter;
 } // namespace os
 
-inline constexpr int kViewCount = 4;
-inline constexpr float kSeaUnitsPerCell = 32.0f;
+inline constexpr float kSeaUnitsPerCell = kMoverUnitsPerCell;
 inline constexpr std::size_t kRoutePointSize = 52;
 inline constexpr std::size_t kShipRecordBaseSize = 212;
 inline constexpr std::size_t kShipClassFieldsSize = 48;
@@ -63,15 +63,14 @@ enum ShipState : int32_t {
     kShipUnloading = 8,
 };
 
-struct ViewPoint {
-    float x = 0.0f, y = 0.0f;
-};
-
 struct RoutePoint {
     float X = 0.0f, Y = 0.0f, Z = 0.0f;
     std::array<ViewPoint, kViewCount> view{};
     int16_t cellX = 0, cellY = 0;
     int32_t control = 0; // 1: the control point of a curved corner
+
+    template<typename Io, typename Self>
+    static void Fields(Io& io, Self& p);
 };
 
 struct ShipFootprintEntry {
@@ -97,6 +96,12 @@ struct ShipRecord {
     float blend = 0.0f;
     int32_t segment = 0;
     std::vector<RoutePoint> route;
+
+    static constexpr std::size_t kBaseSize = kShipRecordBaseSize;
+    static constexpr std::size_t kPointSize = kRoutePointSize;
+    // The record's fields in their saved order (sim/MoverRecord.h).
+    template<typename Io, typename Self>
+    static void Fields(Io& io, Self& r);
 
     std::size_t Size() const { return kShipRecordBaseSize + kRoutePointSize * route.size(); }
     // Reads one record at the reader's position; false when it does not fit

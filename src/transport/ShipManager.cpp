@@ -2,11 +2,11 @@
 
 #include "core/WholeMapScan.h"
 #include "core/LifecycleTrace.h"
+#include "core/MapViewPlace.h"
+#include "core/PlacedSounds.h"
 #include "core/SingletonTable.h"
-#include "mapview/MapView.h"
 #include "platform/os/ByteIO.h"
 #include "sim/CompanyAccounts.h"
-#include "sound/PointSoundPlayer.h"
 #include "transport/Ship.h"
 #include "world/BuildJob.h"
 #include "world/Land.h"
@@ -22,12 +22,11 @@
 // A horn is a point sound of the game sound's point player (kind 0 the
 // container ship setting out, 1 the horn); its id is the handle.
 int ShipNeighbours::PlayHorn(int x, int y, int level, int kind) {
-    const int32_t id = PlaySoundAt(x, y, level, GamePointSoundPlayer(), kind);
+    const int32_t id = GamePlacedSounds().PlayPointSound(kind, x, y, level);
     return id == kNullSoundId ? kNoHornHandle : id;
 }
 bool ShipNeighbours::IsSoundPlaying(int handle) {
-    const CPointSoundPlayer* player = GamePointSoundPlayer();
-    return player && handle != kNoHornHandle && player->GetSoundKind(handle) != -1;
+    return handle != kNoHornHandle && GamePlacedSounds().PointSoundKind(handle) != -1;
 }
 // A container is one unit of material: unloading delivers it into the port
 // yards near the port cell, loading takes one from them, at once (no time
@@ -46,7 +45,7 @@ int ShipNeighbours::MoveContainer(int x, int y, int level, int unload) {
     return job.moved;
 }
 void ShipNeighbours::ChargePortCost(int x, int y) { (void)::ChargePortCost(1, x, y, 2); }
-const CMapView* ShipNeighbours::View() { return SingletonTable.mapView; }
+const MapViewPlace* ShipNeighbours::View() { return GameMapView(); }
 
 namespace {
 
@@ -688,11 +687,11 @@ void CShipManager::RemoveFromSea(CShip* ship) { std::erase(atSea_, ship); }
 
 int CShipManager::QueryFleet(int fleet) const {
     const CShip* ship = FleetShip(fleet);
-    const CMapView* view = neighbours_->View();
+    const MapViewPlace* view = neighbours_->View();
     if (!ship || ship->state == kShipIdle || !view) return 0;
     int vx = 0, vy = 0;
     InverseViewTransformTable[std::size_t(view_)](ship->cell.x, ship->cell.y, vx, vy);
-    return IsTileInViewport(vx, vy, *view);
+    return view->IsCellInView(vx, vy) ? 1 : 0;
 }
 
 int CShipManager::HitTest(float x, float y) {

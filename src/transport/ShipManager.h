@@ -23,7 +23,7 @@
 #include <span>
 #include <vector>
 
-class CMapView;
+class MapViewPlace;
 class CShip;
 struct ShipFootprintEntry;
 namespace os {
@@ -111,7 +111,7 @@ public:
     // Books the hourly cost of a port cell.
     virtual void ChargePortCost(int x, int y);
     // The map view the ships place themselves in; null when there is none.
-    virtual const CMapView* View();
+    virtual const MapViewPlace* View();
 };
 inline constexpr int kNoHornHandle = -1;
 

@@ -1,10 +1,10 @@
 // The voyages of the two ships, on top of the common motion of Ship.cpp.
 #include "transport/Ship.h"
 
+#include "core/MapViewPlace.h"
 #include "core/Random.h"
 #include "core/SingletonTable.h"
 #include "core/WholeMapScan.h"
-#include "mapview/MapView.h"
 #include "sim/Calendar.h"
 #include "world/CellRules.h"
 #include "world/WorldGrid.h"
@@ -83,11 +83,11 @@ bool FootprintPassable(const CShip& ship, SeaPoint centre, int r) {
 }
 
 bool InView(CShipManager& manager, SeaPoint cell) {
-    const CMapView* view = manager.Neighbours().View();
-    if (!view || !view->activeView) return false;
+    const MapViewPlace* view = manager.Neighbours().View();
+    if (!view || !view->HasActiveRecord()) return false;
     int vx = 0, vy = 0;
     InverseViewTransformTable[std::size_t(manager.ViewDirection())](cell.x, cell.y, vx, vy);
-    return IsTileInViewport(vx, vy, *view) != 0;
+    return view->IsCellInView(vx, vy);
 }
 
 } // namespace

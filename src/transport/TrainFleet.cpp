@@ -4,16 +4,17 @@
 
 #include "core/LifecycleTrace.h"
 #include "core/OptionTable.h"
+#include "core/PlacedSounds.h"
 #include "core/SingletonTable.h"
 #include "sim/BusinessCycle.h"
 #include "sim/Calendar.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"
+#include "sim/MapTallies.h"
 #include "sim/PassengerPool.h"
 #include "sim/StationDevelopment.h"
-#include "sound/KeyedSoundPlayer.h"
-#include "sound/TrainLoopPlayer.h"
 #include "transport/CarRender.h"
+#include "transport/PointsSchedule.h"
 #include "transport/StationList.h"
 #include "transport/TrainModelSet.h"
 #include "transport/VehicleCatalog.h"
@@ -96,18 +97,15 @@ void TrainWorld::RestartJob(TrainMaterialJob& job) {
 // flagged departure, one putting it down as the other; a train that stops
 // and boards is heard by the station's arrival.
 void TrainWorld::StartPlatformSound(int station, int line, int variant) {
-    if (CKeyedSoundPlayer* player = GameKeyedSoundPlayer())
-        (void)player->PlayDeparture(station, line, variant == kPlatformLoadTakenOn ? 1 : 0);
+    GamePlacedSounds().PlayDeparture(station, line, variant == kPlatformLoadTakenOn ? 1 : 0);
 }
-void TrainWorld::StopPlatformSound(int station, int line) {
-    if (CKeyedSoundPlayer* player = GameKeyedSoundPlayer()) (void)player->PlayArrival(station, line);
-}
+void TrainWorld::StopPlatformSound(int station, int line) { GamePlacedSounds().PlayArrival(station, line); }
 // The level crossings under trains are the train loops' points.
 void TrainWorld::CrossingOccupied(const TrainCell& cell) {
-    if (CTrainLoopPlayer* player = GameTrainLoopPlayer()) (void)player->AddPoint(cell.x, cell.y, cell.level);
+    GamePlacedSounds().AddLoopPoint(cell.x, cell.y, cell.level);
 }
 void TrainWorld::CrossingFreed(const TrainCell& cell) {
-    if (CTrainLoopPlayer* player = GameTrainLoopPlayer()) (void)player->RemovePoint(cell.x, cell.y, cell.level);
+    GamePlacedSounds().RemoveLoopPoint(cell.x, cell.y, cell.level);
 }
 int TrainWorld::UpdateHeadlights() {
     CTrainFleet* fleet = SingletonTable.trainFleet;
@@ -340,6 +338,11 @@ void CTrainFleet::RestampStopAtStation(int slot, int stationIndex) {
 // --- accessors
 
 int CTrainFleet::GetVehicleId(int slot) const { return IsSlotUsed(slot) ? vehicleId[Idx(slot)] : -1; }
+bool TrainFleetTickRunning() {
+    const CTrainFleet* fleet = SingletonTable.trainFleet;
+    return fleet != nullptr && fleet->tickFlag != 0;
+}
+
 int CTrainFleet::IsSlotUsed(int slot) const {
     return slot >= 0 && slot < kTrainSlots && typeByte[Idx(slot)] != kFreeSlot ? 1 : 0;
 }
@@ -445,5 +448,35 @@ bool AccountsLinks::TrainSlotVehicle(int slot, int& id, int& carCount) {
     if (!fleet || !fleet->IsSlotUsed(slot)) return false;
     id = fleet->vehicleId[std::size_t(slot)];
     carCount = fleet->CarCount(slot);
+    return true;
+}
+
+// The tallies ask the points schedule, the stations and the fleet of the
+// singleton table.
+int32_t MapTallyWorld::PointsRecordsInUse() {
+    const CPointsSchedule* points = SingletonTable.pointsSchedule;
+    return points && points->Record(0) ? kPointsRecords - points->CountFree() : 0;
+}
+
+int32_t MapTallyWorld::StationsInUse() {
+    const CStationList* stations = SingletonTable.stationList;
+    return stations ? kStationRecords - stations->CountFree() : 0;
+}
+
+int32_t MapTallyWorld::TrainsInService() {
+    const CTrainFleet* fleet = SingletonTable.trainFleet;
+    int32_t count = 0;
+    if (fleet)
+        for (int slot = 0; slot < CTrainFleet::kTrainSlots; ++slot)
+            if (fleet->typeByte[std::size_t(slot)] != CTrainFleet::kFreeSlot) ++count;
+    return count;
+}
+
+bool MapTallyWorld::StationAt(int x, int y, int level, int32_t& kind, bool& longPlatform) {
+    CStationList* stations = SingletonTable.stationList;
+    const StationRecord* station = stations ? stations->FindByCell(x, y, level) : nullptr;
+    if (!station) return false;
+    kind = station->Kind;
+    longPlatform = station->Data.PlatformLength == kLongPlatform;
     return true;
 }

@@ -18,6 +18,7 @@
 #include <span>
 #include <vector>
 
+#include "core/TrainSlots.h"
 #include "transport/TrainRecords.h"
 #include "world/WorldGrid.h"
 
@@ -132,7 +133,7 @@ inline constexpr int kPlaceNearEdge = -2;
 
 class CTrainFleet {
 public:
-    static constexpr int kTrainSlots = 60;
+    static constexpr int kTrainSlots = kTrainSlotCount;
     static constexpr int kAllSlots = 74;
     static constexpr int kLinkCars = 16;
     static constexpr std::uint8_t kFreeSlot = 0xFF;

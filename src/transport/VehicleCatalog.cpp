@@ -6,6 +6,7 @@
 #include "core/LifecycleTrace.h"
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
+#include "sim/CompanyAccounts.h"
 #include "gfx/D3DDevice.h"
 #include "platform/os/FileBytes.h"
 #include "platform/os/Log.h"
@@ -641,4 +642,19 @@ void CVehicleCatalog::BuildVehicleList(int mode) const {
     const auto it = std::find(ids.begin(), ids.end(), VehicleListSelection.vehicleId);
     const int32_t index = it != ids.end() ? int32_t(it - ids.begin()) : int32_t(ids.size() - 1);
     VehicleListSelection = {index, ids[std::size_t(index)]};
+}
+
+// The accounts ask the catalogue of the singleton table about vehicles.
+int32_t AccountsWorld::SumCarRunningCosts(int vehicleId, int carCount) {
+    const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
+    return catalog ? catalog->SumCarRunningCosts(vehicleId, carCount) : -1;
+}
+int32_t AccountsWorld::VehicleBaseFare(int vehicleId) {
+    const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
+    const VehicleRecord* record = catalog ? catalog->FindRecord(vehicleId) : nullptr;
+    return record ? record->BaseFare : -1;
+}
+int64_t AccountsWorld::TrainCatalogPrice(int vehicleId, int carCount) {
+    const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
+    return catalog ? CVehicleCatalog::SumCarValues(carCount, catalog->FindRecord(vehicleId)) : -1;
 }

@@ -48,7 +48,7 @@ public:
     void ChargeAirportEventCost(int x, int y, int level) override { charges.push_back({x, y, level}); }
     int32_t PassengersAt(int, int) override { return passengers; }
     void EarnAirportIncome(int32_t count, int x, int y) override { income.push_back({count, x, y}); }
-    CPointSoundPlayer* PointSounds() override { return nullptr; }
+    PlacedSounds* PointSounds() override { return nullptr; }
     void PlayMusic(int32_t track) override { music.push_back(track); }
 
     const CMapView* view = nullptr;
