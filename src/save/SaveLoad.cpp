@@ -757,17 +757,19 @@ int CSaveLoad::ReadFileImpl(std::string_view path, int readSections) {
     const int wide = GetSaveInfoWideFlag(userHeader) ? 1 : 0;
     if (!readSections) return 1;
 
-    // Every entry is taken apart and checked before the game is touched. The
-    // staging memory goes when the read ends, unless it is kept for the next.
+    // Every entry is taken apart and checked before the game is touched.
+    // The staging memory stays for the next read (see KeepStagingMemory);
+    // what it held of this file is forgotten when the read ends, unless the
+    // caller keeps that too.
     if (!staging_) staging_ = std::make_unique<StagedSections>(wide);
     StagedSections& staged = *staging_;
     staged.Begin(wide, keepStaging_);
-    struct ReleaseUnlessKept {
+    struct ForgetUnlessKept {
         CSaveLoad& self;
-        ~ReleaseUnlessKept() {
-            if (!self.keepStaging_) self.staging_.reset();
+        ~ForgetUnlessKept() {
+            if (!self.keepStaging_) self.staging_->KeepOnlyMemory();
         }
-    } releaseUnlessKept{*this};
+    } forgetUnlessKept{*this};
     // Streams are decompressed one entry after the other, each into its own
     // memory; all of them are through before any check runs, so a section's
     // check sees every staged section. A failure is reported for the first

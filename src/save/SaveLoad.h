@@ -132,13 +132,16 @@ public:
     [[nodiscard]] int LoadFile(std::string_view path, int reportFailure);
     [[nodiscard]] int SaveToPath(std::string_view path, int reportFailure);
 
-    // Keeps the staging memory of ReadFile between files instead of freeing
-    // it after each (off by default: a game reads files rarely, and the
-    // memory runs to the size of the whole game). Kept memory is reused
-    // without another allocation, and a section whose stored stream equals
-    // the one the memory already holds decompressed is not decompressed
-    // again; a file small enough is read into memory kept too instead of
-    // being mapped. For callers that read many files in a row.
+    // ReadFile's staging memory (each section's room, made at the first read
+    // that needs it) stays between reads and is reused: memory touched for
+    // the first time costs more than decompressing into it, so a load into
+    // fresh memory is several times slower. It runs to some 14 MB (the grid's
+    // cells are handed to the grid, not kept), held from the first load on.
+    // With `keep` the reader also remembers what it read: a section whose
+    // stored stream equals the one the memory already holds decompressed is
+    // not decompressed again, and a file small enough is read into memory
+    // kept too instead of being mapped. For callers that read many files in
+    // a row. Turning it off frees the staging memory.
     void KeepStagingMemory(bool keep) {
         keepStaging_ = keep;
         if (!keep) {

@@ -797,17 +797,21 @@ void StagedSection::CopiedOut(ChangeStamp after) {
     copiedAtWrite = memoryWrites;
 }
 
-void StagedSection::Release() {
+void StagedSection::KeepOnlyMemory() {
     bytes = {};
     Forget();
     ++memoryWrites;
     copiedAt = {};
     cellsValidFor = nullptr;
+    inflatedFrom = {};
+    points = std::vector<InflatePoint>();
+}
+
+void StagedSection::Release() {
+    KeepOnlyMemory();
     owned.reset();
     ownedSize = 0;
     cells.reset();
-    inflatedFrom = {};
-    points = std::vector<InflatePoint>();
 }
 
 void StagedSections::Begin(int wideFlag, bool keepMemory) {
@@ -816,6 +820,12 @@ void StagedSections::Begin(int wideFlag, bool keepMemory) {
         section.bytes = {};
         section.keepMemory = keepMemory;
     }
+}
+
+void StagedSections::KeepOnlyMemory() {
+    for (StagedSection& section : sections) section.KeepOnlyMemory();
+    trial.reset();
+    trialSize = 0;
 }
 
 void StagedSections::Release() {

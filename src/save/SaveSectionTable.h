@@ -178,6 +178,9 @@ struct StagedSection {
         pointsAt = nullptr;
         points.clear();
     }
+    // Drops the bytes and all that is known of what the memory holds, and
+    // keeps the memory (`owned`, `cells`) for the next file.
+    void KeepOnlyMemory();
     // Drops the bytes and every piece of memory.
     void Release();
 };
@@ -195,6 +198,8 @@ public:
     std::span<const std::uint8_t> Bytes(int index) const;
     const StagedSection& At(int index) const { return sections.at(std::size_t(index)); }
     StagedSection& At(int index) { return sections.at(std::size_t(index)); }
+    // KeepOnlyMemory for every section; the trial memory goes.
+    void KeepOnlyMemory();
     // Drops every section's bytes and memory.
     void Release();
     // The memory of the sections' inflate points.

@@ -732,9 +732,10 @@ TEST_F(SaveWorld, AGridStoredAsItIsIsTaken) {
 
 // --- round trip ---
 
-// With the staging memory kept, files read one after another each give the
-// game they hold, whichever file came before (the same file again, or one
-// whose sections differ), and so do files read after it is let go.
+// Files read one after another each give the game they hold, whichever file
+// came before (the same file again, or one whose sections differ), with the
+// reader remembering what it read or only reusing its memory, and across
+// either change between the two.
 TEST_F(SaveWorld, EachFileReadsAsItIsWithTheStagingMemoryKept) {
     std::vector<std::string> paths;
     std::vector<GameSnapshot> games;
@@ -749,7 +750,8 @@ TEST_F(SaveWorld, EachFileReadsAsItIsWithTheStagingMemoryKept) {
         std::size_t file;
         bool keep;
     };
-    const Step steps[] = {{0, true}, {1, true}, {1, true}, {0, true}, {2, true}, {0, true}, {2, false}, {1, false}};
+    const Step steps[] = {{0, true}, {1, true}, {1, true}, {0, true}, {2, true}, {0, true}, {2, false}, {1, false},
+        {1, false}, {0, false}, {0, true}, {0, true}, {2, false}, {2, true}, {1, true}};
     GameInfo.gameRunning = 1;
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         saveLoad_->KeepStagingMemory(steps[i].keep);
@@ -759,12 +761,11 @@ TEST_F(SaveWorld, EachFileReadsAsItIsWithTheStagingMemoryKept) {
     }
 }
 
-// With the staging memory kept, files whose timetables' streams differ only
-// far into the section (another game, or the same one with a damaged end)
-// are each read as they are, or refused without changing the game, in any
-// order.
-TEST_F(SaveWorld, KeptReadsOfStreamsThatDifferLateGiveEachFileItsOwn) {
-    saveLoad_->KeepStagingMemory(true);
+// Files whose timetables' streams differ only far into the section (another
+// game, or the same one with a damaged end) are each read as they are, or
+// refused without changing the game, in any order: with the reader
+// remembering what it read, and with it only reusing its memory.
+TEST_F(SaveWorld, ReadsOfStreamsThatDifferLateGiveEachFileItsOwn) {
     ShapeGame(1);
     const std::string first = Save("first.kvd");
     const GameSnapshot firstGame = SnapshotGame();
@@ -778,16 +779,19 @@ TEST_F(SaveWorld, KeptReadsOfStreamsThatDifferLateGiveEachFileItsOwn) {
 
     GameInfo.gameRunning = 1;
     const std::string order[] = {first, damaged, first, second, damaged, second, first, damaged, second};
-    for (std::size_t i = 0; i < std::size(order); ++i) {
-        SCOPED_TRACE(i);
-        if (order[i] == damaged) {
-            const GameSnapshot before = SnapshotGame();
-            EXPECT_EQ(saveLoad_->ReadFile(damaged, 1), 0);
-            EXPECT_TRUE(SnapshotGame() == before);
-            EXPECT_EQ(GameInfo.gameRunning, 1);
-        } else {
-            ASSERT_EQ(saveLoad_->ReadFile(order[i], 1), 1) << HeldMessage();
-            EXPECT_TRUE(SnapshotGame() == (order[i] == first ? firstGame : secondGame));
+    for (const bool keep : {true, false}) {
+        saveLoad_->KeepStagingMemory(keep);
+        for (std::size_t i = 0; i < std::size(order); ++i) {
+            SCOPED_TRACE(testing::Message() << "keep " << keep << ", read " << i);
+            if (order[i] == damaged) {
+                const GameSnapshot before = SnapshotGame();
+                EXPECT_EQ(saveLoad_->ReadFile(damaged, 1), 0);
+                EXPECT_TRUE(SnapshotGame() == before);
+                EXPECT_EQ(GameInfo.gameRunning, 1);
+            } else {
+                ASSERT_EQ(saveLoad_->ReadFile(order[i], 1), 1) << HeldMessage();
+                EXPECT_TRUE(SnapshotGame() == (order[i] == first ? firstGame : secondGame));
+            }
         }
     }
     saveLoad_->KeepStagingMemory(false);

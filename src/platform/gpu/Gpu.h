@@ -140,8 +140,8 @@ struct SurfaceDesc {
 
 // One image: a level of a texture, a render target, a depth surface, the
 // back buffer or a system-memory copy. Holds its pixels in its own format
-// (the rasterizer samples 32-bit formats where they lie, the others through a
-// copy decoded once per change: SampledTexels); depth surfaces hold one float
+// (the rasterizer samples 32-bit and 16-bit formats where they lie, the
+// block formats through a copy decoded once per change: SampledTexels); depth surfaces hold one float
 // per pixel. Two surfaces may share one storage (see
 // Texture::ShareStorage): the first write access, a lock without
 // kLockReadOnly or the writable Data() and Words(), gives the writer its own
@@ -203,13 +203,13 @@ public:
     // byte: the device writes it and an unlock sets it). Empty for surfaces
     // that cannot be sampled.
     std::vector<uint32_t> DecodePixels() const;
-    // What the rasterizer samples of a surface whose stored form is not
-    // 32-bit words (block-compressed and 16-bit formats): its pixels as
+    // What the rasterizer samples of a block-compressed surface: its pixels as
     // A8R8G8B8, Width() words a row, decoded when first asked for after a
     // write, so a texel is decoded once per change and not at every fetch of
-    // every frame. Null for 32-bit formats and for surfaces that cannot be
-    // sampled. The pixels stay where they are until the surface is written
-    // (a write finishes the draws recorded with them first).
+    // every frame. Null for the formats sampled where they lie (32-bit and
+    // 16-bit texels) and for surfaces that cannot be sampled. The pixels stay
+    // where they are until the surface is written (a write finishes the draws
+    // recorded with them first).
     const uint32_t* SampledTexels() const;
     // Whether this surface and `other` read one storage.
     bool SharesStorageWith(const Surface& other) const { return data_ == other.data_; }

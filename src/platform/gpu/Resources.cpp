@@ -179,8 +179,26 @@ std::vector<uint32_t> Surface::DecodePixels() const {
     return out;
 }
 
+namespace {
+// Formats the rasterizer samples where they lie: 32-bit words, and 16-bit
+// texels, which it widens at each fetch with a few shifts. A widened copy of
+// a 16-bit texture would hold twice its storage for as long as the texture
+// lives (some 23 MB over a game's map textures) to save those shifts.
+bool IsSampledInPlace(Format format) {
+    switch (format) {
+    case Format::A8R8G8B8:
+    case Format::X8R8G8B8:
+    case Format::A4R4G4B4:
+    case Format::A1R5G5B5:
+    case Format::X1R5G5B5:
+    case Format::R5G6B5: return true;
+    default: return false;
+    }
+}
+} // namespace
+
 const uint32_t* Surface::SampledTexels() const {
-    if (desc_.format == Format::A8R8G8B8 || desc_.format == Format::X8R8G8B8 || !IsSampleable()) return nullptr;
+    if (IsSampledInPlace(desc_.format) || !IsSampleable()) return nullptr;
     // Draws still to be rasterized into it are finished first.
     const uint8_t* stored = Data();
     std::lock_guard lock(sampledLock_);

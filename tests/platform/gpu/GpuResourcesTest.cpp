@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <thread>
+#include <utility>
 
 KV_THREADED_SUITE(GpuSurface);
 
@@ -95,6 +96,30 @@ TEST(GpuSurface, PixelsDecodeToArgb) {
         std::memcpy(lr.bits, &c.raw, size_t(BytesPerPixel(c.format)));
         ASSERT_EQ(s.UnlockRect(), kOk);
         EXPECT_EQ(s.DecodePixels()[3], c.argb);
+    }
+}
+
+// Only block-compressed textures are sampled through a widened copy: 32-bit
+// and 16-bit texels are read where they lie, so a texture of those formats
+// holds its storage once (the map's 16-bit textures would otherwise hold
+// twice their size again while the game runs).
+TEST(GpuSurface, OnlyBlockFormatsKeepASampledCopy) {
+    const std::pair<Format, bool> cases[] = {
+        {Format::A8R8G8B8, false},
+        {Format::X8R8G8B8, false},
+        {Format::A4R4G4B4, false},
+        {Format::A1R5G5B5, false},
+        {Format::X1R5G5B5, false},
+        {Format::R5G6B5, false},
+        {Format::DXT3, true},
+        {Format::DXT5, true},
+    };
+    for (const auto& [format, copied] : cases) {
+        SCOPED_TRACE(::testing::Message() << "format " << uint32_t(format));
+        SurfaceDesc desc;
+        desc.format = format, desc.width = 8, desc.height = 8;
+        const Surface s(desc);
+        EXPECT_EQ(s.SampledTexels() != nullptr, copied);
     }
 }
 
