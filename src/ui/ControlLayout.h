@@ -34,6 +34,7 @@ enum class ControlShape : std::uint8_t {
     PanelFrame,   // body, title icon, help (count 1; 0 none) and close of a panel width × height
     RowGroup,     // `count` list rows, height each, the last one pixel taller; placed by the painter
     PainterPopUp, // `count` rows of a pop-up menu, height each, width wide, placed by its painter
+    Cells,        // `count` invisible cells drawn over painted content, placed by the painter
 };
 struct ControlDescriptor {
     ControlShape shape{};
@@ -50,6 +51,9 @@ struct ControlDescriptor {
     bool grip = false;         // a dialog's resize grip after its body
     std::uint8_t flags = 0;    // not 0: the first control's kControl* flags in place of its shape's
 };
+
+// The icon over an icon button (and the pictures laid at its size).
+inline constexpr int kControlIconSize = 16;
 
 // The compiled-in initial table.
 const UiControlArray& InitialControlTable();

@@ -61,8 +61,8 @@ bool InSpan(std::span<const int> list, int v) { return std::find(list.begin(), l
 
 // The frame controls that raise their window.
 bool RaisesOwner(int c) {
-    return In(c, {281, 300, 301, 352, 539, 542, 724, 841, 968, 1220, 1232}) || Between(c, 255, 256) ||
-        Between(c, 261, 263) || c == 273 || InSpan(ControlHitRules(c).raisesOwner, c);
+    return In(c, {281, 300, 301, 352, 539, 542, 724, 1220, 1232}) || Between(c, 255, 256) || Between(c, 261, 263) ||
+        c == 273 || InSpan(ControlHitRules(c).raisesOwner, c);
 }
 
 // The top of a thumb dragged by a fixed factor (the window classes' hit
@@ -72,8 +72,7 @@ constexpr int kFactorThumbTop = 54;
 bool IsThumb(int c) { return std::find(kScrollThumbs.begin(), kScrollThumbs.end(), c) != kScrollThumbs.end(); }
 
 bool IsGameFrame(int c) {
-    return In(c, {724, 841, 844, 845, 968, 971, 972, 1220, 1232, 1304, 1424, 1734, 1740}) ||
-        InSpan(ControlHitRules(c).moveFrames, c);
+    return In(c, {724, 1220, 1232, 1304, 1424, 1734, 1740}) || InSpan(ControlHitRules(c).moveFrames, c);
 }
 bool IsWindowPart(int c) {
     if (In(c, {263, 273, 281, 354}) || Between(c, 358, 414)) return true;

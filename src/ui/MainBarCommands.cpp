@@ -14,12 +14,12 @@
 #include "ui/WindowClassTable.h"
 #include "ui/NameFields.h"
 #include "ui/PanelCommands.h"
-#include "ui/PaletteCommands.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/ZoomSteps.h"
 #include "ui/windows/OptionsWindow.h"
+#include "ui/windows/PaletteWindows.h"
 #include "ui/windows/StationWindow.h"
 #include "ui/windows/TrainListWindow.h"
 #include "ui/windows/TrainWindows.h"
@@ -82,7 +82,8 @@ bool PaletteContext() {
     const int page = WindowTable[WindowBuildPalette].page;
     if (page == 0) return true;
     if (page != 1 || StationPaletteList.list != 0) return false;
-    return StationToolAction == 1 || (StationToolAction == 0 && StationPaletteList.selectedEntry[0] == 1);
+    const int32_t action = ThePaletteWindows().stationAction;
+    return action == 1 || (action == 0 && StationPaletteList.selectedEntry[0] == 1);
 }
 
 void StepHeightLevel(CWindowLayer* layer, int e) {

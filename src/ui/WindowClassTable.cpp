@@ -9,6 +9,7 @@
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
 #include "ui/windows/OptionsWindow.h"
+#include "ui/windows/PaletteWindows.h"
 #include "ui/windows/PlaylistWindow.h"
 #include "ui/windows/StationWindow.h"
 #include "ui/windows/TrainListWindow.h"
@@ -66,6 +67,7 @@ std::span<const FamilyEntry> Families() {
         {&TheTrainWindows(), {0, 0, 0}, WindowFirstTrain, WindowLastTrain},
         {&TheTrainListWindow(),
             {WindowTrainList, WindowVehicleCatalogue, WindowTrainFormationList, WindowTypeFormationList}},
+        {&ThePaletteWindows(), {WindowBuildPalette, WindowStructurePalette, 0}},
     };
     return families;
 }

@@ -62,12 +62,6 @@ void DefaultOpenEffects(CWindowLayer* layer, int id) {
         break;
     case WindowChartA:
     case WindowChartB: ResetWindowChartRanges(id); break;
-    case WindowBuildPalette:
-        TrackToolAction = 0;
-        StationToolAction = 0;
-        WorkingLevel = kPaletteStartWorkingLevel;
-        break;
-    case WindowStructurePalette: StructureToolMode = 0; break;
     case WindowFileList: UpdateFileListRowCount(); break;
     default: break;
     }

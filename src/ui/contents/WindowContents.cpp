@@ -9,7 +9,6 @@
 #include "ui/contents/BarCharts.h"
 #include "ui/contents/CalendarPanel.h"
 #include "ui/contents/CellInfo.h"
-#include "ui/contents/ConstructionPalette.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/FileList.h"
 #include "ui/contents/GameMenu.h"
@@ -20,7 +19,6 @@
 #include "ui/contents/SidePanels.h"
 #include "ui/contents/PickLists.h"
 #include "ui/contents/PerformancePanel.h"
-#include "ui/contents/StructurePalette.h"
 #include "ui/contents/SystemMenu.h"
 #include "ui/contents/TitleWindow.h"
 #include "ui/contents/ValueFormats.h"
@@ -153,8 +151,6 @@ int DrawBranchContents(int id, int x, int y, int alpha, float scale) {
     case BranchLanguageMenu: DrawLanguageMenu(x, y, alpha); break;
     case BranchHeightLevels:
     case BranchCutAwayModes: DrawLevelList(id, x, y, alpha); break;
-    case BranchConstructionPalette: DrawConstructionPalette(x, y, alpha); break;
-    case BranchStructurePalette: DrawStructurePalette(x, y, alpha); break;
     case BranchSystemMenu: DrawSystemMenu(x, y, alpha); break;
     case BranchPerformance: DrawPerformancePanel(x, y, alpha); break;
     case BranchTitle: return DrawTitleWindow(x, y, alpha);
