@@ -6,6 +6,7 @@
 #include "ui/windows/CaptureWindow.h"
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
+#include "ui/windows/LevelPopups.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PaletteWindows.h"
 #include "ui/windows/PlaylistWindow.h"
@@ -623,8 +624,7 @@ constexpr void ReservedAndPopUps(Layout& l) {
     Button(l, 1518, 118, 0, 0, 80, -1);
 
     PopUp(l, 123, 1519, 3, 18, 64);
-    PopUp(l, 124, 1522, 13, 18, 38);
-    PopUp(l, 125, 1535, 3, 18, 64);
+    Lay(l, kLevelPopUpControls);
     Lay(l, kTimetablePopUpControls);
     Lay(l, kPointsPopUpControls);
     Lay(l, kTrainListPopUpControls);

@@ -8,6 +8,7 @@
 #include "ui/windows/CaptureWindow.h"
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
+#include "ui/windows/LevelPopups.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PaletteWindows.h"
 #include "ui/windows/PlaylistWindow.h"
@@ -68,6 +69,7 @@ std::span<const FamilyEntry> Families() {
         {&TheTrainListWindow(),
             {WindowTrainList, WindowVehicleCatalogue, WindowTrainFormationList, WindowTypeFormationList}},
         {&ThePaletteWindows(), {WindowBuildPalette, WindowStructurePalette, 0}},
+        {&TheLevelPopups(), {WindowHeightLevelList, WindowCutAwayList, 0}},
     };
     return families;
 }

@@ -149,8 +149,6 @@ int DrawBranchContents(int id, int x, int y, int alpha, float scale) {
     case BranchLogo: DrawLogoWindow(x, y, alpha, scale); return 1;
     case BranchFinalBanner: DrawEndingBanner(x, y, alpha); return 1;
     case BranchLanguageMenu: DrawLanguageMenu(x, y, alpha); break;
-    case BranchHeightLevels:
-    case BranchCutAwayModes: DrawLevelList(id, x, y, alpha); break;
     case BranchSystemMenu: DrawSystemMenu(x, y, alpha); break;
     case BranchPerformance: DrawPerformancePanel(x, y, alpha); break;
     case BranchTitle: return DrawTitleWindow(x, y, alpha);
