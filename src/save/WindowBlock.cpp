@@ -22,6 +22,7 @@
 #include "ui/contents/PaletteState.h"
 #include "ui/windows/FinanceWindow.h"
 #include "ui/windows/SidePanelWindows.h"
+#include "ui/windows/PaletteWindows.h"
 #include "ui/windows/StationWindow.h"
 
 #include <algorithm>
@@ -80,10 +81,7 @@ struct WindowBlockState {
     std::int32_t followTrain = 0;
     std::int32_t followX = 0;
     std::int32_t followY = 0;
-    std::int32_t trackToolAction = 0;
-    std::int32_t stationToolAction = 0;
-    std::int32_t structureToolMode = 0;
-    StructurePaletteListRecord structurePalette;
+    PaletteStoredState palettes;
     std::int32_t edgeLinkKind = 0;
     std::int32_t interestRate = 0;
     FinanceStoredState finance;
@@ -193,12 +191,12 @@ void WriteTail(os::ByteWriter& w, const WindowBlockState& s) {
     w.i32(s.followTrain);   // 13,804
     w.i32(s.followX);
     w.i32(s.followY);
-    PutAll(w, s.wordsA);      // 13,816
-    w.i32(s.trackToolAction); // 13,836
-    w.i32(s.stationToolAction);
-    w.i32(s.structureToolMode);                             // 13,844
-    w.i32(s.structurePalette.list);                         // 13,848
-    PutAll(w, s.structurePalette.selectedEntry);            // 13,852
+    PutAll(w, s.wordsA);           // 13,816
+    w.i32(s.palettes.trackAction); // 13,836
+    w.i32(s.palettes.stationAction);
+    w.i32(s.palettes.structureMode);                        // 13,844
+    w.i32(s.palettes.structureList.list);                   // 13,848
+    PutAll(w, s.palettes.structureList.selectedEntry);      // 13,852
     w.i32(s.edgeLinkKind);                                  // 13,876
     PutAll(w, c.structurePaletteMore);                      // 13,880
     w.i32(s.finance.choices.tradeMode);                     // 13,888
@@ -246,11 +244,11 @@ void ReadTail(os::ByteReader& r, WindowBlockState& s, bool wide) {
     s.followX = r.i32();
     s.followY = r.i32();
     GetAll(r, s.wordsA);
-    s.trackToolAction = r.i32();
-    s.stationToolAction = r.i32();
-    s.structureToolMode = r.i32();
-    s.structurePalette.list = r.i32();
-    GetAll(r, s.structurePalette.selectedEntry);
+    s.palettes.trackAction = r.i32();
+    s.palettes.stationAction = r.i32();
+    s.palettes.structureMode = r.i32();
+    s.palettes.structureList.list = r.i32();
+    GetAll(r, s.palettes.structureList.selectedEntry);
     s.edgeLinkKind = r.i32();
     GetAll(r, c.structurePaletteMore);
     s.finance.choices.tradeMode = r.i32();
@@ -356,10 +354,9 @@ bool IsStateSound(const WindowBlockState& s) {
         (s.topDialogBelow95 >= kDialogGroupFirst && s.topDialogBelow95 < kFirstDialogAfterMainBarMenus);
     if (!front || !below95) return false;
     // The focused train: a slot, or 60 and above for none; the selection
-    // and the tools' actions are switches.
+    // is switches.
     const auto isSwitch = [](std::int32_t v) { return v == 0 || v == 1; };
     if (s.selectedTrain < 0 || !std::all_of(s.trainRows.begin(), s.trainRows.end(), isSwitch)) return false;
-    if (!isSwitch(s.trackToolAction) || !isSwitch(s.stationToolAction) || !isSwitch(s.structureToolMode)) return false;
     if (!CSidePanelWindows::IsSound(s.inspectPick)) return false;
     // The editor's values index its tables and the map.
     if (s.cursor.train < 0 || s.cursor.train >= kEditorTrains || s.cursor.line < 0 || s.cursor.line >= kEditorLines)
@@ -367,12 +364,8 @@ bool IsStateSound(const WindowBlockState& s) {
     if (!CStationWindow::IsSound(s.station)) return false;
     const auto stopModeSound = [](const TimetableEditorEntry& e) { return e.departureMode < kStopModeCount; };
     if (!std::all_of(s.summary.begin(), s.summary.end(), stopModeSound)) return false;
-    // The structure palette's list and entries, and the connection kind.
-    const StructurePaletteListRecord& palette = s.structurePalette;
-    if (palette.list < 0 || palette.list >= kStructurePaletteTabs || !isSwitch(s.edgeLinkKind)) return false;
-    if (!std::all_of(palette.selectedEntry.begin(), palette.selectedEntry.end(),
-            [](std::int32_t e) { return e >= 0 && e < kStructurePaletteEntries; }))
-        return false;
+    // The palettes' tool actions, list and entries, and the connection kind.
+    if (!CPaletteWindows::IsSound(s.palettes) || !isSwitch(s.edgeLinkKind)) return false;
     // The finance window's choices index the market, the property groups
     // and the marker list.
     if (!CFinanceWindow::IsSound(s.finance)) return false;
@@ -424,10 +417,7 @@ int SaveWindowBlock(std::span<std::uint8_t> out) {
     s.followTrain = FollowTrain;
     s.followX = FollowCentreX;
     s.followY = FollowCentreY;
-    s.trackToolAction = TrackToolAction;
-    s.stationToolAction = StationToolAction;
-    s.structureToolMode = StructureToolMode;
-    s.structurePalette = StructurePaletteList;
+    s.palettes = ThePaletteWindows().Store();
     s.edgeLinkKind = EdgeLinkPage.kind;
     s.interestRate = EconomyState.rate;
     s.finance = TheFinanceWindow().Store();
@@ -525,10 +515,7 @@ int LoadWindowBlock(std::span<const std::uint8_t> in) {
     FollowTrain = s.followTrain;
     FollowCentreX = s.followX;
     FollowCentreY = s.followY;
-    TrackToolAction = s.trackToolAction;
-    StationToolAction = s.stationToolAction;
-    StructureToolMode = s.structureToolMode;
-    StructurePaletteList = s.structurePalette;
+    ThePaletteWindows().Restore(s.palettes);
     EdgeLinkPage.kind = s.edgeLinkKind;
     EconomyState.rate = s.interestRate;
     TheFinanceWindow().Restore(s.finance);

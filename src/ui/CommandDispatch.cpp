@@ -33,7 +33,8 @@ constexpr const char* kShortcutFilePath = "data\\shortcut.dat";
 
 // The capture dialogs, under which the other dialogs' close buttons still
 // close them.
-constexpr std::array<int, 8> kCaptureCloseButtons = {726, 747, TrainListClose, 843, 970, 1052, 1112, 1222};
+constexpr std::array<int, 8> kCaptureCloseButtons = {
+    726, 747, TrainListClose, BuildClose, StructureClose, 1052, 1112, 1222};
 
 std::array<std::vector<CommandHandler>, kCommandStageCount>& Handlers() {
     static std::array<std::vector<CommandHandler>, kCommandStageCount> handlers;

@@ -6,7 +6,9 @@
 #include "ui/windows/CaptureWindow.h"
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
+#include "ui/windows/LevelPopups.h"
 #include "ui/windows/OptionsWindow.h"
+#include "ui/windows/PaletteWindows.h"
 #include "ui/windows/PlaylistWindow.h"
 #include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
@@ -20,7 +22,6 @@ constexpr int kCommandHelp = 12;
 constexpr int kCommandClose = 14;
 constexpr int kCommandScrollUp = 40;
 constexpr int kCommandScrollDown = 41;
-constexpr int kCommandListArea = 46;
 
 // Images of the building blocks.
 constexpr std::uint8_t kImageClose = 63;
@@ -43,7 +44,7 @@ constexpr std::uint8_t kStyleHighlight = 1;
 constexpr int kButtonHeight = 17;
 constexpr int kCheckBoxWidth = 20;
 constexpr int kCheckBoxHeight = 17;
-constexpr int kIconSize = 16;
+constexpr int kIconSize = kControlIconSize;
 constexpr int kTitleWidth = 120;
 constexpr int kTitleHeight = 24;
 constexpr int kTitleX = 7;
@@ -347,6 +348,7 @@ constexpr void Lay(Layout& l, std::span<const ControlDescriptor> list) {
         case ControlShape::CellGroup:
             for (int k = 0; k < d.count; ++k) Row(l, d.id + k, d.owner, StyleListRow, 0, 0, 0, d.height).pressImage = 0;
             break;
+        case ControlShape::Cells: Cells(l, d.id, d.count, d.owner); break;
         }
         if (d.label != 0 && d.shape == ControlShape::ListHeader)
             l.table[std::size_t(d.id)].label = std::int8_t(d.label);
@@ -501,57 +503,9 @@ constexpr void CompanyAndTrainList(Layout& l) {
 }
 
 constexpr void Palettes(Layout& l) {
-    // Construction palette: track page (1) and station page (2).
-    constexpr int bp = WindowBuildPalette;
-    Dialog(l, {.owner = bp, .first = 841, .width = 464, .height = 415, .tabs = 2});
-    Button(l, 846, bp, 11, 36, 201, 3, 1);
-    Hit(l, 847, bp, 11, 68, 201, 233, kCommandListArea).page = 1;
-    Button(l, 848, bp, 11, 377, 154, 39, 1);
-    Button(l, 849, bp, 171, 377, 154, 41, 1);
-    Recorded(l, 850, bp, 227, 36, 225, 337);
-    Button(l, 851, bp, 11, 36, 233, 14, 2);
-    Button(l, 852, bp, 11, 56, 233, 15, 2);
-    Button(l, 853, bp, 11, 377, 154, 40, 2);
-    Button(l, 854, bp, 171, 377, 154, 41, 2);
-    Recorded(l, 855, bp, 259, 36, 177, 337).page = 2;
-    Hit(l, 856, bp, 11, 88, 233, 213, kCommandListArea).page = 2;
-    IconButton(l, 857, bp, 96, 331, 377, 2);
-    IconButton(l, 859, bp, 95, 367, 377, 2);
-    IconButton(l, 861, bp, 94, 403, 377, 2);
-    Cells(l, 863, 65, bp);
-    for (int k = 0; k < 13; ++k) Hit(l, 928 + k, bp, 0, 0, 0, 0);
-    constexpr int areaCommands[4] = {44, 0, 45, 0};
-    for (int k = 0; k < 4; ++k) {
-        UiControlRecord& c = Recorded(l, 941 + k, bp, 0, 0, 0, 0);
-        c.keyFlags = kKeyGlobal;
-        c.shortcut = areaCommands[k];
-    }
-    Button(l, 945, bp, 352, 377, 100, 42);
-    IconButton(l, 946, bp, 68, 316, 377);
-    ScrollBar(l, 948, bp, 439, 36, 357, 2);
-    for (int k = 0; k < 16; ++k) Hit(l, 952 + k, bp, 0, 0, 20, 12);
+    Lay(l, kBuildPaletteControls);
 
-    // Structure palette.
-    constexpr int sp = WindowStructurePalette;
-    Dialog(l, {.owner = sp, .first = 968, .width = 495, .height = 479, .tabs = 2});
-    Button(l, 973, sp, 11, 441, 154, 9, 1);
-    Button(l, 974, sp, 171, 441, 154, 10, 1);
-    for (int k = 0; k < 6; ++k) Button(l, 975 + k, sp, 11, 36 + 20 * k, 201, 2 + k, 1);
-    Hit(l, 981, sp, 11, 167, 201, 198, kCommandListArea);
-    ScrollBar(l, 982, sp, 470, 36, 421, 1);
-    Recorded(l, 986, sp, 226, 36, 241, 401);
-    Button(l, 987, sp, 11, 36, 201, 19, 2);
-    Button(l, 988, sp, 11, 56, 201, 20, 2);
-    Button(l, 989, sp, 11, 441, 201, 29, 2);
-    Button(l, 990, sp, 226, 441, 201, 30, 2);
-    Hit(l, 991, sp, 11, 87, 201, 242);
-    Hit(l, 992, sp, 226, 36, 257, 257);
-    Recorded(l, 993, sp, 226, 36, 257, 401);
-    Cells(l, 994, 50, sp);
-    Hit(l, 1044, sp, 0, 0, 0, 0);
-    IconButton(l, 1045, sp, 68, 226, 441, 1);
-    IconButton(l, 1047, sp, 95, 262, 441, 1);
-    Image(l, 1049, sp, 94, 278, 441, kIconSize, kIconSize).page = 1;
+    Lay(l, kStructurePaletteControls);
 }
 
 constexpr void FinanceAndOptions(Layout& l) {
@@ -610,8 +564,7 @@ constexpr void ReservedAndPopUps(Layout& l) {
     Button(l, 1518, 118, 0, 0, 80, -1);
 
     PopUp(l, 123, 1519, 3, 18, 64);
-    PopUp(l, 124, 1522, 13, 18, 38);
-    PopUp(l, 125, 1535, 3, 18, 64);
+    Lay(l, kLevelPopUpControls);
     Lay(l, kTimetablePopUpControls);
     Lay(l, kPointsPopUpControls);
     Lay(l, kTrainListPopUpControls);

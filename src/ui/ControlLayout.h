@@ -38,6 +38,7 @@ enum class ControlShape : std::uint8_t {
     PanelHelp,    // a panel's help button at x
     PanelClose,   // a panel's close button at x, height tall (0: 20)
     CellGroup,    // `count` list rows, height each, with no pressed image (their painter marks them)
+    Cells,        // `count` invisible cells drawn over painted content, placed by the painter
 };
 struct ControlDescriptor {
     ControlShape shape{};
@@ -56,6 +57,9 @@ struct ControlDescriptor {
     bool frame = false;        // the first control is a frame control of its window
     bool onRelease = false;    // the first control answers when the button is released
 };
+
+// The icon over an icon button (and the pictures laid at its size).
+inline constexpr int kControlIconSize = 16;
 
 // The compiled-in initial table.
 const UiControlArray& InitialControlTable();

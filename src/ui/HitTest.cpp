@@ -58,7 +58,7 @@ bool Between(int v, int lo, int hi) { return v >= lo && v <= hi; }
 bool InSpan(std::span<const int> list, int v) { return std::find(list.begin(), list.end(), v) != list.end(); }
 
 // The frame controls that raise their window.
-bool RaisesOwner(int c) { return In(c, {724, 841, 968, 1220, 1232}) || InSpan(ControlHitRules(c).raisesOwner, c); }
+bool RaisesOwner(int c) { return In(c, {724, 1220, 1232}) || InSpan(ControlHitRules(c).raisesOwner, c); }
 
 // The top of a thumb dragged by a fixed factor (the window classes' hit
 // rules).
@@ -67,8 +67,7 @@ constexpr int kFactorThumbTop = 54;
 bool IsThumb(int c) { return std::find(kScrollThumbs.begin(), kScrollThumbs.end(), c) != kScrollThumbs.end(); }
 
 bool IsGameFrame(int c) {
-    return In(c, {724, 841, 844, 845, 968, 971, 972, 1220, 1232, 1304, 1424, 1734, 1740}) ||
-        InSpan(ControlHitRules(c).moveFrames, c);
+    return In(c, {724, 1220, 1232, 1304, 1424, 1734, 1740}) || InSpan(ControlHitRules(c).moveFrames, c);
 }
 bool IsWindowPart(int c) {
     if (c == 354 || Between(c, 358, 414)) return true;

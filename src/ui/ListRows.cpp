@@ -17,6 +17,7 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/UiTextures.h"
+#include "ui/windows/PaletteWindows.h"
 #include "ui/windows/StationWindow.h"
 #include "ui/windows/TrainListWindow.h"
 
@@ -55,8 +56,8 @@ constexpr std::array<ListScrollBar, kListCount> kBars = {{
     {WindowPointsTool, PointsThumb, 37, 1},
     {WindowStationTool, StationThumb, 56, 1},
     {WindowTrainList, TrainListThumb, kBase, 1},
-    {WindowBuildPalette, 951, kBase, kPixelStep},
-    {WindowStructurePalette, 985, kBase, kPixelStep},
+    {WindowBuildPalette, BuildThumb, kBase, kPixelStep},
+    {WindowStructurePalette, StructureThumb, kBase, kPixelStep},
     {WindowFinance, 1059, kBase, 1},
     {WindowFinance, 1085, kBase, 1},
     {WindowFinance, 1094, kBase, 1},

@@ -13,13 +13,14 @@
 #include "ui/MenuCommands.h"
 #include "ui/WindowClassTable.h"
 #include "ui/NameFields.h"
-#include "ui/PaletteCommands.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/ZoomSteps.h"
+#include "ui/windows/LevelPopups.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/SidePanelWindows.h"
+#include "ui/windows/PaletteWindows.h"
 #include "ui/windows/StationWindow.h"
 #include "ui/windows/TrainListWindow.h"
 #include "ui/windows/TrainWindows.h"
@@ -47,12 +48,6 @@ constexpr int kCompanyButton = 170;
 constexpr int kFirstDialogButton = 172;
 constexpr int kLastDialogButton = 176;
 
-// The level pop-ups: window, first row, last row.
-constexpr int kHeightPopupFirstRow = 1522; // level 11 at the top
-constexpr int kHeightPopupLastLevelRow = 1533;
-constexpr int kCutAwayPopupFirstRow = 1535;
-constexpr int kCutAwayPopupLastRow = 1537;
-
 // The notice windows' close buttons and frames, and the banners' frames.
 constexpr int kMessageFrame = 1734;
 constexpr int kMessageClose = 1735;
@@ -66,14 +61,6 @@ int WheelDown() { return PointerState.wheelKey == kWheelForward ? -1 : 1; }
 OptionRecord& HeightDisplay() { return Option(OptionId::HeightDisplay); }
 OptionRecord& CutAway() { return Option(OptionId::CutAwayView); }
 
-// The track palette is in front on its track page while a dragged run holds
-// the working level.
-bool TrackRunHoldsLevel() {
-    if (FrontDialog != WindowBuildPalette || WindowTable[WindowBuildPalette].page != 0) return false;
-    const CWorldGrid* grid = SingletonTable.worldGrid;
-    return grid && grid->tool.runPhase != 0;
-}
-
 // The palette context: a window whose tool takes the working level is in
 // front.
 bool PaletteContext() {
@@ -82,22 +69,8 @@ bool PaletteContext() {
     const int page = WindowTable[WindowBuildPalette].page;
     if (page == 0) return true;
     if (page != 1 || StationPaletteList.list != 0) return false;
-    return StationToolAction == 1 || (StationToolAction == 0 && StationPaletteList.selectedEntry[0] == 1);
-}
-
-void StepHeightLevel(CWindowLayer* layer, int e) {
-    OptionRecord& option = HeightDisplay();
-    option.level = std::clamp(option.level + e, 0, kHeightDisplayTopLevel);
-    ApplyAndSaveOptions(layer);
-}
-
-void StepCutAwayLevel(CWindowLayer* layer, int e) {
-    OptionRecord& option = CutAway();
-    int level = option.level + e;
-    if (level < kCutAwayFirstLevel) level = kCutAwayLastLevel;
-    if (level > kCutAwayLastLevel) level = kCutAwayFirstLevel;
-    option.level = level;
-    ApplyAndSaveOptions(layer);
+    const int32_t action = ThePaletteWindows().stationAction;
+    return action == 1 || (action == 0 && StationPaletteList.selectedEntry[0] == 1);
 }
 
 // A pop-up opened below its button: a third of its width left of the
@@ -128,6 +101,27 @@ void ToolLevelCommand() {
 }
 
 } // namespace
+
+bool TrackRunHoldsLevel() {
+    if (FrontDialog != WindowBuildPalette || WindowTable[WindowBuildPalette].page != 0) return false;
+    const CWorldGrid* grid = SingletonTable.worldGrid;
+    return grid && grid->tool.runPhase != 0;
+}
+
+void StepHeightLevel(CWindowLayer* layer, int e) {
+    OptionRecord& option = HeightDisplay();
+    option.level = std::clamp(option.level + e, 0, kHeightDisplayTopLevel);
+    ApplyAndSaveOptions(layer);
+}
+
+void StepCutAwayLevel(CWindowLayer* layer, int e) {
+    OptionRecord& option = CutAway();
+    int level = option.level + e;
+    if (level < kCutAwayFirstLevel) level = kCutAwayLastLevel;
+    if (level > kCutAwayLastLevel) level = kCutAwayFirstLevel;
+    option.level = level;
+    ApplyAndSaveOptions(layer);
+}
 
 int32_t ClampWorkingLevel(int32_t level) {
     if (HeightDisplay().value != 0) return std::min(HeightDisplay().level, kWorkingLevelHighest);
@@ -231,39 +225,10 @@ void MainBarWheelCommands(CWindowLayer* layer, int& id) {
     }
 }
 
-void LevelPopupCommands(CWindowLayer* layer, int& id) {
-    if (id <= 0 || id >= kControlCount) return;
-    if (FrontDialog == WindowHeightLevelList && UiControlTable[std::size_t(id)].owner == WindowHeightLevelList) {
-        // The thirteenth row (1534) only closes the pop-up.
-        if (id >= kHeightPopupFirstRow && id <= kHeightPopupLastLevelRow) {
-            HeightDisplay().level = kHeightPopupLastLevelRow - id;
-            ApplyAndSaveOptions(layer);
-        }
-        (void)OpenWindow(layer, WindowHeightLevelList, 0);
-    } else if (FrontDialog == WindowCutAwayList && UiControlTable[std::size_t(id)].owner == WindowCutAwayList) {
-        if (id >= kCutAwayPopupFirstRow && id <= kCutAwayPopupLastRow) {
-            CutAway().level = id - (kCutAwayPopupFirstRow - 1);
-            ApplyAndSaveOptions(layer);
-        }
-        (void)OpenWindow(layer, WindowCutAwayList, 0);
-    }
-}
-
-void LevelPopupWheelCommands(CWindowLayer* layer, int& id) {
-    if (FrontDialog == WindowHeightLevelList) {
-        if (!TrackRunHoldsLevel()) StepHeightLevel(layer, -WheelDown());
-        id = 0;
-    } else if (FrontDialog == WindowCutAwayList) {
-        StepCutAwayLevel(layer, WheelDown());
-        id = 0;
-    }
-}
-
 void RegisterWindowCommands() {
     AddCommandHandler(CommandStage::Global, &MainBarGlobalCommands);
     AddCommandHandler(CommandStage::Wheel, &MainBarWheelCommands);
-    AddCommandHandler(CommandStage::FrontDialogClicks, &LevelPopupCommands);
-    AddCommandHandler(CommandStage::FrontDialogWheel, &LevelPopupWheelCommands);
+    RegisterLevelPopupCommands();
     AddCommandHandler(CommandStage::FrontDialogClicks, &MenuCommands);
     AddCommandHandler(CommandStage::FrontDialogWheel, &MenuWheelCommands);
     RegisterStationFamilyCommands();

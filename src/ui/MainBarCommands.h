@@ -1,5 +1,5 @@
 #pragma once
-// The commands of the main bar (window 1), its two level pop-ups (124, 125),
+// The commands of the main bar (window 1) and its level keys,
 // the notice windows (141, 142) and the banners (144, 147, 148), with the
 // level step the track palette shares. They run in the dispatcher's stages
 // (ui/CommandDispatch.h); RegisterWindowCommands sets them there.
@@ -32,6 +32,14 @@ inline constexpr int32_t kWorkingLevelHighest = 11;
 // by a dragged run of the track tool (the dispatch goes on to the front
 // dialog).
 bool StepWorkingLevel(CWindowLayer* layer, int e);
+// One step of the height display's level by e within 0 to 11, and of the
+// cut-away view's mode by e, wrapping within 1 to 3 (both saved with the
+// options).
+void StepHeightLevel(CWindowLayer* layer, int e);
+void StepCutAwayLevel(CWindowLayer* layer, int e);
+// The track palette is in front on its track page while a dragged run of
+// the track tool holds the working level.
+[[nodiscard]] bool TrackRunHoldsLevel();
 // The main bar's pause command: the capture's clock hold goes first, then
 // the pause flag toggles unless the open windows hold the pause. Ignored
 // while a banner or the title window is open.
@@ -44,5 +52,3 @@ void RegisterWindowCommands();
 // The handlers, each for its stage (tests call them through the dispatcher).
 void MainBarGlobalCommands(CWindowLayer* layer, int& id);
 void MainBarWheelCommands(CWindowLayer* layer, int& id);
-void LevelPopupCommands(CWindowLayer* layer, int& id);
-void LevelPopupWheelCommands(CWindowLayer* layer, int& id);

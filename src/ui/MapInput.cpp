@@ -16,6 +16,7 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/PaletteItems.h"
+#include "ui/windows/PaletteWindows.h"
 #include "world/LandMinimap.h"
 #include "world/SpecialTrackPrices.h"
 #include "world/TypeClassification.h"
@@ -180,18 +181,18 @@ int ChooseMode(MapInputWorld& w) {
         const int group = std::clamp(TrackPaletteGroup.group, 0, kTrackPaletteGroups - 1);
         const bool track = TrackPaletteGroup.selectedEntry[std::size_t(group)] == kTrackPaletteTrackEntry;
         if (track)
-            mode = TrackToolAction == 0 ? kMapModeLayTrack : kMapModeRemoveTrack;
+            mode = ThePaletteWindows().trackAction == 0 ? kMapModeLayTrack : kMapModeRemoveTrack;
         else
-            mode = TrackToolAction == 0 ? kMapModePlaceTrackStructure : kMapModeRemoveTrackStructure;
+            mode = ThePaletteWindows().trackAction == 0 ? kMapModePlaceTrackStructure : kMapModeRemoveTrackStructure;
     }
     if (front == WindowBuildPalette && PalettePage(WindowBuildPalette) == 1) {
         if (StationPaletteList.list == 0)
-            mode = StationToolAction == 0 ? kMapModePlaceStation : kMapModeRemoveStation;
+            mode = ThePaletteWindows().stationAction == 0 ? kMapModePlaceStation : kMapModeRemoveStation;
         else
-            mode = StationToolAction == 0 ? kMapModePlaceFacility : kMapModeRemoveFacility;
+            mode = ThePaletteWindows().stationAction == 0 ? kMapModePlaceFacility : kMapModeRemoveFacility;
     }
     if (front == WindowStructurePalette && PalettePage(WindowStructurePalette) == 0)
-        mode = StructureToolMode == 0 ? kMapModePlaceBuilding : kMapModeDemolish;
+        mode = ThePaletteWindows().structureMode == 0 ? kMapModePlaceBuilding : kMapModeDemolish;
     if (!IsOverMap() && mode != kMapModeLayTrack) mode = kMapModeNone;
     return mode;
 }

@@ -8,7 +8,9 @@
 #include "ui/windows/CaptureWindow.h"
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
+#include "ui/windows/LevelPopups.h"
 #include "ui/windows/OptionsWindow.h"
+#include "ui/windows/PaletteWindows.h"
 #include "ui/windows/PlaylistWindow.h"
 #include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
@@ -68,6 +70,8 @@ std::span<const FamilyEntry> Families() {
         {&TheTrainListWindow(),
             {WindowTrainList, WindowVehicleCatalogue, WindowTrainFormationList, WindowTypeFormationList}},
         {&TheSidePanels(), {WindowPerformance, WindowInspectTool}, WindowChartA, WindowViewDirection},
+        {&ThePaletteWindows(), {WindowBuildPalette, WindowStructurePalette, 0}},
+        {&TheLevelPopups(), {WindowHeightLevelList, WindowCutAwayList, 0}},
     };
     return families;
 }

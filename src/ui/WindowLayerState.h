@@ -1,8 +1,8 @@
 #pragma once
 // The window layer's own values between frames: who has the text entry, the
 // map-click guard, the session transition requests, the follow camera, the
-// selections of the menus and palettes that opening and closing reset, the
-// play list window's rows, the client rectangle and viewport of the frame.
+// selections of the menus that opening and closing reset, the working level,
+// the play list window's rows, the client rectangle and viewport of the frame.
 // The notice hold is the play state's (sim/GameClock.h) and the milestone
 // event the accounts' banner number (sim/CompanyAccounts.h): the clock and
 // the money goals own them. The view rotation copy and the saved view centre
@@ -38,13 +38,11 @@ extern int32_t GameMenuSelection;
 extern int32_t SystemMenuSelection;
 // Set when the train list opens: the map input follows the ground once.
 extern int32_t FollowGroundOnce;
-// The construction palette's tool state, reset when it opens.
-extern int32_t TrackToolAction;
-extern int32_t StationToolAction;
+// The level the tools work at: the map input, the main bar's level keys
+// and the construction palette (ui/windows/PaletteWindows.h, which owns the
+// tools' actions) set it; opening that palette starts it here.
 extern int32_t WorkingLevel;
 inline constexpr int32_t kPaletteStartWorkingLevel = 2;
-// The structure palette's tool: 0 place, 1 demolish.
-extern int32_t StructureToolMode;
 // Cleared before the drawing pass; the painters of windows that use the
 // map's area selection set it.
 extern int32_t SelectionKeepAlive;

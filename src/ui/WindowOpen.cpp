@@ -35,12 +35,6 @@ bool DefaultOpensBehindModal(int id) {
 void DefaultOpenEffects(CWindowLayer*, int id) {
     switch (id) {
     case WindowMainBar: GetWindowLayerNeighbours().PlaySystemSound(WaveMenu, kMainBarSoundVolume); break;
-    case WindowBuildPalette:
-        TrackToolAction = 0;
-        StationToolAction = 0;
-        WorkingLevel = kPaletteStartWorkingLevel;
-        break;
-    case WindowStructurePalette: StructureToolMode = 0; break;
     case WindowFileList: UpdateFileListRowCount(); break;
     default: break;
     }

@@ -17,6 +17,7 @@
 #include "ui/WindowTable.h"
 #include "ui/contents/PaletteState.h"
 #include "ui/contents/StocksWindow.h"
+#include "ui/windows/PaletteWindows.h"
 
 #include "TestSupport.h"
 
@@ -132,11 +133,11 @@ protected:
         FollowCentreX = 4'321;
         FollowCentreY = 8'765;
         // The tools' actions are switches: 0 and 1 tell the fields apart.
-        TrackToolAction = 1;
-        StationToolAction = 0;
-        StructureToolMode = 1;
-        StructurePaletteList.list = 4;
-        StructurePaletteList.selectedEntry[5] = 15;
+        ThePaletteWindows().trackAction = 1;
+        ThePaletteWindows().stationAction = 0;
+        ThePaletteWindows().structureMode = 1;
+        ThePaletteWindows().structureList.list = 4;
+        ThePaletteWindows().structureList.selectedEntry[5] = 15;
         EdgeLinkPage.kind = 1;
         WindowBlockCarry.structurePaletteMore[0] = 16;
         // The finance window's switches at 1 tell them from their neighbours.
@@ -269,9 +270,9 @@ TEST_F(WindowBlockTest, ABlockReadBackGivesTheSameWindowsAndTheSameBytes) {
     EXPECT_EQ(ModalFront, 1) << "derived from the front dialog's flags";
     EXPECT_EQ(SelectedTrain, 7);
     EXPECT_EQ(FollowCentreY, 8'765);
-    EXPECT_EQ(StructureToolMode, 1);
-    EXPECT_EQ(StructurePaletteList.list, 4);
-    EXPECT_EQ(StructurePaletteList.selectedEntry[5], 15);
+    EXPECT_EQ(ThePaletteWindows().structureMode, 1);
+    EXPECT_EQ(ThePaletteWindows().structureList.list, 4);
+    EXPECT_EQ(ThePaletteWindows().structureList.selectedEntry[5], 15);
     EXPECT_EQ(EdgeLinkPage.kind, 1);
     EXPECT_EQ(EconomyState.rate, 19);
     EXPECT_EQ(InspectPick().values[7], 23);

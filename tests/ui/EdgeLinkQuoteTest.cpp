@@ -5,7 +5,7 @@
 #include "sim/GameClock.h"
 #include "sim/Notices.h"
 #include "sim/PropertyTestWorld.h"
-#include "ui/PaletteCommands.h"
+#include "ui/windows/PaletteWindows.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/PaletteState.h"
@@ -55,7 +55,7 @@ protected:
         link.orientation = side;
         link.canBuild = link.quoteValid = canBuild;
     }
-    static void Command(int id) { PaletteCommands(nullptr, id); }
+    static void Command(int id) { ThePaletteWindows().OnCommand(nullptr, FrontDialog, id); }
     // The notices waiting, oldest first, as (group, index).
     static std::vector<std::pair<int, int>> Notices() {
         std::vector<std::pair<int, int>> out;

@@ -4,6 +4,7 @@
 #include "MapInputFakes.h"
 
 #include "core/SoundWaves.h"
+#include "ui/windows/PaletteWindows.h"
 #include "world/WorldGrid.h"
 
 #include <random>
@@ -29,10 +30,10 @@ TEST_P(MapInputModes, TheDialogInFrontChoosesTheTool) {
     const MapModeCase& c = GetParam();
     Front(c.front, c.page);
     TrackPaletteGroup.selectedEntry[0] = c.trackEntry;
-    TrackToolAction = c.trackAction;
+    ThePaletteWindows().trackAction = c.trackAction;
     StationPaletteList.list = c.stationList;
-    StationToolAction = c.stationAction;
-    StructureToolMode = c.structureAction;
+    ThePaletteWindows().stationAction = c.stationAction;
+    ThePaletteWindows().structureMode = c.structureAction;
     SelectedTrain = 7;
     world_.usedTrain = c.usedTrain;
     world_.trainOnMap = c.trainOnMap;
@@ -188,7 +189,7 @@ TEST_F(MapInputTestBase, APlacedBuildingIsBookedOnce) {
 
 TEST_F(MapInputTestBase, ADemolitionIsBookedOnce) {
     Front(WindowStructurePalette, 0);
-    StructureToolMode = 1;
+    ThePaletteWindows().structureMode = 1;
     world_.SetCell(20, 30, 2, CategoryHotels, 1);
     Settle();
     Click();
@@ -201,7 +202,7 @@ TEST_F(MapInputTestBase, ADemolitionIsBookedOnce) {
 
 TEST_F(MapInputTestBase, ATrackRemovalIsBookedOnceUnderItsPreviewCategory) {
     Front(WindowBuildPalette, 0);
-    TrackToolAction = 1;
+    ThePaletteWindows().trackAction = 1;
     world_.SetCell(20, 30, 2, CategoryTrack, 2);
     Settle();
     Click();
@@ -332,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MapInputRefusals,
         MapRefusalCase{"StationNotRemovable",
             [](kvtest::RecordingMapWorld& w) {
                 ArrangeStation(w);
-                StationToolAction = 1;
+                ThePaletteWindows().stationAction = 1;
                 w.SetCell(20, 30, 2, CategoryStation, 1);
                 w.stationRemovable = 0;
             },
@@ -340,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MapInputRefusals,
         MapRefusalCase{"TrackNotRemovable",
             [](kvtest::RecordingMapWorld& w) {
                 FrontDialog = WindowBuildPalette;
-                TrackToolAction = 1;
+                ThePaletteWindows().trackAction = 1;
                 w.SetCell(20, 30, 2, CategoryTrack, 2);
                 w.trackBlocked = 1;
             },
@@ -382,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MapInputBookings,
         MapBookingCase{"StationRemoved",
             [](kvtest::RecordingMapWorld& w) {
                 ArrangeStation(w);
-                StationToolAction = 1;
+                ThePaletteWindows().stationAction = 1;
                 w.SetCell(20, 30, 2, CategoryStation, 1);
             },
             {"ChargeTwentyPercentOfCost", "PostExpense"}, WaveRemove},
@@ -390,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MapInputBookings,
             [](kvtest::RecordingMapWorld& w) {
                 ArrangeStation(w);
                 StationPaletteList.list = 1;
-                StationToolAction = 1;
+                ThePaletteWindows().stationAction = 1;
                 w.SetCell(20, 30, 2, CategoryStationConcourse, 3);
             },
             {"ChargeTwentyPercent", "PostExpense"}, WaveRemove},
@@ -477,7 +478,7 @@ class MapInputCrossings : public MapInputTestBase, public ::testing::WithParamIn
 TEST_P(MapInputCrossings, ADemolishedCrossingLeavesPlainTrackByItsDirection) {
     const MapCrossingCase& c = GetParam();
     FrontDialog = WindowStructurePalette;
-    StructureToolMode = 1;
+    ThePaletteWindows().structureMode = 1;
     world_.SetCell(20, 30, 2, CategoryTrack, c.subtype, c.direction);
     Settle();
     Click();

@@ -8,7 +8,7 @@
 #include "ui/ItemData.h"
 #include "ui/MainBarCommands.h"
 #include "ui/MapInput.h"
-#include "ui/PaletteCommands.h"
+#include "ui/windows/PaletteWindows.h"
 #include "ui/PointerFixture.h"
 #include "ui/ViewAccessors.h"
 #include "ui/WindowLayerState.h"
@@ -53,7 +53,7 @@ protected:
         }
         for (int e = 0; e < kSecondRangeItems; ++e)
             PaletteItemLookup.second[0][2][std::size_t(e)] = Slot(kStructureGroup, e);
-        StructurePaletteList.list = 2;
+        ThePaletteWindows().structureList.list = 2;
     }
     void TearDown() override {
         ClearCommandHandlers();
@@ -101,7 +101,7 @@ struct PickCase {
 
 int32_t& TrackSelected() { return TrackPaletteGroup.selectedEntry[0]; }
 int32_t& StationSelected() { return StationPaletteList.selectedEntry[0]; }
-int32_t& StructureSelected() { return StructurePaletteList.selectedEntry[2]; }
+int32_t& StructureSelected() { return ThePaletteWindows().structureList.selectedEntry[2]; }
 
 TEST_F(PaletteCommandsTest, ASecondClickTurnsTheEntryAndARightClickSelectsAndTurnsIt) {
     const PickCase cases[] = {
@@ -150,18 +150,18 @@ TEST_F(PaletteCommandsTest, TheDirectionWrapsAfterThree) {
 
 TEST_F(PaletteCommandsTest, PickingAnEntryEndsTheRemoveAction) {
     Front(WindowBuildPalette, 0);
-    TrackToolAction = 1;
+    ThePaletteWindows().trackAction = 1;
     (void)Command(kFirstEntry + 2);
-    EXPECT_EQ(TrackToolAction, 0);
+    EXPECT_EQ(ThePaletteWindows().trackAction, 0);
     Front(WindowBuildPalette, 1);
-    TrackToolAction = StationToolAction = 1;
+    ThePaletteWindows().trackAction = ThePaletteWindows().stationAction = 1;
     (void)Command(-(kFirstEntry + 2));
-    EXPECT_EQ(TrackToolAction, 0);
-    EXPECT_EQ(StationToolAction, 0);
+    EXPECT_EQ(ThePaletteWindows().trackAction, 0);
+    EXPECT_EQ(ThePaletteWindows().stationAction, 0);
     Front(WindowStructurePalette, 0);
-    StructureToolMode = 1;
+    ThePaletteWindows().structureMode = 1;
     (void)Command(kStructureFirstEntry + 2);
-    EXPECT_EQ(StructureToolMode, 0);
+    EXPECT_EQ(ThePaletteWindows().structureMode, 0);
 }
 
 TEST_F(PaletteCommandsTest, EntrySixtyOneTurnsOnARightClickOnTheMapOrItsPreview) {
@@ -178,12 +178,12 @@ TEST_F(PaletteCommandsTest, EntrySixtyOneTurnsOnARightClickOnTheMapOrItsPreview)
         EXPECT_EQ(Direction(kTrackGroup, kTurningTrackEntry), c.direction) << c.id;
     }
     // In the remove action nothing turns.
-    TrackToolAction = 1;
+    ThePaletteWindows().trackAction = 1;
     (void)Command(kMapRightClick);
     EXPECT_EQ(Direction(kTrackGroup, kTurningTrackEntry), 0);
     // Another entry does not turn on the map's right click (the track tool
     // is restarted instead).
-    TrackToolAction = 0;
+    ThePaletteWindows().trackAction = 0;
     TrackSelected() = 0;
     (void)Command(kMapRightClick);
     EXPECT_EQ(Direction(kTrackGroup, 0), 0);
@@ -196,7 +196,7 @@ TEST_F(PaletteCommandsTest, TheStationAndStructurePreviewsAndRightClicksTurnTheS
     EXPECT_EQ(Direction(kStationGroup, 2), 0) << "four turns come round";
     (void)Command(kMapRightClick);
     EXPECT_EQ(Direction(kStationGroup, 2), 1);
-    StationToolAction = 1;
+    ThePaletteWindows().stationAction = 1;
     (void)Command(kMapRightClick);
     EXPECT_EQ(Direction(kStationGroup, 2), 1) << "not while removing";
 
@@ -205,7 +205,7 @@ TEST_F(PaletteCommandsTest, TheStationAndStructurePreviewsAndRightClicksTurnTheS
     (void)Command(kStructurePreview);
     (void)Command(kMainBarRightClick);
     EXPECT_EQ(Direction(kStructureGroup, 4), 2);
-    StructureToolMode = 1;
+    ThePaletteWindows().structureMode = 1;
     (void)Command(kStructurePreview);
     EXPECT_EQ(Direction(kStructureGroup, 4), 2) << "not while demolishing";
 }
@@ -234,11 +234,11 @@ TEST_F(PaletteCommandsTest, PlatformLengthAlternatesAndTheLineCountStopsAtOneAnd
 
 TEST_F(PaletteCommandsTest, StationTypesChangeOnlyOnTheStationListWithATypeSelected) {
     Front(WindowBuildPalette, 1);
-    StationToolAction = 1;
+    ThePaletteWindows().stationAction = 1;
     StationSelected() = 1;
     (void)Command(kMoreLines);
     EXPECT_EQ(StationTypeLineCounts[1], 2);
-    EXPECT_EQ(StationToolAction, 0);
+    EXPECT_EQ(ThePaletteWindows().stationAction, 0);
     // The facilities list, or an entry past the four types: nothing.
     StationPaletteList.list = 1;
     (void)Command(kMoreLines);
@@ -295,29 +295,29 @@ TEST_F(PaletteCommandsTest, TheStepButtonsAndTheWheelStepTheLevel) {
 
 TEST_F(PaletteCommandsTest, PagesListsAndActions) {
     Front(WindowBuildPalette, 0);
-    TrackToolAction = 0;
+    ThePaletteWindows().trackAction = 0;
     (void)Command(849);
-    EXPECT_EQ(TrackToolAction, 1);
-    StationToolAction = 1;
+    EXPECT_EQ(ThePaletteWindows().trackAction, 1);
+    ThePaletteWindows().stationAction = 1;
     (void)Command(845);
     EXPECT_EQ(WindowTable[WindowBuildPalette].page, 1);
-    EXPECT_EQ(StationToolAction, 0);
+    EXPECT_EQ(ThePaletteWindows().stationAction, 0);
     (void)Command(852);
     EXPECT_EQ(StationPaletteList.list, 1);
     (void)Command(854);
-    EXPECT_EQ(StationToolAction, 1);
+    EXPECT_EQ(ThePaletteWindows().stationAction, 1);
     (void)Command(844);
     EXPECT_EQ(WindowTable[WindowBuildPalette].page, 0);
-    EXPECT_EQ(TrackToolAction, 0);
+    EXPECT_EQ(ThePaletteWindows().trackAction, 0);
 
     Front(WindowStructurePalette, 0);
     (void)Command(978);
-    EXPECT_EQ(StructurePaletteList.list, 3);
+    EXPECT_EQ(ThePaletteWindows().structureList.list, 3);
     (void)Command(974);
-    EXPECT_EQ(StructureToolMode, 1);
+    EXPECT_EQ(ThePaletteWindows().structureMode, 1);
     (void)Command(972);
     EXPECT_EQ(WindowTable[WindowStructurePalette].page, 1);
-    EXPECT_EQ(StructureToolMode, 0);
+    EXPECT_EQ(ThePaletteWindows().structureMode, 0);
     (void)Command(988);
     EXPECT_EQ(EdgeLinkPage.kind, 1);
     (void)Command(970);
@@ -326,14 +326,14 @@ TEST_F(PaletteCommandsTest, PagesListsAndActions) {
 
 TEST_F(PaletteCommandsTest, TheAreaSwitchesFollowTheirOptions) {
     Front(WindowBuildPalette, 0);
-    TrackToolAction = 1;
+    ThePaletteWindows().trackAction = 1;
     Option(OptionId::AreaOperations).value = 1;
     const int removal = Option(OptionId::AreaRemoval).value;
     (void)Command(946);
     EXPECT_NE(Option(OptionId::AreaRemoval).value, removal);
 
     Front(WindowStructurePalette, 0);
-    StructureToolMode = 0;
+    ThePaletteWindows().structureMode = 0;
     const int selection = Option(OptionId::AreaSelection).value;
     Option(OptionId::AreaPlacement).value = 0;
     (void)Command(1045);
@@ -344,7 +344,7 @@ TEST_F(PaletteCommandsTest, TheAreaSwitchesFollowTheirOptions) {
     const int random = Option(OptionId::AreaRandomDirections).value;
     (void)Command(1047);
     EXPECT_NE(Option(OptionId::AreaRandomDirections).value, random);
-    StructureToolMode = 1;
+    ThePaletteWindows().structureMode = 1;
     Option(OptionId::AreaOperations).value = 1;
     const int further = Option(OptionId::AreaFurtherOperation).value;
     (void)Command(1045);

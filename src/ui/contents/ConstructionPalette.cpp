@@ -19,6 +19,7 @@
 #include "ui/contents/Panels.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
+#include "ui/windows/PaletteWindows.h"
 #include "world/BuildTool.h"
 
 #include <algorithm>
@@ -27,29 +28,32 @@
 namespace build_palette {
 
 constexpr int kWindow = WindowBuildPalette;
-constexpr int kFirstFrameControl = 841, kLastFrameControl = 845;
+constexpr int kFirstFrameControl = BuildBody, kLastFrameControl = BuildStationPageTab;
 // Page 0.
-constexpr int kTrackTab = 846, kTrackPreview = 847, kLayButton = 848, kRemoveButton = 849, kItemArea = 850;
+constexpr int kTrackTab = BuildTrackTab, kTrackPreview = BuildTrackPreview, kLayButton = BuildLayButton;
+constexpr int kRemoveButton = BuildRemoveTrackButton, kItemArea = BuildItemArea;
 constexpr int kSpecialItem = 61; // group 56's first item, on control 924
 constexpr int kTrackPanel = kFirstItemControl;
 constexpr int kTrackPanelHeight = 240;
 // The item area's grid at (x + 227, y + 36): its outline covers control
 // 850's 225 x 337 pixels.
 constexpr int kItemGridX = 227, kItemGridY = 36, kItemGridWidth = 224, kItemGridHeight = 336;
-constexpr int kPictureControl = 940;
-constexpr int kLayEnd = 945, kAreaRemoval = 946, kAreaRemovalLabel = 947;
+constexpr int kPictureControl = BuildPicture;
+constexpr int kLayEnd = BuildLayEndButton, kAreaRemoval = BuildAreaRemovalButton;
+constexpr int kAreaRemovalLabel = BuildAreaRemovalLabel;
 constexpr char16_t kTrackHeading[] = u"Straight,Curve,Point,Cross";
 // Page 1.
-constexpr int kStationTabA = 851, kStationTabB = 852, kPlaceButton = 853, kStationRemoveButton = 854;
-constexpr int kStationList = 855, kStationPreview = 856;
-constexpr int kFirstSizeControl = 857, kLastSizeControl = 862;
-constexpr int kScrollBar = 948, kLastScrollControl = 951;
+constexpr int kStationTabA = BuildStationListA, kStationTabB = BuildStationListB;
+constexpr int kPlaceButton = BuildPlaceStationButton, kStationRemoveButton = BuildRemoveStationButton;
+constexpr int kStationList = BuildStationList, kStationPreview = BuildStationPreview;
+constexpr int kFirstSizeControl = BuildLengthButton, kLastSizeControl = BuildLastSizeControl;
+constexpr int kScrollBar = BuildScrollTrack, kLastScrollControl = BuildThumb;
 constexpr int kListHeight = 303;
 constexpr int kListGridWidth = 176, kListGridHeight = 336, kListGridX = 259;
 constexpr int kListRowStep = 16;
 // The level gauge.
 constexpr int kLevels = 12;
-constexpr int kFirstLevelControl = 952;
+constexpr int kFirstLevelControl = BuildFirstLevelBox;
 constexpr int kLevelBoxStep = 16, kLevelBoxWidth = 24;
 constexpr std::uint32_t kLevelHigh = 0xFFFFFF, kLevelLow = 0x2222CC, kLevelAboveCut = 0x222222;
 constexpr std::uint32_t kLevelOutline = 0x3377BB, kLevelGround = 0x22CC22, kGaugeOutline = 0x225599;
@@ -158,7 +162,7 @@ static void ClearItemControls(int page, int tab) {
 }
 
 static void DrawTrackPage(int x, int y, int alpha, int a) {
-    const int mode = TrackToolAction != 0 ? 1 : 0;
+    const int mode = ThePaletteWindows().trackAction != 0 ? 1 : 0;
     const int tab = std::clamp(TrackPaletteGroup.group, 0, kTrackPaletteGroups - 1);
     const int selected = TrackPaletteGroup.selectedEntry[std::size_t(tab)];
     GuidePage = kGuideLay;
@@ -253,7 +257,7 @@ static void DrawTrackPage(int x, int y, int alpha, int a) {
 }
 
 static void DrawStationPage(int x, int y, int a) {
-    const int mode = StationToolAction != 0 ? 1 : 0;
+    const int mode = ThePaletteWindows().stationAction != 0 ? 1 : 0;
     const int tab = std::clamp(StationPaletteList.list, 0, kBuildPaletteTabs - 1);
     const int selected = StationPaletteList.selectedEntry[std::size_t(tab)];
     // The list's scroll in pixels, as its scroll commands keep it.

@@ -2,14 +2,12 @@
 
 #include "ui/contents/PaletteItems.h"
 
-StructurePaletteListRecord StructurePaletteList{};
 ToolLevelsRecord ToolLevels{};
 EdgeLinkPageRecord EdgeLinkPage{};
 
 void ResetPaletteState() {
     TrackPaletteGroup = {};
     StationPaletteList = {};
-    StructurePaletteList = {};
     ToolLevels = {};
     ToolSelection = {};
     EdgeLinkPage = {};

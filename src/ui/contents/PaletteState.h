@@ -1,9 +1,9 @@
 #pragma once
 // What the construction palettes (windows 90 and 91) keep between frames
-// beside the tool actions of the window layer (TrackToolAction,
-// StationToolAction, StructureToolMode, WorkingLevel): the structure list
-// and its selected entries, the tool's levels and per-subtype size and
-// variant values, and the edge-link page. ToolSelection, the item the
+// beside their family's state (ui/windows/PaletteWindows.h: the tools'
+// actions, the structure list and its selected entries) and the layer's
+// WorkingLevel: the tool's levels and per-subtype size and variant values,
+// and the edge-link page. ToolSelection, the item the
 // palettes offer to the input on the map, and the track and station
 // selections are the map input's. The lists' entries are PaletteItemLookup
 // (the layout fills them by page and list).
@@ -19,11 +19,11 @@ inline constexpr int kBuildPalettePages = 2;
 inline constexpr int kBuildPaletteTabs = kStationPaletteLists;
 
 // The structure palette's page 0: the list shown (0 to 5) with the selected
-// entry of each list. The lists' entries are the palettes' item lookup,
-// laid out by the painter (StructurePaletteLists). The track group and the
-// station list with their selected entries are the map input's
-// (TrackPaletteGroup, StationPaletteList); the lists' scroll is their
-// thumb's (ui/ListRows.h).
+// entry of each list (the palette family's record). The lists' entries are
+// the palettes' item lookup, laid out by the painter
+// (StructurePaletteLists). The track group and the station list with their
+// selected entries are the map input's (TrackPaletteGroup,
+// StationPaletteList); the lists' scroll is their thumb's (ui/ListRows.h).
 inline constexpr int kStructurePaletteTabs = 6;
 inline constexpr int kStructurePaletteEntries = 50;
 struct StructurePaletteListRecord {
@@ -31,7 +31,6 @@ struct StructurePaletteListRecord {
     std::array<std::int32_t, kStructurePaletteTabs> selectedEntry{};
     friend bool operator==(const StructurePaletteListRecord&, const StructurePaletteListRecord&) = default;
 };
-extern StructurePaletteListRecord StructurePaletteList;
 [[nodiscard]] PaletteEntry StructurePaletteLists(int list, int entry);
 
 // The tool's levels: the base level and, beside WorkingLevel (the current

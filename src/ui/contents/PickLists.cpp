@@ -13,6 +13,7 @@
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
+#include "ui/windows/LevelPopups.h"
 #include "ui/windows/StationWindow.h"
 #include "ui/windows/TrainListWindow.h"
 #include "core/Minutes.h"
@@ -35,12 +36,12 @@ constexpr int kDimDivisor = 3;
 constexpr int kRightInset = 5;
 
 // 124: the height levels 11 down to 0; 125: the cut-away modes 1 to 3.
-constexpr int kHeightListFirst = 1522;
-constexpr int kHeightListEntries = 12;
+constexpr int kHeightListFirst = HeightLevelFirstRow;
+constexpr int kHeightListEntries = HeightLevelLastRow - HeightLevelFirstRow + 1;
 constexpr int kHeightListRow = 56;
 constexpr int kHeightListHeight = 219;
-constexpr int kCutAwayListFirst = 1535;
-constexpr int kCutAwayListEntries = 3;
+constexpr int kCutAwayListFirst = CutAwayFirstRow;
+constexpr int kCutAwayListEntries = CutAwayLastRow - CutAwayFirstRow + 1;
 constexpr int kCutAwayListRow = 59;
 constexpr int kCutAwayListHeight = 57;
 

@@ -18,6 +18,7 @@
 #include "ui/contents/Panels.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
+#include "ui/windows/PaletteWindows.h"
 #include "world/Land.h"
 #include "world/MapEdgeLinks.h"
 #include "world/WorldGrid.h"
@@ -38,12 +39,16 @@ const std::array<StructureTabGroups, kStructurePaletteTabs> StructureTabGroupTab
 namespace structure_palette {
 
 constexpr int kWindow = WindowStructurePalette;
-constexpr int kFirstFrameControl = 968, kLastFrameControl = 972, kCloseControl = 972;
+constexpr int kFirstFrameControl = StructureBody, kLastFrameControl = StructureLinkPageTab;
+constexpr int kCloseControl = StructureLinkPageTab;
 // Page 0.
-constexpr int kBuildButton = 973, kRemoveButton = 974, kFirstTab = 975;
-constexpr int kPreview = 981, kScrollBar = 982, kLastScrollControl = 985, kListArea = 986;
-constexpr int kPictureControl = 1044;
-constexpr int kAreaButton = 1045, kAreaLabel = 1046, kRandomButton = 1047, kRandomOff = 1048, kRandomOn = 1049;
+constexpr int kBuildButton = StructurePlaceButton, kRemoveButton = StructureDemolishButton;
+constexpr int kFirstTab = StructureFirstListTab;
+constexpr int kPreview = StructurePreview, kScrollBar = StructureScrollTrack, kLastScrollControl = StructureThumb;
+constexpr int kListArea = StructureListArea;
+constexpr int kPictureControl = StructurePicture;
+constexpr int kAreaButton = StructureAreaButton, kAreaLabel = StructureAreaLabel;
+constexpr int kRandomButton = StructureRandomButton, kRandomOff = StructureRandomOff, kRandomOn = StructureRandomOn;
 constexpr int kListHeight = 401;
 // The list area's grid at (x + 226, y + 36): its outline covers the list
 // area's 241 x 401 pixels.
@@ -53,8 +58,9 @@ constexpr int kCostCorners = kCornerLowerLeft | kCornerLowerRight;
 constexpr int kBuildLabels = 11, kRemoveLabels = 15, kSelectionHint = 53;
 constexpr int kAreaButtonX = 398, kRandomButtonX = 435, kAreaButtonY = 441;
 // Page 1.
-constexpr int kLinkTabA = 987, kLinkTabB = 988, kLinkButtonA = 989, kLinkButtonB = 990, kLinkPreview = 991;
-constexpr int kMinimapHit = 992, kLinkArea = 993;
+constexpr int kLinkTabA = LinkKindA, kLinkTabB = LinkKindB, kLinkButtonA = LinkBuyButton;
+constexpr int kLinkButtonB = LinkFlipButton, kLinkPreview = LinkFlipPreview;
+constexpr int kMinimapHit = LinkMinimap, kLinkArea = LinkInfoArea;
 constexpr int kMinimapX = 227, kMinimapY = 37;
 constexpr std::uint32_t kMinimapOutline = 0x4B799E, kEndBox = 0x444444, kWhite = 0xFFFFFF, kRed = 0xFF0000;
 constexpr std::array<std::uint32_t, kEdgeLinks> kLinkColours = {0xFFFF00, 0x00FFFF};
@@ -99,9 +105,9 @@ static void AreaSelection(int x, int y) {
 }
 
 static void DrawStructurePage(int x, int y, int a) {
-    const int mode = StructureToolMode != 0 ? 1 : 0;
-    const int tab = std::clamp(StructurePaletteList.list, 0, kStructurePaletteTabs - 1);
-    const int selected = StructurePaletteList.selectedEntry[std::size_t(tab)];
+    const int mode = ThePaletteWindows().structureMode != 0 ? 1 : 0;
+    const int tab = std::clamp(ThePaletteWindows().structureList.list, 0, kStructurePaletteTabs - 1);
+    const int selected = ThePaletteWindows().structureList.selectedEntry[std::size_t(tab)];
     // The list's scroll in pixels, as its scroll commands keep it.
     const int scroll = std::max(Control(kLastScrollControl).scrollPos, 0);
     DrawControlPressed(kBuildButton, a, 0, 0, mode == 0 ? 1 : 0);

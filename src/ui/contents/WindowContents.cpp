@@ -6,7 +6,6 @@
 #include "ui/WindowClassTable.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/Banners.h"
-#include "ui/contents/ConstructionPalette.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/FileList.h"
 #include "ui/contents/GameMenu.h"
@@ -15,7 +14,6 @@
 #include "ui/contents/MainBar.h"
 #include "ui/contents/NoticeWindows.h"
 #include "ui/contents/PickLists.h"
-#include "ui/contents/StructurePalette.h"
 #include "ui/contents/SystemMenu.h"
 #include "ui/contents/TitleWindow.h"
 #include "ui/contents/ValueFormats.h"
@@ -138,10 +136,6 @@ int DrawBranchContents(int id, int x, int y, int alpha, float scale) {
     case BranchLogo: DrawLogoWindow(x, y, alpha, scale); return 1;
     case BranchFinalBanner: DrawEndingBanner(x, y, alpha); return 1;
     case BranchLanguageMenu: DrawLanguageMenu(x, y, alpha); break;
-    case BranchHeightLevels:
-    case BranchCutAwayModes: DrawLevelList(id, x, y, alpha); break;
-    case BranchConstructionPalette: DrawConstructionPalette(x, y, alpha); break;
-    case BranchStructurePalette: DrawStructurePalette(x, y, alpha); break;
     case BranchSystemMenu: DrawSystemMenu(x, y, alpha); break;
     case BranchTitle: return DrawTitleWindow(x, y, alpha);
     default: break;

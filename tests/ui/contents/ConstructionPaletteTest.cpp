@@ -15,6 +15,7 @@
 #include "ui/contents/PaletteItems.h"
 #include "ui/contents/PaletteState.h"
 #include "ui/contents/WindowContents.h"
+#include "ui/windows/PaletteWindows.h"
 #include "world/StructureTable.h"
 #include "support/ThreadedSuites.h"
 
@@ -40,7 +41,7 @@ protected:
         types_.SetTextureLoader([](const std::string&, gpux::ImageInfo&) { return gpu::TexturePtr(); });
         (void)types_.Load();
         SingletonTable.structureTable = &types_;
-        TrackToolAction = StationToolAction = 0;
+        ThePaletteWindows().trackAction = ThePaletteWindows().stationAction = 0;
         Option(OptionId::Language).level = 1; // amounts in ASCII, drawn by the bitmap font
         WorkingLevel = kPaletteStartWorkingLevel;
         // Every item of the track and station groups in a sound record.
@@ -176,7 +177,7 @@ TEST_F(ConstructionPaletteTest, StationPageWritesItemSizeAndVariantPerTab) {
     }
     // The remove mode writes nothing.
     const ToolSelectionRecord before = ToolSelection;
-    StationToolAction = 1;
+    ThePaletteWindows().stationAction = 1;
     Paint(1);
     EXPECT_EQ(ToolSelection, before);
 }
@@ -200,7 +201,7 @@ TEST_F(ConstructionPaletteTest, BehindAnotherDialogTheAmountsAreZeroOrGone) {
     FrontDialog = WindowStructurePalette;
     Paint(0);
     EXPECT_TRUE(AmountsDrawn()); // lay mode: zeros are drawn
-    TrackToolAction = 1;
+    ThePaletteWindows().trackAction = 1;
     ToolSelection.previewCategory = 45;
     Paint(0);
     EXPECT_FALSE(AmountsDrawn()); // remove mode behind: nothing
@@ -252,7 +253,7 @@ TEST_F(ConstructionPaletteTest, PaintingEveryModeNeverBooks) {
             for (int mode = 0; mode < 2; ++mode)
                 for (int tab = 0; tab < 2; ++tab) {
                     FrontDialog = front;
-                    TrackToolAction = StationToolAction = mode;
+                    ThePaletteWindows().trackAction = ThePaletteWindows().stationAction = mode;
                     if (page == 0) {
                         TrackPaletteGroup.group = tab;
                         TrackPaletteGroup.selectedEntry[0] = 1;

@@ -18,6 +18,7 @@
 #include "ui/contents/PaletteItems.h"
 #include "ui/contents/PaletteState.h"
 #include "ui/contents/WindowContents.h"
+#include "ui/windows/PaletteWindows.h"
 #include "world/StructureTable.h"
 #include "support/ThreadedSuites.h"
 
@@ -45,8 +46,8 @@ protected:
         PricingQuote = {};
         GuideWindow = 0;
         CurrentLanguage = 0;
-        TrackToolAction = StationToolAction = 0;
-        StructureToolMode = 0;
+        ThePaletteWindows().trackAction = ThePaletteWindows().stationAction = 0;
+        ThePaletteWindows().structureMode = 0;
         PlayState.realFrameMs = 16;
         PlayState.totalRealMs = 0;
         ClientArea = ClientAreaRecord{1023, 767, 48, 0};
@@ -153,14 +154,14 @@ TEST_P(PaletteGoldenTest, ConstructionPalettes) {
     Shoot(WindowBuildPalette, 0, "window_track_palette");
     StationPaletteList.selectedEntry[0] = 1;
     Shoot(WindowBuildPalette, 1, "window_station_palette");
-    StationToolAction = 1;
+    ThePaletteWindows().stationAction = 1;
     Shoot(WindowBuildPalette, 1, "window_station_palette_remove");
-    StationToolAction = 0;
-    StructurePaletteList.selectedEntry[0] = 2;
+    ThePaletteWindows().stationAction = 0;
+    ThePaletteWindows().structureList.selectedEntry[0] = 2;
     Shoot(WindowStructurePalette, 0, "window_structure_palette");
-    StructureToolMode = 1;
+    ThePaletteWindows().structureMode = 1;
     Shoot(WindowStructurePalette, 0, "window_structure_palette_remove");
-    StructureToolMode = 0;
+    ThePaletteWindows().structureMode = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PaletteGoldenTest, ::testing::Values(0, 1),

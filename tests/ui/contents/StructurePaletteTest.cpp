@@ -10,6 +10,7 @@
 #include "world/MapEdgeLinks.h"
 #include "ui/contents/StructurePalette.h"
 #include "ui/contents/WindowContents.h"
+#include "ui/windows/PaletteWindows.h"
 #include "world/StructureTable.h"
 #include "support/ThreadedSuites.h"
 
@@ -32,7 +33,7 @@ protected:
         types_.SetTextureLoader([](const std::string&, gpux::ImageInfo&) { return gpu::TexturePtr(); });
         (void)types_.Load();
         SingletonTable.structureTable = &types_;
-        StructureToolMode = 0;
+        ThePaletteWindows().structureMode = 0;
         ViewRotationCopy = 0;
         WindowRecord& w = WindowTable[WindowStructurePalette];
         w.open = 1;
@@ -86,7 +87,7 @@ TEST_F(StructurePaletteTest, EachTabListsItsGroupsInOrder) {
         ASSERT_EQ(g.count, int(expected[size_t(tab)].size())) << "tab " << tab;
         for (int i = 0; i < g.count; ++i) EXPECT_EQ(g.groups[size_t(i)], expected[size_t(tab)][size_t(i)]);
         // Painted, the tab's controls hold the groups' items in that order.
-        StructurePaletteList.list = tab;
+        ThePaletteWindows().structureList.list = tab;
         Paint(0);
         int control = kSecondItemControl;
         for (int group : expected[size_t(tab)])
@@ -107,8 +108,8 @@ TEST_F(StructurePaletteTest, AreaToolsWorkWithTheirItemsOnly) {
 }
 
 TEST_F(StructurePaletteTest, BuildModeWritesTheSelectedItem) {
-    StructurePaletteList.list = 3; // group 20 only
-    StructurePaletteList.selectedEntry[3] = 2;
+    ThePaletteWindows().structureList.list = 3; // group 20 only
+    ThePaletteWindows().structureList.selectedEntry[3] = 2;
     Paint(0);
     EXPECT_EQ(ToolSelection.category, 20);
     EXPECT_EQ(ToolSelection.subtype, 2);

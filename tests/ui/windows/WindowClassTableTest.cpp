@@ -11,7 +11,9 @@
 #include "ui/windows/CaptureWindow.h"
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
+#include "ui/windows/LevelPopups.h"
 #include "ui/windows/OptionsWindow.h"
+#include "ui/windows/PaletteWindows.h"
 #include "ui/windows/PlaylistWindow.h"
 #include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
@@ -45,6 +47,8 @@ TEST(WindowClassTableTest, EachWindowReachesItsFamilyAndTheRestTheDefault) {
         {&TheSidePanels(),
             {WindowChartA, WindowChartB, WindowMinimap, WindowMap, WindowZoom, WindowCalendar, WindowViewDirection,
                 WindowPerformance, WindowInspectTool}},
+        {&ThePaletteWindows(), {WindowBuildPalette, WindowStructurePalette}},
+        {&TheLevelPopups(), {WindowHeightLevelList, WindowCutAwayList}},
     };
     const CWindowClass* fallback = &WindowObject(WindowScreen);
     for (const Family& f : families) EXPECT_NE(f.object, fallback);
@@ -101,6 +105,13 @@ TEST(WindowClassTableTest, HitRulesFollowTheControlsOwner) {
         {StationBody, true, false, false}, // their bodies move as window parts
         {PointsThumb, false, false, false},
         {TimetableFirstValueRow, false, false, false},
+        {BuildBody, true, true, false},
+        {BuildStationPageTab, false, true, false},
+        {StructureBody, true, true, false},
+        {StructureLinkPageTab, false, true, false},
+        {BuildClose, false, false, false},
+        {BuildThumb, false, false, false}, // its list takes the thumb's position
+        {StructureThumb, false, false, false},
     };
     const auto has = [](auto span, auto pred) { return std::any_of(span.begin(), span.end(), pred); };
     for (const Case& c : cases) {
@@ -124,6 +135,8 @@ TEST(WindowClassTableTest, TheLayersResetResetsTheFamiliesState) {
     TheTrainListWindow().catalogueListMode = 3;
     InspectPick().x = 40;
     InspectPick().values[7] = 5;
+    ThePaletteWindows().trackAction = ThePaletteWindows().structureMode = 1;
+    ThePaletteWindows().structureList.selectedEntry[4] = 9;
     ResetWindowLayerState();
     EXPECT_EQ(TheFinanceWindow().choices.selectedStock, 0);
     EXPECT_EQ(TheFinanceWindow().selectedPropertyMarker, -1);
@@ -133,6 +146,9 @@ TEST(WindowClassTableTest, TheLayersResetResetsTheFamiliesState) {
     EXPECT_EQ(TheStationWindow().popups, ToolPopupRecord{});
     EXPECT_EQ(TheTrainListWindow().catalogueListMode, 0);
     EXPECT_EQ(InspectPick(), InspectPickRecord{});
+    EXPECT_EQ(ThePaletteWindows().trackAction, 0);
+    EXPECT_EQ(ThePaletteWindows().structureMode, 0);
+    EXPECT_EQ(ThePaletteWindows().structureList, StructurePaletteListRecord{});
 }
 
 // The side panels' bodies and frame controls raise their window; the
@@ -177,6 +193,41 @@ TEST(WindowClassTableTest, TheSidePanelsHitRules) {
         EXPECT_EQ(inList(rules.moveAtOnce, c.control), c.movesAtOnce) << c.control;
         EXPECT_EQ(inList(rules.resizeGrips, c.control), c.grip) << c.control;
     }
+}
+
+// The palettes' stored state: the tool actions are switches, the list and
+// each list's entry lie within the structure palette's.
+TEST(WindowClassTableTest, ThePaletteStateIsSoundOnlyWithinThePalettes) {
+    struct Case {
+        const char* what;
+        PaletteStoredState state;
+        bool sound;
+    };
+    const auto with = [](auto change) {
+        PaletteStoredState s;
+        change(s);
+        return s;
+    };
+    const Case cases[] = {
+        {"fresh", PaletteStoredState{}, true},
+        {"removing everywhere",
+            with([](PaletteStoredState& s) { s.trackAction = s.stationAction = s.structureMode = 1; }), true},
+        {"last list, last entry", with([](PaletteStoredState& s) {
+             s.structureList.list = kStructurePaletteTabs - 1;
+             s.structureList.selectedEntry.fill(kStructurePaletteEntries - 1);
+         }),
+            true},
+        {"track action 2", with([](PaletteStoredState& s) { s.trackAction = 2; }), false},
+        {"station action -1", with([](PaletteStoredState& s) { s.stationAction = -1; }), false},
+        {"structure mode 2", with([](PaletteStoredState& s) { s.structureMode = 2; }), false},
+        {"list past the tabs", with([](PaletteStoredState& s) { s.structureList.list = kStructurePaletteTabs; }),
+            false},
+        {"negative list", with([](PaletteStoredState& s) { s.structureList.list = -1; }), false},
+        {"entry past the list",
+            with([](PaletteStoredState& s) { s.structureList.selectedEntry[3] = kStructurePaletteEntries; }), false},
+        {"negative entry", with([](PaletteStoredState& s) { s.structureList.selectedEntry[0] = -1; }), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CPaletteWindows::IsSound(c.state), c.sound) << c.what;
 }
 
 // The train list and the catalogue raise each other; the catalogue's grip

@@ -1,12 +1,12 @@
-#include "ui/PaletteCommands.h"
+#include "ui/windows/PaletteWindows.h"
 
+#include "core/MoneyMath.h"
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
 #include "gfx/InputDevices.h"
 #include "mapview/MapView.h"
 #include "sim/Calendar.h"
 #include "sim/ConstructionPricing.h"
-#include "core/MoneyMath.h"
 #include "transport/StationList.h"
 #include "ui/CommandDispatch.h"
 #include "ui/HitTest.h"
@@ -19,34 +19,26 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
+#include "ui/contents/ConstructionPalette.h"
+#include "ui/contents/GuideOverlay.h"
 #include "ui/contents/PaletteItems.h"
 #include "ui/contents/PaletteState.h"
+#include "ui/contents/StructurePalette.h"
 #include "world/BuildTool.h"
 #include "world/MapEdgeLinks.h"
 #include "world/WorldGrid.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+// The file's own names sit in a named namespace: the unity builds compile
+// it together with its neighbours.
+namespace kv_palette_windows {
 namespace {
 
-// Window 90.
-constexpr int kBuildFirstControl = 841, kBuildLastListControl = 951;
-constexpr int kBuildClose = 843, kTrackPageButton = 844, kStationPageButton = 845;
-constexpr int kTrackTab = 846, kTrackPreview = 847, kLayButton = 848, kRemoveTrackButton = 849;
-constexpr int kStationListA = 851, kStationListB = 852, kPlaceStationButton = 853, kRemoveStationButton = 854;
-constexpr int kStationPreview = 856;
-constexpr int kLengthButton = 857, kFewerLinesButton = 859, kMoreLinesButton = 861;
-constexpr int kLevelUpButton = 941, kLevelDownButton = 943, kLayEndButton = 945, kAreaRemovalButton = 946;
-constexpr int kStationScrollFirst = 948, kStationScrollLast = 950;
-constexpr int kFirstLevelButton = 952, kLastLevelButton = 967;
-// Window 91.
-constexpr int kStructureFirstControl = 968, kStructureLastListControl = 1044;
-constexpr int kStructureClose = 970, kStructurePageA = 971, kStructurePageB = 972;
-constexpr int kPlaceButton = 973, kDemolishButton = 974, kFirstListTab = 975, kLastListTab = 980;
-constexpr int kStructurePreview = 981, kStructureScrollFirst = 982, kStructureScrollLast = 984;
-constexpr int kLinkKindA = 987, kLinkKindB = 988, kBuyLink = 989, kFlipSideA = 990, kFlipSideB = 991;
-constexpr int kQuoteLink = 992;
-constexpr int kAreaPlacementButton = 1045, kRandomDirectionsButton = 1047;
+// The scroll bars' track and arrows (their thumbs are the hit test's).
+constexpr int kBuildScrollLast = BuildThumb - 1;
+constexpr int kStructureScrollLast = StructureThumb - 1;
 // The controls of the map and the main bar, as right clicks (minus the id).
 constexpr int kMapRightClick = -1, kMainBarRightClick = -3;
 // The option rows the palettes switch.
@@ -54,6 +46,13 @@ constexpr int kRowAreaSelection = 85, kRowRandomDirections = 86, kRowAreaFurther
 
 constexpr int kPagePrimary = 0, kPageSecondary = 1;
 constexpr int kMapEdgeLinkComplete = kLinkGoalCompleted;
+
+// The frame controls that raise their window, and those that move it.
+constexpr int kRaisesOwner[] = {BuildBody, StructureBody};
+constexpr int kMoveFrames[] = {
+    BuildBody, BuildTrackPageTab, BuildStationPageTab, StructureBody, StructurePageTab, StructureLinkPageTab};
+
+CPaletteWindows& Palettes() { return ThePaletteWindows(); }
 
 bool InRange(int id, int first, int last) { return id >= first && id <= last; }
 int Page(int window) { return WindowTable[std::size_t(window)].page; }
@@ -90,8 +89,8 @@ int TrackGroup() { return std::clamp(TrackPaletteGroup.group, 0, kTrackPaletteGr
 int32_t& TrackSelected() { return TrackPaletteGroup.selectedEntry[std::size_t(TrackGroup())]; }
 int StationList() { return std::clamp(StationPaletteList.list, 0, kStationPaletteLists - 1); }
 int32_t& StationSelected() { return StationPaletteList.selectedEntry[std::size_t(StationList())]; }
-int StructureList() { return std::clamp(StructurePaletteList.list, 0, kStructurePaletteTabs - 1); }
-int32_t& StructureSelected() { return StructurePaletteList.selectedEntry[std::size_t(StructureList())]; }
+int StructureList() { return std::clamp(Palettes().structureList.list, 0, kStructurePaletteTabs - 1); }
+int32_t& StructureSelected() { return Palettes().structureList.selectedEntry[std::size_t(StructureList())]; }
 
 // The entry id of a click (id − first) or a right click (−id − first); −1
 // for any other id.
@@ -102,33 +101,33 @@ int EntryOf(int id, int first, int last, bool& rightClick) {
 }
 
 void TrackPageCommand(CWindowLayer* layer, int id) {
-    if (id == kLayButton || id == kRemoveTrackButton) {
-        TrackToolAction = id - kLayButton;
+    if (id == BuildLayButton || id == BuildRemoveTrackButton) {
+        Palettes().trackAction = id - BuildLayButton;
         CancelStep();
     }
-    if (id == kTrackTab) TrackToolAction = 0;
+    if (id == BuildTrackTab) Palettes().trackAction = 0;
     bool right = false;
-    if (const int e = EntryOf(id, kFirstItemControl, kFirstItemControlLast, right); e >= 0) {
-        TrackToolAction = 0;
+    if (const int e = EntryOf(id, BuildFirstItem, BuildLastItem, right); e >= 0) {
+        Palettes().trackAction = 0;
         PickEntry(TrackSelected(), e, right, &TrackPaletteLists, TrackGroup());
         return;
     }
-    if (TrackToolAction == 0) {
+    if (Palettes().trackAction == 0) {
         const bool mapRightClick = id == kMapRightClick || id == kMainBarRightClick;
         if (TrackSelected() == kTurningTrackEntry) {
-            if (id == kTrackPreview || id == -kTrackPreview || mapRightClick)
+            if (id == BuildTrackPreview || id == -BuildTrackPreview || mapRightClick)
                 TurnEntry(TrackPaletteLists(TrackGroup(), TrackSelected()));
         } else if (mapRightClick) {
             RestartTrackTool();
         }
     }
-    if (id == kLayEndButton) {
-        TrackToolAction = 0;
+    if (id == BuildLayEndButton) {
+        Palettes().trackAction = 0;
         if (TrackPaletteGroup.group == 0) RestartTrackTool();
         return;
     }
-    if (TrackToolAction == 1) {
-        if (id == kAreaRemovalButton) {
+    if (Palettes().trackAction == 1) {
+        if (id == BuildAreaRemovalButton) {
             ToggleOptionRow(layer, kRowAreaRemoval);
             CancelStep();
         } else if (OptionValue(OptionId::AreaOperations) != 0 && RightPressWithoutDrag()) {
@@ -138,90 +137,90 @@ void TrackPageCommand(CWindowLayer* layer, int id) {
 }
 
 void StationPageCommand(int id) {
-    if (id == kPlaceStationButton || id == kRemoveStationButton) StationToolAction = id - kPlaceStationButton;
-    if (id == kStationListA || id == kStationListB) {
-        StationToolAction = 0;
-        StationPaletteList.list = id - kStationListA;
+    if (id == BuildPlaceStationButton || id == BuildRemoveStationButton)
+        Palettes().stationAction = id - BuildPlaceStationButton;
+    if (id == BuildStationListA || id == BuildStationListB) {
+        Palettes().stationAction = 0;
+        StationPaletteList.list = id - BuildStationListA;
     }
     const int s = StationPaletteList.selectedEntry[0];
     if (StationPaletteList.list == 0 && s >= 0 && s < kStationTypes &&
-        (id == kLengthButton || id == kFewerLinesButton || id == kMoreLinesButton)) {
+        (id == BuildLengthButton || id == BuildFewerLinesButton || id == BuildMoreLinesButton)) {
         int32_t& length = StationTypeLengths[std::size_t(s)];
         int32_t& lines = StationTypeLineCounts[std::size_t(s)];
-        if (id == kLengthButton) {
+        if (id == BuildLengthButton) {
             length += kPlatformLengthStep;
             if (length > kLongPlatform) length = kShortPlatform;
-        } else if (id == kFewerLinesButton) {
+        } else if (id == BuildFewerLinesButton) {
             lines = std::max(lines - 1, kMinStationLines);
         } else {
             lines = std::min(lines + 1, kMaxStationLines);
         }
-        StationToolAction = 0;
+        Palettes().stationAction = 0;
     }
     bool right = false;
-    if (const int e = EntryOf(id, kFirstItemControl, kFirstItemControlLast, right); e >= 0) {
-        TrackToolAction = StationToolAction = 0;
+    if (const int e = EntryOf(id, BuildFirstItem, BuildLastItem, right); e >= 0) {
+        Palettes().trackAction = Palettes().stationAction = 0;
         PickEntry(StationSelected(), e, right, &StationPaletteLists, StationList());
         return;
     }
-    if ((id == kStationPreview || id == -kStationPreview || id == kMapRightClick || id == kMainBarRightClick) &&
-        StationToolAction == 0)
+    if ((id == BuildStationPreview || id == -BuildStationPreview || id == kMapRightClick || id == kMainBarRightClick) &&
+        Palettes().stationAction == 0)
         TurnEntry(StationPaletteLists(StationList(), StationSelected()));
 }
 
 void BuildPaletteCommand(CWindowLayer* layer, int id) {
     switch (id) {
-    case kTrackPageButton:
-    case kStationPageButton:
-        SetPage(WindowBuildPalette, id - kTrackPageButton);
-        (id == kTrackPageButton ? TrackToolAction : StationToolAction) = 0;
+    case BuildTrackPageTab:
+    case BuildStationPageTab:
+        SetPage(WindowBuildPalette, id - BuildTrackPageTab);
+        (id == BuildTrackPageTab ? Palettes().trackAction : Palettes().stationAction) = 0;
         CancelStep();
         return;
-    case kBuildClose: (void)OpenWindow(layer, WindowBuildPalette, 0); return;
+    case BuildClose: (void)OpenWindow(layer, WindowBuildPalette, 0); return;
     default: break;
     }
-    if (InRange(id, kFirstLevelButton, kLastLevelButton)) {
-        WorkingLevel = ClampWorkingLevel(id - kFirstLevelButton);
+    if (InRange(id, BuildFirstLevelBox, BuildLastLevelBox)) {
+        WorkingLevel = ClampWorkingLevel(id - BuildFirstLevelBox);
         return;
     }
     if (Page(WindowBuildPalette) == kPagePrimary) {
         TrackPageCommand(layer, id);
     } else if (Page(WindowBuildPalette) == kPageSecondary) {
-        if (InRange(id, kStationScrollFirst, kStationScrollLast)) (void)ScrollListCommand(ListId::BuildPalette, id);
+        if (InRange(id, BuildScrollTrack, kBuildScrollLast)) (void)ScrollListCommand(ListId::BuildPalette, id);
         StationPageCommand(id);
     }
 }
 
 void StructurePageCommand(CWindowLayer* layer, int id) {
-    if (id == kPlaceButton || id == kDemolishButton) {
-        StructureToolMode = id - kPlaceButton;
+    if (id == StructurePlaceButton || id == StructureDemolishButton) {
+        Palettes().structureMode = id - StructurePlaceButton;
         CancelStep();
     }
-    if (InRange(id, kFirstListTab, kLastListTab)) {
-        StructureToolMode = 0;
-        StructurePaletteList.list = id - kFirstListTab;
+    if (InRange(id, StructureFirstListTab, StructureLastListTab)) {
+        Palettes().structureMode = 0;
+        Palettes().structureList.list = id - StructureFirstListTab;
         CancelStep();
     }
     bool right = false;
-    if (const int e = EntryOf(id, kSecondItemControl, kSecondItemControlLast, right); e >= 0) {
-        StructureToolMode = 0;
+    if (const int e = EntryOf(id, StructureFirstItem, StructureLastItem, right); e >= 0) {
+        Palettes().structureMode = 0;
         PickEntry(StructureSelected(), e, right, &StructurePaletteLists, StructureList());
         CancelStep();
         return;
     }
-    if (StructureToolMode == 0) {
-        if (id == kStructurePreview || id == -kStructurePreview || id == kMapRightClick || id == kMainBarRightClick) {
+    if (Palettes().structureMode == 0) {
+        if (id == StructurePreview || id == -StructurePreview || id == kMapRightClick || id == kMainBarRightClick) {
             TurnEntry(StructurePaletteLists(StructureList(), StructureSelected()));
             CancelStep();
         }
-        if (OptionValue(OptionId::AreaPlacement) != 0 &&
-            (id == kAreaPlacementButton || id == kRandomDirectionsButton)) {
-            ToggleOptionRow(layer, id == kAreaPlacementButton ? kRowAreaSelection : kRowRandomDirections);
+        if (OptionValue(OptionId::AreaPlacement) != 0 && (id == StructureAreaButton || id == StructureRandomButton)) {
+            ToggleOptionRow(layer, id == StructureAreaButton ? kRowAreaSelection : kRowRandomDirections);
             CancelStep();
         }
-    } else if (StructureToolMode == 1 && OptionValue(OptionId::AreaOperations) != 0) {
+    } else if (Palettes().structureMode == 1 && OptionValue(OptionId::AreaOperations) != 0) {
         if (RightPressWithoutDrag()) CancelStep();
-        if (id == kAreaPlacementButton) {
+        if (id == StructureAreaButton) {
             ToggleOptionRow(layer, kRowAreaFurther);
             CancelStep();
         }
@@ -229,36 +228,36 @@ void StructurePageCommand(CWindowLayer* layer, int id) {
 }
 
 void LinkPageCommand(int id) {
-    if (id == kLinkKindA || id == kLinkKindB) {
-        EdgeLinkPage.kind = id - kLinkKindA;
+    if (id == LinkKindA || id == LinkKindB) {
+        EdgeLinkPage.kind = id - LinkKindA;
         return;
     }
     const int kind = std::clamp(EdgeLinkPage.kind, 0, kEdgeLinks - 1);
     EdgeLinkPageLink& page = EdgeLinkPage.links[std::size_t(kind)];
     const int c = std::abs(id);
-    if (c == kFlipSideA || c == kFlipSideB || id == kQuoteLink) {
+    if (c == LinkFlipButton || c == LinkFlipPreview || id == LinkMinimap) {
         const EdgeLinkQuoteRecord quote = ReadEdgeLinkQuote(kind);
         if (quote.bought != 0 || quote.state == kMapEdgeLinkComplete) return;
-        if (id != kQuoteLink) page.orientation ^= 1;
+        if (id != LinkMinimap) page.orientation ^= 1;
         (void)QuoteEdgeLink(kind);
-        if (id == kQuoteLink && page.quoteValid == 0) RaiseNotice7000(palettenotice::kNoQuote);
+        if (id == LinkMinimap && page.quoteValid == 0) RaiseNotice7000(palettenotice::kNoQuote);
         return;
     }
-    if (id == kBuyLink) (void)BuyEdgeLink(kind);
+    if (id == LinkBuyButton) (void)BuyEdgeLink(kind);
 }
 
 void StructurePaletteCommand(CWindowLayer* layer, int id) {
-    if (id == kStructurePageA || id == kStructurePageB) {
-        SetPage(WindowStructurePalette, id - kStructurePageA);
-        StructureToolMode = 0;
+    if (id == StructurePageTab || id == StructureLinkPageTab) {
+        SetPage(WindowStructurePalette, id - StructurePageTab);
+        Palettes().structureMode = 0;
         CancelStep();
         return;
     }
-    if (id == kStructureClose) {
+    if (id == StructureClose) {
         (void)OpenWindow(layer, WindowStructurePalette, 0);
         return;
     }
-    if (InRange(id, kStructureScrollFirst, kStructureScrollLast)) {
+    if (InRange(id, StructureScrollTrack, kStructureScrollLast)) {
         (void)ScrollListCommand(ListId::StructurePalette, id);
         return;
     }
@@ -268,7 +267,10 @@ void StructurePaletteCommand(CWindowLayer* layer, int id) {
         LinkPageCommand(id);
 }
 
+
 } // namespace
+} // namespace kv_palette_windows
+
 
 void RestartTrackTool() {
     CWorldGrid* grid = SingletonTable.worldGrid;
@@ -291,6 +293,7 @@ int64_t EdgeLinkPrice(int post, int kind, int parts, int side, int positionA, in
 }
 
 bool QuoteEdgeLink(int kind) {
+    using namespace kv_palette_windows;
     if (kind < 0 || kind >= kEdgeLinks) return false;
     EdgeLinkQuoteRecord quote = ReadEdgeLinkQuote(kind);
     if (quote.bought != 0 || quote.state == kMapEdgeLinkComplete) return false;
@@ -314,6 +317,7 @@ bool QuoteEdgeLink(int kind) {
 }
 
 bool BuyEdgeLink(int kind) {
+    using namespace kv_palette_windows;
     if (kind < 0 || kind >= kEdgeLinks) return false;
     if (EdgeLinkPage.links[std::size_t(kind)].canBuild != 1 || ReadEdgeLinkQuote(kind).bought != 0) return false;
     // The booked price is the one on record: the page's choice is quoted
@@ -329,35 +333,81 @@ bool BuyEdgeLink(int kind) {
 }
 
 void PaletteGlobalCommands(CWindowLayer* layer, int& id) {
-    if (id == kLevelUpButton || id == kLevelDownButton) (void)StepWorkingLevel(layer, id == kLevelUpButton ? 1 : -1);
+    if (id == BuildLevelUpButton || id == BuildLevelDownButton)
+        (void)StepWorkingLevel(layer, id == BuildLevelUpButton ? 1 : -1);
 }
 
 void PaletteWheelCommands(CWindowLayer* layer, int& id) {
-    if (id == kTrackPreview || id == kStationPreview || InRange(id, kFirstLevelButton, kLastLevelButton))
+    using namespace kv_palette_windows;
+    if (id == BuildTrackPreview || id == BuildStationPreview || InRange(id, BuildFirstLevelBox, BuildLastLevelBox))
         (void)StepWorkingLevel(layer, WheelStep());
-}
-
-void PaletteCommands(CWindowLayer* layer, int& id) {
-    if (FrontDialog == WindowBuildPalette)
-        BuildPaletteCommand(layer, id);
-    else if (FrontDialog == WindowStructurePalette)
-        StructurePaletteCommand(layer, id);
-}
-
-void PaletteWheelFrontCommands(CWindowLayer*, int& id) {
-    if (FrontDialog == WindowBuildPalette && InRange(id, kBuildFirstControl, kBuildLastListControl) &&
-        id != kTrackPreview && id != kStationPreview) {
-        if (Page(WindowBuildPalette) == kPageSecondary && StationToolAction == 0)
-            ScrollListByWheel(ListId::BuildPalette, id);
-    } else if (FrontDialog == WindowStructurePalette &&
-        InRange(id, kStructureFirstControl, kStructureLastListControl)) {
-        ScrollListByWheel(ListId::StructurePalette, id);
-    }
 }
 
 void RegisterPaletteCommands() {
     AddCommandHandler(CommandStage::Global, &PaletteGlobalCommands);
     AddCommandHandler(CommandStage::Wheel, &PaletteWheelCommands);
-    AddCommandHandler(CommandStage::FrontDialogClicks, &PaletteCommands);
-    AddCommandHandler(CommandStage::FrontDialogWheel, &PaletteWheelFrontCommands);
+}
+
+int CPaletteWindows::Paint(int id, int x, int y, int alpha, float) {
+    if (id == WindowBuildPalette)
+        DrawConstructionPalette(x, y, alpha);
+    else if (id == WindowStructurePalette)
+        DrawStructurePalette(x, y, alpha);
+    DrawGuideOverlay(id);
+    return 1;
+}
+
+void CPaletteWindows::OnCommand(CWindowLayer* layer, int id, int& command) {
+    using namespace kv_palette_windows;
+    if (id == WindowBuildPalette)
+        BuildPaletteCommand(layer, command);
+    else if (id == WindowStructurePalette)
+        StructurePaletteCommand(layer, command);
+}
+
+void CPaletteWindows::OnWheel(CWindowLayer*, int id, int& command) {
+    using namespace kv_palette_windows;
+    if (id == WindowBuildPalette && InRange(command, BuildBody, BuildThumb) && command != BuildTrackPreview &&
+        command != BuildStationPreview) {
+        if (Page(WindowBuildPalette) == kPageSecondary && stationAction == 0)
+            ScrollListByWheel(ListId::BuildPalette, command);
+    } else if (id == WindowStructurePalette && InRange(command, StructureBody, StructurePicture)) {
+        ScrollListByWheel(ListId::StructurePalette, command);
+    }
+}
+
+void CPaletteWindows::OnOpen(CWindowLayer*, int id) {
+    if (id == WindowBuildPalette) {
+        trackAction = 0;
+        stationAction = 0;
+        WorkingLevel = kPaletteStartWorkingLevel;
+    } else if (id == WindowStructurePalette) {
+        structureMode = 0;
+    }
+}
+
+WindowHitRules CPaletteWindows::HitRules() const {
+    using namespace kv_palette_windows;
+    return {kRaisesOwner, kMoveFrames, {}};
+}
+
+void CPaletteWindows::ResetState() {
+    trackAction = 0;
+    stationAction = 0;
+    structureMode = 0;
+    structureList = StructurePaletteListRecord{};
+}
+
+bool CPaletteWindows::IsSound(const PaletteStoredState& s) {
+    const auto isSwitch = [](std::int32_t v) { return v == 0 || v == 1; };
+    if (!isSwitch(s.trackAction) || !isSwitch(s.stationAction) || !isSwitch(s.structureMode)) return false;
+    const StructurePaletteListRecord& list = s.structureList;
+    if (list.list < 0 || list.list >= kStructurePaletteTabs) return false;
+    return std::all_of(list.selectedEntry.begin(), list.selectedEntry.end(),
+        [](std::int32_t e) { return e >= 0 && e < kStructurePaletteEntries; });
+}
+
+CPaletteWindows& ThePaletteWindows() {
+    static CPaletteWindows windows;
+    return windows;
 }
