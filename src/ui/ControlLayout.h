@@ -34,6 +34,7 @@ enum class ControlShape : std::uint8_t {
     PanelFrame,   // body, title icon, help (count 1; 0 none) and close of a panel width × height
     RowGroup,     // `count` list rows, height each, the last one pixel taller; placed by the painter
     PainterPopUp, // `count` rows of a pop-up menu, height each, width wide, placed by its painter
+    HighlightRow, // a row drawn only by its highlight, at (x, y), width × height
 };
 struct ControlDescriptor {
     ControlShape shape{};

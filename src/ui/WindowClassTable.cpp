@@ -8,9 +8,13 @@
 #include "ui/windows/CaptureWindow.h"
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
+#include "ui/windows/GameMenuWindow.h"
+#include "ui/windows/MainBarWindow.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PlaylistWindow.h"
 #include "ui/windows/StationWindow.h"
+#include "ui/windows/SystemMenuWindow.h"
+#include "ui/windows/TitleWindow.h"
 #include "ui/windows/TrainListWindow.h"
 #include "ui/windows/TrainWindows.h"
 
@@ -66,6 +70,10 @@ std::span<const FamilyEntry> Families() {
         {&TheTrainWindows(), {0, 0, 0}, WindowFirstTrain, WindowLastTrain},
         {&TheTrainListWindow(),
             {WindowTrainList, WindowVehicleCatalogue, WindowTrainFormationList, WindowTypeFormationList}},
+        {&TheMainBarWindow(), {WindowMainBar, 0, 0}},
+        {&TheGameMenuWindow(), {WindowGameMenu, WindowFileList, 0}},
+        {&TheSystemMenuWindow(), {WindowSystemMenu, WindowLanguage, 0}},
+        {&TheTitleWindow(), {WindowTitle, 0, 0}},
     };
     return families;
 }

@@ -3,17 +3,17 @@
 #include "core/GameInfo.h"
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
-#include "core/SoundWaves.h"
 #include "sim/Calendar.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"
 #include "sim/Notices.h"
 #include "ui/ListRows.h"
 #include "ui/WindowClassTable.h"
-#include "ui/WindowLayerNeighbours.h"
+#include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/BarCharts.h"
 #include "ui/contents/WindowContents.h"
+#include "ui/windows/GameMenuWindow.h"
 #include "world/Land.h"
 #include "world/LandMinimap.h"
 
@@ -37,15 +37,13 @@ bool DefaultOpensBehindModal(int id) {
     case WindowMessage:
     case WindowNotice:
     case WindowCashBanner:
-    case WindowFinalBanner:
-    case WindowTitle: return true;
+    case WindowFinalBanner: return true;
     default: return false;
     }
 }
 
 void DefaultOpenEffects(CWindowLayer* layer, int id) {
     switch (id) {
-    case WindowMainBar: GetWindowLayerNeighbours().PlaySystemSound(WaveMenu, kMainBarSoundVolume); break;
     case WindowMinimap:
         if (OptionValue(OptionId::MinimapLiveUpdate) == 0)
             if (CLand* land = SingletonTable.land)
@@ -68,7 +66,6 @@ void DefaultOpenEffects(CWindowLayer* layer, int id) {
         WorkingLevel = kPaletteStartWorkingLevel;
         break;
     case WindowStructurePalette: StructureToolMode = 0; break;
-    case WindowFileList: UpdateFileListRowCount(); break;
     default: break;
     }
 }
@@ -88,7 +85,7 @@ void CloseWithEffects(CWindowLayer* layer, int id) {
     ResetWindowRecord(id);
     if (OptionValue(OptionId::PauseWhileWindowsOpen) != 0) PlayState.pauseFlag = IsGamePausedByWindow();
     WindowObject(id).OnClose(layer, id);
-    GameMenuSelection = 0;
+    TheGameMenuWindow().selection = 0;
 }
 
 } // namespace
@@ -122,7 +119,7 @@ void CloseAllWindows(CWindowLayer* layer) {
     }
     ModalFront = 0;
     GameInfo.gameRunning = 0;
-    GameMenuSelection = 0;
+    TheGameMenuWindow().selection = 0;
     CompanyAccounts[0][kCash] = 0;
 }
 

@@ -10,6 +10,7 @@
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/GuideOverlay.h"
 #include "ui/contents/Panels.h"
+#include "ui/windows/GameMenuWindow.h"
 
 const std::array<int32_t, kGameMenuEntries> GameMenuEntryShown = {0, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1};
 
@@ -86,7 +87,7 @@ void DrawGameMenu(int, int, int alpha) {
         c.x = kEntryX;
         c.y = entryY;
         entryY += kEntryHeight;
-        DrawControlPressed(id, enabled ? a : a / 3, 0, 0, GameMenuSelection == i + 1 ? 1 : 0);
+        DrawControlPressed(id, enabled ? a : a / 3, 0, 0, TheGameMenuWindow().selection == i + 1 ? 1 : 0);
     }
     DrawVeilBehindFront(WindowGameMenu, alpha);
     DrawGuideOverlay(WindowGameMenu);

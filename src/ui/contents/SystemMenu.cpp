@@ -17,6 +17,7 @@
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
 #include "ui/windows/OptionsWindow.h"
+#include "ui/windows/SystemMenuWindow.h"
 
 #include <algorithm>
 
@@ -103,7 +104,7 @@ static void DrawMenu(int x, int y, int alpha) {
         c.flags = enabled ? kHittable : 0;
         // The chosen row is kept as id - 1224, 0 meaning none: the language
         // row itself is never drawn pressed.
-        const bool chosen = SystemMenuSelection != 0 && id - kFirstItem == SystemMenuSelection;
+        const bool chosen = TheSystemMenuWindow().selection != 0 && id - kFirstItem == TheSystemMenuWindow().selection;
         DrawControlPressed(id, enabled ? a : a / 3, 0, 0, chosen ? 1 : 0);
     }
     const UiControlRecord& logo = Control(kLogo);

@@ -11,18 +11,13 @@
 #include "ui/contents/CellInfo.h"
 #include "ui/contents/ConstructionPalette.h"
 #include "ui/contents/ControlDraw.h"
-#include "ui/contents/FileList.h"
-#include "ui/contents/GameMenu.h"
 #include "ui/contents/GuideOverlay.h"
-#include "ui/contents/LanguageMenu.h"
 #include "ui/contents/MainBar.h"
 #include "ui/contents/NoticeWindows.h"
 #include "ui/contents/SidePanels.h"
 #include "ui/contents/PickLists.h"
 #include "ui/contents/PerformancePanel.h"
 #include "ui/contents/StructurePalette.h"
-#include "ui/contents/SystemMenu.h"
-#include "ui/contents/TitleWindow.h"
 #include "ui/contents/ValueFormats.h"
 
 #include <algorithm>
@@ -133,9 +128,7 @@ int DrawBranchContents(int id, int x, int y, int alpha, float scale) {
     switch (branch) {
     case kNoBranch: return 1;
     case BranchScreen: DrawScreenWindow(x, y, alpha); return 1;
-    case BranchMainBar: DrawMainBar(x, y, alpha); return 1;
     case BranchCellInfo: DrawCellInfo(x, y, alpha); break;
-    case BranchGameMenu: DrawGameMenu(x, y, alpha); return 1;
     case BranchChartA:
     case BranchChartB: DrawMiniChartWindow(id, x, y, alpha); break;
     case BranchMinimap: DrawMinimapWindow(x, y, alpha); break;
@@ -143,21 +136,17 @@ int DrawBranchContents(int id, int x, int y, int alpha, float scale) {
     case BranchControlPad: DrawControlPad(x, y, alpha); break;
     case BranchCalendar: DrawCalendarPanel(x, y, alpha); break;
     case BranchCompass: DrawCompassWindow(x, y, alpha); break;
-    case BranchFileList: DrawFileList(x, y, alpha); return 1;
     case BranchMessageBox: DrawMessageBox(x, y, alpha); break;
     case BranchMessage: DrawMessageWindow(x, y, alpha); break;
     case BranchNotice: DrawEventNoticeWindow(x, y, alpha); break;
     case BranchCashBanner: DrawAchievementBanner(x, y, alpha); return 1;
     case BranchLogo: DrawLogoWindow(x, y, alpha, scale); return 1;
     case BranchFinalBanner: DrawEndingBanner(x, y, alpha); return 1;
-    case BranchLanguageMenu: DrawLanguageMenu(x, y, alpha); break;
     case BranchHeightLevels:
     case BranchCutAwayModes: DrawLevelList(id, x, y, alpha); break;
     case BranchConstructionPalette: DrawConstructionPalette(x, y, alpha); break;
     case BranchStructurePalette: DrawStructurePalette(x, y, alpha); break;
-    case BranchSystemMenu: DrawSystemMenu(x, y, alpha); break;
     case BranchPerformance: DrawPerformancePanel(x, y, alpha); break;
-    case BranchTitle: return DrawTitleWindow(x, y, alpha);
     default: break;
     }
     if (EndsWithGuideOverlay(id)) DrawGuideOverlay(id);

@@ -11,9 +11,13 @@
 #include "ui/windows/CaptureWindow.h"
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
+#include "ui/windows/GameMenuWindow.h"
+#include "ui/windows/MainBarWindow.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PlaylistWindow.h"
 #include "ui/windows/StationWindow.h"
+#include "ui/windows/SystemMenuWindow.h"
+#include "ui/windows/TitleWindow.h"
 #include "ui/windows/TrainListWindow.h"
 #include "ui/windows/TrainWindows.h"
 
@@ -40,6 +44,10 @@ TEST(WindowClassTableTest, EachWindowReachesItsFamilyAndTheRestTheDefault) {
         {&TheTrainWindows(), {WindowFirstTrain, WindowFirstTrain + 1, WindowLastTrain - 1, WindowLastTrain}},
         {&TheTrainListWindow(),
             {WindowTrainList, WindowVehicleCatalogue, WindowTrainFormationList, WindowTypeFormationList}},
+        {&TheMainBarWindow(), {WindowMainBar}},
+        {&TheGameMenuWindow(), {WindowGameMenu, WindowFileList}},
+        {&TheSystemMenuWindow(), {WindowSystemMenu, WindowLanguage}},
+        {&TheTitleWindow(), {WindowTitle}},
     };
     const CWindowClass* fallback = &WindowObject(WindowScreen);
     for (const Family& f : families) EXPECT_NE(f.object, fallback);
@@ -87,7 +95,16 @@ TEST(WindowClassTableTest, HitRulesFollowTheControlsOwner) {
         {TrainWindowLastFrame, true, false, false},
         {TrainListFollow, false, false, false},
         {TrainCarCountFirstRow, false, false, false},
-        {1304, false, false, false},                // the file list's body: not a family's yet
+        {GameMenuBody, true, true, false},
+        {GameMenuNewGame, false, false, false},
+        {FileListBody, false, true, false},   // raised as any window's body is
+        {FileListThumb, false, false, false}, // its list takes the thumb's position
+        {SystemMenuBody, true, true, false},
+        {SystemMenuLanguage, false, false, false},
+        {LanguageBody, true, true, false},
+        {MainBarPauseClock, false, false, false},
+        {TitleBackdropFar, false, false, false},
+        {1424, false, false, false},                // the message box's body: not a family's yet
         {FinanceFirstLoanRow, false, false, false}, // a pop-up row
         {PlaylistBody, true, true, false},
         {PlaylistGrip, false, false, false},  // the grip resizes
@@ -117,7 +134,11 @@ TEST(WindowClassTableTest, TheLayersResetResetsTheFamiliesState) {
     TheStationWindow().columnGroup = kGroupMinute;
     TheStationWindow().popups.routeOpener = PointsFirstRoute;
     TheTrainListWindow().catalogueListMode = 3;
+    TheGameMenuWindow().selection = 4;
+    TheSystemMenuWindow().selection = 2;
     ResetWindowLayerState();
+    EXPECT_EQ(TheGameMenuWindow().selection, 0);
+    EXPECT_EQ(TheSystemMenuWindow().selection, 0);
     EXPECT_EQ(TheFinanceWindow().choices.selectedStock, 0);
     EXPECT_EQ(TheFinanceWindow().selectedPropertyMarker, -1);
     EXPECT_EQ(TheCompanyWindow().shownYear, 0);
