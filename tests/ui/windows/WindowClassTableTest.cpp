@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <set>
+#include <span>
 #include <vector>
 
 namespace {
@@ -163,6 +164,56 @@ TEST(WindowClassTableTest, TheTrainListFamilysWindowRules) {
             id == WindowCashBanner || id == WindowFinalBanner || id == WindowTitle;
         EXPECT_EQ(WindowObject(id).OpensBehindModal(id), behindModal) << id;
     }
+}
+
+// With no game running, the main bar's menu keys, the shown help keys of the
+// bar and the two menus, and the shown controls of the bar, the menus and
+// the file list answer; the menu rows that open a dialog raise their menu
+// when pressed behind it.
+TEST(WindowClassTableTest, TheMenusTitleKeysAndLaunchers) {
+    const auto has = [](std::span<const int> list, int v) {
+        return std::find(list.begin(), list.end(), v) != list.end();
+    };
+    struct KeyCase {
+        int control;
+        bool titleKey, titleShownKey;
+    };
+    const KeyCase keys[] = {
+        {MainBarGameMenuButton, true, false},
+        {MainBarLastDialogButton, true, false},
+        {MainBarCompanyButton, false, false},
+        {MainBarGuide, false, true},
+        {GameMenuHelp, false, true},
+        {SystemMenuHelp, false, true},
+        {FileListHelp, false, true},
+        {LanguageHelp, false, false},
+        {GameMenuClose, false, false},
+    };
+    for (const KeyCase& c : keys) {
+        EXPECT_EQ(has(ControlHitRules(c.control).titleKeys, c.control), c.titleKey) << c.control;
+        EXPECT_EQ(has(ControlHitRules(c.control).titleShownKeys, c.control), c.titleShownKey) << c.control;
+    }
+    for (int id = 0; id < kWindowCount; ++id) {
+        const bool titleWindow =
+            id == WindowMainBar || id == WindowGameMenu || id == WindowSystemMenu || id == WindowFileList;
+        EXPECT_EQ(has(WindowObject(id).HitRules().titleWindows, id), titleWindow) << id;
+    }
+    struct LaunchCase {
+        int window, control;
+    };
+    const LaunchCase launchers[] = {{WindowStillCapture, GameMenuStill}, {WindowMovieCapture, GameMenuMovie},
+        {WindowPrint, GameMenuPrint}, {WindowFileList, GameMenuNewGame}, {WindowShortcutEditor, SystemMenuShortcuts},
+        {WindowPlaylist, SystemMenuPlaylist}};
+    for (const LaunchCase& c : launchers) {
+        const auto list = ControlHitRules(c.control).launchers;
+        EXPECT_EQ(std::count_if(list.begin(), list.end(),
+                      [&](const DialogLauncher& l) { return l.window == c.window && l.control == c.control; }),
+            1)
+            << c.control;
+    }
+    EXPECT_TRUE(ControlHitRules(SystemMenuLanguage).launchers.size() == 2); // the family's list, without this row
+    for (const DialogLauncher& l : ControlHitRules(SystemMenuLanguage).launchers)
+        EXPECT_NE(l.control, SystemMenuLanguage);
 }
 
 TEST(WindowClassTableTest, TheFinanceStateIsSoundOnlyInsideItsTables) {
