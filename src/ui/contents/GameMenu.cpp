@@ -16,10 +16,10 @@ const std::array<int32_t, kGameMenuEntries> GameMenuEntryShown = {0, 0, 1, 1, 1,
 
 namespace {
 
-constexpr int kMenuBody = 724;
-constexpr std::array<int, 3> kMenuFrameControls = {725, 726, 727};
+constexpr int kMenuBody = GameMenuBody;
+constexpr std::array<int, 3> kMenuFrameControls = {GameMenuHelp, GameMenuClose, GameMenuTitle};
 constexpr int kFirstEntry = kFirstGameMenuEntry;
-constexpr int kOpenEntry = 730;
+constexpr int kOpenEntry = GameMenuNewGame;
 constexpr int kOpenEntryCaption = 14;
 constexpr int kNewGameCaption = 1;
 constexpr int kEndGameCaption = 2;
@@ -28,7 +28,7 @@ constexpr int kEntryHeight = 20;
 constexpr int kMenuExtraHeight = 64;
 constexpr int kEntryX = 11;
 constexpr int kFirstEntryY = 36;
-constexpr int kGapBeforeEntry = 735;
+constexpr int kGapBeforeEntry = GameMenuStill;
 constexpr int kGap = 10;
 constexpr int kGuidePageOfMenu = 1;
 constexpr std::uint8_t kMenuHittable = kControlImageAlways | kControlHittable;
