@@ -42,11 +42,13 @@ bool Among(int control, std::initializer_list<int> ids) {
 } // namespace
 
 bool GameMenuEntryEnabled(int control, bool running, int gameState, bool option87) {
-    if (!running) return !(control >= 732 && control <= 737);
+    constexpr int first = GameMenuFirstRow, second = GameMenuFirstRow + 1,
+                  hiddenRow = GameMenuStill - 1; // shown by no build
+    if (!running) return !(control >= GameMenuLeaveGame && control <= GameMenuPrint);
     const bool special = gameState == kSpecialState;
-    if (option87) return !(special && Among(control, {729, 730, 731, 733, 734}));
-    if (special) return !Among(control, {728, 729, 730, 731, 733, 734});
-    return control != 728;
+    if (option87) return !(special && Among(control, {second, GameMenuNewGame, GameMenuOpen, GameMenuSave, hiddenRow}));
+    if (special) return !Among(control, {first, second, GameMenuNewGame, GameMenuOpen, GameMenuSave, hiddenRow});
+    return control != first;
 }
 
 void DrawGameMenu(int, int, int alpha) {
