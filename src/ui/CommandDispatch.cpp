@@ -15,8 +15,10 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
+#include "ui/windows/GameMenuWindow.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/StationWindow.h"
+#include "ui/windows/SystemMenuWindow.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,7 +36,7 @@ constexpr const char* kShortcutFilePath = "data\\shortcut.dat";
 // The capture dialogs, under which the other dialogs' close buttons still
 // close them.
 constexpr std::array<int, 8> kCaptureCloseButtons = {
-    726, 747, TrainListClose, BuildClose, StructureClose, 1052, 1112, 1222};
+    GameMenuClose, 747, TrainListClose, BuildClose, StructureClose, 1052, 1112, SystemMenuClose};
 
 std::array<std::vector<CommandHandler>, kCommandStageCount>& Handlers() {
     static std::array<std::vector<CommandHandler>, kCommandStageCount> handlers;

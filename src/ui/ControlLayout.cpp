@@ -7,11 +7,14 @@
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
 #include "ui/windows/LevelPopups.h"
+#include "ui/windows/GameMenuWindow.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PaletteWindows.h"
 #include "ui/windows/PlaylistWindow.h"
 #include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
+#include "ui/windows/SystemMenuWindow.h"
+#include "ui/windows/TitleWindow.h"
 #include "ui/windows/TrainListWindow.h"
 #include "ui/windows/TrainWindows.h"
 
@@ -349,6 +352,9 @@ constexpr void Lay(Layout& l, std::span<const ControlDescriptor> list) {
             for (int k = 0; k < d.count; ++k) Row(l, d.id + k, d.owner, StyleListRow, 0, 0, 0, d.height).pressImage = 0;
             break;
         case ControlShape::Cells: Cells(l, d.id, d.count, d.owner); break;
+        case ControlShape::HighlightRow:
+            Row(l, d.id, d.owner, StyleHighlight, d.x, d.y, d.width, d.height).page = page;
+            break;
         }
         if (d.label != 0 && d.shape == ControlShape::ListHeader)
             l.table[std::size_t(d.id)].label = std::int8_t(d.label);
@@ -477,23 +483,14 @@ constexpr void ToolWindows(Layout& l) {
 // ------------------------------------------------------ dialogs 83 to 122
 
 constexpr void MenuDialogs(Layout& l) {
-    // Game menu: buttons placed by its painter.
-    int id = Dialog(l, {WindowGameMenu, 724, 223, 224});
-    constexpr int gameMenuLabels[11] = {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    for (int k = 0; k < 11; ++k) Button(l, id++, WindowGameMenu, 0, 0, 201, gameMenuLabels[k]);
+    Lay(l, kGameMenuControls);
 
     // Reserved window 86.
     Body(l, 739, 86, 279, 694);
     for (int k = 1; k < 6; ++k) l.At(739 + k, 86);
 
-    // System menu.
-    id = Dialog(l, {WindowSystemMenu, 1220, 223, 258});
-    for (int k = 0; k < 7; ++k) Button(l, id++, WindowSystemMenu, 0, 0, 201, 1 + k);
-    Image(l, 1231, WindowSystemMenu, 179, 0, 0, 146, 43);
-
-    // Language window: its painter makes it 223 × 258.
-    id = Dialog(l, {WindowLanguage, 1232, 223, 258});
-    for (int k = 0; k < 10; ++k) Button(l, id++, WindowLanguage, 0, 0, 201, 1 + k);
+    Lay(l, kSystemMenuControls);
+    Lay(l, kLanguageMenuControls);
 }
 
 constexpr void CompanyAndTrainList(Layout& l) {
@@ -519,13 +516,7 @@ constexpr void CatalogueAndFileDialogs(Layout& l) {
 
     Lay(l, kCaptureWindowControls);
 
-    // New-game file list.
-    constexpr int fl = WindowFileList;
-    int id = Dialog(l, {fl, 1304, 490, 462});
-    ScrollBar(l, id, fl, 465, 36, 405);
-    Recorded(l, 1312, fl, 11, 36, 448, 384);
-    for (int k = 0; k < 10; ++k) Row(l, 1313 + k, fl, StyleHighlight, 11, 36 + 128 * k, 449, 129);
-    Button(l, 1323, fl, 11, 425, 201, 1);
+    Lay(l, kFileListControls);
 
     Lay(l, kShortcutEditorControls);
 }
@@ -591,12 +582,7 @@ constexpr void TopLayer(Layout& l) {
     constexpr int labelSizes[3][2] = {{246, 102}, {512, 29}, {41, 29}};
     for (int k = 0; k < 3; ++k) Image(l, 1831 + k, WindowLabelPanel, 186 + k, 0, 0, labelSizes[k][0], labelSizes[k][1]);
 
-    for (int k = 0; k < 9; ++k)
-        Image(l, 1834 + k, WindowTitle, 189 + k, k == 0 ? 310 : k == 1 ? 442 : 555, 0, 256, 256);
-    Image(l, 1843, WindowTitle, 198, -6, 211, 1024, 64);
-    Image(l, 1844, WindowTitle, 199, 1018, 211, 105, 64);
-    Image(l, 1845, WindowTitle, 200, 0, 0, 812, 490);
-    Image(l, 1846, WindowTitle, 201, 0, 0, 812, 490);
+    Lay(l, kTitleWindowControls);
 
     Image(l, 1847, WindowCashBanner, 202, 40, 20, 1024, 128);
     for (int k = 0; k < 17; ++k) Image(l, 1848 + k, WindowCashBanner, 203 + k, 40, 190, 1024, 64).kind = kControlFrame;

@@ -39,6 +39,7 @@ enum class ControlShape : std::uint8_t {
     PanelClose,   // a panel's close button at x, height tall (0: 20)
     CellGroup,    // `count` list rows, height each, with no pressed image (their painter marks them)
     Cells,        // `count` invisible cells drawn over painted content, placed by the painter
+    HighlightRow, // a row drawn only by its highlight, at (x, y), width × height
 };
 struct ControlDescriptor {
     ControlShape shape{};

@@ -49,16 +49,16 @@ constexpr int kZoomSnapNear = 28;
 constexpr int kZoomSnapFar = 56;
 constexpr int kWorkingStateNoDrag = 6;
 constexpr int kShortcutPassLast = kLastRangedControl;
-// Controls whose shortcut or visible shortcut fires with no game running.
-constexpr std::array<int, 2> kTitleShortcutControls = {165, 176};
-constexpr std::array<int, 4> kTitleVisibleShortcutControls = {164, 725, 1221, 1305};
+// A reserved window whose shown controls take their shortcuts with no game
+// running.
+constexpr int kReservedTitleWindow = 101;
 
 bool In(int v, std::initializer_list<int> list) { return std::find(list.begin(), list.end(), v) != list.end(); }
 bool Between(int v, int lo, int hi) { return v >= lo && v <= hi; }
 bool InSpan(std::span<const int> list, int v) { return std::find(list.begin(), list.end(), v) != list.end(); }
 
 // The frame controls that raise their window.
-bool RaisesOwner(int c) { return In(c, {724, 1220, 1232}) || InSpan(ControlHitRules(c).raisesOwner, c); }
+bool RaisesOwner(int c) { return InSpan(ControlHitRules(c).raisesOwner, c); }
 
 // The top of a thumb dragged by a fixed factor (the window classes' hit
 // rules).
@@ -66,9 +66,7 @@ constexpr int kFactorThumbTop = 54;
 
 bool IsThumb(int c) { return std::find(kScrollThumbs.begin(), kScrollThumbs.end(), c) != kScrollThumbs.end(); }
 
-bool IsGameFrame(int c) {
-    return In(c, {724, 1220, 1232, 1304, 1424, 1734, 1740}) || InSpan(ControlHitRules(c).moveFrames, c);
-}
+bool IsGameFrame(int c) { return In(c, {1424, 1734, 1740}) || InSpan(ControlHitRules(c).moveFrames, c); }
 bool IsWindowPart(int c) {
     if (c == 354 || Between(c, 358, 414)) return true;
     for (const ControlRange& part : ControlHitRules(c).moveParts)
@@ -170,7 +168,7 @@ int ShortcutPass() {
     if (TextEntryOwner != 0 || PointerState.left != kButtonUp) return 0;
     for (int id = kShortcutPassLast; id >= 0; --id) {
         const UiControlRecord& c = Control(id);
-        if (!(In(id, {kTitleShortcutControls[0], kTitleShortcutControls[1]}) || GameRunning())) continue;
+        if (!GameRunning() && !InSpan(ControlHitRules(id).titleKeys, id)) continue;
         if (c.flags == 0 || !(c.keyFlags & kKeyGlobal) || c.shortcut == 0) continue;
         const int fired = (c.keyFlags & kKeyWhileHeld) ? IsShortcutDown(c.shortcut) : PollShortcutKeys(c.shortcut);
         if (fired == 1) return id;
@@ -183,15 +181,15 @@ int VisibleShortcutPass() {
     for (int position = kWindowCount - 1; position >= 0; --position) {
         const int w = WindowAt(position);
         if (!IsWindowId(w) || !IsWindowOpen(w) || !WindowReachable(w)) continue;
-        if (!(In(w, {1, 83, 94, 99, 101}) || GameRunning())) continue;
+        if (!(GameRunning() || w == kReservedTitleWindow || InSpan(WindowObject(w).HitRules().titleWindows, w)))
+            continue;
         if (ModalFront && w < kDialogGroupFirst) continue;
         const WindowRecord& window = Window(w);
         for (int id = window.lastControl; id >= window.firstControl && id > 0; --id) {
             const UiControlRecord& c = Control(id);
-            const bool titleControl =
-                std::find(kTitleVisibleShortcutControls.begin(), kTitleVisibleShortcutControls.end(), id) !=
-                kTitleVisibleShortcutControls.end();
-            if (!(titleControl || GameRunning()) || c.drawn != 1 || c.owner != w || !OnPage(c)) continue;
+            if (!(GameRunning() || InSpan(ControlHitRules(id).titleShownKeys, id)) || c.drawn != 1 || c.owner != w ||
+                !OnPage(c))
+                continue;
             if (!(c.kind == kControlFrame || w == FrontDialog || FrontDialog == 0)) continue;
             if (!Hittable(c) || c.shortcut == 0) continue;
             if (PollShortcutKeys(c.shortcut) == 1) return InSpan(ControlHitRules(id).silentShortcuts, id) ? 0 : id;
@@ -528,12 +526,10 @@ int UpdatePointerState() {
 
 int IsLauncherOfFrontDialog(int control) {
     if (PointerState.left != kButtonPressed) return 0;
-    static constexpr std::array<std::pair<int, int>, 7> kLaunchers = {{{WindowVehicleCatalogue, TrainListNewTrain},
-        {96, 735}, {97, 736}, {98, 737}, {99, 730}, {100, 1226}, {103, 1227}}};
-    return std::find(kLaunchers.begin(), kLaunchers.end(), std::pair<int, int>(FrontDialog, control)) !=
-            kLaunchers.end()
-        ? 1
-        : 0;
+    if (FrontDialog == WindowVehicleCatalogue && control == TrainListNewTrain) return 1;
+    for (const DialogLauncher& launcher : ControlHitRules(control).launchers)
+        if (launcher.window == FrontDialog && launcher.control == control) return 1;
+    return 0;
 }
 
 int HitTestControls(CWindowLayer* layer) {

@@ -18,6 +18,7 @@
 #include "ui/WindowTable.h"
 #include "ui/contents/UiTextures.h"
 #include "ui/windows/PaletteWindows.h"
+#include "ui/windows/GameMenuWindow.h"
 #include "ui/windows/StationWindow.h"
 #include "ui/windows/TrainListWindow.h"
 
@@ -63,7 +64,7 @@ constexpr std::array<ListScrollBar, kListCount> kBars = {{
     {WindowFinance, 1094, kBase, 1},
     {WindowOptions, 1117, kBase, 1},
     {WindowVehicleCatalogue, CatalogueThumb, kBase, 1},
-    {WindowFileList, 1311, kBase, kPixelStep},
+    {WindowFileList, FileListThumb, kBase, kPixelStep},
     {WindowShortcutEditor, 1331, kBase, 1},
     {WindowPlaylist, 1441, 76, 1},
 }};

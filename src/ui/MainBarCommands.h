@@ -1,19 +1,11 @@
 #pragma once
-// The commands of the main bar (window 1) and its level keys,
-// the notice windows (141, 142) and the banners (144, 147, 148), with the
-// level step the track palette shares. They run in the dispatcher's stages
-// (ui/CommandDispatch.h); RegisterWindowCommands sets them there.
+// The commands of the notice windows (141, 142) and the banners (144, 147,
+// 148), with the level steps the main bar and the track palette share. They
+// run in the dispatcher's stages (ui/CommandDispatch.h); RegisterWindowCommands
+// sets them there, with every other family's handlers.
 #include <cstdint>
 
 class CWindowLayer;
-
-// The main bar's controls that have commands here.
-inline constexpr int kControlGameMenuButton = 165;
-inline constexpr int kControlTrainListButton = 171;
-inline constexpr int kControlPauseClock = 178;
-inline constexpr int kControlHeightDisplayButton = 184;
-inline constexpr int kControlCutAwayButton = 185;
-inline constexpr int kControlToolLevelButton = 194;
 
 // The height display's levels and the cut-away view's (two switches in bits
 // 0 and 1 of levels 1 to 3).
@@ -40,15 +32,10 @@ void StepCutAwayLevel(CWindowLayer* layer, int e);
 // The track palette is in front on its track page while a dragged run of
 // the track tool holds the working level.
 [[nodiscard]] bool TrackRunHoldsLevel();
-// The main bar's pause command: the capture's clock hold goes first, then
-// the pause flag toggles unless the open windows hold the pause. Ignored
-// while a banner or the title window is open.
-void PauseCommand();
 
-// Sets the handlers of the main bar, the menus and the pop-ups into the
-// dispatcher's stages (once; later calls change nothing).
+// Sets the handlers of every window family into the dispatcher's stages, in
+// their order (once; later calls change nothing).
 void RegisterWindowCommands();
 
 // The handlers, each for its stage (tests call them through the dispatcher).
-void MainBarGlobalCommands(CWindowLayer* layer, int& id);
-void MainBarWheelCommands(CWindowLayer* layer, int& id);
+void NoticeGlobalCommands(CWindowLayer* layer, int& id);

@@ -9,11 +9,15 @@
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
 #include "ui/windows/LevelPopups.h"
+#include "ui/windows/GameMenuWindow.h"
+#include "ui/windows/MainBarWindow.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PaletteWindows.h"
 #include "ui/windows/PlaylistWindow.h"
 #include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
+#include "ui/windows/SystemMenuWindow.h"
+#include "ui/windows/TitleWindow.h"
 #include "ui/windows/TrainListWindow.h"
 #include "ui/windows/TrainWindows.h"
 
@@ -72,6 +76,10 @@ std::span<const FamilyEntry> Families() {
         {&TheSidePanels(), {WindowPerformance, WindowInspectTool}, WindowChartA, WindowViewDirection},
         {&ThePaletteWindows(), {WindowBuildPalette, WindowStructurePalette, 0}},
         {&TheLevelPopups(), {WindowHeightLevelList, WindowCutAwayList, 0}},
+        {&TheMainBarWindow(), {WindowMainBar, 0, 0}},
+        {&TheGameMenuWindow(), {WindowGameMenu, WindowFileList, 0}},
+        {&TheSystemMenuWindow(), {WindowSystemMenu, WindowLanguage, 0}},
+        {&TheTitleWindow(), {WindowTitle, 0, 0}},
     };
     return families;
 }

@@ -12,8 +12,6 @@ int32_t FollowTrain = 0;
 int32_t SelectedTrain = 0;
 int32_t FollowCentreX = 0;
 int32_t FollowCentreY = 0;
-int32_t GameMenuSelection = 0;
-int32_t SystemMenuSelection = 0;
 int32_t FollowGroundOnce = 0;
 int32_t WorkingLevel = 0;
 int32_t SelectionKeepAlive = 0;
@@ -32,7 +30,7 @@ void ResetWindowLayerState() {
     TextEntryOwner = LastTextEntryWindow = SuppressMapClick = 0;
     SessionTransitionRequest = SessionTransitionNewGame = SessionTransitionActive = 0;
     FollowTrain = SelectedTrain = FollowCentreX = FollowCentreY = 0;
-    GameMenuSelection = SystemMenuSelection = FollowGroundOnce = 0;
+    FollowGroundOnce = 0;
     WorkingLevel = 0;
     ViewRotationCopy = SelectionKeepAlive = PropertyMarkerTimerMs = 0;
     OptionRowTextColour = kOptionRowTextColour;

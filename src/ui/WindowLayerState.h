@@ -33,9 +33,6 @@ extern int32_t SelectedTrain;
 // The follow camera's stored centre; (0, 0) before following begins.
 extern int32_t FollowCentreX;
 extern int32_t FollowCentreY;
-// The highlighted items of the game and system menus.
-extern int32_t GameMenuSelection;
-extern int32_t SystemMenuSelection;
 // Set when the train list opens: the map input follows the ground once.
 extern int32_t FollowGroundOnce;
 // The level the tools work at: the map input, the main bar's level keys

@@ -2,15 +2,15 @@
 
 #include "core/GameInfo.h"
 #include "core/OptionTable.h"
-#include "core/SoundWaves.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"
 #include "sim/Notices.h"
 #include "ui/ListRows.h"
 #include "ui/WindowClassTable.h"
-#include "ui/WindowLayerNeighbours.h"
+#include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/WindowContents.h"
+#include "ui/windows/GameMenuWindow.h"
 
 
 namespace {
@@ -26,19 +26,12 @@ bool DefaultOpensBehindModal(int id) {
     case WindowMessage:
     case WindowNotice:
     case WindowCashBanner:
-    case WindowFinalBanner:
-    case WindowTitle: return true;
+    case WindowFinalBanner: return true;
     default: return false;
     }
 }
 
-void DefaultOpenEffects(CWindowLayer*, int id) {
-    switch (id) {
-    case WindowMainBar: GetWindowLayerNeighbours().PlaySystemSound(WaveMenu, kMainBarSoundVolume); break;
-    case WindowFileList: UpdateFileListRowCount(); break;
-    default: break;
-    }
-}
+void DefaultOpenEffects(CWindowLayer*, int) {}
 
 void DefaultCloseEffects(int id) {
     if (id == WindowNotice) {
@@ -55,7 +48,7 @@ void CloseWithEffects(CWindowLayer* layer, int id) {
     ResetWindowRecord(id);
     if (OptionValue(OptionId::PauseWhileWindowsOpen) != 0) PlayState.pauseFlag = IsGamePausedByWindow();
     WindowObject(id).OnClose(layer, id);
-    GameMenuSelection = 0;
+    TheGameMenuWindow().selection = 0;
 }
 
 } // namespace
@@ -89,7 +82,7 @@ void CloseAllWindows(CWindowLayer* layer) {
     }
     ModalFront = 0;
     GameInfo.gameRunning = 0;
-    GameMenuSelection = 0;
+    TheGameMenuWindow().selection = 0;
     CompanyAccounts[0][kCash] = 0;
 }
 

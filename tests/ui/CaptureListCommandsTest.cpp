@@ -22,6 +22,8 @@
 #include "ui/contents/FileList.h"
 #include "ui/windows/CaptureWindow.h"
 #include "ui/windows/PlaylistWindow.h"
+#include "ui/windows/MainBarWindow.h"
+#include "ui/windows/GameMenuWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +95,7 @@ TEST_F(CaptureCommandsTest, TheCaptureWindowsCloseByTheirButtons) {
 TEST_F(CaptureCommandsTest, AFileListCardCountsFromTheListsPixelScroll) {
     Open(WindowFileList);
     UiControlTable[kFileListScrollControl].scrollPos = 200;
-    Command(kFileListFirstCard + 2);
+    Command(FileListFirstCard + 2);
     EXPECT_EQ(ChosenNewGameEntry, 3);
 }
 
@@ -101,7 +103,7 @@ TEST_F(CaptureCommandsTest, AFailedNewGameSelectionKeepsTheListAndTheGameMenuOpe
     Open(WindowGameMenu);
     Open(WindowFileList);
     ChosenNewGameEntry = 99;
-    Command(kFileListStart);
+    Command(FileListStart);
     EXPECT_EQ(WindowTable[WindowFileList].open, 1);
     EXPECT_EQ(WindowTable[WindowGameMenu].open, 1);
     EXPECT_EQ(SessionTransitionRequest, 0);

@@ -15,6 +15,8 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
+#include "ui/windows/MainBarWindow.h"
+#include "ui/windows/GameMenuWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +108,7 @@ TEST_F(MainBarCommandsTest, ThePauseRule) {
         Option(OptionId::PauseForTrackAndStationTools).value = c.windowPauses;
         WindowTable[WindowPointsTool].open = c.windowPauses;
         WindowTable[WindowCashBanner].open = c.bannerOpen;
-        EXPECT_EQ(Command(kControlPauseClock), kControlPauseClock);
+        EXPECT_EQ(Command(MainBarPauseClock), MainBarPauseClock);
         EXPECT_EQ(PlayState.captureHold, c.captureHoldAfter);
         EXPECT_EQ(PlayState.pauseFlag, c.pauseAfter);
     }
@@ -120,7 +122,7 @@ TEST_F(MainBarCommandsTest, TheWheelOverTheSpeedControlStepsAndUnpauses) {
     EXPECT_EQ(speed.x, 0);
     EXPECT_EQ(PlayState.pauseFlag, 0);
     Wheel(kControlSpeedSlider, -1);
-    Wheel(kControlPauseClock, -1);
+    Wheel(MainBarPauseClock, -1);
     EXPECT_EQ(speed.x, 2);
     // A window that holds the pause keeps it.
     PlayState.pauseFlag = 1;
@@ -191,15 +193,15 @@ TEST_F(MainBarCommandsTest, TheLevelStepWaitsWhileItsPopupIsOpen) {
 
 TEST_F(MainBarCommandsTest, ARightPressOnTheHeightButtonOpensItsPopupBelowIt) {
     Height().value = 0;
-    Place(kControlHeightDisplayButton, 300, 10, 336, 41);
+    Place(MainBarHeightDisplayButton, 300, 10, 336, 41);
     WindowTable[WindowHeightLevelList].width = 39;
-    EXPECT_EQ(Command(-kControlHeightDisplayButton), 0);
+    EXPECT_EQ(Command(-MainBarHeightDisplayButton), 0);
     EXPECT_EQ(Height().value, 1);
     EXPECT_EQ(WindowTable[WindowHeightLevelList].open, 1);
     EXPECT_EQ(WindowTable[WindowHeightLevelList].x, 336 - 13);
     EXPECT_EQ(WindowTable[WindowHeightLevelList].y, 41);
     // The opener's left click switches the display off; the pop-up stays.
-    EXPECT_EQ(Command(kControlHeightDisplayButton), kControlHeightDisplayButton);
+    EXPECT_EQ(Command(MainBarHeightDisplayButton), MainBarHeightDisplayButton);
     EXPECT_EQ(Height().value, 0);
     EXPECT_EQ(WindowTable[WindowHeightLevelList].open, 1);
 }
@@ -262,18 +264,18 @@ TEST_F(MainBarCommandsTest, TheCutAwayButtonsWrap) {
 }
 
 TEST_F(MainBarCommandsTest, TheTrainListButtonClosesTheCatalogueFirst) {
-    EXPECT_EQ(Command(kControlTrainListButton), kControlTrainListButton);
+    EXPECT_EQ(Command(MainBarTrainListButton), MainBarTrainListButton);
     EXPECT_EQ(WindowTable[WindowTrainList].open, 1);
     Open(WindowVehicleCatalogue);
     BringWindowToFront(WindowTrainList);
     ASSERT_EQ(TopDialogBelow95, WindowTrainList);
-    Command(kControlTrainListButton);
+    Command(MainBarTrainListButton);
     EXPECT_EQ(WindowTable[WindowVehicleCatalogue].open, 0);
     EXPECT_EQ(WindowTable[WindowTrainList].open, 0);
 }
 
 TEST_F(MainBarCommandsTest, TheMenuButtonsToggleTheirDialogs) {
-    Command(kControlGameMenuButton);
+    Command(MainBarGameMenuButton);
     EXPECT_EQ(WindowTable[WindowGameMenu].open, 1);
     Command(172);
     EXPECT_EQ(WindowTable[WindowBuildPalette].open, 1);
@@ -306,11 +308,11 @@ TEST_F(MainBarCommandsTest, TheBannersAndNoticeWindowsClose) {
 // lands above the knob, in the clock panel.
 TEST_F(MainBarCommandsTest, TheSpeedKnobIsHitAtItsScreenPosition) {
     ClientScreenRect = ScreenRectRecord{8, 31, 8 + 1'264, 31 + 761};
-    Place(kControlPauseClock, 1'087, 0, 1'263, 47);
+    Place(MainBarPauseClock, 1'087, 0, 1'263, 47);
     Place(kControlSpeedSlider, 1'102, 32, 1'121, 43);
     UiControlTable[kControlSpeedSlider].x = 10;
     SetMouse(1'106, 38, true, false, 0);
-    EXPECT_EQ(HitTestControls(nullptr), kControlPauseClock);
+    EXPECT_EQ(HitTestControls(nullptr), MainBarPauseClock);
     SetMouse(1'106, 38, false, false, 0);
     (void)HitTestControls(nullptr);
 

@@ -18,6 +18,9 @@
 #include "ui/WindowTable.h"
 #include "ui/contents/FileList.h"
 #include "ui/contents/UiTextures.h"
+#include "ui/windows/MainBarWindow.h"
+#include "ui/windows/SystemMenuWindow.h"
+#include "ui/windows/GameMenuWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +39,7 @@ protected:
         WindowCommandsFixture::SetUp();
         SetExternalOpenRecordOnly(true);
         ClearExternalOpenRequest();
-        GameMenuSelection = SystemMenuSelection = 0;
+        TheGameMenuWindow().selection = TheSystemMenuWindow().selection = 0;
         SessionTransitionRequest = SessionTransitionNewGame = 0;
     }
     void TearDown() override {
@@ -51,26 +54,26 @@ protected:
 
 TEST_F(MenuCommandsTest, TheFileListOpensAtItsMenuRowOnlyWhileNeverPlaced) {
     Open(WindowGameMenu);
-    Place(kGameMenuNewGame, 100, 60, 300, 80);
+    Place(GameMenuNewGame, 100, 60, 300, 80);
     WindowTable[WindowFileList].x = 0;
-    Command(kGameMenuNewGame);
-    EXPECT_EQ(GameMenuSelection, kGameMenuNewGame - 727);
+    Command(GameMenuNewGame);
+    EXPECT_EQ(TheGameMenuWindow().selection, GameMenuNewGame - 727);
     EXPECT_EQ(WindowTable[WindowFileList].open, 1);
     EXPECT_EQ(WindowTable[WindowFileList].x, 111);
     EXPECT_EQ(WindowTable[WindowFileList].y, 79);
     (void)OpenWindow(nullptr, WindowFileList, 0);
     SetWindowPosition(WindowFileList, 40, 50);
     BringWindowToFront(WindowGameMenu);
-    Command(kGameMenuNewGame);
+    Command(GameMenuNewGame);
     EXPECT_EQ(WindowTable[WindowFileList].x, 40);
     EXPECT_EQ(WindowTable[WindowFileList].y, 50);
 }
 
 TEST_F(MenuCommandsTest, AnOpenThatCannotBeDoneLeavesTheMenuWithoutHighlight) {
     Open(WindowGameMenu);
-    Command(kGameMenuOpen);
+    Command(GameMenuOpen);
     EXPECT_EQ(WindowTable[WindowGameMenu].open, 1);
-    EXPECT_EQ(GameMenuSelection, 0);
+    EXPECT_EQ(TheGameMenuWindow().selection, 0);
     EXPECT_EQ(SessionTransitionRequest, 0);
 }
 
@@ -81,7 +84,7 @@ TEST_F(MenuCommandsTest, TheMenuClosesForASessionTransitionAfterARow) {
     EXPECT_EQ(WindowTable[WindowGameMenu].open, 0);
     Open(WindowGameMenu);
     SessionTransitionRequest = 0;
-    Command(kGameMenuClose);
+    Command(GameMenuClose);
     EXPECT_EQ(WindowTable[WindowGameMenu].open, 0);
 }
 
@@ -106,21 +109,21 @@ TEST_F(MenuCommandsTest, TheSystemMenuRecordsItsPagesAndRows) {
         std::string request;
     };
     const Case cases[] = {
-        {kSystemMenuHomePage, std::string(kMakerHomePage)}, {kSystemMenuUserPage, std::string(kMakerUserPage)}};
+        {SystemMenuHomePage, std::string(kMakerHomePage)}, {SystemMenuUserPage, std::string(kMakerUserPage)}};
     for (const Case& c : cases) {
         Open(WindowSystemMenu);
         ClearExternalOpenRequest();
         Command(c.row);
         EXPECT_EQ(LastExternalOpenRequest(), c.request);
-        EXPECT_EQ(SystemMenuSelection, c.row - kSystemMenuLanguage);
+        EXPECT_EQ(TheSystemMenuWindow().selection, c.row - SystemMenuLanguage);
     }
     // Not installed here: nothing is asked for.
     ClearExternalOpenRequest();
-    Command(kSystemMenuManual);
+    Command(SystemMenuManual);
     EXPECT_EQ(LastExternalOpenRequest(), "");
-    EXPECT_EQ(SystemMenuSelection, 1);
+    EXPECT_EQ(TheSystemMenuWindow().selection, 1);
 
-    Command(kSystemMenuAbout);
+    Command(SystemMenuAbout);
     EXPECT_EQ(WindowTable[WindowFinalBanner].open, 1);
     EXPECT_EQ(WindowTable[WindowSystemMenu].open, 0);
 }
@@ -130,7 +133,7 @@ TEST_F(MenuCommandsTest, TheManualResolvesUnderTheGameFolder) {
     fs::create_directories(manual.parent_path());
     { std::ofstream(manual) << "<html></html>"; }
     Open(WindowSystemMenu);
-    Command(kSystemMenuManual);
+    Command(SystemMenuManual);
     EXPECT_EQ(fs::path(LastExternalOpenRequest()).lexically_normal(), manual.lexically_normal());
 }
 
@@ -140,34 +143,34 @@ TEST_F(MenuCommandsTest, TheInstalledManualIsFound) {
     if (!fs::exists(game / "Document")) GTEST_SKIP() << "no install tree at " << game;
     SetGameCurrentFolder(game.string() + "/");
     Open(WindowSystemMenu);
-    Command(kSystemMenuManual);
+    Command(SystemMenuManual);
     EXPECT_EQ(fs::path(LastExternalOpenRequest()), game / "Document" / "Manual" / "Manual.html");
 }
 
 TEST_F(MenuCommandsTest, TheLanguageRowsSetTheLanguageButTheTenthDoesNothing) {
     Open(WindowLanguage);
-    Command(kLanguageFirstRow + 3);
+    Command(LanguageFirstRow + 3);
     EXPECT_EQ(CurrentLanguage, 3);
     EXPECT_EQ(Option(OptionId::Language).level, 3);
     EXPECT_EQ(Option(OptionId::Language).defaultLevel, 3);
-    Command(kLanguageLastRow);
+    Command(LanguageLastRow);
     EXPECT_EQ(CurrentLanguage, 3);
     EXPECT_EQ(Option(OptionId::Language).level, 3);
-    Command(kLanguageClose);
+    Command(LanguageClose);
     EXPECT_EQ(WindowTable[WindowLanguage].open, 0);
 }
 
 TEST_F(MenuCommandsTest, TheFileListsCardsCountFromItsScroll) {
     Open(WindowFileList);
     UiControlTable[kFileListScrollControl].scrollPos = 300; // the third entry's card at the top
-    Command(kFileListFirstCard + 1);
+    Command(FileListFirstCard + 1);
     EXPECT_EQ(ChosenNewGameEntry, 3);
     // No such entry: nothing starts.
     ChosenNewGameEntry = 99;
-    Command(kFileListStart);
+    Command(FileListStart);
     EXPECT_EQ(WindowTable[WindowFileList].open, 1);
     EXPECT_EQ(SessionTransitionRequest, 0);
-    Command(kFileListClose);
+    Command(FileListClose);
     EXPECT_EQ(WindowTable[WindowFileList].open, 0);
 }
 
@@ -180,12 +183,12 @@ TEST_F(MenuCommandsTest, TheGameMenuStaysBeneathTheNewGameListUntilAGameStarts) 
         kvtest::WriteFile(tmp_.File("Data/NEWGAME/g1.kvd"), kvtest::MakeInfoFile({1, 1, "Game 1", "City", ""})));
     const kvtest::InstalledGame installed(tmp_.path());
     Open(WindowGameMenu);
-    Command(kGameMenuNewGame);
+    Command(GameMenuNewGame);
     EXPECT_EQ(WindowTable[WindowFileList].open, 1);
     EXPECT_EQ(WindowTable[WindowGameMenu].open, 1);
     // The list rescans as it opens; its first card starts that game.
     ChosenNewGameEntry = 0;
-    Command(kFileListStart);
+    Command(FileListStart);
     EXPECT_EQ(WindowTable[WindowFileList].open, 0);
     EXPECT_EQ(WindowTable[WindowGameMenu].open, 0);
     EXPECT_EQ(SessionTransitionRequest, 1);
@@ -194,14 +197,14 @@ TEST_F(MenuCommandsTest, TheGameMenuStaysBeneathTheNewGameListUntilAGameStarts) 
 
 TEST_F(MenuCommandsTest, AChosenLanguageLeavesTheLanguageWindowAndTheSystemMenuOpen) {
     Open(WindowSystemMenu);
-    Command(kSystemMenuLanguage);
+    Command(SystemMenuLanguage);
     ASSERT_EQ(WindowTable[WindowLanguage].open, 1);
-    Command(kLanguageFirstRow + 4);
+    Command(LanguageFirstRow + 4);
     EXPECT_EQ(CurrentLanguage, 4);
     EXPECT_EQ(WindowTable[WindowLanguage].open, 1);
     EXPECT_EQ(WindowTable[WindowSystemMenu].open, 1);
     // The game menu opens beside them.
-    Command(kControlGameMenuButton);
+    Command(MainBarGameMenuButton);
     EXPECT_EQ(WindowTable[WindowGameMenu].open, 1);
     EXPECT_EQ(WindowTable[WindowLanguage].open, 1);
     EXPECT_EQ(WindowTable[WindowSystemMenu].open, 1);

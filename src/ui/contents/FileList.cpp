@@ -14,20 +14,21 @@
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/UiTextures.h"
 #include "ui/contents/ValueFormats.h"
+#include "ui/windows/GameMenuWindow.h"
 
 #include <algorithm>
 #include <string>
 
 namespace {
 
-constexpr int kFirstFrameControl = 1304;
-constexpr int kLastFrameControl = 1307;
-constexpr int kTitleControl = 1307;
-constexpr int kScrollTrack = 1308;
-constexpr int kFirstScrollPart = 1309;
-constexpr int kListArea = 1312;
-constexpr int kFirstCard = 1313;
-constexpr int kStartButton = 1323;
+constexpr int kFirstFrameControl = FileListBody;
+constexpr int kLastFrameControl = FileListTitle;
+constexpr int kTitleControl = FileListTitle;
+constexpr int kScrollTrack = FileListScrollTrack;
+constexpr int kFirstScrollPart = FileListScrollTrack + 1;
+constexpr int kListArea = FileListArea;
+constexpr int kFirstCard = FileListFirstCard;
+constexpr int kStartButton = FileListStart;
 constexpr float kScrollTrackHeight = 351.0f;
 constexpr int kListX = 11;
 constexpr int kListY = 36;

@@ -2,9 +2,11 @@
 // Window 99, the file list: the shipped new-game files as a column of
 // 128-pixel cards (thumbnail, title, second line, comment) that scrolls by
 // pixels inside the list area; the selected card stays pressed.
+#include "ui/windows/GameMenuWindow.h"
+
 #include <string_view>
 
-inline constexpr int kFileListScrollControl = 1311;
+inline constexpr int kFileListScrollControl = FileListThumb;
 inline constexpr int kFileListVisibleHeight = 384;
 inline constexpr int kFileListCards = 4;
 

@@ -9,15 +9,16 @@
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/GuideOverlay.h"
 #include "ui/contents/Panels.h"
+#include "ui/windows/GameMenuWindow.h"
 
 const std::array<int32_t, kGameMenuEntries> GameMenuEntryShown = {0, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1};
 
 namespace {
 
-constexpr int kMenuBody = 724;
-constexpr std::array<int, 3> kMenuFrameControls = {725, 726, 727};
+constexpr int kMenuBody = GameMenuBody;
+constexpr std::array<int, 3> kMenuFrameControls = {GameMenuHelp, GameMenuClose, GameMenuTitle};
 constexpr int kFirstEntry = kFirstGameMenuEntry;
-constexpr int kOpenEntry = 730;
+constexpr int kOpenEntry = GameMenuNewGame;
 constexpr int kOpenEntryCaption = 14;
 constexpr int kNewGameCaption = 1;
 constexpr int kEndGameCaption = 2;
@@ -26,7 +27,7 @@ constexpr int kEntryHeight = 20;
 constexpr int kMenuExtraHeight = 64;
 constexpr int kEntryX = 11;
 constexpr int kFirstEntryY = 36;
-constexpr int kGapBeforeEntry = 735;
+constexpr int kGapBeforeEntry = GameMenuStill;
 constexpr int kGap = 10;
 constexpr int kGuidePageOfMenu = 1;
 constexpr std::uint8_t kMenuHittable = kControlImageAlways | kControlHittable;
@@ -40,11 +41,13 @@ bool Among(int control, std::initializer_list<int> ids) {
 } // namespace
 
 bool GameMenuEntryEnabled(int control, bool running, int gameState, bool option87) {
-    if (!running) return !(control >= 732 && control <= 737);
+    constexpr int first = GameMenuFirstRow, second = GameMenuFirstRow + 1,
+                  hiddenRow = GameMenuStill - 1; // shown by no build
+    if (!running) return !(control >= GameMenuLeaveGame && control <= GameMenuPrint);
     const bool special = gameState == kSpecialState;
-    if (option87) return !(special && Among(control, {729, 730, 731, 733, 734}));
-    if (special) return !Among(control, {728, 729, 730, 731, 733, 734});
-    return control != 728;
+    if (option87) return !(special && Among(control, {second, GameMenuNewGame, GameMenuOpen, GameMenuSave, hiddenRow}));
+    if (special) return !Among(control, {first, second, GameMenuNewGame, GameMenuOpen, GameMenuSave, hiddenRow});
+    return control != first;
 }
 
 void DrawGameMenu(int, int, int alpha) {
@@ -85,7 +88,7 @@ void DrawGameMenu(int, int, int alpha) {
         c.x = kEntryX;
         c.y = entryY;
         entryY += kEntryHeight;
-        DrawControlPressed(id, enabled ? a : a / 3, 0, 0, GameMenuSelection == i + 1 ? 1 : 0);
+        DrawControlPressed(id, enabled ? a : a / 3, 0, 0, TheGameMenuWindow().selection == i + 1 ? 1 : 0);
     }
     DrawVeilBehindFront(WindowGameMenu, alpha);
     DrawGuideOverlay(WindowGameMenu);

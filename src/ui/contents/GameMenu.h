@@ -3,10 +3,12 @@
 // column of entries (controls 728 to 738) whose availability follows
 // whether a game runs, the top-level state and option 87. What an entry
 // does is the command dispatcher's.
+#include "ui/windows/GameMenuWindow.h"
+
 #include <array>
 #include <cstdint>
 
-inline constexpr int kFirstGameMenuEntry = 728;
+inline constexpr int kFirstGameMenuEntry = GameMenuFirstRow;
 inline constexpr int kGameMenuEntries = 11;
 // Entries shown (controls 730 to 733 and 735 to 738).
 extern const std::array<int32_t, kGameMenuEntries> GameMenuEntryShown;

@@ -5,15 +5,16 @@
 #include "ui/WindowTable.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/Panels.h"
+#include "ui/windows/SystemMenuWindow.h"
 
 namespace kv_language_menu {
 
-constexpr int kBackground = 1232;
-constexpr int kHelp = 1233;
-constexpr int kClose = 1234;
-constexpr int kTitle = 1235;
-constexpr int kFirstEntry = 1236;
-constexpr int kEntryCount = 10;
+constexpr int kBackground = LanguageBody;
+constexpr int kHelp = LanguageHelp;
+constexpr int kClose = LanguageClose;
+constexpr int kTitle = LanguageTitle;
+constexpr int kFirstEntry = LanguageFirstRow;
+constexpr int kEntryCount = LanguageLastRow - LanguageFirstRow + 1;
 constexpr int kHelpX = 166;
 constexpr int kCloseX = 188;
 constexpr int kEntryX = 11;

@@ -16,6 +16,7 @@
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
 #include "ui/windows/OptionsWindow.h"
+#include "ui/windows/SystemMenuWindow.h"
 
 #include <algorithm>
 
@@ -62,8 +63,9 @@ namespace system_menu {
 // row lower than in a menu without it, and the menu is one row taller.
 constexpr int kItemX = 11, kFirstItemY = 36, kItemStep = 20;
 constexpr int kMenuWidth = 223, kMenuHeight = 278 + kItemStep;
-constexpr int kBackground = 1220, kLastFrame = 1223, kFirstItem = 1224, kLastItem = 1230, kExtraItem = 1230;
-constexpr int kLogo = 1231, kLogoX = 11, kLogoY = 170 + kItemStep;
+constexpr int kBackground = SystemMenuBody, kLastFrame = SystemMenuTitle, kFirstItem = SystemMenuLanguage,
+              kLastItem = SystemMenuAbout, kExtraItem = SystemMenuAbout;
+constexpr int kLogo = SystemMenuLogo, kLogoX = 11, kLogoY = 170 + kItemStep;
 constexpr int kGuidePageOfMenu = 1;
 constexpr int kProductX = 114, kProductY = 237 + kItemStep;
 constexpr std::uint32_t kTextColour = 0x101820;
@@ -71,7 +73,7 @@ constexpr std::uint8_t kHittable = kControlImageAlways | kControlHittable;
 
 static UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
 
-static bool NeedsGame(int id) { return id == 1226 || id == 1227 || id == kExtraItem; }
+static bool NeedsGame(int id) { return id == SystemMenuShortcuts || id == SystemMenuPlaylist || id == kExtraItem; }
 
 static void DrawMenu(int x, int y, int alpha) {
     GuidePage = kGuidePageOfMenu;
@@ -80,8 +82,8 @@ static void DrawMenu(int x, int y, int alpha) {
     w.height = kMenuHeight;
     Control(kBackground).width = kMenuWidth;
     Control(kBackground).height = kMenuHeight;
-    Control(1221).x = 166;
-    Control(1222).x = 188;
+    Control(SystemMenuHelp).x = 166;
+    Control(SystemMenuClose).x = 188;
     const int a = DimAlphaBehindFront90(alpha, WindowSystemMenu);
     ClearWindowControlsDrawn(WindowSystemMenu);
     DrawWindowFrame(WindowSystemMenu, a);
@@ -102,7 +104,7 @@ static void DrawMenu(int x, int y, int alpha) {
         c.flags = enabled ? kHittable : 0;
         // The chosen row is kept as id - 1224, 0 meaning none: the language
         // row itself is never drawn pressed.
-        const bool chosen = SystemMenuSelection != 0 && id - kFirstItem == SystemMenuSelection;
+        const bool chosen = TheSystemMenuWindow().selection != 0 && id - kFirstItem == TheSystemMenuWindow().selection;
         DrawControlPressed(id, enabled ? a : a / 3, 0, 0, chosen ? 1 : 0);
     }
     const UiControlRecord& logo = Control(kLogo);

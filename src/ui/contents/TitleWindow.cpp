@@ -32,6 +32,7 @@
 #include "ui/contents/UiPictures.h"
 #include "ui/contents/UiTextures.h"
 #include "ui/contents/ValueFormats.h"
+#include "ui/windows/TitleWindow.h"
 #include "ui/NewGameList.h"
 
 #include <algorithm>
@@ -65,14 +66,14 @@ constexpr uint32_t kAllCloudBanks = 15;
 constexpr int kStartZoomStepOfGame = 28;
 
 // Pictures of the opening (controls of window 148).
-constexpr int kLogoMark = 1834;
-constexpr int kLogoTitle = 1835;
-constexpr int kFirstCredit = 1836;
-constexpr int kLastCredit = 1842;
-constexpr int kLogoBandLeft = 1843;
-constexpr int kLogoBandRight = 1844;
-constexpr int kBackdropNear = 1845;
-constexpr int kBackdropFar = 1846;
+constexpr int kLogoMark = TitleLogoMark;
+constexpr int kLogoTitle = TitleLogoName;
+constexpr int kFirstCredit = TitleFirstCredit;
+constexpr int kLastCredit = TitleLastCredit;
+constexpr int kLogoBandLeft = TitleLogoBandLeft;
+constexpr int kLogoBandRight = TitleLogoBandRight;
+constexpr int kBackdropNear = TitleBackdropNear;
+constexpr int kBackdropFar = TitleBackdropFar;
 constexpr std::array<int, 5> kSavedLogoPictures = {kLogoTitle, kLogoBandLeft, kLogoBandRight, kLogoMark, kLastCredit};
 
 struct CreditTiming {

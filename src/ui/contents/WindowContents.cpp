@@ -7,10 +7,7 @@
 #include "ui/WindowTable.h"
 #include "ui/contents/Banners.h"
 #include "ui/contents/ControlDraw.h"
-#include "ui/contents/FileList.h"
-#include "ui/contents/GameMenu.h"
 #include "ui/contents/GuideOverlay.h"
-#include "ui/contents/LanguageMenu.h"
 #include "ui/contents/MainBar.h"
 #include "ui/contents/NoticeWindows.h"
 #include "ui/contents/PickLists.h"
@@ -126,18 +123,12 @@ int DrawBranchContents(int id, int x, int y, int alpha, float scale) {
     switch (branch) {
     case kNoBranch: return 1;
     case BranchScreen: DrawScreenWindow(x, y, alpha); return 1;
-    case BranchMainBar: DrawMainBar(x, y, alpha); return 1;
-    case BranchGameMenu: DrawGameMenu(x, y, alpha); return 1;
-    case BranchFileList: DrawFileList(x, y, alpha); return 1;
     case BranchMessageBox: DrawMessageBox(x, y, alpha); break;
     case BranchMessage: DrawMessageWindow(x, y, alpha); break;
     case BranchNotice: DrawEventNoticeWindow(x, y, alpha); break;
     case BranchCashBanner: DrawAchievementBanner(x, y, alpha); return 1;
     case BranchLogo: DrawLogoWindow(x, y, alpha, scale); return 1;
     case BranchFinalBanner: DrawEndingBanner(x, y, alpha); return 1;
-    case BranchLanguageMenu: DrawLanguageMenu(x, y, alpha); break;
-    case BranchSystemMenu: DrawSystemMenu(x, y, alpha); break;
-    case BranchTitle: return DrawTitleWindow(x, y, alpha);
     default: break;
     }
     if (EndsWithGuideOverlay(id)) DrawGuideOverlay(id);

@@ -20,6 +20,7 @@
 #include "ui/contents/GuideOverlay.h"
 #include "ui/contents/OptionsWindow.h"
 #include "ui/contents/SystemMenu.h"
+#include "ui/windows/SystemMenuWindow.h"
 #include "ui/windows/TrainListWindow.h"
 #include "world/LandMinimap.h"
 
@@ -192,7 +193,7 @@ void COptionsWindow::OnWheel(CWindowLayer*, int id, int& command) {
 }
 
 void COptionsWindow::OnClose(CWindowLayer*, int id) {
-    if (id == WindowShortcutEditor) SystemMenuSelection = 0;
+    if (id == WindowShortcutEditor) TheSystemMenuWindow().selection = 0;
 }
 
 WindowHitRules COptionsWindow::HitRules() const {

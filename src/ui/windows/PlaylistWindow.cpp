@@ -10,6 +10,7 @@
 #include "ui/WindowOpen.h"
 #include "ui/contents/GuideOverlay.h"
 #include "ui/contents/PlayListWindow.h"
+#include "ui/windows/SystemMenuWindow.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -101,7 +102,7 @@ void CPlaylistWindow::OnWheel(CWindowLayer*, int, int& command) {
 
 void CPlaylistWindow::OnOpen(CWindowLayer*, int) { kv_playlist_window::PrepareRows(); }
 
-void CPlaylistWindow::OnClose(CWindowLayer*, int) { SystemMenuSelection = 0; }
+void CPlaylistWindow::OnClose(CWindowLayer*, int) { TheSystemMenuWindow().selection = 0; }
 
 WindowHitRules CPlaylistWindow::HitRules() const {
     using namespace kv_playlist_window;

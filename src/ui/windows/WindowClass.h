@@ -41,6 +41,13 @@ struct ControlRange {
     int last;
 };
 
+// A control that opens a dialog: pressed while that dialog is the modal
+// front dialog, it raises its own window.
+struct DialogLauncher {
+    int window;
+    int control;
+};
+
 // What the hit test asks of a family's controls.
 struct WindowHitRules {
     // Frame controls that raise their window when pressed behind the front
@@ -65,6 +72,15 @@ struct WindowHitRules {
     // Controls that move their window as soon as they are dragged, with no
     // threshold (the small panels' bodies).
     std::span<const int> moveAtOnce{};
+    // Controls whose global shortcut fires while no game runs, and shown
+    // controls whose shortcut does.
+    std::span<const int> titleKeys{};
+    std::span<const int> titleShownKeys{};
+    // Windows of the family whose shown controls take their shortcuts while
+    // no game runs.
+    std::span<const int> titleWindows{};
+    // The family's controls that open a dialog.
+    std::span<const DialogLauncher> launchers{};
 };
 
 class CWindowClass {

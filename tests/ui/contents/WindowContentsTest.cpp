@@ -22,6 +22,9 @@
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
 #include "ui/contents/WindowContents.h"
+#include "ui/windows/MainBarWindow.h"
+#include "ui/windows/SystemMenuWindow.h"
+#include "ui/windows/GameMenuWindow.h"
 #include "support/ThreadedSuites.h"
 
 #include <fstream>
@@ -262,7 +265,7 @@ TEST_F(WindowContentsTest, TheTitleMenuShowsEightEntriesFiveOfThemDimmed) {
     w.open = 1;
     w.x = 20;
     w.y = 40;
-    GameMenuSelection = 3; // control 730
+    TheGameMenuWindow().selection = 3; // control 730
     EXPECT_EQ(DrawWindowContents(WindowGameMenu, 20, 40, 255, 1.0f), 1);
     EXPECT_EQ(w.height, 224);
     EXPECT_EQ(UiControlTable[724].height, 224);

@@ -12,11 +12,15 @@
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
 #include "ui/windows/LevelPopups.h"
+#include "ui/windows/GameMenuWindow.h"
+#include "ui/windows/MainBarWindow.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PaletteWindows.h"
 #include "ui/windows/PlaylistWindow.h"
 #include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
+#include "ui/windows/SystemMenuWindow.h"
+#include "ui/windows/TitleWindow.h"
 #include "ui/windows/TrainListWindow.h"
 #include "ui/windows/TrainWindows.h"
 
@@ -49,6 +53,10 @@ TEST(WindowClassTableTest, EachWindowReachesItsFamilyAndTheRestTheDefault) {
                 WindowPerformance, WindowInspectTool}},
         {&ThePaletteWindows(), {WindowBuildPalette, WindowStructurePalette}},
         {&TheLevelPopups(), {WindowHeightLevelList, WindowCutAwayList}},
+        {&TheMainBarWindow(), {WindowMainBar}},
+        {&TheGameMenuWindow(), {WindowGameMenu, WindowFileList}},
+        {&TheSystemMenuWindow(), {WindowSystemMenu, WindowLanguage}},
+        {&TheTitleWindow(), {WindowTitle}},
     };
     const CWindowClass* fallback = &WindowObject(WindowScreen);
     for (const Family& f : families) EXPECT_NE(f.object, fallback);
@@ -96,7 +104,16 @@ TEST(WindowClassTableTest, HitRulesFollowTheControlsOwner) {
         {TrainWindowLastFrame, true, false, false},
         {TrainListFollow, false, false, false},
         {TrainCarCountFirstRow, false, false, false},
-        {1304, false, false, false},                // the file list's body: not a family's yet
+        {GameMenuBody, true, true, false},
+        {GameMenuNewGame, false, false, false},
+        {FileListBody, false, true, false},   // raised as any window's body is
+        {FileListThumb, false, false, false}, // its list takes the thumb's position
+        {SystemMenuBody, true, true, false},
+        {SystemMenuLanguage, false, false, false},
+        {LanguageBody, true, true, false},
+        {MainBarPauseClock, false, false, false},
+        {TitleBackdropFar, false, false, false},
+        {1424, false, false, false},                // the message box's body: not a family's yet
         {FinanceFirstLoanRow, false, false, false}, // a pop-up row
         {PlaylistBody, true, true, false},
         {PlaylistGrip, false, false, false},  // the grip resizes
@@ -137,7 +154,11 @@ TEST(WindowClassTableTest, TheLayersResetResetsTheFamiliesState) {
     InspectPick().values[7] = 5;
     ThePaletteWindows().trackAction = ThePaletteWindows().structureMode = 1;
     ThePaletteWindows().structureList.selectedEntry[4] = 9;
+    TheGameMenuWindow().selection = 4;
+    TheSystemMenuWindow().selection = 2;
     ResetWindowLayerState();
+    EXPECT_EQ(TheGameMenuWindow().selection, 0);
+    EXPECT_EQ(TheSystemMenuWindow().selection, 0);
     EXPECT_EQ(TheFinanceWindow().choices.selectedStock, 0);
     EXPECT_EQ(TheFinanceWindow().selectedPropertyMarker, -1);
     EXPECT_EQ(TheCompanyWindow().shownYear, 0);
@@ -245,6 +266,56 @@ TEST(WindowClassTableTest, TheTrainListFamilysWindowRules) {
             id == WindowCashBanner || id == WindowFinalBanner || id == WindowTitle;
         EXPECT_EQ(WindowObject(id).OpensBehindModal(id), behindModal) << id;
     }
+}
+
+// With no game running, the main bar's menu keys, the shown help keys of the
+// bar and the two menus, and the shown controls of the bar, the menus and
+// the file list answer; the menu rows that open a dialog raise their menu
+// when pressed behind it.
+TEST(WindowClassTableTest, TheMenusTitleKeysAndLaunchers) {
+    const auto has = [](std::span<const int> list, int v) {
+        return std::find(list.begin(), list.end(), v) != list.end();
+    };
+    struct KeyCase {
+        int control;
+        bool titleKey, titleShownKey;
+    };
+    const KeyCase keys[] = {
+        {MainBarGameMenuButton, true, false},
+        {MainBarLastDialogButton, true, false},
+        {MainBarCompanyButton, false, false},
+        {MainBarGuide, false, true},
+        {GameMenuHelp, false, true},
+        {SystemMenuHelp, false, true},
+        {FileListHelp, false, true},
+        {LanguageHelp, false, false},
+        {GameMenuClose, false, false},
+    };
+    for (const KeyCase& c : keys) {
+        EXPECT_EQ(has(ControlHitRules(c.control).titleKeys, c.control), c.titleKey) << c.control;
+        EXPECT_EQ(has(ControlHitRules(c.control).titleShownKeys, c.control), c.titleShownKey) << c.control;
+    }
+    for (int id = 0; id < kWindowCount; ++id) {
+        const bool titleWindow =
+            id == WindowMainBar || id == WindowGameMenu || id == WindowSystemMenu || id == WindowFileList;
+        EXPECT_EQ(has(WindowObject(id).HitRules().titleWindows, id), titleWindow) << id;
+    }
+    struct LaunchCase {
+        int window, control;
+    };
+    const LaunchCase launchers[] = {{WindowStillCapture, GameMenuStill}, {WindowMovieCapture, GameMenuMovie},
+        {WindowPrint, GameMenuPrint}, {WindowFileList, GameMenuNewGame}, {WindowShortcutEditor, SystemMenuShortcuts},
+        {WindowPlaylist, SystemMenuPlaylist}};
+    for (const LaunchCase& c : launchers) {
+        const auto list = ControlHitRules(c.control).launchers;
+        EXPECT_EQ(std::count_if(list.begin(), list.end(),
+                      [&](const DialogLauncher& l) { return l.window == c.window && l.control == c.control; }),
+            1)
+            << c.control;
+    }
+    EXPECT_TRUE(ControlHitRules(SystemMenuLanguage).launchers.size() == 2); // the family's list, without this row
+    for (const DialogLauncher& l : ControlHitRules(SystemMenuLanguage).launchers)
+        EXPECT_NE(l.control, SystemMenuLanguage);
 }
 
 TEST(WindowClassTableTest, TheFinanceStateIsSoundOnlyInsideItsTables) {

@@ -1,0 +1,112 @@
+#pragma once
+// The system menu family: the system menu (94) opened from the main bar's
+// last button (language, manual, shortcut keys, play list, the maker's
+// pages, the top milestone's item), and the language menu (122) opened from
+// its first row. They are one family because the language menu is the
+// system menu's: its row opens and places it, and the menu's highlighted
+// row stays on the language row while the language menu is open. The class
+// owns both windows' controls, their descriptors, the painter's entry, the
+// hit rules and the menu's highlighted row.
+//
+// The commands of both run from a front-dialog handler the family registers
+// at its place ahead of the pop-ups', palettes' and the other classes'
+// handlers (RegisterSystemMenuCommands), not from OnCommand: a row that
+// closes the menu lets the same click go on to the dialog under it, as the
+// other handlers of that stage see it.
+//
+// Main thread only.
+#include "ui/ControlLayout.h"
+#include "ui/WindowTable.h"
+#include "ui/windows/WindowClass.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+// The family's controls, at their ids in the control table.
+enum SystemMenuControl : int {
+    SystemMenuBody = 1220,
+    SystemMenuHelp = 1221,
+    SystemMenuClose = 1222,
+    SystemMenuTitle = 1223,
+    SystemMenuLanguage = 1224, // the highlighted row is id - 1224
+    SystemMenuManual = 1225,
+    SystemMenuShortcuts = 1226,
+    SystemMenuPlaylist = 1227,
+    SystemMenuHomePage = 1228,
+    SystemMenuUserPage = 1229,
+    SystemMenuAbout = 1230,
+    SystemMenuLogo = 1231,
+    // The language menu.
+    LanguageBody = 1232,
+    LanguageHelp = 1233,
+    LanguageClose = 1234,
+    LanguageTitle = 1235,
+    LanguageFirstRow = 1236, // the language is id - 1236
+    LanguageLastRow = 1245,
+};
+
+class CSystemMenuWindow final : public CWindowClass {
+public:
+    int Paint(int id, int x, int y, int alpha, float scale) override;
+    [[nodiscard]] WindowHitRules HitRules() const override;
+    void ResetState() override { selection = 0; }
+
+    // The menu's highlighted row (row id - 1224; 0 none). Closing the
+    // shortcut editor or the play list clears it.
+    std::int32_t selection = 0;
+};
+
+// The layer's system menu object.
+CSystemMenuWindow& TheSystemMenuWindow();
+
+// Sets the family's front-dialog handler into the dispatcher (once).
+void RegisterSystemMenuCommands();
+// The handler: the system menu's or the language menu's command while it is
+// the front dialog.
+void SystemMenuCommands(CWindowLayer* layer, int& id);
+
+namespace system_menu_layout {
+inline constexpr int kRowWidth = 201;
+inline constexpr int kMenuRows = SystemMenuAbout - SystemMenuLanguage + 1;
+inline constexpr int kLanguageRows = LanguageLastRow - LanguageFirstRow + 1;
+
+constexpr std::array<ControlDescriptor, 2 + kMenuRows> BuildMenuControls() {
+    std::array<ControlDescriptor, 2 + kMenuRows> d{};
+    std::size_t n = 0;
+    d[n++] = {
+        .shape = ControlShape::Dialog, .id = SystemMenuBody, .owner = WindowSystemMenu, .width = 223, .height = 258};
+    // The rows are placed by the painter.
+    for (int k = 0; k < kMenuRows; ++k)
+        d[n++] = {.shape = ControlShape::Button,
+            .id = SystemMenuLanguage + k,
+            .owner = WindowSystemMenu,
+            .width = kRowWidth,
+            .label = 1 + k};
+    d[n++] = {.shape = ControlShape::Image,
+        .id = SystemMenuLogo,
+        .owner = WindowSystemMenu,
+        .width = 146,
+        .height = 43,
+        .image = 179};
+    if (n != d.size()) throw "the system menu's descriptor count is off";
+    return d;
+}
+
+// The language menu: its painter makes it 223 wide and as tall as its rows
+// ask.
+constexpr std::array<ControlDescriptor, 1 + kLanguageRows> BuildLanguageControls() {
+    std::array<ControlDescriptor, 1 + kLanguageRows> d{};
+    d[0] = {.shape = ControlShape::Dialog, .id = LanguageBody, .owner = WindowLanguage, .width = 223, .height = 258};
+    for (int k = 0; k < kLanguageRows; ++k)
+        d[std::size_t(1 + k)] = {.shape = ControlShape::Button,
+            .id = LanguageFirstRow + k,
+            .owner = WindowLanguage,
+            .width = kRowWidth,
+            .label = 1 + k};
+    return d;
+}
+} // namespace system_menu_layout
+
+inline constexpr auto kSystemMenuControls = system_menu_layout::BuildMenuControls();
+inline constexpr auto kLanguageMenuControls = system_menu_layout::BuildLanguageControls();

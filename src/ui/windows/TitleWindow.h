@@ -1,0 +1,88 @@
+#pragma once
+// The title family: the title window (148) that loads a new or saved game
+// and plays the opening over it (ui/contents/TitleWindow.h draws it and runs
+// its sequence). The class owns its pictures' control ids and descriptors,
+// the painter's entry and its modal rule: it opens and closes behind a modal
+// dialog. A click on its full-client frame asks the opening to end, as a
+// click on a banner does: that command is the banners' global-stage handler
+// (ui/MainBarCommands.cpp), whichever window is in front.
+//
+// Main thread only.
+#include "ui/ControlLayout.h"
+#include "ui/WindowTable.h"
+#include "ui/windows/WindowClass.h"
+
+#include <array>
+#include <cstddef>
+
+// The window's controls, at their ids in the control table. The weather's
+// drops (1825 to 1830) are the title's too; the weather names them.
+enum TitleControl : int {
+    TitleLogoMark = 1834,
+    TitleLogoName = 1835,
+    TitleFirstCredit = 1836,
+    TitleLastCredit = 1842,
+    TitleLogoBandLeft = 1843,
+    TitleLogoBandRight = 1844,
+    TitleBackdropNear = 1845,
+    TitleBackdropFar = 1846,
+    TitleFrame = kControlTitleFrame,
+};
+
+class CTitleWindow final : public CWindowClass {
+public:
+    int Paint(int id, int x, int y, int alpha, float scale) override;
+    [[nodiscard]] bool OpensBehindModal(int id) const override;
+};
+
+// The layer's title object.
+CTitleWindow& TheTitleWindow();
+
+namespace title_layout {
+inline constexpr int kFirstPicture = 189;
+inline constexpr int kMarks = TitleLogoBandLeft - TitleLogoMark; // the mark, the name and the credits
+inline constexpr int kMarkSide = 256;
+
+constexpr std::array<ControlDescriptor, kMarks + 4> BuildControls() {
+    constexpr int t = WindowTitle;
+    std::array<ControlDescriptor, kMarks + 4> d{};
+    std::size_t n = 0;
+    for (int k = 0; k < kMarks; ++k)
+        d[n++] = {.shape = ControlShape::Image,
+            .id = TitleLogoMark + k,
+            .owner = t,
+            .x = k == 0  ? 310
+                : k == 1 ? 442
+                         : 555,
+            .width = kMarkSide,
+            .height = kMarkSide,
+            .image = kFirstPicture + k};
+    d[n++] = {.shape = ControlShape::Image,
+        .id = TitleLogoBandLeft,
+        .owner = t,
+        .x = -6,
+        .y = 211,
+        .width = 1024,
+        .height = 64,
+        .image = kFirstPicture + kMarks};
+    d[n++] = {.shape = ControlShape::Image,
+        .id = TitleLogoBandRight,
+        .owner = t,
+        .x = 1018,
+        .y = 211,
+        .width = 105,
+        .height = 64,
+        .image = kFirstPicture + kMarks + 1};
+    for (int k = 0; k < 2; ++k)
+        d[n++] = {.shape = ControlShape::Image,
+            .id = TitleBackdropNear + k,
+            .owner = t,
+            .width = 812,
+            .height = 490,
+            .image = kFirstPicture + kMarks + 2 + k};
+    if (n != d.size()) throw "the title window's descriptor count is off";
+    return d;
+}
+} // namespace title_layout
+
+inline constexpr auto kTitleWindowControls = title_layout::BuildControls();
