@@ -44,7 +44,6 @@ public:
     int Paint(int id, int x, int y, int alpha, float scale) override {
         return DrawBranchContents(id, x, y, alpha, scale);
     }
-    void OnOpen(CWindowLayer* layer, int id) override { DefaultOpenEffects(layer, id); }
     [[nodiscard]] bool OpensBehindModal(int id) const override { return DefaultOpensBehindModal(id); }
     void OnClose(CWindowLayer*, int id) override { DefaultCloseEffects(id); }
 };

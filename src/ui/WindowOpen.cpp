@@ -31,8 +31,6 @@ bool DefaultOpensBehindModal(int id) {
     }
 }
 
-void DefaultOpenEffects(CWindowLayer*, int) {}
-
 void DefaultCloseEffects(int id) {
     if (id == WindowNotice) {
         NoticeQueue.display[kShownNoticeGroup] = 0;
