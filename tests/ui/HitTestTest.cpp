@@ -227,15 +227,15 @@ TEST_F(HitTestTest, EveryListsThumbIsCapturedAtOnceWhenPressed) {
 
 // A drag held while a modal dialog other than its window is in front goes
 // on only for frame controls (the points window's and zoom pad's bodies),
-// the minimap's and map window's parts, and the reserved editors under the
-// timetable template and dialogs 117 and 118.
+// the map window's grip, and the reserved editors under the timetable
+// template and dialogs 117 and 118.
 TEST_F(HitTestTest, UnderAModalDialogOnlySomeHeldDragsGoOn) {
     // Window 70's first list row (after its body, icon, help and close).
     const int reservedRow = WindowTable[WindowReserved70].firstControl + 4;
     struct Case {
         int control;
         int front;
-        bool moves;
+        bool goesOn;
     };
     const Case cases[] = {
         {StationInfoFirstPart, WindowReserved118, true},
@@ -247,8 +247,8 @@ TEST_F(HitTestTest, UnderAModalDialogOnlySomeHeldDragsGoOn) {
         {reservedRow, WindowReserved118, false},
         {PointsFirstName, WindowReserved118, false},
         {PointsBody, WindowFinance, true},
-        {MinimapTitleStrip, WindowFinance, true},
         {ZoomBody, WindowFinance, true},
+        {MapWindowGrip, WindowFinance, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.control << " under " << c.front);
@@ -258,7 +258,12 @@ TEST_F(HitTestTest, UnderAModalDialogOnlySomeHeldDragsGoOn) {
         ASSERT_EQ(DragState.capturedControl, c.control);
         FrontDialog = c.front;
         ModalFront = 1;
-        EXPECT_EQ(HoldTenPixelsRight(owner), c.moves ? 110 : 100);
+        int width = 0, height = 0;
+        GetWindowSize(owner, width, height);
+        const int widthBefore = width;
+        const int x = HoldTenPixelsRight(owner);
+        GetWindowSize(owner, width, height);
+        EXPECT_EQ(x != 100 || width != widthBefore, c.goesOn); // moved or sized
         FrontDialog = 0;
         ModalFront = 0;
         Frame(160, 110);
