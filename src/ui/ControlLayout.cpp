@@ -1,12 +1,12 @@
 #include "ui/ControlLayout.h"
 
-#include "sim/GameSpeed.h"
 #include "sim/Weather.h"
 #include "ui/WindowTable.h"
 #include "ui/windows/CaptureWindow.h"
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
 #include "ui/windows/LevelPopups.h"
+#include "ui/windows/MainBarWindow.h"
 #include "ui/windows/GameMenuWindow.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PaletteWindows.h"
@@ -21,7 +21,6 @@
 namespace {
 
 // Shortcut commands the layout gives its controls.
-constexpr int kCommandHelp = 12;
 constexpr int kCommandClose = 14;
 constexpr int kCommandScrollUp = 40;
 constexpr int kCommandScrollDown = 41;
@@ -355,6 +354,24 @@ constexpr void Lay(Layout& l, std::span<const ControlDescriptor> list) {
         case ControlShape::HighlightRow:
             Row(l, d.id, d.owner, StyleHighlight, d.x, d.y, d.width, d.height).page = page;
             break;
+        case ControlShape::HitGroup:
+            for (int k = 0; k < d.count; ++k) {
+                UiControlRecord& c = Hit(l, d.id + k, d.owner, 0, 0, 0, 0);
+                c.hoverImage = c.pressImage = kStyleHighlight;
+                if (d.onRelease) c.fireOnRelease = 1;
+            }
+            break;
+        case ControlShape::FramePicture: {
+            UiControlRecord& c = Image(l, d.id, d.owner, d.image, d.x, d.y, d.width, d.height);
+            c.kind = kControlFrame;
+            c.flags = kControlImageAlways | kControlHittable;
+            c.hoverImage = std::uint8_t(d.hoverImage);
+            c.pressImage = std::uint8_t(d.pressImage);
+            break;
+        }
+        case ControlShape::GlobalKey:
+            Place(GlobalKey(l, d.id, d.owner, d.shortcut), d.x, d.y, d.width, d.height);
+            break;
         }
         if (d.label != 0 && d.shape == ControlShape::ListHeader)
             l.table[std::size_t(d.id)].label = std::int8_t(d.label);
@@ -387,65 +404,6 @@ constexpr void ScreenLayer(Layout& l) {
     for (int k = 0; k < 10; ++k) Image(l, 1815 + k, WindowScreen, 53 + k, 0, 0, 0, 0);
 }
 
-// ------------------------------------------------------------ window 1
-
-constexpr void MainBar(Layout& l) {
-    constexpr int w = WindowMainBar;
-    Image(l, 2, w, 0, 0, 48, 256, 8); // the strip under the bar
-    Body(l, kControlMapSurface, w, 0, 0);
-    for (int slot = 0; slot < 60; ++slot) {
-        UiControlRecord& tag = Hit(l, kControlFirstTrainTag + slot, w, 0, 0, 0, 0);
-        tag.hoverImage = tag.pressImage = kStyleHighlight;
-    }
-    for (int id = 64; id <= 163; ++id) {
-        UiControlRecord& c = Hit(l, id, w, 0, 0, 0, 0);
-        c.hoverImage = c.pressImage = kStyleHighlight;
-        c.fireOnRelease = 1;
-    }
-    UiControlRecord& guide = Image(l, 164, w, 1, 0, 0, 150, 48);
-    guide.kind = kControlFrame;
-    guide.flags = kControlImageAlways | kControlHittable;
-    guide.shortcut = kCommandHelp;
-    // The twelve menu buttons.
-    constexpr int images[12] = {2, 10, 11, 12, 12, 3, 4, 5, 6, 7, 8, 9};
-    constexpr int faces[12] = {13, 21, 22, 23, 23, 14, 15, 16, 17, 18, 19, 20};
-    constexpr int commands[12] = {1, 51, 52, 0, 53, 2, 3, 4, 5, 6, 7, 8};
-    for (int k = 0; k < 12; ++k) {
-        UiControlRecord& c = Image(l, 165 + k, w, images[k], 0, 0, 246, 48);
-        c.kind = kControlFrame;
-        c.flags = kControlImageAlways | kControlHittable;
-        c.hoverImage = c.pressImage = std::uint8_t(faces[k]);
-        c.keyFlags = kKeyGlobal;
-        c.shortcut = commands[k];
-    }
-    UiControlRecord& background = GlobalKey(l, 177, w, 0);
-    background.kind = kControlFrame;
-    Place(background, 0, 0, 256, 48);
-    UiControlRecord& pause = Image(l, 178, w, 24, 0, 0, 177, 48);
-    pause.kind = kControlFrame;
-    pause.flags = kControlImageAlways | kControlHittable;
-    pause.keyFlags = kKeyGlobal;
-    pause.shortcut = 13;
-    UiControlRecord& speed = Image(l, kControlSpeedSlider, w, 25, kStartSpeedSetting, 0, 20, 12);
-    speed.kind = kControlFrame;
-    speed.flags = kControlImageAlways | kControlHittable;
-    for (int k = 0; k < 2; ++k) Image(l, 180 + k, w, 26 + k, 0, 0, 32, 32).kind = kControlFrame;
-    // The six option toggles.
-    constexpr int toggleCommands[6] = {9, 11, 16, 19, 22, 23};
-    for (int k = 0; k < 6; ++k) {
-        UiControlRecord& c = Image(l, 182 + k, w, 34 + k, 0, 0, 37, 32);
-        c.kind = kControlFrame;
-        c.flags = kControlImageAlways | kControlHittable;
-        c.hoverImage = std::uint8_t(40 + k);
-        c.pressImage = std::uint8_t(28 + k);
-        c.keyFlags = kKeyGlobal;
-        c.shortcut = toggleCommands[k];
-    }
-    constexpr int keyCommands[6] = {24, 25, 17, 18, 20, 21};
-    for (int k = 0; k < 6; ++k) GlobalKey(l, 188 + k, w, keyCommands[k]).kind = kControlFrame;
-    GlobalKey(l, 194, w, 50);
-}
-
 // ------------------------------------------------------ windows 2 to 68
 
 constexpr void TrainWindowsAndPanels(Layout& l) {
@@ -471,7 +429,7 @@ constexpr void ReservedEditor(Layout& l, int owner, int first, int width, int he
 }
 
 constexpr void ToolWindows(Layout& l) {
-    ReservedEditor(l, 70, 354, 523, 507, 8, 416);
+    ReservedEditor(l, WindowReserved70, kControlReservedEditorBody, 523, 507, 8, kControlReservedEditorCopy);
     ReservedEditor(l, WindowStationInfo, StationInfoBody, 523, 607, 42, StationInfoCopy);
     for (int k = 0; k < 5; ++k) Panel(l, 74 + k, 524 + 3 * k, 512, 125, false);
     Lay(l, kToolPanelControls);
@@ -592,7 +550,7 @@ constexpr void TopLayer(Layout& l) {
 constexpr UiControlArray Build() {
     Layout l;
     ScreenLayer(l);
-    MainBar(l);
+    Lay(l, kMainBarControls);
     TrainWindowsAndPanels(l);
     ToolWindows(l);
     MenuDialogs(l);

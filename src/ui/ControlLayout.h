@@ -40,6 +40,11 @@ enum class ControlShape : std::uint8_t {
     CellGroup,    // `count` list rows, height each, with no pressed image (their painter marks them)
     Cells,        // `count` invisible cells drawn over painted content, placed by the painter
     HighlightRow, // a row drawn only by its highlight, at (x, y), width × height
+    HitGroup,     // `count` hit areas with no picture and the style's highlight, placed by their painter
+                  // (onRelease: each answers when the button is released)
+    FramePicture, // the hittable frame picture `image` at (x, y), width × height, with the pictures
+                  // hoverImage under the pointer and pressImage when pressed (0: none)
+    GlobalKey,    // a control that only answers its shortcut wherever its window is, at (x, y), width × height
 };
 struct ControlDescriptor {
     ControlShape shape{};
@@ -50,6 +55,8 @@ struct ControlDescriptor {
     int image = 0;
     int count = 0;
     int downY = 0;
+    int hoverImage = 0; // a frame picture's
+    int pressImage = 0;
     int page = 0;              // 0 every page; p the window's page p − 1
     int shortcut = 0;          // not 0: the first control's shortcut command
     std::uint8_t keyFlags = 0; // not 0: the first control's kKey* bits
@@ -58,6 +65,9 @@ struct ControlDescriptor {
     bool frame = false;        // the first control is a frame control of its window
     bool onRelease = false;    // the first control answers when the button is released
 };
+
+// The help command a control's shortcut gives.
+inline constexpr int kCommandHelp = 12;
 
 // The icon over an icon button (and the pictures laid at its size).
 inline constexpr int kControlIconSize = 16;
@@ -78,6 +88,12 @@ inline constexpr int kTrainWindowControlOffset = 193; // train window id + this
 inline constexpr int kControlMapWindowZoom = 278;     // its y is the map window's zoom
 inline constexpr int kControlZoomSlider = 300;        // its y is the zoom step
 inline constexpr int kControlFirstTrainEntry = 767;   // the train list's entries, + slot
+// The reserved editor window 70: its frame body, its rows, header, cells
+// and first buttons (first to last part), and its copy key (paste after it).
+inline constexpr int kControlReservedEditorBody = 354;
+inline constexpr int kControlReservedEditorFirstPart = 358;
+inline constexpr int kControlReservedEditorLastPart = 414;
+inline constexpr int kControlReservedEditorCopy = 416;
 inline constexpr int kControlFirstGuideMarker = 1638; // + marker
 inline constexpr int kGuideMarkerCount = 96;
 inline constexpr int kControlCashBannerFrame = 1746;
@@ -88,8 +104,3 @@ inline constexpr int kControlTitleFrame = 1748;
 // speed control shows the clock's setting, kStartSpeedSetting at the start).
 inline constexpr int kStartZoomStep = 28;
 inline constexpr int kStartMapWindowZoom = 15;
-
-// The thumbs of the thirteen scroll bars: each is the last of four ids
-// (track, up arrow, down arrow, thumb).
-inline constexpr std::array<int, 13> kScrollThumbs = {
-    552, 585, 766, 951, 985, 1059, 1085, 1094, 1117, 1270, 1311, 1331, 1441};

@@ -64,11 +64,10 @@ bool RaisesOwner(int c) { return InSpan(ControlHitRules(c).raisesOwner, c); }
 // rules).
 constexpr int kFactorThumbTop = 54;
 
-bool IsThumb(int c) { return std::find(kScrollThumbs.begin(), kScrollThumbs.end(), c) != kScrollThumbs.end(); }
+bool IsThumb(int c) { return InSpan(ControlHitRules(c).scrollThumbs, c); }
 
 bool IsGameFrame(int c) { return In(c, {1424, 1734, 1740}) || InSpan(ControlHitRules(c).moveFrames, c); }
 bool IsWindowPart(int c) {
-    if (c == 354 || Between(c, 358, 414)) return true;
     for (const ControlRange& part : ControlHitRules(c).moveParts)
         if (Between(c, part.first, part.last)) return true;
     return false;
@@ -82,9 +81,7 @@ const AspectGrip* AspectGripOf(int c) {
         if (grip.control == c) return &grip;
     return nullptr;
 }
-bool IsResizeHandle(int c) {
-    return c == 1434 || InSpan(ControlHitRules(c).resizeGrips, c) || AspectGripOf(c) != nullptr;
-}
+bool IsResizeHandle(int c) { return InSpan(ControlHitRules(c).resizeGrips, c) || AspectGripOf(c) != nullptr; }
 bool IsTrainListRow(int c) { return Between(c, TrainListFirstEntry, TrainListLastEntry); }
 bool IsMoveDrag(int c) { return IsGameFrame(c) || IsWindowPart(c) || IsWindowPartAtOnce(c) || IsWindowGroup(c); }
 
@@ -105,7 +102,7 @@ bool GameRunning() { return GameInfo.gameRunning != 0; }
 
 // Windows taken by the passes: with the main bar closed only the screen and
 // the top layer.
-bool WindowReachable(int w) { return IsWindowOpen(WindowMainBar) || w == WindowScreen || w >= 143; }
+bool WindowReachable(int w) { return IsWindowOpen(WindowMainBar) || w == WindowScreen || w >= WindowReserved143; }
 
 int WindowAt(int position) { return WindowZOrder[std::size_t(position)]; }
 
@@ -410,12 +407,16 @@ void DragMinimap() {
     if (CMapView* view = SingletonTable.mapView) view->CentreOnWorldCell(wx, wy, -1);
 }
 
+// The hold of control k, owned by window w, goes on under a modal dialog
+// other than w: frame controls, and what the owner's family says.
 bool HoldAllowedUnderModal(int k, int w) {
-    if (k == MinimapViewBox || k == MinimapTitleStrip || k == MapWindowGrip || Between(k, 64, 163)) return true;
     if (Control(k).kind == kControlFrame) return true;
-    static constexpr std::array<std::pair<int, int>, 7> kPairs = {
-        {{72, 118}, {69, 118}, {72, 117}, {70, 117}, {72, 87}, {69, 87}, {70, 87}}};
-    return std::find(kPairs.begin(), kPairs.end(), std::pair<int, int>(w, FrontDialog)) != kPairs.end();
+    const WindowHitRules rules = ControlHitRules(k);
+    for (const ControlRange& held : rules.heldUnderModal)
+        if (Between(k, held.first, held.last)) return true;
+    for (const ModalHold& hold : rules.heldUnderDialogs)
+        if (hold.window == w && hold.front == FrontDialog) return true;
+    return false;
 }
 
 void Hold() {

@@ -17,7 +17,10 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/UiTextures.h"
+#include "ui/windows/FinanceWindow.h"
+#include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PaletteWindows.h"
+#include "ui/windows/PlaylistWindow.h"
 #include "ui/windows/GameMenuWindow.h"
 #include "ui/windows/StationWindow.h"
 #include "ui/windows/TrainListWindow.h"
@@ -59,14 +62,14 @@ constexpr std::array<ListScrollBar, kListCount> kBars = {{
     {WindowTrainList, TrainListThumb, kBase, 1},
     {WindowBuildPalette, BuildThumb, kBase, kPixelStep},
     {WindowStructurePalette, StructureThumb, kBase, kPixelStep},
-    {WindowFinance, 1059, kBase, 1},
-    {WindowFinance, 1085, kBase, 1},
-    {WindowFinance, 1094, kBase, 1},
-    {WindowOptions, 1117, kBase, 1},
+    {WindowFinance, FinanceStockThumb, kBase, 1},
+    {WindowFinance, FinanceLoanThumb, kBase, 1},
+    {WindowFinance, FinancePropertyThumb, kBase, 1},
+    {WindowOptions, OptionsThumb, kBase, 1},
     {WindowVehicleCatalogue, CatalogueThumb, kBase, 1},
     {WindowFileList, FileListThumb, kBase, kPixelStep},
-    {WindowShortcutEditor, 1331, kBase, 1},
-    {WindowPlaylist, 1441, 76, 1},
+    {WindowShortcutEditor, ShortcutEditorThumb, kBase, 1},
+    {WindowPlaylist, PlaylistThumb, 76, 1},
 }};
 
 // A range over a track length: the step is the length over the range; a

@@ -1,6 +1,7 @@
 #include "ui/WindowClassTable.h"
 
 #include "ui/CommandDispatch.h"
+#include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
@@ -46,7 +47,26 @@ public:
     }
     [[nodiscard]] bool OpensBehindModal(int id) const override { return DefaultOpensBehindModal(id); }
     void OnClose(CWindowLayer*, int id) override { DefaultCloseEffects(id); }
+    [[nodiscard]] WindowHitRules HitRules() const override;
 };
+
+// The reserved windows 70 and 72 hold their drag under the timetable
+// template and the reserved dialogs 117 and 118.
+constexpr ModalHold kReservedHeldUnderDialogs[] = {{WindowReserved72, WindowReserved118},
+    {WindowReserved72, WindowReserved117}, {WindowReserved70, WindowReserved117},
+    {WindowReserved72, WindowTimetableTemplate}, {WindowReserved70, WindowTimetableTemplate}};
+
+// The reserved editor 70 moves by its body and its parts when dragged.
+constexpr ControlRange kReservedEditorParts[] = {{kControlReservedEditorBody, kControlReservedEditorBody},
+    {kControlReservedEditorFirstPart, kControlReservedEditorLastPart}};
+
+WindowHitRules CDefaultWindow::HitRules() const {
+    return {.raisesOwner = {},
+        .moveFrames = {},
+        .thumbs = {},
+        .moveParts = kReservedEditorParts,
+        .heldUnderDialogs = kReservedHeldUnderDialogs};
+}
 
 CDefaultWindow g_defaultWindow;
 

@@ -166,7 +166,7 @@ constexpr WindowRecordTable kInitialLiveTable = BuildLiveTable();
 
 // Windows that may be pushed partly off the screen.
 constexpr bool MayLeaveScreen(int id) {
-    return id == 69 || id == 70 || id == 72 || id == WindowPlaylist ||
+    return id == WindowStationInfo || id == WindowReserved70 || id == WindowReserved72 || id == WindowPlaylist ||
         (id >= WindowGameMenu && id <= WindowVehicleCatalogue);
 }
 // How much of a dialog's top-left corner stays inside, and how far it may

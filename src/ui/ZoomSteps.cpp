@@ -36,7 +36,6 @@ constexpr int kMaterialRadius = 16;
 // A structure's material is taken when fewer units than a yard cell holds
 // remain outstanding.
 constexpr int kMaterialOutstandingBelow = CBuildJob::kMostUnitsInCell;
-constexpr int kControlPropertyListThumb = 1094;
 // A marker scrolled into the property list sits this many rows down.
 constexpr int kPropertyListScrollBack = 6;
 
@@ -244,7 +243,7 @@ int DrawMaterialSupply(int category, int subtype, int required, int x, int y, in
 }
 
 void ScrollPropertyListToMarker() {
-    int32_t& scroll = UiControlTable[kControlPropertyListThumb].scrollPos;
+    int32_t& scroll = UiControlTable[FinancePropertyThumb].scrollPos;
     const int marker = TheFinanceWindow().selectedPropertyMarker;
     if (marker >= scroll && marker < scroll + ListVisibleRows) return;
     // The thumb's update keeps the upper end; the list never starts above

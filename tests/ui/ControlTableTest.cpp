@@ -7,6 +7,7 @@
 #include "sim/Weather.h"
 #include "text/LanguageText.h"
 #include "ui/ControlLayout.h"
+#include "ui/WindowClassTable.h"
 #include "ui/WindowTable.h"
 #include "ui/windows/OptionsWindow.h"
 
@@ -317,12 +318,17 @@ TEST_F(ControlTableTest, TheThirteenScrollBars) {
     const Case cases[] = {{552, 81, 36, 0}, {585, 82, 55, 0}, {766, 89, 53, 0}, {951, 90, 53, 2}, {985, 91, 53, 1},
         {1059, 92, 53, 1}, {1085, 92, 53, 2}, {1094, 92, 53, 3}, {1117, 93, 53, 0}, {1270, 95, 53, 0},
         {1311, 99, 53, 0}, {1331, 100, 53, 0}, {1441, 103, 75, 0}};
-    ASSERT_EQ(std::size(cases), kScrollThumbs.size());
+    // The thumbs the families' hit rules name, each by the family of its
+    // owner window.
+    std::set<int> named;
+    for (int w = 0; w < kWindowCount; ++w)
+        for (const int thumb : WindowObject(w).HitRules().scrollThumbs) {
+            named.insert(thumb);
+            EXPECT_EQ(&WindowObject(UiControlTable[std::size_t(thumb)].owner), &WindowObject(w)) << thumb;
+        }
     std::set<int> thumbs;
-    for (std::size_t k = 0; k < std::size(cases); ++k) {
-        const Case& c = cases[k];
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.thumb);
-        EXPECT_EQ(kScrollThumbs[k], c.thumb);
         thumbs.insert(c.thumb);
         const UiControlRecord& track = UiControlTable[std::size_t(c.thumb - 3)];
         const UiControlRecord& up = UiControlTable[std::size_t(c.thumb - 2)];
@@ -346,6 +352,7 @@ TEST_F(ControlTableTest, TheThirteenScrollBars) {
         EXPECT_EQ(up.y + 18, track.y);
         EXPECT_GT(down.y, thumb.y);
     }
+    EXPECT_EQ(named, thumbs);
     // No other control shows the thumb's image.
     for (int id = 0; id < kControlCount; ++id)
         if (UiControlTable[std::size_t(id)].image == 174) {

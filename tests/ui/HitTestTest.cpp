@@ -7,6 +7,7 @@
 #include "ui/PointerFixture.h"
 #include "ui/ZoomSteps.h"
 #include "ui/windows/CaptureWindow.h"
+#include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
 #include "ui/windows/TrainListWindow.h"
 
@@ -22,6 +23,25 @@ protected:
     int Frame(int x, int y, bool left = false, bool right = false, int wheel = 0) {
         SetMouse(x, y, left, right, wheel);
         return HitTestControls(nullptr);
+    }
+    // Opens the owner of control at (100, 100) with the control drawn over
+    // (100, 100)-(300, 120), and presses the left button on it; the owner.
+    int PressOnControl(int control) {
+        const int owner = UiControlTable[std::size_t(control)].owner;
+        Open(owner);
+        SetWindowPosition(owner, 100, 100);
+        Place(control, 100, 100, 300, 120);
+        Frame(150, 110);
+        Frame(150, 110, true);
+        return owner;
+    }
+    // Holds the button 10 pixels to the right (past the threshold); the
+    // owner's x after the frame.
+    int HoldTenPixelsRight(int owner) {
+        Frame(160, 110, true);
+        int x = 0, y = 0;
+        GetWindowPosition(owner, x, y);
+        return x;
     }
 };
 
@@ -187,6 +207,70 @@ TEST_F(HitTestTest, UnderAModalDialogOnlyItsLauncherIsRaised) {
     EXPECT_EQ(IsLauncherOfFrontDialog(833), 0);
 }
 
+// The thumb of every list is captured when pressed and dragged at once,
+// with no threshold; its track is not a thumb.
+TEST_F(HitTestTest, EveryListsThumbIsCapturedAtOnceWhenPressed) {
+    for (int k = 0; k < kListCount; ++k) {
+        const ListScrollBar& bar = ListScrollBarOf(ListId(k));
+        SCOPED_TRACE(bar.thumb);
+        for (const int control : {bar.thumb, bar.Track()}) {
+            Reset();
+            Open(WindowMainBar);
+            const int page = UiControlTable[std::size_t(control)].page;
+            WindowTable[std::size_t(bar.window)].page = page == 0 ? 0 : page - 1;
+            (void)PressOnControl(control);
+            EXPECT_EQ(DragState.capturedControl == control && DragState.dragActive == 1, control == bar.thumb)
+                << control;
+        }
+    }
+}
+
+// A drag held while a modal dialog other than its window is in front goes
+// on only for frame controls (the points window's and zoom pad's bodies),
+// the map window's grip, and the reserved editors under the timetable
+// template and dialogs 117 and 118.
+TEST_F(HitTestTest, UnderAModalDialogOnlySomeHeldDragsGoOn) {
+    // Window 70's first list row (after its body, icon, help and close).
+    const int reservedRow = WindowTable[WindowReserved70].firstControl + 4;
+    struct Case {
+        int control;
+        int front;
+        bool goesOn;
+    };
+    const Case cases[] = {
+        {StationInfoFirstPart, WindowReserved118, true},
+        {StationInfoFirstPart, WindowTimetableTemplate, true},
+        {StationInfoFirstPart, WindowReserved117, false},
+        {StationInfoFirstPart, WindowFinance, false},
+        {reservedRow, WindowReserved117, true},
+        {reservedRow, WindowTimetableTemplate, true},
+        {reservedRow, WindowReserved118, false},
+        {PointsFirstName, WindowReserved118, false},
+        {PointsBody, WindowFinance, true},
+        {ZoomBody, WindowFinance, true},
+        {MapWindowGrip, WindowFinance, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.control << " under " << c.front);
+        Reset();
+        Open(WindowMainBar);
+        const int owner = PressOnControl(c.control);
+        ASSERT_EQ(DragState.capturedControl, c.control);
+        FrontDialog = c.front;
+        ModalFront = 1;
+        int width = 0, height = 0;
+        GetWindowSize(owner, width, height);
+        const int widthBefore = width;
+        const int x = HoldTenPixelsRight(owner);
+        GetWindowSize(owner, width, height);
+        EXPECT_EQ(x != 100 || width != widthBefore, c.goesOn); // moved or sized
+        FrontDialog = 0;
+        ModalFront = 0;
+        Frame(160, 110);
+        Frame(160, 110);
+    }
+}
+
 // A press on the frame of the train list or the catalogue behind another
 // window raises the other of the two first, so that they stay together.
 TEST_F(HitTestTest, TheTrainListAndTheCatalogueRiseTogether) {
@@ -274,16 +358,8 @@ TEST_F(HitTestTest, TheStationFamilysListWindowsMoveByTheirPartsWithOrWithoutAGa
             Reset();
             GameInfo.gameRunning = running ? 1 : 0;
             Open(WindowMainBar);
-            const int owner = UiControlTable[std::size_t(c.control)].owner;
-            Open(owner);
-            SetWindowPosition(owner, 100, 100);
-            Place(c.control, 100, 100, 300, 120);
-            Frame(150, 110);
-            Frame(150, 110, true);
-            Frame(160, 110, true); // 10 pixels: past the threshold
-            int x = 0, y = 0;
-            GetWindowPosition(owner, x, y);
-            EXPECT_EQ(x, c.moves ? 110 : 100);
+            const int owner = PressOnControl(c.control);
+            EXPECT_EQ(HoldTenPixelsRight(owner), c.moves ? 110 : 100);
             Frame(160, 110);
             Frame(160, 110);
         }

@@ -18,6 +18,7 @@
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
 #include "ui/contents/WindowContents.h"
+#include "ui/windows/MainBarWindow.h"
 
 #include <algorithm>
 
@@ -26,18 +27,19 @@ MainBarLayoutRecord MainBarLayout;
 
 namespace {
 
-constexpr int kControlScreenFrame = 0;
-constexpr int kControlBarStrip = 2;
-constexpr int kControlGuideButton = 164;
-constexpr int kControlCashField = 177;
-constexpr int kControlClockPanel = 178;
-constexpr int kControlMorning = 180;
-constexpr int kControlAfternoon = 181;
-constexpr int kLastToggle = 187;
+constexpr int kControlScreenFrame = kControlScreenBody;
+constexpr int kControlBarStrip = MainBarStrip;
+constexpr int kControlGuideButton = MainBarGuide;
+constexpr int kControlCashField = MainBarCashField;
+constexpr int kControlClockPanel = MainBarPauseClock;
+constexpr int kControlMorning = MainBarMorning;
+constexpr int kControlAfternoon = MainBarAfternoon;
+constexpr int kLastToggle = MainBarLastToggle;
 constexpr int kToggleCount = 6;
 constexpr std::array<OptionId, kToggleCount> kToggleOptions = {OptionId::ZoomPanel, OptionId::MapOverlays,
     OptionId::CutAwayView, OptionId::HeightDisplay, OptionId::MapWindow, OptionId::MinimapPanel};
-constexpr std::array<int, 4> kCashFieldKeys = {190, 191, 192, 193};
+constexpr std::array<int, 4> kCashFieldKeys = {
+    MainBarHeightUp, MainBarHeightDown, MainBarCutAwayUp, MainBarCutAwayDown};
 
 constexpr uint8_t kBarHittable = kControlImageAlways | kControlHittable;
 constexpr uint8_t kBarHover = 1;

@@ -112,9 +112,9 @@ static void Draw(int x, int y, int alpha) {
         if (SetViewportClipped(x + MainBarSlide() + kListX, y + kListY, kListWidth, kListHeight)) {
             const int s = thumb.scrollPos;
             for (int r = 0; r < kOptionVisibleRows; ++r)
-                for (int c = 0; c < 2; ++c) {
-                    const int entry = s + r + kOptionColumnEntries * c;
-                    if (entry < kOptionCount) DrawEntry(x, y, a, entry, r, kColumnOffset * c);
+                for (int column = 0; column < 2; ++column) {
+                    const int entry = s + r + kOptionColumnEntries * column;
+                    if (entry < kOptionCount) DrawEntry(x, y, a, entry, r, kColumnOffset * column);
                 }
         }
     }

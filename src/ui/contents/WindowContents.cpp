@@ -98,12 +98,6 @@ enum Branch : int {
 
 const std::array<std::uint8_t, 149> WindowBranchTable = BuildBranchTable();
 
-bool PainterClearsDrawnMarks(int id) {
-    return id == WindowScreen || id == WindowStationTool || (id >= WindowCompany && id <= WindowShortcutEditor) ||
-        id == WindowMessageBox || id == WindowPlaylist || id == WindowLanguage ||
-        (id >= WindowHeightLevelList && id <= WindowTypeFormationList);
-}
-
 bool EndsWithGuideOverlay(int id) {
     return (id >= WindowFirstTrain && id <= WindowViewDirection) || (id >= WindowPerformance && id <= WindowGameMenu) ||
         (id >= WindowCompany && id <= WindowShortcutEditor) || id == WindowPlaylist || id == WindowLanguage;

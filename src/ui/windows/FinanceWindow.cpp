@@ -50,6 +50,7 @@ constexpr int64_t kLimitNumerator = 6, kLimitDenominator = 10;
 // list thumbs of the stock and loan pages.
 constexpr int kRaisesOwner[] = {FinanceBody};
 constexpr int kMoveFrames[] = {FinanceBody, FinanceStockTab, FinanceLoanTab, FinancePropertyTab};
+constexpr int kScrollThumbs[] = {FinanceStockThumb, FinanceLoanThumb, FinancePropertyThumb};
 constexpr ThumbRule kThumbs[] = {
     {FinanceStockThumb, 53, 0.27472526f, 3.64f, 50},
     {FinanceLoanThumb, 53, 0.18090452f, 5.5277777f, 36},
@@ -246,7 +247,7 @@ void CFinanceWindow::OnOpen(CWindowLayer*, int id) {
 
 WindowHitRules CFinanceWindow::HitRules() const {
     using namespace kv_finance_window;
-    return {kRaisesOwner, kMoveFrames, kThumbs};
+    return {.raisesOwner = kRaisesOwner, .moveFrames = kMoveFrames, .thumbs = kThumbs, .scrollThumbs = kScrollThumbs};
 }
 
 void CFinanceWindow::ResetState() {

@@ -35,6 +35,7 @@ constexpr std::array<int, 3> kCaptureExtraHeight = {119, 199, 139};
 // the list.
 constexpr int kRaisesOwner[] = {GameMenuBody};
 constexpr int kMoveFrames[] = {GameMenuBody, FileListBody};
+constexpr int kScrollThumbs[] = {FileListThumb};
 // With no game running both windows take their shown shortcuts, the help
 // buttons' among them.
 constexpr int kTitleShownKeys[] = {GameMenuHelp, FileListHelp};
@@ -202,7 +203,8 @@ WindowHitRules CGameMenuWindow::HitRules() const {
         .thumbs = {},
         .titleShownKeys = kTitleShownKeys,
         .titleWindows = kTitleWindows,
-        .launchers = kLaunchers};
+        .launchers = kLaunchers,
+        .scrollThumbs = kScrollThumbs};
 }
 
 CGameMenuWindow& TheGameMenuWindow() {

@@ -36,6 +36,8 @@ constexpr int kRowViewDirectionPanel = 65;
 constexpr int kTitleKeys[] = {MainBarGameMenuButton, MainBarLastDialogButton};
 constexpr int kTitleShownKeys[] = {MainBarGuide};
 constexpr int kTitleWindows[] = {WindowMainBar};
+// The undrawn hit areas go on being held under a modal dialog.
+constexpr ControlRange kHeldUnderModal[] = {{MainBarFirstUndrawnHit, MainBarLastUndrawnHit}};
 
 // The wheel's steps: the speed and the cut-away levels go down for "up",
 // the level step goes up.
@@ -165,7 +167,8 @@ WindowHitRules CMainBarWindow::HitRules() const {
         .thumbs = {},
         .titleKeys = kTitleKeys,
         .titleShownKeys = kTitleShownKeys,
-        .titleWindows = kTitleWindows};
+        .titleWindows = kTitleWindows,
+        .heldUnderModal = kHeldUnderModal};
 }
 
 CMainBarWindow& TheMainBarWindow() {

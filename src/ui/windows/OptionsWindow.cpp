@@ -79,6 +79,7 @@ void TogglePauseRow(int row) {
 // lists' thumbs.
 constexpr int kRaisesOwner[] = {OptionsBody, ShortcutEditorBody};
 constexpr int kMoveFrames[] = {OptionsBody, ShortcutEditorBody};
+constexpr int kScrollThumbs[] = {OptionsThumb, ShortcutEditorThumb};
 constexpr ThumbRule kThumbs[] = {
     {OptionsThumb, 53, 0.16438356f, 6.0833335f, 36},
     {ShortcutEditorThumb, 53, 0.22966509f, 4.3541665f, 48},
@@ -198,7 +199,11 @@ void COptionsWindow::OnClose(CWindowLayer*, int id) {
 
 WindowHitRules COptionsWindow::HitRules() const {
     using namespace kv_options_window;
-    return {kRaisesOwner, kMoveFrames, kThumbs, kSilentShortcuts};
+    return {.raisesOwner = kRaisesOwner,
+        .moveFrames = kMoveFrames,
+        .thumbs = kThumbs,
+        .silentShortcuts = kSilentShortcuts,
+        .scrollThumbs = kScrollThumbs};
 }
 
 COptionsWindow& TheOptionsWindow() {

@@ -49,6 +49,7 @@ constexpr int kMapEdgeLinkComplete = kLinkGoalCompleted;
 
 // The frame controls that raise their window, and those that move it.
 constexpr int kRaisesOwner[] = {BuildBody, StructureBody};
+constexpr int kScrollThumbs[] = {BuildThumb, StructureThumb};
 constexpr int kMoveFrames[] = {
     BuildBody, BuildTrackPageTab, BuildStationPageTab, StructureBody, StructurePageTab, StructureLinkPageTab};
 
@@ -388,7 +389,7 @@ void CPaletteWindows::OnOpen(CWindowLayer*, int id) {
 
 WindowHitRules CPaletteWindows::HitRules() const {
     using namespace kv_palette_windows;
-    return {kRaisesOwner, kMoveFrames, {}};
+    return {.raisesOwner = kRaisesOwner, .moveFrames = kMoveFrames, .thumbs = {}, .scrollThumbs = kScrollThumbs};
 }
 
 void CPaletteWindows::ResetState() {

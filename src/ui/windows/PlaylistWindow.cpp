@@ -26,6 +26,8 @@ constexpr int kRowPlaylistRepeat = 71;
 
 // The body raises the window and moves it.
 constexpr int kFrame[] = {PlaylistBody};
+constexpr int kResizeGrips[] = {PlaylistGrip};
+constexpr int kScrollThumbs[] = {PlaylistThumb};
 
 // The rows the window's selection covers (the list's slots).
 int SelectableRows() { return std::clamp(PlaylistWindow.rowCount, 0, kPlaylistMaxRows); }
@@ -106,7 +108,11 @@ void CPlaylistWindow::OnClose(CWindowLayer*, int) { TheSystemMenuWindow().select
 
 WindowHitRules CPlaylistWindow::HitRules() const {
     using namespace kv_playlist_window;
-    return {kFrame, kFrame, {}};
+    return {.raisesOwner = kFrame,
+        .moveFrames = kFrame,
+        .thumbs = {},
+        .resizeGrips = kResizeGrips,
+        .scrollThumbs = kScrollThumbs};
 }
 
 CPlaylistWindow& ThePlaylistWindow() {

@@ -157,6 +157,9 @@ constexpr ControlRange kMoveParts[] = {
     {MinimapTitleStrip, MinimapTitleStrip}, {MapWindowBody, MapWindowBody}, {ZoomBody, ZoomBody}};
 constexpr int kMoveAtOnce[] = {CalendarBody, PerformanceBody, InspectBody};
 constexpr int kResizeGrips[] = {MapWindowGrip};
+// The minimap's view box and title strip and the map window's grip go on
+// being dragged under a modal dialog.
+constexpr ControlRange kHeldUnderModal[] = {{MinimapViewBox, MinimapTitleStrip}, {MapWindowGrip, MapWindowGrip}};
 
 // Each window's painter.
 struct PanelPainter {
@@ -298,7 +301,8 @@ WindowHitRules CSidePanelWindows::HitRules() const {
         .thumbs = {},
         .moveParts = kMoveParts,
         .resizeGrips = kResizeGrips,
-        .moveAtOnce = kMoveAtOnce};
+        .moveAtOnce = kMoveAtOnce,
+        .heldUnderModal = kHeldUnderModal};
 }
 
 void CSidePanelWindows::ResetState() { inspectPick = InspectPickRecord{}; }

@@ -150,7 +150,6 @@ void PanelWheelCommands(CWindowLayer* layer, int& id);
 // panels 74 to 78.
 namespace side_panel_layout {
 using enum ControlShape;
-inline constexpr int kCommandHelp = 12;
 inline constexpr int kCommandClose = 14;
 inline constexpr int kIconSize = 16;
 inline constexpr int kWeatherIcons = 5;

@@ -54,6 +54,11 @@ constexpr ControlRange kMoveParts[] = {
     {PointsFirstName, StationBody},
     {StationNameHeader, StationLastGridCell},
 };
+constexpr int kScrollThumbs[] = {PointsThumb, StationThumb};
+// The never-opened window 69 holds its drag under the timetable template
+// and under the reserved dialog 118.
+constexpr ModalHold kHeldUnderDialogs[] = {
+    {WindowStationInfo, WindowReserved118}, {WindowStationInfo, WindowTimetableTemplate}};
 
 bool PerLine() { return OptionValue(OptionId::TimetablePerPlatformLine) != 0; }
 bool Selected(int slot) { return ListSelectionArrays.trainRows[std::size_t(slot)] == 1; }
@@ -268,7 +273,12 @@ void CStationWindow::OnOpen(CWindowLayer* layer, int id) {
 
 WindowHitRules CStationWindow::HitRules() const {
     using namespace kv_station_window;
-    return {kRaisesOwner, {}, {}, {}, {}, kMoveParts};
+    return {.raisesOwner = kRaisesOwner,
+        .moveFrames = {},
+        .thumbs = {},
+        .moveParts = kMoveParts,
+        .scrollThumbs = kScrollThumbs,
+        .heldUnderDialogs = kHeldUnderDialogs};
 }
 
 void CStationWindow::ResetState() {

@@ -48,6 +48,7 @@ constexpr int kRunStart = kRunAccelerating;
 // The frames that raise their window and move it, the resize grip, and
 // the two windows raised together.
 constexpr int kFrames[] = {TrainListBody, CatalogueBody};
+constexpr int kScrollThumbs[] = {TrainListThumb, CatalogueThumb};
 constexpr int kResizeGrips[] = {CatalogueGrip};
 constexpr int kRaisedTogether[] = {WindowTrainList, WindowVehicleCatalogue};
 
@@ -285,7 +286,8 @@ WindowHitRules CTrainListWindow::HitRules() const {
         .moveFrames = kFrames,
         .thumbs = {},
         .resizeGrips = kResizeGrips,
-        .raisedTogether = kRaisedTogether};
+        .raisedTogether = kRaisedTogether,
+        .scrollThumbs = kScrollThumbs};
 }
 
 void CTrainListWindow::ResetState() { catalogueListMode = 0; }

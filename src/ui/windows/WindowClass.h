@@ -48,6 +48,13 @@ struct DialogLauncher {
     int control;
 };
 
+// A window of the family whose held control goes on being dragged while
+// the given dialog is the modal front dialog.
+struct ModalHold {
+    int window;
+    int front;
+};
+
 // What the hit test asks of a family's controls.
 struct WindowHitRules {
     // Frame controls that raise their window when pressed behind the front
@@ -81,6 +88,15 @@ struct WindowHitRules {
     std::span<const int> titleWindows{};
     // The family's controls that open a dialog.
     std::span<const DialogLauncher> launchers{};
+    // The thumbs of the family's scroll bars (each the last of its bar's
+    // four ids: track, up arrow, down arrow, thumb): pressed, they are
+    // captured and dragged.
+    std::span<const int> scrollThumbs{};
+    // Controls whose hold goes on while a modal dialog other than their
+    // window is in front (frame controls always do), and the windows whose
+    // held controls do under a given modal dialog.
+    std::span<const ControlRange> heldUnderModal{};
+    std::span<const ModalHold> heldUnderDialogs{};
 };
 
 class CWindowClass {
