@@ -172,8 +172,6 @@ void ForEachAreaCell(const StationDevelopmentRecord& record, F f) {
         }
 }
 
-// Calls f(k) for every station k in use anchored at (x, y) on the levels
-// stations may stand on.
 // The station in use anchored exactly at the cell and its index in the
 // station list; null (index -1) when there is none.
 StationRecord* StationAnchoredAt(int x, int y, int level, int& index) {
@@ -183,6 +181,8 @@ StationRecord* StationAnchoredAt(int x, int y, int level, int& index) {
     return station;
 }
 
+// Calls f(k) for every station k in use anchored at (x, y) on the levels
+// stations may stand on.
 template<class F>
 void ForEachStationAnchorAt(int x, int y, F f) {
     const CWorldGrid* grid = Grid();
