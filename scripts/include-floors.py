@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Counts the include graph of the ten game folders under src/.
 
-  scripts/include-floors.py [--root DIR] [--order a,b,...] [--list]
+  scripts/include-floors.py [--root DIR] [--order a,b,...] [--list] [--check]
 
 Reads every quoted #include of src/**/*.{h,cpp,inc} whose target is a file
 under src/ and prints:
@@ -12,11 +12,16 @@ under src/ and prints:
     tests/layout/IncludeRules.cmake holds), the folder arrows and include
     lines that run upward, and the order with the fewest upward lines;
   - the file-level strongly connected components (include circles), the
-    largest of them, and how many span more than one folder. A header and
-    the .cpp of the same name count as one file: headers alone hold no
-    circle, every circle runs through a .cpp's includes.
+    largest of them, and how many span more than one folder; each of
+    those with its files by folder and the include lines inside it that
+    cross from one folder to another (cutting those breaks it up). A
+    header and the .cpp of the same name count as one file: headers alone
+    hold no circle, every circle runs through a .cpp's includes;
+  - last, one line with the two counts that must come down to zero: the
+    file circles across folders and the include lines running upward.
 --list prints every upward include line as "file|include" (the form of
 tests/layout/UpwardIncludesLeft.txt).
+--check exits with 1 unless both counts of the last line are 0.
 """
 import argparse
 import os
@@ -126,6 +131,7 @@ def main():
     ap.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     ap.add_argument("--order")
     ap.add_argument("--list", action="store_true")
+    ap.add_argument("--check", action="store_true")
     args = ap.parse_args()
     root = os.path.abspath(args.root)
     files = read_includes(root)
@@ -133,12 +139,15 @@ def main():
     lines = {}  # (from folder, to folder) -> include lines
     upward_candidates = []
     edges = {}
+    crossing = []  # include lines from one folder into another: (file, include)
     for rel, targets in files.items():
         for t in targets:
             if t not in files:
                 continue
             if unit(t) != unit(rel):
                 edges.setdefault(unit(rel), set()).add(unit(t))
+            if folder(rel) != folder(t):
+                crossing.append((rel, t))
             a, b = folder(rel), folder(t)
             if a in GAME and b in GAME and a != b:
                 lines[(a, b)] = lines.get((a, b), 0) + 1
@@ -167,6 +176,7 @@ def main():
         ups = [(k, c) for k, c in lines.items() if floor[k[1]] > floor[k[0]]]
         return ups, sum(c for _, c in ups)
 
+    total = 0
     if order:
         ups, total = upward(order)
         print(f"\norder {' < '.join(order)}: {len(ups)} of {len(arrows)} arrows, {total} include lines upward")
@@ -184,14 +194,30 @@ def main():
     across = [c for c in circles if len({folder(f) for f in c}) > 1]
     largest = max(circles, key=len) if circles else []
     print(f"\nfile include circles: {len(circles)}; spanning folders: {len(across)}; largest: {len(largest)} files")
-    if largest:
+
+    def by_folder(circle):
         by = {}
-        for f in largest:
+        for f in circle:
             by[folder(f)] = by.get(folder(f), 0) + 1
-        print("  largest by folder: " + ", ".join(f"{k} {v}" for k, v in sorted(by.items())))
-    for c in across:
-        if c is not largest:
-            print("  also: " + " ".join(c))
+        return ", ".join(f"{k} {v}" for k, v in sorted(by.items()))
+
+    if largest:
+        print("  largest by folder: " + by_folder(largest))
+    for c in sorted(across, key=len, reverse=True):
+        members = set(c)
+        floor = {f: i for i, f in enumerate(order or [])}
+        cuts = sorted(
+            f"{rel}|{t}" + ("  (upward)" if floor.get(folder(t), -1) > floor.get(folder(rel), len(floor)) else "")
+            for rel, t in crossing
+            if unit(rel) in members and unit(t) in members)
+        print(f"  across folders, {len(c)} files ({by_folder(c)}): " + " ".join(c))
+        print(f"    its include lines between folders ({len(cuts)}):")
+        for cut in cuts:
+            print(f"      {cut}")
+
+    print(f"\nfile circles across folders: {len(across)}; include lines upward: {total}")
+    if args.check and (across or total):
+        sys.exit(1)
 
 
 if __name__ == "__main__":

@@ -14,7 +14,7 @@
 #include "sim/CompanyAccounts.h"
 #include "sim/PassengerPool.h"
 #include "sim/StationDevelopment.h"
-#include "transport/StationList.h"
+#include "world/StationRecord.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
 #include "world/WorldGrid.h"

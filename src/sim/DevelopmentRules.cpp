@@ -3,7 +3,7 @@
 #include "core/Random.h"
 #include "world/CostTable.h"
 #include "sim/DevelopmentRulesInternal.h"
-#include "transport/StationList.h"
+#include "world/StationRecord.h"
 #include "world/BuildJob.h"
 #include "world/BuildTool.h"
 #include "world/Brushes.h"

@@ -2,10 +2,9 @@
 // column that the trains, the land prices and the airports read.
 #include "sim/PassengerPool.h"
 
-#include "core/SingletonTable.h"
 #include "sim/Calendar.h"
 #include "core/MoneyMath.h"
-#include "transport/StationList.h"
+#include "world/StationRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -182,12 +181,11 @@ int32_t SumBlockInfluence(int x, int y) {
 }
 
 int FindNearestStation(int& limit, int& x, int& y, int& level, int& average, int& index) {
-    const CStationList* list = SingletonTable.stationList;
-    if (!list) return 0;
+    const std::span<const StationRecord> stations = GameStationRecords();
     const int fromX = x, fromY = y;
     int found = 0;
-    for (int i = 0; i < kStationRecords; ++i) {
-        const StationRecord& r = list->Records[i];
+    for (int i = 0; i < int(stations.size()); ++i) {
+        const StationRecord& r = stations[std::size_t(i)];
         if (!r.InUse()) continue;
         const int64_t dx = int64_t(fromX) - r.AnchorX, dy = int64_t(fromY) - r.AnchorY;
         const int64_t d = int64_t(std::sqrt(double(dx * dx + dy * dy)));

@@ -5,13 +5,12 @@
 #include "core/SingletonTable.h"
 #include "world/CostTable.h"
 #include "sim/GameClock.h"
-#include "transport/RoadTraffic.h"
-#include "transport/StationList.h"
 #include "world/Brushes.h"
 #include "world/CellRules.h"
 #include "world/ConstructionMap.h"
 #include "world/Land.h"
 #include "world/LandMinimap.h"
+#include "world/StationRecord.h"
 #include "world/WorldGrid.h"
 
 #include <algorithm>
@@ -173,23 +172,45 @@ void ForEachAreaCell(const StationDevelopmentRecord& record, F f) {
         }
 }
 
+// The station in use anchored exactly at the cell and its index in the
+// station list; null (index -1) when there is none.
+StationRecord* StationAnchoredAt(int x, int y, int level, int& index) {
+    const std::span<StationRecord> stations = GameStationRecords();
+    StationRecord* station = FindStationAnchoredAt(stations, x, y, level);
+    index = station ? int(station - stations.data()) : -1;
+    return station;
+}
+
 // Calls f(k) for every station k in use anchored at (x, y) on the levels
 // stations may stand on.
 template<class F>
 void ForEachStationAnchorAt(int x, int y, F f) {
     const CWorldGrid* grid = Grid();
-    CStationList* stations = SingletonTable.stationList;
-    if (!grid || !stations) return;
+    if (!grid || GameStationRecords().empty()) return;
     for (int level = kLowestStationLevel; level < CWorldGrid::kLevels; ++level) {
         const CellRecord& c = *grid->CellAt(level, x, y);
         if (!IsStationAnchor(c.category, c.subtype)) continue;
-        const StationRecord* station = stations->FindByCell(x, y, level);
-        const int k = station ? stations->IndexOf(station) : -1;
+        int k = -1;
+        (void)StationAnchoredAt(x, y, level, k);
         if (k >= 0 && k < kDevelopmentStations) f(k);
     }
 }
 
 } // namespace
+
+int CompareStationScoreDesc(const StationScoreEntry& a, const StationScoreEntry& b) {
+    if (a.score > b.score) return -1;
+    if (a.score < b.score) return 1;
+    return 0;
+}
+
+int IsDominantWeight(std::span<const std::int32_t, 7> weights, int candidate) {
+    if (candidate == -1) return 1;
+    int best = weights[0] >= 0 ? 0 : -1;
+    for (int i = 1; i < int(weights.size()); ++i)
+        if (best < 0 || weights[std::size_t(i)] > weights[std::size_t(best)]) best = i;
+    return candidate == best ? 1 : 0;
+}
 
 int DominantClass(std::span<const float, kDevelopmentClasses> values) {
     int best = 0;
@@ -263,9 +284,9 @@ void CStationDevelopment::ResetStation(StationDevelopmentRecord& record) {
 // ------------------------------------------------------------ stations
 
 StationRecord* CStationDevelopment::StationAt(int index) const {
-    CStationList* stations = SingletonTable.stationList;
-    if (!stations || index < 0 || index >= kDevelopmentStations) return nullptr;
-    return &stations->Records[index];
+    const std::span<StationRecord> stations = GameStationRecords();
+    if (index < 0 || index >= kDevelopmentStations || std::size_t(index) >= stations.size()) return nullptr;
+    return &stations[std::size_t(index)];
 }
 
 bool CStationDevelopment::IsStationInUse(int station) const {
@@ -396,8 +417,7 @@ void CStationDevelopment::StepHours(std::int64_t advance) {
             currentStation = station;
             currentRecord = &records[std::size_t(j)];
             const int d = TrafficDivisor(currentRecord->neighbourCount);
-            if (CRoadTraffic* traffic = SingletonTable.roadTraffic)
-                traffic->SpawnAroundStation(std::uint32_t(std::max(0, currentRecord->FinishedRow()[7] / d)));
+            SpawnStationAreaTraffic(std::uint32_t(std::max(0, currentRecord->FinishedRow()[7] / d)));
             if (currentRecord->passengerStock > 100 && HasMaterialsNearStation(RuleContext()))
                 if (CWorldGrid* grid = Grid()) CRoadGrowth(*grid, RoadScratch()).GrowRoadsFromExits();
         }
@@ -789,11 +809,9 @@ void CStationDevelopment::OnTilePlaced(int category, int subtype, int x, int y, 
         return;
     }
     if (!IsStationAnchor(category, subtype)) return;
-    CStationList* stations = SingletonTable.stationList;
-    StationRecord* station = stations ? stations->FindByCell(x, y, level) : nullptr;
-    if (!station) return;
-    const int index = stations->IndexOf(station);
-    if (index < 0 || index >= kDevelopmentStations) return;
+    int index = -1;
+    StationRecord* station = StationAnchoredAt(x, y, level, index);
+    if (!station || index >= kDevelopmentStations) return;
     AddStationCatchment(index, *station);
     ScratchGuard guard(*this);
     currentStation = station;
@@ -825,11 +843,8 @@ void CStationDevelopment::OnTileRemoved(int x, int y, int level) {
     }
     // A station is told after its block may already have left the grid: its
     // record, still anchored here, says that it was one.
-    CStationList* stations = SingletonTable.stationList;
-    StationRecord* station = stations ? stations->FindByCell(x, y, level) : nullptr;
-    if (!station) return;
-    const int index = stations->IndexOf(station);
-    if (index < 0 || index >= kDevelopmentStations) return;
+    int index = -1;
+    if (!StationAnchoredAt(x, y, level, index) || index >= kDevelopmentStations) return;
     ScratchGuard guard(*this);
     ApplyCatchment(catchments_[std::size_t(index)], -1);
     ForgetNeighbourStation(records[std::size_t(index)]);

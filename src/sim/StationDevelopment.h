@@ -22,7 +22,7 @@
 
 #include "sim/DevelopmentRules.h"
 #include "sim/RoadGrowth.h"
-#include "transport/RoadVehicle.h"
+#include "world/RoadPoint.h"
 
 struct CellRecord;
 struct StationRecord;
@@ -73,6 +73,18 @@ extern const std::array<std::array<std::int32_t, kDevelopmentClasses>, 7> Statio
 // permutation of the area's raster positions and one of the map's cells.
 extern std::array<std::uint16_t, kAreaCells> AreaVisitOrder;
 extern std::array<std::uint16_t, kDevelopmentMapCells> CellVisitOrder;
+
+// A station's score as the ranking sorts it.
+struct StationScoreEntry {
+    std::int32_t id;
+    std::int32_t score;
+};
+// -1 when a scores above b, 1 when below, 0 for equal scores: the order of
+// the ranking, larger first.
+int CompareStationScoreDesc(const StationScoreEntry& a, const StationScoreEntry& b);
+// 1 when candidate is -1 or the index of the largest of the seven weights
+// (the first of equal maxima; weight 0 counts only when it is not negative).
+int IsDominantWeight(std::span<const std::int32_t, 7> weights, int candidate);
 
 // The index of the largest value; a later value must exceed the running
 // maximum (the first maximum wins ties); 0 when none exceeds -1.
@@ -257,7 +269,7 @@ private:
 };
 
 // --- what the development calls of its neighbours built elsewhere ---
-// Defined in sim/DevelopmentSeams.cpp.
+// Defined in sim/DevelopmentSeams.cpp unless named otherwise.
 
 // The minimap redrawn over a rectangle of cells whose smallest corner is
 // (x, y), after development or road growth changed them.
@@ -267,3 +279,7 @@ void RedrawDevelopmentMinimap(int x, int y, int width, int depth);
 [[nodiscard]] std::int64_t PropertyNetValueAt(int x, int y);
 [[nodiscard]] std::int64_t PropertyIncomeAt(int x, int y);
 [[nodiscard]] std::int64_t PropertyCostsAt(int x, int y);
+// The road traffic places cars of the amount on the roads around the station
+// the development is stepping (FindTrafficCells); nothing without road
+// traffic (transport/RoadTraffic.cpp).
+void SpawnStationAreaTraffic(std::uint32_t amount);

@@ -214,6 +214,10 @@ std::int32_t RoadTrafficNeighbours::LifetimeSample(int x, int y) {
     return GetEconomyIndex() + SumPassengerPool(x, y, 0, 0) / 1000;
 }
 
+void SpawnStationAreaTraffic(std::uint32_t amount) {
+    if (CRoadTraffic* traffic = SingletonTable.roadTraffic) traffic->SpawnAroundStation(amount);
+}
+
 // ------------------------------------------------------------ the manager
 
 CRoadTraffic::CRoadTraffic() : neighbours(&g_gameNeighbours) {

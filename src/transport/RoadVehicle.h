@@ -16,17 +16,11 @@
 #include <span>
 #include <vector>
 
+#include "world/RoadPoint.h"
+
 class CRoadTraffic;
 class CRoadVehicle;
 struct RoadTrafficCell;
-
-// A cell of the road mirror as a vehicle names it.
-struct RoadPoint {
-    std::int16_t x = 0;
-    std::int16_t y = 0;
-    std::int16_t level = 0;
-    friend bool operator==(const RoadPoint&, const RoadPoint&) = default;
-};
 
 // The part of a vehicle on one cell, linked into that cell's list.
 struct RoadCellEntry {

@@ -8,7 +8,6 @@
 #include "transport/TrainFleet.h"
 #include "world/CellRules.h"
 #include "world/Land.h"
-#include "world/LandMinimap.h"
 #include "world/StructureTable.h"
 #include "world/TrackLaying.h"
 #include "world/WorldGrid.h"
@@ -23,7 +22,6 @@ StationRebuildTargetRecord StationRebuildTarget;
 
 namespace {
 
-constexpr int kNoEnd = -999;
 constexpr int kStationTypes = 4;
 // Track pieces a platform line may cover: the straight pieces along x and
 // along y; the piece every line of a station's cross-section shows.
@@ -83,16 +81,6 @@ constexpr LayoutTables MakeLayoutTables() {
 constexpr LayoutTables kLayouts = MakeLayoutTables();
 
 // --- the grid ---
-
-// The direction byte of a station's anchor cell; 0xFF (above 3) without a
-// grid or for an anchor off the map.
-int AnchorDirection(const StationRecord& r) {
-    const CWorldGrid* grid = SingletonTable.worldGrid;
-    if (!grid || !OnMap(r.AnchorX, r.AnchorY, r.AnchorLevel)) return 0xFF;
-    return grid->CellAt(r.AnchorLevel, r.AnchorX, r.AnchorY)->direction;
-}
-
-bool AxisAlongX(int direction) { return (direction & 1) == 0; }
 
 // The anchor a station cell resolves to, with its record; false when the cell
 // is off the map or does not resolve to a station anchor.
@@ -165,31 +153,12 @@ void StationWorld::OnTileRemoved(int x, int y, int level) {
 void SetStationWorld(StationWorld* world) { g_world = world ? world : &g_gameWorld; }
 StationWorld& GetStationWorld() { return *g_world; }
 
-// --- records ---
-
-void StationRecord::GetPlatformCell(int end, int& x, int& y) const {
-    const int d = AnchorDirection(*this);
-    if (d > 3) {
-        x = y = kNoEnd;
-    } else if (AxisAlongX(d)) {
-        x = end == 1 ? AnchorX + 1 : end == 3 ? AnchorX - Data.PlatformLength : kNoEnd;
-    } else {
-        y = end == 0 ? AnchorY + 1 : end == 2 ? AnchorY - Data.PlatformLength : kNoEnd;
-    }
+std::span<StationRecord> GameStationRecords() {
+    CStationList* stations = SingletonTable.stationList;
+    return stations ? std::span<StationRecord>(stations->Records) : std::span<StationRecord>();
 }
 
-int StationRecord::GetPlatformIndex(int end, int x, int y) const {
-    const int d = AnchorDirection(*this);
-    if (d > 3) return -1;
-    if (AxisAlongX(d)) {
-        if (end == 1) return AnchorX - x;
-        if (end == 3) return x - (AnchorX - Data.PlatformLength + 1);
-    } else {
-        if (end == 0) return AnchorY - y;
-        if (end == 2) return y - (AnchorY - Data.PlatformLength + 1);
-    }
-    return -1;
-}
+// --- the layout ---
 
 const StationLayoutEntry* GetStationLayout(int lineCount, int type, int length) {
     if (lineCount < kMinStationLines || lineCount > kMaxStationLines) return nullptr;
@@ -211,20 +180,6 @@ int IsStationAnchorLineCell(int x, int y, int level) {
     const int row = GetPlatformPositionAt(x, y, level, &direction);
     if (row < 0) return 0;
     return row == 0 || direction > 3 ? 1 : 0;
-}
-
-int CompareStationScoreDesc(const StationScoreEntry& a, const StationScoreEntry& b) {
-    if (a.score > b.score) return -1;
-    if (a.score < b.score) return 1;
-    return 0;
-}
-
-int IsDominantWeight(std::span<const std::int32_t, 7> weights, int candidate) {
-    if (candidate == -1) return 1;
-    int best = weights[0] >= 0 ? 0 : -1;
-    for (int i = 1; i < int(weights.size()); ++i)
-        if (best < 0 || weights[std::size_t(i)] > weights[std::size_t(best)]) best = i;
-    return candidate == best ? 1 : 0;
 }
 
 // --- the list ---
@@ -256,11 +211,7 @@ void CStationList::Release() {
     for (int slot = 0; slot < kStationTrainSlots; ++slot) ClearTrainEntries(slot);
 }
 
-StationRecord* CStationList::FindByCell(int x, int y, int level) {
-    for (StationRecord& r : Records)
-        if (r.InUse() && r.AnchorX == x && r.AnchorY == y && r.AnchorLevel == level) return &r;
-    return nullptr;
-}
+StationRecord* CStationList::FindByCell(int x, int y, int level) { return FindStationAnchoredAt(Records, x, y, level); }
 
 int CStationList::StationIndexAtCell(int x, int y, int level) const {
     const CellRecord* anchor = nullptr;
@@ -300,7 +251,7 @@ std::uint16_t CStationList::CheckConstruction(
     const CStructureTable* types = SingletonTable.structureTable;
 
     // 1. Extents.
-    const bool alongX = AxisAlongX(direction);
+    const bool alongX = StationAxisAlongX(direction);
     const int extentX = alongX ? length : lineCount + 1;
     const int extentY = alongX ? lineCount + 1 : length;
     // 2. The anchor from the corner given.
@@ -497,9 +448,4 @@ int CStationList::LoadNames(std::span<const std::uint8_t> source, int wideFlag) 
     }
     for (int slot = 0; slot < kStationTrainSlots; ++slot) ClearTrainEntries(slot);
     return 1;
-}
-
-StationFootprint GetStationFootprint(const StationRecord& station) {
-    return AnchoredStationFootprint(
-        station.AnchorX, station.AnchorY, station.AnchorLevel, station.LineCount, station.Data.PlatformLength);
 }

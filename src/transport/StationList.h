@@ -17,73 +17,17 @@
 // The list also keeps a few values per train slot for the trains that stand
 // at stations; those are not saved and are filled again when a game starts.
 //
-// The records are saved as they lie in memory (saved-game section 15); saves
-// of the older format hold 412-byte records with ANSI names.
-#include <bit>
+// The records (world/StationRecord.h) are saved as they lie in memory
+// (saved-game section 15); saves of the older format hold 412-byte records
+// with ANSI names.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "world/StationRecord.h"
 #include "world/StationShape.h"
 
-static_assert(std::endian::native == std::endian::little, "the saved records are little-endian memory images");
-
-inline constexpr int kStationRecords = 100;
 inline constexpr int kStationTrainSlots = 60;
-inline constexpr int kStationNameUnits = 128;
-inline constexpr std::uint32_t kStationInUse = 0x0001;
-
-// Per-station values inside the record's 256 data bytes; the bytes not named
-// carry nothing and are zero in a fresh record.
-struct StationData {
-    std::int32_t BoardedToday;
-    std::int32_t AlightedToday;
-    std::int32_t BoardedHistory[3]; // the previous three days, newest first
-    std::uint8_t Unused1[20];
-    std::int32_t AlightedHistory[3];
-    std::uint8_t Unused2[20];
-    std::int32_t AlightedTotal;  // since the station was built
-    std::int32_t PlatformLength; // kShortPlatform or kLongPlatform
-    std::uint8_t Unused3[176];
-};
-static_assert(sizeof(StationData) == 256);
-
-struct StationRecord {
-    std::int32_t Kind;
-    std::int32_t LineCount;
-    std::uint32_t Flags;  // kStationInUse
-    std::int32_t AnchorX; // -1 when free
-    std::int32_t AnchorY;
-    std::int32_t AnchorLevel;
-    std::int32_t Index;               // the record's own index, -1 when free
-    char16_t Name[kStationNameUnits]; // NUL-terminated
-    StationData Data;
-
-    bool InUse() const { return (Flags & kStationInUse) != 0; }
-
-    // The cell just beyond one end of the platform. Axis along x: end 1 sets
-    // x to AnchorX + 1, end 3 to AnchorX - PlatformLength, other ends to
-    // -999 (y is left alone); axis along y likewise with ends 0 and 2. A
-    // direction above 3 sets both to -999.
-    void GetPlatformCell(int end, int& x, int& y) const;
-    // The distance in cells of a position from the named end along the axis
-    // (0 at the end cell); -1 when the end is not on the axis or the
-    // direction is above 3.
-    int GetPlatformIndex(int end, int x, int y) const;
-};
-static_assert(sizeof(StationRecord) == 540);
-static_assert(offsetof(StationRecord, Name) == 28);
-static_assert(offsetof(StationRecord, Data) == 284);
-static_assert(offsetof(StationRecord, Data) + offsetof(StationData, AlightedToday) == 288);
-static_assert(offsetof(StationRecord, Data) + offsetof(StationData, BoardedHistory) == 292);
-static_assert(offsetof(StationRecord, Data) + offsetof(StationData, AlightedHistory) == 324);
-static_assert(offsetof(StationRecord, Data) + offsetof(StationData, AlightedTotal) == 356);
-static_assert(offsetof(StationRecord, Data) + offsetof(StationData, PlatformLength) == 360);
-
-struct StationFootprint;
-// The footprint of a station record (world/LandMinimap.h), its direction
-// read from the world grid cell of its anchor.
-StationFootprint GetStationFootprint(const StationRecord& station);
 
 inline constexpr std::size_t kStationSectionSize = sizeof(StationRecord) * kStationRecords; // 54,000
 // The older format: the same fields with an ANSI name of 128 bytes.
@@ -159,16 +103,6 @@ StationWorld& GetStationWorld();
 int GetPlatformPositionAt(int x, int y, int level, int* direction);
 // 1 for a station cell of row position 0 or with a direction above 3.
 int IsStationAnchorLineCell(int x, int y, int level);
-
-// The station-area development's score entries, sorted by score, larger first.
-struct StationScoreEntry {
-    std::int32_t id;
-    std::int32_t score;
-};
-int CompareStationScoreDesc(const StationScoreEntry& a, const StationScoreEntry& b);
-// 1 when candidate is -1 or the index of the largest of the seven weights
-// (the first of equal maxima; weight 0 counts only when it is not negative).
-int IsDominantWeight(std::span<const std::int32_t, 7> weights, int candidate);
 
 class CStationList {
 public:

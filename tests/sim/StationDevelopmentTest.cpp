@@ -1,5 +1,5 @@
-// The station-area development: passenger samples, the area pass, the
-// development timers, the density scan and the saved timers.
+// The station-area development: passenger samples, the ranking order, the
+// area pass, the development timers, the density scan and the saved timers.
 #include "sim/StationDevelopment.h"
 
 #include "sim/DevelopmentTestWorld.h"
@@ -87,6 +87,19 @@ TEST_P(DominantClassTest, PicksTheFirstLargestValue) {
 }
 INSTANTIATE_TEST_SUITE_P(Cases, DominantClassTest, ::testing::ValuesIn(kDominantCases),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StationRankingTest, ScoreOrderAndDominantWeight) {
+    EXPECT_EQ(CompareStationScoreDesc({1, 9}, {2, 3}), -1);
+    EXPECT_EQ(CompareStationScoreDesc({1, 3}, {2, 9}), 1);
+    EXPECT_EQ(CompareStationScoreDesc({1, 3}, {2, 3}), 0);
+    const std::int32_t weights[7] = {4, 9, 2, 9, 0, 1, 1};
+    EXPECT_EQ(IsDominantWeight(weights, 1), 1);
+    EXPECT_EQ(IsDominantWeight(weights, 3), 0); // the first of equal maxima
+    EXPECT_EQ(IsDominantWeight(weights, -1), 1);
+    const std::int32_t negativeFirst[7] = {-5, -9, -7, -8, -9, -9, -9};
+    EXPECT_EQ(IsDominantWeight(negativeFirst, 0), 0);
+    EXPECT_EQ(IsDominantWeight(negativeFirst, 2), 1);
+}
 
 using StationDevelopmentSampleTest = DevelopmentWorld;
 

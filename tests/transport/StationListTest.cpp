@@ -197,19 +197,6 @@ TEST_F(StationListTest, LayoutTables) {
     for (int n = 1; n <= kMaxStationLines; ++n) EXPECT_EQ(StationLayoutCounts[n - 1], 3 * n + 1) << n;
 }
 
-TEST_F(StationListTest, ScoreOrderAndDominantWeight) {
-    EXPECT_EQ(CompareStationScoreDesc({1, 9}, {2, 3}), -1);
-    EXPECT_EQ(CompareStationScoreDesc({1, 3}, {2, 9}), 1);
-    EXPECT_EQ(CompareStationScoreDesc({1, 3}, {2, 3}), 0);
-    const std::int32_t weights[7] = {4, 9, 2, 9, 0, 1, 1};
-    EXPECT_EQ(IsDominantWeight(weights, 1), 1);
-    EXPECT_EQ(IsDominantWeight(weights, 3), 0); // the first of equal maxima
-    EXPECT_EQ(IsDominantWeight(weights, -1), 1);
-    const std::int32_t negativeFirst[7] = {-5, -9, -7, -8, -9, -9, -9};
-    EXPECT_EQ(IsDominantWeight(negativeFirst, 0), 0);
-    EXPECT_EQ(IsDominantWeight(negativeFirst, 2), 1);
-}
-
 // --- the construction check ---
 
 // A 5-cell, 2-line station of kind 0 in direction 0 anchored at (100, 100)
