@@ -40,6 +40,7 @@ enum class ControlShape : std::uint8_t {
     CellGroup,    // `count` list rows, height each, with no pressed image (their painter marks them)
     Cells,        // `count` invisible cells drawn over painted content, placed by the painter
     HighlightRow, // a row drawn only by its highlight, at (x, y), width × height
+    Owned,        // `count` records that name only their owner; their painter sets them up
 };
 struct ControlDescriptor {
     ControlShape shape{};
@@ -58,6 +59,10 @@ struct ControlDescriptor {
     bool frame = false;        // the first control is a frame control of its window
     bool onRelease = false;    // the first control answers when the button is released
 };
+
+// The shortcut command of the close key, which closes a dialog and ends a
+// full-client window's run.
+inline constexpr int kCloseKeyCommand = 14;
 
 // The icon over an icon button (and the pictures laid at its size).
 inline constexpr int kControlIconSize = 16;

@@ -31,5 +31,3 @@ extern const std::array<std::uint8_t, 149> WindowBranchTable;
 inline constexpr int kMainBarHeight = 48;
 // True for the windows whose drawn marks the painter clears before drawing.
 bool PainterClearsDrawnMarks(int id);
-// True for the windows whose branch ends with their guide overlay.
-bool EndsWithGuideOverlay(int id);

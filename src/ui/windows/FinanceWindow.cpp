@@ -244,9 +244,14 @@ void CFinanceWindow::OnOpen(CWindowLayer*, int id) {
     if (id == WindowFinance) RefreshPropertyMarkers();
 }
 
+namespace kv_finance_window {
+// The family's guide buttons.
+constexpr std::array<int, 1> kGuideButtons = {FinanceHelp};
+} // namespace kv_finance_window
+
 WindowHitRules CFinanceWindow::HitRules() const {
     using namespace kv_finance_window;
-    return {kRaisesOwner, kMoveFrames, kThumbs};
+    return {.raisesOwner = kRaisesOwner, .moveFrames = kMoveFrames, .thumbs = kThumbs, .guideButtons = kGuideButtons};
 }
 
 void CFinanceWindow::ResetState() {

@@ -158,6 +158,11 @@ void CMainBarWindow::OnOpen(CWindowLayer*, int) {
     GetWindowLayerNeighbours().PlaySystemSound(WaveMenu, kMainBarSoundVolume);
 }
 
+namespace kv_main_bar_window {
+// The family's guide buttons.
+constexpr std::array<int, 1> kGuideButtons = {MainBarGuide};
+} // namespace kv_main_bar_window
+
 WindowHitRules CMainBarWindow::HitRules() const {
     using namespace kv_main_bar_window;
     return {.raisesOwner = {},
@@ -165,7 +170,8 @@ WindowHitRules CMainBarWindow::HitRules() const {
         .thumbs = {},
         .titleKeys = kTitleKeys,
         .titleShownKeys = kTitleShownKeys,
-        .titleWindows = kTitleWindows};
+        .titleWindows = kTitleWindows,
+        .guideButtons = kGuideButtons};
 }
 
 CMainBarWindow& TheMainBarWindow() {

@@ -196,9 +196,18 @@ void COptionsWindow::OnClose(CWindowLayer*, int id) {
     if (id == WindowShortcutEditor) TheSystemMenuWindow().selection = 0;
 }
 
+namespace kv_options_window {
+// The family's guide buttons.
+constexpr std::array<int, 2> kGuideButtons = {OptionsHelp, ShortcutEditorHelp};
+} // namespace kv_options_window
+
 WindowHitRules COptionsWindow::HitRules() const {
     using namespace kv_options_window;
-    return {kRaisesOwner, kMoveFrames, kThumbs, kSilentShortcuts};
+    return {.raisesOwner = kRaisesOwner,
+        .moveFrames = kMoveFrames,
+        .thumbs = kThumbs,
+        .silentShortcuts = kSilentShortcuts,
+        .guideButtons = kGuideButtons};
 }
 
 COptionsWindow& TheOptionsWindow() {

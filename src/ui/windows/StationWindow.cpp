@@ -266,9 +266,18 @@ void CStationWindow::OnOpen(CWindowLayer* layer, int id) {
         if (other != id && IsWindowOpen(other)) OpenWindow(layer, other, 0);
 }
 
+namespace kv_station_window {
+// The family's guide buttons.
+constexpr std::array<int, 2> kGuideButtons = {PointsHelp, StationHelp};
+} // namespace kv_station_window
+
 WindowHitRules CStationWindow::HitRules() const {
     using namespace kv_station_window;
-    return {kRaisesOwner, {}, {}, {}, {}, kMoveParts};
+    return {.raisesOwner = kRaisesOwner,
+        .moveFrames = {},
+        .thumbs = {},
+        .moveParts = kMoveParts,
+        .guideButtons = kGuideButtons};
 }
 
 void CStationWindow::ResetState() {

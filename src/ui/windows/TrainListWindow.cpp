@@ -279,13 +279,19 @@ bool CTrainListWindow::OpensBehindModal(int id) const {
     return id == WindowTrainFormationList || id == WindowTypeFormationList;
 }
 
+namespace kv_train_list_window {
+// The family's guide buttons.
+constexpr std::array<int, 2> kGuideButtons = {TrainListHelp, CatalogueHelp};
+} // namespace kv_train_list_window
+
 WindowHitRules CTrainListWindow::HitRules() const {
     using namespace kv_train_list_window;
     return {.raisesOwner = kFrames,
         .moveFrames = kFrames,
         .thumbs = {},
         .resizeGrips = kResizeGrips,
-        .raisedTogether = kRaisedTogether};
+        .raisedTogether = kRaisedTogether,
+        .guideButtons = kGuideButtons};
 }
 
 void CTrainListWindow::ResetState() { catalogueListMode = 0; }

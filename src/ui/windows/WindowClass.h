@@ -81,6 +81,9 @@ struct WindowHitRules {
     std::span<const int> titleWindows{};
     // The family's controls that open a dialog.
     std::span<const DialogLauncher> launchers{};
+    // The guide buttons ("?"): pressed, each shows its window's guide, or
+    // hides it again.
+    std::span<const int> guideButtons{};
 };
 
 class CWindowClass {
