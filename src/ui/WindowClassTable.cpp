@@ -56,7 +56,7 @@ CDefaultWindow g_defaultWindow;
 // A family and the windows it serves.
 struct FamilyEntry {
     CWindowClass* family;
-    std::array<int, 6> ids; // 0 ends the list (window 0 is the screen's, never a family's)
+    std::array<int, 6> ids; // 0 ends the list (the screen, window 0, is given as a run)
     int firstOfRun = 0;     // and a run of windows, first to last (none when last < first)
     int lastOfRun = -1;
 };
