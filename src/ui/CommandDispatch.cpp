@@ -16,6 +16,7 @@
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/windows/GameMenuWindow.h"
+#include "ui/windows/GuideWindow.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/StationWindow.h"
 #include "ui/windows/SystemMenuWindow.h"
@@ -121,8 +122,6 @@ void CopyStationNameEdit() {
         TheStationWindow().nameEdit.begin(), TheStationWindow().nameEdit.end(), TheStationWindow().shownStation->Name);
     TheStationWindow().shownStation->Name[kStationNameUnits - 1] = 0;
 }
-
-bool IsGuideButton(int id) { return std::find(kGuideButtons.begin(), kGuideButtons.end(), id) != kGuideButtons.end(); }
 
 } // namespace
 

@@ -60,10 +60,6 @@ inline constexpr std::array<PopupOpener, 6> kPopupOpeners = {{
     {WindowLoanAmountList, 1088},
 }};
 
-// The guide buttons ("?") of the main bar and the windows.
-inline constexpr std::array<int, 23> kGuideButtons = {164, 265, 275, 282, 303, 547, 580, 725, 746, TrainListHelp,
-    BuildHelp, StructureHelp, 1051, 1111, 1221, 1233, CatalogueHelp, 1277, 1285, 1297, 1305, 1325, 1435};
-
 // Carries out this frame's command; the absolute command id, 0 when there
 // was none or it was consumed.
 int DispatchCommand(CWindowLayer* layer);

@@ -2,15 +2,18 @@
 
 #include "sim/Weather.h"
 #include "ui/WindowTable.h"
+#include "ui/windows/BannerWindows.h"
 #include "ui/windows/CaptureWindow.h"
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
+#include "ui/windows/GuideWindow.h"
 #include "ui/windows/LevelPopups.h"
 #include "ui/windows/MainBarWindow.h"
 #include "ui/windows/GameMenuWindow.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PaletteWindows.h"
 #include "ui/windows/PlaylistWindow.h"
+#include "ui/windows/ScreenWindow.h"
 #include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
 #include "ui/windows/SystemMenuWindow.h"
@@ -21,7 +24,7 @@
 namespace {
 
 // Shortcut commands the layout gives its controls.
-constexpr int kCommandClose = 14;
+constexpr int kCommandClose = kCloseKeyCommand;
 constexpr int kCommandScrollUp = 40;
 constexpr int kCommandScrollDown = 41;
 
@@ -372,6 +375,9 @@ constexpr void Lay(Layout& l, std::span<const ControlDescriptor> list) {
         case ControlShape::GlobalKey:
             Place(GlobalKey(l, d.id, d.owner, d.shortcut), d.x, d.y, d.width, d.height);
             break;
+        case ControlShape::Owned:
+            for (int k = 0; k < d.count; ++k) l.At(d.id + k, d.owner);
+            break;
         }
         if (d.label != 0 && d.shape == ControlShape::ListHeader)
             l.table[std::size_t(d.id)].label = std::int8_t(d.label);
@@ -381,27 +387,6 @@ constexpr void Lay(Layout& l, std::span<const ControlDescriptor> list) {
         if (d.frame) l.table[std::size_t(d.id)].kind = kControlFrame;
         if (d.onRelease) l.table[std::size_t(d.id)].fireOnRelease = 1;
     }
-}
-
-// ------------------------------------------------------------ window 0
-
-constexpr void ScreenLayer(Layout& l) {
-    Body(l, kControlScreenBody, WindowScreen, 0, 0);
-    Body(l, kControlScreenSurface, WindowScreen, 0, 0).shortcut = kCommandClose;
-    // Frame pieces of the twelve frame styles, in five sets.
-    struct PieceSet {
-        int first, firstImage, width, height;
-    };
-    constexpr PieceSet sets[] = {
-        {1749, 101, 16, 16}, {1761, 113, 16, 16}, {1773, 125, 32, 28}, {1785, 137, 32, 28}, {1797, 149, 64, 28}};
-    for (const PieceSet& s : sets)
-        for (int k = 0; k < 12; ++k) Image(l, s.first + k, WindowScreen, s.firstImage + k, 0, 0, s.width, s.height);
-    l.table[1761].image = 101; // frame style 0 uses the same piece in both sets
-    // Further pieces of frame style 1.
-    constexpr int pieceSizes[6][2] = {{16, 16}, {16, 16}, {16, 32}, {16, 32}, {32, 32}, {32, 32}};
-    for (int k = 0; k < 6; ++k) Image(l, 1809 + k, WindowScreen, 161 + k, 0, 0, pieceSizes[k][0], pieceSizes[k][1]);
-    // The digits 0-9, sized by their images.
-    for (int k = 0; k < 10; ++k) Image(l, 1815 + k, WindowScreen, 53 + k, 0, 0, 0, 0);
 }
 
 // ------------------------------------------------------ windows 2 to 68
@@ -524,32 +509,26 @@ constexpr void ReservedAndPopUps(Layout& l) {
 // ------------------------------------------------ the fixed top layer
 
 constexpr void TopLayer(Layout& l) {
-    for (int k = 0; k < kGuideMarkerCount; ++k) l.At(kControlFirstGuideMarker + k, WindowGuide);
+    Lay(l, kGuideWindowControls);
 
     // Full-client click areas of the banners and the title, closed by the
     // close key.
-    constexpr int frames[3][2] = {{kControlCashBannerFrame, WindowCashBanner},
-        {kControlFinalBannerFrame, WindowFinalBanner}, {kControlTitleFrame, WindowTitle}};
-    for (const auto& f : frames) Body(l, f[0], f[1], 0, 0).shortcut = kCommandClose;
+    Lay(l, kBannerFrameControls);
+    Lay(l, kTitleFrameControls);
 
     constexpr int dropSizes[kWeatherDropSpriteCount][2] = {
         {16, 16}, {64, 256}, {64, 256}, {8, 256}, {64, 256}, {64, 256}};
     for (int k = 0; k < kWeatherDropSpriteCount; ++k)
         Image(l, kControlFirstWeatherDrop + k, WindowTitle, 180 + k, 0, 0, dropSizes[k][0], dropSizes[k][1]);
 
-    constexpr int labelSizes[3][2] = {{246, 102}, {512, 29}, {41, 29}};
-    for (int k = 0; k < 3; ++k) Image(l, 1831 + k, WindowLabelPanel, 186 + k, 0, 0, labelSizes[k][0], labelSizes[k][1]);
-
+    Lay(l, kLabelPanelControls);
     Lay(l, kTitleWindowControls);
-
-    Image(l, 1847, WindowCashBanner, 202, 40, 20, 1024, 128);
-    for (int k = 0; k < 17; ++k) Image(l, 1848 + k, WindowCashBanner, 203 + k, 40, 190, 1024, 64).kind = kControlFrame;
-    for (int k = 0; k < 10; ++k) Image(l, 1865 + k, WindowFinalBanner, 220 + k, 0, 0, 0, 0).kind = kControlFrame;
+    Lay(l, kBannerPictureControls);
 }
 
 constexpr UiControlArray Build() {
     Layout l;
-    ScreenLayer(l);
+    Lay(l, kScreenWindowControls);
     Lay(l, kMainBarControls);
     TrainWindowsAndPanels(l);
     ToolWindows(l);

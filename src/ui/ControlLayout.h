@@ -45,6 +45,7 @@ enum class ControlShape : std::uint8_t {
     FramePicture, // the hittable frame picture `image` at (x, y), width × height, with the pictures
                   // hoverImage under the pointer and pressImage when pressed (0: none)
     GlobalKey,    // a control that only answers its shortcut wherever its window is, at (x, y), width × height
+    Owned,        // `count` records that name only their owner; their painter sets them up
 };
 struct ControlDescriptor {
     ControlShape shape{};
@@ -68,6 +69,9 @@ struct ControlDescriptor {
 
 // The help command a control's shortcut gives.
 inline constexpr int kCommandHelp = 12;
+// The shortcut command of the close key, which closes a dialog and ends a
+// full-client window's run.
+inline constexpr int kCloseKeyCommand = 14;
 
 // The icon over an icon button (and the pictures laid at its size).
 inline constexpr int kControlIconSize = 16;

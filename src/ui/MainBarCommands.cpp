@@ -17,6 +17,7 @@
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/ZoomSteps.h"
+#include "ui/windows/BannerWindows.h"
 #include "ui/windows/GameMenuWindow.h"
 #include "ui/windows/LevelPopups.h"
 #include "ui/windows/MainBarWindow.h"
@@ -25,6 +26,7 @@
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/StationWindow.h"
 #include "ui/windows/SystemMenuWindow.h"
+#include "ui/windows/TitleWindow.h"
 #include "ui/windows/TrainListWindow.h"
 #include "ui/windows/TrainWindows.h"
 #include "world/BuildTool.h"
@@ -108,21 +110,17 @@ void NoticeGlobalCommands(CWindowLayer* layer, int& id) {
     case -kMessageFrame: CloseIfOpen(layer, WindowMessage); break;
     case kNoticeClose:
     case -kNoticeFrame: CloseIfOpen(layer, WindowNotice); break;
-    case kControlCashBannerFrame:
-    case -kControlCashBannerFrame:
-    case kControlFinalBannerFrame:
-    case -kControlFinalBannerFrame:
-    case kControlTitleFrame:
-    case -kControlTitleFrame: BannerDismissRequest = 1; break;
     default: break;
     }
 }
 
 void RegisterWindowCommands() {
-    // The bar's handlers first, then the notices' and banners' in the same
-    // global stage: their ids are apart.
+    // The bar's handlers first, then the notices', the banners' and the
+    // title's in the same global stage: their ids are apart.
     RegisterMainBarCommands();
     AddCommandHandler(CommandStage::Global, &NoticeGlobalCommands);
+    RegisterBannerCommands();
+    RegisterTitleCommands();
     RegisterLevelPopupCommands();
     // The menus' handlers, ahead of the pop-ups', palettes' and window
     // classes'.

@@ -6,15 +6,18 @@
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/WindowContents.h"
+#include "ui/windows/BannerWindows.h"
 #include "ui/windows/CaptureWindow.h"
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
+#include "ui/windows/GuideWindow.h"
 #include "ui/windows/LevelPopups.h"
 #include "ui/windows/GameMenuWindow.h"
 #include "ui/windows/MainBarWindow.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PaletteWindows.h"
 #include "ui/windows/PlaylistWindow.h"
+#include "ui/windows/ScreenWindow.h"
 #include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
 #include "ui/windows/SystemMenuWindow.h"
@@ -73,7 +76,7 @@ CDefaultWindow g_defaultWindow;
 // A family and the windows it serves.
 struct FamilyEntry {
     CWindowClass* family;
-    std::array<int, 6> ids; // 0 ends the list (window 0 is the screen's, never a family's)
+    std::array<int, 6> ids; // 0 ends the list (the screen, window 0, is given as a run)
     int firstOfRun = 0;     // and a run of windows, first to last (none when last < first)
     int lastOfRun = -1;
 };
@@ -99,6 +102,9 @@ std::span<const FamilyEntry> Families() {
         {&TheGameMenuWindow(), {WindowGameMenu, WindowFileList, 0}},
         {&TheSystemMenuWindow(), {WindowSystemMenu, WindowLanguage, 0}},
         {&TheTitleWindow(), {WindowTitle, 0, 0}},
+        {&TheScreenWindow(), {0, 0, 0}, WindowScreen, WindowScreen},
+        {&TheGuideWindow(), {WindowGuide, 0, 0}},
+        {&TheBannerWindows(), {WindowCashBanner, WindowLabelPanel, WindowFinalBanner}},
     };
     return families;
 }

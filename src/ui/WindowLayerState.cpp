@@ -23,7 +23,6 @@ gpu::Viewport LayerViewport;
 PlaylistWindowRecord PlaylistWindow;
 int32_t ChosenNewGameEntry = -1;
 std::string SavedGameToLoad;
-int32_t BannerDismissRequest = 0;
 int32_t DialogModeValue = 0;
 
 void ResetWindowLayerState() {
@@ -41,6 +40,6 @@ void ResetWindowLayerState() {
     PlaylistWindow = PlaylistWindowRecord{};
     ChosenNewGameEntry = -1;
     SavedGameToLoad.clear();
-    BannerDismissRequest = DialogModeValue = 0;
+    DialogModeValue = 0;
     ResetWindowClassStates();
 }

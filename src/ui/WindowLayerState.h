@@ -98,11 +98,9 @@ struct PlaylistWindowRecord {
 extern PlaylistWindowRecord PlaylistWindow;
 
 // What the title window (148) starts: the new-game list's selected entry
-// (−1 none), the saved game to load (emptied once loaded), and a click on a
-// banner or the title window that asks it to end.
+// (−1 none) and the saved game to load (emptied once loaded).
 extern int32_t ChosenNewGameEntry;
 extern std::string SavedGameToLoad;
-extern int32_t BannerDismissRequest;
 // Written when the capture and file windows open; a failed load clears it.
 extern int32_t DialogModeValue;
 

@@ -22,11 +22,8 @@ bool IsCaptureDialog(int id) { return id >= WindowStillCapture && id <= WindowPr
 bool DefaultOpensBehindModal(int id) {
     switch (id) {
     case WindowMessageBox:
-    case WindowGuide:
     case WindowMessage:
-    case WindowNotice:
-    case WindowCashBanner:
-    case WindowFinalBanner: return true;
+    case WindowNotice: return true;
     default: return false;
     }
 }

@@ -17,6 +17,7 @@
 #include "ui/WindowTable.h"
 #include "ui/windows/MainBarWindow.h"
 #include "ui/windows/GameMenuWindow.h"
+#include "ui/windows/BannerWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -288,11 +289,11 @@ TEST_F(MainBarCommandsTest, TheMenuButtonsToggleTheirDialogs) {
 
 TEST_F(MainBarCommandsTest, TheBannersAndNoticeWindowsClose) {
     for (int id : {1746, -1746, 1747, -1748}) {
-        BannerDismissRequest = 0;
+        TheBannerWindows().skipRequest = 0;
         Command(id);
-        EXPECT_EQ(BannerDismissRequest, 1) << id;
+        EXPECT_EQ(TheBannerWindows().skipRequest, 1) << id;
     }
-    BannerDismissRequest = 0;
+    TheBannerWindows().skipRequest = 0;
     WindowTable[WindowMessage].open = 1;
     Command(-1734);
     EXPECT_EQ(WindowTable[WindowMessage].open, 0);

@@ -14,13 +14,13 @@
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
 #include "sim/GameSpeed.h"
-#include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/UiPictures.h"
+#include "ui/windows/BannerWindows.h"
 
 #include <algorithm>
 
@@ -32,9 +32,7 @@ constexpr int kAnimationOptionRow = 95;
 constexpr int kAchievementFunds4 = 4;
 constexpr int kFirstAchievement = 1;
 constexpr int kLastAchievement = 17;
-constexpr int kAchievementSignature = 1746;
-constexpr int kEndingSignature = 1747;
-constexpr int kEndingAchievementPicture = kBannerPicture + kAchievementFunds4;
+constexpr int kEndingAchievementPicture = BannerBackdrop + kAchievementFunds4;
 constexpr float kZoomInPerMs = 0.006f;
 constexpr float kZoomOutPerMs = 0.006857143f;
 constexpr float kWideClient = 1'100.0f;
@@ -99,12 +97,12 @@ void EndBanner(int window, int achievementPicture, bool ending) {
     BannerNumber = 0;
     q.timerMs = 0;
     q.state = 0;
-    BannerDismissRequest = 0;
+    TheBannerWindows().skipRequest = 0;
     SetScreenPrecipitation(0);
     OpenWindow(Layer(), window, 0);
     OpenWindow(Layer(), WindowMainBar, 1);
     ApplyOptions(Layer());
-    ReleaseUiPicture(kBannerPicture);
+    ReleaseUiPicture(BannerBackdrop);
     ReleaseUiPicture(achievementPicture);
     if (ending) ReleaseStaffPictures();
     SetGameSpeedSetting(q.savedSpeedSetting);
@@ -117,7 +115,7 @@ void DrawBannerPictures(int picture, const BannerLook& look) {
     const float top = float((ClientArea.height - kBannerHeight) / 2);
     const LinearFiltering linear(look.scale != 1.0f);
     DrawControlPictureZoomed(
-        kBannerPicture, left, top, float(kBannerWidth), float(kBannerHeight), look.alpha, look.scale);
+        BannerBackdrop, left, top, float(kBannerWidth), float(kBannerHeight), look.alpha, look.scale);
     if (picture >= 0)
         DrawControlPictureZoomed(picture, left, top, float(kBannerWidth), float(kBannerHeight), look.alpha, look.scale);
 }
@@ -151,11 +149,11 @@ void DrawStaffRoll(std::int64_t t) {
 } // namespace
 
 const std::array<StaffRollRow, kStaffRollRows> StaffRollRows = {{
-    {1865, 0.0f, 0.0f, 1023.5f},
-    {1867, 1024.0f, 0.0f, 1023.5f},
-    {1869, 2048.0f, 0.0f, 255.5f},
-    {1871, 2304.0f, 140.0f, 1023.5f},
-    {1873, 3311.0f, 140.0f, 511.5f},
+    {StaffFirstPicture, 0.0f, 0.0f, 1023.5f},
+    {StaffFirstPicture + 2, 1024.0f, 0.0f, 1023.5f},
+    {StaffFirstPicture + 4, 2048.0f, 0.0f, 255.5f},
+    {StaffFirstPicture + 6, 2304.0f, 140.0f, 1023.5f},
+    {StaffFirstPicture + 8, 3311.0f, 140.0f, 511.5f},
 }};
 
 float BannerBaseScale(int clientWidth) {
@@ -193,19 +191,19 @@ void DrawAchievementBanner(int, int, int) {
     const std::int64_t t = q.timerMs;
     const int k = std::clamp(BannerNumber, kFirstAchievement, kLastAchievement);
     const BannerLook look = BannerLookAt(kAchievementTiming, t, ClientArea.width, Animated());
-    DrawBannerPictures(CurrentLanguage == kLanguageWithPictures ? kBannerPicture + k : -1, look);
+    DrawBannerPictures(CurrentLanguage == kLanguageWithPictures ? BannerBackdrop + k : -1, look);
     if (CurrentLanguage != kLanguageWithPictures) DrawAchievementText(k, look.alpha);
     if (t >= 0 && q.jinglePlayed == 0) {
         q.jinglePlayed = 1;
         PlayJingle(WaveFanfare);
     }
     if (t >= kParticlesEndMs) SetScreenPrecipitation(0);
-    if (t < kAchievementTiming.b) BannerDismissRequest = 0;
-    if (t >= kAchievementTiming.d || BannerDismissRequest != 0) {
-        EndBanner(WindowCashBanner, kBannerPicture + k, false);
+    if (t < kAchievementTiming.b) TheBannerWindows().skipRequest = 0;
+    if (t >= kAchievementTiming.d || TheBannerWindows().skipRequest != 0) {
+        EndBanner(WindowCashBanner, BannerBackdrop + k, false);
         return;
     }
-    DrawControlAt(kAchievementSignature, -MainBarSlide(), 0, 0, 0, look.alpha);
+    DrawControlAt(CashBannerFrame, -MainBarSlide(), 0, 0, 0, look.alpha);
     q.timerMs += PlayState.realFrameMs;
 }
 
@@ -226,16 +224,16 @@ void DrawEndingBanner(int, int, int) {
         PlayJingle(WaveBigFanfare);
     }
     if (t >= kParticlesEndMs) SetScreenPrecipitation(0);
-    if (t < kEndingTiming.b) BannerDismissRequest = 0;
+    if (t < kEndingTiming.b) TheBannerWindows().skipRequest = 0;
     if (t >= kStaffRollStartMs && t <= kStaffRollEndMs) {
         DrawStaffRoll(t);
         look.alpha = 255;
     }
-    if (t >= kEndingEndMs || BannerDismissRequest != 0) {
+    if (t >= kEndingEndMs || TheBannerWindows().skipRequest != 0) {
         EndBanner(WindowFinalBanner, kEndingAchievementPicture, true);
         return;
     }
-    DrawControlAt(kEndingSignature, -MainBarSlide(), 0, 0, 0, look.alpha);
+    DrawControlAt(FinalBannerFrame, -MainBarSlide(), 0, 0, 0, look.alpha);
     q.timerMs += PlayState.realFrameMs;
 }
 
@@ -247,7 +245,8 @@ void DrawLogoWindow(int, int, int alpha, float scale) {
     struct Piece {
         int id, x, y;
     };
-    for (const Piece& p : {Piece{1831, 153, 0}, Piece{1832, 0, 101}, Piece{1833, 512, 101}}) {
+    for (const Piece& p :
+        {Piece{LabelPanelTop, 153, 0}, Piece{LabelPanelBottomLeft, 0, 101}, Piece{LabelPanelBottomRight, 512, 101}}) {
         UiControlRecord& c = UiControlTable[std::size_t(p.id)];
         c.x = p.x;
         c.y = p.y;

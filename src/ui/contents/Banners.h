@@ -7,6 +7,8 @@
 // the game speed back as it was.
 //
 // Main thread only, inside the frame's scene.
+#include "ui/windows/BannerWindows.h"
+
 #include <array>
 #include <cstdint>
 
@@ -31,7 +33,6 @@ inline constexpr std::int64_t kParticlesEndMs = 3'500;
 inline constexpr std::int64_t kStaffRollStartMs = 8'000;
 inline constexpr std::int64_t kStaffRollEndMs = 135'050;
 inline constexpr std::int64_t kEndingEndMs = 136'050;
-inline constexpr int kBannerPicture = 1847;
 inline constexpr int kBannerWidth = 1107;
 inline constexpr int kBannerHeight = 284;
 

@@ -7,6 +7,7 @@
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/TextDraw.h"
+#include "ui/windows/ScreenWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,17 +29,6 @@ constexpr std::uint32_t kPulseFill = 0xF5D675;
 constexpr std::uint32_t kPulseOutline = 0x222222;
 constexpr int kCornerSize = 16;
 constexpr int kCornerCut = 3;
-constexpr int kUpperCorner = 1749;
-constexpr int kLowerCorner = 1761;
-constexpr int kTitleLeft = 1773;
-constexpr int kTitleMiddle = 1785;
-constexpr int kTitleRight = 1797;
-constexpr int kLeftEdge = 1809;
-constexpr int kRightEdge = 1810;
-constexpr int kLowerLeftPiece = 1811;
-constexpr int kBottomEdge = 1812;
-constexpr int kLowerRight = 1813;
-constexpr int kLowerRightResizable = 1814;
 constexpr int kSeparatorColour = 7;
 constexpr int kBorderColour = 8;
 constexpr int kBodyColour = 9;
@@ -123,26 +113,30 @@ void DrawWindowFrame(int window, int alpha) {
     const int s = std::clamp(w.frameStyle, 0, kFrameStyleCount - 1);
     const int W = w.width, H = w.height;
     const int extra = window == WindowMessageBox || window == WindowMessage || window == WindowNotice ? 26 : 0;
-    DrawControlInWindow(window, kTitleLeft + s, 0, 0, alpha);
-    DrawControlInWindow(window, kTitleRight + s, W - ControlWidth(kTitleRight), 0, alpha);
-    DrawControlScaledIn(kTitleMiddle + s, window, ControlWidth(kTitleLeft), 0, alpha,
-        Ratio(W + extra - ControlWidth(kTitleLeft) - ControlWidth(kTitleRight), ControlWidth(kTitleMiddle)), 1.0f);
+    DrawControlInWindow(window, ScreenTitleLefts + s, 0, 0, alpha);
+    DrawControlInWindow(window, ScreenTitleRights + s, W - ControlWidth(ScreenTitleRights), 0, alpha);
+    DrawControlScaledIn(ScreenTitleMiddles + s, window, ControlWidth(ScreenTitleLefts), 0, alpha,
+        Ratio(W + extra - ControlWidth(ScreenTitleLefts) - ControlWidth(ScreenTitleRights),
+            ControlWidth(ScreenTitleMiddles)),
+        1.0f);
 
     const int a = DimAlphaBehindFront(alpha, window, kFrameDimPercent);
     int x = 0, y = 0;
     PanelOrigin(window, x, y);
-    DrawFillRect(kWindowBody, float(x + ControlWidth(kLeftEdge)), float(y + ControlHeight(kTitleMiddle)),
-        float(x + W - ControlWidth(kRightEdge) - 1), float(y + H - ControlHeight(kBottomEdge) - 1), a);
+    DrawFillRect(kWindowBody, float(x + ControlWidth(ScreenLeftEdge)), float(y + ControlHeight(ScreenTitleMiddles)),
+        float(x + W - ControlWidth(ScreenRightEdge) - 1), float(y + H - ControlHeight(ScreenBottomEdge) - 1), a);
     const float edgeScale =
-        Ratio(H - ControlHeight(kLowerLeftPiece) - ControlHeight(kTitleLeft), ControlHeight(kLeftEdge));
-    DrawControlScaledIn(kLeftEdge, window, 0, ControlHeight(kTitleLeft), a, 1.0f, edgeScale);
-    DrawControlScaledIn(
-        kRightEdge, window, W - ControlWidth(kRightEdge), ControlHeight(kTitleRight), a, 1.0f, edgeScale);
-    DrawControlInWindow(window, kLowerLeftPiece, 0, H - ControlHeight(kLowerLeftPiece), a);
-    DrawControlScaledIn(kBottomEdge, window, ControlWidth(kLowerLeftPiece), H - ControlHeight(kLowerLeftPiece), a,
-        Ratio(W - ControlWidth(kLowerRight) - ControlWidth(kLowerLeftPiece), ControlWidth(kBottomEdge)), 1.0f);
-    DrawControlInWindow(window, w.maxWidth != 0 ? kLowerRightResizable : kLowerRight, W - ControlWidth(kLowerRight),
-        H - ControlHeight(kLowerRight), a);
+        Ratio(H - ControlHeight(ScreenLowerLeftPiece) - ControlHeight(ScreenTitleLefts), ControlHeight(ScreenLeftEdge));
+    DrawControlScaledIn(ScreenLeftEdge, window, 0, ControlHeight(ScreenTitleLefts), a, 1.0f, edgeScale);
+    DrawControlScaledIn(ScreenRightEdge, window, W - ControlWidth(ScreenRightEdge), ControlHeight(ScreenTitleRights), a,
+        1.0f, edgeScale);
+    DrawControlInWindow(window, ScreenLowerLeftPiece, 0, H - ControlHeight(ScreenLowerLeftPiece), a);
+    DrawControlScaledIn(ScreenBottomEdge, window, ControlWidth(ScreenLowerLeftPiece),
+        H - ControlHeight(ScreenLowerLeftPiece), a,
+        Ratio(W - ControlWidth(ScreenLowerRight) - ControlWidth(ScreenLowerLeftPiece), ControlWidth(ScreenBottomEdge)),
+        1.0f);
+    DrawControlInWindow(window, w.maxWidth != 0 ? ScreenLowerRightResizable : ScreenLowerRight,
+        W - ControlWidth(ScreenLowerRight), H - ControlHeight(ScreenLowerRight), a);
 }
 
 void DrawTitledPanel(int x, int corners, int window, int y, int width, int height, int titleText, int alpha) {
@@ -150,7 +144,7 @@ void DrawTitledPanel(int x, int corners, int window, int y, int width, int heigh
     PanelOrigin(window, ox, oy);
     const int X = ox + x, Y = oy + y;
     DrawFillRect(kPanelWhite, float(X + 1), float(Y + 1), float(X + width - 2), float(Y + height - 2), alpha);
-    Corners(kUpperCorner, kUpperCorner, window, corners, x, y, width, y + height - kCornerSize, alpha);
+    Corners(ScreenUpperCorners, ScreenUpperCorners, window, corners, x, y, width, y + height - kCornerSize, alpha);
     const std::uint32_t border = FrameStyleColour(window, kBorderColour);
     const auto cut = [&](int flag) { return (corners & flag) ? kCornerCut : 0; };
     DrawLine(border, alpha, X + cut(kCornerUpperLeft), Y, X + width - cut(kCornerUpperRight), Y);
@@ -179,8 +173,8 @@ void DrawRowPanel(int window, int x, int y, int width, int rows, int firstText, 
         const int lineY = Y + extraHeader + kPanelRowHeight * row;
         DrawLine(FrameStyleColour(window, kSeparatorColour), alpha, X, lineY, X + width, lineY);
     }
-    const int lower = (rows == 1 ? kUpperCorner : kLowerCorner) + style;
-    Corners(kUpperCorner + style, lower, window, corners, x, y, width,
+    const int lower = (rows == 1 ? ScreenUpperCorners : ScreenLowerCorners) + style;
+    Corners(ScreenUpperCorners + style, lower, window, corners, x, y, width,
         y + extraHeader + kPanelRowHeight * rows + extraBody - (kCornerSize - 1), alpha);
     if (firstText < 0) return;
     for (int row = 0; row < rows; ++row)
@@ -201,7 +195,7 @@ void DrawLegendPanel(int window, int x, int y, int width, int height, int alpha,
     DrawLine(kLegendBorder, alpha, X, Y + 2, X, Y + height - 2);
     DrawLine(kLegendBorder, alpha, X + width - 1, Y + 2, X + width - 1, Y + height - 2);
     DrawFillRect(kPanelWhite, float(X + 1), float(Y + 1), float(X + width - 2), float(Y + height - 1), alpha);
-    Corners(kUpperCorner, kLowerCorner, window, corners, x, y, width, y + height - kCornerSize, alpha);
+    Corners(ScreenUpperCorners, ScreenLowerCorners, window, corners, x, y, width, y + height - kCornerSize, alpha);
     for (size_t i = 0; i < kLegendColours.size(); ++i) {
         const int top = Y + kLegendFirstSquareY + kLegendSquareStep * int(i);
         DrawFillRect(kLegendColours[i], float(X + 9), float(top), float(X + 9 + kLegendSquareSize - 1),

@@ -32,6 +32,7 @@
 #include "ui/contents/UiPictures.h"
 #include "ui/contents/UiTextures.h"
 #include "ui/contents/ValueFormats.h"
+#include "ui/windows/BannerWindows.h"
 #include "ui/windows/TitleWindow.h"
 #include "ui/NewGameList.h"
 
@@ -191,7 +192,7 @@ bool LoadChosenGame(CWindowLayer* layer) {
 void EndOpening(CWindowLayer* layer) {
     OpenWindow(layer, WindowTitle, 0);
     TitleSequence.state = TitleStart;
-    BannerDismissRequest = 0;
+    TheBannerWindows().skipRequest = 0;
     SetZoomStep(kStartZoomStepOfGame);
     OpenWindow(layer, WindowMainBar, 1);
     ApplyOptions(layer);
@@ -222,7 +223,7 @@ void RunSavedOpening(CWindowLayer* layer, int64_t t) {
         PlaySystemSound(WaveMenu, kLogoSoundVolume);
     }
     DrawTitleFrame(alpha);
-    if (t >= kSavedLogoEndMs || BannerDismissRequest != 0) {
+    if (t >= kSavedLogoEndMs || TheBannerWindows().skipRequest != 0) {
         SessionTransitionActive = 0;
         PlayState.openingHold = 0;
         EndOpening(layer);
@@ -359,7 +360,7 @@ void RunNewGameOpening(CWindowLayer* layer, int64_t t) {
     if (t >= kOpeningBackdropEndMs) DrawNameBanner(banner);
     DrawTitleFrame(t < kOpeningBackdropEndMs ? backdrop : banner);
 
-    if (t >= kOpeningEndMs || BannerDismissRequest != 0) {
+    if (t >= kOpeningEndMs || TheBannerWindows().skipRequest != 0) {
         if (IsRainOrSnow(world.WeatherCode()) && q.weatherStep == 0)
             PlaySystemSound(WaveWeatherEventStart, kSkippedWeatherVolume);
         q.musicPlayed = q.firstLogoSound = q.secondLogoSound = q.shipSound = q.weatherStep = q.cloudRestart = 0;

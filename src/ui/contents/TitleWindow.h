@@ -9,8 +9,9 @@
 // does not stop it.
 //
 // The game-start kind is SessionTransitionNewGame, the fade-first flag
-// SessionTransitionActive and the skip request BannerDismissRequest
-// (ui/WindowLayerState.h).
+// SessionTransitionActive (ui/WindowLayerState.h), the skip request the
+// banners' (ui/windows/BannerWindows.h), which a click on this window's
+// frame or a banner's sets.
 #include <cstdint>
 #include <string>
 

@@ -13,11 +13,11 @@
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
 #include "ui/contents/WindowContents.h"
+#include "ui/windows/ScreenWindow.h"
 #include "ui/windows/TrainListWindow.h"
 
 namespace kv_train_window {
 
-constexpr int kFirstDigitControl = 1815;
 constexpr int kFirstLampControl = TrainListFirstLamp;
 constexpr int kTrainButtonA = TrainListFirstTrainButton;
 constexpr int kTrainButtonB = TrainListFirstTrainButton + 1;
@@ -122,8 +122,8 @@ static void DrawIconPanelImpl(int slot, int window, int x, int y, int vehicleFla
     // The button of a slot past the trains would be another control.
     if (trainSlot) DrawControlInWindow(window, kControlFirstTrainEntry + slot, x, y + 1, alpha);
     const int number = slot + 1;
-    DrawControlInWindow(window, kFirstDigitControl + (number / 10) % 10, x + 5, y + 3, alpha);
-    DrawControlInWindow(window, kFirstDigitControl + number % 10, x + 13, y + 3, alpha);
+    DrawControlInWindow(window, ScreenFirstDigit + (number / 10) % 10, x + 5, y + 3, alpha);
+    DrawControlInWindow(window, ScreenFirstDigit + number % 10, x + 13, y + 3, alpha);
 
     if (!trainSlot) return;
     const CTrainFleet* fleet = Fleet();

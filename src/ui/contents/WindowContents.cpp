@@ -5,9 +5,7 @@
 #include "ui/ControlTable.h"
 #include "ui/WindowClassTable.h"
 #include "ui/WindowTable.h"
-#include "ui/contents/Banners.h"
 #include "ui/contents/ControlDraw.h"
-#include "ui/contents/GuideOverlay.h"
 #include "ui/contents/MainBar.h"
 #include "ui/contents/NoticeWindows.h"
 #include "ui/contents/PickLists.h"
@@ -98,11 +96,6 @@ enum Branch : int {
 
 const std::array<std::uint8_t, 149> WindowBranchTable = BuildBranchTable();
 
-bool EndsWithGuideOverlay(int id) {
-    return (id >= WindowFirstTrain && id <= WindowViewDirection) || (id >= WindowPerformance && id <= WindowGameMenu) ||
-        (id >= WindowCompany && id <= WindowShortcutEditor) || id == WindowPlaylist || id == WindowLanguage;
-}
-
 int DrawWindowContents(int id, int x, int y, int alpha, float scale) {
     CurrentLanguage = OptionLevel(OptionId::Language);
     DigitGroupSize = OptionLevel(OptionId::DigitGrouping);
@@ -111,20 +104,15 @@ int DrawWindowContents(int id, int x, int y, int alpha, float scale) {
     return WindowObject(id).Paint(id, x, y, alpha, scale);
 }
 
-int DrawBranchContents(int id, int x, int y, int alpha, float scale) {
+int DrawBranchContents(int id, int x, int y, int alpha, float) {
     if (!IsWindowId(id)) return 1;
     const int branch = WindowBranchTable[std::size_t(id)];
     switch (branch) {
     case kNoBranch: return 1;
-    case BranchScreen: DrawScreenWindow(x, y, alpha); return 1;
     case BranchMessageBox: DrawMessageBox(x, y, alpha); break;
     case BranchMessage: DrawMessageWindow(x, y, alpha); break;
     case BranchNotice: DrawEventNoticeWindow(x, y, alpha); break;
-    case BranchCashBanner: DrawAchievementBanner(x, y, alpha); return 1;
-    case BranchLogo: DrawLogoWindow(x, y, alpha, scale); return 1;
-    case BranchFinalBanner: DrawEndingBanner(x, y, alpha); return 1;
     default: break;
     }
-    if (EndsWithGuideOverlay(id)) DrawGuideOverlay(id);
     return 1;
 }

@@ -29,5 +29,3 @@ extern const std::array<std::uint8_t, 149> WindowBranchTable;
 
 // The main bar's height, as its painter lays it out.
 inline constexpr int kMainBarHeight = 48;
-// True for the windows whose branch ends with their guide overlay.
-bool EndsWithGuideOverlay(int id);

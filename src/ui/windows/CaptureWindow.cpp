@@ -238,9 +238,18 @@ void CCaptureWindow::OnCommand(CWindowLayer* layer, int id, int& command) {
         PrintCommand(layer, command);
 }
 
+namespace kv_capture_window {
+// The family's guide buttons.
+constexpr std::array<int, 3> kGuideButtons = {StillCaptureHelp, MovieCaptureHelp, PrintHelp};
+} // namespace kv_capture_window
+
 WindowHitRules CCaptureWindow::HitRules() const {
     using namespace kv_capture_window;
-    return {.raisesOwner = {}, .moveFrames = kMoveFrames, .thumbs = {}, .aspectGrips = kAspectGrips};
+    return {.raisesOwner = {},
+        .moveFrames = kMoveFrames,
+        .thumbs = {},
+        .aspectGrips = kAspectGrips,
+        .guideButtons = kGuideButtons};
 }
 
 CCaptureWindow& TheCaptureWindow() {

@@ -72,9 +72,14 @@ void CCompanyWindow::OnOpen(CWindowLayer*, int id) {
     ResetWindowChartRanges(id);
 }
 
+namespace kv_company_window {
+// The family's guide buttons.
+constexpr std::array<int, 1> kGuideButtons = {CompanyHelp};
+} // namespace kv_company_window
+
 WindowHitRules CCompanyWindow::HitRules() const {
     using namespace kv_company_window;
-    return {kRaisesOwner, kMoveFrames, {}};
+    return {.raisesOwner = kRaisesOwner, .moveFrames = kMoveFrames, .thumbs = {}, .guideButtons = kGuideButtons};
 }
 
 CCompanyWindow& TheCompanyWindow() {

@@ -245,9 +245,18 @@ void CFinanceWindow::OnOpen(CWindowLayer*, int id) {
     if (id == WindowFinance) RefreshPropertyMarkers();
 }
 
+namespace kv_finance_window {
+// The family's guide buttons.
+constexpr std::array<int, 1> kGuideButtons = {FinanceHelp};
+} // namespace kv_finance_window
+
 WindowHitRules CFinanceWindow::HitRules() const {
     using namespace kv_finance_window;
-    return {.raisesOwner = kRaisesOwner, .moveFrames = kMoveFrames, .thumbs = kThumbs, .scrollThumbs = kScrollThumbs};
+    return {.raisesOwner = kRaisesOwner,
+        .moveFrames = kMoveFrames,
+        .thumbs = kThumbs,
+        .scrollThumbs = kScrollThumbs,
+        .guideButtons = kGuideButtons};
 }
 
 void CFinanceWindow::ResetState() {

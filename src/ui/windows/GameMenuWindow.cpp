@@ -196,6 +196,11 @@ void CGameMenuWindow::OnOpen(CWindowLayer*, int id) {
     if (id == WindowFileList) UpdateFileListRowCount();
 }
 
+namespace kv_game_menu_window {
+// The family's guide buttons.
+constexpr std::array<int, 2> kGuideButtons = {GameMenuHelp, FileListHelp};
+} // namespace kv_game_menu_window
+
 WindowHitRules CGameMenuWindow::HitRules() const {
     using namespace kv_game_menu_window;
     return {.raisesOwner = kRaisesOwner,
@@ -204,7 +209,8 @@ WindowHitRules CGameMenuWindow::HitRules() const {
         .titleShownKeys = kTitleShownKeys,
         .titleWindows = kTitleWindows,
         .launchers = kLaunchers,
-        .scrollThumbs = kScrollThumbs};
+        .scrollThumbs = kScrollThumbs,
+        .guideButtons = kGuideButtons};
 }
 
 CGameMenuWindow& TheGameMenuWindow() {

@@ -160,6 +160,11 @@ void CMainBarWindow::OnOpen(CWindowLayer*, int) {
     GetWindowLayerNeighbours().PlaySystemSound(WaveMenu, kMainBarSoundVolume);
 }
 
+namespace kv_main_bar_window {
+// The family's guide buttons.
+constexpr std::array<int, 1> kGuideButtons = {MainBarGuide};
+} // namespace kv_main_bar_window
+
 WindowHitRules CMainBarWindow::HitRules() const {
     using namespace kv_main_bar_window;
     return {.raisesOwner = {},
@@ -168,7 +173,8 @@ WindowHitRules CMainBarWindow::HitRules() const {
         .titleKeys = kTitleKeys,
         .titleShownKeys = kTitleShownKeys,
         .titleWindows = kTitleWindows,
-        .heldUnderModal = kHeldUnderModal};
+        .heldUnderModal = kHeldUnderModal,
+        .guideButtons = kGuideButtons};
 }
 
 CMainBarWindow& TheMainBarWindow() {

@@ -197,13 +197,19 @@ void COptionsWindow::OnClose(CWindowLayer*, int id) {
     if (id == WindowShortcutEditor) TheSystemMenuWindow().selection = 0;
 }
 
+namespace kv_options_window {
+// The family's guide buttons.
+constexpr std::array<int, 2> kGuideButtons = {OptionsHelp, ShortcutEditorHelp};
+} // namespace kv_options_window
+
 WindowHitRules COptionsWindow::HitRules() const {
     using namespace kv_options_window;
     return {.raisesOwner = kRaisesOwner,
         .moveFrames = kMoveFrames,
         .thumbs = kThumbs,
         .silentShortcuts = kSilentShortcuts,
-        .scrollThumbs = kScrollThumbs};
+        .scrollThumbs = kScrollThumbs,
+        .guideButtons = kGuideButtons};
 }
 
 COptionsWindow& TheOptionsWindow() {

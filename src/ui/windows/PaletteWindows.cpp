@@ -387,9 +387,18 @@ void CPaletteWindows::OnOpen(CWindowLayer*, int id) {
     }
 }
 
+namespace kv_palette_windows {
+// The family's guide buttons.
+constexpr std::array<int, 2> kGuideButtons = {BuildHelp, StructureHelp};
+} // namespace kv_palette_windows
+
 WindowHitRules CPaletteWindows::HitRules() const {
     using namespace kv_palette_windows;
-    return {.raisesOwner = kRaisesOwner, .moveFrames = kMoveFrames, .thumbs = {}, .scrollThumbs = kScrollThumbs};
+    return {.raisesOwner = kRaisesOwner,
+        .moveFrames = kMoveFrames,
+        .thumbs = {},
+        .scrollThumbs = kScrollThumbs,
+        .guideButtons = kGuideButtons};
 }
 
 void CPaletteWindows::ResetState() {

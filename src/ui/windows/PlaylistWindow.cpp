@@ -106,13 +106,19 @@ void CPlaylistWindow::OnOpen(CWindowLayer*, int) { kv_playlist_window::PrepareRo
 
 void CPlaylistWindow::OnClose(CWindowLayer*, int) { TheSystemMenuWindow().selection = 0; }
 
+namespace kv_playlist_window {
+// The family's guide buttons.
+constexpr std::array<int, 1> kGuideButtons = {PlaylistHelp};
+} // namespace kv_playlist_window
+
 WindowHitRules CPlaylistWindow::HitRules() const {
     using namespace kv_playlist_window;
     return {.raisesOwner = kFrame,
         .moveFrames = kFrame,
         .thumbs = {},
         .resizeGrips = kResizeGrips,
-        .scrollThumbs = kScrollThumbs};
+        .scrollThumbs = kScrollThumbs,
+        .guideButtons = kGuideButtons};
 }
 
 CPlaylistWindow& ThePlaylistWindow() {

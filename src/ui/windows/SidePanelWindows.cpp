@@ -294,6 +294,11 @@ bool CSidePanelWindows::OpensBehindModal(int id) const {
     return id == WindowMinimap || id == WindowMap || id == WindowZoom || id == WindowCalendar;
 }
 
+namespace kv_side_panels {
+// The family's guide buttons.
+constexpr std::array<int, 4> kGuideButtons = {MinimapHelp, MapWindowHelp, ZoomHelp, CalendarHelp};
+} // namespace kv_side_panels
+
 WindowHitRules CSidePanelWindows::HitRules() const {
     using namespace kv_side_panels;
     return {.raisesOwner = kRaisesOwner,
@@ -302,7 +307,8 @@ WindowHitRules CSidePanelWindows::HitRules() const {
         .moveParts = kMoveParts,
         .resizeGrips = kResizeGrips,
         .moveAtOnce = kMoveAtOnce,
-        .heldUnderModal = kHeldUnderModal};
+        .heldUnderModal = kHeldUnderModal,
+        .guideButtons = kGuideButtons};
 }
 
 void CSidePanelWindows::ResetState() { inspectPick = InspectPickRecord{}; }

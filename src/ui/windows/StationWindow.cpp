@@ -271,6 +271,11 @@ void CStationWindow::OnOpen(CWindowLayer* layer, int id) {
         if (other != id && IsWindowOpen(other)) OpenWindow(layer, other, 0);
 }
 
+namespace kv_station_window {
+// The family's guide buttons.
+constexpr std::array<int, 2> kGuideButtons = {PointsHelp, StationHelp};
+} // namespace kv_station_window
+
 WindowHitRules CStationWindow::HitRules() const {
     using namespace kv_station_window;
     return {.raisesOwner = kRaisesOwner,
@@ -278,7 +283,8 @@ WindowHitRules CStationWindow::HitRules() const {
         .thumbs = {},
         .moveParts = kMoveParts,
         .scrollThumbs = kScrollThumbs,
-        .heldUnderDialogs = kHeldUnderDialogs};
+        .heldUnderDialogs = kHeldUnderDialogs,
+        .guideButtons = kGuideButtons};
 }
 
 void CStationWindow::ResetState() {

@@ -103,6 +103,11 @@ int CSystemMenuWindow::Paint(int id, int x, int y, int alpha, float) {
     return 1;
 }
 
+namespace kv_system_menu_window {
+// The family's guide buttons.
+constexpr std::array<int, 2> kGuideButtons = {SystemMenuHelp, LanguageHelp};
+} // namespace kv_system_menu_window
+
 WindowHitRules CSystemMenuWindow::HitRules() const {
     using namespace kv_system_menu_window;
     return {.raisesOwner = kFrames,
@@ -110,7 +115,8 @@ WindowHitRules CSystemMenuWindow::HitRules() const {
         .thumbs = {},
         .titleShownKeys = kTitleShownKeys,
         .titleWindows = kTitleWindows,
-        .launchers = kLaunchers};
+        .launchers = kLaunchers,
+        .guideButtons = kGuideButtons};
 }
 
 CSystemMenuWindow& TheSystemMenuWindow() {

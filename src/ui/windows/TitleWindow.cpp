@@ -1,6 +1,17 @@
 #include "ui/windows/TitleWindow.h"
 
+#include "ui/CommandDispatch.h"
 #include "ui/contents/TitleWindow.h"
+#include "ui/windows/BannerWindows.h"
+
+namespace {
+
+// A click on the frame, left or right, asks the opening to end.
+void TitleFrameCommands(CWindowLayer*, int& id) {
+    if (id == TitleFrame || id == -TitleFrame) TheBannerWindows().skipRequest = 1;
+}
+
+} // namespace
 
 int CTitleWindow::Paint(int, int x, int y, int alpha, float) { return DrawTitleWindow(x, y, alpha); }
 
@@ -11,3 +22,5 @@ CTitleWindow& TheTitleWindow() {
     static CTitleWindow window;
     return window;
 }
+
+void RegisterTitleCommands() { AddCommandHandler(CommandStage::Global, &TitleFrameCommands); }

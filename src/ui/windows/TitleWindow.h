@@ -4,8 +4,9 @@
 // its sequence). The class owns its pictures' control ids and descriptors,
 // the painter's entry and its modal rule: it opens and closes behind a modal
 // dialog. A click on its full-client frame asks the opening to end, as a
-// click on a banner does: that command is the banners' global-stage handler
-// (ui/MainBarCommands.cpp), whichever window is in front.
+// click on a banner does (the banners' skip request,
+// ui/windows/BannerWindows.h): a global-stage handler the family registers
+// (RegisterTitleCommands), whichever window is in front.
 //
 // Main thread only.
 #include "ui/ControlLayout.h"
@@ -37,6 +38,9 @@ public:
 
 // The layer's title object.
 CTitleWindow& TheTitleWindow();
+
+// The frame click, in the dispatcher's global stage.
+void RegisterTitleCommands();
 
 namespace title_layout {
 inline constexpr int kFirstPicture = 189;
@@ -85,4 +89,9 @@ constexpr std::array<ControlDescriptor, kMarks + 4> BuildControls() {
 }
 } // namespace title_layout
 
+// The full-client click area (laid with the banners' frames, closed by the
+// close key) and the pictures.
+inline constexpr std::array<ControlDescriptor, 1> kTitleFrameControls = {{
+    {.shape = ControlShape::Body, .id = TitleFrame, .owner = WindowTitle, .shortcut = kCloseKeyCommand},
+}};
 inline constexpr auto kTitleWindowControls = title_layout::BuildControls();

@@ -280,6 +280,11 @@ bool CTrainListWindow::OpensBehindModal(int id) const {
     return id == WindowTrainFormationList || id == WindowTypeFormationList;
 }
 
+namespace kv_train_list_window {
+// The family's guide buttons.
+constexpr std::array<int, 2> kGuideButtons = {TrainListHelp, CatalogueHelp};
+} // namespace kv_train_list_window
+
 WindowHitRules CTrainListWindow::HitRules() const {
     using namespace kv_train_list_window;
     return {.raisesOwner = kFrames,
@@ -287,7 +292,8 @@ WindowHitRules CTrainListWindow::HitRules() const {
         .thumbs = {},
         .resizeGrips = kResizeGrips,
         .raisedTogether = kRaisedTogether,
-        .scrollThumbs = kScrollThumbs};
+        .scrollThumbs = kScrollThumbs,
+        .guideButtons = kGuideButtons};
 }
 
 void CTrainListWindow::ResetState() { catalogueListMode = 0; }

@@ -97,6 +97,9 @@ struct WindowHitRules {
     // held controls do under a given modal dialog.
     std::span<const ControlRange> heldUnderModal{};
     std::span<const ModalHold> heldUnderDialogs{};
+    // The guide buttons ("?"): pressed, each shows its window's guide, or
+    // hides it again.
+    std::span<const int> guideButtons{};
 };
 
 class CWindowClass {

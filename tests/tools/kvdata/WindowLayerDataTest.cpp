@@ -8,6 +8,7 @@
 #include "ui/CommandDispatch.h"
 #include "ui/ControlLayout.h"
 #include "ui/ItemData.h"
+#include "ui/windows/GuideWindow.h"
 #include "ui/contents/PaletteItems.h"
 #include "world/StructureTable.h"
 
@@ -81,7 +82,10 @@ TEST(InstalledWindowLayerData, EveryGuideButtonWindowHasItsGuideInEveryLanguage)
                 const bool hasRecord = r.left != 0 || r.top != 0 || r.right != 0 || r.bottom != 0;
                 EXPECT_EQ(hasText, hasRecord) << "window " << window << " marker " << k;
             }
-        for (const int button : kGuideButtons) {
+        int buttons = 0;
+        for (int button = 0; button < kControlCount; ++button) {
+            if (!IsGuideButton(button)) continue;
+            ++buttons;
             const int window = InitialControlTable()[size_t(button)].owner;
             int shown = 0;
             for (int k = 0; k < kGuideRecordsPerWindow; ++k) {
@@ -90,6 +94,7 @@ TEST(InstalledWindowLayerData, EveryGuideButtonWindowHasItsGuideInEveryLanguage)
             }
             EXPECT_GE(shown, 3) << "window " << window;
         }
+        EXPECT_EQ(buttons, 23) << "the main bar and 22 windows have a guide button";
     }
     ResetLanguageText();
     ResetGuideData();

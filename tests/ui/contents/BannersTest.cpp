@@ -79,16 +79,16 @@ TEST_F(BannersTest, EarlySkipsAreIgnoredAndTheEndPutsTheSpeedBack) {
     EXPECT_EQ(BannerSequence.state, 1);
     EXPECT_NE(PlayState.speedFactor, 7'777);
     PlayState.realFrameMs = 1'000;
-    BannerDismissRequest = 1;
+    TheBannerWindows().skipRequest = 1;
     (void)DrawWindowContents(WindowCashBanner, 0, 0, 255, 1.0f); // at 0 ms: ignored
     EXPECT_EQ(BannerSequence.state, 1);
-    EXPECT_EQ(BannerDismissRequest, 0);
+    EXPECT_EQ(TheBannerWindows().skipRequest, 0);
     BannerSequence.timerMs = 5'600;
-    BannerDismissRequest = 1;
+    TheBannerWindows().skipRequest = 1;
     (void)DrawWindowContents(WindowCashBanner, 0, 0, 255, 1.0f); // later: ends at once
     EXPECT_EQ(BannerSequence.state, 0);
     EXPECT_EQ(BannerNumber, 0);
-    EXPECT_EQ(BannerDismissRequest, 0);
+    EXPECT_EQ(TheBannerWindows().skipRequest, 0);
     EXPECT_EQ(UiControlTable[kControlSpeedSlider].x, 37);
     EXPECT_EQ(PlayState.speedFactor, 7'777);
     EXPECT_EQ(WindowTable[WindowCashBanner].open, 0);

@@ -7,6 +7,7 @@
 #include "sim/Weather.h"
 #include "ui/contents/TitleWindow.h"
 #include "ui/contents/WindowContents.h"
+#include "ui/windows/BannerWindows.h"
 
 #include <algorithm>
 #include <functional>
@@ -143,13 +144,13 @@ TEST_F(TitleWindowTest, SkippingARainyOpeningPlaysTheWeatherSoundInstead) {
     world.weather = kWeatherRain;
     Start(true, false);
     const int frames = RunToEnd(4'000, [&] {
-        if (TitleSequence.state == TitleOpening && TitleSequence.timerMs >= 20'000) BannerDismissRequest = 1;
+        if (TitleSequence.state == TitleOpening && TitleSequence.timerMs >= 20'000) TheBannerWindows().skipRequest = 1;
     });
     EXPECT_LT(frames, 4'000);
     EXPECT_LT(openingMs, kOpeningWeatherStepMs);
     EXPECT_EQ(Sounds(144), 1);
     EXPECT_EQ(WeatherState.event.state, kEventIdle);
-    EXPECT_EQ(BannerDismissRequest, 0);
+    EXPECT_EQ(TheBannerWindows().skipRequest, 0);
     EXPECT_EQ(GameInfo.gameRunning, 1);
 }
 

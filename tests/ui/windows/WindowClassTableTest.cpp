@@ -8,15 +8,18 @@
 #include "ui/WindowClassTable.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
+#include "ui/windows/BannerWindows.h"
 #include "ui/windows/CaptureWindow.h"
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
+#include "ui/windows/GuideWindow.h"
 #include "ui/windows/LevelPopups.h"
 #include "ui/windows/GameMenuWindow.h"
 #include "ui/windows/MainBarWindow.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PaletteWindows.h"
 #include "ui/windows/PlaylistWindow.h"
+#include "ui/windows/ScreenWindow.h"
 #include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
 #include "ui/windows/SystemMenuWindow.h"
@@ -57,8 +60,11 @@ TEST(WindowClassTableTest, EachWindowReachesItsFamilyAndTheRestTheDefault) {
         {&TheGameMenuWindow(), {WindowGameMenu, WindowFileList}},
         {&TheSystemMenuWindow(), {WindowSystemMenu, WindowLanguage}},
         {&TheTitleWindow(), {WindowTitle}},
+        {&TheScreenWindow(), {WindowScreen}},
+        {&TheGuideWindow(), {WindowGuide}},
+        {&TheBannerWindows(), {WindowCashBanner, WindowLabelPanel, WindowFinalBanner}},
     };
-    const CWindowClass* fallback = &WindowObject(WindowScreen);
+    const CWindowClass* fallback = &WindowObject(WindowReserved146);
     for (const Family& f : families) EXPECT_NE(f.object, fallback);
     for (int id = 0; id < kWindowCount; ++id) {
         const CWindowClass* want = fallback;
@@ -266,6 +272,46 @@ TEST(WindowClassTableTest, TheTrainListFamilysWindowRules) {
             id == WindowCashBanner || id == WindowFinalBanner || id == WindowTitle;
         EXPECT_EQ(WindowObject(id).OpensBehindModal(id), behindModal) << id;
     }
+}
+
+// Each family names its own guide buttons: the main bar's and every
+// window's "?" show a guide; the other frame buttons, the guide's own
+// markers, the screen's surface and ids outside the table do not.
+TEST(WindowClassTableTest, EachFamilyAnswersForItsGuideButtons) {
+    struct Case {
+        int control;
+        bool guide;
+    };
+    const Case cases[] = {
+        {MainBarGuide, true},
+        {MinimapHelp, true},
+        {CalendarHelp, true},
+        {PointsHelp, true},
+        {StationHelp, true},
+        {GameMenuHelp, true},
+        {FileListHelp, true},
+        {CompanyHelp, true},
+        {TrainListHelp, true},
+        {CatalogueHelp, true},
+        {BuildHelp, true},
+        {StructureHelp, true},
+        {FinanceHelp, true},
+        {OptionsHelp, true},
+        {ShortcutEditorHelp, true},
+        {SystemMenuHelp, true},
+        {LanguageHelp, true},
+        {StillCaptureHelp, true},
+        {PrintHelp, true},
+        {PlaylistHelp, true},
+        {ZoomClose, false},
+        {MainBarCompanyButton, false},
+        {GuideFirstMarker, false},
+        {ScreenSurface, false},
+        {CashBannerFrame, false},
+        {-FinanceHelp, false},
+        {kControlCount, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsGuideButton(c.control), c.guide) << c.control;
 }
 
 // With no game running, the main bar's menu keys, the shown help keys of the
