@@ -27,6 +27,7 @@
 #include "gfx/ViewConstants.h"
 #include "mapview/MapView.h"
 #include "mapview/TileRenderer.h"
+#include "platform/gpux/XFile.h"
 #include "platform/shell/MessageBox.h"
 #include "platform/shell/ViewHost.h"
 #include "sim/AmbientObjectManager.h"
@@ -240,6 +241,10 @@ int CreateWorld(CGameState* gs) {
     KV_WORLD_STEP(windowLayer, new CWindowLayer(), (void)InitWindowLayer(object));
     // Always 1: a texture that cannot be loaded leaves its slot empty.
     KV_WORLD_STEP(structureTable, new CStructureTable(), (void)object->Load());
+    // The model files come later in the build (the trains, the ships, the
+    // ambient objects): the child that imports them starts now, and readies
+    // itself on a core the rest of the build leaves idle.
+    gpux::StartImportProbeChild();
     KV_WORLD_STEP(worldGrid, new CWorldGrid());
     KV_WORLD_STEP(
         tileRenderer, new CTileRenderer(), if (!object->Init()) {

@@ -8,7 +8,9 @@
 #include "gfx/D3DDevice.h"
 #include "platform/font/Font.h"
 
+#include <array>
 #include <atomic>
+#include <future>
 
 const std::array<LogicalFont, 3> FontSetGdiFonts = {{
     {12, 6, 400, 0, font::kCharSetShiftJis, kFallbackFace},
@@ -89,13 +91,22 @@ void CFontSet::DecideFullColour(CSettingsFile* settings) {
 }
 
 void CFontSet::CreateGdiFonts(const std::string& face, int charSet) {
+    // The renderers are made side by side: each opens its font files in a
+    // FreeType library of its own (fontconfig is asked under its own lock),
+    // and opening a large face is most of the time a renderer takes to make.
+    const bool fullColour = fullColourText_ != 0;
+    std::array<std::future<std::unique_ptr<CTextRenderer>>, FontSetGdiFonts.size()> made;
     for (size_t slot = 0; slot < FontSetGdiFonts.size(); ++slot) {
         if (fonts_[slot]) continue;
         LogicalFont description = FontSetGdiFonts[slot];
         description.face = face;
         description.charSet = charSet;
-        fonts_[slot] = std::make_unique<CTextRenderer>(&description, slot == 0, fullColourText_ != 0);
+        made[slot] = std::async(std::launch::async, [description = std::move(description), slot, fullColour] {
+            return std::make_unique<CTextRenderer>(&description, slot == 0, fullColour);
+        });
     }
+    for (size_t slot = 0; slot < FontSetGdiFonts.size(); ++slot)
+        if (made[slot].valid()) fonts_[slot] = made[slot].get();
 }
 
 int CFontSet::Create() {

@@ -298,16 +298,27 @@ void CPaletteSet::Free() {
 }
 
 gpu::TexturePtr CPaletteSet::LoadTexture(std::string_view path, int kind, gpux::ImageInfo* info) {
+    std::string native;
+    if (!TakesPath(path) || !ResolveGameFile(path, native)) return nullptr;
+    return FileTexture(path, PrepareTexture(native, kind, fileBytes), info);
+}
+
+bool CPaletteSet::TakesPath(std::string_view path) const {
     const int group = PaletteGroupFromName(path);
-    if (group < kFirstRefilledGroup || group > kLastRefilledGroup || !HasTgaExtension(path)) return nullptr;
+    if (group < kFirstRefilledGroup || group > kLastRefilledGroup || !HasTgaExtension(path)) return false;
+    return device && device->GetDevice();
+}
+
+PreparedPaletteTexture CPaletteSet::PrepareTexture(
+    const std::string& nativePath, int kind, std::vector<uint8_t>& bytes) const {
+    PreparedPaletteTexture prepared;
     gpu::Device* gpuDevice = device ? device->GetDevice() : nullptr;
-    if (!gpuDevice) return nullptr;
-    if (!ReadImageFile(path, fileBytes)) return nullptr;
+    if (!gpuDevice || os::ReadRegularFileReusing(nativePath, gpux::kMaxImageFileBytes, bytes) != os::FileReadResult::Ok)
+        return prepared;
     PaletteIndexImage image;
-    if (!ParsePaletteIndexImage(fileBytes, image)) {
-        KV_LOG_WARN("palette", "%.*s is not a palette image the game takes; loaded as a plain texture",
-            int(path.size()), path.data());
-        return nullptr;
+    if (!ParsePaletteIndexImage(bytes, image)) {
+        prepared.refused = true;
+        return prepared;
     }
 
     const gpu::Format format = TextureFormatOfMode(formatMode);
@@ -320,7 +331,7 @@ gpu::TexturePtr CPaletteSet::LoadTexture(std::string_view path, int kind, gpux::
     if (gpu::Failed(gpuDevice->CreateTexture(image.width, image.height, 1, gpu::kUsageNone, format, gpu::Pool::Managed,
             texture, gpu::NewPixels::Unwritten)) ||
         !texture)
-        return nullptr;
+        return prepared;
 
     auto record = std::make_unique<PaletteTexture>();
     record->pixels = std::move(image.pixels);
@@ -331,14 +342,28 @@ gpu::TexturePtr CPaletteSet::LoadTexture(std::string_view path, int kind, gpux::
     record->info.format = format;
     record->info.fileFormat = gpux::ImageFileFormat::Tga;
     record->kind = kind;
-    record->group = group;
     ConvertPalette(formatMode, image.palette);
-    if (!FillTexture(*texture, *record, image.palette)) return nullptr;
-    record->texture = texture;
+    if (!FillTexture(*texture, *record, image.palette)) return prepared;
+    prepared.texture = std::move(texture);
+    prepared.record = std::move(record);
+    return prepared;
+}
+
+gpu::TexturePtr CPaletteSet::FileTexture(
+    std::string_view path, PreparedPaletteTexture prepared, gpux::ImageInfo* info) {
+    if (prepared.refused)
+        KV_LOG_WARN("palette", "%.*s is not a palette image the game takes; loaded as a plain texture",
+            int(path.size()), path.data());
+    const int group = PaletteGroupFromName(path);
+    if (!prepared.texture || !prepared.record || group < kFirstRefilledGroup || group > kLastRefilledGroup)
+        return nullptr;
+    PaletteTexture* record = prepared.record.get();
+    record->group = group;
+    record->texture = prepared.texture;
     if (info) *info = record->info;
-    groupTextures[std::size_t(group)].push_back(record.get());
-    textures.push_back(std::move(record));
-    return texture;
+    groupTextures[std::size_t(group)].push_back(record);
+    textures.push_back(std::move(prepared.record));
+    return std::move(prepared.texture);
 }
 
 bool CPaletteSet::FillTexture(

@@ -102,6 +102,16 @@ struct PaletteTexture {
     int32_t group = 0; // 2, 3 or 4
 };
 
+// A palette texture read, made and filled but not yet in a set
+// (CPaletteSet::PrepareTexture), so that pictures can be decoded side by
+// side and filed in the order they were listed.
+struct PreparedPaletteTexture {
+    gpu::TexturePtr texture;
+    std::unique_ptr<PaletteTexture> record;
+    // The file was read but is not a palette image the set takes.
+    bool refused = false;
+};
+
 class CPaletteSet {
 public:
     explicit CPaletteSet(CD3DDevice* device = nullptr);
@@ -120,6 +130,17 @@ public:
     // ".tga", cannot be read or is refused, or a texture that cannot be
     // created or filled. May run on the loading thread.
     [[nodiscard]] gpu::TexturePtr LoadTexture(std::string_view path, int kind, gpux::ImageInfo* info);
+    // LoadTexture in two halves. TakesPath: whether a path names a picture
+    // the set makes a palette texture of. PrepareTexture reads the file at
+    // a resolved path (into fileBytes, whose memory is reused) and makes and
+    // fills its texture; it changes nothing in the set, so several may run
+    // at once on other threads. FileTexture registers what it made (a
+    // refused file is named in the log) and gives LoadTexture's answer.
+    [[nodiscard]] bool TakesPath(std::string_view path) const;
+    [[nodiscard]] PreparedPaletteTexture PrepareTexture(
+        const std::string& nativePath, int kind, std::vector<uint8_t>& fileBytes) const;
+    [[nodiscard]] gpu::TexturePtr FileTexture(
+        std::string_view path, PreparedPaletteTexture prepared, gpux::ImageInfo* info);
     // The hourly step: moves the wanted column by the month, the day, the
     // hour and the weather.
     void UpdateSeasonIndex(int32_t month, int32_t hour, int32_t day);

@@ -1,15 +1,20 @@
 #include "world/StructureTable.h"
 #include "world/StructureSprites.h"
 
+#include "core/GamePaths.h"
 #include "core/LifecycleTrace.h"
 #include "core/Random.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/PaletteSet.h"
 #include "platform/os/Log.h"
+#include "platform/os/WorkPool.h"
 #include "world/TypeClassification.h"
 
+#include <cstdint>
 #include <cstring>
+#include <future>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -120,16 +125,29 @@ void CStructureTable::LoadSlots(std::span<const PendingTexture> pending) {
         for (const PendingTexture& p : pending) textureSlots[size_t(p.slot)][size_t(p.entry)] = LoadSlot(p.path);
         return;
     }
-    // The palette set takes the pictures it files first (in list order, as
-    // it registers them); the rest go to the engine device's loader, in its
-    // alpha format, with the files decoded on workers. What lands in each
-    // slot is what LoadSlot gives.
+    // The palette set takes the pictures it files first: they are decoded
+    // side by side on workers and filed in list order, as it registers
+    // them. The rest go to the engine device's loader, in its alpha format,
+    // with the files decoded on workers too. What lands in each slot is
+    // what LoadSlot gives.
+    os::WorkPool pool(os::WorkPool::WorkersForThisMachine());
+    CPaletteSet* palettes = SingletonTable.paletteSet;
+    std::vector<std::future<PreparedPaletteTexture>> prepared(pending.size());
+    for (size_t i = 0; i < pending.size() && palettes; ++i) {
+        std::string native;
+        if (!palettes->TakesPath(pending[i].path) || !ResolveGameFile(pending[i].path, native)) continue;
+        prepared[i] = pool.Submit([palettes, native = std::move(native)] {
+            // Each worker reads its files into memory of its own.
+            thread_local std::vector<uint8_t> fileBytes;
+            return palettes->PrepareTexture(native, kPaletteKindStructure, fileBytes);
+        });
+    }
     std::vector<TextureLoadRequest> requests;
     std::vector<size_t> plain;
     requests.reserve(pending.size());
     for (size_t i = 0; i < pending.size(); ++i) {
         auto slot = std::make_unique<StructureTextureSlot>();
-        slot->texture = LoadWithPaletteSet(pending[i].path, slot->info);
+        if (prepared[i].valid()) slot->texture = palettes->FileTexture(pending[i].path, prepared[i].get(), &slot->info);
         if (slot->texture) {
             textureSlots[size_t(pending[i].slot)][size_t(pending[i].entry)] = std::move(slot);
             continue;
@@ -137,7 +155,6 @@ void CStructureTable::LoadSlots(std::span<const PendingTexture> pending) {
         plain.push_back(i);
         requests.push_back({pending[i].path, d3d->GetAlphaTextureFormat(), TextureLevels::TopOnly});
     }
-    os::WorkPool pool(os::WorkPool::WorkersForThisMachine());
     std::vector<TextureLoadResult> loaded = d3d->LoadTextures(requests, pool);
     for (size_t k = 0; k < plain.size(); ++k) {
         const PendingTexture& p = pending[plain[k]];

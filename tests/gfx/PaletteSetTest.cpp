@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -320,6 +321,58 @@ TEST_F(PaletteSetTest, RefusesPicturesItDoesNotTakeWithoutRegisteringThem) {
         EXPECT_EQ(info.width, 5u) << d.what;
     }
     EXPECT_TRUE(set_->Textures().empty());
+}
+
+// Pictures are decoded side by side and filed afterwards: preparing
+// changes nothing in the set, and the set lists what it files in the order
+// it is filed, whichever preparation ended first.
+TEST_F(PaletteSetTest, PreparedPicturesAreFiledInTheOrderGivenAndOnlyThen) {
+    const struct {
+        const char* name;
+        int group, kind;
+        std::vector<uint8_t> indices;
+    } pictures[] = {
+        {"ab_h01_p02.tga", 2, 0, {1, 2, 3, 4}},
+        {"ab_h02_p04.tga", 4, 1, {9, 8}},
+        {"ab_h03_p03.tga", 3, 4, {5, 6, 7}},
+    };
+    std::vector<std::future<PreparedPaletteTexture>> prepared;
+    for (const auto& p : pictures) {
+        const std::string native = folder_.Path(std::string("Graphics/test/") + p.name);
+        ASSERT_TRUE(palettetest::WritePaletteTexture(
+            native, uint16_t(p.indices.size()), 1, p.indices, ImagePalette(p.group, 2)));
+        ASSERT_TRUE(set_->TakesPath(std::string("Graphics\\test\\") + p.name));
+        prepared.push_back(std::async(std::launch::async, [this, native, kind = p.kind] {
+            std::vector<uint8_t> bytes;
+            return set_->PrepareTexture(native, kind, bytes);
+        }));
+    }
+    for (auto& f : prepared) f.wait();
+    EXPECT_TRUE(set_->Textures().empty());
+    // Filed last to first.
+    for (int i = 2; i >= 0; --i) {
+        gpux::ImageInfo info;
+        const gpu::TexturePtr texture =
+            set_->FileTexture(std::string("Graphics\\test\\") + pictures[i].name, prepared[size_t(i)].get(), &info);
+        ASSERT_TRUE(texture) << pictures[i].name;
+        EXPECT_EQ(info.width, pictures[i].indices.size());
+        std::vector<uint32_t> expected;
+        for (uint8_t k : pictures[i].indices) expected.push_back(ImageColour(pictures[i].group, 2, k));
+        EXPECT_EQ(Texels(*texture), expected) << pictures[i].name;
+    }
+    ASSERT_EQ(set_->Textures().size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(set_->Textures()[size_t(i)]->group, pictures[2 - i].group);
+        EXPECT_EQ(set_->Textures()[size_t(i)]->kind, pictures[2 - i].kind);
+    }
+    // A file that is read but refused is told apart and files nothing.
+    const std::string damaged = folder_.Path("Graphics/test/ab_h04_p03.tga");
+    ASSERT_TRUE(kvtest::WriteFile(damaged, DamagedPictures().front().file));
+    std::vector<uint8_t> bytes;
+    PreparedPaletteTexture refused = set_->PrepareTexture(damaged, 1, bytes);
+    EXPECT_TRUE(refused.refused);
+    EXPECT_FALSE(set_->FileTexture("Graphics\\test\\ab_h04_p03.tga", std::move(refused), nullptr));
+    EXPECT_EQ(set_->Textures().size(), 3u);
 }
 
 TEST_F(PaletteSetTest, ReadTgaColourMapNeedsATgaFileItCanOpen) {

@@ -90,16 +90,16 @@ Result Buffer::Lock(std::uint32_t offset, std::uint32_t bytes, LockRegions& regi
     if (bytes == 0 || bytes > s.bytes || offset >= s.bytes) return kErrInvalidArg;
     const std::uint32_t length1 = std::min(bytes, s.bytes - offset);
     const std::uint32_t length2 = bytes - length1;
-    s.scratch.resize(bytes);
-    std::memcpy(s.scratch.data(), s.samples->data() + offset, length1);
-    if (length2 > 0) std::memcpy(s.scratch.data() + length1, s.samples->data(), length2);
+    s.scratch = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+    std::memcpy(s.scratch.get(), s.samples->data() + offset, length1);
+    if (length2 > 0) std::memcpy(s.scratch.get() + length1, s.samples->data(), length2);
     s.locked = true;
     s.lockOffset = offset;
     s.lockLength1 = length1;
     s.lockLength2 = length2;
-    regions.part1 = s.scratch.data();
+    regions.part1 = s.scratch.get();
     regions.length1 = length1;
-    regions.part2 = length2 > 0 ? s.scratch.data() + length1 : nullptr;
+    regions.part2 = length2 > 0 ? s.scratch.get() + length1 : nullptr;
     regions.length2 = length2;
     return kOk;
 }
@@ -109,15 +109,15 @@ Result Buffer::Unlock(const LockRegions& regions) {
     // The copy handed out goes once its bytes are back in the buffer (freed
     // after the mixer's lock): a buffer filled once does not keep a second
     // copy of its sound.
-    std::vector<std::uint8_t> written;
+    std::unique_ptr<std::uint8_t[]> written;
     std::lock_guard<std::mutex> lock(s.mixer->mutex_);
     if (!s.locked) return kErrInvalidCall;
-    if (regions.part1 != s.scratch.data() || regions.length1 > s.lockLength1 || regions.length2 > s.lockLength2)
+    if (regions.part1 != s.scratch.get() || regions.length1 > s.lockLength1 || regions.length2 > s.lockLength2)
         return kErrInvalidArg;
-    std::memcpy(s.samples->data() + s.lockOffset, s.scratch.data(), regions.length1);
-    if (regions.length2 > 0) std::memcpy(s.samples->data(), s.scratch.data() + s.lockLength1, regions.length2);
+    std::memcpy(s.samples->data() + s.lockOffset, s.scratch.get(), regions.length1);
+    if (regions.length2 > 0) std::memcpy(s.samples->data(), s.scratch.get() + s.lockLength1, regions.length2);
     s.locked = false;
-    written.swap(s.scratch);
+    written = std::move(s.scratch);
     return kOk;
 }
 

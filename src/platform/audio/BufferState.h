@@ -35,8 +35,10 @@ struct Buffer::State {
     };
     std::vector<Notification> notifications;
     // The lock: its regions are copies of the samples, written back by Unlock.
+    // The copy is made without clearing its memory first: Lock fills it
+    // whole from the samples.
     bool locked = false;
-    std::vector<std::uint8_t> scratch;
+    std::unique_ptr<std::uint8_t[]> scratch;
     std::uint32_t lockOffset = 0;
     std::uint32_t lockLength1 = 0;
     std::uint32_t lockLength2 = 0;

@@ -63,6 +63,13 @@ public:
     [[nodiscard]] std::optional<std::vector<uint8_t>> AskForBytes(std::span<const uint8_t> input,
         uint64_t mostAnswerBytes, const std::function<void(int pid)>& started = nullptr);
 
+    // Starts the child now, when none runs, so that its start overlaps
+    // other work instead of delaying the first request. False when it could
+    // not be started (the first request then tries again).
+    [[nodiscard]] bool StartAhead(const std::function<void(int pid)>& started = nullptr) {
+        return pid_ >= 0 || Start(started);
+    }
+
     // Ends the child now, if one runs; the next request starts another.
     void End();
 

@@ -18,6 +18,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
+#include <type_traits>
 
 namespace gpux {
 namespace {
@@ -188,9 +191,10 @@ void DecompressDxt(gpu::Format format, const uint8_t* blocks, uint32_t width, ui
 
 namespace {
 // One pixel in a format known when compiled, so that a row's loop has no
-// switch a pixel.
+// switch a pixel. Always inlined: called a pixel, it would keep the row's
+// loop from being vectorised.
 template<gpu::Format F>
-uint32_t PixelFromArgb(uint32_t argb) {
+[[gnu::always_inline]] inline uint32_t PixelFromArgb(uint32_t argb) {
     const uint32_t a = ChA(argb), r = ChR(argb), g = ChG(argb), b = ChB(argb);
     if constexpr (F == gpu::Format::A8R8G8B8) return argb;
     if constexpr (F == gpu::Format::X8R8G8B8) return argb | 0xFF000000u;
@@ -205,12 +209,26 @@ uint32_t PixelFromArgb(uint32_t argb) {
     return 0;
 }
 
-// A row of pixels, each stored in `Bytes` bytes, lowest byte first.
+// A row of pixels, each stored in `Bytes` bytes, lowest byte first. Where
+// the machine keeps a word's lowest byte first, a 32- or 16-bit pixel is
+// stored as one word (a loop the compiler vectorises), and 32-bit ARGB is
+// the row as it is.
 template<gpu::Format F, size_t Bytes>
 void ConvertRow(const uint32_t* argb, size_t n, uint8_t* out) {
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t v = PixelFromArgb<F>(argb[i]);
-        for (size_t k = 0; k < Bytes; ++k) out[i * Bytes + k] = uint8_t(v >> (8 * k));
+    constexpr bool kLowByteFirst = std::endian::native == std::endian::little;
+    if constexpr (kLowByteFirst && F == gpu::Format::A8R8G8B8) {
+        std::memmove(out, argb, n * Bytes);
+    } else if constexpr (kLowByteFirst && (Bytes == 4 || Bytes == 2)) {
+        using Word = std::conditional_t<Bytes == 4, uint32_t, uint16_t>;
+        for (size_t i = 0; i < n; ++i) {
+            const Word v = Word(PixelFromArgb<F>(argb[i]));
+            std::memcpy(out + i * Bytes, &v, Bytes);
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t v = PixelFromArgb<F>(argb[i]);
+            for (size_t k = 0; k < Bytes; ++k) out[i * Bytes + k] = uint8_t(v >> (8 * k));
+        }
     }
 }
 } // namespace

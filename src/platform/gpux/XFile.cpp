@@ -207,13 +207,25 @@ public:
 
     uint64_t ChildrenStarted() const { return childrenStarted_.load(); }
 
+    void StartAhead() {
+        const std::lock_guard lock(childMutex_);
+        (void)Child().StartAhead(CountStart());
+    }
+
 private:
+    // Called with childMutex_ held.
+    ChildProbe& Child() {
+        if (!child_) child_ = std::make_unique<ChildProbe>(kImportVariable, kImportProbeLimits, setup_);
+        return *child_;
+    }
+    std::function<void(int)> CountStart() {
+        return [this](int) { ++childrenStarted_; };
+    }
+
     // One file at a time through the one child.
     std::optional<std::vector<uint8_t>> Import(std::span<const uint8_t> data) {
         const std::lock_guard lock(childMutex_);
-        if (!child_) child_ = std::make_unique<ChildProbe>(kImportVariable, kImportProbeLimits, setup_);
-        std::optional<std::vector<uint8_t>> answer =
-            child_->AskForBytes(data, kMostSceneBytes, [this](int) { ++childrenStarted_; });
+        std::optional<std::vector<uint8_t>> answer = Child().AskForBytes(data, kMostSceneBytes, CountStart());
         if ((!answer || answer->empty()) && !keepAfterRefusal_) child_->End();
         return answer;
     }
@@ -570,6 +582,8 @@ std::optional<std::vector<uint8_t>> ImportSceneInChild(
 }
 
 void KeepImportProbeChild(ChildSetup setup) { Scenes().Keep(std::move(setup)); }
+
+void StartImportProbeChild() { Scenes().StartAhead(); }
 
 uint64_t ImportProbeChildrenStarted() { return Scenes().ChildrenStarted(); }
 

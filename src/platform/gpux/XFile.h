@@ -56,6 +56,12 @@ inline constexpr ChildLimits kImportProbeLimits{std::chrono::seconds(20), std::c
 // after a refusal the next file gets a child of its own.
 void KeepImportProbeChild(ChildSetup setup = {});
 
+// Starts the import child now, when none runs: a child's start is a start
+// of the program, which then runs beside the caller's work instead of
+// delaying the first model file. Nothing more when one runs; a child that
+// cannot be started is tried again by the first file.
+void StartImportProbeChild();
+
 // The import children started so far by this process (not those of
 // ImportSceneInChild).
 [[nodiscard]] uint64_t ImportProbeChildrenStarted();

@@ -1,0 +1,108 @@
+#!/bin/bash
+# Start to the first title frame of the release program, one or more builds
+# side by side.
+#
+#   scripts/title-time.sh [-n RUNS] [-c CPUS] [PROGRAM...]
+#
+# PROGRAM defaults to build/release/game/kelvoria; every program must sit in
+# an installed game folder (the install-data target). Each program is copied
+# into one private copy of the first one's folder, as scripts/peak-memory.sh
+# does, so no run writes into a build tree. Two cases:
+#   window    in a window on a private X server (Xvfb): the start, the
+#             loading screen, one title frame presented, and the end (a
+#             script of "wait 1" and "quit", which starts once the title
+#             stands)
+#   headless  the start up to the title and the end, headless: a game that
+#             is not there is opened, so the run ends as the title comes
+#             (exit code 1, as expected)
+# Each case runs RUNS times (default 5), the programs alternating, and the
+# medians of the wall time and the CPU time (user + system) are printed.
+# -c CPUS runs every program under taskset on those CPUs (e.g. 0,1).
+set -u
+runs=5
+cpus=
+while getopts "n:c:" opt; do
+    case $opt in
+    n) runs=$OPTARG ;;
+    c) cpus=$OPTARG ;;
+    *) exit 2 ;;
+    esac
+done
+shift $((OPTIND - 1))
+tree=$(cd "$(dirname "$0")/.." && pwd)
+programs=("$@")
+[ ${#programs[@]} -eq 0 ] && programs=("$tree/build/release/game/kelvoria")
+for p in "${programs[@]}"; do
+    [ -x "$p" ] || { echo "not a program: $p" >&2; exit 2; }
+done
+command -v Xvfb >/dev/null || { echo "Xvfb is needed for the window case" >&2; exit 2; }
+game_dir=$(cd "$(dirname "${programs[0]}")" && pwd)
+[ -d "$game_dir/Data/NEWGAME" ] || { echo "no installed game beside ${programs[0]}" >&2; exit 2; }
+scratch=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+source "$tree/tests/app/GameCopy.sh"
+game=$scratch/game
+make_game "$game"
+for i in "${!programs[@]}"; do cp "${programs[$i]}" "$game/kelvoria-$i"; done
+printf 'wait 1\nquit\n' >"$scratch/title.txt"
+
+# A private X server; it names its display once it takes connections.
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$scratch/display" ] && break
+    sleep 0.1
+done
+[ -s "$scratch/display" ] || { echo "the X server did not start" >&2; exit 2; }
+display=:$(head -n 1 "$scratch/display")
+
+# run INDEX CASE -> "wall cpu"
+run() {
+    local index=$1 kind=$2 args env=()
+    case $kind in
+    window)
+        args=(--script "$scratch/title.txt")
+        env=(DISPLAY=$display)
+        ;;
+    headless) args=(--headless --open "$scratch/no-such-game.kvd" --frames 1) ;;
+    esac
+    local pin=()
+    [ -n "$cpus" ] && pin=(taskset -c "$cpus")
+    (cd "$game" && env -u DISPLAY HOME="$game/config" XDG_CONFIG_HOME="$game/config" XDG_RUNTIME_DIR="$game/run" \
+        "${env[@]}" /usr/bin/time -f "TIME %e %U %S" -o "$scratch/time" "${pin[@]}" "./kelvoria-$index" "${args[@]}" \
+        >"$scratch/out" 2>&1)
+    if [ "$kind" = window ] && ! grep -q "the script ends" "$scratch/out"; then
+        echo "run $index did not reach the title in a window:" >&2
+        tail -n 5 "$scratch/out" >&2
+    fi
+    awk '/^TIME/ {print $2, $3 + $4}' "$scratch/time"
+}
+
+median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+
+echo "load: $(uptime)"
+printf "%-9s %-40s %9s %9s\n" case program wall-s cpu-s
+for kind in window headless; do
+    declare -A wall=() cpu=()
+    for ((r = 0; r < runs; r++)); do
+        for i in "${!programs[@]}"; do
+            read -r w c <<<"$(run "$i" "$kind")"
+            wall[$i]+="$w "
+            cpu[$i]+="$c "
+        done
+    done
+    for i in "${!programs[@]}"; do
+        name=${programs[$i]}
+        ((${#name} > 40)) && name=...${name: -37}
+        w=$(tr ' ' '\n' <<<"${wall[$i]}" | grep . | median)
+        c=$(tr ' ' '\n' <<<"${cpu[$i]}" | grep . | median)
+        printf "%-9s %-40s %9.2f %9.2f\n" "$kind" "$name" "$w" "$c"
+    done
+done
+echo "load: $(uptime)"
