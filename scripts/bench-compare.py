@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Reads the JSON runs scripts/bench-compare.sh leaves in a folder
 (PROGRAM.base.ROUND.json, PROGRAM.new.ROUND.json) and prints, for every
-benchmark, the fastest CPU time of each build over its rounds, the ratio
+benchmark, the fastest CPU time of each build over its rounds (real time for
+benchmarks that time real time or whose work runs elsewhere), the ratio
 new/base, and the rate counters of the same runs (their best, the higher the
 better). Benchmarks slower by more than the margin (default 10 %) are marked."""
 import json
@@ -50,11 +51,17 @@ def main():
         if "base" not in builds or "new" not in builds:
             print(f"{program + ' ' + name:70} only in {', '.join(builds)}")
             continue
-        base = min(run["cpu_time"] for run in builds["base"])
-        new = min(run["cpu_time"] for run in builds["new"])
+        # The CPU time of the benchmark's thread, unless the benchmark times
+        # real time or its work runs elsewhere (another thread or process).
+        field = "cpu_time"
+        if name.endswith("/real_time") or any(
+                run["cpu_time"] < 0.1 * run["real_time"] for run in builds["base"] + builds["new"]):
+            field = "real_time"
+        base = min(run[field] for run in builds["base"])
+        new = min(run[field] for run in builds["new"])
         unit = builds["new"][0].get("time_unit", "ns")
         ratio = new / base if base > 0 else float("nan")
-        mark = "  SLOWER" if ratio > MARGIN else ""
+        mark = ("  SLOWER" if ratio > MARGIN else "") + ("  (real time)" if field == "real_time" else "")
         print(f"{program + ' ' + name:70} {base:10.3f}{unit:>2} {new:10.3f}{unit:>2} {ratio:9.3f}{mark}")
         base_rates, new_rates = rates(builds["base"]), rates(builds["new"])
         for key in sorted(new_rates):
