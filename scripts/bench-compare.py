@@ -52,9 +52,10 @@ def main():
             print(f"{program + ' ' + name:70} only in {', '.join(builds)}")
             continue
         # The CPU time of the benchmark's thread, unless the benchmark times
-        # real time or its work runs elsewhere (another thread or process).
+        # real time (or its own, manual time) or its work runs elsewhere
+        # (another thread or process).
         field = "cpu_time"
-        if name.endswith("/real_time") or any(
+        if name.endswith(("/real_time", "/manual_time")) or any(
                 run["cpu_time"] < 0.1 * run["real_time"] for run in builds["base"] + builds["new"]):
             field = "real_time"
         base = min(run[field] for run in builds["base"])
