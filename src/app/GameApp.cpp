@@ -43,6 +43,7 @@
 #include <cstdio>
 #include <optional>
 #include <ctime>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -133,6 +134,28 @@ void EndLoopFrame(FramePacer& pacer, const shell::Window* window, int state) {
         return;
     }
     pacer.EndFrame(FrameLoopRefreshHz(window, state));
+}
+
+// How long a still title waits for an event when nothing it shows changes
+// by itself: without end.
+constexpr int kEndlessWaitMs = std::numeric_limits<int>::max();
+
+// Waits while the title stands still (app/IdleTitle.h): until the window
+// system has an event, or until the change the last frame noted comes due.
+// True when the wait ended at that change with no event waiting: the next
+// frame is drawn for it.
+bool WaitForTitleChange(const CIdleTitle& idle) {
+    for (;;) {
+        const std::optional<CIdleTitle::Clock::duration> wait = idle.WaitFor(CIdleTitle::Clock::now());
+        if (wait && *wait == CIdleTitle::Clock::duration::zero()) return !shell::PeekMessage();
+        int waitMs = kEndlessWaitMs;
+        if (wait) {
+            const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*wait).count();
+            waitMs = int(std::min<decltype(ms)>(ms, kEndlessWaitMs));
+        }
+        shell::WaitMessage(waitMs);
+        if (shell::PeekMessage()) return false;
+    }
 }
 
 // The clock's timer of a run with a fixed frame time: it moves on by the
@@ -436,8 +459,12 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
         timerRestorer.set = true;
     }
     bool scriptStarted = false, scriptEnded = false;
+    // Whether the next frame is drawn because a change the still title
+    // showed came due (no event came first).
+    bool forDueChange = false;
     for (;;) {
         if (shell::PeekMessage()) {
+            forDueChange = false;
             int code = 0;
             if (!shell::PumpMessage(&code)) {
                 if (!endedByRun) lastFrame();
@@ -487,13 +514,16 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
         // frames see every frame drawn and presented.
         gameState->idleTitle.allowed =
             window && window->ReceivesSystemActivation() && !window->IsDestroyed() && !script && frameMs <= 0;
+        gameState->idleTitle.BeginFrame(forDueChange);
+        forDueChange = false;
         RunFrame(gameState);
         if (fixedRun) AdvanceSoundClock(uint32_t(frameMs));
         if (!gameState) continue; // a failed rebuild ended the program
         if (gameState->idleTitle.StandsStill())
             // The title shows what it showed: it is drawn again when the
-            // window system has something to say, or to look once more.
-            shell::WaitMessage(CIdleTitle::kLookMs);
+            // window system has something to say, or when something it
+            // shows changes by itself.
+            forDueChange = WaitForTitleChange(gameState->idleTitle);
         else
             EndLoopFrame(pacer, window, gameState->state);
         if (mainFrame && mainFrame->closeWhenLoaded && gameState->state >= kStateTitle) {

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 
@@ -151,6 +152,11 @@ struct GameStateLookup {
     }
 };
 const GameStateLookup g_gameStateLookup;
+
+// The C library's clock, which the shown times read, turns its seconds at
+// the system clock's next tick after the precise turn: a change of the
+// shown time is looked for this long after the precise turn.
+constexpr std::chrono::milliseconds kClockTurnMargin{20};
 
 CTextRenderer* ReadyRenderer() {
     CFontSet* fonts = SingletonTable.fontSet;
@@ -292,6 +298,11 @@ void CGameState::DrawGeneralSystemInfo(int x, int y) {
     std::string timeText;
     // Both refuse only a null output.
     (void)FormatLocalTime(&timeText);
+    // The time shown changes by itself when the next second begins: a still
+    // title is drawn again then, once the clock the text reads has turned.
+    const std::chrono::system_clock::duration left = UntilNextSecond(std::chrono::system_clock::now());
+    idleTitle.ChangesAt(
+        CIdleTitle::Clock::now() + std::chrono::ceil<CIdleTitle::Clock::duration>(left) + kClockTurnMargin);
     std::string pageFile;
     (void)FormatMemoryLine(&pageFile);
     const std::array<std::pair<const char*, std::string>, 10> lines = {{

@@ -101,8 +101,12 @@ std::string FormatTimeText(int year, int month, int day, int weekday, int hour, 
 }
 
 int FormatLocalTime(std::string* out) {
+    return FormatLocalTime(out, std::chrono::system_clock::from_time_t(std::time(nullptr)));
+}
+
+int FormatLocalTime(std::string* out, std::chrono::system_clock::time_point at) {
     if (!out) return 0;
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(at));
     std::tm local{};
     if (!localtime_r(&now, &local)) {
         *out = FormatTimeText(0, 0, 0, 0, -1, -1, -1);
@@ -111,6 +115,11 @@ int FormatLocalTime(std::string* out) {
     *out = FormatTimeText(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday, local.tm_hour,
         local.tm_min, local.tm_sec);
     return 1;
+}
+
+std::chrono::system_clock::duration UntilNextSecond(std::chrono::system_clock::time_point at) {
+    const std::chrono::system_clock::time_point second = std::chrono::floor<std::chrono::seconds>(at);
+    return second + std::chrono::seconds(1) - at;
 }
 
 std::string FormatPageFileText(uint64_t usedBytes, uint64_t availableBytes) {

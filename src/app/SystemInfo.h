@@ -15,6 +15,7 @@
 #include "platform/sysinfo/NetworkInterfaces.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -83,8 +84,13 @@ extern const std::array<const char*, 7> kWeekdayNames;
 // "%4d/%02d/%02d/(%s) %02d:%02d:%02d": year, month, day, weekday name,
 // hour, minute, second. A weekday outside 0-6 shows as "Sun".
 std::string FormatTimeText(int year, int month, int day, int weekday, int hour, int minute, int second);
-// The local date and time now in that format; 0 for a null output.
+// The local date and time at `at` (when not given, now as the C library's
+// clock reads it, which turns its seconds at the system clock's next tick)
+// in that format; 0 for a null output.
 [[nodiscard]] int FormatLocalTime(std::string* out);
+[[nodiscard]] int FormatLocalTime(std::string* out, std::chrono::system_clock::time_point at);
+// How long after `at` its text above changes: when the next second begins.
+std::chrono::system_clock::duration UntilNextSecond(std::chrono::system_clock::time_point at);
 // "%ldMB used, %ldMB available" with both figures shifted right by 20 bits.
 std::string FormatPageFileText(uint64_t usedBytes, uint64_t availableBytes);
 // The page-file line of the machine now (swap in use and available); 0 for a

@@ -1,6 +1,7 @@
 #include "sound/SoundEngine.h"
 
 #include "platform/audio/AudioClock.h"
+#include "platform/os/Event.h"
 #include "platform/os/Log.h"
 #include "platform/os/WaitableTimer.h"
 #include "sound/SoundBuffer.h"
@@ -17,6 +18,9 @@ namespace {
 using Lock = std::lock_guard<os::CriticalSection>;
 
 constexpr float kFullLevel = 1.0f;
+// How far the tick timer is set ahead before it is disarmed for a sleep, so
+// that it is no longer signalled: 100 seconds.
+constexpr std::uint32_t kSleepingTimerAheadMs = 100'000;
 
 bool IsStartingOrPlaying(VoiceState s) { return s == VoiceState::Playing || s == VoiceState::Starting; }
 
@@ -207,6 +211,7 @@ float CSoundEngine::DefinitionVolume(SoundId waveId) const { return DefinitionVo
 // --- handles ---
 
 void CSoundEngine::CreateSound(CSoundHandleRef& out, SoundId waveId) {
+    const WakeOnReturn wake{*this};
     out.Release();
     if (!initialized_.load() || !FindListEntry(waveId)) return;
     std::unique_ptr<CSoundVoice> voice = CreateVoiceFor(waveId);
@@ -224,6 +229,7 @@ void CSoundEngine::CreateSound(CSoundHandleRef& out, SoundId waveId) {
 }
 
 void CSoundEngine::SwitchStreamSound(CSoundHandleRef& out, CSoundHandleRef handle, SoundId waveId) {
+    const WakeOnReturn wake{*this};
     out.Release();
     if (!handle || !initialized_.load() || !FindListEntry(waveId)) return;
     // The stop only halts the old sound; the switch goes on either way.
@@ -274,6 +280,7 @@ int CSoundEngine::StartVoice(std::int32_t fadeInMs, CSoundHandle& handle, float 
 }
 
 int CSoundEngine::PlaySound(CSoundHandleRef handle, float level, std::uint32_t frequency, std::int32_t fadeInMs) {
+    const WakeOnReturn wake{*this};
     if (!handle) return 0;
     {
         Lock lock(handle->lock_);
@@ -283,6 +290,7 @@ int CSoundEngine::PlaySound(CSoundHandleRef handle, float level, std::uint32_t f
 }
 
 int CSoundEngine::StopSound(CSoundHandleRef handle, std::int32_t fadeOutMs) {
+    const WakeOnReturn wake{*this};
     if (!handle) return 0;
     {
         Lock lock(handle->lock_);
@@ -310,6 +318,7 @@ int CSoundEngine::StopSound(CSoundHandleRef handle, std::int32_t fadeOutMs) {
 }
 
 int CSoundEngine::PauseSound(CSoundHandleRef handle, std::uint32_t fadeMs) {
+    const WakeOnReturn wake{*this};
     if (!handle) return 0;
     CSoundVoice& voice = *handle->voice();
     if (!IsSoundEnding(handle)) {
@@ -326,6 +335,7 @@ int CSoundEngine::PauseSound(CSoundHandleRef handle, std::uint32_t fadeMs) {
 }
 
 int CSoundEngine::ResumeSound(CSoundHandleRef handle, std::uint32_t fadeMs) {
+    const WakeOnReturn wake{*this};
     if (!handle) return 0;
     bool waiting = false;
     {
@@ -337,6 +347,7 @@ int CSoundEngine::ResumeSound(CSoundHandleRef handle, std::uint32_t fadeMs) {
 }
 
 int CSoundEngine::SetSoundVolume(std::int32_t fadeMs, CSoundHandleRef handle, float level) {
+    const WakeOnReturn wake{*this};
     if (!handle) return 0;
     {
         Lock lock(handle->lock_);
@@ -364,6 +375,7 @@ float CSoundEngine::GetSoundVolume(CSoundHandleRef handle) {
 }
 
 int CSoundEngine::SetSoundFrequency(std::int32_t rampMs, CSoundHandleRef handle, std::uint32_t hz) {
+    const WakeOnReturn wake{*this};
     if (!handle) return 0;
     CSoundVoice& voice = *handle->voice();
     if (hz == 0 && audio::Failed(voice.GetOriginalFrequency(hz))) return 0;
@@ -423,6 +435,7 @@ SoundId CSoundEngine::GetSoundWaveId(CSoundHandleRef handle) { return handle ? h
 int CSoundEngine::IsSoundLooped(CSoundHandleRef handle) { return handle ? IsSoundLoopedById(handle->waveId()) : 0; }
 
 int CSoundEngine::ScheduleStart(std::unique_ptr<CSoundStartParams>& record, CSoundHandleRef handle) {
+    const WakeOnReturn wake{*this};
     if (!handle || !record) return 0;
     if (record->mode == StartMode::FromSourcePosition && record->source) {
         CSoundVoice& source = *record->source->voice();
@@ -460,24 +473,70 @@ void CSoundEngine::CancelTick() { (void)os::WaitableTimer::Cancel(tickTimer_); }
 int CSoundEngine::OnStart() {
     if (!initialized_.load()) return 0;
     tickTimer_ = audio::CreateAudioTimer(true);
-    if (!tickTimer_) return 0;
+    wakeEvent_ = os::Event::Create(false, false);
+    if (!tickTimer_ || !wakeEvent_) return 0;
     return ArmTick();
 }
 
 int CSoundEngine::Body() {
     bodyRan_.store(true);
     audio::SoundThreadScope watched;
-    const std::array<os::Handle, 2> waitList{tickTimer_.Duplicate(), StopEvent().Duplicate()};
+    const std::array<os::Handle, 3> waitList{tickTimer_.Duplicate(), StopEvent().Duplicate(), wakeEvent_.Duplicate()};
     for (;;) {
         switch (os::WaitAny(waitList, os::kInfinite)) {
         case 0:
             Tick();
-            if (!ArmTick()) return 0;
+            threadTicks_.fetch_add(1);
+            if (!FallAsleep() && !ArmTick()) return 0;
             break;
         case 1: return 1;
+        case 2:
+            // A handle operation while the thread slept: the ticks start
+            // again from now. A wake that came while it was awake changes
+            // nothing.
+            if (asleep_.exchange(false) && !ArmTick()) return 0;
+            break;
         default: return 0;
         }
     }
+}
+
+bool CSoundEngine::FallAsleep() {
+    if (!sleepOnManualClock_.load() && !audio::GetAudioClock()->MovesByItself()) return false;
+    // Said before the look: an operation that changes a handle after the
+    // look below sees it and wakes the thread.
+    asleep_.store(true);
+    // The manual-reset timer is signalled now; left so, it would wake the
+    // thread at once for ever. Set far ahead, it is clear, then disarmed.
+    if (HasWork() || !os::WaitableTimer::Arm(tickTimer_, kSleepingTimerAheadMs, 0) ||
+        !os::WaitableTimer::Cancel(tickTimer_)) {
+        asleep_.store(false);
+        return false;
+    }
+    return true;
+}
+
+bool CSoundEngine::HasWork() {
+    {
+        Lock lock(lock_);
+        if (!pendingSet_.empty()) return true;
+    }
+    std::lock_guard<std::mutex> tick(tickMutex_);
+    for (const CSoundHandleRef& ref : activeSet_) {
+        CSoundHandle& handle = *ref.Get();
+        VoiceState state = VoiceState::Idle;
+        // A voice that cannot say is not driven by a tick either.
+        if (audio::Succeeded(handle.voice()->GetState(state)) && state != VoiceState::Idle &&
+            state != VoiceState::Paused)
+            return true;
+        Lock lock(handle.lock_);
+        if (handle.pending_) return true;
+    }
+    return false;
+}
+
+void CSoundEngine::Wake() {
+    if (asleep_.load()) (void)os::Event::Set(wakeEvent_);
 }
 
 void CSoundEngine::OnEnd() {

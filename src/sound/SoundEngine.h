@@ -7,6 +7,11 @@
 // audio clock: it takes the handles made since the last tick into the active
 // set, updates every active voice (ramps, fades, state), drops the finished
 // handles nobody holds, and runs the deferred starts whose moment has come.
+// A tick that leaves nothing to drive (no new handle, every voice silent or
+// paused, no deferred start) lets the thread sleep on the real clock until a
+// handle operation wakes it; then the ticks start again from that moment. On
+// the tests' manual clock the ticks go on, so that a test and a run of fixed
+// frames hear every tick they heard before.
 //
 // Locks: the engine's lock guards only the set of new handles; the active set
 // belongs to the tick (and to Shutdown, once the thread has ended). A
@@ -115,6 +120,10 @@ public:
     // starts. The thread runs it every kSoundTickMs; tests and benchmarks may
     // run it themselves (a tick never overlaps another).
     void Tick();
+    // Ticks the thread has run (tests).
+    std::uint64_t ThreadTicks() const { return threadTicks_.load(); }
+    // Tests: the thread sleeps while idle on the manual clock too.
+    void SleepWhileIdleOnManualClock(bool sleep) { sleepOnManualClock_.store(sleep); }
 
     int OnStart() override;
     int Body() override;
@@ -134,6 +143,17 @@ private:
     std::unique_ptr<CSoundVoice> CreateVoiceFor(SoundId waveId);
     [[nodiscard]] int ArmTick();
     void CancelTick();
+    // After a tick: true when the thread may sleep and nothing is left to
+    // drive; the timer is then reset and disarmed.
+    [[nodiscard]] bool FallAsleep();
+    [[nodiscard]] bool HasWork();
+    // Every handle operation ends with this: a sleeping thread wakes.
+    void Wake();
+    // Held by a handle operation: Wake when it returns, by whichever path.
+    struct WakeOnReturn {
+        CSoundEngine& engine;
+        ~WakeOnReturn() { engine.Wake(); }
+    };
 
     void MovePending();
     void ReapFinished();
@@ -154,6 +174,11 @@ private:
     CWaveBank bank_;
     std::map<SoundId, std::unique_ptr<CStaticSoundVoice>> voiceTable_;
     os::Handle tickTimer_;
+    // Set by a handle operation while the thread sleeps (auto-reset).
+    os::Handle wakeEvent_;
+    std::atomic<bool> asleep_{false};
+    std::atomic<bool> sleepOnManualClock_{false};
+    std::atomic<std::uint64_t> threadTicks_{0};
     std::atomic<int> initialized_{0};
     os::CriticalSection lock_;
     HandleSet pendingSet_;

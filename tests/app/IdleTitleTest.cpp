@@ -1,9 +1,12 @@
-// The title frames a window need not be shown again.
+// The title frames a window need not be shown again, and when the still
+// title is drawn again.
 #include "app/IdleTitle.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -76,6 +79,74 @@ TEST(IdleTitle, StandsStillAfterEnoughRepeatsAndMovesOnAChange) {
     idle.allowed = true;
     EXPECT_FALSE(RepeatsShown(idle, blue));
     EXPECT_FALSE(idle.StandsStill()) << "a change draws at the full rate again";
+}
+
+// A title that stands still after `frame` was shown and repeated.
+void StandStill(CIdleTitle& idle, const std::vector<uint32_t>& frame) {
+    idle.allowed = true;
+    idle.BeginFrame(false);
+    (void)RepeatsShown(idle, frame);
+    for (int i = 0; i < CIdleTitle::kStillFrames; ++i) {
+        idle.BeginFrame(false);
+        (void)RepeatsShown(idle, frame);
+    }
+    ASSERT_TRUE(idle.StandsStill());
+}
+
+TEST(IdleTitle, AChangeThatCameDueIsShownAndTheTitleStandsOn) {
+    const std::vector<uint32_t> grey = TitleFrame(0xFF808080u), blue = TitleFrame(0xFF0000FFu);
+    struct Case {
+        const char* name;
+        bool forDueChange;
+        bool standsAfter;
+    } cases[] = {
+        {"drawn because the noted change came due", true, true},
+        {"drawn after an event (or for no noted change)", false, false},
+    };
+    for (const Case& c : cases) {
+        CIdleTitle idle;
+        StandStill(idle, grey);
+        idle.BeginFrame(c.forDueChange);
+        EXPECT_FALSE(RepeatsShown(idle, blue)) << c.name << ": the changed frame is presented";
+        EXPECT_EQ(idle.StandsStill(), c.standsAfter) << c.name;
+        idle.BeginFrame(false);
+        EXPECT_TRUE(RepeatsShown(idle, blue)) << c.name << ": the changed frame is the one shown now";
+    }
+
+    // Only a title that stood still keeps standing: one still settling
+    // after a change draws on at the full rate.
+    CIdleTitle settling;
+    settling.allowed = true;
+    settling.BeginFrame(false);
+    (void)RepeatsShown(settling, grey);
+    settling.BeginFrame(true);
+    EXPECT_FALSE(RepeatsShown(settling, blue));
+    EXPECT_FALSE(settling.StandsStill());
+}
+
+TEST(IdleTitle, WaitsUntilTheEarliestChangeTheLastFrameNoted) {
+    using Clock = CIdleTitle::Clock;
+    using std::chrono::milliseconds;
+    const Clock::time_point now{std::chrono::seconds(100)};
+    struct Case {
+        const char* name;
+        std::vector<milliseconds> notedFromNow;
+        std::optional<Clock::duration> wait;
+    } cases[] = {
+        {"nothing changes by itself: no end", {}, std::nullopt},
+        {"one change", {milliseconds(400)}, milliseconds(400)},
+        {"the earliest of several", {milliseconds(900), milliseconds(250), milliseconds(600)}, milliseconds(250)},
+        {"a change already due: no wait", {milliseconds(-30), milliseconds(500)}, Clock::duration::zero()},
+    };
+    for (const Case& c : cases) {
+        CIdleTitle idle;
+        idle.allowed = true;
+        idle.BeginFrame(false);
+        for (milliseconds at : c.notedFromNow) idle.ChangesAt(now + at);
+        EXPECT_EQ(idle.WaitFor(now), c.wait) << c.name;
+        idle.BeginFrame(false);
+        EXPECT_EQ(idle.WaitFor(now), std::nullopt) << c.name << ": the next frame notes its own changes";
+    }
 }
 
 } // namespace

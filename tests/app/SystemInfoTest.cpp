@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -399,6 +400,32 @@ TEST(SystemInfoLines, TimeText) {
         std::find_if(kWeekdayNames.begin(), kWeekdayNames.end(), [&](const char* n) { return std::string(n) == day; });
     ASSERT_NE(weekday, kWeekdayNames.end()) << now;
     EXPECT_EQ(FormatTimeText(y, mo, d, int(weekday - kWeekdayNames.begin()), h, mi, sec), now);
+}
+
+// The time text changes exactly when UntilNextSecond says: a still title
+// that waits that long shows the next second, and not a moment before.
+TEST(SystemInfoLines, TheTimeTextChangesWhenTheNextSecondBegins) {
+    using std::chrono::milliseconds, std::chrono::nanoseconds, std::chrono::seconds;
+    const std::chrono::system_clock::time_point second{seconds(1'765'000'000)};
+    const struct {
+        std::chrono::system_clock::duration into;
+        std::chrono::system_clock::duration left;
+    } cases[] = {
+        {std::chrono::system_clock::duration::zero(), seconds(1)},
+        {milliseconds(250), milliseconds(750)},
+        {milliseconds(999), milliseconds(1)},
+        {seconds(1) - nanoseconds(1), nanoseconds(1)},
+    };
+    for (const auto& c : cases) {
+        const std::chrono::system_clock::time_point at = second + c.into;
+        EXPECT_EQ(UntilNextSecond(at), c.left) << c.into.count();
+        std::string shown, before, after;
+        ASSERT_EQ(FormatLocalTime(&shown, at), 1);
+        ASSERT_EQ(FormatLocalTime(&before, at + UntilNextSecond(at) - nanoseconds(1)), 1);
+        ASSERT_EQ(FormatLocalTime(&after, at + UntilNextSecond(at)), 1);
+        EXPECT_EQ(before, shown) << c.into.count();
+        EXPECT_NE(after, shown) << c.into.count();
+    }
 }
 
 TEST(SystemInfoLines, PageFileTextDropsTheRemainderBelowOneMegabyte) {

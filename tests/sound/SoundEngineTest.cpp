@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 KV_THREADED_SUITE(SoundEngineTest);
 
@@ -84,9 +85,87 @@ protected:
         return -1;
     }
 
+    // Whether the engine's thread ran no tick over the next n periods.
+    bool SleepsThrough(int n) {
+        // A wake that an operation just gave is taken before the clock moves.
+        EXPECT_TRUE(audio::WaitForIdleSoundThreads());
+        const std::uint64_t before = engine_->ThreadTicks();
+        Ticks(n);
+        return engine_->ThreadTicks() == before;
+    }
+
     kvtest::SoundInstall install_;
     std::unique_ptr<CSoundEngine> engine_;
 };
+
+// While nothing plays the ticks go on on the manual clock, so that a test
+// or a run of fixed frames hears every tick it heard before. A thread that
+// may sleep (as on the real clock) runs no tick: its timer, signalled by
+// the last tick, must not wake it again, and the idle wait finds it asleep.
+TEST_F(SoundEngineTest, IdleTicksGoOnOnTheManualClockAndStopWhereTheThreadMaySleep) {
+    for (const bool maySleep : {false, true}) {
+        Start();
+        engine_->SleepWhileIdleOnManualClock(maySleep);
+        Ticks(1); // the tick that finds nothing to drive
+        const std::uint64_t before = engine_->ThreadTicks();
+        Ticks(5);
+        EXPECT_EQ(engine_->ThreadTicks() - before, maySleep ? 0u : 5u) << (maySleep ? "may sleep" : "manual clock");
+        engine_.reset();
+    }
+}
+
+// A sleeping thread wakes for every operation that leaves it something to
+// drive, ticks from then on as long as something plays or waits, and sleeps
+// again once the sound has ended.
+TEST_F(SoundEngineTest, ASleepingThreadWakesForWhatItMustDriveAndSleepsOnceItEnded) {
+    Lengthen(kEffect, 80);
+    using Step = std::function<void(CSoundEngine&, CSoundHandleRef&)>;
+    const struct {
+        const char* name;
+        Step before; // run before the thread falls asleep
+        Step wake;   // run while it sleeps
+    } cases[] = {
+        {"a new sound played", [](CSoundEngine&, CSoundHandleRef&) {},
+            [](CSoundEngine& e, CSoundHandleRef& h) {
+                e.CreateSound(h, kEffect);
+                ASSERT_EQ(e.PlaySound(h, 1.0f, 0, 0), 1);
+            }},
+        {"a paused sound resumed",
+            [](CSoundEngine& e, CSoundHandleRef& h) {
+                e.CreateSound(h, kEffect);
+                ASSERT_EQ(e.PlaySound(h, 1.0f, 0, 0), 1);
+                ASSERT_EQ(e.PauseSound(h, 0), 1);
+            },
+            [](CSoundEngine& e, CSoundHandleRef& h) { ASSERT_EQ(e.ResumeSound(h, 0), 1); }},
+        {"a start deferred on a held silent sound",
+            [](CSoundEngine& e, CSoundHandleRef& h) { e.CreateSound(h, kEffect); },
+            [](CSoundEngine& e, CSoundHandleRef& h) {
+                auto record = MakeStartParamsMs(CSoundHandleRef(), StartMode::AfterSourceStart, 40, 1.0f, 0, 0);
+                ASSERT_EQ(e.ScheduleStart(record, h), 1);
+            }},
+    };
+    for (const auto& c : cases) {
+        Start();
+        engine_->SleepWhileIdleOnManualClock(true);
+        CSoundHandleRef h;
+        c.before(*engine_, h);
+        Ticks(1);
+        EXPECT_TRUE(SleepsThrough(5)) << c.name << ": asleep before";
+        c.wake(*engine_, h);
+        ASSERT_TRUE(h) << c.name;
+        EXPECT_FALSE(SleepsThrough(1)) << c.name << ": awake after";
+        // 40 ms of waiting and 80 of sound, with room: the sound has been
+        // heard to its end, and the thread sleeps again.
+        const int started = TicksUntilStarted(h, 10);
+        EXPECT_GE(started, 0) << c.name;
+        Ticks(20);
+        EXPECT_EQ(engine_->IsSoundActive(h), 0) << c.name;
+        Ticks(1);
+        EXPECT_TRUE(SleepsThrough(5)) << c.name << ": asleep after";
+        h.Release();
+        engine_.reset();
+    }
+}
 
 TEST_F(SoundEngineTest, StartsOverTheBankAndListsEverySound) {
     Start();
