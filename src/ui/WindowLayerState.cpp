@@ -16,15 +16,9 @@ int32_t FollowGroundOnce = 0;
 int32_t WorkingLevel = 0;
 int32_t SelectionKeepAlive = 0;
 int32_t PropertyMarkerTimerMs = 0;
-uint32_t OptionRowTextColour = kOptionRowTextColour;
-int32_t SavedTimetableOption = 0;
 ScreenRectRecord ClientScreenRect;
 gpu::Viewport LayerViewport;
-PlaylistWindowRecord PlaylistWindow;
-int32_t ChosenNewGameEntry = -1;
-std::string SavedGameToLoad;
 int32_t BannerDismissRequest = 0;
-int32_t DialogModeValue = 0;
 
 void ResetWindowLayerState() {
     TextEntryOwner = LastTextEntryWindow = SuppressMapClick = 0;
@@ -33,14 +27,9 @@ void ResetWindowLayerState() {
     FollowGroundOnce = 0;
     WorkingLevel = 0;
     ViewRotationCopy = SelectionKeepAlive = PropertyMarkerTimerMs = 0;
-    OptionRowTextColour = kOptionRowTextColour;
     SavedViewCentre = SavedViewCentreRecord{};
-    SavedTimetableOption = 0;
     ClientScreenRect = ScreenRectRecord{};
     LayerViewport = gpu::Viewport{};
-    PlaylistWindow = PlaylistWindowRecord{};
-    ChosenNewGameEntry = -1;
-    SavedGameToLoad.clear();
-    BannerDismissRequest = DialogModeValue = 0;
+    BannerDismissRequest = 0;
     ResetWindowClassStates();
 }

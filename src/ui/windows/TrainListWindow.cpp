@@ -288,7 +288,10 @@ WindowHitRules CTrainListWindow::HitRules() const {
         .raisedTogether = kRaisedTogether};
 }
 
-void CTrainListWindow::ResetState() { catalogueListMode = 0; }
+void CTrainListWindow::ResetState() {
+    catalogueListMode = 0;
+    periodAvailability = PeriodVehicleAvailabilityRecord{};
+}
 
 void CTrainListWindow::RefreshCatalogueList() const {
     if (const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog) catalog->BuildVehicleList(catalogueListMode);
