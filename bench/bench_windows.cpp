@@ -44,6 +44,7 @@
 #include "ui/ListRows.h"
 #include "ui/TimetableEditor.h"
 #include "ui/windows/StationWindow.h"
+#include "ui/windows/TitleWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -311,11 +312,11 @@ void BM_TitleOpeningFrame(benchmark::State& state) {
     SessionTransitionNewGame = 1;
     // Every once-only step already taken: each frame draws the same moment.
     MeasureFrames(state, setup, [&] {
-        TitleSequence = TitleSequenceRecord{TitleOpening, kBusiestOpeningMs, 2, 1, 1, 1, 1, 1, 1};
+        TheTitleWindow().sequence = TitleSequenceRecord{TitleOpening, kBusiestOpeningMs, 2, 1, 1, 1, 1, 1, 1};
         (void)DrawWindowContents(WindowTitle, 0, 0, 255, 1.0f);
     });
     SetTitleWorld(nullptr);
-    TitleSequence = TitleSequenceRecord{};
+    TheTitleWindow().sequence = TitleSequenceRecord{};
     SessionTransitionNewGame = 0;
 }
 

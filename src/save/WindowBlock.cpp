@@ -82,11 +82,9 @@ struct WindowBlockState {
     std::int32_t followX = 0;
     std::int32_t followY = 0;
     PaletteStoredState palettes;
-    std::int32_t edgeLinkKind = 0;
     std::int32_t interestRate = 0;
     FinanceStoredState finance;
     InspectPickRecord inspectPick;
-    std::int32_t savedTimetableOption = 0;
     std::array<std::int32_t, kEditorTrains> routeChoice{};
     StationStoredState station;
     std::int32_t stationLines = 0;
@@ -197,7 +195,7 @@ void WriteTail(os::ByteWriter& w, const WindowBlockState& s) {
     w.i32(s.palettes.structureMode);                        // 13,844
     w.i32(s.palettes.structureList.list);                   // 13,848
     PutAll(w, s.palettes.structureList.selectedEntry);      // 13,852
-    w.i32(s.edgeLinkKind);                                  // 13,876
+    w.i32(s.palettes.edgeLinkKind);                         // 13,876
     PutAll(w, c.structurePaletteMore);                      // 13,880
     w.i32(s.finance.choices.tradeMode);                     // 13,888
     w.i32(s.finance.choices.selectedStock);                 //
@@ -216,7 +214,7 @@ void WriteTail(os::ByteWriter& w, const WindowBlockState& s) {
     w.i32(s.station.popups.routePlaced);                    // 14,376
     w.i32(s.station.popups.routeOpener);
     PutAll(w, s.wordsC);                    // 14,384
-    w.i32(s.savedTimetableOption);          // 14,412
+    w.i32(s.station.savedTimetableOption);  // 14,412
     PutCell(w, s.station.stationSelection); // 14,416
     w.i32(s.stationLines);                  // 14,440
     PutSummary(w, s.summary);               // 14,444
@@ -249,7 +247,7 @@ void ReadTail(os::ByteReader& r, WindowBlockState& s, bool wide) {
     s.palettes.structureMode = r.i32();
     s.palettes.structureList.list = r.i32();
     GetAll(r, s.palettes.structureList.selectedEntry);
-    s.edgeLinkKind = r.i32();
+    s.palettes.edgeLinkKind = r.i32();
     GetAll(r, c.structurePaletteMore);
     s.finance.choices.tradeMode = r.i32();
     s.finance.choices.selectedStock = r.i32();
@@ -268,7 +266,7 @@ void ReadTail(os::ByteReader& r, WindowBlockState& s, bool wide) {
     s.station.popups.routePlaced = r.i32();
     s.station.popups.routeOpener = r.i32();
     GetAll(r, s.wordsC);
-    s.savedTimetableOption = r.i32();
+    s.station.savedTimetableOption = r.i32();
     GetCell(r, s.station.stationSelection);
     s.stationLines = r.i32();
     GetSummary(r, s.summary);
@@ -365,7 +363,7 @@ bool IsStateSound(const WindowBlockState& s) {
     const auto stopModeSound = [](const TimetableEditorEntry& e) { return e.departureMode < kStopModeCount; };
     if (!std::all_of(s.summary.begin(), s.summary.end(), stopModeSound)) return false;
     // The palettes' tool actions, list and entries, and the connection kind.
-    if (!CPaletteWindows::IsSound(s.palettes) || !isSwitch(s.edgeLinkKind)) return false;
+    if (!CPaletteWindows::IsSound(s.palettes)) return false;
     // The finance window's choices index the market, the property groups
     // and the marker list.
     if (!CFinanceWindow::IsSound(s.finance)) return false;
@@ -418,11 +416,9 @@ int SaveWindowBlock(std::span<std::uint8_t> out) {
     s.followX = FollowCentreX;
     s.followY = FollowCentreY;
     s.palettes = ThePaletteWindows().Store();
-    s.edgeLinkKind = EdgeLinkPage.kind;
     s.interestRate = EconomyState.rate;
     s.finance = TheFinanceWindow().Store();
     s.inspectPick = TheSidePanels().Store();
-    s.savedTimetableOption = SavedTimetableOption;
     s.routeChoice = PointsRouteChoice;
     s.station = TheStationWindow().Store();
     s.stationLines = StationLineCount;
@@ -516,11 +512,9 @@ int LoadWindowBlock(std::span<const std::uint8_t> in) {
     FollowCentreX = s.followX;
     FollowCentreY = s.followY;
     ThePaletteWindows().Restore(s.palettes);
-    EdgeLinkPage.kind = s.edgeLinkKind;
     EconomyState.rate = s.interestRate;
     TheFinanceWindow().Restore(s.finance);
     TheSidePanels().Restore(s.inspectPick);
-    SavedTimetableOption = s.savedTimetableOption;
     PointsRouteChoice = s.routeChoice;
     TheStationWindow().Restore(s.station);
     StationLineCount = s.stationLines;

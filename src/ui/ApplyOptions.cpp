@@ -23,6 +23,7 @@
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/ZoomSteps.h"
+#include "ui/windows/OptionsWindow.h"
 
 #include <algorithm>
 #include <string>
@@ -120,7 +121,7 @@ void ApplyOptions(CWindowLayer* layer) {
     if (CStationDevelopment* development = SingletonTable.stationDevelopment)
         development->minimapSwitch = OptionValue(OptionId::MinimapLiveUpdate);
     if (view) ApplyMapViewLevels(*view);
-    OptionRowTextColour = kOptionRowTextColour;
+    TheOptionsWindow().rowTextColour = kOptionRowTextColour;
     ApplyMainFrame();
     CopyTrainSelectionToLines();
     // One timetable for every platform line unless each line has its own;

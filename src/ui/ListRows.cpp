@@ -33,9 +33,6 @@ int32_t ListVisibleRows = kStartListVisibleRows;
 int32_t StationLineCount = 1;
 int32_t LineSelectionAnchor = 0;
 int32_t SelectedLine = 0;
-std::array<int32_t, 2> BuildPaletteListHeight = {496, 448};
-int32_t StructurePaletteListHeight = 400;
-int32_t PlaylistPlayingRow = -1;
 
 namespace {
 
@@ -156,9 +153,9 @@ ListRange ListRangeOf(ListId list) {
     case ListId::TrainList: return {kTrainListLastIndex, 23.5f};
     case ListId::BuildPalette: {
         const int list0or1 = std::clamp(StationPaletteList.list, 0, 1);
-        return Spread(BuildPaletteListHeight[std::size_t(list0or1)] - 320, 279.0f);
+        return Spread(ThePaletteWindows().buildListHeight[std::size_t(list0or1)] - 320, 279.0f);
     }
-    case ListId::StructurePalette: return Spread(StructurePaletteListHeight - 400, 343.0f);
+    case ListId::StructurePalette: return Spread(ThePaletteWindows().structureListHeight - 400, 343.0f);
     case ListId::StockList: return {50, 3.64f};
     case ListId::LoanList: return {36, 5.5277777f};
     case ListId::PropertyList: {
@@ -170,10 +167,10 @@ ListRange ListRangeOf(ListId list) {
         const int c = VehicleListCount;
         return {c - kCatalogShown, c > kCatalogShown ? 273.0f / float(c - kCatalogShown) : 273.0f};
     }
-    case ListId::FileList: return Spread(FileListScrollHeight - 384, 327.0f);
+    case ListId::FileList: return Spread(TheGameMenuWindow().fileListScrollHeight - 384, 327.0f);
     case ListId::ShortcutList: return {48, 4.3541665f};
     case ListId::Playlist: {
-        const PlaylistWindowRecord& p = PlaylistWindow;
+        const PlaylistWindowRecord& p = ThePlaylistWindow().rows;
         const int trackHeight = UiControlTable[std::size_t(kBars[std::size_t(ListId::Playlist)].thumb - 3)].height;
         return Spread(p.rowCount - p.visibleRows, float(trackHeight - 2));
     }
@@ -264,14 +261,14 @@ void ScrollTimetableToSelection() {
 
 void ScrollPlaylistToCurrentTrack() {
     const int c = GetWindowLayerNeighbours().PlaylistCurrentEntry();
-    PlaylistPlayingRow = c;
+    ThePlaylistWindow().playingRow = c;
     if (c < 0) return;
     int32_t& index = IndexOf(ListId::Playlist);
     if (c < index) {
         index = c;
         UpdateScrollThumbPlaylist();
-    } else if (c >= index + PlaylistWindow.visibleRows) {
-        index = c - PlaylistWindow.visibleRows + 1;
+    } else if (c >= index + ThePlaylistWindow().rows.visibleRows) {
+        index = c - ThePlaylistWindow().rows.visibleRows + 1;
         UpdateScrollThumbPlaylist();
     }
 }
@@ -378,8 +375,9 @@ void SelectTrainLineCells(int cell) {
 
 namespace {
 
-int PlaylistRows() { return std::clamp(PlaylistWindow.rowCount, 0, kPlaylistMaxRows); }
-uint8_t& PlaylistRow(int position) { return PlaylistWindow.selected[std::size_t(position)]; }
+PlaylistWindowRecord& PlaylistState() { return ThePlaylistWindow().rows; }
+int PlaylistRows() { return std::clamp(PlaylistState().rowCount, 0, kPlaylistMaxRows); }
+uint8_t& PlaylistRow(int position) { return PlaylistState().selected[std::size_t(position)]; }
 
 } // namespace
 
@@ -387,7 +385,7 @@ void SelectPlaylistRows(int position) {
     const int count = PlaylistRows();
     if (position < 0 || position >= count) return;
     const bool shift = ShiftHeld(), ctrl = CtrlHeld();
-    int32_t& anchor = PlaylistWindow.currentRow;
+    int32_t& anchor = PlaylistState().currentRow;
     if (!shift && !ctrl) {
         ClearPlaylistSelection();
         anchor = position;
@@ -407,7 +405,7 @@ void SelectPlaylistRows(int position) {
 
 void ClearPlaylistSelection() {
     const int count = PlaylistRows();
-    std::fill(PlaylistWindow.selected.begin(), PlaylistWindow.selected.begin() + count, uint8_t(0));
+    std::fill(PlaylistState().selected.begin(), PlaylistState().selected.begin() + count, uint8_t(0));
 }
 
 void SetTrainLineRow(uint8_t value, int slot) {

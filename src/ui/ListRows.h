@@ -34,13 +34,6 @@ int StationLines();
 // line), and the platform line of the focused cell.
 extern int32_t LineSelectionAnchor;
 extern int32_t SelectedLine;
-// The pixel heights of the construction palette's lists (stations,
-// facilities) and of the structure palette's current list; their painters
-// keep them.
-extern std::array<int32_t, 2> BuildPaletteListHeight;
-extern int32_t StructurePaletteListHeight;
-// The play list's playing row (-1 none).
-extern int32_t PlaylistPlayingRow;
 
 // The lists, in the order of their thumbs.
 enum class ListId : int {

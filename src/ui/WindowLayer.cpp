@@ -55,6 +55,7 @@
 #include "world/WorldGrid.h"
 #include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
+#include "ui/windows/TitleWindow.h"
 
 #include <algorithm>
 #include <array>
@@ -64,7 +65,7 @@ namespace {
 // The windows every session start closes whatever their state: the two
 // windows of the main bar's menus beside the game menu and two panels.
 constexpr std::array<int, 4> kSessionClosedWindows = {84, 85, 69, 70};
-// SavedTimetableOption's values: option 25 was off, on.
+// The station family's saved timetable option: option 25 was off, on.
 constexpr int32_t kSavedTimetableOff = 1;
 constexpr int32_t kSavedTimetableOn = 2;
 
@@ -120,7 +121,7 @@ int InitWindowLayer(CWindowLayer*) {
     // No opening is under way in a new layer: one cut short by a device
     // reset dropped the game it was loading (a reset carries only a running
     // game), and the next game picked starts from the fade and its load.
-    TitleSequence = TitleSequenceRecord{};
+    TheTitleWindow().sequence = TitleSequenceRecord{};
     // The windows' animation and state fields from their defaults, and
     // every window's control range.
     ResetWindowAnimationState();
@@ -568,7 +569,7 @@ void PrepareGameForSave() {
     GetMapViewCentre(x, y);
     SavedViewCentre = SavedViewCentreRecord{x, y};
     TheCompanyWindow().shownYear = GameCalendar.year;
-    SavedTimetableOption = OptionValue(OptionId::TimetablePerPlatformLine) + 1;
+    TheStationWindow().savedTimetableOption = OptionValue(OptionId::TimetablePerPlatformLine) + 1;
 }
 
 void BeginSessionTransition() {
@@ -591,8 +592,9 @@ void CloseModalDialogs() {
 }
 void RestoreTimetableOption() {
     ModalFront = 0;
-    if (SavedTimetableOption == kSavedTimetableOff) Option(OptionId::TimetablePerPlatformLine).value = 0;
-    if (SavedTimetableOption == kSavedTimetableOn) Option(OptionId::TimetablePerPlatformLine).value = 1;
+    const std::int32_t saved = TheStationWindow().savedTimetableOption;
+    if (saved == kSavedTimetableOff) Option(OptionId::TimetablePerPlatformLine).value = 0;
+    if (saved == kSavedTimetableOn) Option(OptionId::TimetablePerPlatformLine).value = 1;
 }
 // A built-in scenario is found by its name (no match is the last test
 // course); its row gives the clock's epoch and the start hour.

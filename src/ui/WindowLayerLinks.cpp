@@ -12,6 +12,7 @@
 #include "ui/WindowOpen.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
+#include "ui/windows/PlaylistWindow.h"
 
 int AccountsLinks::IsWindowOpen(int windowId) { return ::IsWindowOpen(windowId); }
 
@@ -61,7 +62,7 @@ public:
             if (::IsWindowOpen(id)) (void)::OpenWindow(SingletonTable.windowLayer, id, 0);
         }
     }
-    void ShowPlaylistRow(int row) override { PlaylistWindow.currentRow = row; }
+    void ShowPlaylistRow(int row) override { ThePlaylistWindow().rows.currentRow = row; }
     void FollowPlaylistTrack() override { ScrollPlaylistToCurrentTrack(); }
 };
 LayerWindowEvents g_layerWindowEvents;

@@ -16,14 +16,8 @@ int32_t FollowGroundOnce = 0;
 int32_t WorkingLevel = 0;
 int32_t SelectionKeepAlive = 0;
 int32_t PropertyMarkerTimerMs = 0;
-uint32_t OptionRowTextColour = kOptionRowTextColour;
-int32_t SavedTimetableOption = 0;
 ScreenRectRecord ClientScreenRect;
 gpu::Viewport LayerViewport;
-PlaylistWindowRecord PlaylistWindow;
-int32_t ChosenNewGameEntry = -1;
-std::string SavedGameToLoad;
-int32_t DialogModeValue = 0;
 
 void ResetWindowLayerState() {
     TextEntryOwner = LastTextEntryWindow = SuppressMapClick = 0;
@@ -32,14 +26,8 @@ void ResetWindowLayerState() {
     FollowGroundOnce = 0;
     WorkingLevel = 0;
     ViewRotationCopy = SelectionKeepAlive = PropertyMarkerTimerMs = 0;
-    OptionRowTextColour = kOptionRowTextColour;
     SavedViewCentre = SavedViewCentreRecord{};
-    SavedTimetableOption = 0;
     ClientScreenRect = ScreenRectRecord{};
     LayerViewport = gpu::Viewport{};
-    PlaylistWindow = PlaylistWindowRecord{};
-    ChosenNewGameEntry = -1;
-    SavedGameToLoad.clear();
-    DialogModeValue = 0;
     ResetWindowClassStates();
 }

@@ -138,7 +138,7 @@ protected:
         ThePaletteWindows().structureMode = 1;
         ThePaletteWindows().structureList.list = 4;
         ThePaletteWindows().structureList.selectedEntry[5] = 15;
-        EdgeLinkPage.kind = 1;
+        ThePaletteWindows().edgeLinkPage.kind = 1;
         WindowBlockCarry.structurePaletteMore[0] = 16;
         // The finance window's switches at 1 tell them from their neighbours.
         TheFinanceWindow().choices.tradeMode = 1;
@@ -157,7 +157,7 @@ protected:
         PointsRouteChoice[0] = 26;
         PointsRouteChoice[59] = 27 << 24;
         TheStationWindow().popups.routePlaced = 28;
-        SavedTimetableOption = 2;
+        TheStationWindow().savedTimetableOption = 2;
         TheStationWindow().stationSelection.x = 29;
         TheStationWindow().stationSelection.values[2] = 30;
         StationLineCount = 31;
@@ -273,11 +273,11 @@ TEST_F(WindowBlockTest, ABlockReadBackGivesTheSameWindowsAndTheSameBytes) {
     EXPECT_EQ(ThePaletteWindows().structureMode, 1);
     EXPECT_EQ(ThePaletteWindows().structureList.list, 4);
     EXPECT_EQ(ThePaletteWindows().structureList.selectedEntry[5], 15);
-    EXPECT_EQ(EdgeLinkPage.kind, 1);
+    EXPECT_EQ(ThePaletteWindows().edgeLinkPage.kind, 1);
     EXPECT_EQ(EconomyState.rate, 19);
     EXPECT_EQ(InspectPick().values[7], 23);
     EXPECT_EQ(TheStationWindow().stationSelection.x, 29);
-    EXPECT_EQ(SavedTimetableOption, 2);
+    EXPECT_EQ(TheStationWindow().savedTimetableOption, 2);
     EXPECT_EQ(TheStationWindow().nameEdit[0], u'駅');
     EXPECT_EQ(NoticeMarks[319], 43);
     EXPECT_EQ(TheFinanceWindow().choices.tradeMode, 1);

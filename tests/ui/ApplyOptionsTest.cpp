@@ -19,6 +19,7 @@
 #include "ui/ListRows.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
+#include "ui/windows/OptionsWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -164,9 +165,9 @@ TEST_F(ApplyOptionsTest, FollowLevelRowColourLineSelectionAndRepeat) {
         EXPECT_EQ(view.followLevelWithTrain, on);
     }
     // The options window's rows are drawn in the dark text colour.
-    OptionRowTextColour = 0xFFFFFFFFu;
+    TheOptionsWindow().rowTextColour = 0xFFFFFFFFu;
     ApplyOptions(nullptr);
-    EXPECT_EQ(OptionRowTextColour, 0x00101820u);
+    EXPECT_EQ(TheOptionsWindow().rowTextColour, 0x00101820u);
     // Every selected train row selects its five platform lines; the others
     // clear theirs.
     ListSelectionArrays = ListSelectionRecord{};

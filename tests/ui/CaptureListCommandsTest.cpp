@@ -24,6 +24,7 @@
 #include "ui/windows/PlaylistWindow.h"
 #include "ui/windows/MainBarWindow.h"
 #include "ui/windows/GameMenuWindow.h"
+#include "ui/windows/TitleWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -96,13 +97,13 @@ TEST_F(CaptureCommandsTest, AFileListCardCountsFromTheListsPixelScroll) {
     Open(WindowFileList);
     UiControlTable[kFileListScrollControl].scrollPos = 200;
     Command(FileListFirstCard + 2);
-    EXPECT_EQ(ChosenNewGameEntry, 3);
+    EXPECT_EQ(TheTitleWindow().chosenNewGameEntry, 3);
 }
 
 TEST_F(CaptureCommandsTest, AFailedNewGameSelectionKeepsTheListAndTheGameMenuOpen) {
     Open(WindowGameMenu);
     Open(WindowFileList);
-    ChosenNewGameEntry = 99;
+    TheTitleWindow().chosenNewGameEntry = 99;
     Command(FileListStart);
     EXPECT_EQ(WindowTable[WindowFileList].open, 1);
     EXPECT_EQ(WindowTable[WindowGameMenu].open, 1);
@@ -127,7 +128,7 @@ protected:
         SetGameCurrentFolder(tmp_.path() + "/");
         WindowTable[WindowPlaylist].open = 1;
         BringWindowToFront(WindowPlaylist);
-        PlaylistWindow.rowCount = list().RowCount();
+        ThePlaylistWindow().rows.rowCount = list().RowCount();
     }
     void TearDown() override {
         SetGameCurrentFolder("");
@@ -147,12 +148,12 @@ protected:
     std::vector<int> Selected() {
         std::vector<int> rows;
         for (int row = 0; row < kPlaylistMaxRows; ++row)
-            if (PlaylistWindow.selected[std::size_t(row)] != 0) rows.push_back(row);
+            if (ThePlaylistWindow().rows.selected[std::size_t(row)] != 0) rows.push_back(row);
         return rows;
     }
     void Select(std::initializer_list<int> rows) {
-        PlaylistWindow.selected.fill(0);
-        for (int row : rows) PlaylistWindow.selected[std::size_t(row)] = 1;
+        ThePlaylistWindow().rows.selected.fill(0);
+        for (int row : rows) ThePlaylistWindow().rows.selected[std::size_t(row)] = 1;
     }
 
     kvtest::TempFolder tmp_{"play-list-window"};
@@ -196,7 +197,7 @@ TEST_F(PlaylistCommandsTest, TheSkipPlaysTheAnchorTrackWhenAnotherOnePlays) {
     Frame();
     ASSERT_EQ(list().MayTakeOver(), 1);
     ASSERT_EQ(list().GetCurrentRow(), 0);
-    PlaylistWindow.currentRow = 4;
+    ThePlaylistWindow().rows.currentRow = 4;
     ASSERT_EQ(list().SetRowOn(4, 0), 1);
     Dispatch(PlaylistSkip);
     EXPECT_EQ(list().GetCurrentRow(), 4);
@@ -205,16 +206,16 @@ TEST_F(PlaylistCommandsTest, TheSkipPlaysTheAnchorTrackWhenAnotherOnePlays) {
     // The anchor plays now: the skip goes on to the next track, and back.
     Dispatch(PlaylistSkip);
     EXPECT_EQ(list().GetCurrentRow(), 5);
-    EXPECT_EQ(PlaylistWindow.currentRow, 5);
+    EXPECT_EQ(ThePlaylistWindow().rows.currentRow, 5);
     EXPECT_EQ(Selected(), (std::vector<int>{5}));
     Dispatch(-PlaylistSkip);
     EXPECT_EQ(list().GetCurrentRow(), 4);
-    EXPECT_EQ(PlaylistWindow.currentRow, 4);
+    EXPECT_EQ(ThePlaylistWindow().rows.currentRow, 4);
 }
 
 TEST_F(PlaylistCommandsTest, TheSkipStartsAListThatWasNotPlaying) {
     ASSERT_EQ(list().MayTakeOver(), 0);
-    PlaylistWindow.currentRow = 2;
+    ThePlaylistWindow().rows.currentRow = 2;
     Dispatch(PlaylistSkip);
     EXPECT_EQ(list().IsPlaying(), 1);
     EXPECT_EQ(list().GetCurrentRow(), 2);

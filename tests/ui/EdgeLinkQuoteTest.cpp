@@ -48,8 +48,8 @@ protected:
     }
     // The page's choice for a kind, as its painter leaves it.
     static void Choose(int kind, int a, int b, int side, int canBuild) {
-        EdgeLinkPage.kind = kind;
-        EdgeLinkPageLink& link = EdgeLinkPage.links[std::size_t(kind)];
+        ThePaletteWindows().edgeLinkPage.kind = kind;
+        EdgeLinkPageLink& link = ThePaletteWindows().edgeLinkPage.links[std::size_t(kind)];
         link.x = a;
         link.y = b;
         link.orientation = side;
@@ -120,10 +120,10 @@ TEST_F(EdgeLinkQuoteTest, TheLandPricedIsTheBandTheLineWillTake) {
 TEST_F(EdgeLinkQuoteTest, TheSideButtonsFlipTheSideAndQuote) {
     Choose(0, 100, 50, 0, 1);
     Command(kFlipSide);
-    EXPECT_EQ(EdgeLinkPage.links[0].orientation, 1);
+    EXPECT_EQ(ThePaletteWindows().edgeLinkPage.links[0].orientation, 1);
     EXPECT_EQ(ReadEdgeLinkQuote(0).side, 1);
     Command(-kFlipSideToo);
-    EXPECT_EQ(EdgeLinkPage.links[0].orientation, 0);
+    EXPECT_EQ(ThePaletteWindows().edgeLinkPage.links[0].orientation, 0);
     EXPECT_EQ(ReadEdgeLinkQuote(0).side, 0);
     EXPECT_EQ(ReadEdgeLinkQuote(0).countdown, 128);
 }
@@ -145,7 +145,7 @@ TEST_F(EdgeLinkQuoteTest, AQuoteIsFrozenOnceBoughtOrBuilt) {
             Command(id);
             EXPECT_EQ(ReadEdgeLinkQuote(0), q) << id << (bought ? " bought" : " built");
         }
-        EXPECT_EQ(EdgeLinkPage.links[0].orientation, 0) << "the side stays too";
+        EXPECT_EQ(ThePaletteWindows().edgeLinkPage.links[0].orientation, 0) << "the side stays too";
         EXPECT_FALSE(QuoteEdgeLink(0));
         GameCalendar.day = 15;
     }
@@ -207,7 +207,7 @@ TEST_F(EdgeLinkQuoteTest, AQuoteThePageCallsInvalidRaisesItsNotice) {
         ClearNoticeMarks();
         ClearLinkGoal(0);
         Choose(0, 100, 50, 0, 1);
-        EdgeLinkPage.links[0].quoteValid = c.quoteValid;
+        ThePaletteWindows().edgeLinkPage.links[0].quoteValid = c.quoteValid;
         Command(c.id);
         EXPECT_EQ(Notices(), c.notices) << c.id << " valid " << c.quoteValid;
     }

@@ -12,6 +12,9 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/UiTextures.h"
+#include "ui/windows/PlaylistWindow.h"
+#include "ui/windows/PaletteWindows.h"
+#include "ui/windows/GameMenuWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -37,12 +40,12 @@ protected:
         StationLineCount = 1;
         LineSelectionAnchor = SelectedLine = 0;
         SelectedTrain = 0;
-        PlaylistWindow = PlaylistWindowRecord{};
+        ThePlaylistWindow().rows = PlaylistWindowRecord{};
         PropertyMarkerList.shownCount = kPropertyMarkersShownAtLeast;
         VehicleListCount = 0;
-        FileListScrollHeight = 4 * kFileListRowHeight;
-        BuildPaletteListHeight = {496, 448};
-        StructurePaletteListHeight = 400;
+        TheGameMenuWindow().fileListScrollHeight = 4 * kFileListRowHeight;
+        ThePaletteWindows().buildListHeight = {496, 448};
+        ThePaletteWindows().structureListHeight = 400;
     }
     static int32_t& Index(ListId list) { return UiControlTable[std::size_t(ListScrollBarOf(list).thumb)].scrollPos; }
     static int ThumbY(ListId list) { return UiControlTable[std::size_t(ListScrollBarOf(list).thumb)].y; }
@@ -62,11 +65,11 @@ protected:
 // Each list's thumb at both ends of its range: exact values of the thumb
 // formulas, truncated after the float computation.
 TEST_F(ListRowsTest, ThumbsAtBothEnds) {
-    FileListScrollHeight = 10 * kFileListRowHeight;
+    TheGameMenuWindow().fileListScrollHeight = 10 * kFileListRowHeight;
     PropertyMarkerList.shownCount = 40;
     VehicleListCount = 120;
-    PlaylistWindow.rowCount = 40;
-    PlaylistWindow.visibleRows = 10;
+    ThePlaylistWindow().rows.rowCount = 40;
+    ThePlaylistWindow().rows.visibleRows = 10;
     struct Case {
         ListId list;
         int last;
@@ -104,10 +107,10 @@ TEST_F(ListRowsTest, ThumbsAtBothEnds) {
 // A list with no more rows than it shows keeps index 0 and its thumb at the
 // base, whatever the index was.
 TEST_F(ListRowsTest, AListThatFitsKeepsIndexZero) {
-    BuildPaletteListHeight = {320, 100};
-    StructurePaletteListHeight = 0;
-    PlaylistWindow.rowCount = 5;
-    PlaylistWindow.visibleRows = 9;
+    ThePaletteWindows().buildListHeight = {320, 100};
+    ThePaletteWindows().structureListHeight = 0;
+    ThePlaylistWindow().rows.rowCount = 5;
+    ThePlaylistWindow().rows.visibleRows = 9;
     VehicleListCount = 11;
     PropertyMarkerList.shownCount = 13;
     for (ListId list : {ListId::BuildPalette, ListId::StructurePalette, ListId::Playlist, ListId::VehicleCatalog,
@@ -153,7 +156,7 @@ TEST_F(ListRowsTest, TrackClicks) {
 }
 
 TEST_F(ListRowsTest, ArrowsAndWheelStepByRowsOrSixteenPixels) {
-    FileListScrollHeight = 10 * kFileListRowHeight;
+    TheGameMenuWindow().fileListScrollHeight = 10 * kFileListRowHeight;
     const ListScrollBar& files = ListScrollBarOf(ListId::FileList);
     EXPECT_TRUE(ScrollListCommand(ListId::FileList, files.Down()));
     EXPECT_TRUE(ScrollListCommand(ListId::FileList, files.Down()));
@@ -283,22 +286,22 @@ TEST_F(ListRowsTest, PerLineCellSelections) {
 }
 
 TEST_F(ListRowsTest, PlaylistSelections) {
-    PlaylistWindow.rowCount = 30;
+    ThePlaylistWindow().rows.rowCount = 30;
     auto selected = [] {
         std::vector<int> out;
         for (int k = 0; k < 30; ++k)
-            if (PlaylistWindow.selected[std::size_t(k)]) out.push_back(k);
+            if (ThePlaylistWindow().rows.selected[std::size_t(k)]) out.push_back(k);
         return out;
     };
     SelectPlaylistRows(8);
     Hold({key::kLeftShift});
     SelectPlaylistRows(3);
     EXPECT_EQ(selected(), (std::vector<int>{3, 4, 5, 6, 7, 8}));
-    EXPECT_EQ(PlaylistWindow.currentRow, 3);
+    EXPECT_EQ(ThePlaylistWindow().rows.currentRow, 3);
     Hold({key::kLeftCtrl});
     SelectPlaylistRows(3);
     EXPECT_EQ(selected(), (std::vector<int>{4, 5, 6, 7, 8}));
-    EXPECT_EQ(PlaylistWindow.currentRow, 4); // the search downward finds none
+    EXPECT_EQ(ThePlaylistWindow().rows.currentRow, 4); // the search downward finds none
     ClearPlaylistSelection();
     EXPECT_EQ(selected(), std::vector<int>{});
 }

@@ -21,6 +21,7 @@
 #include "ui/windows/MainBarWindow.h"
 #include "ui/windows/SystemMenuWindow.h"
 #include "ui/windows/GameMenuWindow.h"
+#include "ui/windows/TitleWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -164,9 +165,9 @@ TEST_F(MenuCommandsTest, TheFileListsCardsCountFromItsScroll) {
     Open(WindowFileList);
     UiControlTable[kFileListScrollControl].scrollPos = 300; // the third entry's card at the top
     Command(FileListFirstCard + 1);
-    EXPECT_EQ(ChosenNewGameEntry, 3);
+    EXPECT_EQ(TheTitleWindow().chosenNewGameEntry, 3);
     // No such entry: nothing starts.
-    ChosenNewGameEntry = 99;
+    TheTitleWindow().chosenNewGameEntry = 99;
     Command(FileListStart);
     EXPECT_EQ(WindowTable[WindowFileList].open, 1);
     EXPECT_EQ(SessionTransitionRequest, 0);
@@ -187,7 +188,7 @@ TEST_F(MenuCommandsTest, TheGameMenuStaysBeneathTheNewGameListUntilAGameStarts) 
     EXPECT_EQ(WindowTable[WindowFileList].open, 1);
     EXPECT_EQ(WindowTable[WindowGameMenu].open, 1);
     // The list rescans as it opens; its first card starts that game.
-    ChosenNewGameEntry = 0;
+    TheTitleWindow().chosenNewGameEntry = 0;
     Command(FileListStart);
     EXPECT_EQ(WindowTable[WindowFileList].open, 0);
     EXPECT_EQ(WindowTable[WindowGameMenu].open, 0);

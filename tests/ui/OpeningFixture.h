@@ -13,6 +13,7 @@
 #include "ui/WindowTable.h"
 #include "ui/contents/TitleWindow.h"
 #include "ui/contents/UiTextures.h"
+#include "ui/windows/TitleWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ protected:
     }
     void TearDown() override {
         SetClockTimer(nullptr);
-        TitleSequence = TitleSequenceRecord{};
+        TheTitleWindow().sequence = TitleSequenceRecord{};
         SessionTransitionNewGame = 0;
         SessionTransitionActive = 0;
         ShippedNewGameFixture::TearDown();
@@ -37,7 +38,7 @@ protected:
     void PickFirstNewGame() {
         UpdateFileListRowCount();
         ASSERT_GE(GetNewGameList().GetEntryCount(), 1);
-        ChosenNewGameEntry = 0;
+        TheTitleWindow().chosenNewGameEntry = 0;
         SessionTransitionNewGame = 1;
         SessionTransitionActive = 1;
         OpenWindow(SingletonTable.windowLayer, WindowTitle, 1);
@@ -51,7 +52,7 @@ protected:
     // not get there.
     bool RunOpeningTo(int64_t ms) {
         for (int frame = 0; frame < 2'000; ++frame) {
-            if (TitleSequence.state == TitleOpening && TitleSequence.timerMs >= ms) return true;
+            if (TheTitleWindow().sequence.state == TitleOpening && TheTitleWindow().sequence.timerMs >= ms) return true;
             if (!Frame()) return false;
         }
         return false;

@@ -11,6 +11,7 @@
 #include "ui/ControlLayout.h"
 #include "ui/OpeningFixture.h"
 #include "ui/contents/UiPictures.h"
+#include "ui/windows/TitleWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ TEST_F(OpeningResetGameTest, AResetDuringTheOpeningReturnsToTheTitleAndTheNextPi
     ASSERT_TRUE(RunUntilState(gs, kStateTitle, 200));
     EXPECT_EQ(IsWindowOpen(WindowTitle), 0);
     EXPECT_EQ(GameInfo.gameRunning, 0);
-    EXPECT_EQ(TitleSequence.state, TitleStart);
+    EXPECT_EQ(TheTitleWindow().sequence.state, TitleStart);
 
     // Picked again, the game is faded to, loaded and opened, with the
     // pictures loaded afresh for the new device.

@@ -319,7 +319,7 @@ TEST_F(PaletteCommandsTest, PagesListsAndActions) {
     EXPECT_EQ(WindowTable[WindowStructurePalette].page, 1);
     EXPECT_EQ(ThePaletteWindows().structureMode, 0);
     (void)Command(988);
-    EXPECT_EQ(EdgeLinkPage.kind, 1);
+    EXPECT_EQ(ThePaletteWindows().edgeLinkPage.kind, 1);
     (void)Command(970);
     EXPECT_EQ(WindowTable[WindowStructurePalette].open, 0);
 }

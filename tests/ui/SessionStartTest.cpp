@@ -122,7 +122,7 @@ TEST_F(SessionStartTest, TheSavedTimetableOptionSetsOption25) {
     } cases[] = {{0, 0, 0}, {0, 1, 1}, {1, 1, 0}, {1, 0, 0}, {2, 0, 1}, {2, 1, 1}, {3, 0, 0}};
     for (const auto& c : cases) {
         SetOption(OptionId::TimetablePerPlatformLine, c.before);
-        SavedTimetableOption = c.saved;
+        TheStationWindow().savedTimetableOption = c.saved;
         ModalFront = 1;
         RestoreTimetableOption();
         EXPECT_EQ(OptionValue(OptionId::TimetablePerPlatformLine), c.after) << c.saved << " " << c.before;
@@ -350,7 +350,7 @@ TEST_F(SessionStartTest, PreparingASaveStoresTheViewTheYearAndOption25) {
         PrepareGameForSave();
         EXPECT_EQ(GameInfo.newGameFlag, 0);
         EXPECT_EQ(TheCompanyWindow().shownYear, 2012);
-        EXPECT_EQ(SavedTimetableOption, option + 1);
+        EXPECT_EQ(TheStationWindow().savedTimetableOption, option + 1);
         // Without a map view its centre is (0, 0).
         EXPECT_EQ(SavedViewCentre.x, 0);
         EXPECT_EQ(SavedViewCentre.y, 0);

@@ -123,7 +123,7 @@ TEST_F(StationWindowCommandsTest, ColumnGroupsOpenTheValuePopup) {
         EXPECT_EQ(IsWindowOpen(WindowTimetableDropDown), c.group != kGroupNone);
         if (c.group == kGroupNone) continue;
         EXPECT_EQ(TheStationWindow().popups.valueOpener, c.control);
-        EXPECT_EQ(TimetableDropDown.kind, c.group);
+        EXPECT_EQ(TheStationWindow().dropDown.kind, c.group);
         const UiControlRecord& cell = UiControlTable[std::size_t(c.control)];
         EXPECT_EQ(WindowTable[WindowTimetableDropDown].x, cell.right);
         EXPECT_EQ(WindowTable[WindowTimetableDropDown].y, cell.bottom);

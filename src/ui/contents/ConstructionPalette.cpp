@@ -299,8 +299,8 @@ static void DrawStationPage(int x, int y, int a) {
         const std::size_t sub = std::size_t(std::clamp(subtype, 0, kToolSubtypes - 1));
         ToolSelection.category = category;
         ToolSelection.subtype = subtype;
-        ToolSelection.size = ToolLevels.size[sub];
-        ToolSelection.variant = ToolLevels.variant[sub];
+        ToolSelection.size = ThePaletteWindows().toolLevels.size[sub];
+        ToolSelection.variant = ThePaletteWindows().toolLevels.variant[sub];
         ToolSelection.direction = rotation;
         if (category >= 1 && category != kStationCategory) {
             DrawName(x, y, 238, category, subtype, a);
@@ -321,8 +321,9 @@ static void DrawStationPage(int x, int y, int a) {
                 DrawName(x, y, 238, category, subtype, a);
                 const std::size_t sub = std::size_t(std::clamp(subtype, 0, kToolSubtypes - 1));
                 const std::int64_t first = tab == 0
-                    ? ChargeTwentyPercentOfCost(category, subtype, WorkingLevel - ToolLevels.baseLevel,
-                          ToolLevels.variant[sub], ToolLevels.size[sub], 0)
+                    ? ChargeTwentyPercentOfCost(category, subtype,
+                          WorkingLevel - ThePaletteWindows().toolLevels.baseLevel,
+                          ThePaletteWindows().toolLevels.variant[sub], ThePaletteWindows().toolLevels.size[sub], 0)
                     : ChargeTwentyPercent(category, 0, subtype);
                 const std::int64_t second = CostOfFootprint(ToolSelection.previewDirection, category, subtype, 0,
                     ToolSelection.x, ToolSelection.y, ToolSelection.level);

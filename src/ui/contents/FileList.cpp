@@ -15,6 +15,7 @@
 #include "ui/contents/UiTextures.h"
 #include "ui/contents/ValueFormats.h"
 #include "ui/windows/GameMenuWindow.h"
+#include "ui/windows/TitleWindow.h"
 
 #include <algorithm>
 #include <string>
@@ -86,7 +87,7 @@ FileListView FileListViewAt(int pixelScroll) {
 }
 
 int ClampFileListScroll(int pixelScroll) {
-    return std::clamp(pixelScroll, 0, std::max(FileListScrollHeight - kFileListVisibleHeight, 0));
+    return std::clamp(pixelScroll, 0, std::max(TheGameMenuWindow().fileListScrollHeight - kFileListVisibleHeight, 0));
 }
 
 void DrawFileList(int x, int y, int alpha) {
@@ -121,8 +122,8 @@ void DrawFileList(int x, int y, int alpha) {
                     DrawFillRectScreen(kEmptyCard, alpha, x + kListX, t, x + kThumbnailRight, t + kFileListRowHeight);
                 } else {
                     SetClipRect(areaX, areaY, area.width, area.height);
-                    DrawControlPressed(
-                        kFirstCard + k, alpha, 0, -(s % kFileListRowHeight), e == ChosenNewGameEntry ? 1 : 0);
+                    DrawControlPressed(kFirstCard + k, alpha, 0, -(s % kFileListRowHeight),
+                        e == TheTitleWindow().chosenNewGameEntry ? 1 : 0);
                     ClearClipRect();
                     DrawNewGameThumbnail(e, x + kListX, t, alpha);
                     DrawFillRectScreen(

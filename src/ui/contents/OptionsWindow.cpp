@@ -84,7 +84,7 @@ static void DrawEntry(int x, int y, int alpha, int entry, int row, int offset) {
     const int labelX = x + indent + offset + kLabelX;
     if (kind >= kOptionRowFaded)
         DrawTextAt(FontKindAuto, GetWindowText(kWindow, kFirstTextColumn + entry), labelX, rowY - 5, 0, rowAlpha,
-            OptionRowTextColour);
+            TheOptionsWindow().rowTextColour);
     if (kind == kOptionRowDotted)
         for (int b = 0; b < kEmptyBoxes; ++b) {
             const int bx = labelX + kEmptyBoxStep * b;

@@ -1,16 +1,14 @@
 #include "ui/contents/PaletteState.h"
 
 #include "ui/contents/PaletteItems.h"
-
-ToolLevelsRecord ToolLevels{};
-EdgeLinkPageRecord EdgeLinkPage{};
+#include "ui/windows/PaletteWindows.h"
 
 void ResetPaletteState() {
     TrackPaletteGroup = {};
     StationPaletteList = {};
-    ToolLevels = {};
+    ThePaletteWindows().toolLevels = {};
     ToolSelection = {};
-    EdgeLinkPage = {};
+    ThePaletteWindows().edgeLinkPage = {};
     PaletteItemLookup = {};
 }
 

@@ -48,7 +48,6 @@ struct ToolLevelsRecord {
         variant.fill(kToolVariantDefault);
     }
 };
-extern ToolLevelsRecord ToolLevels;
 
 // ToolSelection, the item to build and the object picked under the
 // cursor, is the map input's (ui/MapInput.h).
@@ -73,7 +72,9 @@ struct EdgeLinkPageRecord {
     std::int32_t kind = 0; // EdgeLinkKind
     std::array<EdgeLinkPageLink, kEdgeLinks> links{};
 };
-extern EdgeLinkPageRecord EdgeLinkPage;
+// The tool's levels and the edge-link page are the palette family's
+// (ThePaletteWindows(), ui/windows/PaletteWindows.h).
 
-// Everything above back to its start values.
+// The map input's palette selections, the item lookup and the family's
+// tool levels and edge-link page back to their start values.
 void ResetPaletteState();

@@ -21,8 +21,6 @@
 #include <algorithm>
 #include <array>
 
-TimetableDropDownRecord TimetableDropDown;
-
 namespace kv_pick_lists {
 
 constexpr std::uint32_t kListText = 0x101820;
@@ -118,11 +116,13 @@ static void DrawLevelListImpl(int window, int x, int y, int alpha) {
 
 // The hour an hour entry shows: the kept first hour, or the editor's
 // current value's hour when none is kept.
-static int HourBase(int kept) { return kept >= 0 ? kept : TimetableDropDown.currentMinutes / kMinutesPerHour; }
+static int HourBase(int kept) {
+    return kept >= 0 ? kept : TheStationWindow().dropDown.currentMinutes / kMinutesPerHour;
+}
 
 static void DrawDropDownImpl(int x, int y, int alpha) {
     constexpr int window = WindowTimetableDropDown;
-    const int kind = TimetableDropDown.kind;
+    const int kind = TheStationWindow().dropDown.kind;
     const DropDownLayout layout = LayOutDropDownImpl(kind, CurrentLanguage);
     SetSize(window, layout.width, layout.height);
     ClearWindowControlsDrawn(window);
@@ -137,11 +137,11 @@ static void DrawDropDownImpl(int x, int y, int alpha) {
         c.flags = kRowFlags;
         int a = alpha;
         int hour = -1;
-        if (kind == KindStop && TimetableDropDown.editorMode == kEditorTrainRows && i >= kFirstTrainRowDimmed &&
-            i <= kLastTrainRowDimmed)
+        if (kind == KindStop && TheStationWindow().dropDown.editorMode == kEditorTrainRows &&
+            i >= kFirstTrainRowDimmed && i <= kLastTrainRowDimmed)
             a = alpha / kDimDivisor;
-        if (kind == KindHours) hour = HourBase(TimetableDropDown.hourBase) + i;
-        if (kind == KindHoursOrNone && i > 0) hour = HourBase(TimetableDropDown.secondHourBase) + i - 1;
+        if (kind == KindHours) hour = HourBase(TheStationWindow().dropDown.hourBase) + i;
+        if (kind == KindHoursOrNone && i > 0) hour = HourBase(TheStationWindow().dropDown.secondHourBase) + i - 1;
         if (hour >= kHoursPerDay) {
             a = alpha / kDimDivisor;
             c.flags = 0;

@@ -9,20 +9,8 @@
 // Main thread only, inside the frame's scene.
 #include <cstdint>
 
-// What the timetable editor opened its drop-down for: the kind (1 stop
-// mode, 2 hours, 3 minutes, 4 hours or none, 5 days, 6 months, 7 direction,
-// 8 cargo work; anything else shows nothing), the first hour of kind 2 and
-// of kind 4 (−1: none kept), the editor's current value in minutes (its
-// hour is kind 2's start when none is kept) and the editor's mode (1 while
-// it shows train rows).
-struct TimetableDropDownRecord {
-    int32_t kind = 0;
-    int32_t hourBase = -1;
-    int32_t secondHourBase = -1;
-    int32_t currentMinutes = 0;
-    int32_t editorMode = 0;
-};
-extern TimetableDropDownRecord TimetableDropDown;
+// What the timetable editor opened its drop-down for is the station
+// family's (TheStationWindow().dropDown, ui/windows/StationWindow.h).
 // The editor's modes: train rows, or a row per train and platform line.
 inline constexpr int32_t kEditorTrainRows = 1;
 inline constexpr int32_t kEditorLineRows = 2;

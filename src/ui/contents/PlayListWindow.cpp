@@ -5,17 +5,15 @@
 #include "sound/Playlist.h"
 #include "text/LanguageText.h"
 #include "ui/ControlTable.h"
-#include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/Panels.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
+#include "ui/windows/PlaylistWindow.h"
 
 #include <algorithm>
-
-PlaylistLayoutRecord PlaylistLayout{};
 
 int PlaylistRowsForHeight(int height) {
     return std::clamp((height - kPlaylistBaseHeightPx) / kPlaylistRowStep + kPlaylistFewestRows, kPlaylistFewestRows,
@@ -47,10 +45,11 @@ static void Draw(int x, int y, int alpha) {
     WindowRecord& w = WindowTable[std::size_t(kWindow)];
     const int width = w.width, height = w.height;
     const int rows = PlaylistRowsForHeight(height);
-    PlaylistWindowRecord& state = PlaylistWindow;
+    PlaylistWindowRecord& state = ThePlaylistWindow().rows;
+    PlaylistLayoutRecord& layout = ThePlaylistWindow().layout;
     state.visibleRows = rows;
-    PlaylistLayout.listBottom = rows * kPlaylistRowStep + 43;
-    PlaylistLayout.scrollSpan = rows * kPlaylistRowStep - 55;
+    layout.listBottom = rows * kPlaylistRowStep + 43;
+    layout.scrollSpan = rows * kPlaylistRowStep - 55;
 
     Control(kBackground).width = width;
     Control(kBackground).height = height;
@@ -59,7 +58,7 @@ static void Draw(int x, int y, int alpha) {
     Control(kButtonA).x = width - 57;
     Control(kButtonB).x = width - 35;
     for (int id : {kScrollTrack, kScrollUp, kScrollDown}) Control(id).x = width - 25;
-    Control(kScrollDown).y = PlaylistLayout.listBottom;
+    Control(kScrollDown).y = layout.listBottom;
     Control(kScrollThumb).x = width - 24;
     for (int i = 0; i < kPlaylistMostRows; ++i) Control(kFirstRowButton + i).width = width - 62;
 
@@ -87,7 +86,7 @@ static void Draw(int x, int y, int alpha) {
 
     const int scroll = thumb.scrollPos;
     const int current = list ? list->GetCurrentRow() : -1;
-    PlaylistLayout.playingSlot = current;
+    layout.playingSlot = current;
     const bool takesOver = list && list->MayTakeOver() != 0;
     for (int i = 0; i < kPlaylistMostRows; ++i) {
         Control(kFirstNumber + i).flags = 0;

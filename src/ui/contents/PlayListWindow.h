@@ -18,15 +18,7 @@ int PlaylistRowsForHeight(int height);
 // The slots shown: the list's count clamped to 30-99, or 30 for an empty
 // or missing list.
 int PlaylistSlotCount(const CPlaylist* list);
-
-// What the painter stores each frame for the scroll bar and the commands:
-// the list's bottom, the scroll span and the slot being played (−1 none),
-// kept even while that slot is scrolled out of view.
-struct PlaylistLayoutRecord {
-    int listBottom = 0;
-    int scrollSpan = 0;
-    int playingSlot = -1;
-};
-extern PlaylistLayoutRecord PlaylistLayout;
+// Each frame the painter stores the rows shown and its layout in the
+// family's object (ThePlaylistWindow(), ui/windows/PlaylistWindow.h).
 
 void DrawPlayListWindow(int x, int y, int alpha);

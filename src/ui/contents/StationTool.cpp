@@ -225,7 +225,7 @@ static void Draw(int x, int y, int alpha) {
     // The guide's page follows the editor's mode.
     const int mode = perLine ? kEditorLineRows : kEditorTrainRows;
     GuidePage = mode;
-    TimetableDropDown.editorMode = mode;
+    TheStationWindow().dropDown.editorMode = mode;
     ListVisibleRows = rows;
 
     const int width = c.WindowWidth();

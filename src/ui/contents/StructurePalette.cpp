@@ -209,7 +209,7 @@ static void DrawStructurePage(int x, int y, int a) {
 // The line a kind shows: the bought line where its quote says, else the
 // page's choice.
 static EdgeLinkPageLink ShownLink(int link) {
-    EdgeLinkPageLink shown = EdgeLinkPage.links[std::size_t(link)];
+    EdgeLinkPageLink shown = ThePaletteWindows().edgeLinkPage.links[std::size_t(link)];
     const EdgeLinkQuoteRecord quote = ReadEdgeLinkQuote(link);
     if (quote.bought != 0) {
         shown.x = quote.positionA;
@@ -246,7 +246,7 @@ static void MinimapRect(int direction, int x0, int y0, int x1, int y1, int& left
 }
 
 static void DrawCandidateLine(int x, int y, int link) {
-    EdgeLinkPageLink& page = EdgeLinkPage.links[std::size_t(link)];
+    EdgeLinkPageLink& page = ThePaletteWindows().edgeLinkPage.links[std::size_t(link)];
     const bool bought = ReadEdgeLinkQuote(link).bought != 0;
     const EdgeLinkPageLink rec = ShownLink(link);
     const EdgeLinkPageLink other = ShownLink(1 - link);
@@ -325,8 +325,8 @@ static void DrawLinkInfo(int x, int y, int link, int a) {
 }
 
 static void DrawLinkPage(int x, int y, int a) {
-    const int link = std::clamp(EdgeLinkPage.kind, 0, kEdgeLinks - 1);
-    const EdgeLinkPageLink& rec = EdgeLinkPage.links[std::size_t(link)];
+    const int link = std::clamp(ThePaletteWindows().edgeLinkPage.kind, 0, kEdgeLinks - 1);
+    const EdgeLinkPageLink& rec = ThePaletteWindows().edgeLinkPage.links[std::size_t(link)];
     const EdgeLinkQuoteRecord quote = ReadEdgeLinkQuote(link);
     const std::array<std::int64_t, kEdgeLinkAmounts> amounts = {
         quote.baseCost, quote.equipmentCost, quote.landPrice, quote.fee, quote.total};

@@ -40,8 +40,6 @@
 #include <array>
 #include <cstdio>
 
-TitleSequenceRecord TitleSequence;
-
 namespace {
 
 TitleWorld DefaultWorld;
@@ -146,23 +144,23 @@ void StopAfterFailedLoad(CWindowLayer* layer) {
     PlayState.pauseFlag = 0;
     PlayState.suspended = 0;
     PlayState.openingHold = 0;
-    TitleSequence.timerMs = 0;
-    TitleSequence.state = TitleStart;
-    DialogModeValue = 0;
+    TheTitleWindow().sequence.timerMs = 0;
+    TheTitleWindow().sequence.state = TitleStart;
+    TheTitleWindow().dialogMode = 0;
     CompanyAccounts[0][kCash] = 0;
     if (layer) layer->openingFlag = 0;
 }
 
 // State 2: the load. False when it failed.
 bool LoadChosenGame(CWindowLayer* layer) {
-    TitleSequenceRecord& q = TitleSequence;
+    TitleSequenceRecord& q = TheTitleWindow().sequence;
     FillClient(kTitleBlack, kTitleFullAlpha);
     if (SessionTransitionNewGame != 0) {
         q.musicPlayed = q.firstLogoSound = q.secondLogoSound = 0;
         q.cloudRestart = 0;
         if (layer) layer->cloudBankRequest = 0;
         PlayState.openingHold = 1;
-        const std::string path = GetRecord40(ChosenNewGameEntry).GetPath();
+        const std::string path = GetRecord40(TheTitleWindow().chosenNewGameEntry).GetPath();
         if (!GetTitleWorld().LoadNewGame(path)) return false;
         CloseWindows(layer, kLastClosedForNewGame);
         if (GetOptionValue(kMinimapOptionEntry) != 0) OpenWindow(layer, WindowMinimap, 1);
@@ -174,8 +172,8 @@ bool LoadChosenGame(CWindowLayer* layer) {
         MainBarLayoutRequest = 1;
         if (layer) layer->openingFlag = 1;
     } else {
-        const std::string path = SavedGameToLoad;
-        SavedGameToLoad.clear();
+        const std::string path = TheTitleWindow().savedGameToLoad;
+        TheTitleWindow().savedGameToLoad.clear();
         if (!GetTitleWorld().LoadSavedGame(path)) return false;
         OpenWindow(layer, WindowMainBar, 0);
         if (GetOptionValue(kMinimapOptionEntry) != 0) OpenWindow(layer, WindowMinimap, 1);
@@ -191,7 +189,7 @@ bool LoadChosenGame(CWindowLayer* layer) {
 // The hand-over to the running game at the end of either opening.
 void EndOpening(CWindowLayer* layer) {
     OpenWindow(layer, WindowTitle, 0);
-    TitleSequence.state = TitleStart;
+    TheTitleWindow().sequence.state = TitleStart;
     TheBannerWindows().skipRequest = 0;
     SetZoomStep(kStartZoomStepOfGame);
     OpenWindow(layer, WindowMainBar, 1);
@@ -203,7 +201,7 @@ void DrawTitleFrame(int alpha) {
 }
 
 void RunSavedOpening(CWindowLayer* layer, int64_t t) {
-    TitleSequenceRecord& q = TitleSequence;
+    TitleSequenceRecord& q = TheTitleWindow().sequence;
     GameInfo.gameRunning = 1;
     SetMapViewToggle(q);
     if (t < kFadeOutMs) FillClient(kTitleBlack, kTitleFullAlpha - int(t * kTitleFullAlpha / kFadeOutMs));
@@ -269,7 +267,7 @@ void DrawNameBanner(int alpha) {
 }
 
 void RunNewGameOpening(CWindowLayer* layer, int64_t t) {
-    TitleSequenceRecord& q = TitleSequence;
+    TitleSequenceRecord& q = TheTitleWindow().sequence;
     TitleWorld& world = GetTitleWorld();
     if (t >= kOpeningBackdropEndMs) {
         SetMapViewToggle(q);
@@ -431,7 +429,7 @@ int SavedLogoAlpha(int64_t t) {
 
 int DrawTitleWindow(int, int, int) {
     CWindowLayer* layer = SingletonTable.windowLayer;
-    TitleSequenceRecord& q = TitleSequence;
+    TitleSequenceRecord& q = TheTitleWindow().sequence;
     const int32_t before = q.state;
     switch (q.state) {
     case TitleStart:

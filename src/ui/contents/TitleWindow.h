@@ -40,7 +40,8 @@ struct TitleSequenceRecord {
     // paint shows the black screen and starts no second load.
     int32_t loadRunning = 0;
 };
-extern TitleSequenceRecord TitleSequence;
+// The sequence, the new-game entry or saved game it starts and the dialog
+// mode are the title family's (TheTitleWindow(), ui/windows/TitleWindow.h).
 
 // What the title window does to the rest of the game; the game's own loads
 // through the game-file commands (ui/GameFileCommands.h) and plays through

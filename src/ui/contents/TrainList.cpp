@@ -14,6 +14,7 @@
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/TrainWindow.h"
 #include "ui/contents/ValueFormats.h"
+#include "ui/windows/OptionsWindow.h"
 #include "ui/windows/TrainListWindow.h"
 
 #include <algorithm>
@@ -146,7 +147,7 @@ static void DrawStatusStrip(int x, int y, int a, TrainListState state) {
     DrawFillRectScreen(
         kStripFill, a * kStripAlphaPercent / 100, x + kStripLeft, y + kStripTop, x + W - 8, y + kStripBottom);
     DrawTextAt(FontKindAuto, GetWindowText(WindowTrainList, kFirstStateText + (state - TrainListNoTrain)),
-        x + kStripTextX, y + kStripTextY, AlignLeft, a, OptionRowTextColour);
+        x + kStripTextX, y + kStripTextY, AlignLeft, a, TheOptionsWindow().rowTextColour);
 }
 
 

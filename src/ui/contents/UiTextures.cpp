@@ -8,12 +8,10 @@
 #include "ui/contents/IconCaches.h"
 #include "ui/contents/UiPictures.h"
 #include "ui/contents/WindowContents.h"
+#include "ui/windows/GameMenuWindow.h"
 
 #include <algorithm>
 #include <memory>
-
-int32_t FileListRows = kFileListMinRows;
-int32_t FileListScrollHeight = kFileListMinRows * kFileListRowHeight;
 
 namespace {
 
@@ -61,8 +59,9 @@ void ReleaseAllUiTextures() {
 void UpdateFileListRowCount() {
     // An empty or missing folder is a list of no files: the four empty cards.
     (void)GetNewGameList().Scan(kNewGamePage);
-    FileListRows = std::max(GetNewGameList().GetEntryCount(), kFileListMinRows);
-    FileListScrollHeight = FileListRows * kFileListRowHeight;
+    CGameMenuWindow& menu = TheGameMenuWindow();
+    menu.fileListRows = std::max(GetNewGameList().GetEntryCount(), kFileListMinRows);
+    menu.fileListScrollHeight = menu.fileListRows * kFileListRowHeight;
 }
 
 const FileListEntry& GetRecord40(int index) { return GetNewGameList().GetEntry(index); }

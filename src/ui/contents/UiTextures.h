@@ -4,17 +4,16 @@
 // window layer's start (on the loading thread, each time the world is
 // built) brings them to their start state; the engine's teardown (before a
 // device reset and at exit) releases them all, so that none outlives the
-// device. Also the new-game file list's row count.
+// device. Also the new-game file list's row count, which it sets.
 #include <cstdint>
 
 class FileListEntry;
 
 // The file list's rows (the new-game files, at least 4) and its scroll
-// height in pixels (rows × 128).
+// height in pixels (rows × 128) are the game menu family's
+// (ui/windows/GameMenuWindow.h).
 inline constexpr int kFileListMinRows = 4;
 inline constexpr int kFileListRowHeight = 128;
-extern int32_t FileListRows;
-extern int32_t FileListScrollHeight;
 
 // The start state of every picture: sizes 0, pictures 0-188 loaded (the
 // files decoded on a work pool), the icon caches reset, the faces loaded,

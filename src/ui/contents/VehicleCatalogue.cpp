@@ -21,8 +21,6 @@
 #include <cstdio>
 #include <string>
 
-PeriodVehicleAvailabilityRecord PeriodVehicleAvailability;
-
 namespace kv_vehicle_catalogue {
 
 constexpr int kBody = CatalogueBody;
@@ -163,8 +161,8 @@ static bool IsVeiled(int32_t vehicleId) {
     const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
     if (!catalog || vehicleId < 0 || vehicleId >= kVeiledIdLimit) return false;
     if (catalog->GetKind(vehicleId) != kVeiledKind) return false;
-    const int32_t flag =
-        vehicleId == kFirstVeiledId ? PeriodVehicleAvailability.vehicle99 : PeriodVehicleAvailability.otherKindFive;
+    const int32_t flag = vehicleId == kFirstVeiledId ? TheTrainListWindow().periodAvailability.vehicle99
+                                                     : TheTrainListWindow().periodAvailability.otherKindFive;
     return flag == 0;
 }
 

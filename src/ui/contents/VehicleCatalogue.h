@@ -15,13 +15,8 @@ inline constexpr int kCatalogueRowHeight = 30;
 inline constexpr int kCatalogueListInset = 295;
 
 // Whether the vehicles of kind 5 have come into service in the game's
-// period: vehicle 99, and the others of kind 5 with ids below 400 (1 for
-// available). Nothing in the calendar sets them yet, so they stay 1.
-struct PeriodVehicleAvailabilityRecord {
-    int32_t vehicle99 = 1;
-    int32_t otherKindFive = 1;
-};
-extern PeriodVehicleAvailabilityRecord PeriodVehicleAvailability;
+// period is the train list family's (TheTrainListWindow().periodAvailability,
+// ui/windows/TrainListWindow.h).
 // True when the vehicle is of kind 5, below id 400 and not yet available:
 // its icons are drawn at half alpha.
 bool IsCatalogueVehicleVeiled(int32_t vehicleId);

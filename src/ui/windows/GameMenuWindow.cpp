@@ -18,6 +18,7 @@
 #include "ui/contents/FileList.h"
 #include "ui/contents/GameMenu.h"
 #include "ui/contents/UiTextures.h"
+#include "ui/windows/TitleWindow.h"
 
 #include <array>
 
@@ -105,9 +106,9 @@ void MenuCommand(CWindowLayer* layer, int id) {
     case GameMenuOpen: {
         GameFileCommands* files = CurrentGameFiles();
         // The dialog checks the chosen file; the title window's flow loads
-        // it from SavedGameToLoad and starts the session.
+        // it from TheTitleWindow().savedGameToLoad and starts the session.
         const int opened = files && MayLeaveGame(&GameFileCommands::OfferSaveBeforeOpen)
-            ? files->ChooseGameToOpen(&SavedGameToLoad)
+            ? files->ChooseGameToOpen(&TheTitleWindow().savedGameToLoad)
             : 0;
         if (opened != 0) BeginSessionTransition();
         transitionCloses = opened != 0;
@@ -148,13 +149,13 @@ void MenuCommand(CWindowLayer* layer, int id) {
 void FileListCommand(CWindowLayer* layer, int id) {
     if (id >= FileListFirstCard && id <= FileListLastCard) {
         const int scroll = UiControlTable[FileListThumb].scrollPos;
-        ChosenNewGameEntry = scroll / kFileListRowHeight + (id - FileListFirstCard);
+        TheTitleWindow().chosenNewGameEntry = scroll / kFileListRowHeight + (id - FileListFirstCard);
         return;
     }
     switch (id) {
     case FileListClose: CloseWindowIfOpen(layer, WindowFileList); break;
     case FileListStart:
-        if (SelectNewGameEntry(ChosenNewGameEntry) == 0) break;
+        if (SelectNewGameEntry(TheTitleWindow().chosenNewGameEntry) == 0) break;
         CloseWindowIfOpen(layer, WindowFileList);
         CloseWindowIfOpen(layer, WindowGameMenu);
         SessionTransitionRequest = 1;

@@ -61,11 +61,19 @@ public:
     void OnWheel(CWindowLayer* layer, int id, int& command) override;
     void OnOpen(CWindowLayer* layer, int id) override;
     [[nodiscard]] WindowHitRules HitRules() const override;
-    void ResetState() override { selection = 0; }
+    void ResetState() override {
+        selection = 0;
+        fileListRows = kFileListMinRows;
+        fileListScrollHeight = kFileListMinRows * kFileListRowHeight;
+    }
 
     // The menu's highlighted row (row id - 727; 0 none). The layer clears it
     // whenever a window closes.
     std::int32_t selection = 0;
+    // The file list's rows (the new-game files, at least 4) and its scroll
+    // height in pixels (rows × 128), set when the new-game list is scanned.
+    std::int32_t fileListRows = kFileListMinRows;
+    std::int32_t fileListScrollHeight = kFileListMinRows * kFileListRowHeight;
 };
 
 // The layer's game menu object.

@@ -49,6 +49,8 @@ enum OptionsControl : int {
 inline constexpr int kOptionRowCount = kOptionCount;
 inline constexpr int kShortcutEditorRows = ShortcutEditorLastRow - ShortcutEditorFirstRow + 1;
 
+inline constexpr std::uint32_t kOptionRowTextColour = 0x00101820;
+
 class COptionsWindow final : public CWindowClass {
 public:
     int Paint(int id, int x, int y, int alpha, float scale) override;
@@ -56,11 +58,18 @@ public:
     void OnWheel(CWindowLayer* layer, int id, int& command) override;
     void OnClose(CWindowLayer* layer, int id) override;
     [[nodiscard]] WindowHitRules HitRules() const override;
-    void ResetState() override { shortcutRow = 1; }
+    void ResetState() override {
+        shortcutRow = 1;
+        rowTextColour = kOptionRowTextColour;
+    }
 
     // The shortcut editor's chosen row (1 to 90): the row a captured key is
     // bound to.
     std::int32_t shortcutRow = 1;
+    // The colour of the options window's rows (RGB, alpha 0), which its
+    // painter and the train list's state strip read; applying the options
+    // sets it.
+    std::uint32_t rowTextColour = kOptionRowTextColour;
 };
 
 // The layer's options object.

@@ -230,11 +230,11 @@ void StructurePageCommand(CWindowLayer* layer, int id) {
 
 void LinkPageCommand(int id) {
     if (id == LinkKindA || id == LinkKindB) {
-        EdgeLinkPage.kind = id - LinkKindA;
+        ThePaletteWindows().edgeLinkPage.kind = id - LinkKindA;
         return;
     }
-    const int kind = std::clamp(EdgeLinkPage.kind, 0, kEdgeLinks - 1);
-    EdgeLinkPageLink& page = EdgeLinkPage.links[std::size_t(kind)];
+    const int kind = std::clamp(ThePaletteWindows().edgeLinkPage.kind, 0, kEdgeLinks - 1);
+    EdgeLinkPageLink& page = ThePaletteWindows().edgeLinkPage.links[std::size_t(kind)];
     const int c = std::abs(id);
     if (c == LinkFlipButton || c == LinkFlipPreview || id == LinkMinimap) {
         const EdgeLinkQuoteRecord quote = ReadEdgeLinkQuote(kind);
@@ -298,7 +298,7 @@ bool QuoteEdgeLink(int kind) {
     if (kind < 0 || kind >= kEdgeLinks) return false;
     EdgeLinkQuoteRecord quote = ReadEdgeLinkQuote(kind);
     if (quote.bought != 0 || quote.state == kMapEdgeLinkComplete) return false;
-    const EdgeLinkPageLink& page = EdgeLinkPage.links[std::size_t(kind)];
+    const EdgeLinkPageLink& page = ThePaletteWindows().edgeLinkPage.links[std::size_t(kind)];
     quote.positionA = page.x;
     quote.positionB = page.y;
     quote.side = page.orientation & 1;
@@ -320,7 +320,8 @@ bool QuoteEdgeLink(int kind) {
 bool BuyEdgeLink(int kind) {
     using namespace kv_palette_windows;
     if (kind < 0 || kind >= kEdgeLinks) return false;
-    if (EdgeLinkPage.links[std::size_t(kind)].canBuild != 1 || ReadEdgeLinkQuote(kind).bought != 0) return false;
+    if (ThePaletteWindows().edgeLinkPage.links[std::size_t(kind)].canBuild != 1 || ReadEdgeLinkQuote(kind).bought != 0)
+        return false;
     // The booked price is the one on record: the page's choice is quoted
     // first.
     (void)QuoteEdgeLink(kind);
@@ -406,11 +407,16 @@ void CPaletteWindows::ResetState() {
     stationAction = 0;
     structureMode = 0;
     structureList = StructurePaletteListRecord{};
+    toolLevels = ToolLevelsRecord{};
+    edgeLinkPage = EdgeLinkPageRecord{};
+    buildListHeight = kBuildPaletteListHeights;
+    structureListHeight = kStructurePaletteListHeight;
 }
 
 bool CPaletteWindows::IsSound(const PaletteStoredState& s) {
     const auto isSwitch = [](std::int32_t v) { return v == 0 || v == 1; };
     if (!isSwitch(s.trackAction) || !isSwitch(s.stationAction) || !isSwitch(s.structureMode)) return false;
+    if (!isSwitch(s.edgeLinkKind)) return false;
     const StructurePaletteListRecord& list = s.structureList;
     if (list.list < 0 || list.list >= kStructurePaletteTabs) return false;
     return std::all_of(list.selectedEntry.begin(), list.selectedEntry.end(),

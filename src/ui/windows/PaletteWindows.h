@@ -128,7 +128,11 @@ struct PaletteStoredState {
     std::int32_t stationAction = 0;
     std::int32_t structureMode = 0;
     StructurePaletteListRecord structureList;
+    std::int32_t edgeLinkKind = 0;
 };
+
+inline constexpr std::array<std::int32_t, 2> kBuildPaletteListHeights = {496, 448};
+inline constexpr std::int32_t kStructurePaletteListHeight = 400;
 
 class CPaletteWindows final : public CWindowClass {
 public:
@@ -145,7 +149,7 @@ public:
     // IsSound says whether a parsed copy holds switches and a list and
     // entries within the palette's; Restore takes a checked copy.
     [[nodiscard]] PaletteStoredState Store() const {
-        return {trackAction, stationAction, structureMode, structureList};
+        return {trackAction, stationAction, structureMode, structureList, edgeLinkPage.kind};
     }
     [[nodiscard]] static bool IsSound(const PaletteStoredState& s);
     void Restore(const PaletteStoredState& s) {
@@ -153,6 +157,7 @@ public:
         stationAction = s.stationAction;
         structureMode = s.structureMode;
         structureList = s.structureList;
+        edgeLinkPage.kind = s.edgeLinkKind;
     }
 
     // The tools' actions: 0 lay, place or build; 1 remove or demolish.
@@ -161,6 +166,15 @@ public:
     std::int32_t structureMode = 0;
     // The structure palette's list shown and each list's selected entry.
     StructurePaletteListRecord structureList;
+    // The tool's levels and per-subtype values, and the edge-link page (its
+    // kind is saved with the actions).
+    ToolLevelsRecord toolLevels;
+    EdgeLinkPageRecord edgeLinkPage;
+    // The pixel heights of the construction palette's lists (stations,
+    // facilities) and of the structure palette's current list, which their
+    // thumbs scroll over.
+    std::array<std::int32_t, 2> buildListHeight = kBuildPaletteListHeights;
+    std::int32_t structureListHeight = kStructurePaletteListHeight;
 };
 
 // The layer's palette object.

@@ -6,7 +6,6 @@
 #include "ui/ListRows.h"
 #include "ui/MenuCommands.h"
 #include "ui/WindowLayerNeighbours.h"
-#include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/contents/GuideOverlay.h"
 #include "ui/contents/PlayListWindow.h"
@@ -30,16 +29,16 @@ constexpr int kResizeGrips[] = {PlaylistGrip};
 constexpr int kScrollThumbs[] = {PlaylistThumb};
 
 // The rows the window's selection covers (the list's slots).
-int SelectableRows() { return std::clamp(PlaylistWindow.rowCount, 0, kPlaylistMaxRows); }
+PlaylistWindowRecord& Rows() { return ThePlaylistWindow().rows; }
 
-bool IsRowSelected(int row) {
-    return row >= 0 && row < SelectableRows() && PlaylistWindow.selected[std::size_t(row)] != 0;
-}
+int SelectableRows() { return std::clamp(Rows().rowCount, 0, kPlaylistMaxRows); }
+
+bool IsRowSelected(int row) { return row >= 0 && row < SelectableRows() && Rows().selected[std::size_t(row)] != 0; }
 
 // The row selected alone (a row outside the selection: none selected).
 void SelectRowAlone(int row) {
     ClearPlaylistSelection();
-    if (row >= 0 && row < SelectableRows()) PlaylistWindow.selected[std::size_t(row)] = 1;
+    if (row >= 0 && row < SelectableRows()) Rows().selected[std::size_t(row)] = 1;
 }
 
 std::int32_t ScrollIndex() { return UiControlTable[std::size_t(ListScrollBarOf(ListId::Playlist).thumb)].scrollPos; }
@@ -51,7 +50,7 @@ bool InVisibleRows(int id, int first) { return id >= first && id < first + kPlay
 // list longer than the window's rows gives row 0, never a row outside.
 void PrepareRows() {
     WindowLayerNeighbours& n = GetWindowLayerNeighbours();
-    PlaylistWindowRecord& p = PlaylistWindow;
+    PlaylistWindowRecord& p = Rows();
     const int entries = n.PlaylistEntryCount();
     p.rowCount = entries > 0 ? std::clamp(entries, kPlaylistMinRows, kPlaylistMaxRows) : kPlaylistMinRows;
     p.visibleRows =
@@ -121,6 +120,12 @@ WindowHitRules CPlaylistWindow::HitRules() const {
         .guideButtons = kGuideButtons};
 }
 
+void CPlaylistWindow::ResetState() {
+    rows = PlaylistWindowRecord{};
+    playingRow = -1;
+    layout = PlaylistLayoutRecord{};
+}
+
 CPlaylistWindow& ThePlaylistWindow() {
     static CPlaylistWindow window;
     return window;
@@ -134,7 +139,7 @@ void TogglePlaylistFlag(int row) {
     if (!IsRowSelected(row)) return;
     const int on = list->IsRowOn(row);
     for (int i = 0; i < SelectableRows(); ++i)
-        if (PlaylistWindow.selected[std::size_t(i)] != 0) (void)list->SetRowOn(i, on);
+        if (Rows().selected[std::size_t(i)] != 0) (void)list->SetRowOn(i, on);
     SelectRowAlone(row);
 }
 
@@ -143,8 +148,8 @@ void SkipPlaylistTrack(bool back) {
     CPlaylist* list = GetSoundPlaylist();
     if (!list) return;
     const std::int32_t current = list->GetCurrentRow();
-    PlaylistPlayingRow = current;
-    std::int32_t& anchor = PlaylistWindow.currentRow;
+    ThePlaylistWindow().playingRow = current;
+    std::int32_t& anchor = Rows().currentRow;
     if (current == anchor && list->MayTakeOver() == 1) {
         const std::int32_t next = back ? list->Previous(1) : list->Next(1);
         // No track on to go to: the anchor stays where it is.

@@ -3,9 +3,9 @@
 // numbered rows with their play marks, the stop and skip buttons and the
 // list's repeat and on switches. The class owns the window's controls, their
 // descriptors, the painter's entry, the commands, the open and close
-// effects and the hit rules. The rows' selection and anchor stay in the
-// layer's play list record (ui/WindowLayerState.h): the play list itself
-// moves the anchor as it plays on.
+// effects, the hit rules and the window's rows: their count, the selected
+// rows and the anchor (which the play list itself moves as it plays on,
+// through the layer's links), and the painter's layout of the frame.
 //
 // Main thread only.
 #include "ui/ControlLayout.h"
@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 // The window's controls, at their ids in the control table.
 enum PlaylistControl : int {
@@ -37,6 +38,28 @@ enum PlaylistControl : int {
 
 inline constexpr int kPlaylistVisibleRowCount = 25;
 
+// The window's rows: the list's slots (at least 30, at most 99), the rows
+// shown, the current row (the anchor of Shift ranges), the scroll row and
+// the selected rows.
+inline constexpr int kPlaylistMinRows = 30;
+inline constexpr int kPlaylistMaxRows = 99;
+struct PlaylistWindowRecord {
+    std::int32_t rowCount = kPlaylistMinRows;
+    std::int32_t visibleRows = 0;
+    std::int32_t currentRow = 0;
+    std::int32_t scrollRow = 0;
+    std::array<std::uint8_t, kPlaylistMaxRows> selected{};
+};
+
+// What the painter stores each frame for the scroll bar and the commands:
+// the list's bottom, the scroll span and the slot being played (-1 none),
+// kept even while that slot is scrolled out of view.
+struct PlaylistLayoutRecord {
+    int listBottom = 0;
+    int scrollSpan = 0;
+    int playingSlot = -1;
+};
+
 class CPlaylistWindow final : public CWindowClass {
 public:
     int Paint(int id, int x, int y, int alpha, float scale) override;
@@ -45,6 +68,12 @@ public:
     void OnOpen(CWindowLayer* layer, int id) override;
     void OnClose(CWindowLayer* layer, int id) override;
     [[nodiscard]] WindowHitRules HitRules() const override;
+    void ResetState() override;
+
+    PlaylistWindowRecord rows;
+    // The list's playing row when the window last scrolled to it (-1 none).
+    std::int32_t playingRow = -1;
+    PlaylistLayoutRecord layout;
 };
 
 // The layer's play list object.

@@ -149,10 +149,10 @@ bool PickTimetableRow(int n, bool onlyWhenUnselected) {
 void OpenValuePopup(CWindowLayer* layer, int control) {
     const TimetableEditorEntry& row =
         StationSummary[std::size_t(SummaryIndex(TimetableCursor.train, TimetableCursor.line))];
-    TimetableDropDown = TimetableDropDownRecord{};
-    TimetableDropDown.kind = TheStationWindow().columnGroup;
-    TimetableDropDown.currentMinutes = row.firstMinute;
-    TimetableDropDown.editorMode = PerLine() ? kEditorLineRows : kEditorTrainRows;
+    TheStationWindow().dropDown = TimetableDropDownRecord{};
+    TheStationWindow().dropDown.kind = TheStationWindow().columnGroup;
+    TheStationWindow().dropDown.currentMinutes = row.firstMinute;
+    TheStationWindow().dropDown.editorMode = PerLine() ? kEditorLineRows : kEditorTrainRows;
     PlacePopup(WindowTimetableDropDown, control);
     TogglePopup(layer, WindowTimetableDropDown, Popups().valueOpener, control);
 }
@@ -294,6 +294,8 @@ void CStationWindow::ResetState() {
     stationSelection = StationSelectionRecord{};
     nameEdit.fill(0);
     shownStation = nullptr;
+    savedTimetableOption = 0;
+    dropDown = TimetableDropDownRecord{};
 }
 
 namespace {

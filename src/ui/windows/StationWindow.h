@@ -118,6 +118,21 @@ struct StationStoredState {
     PointsSelectionRecord pointsSelection;
     StationSelectionRecord stationSelection;
     std::array<char16_t, kStationNameEditLength> stationName{};
+    std::int32_t savedTimetableOption = 0;
+};
+
+// What the timetable editor opened its drop-down (126) for: the kind (1 stop
+// mode, 2 hours, 3 minutes, 4 hours or none, 5 days, 6 months, 7 direction,
+// 8 cargo work; anything else shows nothing), the first hour of kind 2 and
+// of kind 4 (-1: none kept), the editor's current value in minutes (its
+// hour is kind 2's start when none is kept) and the editor's mode (1 while
+// it shows train rows).
+struct TimetableDropDownRecord {
+    std::int32_t kind = 0;
+    std::int32_t hourBase = -1;
+    std::int32_t secondHourBase = -1;
+    std::int32_t currentMinutes = 0;
+    std::int32_t editorMode = 0;
 };
 
 class CStationWindow final : public CWindowClass {
@@ -135,7 +150,7 @@ public:
     // IsSound says whether a parsed copy names a column group and cells on
     // the map (or none); Restore takes a checked copy.
     [[nodiscard]] StationStoredState Store() const {
-        return {popups, columnGroup, pointsSelection, stationSelection, nameEdit};
+        return {popups, columnGroup, pointsSelection, stationSelection, nameEdit, savedTimetableOption};
     }
     [[nodiscard]] static bool IsSound(const StationStoredState& s);
     void Restore(const StationStoredState& s) {
@@ -144,6 +159,7 @@ public:
         pointsSelection = s.pointsSelection;
         stationSelection = s.stationSelection;
         nameEdit = s.stationName;
+        savedTimetableOption = s.savedTimetableOption;
     }
 
     ToolPopupRecord popups;
@@ -155,6 +171,11 @@ public:
     // to (not saved: the editor finds it again from the shown cell).
     std::array<char16_t, kStationNameEditLength> nameEdit{};
     StationRecord* shownStation = nullptr;
+    // Whether the timetables were kept per platform line when the game was
+    // saved: the option's value + 1 (0: not known); the session start sets
+    // the option back from it.
+    std::int32_t savedTimetableOption = 0;
+    TimetableDropDownRecord dropDown;
 };
 
 // The layer's station object.

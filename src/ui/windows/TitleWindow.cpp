@@ -18,6 +18,13 @@ int CTitleWindow::Paint(int, int x, int y, int alpha, float) { return DrawTitleW
 // The title window opens and closes behind a modal dialog.
 bool CTitleWindow::OpensBehindModal(int) const { return true; }
 
+void CTitleWindow::ResetState() {
+    sequence = TitleSequenceRecord{};
+    chosenNewGameEntry = -1;
+    savedGameToLoad.clear();
+    dialogMode = 0;
+}
+
 CTitleWindow& TheTitleWindow() {
     static CTitleWindow window;
     return window;

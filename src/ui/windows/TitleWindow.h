@@ -2,19 +2,23 @@
 // The title family: the title window (148) that loads a new or saved game
 // and plays the opening over it (ui/contents/TitleWindow.h draws it and runs
 // its sequence). The class owns its pictures' control ids and descriptors,
-// the painter's entry and its modal rule: it opens and closes behind a modal
-// dialog. A click on its full-client frame asks the opening to end, as a
-// click on a banner does (the banners' skip request,
+// the painter's entry, its modal rule (it opens and closes behind a modal
+// dialog) and its state: the sequence and what it starts, which the game
+// menu and the file list choose. A click on its full-client frame asks the
+// opening to end, as a click on a banner does (the banners' skip request,
 // ui/windows/BannerWindows.h): a global-stage handler the family registers
 // (RegisterTitleCommands), whichever window is in front.
 //
 // Main thread only.
 #include "ui/ControlLayout.h"
 #include "ui/WindowTable.h"
+#include "ui/contents/TitleWindow.h"
 #include "ui/windows/WindowClass.h"
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 // The window's controls, at their ids in the control table. The weather's
 // drops (1825 to 1830) are the title's too; the weather names them.
@@ -34,6 +38,16 @@ class CTitleWindow final : public CWindowClass {
 public:
     int Paint(int id, int x, int y, int alpha, float scale) override;
     [[nodiscard]] bool OpensBehindModal(int id) const override;
+    void ResetState() override;
+
+    TitleSequenceRecord sequence;
+    // What the window starts: the new-game list's entry the file list chose
+    // (-1 none), or the saved game the game menu chose (emptied once loaded).
+    std::int32_t chosenNewGameEntry = -1;
+    std::string savedGameToLoad;
+    // The dialog mode the capture and file windows set; a failed load
+    // clears it.
+    std::int32_t dialogMode = 0;
 };
 
 // The layer's title object.

@@ -296,7 +296,10 @@ WindowHitRules CTrainListWindow::HitRules() const {
         .guideButtons = kGuideButtons};
 }
 
-void CTrainListWindow::ResetState() { catalogueListMode = 0; }
+void CTrainListWindow::ResetState() {
+    catalogueListMode = 0;
+    periodAvailability = PeriodVehicleAvailabilityRecord{};
+}
 
 void CTrainListWindow::RefreshCatalogueList() const {
     if (const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog) catalog->BuildVehicleList(catalogueListMode);

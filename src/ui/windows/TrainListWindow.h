@@ -83,6 +83,14 @@ inline constexpr NoticeId kFollowBehindPalette{NoticeGroup::General, 4};
 inline constexpr NoticeId kTrainBeyondMapEdge{NoticeGroup::Trains, 2};
 } // namespace notice
 
+// Whether the vehicles of kind 5 have come into service in the game's
+// period: vehicle 99, and the others of kind 5 with ids below 400 (1 for
+// available). Nothing in the calendar sets them yet, so they stay 1.
+struct PeriodVehicleAvailabilityRecord {
+    std::int32_t vehicle99 = 1;
+    std::int32_t otherKindFive = 1;
+};
+
 class CTrainListWindow final : public CWindowClass {
 public:
     int Paint(int id, int x, int y, int alpha, float scale) override;
@@ -102,6 +110,8 @@ public:
     // The catalogue's list order (VehicleListOrder), which its sort button
     // steps through.
     std::int32_t catalogueListMode = 0;
+    // The catalogue veils the kind-5 vehicles not yet in service.
+    PeriodVehicleAvailabilityRecord periodAvailability;
 };
 
 // The layer's train list object.

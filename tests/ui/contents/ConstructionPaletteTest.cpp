@@ -160,8 +160,8 @@ TEST_F(ConstructionPaletteTest, EveryTrackButtonShowsItsPieceInsideTheButton) {
 }
 
 TEST_F(ConstructionPaletteTest, StationPageWritesItemSizeAndVariantPerTab) {
-    ToolLevels.size[2] = 3;
-    ToolLevels.variant[2] = 7;
+    ThePaletteWindows().toolLevels.size[2] = 3;
+    ThePaletteWindows().toolLevels.variant[2] = 7;
     struct Case {
         int tab, selected, category, subtype;
     };
@@ -172,8 +172,8 @@ TEST_F(ConstructionPaletteTest, StationPageWritesItemSizeAndVariantPerTab) {
         Paint(1);
         EXPECT_EQ(ToolSelection.category, c.category) << "tab " << c.tab << " item " << c.selected;
         EXPECT_EQ(ToolSelection.subtype, c.subtype) << "tab " << c.tab << " item " << c.selected;
-        EXPECT_EQ(ToolSelection.size, ToolLevels.size[size_t(c.subtype)]);
-        EXPECT_EQ(ToolSelection.variant, ToolLevels.variant[size_t(c.subtype)]);
+        EXPECT_EQ(ToolSelection.size, ThePaletteWindows().toolLevels.size[size_t(c.subtype)]);
+        EXPECT_EQ(ToolSelection.variant, ThePaletteWindows().toolLevels.variant[size_t(c.subtype)]);
     }
     // The remove mode writes nothing.
     const ToolSelectionRecord before = ToolSelection;

@@ -13,6 +13,7 @@
 #include "ui/contents/StocksWindow.h"
 #include "ui/contents/WindowContents.h"
 #include "support/ThreadedSuites.h"
+#include "ui/windows/StationWindow.h"
 
 #include <fstream>
 
@@ -29,7 +30,7 @@ constexpr const char* kLanguageFiles[9] = {
 class PickListsTest : public TrainContentsTest {
 protected:
     void TearDown() override {
-        TimetableDropDown = TimetableDropDownRecord{};
+        TheStationWindow().dropDown = TimetableDropDownRecord{};
         TheFinanceWindow().choices = FinanceWindowChoices{};
         ResetPayments();
         TrainContentsTest::TearDown();
@@ -144,21 +145,21 @@ TEST_F(PickListsTest, TheDropDownsLayoutFollowsItsKindAndLanguageGroup) {
 }
 
 TEST_F(PickListsTest, HoursOfTwentyFourOrMoreCannotBeHit) {
-    TimetableDropDown.kind = 2;
-    TimetableDropDown.hourBase = 20;
+    TheStationWindow().dropDown.kind = 2;
+    TheStationWindow().dropDown.hourBase = 20;
     Draw(WindowTimetableDropDown);
     EXPECT_EQ(WindowTable[WindowTimetableDropDown].width, 113);
     for (int i = 0; i < 24; ++i)
         EXPECT_EQ(UiControlTable[std::size_t(kFirstDropDownEntry + i)].flags, i < 4 ? kControlHittable : 0) << i;
     // Without a kept hour the editor's value chooses it: 23:30 leaves one.
-    TimetableDropDown.hourBase = -1;
-    TimetableDropDown.currentMinutes = 23 * 60 + 30;
+    TheStationWindow().dropDown.hourBase = -1;
+    TheStationWindow().dropDown.currentMinutes = 23 * 60 + 30;
     Draw(WindowTimetableDropDown);
     for (int i = 0; i < 24; ++i)
         EXPECT_EQ(UiControlTable[std::size_t(kFirstDropDownEntry + i)].flags, i < 1 ? kControlHittable : 0) << i;
     // Kind 4's first entry is "none" and always hittable.
-    TimetableDropDown.kind = 4;
-    TimetableDropDown.secondHourBase = 23;
+    TheStationWindow().dropDown.kind = 4;
+    TheStationWindow().dropDown.secondHourBase = 23;
     Draw(WindowTimetableDropDown);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(UiControlTable[std::size_t(kFirstDropDownEntry + i)].flags, i < 2 ? kControlHittable : 0) << i;
@@ -166,7 +167,7 @@ TEST_F(PickListsTest, HoursOfTwentyFourOrMoreCannotBeHit) {
 
 TEST_F(PickListsTest, ADropDownOfAnUnknownKindShowsNothing) {
     for (int kind : {0, 9, -3}) {
-        TimetableDropDown.kind = kind;
+        TheStationWindow().dropDown.kind = kind;
         log_.calls.clear();
         Draw(WindowTimetableDropDown);
         EXPECT_TRUE(log_.calls.empty()) << kind;

@@ -8,6 +8,7 @@
 #include "ui/contents/PlayListWindow.h"
 #include "ui/contents/WindowContents.h"
 #include "support/ThreadedSuites.h"
+#include "ui/windows/PlaylistWindow.h"
 
 KV_THREADED_SUITE(PlayListWindowTest);
 KV_THREADED_SUITE(PlayListWindowSoundTest);
@@ -50,14 +51,14 @@ protected:
 TEST_F(PlayListWindowTest, ABadHeightNeverReachesPastTheRowControls) {
     const UiControlRecord after = C(1492);
     Paint(5'000);
-    EXPECT_EQ(PlaylistWindow.visibleRows, 25);
+    EXPECT_EQ(ThePlaylistWindow().rows.visibleRows, 25);
     EXPECT_EQ(C(1467 + 24).width, WindowTable[WindowPlaylist].width - 62);
     EXPECT_EQ(C(1492).style, after.style); // the control after the rows is no row
     Paint(231);
-    EXPECT_EQ(PlaylistWindow.visibleRows, 7);
-    EXPECT_EQ(PlaylistLayout.listBottom, 7 * 19 + 43);
+    EXPECT_EQ(ThePlaylistWindow().rows.visibleRows, 7);
+    EXPECT_EQ(ThePlaylistWindow().layout.listBottom, 7 * 19 + 43);
     EXPECT_EQ(C(1440).y, 7 * 19 + 43);
-    EXPECT_EQ(PlaylistWindow.rowCount, 30); // no play list
+    EXPECT_EQ(ThePlaylistWindow().rows.rowCount, 30); // no play list
 }
 
 TEST_F(PlayListWindowTest, WithThePlayListOffNothingCanBeClicked) {
@@ -68,7 +69,7 @@ TEST_F(PlayListWindowTest, WithThePlayListOffNothingCanBeClicked) {
     EXPECT_EQ(C(1492).drawn, 1);
     Option(OptionId::PlayList).value = 0;
     Paint(300);
-    for (int i = 0; i < PlaylistWindow.visibleRows; ++i) {
+    for (int i = 0; i < ThePlaylistWindow().rows.visibleRows; ++i) {
         EXPECT_EQ(C(1467 + i).drawn, 0) << i;
         EXPECT_EQ(C(1442 + i).drawn, 0) << i;
     }
@@ -102,13 +103,13 @@ TEST_F(PlayListWindowSoundTest, ThePlayingSlotIsKeptWhileScrolledAway) {
     UiControlTable[1441].scrollPos = 20; // rows 20-26 of 30
     (void)DrawWindowContents(WindowPlaylist, 0, 0, 255, 1.0f);
     EXPECT_EQ(UiControlTable[1441].scrollPos, 20);
-    EXPECT_EQ(PlaylistWindow.rowCount, 30); // 12 tracks still show 30 slots
-    EXPECT_EQ(PlaylistLayout.playingSlot, 0);
+    EXPECT_EQ(ThePlaylistWindow().rows.rowCount, 30); // 12 tracks still show 30 slots
+    EXPECT_EQ(ThePlaylistWindow().layout.playingSlot, 0);
     // Scrolled past the last slot, the scroll comes back to 30 - 7.
     UiControlTable[1441].scrollPos = 90;
     (void)DrawWindowContents(WindowPlaylist, 0, 0, 255, 1.0f);
     EXPECT_EQ(UiControlTable[1441].scrollPos, 23);
-    EXPECT_EQ(PlaylistLayout.playingSlot, 0);
+    EXPECT_EQ(ThePlaylistWindow().layout.playingSlot, 0);
 }
 
 } // namespace

@@ -143,14 +143,14 @@ TEST_F(StructurePaletteTest, MinimapPixelsTurnWithTheView) {
 }
 
 TEST_F(StructurePaletteTest, TheLinkLineLandsOnItsColumnInEveryViewDirection) {
-    EdgeLinkPage.kind = 0;
+    ThePaletteWindows().edgeLinkPage.kind = 0;
     // A bought link outlines its line in yellow, where its quote says.
     EdgeLinkQuoteRecord bought;
     bought.bought = 1;
     bought.side = 0;
     bought.positionA = 100;
     WriteEdgeLinkQuote(0, bought);
-    EdgeLinkPage.links[0].x = 30; // the page's choice is not shown
+    ThePaletteWindows().edgeLinkPage.links[0].x = 30; // the page's choice is not shown
     struct Case {
         int direction;
         bool vertical;
@@ -174,7 +174,7 @@ TEST_F(StructurePaletteTest, TheLinkLineLandsOnItsColumnInEveryViewDirection) {
 }
 
 TEST_F(StructurePaletteTest, PositionsOutsideTheMapsInnerPartDrawNoLine) {
-    EdgeLinkPageLink& link = EdgeLinkPage.links[0];
+    EdgeLinkPageLink& link = ThePaletteWindows().edgeLinkPage.links[0];
     link.orientation = 1;
     for (int position : {15, 239}) {
         link.y = position;
@@ -192,13 +192,13 @@ TEST_F(StructurePaletteTest, TheOtherLinkCloseByBlocksTheCandidate) {
     // Without a world nothing can be built: the candidate is red. The other
     // link's nearness is the check that holds with a world too, tested
     // through the flag the painter writes.
-    EdgeLinkPageLink& link = EdgeLinkPage.links[1];
-    EdgeLinkPage.kind = 1;
+    EdgeLinkPageLink& link = ThePaletteWindows().edgeLinkPage.links[1];
+    ThePaletteWindows().edgeLinkPage.kind = 1;
     link.orientation = 0;
     link.x = 120;
-    EdgeLinkPage.links[0].orientation = 0;
+    ThePaletteWindows().edgeLinkPage.links[0].orientation = 0;
     for (int other : {119, 120, 121, 118}) {
-        EdgeLinkPage.links[0].x = other;
+        ThePaletteWindows().edgeLinkPage.links[0].x = other;
         Paint(1);
         EXPECT_EQ(link.canBuild, 0) << other;
         EXPECT_GT(Outline(0xFF0000).calls, 0) << other;

@@ -8,6 +8,7 @@
 #include "ui/contents/TitleWindow.h"
 #include "ui/contents/WindowContents.h"
 #include "ui/windows/BannerWindows.h"
+#include "ui/windows/TitleWindow.h"
 
 #include <algorithm>
 #include <functional>
@@ -49,13 +50,13 @@ protected:
         WindowLayerFixture::SetUp();
         SingletonTable.windowLayer = &layer;
         SetTitleWorld(&world);
-        TitleSequence = TitleSequenceRecord{};
+        TheTitleWindow().sequence = TitleSequenceRecord{};
         WeatherState = WeatherStateRecord{};
     }
     void TearDown() override {
         SetTitleWorld(nullptr);
         SingletonTable.windowLayer = nullptr;
-        TitleSequence = TitleSequenceRecord{};
+        TheTitleWindow().sequence = TitleSequenceRecord{};
         WeatherState = WeatherStateRecord{};
         WindowLayerFixture::TearDown();
     }
@@ -71,11 +72,11 @@ protected:
         bool opened = false;
         for (int frame = 0; frame < maxFrames; ++frame) {
             if (eachFrame) eachFrame();
-            if (TitleSequence.state == TitleOpening) openingMs = TitleSequence.timerMs;
+            if (TheTitleWindow().sequence.state == TitleOpening) openingMs = TheTitleWindow().sequence.timerMs;
             lastResult = DrawWindowContents(WindowTitle, 0, 0, 255, 1.0f);
             if (lastResult == 0) return frame;
-            if (TitleSequence.state == TitleOpening) opened = true;
-            if (opened && TitleSequence.state == TitleStart) return frame;
+            if (TheTitleWindow().sequence.state == TitleOpening) opened = true;
+            if (opened && TheTitleWindow().sequence.state == TitleStart) return frame;
         }
         return maxFrames;
     }
@@ -93,16 +94,18 @@ TEST_F(TitleWindowTest, ANewGameFadesLoadsAndPlaysTheOpeningOnce) {
     Start(true, true);
     // The fade to black takes 300 ms before the load.
     for (int frame = 0; frame < 10; ++frame) (void)DrawWindowContents(WindowTitle, 0, 0, 255, 1.0f);
-    EXPECT_EQ(TitleSequence.state, TitleFadeOut);
+    EXPECT_EQ(TheTitleWindow().sequence.state, TitleFadeOut);
     EXPECT_TRUE(world.newGames.empty());
 
     EXPECT_LT(RunToEnd(4'000,
                   [&] {
-                      if (TitleSequence.state == TitleOpening && TitleSequence.timerMs >= kOpeningCloudRestartMs - 16 &&
-                          TitleSequence.timerMs < kOpeningCloudRestartMs) {
+                      if (TheTitleWindow().sequence.state == TitleOpening &&
+                          TheTitleWindow().sequence.timerMs >= kOpeningCloudRestartMs - 16 &&
+                          TheTitleWindow().sequence.timerMs < kOpeningCloudRestartMs) {
                           EXPECT_EQ(layer.cloudBankRequest, 0u);
                       }
-                      if (TitleSequence.state == TitleOpening && TitleSequence.timerMs < kOpeningBackdropEndMs) {
+                      if (TheTitleWindow().sequence.state == TitleOpening &&
+                          TheTitleWindow().sequence.timerMs < kOpeningBackdropEndMs) {
                           EXPECT_EQ(layer.openingFlag, 1);
                       }
                   }),
@@ -130,7 +133,7 @@ TEST_F(TitleWindowTest, TheWeatherStepArmsTheEventOnlyInRainOrSnow) {
     for (int32_t weather : {kWeatherFine, kWeatherRain, kWeatherSnow}) {
         SCOPED_TRACE(weather);
         WeatherState = WeatherStateRecord{};
-        TitleSequence = TitleSequenceRecord{};
+        TheTitleWindow().sequence = TitleSequenceRecord{};
         world.weather = weather;
         Start(true, false);
         (void)RunToEnd(4'000);
@@ -144,7 +147,8 @@ TEST_F(TitleWindowTest, SkippingARainyOpeningPlaysTheWeatherSoundInstead) {
     world.weather = kWeatherRain;
     Start(true, false);
     const int frames = RunToEnd(4'000, [&] {
-        if (TitleSequence.state == TitleOpening && TitleSequence.timerMs >= 20'000) TheBannerWindows().skipRequest = 1;
+        if (TheTitleWindow().sequence.state == TitleOpening && TheTitleWindow().sequence.timerMs >= 20'000)
+            TheBannerWindows().skipRequest = 1;
     });
     EXPECT_LT(frames, 4'000);
     EXPECT_LT(openingMs, kOpeningWeatherStepMs);
@@ -157,20 +161,20 @@ TEST_F(TitleWindowTest, SkippingARainyOpeningPlaysTheWeatherSoundInstead) {
 TEST_F(TitleWindowTest, WithoutTheFadeTheScreenIsBlackAtOnce) {
     Start(true, false);
     (void)DrawWindowContents(WindowTitle, 0, 0, 255, 1.0f);
-    EXPECT_EQ(TitleSequence.state, TitleLoad);
+    EXPECT_EQ(TheTitleWindow().sequence.state, TitleLoad);
     (void)DrawWindowContents(WindowTitle, 0, 0, 255, 1.0f);
     EXPECT_EQ(world.newGames.size(), 1u);
-    EXPECT_EQ(TitleSequence.state, TitleWait);
+    EXPECT_EQ(TheTitleWindow().sequence.state, TitleWait);
 }
 
 TEST_F(TitleWindowTest, ASavedGameShowsTheShortLogoAndRunsWhilePaused) {
-    SavedGameToLoad = "saved.kvd";
+    TheTitleWindow().savedGameToLoad = "saved.kvd";
     Start(false, true);
     // The opening runs on real time: holding the clock changes nothing.
     const int frames = RunToEnd(1'000, [] { PlayState.pauseFlag = 1; });
     EXPECT_LT(frames, 1'000);
     EXPECT_EQ(world.savedGames, std::vector<std::string>{"saved.kvd"});
-    EXPECT_TRUE(SavedGameToLoad.empty());
+    EXPECT_TRUE(TheTitleWindow().savedGameToLoad.empty());
     EXPECT_GE(openingMs, kSavedLogoEndMs);
     EXPECT_LT(openingMs, kSavedLogoEndMs + 16);
     EXPECT_EQ(world.music, 0);
@@ -184,11 +188,11 @@ TEST_F(TitleWindowTest, ASavedGameShowsTheShortLogoAndRunsWhilePaused) {
 TEST_F(TitleWindowTest, AFailedLoadStopsTheGameAndClosesEveryWindow) {
     for (bool newGame : {true, false}) {
         SCOPED_TRACE(newGame);
-        TitleSequence = TitleSequenceRecord{};
+        TheTitleWindow().sequence = TitleSequenceRecord{};
         world.loads = 0;
         GameInfo.gameRunning = 1;
         CompanyAccounts[0][kCash] = 123'456;
-        DialogModeValue = 2;
+        TheTitleWindow().dialogMode = 2;
         PlayState.pauseFlag = 1;
         Open(WindowMainBar);
         Open(WindowFinance);
@@ -197,11 +201,11 @@ TEST_F(TitleWindowTest, AFailedLoadStopsTheGameAndClosesEveryWindow) {
         EXPECT_EQ(lastResult, 0);
         EXPECT_EQ(GameInfo.gameRunning, 0);
         EXPECT_EQ(CompanyAccounts[0][kCash], 0);
-        EXPECT_EQ(DialogModeValue, 0);
+        EXPECT_EQ(TheTitleWindow().dialogMode, 0);
         EXPECT_EQ(PlayState.pauseFlag, 0);
         EXPECT_EQ(PlayState.openingHold, 0);
         EXPECT_EQ(SessionTransitionActive, 0);
-        EXPECT_EQ(TitleSequence.state, TitleStart);
+        EXPECT_EQ(TheTitleWindow().sequence.state, TitleStart);
         for (int id = WindowMainBar; id <= WindowTitle; ++id)
             EXPECT_TRUE(WindowTable[std::size_t(id)].open == 0 || WindowTable[std::size_t(id)].closing != 0) << id;
     }
@@ -214,11 +218,11 @@ TEST_F(TitleWindowTest, APaintInsideTheLoadStartsNoSecondLoad) {
     for (bool newGame : {true, false}) {
         for (int loads : {0, 1}) {
             SCOPED_TRACE(::testing::Message() << "new game " << newGame << ", loads " << loads);
-            TitleSequence = TitleSequenceRecord{};
+            TheTitleWindow().sequence = TitleSequenceRecord{};
             world.newGames.clear();
             world.savedGames.clear();
             world.loads = loads;
-            SavedGameToLoad = "saved.kvd";
+            TheTitleWindow().savedGameToLoad = "saved.kvd";
             int nestedResult = -1;
             int32_t nestedState = -1;
             // Only the first box redraws the frame: the boxes it leads to
@@ -228,7 +232,7 @@ TEST_F(TitleWindowTest, APaintInsideTheLoadStartsNoSecondLoad) {
                 if (redrawn) return;
                 redrawn = true;
                 nestedResult = DrawWindowContents(WindowTitle, 0, 0, 255, 1.0f);
-                nestedState = TitleSequence.state;
+                nestedState = TheTitleWindow().sequence.state;
             };
             Start(newGame, false);
             (void)DrawWindowContents(WindowTitle, 0, 0, 255, 1.0f);
@@ -241,8 +245,8 @@ TEST_F(TitleWindowTest, APaintInsideTheLoadStartsNoSecondLoad) {
             EXPECT_EQ(nestedResult, 1);
             EXPECT_EQ(nestedState, TitleLoad);
             EXPECT_EQ(result, loads);
-            EXPECT_EQ(TitleSequence.state, loads ? TitleWait : TitleStart);
-            EXPECT_EQ(TitleSequence.loadRunning, 0);
+            EXPECT_EQ(TheTitleWindow().sequence.state, loads ? TitleWait : TitleStart);
+            EXPECT_EQ(TheTitleWindow().sequence.loadRunning, 0);
         }
     }
 }

@@ -16,6 +16,8 @@
 #include "ui/contents/UiTextures.h"
 #include "ui/contents/WindowContents.h"
 #include "support/ThreadedSuites.h"
+#include "ui/windows/TitleWindow.h"
+#include "ui/windows/GameMenuWindow.h"
 
 #include <filesystem>
 #include <optional>
@@ -78,8 +80,8 @@ TEST_F(UiTexturesTest, TheFileListHasAtLeastFourRows) {
         for (const auto& f : fs::directory_iterator(folder_.Path("Data/NEWGAME"))) fs::remove(f.path());
         PutGames(c.files);
         UpdateFileListRowCount();
-        EXPECT_EQ(FileListRows, c.rows) << c.files;
-        EXPECT_EQ(FileListScrollHeight, c.rows * 128) << c.files;
+        EXPECT_EQ(TheGameMenuWindow().fileListRows, c.rows) << c.files;
+        EXPECT_EQ(TheGameMenuWindow().fileListScrollHeight, c.rows * 128) << c.files;
     }
     EXPECT_EQ(GetRecord40(-1).id, -1);
     EXPECT_EQ(GetRecord40(9).id, -1);
@@ -95,10 +97,10 @@ TEST_F(UiTexturesTest, APixelScrollShowsFourCardsFromItsRow) {
     EXPECT_EQ(FileListViewAt(200).firstEntry, 1);
     EXPECT_EQ(FileListViewAt(200).firstCardTop, -72);
     EXPECT_EQ(FileListViewAt(256).firstCardTop, 0);
-    FileListScrollHeight = 9 * 128;
+    TheGameMenuWindow().fileListScrollHeight = 9 * 128;
     EXPECT_EQ(ClampFileListScroll(-5), 0);
     EXPECT_EQ(ClampFileListScroll(5'000), 9 * 128 - 384);
-    FileListScrollHeight = 4 * 128;
+    TheGameMenuWindow().fileListScrollHeight = 4 * 128;
     EXPECT_EQ(ClampFileListScroll(100), 100);
     EXPECT_EQ(ClampFileListScroll(200), 128);
 }
@@ -111,7 +113,7 @@ TEST_F(UiTexturesTest, TheSelectedCardStaysPressedAndEmptyCardsAreGrey) {
     // Moved up so that the third card lies on the small target.
     w.x = 0;
     w.y = -200;
-    ChosenNewGameEntry = 1;
+    TheTitleWindow().chosenNewGameEntry = 1;
     BeginFrame();
     (void)DrawWindowContents(WindowFileList, 0, -200, 255, 1.0f);
     const std::vector<std::uint32_t> frame = Present();
@@ -139,7 +141,7 @@ protected:
         w.open = 1;
         w.x = w.y = 0;
         w.frameStyle = 1;
-        ChosenNewGameEntry = 1;
+        TheTitleWindow().chosenNewGameEntry = 1;
         BeginFrame(0xFF203040u);
         (void)DrawWindowContents(WindowFileList, 0, 0, 255, 1.0f);
         ExpectPresentedFrameMatchesGolden(engine_.device(), name, kTargetWidth, kTargetHeight);

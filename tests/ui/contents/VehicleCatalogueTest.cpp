@@ -35,7 +35,7 @@ protected:
         VehicleListSelection = {1, 1};
         UiControlTable[1270].scrollPos = 0;
         TheTrainListWindow().catalogueListMode = 0;
-        PeriodVehicleAvailability = PeriodVehicleAvailabilityRecord{};
+        TheTrainListWindow().periodAvailability = PeriodVehicleAvailabilityRecord{};
         WritePicture(kButtonPicture, 154, 17, 0xFF808080u);
     }
     void TearDown() override {
@@ -43,7 +43,7 @@ protected:
         VehicleIdList.fill(0);
         VehicleListCount = 0;
         VehicleListSelection = VehicleListSelectionRecord{};
-        PeriodVehicleAvailability = PeriodVehicleAvailabilityRecord{};
+        TheTrainListWindow().periodAvailability = PeriodVehicleAvailabilityRecord{};
         TrainContentsTest::TearDown();
     }
     void Draw() {
@@ -107,14 +107,14 @@ TEST_F(VehicleCatalogueTest, KindFiveVehiclesNotInServiceHaveTheirIconsHalved) {
         return found.empty() ? -1 : found[0].alpha;
     };
     EXPECT_EQ(iconAlpha(5), 240);
-    PeriodVehicleAvailability.otherKindFive = 0;
+    TheTrainListWindow().periodAvailability.otherKindFive = 0;
     EXPECT_EQ(iconAlpha(5), 120);
     EXPECT_EQ(iconAlpha(4), 240) << "another kind";
     EXPECT_TRUE(Drawn(kFirstRow + 5)) << "its row still clicks";
     // Vehicle 99 has a flag of its own.
     EXPECT_TRUE(IsCatalogueVehicleVeiled(5));
-    PeriodVehicleAvailability.vehicle99 = 0;
-    PeriodVehicleAvailability.otherKindFive = 1;
+    TheTrainListWindow().periodAvailability.vehicle99 = 0;
+    TheTrainListWindow().periodAvailability.otherKindFive = 1;
     EXPECT_FALSE(IsCatalogueVehicleVeiled(5));
 }
 

@@ -162,6 +162,20 @@ TEST(WindowClassTableTest, TheLayersResetResetsTheFamiliesState) {
     ThePaletteWindows().structureList.selectedEntry[4] = 9;
     TheGameMenuWindow().selection = 4;
     TheSystemMenuWindow().selection = 2;
+    ThePlaylistWindow().rows.currentRow = 7;
+    ThePlaylistWindow().rows.selected[3] = 1;
+    ThePlaylistWindow().playingRow = 5;
+    TheOptionsWindow().rowTextColour = 0xFFFFFFFFu;
+    TheStationWindow().savedTimetableOption = 2;
+    TheStationWindow().dropDown.kind = 3;
+    ThePaletteWindows().toolLevels.size[2] = 4;
+    ThePaletteWindows().edgeLinkPage.kind = 1;
+    ThePaletteWindows().structureListHeight = 0;
+    TheTrainListWindow().periodAvailability.vehicle99 = 0;
+    TheGameMenuWindow().fileListScrollHeight = 0;
+    TheTitleWindow().chosenNewGameEntry = 2;
+    TheTitleWindow().savedGameToLoad = "saved.kvd";
+    TheTitleWindow().sequence.state = TitleOpening;
     ResetWindowLayerState();
     EXPECT_EQ(TheGameMenuWindow().selection, 0);
     EXPECT_EQ(TheSystemMenuWindow().selection, 0);
@@ -176,6 +190,20 @@ TEST(WindowClassTableTest, TheLayersResetResetsTheFamiliesState) {
     EXPECT_EQ(ThePaletteWindows().trackAction, 0);
     EXPECT_EQ(ThePaletteWindows().structureMode, 0);
     EXPECT_EQ(ThePaletteWindows().structureList, StructurePaletteListRecord{});
+    EXPECT_EQ(ThePlaylistWindow().rows.currentRow, 0);
+    EXPECT_EQ(ThePlaylistWindow().rows.selected[3], 0);
+    EXPECT_EQ(ThePlaylistWindow().playingRow, -1);
+    EXPECT_EQ(TheOptionsWindow().rowTextColour, 0x00101820u);
+    EXPECT_EQ(TheStationWindow().savedTimetableOption, 0);
+    EXPECT_EQ(TheStationWindow().dropDown.kind, 0);
+    EXPECT_EQ(ThePaletteWindows().toolLevels.size[2], kToolSizeDefault);
+    EXPECT_EQ(ThePaletteWindows().edgeLinkPage.kind, 0);
+    EXPECT_EQ(ThePaletteWindows().structureListHeight, 400);
+    EXPECT_EQ(TheTrainListWindow().periodAvailability.vehicle99, 1);
+    EXPECT_EQ(TheGameMenuWindow().fileListScrollHeight, 4 * 128);
+    EXPECT_EQ(TheTitleWindow().chosenNewGameEntry, -1);
+    EXPECT_TRUE(TheTitleWindow().savedGameToLoad.empty());
+    EXPECT_EQ(TheTitleWindow().sequence.state, TitleStart);
 }
 
 // The side panels' bodies and frame controls raise their window; the
