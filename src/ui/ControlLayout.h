@@ -40,6 +40,7 @@ enum class ControlShape : std::uint8_t {
     CellGroup,    // `count` list rows, height each, with no pressed image (their painter marks them)
     Cells,        // `count` invisible cells drawn over painted content, placed by the painter
     HighlightRow, // a row drawn only by its highlight, at (x, y), width × height
+    BareDialog,   // body, close and a title whose text its painter writes (no help, no tabs); width × height
 };
 struct ControlDescriptor {
     ControlShape shape{};

@@ -11,6 +11,7 @@
 #include "ui/windows/LevelPopups.h"
 #include "ui/windows/GameMenuWindow.h"
 #include "ui/windows/MainBarWindow.h"
+#include "ui/windows/MessageWindows.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PaletteWindows.h"
 #include "ui/windows/PlaylistWindow.h"
@@ -45,7 +46,6 @@ public:
         return DrawBranchContents(id, x, y, alpha, scale);
     }
     [[nodiscard]] bool OpensBehindModal(int id) const override { return DefaultOpensBehindModal(id); }
-    void OnClose(CWindowLayer*, int id) override { DefaultCloseEffects(id); }
 };
 
 CDefaultWindow g_defaultWindow;
@@ -79,6 +79,7 @@ std::span<const FamilyEntry> Families() {
         {&TheGameMenuWindow(), {WindowGameMenu, WindowFileList, 0}},
         {&TheSystemMenuWindow(), {WindowSystemMenu, WindowLanguage, 0}},
         {&TheTitleWindow(), {WindowTitle, 0, 0}},
+        {&TheMessageWindows(), {WindowMessageBox, WindowMessage, WindowNotice}},
     };
     return families;
 }

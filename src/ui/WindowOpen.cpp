@@ -4,7 +4,6 @@
 #include "core/OptionTable.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"
-#include "sim/Notices.h"
 #include "ui/ListRows.h"
 #include "ui/WindowClassTable.h"
 #include "ui/WindowLayerState.h"
@@ -21,21 +20,10 @@ bool IsCaptureDialog(int id) { return id >= WindowStillCapture && id <= WindowPr
 
 bool DefaultOpensBehindModal(int id) {
     switch (id) {
-    case WindowMessageBox:
     case WindowGuide:
-    case WindowMessage:
-    case WindowNotice:
     case WindowCashBanner:
     case WindowFinalBanner: return true;
     default: return false;
-    }
-}
-
-void DefaultCloseEffects(int id) {
-    if (id == WindowNotice) {
-        NoticeQueue.display[kShownNoticeGroup] = 0;
-        NoticeQueue.display[kShownNoticeIndex] = 0;
-        PlayState.noticeHold = 0;
     }
 }
 

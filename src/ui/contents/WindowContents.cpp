@@ -9,7 +9,6 @@
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/GuideOverlay.h"
 #include "ui/contents/MainBar.h"
-#include "ui/contents/NoticeWindows.h"
 #include "ui/contents/PickLists.h"
 #include "ui/contents/SystemMenu.h"
 #include "ui/contents/TitleWindow.h"
@@ -123,9 +122,6 @@ int DrawBranchContents(int id, int x, int y, int alpha, float scale) {
     switch (branch) {
     case kNoBranch: return 1;
     case BranchScreen: DrawScreenWindow(x, y, alpha); return 1;
-    case BranchMessageBox: DrawMessageBox(x, y, alpha); break;
-    case BranchMessage: DrawMessageWindow(x, y, alpha); break;
-    case BranchNotice: DrawEventNoticeWindow(x, y, alpha); break;
     case BranchCashBanner: DrawAchievementBanner(x, y, alpha); return 1;
     case BranchLogo: DrawLogoWindow(x, y, alpha, scale); return 1;
     case BranchFinalBanner: DrawEndingBanner(x, y, alpha); return 1;

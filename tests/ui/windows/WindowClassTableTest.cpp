@@ -14,6 +14,7 @@
 #include "ui/windows/LevelPopups.h"
 #include "ui/windows/GameMenuWindow.h"
 #include "ui/windows/MainBarWindow.h"
+#include "ui/windows/MessageWindows.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PaletteWindows.h"
 #include "ui/windows/PlaylistWindow.h"
@@ -57,6 +58,7 @@ TEST(WindowClassTableTest, EachWindowReachesItsFamilyAndTheRestTheDefault) {
         {&TheGameMenuWindow(), {WindowGameMenu, WindowFileList}},
         {&TheSystemMenuWindow(), {WindowSystemMenu, WindowLanguage}},
         {&TheTitleWindow(), {WindowTitle}},
+        {&TheMessageWindows(), {WindowMessageBox, WindowMessage, WindowNotice}},
     };
     const CWindowClass* fallback = &WindowObject(WindowScreen);
     for (const Family& f : families) EXPECT_NE(f.object, fallback);
@@ -113,7 +115,10 @@ TEST(WindowClassTableTest, HitRulesFollowTheControlsOwner) {
         {LanguageBody, true, true, false},
         {MainBarPauseClock, false, false, false},
         {TitleBackdropFar, false, false, false},
-        {1424, false, false, false},                // the message box's body: not a family's yet
+        {MessageBoxBody, false, true, false}, // the advisers' bodies move their windows
+        {MessageBody, false, true, false},
+        {NoticeBody, false, true, false},
+        {NoticeClose, false, false, false},
         {FinanceFirstLoanRow, false, false, false}, // a pop-up row
         {PlaylistBody, true, true, false},
         {PlaylistGrip, false, false, false},  // the grip resizes
@@ -156,6 +161,9 @@ TEST(WindowClassTableTest, TheLayersResetResetsTheFamiliesState) {
     ThePaletteWindows().structureList.selectedEntry[4] = 9;
     TheGameMenuWindow().selection = 4;
     TheSystemMenuWindow().selection = 2;
+    TheMessageWindows().messageBoxNotice.index = 3;
+    TheMessageWindows().shownMessage = MessageSlot{0, 2, 5, u"shown"};
+    TheMessageWindows().lastShownMessageKind = 2;
     ResetWindowLayerState();
     EXPECT_EQ(TheGameMenuWindow().selection, 0);
     EXPECT_EQ(TheSystemMenuWindow().selection, 0);
@@ -170,6 +178,9 @@ TEST(WindowClassTableTest, TheLayersResetResetsTheFamiliesState) {
     EXPECT_EQ(ThePaletteWindows().trackAction, 0);
     EXPECT_EQ(ThePaletteWindows().structureMode, 0);
     EXPECT_EQ(ThePaletteWindows().structureList, StructurePaletteListRecord{});
+    EXPECT_EQ(TheMessageWindows().messageBoxNotice.index, 0);
+    EXPECT_EQ(TheMessageWindows().shownMessage.text, nullptr);
+    EXPECT_EQ(TheMessageWindows().lastShownMessageKind, -1);
 }
 
 // The side panels' bodies and frame controls raise their window; the
