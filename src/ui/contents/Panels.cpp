@@ -117,16 +117,16 @@ void DrawVeilBehindFront(int window, int alpha) {
         alpha * kVeilPercentTenths / 10);
 }
 
-void DrawWindowFrame(int window, int alpha) {
+void DrawWindowFrame(int window, int alpha, int titleStretch) {
     if (!IsWindowId(window)) return;
     const WindowRecord& w = WindowTable[size_t(window)];
     const int s = std::clamp(w.frameStyle, 0, kFrameStyleCount - 1);
     const int W = w.width, H = w.height;
-    const int extra = window == WindowMessageBox || window == WindowMessage || window == WindowNotice ? 26 : 0;
     DrawControlInWindow(window, kTitleLeft + s, 0, 0, alpha);
     DrawControlInWindow(window, kTitleRight + s, W - ControlWidth(kTitleRight), 0, alpha);
     DrawControlScaledIn(kTitleMiddle + s, window, ControlWidth(kTitleLeft), 0, alpha,
-        Ratio(W + extra - ControlWidth(kTitleLeft) - ControlWidth(kTitleRight), ControlWidth(kTitleMiddle)), 1.0f);
+        Ratio(W + titleStretch - ControlWidth(kTitleLeft) - ControlWidth(kTitleRight), ControlWidth(kTitleMiddle)),
+        1.0f);
 
     const int a = DimAlphaBehindFront(alpha, window, kFrameDimPercent);
     int x = 0, y = 0;

@@ -38,6 +38,8 @@ constexpr int kExpressions = 4;
 // The message box's close button where its painter places it.
 constexpr int kMessageBoxCloseX = 417;
 constexpr float kNoticeSoundVolume = 0.2f;
+// The title bar's middle piece runs this far past the frame's width.
+constexpr int kTitleStretch = 26;
 
 // The controls a window of the family draws.
 struct FrameControls {
@@ -59,7 +61,7 @@ int Group(int group) { return std::clamp(group, 0, kNoticeGroupCount - 1); }
 
 // The common part: frame, controls, adviser title, strip, face and text.
 void DrawAdviser(const FrameControls& l, int x, int y, int alpha, int group, int expression, const char16_t* text) {
-    DrawWindowFrame(l.window, alpha);
+    DrawWindowFrame(l.window, alpha, kTitleStretch);
     for (const int id : {l.body, l.close, l.title}) DrawControl(id, alpha);
     DrawTextAt(FontKindAuto, GetNoticeSpeakerTitle(Group(group)), x + kTitleX, y + kTitleY, 0, alpha, kTitleColour);
     DrawControl(l.stripLeft, alpha);
