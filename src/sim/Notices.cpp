@@ -11,8 +11,6 @@
 NoticeQueueRecord NoticeQueue;
 std::array<int32_t, kNoticeGroupCount * kNoticeEntriesPerGroup> NoticeMarks{};
 MessageQueueRecord MessageQueue;
-MessageSlot ShownMessage;
-int32_t LastShownMessageKind = -1;
 
 namespace {
 

@@ -138,10 +138,6 @@ struct MessageQueueRecord {
     std::array<MessageSlot, kSlots> slots{};
 };
 extern MessageQueueRecord MessageQueue;
-// The message the message window shows (used stays 0), and the kind it
-// showed last (−1 before the first).
-extern MessageSlot ShownMessage;
-extern int32_t LastShownMessageKind;
 
 // Queues a message; a full queue drops its oldest first. Returns the slot.
 int PushMessage(int kind, int number, const char16_t* text);

@@ -9,6 +9,7 @@
 #include "ui/windows/GuideWindow.h"
 #include "ui/windows/LevelPopups.h"
 #include "ui/windows/MainBarWindow.h"
+#include "ui/windows/MessageWindows.h"
 #include "ui/windows/GameMenuWindow.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PaletteWindows.h"
@@ -33,7 +34,6 @@ constexpr std::uint8_t kImageClose = 63;
 constexpr std::uint8_t kImageHelp = 64;
 constexpr std::uint8_t kImageCheckBox = 86;
 constexpr std::uint8_t kImageTick = 87;
-constexpr std::uint8_t kImageMessageStripA = 98; // 98 to 100
 constexpr std::uint8_t kImageTitle = 167;
 constexpr std::uint8_t kImageTitleIcon = 168;
 constexpr std::uint8_t kImageScrollTrack = 169;
@@ -378,6 +378,15 @@ constexpr void Lay(Layout& l, std::span<const ControlDescriptor> list) {
         case ControlShape::Owned:
             for (int k = 0; k < d.count; ++k) l.At(d.id + k, d.owner);
             break;
+        case ControlShape::BareDialog:
+            Dialog(l,
+                {.owner = d.owner,
+                    .first = d.id,
+                    .width = d.width,
+                    .height = d.height,
+                    .help = false,
+                    .titleText = false});
+            break;
         }
         if (d.label != 0 && d.shape == ControlShape::ListHeader)
             l.table[std::size_t(d.id)].label = std::int8_t(d.label);
@@ -464,24 +473,11 @@ constexpr void CatalogueAndFileDialogs(Layout& l) {
     Lay(l, kShortcutEditorControls);
 }
 
-// The message box, message and notice windows: a frame without help and
-// with an untitled title, and three strips.
-constexpr int MessageFrame(Layout& l, int owner, int first) {
-    int id =
-        Dialog(l, {.owner = owner, .first = first, .width = 452, .height = 175, .help = false, .titleText = false});
-    constexpr int stripX[3] = {112, 128, 424};
-    for (int k = 0; k < 3; ++k) Image(l, id++, owner, kImageMessageStripA + k, stripX[k], 36, 16, 115);
-    return id;
-}
-
 constexpr void PlaylistAndMessages(Layout& l) {
-    int id = MessageFrame(l, WindowMessageBox, 1424);
-    for (int k = 0; k < 3; ++k) Button(l, id++, WindowMessageBox, 0, 0, 100, 1 + k);
-
+    Lay(l, kMessageBoxControls);
     Lay(l, kPlaylistWindowControls);
-
-    MessageFrame(l, WindowMessage, 1734);
-    MessageFrame(l, WindowNotice, 1740);
+    Lay(l, kMessageWindowControls);
+    Lay(l, kNoticeWindowControls);
 }
 
 // ------------------------------------------------ reserved and pop-ups

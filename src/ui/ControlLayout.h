@@ -46,6 +46,7 @@ enum class ControlShape : std::uint8_t {
                   // hoverImage under the pointer and pressImage when pressed (0: none)
     GlobalKey,    // a control that only answers its shortcut wherever its window is, at (x, y), width × height
     Owned,        // `count` records that name only their owner; their painter sets them up
+    BareDialog,   // body, close and a title whose text its painter writes (no help, no tabs); width × height
 };
 struct ControlDescriptor {
     ControlShape shape{};

@@ -28,7 +28,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <initializer_list>
 #include <span>
 #include <utility>
 
@@ -53,7 +52,6 @@ constexpr int kShortcutPassLast = kLastRangedControl;
 // running.
 constexpr int kReservedTitleWindow = 101;
 
-bool In(int v, std::initializer_list<int> list) { return std::find(list.begin(), list.end(), v) != list.end(); }
 bool Between(int v, int lo, int hi) { return v >= lo && v <= hi; }
 bool InSpan(std::span<const int> list, int v) { return std::find(list.begin(), list.end(), v) != list.end(); }
 
@@ -66,7 +64,7 @@ constexpr int kFactorThumbTop = 54;
 
 bool IsThumb(int c) { return InSpan(ControlHitRules(c).scrollThumbs, c); }
 
-bool IsGameFrame(int c) { return In(c, {1424, 1734, 1740}) || InSpan(ControlHitRules(c).moveFrames, c); }
+bool IsGameFrame(int c) { return InSpan(ControlHitRules(c).moveFrames, c); }
 bool IsWindowPart(int c) {
     for (const ControlRange& part : ControlHitRules(c).moveParts)
         if (Between(c, part.first, part.last)) return true;

@@ -21,6 +21,7 @@
 #include "ui/windows/GameMenuWindow.h"
 #include "ui/windows/LevelPopups.h"
 #include "ui/windows/MainBarWindow.h"
+#include "ui/windows/MessageWindows.h"
 #include "ui/windows/PaletteWindows.h"
 #include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/OptionsWindow.h"
@@ -38,12 +39,6 @@
 namespace {
 
 
-// The notice windows' close buttons and frames, and the banners' frames.
-constexpr int kMessageFrame = 1734;
-constexpr int kMessageClose = 1735;
-constexpr int kNoticeFrame = 1740;
-constexpr int kNoticeClose = 1741;
-
 OptionRecord& HeightDisplay() { return Option(OptionId::HeightDisplay); }
 OptionRecord& CutAway() { return Option(OptionId::CutAwayView); }
 
@@ -57,10 +52,6 @@ bool PaletteContext() {
     if (page != 1 || StationPaletteList.list != 0) return false;
     const int32_t action = ThePaletteWindows().stationAction;
     return action == 1 || (action == 0 && StationPaletteList.selectedEntry[0] == 1);
-}
-
-void CloseIfOpen(CWindowLayer* layer, int window) {
-    if (IsWindowOpen(window)) (void)OpenWindow(layer, window, 0);
 }
 
 } // namespace
@@ -104,21 +95,11 @@ bool StepWorkingLevel(CWindowLayer* layer, int e) {
     return true;
 }
 
-void NoticeGlobalCommands(CWindowLayer* layer, int& id) {
-    switch (id) {
-    case kMessageClose:
-    case -kMessageFrame: CloseIfOpen(layer, WindowMessage); break;
-    case kNoticeClose:
-    case -kNoticeFrame: CloseIfOpen(layer, WindowNotice); break;
-    default: break;
-    }
-}
-
 void RegisterWindowCommands() {
-    // The bar's handlers first, then the notices', the banners' and the
-    // title's in the same global stage: their ids are apart.
+    // The bar's handlers first, then the message and notice windows', the
+    // banners' and the title's in the same global stage: their ids are apart.
     RegisterMainBarCommands();
-    AddCommandHandler(CommandStage::Global, &NoticeGlobalCommands);
+    RegisterMessageWindowCommands();
     RegisterBannerCommands();
     RegisterTitleCommands();
     RegisterLevelPopupCommands();

@@ -1,8 +1,8 @@
 #pragma once
-// The commands of the notice windows (141, 142) and the banners (144, 147,
-// 148), with the level steps the main bar and the track palette share. They
-// run in the dispatcher's stages (ui/CommandDispatch.h); RegisterWindowCommands
-// sets them there, with every other family's handlers.
+// The commands of the banners (144, 147, 148), with the level steps the
+// main bar and the track palette share. They run in the dispatcher's stages
+// (ui/CommandDispatch.h); RegisterWindowCommands sets them there, with every
+// other family's handlers.
 #include <cstdint>
 
 class CWindowLayer;
@@ -36,6 +36,3 @@ void StepCutAwayLevel(CWindowLayer* layer, int e);
 // Sets the handlers of every window family into the dispatcher's stages, in
 // their order (once; later calls change nothing).
 void RegisterWindowCommands();
-
-// The handlers, each for its stage (tests call them through the dispatcher).
-void NoticeGlobalCommands(CWindowLayer* layer, int& id);

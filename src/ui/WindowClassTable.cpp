@@ -14,6 +14,7 @@
 #include "ui/windows/LevelPopups.h"
 #include "ui/windows/GameMenuWindow.h"
 #include "ui/windows/MainBarWindow.h"
+#include "ui/windows/MessageWindows.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PaletteWindows.h"
 #include "ui/windows/PlaylistWindow.h"
@@ -40,16 +41,12 @@ void CWindowClass::ResetState() {}
 namespace kv_window_class_table {
 namespace {
 
-// The windows whose family has no class yet: the painter's branch and the
-// opener's effects by id; their commands are the dispatcher's other
-// handlers and their hit rules the hit test's lists.
+// The ids no family serves (the reserved windows): they draw nothing, open
+// and close with no effect and answer no command; their hit rules are the
+// reserved windows' drags below.
 class CDefaultWindow final : public CWindowClass {
 public:
-    int Paint(int id, int x, int y, int alpha, float scale) override {
-        return DrawBranchContents(id, x, y, alpha, scale);
-    }
-    [[nodiscard]] bool OpensBehindModal(int id) const override { return DefaultOpensBehindModal(id); }
-    void OnClose(CWindowLayer*, int id) override { DefaultCloseEffects(id); }
+    int Paint(int, int, int, int, float) override { return 1; }
     [[nodiscard]] WindowHitRules HitRules() const override;
 };
 
@@ -105,6 +102,7 @@ std::span<const FamilyEntry> Families() {
         {&TheScreenWindow(), {0, 0, 0}, WindowScreen, WindowScreen},
         {&TheGuideWindow(), {WindowGuide, 0, 0}},
         {&TheBannerWindows(), {WindowCashBanner, WindowLabelPanel, WindowFinalBanner}},
+        {&TheMessageWindows(), {WindowMessageBox, WindowMessage, WindowNotice}},
     };
     return families;
 }

@@ -41,6 +41,7 @@
 #include "ui/WindowLayerNeighbours.h"
 #include "ui/WindowLayerState.h"
 #include "ui/windows/CompanyWindow.h"
+#include "ui/windows/MessageWindows.h"
 #include "ui/windows/TrainListWindow.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
@@ -173,9 +174,6 @@ constexpr int kOffClientY = -2400;
 constexpr int kOffClientWidth = 1920;
 constexpr int kOffClientHeight = 2400;
 
-constexpr float kNoticeSoundVolume = 0.2f;
-// The notice window's frame: a click on it does not dismiss the notice.
-constexpr int kNoticeFrameControl = 1740;
 // The money goal whose banner is the final one.
 constexpr int kFinalMilestoneEvent = 4;
 // The train list's rows and the drag ghosts' alpha and spacing.
@@ -256,52 +254,6 @@ void StartSessionTransition(CWindowLayer* layer) {
     SessionTransitionNewGame = SessionTransitionNewGame == 1 ? 1 : 0;
     SessionTransitionActive = 1;
     SessionTransitionRequest = 0;
-}
-
-// Step 5: the waiting notice slides up in the notice window.
-void ShowWaitingNotice(CWindowLayer* layer) {
-    const NoticeSlot waiting = NoticeQueue.slots[0];
-    if (waiting.used == 0) return;
-    NoticeQueue.display[kShownNoticeGroup] = waiting.group;
-    NoticeQueue.display[kShownNoticeIndex] = waiting.index;
-    const EventNoticeEntry* entry = GetEventNotice(waiting.group, waiting.index);
-    const int kind = entry ? entry->kind : kNoticePlain;
-    if ((kind != kNoticeAlwaysShown && OptionValue(OptionId::Notices) == 0) || PlayState.noticeHold == 1) return;
-    if (IsWindowOpen(WindowNotice)) {
-        // The notice on display gives way; the waiting one comes next frame.
-        OpenWindow(layer, WindowNotice, 0);
-        return;
-    }
-    NoticeQueue.display[kShownNoticePicture] = entry ? entry->picture : 0;
-    NoticeQueue.display[kShownNoticeIndex] = waiting.index;
-    WindowRecord& w = WindowTable[WindowNotice];
-    w.slideY = ClientArea.height;
-    w.autoCloseMs = waiting.value;
-    if (waiting.value == kNoticeUntilClosed) PlayState.noticeHold = 1;
-    GetWindowLayerNeighbours().PlaySystemSound(WaveNotice, kNoticeSoundVolume);
-    OpenWindow(layer, WindowNotice, 1);
-    DropOldestNotice();
-}
-
-// Steps 7 and 8: the waiting message in the message window, which stays
-// open only over the finance window or the vehicle catalogue.
-void ShowWaitingMessage(CWindowLayer* layer) {
-    const MessageSlot waiting = MessageQueue.slots[0];
-    if (waiting.used != 0) {
-        if (IsWindowOpen(WindowMessage) && ShownMessage.kind != waiting.kind) {
-            OpenWindow(layer, WindowMessage, 0);
-        } else {
-            if (!IsWindowOpen(WindowMessage) && waiting.kind != LastShownMessageKind)
-                WindowTable[WindowMessage].slideY = ClientArea.height;
-            ShownMessage = MessageSlot{0, waiting.kind, waiting.number, waiting.text};
-            LastShownMessageKind = waiting.kind;
-            OpenWindow(layer, WindowMessage, 1);
-            DropOldestMessage();
-        }
-    }
-    const bool wanted = (OptionValue(OptionId::StockDescriptions) != 0 && FrontDialog == WindowFinance) ||
-        (OptionValue(OptionId::VehicleDescriptions) != 0 && FrontDialog == WindowVehicleCatalogue);
-    if (!wanted && IsWindowOpen(WindowMessage)) OpenWindow(layer, WindowMessage, 0);
 }
 
 // Step 10: the train windows in columns below window 2.
@@ -467,9 +419,10 @@ void RunLayerFrame(CWindowLayer* layer, LayerInput input) {
     StartSessionTransition(layer);
     UpdatePrecipitation();
     UpdateScreenPrecipitation();
-    ShowWaitingNotice(layer);
+    CMessageWindows& advisers = TheMessageWindows();
+    advisers.ShowWaitingNotice(layer);
     DecayNoticeCooldowns();
-    ShowWaitingMessage(layer);
+    advisers.ShowWaitingMessage(layer);
     if (BannerNumber != 0 && PlayState.noticeHold == 0)
         OpenWindow(layer, BannerNumber == kFinalMilestoneEvent ? WindowFinalBanner : WindowCashBanner, 1);
     if (OptionValue(OptionId::WindowGroups) == 1) {
@@ -500,8 +453,7 @@ void RunLayerFrame(CWindowLayer* layer, LayerInput input) {
         if (!devices ||
             (!devices->ButtonDown(CInputDevices::kButtonLeft) && !devices->ButtonDown(CInputDevices::kButtonRight)))
             SuppressMapClick = 0;
-        if (PlayState.noticeHold == 0 && command != 0 && command != kNoticeFrameControl && IsWindowOpen(WindowNotice))
-            OpenWindow(layer, WindowNotice, 0);
+        TheMessageWindows().DismissNoticeAfter(layer, command);
     }
     RunFollowCamera();
 }

@@ -4,7 +4,6 @@
 #include "core/OptionTable.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/GameClock.h"
-#include "sim/Notices.h"
 #include "ui/ListRows.h"
 #include "ui/WindowClassTable.h"
 #include "ui/WindowLayerState.h"
@@ -16,27 +15,6 @@
 namespace {
 
 bool IsCaptureDialog(int id) { return id >= WindowStillCapture && id <= WindowPrint; }
-
-} // namespace
-
-bool DefaultOpensBehindModal(int id) {
-    switch (id) {
-    case WindowMessageBox:
-    case WindowMessage:
-    case WindowNotice: return true;
-    default: return false;
-    }
-}
-
-void DefaultCloseEffects(int id) {
-    if (id == WindowNotice) {
-        NoticeQueue.display[kShownNoticeGroup] = 0;
-        NoticeQueue.display[kShownNoticeIndex] = 0;
-        PlayState.noticeHold = 0;
-    }
-}
-
-namespace {
 
 void CloseWithEffects(CWindowLayer* layer, int id) {
     SuppressMapClick = 1;

@@ -25,12 +25,3 @@ void CloseAllWindows(CWindowLayer* layer);
 
 // The main bar's sound when it opens, and its volume.
 inline constexpr float kMainBarSoundVolume = 0.7f;
-
-// The effect of closing a window whose family has no class of its own yet
-// (the layer's default window object calls it; a window class has its
-// OnClose; none of these windows does anything on opening). Closing has
-// already reset the record, kept the map click back and set the pause.
-void DefaultCloseEffects(int id);
-// The modal rule of the same windows: true for those that open and close
-// behind a modal dialog.
-bool DefaultOpensBehindModal(int id);

@@ -16,6 +16,7 @@
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/windows/MainBarWindow.h"
+#include "ui/windows/MessageWindows.h"
 #include "ui/windows/GameMenuWindow.h"
 #include "ui/windows/BannerWindows.h"
 
@@ -300,6 +301,32 @@ TEST_F(MainBarCommandsTest, TheBannersAndNoticeWindowsClose) {
     WindowTable[WindowNotice].open = 1;
     Command(1741);
     EXPECT_EQ(WindowTable[WindowNotice].open, 0);
+}
+
+// The message and notice windows close by their close button or a right
+// press on their body; a left press on the body (the start of a drag)
+// closes neither, and each button closes its own window only.
+TEST_F(MainBarCommandsTest, TheAdvisersWindowsCloseByTheirCloseButtonOrARightPressOnTheBody) {
+    struct Case {
+        int command;
+        int window;
+        int openAfter;
+    };
+    const Case cases[] = {
+        {MessageClose, WindowMessage, 0},
+        {-MessageBody, WindowMessage, 0},
+        {MessageBody, WindowMessage, 1},
+        {NoticeClose, WindowNotice, 0},
+        {-NoticeBody, WindowNotice, 0},
+        {NoticeBody, WindowNotice, 1},
+        {NoticeClose, WindowMessage, 1}, // each closes its own window only
+        {MessageClose, WindowNotice, 1},
+    };
+    for (const Case& c : cases) {
+        WindowTable[WindowMessage].open = WindowTable[WindowNotice].open = 1;
+        Command(c.command);
+        EXPECT_EQ(WindowTable[std::size_t(c.window)].open, c.openAfter) << c.command << " " << c.window;
+    }
 }
 
 // The knob's rectangle is kept in client pixels and the pointer in screen

@@ -11,6 +11,7 @@
 #include "ui/MainBarCommands.h"
 #include "ui/WindowOpen.h"
 #include "ui/contents/StocksWindow.h"
+#include "ui/windows/MessageWindows.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST_F(NoticesTest, ANoticeOfValueZeroHoldsUntilClicked) {
 TEST_F(NoticesTest, ACommandDismissesATimedNoticeButItsFrameDoesNot) {
     RaiseNotice(notice::kPaymentsMade, 7000);
     Frame();
-    fake.command = 1740;
+    fake.command = NoticeBody;
     Frame();
     EXPECT_EQ(IsWindowOpen(WindowNotice), 1);
     fake.command = 500;
@@ -184,7 +185,7 @@ TEST_F(NoticesTest, TheMessageWindowStaysOnlyOverTheFinanceWindowOrTheCatalogue)
     PushMessage(3, 7, u"a stock");
     Frame();
     EXPECT_EQ(IsWindowOpen(WindowMessage), 1);
-    EXPECT_EQ(ShownMessage.number, 7);
+    EXPECT_EQ(TheMessageWindows().shownMessage.number, 7);
     Close(WindowFinance);
     Frame();
     EXPECT_EQ(IsWindowOpen(WindowMessage), 0);
@@ -207,10 +208,10 @@ TEST_F(NoticesTest, AStockRowShowsThatStocksDescriptionInTheMessageWindow) {
     Frame();
     EXPECT_EQ(TheFinanceWindow().choices.selectedStock, stock);
     EXPECT_EQ(IsWindowOpen(WindowMessage), 1);
-    ASSERT_NE(ShownMessage.text, nullptr);
-    EXPECT_NE(std::u16string(ShownMessage.text), u"");
-    EXPECT_EQ(std::u16string(ShownMessage.text), std::u16string(GetStockDescription(stock)));
-    EXPECT_NE(std::u16string(ShownMessage.text), std::u16string(GetStockDescription(stock + 1)));
+    ASSERT_NE(TheMessageWindows().shownMessage.text, nullptr);
+    EXPECT_NE(std::u16string(TheMessageWindows().shownMessage.text), u"");
+    EXPECT_EQ(std::u16string(TheMessageWindows().shownMessage.text), std::u16string(GetStockDescription(stock)));
+    EXPECT_NE(std::u16string(TheMessageWindows().shownMessage.text), std::u16string(GetStockDescription(stock + 1)));
 
     InjectCommand(kSellMode);
     (void)DispatchCommand(&layer);

@@ -94,8 +94,6 @@ protected:
         ClearNotices();
         ClearNoticeMarks();
         ClearMessageQueue();
-        ShownMessage = MessageSlot{};
-        LastShownMessageKind = -1;
         PlayState = PlayStateRecord{};
         GameCalendar = GameCalendarRecord{};
         CalendarWindowState = CalendarWindowStateRecord{};

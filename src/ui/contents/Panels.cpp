@@ -107,16 +107,15 @@ void DrawVeilBehindFront(int window, int alpha) {
         alpha * kVeilPercentTenths / 10);
 }
 
-void DrawWindowFrame(int window, int alpha) {
+void DrawWindowFrame(int window, int alpha, int titleStretch) {
     if (!IsWindowId(window)) return;
     const WindowRecord& w = WindowTable[size_t(window)];
     const int s = std::clamp(w.frameStyle, 0, kFrameStyleCount - 1);
     const int W = w.width, H = w.height;
-    const int extra = window == WindowMessageBox || window == WindowMessage || window == WindowNotice ? 26 : 0;
     DrawControlInWindow(window, ScreenTitleLefts + s, 0, 0, alpha);
     DrawControlInWindow(window, ScreenTitleRights + s, W - ControlWidth(ScreenTitleRights), 0, alpha);
     DrawControlScaledIn(ScreenTitleMiddles + s, window, ControlWidth(ScreenTitleLefts), 0, alpha,
-        Ratio(W + extra - ControlWidth(ScreenTitleLefts) - ControlWidth(ScreenTitleRights),
+        Ratio(W + titleStretch - ControlWidth(ScreenTitleLefts) - ControlWidth(ScreenTitleRights),
             ControlWidth(ScreenTitleMiddles)),
         1.0f);
 

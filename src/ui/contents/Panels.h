@@ -25,7 +25,9 @@ int DimAlphaBehindFront(int alpha, int window, int percent);
 int DimAlphaBehindFront90(int alpha, int window);
 // The white veil over a dialog that is not in front.
 void DrawVeilBehindFront(int window, int alpha);
-void DrawWindowFrame(int window, int alpha);
+// The frame of a window at its size and frame style; titleStretch widens
+// the title bar's stretched middle piece by that many pixels.
+void DrawWindowFrame(int window, int alpha, int titleStretch = 0);
 void DrawTitledPanel(int x, int corners, int window, int y, int width, int height, int titleText, int alpha);
 void DrawRowPanel(int window, int x, int y, int width, int rows, int firstText, int alpha, int corners, int extraHeader,
     int extraBody, int separatorLimit);

@@ -2,8 +2,8 @@
 // The painter of the windows' contents, as the window layer calls it: one
 // entry for every window, a common start (the language and digit grouping
 // from the options, the main bar's eased layout while the bar is closed),
-// then the branch the window's id selects, and the guide overlay after the
-// windows that have one.
+// then the painter of the window's family (ui/WindowClassTable.h), which
+// ends with the family's guide markers where it has them.
 //
 // Main thread only, inside the frame's scene, after the map view.
 #include "ui/contents/GuideOverlay.h"
@@ -16,16 +16,8 @@
 // scale, through the window's object (ui/WindowClassTable.h). 1, except on
 // the title window's frame whose load failed (0).
 int DrawWindowContents(int id, int x, int y, int alpha, float scale);
-// The branch of window id, for the windows whose family has no class of its
-// own yet (the layer's default window object); the same result.
-int DrawBranchContents(int id, int x, int y, int alpha, float scale);
 // The contents of a train window at a place (the drag ghosts too).
 void DrawTrainWindow(int id, int x, int y, int alpha);
-
-// The branch of each window id 0 to 148; kNoBranch draws nothing.
-inline constexpr int kWindowBranchCount = 46;
-inline constexpr std::uint8_t kNoBranch = 45;
-extern const std::array<std::uint8_t, 149> WindowBranchTable;
 
 // The main bar's height, as its painter lays it out.
 inline constexpr int kMainBarHeight = 48;

@@ -5,8 +5,8 @@
 
 #include "sim/Notices.h"
 #include "support/ThreadedSuites.h"
-#include "ui/contents/NoticeWindows.h"
 #include "ui/contents/WindowContents.h"
+#include "ui/windows/MessageWindows.h"
 
 KV_THREADED_SUITE(NoticeWindowsTest);
 
@@ -32,15 +32,16 @@ TEST_F(NoticeWindowsTest, MessageBoxHasItsOwnSizeStyleAndTheEntrysExpression) {
     w.frameStyle = 2;
     int group = 0, index = 0;
     ASSERT_TRUE(FindNoticeWithPicture(group, index));
-    MessageBoxNotice = MessageBoxNoticeRecord{group, 0, index};
+    MessageBoxNoticeRecord& notice = TheMessageWindows().messageBoxNotice;
+    notice = MessageBoxNoticeRecord{group, 0, index};
     (void)DrawWindowContents(WindowMessageBox, 20, 20, 255, 1.0f);
     EXPECT_EQ(w.width, kMessageBoxWidth);
     EXPECT_EQ(w.height, kMessageBoxHeight);
     EXPECT_EQ(w.frameStyle, kMessageBoxFrameStyle);
-    EXPECT_EQ(UiControlTable[1424].width, kMessageBoxWidth);
-    EXPECT_EQ(UiControlTable[1425].x, 417);
-    EXPECT_EQ(MessageBoxNotice.expression, GetEventNotice(group, index)->picture);
-    MessageBoxNotice = MessageBoxNoticeRecord{};
+    EXPECT_EQ(UiControlTable[MessageBoxBody].width, kMessageBoxWidth);
+    EXPECT_EQ(UiControlTable[MessageBoxClose].x, 417);
+    EXPECT_EQ(notice.expression, GetEventNotice(group, index)->picture);
+    notice = MessageBoxNoticeRecord{};
 }
 
 TEST_F(NoticeWindowsTest, AFaceIsDrawnOnlyWhenItsPictureIsLoaded) {
@@ -50,7 +51,8 @@ TEST_F(NoticeWindowsTest, AFaceIsDrawnOnlyWhenItsPictureIsLoaded) {
             if (call.texture && call.texture == FacePictureTexture(1 + 4 * 2)) ++n;
         return n;
     };
-    ShownMessage = MessageSlot{0, 2, 1, u"text"};
+    MessageSlot& shown = TheMessageWindows().shownMessage;
+    shown = MessageSlot{0, 2, 1, u"text"};
     (void)DrawWindowContents(WindowMessage, 20, 20, 255, 1.0f);
     EXPECT_EQ(faceDraws(), 0); // nothing loaded: no face, the rest as ever
     EXPECT_FALSE(log_.calls.empty());
@@ -61,7 +63,7 @@ TEST_F(NoticeWindowsTest, AFaceIsDrawnOnlyWhenItsPictureIsLoaded) {
     log_.calls.clear();
     (void)DrawWindowContents(WindowMessage, 20, 20, 255, 1.0f);
     EXPECT_EQ(faceDraws(), 1);
-    ShownMessage = MessageSlot{};
+    shown = MessageSlot{};
 }
 
 } // namespace

@@ -71,26 +71,6 @@ protected:
     static constexpr os::LocalDateTime kMonday{2026, 12, 14, 9, 41, 33, 1};
 };
 
-// The selection table as the windows' ranges list it: first id, last id,
-// branch.
-TEST_F(WindowContentsTest, EveryIdTakesItsBranch) {
-    struct Range {
-        int first, last, branch;
-    };
-    const Range ranges[] = {{0, 0, 0}, {1, 1, 1}, {2, 61, 2}, {62, 62, 3}, {63, 63, 4}, {64, 64, 5}, {65, 65, 6},
-        {66, 66, 7}, {67, 67, 8}, {68, 68, 9}, {69, 78, 45}, {79, 79, 10}, {80, 80, 11}, {81, 81, 12}, {82, 82, 13},
-        {83, 83, 14}, {84, 87, 45}, {88, 88, 15}, {89, 89, 16}, {90, 90, 17}, {91, 91, 18}, {92, 92, 19}, {93, 93, 20},
-        {94, 94, 21}, {95, 95, 22}, {96, 96, 23}, {97, 97, 24}, {98, 98, 25}, {99, 99, 26}, {100, 100, 27},
-        {101, 101, 45}, {102, 102, 28}, {103, 103, 29}, {104, 121, 45}, {122, 122, 30}, {123, 123, 45}, {124, 124, 31},
-        {125, 125, 32}, {126, 126, 33}, {127, 127, 34}, {128, 128, 35}, {129, 129, 36}, {130, 137, 45}, {138, 138, 37},
-        {139, 139, 38}, {140, 140, 45}, {141, 141, 39}, {142, 142, 40}, {143, 143, 45}, {144, 144, 41}, {145, 145, 42},
-        {146, 146, 45}, {147, 147, 43}, {148, 148, 44}};
-    int covered = 0;
-    for (const Range& r : ranges)
-        for (int id = r.first; id <= r.last; ++id, ++covered) EXPECT_EQ(WindowBranchTable[size_t(id)], r.branch) << id;
-    EXPECT_EQ(covered, kWindowCount);
-}
-
 TEST_F(WindowContentsTest, EmptyAndUnknownIdsDrawNothing) {
     for (int id : {69, 78, 84, 87, 101, 104, 121, 123, 130, 137, 140, 143, 146, 149, 500, -1}) {
         WindowTable[size_t(std::clamp(id, 0, 148))].width = 100;

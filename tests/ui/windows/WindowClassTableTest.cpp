@@ -16,6 +16,7 @@
 #include "ui/windows/LevelPopups.h"
 #include "ui/windows/GameMenuWindow.h"
 #include "ui/windows/MainBarWindow.h"
+#include "ui/windows/MessageWindows.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PaletteWindows.h"
 #include "ui/windows/PlaylistWindow.h"
@@ -63,6 +64,7 @@ TEST(WindowClassTableTest, EachWindowReachesItsFamilyAndTheRestTheDefault) {
         {&TheScreenWindow(), {WindowScreen}},
         {&TheGuideWindow(), {WindowGuide}},
         {&TheBannerWindows(), {WindowCashBanner, WindowLabelPanel, WindowFinalBanner}},
+        {&TheMessageWindows(), {WindowMessageBox, WindowMessage, WindowNotice}},
     };
     const CWindowClass* fallback = &WindowObject(WindowReserved146);
     for (const Family& f : families) EXPECT_NE(f.object, fallback);
@@ -119,7 +121,10 @@ TEST(WindowClassTableTest, HitRulesFollowTheControlsOwner) {
         {LanguageBody, true, true, false},
         {MainBarPauseClock, false, false, false},
         {TitleBackdropFar, false, false, false},
-        {1424, false, false, false},                // the message box's body: not a family's yet
+        {MessageBoxBody, false, true, false}, // the advisers' bodies move their windows
+        {MessageBody, false, true, false},
+        {NoticeBody, false, true, false},
+        {NoticeClose, false, false, false},
         {FinanceFirstLoanRow, false, false, false}, // a pop-up row
         {PlaylistBody, true, true, false},
         {PlaylistGrip, false, false, false},  // the grip resizes
@@ -176,6 +181,9 @@ TEST(WindowClassTableTest, TheLayersResetResetsTheFamiliesState) {
     TheTitleWindow().chosenNewGameEntry = 2;
     TheTitleWindow().savedGameToLoad = "saved.kvd";
     TheTitleWindow().sequence.state = TitleOpening;
+    TheMessageWindows().messageBoxNotice.index = 3;
+    TheMessageWindows().shownMessage = MessageSlot{0, 2, 5, u"shown"};
+    TheMessageWindows().lastShownMessageKind = 2;
     ResetWindowLayerState();
     EXPECT_EQ(TheGameMenuWindow().selection, 0);
     EXPECT_EQ(TheSystemMenuWindow().selection, 0);
@@ -204,6 +212,9 @@ TEST(WindowClassTableTest, TheLayersResetResetsTheFamiliesState) {
     EXPECT_EQ(TheTitleWindow().chosenNewGameEntry, -1);
     EXPECT_TRUE(TheTitleWindow().savedGameToLoad.empty());
     EXPECT_EQ(TheTitleWindow().sequence.state, TitleStart);
+    EXPECT_EQ(TheMessageWindows().messageBoxNotice.index, 0);
+    EXPECT_EQ(TheMessageWindows().shownMessage.text, nullptr);
+    EXPECT_EQ(TheMessageWindows().lastShownMessageKind, -1);
 }
 
 // The side panels' bodies and frame controls raise their window; the

@@ -1,0 +1,207 @@
+#include "ui/windows/MessageWindows.h"
+
+#include "core/OptionTable.h"
+#include "core/SoundWaves.h"
+#include "sim/PlayState.h"
+#include "text/LanguageText.h"
+#include "ui/CommandDispatch.h"
+#include "ui/ControlTable.h"
+#include "ui/WindowLayerNeighbours.h"
+#include "ui/WindowOpen.h"
+#include "ui/contents/ControlDraw.h"
+#include "ui/contents/Draw2D.h"
+#include "ui/contents/Panels.h"
+#include "ui/contents/TextDraw.h"
+
+#include <algorithm>
+
+// The file's own names sit in a named namespace: the unity builds compile
+// it together with its neighbours.
+namespace kv_message_windows {
+namespace {
+
+// The frame's descriptors lay the strip right after the dialog frame's
+// body, close button and title.
+static_assert(MessageBoxStripLeft == MessageBoxBody + 3 && MessageBoxFirstAnswer == MessageBoxStripRight + 1);
+static_assert(MessageStripLeft == MessageBody + 3 && NoticeStripLeft == NoticeBody + 3);
+
+constexpr std::uint32_t kTitleColour = 0xE8F0FF;
+constexpr std::uint32_t kTextColour = 0x101820;
+constexpr int kTitleX = 24;
+constexpr int kTitleY = 10;
+constexpr int kFaceX = 11;
+constexpr int kFaceY = 36;
+constexpr int kTextX = 120;
+constexpr int kTextY = 40;
+constexpr int kTextLimit = 52;
+constexpr int kExpressions = 4;
+// The message box's close button where its painter places it.
+constexpr int kMessageBoxCloseX = 417;
+constexpr float kNoticeSoundVolume = 0.2f;
+// The title bar's middle piece runs this far past the frame's width.
+constexpr int kTitleStretch = 26;
+
+// The controls a window of the family draws.
+struct FrameControls {
+    int window;
+    int body, close, title;
+    int stripLeft, stripMiddle, stripRight; // the middle is stretched to the right end
+};
+constexpr FrameControls kMessageBox{WindowMessageBox, MessageBoxBody, MessageBoxClose, MessageBoxTitle,
+    MessageBoxStripLeft, MessageBoxStripMiddle, MessageBoxStripRight};
+constexpr FrameControls kMessage{
+    WindowMessage, MessageBody, MessageClose, MessageTitle, MessageStripLeft, MessageStripMiddle, MessageStripRight};
+constexpr FrameControls kNotice{
+    WindowNotice, NoticeBody, NoticeClose, NoticeTitle, NoticeStripLeft, NoticeStripMiddle, NoticeStripRight};
+
+// The frames that move their window when dragged with a game running.
+constexpr int kMoveFrames[] = {MessageBoxBody, MessageBody, NoticeBody};
+
+int Group(int group) { return std::clamp(group, 0, kNoticeGroupCount - 1); }
+
+// The common part: frame, controls, adviser title, strip, face and text.
+void DrawAdviser(const FrameControls& l, int x, int y, int alpha, int group, int expression, const char16_t* text) {
+    DrawWindowFrame(l.window, alpha, kTitleStretch);
+    for (const int id : {l.body, l.close, l.title}) DrawControl(id, alpha);
+    DrawTextAt(FontKindAuto, GetNoticeSpeakerTitle(Group(group)), x + kTitleX, y + kTitleY, 0, alpha, kTitleColour);
+    DrawControl(l.stripLeft, alpha);
+    const UiControlRecord& middle = UiControlTable[std::size_t(l.stripMiddle)];
+    const UiControlRecord& end = UiControlTable[std::size_t(l.stripRight)];
+    const float stretch = middle.width > 0 ? float(end.x - middle.x + 1) / float(middle.width) : 1.0f;
+    DrawControlScaled(l.stripMiddle, alpha, stretch, 1.0f);
+    DrawControl(l.stripRight, alpha);
+    if (expression >= 0 && expression < kExpressions)
+        DrawTexturedQuad(expression, Group(group), float(x + kFaceX), float(y + kFaceY), alpha);
+    if (text) DrawTextBox(x + kTextX, text, 0, FontKindAuto, alpha, kTextColour, y + kTextY, kTextLimit);
+}
+
+void DrawMessageBox(MessageBoxNoticeRecord& notice, int x, int y, int alpha) {
+    ClearWindowControlsDrawn(WindowMessageBox);
+    WindowRecord& w = WindowTable[WindowMessageBox];
+    w.width = kMessageBoxWidth;
+    w.height = kMessageBoxHeight;
+    w.frameStyle = kMessageBoxFrameStyle;
+    UiControlRecord& background = UiControlTable[MessageBoxBody];
+    background.width = kMessageBoxWidth;
+    background.height = kMessageBoxHeight;
+    UiControlTable[MessageBoxClose].x = kMessageBoxCloseX;
+
+    const EventNoticeEntry* entry = GetEventNotice(notice.group, notice.index);
+    if (entry) notice.expression = entry->picture;
+    DrawAdviser(kMessageBox, x, y, alpha, notice.group, notice.expression, entry ? entry->text : nullptr);
+    struct Answer {
+        int id, dx, dy;
+    };
+    constexpr Answer kAnswers[] = {
+        {MessageBoxFirstAnswer, 112, 155}, {MessageBoxFirstAnswer + 1, 217, 155}, {MessageBoxLastAnswer, 340, 155}};
+    for (const Answer& b : kAnswers) DrawControlOffset(b.id, b.dx, b.dy, alpha);
+}
+
+void DrawNoticeWindow(int x, int y, int alpha) {
+    const int group = NoticeQueue.display[kShownNoticeGroup];
+    const int index = NoticeQueue.display[kShownNoticeIndex];
+    const EventNoticeEntry* entry = GetEventNotice(group, index);
+    DrawAdviser(kNotice, x, y, alpha, group, NoticeQueue.display[kShownNoticePicture], entry ? entry->text : nullptr);
+}
+
+void CloseIfOpen(CWindowLayer* layer, int window) {
+    if (IsWindowOpen(window)) (void)OpenWindow(layer, window, 0);
+}
+
+} // namespace
+} // namespace kv_message_windows
+
+int CMessageWindows::Paint(int id, int x, int y, int alpha, float) {
+    using namespace kv_message_windows;
+    if (id == WindowMessageBox) {
+        DrawMessageBox(messageBoxNotice, x, y, alpha);
+    } else if (id == WindowMessage) {
+        DrawAdviser(kMessage, x, y, alpha, shownMessage.kind, shownMessage.number, shownMessage.text);
+    } else if (id == WindowNotice) {
+        DrawNoticeWindow(x, y, alpha);
+    }
+    return 1;
+}
+
+void CMessageWindows::OnClose(CWindowLayer*, int id) {
+    // A closed notice window shows nothing and holds nothing back.
+    if (id != WindowNotice) return;
+    NoticeQueue.display[kShownNoticeGroup] = 0;
+    NoticeQueue.display[kShownNoticeIndex] = 0;
+    PlayState.noticeHold = 0;
+}
+
+bool CMessageWindows::OpensBehindModal(int) const { return true; }
+
+WindowHitRules CMessageWindows::HitRules() const {
+    using namespace kv_message_windows;
+    return {.raisesOwner = {}, .moveFrames = kMoveFrames, .thumbs = {}};
+}
+
+void CMessageWindows::ResetState() {
+    messageBoxNotice = MessageBoxNoticeRecord{};
+    shownMessage = MessageSlot{};
+    lastShownMessageKind = -1;
+}
+
+void CMessageWindows::ShowWaitingNotice(CWindowLayer* layer) {
+    using namespace kv_message_windows;
+    const NoticeSlot waiting = NoticeQueue.slots[0];
+    if (waiting.used == 0) return;
+    NoticeQueue.display[kShownNoticeGroup] = waiting.group;
+    NoticeQueue.display[kShownNoticeIndex] = waiting.index;
+    const EventNoticeEntry* entry = GetEventNotice(waiting.group, waiting.index);
+    const int kind = entry ? entry->kind : kNoticePlain;
+    if ((kind != kNoticeAlwaysShown && OptionValue(OptionId::Notices) == 0) || PlayState.noticeHold == 1) return;
+    if (IsWindowOpen(WindowNotice)) {
+        // The notice on display gives way; the waiting one comes next frame.
+        OpenWindow(layer, WindowNotice, 0);
+        return;
+    }
+    NoticeQueue.display[kShownNoticePicture] = entry ? entry->picture : 0;
+    NoticeQueue.display[kShownNoticeIndex] = waiting.index;
+    WindowRecord& w = WindowTable[WindowNotice];
+    w.slideY = ClientArea.height;
+    w.autoCloseMs = waiting.value;
+    if (waiting.value == kNoticeUntilClosed) PlayState.noticeHold = 1;
+    GetWindowLayerNeighbours().PlaySystemSound(WaveNotice, kNoticeSoundVolume);
+    OpenWindow(layer, WindowNotice, 1);
+    DropOldestNotice();
+}
+
+void CMessageWindows::ShowWaitingMessage(CWindowLayer* layer) {
+    const MessageSlot waiting = MessageQueue.slots[0];
+    if (waiting.used != 0) {
+        if (IsWindowOpen(WindowMessage) && shownMessage.kind != waiting.kind) {
+            OpenWindow(layer, WindowMessage, 0);
+        } else {
+            if (!IsWindowOpen(WindowMessage) && waiting.kind != lastShownMessageKind)
+                WindowTable[WindowMessage].slideY = ClientArea.height;
+            shownMessage = MessageSlot{0, waiting.kind, waiting.number, waiting.text};
+            lastShownMessageKind = waiting.kind;
+            OpenWindow(layer, WindowMessage, 1);
+            DropOldestMessage();
+        }
+    }
+    const bool wanted = (OptionValue(OptionId::StockDescriptions) != 0 && FrontDialog == WindowFinance) ||
+        (OptionValue(OptionId::VehicleDescriptions) != 0 && FrontDialog == WindowVehicleCatalogue);
+    if (!wanted && IsWindowOpen(WindowMessage)) OpenWindow(layer, WindowMessage, 0);
+}
+
+void CMessageWindows::DismissNoticeAfter(CWindowLayer* layer, int command) {
+    if (PlayState.noticeHold == 0 && command != 0 && command != NoticeBody && IsWindowOpen(WindowNotice))
+        OpenWindow(layer, WindowNotice, 0);
+}
+
+CMessageWindows& TheMessageWindows() {
+    static CMessageWindows windows;
+    return windows;
+}
+
+void MessageWindowGlobalCommands(CWindowLayer* layer, int& id) {
+    using namespace kv_message_windows;
+    if (id == MessageClose || id == -MessageBody) CloseIfOpen(layer, WindowMessage);
+    if (id == NoticeClose || id == -NoticeBody) CloseIfOpen(layer, WindowNotice);
+}
+
+void RegisterMessageWindowCommands() { AddCommandHandler(CommandStage::Global, &MessageWindowGlobalCommands); }
