@@ -26,7 +26,7 @@
 #include "gfx/TextureCache.h"
 #include "gfx/ViewConstants.h"
 #include "mapview/MapView.h"
-#include "mapview/TileRenderer.h"
+#include "world/TileRenderer.h"
 #include "platform/shell/MessageBox.h"
 #include "platform/shell/ViewHost.h"
 #include "sim/AmbientObjectManager.h"
