@@ -9,7 +9,6 @@
 #include "core/GamePaths.h"
 #include "core/SingletonTable.h"
 #include "mapview/MapView.h"
-#include "mapview/TileRenderer.h"
 #include "save/SaveLoad.h"
 #include "sim/Calendar.h"
 #include "transport/PointsSchedule.h"
@@ -17,6 +16,7 @@
 #include "transport/StationTimetable.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
+#include "world/TileRenderer.h"
 #include "world/WorldGrid.h"
 
 #include <cstdio>

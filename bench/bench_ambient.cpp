@@ -14,11 +14,11 @@
 #include "gfx/MeshCache.h"
 #include "gfx/TextureCache.h"
 #include "mapview/BusyMapScene.h"
-#include "mapview/ViewMath.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/shell/Window.h"
 #include "sim/AmbientObjectManager.h"
 #include "sim/Calendar.h"
+#include "world/ViewMath.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,6 @@
 #include "gfx/D3DDevice.h"
 #include "gfx/MeshCache.h"
 #include "gfx/TextureCache.h"
-#include "mapview/TileRenderer.h"
 #include "platform/gpu/Gpu.h"
 #include "support/GameFolder.h"
 #include "transport/CarRender.h"
@@ -16,6 +15,7 @@
 #include "transport/TrainModelSet.h"
 #include "transport/VehicleCatalog.h"
 #include "transport/VehicleCatalogFiles.h"
+#include "world/TileRenderer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,13 +10,13 @@
 #include "core/InstalledGame.h"
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
-#include "mapview/TileRenderer.h"
 #include "platform/audio/AudioClock.h"
 #include "platform/os/Path.h"
 #include "sim/GameClock.h"
 #include "sound/GameSound.h"
 #include "support/TempFolder.h"
 #include "transport/StationList.h"
+#include "world/TileRenderer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,6 +16,7 @@
 #include "world/BuildTool.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
+#include "world/ToolView.h"
 #include "world/WorldGrid.h"
 
 #include <benchmark/benchmark.h>
@@ -108,7 +109,7 @@ void BM_MapInputTrackToolAlone(benchmark::State& state) {
     MapInputBenchWorld world;
     world.DragRun();
     for (auto _ : state)
-        benchmark::DoNotOptimize(CBuildTool::LayTrack(*world.grid, TrackToolInputAt(SingletonTable.mapView, 0)));
+        benchmark::DoNotOptimize(CBuildTool::LayTrack(*world.grid, TrackToolInputAt(GameToolView(), 0)));
     state.counters["pieces"] = world.grid->tool.runPieceCount;
 }
 BENCHMARK(BM_MapInputTrackToolAlone)->Unit(benchmark::kMicrosecond);

@@ -9,11 +9,11 @@
 #include "gfx/D3DDevice.h"
 #include "gfx/ScreenPrimitives.h"
 #include "mapview/MapView.h"
-#include "mapview/TileRenderer.h"
 #include "platform/gpu/Gpu.h"
 #include "world/BuildTool.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
+#include "world/TileRenderer.h"
 #include "world/TrackLaying.h"
 #include "world/WorldGrid.h"
 

@@ -10,6 +10,7 @@
 #include "world/Land.h"
 #include "world/StructureSprites.h"
 #include "world/StructureTable.h"
+#include "world/ToolView.h"
 #include "world/TrackLaying.h"
 #include "world/WorldGrid.h"
 
@@ -61,7 +62,7 @@ struct TrackWorld {
         view->cursorCellX = kStartX;
         view->cursorCellY = kRow;
         (void)CBuildTool::SetLevel(*grid, 3);
-        (void)CBuildTool::LayTrack(*grid, TrackToolInputAt(SingletonTable.mapView, 1));
+        (void)CBuildTool::LayTrack(*grid, TrackToolInputAt(GameToolView(), 1));
         view->cursorCellX = kStartX + length - 1;
     }
 
@@ -76,7 +77,7 @@ void LayTrackFrames(benchmark::State& state, int length) {
     TrackWorld world;
     world.StartRun(length);
     for (auto _ : state)
-        benchmark::DoNotOptimize(CBuildTool::LayTrack(*world.grid, TrackToolInputAt(SingletonTable.mapView, 0)));
+        benchmark::DoNotOptimize(CBuildTool::LayTrack(*world.grid, TrackToolInputAt(GameToolView(), 0)));
     state.counters["pieces"] = world.grid->tool.runPieceCount;
 }
 void BM_LayTrackFrame30Pieces(benchmark::State& state) { LayTrackFrames(state, 60); }

@@ -25,7 +25,7 @@
 #include "ui/WindowTable.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/TextDraw.h"
-#include "ui/contents/UiPictures.h"
+#include "gfx/UiPictures.h"
 #include "core/OptionTable.h"
 #include "sim/CompanyAccounts.h"
 #include "sim/Payments.h"

@@ -11,7 +11,6 @@
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
 #include "mapview/MapView.h"
-#include "mapview/TileRenderer.h"
 #include "platform/audio/AudioClock.h"
 #include "platform/os/Path.h"
 #include "sim/Calendar.h"
@@ -25,6 +24,7 @@
 #include "transport/VehicleCatalog.h"
 #include "world/Land.h"
 #include "world/MapEdgeLinks.h"
+#include "world/TileRenderer.h"
 #include "world/WorldGrid.h"
 
 #include <benchmark/benchmark.h>

@@ -15,7 +15,7 @@
 #include "gfx/PaletteState.h"
 #include "gfx/SceneSuspend.h"
 #include "mapview/MapView.h"
-#include "mapview/TileRenderer.h"
+#include "world/TileRenderer.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/os/FreedMemory.h"
 #include "platform/shell/Window.h"

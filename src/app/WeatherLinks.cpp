@@ -1,18 +1,19 @@
 // The game's own world of the weather's drops: the view they fall over (the
 // game state's rotation and zoom, the map view's position and size), the
-// palette state's light, the window layer's opening flag and its drop
-// sprites, which it also draws, and the system sound player; and the clouds'
+// palette state's light, the window layer's opening flag, the drop sprites'
+// pictures and sizes (the control entries the weather names), drawn from the
+// interface pictures by gfx, and the system sound player; and the clouds'
 // world: the window layer's view position, opening flag and bank request
 // and the weather's shown cloudiness and wind.
 #include "app/GameState.h"
 #include "core/SingletonTable.h"
 #include "gfx/PaletteState.h"
+#include "gfx/UiPictures.h"
 #include "mapview/MapView.h"
 #include "sim/Weather.h"
 #include "sound/GameSound.h"
 #include "ui/ControlTable.h"
 #include "ui/WindowLayer.h"
-#include "ui/contents/ControlDraw.h"
 #include "world/CloudLayer.h"
 
 int WeatherWorld::ViewDirection() {
@@ -53,11 +54,12 @@ void WeatherWorld::SpriteSize(int sprite, int& width, int& height) {
     width = control.width;
     height = control.height;
 }
-// The drop's picture through the window layer's sprite drawing: the
-// sprite's control gives the picture, the colour's alpha the opacity.
+// The sprite's control names its picture, which gfx draws turned; the
+// colour's alpha is the opacity.
 void WeatherWorld::DrawSprite(const WeatherSpriteDraw& sprite) {
-    DrawControlPictureRotated(sprite.sprite, int(sprite.colour >> 24), sprite.x, sprite.y, sprite.width, sprite.height,
-        sprite.colour, sprite.scale, sprite.angle);
+    if (sprite.sprite < 0 || sprite.sprite >= kControlCount) return;
+    DrawUiPictureTurned(UiControlTable[size_t(sprite.sprite)].image, int(sprite.colour >> 24), sprite.x, sprite.y,
+        sprite.width, sprite.height, sprite.colour, sprite.scale, sprite.angle);
 }
 // The system player's sound at full volume; the handle is let go at once.
 void WeatherWorld::PlaySound(int soundId) {

@@ -20,7 +20,7 @@
 #include "gfx/ScreenBatch.h"
 #include "mapview/GroundTile.h"
 #include "mapview/TileDrawContext.h"
-#include "mapview/ViewMath.h"
+#include "world/ViewMath.h"
 
 #include <array>
 #include <cstdint>
@@ -550,6 +550,9 @@ inline constexpr int kPlacementStateOpaque = 6;
 [[nodiscard]] uint32_t PlacementColour(int state);
 // The picture of a structure type at a screen position (window panels).
 void DrawStructurePicture(int category, int subtype, int rotation, int screenX, int screenY, float scale);
+// A track piece's sprites (each part of a multi-cell piece in its place) at
+// a screen position (window panels).
+void DrawTrackPieceSprite(int subtype, int viewDirection, int screenX, int screenY, float scale);
 // The tinted preview of a structure about to be placed.
 void DrawPlacementPreview(int state, int category, int subtype, int rotation, int screenX, int screenY, float scale);
 // One textured quad of a type from (x, y) to (x + width × scale,

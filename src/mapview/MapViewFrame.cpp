@@ -9,7 +9,7 @@
 #include "transport/CarRender.h"
 #include "transport/PointsSchedule.h"
 #include "world/CloudLayer.h"
-#include "mapview/TileRenderer.h"
+#include "world/TileRenderer.h"
 #include "sim/AmbientObjectManager.h"
 #include "sim/Weather.h"
 #include "transport/TrainFleet.h"

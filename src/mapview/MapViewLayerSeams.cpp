@@ -2,8 +2,8 @@
 // does what the layer does when it has nothing to show; see the header.
 #include "mapview/MapViewLayerSeams.h"
 
-#include "mapview/TileRenderer.h"
 #include "world/BuildTool.h"
+#include "world/TileRenderer.h"
 
 // The map window shows no tool overlay: neither the cursor box nor the
 // area box of a placement is drawn into it.

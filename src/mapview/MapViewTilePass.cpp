@@ -9,7 +9,6 @@
 #include "mapview/GroundTile.h"
 #include "mapview/MapView.h"
 #include "mapview/MapViewLayerSeams.h"
-#include "mapview/TileRenderer.h"
 #include "sim/Fireworks.h"
 #include "transport/StationList.h"
 #include "transport/TrainFleet.h"
@@ -17,6 +16,7 @@
 #include "world/Land.h"
 #include "world/LandMinimap.h"
 #include "world/StructureTable.h"
+#include "world/TileRenderer.h"
 #include "world/WorldGrid.h"
 
 #include <algorithm>

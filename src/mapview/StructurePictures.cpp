@@ -7,7 +7,6 @@
 
 #include "core/SingletonTable.h"
 #include "mapview/MapViewObjectsDetail.h"
-#include "mapview/TileRenderer.h"
 #include "sim/CellLists.h"
 #include "transport/StationList.h"
 #include "world/BuildTool.h"
@@ -16,6 +15,8 @@
 #include "world/StationTool.h"
 #include "world/StructureSprites.h"
 #include "world/StructureTable.h"
+#include "world/TileRenderer.h"
+#include "world/TrackPieceParts.h"
 #include "world/TypeClassification.h"
 #include "world/WorldGrid.h"
 
@@ -307,6 +308,41 @@ void DrawStructurePicture(int category, int subtype, int rotation, int screenX, 
     if (!Compose(ComposeMode{}, category, subtype, rotation, screenX, screenY, scale))
         BuildPicture(category, subtype, rotation, float(screenX), float(screenY), scale);
     BlendNormal(false);
+}
+
+namespace {
+
+// The cell a multi-cell track sprite's parts are measured from.
+constexpr int kSpriteReferenceCell = 10;
+
+// The sprite quad of one track piece at a screen position, in its own
+// colours.
+void EmitTrackPieceQuad(int subtype, int viewDirection, float x, float y, float scale) {
+    const CStructureTable* types = Types();
+    if (!types || !types->GetRecord(CategoryTrack, subtype)) return;
+    const int v = viewDirection & 3;
+    EmitTileQuad(CategoryTrack, subtype, v, 0, x, y, float(types->GetPartSizeX(CategoryTrack, subtype, v)),
+        float(types->GetPartSizeY(CategoryTrack, subtype, v)), scale, PlacementColour(kPlacementStateOpaque));
+}
+
+} // namespace
+
+void DrawTrackPieceSprite(int subtype, int viewDirection, int screenX, int screenY, float scale) {
+    const TrackPieceParts* parts = FindTrackPieceParts(subtype);
+    if (!parts) {
+        EmitTrackPieceQuad(subtype, viewDirection, float(screenX), float(screenY), scale);
+        return;
+    }
+    const int d = viewDirection & 3;
+    const int refX = LookupTileScreenX(d, 1, kSpriteReferenceCell, kSpriteReferenceCell);
+    const int refY = LookupTileScreenY(d, 1, kSpriteReferenceCell, kSpriteReferenceCell);
+    for (int i = 0; i < parts->count; ++i) {
+        const TrackPieceOffset o = parts->offsets[std::size_t(i)];
+        const int px = LookupTileScreenX(d, 1, kSpriteReferenceCell + o.dx, kSpriteReferenceCell + o.dy);
+        const int py = LookupTileScreenY(d, 1, kSpriteReferenceCell + o.dx, kSpriteReferenceCell + o.dy);
+        EmitTrackPieceQuad(TrackPiecePartSubtype(subtype, i), viewDirection, float(screenX) + float(px - refX) * scale,
+            float(screenY) + float(py - refY) * scale, scale);
+    }
 }
 
 void DrawPlacementPreview(int state, int category, int subtype, int rotation, int screenX, int screenY, float scale) {

@@ -8,8 +8,8 @@
 // the split diagonal; 9-12 the corners at the (lower) cut level; 13-16 copies
 // of 0-3, 17-20 and 21 the crossings with the upper cut, 22-25 the corners at
 // the upper cut level (the last three groups only for cell transitions).
-#include "mapview/ViewMath.h"
 #include "platform/gpu/Gpu.h"
+#include "world/ViewMath.h"
 
 #include <array>
 #include <cstdint>

@@ -5,7 +5,6 @@
 // draws nothing.
 #include "core/SingletonTable.h"
 #include "mapview/MapView.h"
-#include "mapview/TileRenderer.h"
 #include "sim/AmbientObjectManager.h"
 #include "transport/Ship.h"
 #include "transport/ShipManager.h"
@@ -16,6 +15,7 @@
 #include "world/LandNeighbours.h"
 #include "world/StructureSprites.h"
 #include "world/StructureTable.h"
+#include "world/TileRenderer.h"
 #include "world/ToolView.h"
 
 #include <algorithm>
@@ -69,6 +69,30 @@ public:
 // The map view of the singleton table as the placement rules see it.
 class GameView final : public ToolView {
 public:
+    bool Direction(int& direction) override {
+        const CMapView* view = SingletonTable.mapView;
+        if (!view) return false;
+        direction = view->direction;
+        return true;
+    }
+    void FollowPointer() override {
+        if (CMapView* view = SingletonTable.mapView) view->TrackCursor();
+    }
+    bool CursorViewCell(int& x, int& y) override {
+        const CMapView* view = SingletonTable.mapView;
+        if (!view || view->cursorCellX < 0 || view->cursorCellY < 0) return false;
+        x = view->cursorCellX;
+        y = view->cursorCellY;
+        return true;
+    }
+    bool ViewCellAt(int clientX, int clientY, int& x, int& y) override {
+        const CMapView* view = SingletonTable.mapView;
+        if (!view || !view->activeView) return false;
+        const MapViewRecord& record = *view->activeView;
+        view->MapPixelToCell(float(clientX - record.viewport.x + record.scrollX),
+            float(clientY - record.viewport.y + record.scrollY), x, y);
+        return true;
+    }
     bool CutAway(ViewCutAway& cut) override {
         const CMapView* view = SingletonTable.mapView;
         if (!view) return false;

@@ -3,10 +3,10 @@
 #include "core/SingletonTable.h"
 #include "core/SoundWaves.h"
 #include "mapview/MapView.h"
-#include "mapview/TileRenderer.h"
 #include "sound/GameSound.h"
 #include "transport/StationList.h"
 #include "world/Land.h"
+#include "world/TileRenderer.h"
 
 #include <algorithm>
 #include <array>

@@ -2,8 +2,8 @@
 
 #include "core/SingletonTable.h"
 #include "core/SoundWaves.h"
-#include "mapview/TileRenderer.h"
 #include "sound/GameSound.h"
+#include "world/TileRenderer.h"
 
 #include <algorithm>
 

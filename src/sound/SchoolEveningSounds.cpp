@@ -3,11 +3,11 @@
 #include "core/Random.h"
 #include "core/SingletonTable.h"
 #include "core/SoundWaves.h"
-#include "mapview/TileRenderer.h"
 #include "sim/Calendar.h"
 #include "sim/GameClock.h"
 #include "sound/GameSound.h"
 #include "world/Land.h"
+#include "world/TileRenderer.h"
 #include "world/WorldGrid.h"
 
 #include <algorithm>

@@ -7,12 +7,12 @@
 #include "core/SingletonTable.h"
 #include "core/WindowEvents.h"
 #include "mapview/MapView.h"
-#include "mapview/TileRenderer.h"
 #include "sim/GameClock.h"
 #include "sim/GameSpeed.h"
 #include "sound/GameSound.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
+#include "world/TileRenderer.h"
 #include "world/WorldGrid.h"
 
 #include <algorithm>

@@ -3,13 +3,13 @@
 #include "core/SingletonTable.h"
 #include "core/SoundWaves.h"
 #include "mapview/MapView.h"
-#include "mapview/TileRenderer.h"
 #include "sim/GameClock.h"
 #include "transport/TrainFleet.h"
 #include "transport/VehicleCatalog.h"
 #include "transport/VehicleRecord.h"
 #include "world/Land.h"
 #include "world/MapEdgeLinks.h"
+#include "world/TileRenderer.h"
 
 #include <algorithm>
 #include <array>

@@ -3,13 +3,13 @@
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
 #include "gfx/PaletteState.h"
-#include "mapview/TileRenderer.h"
 #include "sim/Calendar.h"
 #include "sim/GameClock.h"
 #include "transport/PointsSchedule.h"
 #include "transport/TrainFleet.h"
 #include "transport/TrainModelSet.h"
 #include "world/MapEdgeLinks.h"
+#include "world/TileRenderer.h"
 
 #include <algorithm>
 #include <cmath>

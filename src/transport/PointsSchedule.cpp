@@ -4,7 +4,7 @@
 #include "core/SingletonTable.h"
 #include "gfx/ScreenPrimitives.h"
 #include "gfx/ScreenVertex.h"
-#include "mapview/TileRenderer.h"
+#include "world/TileRenderer.h"
 #include "sim/Calendar.h"
 #include "transport/TrainFleet.h"
 #include "world/TypeClassification.h"

@@ -9,7 +9,6 @@
 #include "core/GameStateView.h"
 #include "core/SingletonTable.h"
 #include "core/WindowEvents.h"
-#include "mapview/TileRenderer.h"
 #include "platform/os/ByteIO.h"
 #include "platform/os/Log.h"
 #include "platform/os/TextCodec.h"
@@ -22,6 +21,7 @@
 #include "transport/VehicleCatalog.h"
 #include "transport/VehicleRecord.h"
 #include "world/MapEdgeLinks.h"
+#include "world/TileRenderer.h"
 #include "world/TrackShapes.h"
 
 static_assert(fleet_section12::kCars + CTrainFleet::kTrainSlots * kMaxCars * fleet_section12::kCarRecordSize ==

@@ -26,6 +26,7 @@
 #include "world/LandMinimap.h"
 #include "world/StationTool.h"
 #include "world/StructureTable.h"
+#include "world/ToolView.h"
 #include "world/TrackLaying.h"
 #include "world/WorldGrid.h"
 
@@ -37,7 +38,7 @@ MapInputWorld DefaultMapInputWorld;
 MapInputWorld* CurrentMapInputWorld = &DefaultMapInputWorld;
 
 CWorldGrid* ToolGrid() { return SingletonTable.worldGrid; }
-CMapView* ToolView() { return SingletonTable.mapView; }
+CMapView* ToolMapView() { return SingletonTable.mapView; }
 
 bool IsGridCell(int x, int y, int level) {
     return x >= 0 && x < CWorldGrid::kSide && y >= 0 && y < CWorldGrid::kSide && level >= 0 &&
@@ -46,7 +47,7 @@ bool IsGridCell(int x, int y, int level) {
 
 // A map cell as the view shows it (the ground helpers read view cells).
 void MapToViewCell(int x, int y, int& vx, int& vy) {
-    const CMapView* view = ToolView();
+    const CMapView* view = ToolMapView();
     InverseViewTransformTable[std::size_t(view ? view->direction & 3 : 0)](x, y, vx, vy);
 }
 
@@ -55,7 +56,7 @@ void MapToViewCell(int x, int y, int& vx, int& vy) {
 void SetMapInputWorld(MapInputWorld* world) { CurrentMapInputWorld = world ? world : &DefaultMapInputWorld; }
 MapInputWorld& GetMapInputWorld() { return *CurrentMapInputWorld; }
 
-int MapInputWorld::Ready() { return ToolGrid() && SingletonTable.land && ToolView() ? 1 : 0; }
+int MapInputWorld::Ready() { return ToolGrid() && SingletonTable.land && ToolMapView() ? 1 : 0; }
 
 // --- the tools
 
@@ -92,7 +93,7 @@ int MapInputWorld::LayTrack(int commit) {
     CWorldGrid* grid = ToolGrid();
     if (!grid) return 0;
     TrackToolInput input;
-    input.cell = CursorCellOf(SingletonTable.mapView);
+    input.cell = CursorCellOf(GameToolView());
     input.click = commit;
     const CInputDevices* devices = SingletonTable.inputDevices;
     input.stepClick = devices && devices->ButtonClicked(CInputDevices::kButtonRight) && devices->clickHeld == 0;
@@ -120,7 +121,7 @@ void MapInputWorld::DrawPreview(int width, int depth, int mode) {
 }
 void MapInputWorld::DrawAreaPreviews(int style) {
     CWorldGrid* g = ToolGrid();
-    const CMapView* view = ToolView();
+    const CMapView* view = ToolMapView();
     if (!g || !view) return;
     ToolState.dragging = view->selectionEnabled;
     ToolState.dragStartX = view->selectionCornerX[0];
@@ -210,16 +211,16 @@ void MapInputWorld::RecountAll() { ::RecountAll(); }
 
 // --- the map view
 
-int MapInputWorld::LevelDisplayOn() { return ToolView() ? ToolView()->levelDisplay : 0; }
-int MapInputWorld::DisplayedLevel() { return ToolView() ? ToolView()->level : 0; }
-int MapInputWorld::ViewDirection() { return ToolView() ? ToolView()->direction & 3 : 0; }
-int MapInputWorld::AreaSelectionActive() { return ToolView() ? ToolView()->selectionEnabled : 0; }
-int MapInputWorld::StepSelection() { return ToolView() ? ToolView()->StepSelection() : 0; }
+int MapInputWorld::LevelDisplayOn() { return ToolMapView() ? ToolMapView()->levelDisplay : 0; }
+int MapInputWorld::DisplayedLevel() { return ToolMapView() ? ToolMapView()->level : 0; }
+int MapInputWorld::ViewDirection() { return ToolMapView() ? ToolMapView()->direction & 3 : 0; }
+int MapInputWorld::AreaSelectionActive() { return ToolMapView() ? ToolMapView()->selectionEnabled : 0; }
+int MapInputWorld::StepSelection() { return ToolMapView() ? ToolMapView()->StepSelection() : 0; }
 int MapInputWorld::GetSelection(MapCellArea& area) {
-    return ToolView() ? ToolView()->GetSelection(area.x0, area.y0, area.x1, area.y1) : 0;
+    return ToolMapView() ? ToolMapView()->GetSelection(area.x0, area.y0, area.x1, area.y1) : 0;
 }
 void MapInputWorld::CancelSelectionStep() {
-    if (CMapView* view = ToolView()) view->CancelSelectionStep();
+    if (CMapView* view = ToolMapView()) view->CancelSelectionStep();
 }
 
 // --- trains and stations

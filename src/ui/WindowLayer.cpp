@@ -49,7 +49,7 @@
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/Easing.h"
 #include "ui/contents/TitleWindow.h"
-#include "ui/contents/UiPictures.h"
+#include "gfx/UiPictures.h"
 #include "ui/contents/WindowContents.h"
 #include "world/BuildTool.h"
 #include "world/Land.h"

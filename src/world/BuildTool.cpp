@@ -1,17 +1,16 @@
 // The construction tools' state: starting a tool, the working level, the
-// cursor cell, the selection marker, the pulsing cursor box and the area box,
-// and track-piece sprites at screen positions.
+// cursor cell (the map view's, through ToolView), the selection marker, the
+// pulsing cursor box and the area box.
 #include "world/BuildTool.h"
 
 #include "core/SingletonTable.h"
 #include "gfx/InputDevices.h"
 #include "gfx/ScreenPrimitives.h"
 #include "gfx/ScreenVertex.h"
-#include "mapview/MapView.h"
-#include "mapview/TileRenderer.h"
 #include "world/CellRules.h"
 #include "world/StructureTable.h"
-#include "world/TrackPieceParts.h"
+#include "world/TileRenderer.h"
+#include "world/ToolView.h"
 
 #include <algorithm>
 
@@ -23,8 +22,6 @@ namespace {
 constexpr int kLastCellIndex = kMapSide - 1;
 // The cursor reports at least this level.
 constexpr int kLowestCursorLevel = kSeaLevel;
-// The cell a multi-cell track sprite's parts are measured from.
-constexpr int kSpriteReferenceCell = 10;
 // Pixels a level rises at zoom 1.
 constexpr float kLevelPixels = 33.0f;
 // A box vertex at or above the top of the screen is lifted this much more,
@@ -48,17 +45,17 @@ constexpr std::uint32_t kRightSideTopOuter = 0xFF080802;
 
 int ClampCell(int v) { return std::clamp(v, 0, kLastCellIndex); }
 
-// The map view picks the cell under the pointer; every tool frame starts
-// with it.
-void FollowPointerOnMap(CMapView& view) { view.TrackCursor(); }
-// The sprite quad of one track piece at a screen position, in its own
-// colours.
-void EmitTrackPieceQuad(int subtype, int viewDirection, float x, float y, void* /*target*/, float scale) {
-    const CStructureTable* types = SingletonTable.structureTable;
-    if (!types || !types->GetRecord(CategoryTrack, subtype)) return;
-    const int v = viewDirection & 3;
-    EmitTileQuad(CategoryTrack, subtype, v, 0, x, y, float(types->GetPartSizeX(CategoryTrack, subtype, v)),
-        float(types->GetPartSizeY(CategoryTrack, subtype, v)), scale, PlacementColour(kPlacementStateOpaque));
+// The world cell a view cell shows, both clamped onto the map.
+ToolCell WorldCellOf(int direction, int viewX, int viewY) {
+    ToolCell cell;
+    ViewTransformTable[std::size_t(direction & 3)](ClampCell(viewX), ClampCell(viewY), cell.x, cell.y);
+    return cell;
+}
+
+// The view's turn, 0 without a map view.
+int ViewDirectionOf(ToolView& view) {
+    int direction = 0;
+    return view.Direction(direction) ? direction & 3 : 0;
 }
 
 // Resolves a cell to its owner (continuation, then secondary part); false
@@ -98,9 +95,9 @@ void DrawAdditiveStrip(const LineVertex* v, int count) {
 // the top level; mode 1 draws the top face only.
 void DrawBox(int x0, int y0, int x1, int y1, int top, int bottom, int mode) {
     const CTileRenderer* renderer = SingletonTable.tileRenderer;
-    const CMapView* view = SingletonTable.mapView;
-    if (!renderer || !view) return;
-    const int direction = view->direction & 3;
+    int direction = 0;
+    if (!renderer || !GameToolView().Direction(direction)) return;
+    direction &= 3;
     // The rectangle in view cells: its corner nearest the viewer has the
     // largest view coordinates.
     int vx[4], vy[4];
@@ -191,12 +188,10 @@ std::uint32_t ToolMarkerColour() {
 
 // --- the cursor ---
 
-std::optional<ToolCell> CursorCellOf(const CMapView* view) {
-    if (!view || view->cursorCellX < 0 || view->cursorCellY < 0) return std::nullopt;
-    ToolCell cell;
-    ViewTransformTable[std::size_t(view->direction & 3)](
-        ClampCell(view->cursorCellX), ClampCell(view->cursorCellY), cell.x, cell.y);
-    return cell;
+std::optional<ToolCell> CursorCellOf(ToolView& view) {
+    int x = 0, y = 0;
+    if (!view.CursorViewCell(x, y)) return std::nullopt;
+    return WorldCellOf(ViewDirectionOf(view), x, y);
 }
 
 void SetToolCursor(CWorldGrid& grid, std::optional<ToolCell> cell) {
@@ -209,16 +204,15 @@ void SetToolCursor(CWorldGrid& grid, std::optional<ToolCell> cell) {
     tool.levelInUse = tool.workingLevel == BuildToolState::kFollowGround ? tool.groundLevel : tool.workingLevel;
 }
 
-void UpdateToolCursor(CWorldGrid& grid) { SetToolCursor(grid, CursorCellOf(SingletonTable.mapView)); }
+void UpdateToolCursor(CWorldGrid& grid) { SetToolCursor(grid, CursorCellOf(GameToolView())); }
 
-TrackToolInput TrackToolInputAt(const CMapView* view, int click) { return {CursorCellOf(view), click, false}; }
+TrackToolInput TrackToolInputAt(ToolView& view, int click) { return {CursorCellOf(view), click, false}; }
 
 PlacementTurn StartPlacementFrame(CWorldGrid& grid, int direction) {
     grid.tool.structureDirection = direction;
     UpdateToolCursor(grid);
-    const CMapView* view = SingletonTable.mapView;
     PlacementTurn turn;
-    turn.viewDirection = view ? view->direction & 3 : 0;
+    turn.viewDirection = ViewDirectionOf(GameToolView());
     turn.rotation = (turn.viewDirection + direction) & 3;
     return turn;
 }
@@ -252,17 +246,12 @@ int CBuildTool::SetLevel(CWorldGrid& grid, int level) {
 void CBuildTool::PickCell(CWorldGrid& grid) {
     BuildToolState& tool = grid.tool;
     const CInputDevices* input = SingletonTable.inputDevices;
-    const CMapView* view = SingletonTable.mapView;
-    if (input && view && view->activeView) {
-        const MapViewRecord& record = *view->activeView;
-        const float px = float(input->cursorClient.x - record.viewport.x + record.scrollX);
-        const float py = float(input->cursorClient.y - record.viewport.y + record.scrollY);
-        int vx = 0, vy = 0;
-        view->MapPixelToCell(px, py, vx, vy);
-        int x = 0, y = 0;
-        ViewTransformTable[std::size_t(view->direction & 3)](ClampCell(vx), ClampCell(vy), x, y);
-        tool.cursorX = x;
-        tool.cursorY = y;
+    ToolView& view = GameToolView();
+    int vx = 0, vy = 0;
+    if (input && view.ViewCellAt(input->cursorClient.x, input->cursorClient.y, vx, vy)) {
+        const ToolCell cell = WorldCellOf(ViewDirectionOf(view), vx, vy);
+        tool.cursorX = cell.x;
+        tool.cursorY = cell.y;
     }
     tool.groundLevel = GroundLevelAt(tool.cursorX, tool.cursorY);
     tool.levelInUse = tool.groundLevel;
@@ -272,15 +261,16 @@ void CBuildTool::PickCell(CWorldGrid& grid) {
 int CBuildTool::GetCursorCell(CWorldGrid& grid, int& x, int& level, int& y) {
     const CInputDevices* input = SingletonTable.inputDevices;
     const int click = input && input->ButtonClicked(CInputDevices::kButtonLeft) && input->clickHeld == 0 ? 1 : 0;
-    CMapView* view = SingletonTable.mapView;
-    if (view) FollowPointerOnMap(*view);
-    if (!view || view->cursorCellX < 0 || view->cursorCellY < 0) {
+    ToolView& view = GameToolView();
+    view.FollowPointer();
+    const std::optional<ToolCell> cell = CursorCellOf(view);
+    if (!cell) {
         x = 0;
         y = 0;
         level = kLowestCursorLevel;
         return click;
     }
-    UpdateToolCursor(grid);
+    SetToolCursor(grid, cell);
     x = grid.tool.cursorX;
     y = grid.tool.cursorY;
     level = std::max(grid.tool.groundLevel, kLowestCursorLevel);
@@ -293,9 +283,9 @@ void CBuildTool::DrawPreview(CWorldGrid& grid, int width, int depth, int mode) {
     const BuildToolState& tool = grid.tool;
     int top = ToolState.groundBox ? tool.groundLevel : tool.levelInUse;
     int bottom = tool.groundLevel;
-    const CMapView* view = SingletonTable.mapView;
-    if (view && view->levelCutOn && view->level < tool.groundLevel) top = bottom = view->level;
-    const int direction = view ? view->direction & 3 : 0;
+    ToolView& view = GameToolView();
+    if (int cut = 0; view.LevelCut(cut) && cut < tool.groundLevel) top = bottom = cut;
+    const int direction = ViewDirectionOf(view);
     const int x = tool.cursorX, y = tool.cursorY;
     const int w = std::max(width, 1) - 1, d = std::max(depth, 1) - 1;
     // The cursor is the footprint's corner nearest the viewer.
@@ -327,23 +317,4 @@ void ProjectCellToScreen(
         *renderer, viewDirection & 3, x, y, level, width, depth, spriteHeight, sx, sy, scale, scale > 0.0f ? 1 : 0);
     sx -= renderer->viewOriginX;
     sy -= renderer->viewOriginY;
-}
-
-void CBuildTool::DrawTrackPieceSprite(
-    int subtype, int viewDirection, int screenX, int screenY, void* target, float scale) {
-    const TrackPieceParts* parts = FindTrackPieceParts(subtype);
-    if (!parts) {
-        EmitTrackPieceQuad(subtype, viewDirection, float(screenX), float(screenY), target, scale);
-        return;
-    }
-    const int d = viewDirection & 3;
-    const int refX = LookupTileScreenX(d, 1, kSpriteReferenceCell, kSpriteReferenceCell);
-    const int refY = LookupTileScreenY(d, 1, kSpriteReferenceCell, kSpriteReferenceCell);
-    for (int i = 0; i < parts->count; ++i) {
-        const TrackPieceOffset o = parts->offsets[std::size_t(i)];
-        const int px = LookupTileScreenX(d, 1, kSpriteReferenceCell + o.dx, kSpriteReferenceCell + o.dy);
-        const int py = LookupTileScreenY(d, 1, kSpriteReferenceCell + o.dx, kSpriteReferenceCell + o.dy);
-        EmitTrackPieceQuad(TrackPiecePartSubtype(subtype, i), viewDirection, float(screenX) + float(px - refX) * scale,
-            float(screenY) + float(py - refY) * scale, target, scale);
-    }
 }

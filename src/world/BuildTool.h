@@ -11,7 +11,7 @@
 #include "world/WorldGrid.h"
 
 class CInputDevices;
-class CMapView;
+class ToolView;
 class CTileRenderer;
 class CFootprintLayer;
 
@@ -88,7 +88,7 @@ struct ToolCell {
 };
 // The world cell under the map view's cursor cell, clamped onto the map;
 // none while the cursor is off the map or there is no view.
-[[nodiscard]] std::optional<ToolCell> CursorCellOf(const CMapView* view);
+[[nodiscard]] std::optional<ToolCell> CursorCellOf(ToolView& view);
 // The tool cursor put at the cell (kept where it was with none), with its
 // ground level and the level in use.
 void SetToolCursor(CWorldGrid& grid, std::optional<ToolCell> cell);
@@ -105,7 +105,7 @@ struct TrackToolInput {
 };
 // A frame pointed at the map view's cursor cell, with the click and no step
 // click (the course writer, the benchmarks and the tests drive the tool so).
-[[nodiscard]] TrackToolInput TrackToolInputAt(const CMapView* view, int click);
+[[nodiscard]] TrackToolInput TrackToolInputAt(ToolView& view, int click);
 
 // The start of a placement tool's frame: the structure direction noted and
 // the cursor refreshed. Answers the view direction and the direction turned
@@ -152,9 +152,6 @@ public:
     // only) and the box over the dragged area.
     static void DrawPreview(CWorldGrid& grid, int width, int depth, int mode);
     static void DrawAreaPreview(CWorldGrid& grid, int mode);
-    // A track piece's sprites at a screen position.
-    static void DrawTrackPieceSprite(
-        int subtype, int viewDirection, int screenX, int screenY, void* target, float scale);
 
     // 0 free, 1 possible after clearing, 2 refused.
     [[nodiscard]] static int CheckPlacement(

@@ -6,7 +6,7 @@
 #include "core/SingletonTable.h"
 #include "gfx/PaletteState.h"
 #include "mapview/MapView.h"
-#include "mapview/TileRenderer.h"
+#include "world/TileRenderer.h"
 #include "core/OptionTable.h"
 #include "support/ThreadedSuites.h"
 

@@ -9,7 +9,7 @@
 #include "core/SingletonTable.h"
 #include "gfx/GfxTestSupport.h"
 #include "mapview/MapView.h"
-#include "mapview/TileRenderer.h"
+#include "world/TileRenderer.h"
 #include "sim/Calendar.h"
 #include "world/BuildTool.h"
 #include "world/ConstructionMap.h"

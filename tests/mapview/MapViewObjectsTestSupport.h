@@ -9,12 +9,12 @@
 #include "core/SingletonTable.h"
 #include "gfx/GfxTestSupport.h"
 #include "mapview/MapView.h"
-#include "mapview/TileRenderer.h"
 #include "sim/Calendar.h"
 #include "world/BuildTool.h"
 #include "world/GridRulesSupport.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
+#include "world/TileRenderer.h"
 #include "world/WorldGrid.h"
 
 #include <memory>

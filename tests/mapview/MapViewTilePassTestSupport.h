@@ -7,7 +7,7 @@
 
 #include "core/SingletonTable.h"
 #include "gfx/ScreenBatch.h"
-#include "mapview/TileRenderer.h"
+#include "world/TileRenderer.h"
 #include "world/WorldGrid.h"
 
 #include <gtest/gtest.h>

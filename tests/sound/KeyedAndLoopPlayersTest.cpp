@@ -4,8 +4,8 @@
 #include "sound/GameSoundFixture.h"
 
 #include "mapview/MapView.h"
-#include "mapview/TileRenderer.h"
 #include "transport/StationList.h"
+#include "world/TileRenderer.h"
 
 #include <gtest/gtest.h>
 #include "support/ThreadedSuites.h"

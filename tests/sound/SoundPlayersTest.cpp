@@ -2,8 +2,8 @@
 // holds, priorities, the point records' sharing and cuts.
 #include "sound/GameSoundFixture.h"
 
-#include "mapview/TileRenderer.h"
 #include "transport/StationList.h"
+#include "world/TileRenderer.h"
 
 #include <gtest/gtest.h>
 #include "support/ThreadedSuites.h"

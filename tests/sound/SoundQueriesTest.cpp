@@ -5,8 +5,8 @@
 #include "sound/GameSoundFixture.h"
 
 #include "mapview/MapView.h"
-#include "mapview/TileRenderer.h"
 #include "world/StructureTable.h"
+#include "world/TileRenderer.h"
 #include "world/WorldGrid.h"
 
 #include <algorithm>

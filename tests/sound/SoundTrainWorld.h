@@ -7,12 +7,12 @@
 #include "sound/GameSoundFixture.h"
 
 #include "mapview/MapView.h"
-#include "mapview/TileRenderer.h"
 #include "transport/CatalogueFiles.h"
 #include "transport/TrainFleet.h"
 #include "transport/VehicleCatalog.h"
 #include "world/Land.h"
 #include "world/MapEdgeLinks.h"
+#include "world/TileRenderer.h"
 #include "world/WorldGrid.h"
 
 #include <functional>

@@ -5,7 +5,6 @@
 
 #include "core/SingletonTable.h"
 #include "mapview/MapView.h"
-#include "mapview/TileRenderer.h"
 #include "sim/GameClock.h"
 #include "transport/CatalogueFiles.h"
 #include "transport/TrainFleet.h"
@@ -13,6 +12,7 @@
 #include "transport/VehicleRecord.h"
 #include "world/Land.h"
 #include "world/MapEdgeLinks.h"
+#include "world/TileRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "app/GameFiles.h"
 #include "gfx/D3DDevice.h"
 #include "mapview/MapView.h"
-#include "mapview/TileRenderer.h"
+#include "world/TileRenderer.h"
 #include "transport/CarRender.h"
 #include "transport/TrainFleet.h"
 #include "transport/TrainModelSet.h"

@@ -6,7 +6,7 @@
 #include "TrainFixture.h"
 #include "app/GameState.h"
 #include "gfx/GfxTestSupport.h"
-#include "mapview/TileRenderer.h"
+#include "world/TileRenderer.h"
 #include "sim/GameClock.h"
 #include "support/TempFolder.h"
 #include "transport/CarRender.h"

@@ -7,7 +7,7 @@
 #include "gfx/GfxTestSupport.h"
 
 #include "core/SingletonTable.h"
-#include "mapview/TileRenderer.h"
+#include "world/TileRenderer.h"
 #include "sim/Calendar.h"
 #include "transport/PointsSchedule.h"
 #include "world/TypeClassification.h"

@@ -6,11 +6,11 @@
 // loaded again for the new device.
 #include "gfx/D3DDevice.h"
 #include "gfx/GfxTestSupport.h"
+#include "gfx/UiPictures.h"
 #include "support/ThreadedSuites.h"
 #include "support/UnseenFrames.h"
 #include "ui/ControlLayout.h"
 #include "ui/OpeningFixture.h"
-#include "ui/contents/UiPictures.h"
 #include "ui/windows/TitleWindow.h"
 
 #include <gtest/gtest.h>

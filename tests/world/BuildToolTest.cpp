@@ -3,8 +3,9 @@
 
 #include "gfx/InputDevices.h"
 #include "gfx/ScreenVertex.h"
-#include "mapview/TileRenderer.h"
+#include "world/TileRenderer.h"
 #include "world/FootprintLayer.h"
+#include "world/ToolView.h"
 #include "support/ThreadedSuites.h"
 
 KV_THREADED_SUITE(BuildToolTest);
@@ -45,6 +46,66 @@ TEST_F(BuildToolTest, TheCursorIsTurnedIntoMapCoordinates) {
     UpdateToolCursor(*grid_);
     EXPECT_EQ(grid_->tool.cursorX, 235);
     EXPECT_EQ(grid_->tool.cursorY, 10);
+}
+
+// A map view that answers only its turn and the view cell under its cursor.
+class CursorOnlyView final : public ToolView {
+public:
+    int direction = 0;
+    bool hasCursor = true;
+    int viewX = 0, viewY = 0;
+    bool Direction(int& d) override {
+        d = direction;
+        return true;
+    }
+    void FollowPointer() override {}
+    bool CursorViewCell(int& x, int& y) override {
+        x = viewX;
+        y = viewY;
+        return hasCursor;
+    }
+    bool ViewCellAt(int, int, int&, int&) override { return false; }
+    bool CutAway(ViewCutAway&) override { return false; }
+    bool LevelCut(int&) override { return false; }
+    void DrawRunPiece(int, int, int, int, int, bool) override {}
+    void DrawPlacement(int, int, int, int, int, int, bool) override {}
+    void DrawStationPlacement(int, int, int, int, int, int, int, int, bool) override {}
+    void WriteStationColumns(int, int, int, int, int, int, int) override {}
+};
+
+TEST(ToolCursorCellTest, TheViewCellIsClampedOntoTheMapAndTurnedIntoTheWorldCell) {
+    struct Case {
+        const char* what;
+        int direction, viewX, viewY;
+        bool hasCursor;
+        std::optional<ToolCell> cell;
+    };
+    const Case cases[] = {
+        {"unturned", 0, 10, 20, true, ToolCell{10, 20}},
+        {"a quarter turn", 1, 10, 20, true, ToolCell{235, 10}},
+        {"a half turn", 2, 10, 20, true, ToolCell{245, 235}},
+        {"past the far edges", 0, 300, 256, true, ToolCell{255, 255}},
+        {"past the edge, turned", 1, 300, 0, true, ToolCell{255, 255}},
+        {"the cursor off the map", 0, 10, 20, false, std::nullopt},
+    };
+    CursorOnlyView view;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.direction = c.direction;
+        view.viewX = c.viewX;
+        view.viewY = c.viewY;
+        view.hasCursor = c.hasCursor;
+        const std::optional<ToolCell> cell = CursorCellOf(view);
+        ASSERT_EQ(cell.has_value(), c.cell.has_value());
+        if (cell) {
+            EXPECT_EQ(cell->x, c.cell->x);
+            EXPECT_EQ(cell->y, c.cell->y);
+        }
+        const TrackToolInput input = TrackToolInputAt(view, 1);
+        EXPECT_EQ(input.cell.has_value(), c.cell.has_value());
+        EXPECT_EQ(input.click, 1);
+        EXPECT_FALSE(input.stepClick);
+    }
 }
 
 TEST_F(BuildToolTest, TheMarkerPulsesUpAndDownOneStepPerTenMilliseconds) {

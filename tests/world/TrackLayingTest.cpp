@@ -7,6 +7,7 @@
 #include "sim/Notices.h"
 #include "transport/PointsSchedule.h"
 #include "transport/StationList.h"
+#include "world/ToolView.h"
 #include "world/TrackLaying.h"
 
 #include <vector>
@@ -39,7 +40,7 @@ protected:
 
     // One frame of the track tool pointed at the view's cursor cell, with or
     // without a click.
-    int Lay(int click) { return CBuildTool::LayTrack(*grid_, TrackToolInputAt(view_.get(), click)); }
+    int Lay(int click) { return CBuildTool::LayTrack(*grid_, TrackToolInputAt(GameToolView(), click)); }
     // Clicks at a cell to start a run, then drags to another; the result of
     // the drag frame.
     int Drag(int fromX, int fromY, int toX, int toY) {

@@ -16,7 +16,7 @@
 #include "core/ScenarioTable.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
-#include "mapview/ViewMath.h"
+#include "world/ViewMath.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/shell/Window.h"
 #include "save/SaveLoad.h"

@@ -17,6 +17,7 @@
 #include "transport/VehicleCatalog.h"
 #include "world/BuildTool.h"
 #include "world/CellRules.h"
+#include "world/ToolView.h"
 #include "world/TrackLaying.h"
 #include "core/Minutes.h"
 
@@ -74,16 +75,16 @@ public:
     // (with a message) when the tool would not build it.
     bool Lay(CourseCell from, CourseCell to, int proposal = -1) {
         PointAt(from);
-        (void)CBuildTool::LayTrack(grid_, TrackToolInputAt(&view_, 1));
+        (void)CBuildTool::LayTrack(grid_, TrackToolInputAt(GameToolView(), 1));
         if (proposal >= 0 && !Propose(proposal)) {
             std::fprintf(stderr, "kvdata: the track end at (%d, %d) offers no piece %d\n", from.x, from.y, proposal);
             CBuildTool::Begin(grid_);
             return false;
         }
         PointAt(to);
-        const int shown = CBuildTool::LayTrack(grid_, TrackToolInputAt(&view_, 0));
+        const int shown = CBuildTool::LayTrack(grid_, TrackToolInputAt(GameToolView(), 0));
         const bool built =
-            shown == kRunBuildable && CBuildTool::LayTrack(grid_, TrackToolInputAt(&view_, 1)) == kRunBuildable;
+            shown == kRunBuildable && CBuildTool::LayTrack(grid_, TrackToolInputAt(GameToolView(), 1)) == kRunBuildable;
         if (!built) {
             std::fprintf(
                 stderr, "kvdata: the course's run (%d, %d) to (%d, %d) cannot be built\n", from.x, from.y, to.x, to.y);

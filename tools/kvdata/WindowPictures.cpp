@@ -10,13 +10,13 @@
 // round face whose mouth changes with the expression.
 #include "tools/kvdata/WindowPictures.h"
 
+#include "gfx/UiPictures.h"
 #include "platform/font/Font.h"
 #include "platform/gpux/ImageFile.h"
 #include "text/LanguageText.h"
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
 #include "ui/contents/Banners.h"
-#include "ui/contents/UiPictures.h"
 
 #include <algorithm>
 #include <array>

@@ -19,7 +19,7 @@
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/TextDraw.h"
-#include "ui/contents/UiPictures.h"
+#include "gfx/UiPictures.h"
 #include "ui/windows/BannerWindows.h"
 
 #include <algorithm>

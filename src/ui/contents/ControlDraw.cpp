@@ -1,12 +1,12 @@
 #include "ui/contents/ControlDraw.h"
 
 #include "gfx/TextRenderer.h"
+#include "gfx/UiPictures.h"
 #include "ui/ControlTable.h"
 #include "ui/WindowLayer.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/TextDraw.h"
-#include "ui/contents/UiPictures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +51,6 @@ constexpr int kTabSelectedColour = 2;
 constexpr int kTabHoverColour = 1;
 constexpr int kTabDividerColour = 3;
 constexpr int kFieldFrameColour = 10;
-constexpr float kHalfPixel = 0.5f;
 
 bool BlueHighlightOwner(int owner) {
     constexpr int kBlueOwners[] = {WindowStationInfo, WindowReserved70, WindowReserved72, WindowPointsTool,
@@ -345,19 +344,7 @@ void DrawControlPictureZoomed(
 void DrawControlPictureRotated(
     int id, int alpha, float x, float y, float width, float height, std::uint32_t colour, float scale, float angle) {
     if (!IsControl(id)) return;
-    const UiControlRecord& c = UiControlTable[size_t(id)];
-    LoadUiPicture(c.image);
-    const float pw = float(UiPictureTable[c.image].width), ph = float(UiPictureTable[c.image].height);
-    const float cx = x + width * scale / 2.0f, cy = y + height * scale / 2.0f;
-    TexturedQuad& quad = UiPictureQuad(c.image);
-    PlaceQuad(quad, x, y, x + pw * scale, y + ph * scale, (std::uint32_t(alpha) * 0x1000000u) | (colour & 0xFFFFFFu));
-    for (ScreenVertex& v : quad) {
-        float rx = 0.0f, ry = 0.0f;
-        RotatePointAbout(rx, ry, cx, cy, angle, v.x, v.y);
-        v.x = rx - kHalfPixel;
-        v.y = ry - kHalfPixel;
-    }
-    DrawPictureQuad(quad, UiPictureTexture(c.image));
+    DrawUiPictureTurned(UiControlTable[size_t(id)].image, alpha, x, y, width, height, colour, scale, angle);
 }
 
 void DrawControlPictureRotatedClipped(

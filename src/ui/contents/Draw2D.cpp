@@ -147,26 +147,6 @@ void DrawFrameRect(std::uint32_t colour, int alpha, int left, int top, int right
     DrawFrameRectNoSlide(colour, alpha, left + slide, top, right + slide, bottom);
 }
 
-void PlaceQuad(TexturedQuad& quad, float x0, float y0, float x1, float y1, std::uint32_t colour) {
-    const float xs[4] = {x0, x1, x0, x1};
-    const float ys[4] = {y0, y0, y1, y1};
-    for (size_t i = 0; i < 4; ++i) {
-        quad[i].x = xs[i];
-        quad[i].y = ys[i];
-        quad[i].colour = colour;
-    }
-}
-
-void DrawPictureQuad(const TexturedQuad& quad, const gpu::TexturePtr& texture) {
-    gpu::Device* device = gfx_detail::ScreenDevice();
-    // A picture that did not load shows nothing rather than a white square.
-    if (!device || !texture) return;
-    SetTexturedScreenStates(*device, texture);
-    gfx_detail::SubmitDraw(
-        *device, gpu::PrimitiveType::TriangleStrip, 2, quad.data(), 4, sizeof(ScreenVertex), nullptr, 0);
-    (void)device->SetRenderState(gpu::kRsAlphaBlendEnable, 0);
-}
-
 void DrawPicture128(const gpu::TexturePtr& texture, float x, float y, int alpha) {
     static TexturedQuad quad = QuadTemplate;
     const float left = x + float(MainBarSlide());
@@ -190,12 +170,6 @@ void DrawClockHands(int hour, int minute, int centreX, int centreY) {
     const int m = ClockStep(minute);
     DrawHand(ClockStep(h * 5 + m / 12), kHourHandLength, centreX, centreY);
     DrawHand(m, kMinuteHandLength, centreX, centreY);
-}
-
-void RotatePointAbout(float& outX, float& outY, float cx, float cy, float angle, float px, float py) {
-    const float c = std::cos(angle), s = std::sin(angle);
-    outX = cx + (px - cx) * c - (py - cy) * s;
-    outY = cy + (px - cx) * s + (py - cy) * c;
 }
 
 void SetClipRect(int x, int y, int width, int height) { PanelClipRect = ControlClip{x, y, width, height}; }

@@ -15,7 +15,7 @@
 // drawn; device results are not reported.
 #include "platform/gpu/Gpu.h"
 #include "ui/ControlTable.h"
-#include "ui/contents/UiPictures.h"
+#include "gfx/UiPictures.h"
 
 #include <cstdint>
 
@@ -42,18 +42,11 @@ void DrawPicture128(const gpu::TexturePtr& texture, float x, float y, int alpha)
 // Face picture expression + 4 × face at (x + slide, y) in its own size;
 // nothing for an entry not in use or not loaded.
 void DrawTexturedQuad(int expression, int face, float x, float y, int alpha);
-// A picture's quad with its positions and colours written, drawn with the
-// texture (nothing without one).
-void DrawPictureQuad(const TexturedQuad& quad, const gpu::TexturePtr& texture);
 // The vertex colour of a picture: white with the alpha.
 std::uint32_t PictureVertexColour(int alpha);
-// Positions a quad at (x0, y0)-(x1, y1) in strip order with one colour.
-void PlaceQuad(TexturedQuad& quad, float x0, float y0, float x1, float y1, std::uint32_t colour);
 
 // An analog clock's two hands about (centre x + slide, centre y).
 void DrawClockHands(int hour, int minute, int centreX, int centreY);
-// (px, py) turned by the angle (radians) about (cx, cy).
-void RotatePointAbout(float& outX, float& outY, float cx, float cy, float angle, float px, float py);
 
 void SetClipRect(int x, int y, int width, int height);
 void ClearClipRect();

@@ -1,10 +1,10 @@
 #include "ui/contents/IconCaches.h"
 
 #include "core/SingletonTable.h"
+#include "gfx/UiPictures.h"
 #include "transport/VehicleCatalog.h"
 #include "transport/VehicleRecord.h"
 #include "ui/ControlTable.h"
-#include "ui/contents/UiPictures.h"
 
 namespace {
 

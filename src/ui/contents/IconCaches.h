@@ -7,8 +7,8 @@
 // caches (on the loading thread), the engine's teardown releases their
 // textures.
 #include "platform/gpu/Gpu.h"
-#include "ui/contents/UiPictures.h"
 #include "ui/windows/TrainListWindow.h"
+#include "gfx/UiPictures.h"
 
 #include <array>
 #include <cstdint>

@@ -143,7 +143,7 @@ static void DrawItemPicture(int group, int item, int rotation, int view, int x, 
     }
     if (group <= kLastTrackGroup) {
         const int code = TrackPieceCodeOfItem(group, item);
-        if (code >= 0) CBuildTool::DrawTrackPieceSprite(code, (view + rotation) & 3, x, y, nullptr, scale);
+        if (code >= 0) DrawTrackPieceSprite(code, (view + rotation) & 3, x, y, scale);
         return;
     }
     if (group == kTrackIconGroup) {
@@ -410,8 +410,8 @@ void DrawTrackPieceIcons(int kind, int view, int x, int y, float scale) {
     using namespace palette_items;
     if (kind < 0 || kind >= kTrackIconKinds) return;
     const TrackIconPieces p = TrackIconPieceTable[std::size_t(kind)];
-    CBuildTool::DrawTrackPieceSprite(p.first, view, x, y, nullptr, scale);
-    if (p.second != 0) CBuildTool::DrawTrackPieceSprite(p.second, view, x, y, nullptr, scale);
+    DrawTrackPieceSprite(p.first, view, x, y, scale);
+    if (p.second != 0) DrawTrackPieceSprite(p.second, view, x, y, scale);
 }
 
 int IconIndexToPieceCode(int index) {

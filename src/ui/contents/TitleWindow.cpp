@@ -29,7 +29,7 @@
 #include "ui/contents/Easing.h"
 #include "ui/contents/FileList.h"
 #include "ui/contents/TextDraw.h"
-#include "ui/contents/UiPictures.h"
+#include "gfx/UiPictures.h"
 #include "ui/contents/UiTextures.h"
 #include "ui/contents/ValueFormats.h"
 #include "ui/windows/BannerWindows.h"

@@ -6,7 +6,7 @@
 #include "sim/Notices.h"
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/IconCaches.h"
-#include "ui/contents/UiPictures.h"
+#include "gfx/UiPictures.h"
 #include "ui/contents/WindowContents.h"
 #include "ui/windows/GameMenuWindow.h"
 

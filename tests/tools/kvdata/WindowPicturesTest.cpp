@@ -8,10 +8,10 @@
 // shape the roll draws them in.
 #include "TestSupport.h"
 
+#include "gfx/UiPictures.h"
 #include "platform/gpux/ImageFile.h"
 #include "ui/ControlLayout.h"
 #include "ui/contents/Banners.h"
-#include "ui/contents/UiPictures.h"
 
 #include <gtest/gtest.h>
 

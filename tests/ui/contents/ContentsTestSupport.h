@@ -15,8 +15,8 @@
 #include "ui/WindowLayer.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/Draw2D.h"
-#include "ui/contents/UiPictures.h"
 #include "ui/contents/WindowContents.h"
+#include "gfx/UiPictures.h"
 
 #include <gtest/gtest.h>
 

@@ -243,6 +243,13 @@ TEST_F(ControlDrawTest, DropsDrawAsTintedTurnedPictures) {
     const std::vector<ScreenVertex>& v = log_.calls[0].vertices;
     EXPECT_NEAR(std::fabs(v[3].x - v[0].x), 32.0f, 1e-3f);
     EXPECT_NEAR(std::fabs(v[3].y - v[0].y), 4.0f, 1e-3f);
+    // A sprite outside the control table, or a picture outside the picture
+    // table, draws nothing.
+    log_.calls.clear();
+    d.sprite = kControlCount;
+    GetWeatherWorld().DrawSprite(d);
+    DrawUiPictureTurned(kUiPictureCount, 255, 40.0f, 60.0f, 4.0f, 32.0f, 0xFFFFFFu, 1.0f, 0.0f);
+    EXPECT_TRUE(log_.calls.empty());
 }
 
 } // namespace

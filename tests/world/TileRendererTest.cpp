@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx/ScreenPolygon.h"
-#include "mapview/TileRenderer.h"
+#include "world/TileRenderer.h"
 #include "world/WorldGrid.h"
 
 #include <vector>

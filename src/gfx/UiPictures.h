@@ -1,8 +1,9 @@
 #pragma once
-// The window layer's two picture tables: the 230 interface pictures that
+// The interface's two picture tables: the 230 pictures that the windows'
 // controls show by index (window corners and edges, buttons, digits, icons,
 // the drops, the title and banner pictures) and the 32 face pictures of the
-// secretary. A picture is loaded from its .tga file on first use and kept
+// secretary; and the drawing of a picture's quad, plain or turned, which the
+// windows and the weather's drops share. A picture is loaded from its .tga file on first use and kept
 // until it is released; a file that does not load is not tried again until
 // the caches are reset, so a missing picture costs one attempt, not one per
 // frame. Beside each entry lie its texture and the quad it is drawn with.
@@ -36,6 +37,9 @@ using TexturedQuad = std::array<ScreenVertex, 4>;
 // (0, 0) to (64, 64), white, texture coordinates 0 to 1; a picture's quad
 // starts as this when it is loaded.
 extern const TexturedQuad QuadTemplate;
+// Screen quads are moved this far up and left, so that pixel centres sample
+// the texels they cover.
+inline constexpr float kHalfPixel = 0.5f;
 
 struct UiPictureEntry {
     std::int32_t width = 0; // 0 until loaded, then the image's size
@@ -84,3 +88,18 @@ const gpu::TexturePtr& UiPictureTexture(int index);
 TexturedQuad& UiPictureQuad(int index);
 const gpu::TexturePtr& FacePictureTexture(int index);
 TexturedQuad& FacePictureQuad(int index);
+
+// Positions a quad at (x0, y0)-(x1, y1) in strip order with one colour.
+void PlaceQuad(TexturedQuad& quad, float x0, float y0, float x1, float y1, std::uint32_t colour);
+// (px, py) turned by the angle (radians) about (cx, cy).
+void RotatePointAbout(float& outX, float& outY, float cx, float cy, float angle, float px, float py);
+// A picture's quad with its positions and colours written, drawn with the
+// texture (nothing without one).
+void DrawPictureQuad(const TexturedQuad& quad, const gpu::TexturePtr& texture);
+// Interface picture `index` (loaded first when it is not), drawn from (x, y)
+// in its own size times the scale, turned by the angle (radians) about the
+// centre of a width × height box at (x, y) scaled alike, with the colour's
+// red, green and blue and the alpha, half a pixel up and left. Nothing for
+// an index outside the table.
+void DrawUiPictureTurned(
+    int index, int alpha, float x, float y, float width, float height, std::uint32_t colour, float scale, float angle);

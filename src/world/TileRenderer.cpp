@@ -1,8 +1,8 @@
-#include "mapview/TileRenderer.h"
+#include "world/TileRenderer.h"
 
 #include "core/LifecycleTrace.h"
 #include "gfx/ScreenPolygon.h"
-#include "mapview/ViewMath.h"
+#include "world/ViewMath.h"
 #include "world/WorldGrid.h"
 
 #include <algorithm>

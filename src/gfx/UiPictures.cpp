@@ -1,10 +1,12 @@
-#include "ui/contents/UiPictures.h"
+#include "gfx/UiPictures.h"
 
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
+#include "gfx/ScreenPrimitives.h"
 #include "platform/os/WorkPool.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -313,4 +315,47 @@ const gpu::TexturePtr& FacePictureTexture(int index) {
 }
 TexturedQuad& FacePictureQuad(int index) {
     return IsFaceIndex(index) ? FaceSlots()[size_t(index)].quad : ScratchQuad();
+}
+
+void PlaceQuad(TexturedQuad& quad, float x0, float y0, float x1, float y1, std::uint32_t colour) {
+    const float xs[4] = {x0, x1, x0, x1};
+    const float ys[4] = {y0, y0, y1, y1};
+    for (size_t i = 0; i < 4; ++i) {
+        quad[i].x = xs[i];
+        quad[i].y = ys[i];
+        quad[i].colour = colour;
+    }
+}
+
+void RotatePointAbout(float& outX, float& outY, float cx, float cy, float angle, float px, float py) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    outX = cx + (px - cx) * c - (py - cy) * s;
+    outY = cy + (px - cx) * s + (py - cy) * c;
+}
+
+void DrawPictureQuad(const TexturedQuad& quad, const gpu::TexturePtr& texture) {
+    gpu::Device* device = gfx_detail::ScreenDevice();
+    // A picture that did not load shows nothing rather than a white square.
+    if (!device || !texture) return;
+    SetTexturedScreenStates(*device, texture);
+    gfx_detail::SubmitDraw(
+        *device, gpu::PrimitiveType::TriangleStrip, 2, quad.data(), 4, sizeof(ScreenVertex), nullptr, 0);
+    (void)device->SetRenderState(gpu::kRsAlphaBlendEnable, 0);
+}
+
+void DrawUiPictureTurned(
+    int index, int alpha, float x, float y, float width, float height, std::uint32_t colour, float scale, float angle) {
+    if (!IsUiIndex(index)) return;
+    LoadUiPicture(index);
+    const float pw = float(UiPictureTable[size_t(index)].width), ph = float(UiPictureTable[size_t(index)].height);
+    const float cx = x + width * scale / 2.0f, cy = y + height * scale / 2.0f;
+    TexturedQuad& quad = UiPictureQuad(index);
+    PlaceQuad(quad, x, y, x + pw * scale, y + ph * scale, (std::uint32_t(alpha) * 0x1000000u) | (colour & 0xFFFFFFu));
+    for (ScreenVertex& v : quad) {
+        float rx = 0.0f, ry = 0.0f;
+        RotatePointAbout(rx, ry, cx, cy, angle, v.x, v.y);
+        v.x = rx - kHalfPixel;
+        v.y = ry - kHalfPixel;
+    }
+    DrawPictureQuad(quad, UiPictureTexture(index));
 }
