@@ -32,8 +32,7 @@ GAME = ["app", "gfx", "mapview", "save", "sim", "sound", "text", "transport", "u
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
-def order_from_rules(root):
-    path = os.path.join(root, "tests", "layout", "IncludeRules.cmake")
+def order_from_rules(path):
     with open(path, encoding="utf-8") as f:
         m = re.search(r"set\(KV_GAME_FLOORS ([^)]*)\)", f.read())
     return m.group(1).split() if m else None
@@ -130,6 +129,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     ap.add_argument("--order")
+    ap.add_argument("--rules", help="the file that sets KV_GAME_FLOORS (default: the tree's tests/layout/IncludeRules.cmake)")
     ap.add_argument("--list", action="store_true")
     ap.add_argument("--check", action="store_true")
     args = ap.parse_args()
@@ -153,7 +153,8 @@ def main():
                 lines[(a, b)] = lines.get((a, b), 0) + 1
                 upward_candidates.append((rel, t, a, b))
 
-    order = args.order.split(",") if args.order else order_from_rules(root)
+    order = args.order.split(",") if args.order else order_from_rules(
+        args.rules or os.path.join(root, "tests", "layout", "IncludeRules.cmake"))
     if args.list:
         floor = {f: i for i, f in enumerate(order)}
         for rel, t, a, b in upward_candidates:
