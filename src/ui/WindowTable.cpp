@@ -19,40 +19,46 @@ struct WindowSpec {
     int first, last;
     std::uint32_t flags;
     int frameStyle, width, height;
+    // A dialog that may be pushed partly off the screen (only its top-left
+    // corner is kept inside), and one that dims while another dialog is in
+    // front.
+    bool leavesScreen = false;
+    bool dimsBehind = false;
 };
 
-// Roles and defaults: flags, frame style and size by id range.
+// Roles and defaults: flags, frame style and size by id range, and the
+// dialog rules.
 constexpr WindowSpec kWindowSpecs[] = {
-    {1, 1, 0, 0, 1920, 0},       // main bar
-    {2, 61, 0, 0, 208, 34},      // train windows
-    {62, 63, 0, 0, 208, 67},     // chart panels
-    {64, 65, 0, 0, 258, 275},    // minimap, map window
-    {66, 67, 0, 0, 111, 124},    // zoom panel, calendar
-    {68, 68, 0, 0, 45, 45},      // view direction
-    {69, 69, 0x01, 0, 523, 607}, // reserved from here to 78
-    {70, 70, 0x01, 0, 523, 507}, {71, 73, 0x01, 0, 256, 256}, {74, 78, 0, 0, 512, 125},
-    {81, 81, 0x01, 0, 0, 0},     // points tool
-    {82, 82, 0x01, 0, 0, 246},   // station tool
-    {83, 83, 0x01, 1, 223, 224}, // game menu
-    {84, 84, 0x01, 1, 441, 396}, // reserved
-    {85, 85, 0x01, 1, 507, 314}, {86, 86, 0x01, 1, 279, 694}, {87, 87, 0x01, 9, 277, 404},
-    {88, 88, 0x01, 2, 800, 365},    // company
-    {89, 89, 0x01, 3, 277, 404},    // train list
-    {90, 90, 0x01, 4, 464, 415},    // construction palette
-    {91, 91, 0x01, 5, 495, 479},    // structure palette
-    {92, 92, 0x01, 6, 755, 317},    // finance
-    {93, 93, 0x01, 7, 564, 355},    // options
-    {94, 94, 0x01, 8, 223, 258},    // system menu
-    {95, 95, 0x01, 3, 560, 404},    // vehicle catalogue
-    {96, 96, 0x02, 1, 278, 290},    // still capture
-    {97, 97, 0x02, 1, 278, 370},    // movie capture
-    {98, 98, 0x02, 1, 278, 310},    // print
-    {99, 99, 0x02, 1, 490, 462},    // new-game file list
-    {100, 100, 0x02, 8, 460, 345},  // shortcut editor
-    {101, 101, 0x02, 1, 490, 481},  // reserved
-    {102, 102, 0x02, 10, 452, 175}, // message box
-    {103, 103, 0, 8, 360, 231},     // playlist
-    {104, 107, 0x02, 1, 0, 0},      // reserved from here to 121
+    {1, 1, 0, 0, 1920, 0},             // main bar
+    {2, 61, 0, 0, 208, 34},            // train windows
+    {62, 63, 0, 0, 208, 67},           // chart panels
+    {64, 65, 0, 0, 258, 275},          // minimap, map window
+    {66, 67, 0, 0, 111, 124},          // zoom panel, calendar
+    {68, 68, 0, 0, 45, 45},            // view direction
+    {69, 69, 0x01, 0, 523, 607, true}, // reserved from here to 78
+    {70, 70, 0x01, 0, 523, 507, true}, {71, 71, 0x01, 0, 256, 256}, {72, 72, 0x01, 0, 256, 256, true},
+    {73, 73, 0x01, 0, 256, 256}, {74, 78, 0, 0, 512, 125}, {81, 81, 0x01, 0, 0, 0}, // points tool
+    {82, 82, 0x01, 0, 0, 246},                                                      // station tool
+    {83, 83, 0x01, 1, 223, 224, true, true},                                        // game menu
+    {84, 84, 0x01, 1, 441, 396, true, true},                                        // reserved
+    {85, 85, 0x01, 1, 507, 314, true, true}, {86, 86, 0x01, 1, 279, 694, true, true},
+    {87, 87, 0x01, 9, 277, 404, true, true}, {88, 88, 0x01, 2, 800, 365, true, true}, // company
+    {89, 89, 0x01, 3, 277, 404, true, true},                                          // train list
+    {90, 90, 0x01, 4, 464, 415, true, true},                                          // construction palette
+    {91, 91, 0x01, 5, 495, 479, true, true},                                          // structure palette
+    {92, 92, 0x01, 6, 755, 317, true, true},                                          // finance
+    {93, 93, 0x01, 7, 564, 355, true, true},                                          // options
+    {94, 94, 0x01, 8, 223, 258, true, true},                                          // system menu
+    {95, 95, 0x01, 3, 560, 404, true, true},                                          // vehicle catalogue
+    {96, 96, 0x02, 1, 278, 290},                                                      // still capture
+    {97, 97, 0x02, 1, 278, 370},                                                      // movie capture
+    {98, 98, 0x02, 1, 278, 310},                                                      // print
+    {99, 99, 0x02, 1, 490, 462},                                                      // new-game file list
+    {100, 100, 0x02, 8, 460, 345},                                                    // shortcut editor
+    {101, 101, 0x02, 1, 490, 481},                                                    // reserved
+    {102, 102, 0x02, 10, 452, 175},                                                   // message box
+    {103, 103, 0, 8, 360, 231, true, true},                                           // playlist
+    {104, 107, 0x02, 1, 0, 0, false, true},                                           // reserved from here to 121
     {108, 110, 0x08, 0, 0, 0}, {111, 113, 0x02, 1, 0, 0}, {114, 114, 0x02, 0, 112, 103}, {115, 115, 0x02, 0, 80, 103},
     {116, 116, 0x02, 0, 40, 103}, {117, 118, 0x02, 9, 442, 169}, {119, 121, 0x01, 0, 256, 256},
     {122, 122, 0x01, 8, 256, 256},                          // language
@@ -164,11 +170,6 @@ constexpr WindowOrder BuildInitialZOrder() {
 constexpr WindowRecordTable kInitialDefaults = BuildDefaults();
 constexpr WindowRecordTable kInitialLiveTable = BuildLiveTable();
 
-// Windows that may be pushed partly off the screen.
-constexpr bool MayLeaveScreen(int id) {
-    return id == WindowStationInfo || id == WindowReserved70 || id == WindowReserved72 || id == WindowPlaylist ||
-        (id >= WindowGameMenu && id <= WindowVehicleCatalogue);
-}
 // How much of a dialog's top-left corner stays inside, and how far it may
 // reach beyond the top and left edges.
 constexpr int kDialogKeptInside = 35;
@@ -367,6 +368,27 @@ void ResetWindowLayout() {
             r.y = d.y;
         }
     }
+}
+
+namespace {
+
+// The table's row for a window id; nullptr for an id no row covers.
+constexpr const WindowSpec* SpecOf(int id) {
+    for (const WindowSpec& s : kWindowSpecs)
+        if (id >= s.first && id <= s.last) return &s;
+    return nullptr;
+}
+
+} // namespace
+
+bool MayLeaveScreen(int id) {
+    const WindowSpec* s = SpecOf(id);
+    return s != nullptr && s->leavesScreen;
+}
+
+bool DimsBehindFrontDialog(int id) {
+    const WindowSpec* s = SpecOf(id);
+    return s != nullptr && s->dimsBehind;
 }
 
 void ClampWindowToScreen(int id) {

@@ -44,10 +44,6 @@ constexpr int kIsoPeriodY = 20;
 constexpr int kIsoStep = 25;
 constexpr int kIsoMargin = 96;
 
-bool InDimmedRange(int window) {
-    return (window >= WindowGameMenu && window <= WindowVehicleCatalogue) ||
-        (window >= WindowPlaylist && window <= WindowReserved107);
-}
 
 // Pairs of dialogs where the one behind stays as bright as the front one.
 bool ExceptedBehind(int front, int window) {
@@ -92,7 +88,7 @@ float Ratio(int numerator, int denominator) { return denominator == 0 ? 0.0f : f
 } // namespace
 
 int DimAlphaBehindFront(int alpha, int window, int percent) {
-    if (!InDimmedRange(window) || window == FrontDialog || ExceptedBehind(FrontDialog, window)) return alpha;
+    if (!DimsBehindFrontDialog(window) || window == FrontDialog || ExceptedBehind(FrontDialog, window)) return alpha;
     return alpha * percent / 100;
 }
 
