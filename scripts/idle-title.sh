@@ -33,14 +33,9 @@ while getopts "n:s:w:c:o:" opt; do
 done
 shift $((OPTIND - 1))
 tree=$(cd "$(dirname "$0")/.." && pwd)
-programs=("$@")
-[ ${#programs[@]} -eq 0 ] && programs=("$tree/build/release/game/kelvoria")
-for p in "${programs[@]}"; do
-    [ -x "$p" ] || { echo "not a program: $p" >&2; exit 2; }
-done
+source "$tree/scripts/lib/programs.sh"
+TakePrograms "$@"
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed (apt-get install xvfb)" >&2; exit 2; }
-game_dir=$(cd "$(dirname "${programs[0]}")" && pwd)
-[ -d "$game_dir/Data/NEWGAME" ] || { echo "no installed game beside ${programs[0]}" >&2; exit 2; }
 scratch=$(mktemp -d)
 xvfb_pid=
 game_pid=

@@ -33,13 +33,8 @@ while getopts "n:c:f:" opt; do
 done
 shift $((OPTIND - 1))
 tree=$(cd "$(dirname "$0")/.." && pwd)
-programs=("$@")
-[ ${#programs[@]} -eq 0 ] && programs=("$tree/build/release/game/kelvoria")
-for p in "${programs[@]}"; do
-    [ -x "$p" ] || { echo "not a program: $p" >&2; exit 2; }
-done
-game_dir=$(cd "$(dirname "${programs[0]}")" && pwd)
-[ -d "$game_dir/Data/NEWGAME" ] || { echo "no installed game beside ${programs[0]}" >&2; exit 2; }
+source "$tree/scripts/lib/programs.sh"
+TakePrograms "$@"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
