@@ -49,6 +49,8 @@ void QueueDesktopChange();
 std::atomic<bool> g_started{false};
 std::atomic<Uint32> g_wakeEvent{0}; // registered user event; 0 until started
 std::atomic<bool> g_wakePending{false};
+// The display check left the video part started, for Start to take over.
+bool g_probeHeld = false;
 int32_t g_lastWidth = 0, g_lastHeight = 0, g_lastBits = 0;
 
 bool EnvSet(const char* name) {
@@ -71,9 +73,13 @@ class SdlWindow final : public MainWindowBase, public gpu::PresentSink {
 public:
     SdlWindow(SDL_Window* window, const std::string& title, uint32_t style, const Rect& windowRect)
         : window_(window), title_(title), style_(style & ~uint32_t(kStyleVisible)), restored_(windowRect) {
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+        // The frames are drawn in memory, so showing one is a copy into the
+        // window: the software renderer does it through the window system's
+        // own image, without a graphics context. A context costs a third of a
+        // second at the start where the driver draws in software (an X server
+        // without a display), and brings a drawing thread per core.
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) {
             KV_LOG_ERROR("shell", "cannot create a renderer: %s", SDL_GetError());
             return;
@@ -712,6 +718,11 @@ bool DisplayAvailable() {
         if (!DriverShowsWindows(driver)) {
             KV_LOG_INFO("shell", "SDL video driver \"%s\" shows no window: no display", driver ? driver : "");
             ok = false;
+        } else {
+            // Kept for Start, which takes it over: starting the video part
+            // again talks to the display server for a fifth of a second.
+            g_probeHeld = true;
+            return true;
         }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -725,10 +736,18 @@ bool Start() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // A full-screen window stays when another window takes the focus.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    // Presenting waits for the display's refresh, as a device presents by
-    // default.
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // A device presents at once; the frame loop paces itself. The window's
+    // image is the window system's own, not one drawn through a graphics
+    // context (which SDL would make just to ask whether it draws in software).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const bool initialised = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    // The video part the display check kept is counted once more by the
+    // line above; its own hold goes.
+    if (g_probeHeld) {
+        g_probeHeld = false;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (!initialised) {
         KV_LOG_ERROR("shell", "cannot start SDL video: %s", SDL_GetError());
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
         return false;
