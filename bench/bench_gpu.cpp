@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -67,6 +68,17 @@ gpu::DevicePtr MakeDevice(Kind kind) {
     return d;
 }
 
+// The device records draws and rasterizes them later, when a surface they
+// write is read or its queue fills. Reading the target at the end of an
+// iteration times the pixels of that iteration's draws, not only their
+// recording (left to the end, a single full-screen draw an iteration piles
+// up minutes of pixels for the device's teardown).
+void FinishDraws(const gpu::Device& d) {
+    gpu::SurfacePtr target;
+    if (gpu::Succeeded(d.GetRenderTarget(0, target)) && target)
+        benchmark::DoNotOptimize(std::as_const(*target).Words());
+}
+
 void Quad(float x0, float y0, float x1, float y1, float u1, float v1, TLVertex out[4]) {
     const uint32_t c = 0xFFFFFFFFu;
     out[0] = {x0, y0, 0, 1, c, 0, 0};
@@ -95,6 +107,7 @@ void SpritesOfSize(benchmark::State& state, Kind kind, uint32_t w, uint32_t h) {
             // The device and the vertices are set up above; the draw has
             // nothing to report that the figures could use.
             (void)d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, &v[i * 4], sizeof(TLVertex));
+        FinishDraws(*d);
         benchmark::ClobberMemory();
     }
     const double pixels = double(sprites) * double(w) * double(h) * double(state.iterations());
@@ -121,6 +134,7 @@ void FullScreenAt(benchmark::State& state, Kind kind, float offset) {
     for (auto _ : state) {
         // As above: the draw has nothing to report that the figures could use.
         (void)d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, q, sizeof(TLVertex));
+        FinishDraws(*d);
         benchmark::ClobberMemory();
     }
     const double pixels = double(kWidth) * double(kHeight) * double(state.iterations());
@@ -159,6 +173,7 @@ void SmallDiamonds(benchmark::State& state) {
             // As above: the draw has nothing to report that the figures could use.
             (void)d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleList, uint32_t(std::min(kPerCall, triangles - i)),
                 &v[i * 3], sizeof(TLVertex));
+        FinishDraws(*d);
         benchmark::ClobberMemory();
     }
     state.counters["tris/s"] =
