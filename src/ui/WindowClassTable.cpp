@@ -35,6 +35,7 @@ void CWindowClass::OnWheel(CWindowLayer*, int, int&) {}
 void CWindowClass::OnOpen(CWindowLayer*, int) {}
 void CWindowClass::OnClose(CWindowLayer*, int) {}
 bool CWindowClass::OpensBehindModal(int) const { return false; }
+bool CWindowClass::KeepsBrightBehind(int, int) const { return false; }
 WindowHitRules CWindowClass::HitRules() const { return {}; }
 void CWindowClass::ResetState() {}
 

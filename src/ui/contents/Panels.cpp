@@ -3,6 +3,7 @@
 #include "sim/GameClock.h"
 #include "text/LanguageText.h"
 #include "ui/ControlTable.h"
+#include "ui/WindowClassTable.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/Draw2D.h"
@@ -45,14 +46,8 @@ constexpr int kIsoStep = 25;
 constexpr int kIsoMargin = 96;
 
 
-// Pairs of dialogs where the one behind stays as bright as the front one.
-bool ExceptedBehind(int front, int window) {
-    const bool catalogueOrList = window == WindowVehicleCatalogue || window == WindowTrainList;
-    if ((front == WindowTrainFormationList || front == WindowTypeFormationList) && catalogueOrList) return true;
-    if (front == WindowVehicleCatalogue && window == WindowTrainList) return true;
-    if (front == WindowTrainList && window == WindowVehicleCatalogue) return true;
-    return (front == WindowShareQuantityList || front == WindowLoanAmountList) && window == WindowFinance;
-}
+// The front dialog's family says which windows stay as bright as it.
+bool ExceptedBehind(int front, int window) { return WindowObject(front).KeepsBrightBehind(front, window); }
 
 // The window's animated screen corner with the main bar's slide.
 void PanelOrigin(int window, int& x, int& y) {

@@ -250,6 +250,11 @@ namespace kv_finance_window {
 constexpr std::array<int, 1> kGuideButtons = {FinanceHelp};
 } // namespace kv_finance_window
 
+// The finance window stays bright behind its two amount lists.
+bool CFinanceWindow::KeepsBrightBehind(int id, int behind) const {
+    return (id == WindowShareQuantityList || id == WindowLoanAmountList) && behind == WindowFinance;
+}
+
 WindowHitRules CFinanceWindow::HitRules() const {
     using namespace kv_finance_window;
     return {.raisesOwner = kRaisesOwner,

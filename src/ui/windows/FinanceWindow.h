@@ -99,6 +99,7 @@ public:
     void OnCommand(CWindowLayer* layer, int id, int& command) override;
     void OnWheel(CWindowLayer* layer, int id, int& command) override;
     void OnOpen(CWindowLayer* layer, int id) override;
+    [[nodiscard]] bool KeepsBrightBehind(int id, int behind) const override;
     [[nodiscard]] WindowHitRules HitRules() const override;
     void ResetState() override;
 

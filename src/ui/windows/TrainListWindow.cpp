@@ -280,6 +280,15 @@ bool CTrainListWindow::OpensBehindModal(int id) const {
     return id == WindowTrainFormationList || id == WindowTypeFormationList;
 }
 
+// The catalogue and the train list stay bright behind each other and behind
+// the formation pop-ups.
+bool CTrainListWindow::KeepsBrightBehind(int id, int behind) const {
+    const bool catalogueOrList = behind == WindowVehicleCatalogue || behind == WindowTrainList;
+    if ((id == WindowTrainFormationList || id == WindowTypeFormationList) && catalogueOrList) return true;
+    if (id == WindowVehicleCatalogue && behind == WindowTrainList) return true;
+    return id == WindowTrainList && behind == WindowVehicleCatalogue;
+}
+
 namespace kv_train_list_window {
 // The family's guide buttons.
 constexpr std::array<int, 2> kGuideButtons = {TrainListHelp, CatalogueHelp};

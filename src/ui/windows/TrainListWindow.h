@@ -98,6 +98,7 @@ public:
     void OnWheel(CWindowLayer* layer, int id, int& command) override;
     void OnOpen(CWindowLayer* layer, int id) override;
     [[nodiscard]] bool OpensBehindModal(int id) const override;
+    [[nodiscard]] bool KeepsBrightBehind(int id, int behind) const override;
     [[nodiscard]] WindowHitRules HitRules() const override;
     void ResetState() override;
 

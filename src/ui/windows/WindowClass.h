@@ -124,6 +124,9 @@ public:
     virtual void OnClose(CWindowLayer* layer, int id);
     // True for window id when it opens and closes behind a modal dialog.
     [[nodiscard]] virtual bool OpensBehindModal(int id) const;
+    // True when window behind stays as bright as the front dialog id, its
+    // family's own pair, instead of dimming behind it.
+    [[nodiscard]] virtual bool KeepsBrightBehind(int id, int behind) const;
     // The family's hit rules (the same for each of its windows).
     [[nodiscard]] virtual WindowHitRules HitRules() const;
     // The family's state back to a fresh layer's.
