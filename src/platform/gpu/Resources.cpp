@@ -106,8 +106,10 @@ Surface::Surface(const Surface& source, ShareTag)
 Surface::~Surface() = default;
 
 void Surface::MakeStorageOwn() {
+    // Not made present ahead: this copy is the back buffer's after each
+    // present, whose block the allocator hands back from the last frame's
+    // (already present, so the advice would only walk its pages).
     auto own = std::make_shared<PixelStorage>(data_->size());
-    os::MakePagesPresent(own->data(), own->size() * sizeof(uint32_t));
     std::copy(data_->begin(), data_->end(), own->begin());
     data_ = std::move(own);
 }
