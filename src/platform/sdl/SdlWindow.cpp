@@ -86,7 +86,10 @@ public:
         }
         SDL_RendererInfo info{};
         if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-            vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+            // The software renderer says it waits when asked to, yet
+            // presents at once: its frames are paced by the frame loop from
+            // the first one.
+            vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
             KV_LOG_INFO("shell", "renderer %s, %s; display refresh %d Hz", info.name ? info.name : "?",
                 vsync_ ? "presents with vsync" : "no vsync (the frame loop paces itself)", RefreshHz());
         }
