@@ -47,10 +47,8 @@ cleanup() {
 trap cleanup EXIT
 [ -n "$shots" ] && mkdir -p "$shots"
 
-source "$tree/tests/app/GameCopy.sh"
 game=$scratch/game
-make_game "$game"
-for i in "${!programs[@]}"; do cp "${programs[$i]}" "$game/kelvoria-$i"; done
+CopyPrograms "$game"
 ticks_per_second=$(getconf CLK_TCK)
 
 # The user plus system ticks of a /proc stat file (the name may hold spaces).
@@ -68,17 +66,8 @@ thread_ticks() {
 run() {
     local index=$1 round=$2 pin=()
     [ -n "$cpus" ] && pin=(taskset -c "$cpus")
-    local fd_file=$scratch/display
-    rm -f "$fd_file"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    local waited=0
-    while [ ! -s "$fd_file" ] && ((waited < 100)); do
-        sleep 0.1
-        waited=$((waited + 1))
-    done
-    local display
-    display=:$(head -n 1 "$fd_file")
+    local display waited
+    StartXvfb 1280x1024x24 "$scratch/display" || { echo "the X server did not start" >&2; return 1; }
     (cd "$game" && HOME=$game/config XDG_CONFIG_HOME=$game/config XDG_RUNTIME_DIR=$game/run DISPLAY=$display \
         exec "${pin[@]}" "./kelvoria-$index" >"$scratch/out-$index" 2>&1) &
     game_pid=$!
@@ -126,8 +115,6 @@ label() {
     ((${#name} > 40)) && name=...${name: -37}
     echo "$name"
 }
-
-median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 echo "load: $(uptime)"
 printf "%-3s %-40s %7s   %s\n" run program cores "busiest threads (name/tid cores)"

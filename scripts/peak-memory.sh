@@ -40,10 +40,8 @@ trap 'rm -rf "$scratch"' EXIT
 
 # The private game folder: the data linked, the user folder copied, HOME
 # and the XDG folders inside it.
-source "$tree/tests/app/GameCopy.sh"
 game=$scratch/game
-make_game "$game"
-for i in "${!programs[@]}"; do cp "${programs[$i]}" "$game/kelvoria-$i"; done
+CopyPrograms "$game"
 newgame=$(cd "$game" && ls Data/NEWGAME/*.kvd | sort | head -n 1)
 
 # run INDEX CASE -> "wall cpu peak_kB"
@@ -61,8 +59,6 @@ run() {
         >"$scratch/out" 2>&1)
     awk '/^TIME/ {print $2, $3 + $4, $5}' "$scratch/time"
 }
-
-median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 echo "load: $(uptime)"
 printf "%-8s %-40s %9s %9s %11s\n" case program wall-s cpu-s peak-MB

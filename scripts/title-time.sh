@@ -41,21 +41,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source "$tree/tests/app/GameCopy.sh"
 game=$scratch/game
-make_game "$game"
-for i in "${!programs[@]}"; do cp "${programs[$i]}" "$game/kelvoria-$i"; done
+CopyPrograms "$game"
 printf 'wait 1\nquit\n' >"$scratch/title.txt"
 
-# A private X server; it names its display once it takes connections.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$scratch/display" ] && break
-    sleep 0.1
-done
-[ -s "$scratch/display" ] || { echo "the X server did not start" >&2; exit 2; }
-display=:$(head -n 1 "$scratch/display")
+StartXvfb 1600x1200x24 "$scratch/display" || { echo "the X server did not start" >&2; exit 2; }
 
 # run INDEX CASE -> "wall cpu"
 run() {
@@ -78,8 +68,6 @@ run() {
     fi
     awk '/^TIME/ {print $2, $3 + $4}' "$scratch/time"
 }
-
-median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 echo "load: $(uptime)"
 printf "%-9s %-40s %9s %9s\n" case program wall-s cpu-s
