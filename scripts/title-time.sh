@@ -16,7 +16,9 @@
 #             is not there is opened, so the run ends as the title comes
 #             (exit code 1, as expected)
 # Each case runs RUNS times (default 5), the programs alternating, and the
-# medians of the wall time and the CPU time (user + system) are printed.
+# medians are printed: of the time from the start to the title (the line the
+# program writes as the title stands, stamped as it comes), of the wall time
+# of the whole run and of its CPU time (user + system).
 # -c CPUS runs every program under taskset on those CPUs (e.g. 0,1).
 set -u
 runs=5
@@ -59,25 +61,37 @@ run() {
     esac
     local pin=()
     [ -n "$cpus" ] && pin=(taskset -c "$cpus")
+    # Each line the program writes is stamped with the seconds since the
+    # start as it comes.
+    local start
+    start=$(date +%s.%N)
     (cd "$game" && env -u DISPLAY HOME="$game/config" XDG_CONFIG_HOME="$game/config" XDG_RUNTIME_DIR="$game/run" \
         "${env[@]}" /usr/bin/time -f "TIME %e %U %S" -o "$scratch/time" "${pin[@]}" "./kelvoria-$index" "${args[@]}" \
-        >"$scratch/out" 2>&1)
+        2>&1 | python3 -u -c 'import sys, time
+start = float(sys.argv[1])
+for line in sys.stdin:
+    print("%.3f %s" % (time.time() - start, line), end="")' "$start" >"$scratch/out")
     if [ "$kind" = window ] && ! grep -q "the script ends" "$scratch/out"; then
         echo "run $index did not reach the title in a window:" >&2
         tail -n 5 "$scratch/out" >&2
     fi
-    awk '/^TIME/ {print $2, $3 + $4}' "$scratch/time"
+    # The title stands when the script starts (window), or when the program
+    # says the game that is not there cannot be read (headless).
+    local title
+    title=$(awk '/the script starts|no-such-game/ && $1 + 0 > 0 {print $1; exit}' "$scratch/out")
+    awk -v title="${title:-0}" '/^TIME/ {print $2, $3 + $4, title}' "$scratch/time"
 }
 
 echo "load: $(uptime)"
-printf "%-9s %-40s %9s %9s\n" case program wall-s cpu-s
+printf "%-9s %-40s %9s %9s %9s\n" case program title-s wall-s cpu-s
 for kind in window headless; do
-    declare -A wall=() cpu=()
+    declare -A wall=() cpu=() title=()
     for ((r = 0; r < runs; r++)); do
         for i in "${!programs[@]}"; do
-            read -r w c <<<"$(run "$i" "$kind")"
+            read -r w c t <<<"$(run "$i" "$kind")"
             wall[$i]+="$w "
             cpu[$i]+="$c "
+            title[$i]+="$t "
         done
     done
     for i in "${!programs[@]}"; do
@@ -85,7 +99,8 @@ for kind in window headless; do
         ((${#name} > 40)) && name=...${name: -37}
         w=$(tr ' ' '\n' <<<"${wall[$i]}" | grep . | median)
         c=$(tr ' ' '\n' <<<"${cpu[$i]}" | grep . | median)
-        printf "%-9s %-40s %9.2f %9.2f\n" "$kind" "$name" "$w" "$c"
+        t=$(tr ' ' '\n' <<<"${title[$i]}" | grep . | median)
+        printf "%-9s %-40s %9.2f %9.2f %9.2f\n" "$kind" "$name" "$t" "$w" "$c"
     done
 done
 echo "load: $(uptime)"

@@ -1,5 +1,6 @@
 // The media drivers as SDL2 names them; this library is the one that sees
 // SDL2, headless or not.
+#include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackends.h"
 
 #include <SDL.h>
@@ -16,8 +17,8 @@ sysinfo::MediaDrivers ReadMediaDrivers() {
     if (!out.videoDriver.empty() && SDL_GetNumVideoDisplays() > 0)
         if (const char* display = SDL_GetDisplayName(0)) out.displayName = display;
     // The machine is described before sound starts. With a window open, the
-    // audio part of the library is opened just long enough to name its
-    // driver and first output; headless runs leave sound alone.
+    // audio part of the library is started to name its driver and first
+    // output, and held for the sound output; headless runs leave sound alone.
     auto readAudio = [&out] {
         if (const char* audio = SDL_GetCurrentAudioDriver()) out.audioDriver = audio;
         if (!out.audioDriver.empty() && SDL_GetNumAudioDevices(0) > 0)
@@ -25,9 +26,8 @@ sysinfo::MediaDrivers ReadMediaDrivers() {
     };
     if (SDL_WasInit(SDL_INIT_AUDIO)) {
         readAudio();
-    } else if (!out.videoDriver.empty() && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    } else if (!out.videoDriver.empty() && HoldAudio()) {
         readAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     SDL_version linked{};
     SDL_GetVersion(&linked);

@@ -112,11 +112,14 @@ public:
     std::unique_ptr<audio::Output> Open(audio::MixSource& source, const audio::WaveFormat& format) override {
         HookSoundLibraryErrors();
         (void)KeptSoundLibraryErrors().Take(); // what an earlier use left
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (!HoldAudio()) {
             KV_LOG_WARN("audio", "SDL audio cannot start, the sound runs silent: %s%s", SDL_GetError(),
                 KeptSoundLibraryErrors().Take().c_str());
             return nullptr;
         }
+        // The output's own hold on the audio part, let go when it closes;
+        // started already, this only counts.
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
         auto output = std::make_unique<SdlAudioOutput>(source, 0);
         SDL_AudioSpec want{};
         want.freq = static_cast<int>(format.samplesPerSec);
@@ -131,16 +134,37 @@ public:
         if (device == 0) {
             KV_LOG_WARN("audio", "SDL has no audio device, the sound runs silent: %s%s", SDL_GetError(),
                 KeptSoundLibraryErrors().Take().c_str());
+            // The held part stays until the window system stops.
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return nullptr;
         }
+        ReleaseHeldAudio();
         output->SetDevice(device);
         SDL_PauseAudioDevice(device, 0);
         return output;
     }
 };
 
+// Whether HoldAudio's start is held. The window system's thread alone
+// starts and stops SDL's parts.
+bool g_audioHeld = false;
+
 } // namespace
+
+bool HoldAudio() {
+    if (g_audioHeld) return true;
+    // What the sound library says while SDL looks for servers and cards
+    // goes to its hook, not to standard error.
+    HookSoundLibraryErrors();
+    g_audioHeld = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    return g_audioHeld;
+}
+
+void ReleaseHeldAudio() {
+    if (!g_audioHeld) return;
+    g_audioHeld = false;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
 
 audio::OutputBackend& GetAudioOutputBackend() {
     static SdlAudioBackend* backend = new SdlAudioBackend;

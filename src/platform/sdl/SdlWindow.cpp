@@ -18,6 +18,7 @@
 #include "platform/input/InputBackend.h"
 #include "platform/os/Log.h"
 #include "platform/sdl/KeyMap.h"
+#include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackends.h"
 #include "platform/os/TextCodec.h"
 #include "platform/shell/ViewHost.h"
@@ -780,6 +781,7 @@ void Stop() {
     g_wakePending = false;
     shell::SetTextInputBackend(nullptr);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    ReleaseHeldAudio();
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/sdl/SdlAudio.h"
 #include "support/ThreadedSuites.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,6 +76,8 @@ TEST(SdlAudioOutput, TheMixedSamplesReachTheDriverUnchanged) {
     ASSERT_NE(output, nullptr);
     EXPECT_TRUE(source.WaitForEnough());
     output.reset(); // closes the device: the driver has written what it was given
+    // An open output holds SDL's audio part itself: closed, nothing holds it.
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
@@ -117,6 +120,11 @@ TEST(SdlAudioOutput, TheSoundLibrarysErrorsBecomeOneLogLine) {
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_NE(said.find("the sound runs silent"), std::string::npos) << said;
     EXPECT_NE(said.find("the sound library said: "), std::string::npos) << said;
+    // SDL's audio part stays started after the failed open (stopping it waits
+    // for its device watcher) until the held part is let go.
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    sdl::ReleaseHeldAudio();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
 } // namespace
