@@ -9,6 +9,7 @@
 #include "platform/os/ByteIO.h"
 #include "platform/os/FileBytes.h"
 #include "platform/os/Log.h"
+#include "platform/os/MemoryPages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -252,6 +253,7 @@ bool ParsePaletteIndexImage(std::span<const uint8_t> file, PaletteIndexImage& ou
     if (!in.seek(start) || !in.need(count)) return false;
     // The file's rows run bottom-up; the record keeps the top row first.
     image.pixels.reserve(count);
+    os::MakePagesPresent(image.pixels.data(), count);
     const uint8_t* rows = file.data() + start;
     for (uint32_t y = 0; y < image.height; ++y) {
         const uint8_t* row = rows + std::size_t(image.height - 1 - y) * image.width;

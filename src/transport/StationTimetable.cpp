@@ -2,6 +2,7 @@
 
 #include "core/LifecycleTrace.h"
 #include "core/Minutes.h"
+#include "platform/os/MemoryPages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,6 +41,9 @@ CStationTimetable::~CStationTimetable() { TraceLifecycle("-CStationTimetable"); 
 int CStationTimetable::ConstructArray() {
     changes_.Move();
     records_.reset(new (std::nothrow) StationTimetableRecord[kTimetableRecords]);
+    // Every record is written whole next (InitAll or a load): the pages are
+    // made present in one call.
+    if (records_) os::MakePagesPresent(records_.get(), sizeof(StationTimetableRecord) * kTimetableRecords);
     return records_ ? 1 : 0;
 }
 

@@ -3,6 +3,8 @@
 // triangles' facing and shade, computed once from the light vector.
 #include "world/Land.h"
 
+#include "platform/os/MemoryPages.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -52,9 +54,19 @@ TileShadingEntry ShadeTriangle(const Vec3& a, const Vec3& b, const Vec3& c, cons
     return entry;
 }
 
+// Room for a whole table, its pages made present in one call: a table is
+// written whole as soon as it is made.
+std::vector<TileShadingEntry> PresentTable() {
+    std::vector<TileShadingEntry> table;
+    table.reserve(kTileShadingEntries);
+    os::MakePagesPresent(table.data(), kTileShadingEntries * sizeof(TileShadingEntry));
+    return table;
+}
+
 std::vector<TileShadingEntry> ShadingTable(const Vec3& lightVector) {
     const Vec3 light = Normalise(lightVector);
-    std::vector<TileShadingEntry> table(kTileShadingEntries);
+    std::vector<TileShadingEntry> table = PresentTable();
+    table.resize(kTileShadingEntries);
     std::size_t entry = 0;
     for (const auto& triangles : kTriangles) {
         for (int h0 = 0; h0 < kShapeHeights; ++h0)
@@ -81,7 +93,8 @@ void CLand::ComputeShading(float lightX, float lightY, float lightZ) {
     // once in a process and copied.
     if (lightX == kLandLightX && lightY == kLandLightY && lightZ == kLandLightZ) {
         static const std::vector<TileShadingEntry> kGameLight = ShadingTable({kLandLightX, kLandLightY, kLandLightZ});
-        tileShading = kGameLight;
+        if (tileShading.capacity() < kGameLight.size()) tileShading = PresentTable();
+        tileShading.assign(kGameLight.begin(), kGameLight.end());
         return;
     }
     tileShading = ShadingTable({lightX, lightY, lightZ});

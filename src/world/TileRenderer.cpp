@@ -2,6 +2,7 @@
 
 #include "core/LifecycleTrace.h"
 #include "gfx/ScreenPolygon.h"
+#include "platform/os/MemoryPages.h"
 #include "world/ViewMath.h"
 #include "world/WorldGrid.h"
 
@@ -60,6 +61,9 @@ CTileRenderer::~CTileRenderer() { TraceLifecycle("-CTileRenderer"); }
 namespace {
 
 void FillScreenTables() {
+    // Written whole: the first fill's pages are made present in one call.
+    os::MakePagesPresent(TileScreenXTable, sizeof TileScreenXTable);
+    os::MakePagesPresent(TileScreenYTable, sizeof TileScreenYTable);
     for (int d = 0; d < 4; ++d)
         for (int y = 0; y < kLandCells; ++y)
             for (int x = 0; x < kLandCells; ++x) {

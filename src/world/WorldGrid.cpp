@@ -4,6 +4,7 @@
 #include "core/SingletonTable.h"
 #include "core/WholeMapScan.h"
 #include "platform/os/ByteIO.h"
+#include "platform/os/MemoryPages.h"
 #include "world/StructureTable.h"
 
 #include <algorithm>
@@ -57,6 +58,8 @@ CellArray AllocateCellArray(CellArrayFill fill) {
     constexpr std::size_t kBytes = CWorldGrid::kCellCount * sizeof(CellRecord);
     CellArray cells(static_cast<CellRecord*>(::operator new(kBytes, std::nothrow)));
     if (!cells || fill == CellArrayFill::Unwritten) return cells;
+    // Written whole below: its pages are made present in one call.
+    os::MakePagesPresent(cells.get(), kBytes);
     // One empty cell, then the part filled so far copied behind itself until
     // the array is full: 21 block copies instead of a store a field.
     auto* const bytes = reinterpret_cast<unsigned char*>(cells.get());
