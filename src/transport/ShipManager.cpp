@@ -6,6 +6,7 @@
 #include "core/PlacedSounds.h"
 #include "core/SingletonTable.h"
 #include "platform/os/ByteIO.h"
+#include "platform/os/MemoryPages.h"
 #include "sim/CompanyAccounts.h"
 #include "transport/Ship.h"
 #include "world/BuildJob.h"
@@ -117,9 +118,20 @@ KV_WHOLE_MAP_SCAN void ClearSeaCells(std::array<SeaCell, kSeaSide * kSeaSide>& s
 KV_WHOLE_MAP_SCAN void CShipManager::Reset() {
     atSea_.clear();
     for (auto& ship : fleets_) ship.reset();
-    if (!sea_) sea_.reset(new (std::nothrow) std::array<SeaCell, kSeaSide * kSeaSide>);
-    if (!distance_) distance_.reset(new (std::nothrow) std::array<uint16_t, kSeaSide * kSeaSide>);
-    if (!reach_) reach_.reset(new (std::nothrow) std::array<uint8_t, kSeaSide * kSeaSide>);
+    // The maps are written whole below: fresh ones are made present in one
+    // call each.
+    if (!sea_) {
+        sea_.reset(new (std::nothrow) std::array<SeaCell, kSeaSide * kSeaSide>);
+        if (sea_) os::MakePagesPresent(sea_.get(), sizeof *sea_);
+    }
+    if (!distance_) {
+        distance_.reset(new (std::nothrow) std::array<uint16_t, kSeaSide * kSeaSide>);
+        if (distance_) os::MakePagesPresent(distance_.get(), sizeof *distance_);
+    }
+    if (!reach_) {
+        reach_.reset(new (std::nothrow) std::array<uint8_t, kSeaSide * kSeaSide>);
+        if (reach_) os::MakePagesPresent(reach_.get(), sizeof *reach_);
+    }
     if (!walkQueue_) walkQueue_.reset(new (std::nothrow) std::array<SeaPoint, kSeaSide * kSeaSide>);
     if (sea_) ClearSeaCells(*sea_);
     if (distance_) distance_->fill(0);

@@ -209,22 +209,12 @@ template<gpu::Format F>
     return 0;
 }
 
-// GCC at -O2 vectorises only the loops its cheapest cost model accepts,
-// which leaves a row's conversion a pixel at a time (about 4.7 times slower
-// than vectorised); the dynamic cost model takes it. Clang vectorises it as
-// it stands. Every texture the game loads in a 16-bit format passes here.
-#if defined(__GNUC__) && !defined(__clang__)
-#define KV_VECTORISED_ROWS [[gnu::optimize("vect-cost-model=dynamic")]]
-#else
-#define KV_VECTORISED_ROWS
-#endif
-
 // A row of pixels, each stored in `Bytes` bytes, lowest byte first. Where
 // the machine keeps a word's lowest byte first, a 32- or 16-bit pixel is
 // stored as one word (a loop the compiler vectorises), and 32-bit ARGB is
 // the row as it is.
 template<gpu::Format F, size_t Bytes>
-KV_VECTORISED_ROWS void ConvertRow(const uint32_t* argb, size_t n, uint8_t* out) {
+void ConvertRow(const uint32_t* argb, size_t n, uint8_t* out) {
     constexpr bool kLowByteFirst = std::endian::native == std::endian::little;
     if constexpr (kLowByteFirst && F == gpu::Format::A8R8G8B8) {
         std::memmove(out, argb, n * Bytes);
