@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 // ------------------------------------------------------------ neighbours
@@ -118,20 +119,16 @@ KV_WHOLE_MAP_SCAN void ClearSeaCells(std::array<SeaCell, kSeaSide * kSeaSide>& s
 KV_WHOLE_MAP_SCAN void CShipManager::Reset() {
     atSea_.clear();
     for (auto& ship : fleets_) ship.reset();
-    // The maps are written whole below: fresh ones are made present in one
-    // call each.
-    if (!sea_) {
-        sea_.reset(new (std::nothrow) std::array<SeaCell, kSeaSide * kSeaSide>);
-        if (sea_) os::MakePagesPresent(sea_.get(), sizeof *sea_);
-    }
-    if (!distance_) {
-        distance_.reset(new (std::nothrow) std::array<uint16_t, kSeaSide * kSeaSide>);
-        if (distance_) os::MakePagesPresent(distance_.get(), sizeof *distance_);
-    }
-    if (!reach_) {
-        reach_.reset(new (std::nothrow) std::array<uint8_t, kSeaSide * kSeaSide>);
-        if (reach_) os::MakePagesPresent(reach_.get(), sizeof *reach_);
-    }
+    // A map not made yet is made, its pages present in one call: the maps
+    // are written whole below.
+    const auto make = [](auto& map) {
+        if (map) return;
+        map.reset(new (std::nothrow) typename std::remove_reference_t<decltype(map)>::element_type);
+        if (map) os::MakePagesPresent(map.get(), sizeof *map);
+    };
+    make(sea_);
+    make(distance_);
+    make(reach_);
     if (!walkQueue_) walkQueue_.reset(new (std::nothrow) std::array<SeaPoint, kSeaSide * kSeaSide>);
     if (sea_) ClearSeaCells(*sea_);
     if (distance_) distance_->fill(0);

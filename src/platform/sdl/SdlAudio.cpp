@@ -134,7 +134,8 @@ public:
         if (device == 0) {
             KV_LOG_WARN("audio", "SDL has no audio device, the sound runs silent: %s%s", SDL_GetError(),
                 KeptSoundLibraryErrors().Take().c_str());
-            // The held part stays until the window system stops.
+            // The output's own hold goes; the held part stays until the
+            // window system stops.
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return nullptr;
         }
