@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace gpu {
@@ -356,10 +357,15 @@ void DrawQueue::RunPrim(uint32_t index, int band) const {
         // Taken, and its pixels passed over where nobody looks at them.
         if (!c.filled) return;
         const int32_t top = std::max(c.area.top, bandTop), bottom = std::min(c.area.bottom, bandBottom);
-        for (int32_t y = top; y < bottom; ++y) {
-            uint32_t* row = c.words + size_t(y) * c.pitch;
-            std::fill(row + c.area.left, row + c.area.right, c.value);
-        }
+        if (top >= bottom) return;
+        // The band's first row is filled word by word and the others copy
+        // it: in the sanitized builds a copy is checked once a row, the
+        // filling loop at every word.
+        const size_t words = size_t(c.area.right - c.area.left);
+        const uint32_t* first = c.words + size_t(top) * c.pitch + c.area.left;
+        std::fill_n(c.words + size_t(top) * c.pitch + c.area.left, words, c.value);
+        for (int32_t y = top + 1; y < bottom; ++y)
+            std::memcpy(c.words + size_t(y) * c.pitch + c.area.left, first, words * sizeof(uint32_t));
         return;
     }
     const Draw& d = in.draws[p.draw];
