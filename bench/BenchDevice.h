@@ -2,6 +2,7 @@
 // A headless engine device of a benchmark's screen size, in the singleton
 // table while it lives; its frames go to `sink` where one is given (else the
 // device keeps them).
+#include "BenchScreen.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "platform/gpu/Gpu.h"

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 800;
 // A step of one cell in x and in y moves a point down the screen by as many
 // map pixels as this; a level lifts it by kLevelPixels.
 constexpr int kPixelsPerDiagonalCell = kProjectYPerX + kProjectYPerY;
@@ -81,7 +80,7 @@ public:
         SingletonTable.textureCache = &textures_;
         SingletonTable.meshCache = &meshes_;
         (void)meshes_.Init();
-        scene_ = std::make_unique<kvtest::BusyMapScene>(device_.device(), kWidth, kHeight, 1.0f);
+        scene_ = std::make_unique<kvtest::BusyMapScene>(device_.device(), kBenchScreenWidth, kBenchScreenHeight, 1.0f);
         SingletonTable.mapView = &scene_->view;
         // At night Santa and his stars are drawn at full strength.
         GameCalendar.month = 12;
@@ -174,7 +173,7 @@ private:
         return AllActive() ? nullptr : "not every object stayed active";
     }
 
-    BenchDevice device_{kWidth, kHeight};
+    BenchDevice device_{kBenchScreenWidth, kBenchScreenHeight};
     CTextureCache textures_;
     CMeshCache meshes_;
     std::unique_ptr<kvtest::BusyMapScene> scene_;

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kCars = 7;
+constexpr int kTrainCars = 7;
 
 // 60 trains of seven cars on rows 20 to 79, cars one cell apart along x.
 void BM_RenderRefresh(benchmark::State& state) {
@@ -42,9 +42,9 @@ void BM_RenderRefresh(benchmark::State& state) {
         const std::size_t s = std::size_t(slot);
         fleet->typeByte[s] = 0;
         fleet->vehicleId[s] = 0;
-        fleet->formation[s] = kCars;
+        fleet->formation[s] = kTrainCars;
         fleet->onTrack[s] = 1;
-        for (int c = 0; c < kCars; ++c) {
+        for (int c = 0; c < kTrainCars; ++c) {
             TrainCarRecord& car = fleet->cars[s][std::size_t(c)];
             car.record = 0;
             car.heading = 16;

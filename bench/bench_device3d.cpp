@@ -8,6 +8,7 @@
 #include "platform/gpu/Gpu.h"
 #include "platform/gpux/Math2D.h"
 #include "core/Numeric.h"
+#include "gfx/ScreenVertex.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,16 +20,11 @@
 
 namespace {
 
-constexpr uint32_t kSide = 128;
+constexpr uint32_t kTargetSide = 128;
 constexpr int kStacks = 20, kSlices = 25; // 2 × 20 × 25 = 1,000 triangles
 
 struct MeshVertex {
     float x, y, z, nx, ny, nz, u, v;
-};
-struct TLVertex {
-    float x, y, z, rhw;
-    uint32_t colour;
-    float u, v;
 };
 
 struct Mesh {
@@ -76,9 +72,9 @@ bool MakePass(Pass& p, bool lit) {
         return false;
     gpu::Device& d = *p.device;
     gpu::LockedRect lr;
-    if (gpu::Failed(d.CreateTexture(
-            kSide, kSide, 1, gpu::kUsageRenderTarget, gpu::Format::X8R8G8B8, gpu::Pool::Default, p.target)) ||
-        gpu::Failed(d.CreateDepthStencilSurface(kSide, kSide, gpu::Format::D16, p.depth)) ||
+    if (gpu::Failed(d.CreateTexture(kTargetSide, kTargetSide, 1, gpu::kUsageRenderTarget, gpu::Format::X8R8G8B8,
+            gpu::Pool::Default, p.target)) ||
+        gpu::Failed(d.CreateDepthStencilSurface(kTargetSide, kTargetSide, gpu::Format::D16, p.depth)) ||
         gpu::Failed(d.CreateTexture(64, 64, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::Managed, p.texture)) ||
         gpu::Failed(p.texture->LockRect(0, lr, nullptr)))
         return false;
@@ -148,17 +144,17 @@ void PretransformedBaseline(benchmark::State& state) {
     }
     gpu::Device& d = *p.device;
     const gpu::Matrix wvp = gpux::MatrixMultiply(gpux::MatrixMultiply(World(), View()), Projection());
-    std::vector<TLVertex> screen;
+    std::vector<ScreenVertex> screen;
     for (const MeshVertex& v : mesh.vertices) {
         const gpux::Vec3 c = gpux::TransformCoord({v.x, v.y, v.z}, wvp);
-        screen.push_back({(c.x + 1) * kSide / 2, (1 - c.y) * kSide / 2, c.z, 1, 0xFFC0C0C0u, v.u, v.v});
+        screen.push_back({(c.x + 1) * kTargetSide / 2, (1 - c.y) * kTargetSide / 2, c.z, 1, 0xFFC0C0C0u, v.u, v.v});
     }
     (void)d.SetRenderState(gpu::kRsZEnable, gpu::kZbFalse);
     (void)d.SetFVF(gpu::kFvfXyzRhw | gpu::kFvfDiffuse | gpu::kFvfTex1);
     for (auto _ : state) {
         (void)d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0, 1.0f, 0);
         (void)d.DrawIndexedPrimitiveUP(gpu::PrimitiveType::TriangleList, 0, uint32_t(screen.size()),
-            uint32_t(mesh.indices.size() / 3), mesh.indices.data(), screen.data(), sizeof(TLVertex));
+            uint32_t(mesh.indices.size() / 3), mesh.indices.data(), screen.data(), sizeof(ScreenVertex));
         benchmark::ClobberMemory();
     }
     state.counters["triangles/s"] =

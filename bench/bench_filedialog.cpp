@@ -3,6 +3,7 @@
 // dialog over a folder of 500 saved games composited over a 1280 × 800
 // frame (the panel painted again after a selection change, the name field
 // drawn over it).
+#include "BenchScreen.h"
 #include "core/BlockDataFile.h"
 #include "core/GameInfo.h"
 #include "platform/shell/FileDialogView.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 800;
 constexpr int kSavedGames = 500;
 
 // A folder of saved games written by the game's writer, removed at exit.
@@ -68,7 +67,7 @@ struct OpenDialog {
               "Kelvoria Save Data Files (*.kvd)|*.kvd|All Files (*.*)|*.*||", nullptr) {
         thumbnail.Request().initialFolder = folder;
         view = std::make_unique<shell::FileDialogView>(thumbnail.Request());
-        opened = view->Open(host, kWidth, kHeight);
+        opened = view->Open(host, kBenchScreenWidth, kBenchScreenHeight);
     }
     shell::ViewHost host{nullptr};
     CFileDialogThumbnail thumbnail;
@@ -99,13 +98,13 @@ void BM_DialogFrameOver500SavedGames(benchmark::State& state) {
         state.SkipWithError("no dialog");
         return;
     }
-    std::vector<std::uint32_t> frame(std::size_t(kWidth) * kHeight, 0x405060);
+    std::vector<std::uint32_t> frame(std::size_t(kBenchScreenWidth) * kBenchScreenHeight, 0x405060);
     int next = 0;
     for (auto _ : state) {
         // A selection change (its preview read) and the frame it shows.
         dialog.view->Select(next);
         next = (next + 7) % kSavedGames;
-        dialog.host.Compose(frame.data(), kWidth, kWidth, kHeight);
+        dialog.host.Compose(frame.data(), kBenchScreenWidth, kBenchScreenWidth, kBenchScreenHeight);
         benchmark::DoNotOptimize(frame.data());
     }
 }

@@ -23,15 +23,13 @@
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 800;
-
 // The engine device, the scene and the fireworks with four bursting shells.
 class FireworksScene {
 public:
     FireworksScene() {
         if (!device_.created()) return;
         SingletonTable.textureCache = &textures_;
-        scene_ = std::make_unique<kvtest::BusyMapScene>(device_.device(), kWidth, kHeight, 1.0f);
+        scene_ = std::make_unique<kvtest::BusyMapScene>(device_.device(), kBenchScreenWidth, kBenchScreenHeight, 1.0f);
         SingletonTable.mapView = &scene_->view;
         WeatherState.values.shownPrecipitation = kWeatherFine;
         fireworks_ = std::make_unique<CFireworks>();
@@ -73,7 +71,7 @@ public:
     gpu::Device& device() { return device_.device(); }
 
 private:
-    BenchDevice device_{kWidth, kHeight};
+    BenchDevice device_{kBenchScreenWidth, kBenchScreenHeight};
     CTextureCache textures_;
     std::unique_ptr<kvtest::BusyMapScene> scene_;
     std::unique_ptr<CFireworks> fireworks_;

@@ -31,7 +31,7 @@ constexpr SoundId kInterfaceLoop = 11;
 constexpr int kInterfaceSounds = 8;
 constexpr SoundId kTune = 159;
 constexpr SoundId kSecondTune = 160;
-constexpr uint32_t kMixMs = 10;
+constexpr uint32_t kGameSoundMixMs = 10;
 
 // A started game sound in the game state with every N3 player busy; skips
 // the benchmark when the install tree is not beside it.
@@ -123,7 +123,7 @@ void BM_GameSoundMixBusiest10ms(benchmark::State& state) {
     audio::AdvanceClock(kSoundTickMs * 20);
     (void)audio::WaitForIdleSoundThreads();
     for (auto _ : state) {
-        audio::AdvanceClock(kMixMs);
+        audio::AdvanceClock(kGameSoundMixMs);
         if (!audio::WaitForIdleSoundThreads()) {
             state.SkipWithError("the sound threads do not settle");
             break;
@@ -137,7 +137,7 @@ void BM_GameSoundMixBusiest10ms(benchmark::State& state) {
     state.counters["point_records"] = double(scene.PointRecords());
     // The share of real time the mixing of 10 ms takes.
     state.counters["share_of_real_time"] = benchmark::Counter(
-        double(kMixMs) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        double(kGameSoundMixMs) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_GameSoundMixBusiest10ms)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -1,6 +1,8 @@
 // Fill rate of the software device at 1280 × 800: opaque textured,
 // alpha-blended textured and untextured quads, drawn as 64 × 64 sprites (one
 // draw call each, as the game's 2D code does) and as full-screen quads.
+#include "BenchScreen.h"
+#include "gfx/ScreenVertex.h"
 #include "platform/gpu/Gpu.h"
 
 #include <benchmark/benchmark.h>
@@ -14,20 +16,12 @@
 
 namespace {
 
-struct TLVertex {
-    float x, y, z, rhw;
-    uint32_t colour;
-    float u, v;
-};
-
 enum class Kind { OpaqueTextured, BlendedTextured, Untextured, LinearTextured };
-
-constexpr uint32_t kWidth = 1280, kHeight = 800;
 
 gpu::DevicePtr MakeDevice(Kind kind) {
     gpu::PresentParameters pp;
-    pp.backBufferWidth = kWidth;
-    pp.backBufferHeight = kHeight;
+    pp.backBufferWidth = kBenchScreenWidth;
+    pp.backBufferHeight = kBenchScreenHeight;
     gpu::DevicePtr d;
     if (gpu::Failed(gpu::Adapter::Get().CreateDevice(
             gpu::DeviceType::Hal, nullptr, gpu::kCreateSoftwareVertexProcessing, pp, d)))
@@ -79,7 +73,7 @@ void FinishDraws(const gpu::Device& d) {
         benchmark::DoNotOptimize(std::as_const(*target).Words());
 }
 
-void Quad(float x0, float y0, float x1, float y1, float u1, float v1, TLVertex out[4]) {
+void Quad(float x0, float y0, float x1, float y1, float u1, float v1, ScreenVertex out[4]) {
     const uint32_t c = 0xFFFFFFFFu;
     out[0] = {x0, y0, 0, 1, c, 0, 0};
     out[1] = {x1, y0, 0, 1, c, u1, 0};
@@ -93,10 +87,10 @@ void SpritesOfSize(benchmark::State& state, Kind kind, uint32_t w, uint32_t h) {
         state.SkipWithError("no device");
         return;
     }
-    std::vector<TLVertex> v;
-    for (uint32_t y = 0; y + h <= kHeight; y += h)
-        for (uint32_t x = 0; x + w <= kWidth; x += w) {
-            TLVertex q[4];
+    std::vector<ScreenVertex> v;
+    for (uint32_t y = 0; y + h <= kBenchScreenHeight; y += h)
+        for (uint32_t x = 0; x + w <= kBenchScreenWidth; x += w) {
+            ScreenVertex q[4];
             Quad(float(x) - 0.5f, float(y) - 0.5f, float(x + w) - 0.5f, float(y + h) - 0.5f, float(w) / 64,
                 float(h) / 64, q);
             v.insert(v.end(), q, q + 4);
@@ -106,7 +100,7 @@ void SpritesOfSize(benchmark::State& state, Kind kind, uint32_t w, uint32_t h) {
         for (size_t i = 0; i < sprites; ++i)
             // The device and the vertices are set up above; the draw has
             // nothing to report that the figures could use.
-            (void)d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, &v[i * 4], sizeof(TLVertex));
+            (void)d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, &v[i * 4], sizeof(ScreenVertex));
         FinishDraws(*d);
         benchmark::ClobberMemory();
     }
@@ -129,15 +123,16 @@ void FullScreenAt(benchmark::State& state, Kind kind, float offset) {
         state.SkipWithError("no device");
         return;
     }
-    TLVertex q[4];
-    Quad(offset, offset, float(kWidth) + offset, float(kHeight) + offset, float(kWidth) / 64, float(kHeight) / 64, q);
+    ScreenVertex q[4];
+    Quad(offset, offset, float(kBenchScreenWidth) + offset, float(kBenchScreenHeight) + offset,
+        float(kBenchScreenWidth) / 64, float(kBenchScreenHeight) / 64, q);
     for (auto _ : state) {
         // As above: the draw has nothing to report that the figures could use.
-        (void)d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, q, sizeof(TLVertex));
+        (void)d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, q, sizeof(ScreenVertex));
         FinishDraws(*d);
         benchmark::ClobberMemory();
     }
-    const double pixels = double(kWidth) * double(kHeight) * double(state.iterations());
+    const double pixels = double(kBenchScreenWidth) * double(kBenchScreenHeight) * double(state.iterations());
     state.counters["MPix/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsRate);
 }
 void FullScreen(benchmark::State& state, Kind kind) { FullScreenAt(state, kind, -0.5f); }
@@ -154,16 +149,16 @@ void SmallDiamonds(benchmark::State& state) {
         return;
     }
     constexpr float kW = 16, kH = 8;
-    std::vector<TLVertex> v;
-    for (float cy = 0; cy <= float(kHeight); cy += kH / 2)
-        for (float cx = std::fmod(cy, kH) == 0 ? 0 : kW / 2; cx <= float(kWidth); cx += kW) {
+    std::vector<ScreenVertex> v;
+    for (float cy = 0; cy <= float(kBenchScreenHeight); cy += kH / 2)
+        for (float cx = std::fmod(cy, kH) == 0 ? 0 : kW / 2; cx <= float(kBenchScreenWidth); cx += kW) {
             // Corners left, top, right, bottom; the texture turned, every
             // footprint inside it.
-            const TLVertex l{cx - kW / 2, cy, 0, 1, 0xFFFFFFFFu, 0.25f, 0.25f},
+            const ScreenVertex l{cx - kW / 2, cy, 0, 1, 0xFFFFFFFFu, 0.25f, 0.25f},
                 t{cx, cy - kH / 2, 0, 1, 0xFFFFFFFFu, 0.75f, 0.25f},
                 r{cx + kW / 2, cy, 0, 1, 0xFFFFFFFFu, 0.75f, 0.75f},
                 b{cx, cy + kH / 2, 0, 1, 0xFFFFFFFFu, 0.25f, 0.75f};
-            const TLVertex tri[6] = {l, t, r, l, r, b};
+            const ScreenVertex tri[6] = {l, t, r, l, r, b};
             v.insert(v.end(), tri, tri + 6);
         }
     constexpr size_t kPerCall = 128; // triangles
@@ -172,7 +167,7 @@ void SmallDiamonds(benchmark::State& state) {
         for (size_t i = 0; i < triangles; i += kPerCall)
             // As above: the draw has nothing to report that the figures could use.
             (void)d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleList, uint32_t(std::min(kPerCall, triangles - i)),
-                &v[i * 3], sizeof(TLVertex));
+                &v[i * 3], sizeof(ScreenVertex));
         FinishDraws(*d);
         benchmark::ClobberMemory();
     }

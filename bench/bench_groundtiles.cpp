@@ -3,6 +3,7 @@
 // 800, zoom 1, over a coast and over a hill (the land of the second new
 // game), walked as the tile pass walks it. The screenful reports its draw
 // calls as a counter.
+#include "BenchScreen.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/ScreenPrimitives.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 800;
-
 // The second new game's land: a coast along the west edge and a low round
 // hill inland (heights in quarter levels).
 int CoastAndHillHeight(int x, int y) {
@@ -36,8 +35,8 @@ class GroundScene {
 public:
     GroundScene() {
         gpu::Adapter::Get().ResetTestControls();
-        gpu::Adapter::Get().SetHeadlessClientSize(kWidth, kHeight);
-        created = d3d.Create(nullptr, nullptr, kWidth, kHeight, 1) != 0;
+        gpu::Adapter::Get().SetHeadlessClientSize(kBenchScreenWidth, kBenchScreenHeight);
+        created = d3d.Create(nullptr, nullptr, kBenchScreenWidth, kBenchScreenHeight, 1) != 0;
         SingletonTable.d3dDevice = &d3d;
         land.heights.assign(kLandHeightCount, 0);
         land.cells.assign(kLandCellCount, LandCell{});
@@ -46,7 +45,7 @@ public:
         land.RebuildCells();
         kvtest::FillShading(land, 200, 170);
         view.Init(&land);
-        view.mainView.viewport = MapViewport{0, 0, kWidth, kHeight};
+        view.mainView.viewport = MapViewport{0, 0, kBenchScreenWidth, kBenchScreenHeight};
         view.SetZoom(1.0f);
     }
     ~GroundScene() {

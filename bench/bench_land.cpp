@@ -17,7 +17,7 @@
 namespace {
 
 // Hills rising out of the sea, within the slope rule.
-void MakeHills(CLand& land) {
+void MakeCoastHills(CLand& land) {
     land.heights.assign(kLandHeightCount, 0);
     land.cells.assign(kLandCellCount, LandCell{});
     for (int y = 0; y < kLandCorners; ++y)
@@ -34,7 +34,7 @@ void MakeHills(CLand& land) {
 
 void BM_LandRebuildCells(benchmark::State& state) {
     CLand land;
-    MakeHills(land);
+    MakeCoastHills(land);
     for (auto _ : state) {
         land.RebuildCells();
         benchmark::DoNotOptimize(land.cells.data());
@@ -60,7 +60,7 @@ BENCHMARK(BM_LandRebuildCellsOpenSea)->Unit(benchmark::kMicrosecond);
 // of heights 0 to 48 (the repair lowers most corners).
 void BM_LandRepairSlopes(benchmark::State& state) {
     CLand land;
-    MakeHills(land);
+    MakeCoastHills(land);
     if (state.range(0) == 1) {
         std::mt19937 random(7);
         for (uint8_t& h : land.heights) h = uint8_t(random() % (kLandMaxHeight + 1));
@@ -77,7 +77,7 @@ BENCHMARK(BM_LandRepairSlopes)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_LandLoadBlock(benchmark::State& state) {
     CLand land;
-    MakeHills(land);
+    MakeCoastHills(land);
     std::vector<uint8_t> block(kLandBlockSize);
     if (!land.SaveBlock(block)) {
         state.SkipWithError("the land block could not be written");

@@ -23,13 +23,13 @@ namespace {
 // Ground level 2 covered with houses, roads, inns, offices and shops, every
 // fourth column the company's; the tallies swept so that the blocks carry
 // values; a station-area development with its density grid.
-struct DevelopedMap {
+struct PricedTownMap {
     std::unique_ptr<CWorldGrid> grid = std::make_unique<CWorldGrid>();
     std::unique_ptr<CLand> land = std::make_unique<CLand>();
     std::unique_ptr<CStructureTable> types = std::make_unique<CStructureTable>();
     std::unique_ptr<CStationDevelopment> development = std::make_unique<CStationDevelopment>();
 
-    DevelopedMap() {
+    PricedTownMap() {
         land->cells.assign(kLandCellCount, LandCell{});
         types->SetTextureLoader([](const std::string&, gpux::ImageInfo&) { return gpu::TexturePtr(); });
         types->Load();
@@ -51,7 +51,7 @@ struct DevelopedMap {
         UpdateAllLandPrices();
         SeedRandom(1);
     }
-    ~DevelopedMap() {
+    ~PricedTownMap() {
         SingletonTable.worldGrid = nullptr;
         SingletonTable.land = nullptr;
         SingletonTable.structureTable = nullptr;
@@ -62,7 +62,7 @@ struct DevelopedMap {
 };
 
 void BM_UpdateAllLandPrices(benchmark::State& state) {
-    DevelopedMap map;
+    PricedTownMap map;
     for (auto _ : state) {
         UpdateAllLandPrices();
         benchmark::DoNotOptimize(LandPriceGrid[128 * 256 + 128]);
@@ -73,7 +73,7 @@ BENCHMARK(BM_UpdateAllLandPrices)->Unit(benchmark::kMillisecond);
 
 // The least a renewal costs: the block influence of every cell.
 void BM_BlockInfluenceOfEveryCell(benchmark::State& state) {
-    DevelopedMap map;
+    PricedTownMap map;
     for (auto _ : state) {
         int64_t sum = 0;
         for (int x = 0; x < 256; ++x)
@@ -84,7 +84,7 @@ void BM_BlockInfluenceOfEveryCell(benchmark::State& state) {
 BENCHMARK(BM_BlockInfluenceOfEveryCell)->Unit(benchmark::kMillisecond);
 
 void BM_PropertyBusinessVisit(benchmark::State& state) {
-    DevelopedMap map;
+    PricedTownMap map;
     for (int i = 0; i < 256; ++i) StepPropertyBusiness(); // every cell registered
     for (auto _ : state) {
         PropertyBusiness.x = 0;
@@ -95,5 +95,3 @@ void BM_PropertyBusinessVisit(benchmark::State& state) {
 BENCHMARK(BM_PropertyBusinessVisit)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

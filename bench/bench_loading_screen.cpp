@@ -1,6 +1,7 @@
 // One frame of the loading screen at 1280 × 800 on the headless device:
 // clear, the black background, six banner tiles, the turning indicator and
 // the caption, present.
+#include "BenchScreen.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/LoadingScreen.h"
@@ -60,9 +61,9 @@ void BM_LoadingScreenFrame(benchmark::State& state) {
         return;
     }
     gpu::Adapter::Get().ResetTestControls();
-    gpu::Adapter::Get().SetHeadlessClientSize(1280, 800);
+    gpu::Adapter::Get().SetHeadlessClientSize(kBenchScreenWidth, kBenchScreenHeight);
     CD3DDevice d3d;
-    if (!d3d.Create(nullptr, nullptr, 1280, 800, 1)) {
+    if (!d3d.Create(nullptr, nullptr, kBenchScreenWidth, kBenchScreenHeight, 1)) {
         state.SkipWithError("no device");
         return;
     }

@@ -41,7 +41,6 @@
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 800;
 // Frames drawn before the timed ones.
 constexpr int kWarmUpFrames = 3;
 constexpr size_t kPasses = size_t(MapFramePass::Count);
@@ -72,9 +71,9 @@ double ClippedArea(const ScreenVertex& a, const ScreenVertex& b, const ScreenVer
         return [y](const P& p, const P& q) { return P{p.x + (q.x - p.x) * (y - p.y) / (q.y - p.y), y}; };
     };
     clip([](const P& p) { return p.x >= 0; }, atX(0));
-    clip([](const P& p) { return p.x <= kWidth; }, atX(kWidth));
+    clip([](const P& p) { return p.x <= kBenchScreenWidth; }, atX(kBenchScreenWidth));
     clip([](const P& p) { return p.y >= 0; }, atY(0));
-    clip([](const P& p) { return p.y <= kHeight; }, atY(kHeight));
+    clip([](const P& p) { return p.y <= kBenchScreenHeight; }, atY(kBenchScreenHeight));
     double area = 0;
     for (size_t i = 0; i < poly.size(); ++i) {
         const P& p = poly[i];
@@ -170,7 +169,9 @@ double CopySeconds(double pixels, const std::vector<uint32_t>& from, std::vector
 // pixels), of the benchmark's size.
 class ShownFrames : public gpu::PresentSink {
 public:
-    void GetClientSize(int32_t& width, int32_t& height) override { width = kWidth, height = kHeight; }
+    void GetClientSize(int32_t& width, int32_t& height) override {
+        width = kBenchScreenWidth, height = kBenchScreenHeight;
+    }
     void PresentFrame(
         const gpu::FramePixels& frame, int32_t, int32_t, int32_t, const gpu::Rect&, const gpu::Rect&) override {
         benchmark::DoNotOptimize(frame.Pixels());
@@ -184,7 +185,7 @@ void MeasureFrames(benchmark::State& state, gpu::Device& d, CMapView& view, int 
     d.SetRasterThreads(threads);
     gpu::SurfacePtr backBuffer;
     (void)d.GetBackBuffer(backBuffer);
-    const std::vector<uint32_t> copyFrom(size_t(kWidth) * kHeight, 0xFF336699u);
+    const std::vector<uint32_t> copyFrom(size_t(kBenchScreenWidth) * kBenchScreenHeight, 0xFF336699u);
     std::vector<uint32_t> copyTo(copyFrom.size());
     // One frame as the game draws it: the clear (recorded with the draws)
     // and the map; its recording time and its whole time (reading the back
@@ -256,7 +257,7 @@ void MeasureFrames(benchmark::State& state, gpu::Device& d, CMapView& view, int 
 void BM_MapFrame(benchmark::State& state) {
     const float zoom = float(state.range(0)) / 100.0f;
     ShownFrames window;
-    BenchDevice device(kWidth, kHeight, &window);
+    BenchDevice device(kBenchScreenWidth, kBenchScreenHeight, &window);
     if (!device.created()) {
         state.SkipWithError("no device");
         return;
@@ -265,7 +266,7 @@ void BM_MapFrame(benchmark::State& state) {
         state.SkipWithError("no install data beside the program (built by kvdata)");
         return;
     }
-    kvtest::BusyMapScene scene(device.device(), kWidth, kHeight, zoom);
+    kvtest::BusyMapScene scene(device.device(), kBenchScreenWidth, kBenchScreenHeight, zoom);
     MeasureFrames(state, device.device(), scene.view, int(state.range(1)));
 }
 BENCHMARK(BM_MapFrame)
@@ -282,7 +283,7 @@ void BM_ShippedMapFrame(benchmark::State& state) {
     constexpr int kSeasideRow = 0;
     const float zoom = float(state.range(0)) / 100.0f;
     ShownFrames window;
-    BenchDevice device(kWidth, kHeight, &window);
+    BenchDevice device(kBenchScreenWidth, kBenchScreenHeight, &window);
     if (!device.created()) {
         state.SkipWithError("no device");
         return;
@@ -291,7 +292,7 @@ void BM_ShippedMapFrame(benchmark::State& state) {
         state.SkipWithError("no shipped new game beside the program (built by kvdata)");
         return;
     }
-    kvbench::ShippedMapScene scene(kSeasideRow, kWidth, kHeight, zoom);
+    kvbench::ShippedMapScene scene(kSeasideRow, kBenchScreenWidth, kBenchScreenHeight, zoom);
     if (!scene.loaded()) {
         state.SkipWithError("the game's loader refused the shipped file");
         return;

@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr int kRow = 100;
-constexpr int kStartX = 20;
+constexpr int kRunRow = 100;
+constexpr int kRunStartX = 20;
 constexpr int kRunLength = 30;
 constexpr int kAreaSide = 64;
 constexpr int kAreaX = 100, kAreaY = 60;
@@ -47,7 +47,7 @@ struct MapInputBenchWorld {
         SingletonTable.mapView = view.get();
         SingletonTable.pointsSchedule = schedule.get();
         for (int x = 0; x < 256; x += 3)
-            for (int y = kRow - 6; y <= kRow + 6; ++y) {
+            for (int y = kRunRow - 6; y <= kRunRow + 6; ++y) {
                 CellRecord& c = *grid->CellAt(2, x, y);
                 c.category = std::uint8_t((x + y) % 2 ? CategoryTrees : CategoryRoad);
                 c.subtype = 0;
@@ -80,11 +80,11 @@ struct MapInputBenchWorld {
     // pointer kRunLength - 1 cells east.
     void DragRun() {
         FrontDialog = WindowBuildPalette;
-        view->cursorCellX = kStartX;
-        view->cursorCellY = kRow;
+        view->cursorCellX = kRunStartX;
+        view->cursorCellY = kRunRow;
         Frame(kButtonUp); // the mode change
         Frame(kButtonReleased);
-        view->cursorCellX = kStartX + kRunLength - 1;
+        view->cursorCellX = kRunStartX + kRunLength - 1;
         Frame(kButtonUp);
     }
 

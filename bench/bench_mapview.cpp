@@ -20,7 +20,7 @@ namespace {
 constexpr int kShapeBase = 17;
 
 // Hills rising out of the sea, within the slope rule.
-void MakeHills(CLand& land) {
+void MakeBuiltHills(CLand& land) {
     land.heights.assign(kLandHeightCount, 0);
     land.cells.assign(kLandCellCount, LandCell{});
     for (int y = 0; y < kLandCorners; ++y)
@@ -45,7 +45,7 @@ void PrepareView(CMapView& view, CLand& land) {
 
 void BM_MapViewBuildTileBuffer(benchmark::State& state) {
     CLand land;
-    MakeHills(land);
+    MakeBuiltHills(land);
     CMapView view;
     PrepareView(view, land);
     for (auto _ : state) {
@@ -58,7 +58,7 @@ BENCHMARK(BM_MapViewBuildTileBuffer)->Unit(benchmark::kMicrosecond);
 
 void BM_MapViewBuildTileBufferPlain(benchmark::State& state) {
     CLand land;
-    MakeHills(land);
+    MakeBuiltHills(land);
     CMapView view;
     PrepareView(view, land);
     TileWorkBuffer buffer;

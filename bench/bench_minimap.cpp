@@ -21,8 +21,8 @@ namespace {
 // Hills out of the sea, most dry columns built on (woods, fields, houses,
 // roads and buildings up to four levels high), a grid of track lines with a
 // tunnel part, and all 100 stations.
-struct DevelopedMap {
-    DevelopedMap() {
+struct BuiltHillsMap {
+    BuiltHillsMap() {
         land.heights.assign(kLandHeightCount, 0);
         land.cells.assign(kLandCellCount, LandCell{});
         for (int y = 0; y < kLandCorners; ++y)
@@ -59,12 +59,12 @@ struct DevelopedMap {
         SingletonTable.worldGrid = grid.get();
         SingletonTable.stationList = stations.get();
     }
-    ~DevelopedMap() {
+    ~BuiltHillsMap() {
         SingletonTable.worldGrid = nullptr;
         SingletonTable.stationList = nullptr;
     }
-    DevelopedMap(const DevelopedMap&) = delete;
-    DevelopedMap& operator=(const DevelopedMap&) = delete;
+    BuiltHillsMap(const BuiltHillsMap&) = delete;
+    BuiltHillsMap& operator=(const BuiltHillsMap&) = delete;
 
     CLand land{kLandCells};
     std::unique_ptr<CWorldGrid> grid = std::make_unique<CWorldGrid>();
@@ -73,7 +73,7 @@ struct DevelopedMap {
 
 // Arg: the layer flags.
 void BM_MinimapUpdateWholeMap(benchmark::State& state) {
-    auto map = std::make_unique<DevelopedMap>();
+    auto map = std::make_unique<BuiltHillsMap>();
     const int flags = int(state.range(0));
     for (auto _ : state) {
         map->land.UpdateMinimapRect(0, 0, kMinimapSide, kMinimapSide, flags);

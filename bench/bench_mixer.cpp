@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr std::uint32_t kOutputMs = 10;
+constexpr std::uint32_t kMixerOutputMs = 10;
 
 struct Scene {
     std::shared_ptr<audio::Device> device;
@@ -66,12 +66,12 @@ void MixScene(benchmark::State& state, int count) {
         return;
     }
     const audio::WaveFormat format = scene.device->PrimaryFormat();
-    std::vector<std::int16_t> out(format.samplesPerSec * kOutputMs / 1000 * format.channels);
+    std::vector<std::int16_t> out(format.samplesPerSec * kMixerOutputMs / 1000 * format.channels);
     for (auto _ : state) {
         scene.device->GetMixer().Render(out);
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["share"] = benchmark::Counter(static_cast<double>(state.iterations()) * kOutputMs / 1000.0,
+    state.counters["share"] = benchmark::Counter(static_cast<double>(state.iterations()) * kMixerOutputMs / 1000.0,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     scene = Scene{};
     audio::UseSteadyClock();

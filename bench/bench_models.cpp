@@ -39,13 +39,13 @@ bool Write(const kvtest::GameFolder& folder, const std::string& relative, const 
     return bool(out);
 }
 
-struct Fixture {
+struct ModelFixture {
     kvtest::GameFolder folder{"bench"};
     CD3DDevice d3d;
     CTextureCache textures;
     CMeshCache meshes;
     bool ready = false;
-    Fixture() {
+    ModelFixture() {
         gpu::Adapter::Get().ResetTestControls();
         const std::vector<uint8_t> text = ModelText();
         ready = Write(folder, "Model/grid/tkx.tkx", ScrambleAsset(text, kContainerSeed)) &&
@@ -54,7 +54,7 @@ struct Fixture {
         SingletonTable.textureCache = &textures;
         if (!meshes.Init()) ready = false;
     }
-    ~Fixture() {
+    ~ModelFixture() {
         meshes.Destroy();
         textures.Destroy();
         SingletonTable.textureCache = nullptr;
@@ -64,7 +64,7 @@ struct Fixture {
 };
 
 void LoadThroughCache(benchmark::State& state, const char* baseName) {
-    Fixture f;
+    ModelFixture f;
     if (!f.ready) {
         state.SkipWithError("fixture not made");
         return;

@@ -31,8 +31,7 @@
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 800;
-constexpr uint32_t kOutputMs = 10;
+constexpr uint32_t kCaptureMixMs = 10;
 
 // The build's plug-in and registration program in an install folder of the
 // product records, the class registry and the channel's objects in
@@ -68,7 +67,8 @@ private:
 // A recorder of the device's whole back buffer into `path`, started.
 bool StartRecorder(CMovieRecorder& r, gpu::Device& device, const std::string& path, int mode) {
     return media::Succeeded(r.Open()) && media::Succeeded(r.SetOutputFile(path.c_str())) &&
-        media::Succeeded(r.SetSourceSize(kWidth, kHeight)) && media::Succeeded(r.SetOutputSize(kWidth, kHeight)) &&
+        media::Succeeded(r.SetSourceSize(kBenchScreenWidth, kBenchScreenHeight)) &&
+        media::Succeeded(r.SetOutputSize(kBenchScreenWidth, kBenchScreenHeight)) &&
         media::Succeeded(r.SetPixelFormat(kMoviePixelRgb24)) && media::Succeeded(r.SetFrameRate(30)) &&
         media::Succeeded(r.Start(&device, mode));
 }
@@ -80,15 +80,15 @@ void Paint(gpu::Device& device, int k) {
     if (gpu::Failed(device.GetBackBuffer(back))) return;
     uint32_t* words = back->Words();
     const size_t pitch = back->Pitch() / 4;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
+    for (int y = 0; y < kBenchScreenHeight; ++y)
+        for (int x = 0; x < kBenchScreenWidth; ++x)
             words[size_t(y) * pitch + size_t(x)] = uint32_t((x / 16 * 37 + y / 16 * 11 + k) & 0xFF) << 16 |
                 uint32_t((x ^ y) & 0xFF) << 8 | uint32_t(y & 0xFF);
 }
 
 void RecordedFrame(benchmark::State& state, int mode) {
     RecordingSetup setup;
-    BenchDevice device(kWidth, kHeight);
+    BenchDevice device(kBenchScreenWidth, kBenchScreenHeight);
     CMovieRecorder recorder;
     if (!device.created() || !StartRecorder(recorder, device.device(), setup.Movie("bench.avi"), mode)) {
         state.SkipWithError("the recording could not start");
@@ -109,19 +109,19 @@ void RecordedFrame(benchmark::State& state, int mode) {
     recorder.Stop();
     state.counters["share_of_33ms"] = benchmark::Counter(
         double(state.iterations()) * 0.033, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 3);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kBenchScreenWidth * kBenchScreenHeight * 3);
 }
 
 void BM_RecordedFrameMjpeg(benchmark::State& state) { RecordedFrame(state, 1); }
 void BM_RecordedFrameUncompressed(benchmark::State& state) { RecordedFrame(state, 0); }
 
 void BM_MapFrameBeside(benchmark::State& state) {
-    BenchDevice device(kWidth, kHeight);
+    BenchDevice device(kBenchScreenWidth, kBenchScreenHeight);
     if (!device.created() || !std::filesystem::exists(kvtest::BusyMapScene::InstallFolder() / "Graphics")) {
         state.SkipWithError("no device or no install data beside the program");
         return;
     }
-    kvtest::BusyMapScene scene(device.device(), kWidth, kHeight, 1.0f);
+    kvtest::BusyMapScene scene(device.device(), kBenchScreenWidth, kBenchScreenHeight, 1.0f);
     gpu::Device& d = device.device();
     gpu::SurfacePtr back;
     (void)d.GetBackBuffer(back);
@@ -172,7 +172,7 @@ void Mix64(benchmark::State& state, bool whileRecording) {
     std::thread recording;
     if (whileRecording) {
         setup = std::make_unique<RecordingSetup>();
-        device = std::make_unique<BenchDevice>(kWidth, kHeight);
+        device = std::make_unique<BenchDevice>(kBenchScreenWidth, kBenchScreenHeight);
         Paint(device->device(), 0);
         recording = std::thread([&] {
             CMovieRecorder recorder;
@@ -186,7 +186,7 @@ void Mix64(benchmark::State& state, bool whileRecording) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const audio::WaveFormat format = audioDevice->PrimaryFormat();
-    std::vector<int16_t> out(format.samplesPerSec * kOutputMs / 1000 * format.channels);
+    std::vector<int16_t> out(format.samplesPerSec * kCaptureMixMs / 1000 * format.channels);
     for (auto _ : state) {
         audioDevice->GetMixer().Render(out);
         benchmark::DoNotOptimize(out.data());
@@ -195,7 +195,7 @@ void Mix64(benchmark::State& state, bool whileRecording) {
     if (recording.joinable()) recording.join();
     if (whileRecording && recorded.load() == 0) state.SkipWithError("no frame was recorded meanwhile");
     state.counters["share"] = benchmark::Counter(
-        double(state.iterations()) * kOutputMs / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        double(state.iterations()) * kCaptureMixMs / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["frames_recorded"] = double(recorded.load());
     buffers.clear();
     audioDevice.reset();

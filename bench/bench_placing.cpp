@@ -22,8 +22,8 @@ namespace {
 // Condominiums of subtype 1: 3 x 3 cells, five levels, lit at night.
 constexpr int kCategory = CategoryCondominiums;
 constexpr int kSubtype = 1;
-constexpr int kSide = 3;
-constexpr int kX = 100, kY = 100, kLevel = 2;
+constexpr int kBuildingSide = 3;
+constexpr int kBuildingX = 100, kBuildingY = 100, kBuildingLevel = 2;
 
 // A flat dry map at level 2 with the structure types and every owner the
 // writers tell.
@@ -70,8 +70,9 @@ struct PlacingWorld {
 void BM_PutObjectAndClearObject3x3(benchmark::State& state) {
     PlacingWorld world;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(world.grid->PutObject(kCategory, kSubtype, 0, kX, kY, kLevel, 0, 0));
-        benchmark::DoNotOptimize(world.grid->ClearObject(kX - 1, kY - 1, kLevel, 1));
+        benchmark::DoNotOptimize(
+            world.grid->PutObject(kCategory, kSubtype, 0, kBuildingX, kBuildingY, kBuildingLevel, 0, 0));
+        benchmark::DoNotOptimize(world.grid->ClearObject(kBuildingX - 1, kBuildingY - 1, kBuildingLevel, 1));
     }
 }
 BENCHMARK(BM_PutObjectAndClearObject3x3);
@@ -80,17 +81,18 @@ BENCHMARK(BM_PutObjectAndClearObject3x3);
 void BM_RawCellWriteAndErase3x3(benchmark::State& state) {
     PlacingWorld world;
     for (auto _ : state) {
-        for (int i = 0; i < kSide; ++i)
-            for (int j = 0; j < kSide; ++j) {
-                CellRecord& c = *world.grid->CellAt(kLevel, kX - j, kY - i);
+        for (int i = 0; i < kBuildingSide; ++i)
+            for (int j = 0; j < kBuildingSide; ++j) {
+                CellRecord& c = *world.grid->CellAt(kBuildingLevel, kBuildingX - j, kBuildingY - i);
                 c.category = (i || j) ? std::uint8_t(CategoryContinuation) : std::uint8_t(kCategory);
                 c.subtype = (i || j) ? 1 : kSubtype;
                 c.offsetX = std::uint8_t(j);
                 c.offsetY = std::uint8_t(i);
             }
         benchmark::ClobberMemory();
-        for (int i = 0; i < kSide; ++i)
-            for (int j = 0; j < kSide; ++j) EraseCellRecord(*world.grid->CellAt(kLevel, kX - j, kY - i));
+        for (int i = 0; i < kBuildingSide; ++i)
+            for (int j = 0; j < kBuildingSide; ++j)
+                EraseCellRecord(*world.grid->CellAt(kBuildingLevel, kBuildingX - j, kBuildingY - i));
         benchmark::ClobberMemory();
     }
 }

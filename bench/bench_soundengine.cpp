@@ -8,6 +8,7 @@
 #include "core/GamePaths.h"
 #include "platform/audio/AudioClock.h"
 #include "platform/os/Path.h"
+#include "sound/SoundDefinition.h"
 #include "sound/SoundEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -92,10 +93,9 @@ void BM_SoundEngineTuneStart(benchmark::State& state) {
     const BankInstall install;
     CSoundEngine engine;
     if (!install.Start(engine, state)) return;
-    constexpr SoundId kTune = 159;
     for (auto _ : state) {
         CSoundHandleRef h;
-        engine.CreateSound(h, kTune);
+        engine.CreateSound(h, kFirstMusic);
         if (!h || !engine.PlaySound(h, 1.0f, 0, 0) || !audio::WaitForIdleSoundThreads()) {
             state.SkipWithError("the tune does not start");
             break;

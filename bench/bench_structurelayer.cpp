@@ -4,6 +4,7 @@
 // DrawTileObjectsB at zoom 1 and 0.25, with the install data's structure
 // pictures. Reports its draw calls per frame; BM_PlainFrameCopy writes the
 // same number of pixels with a plain copy, the floor to compare against.
+#include "BenchScreen.h"
 #include "core/GamePaths.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
@@ -28,8 +29,7 @@
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 800;
-constexpr int kGround = 2;
+constexpr int kStructureGround = 2;
 constexpr int kMin = 104, kMax = 151; // the block's cells on both axes
 
 std::filesystem::path InstallFolder() {
@@ -42,12 +42,12 @@ class BlockScene {
 public:
     BlockScene() {
         gpu::Adapter::Get().ResetTestControls();
-        gpu::Adapter::Get().SetHeadlessClientSize(kWidth, kHeight);
-        created = d3d.Create(nullptr, nullptr, kWidth, kHeight, 1) != 0;
+        gpu::Adapter::Get().SetHeadlessClientSize(kBenchScreenWidth, kBenchScreenHeight);
+        created = d3d.Create(nullptr, nullptr, kBenchScreenWidth, kBenchScreenHeight, 1) != 0;
         SingletonTable.d3dDevice = &d3d;
         SetGameCurrentFolder(InstallFolder().string());
         types.Load();
-        land.heights.assign(kLandHeightCount, 4 * kGround);
+        land.heights.assign(kLandHeightCount, 4 * kStructureGround);
         land.cells.assign(kLandCellCount, LandCell{});
         land.RebuildCells();
         created = created && renderer.Init() == 1;
@@ -70,7 +70,7 @@ public:
     BlockScene(const BlockScene&) = delete;
     BlockScene& operator=(const BlockScene&) = delete;
 
-    void Put(int category, int subtype, int x, int y, int level = kGround) {
+    void Put(int category, int subtype, int x, int y, int level = kStructureGround) {
         CellRecord& c = *grid.CellAt(level, x, y);
         c = CellRecord{};
         c.category = uint8_t(category);
@@ -104,7 +104,7 @@ public:
         // A one-line station of length 5 over the track row at y 128.
         for (int j = 0; j < 2; ++j)
             for (int i = 0; i < 5; ++i) {
-                CellRecord& c = *grid.CellAt(kGround, 130 - i, 129 - j);
+                CellRecord& c = *grid.CellAt(kStructureGround, 130 - i, 129 - j);
                 c = CellRecord{};
                 c.category = i == 0 && j == 0 ? CategoryStation : CategoryContinuation;
                 c.offsetX = uint8_t(i);
@@ -116,8 +116,8 @@ public:
     int DrawFrame(float zoom) {
         renderer.zoom = zoom;
         const int c = (kMin + kMax) / 2;
-        renderer.viewOriginX = ProjectTileScreenX(renderer, 0, c, c) - kWidth / 2;
-        renderer.viewOriginY = ProjectTileScreenY(renderer, 0, c, c) - kHeight / 2;
+        renderer.viewOriginX = ProjectTileScreenX(renderer, 0, c, c) - kBenchScreenWidth / 2;
+        renderer.viewOriginY = ProjectTileScreenY(renderer, 0, c, c) - kBenchScreenHeight / 2;
         int drawn = 0;
         gpu::Device& device = *d3d.GetDevice();
         (void)device.BeginScene();
@@ -155,7 +155,7 @@ BENCHMARK(BM_StructureLayerFrame)->Arg(100)->Arg(25)->Unit(benchmark::kMilliseco
 
 // The same screen's pixels written by a plain copy.
 void BM_PlainFrameCopy(benchmark::State& state) {
-    std::vector<uint32_t> from(std::size_t(kWidth) * kHeight, 0xFF203040u), to(from.size());
+    std::vector<uint32_t> from(std::size_t(kBenchScreenWidth) * kBenchScreenHeight, 0xFF203040u), to(from.size());
     for (auto _ : state) {
         std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
         benchmark::ClobberMemory();

@@ -19,11 +19,11 @@ namespace {
 
 // Ground level 2 covered with houses, roads, parks, company buildings and
 // track of the plain and group pieces; levels above with viaduct track.
-struct DevelopedMap {
+struct TalliedTownMap {
     std::unique_ptr<CWorldGrid> grid = std::make_unique<CWorldGrid>();
     std::unique_ptr<CLand> land = std::make_unique<CLand>();
 
-    DevelopedMap() {
+    TalliedTownMap() {
         land->cells.assign(kLandCellCount, LandCell{});
         std::uint32_t r = 12345;
         auto next = [&r] {
@@ -47,14 +47,14 @@ struct DevelopedMap {
         SingletonTable.worldGrid = grid.get();
         SingletonTable.land = land.get();
     }
-    ~DevelopedMap() {
+    ~TalliedTownMap() {
         SingletonTable.worldGrid = nullptr;
         SingletonTable.land = nullptr;
     }
 };
 
 void BM_RecountAll(benchmark::State& state) {
-    DevelopedMap map;
+    TalliedTownMap map;
     for (auto _ : state) {
         RecountAll();
         benchmark::DoNotOptimize(MapTallyResults.totals[0]);
@@ -65,7 +65,7 @@ BENCHMARK(BM_RecountAll)->Unit(benchmark::kMillisecond);
 
 // The baseline: every cell of the 16 levels read once.
 void BM_PlainCellRead(benchmark::State& state) {
-    DevelopedMap map;
+    TalliedTownMap map;
     for (auto _ : state) {
         std::uint64_t sum = 0;
         for (const CellRecord& c : map.grid->Cells()) sum += c.category;
@@ -75,7 +75,7 @@ void BM_PlainCellRead(benchmark::State& state) {
 BENCHMARK(BM_PlainCellRead)->Unit(benchmark::kMillisecond);
 
 void BM_SumPassengerPoolTaking(benchmark::State& state) {
-    DevelopedMap map;
+    TalliedTownMap map;
     RecountAll();
     GameCalendar.month = 6;
     GameCalendar.day = 15;
@@ -90,5 +90,3 @@ void BM_SumPassengerPoolTaking(benchmark::State& state) {
 BENCHMARK(BM_SumPassengerPoolTaking)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

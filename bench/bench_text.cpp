@@ -2,6 +2,7 @@
 // 12-pixel font on the headless device (1280 × 800): the cached frame (every
 // label already has its texture) and the first frame (every label rendered
 // and uploaded, from an empty cache).
+#include "BenchScreen.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/TextRenderer.h"
@@ -25,14 +26,14 @@ std::vector<std::string> Labels() {
     return out;
 }
 
-struct Engine {
-    Engine() {
-        gpu::Adapter::Get().SetHeadlessClientSize(1280, 800);
+struct TextEngine {
+    TextEngine() {
+        gpu::Adapter::Get().SetHeadlessClientSize(kBenchScreenWidth, kBenchScreenHeight);
         d3d = std::make_unique<CD3DDevice>();
-        ok = d3d->Create(nullptr, nullptr, 1280, 800, 1) == 1;
+        ok = d3d->Create(nullptr, nullptr, kBenchScreenWidth, kBenchScreenHeight, 1) == 1;
         SingletonTable.d3dDevice = d3d.get();
     }
-    ~Engine() {
+    ~TextEngine() {
         SingletonTable.d3dDevice = nullptr;
         d3d->Release();
     }
@@ -49,7 +50,7 @@ void DrawScreen(gpu::Device& d, CTextRenderer& r, const std::vector<std::string>
 }
 
 void BM_TextLabelsCached(benchmark::State& state) {
-    Engine engine;
+    TextEngine engine;
     if (!engine.ok) {
         state.SkipWithError("no device");
         return;
@@ -64,7 +65,7 @@ void BM_TextLabelsCached(benchmark::State& state) {
 BENCHMARK(BM_TextLabelsCached)->Unit(benchmark::kMicrosecond);
 
 void BM_TextLabelsFirstFrame(benchmark::State& state) {
-    Engine engine;
+    TextEngine engine;
     if (!engine.ok) {
         state.SkipWithError("no device");
         return;

@@ -13,14 +13,11 @@
 
 namespace {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 800;
-
 // A copy whose main window is the whole back buffer.
 class BenchCopy : public CBackBufferCopy {
 public:
     int GetMainClientSize(CopySize& size) const override {
-        size = {kWidth, kHeight};
+        size = {kBenchScreenWidth, kBenchScreenHeight};
         return 1;
     }
 };
@@ -35,17 +32,17 @@ void BM_ComposeShownEntry(benchmark::State& state) {
         state.SkipWithError("no entry shown");
         return;
     }
-    std::vector<uint32_t> frame(size_t(kWidth) * kHeight, 0x405060);
+    std::vector<uint32_t> frame(size_t(kBenchScreenWidth) * kBenchScreenHeight, 0x405060);
     for (auto _ : state) {
-        host.Compose(frame.data(), kWidth, kWidth, kHeight);
+        host.Compose(frame.data(), kBenchScreenWidth, kBenchScreenWidth, kBenchScreenHeight);
         benchmark::DoNotOptimize(frame.data());
     }
 }
 BENCHMARK(BM_ComposeShownEntry)->Unit(benchmark::kMicrosecond);
 
 void BM_TakeSnapshot(benchmark::State& state) {
-    std::vector<uint32_t> back(size_t(kWidth) * kHeight, 0x405060);
-    const shell::SurfaceDC source{back.data(), kWidth, kWidth, kHeight};
+    std::vector<uint32_t> back(size_t(kBenchScreenWidth) * kBenchScreenHeight, 0x405060);
+    const shell::SurfaceDC source{back.data(), kBenchScreenWidth, kBenchScreenWidth, kBenchScreenHeight};
     CDXForm form(nullptr);
     for (auto _ : state) {
         if (!form.TakeSnapshot(&source)) state.SkipWithError("no snapshot");
@@ -55,7 +52,7 @@ void BM_TakeSnapshot(benchmark::State& state) {
 BENCHMARK(BM_TakeSnapshot)->Unit(benchmark::kMillisecond);
 
 void BM_PreviewRefreshAndDraw(benchmark::State& state) {
-    BenchDevice device(kWidth, kHeight);
+    BenchDevice device(kBenchScreenWidth, kBenchScreenHeight);
     BenchCopy copy;
     if (!device.created() || !copy.Create(0.125f)) {
         state.SkipWithError("no device or copy");

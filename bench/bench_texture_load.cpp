@@ -43,21 +43,21 @@ std::vector<TextureLoadRequest> WriteImages(const kvtest::GameFolder& folder) {
 }
 
 // The device and the images for one benchmark.
-struct Fixture {
+struct TextureFixture {
     kvtest::GameFolder folder{"bench"};
     CD3DDevice d3d;
     std::vector<TextureLoadRequest> requests;
     bool ready = false;
-    Fixture() {
+    TextureFixture() {
         gpu::Adapter::Get().ResetTestControls();
         requests = WriteImages(folder);
         ready = !requests.empty() && d3d.Create(nullptr, nullptr, 320, 240, 1);
     }
-    ~Fixture() { d3d.Release(); }
+    ~TextureFixture() { d3d.Release(); }
 };
 
 void BM_TextureLoadSerial(benchmark::State& state) {
-    Fixture f;
+    TextureFixture f;
     if (!f.ready) {
         state.SkipWithError("no device or images");
         return;
@@ -75,7 +75,7 @@ BENCHMARK(BM_TextureLoadSerial)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Argument: workers; 0 stands for the machine's count.
 void BM_TextureLoadPool(benchmark::State& state) {
-    Fixture f;
+    TextureFixture f;
     if (!f.ready) {
         state.SkipWithError("no device or images");
         return;

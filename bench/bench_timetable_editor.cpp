@@ -19,16 +19,16 @@
 
 namespace {
 
-constexpr int kX = 20, kY = 30, kLevel = 2;
+constexpr int kStationX = 20, kStationY = 30, kStationLevel = 2;
 
 struct EditorWorld {
     EditorWorld() {
         stations->Init();
         StationRecord& r = stations->Records[0];
         r.Flags = kStationInUse;
-        r.AnchorX = kX;
-        r.AnchorY = kY;
-        r.AnchorLevel = kLevel;
+        r.AnchorX = kStationX;
+        r.AnchorY = kStationY;
+        r.AnchorLevel = kStationLevel;
         r.Index = 0;
         r.LineCount = 5;
         (void)timetables->ConstructArray();
@@ -40,15 +40,15 @@ struct EditorWorld {
         Option(OptionId::TimetablePerPlatformLine).value = 1;
         TimetableOptions = 0;
         StationLineCount = 5;
-        TheStationWindow().stationSelection.x = kX;
-        TheStationWindow().stationSelection.y = kY;
-        TheStationWindow().stationSelection.level = kLevel;
+        TheStationWindow().stationSelection.x = kStationX;
+        TheStationWindow().stationSelection.y = kStationY;
+        TheStationWindow().stationSelection.level = kStationLevel;
         for (int t = 0; t < kEditorTrains; ++t) {
             ListSelectionArrays.trainRows[std::size_t(t)] = 1;
             ListSelectionArrays.trainLines[std::size_t(t)].fill(1);
         }
         SelectedTrain = 0;
-        LoadStationSummary(kX, kY, kLevel);
+        LoadStationSummary(kStationX, kStationY, kStationLevel);
     }
     ~EditorWorld() {
         SingletonTable.stationList = nullptr;
@@ -91,7 +91,7 @@ void BM_LoadStationSummaryFiveLines(benchmark::State& state) {
         }
     }
     for (auto _ : state) {
-        LoadStationSummary(kX, kY, kLevel);
+        LoadStationSummary(kStationX, kStationY, kStationLevel);
         benchmark::DoNotOptimize(StationSummary[0].interval);
     }
 }

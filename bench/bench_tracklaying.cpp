@@ -2,6 +2,7 @@
 // checking a run of 30 pieces across a busy map (microseconds per frame),
 // against laying out a 5-piece run; and one strip of a structure picture
 // built and drawn (nanoseconds per column), against building it alone.
+#include "BenchScreen.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "mapview/MapView.h"
@@ -20,8 +21,8 @@
 
 namespace {
 
-constexpr int kRow = 100;
-constexpr int kStartX = 20;
+constexpr int kDragRow = 100;
+constexpr int kDragStartX = 20;
 
 // A flat dry map at level 2 whose rows around the run are full of track
 // across it, roads and trees, with hills and water along the way.
@@ -32,7 +33,7 @@ struct TrackWorld {
         land->heights.assign(kLandHeightCount, 8);
         land->cells.assign(kLandCellCount, LandCell{});
         for (int x = 40; x < 46; ++x)
-            for (int y = kRow - 3; y < kRow + 4; ++y) land->Height(x, y) = 0;
+            for (int y = kDragRow - 3; y < kDragRow + 4; ++y) land->Height(x, y) = 0;
         land->RebuildCells();
         (void)schedule->ConstructArray();
         schedule->Init();
@@ -42,12 +43,12 @@ struct TrackWorld {
         SingletonTable.mapView = view.get();
         SingletonTable.pointsSchedule = schedule.get();
         for (int x = 0; x < 256; x += 3)
-            for (int y = kRow - 6; y <= kRow + 6; ++y) {
+            for (int y = kDragRow - 6; y <= kDragRow + 6; ++y) {
                 CellRecord& c = *grid->CellAt(2, x, y);
                 c.category = std::uint8_t((x + y) % 2 ? CategoryTrees : CategoryRoad);
                 c.subtype = 0;
             }
-        for (int x = kStartX + 4; x < 256; x += 7) BuildTrackPiece(*grid, 37, 0, x, kRow, 2);
+        for (int x = kDragStartX + 4; x < 256; x += 7) BuildTrackPiece(*grid, 37, 0, x, kDragRow, 2);
         CBuildTool::Begin(*grid);
     }
     ~TrackWorld() {
@@ -59,11 +60,11 @@ struct TrackWorld {
     }
     // Starts a run at the start cell and points at a cell length - 1 east.
     void StartRun(int length) {
-        view->cursorCellX = kStartX;
-        view->cursorCellY = kRow;
+        view->cursorCellX = kDragStartX;
+        view->cursorCellY = kDragRow;
         (void)CBuildTool::SetLevel(*grid, 3);
         (void)CBuildTool::LayTrack(*grid, TrackToolInputAt(GameToolView(), 1));
-        view->cursorCellX = kStartX + length - 1;
+        view->cursorCellX = kDragStartX + length - 1;
     }
 
     std::unique_ptr<CStructureTable> types = std::make_unique<CStructureTable>();
@@ -89,9 +90,9 @@ BENCHMARK(BM_LayTrackFrame5Pieces)->Unit(benchmark::kMicrosecond);
 // A 4 x 4 building's corner strip, tinted, on a 1280 x 800 device.
 void StripFrames(benchmark::State& state, bool draw) {
     gpu::Adapter::Get().ResetTestControls();
-    gpu::Adapter::Get().SetHeadlessClientSize(1280, 800);
+    gpu::Adapter::Get().SetHeadlessClientSize(kBenchScreenWidth, kBenchScreenHeight);
     CD3DDevice d3d;
-    if (draw && !d3d.Create(nullptr, nullptr, 1280, 800, 1)) {
+    if (draw && !d3d.Create(nullptr, nullptr, kBenchScreenWidth, kBenchScreenHeight, 1)) {
         state.SkipWithError("no device");
         return;
     }

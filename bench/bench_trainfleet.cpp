@@ -4,6 +4,7 @@
 // of 16 ms). One iteration is one game day of frames; the counter
 // "game_days_per_s" is the figure.
 #include "support/TrainLines.h"
+#include "core/ClockRecords.h"
 #include "core/SingletonTable.h"
 #include "sim/GameClock.h"
 #include "transport/PointsSchedule.h"
@@ -22,9 +23,8 @@
 
 namespace {
 
-constexpr int kCars = 7;
-constexpr std::int64_t kFrameMs = 1'800 * 16;
-constexpr std::int64_t kDayMs = 86'400'000;
+constexpr int kFleetTrainCars = 7;
+constexpr std::int64_t kFleetFrameMs = 1'800 * 16;
 
 void BM_TrainFleetTick(benchmark::State& state) {
     auto grid = std::make_unique<CWorldGrid>();
@@ -42,7 +42,7 @@ void BM_TrainFleetTick(benchmark::State& state) {
     timetables->InitAll();
     points->Init();
     stations->Init();
-    kvtest::AddFastestTrain(*catalog, kCars);
+    kvtest::AddFastestTrain(*catalog, kFleetTrainCars);
     SingletonTable.worldGrid = grid.get();
     SingletonTable.stationList = stations.get();
     SingletonTable.stationTimetable = timetables.get();
@@ -52,21 +52,21 @@ void BM_TrainFleetTick(benchmark::State& state) {
     SingletonTable.trackShapeIndex = shapes.get();
     PlayState.gameTime = 6 * 3'600'000LL;
 
-    if (!kvtest::LayTrainLines(*grid, *stations, *fleet, 0, kCars)) {
+    if (!kvtest::LayTrainLines(*grid, *stations, *fleet, 0, kFleetTrainCars)) {
         state.SkipWithError("a train did not fit on its line");
         return;
     }
     std::int64_t simulated = 0;
     for (auto _ : state) {
-        for (std::int64_t t = 0; t < kDayMs; t += kFrameMs) {
-            PlayState.frameAdvance = kFrameMs;
-            PlayState.gameTime += kFrameMs;
+        for (std::int64_t t = 0; t < kMsPerDay; t += kFleetFrameMs) {
+            PlayState.frameAdvance = kFleetFrameMs;
+            PlayState.gameTime += kFleetFrameMs;
             fleet->Tick();
         }
-        simulated += kDayMs;
+        simulated += kMsPerDay;
     }
     state.counters["game_days_per_s"] =
-        benchmark::Counter(double(simulated) / double(kDayMs), benchmark::Counter::kIsRate);
+        benchmark::Counter(double(simulated) / double(kMsPerDay), benchmark::Counter::kIsRate);
     SingletonTable.trackShapeIndex = nullptr;
     SingletonTable.trainFleet = nullptr;
     SingletonTable.vehicleCatalog = nullptr;

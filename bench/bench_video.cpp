@@ -15,24 +15,24 @@
 
 namespace {
 
-constexpr int32_t kWidth = 640, kHeight = 480;
-constexpr size_t kRgb32FrameBytes = size_t(kWidth) * kHeight * 4;
+constexpr int32_t kMovieWidth = 640, kMovieHeight = 480;
+constexpr size_t kRgb32FrameBytes = size_t(kMovieWidth) * kMovieHeight * 4;
 
 std::vector<uint32_t> Picture() {
-    std::vector<uint32_t> p(size_t(kWidth) * kHeight);
-    for (int32_t y = 0; y < kHeight; ++y)
-        for (int32_t x = 0; x < kWidth; ++x)
-            p[size_t(y) * kWidth + x] = 0xFF000000u | uint32_t(x * 0x0101 + y * 0x10000);
+    std::vector<uint32_t> p(size_t(kMovieWidth) * kMovieHeight);
+    for (int32_t y = 0; y < kMovieHeight; ++y)
+        for (int32_t x = 0; x < kMovieWidth; ++x)
+            p[size_t(y) * kMovieWidth + x] = 0xFF000000u | uint32_t(x * 0x0101 + y * 0x10000);
     return p;
 }
 
 std::shared_ptr<media::AviSource> Source(uint32_t compression, uint16_t bits) {
     mediatest::AviRecipe s;
-    s.width = kWidth, s.height = kHeight, s.bitCount = bits, s.compression = compression;
+    s.width = kMovieWidth, s.height = kMovieHeight, s.bitCount = bits, s.compression = compression;
     const std::vector<uint32_t> picture = Picture();
     s.frames.push_back(compression == mediatest::kMjpg
-            ? mediatest::JpegFrame(picture, kWidth, kHeight)
-            : mediatest::UncompressedFrame(picture, kWidth, kHeight, bits, true));
+            ? mediatest::JpegFrame(picture, kMovieWidth, kMovieHeight)
+            : mediatest::UncompressedFrame(picture, kMovieWidth, kMovieHeight, bits, true));
     std::shared_ptr<media::AviSource> source;
     if (media::AviSource::FromBytes(mediatest::BuildAvi(s), source, nullptr) != media::kOk) std::abort();
     return source;
@@ -74,7 +74,8 @@ void BM_CopySampleIntoTexture(benchmark::State& state) {
             gpu::DeviceType::Hal, nullptr, gpu::kCreateHardwareVertexProcessing, pp, device) != gpu::kOk)
         std::abort();
     CTextureVideoRenderer renderer(device, true);
-    if (renderer.SetMediaType(media::MakeVideoType(media::Subtype::RGB32, kWidth, kHeight, 400'000)) != media::kOk)
+    if (renderer.SetMediaType(media::MakeVideoType(media::Subtype::RGB32, kMovieWidth, kMovieHeight, 400'000)) !=
+        media::kOk)
         std::abort();
     const std::vector<uint8_t> frame(kRgb32FrameBytes, 9);
     media::MediaSample sample;

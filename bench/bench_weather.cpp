@@ -3,6 +3,7 @@
 // frame and move frame in turn), and the update with every visible drop drawn
 // as a turned screen quad on the headless device, as the sprite drawing will
 // draw them. The drops are put back before each frame so that none falls out.
+#include "BenchScreen.h"
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr int kWidth = 1'280, kHeight = 800;
-
 class BenchWeatherWorld : public WeatherWorld {
 public:
     bool draw = false;
@@ -29,8 +28,8 @@ public:
         x = 0.0f;
         y = 0.0f;
     }
-    int ScreenWidth() override { return kWidth; }
-    int ScreenHeight() override { return kHeight; }
+    int ScreenWidth() override { return kBenchScreenWidth; }
+    int ScreenHeight() override { return kBenchScreenHeight; }
     bool OpeningSequenceRunning() override { return false; }
     int LightTintAlpha() override { return 60; }
     void DrawSprite(const WeatherSpriteDraw& s) override {
@@ -41,14 +40,14 @@ public:
     void PlaySound(int) override {}
 };
 
-struct Engine {
-    Engine() {
-        gpu::Adapter::Get().SetHeadlessClientSize(kWidth, kHeight);
+struct WeatherEngine {
+    WeatherEngine() {
+        gpu::Adapter::Get().SetHeadlessClientSize(kBenchScreenWidth, kBenchScreenHeight);
         d3d = std::make_unique<CD3DDevice>();
-        ok = d3d->Create(nullptr, nullptr, kWidth, kHeight, 1) == 1;
+        ok = d3d->Create(nullptr, nullptr, kBenchScreenWidth, kBenchScreenHeight, 1) == 1;
         SingletonTable.d3dDevice = d3d.get();
     }
-    ~Engine() {
+    ~WeatherEngine() {
         SingletonTable.d3dDevice = nullptr;
         d3d->Release();
     }
@@ -77,7 +76,7 @@ MapDropsRecord FullDrops() {
 }
 
 void RunFrames(benchmark::State& state, bool draw) {
-    Engine engine;
+    WeatherEngine engine;
     if (!engine.ok) {
         state.SkipWithError("no device");
         return;

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 960;
+constexpr int kLayerWidth = 1280;
+constexpr int kLayerHeight = 960;
 
 // 30 windows: the main bar, 20 train windows, the charts, the minimap, the
 // zoom panel, the calendar, the view-direction panel, the station tool,
@@ -52,7 +52,7 @@ void RunFrames(benchmark::State& state, CWindowLayer& layer) {
 }
 
 void BM_WindowLayerFrame30Windows(benchmark::State& state) {
-    BenchDevice device(kWidth, kHeight);
+    BenchDevice device(kLayerWidth, kLayerHeight);
     if (!device.created()) {
         state.SkipWithError("no headless device");
         return;

@@ -79,7 +79,6 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 800;
 constexpr int kControls = 300;
 constexpr int kTexts = 300;
 constexpr int kMapDrops = 900;
@@ -111,7 +110,7 @@ double Median(std::vector<double> v) {
 // The busy map frame at zoom 1 on the same device and threads: the median
 // of a few frames.
 double MapFrameMs(gpu::Device& d, const gpu::SurfacePtr& backBuffer) {
-    kvtest::BusyMapScene scene(d, kWidth, kHeight, 1.0f);
+    kvtest::BusyMapScene scene(d, kBenchScreenWidth, kBenchScreenHeight, 1.0f);
     std::vector<double> times;
     for (int i = 0; i < 7; ++i) times.push_back(FrameSeconds(d, backBuffer, [&] { scene.view.Draw(); }));
     return Median(times) * 1e3;
@@ -121,7 +120,7 @@ double MapFrameMs(gpu::Device& d, const gpu::SurfacePtr& backBuffer) {
 // first, then the install tree's pictures (and, when asked, its fonts) and
 // the initial control and window tables; all put back at the end.
 struct Setup {
-    BenchDevice device{kWidth, kHeight};
+    BenchDevice device{kBenchScreenWidth, kBenchScreenHeight};
     gpu::SurfacePtr backBuffer;
     std::unique_ptr<CFontSet> fonts;
     double mapMs = 0;
@@ -238,8 +237,8 @@ void BM_FullRain(benchmark::State& state) {
         const UiControlRecord& c = UiControlTable[size_t(s.sprite)];
         s.width = float(c.width);
         s.height = float(c.height);
-        s.x = float(next() % (kWidth + 200)) - 100.0f;
-        s.y = float(next() % (kHeight + 200)) - 200.0f;
+        s.x = float(next() % (kBenchScreenWidth + 200)) - 100.0f;
+        s.y = float(next() % (kBenchScreenHeight + 200)) - 200.0f;
         s.colour = 0xB4C8C8C8u;
         s.scale = 1.0f;
         s.angle = 0.2f;
@@ -274,7 +273,7 @@ void WindowBench(benchmark::State& state, int window, bool withMap) {
     FillMoneyEconomy();
     std::unique_ptr<kvtest::BusyMapScene> scene;
     if (withMap) {
-        scene = std::make_unique<kvtest::BusyMapScene>(setup.Device(), kWidth, kHeight, 1.0f);
+        scene = std::make_unique<kvtest::BusyMapScene>(setup.Device(), kBenchScreenWidth, kBenchScreenHeight, 1.0f);
         scene->land->UpdateMinimapRect(0, 0, kMinimapSide, kMinimapSide, kMinimapAllLayers);
         SingletonTable.mapView = &scene->view;
         Option(OptionId::MapWindow).level = 1;
@@ -304,7 +303,7 @@ constexpr int64_t kBusiestOpeningMs = 12'800;
 void BM_TitleOpeningFrame(benchmark::State& state) {
     Setup setup(state, Setup::Fonts::kNone);
     if (!setup.ok) return;
-    ClientArea = ClientAreaRecord{kWidth, kHeight, 0, 0};
+    ClientArea = ClientAreaRecord{kBenchScreenWidth, kBenchScreenHeight, 0, 0};
     kvtest::QuietTitleWorld world;
     SetTitleWorld(&world);
     PlayState.realFrameMs = 0;
@@ -323,10 +322,10 @@ void BM_TitleOpeningFrame(benchmark::State& state) {
 void BM_GameWindowLayer(benchmark::State& state) {
     Setup setup(state, Setup::Fonts::kInstalled);
     if (!setup.ok) return;
-    ClientArea = ClientAreaRecord{kWidth, kHeight, 0, 0};
+    ClientArea = ClientAreaRecord{kBenchScreenWidth, kBenchScreenHeight, 0, 0};
     FillMoneyEconomy();
     GameInfo.gameRunning = 1;
-    kvtest::BusyMapScene scene(setup.Device(), kWidth, kHeight, 1.0f);
+    kvtest::BusyMapScene scene(setup.Device(), kBenchScreenWidth, kBenchScreenHeight, 1.0f);
     scene.land->UpdateMinimapRect(0, 0, kMinimapSide, kMinimapSide, kMinimapAllLayers);
     SingletonTable.mapView = &scene.view;
     Option(OptionId::MapWindow).level = 1;

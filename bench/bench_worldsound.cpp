@@ -38,8 +38,8 @@ namespace {
 constexpr int kTrains = 60;
 constexpr int kStations = 100;
 constexpr int kFirstVehicle = 30;
-constexpr int kGround = 2;
-constexpr uint32_t kMixMs = 10;
+constexpr int kWorldGround = 2;
+constexpr uint32_t kWorldSoundMixMs = 10;
 
 // The world of the scene: trains of the five sound kinds spread over the
 // cells around (128, 128), half of them starting, the rest running; every
@@ -59,7 +59,7 @@ public:
             return;
         }
         SingletonTable.gameSound = sound_.get();
-        const SoundScreenPoint c = SoundCellScreenPoint(0, 128, 128, kGround);
+        const SoundScreenPoint c = SoundCellScreenPoint(0, 128, 128, kWorldGround);
         sound_->viewRect = {c.x - 600, c.y - 400, c.x + 600, c.y + 400};
         sound_->outerRect = {c.x - 1400, c.y - 1200, c.x + 1400, c.y + 1200};
         // A built-up view with roads.
@@ -68,7 +68,7 @@ public:
         sound_->viewTally[9] = 100;
         sound_->viewTally[0] = 500;
         sound_->talliedCells = 1'000;
-        for (int i = 0; i < 3; ++i) (void)sound_->trainLoopPlayer.AddPoint(126 + i, 128, kGround);
+        for (int i = 0; i < 3; ++i) (void)sound_->trainLoopPlayer.AddPoint(126 + i, 128, kWorldGround);
         ready = true;
     }
     ~WorldScene() {
@@ -112,7 +112,7 @@ private:
         }
         (void)catalog_->AddFileRecord(records, kFirstVehicle);
         land_.cells.resize(std::size_t(CWorldGrid::kSide) * CWorldGrid::kSide);
-        for (LandCell& c : land_.cells) c.groundLevel = kGround;
+        for (LandCell& c : land_.cells) c.groundLevel = kWorldGround;
         (void)renderer_.Init();
         for (int t = 0; t < kTrains; ++t) {
             const std::size_t s = std::size_t(t);
@@ -125,7 +125,7 @@ private:
             TrainCarRecord& car = fleet_->cars[s][0];
             car.cellX = 120 + t % 16;
             car.cellY = 124 + t / 16;
-            car.level = kGround;
+            car.level = kWorldGround;
             car.orientation = 1;
         }
         for (int i = 0; i < kStations; ++i) {
@@ -134,12 +134,13 @@ private:
             r.Flags = kStationInUse;
             r.AnchorX = 118 + i % 20;
             r.AnchorY = 122 + i / 20;
-            r.AnchorLevel = kGround;
+            r.AnchorLevel = kWorldGround;
             r.Index = i;
             r.Data.PlatformLength = 5;
         }
         for (int y = 0; y < CWorldGrid::kSide; y += 16)
-            for (int x = 0; x < CWorldGrid::kSide; x += 16) grid_->CellAt(kGround, x, y)->category = kSchoolCategory;
+            for (int x = 0; x < CWorldGrid::kSide; x += 16)
+                grid_->CellAt(kWorldGround, x, y)->category = kSchoolCategory;
         SingletonTable.trainFleet = fleet_.get();
         SingletonTable.mapEdgeLinks = &links_;
         SingletonTable.vehicleCatalog = catalog_.get();
@@ -193,7 +194,7 @@ void BM_WorldSoundMix10ms(benchmark::State& state) {
     }
     int frame = 400;
     for (auto _ : state) {
-        audio::AdvanceClock(kMixMs);
+        audio::AdvanceClock(kWorldSoundMixMs);
         if (!audio::WaitForIdleSoundThreads()) {
             state.SkipWithError("the sound threads do not settle");
             break;
@@ -204,7 +205,7 @@ void BM_WorldSoundMix10ms(benchmark::State& state) {
     }
     state.counters["active"] = double(scene.sound().ActiveCount());
     state.counters["share_of_real_time"] = benchmark::Counter(
-        double(kMixMs) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        double(kWorldSoundMixMs) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_WorldSoundMix10ms)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
