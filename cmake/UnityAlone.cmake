@@ -4,7 +4,7 @@
 # declares is no reason for long: give one of them a distinct name, or give
 # the helper one home in a header, and the file leaves this list.
 set(KV_UNITY_ALONE
-  # The tests' groups of 16 put these beside a file with a file-local name
+  # The tests' groups put these beside a file with a file-local name
   # of their own:
   tests/platform/gpu/RasterBandsTest.cpp            # kW, as GpuRasterTest.cpp
   tests/platform/gpu/RasterRectangleTest.cpp        # struct Quad, where GpuRasterTest.cpp uses the function Quad()

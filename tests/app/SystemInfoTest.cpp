@@ -28,7 +28,7 @@ namespace {
 using Tree = std::shared_ptr<DxDiagMemoryContainer>;
 namespace slot = sysinfo_slots;
 
-std::string Utf8(std::u16string_view text) { return os::Utf16ToUtf8(text); }
+std::string AsUtf8(std::u16string_view text) { return os::Utf16ToUtf8(text); }
 std::u16string U16(std::string_view text) { return os::Utf8ToUtf16(text); }
 
 // A diagnostics tree with one complete system record and, on request, one
@@ -107,7 +107,7 @@ TEST(SystemInfoText, CopiesEachTextToItsPosition) {
     const auto block = CopiedBlock(fake);
     std::size_t used = 0;
     for (const Case& c : cases) {
-        EXPECT_EQ(Utf8(SlotText(*block, c.slot)), c.value) << c.property;
+        EXPECT_EQ(AsUtf8(SlotText(*block, c.slot)), c.value) << c.property;
         used += std::strlen(c.value);
     }
     // The whole block was cleared: nothing but the texts is left.
@@ -145,8 +145,8 @@ TEST(SystemInfoText, AMonitorNameInParenthesesIsLeftOut) {
         Set(fake.display, "szMonitorName", c.name);
         Set(fake.display, "szDisplayModeLocalized", "mode");
         const auto block = CopiedBlock(fake);
-        EXPECT_EQ(Utf8(SlotText(*block, slot::kMonitor)), c.shown) << c.name;
-        EXPECT_EQ(Utf8(SlotText(*block, slot::kCurrentMode)), "mode") << c.name;
+        EXPECT_EQ(AsUtf8(SlotText(*block, slot::kMonitor)), c.shown) << c.name;
+        EXPECT_EQ(AsUtf8(SlotText(*block, slot::kCurrentMode)), "mode") << c.name;
     }
 }
 
@@ -154,7 +154,7 @@ TEST(SystemInfoText, AMissingDeviceLeavesItsPositionsEmpty) {
     FakeDiagnostics fake(/*withDisplay=*/false, /*withSound=*/false);
     Set(fake.system, "szMachineNameLocalized", "box");
     const auto block = CopiedBlock(fake);
-    EXPECT_EQ(Utf8(SlotText(*block, slot::kMachineName)), "box");
+    EXPECT_EQ(AsUtf8(SlotText(*block, slot::kMachineName)), "box");
     for (const SystemInfoSlot s : {slot::kCardName, slot::kDisplayMemory, slot::kMonitor, slot::kSoundCard})
         EXPECT_EQ(SlotText(*block, s), u"") << s.position;
 }

@@ -19,20 +19,20 @@ namespace {
 
 using gfxtest::EngineDevice;
 
-constexpr int kWidth = 200;
-constexpr int kHeight = 48;
+constexpr int kTextWidth = 200;
+constexpr int kTextHeight = 48;
 
 // Draws one frame with the function and compares its colour channels with
 // the golden BMP.
 void CheckGolden(const char* name, const std::function<void()>& draw) {
     if (!font::AnyFontInstalled()) GTEST_SKIP() << "no font installed";
-    EngineDevice engine(kWidth, kHeight);
+    EngineDevice engine(kTextWidth, kTextHeight);
     ASSERT_EQ(engine.created(), 1);
     gpu::Device& d = engine.device();
     ASSERT_TRUE(gpu::Succeeded(d.BeginScene()));
     EXPECT_EQ(d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF203040u, 1.0f, 0), gpu::kOk);
     draw();
-    kvtest::ExpectPresentedFrameMatchesGolden(d, name, kWidth, kHeight);
+    kvtest::ExpectPresentedFrameMatchesGolden(d, name, kTextWidth, kTextHeight);
 }
 
 TEST(TextGolden, JapaneseLine) {

@@ -26,7 +26,7 @@ namespace {
 using media::MakeVideoType;
 using media::Subtype;
 
-constexpr media::RefTime kFrame = 400'000;
+constexpr media::RefTime kVideoFrame = 400'000;
 
 gpu::DevicePtr MakeDevice(const gpu::Caps& caps) {
     gpu::Adapter& a = gpu::Adapter::Get();
@@ -75,7 +75,7 @@ bool HoldsFrame(const std::vector<uint8_t>& texture, size_t pitch, const std::ve
 media::MediaSample Sample(const std::vector<uint8_t>& bytes) {
     media::MediaSample s;
     s.data = bytes;
-    s.stop = kFrame;
+    s.stop = kVideoFrame;
     return s;
 }
 
@@ -109,9 +109,9 @@ TEST(TextureVideoRendererFormats, EachSubtypeHasItsTextureFormat) {
 
 TEST_F(VideoTextureTest, TakesVideoTypesWhoseFormatTheDeviceMakes) {
     CTextureVideoRenderer renderer(MakeDevice(gpu::Caps{}), false);
-    media::MediaType audio = MakeVideoType(Subtype::RGB32, 4, 4, kFrame);
+    media::MediaType audio = MakeVideoType(Subtype::RGB32, 4, 4, kVideoFrame);
     audio.major = media::MajorType::Audio;
-    media::MediaType noFormat = MakeVideoType(Subtype::RGB32, 4, 4, kFrame);
+    media::MediaType noFormat = MakeVideoType(Subtype::RGB32, 4, 4, kVideoFrame);
     noFormat.formatType = media::FormatType::None;
     struct Case {
         const char* name;
@@ -120,14 +120,14 @@ TEST_F(VideoTextureTest, TakesVideoTypesWhoseFormatTheDeviceMakes) {
         media::Result refusal; // when not accepted and known
     };
     const Case cases[] = {
-        {"RGB565", MakeVideoType(Subtype::RGB565, 4, 4, kFrame), true, media::kOk},
-        {"RGB555", MakeVideoType(Subtype::RGB555, 4, 4, kFrame), true, media::kOk},
-        {"RGB24: the device has no R8G8B8 textures", MakeVideoType(Subtype::RGB24, 4, 4, kFrame), false,
+        {"RGB565", MakeVideoType(Subtype::RGB565, 4, 4, kVideoFrame), true, media::kOk},
+        {"RGB555", MakeVideoType(Subtype::RGB555, 4, 4, kVideoFrame), true, media::kOk},
+        {"RGB24: the device has no R8G8B8 textures", MakeVideoType(Subtype::RGB24, 4, 4, kVideoFrame), false,
             media::Result(gpu::Code(gpu::kErrInvalidCall))},
-        {"RGB32", MakeVideoType(Subtype::RGB32, 4, 4, kFrame), true, media::kOk},
-        {"ARGB32", MakeVideoType(Subtype::ARGB32, 4, 4, kFrame), true, media::kOk},
-        {"MJPG", MakeVideoType(Subtype::MJPG, 4, 4, kFrame), false, media::kErrInvalidArg},
-        {"unknown subtype", MakeVideoType(Subtype::Unknown, 4, 4, kFrame), false, media::kErrInvalidArg},
+        {"RGB32", MakeVideoType(Subtype::RGB32, 4, 4, kVideoFrame), true, media::kOk},
+        {"ARGB32", MakeVideoType(Subtype::ARGB32, 4, 4, kVideoFrame), true, media::kOk},
+        {"MJPG", MakeVideoType(Subtype::MJPG, 4, 4, kVideoFrame), false, media::kErrInvalidArg},
+        {"unknown subtype", MakeVideoType(Subtype::Unknown, 4, 4, kVideoFrame), false, media::kErrInvalidArg},
         {"sound", audio, false, media::kErrTypeNotAccepted},
         {"no video-info format", noFormat, false, media::kErrTypeNotAccepted},
     };
@@ -146,16 +146,16 @@ TEST_F(VideoTextureTest, AcceptanceProbesATwoByTwoTextureAndTheConnectionMakesTh
     gpu::Caps tiny;
     tiny.maxTextureWidth = tiny.maxTextureHeight = 1;
     CTextureVideoRenderer refusing(MakeDevice(tiny), false);
-    EXPECT_TRUE(media::Failed(refusing.CheckMediaType(MakeVideoType(Subtype::RGB32, 1, 1, kFrame))));
+    EXPECT_TRUE(media::Failed(refusing.CheckMediaType(MakeVideoType(Subtype::RGB32, 1, 1, kVideoFrame))));
 
     gpu::Caps small;
     small.maxTextureWidth = small.maxTextureHeight = 2;
     CTextureVideoRenderer renderer(MakeDevice(small), false);
-    const media::MediaType wide = MakeVideoType(Subtype::RGB32, 640, 480, kFrame);
+    const media::MediaType wide = MakeVideoType(Subtype::RGB32, 640, 480, kVideoFrame);
     EXPECT_EQ(renderer.CheckMediaType(wide), media::kOk);
     EXPECT_TRUE(media::Failed(renderer.SetMediaType(wide)));
     EXPECT_EQ(renderer.GetVideoTexture(), nullptr);
-    ASSERT_EQ(renderer.SetMediaType(MakeVideoType(Subtype::RGB32, 2, 2, kFrame)), media::kOk);
+    ASSERT_EQ(renderer.SetMediaType(MakeVideoType(Subtype::RGB32, 2, 2, kVideoFrame)), media::kOk);
     EXPECT_NE(renderer.GetVideoTexture(), nullptr);
 }
 
@@ -184,7 +184,7 @@ TEST_F(VideoTextureTest, TheTextureFitsTheVideoAndTheDevice) {
             const gpu::DevicePtr device = MakeDevice(caps);
             CVideoTexture holder(doubleBuffered);
             ASSERT_EQ(holder.CreateTexture(
-                          *device, MakeVideoType(Subtype::RGB565, c.width, c.height, kFrame), gpu::Format::R5G6B5),
+                          *device, MakeVideoType(Subtype::RGB565, c.width, c.height, kVideoFrame), gpu::Format::R5G6B5),
                 gpu::kOk);
             EXPECT_EQ(holder.GetTextureWidth(), c.textureWidth);
             EXPECT_EQ(holder.GetTextureHeight(), c.textureHeight);
@@ -225,7 +225,7 @@ TEST_F(VideoTextureTest, AFrameIsCopiedInOnePieceOrRowByRowIntoAWiderTexture) {
         gpu::Caps caps;
         caps.pow2TexturesRequired = c.pow2;
         CTextureVideoRenderer renderer(MakeDevice(caps), false);
-        ASSERT_EQ(renderer.SetMediaType(MakeVideoType(c.subtype, c.width, c.height, kFrame)), media::kOk);
+        ASSERT_EQ(renderer.SetMediaType(MakeVideoType(c.subtype, c.width, c.height, kVideoFrame)), media::kOk);
         gpu::Texture& texture = *renderer.GetVideoTexture()->Read().Texture();
         const std::vector<uint8_t> before = TextureBytes(texture);
         std::vector<int32_t> hookRows;
@@ -249,7 +249,7 @@ TEST_F(VideoTextureTest, AFrameIsCopiedInOnePieceOrRowByRowIntoAWiderTexture) {
 
 TEST_F(VideoTextureTest, ASampleShorterThanAFrameCopiesNothing) {
     CTextureVideoRenderer renderer(MakeDevice(Pow2Caps()), false);
-    ASSERT_EQ(renderer.SetMediaType(MakeVideoType(Subtype::RGB32, 3, 2, kFrame)), media::kOk);
+    ASSERT_EQ(renderer.SetMediaType(MakeVideoType(Subtype::RGB32, 3, 2, kVideoFrame)), media::kOk);
     constexpr size_t kFrameBytes = 3 * 2 * 4;
     const std::vector<uint8_t> first = Frame(kFrameBytes, 1);
     ASSERT_EQ(renderer.CopySample(Sample(first)), gpu::kOk);
@@ -308,7 +308,7 @@ constexpr size_t kRowBytes = kVideoWidth * 4, kPitch = 16, kFrameBytes = kRowByt
 
 TEST_F(VideoTextureTest, TheSingleTextureWaitsForTheCopyInProgress) {
     CTextureVideoRenderer renderer(MakeDevice(Pow2Caps()), false);
-    ASSERT_EQ(renderer.SetMediaType(MakeVideoType(Subtype::RGB32, kVideoWidth, kVideoHeight, kFrame)), media::kOk);
+    ASSERT_EQ(renderer.SetMediaType(MakeVideoType(Subtype::RGB32, kVideoWidth, kVideoHeight, kVideoFrame)), media::kOk);
     const std::vector<uint8_t> first = Frame(kFrameBytes, 1), second = Frame(kFrameBytes, 101);
     ASSERT_EQ(renderer.CopySample(Sample(first)), gpu::kOk);
 
@@ -330,7 +330,7 @@ TEST_F(VideoTextureTest, TheSingleTextureWaitsForTheCopyInProgress) {
 
 TEST_F(VideoTextureTest, TheSingleTextureRefusesACopyWhileTheFrameLoopHoldsIt) {
     CTextureVideoRenderer renderer(MakeDevice(Pow2Caps()), false);
-    ASSERT_EQ(renderer.SetMediaType(MakeVideoType(Subtype::RGB32, kVideoWidth, kVideoHeight, kFrame)), media::kOk);
+    ASSERT_EQ(renderer.SetMediaType(MakeVideoType(Subtype::RGB32, kVideoWidth, kVideoHeight, kVideoFrame)), media::kOk);
     const std::vector<uint8_t> first = Frame(kFrameBytes, 1), second = Frame(kFrameBytes, 101);
     ASSERT_EQ(renderer.CopySample(Sample(first)), gpu::kOk);
     {
@@ -347,7 +347,7 @@ TEST_F(VideoTextureTest, TheSingleTextureRefusesACopyWhileTheFrameLoopHoldsIt) {
 
 TEST_F(VideoTextureTest, ThePairShowsTheLastWholeFrameWhileTheNextIsCopied) {
     CTextureVideoRenderer renderer(MakeDevice(Pow2Caps()), true);
-    ASSERT_EQ(renderer.SetMediaType(MakeVideoType(Subtype::RGB32, kVideoWidth, kVideoHeight, kFrame)), media::kOk);
+    ASSERT_EQ(renderer.SetMediaType(MakeVideoType(Subtype::RGB32, kVideoWidth, kVideoHeight, kVideoFrame)), media::kOk);
     CVideoTexture& holder = *renderer.GetVideoTexture();
     const std::vector<uint8_t> first = Frame(kFrameBytes, 1), second = Frame(kFrameBytes, 101);
     ASSERT_EQ(renderer.CopySample(Sample(first)), gpu::kOk);

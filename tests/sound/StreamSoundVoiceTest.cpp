@@ -36,7 +36,7 @@ constexpr std::uint32_t kSegmentMs = 250;
 // The timer wakes the thread every quarter segment: a stream's end is seen
 // within that (and a step) of the cursor entering its end segment.
 constexpr std::uint32_t kSeenWithinMs = kSegmentMs / 4 + 3 * kVoiceStepMs;
-constexpr std::uint32_t kEngineFlags =
+constexpr std::uint32_t kStreamVoiceFlags =
     audio::kBufferLocDefer | audio::kBufferCtrlVolume | audio::kBufferCtrlFrequency | audio::kBufferGetCurrentPosition2;
 
 // Bytes 1..250 over and over, so that no sample reads as silence and every
@@ -100,8 +100,8 @@ protected:
     std::unique_ptr<CSoundBuffer> Holder() {
         const audio::WaveFormat format = audio::MakePcmFormat(1, kRate, 16);
         auto holder = std::make_unique<CSoundBuffer>();
-        EXPECT_EQ(
-            CSoundBuffer::Create(&format, kVoiceBufferBytes, holder.get(), device_, kEngineFlags, audio::kNullGuid),
+        EXPECT_EQ(CSoundBuffer::Create(
+                      &format, kVoiceBufferBytes, holder.get(), device_, kStreamVoiceFlags, audio::kNullGuid),
             audio::kOk);
         EXPECT_EQ(holder->GetBuffer(&buffer_), audio::kOk);
         return holder;
@@ -178,7 +178,7 @@ TEST_F(StreamVoiceTest, AStereoStreamWakesEveryQuarterSegment) {
     const audio::WaveFormat format = audio::MakePcmFormat(2, kRate, 16);
     CSoundBuffer holder;
     ASSERT_EQ(CSoundBuffer::Create(&format, StreamBufferSize(0, format.avgBytesPerSec, format.blockAlign), &holder,
-                  device_, kEngineFlags, audio::kNullGuid),
+                  device_, kStreamVoiceFlags, audio::kNullGuid),
         audio::kOk);
     std::shared_ptr<audio::Buffer> buffer;
     ASSERT_EQ(holder.GetBuffer(&buffer), audio::kOk);
@@ -310,7 +310,8 @@ TEST_F(StreamVoiceTest, CommandsRunInTheOrderPosted) {
             << (c.positionFirst ? "position first" : "play first") << (c.beforeStart ? ", before the start" : ""));
         const audio::WaveFormat format = audio::MakePcmFormat(1, kRate, 16);
         CSoundBuffer holder;
-        ASSERT_EQ(CSoundBuffer::Create(&format, kVoiceBufferBytes, &holder, device_, kEngineFlags, audio::kNullGuid),
+        ASSERT_EQ(
+            CSoundBuffer::Create(&format, kVoiceBufferBytes, &holder, device_, kStreamVoiceFlags, audio::kNullGuid),
             audio::kOk);
         ASSERT_EQ(holder.GetBuffer(&buffer_), audio::kOk);
         CSoundStreamThread thread;
@@ -470,12 +471,13 @@ TEST_F(StreamVoiceTest, RefusesWhatItCannotStream) {
     CStreamSoundVoice voice;
     std::unique_ptr<CWaveSource> empty = Source(0);
     EXPECT_TRUE(
-        audio::Failed(CStreamSoundVoice::Create(empty.get(), &voice, device_, 0, kEngineFlags, audio::kNullGuid)));
+        audio::Failed(CStreamSoundVoice::Create(empty.get(), &voice, device_, 0, kStreamVoiceFlags, audio::kNullGuid)));
     EXPECT_EQ(voice.IsReady(), audio::kErrNotInitialized);
     EXPECT_EQ(voice.Play(), audio::kErrNotInitialized);
 
     std::unique_ptr<CWaveSource> tune = Source(4'000);
-    ASSERT_EQ(CStreamSoundVoice::Create(tune.get(), &voice, device_, 0, kEngineFlags, audio::kNullGuid), audio::kOk);
+    ASSERT_EQ(
+        CStreamSoundVoice::Create(tune.get(), &voice, device_, 0, kStreamVoiceFlags, audio::kNullGuid), audio::kOk);
     EXPECT_EQ(voice.IsReady(), audio::kOk);
     EXPECT_EQ(voice.SegmentBytes(), kSegment);
     // Another format would play on this buffer at the wrong speed.

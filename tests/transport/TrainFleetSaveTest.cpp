@@ -332,7 +332,7 @@ TEST_F(TrainFleetSave, ALoadSetsUpModelsAndRedrawsTheCarsOfTrainsOnTheTrack) {
 
 // --- refusals of outside bytes
 
-struct Refusal {
+struct FleetRefusal {
     const char* name;
     int section; // 12 or 13
     std::size_t offset;
@@ -349,7 +349,7 @@ constexpr std::size_t kCar2 = 1'320 + 2 * 120;
 constexpr std::size_t kBudget0 = fleet_section12::kTimeBudget;
 constexpr std::size_t kStopTime0High = fleet_section13::kRuns + offsetof(TrainRunRecord, stopTime) + 4;
 constexpr std::size_t kPathEndTime0High = fleet_section13::kPathEndTime + 4;
-const Refusal kRefusals[] = {
+const FleetRefusal kFleetRefusals[] = {
     {"OnTrack2", 12, 60, 2, 1},
     {"EightCars", 12, 120, 8, 1},
     {"StationPhase6", 12, 120, 0x63, 1},
@@ -391,10 +391,10 @@ const Refusal kRefusals[] = {
     {"PathEndTimeBeforeTheStart", 13, kPathEndTime0High, 0x8000'0000, 4},
 };
 
-class TrainFleetRefusal : public TrainFleetSave, public ::testing::WithParamInterface<Refusal> {};
+class TrainFleetRefusal : public TrainFleetSave, public ::testing::WithParamInterface<FleetRefusal> {};
 
 TEST_P(TrainFleetRefusal, IsRefusedAndChangesNothing) {
-    const Refusal& r = GetParam();
+    const FleetRefusal& r = GetParam();
     RunningTrain(0, kSlow);
     Frame(30'000);
     auto [a, b] = Sections();
@@ -421,7 +421,7 @@ TEST_P(TrainFleetRefusal, IsRefusedAndChangesNothing) {
     EXPECT_EQ(Sections(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bytes, TrainFleetRefusal, ::testing::ValuesIn(kRefusals),
+INSTANTIATE_TEST_SUITE_P(Bytes, TrainFleetRefusal, ::testing::ValuesIn(kFleetRefusals),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TrainFleetSave, OtherSizesAreRefused) {

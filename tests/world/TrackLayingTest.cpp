@@ -16,7 +16,7 @@ namespace {
 
 using kvtest::GridRulesMap;
 
-constexpr int kGround = 2;
+constexpr int kTrackGround = 2;
 
 class TrackLayingTest : public GridRulesMap {
 protected:
@@ -56,7 +56,9 @@ protected:
         return out;
     }
     const TrackRunPiece& Piece(int i) const { return grid_->tool.runPieces[std::size_t(i)]; }
-    void Track(int subtype, int x, int y, int level = kGround) { BuildTrackPiece(*grid_, subtype, 0, x, y, level); }
+    void Track(int subtype, int x, int y, int level = kTrackGround) {
+        BuildTrackPiece(*grid_, subtype, 0, x, y, level);
+    }
     // Cells first..last of row y under water or at the shore, their
     // neighbours dry.
     void Water(int first, int last, int y) {
@@ -195,14 +197,14 @@ TEST_F(TrackLayingTest, ContinuationsAtATrackEnd) {
     std::array<TrackCandidate, kTrackCandidates> list{};
     // A lone straight: the free lower side.
     Track(32, 50, 50);
-    ASSERT_EQ(CBuildTool::FindTrackContinuations(list, 50, 50, kGround), 1);
+    ASSERT_EQ(CBuildTool::FindTrackContinuations(list, 50, 50, kTrackGround), 1);
     EXPECT_EQ(list[0].x, 49);
     EXPECT_EQ(list[0].heading, 48);
     EXPECT_EQ(list[0].subtype, -1);
     // Track on both sides: the fifteen pieces that may replace it.
     Track(32, 49, 50);
     Track(32, 51, 50);
-    ASSERT_EQ(CBuildTool::FindTrackContinuations(list, 50, 50, kGround), 15);
+    ASSERT_EQ(CBuildTool::FindTrackContinuations(list, 50, 50, kTrackGround), 15);
     EXPECT_EQ(list[0].subtype, 64);
     EXPECT_EQ(list[0].dx, 1);
     EXPECT_EQ(list[0].dy, -1);
@@ -214,37 +216,37 @@ TEST_F(TrackLayingTest, ContinuationsAtATrackEnd) {
     EXPECT_EQ(list[15].subtype, -1);
     // A curve: the cell beyond its straight end.
     Track(8, 80, 80);
-    ASSERT_EQ(CBuildTool::FindTrackContinuations(list, 80, 80, kGround), 1);
+    ASSERT_EQ(CBuildTool::FindTrackContinuations(list, 80, 80, kTrackGround), 1);
     EXPECT_EQ(list[0].x, 79);
     EXPECT_EQ(list[0].y, 80);
     EXPECT_EQ(list[0].heading, 48);
     // A half piece names itself; a diagonal crossing both its headings.
     Track(33, 90, 90);
-    ASSERT_EQ(CBuildTool::FindTrackContinuations(list, 90, 90, kGround), -1);
+    ASSERT_EQ(CBuildTool::FindTrackContinuations(list, 90, 90, kTrackGround), -1);
     EXPECT_EQ(list[0].subtype, 33);
     EXPECT_EQ(list[0].heading, 56);
     Track(59, 95, 95);
-    ASSERT_EQ(CBuildTool::FindTrackContinuations(list, 95, 95, kGround), -2);
+    ASSERT_EQ(CBuildTool::FindTrackContinuations(list, 95, 95, kTrackGround), -2);
     EXPECT_EQ(list[0].subtype, 59);
     EXPECT_EQ(list[1].subtype, 59);
     EXPECT_NE(list[0].heading, list[1].heading);
     // Other cells offer nothing.
-    EXPECT_EQ(CBuildTool::FindTrackContinuations(list, 120, 120, kGround), 0);
+    EXPECT_EQ(CBuildTool::FindTrackContinuations(list, 120, 120, kTrackGround), 0);
 }
 
 TEST_F(TrackLayingTest, AStationOffersTheCellBeyondItsNearerEnd) {
     // A one-line station of length 5 along x anchored at (60, 60): x 56..60.
-    ASSERT_EQ(stations_.AddStation(0, kStationAtGround, 1, 5, 0, 60, 60, kGround), 1);
+    ASSERT_EQ(stations_.AddStation(0, kStationAtGround, 1, 5, 0, 60, 60, kTrackGround), 1);
     std::array<TrackCandidate, kTrackCandidates> list{};
-    ASSERT_EQ(CBuildTool::FindTrackContinuations(list, 59, 60, kGround), 1);
+    ASSERT_EQ(CBuildTool::FindTrackContinuations(list, 59, 60, kTrackGround), 1);
     EXPECT_EQ(list[0].x, 61);
     EXPECT_EQ(list[0].heading, 16);
-    ASSERT_EQ(CBuildTool::FindTrackContinuations(list, 57, 60, kGround), 1);
+    ASSERT_EQ(CBuildTool::FindTrackContinuations(list, 57, 60, kTrackGround), 1);
     EXPECT_EQ(list[0].x, 55);
     EXPECT_EQ(list[0].heading, 48);
     // Without its record the station offers nothing but the refusal.
     stations_.Init();
-    EXPECT_EQ(CBuildTool::FindTrackContinuations(list, 59, 60, kGround), -1);
+    EXPECT_EQ(CBuildTool::FindTrackContinuations(list, 59, 60, kTrackGround), -1);
 }
 
 TEST_F(TrackLayingTest, ACrossingOfTwoStraightsIsBuilt) {
@@ -252,8 +254,8 @@ TEST_F(TrackLayingTest, ACrossingOfTwoStraightsIsBuilt) {
     ASSERT_EQ(Drag(49, 50, 58, 50), 5);
     EXPECT_EQ(Piece(6).subtype, 58);
     ASSERT_EQ(Lay(1), 5);
-    EXPECT_EQ(At(55, 50, kGround).subtype, 58);
-    EXPECT_EQ(At(56, 50, kGround).subtype, 32);
+    EXPECT_EQ(At(55, 50, kTrackGround).subtype, 58);
+    EXPECT_EQ(At(56, 50, kTrackGround).subtype, 32);
     EXPECT_EQ(grid_->tool.runPhase, 0);
 }
 
@@ -274,9 +276,9 @@ TEST_F(TrackLayingTest, StraightsCutARoadOnlyAcrossIt) {
         EXPECT_EQ(result, c.result);
         if (c.result != 5) continue;
         ASSERT_EQ(Lay(1), 5);
-        EXPECT_EQ(At(70, 70, kGround).category, CategoryTrack);
-        EXPECT_EQ(At(70, 70, kGround).subtype, 52);
-        EXPECT_EQ(At(70, 70, kGround).direction, c.crossingDirection);
+        EXPECT_EQ(At(70, 70, kTrackGround).category, CategoryTrack);
+        EXPECT_EQ(At(70, 70, kTrackGround).subtype, 52);
+        EXPECT_EQ(At(70, 70, kTrackGround).direction, c.crossingDirection);
     }
 }
 
@@ -347,8 +349,8 @@ TEST_F(TrackLayingTest, APortalThatNoLongerFitsStopsTheBuildThere) {
     // The hill is levelled before the click.
     SetCorners(40, 50, 80, 70, kFlatHeight);
     ASSERT_EQ(Lay(1), 5);
-    EXPECT_EQ(At(54, 60, kGround).subtype, 32);
-    EXPECT_EQ(At(55, 60, kGround).category, CategoryEmpty);
+    EXPECT_EQ(At(54, 60, kTrackGround).subtype, 32);
+    EXPECT_EQ(At(55, 60, kTrackGround).category, CategoryEmpty);
     EXPECT_EQ(NoticeQueue.slots[0].used, 1);
     EXPECT_EQ(NoticeQueue.slots[0].group, 3);
     EXPECT_EQ(NoticeQueue.slots[0].index, 15);
@@ -368,7 +370,7 @@ TEST_F(TrackLayingTest, ASlopePieceOffersNoContinuationAndARunBesideItsEndsJoins
     // level 3; its cells lie back from the anchor along its axis (x for the
     // odd directions, y for the even ones). For directions 0 and 1 its top
     // is the far end, for 2 and 3 the anchor's end.
-    constexpr int kTop = kGround + 1;
+    constexpr int kTop = kTrackGround + 1;
     struct Case {
         const char* name;
         int direction;
@@ -377,9 +379,9 @@ TEST_F(TrackLayingTest, ASlopePieceOffersNoContinuationAndARunBesideItsEndsJoins
     };
     const Case cases[] = {
         {"beside the top along x", 1, 56, 60, kTop, 52, 60},
-        {"beside the foot along x", 1, 61, 60, kGround, 65, 60},
+        {"beside the foot along x", 1, 61, 60, kTrackGround, 65, 60},
         {"beside the top at the anchor's end", 3, 61, 60, kTop, 65, 60},
-        {"beside the foot at the far end", 3, 56, 60, kGround, 52, 60},
+        {"beside the foot at the far end", 3, 56, 60, kTrackGround, 52, 60},
         {"beside the top along y", 0, 60, 56, kTop, 60, 52},
         {"beside the top along y at the anchor's end", 2, 60, 61, kTop, 60, 65},
     };
@@ -389,7 +391,7 @@ TEST_F(TrackLayingTest, ASlopePieceOffersNoContinuationAndARunBesideItsEndsJoins
         CBuildTool::Begin(*grid_);
         PointAt(60, 60);
         ASSERT_EQ(CBuildTool::PlaceStructure(*grid_, c.direction, CategoryTrack, kTrackSlopePiece, 0, 1), 1);
-        ASSERT_EQ(At(60, 60, kGround).subtype, kTrackSlopePiece);
+        ASSERT_EQ(At(60, 60, kTrackGround).subtype, kTrackSlopePiece);
 
         // Neither the piece's cells nor its markers on the level above
         // offer a place to go on from.
@@ -400,7 +402,7 @@ TEST_F(TrackLayingTest, ASlopePieceOffersNoContinuationAndARunBesideItsEndsJoins
             const int above = At(x, y, kTop).subtype;
             if (At(x, y, kTop).category == CategoryTrack && above >= kTrackSlopeTop && above <= kTrackSlopeBeforeLast)
                 ++markers;
-            for (const int level : {kGround, kTop}) {
+            for (const int level : {kTrackGround, kTop}) {
                 std::array<TrackCandidate, kTrackCandidates> list{};
                 EXPECT_EQ(CBuildTool::FindTrackContinuations(list, x, y, level), 0) << k << " " << level;
             }
@@ -413,7 +415,7 @@ TEST_F(TrackLayingTest, ASlopePieceOffersNoContinuationAndARunBesideItsEndsJoins
         (void)Lay(1);
         EXPECT_EQ(grid_->tool.runStartX, alongX ? 58 : 60);
         EXPECT_EQ(grid_->tool.runStartY, alongX ? 60 : 58);
-        EXPECT_EQ(grid_->tool.runStartLevel, kGround);
+        EXPECT_EQ(grid_->tool.runStartLevel, kTrackGround);
         EXPECT_EQ(grid_->tool.selectedCandidate, -1);
         CBuildTool::Begin(*grid_);
 
@@ -430,10 +432,10 @@ TEST_F(TrackLayingTest, ASlopePieceOffersNoContinuationAndARunBesideItsEndsJoins
         for (int k = 0; k <= 4; ++k)
             EXPECT_EQ(At(c.startX + k * sx, c.startY + k * sy, c.startLevel).subtype, alongX ? 32 : 37) << k;
         // The track beside the top stands above the ground on a pillar.
-        if (c.startLevel > kGround) {
-            EXPECT_EQ(At(c.startX, c.startY, kGround).subtype, track::kPillarFoot);
+        if (c.startLevel > kTrackGround) {
+            EXPECT_EQ(At(c.startX, c.startY, kTrackGround).subtype, track::kPillarFoot);
         }
-        EXPECT_EQ(At(60, 60, kGround).subtype, kTrackSlopePiece);
+        EXPECT_EQ(At(60, 60, kTrackGround).subtype, kTrackSlopePiece);
     }
 }
 
@@ -486,11 +488,11 @@ TEST_F(TrackLayingTest, ARunEntersAHillAsATunnelAndLeavesIt) {
         ASSERT_EQ(Lay(1), 5);
         EXPECT_EQ(NoticeQueue.slots[0].used, 0);
         for (std::size_t k = 0; k < c.tunnels.size(); ++k) {
-            const CellRecord& cell = At(c.fromX + c.tunnels[k], 60, kGround);
+            const CellRecord& cell = At(c.fromX + c.tunnels[k], 60, kTrackGround);
             EXPECT_EQ(cell.subtype, track::kTunnel) << k;
             EXPECT_EQ(cell.direction, c.directions[k]) << k;
         }
-        EXPECT_EQ(At(68, 60, kGround).subtype, 32);
+        EXPECT_EQ(At(68, 60, kTrackGround).subtype, 32);
     }
 }
 
@@ -501,8 +503,8 @@ TEST_F(TrackLayingTest, CommittedPiecesKeepTheDirectionsTheirPicturesNeed) {
     const Case cases[] = {{32, 3, 0}, {52, 1, 1}, {52, 3, 1}, {4, 3, 3}, {6, 2, 2}, {121, 2, 2}};
     int x = 20;
     for (const Case& c : cases) {
-        BuildTrackPiece(*grid_, c.subtype, c.direction, x, 20, kGround);
-        EXPECT_EQ(At(x, 20, kGround).direction, c.stored) << c.subtype;
+        BuildTrackPiece(*grid_, c.subtype, c.direction, x, 20, kTrackGround);
+        EXPECT_EQ(At(x, 20, kTrackGround).direction, c.stored) << c.subtype;
         x += 2;
     }
 }
@@ -510,12 +512,12 @@ TEST_F(TrackLayingTest, CommittedPiecesKeepTheDirectionsTheirPicturesNeed) {
 TEST_F(TrackLayingTest, ADiagonalCrossingReplacesTheHalvesAndTakesByteOne) {
     Track(33, 40, 40);
     Track(40, 40, 40);
-    ASSERT_EQ(At(40, 40, kGround).extraPiece1, 40);
-    BuildTrackPiece(*grid_, 59, 0, 40, 40, kGround);
-    EXPECT_EQ(At(40, 40, kGround).subtype, 59);
-    EXPECT_EQ(At(40, 39, kGround).subtype, 60);
-    EXPECT_EQ(At(40, 40, kGround).extraPiece1, CellRecord::kNoExtraPiece);
-    EXPECT_EQ(At(40, 39, kGround).extraPiece1, CellRecord::kNoExtraPiece);
+    ASSERT_EQ(At(40, 40, kTrackGround).extraPiece1, 40);
+    BuildTrackPiece(*grid_, 59, 0, 40, 40, kTrackGround);
+    EXPECT_EQ(At(40, 40, kTrackGround).subtype, 59);
+    EXPECT_EQ(At(40, 39, kTrackGround).subtype, 60);
+    EXPECT_EQ(At(40, 40, kTrackGround).extraPiece1, CellRecord::kNoExtraPiece);
+    EXPECT_EQ(At(40, 39, kTrackGround).extraPiece1, CellRecord::kNoExtraPiece);
 }
 
 TEST_F(TrackLayingTest, ADiagonalCrossingKeepsTheHalvesThatLeaveIt) {
@@ -525,29 +527,29 @@ TEST_F(TrackLayingTest, ADiagonalCrossingKeepsTheHalvesThatLeaveIt) {
     Track(40, 40, 40);
     Track(48, 40, 40); // 48 here, 49 at (41, 40)
     Track(45, 41, 39); // 45 there, 46 at (40, 39)
-    BuildTrackPiece(*grid_, 59, 0, 40, 40, kGround);
-    EXPECT_EQ(At(40, 40, kGround).subtype, 59);
-    EXPECT_EQ(At(40, 40, kGround).extraPiece1, 48);
-    EXPECT_EQ(At(41, 40, kGround).subtype, 49);
-    EXPECT_EQ(At(40, 39, kGround).subtype, 60);
-    EXPECT_EQ(At(40, 39, kGround).extraPiece1, 46);
-    EXPECT_EQ(At(41, 39, kGround).subtype, 45);
+    BuildTrackPiece(*grid_, 59, 0, 40, 40, kTrackGround);
+    EXPECT_EQ(At(40, 40, kTrackGround).subtype, 59);
+    EXPECT_EQ(At(40, 40, kTrackGround).extraPiece1, 48);
+    EXPECT_EQ(At(41, 40, kTrackGround).subtype, 49);
+    EXPECT_EQ(At(40, 39, kTrackGround).subtype, 60);
+    EXPECT_EQ(At(40, 39, kTrackGround).extraPiece1, 46);
+    EXPECT_EQ(At(41, 39, kTrackGround).subtype, 45);
 }
 
 TEST_F(TrackLayingTest, RemovingOneOfSharedPiecesMovesTheOthersDown) {
-    CellRecord& c = *grid_->CellAt(kGround, 30, 30);
+    CellRecord& c = *grid_->CellAt(kTrackGround, 30, 30);
     c.category = CategoryTrack;
     c.subtype = 33;
     c.extraPiece1 = 40;
     c.extraPiece2 = 43;
-    RemoveTrackPieceFromCell(*grid_, 30, 30, kGround, 33);
+    RemoveTrackPieceFromCell(*grid_, 30, 30, kTrackGround, 33);
     EXPECT_EQ(c.subtype, 40);
     EXPECT_EQ(c.extraPiece1, 43);
     EXPECT_EQ(c.extraPiece2, 0xFF);
-    RemoveTrackPieceFromCell(*grid_, 30, 30, kGround, 43);
+    RemoveTrackPieceFromCell(*grid_, 30, 30, kTrackGround, 43);
     EXPECT_EQ(c.subtype, 40);
     EXPECT_EQ(c.extraPiece1, 0xFF);
-    RemoveTrackPieceFromCell(*grid_, 30, 30, kGround, 40);
+    RemoveTrackPieceFromCell(*grid_, 30, 30, kTrackGround, 40);
     EXPECT_EQ(c.category, CategoryEmpty);
     EXPECT_EQ(c.extraPiece1, 0xFF);
     EXPECT_EQ(c.extraPiece2, 0xFF);
@@ -558,12 +560,12 @@ TEST_F(TrackLayingTest, APointsPieceGoesWithAllItsCellsAndRecords) {
     Track(64, 30, 30);
     const int records = before - schedule_.CountFree();
     EXPECT_GT(records, 0);
-    EXPECT_EQ(RemoveTrackPiece(-1, *grid_, 31, 29, kGround), 1);
+    EXPECT_EQ(RemoveTrackPiece(-1, *grid_, 31, 29, kTrackGround), 1);
     EXPECT_EQ(schedule_.CountFree(), before);
-    EXPECT_EQ(At(30, 30, kGround).category, CategoryEmpty);
-    EXPECT_EQ(At(31, 30, kGround).category, CategoryEmpty);
-    EXPECT_EQ(At(31, 29, kGround).category, CategoryEmpty);
-    EXPECT_EQ(RemoveTrackPiece(-1, *grid_, 31, 29, kGround), 0);
+    EXPECT_EQ(At(30, 30, kTrackGround).category, CategoryEmpty);
+    EXPECT_EQ(At(31, 30, kTrackGround).category, CategoryEmpty);
+    EXPECT_EQ(At(31, 29, kTrackGround).category, CategoryEmpty);
+    EXPECT_EQ(RemoveTrackPiece(-1, *grid_, 31, 29, kTrackGround), 0);
 }
 
 TEST_F(TrackLayingTest, RemovalAtTheCursorWaitsForTrainsAndTakesThePillars) {
@@ -588,11 +590,12 @@ TEST_F(TrackLayingTest, AFourthSharedPieceLeavesNoPartOfTheOnesItReplaces) {
     Track(33, 40, 40); // 33 here, 34 at (40, 39)
     Track(40, 40, 40); // 40 here, 41 at (40, 39)
     Track(43, 40, 40); // 43 here, 44 at (40, 41)
-    ASSERT_EQ(At(40, 40, kGround).extraPiece2, 43);
+    ASSERT_EQ(At(40, 40, kTrackGround).extraPiece2, 43);
     Track(50, 40, 40); // 50 here, 51 at (40, 41)
-    EXPECT_EQ(At(40, 40, kGround).subtype, 50);
+    EXPECT_EQ(At(40, 40, kTrackGround).subtype, 50);
     for (const auto& [x, y] : {std::pair{40, 39}, std::pair{40, 41}}) {
-        int pieces[3] = {At(x, y, kGround).subtype, At(x, y, kGround).extraPiece1, At(x, y, kGround).extraPiece2};
+        int pieces[3] = {
+            At(x, y, kTrackGround).subtype, At(x, y, kTrackGround).extraPiece1, At(x, y, kTrackGround).extraPiece2};
         for (int p : pieces) EXPECT_TRUE(p != 34 && p != 41 && p != 44) << x << ", " << y << ": " << p;
     }
 }
