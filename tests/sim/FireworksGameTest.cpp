@@ -114,7 +114,29 @@ void SetFineWeather() {
     WeatherState.values.shownPrecipitation = kWeatherFine;
 }
 
+// The real clock of a test: every read moves it on by one frame's time.
+// The game seeds its random draws (the weather, the business cycle ...)
+// from the real time it has run, so with this clock a run draws the same
+// whatever the machine's speed.
+class SteadyRealClock final : public ClockTimer {
+public:
+    SteadyRealClock() { SetClockTimer(this); }
+    ~SteadyRealClock() override { SetClockTimer(nullptr); }
+    SteadyRealClock(const SteadyRealClock&) = delete;
+    SteadyRealClock& operator=(const SteadyRealClock&) = delete;
+    std::uint32_t Milliseconds() override { return now_.fetch_add(kFrameMs) + kFrameMs; }
+
+private:
+    static constexpr std::uint32_t kFrameMs = 16;
+    std::atomic<std::uint32_t> now_{0};
+};
+
 TEST_F(FireworksGame, ASavedAugustSaturdayEveningShowsShellsOverThePark) {
+    // The weather and the business cycle seed the random draws from the
+    // real time the game has run, and the shells' number, places and waits
+    // are drawn after them: with the real clock's time, a loaded run once
+    // left 54 of their pixels on the screen.
+    const SteadyRealClock clock;
     std::string message;
     ASSERT_EQ(OpenGameFile(newGame_, message), 1) << message;
     InstallBurstModel();
@@ -165,23 +187,6 @@ TEST_F(FireworksGame, ASavedAugustSaturdayEveningShowsShellsOverThePark) {
     for (std::size_t i = 0; i < with.size(); ++i) differing += with[i] != without[i] ? 1 : 0;
     EXPECT_GT(differing, 100u);
 }
-
-// The real clock of a test: every read moves it on by one frame's time.
-// The game seeds its random draws (the weather, the business cycle ...)
-// from the real time it has run, so with this clock a run draws the same
-// whatever the machine's speed.
-class SteadyRealClock final : public ClockTimer {
-public:
-    SteadyRealClock() { SetClockTimer(this); }
-    ~SteadyRealClock() override { SetClockTimer(nullptr); }
-    SteadyRealClock(const SteadyRealClock&) = delete;
-    SteadyRealClock& operator=(const SteadyRealClock&) = delete;
-    std::uint32_t Milliseconds() override { return now_.fetch_add(kFrameMs) + kFrameMs; }
-
-private:
-    static constexpr std::uint32_t kFrameMs = 16;
-    std::atomic<std::uint32_t> now_{0};
-};
 
 // The park of the demo stays on the map at every hour: the lights of the
 // evening and the shells only add to it. The evening is played a game minute
