@@ -362,8 +362,8 @@ void DrawQueue::RunPrim(uint32_t index, int band) const {
         // it: in the sanitized builds a copy is checked once a row, the
         // filling loop at every word.
         const size_t words = size_t(c.area.right - c.area.left);
-        const uint32_t* first = c.words + size_t(top) * c.pitch + c.area.left;
-        std::fill_n(c.words + size_t(top) * c.pitch + c.area.left, words, c.value);
+        uint32_t* const first = c.words + size_t(top) * c.pitch + c.area.left;
+        std::fill_n(first, words, c.value);
         for (int32_t y = top + 1; y < bottom; ++y)
             std::memcpy(c.words + size_t(y) * c.pitch + c.area.left, first, words * sizeof(uint32_t));
         return;
