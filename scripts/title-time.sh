@@ -62,15 +62,17 @@ run() {
     local pin=()
     [ -n "$cpus" ] && pin=(taskset -c "$cpus")
     # Each line the program writes is stamped with the seconds since the
-    # start as it comes.
-    local start
-    start=$(date +%s.%N)
+    # start as it comes. The stamping reader starts first and then starts
+    # the program: a reader started beside it (a pipe into python) slows
+    # the program's start by about 0.15 s here, even on other cores.
     (cd "$game" && env -u DISPLAY HOME="$game/config" XDG_CONFIG_HOME="$game/config" XDG_RUNTIME_DIR="$game/run" \
-        "${env[@]}" /usr/bin/time -f "TIME %e %U %S" -o "$scratch/time" "${pin[@]}" "./kelvoria-$index" "${args[@]}" \
-        2>&1 | python3 -u -c 'import sys, time
-start = float(sys.argv[1])
-for line in sys.stdin:
-    print("%.3f %s" % (time.time() - start, line), end="")' "$start" >"$scratch/out")
+        "${env[@]}" python3 -u -c 'import subprocess, sys, time
+start = time.time()
+child = subprocess.Popen(sys.argv[1:], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+for line in child.stdout:
+    sys.stdout.buffer.write(b"%.3f " % (time.time() - start) + line)
+child.wait()' /usr/bin/time -f "TIME %e %U %S" -o "$scratch/time" "${pin[@]}" "./kelvoria-$index" "${args[@]}" \
+        >"$scratch/out")
     if [ "$kind" = window ] && ! grep -q "the script ends" "$scratch/out"; then
         echo "run $index did not reach the title in a window:" >&2
         tail -n 5 "$scratch/out" >&2

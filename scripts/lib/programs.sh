@@ -24,7 +24,9 @@ CopyPrograms() {
     source "$tree/tests/app/GameCopy.sh"
     make_game "$1"
     local i
-    for i in "${!programs[@]}"; do cp "${programs[$i]}" "$1/kelvoria-$i"; done
+    # A kelvoria-INDEX already beside the first program is linked into the
+    # copy like any other entry: it is replaced, not written through.
+    for i in "${!programs[@]}"; do cp --remove-destination "${programs[$i]}" "$1/kelvoria-$i"; done
 }
 
 # StartXvfb SIZE FILE: a private X server of SIZE (e.g. 1280x1024x24), which
