@@ -24,6 +24,8 @@
 // Thread use: the loading thread creates and fills textures while the main
 // thread draws, so resource creation, lock and unlock are safe from any
 // thread; drawing, state and presentation belong to one thread at a time.
+#include "platform/os/MemoryPages.h"
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -37,6 +39,12 @@
 namespace gpu {
 
 namespace detail {
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kPicturesInHugePages = false;
+#else
+inline constexpr bool kPicturesInHugePages = true;
+#endif
+
 // An allocator whose elements made without a value are left as the memory
 // holds them: storage that its owner writes whole before anything reads it
 // is not written twice.
@@ -49,6 +57,20 @@ struct UnclearedAllocator : std::allocator<T> {
     UnclearedAllocator() = default;
     template<class U>
     UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
+    // Large blocks of the sizes served come from huge pages: pictures' storage
+    // is written whole once made, which costs far less there on first write.
+    // Not under the address sanitizer, which watches the edges of ordinary
+    // blocks only.
+    T* allocate(size_t n) {
+        if constexpr (kPicturesInHugePages)
+            if (void* block = os::TakeHugePageBlock(n * sizeof(T))) return static_cast<T*>(block);
+        return std::allocator<T>::allocate(n);
+    }
+    void deallocate(T* at, size_t n) {
+        if constexpr (kPicturesInHugePages)
+            if (os::GiveBackHugePageBlock(at, n * sizeof(T))) return;
+        std::allocator<T>::deallocate(at, n);
+    }
     template<class U, class... Args>
     void construct(U* at, Args&&... args) {
         if constexpr (sizeof...(Args) == 0)
