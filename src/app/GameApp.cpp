@@ -99,41 +99,41 @@ void WaitForLoadingThread() {
     if (GetLoadingFlag()) KV_LOG_WARN("app", "the world was not built in time for a run of fixed frames");
 }
 
-// How often a window with no window system behind it draws the loading
-// screen while the loading thread builds the world. Nobody sees it, and each
-// frame samples the loading pictures over the whole window on the raster
-// workers, which would take the cores the loading thread needs; the frame
-// loop still looks at the loading thread at the display's rate, so the frame
-// that ends the loading runs at once.
+// How often the loading screen is drawn while the loading thread builds the
+// world. Each frame samples the loading pictures over the whole window on the
+// raster workers and presents it, which takes the cores the loading thread
+// needs. In a window it is drawn kWindowLoadingScreenHz times a second: what
+// it shows changes by itself once a second (the local time in its system
+// panel), and an event for the window (a paint, a key) draws it at once. A
+// window with no window system behind it shows nothing, and draws it
+// kHeadlessLoadingScreenHz times a second. Either way the frame loop looks at
+// the loading thread at the display's rate, so the frame that ends the
+// loading runs at once.
+constexpr int kWindowLoadingScreenHz = 10;
 constexpr int kHeadlessLoadingScreenHz = 2;
 
-// Whether the frame loop is drawing a headless loading screen.
-bool HeadlessLoading(const shell::Window* window, int state) {
-    if (!window || window->IsDestroyed()) return false;
-    const bool loading = state == kStateLoading || state == kStateReloading;
-    return loading && window->SelfPacedRefreshHz() == 0 && !window->ReceivesSystemActivation();
-}
-
-// The refresh rate the frame loop keeps after a frame: the window's own when
-// presenting does not wait for its display. A window with no window system
-// behind it (headless) shows nothing and runs as fast as it can, except
-// while the loading thread builds the world: then the loading screen is
-// drawn at kHeadlessLoadingScreenHz (EndHeadlessLoadingFrame).
-int FrameLoopRefreshHz(const shell::Window* window, int state) {
+// The rate the loading screen is drawn at, or 0 when the frame loop is not
+// drawing it.
+int LoadingScreenHz(const shell::Window* window, int state) {
     if (!window || window->IsDestroyed()) return 0;
-    if (HeadlessLoading(window, state)) return kHeadlessLoadingScreenHz;
-    return window->SelfPacedRefreshHz();
+    if (state != kStateLoading && state != kStateReloading) return 0;
+    if (window->ReceivesSystemActivation()) return kWindowLoadingScreenHz;
+    return window->SelfPacedRefreshHz() == 0 ? kHeadlessLoadingScreenHz : 0;
 }
 
-// Ends a frame of the frame loop: paced at FrameLoopRefreshHz, and a
-// headless loading screen's wait cut short once the loading thread is done.
+// Ends a frame of the frame loop. The loading screen is paced at its rate
+// (LoadingScreenHz), its wait cut short once the loading thread is done or,
+// in a window, once the window system has an event. Any other frame keeps the
+// window's own refresh rate when presenting does not wait for its display; a
+// window with no window system behind it runs as fast as it can.
 void EndLoopFrame(FramePacer& pacer, const shell::Window* window, int state) {
-    if (HeadlessLoading(window, state)) {
-        pacer.EndFrame(kHeadlessLoadingScreenHz, FramePacer::Period(shell::kAssumedRefreshHz),
-            [] { return GetLoadingFlag() == 0; });
+    if (const int loadingHz = LoadingScreenHz(window, state)) {
+        const bool hasEvents = window->ReceivesSystemActivation();
+        pacer.EndFrame(loadingHz, FramePacer::Period(shell::kAssumedRefreshHz),
+            [hasEvents] { return GetLoadingFlag() == 0 || (hasEvents && shell::PeekMessage()); });
         return;
     }
-    pacer.EndFrame(FrameLoopRefreshHz(window, state));
+    pacer.EndFrame(window && !window->IsDestroyed() ? window->SelfPacedRefreshHz() : 0);
 }
 
 // How long a still title waits for an event when nothing it shows changes
