@@ -102,23 +102,23 @@ void WaitForLoadingThread() {
 // How often the loading screen is drawn while the loading thread builds the
 // world. Each frame samples the loading pictures over the whole window on the
 // raster workers and presents it, which takes the cores the loading thread
-// needs. In a window it is drawn kWindowLoadingScreenHz times a second: what
+// needs. In a window it is drawn kLoadingScreenHzInWindow times a second: what
 // it shows changes by itself once a second (the local time in its system
 // panel), and an event for the window (a paint, a key) draws it at once. A
 // window with no window system behind it shows nothing, and draws it
-// kHeadlessLoadingScreenHz times a second. Either way the frame loop looks at
+// kLoadingScreenHzHeadless times a second. Either way the frame loop looks at
 // the loading thread at the display's rate, so the frame that ends the
 // loading runs at once.
-constexpr int kWindowLoadingScreenHz = 10;
-constexpr int kHeadlessLoadingScreenHz = 2;
+constexpr int kLoadingScreenHzInWindow = 10;
+constexpr int kLoadingScreenHzHeadless = 2;
 
 // The rate the loading screen is drawn at, or 0 when the frame loop is not
 // drawing it.
 int LoadingScreenHz(const shell::Window* window, int state) {
     if (!window || window->IsDestroyed()) return 0;
     if (state != kStateLoading && state != kStateReloading) return 0;
-    if (window->ReceivesSystemActivation()) return kWindowLoadingScreenHz;
-    return window->SelfPacedRefreshHz() == 0 ? kHeadlessLoadingScreenHz : 0;
+    if (window->ReceivesSystemActivation()) return kLoadingScreenHzInWindow;
+    return window->SelfPacedRefreshHz() == 0 ? kLoadingScreenHzHeadless : 0;
 }
 
 // Ends a frame of the frame loop. The loading screen is paced at its rate

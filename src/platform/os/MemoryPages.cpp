@@ -64,7 +64,12 @@ private:
         const size_t region = std::max(bytes, kHugePageBytes);
         if (kHugePageSpaceBytes - used_ < region) return false;
         uint8_t* start = base_ + used_;
+        // The list holds room for every block of its size, so that giving
+        // one back never has to grow it.
+        const size_t size = size_t(SizeIndex(bytes));
+        free.reserve(carved_[size] + region / bytes);
         used_ += region;
+        carved_[size] += region / bytes;
         // Listed from the top, so that the lowest block is taken first.
         for (size_t end = region; end > 0; end -= bytes) free.push_back(start + end - bytes);
         return true;
@@ -92,6 +97,7 @@ private:
     size_t used_ = 0;
     bool reserveFailed_ = false;
     std::array<std::vector<uint8_t*>, kBlockSizes> free_;
+    std::array<size_t, kBlockSizes> carved_{};
 };
 
 HugePageSpace& Space() {
