@@ -51,8 +51,9 @@ struct TgaHeader {
 
 bool HasAlphaBit(const TgaHeader& h) { return (h.descriptor & 0x0F) != 0; }
 
-// A 15/16/24/32-bit TGA value (little-endian, as read) to A8R8G8B8.
-uint32_t TgaColour(uint32_t v, uint32_t bits, bool alphaBit) {
+// A 15/16/24/32-bit TGA value (little-endian, as read) to A8R8G8B8. Always
+// inlined: where the depth is known when compiled, the switch folds away.
+[[gnu::always_inline]] inline uint32_t TgaColour(uint32_t v, uint32_t bits, bool alphaBit) {
     switch (bits) {
     case 15:
     case 16: {
@@ -69,6 +70,16 @@ uint32_t TgaColour(uint32_t v, uint32_t bits, bool alphaBit) {
 uint32_t ReadLE(const uint8_t* p, uint32_t bytes) {
     uint32_t v = 0;
     for (uint32_t i = 0; i < bytes; ++i) v |= uint32_t(p[i]) << (8 * i);
+    return v;
+}
+
+// ReadLE of a size known when compiled, which the compiler makes one load.
+template<size_t kBytes>
+uint32_t ReadLE(const uint8_t* p) {
+    uint32_t v = p[0];
+    if constexpr (kBytes > 1) v |= uint32_t(p[1]) << 8;
+    if constexpr (kBytes > 2) v |= uint32_t(p[2]) << 16;
+    if constexpr (kBytes > 3) v |= uint32_t(p[3]) << 24;
     return v;
 }
 
@@ -152,53 +163,79 @@ std::vector<uint32_t> TgaPalette(std::span<const uint8_t> file, const TgaHeader&
     return palette;
 }
 
-// Reads a TGA file's pixels (and, for colour-mapped files, indices) straight
-// to their places, top row first, left to right: width × height of each,
-// every one written, none twice. False for a malformed file (a packet running
-// past the image or the data, an index no colour map entry was stored for);
-// what was written by then is garbage to the caller. The data must have
-// passed TgaDataCanHold.
-bool ReadTgaPixels(std::span<const uint8_t> data, const TgaHeader& h, std::span<const uint32_t> palette,
-    uint32_t* pixels, uint8_t* indices) {
-    const uint32_t bytesPer = h.PixelBytes();
+// How the values a TGA file stores become pixels: kBytes bytes a value, and
+// the call gives false for a value that has no pixel. Each kind has a loop of
+// its own (ReadTgaValues), so that a pixel costs no switch over the kinds.
+// An index into the colour map: one no entry was stored for has no pixel.
+struct TgaIndexValue {
+    static constexpr size_t kBytes = 1;
+    std::span<const uint32_t> palette;
+    uint32_t first; // entries before it were not stored
+    bool operator()(const uint8_t* p, uint32_t& pixel) const {
+        if (p[0] < first || p[0] >= palette.size()) return false;
+        pixel = palette[p[0]];
+        return true;
+    }
+};
+
+struct TgaGreyValue {
+    static constexpr size_t kBytes = 1;
+    bool operator()(const uint8_t* p, uint32_t& pixel) const {
+        pixel = 0xFF000000u | (p[0] * 0x010101u);
+        return true;
+    }
+};
+
+// True colour of kBits bits. 15-bit values are read as 16-bit ones without
+// an alpha bit: their top bit is not alpha whatever the descriptor says.
+template<uint32_t kBits>
+struct TgaColourValue {
+    static constexpr size_t kBytes = kBits / 8;
+    bool alphaBit;
+    bool operator()(const uint8_t* p, uint32_t& pixel) const {
+        pixel = TgaColour(ReadLE<kBytes>(p), kBits, alphaBit);
+        return true;
+    }
+};
+
+// ReadTgaPixels for one kind of value.
+template<typename Value>
+bool ReadTgaValues(
+    std::span<const uint8_t> data, const TgaHeader& h, const Value& value, uint32_t* pixels, uint8_t* indices) {
+    constexpr size_t bytesPer = Value::kBytes;
     const size_t width = h.width, height = h.height, count = width * height;
-    const bool mapped = h.Mapped(), grey = h.Grey(), alphaBit = HasAlphaBit(h);
     const bool topDown = (h.descriptor & 0x20) != 0;
     const bool rightToLeft = (h.descriptor & 0x10) != 0;
-    // The pixel of one stored value; false for an index no colour map entry
-    // was stored for.
-    const auto decode = [&](const uint8_t* p, uint32_t& pixel) {
-        const uint32_t v = ReadLE(p, bytesPer);
-        if (mapped) {
-            if (v < h.mapFirst || v >= palette.size()) return false;
-            pixel = palette[v];
-        } else if (grey) {
-            pixel = 0xFF000000u | (v * 0x010101u);
-        } else {
-            pixel = TgaColour(v, h.pixelBits, alphaBit);
-        }
-        return true;
-    };
-    // Where the pixel at column `col` of the file's row `row` goes.
-    const auto place = [&](size_t row, size_t col) {
+    // Decodes n values at src (one value n times for a run) to columns
+    // col ... col + n - 1 of the file's row `row`. Their places lie side by
+    // side from `left` on, in the file's order or, right to left, reversed.
+    const auto store = [&](size_t row, size_t col, size_t n, const uint8_t* src, bool run) {
         const size_t y = topDown ? row : height - 1 - row;
-        return y * width + (rightToLeft ? width - 1 - col : col);
-    };
-    const ptrdiff_t step = rightToLeft ? -1 : 1;
-    // Decodes n values lying `stride` bytes apart (0: one value n times) to
-    // columns col ... col + n - 1 of the file's row `row`.
-    const auto store = [&](size_t row, size_t col, size_t n, const uint8_t* src, size_t stride) {
-        const size_t first = place(row, col);
-        uint32_t* out = pixels + first;
-        uint8_t* index = indices ? indices + first : nullptr;
-        uint32_t pixel = 0;
-        if (stride == 0 && !decode(src, pixel)) return false;
-        for (size_t i = 0; i < n; ++i, src += stride, out += step) {
-            if (stride != 0 && !decode(src, pixel)) return false;
-            *out = pixel;
-            if (index) {
-                *index = *src;
-                index += step;
+        const size_t left = y * width + (rightToLeft ? width - col - n : col);
+        uint32_t* out = pixels + left;
+        if (run) {
+            uint32_t pixel = 0;
+            if (!value(src, pixel)) return false;
+            std::fill_n(out, n, pixel);
+            if (indices) std::fill_n(indices + left, n, *src);
+            return true;
+        }
+        // The direction is chosen outside the loops, so that each is a plain
+        // loop the compiler can vectorise.
+        const Value decode = value; // a copy the pixels written cannot alias
+        if (rightToLeft) {
+            for (size_t i = 0; i < n; ++i)
+                if (!decode(src + i * bytesPer, out[n - 1 - i])) return false;
+        } else {
+            for (size_t i = 0; i < n; ++i)
+                if (!decode(src + i * bytesPer, out[i])) return false;
+        }
+        if (indices) {
+            uint8_t* const index = indices + left;
+            if (rightToLeft) {
+                for (size_t i = 0; i < n; ++i) index[n - 1 - i] = src[i * bytesPer];
+            } else {
+                for (size_t i = 0; i < n; ++i) index[i] = src[i * bytesPer];
             }
         }
         return true;
@@ -207,31 +244,55 @@ bool ReadTgaPixels(std::span<const uint8_t> data, const TgaHeader& h, std::span<
     if (!h.Rle()) {
         const size_t rowBytes = width * bytesPer;
         for (size_t row = 0; row < height; ++row)
-            if (!store(row, 0, width, data.data() + row * rowBytes, bytesPer)) return false;
+            if (!store(row, 0, width, data.data() + row * rowBytes, false)) return false;
         return true;
     }
 
     // Packets run on from one row to the next.
-    size_t pos = 0, done = 0;
+    size_t pos = 0, done = 0, row = 0, col = 0;
     while (done < count) {
         if (pos >= data.size()) return false;
         const uint8_t packet = data[pos++];
         size_t n = size_t(packet & (kTgaPacketPixels - 1)) + 1;
         if (n > count - done) return false; // a packet running past the image's end
         const bool run = (packet & 0x80) != 0;
-        if ((run ? uint64_t(bytesPer) : uint64_t(n) * bytesPer) > data.size() - pos) return false;
+        if ((run ? bytesPer : n * bytesPer) > data.size() - pos) return false;
         const uint8_t* src = data.data() + pos;
         pos += run ? bytesPer : n * bytesPer;
+        done += n;
         while (n > 0) {
-            const size_t row = done / width, col = done % width;
             const size_t k = std::min(n, width - col);
-            if (!store(row, col, k, src, run ? 0 : bytesPer)) return false;
+            if (!store(row, col, k, src, run)) return false;
             if (!run) src += k * bytesPer;
-            done += k;
             n -= k;
+            col += k;
+            if (col == width) {
+                col = 0;
+                ++row;
+            }
         }
     }
     return true;
+}
+
+// Reads a TGA file's pixels (and, for colour-mapped files, indices) straight
+// to their places, top row first, left to right: width × height of each,
+// every one written, none twice. False for a malformed file (a packet running
+// past the image or the data, an index no colour map entry was stored for);
+// what was written by then is garbage to the caller. The header must have
+// passed ParseTgaHeader and the data TgaDataCanHold.
+bool ReadTgaPixels(std::span<const uint8_t> data, const TgaHeader& h, std::span<const uint32_t> palette,
+    uint32_t* pixels, uint8_t* indices) {
+    if (h.Mapped()) return ReadTgaValues(data, h, TgaIndexValue{palette, h.mapFirst}, pixels, indices);
+    if (h.Grey()) return ReadTgaValues(data, h, TgaGreyValue{}, pixels, indices);
+    const bool alphaBit = HasAlphaBit(h);
+    switch (h.pixelBits) {
+    case 15: return ReadTgaValues(data, h, TgaColourValue<16>{false}, pixels, indices);
+    case 16: return ReadTgaValues(data, h, TgaColourValue<16>{alphaBit}, pixels, indices);
+    case 24: return ReadTgaValues(data, h, TgaColourValue<24>{alphaBit}, pixels, indices);
+    case 32: return ReadTgaValues(data, h, TgaColourValue<32>{alphaBit}, pixels, indices);
+    default: return false; // not a depth ParseTgaHeader lets through
+    }
 }
 
 // ---------------------------------------------------------------- BMP ----

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -117,8 +118,21 @@ struct Tap {
     int64_t weight; // 16.16, the taps of one output add up to 65536
 };
 
-// The taps of every output position when n source pixels become m.
-std::vector<std::vector<Tap>> Weights(uint32_t n, uint32_t m) {
+// The taps of every output position when n source pixels become m, `count`
+// to each output, laid out tap by tap: tap t of output i reads source pixel
+// index[t × m + i] with the weight weight[t × m + i] (16.16, the weights of
+// an output add up to 65536). An output with fewer taps of its own is padded
+// with taps of weight 0.
+struct Taps {
+    uint32_t count = 0;
+    std::vector<uint32_t> index;
+    std::vector<int32_t> weight;
+    // Two taps an output and no weight below 0 (every side that grows, and
+    // some that shrink): Blend2 applies.
+    bool pairs = false;
+};
+
+Taps Weights(uint32_t n, uint32_t m) {
     std::vector<std::vector<Tap>> out(m);
     for (uint32_t i = 0; i < m; ++i) {
         std::vector<std::pair<uint32_t, double>> w;
@@ -147,22 +161,102 @@ std::vector<std::vector<Tap>> Weights(uint32_t n, uint32_t m) {
         }
         out[i][largest].weight += 65536 - sum;
     }
-    return out;
+    Taps taps;
+    for (const std::vector<Tap>& t : out) taps.count = std::max(taps.count, uint32_t(t.size()));
+    taps.index.resize(size_t(taps.count) * m);
+    taps.weight.resize(size_t(taps.count) * m);
+    for (uint32_t i = 0; i < m; ++i)
+        for (uint32_t t = 0; t < taps.count; ++t) {
+            const Tap tap = t < out[i].size() ? out[i][t] : Tap{out[i][0].index, 0};
+            taps.index[size_t(t) * m + i] = tap.index;
+            taps.weight[size_t(t) * m + i] = int32_t(tap.weight);
+        }
+    taps.pairs = taps.count == 2 && std::ranges::all_of(taps.weight, [](int32_t w) { return w >= 0; });
+    return taps;
 }
 
 uint32_t Channel(uint32_t c, int k) { return (c >> (8 * k)) & 0xFF; }
 
-// The weighted sum of the texels base[tap.index × stride], each channel
-// rounded from 16.16 and clamped to 0 ... 255.
-uint32_t Blend(const std::vector<Tap>& taps, const uint32_t* base, size_t stride) {
-    int64_t s[4] = {0, 0, 0, 0};
-    for (const Tap& t : taps) {
-        const uint32_t c = base[size_t(t.index) * stride];
-        for (int k = 0; k < 4; ++k) s[k] += int64_t(Channel(c, k)) * t.weight;
+// A channel's weighted sum, rounded from 16.16 and clamped to 0 ... 255, in
+// channel k's place. The sums start at 32768, so that the shift rounds to
+// nearest, and 32 bits hold them exactly: the weights of an output add up to
+// 65536 and all are at least 0 but the largest, which the correction for the
+// rounding of them all can take below 0 by at most half a unit a tap. An
+// output has at most kMaxImageSide taps, so the weights' magnitudes add up to
+// less than 65536 + 2 × (kMaxImageSide + 1), and a sum stays within
+// 32768 + 255 times that.
+uint32_t Rounded(int32_t sum, int k) { return uint32_t(std::clamp(sum >> 16, 0, 255)) << (8 * k); }
+static_assert((65536 + 2 * (int64_t(detail::kMaxImageSide) + 1)) * 255 + 32768 <= INT32_MAX);
+
+// The blend of `count` pixels, pixel(t) weighted weight(t).
+template<typename Pixel, typename Weight>
+uint32_t Blend(uint32_t count, Pixel pixel, Weight weight) {
+    int32_t s0 = 32768, s1 = 32768, s2 = 32768, s3 = 32768;
+    for (uint32_t t = 0; t < count; ++t) {
+        const uint32_t c = pixel(t);
+        const int32_t w = weight(t);
+        s0 += int32_t(Channel(c, 0)) * w;
+        s1 += int32_t(Channel(c, 1)) * w;
+        s2 += int32_t(Channel(c, 2)) * w;
+        s3 += int32_t(Channel(c, 3)) * w;
     }
-    uint32_t v = 0;
-    for (int k = 0; k < 4; ++k) v |= uint32_t(std::clamp<int64_t>((s[k] + 32768) >> 16, 0, 255)) << (8 * k);
-    return v;
+    return Rounded(s0, 0) | Rounded(s1, 1) | Rounded(s2, 2) | Rounded(s3, 3);
+}
+
+// The blend of pixels a and b with the weights 65536 − wb and wb, neither
+// below 0: a channel's sum is a × 65536 + (b − a) × wb, one product, and its
+// rounding cannot leave 0 ... 255. Always inlined: called a pixel, it would
+// keep the loops over a row from being vectorised.
+[[gnu::always_inline]] inline uint32_t Blend2(uint32_t a, uint32_t b, int32_t wb) {
+    const auto channel = [&](int k) {
+        const int32_t ca = int32_t(Channel(a, k)), cb = int32_t(Channel(b, k));
+        return uint32_t(ca + ((32768 + (cb - ca) * wb) >> 16)) << (8 * k);
+    };
+    return channel(0) | channel(1) | channel(2) | channel(3);
+}
+
+// One row scaled along x to w pixels. With pairs of taps, the taps' pixels
+// of a run of outputs are gathered first, so that the blending is a plain
+// loop over arrays, which the compiler vectorises.
+void BlendRow(const Taps& taps, const uint32_t* row, uint32_t* to, uint32_t w) {
+    const uint32_t* index = taps.index.data();
+    const int32_t* weight = taps.weight.data();
+    if (!taps.pairs) {
+        for (uint32_t x = 0; x < w; ++x)
+            to[x] = Blend(
+                taps.count, [&](uint32_t t) { return row[index[size_t(t) * w + x]]; },
+                [&](uint32_t t) { return weight[size_t(t) * w + x]; });
+        return;
+    }
+    constexpr uint32_t kRun = 256;
+    uint32_t a[kRun], b[kRun];
+    for (uint32_t at = 0; at < w; at += kRun) {
+        const uint32_t n = std::min(kRun, w - at);
+        const uint32_t *ia = index + at, *ib = ia + w;
+        const int32_t* wb = weight + w + at;
+        uint32_t* out = to + at;
+        for (uint32_t x = 0; x < n; ++x) {
+            a[x] = row[ia[x]];
+            b[x] = row[ib[x]];
+        }
+        for (uint32_t x = 0; x < n; ++x) out[x] = Blend2(a[x], b[x], wb[x]);
+    }
+}
+
+// Output row y along y, from rows of w pixels: every pixel of the row has
+// the row's taps.
+void BlendColumns(const Taps& taps, uint32_t y, uint32_t h, const uint32_t* rows, uint32_t w, uint32_t* to) {
+    const auto row = [&](uint32_t t) { return rows + size_t(taps.index[size_t(t) * h + y]) * w; };
+    const auto weight = [&](uint32_t t) { return taps.weight[size_t(t) * h + y]; };
+    if (!taps.pairs) {
+        for (uint32_t x = 0; x < w; ++x)
+            to[x] = Blend(
+                taps.count, [&](uint32_t t) { return row(t)[x]; }, weight);
+        return;
+    }
+    const uint32_t *a = row(0), *b = row(1);
+    const int32_t wb = weight(1);
+    for (uint32_t x = 0; x < w; ++x) to[x] = Blend2(a[x], b[x], wb);
 }
 
 // Scales src to out's size: along x into mid (out.width × src.height words),
@@ -173,23 +267,17 @@ void Resample(const Pixels& src, const Pixels& out, uint32_t* mid) {
     const uint32_t* across = src.data; // the rows at the new width
     if (src.width != w) {
         uint32_t* rows = src.height == h ? out.data : mid;
-        const auto wx = Weights(src.width, w);
-        for (uint32_t y = 0; y < src.height; ++y) {
-            const uint32_t* row = src.data + size_t(y) * src.width;
-            uint32_t* to = rows + size_t(y) * w;
-            for (uint32_t x = 0; x < w; ++x) to[x] = Blend(wx[x], row, 1);
-        }
+        const Taps wx = Weights(src.width, w);
+        for (uint32_t y = 0; y < src.height; ++y)
+            BlendRow(wx, src.data + size_t(y) * src.width, rows + size_t(y) * w, w);
         across = rows;
     }
     if (src.height == h) {
         if (across != out.data) std::copy(across, across + out.Count(), out.data);
         return;
     }
-    const auto wy = Weights(src.height, h);
-    for (uint32_t y = 0; y < h; ++y) {
-        uint32_t* to = out.data + size_t(y) * w;
-        for (uint32_t x = 0; x < w; ++x) to[x] = Blend(wy[y], across + x, w);
-    }
+    const Taps wy = Weights(src.height, h);
+    for (uint32_t y = 0; y < h; ++y) BlendColumns(wy, y, h, across, w, out.data + size_t(y) * w);
 }
 
 // The next mip level, written to out: 2 × 2 averages where the level halves
