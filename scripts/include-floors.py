@@ -3,8 +3,8 @@
 
   scripts/include-floors.py [--root DIR] [--order a,b,...] [--list] [--check]
 
-Reads every quoted #include of src/**/*.{h,cpp,inc} whose target is a file
-under src/ and prints:
+Reads every #include of src/**/*.{h,cpp,inc}, quoted or bracketed, whose
+target is a file under src/ and prints:
   - the folder-level graph of app, gfx, mapview, save, sim, sound, text,
     transport, ui and world: include lines from one folder into another;
   - the folder pairs that include each other both ways;
@@ -29,7 +29,10 @@ import re
 import sys
 
 GAME = ["app", "gfx", "mapview", "save", "sim", "sound", "text", "transport", "ui", "world"]
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+# Both forms: the build puts src/ on the include path, so <ui/X.h> reaches a
+# project header as "ui/X.h" does; a target that is no file under src/ (a
+# system header) is left out below.
+INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 
 
 def order_from_rules(path):

@@ -1,2 +1,3 @@
 #pragma once
-#include "sim/Clock.h"
+// The land reaching up into the clock, in brackets: still an upward include.
+#include <sim/Clock.h>
