@@ -1,7 +1,7 @@
 // Fuzz target for saved-game section 22, the development timers: the bytes
 // are staged as the section and go through the row's check and, when taken,
 // its reader. A section is taken only when it is absent or 131,080 bytes of
-// version 1; a taken one is written back with the same timers (an absent one
+// version 1 with no timer above the highest the game raises one to; a taken one is written back with the same timers (an absent one
 // gives fresh timers of an empty map, all 0); a refused one leaves the timers
 // as they were.
 //
@@ -20,6 +20,7 @@
 #include "core/SingletonTable.h"
 #include "sim/StationDevelopment.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -48,7 +49,7 @@ struct World {
     World() {
         marked->fill(kMark);
         for (std::size_t i = 0; i < kDevelopmentMapCells; ++i)
-            development->timers[i] = std::uint16_t(i * 37 % (kTimerCeiling + 100));
+            development->timers[i] = std::uint16_t(i * 37 % (kTimerHighest + 1));
         if (development->SaveTimers(std::span(image).first(kTimerBlockSize)) != 1) std::abort();
     }
 };
@@ -58,12 +59,20 @@ World& TheWorld() {
     return *world;
 }
 
+// Whether no timer of a block of the section's size is above the highest.
+bool TimersReachable(std::span<const std::uint8_t> bytes) {
+    Timers timers;
+    std::memcpy(timers.data(), bytes.data() + kTimerBlockHeaderSize, sizeof timers);
+    return *std::max_element(timers.begin(), timers.end()) <= kTimerHighest;
+}
+
 void Check(World& w, std::span<const std::uint8_t> bytes) {
     CStationDevelopment& development = *w.development;
     const SaveSectionRow& row = SaveSectionRows()[kSection];
     development.timers = *w.marked;
     const bool valid = bytes.empty() ||
-        (bytes.size() == kTimerBlockSize && bytes[0] == 1 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0);
+        (bytes.size() == kTimerBlockSize && bytes[0] == 1 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0 &&
+            TimersReachable(bytes));
     if (CheckAndReadSection(row, bytes) != int(valid)) std::abort();
     if (!valid) {
         if (!Equal(development.timers, *w.marked)) std::abort();

@@ -10,6 +10,7 @@
 #include "gfx/ScreenPrimitives.h"
 #include "gfx/ViewConstants.h"
 #include "platform/os/ByteIO.h"
+#include "sim/AmbientJet.h"
 #include "sim/AmbientObjectManager.h"
 #include "world/WorldGrid.h"
 #include "core/Numeric.h"
@@ -28,6 +29,10 @@ constexpr float kStartCornerFactor = 0.1f;
 constexpr float kLookAheadSteps = 60.0f;
 // A waiting object looks again after this many steps.
 constexpr int kWaitRecheck = 120;
+// The step counter of every kind and state counts within this: a waiting
+// object's (and whale's) wait for its next look, a whale's countdown of the
+// regions it explores, and the longest, a parked jet's stand.
+constexpr int32_t kMostCounterSteps = std::max<int32_t>(kWaitRecheck, kJetParkedSteps);
 // A turn ends when view 0's heading is this close to its target.
 constexpr float kTurnDone = 0.001f;
 // The time-driven movement: t per step is the speed times this.
@@ -155,6 +160,7 @@ bool AmbientObjectRecord::IsRunnable() const {
     // States 1 to 3 are every kind's, 4 to 7 the jet's and the whale's; an
     // idle object is never on the active list.
     if (kind < 0 || kind >= kAmbientKindCount || state < kAmbientMoving || state > 7) return false;
+    if (counter < 0 || counter > kMostCounterSteps) return false;
     if (!OnGrid(cell) || !OnGrid(home)) return false;
     if (path.empty() ? pathIndex != 0 : pathIndex < 0 || std::size_t(pathIndex) >= path.size()) return false;
     // The movements blend positions between path points by t: with the

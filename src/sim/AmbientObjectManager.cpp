@@ -568,7 +568,9 @@ void CAmbientObjectManager::Activate(CAmbientObject* object) {
         at = std::find_if(active_.begin(), active_.end(),
             [&](const CAmbientObject* o) { return o->cell.level >= object->cell.level; });
     active_.insert(at, object);
-    ++serial_;
+    // The serial names objects; it runs on past the top of its type into
+    // the negative numbers rather than overflow (a saved game may hold any).
+    serial_ = int32_t(uint32_t(serial_) + 1u);
 }
 
 void CAmbientObjectManager::RemoveFromActive(CAmbientObject* object) {

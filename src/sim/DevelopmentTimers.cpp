@@ -11,13 +11,22 @@ namespace {
 // go in one piece.
 constexpr bool kTimersAsStored = std::endian::native == std::endian::little;
 
+// Whether every timer of a block at least kTimerBlockSize long is at most
+// the highest the steps raise one to: the game never writes a higher one.
+bool TimersReachable(std::span<const std::uint8_t> block) {
+    os::ByteReader in(block.subspan(kTimerBlockHeaderSize));
+    for (std::size_t i = 0; i < kDevelopmentMapCells; ++i)
+        if (in.u16() > kTimerHighest) return false;
+    return in.ok();
+}
+
 } // namespace
 
 bool CStationDevelopment::CheckTimerBlock(std::span<const std::uint8_t> block) {
     if (block.empty()) return true;
     if (block.size() != kTimerBlockSize) return false;
     os::ByteReader in(block);
-    return in.u32() == kTimerBlockVersion;
+    return in.u32() == kTimerBlockVersion && TimersReachable(block);
 }
 
 int CStationDevelopment::SaveTimers(std::span<std::uint8_t> block) const {
@@ -42,6 +51,7 @@ int CStationDevelopment::LoadTimers(std::span<const std::uint8_t> block) {
         ResetTimers();
         return 0;
     }
+    if (!TimersReachable(block)) return 0;
     // Only the grid is taken, whatever the block's size word says.
     in.skip(4);
     if constexpr (kTimersAsStored)

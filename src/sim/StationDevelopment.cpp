@@ -545,7 +545,7 @@ void CStationDevelopment::AdjustAreaTileTimer() {
     }
     std::uint16_t& timer = timers[Cell(x, y)];
     if (PassesGrade(RuleContext(), GetDevelopmentRule(cell->category, cell->subtype).grade, x, y))
-        RaiseTimer(timer, 5);
+        RaiseTimer(timer, kTimerLargestRaise);
     else
         LowerTimer(timer, 5);
     if (PropertyNetValueAt(x, y) < -10'000'000) LowerTimer(timer, 3);

@@ -36,6 +36,11 @@ inline constexpr int kAreaHalf = 32;
 inline constexpr int kAreaCells = kAreaSide * kAreaSide; // 4,225
 // Timers are not raised from this value on.
 inline constexpr int kTimerCeiling = 4800;
+// The largest single raise of a timer: one raised just below the ceiling
+// ends this much less one above it, the highest a timer gets (a fresh timer
+// starts well below the ceiling).
+inline constexpr int kTimerLargestRaise = 5;
+inline constexpr int kTimerHighest = kTimerCeiling - 1 + kTimerLargestRaise; // 4,804
 // The saved block of the timers: a version word, the block size and the grid.
 inline constexpr std::uint32_t kTimerBlockVersion = 1;
 inline constexpr std::size_t kTimerBlockHeaderSize = 8;
@@ -169,10 +174,12 @@ public:
     // The section of a saved game.
     [[nodiscard]] static std::size_t GetTimerSaveSize() { return kTimerBlockSize; }
     [[nodiscard]] int SaveTimers(std::span<std::uint8_t> block) const;
-    // Empty: fresh timers, 1. Another version: fresh timers, 0. Else the
-    // grid is taken (never more than the block holds).
+    // Empty: fresh timers, 1. Another version: fresh timers, 0. A timer
+    // above kTimerHighest: 0, the timers unchanged. Else the grid is taken
+    // (never more than the block holds).
     [[nodiscard]] int LoadTimers(std::span<const std::uint8_t> block);
-    // What LoadTimers takes as it is: no block, or one of the size and version.
+    // What LoadTimers takes as it is: no block, or one of the size and
+    // version with no timer above kTimerHighest.
     [[nodiscard]] static bool CheckTimerBlock(std::span<const std::uint8_t> block);
 
     // The parts of the steps, public for the rules and for tests.

@@ -87,7 +87,10 @@ struct RecordLimits {
 // where a field may hold it; a junction choice indexes a piece's moves, and
 // a next exit side and choice are -1 until chosen; the appearance is a
 // sprite sheet of the vehicles (0..3); a parked truck counts at most two
-// steps down.
+// steps down. The wait counter only counts up from 0 (and stops at the top
+// of its type); at most three lifetime samples wait to be added up. The
+// lifetime and the sample sum go with the economy, below 0 too, and stop
+// at their type's ends.
 bool IsSide(std::int32_t side) { return side >= 0 && side < kRoadSides; }
 bool IsTurn(std::int32_t turn) { return turn >= kTurnStraight && turn <= kTurnRight; }
 bool IsTurnOrNoWish(std::int32_t turn) { return IsTurn(turn) || turn == kNoTurnWish; }
@@ -95,6 +98,7 @@ bool IsChoice(std::int32_t choice) { return choice >= 0 && choice < int(RoadMove
 bool IsAppearance(std::int32_t appearance) { return appearance >= 0 && appearance < kRoadAppearances; }
 constexpr std::int32_t kNotChosen = -1;
 constexpr std::int32_t kMostParkSteps = 2;
+constexpr std::int32_t kMostHeldSamples = 3;
 
 bool EntryAcceptable(os::ByteReader& in) {
     const std::uint8_t position = in.u8();
@@ -111,7 +115,8 @@ bool EntryAcceptable(os::ByteReader& in) {
 }
 
 // The vehicle's own fields past its kind and state: its turn, heading and
-// exit, its cell, and the choices made for this cell and the next.
+// exit, its cell, the choices made for this cell and the next, and the
+// counters its steps count on.
 bool VehicleFieldsAcceptable(std::span<const std::uint8_t> record) {
     os::ByteReader in(record);
     in.skip(8); // size, kind
@@ -126,13 +131,16 @@ bool VehicleFieldsAcceptable(std::span<const std::uint8_t> record) {
     const std::int16_t level = in.i16();
     if (!in.seek(112)) return false;
     const std::int32_t choice = in.i32();
-    if (!in.seek(128)) return false;
+    const std::int32_t waitCounter = in.i32();
+    in.skip(4); // sample sum
+    const std::int32_t sampleCount = in.i32();
     const std::int32_t wishedTurn = in.i32();
     const std::int32_t nextExitSide = in.i32();
     const std::int32_t nextChoice = in.i32();
     return in.ok() && IsAppearance(appearance) && IsTurnOrNoWish(turn) && IsSide(heading) && IsSide(exitSide) &&
         CRoadTraffic::OnMap(x, y, level) && IsChoice(choice) && IsTurnOrNoWish(wishedTurn) &&
-        (nextExitSide == kNotChosen || IsSide(nextExitSide)) && (nextChoice == kNotChosen || IsChoice(nextChoice));
+        (nextExitSide == kNotChosen || IsSide(nextExitSide)) && (nextChoice == kNotChosen || IsChoice(nextChoice)) &&
+        waitCounter >= 0 && sampleCount >= 0 && sampleCount <= kMostHeldSamples;
 }
 
 // One saved vehicle: 1 when it may be loaded; size is its record size.

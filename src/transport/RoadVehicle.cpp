@@ -454,7 +454,7 @@ int CRoadVehicle::Wait() {
         if (CanEnterNextRoadCell(traffic, c, OppositeSide(heading), choice, exitSide, wishedTurn)) {
             state = kRoadVehicleMoving;
         } else {
-            ++waitCounter;
+            waitCounter = os::SaturatingAdd(waitCounter, 1);
             const RoadMove* move = CurrentMove(c, OppositeSide(heading), choice);
             const RoadTrafficCell* n = move ? traffic.CellAt(Neighbour(cell, move->exitSide)) : nullptr;
             if (traffic.IsJunction(n) && waitCounter > kJunctionWaitLimit) state = kRoadVehicleMoving;
@@ -462,7 +462,7 @@ int CRoadVehicle::Wait() {
     } else if (entryCount > 0 && RoadFreeAhead(traffic, Head())) {
         state = kRoadVehicleMoving;
     } else {
-        ++waitCounter;
+        waitCounter = os::SaturatingAdd(waitCounter, 1);
     }
     if (waitCounter > kRoadWaitLimit && StuckVanishDraw() && OffScreen()) {
         Remove();
@@ -749,7 +749,7 @@ int CRoadVehicleA::Advance() {
 
 int CRoadVehicleA::Wait() {
     if (!OnRoute()) return CRoadVehicle::Wait();
-    ++waitCounter;
+    waitCounter = os::SaturatingAdd(waitCounter, 1);
     if (state == kRoadVehicleWaitingAtEnd) {
         if (CanEnterNextRoadCell(traffic, traffic.CellAt(cell), OppositeSide(heading), choice, exitSide, wishedTurn))
             state = kRoadVehicleMoving;

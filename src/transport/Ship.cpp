@@ -106,7 +106,10 @@ void ShipRecord::Write(os::ByteWriter& out) const { WriteMoverRecord(out, *this)
 // 0, its container count at 12, cargo timer 16, abort flag 20, sub-phase 24;
 // the fleet-1 ship's current area at 28 and visited flags at 32.
 namespace {
-constexpr std::size_t kSubPhaseAt = 24;
+constexpr std::size_t kContainersAt = 12, kCargoTimerAt = 16, kSubPhaseAt = 24;
+// The cargo timer counts down to -1, where a ship whose container could not
+// be moved leaves it.
+constexpr int32_t kCargoTimerSpent = -1;
 constexpr std::size_t kAreaAt = 28, kVisitedAt = 32;
 // The visited flags follow the area word directly.
 static_assert(kVisitedAt == kAreaAt + sizeof(std::int32_t));
@@ -117,13 +120,24 @@ bool ShipRecord::IsRunnable() const {
     if (fleet != 0 && fleet != 1) return false;
     const int32_t lastState = fleet == 0 ? kShipUnloading : kShipLeaving;
     if (state < kShipSailing || state > lastState) return false;
+    // The step counter of every state: a blocked ship's wait for its next
+    // look (the longest), the planning's pause, the cruise's legs and the
+    // day a ship lying off leaves on all count within it.
+    if (counter < 0 || counter > kBlockedRecheck) return false;
     os::ByteReader fields(classFields);
     int32_t subPhase = 0;
     if (fleet == 0) {
         const PortEntry port = ReadPortEntry(fields);
+        fields.seek(kContainersAt);
+        const int16_t containers = fields.i16();
+        fields.seek(kCargoTimerAt);
+        const int32_t cargoTimer = fields.i32();
         fields.seek(kSubPhaseAt);
         subPhase = fields.i32();
         if (!OnMapCell({port.x, port.y}) || port.direction > 3 || subPhase < 0 || subPhase > 3) return false;
+        if (containers < 0 || containers > kContainerFullLoad || cargoTimer < kCargoTimerSpent ||
+            cargoTimer > kContainerCargoSteps)
+            return false;
     } else {
         fields.seek(kAreaAt);
         const int32_t area = fields.i32();

@@ -41,6 +41,9 @@ inline constexpr std::size_t kRoutePointSize = 52;
 inline constexpr std::size_t kShipRecordBaseSize = 212;
 inline constexpr std::size_t kShipClassFieldsSize = 48;
 inline constexpr int kMostFootprintParts = 25;
+// The container ship's steps between two containers, and its full load.
+inline constexpr std::int32_t kContainerCargoSteps = 60;
+inline constexpr std::int16_t kContainerFullLoad = 4;
 // A footprint's square: 3 × 3 cells for kind 0, 5 × 5 for kind 1.
 constexpr int FootprintSide(int kind) { return kind == 1 ? 5 : 3; }
 

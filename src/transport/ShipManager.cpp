@@ -63,6 +63,10 @@ bool IsVoyageMonth(int month) { return month == 1 || month == 4 || month == 7 ||
 
 float Distance(SeaPoint a, SeaPoint b) { return std::hypot(float(a.x - b.x), float(a.y - b.y)); }
 
+// The voyage and port numbers run on past the top of their type into the
+// negative ones instead of overflowing: a saved game may hold any value.
+int32_t IdAfter(int32_t id) { return int32_t(uint32_t(id) + 1u); }
+
 // The direction (0 to 7) of a step between neighbouring cells.
 int StepDirection(SeaPoint from, SeaPoint to) {
     const int dx = (to.x > from.x) - (to.x < from.x);
@@ -178,7 +182,7 @@ void CShipManager::OnHour(int month, int hour) {
         cruiser->state == kShipIdle && cruiser->Start(voyageCounter)) {
         schedule[std::size_t(month - 1)] |= 1;
         AddToSea(cruiser);
-        ++voyageCounter;
+        voyageCounter = IdAfter(voyageCounter);
     }
     if (quarter && (hour == 12 || hour == 21) && cruiser && cruiser->state == kShipLyingOff)
         (void)neighbours_->PlayHorn(cruiser->cell.x, cruiser->cell.y, kStructureLevel, 1);
@@ -191,7 +195,7 @@ void CShipManager::OnHour(int month, int hour) {
                     const PortEntry copy = *port;
                     if (container->StartToPort(voyageCounter, copy)) {
                         AddToSea(container);
-                        ++voyageCounter;
+                        voyageCounter = IdAfter(voyageCounter);
                         started = true;
                     }
                 } else {
@@ -635,7 +639,8 @@ int CShipManager::FindPath(int strict, SeaPoint start, SeaPoint goal, std::vecto
 void CShipManager::RegisterPort(int x, int y, int direction) {
     if (ports_.empty()) currentPortId_ = nextPortId_;
     ports_.push_back({int16_t(x), int16_t(y), nextPortId_, uint8_t(direction & 3), 1, 0, 0});
-    nextPortId_ = nextPortId_ + 1 == -1 ? 0 : nextPortId_ + 1;
+    const int32_t next = IdAfter(nextPortId_);
+    nextPortId_ = next == -1 ? 0 : next;
 }
 
 void CShipManager::UnregisterPort(int x, int y) {

@@ -29,8 +29,8 @@ constexpr int32_t kLongestWait = 2'880;
 constexpr int32_t kBlockedWaits = 23;
 // Container work: steps between containers, a full load, the approach
 // planning's pause and its edge attempts.
-constexpr int32_t kCargoSteps = 60;
-constexpr int16_t kFullLoad = 4;
+constexpr int32_t kCargoSteps = kContainerCargoSteps;
+constexpr int16_t kFullLoad = kContainerFullLoad;
 constexpr int32_t kPlanningSteps = 60;
 constexpr int32_t kEdgeAttempts = 4;
 constexpr int kEdgeCandidates = 255;

@@ -421,11 +421,19 @@ int CStationList::CheckSection(std::span<const std::uint8_t> source, int wideFla
         StationRecord head;
         std::memcpy(&head, at, offsetof(StationRecord, Name));
         if (!head.InUse()) continue;
-        std::int32_t platformLength = 0;
-        std::memcpy(&platformLength, at + dataAt + offsetof(StationData, PlatformLength), sizeof platformLength);
+        const auto field = [&](std::size_t offset) {
+            std::int32_t value = 0;
+            std::memcpy(&value, at + dataAt + offset, sizeof value);
+            return value;
+        };
+        const std::int32_t platformLength = field(offsetof(StationData, PlatformLength));
         if (!OnMap(head.AnchorX, head.AnchorY, head.AnchorLevel)) return 0;
         if (head.LineCount < kMinStationLines || head.LineCount > kMaxStationLines) return 0;
         if (platformLength != kShortPlatform && platformLength != kLongPlatform) return 0;
+        // The passengers counted by the trains' stops, from 0 up.
+        if (field(offsetof(StationData, BoardedToday)) < 0 || field(offsetof(StationData, AlightedToday)) < 0 ||
+            field(offsetof(StationData, AlightedTotal)) < 0)
+            return 0;
     }
     return 1;
 }

@@ -147,8 +147,9 @@ public:
     [[nodiscard]] int WriteSection(std::span<std::uint8_t> destination) const;
     // 1 when the bytes are station records the game can run: exactly the
     // size of the format (wideFlag 1 the current one, 0 the older one), and
-    // every record in use anchored on the map with 1 to 5 lines and a
-    // platform of 5 or 7 cells. Changes nothing.
+    // every record in use anchored on the map with 1 to 5 lines, a
+    // platform of 5 or 7 cells and no passenger count below 0. Changes
+    // nothing.
     [[nodiscard]] static int CheckSection(std::span<const std::uint8_t> source, int wideFlag);
     // Takes a section that passes CheckSection (names cut to end in NUL, old
     // ones converted) and clears the per-train values; 0 (nothing changes)

@@ -421,7 +421,14 @@ int CheckFleetSection13(const FleetSection12& first, const FleetSection13& secon
         if (second.exitState[s] > CarCountOf(first.formation[s]) + kExitStatesBeyondCars) return 0;
         // A stop or a departure from the map before the game began would give
         // the train the time since then as its budget, more than the game time.
-        if (second.runs[s].stopTime < 0 || second.pathEndTime[s] < 0) return 0;
+        const TrainRunRecord& run = second.runs[s];
+        if (run.stopTime < 0 || second.pathEndTime[s] < 0) return 0;
+        // What the steps count: the steps not yet charged, the passengers and
+        // the material on board never go below 0, and a material job's time
+        // toward its next unit stays below the length of a unit's step.
+        if (run.steps < 0 || run.passengers < 0 || run.load < 0) return 0;
+        const std::int64_t jobTime = second.jobs[s].timeAccumulator;
+        if (jobTime < 0 || jobTime >= kMaterialStepLength) return 0;
     }
     return CMapEdgeLinks::CheckBytes(second.mapEdgeLinks);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/SingletonTable.h"
+#include "platform/os/Saturating.h"
 #include "sim/GameClock.h"
 #include "transport/TrainFleet.h"
 #include "world/TypeClassification.h"
@@ -52,7 +53,7 @@ int CTrainFleet::StepCoupledTrain(int slot, std::int64_t& sub) {
         if (sub < q) return 0;
         sub -= q;
         if (stop) return 0;
-        ++run.steps;
+        run.steps = os::SaturatingAdd(run.steps, 1);
         timeBudget[s] -= q;
         result = 1;
         if (gameTime - timeBudget[s] >= returnMoment) {
@@ -170,7 +171,7 @@ int CTrainFleet::StepCoupledTrain(int slot, std::int64_t& sub) {
                 if (!move(c)) return 1;
         }
         timeBudget[s] -= q;
-        ++run.steps;
+        run.steps = os::SaturatingAdd(run.steps, 1);
         result = 1;
     }
 

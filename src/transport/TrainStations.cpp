@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/SingletonTable.h"
+#include "platform/os/Saturating.h"
 #include "sim/Calendar.h"
 #include "sim/GameClock.h"
 #include "transport/StationList.h"
@@ -198,8 +199,11 @@ void CTrainFleet::OnStopAtStation(int slot) {
             const bool otherStation =
                 run.stopX != run.prevX || run.stopY != run.prevY || run.stopLevel != run.prevLevel;
             if (otherStation) {
-                station.Data.AlightedToday += run.passengers;
-                station.Data.AlightedTotal += run.passengers;
+                // The counters run on over the years: they stop at the top.
+                station.Data.AlightedToday =
+                    os::SaturatingAdd(station.Data.AlightedToday, std::int32_t(run.passengers));
+                station.Data.AlightedTotal =
+                    os::SaturatingAdd(station.Data.AlightedTotal, std::int32_t(run.passengers));
                 GetTrainWorld().AddStationSample(index, categoryMix[s], run.passengers);
             }
             const double dx = double(run.stopX) - run.prevX, dy = double(run.stopY) - run.prevY;
@@ -534,7 +538,8 @@ std::int64_t CTrainFleet::Depart(int slot, std::int64_t now, std::int64_t& momen
         const std::int32_t taken =
             capacity > 0 ? GetTrainWorld().SumPassengerPool(station.AnchorX, station.AnchorY, 1, capacity) : 0;
         run.passengers = std::int16_t(std::clamp(taken, 0, 0x7FFF));
-        SingletonTable.stationList->Records[stationIndex].Data.BoardedToday += run.passengers;
+        std::int32_t& boarded = SingletonTable.stationList->Records[stationIndex].Data.BoardedToday;
+        boarded = os::SaturatingAdd(boarded, std::int32_t(run.passengers));
         GetTrainWorld().ResetStationWeights(stationIndex, categoryMix[s]);
         GetTrainWorld().StopPlatformSound(stationIndex, line);
     }

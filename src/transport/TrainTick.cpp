@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "core/SingletonTable.h"
+#include "platform/os/Saturating.h"
 #include "sim/GameClock.h"
 #include "transport/CarRender.h"
 #include "transport/TrainFleet.h"
@@ -184,7 +185,7 @@ void CTrainFleet::RunTrainSubStep(int slot, std::array<std::uint8_t, kTrainSlots
                 if (FollowTrail(c, slot) & kStepPathEnd) carAtPathEnd[s][std::size_t(c)] = 1;
             }
         }
-        ++runs[s].steps;
+        runs[s].steps = os::SaturatingAdd(runs[s].steps, 1);
         if (CarsTooFarApart(slot)) {
             runState[s] = kRunDerailed;
             stepCounter[s] = 0;

@@ -2,6 +2,7 @@
 // waiting for a blocked cell, turning, its cell status, its place in the
 // grid's cell lists, the on-screen test and the saved record.
 #include "AmbientObjectManagerTestSupport.h"
+#include "sim/AmbientJet.h"
 
 #include <cmath>
 #include <numbers>
@@ -414,6 +415,28 @@ TEST_F(AmbientObjectBase, TheRecordRoundTripsAnObjectInFlight) {
     bytes.pop_back();
     EXPECT_EQ(record.Read(bytes), 0u);
     copy.End();
+}
+
+// The step counter runs from 0 up to a parked jet's stand, the longest any
+// kind counts; a record outside that is one no object could step.
+TEST_F(AmbientObjectBase, AStepCounterOutsideWhatTheKindsCountIsRefused) {
+    Fly({{10, 10, 12}, {20, 10, 12}, {20, 20, 12}}, 1, 6.0f);
+    RecordingAmbientObject& o = Gulls();
+    ASSERT_EQ(o.Step(1), 1);
+    const struct {
+        int32_t counter;
+        bool runnable;
+    } cases[] = {{0, true}, {120, true}, {kJetParkedSteps, true}, {-1, false}, {kJetParkedSteps + 1, false},
+        {2'147'483'647, false}, {-2'147'483'647 - 1, false}};
+    for (const auto& c : cases) {
+        o.counter = c.counter;
+        std::vector<uint8_t> bytes(std::size_t(o.GetSaveSize()));
+        ASSERT_EQ(o.Save(bytes), bytes.size());
+        AmbientObjectRecord record;
+        ASSERT_EQ(record.Read(bytes), bytes.size());
+        EXPECT_EQ(record.IsRunnable(), c.runnable) << c.counter;
+    }
+    o.End();
 }
 
 } // namespace

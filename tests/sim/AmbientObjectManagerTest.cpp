@@ -937,6 +937,20 @@ protected:
     }
 };
 
+// A saved game may hold any serial: past the top of its type the serials
+// run on below 0.
+TEST_F(AmbientSection, TheSerialRunsOnPastTheTopOfItsType) {
+    Bytes saved = SaveOf(*manager_);
+    const int32_t top = std::numeric_limits<int32_t>::max();
+    std::memcpy(&saved[16], &top, 4);
+    ASSERT_EQ(manager_->Load(saved), 1);
+    ASSERT_EQ(manager_->Serial(), top);
+    manager_->OnHour(4, 5, 5);
+    ASSERT_EQ(Object(kAmbientGull).starts.size(), 1u);
+    EXPECT_EQ(Object(kAmbientGull).starts[0][0], top);
+    EXPECT_EQ(manager_->Serial(), std::numeric_limits<int32_t>::min());
+}
+
 TEST_F(AmbientSection, RoundTripsTheAirportsTheCalendarAndTheObjectsUnderWay) {
     FillManager();
     const Bytes saved = SaveOf(*manager_);

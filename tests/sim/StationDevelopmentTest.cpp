@@ -543,6 +543,28 @@ TEST_F(StationDevelopmentSaveTest, TimersRoundTrip) {
     EXPECT_EQ(other.timers, development->timers);
 }
 
+// A timer is raised by at most 5 and only while below 4,800, so none gets
+// past 4,804: a block holding a higher one is refused by the check and by
+// the reader, which then leaves the timers as they were.
+TEST_F(StationDevelopmentSaveTest, TimersPastTheHighestARaiseReachesAreRefused) {
+    const struct {
+        int timer;
+        bool taken;
+    } cases[] = {{4'804, true}, {4'805, false}, {0xFFFF, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timer);
+        development->SetTimer(17, 200, c.timer);
+        std::vector<std::uint8_t> block(CStationDevelopment::GetTimerSaveSize());
+        ASSERT_EQ(development->SaveTimers(block), 1);
+        EXPECT_EQ(CStationDevelopment::CheckTimerBlock(block), c.taken);
+        CStationDevelopment other;
+        other.SetTimer(5, 5, 999);
+        EXPECT_EQ(other.LoadTimers(block), c.taken ? 1 : 0);
+        EXPECT_EQ(other.Timer(17, 200), c.taken ? c.timer : 0);
+        EXPECT_EQ(other.Timer(5, 5), c.taken ? 0 : 999);
+    }
+}
+
 struct TimerBlockCase {
     const char* name;
     std::size_t size;

@@ -397,6 +397,10 @@ const Refusal kRefusals[] = {
     {"park counter 3", kTruck + 152, 4, 3},
     {"park counter -1", kTruck + 152, 4, -1},
     {"trips below none", kTruck + 156, 4, -2'147'483'648},
+    {"wait counter -1", kCar + 116, 4, -1},
+    {"truck's wait counter at the bottom of its type", kTruck + 116, 4, -2'147'483'648},
+    {"four samples held", kCar + 124, 4, 4},
+    {"sample count -1", kCar + 124, 4, -1},
 };
 
 class RoadSectionRefusalTest : public RoadSectionTest, public ::testing::WithParamInterface<Refusal> {};
@@ -437,6 +441,9 @@ TEST_F(RoadSectionTest, TheEndsOfTheVehicleFieldsRangesAreTaken) {
         {"appearance 0", kCar + 8, 0},
         {"park counter 2", kTruck + 152, 2},
         {"no trips left", kTruck + 156, 0},
+        {"wait counter at the top of its type", kCar + 116, 2'147'483'647},
+        {"three samples held", kCar + 124, 3},
+        {"lifetime below 0", kCar + 108, -400},
     };
     const std::vector<std::uint8_t> bytes = Section();
     for (const auto& t : kTaken) {
@@ -445,6 +452,22 @@ TEST_F(RoadSectionTest, TheEndsOfTheVehicleFieldsRangesAreTaken) {
         EXPECT_EQ(CRoadTraffic::CheckSection(edited), 1) << t.what;
         EXPECT_EQ(other->Load(edited), 1) << t.what;
     }
+}
+
+// A vehicle kept waiting on screen counts on to the top of its counter and
+// stays there.
+TEST_F(RoadSectionTest, AWaitCounterAtTheTopOfItsTypeStaysThere) {
+    std::vector<std::uint8_t> bytes = Section();
+    const std::int32_t waitingBehind = kRoadVehicleWaitingBehind;
+    const std::int32_t top = 2'147'483'647;
+    std::memcpy(&bytes[kTruck + 12], &waitingBehind, 4);
+    std::memcpy(&bytes[kTruck + 116], &top, 4);
+    ASSERT_EQ(other->Load(bytes), 1);
+    neighbours.visible = true;
+    CRoadVehicle* truck = other->Active()[1];
+    ASSERT_EQ(truck->kind, kRoadVehicleTruck);
+    ASSERT_EQ(Steps(*truck, 1), 1);
+    EXPECT_EQ(truck->waitCounter, top);
 }
 
 TEST_F(RoadSectionTest, ShortSectionsAndTrailingBytesAreRefused) {

@@ -255,6 +255,14 @@ TEST_F(ShipSection, MalformedSectionsAreRefusedAndTheRunningShipsStay) {
         {"a blend above 1", [](auto& b) { PutF32(b, kShip + 200, 1.5f); }},
         {"a route cell off the map", [](auto& b) { PutI16(b, kFirstPoint + 44, 256); }},
         {"a route point off the map", [](auto& b) { PutF32(b, kFirstPoint, -1.0f); }},
+        {"a step counter below 0", [](auto& b) { PutU32(b, kShip + 16, 0xFFFFFFFFu); }},
+        {"a step counter past a blocked ship's wait", [](auto& b) { PutU32(b, kShip + 16, 121); }},
+        {"a step counter at the top of its type", [](auto& b) { PutU32(b, kShip + 16, 0x7FFFFFFFu); }},
+        {"containers below 0", [](auto& b) { PutI16(b, kShip + 28 + 12, -1); }},
+        {"containers past a full load", [](auto& b) { PutI16(b, kShip + 28 + 12, 5); }},
+        {"a cargo timer below -1", [](auto& b) { PutU32(b, kShip + 28 + 16, 0xFFFFFFFEu); }},
+        {"a cargo timer at the bottom of its type", [](auto& b) { PutU32(b, kShip + 28 + 16, 0x80000000u); }},
+        {"a cargo timer past a container's steps", [](auto& b) { PutU32(b, kShip + 28 + 16, 61); }},
     };
     const std::vector<uint8_t> running = Save(*ships_);
     for (const Case& c : cases) {
@@ -266,6 +274,53 @@ TEST_F(ShipSection, MalformedSectionsAreRefusedAndTheRunningShipsStay) {
         staged.At(19).bytes = bytes;
         EXPECT_EQ(CheckStagedSection(*FindSaveSectionRow(19), staged), 0);
         EXPECT_EQ(Save(*ships_), running);
+    }
+}
+
+// The ends of the counters' ranges load: a blocked ship about to look
+// again, an empty and a full ship, a cargo timer run out and one just set.
+TEST_F(ShipSection, TheEndsOfTheCountersRangesAreTaken) {
+    const std::vector<uint8_t> valid = MidCurve();
+    const struct {
+        const char* what;
+        std::size_t at;
+        int bytes;
+        int32_t value;
+    } cases[] = {
+        {"step counter 0", kShip + 16, 4, 0},
+        {"step counter 120", kShip + 16, 4, 120},
+        {"no containers", kShip + 28 + 12, 2, 0},
+        {"a full load", kShip + 28 + 12, 2, 4},
+        {"a cargo timer run out", kShip + 28 + 16, 4, -1},
+        {"a cargo timer just set", kShip + 28 + 16, 4, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = valid;
+        if (c.bytes == 2)
+            PutI16(bytes, c.at, int16_t(c.value));
+        else
+            PutU32(bytes, c.at, uint32_t(c.value));
+        EXPECT_EQ(CShipManager::CheckSection(bytes), 1);
+        CShipManager loaded;
+        loaded.SetNeighbours(&neighbours_);
+        EXPECT_EQ(loaded.Load(bytes), 1);
+    }
+}
+
+// A saved game may hold any port number: past the top of its type the
+// numbers run on below 0, and the one before "none" is followed by 0.
+TEST_F(ShipSection, PortNumbersRunOnPastTheTopOfTheirType) {
+    const struct {
+        int32_t next;
+        int32_t after;
+    } cases[] = {{2'147'483'647, -2'147'483'647 - 1}, {-2, 0}, {7, 8}};
+    for (const auto& c : cases) {
+        CShipManager ships;
+        ships.SetNextPortId(c.next);
+        ships.RegisterPort(100, 100, 1);
+        EXPECT_EQ(ships.Ports().back().id, c.next);
+        EXPECT_EQ(ships.NextPortId(), c.after) << c.next;
     }
 }
 

@@ -489,6 +489,9 @@ TEST_F(StationListTest, SectionRefusals) {
         {"SixLines", 4, 6},
         {"PlatformOfSix", 360, 6},
         {"PlatformOfZero", 360, 0},
+        {"BoardedTodayBelowZero", 284, -1},
+        {"AlightedTodayBelowZero", 288, -1},
+        {"AlightedTotalAtTheBottomOfItsType", 356, -2'147'483'647 - 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

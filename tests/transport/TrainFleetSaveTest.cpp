@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -349,6 +350,9 @@ constexpr std::size_t kCar2 = 1'320 + 2 * 120;
 constexpr std::size_t kBudget0 = fleet_section12::kTimeBudget;
 constexpr std::size_t kStopTime0High = fleet_section13::kRuns + offsetof(TrainRunRecord, stopTime) + 4;
 constexpr std::size_t kPathEndTime0High = fleet_section13::kPathEndTime + 4;
+// Slot 0's running record and the time of its material job (int64).
+constexpr std::size_t kRun0 = fleet_section13::kRuns;
+constexpr std::size_t kJobTime0 = fleet_section13::kJobs + offsetof(TrainMaterialJob, timeAccumulator);
 const FleetRefusal kFleetRefusals[] = {
     {"OnTrack2", 12, 60, 2, 1},
     {"EightCars", 12, 120, 8, 1},
@@ -389,6 +393,17 @@ const FleetRefusal kFleetRefusals[] = {
     // budget beyond the game time at the departure or the return.
     {"StopTimeBeforeTheStart", 13, kStopTime0High, 0xFFFF'FFFF, 4},
     {"PathEndTimeBeforeTheStart", 13, kPathEndTime0High, 0x8000'0000, 4},
+    // What the steps count from 0: the steps not yet charged, the
+    // passengers and the material on board.
+    {"NegativeUnchargedSteps", 13, kRun0 + offsetof(TrainRunRecord, steps), std::uint32_t(-1), 4},
+    {"UnchargedStepsAtTheBottomOfTheirType", 13, kRun0 + offsetof(TrainRunRecord, steps), 0x8000'0000, 4},
+    {"NegativePassengers", 13, kRun0 + offsetof(TrainRunRecord, passengers), 0xFFFF, 2},
+    {"NegativeLoad", 13, kRun0 + offsetof(TrainRunRecord, load), 0x8000, 2},
+    // A material job's time toward its next unit is less than a unit's step;
+    // at the top of its type the next frame's time ran it out of its range.
+    {"JobTimeOfAWholeUnitStep", 13, kJobTime0, std::uint32_t(kMaterialStepLength), 4},
+    {"JobTimeAtTheTopOfItsType", 13, kJobTime0 + 4, 0x7FFF'FFFF, 4},
+    {"NegativeJobTime", 13, kJobTime0 + 4, 0xFFFF'FFFF, 4},
 };
 
 class TrainFleetRefusal : public TrainFleetSave, public ::testing::WithParamInterface<FleetRefusal> {};
@@ -449,6 +464,26 @@ TEST_F(TrainFleetSave, CarPointsUpToTheMapsLastCellAndLevelAreTaken) {
     const std::int32_t origin[3] = {0, 0, 0};
     std::memcpy(a.data() + kCar0 + 64, origin, sizeof origin);
     EXPECT_EQ(CheckFleetSections(a, b), 1);
+}
+
+// The ends the steps reach are taken: a job a millisecond short of its next
+// unit, and steps not yet charged at the top of their type, where they stay
+// however far the train runs on.
+TEST_F(TrainFleetSave, CountersAtTheEndsOfTheirRangesAreTakenAndStepOn) {
+    RunningTrain(0, kSlow);
+    Frame(30'000);
+    ASSERT_GT(fleet_->runs[0].steps, 0) << "the train steps";
+    auto [a, b] = Sections();
+    const std::int64_t jobTime = kMaterialStepLength - 1;
+    const std::int32_t top = std::numeric_limits<std::int32_t>::max();
+    std::memcpy(b.data() + kJobTime0, &jobTime, sizeof jobTime);
+    std::memcpy(b.data() + kRun0 + offsetof(TrainRunRecord, steps), &top, sizeof top);
+    EXPECT_EQ(CheckFleetSections(a, b), 1);
+    fleet_->runs[0].steps = top;
+    Frame(30'000);
+    EXPECT_EQ(fleet_->runs[0].steps, top);
+    const auto [a2, b2] = Sections();
+    EXPECT_EQ(CheckFleetSections(a2, b2), 1);
 }
 
 TEST_F(TrainFleetSave, AStepCounterUpTo95IsTakenWhileBrakingForAStop) {

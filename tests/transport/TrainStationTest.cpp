@@ -4,6 +4,8 @@
 
 #include "TrainFixture.h"
 
+#include <limits>
+
 namespace {
 
 using kvtest::TrainMap;
@@ -111,6 +113,22 @@ TEST_F(TrainStop, PassengersAlightAndPayByDistance) {
     EXPECT_EQ(data.AlightedTotal, 120);
     ASSERT_EQ(trains_.samples.size(), 1u);
     EXPECT_EQ(trains_.samples[0].passengers, 120);
+}
+
+// The station's counts run on over the years: at the top of their type
+// they stay there.
+TEST_F(TrainStop, PassengerCountsAtTheTopOfTheirTypeStayThere) {
+    StandingTrain();
+    TrainRunRecord& run = fleet_->runs[0];
+    run.passengers = 120;
+    run.prevX = 40, run.prevY = 60, run.prevLevel = 0;
+    StationData& data = stations_->Records[station_].Data;
+    const std::int32_t top = std::numeric_limits<std::int32_t>::max();
+    data.AlightedToday = top - 100;
+    data.AlightedTotal = top;
+    fleet_->OnStopAtStation(0);
+    EXPECT_EQ(data.AlightedToday, top);
+    EXPECT_EQ(data.AlightedTotal, top);
 }
 
 TEST_F(TrainStop, TheSameStationAgainPaysTheBaseFareOnly) {
