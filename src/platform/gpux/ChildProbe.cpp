@@ -27,9 +27,41 @@ namespace {
 
 // A request is its length (8 bytes, little-endian), then its bytes.
 constexpr size_t kLengthBytes = 8;
-// A child that forks its workers says so in its variable's value, after
-// the CPU limit.
+// The child's variable holds its CPU limit, then its memory limit (after
+// kMemoryMark, when it has one), then kForkWorkersMark when it forks its
+// workers.
+constexpr std::string_view kMemoryMark = ",memory=";
 constexpr std::string_view kForkWorkersMark = ",fork";
+
+// The address checker reserves terabytes of address room for its shadow
+// memory, which a data limit would refuse it: in a build with the checker
+// the child's allocator refuses each allocation past the limit instead.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressChecked = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressChecked = true;
+#else
+constexpr bool kAddressChecked = false;
+#endif
+#else
+constexpr bool kAddressChecked = false;
+#endif
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadChecked = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kThreadChecked = true;
+#else
+constexpr bool kThreadChecked = false;
+#endif
+#else
+constexpr bool kThreadChecked = false;
+#endif
+// Whether the child bounds its memory by the system's data limit.
+constexpr bool kDataLimited = !kAddressChecked && !kThreadChecked;
+constexpr std::string_view kAddressCheckerOptions = "ASAN_OPTIONS";
+constexpr uint64_t kMebibyte = uint64_t{1} << 20;
 // Its answers come behind a byte that tells whether the worker answered
 // (the answer follows) or died on the request.
 constexpr uint8_t kWorkerAnswered = 1;
@@ -135,6 +167,16 @@ void AllowCpuSeconds(uint64_t cpuSeconds) {
     (void)::setrlimit(RLIMIT_CPU, &cpu); // a lower limit inherited is kept
 }
 
+// Lowers the process's data limit to `bytes` (a lower limit inherited is
+// kept); false when it cannot be set.
+bool LimitData(uint64_t bytes) {
+    rlimit data{};
+    if (::getrlimit(RLIMIT_DATA, &data) != 0) return false;
+    if (data.rlim_max != RLIM_INFINITY && data.rlim_max < bytes) bytes = data.rlim_max;
+    data.rlim_cur = rlim_t(bytes);
+    return ::setrlimit(RLIMIT_DATA, &data) == 0;
+}
+
 } // namespace
 
 bool ChildProbe::Start(const std::function<void(int pid)>& started) {
@@ -152,10 +194,24 @@ bool ChildProbe::Start(const std::function<void(int pid)>& started) {
     if (setup_.quiet) (void)::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> environment = setup_.environment;
     environment.push_back(std::string(variable_) + "=" + std::to_string(limits_.cpu.count()) +
+        (limits_.memoryBytes ? std::string(kMemoryMark) + std::to_string(limits_.memoryBytes) : std::string()) +
         (setup_.forkWorkers ? std::string(kForkWorkersMark) : std::string()));
+    const auto named = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+    if (kAddressChecked && limits_.memoryBytes) {
+        // The checker's options, the child's own or else inherited, with
+        // the limit of one allocation added.
+        auto own = std::find_if(environment.begin(), environment.end(),
+            [&](const std::string& e) { return named(e) == kAddressCheckerOptions; });
+        if (own == environment.end()) {
+            const char* inherited = std::getenv(std::string(kAddressCheckerOptions).c_str());
+            environment.push_back(std::string(kAddressCheckerOptions) + "=" + (inherited ? inherited : ""));
+            own = environment.end() - 1;
+        }
+        if (own->back() != '=') own->push_back(':');
+        *own += "max_allocation_size_mb=" + std::to_string(std::max<uint64_t>(1, limits_.memoryBytes / kMebibyte));
+    }
     // An inherited entry stays unless one of the child's own has its name.
     const std::size_t ownCount = environment.size();
-    const auto named = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
     for (char** e = environ; e && *e; ++e) {
         const auto own = environment.begin(), ownEnd = own + std::ptrdiff_t(ownCount);
         if (std::none_of(own, ownEnd, [&](const std::string& o) { return named(o) == named(*e); }))
@@ -325,6 +381,12 @@ int ServeRequests(const char* variable, uint64_t mostBytes, uint64_t mostAnswerB
     char* end = nullptr;
     const unsigned long long cpuSeconds = std::strtoull(asked, &end, 10);
     if (end == asked) return 0;
+    unsigned long long memoryBytes = 0;
+    if (std::string_view(end).starts_with(kMemoryMark)) {
+        const char* from = end + kMemoryMark.size();
+        memoryBytes = std::strtoull(from, &end, 10);
+        if (end == from) return 0;
+    }
     const bool workers = std::string_view(end) == kForkWorkersMark;
     if (*end != '\0' && !workers) return 0;
     // A crash or a spent CPU limit ends the child quietly: no handler, no
@@ -332,6 +394,9 @@ int ServeRequests(const char* variable, uint64_t mostBytes, uint64_t mostAnswerB
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU}) std::signal(sig, SIG_DFL);
     const rlimit noCore{0, 0};
     (void)::setrlimit(RLIMIT_CORE, &noCore); // a refusal only leaves core files possible
+    // Past the data limit an allocation fails at once: a request that would
+    // need more memory fails instead of filling the machine's.
+    if (kDataLimited && memoryBytes && !LimitData(memoryBytes)) ::_exit(1);
     if (workers) ServeThroughWorkers(cpuSeconds, mostBytes, mostAnswerBytes, answer);
     Serve(cpuSeconds, mostBytes, mostAnswerBytes, answer);
 }

@@ -8,9 +8,11 @@
 // end of its input. What a child answers is outside input to the asker.
 //
 // A request is bounded by the child's CPU time: a child that works past the
-// limit is ended by the system. A stopped, swapped-out or starved child is
-// waited for; a wall-clock limit, minutes long, is kept only against a child
-// that never ends.
+// limit is ended by the system; and by wall-clock time, kept wider than the
+// CPU time so that a loaded machine's slower start does not end a child
+// that works. A child may also be bounded in memory: its heap and private
+// mappings (the data limit) in a plain build, each allocation's size in one
+// with the address checker, whose own bookkeeping needs the address room.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -25,6 +27,7 @@ namespace gpux {
 struct ChildLimits {
     std::chrono::seconds cpu;       // CPU time for one request
     std::chrono::milliseconds wall; // wall-clock time for one request, start included
+    uint64_t memoryBytes = 0;       // the child's memory, as above; 0 for no limit
 };
 
 // How a child starts besides its limits: with its error output sent nowhere

@@ -10,6 +10,7 @@
 
 #include "platform/gpux/ChildProbe.h"
 #include "platform/gpux/ModelScene.h"
+#include "platform/gpux/XFileCounts.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/material.h>
@@ -246,9 +247,11 @@ ImportedScenes& Scenes() {
     return scenes;
 }
 
-// The scene of a model file's bytes; null for a file refused.
+// The scene of a model file's bytes; null for a file refused. A file that
+// declares more than its bytes hold is refused here, before any child
+// imports it.
 std::shared_ptr<const model::Scene> SceneOfFile(std::span<const uint8_t> data) {
-    if (data.empty() || data.size() > kMaxModelFileBytes) return nullptr;
+    if (data.empty() || data.size() > kMaxModelFileBytes || !XFileCountsFit(data)) return nullptr;
     return Scenes().Of(data);
 }
 

@@ -7,7 +7,8 @@
 // when it names none). Vertices are those the faces use, in the order the
 // faces first use them, each one once.
 //
-// The bytes are outside input: a file the importer refuses, a mesh without
+// The bytes are outside input: a file whose declared counts its bytes
+// cannot hold (XFileCountsFit), a file the importer refuses, a mesh without
 // faces or with more vertices than 16-bit indices reach, a skinned face
 // moved by more than four bones: kErrInvalidData, and nothing is made.
 //
@@ -36,10 +37,15 @@ namespace gpux {
 inline constexpr uint64_t kMaxModelFileBytes = 64ull << 20;
 // Key times of a file without its own tick rate are in these ticks a second.
 inline constexpr double kDefaultAnimTicksPerSecond = 4800.0;
-// The import probe's bounds: the CPU time of one import (a machine's load
-// does not count against a model), and a wall-clock limit kept only against
-// a child that never ends.
-inline constexpr ChildLimits kImportProbeLimits{std::chrono::seconds(20), std::chrono::minutes(5)};
+// The import probe's bounds. The CPU time of one import: the largest
+// model of the install imports in a few milliseconds, and a file that keeps
+// the importer busy longer is refused within about this time. The wall-clock
+// time, wider, so that a loaded machine (which slows the child's start and
+// its share of the processor) does not cost a model. The child's memory:
+// the importer sizes its arrays by what the file declares, and one that
+// believes a damaged file fails its allocation here instead of clearing
+// gigabytes.
+inline constexpr ChildLimits kImportProbeLimits{std::chrono::seconds(2), std::chrono::seconds(10), uint64_t{256} << 20};
 
 // What a child of its own, bounded by `limits`, hands back for the bytes:
 // the file's scene, or no bytes when the importer refused the file; nothing
