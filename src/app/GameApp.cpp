@@ -180,16 +180,13 @@ std::string BaseName(const std::string& path) {
 // Moves the manual sound clock on by a fixed frame. The engine thread ticks
 // 8 ms of sound time after its last tick, and each tick moves the fades and
 // the chained starts on by 8 ms: the clock moves a tick at most at a time,
-// and the threads settle after each step, so the sound of a frame gets the
-// ticks it gets in real time (a whole frame at once would give it one, and
-// every fade would last frame / 8 ms times as long).
+// so the sound of a frame gets the ticks it gets in real time (a whole frame
+// at once would give it one, and every fade would last frame / 8 ms times as
+// long). The threads settle before each step, so what the frame asked of
+// them (a tune's start) is heard from its first step on any machine.
 void AdvanceSoundClock(uint32_t frameMs) {
-    for (uint32_t left = frameMs; left > 0;) {
-        const uint32_t step = std::min(left, kSoundTickMs);
-        audio::AdvanceClock(step);
-        if (!audio::WaitForIdleSoundThreads()) KV_LOG_WARN("app", "the sound threads did not settle in a frame");
-        left -= step;
-    }
+    if (!audio::AdvanceClockInSteps(frameMs, kSoundTickMs))
+        KV_LOG_WARN("app", "the sound threads did not settle in a frame");
 }
 
 // The window that carries the guard's mark. Set, cleared and used on the

@@ -186,7 +186,11 @@ gpu::Result CSkinMesh::LoadParts(std::string_view path, float scale) {
         return gpu::kErrInvalidCall;
     }
     const gpu::Result created = gpux::CreateEffect(*device, bytes, effect);
-    if (gpu::Failed(created)) KV_LOG_WARN("model", "skinning effect %s is empty or damaged", kSkinMeshEffectPath);
+    if (gpu::Failed(created)) {
+        const std::string problem = gpux::EffectSourceProblem(bytes);
+        KV_LOG_WARN("model", "skinning effect %s is damaged: %s", kSkinMeshEffectPath,
+            problem.empty() ? "the effect cannot be made from it" : problem.c_str());
+    }
     return created;
 }
 

@@ -50,14 +50,29 @@ int CGameSound::Start(shell::Window* window) {
             bank.empty() ? "none (sounds from their own files)" : bank.c_str());
         return 0;
     }
-    KV_LOG_INFO("sound",
-        "sound engine started: bank %s, %zu sounds listed, %zu with a source, %zu short sounds ready; output: %s",
-        bank.empty() ? "none (sounds from their own files)" : bank.c_str(), ListedCount(), SourceCount(),
-        PrototypeCount(), DescribeOutput().c_str());
     for (CSoundPlayer* player : players_) (void)player->Init(this);
-    if (!playlist_ || !playlist_->Attach(this, &musicPlayer)) return 0;
-    (void)playlist_->Load();
-    return 1;
+    const bool attached = playlist_ && playlist_->Attach(this, &musicPlayer);
+    // A list that is not read leaves every track as the sound list has it.
+    const PlaylistLoadFailure listFailure =
+        !attached || playlist_->Load() ? PlaylistLoadFailure::None : playlist_->LastLoadFailure();
+    std::string listPath;
+    if (listFailure != PlaylistLoadFailure::None && GetInstallDataFolder(0, listPath)) listPath += kPlaylistFileName;
+    // No file is what a player who never saved a list has: the start line
+    // says so; a file that cannot be used gets a warning of its own.
+    const std::string noList = listFailure == PlaylistLoadFailure::NoFile
+        ? "; no play list saved (" + listPath + " " + playlist_->LastLoadProblem() + ")"
+        : std::string();
+    KV_LOG_INFO("sound",
+        "sound engine started: bank %s, %zu sounds listed, %zu with a source, %zu short sounds ready; output: %s%s",
+        bank.empty() ? "none (sounds from their own files)" : bank.c_str(), ListedCount(), SourceCount(),
+        PrototypeCount(), DescribeOutput().c_str(), noList.c_str());
+    if (listFailure == PlaylistLoadFailure::Unreadable)
+        KV_LOG_WARN("sound", "play list %s %s; the tracks stay as the sound list has them", listPath.c_str(),
+            playlist_->LastLoadProblem());
+    if (listFailure == PlaylistLoadFailure::Refused)
+        KV_LOG_WARN("sound", "play list %s is refused: %s; the tracks stay as the sound list has them",
+            listPath.c_str(), playlist_->LastLoadProblem());
+    return attached ? 1 : 0;
 }
 
 CSoundPlayer* CGameSound::Player(int32_t index) const {

@@ -125,14 +125,15 @@ bool CPlaylist::PlaylistPath(std::string& out) const {
 
 int CPlaylist::Deserialize(std::span<const uint8_t> bytes) {
     loadProblem_ = "";
-    if (!attached_) return loadProblem_ = "the play list is not attached", 0;
+    loadFailure_ = PlaylistLoadFailure::None;
+    if (!attached_) return Refuse(PlaylistLoadFailure::NotAttached, "the play list is not attached");
     os::ByteReader header(bytes);
     if (bytes.size() < kPlaylistHeaderSize || header.u32() != kPlaylistHeaderSize)
-        return loadProblem_ = "the header is cut or of another size", 0;
+        return Refuse(PlaylistLoadFailure::Refused, "the header is cut or of another size");
     bool titleEnded = false;
     const std::u16string title = ReadTitle(header.view(kTitleBytes), titleEnded);
-    if (header.u32() > kPlaylistVersion) return loadProblem_ = "the version is newer", 0;
-    if (title != kPlaylistFileTitle) return loadProblem_ = "not a play list file", 0;
+    if (header.u32() > kPlaylistVersion) return Refuse(PlaylistLoadFailure::Refused, "the version is newer");
+    if (title != kPlaylistFileTitle) return Refuse(PlaylistLoadFailure::Refused, "not a play list file");
     const uint32_t count = header.u32();
     const uint32_t playing = header.u32();
     const uint32_t repeatFlag = header.u32();
@@ -142,20 +143,22 @@ int CPlaylist::Deserialize(std::span<const uint8_t> bytes) {
     int32_t currentWave = -1;
     std::size_t offset = kPlaylistHeaderSize;
     for (uint32_t n = 0; n < count; ++n) {
-        if (bytes.size() - offset < kPlaylistRecordHeaderSize) return loadProblem_ = "a record is cut", 0;
+        if (bytes.size() - offset < kPlaylistRecordHeaderSize)
+            return Refuse(PlaylistLoadFailure::Refused, "a record is cut");
         const std::span<const uint8_t> record = bytes.subspan(offset);
         os::ByteReader fields(record.first(kPlaylistRecordHeaderSize));
-        if (fields.u32() != kPlaylistRecordHeaderSize) return loadProblem_ = "a record has another size", 0;
-        if (fields.u32() > kPlaylistVersion) return loadProblem_ = "a record's version is newer", 0;
+        if (fields.u32() != kPlaylistRecordHeaderSize)
+            return Refuse(PlaylistLoadFailure::Refused, "a record has another size");
+        if (fields.u32() > kPlaylistVersion) return Refuse(PlaylistLoadFailure::Refused, "a record's version is newer");
         const uint32_t playable = fields.u32();
         const uint32_t onFlag = fields.u32();
         const uint32_t isCurrent = fields.u32();
         const uint32_t nameLength = fields.u32();
         if (nameLength > record.size() - kPlaylistRecordHeaderSize)
-            return loadProblem_ = "a record's name runs past the file", 0;
+            return Refuse(PlaylistLoadFailure::Refused, "a record's name runs past the file");
         bool ended = false;
         const std::u16string recordTitle = ReadTitle(record.subspan(kPlaylistRecordHeaderSize, nameLength), ended);
-        if (!ended) return loadProblem_ = "a record's name has no end", 0;
+        if (!ended) return Refuse(PlaylistLoadFailure::Refused, "a record's name has no end");
         const int32_t wave = FindTrackByTitle(recordTitle);
         const int32_t on = onFlag && playable ? 1 : 0;
         if (isCurrent) currentWave = wave;
@@ -183,13 +186,22 @@ int CPlaylist::Deserialize(std::span<const uint8_t> bytes) {
 
 int CPlaylist::Load() {
     loadProblem_ = "";
-    if (!attached_) return loadProblem_ = "the play list is not attached", 0;
+    loadFailure_ = PlaylistLoadFailure::None;
+    if (!attached_) return Refuse(PlaylistLoadFailure::NotAttached, "the play list is not attached");
     std::string path;
-    if (!PlaylistPath(path)) return loadProblem_ = "no install data folder", 0;
+    if (!PlaylistPath(path)) return Refuse(PlaylistLoadFailure::NotAttached, "no install data folder");
     std::vector<uint8_t> bytes;
     const os::FileReadResult result = os::ReadRegularFile(path, kPlaylistMaxFileBytes, bytes);
-    if (result != os::FileReadResult::Ok) return loadProblem_ = os::DescribeFileRead(result), 0;
+    if (result == os::FileReadResult::NotFound)
+        return Refuse(PlaylistLoadFailure::NoFile, os::DescribeFileRead(result));
+    if (result != os::FileReadResult::Ok) return Refuse(PlaylistLoadFailure::Unreadable, os::DescribeFileRead(result));
     return Deserialize(bytes);
+}
+
+int CPlaylist::Refuse(PlaylistLoadFailure failure, const char* problem) {
+    loadFailure_ = failure;
+    loadProblem_ = problem;
+    return 0;
 }
 
 void CPlaylist::Compact() {

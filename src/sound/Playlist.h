@@ -30,6 +30,15 @@ inline constexpr char16_t kPlaylistFileTitle[] = u"Kelvoria Play List Data File.
 // The largest play list file read: every listable track with a long title.
 inline constexpr uint64_t kPlaylistMaxFileBytes = 1u << 20;
 
+// Why the last Load left the list as it was.
+enum class PlaylistLoadFailure {
+    None,        // the file was read
+    NotAttached, // no engine or no install data folder to read from
+    NoFile,      // no file: the player never saved a list
+    Unreadable,  // a folder, a pipe, a file too large or refused by the system
+    Refused,     // its header, a record or a name is cut, damaged or newer
+};
+
 struct PlaylistEntry {
     CGameSound* owner = nullptr;
     int32_t playable = 0;
@@ -52,8 +61,10 @@ public:
     [[nodiscard]] std::vector<uint8_t> Serialize() const;
     // Takes a file's bytes; 0 (the list unchanged) when they are refused.
     [[nodiscard]] int Deserialize(std::span<const uint8_t> bytes);
-    // Why the last Load or Save failed, for the log.
+    // Why the last Load or Save failed, for the log, and the kind of the
+    // load's failure.
     const char* LastLoadProblem() const { return loadProblem_; }
+    PlaylistLoadFailure LastLoadFailure() const { return loadFailure_; }
     const char* LastSaveProblem() const { return saveProblem_; }
 
     // Once per frame.
@@ -96,6 +107,8 @@ private:
     [[nodiscard]] const PlaylistEntry* RowAt(int32_t row) const;
     int32_t Walk(int32_t repeat, bool forward);
     [[nodiscard]] bool PlaylistPath(std::string& out) const;
+    // Notes why a load left the list as it was; 0.
+    int Refuse(PlaylistLoadFailure failure, const char* problem);
 
     CGameSound* owner_ = nullptr;
     CMusicPlayer* player_ = nullptr;
@@ -106,5 +119,6 @@ private:
     int started_ = 0;
     int anyOn_ = 0;
     const char* loadProblem_ = "";
+    PlaylistLoadFailure loadFailure_ = PlaylistLoadFailure::None;
     const char* saveProblem_ = "";
 };

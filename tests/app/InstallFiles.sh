@@ -58,7 +58,8 @@ table=(
     "Graphics/nowload/load01a.tga removed empty half random folder fifo"
     "Graphics/land/cloud01a.tga removed empty half random folder fifo"
     "Graphics/vehicle/tr_h01_p01.tga removed empty half random folder fifo"
-    "Data/skinmesh.bin removed empty folder fifo"
+    "Data/skinmesh.bin removed empty half random folder fifo"
+    "Data/playlist.dat removed empty half random folder fifo"
     "Train/User/MyTrain/TrainForm.dat removed empty half random folder fifo"
     "Train/TrainDataE.ini removed empty half folder fifo"
     "Model/santa/star.tga removed empty half random folder fifo"
@@ -72,6 +73,23 @@ table=(
     "Data/Sound.Dat removed folder fifo"
     "Kelvoria.ini empty folder fifo"
 )
+
+# play_list FILE: a play list as an earlier run leaves it: its header and
+# one record, a track switched on and playing.
+play_list() {
+    python3 - "$1" <<'PY'
+import struct, sys
+def name_area(title):
+    text = title.encode("utf-16-le") + b"\0\0"
+    return text + b"\0" * (-len(text) % 4)
+title = "Kelvoria Play List Data File.".encode("utf-16-le")
+header = struct.pack("<I", 212) + title + b"\0" * (64 - len(title)) + struct.pack("<IIII", 1, 1, 1, 0)
+header += b"\0" * (212 - len(header))
+name = name_area("Track")
+record = struct.pack("<IIIIII", 56, 1, 1, 1, 1, len(name)) + b"\0" * 32 + name
+open(sys.argv[1], "wb").write(header + record)
+PY
+}
 
 # --- the runs, side by side ------------------------------------------------
 g=$work/open-fifo
@@ -94,6 +112,7 @@ for kind in "${kinds[@]}"; do
     make_game "$g"
     # A settings file as an earlier run leaves it.
     printf '[WINDOW]\nPosX=0\nPosY=0\n' >"$g/Kelvoria.ini"
+    play_list "$g/Data/playlist.dat"
     for row in "${table[@]}"; do
         read -r path damages <<<"$row"
         [[ " $damages " == *" $kind "* ]] && damage "$g" "$path" "$kind"

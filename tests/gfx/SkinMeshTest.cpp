@@ -32,7 +32,7 @@ class SkinMeshTest : public ::testing::Test {
 protected:
     SkinMeshTest() {
         SingletonTable.textureCache = &textures;
-        Write("Data/skinmesh.bin", BytesOf("lhtDir mViewProj\n"));
+        Write("Data/skinmesh.bin", BytesOf("float4 lhtDir;\nfloat4x4 mViewProj;\n"));
     }
     ~SkinMeshTest() override {
         textures.Destroy();
@@ -168,6 +168,33 @@ TEST_F(SkinMeshTest, AMissingEffectFileFailsTheLoad) {
     CSkinMesh skin(&engine.device());
     EXPECT_EQ(skin.Load("Model\\e\\e.x", 1.0f), gpu::kErrInvalidCall);
     EXPECT_EQ(skin.rootFrame, nullptr);
+}
+
+TEST_F(SkinMeshTest, ADamagedEffectFileFailsTheLoadAndIsNamed) {
+    Write("Model/e/e.x", BytesOf(xfixture::SkinnedModel()));
+    const std::string effect = "float4 lhtDir;\nfloat4x4 mViewProj;\n";
+    const struct {
+        const char* what;
+        Bytes bytes;
+        const char* logged;
+    } cases[] = {
+        {"cut to half", BytesOf(effect.substr(0, effect.size() / 2)), "the text stops inside a statement"},
+        {"random bytes", Bytes{0x9C, 0x01, 0xFE, ';'}, "a byte that is not text at byte 0"},
+        {"empty", Bytes{}, "no statement"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("Data/skinmesh.bin", c.bytes);
+        CSkinMesh skin(&engine.device());
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(skin.Load("Model\\e\\e.x", 1.0f), gpu::kErrInvalidData);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(
+            log.find(std::string("skinning effect Data\\skinmesh.bin is damaged: ") + c.logged), std::string::npos)
+            << log;
+        EXPECT_EQ(skin.rootFrame, nullptr);
+        EXPECT_EQ(skin.effect, nullptr);
+    }
 }
 
 TEST_F(SkinMeshTest, RenderingAnimatesPlacesTheFramesAndSetsTheEffect) {

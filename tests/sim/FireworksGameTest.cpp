@@ -21,6 +21,7 @@
 #include "world/StructureTable.h"
 #include "world/Land.h"
 #include "world/WorldGrid.h"
+#include "support/Bytes.h"
 #include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ protected:
         std::filesystem::create_directories(tmp_.File("Model/hanabi"));
         ASSERT_TRUE(kvtest::WriteFile(tmp_.File("Model/hanabi/hanabi.x"), kvtest::Bytes(model.begin(), model.end())));
         if (!std::filesystem::exists(tmp_.File("Data/skinmesh.bin"))) {
-            ASSERT_TRUE(kvtest::WriteFile(tmp_.File("Data/skinmesh.bin"), kvtest::Bytes{'m', 'V', 'P', '\n'}));
+            ASSERT_TRUE(kvtest::WriteFile(tmp_.File("Data/skinmesh.bin"), kvtest::BytesOf("float4x4 mViewProj;\n")));
         }
         CFireworks& fireworks = *SingletonTable.fireworks;
         for (auto& shell : fireworks.pool) {

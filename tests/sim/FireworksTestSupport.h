@@ -40,7 +40,7 @@ protected:
     void Build(BurstModel model) {
         fireworks_.reset();
         SingletonTable.textureCache = &textures_;
-        ASSERT_TRUE(WriteFile(folder_.Path("Data/skinmesh.bin"), Text("lhtDir mViewProj\n")));
+        ASSERT_TRUE(WriteFile(folder_.Path("Data/skinmesh.bin"), Text("float4 lhtDir;\nfloat4x4 mViewProj;\n")));
         std::filesystem::remove_all(folder_.File("Model"));
         std::string text;
         if (model == BurstModel::Animated) text = kvdata::FireworksModelText();

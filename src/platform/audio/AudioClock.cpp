@@ -80,6 +80,19 @@ void AdvanceClock(std::uint32_t ms) {
     os::NotifyWaiters();
 }
 
+bool AdvanceClockInSteps(std::uint32_t ms, std::uint32_t stepMs) {
+    bool settled = true;
+    const std::uint32_t step = std::max<std::uint32_t>(stepMs, 1);
+    for (std::uint32_t left = ms; left > 0;) {
+        const std::uint32_t now = std::min(left, step);
+        if (!WaitForIdleSoundThreads()) settled = false;
+        AdvanceClock(now);
+        left -= now;
+    }
+    if (!WaitForIdleSoundThreads()) settled = false;
+    return settled;
+}
+
 void RegisterClockDrivenOutput(ClockDrivenOutput* output) {
     ClockState& state = State();
     std::lock_guard<std::mutex> lock(state.outputsMutex);

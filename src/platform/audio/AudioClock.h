@@ -42,6 +42,15 @@ void UseSteadyClock();
 // on the clock mix that much sound, then waiters are woken.
 void AdvanceClock(std::uint32_t ms);
 
+// Moves the manual clock on by `ms` the way a run of fixed frames does, in
+// steps of at most `stepMs` (so a thread that works once per step gets every
+// step it would get in real time). Before each step the sound threads finish
+// what they were handed, so the step's sound holds everything asked for
+// before it however late a busy machine lets those threads run; after the
+// last step they settle again. False when they did not settle within
+// kIdleWaitLimitMs at some point (the clock still moves the whole way).
+[[nodiscard]] bool AdvanceClockInSteps(std::uint32_t ms, std::uint32_t stepMs);
+
 // Outputs on the manual clock register while they are open. Lock order: the
 // clock's registry lock, then the mixer's lock.
 void RegisterClockDrivenOutput(ClockDrivenOutput* output);

@@ -28,8 +28,14 @@ private:
     std::map<std::string, std::vector<float>> parameters_;
 };
 
-// An effect from a file's bytes. kErrInvalidData for no bytes; out changes
-// only on success.
+// What keeps an effect's source text from compiling, as a compiler's first
+// pass finds it: no statement at all, a byte that is not text, a comment or a
+// string left open, a bracket without its partner, or text that stops inside
+// a statement (a file cut short). Empty when the text holds together.
+[[nodiscard]] std::string EffectSourceProblem(std::span<const uint8_t> source);
+
+// An effect from a file's bytes. kErrInvalidData for source text that does
+// not hold together (EffectSourceProblem); out changes only on success.
 [[nodiscard]] gpu::Result CreateEffect(
     gpu::Device& device, std::span<const uint8_t> source, std::unique_ptr<Effect>& out);
 

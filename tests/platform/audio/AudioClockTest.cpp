@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 KV_THREADED_SUITE(AudioClockTest);
 
@@ -71,6 +72,60 @@ TEST_F(AudioClockTest, ASoundThreadSettlesAfterEachMoveOfTheClock) {
     ASSERT_TRUE(audio::WaitForIdleSoundThreads());
     EXPECT_EQ(ticker.ticks.load(), 2);
     ASSERT_TRUE(os::Event::Set(ticker.stop));
+    EXPECT_EQ(os::WaitOne(thread, os::kInfinite), 0);
+}
+
+// A sound thread that a busy machine runs late: each piece of work it is
+// handed takes it a while before it is done.
+struct LateWorker {
+    os::Handle work = os::Event::Create(false, false);
+    os::Handle stop = os::Event::Create(true, false);
+    std::atomic<int> done{0};
+
+    static std::uint32_t Run(void* param) {
+        auto& self = *static_cast<LateWorker*>(param);
+        audio::SoundThreadScope scope;
+        os::WaitableObject* const objects[] = {self.stop.Get(), self.work.Get()};
+        while (os::WaitAnyObject(objects, os::kInfinite) == 1) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ++self.done;
+        }
+        return 0;
+    }
+};
+
+// An output on the clock that notes, at each move, how far the clock has
+// moved and how much work the worker had done by then.
+struct WatchingOutput final : audio::ClockDrivenOutput {
+    explicit WatchingOutput(const LateWorker& w) : worker(w), start(audio::AudioNow()) {}
+    void OnClockAdvanced(os::SyncClock::time_point now) override {
+        movedMs.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
+        doneBefore.push_back(worker.done.load());
+    }
+    const LateWorker& worker;
+    const os::SyncClock::time_point start;
+    std::vector<long long> movedMs;
+    std::vector<int> doneBefore;
+};
+
+// A fixed frame's sound is mixed in steps of a tick, and only once the sound
+// threads have done what the frame handed them: a late thread does not move
+// a sound the frame started into a later step.
+TEST_F(AudioClockTest, AFrameInStepsIsMixedOnlyAfterTheWorkHandedOverBeforeIt) {
+    LateWorker worker;
+    audio::AnnounceSoundThread();
+    os::Handle thread = os::Thread::Start(&LateWorker::Run, &worker);
+    ASSERT_TRUE(thread);
+    ASSERT_TRUE(audio::WaitForIdleSoundThreads());
+    WatchingOutput output(worker);
+    audio::RegisterClockDrivenOutput(&output);
+    ASSERT_TRUE(os::Event::Set(worker.work)); // what the frame asks of the thread
+    const bool settled = audio::AdvanceClockInSteps(20, 8);
+    audio::UnregisterClockDrivenOutput(&output);
+    EXPECT_TRUE(settled);
+    EXPECT_EQ(output.movedMs, (std::vector<long long>{8, 16, 20}));
+    EXPECT_EQ(output.doneBefore, (std::vector<int>{1, 1, 1}));
+    ASSERT_TRUE(os::Event::Set(worker.stop));
     EXPECT_EQ(os::WaitOne(thread, os::kInfinite), 0);
 }
 
