@@ -24,10 +24,13 @@
 // A run closed before its last frame (a close signal, the window's close
 // box) still writes the frame it presented last. A screenshot named with
 // --screenshot that is not written (nothing was presented, the file cannot
-// be written) ends the run with kExitOutputFailed and the reason; the
-// headless run's own picture is reported when it fails but does not change
-// the exit code. An --audio-wav file that cannot be made ends the run before
-// its first frame, with the reason and kExitOutputFailed.
+// be written) ends the run with kExitOutputFailed and the reason; so does
+// the headless run's own picture or game that cannot be kept (no user
+// folder, a file that cannot be written), once a frame was presented. An
+// --audio-wav file that cannot be made ends the run before its first frame,
+// one that cannot be written whole ends it with kExitOutputFailed; each with
+// the file and the reason. A close signal during the start's loading ends
+// the program within a second.
 #include "core/DataFolders.h"
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
@@ -36,6 +39,7 @@
 #include "app/Screenshot.h"
 #include "platform/audio/AudioClock.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/WavWriter.h"
 #include "platform/input/InputBackend.h"
 #include "platform/shell/Backend.h"
 #include "platform/shell/CloseSignal.h"
@@ -60,6 +64,10 @@ namespace {
 constexpr const char* kHeadlessScreenshotName = "headless.bmp";
 constexpr const char* kHeadlessSaveName = "headless.kvd";
 constexpr long long kHeadlessFrames = 300;
+// Why a headless run keeps neither: the user's folders are found beside the
+// program (or in the current folder), and an install without one has none.
+constexpr const char* kNoUserFolderText =
+    "there is no user folder (\"User\" beside the program or in the current folder)";
 
 // Blocks from this size up come straight from the system and go back to it
 // when freed. The C library would otherwise raise its own threshold after
@@ -170,25 +178,48 @@ int main(int argc, char** argv) {
     app.savePath = CommandLinePath(options.savePath);
     // In a window the player may not be looking at the terminal.
     app.showGameFileFailure = options.headless ? 0 : 1;
-    if (options.headless && app.openPath.empty() && options.frames != 0) {
+    // The headless run's own picture and saved game are outputs it was asked
+    // for as much as named ones: one that cannot be made is named with the
+    // cause, and the run ends with kExitOutputFailed. (A run of no frames
+    // leaves neither; a run closed before anything was presented has no
+    // picture to leave.)
+    bool ownOutputFailed = false;
+    const bool ownOutputs = options.headless && options.frames != 0;
+    if (ownOutputs && app.openPath.empty()) {
         if (!FindFirstNewGame(app.openPath))
             std::printf("kelvoria: no new game in the install data; staying at the title\n");
         std::string dataFolder;
-        if (!app.openPath.empty() && app.savePath.empty() && GetUserDataFolder(dataFolder))
-            app.savePath = dataFolder + kHeadlessSaveName;
+        if (!app.openPath.empty() && app.savePath.empty()) {
+            if (GetUserDataFolder(dataFolder)) {
+                app.savePath = dataFolder + kHeadlessSaveName;
+            } else {
+                std::fprintf(stderr, "%sthe game cannot be kept as %s: %s\n", os::kMessagePrefix, kHeadlessSaveName,
+                    kNoUserFolderText);
+                ownOutputFailed = true;
+            }
+        }
     }
     // A headless run shows what it drew: without a named file the last frame
     // goes to the user's picture folder.
     std::string screenshotPath = options.screenshot;
+    const bool ownScreenshot = screenshotPath.empty() && options.headless;
     std::string photoFolder;
-    if (screenshotPath.empty() && options.headless && GetPhotoFolder(photoFolder))
-        screenshotPath = photoFolder + kHeadlessScreenshotName;
+    if (ownScreenshot) {
+        if (GetPhotoFolder(photoFolder)) {
+            screenshotPath = photoFolder + kHeadlessScreenshotName;
+        } else if (ownOutputs) {
+            std::fprintf(stderr, "%sthe last frame cannot be kept as %s: %s\n", os::kMessagePrefix,
+                kHeadlessScreenshotName, kNoUserFolderText);
+            ownOutputFailed = true;
+        }
+    }
     bool screenshotWritten = false;
     std::function<void()> onLastFrame = [&] {
         if (screenshotPath.empty()) return;
         std::string message;
         screenshotWritten = WriteLastFrame(screenshotPath, message);
         std::fprintf(screenshotWritten ? stdout : stderr, "%s%s\n", os::kMessagePrefix, message.c_str());
+        if (!screenshotWritten && ownScreenshot && ownOutputs && LastFramePresented()) ownOutputFailed = true;
     };
     std::unique_ptr<CScriptRunner> script;
     if (!options.scriptPath.empty()) {
@@ -217,5 +248,18 @@ int main(int argc, char** argv) {
     }
     if (options.headless) std::printf("kelvoria: ran %lld frames headless\n", app.framesRun);
     if (!options.screenshot.empty() && !screenshotWritten && code == 0) code = kExitOutputFailed;
+    if (ownOutputFailed && code == 0) code = kExitOutputFailed;
+    // The sound capture is complete once the sound device has closed (the
+    // application's shutdown above).
+    if (const std::string failure = audio::WavCaptureFailure(); !failure.empty()) {
+        std::fprintf(stderr, "%s%s\n", os::kMessagePrefix, failure.c_str());
+        if (code == 0) code = kExitOutputFailed;
+    }
+    if (app.loadingAbandoned) {
+        // The world's build is still under way on its thread: nothing may be
+        // torn down under it, so the program ends here.
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
     return code;
 }

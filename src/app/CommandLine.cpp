@@ -1,12 +1,12 @@
 #include "app/CommandLine.h"
 
 #include "app/Screenshot.h"
+#include "platform/os/FileBytes.h"
 #include "platform/os/Path.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -86,8 +86,8 @@ int CheckOutputFiles(const CommandLineOptions& options, std::string& message) {
     std::FILE* file = std::fopen(path.c_str(), "ab");
     if (!file) {
         const int error = errno;
-        message =
-            std::string(os::kMessagePrefix) + "cannot write the sound to \"" + path + "\": " + std::strerror(error);
+        message = std::string(os::kMessagePrefix) + "cannot write the sound to \"" + path +
+            "\": " + os::DescribeFileFailure(os::WriteFailureCause(error), error);
         return kExitOutputFailed;
     }
     std::fclose(file);

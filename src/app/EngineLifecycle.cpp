@@ -77,6 +77,9 @@ std::string g_startFailure;
 // What stopped the last world build other than a lost device (a string
 // literal; null when nothing did).
 std::atomic<const char*> g_worldFailure{nullptr};
+// Set when the program closes while the world is built: the loading thread
+// stops at its next step.
+std::atomic<bool> g_stopLoading{false};
 // Given to each loading thread at its start (under g_threadMutex).
 LoadingStepHook g_stepHook;
 // The hook of the loading thread that runs on this thread, if any.
@@ -91,6 +94,10 @@ bool DeviceUsable() {
     gpu::Device* device = d3d ? d3d->GetDevice() : nullptr;
     return device && device->TestCooperativeLevel() == gpu::kOk;
 }
+
+// Whether the world build goes on: the device is still usable and no one
+// asked the build to stop.
+bool BuildGoesOn() { return !g_stopLoading.load() && DeviceUsable(); }
 
 shell::Window* MainWindow() {
     CGameApp* app = GetGameApp();
@@ -116,7 +123,7 @@ void LoadingThreadProc(LoadingStepHook hook) {
     g_lastCreateWorldResult.store(created, std::memory_order_relaxed);
     ReachedStep(LoadingStep::WorldMade);
     if (gs) {
-        if (created && gs->resetUnderWay == 1 && gs->gameSavedForReset == 1) {
+        if (created && gs->resetUnderWay == 1 && gs->gameSavedForReset == 1 && !g_stopLoading.load()) {
             if (LoadWorkFile())
                 StartGameSession();
             else
@@ -223,7 +230,7 @@ int CreateWorld(CGameState* gs) {
         __VA_ARGS__;                                                                                                   \
         t.slot = object;                                                                                               \
         ReachedStep(LoadingStep::WorldObjectMade);                                                                     \
-        if (!DeviceUsable()) return 0;                                                                                 \
+        if (!BuildGoesOn()) return 0;                                                                                  \
     } while (0)
 
     KV_WORLD_STEP(paletteSet, new CPaletteSet(t.d3dDevice));
@@ -236,7 +243,7 @@ int CreateWorld(CGameState* gs) {
             g_worldFailure.store("the vehicle catalogue could not be read");
             return 0;
         }
-        if (!DeviceUsable()) return 0;
+        if (!BuildGoesOn()) return 0;
     }
     KV_WORLD_STEP(windowLayer, new CWindowLayer(), (void)InitWindowLayer(object));
     // Always 1: a texture that cannot be loaded leaves its slot empty.
@@ -381,6 +388,7 @@ int StartLoadingThread() {
     if (g_loadingThread.joinable()) g_loadingThread.join();
     SetLoadingFlag(1);
     g_failureReported.store(false);
+    g_stopLoading.store(false);
     g_loadingThread = std::thread(LoadingThreadProc, g_stepHook);
     return 1;
 }
@@ -389,6 +397,10 @@ void SetLoadingStepHook(LoadingStepHook hook) {
     std::lock_guard lock(g_threadMutex);
     g_stepHook = std::move(hook);
 }
+
+void RequestLoadingStop() { g_stopLoading.store(true); }
+
+bool LoadingStopRequested() { return g_stopLoading.load(); }
 
 int LastCreateWorldResult() { return g_lastCreateWorldResult.load(std::memory_order_relaxed); }
 

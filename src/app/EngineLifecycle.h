@@ -39,6 +39,12 @@ void SetLoadingStepHook(LoadingStepHook hook);
 int LastCreateWorldResult();
 // Waits for a loading thread that has ended or is ending (shutdown, tests).
 void JoinLoadingThread();
+// Asks the loading thread to stop building the world at its next step: the
+// program is closing. The build then ends early, as on a lost device, with
+// what was made kept in the table for DestroyEngine. Starting the next
+// loading thread forgets the request.
+void RequestLoadingStop();
+bool LoadingStopRequested();
 // A world that could not be made on a working device ends the program: a
 // message box, then an orderly close that ends with kExitStartFailed.
 void ReportWorldCreationFailure();

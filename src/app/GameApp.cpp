@@ -25,6 +25,7 @@
 #include "platform/os/Path.h"
 #include "platform/os/Log.h"
 #include "platform/os/StringTable.h"
+#include "platform/shell/CloseSignal.h"
 #include "platform/shell/DialogTexts.h"
 #include "platform/shell/InstanceSignal.h"
 #include "platform/shell/MessageBox.h"
@@ -81,6 +82,12 @@ private:
 };
 GameProgramHost g_programHost;
 
+// A close signal during the start's loading stops the world's build at its
+// next step and closes in order; a build that has not stopped after this
+// long is left behind, and the program ends without tidying up (nothing of
+// a game exists yet to lose).
+constexpr auto kLoadingStopWait = std::chrono::milliseconds(700);
+
 // How long an idle loop (window minimised or inactive) waits for an event
 // before it looks again.
 constexpr int kIdleWaitMs = 100;
@@ -94,9 +101,11 @@ constexpr auto kFixedLoadingPoll = std::chrono::milliseconds(1);
 
 void WaitForLoadingThread() {
     const auto giveUp = std::chrono::steady_clock::now() + kFixedLoadingWait;
-    while (GetLoadingFlag() && std::chrono::steady_clock::now() < giveUp)
+    // A close signal is answered at once: the frame loop then stops the build.
+    while (GetLoadingFlag() && shell::CloseSignalCount() == 0 && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(kFixedLoadingPoll);
-    if (GetLoadingFlag()) KV_LOG_WARN("app", "the world was not built in time for a run of fixed frames");
+    if (GetLoadingFlag() && shell::CloseSignalCount() == 0)
+        KV_LOG_WARN("app", "the world was not built in time for a run of fixed frames");
 }
 
 // How often the loading screen is drawn while the loading thread builds the
@@ -129,8 +138,9 @@ int LoadingScreenHz(const shell::Window* window, int state) {
 void EndLoopFrame(FramePacer& pacer, const shell::Window* window, int state) {
     if (const int loadingHz = LoadingScreenHz(window, state)) {
         const bool hasEvents = window->ReceivesSystemActivation();
-        pacer.EndFrame(loadingHz, FramePacer::Period(shell::kAssumedRefreshHz),
-            [hasEvents] { return GetLoadingFlag() == 0 || (hasEvents && shell::PeekMessage()); });
+        pacer.EndFrame(loadingHz, FramePacer::Period(shell::kAssumedRefreshHz), [hasEvents] {
+            return GetLoadingFlag() == 0 || shell::CloseSignalCount() > 0 || (hasEvents && shell::PeekMessage());
+        });
         return;
     }
     pacer.EndFrame(window && !window->IsDestroyed() ? window->SelfPacedRefreshHz() : 0);
@@ -456,6 +466,7 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
         timerRestorer.set = true;
     }
     bool scriptStarted = false, scriptEnded = false;
+    std::chrono::steady_clock::time_point loadingStopAsked{};
     // Whether the next frame is drawn because a change the still title
     // showed came due (no event came first).
     bool forDueChange = false;
@@ -523,6 +534,29 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
             forDueChange = WaitForTitleChange(gameState->idleTitle);
         else
             EndLoopFrame(pacer, window, gameState->state);
+        if (mainFrame && mainFrame->closeWhenLoaded && gameState->state < kStateTitle) {
+            // A close signal while the world is built: the build stops, and
+            // the program closes as soon as it has.
+            if (!LoadingStopRequested()) {
+                RequestLoadingStop();
+                loadingStopAsked = std::chrono::steady_clock::now();
+            }
+            if (GetLoadingFlag() == 0) {
+                mainFrame->closeWhenLoaded = 0;
+                openPending = false;
+                if (window && !window->IsDestroyed())
+                    window->Destroy();
+                else
+                    shell::PostQuitMessage(0);
+                continue;
+            }
+            if (std::chrono::steady_clock::now() - loadingStopAsked >= kLoadingStopWait) {
+                KV_LOG_WARN("app", "the world's build did not stop in time; the program ends without tidying up");
+                lastFrame();
+                loadingAbandoned = 1;
+                return result(0);
+            }
+        }
         if (mainFrame && mainFrame->closeWhenLoaded && gameState->state >= kStateTitle) {
             // A close asked for by a signal while loading comes now.
             mainFrame->closeWhenLoaded = 0;

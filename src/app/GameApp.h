@@ -105,6 +105,10 @@ public:
     CMainFrame* mainFrame = nullptr;
     int exited = 0;
     long long framesRun = 0;
+    // 1 when Run returned while the loading thread still builds the world (a
+    // close signal it did not stop for in time): the program must end at
+    // once (std::_Exit), without shutting down or destroying the application.
+    int loadingAbandoned = 0;
 
     // The guards' names and the folder of the window placement's settings
     // file (empty: the program's settings file); tests change them.

@@ -3,6 +3,7 @@
 #include "core/DataFolders.h"
 #include "core/GameInfo.h"
 #include "core/SingletonTable.h"
+#include "platform/os/AsciiText.h"
 #include "platform/os/FreedMemory.h"
 #include "platform/os/Log.h"
 #include "platform/os/Path.h"
@@ -22,9 +23,27 @@ CSaveLoad* HeldController() {
     return holder ? holder->saveLoad : nullptr;
 }
 
+// The controller's message on one line: its line breaks (and the blank
+// lines between its parts) become single spaces.
+// The file name of the first shipped new game, which a headless run plays.
+constexpr std::string_view kFirstNewGameName = "NEWGAME01.kvd";
+
 std::string HeldMessage(const CSaveLoad& controller, std::string_view fallback) {
     const char* text = controller.GetMessages().GetText();
-    return text && *text ? std::string(text) : std::string(fallback);
+    if (!text || !*text) return std::string(fallback);
+    std::string line;
+    bool inBreak = false;
+    for (const char* c = text; *c; ++c) {
+        const bool lineBreak = *c == '\r' || *c == '\n';
+        if (lineBreak || (inBreak && *c == ' ')) {
+            inBreak = true;
+            continue;
+        }
+        if (inBreak && !line.empty()) line += ' ';
+        inBreak = false;
+        line += *c;
+    }
+    return line;
 }
 
 // The windows' game-file commands: the held controller's (0 when it has
@@ -74,25 +93,34 @@ std::string CommandLinePath(std::string_view path) {
 
 int FindFirstNewGame(std::string& path) {
     // A list of its own: the run's list belongs to the new-game window, and
-    // only the first entry's path is wanted here.
+    // only the first entry's path is wanted here. Its scan names every file
+    // of the folder it refuses or finds damaged.
     CNewGameList list;
     const bool found = list.Scan(1) && list.GetEntryCount() > 0;
-    const std::string taken = found ? list.GetEntry(0).GetPath() : std::string();
-    // The list leaves out what it cannot read: each new-game file the folder
-    // holds before the one taken was refused, and is named.
     std::string folder;
-    std::vector<os::FindEntry> onDisk;
-    if (GetNewGameFolder(folder)) (void)os::FindFiles(os::JoinPath(folder, "*.kvd"), onDisk);
-    bool refused = false;
-    for (const os::FindEntry& entry : onDisk) {
-        if (found && entry.name == os::FileNamePart(taken)) break;
-        refused = true;
-        KV_LOG_WARN("newgame", "new game %s %s; it is skipped", os::JoinPath(folder, entry.name).c_str(),
-            entry.isDirectory ? "is a folder, not a file"
-                              : "cannot be read as a new game: it is damaged or of another kind");
+    const bool haveFolder = GetNewGameFolder(folder);
+    if (!found) {
+        KV_LOG_WARN("newgame", "the new-game folder %s holds no new game that can be opened",
+            haveFolder ? folder.c_str() : "(none)");
+        return 0;
     }
-    if (!found) return 0;
-    if (refused) KV_LOG_WARN("newgame", "the first new game was refused; %s is opened instead", taken.c_str());
+    const std::string taken = list.GetEntry(0).GetPath();
+    if (!os::EqualsNoCase(os::FileNamePart(taken), kFirstNewGameName)) {
+        // The first shipped new game is not the one opened: it is named, and
+        // why, beside the one taken instead.
+        std::vector<os::FindEntry> onDisk;
+        if (haveFolder) (void)os::FindFiles(os::JoinPath(folder, "*"), onDisk);
+        std::string first = os::JoinPath(folder, kFirstNewGameName), why = "is not there";
+        for (const os::FindEntry& entry : onDisk)
+            if (os::EqualsNoCase(entry.name, kFirstNewGameName)) {
+                first = os::JoinPath(folder, entry.name);
+                why = NewGameFileFault(first);
+                if (why.empty()) why = "is not a new game";
+                break;
+            }
+        KV_LOG_WARN(
+            "newgame", "the first new game %s %s; %s is opened instead", first.c_str(), why.c_str(), taken.c_str());
+    }
     path = taken;
     return 1;
 }

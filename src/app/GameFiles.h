@@ -12,7 +12,8 @@ std::string CommandLinePath(std::string_view path);
 
 // The path of the first entry of the new-game list (the install data's
 // new-game folder); 0 when the list is empty. Each file of the folder that
-// comes before it and could not be read is named in the log, and then which
+// is refused or damaged is named in the log with what is wrong; when the
+// first shipped new game is not the one taken, the log says why and which
 // file is taken instead.
 [[nodiscard]] int FindFirstNewGame(std::string& path);
 

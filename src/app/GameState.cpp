@@ -106,6 +106,8 @@ void FinishLoading(CGameState* gs) {
 // device will be rebuilt (stay in the loading state) or the program ends.
 bool LoadedWorldUsable() {
     if (LastCreateWorldResult()) return true;
+    // A build stopped because the program closes is no failure to report.
+    if (LoadingStopRequested()) return false;
     gpu::Device* device = Device();
     if (device && device->TestCooperativeLevel() == gpu::kOk) ReportWorldCreationFailure();
     return false;

@@ -5,10 +5,10 @@
 #include "platform/gpux/ImageFile.h"
 #include "platform/gpux/PngFile.h"
 #include "platform/os/AsciiText.h"
+#include "platform/os/FileBytes.h"
 #include "platform/shell/ViewHost.h"
 
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 namespace {
@@ -43,15 +43,22 @@ bool WriteScreenshotFile(const std::string& path, const uint32_t* pixels, int32_
             "could not encode a " + std::to_string(width) + " x " + std::to_string(height) + " picture for " + path;
         return false;
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-    out.close();
-    if (!out) {
-        message = "could not write " + path;
+    // The picture goes into a new file beside the target, which replaces the
+    // target only once it is whole: a disk that fills up leaves no cut
+    // picture behind, and an older one of that name stays as it was.
+    int error = 0;
+    if (!os::WriteFileWhole(path, file, error)) {
+        message = "could not write " + path + ": " + os::DescribeFileFailure(os::WriteFailureCause(error), error);
         return false;
     }
     message = "wrote " + path + " (" + std::to_string(width) + " x " + std::to_string(height) + ")";
     return true;
+}
+
+bool LastFramePresented() {
+    CD3DDevice* d3d = SingletonTable.d3dDevice;
+    gpu::Device* device = d3d ? d3d->GetDevice() : nullptr;
+    return device && device->PresentCount() > 0;
 }
 
 bool WriteLastFrame(const std::string& path, std::string& message) {

@@ -9,6 +9,7 @@
 #include "core/ProgramHost.h"
 #include "save/SaveInfo.h"
 #include "text/SaveLoadMessages.h"
+#include "text/StringResources.h"
 #include "save/SaveSectionTable.h"
 #include "save/SectionDeflate.h"
 #include "core/SettingsFile.h"
@@ -505,7 +506,19 @@ void CSaveLoad::SetFileFailure(int error, bool writing, std::string_view path) {
     switch (n) {
     case kTextNoDiskSpace:
     case kTextNoMemory: SetMessage(n, {action}); break;
-    case kTextFailedOn: SetMessage(n, {path, action}); break;
+    case kTextFailedOn: {
+        // The cause the system gave, where the player can act on it (the
+        // file is not there, the folder is read-only), follows the failure.
+        const std::string cause =
+            FileFailureCauseText(writing ? os::WriteFailureCause(error) : os::ReadFailureCause(error));
+        if (cause.empty()) {
+            SetMessage(n, {path, action});
+        } else {
+            const std::string pattern = Text(n) + "%n%3";
+            messages.FormatMessageText(pattern.c_str(), {path, action, cause});
+        }
+        break;
+    }
     default: SetMessage(n, {path}); break;
     }
 }

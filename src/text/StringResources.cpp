@@ -40,8 +40,15 @@ constexpr std::array kOwnStrings = {
     OwnString{kFirstDialogTextId + 12, "プリンタ:"},
     OwnString{kFirstDialogTextId + 13, "印刷先の PDF ファイルの名前を入力してください。"},
     OwnString{kFirstDialogTextId + 14, "ファイル名ではありません。"},
+    OwnString{kFirstFileCauseTextId + 0, "ファイルが存在しません。"},
+    OwnString{kFirstFileCauseTextId + 1, "保存先のフォルダが存在しません。"},
+    OwnString{kFirstFileCauseTextId + 2, "保存先のフォルダは読み取り専用です。"},
+    OwnString{kFirstFileCauseTextId + 3, "ファイルを読み込む権限がありません。"},
+    OwnString{kFirstFileCauseTextId + 4, "ディスクの空き容量がありません。"},
+    OwnString{kFirstFileCauseTextId + 5, "ファイルの場所にフォルダなどファイル以外のものがあります。"},
 };
 static_assert(shell::kDialogTextCount == 15, "every dialog text has its own string");
+static_assert(unsigned(os::FileFailureCause::NotAFile) == kFileCauseTextCount, "every cause has its own string");
 
 std::mutex& TableMutex() {
     static std::mutex mutex;
@@ -65,6 +72,15 @@ std::string LoadResourceString(unsigned id) {
     if (!table) return LoadOwnResourceString(id);
     const std::string* text = table->Find(id);
     return text ? *text : std::string();
+}
+
+std::string FileFailureCauseText(os::FileFailureCause cause) {
+    if (cause == os::FileFailureCause::Other) return {};
+    const unsigned id = kFirstFileCauseTextId + unsigned(cause) - 1;
+    // A module of an older install may lack these texts: the program's own
+    // say it then.
+    std::string text = LoadResourceString(id);
+    return text.empty() ? LoadOwnResourceString(id) : text;
 }
 
 std::string GetAppTitle() { return LoadOwnResourceString(128); }

@@ -3,6 +3,8 @@
 // number in the current resource module, which is the language module's
 // string table when one is loaded and the program's own compiled-in table
 // otherwise.
+#include "platform/os/FileBytes.h"
+
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -18,11 +20,19 @@ inline constexpr unsigned kModuleDamagedText = 153;
 // id on.
 inline constexpr unsigned kFirstDialogTextId = 160;
 
+// The texts that say why a file could not be read or written, one for each
+// os::FileFailureCause but Other, in its order, from this id on.
+inline constexpr unsigned kFirstFileCauseTextId = 180;
+inline constexpr unsigned kFileCauseTextCount = 6;
+
 // The string of that id from the current resource module; empty when it
 // has none.
 std::string LoadResourceString(unsigned id);
 // The string of that id from the program's own table.
 std::string LoadOwnResourceString(unsigned id);
+// Why a file could not be read or written, in the current language (the
+// program's own text where the module has none); empty for Other.
+std::string FileFailureCauseText(os::FileFailureCause cause);
 // The product title: string 128 of the program's own table.
 std::string GetAppTitle();
 

@@ -1,15 +1,19 @@
 #include "ui/NewGameList.h"
 
+#include "core/BlockDataFile.h"
 #include "core/DataFolders.h"
 #include "core/SaveInfoFile.h"
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "platform/gpux/ImageFile.h"
+#include "platform/os/FileBytes.h"
+#include "platform/os/Log.h"
 #include "platform/os/TextCodec.h"
 
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace {
 
@@ -23,7 +27,52 @@ TextPool& Pool() {
     return *pool;
 }
 
+// The largest new-game file looked at whole; the shipped ones are a few
+// hundred KiB.
+constexpr std::uint64_t kNewGameFileLimit = 64ull << 20;
+
+// Names a refused or damaged new-game file in the log, once a run for each
+// thing found wrong with it: the list is scanned whenever the new-game
+// window opens.
+void NameNewGameFault(const std::string& path, const std::string& fault) {
+    static std::mutex mutex;
+    static std::set<std::string> named;
+    {
+        std::lock_guard lock(mutex);
+        if (!named.insert(path + '\n' + fault).second) return;
+    }
+    KV_LOG_WARN("newgame", "new game %s %s", path.c_str(), fault.c_str());
+}
+
 } // namespace
+
+std::string NewGameFileFault(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    const os::FileReadResult read = os::ReadRegularFile(path, kNewGameFileLimit, bytes);
+    if (read != os::FileReadResult::Ok) return os::DescribeFileRead(read);
+    if (bytes.empty()) return "is empty";
+    const std::span<const std::uint8_t> file(bytes);
+    BlockFileHeader header;
+    if (!ReadBlockFileHeader(file, header) || header.magic != kBlockFileMagic)
+        return "is damaged: it is not a game file";
+    if (!IsBlockFileLayoutValid(file)) return "is damaged: it is cut short or its layout is broken";
+    const std::span<const std::uint8_t> userHeader =
+        GetBlockFileUserHeader(std::span<std::uint8_t>(bytes.data(), bytes.size()));
+    if (!IsSaveInfoHeaderValid(userHeader)) return "is damaged: its game information is not valid";
+    BlockFileDirectory directory;
+    if (!ReadBlockFileDirectory(file, directory) || !(directory.flags & kBlockFileHasSums))
+        return "is damaged: it carries no check sums";
+    std::uint64_t total = 0;
+    if (!SumBlockFileEntrySums(total, file) || total != directory.total)
+        return "is damaged: its check sums do not add up";
+    for (std::uint32_t i = 0; i < directory.entryCount; ++i) {
+        BlockFileEntry entry;
+        std::uint64_t sum = 0;
+        if (!ReadBlockFileEntry(file, i, entry) || !ComputeBlockFileEntrySum(i, file, sum) || sum != entry.sum)
+            return "is damaged: its part " + std::to_string(i) + " does not match its check sum";
+    }
+    return {};
+}
 
 SharedText ShareText(std::string_view text) {
     TextPool& pool = Pool();
@@ -154,7 +203,17 @@ int CNewGameList::Scan(int size) { return ScanFolder(size, GetNewGameFolder, Fin
 
 int CNewGameList::ReadEntry(
     FileListEntry& entry, const std::string& folder, const std::string& fileName, int id, bool loadThumbnail) {
-    return ReadSaveInfoEntry(entry, folder, fileName, id, loadThumbnail, true);
+    const int read = ReadSaveInfoEntry(entry, folder, fileName, id, loadThumbnail, true);
+    // Every file the folder holds is looked at whole: a damaged one is named
+    // with what is wrong, whether the list leaves it out or (its game
+    // information being sound) lists it, when opening it will fail.
+    const std::string path = folder + fileName;
+    std::string fault = NewGameFileFault(path);
+    if (fault.empty() && !read) fault = "is a saved game, not a new game";
+    if (!fault.empty())
+        NameNewGameFault(
+            path, read ? fault + "; it is listed, but it cannot be opened" : fault + "; it is left out of the list");
+    return read;
 }
 
 int CMapFileList::Scan(int size) { return ScanFolder(size, GetNewMapFolder, FindNewMapFiles); }

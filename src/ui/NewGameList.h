@@ -16,6 +16,12 @@
 
 class CSaveInfoFile;
 
+// What is wrong with a file of the new-game folder, read whole: a few words
+// for the log after its name ("not found", "is empty", "is damaged: ..."),
+// or empty when it is a sound game file (whether it is a new game is told by
+// its game information).
+std::string NewGameFileFault(const std::string& path);
+
 // Texts shared through one process-wide pool: equal texts share one stored
 // copy. Never null.
 using SharedText = std::shared_ptr<const std::string>;

@@ -69,7 +69,8 @@ table=(
     "Data/COASTLINE.DAT half"
     "Data/guidedata.dat half"
     "Data/itemdata.dat half"
-    "Data/NEWGAME/NEWGAME01.kvd empty half random folder fifo"
+    "Data/NEWGAME/NEWGAME01.kvd removed empty half random folder fifo"
+    "Data/NEWGAME/NEWGAME05.kvd empty half random folder fifo"
     "Data/Sound.Dat removed folder fifo"
     "Kelvoria.ini empty folder fifo"
 )

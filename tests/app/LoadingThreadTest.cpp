@@ -210,4 +210,34 @@ TEST_F(LoadingThreadTest, ResetRequestWaitsForAThreadHeldWhileBuildingTheWorld) 
     EXPECT_EQ(Gs()->resetUnderWay, 0);
 }
 
+// A close while the world is built: the build stops at its next step,
+// keeps what it made for the shutdown, and is no failure to report.
+TEST_F(LoadingThreadTest, AStopRequestEndsTheBuildAtItsNextStep) {
+    HoldLoadingAt({LoadingStep::WorldObjectMade});
+    ASSERT_NO_FATAL_FAILURE(ResetAndStartReloading());
+    ASSERT_EQ(gate_->WaitUntilHeld(), LoadingStep::WorldObjectMade);
+    RequestLoadingStop();
+    EXPECT_TRUE(LoadingStopRequested());
+    gate_->Open();
+    JoinLoadingThread();
+    EXPECT_EQ(GetLoadingFlag(), 0);
+    EXPECT_EQ(LastCreateWorldResult(), 0);
+    // Only the first world object was made.
+    EXPECT_NE(SingletonTable.paletteSet, nullptr);
+    EXPECT_EQ(SingletonTable.vehicleCatalog, nullptr);
+    EXPECT_EQ(SingletonTable.saveLoad, nullptr);
+    RunFrames(3);
+    EXPECT_EQ(Gs()->state, kStateReloading);
+    EXPECT_FALSE(StartFailed()) << StartFailureReason();
+
+    // The next build (after another reset) forgets the request and builds
+    // the whole world.
+    SetTestLoadingHook({});
+    ASSERT_NO_FATAL_FAILURE(ResetAndStartReloading());
+    EXPECT_FALSE(LoadingStopRequested());
+    JoinLoadingThread();
+    EXPECT_TRUE(RunFramesUntil(kStateTitle));
+    EXPECT_NE(SingletonTable.saveLoad, nullptr);
+}
+
 } // namespace

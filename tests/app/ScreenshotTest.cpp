@@ -92,14 +92,18 @@ TEST(ScreenshotTest, BmpReadsBackWithTheSamePixels) {
 
 TEST(ScreenshotTest, FailuresSayWhyAndLeaveNoFile) {
     kvtest::TempFolder tmp("screenshot");
+    ASSERT_TRUE(kvtest::WriteFile(tmp.File("plain"), std::string_view("a file, not a folder")));
     struct Case {
         std::string path;
         int32_t width;
-        const char* message; // the start of the reason
+        std::string message; // the start of the reason
     };
     const Case cases[] = {
-        {tmp.File("missing/shot.bmp"), kWidth, "could not write "},
+        {tmp.File("missing/shot.bmp"), kWidth,
+            "could not write " + tmp.File("missing/shot.bmp") + ": the folder does not exist"},
         {tmp.File("missing/shot.png"), kWidth, "could not write "},
+        {tmp.File("plain/shot.png"), kWidth,
+            "could not write " + tmp.File("plain/shot.png") + ": the folder does not exist"},
         {tmp.File("shot.jpg"), kWidth, "a screenshot is a .bmp or .png file"},
         {tmp.File("empty.png"), 0, "could not encode a 0 x 2 picture"},
         {tmp.File("empty.bmp"), 0, "could not encode a 0 x 2 picture"},
@@ -111,6 +115,23 @@ TEST(ScreenshotTest, FailuresSayWhyAndLeaveNoFile) {
         EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
         EXPECT_FALSE(std::filesystem::exists(c.path));
     }
+}
+
+// A picture that does not fit the disk (the child's files may not grow past
+// 64 bytes) is not left cut: an older picture of that name stays as it was,
+// and the reason names the full disk.
+TEST(ScreenshotTest, APictureThatDoesNotFitLeavesNoCutFile) {
+    kvtest::TempFolder tmp("screenshot");
+    const std::string path = tmp.File("shot.bmp");
+    ASSERT_TRUE(kvtest::WriteFile(path, std::string_view("an older picture")));
+    const int code = kvtest::RunWithFileSizeLimit(64, [&] {
+        std::string message;
+        if (WriteScreenshotFile(path, kPixels.data(), kWidth, kHeight, kPitchPixels, message)) return 1;
+        return message == "could not write " + path + ": there is no space left on the disk" ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(kvtest::ReadFileText(path), "an older picture");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), {}), 1);
 }
 
 TEST(ScreenshotTest, WithoutADeviceThereIsNoLastFrame) {

@@ -131,6 +131,50 @@ TEST_F(NewGameListTest, EntriesShareEqualTexts) {
     EXPECT_EQ(list.GetEntry(0).folder.get(), list.GetEntry(1).folder.get());
 }
 
+// What is wrong with each damaged file of the folder, read whole: the words
+// that follow its name in the log. A sound file has nothing said about it.
+TEST_F(NewGameListTest, EachDamagedFileIsToldWhatIsWrong) {
+    const Bytes sound = MakeInfoFile({1, 1, "Sound", "", ""});
+    ASSERT_FALSE(sound.empty());
+    BlockFileHeader header;
+    ASSERT_TRUE(ReadBlockFileHeader(sound, header));
+    Bytes flipped = sound;
+    flipped.at(header.dataOffset) ^= 0x10; // inside the one entry's stored bytes
+    const Bytes half(sound.begin(), sound.begin() + std::ptrdiff_t(sound.size() / 2));
+    Bytes wrongTotal = sound;
+    BlockFileDirectory directory;
+    ASSERT_TRUE(ReadBlockFileDirectory(wrongTotal, directory));
+    directory.total += 1;
+    ASSERT_TRUE(WriteBlockFileDirectory(wrongTotal, directory));
+    struct Case {
+        const char* name;
+        std::optional<Bytes> bytes; // none: not there
+        std::string fault;
+    };
+    const Case cases[] = {
+        {"sound.kvd", sound, ""},
+        {"saved.kvd", MakeInfoFile({9, 0, "A saved game", "", ""}), ""}, // sound: the list tells it apart
+        {"missing.kvd", std::nullopt, "not found"},
+        {"empty.kvd", Bytes{}, "is empty"},
+        {"half.kvd", half, "is damaged: it is cut short or its layout is broken"},
+        {"other.kvd", Bytes(200, 0x41), "is damaged: it is not a game file"},
+        {"flipped.kvd", flipped, "is damaged: its part 0 does not match its check sum"},
+        {"total.kvd", wrongTotal, "is damaged: its check sums do not add up"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.bytes) ASSERT_NO_FATAL_FAILURE(Put(c.name, *c.bytes));
+        EXPECT_EQ(NewGameFileFault(tmp_.File(std::string("Data/NEWGAME/") + c.name)), c.fault);
+    }
+    fs::create_directories(tmp_.File("Data/NEWGAME/folder.kvd"));
+    EXPECT_EQ(NewGameFileFault(tmp_.File("Data/NEWGAME/folder.kvd")), "is not a regular file");
+    // The list still offers what it offered: the sound new game, and the
+    // flipped one, whose game information is sound (opening it is refused).
+    CNewGameList list;
+    ASSERT_EQ(list.Scan(8), 1);
+    ASSERT_EQ(list.GetEntryCount(), 3);
+}
+
 // A file the game's own writer made with the new-game flag is listed.
 TEST(NewGameListWriter, AGameSavedAsNewGameIsReadBack) {
     class World : public SaveWorld {

@@ -7,6 +7,7 @@
 #include "save/SaveSections.h"
 #include "sim/AmbientObjectManagerTestSupport.h"
 #include "support/CoastlineFile.h"
+#include "text/StringResources.h"
 #include "transport/TrainFleetSave.h"
 #include "sim/StationDevelopment.h"
 
@@ -16,6 +17,8 @@
 #include <cstring>
 #include <functional>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "support/ThreadedSuites.h"
@@ -534,7 +537,62 @@ INSTANTIATE_TEST_SUITE_P(Files, SaveRefusalTest, ::testing::ValuesIn(kRefusals),
 TEST_F(SaveWorld, AMissingFileIsAFailedReadNotAFileHeldOpen) {
     const std::string path = tmp_.File("none.kvd");
     EXPECT_EQ(saveLoad_->ReadFile(path, 1), 0);
-    EXPECT_EQ(HeldMessage(), ExpectedMessage(24, {path, TableText(16)}));
+    EXPECT_EQ(HeldMessage(),
+        ExpectedMessage(24, {path, TableText(16)}) + "\n" + FileFailureCauseText(os::FileFailureCause::FileMissing));
+}
+
+// A file that cannot be read or written for a cause the player can act on
+// is said with that cause after the failure, in the table's language.
+TEST_F(SaveWorld, AFailedFileSaysTheCause) {
+    ShapeGame(3);
+    ASSERT_TRUE(WriteFile(tmp_.File("plain"), std::string_view("a file, not a folder")));
+    struct Case {
+        std::string path;
+        bool writing;
+        os::FileFailureCause cause;
+    };
+    const Case cases[] = {
+        {tmp_.File("missing/none.kvd"), false, os::FileFailureCause::FileMissing},
+        {tmp_.File("plain/none.kvd"), false, os::FileFailureCause::FileMissing},
+        {tmp_.File("missing/new.kvd"), true, os::FileFailureCause::FolderMissing},
+        {tmp_.File("plain/new.kvd"), true, os::FileFailureCause::FolderMissing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(c.writing ? saveLoad_->SafeWrite(c.path) : saveLoad_->ReadFile(c.path, 1), 0);
+        const std::string cause = FileFailureCauseText(c.cause);
+        ASSERT_FALSE(cause.empty());
+        EXPECT_EQ(HeldMessage(), ExpectedMessage(24, {c.path, TableText(c.writing ? 15 : 16)}) + "\n" + cause);
+    }
+    // Each cause has its words in the program's own table.
+    for (unsigned n = 1; n <= kFileCauseTextCount; ++n)
+        EXPECT_FALSE(FileFailureCauseText(os::FileFailureCause(n)).empty()) << n;
+    EXPECT_EQ(FileFailureCauseText(os::FileFailureCause::Other), "");
+}
+
+// A save into a read-only folder says so. Read-only permissions do not stop
+// root: as root the folder is a read-only mount, where one can be made.
+TEST_F(SaveWorld, ASaveIntoAReadOnlyFolderSaysTheFolderIsReadOnly) {
+    ShapeGame(4);
+    const std::string folder = tmp_.File("locked");
+    fs::create_directories(folder);
+    bool mounted = false;
+    if (::geteuid() == 0) {
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0)
+            GTEST_SKIP() << "root, and no read-only folder can be made here (mount: " << std::strerror(errno) << ")";
+        mounted = true;
+    } else {
+        ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    }
+    const std::string path = folder + "/SaveData.kvd";
+    const int saved = saveLoad_->SafeWrite(path);
+    const std::string message = HeldMessage();
+    if (mounted) EXPECT_EQ(::umount(folder.c_str()), 0);
+    (void)::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(message,
+        ExpectedMessage(24, {path, TableText(15)}) + "\n" + FileFailureCauseText(os::FileFailureCause::ReadOnly));
+    EXPECT_FALSE(fs::exists(path));
 }
 
 TEST(SaveFileFailure, TheSystemsReasonChoosesTheMessage) {

@@ -7,6 +7,7 @@
 #include "platform/shell/DialogTexts.h"
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -82,6 +83,32 @@ TEST(StringResourcesTest, EveryLanguageModuleHasTheDialogTexts) {
             EXPECT_FALSE(LoadOwnResourceString(kFirstDialogTextId + unsigned(n)).empty()) << n;
         }
     }
+}
+
+// Every shipped language module says why a file failed, each cause in its
+// own words; where the current module lacks them the program's own say it.
+TEST(StringResourcesTest, EveryLanguageModuleSaysWhyAFileFailed) {
+    for (int language = 0; language < 9; ++language) {
+        const std::string path =
+            std::string(KV_GOLDEN_DIR) + "/../../data/lang/" + GetLanguageFileName(language) + ".strings";
+        std::string error;
+        const std::optional<os::StringTable> table = os::StringTable::Load(path, &error);
+        ASSERT_TRUE(table) << path << ": " << error;
+        std::set<std::string> said;
+        for (unsigned n = 0; n < kFileCauseTextCount; ++n) {
+            const std::string* text = table->Find(kFirstFileCauseTextId + n);
+            ASSERT_TRUE(text && !text->empty()) << path << " text " << kFirstFileCauseTextId + n;
+            EXPECT_TRUE(said.insert(*text).second) << path << ": " << *text << " says two causes";
+        }
+        SetCurrentResourceTable(std::make_shared<const os::StringTable>(*table));
+        EXPECT_EQ(FileFailureCauseText(os::FileFailureCause::ReadOnly), *table->Find(kFirstFileCauseTextId + 2));
+    }
+    SetCurrentResourceTable(std::make_shared<const os::StringTable>(
+        *os::StringTable::Load(std::string(KV_GOLDEN_DIR) + "/../../data/lang/gtusa.strings", nullptr)));
+    EXPECT_EQ(FileFailureCauseText(os::FileFailureCause::FileMissing), "The file does not exist.");
+    SetCurrentResourceTable(nullptr);
+    EXPECT_EQ(FileFailureCauseText(os::FileFailureCause::FileMissing), LoadOwnResourceString(kFirstFileCauseTextId));
+    EXPECT_EQ(FileFailureCauseText(os::FileFailureCause::Other), "");
 }
 
 TEST(StringResourcesTest, LanguageFileNamesByIndex) {

@@ -3,6 +3,7 @@
 #include "platform/os/Path.h"
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include <fcntl.h>
@@ -82,6 +83,45 @@ const char* DescribeFileRead(FileReadResult result) {
     return "cannot be read";
 }
 
+FileFailureCause WriteFailureCause(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: return FileFailureCause::FolderMissing;
+    case EROFS:
+    case EACCES:
+    case EPERM: return FileFailureCause::ReadOnly;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return FileFailureCause::NoSpace;
+    case EISDIR: return FileFailureCause::NotAFile;
+    default: return FileFailureCause::Other;
+    }
+}
+
+FileFailureCause ReadFailureCause(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: return FileFailureCause::FileMissing;
+    case EACCES:
+    case EPERM: return FileFailureCause::NoAccess;
+    case EISDIR: return FileFailureCause::NotAFile;
+    default: return FileFailureCause::Other;
+    }
+}
+
+std::string DescribeFileFailure(FileFailureCause cause, int error) {
+    switch (cause) {
+    case FileFailureCause::FileMissing: return "the file does not exist";
+    case FileFailureCause::FolderMissing: return "the folder does not exist";
+    case FileFailureCause::ReadOnly: return "the folder is read-only";
+    case FileFailureCause::NoAccess: return "the file may not be read";
+    case FileFailureCause::NoSpace: return "there is no space left on the disk";
+    case FileFailureCause::NotAFile: return "a folder or device stands in its place";
+    case FileFailureCause::Other: break;
+    }
+    return error != 0 ? std::strerror(error) : "the system gave no reason";
+}
+
 bool ReplaceFileBytes(std::string_view nativePath, std::span<const uint8_t> bytes) {
     int error = 0;
     return ReplaceFileBytes(nativePath, bytes, error);
@@ -91,17 +131,21 @@ bool ReplaceFileBytes(std::string_view nativePath, std::span<const uint8_t> byte
     error = 0;
     std::string target;
     if (!ResolvePath(nativePath, target)) return error = EINVAL, false;
+    return WriteFileWhole(target, bytes, error);
+}
+
+bool WriteFileWhole(const std::string& target, std::span<const uint8_t> bytes, int& error) {
+    error = 0;
+    if (target.empty()) return error = EINVAL, false;
     mode_t mode = 0644;
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) return error = EISDIR, false;
         mode = (st.st_mode & 07777) | S_IWUSR;
     }
-    std::string folder(FolderPart(target));
-    if (folder.empty()) folder = "./";
     std::string temp;
     errno = 0;
-    const int fd = CreateTempFileIn(folder, temp);
+    const int fd = CreateTempFileInNativeFolder(FolderPart(target), temp);
     if (fd < 0) return error = errno != 0 ? errno : EIO, false;
     bool ok = true;
     size_t done = 0;
@@ -124,7 +168,7 @@ bool ReplaceFileBytes(std::string_view nativePath, std::span<const uint8_t> byte
         ok = false;
     }
     if (ok) errno = 0;
-    if (ok && !ReplaceFile(temp, target)) {
+    if (ok && !ReplaceNativeFile(temp, target)) {
         error = errno != 0 ? errno : EIO;
         ok = false;
     }

@@ -43,6 +43,25 @@ enum class FileReadResult {
 // A few words for a log line ("not found", "is not a regular file", ...).
 const char* DescribeFileRead(FileReadResult result);
 
+// What the errno of a failed file operation says about the file, as far as
+// the program can tell: the few causes a player can act on, and the rest.
+enum class FileFailureCause {
+    Other = 0,     // a cause the program cannot name better than the system's words
+    FileMissing,   // reading: the file does not exist
+    FolderMissing, // writing: the folder it goes into does not exist
+    ReadOnly,      // writing: the folder (or its disk) is read-only
+    NoAccess,      // reading: the file may not be read
+    NoSpace,       // writing: the disk (or the size allowed) is full
+    NotAFile,      // a folder or device stands where the file should be
+};
+// The cause of a failed write (creating, writing, syncing, renaming) or a
+// failed read, from its errno.
+FileFailureCause WriteFailureCause(int error);
+FileFailureCause ReadFailureCause(int error);
+// The cause in a few words for a log line ("the folder is read-only"); for
+// Other the system's words for the errno.
+std::string DescribeFileFailure(FileFailureCause cause, int error);
+
 // Puts a whole file in place safely: the bytes go to a new file in the
 // target's folder, which is synced and then renamed over the target. True
 // only when every byte reached the disk; on failure the target is as it was
@@ -53,5 +72,9 @@ const char* DescribeFileRead(FileReadResult result);
 // The same; on failure error is the errno of the step that failed (EISDIR
 // for a target that is not a regular file, EINVAL for a refused path).
 [[nodiscard]] bool ReplaceFileBytes(std::string_view nativePath, std::span<const uint8_t> bytes, int& error);
+// The same for a native path taken as it is (a path the player typed, which
+// may hold ".." and is not matched against the names on disk). A file that
+// cannot be written whole leaves nothing behind.
+[[nodiscard]] bool WriteFileWhole(const std::string& nativePath, std::span<const uint8_t> bytes, int& error);
 
 } // namespace os

@@ -372,15 +372,26 @@ int CreateNewFile(std::string_view path, std::string* outNative) {
 
 int CreateTempFileIn(std::string_view folder, std::string& outPath) {
     std::string native;
-    if (!ResolvePath(folder, native)) return -1;
-    native = WithTrailingSeparator(native);
+    if (!ResolvePath(folder, native)) {
+        errno = EINVAL;
+        return -1;
+    }
+    return CreateTempFileInNativeFolder(native, outPath);
+}
+
+int CreateTempFileInNativeFolder(std::string_view folder, std::string& outPath) {
+    const std::string native = WithTrailingSeparator(folder.empty() ? std::string_view("./") : folder);
     struct stat st;
-    if (::stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
+    if (::stat(native.c_str(), &st) != 0) return -1;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return -1;
+    }
     static constexpr char kHex[] = "0123456789abcdef";
     for (int attempt = 0; attempt < 16; ++attempt) {
         unsigned char bytes[16];
         if (!GetRandomBytes(bytes, sizeof bytes)) return -1;
-        std::string name = ".kvtmp-";
+        std::string name(kTempFilePrefix);
         for (unsigned char b : bytes) {
             name += kHex[b >> 4];
             name += kHex[b & 15];
@@ -416,7 +427,14 @@ int CreateAnonymousTempFile() {
 
 bool ReplaceFile(std::string_view source, std::string_view target) {
     std::string from, to;
-    if (!ResolvePath(source, from) || !ResolvePath(target, to)) return false;
+    if (!ResolvePath(source, from) || !ResolvePath(target, to)) {
+        errno = EINVAL;
+        return false;
+    }
+    return ReplaceNativeFile(from, to);
+}
+
+bool ReplaceNativeFile(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) return false;
     // The rename is only durable once the folder holding the name is synced.
     bool ok = true;

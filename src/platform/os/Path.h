@@ -94,6 +94,11 @@ struct FindEntry {
 // (O_CREAT | O_EXCL | O_NOFOLLOW, mode 0600). Returns the descriptor and the
 // native path, or -1.
 [[nodiscard]] int CreateTempFileIn(std::string_view folder, std::string& outPath);
+// The same in a native folder taken as it is (no name matching): for paths
+// the player typed. On failure errno says why (ENOTDIR: not a folder).
+[[nodiscard]] int CreateTempFileInNativeFolder(std::string_view folder, std::string& outPath);
+// What the names of those files begin with.
+inline constexpr std::string_view kTempFilePrefix = ".kvtmp-";
 // Creates an unnamed temporary file in the temporary folder that disappears
 // when its last descriptor closes (O_TMPFILE, else a named file removed at
 // once). Returns the descriptor or -1.
@@ -102,6 +107,8 @@ struct FindEntry {
 // Safe replace: renames a fully written and synced file over the target and
 // syncs the folder, so the target is either the old or the new file.
 [[nodiscard]] bool ReplaceFile(std::string_view source, std::string_view target);
+// The same for native paths taken as they are. On failure errno says why.
+[[nodiscard]] bool ReplaceNativeFile(const std::string& from, const std::string& to);
 
 // Fills a buffer with random bytes from the system's generator.
 [[nodiscard]] bool GetRandomBytes(void* out, std::size_t size);

@@ -160,4 +160,75 @@ TEST(FileBytes, ReplaceFileBytesPutsAWholeFileInPlace) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), {}), 2); // a.dat and the folder
 }
 
+// A whole file at a path taken as it is: the cause of each failure the
+// program can name, and nothing left behind by any of them.
+TEST(FileBytes, WriteFileWholeNamesTheCauseAndLeavesNothingBehind) {
+    kvtest::TempFolder tmp("whole");
+    const std::vector<uint8_t> bytes(4'096, 7);
+    ASSERT_TRUE(kvtest::WriteFile(tmp.File("plain"), std::string_view("a file, not a folder")));
+    std::filesystem::create_directories(tmp.File("folder/sub"));
+    // A path the player typed is written where it points, ".." and all.
+    int error = -1;
+    ASSERT_TRUE(os::WriteFileWhole(tmp.File("folder/sub/../up.dat"), bytes, error));
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(kvtest::ReadFileBytes(tmp.File("folder/up.dat")), bytes);
+
+    struct Case {
+        std::string path;
+        os::FileFailureCause cause;
+        const char* words;
+    };
+    const Case cases[] = {
+        {tmp.File("missing/a.dat"), os::FileFailureCause::FolderMissing, "the folder does not exist"},
+        {tmp.File("plain/a.dat"), os::FileFailureCause::FolderMissing, "the folder does not exist"},
+        {tmp.File("folder/sub"), os::FileFailureCause::NotAFile, "a folder or device stands in its place"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        error = 0;
+        EXPECT_FALSE(os::WriteFileWhole(c.path, bytes, error));
+        EXPECT_EQ(os::WriteFailureCause(error), c.cause);
+        EXPECT_EQ(os::DescribeFileFailure(os::WriteFailureCause(error), error), c.words);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(tmp.File("folder/sub")));
+
+    // A disk that fills up (the child's files may not grow past 1,000 bytes):
+    // the old file stays whole and the new one is gone.
+    const std::string kept = tmp.File("folder/up.dat");
+    const int cause = kvtest::RunWithFileSizeLimit(1'000, [&] {
+        int failed = 0;
+        return os::WriteFileWhole(kept, std::vector<uint8_t>(8'192, 9), failed) ? 100
+                                                                                : int(os::WriteFailureCause(failed));
+    });
+    EXPECT_EQ(cause, int(os::FileFailureCause::NoSpace));
+    EXPECT_EQ(kvtest::ReadFileBytes(kept), bytes);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.File("folder")), {}), 2); // sub and up.dat
+}
+
+// The errno of a failed read or write, as the causes the player is told.
+TEST(FileBytes, ErrnoGivesTheCauseThePlayerCanActOn) {
+    struct Case {
+        int error;
+        os::FileFailureCause writing, reading;
+    };
+    const Case cases[] = {
+        {ENOENT, os::FileFailureCause::FolderMissing, os::FileFailureCause::FileMissing},
+        {ENOTDIR, os::FileFailureCause::FolderMissing, os::FileFailureCause::FileMissing},
+        {EROFS, os::FileFailureCause::ReadOnly, os::FileFailureCause::Other},
+        {EACCES, os::FileFailureCause::ReadOnly, os::FileFailureCause::NoAccess},
+        {ENOSPC, os::FileFailureCause::NoSpace, os::FileFailureCause::Other},
+        {EDQUOT, os::FileFailureCause::NoSpace, os::FileFailureCause::Other},
+        {EFBIG, os::FileFailureCause::NoSpace, os::FileFailureCause::Other},
+        {EISDIR, os::FileFailureCause::NotAFile, os::FileFailureCause::NotAFile},
+        {EIO, os::FileFailureCause::Other, os::FileFailureCause::Other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(os::WriteFailureCause(c.error), c.writing);
+        EXPECT_EQ(os::ReadFailureCause(c.error), c.reading);
+    }
+    // A cause the program cannot name is said in the system's words.
+    EXPECT_EQ(os::DescribeFileFailure(os::FileFailureCause::Other, EIO), std::strerror(EIO));
+}
+
 } // namespace
