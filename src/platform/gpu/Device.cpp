@@ -1138,6 +1138,13 @@ Result Device::Impl::Draw(PrimitiveType primitiveType, uint32_t primitives, cons
     in.hasSpecular = pretransformed ? (fvf & kFvfSpecular) != 0 : (layout.hasSpecular || st.rs[kRsLighting] != 0);
     in.perspective = !pretransformed;
     const detail::Pipeline& pipe = CurrentPipeline(in, level0.get());
+    // Sprites drawn at their texture's own size read its half-texel means
+    // (made here, before the queue's lock: making them may finish draws
+    // that write the texture). Not for render targets, which are drawn
+    // anew every frame and would make them anew as often.
+    const bool meansAllowed =
+        pretransformed && pipe.fetchMag && level0 && (level0->GetDesc().usage & kUsageRenderTarget) == 0;
+    const uint32_t* halfTexelMeans = meansAllowed ? level0->HalfTexelMeans() : nullptr;
 
     Surface& rt = *renderTarget;
     detail::RasterTarget target;
@@ -1267,6 +1274,11 @@ Result Device::Impl::Draw(PrimitiveType primitiveType, uint32_t primitives, cons
                 }
                 if (havePending) {
                     if (detail::MatchRectangle(pipe, ref(pending), ref(t), cull, quad)) {
+                        if (meansAllowed && detail::SamplesHalfTexelMeans(pipe, quad)) {
+                            // The first such draw asks for them; the next ones read them.
+                            quad.means = halfTexelMeans;
+                            if (!halfTexelMeans) level0->WantHalfTexelMeans();
+                        }
                         havePending = false;
                         q.AddRectangle(quad);
                         return;

@@ -233,6 +233,18 @@ public:
     // where they are until the surface is written (a write finishes the draws
     // recorded with them first).
     const uint32_t* SampledTexels() const;
+    // What a sprite drawn at the texture's own size with its pixel centres
+    // on texel corners samples through a linear filter with both axes
+    // clamped: the rounded mean of the four texels around each texel
+    // corner, (Width() + 1) × (Height() + 1) words, the corner above and
+    // left of texel (x, y) at row y, column x. Made from the texels the
+    // rasterizer samples when first asked for after a write, and only once
+    // a draw has asked for them (WantHalfTexelMeans): most textures are
+    // never drawn that way. Null until then, and for formats not sampled
+    // as 32-bit texels. Kept where they are until the surface is written,
+    // as SampledTexels is.
+    const uint32_t* HalfTexelMeans() const;
+    void WantHalfTexelMeans() const { meansWanted_.store(true, std::memory_order_relaxed); }
     // Whether this surface and `other` read one storage.
     bool SharesStorageWith(const Surface& other) const { return data_ == other.data_; }
 
@@ -267,6 +279,11 @@ private:
     mutable PixelStorage sampled_;
     mutable uint64_t sampledStamp_ = 0;
     mutable bool sampledValid_ = false;
+    mutable std::atomic<bool> meansWanted_{false};
+    mutable std::mutex meansLock_;
+    mutable PixelStorage means_;
+    mutable uint64_t meansStamp_ = 0;
+    mutable bool meansValid_ = false;
     // The queue holding recorded draws that use this surface (null: none),
     // and whether any of them writes it.
     mutable std::atomic<detail::DrawQueue*> queue_{nullptr};

@@ -1542,7 +1542,21 @@ bool MatchRectangle(
     }
     out.fetch = textured ? ChooseFetch(p, planes[0]) : nullptr;
     out.shade = out.gouraud ? p.shadeGouraud : (out.flat == 0xFFFFFFFFu ? p.shadeFlatWhite : p.shadeFlat);
+    out.means = nullptr;
     return true;
+}
+
+bool SamplesHalfTexelMeans(const Pipeline& p, const RectQuad& q) {
+    // The fetch a linear filter clamped both ways takes for 32-bit texels
+    // (their own or the copy SampledTexels makes).
+    if (!q.textured || q.fetch != &FetchLinear<Addr::Clamp, Addr::Clamp, ReadArgb32> || p.sampler.width <= 0 ||
+        p.sampler.height <= 0)
+        return false;
+    // A texel per pixel along a row and whole texels per row keep every
+    // pixel at the same place within its texel: halfway both ways.
+    const SpanAttrs &o = q.origin, &r = q.rowStep;
+    return o.du == kTexelOne && o.dv == 0 && r.u % kTexelOne == 0 && r.v % kTexelOne == 0 &&
+        Fraction8(o.u - kTexelHalf) == kHalfTexelWeight && Fraction8(o.v - kTexelHalf) == kHalfTexelWeight;
 }
 
 void DrawRectangle(const RasterTarget& t, const Pipeline& p, const RectQuad& q) {
@@ -1556,6 +1570,38 @@ void DrawRectangle(const RasterTarget& t, const Pipeline& p, const RectQuad& q) 
         for (int k = 0; k < 4; ++k) s.c[k] += s.dc[k] * columns + q.rowStep.c[k] * rows;
     };
     move(x0 - q.pixels.left, y0 - q.pixels.top);
+    if (q.means) {
+        // Each pixel's sample is one of the texture's half-texel means
+        // (SamplesHalfTexelMeans): the texel corner at the left and top of
+        // the footprint's first texel, whose row and column are held to the
+        // texture as the clamped footprint's are. A chunk inside the
+        // texture reads them where they lie.
+        const int64_t w = p.sampler.width, h = p.sampler.height;
+        const size_t across = size_t(w) + 1;
+        uint32_t edge[kChunk], src[kChunk];
+        for (int64_t y = y0; y < y1; ++y) {
+            if (y + 1 < y1) PrefetchTargetRow(t.pixels + size_t(y + 1) * t.pitch, x0, x1 - x0);
+            const int64_t texelRow = std::clamp<int64_t>((s.v - kTexelHalf) >> kUvBits, -1, h - 1);
+            const uint32_t* means = q.means + size_t(texelRow + 1) * across;
+            const int64_t texelColumn = (s.u - kTexelHalf) >> kUvBits;
+            uint32_t* row = t.pixels + size_t(y) * t.pitch;
+            SpanAttrs a = s;
+            for (int64_t x = x0; x < x1;) {
+                const int m = int(std::min<int64_t>(x1 - x, kChunk));
+                const int64_t first = texelColumn + (x - x0);
+                const uint32_t* tex = means + (first + 1);
+                if (first < -1 || first + m > w) {
+                    for (int i = 0; i < m; ++i) edge[i] = means[std::clamp<int64_t>(first + i, -1, w - 1) + 1];
+                    tex = edge;
+                }
+                p.output(p, q.shade(p, tex, a, q.flat, m, src), row + x, m);
+                for (int k = 0; k < 4; ++k) a.c[k] += a.dc[k] * m;
+                x += m;
+            }
+            move(0, 1);
+        }
+        return;
+    }
     for (int64_t y = y0; y < y1; ++y) {
         if (y + 1 < y1) PrefetchTargetRow(t.pixels + size_t(y + 1) * t.pitch, x0, x1 - x0);
         RunSpan(p, q.fetch, q.shade, t.pixels + size_t(y) * t.pitch, x0, x1 - x0, s, q.flat);

@@ -182,6 +182,9 @@ struct RectQuad {
     bool textured = false, gouraud = false;
     FetchFn fetch = nullptr;
     ShadeFn shade = nullptr;
+    // The texture's Surface::HalfTexelMeans, where SamplesHalfTexelMeans
+    // holds and the drawing code has them (null: the texels are fetched).
+    const uint32_t* means = nullptr;
 };
 
 // Whether the two triangles, drawn one after the other with DrawTriangle
@@ -192,6 +195,12 @@ struct RectQuad {
 [[nodiscard]] bool MatchRectangle(
     const Pipeline& p, const TriangleRef& first, const TriangleRef& second, uint32_t cullMode, RectQuad& out);
 void DrawRectangle(const RasterTarget& target, const Pipeline& p, const RectQuad& quad);
+// Whether every texel the rectangle fetches is a linear sample of 32-bit
+// texels, clamped both ways, a texel per pixel along its rows with the
+// pixel centres on texel corners: then each is one of the texture's
+// Surface::HalfTexelMeans, and the rectangle reads them there (set
+// quad.means) rather than filtering four texels per pixel.
+[[nodiscard]] bool SamplesHalfTexelMeans(const Pipeline& p, const RectQuad& quad);
 
 // A line from a to b; the pixel at b is drawn only with lastPixel.
 void DrawLine(const RasterTarget& target, const Pipeline& p, const RVertex& a, const RVertex& b, uint32_t flatColour,

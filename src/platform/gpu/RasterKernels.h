@@ -24,6 +24,10 @@ inline uint32_t BilinearPixel(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t
         uint32_t(((hi >> 48) & 0xFF) << 24);
 }
 
+// The fraction of a sample halfway between two texels: both get this
+// weight of 256.
+inline constexpr uint32_t kHalfTexelWeight = 128;
+
 // n bilinear samples sharing one pair of fractions: out[i] from the texels
 // t00[i], t10[i] (upper row, left and right) and t01[i], t11[i] (lower row).
 struct FixedFootprints {

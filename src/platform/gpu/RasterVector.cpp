@@ -448,7 +448,7 @@ int BlendSrcAlphaAvx2(const uint32_t*, uint32_t*, int, uint32_t, uint32_t) { ret
 void BilinearFixed(SimdLevel level, const FixedFootprints& f, int n, uint32_t* out) {
     int done = 0;
 #if KV_GPU_X86
-    if (f.fu == 128 && f.fv == 128 && level != SimdLevel::Plain) {
+    if (f.fu == kHalfTexelWeight && f.fv == kHalfTexelWeight && level != SimdLevel::Plain) {
         if (level == SimdLevel::Avx2) done = MeanOfFourAvx2(f, n, out);
         const FixedFootprints rest{f.t00 + done, f.t10 + done, f.t01 + done, f.t11 + done, f.fu, f.fv};
         done += MeanOfFourSse2(rest, n - done, out + done);

@@ -1,6 +1,7 @@
 // Formats, vertex sizes, surfaces and textures.
 #include "platform/gpu/BlockDecode.h"
 #include "platform/gpu/Gpu.h"
+#include "platform/gpu/RasterKernels.h"
 #include "platform/os/MemoryPages.h"
 
 #include <algorithm>
@@ -216,6 +217,46 @@ const uint32_t* Surface::SampledTexels() const {
         sampledValid_ = true;
     }
     return sampled_.data();
+}
+
+const uint32_t* Surface::HalfTexelMeans() const {
+    if (!meansWanted_.load(std::memory_order_relaxed) || !IsSampleable()) return nullptr;
+    const uint32_t* texels = SampledTexels();
+    size_t pitch = size_t(desc_.width);
+    if (!texels) {
+        if (desc_.format != Format::A8R8G8B8 && desc_.format != Format::X8R8G8B8) return nullptr;
+        // Draws still to be rasterized into it are finished first.
+        texels = Words();
+        pitch = pitch_ / 4;
+    }
+    std::lock_guard lock(meansLock_);
+    const uint64_t stamp = (uint64_t(writes_.load(std::memory_order_relaxed)) << 32) | revision_.load();
+    if (meansValid_ && meansStamp_ == stamp) return means_.data();
+    const size_t w = size_t(desc_.width), h = size_t(desc_.height), across = w + 1;
+    if (means_.size() != across * (h + 1)) {
+        means_.resize(across * (h + 1));
+        os::MakePagesPresent(means_.data(), means_.size() * sizeof(uint32_t));
+    }
+    // Row y holds the corners above texel row y: the texel rows y - 1 and
+    // y, clamped to the texture; likewise the columns. The clamped ends
+    // read one texel column twice.
+    for (size_t y = 0; y <= h; ++y) {
+        const uint32_t* upper = texels + pitch * (y == 0 ? 0 : y - 1);
+        const uint32_t* lower = texels + pitch * (y == h ? h - 1 : y);
+        uint32_t* out = means_.data() + across * y;
+        out[0] = detail::BilinearPixel(
+            upper[0], upper[0], lower[0], lower[0], detail::kHalfTexelWeight, detail::kHalfTexelWeight);
+        if (w > 1)
+            detail::BilinearFixed(detail::BestSimdLevel(),
+                detail::FixedFootprints{
+                    upper, upper + 1, lower, lower + 1, detail::kHalfTexelWeight, detail::kHalfTexelWeight},
+                int(w - 1), out + 1);
+        out[w] = detail::BilinearPixel(
+            upper[w - 1], upper[w - 1], lower[w - 1], lower[w - 1], detail::kHalfTexelWeight, detail::kHalfTexelWeight);
+    }
+    meansStamp_ = stamp;
+    meansValid_ = true;
+    return means_.data();
 }
 
 // --- Texture ---

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -278,6 +279,175 @@ TEST(RasterRectangleTest, PairsThatAreNotOneRectangleAreLeftToTheTriangles) {
     torn.v[1][0].u += int64_t{1} << kUvBits;
     const auto tex = RandomTexture(Format::A8R8G8B8, 32, 16, 5);
     EXPECT_FALSE(MatchRectangle(st.Build(tex.get(), SimdLevel::Plain), Ref(torn, 0), Ref(torn, 1), kCullNone, quad));
+}
+
+// Sprites at their texture's own size with pixel centres on texel corners,
+// clamped, read the texture's half-texel means: on a target wide enough for
+// rows of more than two chunks, over 32-bit and block textures of even and
+// odd sizes, placed inside the texture, across all four of its edges and
+// sheared by whole texels, under every shading and blend, the pixels are
+// those of the two triangles drawn one by one on the plain loops.
+constexpr int kWideW = 150, kWideH = 20;
+
+std::vector<uint32_t> WideDraw(const Pipeline& p, const Pair* pair, const RectQuad* quad, const Rect& clip) {
+    std::vector<uint32_t> px(size_t(kWideW) * kWideH);
+    uint32_t seed = 41;
+    for (uint32_t& v : px) v = NextRandom(seed);
+    RasterTarget t;
+    t.pixels = px.data();
+    t.pitch = kWideW;
+    t.clip = clip;
+    if (quad) DrawRectangle(t, p, *quad);
+    for (int i = 0; pair && i < 2; ++i) {
+        const auto& v = pair->v[size_t(i)];
+        DrawTriangle(t, p, v[0], v[1], v[2], pair->flat[size_t(i)], kCullNone);
+    }
+    return px;
+}
+
+TEST(RasterRectangleTest, SpritesOnTexelCornersReadTheHalfTexelMeansAndGiveTheTrianglesPixels) {
+    struct Texture {
+        Format format;
+        int32_t w, h;
+    };
+    const Texture textures[] = {
+        {Format::A8R8G8B8, 32, 16}, {Format::X8R8G8B8, 17, 9}, {Format::DXT5, 16, 8}, {Format::A8R8G8B8, 1, 3}};
+    // Placed by their first texel column and row (u0, v0) and their size in
+    // pixels; the texture's own width and height when 0.
+    struct Place {
+        const char* name;
+        double x0, y0, u0, v0, w, h;
+        double shearU; // texels added to u per row
+    };
+    const Place places[] = {
+        {"the whole texture", 5, 3, 0, 0, 0, 0, 0},
+        {"inside, from a later texel", 9, 2, 3, 2, 6, 5, 0},
+        {"across every edge, rows of several chunks", -4, -2, -9, -4, 146, 20, 0},
+        {"left of and above the texture", 2, 1, -40, -30, 140, 6, 0},
+        {"sheared by a texel a row", 1, 1, -3, -1, 140, 16, 1},
+    };
+    const std::array<uint32_t, 4> white = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    const std::array<uint32_t, 4> flat = {0xA0C08040u, 0xA0C08040u, 0xA0C08040u, 0xA0C08040u};
+    const std::array<uint32_t, 4> ramps = {0xFF2040E0u, 0x7F60C0A0u, 0xDF4050D0u, 0x5F80D090u};
+    const Rect fullClip{0, 0, kWideW, kWideH}, oddClip{7, 2, 141, 17};
+    uint32_t seed = 53;
+    for (const Texture& texture : textures) {
+        const auto tex = RandomTexture(texture.format, texture.w, texture.h, NextRandom(seed));
+        tex->WantHalfTexelMeans();
+        const uint32_t* means = tex->HalfTexelMeans();
+        ASSERT_NE(means, nullptr);
+        for (const Place& place : places) {
+            const double w = place.w > 0 ? place.w : texture.w, h = place.h > 0 ? place.h : texture.h;
+            // Whole pixels and texels: pixel centres (whole coordinates) on
+            // texel corners.
+            const double x0 = place.x0, y0 = place.y0;
+            for (const auto* colours : {&white, &flat, &ramps})
+                for (const BlendCase& b : kBlendCases) {
+                    SCOPED_TRACE(::testing::Message()
+                        << "format " << uint32_t(texture.format) << " " << texture.w << "x" << texture.h << ", "
+                        << place.name << ", colours " << (*colours)[1] << ", blend " << b.name);
+                    States st = BlendStates(b, colours == &flat);
+                    st.ss[kSampAddressU] = st.ss[kSampAddressV] = kTaddressClamp;
+                    const Quad q{"", x0, y0, x0 + w, y0 + h, place.u0, place.v0, place.u0 + w, place.v0 + h, true};
+                    Pair pair = MakePair(q, kSplits[0], *colours);
+                    for (auto& triangle : pair.v)
+                        for (RVertex& v : triangle)
+                            v.u += std::llround(
+                                (v.y == pair.v[0][0].y ? 0 : h) * place.shearU * double(int64_t{1} << kUvBits));
+                    const Rect clip = place.shearU != 0 ? oddClip : fullClip;
+                    const std::vector<uint32_t> reference =
+                        WideDraw(st.Build(tex.get(), SimdLevel::Plain), &pair, nullptr, clip);
+                    for (SimdLevel level : {SimdLevel::Plain, BestSimdLevel()}) {
+                        const Pipeline p = st.Build(tex.get(), level);
+                        RectQuad quad;
+                        if (!MatchRectangle(p, Ref(pair, 0), Ref(pair, 1), kCullNone, quad)) {
+                            // Ramps that do not step by whole units over the
+                            // sprite's size are left to the triangles.
+                            EXPECT_EQ(colours, &ramps);
+                            continue;
+                        }
+                        ASSERT_TRUE(SamplesHalfTexelMeans(p, quad));
+                        quad.means = means;
+                        EXPECT_EQ(WideDraw(p, nullptr, &quad, clip), reference) << "level " << int(level);
+                    }
+                }
+        }
+    }
+}
+
+// Only rectangles whose every sample is a clamped linear one halfway
+// between 32-bit texels both ways read the means.
+TEST(RasterRectangleTest, OtherSamplesAreFetched) {
+    struct Case {
+        const char* name;
+        Format format;
+        uint32_t filter, address;
+        Quad quad;
+    };
+    const Quad corners = kQuads[0];
+    const Case cases[] = {
+        {"clamped, on texel corners", Format::A8R8G8B8, kTexfLinear, kTaddressClamp, corners},
+        {"on texel centres", Format::A8R8G8B8, kTexfLinear, kTaddressClamp, kQuads[1]},
+        {"at odd fractions", Format::A8R8G8B8, kTexfLinear, kTaddressClamp, kQuads[2]},
+        {"four texels per pixel", Format::A8R8G8B8, kTexfLinear, kTaddressClamp, kQuads[3]},
+        {"half a texel per pixel", Format::A8R8G8B8, kTexfLinear, kTaddressClamp, kQuads[4]},
+        {"mirrored", Format::A8R8G8B8, kTexfLinear, kTaddressClamp, kQuads[6]},
+        {"point sampled", Format::A8R8G8B8, kTexfPoint, kTaddressClamp, corners},
+        {"wrapped", Format::A8R8G8B8, kTexfLinear, kTaddressWrap, corners},
+        {"with a border", Format::A8R8G8B8, kTexfLinear, kTaddressBorder, corners},
+        {"16-bit texels", Format::R5G6B5, kTexfLinear, kTaddressClamp, corners},
+    };
+    const std::array<uint32_t, 4> white = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    for (const Case& c : cases) {
+        const auto tex = RandomTexture(c.format, 32, 16, 7);
+        States st;
+        st.ss[kSampMagFilter] = st.ss[kSampMinFilter] = c.filter;
+        st.ss[kSampAddressU] = st.ss[kSampAddressV] = c.address;
+        const Pipeline p = st.Build(tex.get(), BestSimdLevel());
+        const Pair pair = MakePair(c.quad, kSplits[0], white);
+        RectQuad quad;
+        ASSERT_TRUE(MatchRectangle(p, Ref(pair, 0), Ref(pair, 1), kCullNone, quad)) << c.name;
+        EXPECT_EQ(SamplesHalfTexelMeans(p, quad), &c == &cases[0]) << c.name;
+    }
+}
+
+// The means are made once a draw asks for them, from the texels as they
+// are, and made again after the texels change; formats sampled as 16-bit
+// texels have none.
+TEST(RasterRectangleTest, HalfTexelMeansFollowTheTexels) {
+    auto tex = RandomTexture(Format::A8R8G8B8, 3, 2, 11);
+    EXPECT_EQ(tex->HalfTexelMeans(), nullptr);
+    tex->WantHalfTexelMeans();
+    auto expectMeans = [&tex] {
+        const uint32_t* means = tex->HalfTexelMeans();
+        ASSERT_NE(means, nullptr);
+        const uint32_t* t = tex->Words();
+        const size_t pitch = tex->Pitch() / 4;
+        for (int y = -1; y < 2; ++y)
+            for (int x = -1; x < 3; ++x) {
+                auto at = [t, pitch](int cx, int cy) {
+                    return t[size_t(std::clamp(cy, 0, 1)) * pitch + size_t(std::clamp(cx, 0, 2))];
+                };
+                // The sum of four 8-bit channels, rounded, over four.
+                uint32_t mean = 0;
+                for (int k = 0; k < 32; k += 8) {
+                    const uint32_t sum = ((at(x, y) >> k) & 0xFF) + ((at(x + 1, y) >> k) & 0xFF) +
+                        ((at(x, y + 1) >> k) & 0xFF) + ((at(x + 1, y + 1) >> k) & 0xFF);
+                    mean |= ((sum + 2) / 4) << k;
+                }
+                EXPECT_EQ(means[(y + 1) * 4 + (x + 1)], mean) << "corner " << x << ", " << y;
+            }
+    };
+    expectMeans();
+    LockedRect locked;
+    ASSERT_EQ(tex->LockRect(locked, nullptr), kOk);
+    static_cast<uint32_t*>(locked.bits)[size_t(locked.pitch) / 4 + 1] ^= 0x80FF7F01u;
+    ASSERT_EQ(tex->UnlockRect(), kOk);
+    expectMeans();
+
+    const auto wide = RandomTexture(Format::R5G6B5, 3, 2, 11);
+    wide->WantHalfTexelMeans();
+    EXPECT_EQ(wide->HalfTexelMeans(), nullptr);
 }
 
 // Depth-tested pipelines keep to the 3D spans, which test each pixel.
