@@ -27,6 +27,7 @@
 #include "world/WorldGrid.h"
 
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -168,6 +169,22 @@ public:
             view.cost = {&run.steps, &run.cost, &run.revenue};
         }
         return view;
+    }
+    // The land's and the grid's cells read in place: the hourly factory
+    // step asks for every cell of the map.
+    void FactoryCells(std::vector<FactoryCellAt>& out) override {
+        out.clear();
+        const std::vector<::LandCell>& land = SingletonTable.land->cells;
+        if (land.size() < size_t(kLandCells) * kLandCells) return;
+        const CWorldGrid& grid = std::as_const(*SingletonTable.worldGrid);
+        for (int y = 0; y < CWorldGrid::kSide; ++y)
+            for (int x = 0; x < CWorldGrid::kSide; ++x) {
+                const ::LandCell& cell = land[size_t(y) * kLandCells + size_t(x)];
+                if (!IsFactoryGround({cell.waterClass, cell.groundLevel, cell.sloped})) continue;
+                const int level = cell.groundLevel;
+                if (level < CWorldGrid::kLevels && grid.CellAt(level, x, y)->category == CategoryFactory)
+                    out.push_back({int16_t(x), int16_t(y), uint8_t(level)});
+            }
     }
     void SetGridSubtype(int x, int y, int level, uint8_t subtype) override {
         if (level >= 0 && level < CWorldGrid::kLevels) SingletonTable.worldGrid->CellAt(level, x, y)->subtype = subtype;

@@ -1,6 +1,8 @@
 // The one default of each periodic seam: an owner that is not there.
 #include "sim/PeriodicOwners.h"
 
+#include "world/WorldGrid.h"
+
 // Year.
 std::span<int64_t> YearOwners::YearlyTallySeries() { return {}; }
 void YearOwners::ClearWhaleFlags() {}
@@ -26,6 +28,16 @@ int64_t HourOwners::ChargeStationHourlyCost(int32_t, int32_t, int32_t, int32_t) 
 bool HourOwners::HasMap() { return false; }
 FactoryLandCell HourOwners::LandCell(int, int) { return {}; }
 FactoryGridCell HourOwners::GridCell(int, int, int) { return {}; }
+void HourOwners::FactoryCells(std::vector<FactoryCellAt>& out) {
+    out.clear();
+    for (int y = 0; y < CWorldGrid::kSide; ++y)
+        for (int x = 0; x < CWorldGrid::kSide; ++x) {
+            const FactoryLandCell land = LandCell(x, y);
+            if (!IsFactoryGround(land)) continue;
+            if (GridCell(x, y, land.groundLevel).category == CategoryFactory)
+                out.push_back({int16_t(x), int16_t(y), land.groundLevel});
+        }
+}
 void HourOwners::SetGridSubtype(int, int, int, uint8_t) {}
 int64_t HourOwners::ChargeFactoryCostA(int, int, int, int) { return 0; }
 int64_t HourOwners::ChargeFactoryCostB(int, int, int, int) { return 0; }

@@ -9,6 +9,7 @@
 // station, no map, a free train slot, nothing charged.
 #include <cstdint>
 #include <span>
+#include <vector>
 
 // Where the minute step finds the cost values of a train slot. The train's
 // running record keeps them apart from each other, so the step reaches them
@@ -63,6 +64,15 @@ struct FactoryGridCell {
     uint8_t subtype = 0;
     uint8_t direction = 0;
 };
+// A factory stands only on flat, dry land.
+inline bool IsFactoryGround(const FactoryLandCell& land) { return land.sloped == 0 && (land.byte0 & 3) == 0; }
+// A map cell on factory ground whose structure at the ground level is a
+// factory's.
+struct FactoryCellAt {
+    int16_t x = 0, y = 0;
+    uint8_t level = 0;
+    bool operator==(const FactoryCellAt&) const = default;
+};
 
 class YearOwners {
 public:
@@ -105,6 +115,11 @@ public:
     virtual bool HasMap();
     virtual FactoryLandCell LandCell(int x, int y);
     virtual FactoryGridCell GridCell(int x, int y, int level);
+    // Every factory cell of the map (FactoryCellAt) in the order of the
+    // rows, each row from x = 0, in place of out's contents. The default asks
+    // LandCell and GridCell of every cell; an owner that holds the cells
+    // reads them at once.
+    virtual void FactoryCells(std::vector<FactoryCellAt>& out);
     virtual void SetGridSubtype(int x, int y, int level, uint8_t subtype);
     // Book a factory's costs (posted) for the building of a subtype whose
     // anchor is (x, y) at a level; return the amount.

@@ -59,14 +59,6 @@ constexpr uint8_t kFirstGrowingYard = 3;
 constexpr uint8_t kLastGrowingYard = 10;
 
 
-// A factory cell stands on dry, flat land.
-bool FactoryGround(HourOwners& o, int x, int y, int& level) {
-    const FactoryLandCell land = o.LandCell(x, y);
-    if (land.sloped != 0 || (land.byte0 & 3) != 0) return false;
-    level = land.groundLevel;
-    return true;
-}
-
 void GrowYard(HourOwners& o, int subtype, int direction, int x, int y, int level) {
     const YardWalk& walk = kYards[subtype][direction & 3];
     for (int row = 0; row < walk.h; ++row) {
@@ -238,14 +230,17 @@ void UpdateType36Cells() {
     HourOwners& o = *g_owners;
     // Factories grow only while the game moves.
     if (PlayState.frameAdvance == 0 || !o.HasMap()) return;
-    for (int y = 0; y < CWorldGrid::kSide; ++y) {
-        for (int x = 0; x < CWorldGrid::kSide; ++x) {
-            int level = 0;
-            if (!FactoryGround(o, x, y, level)) continue;
-            const FactoryGridCell cell = o.GridCell(x, y, level);
-            if (cell.category != CategoryFactory) continue;
-            o.ChargeFactoryCostB(cell.subtype, x, y, level);
-            if (cell.subtype <= 2) GrowYard(o, cell.subtype, cell.direction, x, y, level);
-        }
+    // The walk changes no cell's land or category (a yard only grows its
+    // subtype), so the factory cells listed first are the ones a walk of
+    // every cell would come to, in its order; each cell's subtype is read
+    // as the walk reaches it, after the yards grown before it.
+    std::vector<FactoryCellAt> cells;
+    o.FactoryCells(cells);
+    for (const FactoryCellAt& at : cells) {
+        const int x = at.x, y = at.y, level = at.level;
+        const FactoryGridCell cell = o.GridCell(x, y, level);
+        if (cell.category != CategoryFactory) continue;
+        o.ChargeFactoryCostB(cell.subtype, x, y, level);
+        if (cell.subtype <= 2) GrowYard(o, cell.subtype, cell.direction, x, y, level);
     }
 }

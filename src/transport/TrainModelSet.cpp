@@ -14,6 +14,7 @@
 #include "transport/VehicleCatalog.h"
 
 #include <algorithm>
+#include <bit>
 
 const std::array<std::array<const char*, kContainerColumns>, kContainerRows> SharedModelNames = {{
     {"cont01_a", "cont02_a", nullptr},
@@ -124,6 +125,7 @@ int CTrainModelSet::Load() {
     VideoMemory = ::VideoMemory();
     SharedMode = DecideSharedMode();
 
+    ForgetSharedPictures();
     for (CRenderTarget& target : SharedTargets)
         if (!CreateTarget(target)) break;
     LoadedCount = 0;
@@ -136,6 +138,7 @@ void CTrainModelSet::Release() {
     ReleaseSharedModels();
     BlackTexture = nullptr;
     for (CRenderTarget& target : SharedTargets) target.Release();
+    ForgetSharedPictures();
 }
 
 int CTrainModelSet::DecideSharedMode() {
@@ -156,6 +159,14 @@ void CTrainModelSet::ReleaseSharedModels() {
         for (CMeshItem*& model : row) ReleaseModel(model);
 }
 
+HeldCarPicture* CTrainModelSet::HeldFor(TrainModelRecord& record, const CRenderTarget* target) {
+    for (std::size_t c = 0; c < SharedTargets.size(); ++c)
+        if (target == &SharedTargets[c]) return &SharedHeld[c];
+    for (std::size_t c = 0; c < record.OwnTargets.size(); ++c)
+        if (target == record.OwnTargets[c].get()) return &record.OwnHeld[c];
+    return nullptr;
+}
+
 bool CTrainModelSet::CreateTarget(CRenderTarget& target) const {
     return Device && target.Create(Device, kTargetSize, kTargetSize, gpu::Format::A8R8G8B8) == 1;
 }
@@ -165,6 +176,10 @@ int CTrainModelSet::SetupType(int type, int vehicleId, int carCount) {
     if (type >= kTypes) return 1;
     TrainModelRecord& record = Types[std::size_t(type)];
     if (record.Loaded) return 1;
+    // The new record's models may take the memory of models released
+    // before: what the shared targets hold is not known by its models any
+    // more.
+    ForgetSharedPictures();
     const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
     const VehicleRecord* vehicle = catalog ? catalog->FindRecord(vehicleId) : nullptr;
     // A vehicle the catalogue does not hold has no models to show.
@@ -216,6 +231,7 @@ int CTrainModelSet::SetupType(int type, int vehicleId, int carCount) {
             TrainModelRecord& r = Types[std::size_t(t)];
             if (!r.Loaded || !r.OwnsTargets) continue;
             for (auto& target : r.OwnTargets) target.reset();
+            r.OwnHeld.fill(HeldCarPicture{});
             r.OwnsTargets = 0;
             for (int c = 0; c < kMaxFormationCars; ++c)
                 r.CarTargets[std::size_t(c)] = r.CarTargets[std::size_t(c)] ? &SharedTargets[std::size_t(c)] : nullptr;
@@ -231,8 +247,10 @@ int CTrainModelSet::ReleaseType(int type) {
     if (!record.Loaded) return 1;
     for (auto& entry : record.Models)
         for (CMeshItem*& model : entry) ReleaseModel(model);
-    // Own targets go with the record; shared ones stay with the set.
+    // Own targets go with the record; shared ones stay with the set, their
+    // pictures made from models that go now.
     ClearRecord(record);
+    ForgetSharedPictures();
     --LoadedCount;
     if (LoadedCount < kReconsiderBelow && type < kTrainTypes) SharedMode = DecideSharedMode();
     return 1;
@@ -277,10 +295,29 @@ gpu::TexturePtr CTrainModelSet::RenderCar(int type, int car, const float angles[
     World = gpux::MatrixMultiply(gpux::MatrixRotationX(angles[0] * CRenderViewBase::kDegreesToRadians),
         gpux::MatrixRotationY(yaw * CRenderViewBase::kDegreesToRadians));
 
-    if (!View || !View->BeginRender(*target)) return target->texture;
     const std::array<CMeshItem*, 3> none{};
     const std::array<CMeshItem*, 3>& models = partInTable ? record.Models[std::size_t(e)] : none;
     const uint32_t shade = CurrentLightShade();
+    CMeshItem* container = nullptr;
+    const int load = record.CarLoad[std::size_t(car)];
+    if (load == 1 || load == 2) {
+        int column = load - 1;
+        if (record.VehicleId == kContainerTrainId && load == 1 && block.CarCapacity[std::size_t(car)] == 1) column = 2;
+        const int row = std::min<int>(record.CarVariant[std::size_t(car)], kContainerRows - 1);
+        container = SharedModels[std::size_t(row)][std::size_t(column)];
+    }
+    HeldCarPicture wanted;
+    wanted.valid = true;
+    wanted.models = {models[0], models[1], container, lightFlag ? models[2] : nullptr};
+    wanted.pitchBits = std::bit_cast<uint32_t>(angles[0]);
+    wanted.yawBits = std::bit_cast<uint32_t>(yaw);
+    wanted.lightFlag = lightFlag;
+    wanted.shade = shade;
+    HeldCarPicture* held = HeldFor(record, target);
+    if (held && *held == wanted) return target->texture;
+
+    if (!View || !View->BeginRender(*target)) return target->texture;
+    if (held) *held = wanted;
     if (CMeshItem* a = models[0]) {
         if (lightFlag)
             CRenderView::CallWithView1(*View, *a, World);
@@ -292,16 +329,10 @@ gpu::TexturePtr CTrainModelSet::RenderCar(int type, int car, const float angles[
         CRenderView::CallWithView1(*View, *b, World);
         SetLightingOff(*View);
     }
-    const int load = record.CarLoad[std::size_t(car)];
-    if (load == 1 || load == 2) {
-        int column = load - 1;
-        if (record.VehicleId == kContainerTrainId && load == 1 && block.CarCapacity[std::size_t(car)] == 1) column = 2;
-        const int row = std::min<int>(record.CarVariant[std::size_t(car)], kContainerRows - 1);
-        if (CMeshItem* container = SharedModels[std::size_t(row)][std::size_t(column)]) {
-            SetAmbientLight(*View, shade);
-            CRenderView::CallWithView1(*View, *container, World);
-            SetLightingOff(*View);
-        }
+    if (container) {
+        SetAmbientLight(*View, shade);
+        CRenderView::CallWithView1(*View, *container, World);
+        SetLightingOff(*View);
     }
     if (CMeshItem* c = models[2])
         if (lightFlag) CRenderView::CallWithView1(*View, *c, World);

@@ -31,6 +31,22 @@ inline constexpr int kContainerTrainRow = 4;
 // row has no model in that column.
 extern const std::array<std::array<const char*, kContainerColumns>, kContainerRows> SharedModelNames;
 
+// What a car target was last rendered from. Rendering is a function of
+// these alone (the camera and the target size are fixed), so a target whose
+// next rendering would be made from the same ones still holds its pixels and
+// is not rendered again.
+struct HeldCarPicture {
+    bool valid = false;
+    // ModelA, ModelB, the container and ModelC (null: not drawn).
+    std::array<const CMeshItem*, 4> models{};
+    uint32_t pitchBits = 0; // the angles' float bits, so -0 and 0 differ
+    uint32_t yawBits = 0;
+    int32_t lightFlag = 0;
+    uint32_t shade = 0;
+
+    bool operator==(const HeldCarPicture&) const = default;
+};
+
 // One slot's models, targets and per-car settings.
 struct TrainModelRecord {
     const VehicleRecord* Vehicle = nullptr;
@@ -45,6 +61,8 @@ struct TrainModelRecord {
     std::array<uint8_t, kMaxFormationCars> CarVariant{}; // container row 0 to 4
     std::array<CRenderTarget*, kMaxFormationCars> CarTargets{};
     std::array<std::unique_ptr<CRenderTarget>, kMaxFormationCars> OwnTargets;
+    // What each own target holds (the shared targets' are the set's).
+    std::array<HeldCarPicture, kMaxFormationCars> OwnHeld{};
     // ModelA, ModelB and ModelC of each car-part entry (null: no model).
     std::array<std::array<CMeshItem*, 3>, kVehiclePartSlots> Models{};
 };
@@ -89,7 +107,10 @@ public:
     void RandomizeCarVariants(int type);
     // Renders one car (angles in degrees: about X, then the yaw) into its
     // target and returns the target's texture; null for a type of 74 or
-    // above, a car of 7 or above or a record not set up.
+    // above, a car of 7 or above or a record not set up. A target that holds
+    // the rendering of the same models, angles, light and shade is returned
+    // as it is: rendering it again would clear it and so finish every
+    // recorded draw that samples it, seen or not.
     gpu::TexturePtr RenderCar(int type, int car, const float angles[2], int lightFlag);
     // The car's target texture of a loaded record; null otherwise.
     [[nodiscard]] gpu::TexturePtr GetCarTarget(int type, int car) const;
@@ -105,6 +126,7 @@ public:
     gpu::TexturePtr BlackTexture;
     int32_t SharedMode = 0;
     std::array<CRenderTarget, kMaxFormationCars> SharedTargets;
+    std::array<HeldCarPicture, kMaxFormationCars> SharedHeld{};
     int32_t LoadedCount = 0;
     int32_t TrainSetting = 0;
     int32_t VideoMemory = 0;
@@ -116,4 +138,9 @@ private:
     void ClearRecord(TrainModelRecord& record);
     void ReleaseSharedModels();
     [[nodiscard]] bool CreateTarget(CRenderTarget& target) const;
+    // What a record's car target holds; null for a target of neither kind.
+    HeldCarPicture* HeldFor(TrainModelRecord& record, const CRenderTarget* target);
+    // The shared targets' pictures forgotten: a model they were rendered
+    // from may go with a record, and its memory serve another.
+    void ForgetSharedPictures() { SharedHeld.fill(HeldCarPicture{}); }
 };

@@ -1,6 +1,7 @@
 // The factory step of the periodic processing on the real land and world
 // grid: a growing yard cell of a factory on dry flat ground advances one
-// stage; on a slope nothing grows.
+// stage; on a slope nothing grows; the factory cells the game lists from the
+// land and the grid are those a walk of every cell finds, in its order.
 #include "core/SingletonTable.h"
 #include "sim/GameClock.h"
 #include "sim/PeriodicProcessing.h"
@@ -8,6 +9,8 @@
 #include "world/WorldGrid.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -51,6 +54,45 @@ TEST_F(FactoryYardOnTheMapTest, NothingGrowsOnASlopeOrWhileTheGameStands) {
     PlayState.frameAdvance = 0;
     UpdateType36Cells();
     EXPECT_EQ(grid_.CellAt(0, 9, 11)->subtype, 3);
+}
+
+TEST_F(FactoryYardOnTheMapTest, TheListedFactoryCellsAreThoseAWalkOfEveryCellFinds) {
+    // Besides the two of the fixture: factories at other ground levels, at
+    // the map's last cells, on a slope, on water, above the ground, on
+    // ground beyond the grid's levels, and cells of other structures.
+    struct Put {
+        int x, y, groundLevel;
+        uint8_t waterClass, sloped;
+        int level;
+        uint8_t category;
+    };
+    const Put puts[] = {
+        {200, 3, 5, 4, 0, 5, CategoryFactory},
+        {255, 255, 15, 4, 0, 15, CategoryFactory},
+        {0, 255, 0, 4, 0, 0, CategoryFactory},
+        {40, 40, 2, 4, 1, 2, CategoryFactory},     // sloped
+        {41, 40, 2, 1, 0, 2, CategoryFactory},     // water
+        {42, 40, 2, 6, 0, 2, CategoryFactory},     // water
+        {43, 40, 2, 4, 0, 3, CategoryFactory},     // above the ground
+        {44, 40, 20, 4, 0, 0, CategoryFactory},    // ground beyond the levels
+        {45, 40, 0, 4, 0, 0, CategoryFactory + 1}, // another structure
+        {3, 200, 1, 4, 0, 1, CategoryFactory},
+    };
+    for (const Put& p : puts) {
+        LandCell& cell = land_.cells[size_t(p.y) * kLandCells + size_t(p.x)];
+        cell.groundLevel = uint8_t(p.groundLevel);
+        cell.waterClass = p.waterClass;
+        cell.sloped = p.sloped;
+        *grid_.CellAt(p.level, p.x, p.y) = CellRecord{p.category, 1, 0};
+    }
+    HourOwners& owners = GamePeriodicOwners();
+    std::vector<FactoryCellAt> walked, listed;
+    owners.HourOwners::FactoryCells(walked);
+    owners.FactoryCells(listed);
+    const std::vector<FactoryCellAt> expected = {
+        {200, 3, 5}, {10, 10, 0}, {9, 11, 0}, {3, 200, 1}, {0, 255, 0}, {255, 255, 15}};
+    EXPECT_EQ(walked, expected);
+    EXPECT_EQ(listed, expected);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // The train model set: when the train slots share their render targets, the
 // settings it reads and writes back, the switch to shared targets when many
 // trains are loaded on a small card, that shared targets are never released
-// by a record, and which part and turn a car is rendered with.
+// by a record, which part and turn a car is rendered with, and that a car's
+// target is rendered again only when what it shows changes.
 #include "TrainModelSetTestSupport.h"
 
 #include "GoldenImage.h"
+#include "gfx/PaletteState.h"
 #include "support/ThreadedSuites.h"
 
 #include <algorithm>
@@ -221,6 +223,89 @@ TEST_F(TrainModelSetTest, OneCarLitAndUnlitMatchesItsGolden) {
         ExpectMatchesGolden(lit ? "train_car_lit.bmp" : "train_car_unlit.bmp", TargetPixels(texture),
             CTrainModelSet::kTargetSize, CTrainModelSet::kTargetSize);
     }
+}
+
+// A car's target is rendered again when anything it is rendered from
+// changes, and only then: a rendering of the same models, angles, light and
+// shade would clear the target and finish every recorded draw that samples
+// it. Whether the set rendered shows in the device's state stamp (a
+// rendering binds the car's target).
+TEST_F(TrainModelSetTest, ACarTargetIsRenderedAgainOnlyWhenWhatItShowsChanges) {
+    CPaletteState palette;
+    SingletonTable.paletteState = &palette;
+    CTrainModelSet& set = LoadSet();
+    ASSERT_EQ(set.SharedMode, 0);
+    ASSERT_EQ(set.SetupType(0, kLit, 1), 1);
+    const gpu::Device& device = engine_.device();
+    const float first[2] = {0, 30};
+    const uint32_t firstShade = palette.lightColour.shade;
+    auto render = [&](const float angles[2], int lit, uint32_t shade, bool& rendered) {
+        palette.lightColour.shade = shade;
+        const uint64_t before = device.StateStamp();
+        const gpu::TexturePtr texture = set.RenderCar(0, 0, angles, lit);
+        rendered = device.StateStamp() != before;
+        EXPECT_NE(texture, nullptr);
+        return texture ? TargetPixels(texture) : std::vector<uint32_t>{};
+    };
+    bool rendered = false;
+    const std::vector<uint32_t> shown = render(first, 1, firstShade, rendered);
+    EXPECT_TRUE(rendered);
+    EXPECT_EQ(render(first, 1, firstShade, rendered), shown);
+    EXPECT_FALSE(rendered);
+
+    struct Change {
+        const char* what;
+        float angles[2];
+        int lit;
+        uint32_t shade;
+    };
+    const Change changes[] = {
+        {"yaw", {0, 60}, 1, firstShade},
+        {"pitch", {10, 30}, 1, firstShade},
+        {"light", {0, 30}, 0, firstShade},
+        {"shade", {0, 30}, 1, 0xFF404040u},
+    };
+    for (const Change& c : changes) {
+        // The change is rendered, and so is the way back to the first
+        // picture, which comes out as it first did; once back, it is held.
+        EXPECT_NE(render(c.angles, c.lit, c.shade, rendered), shown) << c.what;
+        EXPECT_TRUE(rendered) << c.what;
+        EXPECT_EQ(render(first, 1, firstShade, rendered), shown) << c.what;
+        EXPECT_TRUE(rendered) << c.what;
+        EXPECT_EQ(render(first, 1, firstShade, rendered), shown) << c.what;
+        EXPECT_FALSE(rendered) << c.what;
+    }
+
+    // A record set up again renders into targets that hold nothing yet.
+    ASSERT_EQ(set.ReleaseType(0), 1);
+    ASSERT_EQ(set.SetupType(0, kLit, 1), 1);
+    EXPECT_EQ(render(first, 1, firstShade, rendered), shown);
+    EXPECT_TRUE(rendered);
+    SingletonTable.paletteState = nullptr;
+}
+
+// Shared targets serve the cars of every record in turn: each rendering
+// into one is kept apart by what it was rendered from, and a record's
+// release forgets what they hold.
+TEST_F(TrainModelSetTest, SharedTargetsAreRenderedForEachCarThatTakesThem) {
+    WriteSettings(1, 0);
+    CTrainModelSet& set = LoadSet();
+    ASSERT_EQ(set.SharedMode, 1);
+    ASSERT_EQ(set.SetupType(0, kPlain, 2), 1);
+    ASSERT_EQ(set.SetupType(1, kLit, 1), 1);
+    const gpu::Device& device = engine_.device();
+    const float angles[2] = {0, 30};
+    auto rendered = [&](int type) {
+        const uint64_t before = device.StateStamp();
+        EXPECT_NE(set.RenderCar(type, 0, angles, 1), nullptr);
+        return device.StateStamp() != before;
+    };
+    EXPECT_TRUE(rendered(0));
+    EXPECT_FALSE(rendered(0));
+    EXPECT_TRUE(rendered(1)); // the same shared target, another car
+    EXPECT_TRUE(rendered(0));
+    ASSERT_EQ(set.ReleaseType(1), 1);
+    EXPECT_TRUE(rendered(0));
 }
 
 } // namespace
