@@ -242,6 +242,14 @@ int32_t OptionLevel(OptionId option) { return InTable(option) ? Option(option).l
 
 void ResetOptionTable() { OptionTable = kBuiltInOptions; }
 
+void SetDigitGroupingForLanguage(int32_t language) {
+    const bool ofFour = language == kLanguageJapanese || language == kLanguageSimplifiedChinese ||
+        language == kLanguageTraditionalChinese;
+    OptionRecord& record = Option(OptionId::DigitGrouping);
+    record.value = record.defaultValue = record.committedValue = ofFour ? 1 : 0;
+    record.level = record.defaultLevel = record.committedLevel = ofFour ? kDigitGroupOn : kDigitGroupOff;
+}
+
 int32_t GetOptionValue(int row) { return IsRow(row) ? RowRecord(row).value : 0; }
 
 void SetOptionValue(int row, int32_t value) {

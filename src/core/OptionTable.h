@@ -27,6 +27,14 @@ static_assert(sizeof(OptionRecord) == 28);
 inline constexpr int kOptionCount = 100;
 // The language index held in the language option's level: 0 to 8.
 inline constexpr int32_t kLanguageCount = 9;
+// The languages that write large numbers in groups of four digits.
+inline constexpr int32_t kLanguageJapanese = 0;
+inline constexpr int32_t kLanguageSimplifiedChinese = 7;
+inline constexpr int32_t kLanguageTraditionalChinese = 8;
+// Digit grouping's level (the money format's digits per group) while the
+// option is on and while it is off.
+inline constexpr int32_t kDigitGroupOn = 4;
+inline constexpr int32_t kDigitGroupOff = 3;
 
 // The options by number. The number is the record's place in the table and in
 // the option file; the options window lists them in an order of its own, so a
@@ -173,6 +181,11 @@ OptionRecord& Option(OptionId option);
 // table).
 int32_t OptionValue(OptionId option);
 int32_t OptionLevel(OptionId option);
+// Digit grouping as the language writes large numbers: on (groups of four)
+// for Japanese and Chinese, off (groups of three) for the others. Sets the
+// switch and the level with their defaults and committed copies, so that the
+// options window's reset and a first option file keep the choice.
+void SetDigitGroupingForLanguage(int32_t language);
 // Puts the built-in values back, all seven fields (tests).
 void ResetOptionTable();
 

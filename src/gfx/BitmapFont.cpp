@@ -223,5 +223,6 @@ int CBitmapFont::SetImage(const FontImage& image) {
     atlasWidth = image.width;
     atlasHeight = image.height;
     cellWidth = cellHeight = kBitmapFontCell;
+    MeasureInk(image.pixels.data(), image.width, image.height);
     return 1;
 }

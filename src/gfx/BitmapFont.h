@@ -45,8 +45,8 @@ public:
 
     // (the table's width, the line height)
     TextSize GlyphAdvance(char16_t c) const override;
-    // (sum of the widths, the line height); a character outside 32-127
-    // counts as "*".
+    // (sum of the widths, the line height); a composed character counts as
+    // its base glyphs, any other character outside 32-127 as "*".
     TextSize TextExtent(std::string_view text) const override;
     TextSize TextExtent(std::u16string_view text) const override;
     void Reset() override;

@@ -16,6 +16,11 @@ namespace {
 constexpr uint32_t kTextWhite = 0xFFFFFF;
 constexpr int kTestSize = 32;
 constexpr int kFaceChars = 31;
+// The atlas's characters, and the ink that counts for a glyph's box.
+constexpr char16_t kFirstGlyph = 32;
+constexpr char16_t kGlyphEnd = 128;
+constexpr uint32_t kInkAlpha = 0x60;
+constexpr char16_t kMarkInkGlyph = '.';
 
 
 int RoundUp(int value, int multiple) { return (value + multiple - 1) / multiple * multiple; }
@@ -73,6 +78,8 @@ void CTextRenderer::Reset() {
     atlasTexture.reset();
     atlasWidth = atlasHeight = 0;
     cellWidth = cellHeight = 0;
+    ink_.fill(InkBox{});
+    inkTexelX = inkTexelY = -1;
 }
 
 void CTextRenderer::ReleaseAll() {
@@ -277,11 +284,52 @@ int CTextRenderer::Copy(const gpu::TexturePtr& texture, int x, int y, int width,
 TextSize CTextRenderer::GlyphAdvance(char16_t) const { return {cellWidth, cellHeight}; }
 
 TextSize CTextRenderer::TextExtent(std::string_view text) const {
-    return {int32_t(os::Utf16Length(text)) * cellWidth, cellHeight};
+    return TextExtent(std::u16string_view(os::Utf8ToUtf16(text)));
 }
 
 TextSize CTextRenderer::TextExtent(std::u16string_view text) const {
-    return {int32_t(text.size()) * cellWidth, cellHeight};
+    int32_t glyphs = 0;
+    ForEachGlyphUnit(text, [&](char16_t) { ++glyphs; });
+    return {glyphs * cellWidth, cellHeight};
+}
+
+CTextRenderer::InkBox CTextRenderer::GlyphInk(char16_t c) const {
+    if (c < kFirstGlyph || c >= kGlyphEnd) c = '*';
+    return ink_[size_t(c - kFirstGlyph)];
+}
+
+void CTextRenderer::MeasureInk(const uint32_t* argb, int32_t width, int32_t height) {
+    ink_.fill(InkBox{});
+    inkTexelX = inkTexelY = -1;
+    if (!argb || width <= 0 || height <= 0 || cellWidth <= 0 || cellHeight <= 0) return;
+    uint32_t fullest = 0;
+    for (char16_t c = kFirstGlyph; c < kGlyphEnd; ++c) {
+        const gpu::Rect r = GlyphRect(c);
+        InkBox box;
+        box.left = int8_t(cellWidth);
+        box.top = int8_t(cellHeight);
+        box.right = box.bottom = -1;
+        for (int32_t y = 0; y < cellHeight; ++y) {
+            for (int32_t x = 0; x < cellWidth; ++x) {
+                const int32_t ax = r.left + x, ay = r.top + y;
+                if (ax < 0 || ay < 0 || ax >= width || ay >= height) continue;
+                const uint32_t alpha = argb[size_t(ay) * size_t(width) + size_t(ax)] >> 24;
+                if (alpha < kInkAlpha) continue;
+                box.left = int8_t(std::min<int32_t>(box.left, x));
+                box.right = int8_t(std::max<int32_t>(box.right, x));
+                box.top = int8_t(std::min<int32_t>(box.top, y));
+                box.bottom = int8_t(std::max<int32_t>(box.bottom, y));
+                // The marks take the full stop's darkest pixel: as dark as
+                // the font's own dots.
+                if (c == kMarkInkGlyph && alpha > fullest) {
+                    fullest = alpha;
+                    inkTexelX = ax;
+                    inkTexelY = ay;
+                }
+            }
+        }
+        if (box.right >= 0) ink_[size_t(c - kFirstGlyph)] = box;
+    }
 }
 
 gpu::Rect CTextRenderer::GlyphRect(char16_t c) const {
@@ -315,21 +363,75 @@ int CTextRenderer::DrawTextAt(uint32_t colour, std::string_view text, float x, f
 int CTextRenderer::DrawTextAt(uint32_t colour, std::u16string_view text, float x, float y, float scale) {
     if (!atlasTexture || text.empty() || !device || atlasWidth <= 0 || atlasHeight <= 0) return 0;
     BeginTextStates(atlasTexture);
-    const float cellW = float(cellWidth), cellH = float(cellHeight);
-    const float du = cellW / float(atlasWidth), dv = cellH / float(atlasHeight);
     float penX = x - 0.5f;
     const float penY = y - 0.5f;
-    ForEachGlyphUnit(text, [&](char16_t c) {
-        const gpu::Rect r = GlyphRect(c);
-        const TextSize advance = GlyphAdvance(c);
-        const float u0 = float(r.left) / float(atlasWidth), v0 = float(r.top) / float(atlasHeight);
-        DrawQuad(atlasTexture, penX, penY, cellW * scale, cellH * scale, u0, v0, u0 + du, v0 + dv, colour);
-        penX += float(advance.width);
-    });
+    for (char16_t c : text) DrawGlyph(c, penX, penY, scale, colour);
     // The glyphs go to the device as one draw.
     batch_.Flush();
     EndTextStates();
     return 1;
+}
+
+void CTextRenderer::DrawGlyph(char16_t c, float& penX, float penY, float scale, uint32_t colour) {
+    GlyphParts parts;
+    const bool ascii = c >= kFirstGlyph && c < kGlyphEnd;
+    if (ascii || !ComposeGlyph(c, parts)) {
+        const char16_t glyph = ascii ? c : char16_t('*');
+        DrawCell(glyph, penX, penY, scale, colour, 0, false);
+        penX += float(GlyphAdvance(glyph).width);
+        return;
+    }
+    InkBox ink = GlyphInk(parts.base[0]);
+    // A dotted letter under a mark loses its dot: its cell is drawn from the
+    // x-height down, and the mark sits there.
+    int firstRow = 0;
+    if (MarkAbove(parts.mark) && (parts.base[0] == 'i' || parts.base[0] == 'j')) {
+        const InkBox x = GlyphInk('x');
+        if (!x.Empty() && !ink.Empty()) {
+            firstRow = x.top;
+            ink.top = x.top;
+        }
+    }
+    const bool turned = parts.mark == GlyphMark::Turned;
+    for (int i = 0; i < parts.count; ++i) {
+        DrawCell(parts.base[i], penX, penY, scale, colour, i == 0 ? firstRow : 0, turned);
+        if (i == 0 && !turned) DrawMark(parts.mark, ink, penX, penY, scale, colour);
+        penX += float(GlyphAdvance(parts.base[i]).width);
+    }
+}
+
+void CTextRenderer::DrawCell(
+    char16_t c, float penX, float penY, float scale, uint32_t colour, int firstRow, bool turned) {
+    const gpu::Rect r = GlyphRect(c);
+    const float aw = float(atlasWidth), ah = float(atlasHeight);
+    const float u0 = float(r.left) / aw, u1 = float(r.left + cellWidth) / aw;
+    const float v0 = float(r.top + firstRow) / ah, v1 = float(r.top + cellHeight) / ah;
+    const float w = float(cellWidth) * scale, h = float(cellHeight - firstRow) * scale;
+    if (!turned) {
+        DrawQuad(atlasTexture, penX, penY + float(firstRow) * scale, w, h, u0, v0, u1, v1, colour);
+        return;
+    }
+    // Turned half round about its ink, which keeps its place in the cell.
+    const InkBox ink = GlyphInk(c);
+    const int dx = ink.Empty() ? 0 : ink.left + ink.right - (cellWidth - 1);
+    const int dy = ink.Empty() ? 0 : ink.top + ink.bottom - (cellHeight - 1);
+    DrawQuad(atlasTexture, penX + float(dx) * scale, penY + float(dy) * scale, w, h, u1, v1, u0, v0, colour);
+}
+
+void CTextRenderer::DrawMark(GlyphMark mark, const InkBox& ink, float penX, float penY, float scale, uint32_t colour) {
+    const MarkPattern pattern = GlyphMarkPattern(mark);
+    if (pattern.rows == 0 || ink.Empty() || inkTexelX < 0) return;
+    // Centred on the letter's ink; above it with a row between, or under it.
+    const int left = (ink.left + ink.right + 1 - pattern.width) / 2;
+    const int top = MarkAbove(mark) ? ink.top - 1 - pattern.rows : ink.bottom + 1;
+    const float aw = float(atlasWidth), ah = float(atlasHeight);
+    const float u0 = float(inkTexelX) / aw, v0 = float(inkTexelY) / ah;
+    const float u1 = float(inkTexelX + 1) / aw, v1 = float(inkTexelY + 1) / ah;
+    for (int row = 0; row < pattern.rows; ++row)
+        for (int col = 0; col < pattern.width; ++col)
+            if ((pattern.bits[row] >> col) & 1)
+                DrawQuad(atlasTexture, penX + float(left + col) * scale, penY + float(top + row) * scale, scale, scale,
+                    u0, v0, u1, v1, colour);
 }
 
 int CTextRenderer::DrawTextInRect(std::string_view text, const TextRect& rect, int flags, uint32_t colour) {

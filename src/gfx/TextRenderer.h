@@ -9,11 +9,13 @@
 // Text is drawn white and tinted by the vertex colour when drawn, so one
 // image serves every colour. Drawing belongs to the main thread; a renderer
 // may be made on the loading thread.
+#include "gfx/GlyphComposition.h"
 #include "gfx/ScreenBatch.h"
 #include "gfx/TextBitmap.h"
 #include "platform/font/Font.h"
 #include "platform/gpu/Gpu.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -123,6 +125,15 @@ public:
     size_t TextImageCount() const { return images_.size(); }
     const TextImage* GetTextImage(int index) const;
 
+    // The rows and columns of a glyph's ink in its atlas cell (a character
+    // outside 32-127 reads as "*"); empty (top > bottom) while the atlas's
+    // pixels were not looked at.
+    struct InkBox {
+        int8_t left = 0, top = 1, right = 0, bottom = 0;
+        bool Empty() const { return top > bottom; }
+    };
+    InkBox GlyphInk(char16_t c) const;
+
     // True when the glyph path can draw (the atlas exists).
     bool IsReady() const { return atlasTexture != nullptr; }
     bool HasFont() const { return font_ != nullptr; }
@@ -149,6 +160,14 @@ protected:
     // held and sent as one draw.
     void DrawQuad(const gpu::TexturePtr& texture, float x, float y, float width, float height, float u0, float v0,
         float u1, float v1, uint32_t colour);
+    // Looks at the atlas's pixels for the glyphs' ink and a texel of full
+    // ink, which the marks of composed letters are drawn with.
+    void MeasureInk(const uint32_t* argb, int32_t width, int32_t height);
+    // Draws one glyph, or a composed unit's glyphs and mark, from the pen;
+    // moves the pen by the advances.
+    void DrawGlyph(char16_t c, float& penX, float penY, float scale, uint32_t colour);
+    void DrawCell(char16_t c, float penX, float penY, float scale, uint32_t colour, int firstRow, bool turned);
+    void DrawMark(GlyphMark mark, const InkBox& ink, float penX, float penY, float scale, uint32_t colour);
     void BeginTextStates(const gpu::TexturePtr& texture);
     void EndTextStates();
     int DrawImage(const TextImage& image, float x, float y, uint32_t colour, float scale);
@@ -174,14 +193,29 @@ protected:
     gpu::TexturePtr atlasTexture;
     int32_t atlasWidth = 0, atlasHeight = 0;
     int32_t cellWidth = 0, cellHeight = 0;
+    std::array<InkBox, 96> ink_{};
+    // A texel of full ink: the atlas pixel the marks are made of (-1: none).
+    int32_t inkTexelX = -1, inkTexelY = -1;
     CScreenBatch batch_;
 };
 
-// Calls f(unit) for each UTF-16 unit of a UTF-8 text, with the units the
-// glyph path cannot draw (below 32, from 128 up) replaced by "*".
+// Calls f(glyph) for each ASCII glyph the glyph path draws for a UTF-16
+// text: printable ASCII as it is, a composed unit as its base glyphs, any
+// other unit (below 32, or beyond ASCII and not composed) as "*".
 template<typename F>
 void ForEachGlyphUnit(std::u16string_view text, F&& f) {
-    for (char16_t c : text) f(c < 32 || c >= 128 ? char16_t('*') : c);
+    for (char16_t c : text) {
+        if (c >= 32 && c < 128) {
+            f(c);
+            continue;
+        }
+        GlyphParts parts;
+        if (!ComposeGlyph(c, parts)) {
+            f(char16_t('*'));
+            continue;
+        }
+        for (int i = 0; i < parts.count; ++i) f(parts.base[i]);
+    }
 }
 
 // The aligned start of a span of the given size inside [lo, hi).

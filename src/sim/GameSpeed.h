@@ -9,6 +9,8 @@
 inline constexpr int32_t kStartSpeedSetting = 10;
 // The speed control's range.
 inline constexpr int32_t kSpeedSettingMax = 90;
+// The setting from which the scale steepens (each step counts double or more).
+inline constexpr int32_t kSpeedSteeperSetting = 60;
 
 // Shows the speed setting (the speed control's position).
 class GameSpeedView {

@@ -218,6 +218,9 @@ void SetLanguageOptionFromLocale() {
     OptionRecord& option = Option(OptionId::Language);
     option.level = language;
     option.defaultLevel = language;
+    // Money reads as the language writes large numbers until the option file
+    // says otherwise.
+    SetDigitGroupingForLanguage(language);
 }
 
 void SetLanguageFollower(LanguageFollower* follower) { g_languageFollower = follower; }

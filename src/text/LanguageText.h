@@ -57,7 +57,8 @@ int LoadedTextLanguage();
 // the others when their language text file is installed.
 bool IsLanguageInstalled(int language);
 // The language option's level and default level from the user's message
-// locale (a first start takes it; a read option file's level wins later).
+// locale, and digit grouping as that language writes large numbers (a first
+// start takes them; a read option file's values win later).
 void SetLanguageOptionFromLocale();
 // Reads an opened language text file into scratch tables and puts them in
 // place only when all of it is sound. 1 also for a null file; 0 for a bad

@@ -81,6 +81,54 @@ TEST_F(LanguageChoiceTest, AFirstStartTakesTheLocaleAndAnOptionFileWins) {
     EXPECT_EQ(OptionLevel(OptionId::Language), 0);
 }
 
+TEST_F(LanguageChoiceTest, AFirstStartGroupsMoneyAsTheLocalesLanguageWritesNumbers) {
+    struct Case {
+        const char* locale;
+        int32_t grouping; // the switch: 1 groups of four, 0 groups of three
+        int32_t groupSize;
+    };
+    const Case cases[] = {
+        {"ja_JP.UTF-8", 1, 4},
+        {"zh_CN.UTF-8", 1, 4},
+        {"zh_TW.UTF-8", 1, 4},
+        {"C", 1, 4}, // the built-in Japanese
+        {"en_US.UTF-8", 0, 3},
+        {"en_GB.UTF-8", 0, 3},
+        {"de_DE.UTF-8", 0, 3},
+        {"fr_FR.UTF-8", 0, 3},
+        {"es_ES.UTF-8", 0, 3},
+        {"it_IT.UTF-8", 0, 3},
+    };
+    ::unsetenv("LC_ALL");
+    for (const Case& c : cases) {
+        ResetOptionTable();
+        ::setenv("LANG", c.locale, 1);
+        SetLanguageOptionFromLocale();
+        const OptionRecord& grouping = Option(OptionId::DigitGrouping);
+        EXPECT_EQ(grouping.level, c.groupSize) << c.locale;
+        EXPECT_EQ(grouping.value, c.grouping) << c.locale;
+        // The options window's defaults and a written option file keep it.
+        EXPECT_EQ(grouping.defaultLevel, c.groupSize) << c.locale;
+        EXPECT_EQ(grouping.defaultValue, c.grouping) << c.locale;
+        EXPECT_EQ(grouping.committedLevel, c.groupSize) << c.locale;
+        EXPECT_EQ(grouping.committedValue, c.grouping) << c.locale;
+    }
+}
+
+TEST_F(LanguageChoiceTest, AnOptionFilesDigitGroupingWinsOverTheLocale) {
+    ::unsetenv("LC_ALL");
+    ::setenv("LANG", "ja_JP.UTF-8", 1);
+    SetLanguageOptionFromLocale();
+    const std::string path = folder_.Path("Data/option.dat");
+    ASSERT_EQ(SaveOptionFile(path), 1);
+    ::setenv("LANG", "en_US.UTF-8", 1);
+    SetLanguageOptionFromLocale();
+    EXPECT_EQ(OptionLevel(OptionId::DigitGrouping), kDigitGroupOff);
+    ASSERT_EQ(LoadOptionFile(path), 1);
+    EXPECT_EQ(OptionLevel(OptionId::DigitGrouping), kDigitGroupOn);
+    EXPECT_EQ(OptionValue(OptionId::DigitGrouping), 1);
+}
+
 TEST_F(LanguageChoiceTest, ALanguageWithoutItsFileIsNotInstalled) {
     WriteLanguage("gtfra.dat", u"Dim");
     EXPECT_TRUE(IsLanguageInstalled(0)) << "the built-in texts";

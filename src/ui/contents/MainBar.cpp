@@ -80,12 +80,51 @@ constexpr int kSunday = 0;
 constexpr int kNoon = 12;
 constexpr int kEarliestClockYear = 2000;
 
+// The speed knob (control 179) and its scale, relative to the clock panel.
+constexpr int kSpeedKnobLeft = 5;
+constexpr int kSpeedKnobTop = 32;
+constexpr int kSpeedKnobWidth = 20;
+constexpr int kSpeedKnobHeight = 12;
+constexpr int kSpeedTickInset = 2;
+constexpr std::array<int, 4> kSpeedTicks = {0, kStartSpeedSetting, kSpeedSteeperSetting, kSpeedSettingMax};
+constexpr std::uint32_t kSpeedGrooveColour = 0x101820;
+constexpr std::uint32_t kSpeedTickColour = 0xE8F0FF;
+constexpr std::uint32_t kSpeedKnobColour = 0xF5D675;
+
 constexpr int64_t kPulsePeriodMs = 1'200;
 constexpr int kPulseHalf = 600;
 constexpr int kPulseFloor = 30;
 constexpr int kLabelAlphaLift = 80;
 
 UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
+
+// The speed knob's groove under the date: a knob at setting s lies from
+// x = s, so its middle runs from half a knob right of the groove's start
+// (setting 0, the clock stands) to setting 90 (the fastest). Ticks mark the
+// stand, the start setting and the setting from which the scale steepens.
+void DrawSpeedScale(int left, int top, int alpha) {
+    const int half = kSpeedKnobWidth / 2;
+    const int grooveTop = top + kSpeedKnobHeight / 2 - 1;
+    DrawFillRectScreen(
+        kSpeedGrooveColour, alpha, left + half, grooveTop, left + half + kSpeedSettingMax, grooveTop + 1);
+    for (int setting : kSpeedTicks) {
+        const int x = left + half + setting;
+        DrawFillRectScreen(
+            kSpeedTickColour, alpha, x, top + kSpeedTickInset, x, top + kSpeedKnobHeight - 1 - kSpeedTickInset);
+    }
+}
+
+// The knob over its picture: a light face with a dark outline and a grip in
+// its middle, so that it reads as a thing to drag.
+void DrawSpeedKnobFace(int left, int top, int alpha) {
+    const int right = left + kSpeedKnobWidth - 1, bottom = top + kSpeedKnobHeight - 1;
+    DrawFillRectScreen(kSpeedKnobColour, alpha, left + 1, top + 1, right - 1, bottom - 1);
+    const int slide = MainBarSlide();
+    DrawFrameRectNoSlide(kSpeedGrooveColour, alpha, left + slide, top, right + slide, bottom);
+    const int middle = left + kSpeedKnobWidth / 2;
+    for (int dx : {-3, 0, 3})
+        DrawFillRectScreen(kSpeedGrooveColour, alpha, middle + dx - 1, top + 3, middle + dx - 1, bottom - 3);
+}
 
 // Control 1 of window 0 and control 3 of window 1: the full client area
 // below the bar while it rests, from the top while it slides.
@@ -319,7 +358,9 @@ void DrawMainBar(int x, int y, int alpha) {
 
     if (!running) ResetGameSpeed();
     ApplyGameSpeed();
-    DrawControlOffset(kControlSpeedSlider, W - clockWidth + 5, 32, alpha);
+    DrawSpeedScale(P + kSpeedKnobLeft, y + kSpeedKnobTop, alpha);
+    DrawControlOffset(kControlSpeedSlider, W - clockWidth + kSpeedKnobLeft, kSpeedKnobTop, alpha);
+    DrawSpeedKnobFace(P + kSpeedKnobLeft + Control(kControlSpeedSlider).x, y + kSpeedKnobTop, alpha);
     const int stripWidth = std::max(Control(kControlBarStrip).width, 1);
     DrawControlScaled(kControlBarStrip, alpha, float(W) / float(stripWidth), 1.0f);
 }

@@ -25,7 +25,6 @@ constexpr int kListX = 11, kListY = 36, kListWidth = 524, kListHeight = 280;
 constexpr int kRowStep = 20, kFirstRowY = 44, kColumnOffset = 266;
 constexpr int kIndent = 20, kLabelX = 41, kRuleRight = 260, kConnectorX = 19, kConnectorEnd = 30;
 constexpr int kConnectorStep = 9;
-constexpr int kEmptyBoxes = 12, kEmptyBoxSize = 10, kEmptyBoxStep = 12;
 constexpr std::uint32_t kRuleColour = 0xC6C5B4;
 constexpr int kFirstTextColumn = 2;
 constexpr int kSeparator = -1;
@@ -85,11 +84,9 @@ static void DrawEntry(int x, int y, int alpha, int entry, int row, int offset) {
     if (kind >= kOptionRowFaded)
         DrawTextAt(FontKindAuto, GetWindowText(kWindow, kFirstTextColumn + entry), labelX, rowY - 5, 0, rowAlpha,
             TheOptionsWindow().rowTextColour);
-    if (kind == kOptionRowDotted)
-        for (int b = 0; b < kEmptyBoxes; ++b) {
-            const int bx = labelX + kEmptyBoxStep * b;
-            DrawFrameRect(kRuleColour, alpha / 3, bx, rowY - 5, bx + kEmptyBoxSize - 1, rowY - 5 + kEmptyBoxSize - 1);
-        }
+    // A row of kind kOptionRowDotted is a place kept for an option the game
+    // does not have: it stays empty (a row of empty boxes there read as
+    // letters the font could not draw).
     if (value == 1 && kind == kOptionRowOrdinary)
         DrawControlOffset(
             kCheckMark, c.x - Control(kCheckMark).x, kListY + kRowStep * row - Control(kCheckMark).y, rowAlpha);

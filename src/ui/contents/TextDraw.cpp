@@ -2,6 +2,7 @@
 
 #include "core/SingletonTable.h"
 #include "gfx/FontSet.h"
+#include "gfx/GlyphComposition.h"
 #include "ui/TextWidth.h"
 #include "ui/contents/Draw2D.h"
 
@@ -66,8 +67,11 @@ void DrawTextAt(int kind, std::u16string_view text, int x, int y, int flags, int
 void DrawTextAtPixel(int kind, std::u16string_view text, int x, int y, int flags, int alpha, std::uint32_t colour) {
     const CFontSet* fonts = SingletonTable.fontSet;
     if (!fonts || text.empty()) return;
+    // The label font draws ASCII and the Latin letters it composes from it;
+    // a text with any other character goes whole to the text font, so that
+    // one label keeps one size and one baseline.
     if (kind == FontKindAuto || kind == FontKindAutoNarrow)
-        kind = DisplayWidth(text) != int(text.size()) ? FontKindAuto : FontKindAutoNarrow;
+        kind = GlyphPathDraws(text) ? FontKindAutoNarrow : FontKindAuto;
     const std::uint32_t c = colour | (std::uint32_t(alpha) << 24);
     const int left = x;
     const TextRect rect{left, y, left, y + kRectHeight};
@@ -116,9 +120,8 @@ void MeasureTextBlock(const char16_t* text, int& width, int& lines) {
     while (lines < kTextBoxMaxLines) {
         const size_t feed = rest.find(kLineFeed);
         const std::u16string_view line = rest.substr(0, feed);
-        const int units = DisplayWidth(line);
-        const int w = units == int(line.size()) ? (fonts ? fonts->TextExtent(kFontSlotNarrow, line).width : 0)
-                                                : kWideCharWidthPixels * units;
+        const int w = GlyphPathDraws(line) ? (fonts ? fonts->TextExtent(kFontSlotNarrow, line).width : 0)
+                                           : kWideCharWidthPixels * DisplayWidth(line);
         width = std::max(width, w);
         ++lines;
         if (feed == std::u16string_view::npos) break;

@@ -55,9 +55,6 @@ constexpr auto kApplyOnlyRows = std::to_array<int>({6, 11, 14, 20, 24, 26, 27, 2
 constexpr int kRowDigitGrouping = 93;
 constexpr std::array<int, 5> kGlobalRows = {options_layout::kRowTrainTags, options_layout::kRowMinimapTranslucent,
     options_layout::kRowSound, kRowDigitGrouping, options_layout::kRowPerformancePanel};
-// Digit grouping's group size while it is on and while it is off.
-constexpr int32_t kDigitGroupOn = 4;
-constexpr int32_t kDigitGroupOff = 3;
 
 bool IsApplyOnlyRow(int row) {
     return std::find(kApplyOnlyRows.begin(), kApplyOnlyRows.end(), row) != kApplyOnlyRows.end();

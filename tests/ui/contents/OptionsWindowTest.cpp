@@ -67,7 +67,9 @@ TEST_F(OptionsWindowTest, SeparatorsEmptyBoxRowsAndEmptyRowsAreNeverHit) {
     // Entry 6 is a separator (option 6, value -1): a rule and no control.
     EXPECT_EQ(GetOptionValue(6), -1);
     EXPECT_EQ(Row(6).drawn, 0);
-    // Entries 26 and 28 show twelve empty boxes and no check box.
+    // Entries 26, 28 and 31 keep places for options the game does not have:
+    // no check box, no label, and none of the empty boxes that read as
+    // letters the font cannot draw.
     Paint(20);
     for (int entry : {26, 28, 31}) {
         EXPECT_EQ(OptionIndexTable[size_t(entry)].display, kOptionRowDotted);
@@ -78,7 +80,7 @@ TEST_F(OptionsWindowTest, SeparatorsEmptyBoxRowsAndEmptyRowsAreNeverHit) {
         if (!call.vertices.empty() && (call.vertices[0].colour & 0xFFFFFF) == 0xC6C5B4 &&
             (call.vertices[0].colour >> 24) == 255u / 3u)
             ++boxes;
-    EXPECT_GE(boxes, 12);
+    EXPECT_EQ(boxes, 0);
     // Entries 90 and 91 are not listed: their rows stay empty.
     Paint(36);
     for (int entry : {90, 91}) {
