@@ -17,7 +17,8 @@
 //                       and the run ends at the script's end; a script that
 //                       cannot be read exits 2, a failed expect 1
 //   --seed N            the random generators' seed
-// A headless run without --open plays the first shipped new game and leaves
+//   --title             a headless run starts at the title and opens nothing
+// A headless run without --open or --title plays the first shipped new game and leaves
 // its last frame ("headless.bmp") in the user's Photo folder and the game
 // ("headless.kvd") in the user's data folder.
 //
@@ -170,7 +171,7 @@ int main(int argc, char** argv) {
     app.savePath = CommandLinePath(options.savePath);
     // In a window the player may not be looking at the terminal.
     app.showGameFileFailure = options.headless ? 0 : 1;
-    if (options.headless && app.openPath.empty() && options.frames != 0) {
+    if (options.headless && !options.title && app.openPath.empty() && options.frames != 0) {
         if (!FindFirstNewGame(app.openPath))
             std::printf("kelvoria: no new game in the install data; staying at the title\n");
         std::string dataFolder;

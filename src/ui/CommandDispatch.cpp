@@ -73,10 +73,17 @@ constexpr std::array<ModifierPair, 4> kModifierPairs = {{
 }};
 
 // The shortcut editor's key capture; true when a key was taken this frame
-// (the dispatch then ends without a hit test).
+// (the dispatch then ends without a hit test). Keys are taken only while a
+// row waits for one (a click on the row chooses it); Escape ends the wait
+// and binds nothing. With no row waiting the keys go through the hit test
+// as in every other window, so the close key closes the editor.
 bool CaptureShortcutKey() {
     const CInputDevices* input = SingletonTable.inputDevices;
-    if (!input) return false;
+    if (!input || TheOptionsWindow().shortcutRow <= 0) return false;
+    if (input->KeyPressed(key::kEscape)) {
+        TheOptionsWindow().shortcutRow = 0;
+        return true;
+    }
     int pressed = 0;
     ModifierPair modifier{0, 0};
     for (int code = 0; code < CInputDevices::kKeyCount; ++code) {

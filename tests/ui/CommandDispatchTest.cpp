@@ -112,6 +112,34 @@ TEST_F(CommandDispatchTest, AKeyWithoutANameEntryIsNotCaptured) {
     EXPECT_EQ(ShortcutKeyTable[5].first.modifierB, key::kRightWindows);
 }
 
+// Only a row that waits for a key takes one: the editor opens with none
+// waiting, a click on a row starts the wait and Escape ends it, binding
+// nothing; the keys of a frame with no row waiting go to the hit test (the
+// close key then closes the editor instead of being refused as taken).
+TEST_F(CommandDispatchTest, TheEditorTakesKeysOnlyWhileARowWaitsAndEscapeEndsTheWait) {
+    ShortcutKeyTable[5].first = {key::kA, 0, 0};
+    ShortcutKeyTable[14].first = {key::kDelete, 0, 0};
+    TheOptionsWindow().ResetState();
+    Open(WindowShortcutEditor);
+    EXPECT_EQ(Frame({key::kR}), 0);
+    EXPECT_EQ(ShortcutKeyTable[5].first.key, key::kA);
+    EXPECT_FALSE(ShortcutFileWritten());
+
+    TheOptionsWindow().shortcutRow = 5;
+    InjectCommand(1); // would come from a hit test, which does not run
+    EXPECT_EQ(Frame({key::kEscape}), 0);
+    EXPECT_EQ(TheOptionsWindow().shortcutRow, 0);
+    EXPECT_EQ(ShortcutKeyTable[5].first.key, key::kA);
+    EXPECT_FALSE(ShortcutFileWritten());
+    EXPECT_EQ(HitTestControls(nullptr), 1); // the Escape frame ran no hit test
+
+    // No row waits: Delete is no key to bind and raises no notice.
+    EXPECT_EQ(Frame({key::kDelete}), 0);
+    EXPECT_EQ(ShortcutKeyTable[5].first.key, key::kA);
+    EXPECT_EQ(ShortcutKeyTable[14].first.key, key::kDelete);
+    EXPECT_FALSE(ShortcutFileWritten());
+}
+
 TEST_F(CommandDispatchTest, TheStationWindowsEditedNameGoesIntoItsStation) {
     StationRecord station{};
     TheStationWindow().shownStation = &station;
