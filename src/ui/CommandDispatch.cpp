@@ -74,9 +74,10 @@ constexpr std::array<ModifierPair, 4> kModifierPairs = {{
 
 // The shortcut editor's key capture; true when a key was taken this frame
 // (the dispatch then ends without a hit test). Keys are taken only while a
-// row waits for one (a click on the row chooses it); Escape ends the wait
-// and binds nothing. With no row waiting the keys go through the hit test
-// as in every other window, so the close key closes the editor.
+// row waits for one (a click on the row chooses it); a bound or cleared key
+// ends the wait, a refused one leaves it, and Escape ends it binding
+// nothing. With no row waiting the keys go through the hit test as in
+// every other window, so the close key closes the editor.
 bool CaptureShortcutKey() {
     const CInputDevices* input = SingletonTable.inputDevices;
     if (!input || TheOptionsWindow().shortcutRow <= 0) return false;
@@ -118,6 +119,7 @@ bool CaptureShortcutKey() {
             first = KeyCombination{pressed, modifier.left, modifier.right};
     }
     SaveShortcutFile();
+    TheOptionsWindow().shortcutRow = 0;
     return true;
 }
 

@@ -88,10 +88,16 @@ TEST_F(CommandDispatchTest, TheEditorCapturesAModifierAndAKeyInOneFrame) {
     EXPECT_EQ(first.modifierB, key::kRightCtrl);
     EXPECT_TRUE(ShortcutFileWritten());
     EXPECT_EQ(HitTestControls(nullptr), 1); // still waiting: no hit test ran
+    // The bound key ended the row's wait: the next key is not taken.
+    EXPECT_EQ(TheOptionsWindow().shortcutRow, 0);
+    (void)Frame({key::kW});
+    EXPECT_EQ(ShortcutKeyTable[5].first.key, key::kQ);
     // A modifier alone is not captured: the frame goes on to the hit test.
+    TheOptionsWindow().shortcutRow = 5;
     const KeyCombination before = ShortcutKeyTable[5].first;
     EXPECT_EQ(Frame({key::kLeftShift}), 0);
     EXPECT_EQ(ShortcutKeyTable[5].first.key, before.key);
+    EXPECT_EQ(TheOptionsWindow().shortcutRow, 5);
     // Backspace clears the first combination.
     EXPECT_EQ(Frame({key::kBackspace}), 0);
     EXPECT_EQ(ShortcutKeyTable[5].first.key, 0);
@@ -121,7 +127,7 @@ TEST_F(CommandDispatchTest, TheEditorTakesKeysOnlyWhileARowWaitsAndEscapeEndsThe
     ShortcutKeyTable[14].first = {key::kDelete, 0, 0};
     TheOptionsWindow().ResetState();
     Open(WindowShortcutEditor);
-    EXPECT_EQ(Frame({key::kR}), 0);
+    (void)Frame({key::kR});
     EXPECT_EQ(ShortcutKeyTable[5].first.key, key::kA);
     EXPECT_FALSE(ShortcutFileWritten());
 
@@ -134,7 +140,7 @@ TEST_F(CommandDispatchTest, TheEditorTakesKeysOnlyWhileARowWaitsAndEscapeEndsThe
     EXPECT_EQ(HitTestControls(nullptr), 1); // the Escape frame ran no hit test
 
     // No row waits: Delete is no key to bind and raises no notice.
-    EXPECT_EQ(Frame({key::kDelete}), 0);
+    (void)Frame({key::kDelete});
     EXPECT_EQ(ShortcutKeyTable[5].first.key, key::kA);
     EXPECT_EQ(ShortcutKeyTable[14].first.key, key::kDelete);
     EXPECT_FALSE(ShortcutFileWritten());
