@@ -138,7 +138,8 @@ const std::array<ShortcutRowEntry, kShortcutRowCount> ShortcutRowMap = BuildRowM
 
 void SaveShortcutFile() {
     std::string native;
-    if (!ResolveGameFile(kShortcutFilePath, native) || !SaveShortcutKeys(native))
+    if (!WriteSettingsFile(
+            kShortcutFilePath, [](const std::string& path) { return SaveShortcutKeys(path) != 0; }, native))
         KV_LOG_WARN("ui", "the shortcut keys could not be saved");
 }
 
