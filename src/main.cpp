@@ -17,7 +17,8 @@
 //                       and the run ends at the script's end; a script that
 //                       cannot be read exits 2, a failed expect 1
 //   --seed N            the random generators' seed
-// A headless run without --open plays the first shipped new game and leaves
+//   --title             a headless run starts at the title and opens nothing
+// A headless run without --open or --title plays the first shipped new game and leaves
 // its last frame ("headless.bmp") in the user's Photo folder and the game
 // ("headless.kvd") in the user's data folder.
 //
@@ -185,7 +186,7 @@ int main(int argc, char** argv) {
     // picture to leave.)
     bool ownOutputFailed = false;
     const bool ownOutputs = options.headless && options.frames != 0;
-    if (ownOutputs && app.openPath.empty()) {
+    if (ownOutputs && !options.title && app.openPath.empty()) {
         if (!FindFirstNewGame(app.openPath))
             std::printf("kelvoria: no new game in the install data; staying at the title\n");
         std::string dataFolder;

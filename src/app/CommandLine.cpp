@@ -27,8 +27,8 @@ int ParseCommandLine(std::span<const std::string_view> args, CommandLineOptions&
             message = kUsageText;
             return 0;
         }
-        if (arg == "--headless") {
-            parsed.headless = true;
+        if (arg == "--headless" || arg == "--title") {
+            (arg == "--headless" ? parsed.headless : parsed.title) = true;
             continue;
         }
         std::string* text = arg == "--screenshot" ? &parsed.screenshot
@@ -71,6 +71,8 @@ int ParseCommandLine(std::span<const std::string_view> args, CommandLineOptions&
     }
     if (parsed.frames == 0 && !(parsed.openPath.empty() && parsed.savePath.empty()))
         return Refuse(message, "--frames 0 runs no frame: there is no game to open or save");
+    if (parsed.title && !parsed.openPath.empty())
+        return Refuse(message, "--title stays at the title: it takes no --open");
     options = std::move(parsed);
     message.clear();
     return 0;

@@ -2,11 +2,16 @@
 // The program's command line: the switches of a headless or scripted run.
 //
 //   --headless          no window, no input devices, no sound output
-//   --frames N          end after N frames (0: start and end without a frame)
+//   --frames N          end after N frames (0: start and end without a frame);
+//                       of the game when one is opened, else of the title
+//                       once the world stands
 //   --screenshot FILE   write the last presented frame as a BMP or PNG file
 //                       (by the name's extension, .bmp or .png)
 //   --open FILE         open a saved game or new-game file once the world is
 //                       built, and run the game instead of the title
+//   --title             a headless run stays at the title instead of playing
+//                       the first shipped new game (a script then starts
+//                       there and opens its game through the windows)
 //   --save FILE         save the running game after the last frame
 //   --audio-wav FILE    write the mixed sound to a WAV file as well; the file
 //                       is made when the sound device opens and completed
@@ -32,7 +37,8 @@ inline constexpr int kExitBadCommandLine = 2;
 inline constexpr int kExitOutputFailed = 1;
 
 inline constexpr const char* kUsageText =
-    "usage: kelvoria [--headless] [--frames N] [--screenshot FILE.bmp|FILE.png] [--open FILE.kvd] [--save FILE.kvd] "
+    "usage: kelvoria [--headless] [--frames N] [--screenshot FILE.bmp|FILE.png] [--open FILE.kvd] [--title] "
+    "[--save FILE.kvd] "
     "[--audio-wav FILE.wav] [--frame-ms N] [--script FILE] [--seed N] [--help]";
 
 // The longest frame --frame-ms takes (the game clock takes no longer one).
@@ -41,6 +47,7 @@ inline constexpr int kMaxFixedFrameMs = 100;
 struct CommandLineOptions {
     bool help = false; // --help: print the usage line and end
     bool headless = false;
+    bool title = false;    // --title: start at the title, open no game
     long long frames = -1; // -1: no limit
     std::string screenshot;
     std::string openPath;
@@ -62,7 +69,8 @@ inline constexpr long long kMaxSeed = 4'294'967'295;
 // otherwise the exit code, with the reason and the usage line in `message`
 // (each line carrying the program's prefix). A count is a whole number from
 // 0 up that fits (0 runs no frame, so it takes no --open or --save); a
-// screenshot's name ends in .bmp or .png (any case).
+// screenshot's name ends in .bmp or .png (any case); --title opens no game,
+// so it takes no --open.
 [[nodiscard]] int ParseCommandLine(
     std::span<const std::string_view> args, CommandLineOptions& options, std::string& message);
 

@@ -162,7 +162,7 @@ int CreateEngine(CGameState* gs, shell::Window* deviceWindow, int width, int hei
     std::string optionPath;
     // The reader says itself why a file was not taken (a first start has
     // none yet: one info line); the default options then hold.
-    if (ResolveGameFile("data\\option.dat", optionPath)) (void)LoadOptionFile(optionPath);
+    if (ResolveSettingsFileToRead("data\\option.dat", optionPath)) (void)LoadOptionFile(optionPath);
 
     SingletonTable.d3dDevice = new CD3DDevice();
     if (!SingletonTable.d3dDevice->Create(deviceWindow, nullptr, width, height, 1))

@@ -581,6 +581,11 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
             if (stateBefore != kStateGame) continue;
             openPending = false;
         }
+        // Without a file the frames that count are the title's, from the
+        // first one drawn once the world stands (as a script starts there):
+        // the loading frames before it are as many as the loading thread
+        // takes time, which no two runs share.
+        if (openPath.empty() && stateBefore < kStateTitle) continue;
         ++framesRun;
         if (maxFrames >= 0 && framesRun >= maxFrames) {
             lastFrame();

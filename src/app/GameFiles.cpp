@@ -151,10 +151,11 @@ int OpenGameFile(std::string_view path, std::string& message, bool showFailure) 
         message = HeldMessage(*controller, "the game could not be opened: " + native);
         return 0;
     }
-    // The game runs at once, as at the end of the title window's opening.
+    // The game runs at once, as at the end of the title window's opening: a
+    // new game unpaused, a saved game paused or not as it was saved.
     GameInfo.gameRunning = 1;
     PlayState.openingHold = 0;
-    PlayState.pauseFlag = 0;
+    if (GameInfo.newGameFlag == 1) PlayState.pauseFlag = 0;
     PlayState.suspended = 0;
     // A new game's opening ends by showing the main bar, where the player
     // starts, and the bar's first frame places the menu windows under their

@@ -29,6 +29,8 @@
 #include "transport/TrainFleet.h"
 #include "core/OptionTable.h"
 #include "ui/WindowLayer.h"
+#include "ui/WindowLayerState.h"
+#include "ui/WindowTable.h"
 #include "world/Land.h"
 
 #include <algorithm>
@@ -121,7 +123,7 @@ bool RepeatsShownTitle(CGameState* gs, const gpu::Device& device) {
     const CGameApp* app = GetGameApp();
     const bool inPaint = app && app->mainFrame && app->mainFrame->inPaint;
     gpu::SurfacePtr backBuffer;
-    if (!idle.allowed || gs->state != kStateTitle || inPaint || IsRecordingMovie() ||
+    if (!idle.allowed || gs->state != kStateTitle || !TitleMenuStands() || inPaint || IsRecordingMovie() ||
         gpu::Failed(device.GetBackBuffer(backBuffer)) || !backBuffer) {
         idle.Forget();
         return false;
@@ -130,6 +132,15 @@ bool RepeatsShownTitle(CGameState* gs, const gpu::Device& device) {
     const gpu::Surface& frame = *backBuffer;
     return idle.Repeats(frame.Words(), int32_t(frame.Pitch() / 4), frame.Width(), frame.Height());
 }
+
+} // namespace
+
+bool TitleMenuStands() {
+    return GameInfo.gameRunning == 0 && SessionTransitionRequest == 0 && SessionTransitionActive == 0 &&
+        IsWindowOpen(WindowTitle) == 0;
+}
+
+namespace {
 
 void TitleStep(CGameState* gs) {
     PlayState.realFrameMs = AdvanceGameClock();

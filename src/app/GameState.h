@@ -106,6 +106,12 @@ public:
 
 // One frame of the program (device test, input, scene, state work, present).
 void RunFrame(CGameState* gameState);
+// Whether the title shows its menu with nothing moving it on: no game runs
+// and none is being started. Only then may a still title be held back
+// (app/IdleTitle.h): the fade to black, the load and the opening of a game
+// started from the title run in the title state too, and their pictures
+// move on with the time alone, through long stretches of black.
+[[nodiscard]] bool TitleMenuStands();
 // The game state's part of a frame: the clock, every simulation's step with
 // the frame's advance, then the map view's draw (unless it is switched off)
 // and the window layer.

@@ -2,7 +2,9 @@
 
 #include "core/DataFolders.h"
 #include "platform/os/Path.h"
+#include "platform/os/ProfileFile.h"
 
+#include <cstdio>
 #include <mutex>
 
 namespace {
@@ -45,4 +47,50 @@ int ResolveGameFile(std::string_view path, std::string& native) {
     if (path.empty()) return 0;
     if (path.front() == '/') return os::ResolvePath(path, native) ? 1 : 0;
     return os::ResolveRelative(GetGameCurrentFolder(), path, native) ? 1 : 0;
+}
+
+namespace {
+
+// Where a settings file is kept when its install place cannot be written:
+// the player's own configuration folder (the game's User folder lies in the
+// install tree, read-only with the rest of it).
+bool UserCopyOf(std::string_view path, std::string& native, bool create) {
+    const std::string folder = os::GetUserConfigFolder(create);
+    if (folder.empty()) return false;
+    std::string name(os::FileNamePart(path));
+    // The game's paths use either separator.
+    if (const std::size_t cut = name.find_last_of('\\'); cut != std::string::npos) name.erase(0, cut + 1);
+    if (name.empty()) return false;
+    native = os::JoinPath(folder, name);
+    return true;
+}
+
+} // namespace
+
+int ResolveSettingsFileToRead(std::string_view path, std::string& native) {
+    std::string user;
+    if (UserCopyOf(path, user, false) && os::FileExists(user)) {
+        native = user;
+        return 1;
+    }
+    return ResolveGameFile(path, native);
+}
+
+int WriteSettingsFile(std::string_view path, bool (*write)(const std::string&), std::string& native) {
+    std::string install, user;
+    const bool named = ResolveGameFile(path, install) != 0;
+    if (named && write(install)) {
+        // The install place holds the settings again: a copy kept while it
+        // could not be written would hide them.
+        if (UserCopyOf(path, user, false) && os::FileExists(user)) std::remove(user.c_str());
+        native = install;
+        return 1;
+    }
+    // Only an install folder that is there but cannot be written sends the
+    // file to the user's folder; a game without its data folder keeps none.
+    if (named && os::DirectoryExists(os::FolderPart(install)) && UserCopyOf(path, user, true) && write(user)) {
+        native = user;
+        return 1;
+    }
+    return 0;
 }

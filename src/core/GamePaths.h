@@ -19,3 +19,19 @@ void SetGameCurrentFolder(std::string_view folder);
 // Absolute paths are taken as they are. Returns 0 for paths that would leave
 // the folder ("..").
 [[nodiscard]] int ResolveGameFile(std::string_view path, std::string& native);
+
+// The settings files the game keeps in its install data ("data\option.dat",
+// "data\shortcut.dat") are read and written through these. An installed game
+// may be read-only: a file that cannot be written there is kept in the
+// player's configuration folder instead (os::GetUserConfigFolder, under its
+// own name), and read from there while that copy exists.
+//
+// The native path to read the settings file from: the user's copy when there
+// is one, else the install place. 0 when neither can be named.
+[[nodiscard]] int ResolveSettingsFileToRead(std::string_view path, std::string& native);
+// Writes the settings file through `write` (true when the file was written):
+// at the install place, where a user's copy left from before is then
+// removed; where that fails while the install folder is there (it cannot
+// be written), in the player's configuration folder. 1 with the place written in
+// `native`, 0 when neither could be written.
+[[nodiscard]] int WriteSettingsFile(std::string_view path, bool (*write)(const std::string&), std::string& native);

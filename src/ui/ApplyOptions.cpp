@@ -148,6 +148,7 @@ void ApplyAndSaveOptions(CWindowLayer* layer) {
     ApplyOptions(layer);
     if (OptionValue(OptionId::AutoSaveOptions) != 1) return;
     std::string native;
-    if (!ResolveGameFile(kOptionFilePath, native) || !SaveOptionFile(native))
+    if (!WriteSettingsFile(
+            kOptionFilePath, [](const std::string& path) { return SaveOptionFile(path) != 0; }, native))
         KV_LOG_WARN("options", "the options could not be saved");
 }

@@ -73,10 +73,18 @@ constexpr std::array<ModifierPair, 4> kModifierPairs = {{
 }};
 
 // The shortcut editor's key capture; true when a key was taken this frame
-// (the dispatch then ends without a hit test).
+// (the dispatch then ends without a hit test). Keys are taken only while a
+// row waits for one (a click on the row chooses it); a bound or cleared key
+// ends the wait, a refused one leaves it, and Escape ends it binding
+// nothing. With no row waiting the keys go through the hit test as in
+// every other window, so the close key closes the editor.
 bool CaptureShortcutKey() {
     const CInputDevices* input = SingletonTable.inputDevices;
-    if (!input) return false;
+    if (!input || TheOptionsWindow().shortcutRow <= 0) return false;
+    if (input->KeyPressed(key::kEscape)) {
+        TheOptionsWindow().shortcutRow = 0;
+        return true;
+    }
     int pressed = 0;
     ModifierPair modifier{0, 0};
     for (int code = 0; code < CInputDevices::kKeyCount; ++code) {
@@ -111,6 +119,7 @@ bool CaptureShortcutKey() {
             first = KeyCombination{pressed, modifier.left, modifier.right};
     }
     SaveShortcutFile();
+    TheOptionsWindow().shortcutRow = 0;
     return true;
 }
 
@@ -129,7 +138,8 @@ const std::array<ShortcutRowEntry, kShortcutRowCount> ShortcutRowMap = BuildRowM
 
 void SaveShortcutFile() {
     std::string native;
-    if (!ResolveGameFile(kShortcutFilePath, native) || !SaveShortcutKeys(native))
+    if (!WriteSettingsFile(
+            kShortcutFilePath, [](const std::string& path) { return SaveShortcutKeys(path) != 0; }, native))
         KV_LOG_WARN("ui", "the shortcut keys could not be saved");
 }
 

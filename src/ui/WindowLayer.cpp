@@ -129,7 +129,9 @@ int InitWindowLayer(CWindowLayer*) {
     FindAllWindowControlRanges();
     // The keypad set, then the player's own bindings over it.
     SetKeypadShortcutKeys();
-    LoadWindowLayerFile("data\\shortcut.dat", LoadShortcutKeys);
+    // The player's bindings: kept in the user's folder where the install
+    // data cannot be written.
+    if (std::string native; ResolveSettingsFileToRead("data\\shortcut.dat", native)) (void)LoadShortcutKeys(native);
     LoadWindowLayerFile("data\\itemdata.dat", LoadItemData);
     LoadWindowLayerFile("data\\guidedata.dat", LoadGuideData);
     // The option file is read by now: load the chosen language's texts.

@@ -3,6 +3,7 @@
 #include "core/SingletonTable.h"
 #include "gfx/D3DDevice.h"
 #include "sound/GameSound.h"
+#include "sound/Playlist.h"
 #include "ui/BackBufferCopy.h"
 #include "ui/CommandDispatch.h"
 #include "ui/MapInput.h"
@@ -28,9 +29,16 @@ void WindowLayerNeighbours::PlaySystemSound(int soundId, float volume) {
     if (CGameSound* sound = SingletonTable.gameSound) sound->systemPlayer.Play(soundId, volume);
 }
 
-// The game's play list is not loaded yet: there is none.
-int WindowLayerNeighbours::PlaylistEntryCount() { return -1; }
-int WindowLayerNeighbours::PlaylistCurrentEntry() { return -1; }
+// The sound's play list: its rows, and the row of the track it plays; −1
+// while there is no list (the sound did not start) or no current row.
+int WindowLayerNeighbours::PlaylistEntryCount() {
+    const CPlaylist* list = GetSoundPlaylist();
+    return list && list->IsAttached() ? list->RowCount() : -1;
+}
+int WindowLayerNeighbours::PlaylistCurrentEntry() {
+    const CPlaylist* list = GetSoundPlaylist();
+    return list ? list->GetCurrentRow() : -1;
+}
 
 void WindowLayerNeighbours::RefreshBackBufferCopy() {
     if (CBackBufferCopy* copy = SingletonTable.backBufferCopy) (void)copy->Refresh();

@@ -353,7 +353,6 @@ void ResetWindowLayout() {
         WindowRecord& r = WindowTable[std::size_t(id)];
         const WindowRecord& d = WindowDefaults[std::size_t(id)];
         r.flags = d.flags;
-        r.page = d.page;
         r.frameStyle = d.frameStyle;
         r.minWidth = d.minWidth;
         r.minHeight = d.minHeight;
@@ -363,9 +362,13 @@ void ResetWindowLayout() {
             r.width = d.width;
             r.height = d.height;
         }
+        // A saved game comes back with its windows' places and pages as it
+        // was left (the window block keeps both); a new game starts from
+        // the defaults.
         if (placeFromDefaults) {
             r.x = d.x;
             r.y = d.y;
+            r.page = d.page;
         }
     }
 }

@@ -35,10 +35,23 @@ TEST(CommandLineTest, NoArgumentsMeanAWindowWithoutLimits) {
     std::string message;
     ASSERT_EQ(ParseCommandLine(Args{}, options, message), 0);
     EXPECT_FALSE(options.headless);
+    EXPECT_FALSE(options.title);
     EXPECT_EQ(options.frames, -1);
     EXPECT_TRUE(options.openPath.empty());
     EXPECT_TRUE(options.savePath.empty());
     EXPECT_TRUE(options.audioWavPath.empty());
+}
+
+TEST(CommandLineTest, TitleStaysAtTheTitleWithAScriptOrFrames) {
+    CommandLineOptions options;
+    std::string message;
+    ASSERT_EQ(
+        ParseCommandLine(Args{"--title", "--headless", "--script", "s.txt", "--save", "out.kvd"}, options, message), 0)
+        << message;
+    EXPECT_TRUE(options.title);
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(options.scriptPath, "s.txt");
+    EXPECT_EQ(options.savePath, "out.kvd");
 }
 
 TEST(CommandLineTest, HelpAsksForTheUsageLineAlone) {
@@ -125,6 +138,8 @@ TEST(CommandLineTest, RefusedListsGiveTheUsageAndLeaveTheOptionsAlone) {
         {{"--frames", "1e3"}, "--frames needs a count"},
         {{"--frames", "0", "--open", "in.kvd"}, "--frames 0 runs no frame: there is no game to open or save"},
         {{"--save", "out.kvd", "--frames", "0"}, "--frames 0 runs no frame: there is no game to open or save"},
+        {{"--title", "--open", "in.kvd"}, "--title stays at the title: it takes no --open"},
+        {{"--open", "in.kvd", "--headless", "--title"}, "--title stays at the title: it takes no --open"},
         {{"--screenshot", "x.jpg"}, "--screenshot writes a .bmp or .png file, not \"x.jpg\""},
         {{"--screenshot", "x"}, "--screenshot writes a .bmp or .png file, not \"x\""},
         {{"--screenshot", "x.png.tmp"}, "--screenshot writes a .bmp or .png file"},

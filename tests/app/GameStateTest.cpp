@@ -7,8 +7,12 @@
 #include "gfx/PaletteState.h"
 #include "mapview/MapView.h"
 #include "world/TileRenderer.h"
+#include "core/GameInfo.h"
 #include "core/OptionTable.h"
+#include "core/WindowIds.h"
 #include "support/ThreadedSuites.h"
+#include "ui/WindowLayerState.h"
+#include "ui/WindowTable.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +96,33 @@ TEST_F(LoadedViewTest, TheMainViewCoversTheClientAreaAndShowsTheMiddleOfTheMap) 
     EXPECT_EQ(view->mainRange.centreCellY, 128);
     EXPECT_EQ(view->modeField[0], 0);
     EXPECT_EQ(view->modeField[1], 0);
+}
+
+// A game started from the title fades to black, loads and plays its opening
+// in the title state: only the title's menu with nothing under way may be
+// held back as a still picture, or the window stays black until a click.
+TEST(GameStateTest, OnlyTheTitleMenuWithNothingUnderWayStandsStill) {
+    struct Case {
+        const char* name;
+        int32_t gameRunning, request, active, titleWindowOpen;
+        bool stands;
+    } cases[] = {
+        {"the title's menu", 0, 0, 0, 0, true},
+        {"a new game asked for (the start button)", 0, 1, 0, 0, false},
+        {"the fade and the load under way", 0, 0, 1, 1, false},
+        {"the opening's window open", 0, 0, 0, 1, false},
+        {"the game handed over", 1, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        GameInfo.gameRunning = c.gameRunning;
+        SessionTransitionRequest = c.request;
+        SessionTransitionActive = c.active;
+        WindowTable[WindowTitle].open = c.titleWindowOpen;
+        EXPECT_EQ(TitleMenuStands(), c.stands) << c.name;
+    }
+    GameInfo.gameRunning = 0;
+    SessionTransitionRequest = SessionTransitionActive = 0;
+    WindowTable[WindowTitle].open = 0;
 }
 
 TEST(GameStateTest, SetStateKeepsThePreviousState) {

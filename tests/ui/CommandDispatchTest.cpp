@@ -88,10 +88,16 @@ TEST_F(CommandDispatchTest, TheEditorCapturesAModifierAndAKeyInOneFrame) {
     EXPECT_EQ(first.modifierB, key::kRightCtrl);
     EXPECT_TRUE(ShortcutFileWritten());
     EXPECT_EQ(HitTestControls(nullptr), 1); // still waiting: no hit test ran
+    // The bound key ended the row's wait: the next key is not taken.
+    EXPECT_EQ(TheOptionsWindow().shortcutRow, 0);
+    (void)Frame({key::kW});
+    EXPECT_EQ(ShortcutKeyTable[5].first.key, key::kQ);
     // A modifier alone is not captured: the frame goes on to the hit test.
+    TheOptionsWindow().shortcutRow = 5;
     const KeyCombination before = ShortcutKeyTable[5].first;
     EXPECT_EQ(Frame({key::kLeftShift}), 0);
     EXPECT_EQ(ShortcutKeyTable[5].first.key, before.key);
+    EXPECT_EQ(TheOptionsWindow().shortcutRow, 5);
     // Backspace clears the first combination.
     EXPECT_EQ(Frame({key::kBackspace}), 0);
     EXPECT_EQ(ShortcutKeyTable[5].first.key, 0);
@@ -110,6 +116,34 @@ TEST_F(CommandDispatchTest, AKeyWithoutANameEntryIsNotCaptured) {
     EXPECT_EQ(ShortcutKeyTable[5].first.key, key::kKeypad4);
     EXPECT_EQ(ShortcutKeyTable[5].first.modifierA, key::kLeftWindows);
     EXPECT_EQ(ShortcutKeyTable[5].first.modifierB, key::kRightWindows);
+}
+
+// Only a row that waits for a key takes one: the editor opens with none
+// waiting, a click on a row starts the wait and Escape ends it, binding
+// nothing; the keys of a frame with no row waiting go to the hit test (the
+// close key then closes the editor instead of being refused as taken).
+TEST_F(CommandDispatchTest, TheEditorTakesKeysOnlyWhileARowWaitsAndEscapeEndsTheWait) {
+    ShortcutKeyTable[5].first = {key::kA, 0, 0};
+    ShortcutKeyTable[14].first = {key::kDelete, 0, 0};
+    TheOptionsWindow().ResetState();
+    Open(WindowShortcutEditor);
+    (void)Frame({key::kR});
+    EXPECT_EQ(ShortcutKeyTable[5].first.key, key::kA);
+    EXPECT_FALSE(ShortcutFileWritten());
+
+    TheOptionsWindow().shortcutRow = 5;
+    InjectCommand(1); // would come from a hit test, which does not run
+    EXPECT_EQ(Frame({key::kEscape}), 0);
+    EXPECT_EQ(TheOptionsWindow().shortcutRow, 0);
+    EXPECT_EQ(ShortcutKeyTable[5].first.key, key::kA);
+    EXPECT_FALSE(ShortcutFileWritten());
+    EXPECT_EQ(HitTestControls(nullptr), 1); // the Escape frame ran no hit test
+
+    // No row waits: Delete is no key to bind and raises no notice.
+    (void)Frame({key::kDelete});
+    EXPECT_EQ(ShortcutKeyTable[5].first.key, key::kA);
+    EXPECT_EQ(ShortcutKeyTable[14].first.key, key::kDelete);
+    EXPECT_FALSE(ShortcutFileWritten());
 }
 
 TEST_F(CommandDispatchTest, TheStationWindowsEditedNameGoesIntoItsStation) {

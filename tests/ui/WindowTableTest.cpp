@@ -272,7 +272,7 @@ TEST_F(WindowTableTest, ASizeSetWithTheSetterSurvivesTheLayoutReset) {
     }
 }
 
-TEST_F(WindowTableTest, TheLayoutResetTakesPositionsOnlyForANewGame) {
+TEST_F(WindowTableTest, TheLayoutResetTakesPositionsAndPagesOnlyForANewGame) {
     WindowRecord& r = WindowTable[88];
     r.x = 40;
     r.y = 50;
@@ -285,13 +285,14 @@ TEST_F(WindowTableTest, TheLayoutResetTakesPositionsOnlyForANewGame) {
     EXPECT_EQ(r.y, 50);
     EXPECT_EQ(r.open, 1); // state and animation are not touched
     EXPECT_EQ(r.alpha, 77);
-    EXPECT_EQ(r.page, 0);
+    EXPECT_EQ(r.page, 2); // the page the saved game was left on
     EXPECT_EQ(r.frameStyle, 2);
 
     GameInfo.newGameFlag = 1;
     ResetWindowLayout();
     EXPECT_EQ(r.x, 0);
     EXPECT_EQ(r.y, 0);
+    EXPECT_EQ(r.page, 0);
     EXPECT_EQ(WindowTable[64].x, -258);
 }
 

@@ -175,6 +175,7 @@ bool LoadChosenGame(CWindowLayer* layer) {
         const std::string path = TheTitleWindow().savedGameToLoad;
         TheTitleWindow().savedGameToLoad.clear();
         if (!GetTitleWorld().LoadSavedGame(path)) return false;
+        q.savedPause = PlayState.pauseFlag != 0 ? 1 : 0;
         OpenWindow(layer, WindowMainBar, 0);
         if (GetOptionValue(kMinimapOptionEntry) != 0) OpenWindow(layer, WindowMinimap, 1);
         OpenWindow(layer, WindowTitle, 1);
@@ -226,6 +227,8 @@ void RunSavedOpening(CWindowLayer* layer, int64_t t) {
         PlayState.openingHold = 0;
         EndOpening(layer);
         GetTitleWorld().SetMapViewRequest(1);
+        PlayState.pauseFlag = q.savedPause;
+        q.savedPause = 0;
     }
 }
 

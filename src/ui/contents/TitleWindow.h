@@ -39,6 +39,9 @@ struct TitleSequenceRecord {
     // the box's redraw of the last frame paints this window again: that
     // paint shows the black screen and starts no second load.
     int32_t loadRunning = 0;
+    // The pause flag a saved game was left with: the opening runs unpaused
+    // and hands the game over paused again when it was.
+    int32_t savedPause = 0;
 };
 // The sequence, the new-game entry or saved game it starts and the dialog
 // mode are the title family's (TheTitleWindow(), ui/windows/TitleWindow.h).

@@ -191,7 +191,10 @@ void COptionsWindow::OnWheel(CWindowLayer*, int id, int& command) {
 }
 
 void COptionsWindow::OnClose(CWindowLayer*, int id) {
-    if (id == WindowShortcutEditor) TheSystemMenuWindow().selection = 0;
+    if (id != WindowShortcutEditor) return;
+    TheSystemMenuWindow().selection = 0;
+    // The editor opens again with no row waiting for a key.
+    shortcutRow = 0;
 }
 
 namespace kv_options_window {

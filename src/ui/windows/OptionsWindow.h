@@ -59,13 +59,14 @@ public:
     void OnClose(CWindowLayer* layer, int id) override;
     [[nodiscard]] WindowHitRules HitRules() const override;
     void ResetState() override {
-        shortcutRow = 1;
+        shortcutRow = 0;
         rowTextColour = kOptionRowTextColour;
     }
 
     // The shortcut editor's chosen row (1 to 90): the row a captured key is
-    // bound to.
-    std::int32_t shortcutRow = 1;
+    // bound to; 0 while no row waits for a key (the editor opens so, and
+    // Escape ends a wait).
+    std::int32_t shortcutRow = 0;
     // The colour of the options window's rows (RGB, alpha 0), which its
     // painter and the train list's state strip read; applying the options
     // sets it.

@@ -185,6 +185,23 @@ TEST_F(TitleWindowTest, ASavedGameShowsTheShortLogoAndRunsWhilePaused) {
     EXPECT_EQ(world.requests, (std::vector<int32_t>{1, 0, 1}));
 }
 
+// The opening runs unpaused (the layer clears the pause flag while the
+// title window is open), and the game comes back paused as it was saved.
+TEST_F(TitleWindowTest, ASavedGameIsHandedOverPausedOrNotAsItWasSaved) {
+    for (const int32_t saved : {0, 1}) {
+        SCOPED_TRACE(saved);
+        TheTitleWindow().sequence = TitleSequenceRecord{};
+        TheTitleWindow().savedGameToLoad = "saved.kvd";
+        world.duringLoad = [saved] { PlayState.pauseFlag = saved; };
+        Start(false, false);
+        EXPECT_LT(RunToEnd(1'000, [] { PlayState.pauseFlag = 0; }), 1'000);
+        EXPECT_EQ(GameInfo.gameRunning, 1);
+        EXPECT_EQ(PlayState.pauseFlag, saved);
+    }
+    world.duringLoad = nullptr;
+    PlayState.pauseFlag = 0;
+}
+
 TEST_F(TitleWindowTest, AFailedLoadStopsTheGameAndClosesEveryWindow) {
     for (bool newGame : {true, false}) {
         SCOPED_TRACE(newGame);
