@@ -39,7 +39,7 @@ enum BinaryToken : uint16_t {
     kTokenFirstPunctuation = 12, // parentheses, brackets, angles, dot, comma, semicolon
     kTokenLastPunctuation = 20,
     kTokenFirstKeyword = 31, // template, the type names, array
-    kTokenLastKeyword = 53,
+    kTokenLastKeyword = 52,
 };
 
 struct Token {
@@ -105,7 +105,8 @@ public:
             }
             t.value = value;
         } else if (IsNameChar(c)) {
-            while (at_ < data_.size() && IsNameChar(Char(at_))) ++at_;
+            // A name may go on with dots ("Box.001").
+            while (at_ < data_.size() && (IsNameChar(Char(at_)) || Char(at_) == '.')) ++at_;
             t.kind = Token::kName;
             t.name = std::string_view(reinterpret_cast<const char*>(data_.data()) + start, at_ - start);
         } else {

@@ -1,6 +1,7 @@
 // Work done by a child process: bounded by the child's CPU time, not by the
-// wall clock (a stopped child still answers); a child kept for many requests
-// and replaced after one that died; the model import probe built on it.
+// wall clock (a stopped child still answers), and in memory when asked; a
+// child kept for many requests and replaced after one that died; the model
+// import probe built on it.
 #include "platform/gpux/ChildProbe.h"
 
 #include "platform/gpux/XFile.h"
@@ -17,6 +18,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -92,6 +94,23 @@ std::vector<uint8_t> RepeatedBytes(std::span<const uint8_t> input) {
 [[maybe_unused]] const int kEchoServed = gpux::ServeChildRequests(kEchoChild, 16, &Echo);
 [[maybe_unused]] const int kBusyServed = gpux::ServeChildRequests(kBusyChild, 16, &Busy);
 [[maybe_unused]] const int kSetupServed = gpux::ServeChildRequests(kSetupChild, 16, &Setup);
+
+// Takes input[0] blocks of kMemoryBlock bytes in one allocation, writes
+// every page and answers 1; answers 0 when the allocation is refused.
+constexpr char kMemoryChild[] = "KV_TEST_MEMORY_CHILD";
+constexpr std::size_t kMemoryBlock = std::size_t{16} << 20;
+
+uint8_t TakeMemory(std::span<const uint8_t> input) {
+    const std::size_t blocks = input.empty() ? 0 : input[0];
+    try {
+        std::vector<uint8_t> memory(blocks * kMemoryBlock, 1);
+        return memory.empty() || memory.back() == 1 ? 1 : 0;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+[[maybe_unused]] const int kMemoryServed = gpux::ServeChildRequests(kMemoryChild, 16, &TakeMemory);
 
 std::span<const uint8_t> ModelBytes(const std::string& s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
@@ -185,6 +204,28 @@ TEST(ChildProbeTest, TheCpuTimeOfARequestIsBoundedNotItsWallTime) {
         const uint8_t request[] = {c.tenths};
         EXPECT_EQ(probe.Ask(request), c.answer);
     }
+}
+
+// A child bounded in memory fails a request that needs more (its
+// allocation is refused, or it dies of it), and the next request within the
+// bound is answered, with or without workers.
+TEST(ChildProbeTest, AChildBoundedInMemoryFailsARequestThatNeedsMore) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread checker's child is not bounded in memory";
+#endif
+    constexpr uint64_t kBound = uint64_t{64} << 20;
+    const uint8_t within[] = {1}, past[] = {8}; // 16 MiB, 128 MiB
+    for (const bool workers : {false, true}) {
+        SCOPED_TRACE(workers ? "forked workers" : "one process");
+        gpux::ChildProbe probe(kMemoryChild, gpux::ChildLimits{5s, kLongWall, kBound},
+            gpux::ChildSetup{.quiet = true, .environment = {}, .forkWorkers = workers});
+        EXPECT_EQ(probe.Ask(within), std::optional<uint8_t>(1));
+        EXPECT_NE(probe.Ask(past), std::optional<uint8_t>(1));
+        EXPECT_EQ(probe.Ask(within), std::optional<uint8_t>(1));
+    }
+    // Unbounded, the same request is answered.
+    gpux::ChildProbe unbounded(kMemoryChild, gpux::ChildLimits{5s, kLongWall});
+    EXPECT_EQ(unbounded.Ask(past), std::optional<uint8_t>(1));
 }
 
 // True once the process is gone or a zombie: it runs no more.

@@ -200,6 +200,37 @@ TEST_F(XFileTest, OneProbeChildServesModelsThatImportWholeAndARefusalGetsTheNext
     }
 }
 
+TEST_F(XFileTest, AModelDeclaringMoreThanItsBytesHoldIsRefusedWithoutAnImport) {
+    // Vertices and faces of the size a damaged file declared: no child is
+    // asked, so none clears arrays of that size.
+    const std::string cases[] = {
+        "xof 0303txt 0032\nMesh Square {\n533333333333373333333333;\n-1.0;-1.0;0.0;,\n1.0;1.0;0.0;,\n"
+        "1.0;-1.0;0.0;;\n1;\n3;0,1,2;;\n}\n",
+        "xof 0303txt 0032\nMesh Square {\n3;\n-1.0;-1.0;0.0;,\n1.0;1.0;0.0;,\n1.0;-1.0;0.0;;\n"
+        "44444444445;\n3;0,1,2;;\n}\n",
+    };
+    int made = 0;
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.substr(17, 30));
+        // A refusal by the importer ends its child: a file imported next
+        // would start one.
+        gpux::MeshPtr mesh;
+        const std::string refused = "not a model, " + std::to_string(++made);
+        ASSERT_TRUE(gpu::Failed(
+            gpux::LoadMeshFromXInMemory(BytesOf(refused), 0, *device, nullptr, nullptr, nullptr, nullptr, mesh)));
+        const uint64_t before = gpux::ImportProbeChildrenStarted();
+        EXPECT_EQ(gpux::LoadMeshFromXInMemory(BytesOf(text), 0, *device, nullptr, nullptr, nullptr, nullptr, mesh),
+            gpu::kErrInvalidData);
+        EXPECT_EQ(mesh, nullptr);
+        CountingAllocator allocate;
+        gpux::Frame* root = nullptr;
+        EXPECT_EQ(gpux::LoadMeshHierarchyFromXInMemory(BytesOf(text), 0, *device, allocate, nullptr, root, nullptr),
+            gpu::kErrInvalidData);
+        EXPECT_EQ(root, nullptr);
+        EXPECT_EQ(gpux::ImportProbeChildrenStarted(), before);
+    }
+}
+
 TEST_F(XFileTest, TheHierarchyKeepsFramesMatricesBonesAndGivesAnAnimationController) {
     CountingAllocator allocate;
     gpux::Frame* root = nullptr;
