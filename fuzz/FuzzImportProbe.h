@@ -10,7 +10,9 @@
 // scene or dies: neither a store of freed blocks nor the stack kept with
 // each block changes that, and both cost the child more than the import;
 // nor does the name of each function in the report of a worker that died,
-// which nobody reads.
+// which nobody reads. The import's memory bound comes with the child's
+// limits: under the address checker its allocator refuses (and the worker
+// dies of) an allocation past it, rather than the system's data limit.
 #include "platform/gpux/ModelScene.h"
 #include "platform/gpux/XFile.h"
 #include "platform/os/ByteIO.h"
