@@ -82,6 +82,9 @@ audio::Result CSoundStreamThread::Attach(std::shared_ptr<audio::Buffer> buffer, 
 int CSoundStreamThread::StartStreaming() {
     audio::AnnounceSoundThread();
     announced_ = true;
+    // Commands posted from now on are waited for on the manual clock; those
+    // posted before run once the thread does.
+    started_.store(true);
     if (!Start(0, 0, nullptr, 1)) {
         audio::WithdrawSoundThread();
         announced_ = false;
@@ -92,10 +95,27 @@ int CSoundStreamThread::StartStreaming() {
 }
 
 audio::Result CSoundStreamThread::PostCommand(StreamCommandCode code, std::uint32_t value, std::uint32_t flags) {
-    Lock lock(lock_);
-    if (!buffer_) return audio::kErrNotInitialized;
-    commands_.push_back(StreamCommand{static_cast<std::uint32_t>(code), value, flags});
-    return os::Event::Set(commandEvent_) ? audio::kOk : audio::kErrFail;
+    std::uint64_t ticket = 0;
+    {
+        Lock lock(lock_);
+        if (!buffer_) return audio::kErrNotInitialized;
+        commands_.push_back(StreamCommand{static_cast<std::uint32_t>(code), value, flags});
+        ticket = ++commandsPosted_;
+        if (!os::Event::Set(commandEvent_)) return audio::kErrFail;
+    }
+    if (audio::AudioClockIsManual() && started_.load()) {
+        std::unique_lock<std::mutex> ran(ranMutex_);
+        ranChanged_.wait(ran, [&] { return commandsRun_ >= ticket || HasEnded(); });
+    }
+    return audio::kOk;
+}
+
+void CSoundStreamThread::CountCommandRun() {
+    {
+        std::lock_guard<std::mutex> ran(ranMutex_);
+        ++commandsRun_;
+    }
+    ranChanged_.notify_all();
 }
 
 void CSoundStreamThread::Close(std::unique_ptr<CWaveSource>* source) {
@@ -176,7 +196,12 @@ void CSoundStreamThread::OnEnd() {
         ReleaseLocked();
         playing_ = 0;
     }
-    ended_.store(true, std::memory_order_release);
+    {
+        // A poster waiting for its command is let go.
+        std::lock_guard<std::mutex> ran(ranMutex_);
+        ended_.store(true, std::memory_order_release);
+    }
+    ranChanged_.notify_all();
     watched_.reset();
 }
 
@@ -221,7 +246,9 @@ int CSoundStreamThread::Body() {
                     command = commands_.front();
                     commands_.pop_front();
                 }
-                if (audio::Failed(RunCommand(command))) return 0;
+                const audio::Result r = RunCommand(command);
+                CountCommandRun();
+                if (audio::Failed(r)) return 0;
             }
             break;
         case 2: return 1;

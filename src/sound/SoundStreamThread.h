@@ -28,9 +28,11 @@
 #include "sound/WaveSource.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // The commands a streaming voice posts. Members a command does not use are 0.
@@ -82,7 +84,11 @@ public:
     // sound thread for the tests' idle waits. 0 when it cannot be started.
     [[nodiscard]] int StartStreaming();
     // Appends a command; kErrNotInitialized once the thread has ended or
-    // before it got a buffer.
+    // before it got a buffer. On the manual audio clock (tests, runs of
+    // fixed frames) it returns once the thread has run the command (or has
+    // ended), so what the poster reads next and what the next move of the
+    // clock mixes never depend on when the machine ran the thread (a command
+    // posted before StartStreaming is run once the thread runs).
     [[nodiscard]] audio::Result PostCommand(StreamCommandCode code, std::uint32_t value, std::uint32_t flags);
     // Stops the thread and waits for it, then hands the source to `source`
     // (or deletes it when null) and lets go of the buffer.
@@ -110,6 +116,7 @@ public:
 private:
     // All on the thread itself, without the lock.
     audio::Result RunCommand(const StreamCommand& command);
+    void CountCommandRun();
     audio::Result PrimeBuffer();
     audio::Result FillSegment(std::uint32_t segment);
     // 0 nothing to do or a segment filled, 1 the data has been heard.
@@ -145,6 +152,13 @@ private:
     std::atomic<bool> ended_{false};
     std::uint32_t playsRun_ = 0;
     std::atomic<std::uint32_t> playHeardToEnd_{0};
+    // Commands posted (under lock_) and run, counted from 1; a poster on the
+    // manual clock waits on ranChanged_ for its own to be run.
+    std::uint64_t commandsPosted_ = 0;
+    std::atomic<bool> started_{false};
+    std::mutex ranMutex_;
+    std::condition_variable ranChanged_;
+    std::uint64_t commandsRun_ = 0;
     // Held by the thread while it runs, so that tests can wait for it to
     // settle; `announced_` says the creator has said it would run.
     std::optional<audio::SoundThreadScope> watched_;

@@ -338,6 +338,34 @@ TEST_F(StreamVoiceTest, CommandsRunInTheOrderPosted) {
     }
 }
 
+// On the manual clock what a post asked for is done when the post returns:
+// what the poster reads next and the next mix do not wait on the machine.
+TEST_F(StreamVoiceTest, OnTheManualClockACommandHasRunWhenItsPostReturns) {
+    const std::uint32_t length = 48'000;
+    const audio::WaveFormat format = audio::MakePcmFormat(1, kRate, 16);
+    CSoundBuffer holder;
+    ASSERT_EQ(CSoundBuffer::Create(&format, kVoiceBufferBytes, &holder, device_, kStreamVoiceFlags, audio::kNullGuid),
+        audio::kOk);
+    ASSERT_EQ(holder.GetBuffer(&buffer_), audio::kOk);
+    CSoundStreamThread thread;
+    std::unique_ptr<CWaveSource> source = Source(length);
+    ASSERT_EQ(thread.Attach(buffer_, source), audio::kOk);
+    ASSERT_EQ(thread.StartStreaming(), 1);
+    Settle();
+    ASSERT_EQ(thread.PostCommand(StreamCommandCode::SetPosition, 4'000, 0), audio::kOk);
+    std::uint32_t position = 0;
+    ASSERT_EQ(thread.ReadPosition(position), audio::kOk);
+    EXPECT_EQ(position, 4'000u);
+    ASSERT_EQ(thread.PostCommand(StreamCommandCode::Play, 0, 0), audio::kOk);
+    EXPECT_TRUE(Plays());
+    EXPECT_EQ(Bytes(0, kSegment), Expected(length, 4'000, kSegment));
+    ASSERT_EQ(thread.ReadPosition(position), audio::kOk);
+    EXPECT_EQ(position, 4'000u + kVoiceBufferBytes);
+    thread.Close(nullptr);
+    // A closed thread takes no more commands.
+    EXPECT_EQ(thread.PostCommand(StreamCommandCode::Stop, 0, 0), audio::kErrNotInitialized);
+}
+
 TEST_F(StreamVoiceTest, APositionAtOrPastTheEndWrapsOrEndsTheStream) {
     const std::uint32_t length = 2 * kVoiceBufferBytes;
     const struct {
