@@ -86,7 +86,7 @@ GameProgramHost g_programHost;
 // next step and closes in order; a build that has not stopped after this
 // long is left behind, and the program ends without tidying up (nothing of
 // a game exists yet to lose).
-constexpr auto kLoadingStopWait = std::chrono::milliseconds(700);
+constexpr auto kLoadingStopWait = std::chrono::milliseconds(500);
 
 // How long an idle loop (window minimised or inactive) waits for an event
 // before it looks again.
@@ -538,10 +538,12 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
             // A close signal while the world is built: the build stops, and
             // the program closes as soon as it has.
             if (!LoadingStopRequested()) {
+                KV_LOG_INFO("app", "closing while the world is built: the build stops at its next step");
                 RequestLoadingStop();
                 loadingStopAsked = std::chrono::steady_clock::now();
             }
             if (GetLoadingFlag() == 0) {
+                KV_LOG_INFO("app", "the world's build has stopped; the program closes");
                 mainFrame->closeWhenLoaded = 0;
                 openPending = false;
                 if (window && !window->IsDestroyed())

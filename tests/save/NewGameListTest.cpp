@@ -163,7 +163,9 @@ TEST_F(NewGameListTest, EachDamagedFileIsToldWhatIsWrong) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.bytes) ASSERT_NO_FATAL_FAILURE(Put(c.name, *c.bytes));
+        if (c.bytes) {
+            ASSERT_NO_FATAL_FAILURE(Put(c.name, *c.bytes));
+        }
         EXPECT_EQ(NewGameFileFault(tmp_.File(std::string("Data/NEWGAME/") + c.name)), c.fault);
     }
     fs::create_directories(tmp_.File("Data/NEWGAME/folder.kvd"));

@@ -578,8 +578,9 @@ TEST_F(SaveWorld, ASaveIntoAReadOnlyFolderSaysTheFolderIsReadOnly) {
     fs::create_directories(folder);
     bool mounted = false;
     if (::geteuid() == 0) {
-        if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0)
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0) {
             GTEST_SKIP() << "root, and no read-only folder can be made here (mount: " << std::strerror(errno) << ")";
+        }
         mounted = true;
     } else {
         ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
