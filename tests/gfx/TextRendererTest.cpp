@@ -2,6 +2,7 @@
 // path with its cache, and the quads both send to the device.
 #include "GfxTestSupport.h"
 
+#include "gfx/BitmapFont.h"
 #include "gfx/TextRenderer.h"
 #include "platform/font/Font.h"
 #include "support/ThreadedSuites.h"
@@ -142,16 +143,17 @@ TEST(TextGlyphPath, AtlasLayoutAndUnprintableCharacters) {
         char16_t c;
         int column, row;
     };
-    const Case cases[] = {{' ', 0, 0}, {'A', 1, 2}, {'~', 14, 5}, {'*', 10, 0}, {u'é', 10, 0}, {u'\t', 10, 0}};
+    const Case cases[] = {{' ', 0, 0}, {'A', 1, 2}, {'~', 14, 5}, {'*', 10, 0}, {u'×', 10, 0}, {u'\t', 10, 0}};
     for (const Case& c : cases) {
         const gpu::Rect rect = r.GlyphRect(c.c);
         EXPECT_EQ(rect.left, 2 * c.column * cell.width) << int(c.c);
         EXPECT_EQ(rect.top, c.row * cell.height) << int(c.c);
         EXPECT_EQ(rect.Width(), cell.width);
     }
-    // "é" and a tab draw as "*": the same texture coordinates.
+    // "×" (no letter the glyph path composes) and a tab draw as "*": the
+    // same texture coordinates.
     DrawLog log;
-    r.DrawTextAt(0xFFFFFFFFu, "*é\t", 0, 0, 1.0f);
+    r.DrawTextAt(0xFFFFFFFFu, "*×\t", 0, 0, 1.0f);
     ASSERT_EQ(log.calls.size(), 1u);
     const auto& v = log.calls[0].vertices;
     ASSERT_EQ(v.size(), 12u);
@@ -162,6 +164,72 @@ TEST(TextGlyphPath, AtlasLayoutAndUnprintableCharacters) {
     // The extent counts UTF-16 units.
     EXPECT_EQ(r.TextExtent("a日b"), (TextSize{3 * cell.width, cell.height}));
     EXPECT_EQ(r.DrawTextAt(0xFFFFFFFFu, "", 0, 0, 1.0f), 0);
+}
+
+// A label font whose atlas inks the full stop at (1, 11) of its cell and
+// "u" over rows 5 to 11, columns 0 to 5: "ü" is the "u" glyph and two dots
+// a row above its ink with a row between; "ß" is two "s" glyphs, "¿" the
+// "?" glyph turned; the extent counts the base glyphs.
+TEST(TextGlyphPath, AccentedLettersAreTheirBaseGlyphAndAMark) {
+    EngineDevice engine;
+    CBitmapFont f(4);
+    FontImage image;
+    image.width = 16 * kBitmapFontCell;
+    image.height = 6 * kBitmapFontCell;
+    image.pixels.assign(size_t(image.width) * size_t(image.height), 0);
+    const auto ink = [&](char16_t c, int x, int y) {
+        const gpu::Rect r = f.GlyphRect(c);
+        image.pixels[size_t(r.top + y) * size_t(image.width) + size_t(r.left + x)] = 0xFFFFFFFFu;
+    };
+    ink('.', 1, 11);
+    for (int y = 5; y <= 11; ++y) ink('u', 0, y), ink('u', 5, y);
+    ASSERT_EQ(f.SetImage(image), 1);
+
+    DrawLog log;
+    ASSERT_EQ(f.DrawTextAt(0xFFFFFFFFu, std::u16string_view(u"\u00FC"), 10.0f, 20.0f, 1.0f), 1);
+    ASSERT_EQ(log.calls.size(), 1u);
+    const auto& v = log.calls[0].vertices;
+    ASSERT_EQ(v.size(), 12u) << "the letter's cell and two dots";
+    const gpu::Rect u = f.GlyphRect('u');
+    EXPECT_FLOAT_EQ(v[0].u, float(u.left) / float(image.width));
+    EXPECT_FLOAT_EQ(v[0].v, float(u.top) / float(image.height));
+    // Centred on the ink (columns 0-5): columns 1 and 4, row 3.
+    for (size_t dot = 0; dot < 2; ++dot) {
+        const ScreenVertex* d = v.data() + 4 * (dot + 1);
+        EXPECT_FLOAT_EQ(d[0].x, 9.5f + (dot == 0 ? 1.0f : 4.0f));
+        EXPECT_FLOAT_EQ(d[0].y, 19.5f + 3.0f);
+        EXPECT_FLOAT_EQ(d[3].x - d[0].x, 1.0f);
+        EXPECT_FLOAT_EQ(d[3].y - d[0].y, 1.0f);
+    }
+
+    const std::u16string_view umlauts = u"Z\u00FCge", plain = u"Zuge";
+    EXPECT_EQ(f.TextExtent(umlauts), f.TextExtent(plain));
+    EXPECT_EQ(f.TextExtent(std::u16string_view(u"\u00DF")), f.TextExtent(std::u16string_view(u"ss")));
+
+    DrawLog turned;
+    ASSERT_EQ(f.DrawTextAt(0xFFFFFFFFu, std::u16string_view(u"\u00BF"), 0.0f, 0.0f, 1.0f), 1);
+    ASSERT_EQ(turned.calls.size(), 1u);
+    const auto& t = turned.calls[0].vertices;
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_GT(t[0].u, t[3].u) << "turned half round";
+    EXPECT_GT(t[0].v, t[3].v);
+}
+
+TEST(TextGlyphPath, OnlyTextOfComposedLettersStaysOnTheGlyphPath) {
+    struct Case {
+        std::u16string_view text;
+        bool glyphPath;
+    };
+    const Case cases[] = {
+        {u"Trains", true},
+        {u"Z\u00FCge Geb\u00E4ude \u00D6ffnen\u2026", true},
+        {u"Fran\u00E7ais", true},
+        {u"Espa\u00F1ol \u00BFs\u00ED?", true},
+        {u"\u65E5\u672C\u8A9E", false},
+        {u"10 \u00D7 2", false},
+        {u"\u00ABVille\u00BB", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GlyphPathDraws(c.text), c.glyphPath) << int(c.text[0]);
 }
 
 TEST(TextGlyphPath, TheAtlasHoldsTheCharacters) {

@@ -63,6 +63,15 @@ static void DrawEntry(int x, int y, int alpha, int entry, int row, int offset) {
     if (value < 0) return;
     const int kind = OptionIndexTable[std::size_t(entry)].display;
     if (kind == kOptionRowHidden) return;
+    // A row of kind kOptionRowDotted is a place kept for an option the game
+    // does not have: it stays empty, without a box, a connector or a label
+    // (empty boxes there read as letters the font could not draw).
+    if (kind == kOptionRowDotted) {
+        UiControlRecord& place = Control(kFirstRow + entry);
+        place.flags = 0;
+        place.drawn = 0;
+        return;
+    }
     const RowLook look = LookOf(entry);
     const int n = GetOptionDependency(entry);
     const int indent = n != 0 ? kIndent : 0;
@@ -84,9 +93,6 @@ static void DrawEntry(int x, int y, int alpha, int entry, int row, int offset) {
     if (kind >= kOptionRowFaded)
         DrawTextAt(FontKindAuto, GetWindowText(kWindow, kFirstTextColumn + entry), labelX, rowY - 5, 0, rowAlpha,
             TheOptionsWindow().rowTextColour);
-    // A row of kind kOptionRowDotted is a place kept for an option the game
-    // does not have: it stays empty (a row of empty boxes there read as
-    // letters the font could not draw).
     if (value == 1 && kind == kOptionRowOrdinary)
         DrawControlOffset(
             kCheckMark, c.x - Control(kCheckMark).x, kListY + kRowStep * row - Control(kCheckMark).y, rowAlpha);

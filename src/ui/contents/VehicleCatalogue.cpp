@@ -194,6 +194,16 @@ static void DrawLabel(int x, int y, int row, int text, int a) {
 // The data block of the shown vehicle: names, speed, length, capacity,
 // capacity factor and price. A vehicle the catalogue does not hold shows
 // dashes, as does a length without a formation and a kind without a factor.
+// The buy button says what it does, in the words of the train list's own
+// buy button.
+static void DrawBuyCaption(int alpha) {
+    const UiControlRecord& b = Control(kBuyButton);
+    if (!b.drawn) return;
+    const int middle = b.top + (b.bottom - b.top) / 2;
+    DrawTextAtPixel(FontKindAuto, GetWindowText(WindowTrainList, kTrainListBuyText),
+        b.left + (b.right - b.left) / 2 + 2, middle - 5, AlignCentre, alpha, kDarkText);
+}
+
 static void DrawData(int x, int y, int a, int32_t vehicle, int length, bool purchase) {
     const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
     const VehicleRecord* record = catalog ? catalog->FindRecord(vehicle) : nullptr;
@@ -292,6 +302,7 @@ static void Draw(int x, int y, int alpha) {
     DrawControl(kTitle, a);
     DrawRowPanelSimple(w, kLeftX, kPanelY, kPanelWidth, kPanelRows, 1, a, kCornerLowerLeft | kCornerLowerRight);
     DrawControlOffset(kBuyButton, kLeftX, kButtonRowY, a / d / d);
+    DrawBuyCaption(a / d / d);
     if (!trainMode) DrawControlOffset(kLengthField, kLengthFieldX, kLengthFieldY, a);
     DrawData(x, y, a, vehicle, length, !trainMode);
 

@@ -75,6 +75,10 @@ enum TrainListControl : int {
     CatalogueCarCountLastRow = 1577,
 };
 
+// The train list's text "Buy a train": its buy button's label, which the
+// vehicle catalogue's buy button shows as well.
+inline constexpr int kTrainListBuyText = 17;
+
 namespace notice {
 inline constexpr NoticeId kCarCountChanged{NoticeGroup::Accounts, 19};
 inline constexpr NoticeId kHighSpeedLineMissing{NoticeGroup::Connections, 1};
@@ -175,7 +179,7 @@ constexpr std::array<ControlDescriptor, kListDescriptors> BuildListControls() {
             .width = 16,
             .height = 24,
             .image = kFirstTrainButtonImage + k};
-    constexpr int labels[4] = {17, 18, 16, 15};
+    constexpr int labels[4] = {kTrainListBuyText, 18, 16, 15};
     for (int k = 0; k < 4; ++k)
         d[n++] = {.shape = Button, .id = TrainListNewTrain + k, .owner = tl, .width = kButtonWidth, .label = labels[k]};
     d[n++] = {.shape = IconButton, .id = TrainListStart, .owner = tl, .x = 197, .y = 348, .image = kStartImage};
