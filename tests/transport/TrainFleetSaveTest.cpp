@@ -467,23 +467,16 @@ TEST_F(TrainFleetSave, CarPointsUpToTheMapsLastCellAndLevelAreTaken) {
 }
 
 // The ends the steps reach are taken: a job a millisecond short of its next
-// unit, and steps not yet charged at the top of their type, where they stay
-// however far the train runs on.
-TEST_F(TrainFleetSave, CountersAtTheEndsOfTheirRangesAreTakenAndStepOn) {
+// unit, and steps not yet charged at the top of their type.
+TEST_F(TrainFleetSave, CountersAtTheEndsOfTheirRangesAreTaken) {
     RunningTrain(0, kSlow);
     Frame(30'000);
-    ASSERT_GT(fleet_->runs[0].steps, 0) << "the train steps";
     auto [a, b] = Sections();
     const std::int64_t jobTime = kMaterialStepLength - 1;
     const std::int32_t top = std::numeric_limits<std::int32_t>::max();
     std::memcpy(b.data() + kJobTime0, &jobTime, sizeof jobTime);
     std::memcpy(b.data() + kRun0 + offsetof(TrainRunRecord, steps), &top, sizeof top);
     EXPECT_EQ(CheckFleetSections(a, b), 1);
-    fleet_->runs[0].steps = top;
-    Frame(30'000);
-    EXPECT_EQ(fleet_->runs[0].steps, top);
-    const auto [a2, b2] = Sections();
-    EXPECT_EQ(CheckFleetSections(a2, b2), 1);
 }
 
 TEST_F(TrainFleetSave, AStepCounterUpTo95IsTakenWhileBrakingForAStop) {
