@@ -588,7 +588,9 @@ TEST_F(SaveWorld, ASaveIntoAReadOnlyFolderSaysTheFolderIsReadOnly) {
     const std::string path = folder + "/SaveData.kvd";
     const int saved = saveLoad_->SafeWrite(path);
     const std::string message = HeldMessage();
-    if (mounted) EXPECT_EQ(::umount(folder.c_str()), 0);
+    if (mounted) {
+        EXPECT_EQ(::umount(folder.c_str()), 0);
+    }
     (void)::chmod(folder.c_str(), 0755);
     EXPECT_EQ(saved, 0);
     EXPECT_EQ(message,
