@@ -404,8 +404,12 @@ void CTextRenderer::DrawCell(
     char16_t c, float penX, float penY, float scale, uint32_t colour, int firstRow, bool turned) {
     const gpu::Rect r = GlyphRect(c);
     const float aw = float(atlasWidth), ah = float(atlasHeight);
-    const float u0 = float(r.left) / aw, u1 = float(r.left + cellWidth) / aw;
-    const float v0 = float(r.top + firstRow) / ah, v1 = float(r.top + cellHeight) / ah;
+    // The far edges are the near ones plus a cell, in this order: the
+    // coordinates of a whole cell are then those text has always been drawn
+    // with, to the last bit.
+    const float u0 = float(r.left) / aw, u1 = u0 + float(cellWidth) / aw;
+    const float top = float(r.top) / ah, v1 = top + float(cellHeight) / ah;
+    const float v0 = firstRow == 0 ? top : float(r.top + firstRow) / ah;
     const float w = float(cellWidth) * scale, h = float(cellHeight - firstRow) * scale;
     if (!turned) {
         DrawQuad(atlasTexture, penX, penY + float(firstRow) * scale, w, h, u0, v0, u1, v1, colour);

@@ -167,7 +167,11 @@ TEST_F(GameFilesTest, RefusedFilesLeaveTheWorldAtTheTitleWithTheLoadsReason) {
         EXPECT_EQ(OpenGameFile(path, message), 0);
         const char* held = controller.GetMessages().GetText();
         ASSERT_NE(held, nullptr);
-        EXPECT_EQ(message, held);
+        // The run's message is the controller's on one line: the cause the
+        // controller puts on a line of its own follows after a space.
+        std::string oneLine = held;
+        std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+        EXPECT_EQ(message, oneLine);
         EXPECT_NE(message.find(c.name), std::string::npos) << message;
         EXPECT_FALSE(TraceHas(Trace(), "StartGameSession"));
         RunFrame(app_->gameState);
@@ -188,7 +192,14 @@ TEST_F(GameFilesTest, AWindowedRunShowsWhyTheFileWasRefused) {
         EXPECT_NE(message.find(path), std::string::npos) << message;
         ASSERT_EQ(shell::MessageBoxCount(), boxes + (show ? 1 : 0));
         if (show) {
-            EXPECT_EQ(shell::LastMessageBox().request.text, message);
+            // The box shows the controller's message as it is, its cause on
+            // a line of its own; the run's message is the same on one line.
+            const char* held = SingletonTable.saveLoad->saveLoad->GetMessages().GetText();
+            ASSERT_NE(held, nullptr);
+            EXPECT_EQ(shell::LastMessageBox().request.text, held);
+            std::string oneLine = held;
+            std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+            EXPECT_EQ(message, oneLine);
         }
     }
 }

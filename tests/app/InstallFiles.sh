@@ -59,7 +59,9 @@ table=(
     "Graphics/land/cloud01a.tga removed empty half random folder fifo"
     "Graphics/vehicle/tr_h01_p01.tga removed empty half random folder fifo"
     "Data/skinmesh.bin removed empty half random folder fifo"
-    "Data/playlist.dat removed empty half random folder fifo"
+    # The play list is read by the sound engine, which the runs that remove
+    # the sound bank or put a folder or a pipe in its place never start.
+    "Data/playlist.dat empty half random"
     "Train/User/MyTrain/TrainForm.dat removed empty half random folder fifo"
     "Train/TrainDataE.ini removed empty half folder fifo"
     "Model/santa/star.tga removed empty half random folder fifo"
@@ -70,7 +72,9 @@ table=(
     "Data/guidedata.dat half"
     "Data/itemdata.dat half"
     "Data/NEWGAME/NEWGAME01.kvd removed empty half random folder fifo"
-    "Data/NEWGAME/NEWGAME05.kvd empty half random folder fifo"
+    # The new-game list reads the folder's files: a folder of that name is
+    # not one of them.
+    "Data/NEWGAME/NEWGAME05.kvd empty half random fifo"
     "Data/Sound.Dat removed folder fifo"
     "Kelvoria.ini empty folder fifo"
 )

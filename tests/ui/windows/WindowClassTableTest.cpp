@@ -190,7 +190,7 @@ TEST(WindowClassTableTest, TheLayersResetResetsTheFamiliesState) {
     EXPECT_EQ(TheFinanceWindow().choices.selectedStock, 0);
     EXPECT_EQ(TheFinanceWindow().selectedPropertyMarker, -1);
     EXPECT_EQ(TheCompanyWindow().shownYear, 0);
-    EXPECT_EQ(TheOptionsWindow().shortcutRow, 1);
+    EXPECT_EQ(TheOptionsWindow().shortcutRow, 0); // no row waits for a key
     EXPECT_EQ(TheStationWindow().columnGroup, kGroupNone);
     EXPECT_EQ(TheStationWindow().popups, ToolPopupRecord{});
     EXPECT_EQ(TheTrainListWindow().catalogueListMode, 0);
