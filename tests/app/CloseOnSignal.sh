@@ -15,6 +15,8 @@ export KELVORIA_PRODUCTS=$work/no-products.ini
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir "$work/game"
 cp "$game_dir/kelvoria" "$work/game/"
+# The program finds its capture library beside itself.
+ln -s "$game_dir/libkvcapture.so" "$work/game/libkvcapture.so"
 for d in Data Font Graphics Train; do ln -s "$game_dir/$d" "$work/game/$d"; done
 cp -r "$game_dir/User" "$work/game/"
 

@@ -16,6 +16,8 @@ run() {
     mkdir -p "$dir/game" "$dir/config"
     mkdir -m 700 "$dir/run"
     cp "$game_dir/kelvoria" "$dir/game/"
+    # The program finds its capture library beside itself.
+    ln -s "$game_dir/libkvcapture.so" "$dir/game/libkvcapture.so"
     local d
     for d in Data Font Graphics Train Model Works_Loco Works_Schedule; do
         [[ -e $game_dir/$d ]] && ln -s "$game_dir/$d" "$dir/game/$d"

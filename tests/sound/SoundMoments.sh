@@ -38,6 +38,8 @@ game_folder() {
     # A hard link where the file system allows one: the program finds its
     # data from its own path, which stays in the run's folder.
     ln "$game_dir/kelvoria" "$dir/game/" 2>/dev/null || cp "$game_dir/kelvoria" "$dir/game/"
+    # The program finds its capture library beside itself.
+    ln -s "$game_dir/libkvcapture.so" "$dir/game/libkvcapture.so"
     local d e
     for d in Font Graphics Train Model Works_Loco Works_Schedule; do
         [[ -e $game_dir/$d ]] && ln -s "$game_dir/$d" "$dir/game/$d"
@@ -71,7 +73,7 @@ run() {
 run_movie() {
     local recorded=$1 after=$2 dir=$work/movie
     game_folder "$dir"
-    cp "$game_dir/frametap.ax" "$game_dir/libkvcapture.so" "$dir/game/"
+    cp --remove-destination "$game_dir/frametap.ax" "$game_dir/libkvcapture.so" "$dir/game/"
     rm -f "$dir/game/Data/frametap.rgf"
     cp "$game_dir/Data/frametap.rgf" "$dir/game/Data/"
     cat >"$dir/script.txt" <<SCRIPT
