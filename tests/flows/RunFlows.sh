@@ -3,7 +3,7 @@
 # the built program against the install tree, twice (see "# once" below), each
 # run in a game folder of its own (the program and the read-only install data
 # linked, the Data and User folders copied; the two runs play side by side). A
-# flow passes when both runs end with 0, their logs (with the folder's name put
+# flow passes when both runs end with 0 (or its "# exit:"), their logs (with the folder's name put
 # aside) and every picture they wrote are byte for byte the same, and its
 # checker (NAME.check.py, when there is one; the checkers share their
 # saved-game readers in savedgame.py) accepts what the first run left. A
@@ -17,7 +17,8 @@
 # past the limit fails with an error, as on a full disk. A "# once" line plays
 # the flow once, compared with nothing but its checker: for a flow whose frames
 # are too many to play twice under the sanitizers (it says which flow compares
-# the same game's runs).
+# the same game's runs). An "# exit: N" line asks both runs to end with N
+# instead of 0 (an output the run could not write ends it with 1).
 # Usage: RunFlows.sh <folder of the program> <work folder> [flow]
 set -euo pipefail
 game_dir=$(cd "$1" && pwd)
@@ -48,9 +49,12 @@ check_flow() {
 play_flow() {
     local flow=$1 name
     name=$(basename "$flow" .txt)
-    local switches uses limit once=0
+    local switches uses limit once=0 expected
     read -r -a switches <<<"$(sed -n 's/^# run: *//p' "$flow" | head -n 1)"
     limit=$(sed -n 's/^# limit: *\([0-9][0-9]*\) *$/\1/p' "$flow" | head -n 1)
+    # "# exit: N": the code the run must end with (0 when not given).
+    expected=$(sed -n 's/^# exit: *\([0-9][0-9]*\) *$/\1/p' "$flow" | head -n 1)
+    expected=${expected:-0}
     read -r -a uses <<<"$(sed -n 's/^# uses: *//p' "$flow" | head -n 1)"
     if grep -qx '# once' "$flow"; then once=1; fi
     rm -rf "${work:?}/$name"
@@ -94,9 +98,9 @@ play_flow() {
             KELVORIA_PRODUCTS=$dir/home/no-products.ini \
             ./kelvoria "${switches[@]}" --script "$flow" >"$dir/log.txt" 2>&1) || code=$?
         sed -i "s|$dir|RUN|g" "$dir/log.txt"
-        if [[ $code -ne 0 ]]; then
+        if [[ $code -ne $expected ]]; then
             cat "$dir/log.txt"
-            echo "$name: run $run ended with $code"
+            echo "$name: run $run ended with $code, not $expected"
             return 1
         fi
     }
