@@ -22,10 +22,13 @@ build=$(cd "${1:-build/release}" && pwd)
     exit 1
 }
 skipped=77
-if ! unshare -rm --propagation private true 2>/dev/null; then
-    echo "moved-install: no mount namespace can be made here (unshare -rm): the check did not run"
+probe=$(mktemp -d)
+if ! unshare -rm --propagation private sh -c 'mount -t tmpfs none "$1"' sh "$probe" 2>/dev/null; then
+    rmdir "$probe"
+    echo "moved-install: no folder can be hidden here (unshare -rm and a tmpfs mount): the check did not run"
     exit $skipped
 fi
+rmdir "$probe"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
