@@ -2,6 +2,12 @@
 # damages put into them. Sourced; needs $game_dir (the built program's
 # folder, with the install data beside it).
 
+# fail TEXT...: a failed expectation of a run, said and counted in $failures.
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
 # make_game DIR: a private copy of the installed game in DIR.
 make_game() {
     local dir=$1

@@ -19,11 +19,6 @@ bound=300
 # shellcheck source=GameCopy.sh
 source "$(dirname "$0")/GameCopy.sh"
 
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
 # start DIR ARGS...: starts the program in DIR in the background with a
 # bound; its exit code goes to DIR/code, its log to DIR/out.log.
 start() {

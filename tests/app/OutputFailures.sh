@@ -25,11 +25,6 @@ bound=300
 # shellcheck source=GameCopy.sh
 source "$(dirname "$0")/GameCopy.sh"
 
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
 # run DIR LIMIT_KB ARGS...: runs the program in DIR headless with its files
 # limited to LIMIT_KB KiB (0: no limit); sets code, the log is DIR/out.log.
 run() {

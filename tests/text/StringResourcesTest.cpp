@@ -67,14 +67,19 @@ TEST(StringResourcesTest, TheDialogsTakeTheModulesTextsAndEnglishWhereItHasNone)
     EXPECT_EQ(shell::GetDialogText(shell::DialogText::SaveTitle), "Save As");
 }
 
+// The shipped language module of a language, as the sources hold it, and
+// its path.
+std::optional<os::StringTable> ShippedModule(int language, std::string& path, std::string& error) {
+    path = std::string(KV_GOLDEN_DIR) + "/../../data/lang/" + GetLanguageFileName(language) + ".strings";
+    return os::StringTable::Load(path, &error);
+}
+
 // Every shipped language module has every text of the dialogs, and the
 // program's own table has them too.
 TEST(StringResourcesTest, EveryLanguageModuleHasTheDialogTexts) {
     for (int language = 0; language < 9; ++language) {
-        const std::string path =
-            std::string(KV_GOLDEN_DIR) + "/../../data/lang/" + GetLanguageFileName(language) + ".strings";
-        std::string error;
-        const std::optional<os::StringTable> table = os::StringTable::Load(path, &error);
+        std::string path, error;
+        const std::optional<os::StringTable> table = ShippedModule(language, path, error);
         ASSERT_TRUE(table) << path << ": " << error;
         EXPECT_FALSE(table->Damaged()) << path;
         for (int n = 0; n < shell::kDialogTextCount; ++n) {
@@ -89,10 +94,8 @@ TEST(StringResourcesTest, EveryLanguageModuleHasTheDialogTexts) {
 // own words; where the current module lacks them the program's own say it.
 TEST(StringResourcesTest, EveryLanguageModuleSaysWhyAFileFailed) {
     for (int language = 0; language < 9; ++language) {
-        const std::string path =
-            std::string(KV_GOLDEN_DIR) + "/../../data/lang/" + GetLanguageFileName(language) + ".strings";
-        std::string error;
-        const std::optional<os::StringTable> table = os::StringTable::Load(path, &error);
+        std::string path, error;
+        const std::optional<os::StringTable> table = ShippedModule(language, path, error);
         ASSERT_TRUE(table) << path << ": " << error;
         std::set<std::string> said;
         for (unsigned n = 0; n < kFileCauseTextCount; ++n) {
