@@ -479,6 +479,26 @@ TEST_F(TrainFleetSave, CountersAtTheEndsOfTheirRangesAreTaken) {
     EXPECT_EQ(CheckFleetSections(a, b), 1);
 }
 
+// Steps not yet charged stop at the top of their type however far the train
+// runs on, and the fleet that holds them still saves and loads.
+TEST_F(TrainFleetSave, StepsNotYetChargedStopAtTheTopOfTheirType) {
+    RunningTrain(0, kSlow);
+    int frames = 0;
+    while (fleet_->runs[0].steps < 3 && frames < 1'000) {
+        Frame(30'000);
+        ++frames;
+    }
+    ASSERT_GE(fleet_->runs[0].steps, 3) << "the train steps";
+    const std::int32_t top = std::numeric_limits<std::int32_t>::max();
+    fleet_->runs[0].steps = top - 1;
+    // As many frames again: three steps or more, one to the top and the
+    // rest past it.
+    for (int k = 0; k < frames; ++k) Frame(30'000);
+    EXPECT_EQ(fleet_->runs[0].steps, top);
+    const auto [a, b] = Sections();
+    EXPECT_EQ(CheckFleetSections(a, b), 1);
+}
+
 TEST_F(TrainFleetSave, AStepCounterUpTo95IsTakenWhileBrakingForAStop) {
     RunningTrain(0, kSlow);
     auto [a, b] = Sections();

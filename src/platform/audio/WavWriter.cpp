@@ -132,16 +132,15 @@ bool WavWriter::Close() {
         error = errno;
         ok = false;
     }
-    if (std::fclose(file_) != 0 && ok) {
-        error = errno;
-        ok = false;
-    }
-    file_ = nullptr;
+    // Closed (and so unlocked) only once it has its name, so that no sweep
+    // of left temporary files takes it for one.
     errno = 0;
     if (ok && !os::ReplaceNativeFile(tempPath_, path_)) {
         error = errno;
         ok = false;
     }
+    (void)std::fclose(file_);
+    file_ = nullptr;
     if (!ok) {
         ::unlink(tempPath_.c_str());
         // A write that failed was named when it failed.

@@ -632,16 +632,18 @@ Result FileWriter::Commit() {
     if (fd_ < 0) return kErrWrongState;
     Result r = error_;
     if (Succeeded(r) && (::fchmod(fd_, 0644) != 0 || ::fsync(fd_) != 0)) r = ResultFromErrno(errno);
-    if (::close(fd_) != 0 && Succeeded(r)) r = ResultFromErrno(errno);
-    fd_ = -1;
     std::string target;
     if (Succeeded(r) && !os::ResolvePath(path_, target)) r = kErrPathNotFound;
     errno = 0;
+    // Closed (and so unlocked) only once it has its name.
     if (Succeeded(r) && !os::ReplaceFile(temp_, target)) r = errno ? ResultFromErrno(errno) : kErrFail;
-    if (Succeeded(r))
+    if (Succeeded(r)) {
+        ::close(fd_);
+        fd_ = -1;
         temp_.clear();
-    else
+    } else {
         Discard();
+    }
     return r;
 }
 

@@ -163,16 +163,15 @@ bool WriteFileWhole(const std::string& target, std::span<const uint8_t> bytes, i
         error = errno;
         ok = false;
     }
-    if (::close(fd) != 0 && ok) {
-        error = errno;
-        ok = false;
-    }
+    // The file stays open (and so locked) until it has its name, so that no
+    // sweep of left temporary files takes it for one.
     if (ok) errno = 0;
     if (ok && !ReplaceNativeFile(temp, target)) {
         error = errno != 0 ? errno : EIO;
         ok = false;
     }
     if (!ok) ::unlink(temp.c_str());
+    (void)::close(fd);
     return ok;
 }
 

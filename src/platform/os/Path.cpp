@@ -7,9 +7,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <mutex>
+#include <set>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -379,6 +384,67 @@ int CreateTempFileIn(std::string_view folder, std::string& outPath) {
     return CreateTempFileInNativeFolder(native, outPath);
 }
 
+namespace {
+
+constexpr std::size_t kTempNameDigits = 32;
+
+// How long an unlocked temporary file is left alone: the moment between
+// creating a file and locking it, with room to spare.
+constexpr time_t kUnlockedTempGraceSeconds = 5;
+
+bool IsTempFileName(std::string_view name) {
+    if (name.size() != kTempFilePrefix.size() + kTempNameDigits || !name.starts_with(kTempFilePrefix)) return false;
+    return std::all_of(name.begin() + kTempFilePrefix.size(), name.end(),
+        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Removes a temporary file whose writer is gone: ours, a regular file, not
+// written for a while, and not locked (a writer holds its file locked from
+// just after creating it until it has been moved to its name).
+bool RemoveLeftTempFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool removed = false;
+    struct stat opened;
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+        opened.st_mtime + kUnlockedTempGraceSeconds < ::time(nullptr) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        struct stat named;
+        removed = ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+                  named.st_ino == opened.st_ino && ::unlink(path.c_str()) == 0;
+    }
+    ::close(fd);
+    return removed;
+}
+
+// A folder is swept of left temporary files the first time this run writes
+// into it: files a killed write left behind cannot appear later in the run.
+void SweepFolderOnce(const std::string& native) {
+    static std::mutex mutex;
+    static std::set<std::string> swept;
+    {
+        const std::lock_guard lock(mutex);
+        if (!swept.insert(native).second) return;
+    }
+    const int removed = RemoveLeftTempFiles(native);
+    if (removed > 0) KV_LOG_INFO("os", "removed %d temporary file(s) left by unfinished writes in %s", removed, native.c_str());
+}
+
+} // namespace
+
+int RemoveLeftTempFiles(std::string_view nativeFolder) {
+    const std::string native = WithTrailingSeparator(nativeFolder.empty() ? std::string_view("./") : nativeFolder);
+    DIR* dir = ::opendir(native.c_str());
+    if (!dir) return 0;
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(dir))
+        if (IsTempFileName(e->d_name)) names.emplace_back(e->d_name);
+    ::closedir(dir);
+    int removed = 0;
+    for (const std::string& name : names)
+        if (RemoveLeftTempFile(native + name)) ++removed;
+    return removed;
+}
+
 int CreateTempFileInNativeFolder(std::string_view folder, std::string& outPath) {
     const std::string native = WithTrailingSeparator(folder.empty() ? std::string_view("./") : folder);
     struct stat st;
@@ -387,6 +453,7 @@ int CreateTempFileInNativeFolder(std::string_view folder, std::string& outPath) 
         errno = ENOTDIR;
         return -1;
     }
+    SweepFolderOnce(native);
     static constexpr char kHex[] = "0123456789abcdef";
     for (int attempt = 0; attempt < 16; ++attempt) {
         unsigned char bytes[16];
@@ -400,6 +467,9 @@ int CreateTempFileInNativeFolder(std::string_view folder, std::string& outPath) 
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             (void)::fchmod(fd, 0600);
+            // Held until the descriptor closes: tells a write in progress
+            // from one whose process is gone.
+            (void)::flock(fd, LOCK_EX | LOCK_NB);
             outPath = path;
             return fd;
         }

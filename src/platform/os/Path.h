@@ -97,8 +97,13 @@ struct FindEntry {
 // The same in a native folder taken as it is (no name matching): for paths
 // the player typed. On failure errno says why (ENOTDIR: not a folder).
 [[nodiscard]] int CreateTempFileInNativeFolder(std::string_view folder, std::string& outPath);
-// What the names of those files begin with.
+// What the names of those files begin with. Each is held locked while its
+// descriptor is open; the first temporary file this run creates in a folder
+// first removes those a killed write left there.
 inline constexpr std::string_view kTempFilePrefix = ".kvtmp-";
+// Removes the temporary files of writes whose process is gone from a native
+// folder (unlocked and not written for a few seconds). Returns how many.
+int RemoveLeftTempFiles(std::string_view nativeFolder);
 // Creates an unnamed temporary file in the temporary folder that disappears
 // when its last descriptor closes (O_TMPFILE, else a named file removed at
 // once). Returns the descriptor or -1.

@@ -452,9 +452,10 @@ bool SaveIniFile(std::string_view path, const IniDocument& doc) {
     int fd = CreateTempFileIn(folder, temp);
     if (fd < 0) return false;
     bool ok = WriteAll(fd, doc.Serialize()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
+    // Closed (and so unlocked) only once it has its name.
     if (ok) ok = ReplaceFile(temp, target);
     if (!ok) ::unlink(temp.c_str());
+    (void)::close(fd);
     return ok;
 }
 

@@ -3,12 +3,16 @@
 
 #include "TestSupport.h"
 #include "platform/os/FileMapping.h"
+#include "platform/os/Path.h"
 #include "platform/os/ProfileFile.h"
 #include "support/ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -20,6 +24,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 KV_THREADED_SUITE(FileBytes);
@@ -203,6 +208,83 @@ TEST(FileBytes, WriteFileWholeNamesTheCauseAndLeavesNothingBehind) {
     EXPECT_EQ(cause, int(os::FileFailureCause::NoSpace));
     EXPECT_EQ(kvtest::ReadFileBytes(kept), bytes);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.File("folder")), {}), 2); // sub and up.dat
+}
+
+// A write killed before its file got its name leaves the temporary file; the
+// next write into that folder removes it, and only what no writer holds.
+TEST(FileBytes, AKilledWritesTemporaryFileGoesWithTheNextWriteIntoItsFolder) {
+    kvtest::TempFolder tmp("lefttemp");
+    const auto tempNames = [&](const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().filename().string().starts_with(os::kTempFilePrefix))
+                names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // A child that starts writing a file into the folder and is killed.
+    const auto killedWrite = [](const std::string& folder) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            std::string temp;
+            const int fd = os::CreateTempFileInNativeFolder(folder, temp);
+            if (fd < 0 || ::write(fd, "half", 4) != 4) ::_exit(1);
+            ::kill(::getpid(), SIGKILL);
+        }
+        int status = 0;
+        return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status);
+    };
+    const auto age = [](const std::string& path) {
+        const timespec old[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+        return ::utimensat(AT_FDCWD, path.c_str(), old, AT_SYMLINK_NOFOLLOW) == 0;
+    };
+
+    const std::string folder = tmp.File("a");
+    std::filesystem::create_directory(folder);
+    ASSERT_TRUE(killedWrite(folder));
+    const std::vector<std::string> left = tempNames(folder);
+    ASSERT_EQ(left.size(), 1u);
+    // Just made, unlocked: the moment between creating and locking.
+    ASSERT_TRUE(killedWrite(folder));
+    std::string fresh;
+    for (const std::string& n : tempNames(folder))
+        if (n != left[0]) fresh = n;
+    // A write in progress, old but held. (This first write into the folder
+    // sweeps it while the killed write's file is still new: it stays.)
+    std::string heldPath;
+    const int held = os::CreateTempFileInNativeFolder(folder, heldPath);
+    ASSERT_GE(held, 0);
+    ASSERT_TRUE(age(heldPath));
+    ASSERT_TRUE(age(folder + "/" + left[0]));
+    // Look-alikes: a link and a folder under a temporary file's name, and a
+    // name that is not one.
+    const std::string lookAlike = std::string(os::kTempFilePrefix) + std::string(32, 'a');
+    ASSERT_TRUE(kvtest::WriteFile(tmp.File("target"), "kept"));
+    ASSERT_EQ(::symlink(tmp.File("target").c_str(), (folder + "/" + lookAlike).c_str()), 0);
+    ASSERT_TRUE(age(folder + "/" + lookAlike));
+    std::filesystem::create_directory(folder + "/" + std::string(os::kTempFilePrefix) + std::string(32, 'b'));
+    const std::string shortName = std::string(os::kTempFilePrefix) + "abc";
+    ASSERT_TRUE(kvtest::WriteFile(folder + "/" + shortName, "not ours"));
+    ASSERT_TRUE(age(folder + "/" + shortName));
+
+    EXPECT_EQ(os::RemoveLeftTempFiles(folder), 1);
+    std::vector<std::string> kept = tempNames(folder);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), left[0]), 0);
+    for (const std::string& name : {fresh, std::string(os::FileNamePart(heldPath)), lookAlike, shortName})
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), name), 1) << name;
+    EXPECT_EQ(kvtest::ReadFileText(tmp.File("target")), "kept");
+    ::close(held);
+
+    // Through the program's own writer: the first write into a folder sweeps it.
+    const std::string other = tmp.File("b");
+    std::filesystem::create_directory(other);
+    ASSERT_TRUE(killedWrite(other));
+    const std::vector<std::string> otherLeft = tempNames(other);
+    ASSERT_EQ(otherLeft.size(), 1u);
+    ASSERT_TRUE(age(other + "/" + otherLeft[0]));
+    int error = 0;
+    ASSERT_TRUE(os::WriteFileWhole(other + "/shot.bmp", std::vector<uint8_t>(64, 1), error));
+    EXPECT_TRUE(tempNames(other).empty());
 }
 
 // The errno of a failed read or write, as the causes the player is told.
