@@ -3,6 +3,8 @@
 # program: headless runs of the built program each get SIGTERM a chosen time
 # after they took the close signals, and the seconds from the signal to the
 # program's end are printed, with the exit code.
+# "when" says whether the signal came while the world was built (loading)
+# or after (title: the world stood before the signal).
 # Usage: scripts/close-during-loading.sh <folder of the program> [runs] [delays in s...]
 #   e.g. scripts/close-during-loading.sh build/release/game 3 0.5 1 2 3
 set -uo pipefail
@@ -23,7 +25,7 @@ caught() {
     [[ -n "$mask" ]] && (((0x$mask >> 14) & 1))
 }
 
-printf '%-8s %-4s %-10s %s\n' delay run seconds exit
+printf '%-8s %-4s %-10s %-5s %s\n' delay run seconds exit when
 for delay in "${delays[@]}"; do
     for run in $(seq "$runs"); do
         g=$work/g-$delay-$run
@@ -38,7 +40,9 @@ for delay in "${delays[@]}"; do
         wait "$pid"
         code=$?
         ended=$(date +%s.%N)
-        printf '%-8s %-4s %-10.3f %s\n' "$delay" "$run" "$(echo "$ended - $sent" | bc)" "$code"
+        when=title
+        grep -q "closing while the world is built" "$g/out.log" && when=loading
+        printf '%-8s %-4s %-10.3f %-5s %s\n' "$delay" "$run" "$(echo "$ended - $sent" | bc)" "$code" "$when"
         rm -rf "$g"
     done
 done

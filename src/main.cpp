@@ -23,7 +23,8 @@
 // ("headless.kvd") in the user's data folder.
 //
 // A run closed before its last frame (a close signal, the window's close
-// box) still writes the frame it presented last. A screenshot named with
+// box) still writes the frame it presented last, unless it was closed while
+// the world was built (its own picture would be the loading screen). A screenshot named with
 // --screenshot that is not written (nothing was presented, the file cannot
 // be written) ends the run with kExitOutputFailed and the reason; so does
 // the headless run's own picture or game that cannot be kept (no user
@@ -217,6 +218,13 @@ int main(int argc, char** argv) {
     bool screenshotWritten = false;
     std::function<void()> onLastFrame = [&] {
         if (screenshotPath.empty()) return;
+        // Closed while the world was built: the last frame is the loading
+        // screen, which shows nothing of a game, and reading it would keep
+        // the closing program waiting for its pixels.
+        if (ownScreenshot && app.closedWhileLoading) {
+            std::printf("%sthe run was closed while the world was built; no picture was kept\n", os::kMessagePrefix);
+            return;
+        }
         std::string message;
         screenshotWritten = WriteLastFrame(screenshotPath, message);
         std::fprintf(screenshotWritten ? stdout : stderr, "%s%s\n", os::kMessagePrefix, message.c_str());

@@ -537,6 +537,7 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
         if (mainFrame && mainFrame->closeWhenLoaded && gameState->state < kStateTitle) {
             // A close signal while the world is built: the build stops, and
             // the program closes as soon as it has.
+            closedWhileLoading = 1;
             if (!LoadingStopRequested()) {
                 KV_LOG_INFO("app", "closing while the world is built: the build stops at its next step");
                 RequestLoadingStop();

@@ -109,6 +109,9 @@ public:
     // close signal it did not stop for in time): the program must end at
     // once (std::_Exit), without shutting down or destroying the application.
     int loadingAbandoned = 0;
+    // 1 when the run was closed while the world was still built: no game
+    // was shown, and the run's own picture (the loading screen) is not kept.
+    int closedWhileLoading = 0;
 
     // The guards' names and the folder of the window placement's settings
     // file (empty: the program's settings file); tests change them.

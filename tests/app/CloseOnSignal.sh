@@ -61,4 +61,14 @@ if [[ $code -ne 0 ]]; then
     exit 1
 fi
 grep -q "close signal" "$work/out.log" || { echo "the signal was not taken as a close request"; exit 1; }
+# Closed while the world was built, the run keeps no picture of the loading
+# screen; closed once the world stood, it keeps the frame it showed last.
+shot=$work/game/User/Photo/headless.bmp
+if grep -q "closing while the world is built" "$work/out.log"; then
+    [[ ! -e $shot ]] || { echo "closed while loading, yet the loading screen was kept"; exit 1; }
+    grep -q "closed while the world was built; no picture was kept" "$work/out.log" ||
+        { echo "closed while loading without saying that no picture was kept"; exit 1; }
+else
+    [[ -s $shot ]] || { echo "closed after loading, yet no picture was kept"; exit 1; }
+fi
 echo "closed in order after SIGTERM"
