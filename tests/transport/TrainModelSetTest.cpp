@@ -229,7 +229,8 @@ TEST_F(TrainModelSetTest, OneCarLitAndUnlitMatchesItsGolden) {
 // A car is drawn along its rails: at the yaw for a screen direction its
 // body's length lies along that direction, its lamps at the front end. The
 // directions are those the map shows straights along x and y and the two
-// diagonals at, both ways, in a view and after a quarter turn of it.
+// diagonals at, both ways; a quarter turn of the view shows each of them
+// along another of the four.
 TEST_F(TrainModelSetTest, ACarLiesAlongTheScreenDirectionOfItsRailsFrontFirst) {
     CTrainModelSet& set = LoadSet();
     ASSERT_EQ(set.SetupType(0, kLit, 1), 1);
@@ -239,8 +240,10 @@ TEST_F(TrainModelSetTest, ACarLiesAlongTheScreenDirectionOfItsRailsFrontFirst) {
         const char* what;
         double dx, dy;
     } rails[] = {
-        {"along x", 38, 19}, {"along y", -25, 25}, {"diagonal x+y", 13, 44}, {"diagonal x-y", 63, -6},
-        {"along x, turned view", 25, -25}, {"along y, turned view", 38, 19}, {"diagonal, turned view", 63, -6},
+        {"along x", 38, 19},
+        {"along y", -25, 25},
+        {"diagonal x+y", 13, 44},
+        {"diagonal x-y", 63, -6},
     };
     for (const auto& r : rails) {
         for (int way = 0; way < 2; ++way) {
