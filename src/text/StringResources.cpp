@@ -46,6 +46,9 @@ constexpr std::array kOwnStrings = {
     OwnString{kFirstFileCauseTextId + 3, "ファイルを読み込む権限がありません。"},
     OwnString{kFirstFileCauseTextId + 4, "ディスクの空き容量がありません。"},
     OwnString{kFirstFileCauseTextId + 5, "ファイルの場所にフォルダなどファイル以外のものがあります。"},
+    OwnString{kSettingsNotSavedText,
+        "設定を保存できませんでした。\nゲームの Data フォルダにも %s "
+        "にも書き込めないため、変更はゲームを終了するまでしか有効になりません。"},
 };
 static_assert(shell::kDialogTextCount == 15, "every dialog text has its own string");
 static_assert(unsigned(os::FileFailureCause::NotAFile) == kFileCauseTextCount, "every cause has its own string");

@@ -25,6 +25,10 @@ inline constexpr unsigned kFirstDialogTextId = 160;
 inline constexpr unsigned kFirstFileCauseTextId = 180;
 inline constexpr unsigned kFileCauseTextCount = 6;
 
+// The options and shortcut keys could be written neither into the install's
+// Data folder nor into the user's configuration folder ("%s" the latter).
+inline constexpr unsigned kSettingsNotSavedText = 186;
+
 // The string of that id from the current resource module; empty when it
 // has none.
 std::string LoadResourceString(unsigned id);

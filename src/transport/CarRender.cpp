@@ -333,6 +333,16 @@ int UpdateHeadlights(CTrainFleet& fleet, int m) {
     return kFullLight;
 }
 
+double CarModelYaw(double screenAngle) {
+    // The camera looks down at its pitch from the model's -z side: the
+    // model's +z shows on the screen along (-sin yaw, -cos yaw) with the
+    // vertical part foreshortened by the sine of the pitch. The yaw whose
+    // +z shows along the screen angle undoes that.
+    const double rad = screenAngle / kDegreesPerRadian;
+    const double squash = std::sin(kCameraPitchDegrees / kDegreesPerRadian);
+    return std::atan2(-std::cos(rad), -std::sin(rad) / squash) * kDegreesPerRadian;
+}
+
 gpu::TexturePtr RenderCarModel(CTrainFleet& fleet, int lightFlag, int slot, int car, float pitch, float angle) {
     CTrainModelSet* models = SingletonTable.trainModelSet;
     if (!models || slot < 0 || slot >= CTrainModelSet::kTypes) return nullptr;
@@ -345,14 +355,9 @@ gpu::TexturePtr RenderCarModel(CTrainFleet& fleet, int lightFlag, int slot, int 
     record.Turned = fleet.modelReversed[std::size_t(slot)];
     if (slot < CTrainFleet::kTrainSlots) record.CarLoad = fleet.carLoad[std::size_t(slot)];
 
-    const int n = std::clamp(int(record.CarCount), 1, kMaxCars);
-    const FormationBlock& block = record.Vehicle->Formations[std::size_t(n - 1)];
-    if (block.CarTurned[std::size_t(standing)] == 1) angle = -angle;
-    // The screen angle as the model's yaw under the camera's pitch.
-    const double rad = double(angle) / kDegreesPerRadian;
-    const double yaw = std::atan2(std::sin(rad) / std::sin(kCameraPitchDegrees / kDegreesPerRadian), std::cos(rad)) *
-        kDegreesPerRadian;
-    const float angles[2] = {pitch, float(yaw)};
+    // A car the formation turns round is the same car the other way: the
+    // model set adds the half turn to its yaw.
+    const float angles[2] = {pitch, float(CarModelYaw(angle))};
     const int light = lightFlag && OptionValue(OptionId::Lights) == 1 ? 1 : 0;
     return models->RenderCar(slot, standing, angles, light);
 }

@@ -80,8 +80,14 @@ inline constexpr int kLightsSwitchingOn = 1;
 inline constexpr int kLightsOn = 2;
 inline constexpr int kLightsSwitchingOff = 4;
 
-// Renders a car into its texture through the model set; null without a
-// model set or a record for the slot.
+// The yaw (degrees) at which the model set's camera shows a car's model
+// pointing along a screen direction: the angle of the car's rear-to-front
+// line on the screen, in degrees clockwise from the screen's x axis (y runs
+// down). A model's length runs along its z axis with its front at +z.
+double CarModelYaw(double screenAngle);
+
+// Renders a car into its texture through the model set, pointing along its
+// screen angle; null without a model set or a record for the slot.
 gpu::TexturePtr RenderCarModel(CTrainFleet& fleet, int lightFlag, int slot, int car, float pitch, float angle);
 
 // A train's position for the map window to follow: the screen x and depth

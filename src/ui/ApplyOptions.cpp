@@ -8,11 +8,15 @@
 #include "gfx/PaletteState.h"
 #include "mapview/MapView.h"
 #include "platform/os/Log.h"
+#include "platform/os/ProfileFile.h"
+#include "platform/shell/MessageBox.h"
 #include "sim/AmbientObjectManager.h"
 #include "sim/Fireworks.h"
 #include "sim/StationDevelopment.h"
 #include "sound/GameSound.h"
 #include "sound/Playlist.h"
+#include "text/MessageBuffers.h"
+#include "text/StringResources.h"
 #include "transport/RoadTraffic.h"
 #include "transport/ShipManager.h"
 #include "transport/StationTimetable.h"
@@ -149,6 +153,23 @@ void ApplyAndSaveOptions(CWindowLayer* layer) {
     if (OptionValue(OptionId::AutoSaveOptions) != 1) return;
     std::string native;
     if (!WriteSettingsFile(
-            kOptionFilePath, [](const std::string& path) { return SaveOptionFile(path) != 0; }, native))
+            kOptionFilePath, [](const std::string& path) { return SaveOptionFile(path) != 0; }, native)) {
         KV_LOG_WARN("options", "the options could not be saved");
+        TellSettingsNotSaved();
+    }
+}
+
+void TellSettingsNotSaved() {
+    std::string pattern = LoadResourceString(kSettingsNotSavedText);
+    // A language module of an older install may lack the text: the
+    // program's own says it then.
+    if (pattern.empty()) pattern = LoadOwnResourceString(kSettingsNotSavedText);
+    std::string folder = os::GetUserConfigFolder(false);
+    if (folder.empty()) folder = "$XDG_CONFIG_HOME/kelvoria";
+    const std::string text = FormatResourceText(pattern, {folder});
+    // The box stands over the last picture of the game; before the game's
+    // window can show one, the log line above is all there is.
+    SceneSuspendGuard scene;
+    if (!scene.Suspended()) return;
+    (void)shell::ShowMessageBox(text, GetAppTitle(), shell::kMessageBoxOk | shell::kMessageBoxIconExclamation);
 }

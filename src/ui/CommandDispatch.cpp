@@ -6,6 +6,7 @@
 #include "platform/os/Log.h"
 #include "sim/Notices.h"
 #include "transport/StationList.h"
+#include "ui/ApplyOptions.h"
 #include "ui/ControlTable.h"
 #include "ui/HitTest.h"
 #include "ui/KeyCodes.h"
@@ -139,8 +140,10 @@ const std::array<ShortcutRowEntry, kShortcutRowCount> ShortcutRowMap = BuildRowM
 void SaveShortcutFile() {
     std::string native;
     if (!WriteSettingsFile(
-            kShortcutFilePath, [](const std::string& path) { return SaveShortcutKeys(path) != 0; }, native))
+            kShortcutFilePath, [](const std::string& path) { return SaveShortcutKeys(path) != 0; }, native)) {
         KV_LOG_WARN("ui", "the shortcut keys could not be saved");
+        TellSettingsNotSaved();
+    }
 }
 
 void AddCommandHandler(CommandStage stage, CommandHandler handler) {

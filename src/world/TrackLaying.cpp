@@ -423,6 +423,29 @@ bool WantsTurn(int heading, int rx, int ry) {
     return (ax <= 2 && ay > ax + 1) || (ay <= 2 && ax > ay + 1);
 }
 
+// Whether a run that left its axis with a curve and runs on the diagonal
+// turns again, onto the other axis: the cursor lies at least a cell across
+// the axis it came along and within two cells ahead along it.
+bool WantsTurnOffDiagonal(int axisHeading, int rx, int ry) {
+    const TrackPieceOffset s = HeadingStep(axisHeading);
+    const int along = rx * s.dx + ry * s.dy;
+    const int across = std::abs(s.dx != 0 ? ry : rx);
+    return across >= 1 && along <= 2;
+}
+
+// The side (0 or 1) of the turn from a diagonal heading onto the other axis,
+// toward the cursor's side of the axis the run came along; -1 when neither
+// side leads there.
+int SideOffDiagonal(int heading, int axisHeading, int rx, int ry) {
+    const TrackPieceOffset s = HeadingStep(axisHeading);
+    const int across = s.dx != 0 ? ry : rx;
+    if (across == 0) return -1;
+    const int toward = s.dx != 0 ? (across > 0 ? 0 : 32) : (across > 0 ? 16 : 48);
+    for (int side = 0; side < 2; ++side)
+        if (((heading + (side ? 8 : -8)) & 63) == toward) return side;
+    return -1;
+}
+
 // The side of a turn from a diagonal heading back onto the axis the cursor
 // still lies along.
 int DiagonalTurnSide(int heading, int rx, int ry) {
@@ -598,9 +621,13 @@ void LayOutRun(const CWorldGrid& grid, BuildToolState& tool, int cursorX, int cu
     const int level = tool.runStartLevel;
     int previous = tool.chosenPiece;
     int count = 0;
+    // The axis the run last ran along; -1 for a run that started on a
+    // diagonal and has not met an axis yet.
+    int axisHeading = -1;
     while (count < BuildToolState::kRunPieces) {
         int subtype = -1;
         int ax = x, ay = y, nx = x, ny = y, exit = heading;
+        if (IsAxisHeading(heading)) axisHeading = heading;
         if (count == 0 && chosen && chosen->subtype >= 0) {
             subtype = chosen->subtype;
             ax = chosen->x;
@@ -610,9 +637,15 @@ void LayOutRun(const CWorldGrid& grid, BuildToolState& tool, int cursorX, int cu
             exit = chosen->heading;
         } else {
             const int rx = cursorX - x, ry = cursorY - y;
-            if (WantsTurn(heading, rx, ry)) {
-                const int side =
-                    IsAxisHeading(heading) ? CursorSide(heading, rx, ry) : DiagonalTurnSide(heading, rx, ry);
+            // A run that curved off its axis finishes the turn onto the
+            // other axis by the same rule it began it with; one laid along a
+            // diagonal from its start leaves it where the cursor lies off
+            // the diagonal.
+            const bool offAxis = !IsAxisHeading(heading) && axisHeading >= 0;
+            if (offAxis ? WantsTurnOffDiagonal(axisHeading, rx, ry) : WantsTurn(heading, rx, ry)) {
+                const int side = IsAxisHeading(heading) ? CursorSide(heading, rx, ry)
+                    : offAxis                           ? SideOffDiagonal(heading, axisHeading, rx, ry)
+                                                        : DiagonalTurnSide(heading, rx, ry);
                 if (side >= 0) {
                     const int curve = ChooseCurve(heading, side, previous);
                     if (curve >= 0) {

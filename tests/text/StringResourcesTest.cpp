@@ -114,6 +114,23 @@ TEST(StringResourcesTest, EveryLanguageModuleSaysWhyAFileFailed) {
     EXPECT_EQ(FileFailureCauseText(os::FileFailureCause::Other), "");
 }
 
+// Every shipped language module can say that the settings could not be
+// saved, naming the user's folder once; the program's own text says it too.
+TEST(StringResourcesTest, EveryLanguageModuleSaysTheSettingsWereNotSaved) {
+    for (int language = 0; language < 9; ++language) {
+        std::string path, error;
+        const std::optional<os::StringTable> table = ShippedModule(language, path, error);
+        ASSERT_TRUE(table) << path << ": " << error;
+        const std::string* text = table->Find(kSettingsNotSavedText);
+        ASSERT_TRUE(text && !text->empty()) << path;
+        const std::string said = FormatResourceText(*text, {"/the/folder/"});
+        EXPECT_NE(said.find("/the/folder/"), std::string::npos) << path << ": " << said;
+        EXPECT_EQ(said.find("%"), std::string::npos) << path << ": " << said;
+    }
+    EXPECT_NE(FormatResourceText(LoadOwnResourceString(kSettingsNotSavedText), {"/the/folder/"}).find("/the/folder/"),
+        std::string::npos);
+}
+
 TEST(StringResourcesTest, LanguageFileNamesByIndex) {
     const char* expected[] = {"gtjpn", "gtusa", "gteng", "gtfra", "gtger", "gtspa", "gtita", "gtch1", "gtch2"};
     for (int i = 0; i < 9; ++i) EXPECT_STREQ(GetLanguageFileName(i), expected[i]);

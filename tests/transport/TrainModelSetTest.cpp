@@ -8,6 +8,7 @@
 #include "GoldenImage.h"
 #include "gfx/PaletteState.h"
 #include "support/ThreadedSuites.h"
+#include "transport/CarRender.h"
 
 #include <algorithm>
 #include <cmath>
@@ -222,6 +223,70 @@ TEST_F(TrainModelSetTest, OneCarLitAndUnlitMatchesItsGolden) {
         ASSERT_NE(texture, nullptr);
         ExpectMatchesGolden(lit ? "train_car_lit.bmp" : "train_car_unlit.bmp", TargetPixels(texture),
             CTrainModelSet::kTargetSize, CTrainModelSet::kTargetSize);
+    }
+}
+
+// A car is drawn along its rails: at the yaw for a screen direction its
+// body's length lies along that direction, its lamps at the front end. The
+// directions are those the map shows straights along x and y and the two
+// diagonals at, both ways; a quarter turn of the view shows each of them
+// along another of the four.
+TEST_F(TrainModelSetTest, ACarLiesAlongTheScreenDirectionOfItsRailsFrontFirst) {
+    CTrainModelSet& set = LoadSet();
+    ASSERT_EQ(set.SetupType(0, kLit, 1), 1);
+    constexpr double kRadian = 57.29577951308232;
+    // Screen steps of one cell (the map's projection, y down).
+    const struct {
+        const char* what;
+        double dx, dy;
+    } rails[] = {
+        {"along x", 38, 19},
+        {"along y", -25, 25},
+        {"diagonal x+y", 13, 44},
+        {"diagonal x-y", 63, -6},
+    };
+    for (const auto& r : rails) {
+        for (int way = 0; way < 2; ++way) {
+            const double dx = way ? -r.dx : r.dx, dy = way ? -r.dy : r.dy;
+            const double screen = std::atan2(dy, dx) * kRadian;
+            SCOPED_TRACE(std::string(r.what) + (way ? ", backward" : ", forward"));
+            const float angles[2] = {0, float(CarModelYaw(screen))};
+            const std::vector<uint32_t> pixels = TargetPixels(set.RenderCar(0, 0, angles, 1));
+            // The body's principal axis and the lamps' place from its centre.
+            double n = 0, mx = 0, my = 0, lx = 0, ly = 0, lamps = 0;
+            for (std::size_t i = 0; i < pixels.size(); ++i) {
+                if (!(pixels[i] >> 24)) continue;
+                const double x = double(i % CTrainModelSet::kTargetSize), y = double(i / CTrainModelSet::kTargetSize);
+                if ((pixels[i] & 0xFFFFFFu) == 0xFFFFFFu) {
+                    lx += x;
+                    ly += y;
+                    ++lamps;
+                }
+                mx += x;
+                my += y;
+                ++n;
+            }
+            ASSERT_GT(n, 0);
+            ASSERT_GT(lamps, 0);
+            mx /= n;
+            my /= n;
+            double sxx = 0, syy = 0, sxy = 0;
+            for (std::size_t i = 0; i < pixels.size(); ++i) {
+                if (!(pixels[i] >> 24)) continue;
+                const double x = double(i % CTrainModelSet::kTargetSize) - mx;
+                const double y = double(i / CTrainModelSet::kTargetSize) - my;
+                sxx += x * x;
+                syy += y * y;
+                sxy += x * y;
+            }
+            const double axis = 0.5 * std::atan2(2 * sxy, sxx - syy) * kRadian;
+            double off = std::fmod(std::abs(axis - screen), 180.0);
+            off = std::min(off, 180.0 - off);
+            EXPECT_LT(off, 4.0) << "the body lies at " << axis << " degrees, the rails at " << screen;
+            // The lamps stand ahead of the centre along the direction.
+            const double ahead = (lx / lamps - mx) * dx + (ly / lamps - my) * dy;
+            EXPECT_GT(ahead, 0.0);
+        }
     }
 }
 

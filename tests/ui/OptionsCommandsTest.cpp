@@ -5,7 +5,11 @@
 #include "TestSupport.h"
 #include "core/GamePaths.h"
 #include "core/OptionTable.h"
+#include "platform/os/ProfileFile.h"
+#include "platform/shell/MessageBox.h"
 #include "sim/GameClock.h"
+#include "text/MessageBuffers.h"
+#include "text/StringResources.h"
 #include "ui/CommandDispatch.h"
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
@@ -83,6 +87,67 @@ TEST_F(OptionsCommandsTest, TheSeparatorRowOnlySavesTheOptions) {
     Option(OptionId::AutoSaveOptions).value = 0;
     Command(RowControl(6));
     EXPECT_FALSE(fs::exists(OptionFile()));
+}
+
+// A game whose picture can always stand still under a box.
+class StillScene final : public ISceneSuspender {
+public:
+    bool Suspend() override { return true; }
+    void Resume() override {}
+};
+
+// The options and the shortcut keys go to the install's Data folder, else to
+// the user's folder; when neither can be written the player is told in a
+// box naming the user's folder, once for each save that failed.
+TEST_F(OptionsCommandsTest, SettingsThatCannotBeSavedAnywhereAreToldInABox) {
+    StillScene scene;
+    ISceneSuspender* const previous = SetMessageSceneSuspender(&scene);
+    shell::UseHeadlessMessageBoxes();
+    shell::ClearMessageBoxAnswers();
+    // The user's folder would lie under a plain file: it cannot be made.
+    const std::string blocker = tmp_.File("config-is-a-file");
+    ASSERT_TRUE(kvtest::WriteFile(blocker, std::string_view("x")));
+    kvtest::ScopedEnv config("XDG_CONFIG_HOME", blocker);
+    const std::string userFolder = os::GetUserConfigFolder(false);
+    Open(WindowOptions);
+    struct Case {
+        const char* what;
+        const char* file;
+        bool shortcuts;
+    };
+    const Case cases[] = {
+        {"options", "data/option.dat", false},
+        {"shortcut keys", "data/shortcut.dat", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto save = [&] {
+            if (c.shortcuts)
+                SaveShortcutFile();
+            else
+                Command(RowControl(6));
+        };
+        const std::string file = tmp_.File(c.file);
+        std::filesystem::remove_all(file);
+        // Written into the install: nothing to say.
+        const int boxes = shell::MessageBoxCount();
+        save();
+        EXPECT_TRUE(std::filesystem::is_regular_file(file));
+        EXPECT_EQ(shell::MessageBoxCount(), boxes);
+        // A folder where the file goes, and no user's folder to turn to.
+        std::filesystem::remove(file);
+        std::filesystem::create_directory(file);
+        for (int failed = 1; failed <= 2; ++failed) {
+            save();
+            EXPECT_EQ(shell::MessageBoxCount(), boxes + failed);
+        }
+        const shell::MessageBoxRecord box = shell::LastMessageBox();
+        EXPECT_EQ(box.request.caption, GetAppTitle());
+        EXPECT_EQ(box.request.text, FormatResourceText(LoadOwnResourceString(kSettingsNotSavedText), {userFolder}));
+        EXPECT_NE(box.request.text.find(userFolder), std::string::npos) << box.request.text;
+        std::filesystem::remove_all(file);
+    }
+    SetMessageSceneSuspender(previous);
 }
 
 TEST_F(OptionsCommandsTest, ThePauseRulesSwitchOnlyWhileThePauseOptionIsOnAndPauseAtOnce) {

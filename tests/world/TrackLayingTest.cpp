@@ -174,6 +174,63 @@ TEST_F(TrackLayingTest, ARunTurnsOnlyInsideTheRectangleToThePointer) {
     EXPECT_EQ(run.front(), 32);
 }
 
+// A run dragged to a pointer off its axis turns toward it with one 45°
+// curve, then with a second onto the other axis, and runs straight on to the
+// pointer: no half-cell diagonal is left at its end, and what is built is
+// the run that was shown.
+TEST_F(TrackLayingTest, ARunToAPointerOffItsAxisTurnsOntoTheOtherAxisAndReachesIt) {
+    struct Case {
+        const char* name;
+        int toX, toY;
+    };
+    const Case cases[] = {
+        {"east, three cells south", 110, 103},
+        {"east, four cells north", 110, 96},
+        {"west, three cells north", 90, 97},
+        {"south, three cells east", 103, 110},
+        {"north, two cells west", 98, 90},
+        {"north, three cells east", 103, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid_->EraseAll();
+        CBuildTool::Begin(*grid_);
+        ASSERT_EQ(Drag(100, 100, c.toX, c.toY), 5);
+        const int n = grid_->tool.runPieceCount;
+        ASSERT_GE(n, 3);
+        int curves = 0;
+        for (int i = 0; i < n; ++i) {
+            const int s = Piece(i).subtype;
+            EXPECT_LT(SharedCellHeading(s), 0) << i << ": a half-cell piece " << s;
+            if (s >= 8 && s <= 31) ++curves;
+        }
+        EXPECT_EQ(curves, 2);
+        // The run ends on the pointer's cell heading along the other axis,
+        // away from where it started.
+        const TrackRunPiece& last = Piece(n - 1);
+        bool atPointer = last.x == c.toX && last.y == c.toY;
+        if (const TrackPieceParts* parts = FindTrackPieceParts(last.subtype))
+            for (int k = 0; k < parts->count; ++k)
+                atPointer = atPointer ||
+                    (last.x + parts->offsets[std::size_t(k)].dx == c.toX &&
+                        last.y + parts->offsets[std::size_t(k)].dy == c.toY);
+        EXPECT_TRUE(atPointer) << last.subtype << " at " << last.x << ", " << last.y;
+        const bool alongX = std::abs(c.toX - 100) > std::abs(c.toY - 100);
+        const int away = alongX ? (c.toY > 100 ? 0 : 2) : (c.toX > 100 ? 1 : 3);
+        EXPECT_EQ(last.heading, away);
+        // The second click builds each piece of it.
+        std::vector<TrackRunPiece> shown(grid_->tool.runPieces.begin(), grid_->tool.runPieces.begin() + n);
+        PointAt(c.toX, c.toY);
+        EXPECT_EQ(Lay(1), 5);
+        for (const TrackRunPiece& p : shown) {
+            const CellRecord& cell = *grid_->CellAt(p.level, p.x, p.y);
+            EXPECT_EQ(cell.category, CategoryTrack) << p.subtype << " at " << p.x << ", " << p.y;
+            EXPECT_TRUE(cell.subtype == p.subtype || cell.extraPiece1 == p.subtype || cell.extraPiece2 == p.subtype)
+                << p.subtype << " at " << p.x << ", " << p.y << " holds " << int(cell.subtype);
+        }
+    }
+}
+
 TEST_F(TrackLayingTest, ADiagonalRunAlternatesItsHalvesAndStepsDiagonally) {
     // From a half piece heading -x +y: the halves alternate, and every second
     // piece lies one cell further along the diagonal.

@@ -153,6 +153,18 @@ bool RunOverlayModal(Window* owner, ModalOverlay& dialog, const char* logTag) {
     int32_t width = 0, height = 0;
     if (sink) sink->GetClientSize(width, height);
     if (!sink || width <= 0 || height <= 0) return false;
+    // What the player pressed before the dialog appeared (since the frame
+    // last read its input) is the game's: it goes out while nothing stands
+    // over the view yet, and reaches the game's next frame, instead of
+    // going to the dialog or being lost under it.
+    while (PeekMessage()) {
+        int exitCode = 0;
+        if (!PumpMessage(&exitCode)) {
+            // Quit: heard again by the dialog's own pump, which ends it.
+            PostQuitMessage(exitCode);
+            break;
+        }
+    }
     if (!dialog.Open(*host, width, height)) return false;
     std::vector<uint32_t> frame;
     while (dialog.IsRunning()) {

@@ -15,6 +15,7 @@
 #include "world/SpecialTrackPrices.h"
 #include "world/StructureTable.h"
 #include "world/TypeClassification.h"
+#include "world/WorldGrid.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -364,7 +365,9 @@ void DrawPaletteItemButtonAt(int left, int top, int width, int height, int group
     if (entry < names.size() && names[entry])
         DrawTextAt(FontKindAuto, names[entry], left + kNameInsetX, top + kNameInsetY, 0, alpha, kButtonName);
 
-    if (group <= kLastStructureGroup) {
+    // The stations of the structure group are only shown in the station
+    // list: no tool builds them from there, so their cells quote nothing.
+    if (group <= kLastStructureGroup && group != CategoryStation) {
         const CostRecord& cost = GetCostRecord(group, item);
         DrawInt64Text(
             right - kAmountRightInset, bottom - kAmountAboveBottom, cost.cost, 0, AlignRight, alpha, kButtonAmount);

@@ -107,10 +107,13 @@ static void DrawParticulars(int x, int y, int a, int slot, TrainListState state)
         return;
     }
     if (catalog) {
+        // The company and the vehicle's name follow the language, as the
+        // catalogue's data block names the same vehicle: the first name in
+        // Japanese, the second in every other language.
         DrawTextAt(FontKindAuto, Terminated(0, catalog->GetCompanyNameOf(vehicle, CurrentLanguage)), x + kTextLeft,
             y + ValueRow(0), AlignLeft, a, kTrainFigureColour);
         DrawTextClipped(x + kNameLeft, x + kValueRight, y + ValueRow(0) - 1, y + ValueRow(0) + 14, x + kValueRight,
-            y + ValueRow(0), Terminated(1, catalog->GetName(vehicle, 0)), AlignRight, FontKindAuto, a,
+            y + ValueRow(0), Terminated(1, catalog->GetName(vehicle, CurrentLanguage)), AlignRight, FontKindAuto, a,
             kTrainFigureColour);
     }
     const int cars = fleet->CarCount(slot);

@@ -2,6 +2,7 @@
 // input method's composition, the snapshot, and keys and text from the
 // pump.
 #include "ShellTestSupport.h"
+#include "platform/shell/DialogPanel.h"
 #include "platform/shell/ViewHost.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +213,65 @@ TEST(ViewHostPump, KeysAndTextOfThePumpReachTheFocusedEntryInstead) {
     EXPECT_TRUE(shiftTab);
     window->SetHandler(nullptr);
     edit.DestroyControl();
+    shell::ResetHeadlessShell();
+}
+
+// A modal dialog that writes down the keys and presses it is given, and
+// ends by itself after its first frame.
+class OneFrameDialog final : public shell::ModalOverlay {
+public:
+    bool Open(shell::ViewHost& host, int32_t, int32_t) override {
+        host_ = &host;
+        host.SetOverlay(this);
+        running_ = true;
+        return true;
+    }
+    void Close() override {
+        if (host_ && host_->Overlay() == this) host_->SetOverlay(nullptr);
+        host_ = nullptr;
+    }
+    void Relayout(int32_t, int32_t) override { running_ = false; }
+    bool IsRunning() const override { return running_; }
+    void Cancel() override { running_ = false; }
+    void Draw(uint32_t*, int32_t, int32_t, int32_t) override {}
+    void OnButtonDown(int, shell::Point, int) override { seen.push_back("press"); }
+    void OnWheel(int) override {}
+    bool OnKey(int key, bool) override {
+        seen.push_back("key " + std::to_string(key));
+        return true;
+    }
+    std::vector<std::string> seen;
+
+private:
+    shell::ViewHost* host_ = nullptr;
+    bool running_ = false;
+};
+
+// Keys pressed after the frame read its input but before a modal dialog
+// appeared are the game's: they reach the window, not the dialog.
+TEST(ViewHostPump, KeysPressedBeforeADialogAppearsReachTheGameNotTheDialog) {
+    shell::ResetHeadlessShell();
+    kvtest::RecordingHandler handler;
+    auto window = shell::CreateMainWindow("t", shell::kStyleFramed, shell::Rect{0, 0, 320, 240});
+    ASSERT_TRUE(window);
+    window->SetHandler(&handler);
+    shell::ViewHost host(window.get());
+    const std::vector<uint32_t> picture(320 * 240, 0xFF102030u);
+    ASSERT_TRUE(host.TakeSnapshot(shell::SurfaceDC{picture.data(), 320, 320, 240}));
+    while (shell::PeekMessage()) ASSERT_TRUE(shell::PumpMessage());
+    handler.events.clear();
+    shell::PostHeadlessKey(0x1C, false); // Enter, which would answer a box
+    shell::PostHeadlessKey(0x1E, false); // A
+    OneFrameDialog dialog;
+    ASSERT_TRUE(shell::RunOverlayModal(window.get(), dialog, "test"));
+    handler.events.erase(std::remove_if(handler.events.begin(), handler.events.end(),
+                             [](const std::string& e) { return e.rfind("key", 0) != 0; }),
+        handler.events.end());
+    EXPECT_EQ(handler.events, (std::vector<std::string>{"key 28", "key 30"}));
+    EXPECT_TRUE(dialog.seen.empty()) << dialog.seen.front();
+    EXPECT_EQ(host.Overlay(), nullptr);
+    host.ReleaseSnapshot();
+    window->SetHandler(nullptr);
     shell::ResetHeadlessShell();
 }
 

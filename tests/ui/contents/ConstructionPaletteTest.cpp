@@ -194,6 +194,26 @@ TEST_F(ConstructionPaletteTest, CategoryFiveShowsAPreviewButNoNameOrAmounts) {
     EXPECT_TRUE(AmountsDrawn());
 }
 
+// The list's cells quote what their structure costs where a tool builds it
+// from the list; the stations of group 5 in the station list are built by
+// no tool, so their cells quote nothing.
+TEST_F(ConstructionPaletteTest, OnlyCellsThatBuildQuoteAPrice) {
+    constexpr std::uint32_t kCellAmountColour = 0x808090;
+    const struct {
+        int group, item;
+        bool priced;
+    } cases[] = {{5, 0, false}, {5, 4, false}, {38, 0, true}, {40, 1, true}, {36, 0, true}};
+    for (const auto& c : cases) {
+        log_.calls.clear();
+        DrawPaletteItemButtonAt(10, 10, 84, 40, c.group, c.item, 255, 0);
+        bool amount = false;
+        for (const ScreenDrawCall& call : log_.calls)
+            for (const ScreenVertex& v : call.vertices) amount = amount || (v.colour & 0xFFFFFF) == kCellAmountColour;
+        EXPECT_EQ(amount, c.priced) << c.group << ", " << c.item;
+        EXPECT_FALSE(log_.calls.empty()) << c.group << ", " << c.item;
+    }
+}
+
 TEST_F(ConstructionPaletteTest, BehindAnotherDialogTheAmountsAreZeroOrGone) {
     PricingQuote.current.structureSum = 123'456;
     PricingQuote.current.landSum = 789;

@@ -16,10 +16,12 @@
 #include "ui/contents/WindowContents.h"
 #include "support/ThreadedSuites.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 KV_THREADED_SUITE(TrainGoldenTest);
 
@@ -57,6 +59,13 @@ protected:
         TrainContentsTest::TearDown();
     }
     void DrawTrainList() {
+        // The vehicles' second names, which every language but Japanese
+        // shows, as the catalogue does.
+        for (const auto& record : catalog_->GetRecordList()) {
+            const std::u16string_view second = u"Second";
+            std::fill(record->Name2.begin(), record->Name2.end(), u'\0');
+            std::copy(second.begin(), second.end(), record->Name2.begin());
+        }
         WindowRecord& w = WindowTable[WindowTrainList];
         w.open = 1;
         w.x = 20;
