@@ -188,7 +188,9 @@ TEST_F(FileDialogThumbnailTest, AShippedScenarioShowsItsNamesInTheChosenLanguage
         SCOPED_TRACE(c.what);
         ResetLanguageText();
         std::string error;
-        if (c.english) ASSERT_TRUE(kvtest::ReadUsEnglishLanguage(error)) << error;
+        if (c.english) {
+            ASSERT_TRUE(kvtest::ReadUsEnglishLanguage(error)) << error;
+        }
         Write("a.kvd", SavedGame(c.game, c.city, c.company));
         OpenDialog();
         SelectFile("a.kvd");

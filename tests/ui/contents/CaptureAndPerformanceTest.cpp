@@ -157,7 +157,7 @@ TEST(PerformancePanel, LabelsAndValuesNeverOverlap) {
         {"short labels keep the panel's size", {48, 96, 84, 60, 60, 72}, {54, 132, 120, 102, 108, 126}, 258},
         {"a label that just fits", {48, 96, 84, 130, 60, 72}, {54, 132, 120, 108, 108, 126}, 258},
         {"a long label against a long value", {48, 120, 96, 120, 114, 102}, {54, 132, 120, 114, 114, 132}, 267},
-        {"a value wider than the panel", {0, 0, 0, 0, 0, 300}, {0, 0, 0, 0, 0, 300}, 315},
+        {"a value wider than the panel", {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 300}, 315},
     };
     constexpr Widths kRightInsets = {7, 3, 3, 8, 8, 3};
     for (const Case& c : cases) {

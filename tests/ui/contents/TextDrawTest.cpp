@@ -120,13 +120,10 @@ TEST_F(TextDrawTest, ABoxDrawsAllItsRowsInOneFont) {
         std::vector<size_t> glyphs; // per draw: 1 for a text image
     };
     const Case cases[] = {
-        {"a plain row after a wide one", u"日本ABCD", {1, 1}},
-        {"a plain line before a wide one", u"ABCD
-日本", {1, 1}},
-        {"a plain line after a wide one", u"日
-ÄBC", {1, 1}},
-        {"plain lines stay in the bitmap font", u"ABCD
-EF", {4, 2}},
+        {"a plain row after a wide one", u"\u65E5\u672CABCD", {1, 1}},
+        {"a plain line before a wide one", u"ABCD\n\u65E5\u672C", {1, 1}},
+        {"a plain line after a wide one", u"\u65E5\n\u00C4BC", {1, 1}},
+        {"plain lines stay in the bitmap font", u"ABCD\nEF", {4, 2}},
     };
     for (const Case& c : cases) {
         log_.calls.clear();
