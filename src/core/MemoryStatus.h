@@ -16,8 +16,8 @@ struct MemoryStatus {
         kTotalPhysical = 3,
         kAvailPageFile = 4, // available physical + available swap
         kTotalPageFile = 5, // total physical + total swap
-        kAvailTotal = 6, // available physical + available swap
-        kTotalTotal = 7, // total physical + total swap
+        kAvailTotal = 6,    // available physical + available swap
+        kTotalTotal = 7,    // total physical + total swap
         kAvailTextureMemory = 8,
     };
     std::array<uint64_t, 9> values{};

@@ -136,8 +136,24 @@ const char16_t* GetWindowTextEntry(int entry);      // B: 102 × row + column
 // 0's texts from column 10 on, in the order of SystemInfoLabel. A language
 // that lacks one gives `fallback`.
 enum class SystemInfoLabel : int {
-    CurrentTime, MachineName, OperatingSystem, SystemManufacturer, SystemModel, Bios, Processor, Memory, PageFile,
-    LibraryVersion, CardName, Manufacturer, ChipType, DacType, DisplayMemory, CurrentMode, Monitor, SoundCard,
+    CurrentTime,
+    MachineName,
+    OperatingSystem,
+    SystemManufacturer,
+    SystemModel,
+    Bios,
+    Processor,
+    Memory,
+    PageFile,
+    LibraryVersion,
+    CardName,
+    Manufacturer,
+    ChipType,
+    DacType,
+    DisplayMemory,
+    CurrentMode,
+    Monitor,
+    SoundCard,
 };
 inline constexpr int kFirstSystemInfoLabelColumn = 10;
 const char16_t* GetSystemInfoLabel(SystemInfoLabel label, const char16_t* fallback);

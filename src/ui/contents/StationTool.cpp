@@ -276,7 +276,7 @@ int StationNameFieldLeft(int trainColumn, const char16_t* caption) {
     int width = 0, lines = 0;
     MeasureTextBlock(caption, width, lines);
     // The caption starts one pixel into the window, at its control's indent.
-    return std::max(trainColumn, 1 + kControlCaptionIndent + width + kStationNameCaptionGap);
+    return std::max(trainColumn, 1 + kCaptionLeftInset + width + kStationNameCaptionGap);
 }
 
 StationToolColumns StationToolColumnsFor(int wideLanguage, bool perLine) {

@@ -75,11 +75,12 @@ TEST_F(NoticeWindowsTest, TheFaceNeverReachesTheText) {
     const int expression = GetEventNotice(group, index)->picture;
     const int picture = expression + 4 * group;
     struct Case {
-        int side;       // the face picture's width and height
-        float right;    // where the face ends
+        int side;    // the face picture's width and height
+        float right; // where the face ends
     } cases[] = {{128, float(kTextLeft - 4)}, {105, float(kX + 11 + 105)}, {64, float(kX + 11 + 64)}};
     for (const Case& c : cases) {
-        ASSERT_TRUE(gfxtest::WriteSolidTga(folder_.Path(GamePath(FacePicturePath(picture))), c.side, c.side, 0xFF808080u));
+        ASSERT_TRUE(
+            gfxtest::WriteSolidTga(folder_.Path(GamePath(FacePicturePath(picture))), c.side, c.side, 0xFF808080u));
         ReleaseAllPictures();
         LoadFacePicture(picture);
         ASSERT_TRUE(FacePictureTexture(picture));

@@ -305,12 +305,12 @@ TEST_F(StationToolWindowTest, TheNameFieldNeverCoversTheHeadersCaption) {
         MeasureTextBlock(c.caption, width, lines);
         const int left = StationNameFieldLeft(c.trainColumn, c.caption);
         EXPECT_GE(left, c.trainColumn) << c.what;
-        EXPECT_GE(left, 1 + kControlCaptionIndent + width + kStationNameCaptionGap) << c.what;
+        EXPECT_GE(left, 1 + kCaptionLeftInset + width + kStationNameCaptionGap) << c.what;
         // The column is left alone when the caption fits it.
-        if (1 + kControlCaptionIndent + width + kStationNameCaptionGap <= c.trainColumn)
+        if (1 + kCaptionLeftInset + width + kStationNameCaptionGap <= c.trainColumn)
             EXPECT_EQ(left, c.trainColumn) << c.what;
         else
-            EXPECT_EQ(left, 1 + kControlCaptionIndent + width + kStationNameCaptionGap) << c.what;
+            EXPECT_EQ(left, 1 + kCaptionLeftInset + width + kStationNameCaptionGap) << c.what;
     }
     // The English caption is wider than the train column.
     int width = 0, lines = 0;

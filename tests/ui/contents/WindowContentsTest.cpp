@@ -188,7 +188,7 @@ TEST_F(WindowContentsTest, AtTheTitleTheClockShowsLocalTimeAndTheSpeedItsDefault
 TEST_F(WindowContentsTest, TheHoveredOrFrontDialogsButtonIsHighlightedNotWidened) {
     struct Case {
         const char* name;
-        int hovered;    // control in hover state, 0 for none
+        int hovered; // control in hover state, 0 for none
         int frontDialog;
         int highlightedRow;
     } cases[] = {
@@ -213,8 +213,7 @@ TEST_F(WindowContentsTest, TheHoveredOrFrontDialogsButtonIsHighlightedNotWidened
         const float normal = float(MainBarLayout.normalTarget);
         EXPECT_EQ(MainBarLayout.normalTarget, 54) << c.name;
         for (size_t k = 0; k + 1 < shown.size(); ++k) {
-            const float width =
-                MainBarLayout.easedX[size_t(shown[k + 1])] - MainBarLayout.easedX[size_t(shown[k])];
+            const float width = MainBarLayout.easedX[size_t(shown[k + 1])] - MainBarLayout.easedX[size_t(shown[k])];
             EXPECT_NEAR(width, normal, 0.5f) << c.name << " row " << shown[k];
         }
         EXPECT_EQ(MainBarLayout.highlight[size_t(c.highlightedRow)], 1) << c.name;
